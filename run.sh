@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Sets up (if needed), builds the Windows programs and runs the main program under Wine.
+set -euo pipefail
+top=$(cd "$(dirname "$0")" && pwd)
+cd "$top"
+scripts/setup.sh
+. scripts/wineenv.sh
+cmake -S . -B build/win32 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake >/dev/null
+cmake --build build/win32 -j "$(nproc)"
+exec wine build/win32/bin/VKDemo.exe "$@"

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Wine environment of the project: its own prefix, no add-on downloads, no debug noise.
+#   wineenv.sh init      create the prefix once (headless, offline)
+#   wineenv.sh server    start a persistent wineserver so each test process starts fast
+#   wineenv.sh stop      stop the wineserver
+# Source it (". wineenv.sh") to get the variables only.
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export WINEPREFIX="${WINEPREFIX:-$top/build/wineprefix}"
+export WINEARCH=win64
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
+# The null ALSA device gives Wine one wave-out device without a sound card.
+export ALSA_CONFIG_PATH="$top/scripts/alsa-null.conf"
+
+case "${1:-}" in
+  init)
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      mkdir -p "$WINEPREFIX"
+      echo "setup: creating Wine prefix in $WINEPREFIX"
+      DISPLAY= wineboot --init >/dev/null 2>&1 || true
+      wineserver -w || true
+    fi
+    ;;
+  server)
+    wineserver -p >/dev/null 2>&1 || true
+    # Start Wine's own service processes now, detached from any caller's pipes: started by the
+    # first test they would inherit ctest's output pipe and keep it open after the test ends.
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+    ;;
+  stop)
+    wineserver -k >/dev/null 2>&1 || true
+    ;;
+esac
