@@ -1,0 +1,406 @@
+#include "foundation/json.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Narrow(const CString& s) { return s.ToUtf8(); }
+
+// Feeds the text in pieces of the given size (0: whole) into an exact-size heap buffer each, so
+// that a read past a piece is caught by the address sanitizer. Returns the parser's verdict:
+// "ok" with the compact text of the value, "incomplete", or "error".
+std::string ParseInPieces(const std::string& text, size_t piece, size_t* usedOut = nullptr) {
+    CJsonParser p;
+    size_t pos = 0;
+    if (piece == 0) piece = text.size() ? text.size() : 1;
+    while (pos < text.size()) {
+        size_t n = std::min(piece, text.size() - pos);
+        std::vector<char> buf(text.begin() + static_cast<long>(pos), text.begin() + static_cast<long>(pos + n));
+        int r = p.Parse(buf.data(), static_cast<int>(n));
+        if (r < 0) return "error";
+        pos += static_cast<size_t>(r);
+        if (p.IsComplete()) break;
+    }
+    if (p.HasError()) return "error";
+    if (!p.IsComplete()) return "incomplete";  // not an error before the stream ends
+    if (usedOut) *usedOut = pos;
+    return "ok " + Narrow(p.GetRoot()->ToCompactText());
+}
+
+struct ParseCase {
+    const char* input;
+    const char* expected;  // "ok <compact text>", "error" or "incomplete"
+};
+
+const ParseCase kParseCases[] = {
+    // Containers, blanks, nesting.
+    {"{}", "ok {}"},
+    {"[]", "ok []"},
+    {" \r\n[ 1 , 2 ,\n3 ]", "ok [1,2,3]"},
+    {"{\"a\" : [ true , false, null ], \"b\":{}}", "ok {\"a\":[true,false,null],\"b\":{}}"},
+    {"[[],[[]],{}]", "ok [[],[[]],{}]"},
+    // Booleans stay booleans when written again.
+    {"{\"t\":true,\"f\":false,\"n\":null}", "ok {\"t\":true,\"f\":false,\"n\":null}"},
+    // Numbers keep their text exactly.
+    {"[0,-0,1.50,-0.5e+10,2E-3,123456789012345678901234567890]", "ok [0,-0,1.50,-0.5e+10,2E-3,123456789012345678901234567890]"},
+    // Top-level scalars.
+    {"\"top\"", "ok \"top\""},
+    {"42", "incomplete"},
+    {"42 ", "ok 42"},
+    {"true ", "ok true"},
+    {"null\n", "ok null"},
+    // Strings: escapes, tab kept, names escaped, code points beyond U+FFFF as pairs.
+    {"[\"a\\\"b\\\\c\\/d\\b\\f\\n\\r\\t\"]", "ok [\"a\\\"b\\\\c/d\\b\\f\\n\\r\\t\"]"},
+    {"[\"tab\there\"]", "ok [\"tab\\there\"]"},
+    {"{\"we\\\"ird\":1}", "ok {\"we\\\"ird\":1}"},
+    {"{\"\":[\"\"],\"\":{\"\":0}}", "ok {\"\":[\"\"],\"\":{\"\":0}}"},
+    {"[\"\\u00e9\\u20AC\\ud83d\\ude00\"]", "ok [\"\\u00e9\\u20ac\\ud83d\\ude00\"]"},
+    {"[\"caf\xC3\xA9 \xF0\x9F\x98\x80\"]", "ok [\"caf\\u00e9 \\ud83d\\ude00\"]"},
+    {"[\"\\u0001\"]", "ok [\"\\u0001\"]"},
+    // Only the first value is read; what follows is the caller's.
+    {"[1]x", "ok [1]"},
+    {"{\"\":[\"\"],\"\":{\"\":0}}", "ok {\"\":[\"\"],\"\":{\"\":0}}"},
+    {"{\"a\":1}}", "ok {\"a\":1}"},
+    // Incomplete input is not an error until the stream ends.
+    {"[1,2", "incomplete"},
+    {"{\"a\":", "incomplete"},
+    // Malformed input.
+    {"[1,]", "error"},
+    {"{\"a\":1,}", "error"},
+    {"{,}", "error"},
+    {"[,1]", "error"},
+    {"[1 2]", "error"},
+    {"{\"a\" 1}", "error"},
+    {"{\"a\":1 \"b\":2}", "error"},
+    {"{1:2}", "error"},
+    {"[\"a\":1]", "error"},
+    {"{\"a\"}", "error"},
+    {"]", "error"},
+    {"+1", "error"},
+    {"1e+-2", "error"},
+    {"01", "error"},
+    {"[01]", "error"},
+    {"1. ", "error"},
+    {"[1.]", "error"},
+    {"- ", "error"},
+    {"[-]", "error"},
+    {".5", "error"},
+    {"[1e]", "error"},
+    {"[1.e5]", "error"},
+    {"12x", "error"},
+    {"tru ", "error"},
+    {"[truex]", "error"},
+    {"[nul]", "error"},
+    {"[True]", "error"},
+    {"\t[1]", "error"},
+    {"[1,\t2]", "error"},
+    {"[\"a\x01\"]", "error"},
+    {"[\"line\nbreak\"]", "error"},
+    {"[\"\\q\"]", "error"},
+    {"[\"\\u12G4\"]", "error"},
+    {"[\"\\ud800\"]", "error"},
+    {"[\"\\udc00\"]", "error"},
+    {"[\"\\ud800\\u0041\"]", "error"},
+    {"[\"\\ud800x\"]", "error"},
+    {"[\"\\ud800\\n\"]", "error"},
+    {"\"open", "incomplete"},
+    {"1e", "incomplete"},
+    {"'single'", "error"},
+};
+
+TEST(JsonParser, DocumentsParseOrFailTheSameInAnyPieces) {
+    for (const ParseCase& c : kParseCases) {
+        for (size_t piece : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{7}}) {
+            EXPECT_EQ(ParseInPieces(c.input, piece), c.expected) << c.input << " in pieces of " << piece;
+        }
+    }
+}
+
+TEST(JsonParser, ValueSplitOverTwoCallsKeepsEveryChild) {
+    CJsonParser p;
+    const char a[] = "[1,2,3";
+    const char b[] = ",4,4.5,\"Ha!\"]";
+    EXPECT_EQ(p.Parse(a, -1), 6);
+    EXPECT_FALSE(p.IsComplete());
+    EXPECT_EQ(p.Parse(b, -1), static_cast<int>(std::strlen(b)));
+    ASSERT_TRUE(p.IsComplete());
+    CJsonNode* root = p.GetRoot();
+    ASSERT_EQ(root->GetType(), kJsonArray);
+    ASSERT_EQ(root->GetChildCount(), 6);
+    const wchar_t* values[] = {L"1", L"2", L"3", L"4", L"4.5", L"Ha!"};
+    for (unsigned i = 0; i < 6; ++i) {
+        EXPECT_EQ(root->GetChild(i)->GetValueText(), values[i]);
+        EXPECT_EQ(root->GetChild(i)->GetType(), i < 5 ? kJsonNumber : kJsonString);
+    }
+    EXPECT_EQ(root->GetChild(6), nullptr);
+}
+
+TEST(JsonParser, ReturnsTheIndexAfterTheValueAndStopsThere) {
+    CJsonParser p;
+    const std::string s = "[\"a\"][\"b\"]";
+    EXPECT_EQ(p.Parse(s.data(), static_cast<int>(s.size())), 5);
+    EXPECT_TRUE(p.IsComplete());
+    EXPECT_EQ(p.Parse(s.data() + 5, 5), 0);  // complete: nothing more until Reset
+    p.Reset();
+    EXPECT_EQ(p.Parse(s.data() + 5, 5), 5);
+    EXPECT_EQ(Narrow(p.GetRoot()->ToCompactText()), "[\"b\"]");
+    // After an error every call fails until Reset.
+    p.Reset();
+    EXPECT_EQ(p.Parse("[,", 2), -1);
+    EXPECT_EQ(p.Parse("1]", 2), -1);
+    EXPECT_TRUE(p.HasError());
+    p.Reset();
+    EXPECT_EQ(p.Parse("{}", 2), 2);
+    EXPECT_TRUE(p.IsComplete());
+}
+
+std::string Nested(int levels) {
+    return std::string(static_cast<size_t>(levels) + 1, '[') + std::string(static_cast<size_t>(levels) + 1, ']');
+}
+
+TEST(JsonParser, NestingIsBoundedAtTheRootAndTwentyLevels) {
+    EXPECT_EQ(ParseInPieces(Nested(CJsonParser::kMaxDepth), 0), "ok " + Nested(CJsonParser::kMaxDepth));
+    EXPECT_EQ(ParseInPieces(Nested(CJsonParser::kMaxDepth + 1), 0), "error");
+    EXPECT_EQ(ParseInPieces(std::string(100000, '['), 0), "error");
+    auto objects = [](int levels) {
+        std::string s;
+        for (int i = 0; i <= levels; ++i) s += "{\"a\":";
+        return s + "1" + std::string(static_cast<size_t>(levels) + 1, '}');
+    };
+    EXPECT_EQ(ParseInPieces(objects(CJsonParser::kMaxDepth), 0), "ok " + objects(CJsonParser::kMaxDepth));
+    EXPECT_EQ(ParseInPieces(objects(CJsonParser::kMaxDepth + 1), 0), "error");
+}
+
+TEST(JsonParser, NeverReadsPastThePieceItIsGiven) {
+    // Exact-size buffers without a terminating zero; the sanitizer reports any read beyond.
+    const std::string doc = "{\"a\":[1,2.5e3,\"x\\u00e9\\ud83d\\ude00\",true,null],\"b\":{\"c\":\"d\"}}";
+    for (size_t cut = 0; cut <= doc.size(); ++cut) {
+        CJsonParser p;
+        std::vector<char> head(doc.begin(), doc.begin() + static_cast<long>(cut));
+        std::vector<char> tail(doc.begin() + static_cast<long>(cut), doc.end());
+        ASSERT_EQ(p.Parse(head.data(), static_cast<int>(head.size())), static_cast<int>(cut));
+        ASSERT_EQ(p.Parse(tail.data(), static_cast<int>(tail.size())), static_cast<int>(tail.size()));
+        ASSERT_TRUE(p.IsComplete()) << cut;
+    }
+    // Random damage to the document: any verdict, never a crash or an overread.
+    std::mt19937 rng(1234);
+    const char alphabet[] = "{}[]\",:\\u0123456789eE+-.tfnrl \t\r\n\x01\xC3\xA9\xFF";
+    for (int round = 0; round < 3000; ++round) {
+        std::string s = doc;
+        int edits = 1 + static_cast<int>(rng() % 4);
+        for (int e = 0; e < edits; ++e) {
+            size_t at = rng() % s.size();
+            char ch = alphabet[rng() % (sizeof alphabet - 1)];
+            switch (rng() % 3) {
+            case 0: s[at] = ch; break;
+            case 1: s.insert(s.begin() + static_cast<long>(at), ch); break;
+            default: s.erase(at, 1 + rng() % 3); break;
+            }
+            if (s.empty()) s = "[";
+        }
+        std::string whole = ParseInPieces(s, 0);
+        EXPECT_EQ(ParseInPieces(s, 1 + rng() % 5), whole) << s;
+        if (whole.rfind("ok ", 0) == 0) {  // anything accepted is written as valid JSON again
+            EXPECT_EQ(ParseInPieces(whole.substr(3), 0), whole) << s;
+        }
+    }
+}
+
+TEST(JsonParser, FinishCompletesATopLevelNumberOrLiteralOnly) {
+    struct Case {
+        const char* input;
+        int finish;
+        bool complete;
+    } cases[] = {
+        {"123", 0, true}, {"-1.5e3", 0, true}, {"false", 0, true},
+        {"1e", -1, false}, {"fals", -1, false}, {"[1", -1, false}, {"\"ab", -1, false}, {"", 0, false},
+        {"[1]", 0, true},
+    };
+    for (const Case& c : cases) {
+        CJsonParser p;
+        p.Parse(c.input, -1);
+        EXPECT_EQ(p.Finish(), c.finish) << c.input;
+        EXPECT_EQ(p.IsComplete(), c.complete) << c.input;
+    }
+}
+
+TEST(JsonParser, DetachedRootBelongsToTheCaller) {
+    CJsonParser p;
+    p.Parse("{\"k\":\"v\"}", -1);
+    std::unique_ptr<CJsonNode> root = p.DetachRoot();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(p.GetRoot(), nullptr);
+    EXPECT_EQ(p.Parse("[1]", 3), 0);  // still done until Reset
+    EXPECT_EQ(root->GetString(L"k"), L"v");
+    p.Reset();
+    EXPECT_EQ(p.Parse("[1]", 3), 3);
+}
+
+// ---- writer
+
+TEST(JsonWriter, CompactAndIndentedTextOfAnObject) {
+    CJsonHelper tree;
+    CJsonNode* o = tree.NewRootObject();
+    o->AddString(L"s", L"x");
+    o->AddInt(L"n", 5);
+    CJsonNode* a = o->AddArray(L"a");
+    a->AddArrayIntValue(1);
+    a->AddArrayNumber(L"2");
+    EXPECT_EQ(Narrow(o->ToText(-1)), "{\"s\":\"x\",\"n\":5,\"a\":[1,2]}");
+    EXPECT_EQ(Narrow(tree.ToText()), "{\"s\":\"x\",\"n\":5,\"a\":[1,2]}\n");
+    EXPECT_EQ(Narrow(tree.ToPrettyText()), "{\n \"s\":\"x\",\n \"n\":5,\n \"a\":[\n1,\n2\n ]\n}");
+    EXPECT_EQ(Narrow(o->TextWithSuffix(L"\r\n")), "{\"s\":\"x\",\"n\":5,\"a\":[1,2]}\r\n");
+    CJsonHelper empty;
+    EXPECT_TRUE(empty.ToText().IsEmpty());
+}
+
+TEST(JsonWriter, AddersFormatTheirValues) {
+    CJsonHelper tree;
+    CJsonNode* o = tree.NewRootObject();
+    o->AddInt(L"i", -2147483647 - 1);
+    o->AddUnsigned(L"u", 4294967295u);
+    o->AddDouble(L"d", 0.1 + 0.2);
+    o->AddDouble(L"big", 1e21);
+    o->AddDouble(L"nan", std::numeric_limits<double>::quiet_NaN());
+    o->AddBool(L"yes", true);
+    o->AddBool(L"no", false);
+    CJsonNode* a = o->AddArray(L"arr");
+    a->AddArrayString(L"s");
+    a->AddArrayDouble(-2.5);
+    a->AddArrayDouble(std::numeric_limits<double>::infinity());
+    a->AddUnnamedObject()->AddString(L"k", L"v");
+    a->AddUnnamedArray();
+    a->AddArrayNumber(L"not a number");
+    EXPECT_EQ(Narrow(o->ToCompactText()),
+              "{\"i\":-2147483648,\"u\":4294967295,\"d\":0.3,\"big\":1e+21,\"nan\":null,\"yes\":true,\"no\":false,"
+              "\"arr\":[\"s\",-2.5,null,{\"k\":\"v\"},[],null]}");
+    EXPECT_TRUE(o->GetBool(L"yes"));
+    EXPECT_FALSE(o->GetBool(L"no", true));
+}
+
+TEST(JsonWriter, EscapesEveryCharacterOutsidePrintableAscii) {
+    struct Case {
+        CString text;
+        const char* escaped;
+    } cases[] = {
+        {L"a\"b\\c\td", "a\\\"b\\\\c\\td"},
+        {L"\b\f\n\r", "\\b\\f\\n\\r"},
+        {CString(L"x\x01y\x1f", 4), "x\\u0001y\\u001f"},
+        {L"~\x7f", "~\x7f"},
+        {CString::FromUtf8("caf\xC3\xA9 \xE2\x82\xAC"), "caf\\u00e9 \\u20ac"},
+        {CString::FromUtf8("\xF0\x9F\x98\x80"), "\\ud83d\\ude00"},
+        {CString::FromUtf8("\xF4\x8F\xBF\xBF"), "\\udbff\\udfff"},
+        {CString(L"\xD800z", 2), "\\ufffdz"},  // a lone surrogate unit has no character
+    };
+    for (const Case& c : cases) {
+        CString out = L"<";
+        EscapeString(c.text, out);
+        EXPECT_EQ(Narrow(out), std::string("<") + c.escaped);
+    }
+}
+
+TEST(JsonWriter, TextSurvivesAWriteAndAReadByteForByte) {
+    const CString texts[] = {
+        CString::FromUtf8("plain"), CString::FromUtf8("q\"b\\s/\x01\x7f"),
+        CString::FromUtf8("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"),
+    };
+    for (const CString& t : texts) {
+        CJsonHelper tree;
+        CJsonNode* o = tree.NewRootObject();
+        o->AddString(t, t);
+        std::string text = Narrow(tree.ToText());
+        CJsonParser p;
+        ASSERT_GT(p.Parse(text.data(), static_cast<int>(text.size())), 0);
+        ASSERT_TRUE(p.IsComplete()) << text;
+        const CJsonNode* member = p.GetRoot()->GetChild(0);
+        ASSERT_NE(member, nullptr);
+        EXPECT_EQ(member->GetName(), t);
+        EXPECT_EQ(member->GetValueText(), t);
+    }
+}
+
+// ---- reading values
+
+TEST(JsonNode, NamedLookupsTakeDefaultsAndTypes) {
+    CJsonParser p;
+    p.Parse("{\"i\":42,\"neg\":-7,\"f\":2.5,\"s\":\"12\",\"b\":true,\"z\":null,\"huge\":99999999999999999999,"
+            "\"small\":-99999999999999999999,\"dup\":1,\"dup\":2}", -1);
+    ASSERT_TRUE(p.IsComplete());
+    const CJsonNode* o = p.GetRoot();
+    struct IntCase {
+        const wchar_t* name;
+        int def;
+        int expected;
+    } ints[] = {
+        {L"i", -1, 42}, {L"neg", -1, -7}, {L"f", -1, 2}, {L"s", -1, 0}, {L"b", -1, 0}, {L"z", -1, 0},
+        {L"huge", 0, 2147483647}, {L"small", 0, -2147483647 - 1}, {L"missing", 77, 77}, {L"dup", 0, 1},
+    };
+    for (const IntCase& c : ints) EXPECT_EQ(o->GetInt(c.name, c.def), c.expected) << Narrow(c.name);
+    EXPECT_EQ(o->GetLong(L"huge"), INT64_MAX);
+    EXPECT_EQ(o->GetLong(L"small"), INT64_MIN);
+    EXPECT_DOUBLE_EQ(o->GetDouble(L"f"), 2.5);
+    EXPECT_DOUBLE_EQ(o->GetDouble(L"s", 9), 0.0);
+    EXPECT_EQ(o->GetString(L"s"), L"12");
+    EXPECT_EQ(o->GetString(L"i"), L"42");
+    EXPECT_EQ(o->GetString(L"none", L"dflt"), L"dflt");
+    EXPECT_TRUE(o->GetBool(L"b"));
+    EXPECT_FALSE(o->GetBool(L"i", true));
+    EXPECT_TRUE(o->GetBool(L"missing", true));
+    EXPECT_TRUE(o->FindChild(L"z")->IsNull());
+    EXPECT_FALSE(o->FindChild(L"s")->IsNull());
+    EXPECT_EQ(o->FindChild(L"b")->GetType(), kJsonNamedBool);
+}
+
+TEST(JsonNode, DetachCopyAndDelete) {
+    CJsonHelper tree;
+    CJsonNode* o = tree.NewRootObject();
+    o->AddInt(L"a", 1);
+    CJsonNode* inner = o->AddObject(L"b");
+    inner->AddString(L"c", L"d");
+    inner->AddArray(L"e")->AddArrayIntValue(3);
+    o->AddInt(L"a", 2);
+
+    std::unique_ptr<CJsonNode> first = o->DetachChild(L"a");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->GetValueText(), L"1");
+    EXPECT_EQ(Narrow(o->ToCompactText()), "{\"b\":{\"c\":\"d\",\"e\":[3]},\"a\":2}");
+    EXPECT_EQ(o->DetachChild(L"nothing"), nullptr);
+
+    CJsonNode copy(kJsonObject, L"copy", nullptr);
+    copy.CopyFrom(*inner);
+    inner->DeleteChildren();
+    EXPECT_EQ(inner->GetChildCount(), 0);
+    EXPECT_EQ(Narrow(copy.ToCompactText()), "\"copy\":{\"c\":\"d\",\"e\":[3]}");
+    CJsonNode array(kJsonArray, nullptr, nullptr);
+    array.CopyFrom(copy);  // another container type: nothing
+    EXPECT_EQ(array.GetChildCount(), 0);
+    CJsonNode scalar(kJsonNamedNumber, L"x", L"1");
+    scalar.CopyFrom(*first);
+    EXPECT_EQ(Narrow(scalar.ToCompactText()), "\"a\":1");
+}
+
+TEST(JsonText, BytesBecomeTextAsUtf8OrLatin1) {
+    struct Case {
+        std::string bytes;
+        std::wstring expected;
+    } cases[] = {
+        {"abc", L"abc"},
+        {"caf\xC3\xA9", L"caf\u00e9"},
+        {"caf\xE9", L"caf\u00e9"},           // an 8-bit peer's text is kept
+        {"\xC3", L"\u00c3"},                 // cut short
+        {"\xC0\xAF", L"\u00c0\u00af"},       // overlong
+        {"\xED\xA0\x80", L"\u00ed\u00a0\u0080"},  // an encoded surrogate
+    };
+    for (const Case& c : cases) EXPECT_EQ(MakeWideString(c.bytes).ToStdWString(), c.expected);
+    EXPECT_EQ(MakeWideString("\xF0\x9F\x98\x80").ToUtf8(), "\xF0\x9F\x98\x80");
+    EXPECT_TRUE(MakeWideString(static_cast<const char*>(nullptr)).IsEmpty());
+}
+
+}  // namespace
