@@ -1,23 +1,31 @@
-// The one place every modal box of the system passes through.
+// The one place every modal box and every modal loop of the system passes through.
 //
-// A program shows real boxes. A test executable answers them instead: it links
-// platform_testing (VkUiSeamHook is exported from the test's own .exe), and every box shown
-// by any module of the process, the libraries included, is recorded and answered from a queue.
-// Nothing here blocks in a test.
+// A program shows real boxes and runs real modal loops. A test executable answers them
+// instead: it links platform_testing (VkUiSeamHook is exported from the test's own .exe), and
+// every box or modal window shown by any module of the process, the libraries included, is
+// recorded and answered. Nothing here blocks in a test:
+//   - a message box is answered from a queue;
+//   - a modal dialog or property sheet is created modeless and handed, alive, to the test's
+//     hook, which may drive it (set texts, click buttons) and end it; a window that the hook
+//     did not end is closed with the hook's answer.
 #pragma once
 #include <windows.h>
+#include <prsht.h>
 
 extern "C" {
-// What a box would have shown; texts are wide whatever the caller used.
+// What a box or modal window would have shown; texts are wide whatever the caller used.
 struct VkUiRequest {
     int kind;               // VkUiKind
     HWND owner;
-    const wchar_t* text;
-    const wchar_t* caption;
+    const wchar_t* text;    // box text; empty for modal windows
+    const wchar_t* caption; // box caption, or the modal window's title
     UINT style;             // MB_* flags for message boxes
+    HWND window;            // the live modal window (dialog or property sheet), else null
+    UINT_PTR resource;      // dialog template id (or 0 for a named template / a sheet)
 };
-enum VkUiKind { VkUiMessageBox = 1 };
-// Exported by a test executable; answers the request (IDOK, IDYES, ...).
+enum VkUiKind { VkUiMessageBox = 1, VkUiModalDialog = 2, VkUiModalPropertySheet = 3 };
+// Exported by a test executable; answers the request (IDOK, IDYES, ...; the modal result for
+// a modal window that the hook did not end).
 typedef int(__cdecl* VkUiSeamHookFn)(const VkUiRequest* request);
 }
 
@@ -26,6 +34,18 @@ namespace vk::ui {
 int ShowMessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT style);
 // Byte texts in the system's ANSI code page, shown as such.
 int ShowMessageBoxA(HWND owner, const char* text, const char* caption, UINT style);
+
+// DialogBoxParamW through the seam: the dialog's result (EndDialog or EndModal), -1 when the
+// dialog cannot be created.
+INT_PTR RunModalDialog(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
+
+// Ends a modal dialog. True when the seam runs that dialog (the result is kept and the dialog
+// hidden); false otherwise, and the caller then uses EndDialog.
+bool EndModal(HWND dialog, INT_PTR result);
+
+// PropertySheetW through the seam for a modal sheet: 1 or more after OK or Apply, 0 after
+// Cancel, -1 on failure.
+INT_PTR RunModalPropertySheet(PROPSHEETHEADERW* header);
 
 // True when a test answers the boxes of this process.
 bool IsAnswered();

@@ -20,6 +20,11 @@ case "${1:-}" in
       DISPLAY= wineboot --init >/dev/null 2>&1 || true
       wineserver -w || true
     fi
+    # Windows are not handed to a window manager (there is none under Xvfb): without this,
+    # hiding or destroying a visible window waits two seconds for the manager's answer.
+    if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+      DISPLAY= wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+    fi
     ;;
   server)
     wineserver -p >/dev/null 2>&1 || true

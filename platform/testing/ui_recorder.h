@@ -1,15 +1,23 @@
-// Test side of the modal-box seam: records every box of the process and answers from a queue.
+// Test side of the modal seam: records every box and modal window of the process and answers.
 //
 //   vk::testing::UiRecorder ui;            // one per test; starts empty
 //   ui.Answer(IDNO);                       // answers for the next boxes, in order
-//   ... code that shows boxes ...
-//   EXPECT_EQ(ui.boxes().size(), 1u);     // caption, text, style of each box
+//   ui.Drive([](HWND dlg) {                // the next modal dialog or sheet, alive
+//       SetDlgItemTextW(dlg, 1159, L"Ann");
+//       return vk::testing::Click(dlg, IDOK);   // or return an answer: it ends the dialog
+//   });
+//   ... code that shows boxes and runs modal dialogs ...
+//   EXPECT_EQ(ui.boxes().size(), 1u);      // caption, text, style of each box
+//   EXPECT_EQ(ui.modals()[0].resource, 221u);
 //
-// Boxes beyond the queued answers get the first button of their style (IDOK, IDYES, ...).
+// Boxes beyond the queued answers get the first button of their style (IDOK, IDYES, ...); a
+// modal window without a driver is cancelled (IDCANCEL). Drivers run outside the recorder's
+// lock, so a driven dialog may show boxes and run further modal dialogs.
 #pragma once
 #include <windows.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +30,16 @@ struct RecordedBox {
     UINT style;
 };
 
+struct RecordedModal {
+    int kind;               // VkUiModalDialog or VkUiModalPropertySheet
+    HWND owner;
+    std::wstring caption;   // the window's title when it was handed over
+    UINT_PTR resource;      // dialog template id (0 for sheets and named templates)
+};
+
+// Gets the live modal window; returns the result for a window it did not end itself.
+using ModalDriver = std::function<int(HWND window)>;
+
 class UiRecorder {
 public:
     UiRecorder();
@@ -30,7 +48,9 @@ public:
     UiRecorder& operator=(const UiRecorder&) = delete;
 
     void Answer(int answer);
+    void Drive(ModalDriver driver);
     std::vector<RecordedBox> boxes() const;
+    std::vector<RecordedModal> modals() const;
     void Clear();
 };
 

@@ -1,6 +1,9 @@
 #include "../ui_seam.h"
 
+#include <commctrl.h>
+
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,6 +24,40 @@ std::wstring Widen(const char* s) {
     return w;
 }
 
+std::wstring TextOf(HWND h) {
+    int n = GetWindowTextLengthW(h);
+    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
+    int got = GetWindowTextW(h, &s[0], n + 1);
+    s.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return s;
+}
+
+// Dialogs that the seam runs on this thread (nested runs stack up).
+struct ModalRun {
+    HWND window;
+    bool ended;
+    INT_PTR result;
+};
+thread_local std::vector<ModalRun*> t_runs;
+
+ModalRun* FindRun(HWND h) {
+    for (ModalRun* r : t_runs)
+        if (r->window == h) return r;
+    return nullptr;
+}
+
+// A real modal loop disables the owner for its duration; so does the seam.
+struct OwnerDisabled {
+    HWND owner;
+    bool wasEnabled;
+    explicit OwnerDisabled(HWND o) : owner(o), wasEnabled(o && IsWindowEnabled(o)) {
+        if (wasEnabled) EnableWindow(owner, FALSE);
+    }
+    ~OwnerDisabled() {
+        if (wasEnabled) EnableWindow(owner, TRUE);
+    }
+};
+
 }  // namespace
 
 namespace vk::ui {
@@ -29,7 +66,7 @@ bool IsAnswered() { return Hook() != nullptr; }
 
 int ShowMessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT style) {
     if (VkUiSeamHookFn hook = Hook()) {
-        VkUiRequest r{VkUiMessageBox, owner, text ? text : L"", caption ? caption : L"", style};
+        VkUiRequest r{VkUiMessageBox, owner, text ? text : L"", caption ? caption : L"", style, nullptr, 0};
         return hook(&r);
     }
     return MessageBoxW(owner, text, caption, style);
@@ -38,10 +75,68 @@ int ShowMessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UIN
 int ShowMessageBoxA(HWND owner, const char* text, const char* caption, UINT style) {
     if (VkUiSeamHookFn hook = Hook()) {
         std::wstring t = Widen(text), c = Widen(caption);
-        VkUiRequest r{VkUiMessageBox, owner, t.c_str(), c.c_str(), style};
+        VkUiRequest r{VkUiMessageBox, owner, t.c_str(), c.c_str(), style, nullptr, 0};
         return hook(&r);
     }
     return MessageBoxA(owner, text, caption, style);
+}
+
+INT_PTR RunModalDialog(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC proc, LPARAM param) {
+    VkUiSeamHookFn hook = Hook();
+    if (!hook) return DialogBoxParamW(instance, templateName, owner, proc, param);
+
+    OwnerDisabled disabled(owner);
+    ModalRun run{nullptr, false, 0};
+    // The run is known before WM_INITDIALOG, so a dialog may end itself while it starts.
+    t_runs.push_back(&run);
+    HWND h = CreateDialogParamW(instance, templateName, owner, proc, param);
+    run.window = h;
+    if (h && !run.ended) {
+        ShowWindow(h, SW_SHOW);
+        std::wstring caption = TextOf(h);
+        UINT_PTR id = IS_INTRESOURCE(templateName) ? reinterpret_cast<UINT_PTR>(templateName) : 0;
+        VkUiRequest r{VkUiModalDialog, owner, L"", caption.c_str(), 0, h, id};
+        int answer = hook(&r);
+        if (!run.ended) {
+            run.ended = true;
+            run.result = answer;
+        }
+    }
+    t_runs.pop_back();
+    if (!h) return -1;
+    if (IsWindow(h)) DestroyWindow(h);
+    return run.result;
+}
+
+bool EndModal(HWND dialog, INT_PTR result) {
+    ModalRun* run = FindRun(dialog);
+    if (!run && !t_runs.empty() && !t_runs.back()->window) run = t_runs.back();  // still in CreateDialog
+    if (!run) return false;
+    if (!run->ended) {
+        run->ended = true;
+        run->result = result;
+    }
+    ShowWindow(dialog, SW_HIDE);
+    return true;
+}
+
+INT_PTR RunModalPropertySheet(PROPSHEETHEADERW* header) {
+    VkUiSeamHookFn hook = Hook();
+    if (!hook) return PropertySheetW(header);
+
+    OwnerDisabled disabled(header->hwndParent);
+    PROPSHEETHEADERW modeless = *header;
+    modeless.dwFlags |= PSH_MODELESS;
+    HWND h = reinterpret_cast<HWND>(PropertySheetW(&modeless));
+    if (!h || h == reinterpret_cast<HWND>(-1)) return -1;
+    std::wstring caption = TextOf(h);
+    VkUiRequest r{VkUiModalPropertySheet, header->hwndParent, L"", caption.c_str(), 0, h, 0};
+    int answer = hook(&r);
+    // A sheet that the hook left open is closed with its answer, as by the button.
+    if (PropSheet_GetCurrentPageHwnd(h)) PropSheet_PressButton(h, answer == IDOK ? PSBTN_OK : PSBTN_CANCEL);
+    INT_PTR result = PropSheet_GetCurrentPageHwnd(h) ? 0 : SendMessageW(h, PSM_GETRESULT, 0, 0);
+    DestroyWindow(h);
+    return result;
 }
 
 }  // namespace vk::ui

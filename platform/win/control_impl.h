@@ -1,0 +1,133 @@
+// The program's own controls as ordinary window classes that dialog templates can name.
+//
+//   class CTargetControl : public CWindowsControl {
+//   public:
+//       DECLARE_CONTROL_CLASS(CTargetControl, L"TARGETCONTROLCLASSNAME", COLOR_APPWORKSPACE)
+//       explicit CTargetControl(HWND hWnd) : CWindowsControl(hWnd) {}
+//       BEGIN_MSG_MAP(CTargetControl)
+//           MESSAGE_HANDLER(WM_PAINT, OnPaint)
+//       END_MSG_MAP()
+//   };
+//   CTargetControl::RegisterControlClass();   // once at start-up; later calls return the atom
+//
+// CWindowsControlImpl<T> is the window procedure of such a class. The control object is
+// created at WM_CREATE with its window handle, kept in GWLP_USERDATA and deleted at
+// WM_NCDESTROY; messages before WM_CREATE, and those the map does not take, go to the class's
+// procedure for unhandled messages (the system default, or the superclassed class's own).
+// An object whose window is destroyed from inside one of its own handlers is deleted only
+// when that handler has returned.
+#pragma once
+#include <windows.h>
+
+#include <new>
+#include <vector>
+
+#include "platform/win/msg_map.h"
+#include "platform/win/window.h"
+#include "platform/win/window_impl.h"
+
+// One static record per control class.
+struct CControlClassRecord {
+    WNDCLASSEXW wc;
+    LPCWSTR baseClassName;  // class to superclass, or null
+    WNDPROC defaultProc;    // gets the messages the control does not handle
+    LPCWSTR cursor;
+    BOOL systemCursor;
+    ATOM atom;
+    wchar_t generatedName[16];
+
+    ATOM Register() {
+        vk::win::LockModule();
+        ATOM result = RegisterLocked();
+        vk::win::UnlockModule();
+        return result;
+    }
+
+private:
+    ATOM RegisterLocked() {
+        if (atom) return atom;
+        HINSTANCE instance = CWindow::InstanceOfThisModule();
+        if (baseClassName) {
+            WNDCLASSEXW base{};
+            base.cbSize = sizeof(base);
+            if (!::GetClassInfoExW(nullptr, baseClassName, &base) && !::GetClassInfoExW(instance, baseClassName, &base))
+                return 0;
+            defaultProc = base.lpfnWndProc;
+            WNDPROC own = wc.lpfnWndProc;
+            LPCWSTR name = wc.lpszClassName;
+            wc = base;
+            wc.cbSize = sizeof(wc);
+            wc.lpfnWndProc = own;
+            wc.lpszClassName = name;
+        } else {
+            wc.hCursor = ::LoadCursorW(systemCursor ? nullptr : instance, cursor);
+            defaultProc = ::DefWindowProcW;
+        }
+        wc.style |= CS_GLOBALCLASS;
+        wc.hInstance = instance;
+        if (!wc.lpszClassName) {
+            wsprintfW(generatedName, L"WTL:%8.8X", static_cast<unsigned>(reinterpret_cast<UINT_PTR>(this)));
+            wc.lpszClassName = generatedName;
+        }
+        WNDCLASSEXW existing{};
+        existing.cbSize = sizeof(existing);
+        atom = static_cast<ATOM>(::GetClassInfoExW(instance, wc.lpszClassName, &existing));
+        if (!atom) atom = ::RegisterClassExW(&wc);
+        return atom;
+    }
+};
+
+namespace vk::win {
+// Control objects whose handlers are running on this thread (control_impl.cpp).
+void EnterControl(void* object);
+// True when the object is still inside a handler after leaving this one.
+bool LeaveControl(void* object);
+bool IsInControl(void* object);
+void MarkControlDeleted(void* object);
+bool TakeControlDeleted(void* object);
+}  // namespace vk::win
+
+// Base of the control object classes: the window and the map.
+class CWindowsControl : public CWindow, public CMessageMap {
+public:
+    explicit CWindowsControl(HWND hWnd) : CWindow(hWnd) {}
+    virtual ~CWindowsControl() = default;
+};
+
+template <class T>
+LRESULT CALLBACK CWindowsControlImpl(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    WNDPROC unhandled = T::GetControlClass().defaultProc;
+    if (!unhandled) unhandled = ::DefWindowProcW;
+    T* object = reinterpret_cast<T*>(::GetWindowLongPtrW(hWnd, GWLP_USERDATA));
+    if (!object) {
+        if (uMsg != WM_CREATE) return ::CallWindowProcW(unhandled, hWnd, uMsg, wParam, lParam);
+        object = new (std::nothrow) T(hWnd);
+        ::SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(object));
+        if (!object) return ::CallWindowProcW(unhandled, hWnd, uMsg, wParam, lParam);
+    } else if (uMsg == WM_NCDESTROY) {
+        ::SetWindowLongPtrW(hWnd, GWLP_USERDATA, 0);
+        if (vk::win::IsInControl(object)) vk::win::MarkControlDeleted(object);
+        else delete object;
+        return ::CallWindowProcW(unhandled, hWnd, uMsg, wParam, lParam);
+    }
+    LRESULT result = 0;
+    vk::win::EnterControl(object);
+    BOOL handled = object->ProcessWindowMessage(hWnd, uMsg, wParam, lParam, result, 0);
+    if (!vk::win::LeaveControl(object) && vk::win::TakeControlDeleted(object)) {
+        delete object;  // its window went while its handler ran
+        return handled ? result : 0;
+    }
+    return handled ? result : ::CallWindowProcW(unhandled, hWnd, uMsg, wParam, lParam);
+}
+
+// In a control object class: its class record and the registration function.
+#define DECLARE_CONTROL_CLASS(theClass, className, backgroundColor)                                     \
+    static CControlClassRecord& GetControlClass() {                                                    \
+        static CControlClassRecord record = {                                                          \
+            {sizeof(WNDCLASSEXW), 0, CWindowsControlImpl<theClass>, 0, 0, nullptr, nullptr, nullptr,     \
+             reinterpret_cast<HBRUSH>(static_cast<INT_PTR>((backgroundColor) + 1)), nullptr, (className), \
+             nullptr},                                                                                 \
+            nullptr, nullptr, MAKEINTRESOURCEW(32512) /* the arrow */, TRUE, 0, L""};                                                \
+        return record;                                                                                 \
+    }                                                                                                  \
+    static ATOM RegisterControlClass() { return GetControlClass().Register(); }
