@@ -1,0 +1,654 @@
+// VKGraph's exported interface: the records that cross the library boundary, the engine's error
+// numbers and the exports. Records are little-endian and byte-exact for the 32-bit library; most
+// begin with their size in bytes, which every export checks first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(_WIN32)
+#define VKAPI __stdcall
+#else
+#define VKAPI
+#endif
+
+namespace vk {
+
+// Error numbers answered by the exports (0 = success). Texts live in the front-end's message file.
+enum VKError : uint16_t {
+  kNoError = 0,
+  kEnvironmentNotDefined = 1,  // Environment not defined
+  kUndefinedTrap = 2,  // Undefined trap
+  kUncalibratedTrap = 3,  // Uncalibrated trap
+  kUnlaunchedTrap = 4,  // Unlaunched trap
+  kUndefinedShot = 5,  // Undefined shot
+  kFlightPathIsImpossible = 6,  // Flight path is impossible
+  kHoopHeightIsImpossible = 7,  // Hoop height is impossible
+  kInvalidTimeValue = 8,  // Invalid time value
+  kZeroLineSegments = 9,  // Zero line segments
+  kUndefinedColourNumber = 10,  // Undefined colour number
+  kInsufficientMemory = 11,  // Insufficient memory
+  kClayHasLanded = 12,  // Clay has landed
+  kOutOfSimulatorOrRoomRange = 13,  // Out of simulator or room range
+  kBarrelIsTooLong = 14,  // Barrel is too long
+  kBadViewDirection = 15,  // Bad view direction
+  kBadWindowHandle = 16,  // Bad window handle
+  kBadPanMode = 17,  // Bad pan mode
+  kBadPivotMode = 18,  // Bad pivot mode
+  kBadFlightData = 19,  // Bad flight data
+  kUndefinedFlightPath = 20,  // Undefined flight path
+  kBadObjectOrModelNumber = 21,  // Bad object or model number
+  kVideoModeNotSupported = 22,  // Video mode not supported
+  kCantDrawStationaryTarget = 23,  // Can't draw stationary target
+  kRabbitDoesntStop = 24,  // Rabbit doesn't stop
+  kBadTime = 25,  // Bad time
+  kBadLocation = 26,  // Bad location
+  kNoTimeSet = 27,  // No time set
+  kBadTimeSpeedUpFactor = 28,  // Bad time speed-up factor
+  kCantUseStationaryTrap = 29,  // Can't use stationary trap
+  kBadTargetDataDensity = 30,  // Bad target data density
+  kTargetDataBufferOverflow = 31,  // Target data buffer overflow
+  kDistanceShooterToTargetOverflow = 32,  // Distance (shooter to target) overflow
+  kUndefinedStarShootTarget = 33,  // Undefined star shoot target
+  kShotIsAMiss = 34,  // Shot is a miss
+  kInvalidOrUndefinedModelValue = 35,  // Invalid or undefined model value
+  kStructureIsIncorrectLength = 36,  // Structure is incorrect length
+  kBadTrapDefinition = 37,  // Bad trap definition
+  kBadEnvironmentData = 38,  // Bad environment data
+  kShotDoesntReachTarget = 39,  // Shot doesn't reach target
+  kRegistryConfigurationErrorDisusedInV4 = 40,  // Registry configuration error (disused in V4)
+  kConfigurationDataFileErrorDisusedInV4 = 41,  // Configuration data file error (disused in V4)
+  kUserDataIsNotDefined = 42,  // User data is not defined
+  kCantLoadFTDIFTD2xxDLLUSBCommsDLL = 44,  // Can't load FTDI FTD2xx.DLL USB comms DLL
+  kCantFindFunctionInFTD2xxDLL = 45,  // Can't find function within FTDI FTD2xx.DLL USB DLL
+  kCantFindSimulatorDevice = 46,  // Can't find simulator device
+  kCommsErrorWithSimulator = 47,  // Comms error with simulator
+  kCantWriteToSimulator = 48,  // Can't write to simulator
+  kNoResponseFromSimulator = 49,  // No response from simulator
+  kErrorResponseFromSimulator = 50,  // Error response from simulator
+  kInvalidResponseFromSimulator = 51,  // Invalid response from simulator
+  kUnexpectedResponseFromSimulator = 52,  // Unexpected response from simulator
+  kSimulatorIsNotOpen = 53,  // Simulator is not open
+  kSimulatorExternalPowerIsSwitchedOff = 54,  // Simulator external power is switched off
+  kSimulatorHasNoHeads = 55,  // Simulator has no heads
+  kNoTrapsDefined = 56,  // No traps defined
+  kSameTrapUsedTwice = 57,  // Same trap used twice
+  kNoTargetToLaunch = 58,  // No target to launch
+  kTargetIsNotActive = 59,  // Target is not active
+  kNoTargetsAreActive = 60,  // No targets are active
+  kInvalidHeadNumber = 61,  // Invalid head number
+  kTargetFromTrapIsBeingDisplayed = 62,  // Target from trap is currently being displayed
+  kClayCantBeHit = 63,  // Clay can't be hit
+  kInvalidDistanceValue = 64,  // Invalid distance value
+  kInvalidEEPROMOffset = 65,  // Invalid EEPROM offset
+  kInternalError = 66,  // Internal error
+  kSimulatorIsInBootloaderMode = 67,  // Simulator is in bootloader mode
+  kSimulatorIsNotInBootloaderMode = 68,  // Simulator is not in bootloader mode
+  kCantAccessFTDIUSBEEPROM = 69,  // Can't access FTDI USB EEPROM
+  kCantEraseFTDIUSBEEPROM = 70,  // Can't erase FTDI USB EEPROM
+  kCantWriteToFTDIUSBEEPROM = 71,  // Can't write to FTDI USB EEPROM
+  kCantOpenFirmwareFile = 72,  // Can't open firmware file
+  kCantReadFirmwareFile = 73,  // Can't read firmware file
+  kFirmwareFileIsInvalid = 74,  // Firmware file is invalid
+  kFirmwareChecksumIsIncorrect = 75,  // Firmware checksum is incorrect
+  kFirmwareIsTooLong = 76,  // Firmware is too long
+  kProcessorPageSizeIsUnsupported = 77,  // Processor page size is unsupported
+  kFailedToProgramImager = 78,  // Failed to program imager
+  kFirmwareVerifyFailed = 79,  // Firmware verify failed
+  kInterruptedByClient = 80,  // Interrupted by client
+  kWindOrWindshearParametersAreInvalid = 81,  // Wind or windshear parameters are invalid
+  kMultipleFTDIDevicesConnected = 82,  // Multiple FTDI devices connected
+  kIncompatibleSimulatorFirmwareVersion = 83,  // Incompatible simulator firmware version
+  kTargetPlaybackIsNotActiveForTrap = 84,  // Target playback is not active for trap
+  kInvalidTrajectoryDisplayRange = 85,  // Invalid trajectory display range
+  kATargetIsCurrentlyActive = 86,  // A target is currently active
+  kBadTrajectorySpeedFactor = 87,  // Bad trajectory speed factor
+  kDefectiveCameraCalibrationData = 88,  // Defective camera calibration data
+  kDefectiveServoCalibrationData = 89,  // Defective servo calibration data
+  kEEPROMDidNotVerify = 90,  // The EEPROM contents did not verify correctly after being programmed
+  kFlashFileFunctionsAreNotSuppported = 91,  // Flash file functions are not suppported
+  kFlashFileContentsAreCorrupt = 92,  // Flash file contents are corrupt
+  kFlashFileDataLengthIsInvalid = 93,  // Flash file data length is invalid
+  kFlashFileDidNotVerify = 94,  // The Flash file contents did not verify correctly after being programmed
+  kMissingCalibrationDataForRequiredHead = 95,  // Missing calibration data for required head
+  kInvalidSlopingWallDimensions = 96,  // Invalid sloping wall dimensions
+  kImagerTypeReadNotSupported = 97,  // Reading the imager type is not supported by the version of the firmware installed
+  kTheImagerTypeCannotBeDetermined = 98,  // The imager type cannot be determined
+  kInsufficientCameraCalibrationData = 99,  // Insufficient camera calibration data
+  kTooMuchCameraCalibrationData = 100,  // Too much camera calibration data
+  kInvalidCameraCalibrationData = 101,  // Invalid camera calibration data
+  kInsufficientServoCalibrationData = 102,  // Insufficient servo calibration data
+  kInvalidServoCalibrationData = 103,  // Invalid servo calibration data
+  kImagerTypeIsUnknown = 104,  // Imager type is unknown
+  kImagerTypeIsInvalid = 105,  // Imager type is invalid
+  kLegacyCalibrationNotSupportedForNewImager = 106,  // Legacy calibration data is not supported for a new imager type
+  kImagerGainValueIsInvalid = 107,  // Imager gain value is invalid
+  kImagerExposureValueIsInvalid = 108,  // Imager exposure value is invalid
+  kImagerDACOffsetValueIsInvalid = 109,  // Imager DAC offset value is invalid
+  kFirmwareTypeMismatch = 110,  // Firmware type mismatch
+  kBarrelNumberIsInvalid = 111,  // Barrel number is invalid
+  kPercentageShotAboveCentreValudIsInvalid = 112,  // Percentage shot above centre valud is invalid
+  kErrorCommunicatingWithImager = 113,  // Error communicating with imager
+  kTargetCompletelyOutOfRange = 114,  // The target or pattern is completely out of the simulator or room range
+  kStructureVersionIsIncorrect = 115,  // Structure version is incorrect
+  kWallTypeIsInvalid = 116,  // Wall type is invalid
+  kTheNumberOfAnchorPointsSpecifiedIsInvalid = 117,  // The number of anchor points specified is invalid
+  kTheAnchorPointsSpecifiedAreInvalid = 118,  // The anchor points specified are invalid
+  kAnchorPointAboveOrBelowEye = 119,  // The anchor point in the virtual world is directly above or below the eye position for the trap
+  kTheRoomStandPositionLimitsAreInvalid = 120,  // The room stand position limits are invalid
+  kAnchorPointsCantBeViewed = 121,  // The anchor points can't be viewed from this eye position in the virtual world
+  kVerticalAnchorPointCantBeViewed = 122,  // The vertical anchor point can't be viewed at the specified height
+  kNoStandPositionForAnchorPoints = 123,  // No room stand position exists to view the specified anchor points
+  kNoStandPositionOnLine = 124,  // No room stand position exists on the specified line (or, if allowed, its extension in either direction to infinity)
+  kPreferredStandPositionOutOfRange = 125,  // The preferred room stand position violates the range limits
+  kViewingIncompatibleForDoubles = 126,  // The viewing positions or directions are incompatible for doubles targets
+  kTooManyWindowsToRestrictObjectVisibility = 127,  // Too many windows to restrict object visibility
+  kFailedToSetupAutomaticRendering = 128,  // Failed to setup automatic rendering
+  kNotInRenderCallbackFunction = 129,  // Not in render callback function
+  kInvalidDeviceContext = 130,  // Invalid device context
+  kInvalidFont = 131,  // Invalid font
+  kInvalidGlyph = 132,  // Invalid glyph
+  kRenderingError = 133,  // Rendering error
+  kDirectionOfViewToTargetIsVertical = 134,  // Direction of view to target is vertical
+  kVerticalAngleRangeIsTooLarge = 135,  // Vertical angle range is too large
+  kMustSpecifyFireExForHorizontalAdjustment = 136,  // Must specify FIRE_EX structure if use horizontal point of impact adjustment
+  kErrorObtainingGeneralWindowsResources = 137,  // Error obtaining general Windows resources
+  kInvalidFirmwareFilename = 139,  // Invalid firmware filename
+  kSimulatorIsNotAV4Device = 140,  // Simulator is not a V4 device
+  kCantProgramV4Simulator = 141,  // Can't program V4 simulator
+  kEEPROMOrImagerEEPROMIsCorrupt = 142,  // EEPROM or imager EEPROM is corrupt
+  kEEPROMCRCIsInvalid = 143,  // EEPROM CRC is invalid
+  kEEPROMFormatIsUnrecognised = 144,  // EEPROM format is unrecognised
+  kEEPROMDataLengthIsInvalid = 145,  // EEPROM data length is invalid
+  kInvalidSerialNumber = 151,  // Invalid serial number
+  kSameSerialNumberSpecifiedForBothHeads = 152,  // Same serial number specified for both heads
+  kSerialNumberSpecifiedForAHeadThatDoesntExist = 153,  // Serial number specified for a head that doesn't exist
+  kOldImagerHeadNotAllowedForV4Production = 154,  // Old imager head not allowed for V4 production
+  kFunctionIsNotSupported = 155,  // Function is not supported
+  kInsufficientFlashMemoryToStoreCalibrationData = 156,  // Insufficient Flash memory to store calibration data
+  kNoCalibrationDataIsDefinedForTheSimulator = 157,  // No calibration data is defined for the simulator
+  kCalibrationDataFormatWithinSimulatorIsUnknown = 158,  // Calibration data format within simulator is unknown
+  kCalibrationDataWithinSimulatorIsInvalid = 159,  // Calibration data within simulator is invalid
+  kInvalidWallDimension = 160,  // Invalid wall dimension
+  kInvalidSightingDirectionVector = 161,  // Invalid sighting direction vector
+  kNoFirmwareProvidedForImager = 162,  // No firmware provided for imager
+  kTheVKGraphClientIsNotV4 = 163,  // The VKGraph client is not V4
+  kCantReadOrWriteEEPROMWithinThisImager = 165,  // Can't read or write EEPROM within this imager
+  kInvalidDataMask = 166,  // Invalid data mask
+  kUnusableRoomStandPosition = 168,  // Unusable room stand position
+  kTheServoSpecifiedIsInvalid = 169,  // The servo specified is invalid
+  kCantCreateCalibrationFile = 170,  // Can't create calibration file
+  kCantWriteCalibrationFile = 171,  // Can't write calibration file
+  kServoOffsetValuesAreNotKnown = 172,  // Servo offset values are not known
+  kNoViewPositionAndDirectionIsDefinedForTheTrap = 173,  // No view position and direction is defined for the trap
+  kCantOpenSimulator = 174,  // Can't open simulator
+  kHeadDoesNotExist = 175,  // Head does not exist
+  kTheHeadTypesAreIncompatible = 176,  // The head types are incompatible
+  kFailedToAccessRegistry = 177,  // Failed to access registry
+  kInvalidShotCartridgeData = 178,  // Invalid shot cartridge data
+  kInvalidClayPhysicalData = 179,  // Invalid clay physical data
+  kTheFilenameIsMissingOrInvalid = 180,  // The filename is missing or invalid
+  kCantOpenWaveFile = 181,  // Can't open wave file
+  kCantReadWaveFile = 182,  // Can't read wave file
+  kWaveFileIsInvalid = 183,  // Wave file is invalid
+  kWaveFileSampleRateIsNotSuppported = 184,  // Wave file sample rate is not suppported
+  kWaveFileSampleLengthIsNotSuppported = 185,  // Wave file sample length is not suppported
+  kWaveFileChannelCountIsNotSuppported = 186,  // Wave file channel count is not suppported
+  kNoSoundSpecifiedToPlay = 187,  // No sound specified to play
+  kEntireSoundIsBelowCueThreshold = 188,  // Entire sound is below cue threshold
+  kCantOpenSoundPlaybackDevice = 189,  // Can't open sound playback device
+  kInvalidWaveHandle = 190,  // Invalid wave handle
+  kInvalidStreamHandle = 191,  // Invalid stream handle
+  kStreamIsBeingInterruptedOrClosed = 192,  // Can't play sound on stream that's being interrupted or closed
+  kBadServoTypeForV4Simulator = 193,  // Bad servo type for V4 simulator
+  kServoTypeMismatch = 194,  // Servo type mismatch
+  kSimulatorIsNotAV3Device = 195,  // Simulator is not a V3 device
+  kNoV3BackupIsStored = 196,  // No V3 backup is stored
+  kMemoryDumpFileIsInvalid = 197,  // Memory dump file is invalid
+  kMemoryDumpFileFormatIsNotSupported = 198,  // Memory dump file format is not supported
+  kMemoryDumpFileIsNotAV3AutoBackup = 199,  // Memory dump file is not a V3 auto-backup
+  kTheFTDIUSBEEPROMIsUnprogrammed = 200,  // The FTDI USB EEPROM is unprogrammed
+};
+
+}  // namespace vk
+
+// Records whose size is not a multiple of 4 are packed to 2 bytes (their 4-byte fields still
+// sit at multiples of 4 inside them); the others have their natural layout.
+// Engine settings ("VKGRAPH.INI", section "VKGRAPH"); also the layout of the engine's own copy.
+struct GraphSetup {
+  int32_t size;
+  int16_t TextureModels;
+  int16_t SoftwareRender;
+  int16_t ServoSpeed;
+  int16_t NewCameraAlign;
+  int16_t NewLaserAlign;
+  int16_t SingleHead;
+  int16_t ShotLatency;
+  int16_t MaxSpotDiameter;
+  int16_t BacklashAngle;
+  int16_t AutomaticSoftwareRender;
+  int16_t CompileAndExecute;
+  int16_t OutRangeDelay;
+  int16_t ServoSmoothing;
+  int16_t CameraBadnessThreshold;
+  int16_t ServoBadnessThreshold;
+  int16_t ShowShotResults;
+  int16_t glListBase;
+  int16_t MaxHeadAngle;
+  int16_t SkipObscured;
+  int16_t reserved42;
+  float SeparationAngle;
+  float MissAngleDelta;
+  int16_t LaserAdjustHalfEffectLow;
+  int16_t LaserAdjustHalfEffectMed;
+  int16_t LaserAdjustHalfEffectHigh;
+  int16_t LaserAdjustOverlapAngle;
+  int16_t BacklashDelay;
+  int16_t MovementDelay;
+  int16_t AcReleaseDelay;
+  int16_t reserved66;
+  int16_t FrameLatency;
+  int16_t FallingBirdSoundFlags;
+  int16_t ShotStopOnLanding;
+  int16_t MaxStationaryTime;
+  int16_t V5Simulators;
+  int16_t TestMode;
+};
+
+// Trap kinds, by definition flag (a game path wins over a point target, and so on).
+enum : uint16_t {
+  kTrapAngle = 0x01,
+  kTrapRolling = 0x02,
+  kTrapPoint = 0x04,
+  kTrapGamePath = 0x08,
+};
+
+#pragma pack(push, 2)
+struct TrapDefinition {
+  int32_t size;  // 70
+  uint32_t trap;
+  float position[3];
+  float target[3];
+  float speedOrMeasuringDistance;
+  float elevationOrMeasuredHeight;
+  float lowest;
+  float highest;
+  float azimuthSpread;
+  float discTilt;
+  float pitch;
+  float roll;
+  float yaw;
+  uint16_t flags;
+};
+
+#pragma pack(pop)
+
+struct TrapViewRecord {
+  int32_t size;  // 20
+  float position[3];
+  float bearing;  // of the shooter's back, degrees clockwise from +Y
+};
+
+#pragma pack(push, 2)
+struct TrapCameraRecord {
+  int32_t size;  // 10
+  float time;    // s, or -1 for none
+  uint16_t unused;
+};
+
+#pragma pack(pop)
+
+// The clay model of a launch (no size word).
+struct ClayParameters {
+  float mass;
+  float faceArea;
+  float edgeArea;
+  float faceOnBreakEnergy;
+  float edgeOnBreakEnergy;
+  float dragTop;
+  float dragBottom;
+  float dragMinimum;
+  float minimumDragAngle;
+  float topCurveShape;
+  float bottomCurveShape;
+  float liftPeak;
+  float liftTrough;
+  float liftPeakAngle;
+  float liftZeroAngle;
+  float liftTroughAngle;
+  float rollingResistance;
+  float rollingHeight;
+};
+
+struct PhysicalRecord {
+  int32_t size;  // 56
+  int32_t version;  // 0
+  float latitude;
+  float altitude;
+  float temperature;
+  float humidity;
+  float pressure;
+  float gravity;
+  float airDensity;
+  float speedOfSound;
+  float pelletDragLow;
+  float pelletDragHigh;
+  float pelletDragMach;
+  float pelletDragBase;
+};
+
+struct ShooterRecord {
+  int32_t size;  // 44
+  int32_t version;  // 0
+  float eyeAcross;
+  float eyeHeight;
+  float eyeDistance;
+  float aimAcross;
+  float barrelLength;
+  float secondGunLength;
+  uint16_t barrelCount;
+  uint16_t barrelInUse;
+  float muzzleAngle1;
+  float muzzleAngle2;
+};
+
+struct BarrelEntry {
+  int32_t size;  // 12
+  float lateral;
+  float vertical;
+};
+
+#pragma pack(push, 2)
+struct RoomRecord {
+  int32_t size;  // 78
+  int32_t version;  // 1
+  float simulator[3];
+  float aimAcross;
+  float aimHeight;
+  float tilt;
+  float wallHeight;
+  float lowestHeight;
+  float depthLimit;
+  float leftWall;
+  float rightWall;
+  float leftEdge;
+  float rightEdge;
+  float leftWallDepth;
+  float rightWallDepth;
+  float slopeLowerEdge;
+  float slopeLength;
+  uint16_t headsSwapped;
+};
+
+#pragma pack(pop)
+
+struct ReferencePoint {
+  float first;
+  float second;
+  int16_t kind;
+  uint16_t unused;
+};
+
+struct ServoCalibrationPoint {
+  uint16_t reference;
+  int16_t offset;
+  int16_t spotX;
+  int16_t spotY;
+};
+
+struct HeadBlock {
+  float pivot[3];
+  uint16_t imagerCentre[2];
+  int16_t laserSpot[2];
+  int16_t referenceSpots[32][2];
+  uint16_t measurements[2];
+  uint16_t imagerType;
+  uint8_t servoType[2];
+  float centreOnWall[2];
+  float laserOffset[2];
+  float cameraQuality;
+  float servoQuality[2];
+  float viewHalfWidth;
+  uint16_t quarterTurn[2];
+};
+
+#pragma pack(push, 2)
+struct SimulatorRecord {
+  int32_t size;  // 902
+  int32_t version;  // 2
+  float referenceDistance;
+  float leftDistance;
+  float rightDistance;
+  float ceilingHeight;
+  HeadBlock heads[2];
+  uint8_t unitSettings[16];
+  float imagerOffsets[2][2];
+  uint8_t imagerDefaults[2][20];
+  float laserExit[3];
+  float imager[3];
+  uint16_t referenceCount;
+  uint16_t seenCount;
+  ReferencePoint references[32];
+  uint16_t dropped;
+  uint16_t flags;
+  float markDistance;
+  uint16_t mirrorImager;
+};
+
+// The older combined record of VKEnvironment.
+struct EnvironmentRecord {
+  int32_t size;  // 994
+  float physical[12];        // physical record fields 8..52
+  float eyeDistance;         // 52
+  float eyeHeight;           // 56
+  float simulatorAcross;     // 60
+  float simulatorDistance;   // 64
+  float simulatorHeight;     // 68
+  float aimAcross;           // 72
+  float aimHeight;           // 76
+  float tilt;                // 80
+  float wallHeight;          // 84
+  float eyeAboveLowest;      // 88
+  float leftWall;            // 92
+  float rightWall;           // 96
+  float depthBehindEye;      // 100
+  float unused104[2];
+  float slopeLowerEdge;      // 112
+  float slopeLength;         // 116
+  float barrels[4][2];       // 120
+  float barrelLength;        // 152
+  float secondGunLength;     // 156
+  uint16_t barrelInUse;      // 160
+  uint16_t unused162;
+  float muzzleAngles[2];     // 164
+  float simulatorDistances[4];  // 172
+  HeadBlock heads[2];        // 188
+  float laserExit[3];        // 572
+  float imager[3];           // 584
+  uint16_t referenceCount;   // 596
+  uint16_t seenCount;        // 598
+  ReferencePoint references[32];  // 600
+  float unused984;
+  float markDistance;        // 988
+  uint16_t mirrorImager;     // 992
+};
+
+#pragma pack(pop)
+
+// A point of VKSlopingWallCalibration.
+struct SlopingWallPoint {
+  float first;
+  float second;
+  uint16_t state;
+  uint16_t unused;
+};
+
+struct CameraPoint {
+  float angle;
+  int16_t x;
+  int16_t y;
+  float u;
+  float w;
+};
+
+struct ServoPoint {
+  float angle;
+  uint16_t value;
+  uint16_t mark;
+};
+
+struct HeadGeometry {
+  uint16_t defined;
+  float panOffset;
+  float tiltOffset;
+  float centre[3];
+  float basis1[3];
+  float basis2[3];
+  float keptCentre[3];
+  float keptBasis1[3];
+  uint16_t cameraCount;
+  uint16_t panCount;
+  uint16_t tiltCount;
+  CameraPoint camera[32];
+  ServoPoint* panTable;
+  ServoPoint* tiltTable;
+  float panSlope;
+  float tiltSlope;
+  uint16_t panSteps;
+  uint16_t tiltSteps;
+  uint16_t imagerCentre[2];
+};
+
+// Out record of VKGetEnvironment: pointers to the engine's own copies.
+struct EnvironmentQuery {
+  int32_t size;  // 36 in the 32-bit library
+  uint16_t environment;
+  const PhysicalRecord* physical;
+  const SimulatorRecord* simulator;
+  const RoomRecord* room;
+  const ShooterRecord* shooter;
+  const BarrelEntry* barrels;
+  const HeadGeometry* head1;
+  const HeadGeometry* head2;
+};
+
+#define VK_CHECK_OFFSET(type, field, offset) static_assert(offsetof(type, field) == (offset), #type "." #field)
+static_assert(sizeof(GraphSetup) == 80, "GraphSetup");
+VK_CHECK_OFFSET(GraphSetup, MaxHeadAngle, 38);
+VK_CHECK_OFFSET(GraphSetup, SeparationAngle, 44);
+VK_CHECK_OFFSET(GraphSetup, LaserAdjustHalfEffectLow, 52);
+VK_CHECK_OFFSET(GraphSetup, reserved66, 66);
+VK_CHECK_OFFSET(GraphSetup, TestMode, 78);
+static_assert(sizeof(TrapDefinition) == 70, "TrapDefinition");
+VK_CHECK_OFFSET(TrapDefinition, target, 20);
+VK_CHECK_OFFSET(TrapDefinition, speedOrMeasuringDistance, 32);
+VK_CHECK_OFFSET(TrapDefinition, azimuthSpread, 48);
+VK_CHECK_OFFSET(TrapDefinition, yaw, 64);
+VK_CHECK_OFFSET(TrapDefinition, flags, 68);
+static_assert(sizeof(TrapViewRecord) == 20, "TrapViewRecord");
+static_assert(sizeof(TrapCameraRecord) == 10, "TrapCameraRecord");
+static_assert(sizeof(ClayParameters) == 72, "ClayParameters");
+VK_CHECK_OFFSET(ClayParameters, minimumDragAngle, 32);
+VK_CHECK_OFFSET(ClayParameters, liftPeak, 44);
+VK_CHECK_OFFSET(ClayParameters, rollingHeight, 68);
+static_assert(sizeof(PhysicalRecord) == 56, "PhysicalRecord");
+VK_CHECK_OFFSET(PhysicalRecord, gravity, 28);
+VK_CHECK_OFFSET(PhysicalRecord, airDensity, 32);
+VK_CHECK_OFFSET(PhysicalRecord, pelletDragBase, 52);
+static_assert(sizeof(ShooterRecord) == 44, "ShooterRecord");
+VK_CHECK_OFFSET(ShooterRecord, aimAcross, 20);
+VK_CHECK_OFFSET(ShooterRecord, barrelCount, 32);
+VK_CHECK_OFFSET(ShooterRecord, muzzleAngle1, 36);
+static_assert(sizeof(BarrelEntry) == 12, "BarrelEntry");
+static_assert(sizeof(RoomRecord) == 78, "RoomRecord");
+VK_CHECK_OFFSET(RoomRecord, wallHeight, 32);
+VK_CHECK_OFFSET(RoomRecord, leftWall, 44);
+VK_CHECK_OFFSET(RoomRecord, leftEdge, 52);
+VK_CHECK_OFFSET(RoomRecord, leftWallDepth, 60);
+VK_CHECK_OFFSET(RoomRecord, slopeLowerEdge, 68);
+VK_CHECK_OFFSET(RoomRecord, headsSwapped, 76);
+static_assert(sizeof(ReferencePoint) == 12, "ReferencePoint");
+static_assert(sizeof(ServoCalibrationPoint) == 8, "ServoCalibrationPoint");
+static_assert(sizeof(HeadBlock) == 192, "HeadBlock");
+VK_CHECK_OFFSET(HeadBlock, imagerCentre, 12);
+VK_CHECK_OFFSET(HeadBlock, laserSpot, 16);
+VK_CHECK_OFFSET(HeadBlock, referenceSpots, 20);
+VK_CHECK_OFFSET(HeadBlock, measurements, 148);
+VK_CHECK_OFFSET(HeadBlock, imagerType, 152);
+VK_CHECK_OFFSET(HeadBlock, servoType, 154);
+VK_CHECK_OFFSET(HeadBlock, centreOnWall, 156);
+VK_CHECK_OFFSET(HeadBlock, laserOffset, 164);
+VK_CHECK_OFFSET(HeadBlock, cameraQuality, 172);
+VK_CHECK_OFFSET(HeadBlock, servoQuality, 176);
+VK_CHECK_OFFSET(HeadBlock, viewHalfWidth, 184);
+VK_CHECK_OFFSET(HeadBlock, quarterTurn, 188);
+static_assert(sizeof(SimulatorRecord) == 902, "SimulatorRecord");
+VK_CHECK_OFFSET(SimulatorRecord, heads, 24);
+VK_CHECK_OFFSET(SimulatorRecord, unitSettings, 408);
+VK_CHECK_OFFSET(SimulatorRecord, imagerOffsets, 424);
+VK_CHECK_OFFSET(SimulatorRecord, imagerDefaults, 440);
+VK_CHECK_OFFSET(SimulatorRecord, laserExit, 480);
+VK_CHECK_OFFSET(SimulatorRecord, imager, 492);
+VK_CHECK_OFFSET(SimulatorRecord, referenceCount, 504);
+VK_CHECK_OFFSET(SimulatorRecord, references, 508);
+VK_CHECK_OFFSET(SimulatorRecord, dropped, 892);
+VK_CHECK_OFFSET(SimulatorRecord, flags, 894);
+VK_CHECK_OFFSET(SimulatorRecord, markDistance, 896);
+VK_CHECK_OFFSET(SimulatorRecord, mirrorImager, 900);
+static_assert(sizeof(EnvironmentRecord) == 994, "EnvironmentRecord");
+VK_CHECK_OFFSET(EnvironmentRecord, eyeDistance, 52);
+VK_CHECK_OFFSET(EnvironmentRecord, simulatorAcross, 60);
+VK_CHECK_OFFSET(EnvironmentRecord, depthBehindEye, 100);
+VK_CHECK_OFFSET(EnvironmentRecord, slopeLowerEdge, 112);
+VK_CHECK_OFFSET(EnvironmentRecord, barrels, 120);
+VK_CHECK_OFFSET(EnvironmentRecord, barrelLength, 152);
+VK_CHECK_OFFSET(EnvironmentRecord, barrelInUse, 160);
+VK_CHECK_OFFSET(EnvironmentRecord, muzzleAngles, 164);
+VK_CHECK_OFFSET(EnvironmentRecord, simulatorDistances, 172);
+VK_CHECK_OFFSET(EnvironmentRecord, heads, 188);
+VK_CHECK_OFFSET(EnvironmentRecord, laserExit, 572);
+VK_CHECK_OFFSET(EnvironmentRecord, imager, 584);
+VK_CHECK_OFFSET(EnvironmentRecord, referenceCount, 596);
+VK_CHECK_OFFSET(EnvironmentRecord, references, 600);
+VK_CHECK_OFFSET(EnvironmentRecord, markDistance, 988);
+VK_CHECK_OFFSET(EnvironmentRecord, mirrorImager, 992);
+static_assert(sizeof(SlopingWallPoint) == 12, "SlopingWallPoint");
+static_assert(sizeof(CameraPoint) == 16, "CameraPoint");
+static_assert(sizeof(ServoPoint) == 8, "ServoPoint");
+VK_CHECK_OFFSET(HeadGeometry, panOffset, 4);
+VK_CHECK_OFFSET(HeadGeometry, centre, 12);
+VK_CHECK_OFFSET(HeadGeometry, keptCentre, 48);
+VK_CHECK_OFFSET(HeadGeometry, cameraCount, 72);
+VK_CHECK_OFFSET(HeadGeometry, camera, 80);
+#if defined(_WIN32) && !defined(_WIN64)
+VK_CHECK_OFFSET(HeadGeometry, panTable, 592);
+VK_CHECK_OFFSET(HeadGeometry, panSlope, 600);
+VK_CHECK_OFFSET(HeadGeometry, imagerCentre, 612);
+static_assert(sizeof(HeadGeometry) == 616, "HeadGeometry");
+static_assert(sizeof(EnvironmentQuery) == 36, "EnvironmentQuery");
+VK_CHECK_OFFSET(EnvironmentQuery, physical, 8);
+VK_CHECK_OFFSET(EnvironmentQuery, head2, 32);
+#endif
+#undef VK_CHECK_OFFSET
+
+// The exports, as a caller declares them (stdcall, undecorated names; ordinals in VKGraph.def).
+extern "C" {
+uint32_t VKAPI VKVersion();
+uint16_t VKAPI VKInit();
+uint16_t VKAPI VKClose();
+uint16_t VKAPI VKGetSetup(GraphSetup* setup);
+uint16_t VKAPI VKWriteSetup(GraphSetup* setup);
+uint16_t VKAPI VKSetup(GraphSetup* setup);
+uint16_t VKAPI VKGetPath(char* buffer, int32_t size);
+uint16_t VKAPI VKDefineTrap(const TrapDefinition* definition);
+uint16_t VKAPI VKFreeTrap(uint32_t trap);
+uint16_t VKAPI VKSetTrapView(uint32_t trap, const TrapViewRecord* view);
+uint16_t VKAPI VKSetTrapCameraPosition(uint32_t trap, const TrapCameraRecord* camera);
+uint16_t VKAPI VKSetPhysical(const PhysicalRecord* physical);
+uint16_t VKAPI VKSetSimulator(SimulatorRecord* simulator, const ServoCalibrationPoint* points);
+uint16_t VKAPI VKSetRoom(const RoomRecord* room);
+uint16_t VKAPI VKSetShooter(const ShooterRecord* shooter, const BarrelEntry* barrels);
+uint16_t VKAPI VKEnvironment(const EnvironmentRecord* environment, const ServoCalibrationPoint* points);
+uint16_t VKAPI VKGetEnvironment(EnvironmentQuery* query);
+uint16_t VKAPI VKSlopingWallCalibration(SlopingWallPoint* points, uint16_t count, float height);
+}

@@ -1,0 +1,198 @@
+// The one engine state of the process: settings, environment, heads, traps and the parts that
+// later subsystems add. Created zeroed when the library loads; VKInit and VKClose bring it up
+// and down.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+#include "vec3.h"
+#include "vkgraph.h"
+
+namespace vk::engine {
+
+// Environment word bits.
+enum : uint16_t {
+  kEnvPhysical = 0x01,
+  kEnvSimulator = 0x02,
+  kEnvRoom = 0x04,
+  kEnvShooter = 0x08,
+  kEnvComplete = 0x0F,
+};
+
+// Row flags of the trap table.
+enum : uint16_t {
+  kRowAngle = 0x0001,
+  kRowRolling = 0x0002,
+  kRowPoint = 0x0004,
+  kRowGamePath = 0x0008,
+  kRowDefined = 0x0010,
+  kRowCalibrated = 0x0020,
+  kRowLaunched = 0x0040,
+  kRowViewSet = 0x0080,
+  kRowShotHeld = 0x0100,
+  kRowFallingBird = 0x0200,
+  kRowBusy = 0x0400,
+};
+
+struct FlightSample {
+  float x, y, z;
+  float vx, vy, vz;
+  float length;      // 3D path length so far
+  float horizontal;  // length of the path's ground projection so far
+};
+
+struct FlightSegment {
+  std::vector<FlightSample> samples;  // capacity = samples.size()
+  uint32_t steps = 0;  // the step count the interval was chosen for
+  uint32_t count = 0;  // samples in use
+  float endTime = 0;
+  float interval = 0;
+  int32_t sceneObject = 0;
+};
+
+// The clay model as a trap row keeps it.
+struct ClayModel {
+  ClayParameters clay{};  // minimum-drag angle kept as sin(-angle); lift angles negated, radians
+  Vec3 axis;              // disc axis N
+  float windInput[2] = {0, 0};
+  Vec3 wind;              // W
+  float roughness = 0;    // z0
+  float profileNormaliser = 0;  // ln(reference height / z0)
+  float rollingDeceleration = 0;
+};
+
+// The fall of a hit game bird (segment 1): where it starts and its drag.
+struct FallingBird {
+  Vec3 start, startVelocity;
+  float drag = 0, area = 0, mass = 0;
+  Vec3 landing, landingVelocity;
+  float landingTime = 0;
+};
+
+struct TrapView {
+  Vec3 position;
+  Vec3 back, right, up;
+  float t1 = 0, t2 = 0, t3 = 0;
+};
+
+struct TrapState {
+  Vec3 P, T, D, S, U;
+  float distance = 0;
+  float measuringDistance = 0, measuredHeight = 0, lowestHeight = 0, highestHeight = 0;
+  float azimuthSpread = 0;
+  float discTilt = 0;  // radians, stored negated
+  float launchSpeed = 0;
+  float elevation = 0, lowestElevation = 0, highestElevation = 0;
+  ClayModel model;
+  uint16_t laserHead = 0;
+  uint16_t motionHead = 0;
+  FlightSegment segments[2];
+  FallingBird fall;
+  TrapView view;
+  float cameraTime = 0;
+  uint16_t flags = 0;
+};
+
+// The current camera of the views (its eye and unit vectors).
+struct CameraView {
+  Vec3 eye;
+  Vec3 back{0, -1, 0};
+  Vec3 right{1, 0, 0};
+  Vec3 up{0, 0, 1};
+};
+
+// Room values derived by the room set-up.
+struct RoomGeometry {
+  Vec3 right{1, 0, 0}, up{0, 1, 0}, back{0, 0, 1};  // the unit's axes in room coordinates
+  float slopeY0 = 0;  // lower edge of the sloping part on the front wall
+  float slopeZ = 0;   // its depth along the ceiling
+  Vec3 slopeNormal;
+  float halfEffect[3] = {0, 0, 0};
+  float halfEffectSquared[3] = {0, 0, 0};
+  float overlapAngle = 0, overlapAngleSquared = 0;
+};
+
+// Per head, beside its exported HeadGeometry.
+struct HeadState {
+  HeadGeometry geometry{};
+  std::vector<ServoPoint> tables[2];  // pan, tilt
+  Vec3 position;                      // pivot in room coordinates
+  float plane[3] = {0, 0, 0};         // -S.right, -S.up, -S.back
+  int16_t panLimit = 0, tiltHigh = 0, tiltLow = 0;
+  uint32_t lastLaserWord = 0;
+  float angleCorrection[2] = {0, 0};
+};
+
+struct ServoState {
+  int16_t kept[4] = {0, 0, 0, 0};
+  int16_t adjust[4] = {0, 0, 0, 0};
+  int16_t effective[4] = {0, 0, 0, 0};
+  bool offsetsKnown = false;
+  bool offsetsPending = false;
+  bool smoothing = false;
+  uint16_t dropped = 0;
+  bool tableFault = false;
+  bool orderFault = false;
+  bool calibrationPass1 = false;  // the camera fit's first pass takes the head block's centre
+  Vec3 imagerOffset;              // Qr
+};
+
+struct Environment {
+  uint16_t word = 0;
+  PhysicalRecord physical{};
+  alignas(4) SimulatorRecord simulator{};  // packed records: keep their floats aligned here
+  alignas(4) RoomRecord room{};
+  ShooterRecord shooter{};
+  BarrelEntry barrels[4]{};
+  float shooterRatio = 0;  // (aim across - eye across) / eye distance
+  RoomGeometry geometry;
+};
+
+// What the set-up code needs to know of the simulator link.
+struct LinkStatus {
+  bool open = false;
+  bool newerProtocol = false;
+  bool headPresent[2] = {false, false};
+  uint16_t detectedImager[2] = {0, 0};  // 0: none reported
+};
+
+struct EngineState {
+  EnginePlatform* platform = nullptr;
+  uint32_t version = 0;
+  bool vista = false;
+  bool initialised = false;
+  bool detaching = false;
+  bool settingsRead = false;
+  bool registryOpen = false;
+  bool timerRequested = false;
+
+  GraphSetup setup{};
+  float smoothingFactor = 0;
+  bool compileAndExecute = false;
+  bool softwareRender = false;
+  bool automaticSoftwareRender = false;
+  bool rendererForcedMode = false;  // set by the renderer once it chose a mode for the process
+  uint32_t softwareRenderMode = 0;  // from the registry
+
+  std::unique_ptr<uint8_t[]> worldBuffer;
+  std::string fileName;  // filled by BuildFileName
+
+  Environment env;
+  HeadState heads[2];
+  ServoState servo;
+  CameraView camera;
+  LinkStatus link;
+  std::vector<TrapState> traps;
+  uint16_t detailError = 0;
+};
+
+// The process's engine state.
+EngineState& TheEngine();
+
+constexpr size_t kWorldBufferSize = 197900;
+
+}  // namespace vk::engine

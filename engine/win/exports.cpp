@@ -1,0 +1,74 @@
+// VKGraph's exports: each checks what it is given through the core and returns its number.
+#include <windows.h>
+
+#include "environment.h"
+#include "setup.h"
+#include "traps.h"
+#include "vkgraph.h"
+#include "win_platform.h"
+
+using namespace vk::engine;
+
+namespace {
+HMODULE g_module = nullptr;
+}  // namespace
+
+extern "C" {
+
+uint32_t VKAPI VKVersion() { return ModuleFileVersion(g_module); }
+uint16_t VKAPI VKInit() { return EngineInit(TheEngine()); }
+uint16_t VKAPI VKClose() { return EngineClose(TheEngine()); }
+uint16_t VKAPI VKGetSetup(GraphSetup* setup) { return GetSetup(TheEngine(), setup); }
+uint16_t VKAPI VKWriteSetup(GraphSetup* setup) { return WriteSetup(TheEngine(), setup); }
+uint16_t VKAPI VKSetup(GraphSetup* setup) { return WriteSetup(TheEngine(), setup); }
+
+uint16_t VKAPI VKGetPath(char* buffer, int32_t size) {
+  auto count = static_cast<uint16_t>(size);
+  if (buffer != nullptr && count > 0) GetModuleFileNameA(g_module, buffer, count);
+  return 0;
+}
+
+uint16_t VKAPI VKDefineTrap(const TrapDefinition* definition) { return DefineTrap(TheEngine(), definition); }
+uint16_t VKAPI VKFreeTrap(uint32_t trap) { return FreeTrap(TheEngine(), trap); }
+uint16_t VKAPI VKSetTrapView(uint32_t trap, const TrapViewRecord* view) {
+  return SetTrapView(TheEngine(), trap, view);
+}
+uint16_t VKAPI VKSetTrapCameraPosition(uint32_t trap, const TrapCameraRecord* camera) {
+  return SetTrapCameraPosition(TheEngine(), trap, camera);
+}
+
+uint16_t VKAPI VKSetPhysical(const PhysicalRecord* physical) { return SetPhysical(TheEngine(), physical); }
+uint16_t VKAPI VKSetSimulator(SimulatorRecord* simulator, const ServoCalibrationPoint* points) {
+  return SetSimulator(TheEngine(), simulator, points);
+}
+uint16_t VKAPI VKSetRoom(const RoomRecord* room) { return SetRoom(TheEngine(), room); }
+uint16_t VKAPI VKSetShooter(const ShooterRecord* shooter, const BarrelEntry* barrels) {
+  return SetShooter(TheEngine(), shooter, barrels);
+}
+uint16_t VKAPI VKEnvironment(const EnvironmentRecord* environment, const ServoCalibrationPoint* points) {
+  return SetEnvironment(TheEngine(), environment, points);
+}
+uint16_t VKAPI VKGetEnvironment(EnvironmentQuery* query) { return GetEnvironment(TheEngine(), query); }
+uint16_t VKAPI VKSlopingWallCalibration(SlopingWallPoint* points, uint16_t count, float height) {
+  return SlopingWallCalibration(TheEngine(), points, count, height);
+}
+
+}  // extern "C"
+
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+  static WinPlatform* platform = nullptr;
+  EngineState& state = TheEngine();
+  switch (reason) {
+    case DLL_PROCESS_ATTACH:
+      g_module = module;
+      platform = new WinPlatform(module);
+      state.platform = platform;
+      return EngineInit(state) == 0;
+    case DLL_PROCESS_DETACH:
+      state.detaching = true;
+      EngineClose(state);
+      return TRUE;
+    default:
+      return TRUE;
+  }
+}
