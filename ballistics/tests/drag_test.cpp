@@ -1,0 +1,1 @@
+#include "ballistics/tests/fixtures.h"
