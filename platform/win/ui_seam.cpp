@@ -132,8 +132,22 @@ INT_PTR RunModalPropertySheet(PROPSHEETHEADERW* header) {
     std::wstring caption = TextOf(h);
     VkUiRequest r{VkUiModalPropertySheet, header->hwndParent, L"", caption.c_str(), 0, h, 0};
     int answer = hook(&r);
-    // A sheet that the hook left open is closed with its answer, as by the button.
-    if (PropSheet_GetCurrentPageHwnd(h)) PropSheet_PressButton(h, answer == IDOK ? PSBTN_OK : PSBTN_CANCEL);
+    // A sheet that the hook left open is closed with its answer, as by the button (which the
+    // sheet posts to itself).
+    if (PropSheet_GetCurrentPageHwnd(h)) {
+        PropSheet_PressButton(h, answer == IDOK ? PSBTN_OK : PSBTN_CANCEL);
+        MSG msg;
+        for (int i = 0; i < 1000 && PropSheet_GetCurrentPageHwnd(h) && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                break;
+            }
+            if (!PropSheet_IsDialogMessage(h, &msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
+    }
     INT_PTR result = PropSheet_GetCurrentPageHwnd(h) ? 0 : SendMessageW(h, PSM_GETRESULT, 0, 0);
     DestroyWindow(h);
     return result;
