@@ -1,0 +1,15 @@
+#pragma once
+#define IDD_TRANSLATE 100
+#define IDM_TRANSLATE 101
+#define IDC_LABEL 1001
+#define IDC_BUTTON 1002
+#define IDC_EDIT 1003
+#define IDC_PLAIN 1004
+#define IDC_TILDE 1005
+#define IDC_NOTNUMBER 1006
+#define IDC_OCTAL 1007
+#define IDC_TABS 1008
+#define IDM_FIRST 2001
+#define IDM_GRAYED 2002
+#define IDM_CHECKED 2003
+#define IDM_KEEP 2004
