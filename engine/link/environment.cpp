@@ -94,7 +94,10 @@ uint16_t SetRoom(EngineState& state, const RoomRecord* record) {
   std::feclearexcept(FE_ALL_EXCEPT);
   RoomGeometry& g = state.env.geometry;
   Vec3 S = FromArray(r.simulator);
-  g.back = Normalise(S - Vec3{r.aimAcross, r.aimHeight, 0});
+  Vec3 toUnit = S - Vec3{r.aimAcross, r.aimHeight, 0};
+  // A unit standing on its own aim point has no direction.
+  if (Length(toUnit) == 0.0f) return vk::kBadEnvironmentData;
+  g.back = Normalise(toUnit);
   g.right = Normalise(Cross(kAxisY, g.back));
   if (r.headsSwapped != 0) g.right = -g.right;
   g.back = RotateAboutAxis(g.right, g.back, -r.tilt * kDegree);
