@@ -1,0 +1,55 @@
+// The hub's small HTTP side: request heads, files from "Public", the WebSocket upgrade.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace hub {
+
+// Largest request head the hub collects; a longer one ends the connection.
+constexpr size_t kMaxRequestHead = 4096;
+
+struct HttpRequest {
+    std::string method;
+    std::string target;
+    std::string version;
+    std::vector<std::pair<std::string, std::string>> headers;  // names as sent, values trimmed
+    // First header of that name, compared without regard to case; null when absent.
+    const std::string* Header(std::string_view name) const;
+};
+
+// Parses a complete head (request line and header lines, CR LF or LF). False when the request
+// line is not "METHOD TARGET VERSION".
+bool ParseRequestHead(std::string_view head, HttpRequest* out);
+// Index just after the blank line that ends a head ("\r\n\r\n" or "\n\n"), or 0 while incomplete.
+size_t FindHeadEnd(std::string_view bytes);
+
+enum PathResult { kPathOk, kPathForbidden };
+// Maps a request target to a file below the public folder ("/" separators, UTF-8). Query and
+// fragment are dropped, %-escapes decoded; anything that could name a file elsewhere ("..",
+// encoded separators, backslashes, drive letters, control characters, empty segments) is
+// forbidden. "/" and folder paths ending in "/" name their "index.html".
+PathResult MapPublicPath(std::string_view target, std::string* relative);
+
+const char* ContentTypeFor(std::string_view fileName);
+const char* StatusText(int status);
+// "HTTP/1.1 ..." with Content-Type and Content-Length, ended by the blank line.
+std::string ResponseHead(int status, const char* contentType, uint64_t length);
+// A complete answer whose body is "<h1>" status text "</h1>\r\n".
+std::string ErrorResponse(int status);
+
+// True when the header value lists the token (comma-separated, without regard to case).
+bool HeaderHasToken(std::string_view value, std::string_view token);
+// A page may open a WebSocket when it sends no Origin (not a browser) or comes from this host:
+// localhost, a loopback address, or the host the request was sent to.
+bool OriginAllowed(const std::string* origin, const std::string* host);
+
+enum UpgradeCheck { kNoUpgrade, kUpgradeAccepted, kUpgradeBadRequest, kUpgradeForbidden };
+// A request with Sec-WebSocket-Key asks for WebSocket; it is accepted only with a valid key,
+// Upgrade: websocket, Connection: Upgrade, version 13 and an allowed Origin.
+UpgradeCheck CheckUpgrade(const HttpRequest& request);
+std::string UpgradeResponse(std::string_view key);
+
+}  // namespace hub
