@@ -2,6 +2,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "heads.h"
@@ -11,11 +12,18 @@ namespace vk::engine {
 
 namespace {
 
-bool Finite(const float* values, size_t count) {
-  for (size_t i = 0; i < count; ++i)
-    if (!std::isfinite(values[i])) return false;
+// The reals of a record from one offset up to another; NaN passes every range check, and quiet
+// NaNs raise no floating-point fault, so they are looked for.
+template <typename Record>
+bool Finite(const Record& r, size_t from, size_t to) {
+  for (size_t at = from; at + sizeof(float) <= to; at += sizeof(float)) {
+    float v;
+    std::memcpy(&v, reinterpret_cast<const char*>(&r) + at, sizeof v);
+    if (!std::isfinite(v)) return false;
+  }
   return true;
 }
+
 
 // True when no floating-point fault was raised since the last clear.
 bool NoFault() { return std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID) == 0; }
@@ -49,7 +57,8 @@ uint16_t SetPhysical(EngineState& state, const PhysicalRecord* record) {
     double e = p.humidity / 100.0 * 6.1078 * std::pow(10.0, 7.5 * t / (t + 237.3));
     p.airDensity = static_cast<float>((p.pressure - e) / (2.8705 * T) + e / (4.61495 * T));
   }
-  if (!NoFault() || !Finite(&p.latitude, 12)) return vk::kBadEnvironmentData;
+  if (!NoFault() || !Finite(p, offsetof(PhysicalRecord, latitude), sizeof(PhysicalRecord)))
+    return vk::kBadEnvironmentData;
   state.env.word |= kEnvPhysical;
   return 0;
 }
@@ -69,9 +78,11 @@ uint16_t SetShooter(EngineState& state, const ShooterRecord* record, const Barre
   state.env.shooterRatio = (s.aimAcross - s.eyeAcross) / s.eyeDistance;
   if (s.barrelInUse > 0) --s.barrelInUse;
   if (s.barrelInUse >= s.barrelCount) return vk::kBarrelNumberIsInvalid;
-  bool finite = Finite(&s.eyeAcross, 6) && std::isfinite(s.muzzleAngle1) && std::isfinite(s.muzzleAngle2) &&
+  bool finite = Finite(s, offsetof(ShooterRecord, eyeAcross), offsetof(ShooterRecord, barrelCount)) &&
+                std::isfinite(s.muzzleAngle1) && std::isfinite(s.muzzleAngle2) &&
                 std::isfinite(state.env.shooterRatio);
-  for (int i = 0; i < s.barrelCount; ++i) finite = finite && Finite(&state.env.barrels[i].lateral, 2);
+  for (int i = 0; i < s.barrelCount; ++i)
+    finite = finite && Finite(state.env.barrels[i], offsetof(BarrelEntry, lateral), sizeof(BarrelEntry));
   if (!NoFault() || !finite) return vk::kBadEnvironmentData;
   state.env.word |= kEnvShooter;
   return 0;
@@ -83,7 +94,8 @@ uint16_t SetRoom(EngineState& state, const RoomRecord* record) {
   RoomRecord& r = state.env.room;
   r = *record;
   state.env.word &= static_cast<uint16_t>(~kEnvRoom);
-  if (!Finite(r.simulator, 17)) return vk::kBadEnvironmentData;
+  if (!Finite(r, offsetof(RoomRecord, simulator), offsetof(RoomRecord, headsSwapped)))
+    return vk::kBadEnvironmentData;
 
   bool leftOk = r.leftEdge <= r.leftWall && (r.leftWallDepth == 0 || std::fabs(r.leftEdge - r.leftWall) <= 1e-5f);
   bool rightOk =
@@ -187,9 +199,13 @@ uint16_t SetSimulator(EngineState& state, SimulatorRecord* record, const ServoCa
   servo.dropped = 0;
   servo.tableFault = false;
   bool calibration = sim.referenceCount != 0;
-  bool floatsOk = Finite(&sim.referenceDistance, 4) && Finite(sim.laserExit, 6) && std::isfinite(sim.markDistance);
-  for (const ReferencePoint& p : sim.references) floatsOk = floatsOk && std::isfinite(p.first) && std::isfinite(p.second);
-  for (const HeadBlock& b : sim.heads) floatsOk = floatsOk && Finite(b.pivot, 3) && std::isfinite(b.viewHalfWidth);
+  bool floatsOk = Finite(sim, offsetof(SimulatorRecord, referenceDistance), offsetof(SimulatorRecord, heads)) &&
+                  Finite(sim, offsetof(SimulatorRecord, laserExit), offsetof(SimulatorRecord, referenceCount)) &&
+                  std::isfinite(sim.markDistance);
+  for (const ReferencePoint& p : sim.references)
+    floatsOk = floatsOk && std::isfinite(p.first) && std::isfinite(p.second);
+  for (const HeadBlock& b : sim.heads)
+    floatsOk = floatsOk && Finite(b, 0, offsetof(HeadBlock, imagerCentre)) && std::isfinite(b.viewHalfWidth);
   uint16_t error = floatsOk ? 0 : vk::kBadEnvironmentData;
 
   std::feclearexcept(FE_ALL_EXCEPT);
@@ -263,7 +279,8 @@ uint16_t SetSimulator(EngineState& state, SimulatorRecord* record, const ServoCa
   }
   if (error == 0 && state.link.open) {
     for (int h = 0; h < 2; ++h)
-      if (state.link.headPresent[h] && !state.heads[h].geometry.defined) error = vk::kMissingCalibrationDataForRequiredHead;
+      if (state.link.headPresent[h] && !state.heads[h].geometry.defined)
+        error = vk::kMissingCalibrationDataForRequiredHead;
   }
   if (error == 0 && !NoFault()) error = vk::kBadEnvironmentData;
 

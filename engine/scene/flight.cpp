@@ -2,6 +2,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace vk::engine {
@@ -79,9 +80,11 @@ bool Landed(const TrapState& row, const FlightSample& s, bool strict) {
 }  // namespace
 
 uint16_t SetTrapParameters(TrapState& row, const ClayParameters& clay) {
-  const float* values = &clay.mass;
-  for (int i = 0; i < 18; ++i)
-    if (!std::isfinite(values[i])) return vk::kInvalidClayPhysicalData;
+  float values[18];
+  static_assert(sizeof values == sizeof(ClayParameters), "eighteen reals");
+  std::memcpy(values, &clay, sizeof values);
+  for (float v : values)
+    if (!std::isfinite(v)) return vk::kInvalidClayPhysicalData;
   if (!(clay.mass > 0 && clay.faceArea > 0 && clay.edgeArea > 0 && clay.dragTop > 0 && clay.dragBottom > 0 &&
         clay.dragMinimum > 0 && clay.topCurveShape > 1 && clay.bottomCurveShape > 1))
     return vk::kInvalidClayPhysicalData;

@@ -1,16 +1,21 @@
 #include "traps.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <new>
 
 namespace vk::engine {
 
 namespace {
 
+// Every real field (position to yaw): NaN would slip through each of the range checks below.
 bool AllFinite(const TrapDefinition& d) {
-  const float* values = d.position;
-  for (int i = 0; i < 15; ++i)
-    if (!std::isfinite(values[i])) return false;
+  float values[15];
+  static_assert(sizeof values == offsetof(TrapDefinition, flags) - offsetof(TrapDefinition, position), "fields");
+  std::memcpy(values, reinterpret_cast<const char*>(&d) + offsetof(TrapDefinition, position), sizeof values);
+  for (float v : values)
+    if (!std::isfinite(v)) return false;
   return true;
 }
 

@@ -251,6 +251,32 @@ TEST(Simulator, UnusedAndReversedHeads) {
   EXPECT_EQ(state.env.word, kEnvSimulator);
 }
 
+TEST(Simulator, WhatTheOpenLinkReports) {
+  struct Case {
+    const char* name;
+    bool newer;
+    uint8_t servoType;
+    bool head2Present, head2Used;
+    uint16_t error;
+  } cases[] = {{"newer unit, reversed servo", true, 1, false, true, vk::kBadServoTypeForV4Simulator},
+               {"older unit, reversed servo", false, 1, false, true, 0},
+               {"present head without calibration", false, 0, true, false, vk::kMissingCalibrationDataForRequiredHead},
+               {"present head with calibration", false, 0, true, true, 0}};
+  for (const Case& c : cases) {
+    EngineState state;
+    state.setup = DefaultSetup();
+    state.link.open = true;
+    state.link.newerProtocol = c.newer;
+    state.link.headPresent[0] = true;
+    state.link.headPresent[1] = c.head2Present;
+    SimulatorRecord sim = NominalSimulator();
+    sim.heads[0].servoType[1] = c.servoType;
+    if (!c.head2Used) sim.heads[1].measurements[0] = sim.heads[1].measurements[1] = 0;
+    EXPECT_EQ(SetSimulator(state, &sim, nullptr), c.error) << c.name;
+    EXPECT_EQ((state.env.word & kEnvSimulator) != 0, c.error == 0) << c.name;
+  }
+}
+
 TEST(Simulator, SpecialRecordsAndTypes) {
   EngineState state;
   state.setup = DefaultSetup();
