@@ -110,6 +110,17 @@ TEST_F(RoomGeometryTest, LinesOfSightMeetEachSurface) {
   }
 }
 
+TEST_F(RoomGeometryTest, ParallelLinesNeverMeetAPlane) {
+  // Below the ceiling and level: (H - y) / 0 is infinite, not a point.
+  Vec3 p;
+  EXPECT_EQ(ProjectToRoom(state, {0, 1, 2}, {1, 0, 0}, kSurfaceCeiling, &p), vk::kOutOfSimulatorOrRoomRange);
+  EXPECT_EQ(ProjectToRoom(state, {0, 1, -1}, {1, 0, 0}, kSurfaceFront, &p), vk::kOutOfSimulatorOrRoomRange);
+  EXPECT_EQ(ProjectToRoom(state, {-2, 1, 2}, {0, 1, 0}, kSurfaceLeft, &p), vk::kOutOfSimulatorOrRoomRange);
+  EXPECT_EQ(ProjectToRoom(state, {0, 1, 2}, {0, 1, 0}, 4, &p), vk::kWallTypeIsInvalid);
+  ASSERT_EQ(ProjectToRoom(state, {0, 1, 2}, {1, 0, 0}, kSurfaceRight, &p), 0);
+  ExpectPoint(p, 2, 1, 2, "right wall");
+}
+
 TEST_F(RoomGeometryTest, SlopingPartTakesWhatLiesBehindIt) {
   RoomRecord r = PlainRoom();
   r.slopeLowerEdge = 2.4f;
