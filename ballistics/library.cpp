@@ -2,6 +2,7 @@
 
 #include "ballistics/fp_status.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -14,7 +15,7 @@ constexpr size_t kHeadStampBytes = 527;
 constexpr uint16_t kFlightNeeds = kLocationValid | kMeteorologyValid | kRifleValid | kSightsValid | kBulletValid |
                                   kCalculationValid;  // 0x009F
 constexpr uint16_t kCoppockNeeds = kRifleValid | kBulletValid | kCaseValid;                 // 0x0034
-constexpr uint16_t kBurnNeeds = kRifleValid | kBulletValid | kCaseValid | kPowderValid;     // 0x0076
+constexpr uint16_t kBurnNeeds = kMeteorologyValid | kRifleValid | kBulletValid | kCaseValid | kPowderValid;  // 0x0076
 constexpr unsigned kGeometryOptions = kOptionLift | kOptionYawDrag | kOptionMagnus | kOptionGeometryDrag;
 
 template <class R>
@@ -382,7 +383,14 @@ int Library::BaseStamp(BaseStampHeader* r) {
     std::lock_guard<std::mutex> lock(dataLock_);
     ClearHeadStamp();
     if (r->lines == -1) return kOk;
-    // Rendering a stamp belongs to the cartridge view, which this build leaves out.
+    if (r->lines == 0) {
+        // No lines: a flat head.
+        std::fill(headStamp_.begin(), headStamp_.end(), 0);
+        stampHeld_ = true;
+        return kOk;
+    }
+    // Rendering text and pictures into a stamp belongs to the cartridge view, which this build
+    // leaves out.
     return kNoViewOrBadCaseTable;
 }
 
