@@ -1,6 +1,7 @@
 #include "ballistics/exterior.h"
 
 #include "ballistics/fp_status.h"
+#include "ballistics/step_error.h"
 
 #include <algorithm>
 #include <climits>
@@ -65,13 +66,6 @@ Rates Combine(const Rates& a, float ka, const Rates& b, float kb, const Rates& c
     return r;
 }
 
-// Relative difference of a third- and a fourth-order rate; the sum of magnitudes (with a
-// floor) keeps it bounded where a rate passes through zero.
-float StepErrorRatio(float a, float b) {
-    const float d = std::fabs(a - b);
-    if (d == 0.0f) return 0.0f;
-    return 2.0f * d / std::max(std::fabs(a) + std::fabs(b), 1e-30f);
-}
 
 struct SightGeometry {
     Vec3 bore;   // b

@@ -1,6 +1,7 @@
 #include "ballistics/interior.h"
 
 #include "ballistics/fp_status.h"
+#include "ballistics/step_error.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,11 +30,6 @@ constexpr float kPeakPressureResolution = 3447.3787f;  // Pa (half a psi)
 // More states than this means the steps collapsed; the run ends as still in the barrel.
 constexpr size_t kMostBurnStates = 400000;
 
-float StepErrorRatio(float a, float b) {
-    const float d = std::fabs(a - b);
-    if (d == 0.0f) return 0.0f;
-    return 2.0f * d / std::max(std::fabs(a) + std::fabs(b), 1e-30f);
-}
 
 // Per material: volume, axial inertia and first moment per unit density.
 struct Material {

@@ -1,4 +1,5 @@
 #include "ballistics/exterior.h"
+#include "ballistics/step_error.h"
 #include "ballistics/tests/fixtures.h"
 #include "ballistics/tests/point_mass.h"
 
@@ -6,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 using namespace trajex;
 using namespace trajex::testing;
@@ -354,4 +356,46 @@ TEST(SpinDamping, InterpolatesAndExtrapolates) {
     } cases[] = {{0.0f, 0.015f}, {0.25f, 0.01375f}, {1.0f, 0.0101f}, {1.3f, 0.00915f}, {5.0f, 0.0052f},
                  {6.0f, 0.0048f}};
     for (const Case& c : cases) EXPECT_NEAR(SpinDampingAt(c.mach), c.want, 1e-6) << c.mach;
+}
+
+TEST(StepError, RatioIsBoundedWhereRatesPassThroughZero) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float a, b, want;
+    } cases[] = {
+        {1.0f, 1.0f, 0.0f},
+        {0.0f, 0.0f, 0.0f},
+        {1.0f, 1.1f, 0.2f / 2.1f},
+        {-1.0f, -1.1f, 0.2f / 2.1f},  // a signed sum would make this negative and never limit the step
+        {1.0f, -1.0f, 2.0f},          // a signed sum would divide by zero here
+        {1e-3f, -3e-3f, 2.0f},
+        {0.0f, 1e-20f, 2.0f},
+        {0.0f, 1e-38f, 0.0f},  // below the floor: negligible
+    };
+    for (const Case& c : cases) {
+        const float r = StepErrorRatio(c.a, c.b);
+        EXPECT_NEAR(r, c.want, 1e-6f) << c.a << " " << c.b;
+        EXPECT_NE(r, inf);
+    }
+}
+
+TEST(Flight, SteepShotsThroughTheApexStayAccurate) {
+    // Fired steeply uphill the vertical speed passes through zero at the apex, where the step
+    // control must still hold. The bullet at the range must lie on its line of fire's plane and
+    // match the reference flown along the same inclined bore.
+    const reference::DragTable table = reference::ReadDragTable(DragTablePath(), "G7");
+    Flight f(Bullet());
+    for (float incline : {30.0f, 60.0f, 85.0f}) {
+        ShotQuery q = Query(600.0f);
+        q.inclination = incline;
+        const ShotResult r = f.Shoot(q);
+        reference::Shot shot;
+        shot.muzzleVelocity = 790.0;
+        shot.bc = 0.243;
+        shot.elevation = incline * kPi / 180.0;
+        const reference::Impact want = reference::Fly(table, reference::Conditions{}, shot, 600.0);
+        EXPECT_NEAR(r.position[0], want.x, 0.002 * 600) << incline;
+        EXPECT_NEAR(r.position[1], want.y, 0.002 * 600) << incline;
+        EXPECT_NEAR(r.time, want.time, 0.002 * want.time) << incline;
+    }
 }
