@@ -16,18 +16,19 @@ void Prepare(Library& lib) {
     lib.ZeroShot(&q, &r);
 }
 
+void Shoot(Library& lib, float range) {
+    ShotQuery q = Query(range);
+    ShotResult r = Result();
+    benchmark::DoNotOptimize(lib.Shot(&q, &r));
+    benchmark::DoNotOptimize(r.offsetV);
+}
+
 // A range table: results every 10 m from the muzzle to 1000 m (100 shots).
 void BM_RangeTableTo1000mEvery10m(benchmark::State& state) {
     Library lib;
     Prepare(lib);
-    for (auto _ : state) {
-        for (int range = 10; range <= 1000; range += 10) {
-            ShotQuery q = Query(static_cast<float>(range));
-            ShotResult r = Result();
-            benchmark::DoNotOptimize(lib.Shot(&q, &r));
-            benchmark::DoNotOptimize(r.offsetV);
-        }
-    }
+    for (auto _ : state)
+        for (int range = 10; range <= 1000; range += 10) Shoot(lib, static_cast<float>(range));
 }
 BENCHMARK(BM_RangeTableTo1000mEvery10m)->Unit(benchmark::kMicrosecond);
 
@@ -35,12 +36,7 @@ BENCHMARK(BM_RangeTableTo1000mEvery10m)->Unit(benchmark::kMicrosecond);
 void BM_ShotTo1000m(benchmark::State& state) {
     Library lib;
     Prepare(lib);
-    for (auto _ : state) {
-        ShotQuery q = Query(1000.0f);
-        ShotResult r = Result();
-        benchmark::DoNotOptimize(lib.Shot(&q, &r));
-        benchmark::DoNotOptimize(r.offsetV);
-    }
+    for (auto _ : state) Shoot(lib, 1000.0f);
 }
 BENCHMARK(BM_ShotTo1000m)->Unit(benchmark::kMicrosecond);
 
