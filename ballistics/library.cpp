@@ -31,6 +31,14 @@ int CheckRecord(const R* r, int32_t version) {
     if (int e = CheckSize(r)) return e;
     return CheckVersion(r, version);
 }
+// Two records: both sizes, then both versions.
+template <class A, class B>
+int CheckRecords(const A* a, int32_t versionA, const B* b, int32_t versionB) {
+    if (int e = CheckSize(a)) return e;
+    if (int e = CheckSize(b)) return e;
+    if (int e = CheckVersion(a, versionA)) return e;
+    return CheckVersion(b, versionB);
+}
 
 }  // namespace
 
@@ -189,14 +197,17 @@ int Library::SetCalculation(CalculationData* r) {
     return kOk;
 }
 
+void Library::UpdateMassDistribution() {
+    if (Has(kMassDistributionCurrent)) return;
+    mass_ = ComputeMassDistribution(bullet_);
+    valid_ |= kMassDistributionCurrent;
+}
+
 int Library::PrepareFlight(FlightInputs& in) {
     const unsigned options = calculation_.options;
     float xcg = 0.0f;
     if (options & kGeometryOptions) {
-        if (!Has(kMassDistributionCurrent)) {
-            mass_ = ComputeMassDistribution(bullet_);
-            valid_ |= kMassDistributionCurrent;
-        }
+        UpdateMassDistribution();
         in.axialInertia = mass_.axialInertia;
         xcg = mass_.centreOfGravity;
     } else {
@@ -218,42 +229,27 @@ int Library::PrepareFlight(FlightInputs& in) {
     return kOk;
 }
 
-int Library::ZeroShot(ShotQuery* q, ShotResult* r) {
-    if (int e = CheckSize(q)) return e;
-    if (int e = CheckSize(r)) return e;
-    if (int e = CheckVersion(q, 3)) return e;
-    if (int e = CheckVersion(r, 4)) return e;
-    if (!initialised_ || !Has(kFlightNeeds)) return kRecordNotSet;
-    query_ = *q;
-    FlightInputs in;
-    if (int e = PrepareFlight(in)) return e;
-    ShotResult work = result_;
-    work.size = sizeof(ShotResult);
-    work.version = 4;
-    const char* where = nullptr;
-    const int e = ComputeZero(in, query_, work, zero_, counter_, &where);
-    if (e) {
-        if (where) Trace(where);
-        return e;
-    }
-    result_ = work;
-    *r = result_;
-    return kOk;
-}
+int Library::ZeroShot(ShotQuery* q, ShotResult* r) { return Fly(q, r, true); }
 
-int Library::Shot(ShotQuery* q, ShotResult* r) {
-    if (int e = CheckSize(q)) return e;
-    if (int e = CheckSize(r)) return e;
-    if (int e = CheckVersion(q, 3)) return e;
-    if (int e = CheckVersion(r, 4)) return e;
+int Library::Shot(ShotQuery* q, ShotResult* r) { return Fly(q, r, false); }
+
+int Library::Fly(ShotQuery* q, ShotResult* r, bool zeroing) {
+    if (int e = CheckRecords(q, 3, r, 4)) return e;
     if (!initialised_ || !Has(kFlightNeeds)) return kRecordNotSet;
     query_ = *q;
-    std::memcpy(&result_, r, 8);
+    // A zero keeps the last shot's angles and position; a shot takes the caller's header.
+    if (zeroing) {
+        result_.size = sizeof(ShotResult);
+        result_.version = 4;
+    } else {
+        std::memcpy(&result_, r, 8);
+    }
     FlightInputs in;
     if (int e = PrepareFlight(in)) return e;
     ShotResult work = result_;
     const char* where = nullptr;
-    const int e = ComputeShot(in, query_, zero_, work, counter_, &where);
+    const int e = zeroing ? ComputeZero(in, query_, work, zero_, counter_, &where)
+                          : ComputeShot(in, query_, zero_, work, counter_, &where);
     if (e) {
         if (where) Trace(where);
         return e;
@@ -276,10 +272,7 @@ int Library::AdjustSights(SightAdjustment* r) {
 }
 
 int Library::Coppock(CoppockData* d, CoppockResult* r) {
-    if (int e = CheckSize(d)) return e;
-    if (int e = CheckSize(r)) return e;
-    if (int e = CheckVersion(d, 0)) return e;
-    if (int e = CheckVersion(r, 0)) return e;
+    if (int e = CheckRecords(d, 0, r, 0)) return e;
     if (!initialised_ || !Has(kCoppockNeeds)) return kRecordNotSet;
     coppock_ = *d;
     std::memcpy(&coppockResult_, r, 8);
@@ -293,10 +286,7 @@ int Library::Coppock(CoppockData* d, CoppockResult* r) {
 
 int Library::PrepareBurn(BurnInputs& in) {
     ClearFpStatus();
-    if (!Has(kMassDistributionCurrent)) {
-        mass_ = ComputeMassDistribution(bullet_);
-        valid_ |= kMassDistributionCurrent;
-    }
+    UpdateMassDistribution();
     if (int e = CheckBulletInCase(bullet_, case_, SeatingOf(bullet_, case_))) return e;
     if (FpFaulted()) return kFloatingPointFault;
     in.bullet = &bullet_;
@@ -329,10 +319,7 @@ int Library::BurnData(BurnSampleRequest* r, BurnSample* samples) {
 }
 
 int Library::CheckPowder(PowderCheck* c, BurnResult* r) {
-    if (int e = CheckSize(c)) return e;
-    if (int e = CheckSize(r)) return e;
-    if (int e = CheckVersion(c, 1)) return e;
-    if (int e = CheckVersion(r, 0)) return e;
+    if (int e = CheckRecords(c, 1, r, 0)) return e;
     if (!initialised_ || !Has(kBurnNeeds)) return kRecordNotSet;
     valid_ &= ~kBurnHistoryValid;
     check_ = *c;

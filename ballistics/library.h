@@ -54,7 +54,9 @@ public:
 private:
     bool Has(uint16_t bits) const { return (valid_ & bits) == bits; }
     void Trace(const char* message);
+    void UpdateMassDistribution();
     int PrepareFlight(FlightInputs& in);
+    int Fly(ShotQuery* query, ShotResult* result, bool zeroing);
     int PrepareBurn(BurnInputs& in);
     void ClearHeadStamp() { stampHeld_ = false; }
 
