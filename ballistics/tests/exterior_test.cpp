@@ -37,13 +37,13 @@ struct Flight {
 };
 
 // Stated tolerances against the double-precision reference. The library integrates in single
-// precision with a relative step tolerance of 1e-3, and its speed of sound uses a heat
-// capacity ratio 0.07 % different from the textbook 1.4: together they stay well inside these.
+// precision with a relative step tolerance of 1e-3, and its speed of sound is 0.07 % off the
+// textbook one (its gas constants differ); the deviations seen are a third of these or less.
 struct Tolerance {
-    double dropRelative = 0.003, dropAbsolute = 0.002;    // 0.3 % + 2 mm
-    double driftRelative = 0.01, driftAbsolute = 0.001;   // 1 % + 1 mm
-    double speedRelative = 0.002;                         // 0.2 %
-    double timeRelative = 0.002;                          // 0.2 %
+    double dropRelative = 0.001, dropAbsolute = 0.002;    // 0.1 % + 2 mm
+    double driftRelative = 0.003, driftAbsolute = 0.001;  // 0.3 % + 1 mm
+    double speedRelative = 0.001;                         // 0.1 %
+    double timeRelative = 0.001;                          // 0.1 %
 };
 
 struct ReferenceCase {
@@ -172,6 +172,19 @@ TEST(Zeroing, SightAdjustmentMovesTheZeroByItsClicks) {
     EXPECT_NEAR(r.offsetH, -0.03, 0.001);
     EXPECT_EQ(r.clicks2, 20);
     EXPECT_EQ(r.clicks1, -3);
+}
+
+TEST(Zeroing, ClicksSetInTheQueryMoveTheImpact) {
+    Flight f(Bullet(), 0, Sights(0.05f));
+    f.Zero(Query(100.0f));
+    // Five clicks up on the vertical axis raise the impact at 100 m by about 5 cm; the answered
+    // clicks are those that bring it back, counted from the current setting.
+    ShotQuery q = Query(100.0f);
+    q.clicks2 = 5;
+    const ShotResult r = f.Shoot(q);
+    EXPECT_NEAR(r.offsetV, -0.05, 0.001);
+    EXPECT_EQ(r.clicks2, -5);
+    EXPECT_EQ(r.clicks1, 0);
 }
 
 TEST(Flight, MeasuredSpeedDownrangeIsMetThere) {
