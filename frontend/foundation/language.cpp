@@ -33,3 +33,8 @@ CString MessageFileForLanguage(const CString& installFolder, const CString& lang
     }
     return installFolder + L"Messages\\vkeng.cmf";
 }
+
+CString UserLanguageToLoad(const CString& userLanguage, const CString& current) {
+    if (!IsPlainLanguageCode(userLanguage) || userLanguage.CompareNoCase(current) == 0) return CString();
+    return userLanguage;
+}

@@ -16,6 +16,11 @@ CString LanguageFromCommandLine(const wchar_t* commandLine, const CString& curre
 
 bool IsPlainLanguageCode(const CString& language);
 
+// The setting "UserLanguage" read after start-up: the language to load instead of the current
+// one, or an empty text when there is none (empty, the same language in any case, or not a
+// plain code).
+CString UserLanguageToLoad(const CString& userLanguage, const CString& current);
+
 // The install folder's "Messages\vk<language>.cmf" when the language is plain and that file
 // exists, else "Messages\vkeng.cmf". The folder ends with a path separator.
 CString MessageFileForLanguage(const CString& installFolder, const CString& language,

@@ -47,6 +47,23 @@ TEST(Language, PlainCodesAreLettersDigitsDashAndUnderscore) {
     for (const Case& c : cases) EXPECT_EQ(IsPlainLanguageCode(c.code), c.plain) << CString(c.code).ToUtf8();
 }
 
+TEST(Language, UserLanguageIsLoadedOnlyWhenPlainAndDifferent) {
+    struct Case {
+        const wchar_t* user;
+        const wchar_t* current;
+        const wchar_t* load;
+    };
+    const Case cases[] = {
+        {L"ger", L"eng", L"ger"},
+        {L"ENG", L"eng", L""},   // the same, in any case
+        {L"", L"eng", L""},
+        {L"..\\..\\Windows\\x", L"eng", L""},
+        {L"\\\\server\\share\\m", L"eng", L""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UserLanguageToLoad(c.user, c.current).ToStdWString(), c.load) << CString(c.user).ToUtf8();
+}
+
 TEST(Language, MessageFileFallsBackToEnglish) {
     std::vector<std::wstring> asked;
     auto exists = [&](const CString& p) {

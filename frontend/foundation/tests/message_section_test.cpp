@@ -101,6 +101,14 @@ TEST(MessageSection, RootSectionFallsBackToTheEnglishFile) {
         EXPECT_TRUE(LoadRootMessageSection(L".\\", language)) << CString(language).ToUtf8();
         EXPECT_EQ(W(RootMessageSection.GetText(1)), L"Velkora");
     }
+    // The settings' language: a path is never adopted, another plain code is.
+    CString current = L"eng";
+    EXPECT_FALSE(ApplyUserLanguage(L".\\", L"..\\..\\x", current));
+    EXPECT_EQ(current.ToStdWString(), L"eng");
+    EXPECT_FALSE(ApplyUserLanguage(L".\\", L"ENG", current));
+    EXPECT_TRUE(ApplyUserLanguage(L".\\", L"ger", current));  // no German file: the English one
+    EXPECT_EQ(current.ToStdWString(), L"ger");
+    EXPECT_EQ(W(RootMessageSection.GetText(1)), L"Velkora");
 }
 
 TEST(MessageSection, DialogTabAndMenuPlaceholdersAreReplaced) {

@@ -252,3 +252,11 @@ bool LoadRootMessageSection(const CString& installFolder, const CString& languag
     });
     return RootMessageSection.LoadUtf8(path, L"Velkora", TEXTOR_SHOW_LOAD_ERRORS);
 }
+
+bool ApplyUserLanguage(const CString& installFolder, const CString& userLanguage, CString& currentLanguage) {
+    CString language = UserLanguageToLoad(userLanguage, currentLanguage);
+    if (language.IsEmpty()) return false;
+    if (!LoadRootMessageSection(installFolder, language)) return false;
+    currentLanguage = language;
+    return true;
+}

@@ -85,3 +85,9 @@ extern CMessageSection RootMessageSection;
 // English file when that language has none, or when it is not a plain code). False when
 // nothing could be loaded.
 bool LoadRootMessageSection(const CString& installFolder, const CString& language);
+
+// After the settings are read: when "UserLanguage" names another plain language, the root
+// section is loaded again in it, and on success it becomes the current language. A failed
+// load leaves the root section empty (every load frees the section first). True when a load
+// was made and succeeded.
+bool ApplyUserLanguage(const CString& installFolder, const CString& userLanguage, CString& currentLanguage);
