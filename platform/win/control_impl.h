@@ -26,56 +26,9 @@
 #include "platform/win/window.h"
 #include "platform/win/window_impl.h"
 
-// One static record per control class.
-struct CControlClassRecord {
-    WNDCLASSEXW wc;
-    LPCWSTR baseClassName;  // class to superclass, or null
-    WNDPROC defaultProc;    // gets the messages the control does not handle
-    LPCWSTR cursor;
-    BOOL systemCursor;
-    ATOM atom;
-    wchar_t generatedName[16];
-
-    ATOM Register() {
-        vk::win::LockModule();
-        ATOM result = RegisterLocked();
-        vk::win::UnlockModule();
-        return result;
-    }
-
-private:
-    ATOM RegisterLocked() {
-        if (atom) return atom;
-        HINSTANCE instance = CWindow::InstanceOfThisModule();
-        if (baseClassName) {
-            WNDCLASSEXW base{};
-            base.cbSize = sizeof(base);
-            if (!::GetClassInfoExW(nullptr, baseClassName, &base) && !::GetClassInfoExW(instance, baseClassName, &base))
-                return 0;
-            defaultProc = base.lpfnWndProc;
-            WNDPROC own = wc.lpfnWndProc;
-            LPCWSTR name = wc.lpszClassName;
-            wc = base;
-            wc.cbSize = sizeof(wc);
-            wc.lpfnWndProc = own;
-            wc.lpszClassName = name;
-        } else {
-            wc.hCursor = ::LoadCursorW(systemCursor ? nullptr : instance, cursor);
-            defaultProc = ::DefWindowProcW;
-        }
-        wc.style |= CS_GLOBALCLASS;
-        wc.hInstance = instance;
-        if (!wc.lpszClassName) {
-            wsprintfW(generatedName, L"WTL:%8.8X", static_cast<unsigned>(reinterpret_cast<UINT_PTR>(this)));
-            wc.lpszClassName = generatedName;
-        }
-        WNDCLASSEXW existing{};
-        existing.cbSize = sizeof(existing);
-        atom = static_cast<ATOM>(::GetClassInfoExW(instance, wc.lpszClassName, &existing));
-        if (!atom) atom = ::RegisterClassExW(&wc);
-        return atom;
-    }
-};
+// One static record per control class: the window-class description, the class to superclass
+// (none for the program's controls), the procedure for unhandled messages, the cursor, the atom.
+using CControlClassRecord = CWndClassInfo;
 
 namespace vk::win {
 // Control objects whose handlers are running on this thread (control_impl.cpp).
@@ -96,7 +49,7 @@ public:
 
 template <class T>
 LRESULT CALLBACK CWindowsControlImpl(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    WNDPROC unhandled = T::GetControlClass().defaultProc;
+    WNDPROC unhandled = T::GetControlClass().pWndProc;
     if (!unhandled) unhandled = ::DefWindowProcW;
     T* object = reinterpret_cast<T*>(::GetWindowLongPtrW(hWnd, GWLP_USERDATA));
     if (!object) {
@@ -130,4 +83,4 @@ LRESULT CALLBACK CWindowsControlImpl(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM
             nullptr, nullptr, MAKEINTRESOURCEW(32512) /* the arrow */, TRUE, 0, L""};                                                \
         return record;                                                                                 \
     }                                                                                                  \
-    static ATOM RegisterControlClass() { return GetControlClass().Register(); }
+    static ATOM RegisterControlClass() { return GetControlClass().Register(nullptr, true); }

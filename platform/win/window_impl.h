@@ -47,45 +47,47 @@ struct CWndClassInfo {
     wchar_t m_szAutoName[16];
 
     // Registers once (under the module lock); later calls return the stored atom. A class of the
-    // same name that already exists for this instance is taken as it is.
-    ATOM Register(WNDPROC* superProc) {
+    // same name that already exists for this instance is taken as it is. A global class
+    // (CS_GLOBALCLASS) can be named by dialog templates of any module.
+    ATOM Register(WNDPROC* superProc, bool global = false) {
         vk::win::LockModule();
-        if (!m_atom) {
-            if (m_lpszOrigName) {
-                WNDCLASSEXW orig{};
-                orig.cbSize = sizeof(orig);
-                if (!::GetClassInfoExW(nullptr, m_lpszOrigName, &orig) &&
-                    !::GetClassInfoExW(CWindow::InstanceOfThisModule(), m_lpszOrigName, &orig)) {
-                    vk::win::UnlockModule();
-                    return 0;
-                }
-                pWndProc = orig.lpfnWndProc;
-                WNDPROC own = m_wc.lpfnWndProc;
-                LPCWSTR name = m_wc.lpszClassName;
-                m_wc = orig;
-                m_wc.cbSize = sizeof(m_wc);
-                m_wc.lpfnWndProc = own;
-                m_wc.lpszClassName = name;
-            } else {
-                pWndProc = ::DefWindowProcW;
-                if (m_lpszCursorID)
-                    m_wc.hCursor = ::LoadCursorW(m_bSystemCursor ? nullptr : CWindow::InstanceOfThisModule(), m_lpszCursorID);
-            }
-            m_wc.hInstance = CWindow::InstanceOfThisModule();
-            m_wc.style &= ~CS_GLOBALCLASS;  // local to this module; controls ask for global themselves
-            if (!m_wc.lpszClassName) {
-                wsprintfW(m_szAutoName, L"VK:%8.8X", static_cast<unsigned>(reinterpret_cast<UINT_PTR>(this)));
-                m_wc.lpszClassName = m_szAutoName;
-            }
-            WNDCLASSEXW existing{};
-            existing.cbSize = sizeof(existing);
-            m_atom = static_cast<ATOM>(::GetClassInfoExW(m_wc.hInstance, m_wc.lpszClassName, &existing));
-            if (!m_atom) m_atom = ::RegisterClassExW(&m_wc);
-        }
+        ATOM atom = RegisterLocked(global);
         if (superProc) *superProc = pWndProc;
-        ATOM atom = m_atom;
         vk::win::UnlockModule();
         return atom;
+    }
+
+private:
+    ATOM RegisterLocked(bool global) {
+        if (m_atom) return m_atom;
+        HINSTANCE instance = CWindow::InstanceOfThisModule();
+        if (m_lpszOrigName) {
+            WNDCLASSEXW orig{};
+            orig.cbSize = sizeof(orig);
+            if (!::GetClassInfoExW(nullptr, m_lpszOrigName, &orig) && !::GetClassInfoExW(instance, m_lpszOrigName, &orig))
+                return 0;
+            pWndProc = orig.lpfnWndProc;
+            WNDPROC own = m_wc.lpfnWndProc;
+            LPCWSTR name = m_wc.lpszClassName;
+            m_wc = orig;
+            m_wc.cbSize = sizeof(m_wc);
+            m_wc.lpfnWndProc = own;
+            m_wc.lpszClassName = name;
+        } else {
+            pWndProc = ::DefWindowProcW;
+            if (m_lpszCursorID) m_wc.hCursor = ::LoadCursorW(m_bSystemCursor ? nullptr : instance, m_lpszCursorID);
+        }
+        m_wc.hInstance = instance;
+        m_wc.style = global ? (m_wc.style | CS_GLOBALCLASS) : (m_wc.style & ~CS_GLOBALCLASS);
+        if (!m_wc.lpszClassName) {
+            wsprintfW(m_szAutoName, global ? L"WTL:%8.8X" : L"VK:%8.8X", static_cast<unsigned>(reinterpret_cast<UINT_PTR>(this)));
+            m_wc.lpszClassName = m_szAutoName;
+        }
+        WNDCLASSEXW existing{};
+        existing.cbSize = sizeof(existing);
+        m_atom = static_cast<ATOM>(::GetClassInfoExW(instance, m_wc.lpszClassName, &existing));
+        if (!m_atom) m_atom = ::RegisterClassExW(&m_wc);
+        return m_atom;
     }
 };
 

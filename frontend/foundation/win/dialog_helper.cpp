@@ -5,6 +5,7 @@
 
 #include "foundation/win/message_section.h"
 #include "platform/ui_seam.h"
+#include "platform/win/window.h"
 
 namespace {
 
@@ -23,17 +24,7 @@ void SetImperialMeasuresSource(ImperialMeasuresSource source) { g_imperialSource
 
 CDialogHelper::CDialogHelper(HWND window) : m_window(window), m_imperial(ReadImperial()) {}
 
-CString CDialogHelper::GetItemText(int id) const {
-    HWND h = Item(id);
-    if (!h) return CString();
-    CString s;
-    int n = ::GetWindowTextLengthW(h);
-    if (n > 0) {
-        int got = ::GetWindowTextW(h, s.GetBuffer(n), n + 1);
-        s.ReleaseBuffer(got > 0 ? got : 0);
-    }
-    return s;
-}
+CString CDialogHelper::GetItemText(int id) const { return CWindow(Item(id)).GetWindowText(); }
 
 double CDialogHelper::GetItemDouble(int id) const { return std::wcstod(GetItemText(id).GetString(), nullptr); }
 
