@@ -431,6 +431,9 @@ TEST(HubServer, HostilePeersLeaveTheOthersServed) {
     for (int round = 0; round < 100; ++round) {
         TestClient c;
         ASSERT_TRUE(c.Connect(hub.Port()));
+        // Commands still queued when their connection goes: answered into nothing, never
+        // registered for a connection that is gone.
+        if (round % 3 == 0) c.Send("[\"info\"][\"gmsensors\",null][\"targetended\",null]");
         if (round % 3 == 1) c.Send("[\"info\"");
         if (round % 3 == 2) c.Send("[\"addsensor\",{\"type\":2}]");
     }
