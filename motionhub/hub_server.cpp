@@ -45,9 +45,13 @@ bool CRovAzovezServer::Listen() {
     }
     wakeAddress_.ip = 0x7F000001;
     wakeAddress_.port = hubnet::LocalPort(wake_);
-    stopped_.store(false);
-    thread_ = std::thread([this] { Run(); });
     return true;
+}
+
+void CRovAzovezServer::Start() {
+    std::lock_guard<std::mutex> stopLock(stopMutex_);
+    if (thread_.joinable() || stopped_.load() || listen_ == hubnet::kInvalidSocket) return;
+    thread_ = std::thread([this] { Run(); });
 }
 
 uint16_t CRovAzovezServer::GetDiscoveryPort() const {

@@ -38,8 +38,11 @@ public:
     };
 
     // Null when another hub serves the port (marker present and the port answers) or the port
-    // cannot be bound.
+    // cannot be bound. The port listens at once (clients wait in its backlog); they are served
+    // once Start has run, so that commands and window are in place before the first message.
     static std::unique_ptr<CRovAzovezServer> Create(const Options& options);
+    // Starts the server thread. Once.
+    void Start();
     ~CRovAzovezServer() override;
 
     CommandEntry* RegisterCommand(CSimpleCommandHandler* handler, const wchar_t* name, int id, int flags);

@@ -171,6 +171,7 @@ bool RunningHub::Start(const std::string& publicFolder) {
     if (!server) return false;
     agent.RegisterCommands(server.get());
     agent.StartThread();
+    server->Start();
     return true;
 }
 

@@ -303,6 +303,25 @@ TEST(HubServer, SingleInstanceByMarkerAndProbe) {
     EXPECT_FALSE(CRovAzovezServer::Create(o));
 }
 
+TEST(HubServer, ClientsEarlierThanStartWaitForTheCommands) {
+    CRovAzovezServer::Options o;
+    o.port = 0;
+    o.discoveryPort = 0;
+    o.bindAddress = "127.0.0.1";
+    auto server = CRovAzovezServer::Create(o);
+    ASSERT_TRUE(server);
+    TestClient early;
+    ASSERT_TRUE(early.Connect(server->GetPort()));  // waits in the listening socket's backlog
+    ASSERT_TRUE(early.Send("[\"info\"]"));
+    CRovAzovezAgent agent;
+    agent.RegisterCommands(server.get());
+    agent.StartThread();
+    server->Start();
+    EXPECT_TRUE(early.ReadUntil("{\"name\":\"info\",\"info\":{\"name\":\"\"}}\n"));  // not "?"
+    server->Stop();
+    agent.StopThread();
+}
+
 TEST(HubServer, StopJoinsTheThreadAndClosesEveryClient) {
     RunningHub hub;
     ASSERT_TRUE(hub.Start());

@@ -149,6 +149,7 @@ int Serve(const std::string& kind, const std::string& portFile) {
         if (!server) return 1;
         agent.RegisterCommands(server.get());
         agent.StartThread();
+        server->Start();
         port = server->GetPort();
     } else {
         listener = hubnet::TcpListen(0, "127.0.0.1", 64);

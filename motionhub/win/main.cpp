@@ -53,11 +53,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (dnssd.RegisterService(HubServiceType(command.suffix).ToUtf8(), server->GetPort(), "Velkora gun motion service") != 0)
         vk::ui::ShowMessageBoxW(nullptr, L"Failed to register VKMotion service with Bonjour", L"VKMotion", MB_OK | MB_ICONWARNING);
 
+    // Commands and window are in place before the first client is read.
     agent.RegisterCommands(server.get());
     agent.StartThread();
-
     CMainDlg window(&agent, command.suffix);
     server->SetWindow(&window);
+    server->Start();
     const INT_PTR result = window.DoModal(GetActiveWindow());
 
     // The server thread ends first, then the agent's; nothing is closed under a running thread.

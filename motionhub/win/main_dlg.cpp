@@ -48,6 +48,7 @@ void CMainDlg::OnInitDialog(HWND hwnd) {
     SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)));
     SendDlgItemMessageW(hwnd, IDC_LOG, EM_LIMITTEXT, 0, 0);
     ShowCounts();
+    if (closeRequested_.load()) PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
 }
 
 static INT_PTR CALLBACK AboutProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
@@ -100,4 +101,7 @@ void CMainDlg::ShowSensorCount(int count) {
     Post(WM_SHOW_COUNTS, 0);
 }
 
-void CMainDlg::RequestClose() { Post(WM_COMMAND, IDCANCEL); }
+void CMainDlg::RequestClose() {
+    closeRequested_.store(true);
+    Post(WM_COMMAND, IDCANCEL);
+}

@@ -34,4 +34,5 @@ private:
     std::atomic<HWND> hwnd_{nullptr};
     std::atomic<int> connections_{0};
     std::atomic<int> sensors_{0};
+    std::atomic<bool> closeRequested_{false};  // "shutdown" may come before the window exists
 };
