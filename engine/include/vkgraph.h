@@ -532,6 +532,93 @@ struct EnvironmentQuery {
   const HeadGeometry* head2;
 };
 
+// Shots: the record of one shot at a trap's clay (208 bytes, or 248 with the extended fields).
+// Reals little-endian IEEE singles; positions and directions in the scene frame, angles in
+// degrees.
+enum : uint16_t {
+  kShotAimAtClay = 0x0001,
+  kShotJudgeAtTrigger = 0x0002,
+  kShotMeasureGunLine = 0x0004,
+  kShotFixedVertical = 0x0008,
+  kShotHorizontalView = 0x0010,
+  kShotGivenDirection = 0x0020,
+  kShotCentred = 0x0040,
+  kShotResultValid = 0x8000,
+};
+
+struct ShotRecord {
+  uint32_t size;  // 208 or 248
+  float shotTime;
+  int16_t spotX;  // -1: no spot
+  int16_t spotY;
+  float muzzleVelocity;
+  float patternDistance[2];
+  float patternDiameter[2];
+  float coreFraction;
+  float pelletCount;
+  float loadMass;
+  float pelletRadius;
+  float strikeEnergyFactor;
+  float verticalAngleRange;
+  float impactElevation;
+  uint16_t options;
+  uint16_t barrel;
+  float gunDirection[3];
+  float shotDirection[3];
+  float clayAtTrigger[3];
+  float clayAtImpact[3];
+  float patternCentre[3];
+  float patternRadius;
+  float patternOffset;
+  float rangeAtTrigger;
+  float rangeAtImpact;
+  float motion[2];
+  float faceFactor;
+  float strikes;
+  float missAngle;
+  float missDistance;
+  float leadAngle;
+  float lineAngle;
+  float leadDistance;
+  float lineDistance;
+  uint16_t broken;
+  uint16_t inPattern;
+  uint16_t motionClass;
+  uint16_t obscured;
+  float clayTilt;
+  float clayHeading;
+  float shotTilt;
+  float shotHeading;
+  float flightTime;
+  // The extended record only.
+  float impactLateral;
+  float viewDistance;
+  uint8_t reserved[32];
+};
+constexpr uint32_t kShotRecordBasicSize = 208;
+constexpr uint32_t kShotRecordExtendedSize = 248;
+
+// Laser adjust entry flags.
+enum : uint16_t {
+  kAdjustPositionInSteps = 0x0001,
+  kAdjustCorrectionInSteps = 0x0002,
+  kAdjustAddToExisting = 0x0004,
+};
+constexpr uint16_t kAdjustRemove = 0xFFFF;
+
+// One point of a head's laser adjust table, as VKSetLaserAdjust and VKGetLaserAdjust take it.
+struct LaserAdjustEntry {
+  uint32_t size;  // 36 (required of the first entry of an array)
+  float position[2];
+  uint16_t surface;
+  uint16_t flags;
+  float correction[2];
+  uint16_t strength;  // class 0..2; kAdjustRemove
+  uint16_t status;
+  int16_t result[2];  // pan, tilt servo steps
+  uint32_t unused;
+};
+
 #define VK_CHECK_OFFSET(type, field, offset) static_assert(offsetof(type, field) == (offset), #type "." #field)
 static_assert(sizeof(GraphSetup) == 80, "GraphSetup");
 VK_CHECK_OFFSET(GraphSetup, MaxHeadAngle, 38);
@@ -629,6 +716,32 @@ static_assert(sizeof(EnvironmentQuery) == 36, "EnvironmentQuery");
 VK_CHECK_OFFSET(EnvironmentQuery, physical, 8);
 VK_CHECK_OFFSET(EnvironmentQuery, head2, 32);
 #endif
+static_assert(sizeof(ShotRecord) == 248, "ShotRecord");
+VK_CHECK_OFFSET(ShotRecord, spotY, 10);
+VK_CHECK_OFFSET(ShotRecord, patternDiameter, 24);
+VK_CHECK_OFFSET(ShotRecord, impactElevation, 56);
+VK_CHECK_OFFSET(ShotRecord, options, 60);
+VK_CHECK_OFFSET(ShotRecord, barrel, 62);
+VK_CHECK_OFFSET(ShotRecord, gunDirection, 64);
+VK_CHECK_OFFSET(ShotRecord, patternCentre, 112);
+VK_CHECK_OFFSET(ShotRecord, patternRadius, 124);
+VK_CHECK_OFFSET(ShotRecord, motion, 140);
+VK_CHECK_OFFSET(ShotRecord, missAngle, 156);
+VK_CHECK_OFFSET(ShotRecord, lineDistance, 176);
+VK_CHECK_OFFSET(ShotRecord, broken, 180);
+VK_CHECK_OFFSET(ShotRecord, obscured, 186);
+VK_CHECK_OFFSET(ShotRecord, clayTilt, 188);
+VK_CHECK_OFFSET(ShotRecord, flightTime, 204);
+VK_CHECK_OFFSET(ShotRecord, impactLateral, 208);
+VK_CHECK_OFFSET(ShotRecord, viewDistance, 212);
+VK_CHECK_OFFSET(ShotRecord, reserved, 216);
+static_assert(sizeof(LaserAdjustEntry) == 36, "LaserAdjustEntry");
+VK_CHECK_OFFSET(LaserAdjustEntry, surface, 12);
+VK_CHECK_OFFSET(LaserAdjustEntry, flags, 14);
+VK_CHECK_OFFSET(LaserAdjustEntry, correction, 16);
+VK_CHECK_OFFSET(LaserAdjustEntry, strength, 24);
+VK_CHECK_OFFSET(LaserAdjustEntry, status, 26);
+VK_CHECK_OFFSET(LaserAdjustEntry, result, 28);
 #undef VK_CHECK_OFFSET
 
 // The exports, as a caller declares them (stdcall, undecorated names; ordinals in VKGraph.def).
@@ -651,4 +764,12 @@ uint16_t VKAPI VKSetShooter(const ShooterRecord* shooter, const BarrelEntry* bar
 uint16_t VKAPI VKEnvironment(const EnvironmentRecord* environment, const ServoCalibrationPoint* points);
 uint16_t VKAPI VKGetEnvironment(EnvironmentQuery* query);
 uint16_t VKAPI VKSlopingWallCalibration(SlopingWallPoint* points, uint16_t count, float height);
+// Shots, laser adjust and trap calibration.
+uint16_t VKAPI VKShot(uint32_t trap, ShotRecord* record);
+uint16_t VKAPI VKCalibrateTrap(uint32_t trap, const ClayParameters* clay);
+uint16_t VKAPI VKSetLaserAdjust(uint16_t head, LaserAdjustEntry* entries, uint32_t count, int16_t replace,
+                                uint32_t* failures);
+uint16_t VKAPI VKGetLaserAdjust(uint16_t head, LaserAdjustEntry* entry);
+uint16_t VKAPI VKClearLaserAdjust();
+uint16_t VKAPI VKCalibrateServo(uint32_t unused);
 }

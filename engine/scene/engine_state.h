@@ -3,8 +3,10 @@
 // and down.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,35 @@ struct TrapView {
   float t1 = 0, t2 = 0, t3 = 0;
 };
 
+// A direction basis and its plane terms: view coordinates of v are (right . v + plane[1],
+// up . v + plane[2], e . v + plane[0]).
+struct SightBasis {
+  Vec3 e, right, up;
+  float plane[3] = {0, 0, 0};  // -E . e, -E . right, -E . up
+};
+
+// The last shot of a trap: its directions, the charge's path table and the results.
+struct ShotState {
+  Vec3 gunDirection, shotDirection;
+  float muzzleVelocity = 0;
+  float dragBase = 0;               // k0, 1/m
+  std::vector<FlightSample> path;   // rows at equal time steps; capacity = path.size()
+  uint32_t lastRow = 0;
+  float timeStep = 0;
+  float pathLength = 0, horizontalRange = 0;  // at the closest approach
+  float displayEndTime = 0, displayEndRange = 0;
+  bool fallingAtImpact = false;
+  ShotRecord lastShot{};
+  int32_t drawnShot = 0, drawnSight = 0;
+  SightBasis sight;  // the evaluation's last view basis
+};
+
+// What the shot evaluation needs of a game path's game data.
+struct GameTarget {
+  float radius = 0;       // m
+  float breakEnergy = 0;  // J
+};
+
 struct TrapState {
   Vec3 P, T, D, S, U;
   float distance = 0;
@@ -95,6 +126,8 @@ struct TrapState {
   TrapView view;
   float cameraTime = 0;
   uint16_t flags = 0;
+  ShotState shot;
+  GameTarget game;
 };
 
 // The current camera of the views (its eye and unit vectors).
@@ -160,6 +193,48 @@ struct LinkStatus {
   uint16_t detectedImager[2] = {0, 0};  // 0: none reported
 };
 
+// One point of a head's laser adjust table.
+struct LaserAdjustPoint {
+  int16_t key[2];         // servo position (pan, tilt)
+  int16_t correction[2];  // servo steps to add
+  uint16_t strength;      // class 0..2
+};
+using LaserAdjustTable = std::vector<LaserAdjustPoint>;
+
+// The two heads' laser adjust tables. The laser positioning reads them from any thread (the
+// motion thread too) through a snapshot; an update builds a whole new table and publishes it,
+// so no reader ever sees a table half-changed. The guard is a leaf lock: nothing else is taken
+// while it is held.
+class LaserAdjustTables {
+ public:
+  std::shared_ptr<const LaserAdjustTable> Snapshot(int head) const {
+    std::lock_guard<std::mutex> hold(guard_);
+    return tables_[head];
+  }
+  void Publish(int head, std::shared_ptr<const LaserAdjustTable> table) {
+    std::lock_guard<std::mutex> hold(guard_);
+    tables_[head].swap(table);
+  }  // the old table is released outside the guard, by its last reader
+  // Held by an update from its first read of a table to its publication.
+  std::mutex& UpdateLock() { return update_; }
+
+ private:
+  mutable std::mutex guard_;
+  std::mutex update_;
+  std::shared_ptr<const LaserAdjustTable> tables_[2];
+};
+
+// What the shot evaluation reads of a head's motion state, from any thread: the head state
+// flags and the head angles kept with a fixed servo word (flag kHeadFixedServo). The motion
+// code writes the angles before it sets the flag.
+struct HeadMotionState {
+  std::atomic<uint32_t> flags{0};
+  std::atomic<uint64_t> fixedAngles{0};  // pan (low word) and tilt (high word), as floats
+};
+constexpr uint32_t kHeadFixedServo = 0x100000;
+
+class SceneFaces;
+
 struct EngineState {
   EnginePlatform* platform = nullptr;
   uint32_t version = 0;
@@ -188,6 +263,13 @@ struct EngineState {
   LinkStatus link;
   std::vector<TrapState> traps;
   uint16_t detailError = 0;
+
+  // Serialises shot evaluations (created by EngineInit, freed by EngineClose).
+  std::unique_ptr<EngineLock> shotLock;
+  LaserAdjustTables laserAdjust;
+  HeadMotionState motion[2];
+  const SceneFaces* faces = nullptr;  // the scene's solid faces, when a scene is loaded
+  std::atomic<uint16_t> worldError{0};  // the scene's last error number (any thread may record one)
 };
 
 // The process's engine state.

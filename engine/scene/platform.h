@@ -4,9 +4,28 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace vk::engine {
+
+// One of the engine's locks (usable with std::lock_guard).
+class EngineLock {
+ public:
+  virtual ~EngineLock() = default;
+  virtual void lock() = 0;
+  virtual void unlock() = 0;
+};
+
+class StdEngineLock final : public EngineLock {
+ public:
+  void lock() override { mutex_.lock(); }
+  void unlock() override { mutex_.unlock(); }
+
+ private:
+  std::mutex mutex_;
+};
 
 class EnginePlatform {
  public:
@@ -24,6 +43,8 @@ class EnginePlatform {
   virtual void ReleaseTimerResolution() = 0;
   // The library file's version: (minor x 100 + build) | (major << 16), 0 when unknown.
   virtual uint32_t LibraryVersion() = 0;
+  // A new lock; null when the system has none to give.
+  virtual std::unique_ptr<EngineLock> CreateLock() { return std::make_unique<StdEngineLock>(); }
 };
 
 // A platform with no settings file and no registry: the defaults of a fresh installation.

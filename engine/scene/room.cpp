@@ -374,9 +374,4 @@ float DefaultServoValue(const EngineState& state, int head, int axis, int16_t of
   return table[i - 1].angle + (table[i].angle - table[i - 1].angle) * (target - v0) / (v1 - v0);
 }
 
-void LookUpLaserAdjust(const EngineState&, int, const int16_t*, float correction[2]) {
-  // No adjust points are held yet: no correction.
-  correction[0] = correction[1] = 0;
-}
-
 }  // namespace vk::engine

@@ -109,6 +109,8 @@ uint16_t EngineInit(EngineState& state) {
 
   state.worldBuffer.reset(new (std::nothrow) uint8_t[kWorldBufferSize]);
   if (!state.worldBuffer) return vk::kInsufficientMemory;
+  state.shotLock = os.CreateLock();
+  if (!state.shotLock) return vk::kInsufficientMemory;
   state.env.physical = PhysicalRecord{};
   state.env.simulator = SimulatorRecord{};
   state.env.shooter = ShooterRecord{};
@@ -144,6 +146,8 @@ uint16_t EngineClose(EngineState& state) {
   state.traps.clear();
   state.traps.shrink_to_fit();
   state.worldBuffer.reset();
+  state.shotLock.reset();
+  for (int head = 0; head < 2; ++head) state.laserAdjust.Publish(head, nullptr);
   for (HeadState& head : state.heads) {
     for (auto& table : head.tables) std::vector<ServoPoint>().swap(table);
     head.geometry.panTable = head.geometry.tiltTable = nullptr;

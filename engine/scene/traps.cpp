@@ -56,6 +56,8 @@ uint16_t DefineTrap(EngineState& state, const TrapDefinition* definition) {
   row.flags = 0;
   row.segments[0] = FlightSegment{};
   row.segments[1] = FlightSegment{};
+  std::vector<FlightSample>().swap(row.shot.path);
+  row.shot.lastRow = 0;
   if (!AllFinite(d)) return vk::kBadTrapDefinition;
 
   if (d.flags & kTrapGamePath) {
@@ -137,6 +139,8 @@ uint16_t FreeTrap(EngineState& state, uint32_t trap) {
     std::vector<FlightSample>().swap(segment.samples);
     segment.count = 0;
   }
+  std::vector<FlightSample>().swap(row->shot.path);
+  row->shot.lastRow = 0;
   row->flags &= static_cast<uint16_t>(~(kRowLaunched | kRowShotHeld | kRowFallingBird));
   return 0;
 }

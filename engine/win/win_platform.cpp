@@ -79,4 +79,21 @@ uint32_t ModuleFileVersion(HMODULE module) {
   return (minor * 100 + build) | (major << 16);
 }
 
+namespace {
+
+class CriticalSectionLock final : public EngineLock {
+ public:
+  CriticalSectionLock() { InitializeCriticalSection(&section_); }
+  ~CriticalSectionLock() override { DeleteCriticalSection(&section_); }
+  void lock() override { EnterCriticalSection(&section_); }
+  void unlock() override { LeaveCriticalSection(&section_); }
+
+ private:
+  CRITICAL_SECTION section_;
+};
+
+}  // namespace
+
+std::unique_ptr<EngineLock> WinPlatform::CreateLock() { return std::make_unique<CriticalSectionLock>(); }
+
 }  // namespace vk::engine

@@ -19,6 +19,7 @@ class WinPlatform : public EnginePlatform {
   void RequestTimerResolution() override;
   void ReleaseTimerResolution() override;
   uint32_t LibraryVersion() override;
+  std::unique_ptr<EngineLock> CreateLock() override;
 
  private:
   HMODULE module_;

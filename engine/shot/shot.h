@@ -1,0 +1,41 @@
+// Shot evaluation: flies the charge of a ShotRecord at a trap's clay, finds the closest
+// approach, decides the break and measures the miss as the shooter sees it.
+//
+// Locking: the evaluation takes the engine's shot-evaluation lock for everything after its
+// validation, so two evaluations never overlap. Under it the evaluation writes the row's shot
+// state (path table, last shot, sight basis). It takes no other engine lock except the laser
+// adjust tables' leaf lock (inside the laser positioning of spot shots), so it may be called
+// with the motion, flight or head-action lock held, but nothing may take those while holding
+// the shot-evaluation lock.
+#pragma once
+
+#include <cstdint>
+
+#include "engine_state.h"
+
+namespace vk::engine {
+
+// Evaluates the shot on the row (the trap table's own, or a copy). 0 or an error number; the
+// results are written into the caller's record.
+uint16_t EvaluateShot(EngineState& state, TrapState& row, ShotRecord* record);
+
+// VKShot: the record's size, the trap number, option 0x0040 cleared, then EvaluateShot on the
+// trap's own row.
+uint16_t ShootTrap(EngineState& state, uint32_t trap, ShotRecord* record);
+
+// A copy of a trap's row for an evaluation on another thread, taken under the shot-evaluation
+// lock so that it never holds a half-written shot state. kUndefinedTrap beyond the table.
+// Copying into the same TrapState again reuses its tables' memory.
+uint16_t CopyTrapForShot(EngineState& state, uint32_t trap, TrapState* copy);
+
+// The covered measure of a game bird of radius r whose centre lies m from the centre of a
+// pattern of radius R with core fraction k: the overlap with 51 rings, outer rings weighted
+// less.
+float GameBirdCoverage(float r, float R, float m, float k);
+
+// The area of the overlap of two circles of radii r1 and r2 whose centres are m apart.
+float CircleOverlap(float r1, float r2, float m);
+
+constexpr uint32_t kShotPathSteps = 500;
+
+}  // namespace vk::engine
