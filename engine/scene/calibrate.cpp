@@ -61,7 +61,7 @@ uint16_t Flight(EngineState& state, TrapState& row, uint32_t steps, float elevat
   return e;
 }
 
-uint16_t CalibrateRolling(EngineState& state, TrapState& row) {
+uint16_t CalibrateRolling(EngineState& state, TrapState& row, int iterations) {
   if (uint16_t e = PrepareRollingModel(state, row)) return state.detailError = e;
   const float X = row.distance;
   float v = Sqrtf(2.0 * X * row.model.rollingDeceleration);
@@ -89,13 +89,13 @@ uint16_t CalibrateRolling(EngineState& state, TrapState& row) {
     v = v + (Sqrtf(static_cast<double>(v) * v * X / (X + e)) - v) * gain.gain;
     if (!NoFault() || !std::isfinite(v) || !(v > 0)) return vk::kFlightPathIsImpossible;
     // Out of iterations without converging: the speed found is not the one measured.
-    if (iteration + 1 >= kCalibrationIterations) return vk::kFlightPathIsImpossible;
+    if (iteration + 1 >= iterations) return vk::kFlightPathIsImpossible;
     row.launchSpeed = v;
     if (uint16_t err = Flight(state, row, n, 0)) return err;
   }
 }
 
-uint16_t CalibrateMeasured(EngineState& state, TrapState& row) {
+uint16_t CalibrateMeasured(EngineState& state, TrapState& row, int iterations) {
   const float g = state.env.physical.gravity;
   const float X = row.distance, xm = row.measuringDistance, hm = row.measuredHeight;
   const Vec3 P = row.P, T = row.T;
@@ -115,7 +115,7 @@ uint16_t CalibrateMeasured(EngineState& state, TrapState& row) {
   Gain elevationGain, speedGain;
   enum { kNone, kElevation, kSpeed } adjusted = kNone;
   float lastError = 0;
-  for (int iteration = 0; iteration < kCalibrationIterations; ++iteration) {
+  for (int iteration = 0; iteration < iterations; ++iteration) {
     float eh = MeasureFlight(state, row) - hm;
     Vec3 landing;
     float tL = LandingTime(state, row, &landing);
@@ -159,8 +159,9 @@ uint16_t CalibrateMeasured(EngineState& state, TrapState& row) {
   // Out of iterations without converging: the launch found does not reproduce the measurements.
   if (!converged) return vk::kFlightPathIsImpossible;
   row.elevation = theta;
-  float low = FitTrapToMeasurement(state, row, row.lowestHeight);
-  float high = low == kNoElevation ? kNoElevation : FitTrapToMeasurement(state, row, row.highestHeight);
+  float low = FitTrapToMeasurement(state, row, row.lowestHeight, iterations);
+  float high =
+      low == kNoElevation ? kNoElevation : FitTrapToMeasurement(state, row, row.highestHeight, iterations);
   if (low == kNoElevation || high == kNoElevation) return vk::kHoopHeightIsImpossible;
   row.lowestElevation = low;
   row.highestElevation = high;
@@ -169,7 +170,7 @@ uint16_t CalibrateMeasured(EngineState& state, TrapState& row) {
 
 }  // namespace
 
-float FitTrapToMeasurement(EngineState& state, TrapState& row, float h) {
+float FitTrapToMeasurement(EngineState& state, TrapState& row, float h, int iterations) {
   const float theta = row.elevation;
   if (h == row.measuredHeight) return theta;
   const float g = state.env.physical.gravity, v = row.launchSpeed, xm = row.measuringDistance;
@@ -197,7 +198,7 @@ float FitTrapToMeasurement(EngineState& state, TrapState& row, float h) {
   bool fine = false;
   Gain gain;
   float last = 0;
-  for (int iteration = 0; iteration < kCalibrationIterations; ++iteration) {
+  for (int iteration = 0; iteration < iterations; ++iteration) {
     float e = MeasureFlight(state, row) - h;
     if (!std::isfinite(e)) return kNoElevation;
     if (std::fabs(e) < 0.05f) {
@@ -223,7 +224,7 @@ float FitTrapToMeasurement(EngineState& state, TrapState& row, float h) {
   return kNoElevation;
 }
 
-uint16_t CalibrateTrap(EngineState& state, uint32_t trap, const ClayParameters* clay) {
+uint16_t CalibrateTrap(EngineState& state, uint32_t trap, const ClayParameters* clay, int iterations) {
   if (!(state.env.word & kEnvPhysical)) return vk::kEnvironmentNotDefined;
   TrapState* row = FindDefinedTrap(state, trap);
   if (row == nullptr) return vk::kUndefinedTrap;
@@ -237,7 +238,7 @@ uint16_t CalibrateTrap(EngineState& state, uint32_t trap, const ClayParameters* 
   row->model.roughness = 0;
   if (clay == nullptr) return vk::kInvalidClayPhysicalData;
   if (uint16_t e = SetTrapParameters(*row, *clay)) return state.detailError = e;
-  uint16_t e = (row->flags & kRowRolling) ? CalibrateRolling(state, *row) : CalibrateMeasured(state, *row);
+  uint16_t e = (row->flags & kRowRolling) ? CalibrateRolling(state, *row, iterations) : CalibrateMeasured(state, *row, iterations);
   if (e != 0) return e;
   row->flags |= kRowCalibrated;
   return 0;

@@ -9,15 +9,17 @@
 
 namespace vk::engine {
 
+constexpr float kNoElevation = 10000.0f;
+constexpr int kCalibrationIterations = 100;
+
 // VKCalibrateTrap. 0, or 1, 2, 62, 179, 24, 6 (the flight cannot be computed, or the search
 // did not converge within its iterations), 7, 11.
-uint16_t CalibrateTrap(EngineState& state, uint32_t trap, const ClayParameters* clay);
+// Each search runs at most iterations times.
+uint16_t CalibrateTrap(EngineState& state, uint32_t trap, const ClayParameters* clay,
+                       int iterations = kCalibrationIterations);
 
 // The elevation (radians) at the row's launch speed that puts the clay at height h at the
 // measuring distance, or kNoElevation.
-float FitTrapToMeasurement(EngineState& state, TrapState& row, float h);
-
-constexpr float kNoElevation = 10000.0f;
-constexpr int kCalibrationIterations = 100;
+float FitTrapToMeasurement(EngineState& state, TrapState& row, float h, int iterations = kCalibrationIterations);
 
 }  // namespace vk::engine
