@@ -2,6 +2,7 @@
 #
 #   VK_WIN32     the 32-bit Windows tree: every target is built
 #   VK_HOST      the native tree: only portable code (no windows.h) and its tests
+#   VK_SANITIZE  the native tree's sanitizers (address,undefined; thread for scripts/tsan.sh)
 #
 #   vk_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT s] [DATA_DIR_DEFINE])
 #       one GoogleTest executable, one ctest entry (a Wine start costs about a second, so one
@@ -41,8 +42,10 @@ else()
     endif()
     find_package(benchmark REQUIRED)
   else()
-    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=address,undefined)
+    # VK_SANITIZE=thread gives a ThreadSanitizer tree for the concurrency tests (scripts/tsan.sh).
+    set(VK_SANITIZE "address,undefined" CACHE STRING "Sanitizers of the native test tree")
+    add_compile_options(-fsanitize=${VK_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=${VK_SANITIZE})
     find_package(GTest REQUIRED)
   endif()
   find_package(Threads REQUIRED)

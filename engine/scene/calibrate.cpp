@@ -35,6 +35,10 @@ struct Gain {
 
 bool NoFault() { return std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID) == 0; }
 
+// A search that ran out of iterations is accepted only when it had come close (kClose with the
+// fine step count): the landing and the height are found to a ten-thousandth of a second, which
+// limits how far below that the errors can go. Farther off it has not converged.
+
 float Sign(float v) { return v >= 0 ? 1.0f : -1.0f; }
 
 // Where the clay comes down to the target point's height: its time, and its position there.
@@ -72,24 +76,25 @@ uint16_t CalibrateRolling(EngineState& state, TrapState& row, int iterations) {
   Gain gain;
   float last = 0;
   for (int iteration = 0;; ++iteration) {
+    const bool fineFlight = fine;  // this flight was computed with the fine step count
     ClayPosition end;
     if (uint16_t e = ClayPositionAtTime(state, row, row.segments[0].endTime, 0, &end)) return e;
     float e = Length(row.P - end.position) - X;
     if (!std::isfinite(e)) return vk::kFlightPathIsImpossible;
-    if (std::fabs(e) < 0.05f) {
+    if (std::fabs(e) < kClose) {
       if (fine && std::fabs(e) < 1e-4f) return 0;
       if (!fine) {
         fine = true;
         n = 200;
       }
     }
+    // Out of iterations: the speed stands only when it came close.
+    if (iteration >= iterations) return fineFlight && std::fabs(e) < kClose ? 0 : vk::kFlightPathIsImpossible;
     if (iteration > 0) gain.Next(last, e);
     last = e;
     std::feclearexcept(FE_ALL_EXCEPT);
     v = v + (Sqrtf(static_cast<double>(v) * v * X / (X + e)) - v) * gain.gain;
     if (!NoFault() || !std::isfinite(v) || !(v > 0)) return vk::kFlightPathIsImpossible;
-    // Out of iterations without converging: the speed found is not the one measured.
-    if (iteration + 1 >= iterations) return vk::kFlightPathIsImpossible;
     row.launchSpeed = v;
     if (uint16_t err = Flight(state, row, n, 0)) return err;
   }
@@ -112,18 +117,21 @@ uint16_t CalibrateMeasured(EngineState& state, TrapState& row, int iterations) {
   if (uint16_t e = Flight(state, row, n, theta)) return e;
 
   bool fine = false, converged = false;
+  float eh = 0, er = 0;
   Gain elevationGain, speedGain;
   enum { kNone, kElevation, kSpeed } adjusted = kNone;
   float lastError = 0;
-  for (int iteration = 0; iteration < iterations; ++iteration) {
-    float eh = MeasureFlight(state, row) - hm;
+  bool fineFlight = false;
+  for (int iteration = 0;; ++iteration) {
+    fineFlight = fine;
+    eh = MeasureFlight(state, row) - hm;
     Vec3 landing;
     float tL = LandingTime(state, row, &landing);
-    float er = Sqrtf(static_cast<double>(landing.x - P.x) * (landing.x - P.x) +
+    er = Sqrtf(static_cast<double>(landing.x - P.x) * (landing.x - P.x) +
                      static_cast<double>(landing.y - P.y) * (landing.y - P.y)) -
                X;
     if (!std::isfinite(eh) || !std::isfinite(er) || !(tL > 0)) return vk::kFlightPathIsImpossible;
-    if (std::fabs(er) < 0.05f && std::fabs(eh) < 0.05f) {
+    if (std::fabs(er) < kClose && std::fabs(eh) < kClose) {
       if (fine && std::fabs(er) < 1e-4f && std::fabs(eh) < 1e-4f) {
         converged = true;
         break;
@@ -133,6 +141,7 @@ uint16_t CalibrateMeasured(EngineState& state, TrapState& row, int iterations) {
         n = 200;
       }
     }
+    if (iteration >= iterations) break;
     if (adjusted == kElevation) elevationGain.Next(lastError, eh);
     if (adjusted == kSpeed) speedGain.Next(lastError, er);
 
@@ -156,8 +165,9 @@ uint16_t CalibrateMeasured(EngineState& state, TrapState& row, int iterations) {
     row.launchSpeed = v;
     if (uint16_t e = Flight(state, row, n, theta)) return e;
   }
-  // Out of iterations without converging: the launch found does not reproduce the measurements.
-  if (!converged) return vk::kFlightPathIsImpossible;
+  // Out of iterations far from the measurements: the launch found does not reproduce them.
+  if (!converged && !(fineFlight && std::fabs(er) < kClose && std::fabs(eh) < kClose))
+    return vk::kFlightPathIsImpossible;
   row.elevation = theta;
   float low = FitTrapToMeasurement(state, row, row.lowestHeight, iterations);
   float high =
@@ -197,17 +207,20 @@ float FitTrapToMeasurement(EngineState& state, TrapState& row, float h, int iter
   if (Flight(state, row, n, elevation) != 0) return kNoElevation;
   bool fine = false;
   Gain gain;
-  float last = 0;
-  for (int iteration = 0; iteration < iterations; ++iteration) {
-    float e = MeasureFlight(state, row) - h;
+  float last = 0, e = 0;
+  bool fineFlight = false;
+  for (int iteration = 0;; ++iteration) {
+    fineFlight = fine;
+    e = MeasureFlight(state, row) - h;
     if (!std::isfinite(e)) return kNoElevation;
-    if (std::fabs(e) < 0.05f) {
+    if (std::fabs(e) < kClose) {
       if (fine && std::fabs(e) < 1e-4f) return elevation;
       if (!fine) {
         fine = true;
         n = 200;
       }
     }
+    if (iteration >= iterations) break;
     if (iteration > 0) gain.Next(last, e);
     last = e;
     float U = std::fabs(Atanf((e + dz) / xm) - Atanf(dz / xm)) * gain.gain;
@@ -220,8 +233,8 @@ float FitTrapToMeasurement(EngineState& state, TrapState& row, float h, int iter
     }
     if (Flight(state, row, n, elevation) != 0) return kNoElevation;
   }
-  // Out of iterations without reaching the height: no elevation found.
-  return kNoElevation;
+  // Out of iterations: the elevation stands only when it came close to the height.
+  return fineFlight && std::fabs(e) < kClose ? elevation : kNoElevation;
 }
 
 uint16_t CalibrateTrap(EngineState& state, uint32_t trap, const ClayParameters* clay, int iterations) {

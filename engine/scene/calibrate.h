@@ -11,6 +11,8 @@ namespace vk::engine {
 
 constexpr float kNoElevation = 10000.0f;
 constexpr int kCalibrationIterations = 100;
+// A search out of iterations stands when its last fine flight was this close (m).
+constexpr float kClose = 0.05f;
 
 // VKCalibrateTrap. 0, or 1, 2, 62, 179, 24, 6 (the flight cannot be computed, or the search
 // did not converge within its iterations), 7, 11.

@@ -122,27 +122,35 @@ TEST(TrapCalibration, RollingTargetStopsAtItsTarget) {
   EXPECT_NEAR(end.position.y, 40, 1e-3);
 }
 
-// A search that runs out of iterations says so and leaves the trap uncalibrated.
+// A search that runs out of iterations far from the measurements says so and leaves the trap
+// uncalibrated; the full budget finds them. (The measurements themselves are found only to a
+// ten-thousandth of a second, so a search that ends close to them is accepted.)
 TEST(TrapCalibration, RunningOutOfIterationsIsNotSuccess) {
-  Range r(1.2f);
-  TrapState& row = r.Define({0, 0, 1}, {10, 70, 0}, 25, 6.5f, 5.5f, 7.5f, 0);
   ClayParameters clay = Clay();
-  EXPECT_EQ(CalibrateTrap(r.state, 3, &clay, 2), vk::kFlightPathIsImpossible);
-  EXPECT_FALSE(row.flags & kRowCalibrated);
-  TrapState& rolling = r.Define({0, 0, 0}, {0, 40, 0}, 0, 0, 0, 0, kTrapRolling);
+  for (int budget : {1, 3}) {
+    Range air(1.2f);
+    TrapState& measured = air.Define({0, 0, 1}, {10, 70, 0}, 25, 6.5f, 5.5f, 7.5f, 0);
+    EXPECT_EQ(CalibrateTrap(air.state, 3, &clay, budget), vk::kFlightPathIsImpossible) << budget;
+    EXPECT_FALSE(measured.flags & kRowCalibrated);
+  }
   Range air(1.2f);
-  TrapState& windy = air.Define({0, 0, 0}, {0, 40, 0}, 0, 0, 0, 0, kTrapRolling);
+  TrapState& rolling = air.Define({0, 0, 0}, {0, 40, 0}, 0, 0, 0, 0, kTrapRolling);
   EXPECT_EQ(CalibrateTrap(air.state, 3, &clay, 1), vk::kFlightPathIsImpossible);
-  EXPECT_FALSE(windy.flags & kRowCalibrated);
+  EXPECT_FALSE(rolling.flags & kRowCalibrated);
   EXPECT_EQ(CalibrateTrap(air.state, 3, &clay), 0);
-  EXPECT_TRUE(windy.flags & kRowCalibrated);
-  (void)rolling;
-  // The fit of a height: given too few iterations it finds no elevation.
-  Range still;
-  TrapState& measured = still.Define({0, 0, 1}, {0, 60, 0}, 20, 7, 6, 8, 0);
-  ASSERT_EQ(CalibrateTrap(still.state, 3, &clay), 0);
-  EXPECT_NE(FitTrapToMeasurement(still.state, measured, 7.9f), kNoElevation);
-  EXPECT_EQ(FitTrapToMeasurement(still.state, measured, 7.9f, 0), kNoElevation);
+  EXPECT_TRUE(rolling.flags & kRowCalibrated);
+  ClayPosition end;
+  ASSERT_EQ(ClayPositionAtTime(air.state, rolling, rolling.segments[0].endTime, 0, &end), 0);
+  EXPECT_NEAR(end.position.y, 40, kClose);
+
+  // The fit of one height: its first try is the vacuum elevation, well off in air.
+  TrapState& row = air.Define({0, 0, 1}, {0, 60, 0}, 20, 7, 6, 8, 0);
+  ASSERT_EQ(CalibrateTrap(air.state, 3, &clay), 0);
+  EXPECT_EQ(FitTrapToMeasurement(air.state, row, 7.9f, 0), kNoElevation);
+  float elevation = FitTrapToMeasurement(air.state, row, 7.9f);
+  ASSERT_NE(elevation, kNoElevation);
+  ASSERT_EQ(ComputeTrapFlight(air.state, row, 200, 0, elevation, 0), 0);
+  EXPECT_NEAR(MeasureFlight(air.state, row), 7.9f, kClose);
 }
 
 TEST(TrapCalibration, RefusalsAndKindsThatNeedNone) {

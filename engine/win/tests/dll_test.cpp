@@ -26,6 +26,9 @@ const Export kExports[] = {
     {"VKSetSimulator", 121},   {"VKSetRoom", 122},
     {"VKSetShooter", 123},     {"VKSetTrapView", 140},
     {"VKGetEnvironment", 189}, {"VKSetTrapCameraPosition", 192},
+    {"VKCalibrateTrap", 22},   {"VKShot", 26},
+    {"VKCalibrateServo", 30},  {"VKSetLaserAdjust", 179},
+    {"VKGetLaserAdjust", 180}, {"VKClearLaserAdjust", 181},
 };
 
 class Library : public ::testing::Test {
@@ -233,4 +236,79 @@ TEST_F(Library, HostileRecordsAreRefused) {
   EXPECT_EQ(sloping(nullptr, 3, 1.0f), vk::kEnvironmentNotDefined);
 }
 
+// Shots, laser adjust and trap calibration through the library: their records are checked and
+// hostile ones refused; no trap of this test is launched, so shots stop at that check.
+TEST_F(Library, ShotsLaserAdjustAndCalibration) {
+  auto shot = Get<uint16_t(WINAPI*)(uint32_t, ShotRecord*)>("VKShot");
+  auto calibrate = Get<uint16_t(WINAPI*)(uint32_t, const ClayParameters*)>("VKCalibrateTrap");
+  auto setAdjust =
+      Get<uint16_t(WINAPI*)(uint16_t, LaserAdjustEntry*, uint32_t, int16_t, uint32_t*)>("VKSetLaserAdjust");
+  auto getAdjust = Get<uint16_t(WINAPI*)(uint16_t, LaserAdjustEntry*)>("VKGetLaserAdjust");
+  auto clearAdjust = Get<uint16_t(WINAPI*)()>("VKClearLaserAdjust");
+  auto calibrateServo = Get<uint16_t(WINAPI*)(uint32_t)>("VKCalibrateServo");
+  auto defineTrap = Get<uint16_t(WINAPI*)(const TrapDefinition*)>("VKDefineTrap");
+  auto setPhysical = Get<uint16_t(WINAPI*)(const PhysicalRecord*)>("VKSetPhysical");
+
+  PhysicalRecord physical{};
+  physical.size = 56;
+  physical.temperature = 15;
+  ASSERT_EQ(setPhysical(&physical), 0);
+  TrapDefinition d{};
+  d.size = 70;
+  d.trap = 4;
+  d.position[2] = 1;
+  d.target[1] = 60;
+  d.speedOrMeasuringDistance = 20;
+  d.elevationOrMeasuredHeight = 7;
+  d.lowest = 6;
+  d.highest = 8;
+  ASSERT_EQ(defineTrap(&d), 0);
+
+  ClayParameters clay{0.105f, 0.0086f, 0.0028f, 1, 2, 1.2f, 1.0f, 0.1f, 10, 3, 4, 0.6f, 0.3f, 10, 0, -20, 0.1f, 0.05f};
+  EXPECT_EQ(calibrate(4, &clay), 0);
+  ClayParameters bad = clay;
+  bad.dragTop = NAN;
+  EXPECT_EQ(calibrate(4, &bad), vk::kInvalidClayPhysicalData);
+  EXPECT_EQ(calibrate(4, nullptr), vk::kInvalidClayPhysicalData);
+  EXPECT_EQ(calibrate(0xFFFFFFFFu, &clay), vk::kUndefinedTrap);
+
+  ShotRecord r{};
+  r.size = 208;
+  r.pelletCount = 300;
+  r.loadMass = 0.028f;
+  r.pelletRadius = 0.00125f;
+  r.muzzleVelocity = 400;
+  r.options = 0x8040;
+  EXPECT_EQ(shot(4, &r), vk::kEnvironmentNotDefined);  // only the physical set-up is there
+  EXPECT_EQ(r.options, 0);
+  r.size = 200;
+  r.options = 0x8040;
+  EXPECT_EQ(shot(4, &r), vk::kStructureIsIncorrectLength);
+  EXPECT_EQ(r.options, 0x8040);  // a record of the wrong size is never written
+  EXPECT_EQ(shot(4, nullptr), vk::kStructureIsIncorrectLength);
+  r.size = 248;
+  EXPECT_EQ(shot(0xFFFFFFFFu, &r), vk::kUndefinedTrap);
+  r.shotTime = NAN;
+  r.muzzleVelocity = INFINITY;
+  EXPECT_NE(shot(4, &r), 0);
+
+  LaserAdjustEntry e{};
+  e.size = 36;
+  e.flags = 0x0003;
+  uint32_t failures = 7;
+  EXPECT_EQ(setAdjust(1, &e, 1, 1, &failures), vk::kSimulatorHasNoHeads);  // no unit is open
+  EXPECT_EQ(failures, 0u);
+  EXPECT_EQ(getAdjust(3, &e), vk::kInvalidHeadNumber);
+  EXPECT_EQ(getAdjust(1, &e), 0);
+  EXPECT_EQ(e.strength, 0xFFFF);  // no point there
+  EXPECT_EQ(e.result[0], 0);
+  e.size = 40;
+  EXPECT_EQ(getAdjust(1, &e), vk::kStructureIsIncorrectLength);
+  EXPECT_EQ(getAdjust(1, nullptr), vk::kStructureIsIncorrectLength);
+  EXPECT_EQ(clearAdjust(), 0);
+  EXPECT_EQ(calibrateServo(0), vk::kBadEnvironmentData);
+  EXPECT_EQ(calibrateServo(0xFFFFFFFFu), vk::kBadEnvironmentData);
+}
+
 }  // namespace
+
