@@ -1,11 +1,15 @@
 // Per-frame costs of the motion thread: a clay's position at a time, and the laser aim (head
-// angles and servo values) at a spot.
+// angles and servo values) at a spot. Costs of the shot code: one whole shot evaluation (charge
+// flight, closest approach, break test, miss) at a crossing clay 30 m away, and one laser
+// adjust lookup.
 #include <benchmark/benchmark.h>
 
 #include "environment.h"
 #include "flight.h"
+#include "laser_adjust.h"
 #include "room.h"
 #include "setup.h"
+#include "shot.h"
 #include "traps.h"
 
 using namespace vk::engine;
@@ -22,6 +26,11 @@ struct Scene {
     PhysicalRecord air{};
     air.size = sizeof air;
     air.temperature = 15;
+    air.speedOfSound = 340;
+    air.pelletDragLow = 0.45f;
+    air.pelletDragHigh = 0.65f;
+    air.pelletDragMach = 1;
+    air.pelletDragBase = 3;
     SetPhysical(state, &air);
     SetSimulator(state, nullptr, nullptr);
     RoomRecord room{};
@@ -38,6 +47,7 @@ struct Scene {
     shooter.size = sizeof shooter;
     shooter.eyeHeight = 1.6f;
     shooter.eyeDistance = 4;
+    shooter.barrelLength = 0.7f;
     shooter.barrelCount = 1;
     BarrelEntry barrel{12, 0, 0};
     SetShooter(state, &shooter, &barrel);
@@ -52,11 +62,27 @@ struct Scene {
     d.flags = kTrapAngle;
     DefineTrap(state, &d);
     row = &state.traps[0];
-    ClayParameters clay{0.105f, 0.0086f, 0.0028f, 0, 0, 1.2f, 1.0f, 0.1f, 10, 3, 4, 0.6f, 0.3f, 10, 0, -20, 0, 0};
+    ClayParameters clay{0.105f, 0.0086f, 0.0028f, 1, 2, 1.2f, 1.0f, 0.1f, 10, 3, 4, 0.6f, 0.3f, 10, 0, -20, 0, 0};
     SetTrapParameters(*row, clay);
     ComputeTrapFlight(state, *row, 0, 0.1f, 15 * kDegree, 0);
     TrapViewRecord view{20, {0, -2, 1.6f}, 180};
     SetTrapView(state, 0, &view);
+
+    // Trap 1: a clay crossing left to right 30 m ahead of the shooter.
+    d.trap = 1;
+    d.position[0] = -20;
+    d.position[1] = d.target[1] = 28;
+    d.target[0] = 20;
+    d.speedOrMeasuringDistance = 22;
+    d.elevationOrMeasuredHeight = 12;
+    DefineTrap(state, &d);
+    row = &state.traps[0];
+    TrapState& crossing = state.traps[1];
+    SetTrapParameters(crossing, clay);
+    ComputeTrapFlight(state, crossing, 0, 0, crossing.elevation, 0);
+    crossing.flags |= kRowLaunched;
+    SetTrapView(state, 1, &view);
+    state.shotLock = std::make_unique<StdEngineLock>();
   }
 };
 
@@ -101,6 +127,58 @@ void BM_ClayLaserPositionFrame(benchmark::State& s) {
   }
 }
 BENCHMARK(BM_ClayLaserPositionFrame);
+
+void BM_ShotEvaluationCrossingClayAt30m(benchmark::State& s) {
+  Scene scene;
+  ShotRecord shot{};
+  shot.size = 208;
+  shot.shotTime = 0.8f;
+  shot.muzzleVelocity = 400;
+  shot.patternDistance[0] = 20;
+  shot.patternDistance[1] = 35;
+  shot.patternDiameter[0] = 0.75f;
+  shot.patternDiameter[1] = 1.05f;
+  shot.coreFraction = 0.5f;
+  shot.pelletCount = 300;
+  shot.loadMass = 0.028f;
+  shot.pelletRadius = 0.00125f;
+  shot.strikeEnergyFactor = 1;
+  shot.verticalAngleRange = 20;
+  shot.options = kShotGivenDirection;
+  // About two metres ahead of the clay at the trigger: the lead of a crossing clay at 30 m.
+  ClayPosition at;
+  ClayPositionAtTime(scene.state, scene.state.traps[1], shot.shotTime, 0, &at);
+  Vec3 gun = Normalise(at.position + Normalise(at.velocity) * 2.0f - Vec3{0, -2, 1.6f});
+  ToArray(gun, shot.gunDirection);
+  ShotRecord r = shot;
+  for (auto _ : s) {
+    r = shot;
+    uint16_t e = EvaluateShot(scene.state, scene.state.traps[1], &r);
+    benchmark::DoNotOptimize(e);
+  }
+  if (!(r.options & kShotResultValid)) s.SkipWithError("the shot was not evaluated");
+  s.counters["broken"] = r.broken;
+  s.counters["miss_m"] = r.missDistance;
+}
+BENCHMARK(BM_ShotEvaluationCrossingClayAt30m);
+
+void BM_LaserAdjustLookupAmongTwentyPoints(benchmark::State& s) {
+  Scene scene;
+  auto table = std::make_shared<LaserAdjustTable>();
+  for (int i = 0; i < 20; ++i)
+    table->push_back(LaserAdjustPoint{{static_cast<int16_t>(8700 + 50 * i), static_cast<int16_t>(6800 + 37 * (i % 7))},
+                                      {static_cast<int16_t>(i % 9 - 4), static_cast<int16_t>(3 - i % 5)},
+                                      static_cast<uint16_t>(i % 3)});
+  scene.state.laserAdjust.Publish(0, table);
+  int16_t at[2] = {8700, 6850};
+  float correction[2];
+  for (auto _ : s) {
+    at[0] = static_cast<int16_t>(at[0] >= 9700 ? 8700 : at[0] + 7);
+    LookUpLaserAdjust(scene.state, 0, at, correction);
+    benchmark::DoNotOptimize(correction);
+  }
+}
+BENCHMARK(BM_LaserAdjustLookupAmongTwentyPoints);
 
 }  // namespace
 

@@ -6,34 +6,15 @@
 #include "calibrate.h"
 #include "flight.h"
 #include "setup.h"
+#include "test_support.h"
 #include "traps.h"
 
 using namespace vk::engine;
+using namespace vk::engine::testing;
 
 namespace {
 
 constexpr double kG = 9.81;
-
-ClayParameters Clay() {
-  ClayParameters c{};
-  c.mass = 0.105f;
-  c.faceArea = 0.0086f;
-  c.edgeArea = 0.0028f;
-  c.dragTop = 1.2f;
-  c.dragBottom = 1.0f;
-  c.dragMinimum = 0.1f;
-  c.minimumDragAngle = 10;
-  c.topCurveShape = 3;
-  c.bottomCurveShape = 4;
-  c.liftPeak = 0.6f;
-  c.liftTrough = 0.3f;
-  c.liftPeakAngle = 10;
-  c.liftZeroAngle = 0;
-  c.liftTroughAngle = -20;
-  c.rollingResistance = 0.1f;
-  c.rollingHeight = 0.05f;
-  return c;
-}
 
 struct Range {
   EngineState state;
@@ -79,7 +60,7 @@ TEST(TrapCalibration, MeasuredTrapInStillAirFindsTheParabola) {
     Range r;
     TrapState& row = r.Define({0, 0, 1}, {0, 60, 0}, 20, static_cast<float>(hm), static_cast<float>(c.low),
                               static_cast<float>(c.high), 0);
-    ClayParameters clay = Clay();
+    ClayParameters clay = StandardClay();
     ASSERT_EQ(CalibrateTrap(r.state, 3, &clay), 0);
     EXPECT_TRUE(row.flags & kRowCalibrated);
     EXPECT_NEAR(row.launchSpeed, v, 2e-3);
@@ -97,7 +78,7 @@ TEST(TrapCalibration, MeasuredTrapInStillAirFindsTheParabola) {
 TEST(TrapCalibration, MeasuredTrapInAirReproducesTheMeasurements) {
   Range r(1.2f);
   TrapState& row = r.Define({0, 0, 1}, {10, 70, 0}, 25, 6.5f, 5.5f, 7.5f, 0);
-  ClayParameters clay = Clay();
+  ClayParameters clay = StandardClay();
   ASSERT_EQ(CalibrateTrap(r.state, 3, &clay), 0);
   ASSERT_EQ(ComputeTrapFlight(r.state, row, 200, 0, row.elevation, 0), 0);
   EXPECT_NEAR(MeasureFlight(r.state, row), 6.5f, 2e-3);
@@ -113,7 +94,7 @@ TEST(TrapCalibration, MeasuredTrapInAirReproducesTheMeasurements) {
 TEST(TrapCalibration, RollingTargetStopsAtItsTarget) {
   Range r;
   TrapState& row = r.Define({0, 0, 0}, {0, 40, 0}, 0, 0, 0, 0, kTrapRolling);
-  ClayParameters clay = Clay();
+  ClayParameters clay = StandardClay();
   ASSERT_EQ(CalibrateTrap(r.state, 3, &clay), 0);
   // Rolling resistance alone on level ground: constant deceleration mu g.
   EXPECT_NEAR(row.launchSpeed, std::sqrt(2 * 40 * 0.1 * kG), 2e-3);
@@ -126,7 +107,7 @@ TEST(TrapCalibration, RollingTargetStopsAtItsTarget) {
 // uncalibrated; the full budget finds them. (The measurements themselves are found only to a
 // ten-thousandth of a second, so a search that ends close to them is accepted.)
 TEST(TrapCalibration, RunningOutOfIterationsIsNotSuccess) {
-  ClayParameters clay = Clay();
+  ClayParameters clay = StandardClay();
   for (int budget : {1, 3}) {
     Range air(1.2f);
     TrapState& measured = air.Define({0, 0, 1}, {10, 70, 0}, 25, 6.5f, 5.5f, 7.5f, 0);
@@ -154,7 +135,7 @@ TEST(TrapCalibration, RunningOutOfIterationsIsNotSuccess) {
 }
 
 TEST(TrapCalibration, RefusalsAndKindsThatNeedNone) {
-  ClayParameters clay = Clay();
+  ClayParameters clay = StandardClay();
   ClayParameters bad = clay;
   bad.mass = std::numeric_limits<float>::quiet_NaN();
   Range r;

@@ -7,24 +7,16 @@
 
 #include "charge.h"
 #include "setup.h"
+#include "test_support.h"
 #include "traps.h"
 
 using namespace vk::engine;
+using namespace vk::engine::testing;
 
 namespace {
 
 constexpr double kG = 9.81;
 
-struct V3 {
-  double x, y, z;
-};
-V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V3 operator*(V3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-double Dot3(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double Len(V3 a) { return std::sqrt(Dot3(a, a)); }
-V3 Unit(V3 a) { return a * (1 / Len(a)); }
-V3 D(Vec3 v) { return {v.x, v.y, v.z}; }
 
 // A shooter at (0, 0, 1.5) facing +y, with a point target (a clay that stands still) ahead.
 struct ChargeScene {
@@ -222,19 +214,6 @@ TEST(ShotPath, PositionsAtTimesBetweenAndBeyondTheRows) {
   EXPECT_EQ(none.x, 0);
 }
 
-// The closest approach of a parabola to a point, found here by golden-section search.
-double ClosestTime(std::function<double(double)> distance, double lo, double hi) {
-  const double g = (std::sqrt(5.0) - 1) / 2;
-  for (int i = 0; i < 200; ++i) {
-    double a = hi - g * (hi - lo), b = lo + g * (hi - lo);
-    if (distance(a) < distance(b))
-      hi = b;
-    else
-      lo = a;
-  }
-  return (lo + hi) / 2;
-}
-
 TEST(ClosestApproach, ChargeAgainstAStillClay) {
   struct Case {
     Vec3 clay;
@@ -256,7 +235,7 @@ TEST(ClosestApproach, ChargeAgainstAStillClay) {
     V3 u = D(s.row.shot.shotDirection);
     auto charge = [&](double t) { return m + u * (c.speed * t) + V3{0, 0, -kG * t * t / 2}; };
     auto distance = [&](double t) { return Len(charge(t) - D(c.clay)); };
-    double t = ClosestTime(distance, 0, 1);
+    double t = Minimum(distance, 0, 1);  // golden-section search
     EXPECT_NEAR(ca.time, t, 2e-4) << c.clay.y;
     EXPECT_NEAR(ca.distance, distance(t), 2e-3) << c.clay.y;
     EXPECT_FALSE(ca.landed);

@@ -4,35 +4,16 @@
 #include <limits>
 
 #include "flight.h"
+#include "test_support.h"
 #include "traps.h"
 
 using namespace vk::engine;
+using vk::engine::testing::StandardClay;
 
 namespace {
 
 constexpr double kG = 9.80665;
 constexpr float kRad = 3.14159265358979f / 180.0f;
-
-ClayParameters StandardClay() {
-  ClayParameters c{};
-  c.mass = 0.105f;
-  c.faceArea = 0.0086f;
-  c.edgeArea = 0.0028f;
-  c.dragTop = 1.2f;
-  c.dragBottom = 1.0f;
-  c.dragMinimum = 0.1f;
-  c.minimumDragAngle = 10;
-  c.topCurveShape = 3;
-  c.bottomCurveShape = 4;
-  c.liftPeak = 0.6f;
-  c.liftTrough = 0.3f;
-  c.liftPeakAngle = 10;
-  c.liftZeroAngle = 0;
-  c.liftTroughAngle = -20;
-  c.rollingResistance = 0.1f;
-  c.rollingHeight = 0.05f;
-  return c;
-}
 
 struct Flight {
   EngineState state;

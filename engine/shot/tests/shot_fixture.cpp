@@ -15,27 +15,6 @@ double PatternModel(double L) {
 
 }  // namespace
 
-ClayParameters TestClay() {
-  ClayParameters c{};
-  c.mass = 0.105f;
-  c.faceArea = 0.0086f;
-  c.edgeArea = 0.0028f;
-  c.faceOnBreakEnergy = 1.0f;
-  c.edgeOnBreakEnergy = 2.0f;
-  c.dragTop = 1.2f;
-  c.dragBottom = 1.0f;
-  c.dragMinimum = 0.1f;
-  c.minimumDragAngle = 10;
-  c.topCurveShape = 3;
-  c.bottomCurveShape = 4;
-  c.liftPeak = 0.6f;
-  c.liftTrough = 0.3f;
-  c.liftPeakAngle = 10;
-  c.liftZeroAngle = 0;
-  c.liftTroughAngle = -20;
-  return c;
-}
-
 void ShotFixture::SetUp() {
   EnvironmentFixture::SetUp();
   PhysicalRecord air = StillAir();
@@ -75,7 +54,7 @@ void ShotFixture::SetUp() {
   for (uint32_t trap : {kStillTrap, kCrossingTrap}) {
     ASSERT_EQ(SetTrapView(state, trap, &view), 0);
     TrapState& row = state.traps[trap];
-    ASSERT_EQ(SetTrapParameters(row, TestClay()), 0);
+    ASSERT_EQ(SetTrapParameters(row, StandardClay()), 0);
     if (trap == kCrossingTrap) {
       ASSERT_EQ(ComputeTrapFlight(state, row, 0, 0, row.elevation, 0), 0);
     }
@@ -127,18 +106,8 @@ V3 ChargeVelocity(V3 gun, double t) { return gun * kMuzzleVelocity + V3{0, 0, -k
 
 Expected Work(uint32_t trap, double t0, V3 gun) {
   auto distance = [&](double t) { return Len(ShotFixture::ClayAt(trap, t0 + t) - ChargeAt(gun, t)); };
-  // Golden-section search of the closest approach.
-  double lo = 0, hi = 1;
-  const double g = (std::sqrt(5.0) - 1) / 2;
-  for (int i = 0; i < 200; ++i) {
-    double a = hi - g * (hi - lo), b = lo + g * (hi - lo);
-    if (distance(a) < distance(b))
-      hi = b;
-    else
-      lo = a;
-  }
   Expected e;
-  e.tau = (lo + hi) / 2;
+  e.tau = Minimum(distance, 0, 1);  // golden-section search
   e.centre = ChargeAt(gun, e.tau);
   e.clay = ShotFixture::ClayAt(trap, t0 + e.tau);
   e.velocity = ChargeVelocity(gun, e.tau);

@@ -11,6 +11,7 @@
 #include "environment_fixture.h"
 #include "flight.h"
 #include "shot.h"
+#include "test_support.h"
 #include "traps.h"
 
 namespace vk::engine::testing {
@@ -18,20 +19,6 @@ namespace vk::engine::testing {
 constexpr double kG = 9.81;
 constexpr double kDegrees = 3.14159265358979 / 180;
 
-struct V3 {
-  double x = 0, y = 0, z = 0;
-};
-inline V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline V3 operator*(V3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-inline double Dot3(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline V3 Cross3(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-inline double Len(V3 a) { return std::sqrt(Dot3(a, a)); }
-inline V3 Unit(V3 a) { return a * (1 / Len(a)); }
-inline V3 D(Vec3 v) { return {v.x, v.y, v.z}; }
-inline V3 D(const float* v) { return {v[0], v[1], v[2]}; }
-
-ClayParameters TestClay();
 
 constexpr uint32_t kStillTrap = 1;
 constexpr uint32_t kCrossingTrap = 2;

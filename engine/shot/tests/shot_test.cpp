@@ -156,7 +156,7 @@ TEST_F(ShotFixture, BreakFollowsStrikesAndEnergy) {
     // Disc axis: vertical for the still clay; the launch tilts the crossing one back by 15 degrees.
     V3 axis = c.trap == kStillTrap ? V3{0, 0, 1} : V3{-std::sin(15 * kDegrees), 0, std::cos(15 * kDegrees)};
     double cosine = std::fabs(Dot3(Unit(e.velocity), axis));
-    ClayParameters clay = TestClay();
+    ClayParameters clay = StandardClay();
     double area = cosine * clay.faceArea + std::sqrt(1 - cosine * cosine) * clay.edgeArea;
     double R = e.radius, k = 0.5, m = e.offset;
     if (m / R > k) area *= (1 - m / R) / (1 - k);
@@ -464,7 +464,7 @@ TEST_F(ShotFixture, MotionClasses) {
     ASSERT_EQ(DefineTrap(state, &d), 0);
     ASSERT_EQ(SetTrapView(state, 5, &view), 0);
     TrapState& row = state.traps[5];
-    ASSERT_EQ(SetTrapParameters(row, TestClay()), 0);
+    ASSERT_EQ(SetTrapParameters(row, StandardClay()), 0);
     ASSERT_EQ(ComputeTrapFlight(state, row, 0, 0, row.elevation, 0), 0);
     row.flags |= kRowLaunched;
     // Aimed 0.3 m above where the clay will be, and 0.2 m to the right.

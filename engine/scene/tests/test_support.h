@@ -1,0 +1,63 @@
+// What the engine's tests share: a standard clay, double-precision vectors for expected values
+// worked out independently of the engine's single-precision code, and a minimum search.
+#pragma once
+
+#include <cmath>
+#include <functional>
+
+#include "vec3.h"
+#include "vkgraph.h"
+
+namespace vk::engine::testing {
+
+// A standard 110 mm clay: 105 g, drag and lift curves, breaks with 1 J face on, 2 J edge on.
+inline ClayParameters StandardClay() {
+  ClayParameters c{};
+  c.mass = 0.105f;
+  c.faceArea = 0.0086f;
+  c.edgeArea = 0.0028f;
+  c.faceOnBreakEnergy = 1.0f;
+  c.edgeOnBreakEnergy = 2.0f;
+  c.dragTop = 1.2f;
+  c.dragBottom = 1.0f;
+  c.dragMinimum = 0.1f;
+  c.minimumDragAngle = 10;
+  c.topCurveShape = 3;
+  c.bottomCurveShape = 4;
+  c.liftPeak = 0.6f;
+  c.liftTrough = 0.3f;
+  c.liftPeakAngle = 10;
+  c.liftZeroAngle = 0;
+  c.liftTroughAngle = -20;
+  c.rollingResistance = 0.1f;
+  c.rollingHeight = 0.05f;
+  return c;
+}
+
+struct V3 {
+  double x = 0, y = 0, z = 0;
+};
+inline V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline V3 operator*(V3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+inline double Dot3(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline V3 Cross3(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+inline double Len(V3 a) { return std::sqrt(Dot3(a, a)); }
+inline V3 Unit(V3 a) { return a * (1 / Len(a)); }
+inline V3 D(Vec3 v) { return {v.x, v.y, v.z}; }
+inline V3 D(const float* v) { return {v[0], v[1], v[2]}; }
+
+// Where a function with one minimum in [lo, hi] has it (golden-section search).
+inline double Minimum(const std::function<double(double)>& f, double lo, double hi) {
+  const double g = (std::sqrt(5.0) - 1) / 2;
+  for (int i = 0; i < 200; ++i) {
+    double a = hi - g * (hi - lo), b = lo + g * (hi - lo);
+    if (f(a) < f(b))
+      hi = b;
+    else
+      lo = a;
+  }
+  return (lo + hi) / 2;
+}
+
+}  // namespace vk::engine::testing
