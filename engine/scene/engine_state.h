@@ -13,6 +13,7 @@
 #include "platform.h"
 #include "vec3.h"
 #include "vkgraph.h"
+#include "world_state.h"
 
 namespace vk::engine {
 
@@ -262,6 +263,7 @@ struct EngineState {
   CameraView camera;
   LinkStatus link;
   std::vector<TrapState> traps;
+  WorldState world;  // the scene language's scene, palettes, textures, models and source
   uint16_t detailError = 0;
 
   // Serialises shot evaluations (created by EngineInit, freed by EngineClose).

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "scene_store.h"
+
 namespace vk::engine {
 
 EngineState& TheEngine() {
@@ -116,6 +118,8 @@ uint16_t EngineInit(EngineState& state) {
   state.env.shooter = ShooterRecord{};
   state.camera = CameraView{};
   ResetHeads(state);
+  InitWorldState(state.world);
+  state.faces = &state.world.sightFaces;
 
   state.registryOpen = os.OpenRegistry();
   if (state.registryOpen) {
@@ -148,6 +152,8 @@ uint16_t EngineClose(EngineState& state) {
   state.worldBuffer.reset();
   state.shotLock.reset();
   for (int head = 0; head < 2; ++head) state.laserAdjust.Publish(head, nullptr);
+  CloseWorldState(state.world);
+  state.faces = nullptr;
   for (HeadState& head : state.heads) {
     for (auto& table : head.tables) std::vector<ServoPoint>().swap(table);
     head.geometry.panTable = head.geometry.tiltTable = nullptr;
