@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace vk::engine {
@@ -26,6 +27,10 @@ uint16_t GrowTable(EngineState& state, uint32_t trap) {
     state.detailError = 120;
     return vk::kInsufficientMemory;
   }
+  // Growth moves every row: a shot evaluation copying a row for another thread holds the
+  // shot-evaluation lock, so the table is not moved under it.
+  std::unique_lock<EngineLock> hold;
+  if (state.shotLock) hold = std::unique_lock<EngineLock>(*state.shotLock);
   try {
     state.traps.resize(static_cast<size_t>(rows));
   } catch (const std::bad_alloc&) {

@@ -404,9 +404,9 @@ uint16_t ShootTrap(EngineState& state, uint32_t trap, ShotRecord* record) {
 }
 
 uint16_t CopyTrapForShot(EngineState& state, uint32_t trap, TrapState* copy) {
-  if (trap >= state.traps.size()) return vk::kUndefinedTrap;
   if (!state.shotLock) return vk::kInternalError;
   std::lock_guard<EngineLock> hold(*state.shotLock);
+  if (trap >= state.traps.size()) return vk::kUndefinedTrap;
   *copy = state.traps[trap];
   return 0;
 }

@@ -24,7 +24,8 @@ uint16_t EvaluateShot(EngineState& state, TrapState& row, ShotRecord* record);
 uint16_t ShootTrap(EngineState& state, uint32_t trap, ShotRecord* record);
 
 // A copy of a trap's row for an evaluation on another thread, taken under the shot-evaluation
-// lock so that it never holds a half-written shot state. kUndefinedTrap beyond the table.
+// lock so that it never holds a half-written shot state, nor a table that DefineTrap is
+// moving (its growth takes the same lock). kUndefinedTrap beyond the table.
 // Copying into the same TrapState again reuses its tables' memory.
 uint16_t CopyTrapForShot(EngineState& state, uint32_t trap, TrapState* copy);
 

@@ -112,4 +112,30 @@ TEST_F(ShotFixture, ConcurrentEvaluationsWhileTheLaserAdjustTableChanges) {
   state.faces = nullptr;
 }
 
+// The motion thread copies a row while the caller defines traps with ever higher numbers, which
+// moves the whole table: the copy never reads a table being moved.
+TEST_F(ShotFixture, ConcurrentCopiesWhileTheTrapTableGrows) {
+  std::atomic<bool> stop{false};
+  std::atomic<int> failed{0};
+  std::thread motion([&] {
+    TrapState copy;
+    while (!stop.load()) {
+      if (CopyTrapForShot(state, kCrossingTrap, &copy) != 0 || !(copy.flags & kRowLaunched) ||
+          copy.segments[0].count < 2)
+        ++failed;
+    }
+  });
+  for (uint32_t trap = 10; trap < 400; trap += 3) {
+    TrapDefinition d{};
+    d.size = 70;
+    d.trap = trap;
+    d.flags = kTrapPoint;
+    if (DefineTrap(state, &d) != 0) ++failed;
+  }
+  stop = true;
+  motion.join();
+  EXPECT_EQ(failed.load(), 0);
+  EXPECT_GE(state.traps.size(), 400u);
+}
+
 }  // namespace

@@ -538,3 +538,52 @@ TEST_F(ShotFixture, HostileRecordsNeverCrashOrHang) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameBird, CircleOverlapAreas) {
+  const double pi = 3.14159265358979;
+  struct Case {
+    float r1, r2, m;
+    double expected;
+  } cases[] = {
+      {1, 1, 1, 2 * pi / 3 - std::sqrt(3.0) / 2},  // two unit circles through each other's centres
+      {1, 2, 0.5f, pi},                            // one inside the other
+      {2, 1, 0.5f, pi},
+      {1, 1, 2, 0},                                // touching
+      {1, 1, 3, 0},
+      {0, 1, 0, 0},
+      {1, 1, 0, pi},
+      // Half-plane check: a small circle centred on a large one's rim covers about half of it.
+      {0.1f, 1000, 1000, pi * 0.01 / 2},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(CircleOverlap(c.r1, c.r2, c.m), c.expected, 1e-4) << c.r1 << " " << c.r2 << " " << c.m;
+}
+
+// The covered measure of a bird against the pattern's density (full inside the core, falling
+// straight to nothing at the edge), integrated here over a fine grid.
+TEST(GameBird, CoverageFollowsThePatternDensity) {
+  struct Case {
+    float r, R, m, k;
+  } cases[] = {{0.1f, 0.5f, 0.1f, 0.5f}, {0.1f, 0.5f, 0.35f, 0.5f}, {0.08f, 0.6f, 0.62f, 0.4f}, {0.12f, 0.4f, 0.0f, 0.6f}};
+  for (const Case& c : cases) {
+    double sum = 0;
+    const int n = 800;
+    const double h = 2.0 * c.r / n;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        double x = -c.r + (i + 0.5) * h, y = -c.r + (j + 0.5) * h;
+        if (x * x + y * y > c.r * c.r) continue;
+        double rho = std::hypot(x + c.m, y);
+        double density = rho <= c.k * c.R ? 1 : (rho >= c.R ? 0 : 1 - (rho - c.k * c.R) / ((1 - c.k) * c.R));
+        sum += density * h * h;
+      }
+    EXPECT_NEAR(GameBirdCoverage(c.r, c.R, c.m, c.k), sum, 0.02 * 3.14159265 * c.r * c.r) << c.m;
+  }
+  // Wholly inside the core: its whole area at full weight; out of reach: nothing.
+  EXPECT_NEAR(GameBirdCoverage(0.1f, 0.5f, 0.1f, 0.5f), 3.14159265 * 0.01, 1e-6);
+  EXPECT_EQ(GameBirdCoverage(0.1f, 0.5f, 0.6f, 0.5f), 0.0f);
+  EXPECT_EQ(GameBirdCoverage(0.1f, 0.5f, 0.7f, 0.5f), 0.0f);
+}
+
+}  // namespace
