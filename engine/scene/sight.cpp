@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <new>
+#include <shared_mutex>
 
 namespace vk::engine {
 
@@ -120,6 +122,9 @@ bool TestLineOfSight(const SceneFaces& scene, const SightObject& o, const SightB
 
 uint16_t IsClayObscured(EngineState& state, const TrapState& row, Vec3 point) {
   if (row.flags & kRowPoint) return 0;
+  // The scene may change on the caller's thread (a run, an animation) while the motion thread
+  // looks along a line of sight: readers hold the world's lock shared.
+  std::shared_lock<std::shared_mutex> reading(state.world.lock);
   const SceneFaces* scene = state.faces;
   if (scene == nullptr) return 0;
   Vec3 S = row.view.position;

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <mutex>
+#include <shared_mutex>
 #include <thread>
 #include <vector>
 
@@ -138,4 +140,31 @@ TEST_F(ShotFixture, ConcurrentCopiesWhileTheTrapTableGrows) {
   EXPECT_GE(state.traps.size(), 400u);
 }
 
+// A scene that grows on the caller's thread (under the world's lock, as the scene language
+// holds it) while another thread looks along lines of sight through it.
+TEST_F(ShotFixture, ConcurrentLinesOfSightWhileTheSceneChanges) {
+  FaceList scene;
+  scene.AddObject(1, {{{-3, 20, 0}, {2.3f, 20, 0}, {2.3f, 20, 6}, {-3, 20, 6}}});
+  state.faces = &scene;
+  std::atomic<bool> stop{false};
+  std::atomic<int> failed{0};
+  std::thread motion([&] {
+    TrapState copy;
+    if (CopyTrapForShot(state, kCrossingTrap, &copy) != 0) ++failed;
+    while (!stop.load()) {
+      if (IsClayObscured(state, copy, {0, 30, 1.5f}) != 1) ++failed;
+    }
+  });
+  for (int i = 0; i < 300; ++i) {
+    std::unique_lock<std::shared_mutex> changing(state.world.lock);
+    float x = 10.0f + static_cast<float>(i);
+    scene.AddObject(1, {{{x, 40, 0}, {x + 0.5f, 40, 0}, {x + 0.5f, 40, 2}}});
+  }
+  stop = true;
+  motion.join();
+  EXPECT_EQ(failed.load(), 0);
+  state.faces = nullptr;
+}
+
 }  // namespace
+
