@@ -240,7 +240,9 @@ public:
     int FlyAround = 0, WalkBetweenStands = 0, SpeechLevel = 0, UseDirectSound = 0, NetworkMode = 0;
     unsigned NetworkChannel = 0;
     int ShowClayHalo = 0, ShowStatistics = 0;
-    CString ShotSoundFile, RifleShotSoundFile, RovAzovezServer, OnlineScorecardsHost;
+    CString ShotSoundFile, RifleShotSoundFile, RovAzovezServer;
+    // Web services: score cards; layout sharing; score, calibration-data uploads and login test.
+    CString OnlineScorecardsHost, LayoutShareHost, WebServicesHost;
     int RovAzovezSensorOrientation = 0;
     double FixedCameraDistanceFromWall = 0, FixedCameraHorizontalOffset = 0, FixedCameraHeight = 0;
     double FixedCameraTiltAngle = 0;

@@ -265,6 +265,8 @@ const Key kKeys[] = {
     VK_KEY(L"RifleShotSoundFile", Text, RifleShotSoundFile),
     VK_KEY(L"RovAzovezServer", Text, RovAzovezServer),
     VK_KEY(L"OnlineScorecardsHost", Text, OnlineScorecardsHost),
+    VK_KEY(L"LayoutShareHost", Text, LayoutShareHost),
+    VK_KEY(L"WebServicesHost", Text, WebServicesHost),
     VK_KEY(L"RovAzovezSensorOrientation", Int, RovAzovezSensorOrientation),
     VK_KEY(L"FixedCameraDistanceFromWall", Real, FixedCameraDistanceFromWall),
     VK_KEY(L"FixedCameraHorizontalOffset", Real, FixedCameraHorizontalOffset),
@@ -657,7 +659,10 @@ void CAppData::SetDefaults(int mode) {
     ShotSoundFile = InstallFilePath(L"shot.wav");
     RifleShotSoundFile = InstallFilePath(L"sound\\rifleshot.wav");
     RovAzovezServer.Empty();
-    OnlineScorecardsHost = L"scorecards.velkora.com";
+    // Host names of the web services ("host" or "host:port"; empty means the default).
+    OnlineScorecardsHost = L"scorecards.velkora.example";
+    LayoutShareHost = L"layouts.velkora.example";
+    WebServicesHost = L"services.velkora.example";
     RovAzovezSensorOrientation = 2;
     FixedCameraDistanceFromWall = 1.0;
     FixedCameraHorizontalOffset = 0;
