@@ -1,5 +1,7 @@
 #include "foundation/cartridge_list.h"
 
+#include <map>
+
 #include "foundation/app_platform.h"
 #include "foundation/number_text.h"
 #include "foundation/text_file.h"
@@ -32,7 +34,13 @@ int CCartridgeList::Load(AppPlatform& platform, const CString& dataFolder, const
         path = installFolder + L"velkora.car";
     std::string bytes;
     if (path.IsEmpty() || !files.ReadAll(path, bytes)) return static_cast<int>(records.size());
-    MessageText gun = [&platform](unsigned n) { return platform.SectionText(L"Gun", n); };
+    // Each text is asked for once per reading, not once per cartridge.
+    std::map<unsigned, CString> texts;
+    MessageText gun = [&platform, &texts](unsigned n) {
+        auto it = texts.find(n);
+        if (it == texts.end()) it = texts.emplace(n, platform.SectionText(L"Gun", n)).first;
+        return it->second;
+    };
 
     CTextFile in;
     in.OpenBytes(bytes);

@@ -1,9 +1,6 @@
 // The calibration defaults files: the section chosen, the counts, limits and the device type.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "foundation/app_data.h"
 #include "memory_platform.h"
 
@@ -11,12 +8,7 @@ namespace {
 
 using vk::testing::FakePlatform;
 
-std::string Shipped(const char* name) {
-    std::ifstream in(std::string(VK_TEST_SOURCE_DIR) + "/../../content/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string Shipped(const char* name) { return vk::testing::ShippedFile(name); }
 
 const char kSmall[] =
     "' comment before the data\n"

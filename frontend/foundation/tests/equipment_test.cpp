@@ -2,9 +2,6 @@
 // cartridge catalogue.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "foundation/app_data.h"
 #include "memory_platform.h"
 
@@ -12,26 +9,11 @@ namespace {
 
 using vk::testing::FakePlatform;
 using vk::testing::MemoryFileSystem;
+using vk::testing::TextModeBytes;
 
 std::string U8(const CString& s) { return s.ToUtf8(); }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string Shipped(const char* name) { return ReadAll(std::string(VK_TEST_SOURCE_DIR) + "/../../content/" + name); }
-
-std::string TextModeBytes(const std::string& text) {
-    std::string out = "\xEF\xBB\xBF";
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
+std::string Shipped(const char* name) { return vk::testing::ShippedFile(name); }
 
 std::vector<std::string> Fields(const wchar_t* line) {
     std::vector<std::string> out;
@@ -145,22 +127,13 @@ TEST(Equipment, NamesWithCommasAndQuotesRoundTrip) {
     EXPECT_DOUBLE_EQ(pb.diameter, 2.4);
 }
 
-struct EquipmentApp {
-    FakePlatform platform;
-    std::unique_ptr<CAppData> app;
-    EquipmentApp() {
-        platform.files.AddFile(platform.programFolder + L"velkora.ccc", Shipped("velkora.ccc"));
-        platform.files.AddFile(platform.programFolder + L"velkora.car", Shipped("velkora.car"));
-        app = std::make_unique<CAppData>(platform);
-        app->SetDefaults(2);
-        app->BuildFilePaths();
-    }
-    std::unique_ptr<CAppData> Restart() {
-        auto next = std::make_unique<CAppData>(platform);
-        next->SetDefaults(2);
-        next->BuildFilePaths();
-        return next;
-    }
+// Started with the shipped equipment and catalogue in the install folder.
+struct EquipmentApp : vk::testing::StartedApp {
+    EquipmentApp()
+        : StartedApp(49, false, [](FakePlatform& p) {
+              p.files.AddFile(p.programFolder + L"velkora.ccc", Shipped("velkora.ccc"));
+              p.files.AddFile(p.programFolder + L"velkora.car", Shipped("velkora.car"));
+          }) {}
 };
 
 TEST(Equipment, ShippedFileLoadsSavesAndReloadsTheSame) {

@@ -3,13 +3,17 @@
 // without overwrite refuses an existing target) and can fail any step, and a platform whose
 // folders, locale and year the test chooses.
 #pragma once
+#include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <sstream>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "foundation/app_data.h"
 #include "foundation/app_platform.h"
 
 namespace vk::testing {
@@ -170,6 +174,48 @@ public:
     void ReportSaveFailure(const SaveResult& result) override { saveFailures.push_back(result); }
     void ReportDamagedLines(const CString& path, const std::vector<FileLineProblem>& problems) override {
         damaged.emplace_back(path, problems);
+    }
+};
+
+// A file of the source tree, by its path from the foundation's folder ("tests/x.ini",
+// "../../content/velkora.ccc").
+inline std::string SourceFile(const std::string& relative) {
+    std::ifstream in(std::string(VK_TEST_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline std::string ShippedFile(const char* name) { return SourceFile(std::string("../../content/") + name); }
+
+// The bytes of a text file in the front-end's text mode, made here by hand: the byte-order
+// mark, each line feed as CR LF.
+inline std::string TextModeBytes(const std::string& text) {
+    std::string out = "\xEF\xBB\xBF";
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// A configuration object as at start-up (defaults, paths, the data folder made) on a fake
+// platform; Restart gives a second one on the same files, as at the program's next start.
+struct StartedApp {
+    FakePlatform platform;
+    std::unique_ptr<CAppData> app;
+    explicit StartedApp(int country = 49, bool imperial = false,
+                        const std::function<void(FakePlatform&)>& install = nullptr) {
+        platform.country = country;
+        platform.imperial = imperial;
+        if (install) install(platform);
+        app = Restart();
+    }
+    std::unique_ptr<CAppData> Restart() {
+        auto next = std::make_unique<CAppData>(platform);
+        next->SetDefaults(2);
+        next->BuildFilePaths();
+        return next;
     }
 };
 

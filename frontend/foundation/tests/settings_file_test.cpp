@@ -5,9 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,25 +16,12 @@ namespace {
 
 using vk::testing::FakePlatform;
 using vk::testing::MemoryFileSystem;
+using vk::testing::StartedApp;
+using vk::testing::TextModeBytes;
 
 const CString kIni = L"C:\\ProgramData\\Velkora\\velkora.ini";
 
-std::string FixtureText(const char* name) {
-    std::ifstream in(std::string(VK_TEST_SOURCE_DIR) + "/tests/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The bytes of a text file in the front-end's text mode, made here by hand.
-std::string TextModeBytes(const std::string& text) {
-    std::string out = "\xEF\xBB\xBF";
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
+std::string FixtureText(const char* name) { return vk::testing::SourceFile(std::string("tests/") + name); }
 
 std::vector<std::string> Lines(const std::string& bytes) {
     std::string text = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? bytes.substr(3) : bytes;
@@ -56,26 +41,6 @@ std::vector<std::string> Lines(const std::string& bytes) {
 }
 
 std::string U8(const CString& s) { return s.ToUtf8(); }
-
-// A configuration object at start-up: defaults, paths (the data folder made).
-struct StartedApp {
-    FakePlatform platform;
-    std::unique_ptr<CAppData> app;
-    explicit StartedApp(int country = 49, bool imperial = false) {
-        platform.country = country;
-        platform.imperial = imperial;
-        app = std::make_unique<CAppData>(platform);
-        app->SetDefaults(2);
-        app->BuildFilePaths();
-    }
-    // A second object on the same files, as at the next start of the program.
-    std::unique_ptr<CAppData> Restart() {
-        auto next = std::make_unique<CAppData>(platform);
-        next->SetDefaults(2);
-        next->BuildFilePaths();
-        return next;
-    }
-};
 
 TEST(SettingsFile, FreshDataFolderGetsTheCompleteFileOfDefaults) {
     StartedApp s;
