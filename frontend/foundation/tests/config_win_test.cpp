@@ -9,6 +9,7 @@
 #include "foundation/app_data.h"
 #include "foundation/win/app_platform_win.h"
 #include "foundation/win/date_text.h"
+#include "foundation/win/dialog_helper.h"
 #include "foundation/win/file_version_info.h"
 #include "foundation/win/message_section.h"
 #include "foundation/win/show_help.h"
@@ -97,6 +98,16 @@ TEST(ConfigWin, SystemFoldersAndLocale) {
 
     EXPECT_GE(p.CurrentYear(), 2024);
     EXPECT_GT(p.UserCountry(), 0);
+}
+
+TEST(ConfigWin, DialogUnitsFollowTheSetting) {
+    UseAppDataSettings();
+    const int saved = TheAppData.ImperialMeasures;
+    TheAppData.ImperialMeasures = 1;
+    EXPECT_FALSE(CDialogHelper().UsesMetricUnits());
+    TheAppData.ImperialMeasures = 0;
+    EXPECT_TRUE(CDialogHelper().UsesMetricUnits());
+    TheAppData.ImperialMeasures = saved;
 }
 
 TEST(ConfigWin, FileOperationsOnDisk) {

@@ -4,12 +4,17 @@
 #include <shlobj.h>
 
 #include "foundation/app_data.h"
+#include "foundation/win/dialog_helper.h"
 #include "foundation/win/message_section.h"
 #include "platform/ui_seam.h"
 
 CAppData TheAppData(WindowsAppPlatform::Instance());
 
 namespace {
+
+int ImperialMeasuresSetting() { return TheAppData.ImperialMeasures; }
+
+const bool kSettingsInstalled = (UseAppDataSettings(), true);
 
 CString LocaleText(LCTYPE type) {
     wchar_t buffer[16];
@@ -32,6 +37,8 @@ CString Caption() {
 }
 
 }  // namespace
+
+void UseAppDataSettings() { SetImperialMeasuresSource(ImperialMeasuresSetting); }
 
 WindowsAppPlatform& WindowsAppPlatform::Instance() {
     static WindowsAppPlatform platform;

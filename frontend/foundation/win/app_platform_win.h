@@ -29,3 +29,7 @@ public:
 private:
     WinFileSystem m_files;
 };
+
+// Makes the helpers that read settings read TheAppData's (the dialog helper's units follow
+// ImperialMeasures). Done before main; again after a test has put its own source in place.
+void UseAppDataSettings();
