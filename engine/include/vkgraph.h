@@ -773,3 +773,169 @@ uint16_t VKAPI VKGetLaserAdjust(uint16_t head, LaserAdjustEntry* entry);
 uint16_t VKAPI VKClearLaserAdjust();
 uint16_t VKAPI VKCalibrateServo(uint32_t unused);
 }
+
+// ---- Simulator link: opening, packets, unit memory, imagers and unit settings ----
+
+// The caller's event callback: stdcall, three arguments, or four when the link was opened with
+// the user-value flag (0x080); only events 4, 5 and 6 look at the answer.
+typedef uint16_t(VKAPI* SimEventCallback)(int32_t event, int32_t value, void* data);
+typedef uint16_t(VKAPI* SimEventCallbackWithUser)(int32_t event, int32_t value, void* data, int32_t user);
+// Progress of a memory transfer; a non-zero answer cancels it.
+typedef int32_t(VKAPI* SimProgressCallback)(int32_t user, int32_t step, int32_t total, int32_t done);
+
+// Filled by VKSimOpen (the first 532 bytes are output), read back by VKGetOpenData. No size word.
+struct SimOpenRecord {
+  uint16_t vendorId;
+  uint16_t productId;
+  char description[256];   // NUL-terminated, then spaces to the end
+  char serialNumber[256];  // the same
+  uint16_t imagerCount;
+  uint16_t firmwareVersion;
+  uint16_t secondVersion;  // the bootloader version in bootloader mode
+  uint16_t imagerVersion[2];
+  uint16_t imagerType[2];
+  uint16_t unitFlags;
+  uint32_t reserved532;
+  uint32_t userValue;  // input: handed to the callback with open flag 0x080
+  uint8_t reserved540[32];
+};
+
+// The bridge EEPROM's identification, as VKSimReadUSB reads it.
+struct UsbEepromRecord {
+  int32_t size;  // 144
+  uint16_t vendorId;
+  uint16_t productId;
+  char manufacturer[34];
+  char manufacturerId[18];
+  char description[66];
+  char serialNumber[18];
+};
+
+// The settings of one imager (gain onwards).
+struct ImagerSettings {
+  int16_t gain;
+  int16_t exposure;
+  int8_t dacOffset;
+  uint8_t channelGain[4];
+  uint8_t reserved[7];
+  uint32_t extra;
+};
+
+#pragma pack(push, 2)
+struct ImagerRecordV4 {
+  int32_t size;  // 34
+  uint8_t reserved[8];
+  ImagerSettings settings;
+  uint16_t flags;
+};
+
+struct ImagerRecordEx {
+  int32_t size;  // 18
+  uint16_t gain;
+  uint16_t exposure;
+  uint16_t slots[5];  // low bytes: DAC offset, channel gains 1-4
+};
+
+struct ARThresholdRecord {
+  int32_t size;  // 10
+  uint16_t value;
+  uint16_t flags;
+  int16_t result;
+};
+
+struct ImagerInfoRecord {
+  int32_t size;  // 18
+  uint16_t head;
+  uint16_t imagerType;
+  uint16_t version;
+  uint16_t largestX;
+  uint16_t largestY;
+  uint16_t width;
+  uint16_t height;
+};
+#pragma pack(pop)
+
+struct SimLaserRecord {
+  int32_t size;  // 12
+  uint16_t head;
+  uint16_t laser;
+  uint8_t unused[4];
+};
+
+struct SimShotDetectRecord {
+  int32_t size;  // 12
+  uint16_t head;
+  uint16_t enable;
+  uint16_t mode;
+  uint8_t unused[2];
+};
+
+#define VK_CHECK_OFFSET(type, field, offset) static_assert(offsetof(type, field) == (offset), #type "." #field)
+static_assert(sizeof(SimOpenRecord) == 572, "SimOpenRecord");
+VK_CHECK_OFFSET(SimOpenRecord, serialNumber, 260);
+VK_CHECK_OFFSET(SimOpenRecord, imagerCount, 516);
+VK_CHECK_OFFSET(SimOpenRecord, imagerType, 526);
+VK_CHECK_OFFSET(SimOpenRecord, unitFlags, 530);
+VK_CHECK_OFFSET(SimOpenRecord, userValue, 536);
+static_assert(sizeof(UsbEepromRecord) == 144, "UsbEepromRecord");
+VK_CHECK_OFFSET(UsbEepromRecord, manufacturerId, 42);
+VK_CHECK_OFFSET(UsbEepromRecord, description, 60);
+VK_CHECK_OFFSET(UsbEepromRecord, serialNumber, 126);
+static_assert(sizeof(ImagerSettings) == 20, "ImagerSettings");
+VK_CHECK_OFFSET(ImagerSettings, channelGain, 5);
+VK_CHECK_OFFSET(ImagerSettings, extra, 16);
+static_assert(sizeof(ImagerRecordV4) == 34, "ImagerRecordV4");
+VK_CHECK_OFFSET(ImagerRecordV4, settings, 12);
+VK_CHECK_OFFSET(ImagerRecordV4, flags, 32);
+static_assert(sizeof(ImagerRecordEx) == 18, "ImagerRecordEx");
+static_assert(sizeof(ARThresholdRecord) == 10, "ARThresholdRecord");
+VK_CHECK_OFFSET(ARThresholdRecord, result, 8);
+static_assert(sizeof(ImagerInfoRecord) == 18, "ImagerInfoRecord");
+VK_CHECK_OFFSET(ImagerInfoRecord, height, 16);
+static_assert(sizeof(SimLaserRecord) == 12, "SimLaserRecord");
+static_assert(sizeof(SimShotDetectRecord) == 12, "SimShotDetectRecord");
+VK_CHECK_OFFSET(SimShotDetectRecord, mode, 8);
+#undef VK_CHECK_OFFSET
+
+extern "C" {
+uint16_t VKAPI VKSimOpen(uint16_t flags, SimOpenRecord* record, SimEventCallback callback);
+uint16_t VKAPI VKSimClose();
+uint16_t VKAPI VKGetOpenData(SimOpenRecord* record);
+uint16_t VKAPI VKSimReadUSB(UsbEepromRecord* record);
+uint16_t VKAPI VKSimProgramUSB(const char* serial);
+
+uint16_t VKAPI VKSimReadEEPROM(uint8_t* buffer);
+uint16_t VKAPI VKSimWriteEEPROM(uint16_t offset, uint16_t count, const uint8_t* data, SimProgressCallback progress,
+                                int32_t user);
+uint16_t VKAPI VKSimReadEEPROMEx(uint8_t* buffer, uint16_t* length, uint16_t* capacity);
+uint16_t VKAPI VKSimWriteEEPROMEx(const uint8_t* data, uint16_t length, SimProgressCallback progress, int32_t user);
+uint16_t VKAPI VKSimReadServoOffsets(int16_t* offsets);
+uint16_t VKAPI VKSimWriteServoOffsets(const int16_t* offsets);
+uint16_t VKAPI VKSimReadServoTypes(uint8_t* types);
+uint16_t VKAPI VKSimWriteServoTypes(const uint8_t* types);
+uint16_t VKAPI VKSimReadFlash(uint16_t* length, uint16_t* capacity, uint8_t* buffer, SimProgressCallback progress,
+                              int32_t user);
+uint16_t VKAPI VKSimFlashInfo(uint16_t* length, uint16_t* capacity);
+uint16_t VKAPI VKSimWriteFlash(uint16_t length, const uint8_t* data, SimProgressCallback progress, int32_t user);
+uint16_t VKAPI VKSimReadImagerEEPROM(void* a, void* b);
+uint16_t VKAPI VKSimWriteImagerEEPROM(void* a, void* b);
+uint16_t VKAPI VKSimGetFlashInfo(void* a, void* b);
+uint16_t VKAPI VKSimReadFlashPage(void* a, void* b);
+uint16_t VKAPI VKSimWriteFlashPage(void* a, void* b);
+uint16_t VKAPI VKSimReadImagerFlash(void* a, void* b, void* c, void* d, void* e, void* f);
+uint16_t VKAPI VKSimWriteImagerFlash(void* a, void* b, void* c, void* d, void* e, void* f);
+
+uint16_t VKAPI VKSimImagerV4(uint16_t head, ImagerRecordV4* record);
+uint16_t VKAPI VKSimImagerEx(uint16_t head, const ImagerRecordEx* record);
+uint16_t VKAPI VKSimImager(uint16_t head, int16_t gain, uint8_t channelGain, int16_t exposure, uint8_t dacOffset);
+uint16_t VKAPI VKSimStatus(uint16_t* status);
+uint16_t VKAPI VKSimARThreshold(uint16_t threshold, uint16_t* level);
+uint16_t VKAPI VKSimARThresholdEx(ARThresholdRecord* record);
+
+uint16_t VKAPI VKSimAcousticRelease(uint16_t arm, uint32_t minimumMs);
+uint16_t VKAPI VKSimLaser(const SimLaserRecord* record);
+uint16_t VKAPI VKSimShotDetect(const SimShotDetectRecord* record);
+uint16_t VKAPI VKGetImagerInfo(ImagerInfoRecord* record);
+uint16_t VKAPI VKBacklashPolarity(const uint8_t* polarity);
+uint16_t VKAPI VKServoOffsets(const int16_t* offsets);
+}

@@ -272,6 +272,8 @@ struct EngineState {
   HeadMotionState motion[2];
   const SceneFaces* faces = nullptr;  // the scene's solid faces, when a scene is loaded
   std::atomic<uint16_t> worldError{0};  // the scene's last error number (any thread may record one)
+  // Installed by the simulator link: closes it and lets go of the driver library (VKClose).
+  void (*linkShutdown)(EngineState&) = nullptr;
 };
 
 // The process's engine state.

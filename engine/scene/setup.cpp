@@ -145,6 +145,7 @@ uint16_t EngineInit(EngineState& state) {
 }
 
 uint16_t EngineClose(EngineState& state) {
+  if (state.linkShutdown != nullptr) state.linkShutdown(state);
   state.initialised = false;
   state.env.word = 0;
   state.traps.clear();

@@ -1,0 +1,74 @@
+#include "win_link_platform.h"
+
+#include <mmsystem.h>
+
+#include "serial_port.h"
+#include "sim_link.h"
+#include "platform/ui_seam.h"
+
+namespace vk::link {
+
+namespace {
+
+// The driver's received-character event (manual reset) and the link's wake-up beside it.
+class EventSignal : public DataSignal {
+ public:
+  static std::unique_ptr<EventSignal> Create() {
+    HANDLE data = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE wake = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (data == nullptr || wake == nullptr) {
+      if (data) CloseHandle(data);
+      if (wake) CloseHandle(wake);
+      return nullptr;
+    }
+    return std::unique_ptr<EventSignal>(new EventSignal(data, wake));
+  }
+  ~EventSignal() override {
+    CloseHandle(events_[0]);
+    CloseHandle(events_[1]);
+  }
+  void* DriverParameter() override { return events_[0]; }
+  void Reset() override { ResetEvent(events_[0]); }
+  WaitResult Wait(uint32_t ms) override {
+    DWORD r = WaitForMultipleObjects(2, events_, FALSE, ms == kWaitForever ? INFINITE : ms);
+    if (r == WAIT_OBJECT_0) return WaitResult::kData;
+    if (r == WAIT_OBJECT_0 + 1) return WaitResult::kWoken;
+    return WaitResult::kTimeout;
+  }
+  void Wake() override { SetEvent(events_[1]); }
+
+ private:
+  EventSignal(HANDLE data, HANDLE wake) : events_{data, wake} {}
+  HANDLE events_[2];
+};
+
+}  // namespace
+
+uint32_t WinLinkPlatform::Now() { return timeGetTime(); }
+void WinLinkPlatform::Sleep(uint32_t ms) { ::Sleep(ms); }
+
+uint16_t WinLinkPlatform::LoadDriver(D2xxDriver** driver) {
+  uint16_t error = driver_.Load();
+  if (error == 0) *driver = &driver_;
+  return error;
+}
+
+void WinLinkPlatform::UnloadDriver() { driver_.Unload(); }
+
+std::unique_ptr<SerialPort> WinLinkPlatform::OpenBridgePort() { return ComPort::Open(FindBridgePortName()); }
+
+std::unique_ptr<DataSignal> WinLinkPlatform::CreateDataSignal() { return EventSignal::Create(); }
+
+void WinLinkPlatform::RaiseThreadPriority() { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST); }
+
+void WinLinkPlatform::Warn(const char* caption, const char* text) {
+  vk::ui::ShowMessageBoxA(nullptr, text, caption, MB_OK | MB_ICONWARNING);
+}
+
+SimLink& TheLink() {
+  static WinLinkPlatform platform;
+  static SimLink link(&platform);
+  return link;
+}
+
+}  // namespace vk::link

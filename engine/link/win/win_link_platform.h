@@ -1,0 +1,26 @@
+// The link's platform on Windows.
+#pragma once
+
+#include <windows.h>
+
+#include "d2xx_binding.h"
+#include "transport.h"
+
+namespace vk::link {
+
+class WinLinkPlatform : public LinkPlatform {
+ public:
+  uint32_t Now() override;
+  void Sleep(uint32_t ms) override;
+  uint16_t LoadDriver(D2xxDriver** driver) override;
+  void UnloadDriver() override;
+  std::unique_ptr<SerialPort> OpenBridgePort() override;
+  std::unique_ptr<DataSignal> CreateDataSignal() override;
+  void RaiseThreadPriority() override;
+  void Warn(const char* caption, const char* text) override;
+
+ private:
+  D2xxBinding driver_;
+};
+
+}  // namespace vk::link

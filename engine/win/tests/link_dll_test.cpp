@@ -1,0 +1,547 @@
+// The simulator link through VKGraph.dll's exports, as the front-end reaches it, against the
+// emulated unit: through the stand-in FTD2xx.DLL (copied beside this program once the library
+// has been found missing) and, under serial-pair.sh, through a COM port whose other end the
+// emulated unit answers.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "serial_unit.h"
+#include "simunit_control.h"
+#include "platform/testing/ui_recorder.h"
+#include "vkgraph.h"
+
+namespace {
+
+std::string Folder() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string p = path;
+  return p.substr(0, p.find_last_of('\\') + 1);
+}
+
+std::string Parent(const std::string& folder) {
+  std::string f = folder.substr(0, folder.size() - 1);
+  return f.substr(0, f.find_last_of('\\') + 1);
+}
+
+HMODULE g_graph = nullptr;
+HMODULE g_standIn = nullptr;
+SimUnitControlFn g_control = nullptr;
+uint16_t g_openWithoutDriver = 0xFFFF;
+
+template <typename F>
+F Entry(const char* name) {
+  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(g_graph, name)));
+}
+
+// Events of the engine, with the user value when the open asked for it.
+struct Event {
+  int32_t event, value, user;
+};
+std::mutex g_eventsMutex;
+std::vector<Event> g_events;
+
+uint16_t WINAPI OnEvent(int32_t event, int32_t value, void*) {
+  std::lock_guard<std::mutex> lock(g_eventsMutex);
+  g_events.push_back({event, value, -1});
+  return 0;
+}
+uint16_t WINAPI OnEventWithUser(int32_t event, int32_t value, void*, int32_t user) {
+  std::lock_guard<std::mutex> lock(g_eventsMutex);
+  g_events.push_back({event, value, user});
+  return 0;
+}
+std::vector<Event> Events() {
+  std::lock_guard<std::mutex> lock(g_eventsMutex);
+  return g_events;
+}
+std::string EventsText() {
+  std::string text = "events:";
+  for (const Event& e : Events()) text += " " + std::to_string(e.event) + "/" + std::to_string(e.value);
+  return text;
+}
+void ClearEvents() {
+  std::lock_guard<std::mutex> lock(g_eventsMutex);
+  g_events.clear();
+}
+bool AwaitEvent(int32_t event, int32_t value, int ms = 2000) {
+  for (int waited = 0; waited <= ms; waited += 5) {
+    for (const Event& e : Events())
+      if (e.event == event && e.value == value) return true;
+    Sleep(5);
+  }
+  return false;
+}
+
+// Loads VKGraph.dll from the programs' folder with no driver library beside this program, tries
+// an open, then puts the stand-in in place.
+class LinkEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    const std::string here = Folder(), bin = Parent(here);
+    DeleteFileA((here + "FTD2xx.DLL").c_str());
+    g_graph = LoadLibraryA((bin + "VKGraph.dll").c_str());
+    ASSERT_NE(g_graph, nullptr) << GetLastError();
+    SimOpenRecord record{};
+    g_openWithoutDriver = Entry<uint16_t(WINAPI*)(uint16_t, SimOpenRecord*, SimEventCallback)>("VKSimOpen")(
+        0, &record, &OnEvent);
+    ASSERT_TRUE(CopyFileA((bin + "simunit\\FTD2xx.DLL").c_str(), (here + "FTD2xx.DLL").c_str(), FALSE))
+        << GetLastError();
+    g_standIn = LoadLibraryA((here + "FTD2xx.DLL").c_str());
+    ASSERT_NE(g_standIn, nullptr);
+    g_control = reinterpret_cast<SimUnitControlFn>(reinterpret_cast<void*>(GetProcAddress(g_standIn, kSimUnitControlName)));
+    ASSERT_NE(g_control, nullptr);
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    store_ = std::string(temp) + "vk_link_dll_test.dat";
+    DeleteFileA(store_.c_str());
+    char answer[200];
+    ASSERT_EQ(g_control(("store " + store_).c_str(), answer, sizeof answer), 0) << answer;
+  }
+  void TearDown() override {
+    if (g_graph != nullptr) Entry<uint16_t(WINAPI*)()>("VKSimClose")();
+    DeleteFileA(store_.c_str());
+  }
+
+ private:
+  std::string store_;
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new LinkEnvironment);
+
+class Link : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(g_control, nullptr);
+    Control("reset");
+    ClearEvents();
+  }
+  void TearDown() override { VKSimClose(); }
+
+  static std::string Control(const std::string& command) {
+    char answer[65536];
+    g_control(command.c_str(), answer, sizeof answer);
+    return answer;
+  }
+  static std::vector<std::string> Received() {
+    std::vector<std::string> lines;
+    std::string log = Control("log");
+    for (size_t at = log.find('\n'); at != std::string::npos;) {
+      size_t next = log.find('\n', at + 1);
+      lines.push_back(log.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
+      at = next;
+    }
+    return lines;
+  }
+
+  uint16_t VKSimOpen(uint16_t flags, SimOpenRecord* r, SimEventCallback cb = &OnEvent) {
+    return Entry<uint16_t(WINAPI*)(uint16_t, SimOpenRecord*, SimEventCallback)>("VKSimOpen")(flags, r, cb);
+  }
+  uint16_t VKSimClose() { return Entry<uint16_t(WINAPI*)()>("VKSimClose")(); }
+  uint16_t VKSimStatus(uint16_t* s) { return Entry<uint16_t(WINAPI*)(uint16_t*)>("VKSimStatus")(s); }
+  uint16_t VKGetOpenData(SimOpenRecord* r) { return Entry<uint16_t(WINAPI*)(SimOpenRecord*)>("VKGetOpenData")(r); }
+
+  SimOpenRecord record{};
+};
+
+TEST_F(Link, WithoutTheDriverLibraryTheOpenFailsWith44) {
+  EXPECT_EQ(g_openWithoutDriver, vk::kCantLoadFTDIFTD2xxDLLUSBCommsDLL);
+}
+
+TEST_F(Link, EveryLinkExportByNameIsTheOneAtItsOrdinal) {
+  struct Export {
+    const char* name;
+    WORD ordinal;
+  };
+  const Export exports[] = {
+      {"VKSimOpen", 52},           {"VKSimClose", 53},          {"VKSimStatus", 54},
+      {"VKSimImager", 55},         {"VKSimReadEEPROM", 95},     {"VKSimWriteEEPROM", 96},
+      {"VKSimReadServoOffsets", 97}, {"VKSimWriteServoOffsets", 98}, {"VKSimProgramUSB", 99},
+      {"VKSimARThreshold", 102},   {"VKSimReadFlash", 110},     {"VKSimWriteFlash", 111},
+      {"VKSimFlashInfo", 112},     {"VKSimReadEEPROMEx", 137},  {"VKSimWriteEEPROMEx", 138},
+      {"VKSimImagerEx", 143},      {"VKSimReadImagerEEPROM", 144}, {"VKSimWriteImagerEEPROM", 145},
+      {"VKSimGetFlashInfo", 146},  {"VKSimReadFlashPage", 147}, {"VKSimWriteFlashPage", 148},
+      {"VKSimReadImagerFlash", 149}, {"VKSimWriteImagerFlash", 150}, {"VKSimReadServoTypes", 151},
+      {"VKSimWriteServoTypes", 152}, {"VKSimARThresholdEx", 157}, {"VKSimImagerV4", 158},
+      {"VKSimReadUSB", 172},       {"VKGetOpenData", 174},
+  };
+  for (const Export& e : exports) {
+    FARPROC byName = GetProcAddress(g_graph, e.name);
+    ASSERT_NE(byName, nullptr) << e.name;
+    EXPECT_EQ(byName, GetProcAddress(g_graph, MAKEINTRESOURCEA(e.ordinal))) << e.name;
+  }
+  for (const char* name : {"VKSimAcousticRelease", "VKSimLaser", "VKSimShotDetect", "VKGetImagerInfo",
+                           "VKBacklashPolarity", "VKServoOffsets"})
+    EXPECT_NE(GetProcAddress(g_graph, name), nullptr) << name;
+  // The entries reached by ordinal only.
+  auto query = reinterpret_cast<uint16_t(WINAPI*)(uint16_t*)>(GetProcAddress(g_graph, MAKEINTRESOURCEA(208)));
+  ASSERT_NE(query, nullptr);
+  uint16_t out = 7;
+  EXPECT_EQ(query(&out), 0);
+  EXPECT_EQ(out, 0);
+  for (WORD ordinal : {209, 210}) {
+    auto unsupported = reinterpret_cast<uint16_t(WINAPI*)(void*)>(GetProcAddress(g_graph, MAKEINTRESOURCEA(ordinal)));
+    ASSERT_NE(unsupported, nullptr) << ordinal;
+    EXPECT_EQ(unsupported(nullptr), vk::kFunctionIsNotSupported) << ordinal;
+  }
+  EXPECT_EQ(GetProcAddress(g_graph, "VKSimQueryNone"), nullptr) << "by ordinal only";
+}
+
+TEST_F(Link, OpensTheEmulatedUnitAndClosesItWithTheCloseSequence) {
+  record.userValue = 4711;
+  ASSERT_EQ(VKSimOpen(0x081, &record, reinterpret_cast<SimEventCallback>(reinterpret_cast<void*>(&OnEventWithUser))),
+            0);
+  EXPECT_EQ(record.vendorId, 0x0403);
+  EXPECT_EQ(record.productId, 0xD8B2);
+  EXPECT_STREQ(record.description, "Velkora Simulator");
+  EXPECT_EQ(record.description[255], ' ');
+  EXPECT_STREQ(record.serialNumber, "VK000123");
+  EXPECT_EQ(record.firmwareVersion, 45);
+  EXPECT_EQ(record.secondVersion, 45);
+  EXPECT_EQ(record.imagerCount, 2);
+  EXPECT_EQ(record.imagerType[0], 2);
+  EXPECT_EQ(record.imagerType[1], 3);
+  EXPECT_EQ(record.imagerVersion[0], 45);
+  EXPECT_EQ(record.unitFlags, 1);
+  SimOpenRecord kept{};
+  ASSERT_EQ(VKGetOpenData(&kept), 0);
+  EXPECT_EQ(std::memcmp(&kept, &record, sizeof kept), 0);
+
+  // A malformed packet is reported as event 0 with the open's user value.
+  Control("inject 01");
+  ASSERT_TRUE(AwaitEvent(0, vk::kInvalidResponseFromSimulator));
+  EXPECT_EQ(Events().back().user, 4711);
+
+  Control("log clear");
+  EXPECT_EQ(VKSimClose(), 0);
+  EXPECT_EQ(Received(),
+            (std::vector<std::string>{"8d 0c", "8a 00 00", "81 f0 23 58 1b f0 23 58 1b"}));
+  uint16_t status = 0;
+  EXPECT_EQ(VKSimStatus(&status), vk::kSimulatorIsNotOpen);
+  EXPECT_EQ(VKGetOpenData(&kept), 0) << "the open data outlive the link";
+}
+
+TEST_F(Link, StatusRoundTripLatencyThroughTheStandInLibrary) {
+  ASSERT_EQ(VKSimOpen(0, &record), 0);
+  constexpr int kRounds = 300;
+  std::vector<double> ms;
+  LARGE_INTEGER frequency, a, b;
+  QueryPerformanceFrequency(&frequency);
+  uint16_t status = 0;
+  for (int i = 0; i < kRounds; ++i) {
+    QueryPerformanceCounter(&a);
+    ASSERT_EQ(VKSimStatus(&status), 0);
+    QueryPerformanceCounter(&b);
+    ms.push_back(1000.0 * static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(frequency.QuadPart));
+  }
+  EXPECT_EQ(status, 1) << "external power on";
+  std::sort(ms.begin(), ms.end());
+  double mean = 0;
+  for (double m : ms) mean += m;
+  mean /= kRounds;
+  std::printf("status round trip over %d commands: mean %.3f ms, median %.3f ms, 95%% %.3f ms, max %.3f ms\n",
+              kRounds, mean, ms[kRounds / 2], ms[kRounds * 95 / 100], ms.back());
+  RecordProperty("status_round_trip_mean_us", static_cast<int>(mean * 1000));
+  EXPECT_LT(ms[kRounds / 2], 50.0) << "a reply within milliseconds";
+}
+
+int32_t g_pages = 0;
+int32_t g_cancelAt = -1;
+int32_t WINAPI OnProgress(int32_t user, int32_t step, int32_t total, int32_t done) {
+  ++g_pages;
+  return done == g_cancelAt ? 1 : 0;
+}
+
+TEST_F(Link, EepromAndFlashWritesRoundTripWithProgressAndCancelling) {
+  Control("set firmware 35");  // an older unit: every memory right
+  ASSERT_EQ(VKSimOpen(0, &record), 0);
+  auto writeEeprom = Entry<uint16_t(WINAPI*)(uint16_t, uint16_t, const uint8_t*, SimProgressCallback, int32_t)>(
+      "VKSimWriteEEPROM");
+  auto readEeprom = Entry<uint16_t(WINAPI*)(uint8_t*)>("VKSimReadEEPROM");
+  auto writeFlash =
+      Entry<uint16_t(WINAPI*)(uint16_t, const uint8_t*, SimProgressCallback, int32_t)>("VKSimWriteFlash");
+  auto readFlash =
+      Entry<uint16_t(WINAPI*)(uint16_t*, uint16_t*, uint8_t*, SimProgressCallback, int32_t)>("VKSimReadFlash");
+
+  uint8_t data[16];
+  for (int i = 0; i < 16; ++i) data[i] = static_cast<uint8_t>(0x30 + i);
+  g_pages = 0;
+  g_cancelAt = -1;
+  ASSERT_EQ(writeEeprom(100, 16, data, &OnProgress, 1), 0);
+  EXPECT_EQ(g_pages, 17);
+  std::vector<uint8_t> flash(1000);
+  for (size_t i = 0; i < flash.size(); ++i) flash[i] = static_cast<uint8_t>(i * 13);
+  g_pages = 0;
+  ASSERT_EQ(writeFlash(static_cast<uint16_t>(flash.size()), flash.data(), &OnProgress, 2), 0);
+  EXPECT_EQ(g_pages, 16 + 17) << "16 pages written, then read back with one more call";
+
+  // Closed and opened again, the unit still holds both.
+  ASSERT_EQ(VKSimClose(), 0);
+  ASSERT_EQ(VKSimOpen(0, &record), 0);
+  uint8_t eeprom[512] = {};
+  ASSERT_EQ(readEeprom(eeprom), 0);
+  EXPECT_EQ(std::memcmp(eeprom + 100, data, 16), 0);
+  std::vector<uint8_t> back(8192);
+  uint16_t length = 0, capacity = 0;
+  ASSERT_EQ(readFlash(&length, &capacity, back.data(), nullptr, 0), 0);
+  EXPECT_EQ(length, 1000);
+  EXPECT_EQ(std::memcmp(back.data(), flash.data(), flash.size()), 0);
+
+  g_cancelAt = 3;
+  g_pages = 0;
+  EXPECT_EQ(writeFlash(static_cast<uint16_t>(flash.size()), flash.data(), &OnProgress, 2), vk::kInterruptedByClient);
+  EXPECT_EQ(g_pages, 4);
+  g_cancelAt = 5;
+  EXPECT_EQ(writeEeprom(100, 16, data, &OnProgress, 1), vk::kInterruptedByClient);
+  g_cancelAt = -1;
+  // The unit counts its EEPROM invalid until an update is completed.
+  uint16_t status = 0;
+  ASSERT_EQ(VKSimStatus(&status), 0);
+  EXPECT_EQ(status & 2, 2);
+  ASSERT_EQ(writeEeprom(100, 16, data, nullptr, 0), 0);
+  ASSERT_EQ(VKSimStatus(&status), 0);
+  EXPECT_EQ(status & 2, 0);
+
+  // A newer unit's user area.
+  ASSERT_EQ(VKSimClose(), 0);
+  Control("set firmware 45");
+  ASSERT_EQ(VKSimOpen(0, &record), 0);
+  auto writeEx = Entry<uint16_t(WINAPI*)(const uint8_t*, uint16_t, SimProgressCallback, int32_t)>("VKSimWriteEEPROMEx");
+  auto readEx = Entry<uint16_t(WINAPI*)(uint8_t*, uint16_t*, uint16_t*)>("VKSimReadEEPROMEx");
+  ASSERT_EQ(writeEx(data, 12, nullptr, 0), 0);
+  uint8_t user[368] = {};
+  length = 368;
+  ASSERT_EQ(readEx(user, &length, &capacity), 0);
+  EXPECT_EQ(length, 12);
+  EXPECT_EQ(capacity, 368);
+  EXPECT_EQ(std::memcmp(user, data, 12), 0);
+  uint8_t all[512];
+  ASSERT_EQ(readEeprom(all), 0);
+  EXPECT_EQ(all[143], 0) << "a newer unit shows the caller only the servo bytes";
+}
+
+TEST_F(Link, ImagerEepromErrorRepliesShowTheWarningThroughTheSeam) {
+  vk::testing::UiRecorder ui;
+  ASSERT_EQ(VKSimOpen(0, &record), 0);
+  Control("fault error 17 2");
+  const int16_t offsets[4] = {1, 2, 3, 4};
+  EXPECT_EQ(Entry<uint16_t(WINAPI*)(const int16_t*)>("VKSimWriteServoOffsets")(offsets), 0);
+  ASSERT_EQ(ui.boxes().size(), 2u);
+  EXPECT_EQ(ui.boxes()[0].caption, L"VKGraph");
+  EXPECT_EQ(ui.boxes()[0].style & MB_ICONWARNING, static_cast<UINT>(MB_ICONWARNING));
+}
+
+TEST_F(Link, InjectedFaultsEndInEventsOrCommandErrorsNeverInAHang) {
+  ASSERT_EQ(VKSimOpen(0, &record), 0);
+  uint16_t status = 0;
+  // Malformed input from the unit: each is reported and the next reply is read whole.
+  struct Case {
+    const char* bytes;
+    int32_t error;
+  };
+  const Case cases[] = {
+      {"inject 01", vk::kInvalidResponseFromSimulator},
+      {"inject 04 31 00 00", vk::kUnexpectedResponseFromSimulator},
+      {"inject 0d 44 00 04", vk::kCommsErrorWithSimulator},
+  };
+  for (const Case& c : cases) {
+    ClearEvents();
+    Control(c.bytes);
+    EXPECT_TRUE(AwaitEvent(0, c.error)) << c.bytes;
+    EXPECT_EQ(VKSimStatus(&status), 0) << c.bytes;
+  }
+
+  // A corrupt length byte in a reply: the command gets no reply, the link comes back.
+  ClearEvents();
+  Control("fault length 1");
+  EXPECT_EQ(VKSimStatus(&status), vk::kNoResponseFromSimulator);
+  EXPECT_TRUE(AwaitEvent(0, vk::kInvalidResponseFromSimulator));
+  EXPECT_EQ(VKSimStatus(&status), 0);
+
+  // A silent unit: the command and the close both end after their time-out.
+  Control("fault silent 1");
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(VKSimStatus(&status), vk::kNoResponseFromSimulator);
+  EXPECT_EQ(VKSimClose(), vk::kNoResponseFromSimulator);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(12));
+
+  // Unplugged in the middle of a command.
+  Control("fault clear");
+  ASSERT_EQ(VKSimOpen(0, &record), 0);
+  Control("fault disconnect 4");
+  EXPECT_EQ(VKSimStatus(&status), vk::kNoResponseFromSimulator);
+  EXPECT_EQ(VKSimClose(), vk::kCommsErrorWithSimulator);
+  EXPECT_EQ(VKSimOpen(0, &record), vk::kCantFindSimulatorDevice);
+  Control("fault reconnect");
+  EXPECT_EQ(VKSimOpen(0, &record), 0);
+}
+
+TEST_F(Link, BootLoaderOldFirmwareAndSeveralDevices) {
+  ASSERT_EQ(VKSimOpen(0x002, &record), 0);
+  EXPECT_EQ(record.unitFlags, 0x8000);
+  EXPECT_EQ(record.secondVersion, 45);
+  uint16_t status = 0;
+  EXPECT_EQ(VKSimStatus(&status), vk::kSimulatorIsInBootloaderMode);
+  EXPECT_EQ(VKSimClose(), 0);
+  Control("state");
+  EXPECT_NE(Control("state").find("boot=1"), std::string::npos);
+
+  Control("set firmware 25");
+  EXPECT_EQ(VKSimOpen(0x001, &record), vk::kIncompatibleSimulatorFirmwareVersion);
+  EXPECT_EQ(VKSimStatus(&status), vk::kSimulatorIsNotOpen);
+  Control("set firmware 45");
+  Control("set devices 2");
+  EXPECT_EQ(VKSimOpen(0x008, &record), vk::kMultipleFTDIDevicesConnected);
+}
+
+TEST_F(Link, BridgeEepromIsReadAndProgrammed) {
+  auto readUsb = Entry<uint16_t(WINAPI*)(UsbEepromRecord*)>("VKSimReadUSB");
+  auto programUsb = Entry<uint16_t(WINAPI*)(const char*)>("VKSimProgramUSB");
+  UsbEepromRecord usb{};
+  usb.size = sizeof usb;
+  EXPECT_EQ(readUsb(&usb), vk::kSimulatorIsNotOpen);
+  EXPECT_EQ(programUsb(reinterpret_cast<const char*>(~uintptr_t{0})), vk::kFunctionIsNotSupported);
+  Control("set firmware 35");
+  Control("set eeprom-serial 12");
+  ASSERT_EQ(VKSimOpen(0, &record), 0);
+  ASSERT_EQ(programUsb("4711"), 0);
+  ASSERT_EQ(readUsb(&usb), 0);
+  EXPECT_STREQ(usb.serialNumber, "VK4711");
+  EXPECT_STREQ(usb.description, "Velkora Simulator");
+  EXPECT_STREQ(usb.manufacturer, "Velkora");
+  EXPECT_EQ(usb.productId, 0xD8B2);
+  // A serial of the unit's own form is kept whatever the caller gives.
+  Control("set eeprom-serial VK000042");
+  ASSERT_EQ(programUsb("999"), 0);
+  ASSERT_EQ(readUsb(&usb), 0);
+  EXPECT_STREQ(usb.serialNumber, "VK000042");
+  usb.size = 143;
+  EXPECT_EQ(readUsb(&usb), vk::kStructureIsIncorrectLength);
+}
+
+TEST_F(Link, UnitSettingsThroughTheExports) {
+  ASSERT_EQ(VKSimOpen(0, &record), 0);
+  Control("log clear");
+  SimLaserRecord laser{12, 0, 1, {}};
+  EXPECT_EQ(Entry<uint16_t(WINAPI*)(const SimLaserRecord*)>("VKSimLaser")(&laser), 0);
+  SimShotDetectRecord detect{12, 2, 1, 0x04, {}};
+  EXPECT_EQ(Entry<uint16_t(WINAPI*)(const SimShotDetectRecord*)>("VKSimShotDetect")(&detect), 0);
+  ImagerInfoRecord info{};
+  info.size = sizeof info;
+  info.head = 2;
+  EXPECT_EQ(Entry<uint16_t(WINAPI*)(ImagerInfoRecord*)>("VKGetImagerInfo")(&info), 0);
+  EXPECT_EQ(info.imagerType, 3);
+  EXPECT_EQ(info.width, 1280);
+  ImagerRecordV4 v4{};
+  v4.size = sizeof v4;
+  v4.settings.gain = 100;
+  v4.settings.exposure = 60;
+  v4.flags = 0x20;
+  EXPECT_EQ(Entry<uint16_t(WINAPI*)(uint16_t, ImagerRecordV4*)>("VKSimImagerV4")(2, &v4), 0);
+  EXPECT_EQ(v4.settings.gain, 61);
+  ARThresholdRecord threshold{10, 0, 0x07, 0};
+  EXPECT_EQ(Entry<uint16_t(WINAPI*)(ARThresholdRecord*)>("VKSimARThresholdEx")(&threshold), 0);
+  EXPECT_EQ(threshold.value, 60);
+  EXPECT_EQ(threshold.result, 12);
+  EXPECT_EQ(Received(), (std::vector<std::string>{"8d 0f", "86 01 40 00", "8a 82 02", "8b 3c"}));
+  EXPECT_NE(Control("state").find("laser=11"), std::string::npos);
+
+  ClearEvents();
+  EXPECT_EQ(Entry<uint16_t(WINAPI*)(uint16_t, uint32_t)>("VKSimAcousticRelease")(1, 60), 0);
+  EXPECT_TRUE(AwaitEvent(12, 0)) << "armed by the motion thread after 60 ms";
+}
+
+TEST_F(Link, EngineShutDownClosesTheLink) {
+  ASSERT_EQ(VKSimOpen(0, &record), 0);
+  ASSERT_EQ(Entry<uint16_t(WINAPI*)()>("VKClose")(), 0);
+  uint16_t status = 0;
+  EXPECT_EQ(VKSimStatus(&status), vk::kSimulatorIsNotOpen);
+  // The driver library is loaded again by the next open.
+  EXPECT_EQ(VKSimOpen(0, &record), 0);
+}
+
+// The CP210x path: serial-pair.sh joined two COM ports with a pseudo-terminal pair and names
+// them in SIMUNIT_SERIAL_PAIR ("COM41,COM42"); the bridge's device entry makes SetupAPI find the
+// first, and the emulated unit answers on the second.
+class SerialPath : public Link {
+ protected:
+  static constexpr const char* kDeviceKey = "System\\CurrentControlSet\\Enum\\USB\\VID_10C4&PID_EA60\\VKLINKTEST";
+
+  void SetUp() override {
+    Link::SetUp();
+    char pair[64] = {};
+    ASSERT_GT(GetEnvironmentVariableA("SIMUNIT_SERIAL_PAIR", pair, sizeof pair), 0u) << "run under serial-pair.sh";
+    std::string ports = pair;
+    enginePort_ = ports.substr(0, ports.find(','));
+    unitPort_ = ports.substr(ports.find(',') + 1);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kDeviceKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const char hardware[] = "USB\\VID_10C4&PID_EA60&REV_0100\0";
+    RegSetValueExA(key, "HardwareID", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(hardware), sizeof hardware);
+    HKEY parameters = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(key, "Device Parameters", 0, nullptr, 0, KEY_WRITE, nullptr, &parameters, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(parameters, "PortName", 0, REG_SZ, reinterpret_cast<const BYTE*>(enginePort_.c_str()),
+                   static_cast<DWORD>(enginePort_.size() + 1));
+    RegCloseKey(parameters);
+    RegCloseKey(key);
+    ASSERT_TRUE(unit_.Start(unitPort_)) << unitPort_;
+  }
+  void TearDown() override {
+    Link::TearDown();
+    unit_.Stop();
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, kDeviceKey);
+  }
+
+  simunit::SerialUnit unit_;
+  std::string enginePort_, unitPort_;
+};
+
+TEST_F(SerialPath, OpensThroughTheComPortAndClosesWithTheCloseSequence) {
+  ASSERT_EQ(VKSimOpen(0x100, &record), 0);
+  EXPECT_EQ(record.firmwareVersion, 45);
+  EXPECT_EQ(record.imagerCount, 2);
+  EXPECT_EQ(record.imagerType[1], 3);
+  EXPECT_EQ(record.vendorId, 0) << "no USB names on the serial path";
+  EXPECT_EQ(record.description[0], 0);
+
+  uint16_t status = 0;
+  LARGE_INTEGER frequency, a, b;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&a);
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(VKSimStatus(&status), 0) << i << " " << EventsText();
+  QueryPerformanceCounter(&b);
+  std::printf("status round trip over the serial path: mean %.3f ms\n",
+              1000.0 * static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(frequency.QuadPart) / 20);
+  EXPECT_EQ(status, 1);
+
+  auto writeEeprom = Entry<uint16_t(WINAPI*)(uint16_t, uint16_t, const uint8_t*, SimProgressCallback, int32_t)>(
+      "VKSimWriteEEPROM");
+  const uint8_t offsets[4] = {5, 0, 0xfb, 0xff};
+  ASSERT_EQ(writeEeprom(0, 4, offsets, nullptr, 0), 0);
+  EXPECT_EQ(unit_.bridge().store().eeprom[2], 0xfb);
+
+  unit_.Control("log clear");
+  EXPECT_EQ(VKSimClose(), 0);
+  std::string log = unit_.Control("log");
+  EXPECT_EQ(log, "ok\n8d 0c\n8a 00 00\n81 f0 23 58 1b f0 23 58 1b");
+}
+
+TEST_F(SerialPath, AFaultyReplyOnTheSerialPathIsReportedAndTheLinkRecovers) {
+  ASSERT_EQ(VKSimOpen(0x100, &record), 0);
+  unit_.Control("inject 05 31 11 13 11");
+  EXPECT_TRUE(AwaitEvent(0, vk::kUnexpectedResponseFromSimulator));
+  uint16_t status = 0;
+  EXPECT_EQ(VKSimStatus(&status), 0);
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// The USB bridge in front of the emulated unit, as the D2XX library presents it: a list of
+// devices (the unit's and, for tests, plain bridges beside it), open handles, the receive queue,
+// the modem lines that reset the unit or start its boot loader, the bridge's own EEPROM and the
+// received-character notification. Results are D2XX status numbers. Thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "clock.h"
+#include "unit_model.h"
+#include "unit_store.h"
+
+namespace simunit {
+
+enum : uint32_t {
+  kOk = 0,
+  kInvalidHandle = 1,
+  kDeviceNotFound = 2,
+  kDeviceNotOpened = 3,
+  kIoError = 4,
+  kInvalidParameter = 6,
+  kEepromNotProgrammed = 15,
+  kInvalidArgs = 16,
+};
+
+// A node of the device information list, laid out as the D2XX list is on 32-bit Windows.
+struct DeviceNode {
+  uint32_t flags;
+  uint32_t type;
+  uint32_t id;
+  uint32_t location;
+  char serialNumber[16];
+  char description[64];
+  void* handle;
+};
+
+// The first version of the D2XX program-data record.
+struct ProgramData {
+  uint32_t signature1;
+  uint32_t signature2;
+  uint32_t version;
+  uint16_t vendorId;
+  uint16_t productId;
+  char* manufacturer;
+  char* manufacturerId;
+  char* description;
+  char* serialNumber;
+  uint16_t maxPower;
+  uint16_t plugAndPlay;
+  uint16_t selfPowered;
+  uint16_t remoteWakeup;
+  uint8_t rev4;
+  uint8_t isochronousIn;
+  uint8_t isochronousOut;
+  uint8_t pullDownEnable;
+  uint8_t serialNumberEnable;
+  uint8_t usbVersionEnable;
+  uint16_t usbVersion;
+};
+
+class Bridge {
+ public:
+  struct Device {
+    uint32_t id = 0x0403D8B2;
+    uint32_t location = 0x11;
+    std::string serialNumber = "VK000123";
+    std::string description = "Velkora Simulator";
+    bool hasUnit = false;
+    bool open = false;
+    bool dtr = false, rts = false;
+    uint32_t baud = 0, latency = 0, readTimeout = 0, writeTimeout = 0;
+    uint8_t bits = 0, stopBits = 0, parity = 0;
+    uint16_t flow = 0;
+    std::function<void()> notify;
+  };
+  using Handle = void*;
+
+  explicit Bridge(UnitClock& clock);
+  std::recursive_mutex& mutex() { return mutex_; }
+  UnitModel& unit() { return unit_; }
+  UnitStore& store() { return store_; }
+  Device& unitDevice() { return *devices_[0]; }
+  // Plain bridges listed after the unit's own.
+  void SetExtraDevices(int count);
+  size_t deviceCount() const { return devices_.size(); }
+
+  uint32_t Open(int32_t index, Handle* handle);
+  uint32_t OpenEx(const void* argument, uint32_t flags, Handle* handle);
+  uint32_t Close(Handle h);
+  uint32_t ResetDevice(Handle h);
+  uint32_t GetDeviceInfo(Handle h, uint32_t* type, uint32_t* id, char* serial, char* description);
+  uint32_t GetQueueStatus(Handle h, uint32_t* waiting);
+  uint32_t SetLatencyTimer(Handle h, uint8_t ms);
+  uint32_t SetFlowControl(Handle h, uint16_t flow);
+  uint32_t SetBaudRate(Handle h, uint32_t baud);
+  uint32_t SetDataCharacteristics(Handle h, uint8_t bits, uint8_t stopBits, uint8_t parity);
+  uint32_t SetTimeouts(Handle h, uint32_t readMs, uint32_t writeMs);
+  uint32_t SetEventNotification(Handle h, uint32_t mask, std::function<void()> notify);
+  uint32_t SetDtr(Handle h, bool on);
+  uint32_t SetRts(Handle h, bool on);
+  uint32_t Read(Handle h, void* buffer, uint32_t count, uint32_t* got);
+  uint32_t Write(Handle h, const void* buffer, uint32_t count, uint32_t* written);
+  uint32_t Purge(Handle h, uint32_t mask);
+  uint32_t EraseEE(Handle h);
+  uint32_t ProgramEE(Handle h, const ProgramData* data);
+  uint32_t ReadEE(Handle h, ProgramData* data);
+  uint32_t CreateDeviceInfoList(uint32_t* count);
+  uint32_t GetDeviceInfoList(DeviceNode* list, uint32_t* count);
+  uint32_t CyclePort(Handle h);
+
+  // Runs the unit's ticks and raises the notification for what they sent.
+  void Pump();
+  // Raises the notification when the unit has more to say than before (after a test hook).
+  void Notify();
+  bool AnyOpen();
+
+ private:
+  Device* Find(Handle h, uint32_t* status);
+  uint32_t OpenDevice(Device* d, Handle* handle);
+  void NotifyGrowth(size_t before);
+
+  std::recursive_mutex mutex_;
+  UnitClock& clock_;
+  UnitStore store_;
+  UnitModel unit_;
+  std::vector<std::unique_ptr<Device>> devices_;
+};
+
+}  // namespace simunit

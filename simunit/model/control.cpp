@@ -1,0 +1,185 @@
+#include "control.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+namespace simunit {
+
+namespace {
+
+bool Number(const std::string& text, long* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  *value = std::strtol(text.c_str(), &end, 0);
+  return end != nullptr && *end == 0;
+}
+
+bool HexBytes(std::istringstream& in, std::vector<uint8_t>* bytes) {
+  std::string word;
+  while (in >> word) {
+    char* end = nullptr;
+    long v = std::strtol(word.c_str(), &end, 16);
+    if (end == nullptr || *end != 0 || v < 0 || v > 255) return false;
+    bytes->push_back(static_cast<uint8_t>(v));
+  }
+  return true;
+}
+
+// A command as the log shows it: its type, then its payload.
+std::string Hex(uint8_t type, const std::vector<uint8_t>& payload) {
+  char b[4];
+  std::snprintf(b, sizeof b, "%02x", type);
+  std::string out = b;
+  for (uint8_t byte : payload) {
+    std::snprintf(b, sizeof b, " %02x", byte);
+    out += b;
+  }
+  return out;
+}
+
+std::string SetValue(Bridge& bridge, const std::string& key, const std::string& text) {
+  UnitConfig& c = bridge.unit().config();
+  Bridge::Device& device = bridge.unitDevice();
+  if (key == "serial" || key == "description") {
+    (key == "serial" ? device.serialNumber : device.description) = text;
+    return "ok";
+  }
+  if (key == "eeprom-serial" || key == "eeprom-description") {
+    BridgeEeprom& e = bridge.store().bridge;
+    (key == "eeprom-serial" ? e.serialNumber : e.description) = text;
+    return bridge.store().Save() ? "ok" : "error cannot write the store";
+  }
+  long v = 0;
+  if (!Number(text, &v)) return "error bad value";
+  auto u8 = [&](uint8_t& field) { field = static_cast<uint8_t>(v); };
+  auto u16 = [&](uint16_t& field) { field = static_cast<uint16_t>(v); };
+  if (key == "firmware") u8(c.firmware);
+  else if (key == "second") u8(c.secondVersion);
+  else if (key == "bootloader") u8(c.bootloaderVersion);
+  else if (key == "bootloader-short") c.bootloaderShortId = v != 0;
+  else if (key == "power") bridge.unit().SetExternalPower(v != 0);
+  else if (key == "status-length") u8(c.statusLength);
+  else if (key == "status-bits") u8(c.statusBits);
+  else if (key == "imager1") u8(c.imagerType[0]);
+  else if (key == "imager2") u8(c.imagerType[1]);
+  else if (key == "imager-fw1") u8(c.imagerFirmware[0]);
+  else if (key == "imager-fw2") u8(c.imagerFirmware[1]);
+  else if (key == "calibration1") u16(c.imagerCalibration[0]);
+  else if (key == "calibration2") u16(c.imagerCalibration[1]);
+  else if (key == "chip1") c.chipId[0] = static_cast<uint32_t>(v);
+  else if (key == "chip2") c.chipId[1] = static_cast<uint32_t>(v);
+  else if (key == "page-size") u8(c.flashPageSize);
+  else if (key == "flash-capacity") u16(c.flashCapacity);
+  else if (key == "flash-short") c.flashShortGeometry = v != 0;
+  else if (key == "acoustic") u8(c.acousticLevel);
+  else if (key == "level") u16(c.level);
+  else if (key == "devices") bridge.SetExtraDevices(static_cast<int>(v) - 1);
+  else if (key == "device-id") device.id = static_cast<uint32_t>(v);
+  else return "error unknown setting " + key;
+  return "ok";
+}
+
+std::string SetFault(Bridge& bridge, std::istringstream& in) {
+  Faults& f = bridge.unit().faults();
+  std::string name;
+  in >> name;
+  long a = -1, b = 1;
+  std::string word;
+  if (in >> word && !Number(word, &a)) return "error bad value";
+  if (in >> word && !Number(word, &b)) return "error bad value";
+  if (name == "silent") f.silent = a != 0;
+  else if (name == "drop") f.dropReplyByte = static_cast<int>(a);
+  else if (name == "length") f.replyLength = static_cast<int>(a);
+  else if (name == "truncate") f.truncateReply = static_cast<int>(a);
+  else if (name == "error") f.errorType = static_cast<int>(a), f.errorCount = static_cast<int>(b);
+  else if (name == "disconnect") f.disconnectOnType = static_cast<int>(a);
+  else if (name == "stuck") f.stuckMemory = a != 0;
+  else if (name == "unplug") f.disconnected = true;
+  else if (name == "reconnect") f.disconnected = false;
+  else if (name == "clear") f = Faults{};
+  else return "error unknown fault " + name;
+  return "ok";
+}
+
+}  // namespace
+
+std::string Control(Bridge& bridge, const std::string& command) {
+  std::lock_guard<std::recursive_mutex> lock(bridge.mutex());
+  UnitModel& unit = bridge.unit();
+  std::istringstream in(command);
+  std::string verb;
+  in >> verb;
+  if (verb == "set") {
+    std::string key, value;
+    in >> key;
+    std::getline(in >> std::ws, value);
+    return SetValue(bridge, key, value);
+  }
+  if (verb == "store") {
+    std::string path;
+    std::getline(in >> std::ws, path);
+    return unit.store().Attach(path) ? "ok" : "error cannot write " + path;
+  }
+  if (verb == "fault") return SetFault(bridge, in);
+  if (verb == "spot") {
+    long head = 0;
+    std::string word;
+    std::vector<uint8_t> bytes;
+    if (!(in >> word) || !Number(word, &head) || (head != 1 && head != 2) || !HexBytes(in, &bytes) || bytes.size() != 8)
+      return "error spot <head> <8 bytes>";
+    unit.PlaceSpot(static_cast<int>(head - 1), bytes.data());
+    return "ok";
+  }
+  if (verb == "call") {
+    unit.HearCall();
+    return "ok";
+  }
+  if (verb == "power") {
+    long on = 0;
+    std::string word;
+    if (!(in >> word) || !Number(word, &on)) return "error power <0|1>";
+    unit.SetExternalPower(on != 0);
+    return "ok";
+  }
+  if (verb == "inject") {
+    std::vector<uint8_t> bytes;
+    if (!HexBytes(in, &bytes) || bytes.empty()) return "error inject <bytes>";
+    unit.Inject(bytes.data(), bytes.size());
+    bridge.Notify();
+    return "ok";
+  }
+  if (verb == "log") {
+    std::string word;
+    if (in >> word) {
+      if (word != "clear") return "error log [clear]";
+      unit.ClearReceived();
+      return "ok";
+    }
+    std::string out = "ok";
+    for (const ReceivedCommand& c : unit.received()) out += "\n" + Hex(c.type, c.payload);
+    return out;
+  }
+  if (verb == "state") {
+    char text[200];
+    std::snprintf(text, sizeof text, "ok motion=%02x mode=%02x servo1=%08x servo2=%08x laser=%d%d tick=%u boot=%d threshold=%u",
+                  unit.motionControl(), unit.unitMode(), unit.servo(0), unit.servo(1), unit.laser(0) ? 1 : 0,
+                  unit.laser(1) ? 1 : 0, unit.tick(), unit.bootloader() ? 1 : 0, unit.threshold());
+    return text;
+  }
+  if (verb == "reset") {
+    unit.Reset();
+    unit.store().ResetContents();
+    unit.store().Save();
+    bridge.SetExtraDevices(0);
+    Bridge::Device& d = bridge.unitDevice();
+    d.id = 0x0403D8B2;
+    d.serialNumber = "VK000123";
+    d.description = "Velkora Simulator";
+    return "ok";
+  }
+  return "error unknown command " + verb;
+}
+
+}  // namespace simunit

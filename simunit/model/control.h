@@ -1,0 +1,30 @@
+// Text commands that set up and steer the emulated unit, for tests and the demonstration
+// (the stand-in D2XX library exports them as SimUnitControl):
+//   set <key> <value>        unit settings (firmware, second, bootloader, bootloader-short, power,
+//                            status-length, status-bits, imager1, imager2, imager-fw1, imager-fw2,
+//                            calibration1, calibration2, chip1, chip2, page-size, flash-capacity,
+//                            flash-short, acoustic, level, devices, serial, description, device-id,
+//                            eeprom-serial, eeprom-description)
+//   store <path>             keep the memories in this file (loaded when it exists)
+//   fault <name> [value]     silent 0|1, drop <byte>, length <byte>, truncate <bytes>,
+//                            error <type> <count>, disconnect <type>, stuck 0|1 (memory writes
+//                            acknowledged but not kept), unplug, reconnect, clear
+//   spot <head> <8 bytes>    a spot report of head 1 or 2 (hexadecimal bytes) at the next tick
+//   call                     the shooter's call heard at the next tick
+//   power <0|1>              external power switched
+//   inject <bytes>           raw bytes from the unit (hexadecimal)
+//   log [clear]              the commands received, one per line: type then payload, hexadecimal
+//   state                    "motion=.. mode=.. servo1=.. servo2=.. laser=.. tick=.. boot=.. threshold=.."
+//   reset                    default settings, no faults, fresh memories (file kept)
+// The answer begins with "ok" or "error".
+#pragma once
+
+#include <string>
+
+#include "bridge.h"
+
+namespace simunit {
+
+std::string Control(Bridge& bridge, const std::string& command);
+
+}  // namespace simunit

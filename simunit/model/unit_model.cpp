@@ -1,0 +1,473 @@
+#include "unit_model.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace simunit {
+
+namespace {
+
+constexpr size_t kReceivedKept = 20000;
+constexpr uint8_t kMarker = 0xC3;
+
+enum : uint8_t {
+  kAck = 0x55,
+  kNoPower = 0xfe,
+  kError = 0xff,
+  kReport = 0xaa,
+};
+
+// Commands the unit cannot carry out without external power (servos, lasers, imagers).
+bool NeedsPower(uint8_t type) {
+  switch (type) {
+    case 0x01: case 0x02: case 0x03: case 0x05: case 0x06: case 0x07:
+    case 0x0c: case 0x0d: case 0x0e: case 0x10: case 0x11: case 0x13:
+      return true;
+    default:
+      return false;
+  }
+}
+
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t U32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+void Put16(std::vector<uint8_t>& v, uint16_t x) {
+  v.push_back(static_cast<uint8_t>(x));
+  v.push_back(static_cast<uint8_t>(x >> 8));
+}
+
+}  // namespace
+
+UnitModel::UnitModel(UnitClock& clock, UnitStore& store) : clock_(clock), store_(store) {}
+
+uint8_t UnitModel::statusFlags() const {
+  uint8_t f = config_.statusBits;
+  if (config_.externalPower) f |= 0x04;
+  if (!eepromValid_) f |= 0x08;
+  if (FlashCorrupt()) f |= 0x10;
+  if (!imagerValid_[0]) f |= 0x40;
+  if (!imagerValid_[1]) f |= 0x80;
+  return f;
+}
+
+void UnitModel::PowerUp() {
+  bootloader_ = false;
+  motionControl_ = 0;
+  unitMode_ = 0;
+  tick_ = 0;
+  nextTick_ = 0;
+  for (int h = 0; h < 2; ++h) {
+    frames_[h].clear();
+    requested_[h] = playing_[h] = spotPending_[h] = false;
+    played_[h] = 0;
+    laser_[h] = false;
+  }
+  callPending_ = powerPending_ = false;
+  DiscardInput();
+}
+
+void UnitModel::Reset() {
+  config_ = UnitConfig{};
+  faults_ = Faults{};
+  received_.clear();
+  eepromValid_ = true;
+  imagerValid_[0] = imagerValid_[1] = true;
+  threshold_ = 60;
+  resetHeld_ = false;
+  PowerUp();
+  output_.clear();
+}
+
+void UnitModel::SetResetLine(bool held, bool bootLine) {
+  if (held) {
+    resetHeld_ = true;
+    return;
+  }
+  if (!resetHeld_) return;
+  resetHeld_ = false;
+  PowerUp();
+  bootloader_ = bootLine;
+}
+
+void UnitModel::Receive(const uint8_t* data, size_t count) {
+  if (resetHeld_ || faults_.disconnected) return;
+  Advance();
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t b = data[i];
+    if (inLength_ == 0) {
+      uint32_t length = b == 0 ? 256 : b;
+      if (length < 2) continue;  // not a packet start: wait for one
+      inLength_ = length;
+      in_.assign(1, b);
+      continue;
+    }
+    in_.push_back(b);
+    if (in_.size() == inLength_) {
+      std::vector<uint8_t> payload(in_.begin() + 2, in_.end());
+      uint8_t type = in_[1];
+      inLength_ = 0;
+      in_.clear();
+      Handle(type, payload);
+    }
+  }
+}
+
+size_t UnitModel::Take(uint8_t* buffer, size_t count) {
+  size_t n = std::min(count, output_.size());
+  for (size_t i = 0; i < n; ++i) {
+    buffer[i] = output_.front();
+    output_.pop_front();
+  }
+  return n;
+}
+
+void UnitModel::Reply(uint8_t type, const std::vector<uint8_t>& payload) {
+  std::vector<uint8_t> bytes;
+  size_t length = payload.size() + 2;
+  bytes.push_back(static_cast<uint8_t>(length >= 256 ? 0 : length));
+  bytes.push_back(type);
+  bytes.insert(bytes.end(), payload.begin(), payload.end());
+  if (faults_.replyLength >= 0) {
+    bytes[0] = static_cast<uint8_t>(faults_.replyLength);
+    faults_.replyLength = -1;
+  }
+  if (faults_.dropReplyByte >= 0) {
+    if (static_cast<size_t>(faults_.dropReplyByte) < bytes.size()) bytes.erase(bytes.begin() + faults_.dropReplyByte);
+    faults_.dropReplyByte = -1;
+  }
+  if (faults_.truncateReply >= 0) {
+    bytes.resize(std::min(bytes.size(), static_cast<size_t>(faults_.truncateReply)));
+    faults_.truncateReply = -1;
+  }
+  output_.insert(output_.end(), bytes.begin(), bytes.end());
+}
+
+void UnitModel::Inject(const uint8_t* data, size_t count) { output_.insert(output_.end(), data, data + count); }
+
+void UnitModel::PlaceSpot(int head, const uint8_t report[8]) {
+  std::memcpy(spot_[head & 1], report, 8);
+  spotPending_[head & 1] = true;
+}
+
+void UnitModel::HearCall() { callPending_ = true; }
+
+void UnitModel::SetExternalPower(bool on) {
+  if (config_.externalPower != on) powerPending_ = true;
+  config_.externalPower = on;
+}
+
+void UnitModel::Advance() {
+  if (resetHeld_ || faults_.disconnected) return;
+  uint32_t now = clock_.NowMs();
+  if (nextTick_ == 0) nextTick_ = now + kTickMs;
+  // Far behind (a paused process): catch up without playing every lost tick.
+  if (static_cast<int32_t>(now - nextTick_) > static_cast<int32_t>(100 * kTickMs)) nextTick_ = now - kTickMs;
+  while (static_cast<int32_t>(now - nextTick_) >= 0) {
+    Tick();
+    nextTick_ += kTickMs;
+  }
+}
+
+void UnitModel::Tick() {
+  ++tick_;
+  uint8_t bits = 0;
+  std::vector<uint8_t> report(24, 0);
+  for (int h = 0; h < 2; ++h) {
+    const bool flight = (motionControl_ & (0x14 << h)) != 0;
+    if (flight && !frames_[h].empty()) {
+      uint32_t w = frames_[h].front();
+      frames_[h].pop_front();
+      if (w & 0x7FFFFFFF) servo_[h] = w & 0x7FFFFFFF;
+      laser_[h] = (w & 0x80000000u) != 0;
+      ++played_[h];
+      playing_[h] = true;
+    } else if (playing_[h]) {
+      playing_[h] = false;
+      if (motionControl_ & (0x10 << h)) bits = static_cast<uint8_t>(bits | (0x10 << h));
+    }
+    if ((motionControl_ & (0x04 << h)) && frames_[h].size() <= 31 && !requested_[h]) {
+      requested_[h] = true;
+      bits = static_cast<uint8_t>(bits | (0x04 << h));
+    }
+    if (spotPending_[h]) {
+      spotPending_[h] = false;
+      if (motionControl_ & (1 << h)) {
+        bits = static_cast<uint8_t>(bits | (1 << h));
+        report[4 + 2 * h] = static_cast<uint8_t>(tick_);
+        report[5 + 2 * h] = static_cast<uint8_t>(tick_ >> 8);
+        std::memcpy(report.data() + 8 + 8 * h, spot_[h], 8);
+      }
+    }
+  }
+  if (callPending_) {
+    callPending_ = false;
+    callTick_ = tick_;
+    if (motionControl_ & 0x40) bits |= 0x40;
+  }
+  if (powerPending_) {
+    powerPending_ = false;
+    if (motionControl_ & 0x80) bits |= 0x80;
+  }
+  if (bits == 0) return;
+  report[0] = bits;
+  report[1] = config_.externalPower ? 0x04 : 0;
+  Reply(kReport, report);
+}
+
+bool UnitModel::FlashAddress(uint32_t address, size_t* offset) const {
+  const uint32_t page = config_.flashPageSize;
+  if (page == 0 || address < config_.flashHeaderPage) return false;
+  uint32_t at = address - config_.flashHeaderPage;
+  if (at % page != 0 || at + page > store_.flash.size()) return false;
+  *offset = at;
+  return true;
+}
+
+bool UnitModel::FlashCorrupt() const {
+  const std::vector<uint8_t>& f = store_.flash;
+  const uint32_t page = config_.flashPageSize;
+  if (page == 0 || f.size() < page) return false;
+  uint16_t length = U16(f.data());
+  if (length == 0xFFFF) return false;
+  if (length > config_.flashCapacity) return true;
+  size_t dataAt = config_.flashDataStart - config_.flashHeaderPage;
+  size_t end = dataAt + (length + page - 1) / page * page;
+  if (end > f.size()) return true;
+  uint32_t sum = 0;
+  for (size_t i = 0; i < page; ++i) sum += f[i];
+  for (size_t i = dataAt; i < end; ++i) sum += f[i];
+  return static_cast<uint8_t>(sum) != (config_.firmware >= 40 ? 0xAA : 0x55);
+}
+
+void UnitModel::HandleBootloader(uint8_t rawType, const std::vector<uint8_t>& payload) {
+  const uint8_t type = rawType & 0x7f;
+  // An older boot loader does not know the newer protocol's marked commands.
+  if (type != 0x0f || !payload.empty() || ((rawType & 0x80) && config_.bootloaderVersion < 40)) {
+    Reply(kError);
+    return;
+  }
+  std::vector<uint8_t> id = {config_.bootloaderVersion, 0x80};
+  if (!config_.bootloaderShortId) id.push_back(0x3f);
+  Reply(0xf0, id);
+}
+
+void UnitModel::HandleFlash(const std::vector<uint8_t>& p) {
+  const UnitConfig& c = config_;
+  if (p.empty()) {
+    std::vector<uint8_t> g;
+    if (c.flashShortGeometry) {
+      g = {static_cast<uint8_t>(c.flashHeaderPage >> 8), static_cast<uint8_t>(c.flashDataStart >> 8),
+           static_cast<uint8_t>(c.flashCapacity >> 8), c.flashPageSize};
+    } else {
+      Put16(g, c.flashHeaderPage);
+      Put16(g, c.flashDataStart);
+      Put16(g, c.flashCapacity);
+      g.push_back(c.flashPageSize);
+    }
+    Reply(0x60, g);
+    return;
+  }
+  size_t at = 0;
+  if (p.size() < 2 || !FlashAddress(U16(p.data()), &at)) {
+    Reply(kError);
+    return;
+  }
+  if (p.size() == 2) {
+    Reply(0x66, std::vector<uint8_t>(store_.flash.begin() + static_cast<long>(at),
+                                     store_.flash.begin() + static_cast<long>(at + c.flashPageSize)));
+    return;
+  }
+  if (p.size() != 2u + c.flashPageSize) {
+    Reply(kError);
+    return;
+  }
+  if (!faults_.stuckMemory) std::copy(p.begin() + 2, p.end(), store_.flash.begin() + static_cast<long>(at));
+  store_.Save();
+  Reply(kAck);
+}
+
+void UnitModel::Handle(uint8_t rawType, const std::vector<uint8_t>& p) {
+  if (received_.size() >= kReceivedKept) received_.erase(received_.begin(), received_.begin() + kReceivedKept / 2);
+  received_.push_back(ReceivedCommand{rawType, p});
+  const uint8_t type = rawType & 0x7f;
+  if (faults_.silent) return;
+  if (faults_.disconnectOnType == type) {
+    faults_.disconnectOnType = -1;
+    faults_.disconnected = true;
+    return;
+  }
+  if (bootloader_) {
+    HandleBootloader(rawType, p);
+    return;
+  }
+  if (faults_.errorType == type && faults_.errorCount > 0) {
+    if (--faults_.errorCount == 0) faults_.errorType = -1;
+    Reply(kError);
+    return;
+  }
+  if (NeedsPower(type) && !config_.externalPower) {
+    Reply(kNoPower);
+    return;
+  }
+  const size_t n = p.size();
+  switch (type) {
+    case 0x00:
+      HandleFlash(p);
+      return;
+    case 0x01:
+      if (n != 8) break;
+      for (int h = 0; h < 2; ++h) {
+        uint32_t w = U32(p.data() + 4 * h);
+        if (w & 0x7FFFFFFF) servo_[h] = w & 0x7FFFFFFF;
+      }
+      Reply(kAck);
+      return;
+    case 0x02: {
+      if (n < 2) break;
+      size_t counts[2] = {p[0], p[1]};
+      if (counts[0] + counts[1] > 62 || n != 2 + 4 * (counts[0] + counts[1])) break;
+      const uint8_t* f = p.data() + 2;
+      for (int h = 0; h < 2; ++h) {
+        for (size_t i = 0; i < counts[h]; ++i, f += 4)
+          if (frames_[h].size() < kFrameCapacity) frames_[h].push_back(U32(f));
+        if (counts[h] > 0) requested_[h] = false;
+      }
+      Reply(kAck);
+      return;
+    }
+    case 0x03:
+    case 0x13:
+      if (n != 0) break;
+      Reply(kAck);
+      return;
+    case 0x04: {
+      if (n != 0) break;
+      std::vector<uint8_t> s(config_.statusLength, 0);
+      s[1] = statusFlags();
+      s[2] = static_cast<uint8_t>(tick_);
+      s[3] = static_cast<uint8_t>(tick_ >> 8);
+      s[8] = config_.firmware;
+      s[9] = config_.secondVersion;
+      if (s.size() > 10) {
+        // The status nibbles know types 1 and 2; newer sensors say 2 and tell the rest later.
+        uint8_t t1 = std::min<uint8_t>(config_.imagerType[0], 2), t2 = std::min<uint8_t>(config_.imagerType[1], 2);
+        s[10] = static_cast<uint8_t>(t1 | (t2 << 4));
+      }
+      Reply(0x44, s);
+      return;
+    }
+    case 0x05:
+      if (n != 1) break;
+      if (p[0] & 0x05) frames_[0].clear(), playing_[0] = false;
+      if (p[0] & 0x0a) frames_[1].clear(), playing_[1] = false;
+      Reply(kAck);
+      return;
+    case 0x06:
+      if (n != 3 || p[0] > 1 || !HasImager(p[0])) break;
+      Reply(kAck);
+      return;
+    case 0x07: {
+      if (n != 2) break;
+      std::vector<uint8_t> info(17, 0);
+      for (int h = 0; h < 2; ++h) {
+        if (!(p[0] & (1 << h)) || !HasImager(h)) continue;
+        info[0] = static_cast<uint8_t>(info[0] | (1 << h));
+        uint8_t* r = info.data() + 8 * h;
+        r[2] = config_.imagerType[h];
+        r[3] = kMarker;
+        r[4] = static_cast<uint8_t>(config_.imagerCalibration[h]);
+        r[5] = static_cast<uint8_t>(config_.imagerCalibration[h] >> 8);
+        r[6] = config_.imagerFirmware[h];
+      }
+      Reply(0x77, info);
+      return;
+    }
+    case 0x08: {
+      if (n != 2) break;
+      uint16_t offset = U16(p.data());
+      if (offset % 128 != 0 || offset >= UnitStore::kEepromSize) break;
+      Reply(0x88, std::vector<uint8_t>(store_.eeprom + offset, store_.eeprom + offset + 128));
+      return;
+    }
+    case 0x09: {
+      if (n != 3) break;
+      uint16_t offset = U16(p.data());
+      if (offset >= UnitStore::kEepromSize) break;
+      if (!faults_.stuckMemory) store_.eeprom[offset] = p[2];
+      eepromValid_ = offset == UnitStore::kEepromSize - 1;
+      store_.Save();
+      Reply(kAck);
+      return;
+    }
+    case 0x0a:
+      if (n != 2) break;
+      motionControl_ = p[0];
+      Reply(kAck);
+      return;
+    case 0x0b:
+      if (n != 1) break;
+      if (p[0] != 0) threshold_ = p[0];
+      Reply(0xbb, {config_.acousticLevel});
+      return;
+    case 0x0c:
+      if (n != 0) break;
+      tick_ = 0;
+      Reply(kAck);
+      return;
+    case 0x0d:
+      if (n != 1) break;
+      unitMode_ = p[0];
+      for (int h = 0; h < 2; ++h)
+        if (p[0] & (0x04 << h)) laser_[h] = (p[0] & (0x01 << h)) != 0;
+      Reply(kAck);
+      return;
+    case 0x0e:
+      if (n == 4) {
+        if (p[0] > 1 || !HasImager(p[0])) break;
+        uint32_t id = config_.chipId[p[0]];
+        Reply(0xe0, {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id >> 16)});
+        return;
+      }
+      if (n != 0 && n != 1 && n != 3) break;
+      Reply(kAck);
+      return;
+    case 0x10: {
+      if (n != 1 || (p[0] != 1 && p[0] != 2) || !HasImager(p[0] - 1)) break;
+      const uint8_t* e = store_.imagerEeprom[p[0] - 1];
+      Reply(0x99, std::vector<uint8_t>(e, e + UnitStore::kImagerEepromSize));
+      return;
+    }
+    case 0x11: {
+      if (n < 3 || (p[0] != 1 && p[0] != 2) || !HasImager(p[0] - 1)) break;
+      size_t address = p[1], count = n - 2;
+      if (address + count > UnitStore::kImagerEepromSize) break;
+      if (!faults_.stuckMemory) std::copy(p.begin() + 2, p.end(), store_.imagerEeprom[p[0] - 1] + address);
+      imagerValid_[p[0] - 1] = address + count == UnitStore::kImagerEepromSize;
+      store_.Save();
+      Reply(kAck);
+      return;
+    }
+    case 0x12: {
+      if (n != 0) break;
+      std::vector<uint8_t> v;
+      Put16(v, config_.level);
+      Reply(0x22, v);
+      return;
+    }
+    case 0x15: {
+      if (n != 0) break;
+      std::vector<uint8_t> v;
+      Put16(v, callTick_);
+      v.push_back(0);
+      Reply(0x40, v);
+      return;
+    }
+    default:
+      break;
+  }
+  Reply(kError);
+}
+
+}  // namespace simunit

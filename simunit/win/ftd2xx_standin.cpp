@@ -1,0 +1,140 @@
+// A stand-in for the D2XX driver library: the 25 entries the engine binds, answered by the
+// emulated bridge and unit in this process, with the unit's tick run by a thread of its own
+// while a device is open. The driver's received-character event is set whenever the unit has
+// sent something. Its memories are kept in "simunit.dat" beside this library unless a test
+// names another file.
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "bridge.h"
+#include "control.h"
+#include "simunit_control.h"
+
+namespace {
+
+using simunit::Bridge;
+
+HMODULE g_module = nullptr;
+
+Bridge& TheBridge() {
+  static simunit::SteadyClock clock;
+  static Bridge bridge(clock);
+  return bridge;
+}
+
+// The unit's tick, while a device is open.
+class Ticker {
+ public:
+  void Start() {
+    if (thread_ != nullptr) return;
+    stop_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    thread_ = CreateThread(nullptr, 0, &Ticker::Run, this, 0, nullptr);
+  }
+  void Stop(bool wait) {
+    if (thread_ == nullptr) return;
+    SetEvent(stop_);
+    if (wait) WaitForSingleObject(thread_, 2000);
+    CloseHandle(thread_);
+    CloseHandle(stop_);
+    thread_ = stop_ = nullptr;
+  }
+
+ private:
+  static DWORD WINAPI Run(void* self) {
+    auto* t = static_cast<Ticker*>(self);
+    while (WaitForSingleObject(t->stop_, 4) == WAIT_TIMEOUT) TheBridge().Pump();
+    return 0;
+  }
+  HANDLE thread_ = nullptr;
+  HANDLE stop_ = nullptr;
+};
+Ticker g_ticker;
+
+uint32_t Opened(uint32_t status) {
+  if (status == simunit::kOk) g_ticker.Start();
+  return status;
+}
+
+std::string DefaultStore() {
+  char path[MAX_PATH] = {};
+  DWORD n = GetModuleFileNameA(g_module, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return {};
+  std::string file(path, n);
+  return file.substr(0, file.find_last_of("\\/") + 1) + "simunit.dat";
+}
+
+}  // namespace
+
+extern "C" {
+
+uint32_t WINAPI FT_Open(int32_t index, void** handle) { return Opened(TheBridge().Open(index, handle)); }
+uint32_t WINAPI FT_OpenEx(void* argument, uint32_t flags, void** handle) {
+  return Opened(TheBridge().OpenEx(argument, flags, handle));
+}
+uint32_t WINAPI FT_Close(void* h) {
+  uint32_t status = TheBridge().Close(h);
+  if (!TheBridge().AnyOpen()) g_ticker.Stop(true);
+  return status;
+}
+uint32_t WINAPI FT_ResetDevice(void* h) { return TheBridge().ResetDevice(h); }
+uint32_t WINAPI FT_GetDeviceInfo(void* h, uint32_t* type, uint32_t* id, char* serial, char* description, void*) {
+  return TheBridge().GetDeviceInfo(h, type, id, serial, description);
+}
+uint32_t WINAPI FT_GetQueueStatus(void* h, uint32_t* waiting) { return TheBridge().GetQueueStatus(h, waiting); }
+uint32_t WINAPI FT_SetLatencyTimer(void* h, uint8_t ms) { return TheBridge().SetLatencyTimer(h, ms); }
+uint32_t WINAPI FT_SetFlowControl(void* h, uint16_t flow, uint8_t, uint8_t) {
+  return TheBridge().SetFlowControl(h, flow);
+}
+uint32_t WINAPI FT_SetBaudRate(void* h, uint32_t baud) { return TheBridge().SetBaudRate(h, baud); }
+uint32_t WINAPI FT_SetDataCharacteristics(void* h, uint8_t bits, uint8_t stopBits, uint8_t parity) {
+  return TheBridge().SetDataCharacteristics(h, bits, stopBits, parity);
+}
+uint32_t WINAPI FT_SetTimeouts(void* h, uint32_t readMs, uint32_t writeMs) {
+  return TheBridge().SetTimeouts(h, readMs, writeMs);
+}
+uint32_t WINAPI FT_SetEventNotification(void* h, uint32_t mask, void* event) {
+  return TheBridge().SetEventNotification(h, mask, [event] { SetEvent(static_cast<HANDLE>(event)); });
+}
+uint32_t WINAPI FT_ClrDtr(void* h) { return TheBridge().SetDtr(h, false); }
+uint32_t WINAPI FT_SetDtr(void* h) { return TheBridge().SetDtr(h, true); }
+uint32_t WINAPI FT_ClrRts(void* h) { return TheBridge().SetRts(h, false); }
+uint32_t WINAPI FT_SetRts(void* h) { return TheBridge().SetRts(h, true); }
+uint32_t WINAPI FT_Read(void* h, void* buffer, uint32_t count, uint32_t* got) {
+  return TheBridge().Read(h, buffer, count, got);
+}
+uint32_t WINAPI FT_Write(void* h, void* buffer, uint32_t count, uint32_t* written) {
+  return TheBridge().Write(h, buffer, count, written);
+}
+uint32_t WINAPI FT_Purge(void* h, uint32_t mask) { return TheBridge().Purge(h, mask); }
+uint32_t WINAPI FT_EraseEE(void* h) { return TheBridge().EraseEE(h); }
+uint32_t WINAPI FT_EE_Program(void* h, simunit::ProgramData* data) { return TheBridge().ProgramEE(h, data); }
+uint32_t WINAPI FT_EE_Read(void* h, simunit::ProgramData* data) { return TheBridge().ReadEE(h, data); }
+uint32_t WINAPI FT_CreateDeviceInfoList(uint32_t* count) { return TheBridge().CreateDeviceInfoList(count); }
+uint32_t WINAPI FT_GetDeviceInfoList(simunit::DeviceNode* list, uint32_t* count) {
+  return TheBridge().GetDeviceInfoList(list, count);
+}
+uint32_t WINAPI FT_CyclePort(void* h) { return TheBridge().CyclePort(h); }
+
+int32_t WINAPI SimUnitControl(const char* command, char* answer, int32_t size) {
+  std::string result = command == nullptr ? std::string("error no command") : simunit::Control(TheBridge(), command);
+  if (answer != nullptr && size > 0) {
+    size_t n = std::min(result.size(), static_cast<size_t>(size - 1));
+    std::memcpy(answer, result.data(), n);
+    answer[n] = 0;
+  }
+  return result.compare(0, 2, "ok") == 0 ? 0 : 1;
+}
+
+}  // extern "C"
+
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    g_module = module;
+    TheBridge().store().Attach(DefaultStore());
+  } else if (reason == DLL_PROCESS_DETACH) {
+    g_ticker.Stop(false);  // never wait for a thread under the loader lock
+  }
+  return TRUE;
+}
