@@ -246,20 +246,21 @@ TEST(Interpreter, CallsAFunctionOfTheSourceByName) {
 TEST(Interpreter, SourceFileIsReadOnceWhileItsNameIsUnchanged) {
   World world;
   world.os.Put("SCENES\\COUNT.WDF", "GLOBAL C\r\nC = C + 1\r\n");
-  ASSERT_EQ(world.RunFile("Scenes\\Count.wdf").error, kErrSourceOpen);  // names are completed as given
+  ASSERT_EQ(world.RunFile("Scenes\\Count").error, 0);
   ASSERT_EQ(world.RunFile("SCENES\\COUNT").error, 0);
   ASSERT_EQ(world.RunFile("scenes\\count.WDF").error, 0);
-  EXPECT_EQ(world.os.reads["SCENES\\COUNT.WDF"], 1);
-  EXPECT_EQ(world.Global("C"), 2);
+  EXPECT_EQ(world.os.reads["Scenes\\Count.WDF"], 1);
+  EXPECT_EQ(world.os.reads.size(), 1u);
+  EXPECT_EQ(world.Global("C"), 3);
   ASSERT_EQ(world.RunFile("SCENES\\COUNT", kRunNoBox | kRunReread).error, 0);
-  EXPECT_EQ(world.os.reads["SCENES\\COUNT.WDF"], 2);
+  EXPECT_EQ(world.os.reads["SCENES\\COUNT.WDF"], 1);
   ASSERT_EQ(world.Call(nullptr, nullptr, {}).error, 0);
-  EXPECT_EQ(world.Global("C"), 4);
+  EXPECT_EQ(world.Global("C"), 5);
 
   // A failed read keeps the source in memory.
   EXPECT_EQ(world.RunFile("OTHER").error, kErrSourceOpen);
   ASSERT_EQ(world.Call(nullptr, nullptr, {}).error, 0);
-  EXPECT_EQ(world.Global("C"), 5);
+  EXPECT_EQ(world.Global("C"), 6);
 }
 
 TEST(Interpreter, NoSourceAtAll) {

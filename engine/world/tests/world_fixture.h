@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "scene_store.h"
+#include "textures.h"
 #include "setup.h"
 #include "world.h"
 #include "world_run.h"
@@ -24,9 +25,11 @@ class FakeWorldPlatform : public WorldPlatform {
   std::vector<std::pair<void*, std::string>> boxes;
   uint32_t now = 1000;
 
+  // File names are found without regard to case, as on Windows.
   FileRead ReadWholeFile(const std::string& name, size_t limit, std::vector<uint8_t>* bytes) override {
     ++reads[name];
-    auto it = files.find(name);
+    auto it = files.begin();
+    while (it != files.end() && !SameFileName(it->first, name)) ++it;
     if (it == files.end()) return FileRead::kCantOpen;
     if (it->second.size() > limit) return FileRead::kTooLarge;
     *bytes = it->second;
@@ -117,7 +120,7 @@ inline std::vector<uint8_t> TextureFile(uint16_t kind, uint16_t width, uint16_t 
   static const int kBytes[9] = {0, 1, 1, 1, 1, 1, 2, 3, 4};
   Bytes b;
   b.text("VKTX", 4).u8(0).u8(version).u16(kind).u16(width).u16(height).text("", 20);
-  long pixels = long{width} * height * (kind < 9 ? kBytes[kind] : 1) + extraBytes;
+  long pixels = long{width} * height * (kind < 9 && kBytes[kind] != 0 ? kBytes[kind] : 1) + extraBytes;
   for (long i = 0; i < pixels; ++i) b.u8(static_cast<uint8_t>(i));
   return b.data;
 }
