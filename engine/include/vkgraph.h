@@ -772,6 +772,16 @@ uint16_t VKAPI VKSetLaserAdjust(uint16_t head, LaserAdjustEntry* entries, uint32
 uint16_t VKAPI VKGetLaserAdjust(uint16_t head, LaserAdjustEntry* entry);
 uint16_t VKAPI VKClearLaserAdjust();
 uint16_t VKAPI VKCalibrateServo(uint32_t unused);
+// The scene language: scenes (".WDF"), their functions, models and their animation. The owner
+// window (HWND) of the error box may be null. Results of the loaders: 0, or the WorldError in the
+// low 16 bits with its line in the high 16 bits.
+uint32_t VKAPI VKLoadWorldFunc(void* owner, const char* source, const char* function, uint16_t count,
+                               const float* values, uint16_t stringPosition, const char* stringParameter,
+                               uint16_t flags);
+uint32_t VKAPI VKLoadWorld(void* owner, const char* source, uint16_t flags);
+uint16_t VKAPI VKAnimate(uint16_t* changed);
+uint16_t VKAPI VKMoveJoints(uint32_t instance, uint16_t count, const uint16_t* joints, const float* angles);
+uint16_t VKAPI VKMoveJoint(uint32_t instance, uint16_t joint, float degrees);
 }
 
 // ---- Simulator link: opening, packets, unit memory, imagers and unit settings ----

@@ -170,7 +170,9 @@ uint16_t WorldRun::TakeSource(const char* source) {
     name = BuildFileName(engine_, source, 0, nullptr, ".WDF");
     if (src.present && !(flags_ & kRunReread) && SameNameIgnoringCase(name, src.name)) return 0;
     std::vector<uint8_t> bytes;
-    switch (platform_.ReadWholeFile(name, world_.limits.fileBytes, &bytes)) {
+    FileRead read = platform_.ReadWholeFile(name, world_.limits.fileBytes, &bytes);
+    if (read != FileRead::kOk) unreadSource_ = name;
+    switch (read) {
       case FileRead::kOk: break;
       case FileRead::kCantOpen: return kErrSourceOpen;
       case FileRead::kCantRead: return kErrSourceRead;

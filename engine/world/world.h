@@ -24,4 +24,12 @@ std::string WorldErrorMessage(const std::string& sourceName, uint16_t error, uin
 // when any geometry changed.
 uint16_t Animate(EngineState& engine, WorldPlatform& platform, uint16_t* changed);
 
+// The joints of a model instance (see MoveJoints and MoveJoint), with the scene locked.
+uint16_t MoveModelJoints(EngineState& engine, uint32_t instance, uint16_t count, const uint16_t* joints,
+                         const float* angles);
+uint16_t MoveModelJoint(EngineState& engine, uint32_t instance, uint16_t joint, float degrees);
+
+// Each entry point holds the world's lock exclusively while it changes the scene; the error box
+// is shown after the lock is released.
+
 }  // namespace vk::engine

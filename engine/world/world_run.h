@@ -34,6 +34,8 @@ class WorldRun {
   uint16_t Execute(const char* source, const char* function, uint16_t count, const float* values,
                    uint16_t stringPosition, const char* stringParameter);
   uint16_t ErrorLine() const { return errorLine_; }
+  // The file the error belongs to: the source, or the file that could not be taken in.
+  const std::string& ErrorSource() const { return unreadSource_.empty() ? world_.source.name : unreadSource_; }
 
  private:
   // Where the reader stands in the source.
@@ -200,6 +202,7 @@ class WorldRun {
 
   uint16_t error_ = 0;
   uint16_t errorLine_ = 0;
+  std::string unreadSource_;
   bool ended_ = false;
 
   std::vector<Symbol> symbols_;

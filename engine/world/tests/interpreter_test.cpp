@@ -299,6 +299,11 @@ TEST(Interpreter, ErrorsAreShownUnlessAskedNotTo) {
   EXPECT_EQ(world.os.boxes[0].second, "Error reading \"\"\n\nUser error in line 1");
 
   world.os.boxes.clear();
+  EXPECT_EQ(world.RunFile("C:\\SCENES\\GONE", 0).error, kErrSourceOpen);
+  ASSERT_EQ(world.os.boxes.size(), 1u);
+  EXPECT_EQ(world.os.boxes[0].second, "Error reading \"C:\\SCENES\\GONE.WDF\"\n\nCan't open source file");
+
+  world.os.boxes.clear();
   world.Run("X = 1/0");
   EXPECT_TRUE(world.os.boxes.empty());
 }

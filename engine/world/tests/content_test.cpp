@@ -1,0 +1,197 @@
+// The shipped scenes, models and textures: they load, and damaged copies of them are refused
+// with an error number, never a crash.
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "world_fixture.h"
+
+namespace vk::engine::testing {
+namespace {
+
+const char* const kFiles[] = {"Ground.WDF", "TrapHouse.WDF", "Stand.WDF", "Tree.WDF", "Clay.WDF",
+                              "Clay.MDL",   "Grass.TEX",     "Bark.TEX"};
+
+std::string ContentFolder() {
+  std::string folder = std::string(VK_TEST_SOURCE_DIR) + "/../../content/Scenes/";
+  for (char& c : folder)
+    if (c == '/') c = '\\';  // the engine's own file names
+  return folder;
+}
+
+std::vector<uint8_t> ReadContent(const std::string& name) {
+  std::string path = ContentFolder() + name;
+#ifndef _WIN32
+  for (char& c : path)
+    if (c == '\\') c = '/';
+#endif
+  std::ifstream f(path, std::ios::binary);
+  EXPECT_TRUE(f.good()) << path;
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// An engine whose file system holds copies of the shipped scenes under "SCENES\".
+class Content : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : kFiles) world.os.files[std::string("SCENES\\") + name] = ReadContent(name);
+  }
+  RunResult Load(const std::string& scene) { return world.RunFile("SCENES\\" + scene); }
+  World world;
+};
+
+TEST_F(Content, GroundBuildsItsField) {
+  ASSERT_EQ(Load("Ground").error, 0);
+  const SceneStore& s = world.store();
+  // The field (one mesh of 50 x 50 squares), 56 fence posts of 7 faces, the rails, 7 markers.
+  EXPECT_EQ(s.objects.size(), 1u + 56 + 1 + 7);
+  EXPECT_EQ(s.faces.size(), 5000u + 56 * 7 + 1 + 7);
+  EXPECT_EQ(world.object(0).vertexCount, 51u * 51);
+  EXPECT_EQ(world.object(0).objectNumber, 1u);
+  EXPECT_EQ(world.object(1).objectNumber, 2u);
+  EXPECT_TRUE(Near(world.object(0).lowest, {-200, -200, 0}));
+  EXPECT_TRUE(Near(world.object(0).highest, {200, 200, 0}));
+  EXPECT_EQ(world.object(0).texture, 2u);
+  EXPECT_EQ(world.w().textures[2].kind, 7);
+  for (int t = 1; t <= 3; ++t) EXPECT_TRUE(world.engine.traps.at(t).flags & kRowDefined) << t;
+  EXPECT_TRUE(world.engine.traps[2].flags & kRowAngle);
+  EXPECT_EQ(world.w().stars.at(1).defined, 1);
+  EXPECT_EQ(world.w().light.backgroundColour, 20);
+}
+
+TEST_F(Content, ObjectsOfTheLayout) {
+  struct Case {
+    const char* scene;
+    size_t objects;
+  } cases[] = {
+      {"TrapHouse", 9},   // the bunker, its slot and seven roof boards
+      {"Stand", 8},       // floor, four posts, rail, roof and number board
+      {"Tree", 40},       // ten trees of a trunk and three cones
+      {"Clay", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scene);
+    World w;
+    for (const char* name : kFiles) w.os.files[std::string("SCENES\\") + name] = ReadContent(name);
+    ASSERT_EQ(w.RunFile(std::string("SCENES\\") + c.scene).error, 0);
+    EXPECT_EQ(w.store().objects.size(), c.objects);
+  }
+}
+
+TEST_F(Content, LayoutCallsTheFunctionsOfEachFile) {
+  ASSERT_EQ(Load("Ground").error, 0);
+  ASSERT_EQ(world.Call("SCENES\\TrapHouse", "TrapHouse", {0, 15, 0}).error, 0);
+  ASSERT_EQ(world.Call("SCENES\\Stand", "Stand", {0, 0, 180}).error, 0);
+  ASSERT_EQ(world.Call("SCENES\\Tree", "Tree", {20, 90, 10}).error, 0);
+  ASSERT_EQ(world.Call("SCENES\\Clay", "Clay", {7, 0, 15, 1.2f}).error, 0);
+  EXPECT_EQ(world.store().objects.size(), 65u + 9 + 8 + 4 + 1);
+  const ModelInstance& clay = world.w().instances.at(7);
+  EXPECT_EQ(clay.state, kInstanceShown);
+  EXPECT_NE(clay.firstCommand, 0u);
+  // The clay spins: 110 mm across, on the throwing slot's height.
+  const SceneObject& o = world.store().objects.back();
+  EXPECT_NEAR(o.highest.x - o.lowest.x, 0.11f, 1e-3);
+  EXPECT_NEAR(o.lowest.z, 1.2f, 1e-5);
+  world.os.now = 1000;
+  uint16_t changed = 0;
+  Animate(world.engine, world.os, &changed);
+  EXPECT_EQ(changed, 1);
+}
+
+// Damaged copies that must be refused, each with the error it gives.
+TEST_F(Content, DamagedCopiesAreRefused) {
+  struct Case {
+    const char* what;
+    const char* file;
+    void (*damage)(std::vector<uint8_t>&);
+    const char* scene;
+    uint16_t error;
+  } cases[] = {
+      {"scene cut inside a function", "Ground.WDF", [](std::vector<uint8_t>& f) { f.resize(f.size() / 2); },
+       "Ground", kErrBlockOpenAtEnd},
+      {"scene cut inside a string", "Ground.WDF",
+       [](std::vector<uint8_t>& f) {
+         std::string s(f.begin(), f.end());
+         f.resize(s.find("\"Grass") + 3);
+       },
+       "Ground", kErrUnmatchedQuote},
+      {"scene with a stray brace", "Stand.WDF", [](std::vector<uint8_t>& f) { f.push_back('}'); }, "Stand",
+       kErrExtraCloseBrace},
+      {"scene with a control byte in a keyword", "TrapHouse.WDF",
+       [](std::vector<uint8_t>& f) {
+         std::string s(f.begin(), f.end());
+         f[s.find("CUBE") + 1] = '#';
+       },
+       "TrapHouse", kErrUndefinedFunction},
+      {"model cut short", "Clay.MDL", [](std::vector<uint8_t>& f) { f.resize(f.size() - 1); }, "Clay",
+       kErrModelCorrupt},
+      {"model cut to its header", "Clay.MDL", [](std::vector<uint8_t>& f) { f.resize(40); }, "Clay",
+       kErrModelCorrupt},
+      {"model of a later version", "Clay.MDL", [](std::vector<uint8_t>& f) { f[5] = 1; }, "Clay", kErrModelVersion},
+      {"model with more vertices than it holds", "Clay.MDL", [](std::vector<uint8_t>& f) { f[7] = 0x40; }, "Clay",
+       kErrModelCorrupt},
+      {"model joint beyond its keyframes", "Clay.MDL", [](std::vector<uint8_t>& f) { f[22] = 0; f[20] = 2; },
+       "Clay", kErrModelCorrupt},
+      {"texture cut short", "Grass.TEX", [](std::vector<uint8_t>& f) { f.resize(f.size() - 3); }, "Ground",
+       kErrTextureCorrupt},
+      {"texture of an unknown pixel kind", "Grass.TEX", [](std::vector<uint8_t>& f) { f[6] = 12; }, "Ground",
+       kErrTextureVersion},
+      {"texture wider than its pixels", "Bark.TEX", [](std::vector<uint8_t>& f) { f[8] = 9; }, "Tree",
+       kErrTextureCorrupt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    for (const char* name : kFiles) w.os.files[std::string("SCENES\\") + name] = ReadContent(name);
+    c.damage(w.os.files[std::string("SCENES\\") + c.file]);
+    EXPECT_EQ(w.RunFile(std::string("SCENES\\") + c.scene).error, c.error);
+  }
+}
+
+// Every cut and a spread of flipped bytes: whatever the result, no read goes astray.
+TEST_F(Content, AnyDamageEndsInAnErrorNumberOrAScene) {
+  for (const char* file : kFiles) {
+    std::vector<uint8_t> sound = ReadContent(file);
+    std::string name(file);
+    std::string scene = name.substr(0, name.find('.'));
+    if (name == "Clay.MDL") scene = "Clay";
+    if (name == "Grass.TEX") scene = "Ground";
+    if (name == "Bark.TEX") scene = "Tree";
+    size_t step = sound.size() / 40 + 1;
+    for (size_t cut = 0; cut < sound.size(); cut += step) {
+      World w;
+      for (const char* other : kFiles) w.os.files[std::string("SCENES\\") + other] = ReadContent(other);
+      w.os.files["SCENES\\" + name].assign(sound.begin(), sound.begin() + static_cast<long>(cut));
+      RunResult r = w.RunFile("SCENES\\" + scene);
+      if (name.find(".WDF") == std::string::npos) {
+        EXPECT_NE(r.error, 0) << name << " cut at " << cut;
+      }
+    }
+    for (size_t at = 0; at < sound.size(); at += step) {
+      World w;
+      for (const char* other : kFiles) w.os.files[std::string("SCENES\\") + other] = ReadContent(other);
+      w.os.files["SCENES\\" + name][at] ^= 0xA5;
+      w.RunFile("SCENES\\" + scene);
+      uint16_t changed = 0;
+      w.os.now = 5000;
+      Animate(w.engine, w.os, &changed);
+    }
+  }
+}
+
+TEST(ContentOnDisk, ShippedScenesLoadFromTheirFolder) {
+  EngineState engine;
+  ASSERT_EQ(EngineInit(engine), 0);
+  NativeWorldPlatform os;
+  for (const char* scene : {"Ground", "TrapHouse", "Stand", "Tree", "Clay"}) {
+    std::string name = ContentFolder() + scene;
+    EXPECT_EQ(LoadWorldFunc(engine, os, nullptr, name.c_str(), nullptr, 0, nullptr, 0, nullptr, kRunNoBox), 0u)
+        << scene;
+  }
+  EXPECT_EQ(engine.world.models.size(), 1u);
+  EXPECT_EQ(engine.world.textures.at(4).kind, 7);
+  EngineClose(engine);
+}
+
+}  // namespace
+}  // namespace vk::engine::testing
