@@ -7,6 +7,7 @@
 #include "foundation/app_data.h"
 #include "foundation/number_text.h"
 #include "foundation/text_file.h"
+#include "foundation/web_hosts.h"
 
 namespace {
 
@@ -660,9 +661,9 @@ void CAppData::SetDefaults(int mode) {
     RifleShotSoundFile = InstallFilePath(L"sound\\rifleshot.wav");
     RovAzovezServer.Empty();
     // Host names of the web services ("host" or "host:port"; empty means the default).
-    OnlineScorecardsHost = L"scorecards.velkora.example";
-    LayoutShareHost = L"layouts.velkora.example";
-    WebServicesHost = L"services.velkora.example";
+    OnlineScorecardsHost = kScorecardsHostDefault;
+    LayoutShareHost = kLayoutShareHostDefault;
+    WebServicesHost = kWebServicesHostDefault;
     RovAzovezSensorOrientation = 2;
     FixedCameraDistanceFromWall = 1.0;
     FixedCameraHorizontalOffset = 0;
