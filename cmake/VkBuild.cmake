@@ -4,10 +4,12 @@
 #   VK_HOST      the native tree: only portable code (no windows.h) and its tests
 #   VK_SANITIZE  the native tree's sanitizers (address,undefined; thread for scripts/tsan.sh)
 #
-#   vk_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT s] [DATA_DIR_DEFINE])
+#   vk_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT s] [DATA_DIR_DEFINE] [RUNNER program ...])
 #       one GoogleTest executable, one ctest entry (a Wine start costs about a second, so one
 #       executable per library or subsystem). VK_TEST_SOURCE_DIR names the folder of the test's
-#       CMakeLists.txt in a form the program itself can open (Z:\... under Wine).
+#       CMakeLists.txt in a form the program itself can open (Z:\... under Wine). A RUNNER is
+#       started instead, with the emulator (if any) and the test program as its last arguments:
+#       it sets up what the test needs around it (servers, ports) and returns its exit status.
 #   vk_add_benchmark(<name> SOURCES ... [LIBS ...])
 #       a Google Benchmark executable, built only in the optimised native tree build/bench
 #       (VK_BENCH=ON, no sanitizers; scripts/bench.sh). Tests are not built there.
@@ -52,7 +54,7 @@ else()
 endif()
 
 function(vk_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;RUNNER" ${ARGN})
   if(VK_BENCH)
     return()
   endif()
@@ -66,7 +68,12 @@ function(vk_add_test name)
   endif()
   target_compile_definitions(${name} PRIVATE "VK_TEST_SOURCE_DIR=\"${dir}\"")
   add_dependencies(${name} content)
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${VK_BIN_DIR})
+  if(T_RUNNER)
+    add_test(NAME ${name} COMMAND ${T_RUNNER} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}>
+             WORKING_DIRECTORY ${VK_BIN_DIR})
+  else()
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${VK_BIN_DIR})
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
