@@ -132,8 +132,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(200, b"Ab3_x-9\r\n")
 
 
+class Server(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # A client that stops reading (a reply over its limit, a refused certificate) is part of
+        # the tests; anything else is reported in one line.
+        error = sys.exc_info()[1]
+        if not isinstance(error, (ConnectionError, ssl.SSLError)):
+            sys.stderr.write("web_test_servers: %s: %r\n" % (self.name, error))
+
+
 def start_server(name, state, crl_path, context=None):
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server = Server(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     server.name = name
     server.state = state
