@@ -74,17 +74,6 @@ bool ReadLayoutBytes(const wchar_t* path, std::string& bytes) {
     return ok;
 }
 
-CString FromThreadAnsi(const std::string& bytes) {
-    if (bytes.empty()) return CString();
-    const int n = MultiByteToWideChar(CP_THREAD_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    CString text;
-    if (n > 0) {
-        MultiByteToWideChar(CP_THREAD_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), text.GetBufferSetLength(n), n);
-        text.ReleaseBuffer(n);
-    }
-    return text;
-}
-
 CString FileNameOf(const wchar_t* path) {
     const CString p = path;
     int cut = -1;
@@ -141,7 +130,7 @@ int CLayoutUpload::Upload(const wchar_t* layoutPath, HWND owner) {
         form.AddField(L"email", m_email);
     form.AddIntField(L"c", std::rand());
     form.AddField(L"filename", FileNameOf(layoutPath));
-    form.AddField(L"layout", FromThreadAnsi(bytes));
+    form.AddField(L"layout", TextFromCodePage(bytes, CP_THREAD_ACP));
     if (form.Post(host, L"/layoutupload", kWebPostHttps) < 0) return kLayoutUploadNoInternet;
 
     if (!form.Succeeded()) {

@@ -38,10 +38,14 @@ CString WebReplyText(const std::string& body) {
         if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
         return CString::FromUtf8(bytes);
     }
-    const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    return TextFromCodePage(bytes, CP_ACP);
+}
+
+CString TextFromCodePage(std::string_view bytes, UINT codePage) {
     CString text;
+    const int n = bytes.empty() ? 0 : MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     if (n > 0) {
-        MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), text.GetBufferSetLength(n), n);
+        MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), text.GetBufferSetLength(n), n);
         text.ReleaseBuffer(n);
     }
     return text;

@@ -32,6 +32,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "foundation/text_list.h"
 #include "platform/core/cstring.h"
@@ -97,6 +98,8 @@ WebSessionFactory& CurrentWebSessions();
 
 // The text of a reply body (UTF-8 when valid, else the system's ANSI code page).
 CString WebReplyText(const std::string& body);
+// Bytes in a Windows code page (CP_ACP, CP_THREAD_ACP, ...) as text.
+CString TextFromCodePage(std::string_view bytes, UINT codePage);
 
 class CHttpFormPost {
 public:
