@@ -34,6 +34,7 @@ uint8_t* SimLink::ZeroBlock() {
 }
 
 SimLink::~SimLink() {
+  if (engine_ != nullptr && engine_->processEnding) return;  // Close let everything go already
   // A link still open when the process's state goes away: stop the threads so nothing runs on.
   StopThreads();
 }
@@ -129,6 +130,12 @@ uint16_t SimLink::SendCommand(uint8_t* packet, uint32_t length, uint8_t expected
   if (written < length) {
     framesOutstanding = false;
     return kCantWriteToSimulator;
+  }
+  // While the library is being unloaded the reader thread may already be gone (a process that
+  // ends stops its threads first): what is sent then goes out unanswered.
+  if (engine_ != nullptr && engine_->detaching) {
+    framesOutstanding = false;
+    return 0;
   }
   int woke = hub_.Wait({Signal::kReplyReceived, Signal::kLinkStop}, timings_.commandTimeout);
   framesOutstanding = false;
@@ -618,6 +625,17 @@ uint16_t SimLink::CloseSequence() {
 }
 
 uint16_t SimLink::Close() {
+  if (engine_ != nullptr && engine_->processEnding) {
+    // The reader, the motion thread and the driver's own threads were stopped where they
+    // stood, perhaps holding a lock: nothing is sent and nothing waited for; the system closes
+    // the device with the process.
+    callback_ = nullptr;
+    open_ = false;
+    if (reader_.joinable()) reader_.detach();
+    if (motion_.joinable()) motion_.detach();
+    transport_.release();
+    return 0;
+  }
   {
     std::lock_guard<std::recursive_mutex> lock(callbackLock);
     callback_ = nullptr;

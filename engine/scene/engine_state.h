@@ -242,6 +242,8 @@ struct EngineState {
   bool vista = false;
   bool initialised = false;
   bool detaching = false;
+  // The process is ending: its other threads are gone, and with them whatever locks they held.
+  bool processEnding = false;
   bool settingsRead = false;
   bool registryOpen = false;
   bool timerRequested = false;

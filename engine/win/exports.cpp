@@ -55,7 +55,7 @@ uint16_t VKAPI VKSlopingWallCalibration(SlopingWallPoint* points, uint16_t count
 
 }  // extern "C"
 
-BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
   static WinPlatform* platform = nullptr;
   EngineState& state = TheEngine();
   switch (reason) {
@@ -66,6 +66,7 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
       return EngineInit(state) == 0;
     case DLL_PROCESS_DETACH:
       state.detaching = true;
+      state.processEnding = reserved != nullptr;
       EngineClose(state);
       return TRUE;
     default:

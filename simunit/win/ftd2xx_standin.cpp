@@ -35,7 +35,8 @@ class Ticker {
   void Stop(bool wait) {
     if (thread_ == nullptr) return;
     SetEvent(stop_);
-    if (wait) WaitForSingleObject(thread_, 2000);
+    // Closed from a library's unloading, the thread cannot end until the loader lets it go.
+    if (wait) WaitForSingleObject(thread_, 200);
     CloseHandle(thread_);
     CloseHandle(stop_);
     thread_ = stop_ = nullptr;

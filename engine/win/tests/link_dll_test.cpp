@@ -88,6 +88,20 @@ class LinkEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     const std::string here = Folder(), bin = Parent(here);
+    // The child of ProcessEndingWithTheLinkOpen (the stand-in lies beside it already): open, then
+    // end without closing.
+    if (GetEnvironmentVariableA(kEndOpen, nullptr, 0) > 0) {
+      g_graph = LoadLibraryA((bin + "VKGraph.dll").c_str());
+      SimOpenRecord open{};
+      uint16_t result = g_graph == nullptr ? 1
+                                           : Entry<uint16_t(WINAPI*)(uint16_t, SimOpenRecord*, SimEventCallback)>(
+                                                 "VKSimOpen")(0, &open, &OnEvent);
+      char how[8] = {};
+      GetEnvironmentVariableA(kEndOpen, how, sizeof how);
+      // "unload": the library is let go first, with the link still open.
+      if (result == 0 && std::string(how) == "unload" && !FreeLibrary(g_graph)) result = 99;
+      ExitProcess(result == 0 ? kEndOpenCode : 100 + result);
+    }
     DeleteFileA((here + "FTD2xx.DLL").c_str());
     g_graph = LoadLibraryA((bin + "VKGraph.dll").c_str());
     ASSERT_NE(g_graph, nullptr) << GetLastError();
@@ -107,6 +121,8 @@ class LinkEnvironment : public ::testing::Environment {
     char answer[200];
     ASSERT_EQ(g_control(("store " + store_).c_str(), answer, sizeof answer), 0) << answer;
   }
+  static constexpr const char* kEndOpen = "LINKTEST_END_WITH_LINK_OPEN";
+  static constexpr UINT kEndOpenCode = 3;
   void TearDown() override {
     if (g_graph != nullptr) Entry<uint16_t(WINAPI*)()>("VKSimClose")();
     DeleteFileA(store_.c_str());
@@ -466,6 +482,32 @@ TEST_F(Link, EngineShutDownClosesTheLink) {
   EXPECT_EQ(VKSimStatus(&status), vk::kSimulatorIsNotOpen);
   // The driver library is loaded again by the next open.
   EXPECT_EQ(VKSimOpen(0, &record), 0);
+}
+
+TEST_F(Link, ProcessEndingOrUnloadingTheLibraryWithTheLinkOpenDoesNotStall) {
+  char self[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  for (const char* how : {"end", "unload"}) {
+    SetEnvironmentVariableA(LinkEnvironment::kEndOpen, how);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::string command = std::string("\"") + self + "\" --gtest_filter=Link.WithoutTheDriverLibraryTheOpenFailsWith44";
+    BOOL started =
+        CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    SetEnvironmentVariableA(LinkEnvironment::kEndOpen, nullptr);
+    ASSERT_TRUE(started) << GetLastError();
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0) << how;
+    auto took = std::chrono::steady_clock::now() - start;
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(code, LinkEnvironment::kEndOpenCode) << how;
+    // Nothing waits for replies that no reader is left to take, nor for threads that cannot end.
+    EXPECT_LT(took, std::chrono::milliseconds(4000)) << how;
+  }
 }
 
 // The CP210x path: serial-pair.sh joined two COM ports with a pseudo-terminal pair and names
