@@ -45,6 +45,17 @@ double ParseDouble(const CString& text) {
     return std::strtod(s.c_str(), nullptr);
 }
 
+// Integer value of a number text. A JSON number with an exponent ("1e3", "1E+21" as other
+// writers put large values) goes through its floating value, so it is not cut at the "e".
+int64_t ParseInteger(const CString& text, int64_t lo, int64_t hi) {
+    const std::wstring_view t = text.View();
+    if (t.find_first_of(L"eE") == std::wstring_view::npos || !IsJsonNumberText(t)) return ParseDecimal(text, lo, hi);
+    const double v = std::trunc(ParseDouble(text));
+    if (v >= -static_cast<double>(lo)) return hi;  // -lo is 2^31 or 2^63, exact as a double
+    if (v <= static_cast<double>(lo)) return lo;
+    return static_cast<int64_t>(v);
+}
+
 void Indent(std::wstring& out, int level) {
     if (level > 0) out.append(static_cast<size_t>(std::min(level, 20)), L' ');
 }
@@ -173,13 +184,13 @@ bool IsJsonNumberText(std::wstring_view t) {
 
 CJsonNode::~CJsonNode() = default;
 
-void CJsonNode::Init(int type, const wchar_t* name, const wchar_t* value) {
+void CJsonNode::Init(int type, const CString& name, const CString& value) {
     type_ = type;
-    name_ = name ? CString(name) : CString();
-    value_ = value ? CString(value) : CString();
+    name_ = name;
+    value_ = value;
 }
 
-CJsonNode* CJsonNode::Add(int type, const wchar_t* name, const wchar_t* value) {
+CJsonNode* CJsonNode::Add(int type, const CString& name, const CString& value) {
     return AppendChild(std::make_unique<CJsonNode>(type, name, value));
 }
 
@@ -188,28 +199,28 @@ CJsonNode* CJsonNode::AppendChild(std::unique_ptr<CJsonNode> child) {
     return children_.back().get();
 }
 
-CJsonNode* CJsonNode::AddString(const wchar_t* name, const wchar_t* text) { return Add(kJsonNamedString, name, text); }
+CJsonNode* CJsonNode::AddString(const CString& name, const CString& text) { return Add(kJsonNamedString, name, text); }
 
-CJsonNode* CJsonNode::AddInt(const wchar_t* name, int32_t value) {
+CJsonNode* CJsonNode::AddInt(const CString& name, int32_t value) {
     return Add(kJsonNamedNumber, name, Ascii(std::to_string(value).c_str()));
 }
 
-CJsonNode* CJsonNode::AddUnsigned(const wchar_t* name, uint32_t value) {
+CJsonNode* CJsonNode::AddUnsigned(const CString& name, uint32_t value) {
     return Add(kJsonNamedNumber, name, Ascii(std::to_string(value).c_str()));
 }
 
-CJsonNode* CJsonNode::AddDouble(const wchar_t* name, double value) {
+CJsonNode* CJsonNode::AddDouble(const CString& name, double value) {
     if (!std::isfinite(value)) return Add(kJsonNamedNull, name, nullptr);
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", value);
     return Add(kJsonNamedNumber, name, Ascii(buf));
 }
 
-void CJsonNode::AddBool(const wchar_t* name, bool value) { Add(kJsonNamedBool, name, value ? L"true" : L"false"); }
-CJsonNode* CJsonNode::AddArray(const wchar_t* name) { return Add(kJsonArray, name, nullptr); }
-CJsonNode* CJsonNode::AddObject(const wchar_t* name) { return Add(kJsonObject, name, nullptr); }
-CJsonNode* CJsonNode::AddArrayString(const wchar_t* text) { return Add(kJsonString, nullptr, text); }
-CJsonNode* CJsonNode::AddArrayNumber(const wchar_t* numberText) { return Add(kJsonNumber, nullptr, numberText); }
+void CJsonNode::AddBool(const CString& name, bool value) { Add(kJsonNamedBool, name, value ? L"true" : L"false"); }
+CJsonNode* CJsonNode::AddArray(const CString& name) { return Add(kJsonArray, name, nullptr); }
+CJsonNode* CJsonNode::AddObject(const CString& name) { return Add(kJsonObject, name, nullptr); }
+CJsonNode* CJsonNode::AddArrayString(const CString& text) { return Add(kJsonString, nullptr, text); }
+CJsonNode* CJsonNode::AddArrayNumber(const CString& numberText) { return Add(kJsonNumber, nullptr, numberText); }
 
 CJsonNode* CJsonNode::AddArrayIntValue(int32_t value) {
     return Add(kJsonNumber, nullptr, Ascii(std::to_string(value).c_str()));
@@ -227,9 +238,9 @@ CJsonNode* CJsonNode::AddUnnamedObject() { return Add(kJsonObject, nullptr, null
 
 void CJsonNode::DeleteChildren() { children_.clear(); }
 
-std::unique_ptr<CJsonNode> CJsonNode::DetachChild(const wchar_t* name) {
+std::unique_ptr<CJsonNode> CJsonNode::DetachChild(const CString& name) {
     for (auto it = children_.begin(); it != children_.end(); ++it) {
-        if ((*it)->name_ == (name ? name : L"")) {
+        if ((*it)->name_ == name) {
             std::unique_ptr<CJsonNode> child = std::move(*it);
             children_.erase(it);
             return child;
@@ -252,9 +263,9 @@ void CJsonNode::CopyFrom(const CJsonNode& source) {
     }
 }
 
-CJsonNode* CJsonNode::FindChild(const wchar_t* name) const {
+CJsonNode* CJsonNode::FindChild(const CString& name) const {
     for (const auto& child : children_)
-        if (child->name_ == (name ? name : L"")) return child.get();
+        if (child->name_ == name) return child.get();
     return nullptr;
 }
 
@@ -262,34 +273,34 @@ CJsonNode* CJsonNode::GetChild(unsigned index) const {
     return index < children_.size() ? children_[index].get() : nullptr;
 }
 
-CString CJsonNode::GetString(const wchar_t* name, const wchar_t* def) const {
+CString CJsonNode::GetString(const CString& name, const CString& def) const {
     const CJsonNode* c = FindChild(name);
     return c ? c->value_ : CString(def);
 }
 
-double CJsonNode::GetDouble(const wchar_t* name, double def) const {
+double CJsonNode::GetDouble(const CString& name, double def) const {
     const CJsonNode* c = FindChild(name);
     return c ? c->AsDouble() : def;
 }
 
-int CJsonNode::GetInt(const wchar_t* name, int def) const {
+int CJsonNode::GetInt(const CString& name, int def) const {
     const CJsonNode* c = FindChild(name);
     return c ? c->AsInt() : def;
 }
 
-int64_t CJsonNode::GetLong(const wchar_t* name, int64_t def) const {
+int64_t CJsonNode::GetLong(const CString& name, int64_t def) const {
     const CJsonNode* c = FindChild(name);
     return c ? c->AsLong() : def;
 }
 
-bool CJsonNode::GetBool(const wchar_t* name, bool def) const {
+bool CJsonNode::GetBool(const CString& name, bool def) const {
     const CJsonNode* c = FindChild(name);
     return c ? c->IsTrue() : def;
 }
 
 double CJsonNode::AsDouble() const { return IsNumberType(type_) ? ParseDouble(value_) : 0.0; }
-int CJsonNode::AsInt() const { return IsNumberType(type_) ? static_cast<int>(ParseDecimal(value_, INT_MIN, INT_MAX)) : 0; }
-int64_t CJsonNode::AsLong() const { return IsNumberType(type_) ? ParseDecimal(value_, INT64_MIN, INT64_MAX) : 0; }
+int CJsonNode::AsInt() const { return IsNumberType(type_) ? static_cast<int>(ParseInteger(value_, INT_MIN, INT_MAX)) : 0; }
+int64_t CJsonNode::AsLong() const { return IsNumberType(type_) ? ParseInteger(value_, INT64_MIN, INT64_MAX) : 0; }
 
 // "1" is accepted too: older trees kept booleans that way.
 bool CJsonNode::IsTrue() const {

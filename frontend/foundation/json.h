@@ -36,13 +36,15 @@ enum JsonNodeType : int {
 class CJsonNode {
 public:
     CJsonNode() = default;
-    CJsonNode(int type, const wchar_t* name, const wchar_t* value) { Init(type, name, value); }
+    // Names and values are CString whole, never cut at a zero character: a text read from
+    // "\u0000" keeps it, and lookups compare the whole name.
+    CJsonNode(int type, const CString& name, const CString& value) { Init(type, name, value); }
     ~CJsonNode();
     CJsonNode(const CJsonNode&) = delete;
     CJsonNode& operator=(const CJsonNode&) = delete;
 
     // Sets type, name and value (null leaves a text empty); children are not touched.
-    void Init(int type, const wchar_t* name, const wchar_t* value);
+    void Init(int type, const CString& name, const CString& value);
 
     int GetType() const noexcept { return type_; }
     const CString& GetName() const noexcept { return name_; }
@@ -50,16 +52,16 @@ public:
     bool IsContainer() const noexcept { return type_ == kJsonArray || type_ == kJsonObject; }
 
     // Adders append at the end and return the new child (AddBool returns nothing).
-    CJsonNode* AddString(const wchar_t* name, const wchar_t* text);
-    CJsonNode* AddInt(const wchar_t* name, int32_t value);
-    CJsonNode* AddUnsigned(const wchar_t* name, uint32_t value);
+    CJsonNode* AddString(const CString& name, const CString& text);
+    CJsonNode* AddInt(const CString& name, int32_t value);
+    CJsonNode* AddUnsigned(const CString& name, uint32_t value);
     // Six significant digits ("%g"). A value that is not finite has no JSON form: a null.
-    CJsonNode* AddDouble(const wchar_t* name, double value);
-    void AddBool(const wchar_t* name, bool value);
-    CJsonNode* AddArray(const wchar_t* name);
-    CJsonNode* AddObject(const wchar_t* name);
-    CJsonNode* AddArrayString(const wchar_t* text);
-    CJsonNode* AddArrayNumber(const wchar_t* numberText);
+    CJsonNode* AddDouble(const CString& name, double value);
+    void AddBool(const CString& name, bool value);
+    CJsonNode* AddArray(const CString& name);
+    CJsonNode* AddObject(const CString& name);
+    CJsonNode* AddArrayString(const CString& text);
+    CJsonNode* AddArrayNumber(const CString& numberText);
     CJsonNode* AddArrayIntValue(int32_t value);
     CJsonNode* AddArrayDouble(double value);
     CJsonNode* AddUnnamedArray();
@@ -69,21 +71,22 @@ public:
 
     void DeleteChildren();
     // Removes the first child with the name; the caller owns it. Null when there is none.
-    std::unique_ptr<CJsonNode> DetachChild(const wchar_t* name);
+    std::unique_ptr<CJsonNode> DetachChild(const CString& name);
     // Scalars: name and value of the source (this node keeps its type). Containers of the same
     // type: deep copies of the source's children appended. Other container types: nothing.
     void CopyFrom(const CJsonNode& source);
 
-    CJsonNode* FindChild(const wchar_t* name) const;
+    CJsonNode* FindChild(const CString& name) const;
     CJsonNode* GetChild(unsigned index) const;
     int GetChildCount() const noexcept { return static_cast<int>(children_.size()); }
 
     // Named lookups: a missing child gives the default; a child of an unsuitable type 0/false.
-    CString GetString(const wchar_t* name, const wchar_t* def = L"") const;
-    double GetDouble(const wchar_t* name, double def = 0) const;
-    int GetInt(const wchar_t* name, int def = 0) const;          // saturates at the int range
-    int64_t GetLong(const wchar_t* name, int64_t def = 0) const; // saturates at the 64-bit range
-    bool GetBool(const wchar_t* name, bool def = false) const;
+    // Integer forms cut a fraction toward zero and take an exponent into account.
+    CString GetString(const CString& name, const CString& def = CString()) const;
+    double GetDouble(const CString& name, double def = 0) const;
+    int GetInt(const CString& name, int def = 0) const;          // saturates at the int range
+    int64_t GetLong(const CString& name, int64_t def = 0) const; // saturates at the 64-bit range
+    bool GetBool(const CString& name, bool def = false) const;
     double AsDouble() const;
     int AsInt() const;
     int64_t AsLong() const;
@@ -107,7 +110,7 @@ private:
     CString text_;
 
     enum KeyMode { kKeyByName, kKeyAlways, kKeyNever };
-    CJsonNode* Add(int type, const wchar_t* name, const wchar_t* value);
+    CJsonNode* Add(int type, const CString& name, const CString& value);
     void Write(std::wstring& out, int level, KeyMode mode) const;
 };
 

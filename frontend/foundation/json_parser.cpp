@@ -182,7 +182,7 @@ bool CJsonParser::OpenContainer(int type) {
         if (inObject && !keyRead_) return false;
         stack_[depth_++] = current_;
         current_ = current_->AppendChild(
-            std::make_unique<CJsonNode>(type, inObject ? pendingKey_.GetString() : nullptr, nullptr));
+            std::make_unique<CJsonNode>(type, inObject ? pendingKey_ : CString(), CString()));
         pendingKey_.Empty();
     }
     keyRead_ = false;
@@ -244,7 +244,7 @@ bool CJsonParser::CompleteScalar(int unnamedType, const CString& value) {
         current_->AppendChild(std::make_unique<CJsonNode>(unnamedType, nullptr, value));
     } else {
         if (!keyRead_) return false;
-        current_->AppendChild(std::make_unique<CJsonNode>(unnamedType == kJsonNull ? kJsonNamedNull : unnamedType + 3, pendingKey_.GetString(), value));
+        current_->AppendChild(std::make_unique<CJsonNode>(unnamedType == kJsonNull ? kJsonNamedNull : unnamedType + 3, pendingKey_, value));
         pendingKey_.Empty();
         keyRead_ = false;
     }

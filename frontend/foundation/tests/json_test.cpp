@@ -7,7 +7,10 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -35,7 +38,7 @@ std::string ParseInPieces(const std::string& text, size_t piece, size_t* usedOut
 }
 
 struct ParseCase {
-    const char* input;
+    std::string_view input;  // may hold zero bytes
     const char* expected;  // "ok <compact text>", "error" or "incomplete"
 };
 
@@ -113,12 +116,88 @@ const ParseCase kParseCases[] = {
     {"\"open", "incomplete"},
     {"1e", "incomplete"},
     {"'single'", "error"},
+    // Zero characters are kept in names and values, and written as escapes again.
+    {"[\"\\u0000\",\"a\\u0000\"]", "ok [\"\\u0000\",\"a\\u0000\"]"},
+    {"{\"foo\\u0000bar\":42}", "ok {\"foo\\u0000bar\":42}"},
+    {"{\"k\\u0000\":{\"\\u0000\":[null]}}", "ok {\"k\\u0000\":{\"\\u0000\":[null]}}"},
+    // More valid documents of the usual conformance lists.
+    {"[1E22,1E-2,1e+2,-0.0,123e65,0e+1,0e1,-1E-0,1E+02]", "ok [1E22,1E-2,1e+2,-0.0,123e65,0e+1,0e1,-1E-0,1E+02]"},
+    {"[\"\\u002c\\/\\uD834\\uDd1e\"]", "ok [\",/\\ud834\\udd1e\"]"},
+    {"[\"\x7f\"]", "ok [\"\x7f\"]"},  // DEL needs no escape
+    {"[[]   ]", "ok [[]]"},
+    {"{\"a\":[],\"a\":{}}", "ok {\"a\":[],\"a\":{}}"},  // duplicate names are kept
+    {"{\"\xC3\xA9\":\"\xE2\x82\xAC\"}", "ok {\"\\u00e9\":\"\\u20ac\"}"},
+    {"[\"\xFF\"]", "ok [\"\\u00ff\"]"},  // not UTF-8: taken as Latin-1, not lost
+    {"[1] ", "ok [1]"},
+    {"true x", "ok true"},  // the blank ends the literal; the rest is the caller's
+    // Huge numbers are valid JSON and keep their text.
+    {"[123123e100000,-123123e100000,123e-10000000]", "ok [123123e100000,-123123e100000,123e-10000000]"},
+    {"[-123123123123123123123123123123,100000000000000000000]",
+     "ok [-123123123123123123123123123123,100000000000000000000]"},
+    {"[0.4e006699999999999999999999999999999999999999999999999999999999999999999999999999969999999006]",
+     "ok [0.4e006699999999999999999999999999999999999999999999999999999999999999999999999999969999999006]"},
+    // Numbers outside the grammar.
+    {"[Infinity]", "error"},
+    {"[-Infinity]", "error"},
+    {"[NaN]", "error"},
+    {"NaN", "error"},
+    {"[0x1]", "error"},
+    {"[- 1]", "error"},
+    {"[-012]", "error"},
+    {"[-00]", "error"},
+    {"[1.0e+]", "error"},
+    {"[1.0e-]", "error"},
+    {"[1eE2]", "error"},
+    {"[.-1]", "error"},
+    {"[-.123]", "error"},
+    {"[1.2a-3]", "error"},
+    {"[0.e1]", "error"},
+    {"[2.e+3]", "error"},
+    {"[1 000.0]", "error"},
+    {"[1.5.5]", "error"},
+    {"[1e1.5]", "error"},
+    // Structure.
+    {"[1,,2]", "error"},
+    {"[,]", "error"},
+    {"[\"a\",,]", "error"},
+    {"[1:2]", "error"},
+    {"{\"a\":\"b\",,\"c\":\"d\"}", "error"},
+    {"{\"a\"::1}", "error"},
+    {"{:\"b\"}", "error"},
+    {"{\"a\":\"b\"#}", "error"},
+    {"{\"a\":1,\"b\"}", "error"},
+    {"{'a':0}", "error"},
+    {"{a:1}", "error"},
+    {"/* c */[]", "error"},
+    {"[1/*c*/]", "error"},
+    {"[tru]", "error"},
+    {"[nulll]", "error"},
+    {"[truefalse]", "error"},
+    {"[fals e]", "error"},
+    {"[", "incomplete"},
+    {" ", "incomplete"},
+    {"", "incomplete"},
+    // Strings: bad escapes, lone or inverted surrogates, raw control characters and zero bytes.
+    {"[\"\\x00\"]", "error"},
+    {"[\"\\a\"]", "error"},
+    {"[\"\\UA66D\"]", "error"},
+    {"[\"\\u00A\"]", "error"},
+    {"[\"\\uD800\\u\"]", "error"},
+    {"[\"\\uDFAA\"]", "error"},
+    {"[\"\\uD888\\u1234\"]", "error"},
+    {"[\"\\uDC00\\uD800\"]", "error"},
+    {"[\"\\uD800\\uD800\\n\"]", "error"},
+    {"[\"\x1f\"]", "error"},
+    {"[\"a\0b\"]"sv, "error"},
+    {"[\"\\\0\"]"sv, "error"},
+    {"\0[]"sv, "error"},
+    {"[1]\0"sv, "ok [1]"},
 };
 
 TEST(JsonParser, DocumentsParseOrFailTheSameInAnyPieces) {
     for (const ParseCase& c : kParseCases) {
         for (size_t piece : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{7}}) {
-            EXPECT_EQ(ParseInPieces(c.input, piece), c.expected) << c.input << " in pieces of " << piece;
+            EXPECT_EQ(ParseInPieces(std::string(c.input), piece), c.expected) << c.input << " in pieces of " << piece;
         }
     }
 }
@@ -310,6 +389,7 @@ TEST(JsonWriter, TextSurvivesAWriteAndAReadByteForByte) {
     const CString texts[] = {
         CString::FromUtf8("plain"), CString::FromUtf8("q\"b\\s/\x01\x7f"),
         CString::FromUtf8("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"),
+        CString(L"\0z\0", 3),
     };
     for (const CString& t : texts) {
         CJsonHelper tree;
@@ -331,7 +411,8 @@ TEST(JsonWriter, TextSurvivesAWriteAndAReadByteForByte) {
 TEST(JsonNode, NamedLookupsTakeDefaultsAndTypes) {
     CJsonParser p;
     p.Parse("{\"i\":42,\"neg\":-7,\"f\":2.5,\"s\":\"12\",\"b\":true,\"z\":null,\"huge\":99999999999999999999,"
-            "\"small\":-99999999999999999999,\"dup\":1,\"dup\":2}", -1);
+            "\"small\":-99999999999999999999,\"dup\":1,\"dup\":2,\"frac\":-2.9,\"e3\":1e3,\"e1\":2.5E+1,"
+            "\"nege\":-1.5e1,\"tiny\":1e-5,\"e400\":1e400,\"nege400\":-1e400,\"e18\":1.5e18,\"e21\":1e+21}", -1);
     ASSERT_TRUE(p.IsComplete());
     const CJsonNode* o = p.GetRoot();
     struct IntCase {
@@ -341,10 +422,17 @@ TEST(JsonNode, NamedLookupsTakeDefaultsAndTypes) {
     } ints[] = {
         {L"i", -1, 42}, {L"neg", -1, -7}, {L"f", -1, 2}, {L"s", -1, 0}, {L"b", -1, 0}, {L"z", -1, 0},
         {L"huge", 0, 2147483647}, {L"small", 0, -2147483647 - 1}, {L"missing", 77, 77}, {L"dup", 0, 1},
+        // A fraction is cut toward zero; an exponent scales the value, not cut at the "e".
+        {L"frac", 0, -2}, {L"e3", 0, 1000}, {L"e1", 0, 25}, {L"nege", 0, -15}, {L"tiny", -1, 0},
+        {L"e400", 0, 2147483647}, {L"nege400", 0, -2147483647 - 1}, {L"e21", 0, 2147483647},
     };
     for (const IntCase& c : ints) EXPECT_EQ(o->GetInt(c.name, c.def), c.expected) << Narrow(c.name);
     EXPECT_EQ(o->GetLong(L"huge"), INT64_MAX);
     EXPECT_EQ(o->GetLong(L"small"), INT64_MIN);
+    EXPECT_EQ(o->GetLong(L"e18"), 1500000000000000000);
+    EXPECT_EQ(o->GetLong(L"e21"), INT64_MAX);
+    EXPECT_EQ(o->GetLong(L"nege400"), INT64_MIN);
+    EXPECT_DOUBLE_EQ(o->GetDouble(L"e1"), 25.0);
     EXPECT_DOUBLE_EQ(o->GetDouble(L"f"), 2.5);
     EXPECT_DOUBLE_EQ(o->GetDouble(L"s", 9), 0.0);
     EXPECT_EQ(o->GetString(L"s"), L"12");
@@ -356,6 +444,35 @@ TEST(JsonNode, NamedLookupsTakeDefaultsAndTypes) {
     EXPECT_TRUE(o->FindChild(L"z")->IsNull());
     EXPECT_FALSE(o->FindChild(L"s")->IsNull());
     EXPECT_EQ(o->FindChild(L"b")->GetType(), kJsonNamedBool);
+}
+
+TEST(JsonNode, ZeroCharactersStayInNamesValuesLookupsAndCopies) {
+    const CString zeroName(L"a\0b", 3);
+    const CString zeroValue(L"x\0y", 3);
+    CJsonParser p;
+    p.Parse("{\"a\\u0000b\":\"x\\u0000y\",\"a\":1,\"o\":{\"a\\u0000b\":[\"\\u0000\"]}}", -1);
+    ASSERT_TRUE(p.IsComplete());
+    CJsonNode* o = p.GetRoot();
+    EXPECT_EQ(o->GetString(zeroName), zeroValue);
+    EXPECT_EQ(o->GetString(zeroName).GetLength(), 3);
+    EXPECT_EQ(o->GetInt(L"a", -1), 1);  // "a" is not the name cut at its zero
+    EXPECT_EQ(o->FindChild(CString(L"a\0", 2)), nullptr);
+
+    // A deep copy and a built node keep the zeros too.
+    CJsonNode copy(kJsonObject, nullptr, nullptr);
+    copy.CopyFrom(*o->FindChild(L"o"));
+    CJsonNode* array = copy.FindChild(zeroName);
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(array->GetChild(0)->GetValueText(), CString(L"\0", 1));
+    copy.AddString(zeroValue, zeroName);
+    copy.AddArray(CString(L"\0", 1))->AddArrayString(zeroValue);
+    EXPECT_EQ(Narrow(copy.ToCompactText()),
+              "{\"a\\u0000b\":[\"\\u0000\"],\"x\\u0000y\":\"a\\u0000b\",\"\\u0000\":[\"x\\u0000y\"]}");
+
+    std::unique_ptr<CJsonNode> detached = o->DetachChild(zeroName);
+    ASSERT_TRUE(detached);
+    EXPECT_EQ(detached->GetValueText(), zeroValue);
+    EXPECT_EQ(o->GetChildCount(), 2);
 }
 
 TEST(JsonNode, DetachCopyAndDelete) {
