@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <random>
 #include <string>
@@ -403,6 +405,107 @@ TEST(JsonWriter, TextSurvivesAWriteAndAReadByteForByte) {
         ASSERT_NE(member, nullptr);
         EXPECT_EQ(member->GetName(), t);
         EXPECT_EQ(member->GetValueText(), t);
+    }
+}
+
+// Documents for the second parser: each is written compact and indented into json_writer_check
+// in the working folder, where json_second_parser.py reads them back with Python's json module
+// and compares them with the values listed there.
+void BuildEscapes(CJsonNode* o) {
+    o->AddString(L"quote\"back\\slash", CString(L"tab\tline\ncr\rbs\bff\f/ctl\x01\x1f\x7f" L"end"));
+    o->AddString(L"", L"empty name");
+    o->AddString(L"slash/", L"\\/");
+}
+
+void BuildUnicode(CJsonNode* o) {
+    o->AddString(CString::FromUtf8("caf\xC3\xA9"), CString::FromUtf8("\xF0\x9F\x98\x80\xE2\x82\xAC\xF4\x8F\xBF\xBF\xC3\xA9"));
+    o->AddString(CString(L"zero\0", 5), CString(L"a\0b", 3));
+    o->AddString(L"lone", CString(L"\xD800x", 2));
+    CJsonNode* list = o->AddArray(L"list");
+    list->AddArrayString(CString::FromUtf8("\xC3\xBF"));
+    list->AddArrayString(CString::FromUtf8("\xF0\x90\x80\x80"));
+    list->AddArrayString(CString::FromUtf8("\xEF\xBF\xBF"));
+}
+
+void BuildNumbers(CJsonNode* o) {
+    o->AddInt(L"min", -2147483647 - 1);
+    o->AddUnsigned(L"umax", 4294967295u);
+    o->AddDouble(L"tenth", 0.1);
+    o->AddDouble(L"big", 1e21);
+    o->AddDouble(L"small", -2.5e-7);
+    o->AddDouble(L"nan", std::numeric_limits<double>::quiet_NaN());
+    CJsonNode* list = o->AddArray(L"list");
+    list->AddArrayNumber(L"-0.5e+10");
+    list->AddArrayNumber(L"123456789012345678901234567890");
+    list->AddArrayNumber(L"0x10");
+    list->AddArrayIntValue(7);
+    list->AddArrayNumber(L"-0.0");
+    list->AddArrayDouble(1.5);
+    o->AddBool(L"yes", true);
+    o->AddBool(L"no", false);
+}
+
+// Alternating arrays and objects, the innermost holding "deep"; object members are named "l<level>".
+void AddNested(CJsonNode* parent, const CString& name, int level) {
+    const bool inObject = parent->GetType() == kJsonObject;
+    if (level < 0) {
+        if (inObject) parent->AddString(name, L"deep");
+        else parent->AddArrayString(L"deep");
+        return;
+    }
+    CJsonNode* node = level % 2 == 0 ? (inObject ? parent->AddArray(name) : parent->AddUnnamedArray())
+                                     : (inObject ? parent->AddObject(name) : parent->AddUnnamedObject());
+    AddNested(node, CString::FromUtf8(("l" + std::to_string(level)).c_str()), level - 1);
+}
+
+void BuildContainers(CJsonNode* o) {
+    o->AddArray(L"emptyArray");
+    o->AddObject(L"emptyObject");
+    CJsonNode* mixed = o->AddArray(L"mixed");
+    mixed->AddUnnamedArray();
+    mixed->AddUnnamedObject();
+    mixed->AddUnnamedArray()->AddUnnamedObject();
+    CJsonNode* a = mixed->AddUnnamedObject()->AddArray(L"a");
+    a->AddArrayIntValue(1);
+    CJsonNode* inner = a->AddUnnamedArray();
+    inner->AddArrayIntValue(2);
+    inner->AddUnnamedObject()->AddDouble(L"b", std::numeric_limits<double>::infinity());
+    AddNested(o, L"deep", 18);
+}
+
+TEST(JsonWriter, WritesDocumentsForASecondParser) {
+    const std::string folder = "json_writer_check";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    struct Doc {
+        const char* name;
+        void (*build)(CJsonNode*);
+    } docs[] = {
+        {"escapes", BuildEscapes}, {"unicode", BuildUnicode}, {"numbers", BuildNumbers},
+        {"containers", BuildContainers}, {"parsed", nullptr},
+    };
+    for (const Doc& d : docs) {
+        CJsonHelper tree;
+        if (d.build) {
+            d.build(tree.NewRootObject());
+        } else {  // read by our parser, then written again
+            CJsonParser p;
+            p.Parse("{\"t\":true,\"f\":false,\"n\":null,\"s\":\"\\ud83d\\ude00 caf\xC3\xA9 \\\"q\\\"\","
+                    "\"a\":[1.5,-0,2E-3,{\"k\":[]}],\"k\\u0000\":\"\\u0000\"}", -1);
+            ASSERT_TRUE(p.IsComplete());
+            tree.SetRoot(p.DetachRoot());
+        }
+        // Our own parser reads the compact text back to the same text.
+        const std::string compact = Narrow(tree.ToText());
+        const std::string pretty = Narrow(tree.ToPrettyText());
+        size_t used = 0;
+        EXPECT_EQ(ParseInPieces(compact, 0, &used), "ok " + compact.substr(0, compact.size() - 1)) << d.name;
+        EXPECT_EQ(ParseInPieces(pretty, 3), "ok " + compact.substr(0, compact.size() - 1)) << d.name;
+        for (const auto& [suffix, text] : {std::pair{".json", compact}, std::pair{".pretty.json", pretty}}) {
+            std::ofstream out(folder + "/" + d.name + suffix, std::ios::binary);
+            out << text;
+            ASSERT_TRUE(out.good()) << d.name << suffix;
+        }
     }
 }
 
