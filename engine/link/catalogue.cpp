@@ -34,8 +34,6 @@ const ReplyRule kReplies[] = {
     {kReplyError, {kAny}, 0},
 };
 
-Command Make(uint8_t code, uint8_t reply) { return Command{CommandPacket(code), reply}; }
-
 }  // namespace
 
 ReplyCheck CheckReply(uint8_t type, uint32_t payloadLength) {
@@ -124,84 +122,46 @@ void StoreReply(ReplySlots& slots, uint8_t type, const uint8_t* p, uint32_t leng
 
 namespace commands {
 
-Command FlashGeometryQuery() { return Make(kCmdFlash, kReplyFlashGeometry); }
-Command ReadFlashBlock(uint16_t address) {
-  Command c = Make(kCmdFlash, kReplyFlashBlock);
-  c.packet.U16(address);
-  return c;
-}
+Command FlashGeometryQuery() { return {CommandPacket(kCmdFlash), kReplyFlashGeometry}; }
+Command ReadFlashBlock(uint16_t address) { return {CommandPacket(kCmdFlash).U16(address), kReplyFlashBlock}; }
 Command WriteFlashPage(uint16_t address, const uint8_t* page, uint32_t pageSize) {
-  Command c = Make(kCmdFlash, kReplyAck);
-  c.packet.U16(address).Bytes(page, pageSize);
-  return c;
+  return {CommandPacket(kCmdFlash).U16(address).Bytes(page, pageSize), kReplyAck};
 }
 Command ServoPositions(uint32_t head1, uint32_t head2) {
-  Command c = Make(kCmdServoPositions, kReplyAck);
-  c.packet.U32(head1).U32(head2);
-  return c;
+  return {CommandPacket(kCmdServoPositions).U32(head1).U32(head2), kReplyAck};
 }
-Command ResetAcknowledge() { return Make(kCmdResetAcknowledge, kReplyAck); }
-Command Status() { return Make(kCmdStatus, kReplyStatus); }
-Command StopMotion(uint8_t headBits) {
-  Command c = Make(kCmdStopMotion, kReplyAck);
-  c.packet.U8(headBits);
-  return c;
-}
+Command ResetAcknowledge() { return {CommandPacket(kCmdResetAcknowledge), kReplyAck}; }
+Command Status() { return {CommandPacket(kCmdStatus), kReplyStatus}; }
+Command StopMotion(uint8_t headBits) { return {CommandPacket(kCmdStopMotion).U8(headBits), kReplyAck}; }
 Command HeadRegister(uint8_t head, uint8_t first, uint8_t second) {
-  Command c = Make(kCmdHeadRegister, kReplyAck);
-  c.packet.U8(head).U8(first).U8(second);
-  return c;
+  return {CommandPacket(kCmdHeadRegister).U8(head).U8(first).U8(second), kReplyAck};
 }
-Command ImagerInfo(uint8_t headMask) {
-  Command c = Make(kCmdImagerInfo, kReplyImagerInfo);
-  c.packet.U8(headMask).U8(2);
-  return c;
-}
-Command ReadEeprom(uint16_t offset) {
-  Command c = Make(kCmdReadEeprom, kReplyEeprom);
-  c.packet.U16(offset);
-  return c;
-}
+Command ImagerInfo(uint8_t headMask) { return {CommandPacket(kCmdImagerInfo).U8(headMask).U8(2), kReplyImagerInfo}; }
+Command ReadEeprom(uint16_t offset) { return {CommandPacket(kCmdReadEeprom).U16(offset), kReplyEeprom}; }
 Command WriteEeprom(uint16_t offset, uint8_t value) {
-  Command c = Make(kCmdWriteEeprom, kReplyAck);
-  c.packet.U16(offset).U8(value);
-  return c;
+  return {CommandPacket(kCmdWriteEeprom).U16(offset).U8(value), kReplyAck};
 }
 Command MotionControl(uint8_t flags, uint8_t switchedOn) {
-  Command c = Make(kCmdMotionControl, kReplyAck);
-  c.packet.U8(flags).U8(switchedOn);
-  return c;
+  return {CommandPacket(kCmdMotionControl).U8(flags).U8(switchedOn), kReplyAck};
 }
 Command AcousticThreshold(uint8_t threshold) {
-  Command c = Make(kCmdAcousticThreshold, kReplyAcousticLevel);
-  c.packet.U8(threshold);
-  return c;
+  return {CommandPacket(kCmdAcousticThreshold).U8(threshold), kReplyAcousticLevel};
 }
-Command FlightClockStart() { return Make(kCmdFlightClock, kReplyAck); }
-Command UnitMode(uint8_t mode) {
-  Command c = Make(kCmdUnitMode, kReplyAck);
-  c.packet.U8(mode);
-  return c;
-}
+Command FlightClockStart() { return {CommandPacket(kCmdFlightClock), kReplyAck}; }
+Command UnitMode(uint8_t mode) { return {CommandPacket(kCmdUnitMode).U8(mode), kReplyAck}; }
 Command ImagerChipId(uint8_t head) {
-  Command c = Make(kCmdImagerSelect, kReplyChipId);
-  c.packet.U8(head).U8(0).U8(0).U8(0);
-  return c;
+  return {CommandPacket(kCmdImagerSelect).U8(head).U8(0).U8(0).U8(0), kReplyChipId};
 }
-Command BootloaderIdentification() { return Make(kCmdImagerMemory, kReplyBootloader); }
+Command BootloaderIdentification() { return {CommandPacket(kCmdImagerMemory), kReplyBootloader}; }
 Command ReadImagerEeprom(uint8_t headNumber) {
-  Command c = Make(kCmdReadImagerEeprom, kReplyImagerEeprom);
-  c.packet.U8(headNumber);
-  return c;
+  return {CommandPacket(kCmdReadImagerEeprom).U8(headNumber), kReplyImagerEeprom};
 }
 Command WriteImagerEeprom(uint8_t headNumber, uint8_t address, const uint8_t* data, uint32_t count) {
-  Command c = Make(kCmdWriteImagerEeprom, kReplyAck);
-  c.packet.U8(headNumber).U8(address).Bytes(data, count);
-  return c;
+  return {CommandPacket(kCmdWriteImagerEeprom).U8(headNumber).U8(address).Bytes(data, count), kReplyAck};
 }
-Command Level() { return Make(kCmdLevel, kReplyLevel); }
-Command CloseSession() { return Make(kCmdCloseSession, kReplyAck); }
-Command TrapTime() { return Make(kCmdTrapTime, kReplyTrapTime); }
+Command Level() { return {CommandPacket(kCmdLevel), kReplyLevel}; }
+Command CloseSession() { return {CommandPacket(kCmdCloseSession), kReplyAck}; }
+Command TrapTime() { return {CommandPacket(kCmdTrapTime), kReplyTrapTime}; }
 
 }  // namespace commands
 

@@ -96,159 +96,163 @@ uint32_t Bridge::Close(Handle h) {
 }
 
 uint32_t Bridge::ResetDevice(Handle h) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  uint32_t st;
-  Find(h, &st);
-  return st;
+  return OnDevice(h, [](Device&) { return kOk; });
 }
 
 uint32_t Bridge::GetDeviceInfo(Handle h, uint32_t* type, uint32_t* id, char* serial, char* description) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  uint32_t st;
-  Device* d = Find(h, &st);
-  if (d == nullptr) return st;
-  if (type != nullptr) *type = kDeviceType;
-  if (id != nullptr) *id = d->id;
-  if (serial != nullptr) CopyText(serial, 16, d->serialNumber);
-  if (description != nullptr) CopyText(description, 64, d->description);
-  return kOk;
+  return OnDevice(h, [&](Device& d) {
+    if (type != nullptr) *type = kDeviceType;
+    if (id != nullptr) *id = d.id;
+    if (serial != nullptr) CopyText(serial, 16, d.serialNumber);
+    if (description != nullptr) CopyText(description, 64, d.description);
+    return kOk;
+  });
 }
 
 uint32_t Bridge::GetQueueStatus(Handle h, uint32_t* waiting) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  uint32_t st;
-  Device* d = Find(h, &st);
-  if (d == nullptr) return st;
   *waiting = 0;
-  if (d->hasUnit) {
-    unit_.Advance();
-    *waiting = static_cast<uint32_t>(unit_.Pending());
-  }
-  return kOk;
+  return OnDevice(h, [&](Device& d) {
+    if (d.hasUnit) {
+      unit_.Advance();
+      *waiting = static_cast<uint32_t>(unit_.Pending());
+    }
+    return kOk;
+  });
 }
 
-#define VK_BRIDGE_SETTER(body)                    \
-  std::lock_guard<std::recursive_mutex> lock(mutex_); \
-  uint32_t st;                                    \
-  Device* d = Find(h, &st);                       \
-  if (d == nullptr) return st;                    \
-  body;                                           \
-  return kOk
-
-uint32_t Bridge::SetLatencyTimer(Handle h, uint8_t ms) { VK_BRIDGE_SETTER(d->latency = ms); }
-uint32_t Bridge::SetFlowControl(Handle h, uint16_t flow) { VK_BRIDGE_SETTER(d->flow = flow); }
-uint32_t Bridge::SetBaudRate(Handle h, uint32_t baud) { VK_BRIDGE_SETTER(d->baud = baud); }
+uint32_t Bridge::SetLatencyTimer(Handle h, uint8_t ms) {
+  return OnDevice(h, [&](Device& d) {
+    d.latency = ms;
+    return kOk;
+  });
+}
+uint32_t Bridge::SetFlowControl(Handle h, uint16_t flow) {
+  return OnDevice(h, [&](Device& d) {
+    d.flow = flow;
+    return kOk;
+  });
+}
+uint32_t Bridge::SetBaudRate(Handle h, uint32_t baud) {
+  return OnDevice(h, [&](Device& d) {
+    d.baud = baud;
+    return kOk;
+  });
+}
 uint32_t Bridge::SetDataCharacteristics(Handle h, uint8_t bits, uint8_t stopBits, uint8_t parity) {
-  VK_BRIDGE_SETTER(d->bits = bits; d->stopBits = stopBits; d->parity = parity);
+  return OnDevice(h, [&](Device& d) {
+    d.bits = bits;
+    d.stopBits = stopBits;
+    d.parity = parity;
+    return kOk;
+  });
 }
 uint32_t Bridge::SetTimeouts(Handle h, uint32_t readMs, uint32_t writeMs) {
-  VK_BRIDGE_SETTER(d->readTimeout = readMs; d->writeTimeout = writeMs);
+  return OnDevice(h, [&](Device& d) {
+    d.readTimeout = readMs;
+    d.writeTimeout = writeMs;
+    return kOk;
+  });
 }
 uint32_t Bridge::SetEventNotification(Handle h, uint32_t mask, std::function<void()> notify) {
-  VK_BRIDGE_SETTER(d->notify = (mask & 1) ? std::move(notify) : nullptr);
+  return OnDevice(h, [&](Device& d) {
+    d.notify = (mask & 1) ? std::move(notify) : nullptr;
+    return kOk;
+  });
 }
-uint32_t Bridge::CyclePort(Handle h) { VK_BRIDGE_SETTER((void)d); }
-
+uint32_t Bridge::CyclePort(Handle h) {
+  return OnDevice(h, [](Device&) { return kOk; });
+}
 uint32_t Bridge::SetDtr(Handle h, bool on) {
-  VK_BRIDGE_SETTER(d->dtr = on);
+  return OnDevice(h, [&](Device& d) {
+    d.dtr = on;
+    return kOk;
+  });
 }
-
 uint32_t Bridge::SetRts(Handle h, bool on) {
-  VK_BRIDGE_SETTER(
-      // The RTS line drives the unit's reset; the DTR line at its release picks the boot loader.
-      if (d->hasUnit && on != d->rts) unit_.SetResetLine(on, d->dtr);
-      d->rts = on);
+  return OnDevice(h, [&](Device& d) {
+    // The RTS line drives the unit's reset; the DTR line at its release picks the boot loader.
+    if (d.hasUnit && on != d.rts) unit_.SetResetLine(on, d.dtr);
+    d.rts = on;
+    return kOk;
+  });
 }
-#undef VK_BRIDGE_SETTER
 
 uint32_t Bridge::Read(Handle h, void* buffer, uint32_t count, uint32_t* got) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  uint32_t st;
-  Device* d = Find(h, &st);
   *got = 0;
-  if (d == nullptr) return st;
-  if (d->hasUnit) *got = static_cast<uint32_t>(unit_.Take(static_cast<uint8_t*>(buffer), count));
-  return kOk;
+  return OnDevice(h, [&](Device& d) {
+    if (d.hasUnit) *got = static_cast<uint32_t>(unit_.Take(static_cast<uint8_t*>(buffer), count));
+    return kOk;
+  });
 }
 
 uint32_t Bridge::Write(Handle h, const void* buffer, uint32_t count, uint32_t* written) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  uint32_t st;
-  Device* d = Find(h, &st);
   *written = 0;
-  if (d == nullptr) return st;
-  *written = count;
-  if (!d->hasUnit) return kOk;
-  size_t before = unit_.Pending();
-  unit_.Receive(static_cast<const uint8_t*>(buffer), count);
-  NotifyGrowth(before);
-  return kOk;
+  return OnDevice(h, [&](Device& d) {
+    *written = count;
+    if (!d.hasUnit) return kOk;
+    size_t before = unit_.Pending();
+    unit_.Receive(static_cast<const uint8_t*>(buffer), count);
+    NotifyGrowth(before);
+    return kOk;
+  });
 }
 
 uint32_t Bridge::Purge(Handle h, uint32_t mask) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  uint32_t st;
-  Device* d = Find(h, &st);
-  if (d == nullptr) return st;
-  if (d->hasUnit && (mask & kPurgeRx)) unit_.DiscardOutput();
-  if (d->hasUnit && (mask & kPurgeTx)) unit_.DiscardInput();
-  return kOk;
+  return OnDevice(h, [&](Device& d) {
+    if (d.hasUnit && (mask & kPurgeRx)) unit_.DiscardOutput();
+    if (d.hasUnit && (mask & kPurgeTx)) unit_.DiscardInput();
+    return kOk;
+  });
 }
 
 uint32_t Bridge::EraseEE(Handle h) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  uint32_t st;
-  Device* d = Find(h, &st);
-  if (d == nullptr) return st;
-  if (d->hasUnit) {
-    store_.bridge.programmed = false;
-    store_.Save();
-  }
-  return kOk;
+  return OnDevice(h, [&](Device& d) {
+    if (d.hasUnit) {
+      store_.bridge.programmed = false;
+      store_.Save();
+    }
+    return kOk;
+  });
 }
 
 uint32_t Bridge::ProgramEE(Handle h, const ProgramData* data) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  uint32_t st;
-  Device* d = Find(h, &st);
-  if (d == nullptr) return st;
-  if (data == nullptr || data->signature1 != 0 || data->signature2 != 0xFFFFFFFF) return kInvalidArgs;
-  if (!d->hasUnit) return kOk;
-  BridgeEeprom& e = store_.bridge;
-  auto text = [](const char* p, size_t most) { return p == nullptr ? std::string() : std::string(p, strnlen(p, most)); };
-  e.programmed = true;
-  e.vendorId = data->vendorId;
-  e.productId = data->productId;
-  e.manufacturer = text(data->manufacturer, 32);
-  e.manufacturerId = text(data->manufacturerId, 16);
-  e.description = text(data->description, 64);
-  e.serialNumber = text(data->serialNumber, 16);
-  store_.Save();
-  // What the host sees of the device follows its EEPROM once it has been re-enumerated.
-  d->id = (static_cast<uint32_t>(e.vendorId) << 16) | e.productId;
-  d->description = e.description;
-  d->serialNumber = e.serialNumber;
-  return kOk;
+  return OnDevice(h, [&](Device& d) {
+    if (data == nullptr || data->signature1 != 0 || data->signature2 != 0xFFFFFFFF) return kInvalidArgs;
+    if (!d.hasUnit) return kOk;
+    BridgeEeprom& e = store_.bridge;
+    auto text = [](const char* p, size_t most) { return p == nullptr ? std::string() : std::string(p, strnlen(p, most)); };
+    e.programmed = true;
+    e.vendorId = data->vendorId;
+    e.productId = data->productId;
+    e.manufacturer = text(data->manufacturer, 32);
+    e.manufacturerId = text(data->manufacturerId, 16);
+    e.description = text(data->description, 64);
+    e.serialNumber = text(data->serialNumber, 16);
+    store_.Save();
+    // What the host sees of the device follows its EEPROM once it has been re-enumerated.
+    d.id = (static_cast<uint32_t>(e.vendorId) << 16) | e.productId;
+    d.description = e.description;
+    d.serialNumber = e.serialNumber;
+    return kOk;
+  });
 }
 
 uint32_t Bridge::ReadEE(Handle h, ProgramData* data) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  uint32_t st;
-  Device* d = Find(h, &st);
-  if (d == nullptr) return st;
-  if (data == nullptr || data->signature1 != 0 || data->signature2 != 0xFFFFFFFF) return kInvalidArgs;
-  if (!d->hasUnit || !store_.bridge.programmed) return kEepromNotProgrammed;
-  const BridgeEeprom& e = store_.bridge;
-  data->vendorId = e.vendorId;
-  data->productId = e.productId;
-  if (data->manufacturer) CopyText(data->manufacturer, 32, e.manufacturer);
-  if (data->manufacturerId) CopyText(data->manufacturerId, 16, e.manufacturerId);
-  if (data->description) CopyText(data->description, 64, e.description);
-  if (data->serialNumber) CopyText(data->serialNumber, 16, e.serialNumber);
-  data->maxPower = 25;
-  data->plugAndPlay = 1;
-  data->serialNumberEnable = 1;
-  return kOk;
+  return OnDevice(h, [&](Device& d) {
+    if (data == nullptr || data->signature1 != 0 || data->signature2 != 0xFFFFFFFF) return kInvalidArgs;
+    if (!d.hasUnit || !store_.bridge.programmed) return kEepromNotProgrammed;
+    const BridgeEeprom& e = store_.bridge;
+    data->vendorId = e.vendorId;
+    data->productId = e.productId;
+    if (data->manufacturer) CopyText(data->manufacturer, 32, e.manufacturer);
+    if (data->manufacturerId) CopyText(data->manufacturerId, 16, e.manufacturerId);
+    if (data->description) CopyText(data->description, 64, e.description);
+    if (data->serialNumber) CopyText(data->serialNumber, 16, e.serialNumber);
+    data->maxPower = 25;
+    data->plugAndPlay = 1;
+    data->serialNumberEnable = 1;
+    return kOk;
+  });
 }
 
 uint32_t Bridge::CreateDeviceInfoList(uint32_t* count) {

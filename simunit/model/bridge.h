@@ -12,55 +12,24 @@
 #include <vector>
 
 #include "clock.h"
+#include "d2xx_driver.h"
 #include "unit_model.h"
 #include "unit_store.h"
 
 namespace simunit {
 
+// The driver's status numbers and records, as the engine declares them for its binding.
+using DeviceNode = vk::link::FtDeviceNode;
+using ProgramData = vk::link::FtProgramData;
 enum : uint32_t {
-  kOk = 0,
-  kInvalidHandle = 1,
-  kDeviceNotFound = 2,
-  kDeviceNotOpened = 3,
-  kIoError = 4,
-  kInvalidParameter = 6,
-  kEepromNotProgrammed = 15,
-  kInvalidArgs = 16,
-};
-
-// A node of the device information list, laid out as the D2XX list is on 32-bit Windows.
-struct DeviceNode {
-  uint32_t flags;
-  uint32_t type;
-  uint32_t id;
-  uint32_t location;
-  char serialNumber[16];
-  char description[64];
-  void* handle;
-};
-
-// The first version of the D2XX program-data record.
-struct ProgramData {
-  uint32_t signature1;
-  uint32_t signature2;
-  uint32_t version;
-  uint16_t vendorId;
-  uint16_t productId;
-  char* manufacturer;
-  char* manufacturerId;
-  char* description;
-  char* serialNumber;
-  uint16_t maxPower;
-  uint16_t plugAndPlay;
-  uint16_t selfPowered;
-  uint16_t remoteWakeup;
-  uint8_t rev4;
-  uint8_t isochronousIn;
-  uint8_t isochronousOut;
-  uint8_t pullDownEnable;
-  uint8_t serialNumberEnable;
-  uint8_t usbVersionEnable;
-  uint16_t usbVersion;
+  kOk = vk::link::kFtOk,
+  kInvalidHandle = vk::link::kFtInvalidHandle,
+  kDeviceNotFound = vk::link::kFtDeviceNotFound,
+  kDeviceNotOpened = vk::link::kFtDeviceNotOpened,
+  kIoError = vk::link::kFtIoError,
+  kInvalidParameter = vk::link::kFtInvalidParameter,
+  kEepromNotProgrammed = vk::link::kFtEepromNotProgrammed,
+  kInvalidArgs = vk::link::kFtInvalidArgs,
 };
 
 class Bridge {
@@ -121,6 +90,15 @@ class Bridge {
 
  private:
   Device* Find(Handle h, uint32_t* status);
+  // Runs f on the open device of a handle, under the lock; the handle's failure otherwise.
+  template <typename F>
+  uint32_t OnDevice(Handle h, F&& f) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    uint32_t status;
+    Device* d = Find(h, &status);
+    if (d == nullptr) return status;
+    return f(*d);
+  }
   uint32_t OpenDevice(Device* d, Handle* handle);
   void NotifyGrowth(size_t before);
 

@@ -299,10 +299,7 @@ TEST_F(LinkTest, ReaderReportsMalformedInputAndFindsTheNextPacket) {
       {"truncated packet", "inject 0d 44 00 04", kCommsErrorWithSimulator},
   };
   for (const Case& c : cases) {
-    {
-      std::lock_guard<std::mutex> lock(eventsMutex);
-      events.clear();
-    }
+    ClearEvents();
     ASSERT_EQ(Do(c.bytes), "ok");
     EXPECT_TRUE(AwaitLinkError(c.error)) << c.name;
     uint16_t status = 0;
@@ -323,10 +320,7 @@ TEST_F(LinkTest, CorruptRepliesEndInCommandErrorsAndTheLinkRecovers) {
       {"fault truncate 6", kCommsErrorWithSimulator},
   };
   for (const Case& c : cases) {
-    {
-      std::lock_guard<std::mutex> lock(eventsMutex);
-      events.clear();
-    }
+    ClearEvents();
     Do(c.fault);
     uint16_t status = 0;
     EXPECT_EQ(SimStatus(link, &status), kNoResponseFromSimulator) << c.fault;

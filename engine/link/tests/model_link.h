@@ -106,14 +106,14 @@ class ModelDriver : public D2xxDriver {
   uint32_t Purge(FtHandle h, uint32_t mask) override { return b_.Purge(h, mask); }
   uint32_t EraseEE(FtHandle h) override { return b_.EraseEE(h); }
   uint32_t EE_Program(FtHandle h, FtProgramData* d) override {
-    return b_.ProgramEE(h, reinterpret_cast<const simunit::ProgramData*>(d));
+    return b_.ProgramEE(h, d);
   }
   uint32_t EE_Read(FtHandle h, FtProgramData* d) override {
-    return b_.ReadEE(h, reinterpret_cast<simunit::ProgramData*>(d));
+    return b_.ReadEE(h, d);
   }
   uint32_t CreateDeviceInfoList(uint32_t* n) override { return b_.CreateDeviceInfoList(n); }
   uint32_t GetDeviceInfoList(FtDeviceNode* list, uint32_t* n) override {
-    return b_.GetDeviceInfoList(reinterpret_cast<simunit::DeviceNode*>(list), n);
+    return b_.GetDeviceInfoList(list, n);
   }
   uint32_t CyclePort(FtHandle h) override { return b_.CyclePort(h); }
 
@@ -217,6 +217,10 @@ class LinkFixture : public ::testing::Test {
   std::vector<Event> Events() {
     std::lock_guard<std::mutex> lock(eventsMutex);
     return events;
+  }
+  void ClearEvents() {
+    std::lock_guard<std::mutex> lock(eventsMutex);
+    events.clear();
   }
   // Waits (a little) until an event 0 with this value came.
   bool AwaitLinkError(int32_t value, int ms = 1000) {
