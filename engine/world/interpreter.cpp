@@ -6,25 +6,12 @@
 
 #include "scene_store.h"
 #include "setup.h"
+#include "textures.h"
 #include "world_number.h"
 #include "world_run.h"
 
 namespace vk::engine {
 
-namespace {
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 WorldRun::WorldRun(EngineState& engine, WorldPlatform& platform, uint16_t flags)
     : engine_(engine), world_(engine.world), platform_(platform), flags_(flags) {}
@@ -168,7 +155,7 @@ uint16_t WorldRun::TakeSource(const char* source) {
     }
   } else if (source != nullptr) {
     name = BuildFileName(engine_, source, 0, nullptr, ".WDF");
-    if (src.present && !(flags_ & kRunReread) && SameNameIgnoringCase(name, src.name)) return 0;
+    if (src.present && !(flags_ & kRunReread) && SameFileName(name, src.name)) return 0;
     std::vector<uint8_t> bytes;
     FileRead read = platform_.ReadWholeFile(name, world_.limits.fileBytes, &bytes);
     if (read != FileRead::kOk) unreadSource_ = name;

@@ -240,17 +240,19 @@ bool WorldRun::WalkStatement(uint32_t instance) {
   float left = distance - (startDistance + stopDistance);
   float walked = left > 0 ? std::ceil(left / cycleDistance - 0.00001f) * cycleDistance : 0;
   float covered = walked + startDistance + stopDistance;
-  if (present[0]) {
+  // The start and stop animations play once, each moving the figure over its own distance.
+  auto once = [&](const ModelAction& action, float length, Vec3 to) {
     ModelCommand c;
-    c.action = start;
+    c.action = action;
     c.repeat = 1;
     c.kindFlags = kCommandAnimate;
-    if (startDistance != 0) {
+    if (length != 0) {
       c.kindFlags |= kCommandPosition;
-      c.position = old + delta * (startDistance / covered);
+      c.position = to;
     }
-    if (!Built(SetModelState(world_, instance, c))) return false;
-  }
+    return Built(SetModelState(world_, instance, c));
+  };
+  if (present[0] && !once(start, startDistance, old + delta * (startDistance / covered))) return false;
   if (walked != 0) {
     ModelCommand c;
     c.action = walk;
@@ -258,17 +260,7 @@ bool WorldRun::WalkStatement(uint32_t instance) {
     c.position = old + delta * (1 - stopDistance / covered);
     if (!Built(StartModelMovement(world_, instance, c))) return false;
   }
-  if (present[1]) {
-    ModelCommand c;
-    c.action = stop;
-    c.repeat = 1;
-    c.kindFlags = kCommandAnimate;
-    if (stopDistance != 0) {
-      c.kindFlags |= kCommandPosition;
-      c.position = goal;
-    }
-    if (!Built(SetModelState(world_, instance, c))) return false;
-  }
+  if (present[1] && !once(stop, stopDistance, goal)) return false;
   return true;
 }
 

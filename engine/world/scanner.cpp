@@ -50,7 +50,7 @@ const KeywordIndex& Keywords() {
 
 }  // namespace
 
-int WorldRun::ReadSourceChar() {
+void WorldRun::BeginRead() {
   Cursor& c = cursor_;
   if (c.charPushedBack) {
     c.charPushedBack = false;
@@ -58,17 +58,28 @@ int WorldRun::ReadSourceChar() {
     ++c.line;
     c.linePending = false;
   }
+}
+
+int WorldRun::RawChar() {
+  Cursor& c = cursor_;
+  if (c.pos == kNoPosition || text_[c.pos] == 0) {
+    c.endOfSource = c.lastWasEnd = true;
+    return -1;
+  }
+  c.lastWasEnd = false;
+  auto ch = static_cast<unsigned char>(text_[c.pos++]);
+  if (ch == '\r' || ch == '\f') {
+    c.linePending = true;
+    return '\r';
+  }
+  return ch;
+}
+
+int WorldRun::ReadSourceChar() {
+  BeginRead();
   for (;;) {
-    if (c.pos == kNoPosition || text_[c.pos] == 0) {
-      c.endOfSource = c.lastWasEnd = true;
-      return '\r';
-    }
-    c.lastWasEnd = false;
-    auto ch = static_cast<unsigned char>(text_[c.pos++]);
-    if (ch == '\r' || ch == '\f') {
-      c.linePending = true;
-      return '\r';
-    }
+    int ch = RawChar();
+    if (ch < 0 || ch == '\r') return '\r';
     if (ch == '\t' || ch == ' ') return ' ';
     if (ch < 32) continue;
     if (!inString_) {
@@ -80,24 +91,10 @@ int WorldRun::ReadSourceChar() {
 }
 
 int WorldRun::SkipToLineEnd() {
-  Cursor& c = cursor_;
-  if (c.charPushedBack) {
-    c.charPushedBack = false;
-  } else if (c.linePending) {
-    ++c.line;
-    c.linePending = false;
-  }
+  BeginRead();
   for (;;) {
-    if (c.pos == kNoPosition || text_[c.pos] == 0) {
-      c.endOfSource = c.lastWasEnd = true;
-      return '\r';
-    }
-    c.lastWasEnd = false;
-    char ch = text_[c.pos++];
-    if (ch == '\r' || ch == '\f') {
-      c.linePending = true;
-      return '\r';
-    }
+    int ch = RawChar();
+    if (ch < 0 || ch == '\r') return '\r';
   }
 }
 

@@ -61,6 +61,19 @@ bool WorldRun::FindSavedState(const std::string& name, bool thisScope, uint32_t*
   return false;
 }
 
+bool WorldRun::AddSavedState(const std::string& name, uint32_t* index) {
+  if (saved_.size() >= world_.limits.symbols) return Fail(kErrInsufficientMemory);
+  try {
+    SavedTransform s;
+    s.name = name;
+    saved_.push_back(std::move(s));
+  } catch (const std::bad_alloc&) {
+    return Fail(kErrInsufficientMemory);
+  }
+  *index = static_cast<uint32_t>(saved_.size() - 1);
+  return true;
+}
+
 bool WorldRun::ReadStateName(uint16_t error, std::string* name) {
   uint16_t t = NextToken();
   if (t == kTokFailed) return false;
@@ -77,16 +90,7 @@ bool WorldRun::StateStatement() {
     if (t == kTokFailed) return false;
     if (t == kTokEqual) return Fail(kErrAssignmentToState);
     uint32_t index = 0;
-    if (!FindSavedState(name, true, &index)) {
-      if (saved_.size() >= world_.limits.symbols) return Fail(kErrInsufficientMemory);
-      try {
-        SavedTransform s;
-        s.name = name;
-        saved_.push_back(std::move(s));
-      } catch (const std::bad_alloc&) {
-        return Fail(kErrInsufficientMemory);
-      }
-    }
+    if (!FindSavedState(name, true, &index) && !AddSavedState(name, &index)) return false;
     if (t == kTokComma) continue;
     if (EndsStatement(t)) {
       PushBack(t);
@@ -137,17 +141,7 @@ bool WorldRun::TransformStatement(uint16_t t) {
       std::string name;
       if (!ReadStateName(kErrExpectingStateName, &name)) return false;
       uint32_t index = 0;
-      if (!FindSavedState(name, false, &index)) {
-        if (saved_.size() >= world_.limits.symbols) return Fail(kErrInsufficientMemory);
-        try {
-          SavedTransform s;
-          s.name = name;
-          saved_.push_back(std::move(s));
-        } catch (const std::bad_alloc&) {
-          return Fail(kErrInsufficientMemory);
-        }
-        index = static_cast<uint32_t>(saved_.size() - 1);
-      }
+      if (!FindSavedState(name, false, &index) && !AddSavedState(name, &index)) return false;
       SavedTransform& s = saved_[index];
       s.matrix = d.current;
       s.identity = d.currentIdentity;

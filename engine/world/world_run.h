@@ -73,6 +73,8 @@ class WorldRun {
   // Reader (scanner.cpp).
   int ReadSourceChar();
   int SkipToLineEnd();
+  void BeginRead();  // counts a pending line end, unless the character was put back
+  int RawChar();     // the next byte (line ends as CR), -1 at the end of the source
   void PutBackChar();
   uint16_t NextToken();
   void PushBack(uint16_t token) { pushedToken_ = token; }
@@ -145,6 +147,7 @@ class WorldRun {
   bool StateStatement();
   bool ReadStateName(uint16_t error, std::string* name);
   bool FindSavedState(const std::string& name, bool thisScope, uint32_t* index) const;
+  bool AddSavedState(const std::string& name, uint32_t* index);  // an identity state
 
   // Geometry (geometry_statements.cpp).
   bool GeometryStatement(uint16_t token);

@@ -96,15 +96,25 @@ void SmallLimits(WorldLimits& l) {
   l.fileBytes = 1u << 20;
 }
 
+// An engine with small limits and a model and a texture at hand.
+struct FuzzEngine {
+  FuzzEngine() {
+    SmallLimits(engine.world.limits);
+    EngineInit(engine);
+    files.files["M.MDL"] = SmallModel();
+    files.files["T.TEX"] = SmallTexture();
+  }
+  ~FuzzEngine() { EngineClose(engine); }
+  EngineState engine;
+  MemoryFiles files;
+};
+
 }  // namespace
 
 void RunSceneInput(const uint8_t* data, size_t size) {
-  EngineState engine;
-  SmallLimits(engine.world.limits);
-  if (EngineInit(engine) != 0) return;
-  MemoryFiles files;
-  files.files["M.MDL"] = SmallModel();
-  files.files["T.TEX"] = SmallTexture();
+  FuzzEngine fuzz;
+  EngineState& engine = fuzz.engine;
+  MemoryFiles& files = fuzz.files;
   std::string text(reinterpret_cast<const char*>(data), size);
   const float values[3] = {1, 2, 3};
   LoadWorldFunc(engine, files, nullptr, text.c_str(), nullptr, 0, nullptr, 0, nullptr, kRunSourceIsText | kRunNoBox);
@@ -115,28 +125,18 @@ void RunSceneInput(const uint8_t* data, size_t size) {
     Animate(engine, files, &changed);
   }
   DeleteSceneObject(engine.world, 1, 1);
-  EngineClose(engine);
 }
 
 void RunModelInput(const uint8_t* data, size_t size) {
-  EngineState engine;
-  SmallLimits(engine.world.limits);
-  if (EngineInit(engine) != 0) return;
-  MemoryFiles files;
-  files.files["T.TEX"] = SmallTexture();
+  FuzzEngine fuzz;
+  EngineState& engine = fuzz.engine;
   ModelEntry entry;
-  if (ParseModelFile(std::vector<uint8_t>(data, data + size), &entry) != 0) {
-    EngineClose(engine);
-    return;
-  }
+  if (ParseModelFile(std::vector<uint8_t>(data, data + size), &entry) != 0) return;
   entry.fullName = "M.MDL";
   uint16_t poses = entry.poseCount, animations = entry.animationCount, joints = entry.jointCount;
   uint32_t model = 0;
   WorldState& w = engine.world;
-  if (AddLoadedModel(engine, files, std::move(entry), &model) != 0) {
-    EngineClose(engine);
-    return;
-  }
+  if (AddLoadedModel(engine, fuzz.files, std::move(entry), &model) != 0) return;
   for (uint32_t p = 0; p <= poses && p < 8; ++p) {
     ModelAction pose = p == 0 ? ModelAction{} : ModelPose(w.models[model], p - 1);
     if (PlaceModelInstance(w, 1 + p % 2, model, pose, pose.frameOrDuration, {1, 2, 3}, 0.5f) != 0) break;
@@ -165,7 +165,6 @@ void RunModelInput(const uint8_t* data, size_t size) {
   }
   DeleteSceneObject(w, 0, 1);
   DeleteSceneObject(w, 0, 2);
-  EngineClose(engine);
 }
 
 }  // namespace vk::engine::fuzz
