@@ -194,16 +194,19 @@ void SimLink::DispatchPacket(uint8_t type, const uint8_t* payload, uint32_t leng
   if (wakeMotion) hub_.Set(Signal::kSendFrames);
 }
 
-void SimLink::ReaderLoop() {
+void SimLink::ReaderLoop(uint32_t generation) {
+  // A callback may close (or close and open again) the link from this very thread: after each
+  // one the loop checks that it still belongs to the link it was started for.
+  auto ended = [&] { return stop_ || generation != generation_; };
+  auto report = [&](uint16_t error) {
+    RaiseEvent(0, error);
+    return ended();
+  };
   PacketCollector packet;
   uint32_t deadline = 0;
   bool queueFailing = false;
   bool overdue = false;  // the last wait for the rest of a packet ran out
   auto restartDeadline = [&] { deadline = platform_->Now() + packet.remaining() + timings_.packetSlack; };
-  auto abandon = [&] {
-    RaiseEvent(0, kCommsErrorWithSimulator);
-    packet.Reset();
-  };
 
   for (;;) {
     transport_->ResetDataSignal();
@@ -214,7 +217,7 @@ void SimLink::ReaderLoop() {
     }
     if (status != kFtOk) {
       // A port that keeps failing is reported once, not on every poll.
-      if (!queueFailing) RaiseEvent(0, MapDriverStatus(status));
+      if (!queueFailing && report(MapDriverStatus(status))) return;
       queueFailing = true;
       waiting = 0;
     } else {
@@ -222,7 +225,10 @@ void SimLink::ReaderLoop() {
     }
     // A packet is given up only when its time ran out and nothing more came: a reader that was
     // itself held up past the deadline still takes bytes that are waiting.
-    if (overdue && waiting == 0 && packet.collecting()) abandon();
+    if (overdue && waiting == 0 && packet.collecting()) {
+      packet.Reset();
+      if (report(kCommsErrorWithSimulator)) return;
+    }
     overdue = false;
 
     while (waiting > 0) {
@@ -234,12 +240,12 @@ void SimLink::ReaderLoop() {
           status = transport_->Read(&lengthByte, 1, &got);
         }
         if (status != kFtOk || got != 1) {
-          RaiseEvent(0, status != kFtOk ? MapDriverStatus(status) : uint16_t{kCommsErrorWithSimulator});
+          if (report(status != kFtOk ? MapDriverStatus(status) : uint16_t{kCommsErrorWithSimulator})) return;
           break;
         }
         --waiting;
         if (!packet.Begin(lengthByte)) {
-          RaiseEvent(0, kInvalidResponseFromSimulator);
+          if (report(kInvalidResponseFromSimulator)) return;
           continue;
         }
         restartDeadline();
@@ -251,8 +257,8 @@ void SimLink::ReaderLoop() {
         status = transport_->Read(packet.Tail(), want, &got);
       }
       if (status != kFtOk || got < want) {
-        RaiseEvent(0, status != kFtOk ? MapDriverStatus(status) : uint16_t{kCommsErrorWithSimulator});
         packet.Reset();
+        if (report(status != kFtOk ? MapDriverStatus(status) : uint16_t{kCommsErrorWithSimulator})) return;
         break;
       }
       packet.Commit(got);
@@ -261,6 +267,7 @@ void SimLink::ReaderLoop() {
       if (packet.complete()) {
         DispatchPacket(packet.type(), packet.payload(), packet.payloadLength());
         packet.Reset();
+        if (ended()) return;
       }
     }
 
@@ -270,24 +277,26 @@ void SimLink::ReaderLoop() {
       wait = static_cast<int32_t>(deadline - now) > 0 ? deadline - now : 0;
     }
     WaitResult woke = transport_->WaitForData(wait);
-    if (stop_) return;
+    if (ended()) return;
     if (packet.collecting() && woke != WaitResult::kData) {
-      if (woke == WaitResult::kWoken)
-        abandon();
-      else if (static_cast<int32_t>(platform_->Now() - deadline) >= 0)
+      if (woke == WaitResult::kWoken) {
+        packet.Reset();
+        if (report(kCommsErrorWithSimulator)) return;
+      } else if (static_cast<int32_t>(platform_->Now() - deadline) >= 0) {
         overdue = true;
+      }
     }
   }
 }
 
-void SimLink::MotionLoop() {
+void SimLink::MotionLoop(uint32_t generation) {
   platform_->RaiseThreadPriority();
   for (;;) {
     int woke = hub_.Wait({Signal::kSendFrames, Signal::kComputeFrames, Signal::kLinkStop, Signal::kMoveTimer0,
                           Signal::kMoveTimer1, Signal::kWatchdog0, Signal::kWatchdog1, Signal::kArmTimer,
                           Signal::kSecondShotTimer},
                          kWaitForever);
-    if (stop_) return;
+    if (stop_ || generation != generation_) return;
     if (woke == static_cast<int>(Signal::kArmTimer)) {
       std::lock_guard<std::recursive_mutex> lock(motionLock);
       ArmTrigger();
@@ -299,9 +308,10 @@ void SimLink::MotionLoop() {
 
 uint16_t SimLink::StartThreads() {
   stop_ = false;
+  const uint32_t generation = ++generation_;
   try {
-    reader_ = std::thread([this] { ReaderLoop(); });
-    motion_ = std::thread([this] { MotionLoop(); });
+    reader_ = std::thread([this, generation] { ReaderLoop(generation); });
+    motion_ = std::thread([this, generation] { MotionLoop(generation); });
   } catch (...) {
     return kInsufficientMemory;
   }
@@ -320,8 +330,14 @@ void SimLink::StopThreads() {
     if (reader_.joinable()) reader_.detach();
     return;
   }
-  if (motion_.joinable()) motion_.join();
-  if (reader_.joinable()) reader_.join();
+  // A callback that closes the link runs on one of these threads: that one is let go, not joined.
+  for (std::thread* t : {&motion_, &reader_}) {
+    if (!t->joinable()) continue;
+    if (t->get_id() == std::this_thread::get_id())
+      t->detach();
+    else
+      t->join();
+  }
 }
 
 // ---- opening ----
@@ -423,7 +439,12 @@ uint16_t SimLink::IdentifyBootloader(SimOpenRecord* record) {
 
 uint16_t SimLink::IdentifyUnit(uint16_t flags, SimOpenRecord* record) {
   if (!deviceHandle()) {
-    if (static_cast<SerialTransport&>(*transport_).Drain(16) > 0) platform_->Sleep(1);
+    uint32_t drained;
+    {
+      std::lock_guard<std::recursive_mutex> port(portLock);  // the reader polls the same port
+      drained = static_cast<SerialTransport&>(*transport_).Drain(16);
+    }
+    if (drained > 0) platform_->Sleep(1);
   }
   platform_->Sleep(10);
   ReplySlots slots;

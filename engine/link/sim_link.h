@@ -198,8 +198,8 @@ class SimLink {
   uint16_t IdentifyUnit(uint16_t flags, SimOpenRecord* record);
   uint16_t CloseSequence();
   void StopThreads();
-  void ReaderLoop();
-  void MotionLoop();
+  void ReaderLoop(uint32_t generation);
+  void MotionLoop(uint32_t generation);
   void UpdateEngineStatus();
 
   LinkPlatform* platform_;
@@ -211,6 +211,7 @@ class SimLink {
   LinkTimings timings_;
   std::thread reader_, motion_;
   std::atomic<bool> stop_{false};
+  std::atomic<uint32_t> generation_{0};  // of the threads now started
 
   std::atomic<bool> open_{false};
   bool bootloader_ = false;

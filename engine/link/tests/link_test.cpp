@@ -359,27 +359,52 @@ TEST_F(LinkTest, DriverErrorWhileAskingForBytesIsReportedOnce) {
   EXPECT_EQ(SimStatus(link, &status), 0);
 }
 
-std::vector<int32_t> g_users;
-uint16_t VKAPI WithUser(int32_t event, int32_t value, void*, int32_t user) {
-  if (event == 0) g_users.push_back(user);
+SimLink* g_closing = nullptr;
+std::atomic<int> g_closeResult{-1};
+uint16_t VKAPI CloseOnError(int32_t event, int32_t, void*) {
+  if (event == 0 && g_closing != nullptr) g_closeResult = g_closing->Close();
   return 0;
 }
 
+TEST_F(LinkTest, ACallbackThatClosesTheLinkDoesNotHangTheReader) {
+  g_closing = &link;
+  g_closeResult = -1;
+  ASSERT_EQ(link.Open(engine, 0, &record, &CloseOnError), 0);
+  Do("inject 01");
+  for (int i = 0; i < 400 && g_closeResult < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // The close's commands cannot be answered while the reader is in the callback: they time out.
+  EXPECT_EQ(g_closeResult.load(), kNoResponseFromSimulator);
+  EXPECT_FALSE(link.isOpen());
+  g_closing = nullptr;
+  ASSERT_EQ(Open(), 0) << "the link opens again";
+}
+
+std::mutex g_usersMutex;
+std::vector<int32_t> g_users;
+uint16_t VKAPI WithUser(int32_t event, int32_t value, void*, int32_t user) {
+  std::lock_guard<std::mutex> lock(g_usersMutex);
+  if (event == 0) g_users.push_back(user);
+  return 0;
+}
+std::vector<int32_t> Users() {
+  std::lock_guard<std::mutex> lock(g_usersMutex);
+  return g_users;
+}
+
 TEST_F(LinkTest, UserValueComesAsTheFourthArgumentWhenAsked) {
-  g_users.clear();
   auto callback = reinterpret_cast<SimEventCallback>(reinterpret_cast<void*>(&WithUser));
   record.userValue = 1234;
   ASSERT_EQ(link.Open(engine, kOpenUserValue, &record, callback), 0);
   Do("inject 01");
-  for (int i = 0; i < 200 && g_users.empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int i = 0; i < 200 && Users().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   link.Close();
   // Flag 0x8000 keeps what the last open set, whatever this record says.
   record.userValue = 99;
   ASSERT_EQ(link.Open(engine, kOpenKeepUserValue, &record, callback), 0);
   Do("inject 01");
-  for (int i = 0; i < 200 && g_users.size() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int i = 0; i < 200 && Users().size() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   link.Close();
-  EXPECT_EQ(g_users, (std::vector<int32_t>{1234, 1234}));
+  EXPECT_EQ(Users(), (std::vector<int32_t>{1234, 1234}));
 }
 
 }  // namespace
