@@ -242,6 +242,8 @@ TEST_F(ImagerTest, AcousticThresholdAndItsRecord) {
       {5, 0x04, "8b 00", 5, 72 - 35, "72"},         // not sent: the threshold in force stays 35
       {90, 0x01, "8b 5a", 90, -32768, "0"},         // nothing measured: 0x8000
       {300, 0x03, "8b ff", 255, 72, "72"},
+      {1, 0x01, "8b 01", 1, 72, "72"},           // a threshold of 1 ...
+      {40, 0x08, "8b 00", 110, 32767, "72"},      // ... has no logarithm: the result is held at the top
   };
   for (const Case& c : cases) {
     Do(std::string("set acoustic ") + c.acoustic);

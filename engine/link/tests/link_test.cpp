@@ -180,10 +180,12 @@ TEST_F(LinkTest, FailedOpensLeaveNothingOpen) {
        kMultipleFTDIDevicesConnected},
       {"no device of that description", {"set description FT232R USB UART"}, 0, false, 0, kCantFindSimulatorDevice},
       {"silent unit", {"fault silent 1"}, 0, false, 0, kNoResponseFromSimulator},
+      {"the bridge refuses its baud rate", {}, 0, false, 0, kCommsErrorWithSimulator},
   };
   for (const Case& c : cases) {
     Do("reset");
     for (const std::string& s : c.settings) Do(s);
+    platform.driver().baudFailure = c.name == std::string("the bridge refuses its baud rate") ? uint32_t{kFtIoError} : 0u;
     platform.loadError = c.loadError;
     platform.serialBridge = c.serial;
     EXPECT_EQ(Open(c.flags), c.expected) << c.name;

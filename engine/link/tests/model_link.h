@@ -86,7 +86,9 @@ class ModelDriver : public D2xxDriver {
   }
   uint32_t SetLatencyTimer(FtHandle h, uint8_t ms) override { return b_.SetLatencyTimer(h, ms); }
   uint32_t SetFlowControl(FtHandle h, uint16_t flow, uint8_t, uint8_t) override { return b_.SetFlowControl(h, flow); }
-  uint32_t SetBaudRate(FtHandle h, uint32_t baud) override { return b_.SetBaudRate(h, baud); }
+  uint32_t SetBaudRate(FtHandle h, uint32_t baud) override {
+    return baudFailure != 0 ? baudFailure.load() : b_.SetBaudRate(h, baud);
+  }
   uint32_t SetDataCharacteristics(FtHandle h, uint8_t bits, uint8_t stop, uint8_t parity) override {
     return b_.SetDataCharacteristics(h, bits, stop, parity);
   }
@@ -118,6 +120,7 @@ class ModelDriver : public D2xxDriver {
   uint32_t CyclePort(FtHandle h) override { return b_.CyclePort(h); }
 
   std::atomic<uint32_t> queueFailure{0};
+  std::atomic<uint32_t> baudFailure{0};
 
  private:
   simunit::Bridge& b_;

@@ -498,7 +498,9 @@ TEST_F(Link, ProcessEndingOrUnloadingTheLibraryWithTheLinkOpenDoesNotStall) {
     SetEnvironmentVariableA(LinkEnvironment::kEndOpen, nullptr);
     ASSERT_TRUE(started) << GetLastError();
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0) << how;
+    const DWORD waited = WaitForSingleObject(process.hProcess, 20000);
+    if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 2);
+    EXPECT_EQ(waited, WAIT_OBJECT_0) << how;
     auto took = std::chrono::steady_clock::now() - start;
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
