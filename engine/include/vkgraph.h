@@ -208,6 +208,13 @@ enum VKError : uint16_t {
   kMemoryDumpFileFormatIsNotSupported = 198,  // Memory dump file format is not supported
   kMemoryDumpFileIsNotAV3AutoBackup = 199,  // Memory dump file is not a V3 auto-backup
   kTheFTDIUSBEEPROMIsUnprogrammed = 200,  // The FTDI USB EEPROM is unprogrammed
+  // Numbers above 200 have no text of their own.
+  kBadPositionMode = 210,        // a position query's mode above 8
+  kTrapIsAGamePath = 214,        // launched with VKLaunchTrap
+  kTrapIsNotAGamePath = 215,
+  kHeadFliesTheFall = 227,       // a shot at a clay whose head already shows its fall
+  kHitTooLateForTheFall = 231,   // the hit came more than 0.1 s after the fall's start
+  kHitBeforeTheShot = 232,       // the hit came before the shot that made the fall
 };
 
 }  // namespace vk
@@ -948,4 +955,231 @@ uint16_t VKAPI VKSimShotDetect(const SimShotDetectRecord* record);
 uint16_t VKAPI VKGetImagerInfo(ImagerInfoRecord* record);
 uint16_t VKAPI VKBacklashPolarity(const uint8_t* polarity);
 uint16_t VKAPI VKServoOffsets(const int16_t* offsets);
+}
+
+// ---- Launching targets, position queries, head aiming, clay play and simulator events ----
+
+#pragma pack(push, 2)
+// The launch of a target (106 bytes, or 122 in the long form with the shooter's position).
+struct LaunchRecord {
+  int32_t size;  // 106 or 122
+  ClayParameters clay;
+  float windDirection;  // bearing the wind comes from, degrees clockwise from +Y
+  float windSpeed;
+  float windHeight;     // reference height of the wind speed, m
+  float roughness;      // terrain roughness class
+  float sideways;       // -1..1 of the azimuth spread
+  float elevationVariation;  // -1..1: towards the lowest (negative) or highest elevation
+  float duration;       // out: end time of the flight
+  uint16_t head;        // 1 or 2 (0 taken as 1)
+  float shooter[3];     // long form only
+  float shooterBack;    // long form only: bearing of the shooter's back, degrees
+};
+constexpr int32_t kLaunchRecordSize = 106;
+constexpr int32_t kLaunchRecordLongSize = 122;
+
+// Which sector and ring of a star target the last shot broke through (no size word).
+struct StarResult {
+  uint16_t sector;
+  uint16_t ring;
+  uint16_t fallingAtImpact;
+};
+
+// A target's position at a time or after a path length (no size word).
+struct ClayPositionRecord {
+  float position[3];
+  float time;
+  float length;
+  float horizontal;
+  uint16_t mode;  // 0..8, plus 0x0100 for the falling bird
+};
+
+struct ClayPositionRecordEx {
+  int32_t size;  // 74
+  ClayPositionRecord position;
+  float velocity[3];
+  float axis[3];
+  float horizontalDistance;
+  float distance;
+  float axisTilt;
+  float axisBearing;
+  uint16_t hidden;
+  uint16_t reserved;
+};
+
+// A scene point shown on the room's surfaces (no size word).
+struct ProjectRecord {
+  float point[3];
+  float u, v;
+  uint16_t surface;
+};
+
+// The servo values that put a head's laser on a surface point (no size word).
+struct LaserPositionRecord {
+  float u, v;
+  uint32_t motionWord;  // pan low half, tilt high half, bit 31 set when reached
+  uint16_t surface;
+  uint16_t unreachable;
+  uint16_t head;
+};
+
+struct LaserPositionExRecord {
+  int32_t size;  // 40
+  float u, v;
+  uint16_t surface;
+  uint16_t head;
+  uint16_t options;  // 0x0100 no laser adjust, 0x1000 no servo offsets, 0x0200 servo directions
+  uint16_t reserved;
+  int16_t pan;   // relative to the centre 9200, sign turned for a reversed axis
+  int16_t tilt;  // relative to 7000
+  float panStep[2];   // servo direction of a 0.2 m step of u
+  float tiltStep[2];  // the same for v
+};
+
+// The motion frame of a head at an instant (no size word).
+struct MotionFrame {
+  float position[3];
+  float velocity[3];
+  uint32_t servo;  // pan bits 0-15, tilt bits 16-30, bit 31 laser on
+  uint16_t flags;
+};
+
+// The launch of prepared targets on some heads.
+struct SimLaunchRecord {
+  int32_t size;  // 10
+  uint16_t levelMargin;  // out
+  uint16_t headMask;     // bit 0 head index 0, bit 1 head index 1; neither: both
+  uint16_t reserved;
+};
+#pragma pack(pop)
+
+// A way point of a target pattern, filled by the caller's pattern function.
+struct PatternWayPoint {
+  float time;
+  float point[2];     // surface point, servo steps or head angles, by the pattern flag word
+  uint16_t surface;
+  uint16_t laser;     // non-zero: the laser may be on on the way to this point
+  float acceleration; // of the segment ending here (below 1e-5: constant speed)
+  float startSpeed;   // negative: the previous point's end speed
+  float endSpeed;     // negative: the start speed
+  uint32_t user;      // the caller's, carried into the next slot
+};
+// Answers non-zero to end the pattern.
+typedef int32_t(VKAPI* SimPatternFunction)(int32_t head, PatternWayPoint* next, PatternWayPoint* previous,
+                                           int32_t user);
+
+// Which head shows trap A of a pair.
+struct HeadChoiceRecord {
+  int32_t size;  // 40
+  uint32_t trapA;
+  uint32_t trapB;
+  const void* pairs;  // entries: two u32 trap numbers and a 2-D position at the given offset
+  uint32_t count;
+  uint32_t stride;  // 0 = 16
+  uint32_t positionOffset;  // 0 = 8 when the stride is 0
+  float shooter[2];
+  uint16_t headA;  // out: 1 or 2
+  uint16_t bLeft;  // out: 1 when trap B lies to the left of trap A
+};
+
+// The data block of events 3, 4, 5, 7, 8, 10 and 13 (540 bytes, zeroed but for these fields).
+struct SimEventBlock {
+  float time;
+  uint16_t x, y, width, height;
+  uint16_t size;
+  uint16_t frameFlags;  // event 8
+  uint16_t head;
+  uint8_t rest[522];
+};
+
+// The evaluation of one shot against one clay.
+struct SimClayResult {
+  int32_t trap;
+  uint16_t head;
+  uint16_t wrongClay;
+  uint16_t error;
+  uint16_t zero;
+  ShotRecord shot;  // 208 or 248 bytes used, by the size given to VKSimPlay
+};
+
+// The data of event 6: the clay judged shot, then the other clay. With 208-byte shot records
+// each result is cut to 220 bytes and the whole is 460 bytes.
+struct SimShotRecord {
+  uint8_t zeros[18];
+  uint16_t decision;  // 1 clear, 2 close call
+  SimClayResult results[2];
+};
+constexpr uint32_t kSimShotRecordSize = 540;
+constexpr uint32_t kSimShotRecordBasicSize = 460;
+constexpr uint32_t kSimClayResultBasicSize = 220;
+
+#define VK_CHECK_OFFSET(type, field, offset) static_assert(offsetof(type, field) == (offset), #type "." #field)
+static_assert(sizeof(LaunchRecord) == 122, "LaunchRecord");
+VK_CHECK_OFFSET(LaunchRecord, clay, 4);
+VK_CHECK_OFFSET(LaunchRecord, windDirection, 76);
+VK_CHECK_OFFSET(LaunchRecord, duration, 100);
+VK_CHECK_OFFSET(LaunchRecord, head, 104);
+VK_CHECK_OFFSET(LaunchRecord, shooter, 106);
+VK_CHECK_OFFSET(LaunchRecord, shooterBack, 118);
+static_assert(sizeof(StarResult) == 6, "StarResult");
+static_assert(sizeof(ClayPositionRecord) == 26, "ClayPositionRecord");
+VK_CHECK_OFFSET(ClayPositionRecord, mode, 24);
+static_assert(sizeof(ClayPositionRecordEx) == 74, "ClayPositionRecordEx");
+VK_CHECK_OFFSET(ClayPositionRecordEx, velocity, 30);
+VK_CHECK_OFFSET(ClayPositionRecordEx, axis, 42);
+VK_CHECK_OFFSET(ClayPositionRecordEx, horizontalDistance, 54);
+VK_CHECK_OFFSET(ClayPositionRecordEx, hidden, 70);
+static_assert(sizeof(ProjectRecord) == 22, "ProjectRecord");
+static_assert(sizeof(LaserPositionRecord) == 18, "LaserPositionRecord");
+VK_CHECK_OFFSET(LaserPositionRecord, surface, 12);
+VK_CHECK_OFFSET(LaserPositionRecord, head, 16);
+static_assert(sizeof(LaserPositionExRecord) == 40, "LaserPositionExRecord");
+VK_CHECK_OFFSET(LaserPositionExRecord, options, 16);
+VK_CHECK_OFFSET(LaserPositionExRecord, pan, 20);
+VK_CHECK_OFFSET(LaserPositionExRecord, panStep, 24);
+VK_CHECK_OFFSET(LaserPositionExRecord, tiltStep, 32);
+static_assert(sizeof(MotionFrame) == 30, "MotionFrame");
+VK_CHECK_OFFSET(MotionFrame, servo, 24);
+VK_CHECK_OFFSET(MotionFrame, flags, 28);
+static_assert(sizeof(SimLaunchRecord) == 10, "SimLaunchRecord");
+VK_CHECK_OFFSET(SimLaunchRecord, headMask, 6);
+static_assert(sizeof(PatternWayPoint) == 32, "PatternWayPoint");
+VK_CHECK_OFFSET(PatternWayPoint, surface, 12);
+VK_CHECK_OFFSET(PatternWayPoint, laser, 14);
+VK_CHECK_OFFSET(PatternWayPoint, acceleration, 16);
+VK_CHECK_OFFSET(PatternWayPoint, user, 28);
+#if defined(_WIN32)
+static_assert(sizeof(HeadChoiceRecord) == 40, "HeadChoiceRecord");
+VK_CHECK_OFFSET(HeadChoiceRecord, count, 16);
+VK_CHECK_OFFSET(HeadChoiceRecord, shooter, 28);
+VK_CHECK_OFFSET(HeadChoiceRecord, headA, 36);
+#endif
+static_assert(sizeof(SimEventBlock) == 540, "SimEventBlock");
+VK_CHECK_OFFSET(SimEventBlock, size, 12);
+VK_CHECK_OFFSET(SimEventBlock, frameFlags, 14);
+VK_CHECK_OFFSET(SimEventBlock, head, 16);
+static_assert(sizeof(SimClayResult) == 260, "SimClayResult");
+VK_CHECK_OFFSET(SimClayResult, error, 8);
+VK_CHECK_OFFSET(SimClayResult, shot, 12);
+static_assert(sizeof(SimShotRecord) == kSimShotRecordSize, "SimShotRecord");
+VK_CHECK_OFFSET(SimShotRecord, decision, 18);
+VK_CHECK_OFFSET(SimShotRecord, results, 20);
+#undef VK_CHECK_OFFSET
+
+extern "C" {
+uint16_t VKAPI VKLaunchTrap(uint32_t trap, LaunchRecord* launch);
+uint16_t VKAPI VKStar(uint32_t trap, uint32_t star, StarResult* result);
+uint16_t VKAPI VKGetClayPosition(uint32_t trap, ClayPositionRecord* record);
+uint16_t VKAPI VKGetClayPositionEx(uint32_t trap, ClayPositionRecordEx* record);
+uint16_t VKAPI VKProject(uint32_t trap, ProjectRecord* record);
+uint16_t VKAPI VKGetLaserPosition(LaserPositionRecord* record);
+uint16_t VKAPI VKGetLaserPositionEx(LaserPositionExRecord* record);
+uint16_t VKAPI VKChooseHead(HeadChoiceRecord* record);
+uint16_t VKAPI VKSimulator(uint32_t trap, float time, MotionFrame* frame);
+uint16_t VKAPI VKSimPlay(int32_t trapA, int32_t trapB, uint32_t playFlags, uint32_t armFlags, uint16_t eventMask,
+                         float speed, float margin, ShotRecord* records);
+uint16_t VKAPI VKSimLaunch();
+uint16_t VKAPI VKSimLaunchEx(SimLaunchRecord* record);
+uint16_t VKAPI VKSimHitTarget(uint32_t trap);
+uint16_t VKAPI VKSimStop();
 }

@@ -3,6 +3,7 @@
 // motion side (flights and frames) extends the record and builds on these.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace vk::link {
@@ -64,8 +65,50 @@ constexpr uint8_t kDetectBit[2] = {0x01, 0x02};
 constexpr uint8_t kFlightBits[2] = {0x14, 0x28};
 constexpr uint8_t kStopMask[2] = {0x15, 0x2a};
 
+// A head's state flags. The reader thread changes single bits of it (frame requests, the
+// acknowledgement of a batch, the end of frames) while the motion thread and the exports hold the
+// motion lock, so every change is one atomic operation; the record as a whole stays copyable for
+// the exchange of two heads' records.
+class HeadStateWord {
+ public:
+  HeadStateWord(uint32_t v = 0) : v_(v) {}
+  HeadStateWord(const HeadStateWord& o) : v_(o.load()) {}
+  HeadStateWord& operator=(const HeadStateWord& o) {
+    v_.store(o.load());
+    return *this;
+  }
+  HeadStateWord& operator=(uint32_t v) {
+    v_.store(v);
+    return *this;
+  }
+  operator uint32_t() const { return load(); }
+  uint32_t load() const { return v_.load(std::memory_order_acquire); }
+  // The old value.
+  uint32_t Set(uint32_t bits) { return v_.fetch_or(bits); }
+  uint32_t Clear(uint32_t bits) { return v_.fetch_and(~bits); }
+  HeadStateWord& operator|=(uint32_t bits) {
+    Set(bits);
+    return *this;
+  }
+  HeadStateWord& operator&=(uint32_t mask) {
+    v_.fetch_and(mask);
+    return *this;
+  }
+  // Replaces from with to when the word has from; true when it did.
+  bool Move(uint32_t from, uint32_t to) {
+    uint32_t old = load();
+    while (old & from) {
+      if (v_.compare_exchange_weak(old, (old & ~from) | to)) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::atomic<uint32_t> v_;
+};
+
 struct HeadMotion {
-  uint32_t state = 0;
+  HeadStateWord state = 0;
   int32_t trap = 0;
   uint32_t target = kCentreServoWord;
   uint32_t origin = kCentreServoWord;
