@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "packed.h"
 #include "sight.h"
 
 namespace vk::motion {
@@ -289,8 +290,8 @@ uint16_t ComputeSimulatorMotion(EngineState& state, const TrapState* row, int he
   frame->servo = 0;
   frame->flags = T.state;
   if (row != nullptr) {
-    engine::ToArray(T.position, frame->position);
-    engine::ToArray(T.velocity, frame->velocity);
+    StoreVec(&frame->position, T.position);
+    StoreVec(&frame->velocity, T.velocity);
   }
   const uint16_t notShowable = aim.hiddenCounts ? (kFrameHidden | kFrameUnreachable) : kFrameUnreachable;
   auto showable = [&](const LaserTarget& x) { return (x.state & notShowable) == 0; };

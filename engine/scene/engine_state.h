@@ -129,6 +129,7 @@ struct TrapState {
   uint16_t flags = 0;
   ShotState shot;
   GameTarget game;
+  int32_t votes = 0;  // head choice: negative when the trap tends to lie on the left
 };
 
 // The current camera of the views (its eye and unit vectors).

@@ -59,6 +59,7 @@ uint16_t DefineTrap(EngineState& state, const TrapDefinition* definition) {
   if (row.flags & kRowBusy) return vk::kTargetFromTrapIsBeingDisplayed;
 
   row.flags = 0;
+  row.votes = 0;
   row.segments[0] = FlightSegment{};
   row.segments[1] = FlightSegment{};
   std::vector<FlightSample>().swap(row.shot.path);
@@ -146,6 +147,7 @@ uint16_t FreeTrap(EngineState& state, uint32_t trap) {
   }
   std::vector<FlightSample>().swap(row->shot.path);
   row->shot.lastRow = 0;
+  row->votes = 0;
   row->flags &= static_cast<uint16_t>(~(kRowLaunched | kRowShotHeld | kRowFallingBird));
   return 0;
 }

@@ -1,0 +1,25 @@
+// Launching a trap's target (its flight for the views, the unit's laser and the shots) and the
+// star targets the last shot broke through.
+#pragma once
+
+#include <cstdint>
+
+#include "engine_state.h"
+#include "vkgraph.h"
+
+namespace vk::motion {
+
+// The head index of the unit's single usable head, or -1 when it has none or two.
+int SingleUsableHead(const engine::EngineState& state);
+// The head index for a caller's head number: the single usable head whatever the number, else
+// 1 or 2 (kInvalidHeadNumber otherwise), exchanged when the room's heads are swapped.
+uint16_t HeadIndexForNumber(const engine::EngineState& state, uint16_t number, int* index);
+
+// VKLaunchTrap.
+uint16_t LaunchTrap(engine::EngineState& state, uint32_t trap, LaunchRecord* launch);
+// The roughness length of a terrain roughness class (0.0002 m for class 0, 0.03 m for class 1).
+float RoughnessLength(float roughnessClass);
+// VKStar.
+uint16_t Star(engine::EngineState& state, uint32_t trap, uint32_t star, StarResult* result);
+
+}  // namespace vk::motion
