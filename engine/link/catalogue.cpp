@@ -130,6 +130,13 @@ Command WriteFlashPage(uint16_t address, const uint8_t* page, uint32_t pageSize)
 Command ServoPositions(uint32_t head1, uint32_t head2) {
   return {CommandPacket(kCmdServoPositions).U32(head1).U32(head2), kReplyAck};
 }
+Command Frames(const uint32_t* head0, uint8_t count0, const uint32_t* head1, uint8_t count1) {
+  CommandPacket p(kCmdFrames);
+  p.U8(count0).U8(count1);
+  for (uint8_t i = 0; i < count0; ++i) p.U32(head0[i]);
+  for (uint8_t i = 0; i < count1; ++i) p.U32(head1[i]);
+  return {p, kReplyAck};
+}
 Command ResetAcknowledge() { return {CommandPacket(kCmdResetAcknowledge), kReplyAck}; }
 Command Status() { return {CommandPacket(kCmdStatus), kReplyStatus}; }
 Command StopMotion(uint8_t headBits) { return {CommandPacket(kCmdStopMotion).U8(headBits), kReplyAck}; }

@@ -113,6 +113,8 @@ Command FlashGeometryQuery();
 Command ReadFlashBlock(uint16_t address);
 Command WriteFlashPage(uint16_t address, const uint8_t* page, uint32_t pageSize);
 Command ServoPositions(uint32_t head1, uint32_t head2);
+// A batch of motion frames: those of head 0, then those of head 1 (62 at most).
+Command Frames(const uint32_t* head0, uint8_t count0, const uint32_t* head1, uint8_t count1);
 Command ResetAcknowledge();
 Command Status();
 Command StopMotion(uint8_t headBits);

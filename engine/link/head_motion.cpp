@@ -98,8 +98,12 @@ void StopAllHeadMotion(SimLink& link, bool clearAll) {
     HeadMotion& h = link.heads[head];
     Signal watchdog = head == 0 ? Signal::kWatchdog0 : Signal::kWatchdog1;
     if (h.state & 0x800f) {
-      if (h.trap > 0 && static_cast<size_t>(h.trap) < e.traps.size())
+      if (h.trap > 0 && static_cast<size_t>(h.trap) < e.traps.size()) {
+        // The shot evaluation copies rows under its lock.
+        if (e.shotLock) e.shotLock->lock();
         e.traps[h.trap].flags &= static_cast<uint16_t>(~engine::kRowBusy);
+        if (e.shotLock) e.shotLock->unlock();
+      }
       link.motionControlFlags &= static_cast<uint8_t>(~kFlightBits[head]);
       h.state = ((h.state & kHeadSingleMove) && !(h.state & kHeadStatic)) ? uint32_t{kHeadSingleMove} : 0u;
       PublishHeadState(link, head);

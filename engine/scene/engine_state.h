@@ -70,6 +70,8 @@ struct ClayModel {
 
 // The fall of a hit game bird (segment 1): where it starts and its drag.
 struct FallingBird {
+  float startTime = 0;  // flight time at which the fall starts
+  float shotTime = 0;   // of the shot that broke the bird
   Vec3 start, startVelocity;
   float drag = 0, area = 0, mass = 0;
   Vec3 landing, landingVelocity;

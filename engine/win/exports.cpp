@@ -1,8 +1,11 @@
 // VKGraph's exports: each checks what it is given through the core and returns its number.
 #include <windows.h>
 
+#include <mutex>
+
 #include "environment.h"
 #include "setup.h"
+#include "sim_link.h"
 #include "traps.h"
 #include "vkgraph.h"
 #include "win_platform.h"
@@ -11,6 +14,12 @@ using namespace vk::engine;
 
 namespace {
 HMODULE g_module = nullptr;
+
+// The set-up records and the servo tables built from them are what the motion thread computes
+// frames from: they are replaced only under the motion lock, between two batches.
+struct TablesGuard {
+  std::lock_guard<std::recursive_mutex> hold{vk::link::TheLink().motionLock};
+};
 }  // namespace
 
 extern "C" {
@@ -19,8 +28,14 @@ uint32_t VKAPI VKVersion() { return ModuleFileVersion(g_module); }
 uint16_t VKAPI VKInit() { return EngineInit(TheEngine()); }
 uint16_t VKAPI VKClose() { return EngineClose(TheEngine()); }
 uint16_t VKAPI VKGetSetup(GraphSetup* setup) { return GetSetup(TheEngine(), setup); }
-uint16_t VKAPI VKWriteSetup(GraphSetup* setup) { return WriteSetup(TheEngine(), setup); }
-uint16_t VKAPI VKSetup(GraphSetup* setup) { return WriteSetup(TheEngine(), setup); }
+uint16_t VKAPI VKWriteSetup(GraphSetup* setup) {
+  TablesGuard guard;
+  return WriteSetup(TheEngine(), setup);
+}
+uint16_t VKAPI VKSetup(GraphSetup* setup) {
+  TablesGuard guard;
+  return WriteSetup(TheEngine(), setup);
+}
 
 uint16_t VKAPI VKGetPath(char* buffer, int32_t size) {
   auto count = static_cast<uint16_t>(size);
@@ -37,19 +52,29 @@ uint16_t VKAPI VKSetTrapCameraPosition(uint32_t trap, const TrapCameraRecord* ca
   return SetTrapCameraPosition(TheEngine(), trap, camera);
 }
 
-uint16_t VKAPI VKSetPhysical(const PhysicalRecord* physical) { return SetPhysical(TheEngine(), physical); }
+uint16_t VKAPI VKSetPhysical(const PhysicalRecord* physical) {
+  TablesGuard guard;
+  return SetPhysical(TheEngine(), physical);
+}
 uint16_t VKAPI VKSetSimulator(SimulatorRecord* simulator, const ServoCalibrationPoint* points) {
+  TablesGuard guard;
   return SetSimulator(TheEngine(), simulator, points);
 }
-uint16_t VKAPI VKSetRoom(const RoomRecord* room) { return SetRoom(TheEngine(), room); }
+uint16_t VKAPI VKSetRoom(const RoomRecord* room) {
+  TablesGuard guard;
+  return SetRoom(TheEngine(), room);
+}
 uint16_t VKAPI VKSetShooter(const ShooterRecord* shooter, const BarrelEntry* barrels) {
+  TablesGuard guard;
   return SetShooter(TheEngine(), shooter, barrels);
 }
 uint16_t VKAPI VKEnvironment(const EnvironmentRecord* environment, const ServoCalibrationPoint* points) {
+  TablesGuard guard;
   return SetEnvironment(TheEngine(), environment, points);
 }
 uint16_t VKAPI VKGetEnvironment(EnvironmentQuery* query) { return GetEnvironment(TheEngine(), query); }
 uint16_t VKAPI VKSlopingWallCalibration(SlopingWallPoint* points, uint16_t count, float height) {
+  TablesGuard guard;
   return SlopingWallCalibration(TheEngine(), points, count, height);
 }
 

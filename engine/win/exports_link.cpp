@@ -3,6 +3,8 @@
 // the link's core and returns its number.
 #include <windows.h>
 
+#include <mutex>
+
 #include "imagers.h"
 #include "sim_link.h"
 #include "unit_memory.h"
@@ -99,6 +101,9 @@ uint16_t VKAPI VKSimLaser(const SimLaserRecord* record) { return vk::link::SimLa
 uint16_t VKAPI VKSimShotDetect(const SimShotDetectRecord* record) { return vk::link::SimShotDetect(TheLink(), record); }
 uint16_t VKAPI VKGetImagerInfo(ImagerInfoRecord* record) { return vk::link::GetImagerInfo(TheLink(), record); }
 uint16_t VKAPI VKBacklashPolarity(const uint8_t* polarity) { return vk::link::BacklashPolarity(TheLink(), polarity); }
-uint16_t VKAPI VKServoOffsets(const int16_t* offsets) { return vk::link::ServoOffsets(TheEngine(), offsets); }
+uint16_t VKAPI VKServoOffsets(const int16_t* offsets) {
+  std::lock_guard<std::recursive_mutex> tables(TheLink().motionLock);
+  return vk::link::ServoOffsets(TheEngine(), offsets);
+}
 
 }  // extern "C"

@@ -1,5 +1,6 @@
 #include "control.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -37,6 +38,26 @@ std::string Hex(uint8_t type, const std::vector<uint8_t>& payload) {
     out += b;
   }
   return out;
+}
+
+// A spot two units wide and high centred at (x/2, y/2), in the corner form of an imager type.
+bool CornerSpot(uint8_t type, long x, long y, uint8_t out[8]) {
+  const long width = type == 2 ? 356 : 640, height = type == 2 ? 292 : 480;
+  const long x0 = (x - 2) / 2, x1 = x - x0, y0 = (y - 2) / 2, y1 = y - y0;
+  if (x0 < 1 || y0 < 1 || x1 >= width - 1 || y1 >= height - 1) return false;
+  uint8_t high;
+  if (type == 2)
+    high = static_cast<uint8_t>((x0 >> 8) | ((x1 >> 8) << 1) | ((y0 >> 8) << 2) | ((y1 >> 8) << 3));
+  else
+    high = static_cast<uint8_t>((x0 >> 8) | ((x1 >> 8) << 2) | ((y0 >> 8) << 5) | ((y1 >> 8) << 6));
+  out[0] = static_cast<uint8_t>(high | 0x10);
+  out[1] = static_cast<uint8_t>(y1);
+  out[2] = static_cast<uint8_t>(x0);
+  out[3] = static_cast<uint8_t>(x1);
+  out[4] = static_cast<uint8_t>(y0);
+  out[5] = 30;
+  out[6] = out[7] = 0;
+  return true;
 }
 
 std::string SetValue(Bridge& bridge, const std::string& key, const std::string& text) {
@@ -124,12 +145,31 @@ std::string Control(Bridge& bridge, const std::string& command) {
   }
   if (verb == "fault") return SetFault(bridge, in);
   if (verb == "spot") {
+    const char* usage = "error spot <head> <8 bytes>|xy <x> <y> [at <tick>]";
     long head = 0;
     std::string word;
-    std::vector<uint8_t> bytes;
-    if (!(in >> word) || !Number(word, &head) || (head != 1 && head != 2) || !HexBytes(in, &bytes) || bytes.size() != 8)
-      return "error spot <head> <8 bytes>";
-    unit.PlaceSpot(static_cast<int>(head - 1), bytes.data());
+    if (!(in >> word) || !Number(word, &head) || (head != 1 && head != 2)) return usage;
+    std::vector<std::string> words;
+    while (in >> word) words.push_back(word);
+    long at = -1;
+    if (words.size() >= 2 && words[words.size() - 2] == "at") {
+      if (!Number(words.back(), &at) || at < 0 || at > 0xFFFF) return usage;
+      words.resize(words.size() - 2);
+    }
+    uint8_t report[8];
+    if (words.size() == 3 && words[0] == "xy") {
+      long x = 0, y = 0;
+      if (!Number(words[1], &x) || !Number(words[2], &y)) return usage;
+      if (!CornerSpot(unit.config().imagerType[head - 1], x, y, report)) return "error spot outside the frame";
+    } else {
+      std::string text;
+      for (const std::string& w : words) text += w + " ";
+      std::istringstream hex(text);
+      std::vector<uint8_t> bytes;
+      if (!HexBytes(hex, &bytes) || bytes.size() != 8) return usage;
+      std::copy(bytes.begin(), bytes.end(), report);
+    }
+    unit.PlaceSpot(static_cast<int>(head - 1), report, static_cast<int32_t>(at));
     return "ok";
   }
   if (verb == "call") {
@@ -162,10 +202,14 @@ std::string Control(Bridge& bridge, const std::string& command) {
     return out;
   }
   if (verb == "state") {
-    char text[200];
-    std::snprintf(text, sizeof text, "ok motion=%02x mode=%02x servo1=%08x servo2=%08x laser=%d%d tick=%u boot=%d threshold=%u",
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "ok motion=%02x mode=%02x servo1=%08x servo2=%08x laser=%d%d tick=%u boot=%d threshold=%u "
+                  "queued=%u,%u played=%u,%u",
                   unit.motionControl(), unit.unitMode(), unit.servo(0), unit.servo(1), unit.laser(0) ? 1 : 0,
-                  unit.laser(1) ? 1 : 0, unit.tick(), unit.bootloader() ? 1 : 0, unit.threshold());
+                  unit.laser(1) ? 1 : 0, unit.tick(), unit.bootloader() ? 1 : 0, unit.threshold(),
+                  static_cast<unsigned>(unit.framesQueued(0)), static_cast<unsigned>(unit.framesQueued(1)),
+                  unit.framesPlayed(0), unit.framesPlayed(1));
     return text;
   }
   if (verb == "reset") {

@@ -9,12 +9,19 @@
 //   fault <name> [value]     silent 0|1, drop <byte>, length <byte>, truncate <bytes>,
 //                            error <type> <count>, disconnect <type>, stuck 0|1 (memory writes
 //                            acknowledged but not kept), unplug, reconnect, clear
-//   spot <head> <8 bytes>    a spot report of head 1 or 2 (hexadecimal bytes) at the next tick
+//   spot <head> <8 bytes> [at <tick>]
+//                            a spot report of head 1 or 2 (hexadecimal bytes) at the next tick,
+//                            or once the flight clock has reached the tick
+//   spot <head> xy <x> <y> [at <tick>]
+//                            a small spot centred at (x/2, y/2) of the head's imager frame, in
+//                            the corner form of its imager type (356 x 292 for type 2, else
+//                            640 x 480)
 //   call                     the shooter's call heard at the next tick
 //   power <0|1>              external power switched
 //   inject <bytes>           raw bytes from the unit (hexadecimal)
 //   log [clear]              the commands received, one per line: type then payload, hexadecimal
-//   state                    "motion=.. mode=.. servo1=.. servo2=.. laser=.. tick=.. boot=.. threshold=.."
+//   state                    "motion=.. mode=.. servo1=.. servo2=.. laser=.. tick=.. boot=.. threshold=..
+//                            queued=.. played=..", the last two per head
 //   reset                    default settings, no faults, fresh memories (file kept)
 // The answer begins with "ok" or "error".
 #pragma once

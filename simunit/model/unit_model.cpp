@@ -57,6 +57,7 @@ void UnitModel::PowerUp() {
   motionControl_ = 0;
   unitMode_ = 0;
   tick_ = 0;
+  clockHeld_ = false;
   nextTick_ = 0;
   for (int h = 0; h < 2; ++h) {
     frames_[h].clear();
@@ -146,9 +147,10 @@ void UnitModel::Reply(uint8_t type, const std::vector<uint8_t>& payload) {
 
 void UnitModel::Inject(const uint8_t* data, size_t count) { output_.insert(output_.end(), data, data + count); }
 
-void UnitModel::PlaceSpot(int head, const uint8_t report[8]) {
+void UnitModel::PlaceSpot(int head, const uint8_t report[8], int32_t atTick) {
   std::memcpy(spot_[head & 1], report, 8);
   spotPending_[head & 1] = true;
+  spotAt_[head & 1] = atTick;
 }
 
 void UnitModel::HearCall() { callPending_ = true; }
@@ -171,9 +173,10 @@ void UnitModel::Advance() {
 }
 
 void UnitModel::Tick() {
-  ++tick_;
+  if (!clockHeld_) ++tick_;
   uint8_t bits = 0;
   std::vector<uint8_t> report(24, 0);
+  bool played = false;
   for (int h = 0; h < 2; ++h) {
     const bool flight = (motionControl_ & (0x14 << h)) != 0;
     if (flight && !frames_[h].empty()) {
@@ -183,15 +186,21 @@ void UnitModel::Tick() {
       laser_[h] = (w & 0x80000000u) != 0;
       ++played_[h];
       playing_[h] = true;
+      played = true;
     } else if (playing_[h]) {
       playing_[h] = false;
       if (motionControl_ & (0x10 << h)) bits = static_cast<uint8_t>(bits | (0x10 << h));
     }
+  }
+  // The held flight clock starts with the first frame played: that frame is tick 0.
+  if (played) clockHeld_ = false;
+  for (int h = 0; h < 2; ++h) {
     if ((motionControl_ & (0x04 << h)) && frames_[h].size() <= 31 && !requested_[h]) {
       requested_[h] = true;
       bits = static_cast<uint8_t>(bits | (0x04 << h));
     }
-    if (spotPending_[h]) {
+    const bool due = spotAt_[h] < 0 || (!clockHeld_ && tick_ >= spotAt_[h]);
+    if (spotPending_[h] && due) {
       spotPending_[h] = false;
       if (motionControl_ & (1 << h)) {
         bits = static_cast<uint8_t>(bits | (1 << h));
@@ -210,7 +219,7 @@ void UnitModel::Tick() {
     powerPending_ = false;
     if (motionControl_ & 0x80) bits |= 0x80;
   }
-  if (bits == 0) return;
+  if (bits == 0 || faults_.silent) return;
   report[0] = bits;
   report[1] = config_.externalPower ? 0x04 : 0;
   Reply(kReport, report);
@@ -360,8 +369,12 @@ void UnitModel::Handle(uint8_t rawType, const std::vector<uint8_t>& p) {
     }
     case 0x05:
       if (n != 1) break;
-      if (p[0] & 0x05) frames_[0].clear(), playing_[0] = false;
-      if (p[0] & 0x0a) frames_[1].clear(), playing_[1] = false;
+      // A stopped head forgets its frames and its unanswered request: the next flight asks anew.
+      for (int h = 0; h < 2; ++h) {
+        if (!(p[0] & (0x05 << h))) continue;
+        frames_[h].clear();
+        playing_[h] = requested_[h] = false;
+      }
       Reply(kAck);
       return;
     case 0x06:
@@ -414,6 +427,7 @@ void UnitModel::Handle(uint8_t rawType, const std::vector<uint8_t>& p) {
     case 0x0c:
       if (n != 0) break;
       tick_ = 0;
+      clockHeld_ = true;
       Reply(kAck);
       return;
     case 0x0d:

@@ -2,6 +2,9 @@
 // them as the unit's firmware does (or its boot loader), keeps its memories in a UnitStore, runs
 // its 18 ms tick (tick counter, frames played, frame requests, end-of-frames and spot reports in
 // the 24-byte status packet) and lets a test place spots and inject faults.
+//
+// The tick counter is the flight clock: 0x0c sets it to 0 and holds it there until the unit
+// plays its first frame, so that the frame played at tick n is the flight's frame n.
 #pragma once
 
 #include <cstdint>
@@ -81,7 +84,8 @@ class UnitModel {
   void Reset();
 
   // Test hooks.
-  void PlaceSpot(int head, const uint8_t report[8]);
+  // A spot report at the next tick, or once the flight clock has reached a tick.
+  void PlaceSpot(int head, const uint8_t report[8], int32_t atTick = -1);
   void HearCall();
   void SetExternalPower(bool on);
   void Inject(const uint8_t* data, size_t count);
@@ -137,6 +141,8 @@ class UnitModel {
   bool eepromValid_ = true;
   bool imagerValid_[2] = {true, true};
   bool spotPending_[2] = {false, false};
+  int32_t spotAt_[2] = {-1, -1};
+  bool clockHeld_ = false;
   uint8_t spot_[2][8] = {};
   bool callPending_ = false;
   bool powerPending_ = false;

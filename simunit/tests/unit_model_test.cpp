@@ -57,15 +57,87 @@ TEST_F(UnitTest, StatusReplyCarriesFlagsTickVersionsAndImagerNibbles) {
   EXPECT_EQ(reply[0], 122);
 }
 
+// The counter runs from power-up; 0x0c makes it the flight clock: 0 until the first frame is
+// played, which is tick 0, then one a tick.
 TEST_F(UnitTest, TickCounterRunsEvery18MsAndTheFlightClockRestartsIt) {
   unit().Advance();  // the first call starts the tick clock
   clock.Advance(18 * 5 + 17);
-  Bytes reply = Exchange({2, 0x04});
-  EXPECT_EQ(reply[4] | (reply[5] << 8), 5);
+  auto tick = [&] {
+    Bytes out = Exchange({2, 0x04});
+    for (size_t at = 0; at + 2 <= out.size(); at += out[at])
+      if (out[at + 1] == 0x44) return out[at + 4] | (out[at + 5] << 8);
+    return -1;
+  };
+  EXPECT_EQ(tick(), 5);
   EXPECT_EQ(Exchange({2, 0x0c}), (Bytes{2, 0x55}));
-  clock.Advance(18 * 2);
-  reply = Exchange({2, 0x04});
-  EXPECT_EQ(reply[4] | (reply[5] << 8), 2);
+  clock.Advance(18 * 3);
+  EXPECT_EQ(tick(), 0) << "held until a frame plays";
+  Exchange({4, 0x0a, 0x14, 0x14});
+  Exchange({12, 0x02, 2, 0, 0x10, 0x27, 0x58, 0x1B, 0x20, 0x27, 0x58, 0x1B});
+  clock.Advance(18);
+  EXPECT_EQ(tick(), 0) << "the first frame's tick";
+  EXPECT_EQ(unit().framesPlayed(0), 1u);
+  clock.Advance(18 * 4);
+  EXPECT_EQ(tick(), 4) << "runs on after the frames, until the next 0x0c";
+}
+
+// A spot placed for a tick of the flight clock is reported at that tick, with it.
+TEST_F(UnitTest, SpotsAtAChosenTickOfTheFlight) {
+  unit().Advance();
+  Exchange({4, 0x0a, 0x15, 0x15});
+  Exchange({2, 0x0c});
+  ASSERT_EQ(Do("spot 1 01 02 03 04 05 06 07 08 at 3"), "ok");
+  clock.Advance(18 * 5);
+  unit().Advance();
+  Drain();
+  Bytes frames = {14, 0x02, 3, 0};
+  for (int i = 0; i < 3; ++i) frames.insert(frames.end(), {0x10, 0x27, 0x58, 0x1B});
+  frames[0] = static_cast<uint8_t>(frames.size());
+  Exchange(frames);
+  Bytes seen;
+  for (int k = 0; k < 6; ++k) {
+    clock.Advance(18);
+    unit().Advance();
+    Bytes out = Drain();
+    for (size_t at = 0; at + 26 <= out.size(); at += out[at]) {
+      if (out[at + 1] == 0xaa && (out[at + 2] & 0x01)) seen.push_back(static_cast<uint8_t>(out[at + 6]));
+    }
+  }
+  EXPECT_EQ(seen, Bytes{3}) << "once, at flight tick 3";
+  EXPECT_EQ(Do("spot 1 xy 100 200 at 70000"), "error spot <head> <8 bytes>|xy <x> <y> [at <tick>]");
+  EXPECT_EQ(Do("spot 3 xy 100 200"), "error spot <head> <8 bytes>|xy <x> <y> [at <tick>]");
+}
+
+// The xy spots in the corner forms: x0 + x1 and y0 + y1 are the given point, each corner's
+// ninth bit in the first byte where that form keeps it.
+TEST_F(UnitTest, SpotsAtAPointOfTheImagerFrame) {
+  struct Case {
+    const char* setting;
+    int head;
+    long x, y;
+    uint8_t expected[8];
+  } cases[] = {
+      // Type 2 (356 x 292): bits 0..3 the ninth bits of x0, x1, y0, y1; bit 4 a spot.
+      {"set imager1 2", 1, 356, 292, {0x10, 147, 177, 179, 145, 30, 0, 0}},
+      {"set imager1 2", 1, 600, 100, {0x13, 51, 43, 45, 49, 30, 0, 0}},   // x0 = 299, x1 = 301
+      {"set imager1 2", 1, 101, 540, {0x1C, 15, 49, 52, 13, 30, 0, 0}},   // y0 = 269, y1 = 271
+      // Type 3 (640 x 480): x0 bits 0-1, x1 bits 2-3, y0 bit 5, y1 bit 6.
+      {"set imager2 3", 2, 1100, 700, {0x10 | 2 | 8 | 0x20 | 0x40, 95, 37, 39, 93, 30, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Do(c.setting), "ok");
+    char command[64];
+    std::snprintf(command, sizeof command, "spot %d xy %ld %ld", c.head, c.x, c.y);
+    ASSERT_EQ(Do(command), "ok") << command;
+    Exchange({4, 0x0a, static_cast<uint8_t>(c.head), 0});
+    clock.Advance(18);
+    unit().Advance();
+    Bytes out = Drain();
+    ASSERT_EQ(out.size(), 26u) << command;
+    const uint8_t* spot = out.data() + 2 + 8 + 8 * (c.head - 1);
+    EXPECT_EQ(Bytes(spot, spot + 8), Bytes(c.expected, c.expected + 8)) << command;
+  }
+  EXPECT_EQ(Do("spot 1 xy 2 100"), "error spot outside the frame");
 }
 
 TEST_F(UnitTest, CommandsNeedingPowerAreRefusedWithNoPowerReply) {
@@ -339,8 +411,8 @@ TEST_F(UnitTest, ControlCommandsAnswerOkOrSayWhatIsWrong) {
       {"set firmware x", "error bad value"},
       {"set colour 3", "error unknown setting colour"},
       {"fault jam", "error unknown fault jam"},
-      {"spot 3 00 00 00 00 00 00 00 00", "error spot <head> <8 bytes>"},
-      {"spot 1 00 00", "error spot <head> <8 bytes>"},
+      {"spot 3 00 00 00 00 00 00 00 00", "error spot <head> <8 bytes>|xy <x> <y> [at <tick>]"},
+      {"spot 1 00 00", "error spot <head> <8 bytes>|xy <x> <y> [at <tick>]"},
       {"inject 1g", "error inject <bytes>"},
       {"dance", "error unknown command dance"},
   };

@@ -1,0 +1,66 @@
+// VKGraph's exports of launching, position queries, head aiming, clay play, launch and hit. Each
+// hands its arguments to the engine's core and returns its number.
+#include <windows.h>
+
+#include <mutex>
+
+#include "launch.h"
+#include "motion.h"
+#include "queries.h"
+#include "sim_link.h"
+#include "vkgraph.h"
+
+using vk::engine::TheEngine;
+using vk::link::TheLink;
+using vk::motion::Motion;
+
+namespace {
+
+Motion& TheMotion() {
+  static Motion motion(TheLink(), TheEngine());
+  return motion;
+}
+
+// The link hands its motion thread's wakes and the unit's reports to the motion side.
+struct InstallMotion {
+  InstallMotion() { TheLink().SetHooks(&TheMotion()); }
+} installMotion;
+
+}  // namespace
+
+extern "C" {
+
+uint16_t VKAPI VKLaunchTrap(uint32_t trap, LaunchRecord* launch) {
+  return vk::motion::LaunchTrap(TheEngine(), trap, launch);
+}
+uint16_t VKAPI VKStar(uint32_t trap, uint32_t star, StarResult* result) {
+  return vk::motion::Star(TheEngine(), trap, star, result);
+}
+uint16_t VKAPI VKGetClayPosition(uint32_t trap, ClayPositionRecord* record) {
+  return vk::motion::GetClayPosition(TheEngine(), trap, record);
+}
+uint16_t VKAPI VKGetClayPositionEx(uint32_t trap, ClayPositionRecordEx* record) {
+  return vk::motion::GetClayPositionEx(TheEngine(), trap, record);
+}
+uint16_t VKAPI VKProject(uint32_t trap, ProjectRecord* record) { return vk::motion::Project(TheEngine(), trap, record); }
+uint16_t VKAPI VKGetLaserPosition(LaserPositionRecord* record) {
+  return vk::motion::GetLaserPosition(TheEngine(), record);
+}
+uint16_t VKAPI VKGetLaserPositionEx(LaserPositionExRecord* record) {
+  return vk::motion::GetLaserPositionEx(TheEngine(), record);
+}
+uint16_t VKAPI VKChooseHead(HeadChoiceRecord* record) { return vk::motion::ChooseHead(TheEngine(), record); }
+uint16_t VKAPI VKSimulator(uint32_t trap, float time, MotionFrame* frame) {
+  return vk::motion::SimulatorQuery(TheEngine(), TheMotion().queries, trap, time, frame);
+}
+
+uint16_t VKAPI VKSimPlay(int32_t trapA, int32_t trapB, uint32_t playFlags, uint32_t armFlags, uint16_t eventMask,
+                         float speed, float margin, ShotRecord* records) {
+  return TheMotion().Play(trapA, trapB, playFlags, armFlags, eventMask, speed, margin, records);
+}
+uint16_t VKAPI VKSimLaunch() { return TheMotion().Launch(); }
+uint16_t VKAPI VKSimLaunchEx(SimLaunchRecord* record) { return TheMotion().LaunchEx(record); }
+uint16_t VKAPI VKSimHitTarget(uint32_t trap) { return TheMotion().HitTarget(trap); }
+uint16_t VKAPI VKSimStop() { return TheMotion().Stop(); }
+
+}  // extern "C"
