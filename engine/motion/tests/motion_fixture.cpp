@@ -98,7 +98,7 @@ uint16_t VKAPI MotionFixture::Keep(int32_t event, int32_t value, void* data) {
   if (bytes != nullptr) r.data.assign(bytes, bytes + size);
   std::lock_guard<std::mutex> lock(f->keptMutex);
   f->kept.push_back(std::move(r));
-  return 0;
+  return event >= 0 && event < 18 ? f->answers[event].load() : 0;
 }
 
 std::vector<Recorded> MotionFixture::All() {

@@ -69,6 +69,7 @@ class MotionFixture : public link::testing::LinkFixture {
   Motion motion;
   ShotRecord records[2] = {};
   uint32_t eventDataSize = 540;
+  std::atomic<uint16_t> answers[18] = {};  // what the callback answers, by event
   std::mutex keptMutex;
   std::vector<Recorded> kept;
   std::thread ticker;
