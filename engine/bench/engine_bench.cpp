@@ -1,5 +1,5 @@
-// Per-frame costs of the motion thread: a clay's position at a time, and the laser aim (head
-// angles and servo values) at a spot. Costs of the shot code: one whole shot evaluation (charge
+// Per-frame costs of the motion thread: a clay's position at a time, the laser aim (head angles
+// and servo values) at a spot, and a whole batch of frames for both heads. Costs of the shot code: one whole shot evaluation (charge
 // flight, closest approach, break test, miss) at a crossing clay 30 m away, and one laser
 // adjust lookup.
 #include <benchmark/benchmark.h>
@@ -7,6 +7,7 @@
 #include "environment.h"
 #include "flight.h"
 #include "laser_adjust.h"
+#include "motion.h"
 #include "room.h"
 #include "setup.h"
 #include "shot.h"
@@ -127,6 +128,40 @@ void BM_ClayLaserPositionFrame(benchmark::State& s) {
   }
 }
 BENCHMARK(BM_ClayLaserPositionFrame);
+
+// What the motion thread computes after each batch it sends: 31 frames for each of two heads
+// (two clays flying at once), from the clays' flights through the aiming. The counter
+// in_one_tick is how many such pairs of batches one 18 ms tick of the unit would hold.
+void BM_MotionFrameBatchTwoHeads(benchmark::State& s) {
+  Scene scene;
+  vk::link::SimLink link;
+  vk::motion::Motion motion(link, scene.state);
+  scene.state.traps[0].flags |= kRowLaunched;
+  for (int head = 0; head < 2; ++head) {
+    vk::motion::FlightHead& f = motion.flight[head];
+    f.row = scene.state.traps[head];
+    f.row.laserHead = f.row.motionHead = static_cast<uint16_t>(head);
+    f.hasRow = true;
+    link.heads[head].trap = head;
+  }
+  const float end = scene.state.traps[1].segments[0].endTime;
+  for (auto _ : s) {
+    for (int head = 0; head < 2; ++head) {
+      vk::motion::FlightHead& f = motion.flight[head];
+      // Start again from the launch when the flight is over.
+      if (static_cast<float>(f.flightTick + 31) * 0.018f > end) {
+        f.flightTick = 0;
+        f.aim.Reset(false, false);
+      }
+      link.heads[head].state = 0x4082;
+      motion.SendMotionFrame(head);
+      benchmark::DoNotOptimize(f.frames);
+    }
+  }
+  s.counters["in_one_tick"] = benchmark::Counter(static_cast<double>(s.iterations()) * 0.018,
+                                                 benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MotionFrameBatchTwoHeads);
 
 void BM_ShotEvaluationCrossingClayAt30m(benchmark::State& s) {
   Scene scene;

@@ -591,6 +591,9 @@ uint16_t SimLink::Open(engine::EngineState& engine, uint16_t flags, SimOpenRecor
   if (record == nullptr) record = &scratch;
   std::memset(record, 0, kOpenOutputBytes);
 
+  // A link still open is closed first: its close stops what the heads were showing (and frees
+  // their traps) before the heads' records are forgotten.
+  Close();
   for (HeadMotion& h : heads) h = HeadMotion{};
   for (ImagerHead& im : imagers) im.present = 0;
   imagerCount = 0;
@@ -599,7 +602,6 @@ uint16_t SimLink::Open(engine::EngineState& engine, uint16_t flags, SimOpenRecor
   releaseArmed = false;
   for (int16_t& a : engine.servo.adjust) a = 0;
   if (hooks_ != nullptr) hooks_->ResetForOpen(*this);
-  Close();
 
   if (uint16_t error = OpenSteps(flags, record, callback)) {
     Close();

@@ -11,6 +11,8 @@ class UnitClock {
  public:
   virtual ~UnitClock() = default;
   virtual uint32_t NowMs() = 0;
+  // Finer time, for the unit's own measurements.
+  virtual uint64_t NowMicros() { return static_cast<uint64_t>(NowMs()) * 1000; }
 };
 
 class SteadyClock : public UnitClock {
@@ -18,6 +20,10 @@ class SteadyClock : public UnitClock {
   uint32_t NowMs() override {
     using namespace std::chrono;
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  }
+  uint64_t NowMicros() override {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
   }
 };
 

@@ -1,6 +1,7 @@
 #include "control.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -200,6 +201,28 @@ std::string Control(Bridge& bridge, const std::string& command) {
     std::string out = "ok";
     for (const ReceivedCommand& c : unit.received()) out += "\n" + Hex(c.type, c.payload);
     return out;
+  }
+  if (verb == "batches") {
+    std::string word;
+    if (in >> word) {
+      if (word != "clear") return "error batches [clear]";
+      unit.ClearBatchTimings();
+      return "ok";
+    }
+    std::vector<UnitModel::BatchTiming> t = unit.batchTimings();
+    if (t.empty()) return "ok batches=0";
+    std::vector<uint64_t> late;
+    uint32_t fewest = UINT32_MAX;
+    for (const UnitModel::BatchTiming& b : t) {
+      late.push_back(b.lateness);
+      fewest = std::min(fewest, b.queued);
+    }
+    std::sort(late.begin(), late.end());
+    auto at = [&](double q) { return static_cast<unsigned long long>(late[static_cast<size_t>(q * (late.size() - 1))]); };
+    char text[160];
+    std::snprintf(text, sizeof text, "ok batches=%u median=%llu p99=%llu max=%llu fewest=%u",
+                  static_cast<unsigned>(late.size()), at(0.5), at(0.99), at(1.0), fewest);
+    return text;
   }
   if (verb == "state") {
     char text[240];

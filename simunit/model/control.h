@@ -20,6 +20,9 @@
 //   power <0|1>              external power switched
 //   inject <bytes>           raw bytes from the unit (hexadecimal)
 //   log [clear]              the commands received, one per line: type then payload, hexadecimal
+//   batches [clear]          "batches=.. median=.. p99=.. max=.. fewest=..": how late frame batches
+//                            came after the tick that asked for them (microseconds) and the fewest
+//                            frames still queued when one came
 //   state                    "motion=.. mode=.. servo1=.. servo2=.. laser=.. tick=.. boot=.. threshold=..
 //                            queued=.. played=..", the last two per head
 //   reset                    default settings, no faults, fresh memories (file kept)

@@ -167,6 +167,9 @@ void UnitModel::Advance() {
   // Far behind (a paused process): catch up without playing every lost tick.
   if (static_cast<int32_t>(now - nextTick_) > static_cast<int32_t>(100 * kTickMs)) nextTick_ = now - kTickMs;
   while (static_cast<int32_t>(now - nextTick_) >= 0) {
+    // The tick's own time: the lateness of a batch counts from when the unit asked for it.
+    const uint64_t micros = clock_.NowMicros();
+    tickTime_ = micros - static_cast<uint64_t>(now - nextTick_) * 1000;
     Tick();
     nextTick_ += kTickMs;
   }
@@ -197,6 +200,7 @@ void UnitModel::Tick() {
   for (int h = 0; h < 2; ++h) {
     if ((motionControl_ & (0x04 << h)) && frames_[h].size() <= 31 && !requested_[h]) {
       requested_[h] = true;
+      requestedAt_[h] = tickTime_;
       bits = static_cast<uint8_t>(bits | (0x04 << h));
     }
     const bool due = spotAt_[h] < 0 || (!clockHeld_ && tick_ >= spotAt_[h]);
@@ -339,6 +343,11 @@ void UnitModel::Handle(uint8_t rawType, const std::vector<uint8_t>& p) {
       if (counts[0] + counts[1] > 62 || n != 2 + 4 * (counts[0] + counts[1])) break;
       const uint8_t* f = p.data() + 2;
       for (int h = 0; h < 2; ++h) {
+        if (counts[h] > 0 && requested_[h] && batchTimings_.size() < 100000) {
+          const uint64_t now = clock_.NowMicros();
+          batchTimings_.push_back({now > requestedAt_[h] ? now - requestedAt_[h] : 0,
+                                   static_cast<uint32_t>(frames_[h].size())});
+        }
         for (size_t i = 0; i < counts[h]; ++i, f += 4)
           if (frames_[h].size() < kFrameCapacity) frames_[h].push_back(U32(f));
         if (counts[h] > 0) requested_[h] = false;

@@ -103,6 +103,14 @@ class UnitModel {
   size_t framesQueued(int head) const { return frames_[head].size(); }
   uint32_t framesPlayed(int head) const { return played_[head]; }
   uint8_t statusFlags() const;
+  // How late frame batches came: for each batch that answered a frame request, the time from
+  // the tick that asked to the batch's arrival (microseconds), and the frames still queued then.
+  struct BatchTiming {
+    uint64_t lateness;
+    uint32_t queued;
+  };
+  const std::vector<BatchTiming>& batchTimings() const { return batchTimings_; }
+  void ClearBatchTimings() { batchTimings_.clear(); }
 
  private:
   void Handle(uint8_t rawType, const std::vector<uint8_t>& payload);
@@ -143,6 +151,9 @@ class UnitModel {
   bool spotPending_[2] = {false, false};
   int32_t spotAt_[2] = {-1, -1};
   bool clockHeld_ = false;
+  uint64_t requestedAt_[2] = {0, 0};
+  uint64_t tickTime_ = 0;  // when the tick now running was due
+  std::vector<BatchTiming> batchTimings_;
   uint8_t spot_[2][8] = {};
   bool callPending_ = false;
   bool powerPending_ = false;

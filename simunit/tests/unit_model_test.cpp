@@ -286,6 +286,26 @@ TEST_F(UnitTest, TicksPlayFramesRequestMoreAndReportTheEnd) {
   EXPECT_EQ(unit().framesPlayed(0), 2u);
 }
 
+// The unit times each batch from the tick that asked for it.
+TEST_F(UnitTest, HowLateBatchesCome) {
+  unit().Advance();
+  Exchange({4, 0x0a, 0x04, 0x04});
+  clock.Advance(18);
+  unit().Advance();  // this tick asks for frames
+  Drain();
+  clock.Advance(7);
+  Exchange({8, 0x02, 1, 0, 0x10, 0x27, 0x58, 0x1B});
+  clock.Advance(18 * 2);
+  unit().Advance();  // asks again (one frame queued, then none)
+  Drain();
+  clock.Advance(18 + 3);
+  unit().Advance();
+  Exchange({8, 0x02, 1, 0, 0x10, 0x27, 0x58, 0x1B});
+  EXPECT_EQ(Do("batches"), "ok batches=2 median=7000 p99=7000 max=46000 fewest=0");
+  EXPECT_EQ(Do("batches clear"), "ok");
+  EXPECT_EQ(Do("batches"), "ok batches=0");
+}
+
 TEST_F(UnitTest, SpotReportsFollowTheDetectionBits) {
   unit().Advance();
   const uint8_t spot[8] = {10, 20, 3, 4, 5, 6, 0, 0};

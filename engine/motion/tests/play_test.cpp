@@ -294,6 +294,21 @@ TEST_F(PlayTest, ClosingInMidFlight) {
   ASSERT_TRUE(Await(3, kLeftToRight));
 }
 
+// An open while a clay flies closes the link first: the clay's trap is free again (it was left
+// busy for good when the heads' records were forgotten before the close).
+TEST_F(PlayTest, OpeningAgainInMidFlight) {
+  ASSERT_EQ(Play(kLeftToRight, 0), 0);
+  ASSERT_EQ(motion.Launch(), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(link.Open(engine, 0, &record, &MotionFixture::Keep), 0);
+  EXPECT_FALSE(engine.traps[kLeftToRight].flags & kRowBusy);
+  LaunchRecord l{};
+  l.size = kLaunchRecordSize;
+  l.clay = StandardClay();
+  l.head = 1;
+  EXPECT_EQ(LaunchTrap(engine, kLeftToRight, &l), 0);
+}
+
 // A backlash approach leaves a second leg pending on the motion thread's timer; a launch at once
 // waits for the move once instead of for a timer that cannot fire while it holds the lock.
 TEST_F(PlayTest, ALaunchRightAfterABacklashApproach) {

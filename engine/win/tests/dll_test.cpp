@@ -29,6 +29,13 @@ const Export kExports[] = {
     {"VKCalibrateTrap", 22},   {"VKShot", 26},
     {"VKCalibrateServo", 30},  {"VKSetLaserAdjust", 179},
     {"VKGetLaserAdjust", 180}, {"VKClearLaserAdjust", 181},
+    {"VKLaunchTrap", 23},      {"VKSimulator", 25},
+    {"VKGetLaserPosition", 29}, {"VKStar", 38},
+    {"VKGetClayPosition", 39}, {"VKProject", 104},
+    {"VKChooseHead", 160},     {"VKGetClayPositionEx", 161},
+    {"VKGetLaserPositionEx", 178}, {"VKSimPlay", 270},
+    {"VKSimLaunch", 271},      {"VKSimLaunchEx", 272},
+    {"VKSimHitTarget", 273},   {"VKSimStop", 274},
 };
 
 class Library : public ::testing::Test {

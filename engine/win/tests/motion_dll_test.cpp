@@ -1,0 +1,353 @@
+// Flights through VKGraph.dll's exports against the emulated unit behind the stand-in FTD2xx.DLL
+// (copied beside this program): a clay played, launched, shot at and ended; the shooter's call;
+// a silent unit; the library unloaded in mid-flight. The batch timing of a 10-second flight is
+// measured by a test that runs only when asked for (--gtest_also_run_disabled_tests).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "environment_fixture.h"
+#include "simunit_control.h"
+#include "vkgraph.h"
+
+namespace {
+
+using namespace vk::engine::testing;
+
+std::string Folder() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string p = path;
+  return p.substr(0, p.find_last_of('\\') + 1);
+}
+
+std::string Parent(const std::string& folder) {
+  std::string f = folder.substr(0, folder.size() - 1);
+  return f.substr(0, f.find_last_of('\\') + 1);
+}
+
+HMODULE g_graph = nullptr;
+SimUnitControlFn g_control = nullptr;
+
+template <typename F>
+F Entry(const char* name) {
+  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(g_graph, name)));
+}
+
+std::string Control(const std::string& command) {
+  char answer[512] = {};
+  g_control(command.c_str(), answer, sizeof answer);
+  return answer;
+}
+
+struct Event {
+  int32_t event, value;
+  std::vector<uint8_t> data;
+};
+std::mutex g_mutex;
+std::vector<Event> g_events;
+
+uint16_t WINAPI OnEvent(int32_t event, int32_t value, void* data) {
+  Event e{event, value, {}};
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  if (bytes != nullptr) e.data.assign(bytes, bytes + 540);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_events.push_back(std::move(e));
+  return 0;
+}
+
+bool Await(int32_t event, int32_t value, int ms, Event* out = nullptr) {
+  for (int waited = 0; waited <= ms; waited += 5) {
+    {
+      std::lock_guard<std::mutex> lock(g_mutex);
+      for (const Event& e : g_events) {
+        if (e.event != event || (value != -1 && e.value != value)) continue;
+        if (out != nullptr) *out = e;
+        return true;
+      }
+    }
+    Sleep(5);
+  }
+  return false;
+}
+
+int Count(int32_t event) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return static_cast<int>(std::count_if(g_events.begin(), g_events.end(), [&](const Event& e) { return e.event == event; }));
+}
+
+void Forget() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_events.clear();
+}
+
+constexpr uint32_t kLeftToRight = 1, kStanding = 3;
+
+ShotRecord Cartridge() {
+  ShotRecord r{};
+  r.size = kShotRecordExtendedSize;
+  r.muzzleVelocity = 400;
+  r.patternDistance[0] = 20;
+  r.patternDistance[1] = 35;
+  r.patternDiameter[0] = 0.75f;
+  r.patternDiameter[1] = 1.05f;
+  r.coreFraction = 0.5f;
+  r.pelletCount = 300;
+  r.loadMass = 0.028f;
+  r.pelletRadius = 0.00125f;
+  r.strikeEnergyFactor = 1;
+  r.verticalAngleRange = 20;
+  r.barrel = 1;
+  return r;
+}
+
+// The stand-in beside this program, VKGraph from the programs' folder, the unit's memories in a
+// file of the test's own.
+class MotionEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    const std::string here = Folder(), bin = Parent(here);
+    // A child process finds it in place already (and in use).
+    const std::string standInPath = here + "FTD2xx.DLL";
+    if (GetFileAttributesA(standInPath.c_str()) == INVALID_FILE_ATTRIBUTES)
+      ASSERT_TRUE(CopyFileA((bin + "simunit\\FTD2xx.DLL").c_str(), standInPath.c_str(), FALSE));
+    HMODULE standIn = LoadLibraryA(standInPath.c_str());
+    ASSERT_NE(standIn, nullptr);
+    g_control = reinterpret_cast<SimUnitControlFn>(reinterpret_cast<void*>(GetProcAddress(standIn, kSimUnitControlName)));
+    ASSERT_NE(g_control, nullptr);
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    store_ = std::string(temp) + "vk_motion_dll_test_" + std::to_string(GetCurrentProcessId()) + ".dat";
+    DeleteFileA(store_.c_str());
+    ASSERT_EQ(Control("store " + store_), "ok");
+    g_graph = LoadLibraryA((bin + "VKGraph.dll").c_str());
+    ASSERT_NE(g_graph, nullptr);
+  }
+  void TearDown() override {
+    if (g_graph != nullptr) Entry<uint16_t(WINAPI*)()>("VKSimClose")();
+    DeleteFileA(store_.c_str());
+  }
+
+ private:
+  std::string store_;
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new MotionEnvironment);
+
+constexpr const char* kEndInFlight = "MOTIONTEST_END_IN_FLIGHT";
+constexpr DWORD kEndedInFlight = 3;
+
+class Flights : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(g_graph, nullptr);
+    Control("reset");
+    Control("set imager2 2");
+    Forget();
+    SimOpenRecord open{};
+    ASSERT_EQ(Entry<uint16_t(WINAPI*)(uint16_t, SimOpenRecord*, SimEventCallback)>("VKSimOpen")(0, &open, &OnEvent), 0);
+    PhysicalRecord air = StillAir();
+    air.gravity = 9.81f;
+    air.airDensity = 1e-9f;
+    ASSERT_EQ(Entry<uint16_t(WINAPI*)(const PhysicalRecord*)>("VKSetPhysical")(&air), 0);
+    SimulatorRecord sim = NominalSimulator();
+    ASSERT_EQ(Entry<uint16_t(WINAPI*)(SimulatorRecord*, const ServoCalibrationPoint*)>("VKSetSimulator")(&sim, nullptr), 0);
+    RoomRecord room = PlainRoom();
+    ASSERT_EQ(Entry<uint16_t(WINAPI*)(const RoomRecord*)>("VKSetRoom")(&room), 0);
+    ShooterRecord shooter = Shooter();
+    BarrelEntry barrel = Barrel();
+    ASSERT_EQ(Entry<uint16_t(WINAPI*)(const ShooterRecord*, const BarrelEntry*)>("VKSetShooter")(&shooter, &barrel), 0);
+    GraphSetup setup{};
+    setup.size = sizeof setup;
+    ASSERT_EQ(Entry<uint16_t(WINAPI*)(GraphSetup*)>("VKGetSetup")(&setup), 0);
+    setup.MaxStationaryTime = 1;
+    ASSERT_EQ(Entry<uint16_t(WINAPI*)(GraphSetup*)>("VKWriteSetup")(&setup), 0);
+
+    TrapDefinition crossing{};
+    crossing.size = 70;
+    crossing.trap = kLeftToRight;
+    crossing.position[0] = -15;
+    crossing.position[1] = 30;
+    crossing.position[2] = 1;
+    crossing.target[0] = 15;
+    crossing.target[1] = 30;
+    crossing.target[2] = 1;
+    crossing.speedOrMeasuringDistance = 20;
+    crossing.elevationOrMeasuredHeight = 15;
+    crossing.flags = kTrapAngle;
+    TrapDefinition standing{};
+    standing.size = 70;
+    standing.trap = kStanding;
+    standing.position[1] = 30;
+    standing.position[2] = 1.5f;
+    standing.flags = kTrapPoint;
+    for (const TrapDefinition* d : {&crossing, &standing}) {
+      ASSERT_EQ(Entry<uint16_t(WINAPI*)(const TrapDefinition*)>("VKDefineTrap")(d), 0);
+      LaunchRecord l{};
+      l.size = kLaunchRecordLongSize;
+      l.clay = StandardClay();
+      l.head = 1;
+      l.shooter[2] = 1.5f;
+      l.shooterBack = 180;
+      ASSERT_EQ(Entry<uint16_t(WINAPI*)(uint32_t, LaunchRecord*)>("VKLaunchTrap")(d->trap, &l), 0);
+    }
+    // The child of AProcessEndingInMidFlight: a clay in flight, then the end of the process.
+    if (GetEnvironmentVariableA(kEndInFlight, nullptr, 0) > 0) {
+      if (Play(kLeftToRight, 0) != 0 || Launch() != 0) ExitProcess(100);
+      Sleep(300);
+      ExitProcess(kEndedInFlight);
+    }
+  }
+  void TearDown() override {
+    if (g_graph != nullptr) Entry<uint16_t(WINAPI*)()>("VKSimClose")();
+  }
+  static ClayParameters StandardClay() {
+    ClayParameters c{};
+    c.mass = 0.105f;
+    c.faceArea = 0.0086f;
+    c.edgeArea = 0.0028f;
+    c.faceOnBreakEnergy = 1;
+    c.edgeOnBreakEnergy = 2;
+    c.dragTop = 1.2f;
+    c.dragBottom = 1;
+    c.dragMinimum = 0.1f;
+    c.minimumDragAngle = 10;
+    c.topCurveShape = 3;
+    c.bottomCurveShape = 4;
+    return c;
+  }
+  uint16_t Play(uint32_t trap, uint32_t armFlags, float speed = 1) {
+    ShotRecord pair[2] = {Cartridge(), Cartridge()};
+    pair[1].barrel = 2;
+    return Entry<uint16_t(WINAPI*)(int32_t, int32_t, uint32_t, uint32_t, uint16_t, float, float, ShotRecord*)>(
+        "VKSimPlay")(static_cast<int32_t>(trap), 0, 0, armFlags, 0, speed, 0, pair);
+  }
+  uint16_t Launch() { return Entry<uint16_t(WINAPI*)()>("VKSimLaunch")(); }
+  static SimShotRecord Shot(const Event& e) {
+    SimShotRecord s;
+    std::memcpy(&s, e.data.data(), sizeof s);
+    return s;
+  }
+};
+
+// A clay played and launched on the unit, shot at a chosen tick of its flight through the
+// imager's spot: at the clay (a standing one) a hit; far to the right of a crossing clay a miss
+// ahead of it. Each flight ends with event 3.
+TEST_F(Flights, AShotAtTheClayHitsAndOneBesideItMisses) {
+  struct Case {
+    uint32_t trap;
+    long dx;
+    uint16_t broken;
+  } cases[] = {{kStanding, 0, 1}, {kLeftToRight, 250, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trap);
+    Forget();
+    ASSERT_EQ(Play(c.trap, 0x01), 0);
+    ASSERT_EQ(Control("spot 1 xy " + std::to_string(356 + c.dx) + " 292 at 30"), "ok");
+    ASSERT_EQ(Launch(), 0);
+    Event e;
+    ASSERT_TRUE(Await(6, 0, 5000, &e));
+    const SimShotRecord s = Shot(e);
+    EXPECT_EQ(s.results[0].trap, static_cast<int32_t>(c.trap));
+    EXPECT_EQ(s.results[0].error, 0);
+    EXPECT_NEAR(s.results[0].shot.shotTime, 30 * 0.018 - 0.040, 1e-5);
+    EXPECT_EQ(s.results[0].shot.broken, c.broken);
+    if (!c.broken) EXPECT_GT(s.results[0].shot.leadDistance, 1.0f) << "ahead of the clay";
+    ASSERT_TRUE(Await(3, static_cast<int32_t>(c.trap), 5000));
+    EXPECT_EQ(Count(0), 0);
+  }
+}
+
+// Armed by the play, the release reports the shooter's call; a hit without a fall stops the
+// clay without an end of flight; a stop with nothing active answers 60.
+TEST_F(Flights, TheShootersCallAHitAndAStop) {
+  ASSERT_EQ(Play(kLeftToRight, 0x02), 0);
+  ASSERT_TRUE(Await(12, 0, 3000));
+  ASSERT_EQ(Control("call"), "ok");
+  ASSERT_TRUE(Await(2, 0, 2000));
+  ASSERT_EQ(Launch(), 0);
+  Sleep(200);
+  ASSERT_EQ(Entry<uint16_t(WINAPI*)(uint32_t)>("VKSimHitTarget")(kLeftToRight), 0);
+  Sleep(300);
+  EXPECT_EQ(Count(3), 0);
+  EXPECT_EQ(Entry<uint16_t(WINAPI*)()>("VKSimStop")(), vk::kNoTargetsAreActive);
+}
+
+// A unit that falls silent in mid-flight: the watchdog reports it (event 0, 49) after 2 s
+// without a batch, and the flight ends (event 3) once the stop command has had its time.
+TEST_F(Flights, ASilentUnitMidFlight) {
+  ASSERT_EQ(Play(kLeftToRight, 0, 0.25f), 0);
+  ASSERT_EQ(Launch(), 0);
+  Sleep(300);
+  ASSERT_EQ(Control("fault silent 1"), "ok");
+  const DWORD start = GetTickCount();
+  ASSERT_TRUE(Await(0, vk::kNoResponseFromSimulator, 4000));
+  EXPECT_GE(GetTickCount() - start, 1500u);
+  ASSERT_TRUE(Await(3, kLeftToRight, 8000));
+  Control("fault silent 0");
+}
+
+// The batch timing of a 10-second flight (the crossing clay at 0.1222 of its speed): how late
+// each batch came after the unit's tick that asked for it, and whether the unit ever ran dry.
+TEST_F(Flights, DISABLED_BatchLatenessOverATenSecondFlight) {
+  ASSERT_EQ(Play(kLeftToRight, 0, 0.1222f), 0);
+  Control("batches clear");
+  ASSERT_EQ(Launch(), 0);
+  ASSERT_TRUE(Await(3, kLeftToRight, 15000));
+  const std::string stats = Control("batches");
+  std::printf("frame batches of a 10 s flight (lateness after the asking tick, microseconds): %s; ran dry: %d\n",
+              stats.c_str(), Count(9));
+  EXPECT_EQ(Count(9), 0);
+}
+
+// Closed in mid-flight, the link stops its threads at once and nothing runs on; the library let
+// go and loaded again flies anew.
+TEST_F(Flights, ClosingInMidFlight) {
+  ASSERT_EQ(Play(kLeftToRight, 0), 0);
+  ASSERT_EQ(Launch(), 0);
+  Sleep(300);
+  const DWORD before = GetTickCount();
+  EXPECT_EQ(Entry<uint16_t(WINAPI*)()>("VKSimClose")(), 0);
+  EXPECT_LT(GetTickCount() - before, 1000u);
+  Forget();
+  Sleep(300);
+  EXPECT_EQ(Count(3), 0) << "nothing runs on";
+  ASSERT_TRUE(FreeLibrary(g_graph));
+  g_graph = LoadLibraryA((Parent(Folder()) + "VKGraph.dll").c_str());
+  ASSERT_NE(g_graph, nullptr);
+  SetUp();
+  ASSERT_EQ(Play(kStanding, 0), 0);
+  ASSERT_EQ(Launch(), 0);
+  ASSERT_TRUE(Await(3, kStanding, 5000));
+}
+
+// A process that ends while a clay flies, the link open, ends at once: the library's unloading
+// waits for none of its threads.
+TEST_F(Flights, AProcessEndingInMidFlight) {
+  char self[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string command = std::string("\"") + self + "\" --gtest_filter=Flights.AProcessEndingInMidFlight";
+  SetEnvironmentVariableA(kEndInFlight, "1");
+  STARTUPINFOA start{};
+  start.cb = sizeof start;
+  PROCESS_INFORMATION child{};
+  const BOOL created = CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &child);
+  SetEnvironmentVariableA(kEndInFlight, nullptr);
+  ASSERT_TRUE(created);
+  const DWORD waited = WaitForSingleObject(child.hProcess, 20000);
+  DWORD code = 0;
+  GetExitCodeProcess(child.hProcess, &code);
+  if (waited != WAIT_OBJECT_0) TerminateProcess(child.hProcess, 1);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  EXPECT_EQ(waited, WAIT_OBJECT_0) << "the child did not end";
+  EXPECT_EQ(code, kEndedInFlight);
+}
+
+}  // namespace
