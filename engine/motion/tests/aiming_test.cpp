@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "scene_faces.h"
+#include "hiding_walls.h"
 #include "shot_fixture.h"
 
 namespace vk::motion {
@@ -13,20 +13,9 @@ namespace {
 
 using namespace vk::engine;
 using namespace vk::engine::testing;
+using namespace vk::motion::testing;
 
-constexpr double kCos15 = 0.96592582628906831;
 constexpr float kLanding = 1.2221f;  // the crossing clay lands after 1.22 s (z = 1 + 5.18 t - 4.905 t^2)
-
-// The crossing clay's x at t: 20 m/s at 15 degrees from x = -15.
-double CrossingX(double t) { return -15 + 20 * kCos15 * t; }
-// Where the line from the eye (0, 0, 1.5) to the clay at t crosses the plane y = 20.
-double SightX(double t) { return CrossingX(t) * 20.0 / 30.0; }
-
-// A wall square to the view in the plane y = 20, from x0 to x1, 6 m high.
-void AddWall(FaceList& scene, double x0, double x1) {
-  const float a = static_cast<float>(x0), b = static_cast<float>(x1);
-  scene.AddObject(1, {{{a, 20, 0}, {b, 20, 0}, {b, 20, 6}, {a, 20, 6}}});
-}
 
 struct AimingTest : ShotFixture {
   void TearDown() override { state.faces = nullptr; }

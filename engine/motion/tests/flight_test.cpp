@@ -11,22 +11,7 @@ namespace {
 using namespace vk::engine;
 using namespace vk::engine::testing;
 
-// The imager's centre in spot units (the nominal set-up's 178, 146 doubled): the gun points
-// where the laser shows the clay.
-constexpr long kCentreX = 356, kCentreY = 292;
-
-struct FlightTest : MotionFixture {
-  SimShotRecord ShotRecordOf(const Recorded& r) {
-    SimShotRecord s{};
-    std::memcpy(&s, r.data.data(), std::min<size_t>(r.data.size(), sizeof s));
-    return s;
-  }
-  void Spot(int head, long x, long y, uint16_t tick) {
-    ASSERT_EQ(Do("spot " + std::to_string(head) + " xy " + std::to_string(x) + " " + std::to_string(y) + " at " +
-                 std::to_string(tick)),
-              "ok");
-  }
-};
+struct FlightTest : MotionFixture {};
 
 // The first full shot: a clay played and launched, its frames streamed on the unit's tick until
 // it ends (event 3), and a shot fired by placing the imager's spot at a tick of the flight: the
@@ -34,11 +19,11 @@ struct FlightTest : MotionFixture {
 TEST_F(FlightTest, AShotAtAStandingClayIsAHit) {
   ASSERT_EQ(Play(kStanding, 0), 0);
   const uint16_t tick = 40;
-  Spot(1, kCentreX, kCentreY, tick);
+  Spot(1, tick);
   ASSERT_EQ(motion.Launch(), 0);
   Recorded shot;
   ASSERT_TRUE(Await(6, 0, 3000, &shot));
-  SimShotRecord s = ShotRecordOf(shot);
+  SimShotRecord s = ShotOf(shot);
   EXPECT_EQ(s.decision, 1);
   const SimClayResult& r = s.results[0];
   EXPECT_EQ(r.trap, static_cast<int32_t>(kStanding));
@@ -108,11 +93,11 @@ TEST_F(FlightTest, ShotsBesideACrossingClayMissOnTheirSide) {
     // The right-to-left clay on the second head (play flag 0x02).
     const uint32_t play = c.trap == kRightToLeft ? uint32_t{kPlaySecondHeadFirst} : 0u;
     ASSERT_EQ(Play(static_cast<int32_t>(c.trap), 0, play, kArmDetection, 2), 0);
-    Spot(c.trap == kLeftToRight ? 1 : 2, kCentreX + c.dx, kCentreY, tick);
+    Spot(c.trap == kLeftToRight ? 1 : 2, tick, kCentreX + c.dx);
     ASSERT_EQ(motion.Launch(), 0);
     Recorded shot;
     ASSERT_TRUE(Await(6, 0, 3000, &shot));
-    const SimClayResult& r = ShotRecordOf(shot).results[0];
+    const SimClayResult& r = ShotOf(shot).results[0];
     ASSERT_EQ(r.error, 0);
     EXPECT_EQ(r.head, c.trap);
     EXPECT_NEAR(r.shot.shotTime, t, 1e-5);

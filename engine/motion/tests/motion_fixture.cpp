@@ -1,5 +1,6 @@
 #include "motion_fixture.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "environment.h"
@@ -35,45 +36,16 @@ void MotionFixture::SetUp() {
   ASSERT_EQ(SetShooter(engine, &shooter, barrels), 0);
   ASSERT_EQ(engine.env.word, kEnvComplete);
 
-  for (uint32_t trap : {kLeftToRight, kRightToLeft}) {
-    TrapDefinition d{};
-    d.size = 70;
-    d.trap = trap;
-    const float side = trap == kLeftToRight ? -15.0f : 15.0f;
-    d.position[0] = side;
-    d.position[1] = 30;
-    d.position[2] = 1;
-    d.target[0] = -side;
-    d.target[1] = 30;
-    d.target[2] = 1;
-    d.speedOrMeasuringDistance = 20;
-    d.elevationOrMeasuredHeight = 15;
-    d.flags = kTrapAngle;
-    ASSERT_EQ(DefineTrap(engine, &d), 0);
-    LaunchRecord l{};
-    l.size = kLaunchRecordLongSize;
-    l.clay = StandardClay();
-    l.head = static_cast<uint16_t>(trap);
-    l.shooter[2] = 1.5f;
-    l.shooterBack = 180;
-    ASSERT_EQ(LaunchTrap(engine, trap, &l), 0);
-    EXPECT_NEAR(l.duration, kLanding, 2e-3);
-  }
   engine.setup.MaxStationaryTime = 1;
-  TrapDefinition standing{};
-  standing.size = 70;
-  standing.trap = kStanding;
-  standing.position[1] = 30;
-  standing.position[2] = 1.5f;
-  standing.flags = kTrapPoint;
-  ASSERT_EQ(DefineTrap(engine, &standing), 0);
-  LaunchRecord l{};
-  l.size = kLaunchRecordLongSize;
-  l.clay = StandardClay();
-  l.head = 1;
-  l.shooter[2] = 1.5f;
-  l.shooterBack = 180;
-  ASSERT_EQ(LaunchTrap(engine, kStanding, &l), 0);
+  for (uint32_t trap : {kLeftToRight, kRightToLeft, kStanding}) {
+    const TrapDefinition d = trap == kStanding ? StandingTrap(trap) : CrossingTrap(trap, trap == kLeftToRight);
+    ASSERT_EQ(DefineTrap(engine, &d), 0);
+    LaunchRecord l = FromTheEye(trap == kRightToLeft ? 2 : 1);
+    ASSERT_EQ(LaunchTrap(engine, trap, &l), 0);
+    if (trap != kStanding) {
+      EXPECT_NEAR(l.duration, kLanding, 2e-3);
+    }
+  }
   Records(kShotRecordExtendedSize);
   link.Close();  // the log starts afresh with the open below
   Do("log clear");
@@ -153,6 +125,18 @@ uint16_t MotionFixture::Play(int32_t a, int32_t b, uint32_t play, uint32_t arm, 
   std::memcpy(packed, &records[0], size);
   std::memcpy(packed + size, &records[1], size);
   return motion.Play(a, b, play, arm, 0, speed, 0, reinterpret_cast<const ShotRecord*>(packed));
+}
+
+void MotionFixture::Spot(int head, uint16_t tick, long x, long y) {
+  ASSERT_EQ(Do("spot " + std::to_string(head) + " xy " + std::to_string(x) + " " + std::to_string(y) + " at " +
+               std::to_string(tick)),
+            "ok");
+}
+
+SimShotRecord MotionFixture::ShotOf(const Recorded& r) {
+  SimShotRecord s{};
+  std::memcpy(&s, r.data.data(), std::min<size_t>(r.data.size(), sizeof s));
+  return s;
 }
 
 std::vector<uint32_t> MotionFixture::FramesSent(int head) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "environment_fixture.h"
+#include "flight_scene.h"
 #include "launch.h"
 #include "model_link.h"
 #include "motion.h"
@@ -29,6 +30,9 @@ constexpr uint32_t kStanding = 3;  // a clay standing at (0, 30, 1.5) for 1 s
 constexpr double kCos15 = 0.96592582628906831, kSin15 = 0.25881904510252074;
 constexpr double kLanding = 1.22214;  // 1 + 20 sin 15 t - 9.81 t^2 / 2 = 0
 constexpr double kLatency = 0.040;    // ShotLatency
+// The imager's centre in spot units (the nominal set-up's 178, 146 doubled): a spot there is the
+// gun on the laser.
+constexpr long kCentreX = 356, kCentreY = 292;
 
 // A clay at t, in closed form.
 inline V3 ClayAt(uint32_t trap, double t) {
@@ -59,6 +63,9 @@ class MotionFixture : public link::testing::LinkFixture {
   // Two kept shot records of 208 or 248 bytes.
   void Records(uint32_t size);
   uint16_t Play(int32_t a, int32_t b, uint32_t play = 0, uint32_t arm = kArmDetection, float speed = 1);
+  // A spot of a head's imager at a tick of the flight clock.
+  void Spot(int head, uint16_t tick, long x = kCentreX, long y = kCentreY);
+  static SimShotRecord ShotOf(const Recorded& r);
   // The frames the unit was sent for a head, in order.
   std::vector<uint32_t> FramesSent(int head);
   // The unit's state line value after "name=".

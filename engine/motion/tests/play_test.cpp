@@ -13,19 +13,7 @@ namespace {
 using namespace vk::engine;
 using namespace vk::engine::testing;
 
-constexpr long kCentreX = 356, kCentreY = 292;
-
 struct PlayTest : MotionFixture {
-  void Spot(int head, uint16_t tick, long x = kCentreX, long y = kCentreY) {
-    ASSERT_EQ(Do("spot " + std::to_string(head) + " xy " + std::to_string(x) + " " + std::to_string(y) + " at " +
-                 std::to_string(tick)),
-              "ok");
-  }
-  SimShotRecord ShotOf(const Recorded& r) {
-    SimShotRecord s{};
-    std::memcpy(&s, r.data.data(), std::min<size_t>(r.data.size(), sizeof s));
-    return s;
-  }
   bool Sent(const std::string& line) {
     for (const std::string& l : Received())
       if (l == line) return true;

@@ -7,7 +7,7 @@
 
 #include "launch.h"
 #include "room.h"
-#include "scene_faces.h"
+#include "hiding_walls.h"
 #include "shot_fixture.h"
 
 namespace vk::motion {
@@ -15,15 +15,7 @@ namespace {
 
 using namespace vk::engine;
 using namespace vk::engine::testing;
-
-constexpr double kCos15 = 0.96592582628906831, kSin15 = 0.25881904510252074;
-
-double CrossingX(double t) { return -15 + 20 * kCos15 * t; }
-double SightX(double t) { return CrossingX(t) * 20.0 / 30.0; }
-void AddWall(FaceList& scene, double x0, double x1) {
-  const float a = static_cast<float>(x0), b = static_cast<float>(x1);
-  scene.AddObject(1, {{{a, 20, 0}, {b, 20, 0}, {b, 20, 6}, {a, 20, 6}}});
-}
+using namespace vk::motion::testing;
 
 struct QueriesTest : ShotFixture {
   void TearDown() override { state.faces = nullptr; }

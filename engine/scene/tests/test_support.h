@@ -34,6 +34,26 @@ inline ClayParameters StandardClay() {
   return c;
 }
 
+// A 28 g load of 300 pellets at 400 m/s, its pattern 0.75 m at 20 m and 1.05 m at 35 m, fired
+// from the first barrel; no spot, no options.
+inline ShotRecord StandardCartridge(uint32_t size = 208) {
+  ShotRecord r{};
+  r.size = size;
+  r.muzzleVelocity = 400;
+  r.patternDistance[0] = 20;
+  r.patternDistance[1] = 35;
+  r.patternDiameter[0] = 0.75f;
+  r.patternDiameter[1] = 1.05f;
+  r.coreFraction = 0.5f;
+  r.pelletCount = 300;
+  r.loadMass = 0.028f;
+  r.pelletRadius = 0.00125f;
+  r.strikeEnergyFactor = 1;
+  r.verticalAngleRange = 20;
+  r.barrel = 1;
+  return r;
+}
+
 struct V3 {
   double x = 0, y = 0, z = 0;
 };

@@ -64,23 +64,9 @@ void ShotFixture::SetUp() {
 }
 
 ShotRecord ShotFixture::Record(float time, uint16_t options, uint32_t size) {
-  ShotRecord r{};
-  r.size = size;
+  ShotRecord r = StandardCartridge(size);
   r.shotTime = time;
-  r.spotX = r.spotY = 0;
-  r.muzzleVelocity = kMuzzleVelocity;
-  r.patternDistance[0] = 20;
-  r.patternDistance[1] = 35;
-  r.patternDiameter[0] = 0.75f;
-  r.patternDiameter[1] = 1.05f;
-  r.coreFraction = 0.5f;
-  r.pelletCount = 300;
-  r.loadMass = 0.028f;
-  r.pelletRadius = 0.00125f;
-  r.strikeEnergyFactor = 1;
-  r.verticalAngleRange = 20;
   r.options = options;
-  r.barrel = 1;
   return r;
 }
 

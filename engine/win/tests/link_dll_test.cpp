@@ -16,22 +16,11 @@
 
 #include "serial_unit.h"
 #include "simunit_control.h"
+#include "test_paths.h"
 #include "platform/testing/ui_recorder.h"
 #include "vkgraph.h"
 
 namespace {
-
-std::string Folder() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string p = path;
-  return p.substr(0, p.find_last_of('\\') + 1);
-}
-
-std::string Parent(const std::string& folder) {
-  std::string f = folder.substr(0, folder.size() - 1);
-  return f.substr(0, f.find_last_of('\\') + 1);
-}
 
 HMODULE g_graph = nullptr;
 HMODULE g_standIn = nullptr;

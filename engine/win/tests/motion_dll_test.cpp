@@ -14,24 +14,15 @@
 #include <vector>
 
 #include "environment_fixture.h"
+#include "flight_scene.h"
 #include "simunit_control.h"
+#include "test_paths.h"
 #include "vkgraph.h"
 
 namespace {
 
 using namespace vk::engine::testing;
-
-std::string Folder() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string p = path;
-  return p.substr(0, p.find_last_of('\\') + 1);
-}
-
-std::string Parent(const std::string& folder) {
-  std::string f = folder.substr(0, folder.size() - 1);
-  return f.substr(0, f.find_last_of('\\') + 1);
-}
+using namespace vk::motion::testing;
 
 HMODULE g_graph = nullptr;
 SimUnitControlFn g_control = nullptr;
@@ -90,23 +81,6 @@ void Forget() {
 
 constexpr uint32_t kLeftToRight = 1, kStanding = 3;
 
-ShotRecord Cartridge() {
-  ShotRecord r{};
-  r.size = kShotRecordExtendedSize;
-  r.muzzleVelocity = 400;
-  r.patternDistance[0] = 20;
-  r.patternDistance[1] = 35;
-  r.patternDiameter[0] = 0.75f;
-  r.patternDiameter[1] = 1.05f;
-  r.coreFraction = 0.5f;
-  r.pelletCount = 300;
-  r.loadMass = 0.028f;
-  r.pelletRadius = 0.00125f;
-  r.strikeEnergyFactor = 1;
-  r.verticalAngleRange = 20;
-  r.barrel = 1;
-  return r;
-}
 
 // The stand-in beside this program, VKGraph from the programs' folder, the unit's memories in a
 // file of the test's own.
@@ -169,32 +143,10 @@ class Flights : public ::testing::Test {
     setup.MaxStationaryTime = 1;
     ASSERT_EQ(Entry<uint16_t(WINAPI*)(GraphSetup*)>("VKWriteSetup")(&setup), 0);
 
-    TrapDefinition crossing{};
-    crossing.size = 70;
-    crossing.trap = kLeftToRight;
-    crossing.position[0] = -15;
-    crossing.position[1] = 30;
-    crossing.position[2] = 1;
-    crossing.target[0] = 15;
-    crossing.target[1] = 30;
-    crossing.target[2] = 1;
-    crossing.speedOrMeasuringDistance = 20;
-    crossing.elevationOrMeasuredHeight = 15;
-    crossing.flags = kTrapAngle;
-    TrapDefinition standing{};
-    standing.size = 70;
-    standing.trap = kStanding;
-    standing.position[1] = 30;
-    standing.position[2] = 1.5f;
-    standing.flags = kTrapPoint;
+    const TrapDefinition crossing = CrossingTrap(kLeftToRight, true), standing = StandingTrap(kStanding);
     for (const TrapDefinition* d : {&crossing, &standing}) {
       ASSERT_EQ(Entry<uint16_t(WINAPI*)(const TrapDefinition*)>("VKDefineTrap")(d), 0);
-      LaunchRecord l{};
-      l.size = kLaunchRecordLongSize;
-      l.clay = StandardClay();
-      l.head = 1;
-      l.shooter[2] = 1.5f;
-      l.shooterBack = 180;
+      LaunchRecord l = FromTheEye(1);
       ASSERT_EQ(Entry<uint16_t(WINAPI*)(uint32_t, LaunchRecord*)>("VKLaunchTrap")(d->trap, &l), 0);
     }
     // The child of AProcessEndingInMidFlight: a clay in flight, then the end of the process.
@@ -207,23 +159,8 @@ class Flights : public ::testing::Test {
   void TearDown() override {
     if (g_graph != nullptr) Entry<uint16_t(WINAPI*)()>("VKSimClose")();
   }
-  static ClayParameters StandardClay() {
-    ClayParameters c{};
-    c.mass = 0.105f;
-    c.faceArea = 0.0086f;
-    c.edgeArea = 0.0028f;
-    c.faceOnBreakEnergy = 1;
-    c.edgeOnBreakEnergy = 2;
-    c.dragTop = 1.2f;
-    c.dragBottom = 1;
-    c.dragMinimum = 0.1f;
-    c.minimumDragAngle = 10;
-    c.topCurveShape = 3;
-    c.bottomCurveShape = 4;
-    return c;
-  }
   uint16_t Play(uint32_t trap, uint32_t armFlags, float speed = 1) {
-    ShotRecord pair[2] = {Cartridge(), Cartridge()};
+    ShotRecord pair[2] = {StandardCartridge(kShotRecordExtendedSize), StandardCartridge(kShotRecordExtendedSize)};
     pair[1].barrel = 2;
     return Entry<uint16_t(WINAPI*)(int32_t, int32_t, uint32_t, uint32_t, uint16_t, float, float, ShotRecord*)>(
         "VKSimPlay")(static_cast<int32_t>(trap), 0, 0, armFlags, 0, speed, 0, pair);
