@@ -1,5 +1,6 @@
 // Clay play and launch against the emulated unit: refusals, pairs, hits, stops, the shooter's
 // call, a silent unit, and what may happen beside a flight.
+#include <algorithm>
 #include <cmath>
 
 #include "environment.h"
@@ -259,6 +260,21 @@ TEST_F(PlayTest, ASilentUnitMidFlight) {
   EXPECT_LT(lostAt, endAt);
   EXPECT_EQ(link.heads[0].state, 0u);
   Do("fault silent 0");
+}
+
+// The unit refuses the first frames command (an error reply): the batch is kept and sent again at
+// the unit's request, so the unit still plays every frame of the flight from its start. (Taken as
+// sent, the batch was lost and the flight began 31 frames late.)
+TEST_F(PlayTest, AFramesCommandTheUnitRefusedIsSentAgain) {
+  ASSERT_EQ(Play(kLeftToRight, 0), 0);
+  ASSERT_EQ(Do("fault error 2 1"), "ok");
+  ASSERT_EQ(motion.Launch(), 0);
+  ASSERT_TRUE(Await(3, kLeftToRight));
+  const size_t expected = static_cast<size_t>(std::ceil(kLanding / 0.018)) + 1;
+  EXPECT_EQ(UnitState("played"), std::to_string(expected) + ",0");
+  const std::vector<uint32_t> sent = FramesSent(0);
+  ASSERT_EQ(sent.size(), expected + 31) << "the refused batch and the whole flight";
+  EXPECT_TRUE(std::equal(sent.begin(), sent.begin() + 31, sent.begin() + 31)) << "the same batch again";
 }
 
 // Closing the link in mid-flight stops its threads at once and leaves nothing busy.
