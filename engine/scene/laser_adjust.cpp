@@ -77,14 +77,20 @@ void InterpolateLaserAdjust(const LaserAdjustTable& table, const RoomGeometry& g
                             float correction[2]) {
   correction[0] = correction[1] = 0;
   if (table.empty()) return;
-  // Each thread weighs in its own scratch: lookups run on the motion thread and the caller's.
-  thread_local std::vector<Weighing> scratch;
-  if (scratch.size() < table.size()) {
+  // The weighing is the call's own (lookups run on the motion thread and the caller's): on the
+  // stack for tables of a usual size, on the heap beyond. (Not a thread_local: in the Windows
+  // build one with a destructor is destroyed after its storage is freed.)
+  constexpr size_t kOnStack = 64;
+  Weighing onStack[kOnStack];
+  std::vector<Weighing> onHeap;
+  Weighing* scratch = onStack;
+  if (table.size() > kOnStack) {
     try {
-      scratch.resize(table.size());
+      onHeap.resize(table.size());
     } catch (const std::bad_alloc&) {
       return;
     }
+    scratch = onHeap.data();
   }
   const float W = g.overlapAngle, W2 = g.overlapAngleSquared;
   float sum = 0, largest = -1;

@@ -76,19 +76,19 @@ SightBasis SightBasisTowards(Vec3 S, Vec3 P) {
 bool TestLineOfSight(const SceneFaces& scene, const SightObject& o, const SightBasis& b, float far,
                      std::vector<Vec3>& buffer, uint16_t* error) {
   if (!BoxStraddles(o, b, far)) return false;
+  // Vertices outside the scene, and indices outside the object's own vertices, are never used.
   uint32_t total = scene.VertexCount();
-  if (buffer.size() < total) {
+  uint32_t first = std::min(o.firstVertex, total);
+  uint32_t end = first + std::min(o.vertexCount, total - first);
+  if (buffer.size() < end - first) {
     try {
-      buffer.resize(total);
+      buffer.resize(end - first);
     } catch (const std::bad_alloc&) {
       *error = vk::kInsufficientMemory;
       return false;
     }
   }
-  // Vertices outside the scene, and indices outside the object's own vertices, are never used.
-  uint32_t first = std::min(o.firstVertex, total);
-  uint32_t end = first + std::min(o.vertexCount, total - first);
-  for (uint32_t i = first; i < end; ++i) buffer[i] = ViewOf(b, scene.Vertex(i));
+  for (uint32_t i = first; i < end; ++i) buffer[i - first] = ViewOf(b, scene.Vertex(i));
 
   const bool twoSided = (o.flags & kObjectFilled) == kObjectTwoSided;
   const uint32_t faceCount = scene.FaceCount(), indexCount = scene.IndexCount();
@@ -102,7 +102,7 @@ bool TestLineOfSight(const SceneFaces& scene, const SightObject& o, const SightB
     if (f.indexCount < 3 || f.firstIndex >= indexCount || indexCount - f.firstIndex < f.indexCount) continue;
     uint32_t v0 = scene.Index(f.firstIndex);
     if (v0 < first || v0 >= end) continue;
-    Vec3 p = buffer[v0];
+    Vec3 p = buffer[v0 - first];
     float z = (Dot(f.normal, b.up) * p.y + Dot(f.normal, b.right) * p.x) / den + p.z;
     if (!(z >= -far && z < 0)) continue;
     float sign = den < 0 ? -1.0f : 1.0f;
@@ -110,7 +110,7 @@ bool TestLineOfSight(const SceneFaces& scene, const SightObject& o, const SightB
       uint32_t ia = scene.Index(f.firstIndex + t), ib = scene.Index(f.firstIndex + t + 1),
                ic = scene.Index(f.firstIndex + t + 2);
       if (ia < first || ia >= end || ib < first || ib >= end || ic < first || ic >= end) continue;
-      Vec3 a = buffer[ia], bb = buffer[ib], c = buffer[ic];
+      Vec3 a = buffer[ia - first], bb = buffer[ib - first], c = buffer[ic - first];
       float c1 = sign * (a.x * bb.y - a.y * bb.x);
       float c2 = sign * (bb.x * c.y - bb.y * c.x);
       float c3 = sign * (c.x * a.y - c.y * a.x);
@@ -124,15 +124,16 @@ uint16_t IsClayObscured(EngineState& state, const TrapState& row, Vec3 point) {
   if (row.flags & kRowPoint) return 0;
   // The scene may change on the caller's thread (a run, an animation) while the motion thread
   // looks along a line of sight: readers hold the world's lock shared.
-  std::shared_lock<std::shared_mutex> reading(state.world.lock);
+  std::shared_lock<vk::SharedMutex> reading(state.world.lock);
   const SceneFaces* scene = state.faces;
   if (scene == nullptr) return 0;
   Vec3 S = row.view.position;
   SightBasis b = SightBasisTowards(S, point);
   float far = Length(S - point);
-  // Each thread keeps its own view-coordinate buffer: the motion thread and the caller's thread
-  // may test lines of sight at the same time.
-  thread_local std::vector<Vec3> buffer;
+  // The view coordinates of one object at a time, local to the call: the motion thread and the
+  // caller's thread may test lines of sight at the same time. (Not a thread_local: in the
+  // Windows build one with a destructor is destroyed after its storage is freed.)
+  std::vector<Vec3> buffer;
   uint32_t n = scene->ObjectCount();
   for (uint32_t i = 0; i < n; ++i) {
     SightObject o = scene->Object(i);

@@ -17,8 +17,9 @@ SightBasis SightBasisTowards(Vec3 S, Vec3 P);
 uint16_t IsClayObscured(EngineState& state, const TrapState& row, Vec3 point);
 
 // Whether a face of one object blocks the sight line from the basis's eye (plane terms) to the
-// depth -far. buffer holds view coordinates by global vertex index; it grows to the scene's
-// vertex count (false with kInsufficientMemory in *error when it cannot).
+// depth -far. buffer receives the object's own vertices in view coordinates (the object's first
+// vertex at 0); it grows to the object's vertex count (false with kInsufficientMemory in *error
+// when it cannot).
 bool TestLineOfSight(const SceneFaces& scene, const SightObject& object, const SightBasis& basis, float far,
                      std::vector<Vec3>& buffer, uint16_t* error);
 

@@ -22,7 +22,7 @@ uint32_t LoadWorldFunc(EngineState& engine, WorldPlatform& platform, void* owner
   uint16_t error, line;
   std::string errorSource;
   {
-    std::unique_lock<std::shared_mutex> lock(engine.world.lock);
+    std::unique_lock<vk::SharedMutex> lock(engine.world.lock);
     WorldRun run(engine, platform, flags);
     error = run.Execute(source, function, count, values, stringPosition, stringParameter);
     line = error != 0 ? run.ErrorLine() : 0;
@@ -34,7 +34,7 @@ uint32_t LoadWorldFunc(EngineState& engine, WorldPlatform& platform, void* owner
 }
 
 uint16_t Animate(EngineState& engine, WorldPlatform& platform, uint16_t* changed) {
-  std::unique_lock<std::shared_mutex> lock(engine.world.lock);
+  std::unique_lock<vk::SharedMutex> lock(engine.world.lock);
   bool any = AnimateModels(engine.world, platform.Milliseconds());
   if (changed != nullptr) *changed = any ? 1 : 0;
   return 0;
@@ -42,12 +42,12 @@ uint16_t Animate(EngineState& engine, WorldPlatform& platform, uint16_t* changed
 
 uint16_t MoveModelJoints(EngineState& engine, uint32_t instance, uint16_t count, const uint16_t* joints,
                          const float* angles) {
-  std::unique_lock<std::shared_mutex> lock(engine.world.lock);
+  std::unique_lock<vk::SharedMutex> lock(engine.world.lock);
   return MoveJoints(engine.world, instance, count, joints, angles);
 }
 
 uint16_t MoveModelJoint(EngineState& engine, uint32_t instance, uint16_t joint, float degrees) {
-  std::unique_lock<std::shared_mutex> lock(engine.world.lock);
+  std::unique_lock<vk::SharedMutex> lock(engine.world.lock);
   return MoveJoint(engine.world, instance, joint, degrees);
 }
 

@@ -17,11 +17,11 @@
 #pragma once
 
 #include <cstdint>
-#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/shared_mutex.h"
 #include "scene_faces.h"
 #include "transform.h"
 #include "vec3.h"
@@ -379,7 +379,7 @@ struct WorldState : WorldData {
   WorldLimits limits;
   // Held exclusively while the scene changes (a run, animation, joints, deletion); a reader on
   // another thread (the line of sight during play) holds it shared.
-  mutable std::shared_mutex lock;
+  mutable vk::SharedMutex lock;
   StoreFaces sightFaces{&store};
 };
 

@@ -1,33 +1,36 @@
 #include "platform/win/control_impl.h"
 
-#include <algorithm>
-
 namespace {
 
-thread_local std::vector<void*> t_running;  // one entry per handler in progress
-thread_local std::vector<void*> t_deleted;  // destroyed while a handler ran
+// The innermost handler running on this thread. (A plain pointer into the handlers' own frames:
+// in the Windows build a thread_local with a destructor is destroyed after its storage is freed.)
+thread_local vk::win::ControlFrame* t_innermost = nullptr;
 
 }  // namespace
 
 namespace vk::win {
 
-void EnterControl(void* object) { t_running.push_back(object); }
-
-bool LeaveControl(void* object) {
-    auto it = std::find(t_running.rbegin(), t_running.rend(), object);
-    if (it != t_running.rend()) t_running.erase(std::next(it).base());
-    return IsInControl(object);
+void EnterControl(ControlFrame& frame, void* object) {
+    frame.object = object;
+    frame.windowGone = false;
+    frame.outer = t_innermost;
+    t_innermost = &frame;
 }
 
-bool IsInControl(void* object) { return std::find(t_running.begin(), t_running.end(), object) != t_running.end(); }
+bool LeaveControl(ControlFrame& frame) {
+    t_innermost = frame.outer;
+    return frame.windowGone && !IsInControl(frame.object);
+}
 
-void MarkControlDeleted(void* object) { t_deleted.push_back(object); }
+bool IsInControl(void* object) {
+    for (ControlFrame* f = t_innermost; f != nullptr; f = f->outer)
+        if (f->object == object) return true;
+    return false;
+}
 
-bool TakeControlDeleted(void* object) {
-    auto it = std::find(t_deleted.begin(), t_deleted.end(), object);
-    if (it == t_deleted.end()) return false;
-    t_deleted.erase(it);
-    return true;
+void MarkControlDeleted(void* object) {
+    for (ControlFrame* f = t_innermost; f != nullptr; f = f->outer)
+        if (f->object == object) f->windowGone = true;
 }
 
 }  // namespace vk::win

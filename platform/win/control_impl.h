@@ -31,13 +31,20 @@
 using CControlClassRecord = CWndClassInfo;
 
 namespace vk::win {
-// Control objects whose handlers are running on this thread (control_impl.cpp).
-void EnterControl(void* object);
-// True when the object is still inside a handler after leaving this one.
-bool LeaveControl(void* object);
+// A handler of a control object running on this thread; the frames of one thread chain from
+// the innermost outwards (control_impl.cpp).
+struct ControlFrame {
+    void* object = nullptr;
+    bool windowGone = false;  // the object's window was destroyed while this handler ran
+    ControlFrame* outer = nullptr;
+};
+void EnterControl(ControlFrame& frame, void* object);
+// Leaves the innermost frame; true when the object must be deleted now: its window went while
+// one of its handlers ran, and none of them is still running.
+bool LeaveControl(ControlFrame& frame);
 bool IsInControl(void* object);
+// The object's window is gone while a handler of it runs: the last one to leave deletes it.
 void MarkControlDeleted(void* object);
-bool TakeControlDeleted(void* object);
 }  // namespace vk::win
 
 // Base of the control object classes: the window and the map.
@@ -64,9 +71,10 @@ LRESULT CALLBACK CWindowsControlImpl(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM
         return ::CallWindowProcW(unhandled, hWnd, uMsg, wParam, lParam);
     }
     LRESULT result = 0;
-    vk::win::EnterControl(object);
+    vk::win::ControlFrame frame;
+    vk::win::EnterControl(frame, object);
     BOOL handled = object->ProcessWindowMessage(hWnd, uMsg, wParam, lParam, result, 0);
-    if (!vk::win::LeaveControl(object) && vk::win::TakeControlDeleted(object)) {
+    if (vk::win::LeaveControl(frame)) {
         delete object;  // its window went while its handler ran
         return handled ? result : 0;
     }

@@ -32,16 +32,19 @@ std::wstring TextOf(HWND h) {
     return s;
 }
 
-// Dialogs that the seam runs on this thread (nested runs stack up).
+// Dialogs that the seam runs on this thread: nested runs chain from the innermost outwards,
+// each in its own caller's frame. (A plain pointer: in the Windows build a thread_local with a
+// destructor is destroyed after its storage is freed.)
 struct ModalRun {
     HWND window;
     bool ended;
     INT_PTR result;
+    ModalRun* outer;
 };
-thread_local std::vector<ModalRun*> t_runs;
+thread_local ModalRun* t_innermost = nullptr;
 
 ModalRun* FindRun(HWND h) {
-    for (ModalRun* r : t_runs)
+    for (ModalRun* r = t_innermost; r != nullptr; r = r->outer)
         if (r->window == h) return r;
     return nullptr;
 }
@@ -86,9 +89,9 @@ INT_PTR RunModalDialog(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLG
     if (!hook) return DialogBoxParamW(instance, templateName, owner, proc, param);
 
     OwnerDisabled disabled(owner);
-    ModalRun run{nullptr, false, 0};
+    ModalRun run{nullptr, false, 0, t_innermost};
     // The run is known before WM_INITDIALOG, so a dialog may end itself while it starts.
-    t_runs.push_back(&run);
+    t_innermost = &run;
     HWND h = CreateDialogParamW(instance, templateName, owner, proc, param);
     run.window = h;
     if (h && !run.ended) {
@@ -102,7 +105,7 @@ INT_PTR RunModalDialog(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLG
             run.result = answer;
         }
     }
-    t_runs.pop_back();
+    t_innermost = run.outer;
     if (!h) return -1;
     if (IsWindow(h)) DestroyWindow(h);
     return run.result;
@@ -110,7 +113,7 @@ INT_PTR RunModalDialog(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLG
 
 bool EndModal(HWND dialog, INT_PTR result) {
     ModalRun* run = FindRun(dialog);
-    if (!run && !t_runs.empty() && !t_runs.back()->window) run = t_runs.back();  // still in CreateDialog
+    if (!run && t_innermost != nullptr && !t_innermost->window) run = t_innermost;  // still in CreateDialog
     if (!run) return false;
     if (!run->ended) {
         run->ended = true;

@@ -156,7 +156,7 @@ TEST_F(ShotFixture, ConcurrentLinesOfSightWhileTheSceneChanges) {
     }
   });
   for (int i = 0; i < 300; ++i) {
-    std::unique_lock<std::shared_mutex> changing(state.world.lock);
+    std::unique_lock<vk::SharedMutex> changing(state.world.lock);
     float x = 10.0f + static_cast<float>(i);
     scene.AddObject(1, {{{x, 40, 0}, {x + 0.5f, 40, 0}, {x + 0.5f, 40, 2}}});
   }

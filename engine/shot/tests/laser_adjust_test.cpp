@@ -71,6 +71,32 @@ TEST(LaserAdjustLookup, InverseSquareWeightsWithHalfEffectAndShading) {
                                                    static_cast<float>(std::round(50 * fs))));
 }
 
+// A table of 120 points: four 20 steps from the query along the axes, and behind each of them,
+// in exactly the same direction, 29 more out to 600 steps with huge corrections. The near four
+// shade the rest to nothing (bearings equal: factor 0), whichever comes first in the table, so
+// the lookup is the near four's average scaled by their influence.
+TEST(LaserAdjustLookup, ManyPointsShadedBehindNearOnes) {
+  const int16_t x0 = 9200, y0 = 7000;
+  const int16_t dx[4] = {1, 0, -1, 0}, dy[4] = {0, 1, 0, -1};
+  const int16_t near[4][2] = {{100, 0}, {0, 60}, {-20, 0}, {0, -20}};
+  LaserAdjustTable table;
+  for (int16_t ring = 30; ring >= 2; --ring)
+    for (int a = 0; a < 4; ++a)
+      table.push_back(Point(static_cast<int16_t>(x0 + dx[a] * 20 * ring), static_cast<int16_t>(y0 + dy[a] * 20 * ring),
+                            1000, -1000, 1));
+  for (int a = 0; a < 4; ++a)
+    table.push_back(Point(static_cast<int16_t>(x0 + dx[a] * 20), static_cast<int16_t>(y0 + dy[a] * 20), near[a][0],
+                          near[a][1], 1));
+  ASSERT_EQ(table.size(), 120u);
+  // Average (20, 10); distance 20.5 against the half-effect distance 30.5.
+  double f = 30.5 / ((20.5 / 30.5 + 1) * 20.5 / 2 + 30.5);
+  std::pair<float, float> expected{static_cast<float>(std::round(20 * f)), static_cast<float>(std::round(10 * f))};
+  ASSERT_EQ(expected, std::make_pair(13.0f, 6.0f));
+  EXPECT_EQ(At(table, x0, y0), expected);
+  LaserAdjustTable nearFirst(table.rbegin(), table.rend());
+  EXPECT_EQ(At(nearFirst, x0, y0), expected);
+}
+
 struct LaserAdjustFixture : EnvironmentFixture {
   void SetUp() override {
     EnvironmentFixture::SetUp();
