@@ -64,7 +64,7 @@ uint16_t LaunchTrap(EngineState& state, uint32_t trap, LaunchRecord* L) {
   row->laserHead = row->motionHead = static_cast<uint16_t>(head);
 
   if (row->flags & engine::kRowLaunched) {
-    std::unique_lock<std::shared_mutex> world(state.world.lock);
+    std::unique_lock<vk::SharedMutex> world(state.world.lock);
     for (engine::FlightSegment& s : row->segments) {
       if (s.sceneObject != 0) engine::DeleteSceneObject(state.world, static_cast<uint32_t>(s.sceneObject), 0);
       s.sceneObject = 0;
@@ -124,7 +124,7 @@ uint16_t Star(EngineState& state, uint32_t trap, uint32_t star, StarResult* resu
   if ((state.env.word & engine::kEnvComplete) != engine::kEnvComplete) return vk::kEnvironmentNotDefined;
   TrapState* row = engine::FindDefinedTrap(state, trap);
   if (row == nullptr) return vk::kUndefinedTrap;
-  std::shared_lock<std::shared_mutex> world(state.world.lock);
+  std::shared_lock<vk::SharedMutex> world(state.world.lock);
   const auto& stars = state.world.stars;
   if (star >= stars.size() || !stars[star].defined) return vk::kUndefinedStarShootTarget;
   if (!(row->flags & engine::kRowShotHeld)) return vk::kUndefinedShot;
