@@ -520,6 +520,9 @@ class SerialPath : public Link {
               ERROR_SUCCESS);
     const char hardware[] = "USB\\VID_10C4&PID_EA60&REV_0100\0";
     RegSetValueExA(key, "HardwareID", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(hardware), sizeof hardware);
+    // A device without a class is not listed by SetupAPI: the bridge belongs to the Ports class.
+    const char portsClass[] = "{4d36e978-e325-11ce-bfc1-08002be10318}";
+    RegSetValueExA(key, "ClassGUID", 0, REG_SZ, reinterpret_cast<const BYTE*>(portsClass), sizeof portsClass);
     HKEY parameters = nullptr;
     ASSERT_EQ(RegCreateKeyExA(key, "Device Parameters", 0, nullptr, 0, KEY_WRITE, nullptr, &parameters, nullptr),
               ERROR_SUCCESS);
