@@ -1,4 +1,21 @@
 #!/usr/bin/env bash
 # Runs a Windows program under the project's Wine prefix (used by ctest as the emulator).
+#
+# The program writes into a file that is passed on as it grows, never into the caller's own
+# output: a Wine process it happens to start (the desktop's explorer.exe, when it opens the first
+# window) inherits that output and keeps it open for as long as anything uses the desktop, and
+# ctest waits for its pipe to close, so a passed test would hang until its time-out.
 . "$(dirname "${BASH_SOURCE[0]}")/wineenv.sh"
-exec wine "$@"
+out=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+wine "$@" >"$out" 2>&1 &
+program=$!
+trap 'kill "$program" 2>/dev/null' TERM INT HUP
+tail -s 0.05 -n +1 --pid="$program" -f "$out" &
+relay=$!
+status=0
+wait "$program" || status=$?
+# A signal ends the first wait early: wait for the program itself.
+while kill -0 "$program" 2>/dev/null; do wait "$program" || status=$?; done
+wait "$relay" 2>/dev/null || true
+rm -f "$out"
+exit "$status"
