@@ -1,35 +1,107 @@
-// SimDemo.exe: VKGraph.dll opening the emulated simulator unit, as the front-end will. It runs
-// from bin/simunit, beside the stand-in FTD2xx.DLL, and loads the real ../VKGraph.dll; the unit
-// keeps its memories in simunit.dat there, so each run finds what the last one wrote.
+// SimDemo.exe: VKGraph.dll opening the emulated simulator unit, as the front-end will, then two
+// clays flown across the room and shot at, one hit and one miss. It runs from bin/simunit,
+// beside the stand-in FTD2xx.DLL, and loads the real ../VKGraph.dll; the unit keeps its memories
+// in simunit.dat there, so each run finds what the last one wrote.
 #include <windows.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
 
+#include "graph_flights.h"
 #include "simunit_control.h"
 #include "vkgraph.h"
 
 namespace {
 
+using namespace vk::motion::testing;
+
 HMODULE g_graph = nullptr;
 
 template <typename F>
 F Entry(const char* name) {
-  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(g_graph, name)));
-}
-
-uint16_t WINAPI OnEvent(int32_t event, int32_t value, void*, int32_t user) {
-  std::printf("  event %d, value %d (user value %d)\n", event, value, user);
-  return 0;
+  return GraphEntry<F>(g_graph, name);
 }
 
 int Fail(const char* what, uint16_t error) {
   std::printf("%s failed: error %u\n", what, error);
   Entry<uint16_t(WINAPI*)()>("VKSimClose")();
   return 1;
+}
+
+// Where a shot lands, as the shooter reads it: a break, or how far and which way it missed.
+void Report(const SimClayResult& result) {
+  const ShotRecord& s = result.shot;
+  if (result.error != 0) {
+    std::printf("  the shot could not be judged: error %u\n", result.error);
+    return;
+  }
+  if (s.broken) {
+    std::printf("  HIT: the clay breaks (the pattern's centre %.2f m from it)\n", s.missDistance);
+    return;
+  }
+  std::printf("  MISS by %.2f m: %.2f m %s the clay", s.missDistance, std::fabs(s.leadDistance),
+              s.leadDistance > 0 ? "ahead of" : "behind");
+  if (std::fabs(s.lineDistance) >= 0.05f)
+    std::printf(", %.2f m %s it", std::fabs(s.lineDistance), s.lineDistance > 0 ? "above" : "below");
+  std::printf("%s\n", s.inPattern ? " (the pattern's edge caught it, too thin to break it)" : "");
+}
+
+// Two clays crossing left to right 30 m ahead (20 m/s at 15 degrees from 15 m to the left), each
+// shot at 0.5 s into its flight by placing the laser's spot on head 1's imager. The imager's
+// centre is the gun on the clay's image; the charge takes 0.08 s to get there, by when the clay
+// has moved on 1.5 m, so the hit needs the gun that far ahead (about 0.02 m a spot unit at 30 m;
+// smaller y is higher). Answers 1 when something failed or an event did not come; the caller
+// closes the link either way.
+int FlyAndShoot(SimUnitControlFn control) {
+  const uint32_t kCrossing = 1;
+  const long kCentreX = 356, kCentreY = 292, kTick = 30;
+  const struct {
+    const char* aim;
+    long dx, dy;
+  } shots[] = {{"1.5 m ahead of it", 70, -15}, {"well behind and below it", -80, 30}};
+
+  auto failed = [](const char* what, uint16_t error) {
+    std::printf("%s failed: error %u\n", what, error);
+    return 1;
+  };
+  std::printf("Setting up the room, the unit and the shooter...\n");
+  const char* call = "";
+  uint16_t error = SetUpScene(g_graph, vk::engine::testing::StillAir(), &call);
+  if (error == 0) error = DefineAndLaunch(g_graph, CrossingTrap(kCrossing, true), &call);
+  if (error != 0) return failed(call, error);
+  std::printf("  a room 4 m wide, the unit 3 m from the front wall; the shooter's eye 1.6 m high, 4 m from it\n");
+
+  bool complete = true;
+  for (const auto& shot : shots) {
+    std::printf("A clay crosses 30 m ahead, left to right; the shooter fires %s.\n", shot.aim);
+    Forget();
+    if ((error = PlayTrap(g_graph, kCrossing, 0x01)) != 0) return failed("VKSimPlay", error);
+    char answer[200] = {};
+    const std::string spot = "spot 1 xy " + std::to_string(kCentreX + shot.dx) + " " +
+                             std::to_string(kCentreY + shot.dy) + " at " + std::to_string(kTick);
+    if (control(spot.c_str(), answer, sizeof answer) != 0) {
+      std::printf("the unit refused the spot: %s\n", answer);
+      return 1;
+    }
+    if ((error = Launch(g_graph)) != 0) return failed("VKSimLaunch", error);
+    Event event;
+    if (Await(6, -1, 5000, &event)) {
+      Report(ShotOf(event).results[0]);
+    } else {
+      std::printf("  no shot came back within 5 s (event 6)\n");
+      complete = false;
+    }
+    if (!Await(3, static_cast<int32_t>(kCrossing), 5000)) {
+      std::printf("  the clay's flight did not end within 5 s (event 3); stopping it\n");
+      Entry<uint16_t(WINAPI*)()>("VKSimStop")();
+      complete = false;
+    }
+  }
+  return complete ? 0 : 1;
 }
 
 }  // namespace
@@ -48,10 +120,8 @@ int main() {
 
   std::printf("Opening the emulated simulator unit through VKGraph and the stand-in FTD2xx.DLL...\n");
   SimOpenRecord record{};
-  record.userValue = 7;
-  auto callback = reinterpret_cast<SimEventCallback>(reinterpret_cast<void*>(&OnEvent));
   uint16_t error = Entry<uint16_t(WINAPI*)(uint16_t, SimOpenRecord*, SimEventCallback)>("VKSimOpen")(
-      0x081, &record, callback);
+      0x001, &record, &OnEvent);
   if (error != 0) return Fail("VKSimOpen", error);
   std::printf("  %s, serial %s, USB %04x:%04x\n", record.description, record.serialNumber, record.vendorId,
               record.productId);
@@ -91,10 +161,15 @@ int main() {
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("FTD2xx.DLL"), kSimUnitControlName)));
   char state[200] = {};
   if (control != nullptr && control("state", state, sizeof state) == 0) std::printf("  the unit now: %s\n", state + 3);
+  int flown = 1;
+  if (control == nullptr)
+    std::printf("the stand-in FTD2xx.DLL has no %s: no clays to fly\n", kSimUnitControlName);
+  else
+    flown = FlyAndShoot(control);
 
   std::printf("Closing the link.\n");
   error = Entry<uint16_t(WINAPI*)()>("VKSimClose")();
   if (error != 0) return Fail("VKSimClose", error);
   if (control != nullptr && control("state", state, sizeof state) == 0) std::printf("  the unit now: %s\n", state + 3);
-  return 0;
+  return flown;
 }

@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "environment_fixture.h"
-#include "flight_scene.h"
+#include "graph_flights.h"
 #include "simunit_control.h"
 #include "test_paths.h"
 #include "vkgraph.h"
@@ -29,54 +28,13 @@ SimUnitControlFn g_control = nullptr;
 
 template <typename F>
 F Entry(const char* name) {
-  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(g_graph, name)));
+  return GraphEntry<F>(g_graph, name);
 }
 
 std::string Control(const std::string& command) {
   char answer[512] = {};
   g_control(command.c_str(), answer, sizeof answer);
   return answer;
-}
-
-struct Event {
-  int32_t event, value;
-  std::vector<uint8_t> data;
-};
-std::mutex g_mutex;
-std::vector<Event> g_events;
-
-uint16_t WINAPI OnEvent(int32_t event, int32_t value, void* data) {
-  Event e{event, value, {}};
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  if (bytes != nullptr) e.data.assign(bytes, bytes + 540);
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_events.push_back(std::move(e));
-  return 0;
-}
-
-bool Await(int32_t event, int32_t value, int ms, Event* out = nullptr) {
-  for (int waited = 0; waited <= ms; waited += 5) {
-    {
-      std::lock_guard<std::mutex> lock(g_mutex);
-      for (const Event& e : g_events) {
-        if (e.event != event || (value != -1 && e.value != value)) continue;
-        if (out != nullptr) *out = e;
-        return true;
-      }
-    }
-    Sleep(5);
-  }
-  return false;
-}
-
-int Count(int32_t event) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  return static_cast<int>(std::count_if(g_events.begin(), g_events.end(), [&](const Event& e) { return e.event == event; }));
-}
-
-void Forget() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_events.clear();
 }
 
 constexpr uint32_t kLeftToRight = 1, kStanding = 3;
@@ -129,26 +87,15 @@ class Flights : public ::testing::Test {
     PhysicalRecord air = StillAir();
     air.gravity = 9.81f;
     air.airDensity = 1e-9f;
-    ASSERT_EQ(Entry<uint16_t(WINAPI*)(const PhysicalRecord*)>("VKSetPhysical")(&air), 0);
-    SimulatorRecord sim = NominalSimulator();
-    ASSERT_EQ(Entry<uint16_t(WINAPI*)(SimulatorRecord*, const ServoCalibrationPoint*)>("VKSetSimulator")(&sim, nullptr), 0);
-    RoomRecord room = PlainRoom();
-    ASSERT_EQ(Entry<uint16_t(WINAPI*)(const RoomRecord*)>("VKSetRoom")(&room), 0);
-    ShooterRecord shooter = Shooter();
-    BarrelEntry barrel = Barrel();
-    ASSERT_EQ(Entry<uint16_t(WINAPI*)(const ShooterRecord*, const BarrelEntry*)>("VKSetShooter")(&shooter, &barrel), 0);
+    const char* failed = "";
+    ASSERT_EQ(SetUpScene(g_graph, air, &failed), 0) << failed;
     GraphSetup setup{};
     setup.size = sizeof setup;
     ASSERT_EQ(Entry<uint16_t(WINAPI*)(GraphSetup*)>("VKGetSetup")(&setup), 0);
     setup.MaxStationaryTime = 1;
     ASSERT_EQ(Entry<uint16_t(WINAPI*)(GraphSetup*)>("VKWriteSetup")(&setup), 0);
-
-    const TrapDefinition crossing = CrossingTrap(kLeftToRight, true), standing = StandingTrap(kStanding);
-    for (const TrapDefinition* d : {&crossing, &standing}) {
-      ASSERT_EQ(Entry<uint16_t(WINAPI*)(const TrapDefinition*)>("VKDefineTrap")(d), 0);
-      LaunchRecord l = FromTheEye(1);
-      ASSERT_EQ(Entry<uint16_t(WINAPI*)(uint32_t, LaunchRecord*)>("VKLaunchTrap")(d->trap, &l), 0);
-    }
+    for (const TrapDefinition& d : {CrossingTrap(kLeftToRight, true), StandingTrap(kStanding)})
+      ASSERT_EQ(DefineAndLaunch(g_graph, d, &failed), 0) << failed;
     // The child of AProcessEndingInMidFlight: a clay in flight, then the end of the process.
     if (GetEnvironmentVariableA(kEndInFlight, nullptr, 0) > 0) {
       if (Play(kLeftToRight, 0) != 0 || Launch() != 0) ExitProcess(100);
@@ -159,18 +106,8 @@ class Flights : public ::testing::Test {
   void TearDown() override {
     if (g_graph != nullptr) Entry<uint16_t(WINAPI*)()>("VKSimClose")();
   }
-  uint16_t Play(uint32_t trap, uint32_t armFlags, float speed = 1) {
-    ShotRecord pair[2] = {StandardCartridge(kShotRecordExtendedSize), StandardCartridge(kShotRecordExtendedSize)};
-    pair[1].barrel = 2;
-    return Entry<uint16_t(WINAPI*)(int32_t, int32_t, uint32_t, uint32_t, uint16_t, float, float, ShotRecord*)>(
-        "VKSimPlay")(static_cast<int32_t>(trap), 0, 0, armFlags, 0, speed, 0, pair);
-  }
-  uint16_t Launch() { return Entry<uint16_t(WINAPI*)()>("VKSimLaunch")(); }
-  static SimShotRecord Shot(const Event& e) {
-    SimShotRecord s;
-    std::memcpy(&s, e.data.data(), sizeof s);
-    return s;
-  }
+  uint16_t Play(uint32_t trap, uint32_t armFlags, float speed = 1) { return PlayTrap(g_graph, trap, armFlags, speed); }
+  uint16_t Launch() { return vk::motion::testing::Launch(g_graph); }
 };
 
 // A clay played and launched on the unit, shot at a chosen tick of its flight through the
@@ -190,7 +127,7 @@ TEST_F(Flights, AShotAtTheClayHitsAndOneBesideItMisses) {
     ASSERT_EQ(Launch(), 0);
     Event e;
     ASSERT_TRUE(Await(6, 0, 5000, &e));
-    const SimShotRecord s = Shot(e);
+    const SimShotRecord s = ShotOf(e);
     EXPECT_EQ(s.results[0].trap, static_cast<int32_t>(c.trap));
     EXPECT_EQ(s.results[0].error, 0);
     EXPECT_NEAR(s.results[0].shot.shotTime, 30 * 0.018 - 0.040, 1e-5);
