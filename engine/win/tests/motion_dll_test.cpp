@@ -48,8 +48,9 @@ class MotionEnvironment : public ::testing::Environment {
     const std::string here = Folder(), bin = Parent(here);
     // A child process finds it in place already (and in use).
     const std::string standInPath = here + "FTD2xx.DLL";
-    if (GetFileAttributesA(standInPath.c_str()) == INVALID_FILE_ATTRIBUTES)
+    if (GetFileAttributesA(standInPath.c_str()) == INVALID_FILE_ATTRIBUTES) {
       ASSERT_TRUE(CopyFileA((bin + "simunit\\FTD2xx.DLL").c_str(), standInPath.c_str(), FALSE));
+    }
     HMODULE standIn = LoadLibraryA(standInPath.c_str());
     ASSERT_NE(standIn, nullptr);
     g_control = reinterpret_cast<SimUnitControlFn>(reinterpret_cast<void*>(GetProcAddress(standIn, kSimUnitControlName)));
@@ -132,7 +133,9 @@ TEST_F(Flights, AShotAtTheClayHitsAndOneBesideItMisses) {
     EXPECT_EQ(s.results[0].error, 0);
     EXPECT_NEAR(s.results[0].shot.shotTime, 30 * 0.018 - 0.040, 1e-5);
     EXPECT_EQ(s.results[0].shot.broken, c.broken);
-    if (!c.broken) EXPECT_GT(s.results[0].shot.leadDistance, 1.0f) << "ahead of the clay";
+    if (!c.broken) {
+      EXPECT_GT(s.results[0].shot.leadDistance, 1.0f) << "ahead of the clay";
+    }
     ASSERT_TRUE(Await(3, static_cast<int32_t>(c.trap), 5000));
     EXPECT_EQ(Count(0), 0);
   }
