@@ -34,7 +34,12 @@ uint8_t* SimLink::ZeroBlock() {
 }
 
 SimLink::~SimLink() {
-  if (engine_ != nullptr && engine_->processEnding) return;  // Close let everything go already
+  if (engine_ != nullptr && engine_->processEnding) {
+    // Close let everything go already. The system stopped the threads where they stood,
+    // perhaps inside a wait on the hub's condition variable: destroying that would wait for good.
+    (void)hub_.release();
+    return;
+  }
   // A link still open when the process's state goes away: stop the threads so nothing runs on.
   StopThreads();
 }
@@ -112,7 +117,7 @@ uint16_t SimLink::SendCommand(uint8_t* packet, uint32_t length, uint8_t expected
   if (!open_) return kSimulatorIsNotOpen;
   std::lock_guard<std::recursive_mutex> command(commandLock);
   if (!transport_) return kSimulatorIsNotOpen;
-  hub_.Reset(Signal::kReplyReceived);
+  hub_->Reset(Signal::kReplyReceived);
   uint8_t type = packet[1] & 0x7f;
   if (type == kCmdFrames) framesOutstanding = true;
   if (newerProtocol_) type |= kNewerProtocolBit;
@@ -137,7 +142,7 @@ uint16_t SimLink::SendCommand(uint8_t* packet, uint32_t length, uint8_t expected
     framesOutstanding = false;
     return 0;
   }
-  int woke = hub_.Wait({Signal::kReplyReceived, Signal::kLinkStop}, timings_.commandTimeout);
+  int woke = hub_->Wait({Signal::kReplyReceived, Signal::kLinkStop}, timings_.commandTimeout);
   framesOutstanding = false;
   if (woke != static_cast<int>(Signal::kReplyReceived)) return kNoResponseFromSimulator;
 
@@ -189,9 +194,9 @@ void SimLink::DispatchPacket(uint8_t type, const uint8_t* payload, uint32_t leng
       StoreReply(slots_, type, payload, length);
       lastReply_ = type;
     }
-    hub_.Set(Signal::kReplyReceived);
+    hub_->Set(Signal::kReplyReceived);
   }
-  if (wakeMotion) hub_.Set(Signal::kSendFrames);
+  if (wakeMotion) hub_->Set(Signal::kSendFrames);
 }
 
 void SimLink::ReaderLoop(uint32_t generation) {
@@ -292,10 +297,10 @@ void SimLink::ReaderLoop(uint32_t generation) {
 void SimLink::MotionLoop(uint32_t generation) {
   platform_->RaiseThreadPriority();
   for (;;) {
-    int woke = hub_.Wait({Signal::kSendFrames, Signal::kComputeFrames, Signal::kLinkStop, Signal::kMoveTimer0,
-                          Signal::kMoveTimer1, Signal::kWatchdog0, Signal::kWatchdog1, Signal::kArmTimer,
-                          Signal::kSecondShotTimer},
-                         kWaitForever);
+    int woke = hub_->Wait({Signal::kSendFrames, Signal::kComputeFrames, Signal::kLinkStop, Signal::kMoveTimer0,
+                           Signal::kMoveTimer1, Signal::kWatchdog0, Signal::kWatchdog1, Signal::kArmTimer,
+                           Signal::kSecondShotTimer},
+                          kWaitForever);
     if (stop_ || generation != generation_) return;
     if (woke == static_cast<int>(Signal::kArmTimer)) {
       std::lock_guard<std::recursive_mutex> lock(motionLock);
@@ -320,7 +325,7 @@ uint16_t SimLink::StartThreads() {
 
 void SimLink::StopThreads() {
   stop_ = true;
-  hub_.Set(Signal::kLinkStop);
+  hub_->Set(Signal::kLinkStop);
   if (transport_) transport_->Wake();
   bool detaching = engine_ != nullptr && engine_->detaching;
   if (detaching && (reader_.joinable() || motion_.joinable())) {
@@ -525,7 +530,7 @@ uint16_t SimLink::OpenSteps(uint16_t flags, SimOpenRecord* record, SimEventCallb
     if (uint16_t e = OpenD2xx(flags, record)) return e;
   }
 
-  hub_.ResetAll();
+  hub_->ResetAll();
   const bool boot = (flags & kOpenBootloader) != 0;
   if (FtHandle h = deviceHandle()) {
     D2xxDriver& d = *driver_;
@@ -673,7 +678,7 @@ uint16_t SimLink::Close() {
     transport_->Close();
     transport_.reset();
   }
-  hub_.ResetAll();
+  hub_->ResetAll();
   bootloader_ = false;
   normalOpen_ = false;
   eepromCopyActive = false;

@@ -154,7 +154,7 @@ class SimLink {
   void SetExternalPower(bool on) { externalPower_ = on; }
   bool stopping() const { return stop_; }
   engine::EngineState& engine() { return *engine_; }
-  SignalHub& signals() { return hub_; }
+  SignalHub& signals() { return *hub_; }
   LinkTimings& timings() { return timings_; }
   uint32_t openTime() const { return openTime_; }
   FtHandle deviceHandle() const { return transport_ ? transport_->DeviceHandle() : nullptr; }
@@ -207,7 +207,8 @@ class SimLink {
   engine::EngineState* engine_ = nullptr;
   D2xxDriver* driver_ = nullptr;
   std::unique_ptr<LinkTransport> transport_;
-  SignalHub hub_;
+  // On the heap so that the end of the process can leave it alone (see ~SimLink).
+  std::unique_ptr<SignalHub> hub_ = std::make_unique<SignalHub>();
   LinkTimings timings_;
   std::thread reader_, motion_;
   std::atomic<bool> stop_{false};
