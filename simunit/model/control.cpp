@@ -249,4 +249,14 @@ std::string Control(Bridge& bridge, const std::string& command) {
   return "error unknown command " + verb;
 }
 
+std::vector<std::string> LogLines(const std::string& answer) {
+  std::vector<std::string> lines;
+  for (size_t at = answer.find('\n'); at != std::string::npos;) {
+    size_t next = answer.find('\n', at + 1);
+    lines.push_back(answer.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
+    at = next;
+  }
+  return lines;
+}
+
 }  // namespace simunit

@@ -30,11 +30,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "bridge.h"
 
 namespace simunit {
 
 std::string Control(Bridge& bridge, const std::string& command);
+
+// The commands of a "log" answer, one a line, without the answer's leading "ok".
+std::vector<std::string> LogLines(const std::string& answer);
 
 }  // namespace simunit

@@ -206,17 +206,7 @@ class LinkFixture : public ::testing::Test {
   std::string Do(const std::string& command) { return simunit::Control(bridge, command); }
   uint16_t Open(uint16_t flags = 0) { return link.Open(engine, flags, &record, &LinkFixture::OnEvent); }
   // The commands the unit received, as control's log prints them.
-  std::vector<std::string> Received() {
-    std::vector<std::string> lines;
-    std::string log = Do("log");
-    size_t at = log.find('\n');
-    while (at != std::string::npos) {
-      size_t next = log.find('\n', at + 1);
-      lines.push_back(log.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
-      at = next;
-    }
-    return lines;
-  }
+  std::vector<std::string> Received() { return simunit::LogLines(Do("log")); }
   std::vector<Event> Events() {
     std::lock_guard<std::mutex> lock(eventsMutex);
     return events;

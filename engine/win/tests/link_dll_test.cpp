@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "control.h"
 #include "serial_unit.h"
 #include "simunit_control.h"
 #include "test_paths.h"
@@ -136,16 +137,7 @@ class Link : public ::testing::Test {
     g_control(command.c_str(), answer, sizeof answer);
     return answer;
   }
-  static std::vector<std::string> Received() {
-    std::vector<std::string> lines;
-    std::string log = Control("log");
-    for (size_t at = log.find('\n'); at != std::string::npos;) {
-      size_t next = log.find('\n', at + 1);
-      lines.push_back(log.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
-      at = next;
-    }
-    return lines;
-  }
+  static std::vector<std::string> Received() { return simunit::LogLines(Control("log")); }
 
   uint16_t VKSimOpen(uint16_t flags, SimOpenRecord* r, SimEventCallback cb = &OnEvent) {
     return Entry<uint16_t(WINAPI*)(uint16_t, SimOpenRecord*, SimEventCallback)>("VKSimOpen")(flags, r, cb);
