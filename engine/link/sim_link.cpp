@@ -16,14 +16,12 @@ namespace vk::link {
 namespace {
 
 // Copies a name into a record field: NUL-terminated, then spaces to the field's end.
-void PadName(char* field, size_t size, const char* text, size_t length) {
-  length = std::min(length, size - 1);
+void PadName(char* field, size_t size, const char* text) {
+  const size_t length = strnlen(text, size - 1);
   std::memcpy(field, text, length);
   field[length] = 0;
   std::memset(field + length + 1, ' ', size - length - 1);
 }
-
-void PadName(char* field, size_t size, const char* text) { PadName(field, size, text, strnlen(text, size)); }
 
 }  // namespace
 
