@@ -8,6 +8,7 @@ scripts/setup.sh
 cmake -S . -B build/win32 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake >/dev/null
 cmake --build build/win32 -j "$(nproc)"
+scripts/wineenv.sh check
 # The simulator link against the emulated unit (no hardware here): VKGraph beside the stand-in
 # driver library, which lives in a folder of its own.
 wine build/win32/bin/simunit/SimDemo.exe || true

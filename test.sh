@@ -25,7 +25,9 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=$disp
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${disp#:}" ] && break; sleep 0.1; done
 fi
-scripts/wineenv.sh server
+win_ok=1
+scripts/wineenv.sh check 2>/dev/null || win_ok=0
+[ $win_ok = 1 ] && scripts/wineenv.sh server
 cleanup() {
   scripts/wineenv.sh stop
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
@@ -36,5 +38,11 @@ status=0
 echo "== native tests (sanitizers)"
 ctest --test-dir build/host --output-on-failure -j "$jobs" || status=1
 echo "== Windows tests (Wine)"
-ctest --test-dir build/win32 --output-on-failure -j "$jobs" || status=1
+if [ $win_ok = 1 ]; then
+  ctest --test-dir build/win32 --output-on-failure -j "$jobs" || status=1
+else
+  scripts/wineenv.sh check || true
+  echo "== Windows tests not run: this machine cannot run them (see above)"
+  status=1
+fi
 exit $status

@@ -3,6 +3,7 @@
 #   wineenv.sh init      create the prefix once (headless, offline)
 #   wineenv.sh server    start a persistent wineserver so each test process starts fast
 #   wineenv.sh stop      stop the wineserver
+#   wineenv.sh check     fail, saying why, where this machine cannot run 32-bit programs
 # Source it (". wineenv.sh") to get the variables only.
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEPREFIX="${WINEPREFIX:-$top/build/wineprefix}"
@@ -12,8 +13,24 @@ export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 # The null ALSA device gives Wine one wave-out device without a sound card.
 export ALSA_CONFIG_PATH="$top/scripts/alsa-null.conf"
 
+# The Windows build is 32-bit: Wine runs it through its 32-bit loader, a Linux i386 program.
+# Some virtual machines' kernels refuse such programs ("Exec format error"); say so plainly
+# instead of failing every Windows test on its own.
+can_run_i386() {
+  /usr/lib/wine/wine --version >/dev/null 2>&1
+}
+i386_refused() {
+  echo "wine: this machine cannot run 32-bit (i386) programs: its kernel refuses them" >&2
+  echo "wine: ($(/usr/lib/wine/wine --version 2>&1 | tail -n 1 | sed 's/.*: //')), so the 32-bit" >&2
+  echo "wine: Windows build cannot run here; use a machine with IA-32 support" >&2
+}
+
 case "${1:-}" in
+  check)
+    can_run_i386 || { i386_refused; exit 1; }
+    ;;
   init)
+    can_run_i386 || { i386_refused; exit 0; }
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       mkdir -p "$WINEPREFIX"
       echo "setup: creating Wine prefix in $WINEPREFIX"
