@@ -17,7 +17,7 @@ std::string ProgramFolder() {
 }
 
 void Show(WORD section, WORD n, const char* item = nullptr) {
-    TextorItem items[2] = {{textor::kItemText, 0}, {textor::kItemText, reinterpret_cast<DWORD>(item)}};
+    TextorItem items[2] = {{textor::kItemText, 0}, {textor::kItemText, static_cast<DWORD>(reinterpret_cast<uintptr_t>(item))}};
     char text[2048];
     GetMessageItemList(section, n, text, sizeof text, items, item ? 2 : 0);
     std::printf("%4u  %s\n\n", n, text);

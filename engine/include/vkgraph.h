@@ -1148,7 +1148,7 @@ VK_CHECK_OFFSET(PatternWayPoint, surface, 12);
 VK_CHECK_OFFSET(PatternWayPoint, laser, 14);
 VK_CHECK_OFFSET(PatternWayPoint, acceleration, 16);
 VK_CHECK_OFFSET(PatternWayPoint, user, 28);
-#if defined(_WIN32)
+#if defined(_WIN32) && !defined(_WIN64)  // its pointer makes it 40 bytes in the 32-bit build
 static_assert(sizeof(HeadChoiceRecord) == 40, "HeadChoiceRecord");
 VK_CHECK_OFFSET(HeadChoiceRecord, count, 16);
 VK_CHECK_OFFSET(HeadChoiceRecord, shooter, 28);

@@ -235,7 +235,7 @@ TEST_F(Library, HostileRecordsAreRefused) {
   EnvironmentQuery query{};
   query.size = 40;
   EXPECT_EQ(getEnvironment(&query), vk::kStructureIsIncorrectLength);
-  query.size = 36;
+  query.size = sizeof query;  // 36 in the 32-bit library
   ASSERT_EQ(getEnvironment(&query), 0);
   EXPECT_TRUE(query.environment & 0x01);
   EXPECT_NE(query.physical, nullptr);

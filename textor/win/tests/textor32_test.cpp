@@ -113,15 +113,15 @@ TEST_F(Textor32, ExportsByOrdinalAndByName) {
 // Ordinals this executable imports from a library, and how many imports are by name.
 std::pair<std::set<int>, int> ImportsOf(const char* library) {
     const BYTE* base = reinterpret_cast<const BYTE*>(GetModuleHandleA(nullptr));
-    auto nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
     const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     std::set<int> ordinals;
     int named = 0;
     for (auto d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name; ++d) {
         if (lstrcmpiA(reinterpret_cast<const char*>(base + d->Name), library) != 0) continue;
-        auto thunk = reinterpret_cast<const IMAGE_THUNK_DATA32*>(base + d->OriginalFirstThunk);
+        auto thunk = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
         for (; thunk->u1.AddressOfData; ++thunk) {
-            if (IMAGE_SNAP_BY_ORDINAL32(thunk->u1.Ordinal)) ordinals.insert(IMAGE_ORDINAL32(thunk->u1.Ordinal));
+            if (IMAGE_SNAP_BY_ORDINAL(thunk->u1.Ordinal)) ordinals.insert(IMAGE_ORDINAL(thunk->u1.Ordinal));
             else ++named;
         }
     }
@@ -228,7 +228,8 @@ TEST_F(Textor32, ItemLists) {
     ASSERT_NE(h, 0);
     const char* ten = "ten";
     LONG minusThree = -3;
-    TextorItem list[3] = {{1, 5}, {0, reinterpret_cast<DWORD>(ten)}, {7, reinterpret_cast<DWORD>(&minusThree)}};
+    TextorItem list[3] = {{1, 5}, {0, static_cast<DWORD>(reinterpret_cast<uintptr_t>(ten))},
+                          {7, static_cast<DWORD>(reinterpret_cast<uintptr_t>(&minusThree))}};
     char buffer[64];
     EXPECT_EQ(items(h, 1, buffer, sizeof buffer, list, 3), 12);
     EXPECT_STREQ(buffer, "5 of ten, -3");
