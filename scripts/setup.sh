@@ -7,6 +7,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 pkgs=(cmake ninja-build g++ mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
+      g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
       wine wine32 wine64 xvfb xauth googletest libgtest-dev libgmock-dev libbenchmark-dev
       libz-mingw-w64-dev python3 socat imagemagick openssl
       libgl1-mesa-dri:i386 libglx-mesa0:i386 libgnutls30:i386 libxrender1:i386 fonts-wine)

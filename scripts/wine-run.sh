@@ -7,7 +7,7 @@
 # ctest waits for its pipe to close, so a passed test would hang until its time-out.
 . "$(dirname "${BASH_SOURCE[0]}")/wineenv.sh"
 out=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
-wine "$@" >"$out" 2>&1 &
+"$VK_WINE" "$@" >"$out" 2>&1 &
 program=$!
 trap 'kill "$program" 2>/dev/null' TERM INT HUP
 tail -s 0.05 -n +1 --pid="$program" -f "$out" &
