@@ -99,7 +99,12 @@ TEST_F(PlayTest, ALinkedPairSecondClayAfterTheFirstShot) {
   ASSERT_TRUE(Await(6, 0, 3000, &first));
   EXPECT_EQ(ShotOf(first).results[0].trap, static_cast<int32_t>(kLeftToRight));
   EXPECT_TRUE(FramesSent(1).empty());
-  const PairState pair = motion.PairCopy();
+  // Event 6 goes out before the reader keeps the shot's pair state: give it its moment.
+  PairState pair = motion.PairCopy();
+  for (int i = 0; i < 500 && pair.barrel != 1; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    pair = motion.PairCopy();
+  }
   EXPECT_EQ(pair.barrel, 1) << "the next shot is the second barrel's";
 
   ASSERT_EQ(motion.Launch(), 0);
