@@ -12,9 +12,9 @@ namespace trajex {
 float GravityAt(const LocationData& location);
 
 struct Atmosphere {
-    float pressure = 0;    // Pa
-    float soundSpeed = 0;  // m/s
-    float density = 0;     // kg/m3
+  float pressure = 0;    // Pa
+  float soundSpeed = 0;  // m/s
+  float density = 0;     // kg/m3
 };
 
 // Pressure from the record, or from the altitude when the record's is 0 (needs gravity).
@@ -28,29 +28,29 @@ float SpinDampingAt(float mach);
 
 // Zero angles between bore and line of sight (radians).
 struct ZeroAngles {
-    float horizontal = 0;
-    float vertical = 0;
+  float horizontal = 0;
+  float vertical = 0;
 };
 
 // Everything one flight reads; the records are the library's validated copies.
 struct FlightInputs {
-    const LocationData* location = nullptr;
-    const MeteorologyData* meteorology = nullptr;
-    const RifleData* rifle = nullptr;
-    const SightsData* sights = nullptr;
-    const BulletData* bullet = nullptr;
-    const BulletShape* shape = nullptr;
-    unsigned options = 0;
-    float gravity = 0;
-    Atmosphere air;
-    float reticleScale = 1;
-    const DragModel* drag = nullptr;
-    float axialInertia = 0;  // kg m2
+  const LocationData* location = nullptr;
+  const MeteorologyData* meteorology = nullptr;
+  const RifleData* rifle = nullptr;
+  const SightsData* sights = nullptr;
+  const BulletData* bullet = nullptr;
+  const BulletShape* shape = nullptr;
+  unsigned options = 0;
+  float gravity = 0;
+  Atmosphere air;
+  float reticleScale = 1;
+  const DragModel* drag = nullptr;
+  float axialInertia = 0;  // kg m2
 };
 
 // Counts integration steps (for measurements; it only grows).
 struct StepCounter {
-    unsigned long long steps = 0;
+  unsigned long long steps = 0;
 };
 
 // Zeroes at the query's range: fills the zero angles and the result's corrections, time,

@@ -13,9 +13,9 @@ void ClearFpStatus();
 bool FpFaulted();
 
 inline bool AllFinite(std::initializer_list<float> values) {
-    for (float v : values)
-        if (!std::isfinite(v)) return false;
-    return true;
+  for (float v : values)
+    if (!std::isfinite(v)) return false;
+  return true;
 }
 
 }  // namespace trajex

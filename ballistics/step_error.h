@@ -11,9 +11,9 @@ namespace trajex {
 // passes through zero or the two estimates differ in sign, and the floor keeps it from
 // dividing by zero.
 inline float StepErrorRatio(float a, float b) {
-    const float d = std::fabs(a - b);
-    if (d == 0.0f) return 0.0f;
-    return 2.0f * d / std::max(std::fabs(a) + std::fabs(b), 1e-30f);
+  const float d = std::fabs(a - b);
+  if (d == 0.0f) return 0.0f;
+  return 2.0f * d / std::max(std::fabs(a) + std::fabs(b), 1e-30f);
 }
 
 }  // namespace trajex

@@ -6,9 +6,9 @@
 namespace trajex {
 
 class TraceSink {
-public:
-    virtual ~TraceSink() = default;
-    virtual void Write(const char* line) = 0;
+ public:
+  virtual ~TraceSink() = default;
+  virtual void Write(const char* line) = 0;
 };
 
 constexpr size_t kTraceBufferSize = 300;

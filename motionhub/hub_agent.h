@@ -13,80 +13,83 @@
 #include <vector>
 
 class CSimpleCommandHandler {
-public:
-    virtual ~CSimpleCommandHandler() = default;
-    // Takes over the message; the connection stays valid (it may be closed) while it is held.
-    virtual int OnCommand(const std::shared_ptr<CHubConnection>& connection, const CommandEntry& entry, hub::CHubMessage message) {
-        return -1;
-    }
-    virtual int OnConnectionClosed(CHubConnection& connection) { return -1; }
-    // Commands waiting; the server stops reading clients while too many wait.
-    virtual size_t PendingCommands() const { return 0; }
+ public:
+  virtual ~CSimpleCommandHandler() = default;
+  // Takes over the message; the connection stays valid (it may be closed) while it is held.
+  virtual int OnCommand(const std::shared_ptr<CHubConnection>& connection, const CommandEntry& entry,
+                        hub::CHubMessage message) {
+    return -1;
+  }
+  virtual int OnConnectionClosed(CHubConnection& connection) { return -1; }
+  // Commands waiting; the server stops reading clients while too many wait.
+  virtual size_t PendingCommands() const { return 0; }
 };
 
 struct QueuedCommand {
-    int kind = 1;  // 1 command, 0 end of the thread
-    std::shared_ptr<CHubConnection> connection;
-    const CommandEntry* entry = nullptr;
-    hub::CHubMessage message;
+  int kind = 1;  // 1 command, 0 end of the thread
+  std::shared_ptr<CHubConnection> connection;
+  const CommandEntry* entry = nullptr;
+  hub::CHubMessage message;
 };
 
 // First-in first-out queue between the server thread and the agent thread.
 class CMessageQueue {
-public:
-    void Push(std::unique_ptr<QueuedCommand> item);
-    std::unique_ptr<QueuedCommand> Pop();  // waits for an item
-    size_t Size() const;
+ public:
+  void Push(std::unique_ptr<QueuedCommand> item);
+  std::unique_ptr<QueuedCommand> Pop();  // waits for an item
+  size_t Size() const;
 
-private:
-    mutable std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::unique_ptr<QueuedCommand>> items_;
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::unique_ptr<QueuedCommand>> items_;
 };
 
 struct SensorEntry {
-    uint64_t connectionId;
-    CString name;
-    int type;
+  uint64_t connectionId;
+  CString name;
+  int type;
 };
 
 class CRovAzovezAgent : public CSimpleCommandHandler {
-public:
-    // The server stops reading clients while more commands than this wait.
-    static constexpr size_t kBusyCommands = 4096;
+ public:
+  // The server stops reading clients while more commands than this wait.
+  static constexpr size_t kBusyCommands = 4096;
 
-    CRovAzovezAgent() = default;
-    ~CRovAzovezAgent() override;
+  CRovAzovezAgent() = default;
+  ~CRovAzovezAgent() override;
 
-    void RegisterCommands(CRovAzovezServer* server);
-    void StartThread();
-    // Ends the agent thread after the commands already queued and joins it.
-    void StopThread();
-    void BroadcastPing();
-    CString GetHubName() const;
-    int GetSensorCount() const;
+  void RegisterCommands(CRovAzovezServer* server);
+  void StartThread();
+  // Ends the agent thread after the commands already queued and joins it.
+  void StopThread();
+  void BroadcastPing();
+  CString GetHubName() const;
+  int GetSensorCount() const;
 
-    int OnCommand(const std::shared_ptr<CHubConnection>& connection, const CommandEntry& entry, hub::CHubMessage message) override;
-    int OnConnectionClosed(CHubConnection& connection) override;
-    size_t PendingCommands() const override { return queue_.Size(); }
+  int OnCommand(const std::shared_ptr<CHubConnection>& connection, const CommandEntry& entry,
+                hub::CHubMessage message) override;
+  int OnConnectionClosed(CHubConnection& connection) override;
+  size_t PendingCommands() const override { return queue_.Size(); }
 
-private:
-    void RunQueue();
-    void HandleCommand(const std::shared_ptr<CHubConnection>& connection, const CommandEntry& entry, const hub::CHubMessage& message);
-    void RelaySample(const hub::CHubMessage& message);
-    void OnRegister(CHubConnection& sender, const CJsonNode* arguments);
-    void OnAddSensor(CHubConnection& sender, const CJsonNode* arguments);
-    void RemoveSensor(CHubConnection& connection);
-    void UpdateSensorCount();
-    // Both called with the registry lock held.
-    bool RemoveEntryLocked(uint64_t connectionId);
-    void SendSensorListLocked();
+ private:
+  void RunQueue();
+  void HandleCommand(const std::shared_ptr<CHubConnection>& connection, const CommandEntry& entry,
+                     const hub::CHubMessage& message);
+  void RelaySample(const hub::CHubMessage& message);
+  void OnRegister(CHubConnection& sender, const CJsonNode* arguments);
+  void OnAddSensor(CHubConnection& sender, const CJsonNode* arguments);
+  void RemoveSensor(CHubConnection& connection);
+  void UpdateSensorCount();
+  // Both called with the registry lock held.
+  bool RemoveEntryLocked(uint64_t connectionId);
+  void SendSensorListLocked();
 
-    CRovAzovezServer* server_ = nullptr;
-    mutable std::mutex nameMutex_;
-    CString hubName_;
-    CMessageQueue queue_;
-    mutable std::mutex registryMutex_;  // the one lock of the sensor registry
-    std::vector<SensorEntry> sensors_;
-    std::thread thread_;
+  CRovAzovezServer* server_ = nullptr;
+  mutable std::mutex nameMutex_;
+  CString hubName_;
+  CMessageQueue queue_;
+  mutable std::mutex registryMutex_;  // the one lock of the sensor registry
+  std::vector<SensorEntry> sensors_;
+  std::thread thread_;
 };

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 struct HubCommandLine {
-    uint16_t port = 11711;
-    CString suffix;
+  uint16_t port = 11711;
+  CString suffix;
 };
 
 HubCommandLine ParseHubCommandLine(const wchar_t* commandLine);

@@ -23,107 +23,108 @@ class CHubConnection;
 
 // What a connection needs of its server.
 class IConnectionHost {
-public:
-    virtual ~IConnectionHost() = default;
-    // A complete message with a command name; the host takes it.
-    virtual void DispatchCommand(const std::shared_ptr<CHubConnection>& connection, const CString& name, hub::CHubMessage message) = 0;
-    // The folder whose files are served.
-    virtual std::filesystem::path PublicFolder() const = 0;
-    // Output is waiting or a connection wants to be dropped: the server thread should look again.
-    virtual void WakeUp() = 0;
+ public:
+  virtual ~IConnectionHost() = default;
+  // A complete message with a command name; the host takes it.
+  virtual void DispatchCommand(const std::shared_ptr<CHubConnection>& connection, const CString& name,
+                               hub::CHubMessage message) = 0;
+  // The folder whose files are served.
+  virtual std::filesystem::path PublicFolder() const = 0;
+  // Output is waiting or a connection wants to be dropped: the server thread should look again.
+  virtual void WakeUp() = 0;
 };
 
 class CHubConnection : public std::enable_shared_from_this<CHubConnection> {
-public:
-    // Longest leading word; a longer one ends the connection.
-    static constexpr size_t kMaxWord = 256;
-    // Largest JSON message; a longer one ends the connection.
-    static constexpr size_t kMaxMessage = 64 * 1024;
-    // Output a peer may leave unread before it is dropped.
-    static constexpr size_t kMaxQueuedOutput = 1024 * 1024;
-    static constexpr int kReceiveBuffer = 4096;
-    static constexpr size_t kFileBlock = 16384;
+ public:
+  // Longest leading word; a longer one ends the connection.
+  static constexpr size_t kMaxWord = 256;
+  // Largest JSON message; a longer one ends the connection.
+  static constexpr size_t kMaxMessage = 64 * 1024;
+  // Output a peer may leave unread before it is dropped.
+  static constexpr size_t kMaxQueuedOutput = 1024 * 1024;
+  static constexpr int kReceiveBuffer = 4096;
+  static constexpr size_t kFileBlock = 16384;
 
-    // OnReceive results besides a byte count.
-    enum : int { kInputError = -1, kDisconnect = -2 };
+  // OnReceive results besides a byte count.
+  enum : int { kInputError = -1, kDisconnect = -2 };
 
-    CHubConnection(hubnet::Socket socket, IConnectionHost* host, bool loopbackPeer);
-    ~CHubConnection();
-    CHubConnection(const CHubConnection&) = delete;
-    CHubConnection& operator=(const CHubConnection&) = delete;
+  CHubConnection(hubnet::Socket socket, IConnectionHost* host, bool loopbackPeer);
+  ~CHubConnection();
+  CHubConnection(const CHubConnection&) = delete;
+  CHubConnection& operator=(const CHubConnection&) = delete;
 
-    // Server thread. One recv, then every message in it. 0, or -1 when the connection is to end
-    // (the peer closed, a read failed, a cap was passed, a close frame came).
-    int ReadSocket();
-    // What ReadSocket does with the bytes of one recv (tests feed segments through it).
-    int ReceiveBlock(const char* bytes, int count);
-    // Bytes used, kInputError (a message that cannot be read; the caller skips its line) or
-    // kDisconnect. Each call ends at most one message.
-    int OnReceive(const char* bytes, int count);
-    // Sends queued output (and the next block of a file being served); false when the socket failed.
-    bool FlushOutput();
-    bool WantsRead() const;
-    bool WantsWrite() const;
-    void Close();
+  // Server thread. One recv, then every message in it. 0, or -1 when the connection is to end
+  // (the peer closed, a read failed, a cap was passed, a close frame came).
+  int ReadSocket();
+  // What ReadSocket does with the bytes of one recv (tests feed segments through it).
+  int ReceiveBlock(const char* bytes, int count);
+  // Bytes used, kInputError (a message that cannot be read; the caller skips its line) or
+  // kDisconnect. Each call ends at most one message.
+  int OnReceive(const char* bytes, int count);
+  // Sends queued output (and the next block of a file being served); false when the socket failed.
+  bool FlushOutput();
+  bool WantsRead() const;
+  bool WantsWrite() const;
+  void Close();
 
-    // Any thread. 0, or -1 when nothing can be sent (closed, or the output queue overflowed).
-    int SendText(const CString& text);
-    int SendFramed(const char* bytes, size_t count);
-    int SendRaw(const char* bytes, size_t count);
-    // Broadcasts pass by a connection that is in the middle of an HTTP request.
-    bool TakesBroadcasts() const { return !inHttpRequest_.load(); }
+  // Any thread. 0, or -1 when nothing can be sent (closed, or the output queue overflowed).
+  int SendText(const CString& text);
+  int SendFramed(const char* bytes, size_t count);
+  int SendRaw(const char* bytes, size_t count);
+  // Broadcasts pass by a connection that is in the middle of an HTTP request.
+  bool TakesBroadcasts() const { return !inHttpRequest_.load(); }
 
-    hubnet::Socket GetSocket() const { return socket_; }
-    uint64_t GetId() const { return id_; }
-    bool IsLoopbackPeer() const { return loopbackPeer_; }
-    bool IsUpgraded() const { return upgraded_.load(); }
-    uint32_t GetNotifyMask() const { return notifyMask_.load(); }
-    void SetNotifyMask(uint32_t mask) { notifyMask_.store(mask); }
-    // Marked by the agent (or by an overflowing queue); the server closes it at its next pass.
-    void MarkDrop();
-    bool IsDropMarked() const { return drop_.load(); }
-    // Set by the server once the connection is gone, before the close handler runs.
-    void MarkClosed() { closed_.store(true); }
-    bool IsClosed() const { return closed_.load(); }
+  hubnet::Socket GetSocket() const { return socket_; }
+  uint64_t GetId() const { return id_; }
+  bool IsLoopbackPeer() const { return loopbackPeer_; }
+  bool IsUpgraded() const { return upgraded_.load(); }
+  uint32_t GetNotifyMask() const { return notifyMask_.load(); }
+  void SetNotifyMask(uint32_t mask) { notifyMask_.store(mask); }
+  // Marked by the agent (or by an overflowing queue); the server closes it at its next pass.
+  void MarkDrop();
+  bool IsDropMarked() const { return drop_.load(); }
+  // Set by the server once the connection is gone, before the close handler runs.
+  void MarkClosed() { closed_.store(true); }
+  bool IsClosed() const { return closed_.load(); }
 
-private:
-    enum class Mode { kIdle, kWord, kAfterWord, kJson, kHttpHead, kDiscardLine };
+ private:
+  enum class Mode { kIdle, kWord, kAfterWord, kJson, kHttpHead, kDiscardLine };
 
-    hubnet::Socket socket_;
-    IConnectionHost* host_;
-    const bool loopbackPeer_;
-    const uint64_t id_;
-    std::atomic<bool> upgraded_{false};
-    std::atomic<uint32_t> notifyMask_{0};
-    std::atomic<bool> drop_{false};
-    std::atomic<bool> closed_{false};
-    std::atomic<bool> inHttpRequest_{false};
+  hubnet::Socket socket_;
+  IConnectionHost* host_;
+  const bool loopbackPeer_;
+  const uint64_t id_;
+  std::atomic<bool> upgraded_{false};
+  std::atomic<uint32_t> notifyMask_{0};
+  std::atomic<bool> drop_{false};
+  std::atomic<bool> closed_{false};
+  std::atomic<bool> inHttpRequest_{false};
 
-    // Reading state (server thread only).
-    Mode mode_ = Mode::kIdle;
-    std::string word_;
-    CString commandWord_;
-    bool wordForm_ = false;
-    size_t messageBytes_ = 0;
-    CJsonParser reader_;
-    std::string request_;
-    hubws::CWebSocketDecoder decoder_;
+  // Reading state (server thread only).
+  Mode mode_ = Mode::kIdle;
+  std::string word_;
+  CString commandWord_;
+  bool wordForm_ = false;
+  size_t messageBytes_ = 0;
+  CJsonParser reader_;
+  std::string request_;
+  hubws::CWebSocketDecoder decoder_;
 
-    // Output, guarded by outMutex_.
-    mutable std::mutex outMutex_;
-    std::string out_;
-    size_t outOffset_ = 0;
-    std::ifstream file_;
-    uint64_t fileRemaining_ = 0;
+  // Output, guarded by outMutex_.
+  mutable std::mutex outMutex_;
+  std::string out_;
+  size_t outOffset_ = 0;
+  std::ifstream file_;
+  uint64_t fileRemaining_ = 0;
 
-    int ReceivePlain(const char* bytes, int count);
-    int ReceiveFrame(const char* bytes, int count);
-    int StartJson(const char* bytes, int count, int at, bool wordForm);
-    int ReadJson(const char* bytes, int count);
-    int ReadHttpHead(const char* bytes, int count);
-    void HandleFrame(const hubws::WebSocketFrame& frame);
-    void HandleHttpRequest();
-    void DispatchMessage(std::unique_ptr<CJsonNode> value);
-    void ResetMessage();
-    bool FlushLocked();
+  int ReceivePlain(const char* bytes, int count);
+  int ReceiveFrame(const char* bytes, int count);
+  int StartJson(const char* bytes, int count, int at, bool wordForm);
+  int ReadJson(const char* bytes, int count);
+  int ReadHttpHead(const char* bytes, int count);
+  void HandleFrame(const hubws::WebSocketFrame& frame);
+  void HandleHttpRequest();
+  void DispatchMessage(std::unique_ptr<CJsonNode> value);
+  void ResetMessage();
+  bool FlushLocked();
 };

@@ -12,12 +12,12 @@ namespace hub {
 constexpr size_t kMaxRequestHead = 4096;
 
 struct HttpRequest {
-    std::string method;
-    std::string target;
-    std::string version;
-    std::vector<std::pair<std::string, std::string>> headers;  // names as sent, values trimmed
-    // First header of that name, compared without regard to case; null when absent.
-    const std::string* Header(std::string_view name) const;
+  std::string method;
+  std::string target;
+  std::string version;
+  std::vector<std::pair<std::string, std::string>> headers;  // names as sent, values trimmed
+  // First header of that name, compared without regard to case; null when absent.
+  const std::string* Header(std::string_view name) const;
 };
 
 // Parses a complete head (request line and header lines, CR LF or LF). False when the request

@@ -7,23 +7,23 @@
 #include <system_error>
 
 std::unique_ptr<CRovAzovezServer> CRovAzovezServer::Create(const Options& options) {
-    if (!hubnet::Startup()) return nullptr;
-    std::unique_ptr<CRovAzovezServer> server(new CRovAzovezServer(options));
-    if (!options.markerPath.empty()) {
-        // Both a marker and an answering port mean another hub: a marker left by a crashed hub,
-        // or a foreign program on the port alone, does not stop this one.
-        std::error_code ec;
-        if (std::filesystem::exists(options.markerPath, ec)) {
-            hubnet::Socket probe = hubnet::TcpConnect("127.0.0.1", options.port, 1000);
-            if (probe != hubnet::kInvalidSocket) {
-                hubnet::Close(probe);
-                return nullptr;
-            }
-        }
-        std::ofstream marker(options.markerPath, std::ios::trunc);
+  if (!hubnet::Startup()) return nullptr;
+  std::unique_ptr<CRovAzovezServer> server(new CRovAzovezServer(options));
+  if (!options.markerPath.empty()) {
+    // Both a marker and an answering port mean another hub: a marker left by a crashed hub,
+    // or a foreign program on the port alone, does not stop this one.
+    std::error_code ec;
+    if (std::filesystem::exists(options.markerPath, ec)) {
+      hubnet::Socket probe = hubnet::TcpConnect("127.0.0.1", options.port, 1000);
+      if (probe != hubnet::kInvalidSocket) {
+        hubnet::Close(probe);
+        return nullptr;
+      }
     }
-    if (!server->Listen()) return nullptr;
-    return server;
+    std::ofstream marker(options.markerPath, std::ios::trunc);
+  }
+  if (!server->Listen()) return nullptr;
+  return server;
 }
 
 CRovAzovezServer::CRovAzovezServer(const Options& options) : options_(options), port_(options.port) {}
@@ -31,253 +31,255 @@ CRovAzovezServer::CRovAzovezServer(const Options& options) : options_(options), 
 CRovAzovezServer::~CRovAzovezServer() { Stop(); }
 
 bool CRovAzovezServer::Listen() {
-    listen_ = hubnet::TcpListen(options_.port, options_.bindAddress, 16);
-    if (listen_ == hubnet::kInvalidSocket) return false;
-    port_ = hubnet::LocalPort(listen_);
-    // Several hubs (one per TCP port) share the discovery port.
-    discovery_ = hubnet::UdpBind(options_.discoveryPort, options_.bindAddress, true);
-    wake_ = hubnet::UdpBind(0, "127.0.0.1", false);
-    if (wake_ == hubnet::kInvalidSocket) {
-        hubnet::Close(listen_);
-        hubnet::Close(discovery_);
-        listen_ = discovery_ = hubnet::kInvalidSocket;
-        return false;
-    }
-    wakeAddress_.ip = 0x7F000001;
-    wakeAddress_.port = hubnet::LocalPort(wake_);
-    return true;
+  listen_ = hubnet::TcpListen(options_.port, options_.bindAddress, 16);
+  if (listen_ == hubnet::kInvalidSocket) return false;
+  port_ = hubnet::LocalPort(listen_);
+  // Several hubs (one per TCP port) share the discovery port.
+  discovery_ = hubnet::UdpBind(options_.discoveryPort, options_.bindAddress, true);
+  wake_ = hubnet::UdpBind(0, "127.0.0.1", false);
+  if (wake_ == hubnet::kInvalidSocket) {
+    hubnet::Close(listen_);
+    hubnet::Close(discovery_);
+    listen_ = discovery_ = hubnet::kInvalidSocket;
+    return false;
+  }
+  wakeAddress_.ip = 0x7F000001;
+  wakeAddress_.port = hubnet::LocalPort(wake_);
+  return true;
 }
 
 void CRovAzovezServer::Start() {
-    std::lock_guard<std::mutex> stopLock(stopMutex_);
-    if (thread_.joinable() || stopped_.load() || listen_ == hubnet::kInvalidSocket) return;
-    thread_ = std::thread([this] { Run(); });
+  std::lock_guard<std::mutex> stopLock(stopMutex_);
+  if (thread_.joinable() || stopped_.load() || listen_ == hubnet::kInvalidSocket) return;
+  thread_ = std::thread([this] { Run(); });
 }
 
 uint16_t CRovAzovezServer::GetDiscoveryPort() const {
-    return discovery_ == hubnet::kInvalidSocket ? 0 : hubnet::LocalPort(discovery_);
+  return discovery_ == hubnet::kInvalidSocket ? 0 : hubnet::LocalPort(discovery_);
 }
 
-CommandEntry* CRovAzovezServer::RegisterCommand(CSimpleCommandHandler* handler, const wchar_t* name, int id, int flags) {
-    std::lock_guard<std::mutex> lock(commandMutex_);
-    commands_.push_back(std::make_unique<CommandEntry>(CommandEntry{handler, name, id, flags}));
-    return commands_.back().get();
+CommandEntry* CRovAzovezServer::RegisterCommand(CSimpleCommandHandler* handler, const wchar_t* name, int id,
+                                                int flags) {
+  std::lock_guard<std::mutex> lock(commandMutex_);
+  commands_.push_back(std::make_unique<CommandEntry>(CommandEntry{handler, name, id, flags}));
+  return commands_.back().get();
 }
 
 void CRovAzovezServer::SetHubName(const CString& name) {
-    std::lock_guard<std::mutex> lock(nameMutex_);
-    hubName_ = name;
+  std::lock_guard<std::mutex> lock(nameMutex_);
+  hubName_ = name;
 }
 
 CString CRovAzovezServer::GetHubName() const {
-    std::lock_guard<std::mutex> lock(nameMutex_);
-    return hubName_;
+  std::lock_guard<std::mutex> lock(nameMutex_);
+  return hubName_;
 }
 
-void CRovAzovezServer::DispatchCommand(const std::shared_ptr<CHubConnection>& connection, const CString& name, hub::CHubMessage message) {
-    const CommandEntry* entry = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(commandMutex_);
-        for (const auto& e : commands_)
-            if (e->name == name) {
-                entry = e.get();
-                break;
-            }
-    }
-    if (!entry || !entry->handler) {
-        connection->SendRaw(hub::kUnknownAnswer, sizeof hub::kUnknownAnswer - 1);
-        return;
-    }
-    entry->handler->OnCommand(connection, *entry, std::move(message));
+void CRovAzovezServer::DispatchCommand(const std::shared_ptr<CHubConnection>& connection, const CString& name,
+                                       hub::CHubMessage message) {
+  const CommandEntry* entry = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(commandMutex_);
+    for (const auto& e : commands_)
+      if (e->name == name) {
+        entry = e.get();
+        break;
+      }
+  }
+  if (!entry || !entry->handler) {
+    connection->SendRaw(hub::kUnknownAnswer, sizeof hub::kUnknownAnswer - 1);
+    return;
+  }
+  entry->handler->OnCommand(connection, *entry, std::move(message));
 }
 
 std::vector<std::shared_ptr<CHubConnection>> CRovAzovezServer::Snapshot() const {
-    std::lock_guard<std::mutex> lock(connectionMutex_);
-    return connections_;
+  std::lock_guard<std::mutex> lock(connectionMutex_);
+  return connections_;
 }
 
 int CRovAzovezServer::GetConnectionCount() const {
-    std::lock_guard<std::mutex> lock(connectionMutex_);
-    return static_cast<int>(connections_.size());
+  std::lock_guard<std::mutex> lock(connectionMutex_);
+  return static_cast<int>(connections_.size());
 }
 
 void CRovAzovezServer::Broadcast(const CString& text, uint32_t mask) {
-    const std::string bytes = text.ToUtf8();
-    std::string frame;  // the same text frame for every upgraded connection
-    for (const auto& c : Snapshot()) {
-        if (mask != 0 && (c->GetNotifyMask() & mask) == 0) continue;
-        if (!c->TakesBroadcasts()) continue;
-        if (c->IsUpgraded()) {
-            if (frame.empty()) frame = hubws::EncodeFrameHeader(hubws::kText, bytes.size()) + bytes;
-            c->SendRaw(frame.data(), frame.size());
-        } else {
-            c->SendRaw(bytes.data(), bytes.size());
-        }
+  const std::string bytes = text.ToUtf8();
+  std::string frame;  // the same text frame for every upgraded connection
+  for (const auto& c : Snapshot()) {
+    if (mask != 0 && (c->GetNotifyMask() & mask) == 0) continue;
+    if (!c->TakesBroadcasts()) continue;
+    if (c->IsUpgraded()) {
+      if (frame.empty()) frame = hubws::EncodeFrameHeader(hubws::kText, bytes.size()) + bytes;
+      c->SendRaw(frame.data(), frame.size());
+    } else {
+      c->SendRaw(bytes.data(), bytes.size());
     }
+  }
 }
 
 void CRovAzovezServer::DropAllConnections() {
-    for (const auto& c : Snapshot()) c->MarkDrop();
+  for (const auto& c : Snapshot()) c->MarkDrop();
 }
 
 void CRovAzovezServer::WakeUp() {
-    if (wakePending_.exchange(true)) return;  // one datagram is enough until the thread has seen it
-    static const char kByte = 1;
-    hubnet::SendTo(wake_, &kByte, 1, wakeAddress_);
+  if (wakePending_.exchange(true)) return;  // one datagram is enough until the thread has seen it
+  static const char kByte = 1;
+  hubnet::SendTo(wake_, &kByte, 1, wakeAddress_);
 }
 
 void CRovAzovezServer::ShowConnectionCount() {
-    if (IHubWindow* w = window_.load()) w->ShowConnectionCount(GetConnectionCount());
+  if (IHubWindow* w = window_.load()) w->ShowConnectionCount(GetConnectionCount());
 }
 
 void CRovAzovezServer::Stop() {
-    std::lock_guard<std::mutex> stopLock(stopMutex_);
-    if (stopped_.exchange(true) && !thread_.joinable()) return;
-    // The thread ends and is joined before anything it uses is closed.
-    if (thread_.joinable()) {
-        if (std::this_thread::get_id() == thread_.get_id()) {
-            thread_.detach();  // never reached: handlers run on the agent thread
-        } else {
-            wakePending_.store(false);
-            WakeUp();
-            thread_.join();
-        }
+  std::lock_guard<std::mutex> stopLock(stopMutex_);
+  if (stopped_.exchange(true) && !thread_.joinable()) return;
+  // The thread ends and is joined before anything it uses is closed.
+  if (thread_.joinable()) {
+    if (std::this_thread::get_id() == thread_.get_id()) {
+      thread_.detach();  // never reached: handlers run on the agent thread
+    } else {
+      wakePending_.store(false);
+      WakeUp();
+      thread_.join();
     }
-    hubnet::Close(listen_);
-    hubnet::Close(discovery_);
-    hubnet::Close(wake_);
-    listen_ = discovery_ = wake_ = hubnet::kInvalidSocket;
-    std::vector<std::shared_ptr<CHubConnection>> closing;
-    {
-        std::lock_guard<std::mutex> lock(connectionMutex_);
-        closing.swap(connections_);
-    }
-    for (const auto& c : closing) {
-        c->MarkClosed();
-        c->Close();
-    }
-    {
-        std::lock_guard<std::mutex> lock(commandMutex_);
-        commands_.clear();
-    }
-    ShowConnectionCount();
+  }
+  hubnet::Close(listen_);
+  hubnet::Close(discovery_);
+  hubnet::Close(wake_);
+  listen_ = discovery_ = wake_ = hubnet::kInvalidSocket;
+  std::vector<std::shared_ptr<CHubConnection>> closing;
+  {
+    std::lock_guard<std::mutex> lock(connectionMutex_);
+    closing.swap(connections_);
+  }
+  for (const auto& c : closing) {
+    c->MarkClosed();
+    c->Close();
+  }
+  {
+    std::lock_guard<std::mutex> lock(commandMutex_);
+    commands_.clear();
+  }
+  ShowConnectionCount();
 }
 
 void CRovAzovezServer::DeleteMarkerFile() {
-    Stop();
-    if (!options_.markerPath.empty()) {
-        std::error_code ec;
-        std::filesystem::remove(options_.markerPath, ec);
-    }
+  Stop();
+  if (!options_.markerPath.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(options_.markerPath, ec);
+  }
 }
 
 void CRovAzovezServer::RemoveConnection(const std::shared_ptr<CHubConnection>& connection) {
-    {
-        std::lock_guard<std::mutex> lock(connectionMutex_);
-        for (auto it = connections_.begin(); it != connections_.end(); ++it)
-            if (*it == connection) {
-                connections_.erase(it);
-                break;
-            }
-    }
-    // Closed first, so that nothing more is sent to it; the close handler then forgets it.
-    connection->MarkClosed();
-    connection->Close();
-    if (CSimpleCommandHandler* h = closeHandler_.load()) h->OnConnectionClosed(*connection);
-    ShowConnectionCount();
+  {
+    std::lock_guard<std::mutex> lock(connectionMutex_);
+    for (auto it = connections_.begin(); it != connections_.end(); ++it)
+      if (*it == connection) {
+        connections_.erase(it);
+        break;
+      }
+  }
+  // Closed first, so that nothing more is sent to it; the close handler then forgets it.
+  connection->MarkClosed();
+  connection->Close();
+  if (CSimpleCommandHandler* h = closeHandler_.load()) h->OnConnectionClosed(*connection);
+  ShowConnectionCount();
 }
 
 void CRovAzovezServer::AcceptConnections() {
-    for (int n = 0; n < 64; ++n) {
-        hubnet::Address peer;
-        hubnet::Socket s = hubnet::Accept(listen_, &peer);
-        if (s == hubnet::kInvalidSocket) return;
-        if (GetConnectionCount() >= kMaxClients) {
-            hubnet::Close(s);  // refused: the client sees its connection closed at once
-            continue;
-        }
-        hubnet::SetNonBlocking(s, true);
-        hubnet::SetNoDelay(s);
-        auto connection = std::make_shared<CHubConnection>(s, this, hubnet::IsLoopback(peer));
-        {
-            std::lock_guard<std::mutex> lock(connectionMutex_);
-            connections_.push_back(connection);
-        }
-        ShowConnectionCount();
+  for (int n = 0; n < 64; ++n) {
+    hubnet::Address peer;
+    hubnet::Socket s = hubnet::Accept(listen_, &peer);
+    if (s == hubnet::kInvalidSocket) return;
+    if (GetConnectionCount() >= kMaxClients) {
+      hubnet::Close(s);  // refused: the client sees its connection closed at once
+      continue;
     }
+    hubnet::SetNonBlocking(s, true);
+    hubnet::SetNoDelay(s);
+    auto connection = std::make_shared<CHubConnection>(s, this, hubnet::IsLoopback(peer));
+    {
+      std::lock_guard<std::mutex> lock(connectionMutex_);
+      connections_.push_back(connection);
+    }
+    ShowConnectionCount();
+  }
 }
 
 void CRovAzovezServer::AnswerDiscovery() {
-    for (int n = 0; n < 64; ++n) {
-        char request[64];
-        hubnet::Address from;
-        int got = hubnet::RecvFrom(discovery_, request, sizeof request, &from);
-        if (got == hubnet::kWouldBlock || got == hubnet::kFailed) return;
-        if (!hub::IsDiscoveryRequest(request, got)) continue;
-        CString name = GetHubName();
-        if (name.IsEmpty()) {
-            std::string computer = hubnet::ComputerName();
-            name = computer.empty() ? CString(L"?") : CString::FromUtf8(computer);
-        }
-        const std::string answer = hub::DiscoveryAnswer(name);
-        hubnet::SendTo(discovery_, answer.data(), static_cast<int>(answer.size()), from);
+  for (int n = 0; n < 64; ++n) {
+    char request[64];
+    hubnet::Address from;
+    int got = hubnet::RecvFrom(discovery_, request, sizeof request, &from);
+    if (got == hubnet::kWouldBlock || got == hubnet::kFailed) return;
+    if (!hub::IsDiscoveryRequest(request, got)) continue;
+    CString name = GetHubName();
+    if (name.IsEmpty()) {
+      std::string computer = hubnet::ComputerName();
+      name = computer.empty() ? CString(L"?") : CString::FromUtf8(computer);
     }
+    const std::string answer = hub::DiscoveryAnswer(name);
+    hubnet::SendTo(discovery_, answer.data(), static_cast<int>(answer.size()), from);
+  }
 }
 
 void CRovAzovezServer::Run() {
-    std::vector<hubnet::PollItem> items;
-    std::vector<std::shared_ptr<CHubConnection>> watched;
-    while (!stopped_.load()) {
-        // Connections the agent marked for dropping leave before the wait.
-        for (const auto& c : Snapshot())
-            if (c->IsDropMarked()) RemoveConnection(c);
+  std::vector<hubnet::PollItem> items;
+  std::vector<std::shared_ptr<CHubConnection>> watched;
+  while (!stopped_.load()) {
+    // Connections the agent marked for dropping leave before the wait.
+    for (const auto& c : Snapshot())
+      if (c->IsDropMarked()) RemoveConnection(c);
 
-        CSimpleCommandHandler* handler = closeHandler_.load();
-        const bool busy = handler && handler->PendingCommands() > CRovAzovezAgent::kBusyCommands;
-        items.clear();
-        watched = Snapshot();
-        hubnet::PollItem item;
-        item.wantRead = true;
-        item.socket = wake_;
-        items.push_back(item);
-        item.socket = listen_;
-        items.push_back(item);
-        if (discovery_ != hubnet::kInvalidSocket) {
-            item.socket = discovery_;
-            items.push_back(item);
-        }
-        const size_t firstClient = items.size();
-        for (const auto& c : watched) {
-            hubnet::PollItem ci;
-            ci.socket = c->GetSocket();
-            ci.wantRead = !busy && c->WantsRead();
-            ci.wantWrite = c->WantsWrite();
-            items.push_back(ci);
-        }
-        // While the agent is behind, clients wait in their sockets (TCP slows the senders).
-        const int timeout = busy ? 5 : -1;
-        if (hubnet::Poll(items.data(), static_cast<int>(items.size()), timeout) < 0) {
-            if (stopped_.load()) break;
-            continue;
-        }
-        if (stopped_.load()) break;
-        if (items[0].readable) {
-            char drain[64];
-            wakePending_.store(false);
-            while (hubnet::RecvFrom(wake_, drain, sizeof drain, nullptr) > 0) {
-            }
-        }
-        if (items[1].readable) AcceptConnections();
-        if (firstClient == 3 && items[2].readable) AnswerDiscovery();
-        // Every ready client is served in this pass.
-        for (size_t k = 0; k < watched.size(); ++k) {
-            const hubnet::PollItem& it = items[firstClient + k];
-            const auto& c = watched[k];
-            bool ok = true;
-            if (it.writable && !c->FlushOutput()) ok = false;
-            if (ok && (it.readable || (it.failed && it.wantRead)) && c->ReadSocket() < 0) ok = false;
-            if (ok && it.failed && !it.wantRead && !it.readable) ok = c->FlushOutput();
-            if (!ok) RemoveConnection(c);
-        }
+    CSimpleCommandHandler* handler = closeHandler_.load();
+    const bool busy = handler && handler->PendingCommands() > CRovAzovezAgent::kBusyCommands;
+    items.clear();
+    watched = Snapshot();
+    hubnet::PollItem item;
+    item.wantRead = true;
+    item.socket = wake_;
+    items.push_back(item);
+    item.socket = listen_;
+    items.push_back(item);
+    if (discovery_ != hubnet::kInvalidSocket) {
+      item.socket = discovery_;
+      items.push_back(item);
     }
+    const size_t firstClient = items.size();
+    for (const auto& c : watched) {
+      hubnet::PollItem ci;
+      ci.socket = c->GetSocket();
+      ci.wantRead = !busy && c->WantsRead();
+      ci.wantWrite = c->WantsWrite();
+      items.push_back(ci);
+    }
+    // While the agent is behind, clients wait in their sockets (TCP slows the senders).
+    const int timeout = busy ? 5 : -1;
+    if (hubnet::Poll(items.data(), static_cast<int>(items.size()), timeout) < 0) {
+      if (stopped_.load()) break;
+      continue;
+    }
+    if (stopped_.load()) break;
+    if (items[0].readable) {
+      char drain[64];
+      wakePending_.store(false);
+      while (hubnet::RecvFrom(wake_, drain, sizeof drain, nullptr) > 0) {
+      }
+    }
+    if (items[1].readable) AcceptConnections();
+    if (firstClient == 3 && items[2].readable) AnswerDiscovery();
+    // Every ready client is served in this pass.
+    for (size_t k = 0; k < watched.size(); ++k) {
+      const hubnet::PollItem& it = items[firstClient + k];
+      const auto& c = watched[k];
+      bool ok = true;
+      if (it.writable && !c->FlushOutput()) ok = false;
+      if (ok && (it.readable || (it.failed && it.wantRead)) && c->ReadSocket() < 0) ok = false;
+      if (ok && it.failed && !it.wantRead && !it.readable) ok = c->FlushOutput();
+      if (!ok) RemoveConnection(c);
+    }
+  }
 }

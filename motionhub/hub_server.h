@@ -17,87 +17,88 @@
 class CSimpleCommandHandler;
 
 struct CommandEntry {
-    CSimpleCommandHandler* handler;  // not owned
-    CString name;
-    int id;
-    int flags;
+  CSimpleCommandHandler* handler;  // not owned
+  CString name;
+  int id;
+  int flags;
 };
 
 class CRovAzovezServer : public IConnectionHost {
-public:
-    // Clients served at once; one more is refused (closed at once). With the listener, the
-    // discovery and the wake-up socket this stays within what one select() can watch.
-    static constexpr int kMaxClients = 62;
+ public:
+  // Clients served at once; one more is refused (closed at once). With the listener, the
+  // discovery and the wake-up socket this stays within what one select() can watch.
+  static constexpr int kMaxClients = 62;
 
-    struct Options {
-        uint16_t port = hub::kDefaultPort;           // 0: any free port (tests)
-        uint16_t discoveryPort = hub::kDiscoveryPort;  // 0: any free port; discovery is off when it cannot be bound
-        const char* bindAddress = nullptr;           // null: every interface
-        std::filesystem::path markerPath;            // single-instance marker; empty: no test
-        std::filesystem::path publicFolder;          // files served over HTTP
-    };
+  struct Options {
+    uint16_t port = hub::kDefaultPort;             // 0: any free port (tests)
+    uint16_t discoveryPort = hub::kDiscoveryPort;  // 0: any free port; discovery is off when it cannot be bound
+    const char* bindAddress = nullptr;             // null: every interface
+    std::filesystem::path markerPath;              // single-instance marker; empty: no test
+    std::filesystem::path publicFolder;            // files served over HTTP
+  };
 
-    // Null when another hub serves the port (marker present and the port answers) or the port
-    // cannot be bound. The port listens at once (clients wait in its backlog); they are served
-    // once Start has run, so that commands and window are in place before the first message.
-    static std::unique_ptr<CRovAzovezServer> Create(const Options& options);
-    // Starts the server thread. Once.
-    void Start();
-    ~CRovAzovezServer() override;
+  // Null when another hub serves the port (marker present and the port answers) or the port
+  // cannot be bound. The port listens at once (clients wait in its backlog); they are served
+  // once Start has run, so that commands and window are in place before the first message.
+  static std::unique_ptr<CRovAzovezServer> Create(const Options& options);
+  // Starts the server thread. Once.
+  void Start();
+  ~CRovAzovezServer() override;
 
-    CommandEntry* RegisterCommand(CSimpleCommandHandler* handler, const wchar_t* name, int id, int flags);
-    void SetCloseHandler(CSimpleCommandHandler* handler) { closeHandler_.store(handler); }
-    void SetWindow(IHubWindow* window) { window_.store(window); }
-    IHubWindow* GetWindow() const { return window_.load(); }
-    void SetHubName(const CString& name);
-    CString GetHubName() const;
+  CommandEntry* RegisterCommand(CSimpleCommandHandler* handler, const wchar_t* name, int id, int flags);
+  void SetCloseHandler(CSimpleCommandHandler* handler) { closeHandler_.store(handler); }
+  void SetWindow(IHubWindow* window) { window_.store(window); }
+  IHubWindow* GetWindow() const { return window_.load(); }
+  void SetHubName(const CString& name);
+  CString GetHubName() const;
 
-    // To every connection whose notify mask shares a bit with the mask (0: every connection).
-    void Broadcast(const CString& text, uint32_t mask);
-    // "restart": every connection is dropped at the server's next pass (close handler first).
-    void DropAllConnections();
-    // Ends and joins the server thread, then closes the sockets and every connection. Once.
-    void Stop();
-    // At program end: deletes the marker file and stops.
-    void DeleteMarkerFile();
+  // To every connection whose notify mask shares a bit with the mask (0: every connection).
+  void Broadcast(const CString& text, uint32_t mask);
+  // "restart": every connection is dropped at the server's next pass (close handler first).
+  void DropAllConnections();
+  // Ends and joins the server thread, then closes the sockets and every connection. Once.
+  void Stop();
+  // At program end: deletes the marker file and stops.
+  void DeleteMarkerFile();
 
-    uint16_t GetPort() const { return port_; }
-    uint16_t GetDiscoveryPort() const;
-    int GetConnectionCount() const;
+  uint16_t GetPort() const { return port_; }
+  uint16_t GetDiscoveryPort() const;
+  int GetConnectionCount() const;
 
-    // IConnectionHost
-    void DispatchCommand(const std::shared_ptr<CHubConnection>& connection, const CString& name, hub::CHubMessage message) override;
-    std::filesystem::path PublicFolder() const override { return options_.publicFolder; }
-    void WakeUp() override;
+  // IConnectionHost
+  void DispatchCommand(const std::shared_ptr<CHubConnection>& connection, const CString& name,
+                       hub::CHubMessage message) override;
+  std::filesystem::path PublicFolder() const override { return options_.publicFolder; }
+  void WakeUp() override;
 
-private:
-    explicit CRovAzovezServer(const Options& options);
-    bool Listen();
-    void Run();
-    void AcceptConnections();
-    void AnswerDiscovery();
-    void RemoveConnection(const std::shared_ptr<CHubConnection>& connection);
-    std::vector<std::shared_ptr<CHubConnection>> Snapshot() const;
-    void ShowConnectionCount();
+ private:
+  explicit CRovAzovezServer(const Options& options);
+  bool Listen();
+  void Run();
+  void AcceptConnections();
+  void AnswerDiscovery();
+  void RemoveConnection(const std::shared_ptr<CHubConnection>& connection);
+  std::vector<std::shared_ptr<CHubConnection>> Snapshot() const;
+  void ShowConnectionCount();
 
-    Options options_;
-    uint16_t port_ = 0;
-    hubnet::Socket listen_ = hubnet::kInvalidSocket;
-    hubnet::Socket discovery_ = hubnet::kInvalidSocket;
-    hubnet::Socket wake_ = hubnet::kInvalidSocket;  // a datagram to it ends a wait
-    hubnet::Address wakeAddress_;
-    std::atomic<bool> wakePending_{false};
+  Options options_;
+  uint16_t port_ = 0;
+  hubnet::Socket listen_ = hubnet::kInvalidSocket;
+  hubnet::Socket discovery_ = hubnet::kInvalidSocket;
+  hubnet::Socket wake_ = hubnet::kInvalidSocket;  // a datagram to it ends a wait
+  hubnet::Address wakeAddress_;
+  std::atomic<bool> wakePending_{false};
 
-    std::atomic<IHubWindow*> window_{nullptr};
-    std::atomic<CSimpleCommandHandler*> closeHandler_{nullptr};
-    mutable std::mutex nameMutex_;
-    CString hubName_;
-    std::mutex commandMutex_;
-    std::vector<std::unique_ptr<CommandEntry>> commands_;
-    mutable std::mutex connectionMutex_;
-    std::vector<std::shared_ptr<CHubConnection>> connections_;
+  std::atomic<IHubWindow*> window_{nullptr};
+  std::atomic<CSimpleCommandHandler*> closeHandler_{nullptr};
+  mutable std::mutex nameMutex_;
+  CString hubName_;
+  std::mutex commandMutex_;
+  std::vector<std::unique_ptr<CommandEntry>> commands_;
+  mutable std::mutex connectionMutex_;
+  std::vector<std::shared_ptr<CHubConnection>> connections_;
 
-    std::mutex stopMutex_;
-    std::atomic<bool> stopped_{false};
-    std::thread thread_;
+  std::mutex stopMutex_;
+  std::atomic<bool> stopped_{false};
+  std::thread thread_;
 };

@@ -3,10 +3,10 @@
 #pragma once
 
 class IHubWindow {
-public:
-    virtual ~IHubWindow() = default;
-    virtual void ShowConnectionCount(int count) = 0;
-    virtual void ShowSensorCount(int count) = 0;
-    // Ends the program ("shutdown").
-    virtual void RequestClose() = 0;
+ public:
+  virtual ~IHubWindow() = default;
+  virtual void ShowConnectionCount(int count) = 0;
+  virtual void ShowSensorCount(int count) = 0;
+  // Ends the program ("shutdown").
+  virtual void RequestClose() = 0;
 };

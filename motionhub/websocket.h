@@ -29,33 +29,33 @@ std::string EncodeFrame(int opcode, std::string_view payload, const uint8_t* mas
 std::string EncodeFrameHeader(int opcode, uint64_t payloadLength, const uint8_t* maskKey = nullptr, bool fin = true);
 
 struct WebSocketFrame {
-    bool fin = false;
-    int opcode = 0;
-    bool masked = false;
-    uint8_t maskKey[4] = {};
-    uint64_t payloadLength = 0;
-    std::string payload;  // unmasked once complete
+  bool fin = false;
+  int opcode = 0;
+  bool masked = false;
+  uint8_t maskKey[4] = {};
+  uint64_t payloadLength = 0;
+  std::string payload;  // unmasked once complete
 };
 
 // Takes a byte stream and hands out one frame at a time.
 class CWebSocketDecoder {
-public:
-    enum Result { kNeedMore, kFrameComplete, kTooLarge, kProtocolError };
+ public:
+  enum Result { kNeedMore, kFrameComplete, kTooLarge, kProtocolError };
 
-    // Uses bytes up to the end of one frame; *used tells how many.
-    Result Feed(const char* bytes, size_t count, size_t* used);
-    const WebSocketFrame& Frame() const { return frame_; }
-    // Starts the next frame (after kFrameComplete).
-    void Next();
-    // True while no byte of a frame is held.
-    bool IsIdle() const { return headerCount_ == 0; }
+  // Uses bytes up to the end of one frame; *used tells how many.
+  Result Feed(const char* bytes, size_t count, size_t* used);
+  const WebSocketFrame& Frame() const { return frame_; }
+  // Starts the next frame (after kFrameComplete).
+  void Next();
+  // True while no byte of a frame is held.
+  bool IsIdle() const { return headerCount_ == 0; }
 
-private:
-    uint8_t header_[14] = {};
-    size_t headerCount_ = 0;
-    size_t headerNeeded_ = 2;
-    bool headerDone_ = false;
-    WebSocketFrame frame_;
+ private:
+  uint8_t header_[14] = {};
+  size_t headerCount_ = 0;
+  size_t headerNeeded_ = 2;
+  bool headerDone_ = false;
+  WebSocketFrame frame_;
 };
 
 }  // namespace hubws

@@ -15,13 +15,13 @@
 extern "C" {
 // What a box or modal window would have shown; texts are wide whatever the caller used.
 struct VkUiRequest {
-    int kind;               // VkUiKind
-    HWND owner;
-    const wchar_t* text;    // box text; empty for modal windows
-    const wchar_t* caption; // box caption, or the modal window's title
-    UINT style;             // MB_* flags for message boxes
-    HWND window;            // the live modal window (dialog or property sheet), else null
-    UINT_PTR resource;      // dialog template id (or 0 for a named template / a sheet)
+  int kind;  // VkUiKind
+  HWND owner;
+  const wchar_t* text;     // box text; empty for modal windows
+  const wchar_t* caption;  // box caption, or the modal window's title
+  UINT style;              // MB_* flags for message boxes
+  HWND window;             // the live modal window (dialog or property sheet), else null
+  UINT_PTR resource;       // dialog template id (or 0 for a named template / a sheet)
 };
 enum VkUiKind { VkUiMessageBox = 1, VkUiModalDialog = 2, VkUiModalPropertySheet = 3 };
 // Exported by a test executable; answers the request (IDOK, IDYES, ...; the modal result for

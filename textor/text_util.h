@@ -32,9 +32,9 @@ std::string FormatText(std::size_t size, const char* format, ...)
 
 // The text cut to size - 1 characters (a buffer of size bytes with its ending zero).
 inline std::string Cut(std::string text, std::size_t size) {
-    if (size == 0) return std::string();
-    if (text.size() > size - 1) text.resize(size - 1);
-    return text;
+  if (size == 0) return std::string();
+  if (text.size() > size - 1) text.resize(size - 1);
+  return text;
 }
 
 }  // namespace textor

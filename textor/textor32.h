@@ -16,9 +16,9 @@
 
 // Argument of LoadMessageSection.
 struct SectionLoadRequest {
-    const char* path;     // message file
-    const char* section;  // dotted section path, names in any case ("Velkora.Dialogs")
-    WORD flags;           // TEXTOR_SHOW_LOAD_ERRORS: report load errors in message boxes
+  const char* path;     // message file
+  const char* section;  // dotted section path, names in any case ("Velkora.Dialogs")
+  WORD flags;           // TEXTOR_SHOW_LOAD_ERRORS: report load errors in message boxes
 };
 
 // One item of GetMessageItemList: "!n" in the text is replaced by item n (types: MessageItemType).
@@ -34,8 +34,8 @@ static_assert(sizeof(SystemPIDetails) == 338, "the details record is 338 bytes")
 #endif
 
 enum TextorConstants {
-    TEXTOR_SHOW_LOAD_ERRORS = 1,
-    TEXTOR_INTERFACE_VERSION = 0x0216,  // major 2, minor 22
+  TEXTOR_SHOW_LOAD_ERRORS = 1,
+  TEXTOR_INTERFACE_VERSION = 0x0216,  // major 2, minor 22
 };
 
 #ifdef TEXTOR32_BUILD
@@ -45,28 +45,28 @@ enum TextorConstants {
 #endif
 
 extern "C" {
-TEXTOR32_API WORD WINAPI LoadMessageSection(const SectionLoadRequest* request);                    // 2
-TEXTOR32_API WORD WINAPI FreeMessageSection(WORD handle);                                          // 3
-TEXTOR32_API int WINAPI GetMessageText(WORD handle, WORD n, char* buffer, WORD size);              // 4
-TEXTOR32_API int WINAPI GetTextMessageLength(WORD handle, WORD n);                                 // 5
-TEXTOR32_API BOOL WINAPI SetDialogTextMessages(WORD handle, HWND dialog);                          // 6
-TEXTOR32_API BOOL WINAPI SetMenuTextMessages(WORD handle, HMENU menu);                             // 7
-TEXTOR32_API int WINAPI GetTextMessageRange(DWORD, DWORD, DWORD);                                  // 8, retired
-TEXTOR32_API int WINAPI GetMessageManagerVersion(void);                                            // 9
-TEXTOR32_API int WINAPI GetErrorMessageText(DWORD, DWORD, DWORD);                                  // 10, retired
-TEXTOR32_API int WINAPI CMFMEnumDlgChildren(DWORD, DWORD);                                         // 11, retired
-TEXTOR32_API int WINAPI CheckMessageFile(DWORD, DWORD);                                            // 12, retired
-TEXTOR32_API int WINAPI GetMessageSections(DWORD, DWORD, DWORD);                                   // 13, retired
-TEXTOR32_API int WINAPI GetMessageFileLine(DWORD, DWORD, DWORD, DWORD);                            // 14, retired
-TEXTOR32_API int __cdecl GetMessagePrintf(WORD handle, char* buffer, WORD size, WORD n, ...);      // 15
-TEXTOR32_API int __cdecl TextorMsgBox(WORD handle, HWND owner, WORD textMessage, WORD captionMessage,
-                                      UINT style, ...);                                            // 16
+TEXTOR32_API WORD WINAPI LoadMessageSection(const SectionLoadRequest* request);                // 2
+TEXTOR32_API WORD WINAPI FreeMessageSection(WORD handle);                                      // 3
+TEXTOR32_API int WINAPI GetMessageText(WORD handle, WORD n, char* buffer, WORD size);          // 4
+TEXTOR32_API int WINAPI GetTextMessageLength(WORD handle, WORD n);                             // 5
+TEXTOR32_API BOOL WINAPI SetDialogTextMessages(WORD handle, HWND dialog);                      // 6
+TEXTOR32_API BOOL WINAPI SetMenuTextMessages(WORD handle, HMENU menu);                         // 7
+TEXTOR32_API int WINAPI GetTextMessageRange(DWORD, DWORD, DWORD);                              // 8, retired
+TEXTOR32_API int WINAPI GetMessageManagerVersion(void);                                        // 9
+TEXTOR32_API int WINAPI GetErrorMessageText(DWORD, DWORD, DWORD);                              // 10, retired
+TEXTOR32_API int WINAPI CMFMEnumDlgChildren(DWORD, DWORD);                                     // 11, retired
+TEXTOR32_API int WINAPI CheckMessageFile(DWORD, DWORD);                                        // 12, retired
+TEXTOR32_API int WINAPI GetMessageSections(DWORD, DWORD, DWORD);                               // 13, retired
+TEXTOR32_API int WINAPI GetMessageFileLine(DWORD, DWORD, DWORD, DWORD);                        // 14, retired
+TEXTOR32_API int __cdecl GetMessagePrintf(WORD handle, char* buffer, WORD size, WORD n, ...);  // 15
+TEXTOR32_API int __cdecl TextorMsgBox(WORD handle, HWND owner, WORD textMessage, WORD captionMessage, UINT style,
+                                      ...);  // 16
 TEXTOR32_API int WINAPI GetMessageItemList(WORD handle, WORD n, char* buffer, WORD size, const TextorItem* items,
-                                           WORD count);                                            // 17
-TEXTOR32_API BOOL WINAPI GetSystemPIDetails(WORD handle, SystemPIDetails* record);                 // 18
+                                           WORD count);                             // 17
+TEXTOR32_API BOOL WINAPI GetSystemPIDetails(WORD handle, SystemPIDetails* record);  // 18
 TEXTOR32_API int WINAPI TextorMsgBoxV(WORD handle, HWND owner, WORD textMessage, WORD captionMessage, UINT style,
-                                      va_list args);                                               // 19
+                                      va_list args);                                                    // 19
 TEXTOR32_API int WINAPI GetMessagePrintfV(WORD handle, char* buffer, WORD size, WORD n, va_list args);  // 20
-TEXTOR32_API WORD WINAPI LoadSubSection(WORD handle, const char* path);                            // 21
-TEXTOR32_API int WINAPI SetDlgItemMessage(WORD handle, HWND dialog, int item, WORD n);             // 22
+TEXTOR32_API WORD WINAPI LoadSubSection(WORD handle, const char* path);                                 // 21
+TEXTOR32_API int WINAPI SetDlgItemMessage(WORD handle, HWND dialog, int item, WORD n);                  // 22
 }

@@ -7,8 +7,8 @@
 namespace {
 
 class DebuggerTrace : public trajex::TraceSink {
-public:
-    void Write(const char* line) override { OutputDebugStringA(line); }
+ public:
+  void Write(const char* line) override { OutputDebugStringA(line); }
 };
 
 DebuggerTrace g_trace;
@@ -38,18 +38,18 @@ int RFAPI RFBurnData(BurnSampleRequest* r, BurnSample* s) { return g_library.Bur
 int RFAPI RFCheckPowder(PowderCheck* c, BurnResult* r) { return g_library.CheckPowder(c, r); }
 int RFAPI RFGetCaseVolume(float* v) { return g_library.GetCaseVolume(v); }
 int RFAPI RF3DView(void* window, int index, float angle, float speed, float third, void* data) {
-    return g_library.View3D(window, index, angle, speed, third, data);
+  return g_library.View3D(window, index, angle, speed, third, data);
 }
 int RFAPI RF3DStatus(void* window, void* status, int flags, void* callback) {
-    return g_library.Status3D(window, status, flags, callback);
+  return g_library.Status3D(window, status, flags, callback);
 }
 int RFAPI RFBaseStamp(BaseStampHeader* r) { return g_library.BaseStamp(r); }
 
 // The library initialises itself when a process loads it, and refuses to load if it cannot.
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) return g_library.Init() == trajex::kOk;
-    if (reason == DLL_PROCESS_DETACH) g_library.Close();
-    return TRUE;
+  if (reason == DLL_PROCESS_ATTACH) return g_library.Init() == trajex::kOk;
+  if (reason == DLL_PROCESS_DETACH) g_library.Close();
+  return TRUE;
 }
 
 }  // extern "C"

@@ -1,7 +1,7 @@
 // Per-frame costs of the motion thread: a clay's position at a time, the laser aim (head angles
-// and servo values) at a spot, and a whole batch of frames for both heads. Costs of the shot code: one whole shot evaluation (charge
-// flight, closest approach, break test, miss) at a crossing clay 30 m away, and one laser
-// adjust lookup.
+// and servo values) at a spot, and a whole batch of frames for both heads. Costs of the shot code: one whole shot
+// evaluation (charge flight, closest approach, break test, miss) at a crossing clay 30 m away, and one laser adjust
+// lookup.
 #include <benchmark/benchmark.h>
 
 #include "environment.h"
@@ -158,8 +158,8 @@ void BM_MotionFrameBatchTwoHeads(benchmark::State& s) {
       benchmark::DoNotOptimize(f.frames);
     }
   }
-  s.counters["in_one_tick"] = benchmark::Counter(static_cast<double>(s.iterations()) * 0.018,
-                                                 benchmark::Counter::kIsRate);
+  s.counters["in_one_tick"] =
+      benchmark::Counter(static_cast<double>(s.iterations()) * 0.018, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MotionFrameBatchTwoHeads);
 

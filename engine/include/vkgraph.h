@@ -17,204 +17,208 @@ namespace vk {
 // Error numbers answered by the exports (0 = success). Texts live in the front-end's message file.
 enum VKError : uint16_t {
   kNoError = 0,
-  kEnvironmentNotDefined = 1,  // Environment not defined
-  kUndefinedTrap = 2,  // Undefined trap
-  kUncalibratedTrap = 3,  // Uncalibrated trap
-  kUnlaunchedTrap = 4,  // Unlaunched trap
-  kUndefinedShot = 5,  // Undefined shot
-  kFlightPathIsImpossible = 6,  // Flight path is impossible
-  kHoopHeightIsImpossible = 7,  // Hoop height is impossible
-  kInvalidTimeValue = 8,  // Invalid time value
-  kZeroLineSegments = 9,  // Zero line segments
-  kUndefinedColourNumber = 10,  // Undefined colour number
-  kInsufficientMemory = 11,  // Insufficient memory
-  kClayHasLanded = 12,  // Clay has landed
-  kOutOfSimulatorOrRoomRange = 13,  // Out of simulator or room range
-  kBarrelIsTooLong = 14,  // Barrel is too long
-  kBadViewDirection = 15,  // Bad view direction
-  kBadWindowHandle = 16,  // Bad window handle
-  kBadPanMode = 17,  // Bad pan mode
-  kBadPivotMode = 18,  // Bad pivot mode
-  kBadFlightData = 19,  // Bad flight data
-  kUndefinedFlightPath = 20,  // Undefined flight path
-  kBadObjectOrModelNumber = 21,  // Bad object or model number
-  kVideoModeNotSupported = 22,  // Video mode not supported
-  kCantDrawStationaryTarget = 23,  // Can't draw stationary target
-  kRabbitDoesntStop = 24,  // Rabbit doesn't stop
-  kBadTime = 25,  // Bad time
-  kBadLocation = 26,  // Bad location
-  kNoTimeSet = 27,  // No time set
-  kBadTimeSpeedUpFactor = 28,  // Bad time speed-up factor
-  kCantUseStationaryTrap = 29,  // Can't use stationary trap
-  kBadTargetDataDensity = 30,  // Bad target data density
-  kTargetDataBufferOverflow = 31,  // Target data buffer overflow
-  kDistanceShooterToTargetOverflow = 32,  // Distance (shooter to target) overflow
-  kUndefinedStarShootTarget = 33,  // Undefined star shoot target
-  kShotIsAMiss = 34,  // Shot is a miss
-  kInvalidOrUndefinedModelValue = 35,  // Invalid or undefined model value
-  kStructureIsIncorrectLength = 36,  // Structure is incorrect length
-  kBadTrapDefinition = 37,  // Bad trap definition
-  kBadEnvironmentData = 38,  // Bad environment data
-  kShotDoesntReachTarget = 39,  // Shot doesn't reach target
+  kEnvironmentNotDefined = 1,                   // Environment not defined
+  kUndefinedTrap = 2,                           // Undefined trap
+  kUncalibratedTrap = 3,                        // Uncalibrated trap
+  kUnlaunchedTrap = 4,                          // Unlaunched trap
+  kUndefinedShot = 5,                           // Undefined shot
+  kFlightPathIsImpossible = 6,                  // Flight path is impossible
+  kHoopHeightIsImpossible = 7,                  // Hoop height is impossible
+  kInvalidTimeValue = 8,                        // Invalid time value
+  kZeroLineSegments = 9,                        // Zero line segments
+  kUndefinedColourNumber = 10,                  // Undefined colour number
+  kInsufficientMemory = 11,                     // Insufficient memory
+  kClayHasLanded = 12,                          // Clay has landed
+  kOutOfSimulatorOrRoomRange = 13,              // Out of simulator or room range
+  kBarrelIsTooLong = 14,                        // Barrel is too long
+  kBadViewDirection = 15,                       // Bad view direction
+  kBadWindowHandle = 16,                        // Bad window handle
+  kBadPanMode = 17,                             // Bad pan mode
+  kBadPivotMode = 18,                           // Bad pivot mode
+  kBadFlightData = 19,                          // Bad flight data
+  kUndefinedFlightPath = 20,                    // Undefined flight path
+  kBadObjectOrModelNumber = 21,                 // Bad object or model number
+  kVideoModeNotSupported = 22,                  // Video mode not supported
+  kCantDrawStationaryTarget = 23,               // Can't draw stationary target
+  kRabbitDoesntStop = 24,                       // Rabbit doesn't stop
+  kBadTime = 25,                                // Bad time
+  kBadLocation = 26,                            // Bad location
+  kNoTimeSet = 27,                              // No time set
+  kBadTimeSpeedUpFactor = 28,                   // Bad time speed-up factor
+  kCantUseStationaryTrap = 29,                  // Can't use stationary trap
+  kBadTargetDataDensity = 30,                   // Bad target data density
+  kTargetDataBufferOverflow = 31,               // Target data buffer overflow
+  kDistanceShooterToTargetOverflow = 32,        // Distance (shooter to target) overflow
+  kUndefinedStarShootTarget = 33,               // Undefined star shoot target
+  kShotIsAMiss = 34,                            // Shot is a miss
+  kInvalidOrUndefinedModelValue = 35,           // Invalid or undefined model value
+  kStructureIsIncorrectLength = 36,             // Structure is incorrect length
+  kBadTrapDefinition = 37,                      // Bad trap definition
+  kBadEnvironmentData = 38,                     // Bad environment data
+  kShotDoesntReachTarget = 39,                  // Shot doesn't reach target
   kRegistryConfigurationErrorDisusedInV4 = 40,  // Registry configuration error (disused in V4)
   kConfigurationDataFileErrorDisusedInV4 = 41,  // Configuration data file error (disused in V4)
-  kUserDataIsNotDefined = 42,  // User data is not defined
-  kCantLoadFTDIFTD2xxDLLUSBCommsDLL = 44,  // Can't load FTDI FTD2xx.DLL USB comms DLL
-  kCantFindFunctionInFTD2xxDLL = 45,  // Can't find function within FTDI FTD2xx.DLL USB DLL
-  kCantFindSimulatorDevice = 46,  // Can't find simulator device
-  kCommsErrorWithSimulator = 47,  // Comms error with simulator
-  kCantWriteToSimulator = 48,  // Can't write to simulator
-  kNoResponseFromSimulator = 49,  // No response from simulator
-  kErrorResponseFromSimulator = 50,  // Error response from simulator
-  kInvalidResponseFromSimulator = 51,  // Invalid response from simulator
-  kUnexpectedResponseFromSimulator = 52,  // Unexpected response from simulator
-  kSimulatorIsNotOpen = 53,  // Simulator is not open
-  kSimulatorExternalPowerIsSwitchedOff = 54,  // Simulator external power is switched off
-  kSimulatorHasNoHeads = 55,  // Simulator has no heads
-  kNoTrapsDefined = 56,  // No traps defined
-  kSameTrapUsedTwice = 57,  // Same trap used twice
-  kNoTargetToLaunch = 58,  // No target to launch
-  kTargetIsNotActive = 59,  // Target is not active
-  kNoTargetsAreActive = 60,  // No targets are active
-  kInvalidHeadNumber = 61,  // Invalid head number
-  kTargetFromTrapIsBeingDisplayed = 62,  // Target from trap is currently being displayed
-  kClayCantBeHit = 63,  // Clay can't be hit
-  kInvalidDistanceValue = 64,  // Invalid distance value
-  kInvalidEEPROMOffset = 65,  // Invalid EEPROM offset
-  kInternalError = 66,  // Internal error
-  kSimulatorIsInBootloaderMode = 67,  // Simulator is in bootloader mode
-  kSimulatorIsNotInBootloaderMode = 68,  // Simulator is not in bootloader mode
-  kCantAccessFTDIUSBEEPROM = 69,  // Can't access FTDI USB EEPROM
-  kCantEraseFTDIUSBEEPROM = 70,  // Can't erase FTDI USB EEPROM
-  kCantWriteToFTDIUSBEEPROM = 71,  // Can't write to FTDI USB EEPROM
-  kCantOpenFirmwareFile = 72,  // Can't open firmware file
-  kCantReadFirmwareFile = 73,  // Can't read firmware file
-  kFirmwareFileIsInvalid = 74,  // Firmware file is invalid
-  kFirmwareChecksumIsIncorrect = 75,  // Firmware checksum is incorrect
-  kFirmwareIsTooLong = 76,  // Firmware is too long
-  kProcessorPageSizeIsUnsupported = 77,  // Processor page size is unsupported
-  kFailedToProgramImager = 78,  // Failed to program imager
-  kFirmwareVerifyFailed = 79,  // Firmware verify failed
-  kInterruptedByClient = 80,  // Interrupted by client
-  kWindOrWindshearParametersAreInvalid = 81,  // Wind or windshear parameters are invalid
-  kMultipleFTDIDevicesConnected = 82,  // Multiple FTDI devices connected
-  kIncompatibleSimulatorFirmwareVersion = 83,  // Incompatible simulator firmware version
-  kTargetPlaybackIsNotActiveForTrap = 84,  // Target playback is not active for trap
-  kInvalidTrajectoryDisplayRange = 85,  // Invalid trajectory display range
-  kATargetIsCurrentlyActive = 86,  // A target is currently active
-  kBadTrajectorySpeedFactor = 87,  // Bad trajectory speed factor
-  kDefectiveCameraCalibrationData = 88,  // Defective camera calibration data
-  kDefectiveServoCalibrationData = 89,  // Defective servo calibration data
-  kEEPROMDidNotVerify = 90,  // The EEPROM contents did not verify correctly after being programmed
-  kFlashFileFunctionsAreNotSuppported = 91,  // Flash file functions are not suppported
-  kFlashFileContentsAreCorrupt = 92,  // Flash file contents are corrupt
-  kFlashFileDataLengthIsInvalid = 93,  // Flash file data length is invalid
+  kUserDataIsNotDefined = 42,                   // User data is not defined
+  kCantLoadFTDIFTD2xxDLLUSBCommsDLL = 44,       // Can't load FTDI FTD2xx.DLL USB comms DLL
+  kCantFindFunctionInFTD2xxDLL = 45,            // Can't find function within FTDI FTD2xx.DLL USB DLL
+  kCantFindSimulatorDevice = 46,                // Can't find simulator device
+  kCommsErrorWithSimulator = 47,                // Comms error with simulator
+  kCantWriteToSimulator = 48,                   // Can't write to simulator
+  kNoResponseFromSimulator = 49,                // No response from simulator
+  kErrorResponseFromSimulator = 50,             // Error response from simulator
+  kInvalidResponseFromSimulator = 51,           // Invalid response from simulator
+  kUnexpectedResponseFromSimulator = 52,        // Unexpected response from simulator
+  kSimulatorIsNotOpen = 53,                     // Simulator is not open
+  kSimulatorExternalPowerIsSwitchedOff = 54,    // Simulator external power is switched off
+  kSimulatorHasNoHeads = 55,                    // Simulator has no heads
+  kNoTrapsDefined = 56,                         // No traps defined
+  kSameTrapUsedTwice = 57,                      // Same trap used twice
+  kNoTargetToLaunch = 58,                       // No target to launch
+  kTargetIsNotActive = 59,                      // Target is not active
+  kNoTargetsAreActive = 60,                     // No targets are active
+  kInvalidHeadNumber = 61,                      // Invalid head number
+  kTargetFromTrapIsBeingDisplayed = 62,         // Target from trap is currently being displayed
+  kClayCantBeHit = 63,                          // Clay can't be hit
+  kInvalidDistanceValue = 64,                   // Invalid distance value
+  kInvalidEEPROMOffset = 65,                    // Invalid EEPROM offset
+  kInternalError = 66,                          // Internal error
+  kSimulatorIsInBootloaderMode = 67,            // Simulator is in bootloader mode
+  kSimulatorIsNotInBootloaderMode = 68,         // Simulator is not in bootloader mode
+  kCantAccessFTDIUSBEEPROM = 69,                // Can't access FTDI USB EEPROM
+  kCantEraseFTDIUSBEEPROM = 70,                 // Can't erase FTDI USB EEPROM
+  kCantWriteToFTDIUSBEEPROM = 71,               // Can't write to FTDI USB EEPROM
+  kCantOpenFirmwareFile = 72,                   // Can't open firmware file
+  kCantReadFirmwareFile = 73,                   // Can't read firmware file
+  kFirmwareFileIsInvalid = 74,                  // Firmware file is invalid
+  kFirmwareChecksumIsIncorrect = 75,            // Firmware checksum is incorrect
+  kFirmwareIsTooLong = 76,                      // Firmware is too long
+  kProcessorPageSizeIsUnsupported = 77,         // Processor page size is unsupported
+  kFailedToProgramImager = 78,                  // Failed to program imager
+  kFirmwareVerifyFailed = 79,                   // Firmware verify failed
+  kInterruptedByClient = 80,                    // Interrupted by client
+  kWindOrWindshearParametersAreInvalid = 81,    // Wind or windshear parameters are invalid
+  kMultipleFTDIDevicesConnected = 82,           // Multiple FTDI devices connected
+  kIncompatibleSimulatorFirmwareVersion = 83,   // Incompatible simulator firmware version
+  kTargetPlaybackIsNotActiveForTrap = 84,       // Target playback is not active for trap
+  kInvalidTrajectoryDisplayRange = 85,          // Invalid trajectory display range
+  kATargetIsCurrentlyActive = 86,               // A target is currently active
+  kBadTrajectorySpeedFactor = 87,               // Bad trajectory speed factor
+  kDefectiveCameraCalibrationData = 88,         // Defective camera calibration data
+  kDefectiveServoCalibrationData = 89,          // Defective servo calibration data
+  kEEPROMDidNotVerify = 90,                     // The EEPROM contents did not verify correctly after being programmed
+  kFlashFileFunctionsAreNotSuppported = 91,     // Flash file functions are not suppported
+  kFlashFileContentsAreCorrupt = 92,            // Flash file contents are corrupt
+  kFlashFileDataLengthIsInvalid = 93,           // Flash file data length is invalid
   kFlashFileDidNotVerify = 94,  // The Flash file contents did not verify correctly after being programmed
   kMissingCalibrationDataForRequiredHead = 95,  // Missing calibration data for required head
-  kInvalidSlopingWallDimensions = 96,  // Invalid sloping wall dimensions
-  kImagerTypeReadNotSupported = 97,  // Reading the imager type is not supported by the version of the firmware installed
-  kTheImagerTypeCannotBeDetermined = 98,  // The imager type cannot be determined
-  kInsufficientCameraCalibrationData = 99,  // Insufficient camera calibration data
-  kTooMuchCameraCalibrationData = 100,  // Too much camera calibration data
-  kInvalidCameraCalibrationData = 101,  // Invalid camera calibration data
-  kInsufficientServoCalibrationData = 102,  // Insufficient servo calibration data
-  kInvalidServoCalibrationData = 103,  // Invalid servo calibration data
-  kImagerTypeIsUnknown = 104,  // Imager type is unknown
-  kImagerTypeIsInvalid = 105,  // Imager type is invalid
+  kInvalidSlopingWallDimensions = 96,           // Invalid sloping wall dimensions
+  kImagerTypeReadNotSupported =
+      97,  // Reading the imager type is not supported by the version of the firmware installed
+  kTheImagerTypeCannotBeDetermined = 98,             // The imager type cannot be determined
+  kInsufficientCameraCalibrationData = 99,           // Insufficient camera calibration data
+  kTooMuchCameraCalibrationData = 100,               // Too much camera calibration data
+  kInvalidCameraCalibrationData = 101,               // Invalid camera calibration data
+  kInsufficientServoCalibrationData = 102,           // Insufficient servo calibration data
+  kInvalidServoCalibrationData = 103,                // Invalid servo calibration data
+  kImagerTypeIsUnknown = 104,                        // Imager type is unknown
+  kImagerTypeIsInvalid = 105,                        // Imager type is invalid
   kLegacyCalibrationNotSupportedForNewImager = 106,  // Legacy calibration data is not supported for a new imager type
-  kImagerGainValueIsInvalid = 107,  // Imager gain value is invalid
-  kImagerExposureValueIsInvalid = 108,  // Imager exposure value is invalid
-  kImagerDACOffsetValueIsInvalid = 109,  // Imager DAC offset value is invalid
-  kFirmwareTypeMismatch = 110,  // Firmware type mismatch
-  kBarrelNumberIsInvalid = 111,  // Barrel number is invalid
-  kPercentageShotAboveCentreValudIsInvalid = 112,  // Percentage shot above centre valud is invalid
-  kErrorCommunicatingWithImager = 113,  // Error communicating with imager
-  kTargetCompletelyOutOfRange = 114,  // The target or pattern is completely out of the simulator or room range
+  kImagerGainValueIsInvalid = 107,                   // Imager gain value is invalid
+  kImagerExposureValueIsInvalid = 108,               // Imager exposure value is invalid
+  kImagerDACOffsetValueIsInvalid = 109,              // Imager DAC offset value is invalid
+  kFirmwareTypeMismatch = 110,                       // Firmware type mismatch
+  kBarrelNumberIsInvalid = 111,                      // Barrel number is invalid
+  kPercentageShotAboveCentreValudIsInvalid = 112,    // Percentage shot above centre valud is invalid
+  kErrorCommunicatingWithImager = 113,               // Error communicating with imager
+  kTargetCompletelyOutOfRange = 114,   // The target or pattern is completely out of the simulator or room range
   kStructureVersionIsIncorrect = 115,  // Structure version is incorrect
-  kWallTypeIsInvalid = 116,  // Wall type is invalid
+  kWallTypeIsInvalid = 116,            // Wall type is invalid
   kTheNumberOfAnchorPointsSpecifiedIsInvalid = 117,  // The number of anchor points specified is invalid
-  kTheAnchorPointsSpecifiedAreInvalid = 118,  // The anchor points specified are invalid
-  kAnchorPointAboveOrBelowEye = 119,  // The anchor point in the virtual world is directly above or below the eye position for the trap
+  kTheAnchorPointsSpecifiedAreInvalid = 118,         // The anchor points specified are invalid
+  kAnchorPointAboveOrBelowEye =
+      119,  // The anchor point in the virtual world is directly above or below the eye position for the trap
   kTheRoomStandPositionLimitsAreInvalid = 120,  // The room stand position limits are invalid
   kAnchorPointsCantBeViewed = 121,  // The anchor points can't be viewed from this eye position in the virtual world
   kVerticalAnchorPointCantBeViewed = 122,  // The vertical anchor point can't be viewed at the specified height
-  kNoStandPositionForAnchorPoints = 123,  // No room stand position exists to view the specified anchor points
-  kNoStandPositionOnLine = 124,  // No room stand position exists on the specified line (or, if allowed, its extension in either direction to infinity)
+  kNoStandPositionForAnchorPoints = 123,   // No room stand position exists to view the specified anchor points
+  kNoStandPositionOnLine = 124,  // No room stand position exists on the specified line (or, if allowed, its extension
+                                 // in either direction to infinity)
   kPreferredStandPositionOutOfRange = 125,  // The preferred room stand position violates the range limits
-  kViewingIncompatibleForDoubles = 126,  // The viewing positions or directions are incompatible for doubles targets
+  kViewingIncompatibleForDoubles = 126,     // The viewing positions or directions are incompatible for doubles targets
   kTooManyWindowsToRestrictObjectVisibility = 127,  // Too many windows to restrict object visibility
-  kFailedToSetupAutomaticRendering = 128,  // Failed to setup automatic rendering
-  kNotInRenderCallbackFunction = 129,  // Not in render callback function
-  kInvalidDeviceContext = 130,  // Invalid device context
-  kInvalidFont = 131,  // Invalid font
-  kInvalidGlyph = 132,  // Invalid glyph
-  kRenderingError = 133,  // Rendering error
-  kDirectionOfViewToTargetIsVertical = 134,  // Direction of view to target is vertical
-  kVerticalAngleRangeIsTooLarge = 135,  // Vertical angle range is too large
-  kMustSpecifyFireExForHorizontalAdjustment = 136,  // Must specify FIRE_EX structure if use horizontal point of impact adjustment
-  kErrorObtainingGeneralWindowsResources = 137,  // Error obtaining general Windows resources
-  kInvalidFirmwareFilename = 139,  // Invalid firmware filename
-  kSimulatorIsNotAV4Device = 140,  // Simulator is not a V4 device
-  kCantProgramV4Simulator = 141,  // Can't program V4 simulator
-  kEEPROMOrImagerEEPROMIsCorrupt = 142,  // EEPROM or imager EEPROM is corrupt
-  kEEPROMCRCIsInvalid = 143,  // EEPROM CRC is invalid
-  kEEPROMFormatIsUnrecognised = 144,  // EEPROM format is unrecognised
-  kEEPROMDataLengthIsInvalid = 145,  // EEPROM data length is invalid
-  kInvalidSerialNumber = 151,  // Invalid serial number
-  kSameSerialNumberSpecifiedForBothHeads = 152,  // Same serial number specified for both heads
-  kSerialNumberSpecifiedForAHeadThatDoesntExist = 153,  // Serial number specified for a head that doesn't exist
-  kOldImagerHeadNotAllowedForV4Production = 154,  // Old imager head not allowed for V4 production
-  kFunctionIsNotSupported = 155,  // Function is not supported
+  kFailedToSetupAutomaticRendering = 128,           // Failed to setup automatic rendering
+  kNotInRenderCallbackFunction = 129,               // Not in render callback function
+  kInvalidDeviceContext = 130,                      // Invalid device context
+  kInvalidFont = 131,                               // Invalid font
+  kInvalidGlyph = 132,                              // Invalid glyph
+  kRenderingError = 133,                            // Rendering error
+  kDirectionOfViewToTargetIsVertical = 134,         // Direction of view to target is vertical
+  kVerticalAngleRangeIsTooLarge = 135,              // Vertical angle range is too large
+  kMustSpecifyFireExForHorizontalAdjustment =
+      136,  // Must specify FIRE_EX structure if use horizontal point of impact adjustment
+  kErrorObtainingGeneralWindowsResources = 137,          // Error obtaining general Windows resources
+  kInvalidFirmwareFilename = 139,                        // Invalid firmware filename
+  kSimulatorIsNotAV4Device = 140,                        // Simulator is not a V4 device
+  kCantProgramV4Simulator = 141,                         // Can't program V4 simulator
+  kEEPROMOrImagerEEPROMIsCorrupt = 142,                  // EEPROM or imager EEPROM is corrupt
+  kEEPROMCRCIsInvalid = 143,                             // EEPROM CRC is invalid
+  kEEPROMFormatIsUnrecognised = 144,                     // EEPROM format is unrecognised
+  kEEPROMDataLengthIsInvalid = 145,                      // EEPROM data length is invalid
+  kInvalidSerialNumber = 151,                            // Invalid serial number
+  kSameSerialNumberSpecifiedForBothHeads = 152,          // Same serial number specified for both heads
+  kSerialNumberSpecifiedForAHeadThatDoesntExist = 153,   // Serial number specified for a head that doesn't exist
+  kOldImagerHeadNotAllowedForV4Production = 154,         // Old imager head not allowed for V4 production
+  kFunctionIsNotSupported = 155,                         // Function is not supported
   kInsufficientFlashMemoryToStoreCalibrationData = 156,  // Insufficient Flash memory to store calibration data
-  kNoCalibrationDataIsDefinedForTheSimulator = 157,  // No calibration data is defined for the simulator
+  kNoCalibrationDataIsDefinedForTheSimulator = 157,      // No calibration data is defined for the simulator
   kCalibrationDataFormatWithinSimulatorIsUnknown = 158,  // Calibration data format within simulator is unknown
-  kCalibrationDataWithinSimulatorIsInvalid = 159,  // Calibration data within simulator is invalid
-  kInvalidWallDimension = 160,  // Invalid wall dimension
-  kInvalidSightingDirectionVector = 161,  // Invalid sighting direction vector
-  kNoFirmwareProvidedForImager = 162,  // No firmware provided for imager
-  kTheVKGraphClientIsNotV4 = 163,  // The VKGraph client is not V4
-  kCantReadOrWriteEEPROMWithinThisImager = 165,  // Can't read or write EEPROM within this imager
-  kInvalidDataMask = 166,  // Invalid data mask
-  kUnusableRoomStandPosition = 168,  // Unusable room stand position
-  kTheServoSpecifiedIsInvalid = 169,  // The servo specified is invalid
-  kCantCreateCalibrationFile = 170,  // Can't create calibration file
-  kCantWriteCalibrationFile = 171,  // Can't write calibration file
-  kServoOffsetValuesAreNotKnown = 172,  // Servo offset values are not known
+  kCalibrationDataWithinSimulatorIsInvalid = 159,        // Calibration data within simulator is invalid
+  kInvalidWallDimension = 160,                           // Invalid wall dimension
+  kInvalidSightingDirectionVector = 161,                 // Invalid sighting direction vector
+  kNoFirmwareProvidedForImager = 162,                    // No firmware provided for imager
+  kTheVKGraphClientIsNotV4 = 163,                        // The VKGraph client is not V4
+  kCantReadOrWriteEEPROMWithinThisImager = 165,          // Can't read or write EEPROM within this imager
+  kInvalidDataMask = 166,                                // Invalid data mask
+  kUnusableRoomStandPosition = 168,                      // Unusable room stand position
+  kTheServoSpecifiedIsInvalid = 169,                     // The servo specified is invalid
+  kCantCreateCalibrationFile = 170,                      // Can't create calibration file
+  kCantWriteCalibrationFile = 171,                       // Can't write calibration file
+  kServoOffsetValuesAreNotKnown = 172,                   // Servo offset values are not known
   kNoViewPositionAndDirectionIsDefinedForTheTrap = 173,  // No view position and direction is defined for the trap
-  kCantOpenSimulator = 174,  // Can't open simulator
-  kHeadDoesNotExist = 175,  // Head does not exist
-  kTheHeadTypesAreIncompatible = 176,  // The head types are incompatible
-  kFailedToAccessRegistry = 177,  // Failed to access registry
-  kInvalidShotCartridgeData = 178,  // Invalid shot cartridge data
-  kInvalidClayPhysicalData = 179,  // Invalid clay physical data
-  kTheFilenameIsMissingOrInvalid = 180,  // The filename is missing or invalid
-  kCantOpenWaveFile = 181,  // Can't open wave file
-  kCantReadWaveFile = 182,  // Can't read wave file
-  kWaveFileIsInvalid = 183,  // Wave file is invalid
-  kWaveFileSampleRateIsNotSuppported = 184,  // Wave file sample rate is not suppported
-  kWaveFileSampleLengthIsNotSuppported = 185,  // Wave file sample length is not suppported
-  kWaveFileChannelCountIsNotSuppported = 186,  // Wave file channel count is not suppported
-  kNoSoundSpecifiedToPlay = 187,  // No sound specified to play
-  kEntireSoundIsBelowCueThreshold = 188,  // Entire sound is below cue threshold
-  kCantOpenSoundPlaybackDevice = 189,  // Can't open sound playback device
-  kInvalidWaveHandle = 190,  // Invalid wave handle
-  kInvalidStreamHandle = 191,  // Invalid stream handle
-  kStreamIsBeingInterruptedOrClosed = 192,  // Can't play sound on stream that's being interrupted or closed
-  kBadServoTypeForV4Simulator = 193,  // Bad servo type for V4 simulator
-  kServoTypeMismatch = 194,  // Servo type mismatch
-  kSimulatorIsNotAV3Device = 195,  // Simulator is not a V3 device
-  kNoV3BackupIsStored = 196,  // No V3 backup is stored
-  kMemoryDumpFileIsInvalid = 197,  // Memory dump file is invalid
+  kCantOpenSimulator = 174,                              // Can't open simulator
+  kHeadDoesNotExist = 175,                               // Head does not exist
+  kTheHeadTypesAreIncompatible = 176,                    // The head types are incompatible
+  kFailedToAccessRegistry = 177,                         // Failed to access registry
+  kInvalidShotCartridgeData = 178,                       // Invalid shot cartridge data
+  kInvalidClayPhysicalData = 179,                        // Invalid clay physical data
+  kTheFilenameIsMissingOrInvalid = 180,                  // The filename is missing or invalid
+  kCantOpenWaveFile = 181,                               // Can't open wave file
+  kCantReadWaveFile = 182,                               // Can't read wave file
+  kWaveFileIsInvalid = 183,                              // Wave file is invalid
+  kWaveFileSampleRateIsNotSuppported = 184,              // Wave file sample rate is not suppported
+  kWaveFileSampleLengthIsNotSuppported = 185,            // Wave file sample length is not suppported
+  kWaveFileChannelCountIsNotSuppported = 186,            // Wave file channel count is not suppported
+  kNoSoundSpecifiedToPlay = 187,                         // No sound specified to play
+  kEntireSoundIsBelowCueThreshold = 188,                 // Entire sound is below cue threshold
+  kCantOpenSoundPlaybackDevice = 189,                    // Can't open sound playback device
+  kInvalidWaveHandle = 190,                              // Invalid wave handle
+  kInvalidStreamHandle = 191,                            // Invalid stream handle
+  kStreamIsBeingInterruptedOrClosed = 192,    // Can't play sound on stream that's being interrupted or closed
+  kBadServoTypeForV4Simulator = 193,          // Bad servo type for V4 simulator
+  kServoTypeMismatch = 194,                   // Servo type mismatch
+  kSimulatorIsNotAV3Device = 195,             // Simulator is not a V3 device
+  kNoV3BackupIsStored = 196,                  // No V3 backup is stored
+  kMemoryDumpFileIsInvalid = 197,             // Memory dump file is invalid
   kMemoryDumpFileFormatIsNotSupported = 198,  // Memory dump file format is not supported
-  kMemoryDumpFileIsNotAV3AutoBackup = 199,  // Memory dump file is not a V3 auto-backup
-  kTheFTDIUSBEEPROMIsUnprogrammed = 200,  // The FTDI USB EEPROM is unprogrammed
+  kMemoryDumpFileIsNotAV3AutoBackup = 199,    // Memory dump file is not a V3 auto-backup
+  kTheFTDIUSBEEPROMIsUnprogrammed = 200,      // The FTDI USB EEPROM is unprogrammed
   // Numbers above 200 have no text of their own.
-  kBadPositionMode = 210,        // a position query's mode above 8
-  kTrapIsAGamePath = 214,        // launched with VKLaunchTrap
+  kBadPositionMode = 210,  // a position query's mode above 8
+  kTrapIsAGamePath = 214,  // launched with VKLaunchTrap
   kTrapIsNotAGamePath = 215,
-  kHeadFliesTheFall = 227,       // a shot at a clay whose head already shows its fall
-  kHitTooLateForTheFall = 231,   // the hit came more than 0.1 s after the fall's start
-  kHitBeforeTheShot = 232,       // the hit came before the shot that made the fall
+  kHeadFliesTheFall = 227,      // a shot at a clay whose head already shows its fall
+  kHitTooLateForTheFall = 231,  // the hit came more than 0.1 s after the fall's start
+  kHitBeforeTheShot = 232,      // the hit came before the shot that made the fall
 };
 
 }  // namespace vk
@@ -328,7 +332,7 @@ struct ClayParameters {
 };
 
 struct PhysicalRecord {
-  int32_t size;  // 56
+  int32_t size;     // 56
   int32_t version;  // 0
   float latitude;
   float altitude;
@@ -345,7 +349,7 @@ struct PhysicalRecord {
 };
 
 struct ShooterRecord {
-  int32_t size;  // 44
+  int32_t size;     // 44
   int32_t version;  // 0
   float eyeAcross;
   float eyeHeight;
@@ -367,7 +371,7 @@ struct BarrelEntry {
 
 #pragma pack(push, 2)
 struct RoomRecord {
-  int32_t size;  // 78
+  int32_t size;     // 78
   int32_t version;  // 1
   float simulator[3];
   float aimAcross;
@@ -421,7 +425,7 @@ struct HeadBlock {
 
 #pragma pack(push, 2)
 struct SimulatorRecord {
-  int32_t size;  // 902
+  int32_t size;     // 902
   int32_t version;  // 2
   float referenceDistance;
   float leftDistance;
@@ -444,40 +448,40 @@ struct SimulatorRecord {
 
 // The older combined record of VKEnvironment.
 struct EnvironmentRecord {
-  int32_t size;  // 994
-  float physical[12];        // physical record fields 8..52
-  float eyeDistance;         // 52
-  float eyeHeight;           // 56
-  float simulatorAcross;     // 60
-  float simulatorDistance;   // 64
-  float simulatorHeight;     // 68
-  float aimAcross;           // 72
-  float aimHeight;           // 76
-  float tilt;                // 80
-  float wallHeight;          // 84
-  float eyeAboveLowest;      // 88
-  float leftWall;            // 92
-  float rightWall;           // 96
-  float depthBehindEye;      // 100
+  int32_t size;             // 994
+  float physical[12];       // physical record fields 8..52
+  float eyeDistance;        // 52
+  float eyeHeight;          // 56
+  float simulatorAcross;    // 60
+  float simulatorDistance;  // 64
+  float simulatorHeight;    // 68
+  float aimAcross;          // 72
+  float aimHeight;          // 76
+  float tilt;               // 80
+  float wallHeight;         // 84
+  float eyeAboveLowest;     // 88
+  float leftWall;           // 92
+  float rightWall;          // 96
+  float depthBehindEye;     // 100
   float unused104[2];
-  float slopeLowerEdge;      // 112
-  float slopeLength;         // 116
-  float barrels[4][2];       // 120
-  float barrelLength;        // 152
-  float secondGunLength;     // 156
-  uint16_t barrelInUse;      // 160
+  float slopeLowerEdge;   // 112
+  float slopeLength;      // 116
+  float barrels[4][2];    // 120
+  float barrelLength;     // 152
+  float secondGunLength;  // 156
+  uint16_t barrelInUse;   // 160
   uint16_t unused162;
-  float muzzleAngles[2];     // 164
-  float simulatorDistances[4];  // 172
-  HeadBlock heads[2];        // 188
-  float laserExit[3];        // 572
-  float imager[3];           // 584
-  uint16_t referenceCount;   // 596
-  uint16_t seenCount;        // 598
+  float muzzleAngles[2];          // 164
+  float simulatorDistances[4];    // 172
+  HeadBlock heads[2];             // 188
+  float laserExit[3];             // 572
+  float imager[3];                // 584
+  uint16_t referenceCount;        // 596
+  uint16_t seenCount;             // 598
   ReferencePoint references[32];  // 600
   float unused984;
-  float markDistance;        // 988
-  uint16_t mirrorImager;     // 992
+  float markDistance;     // 988
+  uint16_t mirrorImager;  // 992
 };
 
 #pragma pack(pop)
@@ -966,14 +970,14 @@ struct LaunchRecord {
   ClayParameters clay;
   float windDirection;  // bearing the wind comes from, degrees clockwise from +Y
   float windSpeed;
-  float windHeight;     // reference height of the wind speed, m
-  float roughness;      // terrain roughness class
-  float sideways;       // -1..1 of the azimuth spread
+  float windHeight;          // reference height of the wind speed, m
+  float roughness;           // terrain roughness class
+  float sideways;            // -1..1 of the azimuth spread
   float elevationVariation;  // -1..1: towards the lowest (negative) or highest elevation
-  float duration;       // out: end time of the flight
-  uint16_t head;        // 1 or 2 (0 taken as 1)
-  float shooter[3];     // long form only
-  float shooterBack;    // long form only: bearing of the shooter's back, degrees
+  float duration;            // out: end time of the flight
+  uint16_t head;             // 1 or 2 (0 taken as 1)
+  float shooter[3];          // long form only
+  float shooterBack;         // long form only: bearing of the shooter's back, degrees
 };
 constexpr int32_t kLaunchRecordSize = 106;
 constexpr int32_t kLaunchRecordLongSize = 122;
@@ -1030,8 +1034,8 @@ struct LaserPositionExRecord {
   uint16_t head;
   uint16_t options;  // 0x0100 no laser adjust, 0x1000 no servo offsets, 0x0200 servo directions
   uint16_t reserved;
-  int16_t pan;   // relative to the centre 9200, sign turned for a reversed axis
-  int16_t tilt;  // relative to 7000
+  int16_t pan;        // relative to the centre 9200, sign turned for a reversed axis
+  int16_t tilt;       // relative to 7000
   float panStep[2];   // servo direction of a 0.2 m step of u
   float tiltStep[2];  // the same for v
 };
@@ -1046,7 +1050,7 @@ struct MotionFrame {
 
 // The launch of prepared targets on some heads.
 struct SimLaunchRecord {
-  int32_t size;  // 10
+  int32_t size;          // 10
   uint16_t levelMargin;  // out
   uint16_t headMask;     // bit 0 head index 0, bit 1 head index 1; neither: both
   uint16_t reserved;
@@ -1056,13 +1060,13 @@ struct SimLaunchRecord {
 // A way point of a target pattern, filled by the caller's pattern function.
 struct PatternWayPoint {
   float time;
-  float point[2];     // surface point, servo steps or head angles, by the pattern flag word
+  float point[2];  // surface point, servo steps or head angles, by the pattern flag word
   uint16_t surface;
-  uint16_t laser;     // non-zero: the laser may be on on the way to this point
-  float acceleration; // of the segment ending here (below 1e-5: constant speed)
-  float startSpeed;   // negative: the previous point's end speed
-  float endSpeed;     // negative: the start speed
-  uint32_t user;      // the caller's, carried into the next slot
+  uint16_t laser;      // non-zero: the laser may be on on the way to this point
+  float acceleration;  // of the segment ending here (below 1e-5: constant speed)
+  float startSpeed;    // negative: the previous point's end speed
+  float endSpeed;      // negative: the start speed
+  uint32_t user;       // the caller's, carried into the next slot
 };
 // Answers non-zero to end the pattern.
 typedef int32_t(VKAPI* SimPatternFunction)(int32_t head, PatternWayPoint* next, PatternWayPoint* previous,
@@ -1075,7 +1079,7 @@ struct HeadChoiceRecord {
   uint32_t trapB;
   const void* pairs;  // entries: two u32 trap numbers and a 2-D position at the given offset
   uint32_t count;
-  uint32_t stride;  // 0 = 16
+  uint32_t stride;          // 0 = 16
   uint32_t positionOffset;  // 0 = 8 when the stride is 0
   float shooter[2];
   uint16_t headA;  // out: 1 or 2

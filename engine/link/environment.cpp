@@ -24,7 +24,6 @@ bool Finite(const Record& r, size_t from, size_t to) {
   return true;
 }
 
-
 // True when no floating-point fault was raised since the last clear.
 bool NoFault() { return std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID) == 0; }
 
@@ -79,8 +78,7 @@ uint16_t SetShooter(EngineState& state, const ShooterRecord* record, const Barre
   if (s.barrelInUse > 0) --s.barrelInUse;
   if (s.barrelInUse >= s.barrelCount) return vk::kBarrelNumberIsInvalid;
   bool finite = Finite(s, offsetof(ShooterRecord, eyeAcross), offsetof(ShooterRecord, barrelCount)) &&
-                std::isfinite(s.muzzleAngle1) && std::isfinite(s.muzzleAngle2) &&
-                std::isfinite(state.env.shooterRatio);
+                std::isfinite(s.muzzleAngle1) && std::isfinite(s.muzzleAngle2) && std::isfinite(state.env.shooterRatio);
   for (int i = 0; i < s.barrelCount; ++i)
     finite = finite && Finite(state.env.barrels[i], offsetof(BarrelEntry, lateral), sizeof(BarrelEntry));
   if (!NoFault() || !finite) return vk::kBadEnvironmentData;
@@ -94,12 +92,10 @@ uint16_t SetRoom(EngineState& state, const RoomRecord* record) {
   RoomRecord& r = state.env.room;
   r = *record;
   state.env.word &= static_cast<uint16_t>(~kEnvRoom);
-  if (!Finite(r, offsetof(RoomRecord, simulator), offsetof(RoomRecord, headsSwapped)))
-    return vk::kBadEnvironmentData;
+  if (!Finite(r, offsetof(RoomRecord, simulator), offsetof(RoomRecord, headsSwapped))) return vk::kBadEnvironmentData;
 
   bool leftOk = r.leftEdge <= r.leftWall && (r.leftWallDepth == 0 || std::fabs(r.leftEdge - r.leftWall) <= 1e-5f);
-  bool rightOk =
-      r.rightEdge <= r.rightWall && (r.rightWallDepth == 0 || std::fabs(r.rightEdge - r.rightWall) <= 1e-5f);
+  bool rightOk = r.rightEdge <= r.rightWall && (r.rightWallDepth == 0 || std::fabs(r.rightEdge - r.rightWall) <= 1e-5f);
   if (!leftOk || !rightOk) return vk::kInvalidWallDimension;
   float frontWidth = r.leftEdge + r.rightEdge;
 
@@ -294,7 +290,8 @@ uint16_t SetSimulator(EngineState& state, SimulatorRecord* record, const ServoCa
     for (int h = 0; h < 2 && error == 0; ++h) {
       if (!state.heads[h].geometry.defined) continue;
       const HeadBlock& hb = sim.heads[h];
-      if (hb.cameraQuality > state.setup.CameraBadnessThreshold) error = vk::kDefectiveCameraCalibrationData;
+      if (hb.cameraQuality > state.setup.CameraBadnessThreshold)
+        error = vk::kDefectiveCameraCalibrationData;
       else if (hb.servoQuality[0] > state.setup.ServoBadnessThreshold ||
                hb.servoQuality[1] > state.setup.ServoBadnessThreshold)
         error = vk::kDefectiveServoCalibrationData;

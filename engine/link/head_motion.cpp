@@ -163,7 +163,8 @@ uint16_t SendHeadMode(SimLink& link, int head, uint8_t mode) {
   h.modeByte = mode;
   WaitImagerSpacing(link);
   link.imagerStampSet = false;
-  uint8_t sent = link.imagers[head].type < 2 ? static_cast<uint8_t>((old & 0xb7) | mode) : static_cast<uint8_t>(mode & 0x48);
+  uint8_t sent =
+      link.imagers[head].type < 2 ? static_cast<uint8_t>((old & 0xb7) | mode) : static_cast<uint8_t>(mode & 0x48);
   Command c = commands::HeadRegister(static_cast<uint8_t>(head), sent, 0);
   return link.SendCommand(c);
 }

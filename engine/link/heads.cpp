@@ -308,8 +308,7 @@ uint16_t FitHeadCalibration(EngineState& state, int head) {
   return 0;
 }
 
-uint16_t BuildServoTables(EngineState& state, int head, int axis, const ServoCalibrationPoint* points,
-                          uint16_t count) {
+uint16_t BuildServoTables(EngineState& state, int head, int axis, const ServoCalibrationPoint* points, uint16_t count) {
   SimulatorRecord& sim = state.env.simulator;
   HeadBlock& hb = sim.heads[head];
   HeadState& hs = state.heads[head];
@@ -405,8 +404,8 @@ uint16_t BuildServoTables(EngineState& state, int head, int axis, const ServoCal
   ServoPoint first = table.front(), last = table.back();
   int16_t inFirst = RoundedServo(state, head, axis, first.angle / kDegree + 10.0f);
   int16_t inLast = RoundedServo(state, head, axis, last.angle / kDegree - 10.0f);
-  table.insert(table.begin(), ServoPoint{first.angle - 10.0f * kDegree,
-                                         static_cast<uint16_t>(2 * first.value - inFirst), 0});
+  table.insert(table.begin(),
+               ServoPoint{first.angle - 10.0f * kDegree, static_cast<uint16_t>(2 * first.value - inFirst), 0});
   table.push_back(ServoPoint{last.angle + 10.0f * kDegree, static_cast<uint16_t>(2 * last.value - inLast), 0});
   SyncTable(hs, axis);
   SetSteps(state, head, axis, slope);
@@ -534,8 +533,7 @@ void ApplyServoCalibration(EngineState& state, const int16_t* offsets) {
     HeadState& h = state.heads[head];
     for (int axis = 0; axis < 2; ++axis) {
       if (s.offsetsPending) {
-        for (ServoPoint& p : h.tables[axis])
-          p.value = static_cast<uint16_t>(p.value + s.effective[head * 2 + axis]);
+        for (ServoPoint& p : h.tables[axis]) p.value = static_cast<uint16_t>(p.value + s.effective[head * 2 + axis]);
         h.angleCorrection[axis] = 0;
       } else {
         h.angleCorrection[axis] = DefaultServoValue(state, head, axis, s.effective[head * 2 + axis]);

@@ -22,8 +22,7 @@ void FindServoTableEntry(EngineState& state, int head, int axis, std::vector<Ser
                          uint16_t value);
 
 uint16_t FitHeadCalibration(EngineState& state, int head);
-uint16_t BuildServoTables(EngineState& state, int head, int axis, const ServoCalibrationPoint* points,
-                          uint16_t count);
+uint16_t BuildServoTables(EngineState& state, int head, int axis, const ServoCalibrationPoint* points, uint16_t count);
 uint16_t ComputeHeadAlignment(EngineState& state, int head);
 void UpdateRoomGeometry(EngineState& state);
 

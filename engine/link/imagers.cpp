@@ -336,7 +336,8 @@ uint16_t SimARThresholdEx(SimLink& link, ARThresholdRecord* record) {
   const double base = link.acousticBase != 0 ? link.acousticBase : kDefaultThreshold;
   const uint16_t flags = record->flags;
   // Relative and logarithmic values may lie below the base: read them as signed.
-  double v = (flags & (kThresholdRelative | kThresholdLogarithmic)) ? static_cast<int16_t>(record->value) : record->value;
+  double v =
+      (flags & (kThresholdRelative | kThresholdLogarithmic)) ? static_cast<int16_t>(record->value) : record->value;
   if (flags & kThresholdRelative) v += base;
   if (flags & kThresholdLogarithmic) v = std::trunc(std::pow(base, std::pow(1.15, v / 40.0)));
   if (!(v >= 1)) v = 1;  // also a value that did not compute

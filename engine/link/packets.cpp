@@ -71,8 +71,6 @@ void PacketCollector::Commit(uint32_t count) {
   remaining_ -= count;
 }
 
-void PacketCollector::Reset() {
-  length_ = filled_ = remaining_ = 0;
-}
+void PacketCollector::Reset() { length_ = filled_ = remaining_ = 0; }
 
 }  // namespace vk::link

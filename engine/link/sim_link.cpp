@@ -295,10 +295,10 @@ void SimLink::ReaderLoop(uint32_t generation) {
 void SimLink::MotionLoop(uint32_t generation) {
   platform_->RaiseThreadPriority();
   for (;;) {
-    int woke = hub_->Wait({Signal::kSendFrames, Signal::kComputeFrames, Signal::kLinkStop, Signal::kMoveTimer0,
-                           Signal::kMoveTimer1, Signal::kWatchdog0, Signal::kWatchdog1, Signal::kArmTimer,
-                           Signal::kSecondShotTimer},
-                          kWaitForever);
+    int woke = hub_->Wait(
+        {Signal::kSendFrames, Signal::kComputeFrames, Signal::kLinkStop, Signal::kMoveTimer0, Signal::kMoveTimer1,
+         Signal::kWatchdog0, Signal::kWatchdog1, Signal::kArmTimer, Signal::kSecondShotTimer},
+        kWaitForever);
     if (stop_ || generation != generation_) return;
     if (woke == static_cast<int>(Signal::kArmTimer)) {
       std::lock_guard<std::recursive_mutex> lock(motionLock);
@@ -411,12 +411,9 @@ uint16_t SimLink::OpenD2xx(uint16_t flags, SimOpenRecord* record) {
   if ((st = d.ResetDevice(handle)) != kFtOk) return MapDriverStatus(st);
   if (uint16_t e = ReadDeviceNames(handle, record)) return e;
   const uint32_t steps[] = {
-      d.SetLatencyTimer(handle, 2),
-      d.SetFlowControl(handle, kFtFlowNone, 0, 0),
-      d.SetBaudRate(handle, 125000),
-      d.SetDataCharacteristics(handle, kFtBits8, kFtStopBits1, kFtParityNone),
-      d.SetTimeouts(handle, 50, 50),
-      d.Purge(handle, kFtPurgeRx),
+      d.SetLatencyTimer(handle, 2),  d.SetFlowControl(handle, kFtFlowNone, 0, 0),
+      d.SetBaudRate(handle, 125000), d.SetDataCharacteristics(handle, kFtBits8, kFtStopBits1, kFtParityNone),
+      d.SetTimeouts(handle, 50, 50), d.Purge(handle, kFtPurgeRx),
   };
   for (uint32_t s : steps)
     if (s != kFtOk) return MapDriverStatus(s);
@@ -584,8 +581,7 @@ uint16_t SimLink::OpenSteps(uint16_t flags, SimOpenRecord* record, SimEventCallb
   return 0;
 }
 
-uint16_t SimLink::Open(engine::EngineState& engine, uint16_t flags, SimOpenRecord* record,
-                       SimEventCallback callback) {
+uint16_t SimLink::Open(engine::EngineState& engine, uint16_t flags, SimOpenRecord* record, SimEventCallback callback) {
   engine_ = &engine;
   if (!engine.initialised) {
     if (uint16_t e = engine::EngineInit(engine)) return e;
@@ -622,8 +618,7 @@ uint16_t SimLink::Open(engine::EngineState& engine, uint16_t flags, SimOpenRecor
 uint16_t SimLink::CloseSequence() {
   uint16_t error = 0;
   if (!bootloader_) {
-    if (newerProtocol_ &&
-        (closeCommandRequest || platform_->Now() - openTime_ > timings_.closeCommandAge)) {
+    if (newerProtocol_ && (closeCommandRequest || platform_->Now() - openTime_ > timings_.closeCommandAge)) {
       Command c = commands::CloseSession();
       error = SendCommand(c);
     }

@@ -184,7 +184,7 @@ class SimLink {
   bool releaseArmed = false;
   bool noHeadMovement = false;
   uint8_t typesLastRead[4] = {};  // servo types as last read from the unit
-  uint32_t progressStep = 0;  // current progress step of memory transfers
+  uint32_t progressStep = 0;      // current progress step of memory transfers
   FlashGeometry flash;
   bool eepromCopyActive = false;  // an open's copy answers EEPROM block reads
   uint8_t eepromCopy[512] = {};

@@ -24,7 +24,7 @@ enum : uint8_t {
 enum : uint8_t { kImagerEepromIgnoreInvalid = 0x02 };
 // Options of the flash operations.
 enum : uint8_t {
-  kFlashNothing = 0x01,    // no flash right: report nothing and read nothing
+  kFlashNothing = 0x01,       // no flash right: report nothing and read nothing
   kFlashLengthToZero = 0x02,  // a stored length beyond the capacity counts as 0
 };
 
@@ -61,7 +61,6 @@ uint16_t SimWriteServoTypes(SimLink& link, const uint8_t* types);
 uint16_t SimReadFlash(SimLink& link, uint16_t* length, uint16_t* capacity, uint8_t* buffer,
                       SimProgressCallback callback, int32_t user);
 uint16_t SimFlashInfo(SimLink& link, uint16_t* length, uint16_t* capacity);
-uint16_t SimWriteFlash(SimLink& link, uint16_t length, const uint8_t* data, SimProgressCallback callback,
-                       int32_t user);
+uint16_t SimWriteFlash(SimLink& link, uint16_t length, const uint8_t* data, SimProgressCallback callback, int32_t user);
 
 }  // namespace vk::link

@@ -233,8 +233,8 @@ void ServoValueForPosition(const EngineState& state, int head, float pan, float 
   }
 }
 
-uint16_t ComputeHeadTrajectory(EngineState& state, const TrapState* row, int head, AimState& aim, float t,
-                               int segment, LaserTarget* target) {
+uint16_t ComputeHeadTrajectory(EngineState& state, const TrapState* row, int head, AimState& aim, float t, int segment,
+                               LaserTarget* target) {
   if (row == nullptr) return WayPointTrajectory(state, head, aim, t, target);
   if (uint16_t e = engine::ClayLaserPosition(state, *row, target, t, segment)) return e;
   if (aim.hiddenCounts && engine::IsClayObscured(state, *row, target->position) != 0) target->state |= kFrameHidden;

@@ -37,10 +37,10 @@ enum : uint16_t {
 struct WayPointSegment {
   bool active = false;
   float length = 0;
-  float a1 = 0, a2 = 0;   // accelerations of the first and last phase
-  float cruise = 0;       // speed between the switch times
-  float t1 = 0, t2 = 0;   // switch times
-  float d1 = 0, d2 = 0;   // distances reached at them
+  float a1 = 0, a2 = 0;  // accelerations of the first and last phase
+  float cruise = 0;      // speed between the switch times
+  float t1 = 0, t2 = 0;  // switch times
+  float d1 = 0, d2 = 0;  // distances reached at them
 };
 
 // A head's aiming state, kept from frame to frame.

@@ -74,8 +74,7 @@ uint16_t LaunchTrap(EngineState& state, uint32_t trap, LaunchRecord* L) {
   row->flags &= static_cast<uint16_t>(~(engine::kRowLaunched | engine::kRowShotHeld | engine::kRowFallingBird));
 
   // A wind or a throw given as no number would fly a path of no numbers.
-  if (!Finite({L->windDirection, L->windSpeed, L->windHeight, L->roughness}) || L->windHeight < 0 ||
-      L->roughness < 0)
+  if (!Finite({L->windDirection, L->windSpeed, L->windHeight, L->roughness}) || L->windHeight < 0 || L->roughness < 0)
     return vk::kWindOrWindshearParametersAreInvalid;
   if (!Finite({L->sideways, L->elevationVariation})) return vk::kFlightPathIsImpossible;
 
@@ -94,8 +93,8 @@ uint16_t LaunchTrap(EngineState& state, uint32_t trap, LaunchRecord* L) {
 
   if (L->size == kLaunchRecordLongSize) {
     if (!Finite({L->shooter[0], L->shooter[1], L->shooter[2], L->shooterBack})) return vk::kBadViewDirection;
-    TrapViewRecord view{static_cast<int32_t>(sizeof(TrapViewRecord)), {L->shooter[0], L->shooter[1], L->shooter[2]},
-                        L->shooterBack};
+    TrapViewRecord view{
+        static_cast<int32_t>(sizeof(TrapViewRecord)), {L->shooter[0], L->shooter[1], L->shooter[2]}, L->shooterBack};
     if (uint16_t e = engine::SetTrapView(state, trap, &view)) return e;
   } else {
     if (uint16_t e = engine::SetTrapView(state, trap, nullptr)) return e;

@@ -50,9 +50,9 @@ enum : uint32_t {
 };
 
 struct MotionTimings {
-  uint32_t watchdog = 2000;    // no batch sent for this long during a flight: the unit is silent
-  uint32_t secondShot = 50;    // the other head's report of the same shot
-  uint32_t parkDelay = 2000;   // heads stopped by a stop are parked after this
+  uint32_t watchdog = 2000;   // no batch sent for this long during a flight: the unit is silent
+  uint32_t secondShot = 50;   // the other head's report of the same shot
+  uint32_t parkDelay = 2000;  // heads stopped by a stop are parked after this
 };
 
 // A head's flight beside the link's HeadMotion.
@@ -62,7 +62,7 @@ struct FlightHead {
   int32_t flightTick = 0;  // ticks computed so far
   int32_t startTick = 0;   // tick offset of the flight's start (flight lock)
   uint16_t holdOut = 0;
-  int32_t countdown = 0;   // ticks left after the target left the range
+  int32_t countdown = 0;  // ticks left after the target left the range
   uint32_t fixedWord = 0;
   uint16_t detectClay = 0;
   uint16_t detectPattern = 0;

@@ -196,8 +196,8 @@ uint16_t Motion::PrepareHead(int head, uint32_t trap, uint32_t play, uint32_t ar
     if (lock) lock->lock();
     row->laserHead = static_cast<uint16_t>(head);
     row->motionHead = static_cast<uint16_t>(moving);
-    row->flags = static_cast<uint16_t>((row->flags | engine::kRowBusy) &
-                                       ~(engine::kRowShotHeld | engine::kRowFallingBird));
+    row->flags =
+        static_cast<uint16_t>((row->flags | engine::kRowBusy) & ~(engine::kRowShotHeld | engine::kRowFallingBird));
     if (lock) lock->unlock();
   }
   CopyRow(head);

@@ -67,8 +67,8 @@ uint16_t GetClayPosition(EngineState& state, uint32_t trap, ClayPositionRecord* 
   if (mode == 1 || mode == 2) {
     float time;
     Vec3 position;
-    if (uint16_t e = engine::FindClayTime(state, *row, mode == 1 ? r->length : r->horizontal, mode == 2, segment,
-                                          &time, &position))
+    if (uint16_t e = engine::FindClayTime(state, *row, mode == 1 ? r->length : r->horizontal, mode == 2, segment, &time,
+                                          &position))
       return e;
     if (uint16_t e = engine::ClayPositionAtTime(state, *row, time, segment, &at)) return e;
     r->time = time;
@@ -194,8 +194,8 @@ uint16_t GetLaserPositionEx(EngineState& state, LaserPositionExRecord* r) {
   if (uint16_t e = HeadIndexForNumber(state, r->head, &head)) return e;
   const uint16_t kept = r->options & (engine::kOptNoLaserAdjust | engine::kOptNoServoOffsets);
   engine::LaserAim aim;
-  if (uint16_t e = engine::ComputeLaserPosition(state, r->u, r->v, r->surface, head, kept | engine::kOptRealServo,
-                                                &aim, true))
+  if (uint16_t e =
+          engine::ComputeLaserPosition(state, r->u, r->v, r->surface, head, kept | engine::kOptRealServo, &aim, true))
     return e;
   if (!aim.servoValid) return vk::kOutOfSimulatorOrRoomRange;
   auto relative = [&](int axis, float value) {

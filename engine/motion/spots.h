@@ -9,7 +9,7 @@ struct DecodedSpot {
   bool present = false;
   int32_t x = 0, y = 0;  // twice the spot's centre
   int32_t width = 0, height = 0;
-  uint16_t size = 0;     // the forms with b5 below 30 carry it
+  uint16_t size = 0;                    // the forms with b5 below 30 carry it
   int frameWidth = 0, frameHeight = 0;  // 0: the form without corners
   int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
 };

@@ -128,8 +128,8 @@ uint16_t CalibrateMeasured(EngineState& state, TrapState& row, int iterations) {
     Vec3 landing;
     float tL = LandingTime(state, row, &landing);
     er = Sqrtf(static_cast<double>(landing.x - P.x) * (landing.x - P.x) +
-                     static_cast<double>(landing.y - P.y) * (landing.y - P.y)) -
-               X;
+               static_cast<double>(landing.y - P.y) * (landing.y - P.y)) -
+         X;
     if (!std::isfinite(eh) || !std::isfinite(er) || !(tL > 0)) return vk::kFlightPathIsImpossible;
     if (std::fabs(er) < kClose && std::fabs(eh) < kClose) {
       if (fine && std::fabs(er) < 1e-4f && std::fabs(eh) < 1e-4f) {
@@ -146,7 +146,8 @@ uint16_t CalibrateMeasured(EngineState& state, TrapState& row, int iterations) {
     if (adjusted == kSpeed) speedGain.Next(lastError, er);
 
     std::feclearexcept(FE_ALL_EXCEPT);
-    bool elevation = std::fabs(eh) > 10 * std::fabs(er) || (100 * std::fabs(eh) > std::fabs(er) && (eh >= 0) != (er >= 0));
+    bool elevation =
+        std::fabs(eh) > 10 * std::fabs(er) || (100 * std::fabs(eh) > std::fabs(er) && (eh >= 0) != (er >= 0));
     if (elevation) {
       float dh = hm - P.z;
       theta -= std::fabs(Atanf((dh + eh) / xm) - Atanf(dh / xm)) * elevationGain.gain * Sign(eh);
@@ -170,8 +171,7 @@ uint16_t CalibrateMeasured(EngineState& state, TrapState& row, int iterations) {
     return vk::kFlightPathIsImpossible;
   row.elevation = theta;
   float low = FitTrapToMeasurement(state, row, row.lowestHeight, iterations);
-  float high =
-      low == kNoElevation ? kNoElevation : FitTrapToMeasurement(state, row, row.highestHeight, iterations);
+  float high = low == kNoElevation ? kNoElevation : FitTrapToMeasurement(state, row, row.highestHeight, iterations);
   if (low == kNoElevation || high == kNoElevation) return vk::kHoopHeightIsImpossible;
   row.lowestElevation = low;
   row.highestElevation = high;
@@ -251,7 +251,8 @@ uint16_t CalibrateTrap(EngineState& state, uint32_t trap, const ClayParameters* 
   row->model.roughness = 0;
   if (clay == nullptr) return vk::kInvalidClayPhysicalData;
   if (uint16_t e = SetTrapParameters(*row, *clay)) return state.detailError = e;
-  uint16_t e = (row->flags & kRowRolling) ? CalibrateRolling(state, *row, iterations) : CalibrateMeasured(state, *row, iterations);
+  uint16_t e = (row->flags & kRowRolling) ? CalibrateRolling(state, *row, iterations)
+                                          : CalibrateMeasured(state, *row, iterations);
   if (e != 0) return e;
   row->flags |= kRowCalibrated;
   return 0;

@@ -53,7 +53,13 @@ FlightSample StepShotCharge(const EngineState& state, const TrapState& row, cons
   Vec3 dv{-rh.x * a * h, -rh.y * a * h, (-rh.z * a - air.gravity) * h};
   Vec3 vm = v + dv * 0.5f;
   Vec3 p2 = p + vm * h, v2 = v + dv;
-  return {p2.x, p2.y, p2.z, v2.x, v2.y, v2.z, from.length + Length(vm) * h,
+  return {p2.x,
+          p2.y,
+          p2.z,
+          v2.x,
+          v2.y,
+          v2.z,
+          from.length + Length(vm) * h,
           from.horizontal + Sqrtf(static_cast<double>(vm.x) * vm.x + static_cast<double>(vm.y) * vm.y) * h};
 }
 
@@ -115,8 +121,8 @@ FlightSample ShotPositionAtTime(const EngineState& state, const TrapState& row, 
   return StepShotCharge(state, row, shot.path[i], rest);
 }
 
-uint16_t FindClosestApproach(const EngineState& state, const TrapState& row, float shotTime, Vec3 clay,
-                             bool groundStop, ClosestApproach* out) {
+uint16_t FindClosestApproach(const EngineState& state, const TrapState& row, float shotTime, Vec3 clay, bool groundStop,
+                             ClosestApproach* out) {
   const ShotState& shot = row.shot;
   const PhysicalRecord& air = state.env.physical;
   float V = shot.muzzleVelocity;

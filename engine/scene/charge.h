@@ -24,15 +24,15 @@ uint16_t BuildShotPath(EngineState& state, TrapState& row, const BarrelEntry& ba
 FlightSample ShotPositionAtTime(const EngineState& state, const TrapState& row, float t);
 
 struct ClosestApproach {
-  float time = 0;      // s after the trigger
-  float distance = 0;  // smallest distance of the last pass, m
+  float time = 0;       // s after the trigger
+  float distance = 0;   // smallest distance of the last pass, m
   bool landed = false;  // the clay had landed at the last trial
 };
 
 // Searches the charge's closest approach to the clay shot at shotTime (clay at that time
 // given); the search narrows its step tenfold per pass. Errors of the clay position.
-uint16_t FindClosestApproach(const EngineState& state, const TrapState& row, float shotTime, Vec3 clay,
-                             bool groundStop, ClosestApproach* out);
+uint16_t FindClosestApproach(const EngineState& state, const TrapState& row, float shotTime, Vec3 clay, bool groundStop,
+                             ClosestApproach* out);
 
 // Pattern radius (m) at a path length, from the record's two measured pattern diameters.
 float PatternRadius(const ShotRecord& shot, float pathLength);

@@ -50,8 +50,8 @@ struct FlightSample {
 
 struct FlightSegment {
   std::vector<FlightSample> samples;  // capacity = samples.size()
-  uint32_t steps = 0;  // the step count the interval was chosen for
-  uint32_t count = 0;  // samples in use
+  uint32_t steps = 0;                 // the step count the interval was chosen for
+  uint32_t count = 0;                 // samples in use
   float endTime = 0;
   float interval = 0;
   int32_t sceneObject = 0;
@@ -62,8 +62,8 @@ struct ClayModel {
   ClayParameters clay{};  // minimum-drag angle kept as sin(-angle); lift angles negated, radians
   Vec3 axis;              // disc axis N
   float windInput[2] = {0, 0};
-  Vec3 wind;              // W
-  float roughness = 0;    // z0
+  Vec3 wind;                    // W
+  float roughness = 0;          // z0
   float profileNormaliser = 0;  // ln(reference height / z0)
   float rollingDeceleration = 0;
 };
@@ -95,8 +95,8 @@ struct SightBasis {
 struct ShotState {
   Vec3 gunDirection, shotDirection;
   float muzzleVelocity = 0;
-  float dragBase = 0;               // k0, 1/m
-  std::vector<FlightSample> path;   // rows at equal time steps; capacity = path.size()
+  float dragBase = 0;              // k0, 1/m
+  std::vector<FlightSample> path;  // rows at equal time steps; capacity = path.size()
   uint32_t lastRow = 0;
   float timeStep = 0;
   float pathLength = 0, horizontalRange = 0;  // at the closest approach
@@ -145,8 +145,8 @@ struct CameraView {
 // Room values derived by the room set-up.
 struct RoomGeometry {
   Vec3 right{1, 0, 0}, up{0, 1, 0}, back{0, 0, 1};  // the unit's axes in room coordinates
-  float slopeY0 = 0;  // lower edge of the sloping part on the front wall
-  float slopeZ = 0;   // its depth along the ceiling
+  float slopeY0 = 0;                                // lower edge of the sloping part on the front wall
+  float slopeZ = 0;                                 // its depth along the ceiling
   Vec3 slopeNormal;
   float halfEffect[3] = {0, 0, 0};
   float halfEffectSquared[3] = {0, 0, 0};
@@ -275,7 +275,7 @@ struct EngineState {
   std::unique_ptr<EngineLock> shotLock;
   LaserAdjustTables laserAdjust;
   HeadMotionState motion[2];
-  const SceneFaces* faces = nullptr;  // the scene's solid faces, when a scene is loaded
+  const SceneFaces* faces = nullptr;    // the scene's solid faces, when a scene is loaded
   std::atomic<uint16_t> worldError{0};  // the scene's last error number (any thread may record one)
   // Installed by the simulator link: closes it and lets go of the driver library (VKClose).
   void (*linkShutdown)(EngineState&) = nullptr;

@@ -59,8 +59,9 @@ FlightSample CatmullRom(const FlightSegment& seg, uint32_t i, float dt) {
   const float* d = &c3.x;
   float* o = &out.x;
   for (int k = 0; k < 8; ++k)
-    o[k] = b[k] + ((c[k] - a[k]) * u + (2 * a[k] - 5 * b[k] + 4 * c[k] - d[k]) * u2 +
-                   (3 * (b[k] - c[k]) - a[k] + d[k]) * u3) / 2;
+    o[k] =
+        b[k] +
+        ((c[k] - a[k]) * u + (2 * a[k] - 5 * b[k] + 4 * c[k] - d[k]) * u2 + (3 * (b[k] - c[k]) - a[k] + d[k]) * u3) / 2;
   return out;
 }
 
@@ -132,8 +133,7 @@ Vec3 FlightAcceleration(const EngineState& state, const TrapState& row, int segm
     float pressure = c.edgeArea * rho * s * s / (2 * c.mass);
     float drag = segment == 1 ? 0.0f : DragCoefficient(c, 0.0f) * pressure;
     float lift = segment == 1 ? 0.0f : LiftCoefficient(c, 0.0f) * pressure;
-    if (segment == 1 && row.fall.mass > 0)
-      drag = row.fall.drag * row.fall.area * rho * s * s / (2 * row.fall.mass);
+    if (segment == 1 && row.fall.mass > 0) drag = row.fall.drag * row.fall.area * rho * s * s / (2 * row.fall.mass);
     Vec3 side = Normalise(Cross(flow, kAxisZ));
     return side * lift - flow * drag - Normalise(v) * m.rollingDeceleration;
   }
@@ -201,8 +201,8 @@ uint16_t ComputeTrapFlight(EngineState& state, TrapState& row, uint32_t steps, f
       volatile double radicand = static_cast<double>(v.z) * v.z + 2.0 * g * p.z;
       volatile double root = std::sqrt(radicand);
       double t1 = (v.z - root) / g, t2 = (v.z + root) / g;
-      bool fault = std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID) != 0 || !std::isfinite(t1) ||
-                   !std::isfinite(t2);
+      bool fault =
+          std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID) != 0 || !std::isfinite(t1) || !std::isfinite(t2);
       if (fault || (t1 <= 0 && t2 <= 0)) return vk::kFlightPathIsImpossible;
       duration = static_cast<float>((t2 > 0 && (t1 <= 0 || v.z - g * t1 > v.z - g * t2)) ? t2 : t1);
     }

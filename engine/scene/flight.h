@@ -16,12 +16,10 @@ uint16_t SetTrapParameters(TrapState& row, const ClayParameters& clay);
 uint16_t PrepareRollingModel(const EngineState& state, TrapState& row);
 
 // Acceleration of the target of a segment at a position and velocity.
-Vec3 FlightAcceleration(const EngineState& state, const TrapState& row, int segment, Vec3 position,
-                        Vec3 velocity);
+Vec3 FlightAcceleration(const EngineState& state, const TrapState& row, int segment, Vec3 position, Vec3 velocity);
 
 // The state dt seconds after sample i of a segment.
-FlightSample EvaluateFlightModel(const EngineState& state, const TrapState& row, uint32_t i, int segment,
-                                 float dt);
+FlightSample EvaluateFlightModel(const EngineState& state, const TrapState& row, uint32_t i, int segment, float dt);
 
 // Samples a segment's path with the given step count (0: the segment's own, 200 at first),
 // azimuth offset and elevation (radians). 0, kFlightPathIsImpossible, kInsufficientMemory or
@@ -38,8 +36,7 @@ struct ClayPosition {
 };
 
 // The target's state at time t of a segment; t is clamped to the segment's end.
-uint16_t ClayPositionAtTime(const EngineState& state, const TrapState& row, float t, int segment,
-                            ClayPosition* out);
+uint16_t ClayPositionAtTime(const EngineState& state, const TrapState& row, float t, int segment, ClayPosition* out);
 
 // The time at which the target has travelled length metres (along its ground projection when
 // horizontal is set), and its position there.

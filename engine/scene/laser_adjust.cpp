@@ -15,13 +15,13 @@ namespace {
 struct Weighing {
   float distance;  // from the queried position, plus half a step
   float weight;
-  float bearing;   // radians, from the queried position to the key
+  float bearing;  // radians, from the queried position to the key
 };
 
 // A real number of servo steps as a whole number of them, or false outside the servo range.
 bool WholeSteps(double value, int32_t* out) {
   if (!(std::fabs(value) < 65536.0)) return false;  // also not a number
-  *out = static_cast<int32_t>(value);                // truncated
+  *out = static_cast<int32_t>(value);               // truncated
   return true;
 }
 
@@ -160,8 +160,8 @@ uint16_t SelectAdjustHead(const EngineState& state, uint16_t head, bool requireH
   return 0;
 }
 
-uint16_t SetLaserAdjust(EngineState& state, uint16_t head, LaserAdjustEntry* entries, uint32_t count,
-                        int16_t replace, uint32_t* failures) {
+uint16_t SetLaserAdjust(EngineState& state, uint16_t head, LaserAdjustEntry* entries, uint32_t count, int16_t replace,
+                        uint32_t* failures) {
   if (failures != nullptr) *failures = 0;
   int h = 0;
   if (uint16_t e = SelectAdjustHead(state, head, true, &h)) return e;

@@ -18,8 +18,8 @@ void InterpolateLaserAdjust(const LaserAdjustTable& table, const RoomGeometry& g
 // to check) or kInvalidHeadNumber.
 uint16_t SelectAdjustHead(const EngineState& state, uint16_t head, bool requireHeads, int* index);
 
-uint16_t SetLaserAdjust(EngineState& state, uint16_t head, LaserAdjustEntry* entries, uint32_t count,
-                        int16_t replace, uint32_t* failures);
+uint16_t SetLaserAdjust(EngineState& state, uint16_t head, LaserAdjustEntry* entries, uint32_t count, int16_t replace,
+                        uint32_t* failures);
 uint16_t GetLaserAdjust(EngineState& state, uint16_t head, LaserAdjustEntry* entry);
 uint16_t ClearLaserAdjust(EngineState& state);
 

@@ -128,19 +128,35 @@ uint16_t ProjectToRoom(const EngineState& state, Vec3 o, Vec3 d, uint16_t surfac
   RoomView room = GetRoomView(state);
   float s;
   switch (surface) {
-    case kSurfaceFront: s = -o.z / d.z; break;
-    case kSurfaceCeiling: s = (room.H - o.y) / d.y; break;
-    case kSurfaceLeft: s = (room.xL - o.x) / d.x; break;
-    default: s = (room.xR - o.x) / d.x; break;
+    case kSurfaceFront:
+      s = -o.z / d.z;
+      break;
+    case kSurfaceCeiling:
+      s = (room.H - o.y) / d.y;
+      break;
+    case kSurfaceLeft:
+      s = (room.xL - o.x) / d.x;
+      break;
+    default:
+      s = (room.xR - o.x) / d.x;
+      break;
   }
   // A line parallel to the plane never meets it: its s is infinite or not a number.
   if (!(s >= kEps) || !std::isfinite(s)) return vk::kOutOfSimulatorOrRoomRange;
   Vec3 p = o + d * s;
   switch (surface) {
-    case kSurfaceFront: p.z = 0; break;
-    case kSurfaceCeiling: p.y = room.H; break;
-    case kSurfaceLeft: p.x = room.xL; break;
-    default: p.x = room.xR; break;
+    case kSurfaceFront:
+      p.z = 0;
+      break;
+    case kSurfaceCeiling:
+      p.y = room.H;
+      break;
+    case kSurfaceLeft:
+      p.x = room.xL;
+      break;
+    default:
+      p.x = room.xR;
+      break;
   }
   *out = p;
   return 0;
@@ -186,8 +202,7 @@ uint16_t IntersectRoom(const EngineState& state, Vec3 o, Vec3 d, Vec3* out) {
   return e;
 }
 
-uint16_t LocateOnRoomSurface(const EngineState& state, float u, float v, uint16_t code, uint16_t options,
-                             Vec3* out) {
+uint16_t LocateOnRoomSurface(const EngineState& state, float u, float v, uint16_t code, uint16_t options, Vec3* out) {
   Vec3 R;
   if (uint16_t e = ConvertWallCoordinates(state, u, v, code, options, &R)) return e;
   RoomView room = GetRoomView(state);
@@ -199,16 +214,16 @@ uint16_t LocateOnRoomSurface(const EngineState& state, float u, float v, uint16_
       if (P.x == room.xL) depth = room.dL;
       if (P.x == room.xR) depth = room.dR;
     }
-    bool inside = P.x >= room.xL - kEps && P.x <= room.xR + kEps && P.y >= room.yL - kEps &&
-                  P.y <= room.H + kEps && P.z >= 0 && P.z <= depth + kEps;
+    bool inside = P.x >= room.xL - kEps && P.x <= room.xR + kEps && P.y >= room.yL - kEps && P.y <= room.H + kEps &&
+                  P.z >= 0 && P.z <= depth + kEps;
     if (!inside) return vk::kOutOfSimulatorOrRoomRange;
   }
   *out = P;
   return 0;
 }
 
-uint16_t ProjectPointToRoom(const EngineState& state, const TrapState& row, Vec3 point, bool locate, float* u,
-                            float* v, uint16_t* surface) {
+uint16_t ProjectPointToRoom(const EngineState& state, const TrapState& row, Vec3 point, bool locate, float* u, float* v,
+                            uint16_t* surface) {
   RoomView room = GetRoomView(state);
   Vec3 view = TrapViewCoordinates(row, point);
   float a = view.x, b = view.y, c = view.z;
@@ -304,8 +319,7 @@ uint16_t ComputeLaserPosition(const EngineState& state, float u, float v, uint16
   return 0;
 }
 
-uint16_t ClayLaserPosition(const EngineState& state, const TrapState& row, LaserTarget* target, float t,
-                           int segment) {
+uint16_t ClayLaserPosition(const EngineState& state, const TrapState& row, LaserTarget* target, float t, int segment) {
   ClayPosition at;
   if (uint16_t e = ClayPositionAtTime(state, row, t, segment, &at)) return e;
   target->position = at.position;
@@ -317,8 +331,8 @@ uint16_t ClayLaserPosition(const EngineState& state, const TrapState& row, Laser
     return 0;
   }
   LaserAim aim;
-  if (ComputeLaserPosition(state, target->u, target->v, target->surface, row.laserHead, kOptMaxHeadAngle, &aim,
-                           true) != 0) {
+  if (ComputeLaserPosition(state, target->u, target->v, target->surface, row.laserHead, kOptMaxHeadAngle, &aim, true) !=
+      0) {
     target->state |= kLaserUnreachable;
     return 0;
   }

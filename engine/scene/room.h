@@ -48,7 +48,7 @@ struct LaserTarget {
 };
 
 struct LaserAim {
-  float pan = 0, tilt = 0;     // radians
+  float pan = 0, tilt = 0;      // radians
   float servoReal[2] = {0, 0};  // servo values before rounding
   int16_t servo[2] = {0, 0};    // rounded
   bool servoValid = false;
@@ -64,23 +64,21 @@ struct RoomView {
 };
 RoomView GetRoomView(const EngineState& state);
 
-uint16_t ConvertWallCoordinates(const EngineState& state, float u, float v, uint16_t code, uint16_t options,
-                                Vec3* out);
+uint16_t ConvertWallCoordinates(const EngineState& state, float u, float v, uint16_t code, uint16_t options, Vec3* out);
 uint16_t ShiftSurfaceOrigin(const EngineState& state, float* u, float* v, uint16_t code, bool add);
 uint16_t ProjectToRoom(const EngineState& state, Vec3 origin, Vec3 direction, uint16_t surface, Vec3* out);
 uint16_t IntersectRoomWall(const EngineState& state, Vec3 origin, Vec3* point);
 uint16_t IntersectRoom(const EngineState& state, Vec3 origin, Vec3 direction, Vec3* out);
 uint16_t LocateOnRoomSurface(const EngineState& state, float u, float v, uint16_t code, uint16_t options, Vec3* out);
-uint16_t ProjectPointToRoom(const EngineState& state, const TrapState& row, Vec3 point, bool locate, float* u,
-                            float* v, uint16_t* surface);
+uint16_t ProjectPointToRoom(const EngineState& state, const TrapState& row, Vec3 point, bool locate, float* u, float* v,
+                            uint16_t* surface);
 
 // Head coordinates of a room point: across, up, ahead (from the head's pivot).
 Vec3 HeadCoordinates(const EngineState& state, int head, Vec3 room);
 
 uint16_t ComputeLaserPosition(const EngineState& state, float u, float v, uint16_t code, int head, uint16_t options,
                               LaserAim* aim, bool wantServo);
-uint16_t ClayLaserPosition(const EngineState& state, const TrapState& row, LaserTarget* target, float t,
-                           int segment);
+uint16_t ClayLaserPosition(const EngineState& state, const TrapState& row, LaserTarget* target, float t, int segment);
 
 // Servo values from head angles (the tables of a head and axis), 1 when the table is too short.
 uint16_t ServoValueFromAngle(const EngineState& state, int head, int axis, float angle, float* out, bool corrected);

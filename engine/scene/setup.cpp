@@ -47,26 +47,45 @@ GraphSetup DefaultSetup() {
   return s;
 }
 
-#define VK_KEY(name) {#name, offsetof(GraphSetup, name), false}
-#define VK_REAL_KEY(name) {#name, offsetof(GraphSetup, name), true}
+#define VK_KEY(name) \
+  { #name, offsetof(GraphSetup, name), false }
+#define VK_REAL_KEY(name) \
+  { #name, offsetof(GraphSetup, name), true }
 const SettingsKey kSettingsKeys[kSettingsKeyCount] = {
-    VK_KEY(TextureModels),           VK_KEY(SoftwareRender),
-    VK_KEY(ServoSpeed),              VK_KEY(NewCameraAlign),
-    VK_KEY(NewLaserAlign),           VK_KEY(SingleHead),
-    VK_KEY(ShotLatency),             VK_KEY(MaxSpotDiameter),
-    VK_KEY(BacklashAngle),           VK_KEY(AutomaticSoftwareRender),
-    VK_KEY(CompileAndExecute),       VK_KEY(OutRangeDelay),
-    VK_KEY(ServoSmoothing),          VK_KEY(CameraBadnessThreshold),
-    VK_KEY(ServoBadnessThreshold),   VK_KEY(ShowShotResults),
-    VK_KEY(glListBase),              VK_KEY(MaxHeadAngle),
-    VK_KEY(SkipObscured),            VK_KEY(LaserAdjustHalfEffectLow),
-    VK_KEY(LaserAdjustHalfEffectMed), VK_KEY(LaserAdjustHalfEffectHigh),
-    VK_KEY(LaserAdjustOverlapAngle), VK_KEY(BacklashDelay),
-    VK_KEY(MovementDelay),           VK_KEY(AcReleaseDelay),
-    VK_REAL_KEY(SeparationAngle),    VK_REAL_KEY(MissAngleDelta),
-    VK_KEY(FrameLatency),            VK_KEY(FallingBirdSoundFlags),
-    VK_KEY(ShotStopOnLanding),       VK_KEY(MaxStationaryTime),
-    VK_KEY(V5Simulators),            VK_KEY(TestMode),
+    VK_KEY(TextureModels),
+    VK_KEY(SoftwareRender),
+    VK_KEY(ServoSpeed),
+    VK_KEY(NewCameraAlign),
+    VK_KEY(NewLaserAlign),
+    VK_KEY(SingleHead),
+    VK_KEY(ShotLatency),
+    VK_KEY(MaxSpotDiameter),
+    VK_KEY(BacklashAngle),
+    VK_KEY(AutomaticSoftwareRender),
+    VK_KEY(CompileAndExecute),
+    VK_KEY(OutRangeDelay),
+    VK_KEY(ServoSmoothing),
+    VK_KEY(CameraBadnessThreshold),
+    VK_KEY(ServoBadnessThreshold),
+    VK_KEY(ShowShotResults),
+    VK_KEY(glListBase),
+    VK_KEY(MaxHeadAngle),
+    VK_KEY(SkipObscured),
+    VK_KEY(LaserAdjustHalfEffectLow),
+    VK_KEY(LaserAdjustHalfEffectMed),
+    VK_KEY(LaserAdjustHalfEffectHigh),
+    VK_KEY(LaserAdjustOverlapAngle),
+    VK_KEY(BacklashDelay),
+    VK_KEY(MovementDelay),
+    VK_KEY(AcReleaseDelay),
+    VK_REAL_KEY(SeparationAngle),
+    VK_REAL_KEY(MissAngleDelta),
+    VK_KEY(FrameLatency),
+    VK_KEY(FallingBirdSoundFlags),
+    VK_KEY(ShotStopOnLanding),
+    VK_KEY(MaxStationaryTime),
+    VK_KEY(V5Simulators),
+    VK_KEY(TestMode),
 };
 #undef VK_KEY
 #undef VK_REAL_KEY

@@ -183,8 +183,8 @@ uint16_t SetTrapView(EngineState& state, uint32_t trap, const TrapViewRecord* vi
   if (row == nullptr) return vk::kUndefinedTrap;
   if (row->flags & kRowBusy) return vk::kTargetFromTrapIsBeingDisplayed;
   if (view != nullptr) {
-    if (!std::isfinite(view->position[0]) || !std::isfinite(view->position[1]) ||
-        !std::isfinite(view->position[2]) || !std::isfinite(view->bearing))
+    if (!std::isfinite(view->position[0]) || !std::isfinite(view->position[1]) || !std::isfinite(view->position[2]) ||
+        !std::isfinite(view->bearing))
       return vk::kBadViewDirection;
     row->view.position = FromArray(view->position);
     float bearing = view->bearing * kDegree;

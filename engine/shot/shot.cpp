@@ -42,8 +42,8 @@ void TiltAndHeading(Vec3 N, float* tilt, float* heading) {
 
 // Every real the caller gives: a value that is not finite can only give meaningless results.
 bool InputsFinite(const ShotRecord& r, bool extended) {
-  const float values[] = {r.muzzleVelocity,    r.patternDistance[0], r.patternDistance[1], r.patternDiameter[0],
-                          r.patternDiameter[1], r.coreFraction,      r.pelletCount,         r.loadMass,
+  const float values[] = {r.muzzleVelocity,     r.patternDistance[0], r.patternDistance[1], r.patternDiameter[0],
+                          r.patternDiameter[1], r.coreFraction,       r.pelletCount,        r.loadMass,
                           r.pelletRadius,       r.strikeEnergyFactor, r.impactElevation};
   for (float v : values)
     if (!std::isfinite(v)) return false;
@@ -129,8 +129,7 @@ uint16_t EvaluateShot(EngineState& state, TrapState& row, ShotRecord* record) {
   if (!(r.pelletCount > 0 && r.loadMass > 0 && r.pelletRadius > 0)) return finish(vk::kInvalidShotCartridgeData);
   // A charge that does not leave the muzzle, a pattern measured at a negative range, or any
   // real that is not finite would give a search without end or meaningless numbers.
-  if (!InputsFinite(r, extended) || !(r.muzzleVelocity > 0) || r.patternDistance[0] < 0 ||
-      r.patternDistance[1] < 0)
+  if (!InputsFinite(r, extended) || !(r.muzzleVelocity > 0) || r.patternDistance[0] < 0 || r.patternDistance[1] < 0)
     return finish(vk::kInvalidShotCartridgeData);
   if (!state.shotLock) return finish(vk::kInternalError);
 
@@ -195,8 +194,8 @@ uint16_t EvaluateShot(EngineState& state, TrapState& row, ShotRecord* record) {
   shot.gunDirection = d;
   shot.shotDirection = u0;
   shot.muzzleVelocity = r.muzzleVelocity;
-  shot.dragBase = state.env.physical.airDensity * 1.5707964f * r.pelletRadius * r.pelletRadius * r.pelletCount /
-                  r.loadMass;
+  shot.dragBase =
+      state.env.physical.airDensity * 1.5707964f * r.pelletRadius * r.pelletRadius * r.pelletCount / r.loadMass;
   if (uint16_t e = BuildShotPath(state, row, barrel, clay, kShotPathSteps)) return finish(e);
   ClosestApproach approach;
   if (uint16_t e = FindClosestApproach(state, row, t, clay, true, &approach)) return finish(e);

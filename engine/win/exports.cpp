@@ -45,9 +45,7 @@ uint16_t VKAPI VKGetPath(char* buffer, int32_t size) {
 
 uint16_t VKAPI VKDefineTrap(const TrapDefinition* definition) { return DefineTrap(TheEngine(), definition); }
 uint16_t VKAPI VKFreeTrap(uint32_t trap) { return FreeTrap(TheEngine(), trap); }
-uint16_t VKAPI VKSetTrapView(uint32_t trap, const TrapViewRecord* view) {
-  return SetTrapView(TheEngine(), trap, view);
-}
+uint16_t VKAPI VKSetTrapView(uint32_t trap, const TrapViewRecord* view) { return SetTrapView(TheEngine(), trap, view); }
 uint16_t VKAPI VKSetTrapCameraPosition(uint32_t trap, const TrapCameraRecord* camera) {
   return SetTrapCameraPosition(TheEngine(), trap, camera);
 }

@@ -42,7 +42,9 @@ uint16_t VKAPI VKGetClayPosition(uint32_t trap, ClayPositionRecord* record) {
 uint16_t VKAPI VKGetClayPositionEx(uint32_t trap, ClayPositionRecordEx* record) {
   return vk::motion::GetClayPositionEx(TheEngine(), trap, record);
 }
-uint16_t VKAPI VKProject(uint32_t trap, ProjectRecord* record) { return vk::motion::Project(TheEngine(), trap, record); }
+uint16_t VKAPI VKProject(uint32_t trap, ProjectRecord* record) {
+  return vk::motion::Project(TheEngine(), trap, record);
+}
 uint16_t VKAPI VKGetLaserPosition(LaserPositionRecord* record) {
   return vk::motion::GetLaserPosition(TheEngine(), record);
 }

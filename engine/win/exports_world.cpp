@@ -19,8 +19,8 @@ extern "C" {
 uint32_t VKAPI VKLoadWorldFunc(void* owner, const char* source, const char* function, uint16_t count,
                                const float* values, uint16_t stringPosition, const char* stringParameter,
                                uint16_t flags) {
-  return LoadWorldFunc(TheEngine(), Platform(), owner, source, function, count, values, stringPosition,
-                       stringParameter, flags);
+  return LoadWorldFunc(TheEngine(), Platform(), owner, source, function, count, values, stringPosition, stringParameter,
+                       flags);
 }
 
 uint32_t VKAPI VKLoadWorld(void* owner, const char* source, uint16_t flags) {

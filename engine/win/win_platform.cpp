@@ -19,8 +19,8 @@ std::string WinPlatform::ReadSetting(const char* section, const char* key) {
 }
 
 bool WinPlatform::OpenRegistry() {
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, kRegistryKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key_,
-                      nullptr) != ERROR_SUCCESS) {
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, kRegistryKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key_, nullptr) !=
+      ERROR_SUCCESS) {
     key_ = nullptr;
     return false;
   }

@@ -17,18 +17,32 @@ bool ValidColourNumber(float v) { return v >= 0 && v < 65536; }
 
 uint32_t PropertyBits(uint16_t t) {
   switch (t) {
-    case kTokLight: return kPropLight;
-    case kTokAmbient: return kPropAmbient;
-    case kTokDepth: return kPropDepth;
-    case kTokFog: return kPropFog;
-    case kTokShadow: return kPropShadow;
-    case kTokTexture: return kPropTexture;
-    case kTokBackground: return kPropBackground;
-    case kTokSmooth: return kPropSmooth;
-    case kTokTranslucent: case kTokTranslucence: return kPropTranslucent;
-    case kTokNonObscuring: case kTokNonObscuringDash: return kPropNonObscuring;
-    case kTokEffects: return kPropEffects;
-    default: return 0;
+    case kTokLight:
+      return kPropLight;
+    case kTokAmbient:
+      return kPropAmbient;
+    case kTokDepth:
+      return kPropDepth;
+    case kTokFog:
+      return kPropFog;
+    case kTokShadow:
+      return kPropShadow;
+    case kTokTexture:
+      return kPropTexture;
+    case kTokBackground:
+      return kPropBackground;
+    case kTokSmooth:
+      return kPropSmooth;
+    case kTokTranslucent:
+    case kTokTranslucence:
+      return kPropTranslucent;
+    case kTokNonObscuring:
+    case kTokNonObscuringDash:
+      return kPropNonObscuring;
+    case kTokEffects:
+      return kPropEffects;
+    default:
+      return 0;
   }
 }
 
@@ -80,7 +94,8 @@ bool WorldRun::AppearanceStatement(uint16_t t) {
       uint16_t& colour = t == kTokShadow ? l.shadowColour : l.backgroundColour;
       if (colour != n) {
         colour = n;
-        world_.store.pending |= kPendingStatic | kPendingBackground | (t == kTokBackground ? uint32_t{kPendingTextures} : 0u);
+        world_.store.pending |=
+            kPendingStatic | kPendingBackground | (t == kTokBackground ? uint32_t{kPendingTextures} : 0u);
       }
       return true;
     }

@@ -118,42 +118,101 @@ bool WorldRun::ApplyOperator(uint8_t op) {
       if (a == 0 && b < 0) return Fail(kErrDivisionByZero);
       r = std::pow(static_cast<double>(a), static_cast<double>(b));
       break;
-    case kTokTimes: r = static_cast<double>(a) * b; break;
+    case kTokTimes:
+      r = static_cast<double>(a) * b;
+      break;
     case kTokDivide:
       if (b == 0) return Fail(a == 0 || std::isnan(a) ? kErrInvalidNumericOperation : kErrDivisionByZero);
       r = static_cast<double>(a) / b;
       break;
-    case kTokPlus: r = static_cast<double>(a) + b; break;
-    case kTokMinus: r = static_cast<double>(a) - b; break;
-    case kTokAnd: case kTokAmpersand: r = TruncateToU32(a) & TruncateToU32(b); break;
-    case kTokOr: case kTokBar: r = TruncateToU32(a) | TruncateToU32(b); break;
-    case kTokXor: case kTokCaret: r = TruncateToU32(a) ^ TruncateToU32(b); break;
-    case kTokShiftLeft: r = static_cast<uint32_t>(TruncateToU32(a) << (TruncateToU32(b) % 32)); break;
-    case kTokShiftRight: r = TruncateToU32(a) >> (TruncateToU32(b) % 32); break;
-    case kTokLessEqual: r = a <= b ? kTrue : 0; break;
-    case kTokGreaterEqual: r = a >= b ? kTrue : 0; break;
-    case kTokNotEqual: case kTokBangEqual: r = a != b ? kTrue : 0; break;
-    case kTokEqual: r = a == b ? kTrue : 0; break;
-    case kTokLess: r = a < b ? kTrue : 0; break;
-    case kTokGreater: r = a > b ? kTrue : 0; break;
-    case kTokTilde: case kTokBang: case kTokNot: r = ~TruncateToU32(b) & 0xFFFFFFu; break;
-    case kUnaryMinus: r = -static_cast<double>(b); break;
-    case kTokSqrt: r = std::sqrt(static_cast<double>(b)); break;
-    case kTokAbs: r = std::fabs(static_cast<double>(b)); break;
-    case kTokInt: r = std::trunc(static_cast<double>(b)); break;
-    case kTokSin: r = std::sin(static_cast<double>(b * kWorldDegree)); break;
-    case kTokCos: r = std::cos(static_cast<double>(b * kWorldDegree)); break;
-    case kTokTan: r = std::tan(static_cast<double>(b * kWorldDegree)); break;
-    case kTokAsin: r = std::asin(static_cast<double>(b)) / 0.01745329238474369; break;
-    case kTokAcos: r = std::acos(static_cast<double>(b)) / 0.01745329238474369; break;
-    case kTokAtan: r = std::atan(static_cast<double>(b)) / 0.01745329238474369; break;
+    case kTokPlus:
+      r = static_cast<double>(a) + b;
+      break;
+    case kTokMinus:
+      r = static_cast<double>(a) - b;
+      break;
+    case kTokAnd:
+    case kTokAmpersand:
+      r = TruncateToU32(a) & TruncateToU32(b);
+      break;
+    case kTokOr:
+    case kTokBar:
+      r = TruncateToU32(a) | TruncateToU32(b);
+      break;
+    case kTokXor:
+    case kTokCaret:
+      r = TruncateToU32(a) ^ TruncateToU32(b);
+      break;
+    case kTokShiftLeft:
+      r = static_cast<uint32_t>(TruncateToU32(a) << (TruncateToU32(b) % 32));
+      break;
+    case kTokShiftRight:
+      r = TruncateToU32(a) >> (TruncateToU32(b) % 32);
+      break;
+    case kTokLessEqual:
+      r = a <= b ? kTrue : 0;
+      break;
+    case kTokGreaterEqual:
+      r = a >= b ? kTrue : 0;
+      break;
+    case kTokNotEqual:
+    case kTokBangEqual:
+      r = a != b ? kTrue : 0;
+      break;
+    case kTokEqual:
+      r = a == b ? kTrue : 0;
+      break;
+    case kTokLess:
+      r = a < b ? kTrue : 0;
+      break;
+    case kTokGreater:
+      r = a > b ? kTrue : 0;
+      break;
+    case kTokTilde:
+    case kTokBang:
+    case kTokNot:
+      r = ~TruncateToU32(b) & 0xFFFFFFu;
+      break;
+    case kUnaryMinus:
+      r = -static_cast<double>(b);
+      break;
+    case kTokSqrt:
+      r = std::sqrt(static_cast<double>(b));
+      break;
+    case kTokAbs:
+      r = std::fabs(static_cast<double>(b));
+      break;
+    case kTokInt:
+      r = std::trunc(static_cast<double>(b));
+      break;
+    case kTokSin:
+      r = std::sin(static_cast<double>(b * kWorldDegree));
+      break;
+    case kTokCos:
+      r = std::cos(static_cast<double>(b * kWorldDegree));
+      break;
+    case kTokTan:
+      r = std::tan(static_cast<double>(b * kWorldDegree));
+      break;
+    case kTokAsin:
+      r = std::asin(static_cast<double>(b)) / 0.01745329238474369;
+      break;
+    case kTokAcos:
+      r = std::acos(static_cast<double>(b)) / 0.01745329238474369;
+      break;
+    case kTokAtan:
+      r = std::atan(static_cast<double>(b)) / 0.01745329238474369;
+      break;
     case kTokLog:
     case kTokLn:
       if (b == 0) return Fail(kErrDivisionByZero);
       r = op == kTokLog ? std::log10(static_cast<double>(b)) : std::log(static_cast<double>(b));
       break;
-    case kTokExp: r = std::exp(static_cast<double>(b)); break;
-    default: return Fail(kErrUnknownOperator);
+    case kTokExp:
+      r = std::exp(static_cast<double>(b));
+      break;
+    default:
+      return Fail(kErrUnknownOperator);
   }
   float result;
   if (std::isnan(r)) {

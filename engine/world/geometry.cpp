@@ -206,7 +206,8 @@ uint16_t BuildCylinder(WorldState& w, uint32_t sides, bool bottomCap, bool topCa
       if (w.builder.faceSmooth && !(shape & kShapeSharedApex)) {
         // Each side keeps its own apex normal, at right angles to that side.
         SetNoMerge(w, true);
-        SetNormalCentre(w, TransformPoint(d, {-(bottom[prev].x + bottom[k].x) / 2, -(bottom[prev].y + bottom[k].y) / 2, 0}));
+        SetNormalCentre(
+            w, TransformPoint(d, {-(bottom[prev].x + bottom[k].x) / 2, -(bottom[prev].y + bottom[k].y) / 2, 0}));
         e = AddVertex(w, {0, 0, 1}, nullptr);
         SetNoMerge(w, false);
       } else {

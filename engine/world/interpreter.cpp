@@ -12,7 +12,6 @@
 
 namespace vk::engine {
 
-
 WorldRun::WorldRun(EngineState& engine, WorldPlatform& platform, uint16_t flags)
     : engine_(engine), world_(engine.world), platform_(platform), flags_(flags) {}
 
@@ -160,10 +159,14 @@ uint16_t WorldRun::TakeSource(const char* source) {
     FileRead read = platform_.ReadWholeFile(name, world_.limits.fileBytes, &bytes);
     if (read != FileRead::kOk) unreadSource_ = name;
     switch (read) {
-      case FileRead::kOk: break;
-      case FileRead::kCantOpen: return kErrSourceOpen;
-      case FileRead::kCantRead: return kErrSourceRead;
-      case FileRead::kTooLarge: return kErrInsufficientMemory;
+      case FileRead::kOk:
+        break;
+      case FileRead::kCantOpen:
+        return kErrSourceOpen;
+      case FileRead::kCantRead:
+        return kErrSourceRead;
+      case FileRead::kTooLarge:
+        return kErrInsufficientMemory;
     }
     try {
       // The source ends at its first NUL byte.
@@ -386,19 +389,58 @@ bool WorldRun::Dispatch(uint16_t t) {
       return TextureStatement();
     case kTokModel:
       return ModelStatement();
-    case kTokPose: case kTokAnimate: case kTokAnim: case kTokWalk: case kTokTurn: case kTokPause: case kTokShow:
+    case kTokPose:
+    case kTokAnimate:
+    case kTokAnim:
+    case kTokWalk:
+    case kTokTurn:
+    case kTokPause:
+    case kTokShow:
       return ModelCommandStatement(t);
-    case kTokFont: case kTokText: case kTokTextCentre: case kTokCentre: case kTokTextRight: case kTokRight:
+    case kTokFont:
+    case kTokText:
+    case kTokTextCentre:
+    case kTokCentre:
+    case kTokTextRight:
+    case kTokRight:
       return TextStatement(t);
-    case kTokLine: case kTokFace: case kTokCube: case kTokSphere: case kTokCylinder: case kTokPrism:
-    case kTokCone: case kTokPolygon: case kTokMesh:
+    case kTokLine:
+    case kTokFace:
+    case kTokCube:
+    case kTokSphere:
+    case kTokCylinder:
+    case kTokPrism:
+    case kTokCone:
+    case kTokPolygon:
+    case kTokMesh:
       return GeometryStatement(t);
-    case kTokRgb: case kTokMaterial: case kTokColour: case kTokReflectance: case kTokShininess:
-    case kTokTranslucent: case kTokTranslucence: case kTokSet: case kTokView: case kTokLight: case kTokFog:
-    case kTokShadow: case kTokBackground: case kTokClip: case kTokNorth: case kTokDelete:
-    case kTokDeleteModel: case kTokTrap: case kTokStar: case kTokObject:
+    case kTokRgb:
+    case kTokMaterial:
+    case kTokColour:
+    case kTokReflectance:
+    case kTokShininess:
+    case kTokTranslucent:
+    case kTokTranslucence:
+    case kTokSet:
+    case kTokView:
+    case kTokLight:
+    case kTokFog:
+    case kTokShadow:
+    case kTokBackground:
+    case kTokClip:
+    case kTokNorth:
+    case kTokDelete:
+    case kTokDeleteModel:
+    case kTokTrap:
+    case kTokStar:
+    case kTokObject:
       return AppearanceStatement(t);
-    case kTokNot: case kTokDepth: case kTokSmooth: case kTokAmbient: case kTokEffects: case kTokOn:
+    case kTokNot:
+    case kTokDepth:
+    case kTokSmooth:
+    case kTokAmbient:
+    case kTokEffects:
+    case kTokOn:
     case kTokOff:
       return Fail(kErrReservedWordAtStart);
     case kTokComma:
@@ -653,7 +695,8 @@ bool WorldRun::LocalStatement() {
       if (u == kTokFailed) return false;
     }
     uint32_t index = 0;
-    bool ok = FindSymbol(name, true, &index) ? SetSymbolValue(index, value, text) : AddSymbol(name, isString, value, text);
+    bool ok =
+        FindSymbol(name, true, &index) ? SetSymbolValue(index, value, text) : AddSymbol(name, isString, value, text);
     if (!ok) return false;
     if (u == kTokComma) continue;
     if (EndsStatement(u)) {

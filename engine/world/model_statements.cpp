@@ -52,10 +52,14 @@ bool WorldRun::ModelStatement() {
   if (!loaded) {
     std::vector<uint8_t> bytes;
     switch (platform_.ReadWholeFile(full, world_.limits.fileBytes, &bytes)) {
-      case FileRead::kOk: break;
-      case FileRead::kCantOpen: return Fail(kErrModelOpen);
-      case FileRead::kCantRead: return Fail(kErrModelRead);
-      case FileRead::kTooLarge: return Fail(kErrInsufficientMemory);
+      case FileRead::kOk:
+        break;
+      case FileRead::kCantOpen:
+        return Fail(kErrModelOpen);
+      case FileRead::kCantRead:
+        return Fail(kErrModelRead);
+      case FileRead::kTooLarge:
+        return Fail(kErrInsufficientMemory);
     }
     if (uint16_t e = ParseModelFile(std::move(bytes), &entry)) return Fail(e);
     entry.fullName = full;

@@ -285,8 +285,8 @@ ModelAction ModelPose(const ModelEntry& m, uint32_t index) {
 
 ModelAction ModelAnimation(const ModelEntry& m, uint32_t index) {
   size_t at = m.animations + index * kAnimationSize;
-  return {U16(m.image, at),      U16(m.image, at + 2),  U16(m.image, at + 4),
-          U16(m.image, at + 6),  F32(m.image, at + 8),  F32(m.image, at + 12)};
+  return {U16(m.image, at),     U16(m.image, at + 2), U16(m.image, at + 4),
+          U16(m.image, at + 6), F32(m.image, at + 8), F32(m.image, at + 12)};
 }
 
 uint16_t AddLoadedModel(EngineState& engine, WorldPlatform& platform, ModelEntry model, uint32_t* index) {
@@ -377,7 +377,8 @@ uint16_t BuildModelMesh(WorldState& w, uint32_t instance, bool create) {
   const ModelEntry& model = w.models[inst.model];
   const auto& b = model.image;
   for (uint32_t v = 0; v < model.vertexCount; ++v)
-    inst.deformed[v] = TransformByMatrix(JointWorld(inst, VertexJoint(model, v)), V3(b, model.vertices + v * kVertexSize));
+    inst.deformed[v] =
+        TransformByMatrix(JointWorld(inst, VertexJoint(model, v)), V3(b, model.vertices + v * kVertexSize));
 
   static const int kForward[3] = {0, 1, 2}, kBackward[3] = {2, 1, 0};
   const int* order = inst.mirrored ? kBackward : kForward;

@@ -296,8 +296,8 @@ uint16_t DeleteSceneObject(WorldState& w, uint32_t id, uint32_t group) {
   for (size_t i = 0; i < s.objects.size(); ++i) {
     if (removed[i]) continue;
     const SceneObject& o = s.objects[i];
-    bool byGroup = group != 0 && group != 0xFFFFFFFFu && o.modelInstance >= 0 &&
-                   static_cast<uint32_t>(o.modelInstance) == group;
+    bool byGroup =
+        group != 0 && group != 0xFFFFFFFFu && o.modelInstance >= 0 && static_cast<uint32_t>(o.modelInstance) == group;
     if (!byGroup && !(id != 0 && o.objectNumber == id)) continue;
     any = true;
     removed[i] = 1;

@@ -58,10 +58,14 @@ uint16_t LoadTextureFile(WorldState& w, WorldPlatform& platform, uint32_t slot, 
   s.fullName = fullName;
   std::vector<uint8_t> bytes;
   switch (platform.ReadWholeFile(fullName, w.limits.fileBytes, &bytes)) {
-    case FileRead::kOk: break;
-    case FileRead::kCantOpen: return kErrTextureOpen;
-    case FileRead::kCantRead: return kErrTextureRead;
-    case FileRead::kTooLarge: return kErrInsufficientMemory;
+    case FileRead::kOk:
+      break;
+    case FileRead::kCantOpen:
+      return kErrTextureOpen;
+    case FileRead::kCantRead:
+      return kErrTextureRead;
+    case FileRead::kTooLarge:
+      return kErrInsufficientMemory;
   }
   if (bytes.size() <= kTextureHeader) return kErrTextureCorrupt;
   if (std::memcmp(bytes.data(), "VKTX", 4) != 0) return kErrTextureCorrupt;

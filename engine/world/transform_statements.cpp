@@ -203,12 +203,18 @@ bool WorldRun::TransformStatement(uint16_t t) {
   float v = 0;
   if (!ReadValue(&v)) return false;
   switch (t) {
-    case kTokMoveX: return Compose(Elementary(12, v), false);
-    case kTokMoveY: return Compose(Elementary(13, v), false);
-    case kTokMoveZ: return Compose(Elementary(14, v), false);
-    case kTokScaleX: return Compose(Elementary(0, v), v < 0);
-    case kTokScaleY: return Compose(Elementary(5, v), v < 0);
-    case kTokScaleZ: return Compose(Elementary(10, v), v < 0);
+    case kTokMoveX:
+      return Compose(Elementary(12, v), false);
+    case kTokMoveY:
+      return Compose(Elementary(13, v), false);
+    case kTokMoveZ:
+      return Compose(Elementary(14, v), false);
+    case kTokScaleX:
+      return Compose(Elementary(0, v), v < 0);
+    case kTokScaleY:
+      return Compose(Elementary(5, v), v < 0);
+    case kTokScaleZ:
+      return Compose(Elementary(10, v), v < 0);
     case kTokScale: {
       float s[3] = {v, v, v};
       bool more = false;
@@ -231,12 +237,18 @@ bool WorldRun::TransformStatement(uint16_t t) {
       if (t == kTokRotZ) e.m[0] = c, e.m[5] = c, e.m[1] = sn, e.m[4] = -sn;
       return Compose(e, false);
     }
-    case kTokShearXY: return Compose(Elementary(4, v), false);
-    case kTokShearXZ: return Compose(Elementary(8, v), false);
-    case kTokShearYX: return Compose(Elementary(1, v), false);
-    case kTokShearYZ: return Compose(Elementary(9, v), false);
-    case kTokShearZX: return Compose(Elementary(2, v), false);
-    case kTokShearZY: return Compose(Elementary(6, v), false);
+    case kTokShearXY:
+      return Compose(Elementary(4, v), false);
+    case kTokShearXZ:
+      return Compose(Elementary(8, v), false);
+    case kTokShearYX:
+      return Compose(Elementary(1, v), false);
+    case kTokShearYZ:
+      return Compose(Elementary(9, v), false);
+    case kTokShearZX:
+      return Compose(Elementary(2, v), false);
+    case kTokShearZY:
+      return Compose(Elementary(6, v), false);
     default:
       return Fail(kErrInvalidSymbolAtStart);
   }

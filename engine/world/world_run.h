@@ -95,12 +95,12 @@ class WorldRun {
 
   // Helpers for statements.
   bool Fail(uint16_t error);
-  bool ReadValue(float* out);                  // one numeric expression
-  bool ReadText(std::string* out);             // one string expression
-  bool ExpectComma(uint16_t error);            // the next token must be ","
+  bool ReadValue(float* out);                                   // one numeric expression
+  bool ReadText(std::string* out);                              // one string expression
+  bool ExpectComma(uint16_t error);                             // the next token must be ","
   bool ReadValues(float* out, int count, uint16_t commaError);  // comma-separated values
-  bool EndStatement();                         // the next token must end the statement
-  bool SkipLineEnds(uint16_t* token);          // the first token that is not a line end
+  bool EndStatement();                                          // the next token must end the statement
+  bool SkipLineEnds(uint16_t* token);                           // the first token that is not a line end
   // The next token: a comma (true, *more set), a statement end (pushed back, *more clear) or
   // anything else (error).
   bool OptionalComma(bool* more, uint16_t error);

@@ -156,10 +156,10 @@ struct SceneBuilder {
   bool fixedNormal = false;  // vertex normals are the given direction, not from the centre
   Vec3 normalCentre;
   Vec3 normalDirection;
-  uint32_t face = 0;               // the face being built
+  uint32_t face = 0;  // the face being built
   uint32_t faceVertexCount = 0;
-  uint32_t faceFirstVertex = 0;    // vertex number of its first corner
-  uint32_t previousVertex = 0;     // vertex number of its latest corner
+  uint32_t faceFirstVertex = 0;  // vertex number of its first corner
+  uint32_t previousVertex = 0;   // vertex number of its latest corner
   uint32_t groupFirstFace = 0;
   bool faceSmooth = false;
   bool previousSmooth = false;
@@ -182,7 +182,7 @@ struct ModelMaterial {
 struct TextureSlot {
   std::vector<uint8_t> image;  // the whole file; empty when the slot holds nothing
   uint32_t glName = 0;
-  uint16_t kind = 0;           // pixel kind, 0 = empty
+  uint16_t kind = 0;  // pixel kind, 0 = empty
   std::string fullName;
 };
 
@@ -311,9 +311,9 @@ struct WorldGlobal {
 
 // What the interpreter keeps between runs.
 struct WorldSource {
-  std::string text;   // the source, without its terminating NUL
+  std::string text;  // the source, without its terminating NUL
   bool present = false;
-  std::string name;   // full file name; empty for text passed directly
+  std::string name;  // full file name; empty for text passed directly
   bool needsScan = false;
   std::vector<WorldFunction> functions;
   std::vector<WorldGlobal> globals;

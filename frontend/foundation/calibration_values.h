@@ -20,46 +20,46 @@
 #include "platform/core/cstring.h"
 
 struct CalibrationPoint {
-    int x = 0, y = 0;    // millimetres
-    int kind = 0;        // the surface code of the reference point
-    int letter = 0;      // its letter as the distance from 'A'
-    int value = 0;
-    CString text;
+  int x = 0, y = 0;  // millimetres
+  int kind = 0;      // the surface code of the reference point
+  int letter = 0;    // its letter as the distance from 'A'
+  int value = 0;
+  CString text;
 };
 
 struct CalibrationSpot {
-    int x = 0, y = 0;
+  int x = 0, y = 0;
 };
 
 struct CalibrationTargetRow {
-    int servoOffset = 0;  // from the servo's centre value
-    int pointIndex = 0;   // reference point, counted from 1
-    int spotX = 0, spotY = 0;
+  int servoOffset = 0;  // from the servo's centre value
+  int pointIndex = 0;   // reference point, counted from 1
+  int spotX = 0, spotY = 0;
 };
 
 struct CalibrationValues {
-    static constexpr int kMaxPoints = 32;
-    static constexpr int kMaxHeadTable = 8;
-    static constexpr int kMaxTargetRows = 255;
-    static constexpr int kMaxListValues = 8;
+  static constexpr int kMaxPoints = 32;
+  static constexpr int kMaxHeadTable = 8;
+  static constexpr int kMaxTargetRows = 255;
+  static constexpr int kMaxListValues = 8;
 
-    int general[4] = {};            // mm: unit to front wall, to left wall, to right wall, ceiling
-    int headLimits[8] = {};         // per head: imager centre x, y, laser spot x, y
-    std::vector<CalibrationPoint> points;
-    int headTableLength = 0;        // H
-    CalibrationSpot headTables[2][kMaxHeadTable];
-    int groupCounts[4] = {};        // G1, G2 (head 1 pan, tilt), G3, G4 (head 2)
-    std::vector<CalibrationTargetRow> targetRows;
-    std::vector<int> valueLists[2];
-    short servoOffsets[4] = {};
-    int deviceType = 1;             // 1 the first unit generation, 2 and above later ones
+  int general[4] = {};     // mm: unit to front wall, to left wall, to right wall, ceiling
+  int headLimits[8] = {};  // per head: imager centre x, y, laser spot x, y
+  std::vector<CalibrationPoint> points;
+  int headTableLength = 0;  // H
+  CalibrationSpot headTables[2][kMaxHeadTable];
+  int groupCounts[4] = {};  // G1, G2 (head 1 pan, tilt), G3, G4 (head 2)
+  std::vector<CalibrationTargetRow> targetRows;
+  std::vector<int> valueLists[2];
+  short servoOffsets[4] = {};
+  int deviceType = 1;  // 1 the first unit generation, 2 and above later ones
 
-    void ClearServoOffsets() {
-        for (short& s : servoOffsets) s = 0;
-    }
-    // The eight head limits of the device type.
-    void SetHeadLimitsForDevice();
-    // Reads the defaults of one section (1 "Manual", 0 "Auto") from the file's text; returns
-    // false when the section was not found complete. What was read is kept either way.
-    bool ReadDefaults(const std::string& fileBytes, int manual);
+  void ClearServoOffsets() {
+    for (short& s : servoOffsets) s = 0;
+  }
+  // The eight head limits of the device type.
+  void SetHeadLimitsForDevice();
+  // Reads the defaults of one section (1 "Manual", 0 "Auto") from the file's text; returns
+  // false when the section was not found complete. What was read is kept either way.
+  bool ReadDefaults(const std::string& fileBytes, int manual);
 };

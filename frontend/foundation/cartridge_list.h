@@ -17,37 +17,40 @@
 class AppPlatform;
 
 struct CartridgeRecord {
-    CString make;
-    CString model;
-    int Index = -1;
-    int shotWeight = 8;   // index into the shot-weight texts and the shot-load list
-    int shotSize = 8;     // index into the shot-size texts and the pellet list
-    double velocity = 420;
+  CString make;
+  CString model;
+  int Index = -1;
+  int shotWeight = 8;  // index into the shot-weight texts and the shot-load list
+  int shotSize = 8;    // index into the shot-size texts and the pellet list
+  double velocity = 420;
 };
 
 class CCartridgeList {
-public:
-    std::vector<std::unique_ptr<CartridgeRecord>> records;
+ public:
+  std::vector<std::unique_ptr<CartridgeRecord>> records;
 
-    void Init() { records.clear(); }
-    void DeleteAll() { records.clear(); }
-    void FreeAll() { records.clear(); records.shrink_to_fit(); }
+  void Init() { records.clear(); }
+  void DeleteAll() { records.clear(); }
+  void FreeAll() {
+    records.clear();
+    records.shrink_to_fit();
+  }
 
-    // Reads "velkora.car" from the data folder, else from the install folder, appending its
-    // cartridges; returns the number of records held.
-    int Load(AppPlatform& platform, const CString& dataFolder, const CString& installFolder);
+  // Reads "velkora.car" from the data folder, else from the install folder, appending its
+  // cartridges; returns the number of records held.
+  int Load(AppPlatform& platform, const CString& dataFolder, const CString& installFolder);
 
-    const CartridgeRecord* FindEntryByKey(int index) const;
+  const CartridgeRecord* FindEntryByKey(int index) const;
 
-    // Message text of a number (a section of the message file).
-    using MessageText = std::function<CString(unsigned)>;
-    // The first i (0 .. count-1) whose message first + i, up to its first blank (a blank at
-    // the very start does not count), equals the text ignoring case; else the default.
-    static int FindMessageIndex(const MessageText& section, unsigned first, int count, const CString& text, int def);
-    static int FindShotWeightIndex(const MessageText& section, const CString& text) {
-        return FindMessageIndex(section, 220, 14, text, 6);
-    }
-    static int FindShotSizeIndex(const MessageText& section, const CString& text) {
-        return FindMessageIndex(section, 240, 19, text, 8);
-    }
+  // Message text of a number (a section of the message file).
+  using MessageText = std::function<CString(unsigned)>;
+  // The first i (0 .. count-1) whose message first + i, up to its first blank (a blank at
+  // the very start does not count), equals the text ignoring case; else the default.
+  static int FindMessageIndex(const MessageText& section, unsigned first, int count, const CString& text, int def);
+  static int FindShotWeightIndex(const MessageText& section, const CString& text) {
+    return FindMessageIndex(section, 220, 14, text, 6);
+  }
+  static int FindShotSizeIndex(const MessageText& section, const CString& text) {
+    return FindMessageIndex(section, 240, 19, text, 8);
+  }
 };

@@ -8,7 +8,7 @@
 #include "platform/core/cstring.h"
 
 struct DateParts {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
 };
 
 // 13-23 give 1-11, 0 gives 12, 1-12 stay.

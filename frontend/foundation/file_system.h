@@ -22,41 +22,41 @@
 #include "platform/core/cstring.h"
 
 class FileSystem {
-public:
-    virtual ~FileSystem() = default;
+ public:
+  virtual ~FileSystem() = default;
 
-    // True when a file or folder of that name exists.
-    virtual bool Exists(const CString& path) = 0;
-    // The whole file; false when it cannot be opened or read.
-    virtual bool ReadAll(const CString& path, std::string& bytes) = 0;
-    // Creates or truncates the file and writes the bytes through to the disk.
-    virtual int WriteAll(const CString& path, std::string_view bytes) = 0;
-    // Copies a file; without overwrite an existing target is an error.
-    virtual int Copy(const CString& from, const CString& to, bool overwrite) = 0;
-    // Moves the file over the target in one step (the target may or may not exist).
-    virtual int MoveOver(const CString& target, const CString& replacement) = 0;
-    virtual int Remove(const CString& path) = 0;
-    // Creates a folder; one that exists already is no error.
-    virtual int CreateFolder(const CString& path) = 0;
-    // Names (without folder) of the files, not folders, in the folder that match a pattern
-    // with '*' and '?' wildcards.
-    virtual std::vector<CString> ListFiles(const CString& folder, const CString& pattern) = 0;
+  // True when a file or folder of that name exists.
+  virtual bool Exists(const CString& path) = 0;
+  // The whole file; false when it cannot be opened or read.
+  virtual bool ReadAll(const CString& path, std::string& bytes) = 0;
+  // Creates or truncates the file and writes the bytes through to the disk.
+  virtual int WriteAll(const CString& path, std::string_view bytes) = 0;
+  // Copies a file; without overwrite an existing target is an error.
+  virtual int Copy(const CString& from, const CString& to, bool overwrite) = 0;
+  // Moves the file over the target in one step (the target may or may not exist).
+  virtual int MoveOver(const CString& target, const CString& replacement) = 0;
+  virtual int Remove(const CString& path) = 0;
+  // Creates a folder; one that exists already is no error.
+  virtual int CreateFolder(const CString& path) = 0;
+  // Names (without folder) of the files, not folders, in the folder that match a pattern
+  // with '*' and '?' wildcards.
+  virtual std::vector<CString> ListFiles(const CString& folder, const CString& pattern) = 0;
 };
 
 struct SaveResult {
-    enum Step {
-        Saved,          // everything done
-        NoPath,         // the file has no path (its folder is unknown)
-        WriteTemporary, // writing path + ".tmp"
-        KeepPrevious,   // copying the previous file to path + ".bak"
-        PutInPlace,     // moving ".tmp" over the file
-    };
-    Step step = Saved;
-    int error = 0;      // the system's error number of the failed step
-    CString path;       // the file being saved
-    CString stepPath;   // the file the failed step worked on
+  enum Step {
+    Saved,           // everything done
+    NoPath,          // the file has no path (its folder is unknown)
+    WriteTemporary,  // writing path + ".tmp"
+    KeepPrevious,    // copying the previous file to path + ".bak"
+    PutInPlace,      // moving ".tmp" over the file
+  };
+  Step step = Saved;
+  int error = 0;     // the system's error number of the failed step
+  CString path;      // the file being saved
+  CString stepPath;  // the file the failed step worked on
 
-    bool ok() const { return step == Saved; }
+  bool ok() const { return step == Saved; }
 };
 
 SaveResult SaveFileSafely(FileSystem& files, const CString& path, std::string_view bytes);

@@ -15,9 +15,9 @@
 #include "platform/core/cstring.h"
 
 struct HelpTarget {
-    CString file;        // the manual page whose browser opens the request
-    CString parameters;  // the browser's command line
-    bool pageFound = false;
+  CString file;        // the manual page whose browser opens the request
+  CString parameters;  // the browser's command line
+  bool pageFound = false;
 };
 
 HelpTarget ChooseHelpTarget(const CString& installFolder, const CString& language, const wchar_t* page,

@@ -23,106 +23,118 @@ const int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 
 uint32_t RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
 uint32_t LoadLittle(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
 }
 
 void StoreLittle(uint32_t v, unsigned char* p) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
 }  // namespace
 
 void MD5Init(Md5Context* context) {
-    context->state[0] = 0x67452301;
-    context->state[1] = 0xefcdab89;
-    context->state[2] = 0x98badcfe;
-    context->state[3] = 0x10325476;
-    context->count[0] = context->count[1] = 0;
-    std::memset(context->buffer, 0, sizeof context->buffer);
+  context->state[0] = 0x67452301;
+  context->state[1] = 0xefcdab89;
+  context->state[2] = 0x98badcfe;
+  context->state[3] = 0x10325476;
+  context->count[0] = context->count[1] = 0;
+  std::memset(context->buffer, 0, sizeof context->buffer);
 }
 
 void MD5Transform(Md5Context* context, const unsigned char block[64]) {
-    uint32_t x[16];
-    for (int i = 0; i < 16; ++i) x[i] = LoadLittle(block + 4 * i);
-    uint32_t a = context->state[0], b = context->state[1], c = context->state[2], d = context->state[3];
-    for (int i = 0; i < 64; ++i) {
-        const int round = i / 16;
-        uint32_t f;
-        int word;
-        switch (round) {
-        case 0: f = (b & c) | (~b & d); word = i; break;
-        case 1: f = (d & b) | (~d & c); word = (5 * i + 1) % 16; break;
-        case 2: f = b ^ c ^ d; word = (3 * i + 5) % 16; break;
-        default: f = c ^ (b | ~d); word = (7 * i) % 16; break;
-        }
-        const uint32_t next = b + RotateLeft(a + f + kSine[i] + x[word], kShift[round][i % 4]);
-        a = d;
-        d = c;
-        c = b;
-        b = next;
+  uint32_t x[16];
+  for (int i = 0; i < 16; ++i) x[i] = LoadLittle(block + 4 * i);
+  uint32_t a = context->state[0], b = context->state[1], c = context->state[2], d = context->state[3];
+  for (int i = 0; i < 64; ++i) {
+    const int round = i / 16;
+    uint32_t f;
+    int word;
+    switch (round) {
+      case 0:
+        f = (b & c) | (~b & d);
+        word = i;
+        break;
+      case 1:
+        f = (d & b) | (~d & c);
+        word = (5 * i + 1) % 16;
+        break;
+      case 2:
+        f = b ^ c ^ d;
+        word = (3 * i + 5) % 16;
+        break;
+      default:
+        f = c ^ (b | ~d);
+        word = (7 * i) % 16;
+        break;
     }
-    context->state[0] += a;
-    context->state[1] += b;
-    context->state[2] += c;
-    context->state[3] += d;
-    std::memset(x, 0, sizeof x);
+    const uint32_t next = b + RotateLeft(a + f + kSine[i] + x[word], kShift[round][i % 4]);
+    a = d;
+    d = c;
+    c = b;
+    b = next;
+  }
+  context->state[0] += a;
+  context->state[1] += b;
+  context->state[2] += c;
+  context->state[3] += d;
+  std::memset(x, 0, sizeof x);
 }
 
 void MD5Update(Md5Context* context, const unsigned char* input, unsigned inputLength) {
-    unsigned index = (context->count[0] >> 3) & 0x3F;  // bytes already in the buffer
-    const uint32_t bits = static_cast<uint32_t>(inputLength) << 3;
-    context->count[0] += bits;
-    if (context->count[0] < bits) ++context->count[1];
-    context->count[1] += static_cast<uint32_t>(inputLength) >> 29;
+  unsigned index = (context->count[0] >> 3) & 0x3F;  // bytes already in the buffer
+  const uint32_t bits = static_cast<uint32_t>(inputLength) << 3;
+  context->count[0] += bits;
+  if (context->count[0] < bits) ++context->count[1];
+  context->count[1] += static_cast<uint32_t>(inputLength) >> 29;
 
-    unsigned i = 0;
-    const unsigned room = 64 - index;
-    if (inputLength >= room) {
-        std::memcpy(context->buffer + index, input, room);
-        MD5Transform(context, context->buffer);
-        for (i = room; i + 63 < inputLength; i += 64) MD5Transform(context, input + i);
-        index = 0;
-    }
-    if (inputLength > i) std::memcpy(context->buffer + index, input + i, inputLength - i);
+  unsigned i = 0;
+  const unsigned room = 64 - index;
+  if (inputLength >= room) {
+    std::memcpy(context->buffer + index, input, room);
+    MD5Transform(context, context->buffer);
+    for (i = room; i + 63 < inputLength; i += 64) MD5Transform(context, input + i);
+    index = 0;
+  }
+  if (inputLength > i) std::memcpy(context->buffer + index, input + i, inputLength - i);
 }
 
 void MD5Final(unsigned char digest[kMd5DigestSize], Md5Context* context) {
-    unsigned char length[8];
-    StoreLittle(context->count[0], length);
-    StoreLittle(context->count[1], length + 4);
-    // A 0x80 byte, then zeros up to 56 bytes modulo 64, then the bit count.
-    static const unsigned char kPadding[64] = {0x80};
-    const unsigned index = (context->count[0] >> 3) & 0x3F;
-    MD5Update(context, kPadding, index < 56 ? 56 - index : 120 - index);
-    MD5Update(context, length, 8);
-    for (int i = 0; i < 4; ++i) StoreLittle(context->state[i], digest + 4 * i);
-    std::memset(context, 0, sizeof *context);  // nothing of the input stays behind
+  unsigned char length[8];
+  StoreLittle(context->count[0], length);
+  StoreLittle(context->count[1], length + 4);
+  // A 0x80 byte, then zeros up to 56 bytes modulo 64, then the bit count.
+  static const unsigned char kPadding[64] = {0x80};
+  const unsigned index = (context->count[0] >> 3) & 0x3F;
+  MD5Update(context, kPadding, index < 56 ? 56 - index : 120 - index);
+  MD5Update(context, length, 8);
+  for (int i = 0; i < 4; ++i) StoreLittle(context->state[i], digest + 4 * i);
+  std::memset(context, 0, sizeof *context);  // nothing of the input stays behind
 }
 
 void MD5Digest(std::string_view bytes, unsigned char digest[kMd5DigestSize]) {
-    Md5Context context;
-    MD5Init(&context);
-    // Pieces that fit the 32-bit count of MD5Update.
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    size_t left = bytes.size();
-    while (left > 0) {
-        const unsigned n = left > 0x40000000u ? 0x40000000u : static_cast<unsigned>(left);
-        MD5Update(&context, p, n);
-        p += n;
-        left -= n;
-    }
-    MD5Final(digest, &context);
+  Md5Context context;
+  MD5Init(&context);
+  // Pieces that fit the 32-bit count of MD5Update.
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  size_t left = bytes.size();
+  while (left > 0) {
+    const unsigned n = left > 0x40000000u ? 0x40000000u : static_cast<unsigned>(left);
+    MD5Update(&context, p, n);
+    p += n;
+    left -= n;
+  }
+  MD5Final(digest, &context);
 }
 
 std::string MD5HexDigest(std::string_view bytes) {
-    unsigned char digest[kMd5DigestSize];
-    MD5Digest(bytes, digest);
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char byte : digest) {
-        out += kHex[byte >> 4];
-        out += kHex[byte & 0xF];
-    }
-    return out;
+  unsigned char digest[kMd5DigestSize];
+  MD5Digest(bytes, digest);
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char byte : digest) {
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xF];
+  }
+  return out;
 }

@@ -10,9 +10,9 @@
 #include <string_view>
 
 struct Md5Context {
-    uint32_t state[4];       // A, B, C, D
-    uint32_t count[2];       // number of bits hashed so far, low word first
-    unsigned char buffer[64];  // input not yet transformed
+  uint32_t state[4];         // A, B, C, D
+  uint32_t count[2];         // number of bits hashed so far, low word first
+  unsigned char buffer[64];  // input not yet transformed
 };
 static_assert(sizeof(Md5Context) == 88, "four state words, two count words, a 64-byte block");
 

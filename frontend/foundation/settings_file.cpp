@@ -12,61 +12,95 @@
 namespace {
 
 enum class Kind {
-    Group,       // a banner, not a key
-    Text,
-    LayoutName,  // written as the file name, read back into the install folder's Layouts4
-    Int,
-    Uint,
-    Int16,
-    Real,
-    Real32,
-    Colour,      // "%08x", read as hexadecimal
-    Flag,        // 0 or 1
-    Colours4,    // four colours "%08x,%08x,%08x,%08x"
+  Group,  // a banner, not a key
+  Text,
+  LayoutName,  // written as the file name, read back into the install folder's Layouts4
+  Int,
+  Uint,
+  Int16,
+  Real,
+  Real32,
+  Colour,    // "%08x", read as hexadecimal
+  Flag,      // 0 or 1
+  Colours4,  // four colours "%08x,%08x,%08x,%08x"
 };
 
 enum class When {
-    Always,
-    NotEmpty,
-    NotZero,
-    AboveZero,
-    ZeroOrAbove,
-    FirstNotZero,   // the first of the four colours
-    ExposureRule,   // CameraExposure2: see WriteValue
-    Never,          // read, never written
+  Always,
+  NotEmpty,
+  NotZero,
+  AboveZero,
+  ZeroOrAbove,
+  FirstNotZero,  // the first of the four colours
+  ExposureRule,  // CameraExposure2: see WriteValue
+  Never,         // read, never written
 };
 
-template <Kind K> struct KindType;
-template <> struct KindType<Kind::Text> { using type = CString; };
-template <> struct KindType<Kind::LayoutName> { using type = CString; };
-template <> struct KindType<Kind::Int> { using type = int; };
-template <> struct KindType<Kind::Uint> { using type = unsigned; };
-template <> struct KindType<Kind::Int16> { using type = short; };
-template <> struct KindType<Kind::Real> { using type = double; };
-template <> struct KindType<Kind::Real32> { using type = float; };
-template <> struct KindType<Kind::Colour> { using type = std::uint32_t; };
-template <> struct KindType<Kind::Flag> { using type = bool; };
-template <> struct KindType<Kind::Colours4> { using type = std::uint32_t[4]; };
+template <Kind K>
+struct KindType;
+template <>
+struct KindType<Kind::Text> {
+  using type = CString;
+};
+template <>
+struct KindType<Kind::LayoutName> {
+  using type = CString;
+};
+template <>
+struct KindType<Kind::Int> {
+  using type = int;
+};
+template <>
+struct KindType<Kind::Uint> {
+  using type = unsigned;
+};
+template <>
+struct KindType<Kind::Int16> {
+  using type = short;
+};
+template <>
+struct KindType<Kind::Real> {
+  using type = double;
+};
+template <>
+struct KindType<Kind::Real32> {
+  using type = float;
+};
+template <>
+struct KindType<Kind::Colour> {
+  using type = std::uint32_t;
+};
+template <>
+struct KindType<Kind::Flag> {
+  using type = bool;
+};
+template <>
+struct KindType<Kind::Colours4> {
+  using type = std::uint32_t[4];
+};
 
 struct Key {
-    const wchar_t* name;  // the key, or a group's title
-    Kind kind;
-    void* (*slot)(CAppData&);
-    When write;
-    bool read;            // false: written, never read
+  const wchar_t* name;  // the key, or a group's title
+  Kind kind;
+  void* (*slot)(CAppData&);
+  When write;
+  bool read;  // false: written, never read
 };
 
-#define VK_SLOT(kind, member)                                                                      \
-    [](CAppData& a) -> void* {                                                                   \
-        static_assert(std::is_same_v<std::remove_reference_t<decltype(a.member)>,               \
-                                     KindType<Kind::kind>::type>,                                \
-                      "the member " #member " does not have the type of its key");               \
-        return &a.member;                                                                        \
-    }
-#define VK_KEY(name, kind, member) {name, Kind::kind, VK_SLOT(kind, member), When::Always, true}
-#define VK_KEY_IF(name, kind, member, when) {name, Kind::kind, VK_SLOT(kind, member), When::when, true}
-#define VK_KEY_WRITTEN(name, kind, member) {name, Kind::kind, VK_SLOT(kind, member), When::Always, false}
-#define VK_GROUP(title) {title, Kind::Group, nullptr, When::Always, false}
+#define VK_SLOT(kind, member)                                                                              \
+  [](CAppData& a) -> void* {                                                                               \
+    static_assert(std::is_same_v<std::remove_reference_t<decltype(a.member)>, KindType<Kind::kind>::type>, \
+                  "the member " #member " does not have the type of its key");                             \
+    return &a.member;                                                                                      \
+  }
+#define VK_KEY(name, kind, member) \
+  { name, Kind::kind, VK_SLOT(kind, member), When::Always, true }
+#define VK_KEY_IF(name, kind, member, when) \
+  { name, Kind::kind, VK_SLOT(kind, member), When::when, true }
+#define VK_KEY_WRITTEN(name, kind, member) \
+  { name, Kind::kind, VK_SLOT(kind, member), When::Always, false }
+#define VK_GROUP(title) \
+  { title, Kind::Group, nullptr, When::Always, false }
 
 const Key kKeys[] = {
     VK_GROUP(L"User and simulator details"),
@@ -314,482 +348,509 @@ const wchar_t kKeptTitle[] = L"Lines kept as they were read";
 
 template <class T>
 T& At(const Key& k, CAppData& a) {
-    return *static_cast<T*>(k.slot(a));
+  return *static_cast<T*>(k.slot(a));
 }
 
 const Key* FindKey(const CString& name) {
-    for (const Key& k : kKeys)
-        if (k.kind != Kind::Group && name.CompareNoCase(k.name) == 0) return &k;
-    return nullptr;
+  for (const Key& k : kKeys)
+    if (k.kind != Kind::Group && name.CompareNoCase(k.name) == 0) return &k;
+  return nullptr;
 }
 
 // The comment lines the writer makes itself: they are made again, never kept.
 bool IsOwnComment(const CString& line) {
-    static const std::set<CString> own = [] {
-        std::set<CString> s{kStarLine, kHeaderLine, kFooterLine, kDashLine, CString(L"' ") + kKeptTitle};
-        for (const Key& k : kKeys)
-            if (k.kind == Kind::Group) s.insert(CString(L"' ") + k.name);
-        return s;
-    }();
-    return own.count(line) > 0;
+  static const std::set<CString> own = [] {
+    std::set<CString> s{kStarLine, kHeaderLine, kFooterLine, kDashLine, CString(L"' ") + kKeptTitle};
+    for (const Key& k : kKeys)
+      if (k.kind == Kind::Group) s.insert(CString(L"' ") + k.name);
+    return s;
+  }();
+  return own.count(line) > 0;
 }
 
 // The text before the first '=' without trailing blanks.
 CString KeyOfLine(const CString& line) {
-    int eq = line.Find(L'=');
-    CString name = eq >= 0 ? line.Left(eq) : CString();
-    return name.TrimRight(L" \t");
+  int eq = line.Find(L'=');
+  CString name = eq >= 0 ? line.Left(eq) : CString();
+  return name.TrimRight(L" \t");
 }
 
 bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
 
 // One line of a text value: a line break inside would start a line of its own.
 CString OneLine(const CString& text) {
-    CString t = text;
-    t.Replace(L'\r', L' ');
-    t.Replace(L'\n', L' ');
-    return t;
+  CString t = text;
+  t.Replace(L'\r', L' ');
+  t.Replace(L'\n', L' ');
+  return t;
 }
 
 bool ShouldWrite(const Key& k, CAppData& a) {
-    switch (k.write) {
+  switch (k.write) {
     case When::Always:
     case When::ExposureRule:
-        return true;
+      return true;
     case When::Never:
-        return false;
+      return false;
     case When::NotEmpty:
-        return !At<CString>(k, a).IsEmpty();
+      return !At<CString>(k, a).IsEmpty();
     case When::FirstNotZero:
-        return At<std::uint32_t[4]>(k, a)[0] != 0;
+      return At<std::uint32_t[4]>(k, a)[0] != 0;
     default:
-        break;
-    }
-    double v = k.kind == Kind::Real ? At<double>(k, a) : At<int>(k, a);
-    switch (k.write) {
-    case When::NotZero: return v != 0;
-    case When::AboveZero: return v > 0;
-    case When::ZeroOrAbove: return v >= 0;
-    default: return true;
-    }
+      break;
+  }
+  double v = k.kind == Kind::Real ? At<double>(k, a) : At<int>(k, a);
+  switch (k.write) {
+    case When::NotZero:
+      return v != 0;
+    case When::AboveZero:
+      return v > 0;
+    case When::ZeroOrAbove:
+      return v >= 0;
+    default:
+      return true;
+  }
 }
 
 CString ValueText(const Key& k, CAppData& a) {
-    CString s;
-    switch (k.kind) {
+  CString s;
+  switch (k.kind) {
     case Kind::Text:
-        return OneLine(At<CString>(k, a));
+      return OneLine(At<CString>(k, a));
     case Kind::LayoutName: {
-        const CString& path = At<CString>(k, a);
-        return OneLine(path.Mid(path.ReverseFind(L'\\') + 1));
+      const CString& path = At<CString>(k, a);
+      return OneLine(path.Mid(path.ReverseFind(L'\\') + 1));
     }
     case Kind::Int:
-        s.Format(L"%d", k.write == When::ExposureRule && a.ImagerTypes != 65535 && a.CameraExposure2 < 0
-                             ? a.CameraExposure
-                             : At<int>(k, a));
-        return s;
-    case Kind::Uint: s.Format(L"%u", At<unsigned>(k, a)); return s;
-    case Kind::Int16: s.Format(L"%d", static_cast<int>(At<short>(k, a))); return s;
-    case Kind::Real: s.Format(L"%0.4f", At<double>(k, a)); return s;
-    case Kind::Real32: s.Format(L"%0.4f", static_cast<double>(At<float>(k, a))); return s;
-    case Kind::Colour: s.Format(L"%08x", static_cast<unsigned>(At<std::uint32_t>(k, a))); return s;
-    case Kind::Flag: s.Format(L"%d", At<bool>(k, a) ? 1 : 0); return s;
+      s.Format(L"%d", k.write == When::ExposureRule && a.ImagerTypes != 65535 && a.CameraExposure2 < 0
+                          ? a.CameraExposure
+                          : At<int>(k, a));
+      return s;
+    case Kind::Uint:
+      s.Format(L"%u", At<unsigned>(k, a));
+      return s;
+    case Kind::Int16:
+      s.Format(L"%d", static_cast<int>(At<short>(k, a)));
+      return s;
+    case Kind::Real:
+      s.Format(L"%0.4f", At<double>(k, a));
+      return s;
+    case Kind::Real32:
+      s.Format(L"%0.4f", static_cast<double>(At<float>(k, a)));
+      return s;
+    case Kind::Colour:
+      s.Format(L"%08x", static_cast<unsigned>(At<std::uint32_t>(k, a)));
+      return s;
+    case Kind::Flag:
+      s.Format(L"%d", At<bool>(k, a) ? 1 : 0);
+      return s;
     case Kind::Colours4: {
-        const std::uint32_t* c = At<std::uint32_t[4]>(k, a);
-        s.Format(L"%08x,%08x,%08x,%08x", static_cast<unsigned>(c[0]), static_cast<unsigned>(c[1]),
-                 static_cast<unsigned>(c[2]), static_cast<unsigned>(c[3]));
-        return s;
+      const std::uint32_t* c = At<std::uint32_t[4]>(k, a);
+      s.Format(L"%08x,%08x,%08x,%08x", static_cast<unsigned>(c[0]), static_cast<unsigned>(c[1]),
+               static_cast<unsigned>(c[2]), static_cast<unsigned>(c[3]));
+      return s;
     }
     case Kind::Group:
-        break;
-    }
-    return s;
+      break;
+  }
+  return s;
 }
 
 // "yes", "y", "true" or a number other than 0 are set; "no", "n", "false" or 0 are clear.
 bool ReadFlag(const CString& value, bool& flag) {
-    CString v = value;
-    v.Trim();
-    if (v.CompareNoCase(L"yes") == 0 || v.CompareNoCase(L"y") == 0 || v.CompareNoCase(L"true") == 0) {
-        flag = true;
-        return true;
-    }
-    if (v.CompareNoCase(L"no") == 0 || v.CompareNoCase(L"n") == 0 || v.CompareNoCase(L"false") == 0) {
-        flag = false;
-        return true;
-    }
-    if (!TextStartsWithNumber(v)) return false;
-    flag = TextToInt(v) != 0;
+  CString v = value;
+  v.Trim();
+  if (v.CompareNoCase(L"yes") == 0 || v.CompareNoCase(L"y") == 0 || v.CompareNoCase(L"true") == 0) {
+    flag = true;
     return true;
+  }
+  if (v.CompareNoCase(L"no") == 0 || v.CompareNoCase(L"n") == 0 || v.CompareNoCase(L"false") == 0) {
+    flag = false;
+    return true;
+  }
+  if (!TextStartsWithNumber(v)) return false;
+  flag = TextToInt(v) != 0;
+  return true;
 }
 
 // Stores the value in the key's member; false when the value cannot be read (the member keeps
 // what it held).
 bool StoreValue(const Key& k, CAppData& a, const wchar_t* valueText) {
-    CString value = valueText;
-    switch (k.kind) {
+  CString value = valueText;
+  switch (k.kind) {
     case Kind::Text:
-        At<CString>(k, a) = TrimLineEnd(value);
-        return true;
+      At<CString>(k, a) = TrimLineEnd(value);
+      return true;
     case Kind::LayoutName:
-        TrimLineEnd(value);
-        At<CString>(k, a) = value.IsEmpty() ? CString() : a.InstallFilePath(L"Layouts4\\") + value;
-        return true;
+      TrimLineEnd(value);
+      At<CString>(k, a) = value.IsEmpty() ? CString() : a.InstallFilePath(L"Layouts4\\") + value;
+      return true;
     case Kind::Flag:
-        return ReadFlag(value, At<bool>(k, a));
+      return ReadFlag(value, At<bool>(k, a));
     case Kind::Colour:
-        if (!TextStartsWithHex(value)) return false;
-        At<std::uint32_t>(k, a) = HexTextToUnsigned(value);
-        return true;
+      if (!TextStartsWithHex(value)) return false;
+      At<std::uint32_t>(k, a) = HexTextToUnsigned(value);
+      return true;
     case Kind::Colours4: {
-        CTextList fields = SplitFields(value);
-        if (fields.GetCount() == 0 || !TextStartsWithHex(fields[0])) return false;
-        std::uint32_t* c = At<std::uint32_t[4]>(k, a);
-        for (int i = 0; i < fields.GetCount() && i < 4; ++i) c[i] = HexTextToUnsigned(fields[i]);
-        return true;
+      CTextList fields = SplitFields(value);
+      if (fields.GetCount() == 0 || !TextStartsWithHex(fields[0])) return false;
+      std::uint32_t* c = At<std::uint32_t[4]>(k, a);
+      for (int i = 0; i < fields.GetCount() && i < 4; ++i) c[i] = HexTextToUnsigned(fields[i]);
+      return true;
     }
     default:
-        break;
-    }
-    if (!TextStartsWithNumber(value)) return false;
-    switch (k.kind) {
-    case Kind::Int: At<int>(k, a) = TextToInt(value); break;
-    case Kind::Uint: At<unsigned>(k, a) = TextToUnsigned(value); break;
-    case Kind::Int16: At<short>(k, a) = static_cast<short>(TextToInt(value)); break;
-    case Kind::Real: At<double>(k, a) = TextToReal(value); break;
-    case Kind::Real32: At<float>(k, a) = static_cast<float>(TextToReal(value)); break;
-    default: return false;
-    }
-    return true;
+      break;
+  }
+  if (!TextStartsWithNumber(value)) return false;
+  switch (k.kind) {
+    case Kind::Int:
+      At<int>(k, a) = TextToInt(value);
+      break;
+    case Kind::Uint:
+      At<unsigned>(k, a) = TextToUnsigned(value);
+      break;
+    case Kind::Int16:
+      At<short>(k, a) = static_cast<short>(TextToInt(value));
+      break;
+    case Kind::Real:
+      At<double>(k, a) = TextToReal(value);
+      break;
+    case Kind::Real32:
+      At<float>(k, a) = static_cast<float>(TextToReal(value));
+      break;
+    default:
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 void CAppData::SetDefaults(int mode) {
-    const bool all = mode == 2;
-    const int country = m_platform->UserCountry();
-    const bool usa = country == 1;
+  const bool all = mode == 2;
+  const int country = m_platform->UserCountry();
+  const bool usa = country == 1;
 
-    // User and simulator details
-    UserLanguage.Empty();
-    Voice = usa ? L"USFemale" : L"";
+  // User and simulator details
+  UserLanguage.Empty();
+  Voice = usa ? L"USFemale" : L"";
 
-    // Last used settings
-    if (all) {
-        WDFName.Empty();
-        Target = 0;
-        User = 0;
-    }
-    SquadLayoutName.Empty();
-    ViewNumber = 0;
-    InitialUserName.Empty();
-    InitialGunName.Empty();
-    ShooterToWall = 2.25f;
-    ShooterHeight = 1.7f;
-    SimulatorToWall = 1.5f;
-    SimulatorHeight = 1.0f;
-    SimulatorToRight = 0;
-    SimulatorCentrePos = 0;
-    SimulatorCentreHeight = 1.0f;
-    TiltAngle = 0;
-    CeilingHeight = 2.4f;
-    UsableWall = 1.7f;
-    UsableWallLeft = 2.5f;
-    UsableWallRight = 2.5f;
-    UsableCeiling = 1.0f;
-    UsableCeilingLeft = 2.5f;
-    UsableCeilingRight = 2.5f;
-    SlopeHeight = 0;
-    SlopeLength = 0;
-    SideWallLeft = 0;
-    SideWallRight = 0;
-    SimInverted = 0;
-    SoundData.Attenuation = 0;
-    SoundData.HiddenAttenuation = -15.0;
-    SoundData.Enable = 0;
-    SoundData.DistanceNear = 5;
-    SoundData.DistanceFar = 80;
-    SoundData.FrequencyNear = 5000;
-    SoundData.FrequencyFar = 200;
+  // Last used settings
+  if (all) {
+    WDFName.Empty();
+    Target = 0;
+    User = 0;
+  }
+  SquadLayoutName.Empty();
+  ViewNumber = 0;
+  InitialUserName.Empty();
+  InitialGunName.Empty();
+  ShooterToWall = 2.25f;
+  ShooterHeight = 1.7f;
+  SimulatorToWall = 1.5f;
+  SimulatorHeight = 1.0f;
+  SimulatorToRight = 0;
+  SimulatorCentrePos = 0;
+  SimulatorCentreHeight = 1.0f;
+  TiltAngle = 0;
+  CeilingHeight = 2.4f;
+  UsableWall = 1.7f;
+  UsableWallLeft = 2.5f;
+  UsableWallRight = 2.5f;
+  UsableCeiling = 1.0f;
+  UsableCeilingLeft = 2.5f;
+  UsableCeilingRight = 2.5f;
+  SlopeHeight = 0;
+  SlopeLength = 0;
+  SideWallLeft = 0;
+  SideWallRight = 0;
+  SimInverted = 0;
+  SoundData.Attenuation = 0;
+  SoundData.HiddenAttenuation = -15.0;
+  SoundData.Enable = 0;
+  SoundData.DistanceNear = 5;
+  SoundData.DistanceFar = 80;
+  SoundData.FrequencyNear = 5000;
+  SoundData.FrequencyFar = 200;
 
-    // Options first: the wind units follow the measures.
-    ImperialMeasures = m_platform->UsesImperialMeasures() ? 1 : 0;
-    Replay = 1;
-    HoldPoint = 0;
-    ShowSecond = 0;
-    SoftwareRendering = 1;
-    POIFormat = usa ? 1 : 0;
+  // Options first: the wind units follow the measures.
+  ImperialMeasures = m_platform->UsesImperialMeasures() ? 1 : 0;
+  Replay = 1;
+  HoldPoint = 0;
+  ShowSecond = 0;
+  SoftwareRendering = 1;
+  POIFormat = usa ? 1 : 0;
 
-    // Local settings
-    Latitude = 52.0f;
-    Height = 100.0f;
-    Temperature = 20.0f;
-    RelativeHumidity = 50.0f;
-    Pressure = 1000.0f;
-    Orientation = 0;
-    Year = m_platform->CurrentYear();
-    Month = 3;
-    Day = 21;
-    Hour = 12;
-    Minute = 0;
-    WindDirectionMin = 270;
-    WindDirectionMax = 270;
-    WindSpeedMin = 0;
-    WindSpeedMax = 0;
-    WindUnits = (ImperialMeasures || country == 44) ? 3 : 2;
-    HorizonHeight = -1.6;
-    PCSpeed = 1.0;
-    ClaySpeed = 1.0;
-    TrapDelay = usa ? 0.3 : 0.2;
-    if (all) TargetBackground.Empty();
-    InterShotDelay = usa ? 3.5 : 0;
-    Zoom = 75;
-    ZoomDistance = 8.0;
-    BlinkTime = 0;
-    ARThreshold = 60;
-    MicrophoneThreshold = 200;
-    MicrophoneId.Empty();
-    ServoCycles = 20;
-    ServoExerciseCycles = 10;
-    VoiceReleaseDelay = 0;
-    OnReportDelay = 0;
-    FixedLaunchDelay = 0;
-    RandomLaunchDelay = 0;
-    AutoReleaseInterval = -5.0;
-    AutoReleaseOverride = 0;
-    AutoReleaseSound = 0;
-    MinConsecutiveShotInterval = 200;
-    TargetDistanceSound = -40.0;
-    LaserAim = -1.0;
-    LaserStartingPosition = usa ? 0 : 1;
+  // Local settings
+  Latitude = 52.0f;
+  Height = 100.0f;
+  Temperature = 20.0f;
+  RelativeHumidity = 50.0f;
+  Pressure = 1000.0f;
+  Orientation = 0;
+  Year = m_platform->CurrentYear();
+  Month = 3;
+  Day = 21;
+  Hour = 12;
+  Minute = 0;
+  WindDirectionMin = 270;
+  WindDirectionMax = 270;
+  WindSpeedMin = 0;
+  WindSpeedMax = 0;
+  WindUnits = (ImperialMeasures || country == 44) ? 3 : 2;
+  HorizonHeight = -1.6;
+  PCSpeed = 1.0;
+  ClaySpeed = 1.0;
+  TrapDelay = usa ? 0.3 : 0.2;
+  if (all) TargetBackground.Empty();
+  InterShotDelay = usa ? 3.5 : 0;
+  Zoom = 75;
+  ZoomDistance = 8.0;
+  BlinkTime = 0;
+  ARThreshold = 60;
+  MicrophoneThreshold = 200;
+  MicrophoneId.Empty();
+  ServoCycles = 20;
+  ServoExerciseCycles = 10;
+  VoiceReleaseDelay = 0;
+  OnReportDelay = 0;
+  FixedLaunchDelay = 0;
+  RandomLaunchDelay = 0;
+  AutoReleaseInterval = -5.0;
+  AutoReleaseOverride = 0;
+  AutoReleaseSound = 0;
+  MinConsecutiveShotInterval = 200;
+  TargetDistanceSound = -40.0;
+  LaserAim = -1.0;
+  LaserStartingPosition = usa ? 0 : 1;
 
-    // Camera settings
-    ImagerTypes = 65535;
-    CameraExposure = 48;
-    CameraExposure2 = 48;
-    CameraGain = 0;
-    CameraColourGain = 7;
-    CameraDacOffset = 0;
-    ShotDotSize = 12;
+  // Camera settings
+  ImagerTypes = 65535;
+  CameraExposure = 48;
+  CameraExposure2 = 48;
+  CameraGain = 0;
+  CameraColourGain = 7;
+  CameraDacOffset = 0;
+  ShotDotSize = 12;
 
-    // Report generator
-    ReportGenShooter = 0;
-    ReportGenLayoutName.Empty();
-    ReportGenGun = 0;
-    ReportGenTarget = 0;
-    ReportGenShot = 0;
-    ReportGenStartDate = 0;
-    ReportGenEndDate = 0;
+  // Report generator
+  ReportGenShooter = 0;
+  ReportGenLayoutName.Empty();
+  ReportGenGun = 0;
+  ReportGenTarget = 0;
+  ReportGenShot = 0;
+  ReportGenStartDate = 0;
+  ReportGenEndDate = 0;
 
-    // Shooting positions, internal values
-    KneelingProportion = 0.75;
-    ProneProportion = -0.3;
-    MinCD = 0.44f;
-    MaxCD = 1.03f;
-    MaxMach = 1.73f;
-    CDCurvePower = 10.0f;
-    MuzzleAdjustLimit = 0;
+  // Shooting positions, internal values
+  KneelingProportion = 0.75;
+  ProneProportion = -0.3;
+  MinCD = 0.44f;
+  MaxCD = 1.03f;
+  MaxMach = 1.73f;
+  CDCurvePower = 10.0f;
+  MuzzleAdjustLimit = 0;
 
-    // Calibration data
-    if (all) {
-        DebugData.Empty();
-        Reprogram.Empty();
-        ExtraFunctions = L"NO";
-        LeadData = false;
-        WindowMaximized = 1;
-        WindowLeft = WindowTop = WindowWidth = WindowHeight = -1;
-        FrontViewLeft = FrontViewTop = -1;
-        FrontViewVisible = 1;
-        SideBarState = 4;
-        ResultFontSize = 18;
-        ViewScene = 0;
-        ClaySizeMultiplier2 = 3.0;
-        MaxWallWidth = 7.5;
-        MinDistanceFromWall = 1.2;
-        ProjViewLeft = 10;
-        ProjViewTop = 50;
-        ProjViewWidth = 700;
-        ProjViewHeight = 500;
-        ProjViewState = 0;
-        ProjectionViewStyle = 1;
-        ProjectorWideScreen = 0;
-        PreferLayoutImage = 1;
-        ProjectorTrapOption = -1;
-        ViewState = 3;
-        TestDistance = 1.5;
-        ServoDistance = 1.0;
-        // Held in double precision as written, so the single-precision values the engine takes
-        // are those of 0.5133 and 0.758 and a save and a read change nothing.
-        CameraViewRatio = 0.5133;
-        CameraViewWidth = 0.758;
-        MaxCameraError = 20.0;
-        IRDotSize = 10;
-        CameraWidth = 164;
-        CameraHeight = 128;
-    }
-    CalibrationAction = 2;
-    DistanceFormat = 1;
-    DimensionChanges = 0;
-    MuzzleAlignOptions = 1;
-    AlignBeforeRifleTarget = usa ? 0 : 1;
-    ArcadeOptions = 17;
-    ProjectClayColour = 0x000989ff;
-    ProjectionDisplay = 0;
-    ProjDisplayOptions = 6;
-    ProjectionSetup = 0;
-    ProjectorAlignMuzzle = 0;
-    AutoExtendProjection = 1;
-    ClaySizeMultiplier = 1.0;
-    TrapSizeMultiplier = 1.0;
-    ProjScreenLeft = ProjScreenTop = ProjScreenRight = ProjScreenBottom = 0;
-    ProjectionRegionLeft = ProjectionRegionTop = ProjectionRegionRight = ProjectionRegionBottom = 0;
-    UnifiedView = 0;
-    ProjectorImageFile.Empty();
-    ProjectionRestartInterval = 0;
-    ProjectionResultsTimeout = 3;
+  // Calibration data
+  if (all) {
+    DebugData.Empty();
+    Reprogram.Empty();
+    ExtraFunctions = L"NO";
+    LeadData = false;
+    WindowMaximized = 1;
+    WindowLeft = WindowTop = WindowWidth = WindowHeight = -1;
+    FrontViewLeft = FrontViewTop = -1;
+    FrontViewVisible = 1;
+    SideBarState = 4;
+    ResultFontSize = 18;
+    ViewScene = 0;
+    ClaySizeMultiplier2 = 3.0;
+    MaxWallWidth = 7.5;
+    MinDistanceFromWall = 1.2;
+    ProjViewLeft = 10;
+    ProjViewTop = 50;
+    ProjViewWidth = 700;
+    ProjViewHeight = 500;
+    ProjViewState = 0;
+    ProjectionViewStyle = 1;
+    ProjectorWideScreen = 0;
+    PreferLayoutImage = 1;
+    ProjectorTrapOption = -1;
+    ViewState = 3;
+    TestDistance = 1.5;
+    ServoDistance = 1.0;
+    // Held in double precision as written, so the single-precision values the engine takes
+    // are those of 0.5133 and 0.758 and a save and a read change nothing.
+    CameraViewRatio = 0.5133;
+    CameraViewWidth = 0.758;
+    MaxCameraError = 20.0;
+    IRDotSize = 10;
+    CameraWidth = 164;
+    CameraHeight = 128;
+  }
+  CalibrationAction = 2;
+  DistanceFormat = 1;
+  DimensionChanges = 0;
+  MuzzleAlignOptions = 1;
+  AlignBeforeRifleTarget = usa ? 0 : 1;
+  ArcadeOptions = 17;
+  ProjectClayColour = 0x000989ff;
+  ProjectionDisplay = 0;
+  ProjDisplayOptions = 6;
+  ProjectionSetup = 0;
+  ProjectorAlignMuzzle = 0;
+  AutoExtendProjection = 1;
+  ClaySizeMultiplier = 1.0;
+  TrapSizeMultiplier = 1.0;
+  ProjScreenLeft = ProjScreenTop = ProjScreenRight = ProjScreenBottom = 0;
+  ProjectionRegionLeft = ProjectionRegionTop = ProjectionRegionRight = ProjectionRegionBottom = 0;
+  UnifiedView = 0;
+  ProjectorImageFile.Empty();
+  ProjectionRestartInterval = 0;
+  ProjectionResultsTimeout = 3;
 
-    // User preferences
-    FlyAround = 0;
-    WalkBetweenStands = 1;
-    SpeechLevel = usa ? 2 : 1;
-    UseDirectSound = 0;
-    NetworkMode = 0;
-    NetworkChannel = 1;
-    ShowClayHalo = 0;
-    ShowStatistics = 0;
-    ShotSoundFile = InstallFilePath(L"shot.wav");
-    RifleShotSoundFile = InstallFilePath(L"sound\\rifleshot.wav");
-    RovAzovezServer.Empty();
-    // Host names of the web services ("host" or "host:port"; empty means the default).
-    OnlineScorecardsHost = kScorecardsHostDefault;
-    LayoutShareHost = kLayoutShareHostDefault;
-    WebServicesHost = kWebServicesHostDefault;
-    RovAzovezSensorOrientation = 2;
-    FixedCameraDistanceFromWall = 1.0;
-    FixedCameraHorizontalOffset = 0;
-    FixedCameraHeight = 0.8;
-    FixedCameraTiltAngle = 0.4;
-    FixedCameraFlags = 0;
-    FixedCameraHorzScale0 = FixedCameraHorzScale1 = FixedCameraVertScale0 = FixedCameraVertScale1 = 1.0;
-    TargetDistance = 10.0;
-    TargetDiameter = 0.1;
-    TargetHeight = 1.4;
-    ShotsPerTarget = 10;
-    ShotTime = 0;
-    TargetTime = 0;
-    TargetTrigger = 1;
-    TargetCountdown = 3;
-    TargetAdjustX = 0;
-    TargetAdjustY = 0;
-    ShowCoaching = 0;
-    ShowShotResultsMode = 1;
-    ShowConfigTree = 0;
-    AutoUpgradeFirmware = -1;
-    SuppressWarnings = 0;
-    DemoMode = -1;
-    for (std::uint32_t& c : ProjectionColours) c = 0;
-    ProjectClayOutlineColour = 0x00ffffff;
+  // User preferences
+  FlyAround = 0;
+  WalkBetweenStands = 1;
+  SpeechLevel = usa ? 2 : 1;
+  UseDirectSound = 0;
+  NetworkMode = 0;
+  NetworkChannel = 1;
+  ShowClayHalo = 0;
+  ShowStatistics = 0;
+  ShotSoundFile = InstallFilePath(L"shot.wav");
+  RifleShotSoundFile = InstallFilePath(L"sound\\rifleshot.wav");
+  RovAzovezServer.Empty();
+  // Host names of the web services ("host" or "host:port"; empty means the default).
+  OnlineScorecardsHost = kScorecardsHostDefault;
+  LayoutShareHost = kLayoutShareHostDefault;
+  WebServicesHost = kWebServicesHostDefault;
+  RovAzovezSensorOrientation = 2;
+  FixedCameraDistanceFromWall = 1.0;
+  FixedCameraHorizontalOffset = 0;
+  FixedCameraHeight = 0.8;
+  FixedCameraTiltAngle = 0.4;
+  FixedCameraFlags = 0;
+  FixedCameraHorzScale0 = FixedCameraHorzScale1 = FixedCameraVertScale0 = FixedCameraVertScale1 = 1.0;
+  TargetDistance = 10.0;
+  TargetDiameter = 0.1;
+  TargetHeight = 1.4;
+  ShotsPerTarget = 10;
+  ShotTime = 0;
+  TargetTime = 0;
+  TargetTrigger = 1;
+  TargetCountdown = 3;
+  TargetAdjustX = 0;
+  TargetAdjustY = 0;
+  ShowCoaching = 0;
+  ShowShotResultsMode = 1;
+  ShowConfigTree = 0;
+  AutoUpgradeFirmware = -1;
+  SuppressWarnings = 0;
+  DemoMode = -1;
+  for (std::uint32_t& c : ProjectionColours) c = 0;
+  ProjectClayOutlineColour = 0x00ffffff;
 
-    if (all) {
-        // The unit's stored calibration as a first-generation unit leaves the factory.
-        calibration = CalibrationValues();
-        calibration.deviceType = 1;
-        calibration.SetHeadLimitsForDevice();
-        simOpen.vendorId = 0x0403;
-        simOpen.productId = 0xD8B2;
-        simOpen.description = L"Velkora Simulator";
-        simOpen.serial.Empty();
-        simOpen.heads = 2;
-    }
+  if (all) {
+    // The unit's stored calibration as a first-generation unit leaves the factory.
+    calibration = CalibrationValues();
+    calibration.deviceType = 1;
+    calibration.SetHeadLimitsForDevice();
+    simOpen.vendorId = 0x0403;
+    simOpen.productId = 0xD8B2;
+    simOpen.description = L"Velkora Simulator";
+    simOpen.serial.Empty();
+    simOpen.heads = 2;
+  }
 }
 
 bool CAppData::ParseIniLine(const wchar_t* line) {
-    if (!line) return false;
-    CString text = line;
-    int eq = text.Find(L'=');
-    if (eq < 0) return false;
-    CString name = KeyOfLine(text);
-    CString value = text.Mid(eq + 1);
-    if (name.CompareNoCase(L"Layout") == 0) {
-        recentLayouts.Add(TrimLineEnd(value));
-        return true;
-    }
-    const Key* k = FindKey(name);
-    if (!k) return false;
-    if (!k->read) return true;  // known: written for other readers, never taken back
-    if (!StoreValue(*k, *this, value)) return false;
-    if (name.CompareNoCase(L"ViewNumber") == 0) SavedViewNumber = ViewNumber;
+  if (!line) return false;
+  CString text = line;
+  int eq = text.Find(L'=');
+  if (eq < 0) return false;
+  CString name = KeyOfLine(text);
+  CString value = text.Mid(eq + 1);
+  if (name.CompareNoCase(L"Layout") == 0) {
+    recentLayouts.Add(TrimLineEnd(value));
     return true;
+  }
+  const Key* k = FindKey(name);
+  if (!k) return false;
+  if (!k->read) return true;  // known: written for other readers, never taken back
+  if (!StoreValue(*k, *this, value)) return false;
+  if (name.CompareNoCase(L"ViewNumber") == 0) SavedViewNumber = ViewNumber;
+  return true;
 }
 
 bool CAppData::ReadIniFile() {
-    std::string bytes;
-    if (settingsFile.IsEmpty() || !Files().ReadAll(settingsFile, bytes)) return false;
-    recentLayouts.RemoveAll();
-    keptIniLines.clear();
-    bool heldShooterToWall = false;
+  std::string bytes;
+  if (settingsFile.IsEmpty() || !Files().ReadAll(settingsFile, bytes)) return false;
+  recentLayouts.RemoveAll();
+  keptIniLines.clear();
+  bool heldShooterToWall = false;
 
-    CTextFile in;
-    in.OpenBytes(bytes);
-    for (CString line; in.ReadLine(line);) {
-        TrimLineEnd(line);
-        CString blank = line;
-        if (blank.Trim().IsEmpty()) continue;
-        bool taken = false;
-        if (!in.LastLineMalformed() && IsAsciiLetter(line[0])) {
-            taken = ParseIniLine(line);
-            if (taken && KeyOfLine(line).CompareNoCase(L"ShooterToWall") == 0) heldShooterToWall = true;
-        }
-        // Whatever was not taken goes back into the file at the next save, except the
-        // banners that the writer makes again.
-        if (!taken && !IsOwnComment(line)) keptIniLines.push_back(line);
+  CTextFile in;
+  in.OpenBytes(bytes);
+  for (CString line; in.ReadLine(line);) {
+    TrimLineEnd(line);
+    CString blank = line;
+    if (blank.Trim().IsEmpty()) continue;
+    bool taken = false;
+    if (!in.LastLineMalformed() && IsAsciiLetter(line[0])) {
+      taken = ParseIniLine(line);
+      if (taken && KeyOfLine(line).CompareNoCase(L"ShooterToWall") == 0) heldShooterToWall = true;
     }
+    // Whatever was not taken goes back into the file at the next save, except the
+    // banners that the writer makes again.
+    if (!taken && !IsOwnComment(line)) keptIniLines.push_back(line);
+  }
 
-    SimulatorCentrePos = SimulatorToRight;
-    SimulatorCentreHeight = SimulatorHeight;
-    if (ImagerTypes != 65535 && CameraExposure2 < 0) CameraExposure2 = CameraExposure;
-    if (!Files().Exists(ShotSoundFile)) ShotSoundFile = InstallFilePath(L"shot.wav");
-    if (!Files().Exists(RifleShotSoundFile)) RifleShotSoundFile = InstallFilePath(L"sound\\rifleshot.wav");
-    return heldShooterToWall;
+  SimulatorCentrePos = SimulatorToRight;
+  SimulatorCentreHeight = SimulatorHeight;
+  if (ImagerTypes != 65535 && CameraExposure2 < 0) CameraExposure2 = CameraExposure;
+  if (!Files().Exists(ShotSoundFile)) ShotSoundFile = InstallFilePath(L"shot.wav");
+  if (!Files().Exists(RifleShotSoundFile)) RifleShotSoundFile = InstallFilePath(L"sound\\rifleshot.wav");
+  return heldShooterToWall;
 }
 
 CString CAppData::FormatIniFile() {
-    // The settings are written from the imager frame of the unit in use.
-    CameraWidth = imagerFrameWidth / 2;
-    CameraHeight = imagerFrameHeight / 2;
+  // The settings are written from the imager frame of the unit in use.
+  CameraWidth = imagerFrameWidth / 2;
+  CameraHeight = imagerFrameHeight / 2;
 
-    CString out;
-    auto line = [&out](const CString& text) { out += text + L"\n"; };
-    auto banner = [&](const wchar_t* title) {
-        line(L"");
-        line(kDashLine);
-        line(CString(L"' ") + title);
-        line(kDashLine);
-        line(L"");
-    };
-    line(kStarLine);
-    line(kHeaderLine);
-    line(kStarLine);
-    for (const Key& k : kKeys) {
-        if (k.kind == Kind::Group) {
-            banner(k.name);
-        } else if (ShouldWrite(k, *this)) {
-            line(CString(k.name) + L"=" + ValueText(k, *this));
-        }
+  CString out;
+  auto line = [&out](const CString& text) { out += text + L"\n"; };
+  auto banner = [&](const wchar_t* title) {
+    line(L"");
+    line(kDashLine);
+    line(CString(L"' ") + title);
+    line(kDashLine);
+    line(L"");
+  };
+  line(kStarLine);
+  line(kHeaderLine);
+  line(kStarLine);
+  for (const Key& k : kKeys) {
+    if (k.kind == Kind::Group) {
+      banner(k.name);
+    } else if (ShouldWrite(k, *this)) {
+      line(CString(k.name) + L"=" + ValueText(k, *this));
     }
-    for (const CString& path : recentLayouts.items) line(L"Layout=" + OneLine(path));
-    if (!keptIniLines.empty()) {
-        banner(kKeptTitle);
-        for (const CString& kept : keptIniLines) line(OneLine(kept));
-    }
-    line(kStarLine);
-    line(kFooterLine);
-    line(kStarLine);
-    return out;
+  }
+  for (const CString& path : recentLayouts.items) line(L"Layout=" + OneLine(path));
+  if (!keptIniLines.empty()) {
+    banner(kKeptTitle);
+    for (const CString& kept : keptIniLines) line(OneLine(kept));
+  }
+  line(kStarLine);
+  line(kFooterLine);
+  line(kStarLine);
+  return out;
 }
 
 SaveResult CAppData::WriteIniFile() {
-    SaveResult result = SaveFileSafely(Files(), settingsFile, Utf8TextFileBytes(FormatIniFile()));
-    if (!result.ok()) m_platform->ReportSaveFailure(result);
-    return result;
+  SaveResult result = SaveFileSafely(Files(), settingsFile, Utf8TextFileBytes(FormatIniFile()));
+  if (!result.ok()) m_platform->ReportSaveFailure(result);
+  return result;
 }

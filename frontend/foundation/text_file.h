@@ -21,42 +21,42 @@
 #include "platform/core/cstring.h"
 
 class CTextFile {
-public:
-    enum Mode { Read, Write, Append };
+ public:
+  enum Mode { Read, Write, Append };
 
-    CTextFile() = default;
-    ~CTextFile() { Close(); }
-    CTextFile(const CTextFile&) = delete;
-    CTextFile& operator=(const CTextFile&) = delete;
+  CTextFile() = default;
+  ~CTextFile() { Close(); }
+  CTextFile(const CTextFile&) = delete;
+  CTextFile& operator=(const CTextFile&) = delete;
 
-    // Read loads the whole file; Write replaces it; Append adds (the mark only to an empty file).
-    bool Open(const wchar_t* path, Mode mode);
-    // Reading from text already in memory (the file's bytes).
-    void OpenBytes(std::string_view bytes);
-    bool IsOpen() const { return m_reading || m_file != nullptr; }
-    // False when a write failed or the data could not be flushed.
-    bool Close();
+  // Read loads the whole file; Write replaces it; Append adds (the mark only to an empty file).
+  bool Open(const wchar_t* path, Mode mode);
+  // Reading from text already in memory (the file's bytes).
+  void OpenBytes(std::string_view bytes);
+  bool IsOpen() const { return m_reading || m_file != nullptr; }
+  // False when a write failed or the data could not be flushed.
+  bool Close();
 
-    // The next line with its "\n" (the last line may have none); false at the end.
-    bool ReadLine(CString& line);
-    int LineNumber() const { return m_lineNumber; }   // of the last line read, from 1
-    bool LastLineMalformed() const { return m_lastMalformed; }
-    const std::vector<int>& MalformedLines() const { return m_malformed; }
+  // The next line with its "\n" (the last line may have none); false at the end.
+  bool ReadLine(CString& line);
+  int LineNumber() const { return m_lineNumber; }  // of the last line read, from 1
+  bool LastLineMalformed() const { return m_lastMalformed; }
+  const std::vector<int>& MalformedLines() const { return m_malformed; }
 
-    bool WriteString(const wchar_t* text);
-    bool WriteString(const CString& text) { return WriteString(text.GetString()); }
-    bool Failed() const { return m_failed; }
+  bool WriteString(const wchar_t* text);
+  bool WriteString(const CString& text) { return WriteString(text.GetString()); }
+  bool Failed() const { return m_failed; }
 
-    // The bytes a text becomes in the file (without the mark), and back.
-    static std::string Encode(std::wstring_view text);
+  // The bytes a text becomes in the file (without the mark), and back.
+  static std::string Encode(std::wstring_view text);
 
-private:
-    std::FILE* m_file = nullptr;
-    bool m_reading = false;
-    bool m_failed = false;
-    std::string m_bytes;  // whole file while reading
-    size_t m_pos = 0;
-    int m_lineNumber = 0;
-    bool m_lastMalformed = false;
-    std::vector<int> m_malformed;
+ private:
+  std::FILE* m_file = nullptr;
+  bool m_reading = false;
+  bool m_failed = false;
+  std::string m_bytes;  // whole file while reading
+  size_t m_pos = 0;
+  int m_lineNumber = 0;
+  bool m_lastMalformed = false;
+  std::vector<int> m_malformed;
 };

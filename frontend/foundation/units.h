@@ -4,10 +4,10 @@
 #include "platform/core/cstring.h"
 
 enum DistanceUnit {
-    kUnitInches = 0,        // imperial: inches; metric: metres
-    kUnitYards = 1,         // imperial: yards; metric: metres
-    kUnitFeet = 2,          // imperial: feet; metric: metres
-    kUnitFeetInches = 100,  // imperial: 3' 3.4"; metric: metres
+  kUnitInches = 0,        // imperial: inches; metric: metres
+  kUnitYards = 1,         // imperial: yards; metric: metres
+  kUnitFeet = 2,          // imperial: feet; metric: metres
+  kUnitFeetInches = 100,  // imperial: 3' 3.4"; metric: metres
 };
 
 constexpr double kMetresPerInch = 0.0254;

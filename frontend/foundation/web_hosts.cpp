@@ -6,9 +6,9 @@
 namespace {
 
 struct HostKey {
-    const wchar_t* key;
-    const wchar_t* defaultHost;
-    CString CAppData::*field;
+  const wchar_t* key;
+  const wchar_t* defaultHost;
+  CString CAppData::*field;
 };
 
 const HostKey kHostKeys[] = {
@@ -18,27 +18,27 @@ const HostKey kHostKeys[] = {
 };
 
 const HostKey* FindKey(const wchar_t* key) {
-    for (const HostKey& k : kHostKeys)
-        if (key && CString(key).CompareNoCase(k.key) == 0) return &k;
-    return nullptr;
+  for (const HostKey& k : kHostKeys)
+    if (key && CString(key).CompareNoCase(k.key) == 0) return &k;
+  return nullptr;
 }
 
 }  // namespace
 
 CString AppDataWebHosts::GetHostSetting(const wchar_t* key) const {
-    const HostKey* k = FindKey(key);
-    return k ? m_data.*(k->field) : CString();
+  const HostKey* k = FindKey(key);
+  return k ? m_data.*(k->field) : CString();
 }
 
 CString DefaultWebHost(const wchar_t* key) {
-    const HostKey* k = FindKey(key);
-    return k ? CString(k->defaultHost) : CString();
+  const HostKey* k = FindKey(key);
+  return k ? CString(k->defaultHost) : CString();
 }
 
 bool ResolveWebHost(const WebHostSettings& settings, const wchar_t* key, CString* host) {
-    CString text = settings.GetHostSetting(key);
-    text.Trim();
-    if (text.IsEmpty()) text = DefaultWebHost(key);
-    if (host) *host = text;
-    return ParseWebHost(text.View(), nullptr);
+  CString text = settings.GetHostSetting(key);
+  text.Trim();
+  if (text.IsEmpty()) text = DefaultWebHost(key);
+  if (host) *host = text;
+  return ParseWebHost(text.View(), nullptr);
 }

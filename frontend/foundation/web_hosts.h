@@ -22,20 +22,20 @@ inline constexpr wchar_t kLayoutShareHostDefault[] = L"layouts.velkora.example";
 inline constexpr wchar_t kWebServicesHostDefault[] = L"services.velkora.example";
 
 class WebHostSettings {
-public:
-    virtual ~WebHostSettings() = default;
-    // The setting's text as stored (empty: the default); empty for an unknown key.
-    virtual CString GetHostSetting(const wchar_t* key) const = 0;
+ public:
+  virtual ~WebHostSettings() = default;
+  // The setting's text as stored (empty: the default); empty for an unknown key.
+  virtual CString GetHostSetting(const wchar_t* key) const = 0;
 };
 
 // The three settings of a configuration object (which must outlive this one).
 class AppDataWebHosts : public WebHostSettings {
-public:
-    explicit AppDataWebHosts(const CAppData& data) : m_data(data) {}
-    CString GetHostSetting(const wchar_t* key) const override;
+ public:
+  explicit AppDataWebHosts(const CAppData& data) : m_data(data) {}
+  CString GetHostSetting(const wchar_t* key) const override;
 
-private:
-    const CAppData& m_data;
+ private:
+  const CAppData& m_data;
 };
 
 // The default of a key; empty for an unknown key.

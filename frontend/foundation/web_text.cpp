@@ -3,44 +3,46 @@
 namespace {
 
 bool IsUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~';
 }
 
 CString PercentEncode(const CString& text, bool blankAsPlus) {
-    static const char kHex[] = "0123456789ABCDEF";
-    const std::string bytes = text.ToUtf8();
-    CString out;
-    for (unsigned char c : bytes) {
-        if (IsUnreserved(c)) {
-            out += static_cast<wchar_t>(c);
-        } else if (c == ' ' && blankAsPlus) {
-            out += L'+';
-        } else {
-            out += L'%';
-            out += static_cast<wchar_t>(kHex[c >> 4]);
-            out += static_cast<wchar_t>(kHex[c & 15]);
-        }
+  static const char kHex[] = "0123456789ABCDEF";
+  const std::string bytes = text.ToUtf8();
+  CString out;
+  for (unsigned char c : bytes) {
+    if (IsUnreserved(c)) {
+      out += static_cast<wchar_t>(c);
+    } else if (c == ' ' && blankAsPlus) {
+      out += L'+';
+    } else {
+      out += L'%';
+      out += static_cast<wchar_t>(kHex[c >> 4]);
+      out += static_cast<wchar_t>(kHex[c & 15]);
     }
-    return out;
+  }
+  return out;
 }
 
-bool IsAsciiAlnum(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9'); }
+bool IsAsciiAlnum(wchar_t c) {
+  return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9');
+}
 
 bool IsHostName(std::wstring_view name) {
-    if (name.empty() || name.size() > 253) return false;
-    size_t labelStart = 0;
-    for (size_t i = 0; i <= name.size(); ++i) {
-        if (i < name.size() && name[i] != L'.') {
-            if (!IsAsciiAlnum(name[i]) && name[i] != L'-') return false;
-            continue;
-        }
-        const size_t length = i - labelStart;
-        if (length == 0 || length > 63) return false;
-        if (name[labelStart] == L'-' || name[i - 1] == L'-') return false;
-        labelStart = i + 1;
+  if (name.empty() || name.size() > 253) return false;
+  size_t labelStart = 0;
+  for (size_t i = 0; i <= name.size(); ++i) {
+    if (i < name.size() && name[i] != L'.') {
+      if (!IsAsciiAlnum(name[i]) && name[i] != L'-') return false;
+      continue;
     }
-    return true;
+    const size_t length = i - labelStart;
+    if (length == 0 || length > 63) return false;
+    if (name[labelStart] == L'-' || name[i - 1] == L'-') return false;
+    labelStart = i + 1;
+  }
+  return true;
 }
 
 }  // namespace
@@ -50,77 +52,77 @@ CString UrlEncodeFormText(const CString& text) { return PercentEncode(text, true
 CString PercentEncodeUrlPart(const CString& text) { return PercentEncode(text, false); }
 
 bool ParseWebHost(std::wstring_view text, WebHost* host) {
-    const size_t colon = text.find(L':');
-    const std::wstring_view name = text.substr(0, colon);
-    if (!IsHostName(name)) return false;
-    int port = 0;
-    if (colon != std::wstring_view::npos) {
-        const std::wstring_view digits = text.substr(colon + 1);
-        if (digits.empty() || digits.size() > 5) return false;
-        for (wchar_t c : digits) {
-            if (c < L'0' || c > L'9') return false;
-            port = port * 10 + (c - L'0');
-        }
-        if (port < 1 || port > 65535) return false;
+  const size_t colon = text.find(L':');
+  const std::wstring_view name = text.substr(0, colon);
+  if (!IsHostName(name)) return false;
+  int port = 0;
+  if (colon != std::wstring_view::npos) {
+    const std::wstring_view digits = text.substr(colon + 1);
+    if (digits.empty() || digits.size() > 5) return false;
+    for (wchar_t c : digits) {
+      if (c < L'0' || c > L'9') return false;
+      port = port * 10 + (c - L'0');
     }
-    if (host) {
-        host->name = CString(name);
-        host->port = port;
-    }
-    return true;
+    if (port < 1 || port > 65535) return false;
+  }
+  if (host) {
+    host->name = CString(name);
+    host->port = port;
+  }
+  return true;
 }
 
 bool IsWebPath(std::wstring_view path) {
-    if (path.empty() || path[0] != L'/') return false;
-    for (wchar_t c : path)
-        if (c <= L' ' || c >= 0x7F || c == L'#') return false;
-    return true;
+  if (path.empty() || path[0] != L'/') return false;
+  for (wchar_t c : path)
+    if (c <= L' ' || c >= 0x7F || c == L'#') return false;
+  return true;
 }
 
 bool IsShareToken(std::wstring_view token) {
-    if (token.empty() || token.size() > static_cast<size_t>(kMaxShareTokenLength)) return false;
-    for (wchar_t c : token)
-        if (!IsAsciiAlnum(c) && c != L'_' && c != L'-') return false;
-    return true;
+  if (token.empty() || token.size() > static_cast<size_t>(kMaxShareTokenLength)) return false;
+  for (wchar_t c : token)
+    if (!IsAsciiAlnum(c) && c != L'_' && c != L'-') return false;
+  return true;
 }
 
 CString TrimShareToken(const CString& reply) {
-    CString token = reply;
-    token.Trim(L" \t\r\n");
-    return token;
+  CString token = reply;
+  token.Trim(L" \t\r\n");
+  return token;
 }
 
 CString BuildShareLink(const CString& host, const CString& token) {
-    return L"https://" + host + L"/velkoralayouts2?t=" + PercentEncodeUrlPart(token);
+  return L"https://" + host + L"/velkoralayouts2?t=" + PercentEncodeUrlPart(token);
 }
 
 bool IsValidUtf8(std::string_view bytes) {
-    size_t i = 0;
-    while (i < bytes.size()) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        int more;
-        unsigned long cp;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            more = 1, cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            more = 2, cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            more = 3, cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + static_cast<size_t>(more) >= bytes.size()) return false;
-        for (int k = 1; k <= more; ++k) {
-            const unsigned char d = static_cast<unsigned char>(bytes[i + static_cast<size_t>(k)]);
-            if ((d & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if ((more == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
-        i += static_cast<size_t>(more) + 1;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    int more;
+    unsigned long cp;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      more = 1, cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      more = 2, cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      more = 3, cp = c & 0x07;
+    } else {
+      return false;
     }
-    return true;
+    if (i + static_cast<size_t>(more) >= bytes.size()) return false;
+    for (int k = 1; k <= more; ++k) {
+      const unsigned char d = static_cast<unsigned char>(bytes[i + static_cast<size_t>(k)]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if ((more == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return false;
+    i += static_cast<size_t>(more) + 1;
+  }
+  return true;
 }

@@ -23,8 +23,8 @@ CString PercentEncodeUrlPart(const CString& text);
 // characters, at most 253 in all) or a dotted address, optionally followed by ':' and a decimal
 // port from 1 to 65535. No scheme, user, path or blank.
 struct WebHost {
-    CString name;
-    int port = 0;  // 0: the default port of the scheme
+  CString name;
+  int port = 0;  // 0: the default port of the scheme
 };
 bool ParseWebHost(std::wstring_view text, WebHost* host);
 

@@ -7,8 +7,8 @@ namespace hubnet {
 bool IsLoopback(const Address& a) { return (a.ip >> 24) == 127; }
 
 std::string ToString(const Address& a) {
-    return std::to_string(a.ip >> 24) + "." + std::to_string((a.ip >> 16) & 255) + "." + std::to_string((a.ip >> 8) & 255) +
-           "." + std::to_string(a.ip & 255) + ":" + std::to_string(a.port);
+  return std::to_string(a.ip >> 24) + "." + std::to_string((a.ip >> 16) & 255) + "." +
+         std::to_string((a.ip >> 8) & 255) + "." + std::to_string(a.ip & 255) + ":" + std::to_string(a.port);
 }
 
 }  // namespace hubnet

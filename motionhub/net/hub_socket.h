@@ -11,15 +11,15 @@ constexpr Socket kInvalidSocket = -1;
 
 // Results of Recv, Send, RecvFrom besides a byte count.
 enum : int {
-    kClosed = 0,        // Recv: the peer closed its side
-    kFailed = -1,
-    kWouldBlock = -2,
+  kClosed = 0,  // Recv: the peer closed its side
+  kFailed = -1,
+  kWouldBlock = -2,
 };
 
 // A peer's address (IPv4).
 struct Address {
-    uint32_t ip = 0;    // host order
-    uint16_t port = 0;  // host order
+  uint32_t ip = 0;    // host order
+  uint16_t port = 0;  // host order
 };
 
 bool IsLoopback(const Address& a);
@@ -54,13 +54,13 @@ int SendTo(Socket s, const void* data, int size, const Address& to);
 void Close(Socket s);
 
 struct PollItem {
-    Socket socket = kInvalidSocket;
-    bool wantRead = false;
-    bool wantWrite = false;
-    // Out:
-    bool readable = false;
-    bool writable = false;
-    bool failed = false;  // an error or hang-up on the socket: reading it tells which
+  Socket socket = kInvalidSocket;
+  bool wantRead = false;
+  bool wantWrite = false;
+  // Out:
+  bool readable = false;
+  bool writable = false;
+  bool failed = false;  // an error or hang-up on the socket: reading it tells which
 };
 constexpr int kMaxPollItems = 128;
 // Waits until an item is ready or the time-out (ms, -1: none) passes. Number of ready items, or

@@ -34,385 +34,403 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int64_t NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
 
 // ---- the reference: accept, upgrade WebSocket clients, and copy every "gm" line to everyone
 
 struct RefClient {
-    hubnet::Socket s = hubnet::kInvalidSocket;
-    bool ws = false;
-    bool head = true;  // still deciding: a "GET" starts a WebSocket handshake
-    std::string in;
-    hubws::CWebSocketDecoder decoder;
+  hubnet::Socket s = hubnet::kInvalidSocket;
+  bool ws = false;
+  bool head = true;  // still deciding: a "GET" starts a WebSocket handshake
+  std::string in;
+  hubws::CWebSocketDecoder decoder;
 };
 
 void SendAll(hubnet::Socket s, const std::string& bytes) {
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        int n = hubnet::Send(s, bytes.data() + sent, static_cast<int>(bytes.size() - sent));
-        if (n == hubnet::kWouldBlock) continue;
-        if (n <= 0) return;
-        sent += static_cast<size_t>(n);
-    }
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    int n = hubnet::Send(s, bytes.data() + sent, static_cast<int>(bytes.size() - sent));
+    if (n == hubnet::kWouldBlock) continue;
+    if (n <= 0) return;
+    sent += static_cast<size_t>(n);
+  }
 }
 
 void RunReference(hubnet::Socket listener, const std::atomic<bool>& stop) {
-    std::vector<RefClient> clients;
-    while (!stop.load()) {
-        std::vector<hubnet::PollItem> items(1 + clients.size());
-        items[0].socket = listener;
-        items[0].wantRead = true;
-        for (size_t i = 0; i < clients.size(); ++i) {
-            items[i + 1].socket = clients[i].s;
-            items[i + 1].wantRead = true;
-        }
-        if (hubnet::Poll(items.data(), static_cast<int>(items.size()), 100) <= 0) continue;
-        if (items[0].readable) {
-            hubnet::Socket s;
-            while ((s = hubnet::Accept(listener, nullptr)) != hubnet::kInvalidSocket) {
-                hubnet::SetNonBlocking(s, true);
-                hubnet::SetNoDelay(s);
-                clients.emplace_back();
-                clients.back().s = s;
-            }
-        }
-        std::vector<std::string> lines;
-        for (size_t i = 0; i + 1 < items.size(); ++i) {  // the clients of this wait
-            if (!items[i + 1].readable && !items[i + 1].failed) continue;
-            RefClient& c = clients[i];
-            char buf[4096];
-            int n = hubnet::Recv(c.s, buf, sizeof buf);
-            if (n <= 0) {
-                if (n != hubnet::kWouldBlock) {
-                    hubnet::Close(c.s);
-                    c.s = hubnet::kInvalidSocket;
-                }
-                continue;
-            }
-            c.in.append(buf, static_cast<size_t>(n));
-            if (c.head && c.in.size() >= 3) {
-                if (c.in.compare(0, 3, "GET") != 0) {
-                    c.head = false;
-                } else if (size_t end = c.in.find("\r\n\r\n"); end != std::string::npos) {
-                    size_t k = c.in.find("Sec-WebSocket-Key: ");
-                    std::string key = c.in.substr(k + 19, c.in.find("\r\n", k) - k - 19);
-                    SendAll(c.s, "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " +
-                                     hubws::AcceptKey(key) + "\r\n\r\n");
-                    c.in.erase(0, end + 4);
-                    c.ws = true;
-                    c.head = false;
-                }
-            }
-            if (c.head) continue;
-            if (c.ws) {  // consumers' frames ("filter") are read and ignored
-                while (!c.in.empty()) {
-                    size_t used = 0;
-                    const auto result = c.decoder.Feed(c.in.data(), c.in.size(), &used);
-                    c.in.erase(0, used);
-                    if (result != hubws::CWebSocketDecoder::kFrameComplete) break;
-                    c.decoder.Next();
-                }
-                continue;
-            }
-            size_t lf;
-            while ((lf = c.in.find('\n')) != std::string::npos) {
-                std::string line = c.in.substr(0, lf);
-                c.in.erase(0, lf + 1);
-                if (line.compare(0, 6, "[\"gm\",") == 0) lines.push_back(line + "\r\n");
-            }
-        }
-        for (const std::string& line : lines) {
-            const std::string frame = hubws::EncodeFrameHeader(hubws::kText, line.size()) + line;
-            for (RefClient& c : clients)
-                if (c.s != hubnet::kInvalidSocket && !c.head) SendAll(c.s, c.ws ? frame : line);
-        }
-        clients.erase(std::remove_if(clients.begin(), clients.end(), [](const RefClient& c) { return c.s == hubnet::kInvalidSocket; }),
-                      clients.end());
+  std::vector<RefClient> clients;
+  while (!stop.load()) {
+    std::vector<hubnet::PollItem> items(1 + clients.size());
+    items[0].socket = listener;
+    items[0].wantRead = true;
+    for (size_t i = 0; i < clients.size(); ++i) {
+      items[i + 1].socket = clients[i].s;
+      items[i + 1].wantRead = true;
     }
-    for (RefClient& c : clients) hubnet::Close(c.s);
+    if (hubnet::Poll(items.data(), static_cast<int>(items.size()), 100) <= 0) continue;
+    if (items[0].readable) {
+      hubnet::Socket s;
+      while ((s = hubnet::Accept(listener, nullptr)) != hubnet::kInvalidSocket) {
+        hubnet::SetNonBlocking(s, true);
+        hubnet::SetNoDelay(s);
+        clients.emplace_back();
+        clients.back().s = s;
+      }
+    }
+    std::vector<std::string> lines;
+    for (size_t i = 0; i + 1 < items.size(); ++i) {  // the clients of this wait
+      if (!items[i + 1].readable && !items[i + 1].failed) continue;
+      RefClient& c = clients[i];
+      char buf[4096];
+      int n = hubnet::Recv(c.s, buf, sizeof buf);
+      if (n <= 0) {
+        if (n != hubnet::kWouldBlock) {
+          hubnet::Close(c.s);
+          c.s = hubnet::kInvalidSocket;
+        }
+        continue;
+      }
+      c.in.append(buf, static_cast<size_t>(n));
+      if (c.head && c.in.size() >= 3) {
+        if (c.in.compare(0, 3, "GET") != 0) {
+          c.head = false;
+        } else if (size_t end = c.in.find("\r\n\r\n"); end != std::string::npos) {
+          size_t k = c.in.find("Sec-WebSocket-Key: ");
+          std::string key = c.in.substr(k + 19, c.in.find("\r\n", k) - k - 19);
+          SendAll(c.s,
+                  "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: "
+                  "Upgrade\r\nSec-WebSocket-Accept: " +
+                      hubws::AcceptKey(key) + "\r\n\r\n");
+          c.in.erase(0, end + 4);
+          c.ws = true;
+          c.head = false;
+        }
+      }
+      if (c.head) continue;
+      if (c.ws) {  // consumers' frames ("filter") are read and ignored
+        while (!c.in.empty()) {
+          size_t used = 0;
+          const auto result = c.decoder.Feed(c.in.data(), c.in.size(), &used);
+          c.in.erase(0, used);
+          if (result != hubws::CWebSocketDecoder::kFrameComplete) break;
+          c.decoder.Next();
+        }
+        continue;
+      }
+      size_t lf;
+      while ((lf = c.in.find('\n')) != std::string::npos) {
+        std::string line = c.in.substr(0, lf);
+        c.in.erase(0, lf + 1);
+        if (line.compare(0, 6, "[\"gm\",") == 0) lines.push_back(line + "\r\n");
+      }
+    }
+    for (const std::string& line : lines) {
+      const std::string frame = hubws::EncodeFrameHeader(hubws::kText, line.size()) + line;
+      for (RefClient& c : clients)
+        if (c.s != hubnet::kInvalidSocket && !c.head) SendAll(c.s, c.ws ? frame : line);
+    }
+    clients.erase(std::remove_if(clients.begin(), clients.end(),
+                                 [](const RefClient& c) { return c.s == hubnet::kInvalidSocket; }),
+                  clients.end());
+  }
+  for (RefClient& c : clients) hubnet::Close(c.s);
 }
 
 int Serve(const std::string& kind, const std::string& portFile) {
-    hubnet::Startup();
-    std::atomic<bool> stop{false};
-    std::unique_ptr<CRovAzovezServer> server;
-    CRovAzovezAgent agent;
-    std::thread reference;
-    hubnet::Socket listener = hubnet::kInvalidSocket;
-    uint16_t port = 0;
-    if (kind == "hub") {
-        CRovAzovezServer::Options o;
-        o.port = 0;
-        o.discoveryPort = 0;
-        o.bindAddress = "127.0.0.1";
-        server = CRovAzovezServer::Create(o);
-        if (!server) return 1;
-        agent.RegisterCommands(server.get());
-        agent.StartThread();
-        server->Start();
-        port = server->GetPort();
-    } else {
-        listener = hubnet::TcpListen(0, "127.0.0.1", 64);
-        if (listener == hubnet::kInvalidSocket) return 1;
-        port = hubnet::LocalPort(listener);
-        reference = std::thread([&] { RunReference(listener, stop); });
-    }
-    std::ofstream(portFile) << port << "\n";
-    std::string line;
-    while (std::getline(std::cin, line)) {
-    }
-    stop.store(true);
-    if (reference.joinable()) reference.join();
-    hubnet::Close(listener);
-    if (server) server->Stop();
-    agent.StopThread();
-    return 0;
+  hubnet::Startup();
+  std::atomic<bool> stop{false};
+  std::unique_ptr<CRovAzovezServer> server;
+  CRovAzovezAgent agent;
+  std::thread reference;
+  hubnet::Socket listener = hubnet::kInvalidSocket;
+  uint16_t port = 0;
+  if (kind == "hub") {
+    CRovAzovezServer::Options o;
+    o.port = 0;
+    o.discoveryPort = 0;
+    o.bindAddress = "127.0.0.1";
+    server = CRovAzovezServer::Create(o);
+    if (!server) return 1;
+    agent.RegisterCommands(server.get());
+    agent.StartThread();
+    server->Start();
+    port = server->GetPort();
+  } else {
+    listener = hubnet::TcpListen(0, "127.0.0.1", 64);
+    if (listener == hubnet::kInvalidSocket) return 1;
+    port = hubnet::LocalPort(listener);
+    reference = std::thread([&] { RunReference(listener, stop); });
+  }
+  std::ofstream(portFile) << port << "\n";
+  std::string line;
+  while (std::getline(std::cin, line)) {
+  }
+  stop.store(true);
+  if (reference.joinable()) reference.join();
+  hubnet::Close(listener);
+  if (server) server->Stop();
+  agent.StopThread();
+  return 0;
 }
 
 // ---- the measuring side
 
 struct Consumer {
-    hubnet::Socket s = hubnet::kInvalidSocket;
-    bool ws = false;
-    std::string in;
-    int64_t next = 0;      // next sequence number expected
-    int64_t outOfOrder = 0;
-    std::vector<int64_t> latencies;
+  hubnet::Socket s = hubnet::kInvalidSocket;
+  bool ws = false;
+  std::string in;
+  int64_t next = 0;  // next sequence number expected
+  int64_t outOfOrder = 0;
+  std::vector<int64_t> latencies;
 };
 
 bool SendText(hubnet::Socket s, const std::string& text) {
-    hubnet::SetNonBlocking(s, false);
-    size_t sent = 0;
-    while (sent < text.size()) {
-        int n = hubnet::Send(s, text.data() + sent, static_cast<int>(text.size() - sent));
-        if (n <= 0) return false;
-        sent += static_cast<size_t>(n);
-    }
-    return true;
+  hubnet::SetNonBlocking(s, false);
+  size_t sent = 0;
+  while (sent < text.size()) {
+    int n = hubnet::Send(s, text.data() + sent, static_cast<int>(text.size() - sent));
+    if (n <= 0) return false;
+    sent += static_cast<size_t>(n);
+  }
+  return true;
 }
 
 bool ReadHead(hubnet::Socket s, std::string* rest) {
-    hubnet::SetReceiveTimeout(s, 5000);
-    std::string in;
-    char buf[4096];
-    while (in.find("\r\n\r\n") == std::string::npos) {
-        int n = hubnet::Recv(s, buf, sizeof buf);
-        if (n <= 0) return false;
-        in.append(buf, static_cast<size_t>(n));
-    }
-    *rest = in.substr(in.find("\r\n\r\n") + 4);
-    return in.rfind("HTTP/1.1 101", 0) == 0;
+  hubnet::SetReceiveTimeout(s, 5000);
+  std::string in;
+  char buf[4096];
+  while (in.find("\r\n\r\n") == std::string::npos) {
+    int n = hubnet::Recv(s, buf, sizeof buf);
+    if (n <= 0) return false;
+    in.append(buf, static_cast<size_t>(n));
+  }
+  *rest = in.substr(in.find("\r\n\r\n") + 4);
+  return in.rfind("HTTP/1.1 101", 0) == 0;
 }
 
 // Takes "time":<seq>,"t":<ns> out of one relayed sample.
 void Take(Consumer& c, const std::string& sample) {
-    size_t q = sample.find("\"seq\":");
-    size_t t = sample.find("\"t\":");
-    if (q == std::string::npos || t == std::string::npos) return;
-    int64_t seq = std::atoll(sample.c_str() + q + 6);
-    int64_t sent = std::atoll(sample.c_str() + t + 4);
-    if (seq != c.next) ++c.outOfOrder;
-    c.next = seq + 1;
-    c.latencies.push_back(NowNs() - sent);
+  size_t q = sample.find("\"seq\":");
+  size_t t = sample.find("\"t\":");
+  if (q == std::string::npos || t == std::string::npos) return;
+  int64_t seq = std::atoll(sample.c_str() + q + 6);
+  int64_t sent = std::atoll(sample.c_str() + t + 4);
+  if (seq != c.next) ++c.outOfOrder;
+  c.next = seq + 1;
+  c.latencies.push_back(NowNs() - sent);
 }
 
 void Consume(Consumer& c) {
-    if (c.ws) {
-        for (;;) {
-            hubws::CWebSocketDecoder d;
-            size_t used = 0;
-            if (c.in.empty() || d.Feed(c.in.data(), c.in.size(), &used) != hubws::CWebSocketDecoder::kFrameComplete) return;
-            Take(c, d.Frame().payload);
-            c.in.erase(0, used);
-        }
+  if (c.ws) {
+    for (;;) {
+      hubws::CWebSocketDecoder d;
+      size_t used = 0;
+      if (c.in.empty() || d.Feed(c.in.data(), c.in.size(), &used) != hubws::CWebSocketDecoder::kFrameComplete) return;
+      Take(c, d.Frame().payload);
+      c.in.erase(0, used);
     }
-    size_t lf;
-    while ((lf = c.in.find('\n')) != std::string::npos) {
-        Take(c, c.in.substr(0, lf));
-        c.in.erase(0, lf + 1);
-    }
+  }
+  size_t lf;
+  while ((lf = c.in.find('\n')) != std::string::npos) {
+    Take(c, c.in.substr(0, lf));
+    c.in.erase(0, lf + 1);
+  }
 }
 
 long CpuTicks(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    size_t close = text.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::vector<std::string> fields;
-    size_t pos = close + 2;
-    while (pos < text.size()) {
-        size_t sp = text.find(' ', pos);
-        fields.push_back(text.substr(pos, sp - pos));
-        if (sp == std::string::npos) break;
-        pos = sp + 1;
-    }
-    // utime and stime are fields 14 and 15 of the whole line (12 and 13 after the name).
-    return fields.size() > 12 ? std::atol(fields[11].c_str()) + std::atol(fields[12].c_str()) : 0;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::vector<std::string> fields;
+  size_t pos = close + 2;
+  while (pos < text.size()) {
+    size_t sp = text.find(' ', pos);
+    fields.push_back(text.substr(pos, sp - pos));
+    if (sp == std::string::npos) break;
+    pos = sp + 1;
+  }
+  // utime and stime are fields 14 and 15 of the whole line (12 and 13 after the name).
+  return fields.size() > 12 ? std::atol(fields[11].c_str()) + std::atol(fields[12].c_str()) : 0;
 }
 
 struct Result {
-    double median = 0, p99 = 0, max = 0;  // ms
-    double cpuPercent = 0;
-    int64_t expected = 0, received = 0, outOfOrder = 0;
-    bool complete = false;
+  double median = 0, p99 = 0, max = 0;  // ms
+  double cpuPercent = 0;
+  int64_t expected = 0, received = 0, outOfOrder = 0;
+  bool complete = false;
 };
 
 Result Measure(const std::string& self, const std::string& kind, int seconds, int clients, int rate) {
-    Result r;
-    char portFile[] = "/tmp/hub_load_portXXXXXX";
-    int fd = mkstemp(portFile);
-    if (fd >= 0) close(fd);
-    int toChild[2];
-    if (pipe(toChild) != 0) return r;
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(toChild[0], 0);
-        close(toChild[1]);
-        execl(self.c_str(), self.c_str(), "serve", kind.c_str(), portFile, static_cast<char*>(nullptr));
-        _exit(127);
+  Result r;
+  char portFile[] = "/tmp/hub_load_portXXXXXX";
+  int fd = mkstemp(portFile);
+  if (fd >= 0) close(fd);
+  int toChild[2];
+  if (pipe(toChild) != 0) return r;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(toChild[0], 0);
+    close(toChild[1]);
+    execl(self.c_str(), self.c_str(), "serve", kind.c_str(), portFile, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(toChild[0]);
+  uint16_t port = 0;
+  for (int i = 0; i < 500 && port == 0; ++i) {
+    std::ifstream f(portFile);
+    int p = 0;
+    if (f >> p)
+      port = static_cast<uint16_t>(p);
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::remove(portFile);
+  std::vector<Consumer> consumers(static_cast<size_t>(clients));
+  hubnet::Socket sensor = hubnet::kInvalidSocket;
+  if (port != 0) {
+    for (int i = 0; i < clients; ++i) {
+      Consumer& c = consumers[static_cast<size_t>(i)];
+      c.s = hubnet::TcpConnect("127.0.0.1", port, 5000);
+      c.ws = i % 2 == 1;
+      if (c.s == hubnet::kInvalidSocket) continue;
+      if (c.ws) {
+        SendText(c.s,
+                 "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        ReadHead(c.s, &c.in);
+        const uint8_t key[4] = {1, 2, 3, 4};
+        SendText(c.s, hubws::EncodeFrame(hubws::kText, "[\"filter\",{\"notify\":1}]", key));
+      } else {
+        SendText(c.s, "[\"filter\",{\"notify\":1}]");
+      }
+      hubnet::SetNonBlocking(c.s, true);
     }
-    close(toChild[0]);
-    uint16_t port = 0;
-    for (int i = 0; i < 500 && port == 0; ++i) {
-        std::ifstream f(portFile);
-        int p = 0;
-        if (f >> p) port = static_cast<uint16_t>(p);
-        else std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::remove(portFile);
-    std::vector<Consumer> consumers(static_cast<size_t>(clients));
-    hubnet::Socket sensor = hubnet::kInvalidSocket;
-    if (port != 0) {
-        for (int i = 0; i < clients; ++i) {
-            Consumer& c = consumers[static_cast<size_t>(i)];
-            c.s = hubnet::TcpConnect("127.0.0.1", port, 5000);
-            c.ws = i % 2 == 1;
-            if (c.s == hubnet::kInvalidSocket) continue;
-            if (c.ws) {
-                SendText(c.s, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                              "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
-                ReadHead(c.s, &c.in);
-                const uint8_t key[4] = {1, 2, 3, 4};
-                SendText(c.s, hubws::EncodeFrame(hubws::kText, "[\"filter\",{\"notify\":1}]", key));
-            } else {
-                SendText(c.s, "[\"filter\",{\"notify\":1}]");
-            }
-            hubnet::SetNonBlocking(c.s, true);
-        }
-        sensor = hubnet::TcpConnect("127.0.0.1", port, 5000);
-        SendText(sensor, "[\"addsensor\",{\"type\":2}]\n");
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // filters handled before the first sample
+    sensor = hubnet::TcpConnect("127.0.0.1", port, 5000);
+    SendText(sensor, "[\"addsensor\",{\"type\":2}]\n");
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // filters handled before the first sample
 
-    const int64_t total = static_cast<int64_t>(seconds) * rate;
-    r.expected = total * clients;
-    std::atomic<bool> sending{true};
-    const long ticksBefore = CpuTicks(pid);
-    const auto start = Clock::now();
-    std::thread feeder([&] {
-        for (int64_t i = 0; i < total && sensor != hubnet::kInvalidSocket; ++i) {
-            std::this_thread::sleep_until(start + std::chrono::nanoseconds(i * 1000000000LL / rate));
-            char sample[256];
-            std::snprintf(sample, sizeof sample,
-                          "[\"gm\",{\"m\":1,\"seq\":%lld,\"t\":%lld,\"q\":{\"w\":0,\"x\":0,\"y\":0,\"z\":0},\"acc\":{\"x\":0.0123,\"y\":-0.98,\"z\":0.05},"
-                          "\"gyro\":{\"x\":0.5,\"y\":-0.25,\"z\":0.125}}]\n",
-                          static_cast<long long>(i), static_cast<long long>(NowNs()));
-            SendText(sensor, sample);
-        }
-        sending.store(false);
-    });
-    const auto deadline = start + std::chrono::seconds(seconds) + std::chrono::seconds(5);
-    auto allIn = [&] {
-        for (const Consumer& c : consumers)
-            if (c.s != hubnet::kInvalidSocket && static_cast<int64_t>(c.latencies.size()) < total) return false;
-        return true;
-    };
-    std::vector<hubnet::PollItem> items(consumers.size());
-    while (Clock::now() < deadline && !(allIn() && !sending.load())) {
-        for (size_t i = 0; i < consumers.size(); ++i) {
-            items[i].socket = consumers[i].s;
-            items[i].wantRead = consumers[i].s != hubnet::kInvalidSocket;
-        }
-        if (hubnet::Poll(items.data(), static_cast<int>(items.size()), 50) <= 0) continue;
-        for (size_t i = 0; i < consumers.size(); ++i) {
-            if (!items[i].readable) continue;
-            char buf[65536];
-            int n = hubnet::Recv(consumers[i].s, buf, sizeof buf);
-            if (n > 0) {
-                consumers[i].in.append(buf, static_cast<size_t>(n));
-                Consume(consumers[i]);
-            }
-        }
+  const int64_t total = static_cast<int64_t>(seconds) * rate;
+  r.expected = total * clients;
+  std::atomic<bool> sending{true};
+  const long ticksBefore = CpuTicks(pid);
+  const auto start = Clock::now();
+  std::thread feeder([&] {
+    for (int64_t i = 0; i < total && sensor != hubnet::kInvalidSocket; ++i) {
+      std::this_thread::sleep_until(start + std::chrono::nanoseconds(i * 1000000000LL / rate));
+      char sample[256];
+      std::snprintf(sample, sizeof sample,
+                    "[\"gm\",{\"m\":1,\"seq\":%lld,\"t\":%lld,\"q\":{\"w\":0,\"x\":0,\"y\":0,\"z\":0},\"acc\":{\"x\":0."
+                    "0123,\"y\":-0.98,\"z\":0.05},"
+                    "\"gyro\":{\"x\":0.5,\"y\":-0.25,\"z\":0.125}}]\n",
+                    static_cast<long long>(i), static_cast<long long>(NowNs()));
+      SendText(sensor, sample);
     }
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    const long ticksAfter = CpuTicks(pid);
-    feeder.join();
+    sending.store(false);
+  });
+  const auto deadline = start + std::chrono::seconds(seconds) + std::chrono::seconds(5);
+  auto allIn = [&] {
+    for (const Consumer& c : consumers)
+      if (c.s != hubnet::kInvalidSocket && static_cast<int64_t>(c.latencies.size()) < total) return false;
+    return true;
+  };
+  std::vector<hubnet::PollItem> items(consumers.size());
+  while (Clock::now() < deadline && !(allIn() && !sending.load())) {
+    for (size_t i = 0; i < consumers.size(); ++i) {
+      items[i].socket = consumers[i].s;
+      items[i].wantRead = consumers[i].s != hubnet::kInvalidSocket;
+    }
+    if (hubnet::Poll(items.data(), static_cast<int>(items.size()), 50) <= 0) continue;
+    for (size_t i = 0; i < consumers.size(); ++i) {
+      if (!items[i].readable) continue;
+      char buf[65536];
+      int n = hubnet::Recv(consumers[i].s, buf, sizeof buf);
+      if (n > 0) {
+        consumers[i].in.append(buf, static_cast<size_t>(n));
+        Consume(consumers[i]);
+      }
+    }
+  }
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  const long ticksAfter = CpuTicks(pid);
+  feeder.join();
 
-    std::vector<int64_t> all;
-    r.complete = true;
-    for (Consumer& c : consumers) {
-        r.received += static_cast<int64_t>(c.latencies.size());
-        r.outOfOrder += c.outOfOrder;
-        if (c.s == hubnet::kInvalidSocket || static_cast<int64_t>(c.latencies.size()) != total || c.outOfOrder) r.complete = false;
-        all.insert(all.end(), c.latencies.begin(), c.latencies.end());
-        hubnet::Close(c.s);
-    }
-    hubnet::Close(sensor);
-    std::sort(all.begin(), all.end());
-    if (!all.empty()) {
-        r.median = static_cast<double>(all[all.size() / 2]) / 1e6;
-        r.p99 = static_cast<double>(all[std::min(all.size() - 1, all.size() * 99 / 100)]) / 1e6;
-        r.max = static_cast<double>(all.back()) / 1e6;
-    }
-    r.cpuPercent = 100.0 * static_cast<double>(ticksAfter - ticksBefore) / static_cast<double>(sysconf(_SC_CLK_TCK)) / elapsed;
-    close(toChild[1]);  // the server ends when its input closes
-    int status = 0;
-    for (int i = 0; i < 500 && waitpid(pid, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (waitpid(pid, &status, WNOHANG) == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    return r;
+  std::vector<int64_t> all;
+  r.complete = true;
+  for (Consumer& c : consumers) {
+    r.received += static_cast<int64_t>(c.latencies.size());
+    r.outOfOrder += c.outOfOrder;
+    if (c.s == hubnet::kInvalidSocket || static_cast<int64_t>(c.latencies.size()) != total || c.outOfOrder)
+      r.complete = false;
+    all.insert(all.end(), c.latencies.begin(), c.latencies.end());
+    hubnet::Close(c.s);
+  }
+  hubnet::Close(sensor);
+  std::sort(all.begin(), all.end());
+  if (!all.empty()) {
+    r.median = static_cast<double>(all[all.size() / 2]) / 1e6;
+    r.p99 = static_cast<double>(all[std::min(all.size() - 1, all.size() * 99 / 100)]) / 1e6;
+    r.max = static_cast<double>(all.back()) / 1e6;
+  }
+  r.cpuPercent =
+      100.0 * static_cast<double>(ticksAfter - ticksBefore) / static_cast<double>(sysconf(_SC_CLK_TCK)) / elapsed;
+  close(toChild[1]);  // the server ends when its input closes
+  int status = 0;
+  for (int i = 0; i < 500 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  return r;
 }
 
 void Print(const char* name, const Result& r) {
-    std::printf("%-10s received %lld of %lld (out of order %lld)  latency median %.3f ms  p99 %.3f ms  max %.3f ms  server CPU %.1f %%\n",
-                name, static_cast<long long>(r.received), static_cast<long long>(r.expected), static_cast<long long>(r.outOfOrder),
-                r.median, r.p99, r.max, r.cpuPercent);
+  std::printf(
+      "%-10s received %lld of %lld (out of order %lld)  latency median %.3f ms  p99 %.3f ms  max %.3f ms  server CPU "
+      "%.1f %%\n",
+      name, static_cast<long long>(r.received), static_cast<long long>(r.expected),
+      static_cast<long long>(r.outOfOrder), r.median, r.p99, r.max, r.cpuPercent);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    hubnet::Startup();
-    if (argc >= 4 && std::strcmp(argv[1], "serve") == 0) return Serve(argv[2], argv[3]);
-    int seconds = 20, clients = 60, rate = 1000;
-    bool checkAll = false;
-    for (int i = 2; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--clients") && i + 1 < argc) clients = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--rate") && i + 1 < argc) rate = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--check")) checkAll = true;
-    }
-    if (argc < 2 || std::strcmp(argv[1], "measure") != 0 || seconds <= 0 || clients <= 0 || rate <= 0) {
-        std::fprintf(stderr, "usage: hub_load measure [--seconds S] [--clients N] [--rate R] [--check]\n");
-        return 2;
-    }
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return 2;
-    self[n] = 0;
-    std::printf("%d consumers (half TCP, half WebSocket), one sensor at %d samples/s for %d s\n", clients, rate, seconds);
-    Result hub = Measure(self, "hub", seconds, clients, rate);
-    Print("hub", hub);
-    Result ref = Measure(self, "reference", seconds, clients, rate);
-    Print("reference", ref);
-    if (ref.median > 0 && ref.p99 > 0 && ref.cpuPercent > 0)
-        std::printf("ratio hub/reference: latency median %.2f, p99 %.2f, CPU %.2f\n", hub.median / ref.median, hub.p99 / ref.p99,
-                    hub.cpuPercent / ref.cpuPercent);
-    if (checkAll && (!hub.complete || !ref.complete)) {
-        std::printf("FAILED: not every consumer received every sample in order\n");
-        return 1;
-    }
-    return 0;
+  hubnet::Startup();
+  if (argc >= 4 && std::strcmp(argv[1], "serve") == 0) return Serve(argv[2], argv[3]);
+  int seconds = 20, clients = 60, rate = 1000;
+  bool checkAll = false;
+  for (int i = 2; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
+      seconds = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--clients") && i + 1 < argc)
+      clients = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--rate") && i + 1 < argc)
+      rate = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--check"))
+      checkAll = true;
+  }
+  if (argc < 2 || std::strcmp(argv[1], "measure") != 0 || seconds <= 0 || clients <= 0 || rate <= 0) {
+    std::fprintf(stderr, "usage: hub_load measure [--seconds S] [--clients N] [--rate R] [--check]\n");
+    return 2;
+  }
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return 2;
+  self[n] = 0;
+  std::printf("%d consumers (half TCP, half WebSocket), one sensor at %d samples/s for %d s\n", clients, rate, seconds);
+  Result hub = Measure(self, "hub", seconds, clients, rate);
+  Print("hub", hub);
+  Result ref = Measure(self, "reference", seconds, clients, rate);
+  Print("reference", ref);
+  if (ref.median > 0 && ref.p99 > 0 && ref.cpuPercent > 0)
+    std::printf("ratio hub/reference: latency median %.2f, p99 %.2f, CPU %.2f\n", hub.median / ref.median,
+                hub.p99 / ref.p99, hub.cpuPercent / ref.cpuPercent);
+  if (checkAll && (!hub.complete || !ref.complete)) {
+    std::printf("FAILED: not every consumer received every sample in order\n");
+    return 1;
+  }
+  return 0;
 }

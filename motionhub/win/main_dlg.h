@@ -12,27 +12,27 @@
 class CRovAzovezAgent;
 
 class CMainDlg : public IHubWindow {
-public:
-    CMainDlg(CRovAzovezAgent* agent, const CString& suffix) : agent_(agent), suffix_(suffix) {}
-    // Runs the window modally; 1 for OK, 2 for Cancel or "shutdown".
-    INT_PTR DoModal(HWND owner);
+ public:
+  CMainDlg(CRovAzovezAgent* agent, const CString& suffix) : agent_(agent), suffix_(suffix) {}
+  // Runs the window modally; 1 for OK, 2 for Cancel or "shutdown".
+  INT_PTR DoModal(HWND owner);
 
-    void ShowConnectionCount(int count) override;
-    void ShowSensorCount(int count) override;
-    void RequestClose() override;
+  void ShowConnectionCount(int count) override;
+  void ShowSensorCount(int count) override;
+  void RequestClose() override;
 
-private:
-    enum { WM_SHOW_COUNTS = WM_APP + 1 };
-    static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    void OnInitDialog(HWND hwnd);
-    void OnCommand(WORD id);
-    void ShowCounts();
-    void Post(UINT message, WPARAM wParam);
+ private:
+  enum { WM_SHOW_COUNTS = WM_APP + 1 };
+  static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  void OnInitDialog(HWND hwnd);
+  void OnCommand(WORD id);
+  void ShowCounts();
+  void Post(UINT message, WPARAM wParam);
 
-    CRovAzovezAgent* agent_;
-    CString suffix_;
-    std::atomic<HWND> hwnd_{nullptr};
-    std::atomic<int> connections_{0};
-    std::atomic<int> sensors_{0};
-    std::atomic<bool> closeRequested_{false};  // "shutdown" may come before the window exists
+  CRovAzovezAgent* agent_;
+  CString suffix_;
+  std::atomic<HWND> hwnd_{nullptr};
+  std::atomic<int> connections_{0};
+  std::atomic<int> sensors_{0};
+  std::atomic<bool> closeRequested_{false};  // "shutdown" may come before the window exists
 };

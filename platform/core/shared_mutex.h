@@ -17,31 +17,31 @@
 namespace vk {
 
 class SharedMutex {
-public:
-    SharedMutex() = default;
-    SharedMutex(const SharedMutex&) = delete;
-    SharedMutex& operator=(const SharedMutex&) = delete;
+ public:
+  SharedMutex() = default;
+  SharedMutex(const SharedMutex&) = delete;
+  SharedMutex& operator=(const SharedMutex&) = delete;
 
 #ifdef _WIN32
-    void lock();
-    bool try_lock();
-    void unlock();
-    void lock_shared();
-    bool try_lock_shared();
-    void unlock_shared();
+  void lock();
+  bool try_lock();
+  void unlock();
+  void lock_shared();
+  bool try_lock_shared();
+  void unlock_shared();
 
-private:
-    void* srw_ = nullptr;  // the slim lock: one pointer, zero when free (win/shared_mutex.cpp)
+ private:
+  void* srw_ = nullptr;  // the slim lock: one pointer, zero when free (win/shared_mutex.cpp)
 #else
-    void lock() { m_.lock(); }
-    bool try_lock() { return m_.try_lock(); }
-    void unlock() { m_.unlock(); }
-    void lock_shared() { m_.lock_shared(); }
-    bool try_lock_shared() { return m_.try_lock_shared(); }
-    void unlock_shared() { m_.unlock_shared(); }
+  void lock() { m_.lock(); }
+  bool try_lock() { return m_.try_lock(); }
+  void unlock() { m_.unlock(); }
+  void lock_shared() { m_.lock_shared(); }
+  bool try_lock_shared() { return m_.try_lock_shared(); }
+  void unlock_shared() { m_.unlock_shared(); }
 
-private:
-    std::shared_mutex m_;
+ private:
+  std::shared_mutex m_;
 #endif
 };
 

@@ -24,34 +24,34 @@
 namespace vk::testing {
 
 struct RecordedBox {
-    HWND owner;
-    std::wstring text;
-    std::wstring caption;
-    UINT style;
+  HWND owner;
+  std::wstring text;
+  std::wstring caption;
+  UINT style;
 };
 
 struct RecordedModal {
-    int kind;               // VkUiModalDialog or VkUiModalPropertySheet
-    HWND owner;
-    std::wstring caption;   // the window's title when it was handed over
-    UINT_PTR resource;      // dialog template id (0 for sheets and named templates)
+  int kind;  // VkUiModalDialog or VkUiModalPropertySheet
+  HWND owner;
+  std::wstring caption;  // the window's title when it was handed over
+  UINT_PTR resource;     // dialog template id (0 for sheets and named templates)
 };
 
 // Gets the live modal window; returns the result for a window it did not end itself.
 using ModalDriver = std::function<int(HWND window)>;
 
 class UiRecorder {
-public:
-    UiRecorder();
-    ~UiRecorder();
-    UiRecorder(const UiRecorder&) = delete;
-    UiRecorder& operator=(const UiRecorder&) = delete;
+ public:
+  UiRecorder();
+  ~UiRecorder();
+  UiRecorder(const UiRecorder&) = delete;
+  UiRecorder& operator=(const UiRecorder&) = delete;
 
-    void Answer(int answer);
-    void Drive(ModalDriver driver);
-    std::vector<RecordedBox> boxes() const;
-    std::vector<RecordedModal> modals() const;
-    void Clear();
+  void Answer(int answer);
+  void Drive(ModalDriver driver);
+  std::vector<RecordedBox> boxes() const;
+  std::vector<RecordedModal> modals() const;
+  void Clear();
 };
 
 // UTF-8 form of a wide text, for readable test failures.

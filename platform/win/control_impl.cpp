@@ -11,26 +11,26 @@ thread_local vk::win::ControlFrame* t_innermost = nullptr;
 namespace vk::win {
 
 void EnterControl(ControlFrame& frame, void* object) {
-    frame.object = object;
-    frame.windowGone = false;
-    frame.outer = t_innermost;
-    t_innermost = &frame;
+  frame.object = object;
+  frame.windowGone = false;
+  frame.outer = t_innermost;
+  t_innermost = &frame;
 }
 
 bool LeaveControl(ControlFrame& frame) {
-    t_innermost = frame.outer;
-    return frame.windowGone && !IsInControl(frame.object);
+  t_innermost = frame.outer;
+  return frame.windowGone && !IsInControl(frame.object);
 }
 
 bool IsInControl(void* object) {
-    for (ControlFrame* f = t_innermost; f != nullptr; f = f->outer)
-        if (f->object == object) return true;
-    return false;
+  for (ControlFrame* f = t_innermost; f != nullptr; f = f->outer)
+    if (f->object == object) return true;
+  return false;
 }
 
 void MarkControlDeleted(void* object) {
-    for (ControlFrame* f = t_innermost; f != nullptr; f = f->outer)
-        if (f->object == object) f->windowGone = true;
+  for (ControlFrame* f = t_innermost; f != nullptr; f = f->outer)
+    if (f->object == object) f->windowGone = true;
 }
 
 }  // namespace vk::win

@@ -40,113 +40,118 @@
 
 // The one virtual operation every window class of the framework answers.
 class CMessageMap {
-public:
-    virtual BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                                      DWORD dwMsgMapID = 0) = 0;
+ public:
+  virtual BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
+                                    DWORD dwMsgMapID = 0) = 0;
 
-protected:
-    ~CMessageMap() = default;
+ protected:
+  ~CMessageMap() = default;
 };
 
-#define BEGIN_MSG_MAP(theClass)                                                                     \
-public:                                                                                             \
-    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult, \
-                              DWORD dwMsgMapID = 0) {                                               \
-        BOOL bHandled = TRUE;                                                                       \
-        (void)hWnd; (void)uMsg; (void)wParam; (void)lParam; (void)lResult; (void)bHandled;          \
-        switch (dwMsgMapID) {                                                                       \
-        case 0:
+#define BEGIN_MSG_MAP(theClass)                                                                   \
+ public:                                                                                          \
+  BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult, \
+                            DWORD dwMsgMapID = 0) {                                               \
+    BOOL bHandled = TRUE;                                                                         \
+    (void)hWnd;                                                                                   \
+    (void)uMsg;                                                                                   \
+    (void)wParam;                                                                                 \
+    (void)lParam;                                                                                 \
+    (void)lResult;                                                                                \
+    (void)bHandled;                                                                               \
+    switch (dwMsgMapID) {                                                                         \
+      case 0:
 
 #define ALT_MSG_MAP(msgMapID) \
-        break;                \
-        case msgMapID:
+  break;                      \
+  case msgMapID:
 
 #define END_MSG_MAP() \
-        break;        \
-        default:      \
-            break;    \
-        }             \
-        return FALSE; \
+  break;              \
+  default:            \
+    break;            \
+    }                 \
+    return FALSE;     \
     }
 
 #define VK_MSG_ENTRY_CALL(call) \
-    {                           \
-        bHandled = TRUE;        \
-        lResult = call;         \
-        if (bHandled) return TRUE; \
-    }
+  {                             \
+    bHandled = TRUE;            \
+    lResult = call;             \
+    if (bHandled) return TRUE;  \
+  }
 
 #define MESSAGE_HANDLER(msg, func) \
-    if (uMsg == (msg)) VK_MSG_ENTRY_CALL(func(uMsg, wParam, lParam, bHandled))
+  if (uMsg == (msg)) VK_MSG_ENTRY_CALL(func(uMsg, wParam, lParam, bHandled))
 
 #define MESSAGE_RANGE_HANDLER(msgFirst, msgLast, func) \
-    if (uMsg >= (msgFirst) && uMsg <= (msgLast)) VK_MSG_ENTRY_CALL(func(uMsg, wParam, lParam, bHandled))
+  if (uMsg >= (msgFirst) && uMsg <= (msgLast)) VK_MSG_ENTRY_CALL(func(uMsg, wParam, lParam, bHandled))
 
 #define VK_COMMAND_CALL(func) \
-    VK_MSG_ENTRY_CALL(func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled))
+  VK_MSG_ENTRY_CALL(func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled))
 
 #define COMMAND_HANDLER(id, code, func) \
-    if (uMsg == WM_COMMAND && LOWORD(wParam) == (id) && HIWORD(wParam) == (code)) VK_COMMAND_CALL(func)
+  if (uMsg == WM_COMMAND && LOWORD(wParam) == (id) && HIWORD(wParam) == (code)) VK_COMMAND_CALL(func)
 
 #define COMMAND_ID_HANDLER(id, func) \
-    if (uMsg == WM_COMMAND && LOWORD(wParam) == (id)) VK_COMMAND_CALL(func)
+  if (uMsg == WM_COMMAND && LOWORD(wParam) == (id)) VK_COMMAND_CALL(func)
 
 #define COMMAND_CODE_HANDLER(code, func) \
-    if (uMsg == WM_COMMAND && HIWORD(wParam) == (code)) VK_COMMAND_CALL(func)
+  if (uMsg == WM_COMMAND && HIWORD(wParam) == (code)) VK_COMMAND_CALL(func)
 
 #define COMMAND_RANGE_HANDLER(idFirst, idLast, func) \
-    if (uMsg == WM_COMMAND && LOWORD(wParam) >= (idFirst) && LOWORD(wParam) <= (idLast)) VK_COMMAND_CALL(func)
+  if (uMsg == WM_COMMAND && LOWORD(wParam) >= (idFirst) && LOWORD(wParam) <= (idLast)) VK_COMMAND_CALL(func)
 
-#define COMMAND_RANGE_CODE_HANDLER(idFirst, idLast, code, func)                                       \
-    if (uMsg == WM_COMMAND && LOWORD(wParam) >= (idFirst) && LOWORD(wParam) <= (idLast) &&            \
-        HIWORD(wParam) == (code))                                                                    \
-    VK_COMMAND_CALL(func)
+#define COMMAND_RANGE_CODE_HANDLER(idFirst, idLast, code, func)                                                    \
+  if (uMsg == WM_COMMAND && LOWORD(wParam) >= (idFirst) && LOWORD(wParam) <= (idLast) && HIWORD(wParam) == (code)) \
+  VK_COMMAND_CALL(func)
 
 #define VK_NOTIFY_HDR (reinterpret_cast<LPNMHDR>(lParam))
 #define VK_NOTIFY_CALL(func) VK_MSG_ENTRY_CALL(func(static_cast<int>(wParam), VK_NOTIFY_HDR, bHandled))
 
-#define NOTIFY_HANDLER(id, cd, func) \
-    if (uMsg == WM_NOTIFY && VK_NOTIFY_HDR->idFrom == static_cast<UINT_PTR>(id) && VK_NOTIFY_HDR->code == static_cast<UINT>(cd)) \
-    VK_NOTIFY_CALL(func)
+#define NOTIFY_HANDLER(id, cd, func)                                             \
+  if (uMsg == WM_NOTIFY && VK_NOTIFY_HDR->idFrom == static_cast<UINT_PTR>(id) && \
+      VK_NOTIFY_HDR->code == static_cast<UINT>(cd))                              \
+  VK_NOTIFY_CALL(func)
 
 #define NOTIFY_ID_HANDLER(id, func) \
-    if (uMsg == WM_NOTIFY && VK_NOTIFY_HDR->idFrom == static_cast<UINT_PTR>(id)) VK_NOTIFY_CALL(func)
+  if (uMsg == WM_NOTIFY && VK_NOTIFY_HDR->idFrom == static_cast<UINT_PTR>(id)) VK_NOTIFY_CALL(func)
 
 #define NOTIFY_CODE_HANDLER(cd, func) \
-    if (uMsg == WM_NOTIFY && VK_NOTIFY_HDR->code == static_cast<UINT>(cd)) VK_NOTIFY_CALL(func)
+  if (uMsg == WM_NOTIFY && VK_NOTIFY_HDR->code == static_cast<UINT>(cd)) VK_NOTIFY_CALL(func)
 
-#define NOTIFY_RANGE_HANDLER(idFirst, idLast, func)                                                   \
-    if (uMsg == WM_NOTIFY && VK_NOTIFY_HDR->idFrom >= static_cast<UINT_PTR>(idFirst) &&                \
-        VK_NOTIFY_HDR->idFrom <= static_cast<UINT_PTR>(idLast))                                        \
-    VK_NOTIFY_CALL(func)
+#define NOTIFY_RANGE_HANDLER(idFirst, idLast, func)                                   \
+  if (uMsg == WM_NOTIFY && VK_NOTIFY_HDR->idFrom >= static_cast<UINT_PTR>(idFirst) && \
+      VK_NOTIFY_HDR->idFrom <= static_cast<UINT_PTR>(idLast))                         \
+  VK_NOTIFY_CALL(func)
 
 // Chaining: the base class's (or a member's) map gets the message next.
 #define CHAIN_MSG_MAP(theChainClass) \
-    if (theChainClass::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult)) return TRUE;
+  if (theChainClass::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult)) return TRUE;
 
 #define CHAIN_MSG_MAP_MEMBER(theChainMember) \
-    if ((theChainMember).ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult)) return TRUE;
+  if ((theChainMember).ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult)) return TRUE;
 
 #define CHAIN_MSG_MAP_ALT(theChainClass, msgMapID) \
-    if (theChainClass::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, msgMapID)) return TRUE;
+  if (theChainClass::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, msgMapID)) return TRUE;
 
 #define CHAIN_MSG_MAP_ALT_MEMBER(theChainMember, msgMapID) \
-    if ((theChainMember).ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, msgMapID)) return TRUE;
+  if ((theChainMember).ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, msgMapID)) return TRUE;
 
 // Reflection: the parent's map sends control notifications back to the control.
-#define REFLECT_NOTIFICATIONS() \
-    {                           \
-        bHandled = TRUE;        \
-        lResult = this->ReflectNotifications(uMsg, wParam, lParam, bHandled); \
-        if (bHandled) return TRUE; \
-    }
+#define REFLECT_NOTIFICATIONS()                                           \
+  {                                                                       \
+    bHandled = TRUE;                                                      \
+    lResult = this->ReflectNotifications(uMsg, wParam, lParam, bHandled); \
+    if (bHandled) return TRUE;                                            \
+  }
 
 // In the control: reflected messages that no entry took get the default processing.
 #define DEFAULT_REFLECTION_HANDLER() \
-    if (this->DefaultReflectionHandler(hWnd, uMsg, wParam, lParam, lResult)) return TRUE;
+  if (this->DefaultReflectionHandler(hWnd, uMsg, wParam, lParam, lResult)) return TRUE;
 
 #define REFLECTED_COMMAND_CODE_HANDLER(code, func) \
-    if (uMsg == OCM_COMMAND && HIWORD(wParam) == (code)) VK_COMMAND_CALL(func)
+  if (uMsg == OCM_COMMAND && HIWORD(wParam) == (code)) VK_COMMAND_CALL(func)
 
 #define REFLECTED_NOTIFY_CODE_HANDLER(cd, func) \
-    if (uMsg == OCM_NOTIFY && VK_NOTIFY_HDR->code == static_cast<UINT>(cd)) VK_NOTIFY_CALL(func)
+  if (uMsg == OCM_NOTIFY && VK_NOTIFY_HDR->code == static_cast<UINT>(cd)) VK_NOTIFY_CALL(func)

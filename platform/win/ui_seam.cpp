@@ -8,57 +8,57 @@
 namespace {
 
 VkUiSeamHookFn Hook() {
-    // Looked up in the main executable, so every library of the process finds the same one.
-    static VkUiSeamHookFn hook =
-        reinterpret_cast<VkUiSeamHookFn>(GetProcAddress(GetModuleHandleW(nullptr), "VkUiSeamHook"));
-    return hook;
+  // Looked up in the main executable, so every library of the process finds the same one.
+  static VkUiSeamHookFn hook =
+      reinterpret_cast<VkUiSeamHookFn>(GetProcAddress(GetModuleHandleW(nullptr), "VkUiSeamHook"));
+  return hook;
 }
 
 std::wstring Widen(const char* s) {
-    if (!s) return std::wstring();
-    int n = MultiByteToWideChar(CP_ACP, 0, s, -1, nullptr, 0);
-    if (n <= 0) return std::wstring();
-    std::wstring w(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, s, -1, &w[0], n);
-    w.resize(static_cast<size_t>(n - 1));
-    return w;
+  if (!s) return std::wstring();
+  int n = MultiByteToWideChar(CP_ACP, 0, s, -1, nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, s, -1, &w[0], n);
+  w.resize(static_cast<size_t>(n - 1));
+  return w;
 }
 
 std::wstring TextOf(HWND h) {
-    int n = GetWindowTextLengthW(h);
-    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
-    int got = GetWindowTextW(h, &s[0], n + 1);
-    s.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    return s;
+  int n = GetWindowTextLengthW(h);
+  std::wstring s(static_cast<size_t>(n) + 1, L'\0');
+  int got = GetWindowTextW(h, &s[0], n + 1);
+  s.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return s;
 }
 
 // Dialogs that the seam runs on this thread: nested runs chain from the innermost outwards,
 // each in its own caller's frame. (A plain pointer: in the Windows build a thread_local with a
 // destructor is destroyed after its storage is freed.)
 struct ModalRun {
-    HWND window;
-    bool ended;
-    INT_PTR result;
-    ModalRun* outer;
+  HWND window;
+  bool ended;
+  INT_PTR result;
+  ModalRun* outer;
 };
 thread_local ModalRun* t_innermost = nullptr;
 
 ModalRun* FindRun(HWND h) {
-    for (ModalRun* r = t_innermost; r != nullptr; r = r->outer)
-        if (r->window == h) return r;
-    return nullptr;
+  for (ModalRun* r = t_innermost; r != nullptr; r = r->outer)
+    if (r->window == h) return r;
+  return nullptr;
 }
 
 // A real modal loop disables the owner for its duration; so does the seam.
 struct OwnerDisabled {
-    HWND owner;
-    bool wasEnabled;
-    explicit OwnerDisabled(HWND o) : owner(o), wasEnabled(o && IsWindowEnabled(o)) {
-        if (wasEnabled) EnableWindow(owner, FALSE);
-    }
-    ~OwnerDisabled() {
-        if (wasEnabled) EnableWindow(owner, TRUE);
-    }
+  HWND owner;
+  bool wasEnabled;
+  explicit OwnerDisabled(HWND o) : owner(o), wasEnabled(o && IsWindowEnabled(o)) {
+    if (wasEnabled) EnableWindow(owner, FALSE);
+  }
+  ~OwnerDisabled() {
+    if (wasEnabled) EnableWindow(owner, TRUE);
+  }
 };
 
 }  // namespace
@@ -68,92 +68,92 @@ namespace vk::ui {
 bool IsAnswered() { return Hook() != nullptr; }
 
 int ShowMessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT style) {
-    if (VkUiSeamHookFn hook = Hook()) {
-        VkUiRequest r{VkUiMessageBox, owner, text ? text : L"", caption ? caption : L"", style, nullptr, 0};
-        return hook(&r);
-    }
-    return MessageBoxW(owner, text, caption, style);
+  if (VkUiSeamHookFn hook = Hook()) {
+    VkUiRequest r{VkUiMessageBox, owner, text ? text : L"", caption ? caption : L"", style, nullptr, 0};
+    return hook(&r);
+  }
+  return MessageBoxW(owner, text, caption, style);
 }
 
 int ShowMessageBoxA(HWND owner, const char* text, const char* caption, UINT style) {
-    if (VkUiSeamHookFn hook = Hook()) {
-        std::wstring t = Widen(text), c = Widen(caption);
-        VkUiRequest r{VkUiMessageBox, owner, t.c_str(), c.c_str(), style, nullptr, 0};
-        return hook(&r);
-    }
-    return MessageBoxA(owner, text, caption, style);
+  if (VkUiSeamHookFn hook = Hook()) {
+    std::wstring t = Widen(text), c = Widen(caption);
+    VkUiRequest r{VkUiMessageBox, owner, t.c_str(), c.c_str(), style, nullptr, 0};
+    return hook(&r);
+  }
+  return MessageBoxA(owner, text, caption, style);
 }
 
 INT_PTR RunModalDialog(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC proc, LPARAM param) {
-    VkUiSeamHookFn hook = Hook();
-    if (!hook) return DialogBoxParamW(instance, templateName, owner, proc, param);
+  VkUiSeamHookFn hook = Hook();
+  if (!hook) return DialogBoxParamW(instance, templateName, owner, proc, param);
 
-    OwnerDisabled disabled(owner);
-    ModalRun run{nullptr, false, 0, t_innermost};
-    // The run is known before WM_INITDIALOG, so a dialog may end itself while it starts.
-    t_innermost = &run;
-    HWND h = CreateDialogParamW(instance, templateName, owner, proc, param);
-    run.window = h;
-    if (h && !run.ended) {
-        ShowWindow(h, SW_SHOW);
-        std::wstring caption = TextOf(h);
-        UINT_PTR id = IS_INTRESOURCE(templateName) ? reinterpret_cast<UINT_PTR>(templateName) : 0;
-        VkUiRequest r{VkUiModalDialog, owner, L"", caption.c_str(), 0, h, id};
-        int answer = hook(&r);
-        if (!run.ended) {
-            run.ended = true;
-            run.result = answer;
-        }
+  OwnerDisabled disabled(owner);
+  ModalRun run{nullptr, false, 0, t_innermost};
+  // The run is known before WM_INITDIALOG, so a dialog may end itself while it starts.
+  t_innermost = &run;
+  HWND h = CreateDialogParamW(instance, templateName, owner, proc, param);
+  run.window = h;
+  if (h && !run.ended) {
+    ShowWindow(h, SW_SHOW);
+    std::wstring caption = TextOf(h);
+    UINT_PTR id = IS_INTRESOURCE(templateName) ? reinterpret_cast<UINT_PTR>(templateName) : 0;
+    VkUiRequest r{VkUiModalDialog, owner, L"", caption.c_str(), 0, h, id};
+    int answer = hook(&r);
+    if (!run.ended) {
+      run.ended = true;
+      run.result = answer;
     }
-    t_innermost = run.outer;
-    if (!h) return -1;
-    if (IsWindow(h)) DestroyWindow(h);
-    return run.result;
+  }
+  t_innermost = run.outer;
+  if (!h) return -1;
+  if (IsWindow(h)) DestroyWindow(h);
+  return run.result;
 }
 
 bool EndModal(HWND dialog, INT_PTR result) {
-    ModalRun* run = FindRun(dialog);
-    if (!run && t_innermost != nullptr && !t_innermost->window) run = t_innermost;  // still in CreateDialog
-    if (!run) return false;
-    if (!run->ended) {
-        run->ended = true;
-        run->result = result;
-    }
-    ShowWindow(dialog, SW_HIDE);
-    return true;
+  ModalRun* run = FindRun(dialog);
+  if (!run && t_innermost != nullptr && !t_innermost->window) run = t_innermost;  // still in CreateDialog
+  if (!run) return false;
+  if (!run->ended) {
+    run->ended = true;
+    run->result = result;
+  }
+  ShowWindow(dialog, SW_HIDE);
+  return true;
 }
 
 INT_PTR RunModalPropertySheet(PROPSHEETHEADERW* header) {
-    VkUiSeamHookFn hook = Hook();
-    if (!hook) return PropertySheetW(header);
+  VkUiSeamHookFn hook = Hook();
+  if (!hook) return PropertySheetW(header);
 
-    OwnerDisabled disabled(header->hwndParent);
-    PROPSHEETHEADERW modeless = *header;
-    modeless.dwFlags |= PSH_MODELESS;
-    HWND h = reinterpret_cast<HWND>(PropertySheetW(&modeless));
-    if (!h || h == reinterpret_cast<HWND>(-1)) return -1;
-    std::wstring caption = TextOf(h);
-    VkUiRequest r{VkUiModalPropertySheet, header->hwndParent, L"", caption.c_str(), 0, h, 0};
-    int answer = hook(&r);
-    // A sheet that the hook left open is closed with its answer, as by the button (which the
-    // sheet posts to itself).
-    if (PropSheet_GetCurrentPageHwnd(h)) {
-        PropSheet_PressButton(h, answer == IDOK ? PSBTN_OK : PSBTN_CANCEL);
-        MSG msg;
-        for (int i = 0; i < 1000 && PropSheet_GetCurrentPageHwnd(h) && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
-            if (msg.message == WM_QUIT) {
-                PostQuitMessage(static_cast<int>(msg.wParam));
-                break;
-            }
-            if (!PropSheet_IsDialogMessage(h, &msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-        }
+  OwnerDisabled disabled(header->hwndParent);
+  PROPSHEETHEADERW modeless = *header;
+  modeless.dwFlags |= PSH_MODELESS;
+  HWND h = reinterpret_cast<HWND>(PropertySheetW(&modeless));
+  if (!h || h == reinterpret_cast<HWND>(-1)) return -1;
+  std::wstring caption = TextOf(h);
+  VkUiRequest r{VkUiModalPropertySheet, header->hwndParent, L"", caption.c_str(), 0, h, 0};
+  int answer = hook(&r);
+  // A sheet that the hook left open is closed with its answer, as by the button (which the
+  // sheet posts to itself).
+  if (PropSheet_GetCurrentPageHwnd(h)) {
+    PropSheet_PressButton(h, answer == IDOK ? PSBTN_OK : PSBTN_CANCEL);
+    MSG msg;
+    for (int i = 0; i < 1000 && PropSheet_GetCurrentPageHwnd(h) && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        break;
+      }
+      if (!PropSheet_IsDialogMessage(h, &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
     }
-    INT_PTR result = PropSheet_GetCurrentPageHwnd(h) ? 0 : SendMessageW(h, PSM_GETRESULT, 0, 0);
-    DestroyWindow(h);
-    return result;
+  }
+  INT_PTR result = PropSheet_GetCurrentPageHwnd(h) ? 0 : SendMessageW(h, PSM_GETRESULT, 0, 0);
+  DestroyWindow(h);
+  return result;
 }
 
 }  // namespace vk::ui

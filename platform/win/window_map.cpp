@@ -10,8 +10,8 @@ const wchar_t kObjectProperty[] = L"VkWindowObject";
 thread_local void* t_creating = nullptr;
 
 std::recursive_mutex& ModuleMutex() {
-    static std::recursive_mutex m;
-    return m;
+  static std::recursive_mutex m;
+  return m;
 }
 
 }  // namespace
@@ -21,11 +21,11 @@ namespace vk::win {
 void ParkCreatingObject(void* object) { t_creating = object; }
 
 void* ClaimCreatingObject(HWND hWnd) {
-    void* object = t_creating;
-    if (!object) return nullptr;
-    t_creating = nullptr;
-    BindObject(hWnd, object);
-    return object;
+  void* object = t_creating;
+  if (!object) return nullptr;
+  t_creating = nullptr;
+  BindObject(hWnd, object);
+  return object;
 }
 
 void* FindObject(HWND hWnd) { return ::GetPropW(hWnd, kObjectProperty); }

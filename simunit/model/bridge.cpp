@@ -220,7 +220,9 @@ uint32_t Bridge::ProgramEE(Handle h, const ProgramData* data) {
     if (data == nullptr || data->signature1 != 0 || data->signature2 != 0xFFFFFFFF) return kInvalidArgs;
     if (!d.hasUnit) return kOk;
     BridgeEeprom& e = store_.bridge;
-    auto text = [](const char* p, size_t most) { return p == nullptr ? std::string() : std::string(p, strnlen(p, most)); };
+    auto text = [](const char* p, size_t most) {
+      return p == nullptr ? std::string() : std::string(p, strnlen(p, most));
+    };
     e.programmed = true;
     e.vendorId = data->vendorId;
     e.productId = data->productId;
@@ -258,8 +260,8 @@ uint32_t Bridge::ReadEE(Handle h, ProgramData* data) {
 uint32_t Bridge::CreateDeviceInfoList(uint32_t* count) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (count == nullptr) return kInvalidParameter;
-  *count = unit_.faults().disconnected ? static_cast<uint32_t>(devices_.size() - 1)
-                                       : static_cast<uint32_t>(devices_.size());
+  *count =
+      unit_.faults().disconnected ? static_cast<uint32_t>(devices_.size() - 1) : static_cast<uint32_t>(devices_.size());
   return kOk;
 }
 

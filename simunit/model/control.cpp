@@ -77,29 +77,52 @@ std::string SetValue(Bridge& bridge, const std::string& key, const std::string& 
   if (!Number(text, &v)) return "error bad value";
   auto u8 = [&](uint8_t& field) { field = static_cast<uint8_t>(v); };
   auto u16 = [&](uint16_t& field) { field = static_cast<uint16_t>(v); };
-  if (key == "firmware") u8(c.firmware);
-  else if (key == "second") u8(c.secondVersion);
-  else if (key == "bootloader") u8(c.bootloaderVersion);
-  else if (key == "bootloader-short") c.bootloaderShortId = v != 0;
-  else if (key == "power") bridge.unit().SetExternalPower(v != 0);
-  else if (key == "status-length") u8(c.statusLength);
-  else if (key == "status-bits") u8(c.statusBits);
-  else if (key == "imager1") u8(c.imagerType[0]);
-  else if (key == "imager2") u8(c.imagerType[1]);
-  else if (key == "imager-fw1") u8(c.imagerFirmware[0]);
-  else if (key == "imager-fw2") u8(c.imagerFirmware[1]);
-  else if (key == "calibration1") u16(c.imagerCalibration[0]);
-  else if (key == "calibration2") u16(c.imagerCalibration[1]);
-  else if (key == "chip1") c.chipId[0] = static_cast<uint32_t>(v);
-  else if (key == "chip2") c.chipId[1] = static_cast<uint32_t>(v);
-  else if (key == "page-size") u8(c.flashPageSize);
-  else if (key == "flash-capacity") u16(c.flashCapacity);
-  else if (key == "flash-short") c.flashShortGeometry = v != 0;
-  else if (key == "acoustic") u8(c.acousticLevel);
-  else if (key == "level") u16(c.level);
-  else if (key == "devices") bridge.SetExtraDevices(static_cast<int>(v) - 1);
-  else if (key == "device-id") device.id = static_cast<uint32_t>(v);
-  else return "error unknown setting " + key;
+  if (key == "firmware")
+    u8(c.firmware);
+  else if (key == "second")
+    u8(c.secondVersion);
+  else if (key == "bootloader")
+    u8(c.bootloaderVersion);
+  else if (key == "bootloader-short")
+    c.bootloaderShortId = v != 0;
+  else if (key == "power")
+    bridge.unit().SetExternalPower(v != 0);
+  else if (key == "status-length")
+    u8(c.statusLength);
+  else if (key == "status-bits")
+    u8(c.statusBits);
+  else if (key == "imager1")
+    u8(c.imagerType[0]);
+  else if (key == "imager2")
+    u8(c.imagerType[1]);
+  else if (key == "imager-fw1")
+    u8(c.imagerFirmware[0]);
+  else if (key == "imager-fw2")
+    u8(c.imagerFirmware[1]);
+  else if (key == "calibration1")
+    u16(c.imagerCalibration[0]);
+  else if (key == "calibration2")
+    u16(c.imagerCalibration[1]);
+  else if (key == "chip1")
+    c.chipId[0] = static_cast<uint32_t>(v);
+  else if (key == "chip2")
+    c.chipId[1] = static_cast<uint32_t>(v);
+  else if (key == "page-size")
+    u8(c.flashPageSize);
+  else if (key == "flash-capacity")
+    u16(c.flashCapacity);
+  else if (key == "flash-short")
+    c.flashShortGeometry = v != 0;
+  else if (key == "acoustic")
+    u8(c.acousticLevel);
+  else if (key == "level")
+    u16(c.level);
+  else if (key == "devices")
+    bridge.SetExtraDevices(static_cast<int>(v) - 1);
+  else if (key == "device-id")
+    device.id = static_cast<uint32_t>(v);
+  else
+    return "error unknown setting " + key;
   return "ok";
 }
 
@@ -111,17 +134,28 @@ std::string SetFault(Bridge& bridge, std::istringstream& in) {
   std::string word;
   if (in >> word && !Number(word, &a)) return "error bad value";
   if (in >> word && !Number(word, &b)) return "error bad value";
-  if (name == "silent") f.silent = a != 0;
-  else if (name == "drop") f.dropReplyByte = static_cast<int>(a);
-  else if (name == "length") f.replyLength = static_cast<int>(a);
-  else if (name == "truncate") f.truncateReply = static_cast<int>(a);
-  else if (name == "error") f.errorType = static_cast<int>(a), f.errorCount = static_cast<int>(b);
-  else if (name == "disconnect") f.disconnectOnType = static_cast<int>(a);
-  else if (name == "stuck") f.stuckMemory = a != 0;
-  else if (name == "unplug") f.disconnected = true;
-  else if (name == "reconnect") f.disconnected = false;
-  else if (name == "clear") f = Faults{};
-  else return "error unknown fault " + name;
+  if (name == "silent")
+    f.silent = a != 0;
+  else if (name == "drop")
+    f.dropReplyByte = static_cast<int>(a);
+  else if (name == "length")
+    f.replyLength = static_cast<int>(a);
+  else if (name == "truncate")
+    f.truncateReply = static_cast<int>(a);
+  else if (name == "error")
+    f.errorType = static_cast<int>(a), f.errorCount = static_cast<int>(b);
+  else if (name == "disconnect")
+    f.disconnectOnType = static_cast<int>(a);
+  else if (name == "stuck")
+    f.stuckMemory = a != 0;
+  else if (name == "unplug")
+    f.disconnected = true;
+  else if (name == "reconnect")
+    f.disconnected = false;
+  else if (name == "clear")
+    f = Faults{};
+  else
+    return "error unknown fault " + name;
   return "ok";
 }
 
@@ -218,7 +252,9 @@ std::string Control(Bridge& bridge, const std::string& command) {
       fewest = std::min(fewest, b.queued);
     }
     std::sort(late.begin(), late.end());
-    auto at = [&](double q) { return static_cast<unsigned long long>(late[static_cast<size_t>(q * (late.size() - 1))]); };
+    auto at = [&](double q) {
+      return static_cast<unsigned long long>(late[static_cast<size_t>(q * (late.size() - 1))]);
+    };
     char text[160];
     std::snprintf(text, sizeof text, "ok batches=%u median=%llu p99=%llu max=%llu fewest=%u",
                   static_cast<unsigned>(late.size()), at(0.5), at(0.99), at(1.0), fewest);

@@ -20,8 +20,18 @@ enum : uint8_t {
 // Commands the unit cannot carry out without external power (servos, lasers, imagers).
 bool NeedsPower(uint8_t type) {
   switch (type) {
-    case 0x01: case 0x02: case 0x03: case 0x05: case 0x06: case 0x07:
-    case 0x0c: case 0x0d: case 0x0e: case 0x10: case 0x11: case 0x13:
+    case 0x01:
+    case 0x02:
+    case 0x03:
+    case 0x05:
+    case 0x06:
+    case 0x07:
+    case 0x0c:
+    case 0x0d:
+    case 0x0e:
+    case 0x10:
+    case 0x11:
+    case 0x13:
       return true;
     default:
       return false;
@@ -345,8 +355,8 @@ void UnitModel::Handle(uint8_t rawType, const std::vector<uint8_t>& p) {
       for (int h = 0; h < 2; ++h) {
         if (counts[h] > 0 && requested_[h] && batchTimings_.size() < 100000) {
           const uint64_t now = clock_.NowMicros();
-          batchTimings_.push_back({now > requestedAt_[h] ? now - requestedAt_[h] : 0,
-                                   static_cast<uint32_t>(frames_[h].size())});
+          batchTimings_.push_back(
+              {now > requestedAt_[h] ? now - requestedAt_[h] : 0, static_cast<uint32_t>(frames_[h].size())});
         }
         for (size_t i = 0; i < counts[h]; ++i, f += 4)
           if (frames_[h].size() < kFrameCapacity) frames_[h].push_back(U32(f));

@@ -23,8 +23,8 @@ struct UnitConfig {
   uint8_t bootloaderVersion = 45;
   bool bootloaderShortId = false;  // the two-byte identification
   bool externalPower = true;
-  uint8_t statusLength = 11;  // 10, 11, 12 or 120
-  uint8_t statusBits = 0;     // status byte 1 bits forced on
+  uint8_t statusLength = 11;       // 10, 11, 12 or 120
+  uint8_t statusBits = 0;          // status byte 1 bits forced on
   uint8_t imagerType[2] = {2, 3};  // 0: no imager on that head
   uint8_t imagerFirmware[2] = {45, 45};
   uint16_t imagerCalibration[2] = {1000, 1200};
@@ -74,7 +74,10 @@ class UnitModel {
   size_t Pending() const { return output_.size(); }
   size_t Take(uint8_t* buffer, size_t count);
   void DiscardOutput() { output_.clear(); }
-  void DiscardInput() { inLength_ = 0; in_.clear(); }
+  void DiscardInput() {
+    inLength_ = 0;
+    in_.clear();
+  }
   // The reset line: while held nothing is heard; at release the unit starts in its boot loader
   // when the boot line is held, else in its firmware.
   void SetResetLine(bool held, bool bootLine);

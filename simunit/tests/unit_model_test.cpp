@@ -119,8 +119,8 @@ TEST_F(UnitTest, SpotsAtAPointOfTheImagerFrame) {
   } cases[] = {
       // Type 2 (356 x 292): bits 0..3 the ninth bits of x0, x1, y0, y1; bit 4 a spot.
       {"set imager1 2", 1, 356, 292, {0x10, 147, 177, 179, 145, 30, 0, 0}},
-      {"set imager1 2", 1, 600, 100, {0x13, 51, 43, 45, 49, 30, 0, 0}},   // x0 = 299, x1 = 301
-      {"set imager1 2", 1, 101, 540, {0x1C, 15, 49, 52, 13, 30, 0, 0}},   // y0 = 269, y1 = 271
+      {"set imager1 2", 1, 600, 100, {0x13, 51, 43, 45, 49, 30, 0, 0}},  // x0 = 299, x1 = 301
+      {"set imager1 2", 1, 101, 540, {0x1C, 15, 49, 52, 13, 30, 0, 0}},  // y0 = 269, y1 = 271
       // Type 3 (640 x 480): x0 bits 0-1, x1 bits 2-3, y0 bit 5, y1 bit 6.
       {"set imager2 3", 2, 1100, 700, {0x10 | 2 | 8 | 0x20 | 0x40, 95, 37, 39, 93, 30, 0, 0}},
   };
@@ -151,14 +151,14 @@ TEST_F(UnitTest, CommandsNeedingPowerAreRefusedWithNoPowerReply) {
 
 TEST_F(UnitTest, MalformedCommandsGetTheErrorReply) {
   const Bytes bad[] = {
-      {3, 0x04, 0},                // status with a payload
-      {4, 0x08, 5, 0},             // EEPROM offset not a block start
-      {5, 0x09, 0x00, 0x02, 1},    // EEPROM offset 512
-      {3, 0x10, 3},                // head number 3
-      {6, 0x11, 1, 15, 1, 2},      // imager EEPROM write past byte 15 (15 + 2 bytes)
-      {2, 0x14},                   // no such command
-      {5, 0x02, 1, 0, 0},          // frame count 1 but no frame
-      {4, 0x00, 0x10, 0x30},       // flash read of a page that is not the flash file's
+      {3, 0x04, 0},              // status with a payload
+      {4, 0x08, 5, 0},           // EEPROM offset not a block start
+      {5, 0x09, 0x00, 0x02, 1},  // EEPROM offset 512
+      {3, 0x10, 3},              // head number 3
+      {6, 0x11, 1, 15, 1, 2},    // imager EEPROM write past byte 15 (15 + 2 bytes)
+      {2, 0x14},                 // no such command
+      {5, 0x02, 1, 0, 0},        // frame count 1 but no frame
+      {4, 0x00, 0x10, 0x30},     // flash read of a page that is not the flash file's
   };
   for (const Bytes& c : bad) EXPECT_EQ(Exchange(c), (Bytes{2, 0xff})) << int(c[1]);
 }

@@ -120,8 +120,8 @@ int main() {
 
   std::printf("Opening the emulated simulator unit through VKGraph and the stand-in FTD2xx.DLL...\n");
   SimOpenRecord record{};
-  uint16_t error = Entry<uint16_t(WINAPI*)(uint16_t, SimOpenRecord*, SimEventCallback)>("VKSimOpen")(
-      0x001, &record, &OnEvent);
+  uint16_t error =
+      Entry<uint16_t(WINAPI*)(uint16_t, SimOpenRecord*, SimEventCallback)>("VKSimOpen")(0x001, &record, &OnEvent);
   if (error != 0) return Fail("VKSimOpen", error);
   std::printf("  %s, serial %s, USB %04x:%04x\n", record.description, record.serialNumber, record.vendorId,
               record.productId);

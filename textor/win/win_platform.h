@@ -19,18 +19,18 @@ std::size_t ReadableTextLength(const char* text, std::size_t max);
 const char* ReadableText(const char* text, std::size_t max);
 
 class Win32Platform : public Platform {
-public:
-    explicit Win32Platform(HMODULE module) : module_(module) {}
+ public:
+  explicit Win32Platform(HMODULE module) : module_(module) {}
 
-    int ShowBox(void* owner, const std::string& text, const std::string& caption, unsigned style) override;
-    bool IsLeadByte(unsigned char c) const override { return IsDBCSLeadByte(c) != 0; }
-    bool FullPath(const std::string& path, bool mustExist, std::string* full, int* error) const override;
-    std::size_t ReadableLength(const char* text, std::size_t max) const override { return ReadableTextLength(text, max); }
-    bool CanRead(const void* p, std::size_t n) const override { return CanAccess(p, n, false); }
-    std::string DetailsKeySetting() const override;
+  int ShowBox(void* owner, const std::string& text, const std::string& caption, unsigned style) override;
+  bool IsLeadByte(unsigned char c) const override { return IsDBCSLeadByte(c) != 0; }
+  bool FullPath(const std::string& path, bool mustExist, std::string* full, int* error) const override;
+  std::size_t ReadableLength(const char* text, std::size_t max) const override { return ReadableTextLength(text, max); }
+  bool CanRead(const void* p, std::size_t n) const override { return CanAccess(p, n, false); }
+  std::string DetailsKeySetting() const override;
 
-private:
-    HMODULE module_;
+ private:
+  HMODULE module_;
 };
 
 }  // namespace textor::win

@@ -137,8 +137,8 @@ TEST(Room, AxesOfTheUnit) {
     r.headsSwapped = c.swapped;
     ASSERT_EQ(SetRoom(state, &r), 0) << c.name;
     const RoomGeometry& g = state.env.geometry;
-    for (auto [v, e, what] : {std::tuple{g.right, c.right, "right"}, std::tuple{g.up, c.up, "up"},
-                              std::tuple{g.back, c.back, "back"}}) {
+    for (auto [v, e, what] :
+         {std::tuple{g.right, c.right, "right"}, std::tuple{g.up, c.up, "up"}, std::tuple{g.back, c.back, "back"}}) {
       EXPECT_NEAR(v.x, e.x, 1e-5) << c.name << " " << what;
       EXPECT_NEAR(v.y, e.y, 1e-5) << c.name << " " << what;
       EXPECT_NEAR(v.z, e.z, 1e-5) << c.name << " " << what;

@@ -163,7 +163,7 @@ TEST(ServoTables, OffsetsReadLaterShiftTablesOnce) {
 // An ideal pinhole imager at the head's pivot, looking at the front wall 3 m away: spots of
 // reference points on a grid, then the fitted camera model must give back their directions.
 struct Pinhole {
-  float scale = 1000;   // spot units per unit of tangent
+  float scale = 1000;  // spot units per unit of tangent
   float cx = 355, cy = 291;
   void Spot(float x, float y, float T, int16_t* out) const {
     out[0] = static_cast<int16_t>(std::lround(cx + scale * x / T));
@@ -368,10 +368,10 @@ TEST_F(EnvironmentFixture, AimGeometryAndLaserPositionAgree) {
     EXPECT_NEAR(on.y, 1.0 + dy, 2e-3) << tilt;
     EXPECT_NEAR(on.z, 0, 1e-6);
     LaserAim aim;
-    ASSERT_EQ(ComputeLaserPosition(state, -0.1f + static_cast<float>(std::tan(pan) * 3),
-                                   1.0f + static_cast<float>(std::tan(tilt) * 3 / std::cos(pan)), 0x80, 0, 0, &aim,
-                                   false),
-              0);
+    ASSERT_EQ(
+        ComputeLaserPosition(state, -0.1f + static_cast<float>(std::tan(pan) * 3),
+                             1.0f + static_cast<float>(std::tan(tilt) * 3 / std::cos(pan)), 0x80, 0, 0, &aim, false),
+        0);
     EXPECT_NEAR(aim.pan, pan, 1e-4);
     EXPECT_NEAR(aim.tilt, tilt, 1e-4);
   }

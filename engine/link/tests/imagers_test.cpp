@@ -61,14 +61,14 @@ TEST_F(ImagerTest, ComputedGainAndExposureOfAType2Imager) {
     uint16_t result;
   };
   const Case cases[] = {
-      {0, 0, 0x08, 24, 60, 0},               // both 0: the defaults
-      {8, 10, 0x0a, 44, 70, 0},              // 8 + 24 + (8 x 24 + 8) / 16; 10 + 60
-      {-8, -10, 0x4a, 11, 52, 0},            // (384 + 4 + 264) / 24 - 16; (3840 + 5 + 32) / 74
-      {0, 32, 0x4a, 24, 90, 0},              // (32 x 60 + 32) / 64 + 60
-      {10, 20, 0x0c, 20, 49, 0},             // register values: doubled; (20 x 111 + 247) / 50
+      {0, 0, 0x08, 24, 60, 0},     // both 0: the defaults
+      {8, 10, 0x0a, 44, 70, 0},    // 8 + 24 + (8 x 24 + 8) / 16; 10 + 60
+      {-8, -10, 0x4a, 11, 52, 0},  // (384 + 4 + 264) / 24 - 16; (3840 + 5 + 32) / 74
+      {0, 32, 0x4a, 24, 90, 0},    // (32 x 60 + 32) / 64 + 60
+      {10, 20, 0x0c, 20, 49, 0},   // register values: doubled; (20 x 111 + 247) / 50
       {20, 400, 0x08, 20, 326, kImagerExposureValueIsInvalid},
       {70, 100, 0x08, 62, 100, kImagerGainValueIsInvalid},
-      {10, 100, 0x18, 18, 100, 0},           // clamped without error; type 2 at least 18
+      {10, 100, 0x18, 18, 100, 0},  // clamped without error; type 2 at least 18
   };
   for (const Case& c : cases) {
     ImagerRecordV4 r = Record(c.gain, c.exposure, c.flags);
@@ -105,8 +105,12 @@ TEST_F(ImagerTest, ChannelGainsAndDacOffsetGoOutPerType) {
     uint16_t result;
   };
   const Case cases[] = {
-      {1, {5, 6, 7, 8}, -3, 0x01,
-       {"86 00 01 0c", "86 00 02 19", "86 00 04 85", "86 00 04 a6", "86 00 04 c7", "86 00 04 e8", "86 00 03 fd"}, 0},
+      {1,
+       {5, 6, 7, 8},
+       -3,
+       0x01,
+       {"86 00 01 0c", "86 00 02 19", "86 00 04 85", "86 00 04 a6", "86 00 04 c7", "86 00 04 e8", "86 00 03 fd"},
+       0},
       // Type 3 uses channels 1, 2 and 4; the third takes the fourth's value.
       {2, {9, 9, 1, 9}, 4, 0x01, {"86 01 01 0b", "86 01 02 2e", "86 01 04 09", "86 01 03 04"}, 0},
       {2, {9, 9, 1, 9}, 4, 0x05, {"86 01 01 0b", "86 01 02 2e", "86 01 04 09"}, 0},  // registers: no DAC offset
@@ -121,7 +125,7 @@ TEST_F(ImagerTest, ChannelGainsAndDacOffsetGoOutPerType) {
     std::memcpy(r.settings.channelGain, c.channels, 4);
     r.settings.dacOffset = c.dac;
     if (c.flags & 0x04) {
-      r.settings.gain = 11;    // register values: 22 and (27 x 111 + 247) / 50 = 64
+      r.settings.gain = 11;  // register values: 22 and (27 x 111 + 247) / 50 = 64
       r.settings.exposure = 27;
     }
     EXPECT_EQ(SimImagerV4(link, c.head, &r), c.result) << c.head << " " << c.flags;
@@ -170,9 +174,15 @@ TEST_F(ImagerTest, DetectionAcrossFirmwareAndImagerGenerations) {
        {1, 2},
        2,
        {25, 35}},
-      {"firmware 26: type 1 everywhere", {"set firmware 26", "set imager-fw1 20", "set imager-fw2 20"}, {1, 1}, 2,
+      {"firmware 26: type 1 everywhere",
+       {"set firmware 26", "set imager-fw1 20", "set imager-fw2 20"},
+       {1, 1},
+       2,
        {20, 20}},
-      {"an old type-2 imager with firmware below 30 is no type 2", {"set firmware 35", "set imager-fw1 25"}, {2, 3}, 1,
+      {"an old type-2 imager with firmware below 30 is no type 2",
+       {"set firmware 35", "set imager-fw1 25"},
+       {2, 3},
+       1,
        {0, 45}},
       {"a calibration word above 2032", {"set calibration2 2033"}, {2, 3}, 1, {45, 0}},
       {"a head without an imager", {"set imager2 0"}, {2, 0}, 1, {45, 0}},
@@ -236,14 +246,13 @@ TEST_F(ImagerTest, AcousticThresholdAndItsRecord) {
     const char* acoustic;
   };
   const Case cases[] = {
-      {0, 0x07, "8b 3c", 60, 12, "72"},             // relative to the base 60: sends 60; 72 - 60
-      {40, 0x0b, "8b 6e", 110, -27, "72"},          // 60 ^ 1.15 = 110; 40 ln(ln 72 / ln 110) / ln 1.15
-      {65496, 0x0b, "8b 23", 35, 0, "35"},         // -40: 60 ^ (1 / 1.15) = 35
-      {5, 0x04, "8b 00", 5, 72 - 35, "72"},         // not sent: the threshold in force stays 35
-      {90, 0x01, "8b 5a", 90, -32768, "0"},         // nothing measured: 0x8000
-      {300, 0x03, "8b ff", 255, 72, "72"},
-      {1, 0x01, "8b 01", 1, 72, "72"},           // a threshold of 1 ...
-      {40, 0x08, "8b 00", 110, 32767, "72"},      // ... has no logarithm: the result is held at the top
+      {0, 0x07, "8b 3c", 60, 12, "72"},      // relative to the base 60: sends 60; 72 - 60
+      {40, 0x0b, "8b 6e", 110, -27, "72"},   // 60 ^ 1.15 = 110; 40 ln(ln 72 / ln 110) / ln 1.15
+      {65496, 0x0b, "8b 23", 35, 0, "35"},   // -40: 60 ^ (1 / 1.15) = 35
+      {5, 0x04, "8b 00", 5, 72 - 35, "72"},  // not sent: the threshold in force stays 35
+      {90, 0x01, "8b 5a", 90, -32768, "0"},  // nothing measured: 0x8000
+      {300, 0x03, "8b ff", 255, 72, "72"},   {1, 0x01, "8b 01", 1, 72, "72"},  // a threshold of 1 ...
+      {40, 0x08, "8b 00", 110, 32767, "72"},  // ... has no logarithm: the result is held at the top
   };
   for (const Case& c : cases) {
     Do(std::string("set acoustic ") + c.acoustic);

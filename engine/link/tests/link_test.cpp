@@ -70,8 +70,8 @@ TEST_F(LinkTest, OpenFlagsShapeTheStartUp) {
     uint32_t slept;
   };
   const Case cases[] = {
-      {0x001, "set power 1", {"84", "8a 80 ff"}, 300},              // reset pulse: no centring
-      {0x040, "set power 1", {"84", "8a 80 ff"}, 0},                // never move the heads
+      {0x001, "set power 1", {"84", "8a 80 ff"}, 300},               // reset pulse: no centring
+      {0x040, "set power 1", {"84", "8a 80 ff"}, 0},                 // never move the heads
       {0x021, "set power 1", {"84", "83", kCentre, "8a 80 ff"}, 0},  // command 0x03 instead of the reset
       {0x000, "set power 0", {"84", "8a 80 ff", "88 00 00"}, 0},     // no power: no heads, no imagers
   };
@@ -138,8 +138,7 @@ TEST_F(LinkTest, BootLoaderOpenIdentifiesTheLoaderOnly) {
     Lines expected;
   };
   const Case cases[] = {
-      {45, {"8f"}},
-      {35, {"8f", "0f"}},  // an older loader refuses the marked command; asked again unmarked
+      {45, {"8f"}}, {35, {"8f", "0f"}},  // an older loader refuses the marked command; asked again unmarked
   };
   for (const Case& c : cases) {
     Do("set bootloader " + std::to_string(c.version));
@@ -171,12 +170,24 @@ TEST_F(LinkTest, FailedOpensLeaveNothingOpen) {
   // The driver library stays loaded once it was: the cases without it come first.
   const Case cases[] = {
       {"no driver library", {}, kCantLoadFTDIFTD2xxDLLUSBCommsDLL, false, 0, kCantLoadFTDIFTD2xxDLLUSBCommsDLL},
-      {"no library and no serial bridge", {}, kCantLoadFTDIFTD2xxDLLUSBCommsDLL, false, kOpenComPortFirst,
+      {"no library and no serial bridge",
+       {},
+       kCantLoadFTDIFTD2xxDLLUSBCommsDLL,
+       false,
+       kOpenComPortFirst,
        kCantFindSimulatorDevice},
-      {"library without an entry", {}, kCantFindFunctionInFTD2xxDLL, true, kOpenComPortFirst,
+      {"library without an entry",
+       {},
+       kCantFindFunctionInFTD2xxDLL,
+       true,
+       kOpenComPortFirst,
        kCantFindFunctionInFTD2xxDLL},
       {"firmware older than 26", {"set firmware 25"}, 0, false, 0, kIncompatibleSimulatorFirmwareVersion},
-      {"two devices in boot-loader recovery", {"set devices 2"}, 0, false, kOpenFirstDevice,
+      {"two devices in boot-loader recovery",
+       {"set devices 2"},
+       0,
+       false,
+       kOpenFirstDevice,
        kMultipleFTDIDevicesConnected},
       {"no device of that description", {"set description FT232R USB UART"}, 0, false, 0, kCantFindSimulatorDevice},
       {"silent unit", {"fault silent 1"}, 0, false, 0, kNoResponseFromSimulator},
@@ -185,7 +196,8 @@ TEST_F(LinkTest, FailedOpensLeaveNothingOpen) {
   for (const Case& c : cases) {
     Do("reset");
     for (const std::string& s : c.settings) Do(s);
-    platform.driver().baudFailure = c.name == std::string("the bridge refuses its baud rate") ? uint32_t{kFtIoError} : 0u;
+    platform.driver().baudFailure =
+        c.name == std::string("the bridge refuses its baud rate") ? uint32_t{kFtIoError} : 0u;
     platform.loadError = c.loadError;
     platform.serialBridge = c.serial;
     EXPECT_EQ(Open(c.flags), c.expected) << c.name;
@@ -317,7 +329,7 @@ TEST_F(LinkTest, CorruptRepliesEndInCommandErrorsAndTheLinkRecovers) {
     int32_t event;
   };
   const Case cases[] = {
-      {"fault drop 4", kCommsErrorWithSimulator},       // one byte short: abandoned after its wait
+      {"fault drop 4", kCommsErrorWithSimulator},         // one byte short: abandoned after its wait
       {"fault length 1", kInvalidResponseFromSimulator},  // then the type byte reads as a length
       {"fault truncate 6", kCommsErrorWithSimulator},
   };

@@ -20,7 +20,7 @@ struct Progress {
   }
 };
 std::vector<Progress> g_progress;
-int32_t g_cancelAt = -1;    // answer non-zero when done reaches this
+int32_t g_cancelAt = -1;  // answer non-zero when done reaches this
 int32_t g_cancelWith = 1;
 
 int32_t VKAPI OnProgress(int32_t user, int32_t step, int32_t total, int32_t done) {
@@ -71,7 +71,7 @@ TEST_F(MemoryTest, EepromWriteRangesAndRights) {
   };
   const Case cases[] = {
       {true, 512, 1, kInvalidEEPROMOffset},
-      {true, 511, 4, 0},   // nothing left to write
+      {true, 511, 4, 0},  // nothing left to write
       {true, 8, 1, 0},
       {false, 8, 1, kInvalidEEPROMOffset},  // newer units: bytes 0-7 only
       {false, 6, 4, kInvalidEEPROMOffset},
@@ -235,9 +235,15 @@ TEST_F(MemoryTest, FlashFileRefusals) {
   const Case cases[] = {
       {"newer unit without the right", {}, 10, kFlashFileDataLengthIsInvalid, 0},
       {"newer unit, empty write", {}, 0, 0, 0},
-      {"firmware without flash functions", {"set firmware 35", "set second 30"}, 10,
-       kFlashFileFunctionsAreNotSuppported, kFlashFileFunctionsAreNotSuppported},
-      {"page size 32", {"set firmware 35", "set page-size 32"}, 10, kProcessorPageSizeIsUnsupported,
+      {"firmware without flash functions",
+       {"set firmware 35", "set second 30"},
+       10,
+       kFlashFileFunctionsAreNotSuppported,
+       kFlashFileFunctionsAreNotSuppported},
+      {"page size 32",
+       {"set firmware 35", "set page-size 32"},
+       10,
+       kProcessorPageSizeIsUnsupported,
        kProcessorPageSizeIsUnsupported},
       {"longer than the capacity", {"set firmware 35", "set flash-capacity 64"}, 65, kFlashFileDataLengthIsInvalid, 0},
   };
@@ -255,9 +261,8 @@ TEST_F(MemoryTest, FlashFileRefusals) {
       EXPECT_EQ(length, 0) << c.name;
       EXPECT_EQ(capacity, 0) << c.name;
     }
-    EXPECT_EQ(SimFlashInfo(link, &length, &capacity), c.settings.size() == 2 && c.settings[1] == "set second 30"
-                                                           ? kFlashFileFunctionsAreNotSuppported
-                                                           : 0);
+    EXPECT_EQ(SimFlashInfo(link, &length, &capacity),
+              c.settings.size() == 2 && c.settings[1] == "set second 30" ? kFlashFileFunctionsAreNotSuppported : 0);
     link.Close();
   }
 }

@@ -107,16 +107,10 @@ class ModelDriver : public D2xxDriver {
   }
   uint32_t Purge(FtHandle h, uint32_t mask) override { return b_.Purge(h, mask); }
   uint32_t EraseEE(FtHandle h) override { return b_.EraseEE(h); }
-  uint32_t EE_Program(FtHandle h, FtProgramData* d) override {
-    return b_.ProgramEE(h, d);
-  }
-  uint32_t EE_Read(FtHandle h, FtProgramData* d) override {
-    return b_.ReadEE(h, d);
-  }
+  uint32_t EE_Program(FtHandle h, FtProgramData* d) override { return b_.ProgramEE(h, d); }
+  uint32_t EE_Read(FtHandle h, FtProgramData* d) override { return b_.ReadEE(h, d); }
   uint32_t CreateDeviceInfoList(uint32_t* n) override { return b_.CreateDeviceInfoList(n); }
-  uint32_t GetDeviceInfoList(FtDeviceNode* list, uint32_t* n) override {
-    return b_.GetDeviceInfoList(list, n);
-  }
+  uint32_t GetDeviceInfoList(FtDeviceNode* list, uint32_t* n) override { return b_.GetDeviceInfoList(list, n); }
   uint32_t CyclePort(FtHandle h) override { return b_.CyclePort(h); }
 
   std::atomic<uint32_t> queueFailure{0};

@@ -36,17 +36,17 @@ TEST_F(RoomGeometryTest, SurfaceCoordinatesToRoomPoints) {
     uint16_t code, options;
     Vec3 expected;
   } cases[] = {
-      {0, 0, 0x00, 0, {0.5f, 1.6f, 0}},           // straight ahead of the eye at eye height
-      {0.3f, -0.2f, 0x40, 0, {1.3f, 1.4f, 0}},    // across from the aim point
-      {0.3f, 0.2f, 0x20, 0, {0.3f, 1.2f, 0}},     // from the unit
-      {1.2f, 2.2f, 0x80, 0, {1.2f, 2.2f, 0}},     // absolute
-      {1, -2, 0x01, 0, {1.5f, 3, 2}},             // ceiling, eye-relative: 2 m ahead of the eye
-      {1, 2.5f, 0x21, 0, {1, 3, 2.5f}},           // ceiling, from the unit
-      {1, 0.5f, 0x02, 0, {-2, 2.1f, 3}},          // left wall, eye-relative: 1 m ahead
-      {-1.5f, 1, 0x82, 0, {-2, 1, 1.5f}},         // left wall, absolute: distance taken as |u|
-      {-1.5f, 1, 0x82, 0x08, {-2, 1, -1.5f}},     // unless the sign is kept
-      {1, 0.5f, 0x03, 0, {2, 2.1f, 5}},           // right wall, eye-relative: 1 m behind the eye
-      {-2.5f, 0.5f, 0xA3, 0, {2, 0.5f, 2.5f}},    // right wall, absolute
+      {0, 0, 0x00, 0, {0.5f, 1.6f, 0}},         // straight ahead of the eye at eye height
+      {0.3f, -0.2f, 0x40, 0, {1.3f, 1.4f, 0}},  // across from the aim point
+      {0.3f, 0.2f, 0x20, 0, {0.3f, 1.2f, 0}},   // from the unit
+      {1.2f, 2.2f, 0x80, 0, {1.2f, 2.2f, 0}},   // absolute
+      {1, -2, 0x01, 0, {1.5f, 3, 2}},           // ceiling, eye-relative: 2 m ahead of the eye
+      {1, 2.5f, 0x21, 0, {1, 3, 2.5f}},         // ceiling, from the unit
+      {1, 0.5f, 0x02, 0, {-2, 2.1f, 3}},        // left wall, eye-relative: 1 m ahead
+      {-1.5f, 1, 0x82, 0, {-2, 1, 1.5f}},       // left wall, absolute: distance taken as |u|
+      {-1.5f, 1, 0x82, 0x08, {-2, 1, -1.5f}},   // unless the sign is kept
+      {1, 0.5f, 0x03, 0, {2, 2.1f, 5}},         // right wall, eye-relative: 1 m behind the eye
+      {-2.5f, 0.5f, 0xA3, 0, {2, 0.5f, 2.5f}},  // right wall, absolute
   };
   for (const Case& c : cases) {
     Vec3 p;

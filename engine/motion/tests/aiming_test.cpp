@@ -137,13 +137,13 @@ TEST_F(AimingTest, TheServoRateLimit) {
     int32_t panMoved, tiltMoved;
     uint16_t flags;
   } cases[] = {
-      {1000, 7000, 0, 95, 0, kFrameLimited | kFrameTooFast},  // 1000 / 10.5; 10 Mp > 4 Mp
-      {100, 7000, 0, 100, 0, 0},                              // exactly Mp: not limited
-      {-300, 7000, 0, -85, 0, kFrameLimited},                 // -300 / 3.5; within 4 Mp
+      {1000, 7000, 0, 95, 0, kFrameLimited | kFrameTooFast},   // 1000 / 10.5; 10 Mp > 4 Mp
+      {100, 7000, 0, 100, 0, 0},                               // exactly Mp: not limited
+      {-300, 7000, 0, -85, 0, kFrameLimited},                  // -300 / 3.5; within 4 Mp
       {-450, 7000, 0, -90, 0, kFrameTooFast | kFrameLimited},  // 4.5 Mp > 4 Mp
       {150, tilt45, 0, 75, 0, kFrameLimited | kFrameTooFast},  // 45 degrees up: any limit is too fast
-      {0, 7000, 200, 0, 66, kFrameLimited},                     // 200 / 3: tilt alone
-      {50, 7000, 200, 50, 66, kFrameLimited | kFrameTooFast},   // with a pan change above Mp / 4
+      {0, 7000, 200, 0, 66, kFrameLimited},                    // 200 / 3: tilt alone
+      {50, 7000, 200, 50, 66, kFrameLimited | kFrameTooFast},  // with a pan change above Mp / 4
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dPan);

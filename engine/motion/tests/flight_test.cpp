@@ -49,7 +49,8 @@ TEST_F(FlightTest, AShotAtAStandingClayIsAHit) {
   ASSERT_EQ(frames.size(), static_cast<size_t>(std::ceil(1 / 0.018)) + 1);
   LaserTarget T;
   ASSERT_EQ(ClayLaserPosition(engine, engine.traps[kStanding], &T, 0, 0), 0);
-  for (size_t k = 0; k + 1 < frames.size(); ++k) EXPECT_EQ(frames[k], ServoWord(T.servo[0], T.servo[1]) | link::kLaserBit);
+  for (size_t k = 0; k + 1 < frames.size(); ++k)
+    EXPECT_EQ(frames[k], ServoWord(T.servo[0], T.servo[1]) | link::kLaserBit);
   EXPECT_EQ(frames.back(), ServoWord(T.servo[0], T.servo[1]));
   EXPECT_EQ(link.heads[0].state, 0u) << "a single clay's end stops everything";
   EXPECT_FALSE(engine.traps[kStanding].flags & kRowBusy);

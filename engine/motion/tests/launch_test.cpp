@@ -60,7 +60,8 @@ TEST(Roughness, LengthOfEachClass) {
   struct Case {
     float roughnessClass, length;
   } cases[] = {{0, 0.0002f}, {1, 0.03f}, {2, 0.1f}, {3, 0.3333f}, {0.5f, 0.0002f * std::sqrt(150.0f)}};
-  for (const Case& c : cases) EXPECT_NEAR(RoughnessLength(c.roughnessClass), c.length, c.length * 0.01) << c.roughnessClass;
+  for (const Case& c : cases)
+    EXPECT_NEAR(RoughnessLength(c.roughnessClass), c.length, c.length * 0.01) << c.roughnessClass;
 }
 
 TEST_F(LaunchTest, TheVariationOfAThrow) {
@@ -68,8 +69,8 @@ TEST_F(LaunchTest, TheVariationOfAThrow) {
     float sideways, elevation;
     double expectElevation, expectBearing;
   } cases[] = {
-      {0, 0, 15, 0}, {0, -1, 10, 0}, {0, 1, 20, 0}, {0, 0.5f, 17.5, 0}, {0, -0.5f, 12.5, 0},
-      {1, 0, 15, 8}, {-0.5f, 0, 15, -4},
+      {0, 0, 15, 0},       {0, -1, 10, 0}, {0, 1, 20, 0},      {0, 0.5f, 17.5, 0},
+      {0, -0.5f, 12.5, 0}, {1, 0, 15, 8},  {-0.5f, 0, 15, -4},
   };
   for (const Case& c : cases) {
     LaunchRecord r = Record(c.sideways, c.elevation);
@@ -90,10 +91,10 @@ TEST_F(LaunchTest, WindAndRoughness) {
     float direction, speed, height, roughnessClass;
     float windX, windY, roughness;
   } cases[] = {
-      {90, 5, 10, 1, -5, 0, 0.03f},   // from +X blows towards -X
-      {0, 4, 10, 2, 0, -4, 0.1f},     // from the north
-      {180, 3, 0, 2, 0, 3, 0},        // no reference height: a uniform wind
-      {270, 0, 10, 3, 0, 0, 0},       // no wind: uniform whatever the roughness
+      {90, 5, 10, 1, -5, 0, 0.03f},  // from +X blows towards -X
+      {0, 4, 10, 2, 0, -4, 0.1f},    // from the north
+      {180, 3, 0, 2, 0, 3, 0},       // no reference height: a uniform wind
+      {270, 0, 10, 3, 0, 0, 0},      // no wind: uniform whatever the roughness
   };
   for (const Case& c : cases) {
     LaunchRecord r = Record();
@@ -120,9 +121,10 @@ TEST_F(LaunchTest, TheHeadThatShowsTheTarget) {
     uint16_t error;
     int index;
   } cases[] = {
-      {{true, true}, 0, 0, 0, 0},  {{true, true}, 0, 1, 0, 0},  {{true, true}, 0, 2, 0, 1},
-      {{true, true}, 0, 3, vk::kInvalidHeadNumber, -1},          {{true, true}, 1, 1, 0, 1},
-      {{true, true}, 1, 2, 0, 0},  {{false, true}, 0, 3, 0, 1}, {{true, false}, 1, 2, 0, 0},
+      {{true, true}, 0, 0, 0, 0},   {{true, true}, 0, 1, 0, 0},
+      {{true, true}, 0, 2, 0, 1},   {{true, true}, 0, 3, vk::kInvalidHeadNumber, -1},
+      {{true, true}, 1, 1, 0, 1},   {{true, true}, 1, 2, 0, 0},
+      {{false, true}, 0, 3, 0, 1},  {{true, false}, 1, 2, 0, 0},
       {{false, false}, 0, 2, 0, 1},
   };
   for (const Case& c : cases) {
@@ -153,9 +155,10 @@ TEST_F(LaunchTest, Refusals) {
   } cases[] = {
       {"short record", kAngleTrap, [](LaunchRecord& r, EngineState&) { r.size = 105; }, 36, true},
       {"undefined trap", 99, [](LaunchRecord&, EngineState&) {}, 2, true},
-      {"played by the unit", kAngleTrap, [](LaunchRecord&, EngineState& s) { s.traps[kAngleTrap].flags |= kRowBusy; }, 62,
+      {"played by the unit", kAngleTrap, [](LaunchRecord&, EngineState& s) { s.traps[kAngleTrap].flags |= kRowBusy; },
+       62, true},
+      {"no physical constants", kAngleTrap, [](LaunchRecord&, EngineState& s) { s.env.word &= ~kEnvPhysical; }, 1,
        true},
-      {"no physical constants", kAngleTrap, [](LaunchRecord&, EngineState& s) { s.env.word &= ~kEnvPhysical; }, 1, true},
       {"not calibrated", kMeasuredTrap, [](LaunchRecord&, EngineState&) {}, 3, true},
       {"head 3", kAngleTrap, [](LaunchRecord& r, EngineState&) { r.head = 3; }, 61, true},
       {"negative wind height", kAngleTrap, [](LaunchRecord& r, EngineState&) { r.windHeight = -1; }, 81, false},
@@ -243,14 +246,14 @@ TEST_F(StarTest, SectorAndRing) {
     float m, o;
     uint16_t sector, ring;
   } cases[] = {
-      {2, 0, 0, 5, 1},                                      // the centre
-      {2, 0, 0.15f, 5, 2},                                  // straight up: J < 0.15 <= 2J
-      {2, 0, 0.6f, 5, 0},                                   // beyond the last ring (5J = 0.47)
-      {2, 0.2f, 0, 7, 3},                                   // right: 5 + 90/40 + 0.5; p = 0.2 sin 80
-      {2, -0.2f, 0, 3, 3},                                  // left, the mirror image
-      {2, 0, -0.2f, 0, 0},                                  // straight down: sector 10 of 9
+      {2, 0, 0, 5, 1},      // the centre
+      {2, 0, 0.15f, 5, 2},  // straight up: J < 0.15 <= 2J
+      {2, 0, 0.6f, 5, 0},   // beyond the last ring (5J = 0.47)
+      {2, 0.2f, 0, 7, 3},   // right: 5 + 90/40 + 0.5; p = 0.2 sin 80
+      {2, -0.2f, 0, 3, 3},  // left, the mirror image
+      {2, 0, -0.2f, 0, 0},  // straight down: sector 10 of 9
       {2, static_cast<float>(0.15 * std::sin(30 * kDegrees)), static_cast<float>(0.15 * std::cos(30 * kDegrees)), 6, 2},
-      {3, 0, 0.05f, 5, 1},                                  // 8 sectors: straight up lies in sector 5
+      {3, 0, 0.05f, 5, 1},  // 8 sectors: straight up lies in sector 5
   };
   for (const Case& c : cases) {
     Hit(c.m, c.o);

@@ -151,7 +151,8 @@ std::vector<uint32_t> MotionFixture::FramesSent(int head) {
     if (bytes.size() != 3 + 4 * (counts[0] + counts[1])) continue;
     size_t at = 3 + (head == 1 ? 4 * counts[0] : 0);
     for (unsigned i = 0; i < counts[head]; ++i, at += 4)
-      frames.push_back(bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<uint32_t>(bytes[at + 3]) << 24));
+      frames.push_back(bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
+                       (static_cast<uint32_t>(bytes[at + 3]) << 24));
   }
   return frames;
 }

@@ -81,14 +81,14 @@ TEST_F(QueriesTest, WhenTheClayCanBeShownOrSeen) {
     uint16_t error;
     double expect;
   } cases[] = {
-      {3, 0.0f, 0, reached},   // first instant the laser can show it
-      {3, 0.5f, 0, 0.5},       // already showable: the time unchanged
+      {3, 0.0f, 0, reached},                         // first instant the laser can show it
+      {3, 0.5f, 0, 0.5},                             // already showable: the time unchanged
       {4, 0.1f, vk::kOutOfSimulatorOrRoomRange, 0},  // not showable back to the launch
       {4, 0.0f, vk::kOutOfSimulatorOrRoomRange, 0},
-      {4, 0.65f, 0, 0.65},     // the laser alone does not mind the wall
-      {5, 0.0f, 0, 0.3},       // shown and seen: after the wall
-      {6, 0.65f, 0, 0.6},      // last instant before the second wall
-      {7, 0.0f, 0, 0.3},       // seen, whatever the laser
+      {4, 0.65f, 0, 0.65},  // the laser alone does not mind the wall
+      {5, 0.0f, 0, 0.3},    // shown and seen: after the wall
+      {6, 0.65f, 0, 0.6},   // last instant before the second wall
+      {7, 0.0f, 0, 0.3},    // seen, whatever the laser
       {7, 0.62f, 0, 0.7},
       {8, 0.2f, vk::kOutOfSimulatorOrRoomRange, 0},
       {5, 1.0f, vk::kOutOfSimulatorOrRoomRange, 0},  // never shown again before the landing
@@ -275,8 +275,8 @@ TEST_F(HeadChoiceTest, LeftAndRight) {
     uint32_t a, b;
     float q[2];
     float score;  // its sign
-  } cases[] = {{10, 11, {0, 0}, 1}, {11, 10, {0, 0}, -1}, {12, 10, {0, 0}, -1}, {11, 13, {0, 0}, -1},
-               {13, 11, {0, 0}, 1}, {10, 12, {0, 40}, 1}};
+  } cases[] = {{10, 11, {0, 0}, 1},  {11, 10, {0, 0}, -1}, {12, 10, {0, 0}, -1},
+               {11, 13, {0, 0}, -1}, {13, 11, {0, 0}, 1},  {10, 12, {0, 40}, 1}};
   for (const Case& c : cases) {
     float s = ScoreHeadChoice(state, c.q, c.a, c.b);
     EXPECT_GT(s * c.score, 0) << c.a << " " << c.b;
@@ -297,7 +297,11 @@ TEST_F(HeadChoiceTest, VotesDecideTheHead) {
     uint32_t a, b;
     uint16_t head, left;
   } cases[] = {// B's votes decide when they are larger: B on the left sends A to head 2.
-               {10, 0, 1, 0}, {12, 0, 2, 0}, {0, 12, 2, 0}, {11, 10, 2, 1}, {11, 12, 1, 0}};
+               {10, 0, 1, 0},
+               {12, 0, 2, 0},
+               {0, 12, 2, 0},
+               {11, 10, 2, 1},
+               {11, 12, 1, 0}};
   for (const Case& c : cases) {
     HeadChoiceRecord q = Ask(c.a, c.b);
     ASSERT_EQ(ChooseHead(state, &q), 0);

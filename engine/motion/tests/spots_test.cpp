@@ -23,12 +23,28 @@ TEST(SpotReport, TheThreeForms) {
       {"small frame", {10, 20, 30, 40, 7, 25, 0, 0}, 2, true, 70, 30, 22, 22, 7, 164},
       {"small frame, no spot", {10, 255, 30, 40, 7, 25, 0, 0}, 2, false, 0, 0, 0, 0, 7, 164},
       // 30 on, type 2: ninth bits of x0, x1, y0, y1 in b0 bits 0..3, bit 4 a spot.
-      {"type 2", {0x10 | 0x2 | 0x8, 4, 250, 6, 200, 30, 0, 0}, 2, true, 250 + 262, 200 + 260, 2 * 12 + 2, 2 * 60 + 2, 0,
+      {"type 2",
+       {0x10 | 0x2 | 0x8, 4, 250, 6, 200, 30, 0, 0},
+       2,
+       true,
+       250 + 262,
+       200 + 260,
+       2 * 12 + 2,
+       2 * 60 + 2,
+       0,
        356},
       {"type 2, no spot", {0x0F, 4, 250, 6, 200, 30, 0, 0}, 2, false, 0, 0, 0, 0, 0, 356},
       // Other types: x0 bits 0-1, x1 bits 2-3, y0 bit 5, y1 bit 6.
-      {"type 3", {0x10 | 0x1 | 0x8 | 0x40, 10, 20, 30, 250, 31, 0, 0}, 3, true, 276 + 542, 250 + 266,
-       2 * 266 + 2, 2 * 16 + 2, 0, 640},
+      {"type 3",
+       {0x10 | 0x1 | 0x8 | 0x40, 10, 20, 30, 250, 31, 0, 0},
+       3,
+       true,
+       276 + 542,
+       250 + 266,
+       2 * 266 + 2,
+       2 * 16 + 2,
+       0,
+       640},
   };
   for (const Case& c : cases) {
     const DecodedSpot s = DecodeSpot(c.b, c.imager);
@@ -50,12 +66,12 @@ TEST(SpotReport, SizeLimitAndFrameEdge) {
     int32_t limit;  // for MaxSpotDiameter 20
     bool edge;
   } cases[] = {
-      {{10, 20, 3, 4, 5, 6, 0, 0}, 2, 20, false},              // no corners: no edge test
-      {{1, 20, 0, 40, 7, 25, 0, 0}, 2, 20, true},              // x0 = 0
-      {{0, 20, 5, 40, 7, 25, 0, 0}, 2, 20, true},              // y0 = 0
-      {{1, 20, 5, 163, 7, 25, 0, 0}, 2, 20, true},             // x1 at the 164 frame's last column
-      {{1, 122, 5, 162, 7, 25, 0, 0}, 2, 20, false},           // y1 = 122, just inside
-      {{0x10 | 0x8, 35, 5, 100, 2, 30, 0, 0}, 2, 40, true},    // y1 = 291 of 292
+      {{10, 20, 3, 4, 5, 6, 0, 0}, 2, 20, false},            // no corners: no edge test
+      {{1, 20, 0, 40, 7, 25, 0, 0}, 2, 20, true},            // x0 = 0
+      {{0, 20, 5, 40, 7, 25, 0, 0}, 2, 20, true},            // y0 = 0
+      {{1, 20, 5, 163, 7, 25, 0, 0}, 2, 20, true},           // x1 at the 164 frame's last column
+      {{1, 122, 5, 162, 7, 25, 0, 0}, 2, 20, false},         // y1 = 122, just inside
+      {{0x10 | 0x8, 35, 5, 100, 2, 30, 0, 0}, 2, 40, true},  // y1 = 291 of 292
       {{0x10, 35, 5, 100, 2, 30, 0, 0}, 2, 40, false},
       {{0x10 | 0x40, 223, 5, 100, 2, 30, 0, 0}, 3, 80, true},  // y1 = 479 of 480
   };

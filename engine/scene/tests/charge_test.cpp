@@ -17,7 +17,6 @@ namespace {
 
 constexpr double kG = 9.81;
 
-
 // A shooter at (0, 0, 1.5) facing +y, with a point target (a clay that stands still) ahead.
 struct ChargeScene {
   EngineState state;
@@ -61,13 +60,13 @@ TEST(PelletDrag, CurveBetweenTheTwoCoefficients) {
     float speed, soundSpeed, base;
     double expected;
   } cases[] = {
-      {0, 340, 3, 0.45},                                        // at rest: the low-speed value
-      {170, 340, 3, 0.45 + 0.20 * (std::sqrt(3.0) - 1) / 2},    // half the transition Mach number
-      {340, 340, 3, 0.65},                                      // at the transition
-      {500, 340, 3, 0.65},                                      // above it
-      {170, 340, 1, 0.45 + 0.20 * 0.5},                         // a base of 1: the straight line
-      {170, 0, 3, 0.65},                                        // no speed of sound: supersonic
-      {0, 0, 3, 0.65},                                          // and no speed either
+      {0, 340, 3, 0.45},                                      // at rest: the low-speed value
+      {170, 340, 3, 0.45 + 0.20 * (std::sqrt(3.0) - 1) / 2},  // half the transition Mach number
+      {340, 340, 3, 0.65},                                    // at the transition
+      {500, 340, 3, 0.65},                                    // above it
+      {170, 340, 1, 0.45 + 0.20 * 0.5},                       // a base of 1: the straight line
+      {170, 0, 3, 0.65},                                      // no speed of sound: supersonic
+      {0, 0, 3, 0.65},                                        // and no speed either
   };
   for (const Case& c : cases) {
     PhysicalRecord air{};
@@ -76,7 +75,8 @@ TEST(PelletDrag, CurveBetweenTheTwoCoefficients) {
     air.pelletDragHigh = 0.65f;
     air.pelletDragMach = 1.0f;
     air.pelletDragBase = c.base;
-    EXPECT_NEAR(PelletDragCoefficient(air, c.speed), c.expected, 1e-6) << c.speed << " " << c.soundSpeed << " " << c.base;
+    EXPECT_NEAR(PelletDragCoefficient(air, c.speed), c.expected, 1e-6)
+        << c.speed << " " << c.soundSpeed << " " << c.base;
   }
 }
 
@@ -220,10 +220,10 @@ TEST(ClosestApproach, ChargeAgainstAStillClay) {
     Vec3 aim;
     float speed;
   } cases[] = {
-      {{0, 30, 1.5f}, {0, 1, 0.002f}, 400},     // nearly straight at it
-      {{2, 25, 3}, {0.08f, 1, 0.06f}, 380},     // up and to the right, slightly off
-      {{-5, 45, 8}, {-0.1f, 1, 0.17f}, 420},    // a far high one, passing 0.4 m away
-      {{0, 12, 1.0f}, {0.01f, 1, -0.04f}, 300}, // near and low
+      {{0, 30, 1.5f}, {0, 1, 0.002f}, 400},      // nearly straight at it
+      {{2, 25, 3}, {0.08f, 1, 0.06f}, 380},      // up and to the right, slightly off
+      {{-5, 45, 8}, {-0.1f, 1, 0.17f}, 420},     // a far high one, passing 0.4 m away
+      {{0, 12, 1.0f}, {0.01f, 1, -0.04f}, 300},  // near and low
   };
   for (const Case& c : cases) {
     ChargeScene s(0, c.clay);
@@ -288,9 +288,9 @@ TEST(PatternRadius, StraightLineThroughTheTwoMeasuredPoints) {
       {20, 35, 0.75f, 1.05f, 20, 0.75 / 2},                     // at the near point
       {20, 35, 0.75f, 1.05f, 8, 8 * 0.75 / 40},                 // grows from zero at the muzzle
       {20, 35, 0.75f, 1.05f, 0, 0},
-      {25, 25, 0.9f, 0.9f, 40, 40 * 0.9 / 50},                  // one point: from the muzzle through it
+      {25, 25, 0.9f, 0.9f, 40, 40 * 0.9 / 50},  // one point: from the muzzle through it
       {25, 25, 0.9f, 1.2f, 10, 10 * 0.9 / 50},
-      {0, 0, 0.9f, 0.9f, 40, 0.45},                             // a point at the muzzle
+      {0, 0, 0.9f, 0.9f, 40, 0.45},  // a point at the muzzle
   };
   for (const Case& c : cases) {
     ShotRecord r{};
@@ -355,12 +355,12 @@ TEST(Directions, BarrelDirectionFromTheEyeToASightPoint) {
     float angle1, angle2;
     bool eyeOnly;
   } cases[] = {
-      {{0.5f, 2.0f, 0}, 0, 0, 0, true},    // the plain line of sight
-      {{0.5f, 2.0f, 0}, 0, 0, 0, false},   // no offsets, no angles: the same
-      {{0.3f, 1.7f, 3.4f}, 1, 0, 0, false},  // within the gun's length: the same
-      {{0.0f, 1.6f, 0}, 1, 0, 0, false},   // barrel 5 cm to the side
-      {{0.0f, 1.6f, 0}, 2, 0, 0, false},   // 3 cm below
-      {{0.0f, 1.6f, 0}, 0, 0.01f, 0, false},  // a muzzle angle across
+      {{0.5f, 2.0f, 0}, 0, 0, 0, true},        // the plain line of sight
+      {{0.5f, 2.0f, 0}, 0, 0, 0, false},       // no offsets, no angles: the same
+      {{0.3f, 1.7f, 3.4f}, 1, 0, 0, false},    // within the gun's length: the same
+      {{0.0f, 1.6f, 0}, 1, 0, 0, false},       // barrel 5 cm to the side
+      {{0.0f, 1.6f, 0}, 2, 0, 0, false},       // 3 cm below
+      {{0.0f, 1.6f, 0}, 0, 0.01f, 0, false},   // a muzzle angle across
       {{0.2f, 1.9f, 0}, 0, 0, -0.02f, false},  // and one upwards
   };
   for (const Case& c : cases) {

@@ -187,10 +187,10 @@ TEST(Flight, DragAndLiftAtTheirMarkedAngles) {
     float drag, lift;
   } cases[] = {
       {-10, c.dragMinimum, c.liftPeak},  // minimum drag angle and lift peak
-      {0, -1, 0},                         // lift zero (drag from the curve, not checked)
-      {20, -1, -c.liftTrough},            // lift trough
-      {90, c.dragTop, 0},                 // flow on the top face
-      {-90, c.dragBottom, 0},             // flow on the bottom face
+      {0, -1, 0},                        // lift zero (drag from the curve, not checked)
+      {20, -1, -c.liftTrough},           // lift trough
+      {90, c.dragTop, 0},                // flow on the top face
+      {-90, c.dragBottom, 0},            // flow on the bottom face
   };
   const double rho = 1.2, s = 20;
   for (const Case& k : cases) {
@@ -198,8 +198,8 @@ TEST(Flight, DragAndLiftAtTheirMarkedAngles) {
     double alpha = k.alphaDegrees * kRad;
     f.row->model.axis = {0, static_cast<float>(std::sin(alpha)), static_cast<float>(std::cos(alpha))};
     Vec3 a = FlightAcceleration(f.state, *f.row, 0, {0, 0, 5}, {0, static_cast<float>(s), 0});
-    double pressure = (std::cos(alpha) * c.edgeArea + std::fabs(std::sin(alpha)) * c.faceArea) * rho * s * s /
-                      (2 * c.mass);
+    double pressure =
+        (std::cos(alpha) * c.edgeArea + std::fabs(std::sin(alpha)) * c.faceArea) * rho * s * s / (2 * c.mass);
     if (k.drag >= 0) {
       EXPECT_NEAR(a.y, -k.drag * pressure, 1e-3 * pressure + 1e-4) << k.alphaDegrees;
     }

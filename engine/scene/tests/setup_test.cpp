@@ -57,12 +57,15 @@ TEST(Setup, KeyTableCoversEveryNamedValueOnce) {
 
 TEST(Setup, SettingsFileIsReadOnceWithTypesAndDefaults) {
   Engine e;
-  e.os.settings = {{"ServoSpeed", "300"}, {"SeparationAngle", "2.5"}, {"MaxHeadAngle", ""},
-                   {"ShotLatency", "70000"}, {"FrameLatency", " 5"}};
+  e.os.settings = {{"ServoSpeed", "300"},
+                   {"SeparationAngle", "2.5"},
+                   {"MaxHeadAngle", ""},
+                   {"ShotLatency", "70000"},
+                   {"FrameLatency", " 5"}};
   ASSERT_EQ(EngineInit(e.state), 0);
   EXPECT_EQ(e.state.setup.ServoSpeed, 300);
   EXPECT_FLOAT_EQ(e.state.setup.SeparationAngle, 2.5f);
-  EXPECT_EQ(e.state.setup.MaxHeadAngle, 85);                       // empty keeps the default
+  EXPECT_EQ(e.state.setup.MaxHeadAngle, 85);                          // empty keeps the default
   EXPECT_EQ(e.state.setup.ShotLatency, static_cast<int16_t>(70000));  // stored in 16 bits
   EXPECT_EQ(e.state.setup.FrameLatency, 5);
   EXPECT_EQ(e.os.settingsReads, 34);
@@ -153,7 +156,7 @@ TEST(Setup, WriteSetupClampsTheSizeAndApplies) {
   small.size = 10;
   small.TextureModels = 0;
   small.SoftwareRender = 0;
-  small.ServoSpeed = 999;  // offset 8, within 10 bytes
+  small.ServoSpeed = 999;    // offset 8, within 10 bytes
   small.NewCameraAlign = 7;  // offset 10, beyond
   ASSERT_EQ(WriteSetup(e.state, &small), 0);
   EXPECT_EQ(e.state.setup.ServoSpeed, 999);
@@ -173,8 +176,8 @@ TEST(Setup, ApplySetupDerivesItsValues) {
     int16_t expectedSoftware, expectedAutomatic;
   } cases[] = {
       {60, static_cast<float>(std::pow(10.0, 0.8)), 10, 2, 0, 0, 0, 1, 0, 1},
-      {100, 1.0f, 5, 2, 1, 0, 0, 1, 0, 1},   // an XP-era system numbers lists from 1
-      {0, 100.0f, 6, 1, 1, 2, 0, 1, 1, 0},   // registry mode 2 switches to software rendering
+      {100, 1.0f, 5, 2, 1, 0, 0, 1, 0, 1},  // an XP-era system numbers lists from 1
+      {0, 100.0f, 6, 1, 1, 2, 0, 1, 1, 0},  // registry mode 2 switches to software rendering
       {60, static_cast<float>(std::pow(10.0, 0.8)), 10, 0, 0, 2, 0, 0, 0, 0},
       {60, static_cast<float>(std::pow(10.0, 0.8)), 10, 7, 0, 0, 1, 1, 1, 0},  // software on: automatic off
   };
@@ -223,7 +226,7 @@ TEST(BuildFileName, JoinsFolderNameAndExtension) {
       {"tree", 0, "plainname", ".MDL", "tree.MDL"},                // a path without a folder adds nothing
       {"tree", 0, nullptr, ".MDL", "tree.MDL"},
       {"tree", 0, "C:\\Scenes\\", nullptr, "C:\\Scenes\\tree"},
-      {"treehouse", 4, "C:\\S\\", ".MDL", "C:\\S\\tree.MDL"},      // an explicit length
+      {"treehouse", 4, "C:\\S\\", ".MDL", "C:\\S\\tree.MDL"},  // an explicit length
       {longName, 0, "C:\\S\\", ".MDL", "C:\\S\\" + std::string(256, 'a')},
   };
   for (const Case& c : cases) {

@@ -96,8 +96,8 @@ TEST(LineOfSight, BrokenIndicesAreIgnored) {
   SightScene s;
   s.scene.AddObject(1, {Wall(10, -1, 1.3f, 0, 3)});
   s.scene.AddObject(1, {Wall(12, -1, 1, 0, 3)});
-  for (uint32_t i = 0; i < 6; ++i) s.scene.indices[i] = 4 + i % 4;        // the other object's
-  for (uint32_t i = 6; i < 12; ++i) s.scene.indices[i] = 1000000 + i;      // beyond the scene
+  for (uint32_t i = 0; i < 6; ++i) s.scene.indices[i] = 4 + i % 4;     // the other object's
+  for (uint32_t i = 6; i < 12; ++i) s.scene.indices[i] = 1000000 + i;  // beyond the scene
   EXPECT_EQ(IsClayObscured(s.state, s.row, {0, 20, 1.5f}), 0);
   s.scene.faces[1].indexCount = 600;  // more than the index list holds
   EXPECT_EQ(IsClayObscured(s.state, s.row, {0, 20, 1.5f}), 0);

@@ -181,9 +181,9 @@ TEST(Traps, AngleTrapFrameTurns) {
     float yaw, pitch, roll;
     Vec3 D, S, U;
   } cases[] = {
-      {90, 0, 0, {1, 0, 0}, {0, -1, 0}, {0, 0, 1}},   // yaw right
-      {0, 90, 0, {0, 0, 1}, {1, 0, 0}, {0, -1, 0}},   // pitch up
-      {0, 0, 90, {0, 1, 0}, {0, 0, -1}, {1, 0, 0}},   // roll: side goes down
+      {90, 0, 0, {1, 0, 0}, {0, -1, 0}, {0, 0, 1}},  // yaw right
+      {0, 90, 0, {0, 0, 1}, {1, 0, 0}, {0, -1, 0}},  // pitch up
+      {0, 0, 90, {0, 1, 0}, {0, 0, -1}, {1, 0, 0}},  // roll: side goes down
   };
   for (const Case& c : cases) {
     EngineState state;

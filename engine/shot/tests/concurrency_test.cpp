@@ -167,4 +167,3 @@ TEST_F(ShotFixture, ConcurrentLinesOfSightWhileTheSceneChanges) {
 }
 
 }  // namespace
-

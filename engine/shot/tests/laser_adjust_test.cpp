@@ -67,8 +67,8 @@ TEST(LaserAdjustLookup, InverseSquareWeightsWithHalfEffectAndShading) {
   // Outside the overlap angle there is no shading: two points at right angles.
   LaserAdjustTable square{Point(9210, 7000, 100, 0, 2), Point(9200, 7010, 0, 100, 2)};
   double fs = 50.5 / ((10.5 / 50.5 + 1) * 10.5 / 2 + 50.5);
-  EXPECT_EQ(At(square, 9200, 7000), std::make_pair(static_cast<float>(std::round(50 * fs)),
-                                                   static_cast<float>(std::round(50 * fs))));
+  EXPECT_EQ(At(square, 9200, 7000),
+            std::make_pair(static_cast<float>(std::round(50 * fs)), static_cast<float>(std::round(50 * fs))));
 }
 
 // A table of 120 points: four 20 steps from the query along the axes, and behind each of them,
@@ -85,8 +85,8 @@ TEST(LaserAdjustLookup, ManyPointsShadedBehindNearOnes) {
       table.push_back(Point(static_cast<int16_t>(x0 + dx[a] * 20 * ring), static_cast<int16_t>(y0 + dy[a] * 20 * ring),
                             1000, -1000, 1));
   for (int a = 0; a < 4; ++a)
-    table.push_back(Point(static_cast<int16_t>(x0 + dx[a] * 20), static_cast<int16_t>(y0 + dy[a] * 20), near[a][0],
-                          near[a][1], 1));
+    table.push_back(
+        Point(static_cast<int16_t>(x0 + dx[a] * 20), static_cast<int16_t>(y0 + dy[a] * 20), near[a][0], near[a][1], 1));
   ASSERT_EQ(table.size(), 120u);
   // Average (20, 10); distance 20.5 against the half-effect distance 30.5.
   double f = 30.5 / ((20.5 / 30.5 + 1) * 20.5 / 2 + 30.5);
@@ -141,7 +141,7 @@ TEST_F(LaserAdjustFixture, SetAndGetInServoSteps) {
   EXPECT_EQ(q.result[1], -4);
   EXPECT_EQ(q.strength, 1);
   q = Get(1, 100, 100);
-  EXPECT_EQ(q.strength, kAdjustRemove);  // no point there: interpolated
+  EXPECT_EQ(q.strength, kAdjustRemove);              // no point there: interpolated
   EXPECT_EQ(Get(2, 30, 0).strength, kAdjustRemove);  // the other head's table is empty
 
   // Adding to what is already there.

@@ -107,8 +107,9 @@ Expected Work(uint32_t trap, double t0, V3 gun) {
   const int n = 400;
   for (int j = 0; j < n; ++j) {
     double a = e.tau * j / n, b = e.tau * (j + 1) / n;
-    e.pathLength += (b - a) / 6 *
-                    (Len(ChargeVelocity(gun, a)) + 4 * Len(ChargeVelocity(gun, (a + b) / 2)) + Len(ChargeVelocity(gun, b)));
+    e.pathLength +=
+        (b - a) / 6 *
+        (Len(ChargeVelocity(gun, a)) + 4 * Len(ChargeVelocity(gun, (a + b) / 2)) + Len(ChargeVelocity(gun, b)));
   }
   e.radius = PatternModel(e.pathLength);
   // The pattern centre seen from the eye, in the view square to the line of sight to the clay.

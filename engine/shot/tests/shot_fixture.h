@@ -19,7 +19,6 @@ namespace vk::engine::testing {
 constexpr double kG = 9.81;
 constexpr double kDegrees = 3.14159265358979 / 180;
 
-
 constexpr uint32_t kStillTrap = 1;
 constexpr uint32_t kCrossingTrap = 2;
 constexpr float kMuzzleVelocity = 400;

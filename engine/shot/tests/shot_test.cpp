@@ -32,9 +32,9 @@ TEST_F(ShotFixture, ShotsAtKnownClays) {
     uint32_t trap;
     float time;
     Side side;
-    double distance;       // from the clay, or relative to the pattern radius (edge cases)
+    double distance;  // from the clay, or relative to the pattern radius (edge cases)
     bool relativeToEdge;
-    int inPattern;         // expected; -1: not checked
+    int inPattern;  // expected; -1: not checked
     int broken;
     int leadSign, lineSign;  // expected signs of lead and line (0: about zero)
   } cases[] = {
@@ -56,18 +56,31 @@ TEST_F(ShotFixture, ShotsAtKnownClays) {
     V3 motion = c.trap == kStillTrap ? V3{1, 0, 0} : Unit(ClayVelocity(c.trap, c.time + 0.08));
     V3 toward;
     switch (c.side) {
-      case kOn: toward = {}; break;
-      case kAbove: toward = {0, 0, 1}; break;
-      case kBelow: toward = {0, 0, -1}; break;
-      case kRight: toward = {1, 0, 0}; break;
-      case kAhead: toward = motion; break;
-      case kBehind: toward = motion * -1; break;
+      case kOn:
+        toward = {};
+        break;
+      case kAbove:
+        toward = {0, 0, 1};
+        break;
+      case kBelow:
+        toward = {0, 0, -1};
+        break;
+      case kRight:
+        toward = {1, 0, 0};
+        break;
+      case kAhead:
+        toward = motion;
+        break;
+      case kBehind:
+        toward = motion * -1;
+        break;
     }
     double distance = c.distance;
     if (c.relativeToEdge) {
       // The pattern radius depends on how far the charge flew: settle both together.
       distance = 0.4;
-      for (int i = 0; i < 20; ++i) distance = Work(c.trap, c.time, AimBeside(c.trap, c.time, toward, distance)).radius + c.distance;
+      for (int i = 0; i < 20; ++i)
+        distance = Work(c.trap, c.time, AimBeside(c.trap, c.time, toward, distance)).radius + c.distance;
     }
     V3 gun = AimBeside(c.trap, c.time, toward, distance);
     Expected e = Work(c.trap, c.time, gun);
@@ -144,8 +157,9 @@ TEST_F(ShotFixture, BreakFollowsStrikesAndEnergy) {
     float time;
     double distance;
     float energyFactor;
-  } cases[] = {{kStillTrap, 1, 0, 1}, {kStillTrap, 1, 0.05, 1}, {kStillTrap, 1, 0.3, 1}, {kCrossingTrap, 0.6f, 0, 1},
-               {kCrossingTrap, 0.6f, 0.25, 1}, {kStillTrap, 1, 0, 0.05f}, {kCrossingTrap, 0.6f, 0, 0.01f}};
+  } cases[] = {{kStillTrap, 1, 0, 1},          {kStillTrap, 1, 0.05, 1},       {kStillTrap, 1, 0.3, 1},
+               {kCrossingTrap, 0.6f, 0, 1},    {kCrossingTrap, 0.6f, 0.25, 1}, {kStillTrap, 1, 0, 0.05f},
+               {kCrossingTrap, 0.6f, 0, 0.01f}};
   for (const Case& c : cases) {
     V3 gun = AimBeside(c.trap, c.time, {1, 0, 0.3}, c.distance);
     Expected e = Work(c.trap, c.time, gun);
@@ -235,8 +249,8 @@ TEST_F(ShotFixture, SpotThatCannotBePlacedChangesNothing) {
   EXPECT_EQ(after.flags, before.flags);
   EXPECT_EQ(std::memcmp(&after.shot.lastShot, &before.shot.lastShot, sizeof(ShotRecord)), 0);
   EXPECT_EQ(after.shot.path.size(), before.shot.path.size());
-  EXPECT_EQ(std::memcmp(after.shot.path.data(), before.shot.path.data(),
-                        before.shot.path.size() * sizeof(FlightSample)), 0);
+  EXPECT_EQ(
+      std::memcmp(after.shot.path.data(), before.shot.path.data(), before.shot.path.size() * sizeof(FlightSample)), 0);
   EXPECT_EQ(after.shot.muzzleVelocity, before.shot.muzzleVelocity);
 }
 
@@ -263,7 +277,7 @@ TEST_F(ShotFixture, AfterTheClayHasLanded) {
     float time;
     uint16_t expected;
   } cases[] = {{end - 0.01f, vk::kClayHasLanded},  // lands before the charge gets there
-               {end, vk::kClayHasLanded},           // the flight's end passes the time check
+               {end, vk::kClayHasLanded},          // the flight's end passes the time check
                {std::nextafter(end, 100.0f), vk::kInvalidTimeValue},
                {end + 5, vk::kInvalidTimeValue}};
   for (const Case& c : cases) {
@@ -306,7 +320,11 @@ TEST_F(ShotFixture, RecordChecksInOrder) {
       {"angle range 46", [](ShotRecord& r) { r.verticalAngleRange = 46; }, vk::kVerticalAngleRangeIsTooLarge},
       {"angle range not a number", [](ShotRecord& r) { r.verticalAngleRange = kNaN; },
        vk::kVerticalAngleRangeIsTooLarge},
-      {"barrel and angle: barrel first", [](ShotRecord& r) { r.barrel = 7; r.verticalAngleRange = 50; },
+      {"barrel and angle: barrel first",
+       [](ShotRecord& r) {
+         r.barrel = 7;
+         r.verticalAngleRange = 50;
+       },
        vk::kBarrelNumberIsInvalid},
       {"no pellets", [](ShotRecord& r) { r.pelletCount = 0; }, vk::kInvalidShotCartridgeData},
       {"negative load", [](ShotRecord& r) { r.loadMass = -1; }, vk::kInvalidShotCartridgeData},
@@ -317,7 +335,12 @@ TEST_F(ShotFixture, RecordChecksInOrder) {
        vk::kInvalidShotCartridgeData},
       {"negative pattern distance", [](ShotRecord& r) { r.patternDistance[0] = -20; }, vk::kInvalidShotCartridgeData},
       {"elevation not a number", [](ShotRecord& r) { r.impactElevation = kNaN; }, vk::kInvalidShotCartridgeData},
-      {"time checked before barrel", [](ShotRecord& r) { r.shotTime = -1; r.barrel = 9; }, vk::kInvalidTimeValue},
+      {"time checked before barrel",
+       [](ShotRecord& r) {
+         r.shotTime = -1;
+         r.barrel = 9;
+       },
+       vk::kInvalidTimeValue},
   };
   for (const Case& c : cases) {
     ShotRecord r = base();
@@ -351,8 +374,11 @@ TEST_F(ShotFixture, GivenDirectionMustBeAUnitVector) {
   struct Case {
     double length;
     uint16_t expected;
-  } cases[] = {{1.00002, vk::kInvalidSightingDirectionVector}, {1.000005, 0}, {0.99998, vk::kInvalidSightingDirectionVector},
-               {0.999995, 0}, {0, vk::kInvalidSightingDirectionVector}};
+  } cases[] = {{1.00002, vk::kInvalidSightingDirectionVector},
+               {1.000005, 0},
+               {0.99998, vk::kInvalidSightingDirectionVector},
+               {0.999995, 0},
+               {0, vk::kInvalidSightingDirectionVector}};
   for (const Case& c : cases) {
     ShotRecord r = Record(0.5f, kShotGivenDirection);
     SetGun(r, gun * c.length);
@@ -512,7 +538,8 @@ TEST_F(ShotFixture, HorizontalView) {
 // Hostile records never crash or hang: every real drawn from values that include not-a-number,
 // infinities, huge and tiny numbers.
 TEST_F(ShotFixture, HostileRecordsNeverCrashOrHang) {
-  const float values[] = {0, -0.0f, 1, -1, 0.5f, 400, -400, 1e-30f, 1e30f, 3.4e38f, -3.4e38f, kNaN, kInf, -kInf, 20, 45};
+  const float values[] = {0,     -0.0f,   1,        -1,   0.5f, 400,   -400, 1e-30f,
+                          1e30f, 3.4e38f, -3.4e38f, kNaN, kInf, -kInf, 20,   45};
   std::mt19937 random(12345);
   auto pick = [&] { return values[random() % (sizeof values / sizeof values[0])]; };
   int evaluated = 0;
@@ -550,14 +577,15 @@ TEST(GameBird, CircleOverlapAreas) {
       {1, 1, 1, 2 * pi / 3 - std::sqrt(3.0) / 2},  // two unit circles through each other's centres
       {1, 2, 0.5f, pi},                            // one inside the other
       {2, 1, 0.5f, pi},
-      {1, 1, 2, 0},                                // touching
+      {1, 1, 2, 0},  // touching
       {1, 1, 3, 0},
       {0, 1, 0, 0},
       {1, 1, 0, pi},
       // Half-plane check: a small circle centred on a large one's rim covers about half of it.
       {0.1f, 1000, 1000, pi * 0.01 / 2},
   };
-  for (const Case& c : cases) EXPECT_NEAR(CircleOverlap(c.r1, c.r2, c.m), c.expected, 1e-4) << c.r1 << " " << c.r2 << " " << c.m;
+  for (const Case& c : cases)
+    EXPECT_NEAR(CircleOverlap(c.r1, c.r2, c.m), c.expected, 1e-4) << c.r1 << " " << c.r2 << " " << c.m;
 }
 
 // The covered measure of a bird against the pattern's density (full inside the core, falling
@@ -565,7 +593,8 @@ TEST(GameBird, CircleOverlapAreas) {
 TEST(GameBird, CoverageFollowsThePatternDensity) {
   struct Case {
     float r, R, m, k;
-  } cases[] = {{0.1f, 0.5f, 0.1f, 0.5f}, {0.1f, 0.5f, 0.35f, 0.5f}, {0.08f, 0.6f, 0.62f, 0.4f}, {0.12f, 0.4f, 0.0f, 0.6f}};
+  } cases[] = {
+      {0.1f, 0.5f, 0.1f, 0.5f}, {0.1f, 0.5f, 0.35f, 0.5f}, {0.08f, 0.6f, 0.62f, 0.4f}, {0.12f, 0.4f, 0.0f, 0.6f}};
   for (const Case& c : cases) {
     double sum = 0;
     const int n = 800;

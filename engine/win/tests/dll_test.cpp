@@ -17,25 +17,44 @@ struct Export {
 };
 
 const Export kExports[] = {
-    {"VKVersion", 1},          {"VKInit", 5},
-    {"VKClose", 6},            {"VKEnvironment", 21},
-    {"VKFreeTrap", 24},        {"VKSetup", 43},
-    {"VKDefineTrap", 45},      {"VKGetPath", 47},
-    {"VKSlopingWallCalibration", 113}, {"VKGetSetup", 117},
-    {"VKWriteSetup", 118},     {"VKSetPhysical", 120},
-    {"VKSetSimulator", 121},   {"VKSetRoom", 122},
-    {"VKSetShooter", 123},     {"VKSetTrapView", 140},
-    {"VKGetEnvironment", 189}, {"VKSetTrapCameraPosition", 192},
-    {"VKCalibrateTrap", 22},   {"VKShot", 26},
-    {"VKCalibrateServo", 30},  {"VKSetLaserAdjust", 179},
-    {"VKGetLaserAdjust", 180}, {"VKClearLaserAdjust", 181},
-    {"VKLaunchTrap", 23},      {"VKSimulator", 25},
-    {"VKGetLaserPosition", 29}, {"VKStar", 38},
-    {"VKGetClayPosition", 39}, {"VKProject", 104},
-    {"VKChooseHead", 160},     {"VKGetClayPositionEx", 161},
-    {"VKGetLaserPositionEx", 178}, {"VKSimPlay", 270},
-    {"VKSimLaunch", 271},      {"VKSimLaunchEx", 272},
-    {"VKSimHitTarget", 273},   {"VKSimStop", 274},
+    {"VKVersion", 1},
+    {"VKInit", 5},
+    {"VKClose", 6},
+    {"VKEnvironment", 21},
+    {"VKFreeTrap", 24},
+    {"VKSetup", 43},
+    {"VKDefineTrap", 45},
+    {"VKGetPath", 47},
+    {"VKSlopingWallCalibration", 113},
+    {"VKGetSetup", 117},
+    {"VKWriteSetup", 118},
+    {"VKSetPhysical", 120},
+    {"VKSetSimulator", 121},
+    {"VKSetRoom", 122},
+    {"VKSetShooter", 123},
+    {"VKSetTrapView", 140},
+    {"VKGetEnvironment", 189},
+    {"VKSetTrapCameraPosition", 192},
+    {"VKCalibrateTrap", 22},
+    {"VKShot", 26},
+    {"VKCalibrateServo", 30},
+    {"VKSetLaserAdjust", 179},
+    {"VKGetLaserAdjust", 180},
+    {"VKClearLaserAdjust", 181},
+    {"VKLaunchTrap", 23},
+    {"VKSimulator", 25},
+    {"VKGetLaserPosition", 29},
+    {"VKStar", 38},
+    {"VKGetClayPosition", 39},
+    {"VKProject", 104},
+    {"VKChooseHead", 160},
+    {"VKGetClayPositionEx", 161},
+    {"VKGetLaserPositionEx", 178},
+    {"VKSimPlay", 270},
+    {"VKSimLaunch", 271},
+    {"VKSimLaunchEx", 272},
+    {"VKSimHitTarget", 273},
+    {"VKSimStop", 274},
 };
 
 class Library : public ::testing::Test {
@@ -89,8 +108,8 @@ TEST_F(Library, EveryExportByNameIsTheOneAtItsOrdinal) {
 }
 
 TEST_F(Library, VersionComesFromTheResource) {
-  auto version = reinterpret_cast<uint32_t(WINAPI*)()>(
-      reinterpret_cast<void*>(GetProcAddress(module_, MAKEINTRESOURCEA(1))));
+  auto version =
+      reinterpret_cast<uint32_t(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(module_, MAKEINTRESOURCEA(1))));
   ASSERT_NE(version, nullptr);
   // File version 4.0.69.0: (0 x 100 + 69) | (4 << 16).
   EXPECT_EQ(version(), 4u * 65536u + 69u);
@@ -125,7 +144,7 @@ TEST_F(Library, SetupRoundTripsAndClampsTheSize) {
   std::memcpy(&s, big, sizeof s);
   EXPECT_EQ(s.size, 80);
   EXPECT_EQ(s.MaxHeadAngle, 85);
-  EXPECT_EQ(s.glListBase, 0);  // resolved for a current system
+  EXPECT_EQ(s.glListBase, 0);    // resolved for a current system
   EXPECT_EQ(s.ServoSpeed, 300);  // from the settings file
   EXPECT_FLOAT_EQ(s.SeparationAngle, 2.5f);
   EXPECT_EQ(s.SoftwareRender, 1);  // the registry's mode 2 switched to software rendering
@@ -318,4 +337,3 @@ TEST_F(Library, ShotsLaserAdjustAndCalibration) {
 }
 
 }  // namespace
-

@@ -58,7 +58,8 @@ inline bool Await(int32_t event, int32_t value, int ms, Event* out = nullptr) {
 
 inline int Count(int32_t event) {
   std::lock_guard<std::mutex> lock(g_eventMutex);
-  return static_cast<int>(std::count_if(g_events.begin(), g_events.end(), [&](const Event& e) { return e.event == event; }));
+  return static_cast<int>(
+      std::count_if(g_events.begin(), g_events.end(), [&](const Event& e) { return e.event == event; }));
 }
 
 inline void Forget() {
@@ -85,8 +86,8 @@ inline uint16_t SetUpScene(HMODULE graph, const PhysicalRecord& air, const char*
       (e = GraphEntry<uint16_t(WINAPI*)(SimulatorRecord*, const ServoCalibrationPoint*)>(
            graph, *failed = "VKSetSimulator")(&sim, nullptr)) ||
       (e = GraphEntry<uint16_t(WINAPI*)(const RoomRecord*)>(graph, *failed = "VKSetRoom")(&room)) ||
-      (e = GraphEntry<uint16_t(WINAPI*)(const ShooterRecord*, const BarrelEntry*)>(
-           graph, *failed = "VKSetShooter")(&shooter, &barrel)))
+      (e = GraphEntry<uint16_t(WINAPI*)(const ShooterRecord*, const BarrelEntry*)>(graph, *failed = "VKSetShooter")(
+           &shooter, &barrel)))
     return e;
   return 0;
 }

@@ -83,9 +83,10 @@ class LinkEnvironment : public ::testing::Environment {
     if (GetEnvironmentVariableA(kEndOpen, nullptr, 0) > 0) {
       g_graph = LoadLibraryA((bin + "VKGraph.dll").c_str());
       SimOpenRecord open{};
-      uint16_t result = g_graph == nullptr ? 1
-                                           : Entry<uint16_t(WINAPI*)(uint16_t, SimOpenRecord*, SimEventCallback)>(
-                                                 "VKSimOpen")(0, &open, &OnEvent);
+      uint16_t result =
+          g_graph == nullptr
+              ? 1
+              : Entry<uint16_t(WINAPI*)(uint16_t, SimOpenRecord*, SimEventCallback)>("VKSimOpen")(0, &open, &OnEvent);
       char how[8] = {};
       GetEnvironmentVariableA(kEndOpen, how, sizeof how);
       // "unload": the library is let go first, with the link still open.
@@ -96,13 +97,14 @@ class LinkEnvironment : public ::testing::Environment {
     g_graph = LoadLibraryA((bin + "VKGraph.dll").c_str());
     ASSERT_NE(g_graph, nullptr) << GetLastError();
     SimOpenRecord record{};
-    g_openWithoutDriver = Entry<uint16_t(WINAPI*)(uint16_t, SimOpenRecord*, SimEventCallback)>("VKSimOpen")(
-        0, &record, &OnEvent);
+    g_openWithoutDriver =
+        Entry<uint16_t(WINAPI*)(uint16_t, SimOpenRecord*, SimEventCallback)>("VKSimOpen")(0, &record, &OnEvent);
     ASSERT_TRUE(CopyFileA((bin + "simunit\\FTD2xx.DLL").c_str(), (here + "FTD2xx.DLL").c_str(), FALSE))
         << GetLastError();
     g_standIn = LoadLibraryA((here + "FTD2xx.DLL").c_str());
     ASSERT_NE(g_standIn, nullptr);
-    g_control = reinterpret_cast<SimUnitControlFn>(reinterpret_cast<void*>(GetProcAddress(g_standIn, kSimUnitControlName)));
+    g_control =
+        reinterpret_cast<SimUnitControlFn>(reinterpret_cast<void*>(GetProcAddress(g_standIn, kSimUnitControlName)));
     ASSERT_NE(g_control, nullptr);
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
@@ -159,16 +161,35 @@ TEST_F(Link, EveryLinkExportByNameIsTheOneAtItsOrdinal) {
     WORD ordinal;
   };
   const Export exports[] = {
-      {"VKSimOpen", 52},           {"VKSimClose", 53},          {"VKSimStatus", 54},
-      {"VKSimImager", 55},         {"VKSimReadEEPROM", 95},     {"VKSimWriteEEPROM", 96},
-      {"VKSimReadServoOffsets", 97}, {"VKSimWriteServoOffsets", 98}, {"VKSimProgramUSB", 99},
-      {"VKSimARThreshold", 102},   {"VKSimReadFlash", 110},     {"VKSimWriteFlash", 111},
-      {"VKSimFlashInfo", 112},     {"VKSimReadEEPROMEx", 137},  {"VKSimWriteEEPROMEx", 138},
-      {"VKSimImagerEx", 143},      {"VKSimReadImagerEEPROM", 144}, {"VKSimWriteImagerEEPROM", 145},
-      {"VKSimGetFlashInfo", 146},  {"VKSimReadFlashPage", 147}, {"VKSimWriteFlashPage", 148},
-      {"VKSimReadImagerFlash", 149}, {"VKSimWriteImagerFlash", 150}, {"VKSimReadServoTypes", 151},
-      {"VKSimWriteServoTypes", 152}, {"VKSimARThresholdEx", 157}, {"VKSimImagerV4", 158},
-      {"VKSimReadUSB", 172},       {"VKGetOpenData", 174},
+      {"VKSimOpen", 52},
+      {"VKSimClose", 53},
+      {"VKSimStatus", 54},
+      {"VKSimImager", 55},
+      {"VKSimReadEEPROM", 95},
+      {"VKSimWriteEEPROM", 96},
+      {"VKSimReadServoOffsets", 97},
+      {"VKSimWriteServoOffsets", 98},
+      {"VKSimProgramUSB", 99},
+      {"VKSimARThreshold", 102},
+      {"VKSimReadFlash", 110},
+      {"VKSimWriteFlash", 111},
+      {"VKSimFlashInfo", 112},
+      {"VKSimReadEEPROMEx", 137},
+      {"VKSimWriteEEPROMEx", 138},
+      {"VKSimImagerEx", 143},
+      {"VKSimReadImagerEEPROM", 144},
+      {"VKSimWriteImagerEEPROM", 145},
+      {"VKSimGetFlashInfo", 146},
+      {"VKSimReadFlashPage", 147},
+      {"VKSimWriteFlashPage", 148},
+      {"VKSimReadImagerFlash", 149},
+      {"VKSimWriteImagerFlash", 150},
+      {"VKSimReadServoTypes", 151},
+      {"VKSimWriteServoTypes", 152},
+      {"VKSimARThresholdEx", 157},
+      {"VKSimImagerV4", 158},
+      {"VKSimReadUSB", 172},
+      {"VKGetOpenData", 174},
   };
   for (const Export& e : exports) {
     FARPROC byName = GetProcAddress(g_graph, e.name);
@@ -219,8 +240,7 @@ TEST_F(Link, OpensTheEmulatedUnitAndClosesItWithTheCloseSequence) {
 
   Control("log clear");
   EXPECT_EQ(VKSimClose(), 0);
-  EXPECT_EQ(Received(),
-            (std::vector<std::string>{"8d 0c", "8a 00 00", "81 f0 23 58 1b f0 23 58 1b"}));
+  EXPECT_EQ(Received(), (std::vector<std::string>{"8d 0c", "8a 00 00", "81 f0 23 58 1b f0 23 58 1b"}));
   uint16_t status = 0;
   EXPECT_EQ(VKSimStatus(&status), vk::kSimulatorIsNotOpen);
   EXPECT_EQ(VKGetOpenData(&kept), 0) << "the open data outlive the link";
@@ -244,8 +264,8 @@ TEST_F(Link, StatusRoundTripLatencyThroughTheStandInLibrary) {
   double mean = 0;
   for (double m : ms) mean += m;
   mean /= kRounds;
-  std::printf("status round trip over %d commands: mean %.3f ms, median %.3f ms, 95%% %.3f ms, max %.3f ms\n",
-              kRounds, mean, ms[kRounds / 2], ms[kRounds * 95 / 100], ms.back());
+  std::printf("status round trip over %d commands: mean %.3f ms, median %.3f ms, 95%% %.3f ms, max %.3f ms\n", kRounds,
+              mean, ms[kRounds / 2], ms[kRounds * 95 / 100], ms.back());
   RecordProperty("status_round_trip_mean_us", static_cast<int>(mean * 1000));
   EXPECT_LT(ms[kRounds / 2], 50.0) << "a reply within milliseconds";
 }
@@ -260,11 +280,10 @@ int32_t WINAPI OnProgress(int32_t user, int32_t step, int32_t total, int32_t don
 TEST_F(Link, EepromAndFlashWritesRoundTripWithProgressAndCancelling) {
   Control("set firmware 35");  // an older unit: every memory right
   ASSERT_EQ(VKSimOpen(0, &record), 0);
-  auto writeEeprom = Entry<uint16_t(WINAPI*)(uint16_t, uint16_t, const uint8_t*, SimProgressCallback, int32_t)>(
-      "VKSimWriteEEPROM");
+  auto writeEeprom =
+      Entry<uint16_t(WINAPI*)(uint16_t, uint16_t, const uint8_t*, SimProgressCallback, int32_t)>("VKSimWriteEEPROM");
   auto readEeprom = Entry<uint16_t(WINAPI*)(uint8_t*)>("VKSimReadEEPROM");
-  auto writeFlash =
-      Entry<uint16_t(WINAPI*)(uint16_t, const uint8_t*, SimProgressCallback, int32_t)>("VKSimWriteFlash");
+  auto writeFlash = Entry<uint16_t(WINAPI*)(uint16_t, const uint8_t*, SimProgressCallback, int32_t)>("VKSimWriteFlash");
   auto readFlash =
       Entry<uint16_t(WINAPI*)(uint16_t*, uint16_t*, uint8_t*, SimProgressCallback, int32_t)>("VKSimReadFlash");
 
@@ -552,8 +571,8 @@ TEST_F(SerialPath, OpensThroughTheComPortAndClosesWithTheCloseSequence) {
               1000.0 * static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(frequency.QuadPart) / 20);
   EXPECT_EQ(status, 1);
 
-  auto writeEeprom = Entry<uint16_t(WINAPI*)(uint16_t, uint16_t, const uint8_t*, SimProgressCallback, int32_t)>(
-      "VKSimWriteEEPROM");
+  auto writeEeprom =
+      Entry<uint16_t(WINAPI*)(uint16_t, uint16_t, const uint8_t*, SimProgressCallback, int32_t)>("VKSimWriteEEPROM");
   const uint8_t offsets[4] = {5, 0, 0xfb, 0xff};
   ASSERT_EQ(writeEeprom(0, 4, offsets, nullptr, 0), 0);
   EXPECT_EQ(unit_.bridge().store().eeprom[2], 0xfb);

@@ -39,7 +39,6 @@ std::string Control(const std::string& command) {
 
 constexpr uint32_t kLeftToRight = 1, kStanding = 3;
 
-
 // The stand-in beside this program, VKGraph from the programs' folder, the unit's memories in a
 // file of the test's own.
 class MotionEnvironment : public ::testing::Environment {
@@ -53,7 +52,8 @@ class MotionEnvironment : public ::testing::Environment {
     }
     HMODULE standIn = LoadLibraryA(standInPath.c_str());
     ASSERT_NE(standIn, nullptr);
-    g_control = reinterpret_cast<SimUnitControlFn>(reinterpret_cast<void*>(GetProcAddress(standIn, kSimUnitControlName)));
+    g_control =
+        reinterpret_cast<SimUnitControlFn>(reinterpret_cast<void*>(GetProcAddress(standIn, kSimUnitControlName)));
     ASSERT_NE(g_control, nullptr);
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
@@ -214,7 +214,8 @@ TEST_F(Flights, AProcessEndingInMidFlight) {
   STARTUPINFOA start{};
   start.cb = sizeof start;
   PROCESS_INFORMATION child{};
-  const BOOL created = CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &child);
+  const BOOL created =
+      CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &child);
   SetEnvironmentVariableA(kEndInFlight, nullptr);
   ASSERT_TRUE(created);
   const DWORD waited = WaitForSingleObject(child.hProcess, 20000);

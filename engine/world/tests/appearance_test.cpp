@@ -18,8 +18,11 @@ TEST(Appearance, PaletteEntries) {
   EXPECT_FLOAT_EQ(red.specular, 0.5f);     // the current reflectance
   EXPECT_FLOAT_EQ(red.shininess, 100.0f);  // the current shininess
 
-  ASSERT_EQ(world.Run("RGB 256, 257.9, -1 AS 7: REFLECTANCE 0.3: SHININESS 0.5: RGB 1, 2, 3 AS 8\r\n"
-                      "MATERIAL 10, 20, 30, 0.25, 0.5 AS 100").error, 0);
+  ASSERT_EQ(world
+                .Run("RGB 256, 257.9, -1 AS 7: REFLECTANCE 0.3: SHININESS 0.5: RGB 1, 2, 3 AS 8\r\n"
+                     "MATERIAL 10, 20, 30, 0.25, 0.5 AS 100")
+                .error,
+            0);
   const auto& p = world.w().palette;
   EXPECT_EQ(p[7].red, 0);  // low 8 bits
   EXPECT_EQ(p[7].green, 1);
@@ -142,8 +145,11 @@ TEST(Appearance, ObjectBlocksNumberTheirObjects) {
 
 TEST(Appearance, DeleteClosesUpTheStore) {
   World world;
-  ASSERT_EQ(world.Run("OBJECT 1 { CUBE }: OBJECT 2 { MOVE 5, 0, 0: SPHERE 0, 1, 1 }\r\n"
-                      "OBJECT 1 { RESET: MOVE 0, 9, 0: CUBE }: OBJECT 3 { RESET: MOVE 0, 0, 7: CUBE }").error, 0);
+  ASSERT_EQ(world
+                .Run("OBJECT 1 { CUBE }: OBJECT 2 { MOVE 5, 0, 0: SPHERE 0, 1, 1 }\r\n"
+                     "OBJECT 1 { RESET: MOVE 0, 9, 0: CUBE }: OBJECT 3 { RESET: MOVE 0, 0, 7: CUBE }")
+                .error,
+            0);
   ASSERT_EQ(world.Run("DELETE 1").error, 0);
   const SceneStore& s = world.store();
   ASSERT_EQ(s.objects.size(), 2u);
@@ -178,10 +184,13 @@ TEST(Appearance, DeleteClosesUpTheStore) {
 
 TEST(Appearance, TrapsDefinedByStatements) {
   World world;
-  ASSERT_EQ(world.Run("TRAP 1, \"point\", 0, 0, 1\r\n"
-                      "TRAP 2, \"rabbit\", 0, 0, 0, 10, 0, 0\r\n"
-                      "TRAP 3, \"angle\", 0, 0, 1, 0, 50, 1, 0, 10, 0, 0, 5, 25, 2, 1, 0, 3\r\n"
-                      "TRAP 4, \"measured\", 0, 0, 1, 0, 50, 1, 40, 3, 2, 4, 10, 7\r\n").error, 0);
+  ASSERT_EQ(world
+                .Run("TRAP 1, \"point\", 0, 0, 1\r\n"
+                     "TRAP 2, \"rabbit\", 0, 0, 0, 10, 0, 0\r\n"
+                     "TRAP 3, \"angle\", 0, 0, 1, 0, 50, 1, 0, 10, 0, 0, 5, 25, 2, 1, 0, 3\r\n"
+                     "TRAP 4, \"measured\", 0, 0, 1, 0, 50, 1, 40, 3, 2, 4, 10, 7\r\n")
+                .error,
+            0);
   const auto& traps = world.engine.traps;
   ASSERT_GE(traps.size(), 5u);
   EXPECT_TRUE(traps[1].flags & kRowPoint);

@@ -9,8 +9,8 @@
 namespace vk::engine::testing {
 namespace {
 
-const char* const kFiles[] = {"Ground.WDF", "TrapHouse.WDF", "Stand.WDF", "Tree.WDF", "Clay.WDF",
-                              "Clay.MDL",   "Grass.TEX",     "Bark.TEX"};
+const char* const kFiles[] = {"Ground.WDF", "TrapHouse.WDF", "Stand.WDF", "Tree.WDF",
+                              "Clay.WDF",   "Clay.MDL",      "Grass.TEX", "Bark.TEX"};
 
 std::string ContentFolder() {
   std::string folder = std::string(VK_TEST_SOURCE_DIR) + "/../../content/Scenes/";
@@ -64,9 +64,9 @@ TEST_F(Content, ObjectsOfTheLayout) {
     const char* scene;
     size_t objects;
   } cases[] = {
-      {"TrapHouse", 9},   // the bunker, its slot and seven roof boards
-      {"Stand", 8},       // floor, four posts, rail, roof and number board
-      {"Tree", 40},       // ten trees of a trunk and three cones
+      {"TrapHouse", 9},  // the bunker, its slot and seven roof boards
+      {"Stand", 8},      // floor, four posts, rail, roof and number board
+      {"Tree", 40},      // ten trees of a trunk and three cones
       {"Clay", 1},
   };
   for (const auto& c : cases) {
@@ -107,8 +107,8 @@ TEST_F(Content, DamagedCopiesAreRefused) {
     const char* scene;
     uint16_t error;
   } cases[] = {
-      {"scene cut inside a function", "Ground.WDF", [](std::vector<uint8_t>& f) { f.resize(f.size() / 2); },
-       "Ground", kErrBlockOpenAtEnd},
+      {"scene cut inside a function", "Ground.WDF", [](std::vector<uint8_t>& f) { f.resize(f.size() / 2); }, "Ground",
+       kErrBlockOpenAtEnd},
       {"scene cut inside a string", "Ground.WDF",
        [](std::vector<uint8_t>& f) {
          std::string s(f.begin(), f.end());
@@ -125,12 +125,15 @@ TEST_F(Content, DamagedCopiesAreRefused) {
        "TrapHouse", kErrUndefinedFunction},
       {"model cut short", "Clay.MDL", [](std::vector<uint8_t>& f) { f.resize(f.size() - 1); }, "Clay",
        kErrModelCorrupt},
-      {"model cut to its header", "Clay.MDL", [](std::vector<uint8_t>& f) { f.resize(40); }, "Clay",
-       kErrModelCorrupt},
+      {"model cut to its header", "Clay.MDL", [](std::vector<uint8_t>& f) { f.resize(40); }, "Clay", kErrModelCorrupt},
       {"model of a later version", "Clay.MDL", [](std::vector<uint8_t>& f) { f[5] = 1; }, "Clay", kErrModelVersion},
       {"model with more vertices than it holds", "Clay.MDL", [](std::vector<uint8_t>& f) { f[7] = 0x40; }, "Clay",
        kErrModelCorrupt},
-      {"model joint beyond its keyframes", "Clay.MDL", [](std::vector<uint8_t>& f) { f[22] = 0; f[20] = 2; },
+      {"model joint beyond its keyframes", "Clay.MDL",
+       [](std::vector<uint8_t>& f) {
+         f[22] = 0;
+         f[20] = 2;
+       },
        "Clay", kErrModelCorrupt},
       {"texture cut short", "Grass.TEX", [](std::vector<uint8_t>& f) { f.resize(f.size() - 3); }, "Ground",
        kErrTextureCorrupt},

@@ -15,19 +15,56 @@ struct ValueCase {
 TEST(Expressions, ValuesFollowPrecedenceAndGrouping) {
   const float kTrue = 16777215;
   const ValueCase cases[] = {
-      {"2+3*4", 14},           {"(2+3)*4", 20},        {"2**3**2", 64},          {"-2**2", 4},
-      {"2*3**2", 18},          {"10-4-3", 3},          {"12/4/3", 1},            {"SQRT 16+9", 13},
-      {"- -5", 5},             {"+5", 5},              {"-(3)", -3},             {".5", 0.5f},
-      {"007", 7},              {"1.25*4", 5},          {"NOT 0", kTrue},         {"NOT 16777215", 0},
-      {"~5", 16777210},        {"!0", kTrue},          {"5>3 AND 2>1", kTrue},   {"3<>4", kTrue},
-      {"3!=3", 0},             {"3=3", kTrue},         {"2<=2", kTrue},          {"3>=4", 0},
-      {"1<2", kTrue},          {"2>1", kTrue},         {"6&3", 2},               {"6 AND 3", 2},
-      {"6|3", 7},              {"6 OR 1", 7},          {"6^3", 5},               {"6 XOR 3", 5},
-      {"1<<4", 16},            {"256>>4", 16},         {"1<<33", 2},             {"1+2<<3", 17},
-      {"2+2=4", kTrue},        {"ABS -3", 3},          {"INT 2.7", 2},           {"INT -2.7", -2},
-      {"LOG 1000", 3},         {"LN 1", 0},            {"EXP 0", 1},             {"ASIN 1", 90},
-      {"ACOS 0", 90},          {"ATAN 1", 45},         {"SIN 30", 0.5f},         {"COS 60", 0.5f},
-      {"TAN 45", 1},           {"SIN2*1000", 34.899497f},
+      {"2+3*4", 14},
+      {"(2+3)*4", 20},
+      {"2**3**2", 64},
+      {"-2**2", 4},
+      {"2*3**2", 18},
+      {"10-4-3", 3},
+      {"12/4/3", 1},
+      {"SQRT 16+9", 13},
+      {"- -5", 5},
+      {"+5", 5},
+      {"-(3)", -3},
+      {".5", 0.5f},
+      {"007", 7},
+      {"1.25*4", 5},
+      {"NOT 0", kTrue},
+      {"NOT 16777215", 0},
+      {"~5", 16777210},
+      {"!0", kTrue},
+      {"5>3 AND 2>1", kTrue},
+      {"3<>4", kTrue},
+      {"3!=3", 0},
+      {"3=3", kTrue},
+      {"2<=2", kTrue},
+      {"3>=4", 0},
+      {"1<2", kTrue},
+      {"2>1", kTrue},
+      {"6&3", 2},
+      {"6 AND 3", 2},
+      {"6|3", 7},
+      {"6 OR 1", 7},
+      {"6^3", 5},
+      {"6 XOR 3", 5},
+      {"1<<4", 16},
+      {"256>>4", 16},
+      {"1<<33", 2},
+      {"1+2<<3", 17},
+      {"2+2=4", kTrue},
+      {"ABS -3", 3},
+      {"INT 2.7", 2},
+      {"INT -2.7", -2},
+      {"LOG 1000", 3},
+      {"LN 1", 0},
+      {"EXP 0", 1},
+      {"ASIN 1", 90},
+      {"ACOS 0", 90},
+      {"ATAN 1", 45},
+      {"SIN 30", 0.5f},
+      {"COS 60", 0.5f},
+      {"TAN 45", 1},
+      {"SIN2*1000", 34.899497f},
   };
   for (const ValueCase& c : cases) {
     SCOPED_TRACE(c.expression);
@@ -99,15 +136,15 @@ TEST(Expressions, NamesAndKeywordsAreTokenisedByTheirRules) {
     const char* global;
     float expected;
   } cases[] = {
-      {"ORANGE = 2: GLOBAL R = ORANGE", "R", 2},       // "OR" begins a longer name
-      {"ifx = 3: GLOBAL R = IFX * 2", "R", 6},         // case is ignored
+      {"ORANGE = 2: GLOBAL R = ORANGE", "R", 2},  // "OR" begins a longer name
+      {"ifx = 3: GLOBAL R = IFX * 2", "R", 6},    // case is ignored
       {"Ab_1 = 4: GLOBAL R = AB_1", "R", 4},
-      {"GLOBAL R = 0: IF1 {R = 5}", "R", 5},            // "IF" followed by the number 1
-      {"GLOBAL R = 1 ' R = 2", "R", 1},                 // comments
+      {"GLOBAL R = 0: IF1 {R = 5}", "R", 5},  // "IF" followed by the number 1
+      {"GLOBAL R = 1 ' R = 2", "R", 1},       // comments
       {"GLOBAL R = 1 ; R = 2", "R", 1},
       {"GLOBAL R = 1: NOTE = 3: R = NOTE", "R", 3},
       {"global r=2*3", "R", 6},
-      {"GLOBAL R = 1E5", "R", NAN},                     // no exponents: 1 then the name E5
+      {"GLOBAL R = 1E5", "R", NAN},  // no exponents: 1 then the name E5
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
@@ -137,14 +174,10 @@ TEST(Expressions, StringExpressionsJoinTheirOperands) {
     const char* scene;
     const char* fileName;
   } cases[] = {
-      {"V = 1.5: A$ = \"Q\" + 66 + V: MODEL A$", "QB1.5"},
-      {"A$ = \"say \"\"hi\"\"\": MODEL A$", "say \"hi\".MDL"},
-      {"A$ = \"a;b'c\": MODEL A$", "a;b'c.MDL"},
-      {"A$ = \"x\" & 0 & \"y\": MODEL A$", "xy.MDL"},
-      {"B$ = \"in\": MODEL B$ + B$", "inin.MDL"},
-      {"GLOBAL G = 12345678: MODEL \"g\" + G", "g12345678.MDL"},
-      {"N = 1/3: MODEL \"n\" + N", "n0.33333334"},
-      {"a$ = \"Mixed Case\": MODEL A$", "Mixed Case.MDL"},
+      {"V = 1.5: A$ = \"Q\" + 66 + V: MODEL A$", "QB1.5"}, {"A$ = \"say \"\"hi\"\"\": MODEL A$", "say \"hi\".MDL"},
+      {"A$ = \"a;b'c\": MODEL A$", "a;b'c.MDL"},           {"A$ = \"x\" & 0 & \"y\": MODEL A$", "xy.MDL"},
+      {"B$ = \"in\": MODEL B$ + B$", "inin.MDL"},          {"GLOBAL G = 12345678: MODEL \"g\" + G", "g12345678.MDL"},
+      {"N = 1/3: MODEL \"n\" + N", "n0.33333334"},         {"a$ = \"Mixed Case\": MODEL A$", "Mixed Case.MDL"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);

@@ -19,8 +19,8 @@ std::vector<uint8_t> ReadFile(const std::string& relative) {
 
 TEST(FuzzInputs, ScenesRunToTheirEnd) {
   const char* inputs[] = {
-      "fuzz/seeds/solids.wdf",     "fuzz/seeds/control.wdf",          "fuzz/seeds/models.wdf",
-      "fuzz/seeds/world.wdf",      "../../content/Scenes/Ground.WDF", "../../content/Scenes/Tree.WDF",
+      "fuzz/seeds/solids.wdf", "fuzz/seeds/control.wdf",          "fuzz/seeds/models.wdf",
+      "fuzz/seeds/world.wdf",  "../../content/Scenes/Ground.WDF", "../../content/Scenes/Tree.WDF",
   };
   for (const char* input : inputs) {
     SCOPED_TRACE(input);

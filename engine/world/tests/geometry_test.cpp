@@ -21,8 +21,7 @@ constexpr float kS = 0.70710678f;  // sin 45
     Vec3 c{};
     for (uint32_t k = 0; k < face.indexCount; ++k) c = c + s.vertices[s.indices[face.firstIndex + k]];
     c = c * (1.0f / static_cast<float>(face.indexCount));
-    if (!(Dot(face.normal, c - centre) > 0))
-      return ::testing::AssertionFailure() << "face " << f << " faces inwards";
+    if (!(Dot(face.normal, c - centre) > 0)) return ::testing::AssertionFailure() << "face " << f << " faces inwards";
   }
   return ::testing::AssertionSuccess();
 }
@@ -93,19 +92,19 @@ TEST(Geometry, TransformationsPlacePointsAndKeepFacesOutward) {
   const PlacementCase cases[] = {
       {"", {0, 0, 0}, {0, 0, 1}},
       {"MOVE 1, 2, 3", {1, 2, 3}, {0, 0, 1}},
-      {"MOVE 1, 0, 0: ROTZ 90", {0, 1, 0}, {0, 0, 1}},          // post: the turn acts last
-      {"PRE: MOVE 1, 0, 0: ROTZ 90", {1, 0, 0}, {0, 0, 1}},     // pre: the turn acts first
+      {"MOVE 1, 0, 0: ROTZ 90", {0, 1, 0}, {0, 0, 1}},       // post: the turn acts last
+      {"PRE: MOVE 1, 0, 0: ROTZ 90", {1, 0, 0}, {0, 0, 1}},  // pre: the turn acts first
       {"ROTX 90", {0, 0, 0}, {0, -1, 0}},
       {"ROTY 90", {0, 0, 0}, {1, 0, 0}},
       {"MOVEX 4: MOVEY 5: MOVEZ 6", {4, 5, 6}, {0, 0, 1}},
-      {"SCALEX -1", {0, 0, 0}, {0, 0, 1}},                      // mirrored, still facing +z
+      {"SCALEX -1", {0, 0, 0}, {0, 0, 1}},  // mirrored, still facing +z
       {"REFLECTY", {0, 0, 0}, {0, 0, 1}},
       {"REFLECTZ", {0, 0, 0}, {0, 0, -1}},
-      {"SCALE -1", {0, 0, 0}, {0, 0, -1}},                      // a point reflection turns it over
+      {"SCALE -1", {0, 0, 0}, {0, 0, -1}},  // a point reflection turns it over
       {"SCALE 2, -1, 1: MOVE 0, 0, 1", {0, 0, 1}, {0, 0, 1}},
       {"ENTER: MOVE 5, 0, 0: EXIT", {0, 0, 0}, {0, 0, 1}},
       {"MOVE 1, 0, 0: ENTER: MOVE 0, 2, 0", {1, 2, 0}, {0, 0, 1}},
-      {"ROTZ 90: ENTER: MOVE 1, 0, 0", {0, 1, 0}, {0, 0, 1}},   // the base turns what follows
+      {"ROTZ 90: ENTER: MOVE 1, 0, 0", {0, 1, 0}, {0, 0, 1}},  // the base turns what follows
       {"PUSH: MOVE 3, 0, 0: POP", {0, 0, 0}, {0, 0, 1}},
       {"PUSH: MOVE 3, 0, 0: DISCARD", {3, 0, 0}, {0, 0, 1}},
       {"MOVE 1, 0, 0: SAVE A: RESET: MOVE 0, 2, 0: APPLY A", {1, 2, 0}, {0, 0, 1}},
@@ -130,10 +129,11 @@ TEST(Geometry, ScaleAndShearMoveCorners) {
     const char* scene;
     Vec3 corner;  // of the point (1, 1, 1)
   } cases[] = {
-      {"SCALE 2", {2, 2, 2}},           {"SCALE 2, 3, 4", {2, 3, 4}},     {"SCALEX 3", {3, 1, 1}},
-      {"SHEARXY 2", {3, 1, 1}},         {"SHEARXZ 2", {3, 1, 1}},         {"SHEARYX 2", {1, 3, 1}},
-      {"SHEARYZ 2", {1, 3, 1}},         {"SHEARZX 2", {1, 1, 3}},         {"SHEARZY 2", {1, 1, 3}},
-      {"ROTZ 90: MOVE 1, 0, 0", {0, 1, 1}},
+      {"SCALE 2", {2, 2, 2}},   {"SCALE 2, 3, 4", {2, 3, 4}},
+      {"SCALEX 3", {3, 1, 1}},  {"SHEARXY 2", {3, 1, 1}},
+      {"SHEARXZ 2", {3, 1, 1}}, {"SHEARYX 2", {1, 3, 1}},
+      {"SHEARYZ 2", {1, 3, 1}}, {"SHEARZX 2", {1, 1, 3}},
+      {"SHEARZY 2", {1, 1, 3}}, {"ROTZ 90: MOVE 1, 0, 0", {0, 1, 1}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scene);
@@ -144,8 +144,13 @@ TEST(Geometry, ScaleAndShearMoveCorners) {
 }
 
 TEST(Geometry, MirroredSolidsStayOutward) {
-  const char* scenes[] = {"REFLECTX: CUBE",         "SCALE -1: CUBE", "SCALEZ -2: CYLINDER 6, 0.5, 1, 1",
-                          "REFLECTY: SPHERE 0, 1, 1", "ROTX 30: CYLINDER 5, 1, 1, 1", "CUBE", "SPHERE -1, 0, 2"};
+  const char* scenes[] = {"REFLECTX: CUBE",
+                          "SCALE -1: CUBE",
+                          "SCALEZ -2: CYLINDER 6, 0.5, 1, 1",
+                          "REFLECTY: SPHERE 0, 1, 1",
+                          "ROTX 30: CYLINDER 5, 1, 1, 1",
+                          "CUBE",
+                          "SPHERE -1, 0, 2"};
   for (const char* scene : scenes) {
     SCOPED_TRACE(scene);
     World world;
@@ -178,7 +183,8 @@ TEST(Geometry, SphereCutsAtItsTruncation) {
   EXPECT_NEAR(o.highest.z, 1, 1e-4);
   const SceneFace& cap = cut.face(0, o.faceCount - 1);
   EXPECT_TRUE(Near(cap.normal, {0, 0, -1}));
-  for (uint32_t k = 0; k < cap.indexCount; ++k) EXPECT_EQ(cut.store().vertices[cut.store().indices[cap.firstIndex + k]].z, 0.5f);
+  for (uint32_t k = 0; k < cap.indexCount; ++k)
+    EXPECT_EQ(cut.store().vertices[cut.store().indices[cap.firstIndex + k]].z, 0.5f);
 
   World squashed;
   ASSERT_EQ(squashed.Run("SPHERE -1, 0, 1, 0.25").error, 0);
@@ -204,8 +210,8 @@ TEST(Geometry, CylinderCornersAndNormals) {
     Vec3 firstBottom;  // corner 0 of the bottom ring
   } cases[] = {
       {"CYLINDER 4, 1, 1, 1", {kS, kS, 0}},
-      {"CYLINDER 4, 1, 1, 1, 1", {1, 1, 0}},   // sides touch the unit circle
-      {"CYLINDER 4, 1, 1, 1, 2", {0, 1, 0}},   // first corner at angle 0
+      {"CYLINDER 4, 1, 1, 1, 1", {1, 1, 0}},  // sides touch the unit circle
+      {"CYLINDER 4, 1, 1, 1, 2", {0, 1, 0}},  // first corner at angle 0
       {"CYLINDER 4, 1, 1, 1, 3", {0, 1.41421356f, 0}},
   };
   for (const auto& c : cases) {
@@ -312,11 +318,12 @@ TEST(Geometry, LinesAndMirroredLines) {
 
 TEST(Geometry, NewObjectsTakeTheDrawingState) {
   World world;
-  ASSERT_EQ(world.Run("RGB 1,2,3 AS 7: PUSH: TRANSLUCENT 0.5: COLOUR 7: VIEW 2: POP: FACE 0,0,0, 1,0,0, 0,1,0").error, 0);
+  ASSERT_EQ(world.Run("RGB 1,2,3 AS 7: PUSH: TRANSLUCENT 0.5: COLOUR 7: VIEW 2: POP: FACE 0,0,0, 1,0,0, 0,1,0").error,
+            0);
   const SceneObject& o = world.object(0);
-  EXPECT_EQ(o.colour, 1u);             // restored by "POP"
-  EXPECT_EQ(o.translucency, 127);      // not part of the saved state
-  EXPECT_EQ(o.flags, 0x951u);          // view mode 1 and the starting properties
+  EXPECT_EQ(o.colour, 1u);         // restored by "POP"
+  EXPECT_EQ(o.translucency, 127);  // not part of the saved state
+  EXPECT_EQ(o.flags, 0x951u);      // view mode 1 and the starting properties
   EXPECT_EQ(o.modelInstance, -1);
   EXPECT_EQ(o.objectNumber, 0u);
   EXPECT_EQ(o.texture, 0u);

@@ -82,9 +82,9 @@ TEST_F(Models, InstancesArePlacedAndHeaded) {
     Vec3 corner1;  // where the tetrahedron's corner (1, 0, 0) goes
   } cases[] = {
       {"MODEL 5, \"tet\", 0, 1, 2, 3", {2, 2, 3}},
-      {"MODEL 5, \"tet\", 0, 1, 2, 3, 90", {1, 1, 3}},      // heading 90 turns x to -y
+      {"MODEL 5, \"tet\", 0, 1, 2, 3, 90", {1, 1, 3}},  // heading 90 turns x to -y
       {"MODEL 5, \"tet\", 0, 0, 0, 0, -90", {0, 1, 0}},
-      {"MODEL 5, \"tet\", 0, 0, 0, 0, 1, 0", {0, 1, 0}},    // the heading of direction (1, 0)
+      {"MODEL 5, \"tet\", 0, 0, 0, 0, 1, 0", {0, 1, 0}},  // the heading of direction (1, 0)
       {"MODEL 5, \"tet\", 0, 0, 0, 0, 0, 1", {-1, 0, 0}},
       {"MOVE 0, 0, 5: SCALE 2: MODEL 5, \"tet\"", {2, 0, 10}},
   };
@@ -111,7 +111,8 @@ TEST_F(Models, MirroredPlacementKeepsTrianglesOutward) {
   for (uint32_t f = 0; f < o.faceCount; ++f) {
     const SceneFace& face = s.faces[o.firstFace + f];
     Vec3 c = (s.vertices[s.indices[face.firstIndex]] + s.vertices[s.indices[face.firstIndex + 1]] +
-              s.vertices[s.indices[face.firstIndex + 2]]) * (1.0f / 3);
+              s.vertices[s.indices[face.firstIndex + 2]]) *
+             (1.0f / 3);
     EXPECT_GT(Dot(face.normal, c - centre), 0) << f;
   }
   EXPECT_EQ(world.w().instances[5].mirrored, 1);
@@ -121,7 +122,7 @@ TEST_F(Models, DrawingStateIsKeptAcrossTheStatement) {
   ASSERT_EQ(world.Run("SET BACKGROUND ON: TRANSLUCENT 0.5: MODEL 3, \"arm\": FACE 0,0,0, 1,0,0, 0,1,0").error, 0);
   const SceneObject& model = world.object(0);
   EXPECT_EQ(model.flags & kPropBackground, 0u);  // instances are not background
-  EXPECT_EQ(model.translucency, 77);              // the material's
+  EXPECT_EQ(model.translucency, 77);             // the material's
   EXPECT_NE(model.flags & kPropTranslucent, 0u);
   EXPECT_EQ(model.colour, 0x80000001u);
   const SceneObject& face = world.object(1);
@@ -149,9 +150,9 @@ TEST_F(Models, PosesInterpolateTheKeyframes) {
     int pose;
     Vec3 v0, v1, v2;
   } cases[] = {
-      {0, {0, 0, 0}, {1, 0, 1}, {0, 1, 1}},                    // rest
-      {1, {10, 0, 0}, {10, 1, 1}, {9, 0, 1}},                  // frame 11: exact keyframes
-      {2, {5, 0, 0}, {5 + kS, kS, 1}, {5 - kS, kS, 1}},        // frame 6: halfway
+      {0, {0, 0, 0}, {1, 0, 1}, {0, 1, 1}},              // rest
+      {1, {10, 0, 0}, {10, 1, 1}, {9, 0, 1}},            // frame 11: exact keyframes
+      {2, {5, 0, 0}, {5 + kS, kS, 1}, {5 - kS, kS, 1}},  // frame 6: halfway
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pose);
@@ -285,10 +286,17 @@ TEST_F(Models, DamagedFilesAreRefused) {
   } cases[] = {
       {"sound", good, 0},
       {"32 bytes", std::vector<uint8_t>(good.begin(), good.begin() + 32), kErrModelCorrupt},
-      {"wrong magic", [&] { auto f = good; f[1] = 'X'; return f; }(), kErrModelCorrupt},
+      {"wrong magic",
+       [&] {
+         auto f = good;
+         f[1] = 'X';
+         return f;
+       }(),
+       kErrModelCorrupt},
       {"version 1", with([](ModelSpec& m) { m.version = 1; }), kErrModelVersion},
       {"cut in the keyframes", std::vector<uint8_t>(good.begin(), good.begin() + 300), kErrModelCorrupt},
-      {"cut in the parts", std::vector<uint8_t>(good.end() - 3 - good.size() + good.size(), good.end()), kErrModelCorrupt},
+      {"cut in the parts", std::vector<uint8_t>(good.end() - 3 - good.size() + good.size(), good.end()),
+       kErrModelCorrupt},
       {"part without its triangles", std::vector<uint8_t>(good.begin(), good.end() - 1), kErrModelCorrupt},
       {"part material beyond the materials", with([](ModelSpec& m) { m.parts[0].material = 2; }), kErrModelCorrupt},
       {"part triangle beyond the triangles", with([](ModelSpec& m) { m.parts[0].triangles = {1}; }), kErrModelCorrupt},
@@ -375,30 +383,30 @@ class Animation : public Models {
 TEST_F(Animation, RepeatsAndEndsExactlyOnTheEndFrame) {
   ASSERT_EQ(world.Run("ANIMATE 5, 1, 3").error, 0);
   EXPECT_EQ(Queued(), 1u);
-  EXPECT_TRUE(At(1000));                                   // starts: frame 1
+  EXPECT_TRUE(At(1000));  // starts: frame 1
   EXPECT_TRUE(Near(V(0, 1), {1, 0, 1}, 1e-4f));
   EXPECT_TRUE(world.w().instances[5].animating);
-  EXPECT_TRUE(At(1500));                                   // half a cycle: frame 6
+  EXPECT_TRUE(At(1500));  // half a cycle: frame 6
   EXPECT_TRUE(Near(V(0, 1), {5 + kS, kS, 1}, 1e-4f));
-  EXPECT_TRUE(At(2500));                                   // the second cycle, halfway again
+  EXPECT_TRUE(At(2500));  // the second cycle, halfway again
   EXPECT_TRUE(Near(V(0, 1), {5 + kS, kS, 1}, 1e-4f));
-  EXPECT_TRUE(At(4000));                                   // three seconds: the end frame
+  EXPECT_TRUE(At(4000));  // three seconds: the end frame
   EXPECT_TRUE(Near(V(0, 1), {10, 1, 1}, 1e-4f));
   EXPECT_EQ(Queued(), 0u);
   EXPECT_FALSE(world.w().instances[5].animating);
-  EXPECT_FALSE(At(5000));                                  // nothing queued: no change
+  EXPECT_FALSE(At(5000));  // nothing queued: no change
 }
 
 TEST_F(Animation, PoseWaitsItsTurnOnABusyInstance) {
-  ASSERT_EQ(world.Run("POSE 5, 1").error, 0);              // idle: at once
+  ASSERT_EQ(world.Run("POSE 5, 1").error, 0);  // idle: at once
   EXPECT_TRUE(Near(V(0, 1), {10, 1, 1}, 1e-4f));
   ASSERT_EQ(world.Run("ANIMATE 5, 1: POSE 5, 2, 0, 0, 3").error, 0);
   EXPECT_EQ(Queued(), 2u);
-  EXPECT_TRUE(Near(V(0, 1), {10, 1, 1}, 1e-4f));           // nothing moves before the clock
+  EXPECT_TRUE(Near(V(0, 1), {10, 1, 1}, 1e-4f));  // nothing moves before the clock
   At(1000);
-  At(2000);                                                // the animation ends
+  At(2000);  // the animation ends
   EXPECT_EQ(Queued(), 1u);
-  EXPECT_TRUE(At(2001));                                   // then the pose, moved up 3
+  EXPECT_TRUE(At(2001));  // then the pose, moved up 3
   EXPECT_TRUE(Near(V(0, 1), {5 + kS, kS, 4}, 1e-4f));
   EXPECT_EQ(Queued(), 0u);
 }
@@ -410,7 +418,7 @@ TEST_F(Animation, PausesAndShows) {
   EXPECT_FALSE(At(1000));
   EXPECT_FALSE(At(1499));
   EXPECT_EQ(Queued(), 2u);
-  EXPECT_FALSE(At(1500));                                  // the pause ends without a change
+  EXPECT_FALSE(At(1500));  // the pause ends without a change
   EXPECT_EQ(Queued(), 1u);
   EXPECT_TRUE(At(1501));
   EXPECT_EQ(world.w().instances[5].state, kInstanceShown);
@@ -420,8 +428,8 @@ TEST_F(Animation, TurnTakesTheShortWay) {
   ASSERT_EQ(world.Run("MODEL 5, \"arm\", 0, 0, 0, 0, 350: TURN 5, 1, 10").error, 0);
   ASSERT_EQ(Queued(), 1u);
   const ModelCommand& c = world.w().commands[world.w().instances[5].firstCommand];
-  EXPECT_NEAR(c.headingChange, -20 * 0.017453292f, 1e-5);   // 20 degrees, not 340
-  EXPECT_EQ(c.repeat, 1);                                   // a quarter turn per cycle
+  EXPECT_NEAR(c.headingChange, -20 * 0.017453292f, 1e-5);  // 20 degrees, not 340
+  EXPECT_EQ(c.repeat, 1);                                  // a quarter turn per cycle
   At(1000);
   At(2000);
   EXPECT_NEAR(world.w().instances[5].heading, 350 * 0.017453292f, 1e-5);

@@ -100,14 +100,10 @@ TEST(Textures, StatementFaults) {
     const char* scene;
     uint16_t error;
   } cases[] = {
-      {"TEXTURE 3", kErrUndefinedTexture},
-      {"TEXTURE 0", kErrInvalidTextureValue},
-      {"TEXTURE 65536", kErrInvalidTextureValue},
-      {"TEXTURE \"\" AS 1", kErrInvalidTextureName},
-      {"TEXTURE \"G\" : 1", kErrExpectingAsTexture},
-      {"TEXTURE \"G\" AS 0", kErrInvalidTextureValue},
-      {"TEXTURE 1, 1, 5, 6", kErrExpectingComma},
-      {"TEXTURE 1 AS", kErrExpectingDelimiter},
+      {"TEXTURE 3", kErrUndefinedTexture},           {"TEXTURE 0", kErrInvalidTextureValue},
+      {"TEXTURE 65536", kErrInvalidTextureValue},    {"TEXTURE \"\" AS 1", kErrInvalidTextureName},
+      {"TEXTURE \"G\" : 1", kErrExpectingAsTexture}, {"TEXTURE \"G\" AS 0", kErrInvalidTextureValue},
+      {"TEXTURE 1, 1, 5, 6", kErrExpectingComma},    {"TEXTURE 1 AS", kErrExpectingDelimiter},
       {"TEXTURE OFF 1", kErrExpectingDelimiter},
   };
   for (const auto& c : cases) {

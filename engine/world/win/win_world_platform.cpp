@@ -11,8 +11,8 @@ namespace vk::engine {
 
 FileRead WinWorldPlatform::ReadWholeFile(const std::string& name, size_t limit, std::vector<uint8_t>* bytes) {
   // Others may read the file meanwhile but not write it.
-  HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return FileRead::kCantOpen;
   FileRead result = FileRead::kOk;
   LARGE_INTEGER size;

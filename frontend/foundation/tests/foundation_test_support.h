@@ -4,11 +4,9 @@
 
 #include "foundation/win/message_section.h"
 
-inline CString FixturePath(const wchar_t* name) {
-    return CString::FromUtf8(VK_TEST_SOURCE_DIR) + L"\\tests\\" + name;
-}
+inline CString FixturePath(const wchar_t* name) { return CString::FromUtf8(VK_TEST_SOURCE_DIR) + L"\\tests\\" + name; }
 
 // Loads section "Velkora" of foundation_test.cmf into RootMessageSection.
 inline void LoadTestRoot() {
-    ASSERT_TRUE(RootMessageSection.LoadUtf8(FixturePath(L"foundation_test.cmf"), L"Velkora", 0));
+  ASSERT_TRUE(RootMessageSection.LoadUtf8(FixturePath(L"foundation_test.cmf"), L"Velkora", 0));
 }

@@ -19,171 +19,171 @@
 namespace vk::testing {
 
 class MemoryFileSystem : public FileSystem {
-public:
-    enum class Op { Write, Copy, Replace, Remove, MakeFolder };
-    // Called before each changing operation: a non-zero result is the error the step fails with.
-    std::function<int(Op op, const CString& path)> fault;
-    // When 0 or more: that many changing operations succeed, then the program "stops": every
-    // later change fails and does nothing (as if the process had been killed).
-    int changesBeforeStop = -1;
-    std::vector<std::pair<Op, CString>> log;  // every changing operation tried
+ public:
+  enum class Op { Write, Copy, Replace, Remove, MakeFolder };
+  // Called before each changing operation: a non-zero result is the error the step fails with.
+  std::function<int(Op op, const CString& path)> fault;
+  // When 0 or more: that many changing operations succeed, then the program "stops": every
+  // later change fails and does nothing (as if the process had been killed).
+  int changesBeforeStop = -1;
+  std::vector<std::pair<Op, CString>> log;  // every changing operation tried
 
-    void AddFolder(const CString& path) { m_folders.insert(KeyOf(path)); }
-    void AddFile(const CString& path, const std::string& bytes) { m_files[KeyOf(path)] = {path, bytes}; }
-    bool HasFile(const CString& path) const { return m_files.count(KeyOf(path)) > 0; }
-    std::string Bytes(const CString& path) const {
-        auto it = m_files.find(KeyOf(path));
-        return it == m_files.end() ? std::string() : it->second.second;
-    }
-    // Paths of all files, for checking that nothing else was written.
-    std::vector<CString> FilePaths() const {
-        std::vector<CString> out;
-        for (const auto& f : m_files) out.push_back(f.second.first);
-        return out;
-    }
+  void AddFolder(const CString& path) { m_folders.insert(KeyOf(path)); }
+  void AddFile(const CString& path, const std::string& bytes) { m_files[KeyOf(path)] = {path, bytes}; }
+  bool HasFile(const CString& path) const { return m_files.count(KeyOf(path)) > 0; }
+  std::string Bytes(const CString& path) const {
+    auto it = m_files.find(KeyOf(path));
+    return it == m_files.end() ? std::string() : it->second.second;
+  }
+  // Paths of all files, for checking that nothing else was written.
+  std::vector<CString> FilePaths() const {
+    std::vector<CString> out;
+    for (const auto& f : m_files) out.push_back(f.second.first);
+    return out;
+  }
 
-    bool Exists(const CString& path) override {
-        return m_files.count(KeyOf(path)) > 0 || m_folders.count(KeyOf(path)) > 0;
+  bool Exists(const CString& path) override {
+    return m_files.count(KeyOf(path)) > 0 || m_folders.count(KeyOf(path)) > 0;
+  }
+  bool ReadAll(const CString& path, std::string& bytes) override {
+    auto it = m_files.find(KeyOf(path));
+    if (it == m_files.end()) return false;
+    bytes = it->second.second;
+    return true;
+  }
+  int WriteAll(const CString& path, std::string_view bytes) override {
+    if (int e = Change(Op::Write, path)) return e;
+    if (!m_folders.count(FolderOf(path))) return kPathNotFound;
+    m_files[KeyOf(path)] = {path, std::string(bytes)};
+    return 0;
+  }
+  int Copy(const CString& from, const CString& to, bool overwrite) override {
+    if (int e = Change(Op::Copy, to)) return e;
+    auto it = m_files.find(KeyOf(from));
+    if (it == m_files.end()) return kFileNotFound;
+    if (!overwrite && m_files.count(KeyOf(to))) return kFileExists;
+    if (!m_folders.count(FolderOf(to))) return kPathNotFound;
+    m_files[KeyOf(to)] = {to, it->second.second};
+    return 0;
+  }
+  int MoveOver(const CString& target, const CString& replacement) override {
+    if (int e = Change(Op::Replace, target)) return e;
+    auto it = m_files.find(KeyOf(replacement));
+    if (it == m_files.end()) return kFileNotFound;
+    std::string bytes = std::move(it->second.second);
+    m_files.erase(it);
+    m_files[KeyOf(target)] = {target, std::move(bytes)};
+    return 0;
+  }
+  int Remove(const CString& path) override {
+    if (int e = Change(Op::Remove, path)) return e;
+    return m_files.erase(KeyOf(path)) ? 0 : kFileNotFound;
+  }
+  int CreateFolder(const CString& path) override {
+    if (m_folders.count(KeyOf(path))) return 0;
+    if (int e = Change(Op::MakeFolder, path)) return e;
+    if (!m_folders.count(FolderOf(path))) return kPathNotFound;
+    m_folders.insert(KeyOf(path));
+    return 0;
+  }
+  std::vector<CString> ListFiles(const CString& folder, const CString& pattern) override {
+    std::vector<CString> names;
+    CString lowPattern = pattern;
+    lowPattern.MakeLower();
+    for (const auto& f : m_files) {
+      if (FolderOf(f.second.first) != KeyOf(folder)) continue;
+      CString name = f.second.first.Mid(f.second.first.ReverseFind(L'\\') + 1);
+      CString low = name;
+      if (Matches(low.MakeLower().GetString(), lowPattern.GetString())) names.push_back(name);
     }
-    bool ReadAll(const CString& path, std::string& bytes) override {
-        auto it = m_files.find(KeyOf(path));
-        if (it == m_files.end()) return false;
-        bytes = it->second.second;
-        return true;
-    }
-    int WriteAll(const CString& path, std::string_view bytes) override {
-        if (int e = Change(Op::Write, path)) return e;
-        if (!m_folders.count(FolderOf(path))) return kPathNotFound;
-        m_files[KeyOf(path)] = {path, std::string(bytes)};
-        return 0;
-    }
-    int Copy(const CString& from, const CString& to, bool overwrite) override {
-        if (int e = Change(Op::Copy, to)) return e;
-        auto it = m_files.find(KeyOf(from));
-        if (it == m_files.end()) return kFileNotFound;
-        if (!overwrite && m_files.count(KeyOf(to))) return kFileExists;
-        if (!m_folders.count(FolderOf(to))) return kPathNotFound;
-        m_files[KeyOf(to)] = {to, it->second.second};
-        return 0;
-    }
-    int MoveOver(const CString& target, const CString& replacement) override {
-        if (int e = Change(Op::Replace, target)) return e;
-        auto it = m_files.find(KeyOf(replacement));
-        if (it == m_files.end()) return kFileNotFound;
-        std::string bytes = std::move(it->second.second);
-        m_files.erase(it);
-        m_files[KeyOf(target)] = {target, std::move(bytes)};
-        return 0;
-    }
-    int Remove(const CString& path) override {
-        if (int e = Change(Op::Remove, path)) return e;
-        return m_files.erase(KeyOf(path)) ? 0 : kFileNotFound;
-    }
-    int CreateFolder(const CString& path) override {
-        if (m_folders.count(KeyOf(path))) return 0;
-        if (int e = Change(Op::MakeFolder, path)) return e;
-        if (!m_folders.count(FolderOf(path))) return kPathNotFound;
-        m_folders.insert(KeyOf(path));
-        return 0;
-    }
-    std::vector<CString> ListFiles(const CString& folder, const CString& pattern) override {
-        std::vector<CString> names;
-        CString lowPattern = pattern;
-        lowPattern.MakeLower();
-        for (const auto& f : m_files) {
-            if (FolderOf(f.second.first) != KeyOf(folder)) continue;
-            CString name = f.second.first.Mid(f.second.first.ReverseFind(L'\\') + 1);
-            CString low = name;
-            if (Matches(low.MakeLower().GetString(), lowPattern.GetString())) names.push_back(name);
-        }
-        return names;
-    }
+    return names;
+  }
 
-    static constexpr int kFileNotFound = 2;
-    static constexpr int kPathNotFound = 3;
-    static constexpr int kFileExists = 80;
-    static constexpr int kStopped = 1117;  // the "device" is gone: the program was stopped
+  static constexpr int kFileNotFound = 2;
+  static constexpr int kPathNotFound = 3;
+  static constexpr int kFileExists = 80;
+  static constexpr int kStopped = 1117;  // the "device" is gone: the program was stopped
 
-private:
-    std::map<std::wstring, std::pair<CString, std::string>> m_files;
-    std::set<std::wstring> m_folders;
+ private:
+  std::map<std::wstring, std::pair<CString, std::string>> m_files;
+  std::set<std::wstring> m_folders;
 
-    int Change(Op op, const CString& path) {
-        log.emplace_back(op, path);
-        if (changesBeforeStop == 0) return kStopped;
-        if (changesBeforeStop > 0) --changesBeforeStop;
-        return fault ? fault(op, path) : 0;
-    }
-    static std::wstring KeyOf(const CString& path) {
-        CString p = path;
-        p.MakeLower();
-        while (p.GetLength() > 1 && p[p.GetLength() - 1] == L'\\') p = p.Left(p.GetLength() - 1);
-        return p.ToStdWString();
-    }
-    static std::wstring FolderOf(const CString& path) {
-        CString p = path;
-        while (p.GetLength() > 1 && p[p.GetLength() - 1] == L'\\') p = p.Left(p.GetLength() - 1);
-        int slash = p.ReverseFind(L'\\');
-        return KeyOf(slash > 0 ? p.Left(slash) : CString());
-    }
-    static bool Matches(const wchar_t* s, const wchar_t* p) {
-        if (!*p) return !*s;
-        if (*p == L'*') return Matches(s, p + 1) || (*s && Matches(s + 1, p));
-        return *s && (*p == L'?' || *p == *s) && Matches(s + 1, p + 1);
-    }
+  int Change(Op op, const CString& path) {
+    log.emplace_back(op, path);
+    if (changesBeforeStop == 0) return kStopped;
+    if (changesBeforeStop > 0) --changesBeforeStop;
+    return fault ? fault(op, path) : 0;
+  }
+  static std::wstring KeyOf(const CString& path) {
+    CString p = path;
+    p.MakeLower();
+    while (p.GetLength() > 1 && p[p.GetLength() - 1] == L'\\') p = p.Left(p.GetLength() - 1);
+    return p.ToStdWString();
+  }
+  static std::wstring FolderOf(const CString& path) {
+    CString p = path;
+    while (p.GetLength() > 1 && p[p.GetLength() - 1] == L'\\') p = p.Left(p.GetLength() - 1);
+    int slash = p.ReverseFind(L'\\');
+    return KeyOf(slash > 0 ? p.Left(slash) : CString());
+  }
+  static bool Matches(const wchar_t* s, const wchar_t* p) {
+    if (!*p) return !*s;
+    if (*p == L'*') return Matches(s, p + 1) || (*s && Matches(s + 1, p));
+    return *s && (*p == L'?' || *p == *s) && Matches(s + 1, p + 1);
+  }
 };
 
 class FakePlatform : public AppPlatform {
-public:
-    CString programFolder = L"C:\\Program Files\\Velkora\\";
-    CString commonData = L"C:\\ProgramData";  // empty: the system gives none
-    CString userLanguage = L"eng";
-    int country = 49;
-    bool imperial = false;
-    int year = 2026;
-    MemoryFileSystem files;
-    std::map<std::pair<std::wstring, unsigned>, CString> texts;  // (section, number) -> text
-    std::vector<SaveResult> saveFailures;
-    std::vector<std::pair<CString, std::vector<FileLineProblem>>> damaged;
+ public:
+  CString programFolder = L"C:\\Program Files\\Velkora\\";
+  CString commonData = L"C:\\ProgramData";  // empty: the system gives none
+  CString userLanguage = L"eng";
+  int country = 49;
+  bool imperial = false;
+  int year = 2026;
+  MemoryFileSystem files;
+  std::map<std::pair<std::wstring, unsigned>, CString> texts;  // (section, number) -> text
+  std::vector<SaveResult> saveFailures;
+  std::vector<std::pair<CString, std::vector<FileLineProblem>>> damaged;
 
-    FakePlatform() {
-        files.AddFolder(L"C:");
-        files.AddFolder(L"C:\\Program Files");
-        files.AddFolder(programFolder);
-        files.AddFolder(L"C:\\ProgramData");
-    }
+  FakePlatform() {
+    files.AddFolder(L"C:");
+    files.AddFolder(L"C:\\Program Files");
+    files.AddFolder(programFolder);
+    files.AddFolder(L"C:\\ProgramData");
+  }
 
-    CString ProgramFolder() override { return programFolder; }
-    bool CommonDataFolder(CString& folder, CString& problem) override {
-        if (commonData.IsEmpty()) {
-            problem = L"the shared application data folder (not given by the system)";
-            return false;
-        }
-        folder = commonData;
-        return true;
+  CString ProgramFolder() override { return programFolder; }
+  bool CommonDataFolder(CString& folder, CString& problem) override {
+    if (commonData.IsEmpty()) {
+      problem = L"the shared application data folder (not given by the system)";
+      return false;
     }
-    CString UserLanguage() override { return userLanguage; }
-    int UserCountry() override { return country; }
-    bool UsesImperialMeasures() override { return imperial; }
-    int CurrentYear() override { return year; }
-    FileSystem& Files() override { return files; }
-    CString SectionText(const wchar_t* section, unsigned n) override {
-        auto it = texts.find({section, n});
-        return it == texts.end() ? CString() : it->second;
-    }
-    void ReportSaveFailure(const SaveResult& result) override { saveFailures.push_back(result); }
-    void ReportDamagedLines(const CString& path, const std::vector<FileLineProblem>& problems) override {
-        damaged.emplace_back(path, problems);
-    }
+    folder = commonData;
+    return true;
+  }
+  CString UserLanguage() override { return userLanguage; }
+  int UserCountry() override { return country; }
+  bool UsesImperialMeasures() override { return imperial; }
+  int CurrentYear() override { return year; }
+  FileSystem& Files() override { return files; }
+  CString SectionText(const wchar_t* section, unsigned n) override {
+    auto it = texts.find({section, n});
+    return it == texts.end() ? CString() : it->second;
+  }
+  void ReportSaveFailure(const SaveResult& result) override { saveFailures.push_back(result); }
+  void ReportDamagedLines(const CString& path, const std::vector<FileLineProblem>& problems) override {
+    damaged.emplace_back(path, problems);
+  }
 };
 
 // A file of the source tree, by its path from the foundation's folder ("tests/x.ini",
 // "../../content/velkora.ccc").
 inline std::string SourceFile(const std::string& relative) {
-    std::ifstream in(std::string(VK_TEST_SOURCE_DIR) + "/" + relative, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+  std::ifstream in(std::string(VK_TEST_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 inline std::string ShippedFile(const char* name) { return SourceFile(std::string("../../content/") + name); }
@@ -191,32 +191,32 @@ inline std::string ShippedFile(const char* name) { return SourceFile(std::string
 // The bytes of a text file in the front-end's text mode, made here by hand: the byte-order
 // mark, each line feed as CR LF.
 inline std::string TextModeBytes(const std::string& text) {
-    std::string out = "\xEF\xBB\xBF";
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
+  std::string out = "\xEF\xBB\xBF";
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
 }
 
 // A configuration object as at start-up (defaults, paths, the data folder made) on a fake
 // platform; Restart gives a second one on the same files, as at the program's next start.
 struct StartedApp {
-    FakePlatform platform;
-    std::unique_ptr<CAppData> app;
-    explicit StartedApp(int country = 49, bool imperial = false,
-                        const std::function<void(FakePlatform&)>& install = nullptr) {
-        platform.country = country;
-        platform.imperial = imperial;
-        if (install) install(platform);
-        app = Restart();
-    }
-    std::unique_ptr<CAppData> Restart() {
-        auto next = std::make_unique<CAppData>(platform);
-        next->SetDefaults(2);
-        next->BuildFilePaths();
-        return next;
-    }
+  FakePlatform platform;
+  std::unique_ptr<CAppData> app;
+  explicit StartedApp(int country = 49, bool imperial = false,
+                      const std::function<void(FakePlatform&)>& install = nullptr) {
+    platform.country = country;
+    platform.imperial = imperial;
+    if (install) install(platform);
+    app = Restart();
+  }
+  std::unique_ptr<CAppData> Restart() {
+    auto next = std::make_unique<CAppData>(platform);
+    next->SetDefaults(2);
+    next->BuildFilePaths();
+    return next;
+  }
 };
 
 }  // namespace vk::testing

@@ -31,26 +31,26 @@ std::string ServerPattern(std::size_t n);
 
 // Records each request and answers with a reply the test sets.
 class RecordingWebSessions : public WebSessionFactory {
-public:
-    struct Sent {
-        CString userAgent, hostName, path;
-        int port = 0, flags = 0;
-        std::string body;
-        CString contentType;  // "(none)" when the request had no Content-Type
-    };
-    bool refuseOpen = false;
-    WebExchange result = WebExchange::Completed;
-    WebReply reply;
-    std::vector<Sent> sent;
+ public:
+  struct Sent {
+    CString userAgent, hostName, path;
+    int port = 0, flags = 0;
+    std::string body;
+    CString contentType;  // "(none)" when the request had no Content-Type
+  };
+  bool refuseOpen = false;
+  WebExchange result = WebExchange::Completed;
+  WebReply reply;
+  std::vector<Sent> sent;
 
-    std::unique_ptr<WebSession> Open(const CString& userAgent, DWORD* lastError) override;
+  std::unique_ptr<WebSession> Open(const CString& userAgent, DWORD* lastError) override;
 };
 
 // Puts a factory in place for the lifetime of the object.
 class ScopedWebSessions {
-public:
-    explicit ScopedWebSessions(WebSessionFactory& factory) { SetWebSessionFactory(&factory); }
-    ~ScopedWebSessions() { SetWebSessionFactory(nullptr); }
+ public:
+  explicit ScopedWebSessions(WebSessionFactory& factory) { SetWebSessionFactory(&factory); }
+  ~ScopedWebSessions() { SetWebSessionFactory(nullptr); }
 };
 
 }  // namespace vk::testing

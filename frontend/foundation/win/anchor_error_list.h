@@ -8,23 +8,23 @@
 #include <windows.h>
 
 class CAnchorErrorList {
-public:
-    static constexpr int kMaxEntries = 9;
-    struct Entry {
-        int object;           // number of the first object with this error
-        int code;             // engine error number
-        const wchar_t* detail;  // or null; the caller keeps it alive until Show
-    };
+ public:
+  static constexpr int kMaxEntries = 9;
+  struct Entry {
+    int object;             // number of the first object with this error
+    int code;               // engine error number
+    const wchar_t* detail;  // or null; the caller keeps it alive until Show
+  };
 
-    // Nothing when the same code with the same detail is held; ignored when 9 are held.
-    void Add(int object, int code, const wchar_t* detail);
-    // One warning box when there are entries; returns their number.
-    int Show(HWND owner);
-    void Clear() { m_count = 0; }
-    int GetCount() const { return m_count; }
-    const Entry& GetEntry(int i) const { return m_entries[i]; }
+  // Nothing when the same code with the same detail is held; ignored when 9 are held.
+  void Add(int object, int code, const wchar_t* detail);
+  // One warning box when there are entries; returns their number.
+  int Show(HWND owner);
+  void Clear() { m_count = 0; }
+  int GetCount() const { return m_count; }
+  const Entry& GetEntry(int i) const { return m_entries[i]; }
 
-private:
-    int m_count = 0;
-    Entry m_entries[kMaxEntries] = {};
+ private:
+  int m_count = 0;
+  Entry m_entries[kMaxEntries] = {};
 };

@@ -7,27 +7,27 @@
 #include "foundation/win/win_file_system.h"
 
 class WindowsAppPlatform : public AppPlatform {
-public:
-    static WindowsAppPlatform& Instance();
+ public:
+  static WindowsAppPlatform& Instance();
 
-    CString ProgramFolder() override;
-    bool CommonDataFolder(CString& folder, CString& problem) override;
-    CString UserLanguage() override;
-    int UserCountry() override;
-    bool UsesImperialMeasures() override;
-    int CurrentYear() override;
-    FileSystem& Files() override { return m_files; }
-    CString SectionText(const wchar_t* section, unsigned n) override;
-    void ReportSaveFailure(const SaveResult& result) override;
-    void ReportDamagedLines(const CString& path, const std::vector<FileLineProblem>& problems) override;
+  CString ProgramFolder() override;
+  bool CommonDataFolder(CString& folder, CString& problem) override;
+  CString UserLanguage() override;
+  int UserCountry() override;
+  bool UsesImperialMeasures() override;
+  int CurrentYear() override;
+  FileSystem& Files() override { return m_files; }
+  CString SectionText(const wchar_t* section, unsigned n) override;
+  void ReportSaveFailure(const SaveResult& result) override;
+  void ReportDamagedLines(const CString& path, const std::vector<FileLineProblem>& problems) override;
 
-    // The texts the reports show (section "FileErrors" below the root section; plain English
-    // when the section is not loaded).
-    static CString SaveFailureText(const SaveResult& result);
-    static CString DamagedLinesText(const CString& path, const std::vector<FileLineProblem>& problems);
+  // The texts the reports show (section "FileErrors" below the root section; plain English
+  // when the section is not loaded).
+  static CString SaveFailureText(const SaveResult& result);
+  static CString DamagedLinesText(const CString& path, const std::vector<FileLineProblem>& problems);
 
-private:
-    WinFileSystem m_files;
+ private:
+  WinFileSystem m_files;
 };
 
 // Makes the helpers that read settings read TheAppData's (the dialog helper's units follow

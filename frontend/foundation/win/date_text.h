@@ -14,17 +14,17 @@
 #include "platform/core/cstring.h"
 
 class CDateText {
-public:
-    SYSTEMTIME time{};
+ public:
+  SYSTEMTIME time{};
 
-    void InitFromSystemTime(const SYSTEMTIME& t) { time = t; }
-    // Local time of the moment; day of week and milliseconds are left as they are.
-    void InitFromTime(std::int64_t secondsSince1970);
-    // Format n of "DateFormats"; the text lives as long as the object.
-    const wchar_t* Format(UINT n);
-    // Format n of the caller's section (its items are set to the date's parts).
-    CString FormatWithSection(CMessageSection& section, UINT n) const;
+  void InitFromSystemTime(const SYSTEMTIME& t) { time = t; }
+  // Local time of the moment; day of week and milliseconds are left as they are.
+  void InitFromTime(std::int64_t secondsSince1970);
+  // Format n of "DateFormats"; the text lives as long as the object.
+  const wchar_t* Format(UINT n);
+  // Format n of the caller's section (its items are set to the date's parts).
+  CString FormatWithSection(CMessageSection& section, UINT n) const;
 
-private:
-    CString m_text;
+ private:
+  CString m_text;
 };

@@ -6,14 +6,14 @@
 #include "platform/core/cstring.h"
 
 class CFileVersionInfo {
-public:
-    // The running program when no path is given.
-    explicit CFileVersionInfo(const wchar_t* path = nullptr);
+ public:
+  // The running program when no path is given.
+  explicit CFileVersionInfo(const wchar_t* path = nullptr);
 
-    CString productName;
-    CString productVersion;
-    std::uint32_t packedVersion = 0;  // product version one byte per part, the first on top
-    CString fileVersion;
-    CString legalCopyright;
-    CString path;
+  CString productName;
+  CString productVersion;
+  std::uint32_t packedVersion = 0;  // product version one byte per part, the first on top
+  CString fileVersion;
+  CString legalCopyright;
+  CString path;
 };

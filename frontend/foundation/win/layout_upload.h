@@ -23,18 +23,18 @@
 
 // The engine binding's query of the connected unit.
 class SimulatorSerialSource {
-public:
-    virtual ~SimulatorSerialSource() = default;
-    // False when no unit is connected.
-    virtual bool GetUnitSerialNumber(int* serial) = 0;
+ public:
+  virtual ~SimulatorSerialSource() = default;
+  // False when no unit is connected.
+  virtual bool GetUnitSerialNumber(int* serial) = 0;
 };
 
 // Opens a web address in the user's browser.
 class SharePageOpener {
-public:
-    virtual ~SharePageOpener() = default;
-    // False (with the system's error) when the page could not be opened.
-    virtual bool OpenWebPage(HWND owner, const CString& address, DWORD* error) = 0;
+ public:
+  virtual ~SharePageOpener() = default;
+  // False (with the system's error) when the page could not be opened.
+  virtual bool OpenWebPage(HWND owner, const CString& address, DWORD* error) = 0;
 };
 
 // The shell (ShellExecuteW with the address as the document). It opens only "https://"
@@ -44,34 +44,34 @@ SharePageOpener& SystemSharePageOpener();
 void SetSharePageOpener(SharePageOpener* opener);
 
 enum LayoutUploadResult {
-    kLayoutUploadNoInternet = -1,  // no internet session: the caller shows root message 622
-    kLayoutUploadShared = 0,       // posted, and the share page opened
-    kLayoutUploadFailed = 1,       // shown to the user here; no page opened
+  kLayoutUploadNoInternet = -1,  // no internet session: the caller shows root message 622
+  kLayoutUploadShared = 0,       // posted, and the share page opened
+  kLayoutUploadFailed = 1,       // shown to the user here; no page opened
 };
 
 class CLayoutUpload {
-public:
-    CLayoutUpload();
-    ~CLayoutUpload();
-    CLayoutUpload(const CLayoutUpload&) = delete;
-    CLayoutUpload& operator=(const CLayoutUpload&) = delete;
+ public:
+  CLayoutUpload();
+  ~CLayoutUpload();
+  CLayoutUpload(const CLayoutUpload&) = delete;
+  CLayoutUpload& operator=(const CLayoutUpload&) = delete;
 
-    // The serial of the connected unit; 0 without an engine binding or a unit. Returns 0.
-    int ReadSimulatorSerial(SimulatorSerialSource* engine);
-    // Posts the layout file and opens its share page (a LayoutUploadResult).
-    int Upload(const wchar_t* layoutPath, HWND owner = nullptr);
+  // The serial of the connected unit; 0 without an engine binding or a unit. Returns 0.
+  int ReadSimulatorSerial(SimulatorSerialSource* engine);
+  // Posts the layout file and opens its share page (a LayoutUploadResult).
+  int Upload(const wchar_t* layoutPath, HWND owner = nullptr);
 
-    int GetSerial() const { return m_serial; }
-    // The sharer's address, sent when there is no serial.
-    void SetEmail(const CString& email) { m_email = email; }
-    // The hosts to use (the object must outlive this one); the default is TheAppData's.
-    void SetHostSettings(const WebHostSettings& settings) { m_hosts = &settings; }
+  int GetSerial() const { return m_serial; }
+  // The sharer's address, sent when there is no serial.
+  void SetEmail(const CString& email) { m_email = email; }
+  // The hosts to use (the object must outlive this one); the default is TheAppData's.
+  void SetHostSettings(const WebHostSettings& settings) { m_hosts = &settings; }
 
-private:
-    int m_serial = 0;
-    CString m_email;
-    AppDataWebHosts m_appHosts;
-    const WebHostSettings* m_hosts;
+ private:
+  int m_serial = 0;
+  CString m_email;
+  AppDataWebHosts m_appHosts;
+  const WebHostSettings* m_hosts;
 
-    int Report(HWND owner, unsigned message, const CString& item1 = CString(), const CString& item2 = CString());
+  int Report(HWND owner, unsigned message, const CString& item1 = CString(), const CString& item2 = CString());
 };

@@ -10,15 +10,15 @@
 namespace {
 
 class WindowsHelpShell : public HelpShell {
-public:
-    CString FindBrowser(const CString& file) override {
-        wchar_t program[MAX_PATH] = L"";
-        HINSTANCE r = FindExecutableW(file, nullptr, program);
-        return reinterpret_cast<INT_PTR>(r) > 32 ? CString(program) : CString();
-    }
-    std::intptr_t Open(const CString& program, const CString& parameters) override {
-        return reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", program, parameters, nullptr, SW_SHOWNORMAL));
-    }
+ public:
+  CString FindBrowser(const CString& file) override {
+    wchar_t program[MAX_PATH] = L"";
+    HINSTANCE r = FindExecutableW(file, nullptr, program);
+    return reinterpret_cast<INT_PTR>(r) > 32 ? CString(program) : CString();
+  }
+  std::intptr_t Open(const CString& program, const CString& parameters) override {
+    return reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", program, parameters, nullptr, SW_SHOWNORMAL));
+  }
 };
 
 HelpShell* g_shell = nullptr;
@@ -26,30 +26,30 @@ HelpShell* g_shell = nullptr;
 }  // namespace
 
 HelpShell& SystemHelpShell() {
-    static WindowsHelpShell shell;
-    return shell;
+  static WindowsHelpShell shell;
+  return shell;
 }
 
 void SetHelpShell(HelpShell* shell) { g_shell = shell; }
 
 bool ShowHelpPageIn(const CString& installFolder, const CString& language, FileSystem& files, const wchar_t* page,
                     const wchar_t* address, const wchar_t* anchor) {
-    HelpShell& shell = g_shell ? *g_shell : SystemHelpShell();
-    HelpTarget t = ChooseHelpTarget(installFolder, language, page, address, anchor,
-                                    [&files](const CString& path) { return files.Exists(path); });
-    CString browser = shell.FindBrowser(t.file);
-    if (browser.IsEmpty()) browser = L"LaunchWinApp.exe";
-    std::intptr_t result = shell.Open(browser, t.parameters);
-    if (result > 31) return true;
-    CString text;
-    text.Format(L"ShellExecute returned error %d running %ls", static_cast<int>(result), browser.GetString());
-    vk::ui::ShowMessageBoxW(nullptr, text, L"ShowPage", MB_ICONINFORMATION);
-    return false;
+  HelpShell& shell = g_shell ? *g_shell : SystemHelpShell();
+  HelpTarget t = ChooseHelpTarget(installFolder, language, page, address, anchor,
+                                  [&files](const CString& path) { return files.Exists(path); });
+  CString browser = shell.FindBrowser(t.file);
+  if (browser.IsEmpty()) browser = L"LaunchWinApp.exe";
+  std::intptr_t result = shell.Open(browser, t.parameters);
+  if (result > 31) return true;
+  CString text;
+  text.Format(L"ShellExecute returned error %d running %ls", static_cast<int>(result), browser.GetString());
+  vk::ui::ShowMessageBoxW(nullptr, text, L"ShowPage", MB_ICONINFORMATION);
+  return false;
 }
 
 bool ShowHelpPage(const wchar_t* page, const wchar_t* address, const wchar_t* anchor) {
-    return ShowHelpPageIn(TheAppData.installFolder, TheAppData.language, TheAppData.Platform().Files(), page, address,
-                          anchor);
+  return ShowHelpPageIn(TheAppData.installFolder, TheAppData.language, TheAppData.Platform().Files(), page, address,
+                        anchor);
 }
 
 bool ShowUserGuide() { return ShowHelpPage(L"guide"); }

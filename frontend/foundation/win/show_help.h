@@ -16,18 +16,18 @@ class FileSystem;
 
 // Placed around a help request by its callers.
 class CHelpScope {
-public:
-    CHelpScope() {}
-    ~CHelpScope() {}
+ public:
+  CHelpScope() {}
+  ~CHelpScope() {}
 };
 
 class HelpShell {
-public:
-    virtual ~HelpShell() = default;
-    // The program that opens the file; empty when there is none.
-    virtual CString FindBrowser(const CString& file) = 0;
-    // Starts the program; the system's result (31 or less: it failed).
-    virtual std::intptr_t Open(const CString& program, const CString& parameters) = 0;
+ public:
+  virtual ~HelpShell() = default;
+  // The program that opens the file; empty when there is none.
+  virtual CString FindBrowser(const CString& file) = 0;
+  // Starts the program; the system's result (31 or less: it failed).
+  virtual std::intptr_t Open(const CString& program, const CString& parameters) = 0;
 };
 
 // The system's shell (FindExecutableW, ShellExecuteW).

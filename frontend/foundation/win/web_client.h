@@ -39,9 +39,9 @@
 
 // Flags of both Post operations.
 enum WebPostFlags {
-    kWebPostOctetStream = 1,       // "Content-Type: application/octet-stream"
-    kWebPostHttps = 2,             // HTTPS, port 443 unless the host names one; else HTTP, port 80
-    kWebPostFollowRedirects = 4,   // let WinINet follow redirections; else they come back as 30x
+  kWebPostOctetStream = 1,      // "Content-Type: application/octet-stream"
+  kWebPostHttps = 2,            // HTTPS, port 443 unless the host names one; else HTTP, port 80
+  kWebPostFollowRedirects = 4,  // let WinINet follow redirections; else they come back as 30x
 };
 
 inline constexpr std::size_t kDefaultMaxReplyBytes = 4 * 1024 * 1024;
@@ -51,43 +51,43 @@ inline constexpr DWORD kWebErrorReplyTooLarge = ERROR_FILE_TOO_LARGE;
 inline constexpr DWORD kWebErrorInvalidRequest = 12005;  // ERROR_INTERNET_INVALID_URL
 
 struct WebRequest {
-    CString hostName;
-    int port = 0;  // 0: 443 for HTTPS, 80 for HTTP
-    CString path;
-    const char* data = nullptr;
-    std::size_t length = 0;
-    const wchar_t* contentType = nullptr;  // the header's value, or none
-    int flags = 0;                         // WebPostFlags
-    std::size_t maxReplyBytes = kDefaultMaxReplyBytes;
+  CString hostName;
+  int port = 0;  // 0: 443 for HTTPS, 80 for HTTP
+  CString path;
+  const char* data = nullptr;
+  std::size_t length = 0;
+  const wchar_t* contentType = nullptr;  // the header's value, or none
+  int flags = 0;                         // WebPostFlags
+  std::size_t maxReplyBytes = kDefaultMaxReplyBytes;
 };
 
 struct WebReply {
-    int status = 0;      // 0: no reply
-    CString statusText;  // the status code as the server sent it
-    CString location;    // Location of a 301, 302, 303, 307 or 308 reply
-    std::string body;    // of a 200 reply
-    DWORD lastError = 0;
+  int status = 0;      // 0: no reply
+  CString statusText;  // the status code as the server sent it
+  CString location;    // Location of a 301, 302, 303, 307 or 308 reply
+  std::string body;    // of a 200 reply
+  DWORD lastError = 0;
 };
 
 enum class WebExchange {
-    Completed,     // a reply came (any status) and what it carries was read
-    NoConnection,  // the host could not be connected to
-    NotSent,       // the request could not be sent (a refused server among others)
-    NotRead,       // the reply could not be read, or was longer than the limit
+  Completed,     // a reply came (any status) and what it carries was read
+  NoConnection,  // the host could not be connected to
+  NotSent,       // the request could not be sent (a refused server among others)
+  NotRead,       // the reply could not be read, or was longer than the limit
 };
 
 // One internet session (WinINet: the internet handle). Post may be called more than once.
 class WebSession {
-public:
-    virtual ~WebSession() = default;
-    virtual WebExchange Post(const WebRequest& request, WebReply& reply) = 0;
+ public:
+  virtual ~WebSession() = default;
+  virtual WebExchange Post(const WebRequest& request, WebReply& reply) = 0;
 };
 
 class WebSessionFactory {
-public:
-    virtual ~WebSessionFactory() = default;
-    // Null when no session can be opened (*lastError: the system's error).
-    virtual std::unique_ptr<WebSession> Open(const CString& userAgent, DWORD* lastError) = 0;
+ public:
+  virtual ~WebSessionFactory() = default;
+  // Null when no session can be opened (*lastError: the system's error).
+  virtual std::unique_ptr<WebSession> Open(const CString& userAgent, DWORD* lastError) = 0;
 };
 
 // WinINet with the system's proxy configuration.
@@ -102,85 +102,85 @@ CString WebReplyText(const std::string& body);
 CString TextFromCodePage(std::string_view bytes, UINT codePage);
 
 class CHttpFormPost {
-public:
-    CHttpFormPost();
-    ~CHttpFormPost();
-    CHttpFormPost(const CHttpFormPost&) = delete;
-    CHttpFormPost& operator=(const CHttpFormPost&) = delete;
+ public:
+  CHttpFormPost();
+  ~CHttpFormPost();
+  CHttpFormPost(const CHttpFormPost&) = delete;
+  CHttpFormPost& operator=(const CHttpFormPost&) = delete;
 
-    void AddField(const wchar_t* name, const wchar_t* value);
-    void AddTextField(const wchar_t* name, const wchar_t* value) { AddField(name, value); }
-    void AddIntField(const wchar_t* name, int value);
-    void AddUnsignedField(const wchar_t* name, unsigned value);
+  void AddField(const wchar_t* name, const wchar_t* value);
+  void AddTextField(const wchar_t* name, const wchar_t* value) { AddField(name, value); }
+  void AddIntField(const wchar_t* name, int value);
+  void AddUnsignedField(const wchar_t* name, unsigned value);
 
-    // Sends the form ("Content-Type: application/x-www-form-urlencoded" unless flag 1 asks for
-    // the octet-stream type). -1 when no internet session could be opened (last error set);
-    // otherwise 0 once the exchange is over, whatever its outcome: the caller reads the status
-    // (0: no reply), the response text (of a 200 reply) and the location.
-    int Post(const wchar_t* host, const wchar_t* path, int flags);
+  // Sends the form ("Content-Type: application/x-www-form-urlencoded" unless flag 1 asks for
+  // the octet-stream type). -1 when no internet session could be opened (last error set);
+  // otherwise 0 once the exchange is over, whatever its outcome: the caller reads the status
+  // (0: no reply), the response text (of a 200 reply) and the location.
+  int Post(const wchar_t* host, const wchar_t* path, int flags);
 
-    int GetStatus() const { return m_status; }
-    // True when the last Post got a 200 reply and read its body whole. A status of 200 alone
-    // is not enough: a reply cut short keeps its status.
-    bool Succeeded() const { return m_completed && m_status == 200; }
-    DWORD GetLastError() const { return m_lastError; }
-    const CString& GetResponseText() const { return m_responseText; }
-    const CString& GetLocation() const { return m_location; }
-    // The body as sent: the fields joined with "&".
-    const CString& GetBody() { return m_fields.Join(L"&"); }
-    int GetBodyLength() const { return m_bodyLength; }
-    void SetMaxReplyBytes(std::size_t bytes) { m_maxReplyBytes = bytes; }
+  int GetStatus() const { return m_status; }
+  // True when the last Post got a 200 reply and read its body whole. A status of 200 alone
+  // is not enough: a reply cut short keeps its status.
+  bool Succeeded() const { return m_completed && m_status == 200; }
+  DWORD GetLastError() const { return m_lastError; }
+  const CString& GetResponseText() const { return m_responseText; }
+  const CString& GetLocation() const { return m_location; }
+  // The body as sent: the fields joined with "&".
+  const CString& GetBody() { return m_fields.Join(L"&"); }
+  int GetBodyLength() const { return m_bodyLength; }
+  void SetMaxReplyBytes(std::size_t bytes) { m_maxReplyBytes = bytes; }
 
-private:
-    CString m_userAgent;
-    int m_status = 0;
-    DWORD m_lastError = 0;
-    CString m_responseText;
-    CString m_location;
-    CTextList m_fields;
-    int m_bodyLength = 0;
-    bool m_completed = false;
-    std::size_t m_maxReplyBytes = kDefaultMaxReplyBytes;
+ private:
+  CString m_userAgent;
+  int m_status = 0;
+  DWORD m_lastError = 0;
+  CString m_responseText;
+  CString m_location;
+  CTextList m_fields;
+  int m_bodyLength = 0;
+  bool m_completed = false;
+  std::size_t m_maxReplyBytes = kDefaultMaxReplyBytes;
 };
 
 // Results of CWebClient::Post.
 enum WebClientResult {
-    kWebClientNoConnection = -1,  // no internet session, or no connection to the host
-    kWebClientOk = 0,             // 200 with its body read, or a redirection with its Location
-    kWebClientNotSent = 1,        // refused, not sent, or the reply not read
-    kWebClientOtherStatus = 2,    // another status (GetStatusCode)
+  kWebClientNoConnection = -1,  // no internet session, or no connection to the host
+  kWebClientOk = 0,             // 200 with its body read, or a redirection with its Location
+  kWebClientNotSent = 1,        // refused, not sent, or the reply not read
+  kWebClientOtherStatus = 2,    // another status (GetStatusCode)
 };
 
 class CWebClient {
-public:
-    CWebClient();
-    ~CWebClient();
-    CWebClient(const CWebClient&) = delete;
-    CWebClient& operator=(const CWebClient&) = delete;
+ public:
+  CWebClient();
+  ~CWebClient();
+  CWebClient(const CWebClient&) = delete;
+  CWebClient& operator=(const CWebClient&) = delete;
 
-    // Opens the internet session: 0, or -1 (last error set).
-    int Open();
-    // Posts dataLength bytes (negative: up to the terminating zero byte); the octet-stream
-    // header of flag 1 goes only with data. A WebClientResult.
-    int Post(const wchar_t* host, const wchar_t* path, const char* data, int dataLength, int flags);
-    void Close();
+  // Opens the internet session: 0, or -1 (last error set).
+  int Open();
+  // Posts dataLength bytes (negative: up to the terminating zero byte); the octet-stream
+  // header of flag 1 goes only with data. A WebClientResult.
+  int Post(const wchar_t* host, const wchar_t* path, const char* data, int dataLength, int flags);
+  void Close();
 
-    int GetStatusCode() const { return m_status; }
-    DWORD GetLastError() const { return m_lastError; }
-    const CString& GetResponseText() const { return m_responseText; }
-    const std::string& GetResponseBytes() const { return m_responseBytes; }
-    const CString& GetLocation() const { return m_location; }
-    const CString& GetStatusText() const { return m_statusText; }
-    void SetMaxReplyBytes(std::size_t bytes) { m_maxReplyBytes = bytes; }
+  int GetStatusCode() const { return m_status; }
+  DWORD GetLastError() const { return m_lastError; }
+  const CString& GetResponseText() const { return m_responseText; }
+  const std::string& GetResponseBytes() const { return m_responseBytes; }
+  const CString& GetLocation() const { return m_location; }
+  const CString& GetStatusText() const { return m_statusText; }
+  void SetMaxReplyBytes(std::size_t bytes) { m_maxReplyBytes = bytes; }
 
-private:
-    CString m_responseText;
-    std::string m_responseBytes;
-    CString m_location;
-    CString m_statusText;
-    CString m_userAgent;
-    int m_status = 0;
-    DWORD m_lastError = 0;
-    std::unique_ptr<WebSession> m_session;
-    std::size_t m_maxReplyBytes = kDefaultMaxReplyBytes;
+ private:
+  CString m_responseText;
+  std::string m_responseBytes;
+  CString m_location;
+  CString m_statusText;
+  CString m_userAgent;
+  int m_status = 0;
+  DWORD m_lastError = 0;
+  std::unique_ptr<WebSession> m_session;
+  std::size_t m_maxReplyBytes = kDefaultMaxReplyBytes;
 };

@@ -7,94 +7,94 @@
 namespace {
 
 int LastError() {
-    DWORD e = GetLastError();
-    return e ? static_cast<int>(e) : static_cast<int>(ERROR_GEN_FAILURE);
+  DWORD e = GetLastError();
+  return e ? static_cast<int>(e) : static_cast<int>(ERROR_GEN_FAILURE);
 }
 
 class Handle {
-public:
-    explicit Handle(HANDLE h) : m_h(h) {}
-    ~Handle() { Close(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    bool Valid() const { return m_h != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return m_h; }
-    bool Close() {
-        if (!Valid()) return true;
-        BOOL ok = CloseHandle(m_h);
-        m_h = INVALID_HANDLE_VALUE;
-        return ok != FALSE;
-    }
+ public:
+  explicit Handle(HANDLE h) : m_h(h) {}
+  ~Handle() { Close(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  bool Valid() const { return m_h != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return m_h; }
+  bool Close() {
+    if (!Valid()) return true;
+    BOOL ok = CloseHandle(m_h);
+    m_h = INVALID_HANDLE_VALUE;
+    return ok != FALSE;
+  }
 
-private:
-    HANDLE m_h;
+ private:
+  HANDLE m_h;
 };
 
 }  // namespace
 
 bool WinFileSystem::Exists(const CString& path) {
-    return !path.IsEmpty() && GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+  return !path.IsEmpty() && GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool WinFileSystem::ReadAll(const CString& path, std::string& bytes) {
-    if (path.IsEmpty()) return false;
-    Handle f(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!f.Valid()) return false;
-    bytes.clear();
-    char buffer[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!::ReadFile(f.get(), buffer, sizeof buffer, &got, nullptr)) return false;
-        if (got == 0) return true;
-        bytes.append(buffer, got);
-    }
+  if (path.IsEmpty()) return false;
+  Handle f(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f.Valid()) return false;
+  bytes.clear();
+  char buffer[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(f.get(), buffer, sizeof buffer, &got, nullptr)) return false;
+    if (got == 0) return true;
+    bytes.append(buffer, got);
+  }
 }
 
 int WinFileSystem::WriteAll(const CString& path, std::string_view bytes) {
-    if (path.IsEmpty()) return ERROR_INVALID_NAME;
-    Handle f(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!f.Valid()) return LastError();
-    size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
-        DWORD written = 0;
-        if (!::WriteFile(f.get(), bytes.data() + done, chunk, &written, nullptr)) return LastError();
-        if (written == 0) return ERROR_WRITE_FAULT;
-        done += written;
-    }
-    // On the disk before it takes the place of the old file.
-    if (!FlushFileBuffers(f.get())) return LastError();
-    if (!f.Close()) return LastError();
-    return 0;
+  if (path.IsEmpty()) return ERROR_INVALID_NAME;
+  Handle f(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f.Valid()) return LastError();
+  size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
+    DWORD written = 0;
+    if (!::WriteFile(f.get(), bytes.data() + done, chunk, &written, nullptr)) return LastError();
+    if (written == 0) return ERROR_WRITE_FAULT;
+    done += written;
+  }
+  // On the disk before it takes the place of the old file.
+  if (!FlushFileBuffers(f.get())) return LastError();
+  if (!f.Close()) return LastError();
+  return 0;
 }
 
 int WinFileSystem::Copy(const CString& from, const CString& to, bool overwrite) {
-    return ::CopyFileW(from, to, overwrite ? FALSE : TRUE) ? 0 : LastError();
+  return ::CopyFileW(from, to, overwrite ? FALSE : TRUE) ? 0 : LastError();
 }
 
 int WinFileSystem::MoveOver(const CString& target, const CString& replacement) {
-    return MoveFileExW(replacement, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : LastError();
+  return MoveFileExW(replacement, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : LastError();
 }
 
 int WinFileSystem::Remove(const CString& path) { return DeleteFileW(path) ? 0 : LastError(); }
 
 int WinFileSystem::CreateFolder(const CString& path) {
-    if (CreateDirectoryW(path, nullptr)) return 0;
-    int e = LastError();
-    DWORD a = GetFileAttributesW(path);
-    if (e == ERROR_ALREADY_EXISTS && a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) return 0;
-    return e;
+  if (CreateDirectoryW(path, nullptr)) return 0;
+  int e = LastError();
+  DWORD a = GetFileAttributesW(path);
+  if (e == ERROR_ALREADY_EXISTS && a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+  return e;
 }
 
 std::vector<CString> WinFileSystem::ListFiles(const CString& folder, const CString& pattern) {
-    std::vector<CString> names;
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW(folder + pattern, &found);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(found.cFileName);
-    } while (FindNextFileW(h, &found));
-    FindClose(h);
-    return names;
+  std::vector<CString> names;
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileW(folder + pattern, &found);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(found.cFileName);
+  } while (FindNextFileW(h, &found));
+  FindClose(h);
+  return names;
 }

@@ -5,13 +5,13 @@
 #include "foundation/file_system.h"
 
 class WinFileSystem : public FileSystem {
-public:
-    bool Exists(const CString& path) override;
-    bool ReadAll(const CString& path, std::string& bytes) override;
-    int WriteAll(const CString& path, std::string_view bytes) override;
-    int Copy(const CString& from, const CString& to, bool overwrite) override;
-    int MoveOver(const CString& target, const CString& replacement) override;
-    int Remove(const CString& path) override;
-    int CreateFolder(const CString& path) override;
-    std::vector<CString> ListFiles(const CString& folder, const CString& pattern) override;
+ public:
+  bool Exists(const CString& path) override;
+  bool ReadAll(const CString& path, std::string& bytes) override;
+  int WriteAll(const CString& path, std::string_view bytes) override;
+  int Copy(const CString& from, const CString& to, bool overwrite) override;
+  int MoveOver(const CString& target, const CString& replacement) override;
+  int Remove(const CString& path) override;
+  int CreateFolder(const CString& path) override;
+  std::vector<CString> ListFiles(const CString& folder, const CString& pattern) override;
 };
