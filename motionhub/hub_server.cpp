@@ -158,10 +158,8 @@ void CRovAzovezServer::Stop() {
     c->MarkClosed();
     c->Close();
   }
-  {
-    std::lock_guard<std::mutex> lock(commandMutex_);
-    commands_.clear();
-  }
+  // The command entries stay as long as the server: commands still queued for their handler
+  // refer to them.
   ShowConnectionCount();
 }
 

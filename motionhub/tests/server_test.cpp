@@ -330,6 +330,28 @@ TEST(HubServer, ClientsEarlierThanStartWaitForTheCommands) {
   agent.StopThread();
 }
 
+// Commands still queued for the agent when the server stops (the shutdown command stops it from
+// the agent's own thread) are handled after the stop, with their entries.
+TEST(HubServer, CommandsQueuedAtStopAreHandledAfterIt) {
+  CRovAzovezServer::Options o;
+  o.port = 0;
+  o.discoveryPort = 0;
+  o.bindAddress = "127.0.0.1";
+  auto server = CRovAzovezServer::Create(o);
+  ASSERT_TRUE(server);
+  CRovAzovezAgent agent;
+  agent.RegisterCommands(server.get());
+  server->Start();
+  TestClient client;
+  ASSERT_TRUE(client.Connect(server->GetPort()));
+  ASSERT_TRUE(client.Send("[\"info\"][\"gmsensors\",null]"));
+  ASSERT_TRUE(hubtest::WaitFor([&] { return agent.PendingCommands() == 2; }));
+  server->Stop();
+  agent.StartThread();
+  agent.StopThread();
+  EXPECT_EQ(agent.PendingCommands(), 0u);
+}
+
 TEST(HubServer, StopJoinsTheThreadAndClosesEveryClient) {
   RunningHub hub;
   ASSERT_TRUE(hub.Start());
