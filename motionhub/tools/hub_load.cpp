@@ -330,7 +330,9 @@ Result Measure(const std::string& self, const std::string& kind, int seconds, in
     }
     sending.store(false);
   });
-  const auto deadline = start + std::chrono::seconds(seconds) + std::chrono::seconds(5);
+  // Samples still on their way are waited for as long as they keep coming: on a loaded machine a
+  // server falls seconds behind without losing any.
+  auto deadline = start + std::chrono::seconds(seconds) + std::chrono::seconds(5);
   auto allIn = [&] {
     for (const Consumer& c : consumers)
       if (c.s != hubnet::kInvalidSocket && static_cast<int64_t>(c.latencies.size()) < total) return false;
@@ -350,6 +352,7 @@ Result Measure(const std::string& self, const std::string& kind, int seconds, in
       if (n > 0) {
         consumers[i].in.append(buf, static_cast<size_t>(n));
         Consume(consumers[i]);
+        deadline = std::max(deadline, Clock::now() + std::chrono::seconds(5));
       }
     }
   }
