@@ -9,31 +9,23 @@ jobs=$(nproc)
 
 cmake -S . -B build/host -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build/host -j "$jobs"
-# The Windows programs are 32-bit, and that tree is always built. Where this machine cannot run
-# 32-bit programs, the same sources are also built for 64-bit Windows and that tree is tested.
 cmake -S . -B build/win32 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake >/dev/null
 cmake --build build/win32 -j "$jobs"
-if [ "$VK_WIN_ARCH" = win64 ]; then
-  echo "== this machine cannot run 32-bit programs: the Windows tests run on the 64-bit build"
-  cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake >/dev/null
-  cmake --build build/win64 -j "$jobs"
-fi
 
-# Windows tests need a display for anything that opens a window, and a persistent wineserver
-# so each test process starts fast.
+# Windows tests need a display for anything that opens a window. Xvfb picks a free display itself
+# and says which, so test runs started side by side never race for one.
 xvfb_pid=
 if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 91 120); do
-    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { disp=:$n; break; }
-  done
-  Xvfb "$disp" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xdir=$(mktemp -d)
+  mkfifo "$xdir/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$xdir/display" >/dev/null 2>&1 &
   xvfb_pid=$!
-  export DISPLAY=$disp
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${disp#:}" ] && break; sleep 0.1; done
+  read -r display <"$xdir/display" || true
+  rm -rf "$xdir"
+  [ -n "$display" ] || { echo "test.sh: Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$display"
 fi
-scripts/wineenv.sh server
 cleanup() {
   scripts/wineenv.sh stop
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
@@ -43,6 +35,8 @@ trap cleanup EXIT
 status=0
 echo "== native tests (sanitizers)"
 ctest --test-dir build/host --output-on-failure -j "$jobs" || status=1
-echo "== Windows tests (Wine, build/$VK_WIN_ARCH)"
-ctest --test-dir "build/$VK_WIN_ARCH" --output-on-failure -j "$jobs" || status=1
+echo "== Windows tests (Wine, build/win32$([ "$VK_WIN_RUN" = qemu ] && echo ', 32-bit side under qemu-i386'))"
+# One Wine server, kept for the whole run, so each test process starts fast.
+scripts/in-win32-env.sh bash -c 'scripts/wineenv.sh server && exec "$@"' - \
+  ctest --test-dir build/win32 --output-on-failure -j "$jobs" || status=1
 exit $status

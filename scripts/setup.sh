@@ -7,7 +7,6 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 pkgs=(cmake ninja-build g++ mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
-      g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
       wine wine32 wine64 xvfb xauth googletest libgtest-dev libgmock-dev libbenchmark-dev
       libz-mingw-w64-dev python3 socat imagemagick openssl
       libgl1-mesa-dri:i386 libglx-mesa0:i386 libgnutls30:i386 libxrender1:i386 fonts-wine)
@@ -27,5 +26,44 @@ if [ ${#need[@]} -gt 0 ]; then
   apt-get -o DPkg::Lock::Timeout=900 install -y -q "${need[@]}"
 fi
 
+# Wine's 32-bit side is a Linux i386 program, and some virtual machines' kernels refuse those.
+# There it runs under qemu-i386 (scripts/in-win32-env.sh), which must be newer than this
+# release's own 7.2 (that one cannot map Wine's shared user data, and threads crash): the one
+# package qemu-user comes from the release's backports suite, pinned so that nothing else does.
+. "$top/scripts/wineenv.sh"
+if [ "$VK_WIN_RUN" = qemu ] && ! "$top/scripts/in-win32-env.sh" --usable; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "setup: this machine runs 32-bit programs only under qemu-user 10 or newer; run this script as root" >&2
+    exit 1
+  fi
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  mirror=$(apt-get indextargets --format '$(REPO_URI)' "Release: $codename" 'Target-Of: deb' | head -n 1)
+  if [ -z "$mirror" ]; then
+    echo "setup: no package source for $codename to take its backports suite from" >&2
+    exit 1
+  fi
+  echo "setup: this machine refuses 32-bit programs; installing qemu-user from $codename-backports"
+  cat >/etc/apt/sources.list.d/velkora-backports.sources <<SOURCES
+Types: deb
+URIs: $mirror
+Suites: $codename-backports
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+  cat >/etc/apt/preferences.d/velkora-backports <<PINS
+Package: qemu-user
+Pin: release n=$codename-backports
+Pin-Priority: 500
+
+Package: *
+Pin: release n=$codename-backports
+Pin-Priority: -1
+PINS
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get -o DPkg::Lock::Timeout=900 update -q
+  apt-get -o DPkg::Lock::Timeout=900 install -y -q "qemu-user/$codename-backports"
+  "$top/scripts/in-win32-env.sh" /usr/lib/wine/wine --version >/dev/null
+fi
+
 # The Wine prefix lives under the build folder, never in the user's home.
-"$top/scripts/wineenv.sh" init
+"$top/scripts/in-win32-env.sh" "$top/scripts/wineenv.sh" init

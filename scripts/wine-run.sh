@@ -5,9 +5,10 @@
 # output: a Wine process it happens to start (the desktop's explorer.exe, when it opens the first
 # window) inherits that output and keeps it open for as long as anything uses the desktop, and
 # ctest waits for its pipe to close, so a passed test would hang until its time-out.
-. "$(dirname "${BASH_SOURCE[0]}")/wineenv.sh"
+here=$(dirname "${BASH_SOURCE[0]}")
+. "$here/wineenv.sh"
 out=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
-"$VK_WINE" "$@" >"$out" 2>&1 &
+"$here/in-win32-env.sh" "$VK_WINE" "$@" >"$out" 2>&1 &
 program=$!
 trap 'kill "$program" 2>/dev/null' TERM INT HUP
 tail -s 0.05 -n +1 --pid="$program" -f "$out" &

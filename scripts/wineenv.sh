@@ -5,21 +5,21 @@
 #   wineenv.sh stop      stop the wineserver
 # Source it (". wineenv.sh") to get the variables only.
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-export WINEPREFIX="${WINEPREFIX:-$top/build/wineprefix}"
+# Each work tree has its own prefix, and so its own Wine server.
+export WINEPREFIX="$top/build/wineprefix"
 export WINEARCH=win64
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 # The null ALSA device gives Wine one wave-out device without a sound card.
 export ALSA_CONFIG_PATH="$top/scripts/alsa-null.conf"
 
-# The Windows build is 32-bit: Wine runs it through its 32-bit loader, a Linux i386 program.
-# Some virtual machines' kernels refuse such programs ("Exec format error"). There the same
-# sources are built for 64-bit Windows and tested under 64-bit Wine instead (VK_WIN_ARCH).
-if /usr/lib/wine/wine --version >/dev/null 2>&1; then
-  export VK_WIN_ARCH=win32 VK_WINE=wine
-else
-  export VK_WIN_ARCH=win64 VK_WINE=/usr/lib/wine/wine64 WINELOADER=/usr/lib/wine/wine64
+# The Windows programs are 32-bit: Wine runs them through its 32-bit loader, a Linux i386 program.
+# Some virtual machines' kernels refuse such programs ("Exec format error"); there Wine's 32-bit
+# side runs under qemu-i386 (scripts/in-win32-env.sh runs anything that starts Wine).
+if [ -z "${VK_WIN_RUN:-}" ]; then
+  if /usr/lib/wine/wine --version >/dev/null 2>&1; then VK_WIN_RUN=native; else VK_WIN_RUN=qemu; fi
 fi
+export VK_WIN_RUN VK_WINE=wine
 
 case "${1:-}" in
   init)

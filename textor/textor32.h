@@ -25,7 +25,7 @@ struct SectionLoadRequest {
 using TextorItem = textor::MessageItem;
 using SystemPIDetails = textor::SystemPIDetails;
 
-#if defined(_WIN32) && !defined(_WIN64)
+#if defined(_WIN32)
 static_assert(sizeof(SectionLoadRequest) == 12, "the load request is three 32-bit slots");
 static_assert(offsetof(SectionLoadRequest, section) == 4, "layout of the load request");
 static_assert(offsetof(SectionLoadRequest, flags) == 8, "layout of the load request");

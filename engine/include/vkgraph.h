@@ -718,7 +718,7 @@ VK_CHECK_OFFSET(HeadGeometry, centre, 12);
 VK_CHECK_OFFSET(HeadGeometry, keptCentre, 48);
 VK_CHECK_OFFSET(HeadGeometry, cameraCount, 72);
 VK_CHECK_OFFSET(HeadGeometry, camera, 80);
-#if defined(_WIN32) && !defined(_WIN64)
+#if defined(_WIN32)
 VK_CHECK_OFFSET(HeadGeometry, panTable, 592);
 VK_CHECK_OFFSET(HeadGeometry, panSlope, 600);
 VK_CHECK_OFFSET(HeadGeometry, imagerCentre, 612);
@@ -1152,7 +1152,7 @@ VK_CHECK_OFFSET(PatternWayPoint, surface, 12);
 VK_CHECK_OFFSET(PatternWayPoint, laser, 14);
 VK_CHECK_OFFSET(PatternWayPoint, acceleration, 16);
 VK_CHECK_OFFSET(PatternWayPoint, user, 28);
-#if defined(_WIN32) && !defined(_WIN64)  // its pointer makes it 40 bytes in the 32-bit build
+#if defined(_WIN32)  // its pointer makes it 40 bytes there
 static_assert(sizeof(HeadChoiceRecord) == 40, "HeadChoiceRecord");
 VK_CHECK_OFFSET(HeadChoiceRecord, count, 16);
 VK_CHECK_OFFSET(HeadChoiceRecord, shooter, 28);

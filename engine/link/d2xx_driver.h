@@ -86,7 +86,7 @@ struct FtProgramData {
 };
 constexpr size_t kProgramDataRoom = 512;
 
-#if defined(_WIN32) && !defined(_WIN64)
+#if defined(_WIN32)
 static_assert(sizeof(FtDeviceNode) == 100, "FtDeviceNode");
 static_assert(offsetof(FtDeviceNode, description) == 32, "FtDeviceNode.description");
 static_assert(offsetof(FtProgramData, manufacturer) == 16, "FtProgramData.manufacturer");

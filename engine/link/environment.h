@@ -22,7 +22,7 @@ SimulatorRecord DefaultSimulatorRecord();
 // The all-ones pointer asks VKSetSimulator to do nothing.
 inline bool IsAllOnes(const void* p) { return reinterpret_cast<uintptr_t>(p) == ~uintptr_t{0}; }
 
-#if defined(_WIN32) && !defined(_WIN64)
+#if defined(_WIN32)
 constexpr int32_t kEnvironmentQuerySize = 36;
 #else
 constexpr int32_t kEnvironmentQuerySize = sizeof(EnvironmentQuery);

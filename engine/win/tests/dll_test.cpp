@@ -98,6 +98,17 @@ class Library : public ::testing::Test {
 };
 HMODULE Library::module_ = nullptr;
 
+// What runs here is what ships: a 32-bit library in a 32-bit process.
+TEST_F(Library, IsTheShippedThirtyTwoBitForm) {
+  std::printf("sizeof(void*) %u\n", static_cast<unsigned>(sizeof(void*)));
+  EXPECT_EQ(sizeof(void*), 4u);
+  const BYTE* base = reinterpret_cast<const BYTE*>(module_);
+  auto nt =
+      reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  EXPECT_EQ(nt->FileHeader.Machine, IMAGE_FILE_MACHINE_I386);
+  EXPECT_EQ(nt->OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR32_MAGIC);
+}
+
 TEST_F(Library, EveryExportByNameIsTheOneAtItsOrdinal) {
   for (const Export& e : kExports) {
     FARPROC byName = GetProcAddress(module_, e.name);
@@ -254,7 +265,7 @@ TEST_F(Library, HostileRecordsAreRefused) {
   EnvironmentQuery query{};
   query.size = 40;
   EXPECT_EQ(getEnvironment(&query), vk::kStructureIsIncorrectLength);
-  query.size = sizeof query;  // 36 in the 32-bit library
+  query.size = 36;
   ASSERT_EQ(getEnvironment(&query), 0);
   EXPECT_TRUE(query.environment & 0x01);
   EXPECT_NE(query.physical, nullptr);
