@@ -89,6 +89,11 @@ class LinkEnvironment : public ::testing::Environment {
               : Entry<uint16_t(WINAPI*)(uint16_t, SimOpenRecord*, SimEventCallback)>("VKSimOpen")(0, &open, &OnEvent);
       char how[8] = {};
       GetEnvironmentVariableA(kEndOpen, how, sizeof how);
+      char ending[64] = {};
+      if (GetEnvironmentVariableA(kEnding, ending, sizeof ending) > 0) {
+        HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, ending);
+        if (event != nullptr) SetEvent(event);
+      }
       // "unload": the library is let go first, with the link still open.
       if (result == 0 && std::string(how) == "unload" && !FreeLibrary(g_graph)) result = 99;
       ExitProcess(result == 0 ? kEndOpenCode : 100 + result);
@@ -115,6 +120,8 @@ class LinkEnvironment : public ::testing::Environment {
   }
   static constexpr const char* kEndOpen = "LINKTEST_END_WITH_LINK_OPEN";
   static constexpr UINT kEndOpenCode = 3;
+  // Names the event the child sets just before it lets the open link go.
+  static constexpr const char* kEnding = "LINKTEST_ENDING_EVENT";
   void TearDown() override {
     if (g_graph != nullptr) Entry<uint16_t(WINAPI*)()>("VKSimClose")();
     DeleteFileA(store_.c_str());
@@ -487,8 +494,13 @@ TEST_F(Link, EngineShutDownClosesTheLink) {
 TEST_F(Link, ProcessEndingOrUnloadingTheLibraryWithTheLinkOpenDoesNotStall) {
   char self[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, self, MAX_PATH);
+  const std::string endingName = "vk_link_test_ending_" + std::to_string(GetCurrentProcessId());
+  HANDLE ending = CreateEventA(nullptr, TRUE, FALSE, endingName.c_str());
+  ASSERT_NE(ending, nullptr) << GetLastError();
   for (const char* how : {"end", "unload"}) {
+    ResetEvent(ending);
     SetEnvironmentVariableA(LinkEnvironment::kEndOpen, how);
+    SetEnvironmentVariableA(LinkEnvironment::kEnding, endingName.c_str());
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -496,7 +508,12 @@ TEST_F(Link, ProcessEndingOrUnloadingTheLibraryWithTheLinkOpenDoesNotStall) {
     BOOL started =
         CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
     SetEnvironmentVariableA(LinkEnvironment::kEndOpen, nullptr);
+    SetEnvironmentVariableA(LinkEnvironment::kEnding, nullptr);
     ASSERT_TRUE(started) << GetLastError();
+    // The clock runs from the moment the child lets the link go: its start, the library's loading
+    // and the open take seconds on a loaded machine or under an emulator of the i386 side.
+    HANDLE endingOrEnded[2] = {ending, process.hProcess};
+    EXPECT_EQ(WaitForMultipleObjects(2, endingOrEnded, FALSE, 60000), WAIT_OBJECT_0) << how << ": never opened";
     auto start = std::chrono::steady_clock::now();
     const DWORD waited = WaitForSingleObject(process.hProcess, 20000);
     if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 2);
@@ -507,9 +524,11 @@ TEST_F(Link, ProcessEndingOrUnloadingTheLibraryWithTheLinkOpenDoesNotStall) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     EXPECT_EQ(code, LinkEnvironment::kEndOpenCode) << how;
-    // Nothing waits for replies that no reader is left to take, nor for threads that cannot end.
+    // Nothing waits for replies that no reader is left to take (a command's wait is 5 s), nor for
+    // threads that cannot end.
     EXPECT_LT(took, std::chrono::milliseconds(4000)) << how;
   }
+  CloseHandle(ending);
 }
 
 // The CP210x path: serial-pair.sh joined two COM ports with a pseudo-terminal pair and names
