@@ -1187,3 +1187,22 @@ uint16_t VKAPI VKSimLaunchEx(SimLaunchRecord* record);
 uint16_t VKAPI VKSimHitTarget(uint32_t trap);
 uint16_t VKAPI VKSimStop();
 }
+
+// ---- Waiting for the servos and text in a window's overlay ----
+
+// A rectangle of VKDrawText: window pixels, origin at the top left; on return the bounding box
+// of the text drawn (or measured).
+struct TextRect {
+  int32_t left;
+  int32_t top;
+  int32_t right;
+  int32_t bottom;
+};
+static_assert(sizeof(TextRect) == 16, "TextRect");
+
+extern "C" {
+uint16_t VKAPI VKSimWaitServos();
+// The device context and font are the window's (HDC, HFONT); the text is ANSI, UTF-8 or, with
+// flag 0x80000000, UTF-16.
+uint16_t VKAPI VKDrawText(void* dc, void* font, const void* text, TextRect* rect, int32_t lineSpacing, uint32_t flags);
+}

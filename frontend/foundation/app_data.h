@@ -34,6 +34,9 @@
 #include "foundation/equipment.h"
 #include "foundation/text_list.h"
 #include "platform/core/cstring.h"
+#include "vkgraph.h"
+
+class SimulatorControlServices;
 
 // The template of the record that opens the simulator link.
 struct SimOpenTemplate {
@@ -149,6 +152,45 @@ class CAppData {
   int imagerFrameHeight = 256;
   SimOpenTemplate simOpen;
 
+  // ---- engine set-up records ----------------------------------------------------------
+  // The engine's combined environment record (VKEnvironment) is where the configuration keeps
+  // what has no key of its own: the unit's head blocks and reference points, the barrel pairs
+  // and lengths, the physics constants, the servo mark distance. The keyed settings stay the
+  // members above and are written into their places by GetEnvironmentRecord, each time the
+  // record is handed out, so the two never disagree. SetDefaults(2) fills it.
+  EnvironmentRecord environment{};
+  // The target table handed over with it: one row per target row of the calibration.
+  static constexpr int kMaxTargetTable = 255;
+  ServoCalibrationPoint targetTable[kMaxTargetTable] = {};
+  int targetTableCount = 0;
+
+  EnvironmentRecord& GetEnvironmentRecord();
+  void GetPhysicalRecord(PhysicalRecord* record) const;
+  void GetRoomRecord(RoomRecord* record) const;
+  // The record and the first count (up to 4) barrel entries.
+  void GetShooterRecord(ShooterRecord* record, BarrelEntry* barrels, int count) const;
+  void GetSimCalibrationRecord(SimulatorRecord* record) const;
+
+  // ---- the unit's own calibration data ------------------------------------------------
+  // Puts the integer calibration values into the environment record (general values,
+  // reference points, head blocks) and the target table.
+  void ApplyCalibrationDefaults();
+  // Reads the unit's calibration data into the calibration values and applies them. Flags:
+  // kReadServoOffsets reads the four servo offsets first; kReadOnly stops after reading the
+  // EEPROM (nothing decoded). 0 on success; -1 on failure with nothing applied: an engine error
+  // (its number in *error), or data the values cannot hold (an error box has said so; *error 0).
+  enum { kReadServoOffsets = 1, kReadOnly = 2 };
+  int ReadSimulatorCalibration(SimulatorControlServices& services, int flags, int* error = nullptr);
+  // Writes the calibration values to the unit where its data live (flash file or EEPROM). Flags:
+  // kWriteServoOffsets writes the servo offsets too; kWriteSignatureOnly writes no image. The
+  // engine's error number (reported in the engine's error box), or -1 when nothing was written
+  // because the values cannot be stored (an error box has said why).
+  enum { kWriteServoOffsets = 1, kWriteSignatureOnly = 2 };
+  int WriteCalibrationData(SimulatorControlServices& services, int flags);
+  // Back to the installed calibration defaults on the unit and in the engine: the first failure
+  // (an engine error number or -1), 0 when every step succeeded.
+  int ResetSimulatorCalibration(SimulatorControlServices& services);
+
   // ---- layouts ------------------------------------------------------------------------
   CTextList recentLayouts;  // full paths, newest first
   void AddRecentLayout(const CString& path);
@@ -260,6 +302,10 @@ class CAppData {
  private:
   AppPlatform* m_platform;
   FileSystem& Files() const { return m_platform->Files(); }
+  void SetEnvironmentDefaults();
+  // Root message n, or the English text given when the message file has none.
+  CString RootText(unsigned n, const wchar_t* fallback) const;
+  void ShowCalibrationError(unsigned message, const wchar_t* fallback) const;
 };
 
 // The front-end's configuration object (defined by the Windows program's platform).

@@ -1,5 +1,6 @@
 // AppPlatform: what the configuration object asks of the system: its folders, the user's
-// locale, the year, its files, texts of the message file and the reports it shows.
+// locale, the year, its files, texts of the message file, the reports it shows and message
+// boxes.
 // WindowsAppPlatform (win/app_platform_win.h) is the real one; tests give a fake.
 #pragma once
 #include <vector>
@@ -24,6 +25,23 @@ struct FileLineProblem {
   CString text;  // the line as read, without its line end
 };
 
+// Styles and answers of AppPlatform::ShowMessageBox: the system's own numbers (MB_*, ID*), so
+// portable code can ask without the system's headers.
+namespace msgbox {
+enum Style : unsigned {
+  kOk = 0x0,
+  kOkCancel = 0x1,
+  kYesNo = 0x4,
+  kRetryCancel = 0x5,
+  kCancelTryContinue = 0x6,
+  kIconError = 0x10,
+  kIconQuestion = 0x20,
+  kIconWarning = 0x30,
+  kIconInformation = 0x40,
+};
+enum Answer : int { kIdOk = 1, kIdCancel = 2, kIdRetry = 4, kIdYes = 6, kIdNo = 7, kIdTryAgain = 10, kIdContinue = 11 };
+}  // namespace msgbox
+
 class AppPlatform {
  public:
   virtual ~AppPlatform() = default;
@@ -43,8 +61,11 @@ class AppPlatform {
 
   virtual FileSystem& Files() = 0;
 
-  // Message n of a section below the root message section; empty when there is none.
+  // Message n of a section below the root message section, or of the root section itself when
+  // section is null; empty when there is none.
   virtual CString SectionText(const wchar_t* section, unsigned n) = 0;
+  // A message box (owner: a window or null; style: msgbox::Style bits); the button chosen.
+  virtual int ShowMessageBox(void* owner, const CString& text, const CString& caption, unsigned style) = 0;
 
   // Tell the user that a file could not be saved (the file keeps its previous contents).
   virtual void ReportSaveFailure(const SaveResult& result) = 0;

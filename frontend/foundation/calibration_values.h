@@ -52,6 +52,12 @@ struct CalibrationValues {
   std::vector<CalibrationTargetRow> targetRows;
   std::vector<int> valueLists[2];
   short servoOffsets[4] = {};
+  // Servo types: head 1 pan, head 1 tilt, head 2 pan, head 2 tilt; 1 turns the other way, any
+  // other byte does not (kept as the unit gave it, so a write gives back the same byte).
+  unsigned char headFlags[4] = {};
+  // Where the unit keeps these values: none found, its flash file, or its EEPROM at byte 10.
+  enum Layout { kNoLayout = 0, kFlashFile = 1, kEeprom = 2 };
+  int storedLayout = kNoLayout;
   int deviceType = 1;  // 1 the first unit generation, 2 and above later ones
 
   void ClearServoOffsets() {

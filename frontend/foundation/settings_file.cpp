@@ -756,6 +756,7 @@ void CAppData::SetDefaults(int mode) {
     calibration = CalibrationValues();
     calibration.deviceType = 1;
     calibration.SetHeadLimitsForDevice();
+    SetEnvironmentDefaults();
     simOpen.vendorId = 0x0403;
     simOpen.productId = 0xD8B2;
     simOpen.description = L"Velkora Simulator";

@@ -254,6 +254,23 @@ TEST(ConfigWin, ReportsAreShownWithTheMessageFilesTexts) {
   EXPECT_NE(plain.Find(L"error 5"), -1);
 }
 
+TEST(ConfigWin, RootTextsAndBoxesOfPortableCode) {
+  LoadShippedRoot();
+  UiRecorder ui;
+  ui.Answer(IDNO);
+  AppPlatform& platform = WindowsAppPlatform::Instance();
+  EXPECT_EQ(platform.SectionText(nullptr, 1).ToUtf8(), "Velkora");
+  EXPECT_NE(platform.SectionText(nullptr, 516).Find(L"calibration data are not consistent"), -1);
+  EXPECT_EQ(platform.SectionText(L"LayoutShare", 1).ToUtf8(), "Share layout");
+  EXPECT_EQ(platform.ShowMessageBox(nullptr, L"Go on?", L"Velkora", msgbox::kYesNo | msgbox::kIconQuestion), IDNO);
+  auto boxes = ui.boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(Utf8(boxes[0].text), "Go on?");
+  EXPECT_EQ(boxes[0].style, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+  RootMessageSection.Reset();
+  EXPECT_TRUE(platform.SectionText(nullptr, 1).IsEmpty());
+}
+
 TEST(ConfigWin, DatesInTheMessageFilesFormats) {
   LoadShippedRoot();
   struct Case {

@@ -3,6 +3,7 @@
 // without overwrite refuses an existing target) and can fail any step, and a platform whose
 // folders, locale and year the test chooses.
 #pragma once
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -145,6 +146,15 @@ class FakePlatform : public AppPlatform {
   std::map<std::pair<std::wstring, unsigned>, CString> texts;  // (section, number) -> text
   std::vector<SaveResult> saveFailures;
   std::vector<std::pair<CString, std::vector<FileLineProblem>>> damaged;
+  // Message boxes: each one shown, and the answers for the next ones in order; a box beyond
+  // them gets the first button of its style (OK, Yes, Retry, Cancel).
+  struct Box {
+    void* owner;
+    CString text, caption;
+    unsigned style;
+  };
+  std::vector<Box> boxes;
+  std::deque<int> boxAnswers;
 
   FakePlatform() {
     files.AddFolder(L"C:");
@@ -167,9 +177,29 @@ class FakePlatform : public AppPlatform {
   bool UsesImperialMeasures() override { return imperial; }
   int CurrentYear() override { return year; }
   FileSystem& Files() override { return files; }
+  // Root texts are those of section L"".
   CString SectionText(const wchar_t* section, unsigned n) override {
-    auto it = texts.find({section, n});
+    auto it = texts.find({section ? section : L"", n});
     return it == texts.end() ? CString() : it->second;
+  }
+  int ShowMessageBox(void* owner, const CString& text, const CString& caption, unsigned style) override {
+    boxes.push_back({owner, text, caption, style});
+    if (!boxAnswers.empty()) {
+      int answer = boxAnswers.front();
+      boxAnswers.pop_front();
+      return answer;
+    }
+    switch (style & 0xF) {
+      case msgbox::kYesNo:
+      case 0x3:  // yes, no, cancel
+        return msgbox::kIdYes;
+      case msgbox::kRetryCancel:
+        return msgbox::kIdRetry;
+      case msgbox::kCancelTryContinue:
+        return msgbox::kIdCancel;
+      default:
+        return msgbox::kIdOk;
+    }
   }
   void ReportSaveFailure(const SaveResult& result) override { saveFailures.push_back(result); }
   void ReportDamagedLines(const CString& path, const std::vector<FileLineProblem>& problems) override {

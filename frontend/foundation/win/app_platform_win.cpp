@@ -87,10 +87,24 @@ int WindowsAppPlatform::CurrentYear() {
   return now.wYear;
 }
 
+static_assert(msgbox::kYesNo == MB_YESNO && msgbox::kCancelTryContinue == MB_CANCELTRYCONTINUE &&
+                  msgbox::kIconError == MB_ICONERROR && msgbox::kIconQuestion == MB_ICONQUESTION &&
+                  msgbox::kIconWarning == MB_ICONWARNING && msgbox::kIconInformation == MB_ICONINFORMATION,
+              "box styles are the system's");
+static_assert(msgbox::kIdOk == IDOK && msgbox::kIdCancel == IDCANCEL && msgbox::kIdRetry == IDRETRY &&
+                  msgbox::kIdYes == IDYES && msgbox::kIdNo == IDNO && msgbox::kIdTryAgain == IDTRYAGAIN &&
+                  msgbox::kIdContinue == IDCONTINUE,
+              "box answers are the system's");
+
 CString WindowsAppPlatform::SectionText(const wchar_t* section, unsigned n) {
+  if (section == nullptr) return RootMessageSection.IsLoaded() ? CString(RootMessageSection.GetText(n)) : CString();
   CMessageSection texts;
   if (!RootMessageSection.IsLoaded() || !texts.LoadSubSection(RootMessageSection, section)) return CString();
   return texts.GetText(n);
+}
+
+int WindowsAppPlatform::ShowMessageBox(void* owner, const CString& text, const CString& caption, unsigned style) {
+  return vk::ui::ShowMessageBoxW(static_cast<HWND>(owner), text, caption, style);
 }
 
 CString WindowsAppPlatform::SaveFailureText(const SaveResult& r) {

@@ -18,6 +18,7 @@ class WindowsAppPlatform : public AppPlatform {
   int CurrentYear() override;
   FileSystem& Files() override { return m_files; }
   CString SectionText(const wchar_t* section, unsigned n) override;
+  int ShowMessageBox(void* owner, const CString& text, const CString& caption, unsigned style) override;
   void ReportSaveFailure(const SaveResult& result) override;
   void ReportDamagedLines(const CString& path, const std::vector<FileLineProblem>& problems) override;
 
