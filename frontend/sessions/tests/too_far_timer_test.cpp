@@ -1,0 +1,265 @@
+#include "sessions/too_far_timer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fake_session_frame.h"
+
+namespace {
+
+using vk::testing::FakeSessionFrame;
+using Strings = std::vector<std::string>;
+
+// A clock whose time moves only when the test says so.
+class FakeWaitClock : public WaitClock {
+ public:
+  bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, unsigned milliseconds,
+               const std::function<bool()>& done) override {
+    std::uint64_t deadline;
+    {
+      std::lock_guard<std::mutex> state(m_state);
+      deadline = m_now + milliseconds;
+      m_waiters.push_back(Waiter{&cv, lock.mutex()});
+      waits.push_back(milliseconds);
+    }
+    m_changed.notify_all();
+    cv.wait(lock, [&] { return done() || Now() >= deadline; });
+    {
+      std::lock_guard<std::mutex> state(m_state);
+      m_waiters.erase(std::find_if(m_waiters.begin(), m_waiters.end(), [&](const Waiter& w) { return w.cv == &cv; }));
+    }
+    return done();
+  }
+
+  // Moves the time on and wakes every waiter (under its own lock, so that no wake-up is lost).
+  void Advance(unsigned milliseconds) {
+    std::vector<Waiter> waiters;
+    {
+      std::lock_guard<std::mutex> state(m_state);
+      m_now += milliseconds;
+      waiters = m_waiters;
+    }
+    for (const Waiter& w : waiters) {
+      { std::lock_guard<std::mutex> lock(*w.mutex); }
+      w.cv->notify_all();
+    }
+  }
+
+  // Blocks until n waits have begun.
+  void WaitForWaits(size_t n) {
+    std::unique_lock<std::mutex> state(m_state);
+    m_changed.wait(state, [&] { return waits.size() >= n; });
+  }
+
+  size_t WaitCount() {
+    std::lock_guard<std::mutex> state(m_state);
+    return waits.size();
+  }
+
+  std::vector<unsigned> waits;  // guarded by m_state
+
+ private:
+  struct Waiter {
+    std::condition_variable* cv;
+    std::mutex* mutex;
+  };
+  std::uint64_t Now() {
+    std::lock_guard<std::mutex> state(m_state);
+    return m_now;
+  }
+
+  std::mutex m_state;
+  std::condition_variable m_changed;
+  std::uint64_t m_now = 0;
+  std::vector<Waiter> m_waiters;
+};
+
+// Clays flying straight away from station 1 at (0, 0, 0): trap n reaches arrival[n] metres
+// per second times the time.
+void FlyAway(FakeSessionFrame& frame, std::vector<double> speeds) {
+  frame.stationPositions[1] = {0, 0, 0};
+  frame.clayPosition = [speeds](int trap, double seconds, double position[3]) {
+    if (trap < 1 || trap > static_cast<int>(speeds.size())) {
+      return 2;
+    }
+    position[0] = 0;
+    position[1] = speeds[static_cast<size_t>(trap) - 1] * seconds;
+    position[2] = 0;
+    return 0;
+  };
+}
+
+std::vector<LayoutTarget> OneTarget(int trapA, int trapB) {
+  std::vector<LayoutTarget> targets(1);
+  targets[0].station = 1;
+  targets[0].trapA = trapA;
+  targets[0].trapB = trapB;
+  return targets;
+}
+
+TEST(TooFarTimer, WaitUntilTheLaterClayIsTooFar) {
+  struct Case {
+    const char* what;
+    int trapA, trapB;
+    double distance;
+    float wait;
+  };
+  // Trap 1 reaches 30 m at 1.26 s, trap 2 at 2.05 s, trap 3 never within 10 s.
+  const double speeds[] = {30 / 1.26, 30 / 2.05, 1.0};
+  const Case cases[] = {
+      {"first step at or beyond", 1, 0, 30, 1.3f},
+      {"a pair waits for the later clay", 1, 2, 30, 2.1f},
+      {"trap B alone", 0, 2, 30, 2.1f},
+      {"already beyond at the first step", 1, 0, 5, 0.5f},
+      {"never within 10 s", 3, 0, 30, 0.0f},
+      {"a pair with one clay never there", 1, 3, 30, 1.3f},
+  };
+  for (const Case& c : cases) {
+    FakeSessionFrame frame;
+    FlyAway(frame, {speeds[0], speeds[1], speeds[2]});
+    frame.SetTargets(OneTarget(c.trapA, c.trapB));
+    frame.SelectTarget(1, 1);
+    CTooFarTimer timer(&frame);
+    timer.SetDistance(c.distance);
+    EXPECT_EQ(timer.GetDistance(), c.distance);
+    EXPECT_FLOAT_EQ(timer.GetWaitSeconds(), c.wait) << c.what;
+  }
+}
+
+TEST(TooFarTimer, NoStationRecordNoWait) {
+  FakeSessionFrame frame;
+  FlyAway(frame, {10});
+  frame.SetTargets(OneTarget(1, 0));
+  CTooFarTimer timer(&frame);
+  timer.SetDistance(5);  // no current target
+  EXPECT_EQ(timer.GetWaitSeconds(), 0);
+  frame.SelectTarget(1, 1);
+  frame.stationPositions.clear();  // a station the layout does not place
+  timer.SetDistance(5);
+  EXPECT_EQ(timer.GetWaitSeconds(), 0);
+  CTooFarTimer orphan(nullptr);
+  orphan.SetDistance(5);
+  EXPECT_EQ(orphan.GetWaitSeconds(), 0);
+  orphan.PlayWarning();
+}
+
+// A frame whose clay reaches 30 m at 1.26 s, and a timer on the fake clock, ready to start.
+struct Fixture {
+  Fixture() : timer(&frame, clock) {
+    FlyAway(frame, {30 / 1.26});
+    frame.SetTargets(OneTarget(1, 0));
+    frame.SelectTarget(1, 1);
+    timer.SetDistance(30);
+  }
+  FakeSessionFrame frame;
+  FakeWaitClock clock;
+  CTooFarTimer timer;
+};
+
+TEST(TooFarTimer, WarnsWhenTheTimeIsUp) {
+  Fixture f;
+  f.timer.Start();
+  EXPECT_TRUE(f.timer.HasWorker());
+  f.clock.WaitForWaits(1);
+  EXPECT_EQ(f.clock.waits, std::vector<unsigned>{1300});
+  f.clock.Advance(1300);
+  f.frame.WaitForSoundFiles(1);
+  f.timer.Close();
+  EXPECT_EQ(f.frame.SoundFiles(), Strings{"toofar.wav 131075"});  // flags 0x20003
+}
+
+TEST(TooFarTimer, NotBeforeTheTime) {
+  Fixture f;
+  f.timer.Start();
+  f.clock.WaitForWaits(1);
+  f.clock.Advance(1299);
+  f.timer.Close();
+  EXPECT_TRUE(f.frame.SoundFiles().empty());
+  EXPECT_FALSE(f.timer.HasWorker());
+}
+
+TEST(TooFarTimer, CancelSilences) {
+  Fixture f;
+  f.timer.Start();
+  f.clock.WaitForWaits(1);
+  f.timer.Cancel();
+  f.clock.Advance(5000);
+  f.timer.Close();
+  EXPECT_TRUE(f.frame.SoundFiles().empty());
+}
+
+TEST(TooFarTimer, NoClayInRangeStartsNoWorker) {
+  Fixture f;
+  f.timer.SetDistance(1000);
+  ASSERT_EQ(f.timer.GetWaitSeconds(), 0);
+  f.timer.Start();
+  EXPECT_FALSE(f.timer.HasWorker());
+  f.clock.Advance(20000);
+  f.timer.Close();
+  EXPECT_EQ(f.clock.WaitCount(), 0u);
+  EXPECT_TRUE(f.frame.SoundFiles().empty());
+}
+
+TEST(TooFarTimer, StartTwiceThenCloseLeavesNothing) {
+  Fixture f;
+  f.timer.Start();
+  f.clock.WaitForWaits(1);
+  f.timer.Start();  // ends the first worker before the second begins
+  f.clock.WaitForWaits(2);
+  f.timer.Close();
+  EXPECT_FALSE(f.timer.HasWorker());
+  f.clock.Advance(20000);
+  EXPECT_TRUE(f.frame.SoundFiles().empty());
+  f.timer.Start();  // a closed timer starts no more
+  EXPECT_FALSE(f.timer.HasWorker());
+  EXPECT_EQ(f.clock.WaitCount(), 2u);
+}
+
+TEST(TooFarTimer, OneWarningPerRelease) {
+  Fixture f;
+  for (size_t release = 1; release <= 3; ++release) {
+    f.timer.Start();
+    f.clock.WaitForWaits(release);
+    f.clock.Advance(1300);
+    f.frame.WaitForSoundFiles(release);
+  }
+  f.timer.Close();
+  EXPECT_EQ(f.frame.SoundFiles().size(), 3u);
+}
+
+TEST(TooFarTimer, DestructionEndsTheWorker) {
+  FakeSessionFrame frame;
+  FakeWaitClock clock;
+  FlyAway(frame, {30 / 1.26});
+  frame.SetTargets(OneTarget(1, 0));
+  frame.SelectTarget(1, 1);
+  {
+    CTooFarTimer timer(&frame, clock);
+    timer.SetDistance(30);
+    timer.Start();
+    clock.WaitForWaits(1);
+  }
+  clock.Advance(5000);
+  EXPECT_TRUE(frame.SoundFiles().empty());
+}
+
+TEST(TooFarTimer, TheSystemClocksWaitEndsAtACancel) {
+  FakeSessionFrame frame;
+  FlyAway(frame, {1.0});
+  frame.SetTargets(OneTarget(1, 0));
+  frame.SelectTarget(1, 1);
+  CTooFarTimer timer(&frame);
+  timer.SetDistance(9.5);  // 9.5 s: far longer than the test may take
+  ASSERT_FLOAT_EQ(timer.GetWaitSeconds(), 9.5f);
+  timer.Start();
+  timer.Close();  // returns at once: the worker is cancelled, not waited out
+  EXPECT_TRUE(frame.SoundFiles().empty());
+  timer.PlayWarning();
+  EXPECT_EQ(frame.SoundFiles(), Strings{"toofar.wav 131075"});
+}
+
+}  // namespace
