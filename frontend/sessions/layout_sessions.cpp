@@ -37,7 +37,7 @@ int CSingleTargetShootingSession::Start(SessionFrame* owner) {
   if (owner->GetCurrentShooter(shooter) &&
       shooter.eyeHeight + kCeilingClearance > static_cast<double>(owner->Settings().CeilingHeight)) {
     owner->ShowMessageBox(owner->RootMessage(kEyeAboveCeilingMessage, {shooter.name}),
-                          owner->RootMessage(kBoxCaptionMessage, {}), kBoxOk | kBoxIconWarning);
+                          owner->RootMessage(kBoxCaptionMessage, {}), msgbox::kOk | msgbox::kIconWarning);
     return -1;
   }
   return CShootingSession::Start(owner);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/app_platform.h"
 #include "platform/core/cstring.h"
 
 class CAppData;
@@ -20,16 +21,6 @@ struct LayoutTarget;
 
 // A window as the portable code carries it (the HWND on Windows); null for none.
 using WindowHandle = void*;
-
-// Message-box styles the sessions pass (the system's MB_ values).
-enum SessionBoxStyle : unsigned {
-  kBoxOk = 0x0,
-  kBoxYesNo = 0x4,
-  kBoxIconError = 0x10,
-  kBoxIconQuestion = 0x20,
-  kBoxIconWarning = 0x30,
-  kBoxIconInformation = 0x40,
-};
 
 // Flags of the sound calls: every session announcement plays with kSoundSequence, single
 // warnings with kSoundFile.
@@ -199,7 +190,8 @@ class SessionFrame {
   // ---- texts, boxes, chance, cards and dialogs -----------------------------------------
   // Root message n with its items "!1", "!2", ... replaced by items.
   virtual CString RootMessage(int n, const std::vector<CString>& items) = 0;
-  // A box over the frame window (through the modal seam); the button pressed.
+  // A box over the frame window (through the modal seam; style: msgbox::Style bits); the button
+  // pressed (msgbox::Answer).
   virtual int ShowMessageBox(const CString& text, const CString& caption, unsigned style) = 0;
   virtual RandomSource& Random() = 0;
   // The frame's online score card, null when it has none; Create makes one for the shooter.

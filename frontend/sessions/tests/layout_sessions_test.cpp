@@ -343,9 +343,15 @@ TEST(CompleteLayoutSession, AShuffledOrderKeepsItsTargets) {
     frame.SetTargets(targets);
     frame.order = CTargetRound({L"#Round", L"1", L"2", L"2", L"5", L"6", L"6"});
     frame.options = kLayoutShuffle;
+    frame.listOffset = 3;  // the round entries and the separator ahead of target 1
     CCompleteLayoutShootingSession session;
     const RunResult run = RunSession(session, frame, Hits(6));
     EXPECT_TRUE(run.finished);
+    // The shuffled round's first target is selected in the main form's list and made current.
+    const auto listed = std::find_if(frame.calls.begin(), frame.calls.end(),
+                                     [](const std::string& c) { return c.rfind("SelectTargetListItem", 0) == 0; });
+    ASSERT_NE(listed, frame.calls.end());
+    EXPECT_EQ(*listed, "SelectTargetListItem " + std::to_string(frame.order.GetTarget(0) + 3));
     std::vector<int> shot;
     for (const Presented& p : run.presented) {
       shot.push_back(p.target);
