@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <functional>
 #include <new>
 #include <stdexcept>
 
@@ -156,8 +157,11 @@ void CString::Append(const wchar_t* s, int length) {
     Assign(s, length);
     return;
   }
-  // Keep s alive if it points into our own buffer.
-  CString keep(*this);
+  // Keep s alive if it points into our own buffer. Only then: a copy held here shares the buffer,
+  // and every append would copy the whole text instead of growing it in place.
+  const std::less_equal<const wchar_t*> atMost;
+  const bool inside = atMost(d_->chars(), s) && atMost(s, d_->chars() + d_->length);
+  CString keep = inside ? *this : CString();
   Detach(d_->length + length);
   std::memmove(d_->chars() + d_->length, s, static_cast<size_t>(length) * sizeof(wchar_t));
   d_->length += length;

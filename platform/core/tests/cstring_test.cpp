@@ -28,6 +28,20 @@ TEST(CString, SelfAppendAndAliasing) {
   EXPECT_EQ(a, L"abba");
 }
 
+TEST(CString, AppendingGrowsTheBufferInSteps) {
+  // A text built by many appends moves to a new buffer a few times, not at every append.
+  CString s;
+  const wchar_t* buffer = s.GetString();
+  int moves = 0;
+  for (int i = 0; i < 4000; ++i) {
+    s += L"line of text\n";
+    if (s.GetString() != buffer) ++moves;
+    buffer = s.GetString();
+  }
+  EXPECT_EQ(s.GetLength(), 4000 * 13);
+  EXPECT_LT(moves, 40);
+}
+
 TEST(CString, SubstringsClampTheirRanges) {
   CString s(L"velkora");
   struct {
