@@ -151,7 +151,8 @@ CWebSocketDecoder::Result CWebSocketDecoder::Feed(const char* bytes, size_t coun
     }
     if (frame_.masked) std::memcpy(frame_.maskKey, header_ + pos, 4);
     frame_.payloadLength = length;
-    if (frame_.opcode >= 8 && length > kMaxControlPayload) return kProtocolError;
+    // Control frames are short and never fragmented.
+    if (frame_.opcode >= 8 && (length > kMaxControlPayload || !frame_.fin)) return kProtocolError;
     if (length > kMaxPayload) return kTooLarge;  // refused before anything is allocated
     frame_.payload.reserve(static_cast<size_t>(length));
     headerDone_ = true;

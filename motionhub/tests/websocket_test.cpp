@@ -128,7 +128,7 @@ TEST(WebSocketFrames, DecoderTakesEveryLengthFormMaskedOrNotInAnyPieces) {
   }
 }
 
-TEST(WebSocketFrames, OversizedFramesAreRefusedFromTheirHeader) {
+TEST(WebSocketFrames, OversizedAndFragmentedControlFramesAreRefusedFromTheirHeader) {
   struct Case {
     std::string header;
     hubws::CWebSocketDecoder::Result result;
@@ -138,6 +138,9 @@ TEST(WebSocketFrames, OversizedFramesAreRefusedFromTheirHeader) {
       {hubws::EncodeFrameHeader(hubws::kText, 0xFFFFFFFFFFFFFFFFull), hubws::CWebSocketDecoder::kTooLarge},
       {hubws::EncodeFrameHeader(hubws::kPing, 126), hubws::CWebSocketDecoder::kProtocolError},
       {hubws::EncodeFrameHeader(hubws::kClose, 200), hubws::CWebSocketDecoder::kProtocolError},
+      {hubws::EncodeFrameHeader(hubws::kPing, 4, nullptr, false), hubws::CWebSocketDecoder::kProtocolError},
+      {hubws::EncodeFrameHeader(hubws::kClose, 2, nullptr, false), hubws::CWebSocketDecoder::kProtocolError},
+      {hubws::EncodeFrameHeader(hubws::kText, 4, nullptr, false), hubws::CWebSocketDecoder::kNeedMore},
       {hubws::EncodeFrameHeader(hubws::kText, hubws::kMaxPayload), hubws::CWebSocketDecoder::kNeedMore},
   };
   for (const Case& c : cases) {
