@@ -44,10 +44,12 @@ int CHubConnection::ReceiveBlock(const char* buffer, int n) {
     const int r = OnReceive(buffer + pos, n - pos);
     if (r == kDisconnect) return -1;
     if (r == kInputError) {
-      // The message is dropped with the rest of its line; reading goes on at the line feed.
+      // The message is dropped with the rest of its line; reading goes on at the line feed. The
+      // line is the one of the malformed byte, which may itself be the line feed: however the
+      // stream was cut into segments, the same bytes are dropped.
       ResetMessage();
-      // Searched from the next byte: a line feed before the bad message must not be found again.
-      const void* lf = pos + 1 < n ? std::memchr(buffer + pos + 1, '\n', static_cast<size_t>(n - pos - 1)) : nullptr;
+      const int from = errorAt_ >= 0 ? pos + errorAt_ : pos + 1;
+      const void* lf = from < n ? std::memchr(buffer + from, '\n', static_cast<size_t>(n - from)) : nullptr;
       if (lf) {
         pos = static_cast<int>(static_cast<const char*>(lf) - buffer);
       } else {
@@ -125,12 +127,16 @@ int CHubConnection::StartJson(const char* bytes, int count, int at, bool wordFor
   messageBytes_ = 0;
   reader_.Reset();
   const int r = ReadJson(bytes + at, count - at);
+  if (r == kInputError && errorAt_ >= 0) errorAt_ += at;
   return r < 0 ? r : at + r;
 }
 
 int CHubConnection::ReadJson(const char* bytes, int count) {
   const int r = reader_.Parse(bytes, count);
-  if (r < 0) return kInputError;
+  if (r < 0) {
+    errorAt_ = reader_.ErrorIndex();
+    return kInputError;
+  }
   messageBytes_ += static_cast<size_t>(r);
   if (messageBytes_ > kMaxMessage) return kDisconnect;
   if (reader_.IsComplete()) DispatchMessage(reader_.DetachRoot());

@@ -58,8 +58,8 @@ class CHubConnection : public std::enable_shared_from_this<CHubConnection> {
   int ReadSocket();
   // What ReadSocket does with the bytes of one recv (tests feed segments through it).
   int ReceiveBlock(const char* bytes, int count);
-  // Bytes used, kInputError (a message that cannot be read; the caller skips its line) or
-  // kDisconnect. Each call ends at most one message.
+  // Bytes used, kInputError (a message that cannot be read; the caller skips the rest of the line
+  // of its malformed byte) or kDisconnect. Each call ends at most one message.
   int OnReceive(const char* bytes, int count);
   // Sends queued output (and the next block of a file being served); false when the socket failed.
   bool FlushOutput();
@@ -106,6 +106,7 @@ class CHubConnection : public std::enable_shared_from_this<CHubConnection> {
   CString commandWord_;
   bool wordForm_ = false;
   size_t messageBytes_ = 0;
+  int errorAt_ = -1;  // after kInputError: the malformed byte's index in OnReceive's bytes, or -1
   CJsonParser reader_;
   std::string request_;
   hubws::CWebSocketDecoder decoder_;

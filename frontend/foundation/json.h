@@ -191,6 +191,9 @@ class CJsonParser {
   bool IsComplete() const noexcept { return state_ == kDone; }
   bool HasError() const noexcept { return state_ == kError; }
   int GetState() const noexcept { return state_; }
+  // After Parse returned -1: the index in that piece of the byte that was malformed; -1 when the
+  // parser was in the error state before the piece.
+  int ErrorIndex() const noexcept { return errorIndex_; }
 
   CJsonNode* GetRoot() const noexcept { return root_.get(); }
   // Hands the tree to the caller; the parser has none until Reset.
@@ -223,6 +226,7 @@ class CJsonParser {
   CJsonNode* current_ = nullptr;
   CJsonNode* stack_[kMaxDepth] = {};
   int depth_ = 0;
+  int errorIndex_ = -1;
 
   bool ValueStart(char c);
   bool Structural(char c);

@@ -38,9 +38,13 @@ int CJsonParser::Parse(const char* bytes, int length) {
     length = 0;
   else if (length < 0)
     length = static_cast<int>(std::strlen(bytes));
+  errorIndex_ = -1;
   for (int i = 0; i < length; ++i) {
     if (state_ == kDone) return i;
-    if (state_ == kError) return -1;
+    if (state_ == kError) {
+      errorIndex_ = i > 0 ? i - 1 : -1;
+      return -1;
+    }
     const char c = bytes[i];
     switch (state_) {
       case kStart:
@@ -121,7 +125,11 @@ int CJsonParser::Parse(const char* bytes, int length) {
         break;
     }
   }
-  return state_ == kError ? -1 : length;
+  if (state_ == kError) {
+    errorIndex_ = length - 1;
+    return -1;
+  }
+  return length;
 }
 
 int CJsonParser::Finish() {

@@ -72,6 +72,10 @@ const FramingCase kFramingCases[] = {
     {{"\n[\"bad\" \"x\"]\n[\"info\"]"}, {"info|[\"info\"]"}},
     {{"[\"a\",", "}] still the same line", " and more\n[\"info\"]"}, {"info|[\"info\"]"}},
     {{"info x\n[\"info\"]"}, {"info|[\"info\"]"}},
+    // A line feed inside a string is the malformed byte and ends the bad message's line: the
+    // next line is read, whether the line feed came alone or with it.
+    {{"[\"", "\n", "info\n[\"info\"]"}, {"info|[\"info\"]", "info|[\"info\"]"}},
+    {{"[1,\n", ",2] lost\ninfo\n"}, {"info|[\"info\"]"}},
 };
 
 TEST(HubConnection, FramingAcrossSplitAndMergedSegments) {

@@ -243,6 +243,23 @@ TEST(JsonParser, ReturnsTheIndexAfterTheValueAndStopsThere) {
   EXPECT_TRUE(p.IsComplete());
 }
 
+TEST(JsonParser, ErrorIndexNamesTheMalformedByteOfThePiece) {
+  struct Case {
+    std::vector<std::string> pieces;
+    int index;  // in the last piece
+  } cases[] = {
+      {{"[1,,2]"}, 3},    {{"[\"a\n\"]"}, 3},      {{"[\"a", "\n\"]"}, 0},
+      {{"{\"k\" 1}"}, 5}, {{"[tru", "e,nul]"}, 5}, {{"[,", "1]"}, -1},  // malformed in the piece before
+  };
+  for (const Case& c : cases) {
+    CJsonParser p;
+    int r = 0;
+    for (const std::string& piece : c.pieces) r = p.Parse(piece.data(), static_cast<int>(piece.size()));
+    EXPECT_EQ(r, -1) << c.pieces[0];
+    EXPECT_EQ(p.ErrorIndex(), c.index) << c.pieces[0];
+  }
+}
+
 std::string Nested(int levels) {
   return std::string(static_cast<size_t>(levels) + 1, '[') + std::string(static_cast<size_t>(levels) + 1, ']');
 }
