@@ -87,6 +87,8 @@ CString ShotLoadRecord::Format() const {
   CString s;
   s.Format(L"%ls, %d", FieldText(name).GetString(), loadWeight);
   for (size_t i = 0; i < counts.size() && i < static_cast<size_t>(kMaxCounts); ++i) s.AppendFormat(L", %d", counts[i]);
+  // A load made from a damaged line has no counts; one count keeps its line readable.
+  if (counts.empty()) s += L", 0";
   return s;
 }
 

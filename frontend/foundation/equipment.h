@@ -44,7 +44,7 @@ struct ShotLoadRecord {
   ShotLoadRecord() = default;
   // Fewer than 3 fields: empty name and no counts; counts beyond the 30th are dropped.
   explicit ShotLoadRecord(const CTextList& fields);
-  CString Format() const;  // "%s, %d" and ", %d" for each count
+  CString Format() const;  // "%s, %d" and ", %d" for each count (at least one)
 };
 
 struct ChokeRecord {

@@ -332,6 +332,20 @@ TEST(Equipment, DamagedRecordKeepsItsPlaceAndTheFileIsMendedOnSave) {
   EXPECT_EQ(b->FormatEquipmentFile(), e.app->FormatEquipmentFile());
 }
 
+TEST(Equipment, ShotLoadFromADamagedLineIsSavedReadable) {
+  EquipmentApp e;
+  e.platform.files.AddFile(e.app->equipmentFile,
+                           TextModeBytes("[PELLETS]\n0\n2\n, 0\n24 g, 24, 2016\n\n[CHOKES]\n0\n"));
+  ASSERT_TRUE(e.app->ReadEquipmentFile());
+  ASSERT_EQ(e.app->shotLoads.size(), 2u);
+  EXPECT_TRUE(e.app->shotLoads[0]->counts.empty());
+  ASSERT_TRUE(e.app->WriteEquipmentFile().ok());
+  auto b = e.Restart();
+  ASSERT_TRUE(b->ReadEquipmentFile());
+  EXPECT_TRUE(b->equipmentProblems.empty());
+  EXPECT_EQ(b->FormatEquipmentFile(), e.app->FormatEquipmentFile());
+}
+
 TEST(Equipment, SaveFailureKeepsThePreviousFile) {
   EquipmentApp e;
   ASSERT_TRUE(e.app->ReadEquipmentFile());
