@@ -39,4 +39,6 @@ echo "== Windows tests (Wine, build/win32$([ "$VK_WIN_RUN" = qemu ] && echo ', 3
 # One Wine server, kept for the whole run, so each test process starts fast.
 scripts/in-win32-env.sh bash -c 'scripts/wineenv.sh server && exec "$@"' - \
   ctest --test-dir build/win32 --output-on-failure -j "$jobs" || status=1
+echo "== fuzzers (build/fuzz)"
+scripts/fuzz.sh --from-seeds "${VK_FUZZ_SECONDS:-10}" || status=1
 exit $status

@@ -3,6 +3,8 @@
 #   VK_WIN32     the 32-bit Windows tree: every target is built
 #   VK_HOST      the native tree: only portable code (no windows.h) and its tests
 #   VK_SANITIZE  the native tree's sanitizers (address,undefined; thread for scripts/tsan.sh)
+#   VK_FUZZ      the fuzzing tree build/fuzz (clang, libFuzzer with the address and undefined-behaviour
+#                sanitizers; scripts/fuzz.sh): the native tree's libraries, and the fuzz targets
 #
 #   vk_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT s] [DATA_DIR_DEFINE] [RUNNER program ...])
 #       one GoogleTest executable, one ctest entry (a Wine start costs about a second, so one
@@ -13,6 +15,13 @@
 #   vk_add_benchmark(<name> SOURCES ... [LIBS ...])
 #       a Google Benchmark executable, built only in the optimised native tree build/bench
 #       (VK_BENCH=ON, no sanitizers; scripts/bench.sh). Tests are not built there.
+#   vk_add_fuzzer(<name> SOURCES ... [LIBS ...] [INCLUDES dir ...] [SEEDS dir-or-file-or-glob ...]
+#                 [DICT file] [MAX_LEN n])
+#       a fuzz target: SOURCES define LLVMFuzzerTestOneInput (cmake/fuzz/fuzz_input.h helps). Its seed
+#       inputs are fuzz/seeds/<name>/ beside the CMakeLists.txt and whatever SEEDS adds; every input
+#       that once made it fail is kept in fuzz/regressions/<name>/. The fuzzing tree builds the
+#       program fuzz_<name> (run by scripts/fuzz.sh); the native test tree builds the same sources
+#       into the test fuzz_<name>_replay, which runs every seed and kept input once.
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows" AND CMAKE_CROSSCOMPILING)
   set(VK_WIN32 ON)
@@ -37,8 +46,21 @@ if(VK_WIN32)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 else()
   option(VK_BENCH "Optimised native tree for benchmarks (no sanitizers, no tests)" OFF)
-  add_compile_options(-Wall -Wextra -Werror -Wno-unused-parameter)
-  if(VK_BENCH)
+  option(VK_FUZZ "Fuzzing tree: clang, libFuzzer, address and undefined-behaviour sanitizers" OFF)
+  add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+  if(NOT VK_FUZZ)
+    # Another compiler's new warnings must not stop the fuzzers: the native tree holds the line.
+    add_compile_options(-Werror)
+  endif()
+  if(VK_FUZZ)
+    # Everything is instrumented for coverage; only the fuzz targets link libFuzzer's main.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                        -fno-omit-frame-pointer -g -O1)
+    add_link_options(-fsanitize=address,undefined)
+    find_package(GTest REQUIRED)
+    add_custom_target(fuzzers)
+    cmake_language(DEFER CALL vk_write_fuzz_targets)
+  elseif(VK_BENCH)
     if(NOT CMAKE_BUILD_TYPE)
       set(CMAKE_BUILD_TYPE Release CACHE STRING "" FORCE)
     endif()
@@ -86,4 +108,54 @@ function(vk_add_benchmark name)
     add_executable(${name} ${B_SOURCES})
     target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
   endif()
+endfunction()
+
+function(vk_add_fuzzer name)
+  cmake_parse_arguments(F "" "DICT;MAX_LEN" "SOURCES;LIBS;INCLUDES;SEEDS" ${ARGN})
+  if(NOT VK_HOST OR VK_BENCH)
+    return()
+  endif()
+  set(seeds)
+  if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds/${name})
+    list(APPEND seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds/${name})
+  endif()
+  foreach(seed ${F_SEEDS})
+    get_filename_component(seed ${seed} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(seed MATCHES "[*?]")
+      file(GLOB found ${seed})
+      list(SORT found)
+      list(APPEND seeds ${found})
+    else()
+      list(APPEND seeds ${seed})
+    endif()
+  endforeach()
+  set(kept ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/regressions/${name})
+  if(VK_FUZZ)
+    add_executable(fuzz_${name} EXCLUDE_FROM_ALL ${F_SOURCES})
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    add_dependencies(fuzzers fuzz_${name})
+    set(dict)
+    if(F_DICT)
+      get_filename_component(dict ${F_DICT} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
+    string(JOIN ":" seed_text ${seeds})
+    set_property(GLOBAL APPEND PROPERTY VK_FUZZ_TARGETS "${name}|${seed_text}|${kept}|${dict}|${F_MAX_LEN}")
+  else()
+    add_executable(fuzz_${name}_replay ${F_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/fuzz/replay_main.cpp)
+    add_test(NAME fuzz_${name}_replay COMMAND fuzz_${name}_replay --kept ${kept} ${seeds} WORKING_DIRECTORY ${VK_BIN_DIR})
+    set_tests_properties(fuzz_${name}_replay PROPERTIES TIMEOUT 300)
+    set(name ${name}_replay)
+  endif()
+  target_include_directories(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/fuzz ${F_INCLUDES})
+  target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS} Threads::Threads)
+  # Test helpers shared with a target may name their files by the folder, as tests do.
+  target_compile_definitions(fuzz_${name} PRIVATE "VK_TEST_SOURCE_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}\"")
+endfunction()
+
+# The list scripts/fuzz.sh reads: one line per target, "|" between name, seeds (":" between them), the folder
+# of kept inputs, dictionary, longest input.
+function(vk_write_fuzz_targets)
+  get_property(lines GLOBAL PROPERTY VK_FUZZ_TARGETS)
+  string(JOIN "\n" text ${lines})
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${text}\n")
 endfunction()

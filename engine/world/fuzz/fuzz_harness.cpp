@@ -167,4 +167,22 @@ void RunModelInput(const uint8_t* data, size_t size) {
   DeleteSceneObject(w, 0, 2);
 }
 
+void RunTextureInput(const uint8_t* data, size_t size) {
+  FuzzEngine fuzz;
+  std::vector<uint8_t> bytes(data, data + size);
+  // The file as a scene's texture, and as the texture a model names.
+  fuzz.files.files["X.TEX"] = bytes;
+  fuzz.files.files["T.TEX"] = bytes;
+  static const char kScene[] =
+      "TEXTURE \"X\" AS 1: SET TEXTURE ON: TEXTURE 1, 1, 2: SPHERE 0, 1, 1: CUBE: TEXTURE OFF\n"
+      "MODEL 1, \"M\", 1, 0, 0, 0, 90\n"
+      "TEXTURE \"X\" AS 2: TEXTURE 2: MESH 3, 2, 1, 1\n";
+  LoadWorldFunc(fuzz.engine, fuzz.files, nullptr, kScene, nullptr, 0, nullptr, 0, nullptr,
+                kRunSourceIsText | kRunNoBox);
+  WorldState& w = fuzz.engine.world;
+  LoadTextureFile(w, fuzz.files, 40, "X.TEX");
+  FindLoadedTexture(w, "x.tex");
+  DeleteSceneObject(w, 0, 1);
+}
+
 }  // namespace vk::engine::fuzz

@@ -1,5 +1,5 @@
 // Inputs of the fuzzers replayed through the same harness: the seeds they start from, the
-// shipped files, and every input that once made them fail (kept in fuzz_cases).
+// shipped files, and every input that once made them fail (kept in fuzz/regressions).
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -19,8 +19,8 @@ std::vector<uint8_t> ReadFile(const std::string& relative) {
 
 TEST(FuzzInputs, ScenesRunToTheirEnd) {
   const char* inputs[] = {
-      "fuzz/seeds/solids.wdf", "fuzz/seeds/control.wdf",          "fuzz/seeds/models.wdf",
-      "fuzz/seeds/world.wdf",  "../../content/Scenes/Ground.WDF", "../../content/Scenes/Tree.WDF",
+      "fuzz/seeds/scene/solids.wdf", "fuzz/seeds/scene/control.wdf",    "fuzz/seeds/scene/models.wdf",
+      "fuzz/seeds/scene/world.wdf",  "../../content/Scenes/Ground.WDF", "../../content/Scenes/Tree.WDF",
   };
   for (const char* input : inputs) {
     SCOPED_TRACE(input);
@@ -33,8 +33,8 @@ TEST(FuzzInputs, ScenesRunToTheirEnd) {
 // Found by the model fuzzer run against a loader without the index checks: a joint's parent
 // beyond the joints, and a joint's keyframes beyond the file's keyframes.
 const char* const kModelCases[] = {
-    "tests/fuzz_cases/model-parent-beyond-joints.mdl",
-    "tests/fuzz_cases/model-keyframes-beyond-file.mdl",
+    "fuzz/regressions/model/model-parent-beyond-joints.mdl",
+    "fuzz/regressions/model/model-keyframes-beyond-file.mdl",
 };
 
 TEST(FuzzInputs, DamagedModelsFoundByTheFuzzerAreRefused) {
