@@ -12,11 +12,12 @@
 # a leak, an input that runs too long or takes too much memory) is copied into the target's
 # fuzz/regressions/<target>/ folder in the tree, where the native tests replay it until it is
 # mended: commit it with the mend. The exit status is non-zero when anything was found.
-# Logs are in build/fuzz/logs/<target>.log.
+# Logs are in build/fuzz/logs/<target>.log. VK_FUZZ_TREE names another tree than build/fuzz (a
+# long run that goes on while the tree is rebuilt).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-out=build/fuzz
+out=${VK_FUZZ_TREE:-build/fuzz}
 
 jobs=$(nproc)
 list_only=
