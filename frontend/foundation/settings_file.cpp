@@ -798,7 +798,10 @@ bool CAppData::ReadIniFile() {
     CString blank = line;
     if (blank.Trim().IsEmpty()) continue;
     bool taken = false;
-    if (!in.LastLineMalformed() && IsAsciiLetter(line[0])) {
+    // A line with bytes that were not UTF-8 is kept, not read; once saved, its bytes stand as
+    // the replacement character, and such a line is still not read (it would otherwise change a
+    // setting after the next save).
+    if (!in.LastLineMalformed() && line.Find(L'\xFFFD') < 0 && IsAsciiLetter(line[0])) {
       taken = ParseIniLine(line);
       if (taken && KeyOfLine(line).CompareNoCase(L"ShooterToWall") == 0) heldShooterToWall = true;
     }

@@ -412,6 +412,25 @@ TEST(SettingsFile, EditedFileLoadsWhatItCanAndKeepsTheRestOnSave) {
   EXPECT_EQ(s.platform.files.Bytes(kIni), saved);
 }
 
+TEST(SettingsFile, DamagedLineOfAKnownKeyIsKeptButNeverRead) {
+  StartedApp s;
+  s.platform.files.AddFile(kIni, TextModeBytes("ShooterToWall=3.5\nShooterToWall=4\xFF m\nZoom=\xFF"
+                                               "7\n"));
+  ASSERT_TRUE(s.app->ReadIniFile());
+  EXPECT_FLOAT_EQ(s.app->ShooterToWall, 3.5f);
+  ASSERT_EQ(s.app->keptIniLines.size(), 2u);
+  ASSERT_TRUE(s.app->WriteIniFile().ok());
+  const std::string saved = s.platform.files.Bytes(kIni);
+  // Read and saved again: the damaged lines are still kept and still change nothing.
+  auto b = s.Restart();
+  ASSERT_TRUE(b->ReadIniFile());
+  EXPECT_FLOAT_EQ(b->ShooterToWall, 3.5f);
+  EXPECT_EQ(b->Zoom, s.app->Zoom);
+  EXPECT_EQ(b->keptIniLines.size(), 2u);
+  ASSERT_TRUE(b->WriteIniFile().ok());
+  EXPECT_EQ(s.platform.files.Bytes(kIni), saved);
+}
+
 TEST(SettingsFile, TextWithALineBreakStaysOnItsLine) {
   StartedApp s;
   s.app->InitialUserName = L"Ann\r\nWDFName=evil.wdf";
