@@ -5,6 +5,7 @@
 // the reader cuts the same packets from them.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,9 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (const Packet& p : packets) {
     if (p.refused) continue;
-    // The payload in a buffer of its exact size, so that a read past it is caught.
-    std::vector<uint8_t> payload(p.payload.begin(), p.payload.end());
-    link.DispatchPacket(p.type, payload.data(), static_cast<uint32_t>(payload.size()));
+    // The payload in a buffer of its exact size, so that a read past it is caught (never null,
+    // as the reader's own buffer is not).
+    std::unique_ptr<uint8_t[]> payload(new uint8_t[p.payload.size()]);
+    std::memcpy(payload.get(), p.payload.data(), p.payload.size());
+    link.DispatchPacket(p.type, payload.get(), static_cast<uint32_t>(p.payload.size()));
   }
   const vk::link::ReplySlots slots = link.SlotsCopy();
   slots.Status();
