@@ -10,6 +10,7 @@
 
 class CAppData;
 class CGameTarget;
+class CJsonRoot;
 class CShootingSession;
 class CShotLog;
 class CSoundCueList;
@@ -18,6 +19,7 @@ class CUserDetails;
 class CWorldDefinition;
 class RandomSource;
 struct LayoutTarget;
+struct ScoreCardEntry;
 
 // A window as the portable code carries it (the HWND on Windows); null for none.
 using WindowHandle = void*;
@@ -85,6 +87,7 @@ class OnlineScorecard {
   virtual void Reset() = 0;
   // Set by the complete-layout session when its round ends: whether the whole round was shot.
   virtual void SetComplete(bool complete) = 0;
+  virtual bool IsComplete() const = 0;
   // Builds the card of the round from the log and runs the upload dialog, which reports itself.
   virtual void Upload(const CShotLog& log) = 0;
 };
@@ -132,6 +135,8 @@ class SessionFrame {
   virtual void ShowNotification(const CString& text, const CString& link, int value1, int value2, int kind) = 0;
   // The frame's arcade game when the arcade option is on or force is set; else null.
   virtual ArcadeGame* GetArcadeGame(bool force) = 0;
+  // The current session, or null.
+  virtual CShootingSession* GetSession() = 0;
   // The layout target record that stands for the current target; null when there is none.
   virtual const LayoutTarget* GetStationName() = 0;
   // The fields of a layout target record; false for null.
@@ -145,6 +150,11 @@ class SessionFrame {
   // Option word 0 (the first: disciplines and play options) or 1 (the second).
   virtual int LayoutOptions(int word) = 0;
   virtual CString LayoutDisplayName() = 0;
+  // The layout's name ("#NAME", else its file name).
+  virtual CString LayoutName() = 0;
+  virtual int LayoutTargetCount() = 0;
+  // The record of target n (from 1); null outside the layout.
+  virtual const LayoutTarget* LayoutTargetRecord(int n) = 0;
   // "dtl", "d/r", "abt", ...; empty when the layout has none.
   virtual CString LayoutDisciplineCode() = 0;
   // Entries of the main form's target list ahead of target 1.
@@ -159,6 +169,8 @@ class SessionFrame {
   // False when no shooter (gun) is current.
   virtual bool GetCurrentShooter(ShooterValues& shooter) = 0;
   virtual bool GetCurrentGun(GunValues& gun) = 0;
+  // Stores the current shooter's e-mail address and online-scores setting.
+  virtual void SetShooterOnlineScores(const CString& email, int onlineScores) = 0;
   virtual CAppData& Settings() = 0;
 
   // ---- main form and side panel --------------------------------------------------------
@@ -171,6 +183,18 @@ class SessionFrame {
   virtual void SelectTargetListItem(int index) = 0;
   // Refills the target list from the layout.
   virtual void FillStandCombo() = 0;
+  // What the score card lists: 1 one target, 2 a round's ordered targets, 3 a training plan,
+  // anything else the layout's targets.
+  virtual int ScoreCardMode() = 0;
+  // The score card's marks of the layout's targets (CScoreCard::BuildScoreString); false when
+  // the frame has no card.
+  virtual bool GetScoreString(int groupSize, CString& marks) = 0;
+  // A ring-score entry was chosen in the card (the rifle session's frame event 6).
+  virtual void OnScoreCardEntryChosen(int index, ScoreCardEntry* entry) = 0;
+  // The rifle session's target score ("%d / %d") while a rifle target is current; else empty.
+  virtual CString RifleTargetScoreText() = 0;
+  // The anchor points command (32901); nonzero when the points were changed.
+  virtual int OnAnchorPoints() = 0;
   // Sends WM_USER+112 (code, value) to a panel window, synchronously.
   virtual void SendPanelNotification(WindowHandle panel, int code, int value) = 0;
 
@@ -186,6 +210,8 @@ class SessionFrame {
   virtual int GetClayPosition(int trap, double seconds, double position[3]) = 0;
   // The unit's serial number; 0 when it cannot be read.
   virtual std::uint32_t GetUnitSerialNumber() = 0;
+  // Posts a score upload (ScoreUpload fields) to the score service; the outcome is not reported.
+  virtual void PostScoreUpload(const CJsonRoot& data) = 0;
 
   // ---- texts, boxes, chance, cards and dialogs -----------------------------------------
   // Root message n with its items "!1", "!2", ... replaced by items.

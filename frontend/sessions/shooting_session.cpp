@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "foundation/app_data.h"
+#include "foundation/json.h"
+#include "sessions/score_upload.h"
 
 namespace {
 
@@ -106,8 +108,11 @@ void CShootingSession::SetSightAdjustment(double x, double y) {}
 
 int CShootingSession::OnFrameEvent(int code, void* data) { return 0; }
 
-// The score upload comes with the score card.
-void CShootingSession::UploadScore() {}
+void CShootingSession::UploadScore() {
+  CJsonHelper json;
+  ScoreUpload::BuildSessionUpload(*frame, json);
+  frame->PostScoreUpload(json);
+}
 
 int CShootingSession::OnAttached() { return 0; }
 

@@ -116,6 +116,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif head == "lastupload":
             with state["lock"]:
                 self.reply(200, json.dumps(state.get("upload", [])).encode())
+        elif head == "uploadscore":
+            self.score_upload(body)
+        elif head == "lastscore":
+            with state["lock"]:
+                self.reply(200, json.dumps(state.get("score", {}), separators=(",", ":")).encode())
         else:
             self.reply(404, b"not here")
 
@@ -130,6 +135,29 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(200, b"x&t=1 \"/c calc\"")
         else:
             self.reply(200, b"Ab3_x-9\r\n")
+
+
+    def score_upload(self, body):
+        # A score upload: one form field "data", a JSON object whose keys are kept in order.
+        try:
+            pairs = urllib.parse.parse_qsl(body.decode("ascii"), keep_blank_values=True, strict_parsing=True,
+                                           encoding="utf-8", errors="strict")
+            document = json.loads(dict(pairs)["data"], object_pairs_hook=lambda items: items)
+        except (ValueError, KeyError, UnicodeDecodeError) as e:
+            self.reply(400, str(e).encode())
+            return
+        values = dict(document)
+        record = {
+            "fields": [name for name, _ in pairs],
+            "keys": [key for key, _ in document],
+            "layout": values.get("layout"),
+            "shooter": dict(values["shooter"]).get("name") if "shooter" in values else None,
+            "content_type": self.headers.get("Content-Type", ""),
+            "https": self.server.tls,
+        }
+        with self.server.state["lock"]:
+            self.server.state["score"] = record
+        self.reply(200, b"OK")
 
 
 class Server(http.server.ThreadingHTTPServer):

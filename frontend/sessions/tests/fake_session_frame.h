@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/app_data.h"
+#include "foundation/json.h"
 #include "layout_target_stand_in.h"
 #include "memory_platform.h"
 #include "sessions/random_source.h"
@@ -51,13 +52,18 @@ class FakeOnlineScorecard : public OnlineScorecard {
     m_log.push_back("card.SetShooter");
   }
   void Reset() override { m_log.push_back("card.Reset"); }
-  void SetComplete(bool complete) override { m_log.push_back(complete ? "card.SetComplete 1" : "card.SetComplete 0"); }
+  void SetComplete(bool complete) override {
+    this->complete = complete;
+    m_log.push_back(complete ? "card.SetComplete 1" : "card.SetComplete 0");
+  }
+  bool IsComplete() const override { return complete; }
   void Upload(const CShotLog& log) override {
     uploadedShots = log.GetCount();
     m_log.push_back("card.Upload");
   }
   CUserDetails* shooter = nullptr;
   int uploadedShots = -1;
+  bool complete = false;
 
  private:
   std::vector<std::string>& m_log;
@@ -142,6 +148,7 @@ class FakeSessionFrame : public SessionFrame {
     Log("ShowNotification " + U8(text) + " [" + U8(link) + "] " + std::to_string(kind));
   }
   ArcadeGame* GetArcadeGame(bool force) override { return arcade.get(); }
+  CShootingSession* GetSession() override { return session; }
   const LayoutTarget* GetStationName() override {
     if (cycle.currentTarget < 1 || cycle.currentTarget > static_cast<int>(targets.size())) {
       return nullptr;
@@ -168,6 +175,11 @@ class FakeSessionFrame : public SessionFrame {
   const CWorldDefinition* Layout() override { return layoutToken; }
   int LayoutOptions(int word) override { return word == 0 ? options : options2; }
   CString LayoutDisplayName() override { return displayName; }
+  CString LayoutName() override { return layoutName; }
+  int LayoutTargetCount() override { return static_cast<int>(targets.size()); }
+  const LayoutTarget* LayoutTargetRecord(int n) override {
+    return n >= 1 && n <= LayoutTargetCount() ? &targets[static_cast<size_t>(n) - 1] : nullptr;
+  }
   CString LayoutDisciplineCode() override { return disciplineCode; }
   int TargetListOffset() override { return listOffset; }
   bool GetStationPosition(const CWorldDefinition* layout, int station, double position[3]) override {
@@ -192,6 +204,11 @@ class FakeSessionFrame : public SessionFrame {
     values = gun;
     return true;
   }
+  void SetShooterOnlineScores(const CString& email, int onlineScores) override {
+    shooter.email = email;
+    shooter.onlineScores = onlineScores;
+    Log("SetShooterOnlineScores " + U8(email) + " " + std::to_string(onlineScores));
+  }
   CAppData& Settings() override { return settings; }
 
   // ---- main form and side panel --------------------------------------------------------
@@ -203,6 +220,24 @@ class FakeSessionFrame : public SessionFrame {
   }
   void SelectTargetListItem(int index) override { Log("SelectTargetListItem " + std::to_string(index)); }
   void FillStandCombo() override { Log("FillStandCombo"); }
+  int ScoreCardMode() override { return cardMode; }
+  bool GetScoreString(int groupSize, CString& marks) override {
+    Log("GetScoreString " + std::to_string(groupSize));
+    if (!hasScoreString) {
+      return false;
+    }
+    marks = scoreString;
+    return true;
+  }
+  void OnScoreCardEntryChosen(int index, ScoreCardEntry* entry) override {
+    Log("OnScoreCardEntryChosen " + std::to_string(index));
+    chosenEntry = entry;
+  }
+  CString RifleTargetScoreText() override { return rifleScore; }
+  int OnAnchorPoints() override {
+    Log("OnAnchorPoints");
+    return 0;
+  }
   void SendPanelNotification(WindowHandle panel, int code, int value) override {
     panelMessages.push_back({panel, code, value});
   }
@@ -238,6 +273,7 @@ class FakeSessionFrame : public SessionFrame {
     return clayPosition ? clayPosition(trap, seconds, position) : 999;
   }
   std::uint32_t GetUnitSerialNumber() override { return unitSerial; }
+  void PostScoreUpload(const CJsonRoot& data) override { uploads.push_back(U8(data.ToText())); }
 
   // ---- texts, boxes, chance, cards and dialogs -----------------------------------------
   // "msg<n>", with the items in brackets: "msg544[Ann]".
@@ -302,6 +338,14 @@ class FakeSessionFrame : public SessionFrame {
   int options = 0;
   int options2 = 0;
   CString displayName = L"Sporting One";
+  CString layoutName = L"sporting-one";
+  CShootingSession* session = nullptr;
+  int cardMode = 0;
+  bool hasScoreString = false;
+  CString scoreString;
+  std::vector<std::string> uploads;
+  ScoreCardEntry* chosenEntry = nullptr;
+  CString rifleScore;
   CString disciplineCode;
   int listOffset = 0;
   const CWorldDefinition* layoutToken = reinterpret_cast<const CWorldDefinition*>(&m_layoutStandIn);

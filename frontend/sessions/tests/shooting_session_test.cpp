@@ -68,7 +68,6 @@ TEST(ShootingSession, OverridingNothingGivesTheFramesDefaultInEverySlot) {
     EXPECT_EQ(base->OnFrameEvent(code, &launchMode), 0) << code;  // 28
   }
   EXPECT_EQ(launchMode, 1);
-  base->UploadScore();               // 29
   EXPECT_EQ(base->OnAttached(), 0);  // 30
   base->OnStepTimer();               // 31
   // None of these asked anything of the frame.
@@ -80,6 +79,11 @@ TEST(ShootingSession, OverridingNothingGivesTheFramesDefaultInEverySlot) {
   EXPECT_EQ(base->PrepareTrap(3, nullptr, 4), 1);  // 6: the engine prepares it, adjusted by the session
   EXPECT_EQ(frame.calls, std::vector<std::string>{"PrepareTrapInEngine 3 4"});
   EXPECT_EQ(frame.adjuster, base);
+
+  frame.calls.clear();
+  base->UploadScore();  // 29: the session's score to the score service
+  EXPECT_EQ(frame.calls, std::vector<std::string>{"GetScoreString 0"});
+  ASSERT_EQ(frame.uploads.size(), 1u);
 
   frame.stationPositions[1] = {0, 0, 1.5};
   frame.trapPositions[1] = {3, 4, 1.5};

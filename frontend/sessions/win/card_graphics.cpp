@@ -1,0 +1,120 @@
+#include "sessions/win/card_graphics.h"
+
+#include <mutex>
+
+namespace {
+
+Gdiplus::Color ColourOf(std::uint32_t argb) { return Gdiplus::Color(static_cast<Gdiplus::ARGB>(argb)); }
+
+HFONT GuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+
+HFONT DerivedFont(LONG height, LONG weight) {
+  LOGFONTW font{};
+  GetObjectW(GuiFont(), sizeof font, &font);
+  if (height != 0) {
+    font.lfHeight = height;
+  }
+  font.lfWeight = weight;
+  return CreateFontIndirectW(&font);
+}
+
+}  // namespace
+
+bool EnsureGdiplus() {
+  static bool started = [] {
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    return Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
+  }();
+  return started;
+}
+
+CardFonts::CardFonts() : m_large(DerivedFont(-22, 600)), m_bold(DerivedFont(0, 700)) {}
+
+CardFonts::~CardFonts() {
+  if (m_large != nullptr) {
+    DeleteObject(m_large);
+  }
+  if (m_bold != nullptr) {
+    DeleteObject(m_bold);
+  }
+}
+
+HFONT CardFonts::Get(int font) const {
+  switch (font) {
+    case kFontLarge:
+      return m_large != nullptr ? m_large : GuiFont();
+    case kFontBold:
+      return m_bold != nullptr ? m_bold : GuiFont();
+    default:
+      return GuiFont();
+  }
+}
+
+void DrawCardSteps(Gdiplus::Graphics& graphics, HDC dc, const std::vector<DrawStep>& steps, const CardFonts& fonts) {
+  for (const DrawStep& s : steps) {
+    const Gdiplus::Color colour = ColourOf(s.argb);
+    switch (s.op) {
+      case DrawOp::kFillRect: {
+        Gdiplus::SolidBrush brush(colour);
+        graphics.FillRectangle(&brush, s.x, s.y, s.w, s.h);
+        break;
+      }
+      case DrawOp::kFrameRect: {
+        // A GDI+ outline covers one pixel more than its size: the frame stays inside the cell.
+        Gdiplus::Pen pen(colour, s.width);
+        graphics.DrawRectangle(&pen, s.x, s.y, s.w - 1, s.h - 1);
+        break;
+      }
+      case DrawOp::kLine: {
+        Gdiplus::Pen pen(colour, s.width);
+        graphics.DrawLine(&pen, s.x, s.y, s.x + s.w, s.y + s.h);
+        break;
+      }
+      case DrawOp::kFillEllipse: {
+        Gdiplus::SolidBrush brush(colour);
+        graphics.FillEllipse(&brush, s.x, s.y, s.w, s.h);
+        break;
+      }
+      case DrawOp::kFrameEllipse: {
+        Gdiplus::Pen pen(colour, 1);
+        graphics.DrawEllipse(&pen, s.x, s.y, s.w, s.h);
+        break;
+      }
+      case DrawOp::kText: {
+        Gdiplus::Font font(dc, fonts.Get(s.font));
+        Gdiplus::StringFormat format;
+        format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
+        format.SetTrimming(s.ellipsis ? Gdiplus::StringTrimmingEllipsisCharacter : Gdiplus::StringTrimmingNone);
+        if (s.align == kAlignCentre) {
+          format.SetAlignment(Gdiplus::StringAlignmentCenter);
+          format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+        }
+        Gdiplus::SolidBrush brush(colour);
+        const Gdiplus::RectF box(s.x, s.y, s.w, s.h);
+        graphics.DrawString(s.text.GetString(), s.text.GetLength(), &font, box, &format, &brush);
+        break;
+      }
+    }
+  }
+}
+
+ScoreMarkPainter::ScoreMarkPainter()
+    : m_blackPen(Gdiplus::Color(0xFF000000), 1),
+      m_green(ColourOf(kMarkGreen)),
+      m_red(ColourOf(kMarkRed)),
+      m_white(ColourOf(kCardWhite)),
+      m_redPen(ColourOf(kMarkRed), 1) {}
+
+void ScoreMarkPainter::Draw(Gdiplus::Graphics& graphics, wchar_t mark, float x, float y, float w) {
+  std::vector<DrawStep> steps;
+  AddPainterMarkSteps(steps, mark, x, y, w);
+  for (const DrawStep& s : steps) {
+    if (s.op == DrawOp::kLine) {
+      graphics.DrawLine(&m_redPen, s.x, s.y, s.x + s.w, s.y + s.h);
+    } else {
+      graphics.FillRectangle(s.argb == kMarkGreen ? &m_green : &m_red, s.x, s.y, s.w, s.h);
+    }
+  }
+  m_status = graphics.GetLastStatus();
+}
