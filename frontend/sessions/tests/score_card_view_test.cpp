@@ -149,7 +149,7 @@ TEST(ScoreCardView, ListItemsFollowTheCard) {
   }
   w.view.AppendMark(1, L'x');
   EXPECT_EQ(w.ItemHeight(1), 40);
-  w.view.AppendMark(7, L'x');  // outside the list: ignored
+  w.view.AppendMark(7, L'x');                            // outside the list: ignored
   EXPECT_EQ(U8(w.view.BuildScoreString(0)), "/////x ");  // the third target takes the pending blank
 
   w.view.SetLegend(false);
@@ -334,6 +334,31 @@ TEST(ScoreUpload, ABadHostSettingSendsNothing) {
   const int before = vk::testing::ServerPostCount("https");
   EXPECT_EQ(ScoreUpload::SendToScoreService(BadHost(), json), -3);
   EXPECT_EQ(vk::testing::ServerPostCount("https"), before);
+}
+
+TEST(ScoreMarkPainter, DrawsTheMarksScaledToTheCell) {
+  ASSERT_TRUE(EnsureGdiplus());
+  Gdiplus::Bitmap bitmap(60, 20, PixelFormat32bppARGB);
+  Gdiplus::Graphics graphics(&bitmap);
+  graphics.Clear(Gdiplus::Color(0xFFFFFFFF));
+  ScoreMarkPainter painter;
+  painter.Draw(graphics, L'/', 0, 0, 20);
+  painter.Draw(graphics, L'1', 20, 0, 20);
+  painter.Draw(graphics, L'?', 40, 0, 20);
+  EXPECT_EQ(painter.GetStatus(), Gdiplus::Ok);
+  struct Pixel {
+    int x, y;
+    Gdiplus::ARGB argb;
+  };
+  const Pixel pixels[] = {
+      {1, 1, 0xFFFFFFFF},   {10, 10, kMarkGreen}, {17, 17, kMarkGreen}, {18, 18, 0xFFFFFFFF}, {24, 10, kMarkGreen},
+      {29, 10, kMarkGreen}, {31, 10, kMarkRed},   {36, 10, kMarkRed},   {50, 10, 0xFFFFFFFF},
+  };
+  for (const Pixel& p : pixels) {
+    Gdiplus::Color colour;
+    bitmap.GetPixel(p.x, p.y, &colour);
+    EXPECT_EQ(colour.GetValue(), p.argb) << p.x << "," << p.y;
+  }
 }
 
 TEST(ScoreCardView, Screenshots) {
