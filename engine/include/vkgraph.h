@@ -1206,3 +1206,5 @@ uint16_t VKAPI VKSimWaitServos();
 // flag 0x80000000, UTF-16.
 uint16_t VKAPI VKDrawText(void* dc, void* font, const void* text, TextRect* rect, int32_t lineSpacing, uint32_t flags);
 }
+
+#include "vkgraph_render.h"

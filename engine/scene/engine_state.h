@@ -134,13 +134,21 @@ struct TrapState {
   int32_t votes = 0;  // head choice: negative when the trap tends to lie on the left
 };
 
-// The current camera of the views (its eye and unit vectors).
-struct CameraView {
+// A camera of the views: the shared view, or one window's own. Its modelview matrix has the
+// rows right, up and back, each followed by its translation term.
+struct ViewRecord {
   Vec3 eye;
-  Vec3 back{0, -1, 0};
-  Vec3 right{1, 0, 0};
-  Vec3 up{0, 0, 1};
+  Vec3 forward{0, 1, 0};           // eye to look point; its length is the distance to the look point
+  Vec3 back{0, -1, 0};             // unit, opposite to forward
+  Vec3 up{0, 0, 1};                // unit
+  Vec3 right{1, 0, 0};             // unit
+  float fieldOfView = 1.5707963f;  // radians, across the longer side of the window
+  float orthographicSize = 0;      // half the extent of the longer side
+  int16_t orthographic = 0;
+  float translation[3] = {0, 0, 0};  // -(eye . back), -(eye . up), -(eye . right)
 };
+
+struct RenderState;  // engine/render
 
 // Room values derived by the room set-up.
 struct RoomGeometry {
@@ -265,7 +273,10 @@ struct EngineState {
   Environment env;
   HeadState heads[2];
   ServoState servo;
-  CameraView camera;
+  // The shared view, and the current view that the camera exports change (and trap views take):
+  // the shared view or a window's own (engine/render).
+  ViewRecord sharedView;
+  ViewRecord* camera = &sharedView;
   LinkStatus link;
   std::vector<TrapState> traps;
   WorldState world;  // the scene language's scene, palettes, textures, models and source
@@ -279,6 +290,11 @@ struct EngineState {
   std::atomic<uint16_t> worldError{0};  // the scene's last error number (any thread may record one)
   // Installed by the simulator link: closes it and lets go of the driver library (VKClose).
   void (*linkShutdown)(EngineState&) = nullptr;
+  // The renderer (engine/render): windows, views, drawing state and clock. Attached by the
+  // library; EngineInit gives it its start values, EngineClose frees its windows and resources.
+  std::shared_ptr<RenderState> render;
+  void (*renderStart)(EngineState&) = nullptr;
+  void (*renderClose)(EngineState&) = nullptr;
 };
 
 // The process's engine state.

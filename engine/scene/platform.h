@@ -36,6 +36,8 @@ class EnginePlatform {
   virtual bool OpenRegistry() = 0;
   // Reads a 4-byte value of the open key; false when it is missing or the key is not open.
   virtual bool ReadRegistryValue(const char* name, uint32_t* value) = 0;
+  // Writes a 4-byte value of the open key; false when the key is not open or the write fails.
+  virtual bool WriteRegistryValue(const char* name, uint32_t value) { return false; }
   virtual void CloseRegistry() = 0;
   virtual int OsMajorVersion() = 0;
   // One 10 ms timer-resolution request, and its release.

@@ -135,10 +135,12 @@ uint16_t EngineInit(EngineState& state) {
   state.env.physical = PhysicalRecord{};
   state.env.simulator = SimulatorRecord{};
   state.env.shooter = ShooterRecord{};
-  state.camera = CameraView{};
+  state.sharedView = ViewRecord{};
+  state.camera = &state.sharedView;
   ResetHeads(state);
   InitWorldState(state.world);
   state.faces = &state.world.sightFaces;
+  if (state.renderStart != nullptr) state.renderStart(state);
 
   state.registryOpen = os.OpenRegistry();
   if (state.registryOpen) {
@@ -165,6 +167,7 @@ uint16_t EngineInit(EngineState& state) {
 
 uint16_t EngineClose(EngineState& state) {
   if (state.linkShutdown != nullptr) state.linkShutdown(state);
+  if (state.renderClose != nullptr) state.renderClose(state);
   state.initialised = false;
   state.env.word = 0;
   state.traps.clear();

@@ -190,9 +190,9 @@ uint16_t SetTrapView(EngineState& state, uint32_t trap, const TrapViewRecord* vi
     float bearing = view->bearing * kDegree;
     row->view.back = {Sinf(bearing), Cosf(bearing), 0};
   } else {
-    row->view.position = state.camera.eye;
-    Vec3 back = state.camera.back;
-    row->view.back = std::fabs(Dot(back, kAxisZ)) > 0.99999f ? state.camera.up : back;
+    row->view.position = state.camera->eye;
+    Vec3 back = state.camera->back;
+    row->view.back = std::fabs(Dot(back, kAxisZ)) > 0.99999f ? state.camera->up : back;
   }
   ComputeTrapView(*row, state.env.shooterRatio, 0.0f);
   return 0;

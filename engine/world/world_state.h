@@ -217,9 +217,9 @@ struct LightState {
   Vec3 position, previousPosition;
   Vec3 elevationAxis;
   // Clipping distances of the views: defaults, current, background.
-  float nearDefault = 0.1f, farDefault = 10000.0f;
-  float nearCurrent = 0.1f, farCurrent = 10000.0f;
-  float backgroundNear = 0, backgroundFar = 0;
+  float nearDefault = 0.1f, farDefault = 1000.0f;
+  float nearCurrent = 0.1f, farCurrent = 1000.0f;
+  float backgroundNear = 0.01f, backgroundFar = 10000000.0f;
 };
 
 struct ModelPartRef {

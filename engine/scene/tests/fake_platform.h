@@ -17,6 +17,7 @@ class FakePlatform : public EnginePlatform {
   int settingsReads = 0;
   int timerRequests = 0;
   int registryOpen = 0;
+  int registryWrites = 0;
   uint32_t version = 0x40045;
 
   std::string ReadSetting(const char* section, const char* key) override {
@@ -34,6 +35,12 @@ class FakePlatform : public EnginePlatform {
     auto it = registry.find(name);
     if (it == registry.end()) return false;
     *value = it->second;
+    return true;
+  }
+  bool WriteRegistryValue(const char* name, uint32_t value) override {
+    if (!registryAvailable || registryOpen == 0) return false;
+    registry[name] = value;
+    ++registryWrites;
     return true;
   }
   void CloseRegistry() override { --registryOpen; }

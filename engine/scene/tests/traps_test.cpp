@@ -257,9 +257,9 @@ TEST(Traps, TrapViewFromBearing) {
 TEST(Traps, TrapViewFromCamera) {
   EngineState state;
   ASSERT_EQ(Define(state, Angle(0, 20, 10)), 0);
-  state.camera.eye = {0, -5, 2};
-  state.camera.back = {0, 0, 1};  // looking straight down: the up vector stands in
-  state.camera.up = {0, -1, 0};
+  state.camera->eye = {0, -5, 2};
+  state.camera->back = {0, 0, 1};  // looking straight down: the up vector stands in
+  state.camera->up = {0, -1, 0};
   ASSERT_EQ(SetTrapView(state, 0, nullptr), 0);
   ExpectVec(state.traps[0].view.back, 0, -1, 0, "back");
   EXPECT_FLOAT_EQ(state.traps[0].view.t1, -5.0f);
