@@ -9,6 +9,7 @@
 #include "traps.h"
 #include "vkgraph.h"
 #include "win_platform.h"
+#include "win_render_platform.h"
 
 using namespace vk::engine;
 
@@ -86,6 +87,7 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
       g_module = module;
       platform = new WinPlatform(module);
       state.platform = platform;
+      AttachWin32Renderer(state);
       return EngineInit(state) == 0;
     case DLL_PROCESS_DETACH:
       state.detaching = true;

@@ -40,6 +40,12 @@ bool WinPlatform::ReadRegistryValue(const char* name, uint32_t* value) {
   return true;
 }
 
+bool WinPlatform::WriteRegistryValue(const char* name, uint32_t value) {
+  if (key_ == nullptr) return false;
+  DWORD data = value;
+  return RegSetValueExA(key_, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data) == ERROR_SUCCESS;
+}
+
 void WinPlatform::CloseRegistry() {
   if (backups_ != nullptr) RegCloseKey(backups_);
   if (key_ != nullptr) RegCloseKey(key_);

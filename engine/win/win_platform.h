@@ -14,6 +14,7 @@ class WinPlatform : public EnginePlatform {
   std::string ReadSetting(const char* section, const char* key) override;
   bool OpenRegistry() override;
   bool ReadRegistryValue(const char* name, uint32_t* value) override;
+  bool WriteRegistryValue(const char* name, uint32_t value) override;
   void CloseRegistry() override;
   int OsMajorVersion() override;
   void RequestTimerResolution() override;

@@ -1,0 +1,60 @@
+// VKGraph's exports of the views and the renderer: cameras, per-window views, the flight camera,
+// the scene queries of the views, and render windows and frames.
+#include <windows.h>
+
+#include "frame.h"
+#include "views.h"
+#include "vkgraph.h"
+
+using namespace vk::engine;
+
+extern "C" {
+
+uint16_t VKAPI VKMove(float right, float forward, float up) { return MoveEye(TheEngine(), right, forward, up); }
+uint16_t VKAPI VKPan(int16_t kind, float angle) { return PanView(TheEngine(), kind, angle); }
+uint16_t VKAPI VKPivot(int16_t kind, float angle) { return PivotView(TheEngine(), kind, angle); }
+uint16_t VKAPI VKRotate(float angle) { return RollView(TheEngine(), angle); }
+uint16_t VKAPI VKBehind() { return TurnBehind(TheEngine()); }
+uint16_t VKAPI VKEye(float x, float y, float z) { return SetEye(TheEngine(), {x, y, z}); }
+uint16_t VKAPI VKView(float dx, float dy, float dz) { return SetViewDirection(TheEngine(), {dx, dy, dz}); }
+uint16_t VKAPI VKFlightPath(const FlightPathRecord* record, const float* cameraPoints, const int16_t* cameraCounts,
+                            const float* targetPoints, const int16_t* targetCounts, const float* upPoints,
+                            const int16_t* upCounts) {
+  return SetFlightPath(TheEngine(), record, cameraPoints, cameraCounts, targetPoints, targetCounts, upPoints, upCounts);
+}
+uint16_t VKAPI VKFlightView(float fraction) { return FlightView(TheEngine(), fraction); }
+uint16_t VKAPI VKSetPerspective(float fieldOfView, float nearDistance, float farDistance) {
+  return SetPerspective(TheEngine(), fieldOfView, nearDistance, farDistance);
+}
+uint16_t VKAPI VKSetOrthographic(float size, float nearDistance, float farDistance) {
+  return SetOrthographic(TheEngine(), size, nearDistance, farDistance);
+}
+uint16_t VKAPI VKLook(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ) {
+  return LookAt(TheEngine(), {eyeX, eyeY, eyeZ}, {targetX, targetY, targetZ});
+}
+uint16_t VKAPI VKUp(float upX, float upY, float upZ, float alternativeX, float alternativeY, float alternativeZ) {
+  return SetUpVectors(TheEngine(), {upX, upY, upZ}, {alternativeX, alternativeY, alternativeZ});
+}
+uint16_t VKAPI VKExtent(SceneExtent* extent) { return GetSceneExtent(TheEngine(), extent); }
+uint16_t VKAPI VKModelStatus(uint32_t model, int16_t* animating) { return ModelStatus(TheEngine(), model, animating); }
+uint16_t VKAPI VKSetView(void* window) { return SelectView(TheEngine(), window); }
+uint16_t VKAPI VKCopyView(void* from, void* to) { return CopyView(TheEngine(), from, to); }
+uint16_t VKAPI VKShowObject(void* window, uint32_t id, int32_t group, int16_t show) {
+  return ShowObject(TheEngine(), window, id, group, show);
+}
+uint16_t VKAPI VKViewAngles(float azimuth, float elevation, float distance) {
+  return SetViewAngles(TheEngine(), azimuth, elevation, distance);
+}
+uint16_t VKAPI VKFlightAuto(void* window, float start, float end, float duration, FlightDoneCallback done) {
+  return FlightAuto(TheEngine(), window, start, end, duration, done);
+}
+uint16_t VKAPI VKGetView(void* window, ViewReport* report) { return GetView(TheEngine(), window, report); }
+
+uint16_t VKAPI VKRender(void* window) { return Render(TheEngine(), window); }
+uint16_t VKAPI VKRenderEx(void* window, int16_t renderNow, int16_t mode, OverlayCallback callback, uint32_t parameter) {
+  return RenderEx(TheEngine(), window, renderNow, mode, callback, parameter);
+}
+uint16_t VKAPI VKFreeWindow(void* window) { return FreeWindow(TheEngine(), window); }
+uint16_t VKAPI VKAllowHardwareRender() { return AllowHardwareRender(TheEngine()); }
+
+}  // extern "C"

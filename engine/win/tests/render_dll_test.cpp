@@ -1,0 +1,497 @@
+// The views and the renderer through VKGraph.dll, drawing real windows with OpenGL under Wine:
+// pixels are read back during the overlay (before the buffers are swapped) and compared with the
+// colours the scene should give; a screenshot of the shipped ground scene is written as a PNG.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/testing/dialog_harness.h"
+#include "platform/testing/ui_recorder.h"
+#include "vkgraph.h"
+
+namespace {
+
+struct Export {
+  const char* name;
+  WORD ordinal;
+};
+const Export kExports[] = {
+    {"VKRender", 2},
+    {"VKMove", 3},
+    {"VKPan", 4},
+    {"VKPivot", 7},
+    {"VKRotate", 8},
+    {"VKBehind", 9},
+    {"VKEye", 10},
+    {"VKView", 11},
+    {"VKFlightPath", 12},
+    {"VKFlightView", 13},
+    {"VKSetPerspective", 14},
+    {"VKSetOrthographic", 15},
+    {"VKFreeWindow", 18},
+    {"VKLook", 19},
+    {"VKUp", 20},
+    {"VKExtent", 36},
+    {"VKModelStatus", 42},
+    {"VKSetView", 127},
+    {"VKCopyView", 128},
+    {"VKShowObject", 129},
+    {"VKViewAngles", 130},
+    {"VKRenderEx", 131},
+    {"VKFlightAuto", 132},
+    {"VKAllowHardwareRender", 159},
+    {"VKGetView", 163},
+};
+
+constexpr uint16_t kNoBox = 0x01, kEmptyScene = 0x02, kText = 0x20;
+constexpr const char* kRegistryKey = "Software\\Velkora Corporation\\VKGraph";
+
+HMODULE g_module = nullptr;
+template <typename F>
+F Get(const char* name) {
+  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(g_module, name)));
+}
+#define VK_FN(name) Get<decltype(&name)>(#name)
+
+// What the test windows saw: paints and render messages reaching their own procedure.
+int g_paints = 0;
+int g_renderMessages = 0;
+int g_queuedTwice = 0;
+UINT g_renderMessage = 0;
+
+LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    ++g_paints;
+    ValidateRect(window, nullptr);
+    return 0;
+  }
+  if (message != 0 && message == g_renderMessage) {
+    ++g_renderMessages;
+    MSG next;
+    if (PeekMessageW(&next, window, g_renderMessage, g_renderMessage, PM_NOREMOVE)) ++g_queuedTwice;
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND MakeWindow(int width, int height, int x = 0, int y = 0) {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSW c{};
+    c.lpfnWndProc = TestWindowProc;
+    c.hInstance = GetModuleHandleW(nullptr);
+    c.lpszClassName = L"VkRenderTest";
+    c.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    RegisterClassW(&c);
+    registered = true;
+  }
+  HWND w = CreateWindowExW(0, L"VkRenderTest", L"", WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+  vk::testing::PumpMessages();
+  return w;
+}
+
+// Pixels of the frame being drawn, read in the overlay before the swap (rows top first).
+struct Pixels {
+  int width = 0, height = 0;
+  std::vector<unsigned> rgb;  // 0x00RRGGBB
+  unsigned At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
+};
+Pixels g_pixels;
+int g_overlayCalls = 0;
+uint16_t g_nested = 0xFFFF;
+
+void ReadFrame(int width, int height) {
+  std::vector<unsigned char> raw(static_cast<size_t>(width) * height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  g_pixels.width = width;
+  g_pixels.height = height;
+  g_pixels.rgb.assign(static_cast<size_t>(width) * height, 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const unsigned char* p = &raw[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
+      g_pixels.rgb[static_cast<size_t>(y) * width + x] = (p[0] << 16) | (p[1] << 8) | p[2];
+    }
+}
+
+void VKAPI Overlay(void* window, void* dc, int32_t* rect, uint32_t code, uint32_t parameter) {
+  if (code != 0) return;
+  ++g_overlayCalls;
+  ReadFrame(rect[2] - rect[0], rect[3] - rect[1]);
+}
+
+// Asks for another frame of the window from inside its overlay, then reads what the window shows
+// through GDI before this frame's picture replaces it.
+void VKAPI NestedOverlay(void* window, void* dc, int32_t* rect, uint32_t code, uint32_t) {
+  if (code != 0) return;
+  g_nested = VK_FN(VKRender)(window);
+  // What the window shows now, through GDI.
+  HWND hwnd = static_cast<HWND>(window);
+  HDC screen = GetDC(hwnd);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = rect[2];
+  info.bmiHeader.biHeight = -rect[3];
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, rect[2], rect[3], screen, 0, 0, SRCCOPY);
+  g_pixels.width = rect[2];
+  g_pixels.height = rect[3];
+  g_pixels.rgb.assign(static_cast<const unsigned*>(bits), static_cast<const unsigned*>(bits) + rect[2] * rect[3]);
+  for (unsigned& p : g_pixels.rgb) p &= 0xFFFFFF;
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(hwnd, screen);
+}
+
+bool g_flightDone = false;
+void VKAPI FlightDone(void*) { g_flightDone = true; }
+
+int Red(unsigned p) { return static_cast<int>(p >> 16) & 0xFF; }
+int Green(unsigned p) { return static_cast<int>(p >> 8) & 0xFF; }
+int Blue(unsigned p) { return static_cast<int>(p) & 0xFF; }
+::testing::AssertionResult ColourNear(unsigned p, int r, int g, int b, int tolerance = 2) {
+  if (std::abs(Red(p) - r) <= tolerance && std::abs(Green(p) - g) <= tolerance && std::abs(Blue(p) - b) <= tolerance)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "pixel (" << Red(p) << ", " << Green(p) << ", " << Blue(p) << ") is not ("
+                                       << r << ", " << g << ", " << b << ")";
+}
+
+std::string ScreenshotPath(const char* name) {
+  CreateDirectoryA("screenshots", nullptr);
+  return std::string("screenshots\\") + name;
+}
+
+void SetRegistryMode(DWORD value) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kRegistryKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(key, "SoftwareRender", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  RegCloseKey(key);
+}
+
+DWORD RegistryMode() {
+  DWORD value = 0xFFFF, size = sizeof value;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kRegistryKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0xFFFF;
+  RegQueryValueExA(key, "SoftwareRender", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(key);
+  return value;
+}
+
+// The shipped ground with its trap house, stand and trees, and a red unlit post (object 99) 8 m
+// north of the stand, 3 m tall.
+void LoadGround() {
+  vk::testing::UiRecorder ui;
+  auto load = Get<uint32_t(VKAPI*)(void*, const char*, uint16_t)>("VKLoadWorld");
+  auto call =
+      Get<uint32_t(VKAPI*)(void*, const char*, const char*, uint16_t, const float*, uint16_t, const char*, uint16_t)>(
+          "VKLoadWorldFunc");
+  ASSERT_EQ(load(nullptr, "Scenes\\Ground", kEmptyScene | kNoBox), 0u);
+  const float house[] = {0, 15, 0}, stand[] = {0, 0, 180}, grove[] = {-30, 60, 5};
+  ASSERT_EQ(call(nullptr, "Scenes\\TrapHouse.WDF", "TrapHouse", 3, house, 0, nullptr, kNoBox), 0u);
+  ASSERT_EQ(call(nullptr, "Scenes\\Stand", "stand", 3, stand, 0, nullptr, kNoBox), 0u);
+  ASSERT_EQ(call(nullptr, "Scenes\\Tree", "Grove", 3, grove, 0, nullptr, kNoBox), 0u);
+  const char* post =
+      "RGB 255, 0, 0 AS 40\r\nCOLOUR 40\r\nSET LIGHT OFF, FOG OFF, SHADOW OFF\r\n"
+      "OBJECT 99\r\n{\r\nSCALE 0.4, 0.4, 3\r\nMOVE -0.2, 8, 0\r\nCUBE\r\n}\r\n";
+  ASSERT_EQ(load(nullptr, post, kText | kNoBox), 0u);
+  EXPECT_TRUE(ui.boxes().empty());
+}
+
+class RenderLibrary : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    g_module = LoadLibraryA("VKGraph.dll");
+    ASSERT_NE(g_module, nullptr) << GetLastError();
+  }
+  static void TearDownTestSuite() {
+    if (g_module != nullptr) FreeLibrary(g_module);
+    g_module = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_EQ(VK_FN(VKInit)(), 0);
+    g_overlayCalls = 0;
+    g_pixels = Pixels{};
+  }
+  void TearDown() override {
+    for (HWND w : windows_) DestroyWindow(w);
+    vk::testing::PumpMessages();
+  }
+  HWND Window(int width, int height, int x = 0, int y = 0) {
+    HWND w = MakeWindow(width, height, x, y);
+    windows_.push_back(w);
+    return w;
+  }
+  uint16_t Frame(HWND w) { return VK_FN(VKRenderEx)(w, 1, 0, Overlay, 0); }
+  std::vector<HWND> windows_;
+};
+
+TEST_F(RenderLibrary, EveryExportByNameIsTheOneAtItsOrdinal) {
+  for (const Export& e : kExports) {
+    FARPROC byName = GetProcAddress(g_module, e.name);
+    ASSERT_NE(byName, nullptr) << e.name;
+    EXPECT_EQ(byName, GetProcAddress(g_module, MAKEINTRESOURCEA(e.ordinal))) << e.name;
+  }
+}
+
+TEST_F(RenderLibrary, ShippedGroundSeenWithLook) {
+  LoadGround();
+  HWND w = Window(640, 480);
+  ASSERT_EQ(VK_FN(VKLook)(0, 4, 1.5f, 0, 30, 1.5f), 0);  // in front of the stand, 4 m from the post
+  ASSERT_EQ(Frame(w), 0);
+  ASSERT_EQ(g_pixels.width, 640);
+  EXPECT_TRUE(
+      vk::testing::WritePng(ScreenshotPath("render_ground.png"), g_pixels.width, g_pixels.height, g_pixels.rgb.data()));
+  // The sky: background colour 20 (150, 190, 230) times the sky level 1, where nothing stands.
+  EXPECT_TRUE(ColourNear(g_pixels.At(600, 5), 150, 190, 230));
+  EXPECT_TRUE(ColourNear(g_pixels.At(5, 5), 150, 190, 230));
+  // The unlit red post straight ahead, in its palette colour.
+  EXPECT_TRUE(ColourNear(g_pixels.At(320, 240), 255, 0, 0));
+  EXPECT_TRUE(ColourNear(g_pixels.At(320, 150), 255, 0, 0));
+  // Below the horizon the grass: green stronger than red and blue, not the sky.
+  unsigned grass = g_pixels.At(100, 470);
+  EXPECT_GT(Green(grass), Blue(grass)) << std::hex << grass;
+  EXPECT_FALSE(ColourNear(grass, 150, 190, 230, 20));
+
+  // Turned behind, the post is gone from the middle.
+  ASSERT_EQ(VK_FN(VKBehind)(), 0);
+  ASSERT_EQ(Frame(w), 0);
+  EXPECT_FALSE(ColourNear(g_pixels.At(320, 240), 255, 0, 0, 40));
+}
+
+TEST_F(RenderLibrary, WindowsWithTheirOwnViewsDrawDifferentPictures) {
+  LoadGround();
+  HWND a = Window(320, 240, 0, 0), b = Window(320, 240, 330, 0);
+  ASSERT_EQ(VK_FN(VKSetView)(a), 0);
+  ASSERT_EQ(VK_FN(VKLook)(0, -2, 1.5f, 0, 30, 1.5f), 0);
+  ASSERT_EQ(VK_FN(VKSetView)(b), 0);
+  ASSERT_EQ(VK_FN(VKLook)(0, -2, 1.5f, 0, -30, 1.5f), 0);  // looking the other way
+  ASSERT_EQ(Frame(a), 0);
+  EXPECT_TRUE(ColourNear(g_pixels.At(160, 120), 255, 0, 0));
+  ASSERT_EQ(Frame(b), 0);
+  EXPECT_FALSE(ColourNear(g_pixels.At(160, 120), 255, 0, 0, 40));
+
+  // The same view in both, the post shown only in the first.
+  ASSERT_EQ(VK_FN(VKCopyView)(a, b), 0);
+  ASSERT_EQ(VK_FN(VKShowObject)(a, 99, 0, 1), 0);
+  ASSERT_EQ(Frame(a), 0);
+  EXPECT_TRUE(ColourNear(g_pixels.At(160, 120), 255, 0, 0));
+  ASSERT_EQ(Frame(b), 0);
+  EXPECT_FALSE(ColourNear(g_pixels.At(160, 120), 255, 0, 0, 40));
+  ASSERT_EQ(Frame(a), 0);  // and back: the lists follow the window
+  EXPECT_TRUE(ColourNear(g_pixels.At(160, 120), 255, 0, 0));
+
+  ViewReport report{};
+  report.size = sizeof report;
+  ASSERT_EQ(VK_FN(VKGetView)(b, &report), 0);
+  EXPECT_FLOAT_EQ(report.eye[2], 1.5f);
+  EXPECT_NEAR(report.azimuth, 0, 1e-3);
+
+  // Records 3 to 32: the 32nd window has no bit.
+  for (int n = 3; n <= 32; ++n) ASSERT_EQ(VK_FN(VKSetView)(Window(16, 16, 0, 300)), 0) << n;
+  EXPECT_EQ(VK_FN(VKShowObject)(windows_.back(), 99, 0, 1), vk::kTooManyWindowsToRestrictObjectVisibility);
+  EXPECT_EQ(VK_FN(VKShowObject)(windows_[windows_.size() - 2], 99, 0, 1), 0);
+  ASSERT_EQ(VK_FN(VKSetView)(nullptr), 0);
+}
+
+TEST_F(RenderLibrary, FrameEnteredAgainPaintsTheFailureText) {
+  HWND w = Window(640, 300);
+  ASSERT_EQ(Frame(w), 0);
+  g_nested = 0xFFFF;
+  // The overlay of this frame asks for another frame of the same window, as a message box shown
+  // during it would; the failure text is checked before this frame's picture replaces it.
+  ASSERT_EQ(VK_FN(VKRenderEx)(w, 1, 0, NestedOverlay, 0), 0);
+  EXPECT_EQ(g_nested, vk::kRenderingError);
+  ASSERT_EQ(g_pixels.width, 640);
+  EXPECT_TRUE(vk::testing::WritePng(ScreenshotPath("render_failure_text.png"), g_pixels.width, g_pixels.height,
+                                    g_pixels.rgb.data()));
+  EXPECT_TRUE(ColourNear(g_pixels.At(10, 10), 64, 64, 64, 0));    // dark grey
+  EXPECT_TRUE(ColourNear(g_pixels.At(630, 290), 64, 64, 64, 0));  // everywhere
+  int yellow = 0, yellowOutside = 0;
+  for (int y = 0; y < g_pixels.height; ++y)
+    for (int x = 0; x < g_pixels.width; ++x)
+      if (g_pixels.At(x, y) == 0xFFFF00) ++(x >= 50 && y >= 50 && x < 580 ? yellow : yellowOutside);
+  EXPECT_GT(yellow, 200);  // the text, from (50, 50), at most to 60 short of the right edge
+  EXPECT_EQ(yellowOutside, 0);
+  g_overlayCalls = 0;
+}
+
+TEST_F(RenderLibrary, PacedWindowRedrawsWhileSomethingMoves) {
+  HWND w = Window(200, 150);
+  const LONG_PTR original = GetWindowLongPtrW(w, GWLP_WNDPROC);
+  ASSERT_EQ(VK_FN(VKRenderEx)(w, 1, 2, Overlay, 0), 0);
+  EXPECT_NE(GetWindowLongPtrW(w, GWLP_WNDPROC), original);
+  g_renderMessage = RegisterWindowMessageW(L"Velkora.VKGraph.Render");
+  // The engine keeps its record in a property of its own, not in the caller's user data.
+  EXPECT_NE(GetPropW(w, L"Velkora.VKGraph.RenderWindow"), nullptr);
+  EXPECT_EQ(GetWindowLongPtrW(w, GWLP_USERDATA), 0);
+
+  // A flight camera runs for half a second: frames come on the ticks until it is done.
+  FlightPathRecord f{};
+  f.flags = 1;
+  f.cameraPoints = f.targetPoints = 2;
+  const float camera[6] = {0, 0, 2, 0, 10, 2}, target[6] = {0, 50, 2, 0, 60, 2};
+  ASSERT_EQ(VK_FN(VKFlightPath)(&f, camera, nullptr, target, nullptr, nullptr, nullptr), 0);
+  g_flightDone = false;
+  g_overlayCalls = 0;
+  g_renderMessages = g_queuedTwice = 0;
+  ASSERT_EQ(VK_FN(VKFlightAuto)(w, 0, 1, 0.5f, FlightDone), 0);
+  const DWORD start = GetTickCount();
+  MSG m;
+  while (!g_flightDone && GetTickCount() - start < 60000) {
+    if (GetMessageW(&m, nullptr, 0, 0) <= 0) break;
+    DispatchMessageW(&m);
+  }
+  ASSERT_TRUE(g_flightDone);
+  EXPECT_GT(g_overlayCalls, 1);
+  EXPECT_GT(g_renderMessages, 1);  // passed on to the window's own procedure
+  EXPECT_EQ(g_queuedTwice, 0);     // never two render messages at once
+  ViewReport report{};
+  report.size = sizeof report;
+  ASSERT_EQ(VK_FN(VKGetView)(nullptr, &report), 0);
+  EXPECT_NEAR(report.eye[1], 10, 1e-3);
+
+  // Nothing moves now: ticks draw nothing.
+  const int frames = g_overlayCalls;
+  for (DWORD t = GetTickCount(); GetTickCount() - t < 300;) {
+    vk::testing::PumpMessages();
+    Sleep(10);
+  }
+  EXPECT_EQ(g_overlayCalls, frames);
+
+  // Mode 0: the thread idles, no render messages come even while a flight runs.
+  ASSERT_EQ(VK_FN(VKRenderEx)(w, 0, 0, Overlay, 0), 0);
+  vk::testing::PumpMessages();
+  ASSERT_EQ(VK_FN(VKFlightAuto)(w, 0, 1, 10, nullptr), 0);
+  g_renderMessages = 0;
+  for (DWORD t = GetTickCount(); GetTickCount() - t < 300;) {
+    vk::testing::PumpMessages();
+    Sleep(10);
+  }
+  EXPECT_EQ(g_renderMessages, 0);
+  EXPECT_NE(GetWindowLongPtrW(w, GWLP_WNDPROC), original);  // still subclassed
+
+  // Freeing the window puts its procedure back and ends the thread.
+  ASSERT_EQ(VK_FN(VKFreeWindow)(w), 0);
+  EXPECT_EQ(GetWindowLongPtrW(w, GWLP_WNDPROC), original);
+  EXPECT_EQ(GetPropW(w, L"Velkora.VKGraph.RenderWindow"), nullptr);
+  EXPECT_EQ(VK_FN(VKFreeWindow)(w), vk::kBadWindowHandle);
+}
+
+TEST_F(RenderLibrary, DestroyedPacedWindowIsReleasedByTheEngine) {
+  HWND w = MakeWindow(100, 100);
+  ASSERT_EQ(VK_FN(VKRenderEx)(w, 1, 1, nullptr, 0), 0);
+  g_paints = 0;
+  InvalidateRect(w, nullptr, FALSE);
+  vk::testing::PumpMessages();
+  EXPECT_EQ(g_paints, 0);  // mode 1: the engine paints
+  DestroyWindow(w);
+  EXPECT_EQ(VK_FN(VKFreeWindow)(w), vk::kBadWindowHandle);
+}
+
+TEST_F(RenderLibrary, RenderOfNoWindowReleasesEveryWindow) {
+  HWND a = Window(64, 64), b = Window(64, 64, 70, 0);
+  ASSERT_EQ(Frame(a), 0);
+  ASSERT_EQ(VK_FN(VKRenderEx)(b, 1, 2, nullptr, 0), 0);
+  ASSERT_EQ(VK_FN(VKRender)(nullptr), 0);
+  EXPECT_EQ(VK_FN(VKFreeWindow)(a), vk::kBadWindowHandle);
+  EXPECT_EQ(VK_FN(VKFreeWindow)(b), vk::kBadWindowHandle);
+  // A window can be drawn again afterwards.
+  ASSERT_EQ(Frame(a), 0);
+}
+
+TEST_F(RenderLibrary, ViewErrorsThroughTheLibrary) {
+  ViewReport report{};
+  report.size = 83;
+  EXPECT_EQ(VK_FN(VKGetView)(nullptr, &report), vk::kStructureIsIncorrectLength);
+  EXPECT_EQ(VK_FN(VKPan)(5, 1), vk::kBadPanMode);
+  EXPECT_EQ(VK_FN(VKPivot)(5, 1), vk::kBadPivotMode);
+  EXPECT_EQ(VK_FN(VKFlightView)(0.5f), vk::kUndefinedFlightPath);
+  int16_t animating = 3;
+  EXPECT_EQ(VK_FN(VKModelStatus)(9, &animating), vk::kInvalidOrUndefinedModelValue);
+  SceneExtent extent{};
+  EXPECT_EQ(VK_FN(VKExtent)(&extent), 0);
+  EXPECT_EQ(VK_FN(VKViewAngles)(90, 0, 5), 0);
+  report.size = sizeof report;
+  ASSERT_EQ(VK_FN(VKGetView)(nullptr, &report), 0);
+  EXPECT_NEAR(report.azimuth, 90, 1e-3);
+  EXPECT_NEAR(report.lookPoint[0], 5, 1e-5);
+}
+
+// Run each in a process of its own (the pixel format is chosen once per process): a start that
+// finds "SoftwareRender" 1 asks whether to stop using the graphics hardware.
+class SoftwareRender : public RenderLibrary {
+ protected:
+  void SetUp() override {
+    SetRegistryMode(1);
+    RenderLibrary::SetUp();  // the restart reads the mode
+  }
+  void TearDown() override {
+    RenderLibrary::TearDown();
+    SetRegistryMode(0);
+  }
+};
+
+// Whether this machine offers a double-buffered software (generic) format for a window.
+bool GenericDoubleBufferedFormat(HWND w) {
+  HDC dc = GetDC(w);
+  int count = DescribePixelFormat(dc, 1, sizeof(PIXELFORMATDESCRIPTOR), nullptr);
+  bool found = false;
+  for (int n = 1; n <= count; ++n) {
+    PIXELFORMATDESCRIPTOR d{};
+    DescribePixelFormat(dc, n, sizeof d, &d);
+    const DWORD need = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER | PFD_GENERIC_FORMAT;
+    if ((d.dwFlags & need) == need && !(d.dwFlags & PFD_GENERIC_ACCELERATED) && d.cDepthBits >= 16) found = true;
+    std::printf("pixel format %d: flags 0x%lx, type %d, colour %d, depth %d\n", n,
+                static_cast<unsigned long>(d.dwFlags), d.iPixelType, d.cColorBits, d.cDepthBits);
+  }
+  ReleaseDC(w, dc);
+  return found;
+}
+
+TEST_F(SoftwareRender, YesWritesTwoAndDrawsWithSoftwareFormatsOnly) {
+  HWND w = Window(200, 150);
+  const bool generic = GenericDoubleBufferedFormat(w);
+  vk::testing::UiRecorder ui;
+  ui.Answer(IDYES);
+  uint16_t result = VK_FN(VKRender)(w);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].caption, L"Velkora");
+  EXPECT_EQ(ui.boxes()[0].style & (MB_YESNO | MB_ICONWARNING), static_cast<UINT>(MB_YESNO | MB_ICONWARNING));
+  EXPECT_NE(ui.boxes()[0].text.find(L"switch off the use of graphics hardware acceleration"), std::wstring::npos);
+  EXPECT_EQ(RegistryMode(), 2u);
+  // Without a double-buffered software format (Wine's generic formats are single-buffered
+  // bitmap formats) no format qualifies.
+  EXPECT_EQ(result, generic ? 0 : vk::kVideoModeNotSupported);
+  EXPECT_EQ(VK_FN(VKRender)(w), result);
+  EXPECT_EQ(ui.boxes().size(), 1u);  // asked once
+  EXPECT_EQ(RegistryMode(), 2u);     // and no crash guard writes over the answer
+  EXPECT_EQ(VK_FN(VKAllowHardwareRender)(), 0);
+  EXPECT_EQ(RegistryMode(), 0u);
+}
+
+TEST_F(SoftwareRender, NoWritesZeroAndKeepsTheHardware) {
+  HWND w = Window(200, 150);
+  vk::testing::UiRecorder ui;
+  ui.Answer(IDNO);
+  EXPECT_EQ(VK_FN(VKRender)(w), 0);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(RegistryMode(), 0u);
+  EXPECT_EQ(VK_FN(VKRender)(w), 0);
+  EXPECT_EQ(ui.boxes().size(), 1u);
+}
+
+}  // namespace
