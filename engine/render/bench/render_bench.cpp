@@ -1,0 +1,105 @@
+// Benchmark: the GL calls of the drawing passes on the shipped ground scene (trap house, stand,
+// a grove and a spinning clay), with and without the state caches, counted on the recording GL:
+// calls the renderer issues per frame, and calls the GL runs once the lists called are expanded.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "models.h"
+#include "recording_gl.h"
+#include "render_state.h"
+#include "scene_passes.h"
+#include "setup.h"
+#include "views.h"
+#include "world.h"
+#include "world_run.h"
+
+namespace {
+
+using namespace vk::engine;
+
+class NoWindows : public RenderPlatform {
+ public:
+  bool GetClientRect(WindowHandle, ClientRect* r) override {
+    *r = {0, 0, 1024, 768};
+    return true;
+  }
+  void AddClipStyles(WindowHandle) override {}
+  DeviceContext GetDc(WindowHandle w) override { return w; }
+  void ReleaseDc(WindowHandle, DeviceContext) override {}
+  int PixelFormatCount(DeviceContext) override { return 0; }
+  bool DescribePixelFormat(DeviceContext, int, PixelFormat*) override { return false; }
+  int DisplayBitsPerPixel(DeviceContext) override { return 32; }
+  bool SetPixelFormat(DeviceContext, int) override { return true; }
+  bool CreateContext(DeviceContext) override { return true; }
+  bool HasContext() override { return true; }
+  bool MakeCurrent(DeviceContext) override { return true; }
+  void DeleteContext() override {}
+  bool SwapBuffers(DeviceContext) override { return true; }
+  void ValidateWindow(WindowHandle) override {}
+  void NudgeWindow(WindowHandle) override {}
+  void PaintFailureText(WindowHandle, const char*) override {}
+  bool AskYesNo(WindowHandle, const char*, const char*) override { return false; }
+  uint32_t Milliseconds() override { return 0; }
+  bool Subclass(RenderWindow&) override { return false; }
+  void Unsubclass(RenderWindow&) override {}
+  void PostRenderMessage(WindowHandle) override {}
+};
+
+std::string Content(const char* name) {
+  std::string path = std::string(VK_CONTENT_DIR "/Scenes/") + name;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+void LoadScene(EngineState& engine) {
+  NativeWorldPlatform os;
+  const uint16_t flags = kRunNoBox;
+  LoadWorldFunc(engine, os, nullptr, Content("Ground").c_str(), nullptr, 0, nullptr, 0, nullptr,
+                flags | kRunEmptyScene);
+  const float house[] = {0, 15, 0}, stand[] = {0, 0, 180}, grove[] = {-30, 60, 5}, clay[] = {7, 0, 15, 1.2f};
+  LoadWorldFunc(engine, os, nullptr, Content("TrapHouse.WDF").c_str(), "TrapHouse", 3, house, 0, nullptr, flags);
+  LoadWorldFunc(engine, os, nullptr, Content("Stand").c_str(), "stand", 3, stand, 0, nullptr, flags);
+  LoadWorldFunc(engine, os, nullptr, Content("Tree").c_str(), "Grove", 3, grove, 0, nullptr, flags);
+  LoadWorldFunc(engine, os, nullptr, Content("Clay").c_str(), "Clay", 4, clay, 0, nullptr, flags);
+}
+
+void BM_GlCallsPerFrameOfTheGround(benchmark::State& state) {
+  const bool cached = state.range(0) != 0;
+  const bool recompile = state.range(1) != 0;
+  NoWindows windows;
+  vk::engine::testing::RecordingGl gl;
+  EngineState engine;
+  AttachRenderer(engine, &windows, &gl);
+  EngineInit(engine);
+  LoadScene(engine);
+  LookAt(engine, {0, 4, 1.5f}, {0, 30, 1.5f});
+  Renderer(engine).useCaches = cached;
+  SetupGlState(engine, nullptr);
+  uint32_t now = 1000;
+  size_t issued = 0, executed = 0;
+  for (auto _ : state) {
+    AnimateModels(engine.world, now += 40);  // the clay spins
+    if (recompile) engine.world.store.pending |= kPendingStatic | kPendingBackground;
+    gl.calls.clear();
+    DrawScenePasses(engine, engine.sharedView, 1);
+    issued = gl.calls.size();
+    executed = gl.Executed().size();
+  }
+  state.counters["issued"] = static_cast<double>(issued);
+  state.counters["executed"] = static_cast<double>(executed);
+  state.counters["objects"] = static_cast<double>(engine.world.store.objects.size());
+  EngineClose(engine);
+}
+BENCHMARK(BM_GlCallsPerFrameOfTheGround)
+    ->ArgNames({"caches", "recompile"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,92 @@
+// Benchmark (run by hand under Wine): frame times of VKGraph.dll drawing the shipped ground scene
+// with its trap house, stand, a grove and a spinning clay into a 1024 x 768 window, and of frames
+// that first recompile the static lists. Prints the median and the 99th percentile.
+//   wine render_frame_bench.exe [frames]
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "vkgraph.h"
+
+namespace {
+
+HMODULE g_module = nullptr;
+template <typename F>
+F Get(const char* name) {
+  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(g_module, name)));
+}
+#define VK_FN(name) Get<decltype(&name)>(#name)
+
+double Now() {
+  static LARGE_INTEGER frequency{};
+  if (frequency.QuadPart == 0) QueryPerformanceFrequency(&frequency);
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+void Report(const char* what, std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  double median = times[times.size() / 2];
+  double p99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+  std::printf("%-40s frames %zu  median %.2f ms  99th percentile %.2f ms  worst %.2f ms\n", what, times.size(), median,
+              p99, times.back());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int frames = argc > 1 ? std::atoi(argv[1]) : 300;
+  g_module = LoadLibraryA("VKGraph.dll");
+  if (g_module == nullptr) return 1;
+  WNDCLASSW c{};
+  c.lpfnWndProc = DefWindowProcW;
+  c.hInstance = GetModuleHandleW(nullptr);
+  c.lpszClassName = L"VkRenderBench";
+  RegisterClassW(&c);
+  HWND w = CreateWindowExW(0, L"VkRenderBench", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr,
+                           c.hInstance, nullptr);
+  auto load = Get<uint32_t(VKAPI*)(void*, const char*, uint16_t)>("VKLoadWorld");
+  auto call =
+      Get<uint32_t(VKAPI*)(void*, const char*, const char*, uint16_t, const float*, uint16_t, const char*, uint16_t)>(
+          "VKLoadWorldFunc");
+  auto animate = Get<uint16_t(VKAPI*)(uint16_t*)>("VKAnimate");
+  const uint16_t noBox = 1, emptyScene = 2;
+  const float house[] = {0, 15, 0}, stand[] = {0, 0, 180}, grove[] = {-30, 60, 5}, clay[] = {7, 0, 15, 1.2f};
+  uint32_t e = load(nullptr, "Scenes\\Ground", emptyScene | noBox);
+  e |= call(nullptr, "Scenes\\TrapHouse.WDF", "TrapHouse", 3, house, 0, nullptr, noBox);
+  e |= call(nullptr, "Scenes\\Stand", "stand", 3, stand, 0, nullptr, noBox);
+  e |= call(nullptr, "Scenes\\Tree", "Grove", 3, grove, 0, nullptr, noBox);
+  e |= call(nullptr, "Scenes\\Clay", "Clay", 4, clay, 0, nullptr, noBox);
+  if (e != 0) {
+    std::printf("scene failed: %u\n", e);
+    return 1;
+  }
+  VK_FN(VKLook)(0, 4, 1.5f, 0, 30, 1.5f);
+  double t0 = Now();
+  if (VK_FN(VKRender)(w) != 0) return 1;
+  std::printf("%-40s %.2f ms\n", "first frame (context, textures, lists)", Now() - t0);
+
+  std::vector<double> steady, recompiled;
+  for (int i = 0; i < frames; ++i) {
+    uint16_t changed = 0;
+    animate(&changed);
+    double t = Now();
+    VK_FN(VKRender)(w);
+    steady.push_back(Now() - t);
+  }
+  for (int i = 0; i < frames / 3; ++i) {
+    VK_FN(VKShowObject)(w, 1, 0, static_cast<int16_t>(i & 1));  // changes visibility: all lists again
+    double t = Now();
+    VK_FN(VKRender)(w);
+    recompiled.push_back(Now() - t);
+  }
+  Report("frame, spinning clay", steady);
+  Report("frame with a static-list recompile", recompiled);
+  DestroyWindow(w);
+  FreeLibrary(g_module);
+  return 0;
+}
