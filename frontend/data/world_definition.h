@@ -1,0 +1,516 @@
+// CWorldDefinition: one loaded layout, that is one shooting ground: its stands (where the shooter
+// stands), traps (where clays come from), targets (which trap or pair of traps the shooter
+// meets at which stand), the rounds that order the targets, and the values that fit the ground
+// to the user's room.
+//
+// The layout is one object of fixed tables with counts; entries beyond a count hold stale data
+// and are never read. Sessions, views, the projector, score cards and dialogs read it through
+// the queries below, every one of which is bounded: a number that came from a layout file
+// (a target's stand or traps, a room stand's stand, a round's target) gives null outside its
+// table instead of reaching past it.
+//
+// Trap disciplines that layout files do not spell out target by target (ATA singles, doubles
+// and fixed targets, Olympic and universal trench, random doubles) are generated here from the
+// layout's traps, angle table and order.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "data/layout_items.h"
+#include "foundation/app_platform.h"
+#include "foundation/text_list.h"
+#include "platform/core/cstring.h"
+#include "sessions/anchor_request_block.h"
+#include "sessions/random_source.h"
+#include "sessions/target_round.h"
+
+class CAppData;
+
+namespace layout {
+
+constexpr int kNameSize = 120;
+constexpr int kClayNameSize = 20;
+constexpr int kAnchorIdsSize = 8;
+
+constexpr int kMaxStands = 100;
+constexpr int kMaxTraps = 200;
+constexpr int kMaxTrapImages = 10;
+constexpr int kMaxTargets = 100;
+constexpr int kMaxPreviews = 100;
+constexpr int kMaxAnchorPoints = 20;
+constexpr int kMaxRoomStands = 20;
+constexpr int kMaxRounds = 20;
+constexpr int kMaxImages = 99;
+constexpr int kAngleRows = 10;
+constexpr int kAngleColumns = 15;
+constexpr int kOrderSize = 25;
+constexpr int kReleaseSize = 5;
+
+// DisciplineFlags: the discipline and option bits of "#OPTIONS" and the layout's name.
+enum DisciplineFlag : int {
+  kOlympic = 0x2,
+  kTrench = 0x4,
+  kStar = 0x8,
+  kAtaSingle = 0x10,
+  kAtaDouble = 0x20,
+  kAtaFixed = 0x40,
+  kAtaSingle50 = 0x80,
+  kWobble = 0x100,  // also "continental"
+  kOlympic2013 = 0x200,
+  kDoubles = 0x400,
+  kSkeet = 0x1000,
+  kDuckPond = 0x2000,
+  kTestPlate = 0x4000,
+  kGame = 0x8000,
+  kTraining = 0x10000,
+  kUseLibrary = 0x40000,
+  kEditable = 0x80000,
+  kObject = 0x100000,
+  kShuffle = 0x200000,
+  kUpload = 0x400000,
+  kFov = 0x800000,
+  kPopup = 0x1000000,
+  kStatic = 0x2000000,
+  kLight = 0x4000000,
+  kUseImages = 0x10000000,
+  kShare = 0x20000000,
+  kRandom = 0x40000000,
+  // Groups that other parts test.
+  kAtaDisciplines = 0x1F0,
+  kTrenchDisciplines = 0x206,
+  kFiveTrapStands = 0x103F6,
+};
+
+// PlayOptions bits.
+enum PlayOption : int {
+  kAutoRelease = 0x1,
+  kAdvance = 0x2,
+  kPractical = 0x4,
+  kContinental = 0x8,
+  kStopClay = 0x10,
+};
+
+// Discipline options of "#DISCIPLINE".
+enum DisciplineOption : int { kByTarget = 0x1, kSeparateTargets = 0x2 };
+
+enum TargetKind : int { kSingle = 0, kSimultaneousPair = 1, kReportPair = 2, kFollowingPair = 3 };
+enum TrapKind : int { kStandardTrap = 1, kRabbitTrap = 2, kNamedClayTrap = 0x1000 };
+
+// The seven trap-discipline values ("sa=" ... "uh=").
+enum DisciplineValue : int {
+  kStandAngle = 0,
+  kAngleRange,
+  kDistance,
+  kReferenceDistance,
+  kReferenceHeight,
+  kLowestHeight,
+  kHighestHeight,
+  kDisciplineValueCount
+};
+
+constexpr double kNoSetAngle = 99.0;
+constexpr double kNoImageAngle = -10000.0;
+
+}  // namespace layout
+
+struct LayoutStand {
+  wchar_t name[layout::kNameSize];
+  double x, y, z;    // metres
+  double direction;  // degrees
+  double factor;     // always 1.0
+};
+
+struct LayoutTrap {
+  wchar_t name[layout::kNameSize];
+  double x, y, z;    // metres
+  double launch[3];  // the trap's throw as the engine's trap statement takes it
+  double referenceDistance;
+  double referenceHeight;
+  double lowestHeight;
+  double highestHeight;
+  double angleRange;
+  double extraValue;
+  int kind;         // layout::TrapKind
+  double setAngle;  // layout::kNoSetAngle: none
+  double alternativeValue;
+  int oscillates;
+  wchar_t clayName[layout::kClayNameSize];
+  int clayColour;  // 24-bit, -1 none
+};
+
+struct LayoutTrapImage {
+  wchar_t fileName[layout::kNameSize];
+  int firstValue;
+  double secondValue;
+  int thirdValue;
+  int trapMask;  // bit n - 1 for trap n
+};
+
+struct LayoutTarget {
+  wchar_t name[layout::kNameSize];
+  int stand;       // from 1
+  int firstTrap;   // from 1
+  int secondTrap;  // 0 for a single
+  int markedTrap;  // one of the two traps; 0 or -1 for none
+  int kind;        // layout::TargetKind
+  double viewAngle;
+  wchar_t anchorIds[layout::kAnchorIdsSize];
+  int roomStandId;  // character code
+  double pairDelay;
+  double pairDelaySpread;
+  int firstClayColour, secondClayColour;  // 24-bit, -1 none
+};
+
+struct LayoutRoomStand {
+  wchar_t name[layout::kNameSize];
+  int id;  // character code
+  double position;
+  double distance;
+  int standNumber;
+  wchar_t anchorIds[layout::kAnchorIdsSize];
+  double layoutPosition;  // position and distance as the layout file gives them
+  double layoutDistance;
+};
+
+struct LayoutImage {
+  int nameIndex;  // entry of the image name list; -1 for no image
+  double angle;   // layout::kNoImageAngle: none
+  int rect[4];
+  float values[3];
+  std::int16_t shorts[2];
+};
+
+// What GetImage gives besides the file name.
+struct LayoutImageInfo {
+  double angle = layout::kNoImageAngle;
+  int flags = 0;  // bit 0: the angle lies within -360..360; bit 1: both 16-bit values are non-zero
+  int rect[4] = {};
+  float values[3] = {};
+  std::int16_t shorts[2] = {};
+};
+
+struct LayoutExtentPoint {
+  std::int16_t x, y, value;
+};
+
+// One anchor point of a layout: a point on a wall of the room that the lasers and the room
+// stands are lined up with.
+class CAnchorPoint {
+ public:
+  CString name;
+  int id = 0;             // one character
+  double first[3] = {};   // room position used when LaserStartingPosition is 1
+  double second[3] = {};  // room position used for any other LaserStartingPosition
+  double position = 0;    // along its wall, as a fraction of the usable wall half width
+  double height = 0;      // metres; negative: computed by the engine from its absolute value
+  int wall = 0;           // 0 front, 2 side wall at negative positions, 3 at positive ones
+  int stand = 0;          // the trap stand the anchor is used from
+  bool extended = false;  // its line had more than six fields: it shows a height
+  // The values of the layout file, which saved room values can be reset to.
+  double layoutPosition = 0;
+  double layoutHeight = 0;
+  int layoutWall = 0;
+
+  // The coordinate set that the setting LaserStartingPosition chooses, as floats.
+  void GetPosition(int laserStartingPosition, float out[3]) const;
+};
+
+// A room stand's placement: the block that placed it, with the stand's id and both results.
+struct LayoutLaunchBlock {
+  std::unique_ptr<CAnchorRequestBlock> block;
+  int roomStandId = 0;
+  float results[2] = {};
+};
+
+class CWorldDefinition : public TargetRuleLookup {
+ public:
+  // The configuration object gives the folders, the room's settings, the root texts and the
+  // message boxes; it must outlive the layout.
+  explicit CWorldDefinition(CAppData& settings);
+  ~CWorldDefinition() override;
+  CWorldDefinition(const CWorldDefinition&) = delete;
+  CWorldDefinition& operator=(const CWorldDefinition&) = delete;
+
+  // The reader's hooks: every line of a layout file before it is parsed (a non-zero result
+  // takes the line away from the parser), and every line that is not a comment after it. The
+  // reader passes 0 as context.
+  virtual int FilterLine(const wchar_t* line, int context);
+  virtual int AfterLine(const wchar_t* line, int context);
+
+  // The random numbers of the generators (0..32767); the process generator unless a test sets
+  // its own. The factory that makes the items of "#GAME", "#FLIGHT", "#HITZONE" and "#DRAW"
+  // lines; the plain records unless a part sets its own. Both must outlive the layout.
+  void SetRandomSource(RandomSource& random) { m_random = &random; }
+  void SetItemFactory(LayoutItemFactory& factory) { m_items = &factory; }
+  LayoutItemFactory& ItemFactory() const { return *m_items; }
+  CAppData& Settings() const { return *m_settings; }
+
+  // ---- queries (numbers from 1 unless said) --------------------------------------------
+  int GetStandCount() const { return m_standCount; }
+  int GetTrapCount() const { return m_trapCount; }
+  int GetTrapImageCount() const { return m_trapImageCount; }
+  int GetTargetCount() const { return m_targetCount; }
+  int GetPreviewCount() const { return m_previewCount; }
+  int GetAnchorPointCount() const { return m_anchorPointCount; }
+  int GetRoomStandCount() const { return m_roomStandCount; }
+  int GetRoundCount() const { return m_roundCount; }
+
+  // Target n; 0 also gives target 1; null outside 0..target count.
+  LayoutTarget* GetTarget(int n);
+  const LayoutTarget* GetTarget(int n) const;
+  // Trap n, or null outside 1..trap count.
+  LayoutTrap* GetTrap(int n);
+  const LayoutTrap* GetTrap(int n) const;
+  // Stand n, or null outside 1..stand count.
+  const LayoutStand* GetStand(int n) const;
+  // The stand of target n, or null when the target or its stand does not exist.
+  const LayoutStand* GetTargetStand(int target) const;
+  const LayoutTarget* GetPreview(int n) const;
+  const LayoutTrapImage* GetTrapImage(int index) const;  // from 0
+  LayoutRoomStand* GetRoomStand(int index);              // from 0
+  const LayoutRoomStand* GetRoomStand(int index) const;
+  CAnchorPoint* GetAnchorPoint(int index);  // from 0, within the anchor count
+  const CAnchorPoint* GetAnchorPoint(int index) const;
+
+  // Round n (0..19): when n is at or beyond the round count, or slot n is empty, a round of the
+  // targets 1..target count is made and kept in slot n (the round count stays). Null outside
+  // 0..19.
+  CTargetRound* GetSquadOrder(int n);
+  // Entries of round n, or the target count when there is none.
+  int GetSquadOrderLength(int n) const;
+  // Shots of round n: 1 for a single, 2 for a pair (a second trap); over all targets when the
+  // round is empty or missing. Entries that name no target count nothing.
+  int CountShotsInSquadOrder(int n) const;
+
+  // The first game rule for the target (rules for target 0 or below serve every target) and
+  // trap; null when target lies outside 1..target count, trap is below 1 or there is none.
+  // count, when given, receives the number of rules.
+  CGameTarget* FindScoringRule(int target, int trap, int* count) const;
+  CGameTarget* FindScoringRule(int target, int trap) const override { return FindScoringRule(target, trap, nullptr); }
+  int GetTargetTrapA(int target) const override;
+  bool HasScoringRules() const { return !m_gameRules.empty(); }
+  int CountWildcardScoringRules() const;
+  int CountUnsetScoringRules() const;
+  int GetScoringRuleCount() const { return static_cast<int>(m_gameRules.size()); }
+  CGameTarget* GetScoringRule(int index) const;  // from 0
+
+  // Image n (1..99): its file name (null when none), the rest in info; null and an empty info
+  // for other n.
+  const CString* GetImage(int n, LayoutImageInfo* info) const;
+  // The first trap image whose mask holds trap n (1..32), or null.
+  const LayoutTrapImage* FindHitZone(int trap) const;
+  // The trap is a rabbit: its kind is 2, or a named clay exactly "Rabbit".
+  bool IsRabbitTarget(int trap) const;
+  // The trap exists and its three launch values are 0.
+  bool TrapHasFixedDirection(int trap) const;
+  bool IsCdLayout() const;
+
+  // Room stand launch blocks (from 0), or null.
+  CAnchorRequestBlock* GetRound(int index) const;
+  int GetLaunchBlockCount() const { return static_cast<int>(m_launchBlocks.size()); }
+  // Index of the launch block of a room stand id, with its two results; -1 when none.
+  int FindRoomStand(int id, float results[2]) const;
+  // The room stand of target index (from 0), or null; null while anchor mode is off.
+  const LayoutRoomStand* FindRoomStandForStand(int targetIndex) const;
+  int FindRoomStandIndex(int targetIndex) const;
+  // The anchor point with that id, or null.
+  CAnchorPoint* FindAnchorPoint(int id) const;
+
+  CTargetShapeSet* FindHitZoneByName(const wchar_t* name) const;
+  // The first announcement that covers the target, or null.
+  const CAnnouncementItem* FindAnnouncement(int target) const;
+  LayoutPanel* GetDrawItem(int index) const;  // from 0
+  int CountDrawItems() const { return static_cast<int>(m_drawItems.size()); }
+  CGameFlight* GetFlight(int index) const;  // from 0
+  int CountFlights() const { return static_cast<int>(m_flights.size()); }
+  CTargetShapeSet* GetHitZoneItem(int index) const;  // from 0
+  int CountHitZoneItems() const { return static_cast<int>(m_hitZones.size()); }
+  int CountAnnouncements() const { return static_cast<int>(m_announcements.size()); }
+
+  // The layout's views for the stand list of the side panel: layouts define none.
+  int GetViewCount() const { return 0; }
+
+  // ---- values -------------------------------------------------------------------------
+  int DisciplineFlags() const { return m_disciplineFlags; }
+  int PlayOptions() const { return m_playOptions; }
+  double GetDisciplineValue(int which) const;  // layout::DisciplineValue
+  int GetSimulatorAngle() const { return m_simulatorAngle; }
+  double GetMinimumDelay() const { return m_minimumDelay; }
+  double GetMaximumDelay() const { return m_maximumDelay; }
+  int GetAnchorMode() const { return m_anchorMode; }
+  int GetPlacementResult() const { return m_placementResult; }
+  int GetTrapStandDistance() const { return m_trapStandDistance; }
+  int GetTrenchTable() const { return m_trenchTable; }
+  bool NoMarkedTrap() const { return m_noMarkedTrap != 0; }
+  int GetChangeFlags() const { return m_changeFlags; }
+  int GetGunType() const { return m_gunType; }
+  int GetOlympicAngleRows() const { return m_olympicAngleRows; }
+  int GetTrenchAngleRows() const { return m_trenchAngleRows; }
+  // Angle table cell (row 0..9, column 0..14); 0 outside.
+  double GetAngle(int row, int column) const;
+  int GetOrder(int index) const;            // 0..24; 0 outside
+  int GetRelease(int index) const;          // 0..4; 0 outside
+  int GetLayoutViewAngle(int index) const;  // from 0; 0 outside the target table
+  const LayoutExtentPoint* GetExtentPath() const { return m_extentPath; }
+  const int* GetLimits() const { return m_limits; }
+  int GetScoringValue(int i) const { return i >= 0 && i < 4 ? m_scoring[i] : 0; }
+  int GetSquaddingValue(int i) const { return i >= 0 && i < 3 ? m_squadding[i] : 0; }
+  int GetProjectionValue(int i) const { return i >= 0 && i < 3 ? m_projection[i] : 0; }
+  double GetAnchorShooterHeight() const { return m_anchorShooterHeight; }
+  double GetAnchorHandicap() const { return m_anchorHandicap; }
+  int GetLastLineKind() const { return m_lastLineKind; }
+  int GetDisciplineOptions() const { return m_disciplineOptions; }
+
+  const CString& GetInfoText() const { return m_infoText; }
+  const CString& GetSecondInfoText() const { return m_secondInfoText; }
+  const CString& GetPath() const { return m_path; }
+  const CString& GetLayoutName() const { return m_layoutName; }
+  const CString& GetTitle() const { return m_title; }
+  const CString& GetCaption() const { return m_caption; }
+  const CString& GetDiscipline() const { return m_discipline; }
+  const CString& GetCustomSettingsPath() const { return m_customSettingsPath; }
+  const CTextList& GetImageNames() const { return m_imageNames; }
+
+  // ---- building a layout (the reader, the settings, tests) --------------------------------
+  // The next entry of a table, zeroed (a trap as a new trap line makes it), counted; null when
+  // the table is full.
+  LayoutStand* AddStand();
+  LayoutTrap* AddTrap();
+  LayoutTarget* AddTarget();
+  LayoutTarget* AddPreview();
+  LayoutTrapImage* AddTrapImage();
+  LayoutRoomStand* AddRoomStand();
+  CAnchorPoint* AddAnchorPoint();
+  // A round with a name is appended while fewer than 20 exist (false otherwise); a round without
+  // one replaces round 0. Rounds without targets are not kept (false).
+  bool AddRound(std::unique_ptr<CTargetRound> round);
+  void AddGameRule(std::unique_ptr<CGameTarget> rule);
+  void AddFlight(std::unique_ptr<CGameFlight> flight);
+  void AddHitZone(std::unique_ptr<CTargetShapeSet> zone);
+  void AddDrawItem(std::unique_ptr<LayoutPanel> item);
+  void AddAnnouncement(std::unique_ptr<CAnnouncementItem> item);
+  void AddLaunchBlock(std::unique_ptr<CAnchorRequestBlock> block, int roomStandId, const float results[2]);
+  void FreeLaunchBlocks() { m_launchBlocks.clear(); }
+  // Image n (1..99) takes a file name of the image name list and its values; false outside.
+  bool SetImage(int n, const CString& fileName, const LayoutImageInfo& info);
+
+  void SetDisciplineFlags(int flags) { m_disciplineFlags = flags; }
+  void SetPlayOptions(int options) { m_playOptions = options; }
+  void SetDisciplineValue(int which, double value);
+  void SetAngle(int row, int column, double value);  // ignored outside the table
+  void SetOrder(int index, int value);               // ignored outside 0..24
+  void SetRelease(int index, int value);             // ignored outside 0..4
+  void SetSimulatorAngle(int angle) { m_simulatorAngle = angle; }
+  void SetDelays(double minimum, double maximum) {
+    m_minimumDelay = minimum;
+    m_maximumDelay = maximum;
+  }
+  void SetAnchorMode(int mode) { m_anchorMode = mode; }
+  void SetPlacementResult(int result) { m_placementResult = result; }
+  void SetAnchorValues(double shooterHeight, double handicap) {
+    m_anchorShooterHeight = shooterHeight;
+    m_anchorHandicap = handicap;
+  }
+  void SetPath(const CString& path) { m_path = path; }
+  void SetLayoutName(const CString& name) { m_layoutName = name; }
+  void SetTitle(const CString& title) { m_title = title; }
+
+  // ---- setters used outside the reader ---------------------------------------------------
+  // Every following pair becomes a report pair; when any changed, root message 563 is shown in
+  // an information box captioned with the layout's name.
+  void ResetDisabledTargets();
+  // For trench layouts only: target i's first trap := low 16 bits of pairs[i], second trap :=
+  // high 16 bits, for the first min(count, target count) targets.
+  void SetTargetTraps(const int* pairs, int count);
+
+  // ---- the trap disciplines --------------------------------------------------------------
+  // The five trap stands on a circle of yards around the trap.
+  void BuildTrapStands(int yards);
+  void BuildAmericanFixedTargets(int yards);
+  void BuildAmericanTargets(int yards, int perStandCount, int markedTrap);
+  void BuildAmericanDoubleTargets(int yards);
+  // 25 targets of an Olympic or universal trench table (1..10). Each target's trap goes to out
+  // (capacity entries at most; out may be null). False, with nothing changed, for a table
+  // outside 1..10 or a trap that the layout does not have.
+  bool BuildOlympicTrapTargets(int table, bool noMark, int* out, int capacity);
+  bool BuildUniversalTrenchTargets(int table, bool noMark, int* out, int capacity);
+  // Random doubles over the layout's targets; each target's pair (first trap, second trap x
+  // 65536) goes to out. False, with nothing changed, when the layout has fewer than 3 traps.
+  bool BuildRandomTrapTargets(int* out, int capacity);
+  // The trap stand for yards and stand: for ATA layouts the generated stand 1..5 (false for
+  // other stands), otherwise a copy of the layout's stand (false when there is none).
+  bool GetTrapStandPosition(int yards, int stand, LayoutStand* out) const;
+
+ private:
+  AppPlatform& Platform() const;
+  CString RootMessage(unsigned n, const std::vector<CString>& items) const;
+  void NameGeneratedTarget(LayoutTarget& target, unsigned message, const std::vector<CString>& items) const;
+  void PlaceGeneratedStand(int yards, int stand, LayoutStand& out) const;
+  bool BuildTrenchTargets(int table, bool noMark, int* out, int capacity, bool olympic);
+  void SetRound0(std::unique_ptr<CTargetRound> round);
+
+  CAppData* m_settings;
+  RandomSource* m_random;
+  LayoutItemFactory* m_items;
+
+  int m_standCount = 0;
+  int m_trapCount = 0;
+  int m_trapImageCount = 0;
+  int m_targetCount = 0;
+  int m_previewCount = 0;
+  int m_anchorPointCount = 0;
+  int m_roomStandCount = 0;
+  int m_roundCount = 0;
+  int m_trapStandDistance = 0;
+  int m_trenchTable = 0;
+  std::uint8_t m_noMarkedTrap = 0;
+  int m_changeFlags = 0;
+  int m_gunType = 0;
+  int m_olympicAngleRows = 0;
+  int m_trenchAngleRows = 0;
+  int m_simulatorAngle = 0;
+  double m_minimumDelay = 0;
+  double m_maximumDelay = 0;
+  int m_anchorMode = 0;
+  int m_placementResult = 0;
+  double m_disciplineValues[layout::kDisciplineValueCount] = {};
+  LayoutExtentPoint m_extentPath[9] = {};
+  LayoutStand m_stands[layout::kMaxStands] = {};
+  int m_layoutViewAngles[layout::kMaxTargets] = {};
+  LayoutTrap m_traps[layout::kMaxTraps] = {};
+  LayoutTrapImage m_trapImages[layout::kMaxTrapImages] = {};
+  LayoutTarget m_targets[layout::kMaxTargets] = {};
+  LayoutTarget m_previews[layout::kMaxPreviews] = {};
+  double m_angles[layout::kAngleRows][layout::kAngleColumns] = {};
+  int m_order[layout::kOrderSize] = {};
+  int m_release[layout::kReleaseSize] = {};
+  std::vector<std::unique_ptr<CAnchorPoint>> m_anchorPoints;
+  LayoutRoomStand m_roomStands[layout::kMaxRoomStands] = {};
+  LayoutImage m_images[layout::kMaxImages] = {};
+  std::vector<std::unique_ptr<CGameTarget>> m_gameRules;
+  std::unique_ptr<CTargetRound> m_rounds[layout::kMaxRounds];
+  std::vector<std::unique_ptr<CGameFlight>> m_flights;
+  CString m_infoText, m_secondInfoText;
+  CString m_path, m_layoutName, m_title, m_caption, m_discipline;
+  int m_disciplineOptions = 0;
+  CString m_customSettingsPath;
+  int m_limits[4] = {};
+  int m_disciplineFlags = 0;
+  int m_playOptions = 0;
+  int m_scoring[4] = {1, 1, 2, 10};
+  int m_squadding[3] = {2, 1, 1};
+  double m_anchorShooterHeight = 1.65;
+  double m_anchorHandicap = 14.6304;  // 16 yards
+  int m_projection[3] = {0, 1, 0};
+  int m_lastLineKind = -1;
+  std::vector<LayoutLaunchBlock> m_launchBlocks;
+  CTextList m_imageNames;
+  std::vector<std::unique_ptr<LayoutPanel>> m_drawItems;
+  std::vector<std::unique_ptr<CAnnouncementItem>> m_announcements;
+  std::vector<std::unique_ptr<CTargetShapeSet>> m_hitZones;
+};
+
+// The process's random numbers (the C library's generator, 0..32767), seeded once at start-up.
+RandomSource& ProcessRandomSource();
+void SeedProcessRandom(unsigned seed);
