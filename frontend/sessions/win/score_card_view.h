@@ -16,6 +16,7 @@
 
 #include "platform/win/window_impl.h"
 #include "results/page_items.h"
+#include "results/report_output.h"
 #include "sessions/score_card.h"
 #include "sessions/score_card_page.h"
 #include "sessions/win/card_graphics.h"
@@ -34,15 +35,6 @@ enum ScoreCardButtons : WPARAM {
   kCardButtonPrint = 0x1000,
   kCardButtonSavePdf = 0x4000,
   kCardButtonUpload = 0x8000,
-};
-
-// Where a page goes: a printer or a PDF file. False from a step that failed.
-class PageOutput {
- public:
-  virtual ~PageOutput() = default;
-  virtual bool Begin(int pages) = 0;
-  virtual bool WritePage(const PageItemList& page) = 0;
-  virtual bool Finish() = 0;
 };
 
 // The printer, the PDF file and the online card's subscription dialog, which results output

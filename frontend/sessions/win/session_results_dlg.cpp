@@ -1,0 +1,273 @@
+#include "sessions/win/session_results_dlg.h"
+
+#include <commctrl.h>
+
+#include <cerrno>
+
+#include "foundation/app_data.h"
+#include "foundation/win/show_help.h"
+#include "sessions/session_frame.h"
+
+namespace {
+
+enum ResultsMessages : UINT {
+  kCaptionMessage = 1,
+  kMetricUnitMessage = 50,
+  kImperialUnitMessage = 60,
+  kSaveTitleMessage = 160,
+  kSaveFilterMessage = 161,
+  kSaveFailedMessage = 162,
+  kDocumentNameMessage = 171,
+};
+
+constexpr UINT kAnnounceDelayMs = 1000;
+
+bool HasExtension(const CString& path) {
+  const int dot = path.ReverseFind(L'.');
+  return dot > path.ReverseFind(L'\\') && dot > path.ReverseFind(L'/');
+}
+
+}  // namespace
+
+CSquaddingSessionResultsDlg::CSquaddingSessionResultsDlg(ResultsOutputs& outputs) : m_outputs(outputs) {}
+
+LRESULT CSquaddingSessionResultsDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+  m_section.LoadSubSection(RootMessageSection, L"Results");
+  m_section.SetDialogTexts(m_hWnd);
+  m_helper.Attach(m_hWnd);
+  m_helper.SetCaption(m_section.GetText(kCaptionMessage));
+  m_tabs = GetDlgItem(kResultsTabs);
+
+  AddTabs();
+
+  const bool metric = m_helper.UsesMetricUnits(true);
+  SetDlgItemText(kResultsDistanceUnit, m_section.GetText(metric ? kMetricUnitMessage : kImperialUnitMessage));
+  const CString unit = metric ? CString(m_section.GetText(kMetricUnitMessage)) : CString();
+  for (int id : kResultsUnitLabels) {
+    SetDlgItemText(id, unit);
+  }
+  // Printing and PDF files wait for what can make them.
+  const bool outputs = m_outputs.Available();
+  for (int id : {kResultsPrintAll, kResultsPrintSelected, kResultsSavePdf}) {
+    m_helper.EnableItem(id, outputs);
+  }
+
+  OnOpened();
+  ShowTab(m_selectedTab);
+  ::SendMessageW(m_tabs, TCM_SETCURSEL, static_cast<WPARAM>(m_selectedTab), 0);
+
+  if (m_frame != nullptr && m_frame->Settings().SpeechLevel >= 1) {
+    ::SetTimer(m_hWnd, kAnnounceTimer, kAnnounceDelayMs, nullptr);
+  }
+  CenterWindow(GetParent());
+  return TRUE;
+}
+
+LRESULT CSquaddingSessionResultsDlg::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
+  if (wParam != kAnnounceTimer) {
+    handled = FALSE;
+    return 0;
+  }
+  ::KillTimer(m_hWnd, kAnnounceTimer);
+  OnAnnounce();
+  return 0;
+}
+
+LRESULT CSquaddingSessionResultsDlg::OnExternalCloseMessage(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+  return OnExternalClose(wParam, lParam);
+}
+
+LRESULT CSquaddingSessionResultsDlg::OnClose(WORD, WORD id, HWND, BOOL&) {
+  EndDialog(id);
+  return 0;
+}
+
+LRESULT CSquaddingSessionResultsDlg::OnHelp(WORD, WORD, HWND, BOOL&) {
+  ShowHelpPage(m_helpTopic);
+  return 0;
+}
+
+LRESULT CSquaddingSessionResultsDlg::OnPrintAll(WORD, WORD, HWND, BOOL&) {
+  std::unique_ptr<PageOutput> printer =
+      m_outputs.ChoosePrinter(m_hWnd, m_section.GetText(kDocumentNameMessage), GetPageCount());
+  if (printer != nullptr) {
+    PrintAll(*printer);
+  }
+  return 0;
+}
+
+LRESULT CSquaddingSessionResultsDlg::OnPrintSelected(WORD, WORD, HWND, BOOL&) {
+  std::unique_ptr<PageOutput> printer = m_outputs.ChoosePrinter(m_hWnd, m_section.GetText(kDocumentNameMessage), 1);
+  if (printer != nullptr) {
+    PrintCurrent(*printer);
+  }
+  return 0;
+}
+
+LRESULT CSquaddingSessionResultsDlg::OnSavePdf(WORD, WORD, HWND, BOOL&) {
+  const CString title = m_section.GetText(kSaveTitleMessage);
+  const CString filter = CString(m_section.GetText(kSaveFilterMessage)).Left(300);
+  CString path;
+  if (!m_outputs.ChooseSavePath(m_hWnd, title, filter, path)) {
+    return 0;
+  }
+  int error = 0;
+  // The name must stay within a path's 260 characters with its ending.
+  if (!HasExtension(path)) {
+    if (path.GetLength() + 4 >= MAX_PATH) {
+      error = ENAMETOOLONG;
+    } else {
+      path += L".pdf";
+    }
+  }
+  if (error == 0) {
+    error = WritePdf(path);
+  }
+  if (error != 0) {
+    m_section.SetIntItem(1, error);
+    m_section.SetStringItem(2, path);
+    m_helper.ShowMessage(m_section.GetTextWithItems(kSaveFailedMessage), MB_OK | MB_ICONWARNING);
+  }
+  return 0;
+}
+
+LRESULT CSquaddingSessionResultsDlg::OnComboChange(WORD, WORD, HWND, BOOL&) {
+  OnComboSelect(m_helper.GetComboSelData(kResultsFilterCombo));
+  return 0;
+}
+
+LRESULT CSquaddingSessionResultsDlg::OnExtra(WORD, WORD, HWND, BOOL&) {
+  OnExtraButton();
+  return 0;
+}
+
+LRESULT CSquaddingSessionResultsDlg::OnTabChange(int, LPNMHDR, BOOL&) {
+  m_selectedTab = static_cast<int>(::SendMessageW(m_tabs, TCM_GETCURSEL, 0, 0));
+  ShowTab(m_selectedTab);
+  return 0;
+}
+
+LRESULT CSquaddingSessionResultsDlg::OnExternalClose(WPARAM, LPARAM) { return 0; }
+
+void CSquaddingSessionResultsDlg::OnOpened() {}
+
+void CSquaddingSessionResultsDlg::ShowTab(int index) {
+  if (index < 0 || index >= static_cast<int>(m_members.size())) {
+    return;
+  }
+  FillResults(m_members[static_cast<size_t>(index)].log);
+}
+
+void CSquaddingSessionResultsDlg::AddTab(const CString& name) {
+  TCITEMW item{};
+  item.mask = TCIF_TEXT;
+  CString text = name;
+  item.pszText = text.GetBuffer();
+  const int count = static_cast<int>(::SendMessageW(m_tabs, TCM_GETITEMCOUNT, 0, 0));
+  ::SendMessageW(m_tabs, TCM_INSERTITEMW, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(&item));
+  text.ReleaseBuffer();
+}
+
+void CSquaddingSessionResultsDlg::AddTabs() {
+  for (const ResultsMember& member : m_members) {
+    AddTab(member.name);
+  }
+}
+
+int CSquaddingSessionResultsDlg::GetPageCount() { return static_cast<int>(m_members.size()); }
+
+void CSquaddingSessionResultsDlg::FillResults(const CShotLog* log) {
+  for (const auto& value : ::FillResults(log, m_helper.UsesMetricUnits())) {
+    SetDlgItemText(value.first, value.second);
+  }
+}
+
+int CSquaddingSessionResultsDlg::MemberPageCount(ResultsReportPages& report, const ResultsMember& member) {
+  return report.CountPages(member.user, member.log, m_frame != nullptr ? m_frame->Layout() : nullptr, kReportFirstPage);
+}
+
+// Every member with a log, or only member `only` (when 0 or more).
+void CSquaddingSessionResultsDlg::PrintMembers(PageOutput& printer, int only) {
+  std::unique_ptr<ResultsReportPages> report = m_outputs.MakeReport();
+  if (report == nullptr) {
+    return;
+  }
+  const CWorldDefinition* layout = m_frame != nullptr ? m_frame->Layout() : nullptr;
+  int pages = 0;
+  for (size_t i = 0; i < m_members.size(); ++i) {
+    if (m_members[i].log != nullptr && (only < 0 || static_cast<int>(i) == only)) {
+      pages += MemberPageCount(*report, m_members[i]);
+    }
+  }
+  if (!printer.Begin(pages)) {
+    return;
+  }
+  for (size_t i = 0; i < m_members.size(); ++i) {
+    const ResultsMember& member = m_members[i];
+    if (member.log != nullptr && (only < 0 || static_cast<int>(i) == only)) {
+      WriteLogPages(*report, printer, member.user, member.log, layout, nullptr, kReportFirstPage, 0);
+    }
+  }
+  printer.Finish();
+}
+
+void CSquaddingSessionResultsDlg::PrintAll(PageOutput& printer) { PrintMembers(printer, -1); }
+
+void CSquaddingSessionResultsDlg::PrintCurrent(PageOutput& printer) {
+  if (m_selectedTab >= 0 && m_selectedTab < static_cast<int>(m_members.size()) &&
+      m_members[static_cast<size_t>(m_selectedTab)].log != nullptr) {
+    PrintMembers(printer, m_selectedTab);
+  }
+}
+
+int CSquaddingSessionResultsDlg::WritePdfPages(const CString& path, int pageCount,
+                                               const std::function<bool(PageOutput&)>& pages) {
+  errno = 0;
+  FILE* file = _wfopen(path, L"wb");
+  if (file == nullptr) {
+    return errno != 0 ? errno : EIO;
+  }
+  bool written = false;
+  if (std::unique_ptr<PageOutput> pdf = m_outputs.MakePdf(file)) {
+    written = pdf->Begin(pageCount) && pages(*pdf) && pdf->Finish();
+  }
+  written = written && std::ferror(file) == 0 && std::fflush(file) == 0;
+  const int error = errno != 0 ? errno : EIO;
+  if (std::fclose(file) != 0) {
+    written = false;
+  }
+  if (written) {
+    return 0;
+  }
+  // Never leave a part of a file that looks like saved results.
+  _wremove(path);
+  return error;
+}
+
+int CSquaddingSessionResultsDlg::WritePdf(const CString& path) {
+  std::unique_ptr<ResultsReportPages> report = m_outputs.MakeReport();
+  if (report == nullptr) {
+    return EIO;
+  }
+  const CWorldDefinition* layout = m_frame != nullptr ? m_frame->Layout() : nullptr;
+  int pages = 0;
+  for (const ResultsMember& member : m_members) {
+    if (member.log != nullptr) {
+      pages += MemberPageCount(*report, member);
+    }
+  }
+  return WritePdfPages(path, pages, [&](PageOutput& pdf) {
+    for (const ResultsMember& member : m_members) {
+      if (member.log != nullptr) {
+        WriteLogPages(*report, pdf, member.user, member.log, layout, nullptr, kReportFirstPage, 0);
+      }
+    }
+    return true;
+  });
+}
+
+void CSquaddingSessionResultsDlg::OnAnnounce() {}
+
+void CSquaddingSessionResultsDlg::OnComboSelect(LPARAM) {}
+
+void CSquaddingSessionResultsDlg::OnExtraButton() {}

@@ -1,0 +1,136 @@
+// CSquaddingSessionResultsDlg: the shot statistics of a squad session, one tab per member, each
+// filled from the member's shot log; printed or written as PDF through the results report.
+// Its template (258) and message map are shared with the statistics dialog, which replaces
+// some of its virtual operations.
+//
+//   CSquaddingSessionResultsDlg dlg(outputs);
+//   dlg.SetMembers(members);
+//   dlg.SetFrame(frame);
+//   dlg.DoModal(mainWindow);
+#pragma once
+#include <windows.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "foundation/win/dialog_helper.h"
+#include "foundation/win/message_section.h"
+#include "platform/win/dialog_impl.h"
+#include "results/report_output.h"
+#include "sessions/session_results.h"
+
+class SessionFrame;
+
+// The printer, the PDF file and the results report, which results output provides; tests give
+// recording doubles.
+class ResultsOutputs {
+ public:
+  virtual ~ResultsOutputs() = default;
+  // Printing and PDF files can be made (else their buttons are disabled).
+  virtual bool Available() = 0;
+  // The print dialog for pages 1 to maxPage; null when it was cancelled.
+  virtual std::unique_ptr<PageOutput> ChoosePrinter(HWND owner, const CString& documentName, int maxPage) = 0;
+  // The save dialog (title, filter with "|" between its parts, default extension "pdf"); false
+  // when it was cancelled.
+  virtual bool ChooseSavePath(HWND owner, const CString& title, const CString& filter, CString& path) = 0;
+  // A PDF document written to the open file (the caller closes it).
+  virtual std::unique_ptr<PageOutput> MakePdf(FILE* file) = 0;
+  // The results report for one output.
+  virtual std::unique_ptr<ResultsReportPages> MakeReport() = 0;
+};
+
+// Until results output exists: nothing can be printed or written.
+class NoResultsOutputs : public ResultsOutputs {
+ public:
+  bool Available() override { return false; }
+  std::unique_ptr<PageOutput> ChoosePrinter(HWND, const CString&, int) override { return nullptr; }
+  bool ChooseSavePath(HWND, const CString&, const CString&, CString&) override { return false; }
+  std::unique_ptr<PageOutput> MakePdf(FILE*) override { return nullptr; }
+  std::unique_ptr<ResultsReportPages> MakeReport() override { return nullptr; }
+};
+
+// A member of the squad: the tab's name and the shots of the session.
+struct ResultsMember {
+  CUserDetails* user = nullptr;
+  CString name;
+  const CShotLog* log = nullptr;  // null: the member shot nothing
+};
+
+class CSquaddingSessionResultsDlg : public CDialogImpl<CSquaddingSessionResultsDlg> {
+ public:
+  enum { IDD = 258 };
+  static constexpr UINT kExternalCloseMessage = WM_USER + 60;
+  static constexpr UINT_PTR kAnnounceTimer = 20;
+
+  explicit CSquaddingSessionResultsDlg(ResultsOutputs& outputs);
+  ~CSquaddingSessionResultsDlg() override = default;
+
+  BEGIN_MSG_MAP(CSquaddingSessionResultsDlg)
+    MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    MESSAGE_HANDLER(WM_TIMER, OnTimer)
+    MESSAGE_HANDLER(kExternalCloseMessage, OnExternalCloseMessage)
+    COMMAND_ID_HANDLER(IDOK, OnClose)
+    COMMAND_ID_HANDLER(IDCANCEL, OnClose)
+    COMMAND_ID_HANDLER(kResultsHelp, OnHelp)
+    COMMAND_ID_HANDLER(kResultsPrintAll, OnPrintAll)
+    COMMAND_ID_HANDLER(kResultsPrintSelected, OnPrintSelected)
+    COMMAND_ID_HANDLER(kResultsSavePdf, OnSavePdf)
+    COMMAND_HANDLER(kResultsFilterCombo, CBN_SELCHANGE, OnComboChange)
+    COMMAND_ID_HANDLER(kResultsExtraButton, OnExtra)
+    NOTIFY_HANDLER(kResultsTabs, TCN_SELCHANGE, OnTabChange)
+  END_MSG_MAP()
+
+  void SetMembers(std::vector<ResultsMember> members) { m_members = std::move(members); }
+  // The frame gives the layout of the report pages and the settings.
+  void SetFrame(SessionFrame* frame) { m_frame = frame; }
+  int GetSelectedTab() const { return m_selectedTab; }
+
+  // Slots 4 to 14.
+  virtual LRESULT OnExternalClose(WPARAM wParam, LPARAM lParam);
+  virtual void OnOpened();
+  virtual void ShowTab(int index);
+  virtual void AddTabs();
+  virtual int GetPageCount();
+  virtual void PrintAll(PageOutput& printer);
+  virtual void PrintCurrent(PageOutput& printer);
+  // 0, or the error of the file that could not be written (the file is then removed).
+  virtual int WritePdf(const CString& path);
+  virtual void OnAnnounce();
+  virtual void OnComboSelect(LPARAM data);
+  virtual void OnExtraButton();
+
+  // Puts the log's statistics into the page's controls.
+  void FillResults(const CShotLog* log);
+  // Writes pages to the file through the output; 0, or the error (the file is then removed).
+  int WritePdfPages(const CString& path, int pageCount, const std::function<bool(PageOutput&)>& pages);
+
+ protected:
+  void AddTab(const CString& name);
+
+  ResultsOutputs& m_outputs;
+  CDialogHelper m_helper;
+  CMessageSection m_section;
+  std::vector<ResultsMember> m_members;
+  SessionFrame* m_frame = nullptr;
+  CString m_helpTopic = L"SquaddingResults";
+  int m_selectedTab = 0;
+  HWND m_tabs = nullptr;
+
+ private:
+  LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnExternalCloseMessage(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnClose(WORD, WORD, HWND, BOOL&);
+  LRESULT OnHelp(WORD, WORD, HWND, BOOL&);
+  LRESULT OnPrintAll(WORD, WORD, HWND, BOOL&);
+  LRESULT OnPrintSelected(WORD, WORD, HWND, BOOL&);
+  LRESULT OnSavePdf(WORD, WORD, HWND, BOOL&);
+  LRESULT OnComboChange(WORD, WORD, HWND, BOOL&);
+  LRESULT OnExtra(WORD, WORD, HWND, BOOL&);
+  LRESULT OnTabChange(int, LPNMHDR, BOOL&);
+
+  int MemberPageCount(ResultsReportPages& report, const ResultsMember& member);
+  void PrintMembers(PageOutput& printer, int only);
+};
