@@ -33,11 +33,18 @@ case "${1:-}" in
     # Now in the new namespaces, as their root: mount the namespace's own binfmt_misc and register
     # i386 ELF executables and shared objects (the mask lets ET_EXEC and ET_DYN through). F opens
     # the emulator now, so it need not be visible to the programs it runs.
-    shift
-    mount -t binfmt_misc binfmt_misc "$binfmt"
+    uid=$2 gid=$3
+    shift 3
+    if ! mount -t binfmt_misc binfmt_misc "$binfmt" 2>/dev/null; then
+      echo "$0: this kernel gives a user namespace no binfmt_misc of its own (Linux 6.7 or newer does)" >&2
+      exit 1
+    fi
     printf '%s' ":$entry:M::"'\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'":"'\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'":$(command -v qemu-i386):F" \
       >"$binfmt/register"
     export VK_WIN32_ENV=qemu
+    # A caller who is not root becomes itself again (in a namespace nested in this one, which
+    # shares its binfmt_misc): Wine keeps its server's socket in a folder that must be its user's.
+    [ "$uid" = 0 ] || exec unshare --user --map-user="$uid" --map-group="$gid" -- "$@"
     exec "$@"
     ;;
   "")
@@ -53,4 +60,4 @@ if ! qemu_usable; then
   echo "this machine refuses 32-bit programs, and qemu-i386 10 or newer is missing: run scripts/setup.sh as root" >&2
   exit 1
 fi
-exec unshare --user --map-root-user --mount --propagation private -- "$0" --inside "$@"
+exec unshare --user --map-root-user --mount --propagation private -- "$0" --inside "$(id -u)" "$(id -g)" "$@"
