@@ -187,6 +187,7 @@ bool CRovAzovezAgent::RemoveEntryLocked(uint64_t connectionId) {
 
 void CRovAzovezAgent::SendSensorListLocked() {
   std::vector<hub::SensorInfo> list;
+  list.reserve(sensors_.size());
   for (const SensorEntry& s : sensors_) list.push_back({s.name, s.type});
   server_->Broadcast(hub::SensorListText(list.data(), static_cast<int>(list.size())), 0);
   if (IHubWindow* w = server_->GetWindow()) w->ShowSensorCount(static_cast<int>(list.size()));

@@ -110,7 +110,6 @@ PathResult MapPublicPath(std::string_view target, std::string* relative) {
   size_t end = target.find_first_of("?#");
   std::string_view path = target.substr(0, end);
   if (path.empty() || path.front() != '/') return kPathForbidden;
-  std::string decoded;
   std::vector<std::string> segments(1);
   for (size_t i = 1; i < path.size(); ++i) {
     char c = path[i];

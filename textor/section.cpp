@@ -10,6 +10,7 @@ CSection::~CSection() {
   // Deeply nested files would make a recursive destruction deep too; take the tree apart level
   // by level instead.
   std::vector<std::unique_ptr<CSection>> pending;
+  pending.reserve(subSections_.size());
   for (auto& entry : subSections_) pending.push_back(std::move(entry.second));
   subSections_.clear();
   while (!pending.empty()) {

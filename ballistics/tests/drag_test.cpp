@@ -129,6 +129,7 @@ TEST(BulletValidation, NormalisesOnlyTheLibrarysCopy) {
     c.change(b);
     const BulletData sent = b;
     ASSERT_EQ(lib.SetBullet(&b), kOk);
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit for bit is meant
     EXPECT_EQ(std::memcmp(&b, &sent, sizeof b), 0) << "the caller's record is not changed";
     c.check(lib.Bullet());
     EXPECT_EQ(lib.ValidBits() & (kBulletValid | kBulletChangedForViews), kBulletValid | kBulletChangedForViews);

@@ -69,7 +69,8 @@ TEST(FlightAgainstReference, FlatFireDropDriftSpeedAndTime) {
     reference::Shot shot;
     shot.muzzleVelocity = 790.0;
     shot.bc = b.bc;
-    for (float range = 100.0f; range <= 1000.0f; range += 100.0f) {
+    for (int hundreds = 1; hundreds <= 10; ++hundreds) {
+      const float range = 100.0f * static_cast<float>(hundreds);
       const ShotResult r = f.Shoot(Query(range));
       const reference::Impact want = reference::Fly(table, air, shot, range);
       SCOPED_TRACE(std::string(b.model) + " at " + std::to_string(range));
@@ -100,7 +101,8 @@ TEST(FlightAgainstReference, ZeroedRifleDropBelowTheLineOfSight) {
     // The impact at the zero lies below the bore line by the bore's elevation above the line
     // of sight; the correction is that angle negated.
     EXPECT_NEAR(zero.correctionV, shot.elevation * 180.0 / kPi, 0.002 * shot.elevation * 180.0 / kPi);
-    for (float range = 100.0f; range <= 1000.0f; range += 100.0f) {
+    for (int hundreds = 1; hundreds <= 10; ++hundreds) {
+      const float range = 100.0f * static_cast<float>(hundreds);
       SCOPED_TRACE(std::string(b.model) + " at " + std::to_string(range));
       const ShotResult r = f.Shoot(Query(range));
       const reference::Impact want = reference::Fly(table, air, shot, range);

@@ -409,7 +409,7 @@ TEST(BurnData, ResamplesTheHistory) {
 
 TEST(ChargeSearch, FindsChargesForTargetsAndLimits) {
   Cartridge cart;
-  auto check = [&](std::function<void(PowderCheck&)> set, PowderCheck& c, BurnResult& r) {
+  auto check = [&](const std::function<void(PowderCheck&)>& set, PowderCheck& c, BurnResult& r) {
     c = PowderCheck{};
     c.size = sizeof c;
     c.version = 1;

@@ -39,18 +39,18 @@ uint16_t StepsPerTick(const EngineState& state, float slope) {
 int16_t RoundedServo(const EngineState& state, int head, int axis, float degrees) {
   float v = 0;
   ServoValueFromAngle(state, head, axis, degrees * kDegree, &v, false);
-  return static_cast<int16_t>(v + 0.5f);
+  return static_cast<int16_t>(std::lround(v));
 }
 
 void ServoLimits(EngineState& state, int head, bool corrected) {
   float v = 0;
   HeadState& h = state.heads[head];
   ServoValueFromAngle(state, head, 0, -90.0f * kDegree, &v, corrected);
-  h.panLimit = static_cast<int16_t>(v + 0.5f);
+  h.panLimit = static_cast<int16_t>(std::lround(v));
   ServoValueFromAngle(state, head, 1, 110.0f * kDegree, &v, corrected);
-  h.tiltHigh = static_cast<int16_t>(v + 0.5f);
+  h.tiltHigh = static_cast<int16_t>(std::lround(v));
   ServoValueFromAngle(state, head, 1, -40.0f * kDegree, &v, corrected);
-  h.tiltLow = static_cast<int16_t>(v + 0.5f);
+  h.tiltLow = static_cast<int16_t>(std::lround(v));
 }
 
 void SetSlope(HeadState& h, int axis, float slope) {

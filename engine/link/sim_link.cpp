@@ -35,7 +35,7 @@ SimLink::~SimLink() {
   if (engine_ != nullptr && engine_->processEnding) {
     // Close let everything go already. The system stopped the threads where they stood,
     // perhaps inside a wait on the hub's condition variable: destroying that would wait for good.
-    (void)hub_.release();
+    (void)hub_.release();  // NOLINT(bugprone-unused-return-value): left to the process's end on purpose
     return;
   }
   // A link still open when the process's state goes away: stop the threads so nothing runs on.
@@ -98,7 +98,9 @@ uint16_t SimLink::RaiseEvent(int32_t event, int32_t value, void* data) {
   if (callback == nullptr) return 0;
   if (data == nullptr) data = ZeroBlock();
   if (userValueFlag_) {
-    auto withUser = reinterpret_cast<SimEventCallbackWithUser>(reinterpret_cast<void*>(callback));
+    // The caller asked for the fourth argument, so its function takes one. Through void (*)(), which
+    // the compiler lets stand for any function.
+    auto withUser = reinterpret_cast<SimEventCallbackWithUser>(reinterpret_cast<void (*)()>(callback));
     return withUser(event, value, data, static_cast<int32_t>(userValue_));
   }
   return callback(event, value, data);
@@ -654,7 +656,7 @@ uint16_t SimLink::Close() {
     open_ = false;
     if (reader_.joinable()) reader_.detach();
     if (motion_.joinable()) motion_.detach();
-    transport_.release();
+    transport_.release();  // NOLINT(bugprone-unused-return-value): the system closes it with the process
     return 0;
   }
   {

@@ -1,5 +1,6 @@
 #include "usb_eeprom.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -23,8 +24,8 @@ void PointAt(FtProgramData& data, UsbEepromImage& image) {
 }
 
 void CopyText(char* to, size_t size, const std::string& text) {
-  std::memset(to, 0, size);
-  std::memcpy(to, text.data(), std::min(text.size(), size - 1));
+  std::fill(to, to + size, '\0');
+  text.copy(to, std::min(text.size(), size - 1));
 }
 
 bool IsFtHandleless(SimLink& link) { return link.deviceHandle() == nullptr || link.driver() == nullptr; }

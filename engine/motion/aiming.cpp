@@ -224,11 +224,11 @@ void ServoValueForPosition(const EngineState& state, int head, float pan, float 
   for (int axis = 0; axis < 2; ++axis) {
     float value = 0;
     if (simulator && engine::ServoValueFromAngle(state, head, axis, angles[axis], &value, true) == 0) {
-      out[axis] = static_cast<uint16_t>(value + 0.5f);
+      out[axis] = static_cast<uint16_t>(std::lround(value));
     } else {
       float nominal = static_cast<float>(engine::kServoCentre[axis]) +
                       (Reversed(state, head, axis) ? -3500.0f : 3500.0f) * angles[axis];
-      out[axis] = static_cast<uint16_t>(nominal + 0.5f);
+      out[axis] = static_cast<uint16_t>(std::lround(nominal));
     }
   }
 }

@@ -199,7 +199,7 @@ uint16_t GetLaserPositionEx(EngineState& state, LaserPositionExRecord* r) {
     return e;
   if (!aim.servoValid) return vk::kOutOfSimulatorOrRoomRange;
   auto relative = [&](int axis, float value) {
-    const int32_t n = static_cast<int32_t>(value + 0.5f);
+    const int32_t n = static_cast<int32_t>(std::lround(value));
     const bool reversed = (state.env.simulator.heads[head].servoType[axis] & 1) != 0;
     const int32_t centre = engine::kServoCentre[axis];
     return static_cast<int16_t>(reversed ? centre - n : n - centre);

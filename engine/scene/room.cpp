@@ -301,7 +301,7 @@ uint16_t ComputeLaserPosition(const EngineState& state, float u, float v, uint16
       ServoValueFromAngle(state, head, 1, tilt, &values[1], true) != 0)
     return 0;
   if (!(options & kOptNoLaserAdjust)) {
-    int16_t at[2] = {static_cast<int16_t>(values[0] + 0.5f), static_cast<int16_t>(values[1] + 0.5f)};
+    int16_t at[2] = {static_cast<int16_t>(std::lround(values[0])), static_cast<int16_t>(std::lround(values[1]))};
     float correction[2];
     LookUpLaserAdjust(state, head, at, correction);
     values[0] += correction[0];
@@ -313,7 +313,7 @@ uint16_t ComputeLaserPosition(const EngineState& state, float u, float v, uint16
   }
   for (int k = 0; k < 2; ++k) {
     aim->servoReal[k] = values[k];
-    aim->servo[k] = static_cast<int16_t>(values[k] + 0.5f);
+    aim->servo[k] = static_cast<int16_t>(std::lround(values[k]));
   }
   aim->servoValid = true;
   return 0;

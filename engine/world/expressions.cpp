@@ -234,13 +234,11 @@ bool WorldRun::EvaluateStringExpression(uint16_t first) {
   bool firstOperand = true;
   for (;;) {
     if (t == kTokFailed) return false;
-    if (t == kTokString) {
+    if (t == kTokString || (t == kTokVariable && stringFlag_)) {
       result += str_;
     } else if (t == kTokNumber) {
       auto c = static_cast<char>(TruncateToU32(value_) & 0xFF);
       if (c != 0) result += c;
-    } else if (t == kTokVariable && stringFlag_) {
-      result += str_;
     } else if (t == kTokVariable || t == kTokGlobalName) {
       char text[64];
       std::snprintf(text, sizeof text, "%.8G", static_cast<double>(value_));

@@ -41,6 +41,8 @@ bool WorldRun::GeometryStatement(uint16_t t) {
 }
 
 bool WorldRun::PointListStatement(bool line) {
+  // An object's flags hold the drawing properties beside its own bits, in one word.
+  // NOLINTNEXTLINE(bugprone-suspicious-enum-usage)
   if (!Built(BeginSceneObject(world_, line ? kObjectLineStrip | kPropAmbient : 0))) return false;
   uint16_t e = BeginFaceGroup(world_, 0);
   uint32_t points = 0;

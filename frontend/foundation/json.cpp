@@ -76,6 +76,7 @@ void Quoted(std::wstring& out, const CString& text) {
 
 void EscapeStringTo(std::wstring_view text, std::wstring& out) {
   for (size_t i = 0; i < text.size(); ++i) {
+    // NOLINTNEXTLINE(bugprone-signed-char-misuse): a wide character, whose code units are never negative
     unsigned c = static_cast<unsigned>(text[i]);
     switch (c) {
       case '"':
@@ -112,6 +113,7 @@ void EscapeStringTo(std::wstring_view text, std::wstring& out) {
     }
     // A code point: a UTF-16 pair of the text (Windows) or one UTF-32 unit (native).
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
+      // NOLINTNEXTLINE(bugprone-signed-char-misuse): as above
       unsigned low = static_cast<unsigned>(text[i + 1]);
       if (low >= 0xDC00 && low <= 0xDFFF) {
         HexEscape(out, c);

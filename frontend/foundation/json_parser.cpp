@@ -81,10 +81,8 @@ int CJsonParser::Parse(const char* bytes, int length) {
           if (highSurrogate_ || !CompleteString()) Fail();
         } else if (c == '\\') {
           state_ = kEscape;
-        } else if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
-          Fail();  // raw control characters must be escaped
-        } else if (highSurrogate_) {
-          Fail();  // the high half of a pair without its low half
+        } else if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || highSurrogate_) {
+          Fail();  // a raw control character (it must be escaped), or a pair's high half without its low half
         } else {
           token_ += c;
         }
@@ -134,10 +132,10 @@ int CJsonParser::Parse(const char* bytes, int length) {
 
 int CJsonParser::Finish() {
   if (state_ == kError) return -1;
-  if (state_ >= kInteger && state_ <= kLiteral && !current_ && !EndNumberOrLiteral())
+  // A number or literal at the very end finishes here; anything else still open was cut short.
+  if ((state_ >= kInteger && state_ <= kLiteral && !current_ && !EndNumberOrLiteral()) ||
+      (state_ != kDone && state_ != kStart))
     Fail();
-  else if (state_ != kDone && state_ != kStart)
-    Fail();  // cut short
   return state_ == kError ? -1 : 0;
 }
 

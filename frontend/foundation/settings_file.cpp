@@ -88,11 +88,11 @@ struct Key {
 };
 
 #define VK_SLOT(kind, member)                                                                              \
-  [](CAppData& a) -> void* {                                                                               \
+  ([](CAppData& a) -> void* {                                                                              \
     static_assert(std::is_same_v<std::remove_reference_t<decltype(a.member)>, KindType<Kind::kind>::type>, \
                   "the member " #member " does not have the type of its key");                             \
     return &a.member;                                                                                      \
-  }
+  })
 #define VK_KEY(name, kind, member) \
   { name, Kind::kind, VK_SLOT(kind, member), When::Always, true }
 #define VK_KEY_IF(name, kind, member, when) \

@@ -451,7 +451,6 @@ TEST(HubServer, HostilePeersLeaveTheOthersServed) {
   TestClient sensor;
   ASSERT_TRUE(sensor.Connect(hub.Port()));
   const std::string pad(2000, 'p');
-  std::string expected;
   size_t total = 0;
   const int samples = 6000;  // 12 MB: more than the output cap and the socket buffers together
   std::thread feed([&] {

@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -214,8 +216,8 @@ void Take(Consumer& c, const std::string& sample) {
   size_t q = sample.find("\"seq\":");
   size_t t = sample.find("\"t\":");
   if (q == std::string::npos || t == std::string::npos) return;
-  int64_t seq = std::atoll(sample.c_str() + q + 6);
-  int64_t sent = std::atoll(sample.c_str() + t + 4);
+  int64_t seq = std::strtoll(sample.c_str() + q + 6, nullptr, 10);
+  int64_t sent = std::strtoll(sample.c_str() + t + 4, nullptr, 10);
   if (seq != c.next) ++c.outOfOrder;
   c.next = seq + 1;
   c.latencies.push_back(NowNs() - sent);
@@ -252,7 +254,9 @@ long CpuTicks(pid_t pid) {
     pos = sp + 1;
   }
   // utime and stime are fields 14 and 15 of the whole line (12 and 13 after the name).
-  return fields.size() > 12 ? std::atol(fields[11].c_str()) + std::atol(fields[12].c_str()) : 0;
+  return fields.size() > 12
+             ? std::strtol(fields[11].c_str(), nullptr, 10) + std::strtol(fields[12].c_str(), nullptr, 10)
+             : 0;
 }
 
 struct Result {
@@ -398,6 +402,14 @@ void Print(const char* name, const Result& r) {
       static_cast<long long>(r.outOfOrder), r.median, r.p99, r.max, r.cpuPercent);
 }
 
+// A whole number given on the command line; -1 for anything else, which the caller refuses.
+int Count(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text, &end, 10);
+  return end == text || *end != '\0' || errno != 0 || v < 0 || v > INT_MAX ? -1 : static_cast<int>(v);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -407,11 +419,11 @@ int main(int argc, char** argv) {
   bool checkAll = false;
   for (int i = 2; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
-      seconds = std::atoi(argv[++i]);
+      seconds = Count(argv[++i]);
     else if (!std::strcmp(argv[i], "--clients") && i + 1 < argc)
-      clients = std::atoi(argv[++i]);
+      clients = Count(argv[++i]);
     else if (!std::strcmp(argv[i], "--rate") && i + 1 < argc)
-      rate = std::atoi(argv[++i]);
+      rate = Count(argv[++i]);
     else if (!std::strcmp(argv[i], "--check"))
       checkAll = true;
   }

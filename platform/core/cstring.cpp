@@ -83,6 +83,7 @@ CString::CString(const CString& o) noexcept : d_(o.d_) {
 CString::CString(CString&& o) noexcept : d_(o.d_) { o.d_ = &g_empty.header; }
 CString::~CString() { Release(d_); }
 
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment): the same buffer, itself included, is left alone
 CString& CString::operator=(const CString& o) noexcept {
   if (d_ != o.d_) {
     if (o.d_ != &g_empty.header) o.d_->refs.fetch_add(1);
@@ -168,8 +169,7 @@ void CString::Append(const wchar_t* s, int length) {
   d_->chars()[d_->length] = 0;
 }
 CString& CString::operator+=(const CString& s) {
-  CString keep(s);
-  Append(keep.GetString(), keep.GetLength());
+  Append(s.GetString(), s.GetLength());  // Append keeps our buffer alive should s be this string
   return *this;
 }
 CString& CString::operator+=(const wchar_t* s) {
@@ -419,6 +419,7 @@ std::string CString::ToUtf8() const {
   out.reserve(static_cast<size_t>(d_->length));
   const wchar_t* p = GetString();
   for (int i = 0; i < d_->length; ++i) {
+    // NOLINTNEXTLINE(bugprone-signed-char-misuse): a wide character, whose code units are never negative
     unsigned cp = static_cast<unsigned>(p[i]);
     if (sizeof(wchar_t) == 2 && cp >= 0xD800 && cp <= 0xDBFF && i + 1 < d_->length &&
         static_cast<unsigned>(p[i + 1]) >= 0xDC00 && static_cast<unsigned>(p[i + 1]) <= 0xDFFF) {

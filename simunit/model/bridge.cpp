@@ -12,13 +12,13 @@ constexpr uint32_t kPurgeRx = 1, kPurgeTx = 2;
 constexpr uint32_t kDeviceType = 5;  // a full-speed UART bridge
 
 void CopyText(char* to, size_t size, const std::string& text) {
-  std::memset(to, 0, size);
-  std::memcpy(to, text.data(), std::min(text.size(), size - 1));
+  std::fill(to, to + size, '\0');
+  text.copy(to, std::min(text.size(), size - 1));
 }
 
 }  // namespace
 
-Bridge::Bridge(UnitClock& clock) : clock_(clock), unit_(clock, store_) {
+Bridge::Bridge(UnitClock& clock) : unit_(clock, store_) {
   auto unit = std::make_unique<Device>();
   unit->hasUnit = true;
   devices_.push_back(std::move(unit));

@@ -103,7 +103,6 @@ class Bridge {
   void NotifyGrowth(size_t before);
 
   std::recursive_mutex mutex_;
-  UnitClock& clock_;
   UnitStore store_;
   UnitModel unit_;
   std::vector<std::unique_ptr<Device>> devices_;

@@ -82,6 +82,7 @@ TEST(HostileFiles, TruncatedCopiesOfAGoodFile) {
 
 TEST(HostileFiles, MutatedCopiesOfAGoodFile) {
   std::string good = ReadFile(Fixture("sections.cmf"));
+  // NOLINTNEXTLINE(bugprone-random-generator-seed): a fixed seed, so a failing case repeats
   std::mt19937 random(20261212);
   for (int round = 0; round < 150; ++round) {
     std::string bad = good;

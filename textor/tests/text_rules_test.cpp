@@ -115,7 +115,7 @@ TEST(TextRules, LongPhysicalLinesAreReadInPieces) {
 
 TEST(TextRules, JoinedLinesAreCutAtTheLogicalLineLimit) {
   std::string lines = "[A]\n1 = ";
-  for (int i = 0; i < 10; ++i) lines += std::string(1000, 'a' + i) + "\\\n";
+  for (int i = 0; i < 10; ++i) lines += std::string(1000, static_cast<char>('a' + i)) + "\\\n";
   lines += "end\n2 = next\n";
   LoadedFile file(lines);
   ASSERT_NE(file.handle, 0);

@@ -157,7 +157,7 @@ TEST(ServoTables, OffsetsReadLaterShiftTablesOnce) {
   EXPECT_NEAR(state.heads[0].angleCorrection[0], 0.0f, 1e-6);
   EXPECT_NEAR(state.heads[0].angleCorrection[1], 0.0f, 1e-6);
   // Limits, corrected: pan at -90 degrees.
-  EXPECT_EQ(state.heads[0].panLimit, static_cast<int16_t>(9230 - 1909 * kPi / 2 - 30 + 0.5));
+  EXPECT_EQ(state.heads[0].panLimit, static_cast<int16_t>(std::lround(9230 - 1909 * kPi / 2 - 30)));
 }
 
 // An ideal pinhole imager at the head's pivot, looking at the front wall 3 m away: spots of
@@ -234,7 +234,7 @@ TEST(HeadCalibration, TooLittleDataIsRefused) {
     state.env.simulator.references[3].kind = c.kind;
     if (c.nearCentre)
       for (auto& spot : state.env.simulator.heads[0].referenceSpots) {
-        spot[0] = 355 + (spot[0] % 5);
+        spot[0] = static_cast<int16_t>(355 + (spot[0] % 5));
         spot[1] = 291;
       }
     ImagerCentre(2, state.heads[0].geometry.imagerCentre);

@@ -130,7 +130,7 @@ TEST_F(ImagerTest, ChannelGainsAndDacOffsetGoOutPerType) {
     }
     EXPECT_EQ(SimImagerV4(link, c.head, &r), c.result) << c.head << " " << c.flags;
     Lines got = Received();
-    if (c.flags & 0x04) got.erase(got.begin(), got.begin() + std::min<size_t>(2, got.size()));
+    if (c.flags & 0x04) got.erase(got.begin(), got.size() < 2 ? got.end() : got.begin() + 2);
     Lines expected = c.expected;
     if (c.flags & 0x04) expected.erase(expected.begin(), expected.begin() + 2);
     EXPECT_EQ(got, expected) << c.head << " " << c.flags;

@@ -406,7 +406,7 @@ std::vector<int32_t> Users() {
 }
 
 TEST_F(LinkTest, UserValueComesAsTheFourthArgumentWhenAsked) {
-  auto callback = reinterpret_cast<SimEventCallback>(reinterpret_cast<void*>(&WithUser));
+  auto callback = reinterpret_cast<SimEventCallback>(reinterpret_cast<void (*)()>(&WithUser));
   record.userValue = 1234;
   ASSERT_EQ(link.Open(engine, kOpenUserValue, &record, callback), 0);
   Do("inject 01");

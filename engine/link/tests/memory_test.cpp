@@ -188,6 +188,7 @@ TEST_F(MemoryTest, FlashFileRoundTripsWithProgress) {
     ASSERT_EQ(SimWriteFlash(link, c.length, data.data(), &OnProgress, 5), 0) << c.geometry;
     // Writing: one call per page; the read-back: one per page and one at the end, step base 1.
     std::vector<Progress> expected;
+    expected.reserve(2 * c.pages + 1);
     for (uint32_t p = 0; p < c.pages; ++p) expected.push_back({5, 0, int32_t(c.pages), int32_t(p)});
     for (uint32_t p = 0; p <= c.pages && c.pages > 0; ++p) expected.push_back({5, 1, int32_t(c.pages), int32_t(p)});
     EXPECT_EQ(g_progress, expected) << c.geometry;

@@ -185,16 +185,18 @@ struct Event {
 
 // A link with its engine, emulated unit and event log.
 class LinkFixture : public ::testing::Test {
+ public:
+  ~LinkFixture() override {
+    link.Close();
+    engine::EngineClose(engine);
+    current = nullptr;
+  }
+
  protected:
   LinkFixture() : bridge(clock), platform(clock, bridge), link(&platform) {
     engine::EngineInit(engine);
     link.timings().commandTimeout = 300;
     current = this;
-  }
-  ~LinkFixture() override {
-    link.Close();
-    engine::EngineClose(engine);
-    current = nullptr;
   }
 
   std::string Do(const std::string& command) { return simunit::Control(bridge, command); }

@@ -13,7 +13,6 @@ using namespace vk::engine::testing;
 namespace {
 
 constexpr double kPi = 3.14159265358979;
-constexpr double kDeg = kPi / 180;
 
 void ExpectPoint(Vec3 p, double x, double y, double z, const std::string& what) {
   EXPECT_NEAR(p.x, x, 1e-4) << what;
@@ -257,8 +256,8 @@ TEST_F(RoomGeometryTest, HeadAnglesOfKnownSpots) {
     EXPECT_NEAR(aim.tilt, tilt, 2e-5) << c.name;
     // Nominal tables: 1909 servo units per radian about the centres 9200 and 7000.
     ASSERT_TRUE(aim.servoValid) << c.name;
-    EXPECT_EQ(aim.servo[0], static_cast<int16_t>(9200 + 1909 * pan + 0.5)) << c.name;
-    EXPECT_EQ(aim.servo[1], static_cast<int16_t>(7000 + 1909 * tilt + 0.5)) << c.name;
+    EXPECT_EQ(aim.servo[0], static_cast<int16_t>(std::lround(9200 + 1909 * pan))) << c.name;
+    EXPECT_EQ(aim.servo[1], static_cast<int16_t>(std::lround(7000 + 1909 * tilt))) << c.name;
   }
 }
 

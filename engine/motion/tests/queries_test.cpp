@@ -218,8 +218,8 @@ TEST_F(QueriesTest, LaserPositionWithServoDirections) {
   r.head = 1;
   r.options = 0x0200;
   ASSERT_EQ(GetLaserPositionEx(state, &r), 0);
-  EXPECT_EQ(r.pan, static_cast<int32_t>(expected.servoReal[0] + 0.5f) - 9200);
-  EXPECT_EQ(r.tilt, static_cast<int32_t>(expected.servoReal[1] + 0.5f) - 7000);
+  EXPECT_EQ(r.pan, static_cast<int32_t>(std::lround(expected.servoReal[0])) - 9200);
+  EXPECT_EQ(r.tilt, static_cast<int32_t>(std::lround(expected.servoReal[1])) - 7000);
   // A step to the right mostly turns the pan; a step up mostly the tilt.
   EXPECT_EQ(std::fabs(r.panStep[0]), 1.0f);
   EXPECT_LT(std::fabs(r.panStep[1]), 0.2f);

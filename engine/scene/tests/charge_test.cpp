@@ -197,6 +197,7 @@ TEST(ShotPath, PositionsAtTimesBetweenAndBeyondTheRows) {
   const float step = s.row.shot.timeStep;
   // An exact multiple of the step is the stored row, bit for bit.
   FlightSample at = ShotPositionAtTime(s.state, s.row, 7 * step);
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit for bit is meant
   EXPECT_EQ(std::memcmp(&at, &s.row.shot.path[7], sizeof at), 0);
   // Between rows and beyond the table: one step from a row, exact for a parabola.
   V3 m = D(Vec3{s.row.shot.path[0].x, s.row.shot.path[0].y, s.row.shot.path[0].z});

@@ -247,6 +247,7 @@ TEST_F(ShotFixture, SpotThatCannotBePlacedChangesNothing) {
   EXPECT_EQ(std::memcmp(&r, &sent, 208), 0);
   const TrapState& after = Row(kStillTrap);
   EXPECT_EQ(after.flags, before.flags);
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit for bit is meant
   EXPECT_EQ(std::memcmp(&after.shot.lastShot, &before.shot.lastShot, sizeof(ShotRecord)), 0);
   EXPECT_EQ(after.shot.path.size(), before.shot.path.size());
   EXPECT_EQ(
@@ -348,6 +349,7 @@ TEST_F(ShotFixture, RecordChecksInOrder) {
     ShotRecord sent = r;
     if (c.expected != vk::kStructureIsIncorrectLength) sent.options &= static_cast<uint16_t>(~kShotResultValid);
     EXPECT_EQ(EvaluateShot(state, Row(kCrossingTrap), &r), c.expected) << c.name;
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit for bit is meant
     EXPECT_EQ(std::memcmp(&r, &sent, sizeof r), 0) << c.name << ": only the result-valid bit may change";
   }
   EXPECT_EQ(EvaluateShot(state, Row(kCrossingTrap), nullptr), vk::kStructureIsIncorrectLength);
@@ -540,6 +542,7 @@ TEST_F(ShotFixture, HorizontalView) {
 TEST_F(ShotFixture, HostileRecordsNeverCrashOrHang) {
   const float values[] = {0,     -0.0f,   1,        -1,   0.5f, 400,   -400, 1e-30f,
                           1e30f, 3.4e38f, -3.4e38f, kNaN, kInf, -kInf, 20,   45};
+  // NOLINTNEXTLINE(bugprone-random-generator-seed): a fixed seed, so a failing case repeats
   std::mt19937 random(12345);
   auto pick = [&] { return values[random() % (sizeof values / sizeof values[0])]; };
   int evaluated = 0;

@@ -289,6 +289,7 @@ TEST(JsonParser, NeverReadsPastThePieceItIsGiven) {
     ASSERT_TRUE(p.IsComplete()) << cut;
   }
   // Random damage to the document: any verdict, never a crash or an overread.
+  // NOLINTNEXTLINE(bugprone-random-generator-seed): a fixed seed, so a failing case repeats
   std::mt19937 rng(1234);
   const char alphabet[] = "{}[]\",:\\u0123456789eE+-.tfnrl \t\r\n\x01\xC3\xA9\xFF";
   for (int round = 0; round < 3000; ++round) {
@@ -613,6 +614,7 @@ TEST(JsonNode, ZeroCharactersStayInNamesValuesLookupsAndCopies) {
   CJsonNode* array = copy.FindChild(zeroName);
   ASSERT_NE(array, nullptr);
   EXPECT_EQ(array->GetChild(0)->GetValueText(), CString(L"\0", 1));
+  // NOLINTNEXTLINE(readability-suspicious-call-argument): the other way round on purpose, a second pair
   copy.AddString(zeroValue, zeroName);
   copy.AddArray(CString(L"\0", 1))->AddArrayString(zeroValue);
   EXPECT_EQ(Narrow(copy.ToCompactText()),

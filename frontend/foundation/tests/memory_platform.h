@@ -39,6 +39,7 @@ class MemoryFileSystem : public FileSystem {
   // Paths of all files, for checking that nothing else was written.
   std::vector<CString> FilePaths() const {
     std::vector<CString> out;
+    out.reserve(m_files.size());
     for (const auto& f : m_files) out.push_back(f.second.first);
     return out;
   }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -141,15 +142,15 @@ TEST(SettingsFile, EveryKeyReadsBackWhatWasWritten) {
       v = "3";
     } else if (value.find('.') != std::string::npos && value.find_first_not_of("-0123456789.") == std::string::npos) {
       char b[32];
-      std::snprintf(b, sizeof b, "%0.4f", std::atof(value.c_str()) + 0.25 * serial);
+      std::snprintf(b, sizeof b, "%0.4f", std::strtod(value.c_str(), nullptr) + 0.25 * serial);
       v = b;
     } else if (!value.empty() && value.find_first_not_of("-0123456789") == std::string::npos) {
-      v = std::to_string(std::atoi(value.c_str()) + serial);
+      v = std::to_string(std::strtol(value.c_str(), nullptr, 10) + serial);
     } else {
       v = "text " + std::to_string(serial) + " \xC3\xA9";
     }
     given.emplace_back(key, v);
-    edited += key + "=" + v + "\n";
+    edited.append(key).append("=").append(v).append("\n");
   }
   s.platform.files.AddFile(kIni, TextModeBytes(edited));
 
@@ -390,6 +391,7 @@ TEST(SettingsFile, EditedFileLoadsWhatItCanAndKeepsTheRestOnSave) {
       "Broken=\xEF\xBF\xBD here",
   };
   std::vector<std::string> keptRead;
+  keptRead.reserve(a.keptIniLines.size());
   for (const CString& l : a.keptIniLines) keptRead.push_back(U8(l));
   EXPECT_EQ(keptRead, kept);
 

@@ -10,6 +10,7 @@ namespace {
 
 std::vector<std::wstring> Items(const CTextList& l) {
   std::vector<std::wstring> v;
+  v.reserve(l.items.size());
   for (const CString& s : l.items) v.push_back(s.ToStdWString());
   return v;
 }

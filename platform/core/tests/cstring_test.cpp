@@ -131,6 +131,7 @@ TEST(CString, Utf8RoundTripAndInvalidBytes) {
 TEST(CString, SharedCopiesAcrossThreads) {
   CString shared(L"shared text that many threads copy");
   std::vector<std::thread> threads;
+  threads.reserve(4);
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&] {
       for (int i = 0; i < 10000; ++i) {
