@@ -41,4 +41,6 @@ scripts/in-win32-env.sh bash -c 'scripts/wineenv.sh server && exec "$@"' - \
   ctest --test-dir build/win32 --output-on-failure -j "$jobs" || status=1
 echo "== fuzzers (build/fuzz)"
 scripts/fuzz.sh --from-seeds "${VK_FUZZ_SECONDS:-10}" || status=1
+echo "== style (clang-format, clang-tidy)"
+scripts/check-style.sh build/host || status=1
 exit $status
