@@ -161,7 +161,8 @@ Bytes ImageWithCounts(int points, int head, const int groups[4]) {
     b.push_back(static_cast<std::uint8_t>(groups[2 * h + 1]));
   }
   int rows = groups[0] + groups[1] + groups[2] + groups[3];
-  b.insert(b.end(), static_cast<size_t>(5 * points + 2 * 3 * head + 6 * rows + 4), 0);
+  const int zeros = 5 * points + 2 * 3 * head + 6 * rows + 4;
+  b.insert(b.end(), static_cast<size_t>(zeros), 0);
   return b;
 }
 
@@ -252,6 +253,7 @@ TEST(CalibrationImage, RepeatedServoOffsets) {
   };
   for (const Case& c : cases) {
     std::vector<CalibrationTargetRow> rows;
+    rows.reserve(c.offsets.size());
     for (int o : c.offsets) rows.push_back({o, 1, 0, 0});
     EXPECT_EQ(HasRepeatedServoOffset(rows), c.repeated) << c.offsets.size();
   }

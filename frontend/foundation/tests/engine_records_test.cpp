@@ -313,6 +313,7 @@ TEST(EngineRecords, SimulatorRecordCarriesTheEnvironmentRecordsCalibration) {
                               {484, 0.02069f},   {488, -0.025f},   {492, -0.00804f}, {496, 0.02031f}, {500, -0.0226f},
                               {508 + 36, -1.5f}, {508 + 40, 0.5f}, {896, 1.4f}};
   for (const FloatAt& f : expected) EXPECT_EQ(F32(r, f.offset), f.value) << f.offset;
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit for bit is meant
   EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&r) + 24, &e.heads, 384), 0);
   EXPECT_EQ(U16(r, 216 + 20 + 4 * 5 + 2), 77);
   EXPECT_EQ(U8(r, 24 + 155), 1);
@@ -405,6 +406,7 @@ TEST(EngineRecords, IntegerDefaultsApplyAsTheEnvironmentDefaults) {
   const EnvironmentRecord before = s.app->GetEnvironmentRecord();
   s.app->ApplyCalibrationDefaults();
   const EnvironmentRecord& after = s.app->GetEnvironmentRecord();
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit for bit is meant
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 }
 

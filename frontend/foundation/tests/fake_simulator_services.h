@@ -43,6 +43,7 @@ class FakeSimulatorServices : public SimulatorControlServices {
 
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
+    names.reserve(calls.size());
     for (const Call& c : calls) names.push_back(c.name);
     return names;
   }
