@@ -5,33 +5,29 @@
 #
 #   scripts/check-style.sh [native build dir]     (default build/host, built beforehand)
 #
-# clang-tidy's results are kept per source under build/style-cache, keyed by the contents of the
-# source and every header it includes, its compile command, .clang-tidy and the tool's version, so
-# only what changed is checked again.
+# Results are kept per file, keyed by the file's contents (for clang-tidy also those of every
+# header it includes, and its compile command), the configuration and the tool's version, so only
+# what changed is checked again. The keys hold no paths of the tree, so every clone on the machine
+# shares them: $VK_STYLE_CACHE, else ~/.cache/velkora/style (build/style-cache where that cannot be
+# made).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 build=${1:-build/host}
-jobs=$(nproc)
 format=clang-format-14
 tidy=clang-tidy-22
 
-for tool in "$format" "$tidy"; do
+for tool in "$format" "$tidy" ninja git python3; do
   command -v "$tool" >/dev/null || { echo "check-style: $tool is missing (scripts/setup.sh installs it)" >&2; exit 2; }
 done
 [ -f "$build/compile_commands.json" ] || { echo "check-style: no $build/compile_commands.json; build $build first" >&2; exit 2; }
 
-status=0
-# clang-format names the file, line and column of each difference.
-format_out=$(git ls-files -z '*.c' '*.cc' '*.cpp' '*.cxx' '*.h' '*.hh' '*.hpp' '*.inl' |
-  xargs -0 -r -P "$jobs" -n 20 "$format" --dry-run --Werror 2>&1) || status=1
-if [ -n "$format_out" ]; then
-  printf '%s\n' "$format_out"
-  echo "check-style: formatting differs from .clang-format (run $format -i on the files above)" >&2
-  status=1
-fi
+cache=${VK_STYLE_CACHE:-${XDG_CACHE_HOME:-${HOME:-/nonexistent}/.cache}/velkora/style}
+mkdir -p "$cache" 2>/dev/null && [ -w "$cache" ] || { cache=$top/build/style-cache; mkdir -p "$cache"; }
 
-python3 scripts/style_tidy.py --top "$top" --build "$build" --jobs "$jobs" --tidy "$tidy" \
-  --cache "$top/build/style-cache" || status=1
-[ $status -eq 0 ] && echo "check-style: formatting and clang-tidy clean"
-exit $status
+if python3 scripts/style_check.py --top "$top" --build "$build" --jobs "$(nproc)" --format "$format" --tidy "$tidy" \
+  --cache "$cache"; then
+  echo "check-style: formatting and clang-tidy clean"
+else
+  exit 1
+fi

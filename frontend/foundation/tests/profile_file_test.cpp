@@ -8,6 +8,7 @@ namespace {
 
 std::vector<std::string> Names(const std::vector<CString>& keys) {
   std::vector<std::string> out;
+  out.reserve(keys.size());
   for (const CString& k : keys) out.push_back(k.ToUtf8());
   return out;
 }

@@ -93,6 +93,7 @@ TEST(Checksum, EmptyAndNegativeCountsChangeNothing) {
 }
 
 TEST(Checksum, RandomBuffersMatchTheComplementOfCrc32) {
+  // NOLINTNEXTLINE(bugprone-random-generator-seed): a fixed seed, so a failing case repeats
   std::mt19937 random(20240611);
   for (int round = 0; round < 200; ++round) {
     std::vector<unsigned char> bytes(static_cast<size_t>(random() % 700));

@@ -353,6 +353,7 @@ TEST(CompleteLayoutSession, AShuffledOrderKeepsItsTargets) {
     ASSERT_NE(listed, frame.calls.end());
     EXPECT_EQ(*listed, "SelectTargetListItem " + std::to_string(frame.order.GetTarget(0) + 3));
     std::vector<int> shot;
+    shot.reserve(run.presented.size());
     for (const Presented& p : run.presented) {
       shot.push_back(p.target);
     }

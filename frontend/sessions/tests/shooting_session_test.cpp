@@ -35,6 +35,7 @@ TEST(ShootingSession, OverridingNothingGivesTheFramesDefaultInEverySlot) {
   launch.size = 106;
   const LaunchRecord before = launch;
   EXPECT_EQ(base->AdjustLaunch(&launch), 0);  // 7
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit for bit is meant
   EXPECT_EQ(std::memcmp(&launch, &before, sizeof launch), 0);
   ShotRecord barrels[2] = {};
   EXPECT_EQ(base->OnGunParametersSet(barrels), 0);  // 8

@@ -80,7 +80,7 @@ class FakeWaitClock : public WaitClock {
 
 // Clays flying straight away from station 1 at (0, 0, 0): trap n reaches arrival[n] metres
 // per second times the time.
-void FlyAway(FakeSessionFrame& frame, std::vector<double> speeds) {
+void FlyAway(FakeSessionFrame& frame, const std::vector<double>& speeds) {
   frame.stationPositions[1] = {0, 0, 0};
   frame.clayPosition = [speeds](int trap, double seconds, double position[3]) {
     if (trap < 1 || trap > static_cast<int>(speeds.size())) {
