@@ -328,20 +328,21 @@ void SimLink::StopThreads() {
   hub_->Set(Signal::kLinkStop);
   if (transport_) transport_->Wake();
   bool detaching = engine_ != nullptr && engine_->detaching;
-  if (detaching && (reader_.joinable() || motion_.joinable())) {
+  if (detaching && (reader_.joinable() || motion_.joinable() || retired_.joinable())) {
     // The loader lock is held: waiting for a thread would never end.
     platform_->Sleep(timings_.unloadPause);
-    if (motion_.joinable()) motion_.detach();
-    if (reader_.joinable()) reader_.detach();
+    for (std::thread* t : {&retired_, &motion_, &reader_})
+      if (t->joinable()) t->detach();
     return;
   }
-  // A callback that closes the link runs on one of these threads: that one is let go, not joined.
-  for (std::thread* t : {&motion_, &reader_}) {
+  // A callback that closes the link runs on one of these threads: that one is kept to be joined
+  // by the next stop from another thread. The one kept before is joined first.
+  for (std::thread* t : {&retired_, &motion_, &reader_}) {
     if (!t->joinable()) continue;
-    if (t->get_id() == std::this_thread::get_id())
-      t->detach();
-    else
+    if (t->get_id() != std::this_thread::get_id())
       t->join();
+    else if (t != &retired_)
+      retired_ = std::move(*t);
   }
 }
 
@@ -584,6 +585,10 @@ uint16_t SimLink::OpenSteps(uint16_t flags, SimOpenRecord* record, SimEventCallb
 }
 
 uint16_t SimLink::Open(engine::EngineState& engine, uint16_t flags, SimOpenRecord* record, SimEventCallback callback) {
+  // A link still open is closed first, against the engine it was opened with: its close stops
+  // what the heads were showing (and frees their traps), and stops and joins the reader and
+  // motion threads, before anything they read is touched.
+  Close();
   engine_ = &engine;
   if (!engine.initialised) {
     if (uint16_t e = engine::EngineInit(engine)) return e;
@@ -592,9 +597,6 @@ uint16_t SimLink::Open(engine::EngineState& engine, uint16_t flags, SimOpenRecor
   if (record == nullptr) record = &scratch;
   std::memset(record, 0, kOpenOutputBytes);
 
-  // A link still open is closed first: its close stops what the heads were showing (and frees
-  // their traps) before the heads' records are forgotten.
-  Close();
   for (HeadMotion& h : heads) h = HeadMotion{};
   for (ImagerHead& im : imagers) im.present = 0;
   imagerCount = 0;
@@ -654,8 +656,8 @@ uint16_t SimLink::Close() {
     // the device with the process.
     callback_ = nullptr;
     open_ = false;
-    if (reader_.joinable()) reader_.detach();
-    if (motion_.joinable()) motion_.detach();
+    for (std::thread* t : {&retired_, &motion_, &reader_})
+      if (t->joinable()) t->detach();
     transport_.release();  // NOLINT(bugprone-unused-return-value): the system closes it with the process
     return 0;
   }

@@ -211,15 +211,19 @@ class SimLink {
   std::unique_ptr<SignalHub> hub_ = std::make_unique<SignalHub>();
   LinkTimings timings_;
   std::thread reader_, motion_;
+  // A thread that closed the link from its own callback cannot join itself: the next stop joins
+  // it, so no tail of it runs beside the open that follows.
+  std::thread retired_;
   std::atomic<bool> stop_{false};
   std::atomic<uint32_t> generation_{0};  // of the threads now started
 
   std::atomic<bool> open_{false};
   bool bootloader_ = false;
   bool normalOpen_ = false;
-  bool newerProtocol_ = false;
+  // Written by the open and by status replies, read by every thread's commands.
+  std::atomic<bool> newerProtocol_{false};
   bool previousOpenNewer_ = false;
-  bool externalPower_ = false;
+  std::atomic<bool> externalPower_{false};
   uint32_t openTime_ = 0;
   uint16_t openFlags_ = 0;
 

@@ -252,7 +252,8 @@ struct EngineState {
   uint32_t version = 0;
   bool vista = false;
   bool initialised = false;
-  bool detaching = false;
+  // Set while the library is unloaded, when the link's threads may still be running and read it.
+  std::atomic<bool> detaching{false};
   // The process is ending: its other threads are gone, and with them whatever locks they held.
   bool processEnding = false;
   bool settingsRead = false;

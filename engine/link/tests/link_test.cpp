@@ -393,6 +393,63 @@ TEST_F(LinkTest, ACallbackThatClosesTheLinkDoesNotHangTheReader) {
   ASSERT_EQ(Open(), 0) << "the link opens again";
 }
 
+// An open on a running link closes it first, against the engine it was opened with, and only
+// then takes up the new one.
+TEST_F(LinkTest, AnOpenOnARunningLinkClosesItFirst) {
+  static engine::EngineState other;  // outlives the fixture, whose close still reads the link's engine
+  ASSERT_EQ(Open(), 0);
+  Do("log clear");
+  ASSERT_EQ(link.Open(other, 0, &record, &LinkFixture::OnEvent), 0);
+  const Lines heard = Received();
+  ASSERT_GE(heard.size(), 4u);
+  EXPECT_EQ(Lines(heard.begin(), heard.begin() + 4), (Lines{"8d 0c", "8a 00 00", kCentre, "84"}))
+      << "the close sequence, then the open's status";
+  EXPECT_FALSE(engine.link.open) << "the first engine is told its link closed";
+  EXPECT_TRUE(other.link.open);
+  EXPECT_TRUE(link.isOpen());
+  ASSERT_EQ(Open(), 0);
+  EXPECT_FALSE(other.link.open);
+  link.Close();
+  engine::EngineClose(other);
+}
+
+// A reader that closed the link from inside its work (as a callback may) still has that work to
+// finish: an open from another thread waits for it before it resets anything the reader uses.
+class SlowToFinish : public MotionHooks {
+ public:
+  void ResetForOpen(SimLink&) override {
+    if (closed) {
+      overlapped = overlapped || inReport;
+      reopened = true;
+    }
+  }
+  void OnReport(SimLink& link, const uint8_t*) override {
+    inReport = true;
+    link.Close();
+    closed = true;
+    for (int i = 0; i < 100 && !reopened; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    inReport = false;
+  }
+  std::atomic<bool> inReport{false}, closed{false}, reopened{false}, overlapped{false};
+};
+
+TEST_F(LinkTest, AnOpenWaitsForTheReaderThatClosedTheLink) {
+  SlowToFinish hooks;
+  link.SetHooks(&hooks);
+  ASSERT_EQ(Open(), 0);
+  std::string report = "inject 1a aa";
+  for (int i = 0; i < 24; ++i) report += " 00";
+  Do(report);
+  for (int i = 0; i < 1000 && !hooks.closed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(hooks.closed);
+  EXPECT_FALSE(link.isOpen());
+  EXPECT_EQ(Open(), 0);
+  EXPECT_TRUE(hooks.reopened);
+  EXPECT_FALSE(hooks.overlapped) << "the open reset the link while the old reader was still at work";
+  link.Close();
+  link.SetHooks(nullptr);
+}
+
 std::mutex g_usersMutex;
 std::vector<int32_t> g_users;
 uint16_t VKAPI WithUser(int32_t event, int32_t value, void*, int32_t user) {
@@ -407,6 +464,10 @@ std::vector<int32_t> Users() {
 
 TEST_F(LinkTest, UserValueComesAsTheFourthArgumentWhenAsked) {
   auto callback = reinterpret_cast<SimEventCallback>(reinterpret_cast<void (*)()>(&WithUser));
+  {
+    std::lock_guard<std::mutex> lock(g_usersMutex);
+    g_users.clear();  // a repeated run starts afresh
+  }
   record.userValue = 1234;
   ASSERT_EQ(link.Open(engine, kOpenUserValue, &record, callback), 0);
   Do("inject 01");
