@@ -17,13 +17,13 @@ uint32_t SerialTransport::Write(const uint8_t* data, uint32_t count, uint32_t* w
 
 uint32_t SerialTransport::BytesWaiting(uint32_t* waiting) {
   *waiting = 0;
-  if (held_) {
-    *waiting = 1;
-    return kFtOk;
+  polledByte_ = false;
+  if (!held_) {
+    uint32_t got = 0;
+    if (!port_ || !port_->ReadNow(&heldByte_, 1, &got)) return kFtIoError;
+    held_ = got == 1;
   }
-  uint32_t got = 0;
-  if (!port_ || !port_->ReadNow(&heldByte_, 1, &got)) return kFtIoError;
-  held_ = got == 1;
+  polledByte_ = held_;
   *waiting = held_ ? 1 : 0;
   return kFtOk;
 }
@@ -43,7 +43,13 @@ uint32_t SerialTransport::Read(uint8_t* buffer, uint32_t count, uint32_t* got) {
 
 WaitResult SerialTransport::WaitForData(uint32_t ms) {
   if (woken_) return WaitResult::kWoken;
-  // The port is polled: a short pause keeps the reader from spinning a whole processor.
+  // The port is polled. While bytes keep coming the next poll follows at once (one pause per
+  // byte would read a packet at a fraction of the line's speed); a poll that found nothing
+  // pauses briefly so the reader does not spin a whole processor.
+  if (polledByte_) {
+    polledByte_ = false;
+    return WaitResult::kData;
+  }
   if (port_) port_->Pause(std::min<uint32_t>(ms, 1));
   return woken_ ? WaitResult::kWoken : WaitResult::kTimeout;
 }

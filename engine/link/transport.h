@@ -116,6 +116,7 @@ class SerialTransport : public LinkTransport {
   std::unique_ptr<SerialPort> port_;
   bool held_ = false;
   uint8_t heldByte_ = 0;
+  bool polledByte_ = false;  // the last poll found a byte: the next one follows without a pause
   std::atomic<bool> woken_{false};
 };
 

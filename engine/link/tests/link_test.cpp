@@ -264,6 +264,54 @@ TEST_F(LinkTest, SerialBridgeIsTriedFirstWithFlag0x100OrTheSetting) {
   EXPECT_EQ(link.deviceHandle(), nullptr);
 }
 
+// A port with a queue of bytes that counts the reader's pauses.
+class QueuedPort : public SerialPort {
+ public:
+  bool Write(const uint8_t*, uint32_t count, uint32_t* written) override {
+    *written = count;
+    return true;
+  }
+  bool ReadNow(uint8_t* buffer, uint32_t count, uint32_t* got) override {
+    *got = 0;
+    while (*got < count && !bytes.empty()) {
+      buffer[(*got)++] = bytes.front();
+      bytes.erase(bytes.begin());
+    }
+    return true;
+  }
+  void Pause(uint32_t) override { ++pauses; }
+  void Wake() override {}
+  std::vector<uint8_t> bytes;
+  int pauses = 0;
+};
+
+// The serial reader polls one byte at a time; while bytes keep coming it polls again at once,
+// and only a poll that found nothing pauses.
+TEST(SerialTransportTest, PausesOnlyWhenNothingCame) {
+  auto owned = std::make_unique<QueuedPort>();
+  QueuedPort& port = *owned;
+  for (int i = 0; i < 40; ++i) port.bytes.push_back(static_cast<uint8_t>(i));
+  SerialTransport transport(std::move(owned));
+  std::vector<uint8_t> read;
+  for (int poll = 0; poll < 100; ++poll) {
+    uint32_t waiting = 0, got = 0;
+    ASSERT_EQ(transport.BytesWaiting(&waiting), kFtOk);
+    if (waiting == 0) break;
+    uint8_t b = 0;
+    ASSERT_EQ(transport.Read(&b, 1, &got), kFtOk);
+    ASSERT_EQ(got, 1u);
+    read.push_back(b);
+    EXPECT_EQ(transport.WaitForData(100), WaitResult::kData);
+  }
+  ASSERT_EQ(read.size(), 40u);
+  EXPECT_EQ(read.back(), 39);
+  EXPECT_EQ(port.pauses, 0) << "no pause between the bytes of a packet";
+  EXPECT_EQ(transport.WaitForData(100), WaitResult::kTimeout);
+  EXPECT_EQ(port.pauses, 1) << "an empty poll pauses";
+  transport.Wake();
+  EXPECT_EQ(transport.WaitForData(100), WaitResult::kWoken);
+}
+
 TEST_F(LinkTest, SendCommandAnswers) {
   ASSERT_EQ(Open(), 0);
   struct Case {
