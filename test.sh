@@ -34,7 +34,11 @@ trap cleanup EXIT
 
 status=0
 echo "== native tests (sanitizers)"
+# LeakSanitizer runs with AddressSanitizer: a leak fails the run, whatever options the caller set.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
 ctest --test-dir build/host --output-on-failure -j "$jobs" || status=1
+echo "== ThreadSanitizer (scripts/tsan.sh)"
+scripts/tsan.sh || status=1
 echo "== Windows tests (Wine, build/win32$([ "$VK_WIN_RUN" = qemu ] && echo ', 32-bit side under qemu-i386'))"
 # One Wine server, kept for the whole run, so each test process starts fast.
 scripts/in-win32-env.sh bash -c 'scripts/wineenv.sh server && exec "$@"' - \

@@ -1,19 +1,64 @@
 #!/usr/bin/env bash
-# Builds the native tree with ThreadSanitizer (build/tsan) and runs the tests of code that more
-# than one thread uses at once: the shot evaluation and the laser adjust tables, and the simulator
-# link (reader and motion threads beside the caller's) and the flights, shots and events of the
-# motion side against the emulated unit, the front-end's simulator events (the engine's thread
-# keeping and posting them while the window thread reads), and the render tick thread's pacing.
+# Builds the native tree with ThreadSanitizer (build/tsan) and runs the test programs of code that
+# more than one thread runs. Any report, like any failed test, fails the run. The test programs
+# read GoogleTest's variables: GTEST_REPEAT=100 scripts/tsan.sh runs each of them 100 times.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
+
+# The programs, one a line: the test program, then its arguments. Code that gains a thread adds
+# its native test program here when it lands.
+programs=(
+  "engine_shot_tests --gtest_filter=*Concurrent*:*LaserAdjust*"  # shots and adjust tables, any thread
+  "engine_simlink_tests"                                          # the link's reader and motion threads
+  "engine_motion_link_tests"                                      # flights, shots and events on them
+  "motionhub_tests"                                               # the hub's server and agent threads
+  "hub_load measure --seconds 2 --clients 60 --check"             # the hub under load, and its stop
+  "simulator_binding_tests"  # the unit's events kept on the engine's threads, read by the window's
+  "engine_render_tests --gtest_filter=Ticker*"                    # the render tick thread's pacing
+)
+
+targets=()
+for entry in "${programs[@]}"; do
+  read -r -a words <<<"$entry"
+  targets+=("${words[0]}")
+done
+jobs=$(nproc)
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVK_SANITIZE=thread >/dev/null
-cmake --build build/tsan -j "$(nproc)" --target engine_shot_tests engine_simlink_tests engine_motion_link_tests \
-  simulator_binding_tests engine_render_tests
-# Sanitizer reports fail the run.
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
-  build/tsan/bin/engine_shot_tests --gtest_filter='*Concurrent*:*LaserAdjust*'
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" build/tsan/bin/engine_simlink_tests
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" build/tsan/bin/engine_motion_link_tests
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" build/tsan/bin/simulator_binding_tests
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" build/tsan/bin/engine_render_tests --gtest_filter='Ticker*'
+cmake --build build/tsan -j "$jobs" --target "${targets[@]}"
+
+# The first report ends its program with a failure; the programs run side by side, as many at once
+# as there are processors, each into its own log, shown when it fails.
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+logs=build/tsan/logs
+mkdir -p "$logs"
+run() {
+  local name=$1
+  shift
+  local log=$logs/$name.log
+  # A program that hangs (a deadlock TSan could not name) is stopped after a while.
+  if (cd build/tsan/bin && timeout --kill-after=10 "${VK_TSAN_TIMEOUT:-600}" "./$name" "$@") >"$log" 2>&1 &&
+    ! grep -q 'WARNING: ThreadSanitizer' "$log"; then
+    echo "tsan: $name passed"
+  else
+    cat "$log"
+    echo "tsan: $name FAILED (log: $log)"
+    return 1
+  fi
+}
+status=0
+running=0
+for entry in "${programs[@]}"; do
+  read -r -a words <<<"$entry"
+  if ((running >= jobs)); then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
+  run "${words[@]}" &
+  running=$((running + 1))
+done
+while ((running > 0)); do
+  wait -n || status=1
+  running=$((running - 1))
+done
+exit $status
