@@ -146,7 +146,14 @@ class ModelSerialPort : public SerialPort {
 class ModelPlatform : public LinkPlatform {
  public:
   ModelPlatform(SkipClock& clock, simunit::Bridge& bridge) : clock_(clock), bridge_(bridge), driver_(bridge) {}
-  uint32_t Now() override { return clock_.NowMs(); }
+  uint32_t Now() override {
+    const uint32_t held = heldAt_;
+    return held != 0 ? held : clock_.NowMs();
+  }
+  // Holds the link's time where it stands while the unit's clock runs on: what the link does
+  // "within n ms" of something then does not depend on how fast a loaded machine runs the test.
+  void HoldTime() { heldAt_ = clock_.NowMs(); }
+  void ReleaseTime() { heldAt_ = 0; }
   void Sleep(uint32_t ms) override {
     clock_.Skip(ms);
     slept += ms;
@@ -177,6 +184,7 @@ class ModelPlatform : public LinkPlatform {
   SkipClock& clock_;
   simunit::Bridge& bridge_;
   ModelDriver driver_;
+  std::atomic<uint32_t> heldAt_{0};
 };
 
 struct Event {

@@ -70,11 +70,15 @@ TEST_F(EventsTest, WhatASpotReportRaises) {
 TEST_F(EventsTest, SpotPositionsAndTheCallersAnswers) {
   Detect(1, true);
   Detect(2, true);
+  // The link's time stands still while it takes the two reports, however late a loaded machine
+  // lets the reader see the second.
+  platform.HoldTime();
   const int tick = std::stoi(UnitState("tick"));
   ASSERT_EQ(Do("spot 1 0a 14 03 04 05 06 00 00 at " + std::to_string(tick + 3)), "ok");
   ASSERT_EQ(Do("spot 2 0a 14 03 04 05 06 00 00 at " + std::to_string(tick + 5)), "ok");
   ASSERT_TRUE(AwaitCount(5, 2));
   EXPECT_EQ(Count(4), 1);
+  platform.ReleaseTime();
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
   Forget();
   answers[4] = 1;
