@@ -126,5 +126,31 @@ TEST_F(EventsTest, TheShortShotRecordAndTheAnswersToShots) {
   EXPECT_EQ(Count(6), 0);
 }
 
+// The unit's power switched off and on while another thread keeps checking the unit: each switch
+// raises event 1 with the new state, and the checks end by finding the power on.
+TEST_F(EventsTest, PowerSwitchedWhileTheUnitIsChecked) {
+  std::atomic<bool> done{false};
+  std::thread checker([&] {
+    while (!done) {
+      (void)link.CheckUnit();
+      std::this_thread::yield();
+    }
+  });
+  bool heard = true;
+  for (int i = 0; i < 5 && heard; ++i) {
+    Forget();
+    Do("power 0");
+    heard = Await(1, 0);
+    Forget();
+    Do("power 1");
+    heard = heard && Await(1, 1);
+  }
+  done = true;
+  checker.join();
+  EXPECT_TRUE(heard) << "every switch raised event 1";
+  EXPECT_TRUE(link.externalPower());
+  EXPECT_EQ(link.CheckUnit(), 0);
+}
+
 }  // namespace
 }  // namespace vk::motion::testing
