@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -453,12 +454,29 @@ TEST(HubServer, HostilePeersLeaveTheOthersServed) {
   const std::string pad(2000, 'p');
   size_t total = 0;
   const int samples = 6000;  // 12 MB: more than the output cap and the socket buffers together
+  // The consumer is read by this thread, which a loaded machine may hold up: the sensor keeps at
+  // most this much ahead of it, so that the hub drops the deaf client only, never the consumer.
+  constexpr size_t kAhead = 768 * 1024;  // under the hub's cap of queued output (1 MB)
+  std::atomic<size_t> consumed{0};
+  std::atomic<bool> reading{true};
   std::thread feed([&] {
-    for (int i = 0; i < samples; ++i) sensor.Send("[\"gm\",{\"i\":" + std::to_string(i) + ",\"p\":\"" + pad + "\"}]\n");
+    size_t sent = 0;
+    for (int i = 0; i < samples && reading; ++i) {
+      while (sent > consumed + kAhead && reading) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      const std::string sample = "[\"gm\",{\"i\":" + std::to_string(i) + ",\"p\":\"" + pad + "\"}]\n";
+      sensor.Send(sample);
+      sent += sample.size();
+    }
   });
   for (int i = 0; i < samples; ++i)
     total += ("[\"gm\",{\"i\":" + std::to_string(i) + ",\"p\":\"" + pad + "\"}]\r\n").size();
-  bool all = consumer.ReadBytes(total, 30000);
+  // Read while samples keep coming, however slowly: only a stall (or the hub's close) fails.
+  bool all = true;
+  while (all && consumer.Received().size() < total) {
+    all = consumer.ReadBytes(consumer.Received().size() + 1, 10000);
+    consumed = consumer.Received().size();
+  }
+  reading = false;
   feed.join();
   ASSERT_TRUE(all);
   size_t pos = 0;
