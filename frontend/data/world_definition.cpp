@@ -31,7 +31,11 @@ void CAnchorPoint::GetPosition(int laserStartingPosition, float out[3]) const {
 }
 
 CWorldDefinition::CWorldDefinition(CAppData& settings)
-    : m_settings(&settings), m_random(&ProcessRandomSource()), m_items(&PlainLayoutItems()) {
+    : m_settings(&settings),
+      m_random(&ProcessRandomSource()),
+      m_items(&PlainLayoutItems()),
+      m_profiles(&DefaultProfileFileStore()),
+      m_texts(&DefaultLayoutTexts()) {
   m_disciplineValues[layout::kStandAngle] = 17.0;
   const int release[layout::kReleaseSize] = {1, 1, 1, -1, -1};
   for (int i = 0; i < layout::kReleaseSize; ++i) m_release[i] = release[i];

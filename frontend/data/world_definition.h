@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "data/layout_items.h"
+#include "data/layout_services.h"
 #include "foundation/app_platform.h"
 #include "foundation/text_list.h"
 #include "platform/core/cstring.h"
@@ -26,6 +27,8 @@
 #include "sessions/target_round.h"
 
 class CAppData;
+class CLaserPosition;
+class CLaserPositionList;
 
 namespace layout {
 
@@ -243,6 +246,9 @@ class CWorldDefinition : public TargetRuleLookup {
   // lines; the plain records unless a part sets its own. Both must outlive the layout.
   void SetRandomSource(RandomSource& random) { m_random = &random; }
   void SetItemFactory(LayoutItemFactory& factory) { m_items = &factory; }
+  // The ".custom" files and the layouts' message files; the process's defaults unless set.
+  void SetProfileFiles(ProfileFileStore& store) { m_profiles = &store; }
+  void SetLayoutTexts(LayoutTexts& texts) { m_texts = &texts; }
   LayoutItemFactory& ItemFactory() const { return *m_items; }
   CAppData& Settings() const { return *m_settings; }
 
@@ -416,6 +422,93 @@ class CWorldDefinition : public TargetRuleLookup {
   void SetLayoutName(const CString& name) { m_layoutName = name; }
   void SetTitle(const CString& title) { m_title = title; }
 
+  // The layout's file: its path, its name (the file name without folder and without ".wdf" or
+  // ".wdf.comp"), its title (the name) and its ".custom" settings file in the data folder
+  // ("CDLayouts\" for layouts of that folder).
+  void SetPathAndNames(const CString& path);
+  void SetCustomSettingsPath(const CString& path) { m_customSettingsPath = path; }
+
+  // ---- the ".custom" settings (section null: "VelkoraSystem") ----------------------------
+  // At most 200 characters, or the fallback when the key is missing.
+  CString ReadSetting(const wchar_t* section, const wchar_t* key, const wchar_t* fallback) const;
+  // The value when present and not empty, else the fallback.
+  int ReadSettingInt(const wchar_t* section, const wchar_t* key, int fallback) const;
+  double ReadSettingDouble(const wchar_t* section, const wchar_t* key, double fallback) const;
+  // The four integers of "%d,%d,%d,%d"; all 0 when missing or fewer than four.
+  void ReadSettingRect(const wchar_t* section, const wchar_t* key, int rect[4]) const;
+  // False when the file cannot be written.
+  bool WriteSettingText(const wchar_t* section, const wchar_t* key, const wchar_t* value);
+  bool WriteSettingInt(const wchar_t* section, const wchar_t* key, int value);
+  bool WriteSettingDouble(const wchar_t* section, const wchar_t* key, double value);
+  bool WriteSettingRect(const wchar_t* section, const wchar_t* key, const int rect[4]);
+  // Removes the key.
+  bool WriteSetting(const wchar_t* section, const wchar_t* key);
+
+  // Layout values kept per layout.
+  void LoadDelays();
+  void SaveDelays(double minimum, double maximum);
+  // The simulator angle := SimAngle when present; returns it.
+  int LoadSimAngle();
+  void SaveSimAngle(int angle);
+  int LoadLaserStart() const;
+  // A negative value writes the setting LaserStartingPosition.
+  void SaveLaserStart(int value);
+  // Target index's (from 0) view angle := ViewAngle_<index + 1> of the section, by default the
+  // layout's view angle of the target; returns it (0 for an index outside the targets).
+  int LoadViewAngle(int index, const wchar_t* section);
+  void SaveViewAngle(int n, const wchar_t* section, int value);
+  bool ReadRoomDimensions() const;
+  // Item n + 1 of the blank-separated Precision list as two integers a and b: pair (a, b) and
+  // b * 65536 + (a & 0xFFFF); (0, 0) and 0 when it is not exactly two integers.
+  int GetPrecision(int n, int pair[2]) const;
+
+  // Room settings. LoadRoomSettings returns the anchor mode; a non-zero flag argument shows
+  // root message 543 when the room has been measured again since the anchors were set up.
+  int LoadRoomSettings(int flags);
+  void SaveAnchorSettings(int mode, double shooterHeight, double handicap);
+  // Discards the saved room values and puts the layout's own back.
+  void SaveRoomSettings();
+  void SetRoomStandValues(int index, double value1, double value2, double distance);
+  int CountActiveAnchorPoints() const;
+  // The four adjustment values of HeadAdjustment_<anchor index>.<serial>: -2 for an index that
+  // is no anchor point, 1 when the key is missing or empty, -1 when it holds fewer than four
+  // values, 0 when read. Fill bit 0: the position also takes the anchor's name, wall, place on
+  // the wall and height (the setting ShooterHeight when the anchor has none).
+  int LoadHeadAdjustment(int anchorIndex, std::uint32_t serial, CLaserPosition& position, int fill) const;
+  void SaveHeadAdjustment(int anchorIndex, std::uint32_t serial, const CLaserPosition& position);
+  // With anchor mode on: the anchor points' saved positions for the unit, appended.
+  void LoadLaserPositions(std::uint32_t serial, CLaserPositionList& list) const;
+
+  // Room stands placed from the anchor points. The anchor's height (negative: unknown) computed
+  // by the engine; error receives the engine's number (or kBadStation).
+  float ComputeAnchorHeight(LayoutEngine& engine, const CAnchorPoint& anchor, double shooterHeight, int yards,
+                            double distance, int* error) const;
+  // Places the room stands; a positive height first sets every anchor's height to be computed
+  // from it. A failure is reported once, kept as the placement result, and turns anchor mode
+  // off (and "0" into AnchorMode).
+  void GetRoomStandPosition(LayoutEngine& engine, double height);
+  // The launch blocks, placed first when anchor mode is on and nothing is placed or failed yet;
+  // 0 when anchor mode is off or a placement failed.
+  int CountRoomStands(LayoutEngine& engine);
+
+  // ---- texts -----------------------------------------------------------------------------
+  // Text n of the layout message file of a file name (default: this layout's name), from the
+  // section of the program's language (and "_" + kind when a kind is given); false, out
+  // unchanged, when there is none.
+  bool GetLayoutText(int n, CString& out, const wchar_t* fileName, const wchar_t* kind) const;
+  // Text 3 of that message file, else the name with its first letter in upper case and every
+  // "-" a blank.
+  void GetLayoutDisplayName(CString& out, const wchar_t* fileName) const;
+  CString GetDisplayName() const;
+  // Rewrites the seven trap-discipline setting lines of the data folder's copy of the layout
+  // file (nothing else changes; the old file is kept as ".bak"). False, with the file as it
+  // was, when anything fails or the layout file is empty.
+  bool RewriteLayoutSettings(double sa, double ta, double td, double id, double ih, double lh, double uh);
+
+  // Message number of section "WdfErrors" in a box captioned with the layout's name: item 1 the
+  // line (or "-" below 1), item 2 the text (or "<in memory layout>").
+  void ReportError(void* owner, int number, int line, const wchar_t* text) const;
+
   // ---- setters used outside the reader ---------------------------------------------------
   // Every following pair becomes a report pair; when any changed, root message 563 is shown in
   // an information box captioned with the layout's name.
@@ -450,9 +543,15 @@ class CWorldDefinition : public TargetRuleLookup {
   bool BuildTrenchTargets(int table, bool noMark, int* out, int capacity, bool olympic);
   void SetRound0(std::unique_ptr<CTargetRound> round);
 
+  ProfileFile& Custom() const;
+  CString MessageFilePath(const wchar_t* fileName) const;
+  void StopPlacement(LayoutEngine& engine, int result, const wchar_t* name);
+
   CAppData* m_settings;
   RandomSource* m_random;
   LayoutItemFactory* m_items;
+  ProfileFileStore* m_profiles;
+  LayoutTexts* m_texts;
 
   int m_standCount = 0;
   int m_trapCount = 0;
