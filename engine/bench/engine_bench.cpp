@@ -1,11 +1,15 @@
 // Per-frame costs of the motion thread: a clay's position at a time, the laser aim (head angles
 // and servo values) at a spot, and a whole batch of frames for both heads. Costs of the shot code: one whole shot
 // evaluation (charge flight, closest approach, break test, miss) at a crossing clay 30 m away, and one laser adjust
-// lookup.
+// lookup. The cost of launching a game bird along a path of 50 points.
 #include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
 
 #include "environment.h"
 #include "flight.h"
+#include "game_path.h"
 #include "laser_adjust.h"
 #include "motion.h"
 #include "room.h"
@@ -196,6 +200,51 @@ void BM_ShotEvaluationCrossingClayAt30m(benchmark::State& s) {
   s.counters["miss_m"] = r.missDistance;
 }
 BENCHMARK(BM_ShotEvaluationCrossingClayAt30m);
+
+// The game path the laser-aim view launches after every launch: 50 control points (a bird
+// weaving across 100 m at 12 m/s, speeding up and slowing down) drifting in a side wind. The
+// counter in_one_frame is how many such launches one 16 ms frame would hold.
+void BM_GamePathOf50PointsWithDrift(benchmark::State& s) {
+  Scene scene;
+  TrapState row;
+  row.flags = kRowGamePath | kRowDefined | kRowCalibrated;
+  row.game.size = sizeof(GameData);
+  row.game.options = kGameDrift;
+  row.game.driftMass = 0.5f;
+  for (int k = 0; k < 3; ++k) {
+    row.game.driftArea[k] = 0.02f;
+    row.game.driftDrag[k] = row.game.driftDragWindward[k] = 0.6f;
+  }
+  row.model.windInput[0] = 4;
+  row.model.roughness = 0.03f;
+  row.model.profileNormaliser = std::log(10 / 0.03f);
+  std::vector<GameFlightPoint> points(50);
+  for (int i = 0; i < 50; ++i) {
+    GameFlightPoint& p = points[i];
+    p.position[0] = -50 + 2.0f * i;
+    p.position[1] = 40 + 3 * std::sin(0.4f * i);
+    p.position[2] = 6 + std::cos(0.3f * i);
+    p.kind = i % 3 == 0 ? kGameTimingNone : kGameTimingSpeed;
+    p.speed = 12 + 2 * std::sin(0.2f * i);
+  }
+  points.back().kind = kGameTimingSpeed;
+  GameFlightHeader header{};
+  header.size = sizeof header;
+  header.points = points.data();
+  header.count = 50;
+  header.timeScale = 1;
+  uint16_t e = 0;
+  for (auto _ : s) {
+    row.gameHeader = &header;
+    e = ComputeTrapFlight(scene.state, row, 0, 0, 0, 0);
+    benchmark::DoNotOptimize(row.segments[0].samples.data());
+  }
+  if (e != 0) s.SkipWithError("the path was not flown");
+  s.counters["in_one_frame"] =
+      benchmark::Counter(static_cast<double>(s.iterations()) * 0.016, benchmark::Counter::kIsRate);
+  s.counters["samples"] = row.segments[0].count;
+}
+BENCHMARK(BM_GamePathOf50PointsWithDrift);
 
 void BM_LaserAdjustLookupAmongTwentyPoints(benchmark::State& s) {
   Scene scene;

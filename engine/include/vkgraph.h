@@ -216,9 +216,24 @@ enum VKError : uint16_t {
   kBadPositionMode = 210,  // a position query's mode above 8
   kTrapIsAGamePath = 214,  // launched with VKLaunchTrap
   kTrapIsNotAGamePath = 215,
-  kHeadFliesTheFall = 227,      // a shot at a clay whose head already shows its fall
-  kHitTooLateForTheFall = 231,  // the hit came more than 0.1 s after the fall's start
-  kHitBeforeTheShot = 232,      // the hit came before the shot that made the fall
+  // Game paths.
+  kGamePathTooFewPoints = 216,
+  kGamePathSegmentTooShort = 217,   // a spline segment shorter than 1e-5 m
+  kGamePathLastPointUntimed = 218,  // timing kind 0 on the last point
+  kGamePathRunAtRest = 219,         // a run that would start and end at rest
+  kGamePathPauseNotAtRest = 220,    // a pause on a point not reached at rest
+  kGamePathBadDuration = 221,       // a duration below 1e-5 s, or a negative end speed
+  kGamePathNegativeSpeed = 222,
+  kGamePathNoEndSpeed = 223,            // an acceleration that stops the bird before the point
+  kGamePathNoTwoAccelerationRun = 224,  // no run of two accelerations was found
+  kGamePathAccelerationTooSmall = 225,  // an acceleration of a two-acceleration run
+  kGamePathPointUnreachable = 226,      // an untimed point inside a run cannot be reached
+  kHeadFliesTheFall = 227,              // a shot at a clay whose head already shows its fall
+  kGameDataHasNoFall = 228,             // the game data does not let a hit bird fall
+  kFallingBirdNotComputed = 229,
+  kSimulatorFliesTheFall = 230,  // the simulator already flies this trap's fall
+  kHitTooLateForTheFall = 231,   // the hit came more than 0.1 s after the fall's start
+  kHitBeforeTheShot = 232,       // the hit came before the shot that made the fall
 };
 
 }  // namespace vk
@@ -982,6 +997,108 @@ struct LaunchRecord {
 constexpr int32_t kLaunchRecordSize = 106;
 constexpr int32_t kLaunchRecordLongSize = 122;
 
+// A game target's path: control points with their timing, placed at launch. The engine reads
+// the header and its points only while VKLaunchGameTrap runs, and writes its work fields into
+// the points.
+enum : uint16_t {
+  kGamePathMatrix = 0x0001,  // apply the header's matrix
+  kGamePathTurn = 0x0002,    // turn by roll, pitch and yaw
+  kGamePathStartAtOffset = 0x0004,
+  kGamePathAddOffset = 0x0008,
+};
+// Timing kinds of a control point.
+enum : uint16_t {
+  kGameTimingNone = 0,      // passed at the speed its neighbours give
+  kGameTimingAbsolute = 1,  // time from the start
+  kGameTimingRelative = 2,  // time after the previous point
+  kGameTimingSpeed = 3,
+  kGameTimingAcceleration = 4,
+  kGameTimingAbsoluteTwo = 5,  // absolute time, two accelerations
+  kGameTimingRelativeTwo = 6,  // relative time, two accelerations
+};
+
+struct GameFlightPoint {
+  float position[3];
+  float tension;
+  float bias;
+  float time;                // kinds 1, 5 absolute; 2, 6 after the previous point
+  float speed;               // kinds 3, 5, 6 (and the first point's)
+  float acceleration;        // kinds 4, 5, 6
+  float secondAcceleration;  // kinds 5, 6
+  uint16_t kind;
+  uint16_t reserved38;
+  float pause;  // s, not scaled
+  // Written by the engine.
+  float placed[3];
+  float segmentLength;  // of the segment ending here
+  float arrival;        // time the bird reaches the point
+  float leaving;        // and leaves it (after the pause); the last point's is the path's length in time
+  float pointSpeed;
+  float switchTime[2];      // the run's: end of its first acceleration, end of its cruise
+  float switchDistance[2];  // the same, as distances from the run's start
+  float cruiseSpeed;
+  float runAcceleration[2];  // as used: the constant one, or the first and second
+  uint32_t previousTimed;    // index of the point the run starts at
+};
+
+#pragma pack(push, 2)
+struct GameFlightHeader {
+  int32_t size;  // 114 in the 32-bit library
+  uint32_t zero;
+  GameFlightPoint* points;
+  uint32_t count;
+  float matrix[16];  // row vectors, translation in the last row
+  float roll, pitch, yaw;
+  float offset[3];
+  float lengthScale;  // 0 or 1: none
+  float timeScale;
+  uint16_t options;
+};
+#pragma pack(pop)
+
+// Game data options.
+enum : uint16_t {
+  kGameDriftHorizontalBody = 0x01,
+  kGameDrift = 0x04,
+  kGameDriftAndFall = 0x08,
+  kGamePullUp = 0x10,
+};
+
+// A game target's own data, kept whole in its trap row.
+struct GameData {
+  int32_t size;  // 112
+  float radius;  // m
+  uint8_t reserved8[8];
+  float driftMass;             // kg
+  float driftArea[3];          // m²: along the direction of travel, the up axis, the side axis
+  float driftDrag[3];          // for a wind component of 0 or less, the same axes
+  float driftDragWindward[3];  // for a positive wind component
+  float fallMass;
+  float fallArea;
+  uint8_t reserved64[8];
+  float fallDrag;
+  uint8_t reserved76[20];
+  float heightLimit;  // m, pull-up
+  float pullUpAngle;  // degrees
+  float breakEnergy;
+  uint16_t options;
+  uint16_t reserved110;
+};
+
+// The fall of a hit game bird (VKFallingBird); the trap row keeps the same block.
+struct FallingBirdRecord {
+  int32_t size;  // 72
+  float start[3];
+  float startVelocity[3];
+  float shotTime;
+  float startTime;  // shot time + the shot's flight time
+  float landing[3];
+  float landingVelocity[3];
+  float landingTime;
+  float landingTilt;     // degrees below the horizontal, positive when descending
+  float landingBearing;  // minus the bearing of the horizontal part, [-180, 180)
+};
+
 // Which sector and ring of a star target the last shot broke through (no size word).
 struct StarResult {
   uint16_t sector;
@@ -1152,6 +1269,37 @@ VK_CHECK_OFFSET(PatternWayPoint, surface, 12);
 VK_CHECK_OFFSET(PatternWayPoint, laser, 14);
 VK_CHECK_OFFSET(PatternWayPoint, acceleration, 16);
 VK_CHECK_OFFSET(PatternWayPoint, user, 28);
+static_assert(sizeof(GameFlightPoint) == 104, "GameFlightPoint");
+VK_CHECK_OFFSET(GameFlightPoint, time, 20);
+VK_CHECK_OFFSET(GameFlightPoint, secondAcceleration, 32);
+VK_CHECK_OFFSET(GameFlightPoint, kind, 36);
+VK_CHECK_OFFSET(GameFlightPoint, pause, 40);
+VK_CHECK_OFFSET(GameFlightPoint, placed, 44);
+VK_CHECK_OFFSET(GameFlightPoint, previousTimed, 100);
+#if defined(_WIN32)  // its pointer makes it 114 bytes there
+static_assert(sizeof(GameFlightHeader) == 114, "GameFlightHeader");
+VK_CHECK_OFFSET(GameFlightHeader, points, 8);
+VK_CHECK_OFFSET(GameFlightHeader, count, 12);
+VK_CHECK_OFFSET(GameFlightHeader, matrix, 16);
+VK_CHECK_OFFSET(GameFlightHeader, roll, 80);
+VK_CHECK_OFFSET(GameFlightHeader, offset, 92);
+VK_CHECK_OFFSET(GameFlightHeader, lengthScale, 104);
+VK_CHECK_OFFSET(GameFlightHeader, options, 112);
+#endif
+static_assert(sizeof(GameData) == 112, "GameData");
+VK_CHECK_OFFSET(GameData, driftMass, 16);
+VK_CHECK_OFFSET(GameData, driftDrag, 32);
+VK_CHECK_OFFSET(GameData, driftDragWindward, 44);
+VK_CHECK_OFFSET(GameData, fallMass, 56);
+VK_CHECK_OFFSET(GameData, fallDrag, 72);
+VK_CHECK_OFFSET(GameData, heightLimit, 96);
+VK_CHECK_OFFSET(GameData, breakEnergy, 104);
+VK_CHECK_OFFSET(GameData, options, 108);
+static_assert(sizeof(FallingBirdRecord) == 72, "FallingBirdRecord");
+VK_CHECK_OFFSET(FallingBirdRecord, shotTime, 28);
+VK_CHECK_OFFSET(FallingBirdRecord, landing, 36);
+VK_CHECK_OFFSET(FallingBirdRecord, landingTime, 60);
+VK_CHECK_OFFSET(FallingBirdRecord, landingBearing, 68);
 #if defined(_WIN32)  // its pointer makes it 40 bytes there
 static_assert(sizeof(HeadChoiceRecord) == 40, "HeadChoiceRecord");
 VK_CHECK_OFFSET(HeadChoiceRecord, count, 16);
@@ -1173,6 +1321,9 @@ VK_CHECK_OFFSET(SimShotRecord, results, 20);
 extern "C" {
 uint16_t VKAPI VKLaunchTrap(uint32_t trap, LaunchRecord* launch);
 uint16_t VKAPI VKStar(uint32_t trap, uint32_t star, StarResult* result);
+uint16_t VKAPI VKLaunchGameTrap(uint32_t trap, const GameFlightHeader* header, const GameData* game,
+                                LaunchRecord* launch);
+uint16_t VKAPI VKFallingBird(uint32_t trap, const ShotRecord* shot, FallingBirdRecord* record);
 uint16_t VKAPI VKGetClayPosition(uint32_t trap, ClayPositionRecord* record);
 uint16_t VKAPI VKGetClayPositionEx(uint32_t trap, ClayPositionRecordEx* record);
 uint16_t VKAPI VKProject(uint32_t trap, ProjectRecord* record);

@@ -57,6 +57,7 @@ PairState Motion::PairCopy() {
 void Motion::ResetForOpen(link::SimLink&) {
   std::lock_guard<std::recursive_mutex> lock(flightLock);
   for (FlightHead& f : flight) f = FlightHead{};
+  for (engine::HeadMotionState& m : engine_.motion) m.fallingTrap.store(0);
   {
     std::lock_guard<std::mutex> hold(pairLock_);
     const uint32_t play = pair_.play;

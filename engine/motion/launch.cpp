@@ -1,11 +1,14 @@
 #include "launch.h"
 
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <shared_mutex>
 
 #include "flight.h"
+#include "game_path.h"
 #include "scene_store.h"
+#include "shot.h"
 #include "traps.h"
 
 namespace vk::motion {
@@ -17,6 +20,8 @@ using engine::Vec3;
 namespace {
 
 constexpr float kDegree = 3.14159265358979f / 180.0f;
+constexpr double kDegreeD = 3.14159265358979323846 / 180.0;
+constexpr uint32_t kFallSteps = 100;
 
 bool Finite(std::initializer_list<float> values) {
   for (float v : values)
@@ -49,19 +54,21 @@ float RoughnessLength(float c) {
   return static_cast<float>(std::exp(std::log(3.3333333) * (c - 3.9124892)));
 }
 
-uint16_t LaunchTrap(EngineState& state, uint32_t trap, LaunchRecord* L) {
-  if (L == nullptr || (L->size != kLaunchRecordSize && L->size != kLaunchRecordLongSize))
-    return vk::kStructureIsIncorrectLength;
-  TrapState* row = engine::FindDefinedTrap(state, trap);
-  if (row == nullptr) return vk::kUndefinedTrap;
-  if (row->flags & engine::kRowGamePath) return vk::kTrapIsAGamePath;
-  if (row->flags & engine::kRowBusy) return vk::kTargetFromTrapIsBeingDisplayed;
+namespace {
+
+// The launch steps that both launch exports share, from the environment's check on. A game
+// path's header and data come with it (null for other traps).
+uint16_t LaunchRow(EngineState& state, uint32_t trap, TrapState* row, LaunchRecord* L, const GameFlightHeader* header,
+                   const GameData* game) {
   if (!(state.env.word & engine::kEnvPhysical)) return vk::kEnvironmentNotDefined;
   if (!(row->flags & engine::kRowCalibrated)) return vk::kUncalibratedTrap;
+  if (L == nullptr || (L->size != kLaunchRecordSize && L->size != kLaunchRecordLongSize))
+    return vk::kStructureIsIncorrectLength;
 
   int head;
   if (uint16_t e = HeadIndexForNumber(state, L->head == 0 ? 1 : L->head, &head)) return e;
   row->laserHead = row->motionHead = static_cast<uint16_t>(head);
+  if (game != nullptr) row->game = *game;
 
   if (row->flags & engine::kRowLaunched) {
     std::unique_lock<vk::SharedMutex> world(state.world.lock);
@@ -77,6 +84,8 @@ uint16_t LaunchTrap(EngineState& state, uint32_t trap, LaunchRecord* L) {
   if (!Finite({L->windDirection, L->windSpeed, L->windHeight, L->roughness}) || L->windHeight < 0 || L->roughness < 0)
     return vk::kWindOrWindshearParametersAreInvalid;
   if (!Finite({L->sideways, L->elevationVariation})) return vk::kFlightPathIsImpossible;
+  // So would game data that is no numbers, or a drift without a mass.
+  if (game != nullptr && !engine::GameDataUsable(row->game)) return vk::kFlightPathIsImpossible;
 
   engine::ClayModel& m = row->model;
   const float direction = L->windDirection * kDegree;
@@ -89,7 +98,13 @@ uint16_t LaunchTrap(EngineState& state, uint32_t trap, LaunchRecord* L) {
     m.roughness = RoughnessLength(L->roughness);
     m.profileNormaliser = std::log(L->windHeight / m.roughness);
   }
-  if (uint16_t e = engine::SetTrapParameters(*row, L->clay)) return e;
+  if (game == nullptr) {
+    if (uint16_t e = engine::SetTrapParameters(*row, L->clay)) return e;
+  } else {
+    // A game path takes no clay; a hit bird falls in this launch's wind, not in one a clay of
+    // this row was once launched into.
+    m.wind = {m.windInput[0], m.windInput[1], 0};
+  }
 
   if (L->size == kLaunchRecordLongSize) {
     if (!Finite({L->shooter[0], L->shooter[1], L->shooter[2], L->shooterBack})) return vk::kBadViewDirection;
@@ -100,21 +115,141 @@ uint16_t LaunchTrap(EngineState& state, uint32_t trap, LaunchRecord* L) {
     if (uint16_t e = engine::SetTrapView(state, trap, nullptr)) return e;
   }
 
-  if (row->flags & engine::kRowPoint) {
+  const float azimuth = L->sideways * row->azimuthSpread;
+  const float v = L->elevationVariation;
+  if (game != nullptr) {
+    const float elevation = std::fabs(v) * (v >= 0 ? row->highestElevation : row->lowestElevation);
+    // The header and its points are the caller's: read during this call only.
+    row->gameHeader = header;
+    const uint16_t e = engine::ComputeTrapFlight(state, *row, 0, azimuth, elevation, 0);
+    row->gameHeader = nullptr;
+    if (e != 0) return e;
+  } else if (row->flags & engine::kRowPoint) {
     row->segments[0].endTime = 0;
     m.axis = engine::Normalise(row->view.position - row->P);
   } else if (row->flags & engine::kRowRolling) {
     if (uint16_t e = engine::PrepareRollingModel(state, *row)) return e;
     if (uint16_t e = engine::ComputeTrapFlight(state, *row, 0, 0, 0, 0)) return e;
   } else {
-    const float azimuth = L->sideways * row->azimuthSpread;
-    const float v = L->elevationVariation;
     const float bound = v >= 0 ? row->highestElevation : row->lowestElevation;
     const float elevation = row->elevation + (bound - row->elevation) * std::fabs(v);
     if (uint16_t e = engine::ComputeTrapFlight(state, *row, 0, azimuth, elevation, 0)) return e;
   }
   L->duration = row->segments[0].endTime;
   row->flags |= engine::kRowLaunched;
+  return 0;
+}
+
+// Runs f under the shot-evaluation lock, which guards the rows that other threads copy.
+template <typename F>
+auto UnderShotLock(EngineState& state, F f) {
+  std::unique_ptr<engine::EngineLock>& lock = state.shotLock;
+  if (lock) lock->lock();
+  auto result = f();
+  if (lock) lock->unlock();
+  return result;
+}
+
+// Degrees below the horizontal, and minus the bearing in [-180, 180) (the horizontal length
+// itself when there is next to none), of a velocity.
+void TiltAndBearing(Vec3 v, float* tilt, float* bearing) {
+  const double across = std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y);
+  *tilt = static_cast<float>(std::atan2(-static_cast<double>(v.z), across) / kDegreeD);
+  if (across < 1e-5) {
+    *bearing = static_cast<float>(across);
+    return;
+  }
+  double b = -std::atan2(static_cast<double>(v.x), static_cast<double>(v.y)) / kDegreeD;
+  if (b >= 180) b -= 360;
+  if (b < -180) b += 360;
+  *bearing = static_cast<float>(b);
+}
+
+}  // namespace
+
+uint16_t LaunchTrap(EngineState& state, uint32_t trap, LaunchRecord* L) {
+  if (L == nullptr || (L->size != kLaunchRecordSize && L->size != kLaunchRecordLongSize))
+    return vk::kStructureIsIncorrectLength;
+  TrapState* row = engine::FindDefinedTrap(state, trap);
+  if (row == nullptr) return vk::kUndefinedTrap;
+  if (row->flags & engine::kRowGamePath) return vk::kTrapIsAGamePath;
+  if (row->flags & engine::kRowBusy) return vk::kTargetFromTrapIsBeingDisplayed;
+  return LaunchRow(state, trap, row, L, nullptr, nullptr);
+}
+
+uint16_t LaunchGameTrap(EngineState& state, uint32_t trap, const GameFlightHeader* header, const GameData* game,
+                        LaunchRecord* L) {
+  TrapState* row = engine::FindDefinedTrap(state, trap);
+  if (row == nullptr) return vk::kUndefinedTrap;
+  if (!(row->flags & engine::kRowGamePath)) return vk::kTrapIsNotAGamePath;
+  if (row->flags & engine::kRowBusy) return vk::kTargetFromTrapIsBeingDisplayed;
+  if (header == nullptr || game == nullptr || header->size != static_cast<int32_t>(sizeof(GameFlightHeader)) ||
+      game->size != static_cast<int32_t>(sizeof(GameData)))
+    return vk::kStructureIsIncorrectLength;
+  if (header->zero != 0) return vk::kStructureVersionIsIncorrect;
+  return LaunchRow(state, trap, row, L, header, game);
+}
+
+uint16_t FallingBird(EngineState& state, uint32_t trap, const ShotRecord* shot, FallingBirdRecord* record) {
+  if (record != nullptr && record->size != static_cast<int32_t>(sizeof(FallingBirdRecord)))
+    return vk::kStructureIsIncorrectLength;
+  // The shot record is read only when a fall is asked for.
+  if (shot != nullptr ? shot->size != kShotRecordBasicSize && shot->size != kShotRecordExtendedSize : record != nullptr)
+    return vk::kStructureIsIncorrectLength;
+  if ((state.env.word & engine::kEnvComplete) != engine::kEnvComplete) return vk::kEnvironmentNotDefined;
+  const engine::TrapState* row = engine::FindDefinedTrap(state, trap);
+  if (row == nullptr) return vk::kUndefinedTrap;
+  if (!(row->flags & engine::kRowGamePath)) return vk::kTrapIsNotAGamePath;
+  if (!(row->game.options & kGameDriftAndFall)) return vk::kGameDataHasNoFall;
+  auto clearFlag = [&] {
+    return UnderShotLock(state, [&] {
+      engine::TrapState& r = state.traps[trap];
+      r.flags &= static_cast<uint16_t>(~engine::kRowFallingBird);
+      return 0;
+    });
+  };
+  if (record == nullptr) return static_cast<uint16_t>(clearFlag());
+
+  // A fall the unit already flies is not replaced under it (nor its flag taken away).
+  const uint16_t flags = UnderShotLock(state, [&] { return state.traps[trap].flags; });
+  for (const engine::HeadMotionState& head : state.motion)
+    if ((flags & engine::kRowBusy) && head.fallingTrap.load(std::memory_order_acquire) == static_cast<int32_t>(trap))
+      return vk::kSimulatorFliesTheFall;
+  clearFlag();
+  if (!(flags & engine::kRowLaunched)) return vk::kUnlaunchedTrap;
+  ShotRecord r{};
+  std::memcpy(&r, shot, shot->size);
+  if (!(r.options & kShotResultValid)) return vk::kUndefinedShot;
+  if (!r.broken) return vk::kShotIsAMiss;
+
+  // The fall is computed on a copy of the row, which the motion thread may be copying while it
+  // flies the bird, and put in place under the lock.
+  TrapState work;
+  if (state.shotLock) {
+    if (uint16_t e = engine::CopyTrapForShot(state, trap, &work)) return e;
+  } else {
+    work = state.traps[trap];
+  }
+  FallingBirdRecord& fall = work.fall;
+  fall = FallingBirdRecord{};
+  fall.size = static_cast<int32_t>(sizeof(FallingBirdRecord));
+  fall.shotTime = r.shotTime;
+  fall.startTime = r.shotTime + r.flightTime;
+  engine::ClayPosition at;
+  if (uint16_t e = engine::ClayPositionAtTime(state, work, fall.startTime, 0, &at)) return e;
+  engine::ToArray(at.position, fall.start);
+  engine::ToArray(at.velocity, fall.startVelocity);
+  if (uint16_t e = engine::ComputeTrapFlight(state, work, kFallSteps, 0, 0, 1)) return e;
+  TiltAndBearing(engine::FromArray(fall.landingVelocity), &fall.landingTilt, &fall.landingBearing);
+
+  UnderShotLock(state, [&] {
+    engine::TrapState& kept = state.traps[trap];
+    kept.segments[1] = std::move(work.segments[1]);
+    kept.fall = fall;
+    kept.flags |= engine::kRowFallingBird;
+    return 0;
+  });
+  *record = fall;
   return 0;
 }
 

@@ -190,6 +190,12 @@ uint16_t Motion::PrepareHead(int head, uint32_t trap, uint32_t play, uint32_t ar
     f.launchTime = f.launchOffset = 0;
     f.lastReported = 0;
     h.trap = static_cast<int32_t>(trap);
+    // Nobody flies this trap's fall any more, nor a fall on this head.
+    for (engine::HeadMotionState& m : engine_.motion) {
+      int32_t played = static_cast<int32_t>(trap);
+      m.fallingTrap.compare_exchange_strong(played, 0);
+    }
+    engine_.motion[head].fallingTrap.store(0);
   }
   {
     std::unique_ptr<engine::EngineLock>& lock = engine_.shotLock;
@@ -311,6 +317,8 @@ void Motion::ExchangeHeads() {
   take(a, keepB);
   take(b, keepA);
   std::swap(flight[0], flight[1]);
+  const int32_t falling = engine_.motion[0].fallingTrap.exchange(engine_.motion[1].fallingTrap.load());
+  engine_.motion[1].fallingTrap.store(falling);
   for (int head = 0; head < 2; ++head) {
     const int32_t trap = link_.heads[head].trap;
     if (trap <= 0 || static_cast<size_t>(trap) >= engine_.traps.size()) continue;
@@ -459,6 +467,7 @@ uint16_t Motion::HitTarget(uint32_t trap) {
     {
       std::lock_guard<std::recursive_mutex> flights(flightLock);
       f.segment = 1;
+      engine_.motion[head].fallingTrap.store(static_cast<int32_t>(trap));
       f.flightTick = tick;
       f.startTick = static_cast<int32_t>(d / kFramePeriod) - static_cast<int16_t>(tick);
       f.launchTime = link_.platform().Now() - static_cast<uint32_t>(d * 1000);

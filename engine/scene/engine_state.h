@@ -68,16 +68,6 @@ struct ClayModel {
   float rollingDeceleration = 0;
 };
 
-// The fall of a hit game bird (segment 1): where it starts and its drag.
-struct FallingBird {
-  float startTime = 0;  // flight time at which the fall starts
-  float shotTime = 0;   // of the shot that broke the bird
-  Vec3 start, startVelocity;
-  float drag = 0, area = 0, mass = 0;
-  Vec3 landing, landingVelocity;
-  float landingTime = 0;
-};
-
 struct TrapView {
   Vec3 position;
   Vec3 back, right, up;
@@ -107,12 +97,6 @@ struct ShotState {
   SightBasis sight;  // the evaluation's last view basis
 };
 
-// What the shot evaluation needs of a game path's game data.
-struct GameTarget {
-  float radius = 0;       // m
-  float breakEnergy = 0;  // J
-};
-
 struct TrapState {
   Vec3 P, T, D, S, U;
   float distance = 0;
@@ -125,12 +109,14 @@ struct TrapState {
   uint16_t laserHead = 0;
   uint16_t motionHead = 0;
   FlightSegment segments[2];
-  FallingBird fall;
+  FallingBirdRecord fall{};  // the fall of a hit game bird (segment 1)
   TrapView view;
   float cameraTime = 0;
   uint16_t flags = 0;
   ShotState shot;
-  GameTarget game;
+  GameData game{};  // a game path's data, as its launch gave it
+  // A game path's header, during its launch only (the caller's memory).
+  const GameFlightHeader* gameHeader = nullptr;
   int32_t votes = 0;  // head choice: negative when the trap tends to lie on the left
 };
 
@@ -236,11 +222,12 @@ class LaserAdjustTables {
   std::shared_ptr<const LaserAdjustTable> tables_[2];
 };
 
-// What the shot evaluation reads of a head's motion state, from any thread: the head state
-// flags and the head angles kept with a fixed servo word (flag kHeadFixedServo). The motion
-// code writes the angles before it sets the flag.
+// What the shot evaluation and the falling bird read of a head's motion state, from any thread:
+// the head state flags, the head angles kept with a fixed servo word (flag kHeadFixedServo) and
+// the trap whose fall the head flies. The motion code writes the angles before it sets the flag.
 struct HeadMotionState {
   std::atomic<uint32_t> flags{0};
+  std::atomic<int32_t> fallingTrap{0};   // the trap whose hit bird's fall the head flies, or 0
   std::atomic<uint64_t> fixedAngles{0};  // pan (low word) and tilt (high word), as floats
 };
 constexpr uint32_t kHeadFixedServo = 0x100000;

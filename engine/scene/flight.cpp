@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "game_path.h"
+
 namespace vk::engine {
 
 namespace {
@@ -37,6 +39,13 @@ float LiftCoefficient(const ClayParameters& c, float alpha) {
   if (alpha > a2) return -c.liftTrough * Sinf((alpha - a2) * halfPi / (a3 - a2));
   if (alpha > a1) return c.liftPeak * Cosf((alpha - a1) * halfPi / (a2 - a1));
   return c.liftPeak * (Cosf(kPi * (1 + (alpha + halfPi) / (a1 + halfPi))) + 1) / 2;
+}
+
+// Drag deceleration of a falling bird (its game data's mass, area and drag coefficient); none
+// without a mass.
+float FallDrag(const TrapState& row, float rho, float speed) {
+  const GameData& g = row.game;
+  return g.fallMass > 0 ? g.fallDrag * g.fallArea * rho * speed * speed / (2 * g.fallMass) : 0.0f;
 }
 
 FlightSample Sample(Vec3 p, Vec3 v, float length, float horizontal) {
@@ -133,13 +142,12 @@ Vec3 FlightAcceleration(const EngineState& state, const TrapState& row, int segm
     float pressure = c.edgeArea * rho * s * s / (2 * c.mass);
     float drag = segment == 1 ? 0.0f : DragCoefficient(c, 0.0f) * pressure;
     float lift = segment == 1 ? 0.0f : LiftCoefficient(c, 0.0f) * pressure;
-    if (segment == 1 && row.fall.mass > 0) drag = row.fall.drag * row.fall.area * rho * s * s / (2 * row.fall.mass);
+    if (segment == 1) drag = FallDrag(row, rho, s);
     Vec3 side = Normalise(Cross(flow, kAxisZ));
     return side * lift - flow * drag - Normalise(v) * m.rollingDeceleration;
   }
   if (segment == 1) {
-    float drag = row.fall.mass > 0 ? row.fall.drag * row.fall.area * rho * s * s / (2 * row.fall.mass) : 0.0f;
-    return -flow * drag - kAxisZ * g;
+    return -flow * FallDrag(row, rho, s) - kAxisZ * g;
   }
   float K = Clamp1(Dot(flow, m.axis));
   float alpha = Asinf(K);
@@ -155,11 +163,6 @@ FlightSample EvaluateFlightModel(const EngineState& state, const TrapState& row,
   const FlightSegment& seg = row.segments[segment];
   if (IsGamePath(row, segment)) return CatmullRom(seg, i, dt);
   return Step(state, row, segment, seg.samples[i], dt);
-}
-
-uint16_t IntegrateGamePath(EngineState&, TrapState&, float, float, bool*) {
-  // Game paths are integrated from their control points by the game-path code.
-  return vk::kFlightPathIsImpossible;
 }
 
 uint16_t ComputeTrapFlight(EngineState& state, TrapState& row, uint32_t steps, float azimuth, float elevation,
@@ -193,8 +196,8 @@ uint16_t ComputeTrapFlight(EngineState& state, TrapState& row, uint32_t steps, f
         p = row.P;
         v = D * row.launchSpeed;
       } else {
-        p = row.fall.start;
-        v = row.fall.startVelocity;
+        p = FromArray(row.fall.start);
+        v = FromArray(row.fall.startVelocity);
       }
       // Vacuum flight down to the ground gives the time scale of the sampling.
       std::feclearexcept(FE_ALL_EXCEPT);
@@ -248,12 +251,14 @@ uint16_t ComputeTrapFlight(EngineState& state, TrapState& row, uint32_t steps, f
 
   seg.count = i + 1;
   if (landed && seg.count >= 2) {
-    float lo = static_cast<float>(seg.count - 2) * seg.interval;
+    const float base = static_cast<float>(seg.count - 2) * seg.interval;
+    float lo = base;
     float hi = static_cast<float>(seg.count - 1) * seg.interval;
     FlightSample last{};
     for (int n = 0; n < 100 && hi - lo >= 1e-4f; ++n) {
       float mid = (lo + hi) / 2;
-      last = EvaluateFlightModel(state, row, seg.count - 2, segment, mid - lo);
+      // Every evaluation steps from the same sample, by the time since it.
+      last = EvaluateFlightModel(state, row, seg.count - 2, segment, mid - base);
       if (Landed(row, last, false))
         hi = mid;
       else
@@ -262,13 +267,13 @@ uint16_t ComputeTrapFlight(EngineState& state, TrapState& row, uint32_t steps, f
     seg.endTime = lo;
     if (segment == 1) {
       if (std::fabs(last.z) < 1e-4f) last.z = 0;
-      row.fall.landing = PositionOf(last);
-      row.fall.landingVelocity = VelocityOf(last);
+      ToArray(PositionOf(last), row.fall.landing);
+      ToArray(VelocityOf(last), row.fall.landingVelocity);
       row.fall.landingTime = lo;
     }
-  } else {
+  } else if (!IsGamePath(row, segment)) {
     seg.endTime = static_cast<float>(seg.count - 1) * seg.interval;
-  }
+  }  // a game path that did not land ends at its last point's time, which the integrator set
   return 0;
 }
 

@@ -46,9 +46,6 @@ uint16_t FindClayTime(const EngineState& state, const TrapState& row, float leng
 // The target's height where its horizontal distance from the trap is the measuring distance.
 float MeasureFlight(const EngineState& state, const TrapState& row);
 
-// The path of a game trap's flight (segment 0), from its control points.
-uint16_t IntegrateGamePath(EngineState& state, TrapState& row, float azimuth, float elevation, bool* landed);
-
 constexpr uint32_t kDefaultFlightSteps = 200;
 constexpr uint32_t kInitialSampleCapacity = 800;
 

@@ -1,5 +1,6 @@
-// VKGraph's exports of launching, position queries, head aiming, clay play, launch and hit. Each
-// hands its arguments to the engine's core and returns its number.
+// VKGraph's exports of launching (clays and game paths), falling birds, position queries, head
+// aiming, clay play, launch and hit. Each hands its arguments to the engine's core and returns
+// its number.
 #include <windows.h>
 
 #include <mutex>
@@ -32,6 +33,13 @@ extern "C" {
 
 uint16_t VKAPI VKLaunchTrap(uint32_t trap, LaunchRecord* launch) {
   return vk::motion::LaunchTrap(TheEngine(), trap, launch);
+}
+uint16_t VKAPI VKLaunchGameTrap(uint32_t trap, const GameFlightHeader* header, const GameData* game,
+                                LaunchRecord* launch) {
+  return vk::motion::LaunchGameTrap(TheEngine(), trap, header, game, launch);
+}
+uint16_t VKAPI VKFallingBird(uint32_t trap, const ShotRecord* shot, FallingBirdRecord* record) {
+  return vk::motion::FallingBird(TheEngine(), trap, shot, record);
 }
 uint16_t VKAPI VKStar(uint32_t trap, uint32_t star, StarResult* result) {
   return vk::motion::Star(TheEngine(), trap, star, result);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "environment.h"
+#include "game_bird_scene.h"
 #include "motion_fixture.h"
 #include "room.h"
 #include "unit_settings.h"
@@ -198,8 +199,8 @@ TEST_F(PlayTest, AHitClayFalls) {
   ASSERT_EQ(ClayPositionAtTime(engine, row, 0.4f, 0, &at), 0);
   row.fall.startTime = 0.4f;
   row.fall.shotTime = 0.3f;
-  row.fall.start = at.position;
-  row.fall.startVelocity = Vec3{2, 0, -1};
+  ToArray(at.position, row.fall.start);
+  ToArray(Vec3{2, 0, -1}, row.fall.startVelocity);
   ASSERT_EQ(ComputeTrapFlight(engine, row, 0, 0, 0, 1), 0);
   const float fallEnd = row.segments[1].endTime;
   ASSERT_GT(fallEnd, 0.3f);
@@ -221,6 +222,64 @@ TEST_F(PlayTest, AHitClayFalls) {
   LaserTarget end;
   ASSERT_EQ(ClayLaserPosition(engine, engine.traps[kLeftToRight], &end, fallEnd, 1), 0);
   EXPECT_EQ(frames.back() & 0x7FFFFFFF, ServoWord(end.servo[0], end.servo[1])) << "the last frame is the fall's end";
+}
+
+// A game bird launched along its path, broken by a spot shot, its fall computed while it still
+// flies and shown by the hit: the head flies the fall, its laser on every eighth tick, until
+// the bird lands. The flight runs at a quarter of its speed, so that the hit comes within the
+// 0.1 s of flight time after the fall's start that it is allowed, however loaded the machine.
+TEST_F(PlayTest, AHitGameBirdFalls) {
+  constexpr uint32_t kBird = 4;
+  GameBird bird;
+  const TrapDefinition d = GameTrap(kBird);
+  ASSERT_EQ(DefineTrap(engine, &d), 0);
+  LaunchRecord l = FromTheEye(1);
+  ASSERT_EQ(LaunchGameTrap(engine, kBird, bird.Header(), &bird.data, &l), 0);
+  const float speed = 0.25f;
+  ASSERT_EQ(Play(kBird, 0, 0, kArmDetection, speed), 0);
+  Spot(1, 55);  // 0.2075 s of flight
+  ASSERT_EQ(motion.Launch(), 0);
+  Recorded event;
+  ASSERT_TRUE(Await(6, 0, 4000, &event));
+  const ShotRecord shot = ShotOf(event).results[0].shot;
+  ASSERT_EQ(ShotOf(event).results[0].trap, static_cast<int32_t>(kBird));
+  ASSERT_EQ(shot.broken, 1) << shot.missDistance;
+  EXPECT_NEAR(shot.shotTime, ShotTime(55, speed), 1e-5);
+
+  FallingBirdRecord fall{};
+  fall.size = sizeof fall;
+  ASSERT_EQ(FallingBird(engine, kBird, &shot, &fall), 0) << "the bird still flies its main flight";
+  ASSERT_EQ(motion.HitTarget(kBird), 0);
+  EXPECT_EQ(motion.flight[0].segment, 1);
+  FallingBirdRecord again = fall;
+  EXPECT_EQ(FallingBird(engine, kBird, &shot, &again), vk::kSimulatorFliesTheFall);
+  ASSERT_TRUE(Await(3, kBird, 8000));
+
+  const std::vector<uint32_t> frames = FramesSent(0);
+  // The fall's frames: lit every eighth tick of the fall's clock, and only then.
+  const size_t fallTicks = static_cast<size_t>(fall.landingTime / (kFramePeriod * speed));
+  ASSERT_GT(frames.size(), fallTicks);
+  std::vector<size_t> lit;
+  for (size_t k = frames.size() - fallTicks + 8; k + 1 < frames.size(); ++k)
+    if (frames[k] & link::kLaserBit) lit.push_back(k);
+  ASSERT_GE(lit.size(), fallTicks / 8 - 2);
+  for (size_t i = 1; i < lit.size(); ++i) EXPECT_EQ(lit[i] - lit[i - 1], 8u);
+  LaserTarget end;
+  ASSERT_EQ(ClayLaserPosition(engine, engine.traps[kBird], &end, fall.landingTime, 1), 0);
+  EXPECT_EQ(frames.back() & 0x7FFFFFFF, ServoWord(end.servo[0], end.servo[1])) << "the last frame is the landing";
+
+  // The position queries show the fall.
+  ClayPositionRecordEx r{};
+  r.size = sizeof r;
+  r.position.mode = 0x0100;
+  r.position.time = fall.landingTime / 2;
+  ASSERT_EQ(GetClayPositionEx(engine, kBird, &r), 0);
+  ClayPosition at;
+  ASSERT_EQ(ClayPositionAtTime(engine, engine.traps[kBird], fall.landingTime / 2, 1, &at), 0);
+  const float z = r.position.position[2], vz = r.velocity[2];  // a packed record
+  EXPECT_EQ(z, at.position.z);
+  EXPECT_LT(vz, 0);
+  EXPECT_LT(at.position.z, fall.start[2]);
 }
 
 TEST_F(PlayTest, StoppingEverything) {

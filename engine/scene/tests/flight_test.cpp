@@ -287,6 +287,34 @@ TEST(Flight, DragPathAgreesWithAFineIntegrator) {
   }
 }
 
+// In air the path lands short of the vacuum estimate the sampling was set for, between two
+// samples: the refined end time and a fall's landing state lie where the path meets the ground.
+TEST(Flight, TheLandingIsFoundBetweenSamples) {
+  Flight f({0, 0, 1}, {0, 60, 1}, 28, kTrapAngle, 1.225f);
+  ASSERT_EQ(ComputeTrapFlight(f.state, *f.row, 0, 0, 15 * kRad, 0), 0);
+  const float end = f.row->segments[0].endTime;
+  ClayPosition at = f.At(end);
+  EXPECT_NEAR(at.position.z, 0, std::fabs(at.velocity.z) * 1e-4 + 1e-5);
+  EXPECT_GT(f.At(end - 1e-3f).position.z, 0);
+
+  // The fall of a bird with drag, from 3 m at 6 m/s across.
+  f.row->flags |= kRowGamePath;
+  f.row->game.fallMass = 0.4f;
+  f.row->game.fallArea = 0.05f;
+  f.row->game.fallDrag = 0.8f;
+  ToArray({0, 30, 3}, f.row->fall.start);
+  ToArray({6, 0, 0}, f.row->fall.startVelocity);
+  ASSERT_EQ(ComputeTrapFlight(f.state, *f.row, 100, 0, 0, 1), 0);
+  const float landed = f.row->fall.landingTime;
+  EXPECT_EQ(landed, f.row->segments[1].endTime);
+  at = f.At(landed, 1);
+  EXPECT_NEAR(f.row->fall.landing[2], 0, std::fabs(at.velocity.z) * 1e-4 + 1e-5);
+  EXPECT_NEAR(f.row->fall.landing[0], at.position.x, 1e-3);
+  EXPECT_NEAR(f.row->fall.landingVelocity[2], at.velocity.z, 1e-2);
+  EXPECT_LT(landed, std::sqrt(2 * 3 / kG) + 0.05) << "drag makes the fall no shorter than in vacuum";
+  EXPECT_GT(landed, std::sqrt(2 * 3 / kG));
+}
+
 TEST(Flight, RollingTargetStopsWhereFrictionSays) {
   Flight f({0, 0, 0}, {0, 30, 0}, 10, kTrapRolling);
   f.row->launchSpeed = 10;

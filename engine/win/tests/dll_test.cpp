@@ -45,6 +45,8 @@ const Export kExports[] = {
     {"VKSimulator", 25},
     {"VKGetLaserPosition", 29},
     {"VKStar", 38},
+    {"VKLaunchGameTrap", 191},
+    {"VKFallingBird", 194},
     {"VKGetClayPosition", 39},
     {"VKProject", 104},
     {"VKChooseHead", 160},

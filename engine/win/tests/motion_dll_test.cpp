@@ -1,7 +1,7 @@
 // Flights through VKGraph.dll's exports against the emulated unit behind the stand-in FTD2xx.DLL
 // (copied beside this program): a clay played, launched, shot at and ended; the shooter's call;
-// a silent unit; the library unloaded in mid-flight. The batch timing of a 10-second flight is
-// measured by a test that runs only when asked for (--gtest_also_run_disabled_tests).
+// a game bird hit and falling; a silent unit; the library unloaded in mid-flight. The batch timing of a 10-second
+// flight is measured by a test that runs only when asked for (--gtest_also_run_disabled_tests).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "game_bird_scene.h"
 #include "graph_flights.h"
 #include "simunit_control.h"
 #include "test_paths.h"
@@ -154,6 +156,95 @@ TEST_F(Flights, TheShootersCallAHitAndAStop) {
   Sleep(300);
   EXPECT_EQ(Count(3), 0);
   EXPECT_EQ(Entry<uint16_t(WINAPI*)()>("VKSimStop")(), vk::kNoTargetsAreActive);
+}
+
+// The frames the unit was sent for a head (index), in order, from its command log.
+std::vector<uint32_t> FramesSent(int head) {
+  std::vector<char> answer(8 << 20);
+  g_control("log", answer.data(), static_cast<int32_t>(answer.size()));
+  std::vector<uint32_t> frames;
+  std::istringstream lines(answer.data());
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream in(line);
+    std::vector<unsigned> bytes;
+    unsigned b;
+    while (in >> std::hex >> b) bytes.push_back(b);
+    if (bytes.size() < 3 || (bytes[0] & 0x7f) != 0x02) continue;
+    const unsigned counts[2] = {bytes[1], bytes[2]};
+    if (bytes.size() != 3 + 4 * (counts[0] + counts[1])) continue;
+    size_t at = 3 + (head == 1 ? 4 * counts[0] : 0);
+    for (unsigned i = 0; i < counts[head]; ++i, at += 4)
+      frames.push_back(bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
+                       (static_cast<uint32_t>(bytes[at + 3]) << 24));
+  }
+  return frames;
+}
+
+// A game bird launched along its path, broken by a spot shot, its fall computed while it still
+// flies and shown by the hit: the unit's frames follow the fall, the laser on every eighth tick,
+// until the bird lands; the position queries show the fall. The flight runs at a quarter of its
+// speed, so that the hit comes within the 0.1 s of flight time after the fall's start that it
+// is allowed, however slowly this machine runs the test.
+TEST_F(Flights, AHitGameBirdFalls) {
+  constexpr uint32_t kBird = 4;
+  constexpr float kSpeed = 0.25f;
+  GameBird bird;
+  const TrapDefinition d = GameTrap(kBird);
+  ASSERT_EQ(Entry<uint16_t(WINAPI*)(const TrapDefinition*)>("VKDefineTrap")(&d), 0);
+  LaunchRecord l = FromTheEye(1);
+  auto launchGame =
+      Entry<uint16_t(WINAPI*)(uint32_t, const GameFlightHeader*, const GameData*, LaunchRecord*)>("VKLaunchGameTrap");
+  ASSERT_EQ(launchGame(kBird, bird.Header(), &bird.data, &l), 0);
+  EXPECT_NEAR(l.duration, bird.points[2].leaving, 1e-5);
+  auto fallingBird = Entry<uint16_t(WINAPI*)(uint32_t, const ShotRecord*, FallingBirdRecord*)>("VKFallingBird");
+
+  ASSERT_EQ(Play(kBird, 0x01, kSpeed), 0);
+  ASSERT_EQ(Control("spot 1 xy 356 292 at 55"), "ok");
+  Control("log clear");
+  ASSERT_EQ(Launch(), 0);
+  Event e;
+  ASSERT_TRUE(Await(6, 0, 5000, &e));
+  const ShotRecord shot = ShotOf(e).results[0].shot;
+  ASSERT_EQ(shot.broken, 1) << shot.missDistance;
+  FallingBirdRecord fall{};
+  fall.size = sizeof fall;
+  ASSERT_EQ(fallingBird(kBird, &shot, &fall), 0) << "during the main flight";
+  ASSERT_EQ(Entry<uint16_t(WINAPI*)(uint32_t)>("VKSimHitTarget")(kBird), 0);
+  FallingBirdRecord again = fall;
+  EXPECT_EQ(fallingBird(kBird, &shot, &again), vk::kSimulatorFliesTheFall) << "while the fall flies";
+  ASSERT_TRUE(Await(3, kBird, 10000));
+
+  // The fall's frames: lit every eighth tick of its clock; the last one at the landing.
+  const std::vector<uint32_t> frames = FramesSent(0);
+  const size_t fallTicks = static_cast<size_t>(fall.landingTime / (0.018f * kSpeed));
+  ASSERT_GT(frames.size(), fallTicks);
+  std::vector<size_t> lit;
+  for (size_t k = frames.size() - fallTicks + 8; k + 1 < frames.size(); ++k)
+    if (frames[k] & 0x80000000u) lit.push_back(k);
+  ASSERT_GE(lit.size(), fallTicks / 8 - 2);
+  for (size_t i = 1; i < lit.size(); ++i) EXPECT_EQ(lit[i] - lit[i - 1], 8u);
+  ProjectRecord landing{};
+  std::memcpy(landing.point, fall.landing, sizeof landing.point);
+  ASSERT_EQ(Entry<uint16_t(WINAPI*)(uint32_t, ProjectRecord*)>("VKProject")(kBird, &landing), 0);
+  LaserPositionRecord laser{landing.u, landing.v, 0, landing.surface, 0, 1};
+  ASSERT_EQ(Entry<uint16_t(WINAPI*)(LaserPositionRecord*)>("VKGetLaserPosition")(&laser), 0);
+  EXPECT_EQ(frames.back() & 0x7FFFFFFF, laser.motionWord & 0x7FFFFFFF);
+
+  // VKGetClayPositionEx with 0x0100: the fall, from its start to its landing.
+  auto position = Entry<uint16_t(WINAPI*)(uint32_t, ClayPositionRecordEx*)>("VKGetClayPositionEx");
+  for (float t : {0.0f, fall.landingTime}) {
+    ClayPositionRecordEx r{};
+    r.size = sizeof r;
+    r.position.mode = 0x0100;
+    r.position.time = t;
+    ASSERT_EQ(position(kBird, &r), 0);
+    const float* expected = t == 0 ? fall.start : fall.landing;
+    for (int k = 0; k < 3; ++k) {
+      const float p = r.position.position[k];
+      EXPECT_NEAR(p, expected[k], 2e-3) << t << " " << k;
+    }
+  }
 }
 
 // A unit that falls silent in mid-flight: the watchdog reports it (event 0, 49) after 2 s
