@@ -362,7 +362,7 @@ void StopRenderThread(EngineState& e, RenderWindow& w, bool end) {
     w.ticker->Stop(end, e.detaching);
     if (!end) return;
     if (e.detaching)
-      (void)w.ticker.release();  // the thread may still be on its way out: its state stays
+      (void)w.ticker.release();  // NOLINT(bugprone-unused-return-value): the thread may still be on its way out
     else
       w.ticker.reset();
   } else if (!end) {

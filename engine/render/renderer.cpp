@@ -24,7 +24,8 @@ void CloseRenderer(EngineState& e) {
   if (e.processEnding) {
     // The system has stopped the other threads and is taking the windows down: nothing is
     // called, and the tick threads' records are left as they are.
-    for (auto& record : r.windows) (void)record->ticker.release();
+    for (auto& record : r.windows)
+      (void)record->ticker.release();  // NOLINT(bugprone-unused-return-value): threads end with the process
   } else {
     FreeWindow(e, nullptr);
     ReleaseGlResources(e, true);

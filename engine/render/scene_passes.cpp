@@ -10,9 +10,9 @@ namespace vk::engine {
 namespace {
 
 // The pending-work bits as the passes read them.
-constexpr uint32_t kRecompileLights = kPendingStatic;       // 1: background and shadow lists
-constexpr uint32_t kRecompileObjects = kPendingBackground;  // 2: opaque and translucent lists too
-constexpr uint32_t kRebuildResources = kPendingTextures;    // 4: textures and glyph lists
+constexpr uint32_t kRecompileLights = kPendingStatic;                      // 1: background and shadow lists
+constexpr uint32_t kRecompileObjects = kPendingBackground;                 // 2: opaque and translucent lists too
+[[maybe_unused]] constexpr uint32_t kRebuildResources = kPendingTextures;  // 4: textures and glyph lists
 
 // Object flag bits as the renderer reads them.
 enum : uint32_t {

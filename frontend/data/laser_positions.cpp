@@ -201,7 +201,7 @@ void CLaserPositionList::Add(std::unique_ptr<CLaserPosition> position) {
 int CLaserPositionList::Remove(const CLaserPosition* position) {
   for (size_t i = 0; i < m_positions.size(); ++i) {
     if (m_positions[i].get() == position) {
-      (void)m_positions[i].release();  // the caller owns it now
+      (void)m_positions[i].release();  // NOLINT(bugprone-unused-return-value): the caller owns it now
       m_positions.erase(m_positions.begin() + static_cast<std::ptrdiff_t>(i));
       return static_cast<int>(i);
     }

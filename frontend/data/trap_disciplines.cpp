@@ -33,7 +33,7 @@ CString Number(int n) {
   return text;
 }
 
-void SetAnchorIds(LayoutTarget& target, wchar_t first) {
+void SetAnchorIds(LayoutTarget& target, int first) {
   target.anchorIds[0] = first;
   target.anchorIds[1] = 0;
 }
@@ -70,7 +70,7 @@ void CWorldDefinition::BuildTrapStands(int yards) {
 namespace {
 
 // A generated target's common values: its stand, facing as the stand does, no clay colours.
-LayoutTarget GeneratedTarget(const LayoutStand* stand, int standNumber, wchar_t roomStandId, wchar_t anchorId) {
+LayoutTarget GeneratedTarget(const LayoutStand* stand, int standNumber, int roomStandId, int anchorId) {
   LayoutTarget target{};
   target.stand = standNumber;
   target.viewAngle = stand != nullptr ? stand->direction : 0;

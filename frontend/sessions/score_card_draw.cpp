@@ -67,8 +67,10 @@ void AddRingSteps(std::vector<DrawStep>& steps, const ScoreCardEntry& entry, con
     const wchar_t ch = entry.marks[j];
     const int value = ch == L'.' ? 0 : ch - L'0';
     const float column = static_cast<float>(j % CScoreCard::kRingsPerRow);
-    const float top = y + 4 + static_cast<float>(CScoreCard::kRingRowHeight * (j / CScoreCard::kRingsPerRow));
-    const float discLeft = c.left + static_cast<float>((k - 22) / 2) + cell * column;
+    const int row = j / CScoreCard::kRingsPerRow;  // whole rows and whole pixels: the card's grid
+    const int inset = (k - 22) / 2;
+    const float top = y + 4 + static_cast<float>(CScoreCard::kRingRowHeight * row);
+    const float discLeft = c.left + static_cast<float>(inset) + cell * column;
     const bool dark = value > 5;
     Shape(steps, DrawOp::kFillEllipse, discLeft, top, kDisc, kDisc, dark ? kCardBlack : kCardWhite);
     Shape(steps, DrawOp::kFrameEllipse, discLeft, top, kDisc, kDisc, kCardBlack);
@@ -114,7 +116,8 @@ void AddMarkSteps(std::vector<DrawStep>& steps, wchar_t mark, float x, float y, 
 }
 
 void AddPainterMarkSteps(std::vector<DrawStep>& steps, wchar_t mark, float x, float y, float w) {
-  const float half = static_cast<float>(static_cast<int>(w) / 2);
+  const int halfPixels = static_cast<int>(w) / 2;  // whole pixels, as the marks are drawn
+  const float half = static_cast<float>(halfPixels);
   switch (mark) {
     case L'x':
       Line(steps, x + 3, y + 3, x + w - 3, y + w - 3, kMarkRed, 1);
@@ -184,7 +187,8 @@ void AddEntrySteps(std::vector<DrawStep>& steps, const ScoreCardEntry* entry, co
   const int perRow = c.marksPerRow > 0 ? c.marksPerRow : 5;
   for (int j = 0; j < entry->marks.GetLength(); ++j) {
     const float x = c.left + kNameWidth + kMarkStep * static_cast<float>(j % perRow);
-    const float top = y + 2 + static_cast<float>(CScoreCard::kMarkRowHeight * (j / perRow));
+    const int row = j / perRow;
+    const float top = y + 2 + static_cast<float>(CScoreCard::kMarkRowHeight * row);
     AddMarkSteps(steps, entry->marks[j], x, top, kMarkCell, kMarkCell);
   }
   Line(steps, c.left, c.bottom - 1, c.left + c.width, c.bottom - 1, kEntryLine, 1);

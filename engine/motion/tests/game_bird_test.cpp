@@ -147,6 +147,7 @@ TEST_F(GameBirdTest, TheLaunchKeepsItsDataAndFliesThePath) {
   ASSERT_EQ(LaunchBird(&flown), 0) << state.detailError;
   const TrapState& row = Row(kBird);
   EXPECT_TRUE(row.flags & kRowLaunched);
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit for bit is meant
   EXPECT_EQ(std::memcmp(&row.game, &bird.data, sizeof(GameData)), 0) << "all 112 bytes kept";
   EXPECT_EQ(row.gameHeader, nullptr) << "the caller's header is not kept beyond the call";
   EXPECT_FLOAT_EQ(flown.duration, row.segments[0].endTime);
@@ -235,6 +236,7 @@ TEST_F(GameBirdTest, TheFallOfAHitBird) {
   ASSERT_EQ(FallingBird(state, kBird, &hit, &fall), 0);
   const TrapState& row = Row(kBird);
   EXPECT_TRUE(row.flags & kRowFallingBird);
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit for bit is meant
   EXPECT_EQ(std::memcmp(&fall, &row.fall, sizeof fall), 0) << "the record is the row's block";
   EXPECT_EQ(fall.size, 72);
   EXPECT_EQ(fall.shotTime, 1.0f);
@@ -271,6 +273,7 @@ TEST_F(GameBirdTest, WithoutARecordTheFlagIsOnlyCleared) {
   EXPECT_EQ(FallingBird(state, kBird, nullptr, nullptr), 0);
   EXPECT_FALSE(Row(kBird).flags & kRowFallingBird);
   EXPECT_EQ(Row(kBird).segments[1].count, samples) << "nothing else changes";
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit for bit is meant
   EXPECT_EQ(std::memcmp(&fall, &Row(kBird).fall, sizeof fall), 0);
   // A new launch forgets the fall too.
   ASSERT_EQ(FallingBird(state, kBird, &hit, &fall), 0);

@@ -59,6 +59,7 @@ class RecordingGl : public GlApi {
   // Names of the calls, for order checks.
   static std::vector<std::string> Names(const std::vector<GlCall>& calls) {
     std::vector<std::string> out;
+    out.reserve(calls.size());
     for (const GlCall& c : calls) out.push_back(c.name);
     return out;
   }

@@ -125,8 +125,11 @@ class RenderTest : public ::testing::Test {
     AttachRenderer(engine, &windows, &gl);
     EXPECT_EQ(EngineInit(engine), 0);
   }
+
+ public:
   ~RenderTest() override { EngineClose(engine); }
 
+ protected:
   static WindowHandle Window(int n) { return reinterpret_cast<WindowHandle>(static_cast<uintptr_t>(n) * 16); }
   RenderState& r() { return Renderer(engine); }
   ViewRecord& current() { return *engine.camera; }

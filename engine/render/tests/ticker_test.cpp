@@ -47,7 +47,7 @@ TEST_F(Ticker, PostsOnceATickAndAFinishedFrameHaveBothCome) {
 
 TEST_F(Ticker, OtherModesIdle) {
   ASSERT_TRUE(ticker.Start());
-  for (int16_t mode : {0, 1}) {
+  for (int16_t mode : {int16_t{0}, int16_t{1}}) {
     ticker.Wake(mode);
     ticker.Tick();
     ticker.FrameDone();

@@ -178,6 +178,7 @@ TEST_F(Views, BehindTwiceRestoresTheViewExactly) {
   EXPECT_EQ(TurnBehind(engine), 0);
   EXPECT_TRUE(NearV(current().forward, -before.forward));
   EXPECT_EQ(TurnBehind(engine), 0);
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit for bit is meant
   EXPECT_EQ(std::memcmp(&before, &current(), sizeof before), 0);
 }
 
@@ -186,6 +187,7 @@ TEST_F(Views, UpVectorsAreNormalisedAndRecomputeNothing) {
   EXPECT_EQ(SetUpVectors(engine, {0, 0, 3}, {0, 0, 0}), 0);
   EXPECT_TRUE(NearV(r().preferredUp, {0, 0, 1}));
   EXPECT_TRUE(NearV(r().alternativeUp, {0, 0, 0}));
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit for bit is meant
   EXPECT_EQ(std::memcmp(&before, &current(), sizeof before), 0);
 }
 

@@ -54,6 +54,7 @@ class FakeLayoutEngine : public LayoutEngine {
 
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
+    names.reserve(calls.size());
     for (const Call& c : calls) names.push_back(c.name);
     return names;
   }

@@ -15,10 +15,10 @@ namespace {
 
 const wchar_t kInstalled[] = L"C:\\Program Files\\Velkora\\Layouts4\\sporting-one.wdf";
 
-CAnchorPoint* AddAnchor(CWorldDefinition& layout, wchar_t id, bool extended, double position = 0.5, double height = 2.0,
+CAnchorPoint* AddAnchor(CWorldDefinition& layout, int id, bool extended, double position = 0.5, double height = 2.0,
                         int wall = 0, int stand = 1) {
   CAnchorPoint* anchor = layout.AddAnchorPoint();
-  anchor->name = CString(L"Anchor ") + id;
+  anchor->name = CString(L"Anchor ") + static_cast<wchar_t>(id);
   anchor->id = id;
   anchor->first[0] = 1;
   anchor->first[1] = 20;

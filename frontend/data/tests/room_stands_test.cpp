@@ -35,9 +35,9 @@ struct RoomFixture : LayoutFixture {
     CopyLayoutName(room->anchorIds, L"AB");
     l.SetAnchorMode(1);
   }
-  CAnchorPoint* Anchor(wchar_t id, double position, double height, int wall) {
+  CAnchorPoint* Anchor(int id, double position, double height, int wall) {
     CAnchorPoint* a = layout->AddAnchorPoint();
-    a->name = CString(L"Anchor ") + id;
+    a->name = CString(L"Anchor ") + static_cast<wchar_t>(id);
     a->id = id;
     a->first[0] = 1;
     a->first[1] = 20;

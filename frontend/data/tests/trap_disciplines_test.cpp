@@ -179,7 +179,8 @@ TEST(TrapDisciplines, OlympicTableTwo) {
   // Angle row 1, indexed by the trap value from 0: value 15 reaches the next row's first cell.
   for (int v = 1; v <= 15; ++v) {
     const int cell = 15 + v;
-    const double expected = (cell / 15) * 100 + cell % 15;
+    const int degrees = (cell / 15) * 100 + cell % 15;  // row and column of the table
+    const double expected = degrees;
     if (traps.count(v + 15)) {
       EXPECT_EQ(layout.GetTrap(v + 15)->setAngle, expected) << v;
     }
