@@ -16,6 +16,7 @@ programs=(
   "hub_load measure --seconds 2 --clients 60 --check"             # the hub under load, and its stop
   "simulator_binding_tests"  # the unit's events kept on the engine's threads, read by the window's
   "engine_render_tests --gtest_filter=Ticker*"                    # the render tick thread's pacing
+  "sessions_core_tests --gtest_filter=TooFar*"                  # the too-far timer's worker thread
 )
 
 targets=()
