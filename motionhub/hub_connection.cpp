@@ -11,6 +11,7 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\r' || c == '\n'; }
 
 std::atomic<uint64_t> g_nextId{1};
+std::atomic<int> g_live{0};
 
 bool IsGet(const std::string& word) {
   return word.size() == 3 && (word[0] | 0x20) == 'g' && (word[1] | 0x20) == 'e' && (word[2] | 0x20) == 't';
@@ -19,9 +20,17 @@ bool IsGet(const std::string& word) {
 }  // namespace
 
 CHubConnection::CHubConnection(hubnet::Socket socket, IConnectionHost* host, bool loopbackPeer)
-    : socket_(socket), host_(host), loopbackPeer_(loopbackPeer), id_(g_nextId.fetch_add(1)) {}
+    : socket_(socket), host_(host), loopbackPeer_(loopbackPeer), id_(g_nextId.fetch_add(1)) {
+  decoder_.RequireMask(true);  // clients mask every frame; the hub reads no other
+  g_live.fetch_add(1);
+}
 
-CHubConnection::~CHubConnection() { Close(); }
+int CHubConnection::LiveCount() { return g_live.load(); }
+
+CHubConnection::~CHubConnection() {
+  Close();
+  g_live.fetch_sub(1);
+}
 
 void CHubConnection::MarkDrop() {
   if (!drop_.exchange(true) && host_) host_->WakeUp();
@@ -35,6 +44,7 @@ int CHubConnection::ReadSocket() {
   const int n = hubnet::Recv(socket_, buffer, sizeof buffer);
   if (n == hubnet::kWouldBlock) return 0;
   if (n <= 0) return -1;
+  hubnet::AckPromptly(socket_);
   return ReceiveBlock(buffer, n);
 }
 
@@ -160,22 +170,20 @@ int CHubConnection::ReadHttpHead(const char* bytes, int count) {
 }
 
 int CHubConnection::ReceiveFrame(const char* bytes, int count) {
+  if (discardInput_) return count;
   size_t used = 0;
   switch (decoder_.Feed(bytes, static_cast<size_t>(count), &used)) {
     case hubws::CWebSocketDecoder::kTooLarge:
+      FailConnection(hubws::kCloseTooBig);
+      return count;
     case hubws::CWebSocketDecoder::kProtocolError:
-      return kDisconnect;
+      FailConnection(hubws::kCloseProtocolError);
+      return count;
     case hubws::CWebSocketDecoder::kFrameComplete: {
       const hubws::WebSocketFrame frame = decoder_.Frame();
       decoder_.Next();
-      if (frame.opcode == hubws::kClose) {
-        // Answer with the peer's status code, then end the connection.
-        std::string code = frame.payload.substr(0, frame.payload.size() >= 2 ? 2 : 0);
-        std::string reply = hubws::EncodeFrame(hubws::kClose, code);
-        SendRaw(reply.data(), reply.size());
-        return kDisconnect;
-      }
-      HandleFrame(frame);
+      if (HandleFrame(frame) == kDisconnect) return kDisconnect;
+      if (discardInput_) return count;
       break;
     }
     case hubws::CWebSocketDecoder::kNeedMore:
@@ -184,24 +192,106 @@ int CHubConnection::ReceiveFrame(const char* bytes, int count) {
   return static_cast<int>(used);
 }
 
-void CHubConnection::HandleFrame(const hubws::WebSocketFrame& frame) {
+int CHubConnection::HandleFrame(const hubws::WebSocketFrame& frame) {
+  if (frame.opcode == hubws::kClose) return HandleClose(frame);
+  // After the hub's own close frame only the peer's close counts.
+  if (closing_.load()) return 0;
   if (frame.opcode == hubws::kPing) {
     std::string pong = hubws::EncodeFrame(hubws::kPong, frame.payload);
     SendRaw(pong.data(), pong.size());
-    return;
+    return 0;
   }
-  if (frame.opcode != hubws::kText) return;  // binary, continuation and pong frames are not used
-  // One text frame holds one JSON value (blanks around it allowed); anything else is dropped.
+  if (frame.opcode == hubws::kPong) return 0;
+  // Data: a whole message, or its fragments (control frames may come between them).
+  if (frame.opcode == hubws::kContinuation) {
+    if (messageOpcode_ == 0) {
+      FailConnection(hubws::kCloseProtocolError);  // nothing to continue
+      return 0;
+    }
+  } else if (messageOpcode_ != 0) {
+    FailConnection(hubws::kCloseProtocolError);  // a new message before the last one ended
+    return 0;
+  } else {
+    messageOpcode_ = frame.opcode;
+    message_.clear();
+  }
+  if (message_.size() + frame.payload.size() > kMaxMessage) {
+    FailConnection(hubws::kCloseTooBig);
+    return 0;
+  }
+  message_ += frame.payload;
+  if (!frame.fin) return 0;
+  const int opcode = messageOpcode_;
+  std::string message;
+  message.swap(message_);
+  messageOpcode_ = 0;
+  if (opcode == hubws::kText && !hubws::IsValidUtf8(message)) {
+    FailConnection(hubws::kCloseInvalidData);
+    return 0;
+  }
+  HandleMessage(opcode, message);
+  return 0;
+}
+
+int CHubConnection::HandleClose(const hubws::WebSocketFrame& frame) {
+  // The peer's answer to the hub's close, or its own close: either way the exchange is over and
+  // the hub, as the server, ends the TCP connection first.
+  if (closing_.load()) return kDisconnect;
+  const std::string& p = frame.payload;
+  if (p.size() == 1) {
+    FailConnection(hubws::kCloseProtocolError);
+    return 0;
+  }
+  if (p.size() >= 2) {
+    const int code = (static_cast<unsigned char>(p[0]) << 8) | static_cast<unsigned char>(p[1]);
+    if (!hubws::IsValidCloseCode(code)) {
+      FailConnection(hubws::kCloseProtocolError);
+      return 0;
+    }
+    if (!hubws::IsValidUtf8(std::string_view(p).substr(2))) {
+      FailConnection(hubws::kCloseInvalidData);
+      return 0;
+    }
+  }
+  // Answer with the peer's status code, then end the connection.
+  std::string reply = hubws::EncodeFrame(hubws::kClose, p.substr(0, p.size() >= 2 ? 2 : 0));
+  SendRaw(reply.data(), reply.size());
+  return kDisconnect;
+}
+
+void CHubConnection::HandleMessage(int opcode, const std::string& payload) {
+  if (opcode != hubws::kText) return;  // binary messages are not used
+  // One text message holds one JSON value (blanks around it allowed); anything else is dropped.
   CJsonParser parser;
-  const int r = parser.Parse(frame.payload.data(), static_cast<int>(frame.payload.size()));
+  const int r = parser.Parse(payload.data(), static_cast<int>(payload.size()));
   if (r < 0) return;
   if (!parser.IsComplete() && parser.Finish() < 0) return;
   if (!parser.IsComplete()) return;
-  for (size_t k = static_cast<size_t>(r); k < frame.payload.size(); ++k)
-    if (!IsBlank(frame.payload[k])) return;
+  for (size_t k = static_cast<size_t>(r); k < payload.size(); ++k)
+    if (!IsBlank(payload[k])) return;
   commandWord_.Empty();
   wordForm_ = false;
   DispatchMessage(parser.DetachRoot());
+}
+
+void CHubConnection::FailConnection(int code) {
+  message_.clear();
+  messageOpcode_ = 0;
+  // A frame that could not be read leaves the stream without a frame boundary: nothing after it
+  // can be read, not even the peer's close.
+  const bool framingLost = !decoder_.IsIdle();
+  if (framingLost) discardInput_ = true;
+  decoder_.Next();
+  if (closing_.exchange(true)) return;
+  const char status[2] = {static_cast<char>((code >> 8) & 0xFF), static_cast<char>(code & 0xFF)};
+  const std::string frame = hubws::EncodeFrame(hubws::kClose, std::string_view(status, 2));
+  {
+    std::lock_guard<std::mutex> lock(outMutex_);
+    if (socket_ == hubnet::kInvalidSocket) return;
+    out_.append(frame);
+    FlushLocked();
+  }
+  if (host_) host_->WakeUp();
 }
 
 void CHubConnection::DispatchMessage(std::unique_ptr<CJsonNode> value) {
@@ -235,6 +325,14 @@ void CHubConnection::HandleHttpRequest() {
     SendRaw(answer.data(), answer.size());
     return;
   }
+  std::vector<std::string> names = host_ ? host_->ComputerNames() : std::vector<std::string>();
+  names.push_back(hubnet::IpToString(hubnet::LocalAddress(socket_)));
+  const hub::HostCheck hostCheck = hub::CheckHostAndOrigin(request, names);
+  if (hostCheck != hub::kHostAllowed) {
+    std::string answer = hub::ErrorResponse(hostCheck == hub::kHostMissing ? 400 : 403);
+    SendRaw(answer.data(), answer.size());
+    return;
+  }
   switch (hub::CheckUpgrade(request)) {
     case hub::kUpgradeAccepted: {
       std::string answer = hub::UpgradeResponse(*request.Header("Sec-WebSocket-Key"));
@@ -242,9 +340,8 @@ void CHubConnection::HandleHttpRequest() {
       upgraded_.store(true);
       return;
     }
-    case hub::kUpgradeBadRequest:
-    case hub::kUpgradeForbidden: {
-      std::string answer = hub::ErrorResponse(hub::CheckUpgrade(request) == hub::kUpgradeForbidden ? 403 : 400);
+    case hub::kUpgradeBadRequest: {
+      std::string answer = hub::ErrorResponse(400);
       SendRaw(answer.data(), answer.size());
       return;
     }
@@ -298,7 +395,7 @@ int CHubConnection::SendFramed(const char* bytes, size_t count) {
 
 int CHubConnection::SendRaw(const char* bytes, size_t count) {
   std::unique_lock<std::mutex> lock(outMutex_);
-  if (socket_ == hubnet::kInvalidSocket || drop_.load()) return -1;
+  if (socket_ == hubnet::kInvalidSocket || drop_.load() || closing_.load()) return -1;
   const bool wasIdle = out_.size() == outOffset_ && !file_.is_open();
   size_t sent = 0;
   if (wasIdle) {
@@ -344,6 +441,7 @@ bool CHubConnection::FlushLocked() {
     if (out_.size() == outOffset_) {
       out_.clear();
       outOffset_ = 0;
+      ShutdownIfClosedLocked();
       return true;
     }
     int n = hubnet::Send(socket_, out_.data() + outOffset_,
@@ -357,6 +455,13 @@ bool CHubConnection::FlushLocked() {
     outOffset_ = 0;
   }
   return true;
+}
+
+void CHubConnection::ShutdownIfClosedLocked() {
+  // The close frame is the last thing sent: the FIN follows it once it is out.
+  if (!closing_.load() || sendShutDown_ || out_.size() != outOffset_ || file_.is_open()) return;
+  hubnet::ShutdownSend(socket_);
+  sendShutDown_ = true;
 }
 
 bool CHubConnection::WantsRead() const {

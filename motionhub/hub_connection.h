@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class CHubConnection;
 
@@ -32,13 +33,17 @@ class IConnectionHost {
   virtual std::filesystem::path PublicFolder() const = 0;
   // Output is waiting or a connection wants to be dropped: the server thread should look again.
   virtual void WakeUp() = 0;
+  // This computer's own names (lower case) that an HTTP request's Host and Origin may give besides
+  // the loopback ones and the address the connection reached.
+  virtual std::vector<std::string> ComputerNames() const { return {}; }
 };
 
 class CHubConnection : public std::enable_shared_from_this<CHubConnection> {
  public:
   // Longest leading word; a longer one ends the connection.
   static constexpr size_t kMaxWord = 256;
-  // Largest JSON message; a longer one ends the connection.
+  // Largest JSON message (plain, or one WebSocket message however fragmented); a longer one ends
+  // the connection (over WebSocket with a close frame, 1009).
   static constexpr size_t kMaxMessage = 64 * 1024;
   // Output a peer may leave unread before it is dropped.
   static constexpr size_t kMaxQueuedOutput = 1024 * 1024;
@@ -50,6 +55,8 @@ class CHubConnection : public std::enable_shared_from_this<CHubConnection> {
 
   CHubConnection(hubnet::Socket socket, IConnectionHost* host, bool loopbackPeer);
   ~CHubConnection();
+  // Connection objects alive in the process (tests: nothing stays behind a closed client).
+  static int LiveCount();
   CHubConnection(const CHubConnection&) = delete;
   CHubConnection& operator=(const CHubConnection&) = delete;
 
@@ -71,8 +78,13 @@ class CHubConnection : public std::enable_shared_from_this<CHubConnection> {
   int SendText(const CString& text);
   int SendFramed(const char* bytes, size_t count);
   int SendRaw(const char* bytes, size_t count);
-  // Broadcasts pass by a connection that is in the middle of an HTTP request.
-  bool TakesBroadcasts() const { return !inHttpRequest_.load(); }
+  // Broadcasts pass by a connection that is in the middle of an HTTP request or closing.
+  bool TakesBroadcasts() const { return !inHttpRequest_.load() && !closing_.load(); }
+  // WebSocket: a close frame was sent (the peer broke a rule); the connection now only waits for
+  // the peer's close, which the server bounds in time.
+  bool IsClosing() const { return closing_.load(); }
+  // The server's deadline for a closing connection, in its own clock's milliseconds (0: none yet).
+  int64_t closeDeadline = 0;
 
   hubnet::Socket GetSocket() const { return socket_; }
   uint64_t GetId() const { return id_; }
@@ -99,6 +111,7 @@ class CHubConnection : public std::enable_shared_from_this<CHubConnection> {
   std::atomic<bool> drop_{false};
   std::atomic<bool> closed_{false};
   std::atomic<bool> inHttpRequest_{false};
+  std::atomic<bool> closing_{false};
 
   // Reading state (server thread only).
   Mode mode_ = Mode::kIdle;
@@ -110,6 +123,9 @@ class CHubConnection : public std::enable_shared_from_this<CHubConnection> {
   CJsonParser reader_;
   std::string request_;
   hubws::CWebSocketDecoder decoder_;
+  std::string message_;        // a fragmented WebSocket message being put together
+  int messageOpcode_ = 0;      // its opcode; 0 while none is open
+  bool discardInput_ = false;  // closing after input that cannot be read: every byte is dropped
 
   // Output, guarded by outMutex_.
   mutable std::mutex outMutex_;
@@ -117,13 +133,20 @@ class CHubConnection : public std::enable_shared_from_this<CHubConnection> {
   size_t outOffset_ = 0;
   std::ifstream file_;
   uint64_t fileRemaining_ = 0;
+  bool sendShutDown_ = false;  // the sending side was ended after the close frame
 
   int ReceivePlain(const char* bytes, int count);
   int ReceiveFrame(const char* bytes, int count);
   int StartJson(const char* bytes, int count, int at, bool wordForm);
   int ReadJson(const char* bytes, int count);
   int ReadHttpHead(const char* bytes, int count);
-  void HandleFrame(const hubws::WebSocketFrame& frame);
+  int HandleFrame(const hubws::WebSocketFrame& frame);
+  int HandleClose(const hubws::WebSocketFrame& frame);
+  void HandleMessage(int opcode, const std::string& payload);
+  // Sends a close frame with the code, ends the sending side once it is out, and drops input
+  // after it (RFC 6455's failing of a connection, without a bare reset).
+  void FailConnection(int code);
+  void ShutdownIfClosedLocked();
   void HandleHttpRequest();
   void DispatchMessage(std::unique_ptr<CJsonNode> value);
   void ResetMessage();

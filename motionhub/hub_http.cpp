@@ -31,21 +31,6 @@ int Hex(char c) {
   return -1;
 }
 
-// Host part of "host", "host:port", "[v6]:port", lower case.
-std::string HostPart(std::string_view s) {
-  std::string_view h = s;
-  if (!h.empty() && h.front() == '[') {
-    size_t close = h.find(']');
-    h = close == std::string_view::npos ? h : h.substr(0, close + 1);
-  } else {
-    size_t colon = h.find(':');
-    if (colon != std::string_view::npos) h = h.substr(0, colon);
-  }
-  std::string out;
-  for (char c : h) out += Lower(c);
-  return out;
-}
-
 bool IsLoopbackHost(const std::string& host) {
   if (host == "localhost" || host == "[::1]") return true;
   if (host.rfind("127.", 0) != 0) return false;
@@ -163,6 +148,8 @@ const char* StatusText(int status) {
       return "Access denied";
     case 404:
       return "Not found";
+    case 503:
+      return "Service Unavailable";
     default:
       return "";
   }
@@ -190,15 +177,42 @@ bool HeaderHasToken(std::string_view value, std::string_view token) {
   return false;
 }
 
-bool OriginAllowed(const std::string* origin, const std::string* host) {
-  if (!origin) return true;
-  std::string_view o = *origin;
-  size_t scheme = o.find("://");
-  if (scheme == std::string_view::npos) return false;  // "null" and other opaque origins
-  std::string originHost = HostPart(o.substr(scheme + 3));
-  if (originHost.empty()) return false;
-  if (IsLoopbackHost(originHost)) return true;
-  return host && !host->empty() && HostPart(*host) == originHost;
+std::string HostPart(std::string_view s) {
+  std::string_view h = s;
+  if (!h.empty() && h.front() == '[') {
+    size_t close = h.find(']');
+    h = close == std::string_view::npos ? h : h.substr(0, close + 1);
+  } else {
+    size_t colon = h.find(':');
+    if (colon != std::string_view::npos) h = h.substr(0, colon);
+  }
+  if (!h.empty() && h.back() == '.') h.remove_suffix(1);
+  std::string out;
+  for (char c : h) out += Lower(c);
+  return out;
+}
+
+bool IsThisComputer(const std::string& host, const std::vector<std::string>& names) {
+  if (host.empty()) return false;
+  if (IsLoopbackHost(host)) return true;
+  for (const std::string& n : names)
+    if (!n.empty() && host == n) return true;
+  return false;
+}
+
+HostCheck CheckHostAndOrigin(const HttpRequest& r, const std::vector<std::string>& names) {
+  const std::string* host = r.Header("Host");
+  if (!host) return r.version == "HTTP/1.0" ? kHostAllowed : kHostMissing;
+  if (!IsThisComputer(HostPart(*host), names)) return kHostForeign;
+  if (const std::string* origin = r.Header("Origin")) {
+    std::string_view o = *origin;
+    const size_t scheme = o.find("://");
+    if (scheme == std::string_view::npos) return kHostForeign;  // "null" and other opaque origins
+    o.remove_prefix(scheme + 3);
+    o = o.substr(0, o.find('/'));
+    if (!IsThisComputer(HostPart(o), names)) return kHostForeign;
+  }
+  return kHostAllowed;
 }
 
 UpgradeCheck CheckUpgrade(const HttpRequest& r) {
@@ -210,8 +224,13 @@ UpgradeCheck CheckUpgrade(const HttpRequest& r) {
   if (!EqualNoCase(r.method, "GET") || !hubws::IsValidKey(*key) || !upgrade || !HeaderHasToken(*upgrade, "websocket") ||
       !connection || !HeaderHasToken(*connection, "upgrade") || !version || *version != "13")
     return kUpgradeBadRequest;
-  if (!OriginAllowed(r.Header("Origin"), r.Header("Host"))) return kUpgradeForbidden;
   return kUpgradeAccepted;
+}
+
+std::string ServiceUnavailableResponse() {
+  std::string body = std::string("<h1>") + StatusText(503) + "</h1>\r\n";
+  return "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/html\r\nContent-Length: " +
+         std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
 std::string UpgradeResponse(std::string_view key) {

@@ -39,16 +39,28 @@ const char* StatusText(int status);
 std::string ResponseHead(int status, const char* contentType, uint64_t length);
 // A complete answer whose body is "<h1>" status text "</h1>\r\n".
 std::string ErrorResponse(int status);
+// The answer to an HTTP request over the client limit; the hub closes the connection after it.
+std::string ServiceUnavailableResponse();
 
 // True when the header value lists the token (comma-separated, without regard to case).
 bool HeaderHasToken(std::string_view value, std::string_view token);
-// A page may open a WebSocket when it sends no Origin (not a browser) or comes from this host:
-// localhost, a loopback address, or the host the request was sent to.
-bool OriginAllowed(const std::string* origin, const std::string* host);
 
-enum UpgradeCheck { kNoUpgrade, kUpgradeAccepted, kUpgradeBadRequest, kUpgradeForbidden };
+// Host part of "host", "host:port" or "[v6]:port", lower case, without a trailing dot.
+std::string HostPart(std::string_view hostAndPort);
+// True when the host part names this computer: a loopback address, "localhost", or one of the
+// names given (the computer's names and the address a connection reached it on, lower case).
+bool IsThisComputer(const std::string& hostPart, const std::vector<std::string>& names);
+
+// Every request must be meant for this computer, so that a page of another site cannot reach the
+// hub through a name that it makes resolve here (DNS rebinding): Host names this computer (only
+// an HTTP/1.0 request may leave it out), and so does an Origin when one is sent ("null" and other
+// opaque origins are refused).
+enum HostCheck { kHostAllowed, kHostMissing, kHostForeign };
+HostCheck CheckHostAndOrigin(const HttpRequest& request, const std::vector<std::string>& names);
+
+enum UpgradeCheck { kNoUpgrade, kUpgradeAccepted, kUpgradeBadRequest };
 // A request with Sec-WebSocket-Key asks for WebSocket; it is accepted only with a valid key,
-// Upgrade: websocket, Connection: Upgrade, version 13 and an allowed Origin.
+// Upgrade: websocket, Connection: Upgrade and version 13 (Host and Origin are checked before).
 UpgradeCheck CheckUpgrade(const HttpRequest& request);
 std::string UpgradeResponse(std::string_view key);
 

@@ -2,9 +2,23 @@
 #include "hub_server.h"
 
 #include "hub_agent.h"
+#include "hub_http.h"
 
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstring>
 #include <fstream>
 #include <system_error>
+
+namespace {
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
 
 std::unique_ptr<CRovAzovezServer> CRovAzovezServer::Create(const Options& options) {
   if (!hubnet::Startup()) return nullptr;
@@ -26,7 +40,17 @@ std::unique_ptr<CRovAzovezServer> CRovAzovezServer::Create(const Options& option
   return server;
 }
 
-CRovAzovezServer::CRovAzovezServer(const Options& options) : options_(options), port_(options.port) {}
+CRovAzovezServer::CRovAzovezServer(const Options& options) : options_(options), port_(options.port) {
+  // The names a browser here or on the network may use for this computer; its addresses are
+  // taken from each connection.
+  std::string name = hubnet::ComputerName();
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+  if (!name.empty()) {
+    computerNames_.push_back(name);
+    if (name.find('.') == std::string::npos) computerNames_.push_back(name + ".local");
+  }
+}
 
 CRovAzovezServer::~CRovAzovezServer() { Stop(); }
 
@@ -149,6 +173,8 @@ void CRovAzovezServer::Stop() {
   hubnet::Close(discovery_);
   hubnet::Close(wake_);
   listen_ = discovery_ = wake_ = hubnet::kInvalidSocket;
+  for (const Refused& r : refused_) hubnet::Close(r.socket);
+  refused_.clear();
   std::vector<std::shared_ptr<CHubConnection>> closing;
   {
     std::lock_guard<std::mutex> lock(connectionMutex_);
@@ -193,7 +219,14 @@ void CRovAzovezServer::AcceptConnections() {
     hubnet::Socket s = hubnet::Accept(listen_, &peer);
     if (s == hubnet::kInvalidSocket) return;
     if (GetConnectionCount() >= kMaxClients) {
-      hubnet::Close(s);  // refused: the client sees its connection closed at once
+      // Refused. A browser is told why once its request is seen; other clients are closed.
+      if (static_cast<int>(refused_.size()) >= kMaxRefused) {
+        hubnet::Close(s);
+        continue;
+      }
+      hubnet::SetNonBlocking(s, true);
+      refused_.push_back({s, NowMs() + options_.refuseWaitMs});
+      ServeRefused(refused_.size() - 1, NowMs());
       continue;
     }
     hubnet::SetNonBlocking(s, true);
@@ -205,6 +238,33 @@ void CRovAzovezServer::AcceptConnections() {
     }
     ShowConnectionCount();
   }
+}
+
+void CRovAzovezServer::ServeRefused(size_t index, int64_t now) {
+  Refused& r = refused_[index];
+  // Read first even past the deadline: a request that came while this thread was held up is
+  // still answered.
+  bool done = now >= r.deadline;
+  {
+    char head[4096];
+    const int n = hubnet::Recv(r.socket, head, sizeof head);
+    if (n != hubnet::kWouldBlock) {
+      done = true;
+      // The first bytes are all there is to go on; the rest of the request is read and dropped
+      // below so that closing does not reset the connection under the answer.
+      const bool http = n >= 4 && (std::memcmp(head, "GET ", 4) == 0 || std::memcmp(head, "get ", 4) == 0);
+      if (http) {
+        const std::string answer = hub::ServiceUnavailableResponse();
+        hubnet::Send(r.socket, answer.data(), static_cast<int>(answer.size()));
+        hubnet::ShutdownSend(r.socket);
+        for (int k = 0; k < 16 && hubnet::Recv(r.socket, head, sizeof head) > 0; ++k) {
+        }
+      }
+    }
+  }
+  if (!done) return;
+  hubnet::Close(r.socket);
+  refused_.erase(refused_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void CRovAzovezServer::AnswerDiscovery() {
@@ -228,14 +288,33 @@ void CRovAzovezServer::Run() {
   std::vector<hubnet::PollItem> items;
   std::vector<std::shared_ptr<CHubConnection>> watched;
   while (!stopped_.load()) {
-    // Connections the agent marked for dropping leave before the wait.
-    for (const auto& c : Snapshot())
-      if (c->IsDropMarked()) RemoveConnection(c);
+    // Cleared before the connections' state is read for the wait: a wake-up after this point
+    // sends its datagram and ends the wait; one before it is seen in the state. (Cleared after
+    // draining instead, a datagram sent in between was drained while the flag stayed set, and
+    // every later wake-up was swallowed.)
+    wakePending_.store(false);
+    // Connections the agent marked for dropping, and closing ones past their time, leave before
+    // the wait.
+    const int64_t now = NowMs();
+    int64_t nextDeadline = INT64_MAX;
+    watched = Snapshot();
+    for (size_t k = 0; k < watched.size();) {
+      CHubConnection& c = *watched[k];
+      if (c.IsClosing() && c.closeDeadline == 0) c.closeDeadline = now + options_.closeTimeoutMs;
+      if (c.IsDropMarked() || (c.closeDeadline != 0 && now >= c.closeDeadline)) {
+        RemoveConnection(watched[k]);
+        watched.erase(watched.begin() + static_cast<std::ptrdiff_t>(k));
+        continue;
+      }
+      if (c.closeDeadline != 0) nextDeadline = std::min(nextDeadline, c.closeDeadline);
+      ++k;
+    }
+    for (size_t k = refused_.size(); k-- > 0;) ServeRefused(k, now);
+    for (const Refused& r : refused_) nextDeadline = std::min(nextDeadline, r.deadline);
 
     CSimpleCommandHandler* handler = closeHandler_.load();
     const bool busy = handler && handler->PendingCommands() > CRovAzovezAgent::kBusyCommands;
     items.clear();
-    watched = Snapshot();
     hubnet::PollItem item;
     item.wantRead = true;
     item.socket = wake_;
@@ -254,8 +333,18 @@ void CRovAzovezServer::Run() {
       ci.wantWrite = c->WantsWrite();
       items.push_back(ci);
     }
+    const size_t firstRefused = items.size();
+    for (const Refused& r : refused_) {
+      item.socket = r.socket;
+      items.push_back(item);
+    }
     // While the agent is behind, clients wait in their sockets (TCP slows the senders).
-    const int timeout = busy ? 5 : -1;
+    int timeout = busy ? 5 : -1;
+    if (nextDeadline != INT64_MAX) {
+      const int64_t wait = std::max<int64_t>(0, nextDeadline - now);
+      timeout = timeout < 0 ? static_cast<int>(std::min<int64_t>(wait, INT_MAX))
+                            : std::min<int>(timeout, static_cast<int>(wait));
+    }
     if (hubnet::Poll(items.data(), static_cast<int>(items.size()), timeout) < 0) {
       if (stopped_.load()) break;
       continue;
@@ -263,12 +352,9 @@ void CRovAzovezServer::Run() {
     if (stopped_.load()) break;
     if (items[0].readable) {
       char drain[64];
-      wakePending_.store(false);
       while (hubnet::RecvFrom(wake_, drain, sizeof drain, nullptr) > 0) {
       }
     }
-    if (items[1].readable) AcceptConnections();
-    if (firstClient == 3 && items[2].readable) AnswerDiscovery();
     // Every ready client is served in this pass.
     for (size_t k = 0; k < watched.size(); ++k) {
       const hubnet::PollItem& it = items[firstClient + k];
@@ -279,5 +365,10 @@ void CRovAzovezServer::Run() {
       if (ok && it.failed && !it.wantRead && !it.readable) ok = c->FlushOutput();
       if (!ok) RemoveConnection(c);
     }
+    const int64_t served = NowMs();
+    for (size_t k = refused_.size(); k-- > 0;)
+      if (items[firstRefused + k].readable || items[firstRefused + k].failed) ServeRefused(k, served);
+    if (items[1].readable) AcceptConnections();
+    if (firstClient == 3 && items[2].readable) AnswerDiscovery();
   }
 }

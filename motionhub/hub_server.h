@@ -25,9 +25,11 @@ struct CommandEntry {
 
 class CRovAzovezServer : public IConnectionHost {
  public:
-  // Clients served at once; one more is refused (closed at once). With the listener, the
-  // discovery and the wake-up socket this stays within what one select() can watch.
+  // Clients served at once; one more is refused. With the listener, the discovery and the
+  // wake-up socket and the refused ones this stays within what one select() can watch.
   static constexpr int kMaxClients = 62;
+  // Refused clients whose first bytes are awaited at once; more are closed unread.
+  static constexpr int kMaxRefused = 16;
 
   struct Options {
     uint16_t port = hub::kDefaultPort;             // 0: any free port (tests)
@@ -35,6 +37,10 @@ class CRovAzovezServer : public IConnectionHost {
     const char* bindAddress = nullptr;             // null: every interface
     std::filesystem::path markerPath;              // single-instance marker; empty: no test
     std::filesystem::path publicFolder;            // files served over HTTP
+    int closeTimeoutMs = 1000;  // a WebSocket peer that does not answer the hub's close is dropped after it
+    // A refused client's first bytes are awaited this long: an HTTP request is answered with 503,
+    // anything else (or nothing) is closed unanswered.
+    int refuseWaitMs = 250;
   };
 
   // Null when another hub serves the port (marker present and the port answers) or the port
@@ -70,6 +76,7 @@ class CRovAzovezServer : public IConnectionHost {
                        hub::CHubMessage message) override;
   std::filesystem::path PublicFolder() const override { return options_.publicFolder; }
   void WakeUp() override;
+  std::vector<std::string> ComputerNames() const override { return computerNames_; }
 
  private:
   explicit CRovAzovezServer(const Options& options);
@@ -78,10 +85,19 @@ class CRovAzovezServer : public IConnectionHost {
   void AcceptConnections();
   void AnswerDiscovery();
   void RemoveConnection(const std::shared_ptr<CHubConnection>& connection);
+  // Refused clients: their first bytes tell an HTTP request (answered with 503) from the rest.
+  void ServeRefused(size_t index, int64_t now);
   std::vector<std::shared_ptr<CHubConnection>> Snapshot() const;
   void ShowConnectionCount();
 
+  struct Refused {
+    hubnet::Socket socket;
+    int64_t deadline;
+  };
+
   Options options_;
+  std::vector<std::string> computerNames_;
+  std::vector<Refused> refused_;  // server thread only
   uint16_t port_ = 0;
   hubnet::Socket listen_ = hubnet::kInvalidSocket;
   hubnet::Socket discovery_ = hubnet::kInvalidSocket;

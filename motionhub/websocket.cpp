@@ -77,6 +77,43 @@ std::string AcceptKey(std::string_view key) {
   return Base64(Sha1(text));
 }
 
+bool IsValidCloseCode(int code) {
+  return (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) || (code >= 3000 && code <= 4999);
+}
+
+bool IsValidUtf8(std::string_view text) {
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t more = 0;
+    uint32_t cp = 0;
+    uint32_t least = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      more = 1, cp = c & 0x1F, least = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      more = 2, cp = c & 0x0F, least = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      more = 3, cp = c & 0x07, least = 0x10000;
+    } else {
+      return false;  // a continuation byte first, C0/C1 (always overlong), or F5-FF
+    }
+    if (n - i <= more) return false;
+    for (size_t k = 1; k <= more; ++k) {
+      const auto b = static_cast<unsigned char>(text[i + k]);
+      if ((b & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += more + 1;
+  }
+  return true;
+}
+
 bool IsValidKey(std::string_view key) {
   // 16 bytes: 22 characters of the alphabet, the last one carrying only 2 bits, then "==".
   if (key.size() != 24 || key.substr(22) != "==") return false;
@@ -151,8 +188,15 @@ CWebSocketDecoder::Result CWebSocketDecoder::Feed(const char* bytes, size_t coun
     }
     if (frame_.masked) std::memcpy(frame_.maskKey, header_ + pos, 4);
     frame_.payloadLength = length;
+    // No extension is negotiated, so the reserved bits stay clear.
+    if ((header_[0] & 0x70) != 0) return kProtocolError;
+    const int op = frame_.opcode;
+    if (op != kContinuation && op != kText && op != kBinary && op != kClose && op != kPing && op != kPong)
+      return kProtocolError;
+    if (requireMask_ && !frame_.masked) return kProtocolError;
+    if (len7 == 127 && (header_[2] & 0x80) != 0) return kProtocolError;  // the top bit of a 64-bit length
     // Control frames are short and never fragmented.
-    if (frame_.opcode >= 8 && (length > kMaxControlPayload || !frame_.fin)) return kProtocolError;
+    if (op >= 8 && (length > kMaxControlPayload || !frame_.fin)) return kProtocolError;
     if (length > kMaxPayload) return kTooLarge;  // refused before anything is allocated
     frame_.payload.reserve(static_cast<size_t>(length));
     headerDone_ = true;

@@ -24,6 +24,8 @@ struct Address {
 
 bool IsLoopback(const Address& a);
 std::string ToString(const Address& a);
+// Dotted form without the port.
+std::string IpToString(const Address& a);
 
 // Once per process before any other call (Winsock 2.2); true when sockets can be used.
 bool Startup();
@@ -40,9 +42,16 @@ Socket TcpConnect(const char* address, uint16_t port, int timeoutMs, int receive
 // when reuse is set. Non-blocking.
 Socket UdpBind(uint16_t port, const char* address, bool reuse);
 uint16_t LocalPort(Socket s);
+// The address of this computer that a connected socket was reached on.
+Address LocalAddress(Socket s);
 
 bool SetNonBlocking(Socket s, bool on);
 bool SetNoDelay(Socket s);
+// Acknowledges what arrived at once instead of after the delayed-acknowledgement timer. A peer
+// that streams small writes with Nagle's algorithm on waits for each acknowledgement; a hub that
+// never answers it would hold every sample up to that timer (40 ms here, 200 ms on Windows).
+// Called after each read (the native setting does not last); set once in the Windows build.
+void AckPromptly(Socket s);
 // Receive time-out of a blocking socket (tests and probes).
 bool SetReceiveTimeout(Socket s, int ms);
 
@@ -51,6 +60,8 @@ int Send(Socket s, const void* data, int size);
 // A datagram longer than the buffer is cut to it.
 int RecvFrom(Socket s, void* buffer, int size, Address* from);
 int SendTo(Socket s, const void* data, int size, const Address& to);
+// Ends the sending side (FIN after what was sent); the socket still reads.
+void ShutdownSend(Socket s);
 void Close(Socket s);
 
 struct PollItem {

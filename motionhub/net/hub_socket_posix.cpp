@@ -124,6 +124,15 @@ bool SetNoDelay(Socket s) {
   return setsockopt(static_cast<int>(s), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) == 0;
 }
 
+void AckPromptly(Socket s) {
+#ifdef TCP_QUICKACK
+  int one = 1;
+  setsockopt(static_cast<int>(s), IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+#else
+  (void)s;
+#endif
+}
+
 bool SetReceiveTimeout(Socket s, int ms) {
   timeval tv{ms / 1000, (ms % 1000) * 1000};
   return setsockopt(static_cast<int>(s), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0;
@@ -160,6 +169,17 @@ int SendTo(Socket s, const void* data, int size, const Address& to) {
                      reinterpret_cast<sockaddr*>(&sa), sizeof sa);
   if (n >= 0) return static_cast<int>(n);
   return WouldBlock() ? kWouldBlock : kFailed;
+}
+
+Address LocalAddress(Socket s) {
+  sockaddr_in sa{};
+  socklen_t len = sizeof sa;
+  if (getsockname(static_cast<int>(s), reinterpret_cast<sockaddr*>(&sa), &len) != 0) return Address();
+  return FromSockaddr(sa);
+}
+
+void ShutdownSend(Socket s) {
+  if (s != kInvalidSocket) shutdown(static_cast<int>(s), SHUT_WR);
 }
 
 void Close(Socket s) {

@@ -104,7 +104,7 @@ TEST(HubConnection, PeersPassingTheCapsAreDisconnected) {
       {std::string(CHubConnection::kMaxWord + 1, 'w'), -1},
       {"[\"gm\",\"" + std::string(CHubConnection::kMaxMessage, 'x') + "\"]", -1},
       {"GET /" + std::string(hub::kMaxRequestHead, 'a'), -1},
-      {"GET /" + std::string(hub::kMaxRequestHead - 40, 'a') + " HTTP/1.1\r\n\r\n", 0},
+      {"GET /" + std::string(hub::kMaxRequestHead - 60, 'a') + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 0},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -126,17 +126,17 @@ TEST(HubConnection, ServesFilesOnlyFromThePublicFolder) {
     std::string request;
     std::string expected;
   } cases[] = {
-      {"GET /index.html HTTP/1.1\r\nHost: x\r\n\r\n",
+      {"GET /index.html HTTP/1.1\r\nHost: localhost:11711\r\n\r\n",
        "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 10\r\n\r\n<p>hub</p>"},
       {"get / HTTP/1.0\n\n", "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 10\r\n\r\n<p>hub</p>"},
-      {"GET /logo.PNG HTTP/1.1\r\n\r\n",
+      {"GET /logo.PNG HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
        "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 8\r\n\r\n" + std::string("\x89PNG\r\n\x1a\n", 8)},
-      {"GET /sub/big.jpg HTTP/1.1\r\n\r\n",
+      {"GET /sub/big.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
        "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 200000\r\n\r\n" + std::string(200000, 'j')},
-      {"GET /../secret.txt HTTP/1.1\r\n\r\n", hub::ErrorResponse(403)},
-      {"GET /%2e%2e/secret.txt HTTP/1.1\r\n\r\n", hub::ErrorResponse(403)},
-      {"GET /missing.html HTTP/1.1\r\n\r\n", hub::ErrorResponse(404)},
-      {"GET /sub HTTP/1.1\r\n\r\n", hub::ErrorResponse(404)},  // a folder is no file
+      {"GET /../secret.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", hub::ErrorResponse(403)},
+      {"GET /%2e%2e/secret.txt HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", hub::ErrorResponse(403)},
+      {"GET /missing.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", hub::ErrorResponse(404)},
+      {"GET /sub HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", hub::ErrorResponse(404)},  // a folder is no file
       {"GET\r\n\r\n", hub::ErrorResponse(400)},
       {"GET x\r\n\r\n", hub::ErrorResponse(400)},
   };
@@ -169,11 +169,11 @@ TEST(HubConnection, WebSocketHandshakeFramesPingAndClose) {
   EXPECT_TRUE(f.connection->IsUpgraded());
 
   const uint8_t key[4] = {1, 2, 3, 4};
-  // Text frames with 7-, 16- and 64-bit lengths, masked and not, one JSON value each.
+  // Text frames with 7-, 16- and 64-bit lengths, one JSON value each.
   struct Frame {
     size_t length;
     bool masked;
-  } frames[] = {{20, true}, {20, false}, {126, true}, {4000, false}, {65536, true}, {65536, false}};
+  } frames[] = {{20, true}, {126, true}, {4000, true}, {65536, true}};
   for (const Frame& fr : frames) {
     std::string json = "[\"info\"]";
     json += std::string(fr.length - json.size(), ' ');
@@ -193,7 +193,7 @@ TEST(HubConnection, WebSocketHandshakeFramesPingAndClose) {
   EXPECT_EQ(f.peer.Received(), pong);
   f.peer.Received().clear();
   EXPECT_EQ(f.host.dispatched, std::vector<std::string>{"info|\"info\""});
-  // Frames that are not one JSON value, and other opcodes, are dropped.
+  // Messages that are not one JSON value, and binary ones, are dropped.
   f.host.dispatched.clear();
   ASSERT_EQ(
       f.Feed(hubws::EncodeFrame(hubws::kText, "[\"info\"][\"info\"]", key) +
@@ -217,25 +217,37 @@ TEST(HubConnection, WebSocketHandshakeFramesPingAndClose) {
 TEST(HubConnection, OversizedFramesAndRefusedUpgrades) {
   const uint8_t key[4] = {9, 8, 7, 6};
   const std::string handshake =
-      "GET / HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: "
+      "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: "
       "dGhlIHNhbXBsZSBub25jZQ==\r\n"
       "Sec-WebSocket-Version: 13\r\n";
-  {
+  // Refused from the header alone with a close frame; what follows is read and dropped, and the
+  // hub's sending side ends after the close frame.
+  struct Oversized {
+    uint64_t length;
+    int code;
+  } oversized[] = {{hubws::kMaxPayload + 1, 1009}, {0x7FFFFFFFFFFFFFFFull, 1009}, {0x8000000000000000ull, 1002}};
+  for (const Oversized& o : oversized) {
     Fixture f;
     ASSERT_EQ(f.Feed(handshake + "\r\n"), 0);
-    EXPECT_EQ(f.Feed(hubws::EncodeFrameHeader(hubws::kText, hubws::kMaxPayload + 1, key)), -1);
-  }
-  {
-    Fixture f;
-    ASSERT_EQ(f.Feed(handshake + "\r\n"), 0);
-    EXPECT_EQ(f.Feed(hubws::EncodeFrameHeader(hubws::kText, 0x7FFFFFFFFFFFFFFFull, key)), -1);
+    ASSERT_TRUE(f.PeerReads(hub::UpgradeResponse("dGhlIHNhbXBsZSBub25jZQ==").size()));
+    f.peer.Received().clear();
+    EXPECT_EQ(f.Feed(hubws::EncodeFrameHeader(hubws::kText, o.length, key) + std::string(5000, 'x')), 0);
+    EXPECT_TRUE(f.connection->IsClosing());
+    const std::string close =
+        hubws::EncodeFrame(hubws::kClose, std::string{static_cast<char>(o.code >> 8), static_cast<char>(o.code & 255)});
+    ASSERT_TRUE(f.PeerReads(close.size())) << o.length;
+    EXPECT_EQ(f.peer.Received(), close);
+    EXPECT_TRUE(f.peer.WaitClosed()) << "no FIN after the close frame";
+    EXPECT_EQ(f.connection->SendText(L"late\n"), -1);                  // nothing more goes out
+    EXPECT_EQ(f.Feed(hubws::EncodeFrame(hubws::kClose, "", key)), 0);  // framing is lost: dropped too
   }
   struct Refused {
     std::string head;
     int status;
   } refused[] = {
       {handshake + "Origin: http://evil.example\r\n\r\n", 403},
-      {"GET / HTTP/1.1\r\nHost: x\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n",
+      {"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: "
+       "13\r\n\r\n",
        400},
   };
   for (const Refused& r : refused) {

@@ -80,7 +80,43 @@ TEST(HubHttp, HeadEndAndParsing) {
   EXPECT_FALSE(hub::ParseRequestHead("GET / FTP/1\r\n\r\n", &r));
 }
 
-TEST(HubHttp, WebSocketUpgradeNeedsEveryHeaderAndAnOriginOnThisHost) {
+TEST(HubHttp, RequestsMustNameThisComputerInHostAndOrigin) {
+  // This computer is "hubpc" (and "hubpc.local"), reached on 192.168.1.20.
+  const std::vector<std::string> names = {"hubpc", "hubpc.local", "192.168.1.20"};
+  struct Case {
+    std::string head;
+    hub::HostCheck expected;
+  } cases[] = {
+      {"Host: 127.0.0.1:11711\r\n", hub::kHostAllowed},  // loopback Host, no Origin
+      {"Host: localhost:11711\r\nOrigin: http://127.0.0.1:11711\r\n", hub::kHostAllowed},
+      {"Host: localhost.\r\nOrigin: http://localhost:8080\r\n", hub::kHostAllowed},
+      {"Host: [::1]:11711\r\nOrigin: http://[::1]:11711\r\n", hub::kHostAllowed},
+      {"Host: HubPC:11711\r\nOrigin: http://hubpc:11711\r\n", hub::kHostAllowed},  // this computer's name
+      {"Host: hubpc.local:11711\r\n", hub::kHostAllowed},
+      {"Host: 192.168.1.20:11711\r\nOrigin: http://192.168.1.20:11711/page.html\r\n", hub::kHostAllowed},
+      {"Host: evil.example:11711\r\n", hub::kHostForeign},  // a foreign Host (a rebound name)
+      {"Host: 192.168.1.21\r\n", hub::kHostForeign},
+      {"Host: 127.0.0.1:11711\r\nOrigin: http://evil.example\r\n", hub::kHostForeign},  // a foreign Origin
+      // The same foreign name in both, as a page of a rebinding site sends them.
+      {"Host: evil.example:11711\r\nOrigin: http://evil.example:11711\r\n", hub::kHostForeign},
+      {"Host: 127.0.0.1\r\nOrigin: http://127.0.0.1.evil.example\r\n", hub::kHostForeign},
+      {"Host: 127.0.0.1\r\nOrigin: http://localhost.evil.example\r\n", hub::kHostForeign},
+      {"Host: 127.0.0.1\r\nOrigin: null\r\n", hub::kHostForeign},
+      {"Host: hubpc.evil.example\r\n", hub::kHostForeign},
+      {"Host: \r\n", hub::kHostForeign},
+      {"", hub::kHostMissing},  // HTTP/1.1 requires Host
+  };
+  for (const Case& c : cases) {
+    hub::HttpRequest r;
+    ASSERT_TRUE(hub::ParseRequestHead("GET / HTTP/1.1\r\n" + c.head + "\r\n", &r));
+    EXPECT_EQ(hub::CheckHostAndOrigin(r, names), c.expected) << c.head;
+  }
+  hub::HttpRequest old;
+  ASSERT_TRUE(hub::ParseRequestHead("GET / HTTP/1.0\r\n\r\n", &old));
+  EXPECT_EQ(hub::CheckHostAndOrigin(old, names), hub::kHostAllowed);  // HTTP/1.0 has no Host
+}
+
+TEST(HubHttp, WebSocketUpgradeNeedsEveryHeader) {
   const std::string base = "GET / HTTP/1.1\r\nHost: hubpc:11711\r\n";
   const std::string key = "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
   const std::string up = "Upgrade: websocket\r\nConnection: Upgrade\r\n";
@@ -91,14 +127,6 @@ TEST(HubHttp, WebSocketUpgradeNeedsEveryHeaderAndAnOriginOnThisHost) {
   } cases[] = {
       {base + key + up + v13, hub::kUpgradeAccepted},
       {base + key + "Upgrade: WebSocket\r\nConnection: keep-alive, Upgrade\r\n" + v13, hub::kUpgradeAccepted},
-      {base + key + up + v13 + "Origin: http://localhost:8080\r\n", hub::kUpgradeAccepted},
-      {base + key + up + v13 + "Origin: http://127.0.0.1\r\n", hub::kUpgradeAccepted},
-      {base + key + up + v13 + "Origin: http://[::1]:11711\r\n", hub::kUpgradeAccepted},
-      {base + key + up + v13 + "Origin: http://HubPC:11711\r\n", hub::kUpgradeAccepted},
-      {base + key + up + v13 + "Origin: http://evil.example\r\n", hub::kUpgradeForbidden},
-      {base + key + up + v13 + "Origin: http://127.0.0.1.evil.example\r\n", hub::kUpgradeForbidden},
-      {base + key + up + v13 + "Origin: http://localhost.evil.example\r\n", hub::kUpgradeForbidden},
-      {base + key + up + v13 + "Origin: null\r\n", hub::kUpgradeForbidden},
       {base + key + v13, hub::kUpgradeBadRequest},
       {base + key + "Upgrade: websocket\r\n" + v13, hub::kUpgradeBadRequest},
       {base + key + "Upgrade: h2c\r\nConnection: Upgrade\r\n" + v13, hub::kUpgradeBadRequest},

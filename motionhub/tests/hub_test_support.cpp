@@ -164,8 +164,9 @@ bool TestClient::ReadFrame(int* opcode, std::string* payload, int timeoutMs) {
   }
 }
 
-bool RunningHub::Start(const std::string& publicFolder) {
+bool RunningHub::Start(const std::string& publicFolder, int closeTimeoutMs) {
   CRovAzovezServer::Options o;
+  if (closeTimeoutMs >= 0) o.closeTimeoutMs = closeTimeoutMs;
   o.port = 0;
   o.discoveryPort = 0;
   o.bindAddress = "127.0.0.1";

@@ -66,7 +66,8 @@ class TestClient {
 struct RunningHub {
   CRovAzovezAgent agent;
   std::unique_ptr<CRovAzovezServer> server;
-  bool Start(const std::string& publicFolder = std::string());
+  // closeTimeoutMs: how long a closing WebSocket peer is waited for (negative: the hub's own).
+  bool Start(const std::string& publicFolder = std::string(), int closeTimeoutMs = -1);
   uint16_t Port() const { return server->GetPort(); }
   ~RunningHub();
 };

@@ -13,7 +13,13 @@
 #include <vector>
 
 #ifdef __linux__
+#include <malloc.h>
 #include <unistd.h>
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' allocator answers this (declared here: g++ ships no header for it).
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizers' own name
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
@@ -370,6 +376,18 @@ TEST(HubServer, StopJoinsTheThreadAndClosesEveryClient) {
   EXPECT_FALSE(c.Connect(hub.Port()));
 }
 
+// Bytes the process holds on its heap now (freed memory that a sanitizer keeps aside for its
+// checks is not counted).
+long long HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#elif defined(__GLIBC__)
+  return static_cast<long long>(mallinfo2().uordblks);
+#else
+  return -1;  // not measurable here (the Windows build): the object count below still holds
+#endif
+}
+
 #ifdef __linux__
 long ResidentKiB() {
   std::ifstream statm("/proc/self/statm");
@@ -409,7 +427,8 @@ TEST(HubServer, HostilePeersLeaveTheOthersServed) {
       {"huge JSON", "[\"gm\",\"" + std::string(200000, 'x'), true},
       {"huge request head", "GET /" + std::string(100000, 'a'), true},
       {"huge frame length",
-       "GET / HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+       "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: "
+       "dGhlIHNhbXBsZSBub25jZQ==\r\n"
        "Sec-WebSocket-Version: 13\r\n\r\n" +
            hubws::EncodeFrameHeader(hubws::kText, 0xFFFFFFFFFFFFull),
        true},
@@ -495,22 +514,44 @@ TEST(HubServer, HostilePeersLeaveTheOthersServed) {
   slow.Close();
   sensor.Close();
   ASSERT_TRUE(Connections(hub, 1));
+  auto cycles = [&](int count) {
+    for (int round = 0; round < count; ++round) {
+      TestClient c;
+      ASSERT_TRUE(c.Connect(hub.Port()));
+      // Commands still queued when their connection goes: answered into nothing, never
+      // registered for a connection that is gone.
+      if (round % 3 == 0) c.Send("[\"info\"][\"gmsensors\",null][\"targetended\",null]");
+      if (round % 3 == 1) c.Send("[\"info\"");
+      if (round % 3 == 2) c.Send("[\"addsensor\",{\"type\":2}]");
+    }
+    EXPECT_TRUE(Connections(hub, 1));
+    EXPECT_TRUE(hubtest::WaitFor([&] {
+      return hub.agent.GetSensorCount() == 0 && hub.agent.PendingCommands() == 0 && CHubConnection::LiveCount() == 1;
+    })) << CHubConnection::LiveCount()
+        << " connections alive";
+  };
+  // A first round lets every container of the hub reach its working size.
+  cycles(30);
+  consumer.Drain(50);
+  consumer.Received().clear();
+  consumer.Received().shrink_to_fit();
+  const long long heapBefore = HeapInUse();
 #ifdef __linux__
-  const long before = ResidentKiB();
+  const long residentBefore = ResidentKiB();
 #endif
-  for (int round = 0; round < 100; ++round) {
-    TestClient c;
-    ASSERT_TRUE(c.Connect(hub.Port()));
-    // Commands still queued when their connection goes: answered into nothing, never
-    // registered for a connection that is gone.
-    if (round % 3 == 0) c.Send("[\"info\"][\"gmsensors\",null][\"targetended\",null]");
-    if (round % 3 == 1) c.Send("[\"info\"");
-    if (round % 3 == 2) c.Send("[\"addsensor\",{\"type\":2}]");
+  cycles(100);
+  consumer.Drain(50);
+  consumer.Received().clear();
+  consumer.Received().shrink_to_fit();
+  // Nothing of 100 connections stays behind: no connection object, and the heap no larger than
+  // the slack of a queue's or list's block.
+  EXPECT_EQ(CHubConnection::LiveCount(), 1);
+  if (heapBefore >= 0) {
+    EXPECT_LT(HeapInUse() - heapBefore, 16 * 1024) << "the heap grew over 100 short connections";
   }
-  EXPECT_TRUE(Connections(hub, 1));
-  EXPECT_TRUE(hubtest::WaitFor([&] { return hub.agent.GetSensorCount() == 0 && hub.agent.PendingCommands() == 0; }));
 #ifdef __linux__
-  EXPECT_LT(ResidentKiB() - before, 4096) << "memory grew over 100 short connections";
+  // The process as a whole (a sanitizer's store of freed memory included) stays within bounds.
+  EXPECT_LT(ResidentKiB() - residentBefore, 4096) << "memory grew over 100 short connections";
 #endif
   EXPECT_TRUE(eventReaches());
 }

@@ -135,7 +135,16 @@ TEST(WebSocketFrames, OversizedAndFragmentedControlFramesAreRefusedFromTheirHead
   } cases[] = {
       {hubws::EncodeFrameHeader(hubws::kText, hubws::kMaxPayload + 1), hubws::CWebSocketDecoder::kTooLarge},
       {hubws::EncodeFrameHeader(hubws::kText, 0x7FFFFFFFFFFFFFFFull), hubws::CWebSocketDecoder::kTooLarge},
-      {hubws::EncodeFrameHeader(hubws::kText, 0xFFFFFFFFFFFFFFFFull), hubws::CWebSocketDecoder::kTooLarge},
+      // The top bit of a 64-bit length is reserved.
+      {hubws::EncodeFrameHeader(hubws::kText, 0xFFFFFFFFFFFFFFFFull), hubws::CWebSocketDecoder::kProtocolError},
+      {hubws::EncodeFrameHeader(hubws::kText, 0x8000000000000000ull), hubws::CWebSocketDecoder::kProtocolError},
+      // Reserved bits (no extension is negotiated) and unknown opcodes.
+      {Bytes({0xC1, 0x00}), hubws::CWebSocketDecoder::kProtocolError},
+      {Bytes({0x91, 0x00}), hubws::CWebSocketDecoder::kProtocolError},
+      {Bytes({0x83, 0x00}), hubws::CWebSocketDecoder::kProtocolError},
+      {Bytes({0x87, 0x00}), hubws::CWebSocketDecoder::kProtocolError},
+      {Bytes({0x8B, 0x00}), hubws::CWebSocketDecoder::kProtocolError},
+      {Bytes({0x8F, 0x00}), hubws::CWebSocketDecoder::kProtocolError},
       {hubws::EncodeFrameHeader(hubws::kPing, 126), hubws::CWebSocketDecoder::kProtocolError},
       {hubws::EncodeFrameHeader(hubws::kClose, 200), hubws::CWebSocketDecoder::kProtocolError},
       {hubws::EncodeFrameHeader(hubws::kPing, 4, nullptr, false), hubws::CWebSocketDecoder::kProtocolError},
@@ -148,6 +157,56 @@ TEST(WebSocketFrames, OversizedAndFragmentedControlFramesAreRefusedFromTheirHead
     size_t used = 0;
     EXPECT_EQ(d.Feed(c.header.data(), c.header.size(), &used), c.result) << Hex(c.header);
   }
+}
+
+TEST(WebSocketFrames, AServerRefusesUnmaskedFrames) {
+  const uint8_t key[4] = {1, 2, 3, 4};
+  for (bool require : {false, true}) {
+    hubws::CWebSocketDecoder d;
+    d.RequireMask(require);
+    const std::string unmasked = hubws::EncodeFrame(hubws::kText, "x");
+    size_t used = 0;
+    EXPECT_EQ(d.Feed(unmasked.data(), unmasked.size(), &used),
+              require ? hubws::CWebSocketDecoder::kProtocolError : hubws::CWebSocketDecoder::kFrameComplete);
+    hubws::CWebSocketDecoder m;
+    m.RequireMask(require);
+    const std::string masked = hubws::EncodeFrame(hubws::kText, "x", key);
+    EXPECT_EQ(m.Feed(masked.data(), masked.size(), &used), hubws::CWebSocketDecoder::kFrameComplete);
+    EXPECT_EQ(m.Frame().payload, "x");
+  }
+}
+
+TEST(WebSocketText, Utf8IsCheckedStrictly) {
+  struct Case {
+    std::string text;
+    bool valid;
+  } cases[] = {
+      {"", true},
+      {"plain", true},
+      {"\xC2\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xAF", true},  // 2-, 3- and 4-byte forms
+      {"\xEF\xBF\xBF\xF4\x8F\xBF\xBF", true},            // U+FFFF and U+10FFFF
+      {"\x80", false},                                   // a continuation byte first
+      {"\xC0\xAF", false},                               // overlong "/"
+      {"\xE0\x80\xAF", false},                           // overlong, 3 bytes
+      {"\xF0\x80\x80\xAF", false},                       // overlong, 4 bytes
+      {"\xED\xA0\x80", false},                           // a surrogate
+      {"\xF4\x90\x80\x80", false},                       // above U+10FFFF
+      {"\xF5\x80\x80\x80", false},
+      {"\xE2\x82", false},  // cut short
+      {"\xE2\x28\xA1", false},
+      {"\xFF", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(hubws::IsValidUtf8(c.text), c.valid) << Hex(c.text);
+}
+
+TEST(WebSocketClose, CodesAllowedOnTheWire) {
+  struct Case {
+    int code;
+    bool valid;
+  } cases[] = {{0, false},    {999, false},  {1000, true}, {1001, true},  {1002, true},  {1003, true},  {1004, false},
+               {1005, false}, {1006, false}, {1007, true}, {1011, true},  {1014, true},  {1015, false}, {1016, false},
+               {2999, false}, {3000, true},  {4999, true}, {5000, false}, {65535, false}};
+  for (const Case& c : cases) EXPECT_EQ(hubws::IsValidCloseCode(c.code), c.valid) << c.code;
 }
 
 }  // namespace

@@ -121,6 +121,14 @@ bool SetNoDelay(Socket s) {
   return setsockopt(S(s), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one) == 0;
 }
 
+void AckPromptly(Socket s) {
+  // Every segment acknowledged (Windows 8 and later; elsewhere the call fails and nothing changes).
+  const DWORD kSioTcpSetAckFrequency = 0x98000017;  // _WSAIOW(IOC_VENDOR, 23)
+  DWORD frequency = 1;
+  DWORD returned = 0;
+  WSAIoctl(S(s), kSioTcpSetAckFrequency, &frequency, sizeof frequency, nullptr, 0, &returned, nullptr, nullptr);
+}
+
 bool SetReceiveTimeout(Socket s, int ms) {
   DWORD v = static_cast<DWORD>(ms);
   return setsockopt(S(s), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&v), sizeof v) == 0;
@@ -160,6 +168,17 @@ int SendTo(Socket s, const void* data, int size, const Address& to) {
   int n = sendto(S(s), static_cast<const char*>(data), size, 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
   if (n >= 0) return n;
   return WouldBlock() ? kWouldBlock : kFailed;
+}
+
+Address LocalAddress(Socket s) {
+  sockaddr_in sa{};
+  int len = sizeof sa;
+  if (getsockname(S(s), reinterpret_cast<sockaddr*>(&sa), &len) != 0) return Address();
+  return FromSockaddr(sa);
+}
+
+void ShutdownSend(Socket s) {
+  if (s != kInvalidSocket) shutdown(S(s), SD_SEND);
 }
 
 void Close(Socket s) {
