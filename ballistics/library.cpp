@@ -350,9 +350,10 @@ int Library::View3D(void* window, int index, float, float, float, void*) {
   if (!initialised_ || !Has(kNeeds[view])) return kRecordNotSet;
   if (view == 5)
     if (int e = CheckBulletInCase(bullet_, case_, SeatingOf(bullet_, case_))) return e;
-  // This build has no cartridge view: no view can be created on the window.
+  // A call without a window only checks.
+  if (!window) return kOk;
+  // No view can be created on a window yet: the drawing side is not built.
   std::lock_guard<std::mutex> views(viewListLock_);
-  (void)window;
   return kNoViewOrBadCaseTable;
 }
 

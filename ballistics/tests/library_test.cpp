@@ -337,7 +337,9 @@ TEST(Library, ViewAndStampEntries) {
   EXPECT_EQ(lib.View3D(nullptr, 0x10006, 0, 0, 0, nullptr), kViewIndexTooHigh) << "the low 16 bits";
   EXPECT_EQ(lib.View3D(nullptr, 1, 0, 0, 0, nullptr), kRecordNotSet) << "index 1 needs the case";
   EXPECT_EQ(lib.View3D(nullptr, 2, 0, 0, 0, nullptr), kRecordNotSet) << "index 2 needs the bullet";
-  EXPECT_EQ(lib.View3D(nullptr, 0, 0, 0, 0, nullptr), kNoViewOrBadCaseTable) << "index 0 needs nothing; no view here";
+  EXPECT_EQ(lib.View3D(nullptr, 0, 0, 0, 0, nullptr), kOk) << "index 0 needs nothing; no window: checks only";
+  int window = 0;
+  EXPECT_EQ(lib.View3D(&window, 0, 0, 0, 0, nullptr), kNoViewOrBadCaseTable) << "no view can be made yet";
   EXPECT_EQ(lib.Status3D(nullptr, nullptr, 0, nullptr), kNoViewOrBadCaseTable);
   // Index 5 checks the bullet against the case first.
   SetEverything(lib);
