@@ -65,6 +65,7 @@ TEST(PluginStack, TooFewStringsPushMinus87) {
     in.Arguments(args);
     std::vector<std::vector<char>> buffers(static_cast<size_t>(count), std::vector<char>(64));
     std::vector<PopTarget> targets;
+    targets.reserve(buffers.size());
     for (auto& b : buffers) targets.push_back({b.data(), b.size()});
     EXPECT_FALSE(PopArguments(in.stack, targets.data(), targets.size())) << count;
     EXPECT_EQ(in.Contents(), std::vector<std::string>{"-87"}) << count;
