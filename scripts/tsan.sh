@@ -17,6 +17,7 @@ programs=(
   "simulator_binding_tests"  # the unit's events kept on the engine's threads, read by the window's
   "engine_render_tests --gtest_filter=Ticker*"                    # the render tick thread's pacing
   "sessions_core_tests --gtest_filter=TooFar*"                  # the too-far timer's worker thread
+  "triggerapp_tests"  # the trigger unit against the emulated unit on its own thread
 )
 
 targets=()
