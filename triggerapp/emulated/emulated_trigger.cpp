@@ -270,6 +270,13 @@ void CEmulatedTriggerRadio::AddOtherDevice(const std::string& name, const std::s
   others_.push_back(Other{name, address});
 }
 
+void CEmulatedTriggerRadio::SetCfg(int unit, int cfg0, int cfg1Field, int cfg2) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  units_[unit].cfg[0] = cfg0;
+  units_[unit].cfg[1] = cfg1Field;
+  units_[unit].cfg[2] = cfg2;
+}
+
 void CEmulatedTriggerRadio::SetMotion(int unit, const int acc[3], const int gyro[3]) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (int i = 0; i < 3; ++i) {
@@ -342,14 +349,19 @@ void CEmulatedTriggerRadio::Scanner::Start() {
   for (auto& report : reports) {
     radio.Post([&radio, id, report] { radio.ScanReport(id, report); });
   }
-  radio.Post([&radio, id] {
-    {
-      std::lock_guard<std::mutex> lock(radio.mutex_);
-      auto found = radio.scanners_.find(id);
-      if (found == radio.scanners_.end() || found->second->status_ != ble::WatcherStatus::kStarted) return;
-      found->second->status_ = ble::WatcherStatus::kEnumerationCompleted;
-    }
-    radio.ScanReport(id, [](ble::ScanEvents& e) { e.OnEnumerationCompleted(); });
+  GatePtr gate = radio.gate_;
+  radio.clock_.After(kEnumerationMs, [gate, &radio, id] {
+    gate->Run([&] {
+      radio.Post([&radio, id] {
+        {
+          std::lock_guard<std::mutex> lock(radio.mutex_);
+          auto found = radio.scanners_.find(id);
+          if (found == radio.scanners_.end() || found->second->status_ != ble::WatcherStatus::kStarted) return;
+          found->second->status_ = ble::WatcherStatus::kEnumerationCompleted;
+        }
+        radio.ScanReport(id, [](ble::ScanEvents& e) { e.OnEnumerationCompleted(); });
+      });
+    });
   });
 }
 

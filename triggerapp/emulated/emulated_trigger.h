@@ -30,6 +30,9 @@ namespace trigger {
 class CEmulatedTriggerRadio : public ble::Radio {
  public:
   static constexpr uint32_t kStreamPeriodMs = 10;
+  // A scan reports the end of its first enumeration this long after it started, as a radio
+  // that listens for advertisements does.
+  static constexpr uint32_t kEnumerationMs = 3000;
 
   // What a unit does differently from a sound one.
   struct Hooks {
@@ -59,6 +62,8 @@ class CEmulatedTriggerRadio : public ble::Radio {
   void PullTrigger(int unit);
   // A trigger pull every so many milliseconds (0: none), for demonstrations.
   void SetPeriodicPulls(int unit, uint32_t everyMs);
+  // The CFG fields the unit keeps (as "~CFG=" writes them).
+  void SetCfg(int unit, int cfg0, int cfg1Field, int cfg2);
   // Raw counts of the streamed GM and GY lines.
   void SetMotion(int unit, const int acc[3], const int gyro[3]);
 

@@ -73,6 +73,8 @@ TEST(TriggerLinkTest, NamesAreComparedExactlyAndLateNamesAreTaken) {
     rig.radio.AddOtherDevice("Headset", "aa:00:00:00:00:02");
     rig.unit.StartSearch(&rig.driver);
     rig.Settle();
+    EXPECT_TRUE(rig.driver.StepStates().empty());
+    rig.Advance(CEmulatedTriggerRadio::kEnumerationMs, 1000);
     EXPECT_EQ(rig.driver.StepStates(), std::vector<int>{kSearchCompleted});
     const std::vector<ble::DeviceInfo> others = rig.unit.OtherDevices();
     ASSERT_EQ(others.size(), 2u);
@@ -84,7 +86,7 @@ TEST(TriggerLinkTest, NamesAreComparedExactlyAndLateNamesAreTaken) {
     Hooks late;
     late.lateName = true;
     rig.Start(late);
-    EXPECT_EQ(rig.driver.StepStates(), (std::vector<int>{kFound, kSearchCompleted}));
+    EXPECT_EQ(rig.driver.StepStates(), std::vector<int>{kFound});
     const std::optional<ble::DeviceInfo> found = rig.unit.StatusEvent().Device();
     ASSERT_TRUE(found);
     EXPECT_EQ(found->name, "VKTrigger");
@@ -102,7 +104,7 @@ TEST(TriggerLinkTest, OnlyTheFoundUnitsRemovalIsALoss) {
   ASSERT_EQ(rig.unit.StatusEvent().Device()->address, "c0:ff:ee:00:00:0b");  // the last found
   rig.radio.PowerOff(first);
   rig.Settle();
-  EXPECT_EQ(rig.driver.StepStates().back(), kSearchCompleted);
+  EXPECT_EQ(rig.driver.StepStates(), (std::vector<int>{kFound, kFound}));
   rig.radio.PowerOff(1);
   rig.Settle();
   EXPECT_EQ(rig.driver.StepStates().back(), kLost);
@@ -189,6 +191,7 @@ TEST(TriggerLinkTest, ASecondSearchStartsNoWatcherAndASecondCloseDoesNothing) {
   rig.unit.StartSearch(&rig.driver);
   rig.unit.StartSearch(&rig.driver);
   rig.Settle();
+  rig.Advance(CEmulatedTriggerRadio::kEnumerationMs, 1000);
   EXPECT_EQ(rig.radio.ActiveScanners(), 1);
   EXPECT_EQ(rig.driver.StepStates(), (std::vector<int>{kFound, kSearchCompleted}));
   // A stopped search can start again.
@@ -270,12 +273,12 @@ TEST(TriggerLinkTest, AUnitAtAnotherAddressIsFlaggedAndNotOpenedUntilAccepted) {
   Rig rig;
   rig.driver.remembered = Rig::kAddress;
   rig.Start({}, Rig::kOtherAddress);
-  EXPECT_EQ(rig.driver.StepStates(), (std::vector<int>{kFound, kSearchCompleted}));
+  EXPECT_EQ(rig.driver.StepStates(), std::vector<int>{kFound});
   EXPECT_TRUE(rig.unit.StatusEvent().IsOtherUnit());
   rig.unit.StopSearch();
   rig.unit.Connect();  // refused
   rig.Settle();
-  EXPECT_EQ(rig.driver.StepStates().back(), kSearchCompleted);
+  EXPECT_EQ(rig.driver.StepStates(), std::vector<int>{kFound});
   EXPECT_FALSE(rig.unit.IsConnected());
 
   rig.unit.AcceptFoundUnit();

@@ -1,5 +1,7 @@
 #include "trigger_test_support.h"
 
+#include <algorithm>
+
 namespace trigger::test {
 
 void Driver::Attach(CVelkoraTriggerUnit& unit) {
@@ -86,7 +88,7 @@ int Rig::Start(const CEmulatedTriggerRadio::Hooks& hooks, const char* address) {
 
 void Rig::Advance(uint32_t ms, uint32_t step) {
   for (uint32_t done = 0; done < ms; done += step) {
-    clock.Advance(step);
+    clock.Advance(std::min(step, ms - done));
     Settle();
   }
 }
