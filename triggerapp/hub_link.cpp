@@ -76,7 +76,7 @@ bool ListenerContext::SendLine(const std::string& text) {
   }
   if (sent == text.size()) return true;
   if (output_.size() + (text.size() - sent) > kMaxPendingOutput) return false;
-  output_.append(text, sent, std::string::npos);
+  output_.append(text.data() + sent, text.size() - sent);
   return true;
 }
 

@@ -87,10 +87,9 @@ TEST(TriggerLinkTest, NamesAreComparedExactlyAndLateNamesAreTaken) {
     late.lateName = true;
     rig.Start(late);
     EXPECT_EQ(rig.driver.StepStates(), std::vector<int>{kFound});
-    const std::optional<ble::DeviceInfo> found = rig.unit.StatusEvent().Device();
-    ASSERT_TRUE(found);
-    EXPECT_EQ(found->name, "VKTrigger");
-    EXPECT_EQ(found->address, Rig::kAddress);
+    const ble::DeviceInfo found = rig.unit.StatusEvent().Device().value_or(ble::DeviceInfo{});
+    EXPECT_EQ(found.name, "VKTrigger");
+    EXPECT_EQ(found.address, Rig::kAddress);
   }
 }
 
@@ -101,7 +100,7 @@ TEST(TriggerLinkTest, OnlyTheFoundUnitsRemovalIsALoss) {
   rig.radio.AddUnit("c0:ff:ee:00:00:0b");
   rig.unit.StartSearch(&rig.driver);
   rig.Settle();
-  ASSERT_EQ(rig.unit.StatusEvent().Device()->address, "c0:ff:ee:00:00:0b");  // the last found
+  ASSERT_EQ(rig.unit.StatusEvent().Device().value_or(ble::DeviceInfo{}).address, "c0:ff:ee:00:00:0b");  // the last
   rig.radio.PowerOff(first);
   rig.Settle();
   EXPECT_EQ(rig.driver.StepStates(), (std::vector<int>{kFound, kFound}));
@@ -297,7 +296,7 @@ TEST(TriggerLinkTest, TheRememberedUnitIsTakenAmongOthers) {
   rig.unit.StartSearch(&rig.driver);
   rig.Settle();
   EXPECT_TRUE(rig.unit.IsReady());
-  EXPECT_EQ(rig.unit.StatusEvent().Device()->address, Rig::kAddress);
+  EXPECT_EQ(rig.unit.StatusEvent().Device().value_or(ble::DeviceInfo{}).address, Rig::kAddress);
   EXPECT_EQ(rig.radio.Received(0).size(), 0u);
 }
 
@@ -324,8 +323,7 @@ TEST(TriggerLinkTest, ATriggerPullOnARealClockArrivesOnTheRadiosThread) {
     if (!text) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   radio.SetPeriodicPulls(index, 0);
-  ASSERT_TRUE(text);
-  EXPECT_EQ(*text, "~F\r\n");
+  EXPECT_EQ(text, std::optional<std::string>("~F\r\n"));
   unit.Close();
 }
 
