@@ -177,13 +177,24 @@ def main():
             subprocess.run(["import", "-window", "root", args.screenshot], check=False)
         second = Process(args.wine, [os.path.join(bin_dir, "Quillset.exe")], cwd=work, env=env)
         check(second.wait(WAIT) == 0, "a second start ends at once with 0")
-        uri = Process(args.wine, ["start", "/wait", "velkoratrigger://x"], cwd=work, env=env)
-        check(uri.wait(WAIT) == 0, "a URI start runs the registered program, which ends at once with 0")
-        after = probe(args, bin_dir, work, "read")
-        check(after == before, "the first window is as it was")
         reg = Process(args.wine, ["reg", "query", "HKCU\\Software\\Classes\\velkoratrigger\\shell\\open\\command"],
                       cwd=work, env=env).output(WAIT)
         check("Quillset.exe" in reg and "%1" in reg, "the URI scheme names the program: " + reg.strip())
+        # Windows merges HKCU\Software\Classes into HKEY_CLASSES_ROOT; Wine 8 does not, so its shell
+        # finds no per-user scheme. The test puts the same registration where Wine looks, then opens
+        # the URI through the shell as the front-end does.
+        command = reg.split("REG_SZ", 1)[1].strip() if "REG_SZ" in reg else ""
+        reg_file = os.path.join(work, "scheme.reg")
+        with open(reg_file, "w") as f:
+            f.write("REGEDIT4\n\n[HKEY_CLASSES_ROOT\\velkoratrigger]\n@=\"URL:Velkora trigger unit\"\n"
+                    "\"URL Protocol\"=\"\"\n\n[HKEY_CLASSES_ROOT\\velkoratrigger\\shell\\open\\command]\n@=\"%s\"\n"
+                    % command.replace("\\", "\\\\").replace('"', '\\"'))
+        Process(args.wine, ["regedit", "/S", "Z:" + reg_file.replace("/", "\\")], cwd=work, env=env).wait(WAIT)
+        uri = Process(args.wine, ["start", "/wait", "velkoratrigger://x"], cwd=work, env=env)
+        check(uri.wait(WAIT) == 0, "a URI start runs the registered program, which ends at once with 0")
+        Process(args.wine, ["reg", "delete", "HKCR\\velkoratrigger", "/f"], cwd=work, env=env).wait(WAIT)
+        after = probe(args, bin_dir, work, "read")
+        check(after == before, "the first window is as it was")
 
         probe(args, bin_dir, work, "close")
         check(app.wait(WAIT) == 0, "Quillset closes")
