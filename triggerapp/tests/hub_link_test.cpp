@@ -1,6 +1,7 @@
 // The hub link against the hub's own server and agent on a free port of 127.0.0.1, with the page
 // and the emulated unit: the road unit -> link -> hub -> consumer and back.
 #include "../../motionhub/tests/hub_test_support.h"
+#include "foundation/json.h"
 #include "page_test_support.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +186,39 @@ TEST(HubLinkTest, ASearchAgainBeforeAnyRegistrationLeavesTheConnectionOpen) {
   rig.Pump();
   EXPECT_TRUE(rig.link->IsConnected());
   EXPECT_EQ(rig.server->GetConnectionCount(), 2);
+}
+
+TEST(HubLinkTest, HubMessagesSwitchTheStreamByTheirNameOnly) {
+  HubRig rig;
+  rig.radio.AddUnit(Rig::kAddress);
+  rig.page->StartTriggerUnit();
+  ASSERT_TRUE(rig.PumpUntil([&] { return rig.unit.IsReady(); }));
+  struct Case {
+    const char* line;
+    bool streaming;  // afterwards
+  };
+  const Case cases[] = {
+      {"{\"name\":\"startgm\"}", true},
+      {"{\"name\":\"stopgm\"}", false},
+      {"{\"name\":\"targetlaunched\",\"flags\":1}", true},
+      {"{\"name\":\"TargetEnded\"}", true},  // the comparison is exact
+      {"{\"name\":5}", true},                // no string name
+      {"{\"name\":\"targetended\"}", false},
+      {"{\"data\":{\"name\":\"startgm\"}}", false},
+  };
+  for (const Case& c : cases) {
+    CJsonParser parser;
+    ASSERT_GT(parser.Parse(c.line, -1), 0) << c.line;
+    ASSERT_TRUE(parser.GetRoot()) << c.line;
+    rig.link->Context().HandleHubMessage(*parser.GetRoot());
+    rig.Pump();
+    EXPECT_EQ(rig.radio.IsStreaming(0), c.streaming) << c.line;
+  }
+  EXPECT_FALSE(rig.link->Context().TakeZeroRequest());
+  CJsonParser zero;
+  ASSERT_GT(zero.Parse("{\"name\":\"zerogm\"}", -1), 0);
+  rig.link->Context().HandleHubMessage(*zero.GetRoot());
+  EXPECT_TRUE(rig.link->Context().TakeZeroRequest());
 }
 
 }  // namespace
