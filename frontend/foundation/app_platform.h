@@ -3,6 +3,8 @@
 // boxes.
 // WindowsAppPlatform (win/app_platform_win.h) is the real one; tests give a fake.
 #pragma once
+#include <cstddef>
+#include <string>
 #include <vector>
 
 #include "foundation/file_system.h"
@@ -66,6 +68,23 @@ class AppPlatform {
   virtual CString SectionText(const wchar_t* section, unsigned n) = 0;
   // A message box (owner: a window or null; style: msgbox::Style bits); the button chosen.
   virtual int ShowMessageBox(void* owner, const CString& text, const CString& caption, unsigned style) = 0;
+
+  // Bytes from the system's cryptographic random generator; false when it gives none.
+  virtual bool RandomBytes(void* out, size_t count) {
+    (void)out;
+    (void)count;
+    return false;
+  }
+  // The text in the thread's ANSI code page, as older files digested passwords. This form keeps
+  // the characters below 256 and makes the others '?'; Windows uses the system's code page.
+  virtual std::string AnsiBytes(const CString& text) {
+    std::string bytes;
+    for (int i = 0; i < text.GetLength(); ++i) {
+      const wchar_t c = text[i];
+      bytes += static_cast<char>(static_cast<unsigned>(c) < 256 ? c : L'?');
+    }
+    return bytes;
+  }
 
   // Tell the user that a file could not be saved (the file keeps its previous contents).
   virtual void ReportSaveFailure(const SaveResult& result) = 0;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <shlobj.h>
+#include <bcrypt.h>
 
 #include "foundation/app_data.h"
 #include "foundation/win/dialog_helper.h"
@@ -120,6 +121,18 @@ CString WindowsAppPlatform::SaveFailureText(const SaveResult& r) {
   text.Format(L"%ls could not be saved (step %d, error %d). The file still holds what it held before.",
               r.path.GetString(), static_cast<int>(r.step), r.error);
   return text;
+}
+
+bool WindowsAppPlatform::RandomBytes(void* out, size_t count) {
+  return BCryptGenRandom(nullptr, static_cast<PUCHAR>(out), static_cast<ULONG>(count),
+                         BCRYPT_USE_SYSTEM_PREFERRED_RNG) >= 0;
+}
+
+std::string WindowsAppPlatform::AnsiBytes(const CString& text) {
+  const int n = WideCharToMultiByte(CP_THREAD_ACP, 0, text.GetString(), text.GetLength(), nullptr, 0, nullptr, nullptr);
+  std::string bytes(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0) WideCharToMultiByte(CP_THREAD_ACP, 0, text.GetString(), text.GetLength(), &bytes[0], n, nullptr, nullptr);
+  return bytes;
 }
 
 void WindowsAppPlatform::ReportSaveFailure(const SaveResult& result) {

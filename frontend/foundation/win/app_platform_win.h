@@ -19,6 +19,8 @@ class WindowsAppPlatform : public AppPlatform {
   FileSystem& Files() override { return m_files; }
   CString SectionText(const wchar_t* section, unsigned n) override;
   int ShowMessageBox(void* owner, const CString& text, const CString& caption, unsigned style) override;
+  bool RandomBytes(void* out, size_t count) override;
+  std::string AnsiBytes(const CString& text) override;
   void ReportSaveFailure(const SaveResult& result) override;
   void ReportDamagedLines(const CString& path, const std::vector<FileLineProblem>& problems) override;
 
