@@ -1,6 +1,7 @@
 #include "ballistics/library.h"
 
 #include "ballistics/fp_status.h"
+#include "ballistics/head_stamp.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +12,6 @@ namespace trajex {
 
 namespace {
 
-constexpr size_t kHeadStampBytes = 527;
 constexpr uint16_t kFlightNeeds =
     kLocationValid | kMeteorologyValid | kRifleValid | kSightsValid | kBulletValid | kCalculationValid;      // 0x009F
 constexpr uint16_t kCoppockNeeds = kRifleValid | kBulletValid | kCaseValid;                                  // 0x0034
@@ -52,7 +52,7 @@ void Library::Trace(const char* message) {
 int Library::Init() {
   Close();
   try {
-    headStamp_.assign(kHeadStampBytes, 0);
+    headStamp_.assign(kStampBytes, 0);
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
@@ -368,18 +368,32 @@ int Library::BaseStamp(BaseStampHeader* r) {
   const int64_t lines = r->lines == -1 ? 0 : r->lines;
   if (lines < 0 || r->size != 12 + 44 * lines) return kWrongSize;
   if (!initialised_ || !Has(kCaseValid)) return kRecordNotSet;
-  std::lock_guard<std::mutex> lock(dataLock_);
-  ClearHeadStamp();
-  if (r->lines == -1) return kOk;
-  if (r->lines == 0) {
-    // No lines: a flat head.
-    std::fill(headStamp_.begin(), headStamp_.end(), 0);
-    stampHeld_ = true;
+  if (r->lines == -1) {
+    std::lock_guard<std::mutex> lock(dataLock_);
+    ClearHeadStamp();
     return kOk;
   }
-  // Rendering text and pictures into a stamp belongs to the cartridge view, which this build
-  // leaves out.
-  return kNoViewOrBadCaseTable;
+  std::vector<uint8_t> image;
+  int e = kOk;
+  if (r->lines == 0) {
+    // No lines: a flat head, which shading makes white everywhere.
+    e = RenderStamp({}, case_, nullptr, nullptr, &image);
+  } else {
+    // Text and picture lines need the glyphs and pictures of the Windows side, not built yet.
+    e = kNoViewOrBadCaseTable;
+  }
+  std::lock_guard<std::mutex> lock(dataLock_);
+  if (e != kOk) {
+    ClearHeadStamp();
+    return e;
+  }
+  // The same stamp again only marks it present; a new one is stored and the views are told.
+  if (!stampHeld_ || image != headStamp_) {
+    headStamp_.swap(image);
+    ++stampSerial_;
+  }
+  stampHeld_ = true;
+  return kOk;
 }
 
 }  // namespace trajex

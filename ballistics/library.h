@@ -46,6 +46,10 @@ class Library {
   uint16_t ValidBits() const { return valid_; }
   ZeroAngles Zero() const { return zero_; }
   bool HasHeadStamp() const { return stampHeld_; }
+  // The stamp image (256 x 256 luminance) and a number that changes whenever the views must take
+  // the stamp again (a new one stored, or the stamp cleared).
+  const std::vector<uint8_t>& HeadStamp() const { return headStamp_; }
+  unsigned StampSerial() const { return stampSerial_; }
   unsigned long long Steps() const { return counter_.steps; }
   size_t BurnStates() const { return burn_.States(); }
   const BulletData& Bullet() const { return bullet_; }
@@ -58,7 +62,10 @@ class Library {
   int PrepareFlight(FlightInputs& in);
   int Fly(ShotQuery* query, ShotResult* result, bool zeroing);
   int PrepareBurn(BurnInputs& in);
-  void ClearHeadStamp() { stampHeld_ = false; }
+  void ClearHeadStamp() {
+    stampHeld_ = false;
+    ++stampSerial_;  // the views are told a stamp is waiting: they render the default one
+  }
 
   TraceSink* trace_;
   std::mutex dataLock_;
@@ -90,8 +97,9 @@ class Library {
   MassDistribution mass_;
   ZeroAngles zero_;
   CasePoint headTable_[10] = {};
-  std::vector<uint8_t> headStamp_;  // 527 bytes while initialised
+  std::vector<uint8_t> headStamp_;  // 256 x 256 while initialised
   bool stampHeld_ = false;
+  unsigned stampSerial_ = 0;
   BurnSimulation burn_;
   StepCounter counter_;
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -361,6 +362,27 @@ TEST(Library, ViewAndStampEntries) {
   EXPECT_EQ(lib.BaseStamp(&stamp), kWrongSize) << "two lines need 12 + 88 bytes";
   stamp = {12, 0, -2};
   EXPECT_EQ(lib.BaseStamp(&stamp), kWrongSize);
+}
+
+TEST(Library, AFlatStampIsStoredOnce) {
+  Library lib;
+  lib.Init();
+  SetEverything(lib);
+  BaseStampHeader flat{12, 0, 0};
+  const unsigned before = lib.StampSerial();
+  ASSERT_EQ(lib.BaseStamp(&flat), kOk);
+  EXPECT_TRUE(lib.HasHeadStamp());
+  ASSERT_EQ(lib.HeadStamp().size(), 65536u);
+  EXPECT_EQ(std::count(lib.HeadStamp().begin(), lib.HeadStamp().end(), 255), 65536) << "white: nothing raised";
+  EXPECT_EQ(lib.StampSerial(), before + 1);
+  ASSERT_EQ(lib.BaseStamp(&flat), kOk);
+  EXPECT_EQ(lib.StampSerial(), before + 1) << "the same stamp again is not stored again";
+  BaseStampHeader clear{12, 0, -1};
+  ASSERT_EQ(lib.BaseStamp(&clear), kOk);
+  EXPECT_FALSE(lib.HasHeadStamp());
+  EXPECT_EQ(lib.StampSerial(), before + 2) << "clearing tells the views";
+  ASSERT_EQ(lib.BaseStamp(&flat), kOk);
+  EXPECT_EQ(lib.StampSerial(), before + 3) << "stored again after a clear";
 }
 
 TEST(Trace, FloatingPointFaultsNameTheirCalculation) {
