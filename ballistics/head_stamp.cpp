@@ -304,6 +304,7 @@ int RenderText(const std::vector<StampLine>& lines, size_t index, const StampGeo
   const int T = lineAscent + lineDescent;
   if (T <= 0) return kOk;
   std::vector<int> tops;
+  tops.reserve(glyphs.size());
   for (const StampGlyph& gl : glyphs) tops.push_back(lineAscent - gl.ascent);
   const double rp = OuterRadius(g, line.rimMargin);
   const bool inverted = (line.flags & 4) != 0;
