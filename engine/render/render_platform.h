@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace vk::engine {
 
@@ -33,7 +35,14 @@ enum : uint32_t {
   kPfdGenericAccelerated = 0x00001000,
 };
 
+// A GDI font's metrics as the overlay text uses them, with the whole record to tell fonts apart.
+struct FontMetrics {
+  int32_t height = 0, ascent = 0, externalLeading = 0;
+  std::vector<uint8_t> raw;
+};
+
 struct RenderWindow;
+struct FontDescription;
 
 class RenderPlatform {
  public:
@@ -75,6 +84,23 @@ class RenderPlatform {
   virtual bool Subclass(RenderWindow& record) = 0;
   virtual void Unsubclass(RenderWindow& record) = 0;
   virtual void PostRenderMessage(WindowHandle window) = 0;
+
+  // Text. Selects the caller's font into the device context with the text mapping mode (false
+  // when it cannot be selected); EndText puts back what was there.
+  virtual bool BeginText(DeviceContext dc, void* font) = 0;
+  virtual void EndText(DeviceContext dc) = 0;
+  // The selected font's metrics and face name.
+  virtual bool FontMetricsOf(DeviceContext dc, FontMetrics* metrics, std::u16string* face) = 0;
+  // Text in the system's ANSI code page, as UTF-16.
+  virtual bool AnsiToUtf16(const char* text, std::u16string* out) = 0;
+  // The cell increments of the selected font's characters first to first + count - 1.
+  virtual bool GlyphAdvances(DeviceContext dc, uint32_t first, uint32_t count, uint16_t* advances) = 0;
+  // Bitmap glyph lists of the selected font, character first in list.
+  virtual bool BitmapGlyphs(DeviceContext dc, uint32_t first, uint32_t count, uint32_t list) = 0;
+  // Outline glyph lists of a scene font (made, selected and deleted here), character first in
+  // list, with each glyph's advance.
+  virtual bool OutlineGlyphs(DeviceContext dc, const FontDescription& font, uint32_t first, uint32_t count,
+                             uint32_t list, float deviation, float extrusion, bool outline, float* advances) = 0;
 };
 
 }  // namespace vk::engine

@@ -3,9 +3,11 @@
 // caches of the drawing passes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine_state.h"
@@ -61,6 +63,43 @@ struct DrawCaches {
   static constexpr uint32_t kNoMaterial = 0x7FFFFFFEu;
 };
 
+// The scene clock (its day of year is the light state's; 0 while the clock is not set).
+struct SceneClock {
+  float speed = 0;              // scene time per real time
+  uint32_t updateInterval = 0;  // scene minutes between sun updates
+  float elapsed = 0;            // scene hours since the base time, not yet in the hour of day
+  uint16_t yearIndex = 0;       // year - 1980
+  uint32_t baseTime = 0;        // milliseconds when the elapsed time was last folded in
+  float nightElevation = 0;     // radians: at or below it there is no daylight
+  uint32_t lastSunUpdate = 0;
+  int16_t summerTime = 0;  // the clock shows summer time, one hour ahead of standard time
+  float dayElevation = 0;  // radians: at or above it there is full daylight
+  float latitude = 0;      // radians, north positive
+  float hourOfDay = 0;     // hours since midnight at the base time
+};
+
+// 256 bitmap glyph lists of a window font and their advances (block 0 has none below 32).
+struct GlyphBlock {
+  uint32_t list = 0;
+  uint16_t advances[256] = {};
+};
+
+// A caller's font as the overlay text met it.
+struct WindowFont {
+  void* font = nullptr;  // null: a free entry
+  FontMetrics metrics;
+  std::u16string face;
+  std::array<std::unique_ptr<GlyphBlock>, 256> blocks;
+};
+
+// The alpha of a rounded corner of one radius, as a texture.
+struct CornerTexture {
+  uint32_t radius = 0;
+  uint32_t size = 0;  // the power of two not below the radius
+  std::vector<uint8_t> pixels;
+  uint32_t texture = 0;
+};
+
 struct RenderState {
   RenderPlatform* platform = nullptr;
   GlApi* gl = nullptr;
@@ -92,6 +131,11 @@ struct RenderState {
   bool useCaches = true;  // off only to measure what the caches save
   bool anyShadows = false, anyTranslucent = false;
   std::map<uint32_t, uint32_t> instanceLists;  // model instance -> first of its three lists
+
+  // Overlay text and the scene clock.
+  std::vector<WindowFont> windowFonts;
+  std::vector<CornerTexture> corners;
+  SceneClock clock;
 };
 
 // The renderer of an engine state (attached by AttachRenderer).

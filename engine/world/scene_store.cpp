@@ -278,6 +278,7 @@ void ClearScene(WorldState& w) {
   s.indices.clear();
   s.faces.clear();
   s.objects.clear();
+  w.textData.clear();
   s.largestVertexCount = 0;
   for (uint32_t i = 0; i < w.instances.size(); ++i) FreeModelInstance(w, i);
   w.commands.clear();
@@ -392,6 +393,15 @@ void ComputeLightDirection(WorldState& w) {
   }
   s.pending |= kPendingStatic;
   l.previousDaylight = l.daylight;
+}
+
+float TextAlignmentOffset(const WorldState& w, const SceneObject& o) {
+  if (o.alignment == 0 || o.font >= w.fonts.size()) return 0;
+  const SceneFont& f = w.fonts[o.font];
+  float sum = 0;
+  for (uint32_t k = 0; k < o.textLength && size_t{o.textOffset} + kTextMatrixBytes + k < w.textData.size(); ++k)
+    sum += f.advances[w.textData[o.textOffset + kTextMatrixBytes + k]];
+  return o.alignment == 1 ? -sum / 2 : -sum;
 }
 
 void InitWorldState(WorldState& w) {

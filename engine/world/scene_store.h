@@ -48,6 +48,10 @@ void FreeModelInstance(WorldState& w, uint32_t instance);
 // the objects that follow the sun.
 void ComputeLightDirection(WorldState& w);
 
+// The offset along x that centres (alignment 1) or right-aligns (2) a text object: minus the sum
+// of its characters' advances in its font, halved when centred.
+float TextAlignmentOffset(const WorldState& w, const SceneObject& o);
+
 // The world as the engine starts it, and as it frees it.
 void InitWorldState(WorldState& w);
 void CloseWorldState(WorldState& w);

@@ -12,6 +12,11 @@ namespace vk::engine {
 
 enum class FileRead { kOk, kCantOpen, kCantRead, kTooLarge };
 
+// The character sets in which a face's TrueType fonts are installed.
+struct FontCharSets {
+  bool ansi = false, symbol = false;
+};
+
 class WorldPlatform {
  public:
   virtual ~WorldPlatform() = default;
@@ -22,6 +27,13 @@ class WorldPlatform {
   virtual uint32_t Milliseconds() = 0;
   // Shows the scene language's error box over owner (which may be null).
   virtual void ShowWorldError(void* owner, const std::string& text) = 0;
+  // The installed TrueType fonts of a face; without a font system, every face is taken to have
+  // an ANSI set.
+  virtual FontCharSets FontCharacterSets(const std::string& face) {
+    FontCharSets sets;
+    sets.ansi = true;
+    return sets;
+  }
 };
 
 // Files through the C library, reading "\" in names as the folder separator; a steady clock;

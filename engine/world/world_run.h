@@ -179,6 +179,7 @@ class WorldRun {
   bool ModelReference(uint32_t* instance);
   bool WalkStatement(uint32_t instance);
   bool TextStatement(uint16_t token);
+  bool FontStatement();
   // The full name of a file named relative to the current source's folder.
   std::string SourceRelativeName(const std::string& name, const char* extension);
 

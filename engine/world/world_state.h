@@ -84,7 +84,16 @@ struct SceneObject {
   uint16_t spare = 0;
   uint32_t texture = 0;  // slot; slots run to twice the highest texture number
   uint8_t translucency = 0;
+  // A text object's own (flag 0x8000): its font, alignment (0 left, 1 centre, 2 right), where
+  // its matrix and bytes lie in the world's text data, and the offset its alignment gives.
+  uint16_t font = 0;
+  uint8_t alignment = 0;
+  uint32_t textOffset = 0, textLength = 0;
+  float alignmentOffset = 0;
 };
+
+// A text object's data: its 4 x 4 matrix (column order), then its bytes without a terminator.
+constexpr size_t kTextMatrixBytes = sizeof(float) * 16;
 
 struct SceneStore {
   std::vector<Vec3> vertices;
@@ -184,6 +193,29 @@ struct TextureSlot {
   uint32_t glName = 0;
   uint16_t kind = 0;  // pixel kind, 0 = empty
   std::string fullName;
+};
+
+// A GDI logical font as the scene language describes it.
+struct FontDescription {
+  int32_t height = 0, width = 0, escapement = 0, orientation = 0, weight = 0;
+  uint8_t italic = 0, underline = 0, strikeOut = 0, charSet = 0;
+  uint8_t outPrecision = 0, clipPrecision = 0, quality = 0, pitchAndFamily = 0;
+  char faceName[32] = {};
+};
+
+// A scene font (FONT ... AS n): its glyphs become outline display lists for the characters the
+// scene's text uses.
+struct SceneFont {
+  FontDescription description;
+  float deviation = 0;  // chord deviation of the outline glyphs
+  uint8_t outline = 0;  // 1: line outlines, 0: filled
+  uint8_t extrusion = 0;
+  float advances[256] = {};
+  uint32_t listBase = 0;  // glyph list of the lowest character, 0 for none
+  uint16_t listCount = 0;
+  uint8_t lowest = 0, highest = 0;  // characters of the scene's text (lowest 0: none yet)
+  uint16_t defined = 0;
+  uint16_t rebuild = 0;  // the glyph lists must be built again
 };
 
 struct StarTarget {
@@ -332,6 +364,9 @@ struct WorldData {
   std::vector<ModelInstance> instances;
   std::vector<ModelCommand> commands;
   std::vector<StarTarget> stars;
+  std::vector<SceneFont> fonts;   // numbered from 1
+  std::vector<uint8_t> textData;  // the text objects' matrices and bytes
+  bool fontsChanged = false;      // text or fonts changed since the glyph lists were built
   WorldSource source;
   bool newModelInstances = false;  // the renderer gives new instances their display lists
 };

@@ -44,6 +44,16 @@ class NoWindows : public RenderPlatform {
   bool Subclass(RenderWindow&) override { return false; }
   void Unsubclass(RenderWindow&) override {}
   void PostRenderMessage(WindowHandle) override {}
+  bool BeginText(DeviceContext, void*) override { return false; }
+  void EndText(DeviceContext) override {}
+  bool FontMetricsOf(DeviceContext, FontMetrics*, std::u16string*) override { return false; }
+  bool AnsiToUtf16(const char*, std::u16string*) override { return false; }
+  bool GlyphAdvances(DeviceContext, uint32_t, uint32_t, uint16_t*) override { return false; }
+  bool BitmapGlyphs(DeviceContext, uint32_t, uint32_t, uint32_t) override { return false; }
+  bool OutlineGlyphs(DeviceContext, const FontDescription&, uint32_t, uint32_t, uint32_t, float, float, bool,
+                     float*) override {
+    return false;
+  }
 };
 
 std::string Content(const char* name) {

@@ -315,6 +315,29 @@ TEST_F(Passes, AnimatedInstanceIsDrawnDirectlyAndNeverRecorded) {
   EXPECT_TRUE(gl.deletedLists.count(first));
 }
 
+TEST_F(Passes, InstanceShadowsAreFlatInTheShadowColour) {
+  files.files["SPIN.MDL"] = Spinner().Write();
+  ASSERT_EQ(Scene("RGB 100, 50, 20 AS 7\nSHADOW 7\nMODEL 5, \"spin\", 0, 0, 5, 1"), 0);
+  engine.world.light.daylight = 0.5f;
+  Frame();
+  const uint32_t first = r().instanceLists.at(5);
+  const std::vector<GlCall> shadow = gl.lists[first + kInstanceShadow];
+  ASSERT_FALSE(shadow.empty());
+  // The list resets the state (lighting on) and then takes the shadows' own: no lighting, the
+  // shadow colour at the daylight.
+  auto reset = std::find_if(shadow.begin(), shadow.end(),
+                            [](const GlCall& c) { return c.name == "Enable" && c.args[0] == gl::kLighting; });
+  auto off = std::find_if(shadow.begin(), shadow.end(),
+                          [](const GlCall& c) { return c.name == "Disable" && c.args[0] == gl::kLighting; });
+  auto colour = std::find_if(shadow.begin(), shadow.end(), [](const GlCall& c) { return c.name == "Color3ub"; });
+  ASSERT_NE(reset, shadow.end());
+  ASSERT_NE(off, shadow.end());
+  ASSERT_NE(colour, shadow.end());
+  EXPECT_LT(reset - shadow.begin(), off - shadow.begin());
+  EXPECT_EQ(colour->args, (std::vector<double>{50, 25, 10}));
+  EXPECT_TRUE(Draws(shadow, engine.world.store.objects.at(engine.world.instances[5].firstObject)));
+}
+
 TEST_F(Passes, CompileAndExecuteRecordsWhileDrawing) {
   engine.compileAndExecute = true;
   files.files["SPIN.MDL"] = Spinner().Write();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,13 @@ class FakeRenderPlatform : public RenderPlatform {
   std::vector<std::string> events;  // what the window system was asked, in order
   std::vector<std::string> failureTexts;
   std::atomic<int> posts{0};
+  // Text: every character 10 pixels wide (outline glyphs 0.5), lines of 16 with 2 of leading.
+  int32_t lineHeight = 16;
+  struct Glyphs {
+    uint32_t first, count, list;
+    int32_t weight;
+  };
+  std::vector<Glyphs> bitmapGlyphs, outlineGlyphs;
 
   // A hardware format, a generic (software) one and one that does not qualify.
   FakeRenderPlatform() {
@@ -111,10 +119,55 @@ class FakeRenderPlatform : public RenderPlatform {
   void Unsubclass(RenderWindow&) override { events.push_back("Unsubclass"); }
   void PostRenderMessage(WindowHandle) override { ++posts; }
 
+  bool BeginText(DeviceContext, void* font) override {
+    events.push_back("BeginText");
+    return font != nullptr;
+  }
+  void EndText(DeviceContext) override { events.push_back("EndText"); }
+  bool FontMetricsOf(DeviceContext, FontMetrics* m, std::u16string* face) override {
+    m->height = lineHeight;
+    m->ascent = 12;
+    m->externalLeading = 2;
+    m->raw.assign(reinterpret_cast<const uint8_t*>(&lineHeight), reinterpret_cast<const uint8_t*>(&lineHeight + 1));
+    *face = u"Fake";
+    return true;
+  }
+  bool AnsiToUtf16(const char* text, std::u16string* out) override {
+    out->clear();
+    for (const char* c = text; *c != 0; ++c) out->push_back(static_cast<unsigned char>(*c));
+    return true;
+  }
+  bool GlyphAdvances(DeviceContext, uint32_t, uint32_t count, uint16_t* advances) override {
+    for (uint32_t k = 0; k < count; ++k) advances[k] = 10;
+    return true;
+  }
+  bool BitmapGlyphs(DeviceContext, uint32_t first, uint32_t count, uint32_t list) override {
+    bitmapGlyphs.push_back({first, count, list, 0});
+    return true;
+  }
+  bool OutlineGlyphs(DeviceContext, const FontDescription& font, uint32_t first, uint32_t count, uint32_t list, float,
+                     float, bool, float* advances) override {
+    outlineGlyphs.push_back({first, count, list, font.weight});
+    for (uint32_t k = 0; k < count; ++k) advances[k] = 0.5f;
+    return true;
+  }
+
   size_t Count(const std::string& event) const {
     size_t n = 0;
     for (const std::string& e : events) n += e == event ? 1 : 0;
     return n;
+  }
+};
+
+// Scene files, and faces of which only "symbolOnly" have no ANSI set.
+class FontFiles : public FakeWorldPlatform {
+ public:
+  std::set<std::string> symbolOnly;
+  FontCharSets FontCharacterSets(const std::string& face) override {
+    FontCharSets sets;
+    sets.symbol = symbolOnly.count(face) != 0;
+    sets.ansi = !sets.symbol;
+    return sets;
   }
 };
 
@@ -142,11 +195,18 @@ class RenderTest : public ::testing::Test {
     return static_cast<uint16_t>(LoadWorldFunc(engine, files, nullptr, lines.c_str(), nullptr, 0, nullptr, 0, nullptr,
                                                kRunNoBox | kRunSourceIsText | kRunEmptyScene));
   }
+  // The same on the scene as it is.
+  uint16_t Run(const std::string& text) {
+    std::string lines;
+    for (char c : text) lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return static_cast<uint16_t>(LoadWorldFunc(engine, files, nullptr, lines.c_str(), nullptr, 0, nullptr, 0, nullptr,
+                                               kRunNoBox | kRunSourceIsText));
+  }
 
   FakePlatform os;
   FakeRenderPlatform windows;
   RecordingGl gl;
-  FakeWorldPlatform files;
+  FontFiles files;
   EngineState engine;
 };
 

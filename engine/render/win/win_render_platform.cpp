@@ -4,6 +4,7 @@
 #include <mmsystem.h>
 
 #include <climits>
+#include <vector>
 
 #include "frame.h"
 #include "opengl_api.h"
@@ -149,8 +150,98 @@ class WinRenderPlatform final : public RenderPlatform {
   }
   void PostRenderMessage(WindowHandle w) override { PostMessageW(Hwnd(w), g_renderMessage, 0, 0); }
 
+  bool BeginText(DeviceContext dc, void* font) override {
+    HGDIOBJ old = SelectObject(Hdc(dc), static_cast<HFONT>(font));
+    if (old == nullptr || old == HGDI_ERROR) return false;
+    texts_.push_back({dc, old, SetMapMode(Hdc(dc), MM_TEXT)});
+    return true;
+  }
+  void EndText(DeviceContext dc) override {
+    for (size_t i = texts_.size(); i-- > 0;)
+      if (texts_[i].dc == dc) {
+        SelectObject(Hdc(dc), texts_[i].font);
+        if (texts_[i].mapMode != 0) SetMapMode(Hdc(dc), texts_[i].mapMode);
+        texts_.erase(texts_.begin() + static_cast<long>(i));
+        return;
+      }
+  }
+  bool FontMetricsOf(DeviceContext dc, FontMetrics* metrics, std::u16string* face) override {
+    TEXTMETRICW tm{};
+    wchar_t name[64] = {};
+    if (!GetTextMetricsW(Hdc(dc), &tm) || GetTextFaceW(Hdc(dc), 64, name) == 0) return false;
+    metrics->height = tm.tmHeight;
+    metrics->ascent = tm.tmAscent;
+    metrics->externalLeading = tm.tmExternalLeading;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&tm);
+    metrics->raw.assign(bytes, bytes + sizeof tm);
+    face->clear();
+    for (const wchar_t* c = name; *c != 0; ++c) face->push_back(static_cast<char16_t>(*c));
+    return true;
+  }
+  bool AnsiToUtf16(const char* text, std::u16string* out) override {
+    const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (n <= 0) return false;
+    std::vector<wchar_t> wide(static_cast<size_t>(n));
+    if (MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), n) != n) return false;
+    out->assign(wide.begin(), wide.end() - 1);
+    return true;
+  }
+  bool GlyphAdvances(DeviceContext dc, uint32_t first, uint32_t count, uint16_t* advances) override {
+    const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    for (uint32_t k = 0; k < count; ++k) {
+      GLYPHMETRICS gm{};
+      const UINT code = first + k;
+      if (GetGlyphOutlineW(Hdc(dc), code, GGO_METRICS, &gm, 0, nullptr, &identity) != GDI_ERROR) {
+        advances[k] = static_cast<uint16_t>(gm.gmCellIncX);
+      } else {
+        // Fonts without outlines (raster fonts) still have widths.
+        INT width = 0;
+        advances[k] = GetCharWidth32W(Hdc(dc), code, code, &width) ? static_cast<uint16_t>(width) : 0;
+      }
+    }
+    return true;
+  }
+  bool BitmapGlyphs(DeviceContext dc, uint32_t first, uint32_t count, uint32_t list) override {
+    return wglUseFontBitmapsW(Hdc(dc), first, count, list) != FALSE;
+  }
+  bool OutlineGlyphs(DeviceContext dc, const FontDescription& d, uint32_t first, uint32_t count, uint32_t list,
+                     float deviation, float extrusion, bool outline, float* advances) override {
+    LOGFONTA lf{};
+    lf.lfHeight = d.height;
+    lf.lfWidth = d.width;
+    lf.lfEscapement = d.escapement;
+    lf.lfOrientation = d.orientation;
+    lf.lfWeight = d.weight;
+    lf.lfItalic = d.italic;
+    lf.lfUnderline = d.underline;
+    lf.lfStrikeOut = d.strikeOut;
+    lf.lfCharSet = d.charSet;
+    lf.lfOutPrecision = d.outPrecision;
+    lf.lfClipPrecision = d.clipPrecision;
+    lf.lfQuality = d.quality;
+    lf.lfPitchAndFamily = d.pitchAndFamily;
+    lstrcpynA(lf.lfFaceName, d.faceName, LF_FACESIZE);
+    HFONT font = CreateFontIndirectA(&lf);
+    if (font == nullptr) return false;
+    HGDIOBJ old = SelectObject(Hdc(dc), font);
+    std::vector<GLYPHMETRICSFLOAT> metrics(count);
+    const bool made = wglUseFontOutlinesA(Hdc(dc), first, count, list, deviation, extrusion,
+                                          outline ? WGL_FONT_LINES : WGL_FONT_POLYGONS, metrics.data()) != FALSE;
+    SelectObject(Hdc(dc), old);
+    DeleteObject(font);
+    if (made)
+      for (uint32_t k = 0; k < count; ++k) advances[k] = metrics[k].gmfCellIncX;
+    return made;
+  }
+
  private:
+  struct SavedText {
+    DeviceContext dc;
+    HGDIOBJ font;
+    int mapMode;
+  };
   HGLRC context_ = nullptr;
+  std::vector<SavedText> texts_;
 };
 
 }  // namespace

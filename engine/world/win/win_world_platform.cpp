@@ -41,4 +41,37 @@ void WinWorldPlatform::ShowWorldError(void* owner, const std::string& text) {
   vk::ui::ShowMessageBoxA(static_cast<HWND>(owner), text.c_str(), "VKGRAPH WDF Error", MB_OK | MB_ICONERROR);
 }
 
+namespace {
+
+struct CharSetsFound {
+  bool ansi = false, symbol = false;
+};
+
+int CALLBACK FontEnumProc(const LOGFONTA* font, const TEXTMETRICA*, DWORD type, LPARAM found) {
+  auto* sets = reinterpret_cast<CharSetsFound*>(found);
+  if (type & TRUETYPE_FONTTYPE) {
+    if (font->lfCharSet == ANSI_CHARSET) sets->ansi = true;
+    if (font->lfCharSet == SYMBOL_CHARSET) sets->symbol = true;
+  }
+  return 1;
+}
+
+}  // namespace
+
+FontCharSets WinWorldPlatform::FontCharacterSets(const std::string& face) {
+  LOGFONTA font{};
+  font.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynA(font.lfFaceName, face.c_str(), LF_FACESIZE);
+  CharSetsFound found;
+  HDC screen = GetDC(nullptr);
+  if (screen != nullptr) {
+    EnumFontFamiliesExA(screen, &font, FontEnumProc, reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, screen);
+  }
+  FontCharSets sets;
+  sets.ansi = found.ansi;
+  sets.symbol = found.symbol;
+  return sets;
+}
+
 }  // namespace vk::engine

@@ -11,6 +11,8 @@ class WinWorldPlatform : public WorldPlatform {
   uint32_t Milliseconds() override;
   // "VKGRAPH WDF Error", through the modal seam so that tests answer it.
   void ShowWorldError(void* owner, const std::string& text) override;
+  // Enumerates the face's fonts in every character set.
+  FontCharSets FontCharacterSets(const std::string& face) override;
 };
 
 }  // namespace vk::engine

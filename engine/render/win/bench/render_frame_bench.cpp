@@ -1,6 +1,8 @@
 // Benchmark (run by hand under Wine): frame times of VKGraph.dll drawing the shipped ground scene
-// with its trap house, stand, a grove and a spinning clay into a 1024 x 768 window, and of frames
-// that first recompile the static lists. Prints the median and the 99th percentile.
+// with its trap house, stand, a grove and a spinning clay into a 1024 x 768 window, of frames that
+// first recompile the static lists, of frames of an empty scene (clearing and swapping alone), and
+// of frames with an overlay of ten lines of text on two rounded panels (its first frame makes the
+// glyph lists). Prints the median and the 99th percentile.
 //   wine render_frame_bench.exe [frames]
 #include <windows.h>
 
@@ -8,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include <GL/gl.h>
 
 #include "vkgraph.h"
 
@@ -34,6 +38,23 @@ void Report(const char* what, std::vector<double> times) {
   double p99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];
   std::printf("%-40s frames %zu  median %.2f ms  99th percentile %.2f ms  worst %.2f ms\n", what, times.size(), median,
               p99, times.back());
+}
+
+HFONT g_font = nullptr;
+
+void VKAPI TenLines(void* window, void* dc, int32_t* rect, uint32_t code, uint32_t) {
+  if (code != 0) return;
+  TextRect panel{40, 40, 600, 260}, second{640, 40, 980, 260};
+  glColor4ub(0, 0, 0, 150);
+  VK_FN(VKRect)(dc, &panel, 10, 10);
+  VK_FN(VKRect)(dc, &second, 21, 21);
+  glColor4ub(255, 255, 255, 240);
+  for (int line = 0; line < 10; ++line) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Line %d: Smith 23, Jones 21, Brown 19 - station %d of 10", line + 1, line + 1);
+    TextRect r{60, 50 + 20 * line, 580, 50 + 20 * line + 19};
+    VK_FN(VKDrawText)(dc, g_font, text, &r, 0, 0x10);
+  }
 }
 
 }  // namespace
@@ -86,6 +107,31 @@ int main(int argc, char** argv) {
   }
   Report("frame, spinning clay", steady);
   Report("frame with a static-list recompile", recompiled);
+
+  g_font = CreateFontW(-15, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       NONANTIALIASED_QUALITY, DEFAULT_PITCH, L"Tahoma");
+  t0 = Now();
+  VK_FN(VKRenderEx)(w, 1, 0, TenLines, 0);
+  std::printf("%-40s %.2f ms\n", "first frame with the overlay", Now() - t0);
+  std::vector<double> overlaid;
+  for (int i = 0; i < frames / 3; ++i) {
+    uint16_t changed = 0;
+    animate(&changed);
+    double t = Now();
+    VK_FN(VKRenderEx)(w, 1, 0, TenLines, 0);
+    overlaid.push_back(Now() - t);
+  }
+  Report("frame with ten lines on two panels", overlaid);
+
+  load(nullptr, " ", 0x20 | emptyScene | noBox);  // a text of nothing on an emptied scene
+  std::vector<double> empty;
+  for (int i = 0; i < frames / 3; ++i) {
+    double t = Now();
+    VK_FN(VKRenderEx)(w, 1, 0, nullptr, 0);
+    empty.push_back(Now() - t);
+  }
+  Report("frame of an empty scene", empty);
+  DeleteObject(g_font);
   DestroyWindow(w);
   FreeLibrary(g_module);
   return 0;
