@@ -47,6 +47,26 @@ struct FlightPathRecord {
 struct SceneExtent {
   float lowX, highX, lowY, highY, lowZ, highZ;
 };
+
+// Passed to VKSetTime (no size word).
+struct SunPosition {
+  float latitude;        // degrees, north positive
+  float nightElevation;  // degrees: at or below it there is no daylight
+  float dayElevation;    // degrees: at or above it there is full daylight
+  float speed;           // scene time per real time
+  uint16_t day, month;
+  int16_t year;  // 1980 to 2099
+  uint16_t hour, minute;
+  int16_t summerTime;       // the clock shows summer time
+  uint32_t updateInterval;  // scene minutes between sun updates
+};
+
+// Filled by VKGetTime (no size word).
+struct SceneTimeReport {
+  float daylight;  // 0 to 1
+  uint16_t day, month, year, hour, minute;
+  int16_t updated;  // 1 when this call moved the sun
+};
 #pragma pack(pop)
 
 #define VK_RENDER_OFFSET(type, field, offset) static_assert(offsetof(type, field) == (offset), #type "." #field)
@@ -70,6 +90,18 @@ VK_RENDER_OFFSET(FlightPathRecord, upStart, 16);
 VK_RENDER_OFFSET(FlightPathRecord, upEnd, 20);
 VK_RENDER_OFFSET(FlightPathRecord, upPoints, 24);
 static_assert(sizeof(SceneExtent) == 24, "SceneExtent");
+static_assert(sizeof(SunPosition) == 32, "SunPosition");
+VK_RENDER_OFFSET(SunPosition, speed, 12);
+VK_RENDER_OFFSET(SunPosition, day, 16);
+VK_RENDER_OFFSET(SunPosition, year, 20);
+VK_RENDER_OFFSET(SunPosition, minute, 24);
+VK_RENDER_OFFSET(SunPosition, summerTime, 26);
+VK_RENDER_OFFSET(SunPosition, updateInterval, 28);
+static_assert(sizeof(SceneTimeReport) == 16, "SceneTimeReport");
+VK_RENDER_OFFSET(SceneTimeReport, day, 4);
+VK_RENDER_OFFSET(SceneTimeReport, year, 8);
+VK_RENDER_OFFSET(SceneTimeReport, minute, 12);
+VK_RENDER_OFFSET(SceneTimeReport, updated, 14);
 #undef VK_RENDER_OFFSET
 
 extern "C" {
@@ -103,4 +135,25 @@ uint16_t VKAPI VKRender(void* window);
 uint16_t VKAPI VKRenderEx(void* window, int16_t renderNow, int16_t mode, OverlayCallback callback, uint32_t parameter);
 uint16_t VKAPI VKFreeWindow(void* window);
 uint16_t VKAPI VKAllowHardwareRender();
+
+// Overlay text and rectangles, only inside an overlay callback with its device context. Flags of
+// VKDrawText (declared above with its rectangle): 0x1 centre, 0x2 right, 0x4 and 0x8 with 0x20
+// middle and bottom, 0x10 word wrap, 0x20 single line, 0x400 measure only, 0x40000 never break
+// inside a word, 0x40000000 UTF-8, 0x80000000 UTF-16.
+uint16_t VKAPI VKDrawTextW(void* dc, void* font, const wchar_t* text, TextRect* rect, int32_t lineSpacing,
+                           uint32_t flags);
+// Flags: 0x2 right, 0x4 centre; 0x8 y is the bottom of the line, 0x10 the baseline; 0x20,
+// 0x40000 and the text flags as VKDrawText. A width or height of 0 is unbounded.
+uint16_t VKAPI VKTextOut(void* dc, void* font, const char* text, int32_t x, int32_t y, int32_t width, int32_t height,
+                         int32_t lineSpacing, uint32_t flags);
+uint16_t VKAPI VKTextOutW(void* dc, void* font, const wchar_t* text, int32_t x, int32_t y, int32_t width,
+                          int32_t height, int32_t lineSpacing, uint32_t flags);
+// A filled rectangle with corners of radius max(a, b) (at most 128), in the current GL colour.
+uint16_t VKAPI VKRect(void* dc, const TextRect* rect, uint32_t radiusA, uint32_t radiusB);
+
+// The scene clock and the sun.
+uint16_t VKAPI VKSetTime(const SunPosition* position);
+uint16_t VKAPI VKSetSpeed(float speed, uint32_t updateInterval);
+uint16_t VKAPI VKGetTime(SceneTimeReport* report);
+uint16_t VKAPI VKSetNorth(float north);
 }

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "frame.h"
+#include "overlay_text.h"
+#include "scene_clock.h"
 #include "views.h"
 #include "vkgraph.h"
 
@@ -56,5 +58,29 @@ uint16_t VKAPI VKRenderEx(void* window, int16_t renderNow, int16_t mode, Overlay
 }
 uint16_t VKAPI VKFreeWindow(void* window) { return FreeWindow(TheEngine(), window); }
 uint16_t VKAPI VKAllowHardwareRender() { return AllowHardwareRender(TheEngine()); }
+
+uint16_t VKAPI VKDrawText(void* dc, void* font, const void* text, TextRect* rect, int32_t lineSpacing, uint32_t flags) {
+  return DrawOverlayText(TheEngine(), dc, font, text, rect, lineSpacing, flags);
+}
+uint16_t VKAPI VKDrawTextW(void* dc, void* font, const wchar_t* text, TextRect* rect, int32_t lineSpacing,
+                           uint32_t flags) {
+  return DrawOverlayText(TheEngine(), dc, font, text, rect, lineSpacing, (flags | kTextUtf16) & ~kTextUtf8);
+}
+uint16_t VKAPI VKTextOut(void* dc, void* font, const char* text, int32_t x, int32_t y, int32_t width, int32_t height,
+                         int32_t lineSpacing, uint32_t flags) {
+  return TextOutAt(TheEngine(), dc, font, text, x, y, width, height, lineSpacing, flags, false);
+}
+uint16_t VKAPI VKTextOutW(void* dc, void* font, const wchar_t* text, int32_t x, int32_t y, int32_t width,
+                          int32_t height, int32_t lineSpacing, uint32_t flags) {
+  return TextOutAt(TheEngine(), dc, font, text, x, y, width, height, lineSpacing, flags, true);
+}
+uint16_t VKAPI VKRect(void* dc, const TextRect* rect, uint32_t radiusA, uint32_t radiusB) {
+  return DrawOverlayRect(TheEngine(), dc, rect, radiusA, radiusB);
+}
+
+uint16_t VKAPI VKSetTime(const SunPosition* position) { return SetTime(TheEngine(), position); }
+uint16_t VKAPI VKSetSpeed(float speed, uint32_t updateInterval) { return SetSpeed(TheEngine(), speed, updateInterval); }
+uint16_t VKAPI VKGetTime(SceneTimeReport* report) { return GetTime(TheEngine(), report); }
+uint16_t VKAPI VKSetNorth(float north) { return SetNorth(TheEngine(), north); }
 
 }  // extern "C"

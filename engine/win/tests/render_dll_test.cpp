@@ -46,6 +46,15 @@ const Export kExports[] = {
     {"VKFlightAuto", 132},
     {"VKAllowHardwareRender", 159},
     {"VKGetView", 163},
+    {"VKSetTime", 32},
+    {"VKSetSpeed", 33},
+    {"VKGetTime", 34},
+    {"VKSetNorth", 35},
+    {"VKDrawText", 133},
+    {"VKDrawTextW", 134},
+    {"VKTextOut", 135},
+    {"VKTextOutW", 136},
+    {"VKRect", 155},
 };
 
 constexpr uint16_t kNoBox = 0x01, kEmptyScene = 0x02, kText = 0x20;
@@ -339,7 +348,8 @@ TEST_F(RenderLibrary, PacedWindowRedrawsWhileSomethingMoves) {
   EXPECT_NE(GetPropW(w, L"Velkora.VKGraph.RenderWindow"), nullptr);
   EXPECT_EQ(GetWindowLongPtrW(w, GWLP_USERDATA), 0);
 
-  // A flight camera runs for half a second: frames come on the ticks until it is done.
+  // While a flight camera runs, frames come on the ticks. The flight is long, and the test waits
+  // for frames rather than for time, so a slow machine sees the same.
   FlightPathRecord f{};
   f.flags = 1;
   f.cameraPoints = f.targetPoints = 2;
@@ -348,17 +358,26 @@ TEST_F(RenderLibrary, PacedWindowRedrawsWhileSomethingMoves) {
   g_flightDone = false;
   g_overlayCalls = 0;
   g_renderMessages = g_queuedTwice = 0;
-  ASSERT_EQ(VK_FN(VKFlightAuto)(w, 0, 1, 0.5f, FlightDone), 0);
+  ASSERT_EQ(VK_FN(VKFlightAuto)(w, 0, 1, 3600, FlightDone), 0);
   const DWORD start = GetTickCount();
   MSG m;
+  while (g_overlayCalls < 3 && GetTickCount() - start < 60000) {
+    if (GetMessageW(&m, nullptr, 0, 0) <= 0) break;
+    DispatchMessageW(&m);
+  }
+  EXPECT_GE(g_overlayCalls, 3);
+  EXPECT_GT(g_renderMessages, 1);  // passed on to the window's own procedure
+  EXPECT_FALSE(g_flightDone);
+  // A short flight replaces it (ending the long one) and a tick past its end finishes it.
+  ASSERT_EQ(VK_FN(VKFlightAuto)(w, 0, 1, 0.05f, FlightDone), 0);
+  EXPECT_TRUE(g_flightDone);
+  g_flightDone = false;
   while (!g_flightDone && GetTickCount() - start < 60000) {
     if (GetMessageW(&m, nullptr, 0, 0) <= 0) break;
     DispatchMessageW(&m);
   }
   ASSERT_TRUE(g_flightDone);
-  EXPECT_GT(g_overlayCalls, 1);
-  EXPECT_GT(g_renderMessages, 1);  // passed on to the window's own procedure
-  EXPECT_EQ(g_queuedTwice, 0);     // never two render messages at once
+  EXPECT_EQ(g_queuedTwice, 0);  // never two render messages at once
   ViewReport report{};
   report.size = sizeof report;
   ASSERT_EQ(VK_FN(VKGetView)(nullptr, &report), 0);
@@ -429,6 +448,100 @@ TEST_F(RenderLibrary, ViewErrorsThroughTheLibrary) {
   ASSERT_EQ(VK_FN(VKGetView)(nullptr, &report), 0);
   EXPECT_NEAR(report.azimuth, 90, 1e-3);
   EXPECT_NEAR(report.lookPoint[0], 5, 1e-5);
+}
+
+// ---- Text: scene fonts, 3D text and the overlay ----
+
+HFONT g_font = nullptr;
+TextRect g_textRect{};
+TextRect g_panel{};
+uint16_t g_textResult = 0xFFFF, g_rectResult = 0xFFFF;
+const char* const kOverlayText =
+    "Overlay text wraps at the panel's edge, line after line, in the colour the caller set.";
+
+// Draws a navy panel with rounded corners and magenta text in it, then reads the frame.
+void VKAPI TextOverlay(void* window, void* dc, int32_t* rect, uint32_t code, uint32_t) {
+  if (code != 0) return;
+  g_panel = {40, 340, 360, 460};
+  glColor4ub(0, 0, 128, 255);
+  g_rectResult = VK_FN(VKRect)(dc, &g_panel, 20, 20);
+  glColor4ub(255, 0, 255, 255);
+  g_textRect = {60, 350, 340, 450};
+  g_textResult = VK_FN(VKDrawText)(dc, g_font, kOverlayText, &g_textRect, 0, 0x10);
+  ReadFrame(rect[2] - rect[0], rect[3] - rect[1]);
+}
+
+class TextLibrary : public RenderLibrary {
+ protected:
+  void SetUp() override {
+    RenderLibrary::SetUp();
+    g_font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                         NONANTIALIASED_QUALITY, DEFAULT_PITCH, L"Tahoma");
+    ASSERT_NE(g_font, nullptr);
+  }
+  void TearDown() override {
+    RenderLibrary::TearDown();
+    DeleteObject(g_font);
+  }
+};
+
+// Flat text, unlit yellow, left, centre and right of x = 0 at 20 m; extruded bold text, lit blue,
+// above them.
+constexpr const char* kTextScene =
+    "RGB 255, 255, 0 AS 60\r\nRGB 0, 160, 255 AS 61\r\n"
+    "FONT \"Tahoma\", \"2\" AS 1\r\nFONT \"Tahoma\", \"3B\" AS 2\r\n"
+    "COLOUR 60\r\nSET LIGHT OFF, FOG OFF, SHADOW OFF\r\nFONT 1\r\n"
+    "PUSH\r\nROTX 90\r\nMOVE 0, 20, 3\r\nTEXT \"Left\"\r\nPOP\r\n"
+    "PUSH\r\nROTX 90\r\nMOVE 0, 20, 1.5\r\nCENTRE \"Centre\"\r\nPOP\r\n"
+    "PUSH\r\nROTX 90\r\nMOVE 0, 20, 0.5\r\nTEXTRIGHT \"Right\"\r\nPOP\r\n"
+    "COLOUR 61\r\nSET LIGHT ON\r\nFONT 2\r\n"
+    "PUSH\r\nROTX 90\r\nSCALE 2\r\nMOVE 0, 20, 5\r\nCENTRE \"3D\"\r\nPOP\r\n";
+
+TEST_F(TextLibrary, SceneTextAndAnOverlayOfWrappedTextInRoundedPanels) {
+  vk::testing::UiRecorder ui;
+  auto load = Get<uint32_t(VKAPI*)(void*, const char*, uint16_t)>("VKLoadWorld");
+  ASSERT_EQ(load(nullptr, "Scenes\\Ground", kEmptyScene | kNoBox), 0u);
+  ASSERT_EQ(load(nullptr, kTextScene, kText | kNoBox), 0u);
+  HWND w = Window(640, 480);
+  ASSERT_EQ(VK_FN(VKLook)(0, 8, 3, 0, 20, 3), 0);
+  ASSERT_EQ(VK_FN(VKRenderEx)(w, 1, 0, TextOverlay, 0), 0);
+  EXPECT_EQ(g_rectResult, 0);
+  ASSERT_EQ(g_textResult, 0);
+  ASSERT_EQ(g_pixels.width, 640);
+  EXPECT_TRUE(
+      vk::testing::WritePng(ScreenshotPath("render_text.png"), g_pixels.width, g_pixels.height, g_pixels.rgb.data()));
+  // The overlay text: magenta only inside the rectangle it reports, and some there.
+  int inside = 0, outside = 0;
+  for (int y = 0; y < g_pixels.height; ++y)
+    for (int x = 0; x < g_pixels.width; ++x)
+      if (g_pixels.At(x, y) == 0xFF00FF)
+        ++(x >= g_textRect.left && x <= g_textRect.right && y >= g_textRect.top && y <= g_textRect.bottom ? inside
+                                                                                                          : outside);
+  EXPECT_GT(inside, 300);
+  EXPECT_EQ(outside, 0);
+  EXPECT_GE(g_textRect.left, 60);
+  EXPECT_LE(g_textRect.right, 340);
+  EXPECT_GT(g_textRect.bottom, 350 + 2 * 16);  // wrapped onto several lines
+  // The panel: navy inside, its very corner clear (the sky behind it shows), its edges straight.
+  EXPECT_TRUE(ColourNear(g_pixels.At(60, 440), 0, 0, 128, 0));
+  EXPECT_TRUE(ColourNear(g_pixels.At(200, 341), 0, 0, 128, 0));
+  EXPECT_FALSE(ColourNear(g_pixels.At(40, 340), 0, 0, 128, 40));
+  EXPECT_FALSE(ColourNear(g_pixels.At(359, 459), 0, 0, 128, 40));
+  // The scene's flat text in its colour, somewhere across the middle band of the picture.
+  int yellow = 0;
+  for (int y = 100; y < 330; ++y)
+    for (int x = 0; x < g_pixels.width; ++x) yellow += ColourNear(g_pixels.At(x, y), 255, 255, 0, 0) ? 1 : 0;
+  EXPECT_GT(yellow, 200);
+  EXPECT_TRUE(ui.boxes().empty());
+}
+
+TEST_F(TextLibrary, TextOnlyInsideAnOverlay) {
+  HWND w = Window(100, 100);
+  HDC dc = GetDC(w);
+  TextRect rect{0, 0, 99, 99};
+  EXPECT_EQ(VK_FN(VKDrawText)(dc, g_font, "text", &rect, 0, 0), vk::kNotInRenderCallbackFunction);
+  EXPECT_EQ(VK_FN(VKRect)(dc, &rect, 0, 0), vk::kNotInRenderCallbackFunction);
+  ReleaseDC(w, dc);
 }
 
 // Run each in a process of its own (the pixel format is chosen once per process): a start that
