@@ -104,7 +104,8 @@ void UpdateDaylight(EngineState& e, uint32_t now) {
 void AdvanceSceneClock(EngineState& e, uint32_t now) {
   SceneClock& c = Clock(e);
   LightState& l = e.world.light;
-  c.elapsed = static_cast<float>((now - c.baseTime) / 100) * c.speed / 36000;
+  // The clock moves in whole tenths of a second.
+  c.elapsed = static_cast<float>((now - c.baseTime) / 100) * c.speed / 36000;  // NOLINT(bugprone-integer-division)
   if (c.elapsed + c.hourOfDay < 24) return;
   ++l.dayOfYear;
   c.hourOfDay = c.elapsed - 24 + c.hourOfDay;

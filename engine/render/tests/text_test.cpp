@@ -91,6 +91,7 @@ TEST(Layout, RulesOnFixedWidthMetrics) {
     std::vector<LaidOutLine> lines;
     EXPECT_EQ(LayoutText(c.text, Fixed(), &rect, 0, c.flags, &lines), c.error) << c.name;
     std::vector<std::u16string> drawn;
+    drawn.reserve(lines.size());
     for (const LaidOutLine& l : lines) drawn.push_back(l.text);
     EXPECT_EQ(drawn, c.lines) << c.name;
     EXPECT_EQ(rect.left, c.result.left) << c.name;
