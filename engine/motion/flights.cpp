@@ -191,7 +191,10 @@ void Motion::SendFrames() {
   }
   if (count[0] + count[1] == 0) return;
   link::Command c = link::commands::Frames(flight[0].frames, count[0], flight[1].frames, count[1]);
-  const uint16_t error = link_.SendCommand(c);
+  uint16_t error = link_.SendCommand(c);
+  // The unit asks for a batch once: when its request came before a batch it refused, no second
+  // request follows, so the refused batch goes out again at once.
+  if (error == vk::kErrorResponseFromSimulator) error = link_.SendCommand(c);
   for (int head = 0; head < 2; ++head) {
     if (count[head] == 0) continue;
     inBatch_[head] = false;

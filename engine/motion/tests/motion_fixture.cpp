@@ -12,6 +12,10 @@ using namespace vk::engine::testing;
 
 void MotionFixture::SetUp() {
   active = this;
+  // The unit answers from the ticker thread below, which a loaded machine may hold up for longer
+  // than the link fixture's short time-out: a flight's commands get the link's own time-out, and
+  // a test of a silent unit shortens it again.
+  link.timings().commandTimeout = 5000;
   ASSERT_EQ(Do("set imager2 2"), "ok");
   link.SetHooks(&motion);
   ticker = std::thread([this] {

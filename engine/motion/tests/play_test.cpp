@@ -207,9 +207,11 @@ TEST_F(PlayTest, AHitClayFalls) {
   ASSERT_EQ(Play(kLeftToRight, 0), 0);
   engine.traps[kLeftToRight].flags |= kRowFallingBird;  // as the fall's computation marks it
   ASSERT_EQ(motion.Launch(), 0);
-  // The hit at 0.4 s of the flight (less the frame latency).
-  for (int i = 0; i < 200 && std::stoi(UnitState("tick")) < 21; ++i)
+  // The hit at 0.4 s of the flight (less the frame latency); a loaded machine may start the
+  // flight late, so the wait is for the unit's tick, not for a time.
+  for (int i = 0; i < 2500 && std::stoi(UnitState("tick")) < 21; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_GE(std::stoi(UnitState("tick")), 21);
   ASSERT_EQ(motion.HitTarget(kLeftToRight), 0);
   EXPECT_EQ(motion.flight[0].segment, 1);
   ASSERT_TRUE(Await(3, kLeftToRight, 4000));
@@ -311,6 +313,11 @@ TEST_F(PlayTest, ASilentUnitMidFlight) {
   ASSERT_EQ(Play(kLeftToRight, 0), 0);
   ASSERT_EQ(motion.Launch(), 0);
   for (int i = 0; i < 300 && FramesSent(0).size() < 62; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  {
+    // The stop sent to the silent unit waits a short time (the motion thread sends under this lock).
+    std::lock_guard<std::recursive_mutex> motionThread(link.motionLock);
+    link.timings().commandTimeout = 300;
+  }
   ASSERT_EQ(Do("fault silent 1"), "ok");
   Recorded lost;
   ASSERT_TRUE(Await(0, vk::kNoResponseFromSimulator, 3000, &lost));
@@ -326,9 +333,10 @@ TEST_F(PlayTest, ASilentUnitMidFlight) {
   Do("fault silent 0");
 }
 
-// The unit refuses the first frames command (an error reply): the batch is kept and sent again at
-// the unit's request, so the unit still plays every frame of the flight from its start. (Taken as
-// sent, the batch was lost and the flight began 31 frames late.)
+// The unit refuses the first frames command (an error reply): the batch is sent again at once, so
+// the unit still plays every frame of the flight from its start. (Taken as sent, the batch was lost
+// and the flight began 31 frames late; kept for a next request, the flight stalled until the
+// watchdog whenever the unit's one request had come before the refused batch.)
 TEST_F(PlayTest, AFramesCommandTheUnitRefusedIsSentAgain) {
   ASSERT_EQ(Play(kLeftToRight, 0), 0);
   ASSERT_EQ(Do("fault error 2 1"), "ok");
