@@ -16,7 +16,9 @@
 
 namespace hubtest {
 
-constexpr int kWaitMs = 5000;  // upper bound of every wait; a passing test never waits this long
+// Upper bound of every wait; a passing test never waits this long, but a loaded machine (or the
+// emulator the Windows build may run under) can hold the hub's threads up for seconds.
+constexpr int kWaitMs = 30000;
 
 // Polls the condition until it holds or the time is up.
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = kWaitMs);

@@ -489,10 +489,10 @@ TEST(HubServer, HostilePeersLeaveTheOthersServed) {
   });
   for (int i = 0; i < samples; ++i)
     total += ("[\"gm\",{\"i\":" + std::to_string(i) + ",\"p\":\"" + pad + "\"}]\r\n").size();
-  // Read while samples keep coming, however slowly: only a stall (or the hub's close) fails.
+  // Read while samples keep coming, however slowly: only a long stall (or the hub's close) fails.
   bool all = true;
   while (all && consumer.Received().size() < total) {
-    all = consumer.ReadBytes(consumer.Received().size() + 1, 10000);
+    all = consumer.ReadBytes(consumer.Received().size() + 1);
     consumed = consumer.Received().size();
   }
   reading = false;
@@ -505,7 +505,7 @@ TEST(HubServer, HostilePeersLeaveTheOthersServed) {
     pos += s.size();
   }
   consumer.Received().clear();
-  EXPECT_TRUE(deaf.WaitClosed(10000)) << "the deaf client stays";
+  EXPECT_TRUE(deaf.WaitClosed()) << "the deaf client stays";
   EXPECT_TRUE(Connections(hub, 1 + 10 + 1 + 1));  // the consumer, the idle ones, the slow one, the sensor
   EXPECT_TRUE(eventReaches());
 
@@ -524,6 +524,10 @@ TEST(HubServer, HostilePeersLeaveTheOthersServed) {
       if (round % 3 == 1) c.Send("[\"info\"");
       if (round % 3 == 2) c.Send("[\"addsensor\",{\"type\":2}]");
     }
+    // The hub accepts connections in the order they came: once a later one is served, every
+    // round's connection was accepted (a loaded machine may leave some of them in the listen
+    // queue, where the counts below cannot see them yet).
+    EXPECT_TRUE(eventReaches());
     EXPECT_TRUE(Connections(hub, 1));
     EXPECT_TRUE(hubtest::WaitFor([&] {
       return hub.agent.GetSensorCount() == 0 && hub.agent.PendingCommands() == 0 && CHubConnection::LiveCount() == 1;
