@@ -221,6 +221,8 @@ TEST(HubServer, RestartClosesEveryClientAndSensorsCanComeBack) {
   TestClient sensor, frontEnd;
   ASSERT_TRUE(sensor.Connect(hub.Port()));
   ASSERT_TRUE(frontEnd.Connect(hub.Port()));
+  // The front end hears of the sensor only once the hub has accepted it (a loaded hub may not yet).
+  ASSERT_TRUE(Connections(hub, 2));
   ASSERT_TRUE(sensor.Send("[\"addsensor\",{\"type\":2}]"));
   ASSERT_TRUE(frontEnd.ReadUntil(kTriggerList));
   ASSERT_TRUE(frontEnd.Send("[\"restart\",null]"));
