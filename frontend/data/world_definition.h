@@ -428,6 +428,20 @@ class CWorldDefinition : public TargetRuleLookup {
   void SetPathAndNames(const CString& path);
   void SetCustomSettingsPath(const CString& path) { m_customSettingsPath = path; }
 
+  // ---- reading a layout file --------------------------------------------------------------
+  // Reads a layout file (or, with kLoadText, the layout's text itself) into this layout:
+  // kLoadOk when read and completed, kLoadOldVersion when its version is below 3 (the tables as
+  // read, nothing completed), kLoadNoFile when the file cannot be opened (a box shows the path).
+  enum LoadFlag : int {
+    kLoadTiltMessage = 0x1,   // a changed tilt angle is announced at the head of the second info
+    kLoadKeepTilt = 0x2,      // the room's TiltAngle is left alone
+    kLoadReportErrors = 0x4,  // lines that cannot be read are reported in boxes
+    kLoadCustom = 0x8,        // the ".custom" settings are applied
+    kLoadText = 0x10,         // the argument is the text; path and names stay as they are
+  };
+  enum LoadResult : int { kLoadOk = 0, kLoadOldVersion = 1, kLoadNoFile = 2 };
+  int Load(const wchar_t* pathOrText, int flags);
+
   // ---- the ".custom" settings (section null: "VelkoraSystem") ----------------------------
   // At most 200 characters, or the fallback when the key is missing.
   CString ReadSetting(const wchar_t* section, const wchar_t* key, const wchar_t* fallback) const;
@@ -536,6 +550,21 @@ class CWorldDefinition : public TargetRuleLookup {
   bool GetTrapStandPosition(int yards, int stand, LayoutStand* out) const;
 
  private:
+  struct LoadState;
+  void ResetForLoad();
+  void ReadLine(const CString& line, LoadState& state);
+  bool ReadKeywordLine(const CString& line, LoadState& state);
+  void ReadTrapLine(const std::vector<CString>& fields);
+  void ReadTargetLine(const std::vector<CString>& fields, LayoutTarget& target, bool preview);
+  void ReadAnchorLine(const std::vector<CString>& fields);
+  bool ReadRoomStandLine(const std::vector<CString>& fields, LoadState& state);
+  void ReadImageLine(const std::vector<CString>& fields);
+  void ReadInfoLine(const CString& line);
+  void SetLimits(const std::vector<CString>& fields);
+  void CompleteLayout(LoadState& state);
+  void DropRoundEntriesOutsideTargets(LoadState& state);
+  void ReportLoadError(const LoadState& state, int number, int line, const wchar_t* text = nullptr) const;
+
   AppPlatform& Platform() const;
   CString RootMessage(unsigned n, const std::vector<CString>& items) const;
   void NameGeneratedTarget(LayoutTarget& target, unsigned message, const std::vector<CString>& items) const;
@@ -609,6 +638,16 @@ class CWorldDefinition : public TargetRuleLookup {
   std::vector<std::unique_ptr<CAnnouncementItem>> m_announcements;
   std::vector<std::unique_ptr<CTargetShapeSet>> m_hitZones;
 };
+
+// The fields of a layout line (field 0 the keyword). Mode 1: a line beginning with '#' is a
+// keyword line, whose first field ends at a blank; mode 2: the same for any line (the engine's
+// "stand" lines); mode 0: no keyword. Fields are separated by commas; a colon outside quotes
+// (and outside a keyword) ends the fields, the rest being the engine's. A field beginning with a
+// double quote runs to the next one and keeps its opening quote. Blanks before a field are
+// skipped, blanks after it kept; an empty field between two commas counts, an empty last one not.
+std::vector<CString> SplitLayoutFields(const wchar_t* line, int mode);
+// "RRGGBB" (hexadecimal, any other character counting 0) as RR + GG * 256 + BB * 65536.
+int ParseHexColour(const wchar_t* text);
 
 // The process's random numbers (the C library's generator, 0..32767), seeded once at start-up.
 RandomSource& ProcessRandomSource();

@@ -113,6 +113,16 @@ int CTargetRound::CountTarget(int target) const {
   return static_cast<int>(std::count(m_targets.begin(), m_targets.end(), target));
 }
 
+int CTargetRound::RemoveTargetsAbove(int count) {
+  const auto outside = [count](std::int32_t target) { return target < 1 || target > count; };
+  const auto end = std::remove_if(m_targets.begin(), m_targets.end(), outside);
+  const int removed = static_cast<int>(m_targets.end() - end);
+  m_targets.erase(end, m_targets.end());
+  m_states.clear();
+  m_statesBuilt = false;
+  return removed;
+}
+
 void CTargetRound::Shuffle(RandomSource& random) {
   const int n = GetTargetCount();
   for (int i = 0; i < n; ++i) {

@@ -48,8 +48,11 @@ class CTargetRound {
   int GetTarget(int position) const;
   bool ContainsTarget(int target) const;
   int CountTarget(int target) const;
+  // Removes the entries outside 1..count (a layout's targets); the number removed.
+  int RemoveTargetsAbove(int count);
   const std::vector<std::int32_t>& Targets() const { return m_targets; }
   const CString& GetName() const { return m_name; }
+  void SetName(const CString& name) { m_name = name; }
   std::int32_t GetTypeFlags() const { return m_typeFlags; }
 
   // Every position is exchanged with a position drawn from the whole round: the targets keep

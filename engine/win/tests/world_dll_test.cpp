@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/testing/ui_recorder.h"
@@ -103,6 +105,32 @@ TEST_F(WorldLibrary, ErrorsAreShownInTheSceneLanguagesBox) {
 
   ui.Clear();
   EXPECT_EQ(call(nullptr, "FUNC F A {}", "F", 2, nullptr, 0, nullptr, kText | kNoBox), 64u);
+  EXPECT_TRUE(ui.boxes().empty());
+}
+
+// The shipped layouts as the 3D view hands them over: the whole text from the install folder's
+// "Layouts4", whose '#' lines the engine skips.
+TEST_F(WorldLibrary, ShippedLayoutsLoadAsText) {
+  auto load = Get<LoadWorld>("VKLoadWorld");
+  const char* const layouts[] = {"default",
+                                 "trap-starter",
+                                 "testplate",
+                                 "trap-american-single",
+                                 "trap-american-double",
+                                 "trap-american-fixed",
+                                 "trap-olympic-single",
+                                 "trap-universal",
+                                 "trap-random-doubles",
+                                 "sporting-anchors",
+                                 "woodland-game",
+                                 "sporting-messages"};
+  vk::testing::UiRecorder ui;
+  for (const char* name : layouts) {
+    std::ifstream f(std::string("Layouts4\\") + name + ".wdf", std::ios::binary);
+    ASSERT_TRUE(f.good()) << name;
+    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(load(nullptr, text.c_str(), kEmptyScene | kText), 0u) << name;
+  }
   EXPECT_TRUE(ui.boxes().empty());
 }
 

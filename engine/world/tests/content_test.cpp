@@ -198,3 +198,37 @@ TEST(ContentOnDisk, ShippedScenesLoadFromTheirFolder) {
 
 }  // namespace
 }  // namespace vk::engine::testing
+
+namespace vk::engine::testing {
+namespace {
+
+// The shipped layouts: the front-end reads their '#' lines, and the engine runs the whole text
+// as the 3D view hands it over (its '#' lines are comments to it).
+TEST(ShippedLayouts, RunInTheSceneLanguage) {
+  const char* const layouts[] = {"default",
+                                 "trap-starter",
+                                 "testplate",
+                                 "trap-american-single",
+                                 "trap-american-double",
+                                 "trap-american-fixed",
+                                 "trap-olympic-single",
+                                 "trap-universal",
+                                 "trap-random-doubles",
+                                 "sporting-anchors",
+                                 "woodland-game",
+                                 "sporting-messages"};
+  for (const char* name : layouts) {
+    SCOPED_TRACE(name);
+    std::ifstream f(std::string(VK_TEST_SOURCE_DIR) + "/../../content/Layouts4/" + name + ".wdf", std::ios::binary);
+    ASSERT_TRUE(f.good());
+    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    World world;
+    const RunResult r = world.Run(text);
+    EXPECT_EQ(r.error, 0) << "line " << r.line;
+    EXPECT_GT(world.engine.traps.size(), 1u);
+    EXPECT_TRUE(world.engine.traps.at(1).flags & kRowDefined);
+  }
+}
+
+}  // namespace
+}  // namespace vk::engine::testing
