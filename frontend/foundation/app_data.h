@@ -47,6 +47,8 @@ struct SimOpenTemplate {
   int heads = 0;
 };
 
+class CUserDetailsArray;
+
 class CAppData {
  public:
   // Finds the folders and the user's language (the platform must outlive the object).
@@ -117,6 +119,9 @@ class CAppData {
   std::vector<std::unique_ptr<ChokeRecord>> chokes;
   std::vector<std::unique_ptr<ClayRecord>> clays;
   std::unique_ptr<CCartridgeList> cartridges;  // made at the first reading
+
+  // ---- shooters (the users file, read and written by the shooter data) ------------------
+  std::shared_ptr<CUserDetailsArray> users;
   // Lines of the last reading that could not be read as they stand (also reported).
   std::vector<FileLineProblem> equipmentProblems;
 

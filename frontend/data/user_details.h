@@ -1,0 +1,124 @@
+// The shooters: CUserDetails (a name, an eye height, a handicap, the guns he owns, the online
+// score-card login and a few run-time records) and the users list CUserDetailsArray, read once
+// at start-up from the users file of the data folder and written back after every change.
+//
+// The users file is the user's own data: it is written through SaveFileSafely, so a failed save
+// leaves the previous file as it was and is reported.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "data/gun_details.h"
+#include "platform/core/cstring.h"
+#include "sessions/shot_log.h"
+
+class CAppData;
+class CWorldDefinition;
+
+namespace users {
+constexpr int kHoldPointTargets = 25;
+constexpr int kSequenceSize = 25;
+constexpr int kKeyWidth = 23;
+}  // namespace users
+
+class CUserDetails {
+ public:
+  // The configuration object gives the settings and the equipment tables; it must outlive the
+  // user.
+  CUserDetails(const CAppData& settings, const CString& name);
+
+  int UserID = 0;  // 0 or below: none given yet
+  CString name;
+  double eyeHeight = static_cast<double>(1.6f);  // metres
+  int Handicap = 16;
+  int NextTarget = 0;
+  int GunIndex = 0;    // GunID of the current gun
+  int RifleIndex = 0;  // GunID of the current rifle
+  double muzzleAlignment[2] = {};
+  int OnlineScores = 1;
+  CString Email;
+  int targetSequence[users::kSequenceSize] = {};
+  double holdPoints[users::kHoldPointTargets][2] = {};  // per target 1..25: barrel 1, barrel 2
+  GunList guns;
+  wchar_t shootingPosition = L'S';  // 'S', 'K' or 'P'; never stored
+  CString password;                 // entered in this run; never written
+
+  // The eye height for the shooting position; unless ownOnly, the setting HorizonHeight when it
+  // is 0 or more.
+  double GetEyeHeight(bool ownOnly) const;
+  CGunDetails* FindGunById(int id) const;
+  bool HasGun(const CGunDetails* gun) const { return guns.Contains(gun); }
+  std::unique_ptr<CGunDetails> RemoveGun(const CGunDetails* gun) { return guns.Remove(gun); }
+  // A new shotgun with the shotgun fields of gun, not shared.
+  CGunDetails* AddGunCopy(const CGunDetails& gun);
+  // The 25 hold-point pairs and the eye height.
+  void CopyHoldPointsFrom(const CUserDetails& user);
+  // Pair n := this shooter's hold points of target n (1 .. min(target count, 25)).
+  void LoadHoldPoints(const CWorldDefinition& layout);
+  // The generated target order of an Olympic, random-doubles or universal trench layout: 0;
+  // -1, the sequence left alone, for any other layout.
+  int BuildTargetSequence(CWorldDefinition& layout);
+
+  CShotLog* GetShotLog();  // made on first use
+  void AddTargetToLog(const ShotInfo* first, const ShotInfo* second, int flags);
+  void FreeShotLog() { m_shotLog.reset(); }
+
+ private:
+  const CAppData* m_settings;
+  std::unique_ptr<CShotLog> m_shotLog;
+};
+
+class CUserDetailsArray {
+ public:
+  explicit CUserDetailsArray(CAppData& settings);
+  virtual ~CUserDetailsArray() = default;
+  CUserDetailsArray(const CUserDetailsArray&) = delete;
+  CUserDetailsArray& operator=(const CUserDetailsArray&) = delete;
+
+  // Appends the users of a users file and remembers its path; the number of users. A file that
+  // cannot be read leaves the list as it was.
+  int LoadFromFile(const CString& path);
+  // Writes the whole list (users without an id get one first). False, reported through the
+  // platform and with the previous file kept byte for byte, when the save fails.
+  bool SaveToFile(const CString& path);
+  // The file's text as SaveToFile writes it (lines ending in "\n").
+  CString FormatFile();
+  const CString& GetPath() const { return m_path; }
+
+  int GetCount() const { return static_cast<int>(m_users.size()); }
+  CUserDetails* Get(int i) const;  // from 0; null outside
+  CUserDetails* Add(std::unique_ptr<CUserDetails> user);
+  void DeleteAll() { m_users.clear(); }
+  // Takes the user out of the list; null when it is not there.
+  std::unique_ptr<CUserDetails> RemoveUser(const CUserDetails* user);
+  bool Contains(const CUserDetails* user) const;
+  CUserDetails* FindUserById(int id) const;
+  CUserDetails* FindUserByName(const wchar_t* name) const;  // exact, with case
+  // Guns shared by their owners (Sharing 1), in list order: by exact name, or by the low 16
+  // bits of the id.
+  CGunDetails* FindSharedGun(const wchar_t* name) const;
+  CGunDetails* FindSharedGunById(int id) const;
+  // The first gun of any user with the choke on either barrel.
+  CGunDetails* FindGunUsingChoke(int choke) const;
+  // Appends the user's own guns, then every other user's shared guns; the number appended.
+  int GetAvailableGuns(std::vector<CGunDetails*>& list, const CUserDetails* user) const;
+  int NextUserId() const;
+  int NextGunId() const;
+
+  // A name the users file can hold: no colon (the reader takes the text after one as a gun)
+  // and no line break.
+  static bool CheckName(const CString& name);
+
+ protected:
+  CAppData* m_settings;
+
+ private:
+  std::vector<std::unique_ptr<CUserDetails>> m_users;
+  CString m_path;
+};
+
+// The configuration object's users list: from usersFile when it exists, else from the older
+// oldUsersFile; the number of users. Saving writes usersFile.
+int ReadUsersFile(CAppData& app);
+bool SaveUsersFile(CAppData& app);
+CUserDetailsArray& Users(CAppData& app);
