@@ -36,6 +36,7 @@ struct ReaderFixture : LayoutFixture {
   // The message boxes' texts, in order.
   std::vector<std::wstring> Boxes() const {
     std::vector<std::wstring> out;
+    out.reserve(app.platform.boxes.size());
     for (const auto& box : app.platform.boxes) out.push_back(box.text.ToStdWString());
     return out;
   }
@@ -764,7 +765,7 @@ TEST(LayoutReader, HostileTablesStayInside) {
 // Truncated and mutated copies of every shipped layout: whatever the reader makes of them, it
 // stays inside its tables (the sanitizers watch) and completes the layout.
 TEST(LayoutReader, DamagedShippedLayouts) {
-  std::mt19937 random(20261213);
+  std::mt19937 random(20261213);  // NOLINT(bugprone-random-generator-seed): the same copies on every run
   for (const char* name : kShippedLayouts) {
     SCOPED_TRACE(name);
     const std::string bytes = ShippedLayout(name);
