@@ -136,6 +136,8 @@ struct RenderState {
   std::vector<WindowFont> windowFonts;
   std::vector<CornerTexture> corners;
   SceneClock clock;
+  // Lowered by each drawing of a path, which takes the new value as its object number.
+  uint32_t drawnObjects = 0;
 };
 
 // The renderer of an engine state (attached by AttachRenderer).

@@ -16,6 +16,7 @@ void StartRenderer(EngineState& e) {
   ResetViews(e);
   ResetSceneClock(e);
   r.fpSummary = 0;
+  r.drawnObjects = 0;
 }
 
 // VKClose: every window is freed, then the graphics resources and the view list.

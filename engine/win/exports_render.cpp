@@ -2,6 +2,8 @@
 // the scene queries of the views, and render windows and frames.
 #include <windows.h>
 
+#include "anchor.h"
+#include "drawings.h"
 #include "frame.h"
 #include "overlay_text.h"
 #include "scene_clock.h"
@@ -82,5 +84,14 @@ uint16_t VKAPI VKSetTime(const SunPosition* position) { return SetTime(TheEngine
 uint16_t VKAPI VKSetSpeed(float speed, uint32_t updateInterval) { return SetSpeed(TheEngine(), speed, updateInterval); }
 uint16_t VKAPI VKGetTime(SceneTimeReport* report) { return GetTime(TheEngine(), report); }
 uint16_t VKAPI VKSetNorth(float north) { return SetNorth(TheEngine(), north); }
+
+uint16_t VKAPI VKDrawClay(uint32_t trap, DrawClayRecord* record) { return DrawClay(TheEngine(), trap, record); }
+uint16_t VKAPI VKDrawShot(uint32_t trap, DrawClayRecord* record) { return DrawShot(TheEngine(), trap, record, false); }
+uint16_t VKAPI VKDrawSight(uint32_t trap, DrawClayRecord* record) { return DrawShot(TheEngine(), trap, record, true); }
+uint16_t VKAPI VKDelete(uint32_t object, uint32_t group) { return DeleteObjects(TheEngine(), object, group); }
+uint16_t VKAPI VKGetAnchorHeight(AnchorHeightRequest* request) { return GetAnchorHeight(TheEngine(), request); }
+uint16_t VKAPI VKBringIntoRange(uint32_t trap, RangeRequest* request) {
+  return BringIntoRange(TheEngine(), trap, request);
+}
 
 }  // extern "C"

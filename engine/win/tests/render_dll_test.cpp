@@ -55,6 +55,12 @@ const Export kExports[] = {
     {"VKTextOut", 135},
     {"VKTextOutW", 136},
     {"VKRect", 155},
+    {"VKDrawShot", 27},
+    {"VKDrawClay", 28},
+    {"VKDelete", 31},
+    {"VKDrawSight", 107},
+    {"VKGetAnchorHeight", 125},
+    {"VKBringIntoRange", 126},
 };
 
 constexpr uint16_t kNoBox = 0x01, kEmptyScene = 0x02, kText = 0x20;
