@@ -1358,4 +1358,193 @@ uint16_t VKAPI VKSimWaitServos();
 uint16_t VKAPI VKDrawText(void* dc, void* font, const void* text, TextRect* rect, int32_t lineSpacing, uint32_t flags);
 }
 
+// ---- Sound: wave files on output streams, and the clay's flight sound ----
+
+// Runs on the stream's thread when a request has played: the stream (0 for a pool stream), the
+// loaded sound's number (0 for a file) and the request's parameter.
+typedef void(VKAPI* SoundDoneCallback)(uint32_t stream, uint32_t sound, uint32_t parameter);
+
+struct SoundLoadRequest {
+  uint32_t size;     // 16
+  const char* path;  // 8-bit characters of the caller's code page
+  int16_t silence;   // dB; 0: the default threshold
+  uint16_t unused;
+  uint32_t sound;  // out: the sound's number
+};
+
+struct SoundPlayRequest {
+  uint32_t size;     // 32
+  uint32_t sound;    // a loaded sound; 0: the file named
+  const char* path;  // or null
+  int16_t silence;
+  uint16_t unused;
+  uint32_t stream;  // 0: any pool stream
+  uint32_t pause;   // ms after the sound; with no sound and no file, a pause alone
+  SoundDoneCallback done;
+  uint32_t parameter;
+};
+
+#pragma pack(push, 2)
+// The clay's flight sound (VKSound): 30 bytes, or 42 with the falling bird's own sound.
+struct FlightSoundSettings {
+  uint32_t size;
+  double level;        // dB
+  double attenuation;  // dB while the clay is hidden
+  uint16_t enable;
+  uint16_t nearDistance;
+  uint16_t farDistance;
+  uint16_t nearFrequency;
+  uint16_t farFrequency;
+  double birdLevel;
+  uint16_t birdTopFrequency;
+  uint16_t birdGroundFrequency;
+};
+#pragma pack(pop)
+
+extern "C" {
+uint16_t VKAPI VKLoadSound(SoundLoadRequest* request);
+uint16_t VKAPI VKPlaySound(const SoundPlayRequest* request);
+uint16_t VKAPI VKCloseSound(uint32_t sound);
+uint16_t VKAPI VKPrepareStreams(uint32_t poolSize);
+uint16_t VKAPI VKOpenStream(uint32_t* stream);
+uint16_t VKAPI VKCloseStream(uint32_t stream);
+uint16_t VKAPI VKInterruptStream(uint32_t stream);
+uint16_t VKAPI VKSound(const FlightSoundSettings* settings);
+}
+
+// ---- Static targets, patterns, the servo exercise and the trap time ----
+
+#pragma pack(push, 2)
+struct SimTargetRecord {
+  float x;  // pan: a servo offset (flag 0x01), an angle (0x20) or a room position
+  float y;  // tilt, the same way
+  uint16_t reference;
+  uint16_t laserMode;  // 1 on after the move, 2 on at once, else off
+  uint16_t head;       // 1 or 2
+  uint16_t flags;
+  uint16_t options;
+};
+#pragma pack(pop)
+
+struct SimTrapTimeRecord {
+  int32_t size;  // 16
+  float flightTime;
+  float pairTime;  // from the pair's first launch
+  uint16_t flags;  // out: 256 the clay falls after a hit
+  uint16_t unused;
+};
+
+struct ServoExerciseRecord {
+  int32_t unused;
+  uint16_t axes;  // two bits per head: pan, tilt
+  uint16_t pattern;
+};
+
+extern "C" {
+uint16_t VKAPI VKSimTarget(const SimTargetRecord* target);
+uint16_t VKAPI VKSimPattern(uint16_t head, uint32_t flags, uint32_t options, uint16_t eventMask, float speed,
+                            SimPatternFunction pattern, int32_t user);
+uint16_t VKAPI VKSimExerciseServos(const ServoExerciseRecord* exercise, SimProgressCallback progress, int32_t user);
+uint16_t VKAPI VKSimGetTrapTime(uint32_t trap, SimTrapTimeRecord* record);
+}
+
+// ---- Firmware, the unit's calibration blocks and memory backups ----
+
+struct FirmwareInfoRecord;
+struct FirmwareUpdateRecord;
+struct CalibrationWriteRecord;
+
+// The request of VKSimSaveMemory (584 bytes in the 32-bit library).
+struct SimBackupRequest {
+  int32_t size;
+  const char* path;    // ".VKM" is added when missing
+  uint16_t flags;      // bits 0-5: the memories (0: all six); bit 15: automatic backup
+  uint16_t done;       // out: a bit per memory saved
+  SimOpenRecord open;  // out
+};
+
+extern "C" {
+uint16_t VKAPI VKGetFirmwareInfo(const char* path, FirmwareInfoRecord* info);
+uint16_t VKAPI VKSimProgramAVR(const char* path, SimProgressCallback progress, int32_t user);
+uint16_t VKAPI VKSimProgramImager(uint16_t head, const char* path, SimProgressCallback progress, int32_t user);
+uint16_t VKAPI VKSimProgramImagerEx(uint16_t head, FirmwareUpdateRecord* update, SimProgressCallback progress,
+                                    int32_t user);
+uint16_t VKAPI VKSimWriteCalibration(CalibrationWriteRecord* request, SimProgressCallback progress, int32_t user);
+uint16_t VKAPI VKSimReadCalibration(SimProgressCallback progress, int32_t user);
+// Exported by ordinal 211 only.
+uint16_t VKAPI VKSimSaveMemory(SimBackupRequest* request, SimProgressCallback progress, int32_t user);
+}
+
+// ---- Drawn clays and shots, anchoring, deletion and the heads' field of view ----
+
+struct DrawClayRecord;
+struct AnchorPoint;
+struct AnchorRequest;
+struct AnchorHeightRequest;
+struct FieldOfViewRequest;
+
+extern "C" {
+uint16_t VKAPI VKDrawClay(uint32_t trap, DrawClayRecord* record);
+uint16_t VKAPI VKDrawShot(uint32_t trap, DrawClayRecord* record);
+uint16_t VKAPI VKAnchor(uint32_t trap, int16_t count, AnchorPoint* anchors, AnchorRequest* request);
+uint16_t VKAPI VKGetAnchorHeight(AnchorHeightRequest* request);
+uint16_t VKAPI VKDelete(uint32_t id, uint32_t group);
+uint16_t VKAPI VKFieldOfView(uint16_t head, FieldOfViewRequest* request);
+}
+
+// ---- Coaching shots: perfect shot, point of impact, aim, muzzle calibration, shot queries ----
+
+struct PerfectShotPoint;
+struct PoiRequest;
+struct AimRequest;
+struct AimRequestEx;
+struct MuzzleCalibrationEx;
+struct ShotPositionQuery;
+
+extern "C" {
+uint16_t VKAPI VKPerfectShot(uint32_t trap, ShotRecord* record, PerfectShotPoint* point);
+uint16_t VKAPI VKPointOfImpact(ShotRecord* record, PoiRequest* request);
+uint16_t VKAPI VKAim(AimRequest* request);
+uint16_t VKAPI VKAimEx(AimRequestEx* request);
+uint16_t VKAPI VKCalibrateMuzzleEx(MuzzleCalibrationEx* record);
+uint16_t VKAPI VKGetShotPosition(uint32_t trap, float time, float* position);
+uint16_t VKAPI VKGetShotPositionEx(uint32_t trap, ShotPositionQuery* query);
+}
+
+// ---- Game birds: game paths and the falling bird ----
+
+struct GameFlightHeader;
+struct GameData;
+struct FallingBirdRecord;
+
+extern "C" {
+uint16_t VKAPI VKLaunchGameTrap(uint32_t trap, const GameFlightHeader* header, const GameData* game,
+                                LaunchRecord* launch);
+uint16_t VKAPI VKFallingBird(uint32_t trap, const ShotRecord* shot, FallingBirdRecord* record);
+}
+
+// ---- Overlay text and the scene clock ----
+
+struct SunPosition;
+struct SceneTimeReport;
+
+extern "C" {
+uint16_t VKAPI VKTextOut(void* dc, void* font, const char* text, int32_t x, int32_t y, int32_t width, int32_t height,
+                         int32_t lineSpacing, uint32_t flags);
+uint16_t VKAPI VKRect(void* dc, const TextRect* rect, uint32_t radiusA, uint32_t radiusB);
+uint16_t VKAPI VKSetTime(const SunPosition* time);
+uint16_t VKAPI VKSetSpeed(float speed, uint32_t interval);
+uint16_t VKAPI VKGetTime(SceneTimeReport* report);
+uint16_t VKAPI VKSetNorth(float north);
+}
+
+// Records that hold pointers have these sizes in the 32-bit library only.
+static_assert(sizeof(FlightSoundSettings) == 42, "FlightSoundSettings");
+static_assert(sizeof(SimTargetRecord) == 18, "SimTargetRecord");
+static_assert(sizeof(SimTrapTimeRecord) == 16, "SimTrapTimeRecord");
+static_assert(sizeof(ServoExerciseRecord) == 8, "ServoExerciseRecord");
+static_assert(sizeof(void*) != 4 || sizeof(SoundLoadRequest) == 16, "SoundLoadRequest");
+static_assert(sizeof(void*) != 4 || sizeof(SoundPlayRequest) == 32, "SoundPlayRequest");
+static_assert(sizeof(void*) != 4 || sizeof(SimBackupRequest) == 584, "SimBackupRequest");
+
 #include "vkgraph_render.h"

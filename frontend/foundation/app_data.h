@@ -156,6 +156,10 @@ class CAppData {
   int imagerFrameWidth = 328;
   int imagerFrameHeight = 256;
   SimOpenTemplate simOpen;
+  // Run-time values of the open unit (the engine binding sets them): its number of heads and its
+  // head-1 imager type.
+  short SimulatorHeadCount = 2;
+  int SimulatorImagerType = 1;
 
   // ---- engine set-up records ----------------------------------------------------------
   // The engine's combined environment record (VKEnvironment) is where the configuration keeps

@@ -7,6 +7,15 @@
 
 #include "vkgraph.h"
 
+// <windows.h> defines DrawText, TextOut and PlaySound as macros; the operations keep their own
+// names in every file (Windows code calls them as (engine.DrawText)(...)).
+#pragma push_macro("DrawText")
+#pragma push_macro("TextOut")
+#pragma push_macro("PlaySound")
+#undef DrawText
+#undef TextOut
+#undef PlaySound
+
 class SimulatorControlServices {
  public:
   virtual ~SimulatorControlServices() = default;
@@ -41,3 +50,7 @@ class SimulatorControlServices {
   // Takes the imager frame size and the device type of the open unit into the configuration.
   virtual bool ApplyImagerResolution() = 0;
 };
+
+#pragma pop_macro("PlaySound")
+#pragma pop_macro("TextOut")
+#pragma pop_macro("DrawText")

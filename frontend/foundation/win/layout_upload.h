@@ -18,16 +18,9 @@
 #pragma once
 #include <windows.h>
 
+#include "foundation/simulator_serial_source.h"
 #include "foundation/web_hosts.h"
 #include "platform/core/cstring.h"
-
-// The engine binding's query of the connected unit.
-class SimulatorSerialSource {
- public:
-  virtual ~SimulatorSerialSource() = default;
-  // False when no unit is connected.
-  virtual bool GetUnitSerialNumber(int* serial) = 0;
-};
 
 // Opens a web address in the user's browser.
 class SharePageOpener {
