@@ -174,6 +174,17 @@ TEST(MessageSection, DialogTabAndMenuPlaceholdersAreReplaced) {
   EXPECT_EQ(text(recent, 0), L"Last layout");
   EXPECT_EQ(text(recent, 1), L"plain");
   DestroyMenu(menu);
+
+  // A section that is not loaded leaves every text as it was.
+  menu = LoadMenuW(CWindow::InstanceOfThisModule(), MAKEINTRESOURCEW(IDR_SAMPLE_MENU));
+  ASSERT_TRUE(menu);
+  CMessageSection empty;
+  empty.SetMenuTexts(menu);
+  file = GetSubMenu(menu, 0);
+  EXPECT_EQ(text(menu, 0), L"!130");
+  EXPECT_EQ(text(file, 0), L"!131");
+  EXPECT_EQ(text(GetSubMenu(file, 2), 0), L"!133");
+  DestroyMenu(menu);
 }
 
 TEST(MessageSection, BoxesTakeTextAndCaptionFromTheSection) {

@@ -226,7 +226,8 @@ void CMessageSection::TranslateWindow(HWND window) {
 }
 
 void CMessageSection::SetMenuTexts(HMENU menu) {
-  if (!menu) return;
+  // A section that is not loaded has no texts: the menu keeps its own.
+  if (!m_handle || !menu) return;
   for (UINT pos = 0;; ++pos) {
     wchar_t text[200] = L"";
     MENUITEMINFOW mii{};

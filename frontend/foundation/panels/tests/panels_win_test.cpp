@@ -1,0 +1,549 @@
+// The side panel's windows under Wine: the accordion driven by mouse messages, the panel helper
+// on real controls, status lamps and a score table drawn with GDI, with screenshots.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "data/world_definition.h"
+#include "foundation/app_data.h"
+#include "foundation/panels/win/accordion_window.h"
+#include "foundation/panels/win/panel_drawing.h"
+#include "foundation/panels/win/panel_view_helper.h"
+#include "foundation/panels/win/status_lamp.h"
+#include "foundation/panels/win/text_table_gdi.h"
+#include "platform/testing/dialog_harness.h"
+
+namespace {
+
+using namespace accordion;
+
+std::wstring BinFolder() {
+  wchar_t path[MAX_PATH] = L"";
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring s(path);
+  return s.substr(0, s.rfind(L'\\') + 1);
+}
+
+// A plain top-level window the tests place their windows in.
+class Host : public CWindowImpl<Host> {
+ public:
+  DECLARE_WND_CLASS_EX(L"VKPanelsTestHost", CS_HREDRAW | CS_VREDRAW, COLOR_BTNFACE)
+  BEGIN_MSG_MAP(Host)
+  END_MSG_MAP()
+  explicit Host(int width, int height) {
+    RECT r{40, 40, 40 + width, 40 + height};
+    Create(nullptr, &r, L"panels", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+  }
+  ~Host() override {
+    if (m_hWnd) DestroyWindow();
+  }
+};
+
+// A section's child: records the button messages it gets.
+class Form : public CWindowImpl<Form> {
+ public:
+  DECLARE_WND_CLASS_EX(L"VKPanelsTestForm", 0, COLOR_WINDOW)
+  BEGIN_MSG_MAP(Form)
+    MESSAGE_HANDLER(kAccordionButtonMessage, OnButton)
+  END_MSG_MAP()
+  std::vector<std::pair<WPARAM, LPARAM>> buttons;
+  static int destroyed;
+  explicit Form(HWND parent) {
+    RECT r{0, 0, 10, 10};
+    Create(parent, &r, nullptr, WS_CHILD);
+  }
+  ~Form() override {
+    ++destroyed;
+    if (m_hWnd) DestroyWindow();
+  }
+  LRESULT OnButton(UINT, WPARAM w, LPARAM l, BOOL&) {
+    buttons.emplace_back(w, l);
+    return 0;
+  }
+};
+int Form::destroyed = 0;
+
+class RecordingOwner : public AccordionOwner {
+ public:
+  std::vector<int> notified;
+  std::vector<bool> toggled;
+  void OnPanelNotify(int index, CAccordionSectionHeader*) override { notified.push_back(index); }
+  void ToggleSidePanel(bool show) override { toggled.push_back(show); }
+};
+
+RECT ChildRect(HWND parent, HWND child) {
+  RECT r{};
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+void Click(HWND window, int x, int y) {
+  SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+  SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+struct Accordion {
+  Host host{300, 400};
+  RecordingOwner owner;
+  CAccordionWindow side{&owner};
+  Form* forms[3] = {};
+  Accordion() {
+    RECT r{0, 0, 300, 400};
+    side.Create(host, &r, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN);
+    side.SetImageFolder(CString(BinFolder().c_str()));
+    for (Form*& f : forms) f = new Form(host);
+    side.AddSection(forms[0], L"Shooter", 10, kPrint | kSave | kExport, false);
+    side.AddSection(forms[1], L"Status", 11, kFixed, false);
+    side.AddSection(forms[2], L"Layout", 12, kCloseCross, true);
+    side.SetSectionHeight(11, 80);
+    side.Layout();
+  }
+  ~Accordion() {
+    side.DestroyWindow();
+    delete forms[0];
+    delete forms[1];
+  }
+  HWND Header(int index) const { return side.GetSection(index)->m_hWnd; }
+};
+
+}  // namespace
+
+TEST(Accordion, LayoutClicksButtonsAndTheCloseCross) {
+  Form::destroyed = 0;
+  {
+    Accordion a;
+    // Section 0 is expanded at creation: 400 - 3 x 24 - 80 fixed = 248.
+    EXPECT_EQ(a.side.GetExpandedSectionId(), 10);
+    EXPECT_EQ(GetParent(*a.forms[0]), a.side.m_hWnd);  // re-parented to the accordion
+    RECT r = ChildRect(a.side, *a.forms[0]);
+    EXPECT_EQ(r.top, 24);
+    EXPECT_EQ(r.bottom - r.top, 248);
+    EXPECT_EQ(r.right - r.left, 300);
+    r = ChildRect(a.side, *a.forms[1]);
+    EXPECT_EQ(r.top, 24 + 248 + 24);
+    EXPECT_EQ(r.bottom - r.top, 80);
+    EXPECT_FALSE(IsWindowVisible(*a.forms[2]));
+
+    // A click on a collapsed header expands it and tells the owner.
+    Click(a.Header(2), 60, 10);
+    EXPECT_EQ(a.side.GetExpandedSectionId(), 12);
+    ASSERT_EQ(a.owner.notified.size(), 1u);
+    EXPECT_EQ(a.owner.notified[0], 2);
+    EXPECT_TRUE(IsWindowVisible(*a.forms[2]));
+    EXPECT_FALSE(IsWindowVisible(*a.forms[0]));
+    EXPECT_TRUE(a.side.GetSection(2)->flags & kExpandedMark);
+    EXPECT_FALSE(a.side.GetSection(0)->flags & kExpandedMark);
+
+    // A fixed header ignores clicks.
+    Click(a.Header(1), 60, 10);
+    EXPECT_EQ(a.side.GetExpandedSectionId(), 12);
+    EXPECT_EQ(a.owner.notified.size(), 1u);
+
+    // A button click sends WM_USER+80 to the child with its bit (Print is the rightmost, Save
+    // the second and Export the third from the right), then expands the section.
+    Click(a.Header(0), 300 - 24 - 5, 10);
+    ASSERT_EQ(a.forms[0]->buttons.size(), 1u);
+    EXPECT_EQ(a.forms[0]->buttons[0].first, static_cast<WPARAM>(kSave));
+    EXPECT_EQ(a.forms[0]->buttons[0].second, reinterpret_cast<LPARAM>(a.side.GetSection(0)));
+    Click(a.Header(0), 300 - 24 * 3 + 1, 10);
+    ASSERT_EQ(a.forms[0]->buttons.size(), 2u);
+    EXPECT_EQ(a.forms[0]->buttons[1].first, static_cast<WPARAM>(kExport));
+    EXPECT_EQ(a.side.GetExpandedSectionId(), 10);
+    EXPECT_EQ(a.side.GetSection(0)->hoveredButton, 0u);
+
+    // The close cross reaches the owner and nothing else.
+    const size_t notified = a.owner.notified.size();
+    Click(a.Header(2), 300 - 5, 12);
+    ASSERT_EQ(a.owner.toggled.size(), 1u);
+    EXPECT_FALSE(a.owner.toggled[0]);
+    EXPECT_EQ(a.owner.notified.size(), notified);
+    EXPECT_EQ(a.side.GetExpandedSectionId(), 10);
+    EXPECT_TRUE(a.forms[2]->buttons.empty());
+    MSG m;
+    EXPECT_FALSE(PeekMessageW(&m, nullptr, 32909, 32909, PM_REMOVE));
+
+    // Hiding the expanded section expands the next visible one; hiding the last one leaves none.
+    a.side.ShowSection(10, SW_HIDE);
+    EXPECT_EQ(a.side.GetExpandedSectionId(), 11);
+    EXPECT_FALSE(IsWindowVisible(a.Header(0)));
+    a.side.ShowSection(11, SW_HIDE);
+    EXPECT_EQ(a.side.GetExpandedSectionId(), 12);
+    a.side.ShowSection(12, SW_HIDE);
+    EXPECT_EQ(a.side.GetExpandedSectionId(), -1);
+    a.side.ShowSection(10, SW_SHOW);
+    EXPECT_TRUE(IsWindowVisible(a.Header(0)));
+
+    // Buttons and titles change in place.
+    a.side.SetSectionButtons(10, kCloud | kCloseCross);
+    EXPECT_EQ(a.side.FindSection(10)->flags & kButtonMask, kCloud);
+    a.side.SetSectionTitle(12, L"Targets");
+    wchar_t title[32] = L"";
+    GetWindowTextW(a.Header(2), title, 32);
+    EXPECT_EQ(std::wstring(title), L"Targets");
+    a.side.RemoveSection(11);
+    EXPECT_EQ(a.side.GetSectionCount(), 2);
+    EXPECT_EQ(a.side.FindSection(11), nullptr);
+    EXPECT_EQ(Form::destroyed, 0);  // not owned: kept
+  }
+  EXPECT_EQ(Form::destroyed, 3);  // the owned child went with the accordion, the others with the test
+}
+
+TEST(Accordion, HidingTheOnlySectionLeavesNoneExpanded) {
+  Host host(200, 200);
+  RecordingOwner owner;
+  CAccordionWindow side(&owner);
+  RECT r{0, 0, 200, 200};
+  side.Create(host, &r, nullptr, WS_CHILD | WS_VISIBLE);
+  side.AddSection(nullptr, L"Only", 1, 0);
+  side.Layout();
+  EXPECT_EQ(side.GetExpandedSectionId(), 1);
+  side.ShowSection(1, 0);
+  EXPECT_EQ(side.GetExpandedSectionId(), -1);
+  EXPECT_EQ(side.GetExpandedIndex(), -1);
+  side.ExpandSection(99);  // unknown: nothing
+  EXPECT_TRUE(owner.notified.empty());
+  side.ExpandSection(1);  // expanding shows it again
+  EXPECT_EQ(side.GetExpandedSectionId(), 1);
+  EXPECT_FALSE(side.FindSection(1)->flags & kHidden);
+}
+
+TEST(Accordion, Screenshot) {
+  Accordion a;
+  a.side.SetSectionButtons(10, kPrint | kSave | kExport | kMotionConnected);
+  a.side.ExpandSection(10);  // the expanded mark: a downward triangle
+  // Section 0 expanded with its Save button hovered; section 1 fixed; section 2 collapsed with
+  // its close cross.
+  SendMessageW(a.Header(0), WM_MOUSEMOVE, 0, MAKELPARAM(300 - 24 - 5, 10));
+  EXPECT_EQ(a.side.GetSection(0)->hoveredButton, kSave);
+  RedrawWindow(a.host, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE);
+  vk::testing::PumpMessages();
+  EXPECT_TRUE(vk::testing::SaveScreenshot(a.host, "accordion.png"));
+  // The fixed header is the dark green, the others the lighter one.
+  HDC screen = GetDC(nullptr);
+  POINT p{150, 24 + 248 + 2};
+  ClientToScreen(a.host, &p);
+  EXPECT_EQ(GetPixel(screen, p.x, p.y), RGB(4, 39, 4));
+  p = POINT{150, 2};
+  ClientToScreen(a.host, &p);
+  EXPECT_EQ(GetPixel(screen, p.x, p.y), RGB(24, 95, 33));
+  ReleaseDC(nullptr, screen);
+}
+
+namespace {
+
+// A panel with a title, a reference control, a placed control, the lamp and the stand combo.
+struct Panel {
+  Host host{320, 300};
+  CPanelViewHelper helper;
+  HWND Control(const wchar_t* cls, int id, int x, int y, int w, int h, DWORD style = 0) {
+    return CreateWindowExW(0, cls, L"", WS_CHILD | WS_VISIBLE | style, x, y, w, h, host, reinterpret_cast<HMENU>(id),
+                           nullptr, nullptr);
+  }
+  Panel() {
+    Control(L"STATIC", 1005, 10, 10, 201, 20);
+    Control(L"STATIC", 1040, 0, 40, 50, 30);
+    Control(L"COMBOBOX", 1362, 10, 80, 200, 200,
+            CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS | WS_VSCROLL);
+    helper.Attach(host);
+  }
+};
+
+}  // namespace
+
+TEST(PanelViewHelper, PlacingControlsAndValues) {
+  Panel p;
+  EXPECT_GT(p.helper.ItemHeight(), 4);
+  EXPECT_NE(p.helper.Icon(0), nullptr);
+  EXPECT_NE(p.helper.Icon(3), nullptr);
+  EXPECT_NE(p.helper.PanelFont(), nullptr);
+  EXPECT_EQ(p.helper.PlaceInColumn(1040, 1005, 50, 50, 0), 210);
+  RECT r = ChildRect(p.host, GetDlgItem(p.host, 1040));
+  EXPECT_EQ(r.left, 110);
+  EXPECT_EQ(r.right - r.left, 100);
+  EXPECT_EQ(r.top, 40);
+  EXPECT_EQ(r.bottom - r.top, 30);
+  EXPECT_EQ(p.helper.PlaceInColumn(1040, 1005, 0, -80, -12), 90);
+  r = ChildRect(p.host, GetDlgItem(p.host, 1040));
+  EXPECT_EQ(r.right - r.left, 80);
+  EXPECT_EQ(r.bottom - r.top, 12);
+  EXPECT_EQ(p.helper.PlaceControl(1040, 5, 60, -1, 0), 65);
+  r = ChildRect(p.host, GetDlgItem(p.host, 1040));
+  EXPECT_EQ(r.top, 40);
+  EXPECT_EQ(r.bottom - r.top, 12);
+  EXPECT_EQ(p.helper.StretchToRight(1040, 20, 1), 5);
+  r = ChildRect(p.host, GetDlgItem(p.host, 1040));
+  EXPECT_EQ(r.right, 300);
+  EXPECT_EQ(p.helper.StretchToRight(1040, 250, 0), 250 - 295);
+  p.helper.AlignBottom(1040, 200);
+  EXPECT_EQ(ChildRect(p.host, GetDlgItem(p.host, 1040)).bottom, 200);
+  EXPECT_EQ(p.helper.GetWindowTop(GetDlgItem(p.host, 1040)), 188);
+  p.helper.SetItemValue(1040, 2.345);
+  EXPECT_EQ(vk::testing::GetText(p.host, 1040), L"2.35");  // "%0.2f" (2.345 is 2.34499...)
+  p.helper.SetItemValuePair(1040, 1, -0.5);
+  EXPECT_EQ(vk::testing::GetText(p.host, 1040), L"1.00 / -0.50");
+  p.helper.SetTitle(L"Stand 3");
+  EXPECT_EQ(vk::testing::GetText(p.host, 1005), L"Stand 3");
+  p.helper.SetItemFont(1005, static_cast<HFONT>(nullptr));
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(GetDlgItem(p.host, 1005), WM_GETFONT, 0, 0)), p.helper.PanelFont());
+}
+
+TEST(PanelViewHelper, StandCombo) {
+  Panel p;
+  CWorldDefinition layout(TheAppData);
+  const wchar_t* names[] = {L"Stand A", L"", L"Stand C"};
+  for (const wchar_t* name : names) {
+    LayoutStand* s = layout.AddStand();
+    ASSERT_NE(s, nullptr);
+    wcsncpy(s->name, name, layout::kNameSize - 1);
+  }
+  p.helper.FillStandCombo(&layout);
+  HWND combo = GetDlgItem(p.host, 1362);
+  ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 4);
+  const LPARAM data[] = {-1, -2, -3, 0};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(p.helper.GetComboItemData(1362, i, 99), data[i]) << i;
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, 3, 0), 10);
+  EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0), p.helper.ItemHeight());
+  EXPECT_EQ(std::wstring(p.helper.GetComboItemText(1362, 0).GetString()), L"Stand A");
+  MEASUREITEMSTRUCT m{};
+  m.CtlID = 1362;
+  m.itemData = 0;
+  p.helper.MeasureComboItem(&m);
+  EXPECT_EQ(m.itemHeight, 10u);
+  m.itemData = static_cast<ULONG_PTR>(-2);
+  p.helper.MeasureComboItem(&m);
+  EXPECT_EQ(m.itemHeight, static_cast<UINT>(p.helper.ItemHeight()));
+
+  // Without a layout: one entry, item data -1.
+  p.helper.FillStandCombo(nullptr);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 1);
+  EXPECT_EQ(p.helper.GetComboItemData(1362, 0, 99), -1);
+
+  // Dropped down, drawn by the helper: the screenshot shows the separator line.
+  p.helper.FillStandCombo(&layout);
+  struct Drawer : public CWindowImpl<Drawer> {
+    DECLARE_WND_CLASS(L"VKPanelsTestDrawer")
+    BEGIN_MSG_MAP(Drawer)
+    END_MSG_MAP()
+  };
+  // The host forwards the combo's owner drawing to the helper.
+  static CPanelViewHelper* helper = nullptr;
+  helper = &p.helper;
+  const auto proc = [](HWND w, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (msg == WM_DRAWITEM) {
+      helper->DrawComboItem(reinterpret_cast<DRAWITEMSTRUCT*>(lp));
+      return TRUE;
+    }
+    if (msg == WM_MEASUREITEM) {
+      helper->MeasureComboItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lp));
+      return TRUE;
+    }
+    return DefWindowProcW(w, msg, wp, lp);
+  };
+  const auto previous = SetWindowLongPtrW(p.host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+proc));
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  vk::testing::PumpMessages();
+  RedrawWindow(p.host, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  vk::testing::PumpMessages();
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  GetComboBoxInfo(combo, &info);
+  RECT list{};
+  GetWindowRect(info.hwndList, &list);
+  EXPECT_GT(list.bottom - list.top, 3 * p.helper.ItemHeight());
+  EXPECT_TRUE(vk::testing::SaveScreenshot(info.hwndList, "stand_combo.png"));
+  SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  SetWindowLongPtrW(p.host, GWLP_WNDPROC, previous);
+}
+
+namespace {
+
+// Draws three lamps in owner-drawn buttons: 0, a quarter and full.
+class LampHost : public CWindowImpl<LampHost> {
+ public:
+  DECLARE_WND_CLASS_EX(L"VKPanelsTestLamps", CS_HREDRAW | CS_VREDRAW, COLOR_BTNFACE)
+  BEGIN_MSG_MAP(LampHost)
+    MESSAGE_HANDLER(WM_DRAWITEM, OnDrawItem)
+  END_MSG_MAP()
+  StatusLamp lamps[3];
+  LRESULT OnDrawItem(UINT, WPARAM w, LPARAM l, BOOL&) {
+    const int i = static_cast<int>(w) - 1521;
+    if (i >= 0 && i < 3) lamps[i].Draw(reinterpret_cast<DRAWITEMSTRUCT*>(l));
+    return TRUE;
+  }
+};
+
+}  // namespace
+
+TEST(StatusLamp, ZeroAQuarterAndFull) {
+  LampHost host;
+  RECT r{40, 40, 40 + 200, 40 + 80};
+  host.Create(nullptr, &r, L"lamps", WS_POPUP | WS_VISIBLE);
+  const int values[] = {0, 25, 100};
+  for (int i = 0; i < 3; ++i) {
+    CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 10 + i * 64, 10, 60, 60, host,
+                    reinterpret_cast<HMENU>(1521 + i), nullptr, nullptr);
+    host.lamps[i].SetSecondColour(RGB(0, 255, 0));
+    host.lamps[i].SetTotal(100);
+    host.lamps[i].SetColour(RGB(255, 0, 0));
+    host.lamps[i].SetValue(values[i]);
+  }
+  RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE);
+  vk::testing::PumpMessages();
+  EXPECT_TRUE(vk::testing::SaveScreenshot(host, "status_lamps.png"));
+  // Read through each lamp's own window, whose surface holds what was drawn.
+  auto at = [&](int lamp, int x, int y) {
+    HWND button = GetDlgItem(host, 1521 + lamp);
+    HDC dc = GetDC(button);
+    const COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(button, dc);
+    return c;
+  };
+
+  // Radius 30 around (30, 30): upper right (45, 15), lower left (15, 45).
+  EXPECT_EQ(at(0, 45, 15), RGB(255, 0, 0));
+  EXPECT_EQ(at(0, 15, 45), RGB(255, 0, 0));
+  EXPECT_EQ(at(1, 45, 15), RGB(0, 255, 0));  // the quarter from 12 to 3 o'clock
+  EXPECT_EQ(at(1, 15, 45), RGB(255, 0, 0));
+  EXPECT_EQ(at(1, 45, 45), RGB(255, 0, 0));
+  EXPECT_EQ(at(2, 15, 45), RGB(0, 255, 0));  // full: the second colour all round
+  EXPECT_EQ(at(2, 45, 15), RGB(0, 255, 0));
+  // A positive value over no total is the plain circle, not a division by zero; the panel
+  // helper sets the lamp and repaints control 1522 at once.
+  host.lamps[1].SetTotal(0);
+  CPanelViewHelper helper;
+  helper.Attach(host);
+  helper.SetProgressLamp(&host.lamps[1], RGB(255, 0, 0), 5);
+  EXPECT_EQ(host.lamps[1].GetValue(), 5);
+  EXPECT_EQ(at(1, 45, 15), RGB(255, 0, 0));
+  host.DestroyWindow();
+}
+
+namespace {
+
+const wchar_t kScoreTable[] =
+    L"*1*=Round 3|=Targets|=Score\r\n"
+    L"-Ann|%1%/0x12/ /1|<12\r\n"
+    L"Ben|%1%//x0/21/|<9\r\n"
+    L"~Cleo|%1%2/1/x/0/|<11\r\n"
+    L"Dan|%1%//////|<6\r\n"
+    L"Eve|%1%x/x/x/|<3\r\n"
+    L"Finn|%1%/1/2/|<6\r\n"
+    L"Gus|%1%//0//|<4\r\n"
+    L"#FFFF00Total||<51\r\n"
+    L"*1*%2%VK400Colour.png";
+
+}  // namespace
+
+// Paints the picture and the score table over it.
+class TableView : public CWindowImpl<TableView> {
+ public:
+  DECLARE_WND_CLASS_EX(L"VKPanelsTestTable", CS_HREDRAW | CS_VREDRAW, COLOR_BTNFACE)
+  BEGIN_MSG_MAP(TableView)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+  END_MSG_MAP()
+  CTextTable* table = nullptr;
+  CString folder;
+  TableRect dest{30, 20, 390, 340};
+  int result = -1;
+  LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(m_hWnd, &ps);
+    panel_drawing::DrawImage(dc, folder + L"Images\\VK400Colour.png", 0, 0, 420, 360);
+    GdiTextTableDevice device(dc);
+    table->Measure(device, 0, 360);
+    result = table->Draw(device, dest, CTextTable::kBackground);
+    EndPaint(m_hWnd, &ps);
+    return 0;
+  }
+};
+
+TEST(TextTable, ScoreTableOverAPicture) {
+  const CString folder(BinFolder().c_str());
+  CTextTable table(nullptr, nullptr, 0);
+  table.installFolder = folder;
+  LOGFONTW lf{};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+  lf.lfHeight = -18;
+  lf.lfWeight = FW_BOLD;
+  HFONT big = CreateFontIndirectW(&lf);
+  table.SetFont(0, GetStockObject(DEFAULT_GUI_FONT));
+  table.SetFont(1, big);
+  table.Reset(kScoreTable, 360);
+  EXPECT_EQ(table.GetRowCount(), 10);
+  TableView view;
+  view.table = &table;
+  view.folder = folder;
+  RECT r{40, 40, 460, 400};
+  view.Create(nullptr, &r, L"table", WS_POPUP | WS_VISIBLE);
+  RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+  vk::testing::PumpMessages();
+  EXPECT_EQ(view.result, 0);
+  EXPECT_EQ(table.GetTotalWidth(), 360);
+  EXPECT_TRUE(vk::testing::SaveScreenshot(view, "score_table.png"));
+  // A result box of the first player's row: white with a black outline at its top-left.
+  const TableRect targets = table.GetCellRect(1, 1);
+  const ResultBoxRow boxes = LayoutResultBoxes(9, targets, 0);
+  HDC screen = GetDC(nullptr);
+  POINT p{view.dest.left + boxes.left + 1, view.dest.top + targets.top + 1};
+  ClientToScreen(view, &p);
+  EXPECT_EQ(GetPixel(screen, p.x, p.y), RGB(255, 255, 255));
+  ReleaseDC(nullptr, screen);
+  view.DestroyWindow();
+  DeleteObject(big);
+}
+
+// Benchmark (printed, not timed): a ten-row score table measured and drawn into a memory device
+// context, as the overlays do each frame.
+TEST(TextTable, MeasureAndDrawIntoMemory) {
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 420, 360);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  CTextTable table(nullptr, nullptr, 0);
+  table.installFolder = CString(BinFolder().c_str());
+  table.SetFont(0, GetStockObject(DEFAULT_GUI_FONT));
+  table.SetFont(1, GetStockObject(DEFAULT_GUI_FONT));
+  GdiTextTableDevice device(memory);
+  const int frames = 50;
+  std::vector<double> times;
+  for (int i = 0; i < frames; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    table.Reset(kScoreTable, 360);
+    table.Measure(device, 0, 360);
+    table.Draw(device, TableRect{30, 20, 390, 340}, CTextTable::kBackground);
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("ten-row score table, measured and drawn into memory: median %.3f ms, worst %.3f ms (%d frames)\n",
+              times[times.size() / 2], times.back(), frames);
+  EXPECT_EQ(table.GetRowCount(), 10);
+  EXPECT_GT(table.GetTotalHeight(), 0);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+}
+
+TEST(InfoPopup, RedWithItsText) {
+  CInfoPopupWindow popup;
+  EXPECT_TRUE(popup.HasLayeredWindowAttributes());
+  RECT r{60, 60, 260, 120};
+  ASSERT_TRUE(popup.Create(nullptr, &r, L"info", WS_POPUP | WS_VISIBLE));
+  RedrawWindow(popup, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  vk::testing::PumpMessages();
+  HDC screen = GetDC(nullptr);
+  POINT p{3, 3};
+  ClientToScreen(popup, &p);
+  EXPECT_EQ(GetPixel(screen, p.x, p.y), RGB(255, 0, 0));
+  ReleaseDC(nullptr, screen);
+  popup.DestroyWindow();
+}

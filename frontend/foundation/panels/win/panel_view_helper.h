@@ -1,0 +1,87 @@
+// CPanelViewHelper: the helper each side-panel form embeds (a CDialogHelper with the panel's
+// fonts and icons). It places controls proportionally inside the panel, sets titles, values and
+// the status lamp, fills the stand combo (1362) and the record combos, and draws the owner-drawn
+// stand combo.
+//
+//   CPanelViewHelper m_panel;              // member of the form
+//   m_panel.Attach(m_hWnd);                // in WM_INITDIALOG: texts, item font and height
+//   m_panel.PlaceInColumn(1040, 1005, 50, 50, 0);
+//   m_panel.FillStandCombo(&layout);       // WM_DRAWITEM / WM_MEASUREITEM of 1362 to the helper
+//   m_panel.SetProgressLamp(&m_lamp, RGB(255, 0, 0), 3);
+#pragma once
+#include <windows.h>
+
+#include <vector>
+
+#include "foundation/win/dialog_helper.h"
+#include "platform/core/cstring.h"
+
+class CWorldDefinition;
+class StatusLamp;
+
+class CPanelViewHelper : public CDialogHelper {
+ public:
+  static constexpr int kTitleId = 1005;
+  static constexpr int kStandComboId = 1362;
+  static constexpr int kLampId = 1522;
+  static constexpr int kIconCount = 4;  // resources 203 to 206
+
+  CPanelViewHelper();
+  virtual ~CPanelViewHelper();
+  CPanelViewHelper(const CPanelViewHelper&) = delete;
+  CPanelViewHelper& operator=(const CPanelViewHelper&) = delete;
+
+  // Attaches the panel, translates it with the root message section, takes the item font.
+  void Attach(HWND panel);
+
+  HFONT PanelFont() const { return m_panelFont; }
+  HICON Icon(int i) const { return i >= 0 && i < kIconCount ? m_icons[i] : nullptr; }
+  HFONT ItemFont() const { return m_itemFont; }
+  int ItemHeight() const { return m_itemHeight; }
+
+  // ---- layout (panel client coordinates) ----
+  int PlaceControl(int id, int x, int width, int y, int height);
+  int PlaceControlX(int id, int x, int width);
+  int PlaceInColumn(int id, int referenceId, int leftPercent, int widthPercent, int heightPercent);
+  int StretchToRight(int id, int value, int mode);
+  void AlignBottom(int id, int y);
+  int GetWindowLeft(HWND window) const;
+  int GetWindowRight(HWND window) const;
+  int GetWindowTop(HWND window) const;
+
+  // ---- contents ----
+  void SetTitle(const wchar_t* text);
+  using CDialogHelper::SetItemFont;
+  // WM_SETFONT with the font, or the panel font when none is given.
+  void SetItemFont(int id, HFONT font);
+  void SetItemValue(int id, double value);
+  void SetItemValuePair(int id, double first, double second);
+  // The lamp's colour and value, and control 1522 repainted at once.
+  void SetProgressLamp(StatusLamp* lamp, COLORREF colour, int value);
+  // Stands (item data -1 - i), a separator (0), then the layout's views (1, 2, ...); without a
+  // layout one entry, root message 701, item data -1. Entry 0 is selected.
+  void FillStandCombo(const CWorldDefinition* layout);
+  // The records' names with the records as item data; with flags bit 0 records without items
+  // are left out. Record needs GetName() and GetItemCount().
+  template <class Record>
+  void FillRecordCombo(int id, const std::vector<Record*>& records, const Record* selected, unsigned flags) {
+    HWND combo = ::GetDlgItem(GetWindow(), id);
+    ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    for (Record* r : records) {
+      if (!r || ((flags & 1) && r->GetItemCount() == 0)) continue;
+      const int index = AddComboItem(id, r->GetName(), reinterpret_cast<LPARAM>(r));
+      if (r == selected) ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    }
+  }
+  void DrawComboItem(const DRAWITEMSTRUCT* item);
+  void MeasureComboItem(MEASUREITEMSTRUCT* item);
+
+ private:
+  HFONT m_panelFont = nullptr;
+  HICON m_icons[kIconCount] = {};
+  HFONT m_itemFont = nullptr;
+  int m_itemHeight = 0;
+
+  RECT ControlRect(int id) const;
+  void MoveControl(int id, int x, int y, int width, int height);
+};
