@@ -48,6 +48,10 @@ struct SimOpenTemplate {
 };
 
 class CUserDetailsArray;
+// Defaults of the competition settings (the store's checksum text: eleven printable characters;
+// the export key: 24 hex digits, three little-endian words).
+inline constexpr wchar_t kCompetitionSealDefault[] = L"VkCmpStore1";
+inline constexpr wchar_t kCompetitionExportKeyDefault[] = L"5b1e7a3c9d024f86a7c3e1d2";
 
 class CAppData {
  public:
@@ -294,6 +298,9 @@ class CAppData {
   CString ShotSoundFile, RifleShotSoundFile, RovAzovezServer;
   // Web services: score cards; layout sharing; score, calibration-data uploads and login test.
   CString OnlineScorecardsHost, LayoutShareHost, WebServicesHost;
+  // The competition store's checksum text and the competition export's key (24 hex digits).
+  // They only show tampering: anyone holding the program can compute them.
+  CString CompetitionSeal, CompetitionExportKey;
   int RovAzovezSensorOrientation = 0;
   double FixedCameraDistanceFromWall = 0, FixedCameraHorizontalOffset = 0, FixedCameraHeight = 0;
   double FixedCameraTiltAngle = 0;

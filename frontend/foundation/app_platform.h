@@ -40,6 +40,7 @@ enum Style : unsigned {
   kIconQuestion = 0x20,
   kIconWarning = 0x30,
   kIconInformation = 0x40,
+  kDefButton2 = 0x100,
 };
 enum Answer : int { kIdOk = 1, kIdCancel = 2, kIdRetry = 4, kIdYes = 6, kIdNo = 7, kIdTryAgain = 10, kIdContinue = 11 };
 }  // namespace msgbox

@@ -41,6 +41,11 @@ class FileSystem {
   // Names (without folder) of the files, not folders, in the folder that match a pattern
   // with '*' and '?' wildcards.
   virtual std::vector<CString> ListFiles(const CString& folder, const CString& pattern) = 0;
+  // Gives the file the hidden attribute. A file system without attributes cannot (50: not
+  // supported), so a caller that needs it learns that it did not happen.
+  virtual int SetHidden(const CString& path) { return kNotSupported; }
+
+  static constexpr int kNotSupported = 50;
 };
 
 struct SaveResult {

@@ -302,6 +302,8 @@ const Key kKeys[] = {
     VK_KEY(L"OnlineScorecardsHost", Text, OnlineScorecardsHost),
     VK_KEY(L"LayoutShareHost", Text, LayoutShareHost),
     VK_KEY(L"WebServicesHost", Text, WebServicesHost),
+    VK_KEY(L"CompetitionSeal", Text, CompetitionSeal),
+    VK_KEY(L"CompetitionExportKey", Text, CompetitionExportKey),
     VK_KEY(L"RovAzovezSensorOrientation", Int, RovAzovezSensorOrientation),
     VK_KEY(L"FixedCameraDistanceFromWall", Real, FixedCameraDistanceFromWall),
     VK_KEY(L"FixedCameraHorizontalOffset", Real, FixedCameraHorizontalOffset),
@@ -725,6 +727,8 @@ void CAppData::SetDefaults(int mode) {
   OnlineScorecardsHost = kScorecardsHostDefault;
   LayoutShareHost = kLayoutShareHostDefault;
   WebServicesHost = kWebServicesHostDefault;
+  CompetitionSeal = kCompetitionSealDefault;
+  CompetitionExportKey = kCompetitionExportKeyDefault;
   RovAzovezSensorOrientation = 2;
   FixedCameraDistanceFromWall = 1.0;
   FixedCameraHorizontalOffset = 0;

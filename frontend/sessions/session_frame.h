@@ -225,4 +225,25 @@ class SessionFrame {
   virtual OnlineScorecard* CreateOnlineScorecard(CUserDetails* shooter) = 0;
   // The statistics dialog, modal, owned by the frame window.
   virtual void ShowStatistics(const StatisticsRequest& request) = 0;
+  // Message n of a section below the root section ("Competitions", ...), items replaced.
+  virtual CString SectionMessage(const wchar_t* section, int n, const std::vector<CString>& items) = 0;
+
+  // ---- borrowed layouts (competitions) -------------------------------------------------
+  // The first 3D view loads the layout file's world; both views clear their message texts.
+  virtual void LoadWorldInViews(const CString& path) = 0;
+  // Opens a layout file; flag 4 remembers the layout and target current before it, for
+  // RestorePreviousLayout. False when it could not be loaded.
+  virtual bool OpenLayoutFile(const CString& path, int flags) = 0;
+  // The name the frame shows for the current layout.
+  virtual void SetLayoutName(const CString& name) = 0;
+  virtual void RestorePreviousLayout() = 0;
+  virtual void SetTitle(const CString& title) = 0;
+  // The side panel's container window, parent of a session's panel.
+  virtual WindowHandle SidePanelContainer() = 0;
+  // Makes a shooter and gun current (flags as the frame's shooter change).
+  virtual void SetShooter(int shooterId, int gunId, int flags) = 0;
+  // Walks the view to the stand; the session's step timer fires when it arrives.
+  virtual void StartWalkCourse(int flags) = 0;
+  // Adds an empty entry (a clay not shot at) of 3D view 0 or 1 to the log.
+  virtual void AddEmptyShotToLog(int view, CShotLog& log) = 0;
 };

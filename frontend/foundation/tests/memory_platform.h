@@ -21,7 +21,7 @@ namespace vk::testing {
 
 class MemoryFileSystem : public FileSystem {
  public:
-  enum class Op { Write, Copy, Replace, Remove, MakeFolder };
+  enum class Op { Write, Copy, Replace, Remove, MakeFolder, Hide };
   // Called before each changing operation: a non-zero result is the error the step fails with.
   std::function<int(Op op, const CString& path)> fault;
   // When 0 or more: that many changing operations succeed, then the program "stops": every
@@ -57,6 +57,7 @@ class MemoryFileSystem : public FileSystem {
     if (int e = Change(Op::Write, path)) return e;
     if (!m_folders.count(FolderOf(path))) return kPathNotFound;
     m_files[KeyOf(path)] = {path, std::string(bytes)};
+    m_hidden.erase(KeyOf(path));
     return 0;
   }
   int Copy(const CString& from, const CString& to, bool overwrite) override {
@@ -75,10 +76,12 @@ class MemoryFileSystem : public FileSystem {
     std::string bytes = std::move(it->second.second);
     m_files.erase(it);
     m_files[KeyOf(target)] = {target, std::move(bytes)};
+    m_hidden.erase(KeyOf(target));
     return 0;
   }
   int Remove(const CString& path) override {
     if (int e = Change(Op::Remove, path)) return e;
+    m_hidden.erase(KeyOf(path));
     return m_files.erase(KeyOf(path)) ? 0 : kFileNotFound;
   }
   int CreateFolder(const CString& path) override {
@@ -101,6 +104,16 @@ class MemoryFileSystem : public FileSystem {
     return names;
   }
 
+  int SetHidden(const CString& path) override {
+    if (int e = Change(Op::Hide, path)) return e;
+    auto it = m_files.find(KeyOf(path));
+    if (it == m_files.end()) return kFileNotFound;
+    m_hidden.insert(KeyOf(path));
+    return 0;
+  }
+  // Hidden until the file is written or replaced again, as a new file's attributes are its own.
+  bool IsHidden(const CString& path) const { return m_hidden.count(KeyOf(path)) > 0; }
+
   static constexpr int kFileNotFound = 2;
   static constexpr int kPathNotFound = 3;
   static constexpr int kFileExists = 80;
@@ -109,6 +122,7 @@ class MemoryFileSystem : public FileSystem {
  private:
   std::map<std::wstring, std::pair<CString, std::string>> m_files;
   std::set<std::wstring> m_folders;
+  std::set<std::wstring> m_hidden;
 
   int Change(Op op, const CString& path) {
     log.emplace_back(op, path);

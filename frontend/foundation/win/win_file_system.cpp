@@ -70,11 +70,21 @@ int WinFileSystem::WriteAll(const CString& path, std::string_view bytes) {
 }
 
 int WinFileSystem::Copy(const CString& from, const CString& to, bool overwrite) {
+  // CopyFile refuses to overwrite a hidden file; a hidden file's copy is hidden again.
+  const DWORD target = GetFileAttributesW(to);
+  if (overwrite && target != INVALID_FILE_ATTRIBUTES && (target & FILE_ATTRIBUTE_HIDDEN))
+    SetFileAttributesW(to, target & ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
   return ::CopyFileW(from, to, overwrite ? FALSE : TRUE) ? 0 : LastError();
 }
 
 int WinFileSystem::MoveOver(const CString& target, const CString& replacement) {
   return MoveFileExW(replacement, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : LastError();
+}
+
+int WinFileSystem::SetHidden(const CString& path) {
+  const DWORD a = GetFileAttributesW(path);
+  if (a == INVALID_FILE_ATTRIBUTES) return LastError();
+  return SetFileAttributesW(path, a | FILE_ATTRIBUTE_HIDDEN) ? 0 : LastError();
 }
 
 int WinFileSystem::Remove(const CString& path) { return DeleteFileW(path) ? 0 : LastError(); }

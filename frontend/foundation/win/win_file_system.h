@@ -14,4 +14,5 @@ class WinFileSystem : public FileSystem {
   int Remove(const CString& path) override;
   int CreateFolder(const CString& path) override;
   std::vector<CString> ListFiles(const CString& folder, const CString& pattern) override;
+  int SetHidden(const CString& path) override;
 };

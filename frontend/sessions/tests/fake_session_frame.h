@@ -301,6 +301,34 @@ class FakeSessionFrame : public SessionFrame {
     return onlineCard.get();
   }
   void ShowStatistics(const StatisticsRequest& request) override { statistics.push_back(request); }
+  // "Section:n", with the items in brackets like RootMessage.
+  CString SectionMessage(const wchar_t* section, int n, const std::vector<CString>& items) override {
+    return CString(section) + L":" + RootMessage(n, items).Mid(3);
+  }
+
+  // ---- borrowed layouts ----------------------------------------------------------------
+  void LoadWorldInViews(const CString& path) override { Log("LoadWorldInViews " + U8(path)); }
+  bool OpenLayoutFile(const CString& path, int flags) override {
+    Log("OpenLayoutFile " + U8(path) + " " + std::to_string(flags));
+    return true;
+  }
+  void SetLayoutName(const CString& name) override { Log("SetLayoutName " + U8(name)); }
+  void RestorePreviousLayout() override { Log("RestorePreviousLayout"); }
+  void SetTitle(const CString& title) override { Log("SetTitle " + U8(title)); }
+  WindowHandle SidePanelContainer() override { return &m_sidePanelStandIn; }
+  void SetShooter(int shooterId, int gunId, int flags) override {
+    Log("SetShooter " + std::to_string(shooterId) + " " + std::to_string(gunId) + " " + std::to_string(flags));
+  }
+  void StartWalkCourse(int flags) override { Log("StartWalkCourse " + std::to_string(flags)); }
+  void AddEmptyShotToLog(int view, CShotLog& log) override {
+    Log("AddEmptyShotToLog " + std::to_string(view));
+    ShotInfo info;
+    info.target = cycle.currentTarget;
+    info.station = cycle.currentStation;
+    info.shotNumber = 0;
+    info.notCounted = true;
+    log.AddShot(&info, view + 1, 0);
+  }
 
   // ---- what the tests read -------------------------------------------------------------
   std::vector<std::string> SoundFiles() {
@@ -393,6 +421,7 @@ class FakeSessionFrame : public SessionFrame {
   int m_gameTargetStandIn = 0;
   int m_layoutStandIn = 0;
   int m_mainFormStandIn = 0;
+  int m_sidePanelStandIn = 0;
   std::mutex m_soundMutex;
   std::condition_variable m_soundPlayed;
   std::vector<std::string> m_soundFiles;
