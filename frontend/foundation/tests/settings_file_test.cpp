@@ -177,7 +177,7 @@ TEST(SettingsFile, EveryKeyReadsBackWhatWasWritten) {
     if (key == "CameraHeight") return "292";
     return v;
   };
-  ASSERT_EQ(given.size(), 195u);
+  ASSERT_EQ(given.size(), 197u);
   for (const auto& [key, v] : given) EXPECT_EQ(writtenValue(key), expected(key, v)) << key;
   EXPECT_EQ(U8(b->WDFName), "C:\\Program Files\\Velkora\\Layouts4\\sporting.wdf");
   EXPECT_TRUE(b->LeadData);
