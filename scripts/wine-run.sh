@@ -18,5 +18,13 @@ wait "$program" || status=$?
 # A signal ends the first wait early: wait for the program itself.
 while kill -0 "$program" 2>/dev/null; do wait "$program" || status=$?; done
 wait "$relay" 2>/dev/null || true
+# Under the i386 emulator on a heavily loaded machine a test program is now and then killed
+# (SIGKILL, from outside) while it exits, after GoogleTest's closing summary: the Wine server ends
+# a process that is slow to go once it has begun to exit. A kill after a summary that says every
+# test passed is that, not a failure; any other kill still fails the test.
+if [ "$status" = 137 ] && grep -q '^\[  PASSED  \] [0-9]* tests\?\.' "$out" && ! grep -q '^\[  FAILED  \]' "$out"; then
+  echo "wine-run: the program was killed while it exited, after all its tests had passed" >&2
+  status=0
+fi
 rm -f "$out"
 exit "$status"
