@@ -160,6 +160,17 @@ Command ImagerChipId(uint8_t head) {
   return {CommandPacket(kCmdImagerSelect).U8(head).U8(0).U8(0).U8(0), kReplyChipId};
 }
 Command BootloaderIdentification() { return {CommandPacket(kCmdImagerMemory), kReplyBootloader}; }
+Command ImagerSelectHead(uint8_t headIndex) { return {CommandPacket(kCmdImagerSelect).U8(headIndex), kReplyAck}; }
+Command ImagerProgrammingMode(const uint8_t sequence[3]) {
+  return {CommandPacket(kCmdImagerSelect).Bytes(sequence, 3), kReplyAck};
+}
+Command ImagerEndProgramming() { return {CommandPacket(kCmdImagerSelect), kReplyAck}; }
+Command ReadProgramPage(uint8_t command, uint16_t address) {
+  return {CommandPacket(command).U16(address), kReplyImagerMemory};
+}
+Command WriteProgramPage(uint8_t command, uint16_t address, const uint8_t* page, uint32_t pageSize) {
+  return {CommandPacket(command).U16(address).Bytes(page, pageSize), kReplyAck};
+}
 Command ReadImagerEeprom(uint8_t headNumber) {
   return {CommandPacket(kCmdReadImagerEeprom).U8(headNumber), kReplyImagerEeprom};
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "imager_programming.h"
 #include "packets.h"
 
 namespace vk::link {
@@ -23,8 +24,11 @@ enum CommandCode : uint8_t {
   kCmdAcousticThreshold = 0x0b,
   kCmdFlightClock = 0x0c,
   kCmdUnitMode = 0x0d,
+  // By payload length: none ends imager programming, 1 selects a head's imager, 2 reads 16 bytes
+  // of its memory, 3 opens its programming mode, 4 asks the chip identity, 2 + 16 writes a page.
   kCmdImagerSelect = 0x0e,
-  kCmdImagerMemory = 0x0f,  // also the bootloader identification without payload
+  // The controller's boot loader: none identifies it, 2 reads a page, 2 + page size writes one.
+  kCmdImagerMemory = 0x0f,
   kCmdReadImagerEeprom = 0x10,
   kCmdWriteImagerEeprom = 0x11,
   kCmdLevel = 0x12,
@@ -128,6 +132,12 @@ Command FlightClockStart();
 Command UnitMode(uint8_t mode);
 Command ImagerChipId(uint8_t head);
 Command BootloaderIdentification();
+Command ImagerSelectHead(uint8_t headIndex);
+Command ImagerProgrammingMode(const uint8_t sequence[3]);
+Command ImagerEndProgramming();
+// A page of program memory: the controller's (0x0f, boot loader) or the selected imager's (0x0e).
+Command ReadProgramPage(uint8_t command, uint16_t address);
+Command WriteProgramPage(uint8_t command, uint16_t address, const uint8_t* page, uint32_t pageSize);
 Command ReadImagerEeprom(uint8_t headNumber);
 Command WriteImagerEeprom(uint8_t headNumber, uint8_t address, const uint8_t* data, uint32_t count);
 Command Level();

@@ -194,6 +194,7 @@ uint16_t SetSimulator(EngineState& state, SimulatorRecord* record, const ServoCa
   ServoState& servo = state.servo;
   servo.dropped = 0;
   servo.tableFault = false;
+  servo.calibrationDefined = false;
   bool calibration = sim.referenceCount != 0;
   bool floatsOk = Finite(sim, offsetof(SimulatorRecord, referenceDistance), offsetof(SimulatorRecord, heads)) &&
                   Finite(sim, offsetof(SimulatorRecord, laserExit), offsetof(SimulatorRecord, referenceCount)) &&
@@ -302,6 +303,7 @@ uint16_t SetSimulator(EngineState& state, SimulatorRecord* record, const ServoCa
   if (error != 0) return error;
   if (servo.tableFault && !(sim.flags & 0x01)) return vk::kDefectiveServoCalibrationData;
   state.env.word |= kEnvSimulator;
+  servo.calibrationDefined = calibration;
   if (sim.flags & 0x04) {
     for (int i = 0; i < 4; ++i) servo.kept[i] = servo.adjust[i] = servo.effective[i] = 0;
     servo.offsetsKnown = servo.offsetsPending = false;

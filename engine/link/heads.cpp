@@ -494,6 +494,31 @@ uint16_t ComputeHeadAlignment(EngineState& state, int head) {
   return 0;
 }
 
+uint16_t UnpackServoCalibration(EngineState& state, int head, int axis, float slope, uint16_t count,
+                                const StoredServoPoint* points) {
+  HeadState& hs = state.heads[head];
+  state.env.simulator.heads[head].servoType[axis] = 0;
+  SetSlope(hs, axis, slope);
+  std::vector<ServoPoint>& table = hs.tables[axis];
+  std::vector<ServoPoint>().swap(table);
+  SyncTable(hs, axis);
+  if (count < 2 || points == nullptr) return 0;
+  for (uint16_t i = 1; i < count; ++i)
+    if (!(points[i].angle > points[i - 1].angle)) return vk::kCalibrationDataWithinSimulatorIsInvalid;
+  try {
+    table.reserve(count);
+  } catch (const std::bad_alloc&) {
+    return vk::kInsufficientMemory;
+  }
+  for (uint16_t i = 0; i < count; ++i)
+    table.push_back(ServoPoint{points[i].angle, static_cast<uint16_t>(points[i].value), 0});
+  SyncTable(hs, axis);
+  hs.geometry.defined = 1;
+  SetSteps(state, head, axis, slope);
+  ServoLimits(state, head, false);
+  return 0;
+}
+
 void UpdateRoomGeometry(EngineState& state) {
   if ((state.env.word & (kEnvSimulator | kEnvRoom)) != (kEnvSimulator | kEnvRoom)) return;
   const RoomGeometry& rg = state.env.geometry;

@@ -30,6 +30,19 @@ void UpdateRoomGeometry(EngineState& state);
 // with none re-applies the known ones.
 void ApplyServoCalibration(EngineState& state, const int16_t* offsets);
 
+// A servo calibration point as the unit's blocks and ".VKS" files keep it (6 bytes there).
+struct StoredServoPoint {
+  float angle;  // radians
+  int16_t value;
+};
+
+// Replaces head's table of an axis with stored points: the library's servo type of that axis
+// becomes 0 (the unit keeps its types), the slope and steps per tick are set, and a table of 2 or
+// more points defines the head (fewer leave the table empty). kInvalid... data (159) when the
+// angles do not increase, kInsufficientMemory.
+uint16_t UnpackServoCalibration(EngineState& state, int head, int axis, float slope, uint16_t count,
+                                const StoredServoPoint* points);
+
 // Imager centre in spot units for an imager type.
 void ImagerCentre(uint16_t type, uint16_t centre[2]);
 

@@ -617,6 +617,12 @@ uint16_t SimLink::Open(engine::EngineState& engine, uint16_t flags, SimOpenRecor
   return error;
 }
 
+uint16_t SimLink::Reopen(uint16_t flags) {
+  if (engine_ == nullptr) return kSimulatorIsNotOpen;
+  SimOpenRecord record{};
+  return Open(*engine_, static_cast<uint16_t>(flags | kOpenKeepUserValue), &record, callback_);
+}
+
 // ---- closing ----
 
 uint16_t SimLink::CloseSequence() {

@@ -119,6 +119,11 @@ class SimLink {
   uint16_t Open(engine::EngineState& engine, uint16_t flags, SimOpenRecord* record, SimEventCallback callback);
   uint16_t Close();
   uint16_t GetOpenData(SimOpenRecord* record) const;
+  // Opens the unit again with the event callback and user value in force (the firmware, backup
+  // and calibration operations reopen it in the mode they need); the open record stays internal.
+  uint16_t Reopen(uint16_t flags);
+  SimEventCallback eventCallback() const { return callback_; }
+  const SimOpenRecord& openData() const { return openData_; }
   // Closes the link and lets go of the driver library (engine shut-down).
   void Shutdown();
 
@@ -185,6 +190,9 @@ class SimLink {
   bool noHeadMovement = false;
   uint8_t typesLastRead[4] = {};  // servo types as last read from the unit
   uint32_t progressStep = 0;      // current progress step of memory transfers
+  // The command that reads program memory: 0x0e for the imager selected for programming, 0x0f
+  // for the controller's boot loader.
+  uint8_t memoryCommand = kCmdImagerSelect;
   FlashGeometry flash;
   bool eepromCopyActive = false;  // an open's copy answers EEPROM block reads
   uint8_t eepromCopy[512] = {};

@@ -1,8 +1,53 @@
 #include "transport.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "vkgraph.h"
 
 namespace vk::link {
+
+uint16_t LinkPlatform::ReadWholeFile(const char* path, uint32_t limit, std::vector<uint8_t>* bytes) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) return kCantOpenFirmwareFile;
+  uint16_t error = 0;
+  try {
+    bytes->clear();
+    uint8_t chunk[8192];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+      if (bytes->size() + n > limit) {
+        error = kCantReadFirmwareFile;
+        break;
+      }
+      bytes->insert(bytes->end(), chunk, chunk + n);
+    }
+    if (error == 0 && std::ferror(f)) error = kCantReadFirmwareFile;
+  } catch (const std::bad_alloc&) {
+    error = kInsufficientMemory;
+  }
+  std::fclose(f);
+  return error;
+}
+
+uint16_t LinkPlatform::WriteWholeFile(const char* path, const uint8_t* data, size_t length) {
+  const std::string temporary = std::string(path) + ".vktmp";
+  std::FILE* f = std::fopen(temporary.c_str(), "wb");
+  if (f == nullptr) return kCantCreateCalibrationFile;
+  bool written = length == 0 || std::fwrite(data, 1, length, f) == length;
+  written = std::fclose(f) == 0 && written;
+  if (!written || !ReplaceFile(temporary.c_str(), path)) {
+    RemoveFile(temporary.c_str());
+    return kCantWriteCalibrationFile;
+  }
+  return 0;
+}
+
+bool LinkPlatform::ReplaceFile(const char* from, const char* to) { return std::rename(from, to) == 0; }
+
+void LinkPlatform::RemoveFile(const char* path) { std::remove(path); }
 
 void D2xxTransport::Close() {
   if (handle_ != nullptr) driver_.Close(handle_);

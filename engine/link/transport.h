@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "d2xx_driver.h"
 
@@ -55,6 +56,17 @@ class LinkPlatform {
   virtual void RaiseThreadPriority() {}
   // A warning box (through the system's modal seam on Windows).
   virtual void Warn(const char* caption, const char* text) = 0;
+
+  // Whole files: firmware images, servo calibration files and memory backups. A read takes at
+  // most limit bytes: 0, kCantOpenFirmwareFile, or kCantReadFirmwareFile (also for a longer file).
+  virtual uint16_t ReadWholeFile(const char* path, uint32_t limit, std::vector<uint8_t>* bytes);
+  // A file is written whole or not at all: a temporary file beside it takes its place once
+  // complete, so an older file of the name survives a failure. 0, kCantCreateCalibrationFile or
+  // kCantWriteCalibrationFile.
+  virtual uint16_t WriteWholeFile(const char* path, const uint8_t* data, size_t length);
+  // Puts from in the place of to, replacing it.
+  virtual bool ReplaceFile(const char* from, const char* to);
+  virtual void RemoveFile(const char* path);
 };
 
 // The byte pipe the reader thread and SendCommand use. Results are D2XX statuses.

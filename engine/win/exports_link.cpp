@@ -5,6 +5,8 @@
 
 #include <mutex>
 
+#include "calibration.h"
+#include "firmware.h"
 #include "imagers.h"
 #include "sim_link.h"
 #include "unit_memory.h"
@@ -104,6 +106,43 @@ uint16_t VKAPI VKBacklashPolarity(const uint8_t* polarity) { return vk::link::Ba
 uint16_t VKAPI VKServoOffsets(const int16_t* offsets) {
   std::lock_guard<std::recursive_mutex> tables(TheLink().motionLock);
   return vk::link::ServoOffsets(TheEngine(), offsets);
+}
+
+uint16_t VKAPI VKGetFirmwareInfo(const char* fileName, FirmwareInfoRecord* info) {
+  if (info == nullptr) return vk::kStructureIsIncorrectLength;
+  return vk::link::GetFirmwareInfo(TheEngine(), TheLink().platform(), fileName, info);
+}
+uint16_t VKAPI VKSimProgramAVR(const char* fileName, SimProgressCallback progress, int32_t user) {
+  return vk::link::SimProgramAvr(TheLink(), fileName, progress, user);
+}
+uint16_t VKAPI VKSimProgramImager(uint16_t head, const char* fileName, SimProgressCallback progress, int32_t user) {
+  return vk::link::SimProgramImager(TheLink(), head, fileName, progress, user);
+}
+uint16_t VKAPI VKSimProgramImagerEx(uint16_t head, FirmwareUpdateRecord* record, SimProgressCallback progress,
+                                    int32_t user) {
+  return vk::link::SimProgramImagerEx(TheLink(), head, record, progress, user);
+}
+uint16_t VKAPI VKSimGetImagerType(uint16_t head, uint16_t* type) {
+  return vk::link::SimGetImagerType(TheLink(), head, type);
+}
+uint16_t VKAPI VKSimProgram(FirmwareUpdateRecord* record, SimProgressCallback progress, int32_t user) {
+  return vk::link::SimProgram(TheLink(), record, progress, user);
+}
+uint16_t VKAPI VKSimWriteCalibration(CalibrationWriteRecord* record, SimProgressCallback progress, int32_t user) {
+  return vk::link::SimWriteCalibration(TheLink(), record, progress, user);
+}
+uint16_t VKAPI VKSimReadCalibration(SimProgressCallback progress, int32_t user) {
+  return vk::link::SimReadCalibration(TheLink(), progress, user);
+}
+uint16_t VKAPI VKSimWriteServoCalibration(const ServoCalibrationRequest* request) {
+  return vk::link::SimWriteServoCalibration(TheLink(), request);
+}
+uint16_t VKAPI VKSimReadServoCalibration(const char* fileName, uint16_t head) {
+  return vk::link::SimReadServoCalibration(TheLink(), fileName, head);
+}
+uint16_t VKAPI VKGetServoValue(uint16_t head, uint16_t axis, float degrees, float* value, uint16_t applyOffsets) {
+  std::lock_guard<std::recursive_mutex> tables(TheLink().motionLock);
+  return vk::link::GetServoValue(TheEngine(), head, axis, degrees, value, applyOffsets);
 }
 
 }  // extern "C"

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "calibration_seed.h"
+
 namespace simunit {
 
 namespace {
@@ -111,6 +113,8 @@ std::string SetValue(Bridge& bridge, const std::string& key, const std::string& 
     u8(c.flashPageSize);
   else if (key == "flash-capacity")
     u16(c.flashCapacity);
+  else if (key == "program-page-size")
+    u8(c.programPageSize);
   else if (key == "flash-short")
     c.flashShortGeometry = v != 0;
   else if (key == "acoustic")
@@ -148,6 +152,10 @@ std::string SetFault(Bridge& bridge, std::istringstream& in) {
     f.disconnectOnType = static_cast<int>(a);
   else if (name == "stuck")
     f.stuckMemory = a != 0;
+  else if (name == "corrupt")
+    f.corruptReadBack = static_cast<int>(a);
+  else if (name == "nofirmware")
+    f.noFirmwareAfter = a != 0;
   else if (name == "unplug")
     f.disconnected = true;
   else if (name == "reconnect")
@@ -206,6 +214,11 @@ std::string Control(Bridge& bridge, const std::string& command) {
     }
     unit.PlaceSpot(static_cast<int>(head - 1), report, static_cast<int32_t>(at));
     return "ok";
+  }
+  if (verb == "calibration") {
+    std::string word;
+    if (!(in >> word) || word != "seed") return "error calibration seed";
+    return SeedCalibration(unit, DefaultCalibrationSeed()) ? "ok" : "error the calibration does not fit";
   }
   if (verb == "call") {
     unit.HearCall();
@@ -272,9 +285,9 @@ std::string Control(Bridge& bridge, const std::string& command) {
     return text;
   }
   if (verb == "reset") {
-    unit.Reset();
     unit.store().ResetContents();
     unit.store().Save();
+    unit.Reset();
     bridge.SetExtraDevices(0);
     Bridge::Device& d = bridge.unitDevice();
     d.id = 0x0403D8B2;

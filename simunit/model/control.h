@@ -3,12 +3,15 @@
 //   set <key> <value>        unit settings (firmware, second, bootloader, bootloader-short, power,
 //                            status-length, status-bits, imager1, imager2, imager-fw1, imager-fw2,
 //                            calibration1, calibration2, chip1, chip2, page-size, flash-capacity,
-//                            flash-short, acoustic, level, devices, serial, description, device-id,
-//                            eeprom-serial, eeprom-description)
+//                            flash-short, program-page-size, acoustic, level, devices, serial,
+//                            description, device-id, eeprom-serial, eeprom-description)
 //   store <path>             keep the memories in this file (loaded when it exists)
 //   fault <name> [value]     silent 0|1, drop <byte>, length <byte>, truncate <bytes>,
 //                            error <type> <count>, disconnect <type>, stuck 0|1 (memory writes
-//                            acknowledged but not kept), unplug, reconnect, clear
+//                            acknowledged but not kept), corrupt <count> (program-memory reads
+//                            with a byte changed), nofirmware 0|1 (an imager programmed reports
+//                            no firmware), unplug, reconnect, clear
+//   calibration seed         the unit's own "VKC" and "VKI" blocks written into its memories
 //   spot <head> <8 bytes> [at <tick>]
 //                            a spot report of head 1 or 2 (hexadecimal bytes) at the next tick,
 //                            or once the flight clock has reached the tick

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "imager_programming.h"
+
 namespace simunit {
 
 namespace {
@@ -62,7 +64,34 @@ uint8_t UnitModel::statusFlags() const {
   return f;
 }
 
+void UnitModel::TakeControllerStamp() {
+  const std::vector<uint8_t>& p = store_.program;
+  if (p.size() < vk::link::kImageStampLength || p[0] != vk::link::kImageStampMagic[0] ||
+      p[1] != vk::link::kImageStampMagic[1] || p[2] != 128)
+    return;
+  config_.firmware = p[3];
+  config_.secondVersion = p[4];
+}
+
+void UnitModel::TakeImagerStamp(int head) {
+  const std::vector<uint8_t>& p = store_.imagerProgram[head];
+  const bool stamped = p.size() >= vk::link::kImageStampLength && p[0] == vk::link::kImageStampMagic[0] &&
+                       p[1] == vk::link::kImageStampMagic[1] && p[2] >= 1 && p[2] <= 3;
+  if (!stamped || faults_.noFirmwareAfter) {
+    config_.imagerFirmware[head] = 0;
+    return;
+  }
+  config_.imagerType[head] = p[2];
+  config_.imagerFirmware[head] = p[3];
+  config_.imagerCalibration[head] = U16(p.data() + 4);
+}
+
 void UnitModel::PowerUp() {
+  TakeControllerStamp();
+  for (int h = 0; h < 2; ++h)
+    if (HasImager(h) && store_.imagerProgram[h].size() > 0 && store_.imagerProgram[h][0] != 0xFF) TakeImagerStamp(h);
+  selectedImager_ = -1;
+  imagerWritten_ = false;
   bootloader_ = false;
   motionControl_ = 0;
   unitMode_ = 0;
@@ -267,13 +296,101 @@ bool UnitModel::FlashCorrupt() const {
 void UnitModel::HandleBootloader(uint8_t rawType, const std::vector<uint8_t>& payload) {
   const uint8_t type = rawType & 0x7f;
   // An older boot loader does not know the newer protocol's marked commands.
-  if (type != 0x0f || !payload.empty() || ((rawType & 0x80) && config_.bootloaderVersion < 40)) {
+  if (type != 0x0f || ((rawType & 0x80) && config_.bootloaderVersion < 40)) {
     Reply(kError);
     return;
   }
-  std::vector<uint8_t> id = {config_.bootloaderVersion, 0x80};
+  if (faults_.errorType == type && faults_.errorCount > 0) {
+    if (--faults_.errorCount == 0) faults_.errorType = -1;
+    Reply(kError);
+    return;
+  }
+  if (!payload.empty()) {
+    HandleProgramMemory(payload);
+    return;
+  }
+  std::vector<uint8_t> id = {config_.bootloaderVersion, config_.programPageSize};
   if (!config_.bootloaderShortId) id.push_back(0x3f);
   Reply(0xf0, id);
+}
+
+void UnitModel::ReplyMemory(const uint8_t* bytes, size_t count) {
+  std::vector<uint8_t> out(bytes, bytes + count);
+  if (faults_.corruptReadBack > 0 && !out.empty()) {
+    --faults_.corruptReadBack;
+    out[0] ^= 0x01;
+  }
+  Reply(0xee, out);
+}
+
+// The controller's program flash through its boot loader: 2 bytes read a page, 2 + page size
+// write one.
+void UnitModel::HandleProgramMemory(const std::vector<uint8_t>& p) {
+  const size_t page = config_.programPageSize;
+  const size_t address = p.size() >= 2 ? U16(p.data()) : 0;
+  if (p.size() < 2 || page == 0 || address % page != 0 || address + page > store_.program.size()) {
+    Reply(kError);
+    return;
+  }
+  if (p.size() == 2) {
+    ReplyMemory(store_.program.data() + address, page);
+    return;
+  }
+  if (p.size() != 2 + page) {
+    Reply(kError);
+    return;
+  }
+  if (!faults_.stuckMemory) std::copy(p.begin() + 2, p.end(), store_.program.begin() + static_cast<long>(address));
+  store_.Save();
+  Reply(kAck);
+}
+
+// The selected imager's 2 KB program memory (0x0e by payload length; 4 bytes, the chip identity,
+// is answered before). Reads take 16 bytes from any address, writes whole 16-byte pages.
+void UnitModel::HandleImagerMemory(const std::vector<uint8_t>& p) {
+  constexpr size_t kPage = 16;
+  const size_t n = p.size();
+  if (n == 1) {
+    if (p[0] > 1 || !HasImager(p[0])) {
+      Reply(kError);
+      return;
+    }
+    selectedImager_ = p[0];
+    imagerWritten_ = false;
+    Reply(kAck);
+    return;
+  }
+  if (n == 0) {
+    if (selectedImager_ >= 0 && imagerWritten_) TakeImagerStamp(selectedImager_);
+    selectedImager_ = -1;
+    imagerWritten_ = false;
+    Reply(kAck);
+    return;
+  }
+  if (selectedImager_ < 0) {
+    Reply(kError);
+    return;
+  }
+  std::vector<uint8_t>& memory = store_.imagerProgram[selectedImager_];
+  if (n == 3) {
+    const uint8_t* expected = vk::link::ImagerProgrammingSequence(config_.imagerType[selectedImager_]);
+    Reply(std::equal(p.begin(), p.end(), expected) ? kAck : kError);
+    return;
+  }
+  const size_t address = n >= 2 ? U16(p.data()) : 0;
+  if ((n != 2 && n != 2 + kPage) || address + kPage > memory.size() || (n != 2 && address % kPage != 0)) {
+    Reply(kError);
+    return;
+  }
+  if (n == 2) {
+    ReplyMemory(memory.data() + address, kPage);
+    return;
+  }
+  if (!faults_.stuckMemory) std::copy(p.begin() + 2, p.end(), memory.begin() + static_cast<long>(address));
+  // A new firmware starts at 0; a calibration block written behind the firmware leaves it be.
+  if (address == 0) imagerWritten_ = true;
+  store_.Save();
+  Reply(kAck);
 }
 
 void UnitModel::HandleFlash(const std::vector<uint8_t>& p) {
@@ -463,8 +580,7 @@ void UnitModel::Handle(uint8_t rawType, const std::vector<uint8_t>& p) {
         Reply(0xe0, {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id >> 16)});
         return;
       }
-      if (n != 0 && n != 1 && n != 3) break;
-      Reply(kAck);
+      HandleImagerMemory(p);
       return;
     case 0x10: {
       if (n != 1 || (p[0] != 1 && p[0] != 2) || !HasImager(p[0] - 1)) break;

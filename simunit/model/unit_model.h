@@ -36,6 +36,7 @@ struct UnitConfig {
   bool flashShortGeometry = false;  // the four-byte geometry reply
   uint8_t acousticLevel = 72;
   uint16_t level = 0x3000;
+  uint8_t programPageSize = 128;  // the boot loader's page (its identification's second byte)
 };
 
 struct Faults {
@@ -48,6 +49,8 @@ struct Faults {
   int disconnectOnType = -1;  // a command of this type unplugs the unit
   bool stuckMemory = false;   // memory writes are acknowledged but not kept
   bool disconnected = false;
+  int corruptReadBack = 0;       // this many program-memory reads come back with a byte changed
+  bool noFirmwareAfter = false;  // an imager programmed from now on reports no firmware
 };
 
 // A command as the unit received it.
@@ -81,7 +84,8 @@ class UnitModel {
   // The reset line: while held nothing is heard; at release the unit starts in its boot loader
   // when the boot line is held, else in its firmware.
   void SetResetLine(bool held, bool bootLine);
-  // Powers the unit up afresh (a new plug-in).
+  // Powers the unit up afresh (a new plug-in). The versions (and an imager's type and
+  // calibration word) follow the stamp of a program image written into its memory.
   void PowerUp();
   // Back to a unit as delivered: default settings, no faults, memories marked valid.
   void Reset();
@@ -119,6 +123,11 @@ class UnitModel {
   void Handle(uint8_t rawType, const std::vector<uint8_t>& payload);
   void HandleBootloader(uint8_t rawType, const std::vector<uint8_t>& payload);
   void HandleFlash(const std::vector<uint8_t>& payload);
+  void HandleProgramMemory(const std::vector<uint8_t>& payload);
+  void HandleImagerMemory(const std::vector<uint8_t>& payload);
+  void ReplyMemory(const uint8_t* bytes, size_t count);
+  void TakeControllerStamp();
+  void TakeImagerStamp(int head);
   void Reply(uint8_t type, const std::vector<uint8_t>& payload = {});
   void Tick();
   bool FlashAddress(uint32_t address, size_t* offset) const;
@@ -160,6 +169,8 @@ class UnitModel {
   uint8_t spot_[2][8] = {};
   bool callPending_ = false;
   bool powerPending_ = false;
+  int selectedImager_ = -1;     // the imager whose memory 0x0e reads and writes
+  bool imagerWritten_ = false;  // its program's first page written since the selection
 };
 
 }  // namespace simunit

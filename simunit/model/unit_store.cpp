@@ -35,6 +35,8 @@ void UnitStore::ResetContents() {
   std::memset(imagerEeprom, 0, sizeof imagerEeprom);
   flash.assign(kFlashArea, 0xFF);
   bridge = BridgeEeprom{};
+  program.assign(kProgramSize, 0xFF);
+  for (std::vector<uint8_t>& memory : imagerProgram) memory.assign(kImagerProgramSize, 0xFF);
 }
 
 bool UnitStore::Attach(const std::string& path) {
@@ -67,8 +69,20 @@ bool UnitStore::Load() {
   bridge.vendorId = static_cast<uint16_t>(in[at] | (in[at + 1] << 8));
   bridge.productId = static_cast<uint16_t>(in[at + 2] | (in[at + 3] << 8));
   at += 4;
-  return GetText(in, at, bridge.manufacturer) && GetText(in, at, bridge.manufacturerId) &&
-         GetText(in, at, bridge.description) && GetText(in, at, bridge.serialNumber);
+  if (!(GetText(in, at, bridge.manufacturer) && GetText(in, at, bridge.manufacturerId) &&
+        GetText(in, at, bridge.description) && GetText(in, at, bridge.serialNumber)))
+    return false;
+  // The program memories came later: a store without them keeps them erased.
+  program.assign(kProgramSize, 0xFF);
+  for (std::vector<uint8_t>& memory : imagerProgram) memory.assign(kImagerProgramSize, 0xFF);
+  if (in.size() - at < kProgramSize + 2 * kImagerProgramSize) return true;
+  program.assign(in.begin() + static_cast<long>(at), in.begin() + static_cast<long>(at + kProgramSize));
+  at += kProgramSize;
+  for (std::vector<uint8_t>& memory : imagerProgram) {
+    memory.assign(in.begin() + static_cast<long>(at), in.begin() + static_cast<long>(at + kImagerProgramSize));
+    at += kImagerProgramSize;
+  }
+  return true;
 }
 
 bool UnitStore::Save() {
@@ -87,6 +101,12 @@ bool UnitStore::Save() {
   PutText(out, bridge.manufacturerId);
   PutText(out, bridge.description);
   PutText(out, bridge.serialNumber);
+  program.resize(kProgramSize, 0xFF);
+  out.insert(out.end(), program.begin(), program.end());
+  for (std::vector<uint8_t>& memory : imagerProgram) {
+    memory.resize(kImagerProgramSize, 0xFF);
+    out.insert(out.end(), memory.begin(), memory.end());
+  }
   std::FILE* f = std::fopen(path_.c_str(), "wb");
   if (f == nullptr) return false;
   bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();

@@ -1,6 +1,6 @@
 // The emulated unit's memories, kept in a file so that what a test or the demonstration writes
 // is there again after the unit is reopened: the controller EEPROM, both imager EEPROMs, the
-// flash area and the bridge's own EEPROM.
+// flash area, the bridge's own EEPROM, and the program memories of the controller and both imagers.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,8 @@ class UnitStore {
  public:
   static constexpr size_t kEepromSize = 512;
   static constexpr size_t kImagerEepromSize = 16;
+  static constexpr size_t kProgramSize = 16384;  // the controller's program flash
+  static constexpr size_t kImagerProgramSize = 2048;
 
   UnitStore();
   // Where writes go; an existing file is loaded. Empty: memory only.
@@ -36,6 +38,8 @@ class UnitStore {
   uint8_t imagerEeprom[2][kImagerEepromSize];
   std::vector<uint8_t> flash;  // from the flash file's header page on, erased to 0xFF
   BridgeEeprom bridge;
+  std::vector<uint8_t> program;  // erased to 0xFF
+  std::vector<uint8_t> imagerProgram[2];
 
  private:
   bool Load();

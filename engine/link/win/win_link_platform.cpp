@@ -65,6 +65,10 @@ void WinLinkPlatform::Warn(const char* caption, const char* text) {
   vk::ui::ShowMessageBoxA(nullptr, text, caption, MB_OK | MB_ICONWARNING);
 }
 
+bool WinLinkPlatform::ReplaceFile(const char* from, const char* to) {
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 SimLink& TheLink() {
   static WinLinkPlatform platform;
   static SimLink link(&platform);

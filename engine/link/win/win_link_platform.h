@@ -18,6 +18,8 @@ class WinLinkPlatform : public LinkPlatform {
   std::unique_ptr<DataSignal> CreateDataSignal() override;
   void RaiseThreadPriority() override;
   void Warn(const char* caption, const char* text) override;
+  // The C library's rename does not replace an existing file here.
+  bool ReplaceFile(const char* from, const char* to) override;
 
  private:
   D2xxBinding driver_;
