@@ -116,11 +116,11 @@ void PackCalibrationTables(engine::EngineState& state) {
       std::vector<ServoPoint>& t = hs.tables[axis];
       const size_t n = t.size();
       if (n < 2) continue;
-      if (n >= 4) {
-        float inner[2] = {0, 0};
-        engine::ServoValueFromAngle(state, head, axis, t[1].angle + kTenDegrees, &inner[0], false);
-        engine::ServoValueFromAngle(state, head, axis, t[n - 2].angle - kTenDegrees, &inner[1], false);
-        const auto rounded = [](float v) { return static_cast<int32_t>(v + 0.5f); };
+      float inner[2] = {0, 0};
+      // The ends move only where the table answers for the inner points.
+      if (n >= 4 && engine::ServoValueFromAngle(state, head, axis, t[1].angle + kTenDegrees, &inner[0], false) == 0 &&
+          engine::ServoValueFromAngle(state, head, axis, t[n - 2].angle - kTenDegrees, &inner[1], false) == 0) {
+        const auto rounded = [](float v) { return static_cast<int32_t>(std::lround(v)); };
         t[0] = ServoPoint{t[1].angle - kTenDegrees, static_cast<uint16_t>(2 * t[1].value - rounded(inner[0])), 0};
         t[n - 1] =
             ServoPoint{t[n - 2].angle + kTenDegrees, static_cast<uint16_t>(2 * t[n - 2].value - rounded(inner[1])), 0};

@@ -408,3 +408,37 @@ TEST_F(CalibrationTest, ServoValueArguments) {
 
 }  // namespace
 }  // namespace vk::link::testing
+
+namespace vk::link::testing {
+namespace {
+
+TEST(CalibrationTablesTest, NormalisingMovesTheEndsTenDegreesOutAndTurnsFallingValues) {
+  engine::EngineState state;
+  engine::EngineInit(state);
+  const float kTen = 0.1745329f;
+  // Pan rises 2000 a radian; tilt falls 2000 a radian (a servo mounted the other way).
+  state.heads[0].tables[0] = {{-0.6f, 8000, 0}, {-0.3f, 8600, 0}, {0.0f, 9200, 0}, {0.3f, 9800, 0}, {0.6f, 10400, 0}};
+  state.heads[0].tables[1] = {{-0.6f, 8200, 0}, {-0.3f, 7600, 0}, {0.0f, 7000, 0}, {0.3f, 6400, 0}, {0.6f, 5800, 0}};
+  state.heads[1].tables[0] = {{-0.5f, 8000, 0}, {0.5f, 10000, 0}};
+  state.heads[0].geometry.panCount = state.heads[0].geometry.tiltCount = 5;
+  state.heads[1].geometry.panCount = 2;
+  PackCalibrationTables(state);
+  const std::vector<ServoPoint>& pan = state.heads[0].tables[0];
+  EXPECT_FLOAT_EQ(pan[0].angle, -0.3f - kTen);
+  EXPECT_NEAR(pan[0].value, 9200 + 2000 * (-0.3f - kTen), 1.0f) << "on the line through the inner points";
+  EXPECT_FLOAT_EQ(pan[4].angle, 0.3f + kTen);
+  EXPECT_NEAR(pan[4].value, 9200 + 2000 * (0.3f + kTen), 1.0f);
+  EXPECT_FLOAT_EQ(state.heads[0].geometry.panSlope, 2000.0f);
+  const std::vector<ServoPoint>& tilt = state.heads[0].tables[1];
+  EXPECT_EQ(tilt[2].value, 14000 - 7000);
+  EXPECT_EQ(tilt[1].value, 14000 - 7600) << "values turned about the centre: rising with the angle";
+  EXPECT_FLOAT_EQ(state.heads[0].geometry.tiltSlope, 2000.0f);
+  EXPECT_EQ(state.heads[0].geometry.tiltSteps,
+            static_cast<uint16_t>(2000.0f * static_cast<float>(state.setup.ServoSpeed) * 0.0174533f * 0.018f));
+  EXPECT_EQ(state.heads[1].tables[0][0].angle, -0.5f) << "a short table keeps its ends";
+  EXPECT_FLOAT_EQ(state.heads[1].geometry.panSlope, 2000.0f);
+  engine::EngineClose(state);
+}
+
+}  // namespace
+}  // namespace vk::link::testing

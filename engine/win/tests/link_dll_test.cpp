@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "control.h"
+#include "firmware_images.h"
 #include "serial_unit.h"
 #include "simunit_control.h"
 #include "test_paths.h"
@@ -197,6 +198,17 @@ TEST_F(Link, EveryLinkExportByNameIsTheOneAtItsOrdinal) {
       {"VKSimImagerV4", 158},
       {"VKSimReadUSB", 172},
       {"VKGetOpenData", 174},
+      {"VKSimProgramAVR", 100},
+      {"VKSimProgramImager", 101},
+      {"VKSimGetImagerType", 114},
+      {"VKGetFirmwareInfo", 115},
+      {"VKSimReadCalibration", 141},
+      {"VKSimWriteCalibration", 142},
+      {"VKSimReadServoCalibration", 153},
+      {"VKSimWriteServoCalibration", 154},
+      {"VKSimProgramImagerEx", 173},
+      {"VKGetServoValue", 182},
+      {"VKSimProgram", 183},
   };
   for (const Export& e : exports) {
     FARPROC byName = GetProcAddress(g_graph, e.name);
@@ -608,6 +620,215 @@ TEST_F(SerialPath, AFaultyReplyOnTheSerialPathIsReportedAndTheLinkRecovers) {
   EXPECT_TRUE(AwaitEvent(0, vk::kUnexpectedResponseFromSimulator));
   uint16_t status = 0;
   EXPECT_EQ(VKSimStatus(&status), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Firmware files of the tests' own making in the temporary folder.
+class Firmware : public Link {
+ protected:
+  void SetUp() override {
+    Link::SetUp();
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    dir_ = std::string(temp) + "vkfirmware\\";
+    CreateDirectoryA(dir_.c_str(), nullptr);
+    g_steps.clear();
+    g_cancelStep = -1;
+  }
+  void TearDown() override {
+    for (const std::string& f : files_) DeleteFileA(f.c_str());
+    RemoveDirectoryA(dir_.c_str());
+    Link::TearDown();
+  }
+  // The file's name without extension: the library adds ".HEX".
+  std::string File(const std::string& name, const std::string& text) {
+    const std::string path = dir_ + name;
+    files_.push_back(path + ".HEX");
+    EXPECT_TRUE(vk::link::testing::WriteText(path + ".HEX", text));
+    return path;
+  }
+  static int32_t WINAPI OnStep(int32_t, int32_t step, int32_t total, int32_t done) {
+    if (total == 0) g_steps.push_back(step);
+    return step == g_cancelStep && done == 1 ? 1 : 0;
+  }
+  static inline std::vector<int32_t> g_steps;
+  static inline int32_t g_cancelStep = -1;
+  std::string dir_;
+  std::vector<std::string> files_;
+};
+
+using namespace vk::link::testing;
+
+TEST_F(Firmware, VKSimProgramUpdatesTheWholeUnitAndTheNextOpenShowsTheNewVersions) {
+  static_assert(sizeof(FirmwareUpdateRecord) == 80, "the 32-bit record");
+  Control("set device-id 0x04036001");  // the bridge lost its identity
+  std::vector<uint8_t> two = ImagerCode(2, 48, 1040, 7 * 16);
+  std::fill(two.begin() + 32, two.begin() + 64, 0xFF);  // an erased pair after the first
+  const std::string controller = File("controller", HexFile(128, 53, "controller", ControllerCode(53, 52, 3600)));
+  const std::string imager2 = File("two", HexFile(2, 48, "two", two));
+  const std::string imager3 = File("three", HexFile(3, 49, "three", ImagerCode(3, 49, 1056, 128)));
+
+  FirmwareInfoRecord info{};
+  auto getInfo = Entry<uint16_t(WINAPI*)(const char*, FirmwareInfoRecord*)>("VKGetFirmwareInfo");
+  ASSERT_EQ(getInfo(imager2.c_str(), &info), 0);
+  EXPECT_EQ(info.type, 2);
+  EXPECT_EQ(info.version, 48);
+  EXPECT_EQ(info.codeSize, 7 * 16);
+  EXPECT_STREQ(info.description, "two");
+
+  FirmwareUpdateRecord update{};
+  update.size = 80;
+  update.controller = controller.c_str();
+  update.imager[1] = imager2.c_str();
+  update.imager[2] = imager3.c_str();
+  ASSERT_EQ(VKSimOpen(0, &record), 0);
+  Control("log clear");
+  auto program = Entry<uint16_t(WINAPI*)(FirmwareUpdateRecord*, SimProgressCallback, int32_t)>("VKSimProgram");
+  ASSERT_EQ(program(&update, &OnStep, 0), 0);
+  EXPECT_EQ(update.assumedType[0], 2);
+  EXPECT_EQ(update.assumedType[1], 3);
+  EXPECT_EQ(g_steps, (std::vector<int32_t>{12, 12, 12, 14}));
+
+  // Head 1's imager: its pages in pairs, the erased pair not written but read back.
+  std::vector<unsigned> writes, reads;
+  bool head1 = false;
+  for (const std::string& l : Received()) {
+    if (l == "8e 00") head1 = true;
+    if (l == "8e 01") head1 = false;
+    if (!head1 || l.compare(0, 2, "8e") != 0) continue;
+    const size_t payload = (l.size() - 2) / 3;
+    if (payload != 2 && payload != 18) continue;
+    const unsigned address =
+        static_cast<unsigned>(std::stoul(l.substr(3, 2), nullptr, 16) | (std::stoul(l.substr(6, 2), nullptr, 16) << 8));
+    (payload == 18 ? writes : reads).push_back(address);
+  }
+  EXPECT_EQ(writes, (std::vector<unsigned>{0, 16, 64, 80, 96, 112}));
+  EXPECT_EQ(reads, (std::vector<unsigned>{0, 16, 32, 48, 64, 80, 96, 112}));
+
+  ASSERT_EQ(VKSimClose(), 0);
+  ASSERT_EQ(VKSimOpen(0x001, &record), 0);
+  EXPECT_EQ(record.firmwareVersion, 53);
+  EXPECT_EQ(record.secondVersion, 52);
+  EXPECT_EQ(record.imagerVersion[0], 48);
+  EXPECT_EQ(record.imagerVersion[1], 49);
+  EXPECT_EQ(record.productId, 0xD8B2) << "the bridge's identity programmed";
+  uint16_t type = 0;
+  EXPECT_EQ(Entry<uint16_t(WINAPI*)(uint16_t, uint16_t*)>("VKSimGetImagerType")(2, &type), 0);
+  EXPECT_EQ(type, 3);
+}
+
+TEST_F(Firmware, ProgrammingFailuresThroughTheExports) {
+  auto programAvr = Entry<uint16_t(WINAPI*)(const char*, SimProgressCallback, int32_t)>("VKSimProgramAVR");
+  auto programImager =
+      Entry<uint16_t(WINAPI*)(uint16_t, const char*, SimProgressCallback, int32_t)>("VKSimProgramImager");
+  auto programImagerEx =
+      Entry<uint16_t(WINAPI*)(uint16_t, FirmwareUpdateRecord*, SimProgressCallback, int32_t)>("VKSimProgramImagerEx");
+  const std::string controller = File("controller", HexFile(128, 53, "", ControllerCode(53, 52, 3600)));
+  const std::string typeOne = File("one", HexFile(1, 53, "", ControllerCode(53, 52, 3600)));
+  const std::string tooLong = File("long", HexFile(128, 53, "", ControllerCode(53, 52, 128 * 128 - 255)));
+  const std::string imager = File("two", HexFile(2, 48, "", ImagerCode(2, 48, 1040, 64)));
+  struct Case {
+    const char* name;
+    const char* setup;
+    uint16_t openFlags;
+    int call;  // 0 the controller, 1 head 1's imager, 2 the same by its type
+    const std::string* file;
+    int32_t cancelStep;
+    uint16_t expected;
+  };
+  const Case cases[] = {
+      {"the controller on a link open in normal mode", "", 0, 0, &controller, -1, vk::kSimulatorIsNotInBootloaderMode},
+      {"a page size of 32", "set program-page-size 32", 0x003, 0, &controller, -1, vk::kProcessorPageSizeIsUnsupported},
+      {"a type-1 image for the controller", "", 0x003, 0, &typeOne, -1, vk::kFirmwareTypeMismatch},
+      {"an image above the maximum", "", 0x003, 0, &tooLong, -1, vk::kFirmwareIsTooLong},
+      {"a page read back changed", "fault corrupt 1", 0, 1, &imager, -1, vk::kFirmwareVerifyFailed},
+      {"a cancel", "", 0, 1, &imager, 4, vk::kInterruptedByClient},
+      {"an imager without firmware afterwards", "fault nofirmware 1", 0, 2, &imager, -1, vk::kImagerHasNoFirmware},
+  };
+  for (const Case& c : cases) {
+    Control("reset");
+    if (c.setup[0] != 0) Control(c.setup);
+    ASSERT_EQ(VKSimOpen(c.openFlags, &record), 0) << c.name;
+    g_cancelStep = c.cancelStep;
+    FirmwareUpdateRecord update{};
+    update.size = 80;
+    update.imager[1] = c.file->c_str();
+    const uint16_t result = c.call == 0   ? programAvr(c.file->c_str(), &OnStep, 0)
+                            : c.call == 1 ? programImager(1, c.file->c_str(), &OnStep, 0)
+                                          : programImagerEx(1, &update, &OnStep, 0);
+    EXPECT_EQ(result, c.expected) << c.name;
+    VKSimClose();
+  }
+}
+
+TEST_F(Firmware, CalibrationBlocksOfASeededUnitAndServoFiles) {
+  auto readCalibration = Entry<uint16_t(WINAPI*)(SimProgressCallback, int32_t)>("VKSimReadCalibration");
+  auto writeCalibration =
+      Entry<uint16_t(WINAPI*)(CalibrationWriteRecord*, SimProgressCallback, int32_t)>("VKSimWriteCalibration");
+  auto servoValue = Entry<uint16_t(WINAPI*)(uint16_t, uint16_t, float, float*, uint16_t)>("VKGetServoValue");
+  auto writeServo = Entry<uint16_t(WINAPI*)(const ServoCalibrationRequest*)>("VKSimWriteServoCalibration");
+  auto readServo = Entry<uint16_t(WINAPI*)(const char*, uint16_t)>("VKSimReadServoCalibration");
+  auto threshold = Entry<uint16_t(WINAPI*)(ARThresholdRecord*)>("VKSimARThresholdEx");
+
+  ASSERT_EQ(VKSimOpen(0, &record), 0);
+  EXPECT_EQ(readCalibration(nullptr, 0), vk::kNoCalibrationDataIsDefinedForTheSimulator);
+  CalibrationWriteRecord write{};
+  write.size = 22;
+  write.flags = 0x0007;
+  EXPECT_EQ(writeCalibration(&write, nullptr, 0), vk::kNoCalibrationDataIsDefinedForTheSimulator)
+      << "the failing read left none";
+  VKSimClose();
+
+  ASSERT_EQ(Control("calibration seed"), "ok");
+  ASSERT_EQ(VKSimOpen(0, &record), 0);
+  ARThresholdRecord ar{10, 0, 0x0006, 0};
+  ASSERT_EQ(threshold(&ar), 0);
+  EXPECT_EQ(ar.value, 60) << "no base known yet";
+  ASSERT_EQ(readCalibration(nullptr, 0), 0);
+  ar = ARThresholdRecord{10, 0, 0x0006, 0};
+  ASSERT_EQ(threshold(&ar), 0);
+  EXPECT_EQ(ar.value, 48) << "the unit's base";
+  float value = 0;
+  ASSERT_EQ(servoValue(1, 0, 0.0f, &value, 0), 0);
+  EXPECT_NEAR(value, 9200.0f, 1.0f);
+  EXPECT_EQ(servoValue(0, 0, 0.0f, &value, 0), vk::kInvalidHeadNumber);
+  EXPECT_EQ(servoValue(1, 2, 0.0f, &value, 0), vk::kTheServoSpecifiedIsInvalid);
+
+  Control("log clear");
+  ASSERT_EQ(writeCalibration(&write, nullptr, 0), 0);
+  EXPECT_EQ(write.panAvailable, 11);
+  EXPECT_EQ(write.panFitting, 11);
+  for (const std::string& l : Received()) {
+    if (l.compare(0, 2, "8e") != 0 || (l.size() - 2) / 3 != 18) continue;
+    const unsigned address =
+        static_cast<unsigned>(std::stoul(l.substr(3, 2), nullptr, 16) | (std::stoul(l.substr(6, 2), nullptr, 16) << 8));
+    EXPECT_GE(address, 992u) << "no firmware page below the calibration word's is written: " << l;
+  }
+  ASSERT_EQ(readCalibration(nullptr, 0), 0);
+
+  const std::string name = dir_ + "pan1";
+  files_.push_back(name + ".VKS");
+  ServoCalibrationRequest request{};
+  request.size = 18;
+  request.head = 1;
+  request.axis = 0;
+  request.fileName = name.c_str();
+  ASSERT_EQ(writeServo(&request), 0);
+  ASSERT_EQ(readServo(name.c_str(), 1), 0);
+  HANDLE f = CreateFileA((name + ".VKS").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  uint8_t byte = 0;
+  DWORD n = 0;
+  SetFilePointer(f, 280, nullptr, FILE_BEGIN);
+  ReadFile(f, &byte, 1, &n, nullptr);
+  byte ^= 0x10;
+  SetFilePointer(f, 280, nullptr, FILE_BEGIN);
+  WriteFile(f, &byte, 1, &n, nullptr);
+  CloseHandle(f);
+  EXPECT_EQ(readServo(name.c_str(), 1), vk::kCalibrationDataWithinSimulatorIsInvalid);
 }
 
 }  // namespace
