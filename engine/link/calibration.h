@@ -8,7 +8,7 @@
 
 #include "calibration_blocks.h"
 #include "engine_state.h"
-#include "vkgraph.h"
+#include "vkgraph_firmware.h"
 
 namespace vk::link {
 

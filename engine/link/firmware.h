@@ -8,7 +8,7 @@
 
 #include "engine_state.h"
 #include "hex_image.h"
-#include "vkgraph.h"
+#include "vkgraph_firmware.h"
 
 namespace vk::link {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vkgraph.h"
+#include "vkgraph_firmware.h"
 
 namespace vk::link {
 

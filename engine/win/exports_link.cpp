@@ -13,6 +13,7 @@
 #include "unit_settings.h"
 #include "usb_eeprom.h"
 #include "vkgraph.h"
+#include "vkgraph_firmware.h"
 
 using vk::engine::EngineState;
 using vk::engine::TheEngine;

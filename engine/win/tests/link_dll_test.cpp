@@ -21,6 +21,7 @@
 #include "test_paths.h"
 #include "platform/testing/ui_recorder.h"
 #include "vkgraph.h"
+#include "vkgraph_firmware.h"
 
 namespace {
 
