@@ -617,6 +617,11 @@ uint16_t SimLink::Open(engine::EngineState& engine, uint16_t flags, SimOpenRecor
   return error;
 }
 
+RandomBytes& SimLink::Random() {
+  if (!random_) random_.emplace(platform_->TimeStampCounter());
+  return *random_;
+}
+
 uint16_t SimLink::Reopen(uint16_t flags) {
   if (engine_ == nullptr) return kSimulatorIsNotOpen;
   SimOpenRecord record{};

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "backup.h"
 #include "catalogue.h"
 #include "engine_state.h"
 #include "head_motion.h"
@@ -123,6 +125,8 @@ class SimLink {
   // and calibration operations reopen it in the mode they need); the open record stays internal.
   uint16_t Reopen(uint16_t flags);
   SimEventCallback eventCallback() const { return callback_; }
+  // The random bytes of backup files, seeded at the first use from the platform's counter.
+  RandomBytes& Random();
   const SimOpenRecord& openData() const { return openData_; }
   // Closes the link and lets go of the driver library (engine shut-down).
   void Shutdown();
@@ -228,6 +232,7 @@ class SimLink {
   std::atomic<bool> open_{false};
   bool bootloader_ = false;
   bool normalOpen_ = false;
+  std::optional<RandomBytes> random_;
   // Written by the open and by status replies, read by every thread's commands.
   std::atomic<bool> newerProtocol_{false};
   bool previousOpenNewer_ = false;

@@ -1,6 +1,7 @@
 #include "transport.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -48,6 +49,10 @@ uint16_t LinkPlatform::WriteWholeFile(const char* path, const uint8_t* data, siz
 bool LinkPlatform::ReplaceFile(const char* from, const char* to) { return std::rename(from, to) == 0; }
 
 void LinkPlatform::RemoveFile(const char* path) { std::remove(path); }
+
+uint32_t LinkPlatform::TimeStampCounter() {
+  return static_cast<uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+}
 
 void D2xxTransport::Close() {
   if (handle_ != nullptr) driver_.Close(handle_);

@@ -67,6 +67,16 @@ class LinkPlatform {
   // Puts from in the place of to, replacing it.
   virtual bool ReplaceFile(const char* from, const char* to);
   virtual void RemoveFile(const char* path);
+  // The low half of a time-stamp counter: the seed of backup files' random bytes.
+  virtual uint32_t TimeStampCounter();
+  // Backups: the 12-byte cipher key set for this installation (the engine key's binary value
+  // "BackupKey"); false when none is set. Never logged or shown.
+  virtual bool ReadBackupKey(uint8_t key[12]) { return false; }
+  // Whether the engine key's "V3Backups" sub-key exists, and a string value added to it.
+  virtual bool HasBackupsKey() { return false; }
+  virtual bool AddBackupValue(const char* name, const char* path) { return false; }
+  // The local time as 17 digits: year, month, day, hour, minute, second, milliseconds.
+  virtual std::string LocalTimeStamp() { return "00000000000000000"; }
 };
 
 // The byte pipe the reader thread and SendCommand use. Results are D2XX statuses.

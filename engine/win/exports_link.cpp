@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "backup.h"
 #include "calibration.h"
 #include "firmware.h"
 #include "imagers.h"
@@ -13,6 +14,7 @@
 #include "unit_settings.h"
 #include "usb_eeprom.h"
 #include "vkgraph.h"
+#include "vkgraph_backup.h"
 #include "vkgraph_firmware.h"
 
 using vk::engine::EngineState;
@@ -140,6 +142,12 @@ uint16_t VKAPI VKSimWriteServoCalibration(const ServoCalibrationRequest* request
 }
 uint16_t VKAPI VKSimReadServoCalibration(const char* fileName, uint16_t head) {
   return vk::link::SimReadServoCalibration(TheLink(), fileName, head);
+}
+uint16_t VKAPI VKSimSaveMemory(SimBackupRequest* request, SimProgressCallback progress, int32_t user) {
+  return vk::link::SimSaveMemory(TheLink(), request, progress, user);
+}
+uint16_t VKAPI VKSimRestoreMemory(SimBackupRequest* request, SimProgressCallback progress, int32_t user) {
+  return vk::link::SimRestoreMemory(TheLink(), request, progress, user);
 }
 uint16_t VKAPI VKGetServoValue(uint16_t head, uint16_t axis, float degrees, float* value, uint16_t applyOffsets) {
   std::lock_guard<std::recursive_mutex> tables(TheLink().motionLock);

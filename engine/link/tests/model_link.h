@@ -173,7 +173,22 @@ class ModelPlatform : public LinkPlatform {
   std::unique_ptr<DataSignal> CreateDataSignal() override { return std::make_unique<PortableDataSignal>(); }
   void Warn(const char* caption, const char* text) override { warnings.push_back(std::string(caption) + ": " + text); }
 
+  uint32_t TimeStampCounter() override { return timeStampCounter; }
+  bool ReadBackupKey(uint8_t key[12]) override {
+    if (!ownBackupKey) return false;
+    for (int i = 0; i < 12; ++i) key[i] = static_cast<uint8_t>(0xA0 + i);
+    return true;
+  }
+  bool HasBackupsKey() override { return backupsKey; }
+  bool AddBackupValue(const char* name, const char* path) override {
+    backupValues.emplace_back(name, path);
+    return true;
+  }
+  std::string LocalTimeStamp() override { return "20261213053000123"; }
   ModelDriver& driver() { return driver_; }
+  uint32_t timeStampCounter = 0x1234;
+  bool backupsKey = true, ownBackupKey = false;
+  std::vector<std::pair<std::string, std::string>> backupValues;
   uint16_t loadError = 0;
   bool serialBridge = false;
   int loads = 0, unloads = 0, portSearches = 0;

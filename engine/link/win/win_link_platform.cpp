@@ -2,6 +2,9 @@
 
 #include <mmsystem.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "serial_port.h"
 #include "sim_link.h"
 #include "platform/ui_seam.h"
@@ -67,6 +70,49 @@ void WinLinkPlatform::Warn(const char* caption, const char* text) {
 
 bool WinLinkPlatform::ReplaceFile(const char* from, const char* to) {
   return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+namespace {
+constexpr const char* kEngineKey = "Software\\Velkora Corporation\\VKGraph";
+constexpr const char* kBackupsKey = "Software\\Velkora Corporation\\VKGraph\\V3Backups";
+}  // namespace
+
+bool WinLinkPlatform::ReadBackupKey(uint8_t key[12]) {
+  HKEY engine = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kEngineKey, 0, KEY_READ, &engine) != ERROR_SUCCESS) return false;
+  uint8_t data[12];
+  DWORD type = 0, size = sizeof data;
+  const bool found = RegQueryValueExA(engine, "BackupKey", nullptr, &type, data, &size) == ERROR_SUCCESS &&
+                     type == REG_BINARY && size == sizeof data;
+  RegCloseKey(engine);
+  if (found) std::memcpy(key, data, sizeof data);
+  SecureZeroMemory(data, sizeof data);
+  return found;
+}
+
+bool WinLinkPlatform::HasBackupsKey() {
+  HKEY backups = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kBackupsKey, 0, KEY_READ, &backups) != ERROR_SUCCESS) return false;
+  RegCloseKey(backups);
+  return true;
+}
+
+bool WinLinkPlatform::AddBackupValue(const char* name, const char* path) {
+  HKEY backups = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kBackupsKey, 0, KEY_SET_VALUE, &backups) != ERROR_SUCCESS) return false;
+  const bool written = RegSetValueExA(backups, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
+                                      static_cast<DWORD>(std::strlen(path) + 1)) == ERROR_SUCCESS;
+  RegCloseKey(backups);
+  return written;
+}
+
+std::string WinLinkPlatform::LocalTimeStamp() {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  char text[24];
+  std::snprintf(text, sizeof text, "%04u%02u%02u%02u%02u%02u%03u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                t.wSecond, t.wMilliseconds);
+  return text;
 }
 
 SimLink& TheLink() {

@@ -20,6 +20,10 @@ class WinLinkPlatform : public LinkPlatform {
   void Warn(const char* caption, const char* text) override;
   // The C library's rename does not replace an existing file here.
   bool ReplaceFile(const char* from, const char* to) override;
+  bool ReadBackupKey(uint8_t key[12]) override;
+  bool HasBackupsKey() override;
+  bool AddBackupValue(const char* name, const char* path) override;
+  std::string LocalTimeStamp() override;
 
  private:
   D2xxBinding driver_;

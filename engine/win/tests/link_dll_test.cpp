@@ -21,6 +21,7 @@
 #include "test_paths.h"
 #include "platform/testing/ui_recorder.h"
 #include "vkgraph.h"
+#include "vkgraph_backup.h"
 #include "vkgraph_firmware.h"
 
 namespace {
@@ -231,6 +232,9 @@ TEST_F(Link, EveryLinkExportByNameIsTheOneAtItsOrdinal) {
     EXPECT_EQ(unsupported(nullptr), vk::kFunctionIsNotSupported) << ordinal;
   }
   EXPECT_EQ(GetProcAddress(g_graph, "VKSimQueryNone"), nullptr) << "by ordinal only";
+  for (WORD ordinal : {211, 212}) EXPECT_NE(GetProcAddress(g_graph, MAKEINTRESOURCEA(ordinal)), nullptr) << ordinal;
+  EXPECT_EQ(GetProcAddress(g_graph, "VKSimSaveMemory"), nullptr) << "by ordinal only";
+  EXPECT_EQ(GetProcAddress(g_graph, "VKSimRestoreMemory"), nullptr) << "by ordinal only";
 }
 
 TEST_F(Link, OpensTheEmulatedUnitAndClosesItWithTheCloseSequence) {
@@ -830,6 +834,87 @@ TEST_F(Firmware, CalibrationBlocksOfASeededUnitAndServoFiles) {
   WriteFile(f, &byte, 1, &n, nullptr);
   CloseHandle(f);
   EXPECT_EQ(readServo(name.c_str(), 1), vk::kCalibrationDataWithinSimulatorIsInvalid);
+}
+
+}  // namespace
+
+namespace {
+
+using BackupCall = uint16_t(WINAPI*)(SimBackupRequest*, SimProgressCallback, int32_t);
+
+class Backup : public Link {
+ protected:
+  void SetUp() override {
+    Link::SetUp();
+    save_ = reinterpret_cast<BackupCall>(reinterpret_cast<void*>(GetProcAddress(g_graph, MAKEINTRESOURCEA(211))));
+    restore_ = reinterpret_cast<BackupCall>(reinterpret_cast<void*>(GetProcAddress(g_graph, MAKEINTRESOURCEA(212))));
+    ASSERT_NE(save_, nullptr);
+    ASSERT_NE(restore_, nullptr);
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    name_ = std::string(temp) + "vk_backup_test";
+    DeleteFileA((name_ + ".VKM").c_str());
+  }
+  void TearDown() override {
+    DeleteFileA((name_ + ".VKM").c_str());
+    Link::TearDown();
+  }
+  SimBackupRequest Request(uint16_t flags) {
+    SimBackupRequest r{};
+    r.size = 584;
+    r.fileName = name_.c_str();
+    r.flags = flags;
+    return r;
+  }
+  BackupCall save_ = nullptr, restore_ = nullptr;
+  std::string name_;
+};
+
+TEST_F(Backup, AnAutomaticBackupOfAnOlderUnitIsListedUnderV3Backups) {
+  // The engine's key and its sub-key, as VKInit opens them.
+  HKEY backups = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Velkora Corporation\\VKGraph\\V3Backups", 0, nullptr, 0,
+                            KEY_READ | KEY_WRITE, nullptr, &backups, nullptr),
+            ERROR_SUCCESS);
+  DWORD before = 0;
+  RegQueryInfoKeyA(backups, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &before, nullptr, nullptr, nullptr,
+                   nullptr);
+  Control("set firmware 35");
+  ASSERT_EQ(VKSimOpen(0, &record), 0);
+  SimBackupRequest r = Request(0x8002);
+  ASSERT_EQ(save_(&r, nullptr, 0), 0);
+  EXPECT_EQ(r.done, 0x02);
+  DWORD after = 0;
+  RegQueryInfoKeyA(backups, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &after, nullptr, nullptr, nullptr,
+                   nullptr);
+  EXPECT_EQ(after, before + 1);
+  // The newest value names this file.
+  bool found = false;
+  for (DWORD i = 0; i < after && !found; ++i) {
+    char name[64], data[MAX_PATH];
+    DWORD nameSize = sizeof name, dataSize = sizeof data, type = 0;
+    if (RegEnumValueA(backups, i, name, &nameSize, nullptr, &type, reinterpret_cast<BYTE*>(data), &dataSize) !=
+        ERROR_SUCCESS)
+      continue;
+    if (std::string(data) == name_ + ".VKM") {
+      found = true;
+      EXPECT_EQ(std::strlen(name), 17u) << name;
+      RegDeleteValueA(backups, name);
+    }
+  }
+  EXPECT_TRUE(found);
+  RegCloseKey(backups);
+}
+
+TEST_F(Backup, ALinkDroppedMidRestoreEndsWithAnErrorAndTheDoneBitsOfWhatWasWritten) {
+  ASSERT_EQ(VKSimOpen(0, &record), 0);
+  SimBackupRequest r = Request(0x0E);
+  ASSERT_EQ(save_(&r, nullptr, 0), 0);
+  EXPECT_EQ(r.done, 0x0E);
+  Control("fault disconnect 14");  // the first imager command: after the EEPROM, before the imagers
+  SimBackupRequest restore = Request(0x0E);
+  EXPECT_NE(restore_(&restore, nullptr, 0), 0);
+  EXPECT_EQ(restore.done, 0x02);
 }
 
 }  // namespace
