@@ -261,7 +261,7 @@ uint16_t ApplyImagerBlock(engine::EngineState& state, SimLink& link, int head, c
 
 uint16_t SimReadCalibration(SimLink& link, SimProgressCallback callback, int32_t user) {
   engine::EngineState& state = link.engine();
-  state.servo.calibrationDefined = false;  // a failing read leaves none
+  link.calibrationDefined = false;  // a failing read leaves none
   if (uint16_t e = CheckPowered(link)) return e;
   if (!link.newerProtocol()) return kSimulatorIsNotAV4Device;
 
@@ -297,7 +297,7 @@ uint16_t SimReadCalibration(SimLink& link, SimProgressCallback callback, int32_t
     }
   }
   if (FloatFault()) return kBadEnvironmentData;
-  state.servo.calibrationDefined = true;
+  link.calibrationDefined = true;
   // The tables carry whatever offsets they were written with: the offsets now go on as angle
   // corrections, never into the tables again.
   state.servo.offsetsPending = false;
@@ -310,7 +310,7 @@ uint16_t SimWriteCalibration(SimLink& link, CalibrationWriteRecord* record, SimP
                              int32_t user) {
   engine::EngineState& state = link.engine();
   if (uint16_t e = CheckPowered(link)) return e;
-  if (!state.servo.calibrationDefined) return kNoCalibrationDataIsDefinedForTheSimulator;
+  if (!link.calibrationDefined) return kNoCalibrationDataIsDefinedForTheSimulator;
   if (!link.newerProtocol()) return kSimulatorIsNotAV4Device;
   if (state.servo.offsetsPending) return kServoOffsetValuesAreNotKnown;
   if (record == nullptr || record->size != static_cast<int32_t>(sizeof(CalibrationWriteRecord)))
@@ -391,7 +391,7 @@ uint16_t SimWriteServoCalibration(SimLink& link, const ServoCalibrationRequest* 
     return kStructureIsIncorrectLength;
   engine::EngineState& state = link.engine();
   if (uint16_t e = CheckPowered(link)) return e;
-  if (!state.servo.calibrationDefined) return kNoCalibrationDataIsDefinedForTheSimulator;
+  if (!link.calibrationDefined) return kNoCalibrationDataIsDefinedForTheSimulator;
   const int head = ServoFileHead(link, request->head);
   if (head < 0) return kInvalidHeadNumber;
   const uint16_t axis = request->axis;
@@ -428,7 +428,7 @@ uint16_t SimWriteServoCalibration(SimLink& link, const ServoCalibrationRequest* 
 
 uint16_t SimReadServoCalibration(SimLink& link, const char* name, uint16_t headNumber) {
   engine::EngineState& state = link.engine();
-  state.servo.calibrationDefined = false;  // a failing read leaves none
+  link.calibrationDefined = false;  // a failing read leaves none
   if (uint16_t e = CheckPowered(link)) return e;
   const int head = ServoFileHead(link, headNumber);
   if (head < 0) return kInvalidHeadNumber;
@@ -459,7 +459,7 @@ uint16_t SimReadServoCalibration(SimLink& link, const char* name, uint16_t headN
   state.servo.offsetsPending = false;
   engine::ApplyServoCalibration(state, kept);
   if (FloatFault()) return kBadEnvironmentData;
-  state.servo.calibrationDefined = true;
+  link.calibrationDefined = true;
   return 0;
 }
 

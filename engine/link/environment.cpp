@@ -169,8 +169,11 @@ SimulatorRecord DefaultSimulatorRecord() {
   return r;
 }
 
-uint16_t SetSimulator(EngineState& state, SimulatorRecord* record, const ServoCalibrationPoint* points) {
+uint16_t SetSimulator(EngineState& state, SimulatorRecord* record, const ServoCalibrationPoint* points,
+                      bool* calibrationDefined) {
   if (IsAllOnes(record)) return 0;
+  bool unused = false;
+  bool& defined = calibrationDefined != nullptr ? *calibrationDefined : unused;
   SimulatorRecord fallback;
   bool isDefault = record == nullptr;
   if (isDefault) {
@@ -194,7 +197,7 @@ uint16_t SetSimulator(EngineState& state, SimulatorRecord* record, const ServoCa
   ServoState& servo = state.servo;
   servo.dropped = 0;
   servo.tableFault = false;
-  servo.calibrationDefined = false;
+  defined = false;
   bool calibration = sim.referenceCount != 0;
   bool floatsOk = Finite(sim, offsetof(SimulatorRecord, referenceDistance), offsetof(SimulatorRecord, heads)) &&
                   Finite(sim, offsetof(SimulatorRecord, laserExit), offsetof(SimulatorRecord, referenceCount)) &&
@@ -303,7 +306,7 @@ uint16_t SetSimulator(EngineState& state, SimulatorRecord* record, const ServoCa
   if (error != 0) return error;
   if (servo.tableFault && !(sim.flags & 0x01)) return vk::kDefectiveServoCalibrationData;
   state.env.word |= kEnvSimulator;
-  servo.calibrationDefined = calibration;
+  defined = calibration;
   if (sim.flags & 0x04) {
     for (int i = 0; i < 4; ++i) servo.kept[i] = servo.adjust[i] = servo.effective[i] = 0;
     servo.offsetsKnown = servo.offsetsPending = false;
@@ -315,7 +318,8 @@ uint16_t SetSimulator(EngineState& state, SimulatorRecord* record, const ServoCa
   return 0;
 }
 
-uint16_t SetEnvironment(EngineState& state, const EnvironmentRecord* record, const ServoCalibrationPoint* points) {
+uint16_t SetEnvironment(EngineState& state, const EnvironmentRecord* record, const ServoCalibrationPoint* points,
+                        bool* calibrationDefined) {
   if (!SizeIs(record)) return vk::kStructureIsIncorrectLength;
   const EnvironmentRecord& e = *record;
   PhysicalRecord physical{};
@@ -370,8 +374,8 @@ uint16_t SetEnvironment(EngineState& state, const EnvironmentRecord* record, con
   state.env.simulator = SimulatorRecord{};
   state.env.room = RoomRecord{};
   state.env.shooter = ShooterRecord{};
-  uint16_t results[4] = {SetPhysical(state, &physical), SetSimulator(state, &sim, points), SetRoom(state, &room),
-                         SetShooter(state, &shooter, barrels)};
+  uint16_t results[4] = {SetPhysical(state, &physical), SetSimulator(state, &sim, points, calibrationDefined),
+                         SetRoom(state, &room), SetShooter(state, &shooter, barrels)};
   for (uint16_t r : results)
     if (r != 0) return r;
   return 0;

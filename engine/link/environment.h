@@ -9,10 +9,14 @@
 namespace vk::engine {
 
 uint16_t SetPhysical(EngineState& state, const PhysicalRecord* record);
-uint16_t SetSimulator(EngineState& state, SimulatorRecord* record, const ServoCalibrationPoint* points);
+// calibrationDefined, when given, tells whether the servo tables now come from a calibration
+// set-up (only such tables go into the unit); an all-ones record leaves it as it was.
+uint16_t SetSimulator(EngineState& state, SimulatorRecord* record, const ServoCalibrationPoint* points,
+                      bool* calibrationDefined = nullptr);
 uint16_t SetRoom(EngineState& state, const RoomRecord* record);
 uint16_t SetShooter(EngineState& state, const ShooterRecord* record, const BarrelEntry* barrels);
-uint16_t SetEnvironment(EngineState& state, const EnvironmentRecord* record, const ServoCalibrationPoint* points);
+uint16_t SetEnvironment(EngineState& state, const EnvironmentRecord* record, const ServoCalibrationPoint* points,
+                        bool* calibrationDefined = nullptr);
 uint16_t GetEnvironment(EngineState& state, EnvironmentQuery* query);
 uint16_t SlopingWallCalibration(EngineState& state, SlopingWallPoint* points, uint16_t count, float height);
 

@@ -194,6 +194,9 @@ class SimLink {
   bool noHeadMovement = false;
   uint8_t typesLastRead[4] = {};  // servo types as last read from the unit
   uint32_t progressStep = 0;      // current progress step of memory transfers
+  // The servo tables come from a calibration (VKSetSimulator's calibration set-up, or the unit's
+  // blocks or a servo calibration file read): only such tables go into the unit.
+  bool calibrationDefined = false;
   // The command that reads program memory: 0x0e for the imager selected for programming, 0x0f
   // for the controller's boot loader.
   uint8_t memoryCommand = kCmdImagerSelect;

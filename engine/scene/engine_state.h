@@ -169,10 +169,7 @@ struct ServoState {
   bool tableFault = false;
   bool orderFault = false;
   bool calibrationPass1 = false;  // the camera fit's first pass takes the head block's centre
-  // The tables come from a calibration (VKSetSimulator's calibration set-up, or the unit's
-  // blocks or a servo calibration file read): only such tables go into the unit.
-  bool calibrationDefined = false;
-  Vec3 imagerOffset;  // Qr
+  Vec3 imagerOffset;              // Qr
 };
 
 struct Environment {

@@ -57,7 +57,7 @@ uint16_t VKAPI VKSetPhysical(const PhysicalRecord* physical) {
 }
 uint16_t VKAPI VKSetSimulator(SimulatorRecord* simulator, const ServoCalibrationPoint* points) {
   TablesGuard guard;
-  return SetSimulator(TheEngine(), simulator, points);
+  return SetSimulator(TheEngine(), simulator, points, &vk::link::TheLink().calibrationDefined);
 }
 uint16_t VKAPI VKSetRoom(const RoomRecord* room) {
   TablesGuard guard;
@@ -69,7 +69,7 @@ uint16_t VKAPI VKSetShooter(const ShooterRecord* shooter, const BarrelEntry* bar
 }
 uint16_t VKAPI VKEnvironment(const EnvironmentRecord* environment, const ServoCalibrationPoint* points) {
   TablesGuard guard;
-  return SetEnvironment(TheEngine(), environment, points);
+  return SetEnvironment(TheEngine(), environment, points, &vk::link::TheLink().calibrationDefined);
 }
 uint16_t VKAPI VKGetEnvironment(EnvironmentQuery* query) { return GetEnvironment(TheEngine(), query); }
 uint16_t VKAPI VKSlopingWallCalibration(SlopingWallPoint* points, uint16_t count, float height) {

@@ -217,7 +217,7 @@ TEST_F(CalibrationTest, ASeededUnitLoadsItsCalibrationIntoTheLibrary) {
   OpenSeeded();
   EXPECT_EQ(link.acousticBase, 0);
   ASSERT_EQ(SimReadCalibration(link, nullptr, 0), 0);
-  EXPECT_TRUE(engine.servo.calibrationDefined);
+  EXPECT_TRUE(link.calibrationDefined);
   for (int h = 0; h < 2; ++h) {
     const engine::HeadState& hs = engine.heads[h];
     EXPECT_EQ(Table(hs.tables[0]), Table(seed.heads[h].pan)) << h;
@@ -265,14 +265,14 @@ TEST_F(CalibrationTest, ReadFailuresLeaveNoCalibration) {
   for (const Case& c : cases) {
     Do("reset");
     ASSERT_EQ(Open(), 0) << c.name;
-    engine.servo.calibrationDefined = true;
+    link.calibrationDefined = true;
     if (c.change >= 0) {
       std::vector<uint8_t> vkc = simunit::ControllerBlock(seed);
       vkc[c.at] = static_cast<uint8_t>(vkc[c.at] + c.change);
       ASSERT_EQ(WriteFlashBlock(link, static_cast<uint16_t>(vkc.size()), vkc.data(), nullptr, 0, 0), 0) << c.name;
     }
     EXPECT_EQ(SimReadCalibration(link, nullptr, 0), c.expected) << c.name;
-    EXPECT_FALSE(engine.servo.calibrationDefined) << c.name;
+    EXPECT_FALSE(link.calibrationDefined) << c.name;
     link.Close();
   }
 }
@@ -344,7 +344,7 @@ TEST_F(CalibrationTest, WriteRefusals) {
   write.size = sizeof write;
   write.flags = kWriteControllerBlock;
   EXPECT_EQ(SimWriteCalibration(link, &write, nullptr, 0), kNoCalibrationDataIsDefinedForTheSimulator);
-  engine.servo.calibrationDefined = true;
+  link.calibrationDefined = true;
   write.flags = kNormaliseTables;
   EXPECT_EQ(SimWriteCalibration(link, &write, nullptr, 0), kInvalidDataMask);
   write.size = sizeof write + 1;
@@ -376,18 +376,18 @@ TEST_F(CalibrationTest, ServoCalibrationFilesRoundTripAndRefuseAChangedByte) {
   ASSERT_EQ(SimReadServoCalibration(link, name.c_str(), 2), 0);
   EXPECT_EQ(Table(engine.heads[1].tables[1]), tilt);
   EXPECT_EQ(link.typesLastRead[3], 3);
-  EXPECT_TRUE(engine.servo.calibrationDefined);
+  EXPECT_TRUE(link.calibrationDefined);
 
   std::vector<uint8_t> bytes;
   ASSERT_EQ(platform.ReadWholeFile((name + ".VKS").c_str(), 1 << 16, &bytes), 0);
   bytes[20] ^= 0x04;
   ASSERT_EQ(platform.WriteWholeFile((name + ".VKS").c_str(), bytes.data(), bytes.size()), 0);
   EXPECT_EQ(SimReadServoCalibration(link, name.c_str(), 2), kCalibrationDataWithinSimulatorIsInvalid);
-  EXPECT_FALSE(engine.servo.calibrationDefined) << "a failing read leaves none";
+  EXPECT_FALSE(link.calibrationDefined) << "a failing read leaves none";
   EXPECT_EQ(SimReadServoCalibration(link, (dir_ / "absent").string().c_str(), 2), kCantOpenFirmwareFile);
 
   request.axis = 2;
-  engine.servo.calibrationDefined = true;
+  link.calibrationDefined = true;
   EXPECT_EQ(SimWriteServoCalibration(link, &request), kTheServoSpecifiedIsInvalid);
   request.size = 17;
   EXPECT_EQ(SimWriteServoCalibration(link, &request), kStructureIsIncorrectLength);
