@@ -7,13 +7,7 @@
 
 #include "vkgraph.h"
 
-struct SimBackupRequest {
-  int32_t size;  // 584 in the 32-bit library
-  const char* fileName;
-  uint16_t flags;  // bits 0-5 the sections, bit 15 an automatic backup of an older unit
-  uint16_t done;   // out: a bit per section done
-  SimOpenRecord open;
-};
+// SimBackupRequest is declared in vkgraph.h, where the engine binding reads it too.
 #if defined(_WIN32)
 static_assert(sizeof(SimBackupRequest) == 584, "SimBackupRequest");
 static_assert(offsetof(SimBackupRequest, open) == 12, "SimBackupRequest.open");

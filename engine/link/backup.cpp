@@ -314,8 +314,8 @@ uint16_t SimSaveMemory(SimLink& link, SimBackupRequest* request, SimProgressCall
     if (link.newerProtocol()) return kSimulatorIsNotAV3Device;
     if (!platform.HasBackupsKey()) return kFailedToAccessRegistry;
   }
-  if (request->fileName == nullptr || request->fileName[0] == 0) return kCantCreateCalibrationFile;
-  const std::string path = BackupPath(link, request->fileName);
+  if (request->path == nullptr || request->path[0] == 0) return kCantCreateCalibrationFile;
+  const std::string path = BackupPath(link, request->path);
   const bool wasBootloader = link.bootloader();
 
   std::vector<uint8_t> file(kBackupHeaderSize, 0);
@@ -423,8 +423,8 @@ uint16_t SimRestoreMemory(SimLink& link, SimBackupRequest* request, SimProgressC
   request->done = 0;
   const bool automatic = (request->flags & kBackupAutomatic) != 0;
   if (automatic && link.openData().firmwareVersion >= kFirstNewerFirmware) return kCantProgramV4Simulator;
-  if (request->fileName == nullptr || request->fileName[0] == 0) return kCantOpenFirmwareFile;
-  const std::string path = BackupPath(link, request->fileName);
+  if (request->path == nullptr || request->path[0] == 0) return kCantOpenFirmwareFile;
+  const std::string path = BackupPath(link, request->path);
   std::vector<uint8_t> file;
   if (uint16_t e = link.platform().ReadWholeFile(path.c_str(), kBackupMaxSize + 1, &file))
     return e == kCantReadFirmwareFile && file.size() > kBackupMaxSize ? uint16_t{kMemoryDumpFileIsInvalid} : e;

@@ -97,7 +97,7 @@ class BackupTest : public LinkFixture {
   SimBackupRequest Request(uint16_t flags) {
     SimBackupRequest r{};
     r.size = sizeof r;
-    r.fileName = name_.c_str();
+    r.path = name_.c_str();
     r.flags = flags;
     return r;
   }

@@ -862,7 +862,7 @@ class Backup : public Link {
   SimBackupRequest Request(uint16_t flags) {
     SimBackupRequest r{};
     r.size = 584;
-    r.fileName = name_.c_str();
+    r.path = name_.c_str();
     r.flags = flags;
     return r;
   }
