@@ -77,6 +77,8 @@ class BackupTest : public LinkFixture {
     std::filesystem::create_directories(dir_);
     name_ = (dir_ / "unit").string();
   }
+
+ public:
   ~BackupTest() override {
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
@@ -159,6 +161,7 @@ TEST_F(BackupTest, AFullSaveHoldsEverySectionReadAndTheInitialVectorsDiffer) {
   std::vector<BackupSection> sections;
   ASSERT_EQ(WalkBackup(plain.data(), plain.size(), &sections), 0);
   std::vector<int> types;
+  types.reserve(sections.size());
   for (const BackupSection& s : sections) types.push_back(s.type);
   EXPECT_EQ(types, (std::vector<int>{0, 1, 2, 3, 4, 5}));
   EXPECT_EQ(sections[0].size, 63 * 256);

@@ -169,6 +169,7 @@ TEST(CalibrationBlocksTest, ThinningDropsTheInteriorPointsClosestToTheirNeighbou
   EXPECT_EQ(fitting, 8);
   auto angles = [](const std::vector<StoredServoPoint>& points) {
     std::vector<float> a;
+    a.reserve(points.size());
     for (const StoredServoPoint& p : points) a.push_back(p.angle);
     return a;
   };
@@ -190,6 +191,8 @@ class CalibrationTest : public LinkFixture {
         std::filesystem::temp_directory_path() / ("vkcalibration_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
     std::filesystem::create_directories(dir_);
   }
+
+ public:
   ~CalibrationTest() override {
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
@@ -200,11 +203,13 @@ class CalibrationTest : public LinkFixture {
   }
   static std::vector<std::pair<float, int>> Table(const std::vector<ServoPoint>& t) {
     std::vector<std::pair<float, int>> out;
+    out.reserve(t.size());
     for (const ServoPoint& p : t) out.push_back({p.angle, p.value});
     return out;
   }
   static std::vector<std::pair<float, int>> Table(const std::vector<simunit::SeedPoint>& t) {
     std::vector<std::pair<float, int>> out;
+    out.reserve(t.size());
     for (const simunit::SeedPoint& p : t) out.push_back({p.angle, p.value});
     return out;
   }

@@ -146,6 +146,8 @@ class FirmwareTest : public LinkFixture {
             std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::create_directories(dir_);
   }
+
+ public:
   ~FirmwareTest() override {
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
