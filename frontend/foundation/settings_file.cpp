@@ -1,6 +1,8 @@
 // "velkora.ini": the settings of CAppData, one "Key=value" line each, grouped under comment
 // banners. One table gives every key with its member, its type and when it is written, so
 // reading and writing cannot drift apart.
+#include <cmath>
+#include <limits>
 #include <set>
 #include <type_traits>
 
@@ -517,9 +519,13 @@ bool StoreValue(const Key& k, CAppData& a, const wchar_t* valueText) {
     case Kind::Real:
       At<double>(k, a) = TextToReal(value);
       break;
-    case Kind::Real32:
-      At<float>(k, a) = static_cast<float>(TextToReal(value));
+    case Kind::Real32: {
+      // Beyond a float's range the value would be written back as infinity, which reads as no
+      // number: it reads as 0 now, as text that is no number does.
+      const double v = TextToReal(value);
+      At<float>(k, a) = std::fabs(v) <= std::numeric_limits<float>::max() ? static_cast<float>(v) : 0.0f;
       break;
+    }
     default:
       return false;
   }
