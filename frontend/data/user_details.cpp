@@ -1,7 +1,10 @@
 #include "data/user_details.h"
 
+#include <algorithm>
+#include <climits>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "data/hold_points.h"
 #include "data/layout_text.h"
@@ -175,22 +178,40 @@ int CUserDetailsArray::GetAvailableGuns(std::vector<CGunDetails*>& list, const C
   return static_cast<int>(list.size() - before);
 }
 
-int CUserDetailsArray::NextUserId() const {
+namespace {
+
+// One past the highest id in use; when a file holds the largest id there is, the lowest free one
+// instead (one past it would overflow and repeat an id).
+int NextFreeId(std::vector<int> used) {
   int highest = 0;
-  for (const auto& u : m_users) {
-    if (u->UserID > highest) highest = u->UserID;
+  for (int id : used) highest = std::max(highest, id);
+  if (highest < INT_MAX) return highest + 1;
+  std::sort(used.begin(), used.end());
+  int next = 1;
+  for (int id : used) {
+    if (id == next)
+      ++next;
+    else if (id > next)
+      break;
   }
-  return highest + 1;
+  return next;
+}
+
+}  // namespace
+
+int CUserDetailsArray::NextUserId() const {
+  std::vector<int> used;
+  used.reserve(m_users.size());
+  for (const auto& u : m_users) used.push_back(u->UserID);
+  return NextFreeId(std::move(used));
 }
 
 int CUserDetailsArray::NextGunId() const {
-  int highest = 0;
+  std::vector<int> used;
   for (const auto& u : m_users) {
-    for (const auto& g : u->guns) {
-      if (g->GunID > highest) highest = g->GunID;
-    }
+    for (const auto& g : u->guns) used.push_back(g->GunID);
   }
-  return highest + 1;
+  return NextFreeId(std::move(used));
 }
 
 bool CUserDetailsArray::CheckName(const CString& userName) {
@@ -478,7 +499,9 @@ int CUserDetailsArray::LoadFromFile(const CString& path) {
         state.gun = state.pending.get();
         const int second = userName.Find(L':');
         if (second >= 0) {
-          state.gun->name = WithoutLeadingBlanks(userName.Mid(second + 1));
+          // Trimmed as a "Gun name" line is, so the name reads back the same once it is written
+          // on a line of its own.
+          state.gun->name = Trimmed(userName.Mid(second + 1));
           state.user->guns.Add(std::move(state.pending));
         } else {
           state.gun->name.Format(L"Gun %d", state.user->guns.GetCount() + 1);

@@ -304,6 +304,28 @@ TEST(UsersFile, AHandWrittenFileUsesEveryReaderRule) {
   EXPECT_EQ(f.users.FindUserById(7), &cid);
 }
 
+// The largest id there is in a file: the next one is the lowest free id, never an overflow that
+// would repeat one; a gun named on its user's line loses its trailing blanks as a "Gun name" does.
+TEST(UsersFile, IdsAtTheTopOfTheRangeAndAGunNamedOnTheUserLine) {
+  UsersFixture f;
+  f.Files().AddFile(f.path,
+                    "User name: Eve:  Over and under  \r\n"
+                    "UserID: 2147483647\r\n"
+                    "GunID: 2147483647\r\n"
+                    "Barrel length: 0.7\r\n"
+                    "User name: Fay\r\n"
+                    "UserID: 1\r\n"
+                    "Gun name: Plain\r\n"
+                    "GunID: 1\r\n"
+                    "Barrel length: 0.7\r\n"
+                    "User name: Gus\r\n");
+  ASSERT_EQ(f.users.LoadFromFile(f.path), 3);
+  EXPECT_EQ(f.users.Get(0)->guns.Get(0)->name, L"Over and under");
+  EXPECT_EQ(f.users.Get(2)->UserID, 2);
+  EXPECT_EQ(f.users.NextUserId(), 3);
+  EXPECT_EQ(f.users.NextGunId(), 2);
+}
+
 TEST(UsersFile, AMissingFileLeavesTheList) {
   UsersFixture f;
   f.users.Add(std::make_unique<CUserDetails>(*f.app.app, L"Kept"));
