@@ -403,6 +403,12 @@ class CWorldDefinition : public TargetRuleLookup {
 
   void SetDisciplineFlags(int flags) { m_disciplineFlags = flags; }
   void SetPlayOptions(int options) { m_playOptions = options; }
+  // The "#SQUADDING" values: mode, count, rounds.
+  void SetSquadding(int mode, int count, int rounds) {
+    m_squadding[0] = mode;
+    m_squadding[1] = count;
+    m_squadding[2] = rounds;
+  }
   void SetDisciplineValue(int which, double value);
   void SetAngle(int row, int column, double value);  // ignored outside the table
   void SetOrder(int index, int value);               // ignored outside 0..24

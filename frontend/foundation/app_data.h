@@ -48,6 +48,7 @@ struct SimOpenTemplate {
 };
 
 class CUserDetailsArray;
+class SquadList;
 // Defaults of the competition settings (the store's checksum text: eleven printable characters;
 // the export key: 24 hex digits, three little-endian words).
 inline constexpr wchar_t kCompetitionSealDefault[] = L"VkCmpStore1";
@@ -126,6 +127,9 @@ class CAppData {
 
   // ---- shooters (the users file, read and written by the shooter data) ------------------
   std::shared_ptr<CUserDetailsArray> users;
+  // ---- squads (the squads file, read and written by the squad code) ----------------------
+  // Empty until start-up reads the file; freed, with every squad, when the object goes.
+  std::shared_ptr<SquadList> squads;
   // Lines of the last reading that could not be read as they stand (also reported).
   std::vector<FileLineProblem> equipmentProblems;
 

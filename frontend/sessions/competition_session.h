@@ -86,8 +86,11 @@ class CCompetitionShootingSession : public CCompleteLayoutShootingSession {
 };
 
 // The frame's makers of sessions that its commands open.
+class SquadSessionFrame;
 struct SessionFactory {
   std::function<std::unique_ptr<CShootingSession>(const CCompetition& chosen)> competition;
+  // Session type 5 (squad_session.h: RegisterSquadSession).
+  std::function<std::unique_ptr<CShootingSession>(SquadSessionFrame& frame)> squad;
 };
 SessionFactory& GetSessionFactory();
 // Installs the competition session's maker (the open-competition command uses it).

@@ -1,0 +1,150 @@
+// CActiveSquad: a squad while it shoots a layout. It holds the shooters (users of the users
+// list, never owned), the order in which they shoot, whose turn it is, each shooter's target
+// and counters, and the rotation rule that decides after every target whether the same shooter
+// goes on, the next one steps up or the whole squad moves on.
+//
+// The rule follows the layout's squadding settings ("#SQUADDING" mode, count, rounds) and its
+// discipline: the Olympic trap group (six shooters share five stations), the American group
+// (the order is never re-sorted) and doubles.
+//
+//   squad.LoadMembers(squadRecord, users);      // at most kMaxMembers
+//   squad.Start(&layout); squad.ResetRound();
+//   per target: GetCurrentShooter, AddTargetResult, LogTargetForCurrentShooter, Advance(round)
+//   at the end: ChargeCreditsOnce(app)
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "foundation/text_list.h"
+#include "platform/core/cstring.h"
+#include "sessions/squad.h"
+
+class CAppData;
+class CSoundCueList;
+class CTargetRound;
+class CWorldDefinition;
+struct ShotInfo;
+
+// A member's counters while the squad shoots.
+struct SquadMemberStats {
+  std::int32_t targets = 0;  // targets scored
+  std::int32_t shots = 0;
+  std::int32_t kills = 0;
+  std::int32_t passKills = 0;  // since the last ClearPassKills
+};
+
+// The shot groups of the members (grouped-shot layouts). The squad and its session only reset
+// them and read a round; the record itself belongs to the shot-group code.
+class SquadShotGroups {
+ public:
+  virtual ~SquadShotGroups() = default;
+  // Clears the member's rounds and resets his group.
+  virtual void Reset(CUserDetails* member) = 0;
+  // The shot count and total of the member's current round; false when there is none.
+  virtual bool CurrentRound(CUserDetails* member, int& shots, int& total) = 0;
+  // The member's group finishes the target and writes its record for it.
+  virtual void FinishTarget(CUserDetails* member, int target) = 0;
+};
+
+// Answers of Advance.
+enum SquadAdvance : int {
+  kSquadSameShooter = 0,
+  kSquadNextShooter = 1,
+  kSquadMovedOn = 2,
+  kSquadAllRoundsDone = 3,
+};
+
+class CActiveSquad {
+ public:
+  // The size of the order: a squad shoots with at most this many members.
+  static constexpr int kMaxMembers = 10;
+
+  CActiveSquad() = default;
+  virtual ~CActiveSquad() = default;
+  CActiveSquad(const CActiveSquad&) = delete;
+  CActiveSquad& operator=(const CActiveSquad&) = delete;
+
+  // The squad's users (CSquad::GetMemberDetails, rebuilt) replace the members, the first
+  // kMaxMembers of them; the rest stay in the squad and its file. Sets charge pending and
+  // empties the member sets. The member count.
+  int LoadMembers(CSquad* squad, const CUserDetailsArray& users);
+  // LoadMembers with the stored squad, and an empty login list.
+  int Reload(const CUserDetailsArray& users);
+  // Ready to shoot the layout (not owned): statistics, target sequences, names, counters.
+  void Start(CWorldDefinition* layout);
+  // Position, turn and round counters 0, the order 0, 1, 2, ...; the shot groups reset.
+  void ResetRound();
+  // The rotation after a scored target (SquadAdvance). round: the layout's order of the round.
+  int Advance(const CTargetRound* round);
+
+  CUserDetails* GetCurrentShooter() const;  // null for an empty squad
+  int GetLastTurnCount() const { return m_lastTurnCount; }
+  void AddTargetResult(int shots, int kills);
+  void LogTargetForCurrentShooter(const ShotInfo* first, const ShotInfo* second);
+  void ClearPassKills();
+  // Null before Start or outside the members.
+  const SquadMemberStats* GetStats(int member) const;
+  // before, then each member's kills (total) or pass kills as a number and a 500 ms pause, then
+  // after; before and after may be null.
+  void AddScoresToCue(CSoundCueList& cue, const wchar_t* before, const wchar_t* after, bool total) const;
+  void FreeShotLogs();
+  // 0 not in the first set, 1 in both, 2 only in the first.
+  int GetMemberState(int member) const;
+  void ClearLoginList() { m_loginList.clear(); }
+  void AddLoginMember(CUserDetails* user) { m_loginList.push_back(user); }
+  const UserPointers& GetLoginList() const { return m_loginList; }
+
+  bool IsChargePending() const { return m_chargePending; }
+  void ClearChargePending() { m_chargePending = false; }
+  // Adds each member's targets to both counters of his record in the user-access file; members
+  // without a record are not charged. The names of members whose record could not be written
+  // go to unwritten (when given). The number of members charged.
+  int ChargeCredits(const CAppData& app, std::vector<CString>* unwritten);
+  // ChargeCredits once: only while the charge is pending, which it then clears.
+  int ChargeCreditsOnce(const CAppData& app, std::vector<CString>* unwritten);
+
+  void SetShotGroups(SquadShotGroups* groups) { m_shotGroups = groups; }
+  SquadShotGroups* GetShotGroups() const { return m_shotGroups; }
+
+  // ---- what the squad shooters window, the dialogs and the tests read ---------------------
+  int GetMemberCount() const { return static_cast<int>(m_members.size()); }
+  CUserDetails* GetMember(int i) const;  // from 0, in member order; null outside
+  const UserPointers& GetMembers() const { return m_members; }
+  const CString& GetName() const { return m_name; }
+  CSquad* GetSquad() const { return m_squad; }
+  CWorldDefinition* GetLayout() const { return m_layout; }
+  // The name of the member's current target; empty when he has none.
+  CString GetTargetName(int member) const;
+  int GetOrder(int position) const;  // member index at an order position; -1 outside
+  int GetPosition() const { return m_position; }
+  int GetPassCount() const { return m_passCount; }
+  int GetTargetsCovered() const { return m_targetsCovered; }
+  int GetRoundsDone() const { return m_roundsDone; }
+  int GetActivePositions() const { return m_activePositions; }
+
+ private:
+  void BuildTargetNames();
+  void TakeTrapsOf(int memberIndex);
+  int SquaddingMode() const;
+  CUserDetails* MemberAtPosition(int position) const;
+
+  UserPointers m_members;
+  CString m_name;
+  CSquad* m_squad = nullptr;
+  CWorldDefinition* m_layout = nullptr;
+  CTextList m_targetNames;
+  std::vector<SquadMemberStats> m_stats;
+  bool m_chargePending = true;
+  int m_passCount = 0;
+  int m_position = 0;
+  int m_turnRepeats = 0;
+  int m_targetsCovered = 0;
+  int m_roundsDone = 0;
+  int m_activePositions = 0;
+  int m_turnCount = 0;
+  int m_lastTurnCount = 0;
+  std::uint32_t m_memberSets[2] = {};
+  int m_order[kMaxMembers] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  UserPointers m_loginList;
+  SquadShotGroups* m_shotGroups = nullptr;
+};
