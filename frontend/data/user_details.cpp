@@ -8,6 +8,7 @@
 
 #include "data/hold_points.h"
 #include "data/layout_text.h"
+#include "data/user_access_file.h"
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
 #include "foundation/file_system.h"
@@ -201,8 +202,11 @@ int NextFreeId(std::vector<int> used) {
 
 int CUserDetailsArray::NextUserId() const {
   std::vector<int> used;
-  used.reserve(m_users.size());
+  used.reserve(m_users.size() + 1);
   for (const auto& u : m_users) used.push_back(u->UserID);
+  // A deleted shooter's record stays in the access file: a new shooter given his id again would
+  // inherit his level and credit.
+  used.push_back(UserAccessFile(*m_settings, nullptr).HighestUserId());
   return NextFreeId(std::move(used));
 }
 

@@ -102,6 +102,7 @@ class CUserDetailsArray {
   CGunDetails* FindGunUsingChoke(int choke) const;
   // Appends the user's own guns, then every other user's shared guns; the number appended.
   int GetAvailableGuns(std::vector<CGunDetails*>& list, const CUserDetails* user) const;
+  // Above every shooter's id and every id of the user-access file.
   int NextUserId() const;
   int NextGunId() const;
 

@@ -7,6 +7,7 @@
 
 #include "data/gun_details.h"
 #include "data/hold_points.h"
+#include "data/user_access_file.h"
 #include "data/user_details.h"
 #include "data/world_definition.h"
 #include "foundation/equipment.h"
@@ -516,6 +517,35 @@ TEST(UsersFile, TheConfigurationObjectsList) {
   next.platform.files.AddFile(next.app->oldUsersFile, "User name: Old\r\n");
   EXPECT_EQ(ReadUsersFile(*next.app), 3);
   EXPECT_EQ(Users(*next.app).Get(0)->name, L"Ann: Beretta");
+}
+
+TEST(UsersFile, ANewShooterNeverGetsAnIdOfTheAccessFile) {
+  UsersFixture f;
+  for (int id : {3, 5}) {
+    f.users.Add(std::make_unique<CUserDetails>(*f.app.app, L"Shooter"))->UserID = id;
+  }
+  EXPECT_EQ(f.users.NextUserId(), 6);
+  // An access file whose records hold ids 0 (the administrator), 5 and 9: shooter 9 was deleted
+  // from the list, and his record stays.
+  UserAccessHeader header{};
+  header.magic = kUserAccessMagic;
+  header.accessMode = 1;
+  header.checksum = UserAccessHeaderChecksum(header);
+  std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
+  for (int id : {0, 5, 9}) {
+    UserAccessRecord record{};
+    record.userId = id;
+    bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
+  }
+  f.Files().AddFile(f.app.app->DataFilePath(L"velkora.dua"), bytes);
+  EXPECT_EQ(f.users.NextUserId(), 10);
+  // A shooter without an id gets one above them at the next save.
+  CUserDetails* added = f.users.Add(std::make_unique<CUserDetails>(*f.app.app, L"New"));
+  ASSERT_TRUE(f.users.SaveToFile(f.path));
+  EXPECT_EQ(added->UserID, 10);
+  // Ids of the list above the file's still count.
+  added->UserID = 12;
+  EXPECT_EQ(f.users.NextUserId(), 13);
 }
 
 // ---- shooters -----------------------------------------------------------------------------------
