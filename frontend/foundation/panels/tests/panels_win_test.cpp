@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "data/gun_details.h"
+#include "data/user_details.h"
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
 #include "foundation/panels/win/accordion_window.h"
@@ -17,6 +20,7 @@
 #include "foundation/panels/win/panel_view_helper.h"
 #include "foundation/panels/win/status_lamp.h"
 #include "foundation/panels/win/text_table_gdi.h"
+#include "foundation/win/message_section.h"
 #include "platform/testing/dialog_harness.h"
 
 namespace {
@@ -546,4 +550,40 @@ TEST(InfoPopup, RedWithItsText) {
   EXPECT_EQ(GetPixel(screen, p.x, p.y), RGB(255, 0, 0));
   ReleaseDC(nullptr, screen);
   popup.DestroyWindow();
+}
+
+// Last in the file: it loads the root messages, which the tests above run without.
+TEST(PanelViewHelper, GunComboListsOwnGunsThenOtherShootersSharedGuns) {
+  ASSERT_TRUE(LoadRootMessageSection(CString(BinFolder().c_str()), L"eng"));
+  CUserDetailsArray users(TheAppData);
+  auto gun = [&](CUserDetails* owner, const wchar_t* name, int sharing) {
+    auto made = std::make_unique<CGunDetails>(TheAppData, 0);
+    made->name = name;
+    made->Sharing = sharing;
+    return owner->guns.Add(std::move(made));
+  };
+  CUserDetails* ann = users.Add(std::make_unique<CUserDetails>(TheAppData, L"Ann"));
+  CUserDetails* bob = users.Add(std::make_unique<CUserDetails>(TheAppData, L"Bob"));
+  CUserDetails* cleo = users.Add(std::make_unique<CUserDetails>(TheAppData, L"Cleo"));
+  gun(ann, L"Ann's shared", 1);
+  CGunDetails* bobsShared = gun(bob, L"Bob's shared", 1);
+  gun(bob, L"Bob's own", 0);
+  CGunDetails* first = gun(cleo, L"Cleo's first", 0);
+  CGunDetails* second = gun(cleo, L"Cleo's second", 1);
+
+  Panel p;
+  p.Control(L"COMBOBOX", 1139, 10, 120, 200, 200, CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL);
+  p.helper.FillGunCombo(1139, users, cleo, second);
+  HWND combo = GetDlgItem(p.host, 1139);
+  ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 4);
+  const wchar_t* texts[] = {L"Cleo's first", L"Cleo's second", L"Ann's shared (shared)", L"Bob's shared (shared)"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(std::wstring(p.helper.GetComboItemText(1139, i).GetString()), texts[i]) << i;
+  EXPECT_EQ(p.helper.GetComboItemData(1139, 0, 0), reinterpret_cast<LPARAM>(first));
+  EXPECT_EQ(p.helper.GetComboItemData(1139, 3, 0), reinterpret_cast<LPARAM>(bobsShared));
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);
+  // Filled again for another shooter: the old entries go; a gun not listed selects nothing.
+  p.helper.FillGunCombo(1139, users, bob, first);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 4);  // Bob's two, Ann's and Cleo's shared
+  EXPECT_EQ(std::wstring(p.helper.GetComboItemText(1139, 3).GetString()), L"Cleo's second (shared)");
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), CB_ERR);
 }

@@ -4,6 +4,7 @@
 
 #include "foundation/panels/panel_geometry.h"
 #include "foundation/win/message_section.h"
+#include "data/user_details.h"
 #include "data/world_definition.h"
 #include "status_lamp.h"
 
@@ -149,6 +150,29 @@ void CPanelViewHelper::FillStandCombo(const CWorldDefinition* layout) {
     // A layout has no views of its own yet: nothing follows the separator.
   }
   ::SendMessageW(combo, CB_SETCURSEL, 0, 0);
+}
+
+void CPanelViewHelper::FillGunCombo(int id, const CUserDetailsArray& users, const CUserDetails* user,
+                                    const CGunDetails* gun) {
+  constexpr UINT kOwnGunMessage = 490;
+  constexpr UINT kSharedGunMessage = 491;
+  HWND combo = ::GetDlgItem(GetWindow(), id);
+  ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  auto add = [&](const CGunDetails* g, UINT message) {
+    RootMessageSection.SetStringItem(1, g->name);
+    const int index = AddComboItem(id, RootMessageSection.GetTextWithItems(message), reinterpret_cast<LPARAM>(g));
+    if (g == gun) ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  };
+  if (user != nullptr) {
+    for (const auto& g : user->guns) add(g.get(), kOwnGunMessage);
+  }
+  for (int i = 0; i < users.GetCount(); ++i) {
+    const CUserDetails* other = users.Get(i);
+    if (other == user) continue;
+    for (const auto& g : other->guns) {
+      if (g->Sharing == 1) add(g.get(), kSharedGunMessage);
+    }
+  }
 }
 
 void CPanelViewHelper::DrawComboItem(const DRAWITEMSTRUCT* item) {

@@ -16,6 +16,9 @@
 #include "foundation/win/dialog_helper.h"
 #include "platform/core/cstring.h"
 
+class CGunDetails;
+class CUserDetails;
+class CUserDetailsArray;
 class CWorldDefinition;
 class StatusLamp;
 
@@ -61,6 +64,10 @@ class CPanelViewHelper : public CDialogHelper {
   // Stands (item data -1 - i), a separator (0), then the layout's views (1, 2, ...); without a
   // layout one entry, root message 701, item data -1. Entry 0 is selected.
   void FillStandCombo(const CWorldDefinition* layout);
+  // The user's guns (root message 490 with item 1 = the gun's name), then the guns every other
+  // user of the list shares (491), each with the gun as item data; the gun selected. Unshared
+  // guns of other users are not listed.
+  void FillGunCombo(int id, const CUserDetailsArray& users, const CUserDetails* user, const CGunDetails* gun);
   // The records' names with the records as item data; with flags bit 0 records without items
   // are left out. Record needs GetName() and GetItemCount().
   template <class Record>
