@@ -83,18 +83,18 @@ std::vector<CString> SquadCredits::RowTexts(int i) const {
   return {row->shooter->name, Number(Paid(row->shot, row->owing)), Number(row->shot), Number(Left(row->owing))};
 }
 
-bool SquadCredits::EnsureRecord(int i) {
-  if (i < 0 || i >= GetCount()) return false;
+SquadCredits::RecordState SquadCredits::EnsureRecord(int i) {
+  if (i < 0 || i >= GetCount()) return kRecordFailed;
   Row& row = m_rows[static_cast<size_t>(i)];
-  if (row.hasRecord) return true;
+  if (row.hasRecord) return kRecordThere;
   AccessShooter shooter{row.shooter->UserID, row.shooter->name};
   PasswordQuestions* questions = GetPasswordQuestions();
   CString password;
-  if (questions == nullptr || !questions->AskNewPassword(&shooter, password)) return false;
+  if (questions == nullptr || !questions->AskNewPassword(&shooter, password)) return kRecordNotMade;
   UserAccessFile access(m_app, nullptr);
-  if (access.WriteUserRecord(&shooter, password, kLevelUser) == 0) return false;
+  if (access.WriteUserRecord(&shooter, password, kLevelUser) == 0) return kRecordFailed;
   ReadCounters(row);
-  return row.hasRecord;
+  return row.hasRecord ? kRecordThere : kRecordFailed;
 }
 
 bool SquadCredits::EditCell(int i, int column, int v, CString& paidText, CString& leftText) {

@@ -57,8 +57,11 @@ class SquadCredits {
   std::vector<CString> RowTexts(int i) const;
 
   // Makes a record for a shooter who has none, asking for his password (the set-password
-  // dialog through PasswordQuestions). False when he still has none (cancelled or not written).
-  bool EnsureRecord(int i);
+  // dialog through PasswordQuestions): kRecordThere, kRecordNotMade (the dialog was cancelled:
+  // an edit goes on but cannot be written) or kRecordFailed (the record could not be written:
+  // the edit stops).
+  enum RecordState { kRecordFailed = -1, kRecordNotMade = 0, kRecordThere = 1 };
+  RecordState EnsureRecord(int i);
   // A cell of column kCreditsPaid or kCreditsLeft was given the value v: the pending owing value
   // changes; the texts the row then shows in columns 1 and 3 go to paidText and leftText. False
   // for another column.

@@ -172,19 +172,31 @@ TEST_F(SquadCreditsTest, ValuesThatCannotBeWrittenAreNamed) {
 TEST_F(SquadCreditsTest, AShooterWithoutARecordGetsOneThroughThePasswordDialog) {
   Shooters({L"Ann", L"Dora"}, {1});
   SquadCredits credits(*app.app, shooters);
-  EXPECT_FALSE(credits.EnsureRecord(1));  // cancelled
+  EXPECT_EQ(credits.EnsureRecord(1), SquadCredits::kRecordNotMade);  // cancelled
   EXPECT_EQ(questions.askedFor, Texts{L"Dora"});
   EXPECT_EQ(app.Counters(2), "-");
   questions.typed.push_back(L"héron");
-  EXPECT_TRUE(credits.EnsureRecord(1));
+  EXPECT_EQ(credits.EnsureRecord(1), SquadCredits::kRecordThere);
   EXPECT_TRUE(credits.HasRecord(1));
-  EXPECT_TRUE(credits.EnsureRecord(0));  // Ann has one: nothing asked
+  EXPECT_EQ(credits.EnsureRecord(0), SquadCredits::kRecordThere);  // Ann has one: nothing asked
   EXPECT_EQ(questions.askedFor.size(), 2U);
   CString paid;
   CString left;
   credits.EditCell(1, kCreditsLeft, 10, paid, left);
   EXPECT_TRUE(credits.Commit().empty());
   EXPECT_EQ(app.Counters(2), "0/-10");
+
+  // A record that cannot be written stops the edit.
+  questions.typed.push_back(L"x");
+  users.Add(std::make_unique<CUserDetails>(*app.app, L"Eve"))->UserID = 5;
+  shooters.push_back(users.Get(2));
+  SquadCredits more(*app.app, shooters);
+  app.platform.files.fault = [](MemoryFileSystem::Op op, const CString&) {
+    return op == MemoryFileSystem::Op::Write ? 5 : 0;
+  };
+  EXPECT_EQ(more.EnsureRecord(2), SquadCredits::kRecordFailed);
+  app.platform.files.fault = nullptr;
+  EXPECT_EQ(app.Counters(5), "-");
 }
 
 TEST_F(SquadCreditsTest, ThirtySixShootersPrintOnTwoPages) {

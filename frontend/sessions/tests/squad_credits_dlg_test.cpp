@@ -1,0 +1,211 @@
+// The squad credits dialog driven as a user would: the list, a cell edited in place through the
+// cell editor, Cancel, reset, the search box, OK with a value that cannot be written, and a
+// screenshot.
+#include "sessions/win/squad_credits_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/user_details.h"
+#include "foundation/win/message_section.h"
+#include "platform/testing/dialog_harness.h"
+#include "platform/testing/ui_recorder.h"
+#include "squad_test_support.h"
+
+namespace {
+
+namespace t = vk::testing;
+using Strings = std::vector<std::string>;
+
+CString ProgramFolder() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  CString folder = path;
+  return folder.Left(folder.ReverseFind(L'\\') + 1);
+}
+
+class TypedPasswords : public PasswordQuestions {
+ public:
+  std::deque<CString> typed;
+  bool AskPassword(UserAccessFile&, int, void*) override { return false; }
+  bool AskNewPassword(const AccessShooter*, CString& password) override {
+    if (typed.empty()) return false;
+    password = typed.front();
+    typed.pop_front();
+    return true;
+  }
+};
+
+class NoPrinter : public NoResultsOutputs {};
+
+std::string Cell(HWND dlg, int row, int column) {
+  wchar_t text[80] = {};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = 80;
+  ::SendDlgItemMessageW(dlg, IDC_CREDITS_LIST, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                        reinterpret_cast<LPARAM>(&item));
+  return t::Utf8(text);
+}
+
+std::string Row(HWND dlg, int row) {
+  return Cell(dlg, row, 0) + " " + Cell(dlg, row, 1) + " " + Cell(dlg, row, 2) + " " + Cell(dlg, row, 3);
+}
+
+int RowCount(HWND dlg) {
+  return static_cast<int>(::SendDlgItemMessageW(dlg, IDC_CREDITS_LIST, LVM_GETITEMCOUNT, 0, 0));
+}
+
+// A double-click in the middle of a cell, as the list reports it.
+void DoubleClickCell(HWND dlg, int row, int column) {
+  HWND list = ::GetDlgItem(dlg, IDC_CREDITS_LIST);
+  RECT r{};
+  r.top = column;
+  r.left = LVIR_BOUNDS;
+  ::SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+  NMITEMACTIVATE activate{};
+  activate.hdr.hwndFrom = list;
+  activate.hdr.idFrom = IDC_CREDITS_LIST;
+  activate.hdr.code = NM_DBLCLK;
+  activate.iItem = row;
+  activate.ptAction = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ::SendMessageW(dlg, WM_NOTIFY, IDC_CREDITS_LIST, reinterpret_cast<LPARAM>(&activate));
+}
+
+// Types into the open cell editor and presses Enter.
+void TypeIntoCell(HWND dlg, const wchar_t* text) {
+  HWND editor = ::GetDlgItem(dlg, IDC_CREDITS_EDIT);
+  ::SetWindowTextW(editor, text);
+  ::SendMessageW(editor, WM_CHAR, VK_RETURN, 1);
+  t::PumpMessages();
+}
+
+void SelectRow(HWND dlg, int row) {
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  ::SendDlgItemMessageW(dlg, IDC_CREDITS_LIST, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                        reinterpret_cast<LPARAM>(&item));
+}
+
+class SquadCreditsDlgTest : public ::testing::Test {
+ protected:
+  t::SquadApp app;
+  UserPointers shooters;
+  TypedPasswords passwords;
+  NoPrinter outputs;
+
+  void SetUp() override {
+    ASSERT_TRUE(LoadRootMessageSection(ProgramFolder(), L"eng"));
+    SetPasswordQuestions(&passwords);
+    const wchar_t* names[] = {L"Ann Example", L"Bob Sample", L"Cleo Trial"};
+    CUserDetailsArray& users = Users(*app.app);
+    for (int i = 0; i < 3; ++i) {
+      CUserDetails* user = users.Add(std::make_unique<CUserDetails>(*app.app, names[i]));
+      user->UserID = i + 1;
+      shooters.push_back(user);
+    }
+    ASSERT_TRUE(app.MakeAccessFile({1, 2}));  // Cleo has no record yet
+    AccessShooter ann{1, L""};
+    UserAccessFile file(*app.app, &ann);
+    ASSERT_TRUE(file.LoadCurrentUserLevel());
+    file.SetCounter1(40);   // shot 40
+    file.SetCounter2(-10);  // paid for 50
+  }
+  void TearDown() override { SetPasswordQuestions(nullptr); }
+  std::string AccessBytes() { return app.platform.files.Bytes(app.app->DataFilePath(L"velkora.dua")); }
+};
+
+TEST_F(SquadCreditsDlgTest, PaidIsEditedInPlaceAndWrittenAtOk) {
+  CSquadCreditsDlg dlg(*app.app, outputs);
+  t::UiRecorder ui;
+  ui.Drive([&](HWND w) {
+    EXPECT_EQ(RowCount(w), 3);
+    EXPECT_EQ(Row(w, 0), "Ann Example 50 40 10");
+    EXPECT_EQ(Row(w, 2), "Cleo Trial 0 0 0");
+    EXPECT_FALSE(t::IsEnabled(w, IDC_CREDITS_PRINT));
+    EXPECT_FALSE(t::IsEnabled(w, IDC_CREDITS_RESET));
+    // A double-click on the shot column edits nothing.
+    DoubleClickCell(w, 0, kCreditsShot);
+    EXPECT_FALSE(t::IsVisible(w, IDC_CREDITS_EDIT));
+    // Paid, typed as 100.
+    DoubleClickCell(w, 0, kCreditsPaid);
+    EXPECT_TRUE(t::IsVisible(w, IDC_CREDITS_EDIT));
+    EXPECT_EQ(t::Utf8(t::GetText(w, IDC_CREDITS_EDIT)), "50");
+    ::SetWindowTextW(::GetDlgItem(w, IDC_CREDITS_EDIT), L"100");
+    t::PumpMessages();
+    EXPECT_TRUE(t::SaveScreenshot(w, "squad_credits_editing.png"));
+    TypeIntoCell(w, L"100");
+    EXPECT_FALSE(t::IsVisible(w, IDC_CREDITS_EDIT));
+    EXPECT_EQ(Row(w, 0), "Ann Example 100 40 60");
+    // Credit left of Bob, typed as 5.
+    DoubleClickCell(w, 1, kCreditsLeft);
+    TypeIntoCell(w, L"5");
+    EXPECT_EQ(Row(w, 1), "Bob Sample 5 0 5");
+    t::PumpMessages();
+    EXPECT_TRUE(t::SaveScreenshot(w, "squad_credits.png"));
+    return t::Click(w, IDOK);
+  });
+  EXPECT_EQ(dlg.DoModal(nullptr, &shooters), IDOK);
+  ASSERT_EQ(ui.modals().size(), 1U);
+  EXPECT_EQ(ui.modals()[0].resource, 263U);
+  EXPECT_EQ(t::Utf8(ui.modals()[0].caption), "Squad credits");
+  EXPECT_TRUE(ui.boxes().empty());
+  EXPECT_EQ(app.Counters(1), "40/-60");
+  EXPECT_EQ(app.Counters(2), "0/-5");
+}
+
+TEST_F(SquadCreditsDlgTest, CancelWritesNothing) {
+  const std::string before = AccessBytes();
+  CSquadCreditsDlg dlg(*app.app, outputs);
+  t::UiRecorder ui;
+  ui.Drive([&](HWND w) {
+    DoubleClickCell(w, 0, kCreditsPaid);
+    TypeIntoCell(w, L"100");
+    EXPECT_EQ(Row(w, 0), "Ann Example 100 40 60");
+    return t::Click(w, IDCANCEL);
+  });
+  EXPECT_EQ(dlg.DoModal(nullptr, &shooters), IDCANCEL);
+  EXPECT_EQ(AccessBytes(), before);
+}
+
+TEST_F(SquadCreditsDlgTest, ResetSearchAndAShooterWhoseValueCannotBeWritten) {
+  CSquadCreditsDlg dlg(*app.app, outputs);
+  t::UiRecorder ui;
+  ui.Answer(IDYES);
+  ui.Drive([&](HWND w) {
+    // Cleo has no record and the password dialog is cancelled: her edit is shown all the same.
+    DoubleClickCell(w, 2, kCreditsLeft);
+    TypeIntoCell(w, L"7");
+    EXPECT_EQ(Row(w, 2), "Cleo Trial 7 0 7");
+    // The search keeps the hidden rows' edits.
+    t::SetText(w, IDC_CREDITS_SEARCH, L"ann");
+    EXPECT_EQ(RowCount(w), 1);
+    EXPECT_EQ(Row(w, 0), "Ann Example 50 40 10");
+    SelectRow(w, 0);
+    EXPECT_TRUE(t::IsEnabled(w, IDC_CREDITS_RESET));
+    t::Click(w, IDC_CREDITS_RESET);
+    EXPECT_EQ(Row(w, 0), "Ann Example 0 0 0");
+    t::SetText(w, IDC_CREDITS_SEARCH, L"");
+    EXPECT_EQ(RowCount(w), 3);
+    return t::Click(w, IDOK);
+  });
+  EXPECT_EQ(dlg.DoModal(nullptr, &shooters), IDOK);
+  ASSERT_EQ(ui.boxes().size(), 2U);
+  EXPECT_NE(t::Utf8(ui.boxes()[0].text).find("reset the account of Ann Example"), std::string::npos);
+  EXPECT_NE(t::Utf8(ui.boxes()[1].text).find("could not be written: Cleo Trial."), std::string::npos);
+  EXPECT_EQ(t::Utf8(ui.boxes()[1].caption), "Squad credits");
+  EXPECT_EQ(dlg.GetUnwritten(), std::vector<CString>{L"Cleo Trial"});
+  EXPECT_EQ(app.Counters(1), "0/0");
+  EXPECT_EQ(app.Counters(3), "-");
+}
+
+}  // namespace
