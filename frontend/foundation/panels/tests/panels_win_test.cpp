@@ -552,6 +552,82 @@ TEST(InfoPopup, RedWithItsText) {
   popup.DestroyWindow();
 }
 
+// Records the message pane's notifications.
+class PaneListener : public CWindowImpl<PaneListener> {
+ public:
+  DECLARE_WND_CLASS_EX(L"VKPanelsTestPaneListener", 0, COLOR_WINDOW)
+  BEGIN_MSG_MAP(PaneListener)
+    MESSAGE_RANGE_HANDLER(kMessagePaneClicked, kMessagePaneButton, OnNotice)
+  END_MSG_MAP()
+  std::vector<std::pair<UINT, WPARAM>> notices;
+  PaneListener() {
+    RECT r{0, 0, 10, 10};
+    Create(HWND_MESSAGE, &r, nullptr, 0);
+  }
+  ~PaneListener() override {
+    if (m_hWnd) DestroyWindow();
+  }
+  LRESULT OnNotice(UINT message, WPARAM w, LPARAM, BOOL&) {
+    notices.emplace_back(message, w);
+    return 0;
+  }
+};
+
+TEST(PanelViewHelper, MessagePaneWithAndWithoutItsButton) {
+  Panel p;
+  PaneListener listener;
+  PanelMessage message;
+  message.notify = listener;
+  message.text = L"Squad finished: scores are ready";
+  message.buttonText = L"Results";
+  message.value = 7;
+  p.helper.ShowPanelMessage(p.host, message);
+  CMessageWindow* pane = p.helper.GetMessagePane();
+  ASSERT_NE(pane, nullptr);
+  wchar_t className[64] = {};
+  GetClassNameW(*pane, className, 64);
+  EXPECT_EQ(std::wstring(className), L"PANELMESSAGECLASSNAME");
+  RECT r = ChildRect(p.host, *pane);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.top, 95);
+  EXPECT_EQ(r.right, 320);
+  EXPECT_EQ(r.bottom - r.top, 27);
+  HWND button = pane->GetButton();
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(IsWindowVisible(button));
+  EXPECT_EQ(GetDlgCtrlID(button), CMessageWindow::kButtonId);
+  RECT b = ChildRect(*pane, button);
+  EXPECT_EQ(b.left, 320 - 130);
+  EXPECT_EQ(b.right - b.left, 120);
+  RedrawWindow(p.host, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  vk::testing::PumpMessages();
+  EXPECT_TRUE(vk::testing::SaveScreenshot(p.host, "message_pane.png"));
+  HDC screen = GetDC(nullptr);
+  POINT corner{2, 25};
+  ClientToScreen(*pane, &corner);
+  EXPECT_EQ(GetPixel(screen, corner.x, corner.y), RGB(255, 255, 160));
+  ReleaseDC(nullptr, screen);
+
+  // A click on the pane, then on the button: each sends its notice with the value.
+  SendMessageW(*pane, WM_LBUTTONUP, 0, MAKELPARAM(20, 10));
+  SendMessageW(button, BM_CLICK, 0, 0);
+  EXPECT_EQ(listener.notices,
+            (std::vector<std::pair<UINT, WPARAM>>{{kMessagePaneClicked, 7}, {kMessagePaneButton, 7}}));
+
+  // Without a button the same button window hides; the pane is the same; no notify window, no
+  // notice.
+  message.buttonText = nullptr;
+  message.notify = nullptr;
+  message.text = L"Next: Bob";
+  p.helper.ShowPanelMessage(p.host, message);
+  EXPECT_EQ(p.helper.GetMessagePane(), pane);
+  EXPECT_EQ(pane->GetButton(), button);
+  EXPECT_FALSE(IsWindowVisible(button));
+  EXPECT_EQ(std::wstring(pane->GetText().GetString()), L"Next: Bob");
+  SendMessageW(*pane, WM_LBUTTONUP, 0, 0);
+  EXPECT_EQ(listener.notices.size(), 2U);
+}
+
 // Last in the file: it loads the root messages, which the tests above run without.
 TEST(PanelViewHelper, GunComboListsOwnGunsThenOtherShootersSharedGuns) {
   ASSERT_TRUE(LoadRootMessageSection(CString(BinFolder().c_str()), L"eng"));

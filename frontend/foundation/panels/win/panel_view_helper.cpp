@@ -152,6 +152,22 @@ void CPanelViewHelper::FillStandCombo(const CWorldDefinition* layout) {
   ::SendMessageW(combo, CB_SETCURSEL, 0, 0);
 }
 
+void CPanelViewHelper::ShowPanelMessage(HWND parent, const PanelMessage& message) {
+  constexpr int kPaneTop = 95;
+  constexpr int kPaneHeight = 27;
+  if (!m_messagePane || m_messagePane->m_hWnd == nullptr) {
+    RECT client{};
+    ::GetClientRect(parent, &client);
+    RECT pane{0, kPaneTop, client.right, kPaneTop + kPaneHeight};
+    m_messagePane = std::make_unique<CMessageWindow>();
+    if (m_messagePane->Create(parent, &pane, nullptr, WS_CHILD | WS_VISIBLE, 0) == nullptr) {
+      m_messagePane.reset();
+      return;
+    }
+  }
+  m_messagePane->SetMessage(message);
+}
+
 void CPanelViewHelper::FillGunCombo(int id, const CUserDetailsArray& users, const CUserDetails* user,
                                     const CGunDetails* gun) {
   constexpr UINT kOwnGunMessage = 490;

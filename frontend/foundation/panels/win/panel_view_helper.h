@@ -11,8 +11,10 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
+#include "foundation/panels/win/message_window.h"
 #include "foundation/win/dialog_helper.h"
 #include "platform/core/cstring.h"
 
@@ -64,6 +66,10 @@ class CPanelViewHelper : public CDialogHelper {
   // Stands (item data -1 - i), a separator (0), then the layout's views (1, 2, ...); without a
   // layout one entry, root message 701, item data -1. Entry 0 is selected.
   void FillStandCombo(const CWorldDefinition* layout);
+  // The message pane across the top of the panel (y 95, 27 high, the parent's client width),
+  // made on first use, shows the message.
+  void ShowPanelMessage(HWND parent, const PanelMessage& message);
+  CMessageWindow* GetMessagePane() const { return m_messagePane.get(); }
   // The user's guns (root message 490 with item 1 = the gun's name), then the guns every other
   // user of the list shares (491), each with the gun as item data; the gun selected. Unshared
   // guns of other users are not listed.
@@ -88,6 +94,7 @@ class CPanelViewHelper : public CDialogHelper {
   HICON m_icons[kIconCount] = {};
   HFONT m_itemFont = nullptr;
   int m_itemHeight = 0;
+  std::unique_ptr<CMessageWindow> m_messagePane;
 
   RECT ControlRect(int id) const;
   void MoveControl(int id, int x, int y, int width, int height);
