@@ -138,14 +138,19 @@ LRESULT CSquadCreditsDlg::OnCellCancelled(UINT, WPARAM, LPARAM, BOOL&) {
   return 0;
 }
 
+int CSquadCreditsDlg::AskOrTell(UINT message, UINT style) {
+  // The items set beforehand fill the text; the caption is message 1.
+  const CString text = m_section.GetTextWithItems(message);
+  const CString caption = m_section.GetText(kCaptionMessage);
+  return vk::ui::ShowMessageBoxW(m_hWnd, text, caption, style);
+}
+
 LRESULT CSquadCreditsDlg::OnReset(WORD, WORD, HWND, BOOL&) {
   if (m_helper.GetListSelectedCount(IDC_CREDITS_LIST) != 1) return 0;
   const int row = m_helper.GetListSelection(IDC_CREDITS_LIST);
   const int index = static_cast<int>(m_helper.GetListItemData(IDC_CREDITS_LIST, row));
   m_section.SetStringItem(1, m_credits->GetShooter(index)->name);
-  if (m_section.ShowMessageBox(m_hWnd, kResetQuestionMessage, kCaptionMessage, MB_ICONQUESTION | MB_YESNO) != IDYES) {
-    return 0;
-  }
+  if (AskOrTell(kResetQuestionMessage, MB_ICONQUESTION | MB_YESNO) != IDYES) return 0;
   m_credits->Reset(index);
   for (int c = kCreditsPaid; c <= kCreditsLeft; ++c) m_helper.SetListSubItemText(IDC_CREDITS_LIST, row, c, L"0");
   return 0;
@@ -171,7 +176,7 @@ LRESULT CSquadCreditsDlg::OnOk(WORD, WORD, HWND, BOOL&) {
     CString names;
     for (const CString& name : m_unwritten) names += (names.IsEmpty() ? L"" : L", ") + name;
     m_section.SetStringItem(1, names);
-    m_section.ShowMessageBox(m_hWnd, kUnwrittenMessage, kCaptionMessage, MB_ICONWARNING | MB_OK);
+    AskOrTell(kUnwrittenMessage, MB_ICONWARNING | MB_OK);
   }
   EndDialog(IDOK);
   return 0;

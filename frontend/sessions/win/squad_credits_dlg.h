@@ -77,6 +77,8 @@ class CSquadCreditsDlg : public CDialogImpl<CSquadCreditsDlg> {
   void HideEditor();
   // The cell editor over a row's column 1 or 3.
   void EditCell(int row, int column);
+  // A box of the section's message with the items set before (caption: message 1).
+  int AskOrTell(UINT message, UINT style);
 
   LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnCellEdited(UINT, WPARAM, LPARAM lParam, BOOL&);

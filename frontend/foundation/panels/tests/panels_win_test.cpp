@@ -602,11 +602,23 @@ TEST(PanelViewHelper, MessagePaneWithAndWithoutItsButton) {
   RedrawWindow(p.host, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   vk::testing::PumpMessages();
   EXPECT_TRUE(vk::testing::SaveScreenshot(p.host, "message_pane.png"));
+  // The pane drawn into memory (not read from the screen, where other tests' windows may lie).
   HDC screen = GetDC(nullptr);
-  POINT corner{2, 25};
-  ClientToScreen(*pane, &corner);
-  EXPECT_EQ(GetPixel(screen, corner.x, corner.y), RGB(255, 255, 160));
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 320, 27);
   ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  SendMessageW(*pane, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+  EXPECT_EQ(GetPixel(memory, 2, 25), RGB(255, 255, 160));
+  EXPECT_EQ(GetPixel(memory, 300, 2), RGB(255, 255, 160));
+  int dark = 0;  // the bold text's pixels
+  for (int x = 10; x < 120; ++x) {
+    for (int y = 5; y < 25; ++y) dark += GetPixel(memory, x, y) == RGB(0, 0, 0) ? 1 : 0;
+  }
+  EXPECT_GT(dark, 50);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
 
   // A click on the pane, then on the button: each sends its notice with the value.
   SendMessageW(*pane, WM_LBUTTONUP, 0, MAKELPARAM(20, 10));

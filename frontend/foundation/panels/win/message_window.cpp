@@ -41,6 +41,12 @@ void CMessageWindow::SetMessage(const PanelMessage& message) {
 LRESULT CMessageWindow::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
   PAINTSTRUCT ps{};
   HDC dc = ::BeginPaint(m_hWnd, &ps);
+  Draw(dc);
+  ::EndPaint(m_hWnd, &ps);
+  return 0;
+}
+
+void CMessageWindow::Draw(HDC dc) {
   RECT client{};
   GetClientRect(&client);
   HBRUSH brush = ::CreateSolidBrush(kPaneColour);
@@ -57,8 +63,6 @@ LRESULT CMessageWindow::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
   RECT text{kTextX, kTextY, client.right, client.bottom};
   ::DrawTextW(dc, m_text.GetString(), m_text.GetLength(), &text, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
   ::SelectObject(dc, old);
-  ::EndPaint(m_hWnd, &ps);
-  return 0;
 }
 
 LRESULT CMessageWindow::OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&) {

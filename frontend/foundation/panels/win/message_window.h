@@ -43,6 +43,7 @@ class CMessageWindow : public CWindowImpl<CMessageWindow> {
 
   BEGIN_MSG_MAP(CMessageWindow)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_PRINTCLIENT, OnPrintClient)
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
     MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
     COMMAND_ID_HANDLER(kButtonId, OnButton)
@@ -56,7 +57,12 @@ class CMessageWindow : public CWindowImpl<CMessageWindow> {
   HWND m_button = nullptr;
   HFONT m_font = nullptr;
 
+  void Draw(HDC dc);
   LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnPrintClient(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    Draw(reinterpret_cast<HDC>(wParam));
+    return 0;
+  }
   LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
   LRESULT OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnButton(WORD, WORD, HWND, BOOL&);
