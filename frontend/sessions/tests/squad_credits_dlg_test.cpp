@@ -45,6 +45,42 @@ class TypedPasswords : public PasswordQuestions {
 
 class NoPrinter : public NoResultsOutputs {};
 
+// A printer that keeps the pages' texts.
+class RecordingPrinter : public PageOutput {
+ public:
+  explicit RecordingPrinter(Strings& log) : m_log(log) {}
+  bool Begin(int pages) override {
+    m_log.push_back("Begin " + std::to_string(pages));
+    return true;
+  }
+  bool WritePage(const PageItemList& page) override {
+    std::string texts;
+    for (const PageItem& item : page.Items()) {
+      if (item.kind == kPageText) texts += (texts.empty() ? "" : "|") + t::Utf8(item.text.GetString());
+      if (item.kind == kPageImage) texts += "|<" + t::Utf8(item.text.GetString()) + ">";
+    }
+    m_log.push_back(texts);
+    return true;
+  }
+  bool Finish() override {
+    m_log.push_back("Finish");
+    return true;
+  }
+
+ private:
+  Strings& m_log;
+};
+
+class PrinterOutputs : public NoResultsOutputs {
+ public:
+  Strings log;
+  bool Available() override { return true; }
+  std::unique_ptr<PageOutput> ChoosePrinter(HWND, const CString& documentName, int maxPage) override {
+    log.push_back("ChoosePrinter " + t::Utf8(documentName.GetString()) + " " + std::to_string(maxPage));
+    return std::make_unique<RecordingPrinter>(log);
+  }
+};
+
 std::string Cell(HWND dlg, int row, int column) {
   wchar_t text[80] = {};
   LVITEMW item{};
@@ -206,6 +242,30 @@ TEST_F(SquadCreditsDlgTest, ResetSearchAndAShooterWhoseValueCannotBeWritten) {
   EXPECT_EQ(dlg.GetUnwritten(), std::vector<CString>{L"Cleo Trial"});
   EXPECT_EQ(app.Counters(1), "0/0");
   EXPECT_EQ(app.Counters(3), "-");
+}
+
+TEST_F(SquadCreditsDlgTest, PrintsTheListedRowsWithTheirPendingValues) {
+  PrinterOutputs printer;
+  CSquadCreditsDlg dlg(*app.app, printer);
+  t::UiRecorder ui;
+  ui.Drive([&](HWND w) {
+    EXPECT_TRUE(t::IsEnabled(w, IDC_CREDITS_PRINT));
+    DoubleClickCell(w, 1, kCreditsLeft);
+    TypeIntoCell(w, L"5");
+    t::SetText(w, IDC_CREDITS_SEARCH, L"b");  // Bob alone is listed, and printed
+    t::Click(w, IDC_CREDITS_PRINT);
+    return t::Click(w, IDCANCEL);
+  });
+  EXPECT_EQ(dlg.DoModal(nullptr, &shooters), IDCANCEL);
+  ASSERT_EQ(printer.log.size(), 4U);
+  EXPECT_EQ(printer.log[0], "ChoosePrinter Squad credits 1");
+  EXPECT_EQ(printer.log[1], "Begin 1");
+  const std::string& page = printer.log[2];
+  EXPECT_EQ(page.rfind("Squad credits|", 0), 0U) << page;
+  EXPECT_NE(page.find("Images\\VK400Colour.png>|Shooter|Targets paid|Targets shot|Credit left|"), std::string::npos)
+      << page;
+  EXPECT_NE(page.find("|Credit left|Bob Sample|5|0|5|Page 1 of 1"), std::string::npos) << page;
+  EXPECT_EQ(printer.log[3], "Finish");
 }
 
 }  // namespace
