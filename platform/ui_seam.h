@@ -8,6 +8,10 @@
 //   - a modal dialog or property sheet is created modeless and handed, alive, to the test's
 //     hook, which may drive it (set texts, click buttons) and end it; a window that the hook
 //     did not end is closed with the hook's answer.
+// A program that a test starts runs in the process mode instead: when the environment variable
+// VK_UI_LOG names a file, every box and modal window is appended to it (kind "box", "dialog" or
+// "sheet", caption, text, resource; tab-separated, one UTF-8 line each) and answered with its
+// first button; a modal window is cancelled.
 #pragma once
 #include <windows.h>
 #include <prsht.h>

@@ -165,11 +165,14 @@ class CFrameWindowImplBase : public CWindowImplBaseT<TBase> {
       ::SendMessageW(band, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_HIDECLIPPEDBUTTONS);
       ::SendMessageW(band, TB_GETITEMRECT, static_cast<WPARAM>(buttons - 1), reinterpret_cast<LPARAM>(&r));
       rbi.cyChild = static_cast<UINT>(r.bottom - r.top);
+      // The band is as high as its minimum: without it the rebar keeps the band at no height.
+      rbi.cyMinChild = rbi.cyChild;
       rbi.cxMinChild = static_cast<UINT>(r.right);
       rbi.cxIdeal = static_cast<UINT>(r.right);
     } else {
       ::GetWindowRect(band, &r);
       rbi.cyChild = static_cast<UINT>(r.bottom - r.top);
+      rbi.cyMinChild = rbi.cyChild;
       rbi.cxMinChild = 0;
       rbi.cxIdeal = static_cast<UINT>(r.right - r.left);
     }

@@ -7,10 +7,75 @@
 
 namespace {
 
-VkUiSeamHookFn Hook() {
+// The process mode: a program started by a test with VK_UI_LOG naming a file appends every box
+// and modal window to that file, one line each (kind, caption, text, resource; tabs between, in
+// UTF-8), and answers a box with its first button and a modal window with Cancel.
+wchar_t g_logPath[MAX_PATH] = L"";
+
+int FirstButton(UINT style) {
+  switch (style & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+      return IDOK;
+    case MB_ABORTRETRYIGNORE:
+      return IDABORT;
+    case MB_YESNOCANCEL:
+    case MB_YESNO:
+      return IDYES;
+    case MB_RETRYCANCEL:
+      return IDRETRY;
+    case MB_CANCELTRYCONTINUE:
+      return IDCANCEL;
+    default:
+      return IDOK;
+  }
+}
+
+std::string Utf8(const wchar_t* s) {
+  std::string out;
+  int n = WideCharToMultiByte(CP_UTF8, 0, s, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return out;
+  out.resize(static_cast<size_t>(n));
+  WideCharToMultiByte(CP_UTF8, 0, s, -1, &out[0], n, nullptr, nullptr);
+  out.resize(static_cast<size_t>(n - 1));
+  // One line per request: line breaks inside a text are written as "\n".
+  std::string flat;
+  for (char c : out) {
+    if (c == '\r') continue;
+    if (c == '\n')
+      flat += "\\n";
+    else if (c == '\t')
+      flat += ' ';
+    else
+      flat += c;
+  }
+  return flat;
+}
+
+int __cdecl LogHook(const VkUiRequest* r) {
+  static const char* const kinds[] = {"", "box", "dialog", "sheet"};
+  std::string line = kinds[r->kind >= 1 && r->kind <= 3 ? r->kind : 0];
+  line += '\t' + Utf8(r->caption) + '\t' + Utf8(r->text) + '\t' + std::to_string(r->resource) + "\r\n";
+  HANDLE f = CreateFileW(g_logPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f != INVALID_HANDLE_VALUE) {
+    DWORD written = 0;
+    WriteFile(f, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    CloseHandle(f);
+  }
+  return r->kind == VkUiMessageBox ? FirstButton(r->style) : IDCANCEL;
+}
+
+VkUiSeamHookFn FindHook() {
   // Looked up in the main executable, so every library of the process finds the same one.
-  static VkUiSeamHookFn hook =
-      reinterpret_cast<VkUiSeamHookFn>(GetProcAddress(GetModuleHandleW(nullptr), "VkUiSeamHook"));
+  if (auto hook = reinterpret_cast<VkUiSeamHookFn>(GetProcAddress(GetModuleHandleW(nullptr), "VkUiSeamHook")))
+    return hook;
+  DWORD n = GetEnvironmentVariableW(L"VK_UI_LOG", g_logPath, MAX_PATH);
+  if (n > 0 && n < MAX_PATH) return LogHook;
+  return nullptr;
+}
+
+VkUiSeamHookFn Hook() {
+  static VkUiSeamHookFn hook = FindHook();
   return hook;
 }
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -17,8 +18,15 @@ std::string& Log() {
   static std::string log;
   return log;
 }
+std::uint32_t VersionFromEnvironment() {
+  char text[16] = "";
+  const DWORD n = GetEnvironmentVariableA("VK_STANDIN_VERSION", text, sizeof text);
+  return n > 0 && n < sizeof text ? static_cast<std::uint32_t>(std::strtoul(text, nullptr, 16)) : 0x40045u;
+}
+
 std::map<std::string, std::uint32_t>& Answers() {
-  static std::map<std::string, std::uint32_t> answers = {{"VKVersion", 0x40045}};
+  // A program started by a test takes its version from the environment (hex digits).
+  static std::map<std::string, std::uint32_t> answers = {{"VKVersion", VersionFromEnvironment()}};
   return answers;
 }
 

@@ -1,0 +1,198 @@
+#include "app/frame_core.h"
+
+#include "data/gun_details.h"
+#include "data/user_details.h"
+#include "foundation/app_data.h"
+
+WindowBox StandWindowRect(const WindowBox& frame, int frontViewLeft, int frontViewTop) {
+  constexpr int kWidth = 360, kHeight = 240, kBelowTop = 156;
+  WindowBox r = frame;
+  r.top += kBelowTop;
+  if (frontViewLeft > 0) {
+    r.right = frontViewLeft + kWidth;
+    r.top = frontViewTop;
+  }
+  r.left = r.right - kWidth;
+  r.bottom = r.top + kHeight;
+  return r;
+}
+
+ViewStateLayout ViewStateEffects(unsigned viewState) {
+  ViewStateLayout v;
+  v.formPane = (viewState & 1u) != 0;
+  v.statusBar = (viewState & 2u) != 0;
+  v.formPaneHeight = v.formPane ? kFormPaneHeight : 0;
+  return v;
+}
+
+SideBarLayout SideBarStateEffects(int sideBarState) {
+  SideBarLayout s;
+  s.panelShown = (sideBarState & kSideBarHidden) == 0;
+  s.expandedSection = sideBarState & ~kSideBarHidden;
+  if (s.expandedSection == 3) s.expandedSection = 4;
+  return s;
+}
+
+int CheckedProjectionRestartInterval(int interval) { return interval < 60 || interval > 600 ? 120 : interval; }
+
+CUserDetails* FindUserByNameNoCase(const CUserDetailsArray& users, const CString& name) {
+  for (int i = 0; i < users.GetCount(); ++i) {
+    CUserDetails* u = users.Get(i);
+    if (u && u->name.CompareNoCase(name) == 0) return u;
+  }
+  return nullptr;
+}
+
+CGunDetails* InitialGun(const CUserDetailsArray& users, const CUserDetails* user, const CString& name) {
+  if (!user) return nullptr;
+  CGunDetails* gun = user->guns.Get(0);
+  for (const auto& g : user->guns) {
+    if (g->name.CompareNoCase(name) == 0) return g.get();
+  }
+  // Shared guns are found by their exact name, as the users list keeps them.
+  if (CGunDetails* shared = users.FindSharedGun(name)) return shared;
+  return gun;
+}
+
+FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser,
+                     SleepPort& sleep)
+    : layout(app), m_app(&app), m_window(&window), m_views(&views), m_chooser(&chooser), m_sleep(&sleep) {}
+
+FrameCore::~FrameCore() = default;
+
+bool FrameCore::FileExists(const CString& path) const {
+  return !path.IsEmpty() && m_app->Platform().Files().Exists(path);
+}
+
+bool FrameCore::OpenSimulatorAndShooter() {
+  CAppData& app = *m_app;
+  const int opened = m_views->OpenSimulator(1);
+  if (opened & kOpenEndProgram) {
+    m_window->PostClose();
+    return false;
+  }
+  simulatorOpen = m_views->IsSimulatorOpen();
+  if (simulatorOpen && CheckDevice(opened) == 0) {
+    m_window->PostClose();
+    return false;
+  }
+  m_views->GetSetup();
+  if (simulatorOpen && m_views->SaveCalibrationImage(false) == 0) m_views->ExerciseServos(2, 100000);
+
+  servoExerciseState = 0;
+  showShotResultsMode = app.ShowShotResultsMode;
+  CUserDetailsArray* users = app.users.get();
+  currentUser = users ? FindUserByNameNoCase(*users, app.InitialUserName) : nullptr;
+
+  // Without the unit there is no calibration to read nor environment to check.
+  if (simulatorOpen) {
+    int result = m_views->ReadCalibration();
+    if (result == kEngineOk || result == kEngineNoFieldOfView || result == kEngineUnknownFieldOfView)
+      result = m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun,
+                                       currentUser ? currentUser->eyeHeight : 0.0);
+    if (app.AutoUpgradeFirmware > 0) {
+      if (result != kEngineOk && result != kEngineNeedsV3Environment) {
+        m_window->PostClose();
+        return false;
+      }
+    } else if (result == kEngineNeedsV3Environment) {
+      m_views->SetV3Environment(0);
+    }
+  }
+
+  if (!currentUser && users) currentUser = users->Get(0);
+  if (EnsureUserHasGun() == 0) {
+    m_window->PostClose();
+    return false;
+  }
+  m_window->ShowShooter(currentUser, currentGun);
+  if (users && currentUser) currentGun = InitialGun(*users, currentUser, app.InitialGunName);
+
+  app.environment.barrelLength = static_cast<float>(currentGun ? currentGun->barrelLength : 0.9);
+  if (currentUser) {
+    app.ShooterHeight = static_cast<float>(currentUser->eyeHeight);
+    app.UsableWall = static_cast<float>(currentUser->eyeHeight);
+  }
+  app.UsableCeilingLeft = app.UsableWallLeft;
+  app.UsableCeilingRight = app.UsableWallRight;
+  m_window->ShowShooter(currentUser, currentGun);
+  ApplyGunParameters(currentUser, currentGun, nullptr);
+  const double eye = currentUser ? currentUser->eyeHeight : 0.0;
+  m_views->SetEnvironment(FrameViewsPort::kMainView, currentGun, eye);
+  m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, eye);
+  if (simulatorOpen) m_views->ReadSimulatorCalibration();
+  return true;
+}
+
+CString FrameCore::StartLayoutCandidate() const {
+  CAppData& app = *m_app;
+  CString candidate;
+  const CString* recent = app.GetRecentLayout(0, false);
+  if (recent && FileExists(*recent)) {
+    const int slash = recent->ReverseFind(L'\\');
+    const CString inLayouts = app.layoutsFolder + recent->Mid(slash + 1);
+    candidate = !app.layoutsFolder.IsEmpty() && FileExists(inLayouts) ? inLayouts : *recent;
+  } else {
+    candidate = app.WDFName;
+  }
+  if (candidate.IsEmpty() || !FileExists(candidate)) candidate = app.starterLayoutFile;
+  return candidate;
+}
+
+bool FrameCore::ChooseStartLayout() {
+  currentLayoutPath = StartLayoutCandidate();
+  bool loadFailed = false;
+  for (;;) {
+    if (loadFailed || !FileExists(currentLayoutPath)) {
+      m_window->ShowFrame(false);
+      LayoutChooserPort::Result chosen = m_chooser->Run(currentLayoutPath, kLayoutChooserStartMode);
+      if (chosen.answer != 1) {
+        layoutChooserPath.Empty();
+        m_window->PostClose();
+        return false;
+      }
+      layoutChooserPath = chosen.path;
+      layoutChooserValue = chosen.value;
+      m_sleep->Sleep(1000);
+      if (chosen.exitFlag) {
+        m_window->PostClose();
+        return false;
+      }
+      currentLayoutPath = chosen.path;
+      layoutChooserShown = true;
+    }
+    if (m_views->LoadWorld(currentLayoutPath, 0)) break;
+    loadFailed = true;
+  }
+  m_app->WDFName = currentLayoutPath;
+  if (layoutChooserShown && !m_window->IsFrameVisible()) m_window->ShowFrame(true);
+  return true;
+}
+
+void FrameCore::WriteExitSettings() {
+  if (!creationComplete || !currentUser || !currentGun) return;
+  CAppData& app = *m_app;
+  app.Target = !savedLayoutPath.IsEmpty() ? savedTarget : cycle.currentTarget;
+  app.InitialUserName = currentUser->name;
+  app.InitialGunName = currentGun->name;
+  app.WriteIniFile();
+}
+
+int FrameCore::CheckDevice(int) { return 1; }
+
+int FrameCore::EnsureUserHasGun() { return currentUser && currentUser->guns.GetCount() > 0 ? 1 : 0; }
+
+void FrameCore::ReloadCurrentLayout(int) {
+  if (!currentLayoutPath.IsEmpty()) layout.Load(currentLayoutPath, CWorldDefinition::kLoadCustom);
+}
+
+int FrameCore::ApplyCommandLine(int, int) { return 1; }
+
+bool FrameCore::SelectTarget(int target, int) {
+  cycle.currentTarget = target;
+  return true;
+}
+
+void FrameCore::ApplyGunParameters(CUserDetails*, CGunDetails*, void*) {}
+
+int FrameCore::AcceptShot(int, const void*) { return 0; }

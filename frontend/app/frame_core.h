@@ -1,0 +1,204 @@
+// FrameCore: the main frame's portable half. CMainFrame (win/main_frame.h) derives from it and
+// implements its ports with real windows, views and timers; native tests give fakes.
+//
+// It holds the frame's selection state (current layout path, user, gun, the target cycle) and
+// runs the parts of window creation and destruction that decide rather than draw: the opening of
+// the simulator up to the shooter and gun, the start layout, the stand window's place, what the
+// stored "ViewState" and "SideBarState" show, and what is written back at the end.
+#pragma once
+#include <cstdint>
+
+#include "data/world_definition.h"
+#include "platform/core/cstring.h"
+#include "sessions/session_frame.h"
+#include "simulator/main_window_services.h"
+
+class CAppData;
+class CGunDetails;
+class CUserDetails;
+class CUserDetailsArray;
+
+// ---- ports --------------------------------------------------------------------------------
+
+// The frame window itself.
+class FrameWindowPort {
+ public:
+  virtual ~FrameWindowPort() = default;
+  // WM_CLOSE posted to the frame: the program ends through the normal close once the loop runs.
+  virtual void PostClose() = 0;
+  virtual bool IsFrameVisible() = 0;
+  // Hides the frame, or shows it normally.
+  virtual void ShowFrame(bool show) = 0;
+  // The main form shows the shooter and gun (either may be null).
+  virtual void ShowShooter(CUserDetails* user, CGunDetails* gun) = 0;
+};
+
+// The frame's 3D views and, through the simulator view, the engine binding of the unit.
+class FrameViewsPort {
+ public:
+  enum View { kMainView = 0, kSecondView = 1, kStandView = 2, kSimulatorView = 3 };
+  virtual ~FrameViewsPort() = default;
+  // The simulator view opens the unit (the binding's boxes included); bit 0x10000 ends the
+  // program. The unit's open record is copied by the port.
+  virtual int OpenSimulator(int flags) = 0;
+  virtual bool IsSimulatorOpen() = 0;
+  virtual void GetSetup() = 0;
+  // 0 when a new calibration image was written.
+  virtual int SaveCalibrationImage(bool force) = 0;
+  virtual void ExerciseServos(int mode, int timeout) = 0;
+  // The engine's error number.
+  virtual int ReadCalibration() = 0;
+  virtual int SetEnvironment(View view, CGunDetails* gun, double eyeHeight) = 0;
+  virtual int SetV3Environment(int flags) = 0;
+  // The unit's calibration data into the configuration (flags 3); 0 or -1.
+  virtual int ReadSimulatorCalibration() = 0;
+  // The main view builds the layout's world; false when the engine refused it.
+  virtual bool LoadWorld(const CString& path, int flags) = 0;
+  virtual void Render(View view, int mode) = 0;
+  // The scene's north and date and time to the engine.
+  virtual void SetSceneTime() = 0;
+  // The unit's target stopped and the engine and its sound stream closed.
+  virtual void StopSimulatorAndClose(int code) = 0;
+};
+
+// The layout chooser, modal (answers 1 OK, 2 Cancel).
+class LayoutChooserPort {
+ public:
+  virtual ~LayoutChooserPort() = default;
+  struct Result {
+    int answer = 2;
+    CString path;
+    int value = 0;
+    bool exitFlag = false;
+  };
+  virtual Result Run(const CString& candidate, int mode) = 0;
+};
+
+// Waits on the window thread.
+class SleepPort {
+ public:
+  virtual ~SleepPort() = default;
+  virtual void Sleep(int milliseconds) = 0;
+};
+
+// ---- pure decisions -----------------------------------------------------------------------
+
+struct WindowBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The stand window: 360 x 240, 156 pixels below the frame's top at the frame's right edge,
+// unless "FrontViewLeft" is above 0 (then at "FrontViewLeft", "FrontViewTop").
+WindowBox StandWindowRect(const WindowBox& frame, int frontViewLeft, int frontViewTop);
+
+// What "ViewState" shows: bit 0 the form pane (92 pixels high), bit 1 the status bar.
+struct ViewStateLayout {
+  bool formPane = false;
+  bool statusBar = false;
+  int formPaneHeight = 0;  // 0: the splitter shows its bottom pane alone
+};
+ViewStateLayout ViewStateEffects(unsigned viewState);
+inline constexpr int kFormPaneHeight = 92;
+
+// What "SideBarState" shows: bit 15 hides the side panel; the rest is the expanded section's id
+// (id 3, the squad shooters, hidden at start, expands the score card instead).
+struct SideBarLayout {
+  bool panelShown = true;
+  int expandedSection = 0;
+};
+SideBarLayout SideBarStateEffects(int sideBarState);
+inline constexpr int kSideBarHidden = 0x8000;
+
+// "ProjectionRestartInterval" outside 60..600 becomes 120.
+int CheckedProjectionRestartInterval(int interval);
+
+// The first user whose name equals name, ignoring case; null when none.
+CUserDetails* FindUserByNameNoCase(const CUserDetailsArray& users, const CString& name);
+// The user's first gun, then his gun of that name (ignoring case), else a shared gun of that
+// name; null when the user has no gun and none matches.
+CGunDetails* InitialGun(const CUserDetailsArray& users, const CUserDetails* user, const CString& name);
+
+// ---- the frame's portable half ------------------------------------------------------------
+
+class FrameCore : public MainWindowServices {
+ public:
+  FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser,
+            SleepPort& sleep);
+  ~FrameCore() override;
+  FrameCore(const FrameCore&) = delete;
+  FrameCore& operator=(const FrameCore&) = delete;
+
+  CAppData& App() const { return *m_app; }
+
+  // ---- selection state ----
+  CWorldDefinition layout;  // the current layout
+  CString currentLayoutPath;
+  CUserDetails* currentUser = nullptr;
+  CGunDetails* currentGun = nullptr;
+  TargetCycleState cycle;
+  CString savedLayoutPath;  // set while a mode borrows a layout
+  int savedTarget = 0;
+  bool simulatorOpen = false;
+  bool viewsNeedRefresh = true;
+  int standWindowShown = -1;
+  int bluetoothAvailable = -1;
+  int servoExerciseState = -1;
+  int showShotResultsMode = 0;
+  CString layoutChooserPath;
+  int layoutChooserValue = 0;
+  bool layoutChooserShown = false;
+  bool projectorInPane = false;
+  // Set when window creation ran to its end; a creation that stopped (a close posted) writes no
+  // settings at the end, so the stored target and shooter survive a cancelled start.
+  bool creationComplete = false;
+
+  // ---- window creation and destruction ----
+  // Creation steps 14 to 22: the unit opened and checked, its set-up read, the current user and
+  // gun chosen, the environment sent. False when creation must stop (the close is posted).
+  bool OpenSimulatorAndShooter();
+  // Step 23: the start layout, through the chooser when it is missing or does not load. False
+  // when creation must stop (the close is posted). Then "WDFName" holds the loaded path.
+  bool ChooseStartLayout();
+  // Destruction step 13: the target, user and gun are written only when a user and a gun are
+  // current and the window's creation was complete; then the settings file is saved.
+  void WriteExitSettings();
+
+  // ---- operations of later parts, with their least bodies ----
+  // The unit's check at start-up (the open result); 0 ends the program.
+  virtual int CheckDevice(int openResult);
+  // 1 when the current user has a gun, else 0.
+  virtual int EnsureUserHasGun();
+  // The current layout loaded from currentLayoutPath (its ".custom" settings applied).
+  virtual void ReloadCurrentLayout(int flags);
+  // The command line's files opened; 0 ends the program.
+  virtual int ApplyCommandLine(int mode, int show);
+  virtual bool SelectTarget(int target, int refresh);
+  virtual void ApplyGunParameters(CUserDetails* user, CGunDetails* gun, void* options);
+
+  // ---- MainWindowServices ----
+  int AcceptShot(int type, const void* record) override;
+
+ protected:
+  FrameWindowPort& Window() const { return *m_window; }
+  FrameViewsPort& Views() const { return *m_views; }
+  bool FileExists(const CString& path) const;
+  // The candidate of step 23's first two rules.
+  CString StartLayoutCandidate() const;
+
+ private:
+  CAppData* m_app;
+  FrameWindowPort* m_window;
+  FrameViewsPort* m_views;
+  LayoutChooserPort* m_chooser;
+  SleepPort* m_sleep;
+};
+
+// Engine results the start-up tolerates or acts on.
+enum StartupEngineResult : int {
+  kEngineOk = 0,
+  kEngineNoFieldOfView = 53,
+  kEngineUnknownFieldOfView = 54,
+  kEngineNeedsV3Environment = 140,
+};
+inline constexpr int kOpenEndProgram = 0x10000;
+inline constexpr int kLayoutChooserStartMode = 7;

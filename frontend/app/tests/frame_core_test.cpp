@@ -1,0 +1,416 @@
+#include "app/frame_core.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "data/gun_details.h"
+#include "data/user_details.h"
+#include "memory_platform.h"
+
+namespace {
+
+using vk::testing::StartedApp;
+
+struct FakeWindow : FrameWindowPort {
+  std::vector<std::string> calls;
+  bool visible = true;
+  int closes = 0;
+  void PostClose() override {
+    ++closes;
+    calls.push_back("close");
+  }
+  bool IsFrameVisible() override { return visible; }
+  void ShowFrame(bool show) override {
+    visible = show;
+    calls.push_back(show ? "show" : "hide");
+  }
+  void ShowShooter(CUserDetails*, CGunDetails*) override { calls.push_back("shooter"); }
+};
+
+struct FakeViews : FrameViewsPort {
+  std::vector<std::string> calls;
+  int openResult = 0;
+  bool open = true;
+  int calibration = 0;
+  int environment = 0;
+  int calibrationImage = 1;
+  std::vector<CString> loadable;  // paths LoadWorld accepts
+  std::vector<CString> loaded;
+  std::vector<double> eyeHeights;
+  int OpenSimulator(int flags) override {
+    calls.push_back("open" + std::to_string(flags));
+    return openResult;
+  }
+  bool IsSimulatorOpen() override { return open; }
+  void GetSetup() override { calls.push_back("setup"); }
+  int SaveCalibrationImage(bool) override { return calibrationImage; }
+  void ExerciseServos(int mode, int) override { calls.push_back("servos" + std::to_string(mode)); }
+  int ReadCalibration() override {
+    calls.push_back("readcal");
+    return calibration;
+  }
+  int SetEnvironment(View view, CGunDetails*, double eye) override {
+    calls.push_back("env" + std::to_string(view));
+    eyeHeights.push_back(eye);
+    return environment;
+  }
+  int SetV3Environment(int) override {
+    calls.push_back("v3");
+    return 0;
+  }
+  int ReadSimulatorCalibration() override {
+    calls.push_back("unitcal");
+    return 0;
+  }
+  bool LoadWorld(const CString& path, int) override {
+    loaded.push_back(path);
+    for (const CString& p : loadable)
+      if (p.CompareNoCase(path) == 0) return true;
+    return false;
+  }
+  void Render(View, int) override {}
+  void SetSceneTime() override {}
+  void StopSimulatorAndClose(int) override { calls.push_back("stop"); }
+};
+
+struct FakeChooser : LayoutChooserPort {
+  std::deque<Result> answers;  // beyond them: Cancel
+  std::vector<CString> candidates;
+  Result Run(const CString& candidate, int mode) override {
+    EXPECT_EQ(mode, 7);
+    candidates.push_back(candidate);
+    if (answers.empty()) return Result{};
+    Result r = answers.front();
+    answers.pop_front();
+    return r;
+  }
+};
+
+struct FakeSleep : SleepPort {
+  int total = 0;
+  void Sleep(int ms) override { total += ms; }
+};
+
+struct Frame {
+  StartedApp started;
+  CAppData& app = *started.app;
+  vk::testing::MemoryFileSystem& files = started.platform.files;
+  FakeWindow window;
+  FakeViews views;
+  FakeChooser chooser;
+  FakeSleep sleep;
+  FrameCore core{app, window, views, chooser, sleep};
+
+  CUserDetails* AddUser(const wchar_t* name, std::vector<const wchar_t*> guns, double eye = 1.7) {
+    auto user = std::make_unique<CUserDetails>(app, name);
+    user->eyeHeight = eye;
+    for (const wchar_t* g : guns) {
+      auto gun = std::make_unique<CGunDetails>(app, gun::kShotgun);
+      gun->name = g;
+      user->guns.Add(std::move(gun));
+    }
+    return Users(app).Add(std::move(user));
+  }
+  void AddLayout(const CString& path) { files.AddFile(path, "#NAME x\r\n"); }
+};
+
+// ---- pure decisions -------------------------------------------------------------------------
+
+TEST(FrameDecisions, StandWindowAtTheFramesRightEdgeUnlessPlaced) {
+  const WindowBox frame{100, 50, 1380, 1010};
+  struct Case {
+    int left, top;
+    WindowBox expected;
+  } cases[] = {
+      {0, 0, {1020, 206, 1380, 446}},
+      {-4, 300, {1020, 206, 1380, 446}},
+      {30, 40, {30, 40, 390, 280}},
+  };
+  for (const Case& c : cases) {
+    WindowBox r = StandWindowRect(frame, c.left, c.top);
+    EXPECT_EQ(r.left, c.expected.left) << c.left;
+    EXPECT_EQ(r.top, c.expected.top) << c.left;
+    EXPECT_EQ(r.right, c.expected.right) << c.left;
+    EXPECT_EQ(r.bottom, c.expected.bottom) << c.left;
+  }
+}
+
+TEST(FrameDecisions, ViewStateShowsFormPaneAndStatusBar) {
+  struct Case {
+    unsigned state;
+    bool form, status;
+    int height;
+  } cases[] = {{0, false, false, 0}, {1, true, false, 92}, {2, false, true, 0}, {3, true, true, 92}};
+  for (const Case& c : cases) {
+    ViewStateLayout v = ViewStateEffects(c.state);
+    EXPECT_EQ(v.formPane, c.form) << c.state;
+    EXPECT_EQ(v.statusBar, c.status) << c.state;
+    EXPECT_EQ(v.formPaneHeight, c.height) << c.state;
+  }
+}
+
+TEST(FrameDecisions, SideBarStateHidesThePanelAndExpandsASection) {
+  struct Case {
+    int state;
+    bool shown;
+    int expanded;
+  } cases[] = {{0x8003, false, 4}, {3, true, 4}, {4, true, 4}, {0, true, 0}, {0x8000, false, 0}, {7, true, 7}};
+  for (const Case& c : cases) {
+    SideBarLayout s = SideBarStateEffects(c.state);
+    EXPECT_EQ(s.panelShown, c.shown) << std::hex << c.state;
+    EXPECT_EQ(s.expandedSection, c.expanded) << std::hex << c.state;
+  }
+}
+
+TEST(FrameDecisions, ProjectionRestartIntervalOutsideItsRangeBecomes120) {
+  struct Case {
+    int in, out;
+  } cases[] = {{59, 120}, {60, 60}, {600, 600}, {601, 120}, {-1, 120}, {300, 300}};
+  for (const Case& c : cases) EXPECT_EQ(CheckedProjectionRestartInterval(c.in), c.out) << c.in;
+}
+
+TEST(FrameDecisions, UserAndGunByNameIgnoringCase) {
+  Frame f;
+  CUserDetails* ann = f.AddUser(L"Ann", {L"Beretta", L"Miroku"});
+  CUserDetails* bob = f.AddUser(L"Bob", {});
+  CUserDetails* cyd = f.AddUser(L"Cyd", {L"Club gun"});
+  cyd->guns.Get(0)->Sharing = 1;
+  CUserDetailsArray& users = Users(f.app);
+
+  EXPECT_EQ(FindUserByNameNoCase(users, L"aNN"), ann);
+  EXPECT_EQ(FindUserByNameNoCase(users, L"Dora"), nullptr);
+  EXPECT_EQ(FindUserByNameNoCase(users, L""), nullptr);
+
+  struct Case {
+    CUserDetails* user;
+    const wchar_t* name;
+    CGunDetails* expected;
+  } cases[] = {
+      {ann, L"miroku", ann->guns.Get(1)}, {ann, L"Unknown", ann->guns.Get(0)},  {ann, L"Club gun", cyd->guns.Get(0)},
+      {bob, L"Unknown", nullptr},         {bob, L"Club gun", cyd->guns.Get(0)}, {nullptr, L"Club gun", nullptr},
+  };
+  for (const Case& c : cases) EXPECT_EQ(InitialGun(users, c.user, c.name), c.expected) << c.name;
+}
+
+// ---- creation: simulator, shooter, gun ------------------------------------------------------
+
+TEST(FrameCreate, RefusedOpenClosesBeforeAnythingElse) {
+  Frame f;
+  f.AddUser(L"Ann", {L"Gun"});
+  f.views.openResult = kOpenEndProgram | 4;
+  EXPECT_FALSE(f.core.OpenSimulatorAndShooter());
+  EXPECT_EQ(f.window.closes, 1);
+  EXPECT_EQ(f.views.calls, std::vector<std::string>{"open1"});
+}
+
+TEST(FrameCreate, UnknownInitialUserTakesTheFirstUserAndTheNamedGun) {
+  Frame f;
+  CUserDetails* ann = f.AddUser(L"Ann", {L"Beretta", L"Miroku"}, 1.62);
+  f.AddUser(L"Bob", {L"Perazzi"});
+  f.app.InitialUserName = L"Nobody";
+  f.app.InitialGunName = L"MIROKU";
+  f.app.UsableWallLeft = 2.5f;
+  ASSERT_TRUE(f.core.OpenSimulatorAndShooter());
+  EXPECT_EQ(f.core.currentUser, ann);
+  EXPECT_EQ(f.core.currentGun, ann->guns.Get(1));
+  EXPECT_EQ(f.window.closes, 0);
+  EXPECT_EQ(f.core.servoExerciseState, 0);
+  EXPECT_FLOAT_EQ(f.app.ShooterHeight, 1.62f);
+  EXPECT_FLOAT_EQ(f.app.UsableCeilingLeft, 2.5f);
+  EXPECT_FLOAT_EQ(f.app.environment.barrelLength, static_cast<float>(ann->guns.Get(1)->barrelLength));
+  // The first environment goes out before a user was chosen: eye height 0.
+  ASSERT_EQ(f.views.eyeHeights.size(), 3u);
+  EXPECT_EQ(f.views.eyeHeights[0], 0.0);
+  EXPECT_EQ(f.views.eyeHeights[1], 1.62);
+  EXPECT_EQ(f.views.calls.back(), "unitcal");
+}
+
+TEST(FrameCreate, KnownInitialUserIsChosenIgnoringCase) {
+  Frame f;
+  f.AddUser(L"Ann", {L"A"});
+  CUserDetails* bob = f.AddUser(L"Bob", {L"B"}, 1.8);
+  f.app.InitialUserName = L"bob";
+  ASSERT_TRUE(f.core.OpenSimulatorAndShooter());
+  EXPECT_EQ(f.core.currentUser, bob);
+  EXPECT_EQ(f.views.eyeHeights[0], 1.8);
+}
+
+TEST(FrameCreate, EnvironmentResultsByAutoUpgradeFirmware) {
+  struct Case {
+    int autoUpgrade;
+    int calibration, environment;
+    bool created;
+    bool v3;
+  } cases[] = {
+      {1, 0, 0, true, false},   {1, 53, 140, true, false}, {1, 0, 7, false, false},
+      {1, 12, 0, false, false},  // a calibration error is not replaced by the environment's
+      {0, 0, 140, true, true},  {0, 54, 7, true, false},   {0, 12, 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.autoUpgrade << " " << c.calibration << " " << c.environment);
+    Frame f;
+    f.AddUser(L"Ann", {L"A"});
+    f.app.AutoUpgradeFirmware = c.autoUpgrade;
+    f.views.calibration = c.calibration;
+    f.views.environment = c.environment;
+    EXPECT_EQ(f.core.OpenSimulatorAndShooter(), c.created);
+    EXPECT_EQ(f.window.closes, c.created ? 0 : 1);
+    EXPECT_EQ(std::count(f.views.calls.begin(), f.views.calls.end(), "v3"), c.v3 ? 1 : 0);
+  }
+}
+
+TEST(FrameCreate, WithoutTheUnitNoCalibrationIsRead) {
+  Frame f;
+  f.AddUser(L"Ann", {L"A"});
+  f.views.open = false;
+  f.views.calibration = 12;
+  f.app.AutoUpgradeFirmware = 1;
+  ASSERT_TRUE(f.core.OpenSimulatorAndShooter());
+  EXPECT_FALSE(f.core.simulatorOpen);
+  for (const char* never : {"readcal", "unitcal", "servos2"})
+    EXPECT_EQ(std::count(f.views.calls.begin(), f.views.calls.end(), never), 0) << never;
+}
+
+TEST(FrameCreate, NewCalibrationImageExercisesTheServos) {
+  Frame f;
+  f.AddUser(L"Ann", {L"A"});
+  f.views.calibrationImage = 0;
+  ASSERT_TRUE(f.core.OpenSimulatorAndShooter());
+  EXPECT_EQ(std::count(f.views.calls.begin(), f.views.calls.end(), "servos2"), 1);
+}
+
+TEST(FrameCreate, UserWithoutAGunCloses) {
+  Frame f;
+  f.AddUser(L"Ann", {});
+  EXPECT_FALSE(f.core.OpenSimulatorAndShooter());
+  EXPECT_EQ(f.window.closes, 1);
+}
+
+// ---- the start layout ---------------------------------------------------------------------
+
+TEST(FrameStartLayout, RecentLayoutIsTakenFromTheLayoutsFolder) {
+  Frame f;
+  const CString elsewhere = L"C:\\ProgramData\\Mine\\club.wdf";
+  const CString inLayouts = f.app.layoutsFolder + L"club.wdf";
+  f.files.AddFolder(L"C:\\ProgramData\\Mine");
+  f.files.AddFolder(f.app.layoutsFolder);
+  f.AddLayout(elsewhere);
+  f.AddLayout(inLayouts);
+  f.app.AddRecentLayout(elsewhere);
+  f.views.loadable = {inLayouts};
+  ASSERT_TRUE(f.core.ChooseStartLayout());
+  EXPECT_STREQ(f.core.currentLayoutPath, inLayouts);
+  EXPECT_STREQ(f.app.WDFName, inLayouts);
+  EXPECT_TRUE(f.chooser.candidates.empty());
+}
+
+TEST(FrameStartLayout, WdfNameThenTheStarterLayout) {
+  Frame f;
+  f.files.AddFolder(f.app.installFolder + L"Layouts4");
+  f.AddLayout(f.app.starterLayoutFile);
+  f.app.WDFName = L"C:\\gone.wdf";
+  f.views.loadable = {f.app.starterLayoutFile};
+  ASSERT_TRUE(f.core.ChooseStartLayout());
+  EXPECT_STREQ(f.core.currentLayoutPath, f.app.starterLayoutFile);
+
+  Frame g;
+  g.files.AddFolder(L"C:\\ProgramData\\Mine");
+  g.AddLayout(L"C:\\ProgramData\\Mine\\x.wdf");
+  g.app.WDFName = L"C:\\ProgramData\\Mine\\x.wdf";
+  g.views.loadable = {g.app.WDFName};
+  ASSERT_TRUE(g.core.ChooseStartLayout());
+  EXPECT_STREQ(g.core.currentLayoutPath, L"C:\\ProgramData\\Mine\\x.wdf");
+}
+
+TEST(FrameStartLayout, MissingLayoutWithTheChooserCancelledClosesAndWritesNothing) {
+  Frame f;
+  f.app.WDFName = L"C:\\gone.wdf";
+  const size_t before = f.files.log.size();
+  EXPECT_FALSE(f.core.ChooseStartLayout());
+  EXPECT_EQ(f.window.closes, 1);
+  EXPECT_FALSE(f.window.visible);
+  ASSERT_EQ(f.chooser.candidates.size(), 1u);
+  EXPECT_STREQ(f.chooser.candidates[0], f.app.starterLayoutFile);
+  EXPECT_TRUE(f.core.layoutChooserPath.IsEmpty());
+  EXPECT_STREQ(f.app.WDFName, L"C:\\gone.wdf");
+  EXPECT_EQ(f.files.log.size(), before);
+  EXPECT_EQ(f.sleep.total, 0);
+}
+
+TEST(FrameStartLayout, ALayoutThatFailsToLoadGoesBackToTheChooser) {
+  Frame f;
+  f.files.AddFolder(L"C:\\L");
+  f.AddLayout(L"C:\\L\\bad.wdf");
+  f.AddLayout(L"C:\\L\\good.wdf");
+  f.app.WDFName = L"C:\\L\\bad.wdf";
+  f.views.loadable = {L"C:\\L\\good.wdf"};
+  f.chooser.answers = {{1, L"C:\\L\\bad.wdf", 3, false}, {1, L"C:\\L\\good.wdf", 5, false}};
+  ASSERT_TRUE(f.core.ChooseStartLayout());
+  EXPECT_EQ(f.views.loaded.size(), 3u);
+  EXPECT_STREQ(f.core.currentLayoutPath, L"C:\\L\\good.wdf");
+  EXPECT_STREQ(f.core.layoutChooserPath, L"C:\\L\\good.wdf");
+  EXPECT_EQ(f.core.layoutChooserValue, 5);
+  EXPECT_EQ(f.sleep.total, 2000);
+  // Hidden for the chooser, shown again once a layout loaded.
+  EXPECT_TRUE(f.window.visible);
+  EXPECT_EQ(f.window.calls.back(), "show");
+}
+
+TEST(FrameStartLayout, ChooserLeftWithItsExitFlagCloses) {
+  Frame f;
+  f.chooser.answers = {{1, L"C:\\L\\x.wdf", 0, true}};
+  EXPECT_FALSE(f.core.ChooseStartLayout());
+  EXPECT_EQ(f.window.closes, 1);
+  EXPECT_TRUE(f.views.loaded.empty());
+}
+
+// ---- destruction ----------------------------------------------------------------------------
+
+TEST(FrameDestroy, WritesUserGunAndTargetOnlyWithBoth) {
+  Frame f;
+  CUserDetails* ann = f.AddUser(L"Ann", {L"Miroku"});
+  f.core.creationComplete = true;
+  f.core.currentUser = ann;
+  f.core.currentGun = nullptr;
+  f.core.WriteExitSettings();
+  EXPECT_FALSE(f.files.HasFile(f.app.settingsFile));
+
+  // A creation that stopped (the start layout cancelled) keeps the stored settings as they were.
+  f.core.currentGun = ann->guns.Get(0);
+  f.core.creationComplete = false;
+  f.core.WriteExitSettings();
+  EXPECT_FALSE(f.files.HasFile(f.app.settingsFile));
+
+  f.core.creationComplete = true;
+  f.core.cycle.currentTarget = 7;
+  f.core.WriteExitSettings();
+  std::string ini = f.files.Bytes(f.app.settingsFile);
+  EXPECT_NE(ini.find("InitialUserName=Ann"), std::string::npos);
+  EXPECT_NE(ini.find("InitialGunName=Miroku"), std::string::npos);
+  EXPECT_NE(ini.find("Target=7"), std::string::npos);
+
+  // A borrowed layout: the target of the layout it replaced is kept.
+  f.core.savedLayoutPath = L"C:\\L\\own.wdf";
+  f.core.savedTarget = 3;
+  f.core.WriteExitSettings();
+  EXPECT_NE(f.files.Bytes(f.app.settingsFile).find("Target=3"), std::string::npos);
+}
+
+TEST(FrameLeastBodies, OperationsOfLaterPartsAnswerTheirLeast) {
+  Frame f;
+  CUserDetails* ann = f.AddUser(L"Ann", {L"A"});
+  CUserDetails* bob = f.AddUser(L"Bob", {});
+  EXPECT_EQ(f.core.CheckDevice(0), 1);
+  EXPECT_EQ(f.core.ApplyCommandLine(0, 1), 1);
+  f.core.currentUser = ann;
+  EXPECT_EQ(f.core.EnsureUserHasGun(), 1);
+  f.core.currentUser = bob;
+  EXPECT_EQ(f.core.EnsureUserHasGun(), 0);
+  EXPECT_TRUE(f.core.SelectTarget(4, 0));
+  EXPECT_EQ(f.core.cycle.currentTarget, 4);
+}
+
+}  // namespace

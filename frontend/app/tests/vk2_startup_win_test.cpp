@@ -1,0 +1,414 @@
+// VK2.exe started as a user would, under Wine: the program runs in the modal seam's process mode
+// (VK_UI_LOG), so every box it shows is written to a log and answered with its first button.
+// Each start gets its own install folder beside this test (the program, its libraries and the
+// shipped content), and the data folder of the prefix (the common application data's
+// "Velkora\") is filled with the case's files first.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring TestFolder() {
+  wchar_t path[MAX_PATH] = L"";
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring p(path);
+  return p.substr(0, p.find_last_of(L'\\') + 1);
+}
+std::wstring BinFolder() {
+  std::wstring t = TestFolder();
+  t.pop_back();
+  return t.substr(0, t.find_last_of(L'\\') + 1);
+}
+
+std::wstring DataFolder() {
+  wchar_t path[MAX_PATH] = L"";
+  SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path);
+  return std::wstring(path) + L"\\Velkora\\";
+}
+
+void RemoveTree(const std::wstring& path) {
+  DWORD a = GetFileAttributesW(path.c_str());
+  if (a == INVALID_FILE_ATTRIBUTES) return;
+  if (!(a & FILE_ATTRIBUTE_DIRECTORY)) {
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(path.c_str());
+    return;
+  }
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      std::wstring n = fd.cFileName;
+      if (n != L"." && n != L"..") RemoveTree(path + L"\\" + n);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+  }
+  RemoveDirectoryW(path.c_str());
+}
+
+void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(f);
+}
+
+std::string ReadFileBytes(const std::wstring& path) {
+  std::string bytes;
+  HANDLE f =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return bytes;
+  char buffer[4096];
+  DWORD n = 0;
+  while (ReadFile(f, buffer, sizeof buffer, &n, nullptr) && n > 0) bytes.append(buffer, n);
+  CloseHandle(f);
+  return bytes;
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Copies a folder's files (and, with deep, its sub-folders).
+void CopyTree(const std::wstring& from, const std::wstring& to) {
+  CreateDirectoryW(to.c_str(), nullptr);
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW((from + L"\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    std::wstring n = fd.cFileName;
+    if (n == L"." || n == L"..") continue;
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      CopyTree(from + L"\\" + n, to + L"\\" + n);
+    else
+      CopyFileW((from + L"\\" + n).c_str(), (to + L"\\" + n).c_str(), FALSE);
+  } while (FindNextFileW(h, &fd));
+  FindClose(h);
+}
+
+enum class Engine { None, Real, RealWithoutUnit, StandIn };
+
+// An install folder: VK2.exe, Textor32.dll, the engine library of the case and the shipped
+// content the start-up needs.
+std::wstring MakeInstall(const std::wstring& name, Engine engine) {
+  const std::wstring bin = BinFolder();
+  const std::wstring dir = TestFolder() + name + L"\\";
+  RemoveTree(dir.substr(0, dir.size() - 1));
+  CreateDirectoryW(dir.c_str(), nullptr);
+  for (const wchar_t* f : {L"VK2.exe", L"Textor32.dll", L"velkora.ccc", L"velkora.car", L"vksound.wav", L"QentraV4.hex",
+                           L"ImagerPAS106V4.hex", L"caldefaults.txt", L"caldefaultsnew.txt"})
+    CopyFileW((bin + f).c_str(), (dir + f).c_str(), FALSE);
+  for (const wchar_t* folder : {L"Messages", L"Layouts4", L"VKManual", L"Images"}) CopyTree(bin + folder, dir + folder);
+  switch (engine) {
+    case Engine::None:
+      break;
+    case Engine::Real:
+      CopyFileW((bin + L"VKGraph.dll").c_str(), (dir + L"VKGraph.dll").c_str(), FALSE);
+      CopyFileW((bin + L"simunit\\FTD2xx.DLL").c_str(), (dir + L"FTD2xx.DLL").c_str(), FALSE);
+      break;
+    case Engine::RealWithoutUnit:
+      CopyFileW((bin + L"VKGraph.dll").c_str(), (dir + L"VKGraph.dll").c_str(), FALSE);
+      break;
+    case Engine::StandIn:
+      CopyFileW((bin + L"bindingtest\\standin-full\\VKGraph.dll").c_str(), (dir + L"VKGraph.dll").c_str(), FALSE);
+      break;
+  }
+  return dir;
+}
+
+const char kUsers[] =
+    "User name: Ann\r\nUserID: 1\r\nUser eye height: 1.6500\r\nGun name: Miroku\r\nBarrel length: 0.7600\r\n\r\n"
+    "User name: Bob\r\nUserID: 2\r\nUser eye height: 1.8000\r\nGun name: Beretta\r\nBarrel length: 0.8100\r\n";
+const char kUserWithoutGun[] = "User name: Cyd\r\nUserID: 3\r\nUser eye height: 1.7000\r\n";
+
+// The data folder as the case wants it: emptied, then the files given (name, bytes).
+void PrepareData(const std::vector<std::pair<std::wstring, std::string>>& files) {
+  const std::wstring data = DataFolder();
+  RemoveTree(data.substr(0, data.size() - 1));
+  CreateDirectoryW(data.c_str(), nullptr);
+  for (const auto& f : files) WriteFileBytes(data + f.first, f.second);
+}
+
+struct Vk2Run {
+  DWORD exitCode = 0xFFFFFFFF;
+  bool windowShown = false;
+  std::string log;
+};
+
+// Starts VK2 with the arguments; when the main window appears (found by its property), close
+// asks it to close (WM_CLOSE) after looking at it; waits for the end.
+Vk2Run StartVk2(const std::wstring& install, const std::wstring& arguments,
+                const std::function<void(HWND)>& whileOpen = nullptr, const std::wstring& versionAnswer = L"") {
+  Vk2Run run;
+  const std::wstring log = install + L"ui.log";
+  DeleteFileW(log.c_str());
+  SetEnvironmentVariableW(L"VK_UI_LOG", log.c_str());
+  SetEnvironmentVariableW(L"VK_STANDIN_VERSION", versionAnswer.empty() ? nullptr : versionAnswer.c_str());
+  std::wstring line = L"\"" + install + L"VK2.exe\" " + arguments;
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  const BOOL started =
+      CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, install.c_str(), &si, &pi);
+  SetEnvironmentVariableW(L"VK_UI_LOG", nullptr);
+  SetEnvironmentVariableW(L"VK_STANDIN_VERSION", nullptr);
+  EXPECT_TRUE(started);
+  if (!started) return run;
+  // Waits for the end, pumping this thread's messages (a second instance may send to a window
+  // of this test), and looks for the window meanwhile.
+  const DWORD deadline = GetTickCount() + 120000;
+  for (;;) {
+    DWORD wait = MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 50, QS_ALLINPUT);
+    if (wait == WAIT_OBJECT_0) break;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    if (!run.windowShown) {
+      struct Find {
+        DWORD process;
+        HWND found;
+      } find{pi.dwProcessId, nullptr};
+      EnumWindows(
+          [](HWND w, LPARAM p) WINAPI -> BOOL {
+            auto* f = reinterpret_cast<Find*>(p);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == f->process && GetPropW(w, L"ZEB.VK2.MainWindow") && IsWindowVisible(w)) {
+              f->found = w;
+              return FALSE;
+            }
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&find));
+      if (find.found) {
+        run.windowShown = true;
+        if (whileOpen) whileOpen(find.found);
+        PostMessageW(find.found, WM_CLOSE, 0, 0);
+      }
+    }
+    if (GetTickCount() > deadline) {
+      ADD_FAILURE() << "VK2 did not end";
+      TerminateProcess(pi.hProcess, 99);
+      WaitForSingleObject(pi.hProcess, 10000);
+      break;
+    }
+  }
+  GetExitCodeProcess(pi.hProcess, &run.exitCode);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  run.log = ReadFileBytes(log);
+  return run;
+}
+
+std::wstring ReadClassesRootDefault(const std::wstring& key) {
+  wchar_t value[1024] = L"";
+  LONG size = sizeof value;
+  if (RegQueryValueW(HKEY_CLASSES_ROOT, key.c_str(), value, &size) != ERROR_SUCCESS) return L"";
+  return value;
+}
+
+const std::string kBaseIni = "ShooterToWall=3.5\r\n";
+
+TEST(Vk2Startup, AssociationsAreWrittenQuotedAndTheProgramEnds) {
+  const std::wstring install = MakeInstall(L"assoc", Engine::None);
+  PrepareData({});
+  RegDeleteTreeW(HKEY_CLASSES_ROOT, L"Velkora.Exercise");
+  Vk2Run run = StartVk2(install, L"/associations");
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_FALSE(run.windowShown);
+  EXPECT_EQ(run.log, "");
+  const std::wstring program = L"\"" + install + L"VK2.exe\"";
+  EXPECT_EQ(ReadClassesRootDefault(L"Velkora.Exercise\\shell\\open\\command"), program + L" /Exercise \"%1\"");
+  EXPECT_EQ(ReadClassesRootDefault(L"Velkora.World\\shell\\open\\command"), program + L" /World \"%1\"");
+  EXPECT_EQ(ReadClassesRootDefault(L"Applications\\VK2.exe\\shell\\open\\command"), program);
+  EXPECT_EQ(ReadClassesRootDefault(L".vkx"), L"Velkora.Exercise");
+  EXPECT_EQ(ReadClassesRootDefault(L".wrc"), L"Velkora.World");
+  EXPECT_EQ(ReadClassesRootDefault(L"Velkora.World"), L"Velkora World Resources");
+  // Nothing else of the start-up ran: no data folder was made.
+  EXPECT_FALSE(Exists(DataFolder() + L"velkora.ini"));
+}
+
+struct EarlyEnd {
+  const char* name;
+  Engine engine;
+  const wchar_t* version;  // the stand-in's VKVersion answer
+  std::function<void()> prepare;
+  const char* expected;  // in the log's one box
+};
+
+TEST(Vk2Startup, EarlyEndsShowTheirMessageAndEndWithZero) {
+  const std::wstring data = DataFolder();
+  const std::vector<EarlyEnd> cases = {
+      {"no engine library", Engine::None, L"",
+       [] {
+         PrepareData({{L"velkora.usf", kUsers}});
+       },
+       "VKGraph.dll) could not be loaded"},
+      {"engine 0x40040", Engine::StandIn, L"40040",
+       [] {
+         PrepareData({{L"velkora.usf", kUsers}});
+       },
+       "needs version 4.0.65.0 or later"},
+      {"engine 0x90000", Engine::StandIn, L"90000",
+       [] {
+         PrepareData({{L"velkora.usf", kUsers}});
+       },
+       "needs version 4.0.65.0 or later"},
+      {"data folder a file", Engine::StandIn, L"",
+       [data] {
+         RemoveTree(data.substr(0, data.size() - 1));
+         WriteFileBytes(data.substr(0, data.size() - 1), "not a folder");
+       },
+       "cannot use a folder or file it needs"},
+      {"equipment unreadable", Engine::StandIn, L"",
+       [data] {
+         PrepareData({{L"velkora.usf", kUsers}});
+         CreateDirectoryW((data + L"velkora.ccc").c_str(), nullptr);
+       },
+       "velkora.ccc) could not be read"},
+      {"empty users file", Engine::StandIn, L"",
+       [] {
+         PrepareData({{L"velkora.usf", ""}, {L"velkora.usr", kUsers}});
+       },
+       "no shooters in the users file"},
+  };
+  for (const EarlyEnd& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring install = MakeInstall(L"early", c.engine);
+    c.prepare();
+    Vk2Run run = StartVk2(install, L"", nullptr, c.version);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_FALSE(run.windowShown);
+    EXPECT_EQ(run.log.rfind("box\tVelkora start-up\t", 0), 0u) << run.log;
+    EXPECT_NE(run.log.find(c.expected), std::string::npos) << run.log;
+    EXPECT_EQ(std::count(run.log.begin(), run.log.end(), '\n'), 1) << run.log;
+  }
+  RemoveTree(data.substr(0, data.size() - 1));
+}
+
+TEST(Vk2Startup, LanguageOptionWithoutItsFileAndTheStoredUserLanguage) {
+  const std::wstring install = MakeInstall(L"lang", Engine::None);
+  // A second language whose engine message differs from the English one.
+  std::string french = ReadFileBytes(install + L"Messages\\vkeng.cmf");
+  const std::string english501 = "501=The Velkora engine library (VKGraph.dll) could not be loaded.";
+  const size_t at = french.find(english501);
+  ASSERT_NE(at, std::string::npos);
+  french.replace(at, english501.size(), "501=La bibliotheque VKGraph.dll est introuvable.");
+  WriteFileBytes(install + L"Messages\\vkfra.cmf", french);
+
+  struct Case {
+    const wchar_t* arguments;
+    std::string ini;
+    const char* expected;
+  } cases[] = {
+      {L"/lang deu", kBaseIni, "could not be loaded"},
+      {L"/lang:deu", kBaseIni, "could not be loaded"},
+      {L"/lang=deu", kBaseIni, "could not be loaded"},
+      {L"/lang fra", kBaseIni, "est introuvable"},
+      {L"/lang=eng", kBaseIni + "UserLanguage=fra\r\n", "est introuvable"},
+      {L"/lang fra", kBaseIni + "UserLanguage=eng\r\n", "could not be loaded"},
+      // Settings that were not read (no ShooterToWall) leave the option's language.
+      {L"/lang eng", "UserLanguage=fra\r\n", "could not be loaded"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::string(c.arguments, c.arguments + wcslen(c.arguments)) << " " << c.ini);
+    PrepareData({{L"velkora.ini", c.ini}, {L"velkora.usf", kUsers}});
+    Vk2Run run = StartVk2(install, c.arguments);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_NE(run.log.find(c.expected), std::string::npos) << run.log;
+  }
+}
+
+// A window of this test that carries the main window's property: VK2 takes it for a running
+// instance and hands it its command line.
+struct FakeInstance {
+  static std::vector<std::pair<ULONG_PTR, std::wstring>>& Received() {
+    static std::vector<std::pair<ULONG_PTR, std::wstring>> received;
+    return received;
+  }
+  static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_COPYDATA) {
+      const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+      std::wstring text(static_cast<const wchar_t*>(data->lpData), data->cbData / sizeof(wchar_t));
+      Received().emplace_back(data->dwData, text);
+      return TRUE;
+    }
+    return DefWindowProcW(w, m, wp, lp);
+  }
+};
+
+TEST(Vk2Startup, SecondStartHandsItsCommandLineToTheRunningInstance) {
+  const std::wstring install = MakeInstall(L"second", Engine::StandIn);
+  PrepareData({{L"velkora.ini", kBaseIni}, {L"velkora.usf", kUsers}});
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = FakeInstance::Proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"SomethingElse";
+  RegisterClassW(&wc);
+  HWND first =
+      CreateWindowW(L"SomethingElse", L"Not VK2", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(first, nullptr);
+  SetPropW(first, L"ZEB.VK2.MainWindow", reinterpret_cast<HANDLE>(1));
+  FakeInstance::Received().clear();
+
+  Vk2Run run = StartVk2(install, L"/World \"C:\\a b\\x.wrc\"");
+  DestroyWindow(first);
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_FALSE(run.windowShown);
+  EXPECT_EQ(run.log, "");
+  ASSERT_EQ(FakeInstance::Received().size(), 1u);
+  EXPECT_EQ(FakeInstance::Received()[0].first, 1u);
+  const std::wstring expected = L"\"" + install + L"VK2.exe\" /World \"C:\\a b\\x.wrc\"";
+  // The whole command line with its terminating zero.
+  EXPECT_EQ(FakeInstance::Received()[0].second, expected + L'\0');
+}
+
+TEST(Vk2Startup, EngineVersionsAtTheRangesEdgesOpenTheWindow) {
+  for (const wchar_t* version : {L"40041", L"8FFFF"}) {
+    SCOPED_TRACE(testing::Message() << std::string(version, version + 5));
+    const std::wstring install = MakeInstall(L"edges", Engine::StandIn);
+    PrepareData({{L"velkora.ini", kBaseIni + "SuppressWarnings=1\r\n"}, {L"velkora.usf", kUsers}});
+    Vk2Run run = StartVk2(install, L"", nullptr, version);
+    EXPECT_TRUE(run.windowShown) << run.log;
+    EXPECT_EQ(run.exitCode, 1u);
+  }
+}
+
+TEST(Vk2Startup, ClosingTheWindowWritesTheShooterGunAndTarget) {
+  const std::wstring install = MakeInstall(L"close", Engine::StandIn);
+  PrepareData({{L"velkora.ini", kBaseIni + "InitialUserName=bob\r\nInitialGunName=BERETTA\r\nTarget=2\r\n"},
+               {L"velkora.usf", kUsers}});
+  Vk2Run run = StartVk2(install, L"");
+  EXPECT_TRUE(run.windowShown) << run.log;
+  EXPECT_EQ(run.exitCode, 1u);
+  const std::string ini = ReadFileBytes(DataFolder() + L"velkora.ini");
+  EXPECT_NE(ini.find("InitialUserName=Bob"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("InitialGunName=Beretta"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("Target=2"), std::string::npos) << ini;
+}
+
+TEST(Vk2Startup, WithoutAUserWithAGunTheProgramClosesWritingNothing) {
+  const std::wstring install = MakeInstall(L"nogun", Engine::StandIn);
+  PrepareData({{L"velkora.usf", kUserWithoutGun}});
+  Vk2Run run = StartVk2(install, L"");
+  EXPECT_EQ(run.exitCode, 1u);
+  EXPECT_FALSE(Exists(DataFolder() + L"velkora.ini"));
+}
+
+TEST(Vk2Startup, MissingStartLayoutWithTheChooserCancelledClosesWritingNothing) {
+  const std::wstring install = MakeInstall(L"nolayout", Engine::StandIn);
+  // The start layout is a must-exist install file: it is there for the start-up but cannot be read.
+  WriteFileBytes(install + L"Layouts4\\trap-starter.wdf", "");
+  PrepareData({{L"velkora.usf", kUsers}});
+  Vk2Run run = StartVk2(install, L"");
+  EXPECT_EQ(run.exitCode, 1u);
+  EXPECT_FALSE(Exists(DataFolder() + L"velkora.ini"));
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+#include "app/win/control_classes.h"
+
+#include "foundation/controls/win/interactive_picture_control.h"
+#include "platform/win/control_impl.h"
+#include "sessions/win/statistics_dlg.h"
+
+namespace {
+
+#define VK_EMPTY_CONTROL(theClass, className, background)   \
+  class theClass : public CWindowsControl {                 \
+   public:                                                  \
+    DECLARE_CONTROL_CLASS(theClass, className, background)  \
+    explicit theClass(HWND hWnd) : CWindowsControl(hWnd) {} \
+    BEGIN_MSG_MAP(theClass)                                 \
+    END_MSG_MAP()                                           \
+  };
+
+VK_EMPTY_CONTROL(CCameraViewControl, L"CAMERAVIEWCLASSNAME", COLOR_APPWORKSPACE)
+VK_EMPTY_CONTROL(CTargetControl, L"TARGETCONTROLCLASSNAME", COLOR_APPWORKSPACE)
+VK_EMPTY_CONTROL(CRoomLayoutControl, L"ROOMLAYOUTCLASSNAME", COLOR_WINDOW)
+VK_EMPTY_CONTROL(CGameFlightControl, L"GAMEFLIGHTCLASSNAME", COLOR_APPWORKSPACE)
+VK_EMPTY_CONTROL(CMessageWindow, L"PANELMESSAGECLASSNAME", COLOR_APPWORKSPACE)
+
+#undef VK_EMPTY_CONTROL
+
+}  // namespace
+
+ControlClassAtoms RegisterControlClasses() {
+  ControlClassAtoms r;
+  r.atoms[0] = CCameraViewControl::RegisterControlClass();
+  r.atoms[1] = CInteractivePictureControl::RegisterControlClass();
+  r.atoms[2] = CStatsGraphControl::RegisterControlClass();
+  r.atoms[3] = CTargetControl::RegisterControlClass();
+  r.atoms[4] = CRoomLayoutControl::RegisterControlClass();
+  r.atoms[5] = CGameFlightControl::RegisterControlClass();
+  r.atoms[6] = CMessageWindow::RegisterControlClass();
+  return r;
+}

@@ -1,0 +1,12 @@
+// The seven control window classes that dialog templates and views can name, registered once at
+// start-up in this order: camera view, interactive picture, statistics graph, target control,
+// room layout, game flight, panel message. A class whose control has not come yet gets an empty
+// control object, so a template naming it still creates its window.
+#pragma once
+#include <windows.h>
+
+// The registered atoms in registration order (0 for a class that could not be registered).
+struct ControlClassAtoms {
+  ATOM atoms[7] = {};
+};
+ControlClassAtoms RegisterControlClasses();

@@ -1,0 +1,90 @@
+#include "app/win/frame_views.h"
+
+#include "data/world_definition.h"
+#include "simulator/win/system_simulator_platform.h"
+
+void CGraphViewStandIn::SetText(const CString& text) {
+  m_text = text;
+  if (m_hWnd) InvalidateRect(nullptr, TRUE);
+}
+
+LRESULT CGraphViewStandIn::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
+  PAINTSTRUCT ps;
+  HDC dc = ::BeginPaint(m_hWnd, &ps);
+  RECT r;
+  GetClientRect(&r);
+  SetBkMode(dc, TRANSPARENT);
+  DrawTextW(dc, m_text.GetString(), m_text.GetLength(), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  ::EndPaint(m_hWnd, &ps);
+  return 0;
+}
+
+FrameViews::FrameViews(CAppData& app) : m_app(&app), m_engine(app, SystemSimulatorPlatform::Instance()) {}
+
+SimOpenRecord& FrameViews::OpenRecordCopy() {
+  static SimOpenRecord record{};
+  return record;
+}
+
+int FrameViews::OpenSimulator(int flags) {
+  const int result = m_engine.OpenSimulator(flags);
+  OpenRecordCopy() = m_engine.OpenRecord();
+  std::uint16_t status = 0;
+  m_open = !(result & CVKGraphFunc::kOpenEndProgram) && m_engine.ReadUnitIdentity(&status, false);
+  return result;
+}
+
+bool FrameViews::IsSimulatorOpen() { return m_open; }
+
+void FrameViews::GetSetup() { m_engine.GetSetup(); }
+
+int FrameViews::SaveCalibrationImage(bool force) { return m_engine.SaveCalibrationImage(force); }
+
+void FrameViews::ExerciseServos(int, int) {}
+
+int FrameViews::ReadCalibration() { return 0; }
+
+int FrameViews::SetEnvironment(View view, CGunDetails*, double) {
+  if (view != kSimulatorView || !m_open) return 0;
+  return m_engine.Environment(&m_app->GetEnvironmentRecord(), m_app->targetTable);
+}
+
+int FrameViews::SetV3Environment(int) { return 0; }
+
+int FrameViews::ReadSimulatorCalibration() {
+  int error = 0;
+  return m_app->ReadSimulatorCalibration(m_engine, CAppData::kReadServoOffsets | CAppData::kReadOnly, &error);
+}
+
+bool FrameViews::LoadWorld(const CString& path, int) {
+  CWorldDefinition layout(*m_app);
+  if (layout.Load(path, 0) != CWorldDefinition::kLoadOk) return false;
+  mainView.SetText(layout.GetDisplayName());
+  return true;
+}
+
+void FrameViews::Render(View view, int) {
+  if (CGraphViewStandIn* v = ViewOf(view); v && v->m_hWnd) v->InvalidateRect(nullptr, TRUE);
+}
+
+void FrameViews::SetSceneTime() {}
+
+void FrameViews::StopSimulatorAndClose(int code) {
+  if (m_open) m_engine.SimStop(code);
+  m_engine.CloseStream(0);
+  m_engine.Close();
+  m_open = false;
+}
+
+CGraphViewStandIn* FrameViews::ViewOf(View view) {
+  switch (view) {
+    case kMainView:
+      return &mainView;
+    case kSecondView:
+      return &secondView;
+    case kStandView:
+      return &standView;
+    default:
+      return nullptr;
+  }
+}

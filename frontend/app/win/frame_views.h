@@ -1,0 +1,55 @@
+// FrameViews: the frame's 3D views as FrameCore reaches them. The simulator view has no window:
+// it owns the engine binding through which the unit is opened, set up and closed. Until the 3D
+// view window comes, the main, second and stand views are plain child windows that show the
+// loaded layout's name, and a layout counts as loaded when the layout reader accepts its file.
+#pragma once
+#include <windows.h>
+
+#include "app/frame_core.h"
+#include "platform/win/window_impl.h"
+#include "simulator/vkgraph_func.h"
+
+class CGraphViewStandIn : public CWindowImpl<CGraphViewStandIn> {
+ public:
+  DECLARE_WND_CLASS_EX(L"VkGraphView", CS_HREDRAW | CS_VREDRAW, COLOR_WINDOW)
+  BEGIN_MSG_MAP(CGraphViewStandIn)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+  END_MSG_MAP()
+
+  void SetText(const CString& text);
+
+ private:
+  CString m_text;
+  LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+};
+
+class FrameViews : public FrameViewsPort {
+ public:
+  explicit FrameViews(CAppData& app);
+
+  CVKGraphFunc& SimulatorBinding() { return m_engine; }
+  CGraphViewStandIn mainView, secondView, standView;
+
+  int OpenSimulator(int flags) override;
+  bool IsSimulatorOpen() override;
+  void GetSetup() override;
+  int SaveCalibrationImage(bool force) override;
+  void ExerciseServos(int mode, int timeout) override;
+  int ReadCalibration() override;
+  int SetEnvironment(View view, CGunDetails* gun, double eyeHeight) override;
+  int SetV3Environment(int flags) override;
+  int ReadSimulatorCalibration() override;
+  bool LoadWorld(const CString& path, int flags) override;
+  void Render(View view, int mode) override;
+  void SetSceneTime() override;
+  void StopSimulatorAndClose(int code) override;
+
+  // The process's copy of the unit's open record (copied at each open).
+  static SimOpenRecord& OpenRecordCopy();
+
+ private:
+  CAppData* m_app;
+  CVKGraphFunc m_engine;
+  bool m_open = false;
+  CGraphViewStandIn* ViewOf(View view);
+};

@@ -1,0 +1,28 @@
+// Windows of the frame whose own classes come with later work: each is an empty child window of
+// its own class name, so the frame's tree, panes and side-panel sections are whole meanwhile.
+#pragma once
+#include <windows.h>
+
+#include "platform/win/window_impl.h"
+
+#define VK_STANDIN_WINDOW(theClass, className)                              \
+  class theClass : public CWindowImpl<theClass> {                           \
+   public:                                                                  \
+    DECLARE_WND_CLASS_EX(className, CS_HREDRAW | CS_VREDRAW, COLOR_BTNFACE) \
+    BEGIN_MSG_MAP(theClass)                                                 \
+    END_MSG_MAP()                                                           \
+  };
+
+VK_STANDIN_WINDOW(CRoomLayoutWindow, L"VkRoomLayoutWindow")
+VK_STANDIN_WINDOW(CTargetToolsPanelForm, L"VkTargetToolsPanelForm")
+VK_STANDIN_WINDOW(CCoachingSideBar, L"VkCoachingSideBar")
+VK_STANDIN_WINDOW(CSquadShootersWindow, L"VkSquadShootersWindow")
+VK_STANDIN_WINDOW(CRovAzovezView, L"VkRovAzovezView")
+VK_STANDIN_WINDOW(CConfigurationTreeView, L"VkConfigurationTreeView")
+VK_STANDIN_WINDOW(CTestPlateFormView, L"VkTestPlateFormView")
+VK_STANDIN_WINDOW(CExerciseFormView, L"VkExerciseFormView")
+VK_STANDIN_WINDOW(CRiflePanelView, L"VkRiflePanelView")
+VK_STANDIN_WINDOW(CTargetPracticePanelForm, L"VkTargetPracticePanelForm")
+VK_STANDIN_WINDOW(CMainFormView, L"VkMainFormView")
+
+#undef VK_STANDIN_WINDOW

@@ -1,0 +1,233 @@
+// VK2.exe: the entry point, start-up in its fixed order, the single instance, the file
+// associations, the message loop and the shutdown.
+#include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
+#include <winsock2.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "app/startup.h"
+#include "app/win/control_classes.h"
+#include "app/win/main_frame.h"
+#include "data/user_access_file.h"
+#include "data/user_details.h"
+#include "foundation/app_data.h"
+#include "foundation/controls/win/gdiplus_session.h"
+#include "foundation/language.h"
+#include "foundation/win/message_section.h"
+#include "platform/ui_seam.h"
+#include "sessions/checksum.h"
+
+namespace {
+
+CString ModulePath() {
+  wchar_t path[MAX_PATH * 2] = L"";
+  DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
+  return CString(path, static_cast<int>(n));
+}
+
+// Creates or opens HKEY_CLASSES_ROOT\subkey and sets its default value to the text.
+void SetClassesRootValue(const wchar_t* subkey, const wchar_t* text) {
+  HKEY key = nullptr;
+  if (::RegCreateKeyExW(HKEY_CLASSES_ROOT, subkey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return;
+  if (text)
+    ::RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                     static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t)));
+  ::RegCloseKey(key);
+}
+
+void SetDefaultValue(HKEY key, const CString& text) {
+  ::RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.GetString()),
+                   static_cast<DWORD>((text.GetLength() + 1) * sizeof(wchar_t)));
+}
+
+void WriteAssociationCommand(const FileAssociation& entry, const CString& modulePath) {
+  HKEY progId = nullptr;
+  if (::RegCreateKeyExW(HKEY_CLASSES_ROOT, entry.key, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &progId, nullptr) !=
+      ERROR_SUCCESS)
+    return;
+  HKEY keys[3] = {};
+  const wchar_t* names[3] = {L"shell", L"open", L"command"};
+  HKEY parent = progId;
+  bool opened = true;
+  for (int i = 0; i < 3 && opened; ++i) {
+    opened = ::RegCreateKeyExW(parent, names[i], 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &keys[i], nullptr) ==
+             ERROR_SUCCESS;
+    parent = keys[i];
+  }
+  if (opened) {
+    SetDefaultValue(progId, entry.description);
+    SetDefaultValue(keys[2], AssociationCommand(modulePath, entry.argument));
+    if (!entry.extension.IsEmpty()) SetClassesRootValue(entry.extension, entry.key);
+  }
+  for (HKEY k : keys)
+    if (k) ::RegCloseKey(k);
+  ::RegCloseKey(progId);
+}
+
+void RegisterFileAssociations() {
+  const CString module = ModulePath();
+  for (const FileAssociation& entry : FileAssociations(ProgramFileName(module))) WriteAssociationCommand(entry, module);
+}
+
+BOOL CALLBACK FindRunningInstanceProc(HWND window, LPARAM frameParam) {
+  auto* frame = reinterpret_cast<CMainFrame*>(frameParam);
+  if (window != frame->m_hWnd && ::GetPropW(window, kMainWindowProperty)) {
+    frame->runningInstanceWindow = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+bool FindRunningInstance(CMainFrame& frame) {
+  ::EnumWindows(FindRunningInstanceProc, reinterpret_cast<LPARAM>(&frame));
+  return frame.runningInstanceWindow != nullptr;
+}
+
+// The whole command line (program path included) to the running instance; it is handled before
+// SendMessage returns, so the block is freed right after.
+void SendCommandLineToInstance(CMainFrame& frame) {
+  if (!frame.runningInstanceWindow) return;
+  const wchar_t* line = ::GetCommandLineW();
+  const size_t bytes = (wcslen(line) + 1) * sizeof(wchar_t);
+  HGLOBAL block = ::GlobalAlloc(GPTR, bytes);
+  if (!block) return;
+  memcpy(block, line, bytes);
+  COPYDATASTRUCT data{1, static_cast<DWORD>(bytes), block};
+  ::SendMessageW(frame.runningInstanceWindow, WM_COPYDATA, reinterpret_cast<WPARAM>(frame.m_hWnd),
+                 reinterpret_cast<LPARAM>(&data));
+  ::GlobalFree(block);
+}
+
+// A start-up box: root message n (item 1 when given), caption 500, the error icon, no owner.
+void ShowStartupMessage(unsigned n, const wchar_t* item = nullptr) {
+  if (item) RootMessageSection.SetStringItem(1, item);
+  const CString text = RootMessageSection.GetTextWithItems(n);
+  const CString caption = RootMessageSection.GetAltText(kStartupCaption);
+  vk::ui::ShowMessageBoxW(nullptr, text, caption, MB_OK | MB_ICONERROR);
+}
+
+bool InitApplication(CVKGraphFunc& engine, const wchar_t*) {
+  CAppData& app = TheAppData;
+  if (!engine.IsLoaded() && !engine.Load()) {
+    ShowStartupMessage(kNoEngineLibrary);
+    return false;
+  }
+  if (!IsEngineVersionAccepted(engine.Version())) {
+    ShowStartupMessage(kEngineVersionRefused, kLowestEngineVersionText);
+    return false;
+  }
+  RegisterControlClasses();
+  if (!app.ReadEquipmentFile()) {
+    ShowStartupMessage(kEquipmentUnreadable);
+    return false;
+  }
+  const bool usersFileExisted = app.Platform().Files().Exists(app.usersFile);
+  if (ReadUsersFile(app) <= 0) {
+    ShowStartupMessage(kNoUsers);
+    return false;
+  }
+  // Squads: the squad file is read once its reader is part of the program; the list stays empty.
+  CUserDetailsArray& users = Users(app);
+  app.User = CheckedUserIndex(app.User, users.GetCount());
+  app.CopyLayoutFolder();
+  AccessShooter shooter;
+  if (CUserDetails* user = users.Get(app.User)) {
+    shooter.userId = user->UserID;
+    shooter.name = user->name;
+  }
+  UserAccessFile access(app, &shooter);
+  if (access.GetAccessMode() < 0) {
+    std::vector<int> ids;
+    for (int i = 0; i < users.GetCount(); ++i) ids.push_back(users.Get(i)->UserID);
+    access.CreateNew(usersFileExisted ? 1 : 0, ids);
+  }
+  WSADATA wsa;
+  ::WSAStartup(MAKEWORD(2, 2), &wsa);
+  // The layouts' "LaserStart" entries are added once the course designer's layout changes come.
+  return true;
+}
+
+int RunApplication(const wchar_t* commandLine, int show) {
+  CAppData& app = TheAppData;
+  RegisterFileAssociations();
+  if (HasCommandLineOption(commandLine, kAssociationsOption)) return 0;
+
+  CMessageLoop loop;
+  TheAppModule().AddMessageLoop(&loop);
+  vk::controls::EnsureGdiplusStarted();
+  auto frame = std::make_unique<CMainFrame>();
+  BuildChecksumTables();
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  HMODULE richEdit = ::LoadLibraryW(L"Riched32.dll");
+  bool winsock = false;
+  int result = 0;
+
+  app.language = LanguageFromCommandLine(commandLine, app.language);
+  bool textsLoaded = LoadRootMessageSection(app.installFolder, app.language);
+  app.SetDefaults(2);
+  CString missing;
+  if (!app.BuildFilePaths(&missing)) {
+    if (textsLoaded) {
+      missing.TrimLeft(L"\r\n");
+      ShowStartupMessage(kPathUnusable, missing);
+    }
+  } else {
+    const bool settingsRead = app.ReadIniFile();
+    if (settingsRead) {
+      const CString userLanguage = UserLanguageToLoad(app.UserLanguage, app.language);
+      if (!userLanguage.IsEmpty()) {
+        textsLoaded = LoadRootMessageSection(app.installFolder, userLanguage);
+        if (textsLoaded) app.language = userLanguage;
+      }
+    }
+    ReplaceFormerScorecardsHost(app.OnlineScorecardsHost);
+    if (!textsLoaded) {
+      // No texts: nothing can be said.
+    } else if (FindRunningInstance(*frame)) {
+      SendCommandLineToInstance(*frame);
+    } else if ((winsock = InitApplication(frame->SimulatorBinding(), commandLine))) {
+      // A pending reprogramming asks for the calibration sheet, which comes later: start-up goes on.
+      const StartupRect stored = StartupWindowRect(app);
+      RECT rect{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT};
+      if (!stored.systemChosen) rect = RECT{stored.left, stored.top, stored.right, stored.bottom};
+      const bool maximized = app.WindowMaximized != 0;
+      if (frame->CreateEx(nullptr, stored.systemChosen ? nullptr : &rect, WS_OVERLAPPEDWINDOW,
+                          WS_EX_APPWINDOW | WS_EX_WINDOWEDGE)) {
+        if (frame->ApplyCommandLine(0, 1)) {
+          frame->ShowWindow(maximized ? SW_SHOWMAXIMIZED : show);
+          frame->PostMessage(kAfterShowMessage, 0, 0);
+          result = loop.Run();
+        } else {
+          frame->DestroyWindow();
+        }
+      }
+    }
+  }
+
+  frame.reset();
+  if (winsock) ::WSACleanup();
+  if (richEdit) ::FreeLibrary(richEdit);
+  FreeChecksumTables();
+  TheAppModule().RemoveMessageLoop();
+  return result;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show) {
+  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_COOL_CLASSES};
+  ::InitCommonControlsEx(&controls);
+  TheAppModule().Init(instance);
+  const int result = RunApplication(commandLine ? commandLine : L"", show);
+  TheAppModule().Term();
+  ::CoUninitialize();
+  return result;
+}
