@@ -2,7 +2,9 @@
 
 #include "data/gun_details.h"
 #include "data/user_details.h"
+#include "app/frame_routing.h"
 #include "foundation/app_data.h"
+#include "sessions/shooting_session.h"
 
 WindowBox StandWindowRect(const WindowBox& frame, int frontViewLeft, int frontViewTop) {
   constexpr int kWidth = 360, kHeight = 240, kBelowTop = 156;
@@ -196,3 +198,94 @@ bool FrameCore::SelectTarget(int target, int) {
 void FrameCore::ApplyGunParameters(CUserDetails*, CGunDetails*, void*) {}
 
 int FrameCore::AcceptShot(int, const void*) { return 0; }
+
+bool FrameCore::OnClose() {
+  if (session && !session->ConfirmChange()) return false;
+  if (m_window->IsDesignerVisible()) {
+    m_window->PostCommand(32955);
+    return false;
+  }
+  if (rovAzovezClient) {
+    rovAzovezClient->StopRecording();
+    rovAzovezClient->Shutdown();
+    rovAzovezClient.reset();
+  }
+  return true;
+}
+
+void FrameCore::OnViewButton(std::uintptr_t wParam) {
+  const ViewButtonAction action = ViewButtonFor(wParam);
+  const auto view = action.view == 1 ? FrameViewsPort::kSecondView : FrameViewsPort::kMainView;
+  const unsigned state = ViewButtonTitleState(action.view, action.newState);
+  switch (action.kind) {
+    case ViewButtonAction::kStandView:
+      m_views->SetStandView(view);
+      m_views->SetTitleText(view, action.titleMessage, state);
+      break;
+    case ViewButtonAction::kEvaluateShot: {
+      m_views->ClearDisplayObjects();
+      float pose[6] = {};
+      const int gunType = currentGun ? currentGun->GunType : 0;
+      if (!m_views->EvaluateLastShot(view, ViewButtonEvaluationFlags(gunType, replayLog != nullptr), pose)) break;
+      m_views->Look(view, pose);
+      m_views->Render(view, 0);
+      m_views->SetTitleText(view, action.titleMessage, state);
+      break;
+    }
+    case ViewButtonAction::kNothing:
+      break;
+  }
+}
+
+void FrameCore::OnViewHelp() { m_window->ShowHelpPage(ResultHelpPage(shotTestMode, stopMotionShown)); }
+
+void FrameCore::OnServoExerciseDone() {
+  servoExerciseRunning = false;
+  if (m_app->ArcadeOptions & 1u) ArmArcadeShooting(2);
+}
+
+void FrameCore::ArmArcadeShooting(int) {}
+
+void FrameCore::OnUploadScore(unsigned code) {
+  if (UploadScoreWanted(code, session != nullptr)) session->UploadScore();
+}
+
+void FrameCore::ToggleUnits() {
+  m_app->ImperialMeasures = m_app->ImperialMeasures ? 0 : 1;
+  m_window->SetUnitsPaneText(m_app->ImperialMeasures ? 16 : 15);
+}
+
+bool FrameCore::RunTableCommand(unsigned id) {
+  switch (id) {
+    case 57665:
+      m_window->PostClose();
+      return true;
+    case 32994:
+      m_window->CheckCommand(id, !m_window->IsCommandChecked(id));
+      return true;
+    case 32779:
+      m_views->StartAimView();
+      return true;
+    case 33014:
+      m_views->ParkLasers();
+      return true;
+    case 32868:
+    case 32869:
+      if (replayLog) replayLog->ReplayShot(replayLog->CurrentShot() + (id == 32868 ? 1 : -1));
+      return true;
+    case 32955:
+    case 32961:
+    case 32962:
+    case 32965:
+    case 32966:
+    case 32968:  // the course designer's commands: nothing while it does not exist
+    case 57600:
+    case 32979:
+    case 33020:
+    case 32855:
+    case 32977:
+      return true;
+    default:
+      return false;
+  }
+}

@@ -7,6 +7,7 @@
 // stored "ViewState" and "SideBarState" show, and what is written back at the end.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "data/world_definition.h"
 #include "platform/core/cstring.h"
@@ -15,6 +16,7 @@
 
 class CAppData;
 class CGunDetails;
+class CShootingSession;
 class CUserDetails;
 class CUserDetailsArray;
 
@@ -31,6 +33,33 @@ class FrameWindowPort {
   virtual void ShowFrame(bool show) = 0;
   // The main form shows the shooter and gun (either may be null).
   virtual void ShowShooter(CUserDetails* user, CGunDetails* gun) = 0;
+  // WM_COMMAND posted to the frame.
+  virtual void PostCommand(unsigned id) = 0;
+  // The course designer's design view exists and is visible.
+  virtual bool IsDesignerVisible() = 0;
+  virtual void ShowHelpPage(const wchar_t* page) = 0;
+  // The check mark of a command (its UI state).
+  virtual void CheckCommand(unsigned id, bool check) = 0;
+  virtual bool IsCommandChecked(unsigned id) = 0;
+  // Status pane 12000's text.
+  virtual void SetUnitsPaneText(unsigned message) = 0;
+};
+
+// The gun-motion hub's client, while one runs.
+class GunMotionClient {
+ public:
+  virtual ~GunMotionClient() = default;
+  virtual int StopRecording() = 0;
+  // Tells the hub "shutdown".
+  virtual void Shutdown() = 0;
+};
+
+// The replay log of replayed shots, while one is open.
+class ReplayLogPort {
+ public:
+  virtual ~ReplayLogPort() = default;
+  virtual int CurrentShot() = 0;
+  virtual void ReplayShot(int shot) = 0;
 };
 
 // The frame's 3D views and, through the simulator view, the engine binding of the unit.
@@ -57,6 +86,17 @@ class FrameViewsPort {
   virtual void Render(View view, int mode) = 0;
   // The scene's north and date and time to the engine.
   virtual void SetSceneTime() = 0;
+  // The result box's operations: the stand view, the button's title (a root message) and state,
+  // the last shot evaluated again (false when it failed; pose: eye and look point), the camera.
+  virtual void SetStandView(View view) = 0;
+  virtual void SetTitleText(View view, unsigned message, unsigned state) = 0;
+  virtual bool EvaluateLastShot(View view, unsigned flags, float pose[6]) = 0;
+  virtual void Look(View view, const float pose[6]) = 0;
+  // The engine's display objects of targets and shots deleted.
+  virtual void ClearDisplayObjects() = 0;
+  virtual void StartAimView() = 0;
+  // The simulator view parks the heads' lasers (its flight-complete step).
+  virtual void ParkLasers() = 0;
   // The unit's target stopped and the engine and its sound stream closed.
   virtual void StopSimulatorAndClose(int code) = 0;
 };
@@ -151,6 +191,13 @@ class FrameCore : public MainWindowServices {
   // Set when window creation ran to its end; a creation that stopped (a close posted) writes no
   // settings at the end, so the stored target and shooter survive a cancelled start.
   bool creationComplete = false;
+  // Owned elsewhere until their parts come; null meanwhile.
+  CShootingSession* session = nullptr;
+  std::unique_ptr<GunMotionClient> rovAzovezClient;
+  ReplayLogPort* replayLog = nullptr;
+  bool servoExerciseRunning = false;
+  bool shotTestMode = false;
+  bool stopMotionShown = false;
 
   // ---- window creation and destruction ----
   // Creation steps 14 to 22: the unit opened and checked, its set-up read, the current user and
@@ -174,6 +221,20 @@ class FrameCore : public MainWindowServices {
   virtual int ApplyCommandLine(int mode, int show);
   virtual bool SelectTarget(int target, int refresh);
   virtual void ApplyGunParameters(CUserDetails* user, CGunDetails* gun, void* options);
+
+  // ---- window handlers of the frame's own table ----
+  // WM_CLOSE: false keeps the window (a session refused, or the designer closes first).
+  bool OnClose();
+  void OnViewButton(std::uintptr_t wParam);
+  void OnViewHelp();
+  void OnServoExerciseDone();
+  void OnUploadScore(unsigned code);
+  // Pane 12000 double-clicked: the unit system toggled.
+  void ToggleUnits();
+  // Commands of the frame's own table (the others belong to later parts); false for a command
+  // the table does not handle here.
+  bool RunTableCommand(unsigned id);
+  virtual void ArmArcadeShooting(int mode);
 
   // ---- MainWindowServices ----
   int AcceptShot(int type, const void* record) override;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "data/gun_details.h"
 #include "data/user_details.h"
 #include "memory_platform.h"
+#include "sessions/shooting_session.h"
 
 namespace {
 
@@ -28,6 +30,17 @@ struct FakeWindow : FrameWindowPort {
     calls.push_back(show ? "show" : "hide");
   }
   void ShowShooter(CUserDetails*, CGunDetails*) override { calls.push_back("shooter"); }
+  std::vector<unsigned> posted;
+  bool designerVisible = false;
+  std::vector<std::wstring> helpPages;
+  std::map<unsigned, bool> checks;
+  unsigned unitsText = 0;
+  void PostCommand(unsigned id) override { posted.push_back(id); }
+  bool IsDesignerVisible() override { return designerVisible; }
+  void ShowHelpPage(const wchar_t* page) override { helpPages.emplace_back(page); }
+  void CheckCommand(unsigned id, bool check) override { checks[id] = check; }
+  bool IsCommandChecked(unsigned id) override { return checks[id]; }
+  void SetUnitsPaneText(unsigned message) override { unitsText = message; }
 };
 
 struct FakeViews : FrameViewsPort {
@@ -74,6 +87,23 @@ struct FakeViews : FrameViewsPort {
   void Render(View, int) override {}
   void SetSceneTime() override {}
   void StopSimulatorAndClose(int) override { calls.push_back("stop"); }
+  bool evaluates = true;
+  std::vector<std::string> result;  // the result box's operations
+  void SetStandView(View v) override { result.push_back("stand" + std::to_string(v)); }
+  void SetTitleText(View v, unsigned message, unsigned state) override {
+    result.push_back("title" + std::to_string(v) + " " + std::to_string(message) + " " + std::to_string(state));
+  }
+  bool EvaluateLastShot(View v, unsigned flags, float pose[6]) override {
+    result.push_back("evaluate" + std::to_string(v) + " " + std::to_string(flags));
+    for (int i = 0; i < 6; ++i) pose[i] = static_cast<float>(i);
+    return evaluates;
+  }
+  void Look(View v, const float pose[6]) override {
+    result.push_back("look" + std::to_string(v) + " " + std::to_string(pose[5]));
+  }
+  void ClearDisplayObjects() override { result.push_back("clear"); }
+  void StartAimView() override { calls.push_back("aim"); }
+  void ParkLasers() override { calls.push_back("park"); }
 };
 
 struct FakeChooser : LayoutChooserPort {
@@ -411,6 +441,136 @@ TEST(FrameLeastBodies, OperationsOfLaterPartsAnswerTheirLeast) {
   EXPECT_EQ(f.core.EnsureUserHasGun(), 0);
   EXPECT_TRUE(f.core.SelectTarget(4, 0));
   EXPECT_EQ(f.core.cycle.currentTarget, 4);
+}
+
+// ---- the frame's own handlers ----------------------------------------------------------------
+
+struct RefusingSession : CShootingSession {
+  bool answer = false;
+  int uploads = 0;
+  bool ConfirmChange() override { return answer; }
+  void UploadScore() override { ++uploads; }
+};
+
+struct FakeGunMotion : GunMotionClient {
+  std::vector<std::string>* calls;
+  explicit FakeGunMotion(std::vector<std::string>* c) : calls(c) {}
+  int StopRecording() override {
+    calls->push_back("stop");
+    return 0;
+  }
+  void Shutdown() override { calls->push_back("shutdown"); }
+};
+
+TEST(FrameHandlers, CloseAsksTheSessionThenTheDesignerThenEndsTheGunMotionClient) {
+  Frame f;
+  RefusingSession session;
+  f.core.session = &session;
+  EXPECT_FALSE(f.core.OnClose());
+  session.answer = true;
+  f.window.designerVisible = true;
+  EXPECT_FALSE(f.core.OnClose());
+  EXPECT_EQ(f.window.posted, std::vector<unsigned>{32955});
+  f.window.designerVisible = false;
+  std::vector<std::string> motion;
+  f.core.rovAzovezClient = std::make_unique<FakeGunMotion>(&motion);
+  EXPECT_TRUE(f.core.OnClose());
+  EXPECT_EQ(motion, (std::vector<std::string>{"stop", "shutdown"}));
+  EXPECT_EQ(f.core.rovAzovezClient, nullptr);
+}
+
+TEST(FrameHandlers, ViewButtonByLowAndHighWord) {
+  struct Case {
+    std::uintptr_t wParam;
+    bool evaluates;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {0x00000, true, {"stand0", "title0 526 1"}},
+      {0x10000, true, {"stand1", "title1 526 65537"}},
+      {0x70000, true, {"stand0", "title0 526 1"}},
+      {0x00001, true, {"clear", "evaluate0 16384", "look0 5.000000", "title0 527 0"}},
+      {0x10001, true, {"clear", "evaluate1 16384", "look1 5.000000", "title1 527 65536"}},
+      {0x00001, false, {"clear", "evaluate0 16384"}},
+      {0x00002, true, {}},
+      {0x10007, true, {}},
+  };
+  for (const Case& c : cases) {
+    Frame f;
+    f.views.evaluates = c.evaluates;
+    f.core.OnViewButton(c.wParam);
+    EXPECT_EQ(f.views.result, c.expected) << std::hex << c.wParam;
+  }
+}
+
+TEST(FrameHandlers, ViewHelpServoExerciseAndUpload) {
+  Frame f;
+  f.core.OnViewHelp();
+  f.core.stopMotionShown = true;
+  f.core.OnViewHelp();
+  f.core.shotTestMode = true;
+  f.core.OnViewHelp();
+  EXPECT_EQ(f.window.helpPages, (std::vector<std::wstring>{L"ResultsBox", L"StopMotionShotBox", L"PatternShotBox"}));
+
+  struct ArmingFrame : FrameCore {
+    using FrameCore::FrameCore;
+    std::vector<int> armed;
+    void ArmArcadeShooting(int mode) override { armed.push_back(mode); }
+  };
+  ArmingFrame g(f.app, f.window, f.views, f.chooser, f.sleep);
+  g.servoExerciseRunning = true;
+  f.app.ArcadeOptions = 2;
+  g.OnServoExerciseDone();
+  EXPECT_FALSE(g.servoExerciseRunning);
+  EXPECT_TRUE(g.armed.empty());
+  f.app.ArcadeOptions = 3;
+  g.OnServoExerciseDone();
+  EXPECT_EQ(g.armed, std::vector<int>{2});
+
+  RefusingSession session;
+  for (unsigned code : {1u, 2u, 3u, 0x10001u}) g.OnUploadScore(code);
+  g.session = &session;
+  for (unsigned code : {1u, 2u, 3u, 0u}) g.OnUploadScore(code);
+  EXPECT_EQ(session.uploads, 2);
+}
+
+TEST(FrameHandlers, UnitsToggleTwiceReturnsToTheStart) {
+  Frame f;
+  f.app.ImperialMeasures = 0;
+  f.core.ToggleUnits();
+  EXPECT_EQ(f.app.ImperialMeasures, 1);
+  EXPECT_EQ(f.window.unitsText, 16u);
+  f.core.ToggleUnits();
+  EXPECT_EQ(f.app.ImperialMeasures, 0);
+  EXPECT_EQ(f.window.unitsText, 15u);
+}
+
+TEST(FrameHandlers, TableCommands) {
+  Frame f;
+  EXPECT_TRUE(f.core.RunTableCommand(32994));
+  EXPECT_TRUE(f.window.checks[32994]);
+  EXPECT_TRUE(f.core.RunTableCommand(32994));
+  EXPECT_FALSE(f.window.checks[32994]);
+  EXPECT_TRUE(f.core.RunTableCommand(57665));
+  EXPECT_EQ(f.window.closes, 1);
+  EXPECT_TRUE(f.core.RunTableCommand(33014));
+  EXPECT_TRUE(f.core.RunTableCommand(32779));
+  EXPECT_EQ(f.views.calls, (std::vector<std::string>{"park", "aim"}));
+  for (unsigned nothing : {57600u, 32979u, 33020u, 32855u, 32977u, 32955u, 32961u, 32968u, 32868u, 32869u})
+    EXPECT_TRUE(f.core.RunTableCommand(nothing)) << nothing;
+  EXPECT_EQ(f.window.closes, 1);
+  EXPECT_TRUE(f.window.posted.empty());
+  EXPECT_FALSE(f.core.RunTableCommand(32775));
+
+  struct Log : ReplayLogPort {
+    int current = 4;
+    std::vector<int> replayed;
+    int CurrentShot() override { return current; }
+    void ReplayShot(int shot) override { replayed.push_back(shot); }
+  } log;
+  f.core.replayLog = &log;
+  f.core.RunTableCommand(32868);
+  f.core.RunTableCommand(32869);
+  EXPECT_EQ(log.replayed, (std::vector<int>{5, 3}));
 }
 
 }  // namespace

@@ -152,8 +152,12 @@ Vk2Run StartVk2(const std::wstring& install, const std::wstring& arguments,
   SetEnvironmentVariableW(L"VK_UI_LOG", log.c_str());
   SetEnvironmentVariableW(L"VK_STANDIN_VERSION", versionAnswer.empty() ? nullptr : versionAnswer.c_str());
   std::wstring line = L"\"" + install + L"VK2.exe\" " + arguments;
+  // Other tests share the display: the program's window is shown without taking the activation
+  // (and the settings of every case with a window place it beyond the screen's right edge).
   STARTUPINFOW si{};
   si.cb = sizeof si;
+  si.dwFlags = STARTF_USESHOWWINDOW;
+  si.wShowWindow = SW_SHOWNOACTIVATE;
   PROCESS_INFORMATION pi{};
   const BOOL started =
       CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, install.c_str(), &si, &pi);
@@ -213,7 +217,8 @@ std::wstring ReadClassesRootDefault(const std::wstring& key) {
   return value;
 }
 
-const std::string kBaseIni = "ShooterToWall=3.5\r\n";
+const std::string kBaseIni =
+    "ShooterToWall=3.5\r\nWindowLeft=3000\r\nWindowTop=0\r\nWindowWidth=900\r\nWindowHeight=700\r\n";
 
 TEST(Vk2Startup, AssociationsAreWrittenQuotedAndTheProgramEnds) {
   const std::wstring install = MakeInstall(L"assoc", Engine::None);
@@ -395,20 +400,20 @@ TEST(Vk2Startup, ClosingTheWindowWritesTheShooterGunAndTarget) {
 
 TEST(Vk2Startup, WithoutAUserWithAGunTheProgramClosesWritingNothing) {
   const std::wstring install = MakeInstall(L"nogun", Engine::StandIn);
-  PrepareData({{L"velkora.usf", kUserWithoutGun}});
+  PrepareData({{L"velkora.ini", kBaseIni}, {L"velkora.usf", kUserWithoutGun}});
   Vk2Run run = StartVk2(install, L"");
   EXPECT_EQ(run.exitCode, 1u);
-  EXPECT_FALSE(Exists(DataFolder() + L"velkora.ini"));
+  EXPECT_EQ(ReadFileBytes(DataFolder() + L"velkora.ini"), kBaseIni);
 }
 
 TEST(Vk2Startup, MissingStartLayoutWithTheChooserCancelledClosesWritingNothing) {
   const std::wstring install = MakeInstall(L"nolayout", Engine::StandIn);
   // The start layout is a must-exist install file: it is there for the start-up but cannot be read.
   WriteFileBytes(install + L"Layouts4\\trap-starter.wdf", "");
-  PrepareData({{L"velkora.usf", kUsers}});
+  PrepareData({{L"velkora.ini", kBaseIni}, {L"velkora.usf", kUsers}});
   Vk2Run run = StartVk2(install, L"");
   EXPECT_EQ(run.exitCode, 1u);
-  EXPECT_FALSE(Exists(DataFolder() + L"velkora.ini"));
+  EXPECT_EQ(ReadFileBytes(DataFolder() + L"velkora.ini"), kBaseIni);
 }
 
 }  // namespace

@@ -43,6 +43,14 @@ class FrameViews : public FrameViewsPort {
   void Render(View view, int mode) override;
   void SetSceneTime() override;
   void StopSimulatorAndClose(int code) override;
+  // Until the 3D view comes: no result box, camera or lasers to work on.
+  void SetStandView(View) override {}
+  void SetTitleText(View, unsigned, unsigned) override {}
+  bool EvaluateLastShot(View, unsigned, float*) override { return false; }
+  void Look(View, const float*) override {}
+  void ClearDisplayObjects() override {}
+  void StartAimView() override {}
+  void ParkLasers() override {}
 
   // The process's copy of the unit's open record (copied at each open).
   static SimOpenRecord& OpenRecordCopy();

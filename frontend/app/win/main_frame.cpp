@@ -1,6 +1,9 @@
 #include "app/win/main_frame.h"
 
+#include "app/frame_routing.h"
+#include "data/user_access_file.h"
 #include "data/user_details.h"
+#include "foundation/win/show_help.h"
 #include "foundation/app_data.h"
 #include "foundation/win/message_section.h"
 #include "simulator/sim_events.h"
@@ -240,13 +243,6 @@ LRESULT CMainFrame::OnCopyData(UINT, WPARAM, LPARAM lParam, BOOL&) {
   return data && data->dwData == 1 ? TRUE : FALSE;
 }
 
-LRESULT CMainFrame::OnAfterShow(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
-
-LRESULT CMainFrame::OnFileExit(WORD, WORD, HWND, BOOL&) {
-  PostMessage(WM_CLOSE);
-  return 0;
-}
-
 BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
   return m_hAccel && ::TranslateAcceleratorW(m_hWnd, m_hAccel, msg) ? TRUE : FALSE;
 }
@@ -280,4 +276,163 @@ void CMainFrame::ToggleSidePanel(bool show) {
     sideSplitter.SetSinglePaneMode(SPLIT_PANE_RIGHT);
   }
   UISetCheck(ID_VIEW_SIDE_PANEL, show);
+}
+
+void CMainFrame::Record(const char* handler) {
+  if (recordHandlers) handlersRun.emplace_back(handler);
+}
+
+LRESULT CMainFrame::OnClose(UINT, WPARAM, LPARAM, BOOL& handled) {
+  Record("OnClose");
+  handled = FrameCore::OnClose() ? FALSE : TRUE;
+  return 0;
+}
+
+LRESULT CMainFrame::OnSize(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
+  CAppData& app = App();
+  const SizeChange change = SizeChangeFor(static_cast<unsigned>(wParam), false);
+  if (change.rememberStandWindow) standWindowShown = standWindow.m_hWnd && standWindow.IsWindowVisible() ? 1 : 0;
+  if (change.hideStandWindow && standWindow.m_hWnd) standWindow.ShowWindow(SW_HIDE);
+  if (change.keepRectangle) {
+    RECT r;
+    GetWindowRect(&r);
+    app.WindowLeft = r.left;
+    app.WindowTop = r.top;
+    app.WindowWidth = r.right - r.left;
+    app.WindowHeight = r.bottom - r.top;
+  }
+  app.WindowMaximized = change.maximized;
+  if (change.restoreStandWindow && standWindowShown > 0 && standWindow.m_hWnd) {
+    standWindow.ShowWindow(SW_SHOWNOACTIVATE);
+    standWindowShown = -1;
+  }
+  handled = FALSE;
+  return 0;
+}
+
+LRESULT CMainFrame::OnMove(UINT, WPARAM, LPARAM, BOOL&) {
+  if (!IsIconic() && !IsZoomed()) {
+    RECT r;
+    GetWindowRect(&r);
+    App().WindowLeft = r.left;
+    App().WindowTop = r.top;
+  }
+  return 0;
+}
+
+LRESULT CMainFrame::OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+
+LRESULT CMainFrame::OnSetFocus(UINT, WPARAM, LPARAM, BOOL&) {
+  if (m_views.mainView.m_hWnd) m_views.mainView.SetFocus();
+  return 0;
+}
+
+LRESULT CMainFrame::OnTimer(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+
+LRESULT CMainFrame::OnCancelMode(UINT, WPARAM, LPARAM, BOOL&) {
+  ::ReleaseCapture();
+  return 0;
+}
+
+LRESULT CMainFrame::OnInitMenuPopup(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
+  HMENU popup = reinterpret_cast<HMENU>(wParam);
+  if (bluetoothAvailable == -1) {
+    HMODULE probe = ::LoadLibraryW(L"bluetoothapis.dll");
+    bluetoothAvailable = probe ? 1 : 0;
+    if (probe) ::FreeLibrary(probe);
+  }
+  MenuPopupState state;
+  state.demoMode = App().DemoMode;
+  state.gunMotionClient = rovAzovezClient != nullptr;
+  state.ballistics = false;
+  state.bluetooth = bluetoothAvailable == 1;
+  for (unsigned id : MenuPopupDeletions(state)) ::DeleteMenu(popup, id, MF_BYCOMMAND);
+  UISetCheck(32921, FALSE);
+  handled = FALSE;
+  return 0;
+}
+
+LRESULT CMainFrame::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL&) {
+  auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+  const TrackSize t = MinimumTrackingSize(info->ptMaxSize.x, info->ptMaxSize.y);
+  info->ptMinTrackSize.x = t.width;
+  info->ptMinTrackSize.y = t.height;
+  return 0;
+}
+
+LRESULT CMainFrame::OnActivateApp(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+
+LRESULT CMainFrame::OnDisplayChange(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+
+LRESULT CMainFrame::OnStatusBarDoubleClick(int, LPNMHDR header, BOOL&) {
+  const auto* mouse = reinterpret_cast<const NMMOUSE*>(header);
+  RECT pane;
+  if (statusBar.GetPaneRect(kPaneUnits, &pane) && ::PtInRect(&pane, mouse->pt)) ToggleUnits();
+  return 0;
+}
+
+LRESULT CMainFrame::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM, BOOL& handled) {
+  const FrameRoute* route = FindFramePrivateMessage(message);
+  if (!route) {
+    handled = FALSE;
+    return 0;
+  }
+  Record(route->handler);
+  switch (message - WM_USER) {
+    case 40:
+      OnViewButton(wParam);
+      break;
+    case 41:
+      OnViewHelp();
+      break;
+    case 56:
+      OnServoExerciseDone();
+      break;
+    case 73:
+      OnUploadScore(LOWORD(wParam));
+      break;
+    default:  // the handlers of later parts, and the consumed messages
+      break;
+  }
+  return 0;
+}
+
+LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
+  const unsigned id = LOWORD(wParam);
+  const FrameRoute* route = FindFrameCommand(id);
+  if (!route) {
+    handled = FALSE;
+    return 0;
+  }
+  // The hidden calibration accelerator asks the level-1 password first, as the configuration
+  // command does; a refusal does nothing.
+  if (id == 32843) {
+    AccessShooter shooter;
+    if (currentUser) {
+      shooter.userId = currentUser->UserID;
+      shooter.name = currentUser->name;
+    }
+    UserAccessFile access(App(), &shooter);
+    if (access.GetAccessMode() > 0 && access.AskLevel1Password(nullptr) != 1) return 0;
+  }
+  Record(route->handler);
+  if (id == 33019) {
+    ::ShellExecuteW(nullptr, nullptr, L"velkoratrigger://", nullptr, nullptr, SW_SHOWNORMAL);
+    return 0;
+  }
+  if (id == 32860) {
+    ToggleSidePanel((App().SideBarState & kSideBarHidden) != 0);
+    return 0;
+  }
+  RunTableCommand(id);
+  return 0;
+}
+
+void CMainFrame::PostCommand(unsigned id) { PostMessage(WM_COMMAND, id, 0); }
+bool CMainFrame::IsDesignerVisible() { return false; }
+void CMainFrame::ShowHelpPage(const wchar_t* page) { ::ShowHelpPage(page); }
+void CMainFrame::CheckCommand(unsigned id, bool check) { UISetCheck(static_cast<int>(id), check); }
+bool CMainFrame::IsCommandChecked(unsigned id) { return (UIGetState(static_cast<int>(id)) & UPDUI_CHECKED) != 0; }
+void CMainFrame::SetUnitsPaneText(unsigned message) {
+  statusBar.SetPaneText(kPaneUnits, RootText(static_cast<int>(message)));
 }
