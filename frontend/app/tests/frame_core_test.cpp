@@ -134,7 +134,7 @@ struct Frame {
   FakeSleep sleep;
   FrameCore core{app, window, views, chooser, sleep};
 
-  CUserDetails* AddUser(const wchar_t* name, std::vector<const wchar_t*> guns, double eye = 1.7) {
+  CUserDetails* AddUser(const wchar_t* name, const std::vector<const wchar_t*>& guns, double eye = 1.7) {
     auto user = std::make_unique<CUserDetails>(app, name);
     user->eyeHeight = eye;
     for (const wchar_t* g : guns) {

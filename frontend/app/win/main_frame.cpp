@@ -413,7 +413,7 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
       shooter.name = currentUser->name;
     }
     UserAccessFile access(App(), &shooter);
-    if (access.GetAccessMode() > 0 && access.AskLevel1Password(nullptr) != 1) return 0;
+    if (access.AskLevel1Password(nullptr) != 1) return 0;
   }
   Record(route->handler);
   if (id == 33019) {
