@@ -1,6 +1,7 @@
 #include "app/win/control_classes.h"
 
 #include "foundation/controls/win/interactive_picture_control.h"
+#include "foundation/panels/win/message_window.h"
 #include "platform/win/control_impl.h"
 #include "sessions/win/statistics_dlg.h"
 
@@ -19,7 +20,6 @@ VK_EMPTY_CONTROL(CCameraViewControl, L"CAMERAVIEWCLASSNAME", COLOR_APPWORKSPACE)
 VK_EMPTY_CONTROL(CTargetControl, L"TARGETCONTROLCLASSNAME", COLOR_APPWORKSPACE)
 VK_EMPTY_CONTROL(CRoomLayoutControl, L"ROOMLAYOUTCLASSNAME", COLOR_WINDOW)
 VK_EMPTY_CONTROL(CGameFlightControl, L"GAMEFLIGHTCLASSNAME", COLOR_APPWORKSPACE)
-VK_EMPTY_CONTROL(CMessageWindow, L"PANELMESSAGECLASSNAME", COLOR_APPWORKSPACE)
 
 #undef VK_EMPTY_CONTROL
 
@@ -33,6 +33,9 @@ ControlClassAtoms RegisterControlClasses() {
   r.atoms[3] = CTargetControl::RegisterControlClass();
   r.atoms[4] = CRoomLayoutControl::RegisterControlClass();
   r.atoms[5] = CGameFlightControl::RegisterControlClass();
-  r.atoms[6] = CMessageWindow::RegisterControlClass();
+  // The message pane is a window class of the side panels' own; registered here under its name,
+  // global like the others, so the name never stands for anything else.
+  WNDPROC unhandled = nullptr;
+  r.atoms[6] = CMessageWindow::GetWndClassInfo().Register(&unhandled, true);
   return r;
 }

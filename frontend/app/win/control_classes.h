@@ -1,7 +1,8 @@
 // The seven control window classes that dialog templates and views can name, registered once at
 // start-up in this order: camera view, interactive picture, statistics graph, target control,
 // room layout, game flight, panel message. A class whose control has not come yet gets an empty
-// control object, so a template naming it still creates its window.
+// control object, so a template naming it still creates its window. The panel message is the
+// side panels' own window class (its windows are made by the panel helper, not by templates).
 #pragma once
 #include <windows.h>
 

@@ -1,9 +1,12 @@
 // VK2.exe: the entry point, start-up in its fixed order, the single instance, the file
 // associations, the message loop and the shutdown.
+// winsock2.h before windows.h, which would bring the older socket header.
+#include <winsock2.h>
+// clang-format off
 #include <windows.h>
+// clang-format on
 #include <commctrl.h>
 #include <objbase.h>
-#include <winsock2.h>
 
 #include <cstdlib>
 #include <ctime>
