@@ -14,6 +14,7 @@
 // first button; a modal window is cancelled.
 #pragma once
 #include <windows.h>
+#include <commdlg.h>
 #include <prsht.h>
 
 extern "C" {
@@ -26,8 +27,9 @@ struct VkUiRequest {
   UINT style;              // MB_* flags for message boxes
   HWND window;             // the live modal window (dialog or property sheet), else null
   UINT_PTR resource;       // dialog template id (or 0 for a named template / a sheet)
+  OPENFILENAMEW* file;     // a save-file dialog's settings; the hook fills its file name
 };
-enum VkUiKind { VkUiMessageBox = 1, VkUiModalDialog = 2, VkUiModalPropertySheet = 3 };
+enum VkUiKind { VkUiMessageBox = 1, VkUiModalDialog = 2, VkUiModalPropertySheet = 3, VkUiSaveFileDialog = 4 };
 // Exported by a test executable; answers the request (IDOK, IDYES, ...; the modal result for
 // a modal window that the hook did not end).
 typedef int(__cdecl* VkUiSeamHookFn)(const VkUiRequest* request);
@@ -50,6 +52,9 @@ bool EndModal(HWND dialog, INT_PTR result);
 // PropertySheetW through the seam for a modal sheet: 1 or more after OK or Apply, 0 after
 // Cancel, -1 on failure.
 INT_PTR RunModalPropertySheet(PROPSHEETHEADERW* header);
+
+// GetSaveFileNameW through the seam: true when a file was chosen (its name in file->lpstrFile).
+bool RunSaveFileDialog(OPENFILENAMEW* file);
 
 // True when a test answers the boxes of this process.
 bool IsAnswered();

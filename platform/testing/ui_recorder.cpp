@@ -11,6 +11,38 @@ std::vector<vk::testing::RecordedBox> g_boxes;
 std::vector<vk::testing::RecordedModal> g_modals;
 std::deque<int> g_answers;
 std::deque<vk::testing::ModalDriver> g_drivers;
+std::vector<vk::testing::RecordedSaveFile> g_saveFiles;
+std::deque<std::wstring> g_savePaths;
+
+// The dialog's filter: pairs of texts, each ended by a NUL, the list by another.
+std::wstring FilterText(const wchar_t* filter) {
+  std::wstring text;
+  for (const wchar_t* p = filter; p != nullptr && *p != 0; p += wcslen(p) + 1) text += std::wstring(p) + L"|";
+  return text;
+}
+
+int AnswerSaveFile(const VkUiRequest* r) {
+  OPENFILENAMEW* f = r->file;
+  std::wstring path;
+  {
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_saveFiles.push_back({f->lpstrTitle ? f->lpstrTitle : L"", FilterText(f->lpstrFilter), f->nFilterIndex,
+                           f->lpstrDefExt ? f->lpstrDefExt : L"", f->lpstrFile ? f->lpstrFile : L"", f->nMaxFile,
+                           f->Flags});
+    if (!g_savePaths.empty()) {
+      path = g_savePaths.front();
+      g_savePaths.pop_front();
+    }
+  }
+  if (path.empty() || f->lpstrFile == nullptr) return IDCANCEL;
+  const size_t name = path.find_last_of(L"\\/") + 1;
+  if (f->lpstrDefExt != nullptr && *f->lpstrDefExt != 0 && path.find(L'.', name) == std::wstring::npos)
+    path += std::wstring(L".") + f->lpstrDefExt;
+  if (path.size() + 1 > f->nMaxFile) return IDCANCEL;
+  wcscpy(f->lpstrFile, path.c_str());
+  f->nFileOffset = static_cast<WORD>(name);
+  return IDOK;
+}
 
 int DefaultAnswer(UINT style) {
   switch (style & MB_TYPEMASK) {
@@ -43,6 +75,7 @@ int AnswerModal(const VkUiRequest* r) {
 
 extern "C" __declspec(dllexport) int __cdecl VkUiSeamHook(const VkUiRequest* r) {
   if (r->kind == VkUiModalDialog || r->kind == VkUiModalPropertySheet) return AnswerModal(r);
+  if (r->kind == VkUiSaveFileDialog) return AnswerSaveFile(r);
   std::lock_guard<std::mutex> lock(g_lock);
   g_boxes.push_back({r->owner, r->text, r->caption, r->style});
   if (!g_answers.empty()) {
@@ -73,6 +106,16 @@ std::vector<RecordedBox> UiRecorder::boxes() const {
   return g_boxes;
 }
 
+void UiRecorder::AnswerSaveFile(const std::wstring& path) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  g_savePaths.push_back(path);
+}
+
+std::vector<RecordedSaveFile> UiRecorder::saveFiles() const {
+  std::lock_guard<std::mutex> lock(g_lock);
+  return g_saveFiles;
+}
+
 std::vector<RecordedModal> UiRecorder::modals() const {
   std::lock_guard<std::mutex> lock(g_lock);
   return g_modals;
@@ -84,6 +127,8 @@ void UiRecorder::Clear() {
   g_modals.clear();
   g_answers.clear();
   g_drivers.clear();
+  g_saveFiles.clear();
+  g_savePaths.clear();
 }
 
 std::string Utf8(const std::wstring& w) {

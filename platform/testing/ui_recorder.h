@@ -9,6 +9,7 @@
 //   ... code that shows boxes and runs modal dialogs ...
 //   EXPECT_EQ(ui.boxes().size(), 1u);      // caption, text, style of each box
 //   EXPECT_EQ(ui.modals()[0].resource, 221u);
+//   ui.AnswerSaveFile(L"C:\\dump");      // the next save-file dialog's choice
 //
 // Boxes beyond the queued answers get the first button of their style (IDOK, IDYES, ...); a
 // modal window without a driver is cancelled (IDCANCEL). Drivers run outside the recorder's
@@ -37,6 +38,17 @@ struct RecordedModal {
   UINT_PTR resource;     // dialog template id (0 for sheets and named templates)
 };
 
+// A save-file dialog's settings (the filter's separators shown as '|').
+struct RecordedSaveFile {
+  std::wstring title;
+  std::wstring filter;
+  DWORD filterIndex;
+  std::wstring defaultExtension;
+  std::wstring initialFile;
+  DWORD maxFile;
+  DWORD flags;
+};
+
 // Gets the live modal window; returns the result for a window it did not end itself.
 using ModalDriver = std::function<int(HWND window)>;
 
@@ -49,8 +61,12 @@ class UiRecorder {
 
   void Answer(int answer);
   void Drive(ModalDriver driver);
+  // The name the user picks in the next save-file dialog, as typed (the default extension is
+  // added to a name without one, as the dialog does); empty: Cancel. Without one queued, Cancel.
+  void AnswerSaveFile(const std::wstring& path);
   std::vector<RecordedBox> boxes() const;
   std::vector<RecordedModal> modals() const;
+  std::vector<RecordedSaveFile> saveFiles() const;
   void Clear();
 };
 

@@ -20,3 +20,33 @@ TEST(UiSeam, BoxesAreRecordedAndAnsweredInOrder) {
   EXPECT_EQ(boxes[1].caption, L"Caption");
   EXPECT_EQ(boxes[1].text, L"Gone");
 }
+
+TEST(UiSeam, SaveFileDialogsAreRecordedAndAnsweredAsTheDialogWould) {
+  UiRecorder ui;
+  ui.AnswerSaveFile(L"C:\\dumps\\unit");
+  ui.AnswerSaveFile(L"C:\\dumps\\unit.bin");
+  wchar_t file[MAX_PATH] = L"first";
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrTitle = L"Dump";
+  ofn.lpstrFilter = L"Dumps (*.VKM)\0*.VKM\0All files\0*.*\0";
+  ofn.lpstrDefExt = L"VKM";
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = MAX_PATH;
+  ofn.Flags = OFN_OVERWRITEPROMPT;
+  ASSERT_TRUE(vk::ui::RunSaveFileDialog(&ofn));
+  EXPECT_STREQ(file, L"C:\\dumps\\unit.VKM") << "the default extension added to a name without one";
+  EXPECT_EQ(ofn.nFileOffset, 9);
+  ASSERT_TRUE(vk::ui::RunSaveFileDialog(&ofn));
+  EXPECT_STREQ(file, L"C:\\dumps\\unit.bin");
+  EXPECT_FALSE(vk::ui::RunSaveFileDialog(&ofn)) << "nothing queued: cancelled";
+
+  const auto dialogs = ui.saveFiles();
+  ASSERT_EQ(dialogs.size(), 3u);
+  EXPECT_EQ(dialogs[0].title, L"Dump");
+  EXPECT_EQ(dialogs[0].filter, L"Dumps (*.VKM)|*.VKM|All files|*.*|");
+  EXPECT_EQ(dialogs[0].defaultExtension, L"VKM");
+  EXPECT_EQ(dialogs[0].initialFile, L"first");
+  EXPECT_EQ(dialogs[0].flags, static_cast<DWORD>(OFN_OVERWRITEPROMPT));
+  EXPECT_EQ(dialogs[1].initialFile, L"C:\\dumps\\unit.VKM");
+}

@@ -134,7 +134,7 @@ bool IsAnswered() { return Hook() != nullptr; }
 
 int ShowMessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT style) {
   if (VkUiSeamHookFn hook = Hook()) {
-    VkUiRequest r{VkUiMessageBox, owner, text ? text : L"", caption ? caption : L"", style, nullptr, 0};
+    VkUiRequest r{VkUiMessageBox, owner, text ? text : L"", caption ? caption : L"", style, nullptr, 0, nullptr};
     return hook(&r);
   }
   return MessageBoxW(owner, text, caption, style);
@@ -143,7 +143,7 @@ int ShowMessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UIN
 int ShowMessageBoxA(HWND owner, const char* text, const char* caption, UINT style) {
   if (VkUiSeamHookFn hook = Hook()) {
     std::wstring t = Widen(text), c = Widen(caption);
-    VkUiRequest r{VkUiMessageBox, owner, t.c_str(), c.c_str(), style, nullptr, 0};
+    VkUiRequest r{VkUiMessageBox, owner, t.c_str(), c.c_str(), style, nullptr, 0, nullptr};
     return hook(&r);
   }
   return MessageBoxA(owner, text, caption, style);
@@ -163,7 +163,7 @@ INT_PTR RunModalDialog(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLG
     ShowWindow(h, SW_SHOW);
     std::wstring caption = TextOf(h);
     UINT_PTR id = IS_INTRESOURCE(templateName) ? reinterpret_cast<UINT_PTR>(templateName) : 0;
-    VkUiRequest r{VkUiModalDialog, owner, L"", caption.c_str(), 0, h, id};
+    VkUiRequest r{VkUiModalDialog, owner, L"", caption.c_str(), 0, h, id, nullptr};
     int answer = hook(&r);
     if (!run.ended) {
       run.ended = true;
@@ -198,7 +198,7 @@ INT_PTR RunModalPropertySheet(PROPSHEETHEADERW* header) {
   HWND h = reinterpret_cast<HWND>(PropertySheetW(&modeless));
   if (!h || h == reinterpret_cast<HWND>(-1)) return -1;
   std::wstring caption = TextOf(h);
-  VkUiRequest r{VkUiModalPropertySheet, header->hwndParent, L"", caption.c_str(), 0, h, 0};
+  VkUiRequest r{VkUiModalPropertySheet, header->hwndParent, L"", caption.c_str(), 0, h, 0, nullptr};
   int answer = hook(&r);
   // A sheet that the hook left open is closed with its answer, as by the button (which the
   // sheet posts to itself).
@@ -219,6 +219,14 @@ INT_PTR RunModalPropertySheet(PROPSHEETHEADERW* header) {
   INT_PTR result = PropSheet_GetCurrentPageHwnd(h) ? 0 : SendMessageW(h, PSM_GETRESULT, 0, 0);
   DestroyWindow(h);
   return result;
+}
+
+bool RunSaveFileDialog(OPENFILENAMEW* file) {
+  VkUiSeamHookFn hook = Hook();
+  if (!hook) return GetSaveFileNameW(file) != FALSE;
+  const wchar_t* title = file->lpstrTitle ? file->lpstrTitle : L"";
+  VkUiRequest r{VkUiSaveFileDialog, file->hwndOwner, L"", title, file->Flags, nullptr, 0, file};
+  return hook(&r) == IDOK;
 }
 
 }  // namespace vk::ui

@@ -1,0 +1,8 @@
+// VKRepairCalibration.exe: no main window; the introduction dialog, the operation and its boxes.
+#include <windows.h>
+
+#include "tools/win/tools_main.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  return vk::tools::win::RepairCalibrationMain(instance);
+}

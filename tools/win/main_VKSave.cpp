@@ -1,0 +1,6 @@
+// VKSave.exe: no main window; the introduction dialog, the operation and its boxes.
+#include <windows.h>
+
+#include "tools/win/tools_main.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) { return vk::tools::win::SaveMemoryMain(instance); }
