@@ -1,12 +1,76 @@
-// MainWindowServices: what the simulator binding asks of the main window (CMainFrame implements
-// it). AcceptShot runs on the engine's thread, inside the engine's event callback, for every shot
-// spot that is about to be taken while the main window holds the simulator event window: it may
-// only read and write state that is safe there, and must not wait for the window thread.
+// MainWindowServices: what the simulator binding and the 3D views ask of the main window
+// (CMainFrame implements it; tests give a fake). AcceptShot runs on the engine's thread, inside
+// the engine's event callback, for every shot spot that is about to be taken while the main
+// window holds the simulator event window: it may only read and write state that is safe there,
+// and must not wait for the window thread. Everything else is asked on the window thread; each
+// has an answer for a main window that has nothing to give (no layout, no exercise ...).
 #pragma once
+
+class CWorldDefinition;
+class CUserDetails;
+class CGunDetails;
+class CShotLog;
+class CGameTarget;
+class CShootingSession;
+struct LaunchRecord;
+struct TrapDefinition;
+struct GameFlightHeader;
+struct GameData;
+
+// The running exercise as the views ask it (CExercise implements it).
+class ExerciseServices {
+ public:
+  virtual ~ExerciseServices() = default;
+  // Whether the shooter pointed accurately enough: the hit decision of pointing exercises.
+  virtual bool IsPointingAccurate() = 0;
+  // The exercise's current value, shown with the shot's result.
+  virtual double GetCurrentValue() = 0;
+  // 0 for an exercise of layout targets; any other type launches without random variation.
+  virtual int GetExerciseType() { return 0; }
+  // The exercise's own wind for a launch; false when it leaves the launch as it is.
+  virtual bool RandomWind(LaunchRecord* /*launch*/) { return false; }
+};
+
+// A game bird's launch as the views ask it (CGameTarget implements it).
+class GameLaunchServices {
+ public:
+  virtual ~GameLaunchServices() = default;
+  // The trap's definition for the bird; a negative answer when the target gives no trap.
+  virtual int FillTargetRecord(TrapDefinition* definition) = 0;
+  // The bird's flight path for a launch: direction factor -1..1, heading in radians, offset
+  // factor 0..1.
+  virtual const GameFlightHeader* PrepareLaunch(double direction, double heading, double offset) = 0;
+  // The bird's own data for the gun that shoots at it.
+  virtual const GameData* GetLaunchRequest(const CGunDetails* gun) = 0;
+};
 
 class MainWindowServices {
  public:
   virtual ~MainWindowServices() = default;
   // type 0: a shot spot (record: the engine's spot report); 1 refuses the shot, 0 takes it.
   virtual int AcceptShot(int type, const void* record) = 0;
+
+  // ---- read by the 3D views (window thread) ----
+  // The main window's own window (the owner of boxes and the receiver of the views' messages).
+  virtual void* GetMainWindowHandle() { return nullptr; }
+  virtual CWorldDefinition* GetLayout() { return nullptr; }
+  // The current stand (from 1) and station (the target number, from 1; 0 none).
+  virtual int GetCurrentStand() { return 0; }
+  virtual int GetCurrentStation() { return 0; }
+  // The current target's first and second trap (0 none).
+  virtual int GetFirstTrap() { return 0; }
+  virtual int GetSecondTrap() { return 0; }
+  // The game target of the first (0) or second (1) trap; null when the trap has none.
+  virtual CGameTarget* GetGameTarget(int /*which*/) { return nullptr; }
+  // The shooter and gun of shot number n (1 or 2: squads may change shooter between shots).
+  virtual CUserDetails* GetShooter(int /*shot*/) { return nullptr; }
+  virtual CGunDetails* GetGun(int /*shot*/) { return nullptr; }
+  // The session's shot log; null without a session.
+  virtual CShotLog* GetShotLog() { return nullptr; }
+  // The running exercise; null when none runs.
+  virtual ExerciseServices* GetExercise() { return nullptr; }
+  // The game bird launched from a trap, when the current target's game rule serves that trap.
+  virtual GameLaunchServices* GetGameLaunch(int /*trap*/) { return nullptr; }
+  // The running session; null without one.
+  virtual CShootingSession* GetSession() { return nullptr; }
 };

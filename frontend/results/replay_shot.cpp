@@ -1,0 +1,3 @@
+#include "results/replay_shot.h"
+
+void CReplayShot::Clear() { *this = CReplayShot(); }
