@@ -105,6 +105,8 @@ class Main : public MainWindowServices {
   CUserDetails* GetShooter(int) override { return shooter; }
 };
 
+// At the screen's bottom right and below every other window: tests running beside this one read
+// their own windows' pixels from the screen, while this one reads its frames from GL.
 HWND MakeFrame(int width, int height) {
   static bool registered = false;
   if (!registered) {
@@ -115,8 +117,10 @@ HWND MakeFrame(int width, int height) {
     RegisterClassW(&c);
     registered = true;
   }
-  HWND w = CreateWindowExW(0, L"VkViewTestFrame", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width, height,
+  const int x = GetSystemMetrics(SM_CXSCREEN) - width, y = GetSystemMetrics(SM_CYSCREEN) - height;
+  HWND w = CreateWindowExW(WS_EX_NOACTIVATE, L"VkViewTestFrame", L"", WS_POPUP | WS_CLIPCHILDREN, x, y, width, height,
                            nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  SetWindowPos(w, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   vk::testing::PumpMessages();
   return w;
 }
@@ -140,7 +144,7 @@ struct ViewWindow : ::testing::Test {
   CWorldDefinition layout{TheAppData};
   CUserDetails shooter{TheAppData, L"Ann"};
   Main main;
-  static constexpr int kWidth = 640, kHeight = 480;
+  static constexpr int kWidth = 480, kHeight = 360;
 
   void SetUp() override {
     TheAppData.SetDefaults(2);
@@ -212,21 +216,24 @@ TEST_F(ViewWindow, TheStarterLayoutInTheThreeViewsWithItsOverlay) {
   EXPECT_TRUE(view.Save("view_above.png"));
 
   // The shooter at stand 3, seen from 8 m behind and 3.5 m up: a figure neither ground nor sky
-  // in the middle of the picture, above the result panel.
+  // in the middle of the picture (counted without the panels, then shown with them).
   const LayoutStand* stand = layout.GetStand(3);
   const float heading = static_cast<float>(layout.GetTarget(3)->viewAngle) * 3.14159265f / 180.0f;
   const float back[2] = {-std::sin(heading) * 8.0f, -std::cos(heading) * 8.0f};
   view.SetView();
   view.Engine().Eye(static_cast<float>(stand->x) + back[0], static_cast<float>(stand->y) + back[1], 3.5f);
   view.Engine().View(-back[0], -back[1], -2.5f);
+  view.ClearMessage();
   view.Render();
   int figure = 0;
-  for (int y = kHeight / 3; y < 300; ++y)
+  for (int y = kHeight / 3; y < kHeight * 2 / 3; ++y)
     for (int x = kWidth / 3; x < kWidth * 2 / 3; ++x) {
       const unsigned p = view.frame.At(x, y);
       if (Green(p) <= Red(p) + 10) ++figure;  // not ground, not sky
     }
   EXPECT_GT(figure, 100);
+  view.SetOverlayMode(1, false);
+  view.SetMessage(L"*0*Hit!|1.20m behind\r\n*1*Distance|28.40m\r\n*1*Time| 0.42s", L"Stand 3", 0);
   EXPECT_TRUE(view.Save("view_shooter.png"));
   EXPECT_TRUE(ui.boxes().empty());
 
