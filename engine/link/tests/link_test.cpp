@@ -114,8 +114,10 @@ TEST_F(LinkTest, CloseSendsTheCloseSequenceForTheUnitAndItsAge) {
   for (const Case& c : cases) {
     Do("reset");
     if (c.before != nullptr) Do(c.before);
+    ExpectSilence(false);
     ASSERT_EQ(Open(c.flags), 0) << c.name;
     if (c.after != nullptr) Do(c.after);
+    ExpectSilence(c.result == kNoResponseFromSimulator);
     clock.Skip(c.age);
     Do("log clear");
     EXPECT_EQ(link.Close(), c.result) << c.name;
@@ -125,6 +127,7 @@ TEST_F(LinkTest, CloseSendsTheCloseSequenceForTheUnitAndItsAge) {
   }
   // A play or target call asks for command 0x13 however young the link.
   Do("reset");
+  ExpectSilence(false);
   ASSERT_EQ(Open(), 0);
   link.closeCommandRequest = true;
   Do("log clear");
@@ -200,6 +203,7 @@ TEST_F(LinkTest, FailedOpensLeaveNothingOpen) {
         c.name == std::string("the bridge refuses its baud rate") ? uint32_t{kFtIoError} : 0u;
     platform.loadError = c.loadError;
     platform.serialBridge = c.serial;
+    ExpectSilence(c.expected == kNoResponseFromSimulator);
     EXPECT_EQ(Open(c.flags), c.expected) << c.name;
     EXPECT_FALSE(link.isOpen()) << c.name;
     EXPECT_FALSE(bridge.AnyOpen()) << c.name;
@@ -331,6 +335,7 @@ TEST_F(LinkTest, SendCommandAnswers) {
     Do("fault clear");
     Do("set power 1");
     if (c.fault != nullptr) Do(c.fault);
+    ExpectSilence(c.expected == kNoResponseFromSimulator);
     EXPECT_EQ(link.SendCommand(c.command), c.expected) << c.name;
     EXPECT_EQ(c.command.packet.type() & 0x80, 0x80) << c.name << ": newer units get bit 7";
   }
@@ -385,7 +390,9 @@ TEST_F(LinkTest, CorruptRepliesEndInCommandErrorsAndTheLinkRecovers) {
     ClearEvents();
     Do(c.fault);
     uint16_t status = 0;
+    ExpectSilence();
     EXPECT_EQ(SimStatus(link, &status), kNoResponseFromSimulator) << c.fault;
+    ExpectSilence(false);
     EXPECT_TRUE(AwaitLinkError(c.event)) << c.fault;
     // Whatever the reader was collecting is given up in time for the next command.
     EXPECT_TRUE(AwaitLinkError(kCommsErrorWithSimulator, 2000)) << c.fault;
@@ -397,7 +404,9 @@ TEST_F(LinkTest, UnitUnpluggedMidCommandFailsTheCommandAndClosesCleanly) {
   ASSERT_EQ(Open(), 0);
   Do("fault disconnect 4");
   uint16_t status = 0;
+  ExpectSilence();
   EXPECT_EQ(SimStatus(link, &status), kNoResponseFromSimulator);
+  ExpectSilence(false);
   EXPECT_EQ(link.Close(), kCommsErrorWithSimulator) << "the close sequence cannot be written";
   EXPECT_FALSE(link.isOpen());
   EXPECT_EQ(Open(), kCantFindSimulatorDevice) << "the unit is gone";

@@ -218,9 +218,16 @@ class LinkFixture : public ::testing::Test {
  protected:
   LinkFixture() : bridge(clock), platform(clock, bridge), link(&platform) {
     engine::EngineInit(engine);
-    link.timings().commandTimeout = 300;
+    link.timings().commandTimeout = kAnswerWaitMs;
     current = this;
   }
+
+  // The command time-out is wall clock and the unit answers from other threads, which a loaded
+  // machine holds up for seconds: an answer gets a long wait (a passing test never sits it out),
+  // and only a step where the unit is meant to stay silent sets the short one.
+  static constexpr uint32_t kAnswerWaitMs = 10000;
+  static constexpr uint32_t kSilenceWaitMs = 300;
+  void ExpectSilence(bool silent = true) { link.timings().commandTimeout = silent ? kSilenceWaitMs : kAnswerWaitMs; }
 
   std::string Do(const std::string& command) { return simunit::Control(bridge, command); }
   uint16_t Open(uint16_t flags = 0) { return link.Open(engine, flags, &record, &LinkFixture::OnEvent); }

@@ -18,7 +18,7 @@ struct EventsTest : MotionFixture {
     return b;
   }
   // Waits for n events of a number.
-  bool AwaitCount(int32_t event, int n, int ms = 2000) {
+  bool AwaitCount(int32_t event, int n, int ms = kWaitMs) {
     for (int waited = 0; waited <= ms; waited += 5) {
       if (Count(event) >= n) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -48,7 +48,7 @@ TEST_F(EventsTest, WhatASpotReportRaises) {
     std::this_thread::sleep_for(std::chrono::milliseconds(60));  // event 4 comes at most every 50 ms
     ASSERT_EQ(Do(std::string("spot 1 ") + c.bytes), "ok");
     Recorded r;
-    ASSERT_TRUE(Await(c.event, 0, 2000, &r));
+    ASSERT_TRUE(Await(c.event, 0, kWaitMs, &r));
     const SimEventBlock b = BlockOf(r);
     EXPECT_EQ(b.head, 1);
     EXPECT_EQ(b.time, 0.0f);
@@ -98,7 +98,7 @@ TEST_F(EventsTest, TheShortShotRecordAndTheAnswersToShots) {
   ASSERT_EQ(Do("spot 1 xy 356 292 at 10"), "ok");
   ASSERT_EQ(motion.Launch(), 0);
   Recorded shot;
-  ASSERT_TRUE(Await(6, 0, 3000, &shot));
+  ASSERT_TRUE(Await(6, 0, kWaitMs, &shot));
   ASSERT_EQ(shot.data.size(), kSimShotRecordBasicSize);
   const uint8_t* d = shot.data.data();
   uint16_t decision;
@@ -121,7 +121,7 @@ TEST_F(EventsTest, TheShortShotRecordAndTheAnswersToShots) {
   ASSERT_EQ(Play(kStanding, 0), 0);
   ASSERT_EQ(Do("spot 1 xy 356 292 at 10"), "ok");
   ASSERT_EQ(motion.Launch(), 0);
-  ASSERT_TRUE(Await(5, kStanding, 3000));
+  ASSERT_TRUE(Await(5, kStanding));
   ASSERT_TRUE(Await(3, kStanding));
   EXPECT_EQ(Count(6), 0);
 }

@@ -12,10 +12,11 @@ using namespace vk::engine::testing;
 
 void MotionFixture::SetUp() {
   active = this;
-  // The unit answers from the ticker thread below, which a loaded machine may hold up for longer
-  // than the link fixture's short time-out: a flight's commands get the link's own time-out, and
-  // a test of a silent unit shortens it again.
-  link.timings().commandTimeout = 5000;
+  // The unit answers and asks for frames from the ticker thread below, which a loaded machine may
+  // hold up for seconds: the commands' time-out and the flight's watchdog are long here (a passing
+  // test never sits them out), and a test of a silent unit shortens them again.
+  link.timings().commandTimeout = kAnswerWaitMs;
+  motion.timings.watchdog = kWaitMs;
   ASSERT_EQ(Do("set imager2 2"), "ok");
   link.SetHooks(&motion);
   ticker = std::thread([this] {

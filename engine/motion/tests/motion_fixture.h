@@ -56,7 +56,9 @@ class MotionFixture : public link::testing::LinkFixture {
   std::vector<Recorded> All();
   std::vector<Recorded> Of(int32_t event);
   // The first event of this number (and value, unless -1) within ms; null when none came.
-  bool Await(int32_t event, int32_t value = -1, int ms = 4000, Recorded* out = nullptr);
+  // The bound is generous: a passing test returns as soon as the event came.
+  static constexpr int kWaitMs = 30000;
+  bool Await(int32_t event, int32_t value = -1, int ms = kWaitMs, Recorded* out = nullptr);
   int Count(int32_t event, int32_t value = -1);
   void Forget();
 
