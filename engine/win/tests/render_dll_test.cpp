@@ -87,8 +87,6 @@ LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   }
   if (message != 0 && message == g_renderMessage) {
     ++g_renderMessages;
-    MSG next;
-    if (PeekMessageW(&next, window, g_renderMessage, g_renderMessage, PM_NOREMOVE)) ++g_queuedTwice;
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -136,9 +134,35 @@ void ReadFrame(int width, int height) {
     }
 }
 
+// The queued message the test's own loop is dispatching: it tells paced frames from paints, which
+// other programs' windows on the same display cause whenever they cross this one.
+UINT g_dispatching = 0;
+int g_pacedFrames = 0;
+
+void Dispatch(const MSG& m) {
+  g_dispatching = m.message;
+  DispatchMessageW(&m);
+  g_dispatching = 0;
+}
+
+void PumpFor(DWORD ms) {
+  for (DWORD t = GetTickCount(); GetTickCount() - t < ms;) {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) Dispatch(m);
+    Sleep(10);
+  }
+}
+
 void VKAPI Overlay(void* window, void* dc, int32_t* rect, uint32_t code, uint32_t parameter) {
   if (code != 0) return;
   ++g_overlayCalls;
+  if (g_dispatching != 0 && g_dispatching == g_renderMessage) {
+    ++g_pacedFrames;
+    // The next render message may be posted once this frame is done, however soon that is after
+    // the tick; while it is drawn there is none.
+    MSG next;
+    if (PeekMessageW(&next, static_cast<HWND>(window), g_renderMessage, g_renderMessage, PM_NOREMOVE)) ++g_queuedTwice;
+  }
   ReadFrame(rect[2] - rect[0], rect[3] - rect[1]);
 }
 
@@ -362,16 +386,16 @@ TEST_F(RenderLibrary, PacedWindowRedrawsWhileSomethingMoves) {
   const float camera[6] = {0, 0, 2, 0, 10, 2}, target[6] = {0, 50, 2, 0, 60, 2};
   ASSERT_EQ(VK_FN(VKFlightPath)(&f, camera, nullptr, target, nullptr, nullptr, nullptr), 0);
   g_flightDone = false;
-  g_overlayCalls = 0;
+  g_overlayCalls = g_pacedFrames = 0;
   g_renderMessages = g_queuedTwice = 0;
   ASSERT_EQ(VK_FN(VKFlightAuto)(w, 0, 1, 3600, FlightDone), 0);
   const DWORD start = GetTickCount();
   MSG m;
-  while (g_overlayCalls < 3 && GetTickCount() - start < 60000) {
+  while (g_pacedFrames < 3 && GetTickCount() - start < 60000) {
     if (GetMessageW(&m, nullptr, 0, 0) <= 0) break;
-    DispatchMessageW(&m);
+    Dispatch(m);
   }
-  EXPECT_GE(g_overlayCalls, 3);
+  EXPECT_GE(g_pacedFrames, 3);
   EXPECT_GT(g_renderMessages, 1);  // passed on to the window's own procedure
   EXPECT_FALSE(g_flightDone);
   // A short flight replaces it (ending the long one) and a tick past its end finishes it.
@@ -380,7 +404,7 @@ TEST_F(RenderLibrary, PacedWindowRedrawsWhileSomethingMoves) {
   g_flightDone = false;
   while (!g_flightDone && GetTickCount() - start < 60000) {
     if (GetMessageW(&m, nullptr, 0, 0) <= 0) break;
-    DispatchMessageW(&m);
+    Dispatch(m);
   }
   ASSERT_TRUE(g_flightDone);
   EXPECT_EQ(g_queuedTwice, 0);  // never two render messages at once
@@ -389,23 +413,22 @@ TEST_F(RenderLibrary, PacedWindowRedrawsWhileSomethingMoves) {
   ASSERT_EQ(VK_FN(VKGetView)(nullptr, &report), 0);
   EXPECT_NEAR(report.eye[1], 10, 1e-3);
 
-  // Nothing moves now: ticks draw nothing.
-  const int frames = g_overlayCalls;
-  for (DWORD t = GetTickCount(); GetTickCount() - t < 300;) {
-    vk::testing::PumpMessages();
-    Sleep(10);
+  // Nothing moves now: ticks draw nothing (three ticks waited for, not a time).
+  const int frames = g_pacedFrames;
+  const int ticks = g_renderMessages;
+  while (g_renderMessages < ticks + 3 && GetTickCount() - start < 60000) {
+    if (GetMessageW(&m, nullptr, 0, 0) <= 0) break;
+    Dispatch(m);
   }
-  EXPECT_EQ(g_overlayCalls, frames);
+  EXPECT_GE(g_renderMessages, ticks + 3);
+  EXPECT_EQ(g_pacedFrames, frames);
 
   // Mode 0: the thread idles, no render messages come even while a flight runs.
   ASSERT_EQ(VK_FN(VKRenderEx)(w, 0, 0, Overlay, 0), 0);
   vk::testing::PumpMessages();
   ASSERT_EQ(VK_FN(VKFlightAuto)(w, 0, 1, 10, nullptr), 0);
   g_renderMessages = 0;
-  for (DWORD t = GetTickCount(); GetTickCount() - t < 300;) {
-    vk::testing::PumpMessages();
-    Sleep(10);
-  }
+  PumpFor(300);
   EXPECT_EQ(g_renderMessages, 0);
   EXPECT_NE(GetWindowLongPtrW(w, GWLP_WNDPROC), original);  // still subclassed
 
