@@ -31,8 +31,10 @@ class CCellTestDlg : public CDialogImpl<CCellTestDlg> {
   std::vector<Posted> posted;
   bool okPressed = false;
   HWND list = nullptr;
+  int deactivations = 0;  // another window (of any program on the display) took the activation
   BEGIN_MSG_MAP(CCellTestDlg)
     MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    MESSAGE_HANDLER(WM_ACTIVATE, OnActivate)
     MESSAGE_RANGE_HANDLER(kCellEditDone, kCellDropListDone, OnCell)
     COMMAND_ID_HANDLER(IDOK, OnOk)
   END_MSG_MAP()
@@ -55,6 +57,11 @@ class CCellTestDlg : public CDialogImpl<CCellTestDlg> {
       ListView_SetItemText(list, r, 1, const_cast<wchar_t*>(rows[r][1]));
     }
     return TRUE;
+  }
+  LRESULT OnActivate(UINT, WPARAM wParam, LPARAM, BOOL& bHandled) {
+    if (LOWORD(wParam) == WA_INACTIVE) ++deactivations;
+    bHandled = FALSE;  // the dialog keeps and gives back its focus as usual
+    return 0;
   }
   LRESULT OnCell(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
     posted.push_back({message, wParam, lParam});
@@ -189,19 +196,30 @@ TEST(ListViewCellDropList, PostsWhenItLosesTheFocus) {
   std::vector<Posted> beforeLeaving, posted;
   bool visible = false, focused = false;
   HWND dropWindow = nullptr;
+  int deactivated = 0;
   ui.Drive([&](HWND h) {
-    drop.ShowAtCell(dlg.list, 2, 1);
-    dropWindow = drop.m_hWnd;
-    visible = drop.IsWindowVisible() != FALSE;
-    focused = GetFocus() == drop.m_hWnd || IsChild(drop, GetFocus());
-    t::PumpMessages();
-    beforeLeaving = dlg.posted;
-    SetFocus(GetDlgItem(h, IDC_CELL_OTHER));
-    t::PumpMessages();
-    posted = dlg.posted;
+    // Other test programs show windows on the same display, and one of them may take the
+    // activation, and so the focus, from the dialog at any moment: a try in which the dialog was
+    // deactivated proves nothing either way and is made again.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      dlg.posted.clear();
+      dlg.deactivations = 0;
+      drop.ShowAtCell(dlg.list, 2, 1);  // its SetFocus activates the dialog again if need be
+      dropWindow = drop.m_hWnd;
+      visible = drop.IsWindowVisible() != FALSE;
+      focused = GetFocus() == drop.m_hWnd || IsChild(drop, GetFocus());
+      t::PumpMessages();
+      beforeLeaving = dlg.posted;
+      SetFocus(GetDlgItem(h, IDC_CELL_OTHER));
+      t::PumpMessages();
+      posted = dlg.posted;
+      deactivated = dlg.deactivations;
+      if (deactivated == 0) break;
+    }
     return IDCANCEL;
   });
   EXPECT_EQ(dlg.DoModal(nullptr), IDCANCEL);
+  ASSERT_EQ(deactivated, 0) << "other windows kept taking the activation";
   EXPECT_TRUE(visible);
   EXPECT_TRUE(focused);
   EXPECT_TRUE(beforeLeaving.empty());
