@@ -198,6 +198,14 @@ TEST(MessageSection, BoxesTakeTextAndCaptionFromTheSection) {
   EXPECT_EQ(ui.boxes()[0].text, L"Barrel length must be filled in");
   EXPECT_EQ(ui.boxes()[0].caption, L"Gun (sample)");
   EXPECT_EQ(ui.boxes()[0].style, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+
+  // The items set for the text fill its placeholders.
+  s.SetStringItem(1, L"Ren\u00e9e");
+  s.SetIntItem(2, -5);
+  EXPECT_EQ(s.ShowMessageBox(nullptr, 140, 1, MB_OK), IDOK);
+  ASSERT_EQ(ui.boxes().size(), 2u);
+  EXPECT_EQ(ui.boxes()[1].text, L"Guns of Ren\u00e9e: -5");
+  EXPECT_EQ(ui.boxes()[1].caption, L"Gun (sample)");
 }
 
 TEST(AnchorErrorList, CollectsDistinctErrorsAndShowsOneBox) {

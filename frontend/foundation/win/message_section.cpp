@@ -153,7 +153,7 @@ CString CMessageSection::GetTextWithItems(UINT n) {
 }
 
 int CMessageSection::ShowMessageBox(HWND owner, UINT textMessage, UINT captionMessage, WORD style) {
-  CString text = GetText(textMessage);
+  CString text = GetTextWithItems(textMessage);  // a box's "!1" shows the item set for it
   CString caption = GetText(captionMessage);
   return vk::ui::ShowMessageBoxW(owner, text, caption, style);
 }
