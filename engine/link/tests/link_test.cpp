@@ -441,12 +441,14 @@ TEST_F(LinkTest, ACallbackThatClosesTheLinkDoesNotHangTheReader) {
   g_closing = &link;
   g_closeResult = -1;
   ASSERT_EQ(link.Open(engine, 0, &record, &CloseOnError), 0);
-  Do("inject 01");
-  for (int i = 0; i < 400 && g_closeResult < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   // The close's commands cannot be answered while the reader is in the callback: they time out.
+  ExpectSilence();
+  Do("inject 01");
+  for (int i = 0; i < 4000 && g_closeResult < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(g_closeResult.load(), kNoResponseFromSimulator);
   EXPECT_FALSE(link.isOpen());
   g_closing = nullptr;
+  ExpectSilence(false);
   ASSERT_EQ(Open(), 0) << "the link opens again";
 }
 
@@ -494,12 +496,14 @@ TEST_F(LinkTest, AnOpenWaitsForTheReaderThatClosedTheLink) {
   SlowToFinish hooks;
   link.SetHooks(&hooks);
   ASSERT_EQ(Open(), 0);
+  ExpectSilence();  // the close's commands, sent by the reader itself, get no answer
   std::string report = "inject 1a aa";
   for (int i = 0; i < 24; ++i) report += " 00";
   Do(report);
-  for (int i = 0; i < 1000 && !hooks.closed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int i = 0; i < 4000 && !hooks.closed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(hooks.closed);
   EXPECT_FALSE(link.isOpen());
+  ExpectSilence(false);
   EXPECT_EQ(Open(), 0);
   EXPECT_TRUE(hooks.reopened);
   EXPECT_FALSE(hooks.overlapped) << "the open reset the link while the old reader was still at work";
