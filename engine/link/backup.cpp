@@ -5,114 +5,20 @@
 #include <string>
 
 #include "catalogue.h"
-#include "crc32.h"
+#include "common/crc32.h"
 #include "firmware.h"
 #include "imagers.h"
 #include "setup.h"
 #include "sim_link.h"
+#include "common/three_way.h"
 #include "unit_memory.h"
 
 namespace vk::link {
 
 namespace {
 
-constexpr uint32_t kRounds = 11;
-constexpr uint32_t kStartEncrypt = 0x0B0B;
-constexpr uint32_t kStartDecrypt = 0xB1B1;
-
 // The key every installation has unless the engine's settings name another.
 constexpr uint32_t kBuiltInKey[3] = {0x5E1C0A97, 0x2B77D4E3, 0x9046F1B8};
-
-void RoundConstants(uint32_t start, uint32_t out[kRounds + 1]) {
-  for (uint32_t i = 0; i <= kRounds; ++i) {
-    out[i] = start;
-    start <<= 1;
-    if (start & 0x10000) start ^= 0x11011;
-  }
-}
-
-// Reverses the order of the 96 bits.
-void Mu(uint32_t a[3]) {
-  uint32_t b[3] = {0, 0, 0};
-  for (int i = 0; i < 32; ++i) {
-    b[0] <<= 1;
-    b[1] <<= 1;
-    b[2] <<= 1;
-    b[2] |= a[0] & 1;
-    b[1] |= a[1] & 1;
-    b[0] |= a[2] & 1;
-    a[0] >>= 1;
-    a[1] >>= 1;
-    a[2] >>= 1;
-  }
-  std::memcpy(a, b, sizeof b);
-}
-
-void Gamma(uint32_t a[3]) {
-  const uint32_t b0 = a[0] ^ (a[1] | ~a[2]);
-  const uint32_t b1 = a[1] ^ (a[2] | ~a[0]);
-  const uint32_t b2 = a[2] ^ (a[0] | ~a[1]);
-  a[0] = b0;
-  a[1] = b1;
-  a[2] = b2;
-}
-
-uint32_t ThetaWord(uint32_t x, uint32_t y, uint32_t z) {
-  return x ^ (x >> 16) ^ (y << 16) ^ (y >> 16) ^ (z << 16) ^ (y >> 24) ^ (z << 8) ^ (z >> 8) ^ (x << 24) ^ (z >> 16) ^
-         (x << 16) ^ (z >> 24) ^ (x << 8);
-}
-
-void Theta(uint32_t a[3]) {
-  const uint32_t b0 = ThetaWord(a[0], a[1], a[2]);
-  const uint32_t b1 = ThetaWord(a[1], a[2], a[0]);
-  const uint32_t b2 = ThetaWord(a[2], a[0], a[1]);
-  a[0] = b0;
-  a[1] = b1;
-  a[2] = b2;
-}
-
-void Pi1(uint32_t a[3]) {
-  a[0] = (a[0] >> 10) ^ (a[0] << 22);
-  a[2] = (a[2] << 1) ^ (a[2] >> 31);
-}
-
-void Pi2(uint32_t a[3]) {
-  a[0] = (a[0] << 1) ^ (a[0] >> 31);
-  a[2] = (a[2] >> 10) ^ (a[2] << 22);
-}
-
-void Rho(uint32_t a[3]) {
-  Theta(a);
-  Pi1(a);
-  Gamma(a);
-  Pi2(a);
-}
-
-void Rounds(const uint32_t k[3], uint32_t start, uint32_t a[3]) {
-  uint32_t rc[kRounds + 1];
-  RoundConstants(start, rc);
-  for (uint32_t i = 0; i < kRounds; ++i) {
-    a[0] ^= k[0] ^ (rc[i] << 16);
-    a[1] ^= k[1];
-    a[2] ^= k[2] ^ rc[i];
-    Rho(a);
-  }
-  a[0] ^= k[0] ^ (rc[kRounds] << 16);
-  a[1] ^= k[1];
-  a[2] ^= k[2] ^ rc[kRounds];
-  Theta(a);
-}
-
-void LoadBlock(const uint8_t* p, uint32_t w[3]) {
-  for (int i = 0; i < 3; ++i)
-    w[i] = static_cast<uint32_t>(p[4 * i]) | (static_cast<uint32_t>(p[4 * i + 1]) << 8) |
-           (static_cast<uint32_t>(p[4 * i + 2]) << 16) | (static_cast<uint32_t>(p[4 * i + 3]) << 24);
-}
-
-void StoreBlock(const uint32_t w[3], uint8_t* p) {
-  for (int i = 0; i < 3; ++i)
-    for (int b = 0; b < 4; ++b) p[4 * i + b] = static_cast<uint8_t>(w[i] >> (8 * b));
-}
 
 void PutU16(std::vector<uint8_t>& v, size_t at, uint16_t x) {
   v[at] = static_cast<uint8_t>(x);
@@ -191,42 +97,6 @@ std::string BackupPath(SimLink& link, const char* name) {
 
 }  // namespace
 
-void ThreeWayEncryptBlock(const uint32_t key[3], uint32_t block[3]) { Rounds(key, kStartEncrypt, block); }
-
-void ThreeWayDecryptBlock(const uint32_t key[3], uint32_t block[3]) {
-  uint32_t inverse[3] = {key[0], key[1], key[2]};
-  Theta(inverse);
-  Mu(inverse);
-  Mu(block);
-  Rounds(inverse, kStartDecrypt, block);
-  Mu(block);
-}
-
-void ThreeWayEncryptCbc(const uint32_t key[3], const uint8_t iv[12], uint8_t* data, size_t length) {
-  uint32_t chain[3];
-  LoadBlock(iv, chain);
-  for (size_t at = 0; at + 12 <= length; at += 12) {
-    uint32_t w[3];
-    LoadBlock(data + at, w);
-    for (int i = 0; i < 3; ++i) w[i] ^= chain[i];
-    ThreeWayEncryptBlock(key, w);
-    StoreBlock(w, data + at);
-    std::memcpy(chain, w, sizeof chain);
-  }
-}
-
-void ThreeWayDecryptCbc(const uint32_t key[3], const uint8_t iv[12], uint8_t* data, size_t length) {
-  // From the last block backwards: each still has its predecessor's cipher text before it.
-  for (size_t at = length / 12 * 12; at >= 12; at -= 12) {
-    uint32_t w[3], previous[3];
-    LoadBlock(data + at - 12, w);
-    ThreeWayDecryptBlock(key, w);
-    LoadBlock(at >= 24 ? data + at - 24 : iv, previous);
-    for (int i = 0; i < 3; ++i) w[i] ^= previous[i];
-    StoreBlock(w, data + at - 12);
-  }
-}
-
 void RandomBytes::Generate(uint8_t* out, size_t count) {
   // Our own round constants for the four rounds of the mixing.
   static constexpr uint32_t kFirst[4] = {0x6A09E667, 0xBB67AE85, 0x3C6EF372, 0xA54FF53A};
@@ -248,7 +118,7 @@ void RandomBytes::Generate(uint8_t* out, size_t count) {
 void BackupKey(SimLink& link, uint32_t key[3]) {
   std::memcpy(key, kBuiltInKey, sizeof kBuiltInKey);
   uint8_t bytes[12];
-  if (link.platform().ReadBackupKey(bytes)) LoadBlock(bytes, key);
+  if (link.platform().ReadBackupKey(bytes)) three_way::LoadWords(bytes, key);
   std::memset(bytes, 0, sizeof bytes);
 }
 
@@ -262,7 +132,7 @@ std::vector<uint8_t> SealBackup(const uint32_t key[3], std::vector<uint8_t> file
   std::memcpy(file.data() + 6, iv, 12);
   const uint32_t crc = Crc32(file.data(), file.size());
   for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(crc >> (8 * i)));
-  ThreeWayEncryptCbc(key, iv, file.data() + kOpenRecordAt, file.size() - kOpenRecordAt);
+  three_way::EncryptCbc(key, iv, file.data() + kOpenRecordAt, file.size() - kOpenRecordAt);
   return file;
 }
 
@@ -274,7 +144,7 @@ uint16_t OpenBackup(const uint32_t key[3], std::vector<uint8_t>* file) {
   if ((f.size() - kOpenRecordAt) % 12 != 0) return kMemoryDumpFileIsInvalid;
   uint8_t iv[12];
   std::memcpy(iv, f.data() + 6, 12);
-  ThreeWayDecryptCbc(key, iv, f.data() + kOpenRecordAt, f.size() - kOpenRecordAt);
+  three_way::DecryptCbc(key, iv, f.data() + kOpenRecordAt, f.size() - kOpenRecordAt);
   if (~Crc32(f.data(), f.size()) != kCrc32Residue) return kMemoryDumpFileIsInvalid;
   return 0;
 }

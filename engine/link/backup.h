@@ -14,13 +14,6 @@ namespace vk::link {
 
 class SimLink;
 
-// The 96-bit block cipher 3-Way (11 rounds): a block is three 32-bit words, the key too.
-void ThreeWayEncryptBlock(const uint32_t key[3], uint32_t block[3]);
-void ThreeWayDecryptBlock(const uint32_t key[3], uint32_t block[3]);
-// CBC over length bytes (a multiple of 12), each block three little-endian words.
-void ThreeWayEncryptCbc(const uint32_t key[3], const uint8_t iv[12], uint8_t* data, size_t length);
-void ThreeWayDecryptCbc(const uint32_t key[3], const uint8_t iv[12], uint8_t* data, size_t length);
-
 // Random bytes from a counter (seeded once from a time-stamp counter) through a four-round
 // pseudo-DES mixing.
 class RandomBytes {

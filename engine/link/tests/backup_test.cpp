@@ -8,54 +8,15 @@
 #include <vector>
 
 #include "backup.h"
-#include "crc32.h"
+#include "common/crc32.h"
 #include "firmware_images.h"
 #include "model_link.h"
+#include "common/three_way.h"
 
 namespace vk::link::testing {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-uint32_t BigEndianWord(const char* hex) { return static_cast<uint32_t>(std::stoul(std::string(hex, 8), nullptr, 16)); }
-
-// 3wayval.dat of the Crypto++ library's validation data (Debian's libcrypto++-utils,
-// /usr/share/crypto++/TestData/3wayval.dat): key, plain text, cipher text, each three big-endian
-// words in order.
-TEST(ThreeWayTest, MatchesThePublishedValidationDataBothWays) {
-  struct Vector {
-    const char *key, *plain, *cipher;
-  };
-  const Vector vectors[] = {
-      {"000000000000000000000000", "000000010000000100000001", "4059c76e83ae9dc4ad21ecf7"},
-      {"000000060000000500000004", "000000030000000200000001", "d2f05b5ed6144138cab920cd"},
-      {"def01234456789abbcdef012", "234567899abcdef001234567", "0aa55dbb9cdddb6d7cdb76b2"},
-      {"d2f05b5ed6144138cab920cd", "4059c76e83ae9dc4ad21ecf7", "478ea8716b13f17c15b155ed"},
-  };
-  for (const Vector& v : vectors) {
-    const uint32_t key[3] = {BigEndianWord(v.key), BigEndianWord(v.key + 8), BigEndianWord(v.key + 16)};
-    uint32_t block[3] = {BigEndianWord(v.plain), BigEndianWord(v.plain + 8), BigEndianWord(v.plain + 16)};
-    const uint32_t cipher[3] = {BigEndianWord(v.cipher), BigEndianWord(v.cipher + 8), BigEndianWord(v.cipher + 16)};
-    ThreeWayEncryptBlock(key, block);
-    EXPECT_EQ(std::vector<uint32_t>(block, block + 3), std::vector<uint32_t>(cipher, cipher + 3)) << v.key;
-    ThreeWayDecryptBlock(key, block);
-    EXPECT_EQ(block[0], BigEndianWord(v.plain)) << v.key;
-    EXPECT_EQ(block[1], BigEndianWord(v.plain + 8)) << v.key;
-    EXPECT_EQ(block[2], BigEndianWord(v.plain + 16)) << v.key;
-  }
-}
-
-TEST(ThreeWayTest, CbcOfSeveralBlocksDeciphersBackAndChainsThem) {
-  const uint32_t key[3] = {1, 2, 3};
-  const uint8_t iv[12] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2};
-  std::vector<uint8_t> data(48, 0x5A);  // four equal blocks
-  std::vector<uint8_t> sealed = data;
-  ThreeWayEncryptCbc(key, iv, sealed.data(), sealed.size());
-  EXPECT_FALSE(std::equal(sealed.begin(), sealed.begin() + 12, sealed.begin() + 12)) << "equal blocks differ chained";
-  std::vector<uint8_t> opened = sealed;
-  ThreeWayDecryptCbc(key, iv, opened.data(), opened.size());
-  EXPECT_EQ(opened, data);
-}
 
 TEST(RandomBytesTest, ACounterGivesNewBytesEachTimeAndTheSameSeedTheSame) {
   RandomBytes a(0x12345678), b(0x12345678), c(0x12345679);
@@ -267,7 +228,7 @@ TEST_F(BackupTest, BadFilesAreRefusedWithNothingWrittenToTheUnit) {
   std::vector<uint8_t> cut(good.begin(), good.end() - 12);
   const uint32_t other[3] = {7, 7, 7};
   std::vector<uint8_t> otherKey = plain;
-  ThreeWayEncryptCbc(other, good.data() + 6, otherKey.data() + 20, otherKey.size() - 20);
+  three_way::EncryptCbc(other, good.data() + 6, otherKey.data() + 20, otherKey.size() - 20);
   struct Case {
     const char* name;
     std::vector<uint8_t> file;

@@ -10,7 +10,7 @@
 #include "calibration.h"
 #include "calibration_blocks.h"
 #include "calibration_seed.h"
-#include "crc32.h"
+#include "common/crc32.h"
 #include "imagers.h"
 #include "model_link.h"
 #include "room.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "crc32.h"
+#include "common/crc32.h"
 #include "firmware.h"
 #include "firmware_images.h"
 #include "hex_image.h"
