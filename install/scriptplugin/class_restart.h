@@ -32,7 +32,8 @@ uint32_t RestartPortsClass(IPortsDevices& devices, bool* restartNeeded);
 uint32_t RestartPort(IPortsDevices& devices, const std::string& port, bool* restartNeeded);
 
 // RSTCLS64's exit code: 1 when a restart is needed, 0 when not, and when a change failed its
-// Windows error (error 1 would read as "restart needed", so it is given as ERROR_GEN_FAILURE, 31). The first argument, when there is one and it is not empty, names a port.
+// Windows error (error 1 would read as "restart needed", so it is given as ERROR_GEN_FAILURE, 31). The first argument,
+// when there is one and it is not empty, names a port.
 uint32_t RestartProgramExitCode(IPortsDevices& devices, const char* portArgument);
 
 }  // namespace zeb

@@ -28,7 +28,9 @@ class FakePorts : public IPortsDevices {
   size_t Count() const override { return devices.size(); }
   std::string PortName(size_t index) override { return devices[index].port; }
   uint32_t Change(size_t index, DeviceChange change, bool* restart) override {
-    const char* what = change == DeviceChange::kDisable ? "disable " : change == DeviceChange::kEnable ? "enable " : "changed ";
+    const char* what = change == DeviceChange::kDisable  ? "disable "
+                       : change == DeviceChange::kEnable ? "enable "
+                                                         : "changed ";
     log.push_back(what + devices[index].port);
     if (devices[index].failsWith) return devices[index].failsWith;
     *restart = devices[index].asksRestart;
@@ -43,7 +45,8 @@ TEST(ClassRestart, DisablesAllThenEnablesAllFromAFreshEnumeration) {
   ports.devices = {{"COM1"}, {"COM3"}, {"LPT1"}};
   bool restart = false;
   EXPECT_EQ(RestartPortsClass(ports, &restart), 0u);
-  EXPECT_EQ(ports.log, (Log{"disable COM1", "disable COM3", "disable LPT1", "enable COM1", "enable COM3", "enable LPT1"}));
+  EXPECT_EQ(ports.log,
+            (Log{"disable COM1", "disable COM3", "disable LPT1", "enable COM1", "enable COM3", "enable LPT1"}));
   EXPECT_EQ(ports.enumerations, 2);
   EXPECT_FALSE(restart);
 }
@@ -56,7 +59,11 @@ TEST(ClassRestart, FlagsAndFailures) {
     uint32_t exitCode;
     Log log;
   } cases[] = {
-      {"nothing asks", {{"COM1"}, {"COM2"}}, nullptr, 0, {"disable COM1", "disable COM2", "enable COM1", "enable COM2"}},
+      {"nothing asks",
+       {{"COM1"}, {"COM2"}},
+       nullptr,
+       0,
+       {"disable COM1", "disable COM2", "enable COM1", "enable COM2"}},
       {"one asks for a restart",
        {{"COM1"}, {"COM2", true}},
        nullptr,

@@ -27,7 +27,7 @@ TEST(PortFilters, MultiStringReadWithinItsLength) {
   } cases[] = {
       {"serenum\0zebpt\0\0"s, {"serenum", "zebpt"}},
       {"serenum\0zebpt"s, {"serenum", "zebpt"}},  // no closing terminators: the value's length ends it
-      {"serenum\0\0zebpt\0\0"s, {"serenum"}},      // an empty name ends the list
+      {"serenum\0\0zebpt\0\0"s, {"serenum"}},     // an empty name ends the list
       {""s, {}},
       {"\0"s, {}},
   };
@@ -55,14 +55,14 @@ TEST(PortFilters, InstallPutsOursInFrontAndRemoveTakesItAway) {
 
 TEST(PortFilters, VersionPackingAndTheUpToDateRule) {
   EXPECT_EQ(PackedVersion(1, 2, 3, 4), 0x01020304u);
-  EXPECT_EQ(PackedVersion(0, 0x1FF, 0, 0), 0x00FF0000u);   // the minor part counts modulo 256
-  EXPECT_EQ(PackedVersion(1, 0, 0x103, 0), 0x01010300u);   // build and revision are not cut
-  EXPECT_EQ(PackedVersion(0x101, 0, 0, 0), 0x01000000u);   // the major part overflows 32 bits
+  EXPECT_EQ(PackedVersion(0, 0x1FF, 0, 0), 0x00FF0000u);  // the minor part counts modulo 256
+  EXPECT_EQ(PackedVersion(1, 0, 0x103, 0), 0x01010300u);  // build and revision are not cut
+  EXPECT_EQ(PackedVersion(0x101, 0, 0, 0), 0x01000000u);  // the major part overflows 32 bits
   struct Case {
     uint32_t running, file;
     bool upToDate;
   } cases[] = {{0x01020304, 0x01020304, true}, {0x01020305, 0x01020304, true}, {0x01020303, 0x01020304, false},
-               {0, 0x01020304, false},         {0x01020304, 0, false},          {0, 0, false}};
+               {0, 0x01020304, false},         {0x01020304, 0, false},         {0, 0, false}};
   for (const Case& c : cases) EXPECT_EQ(DriverUpToDate(c.running, c.file), c.upToDate) << c.running << " " << c.file;
 }
 

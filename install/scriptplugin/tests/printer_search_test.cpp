@@ -98,6 +98,7 @@ TEST(PrinterSearch, StopKeepsTheEntriesFoundSoFar) {
 TEST(PrinterSearch, TheListEndsAtAWholeEntry) {
   FakeNetwork net;
   std::vector<NetResource> shares;
+  shares.reserve(100);
   for (int i = 0; i < 100; ++i) shares.push_back(Printer("\\\\SRV\\P" + std::to_string(i), std::string(300, 'x')));
   net.tree[""] = shares;
   CPrinterSearch search(net, "HERE", nullptr);
@@ -126,6 +127,7 @@ TEST(PrinterSearch, AContainerThatHoldsItselfEnds) {
 TEST(PrinterSearch, StopFromAnotherThread) {
   FakeNetwork net;
   std::vector<NetResource> many;
+  many.reserve(2000);
   for (int i = 0; i < 2000; ++i) many.push_back(Container("C" + std::to_string(i)));
   net.tree[""] = many;
   for (int i = 0; i < 2000; ++i) net.tree["C" + std::to_string(i)] = {Printer("\\\\S" + std::to_string(i) + "\\P")};

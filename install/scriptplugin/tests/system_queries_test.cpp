@@ -10,8 +10,7 @@ TEST(SystemQueries, MonitorCodes) {
     uint32_t error;
     int added, deleted;
   } cases[] = {
-      {0, 0, 0},       {3006, 1, -3006}, {3011, 1, 1}, {3010, 2, 2},
-      {3000, -3000, 0}, {5, -5, -5},      {1801, -1801, -1801},
+      {0, 0, 0}, {3006, 1, -3006}, {3011, 1, 1}, {3010, 2, 2}, {3000, -3000, 0}, {5, -5, -5}, {1801, -1801, -1801},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(AddMonitorResult(c.error), c.added) << c.error;
@@ -30,12 +29,13 @@ TEST(SystemQueries, ListeningRows) {
     uint16_t port;
     bool listening;
   } cases[] = {
-      {kLoopback, k80, true},  {kAny, k80, true},     {kOther, k80, false},  // 80 listens on loopback only
-      {kOther, k81, false},    {kAny, k81, false},                          // 81 is an established row
-      {kOther, 0x1600, true},  {kLoopback, 0x1600, true},                   // a row on any address
+      {kLoopback, k80, true},     {kAny, k80, true},         {kOther, k80, false},  // 80 listens on loopback only
+      {kOther, k81, false},       {kAny, k81, false},                               // 81 is an established row
+      {kOther, 0x1600, true},     {kLoopback, 0x1600, true},                        // a row on any address
       {kLoopback, 0x1700, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsListening(rows, 3, c.address, c.port), c.listening) << c.address << ":" << c.port;
+  for (const Case& c : cases)
+    EXPECT_EQ(IsListening(rows, 3, c.address, c.port), c.listening) << c.address << ":" << c.port;
   EXPECT_FALSE(IsListening(rows, 0, kAny, k80));
 }
 
