@@ -810,6 +810,148 @@ uint16_t VKAPI VKMoveJoints(uint32_t instance, uint16_t count, const uint16_t* j
 uint16_t VKAPI VKMoveJoint(uint32_t instance, uint16_t joint, float degrees);
 }
 
+// ---- Coaching and set-up shots: perfect shot, point of impact, aim check, muzzle calibration,
+// shot position queries ----
+
+// Where the perfect shot's gun line meets the room, from the eye (VKPerfectShot).
+struct PerfectShotPoint {
+  float lateral;
+  float height;  // on the front wall: height from the eye; on the ceiling: depth from the eye
+  uint16_t onCeiling;
+  uint16_t status;  // the laser target's state flags, 0x0001 clay obscured at impact, 0x0040 no break
+};
+
+// VKPointOfImpact's request (24 bytes, or 28 with the lateral aim mark). The legacy request is
+// three reals: board distance (1 to 1000 m), aim mark height, centre height above the mark.
+struct PoiRequest {
+  uint32_t size;  // 24 or 28
+  float boardDistance;
+  float markHeight;
+  float centreHeight;        // in/out: written when the percentage is given
+  float percentage;          // in/out: share of the pattern above the mark, 0 to 100
+  uint16_t percentageGiven;  // in/out: 1 the percentage is given, 0 the height
+  uint16_t unused;
+  float lateralMark;  // 28-byte form only: the aim mark's offset to the right of the eye
+};
+constexpr uint32_t kPoiRequestSize = 24;
+constexpr uint32_t kPoiRequestLongSize = 28;
+
+#pragma pack(push, 2)
+// VKAim's request (30 bytes, no size word). Surface codes as the room's.
+struct AimRequest {
+  float x;  // the target on its surface
+  float y;
+  float errorFirst;   // out: the miss along the surface's first axis
+  float errorSecond;  // out: along its second axis
+  float elevation;    // point-of-impact elevation, degrees
+  int16_t spotX;      // the gun's imager spot
+  int16_t spotY;
+  uint16_t surface;
+  uint16_t head;    // 1 or 2
+  uint16_t barrel;  // 0: the muzzle on the gun line; n: barrel n's offsets
+};
+
+// VKAimEx's request (40 bytes).
+struct AimRequestEx {
+  uint32_t size;  // 40
+  AimRequest request;
+  uint16_t flags;  // 0x0001: the plain eye-to-point direction
+  float lateral;   // point-of-impact lateral angle, degrees
+};
+#pragma pack(pop)
+
+// VKCalibrateMuzzle's record (16 bytes, no size word).
+struct MuzzleCalibration {
+  int16_t spotX;
+  int16_t spotY;
+  float angle1;  // out, radians
+  float angle2;
+  uint16_t head;  // 1 or 2
+  uint16_t unused;
+};
+
+// VKCalibrateMuzzleEx's record (24 bytes, no size word): the gun aimed at a known surface point.
+struct MuzzleCalibrationEx {
+  int16_t spotX;
+  int16_t spotY;
+  float x;  // the point on its surface
+  float y;
+  uint16_t surface;
+  uint16_t head;  // 1 or 2
+  float angle1;   // out, radians
+  float angle2;
+};
+
+// VKGetShotPositionEx's query (80 bytes).
+struct ShotPositionQuery {
+  uint32_t size;    // 80
+  float time;       // in/out: since the trigger
+  float length;     // in/out: path length; the signed distance of mode 3
+  float range;      // in/out: horizontal range
+  uint16_t mode;    // 0 time, 1 path length, 2 horizontal range, 3 distance of the offset point
+  uint16_t frame;   // of the offset: 0 around the charge's direction, 1 room axes, 2 or 3 world axes
+  float offset[3];  // lateral, forward, up
+  float position[3];
+  float direction[3];
+  float speed;
+  float patternRadius;
+  float horizontalDistance;  // from the shooter
+  float distance;
+  float tilt;
+  float heading;
+};
+
+#define VK_CHECK_OFFSET(type, field, offset) static_assert(offsetof(type, field) == (offset), #type "." #field)
+static_assert(sizeof(PerfectShotPoint) == 12, "PerfectShotPoint");
+VK_CHECK_OFFSET(PerfectShotPoint, onCeiling, 8);
+VK_CHECK_OFFSET(PerfectShotPoint, status, 10);
+static_assert(sizeof(PoiRequest) == 28, "PoiRequest");
+VK_CHECK_OFFSET(PoiRequest, centreHeight, 12);
+VK_CHECK_OFFSET(PoiRequest, percentageGiven, 20);
+VK_CHECK_OFFSET(PoiRequest, lateralMark, 24);
+static_assert(sizeof(AimRequest) == 30, "AimRequest");
+VK_CHECK_OFFSET(AimRequest, elevation, 16);
+VK_CHECK_OFFSET(AimRequest, spotX, 20);
+VK_CHECK_OFFSET(AimRequest, surface, 24);
+VK_CHECK_OFFSET(AimRequest, barrel, 28);
+static_assert(sizeof(AimRequestEx) == 40, "AimRequestEx");
+VK_CHECK_OFFSET(AimRequestEx, request, 4);
+VK_CHECK_OFFSET(AimRequestEx, flags, 34);
+VK_CHECK_OFFSET(AimRequestEx, lateral, 36);
+static_assert(sizeof(MuzzleCalibration) == 16, "MuzzleCalibration");
+VK_CHECK_OFFSET(MuzzleCalibration, angle1, 4);
+VK_CHECK_OFFSET(MuzzleCalibration, head, 12);
+static_assert(sizeof(MuzzleCalibrationEx) == 24, "MuzzleCalibrationEx");
+VK_CHECK_OFFSET(MuzzleCalibrationEx, surface, 12);
+VK_CHECK_OFFSET(MuzzleCalibrationEx, head, 14);
+VK_CHECK_OFFSET(MuzzleCalibrationEx, angle1, 16);
+VK_CHECK_OFFSET(MuzzleCalibrationEx, angle2, 20);
+static_assert(sizeof(ShotPositionQuery) == 80, "ShotPositionQuery");
+VK_CHECK_OFFSET(ShotPositionQuery, mode, 16);
+VK_CHECK_OFFSET(ShotPositionQuery, offset, 20);
+VK_CHECK_OFFSET(ShotPositionQuery, position, 32);
+VK_CHECK_OFFSET(ShotPositionQuery, direction, 44);
+VK_CHECK_OFFSET(ShotPositionQuery, speed, 56);
+VK_CHECK_OFFSET(ShotPositionQuery, distance, 68);
+VK_CHECK_OFFSET(ShotPositionQuery, heading, 76);
+#undef VK_CHECK_OFFSET
+
+extern "C" {
+uint16_t VKAPI VKPerfectShot(uint32_t trap, ShotRecord* record, PerfectShotPoint* point);
+// The record and either a PoiRequest or the legacy three reals.
+uint16_t VKAPI VKPointOfImpact(ShotRecord* record, void* request);
+uint16_t VKAPI VKTest(uint32_t trap, float range1, float* speed, float range2, float* time);
+// Kept for old callers: always 38, and always 0.
+uint16_t VKAPI VKTarget(uint32_t, uint32_t, uint32_t, uint32_t);
+uint16_t VKAPI VKTestV4(uint32_t, uint32_t);
+uint16_t VKAPI VKAim(AimRequest* request);
+uint16_t VKAPI VKAimEx(AimRequestEx* request);
+uint16_t VKAPI VKCalibrateMuzzle(MuzzleCalibration* record);
+uint16_t VKAPI VKCalibrateMuzzleEx(MuzzleCalibrationEx* record);
+uint16_t VKAPI VKGetShotPosition(uint32_t trap, float time, float* position);
+uint16_t VKAPI VKGetShotPositionEx(uint32_t trap, ShotPositionQuery* query);
+}
+
 // ---- Simulator link: opening, packets, unit memory, imagers and unit settings ----
 
 // The caller's event callback: stdcall, three arguments, or four when the link was opened with
@@ -1490,25 +1632,6 @@ uint16_t VKAPI VKAnchor(uint32_t trap, int16_t count, AnchorPoint* anchors, Anch
 uint16_t VKAPI VKGetAnchorHeight(AnchorHeightRequest* request);
 uint16_t VKAPI VKDelete(uint32_t id, uint32_t group);
 uint16_t VKAPI VKFieldOfView(uint16_t head, FieldOfViewRequest* request);
-}
-
-// ---- Coaching shots: perfect shot, point of impact, aim, muzzle calibration, shot queries ----
-
-struct PerfectShotPoint;
-struct PoiRequest;
-struct AimRequest;
-struct AimRequestEx;
-struct MuzzleCalibrationEx;
-struct ShotPositionQuery;
-
-extern "C" {
-uint16_t VKAPI VKPerfectShot(uint32_t trap, ShotRecord* record, PerfectShotPoint* point);
-uint16_t VKAPI VKPointOfImpact(ShotRecord* record, PoiRequest* request);
-uint16_t VKAPI VKAim(AimRequest* request);
-uint16_t VKAPI VKAimEx(AimRequestEx* request);
-uint16_t VKAPI VKCalibrateMuzzleEx(MuzzleCalibrationEx* record);
-uint16_t VKAPI VKGetShotPosition(uint32_t trap, float time, float* position);
-uint16_t VKAPI VKGetShotPositionEx(uint32_t trap, ShotPositionQuery* query);
 }
 
 // ---- Game birds: game paths and the falling bird ----

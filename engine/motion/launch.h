@@ -5,15 +5,15 @@
 #include <cstdint>
 
 #include "engine_state.h"
+#include "head_index.h"
 #include "vkgraph.h"
 
 namespace vk::motion {
 
-// The head index of the unit's single usable head, or -1 when it has none or two.
-int SingleUsableHead(const engine::EngineState& state);
-// The head index for a caller's head number: the single usable head whatever the number, else
-// 1 or 2 (kInvalidHeadNumber otherwise), exchanged when the room's heads are swapped.
-uint16_t HeadIndexForNumber(const engine::EngineState& state, uint16_t number, int* index);
+// The head selection shared with the shots: one rule for launching, playing, aiming and
+// calibrating.
+using engine::HeadIndexForNumber;
+using engine::SingleUsableHead;
 
 // VKLaunchTrap.
 uint16_t LaunchTrap(engine::EngineState& state, uint32_t trap, LaunchRecord* launch);

@@ -25,21 +25,6 @@ Vec3 RightAcross(const TrapView& v, Vec3 d) {
   return Normalise(std::fabs(Dot(v.up, d)) > 0.99999f ? v.right : Cross(v.up, d));
 }
 
-// Minus the angle of a direction from vertical, and the heading of its horizontal part
-// (degrees); a direction within 1e-5 of vertical gives its horizontal length as heading.
-void TiltAndHeading(Vec3 N, float* tilt, float* heading) {
-  *tilt = Acosf(Clamp1(N.z)) / -kDeg;
-  float h = Sqrtf(static_cast<double>(N.x) * N.x + static_cast<double>(N.y) * N.y);
-  if (h > 1e-5f) {
-    float a = Asinf(Clamp1(N.x / h));
-    if (N.y < 0) a = kPiF - a;
-    if (a > kPiF) a -= 6.2831855f;
-    *heading = a / -kDeg;
-  } else {
-    *heading = h;
-  }
-}
-
 // Every real the caller gives: a value that is not finite can only give meaningless results.
 bool InputsFinite(const ShotRecord& r, bool extended) {
   const float values[] = {r.muzzleVelocity,     r.patternDistance[0], r.patternDistance[1], r.patternDiameter[0],
@@ -67,6 +52,21 @@ Projection Project(const SightBasis& b, Vec3 eye, Vec3 X) {
 }
 
 }  // namespace
+
+// Minus the angle of a direction from vertical, and the heading of its horizontal part
+// (degrees); a direction within 1e-5 of vertical gives its horizontal length as heading.
+void TiltAndHeading(Vec3 N, float* tilt, float* heading) {
+  *tilt = Acosf(Clamp1(N.z)) / -kDeg;
+  float h = Sqrtf(static_cast<double>(N.x) * N.x + static_cast<double>(N.y) * N.y);
+  if (h > 1e-5f) {
+    float a = Asinf(Clamp1(N.x / h));
+    if (N.y < 0) a = kPiF - a;
+    if (a > kPiF) a -= 6.2831855f;
+    *heading = a / -kDeg;
+  } else {
+    *heading = h;
+  }
+}
 
 float CircleOverlap(float r, float ri, float m) {
   if (r < 1e-5f || ri < 1e-5f || ri + r - m < 1e-5f) return 0;

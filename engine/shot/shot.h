@@ -37,6 +37,31 @@ float GameBirdCoverage(float r, float R, float m, float k);
 // The area of the overlap of two circles of radii r1 and r2 whose centres are m apart.
 float CircleOverlap(float r1, float r2, float m);
 
+// Status bits of a perfect shot's solution beside the laser target's own state flags.
+enum : uint16_t {
+  kAimImpactObscured = 0x0001,  // the clay at impact is hidden from the shooter
+  kAimHeadTooFast = 0x0020,     // set by the motion planner: the head cannot follow the clay
+  kAimWouldNotBreak = 0x0040,   // the perfect shot would strike the clay too softly
+};
+
+// The perfect shot's answer, which the stop motion uses too.
+struct AimSolution {
+  uint32_t servoWord = 0;    // the laser's pan (low half) and tilt servo values at the shot time
+  uint16_t solved = 0xFFFF;  // low byte 0 when solved, 0xFF when the clay cannot be hit
+  uint16_t range = 0xFFFF;   // shooter to clay at impact, whole metres, at least 1
+  uint8_t visible = 0;
+  uint8_t laserShown = 0;
+  Vec3 aimPoint;  // where the gun line meets the front wall or the ceiling, room axes from the eye
+  uint16_t status = 0;
+};
+
+// Solves the gun line whose charge meets the clay at the record's shot time, writing the row's
+// charge path table, shot state and sight basis: the caller holds the shot-evaluation lock.
+uint16_t ComputePerfectShot(EngineState& state, TrapState& row, ShotRecord* record, AimSolution* out);
+
+// Minus the angle of a direction from vertical, and the heading of its horizontal part (degrees).
+void TiltAndHeading(Vec3 N, float* tilt, float* heading);
+
 constexpr uint32_t kShotPathSteps = 500;
 
 }  // namespace vk::engine

@@ -111,13 +111,13 @@ int CGunDetails::RecalcPoi(int barrel, int position, double eyeHeight, GunEngine
 
   std::memset(static_cast<void*>(&request), 0, sizeof request);
   request.size = sizeof(PoiRequest);
-  request.distance = static_cast<float>(b.poiDistance);
-  request.eyeHeight = static_cast<float>(eyeHeight);
-  request.high = static_cast<float>(b.poiHigh);
+  request.boardDistance = static_cast<float>(b.poiDistance);
+  request.markHeight = static_cast<float>(eyeHeight);
+  request.centreHeight = static_cast<float>(b.poiHigh);
   request.percentage = static_cast<float>(b.poiPercentage);
-  request.option = static_cast<std::uint16_t>(b.poiOption);
+  request.percentageGiven = static_cast<std::uint16_t>(b.poiOption);
   if (BarrelConfiguration == gun::kSideBySide) {
-    request.horizontalOffset =
+    request.lateralMark =
         static_cast<float>(position == 1 ? DistanceBetweenBarrels / -2 : DistanceBetweenBarrels / 2);
   }
   const std::uint16_t result = engine.PointOfImpact(shot, request);

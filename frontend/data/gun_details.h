@@ -14,21 +14,6 @@
 
 class CAppData;
 
-// The engine's point-of-impact request (second argument of its point-of-impact export).
-struct PoiRequest {
-  std::uint32_t size;  // 28
-  float distance;      // metres
-  float eyeHeight;     // metres
-  float high;          // metres; the engine returns the computed height here
-  float percentage;    // the engine returns the computed percentage here
-  std::uint16_t option;
-  std::uint16_t zero;
-  float horizontalOffset;  // of the barrel from the sighting line, metres
-};
-static_assert(sizeof(PoiRequest) == 28, "PoiRequest");
-static_assert(offsetof(PoiRequest, option) == 20, "PoiRequest.option");
-static_assert(offsetof(PoiRequest, horizontalOffset) == 24, "PoiRequest.horizontalOffset");
-
 // What a gun asks of the engine binding.
 class GunEngine {
  public:

@@ -164,7 +164,7 @@ class FakeGunEngine : public GunEngine {
     requests.emplace_back(reinterpret_cast<const char*>(&request), sizeof request);
     shot.impactElevation = 0.31f;
     shot.impactLateral = -0.02f;
-    request.high = 0.12f;
+    request.centreHeight = 0.12f;
     return result;
   }
   void ReportEngineError(int error, const wchar_t* operation) override { errors.emplace_back(error, operation); }
@@ -187,12 +187,12 @@ TEST(Guns, PointOfImpactRequests) {
   PoiRequest sent[2];
   for (int i = 0; i < 2; ++i) std::memcpy(&sent[i], engine.requests[static_cast<size_t>(i)].data(), 28);
   EXPECT_EQ(sent[0].size, 28u);
-  EXPECT_EQ(sent[0].distance, 35.0f);
-  EXPECT_EQ(sent[0].eyeHeight, 1.7f);
+  EXPECT_EQ(sent[0].boardDistance, 35.0f);
+  EXPECT_EQ(sent[0].markHeight, 1.7f);
   EXPECT_EQ(sent[0].percentage, 60.0f);
-  EXPECT_EQ(sent[0].option, 1);
-  EXPECT_FLOAT_EQ(sent[0].horizontalOffset, -0.011f);
-  EXPECT_FLOAT_EQ(sent[1].horizontalOffset, 0.011f);
+  EXPECT_EQ(sent[0].percentageGiven, 1);
+  EXPECT_FLOAT_EQ(sent[0].lateralMark, -0.011f);
+  EXPECT_FLOAT_EQ(sent[1].lateralMark, 0.011f);
   ShotRecord shot;
   std::memcpy(&shot, engine.shots[1].data(), sizeof shot);
   EXPECT_EQ(shot.size, 248u);
@@ -202,13 +202,13 @@ TEST(Guns, PointOfImpactRequests) {
   EXPECT_EQ(shot.impactElevation, 0.0f);  // the engine computes it
   EXPECT_EQ(g.lastPoi[0], 0.31f);
   EXPECT_EQ(g.lastPoi[1], -0.02f);
-  EXPECT_EQ(request.high, 0.12f);  // the caller's request holds the engine's answer
+  EXPECT_EQ(request.centreHeight, 0.12f);  // the caller's request holds the engine's answer
   EXPECT_TRUE(engine.errors.empty());
 
   g.BarrelConfiguration = gun::kOverAndUnder;
   ASSERT_EQ(g.RecalcPoi(1, 2, 1.7, engine, request), 0);
   std::memcpy(&sent[0], engine.requests.back().data(), 28);
-  EXPECT_EQ(sent[0].horizontalOffset, 0.0f);
+  EXPECT_EQ(sent[0].lateralMark, 0.0f);
 
   engine.result = 33;
   EXPECT_EQ(g.RecalcPoi(1, 1, 1.7, engine, request), 33);
