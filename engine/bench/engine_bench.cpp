@@ -1,7 +1,9 @@
 // Per-frame costs of the motion thread: a clay's position at a time, the laser aim (head angles
 // and servo values) at a spot, and a whole batch of frames for both heads. Costs of the shot code: one whole shot
 // evaluation (charge flight, closest approach, break test, miss) at a crossing clay 30 m away, and one laser adjust
-// lookup. The cost of launching a game bird along a path of 50 points.
+// lookup. The cost of launching a game bird along a path of 50 points. The coaching shots the
+// projector and the laser-aim path ask for while a clay flies: a perfect shot at the crossing clay
+// and an aim check, each as a share of a 40 ms animation frame (share_of_frame).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,7 +13,9 @@
 #include "flight.h"
 #include "game_path.h"
 #include "laser_adjust.h"
+#include "aim.h"
 #include "motion.h"
+#include "perfect_shot.h"
 #include "room.h"
 #include "setup.h"
 #include "shot.h"
@@ -245,6 +249,59 @@ void BM_GamePathOf50PointsWithDrift(benchmark::State& s) {
   s.counters["samples"] = row.segments[0].count;
 }
 BENCHMARK(BM_GamePathOf50PointsWithDrift);
+
+// The share of a 40 ms animation frame one iteration takes.
+benchmark::Counter ShareOfFrame(const benchmark::State& s) {
+  return benchmark::Counter(static_cast<double>(s.iterations()) * 0.040,
+                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The perfect shot the projector asks for every clay in every frame: the crossing clay at 30 m,
+// solved to the full 500 path steps and evaluated.
+void BM_PerfectShotCrossingClay(benchmark::State& s) {
+  Scene scene;
+  ShotRecord shot{};
+  shot.size = 208;
+  shot.shotTime = 0.8f;
+  shot.muzzleVelocity = 400;
+  shot.patternDistance[0] = 20;
+  shot.patternDistance[1] = 35;
+  shot.patternDiameter[0] = 0.75f;
+  shot.patternDiameter[1] = 1.05f;
+  shot.coreFraction = 0.5f;
+  shot.pelletCount = 300;
+  shot.loadMass = 0.028f;
+  shot.pelletRadius = 0.00125f;
+  shot.strikeEnergyFactor = 1;
+  shot.verticalAngleRange = 20;
+  ShotRecord r = shot;
+  PerfectShotPoint point{};
+  uint16_t e = 0;
+  for (auto _ : s) {
+    r = shot;
+    e = PerfectShot(scene.state, 1, &r, &point);
+    benchmark::DoNotOptimize(point);
+  }
+  if (e != 0) s.SkipWithError("no perfect shot");
+  s.counters["share_of_frame"] = ShareOfFrame(s);
+  s.counters["broken"] = r.broken;
+}
+BENCHMARK(BM_PerfectShotCrossingClay);
+
+// The aim check of the set-up screen: the laser on a front-wall point, the gun's spot seen by
+// the imager, the miss on the wall.
+void BM_AimCheck(benchmark::State& s) {
+  Scene scene;
+  AimRequest r{0.3f, 0.2f, 0, 0, 1, 356, 292, 0, 1, 1};
+  uint16_t e = 0;
+  for (auto _ : s) {
+    e = ComputeAim(scene.state, &r, 0, 0);
+    benchmark::DoNotOptimize(r);
+  }
+  if (e != 0) s.SkipWithError("no aim check");
+  s.counters["share_of_frame"] = ShareOfFrame(s);
+}
+BENCHMARK(BM_AimCheck);
 
 void BM_LaserAdjustLookupAmongTwentyPoints(benchmark::State& s) {
   Scene scene;

@@ -14,10 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "aim.h"
 #include "game_bird_scene.h"
 #include "graph_flights.h"
+#include "launch.h"
+#include "perfect_shot.h"
+#include "setup.h"
+#include "shot.h"
+#include "shot_queries.h"
 #include "simunit_control.h"
 #include "test_paths.h"
+#include "traps.h"
 #include "vkgraph.h"
 
 namespace {
@@ -245,6 +252,116 @@ TEST_F(Flights, AHitGameBirdFalls) {
       EXPECT_NEAR(p, expected[k], 2e-3) << t << " " << k;
     }
   }
+}
+
+// The coaching and set-up shots through the library and in an engine of the test's own with the
+// same set-up (the unit's head geometry copied from the library): a perfect shot, the charge's
+// position after it, an aim check and a muzzle calibration give the same answers; a calibration
+// that fails keeps the angles the library reports.
+TEST_F(Flights, CoachingShotsMatchTheEngineRunHere) {
+  using namespace vk::engine;
+  EngineState native;
+  native.shotLock = std::make_unique<StdEngineLock>();
+  GraphSetup setup{};
+  setup.size = sizeof setup;
+  ASSERT_EQ(Entry<uint16_t(WINAPI*)(GraphSetup*)>("VKGetSetup")(&setup), 0);
+  ASSERT_EQ(WriteSetup(native, &setup), 0);
+  PhysicalRecord air = StillAir();
+  air.gravity = 9.81f;
+  air.airDensity = 1e-9f;
+  SimulatorRecord sim = NominalSimulator();
+  const RoomRecord room = PlainRoom();
+  const ShooterRecord shooter = Shooter();
+  const BarrelEntry barrel = Barrel();
+  ASSERT_EQ(SetPhysical(native, &air), 0);
+  ASSERT_EQ(SetSimulator(native, &sim, nullptr), 0);
+  ASSERT_EQ(SetRoom(native, &room), 0);
+  ASSERT_EQ(SetShooter(native, &shooter, &barrel), 0);
+  EnvironmentQuery query{};
+  query.size = sizeof query;
+  ASSERT_EQ(Entry<uint16_t(WINAPI*)(EnvironmentQuery*)>("VKGetEnvironment")(&query), 0);
+  ASSERT_NE(query.head1, nullptr);
+  ASSERT_NE(query.head2, nullptr);
+  native.heads[0].geometry = *query.head1;
+  native.heads[1].geometry = *query.head2;
+  native.link.headPresent[0] = native.link.headPresent[1] = true;
+  const TrapDefinition d = CrossingTrap(kLeftToRight, true);
+  ASSERT_EQ(DefineTrap(native, &d), 0);
+  LaunchRecord l = FromTheEye(1);
+  ASSERT_EQ(vk::motion::LaunchTrap(native, kLeftToRight, &l), 0);
+
+  // The perfect shot.
+  ShotRecord viaLibrary = StandardCartridge(kShotRecordExtendedSize);
+  viaLibrary.shotTime = 0.5f;
+  ShotRecord here = viaLibrary;
+  PerfectShotPoint pointViaLibrary{}, pointHere{};
+  ASSERT_EQ(Entry<uint16_t(WINAPI*)(uint32_t, ShotRecord*, PerfectShotPoint*)>("VKPerfectShot")(
+                kLeftToRight, &viaLibrary, &pointViaLibrary),
+            0);
+  ASSERT_EQ(PerfectShot(native, kLeftToRight, &here, &pointHere), 0);
+  EXPECT_EQ(viaLibrary.broken, 1);
+  EXPECT_LT(viaLibrary.patternOffset, 1e-4);
+  EXPECT_FALSE(viaLibrary.options & kShotCentred);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(viaLibrary.gunDirection[k], here.gunDirection[k], 1e-5) << k;
+  EXPECT_NEAR(viaLibrary.flightTime, here.flightTime, 1e-5);
+  EXPECT_EQ(pointViaLibrary.onCeiling, pointHere.onCeiling);
+  EXPECT_NEAR(pointViaLibrary.lateral, pointHere.lateral, 1e-4);
+  EXPECT_NEAR(pointViaLibrary.height, pointHere.height, 1e-4);
+  EXPECT_EQ(pointViaLibrary.status, pointHere.status);
+
+  // Where its charge was 12 m along its path, and 0.05 s after the trigger.
+  auto positionEx = Entry<uint16_t(WINAPI*)(uint32_t, ShotPositionQuery*)>("VKGetShotPositionEx");
+  ShotPositionQuery qLibrary{};
+  qLibrary.size = sizeof qLibrary;
+  qLibrary.mode = 1;
+  qLibrary.length = 12;
+  ShotPositionQuery qHere = qLibrary;
+  ASSERT_EQ(positionEx(kLeftToRight, &qLibrary), 0);
+  ASSERT_EQ(GetShotPositionEx(native, kLeftToRight, &qHere), 0);
+  EXPECT_NEAR(qLibrary.time, qHere.time, 1e-4);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(qLibrary.position[k], qHere.position[k], 1e-3) << k;
+  float pLibrary[3] = {}, pHere[3] = {};
+  ASSERT_EQ(Entry<uint16_t(WINAPI*)(uint32_t, float, float*)>("VKGetShotPosition")(kLeftToRight, 0.05f, pLibrary), 0);
+  ASSERT_EQ(GetShotPosition(native, kLeftToRight, 0.05f, pHere), 0);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(pLibrary[k], pHere[k], 1e-4) << k;
+  EXPECT_EQ(Entry<uint16_t(WINAPI*)(uint32_t, float, float*)>("VKGetShotPosition")(kLeftToRight, -1, pLibrary),
+            vk::kInvalidTimeValue);
+
+  // The aim check and the muzzle calibration with the gun on the laser's spot.
+  AimRequest aimLibrary{0.3f, 0.2f, 0, 0, 1, 356, 292, 0, 1, 1};
+  AimRequest aimHere = aimLibrary;
+  ASSERT_EQ(Entry<uint16_t(WINAPI*)(AimRequest*)>("VKAim")(&aimLibrary), 0);
+  ASSERT_EQ(ComputeAim(native, &aimHere, 0, 0), 0);
+  EXPECT_NEAR(aimLibrary.errorFirst, aimHere.errorFirst, 1e-4);
+  EXPECT_NEAR(aimLibrary.errorSecond, aimHere.errorSecond, 1e-4);
+  MuzzleCalibration mLibrary{356, 292, 0, 0, 1, 0};
+  MuzzleCalibration mHere = mLibrary;
+  auto calibrate = Entry<uint16_t(WINAPI*)(MuzzleCalibration*)>("VKCalibrateMuzzle");
+  ASSERT_EQ(calibrate(&mLibrary), 0);
+  ASSERT_EQ(CalibrateMuzzle(native, &mHere), 0);
+  EXPECT_NEAR(mLibrary.angle1, mHere.angle1, 1e-5);
+  EXPECT_NEAR(mLibrary.angle2, mHere.angle2, 1e-5);
+  ASSERT_EQ(Entry<uint16_t(WINAPI*)(EnvironmentQuery*)>("VKGetEnvironment")(&query), 0);
+  EXPECT_EQ(query.shooter->muzzleAngle1, mLibrary.angle1);
+  EXPECT_EQ(query.shooter->muzzleAngle2, mLibrary.angle2);
+  // A barrel longer than the room: the calibration fails and the angles stay.
+  ShooterRecord longBarrel = shooter;
+  longBarrel.barrelLength = 4.5f;
+  auto setShooter = Entry<uint16_t(WINAPI*)(const ShooterRecord*, const BarrelEntry*)>("VKSetShooter");
+  ASSERT_EQ(setShooter(&longBarrel, &barrel), 0);
+  ASSERT_EQ(Entry<uint16_t(WINAPI*)(EnvironmentQuery*)>("VKGetEnvironment")(&query), 0);
+  const float kept1 = query.shooter->muzzleAngle1, kept2 = query.shooter->muzzleAngle2;
+  MuzzleCalibration tooLong{356, 292, 0, 0, 1, 0};
+  EXPECT_EQ(calibrate(&tooLong), vk::kBarrelIsTooLong);
+  ASSERT_EQ(Entry<uint16_t(WINAPI*)(EnvironmentQuery*)>("VKGetEnvironment")(&query), 0);
+  EXPECT_EQ(query.shooter->muzzleAngle1, kept1);
+  EXPECT_EQ(query.shooter->muzzleAngle2, kept2);
+  ASSERT_EQ(setShooter(&shooter, &barrel), 0);
+
+  // The two kept for old callers.
+  EXPECT_EQ(Entry<uint16_t(WINAPI*)(uint32_t, uint32_t, uint32_t, uint32_t)>("VKTarget")(1, 2, 3, 4),
+            vk::kBadEnvironmentData);
+  EXPECT_EQ(Entry<uint16_t(WINAPI*)(uint32_t, uint32_t)>("VKTestV4")(1, 2), 0);
 }
 
 // A unit that falls silent in mid-flight: the watchdog reports it (event 0, 49) after 2 s
