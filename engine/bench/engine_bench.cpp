@@ -3,7 +3,7 @@
 // evaluation (charge flight, closest approach, break test, miss) at a crossing clay 30 m away, and one laser adjust
 // lookup. The cost of launching a game bird along a path of 50 points. The coaching shots the
 // projector and the laser-aim path ask for while a clay flies: a perfect shot at the crossing clay
-// and an aim check, each as a share of a 40 ms animation frame (share_of_frame).
+// and an aim check (their times against a 40 ms animation frame).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -250,12 +250,6 @@ void BM_GamePathOf50PointsWithDrift(benchmark::State& s) {
 }
 BENCHMARK(BM_GamePathOf50PointsWithDrift);
 
-// The share of a 40 ms animation frame one iteration takes.
-benchmark::Counter ShareOfFrame(const benchmark::State& s) {
-  return benchmark::Counter(static_cast<double>(s.iterations()) * 0.040,
-                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
 // The perfect shot the projector asks for every clay in every frame: the crossing clay at 30 m,
 // solved to the full 500 path steps and evaluated.
 void BM_PerfectShotCrossingClay(benchmark::State& s) {
@@ -283,7 +277,6 @@ void BM_PerfectShotCrossingClay(benchmark::State& s) {
     benchmark::DoNotOptimize(point);
   }
   if (e != 0) s.SkipWithError("no perfect shot");
-  s.counters["share_of_frame"] = ShareOfFrame(s);
   s.counters["broken"] = r.broken;
 }
 BENCHMARK(BM_PerfectShotCrossingClay);
@@ -299,7 +292,6 @@ void BM_AimCheck(benchmark::State& s) {
     benchmark::DoNotOptimize(r);
   }
   if (e != 0) s.SkipWithError("no aim check");
-  s.counters["share_of_frame"] = ShareOfFrame(s);
 }
 BENCHMARK(BM_AimCheck);
 
