@@ -3,7 +3,8 @@
 // evaluation (charge flight, closest approach, break test, miss) at a crossing clay 30 m away, and one laser adjust
 // lookup. The cost of launching a game bird along a path of 50 points. The coaching shots the
 // projector and the laser-aim path ask for while a clay flies: a perfect shot at the crossing clay
-// and an aim check (their times against a 40 ms animation frame).
+// and an aim check (their times against a 40 ms animation frame). The clay's whistle for one
+// 18 ms tick, which the motion thread synthesises during play.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "room.h"
 #include "setup.h"
 #include "shot.h"
+#include "synth.h"
 #include "traps.h"
 
 using namespace vk::engine;
@@ -294,6 +296,36 @@ void BM_AimCheck(benchmark::State& s) {
   if (e != 0) s.SkipWithError("no aim check");
 }
 BENCHMARK(BM_AimCheck);
+
+// One tick of the whistle (794 samples) with the flight's vibrato, as the motion thread makes it
+// for a crossing clay gliding from near to far.
+void BM_WhistleOneTick(benchmark::State& s) {
+  FlightSoundSettings record{};
+  record.size = sizeof record;
+  record.attenuation = 20;
+  record.nearDistance = 5;
+  record.farDistance = 50;
+  record.nearFrequency = 2000;
+  record.farFrequency = 500;
+  vk::sound::SoundSettings settings;
+  vk::sound::DeriveSoundSettings(&record, &settings);
+  vk::sound::EffectSynth synth;
+  synth.Start(1);
+  std::vector<int16_t> slot(vk::sound::kSlotSamples);
+  vk::sound::SoundTarget target;
+  uint32_t tick = 0;
+  for (auto _ : s) {
+    if (tick == 30) {  // a slot is queued every 30 ticks or so
+      synth.Start(1);
+      tick = 0;
+    }
+    target.clay[1] = 5 + 1.5f * static_cast<float>(tick);
+    uint32_t in = 0;
+    synth.Mix(settings, target, tick++, false, false, slot.data(), &in);
+    benchmark::DoNotOptimize(slot.data());
+  }
+}
+BENCHMARK(BM_WhistleOneTick);
 
 void BM_LaserAdjustLookupAmongTwentyPoints(benchmark::State& s) {
   Scene scene;

@@ -1527,21 +1527,28 @@ struct SoundPlayRequest {
 };
 
 #pragma pack(push, 2)
-// The clay's flight sound (VKSound): 30 bytes, or 42 with the falling bird's own sound.
+// VKSound's settings (30 bytes, or 42 with the falling bird's own level and frequencies).
 struct FlightSoundSettings {
-  uint32_t size;
-  double level;        // dB
-  double attenuation;  // dB while the clay is hidden
-  uint16_t enable;
-  uint16_t nearDistance;
+  uint32_t size;          // 30 or 42
+  double level;           // of the flight sound, dB (100 or more: silent)
+  double attenuation;     // dB, while the clay's motion asks for it
+  uint16_t enable;        // the flight sound during play
+  uint16_t nearDistance;  // scene units
   uint16_t farDistance;
-  uint16_t nearFrequency;
+  uint16_t nearFrequency;  // Hz
   uint16_t farFrequency;
-  double birdLevel;
-  uint16_t birdTopFrequency;
+  double birdLevel;           // 42-byte form only
+  uint16_t birdTopFrequency;  // Hz, where the fall starts
   uint16_t birdGroundFrequency;
 };
 #pragma pack(pop)
+static_assert(sizeof(FlightSoundSettings) == 42, "FlightSoundSettings");
+static_assert(offsetof(FlightSoundSettings, level) == 4, "FlightSoundSettings.level");
+static_assert(offsetof(FlightSoundSettings, enable) == 20, "FlightSoundSettings.enable");
+static_assert(offsetof(FlightSoundSettings, farFrequency) == 28, "FlightSoundSettings.farFrequency");
+static_assert(offsetof(FlightSoundSettings, birdLevel) == 30, "FlightSoundSettings.birdLevel");
+static_assert(offsetof(FlightSoundSettings, birdGroundFrequency) == 40, "FlightSoundSettings.birdGroundFrequency");
+constexpr uint32_t kFlightSoundShortSize = 30;
 
 extern "C" {
 uint16_t VKAPI VKLoadSound(SoundLoadRequest* request);
@@ -1662,7 +1669,6 @@ uint16_t VKAPI VKSetNorth(float north);
 }
 
 // Records that hold pointers have these sizes in the 32-bit library only.
-static_assert(sizeof(FlightSoundSettings) == 42, "FlightSoundSettings");
 static_assert(sizeof(SimTargetRecord) == 18, "SimTargetRecord");
 static_assert(sizeof(SimTrapTimeRecord) == 16, "SimTrapTimeRecord");
 static_assert(sizeof(ServoExerciseRecord) == 8, "ServoExerciseRecord");

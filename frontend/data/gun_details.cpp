@@ -117,8 +117,7 @@ int CGunDetails::RecalcPoi(int barrel, int position, double eyeHeight, GunEngine
   request.percentage = static_cast<float>(b.poiPercentage);
   request.percentageGiven = static_cast<std::uint16_t>(b.poiOption);
   if (BarrelConfiguration == gun::kSideBySide) {
-    request.lateralMark =
-        static_cast<float>(position == 1 ? DistanceBetweenBarrels / -2 : DistanceBetweenBarrels / 2);
+    request.lateralMark = static_cast<float>(position == 1 ? DistanceBetweenBarrels / -2 : DistanceBetweenBarrels / 2);
   }
   const std::uint16_t result = engine.PointOfImpact(shot, request);
   if (result != 0) engine.ReportEngineError(result, L"RecalcPOI");
