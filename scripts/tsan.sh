@@ -18,6 +18,7 @@ programs=(
   "engine_render_tests --gtest_filter=Ticker*"                    # the render tick thread's pacing
   "sessions_core_tests --gtest_filter=TooFar*"                  # the too-far timer's worker thread
   "triggerapp_tests"  # the trigger unit against the emulated unit on its own thread
+  "engine_sound_tests"  # sound streams' feeding threads and the whistle's output thread
 )
 
 targets=()

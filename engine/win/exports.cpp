@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "environment.h"
+#include "exports_sound.h"
 #include "setup.h"
 #include "sim_link.h"
 #include "traps.h"
@@ -27,7 +28,10 @@ extern "C" {
 
 uint32_t VKAPI VKVersion() { return ModuleFileVersion(g_module); }
 uint16_t VKAPI VKInit() { return EngineInit(TheEngine()); }
-uint16_t VKAPI VKClose() { return EngineClose(TheEngine()); }
+uint16_t VKAPI VKClose() {
+  vk::sound::CloseEngineSound(false);
+  return EngineClose(TheEngine());
+}
 uint16_t VKAPI VKGetSetup(GraphSetup* setup) { return GetSetup(TheEngine(), setup); }
 uint16_t VKAPI VKWriteSetup(GraphSetup* setup) {
   TablesGuard guard;
@@ -92,6 +96,8 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
     case DLL_PROCESS_DETACH:
       state.detaching = true;
       state.processEnding = reserved != nullptr;
+      // At the process's end the sound's threads are gone, maybe holding its lock: left alone.
+      if (!state.processEnding) vk::sound::CloseEngineSound(true);
       EngineClose(state);
       return TRUE;
     default:

@@ -68,6 +68,16 @@ const Export kExports[] = {
     {"VKSimLaunchEx", 272},
     {"VKSimHitTarget", 273},
     {"VKSimStop", 274},
+    {"VKSound", 108},
+    {"VKSoundCheck", 109},
+    {"VKLoadSound", 164},
+    {"VKPlaySound", 165},
+    {"VKCloseSound", 166},
+    {"VKPrepareStreams", 167},
+    {"VKOpenStream", 168},
+    {"VKCloseStream", 169},
+    {"VKInterruptStream", 170},
+    {"VKSoundDevice", 171},
 };
 
 class Library : public ::testing::Test {

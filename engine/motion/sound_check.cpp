@@ -1,0 +1,64 @@
+#include "sound_check.h"
+
+#include <mutex>
+
+#include "flight.h"
+
+namespace vk::motion {
+
+namespace {
+
+engine::TrapState* Row(engine::EngineState& state, uint32_t trap) {
+  if (trap == 0 || trap >= state.traps.size()) return nullptr;
+  return &state.traps[trap];
+}
+
+}  // namespace
+
+sound::CheckSample ClaySoundAt(engine::EngineState& state, uint32_t trap, uint32_t tick) {
+  sound::CheckSample c;
+  // The rows are read under the shot-evaluation lock, which the table's growth takes.
+  std::unique_lock<engine::EngineLock> hold;
+  if (state.shotLock) hold = std::unique_lock<engine::EngineLock>(*state.shotLock);
+  const engine::TrapState* row = Row(state, trap);
+  if (row == nullptr || !(row->flags & engine::kRowDefined) || !(row->flags & engine::kRowLaunched)) return c;
+  engine::ClayPosition p;
+  if (engine::ClayPositionAtTime(state, *row, static_cast<float>(tick * sound::kTickSeconds), 0, &p) != 0) return c;
+  c.valid = true;
+  c.pointTarget = (row->flags & engine::kRowPoint) != 0;
+  c.target.clay[0] = p.position.x;
+  c.target.clay[1] = p.position.y;
+  c.target.clay[2] = p.position.z;
+  c.target.shooter[0] = row->view.position.x;
+  c.target.shooter[1] = row->view.position.y;
+  c.target.shooter[2] = row->view.position.z;
+  if (p.ended) c.target.flags |= sound::kMotionEnded;
+  return c;
+}
+
+uint16_t SoundCheck(engine::EngineState& state, sound::FlightSoundOutput& output, uint32_t trap, int16_t shape) {
+  if ((state.env.word & engine::kEnvComplete) != engine::kEnvComplete) return vk::kEnvironmentNotDefined;
+  if (trap == 0) {
+    if (!output.CheckRunning()) return 0;
+    const uint32_t running = output.CheckTrap();
+    output.EndCheck();
+    if (engine::TrapState* row = Row(state, running)) row->flags &= static_cast<uint16_t>(~engine::kRowBusy);
+    return 0;
+  }
+  for (const engine::HeadMotionState& head : state.motion) {
+    if (head.flags.load() & kHeadPlaying) return vk::kATargetIsCurrentlyActive;
+  }
+  engine::TrapState* row = Row(state, trap);
+  if (row == nullptr || !(row->flags & engine::kRowDefined)) return vk::kUndefinedTrap;
+  if (!(row->flags & engine::kRowLaunched)) return vk::kUnlaunchedTrap;
+  // Another trap's check ends: its row is no longer busy.
+  if (output.CheckRunning() && output.CheckTrap() != trap) {
+    if (engine::TrapState* old = Row(state, output.CheckTrap())) old->flags &= static_cast<uint16_t>(~engine::kRowBusy);
+  }
+  row->flags |= engine::kRowBusy;
+  output.StartThread();
+  output.BeginCheck(trap, shape, [&state](uint32_t t, uint32_t tick) { return ClaySoundAt(state, t, tick); });
+  return 0;
+}
+
+}  // namespace vk::motion

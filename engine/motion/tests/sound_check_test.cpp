@@ -1,0 +1,87 @@
+// The sound check on the shot tests' set-up: its refusals, the busy mark of the trap it plays,
+// the crossing clay's whistle replayed on the recording device, and the clay as the whistle sees
+// it at a tick (a point target, the end of the flight).
+#include "sound_check.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "shot_fixture.h"
+
+namespace vk::engine::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct SoundCheckTest : ShotFixture {
+  sound::RecordingWaveOut out;
+  sound::FlightSoundOutput output{out, [] { return false; }};
+  void SetUp() override {
+    ShotFixture::SetUp();
+    FlightSoundSettings s{};
+    s.size = sizeof s;
+    s.enable = 0;  // the check sounds even with the flight sound off
+    s.nearDistance = 5;
+    s.farDistance = 60;
+    s.nearFrequency = 1800;
+    s.farFrequency = 600;
+    ASSERT_EQ(output.SetSettings(&s), 0);
+    out.autoReturn = true;
+  }
+  void TearDown() override { output.StopThread(); }
+};
+
+TEST_F(SoundCheckTest, Refusals) {
+  EngineState fresh;
+  EXPECT_EQ(motion::SoundCheck(fresh, output, kCrossingTrap, 0), vk::kEnvironmentNotDefined);
+  EXPECT_EQ(motion::SoundCheck(state, output, 0, 0), 0) << "nothing to stop";
+  EXPECT_EQ(motion::SoundCheck(state, output, 99, 0), vk::kUndefinedTrap);
+  EXPECT_EQ(motion::SoundCheck(state, output, 7, 0), vk::kUndefinedTrap);
+  Row(kCrossingTrap).flags &= static_cast<uint16_t>(~kRowLaunched);
+  EXPECT_EQ(motion::SoundCheck(state, output, kCrossingTrap, 0), vk::kUnlaunchedTrap);
+  Row(kCrossingTrap).flags |= kRowLaunched;
+  state.motion[1].flags = 0x0002;
+  EXPECT_EQ(motion::SoundCheck(state, output, kCrossingTrap, 0), vk::kATargetIsCurrentlyActive);
+  EXPECT_FALSE(output.CheckRunning());
+  EXPECT_EQ(out.Opens(), 0);
+  EXPECT_FALSE(Row(kCrossingTrap).flags & kRowBusy);
+}
+
+TEST_F(SoundCheckTest, TheCrossingClayWhistlesUntilTheCheckStops) {
+  ASSERT_EQ(motion::SoundCheck(state, output, kCrossingTrap, 1), 0);
+  EXPECT_TRUE(Row(kCrossingTrap).flags & kRowBusy);
+  EXPECT_TRUE(output.CheckRunning());
+  bool heard = false;
+  for (int i = 0; i < 20000 && !heard; ++i) {
+    for (const auto& w : out.Writes()) {
+      const auto* s = reinterpret_cast<const int16_t*>(w.bytes.data());
+      for (size_t k = 0; k < w.bytes.size() / 2; ++k) heard = heard || s[k] > 1000;
+    }
+    if (!heard) std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_TRUE(heard);
+  ASSERT_EQ(motion::SoundCheck(state, output, 0, 0), 0);
+  EXPECT_FALSE(output.CheckRunning());
+  EXPECT_FALSE(output.IsOpen());
+  EXPECT_FALSE(Row(kCrossingTrap).flags & kRowBusy);
+}
+
+TEST_F(SoundCheckTest, TheClayAsTheWhistleSeesIt) {
+  const sound::CheckSample start = motion::ClaySoundAt(state, kCrossingTrap, 10);
+  ASSERT_TRUE(start.valid);
+  EXPECT_FALSE(start.pointTarget);
+  const V3 clay = ClayAt(kCrossingTrap, 10 * 0.018);
+  EXPECT_NEAR(start.target.clay[0], clay.x, 1e-3);
+  EXPECT_NEAR(start.target.clay[1], clay.y, 1e-3);
+  EXPECT_NEAR(start.target.clay[2], clay.z, 1e-3);
+  EXPECT_NEAR(start.target.shooter[2], 1.5, 1e-6);
+  EXPECT_EQ(start.target.flags & sound::kMotionEnded, 0);
+  EXPECT_TRUE(motion::ClaySoundAt(state, kCrossingTrap, 100000).target.flags & sound::kMotionEnded);
+  EXPECT_TRUE(motion::ClaySoundAt(state, kStillTrap, 0).pointTarget);
+  EXPECT_FALSE(motion::ClaySoundAt(state, 99, 0).valid);
+}
+
+}  // namespace
+}  // namespace vk::engine::testing
