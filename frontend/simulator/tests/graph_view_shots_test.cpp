@@ -22,7 +22,7 @@ struct EntrySpec {
 
 void Put(std::vector<std::uint8_t>& b, std::size_t at, const void* v, std::size_t n) { std::memcpy(&b[at], v, n); }
 
-// Event 6 of the unit: a record whose first entry is the spec.
+// Event 6 of the unit: a shot record whose first entry holds the given trap, distances and result.
 void Evaluated(const EntrySpec& e) {
   std::vector<std::uint8_t> r(kSimShotRecordSize, 0);
   const std::size_t at = 20;
