@@ -19,6 +19,7 @@
 #include "platform/testing/ui_recorder.h"
 #include "simulator/sim_events.h"
 #include "simulator/vkgraph_func.h"
+#include "loader_with_stand_ins.h"
 #include "simulator/win/system_simulator_platform.h"
 #include "simunit_control.h"
 #include "test_paths.h"
@@ -201,29 +202,8 @@ TEST(RealEngine, BindsExactlyWhenItExportsEveryRequiredEntry) {
 
 // The system's loader, with a stand-in for the one entry of another family that opening the
 // simulator calls and the real library may still lack (VKSound: the flight sound's settings).
-class LoaderWithSoundSettings : public SimulatorPlatform {
- public:
-  static std::uint16_t VKAPI NoFlightSound(const FlightSoundSettings*) { return 0; }
-  SystemSimulatorPlatform& system = SystemSimulatorPlatform::Instance();
-  CString ProgramFolder() override { return system.ProgramFolder(); }
-  void* LoadModule(const CString& path) override { return system.LoadModule(path); }
-  void* ModuleEntry(void* module, const char* name) override {
-    void* entry = system.ModuleEntry(module, name);
-    if (!entry && std::strcmp(name, "VKSound") == 0) entry = reinterpret_cast<void*>(&NoFlightSound);
-    return entry;
-  }
-  void* ModuleEntryByOrdinal(void* module, unsigned ordinal) override {
-    return system.ModuleEntryByOrdinal(module, ordinal);
-  }
-  void ReleaseModule(void* module) override { system.ReleaseModule(module); }
-  bool PostWindowMessage(void* window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override {
-    return system.PostWindowMessage(window, message, wParam, lParam);
-  }
-  bool ToAnsi(const CString& text, std::string& bytes) override { return system.ToAnsi(text, bytes); }
-  LocalTime Now() override { return system.Now(); }
-  std::unique_ptr<ProfileFile> OpenProfile(const CString& path) override { return system.OpenProfile(path); }
-};
-LoaderWithSoundSettings g_loader;
+std::uint16_t VKAPI NoFlightSound(const FlightSoundSettings*) { return 0; }
+LoaderWithStandIns g_loader({{"VKSound", reinterpret_cast<void*>(&NoFlightSound)}});
 
 // The real engine bound with whatever it exports: the simulator's own operations, which it has,
 // whether or not it has every entry of the other families.

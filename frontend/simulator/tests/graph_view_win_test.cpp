@@ -17,6 +17,7 @@
 #include "data/world_definition.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
+#include "loader_with_stand_ins.h"
 #include "simulator/win/system_simulator_platform.h"
 #include "simulator/win/vk_graph_view.h"
 
@@ -35,31 +36,10 @@ int Blue(unsigned p) { return static_cast<int>(p) & 0xFF; }
 // The system's loader, with stand-ins for required entries of other families that the real
 // library may still lack (the flight sound's settings, the unit's static targets); the view
 // uses neither.
-class LoaderWithStandIns : public SimulatorPlatform {
- public:
-  static std::uint16_t VKAPI NoFlightSound(const FlightSoundSettings*) { return 0; }
-  static std::uint16_t VKAPI NoSimTarget(const SimTargetRecord*) { return 999; }
-  SystemSimulatorPlatform& system = SystemSimulatorPlatform::Instance();
-  CString ProgramFolder() override { return system.ProgramFolder(); }
-  void* LoadModule(const CString& path) override { return system.LoadModule(path); }
-  void* ModuleEntry(void* module, const char* name) override {
-    void* entry = system.ModuleEntry(module, name);
-    if (!entry && std::strcmp(name, "VKSound") == 0) entry = reinterpret_cast<void*>(&NoFlightSound);
-    if (!entry && std::strcmp(name, "VKSimTarget") == 0) entry = reinterpret_cast<void*>(&NoSimTarget);
-    return entry;
-  }
-  void* ModuleEntryByOrdinal(void* module, unsigned ordinal) override {
-    return system.ModuleEntryByOrdinal(module, ordinal);
-  }
-  void ReleaseModule(void* module) override { system.ReleaseModule(module); }
-  bool PostWindowMessage(void* window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override {
-    return system.PostWindowMessage(window, message, wParam, lParam);
-  }
-  bool ToAnsi(const CString& text, std::string& bytes) override { return system.ToAnsi(text, bytes); }
-  LocalTime Now() override { return system.Now(); }
-  std::unique_ptr<ProfileFile> OpenProfile(const CString& path) override { return system.OpenProfile(path); }
-};
-LoaderWithStandIns g_loader;
+std::uint16_t VKAPI NoFlightSound(const FlightSoundSettings*) { return 0; }
+std::uint16_t VKAPI NoSimTarget(const SimTargetRecord*) { return 999; }
+LoaderWithStandIns g_loader({{"VKSound", reinterpret_cast<void*>(&NoFlightSound)},
+                             {"VKSimTarget", reinterpret_cast<void*>(&NoSimTarget)}});
 
 // The view, reading each frame after its overlay is drawn.
 class RecordingView : public CVKGraphView {
