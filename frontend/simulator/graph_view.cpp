@@ -91,6 +91,18 @@ constexpr std::uint32_t kTextMiddle = 0x4u;
 
 }  // namespace
 
+int GraphView::s_aimTrap = 200;
+
+GraphView* GraphView::FindView(std::uint32_t id) {
+  std::lock_guard<std::mutex> hold(g_viewsLock);
+  auto it = Views().find(id);
+  return it == Views().end() ? nullptr : it->second;
+}
+
+void GraphView::PostFlightComplete(void* window) {
+  if (g_poster && g_flightCompleteMessage) g_poster->PostWindowMessage(window, g_flightCompleteMessage, 0, 0);
+}
+
 void GraphView::SetRegisteredMessages(unsigned flightComplete, unsigned walkProgress) {
   g_flightCompleteMessage = flightComplete;
   g_walkProgressMessage = walkProgress;
@@ -110,6 +122,8 @@ GraphView::GraphView(CAppData& app, SimulatorPlatform& platform, GraphViewHost& 
   if (!g_poster) g_poster = &m_platform;
   m_objects.Init();
   m_objects.SetEngine(&m_engine);
+  m_launch.size = kLaunchRecordSize;
+  m_launch.head = 1;
   std::lock_guard<std::mutex> hold(g_viewsLock);
   m_overlayId = g_nextView++;
   Views()[m_overlayId] = this;

@@ -13,7 +13,10 @@
 // side (GraphViewHost) gives the window, timers, the mouse capture, fonts, the current folder,
 // the GL colour and images of the overlay; everything else is here and runs on the window thread.
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,19 @@ class CUserDetails;
 class CGunDetails;
 class CShotLog;
 class TextTableDevice;
+class RandomSource;
+class CShootingSession;
+struct ClayRecord;
+struct LayoutTrap;
+
+// An event the window thread waits on and an engine thread sets.
+class GraphViewEvent {
+ public:
+  virtual ~GraphViewEvent() = default;
+  virtual void Set() = 0;
+  // False when the time ran out.
+  virtual bool Wait(unsigned milliseconds) = 0;
+};
 
 // What a view asks of its window and the system.
 class GraphViewHost {
@@ -61,6 +77,7 @@ class GraphViewHost {
   virtual bool DrawImage(const CString& path, const TextRect& rect) = 0;
   // Lines of the current colour between the points (x1, y1, x2, y2, ...).
   virtual void DrawLines(const std::vector<int>& points) = 0;
+  virtual std::unique_ptr<GraphViewEvent> MakeEvent() = 0;
 };
 
 // The result of a shot as the caller gets it (GetShotPosition).
@@ -216,6 +233,72 @@ class GraphView {
   const int* PatternValues() const { return m_patternValues; }
   std::int32_t HaloId(int index) const { return index >= 0 && index < 2 ? m_haloIds[index] : 0; }
 
+  // ---- traps, flights and simulator motion ----
+  enum TrapFlags : unsigned { kTrapNoVariation = 0x1, kTrapSecondHead = 0x2, kTrapQuiet = 0x4 };
+  static constexpr unsigned kServosDoneMessage = kWmUser + 56;
+  // The engine trap that carries the aim path (200; 0 switches the aim path off).
+  static void SetAimTrap(int trap) { s_aimTrap = trap; }
+  static int AimTrap() { return s_aimTrap; }
+  // The generator of random integers 0..32767 (the process's unless set).
+  void SetRandomSource(RandomSource* random) { m_random = random; }
+  void EnableTrapPreparation(bool enabled) { m_preparationEnabled = enabled; }
+  LaunchRecord& Launch() { return m_launch; }
+  // The two 248-byte simulator target records the main window fills for LaunchTrapPair.
+  std::uint8_t* TargetRecords() { return m_targetRecords; }
+  struct ClayCheckPoint {
+    double values[2] = {};
+    std::int32_t surface = 0;
+  };
+  struct ClayCheckPoints {
+    ClayCheckPoint points[4];
+    CString warning;
+  };
+  const ClayCheckPoints& CheckPoints(int place) const { return m_checkPoints[place == 0 ? 0 : 1]; }
+  struct AnchorFailure {
+    int trap;
+    int error;
+    const wchar_t* detail;  // the room stand's name, or null
+  };
+
+  int PrepareTrap(const CWorldDefinition* layout, int trap, unsigned flags, const float* aimPoint,
+                  const CReplayShot* kept, ExerciseServices* exercise, CShootingSession* session, CGunDetails* gun);
+  int PrepareGameTrap(GameLaunchServices* game, int trap, unsigned flags, CShootingSession* session, CGunDetails* gun);
+  int LaunchTrapPair(const TrapDefinition* first, const LaunchRecord* firstLaunch, const TrapDefinition* second,
+                     const LaunchRecord* secondLaunch, unsigned flags, bool wait);
+  int SimPlay(int first, int second, std::uint32_t mode, std::uint32_t value1, std::uint16_t value2, float speed,
+              float step, const std::uint8_t* records, bool wait);
+  std::uint16_t SimLaunch();
+  std::uint16_t SimStop(int headMask);
+  std::uint16_t SimTarget(const SimTargetRecord* record);
+  std::uint16_t SimHitTarget(const std::uint32_t* record);
+  void RandomizeWind();
+  std::uint16_t SetLaserMode(int mode);
+  std::uint16_t ParkLasers();
+  int ExerciseServos(int cycles, unsigned waitMs);
+  void AbortEngineWait();
+  int ReadCalibration();
+  int FreezeTarget(int station, int trap, int place, int milliseconds, ClayPositionRecordEx* clay, unsigned flags,
+                   int* value);
+  int ChooseHead(const CWorldDefinition* layout, int targetIndex, int trap, int* value);
+  int ComputeClayCheckPoints(const CWorldDefinition* layout, int trap, int place, int station);
+  void ShowClayPositions();
+  bool TrapsStartInRoom(int first, int second);
+  int ApplyAnchors(const CWorldDefinition* layout, int first, int second, int target,
+                   std::vector<AnchorFailure>* errors);
+  void FollowClay(const CWorldDefinition* layout, int trap, float value);
+  // The tour: eight key points, each an eye and a target (six floats).
+  void ShowFlightPath(const float* tour, double factor);
+  float GetFlightTime(int index);
+  std::uint16_t ProgramAVR(const CString& path, SimProgressCallback progress, std::int32_t user);
+  std::uint16_t ProgramImager(std::uint16_t head, const CString& path, SimProgressCallback progress, std::int32_t user);
+  std::uint16_t ProgramUSB(const CString& serial);
+  int AimPathPoints() const { return m_aimPathPoints; }
+  double RandomAngle() const { return m_randomAngle; }
+  double RandomFraction() const { return m_randomFraction; }
+  // Engine threads: the registered "flight complete" message to a view's window.
+  static void PostFlightComplete(void* window);
+  static GraphView* FindView(std::uint32_t id);
+
   // The move and turn steps of the keyboard.
   double MoveStep() const { return m_moveStep; }
   double TurnStep() const { return m_turnStep; }
@@ -266,6 +349,19 @@ class GraphView {
   unsigned m_buttons = 0;
   std::int32_t m_haloIds[2] = {};
   std::uint32_t m_overlayId = 0;
+  // Traps and launches.
+  static int s_aimTrap;
+  RandomSource* m_random = nullptr;
+  LaunchRecord m_launch{};
+  double m_randomAngle = 0, m_randomFraction = 0;
+  std::uint8_t m_targetRecords[2 * kShotRecordExtendedSize] = {};
+  ClayCheckPoints m_checkPoints[2];
+  int m_aimPathPoints = 0;
+  // The servo exercise: the engine thread's progress reaches the event under the lock.
+  std::mutex m_waitLock;
+  std::unique_ptr<GraphViewEvent> m_exerciseWait;
+  std::atomic<bool> m_abortWait{false};
+  int m_exerciseCycles = 0;
   int m_renderMode = 0;
 
   MainWindowServices* Main() const { return m_main; }
@@ -283,6 +379,15 @@ class GraphView {
   void DrawButtonStrip(void* dc, int width);
   void Post(unsigned message, std::uintptr_t wParam);
   float EyeHeightOf(const CWorldDefinition* layout, const CUserDetails* shooter) const;
+  RandomSource& Random();
+  const ClayRecord* ClayOfTrap(const LayoutTrap& trap) const;
+  int CalibrateTrap(int trap);
+  void LaunchAimPath(int trapNumber, const LayoutTrap& trap, CGunDetails* gun);
+  bool CheckPoint(int trap, float time, float distance, std::uint16_t mode, std::uint16_t retryMode, unsigned warning,
+                  ClayCheckPoint& point, CString& text);
+  void EndExerciseWait();
+  static std::int32_t VKAPI ExerciseProgress(std::int32_t user, std::int32_t step, std::int32_t total,
+                                             std::int32_t done);
   bool StandEye(const CWorldDefinition* layout, int stand, int station, const CUserDetails* shooter, float eye[3],
                 float& heading) const;
 };

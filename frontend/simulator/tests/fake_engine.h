@@ -122,7 +122,7 @@ class FakeEngine : public SimulatorPlatform {
   void Answer(Entry e, std::uint32_t answer) { m_answers[static_cast<int>(e)] = answer; }
   // A handler with the export's own arguments; its result is the answer.
   template <Entry E, class F>
-  void On(F handler) {
+  void On(const F& handler) {
     using Fn = typename EntryTraits<E>::Function;
     m_handlers[static_cast<int>(E)] = std::make_shared<HandlerOf<Fn>>(std::function<Signature<Fn>>(handler));
   }

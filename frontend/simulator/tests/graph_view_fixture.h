@@ -70,6 +70,24 @@ class FakeViewHost : public GraphViewHost {
     return imagesLoad;
   }
   void DrawLines(const std::vector<int>&) override {}
+  // Events: every wait is kept; a set event's wait returns at once.
+  std::vector<unsigned> eventWaits;
+  bool eventSetBeforeWait = false;
+  class Event : public GraphViewEvent {
+   public:
+    explicit Event(FakeViewHost& host) : m_host(host) {}
+    void Set() override { m_set = true; }
+    bool Wait(unsigned ms) override {
+      m_host.eventWaits.push_back(ms);
+      m_host.eventSetBeforeWait = m_set;
+      return m_set;
+    }
+
+   private:
+    FakeViewHost& m_host;
+    bool m_set = false;
+  };
+  std::unique_ptr<GraphViewEvent> MakeEvent() override { return std::make_unique<Event>(*this); }
 };
 
 class FakeExercise : public ExerciseServices {

@@ -141,6 +141,29 @@ void GraphViewWindowHost::DrawLines(const std::vector<int>& points) {
   ::glLineWidth(1);
 }
 
+namespace {
+class WinEvent : public GraphViewEvent {
+ public:
+  WinEvent() : m_event(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  ~WinEvent() override {
+    if (m_event) ::CloseHandle(m_event);
+  }
+  WinEvent(const WinEvent&) = delete;
+  WinEvent& operator=(const WinEvent&) = delete;
+  void Set() override {
+    if (m_event) ::SetEvent(m_event);
+  }
+  bool Wait(unsigned milliseconds) override {
+    return m_event && ::WaitForSingleObject(m_event, milliseconds) == WAIT_OBJECT_0;
+  }
+
+ private:
+  HANDLE m_event;
+};
+}  // namespace
+
+std::unique_ptr<GraphViewEvent> GraphViewWindowHost::MakeEvent() { return std::make_unique<WinEvent>(); }
+
 CVKGraphView::CVKGraphView() : CVKGraphView(TheAppData, SystemSimulatorPlatform::Instance()) {}
 
 CVKGraphView::CVKGraphView(CAppData& app, SimulatorPlatform& platform)

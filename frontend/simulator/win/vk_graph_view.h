@@ -41,6 +41,7 @@ class GraphViewWindowHost : public GraphViewHost {
   void SetColour(int red, int green, int blue, int alpha) override;
   bool DrawImage(const CString& path, const TextRect& rect) override;
   void DrawLines(const std::vector<int>& points) override;
+  std::unique_ptr<GraphViewEvent> MakeEvent() override;
 };
 
 struct GraphViewHostHolder {
