@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "data/trap_details.h"
 #include "designer/engine_object_list.h"
 #include "foundation/app_data.h"
 #include "platform/core/cstring.h"
@@ -289,6 +290,9 @@ class GraphView {
   // The tour: eight key points, each an eye and a target (six floats).
   void ShowFlightPath(const float* tour, double factor);
   float GetFlightTime(int index);
+  // The trap prepared as the layout defines it (no variation) and its clay
+  // asked at time 0 and at the end of the flight: the trap details' figures.
+  TrapFlightFigures MeasureTrap(const CWorldDefinition* layout, int trap);
   std::uint16_t ProgramAVR(const CString& path, SimProgressCallback progress, std::int32_t user);
   std::uint16_t ProgramImager(std::uint16_t head, const CString& path, SimProgressCallback progress, std::int32_t user);
   std::uint16_t ProgramUSB(const CString& serial);

@@ -737,6 +737,27 @@ float GraphView::GetFlightTime(int index) {
   return time;
 }
 
+TrapFlightFigures GraphView::MeasureTrap(const CWorldDefinition* layout, int trap) {
+  TrapFlightFigures figures;
+  if (trap < 1 ||
+      PrepareTrap(layout, trap, kTrapNoVariation | kTrapQuiet, nullptr, nullptr, nullptr, nullptr, nullptr) != 0)
+    return figures;
+  // The engine clamps the time asked to the end of the flight and gives it back.
+  ClayPositionRecordEx at[2]{};
+  const float times[2] = {0.0f, m_launch.duration};
+  for (int i = 0; i < 2; ++i) {
+    at[i].size = sizeof at[i];
+    at[i].position.time = times[i];
+    if (m_engine.GetClayPositionEx(static_cast<std::uint32_t>(trap), &at[i]) != 0) return figures;
+  }
+  std::memcpy(figures.start, at[0].position.position, sizeof figures.start);
+  std::memcpy(figures.end, at[1].position.position, sizeof figures.end);
+  figures.time = at[1].position.time;
+  figures.endLength = at[1].position.length;
+  figures.measured = true;
+  return figures;
+}
+
 // ---- firmware pass-throughs ---------------------------------------------------------------
 
 std::uint16_t GraphView::ProgramAVR(const CString& path, SimProgressCallback progress, std::int32_t user) {

@@ -472,3 +472,53 @@ TEST(GraphViewTraps, ParkingAndLaserModesUseBothHeads) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GraphViewTraps, TheTrapDetailsMeasureTheClayAtTheStartAndTheEndOfItsFlight) {
+  TrapBench b;
+  b.random.last = 32767;  // a drawn variation would be 1
+  b.engine.On<Entry::VKLaunchTrap>([](std::uint32_t, LaunchRecord* l) {
+    l->duration = 2.5f;
+    return std::uint16_t(0);
+  });
+  b.engine.On<Entry::VKGetClayPositionEx>([](std::uint32_t, ClayPositionRecordEx* r) {
+    const bool end = r->position.time > 0;
+    r->position.position[0] = end ? 40.0f : 2.0f;
+    r->position.position[1] = end ? 30.0f : 18.0f;
+    r->position.position[2] = end ? 6.0f : 1.0f;
+    r->position.time = end ? 2.25f : 0.0f;  // clamped to the flight's end
+    r->position.length = end ? 47.5f : 0.0f;
+    return std::uint16_t(0);
+  });
+  const TrapFlightFigures f = b.view->MeasureTrap(b.layout.get(), 1);
+  ASSERT_TRUE(f.measured);
+  EXPECT_FLOAT_EQ(f.start[1], 18.0f);
+  EXPECT_FLOAT_EQ(f.end[0], 40.0f);
+  EXPECT_FLOAT_EQ(f.end[2], 6.0f);
+  EXPECT_FLOAT_EQ(f.time, 2.25f);
+  EXPECT_FLOAT_EQ(f.endLength, 47.5f);
+  const auto asked = b.engine.CallsOf(Entry::VKGetClayPositionEx);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_FLOAT_EQ(Record<ClayPositionRecordEx>(asked[0], 1).position.time, 0.0f);
+  EXPECT_FLOAT_EQ(Record<ClayPositionRecordEx>(asked[1], 1).position.time, 2.5f);
+  EXPECT_EQ(Record<ClayPositionRecordEx>(asked[1], 1).size, 74);
+  // Measured as the layout defines the trap: no variation drawn.
+  EXPECT_FLOAT_EQ(b.Launched().sideways, 0.0f);
+}
+
+TEST(GraphViewTraps, TheTrapDetailsOfATrapTheEngineRefusesStayEmpty) {
+  struct Case {
+    const char* what;
+    std::uint16_t launch, position;
+    int trap;
+  } cases[] = {{"launch refused", 7, 0, 1}, {"position refused", 0, 9, 1}, {"no trap 0", 0, 0, 0}};
+  for (const Case& c : cases) {
+    TrapBench b;
+    b.engine.Answer(Entry::VKLaunchTrap, c.launch);
+    b.engine.Answer(Entry::VKGetClayPositionEx, c.position);
+    EXPECT_FALSE(b.view->MeasureTrap(b.layout.get(), c.trap).measured) << c.what;
+  }
+}
+
+}  // namespace
