@@ -1,6 +1,7 @@
 #include "foundation/equipment.h"
 
 #include "foundation/number_text.h"
+#include "vkgraph.h"
 
 namespace {
 
@@ -142,6 +143,10 @@ CString ClayRecord::Format() const {
            length);
   return s;
 }
+
+// The engine reads the block as its clay parameters: the same 18 floats, 72 bytes.
+static_assert(sizeof(EngineClayBlock) == sizeof(ClayParameters) && sizeof(EngineClayBlock) == 72,
+              "the clay block is the engine's ClayParameters");
 
 void ClayRecord::ToEngineClay(EngineClayBlock& block) const {
   const double v[kValueCount] = {mass,

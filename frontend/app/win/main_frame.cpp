@@ -26,17 +26,6 @@ HICON LoadFrameIcon(int id) {
 
 }  // namespace
 
-LRESULT CInsetViewToolWindow::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&) {
-  if (view) ::MoveWindow(view, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
-  return 0;
-}
-
-// Closing the stand window only hides it; the frame owns it.
-LRESULT CInsetViewToolWindow::OnClose(UINT, WPARAM, LPARAM, BOOL&) {
-  ShowWindow(SW_HIDE);
-  return 0;
-}
-
 CMainFrame::CMainFrame() : FrameCore(TheAppData, *this, m_views, *this, *this), sidePanel(this), m_views(TheAppData) {}
 
 CMainFrame::~CMainFrame() {
@@ -120,10 +109,7 @@ void CMainFrame::PlaceStandWindow() {
   RECT place{r.left, r.top, r.right, r.bottom};
   standWindow.Create(m_hWnd, &place, RootText(20), WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW);
   m_views.standView.Create(standWindow, nullptr, nullptr, kChildStyle);
-  standWindow.view = m_views.standView.m_hWnd;
-  RECT client;
-  standWindow.GetClientRect(&client);
-  m_views.standView.MoveWindow(&client);
+  standWindow.SetView(m_views.standView.m_hWnd);
 }
 
 void CMainFrame::BuildSidePanel() {

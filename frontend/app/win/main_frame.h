@@ -15,6 +15,7 @@
 #include "app/win/resource.h"
 #include "app/win/standin_windows.h"
 #include "foundation/panels/win/accordion_window.h"
+#include "foundation/panels/win/inset_tool_window.h"
 #include "foundation/panels/win/text_table_gdi.h"
 #include "platform/win/command_bar.h"
 #include "platform/win/frame.h"
@@ -45,20 +46,6 @@ enum SidePanelSection : int {
   kSectionScoreCard = 4,
   kSectionConfiguration = 5,
   kSectionGunMotion = 7,
-};
-
-class CInsetViewToolWindow : public CWindowImpl<CInsetViewToolWindow> {
- public:
-  DECLARE_WND_CLASS_EX(L"VkInsetViewToolWindow", CS_HREDRAW | CS_VREDRAW, COLOR_BTNFACE)
-  BEGIN_MSG_MAP(CInsetViewToolWindow)
-    MESSAGE_HANDLER(WM_SIZE, OnSize)
-    MESSAGE_HANDLER(WM_CLOSE, OnClose)
-  END_MSG_MAP()
-  HWND view = nullptr;
-
- private:
-  LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
-  LRESULT OnClose(UINT, WPARAM, LPARAM, BOOL&);
 };
 
 class CMainFrame : public CFrameWindowImpl<CMainFrame>,

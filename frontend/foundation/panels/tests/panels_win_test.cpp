@@ -16,10 +16,12 @@
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
 #include "foundation/panels/win/accordion_window.h"
+#include "foundation/panels/win/inset_tool_window.h"
 #include "foundation/panels/win/panel_drawing.h"
 #include "foundation/panels/win/panel_view_helper.h"
 #include "foundation/panels/win/status_lamp.h"
 #include "foundation/panels/win/text_table_gdi.h"
+#include "foundation/panels/win/waiting_dlg.h"
 #include "foundation/win/message_section.h"
 #include "platform/testing/dialog_harness.h"
 
@@ -638,6 +640,101 @@ TEST(PanelViewHelper, MessagePaneWithAndWithoutItsButton) {
   EXPECT_EQ(std::wstring(pane->GetText().GetString()), L"Next: Bob");
   SendMessageW(*pane, WM_LBUTTONUP, 0, 0);
   EXPECT_EQ(listener.notices.size(), 2U);
+}
+
+TEST(WaitingDlg, ShowsItsTextCentredWithCloseGreyedOnlyWhenAsked) {
+  Host parent(600, 400);
+  HWND window = nullptr;
+  {
+    CWaitingDlg wait;
+    ASSERT_TRUE(wait.Show(parent, L"Programming", L"Please wait...", true));
+    window = wait.m_hWnd;
+    ASSERT_TRUE(IsWindow(window));
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(GetWindow(window, GW_OWNER), static_cast<HWND>(parent));
+    wchar_t text[64] = L"";
+    GetWindowTextW(window, text, 64);
+    EXPECT_STREQ(text, L"Programming");
+    GetDlgItemTextW(window, CWaitingDlg::kTextId, text, 64);
+    EXPECT_STREQ(text, L"Please wait...");
+    EXPECT_NE(SendDlgItemMessageW(window, CWaitingDlg::kIconId, STM_GETICON, 0, 0), 0);
+    const UINT closed = GetMenuState(GetSystemMenu(window, FALSE), SC_CLOSE, MF_BYCOMMAND);
+    EXPECT_NE(closed & MF_GRAYED, 0U);
+    RECT p{}, d{};
+    GetWindowRect(parent, &p);
+    GetWindowRect(window, &d);
+    EXPECT_NEAR((d.left + d.right) / 2, (p.left + p.right) / 2, 2);
+    EXPECT_NEAR((d.top + d.bottom) / 2, (p.top + p.bottom) / 2, 2);
+
+    // Shown again on the same window, this time with Close.
+    ASSERT_TRUE(wait.Show(parent, L"Saving", L"Writing the users file", false));
+    EXPECT_EQ(wait.m_hWnd, window);
+    GetDlgItemTextW(window, CWaitingDlg::kTextId, text, 64);
+    EXPECT_STREQ(text, L"Writing the users file");
+    EXPECT_EQ(GetMenuState(GetSystemMenu(window, FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED, 0U);
+  }
+  EXPECT_FALSE(IsWindow(window));  // gone with the object
+}
+
+TEST(InsetViewToolWindow, OpensBesideTheViewThenWhereItWasMovedAndAsItWasLeft) {
+  CInsetViewToolWindow::ForgetLastPlace();
+  Host frame(800, 600);  // at 40, 40
+  HWND mainView =
+      CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 100, 20, 600, 500, frame, nullptr, nullptr, nullptr);
+  RECT view{};
+  GetWindowRect(mainView, &view);
+  POINT moved{};
+  {
+    CInsetViewToolWindow tool;
+    ASSERT_NE(tool.CreateFor(frame, mainView, L"Stand view"), nullptr);
+    RECT r{};
+    GetWindowRect(tool, &r);
+    EXPECT_EQ(r.right, view.right);
+    EXPECT_EQ(r.top, view.top + 156);
+    EXPECT_EQ(r.right - r.left, 360);
+    EXPECT_EQ(r.bottom - r.top, 240);
+    EXPECT_NE(GetWindowLongW(tool, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+    EXPECT_EQ(GetWindow(tool, GW_OWNER), static_cast<HWND>(frame));
+    EXPECT_FALSE(IsWindowVisible(tool));
+    EXPECT_EQ(CInsetViewToolWindow::LastPosition().x, 0);  // creating is not moving
+
+    HWND inset = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, tool, nullptr, nullptr, nullptr);
+    tool.SetView(inset);
+    RECT client{}, fitted{};
+    GetClientRect(tool, &client);
+    GetClientRect(inset, &fitted);
+    EXPECT_EQ(fitted.right, client.right);
+    EXPECT_EQ(fitted.bottom, client.bottom);
+
+    tool.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(CInsetViewToolWindow::LastShown());
+    SetForegroundWindow(tool);
+    SetFocus(tool);
+    vk::testing::PumpMessages();
+    EXPECT_EQ(GetFocus(), inset);  // the focus goes on to the view
+
+    SetWindowPos(tool, nullptr, 300, 250, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    GetWindowRect(tool, &r);
+    moved = POINT{r.left, r.top};
+    EXPECT_EQ(CInsetViewToolWindow::LastPosition().x, moved.x);
+    EXPECT_EQ(CInsetViewToolWindow::LastPosition().y, moved.y);
+
+    // Closing hides: the window and its view stay.
+    SendMessageW(tool, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(tool));
+    EXPECT_TRUE(IsWindow(inset));
+    EXPECT_FALSE(IsWindowVisible(tool));
+    EXPECT_FALSE(CInsetViewToolWindow::LastShown());
+  }
+  // Reopened: at the moved place, and hidden as it was left.
+  CInsetViewToolWindow again;
+  ASSERT_NE(again.CreateFor(frame, mainView, L"Stand view"), nullptr);
+  RECT r{};
+  GetWindowRect(again, &r);
+  EXPECT_EQ(r.left, moved.x);
+  EXPECT_EQ(r.top, moved.y);
+  EXPECT_FALSE(CInsetViewToolWindow::LastShown());
+  CInsetViewToolWindow::ForgetLastPlace();
 }
 
 // Last in the file: it loads the root messages, which the tests above run without.
