@@ -232,15 +232,25 @@ TEST(Accordion, Screenshot) {
   RedrawWindow(a.host, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE);
   vk::testing::PumpMessages();
   EXPECT_TRUE(vk::testing::SaveScreenshot(a.host, "accordion.png"));
-  // The fixed header is the dark green, the others the lighter one.
-  HDC screen = GetDC(nullptr);
-  POINT p{150, 24 + 248 + 2};
-  ClientToScreen(a.host, &p);
-  EXPECT_EQ(GetPixel(screen, p.x, p.y), RGB(4, 39, 4));
-  p = POINT{150, 2};
-  ClientToScreen(a.host, &p);
-  EXPECT_EQ(GetPixel(screen, p.x, p.y), RGB(24, 95, 33));
-  ReleaseDC(nullptr, screen);
+  // The fixed header is the dark green, the others the lighter one: drawn into memory, not read
+  // from the screen, where other tests' windows may lie.
+  auto printed = [](HWND header, int x, int y) {
+    RECT r{};
+    GetClientRect(header, &r);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right, r.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    SendMessageW(header, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+    COLORREF c = GetPixel(memory, x, y);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    return c;
+  };
+  EXPECT_EQ(printed(a.Header(1), 150, 2), RGB(4, 39, 4));
+  EXPECT_EQ(printed(a.Header(0), 150, 2), RGB(24, 95, 33));
 }
 
 namespace {

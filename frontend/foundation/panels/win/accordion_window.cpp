@@ -147,6 +147,12 @@ LRESULT CAccordionSectionHeader::OnLeftButtonDown(UINT, WPARAM, LPARAM lParam, B
 LRESULT CAccordionSectionHeader::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
   PAINTSTRUCT ps;
   HDC dc = ::BeginPaint(m_hWnd, &ps);
+  Draw(dc);
+  ::EndPaint(m_hWnd, &ps);
+  return 0;
+}
+
+void CAccordionSectionHeader::Draw(HDC dc) {
   RECT r{};
   ::GetClientRect(m_hWnd, &r);
   const int h = r.bottom;
@@ -197,8 +203,6 @@ LRESULT CAccordionSectionHeader::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
     const CString path = folder + ImageName(s.bit, s.bit == hoveredButton);
     panel_drawing::DrawImage(dc, path, s.left + (h - 16) / 2, (h - 16) / 2, 16, 16);
   }
-  ::EndPaint(m_hWnd, &ps);
-  return 0;
 }
 
 // ---- the accordion ----

@@ -42,6 +42,7 @@ class CAccordionSectionHeader : public CWindowImpl<CAccordionSectionHeader> {
   DECLARE_WND_CLASS_EX(L"VKAccordionSectionHeader", CS_HREDRAW | CS_VREDRAW, COLOR_WINDOW)
   BEGIN_MSG_MAP(CAccordionSectionHeader)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_PRINTCLIENT, OnPrintClient)
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
     MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
     MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLeftButtonDown)
@@ -66,7 +67,12 @@ class CAccordionSectionHeader : public CWindowImpl<CAccordionSectionHeader> {
   friend class CAccordionWindow;
   void (*m_deleteChild)(CWindow*) = nullptr;
 
+  void Draw(HDC dc);
   LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnPrintClient(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    Draw(reinterpret_cast<HDC>(wParam));
+    return 0;
+  }
   LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
   LRESULT OnMouseMove(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnLeftButtonDown(UINT, WPARAM, LPARAM, BOOL&);
