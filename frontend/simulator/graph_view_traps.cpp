@@ -758,6 +758,42 @@ TrapFlightFigures GraphView::MeasureTrap(const CWorldDefinition* layout, int tra
   return figures;
 }
 
+// ---- the unit's laser at a trap's launch, and the stand's target ---------------------------
+
+int GraphView::ShowTrapLaunchPosition(const CWorldDefinition* layout, int trap, int head, int target) {
+  (void)target;  // the caller's target (0 counts as 1): the launch point is the trap's own
+  const int number = head + 1;
+  if (!m_engine.SimulatorReady || trap < 1 || !layout || !layout->GetTrap(trap)) return 0;
+  if (number < 1 || number > std::max(1, static_cast<int>(m_app.SimulatorHeadCount))) return 0;
+  ClayPositionRecordEx position{};
+  position.size = sizeof position;
+  position.position.time = 0;
+  std::uint16_t error = m_engine.GetClayPositionEx(static_cast<std::uint32_t>(trap), &position);
+  if (error != 0) return error;
+  ProjectRecord projected{};
+  std::memcpy(projected.point, position.position.position, sizeof projected.point);
+  error = m_engine.Project(static_cast<std::uint32_t>(trap), &projected);
+  if (error != 0) return error;
+  SimTargetRecord laser{};
+  laser.x = projected.u;
+  laser.y = projected.v;
+  laser.reference = projected.surface;
+  laser.laserMode = 1;  // on once the head is there: no streak across the room
+  laser.head = static_cast<std::uint16_t>(number);
+  laser.options = 1;  // the imagers ready for the shot at the clay
+  return m_engine.SimTarget(&laser);
+}
+
+int GraphView::ShowTargetOfStand(int target, int station, int kind, int trap, unsigned flags) {
+  (void)station;
+  (void)kind;
+  (void)flags;
+  const CWorldDefinition* layout = m_main ? m_main->GetLayout() : nullptr;
+  if (!m_engine.SimulatorReady || !layout || trap < 1 || !layout->GetTrap(trap)) return 0;
+  const int head = ChooseHead(layout, target > 0 ? target - 1 : 0, trap, nullptr);
+  return head == 1 || head == 2 ? 2 : 0;
+}
+
 // ---- firmware pass-throughs ---------------------------------------------------------------
 
 std::uint16_t GraphView::ProgramAVR(const CString& path, SimProgressCallback progress, std::int32_t user) {

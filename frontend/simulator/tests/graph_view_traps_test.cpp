@@ -522,3 +522,79 @@ TEST(GraphViewTraps, TheTrapDetailsOfATrapTheEngineRefusesStayEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GraphViewTraps, ATrapsLaunchPointShownByTheHeadAsked) {
+  struct Case {
+    const char* what;
+    short heads;
+    int head, trap;
+    bool ready;
+    std::uint16_t project;
+    int result;
+    int aimed;  // the head pointed, 0 for none
+  } cases[] = {
+      {"head 0", 2, 0, 1, true, 0, 0, 1},
+      {"head 1 on a two-head unit", 2, 1, 1, true, 0, 0, 2},
+      {"head 1 on a one-head unit", 1, 1, 1, true, 0, 0, 0},
+      {"out of reach", 2, 0, 1, true, 13, 13, 0},
+      {"no such trap", 2, 0, 5, true, 0, 0, 0},
+      {"no unit", 2, 0, 1, false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    TrapBench b;
+    b.app->SimulatorHeadCount = c.heads;
+    b.view->Engine().SimulatorReady = c.ready;
+    b.engine.On<Entry::VKProject>([&c](std::uint32_t, ProjectRecord* p) {
+      p->u = 0.25f;
+      p->v = -0.5f;
+      p->surface = 3;
+      return c.project;
+    });
+    EXPECT_EQ(b.view->ShowTrapLaunchPosition(b.layout.get(), c.trap, c.head, 0), c.result) << c.what;
+    const auto aimed = b.engine.CallsOf(Entry::VKSimTarget);
+    if (c.aimed == 0) {
+      EXPECT_TRUE(aimed.empty()) << c.what;
+      continue;
+    }
+    ASSERT_EQ(aimed.size(), 1u) << c.what;
+    const SimTargetRecord r = Record<SimTargetRecord>(aimed[0], 0);
+    EXPECT_EQ(r.head, c.aimed) << c.what;
+    EXPECT_FLOAT_EQ(r.x, 0.25f);
+    EXPECT_FLOAT_EQ(r.y, -0.5f);
+    EXPECT_EQ(r.reference, 3);
+    EXPECT_EQ(r.laserMode, 1);
+    EXPECT_EQ(r.options, 1);
+    EXPECT_FLOAT_EQ(Record<ClayPositionRecordEx>(b.engine.CallsOf(Entry::VKGetClayPositionEx).at(0), 1).position.time,
+                    0.0f);
+  }
+}
+
+TEST(GraphViewTraps, TheStandsTargetIsOnTheLaserWhenAHeadCanShowIt) {
+  struct Case {
+    const char* what;
+    short heads;
+    bool ready;
+    std::uint16_t choice;  // the engine's answer to the head choice
+    int trap;
+    int result;
+  } cases[] = {
+      {"two heads, a head chosen", 2, true, 0, 1, 2}, {"one head", 1, true, 0, 1, 2},
+      {"the choice refused", 2, true, 61, 1, 0},      {"no unit", 2, false, 0, 1, 0},
+      {"a trap the layout lacks", 2, true, 0, 7, 0},
+  };
+  for (const Case& c : cases) {
+    TrapBench b;
+    b.app->SimulatorHeadCount = c.heads;
+    b.view->Engine().SimulatorReady = c.ready;
+    b.engine.On<Entry::VKChooseHead>([&c](HeadChoiceRecord* r) {
+      r->headA = 1;
+      return c.choice;
+    });
+    EXPECT_EQ(b.view->ShowTargetOfStand(1, 0, 1, c.trap, 0), c.result) << c.what;
+    EXPECT_TRUE(b.engine.CallsOf(Entry::VKSimTarget).empty()) << c.what;
+  }
+}
+
+}  // namespace

@@ -224,3 +224,13 @@ LRESULT CVKGraphView::OnFlightMessage(UINT message, WPARAM, LPARAM, BOOL&) {
     OnWalkProgress();
   return 0;
 }
+
+std::vector<TrapFlightFigures> GraphViewTrapFlights::Measure(const CWorldDefinition& layout,
+                                                             const std::vector<int>& traps) {
+  std::vector<TrapFlightFigures> figures(traps.size());
+  auto view =
+      m_app && m_platform ? std::make_unique<CVKGraphView>(*m_app, *m_platform) : std::make_unique<CVKGraphView>();
+  if (!view->EngineLoaded()) return figures;
+  for (std::size_t i = 0; i < traps.size(); ++i) figures[i] = view->MeasureTrap(&layout, traps[i]);
+  return figures;
+}

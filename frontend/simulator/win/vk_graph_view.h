@@ -82,3 +82,16 @@ class CVKGraphView : private GraphViewHostHolder, public CWindowImpl<CVKGraphVie
   LRESULT OnMouse(UINT message, WPARAM wParam, LPARAM lParam, BOOL&);
   LRESULT OnFlightMessage(UINT message, WPARAM, LPARAM, BOOL&);
 };
+
+// The trap details' flight source: each page measured by a temporary view with its own engine
+// binding (the engine's traps and world are the process's), made and gone within the call.
+class GraphViewTrapFlights : public TrapFlightSource {
+ public:
+  GraphViewTrapFlights() = default;  // the front-end's configuration and the system's loader
+  GraphViewTrapFlights(CAppData& app, SimulatorPlatform& platform) : m_app(&app), m_platform(&platform) {}
+  std::vector<TrapFlightFigures> Measure(const CWorldDefinition& layout, const std::vector<int>& traps) override;
+
+ private:
+  CAppData* m_app = nullptr;
+  SimulatorPlatform* m_platform = nullptr;
+};
