@@ -91,6 +91,7 @@ class FakeSystem : public IPrinterSystem {
   }
   std::vector<std::wstring> LocalPrinters() override {
     std::vector<std::wstring> names;
+    names.reserve(loaders.size());
     for (const auto& [name, loader] : loaders) names.push_back(name);
     return names;
   }
