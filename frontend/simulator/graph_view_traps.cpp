@@ -267,7 +267,9 @@ int GraphView::LaunchTrapPair(const TrapDefinition* first, const LaunchRecord* f
       m_engine.SimStop(-1);
       error = m_engine.FreeTrap(d->trap);
     }
-    if (error != 0 && error != 4) return error;
+    // Nothing to free (a trap not launched, or not defined yet) is no failure: a pair of new traps
+    // is launched as well as a pair flown before.
+    if (error != 0 && error != vk::kUnlaunchedTrap && error != vk::kUndefinedTrap) return error;
   }
   const LaunchRecord* launches[2] = {firstLaunch, secondLaunch};
   for (int i = 0; i < 2; ++i) {

@@ -1,7 +1,8 @@
 // The engine binding under Wine: the stand-in engine libraries the project builds (every entry;
 // without VKRenderEx; without VKSimTarget; only the required entries) bound through the system's
 // loader; the real VKGraph.dll; opening the emulated unit behind the stand-in FTD2xx.DLL with the
-// boxes answered by the seam; and the unit's events reaching a window as messages.
+// boxes answered by the seam; the unit's events reaching a window as messages; and a 3D view's
+// pair flown on the unit and its servo exercise.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -21,6 +22,7 @@
 #include "simulator/vkgraph_func.h"
 #include "loader_with_stand_ins.h"
 #include "simulator/win/system_simulator_platform.h"
+#include "simulator/win/vk_graph_view.h"
 #include "simunit_control.h"
 #include "test_paths.h"
 
@@ -558,6 +560,81 @@ TEST_F(EventsInAWindow, DISABLED_SpotLatencyAndOpenTime) {
   ASSERT_EQ(engine.OpenSimulator(2), 0);
   std::printf("OpenSimulator with the calibration read: %.0f ms\n",
               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+}
+
+// ---- the 3D view's traps on the unit ----
+
+std::uint16_t VKAPI NoSimTarget(const SimTargetRecord*) { return 999; }
+
+// The real library's entries with the stand-ins of g_loader and the static target's entry (a
+// view refuses a library without it); with hide, the servo exercise's entry is taken away, as
+// from a library that lacks it.
+class ViewLoader : public LoaderWithStandIns {
+ public:
+  explicit ViewLoader(bool hideExercise)
+      : LoaderWithStandIns({{"VKSound", reinterpret_cast<void*>(&NoFlightSound)},
+                            {"VKSimTarget", reinterpret_cast<void*>(&NoSimTarget)}}),
+        hideExercise_(hideExercise) {}
+  void* ModuleEntry(void* module, const char* name) override {
+    if (hideExercise_ && std::strcmp(name, "VKSimExerciseServos") == 0) return nullptr;
+    return LoaderWithStandIns::ModuleEntry(module, name);
+  }
+
+ private:
+  bool hideExercise_;
+};
+
+// The view's own binding of the real library one folder up (the view looks beside the program).
+int BindToTheRealEngine(GraphView& view) {
+  view.Engine().Unload();
+  view.Engine().SetLibraryName(Wide(Bin() + "VKGraph.dll").c_str());
+  return view.Engine().Load();
+}
+
+class ViewMain : public MainWindowServices {
+ public:
+  HWND window = nullptr;
+  int AcceptShot(int, const void*) override { return 0; }
+  void* GetMainWindowHandle() override { return window; }
+};
+
+// Flags bit 0: the pair defined, calibrated and launched in the engine, then played and launched
+// on the unit, one clay on each head; each flight's end comes to the event window.
+TEST_F(EventsInAWindow, AViewsPairFliesOnBothHeads) {
+  ViewLoader loader(false);
+  GraphViewWindowHost host;
+  GraphView view(TheAppData, loader, host);
+  ASSERT_EQ(BindToTheRealEngine(view), 1);
+  const TrapDefinition first = vk::motion::testing::CrossingTrap(5, true);
+  const TrapDefinition second = vk::motion::testing::CrossingTrap(6, false);
+  const LaunchRecord firstLaunch = vk::motion::testing::FromTheEye(1);
+  const LaunchRecord secondLaunch = vk::motion::testing::FromTheEye(2);
+  for (int i = 0; i < 2; ++i) {
+    ShotRecord cartridge = vk::engine::testing::StandardCartridge(kShotRecordExtendedSize);
+    cartridge.barrel = static_cast<std::uint16_t>(i + 1);
+    std::memcpy(view.TargetRecords() + i * kShotRecordExtendedSize, &cartridge, kShotRecordExtendedSize);
+  }
+  ASSERT_EQ(view.LaunchTrapPair(&first, &firstLaunch, &second, &secondLaunch, 1, false), 0);
+  EXPECT_TRUE(AwaitMessage(WM_USER + 21, 5, 15000));
+  EXPECT_TRUE(AwaitMessage(WM_USER + 21, 6, 15000));
+}
+
+// Without the engine's servo exercise the exercise is over at once: the end message waits for
+// the main window when the call returns, however long the time-out.
+TEST_F(EventsInAWindow, AServoExerciseWithoutItsEntryEndsAtOnce) {
+  ViewLoader loader(true);
+  GraphViewWindowHost host;
+  GraphView view(TheAppData, loader, host);
+  ASSERT_EQ(BindToTheRealEngine(view), 1);
+  ViewMain main;
+  main.window = window;
+  view.SetMainFrame(&main);
+  const DWORD start = GetTickCount();
+  EXPECT_EQ(view.ExerciseServos(2, 100000), 0);
+  EXPECT_LT(GetTickCount() - start, 5000u);
+  MSG m;
+  EXPECT_TRUE(PeekMessageW(&m, window, GraphView::kServosDoneMessage, GraphView::kServosDoneMessage, PM_REMOVE));
+  EXPECT_FALSE(PeekMessageW(&m, window, GraphView::kServosDoneMessage, GraphView::kServosDoneMessage, PM_REMOVE));
 }
 
 }  // namespace

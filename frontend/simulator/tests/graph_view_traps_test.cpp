@@ -598,3 +598,41 @@ TEST(GraphViewTraps, TheStandsTargetIsOnTheLaserWhenAHeadCanShowIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GraphViewTraps, APairIsFreedDefinedLaunchedAndPlayed) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint16_t> frees;  // the engine's answers to VKFreeTrap, in turn
+    int result;
+    std::size_t stops, defines;
+  } cases[] = {
+      {"both free", {0, 0}, 0, 0, 2},
+      {"never launched", {4, 4}, 0, 0, 2},
+      {"new traps: nothing to free", {2, 2}, 0, 0, 2},
+      {"the unit busy: stopped, freed again", {62, 0, 0}, 0, 1, 2},
+      {"another error ends the call", {0, 7}, 7, 0, 0},
+  };
+  for (const Case& c : cases) {
+    TrapBench b;
+    std::deque<std::uint16_t> frees(c.frees.begin(), c.frees.end());
+    b.engine.On<Entry::VKFreeTrap>([&frees](std::uint32_t) {
+      const std::uint16_t a = frees.empty() ? 0 : frees.front();
+      if (!frees.empty()) frees.pop_front();
+      return a;
+    });
+    TrapDefinition first{}, second{};
+    first.trap = 5;
+    second.trap = 6;
+    LaunchRecord launch{};
+    launch.size = kLaunchRecordSize;
+    EXPECT_EQ(b.view->LaunchTrapPair(&first, &launch, &second, &launch, 1, false), c.result) << c.what;
+    EXPECT_EQ(b.engine.CallsOf(Entry::VKSimStop).size(), c.stops) << c.what;
+    EXPECT_EQ(b.engine.CallsOf(Entry::VKDefineTrap).size(), c.defines) << c.what;
+    EXPECT_EQ(b.engine.CallsOf(Entry::VKSimPlay).size(), c.result == 0 ? 1u : 0u) << c.what;
+    EXPECT_EQ(b.engine.CallsOf(Entry::VKSimLaunch).size(), c.result == 0 ? 1u : 0u) << c.what;
+  }
+}
+
+}  // namespace
