@@ -19,6 +19,7 @@ programs=(
   "sessions_core_tests --gtest_filter=TooFar*"                  # the too-far timer's worker thread
   "triggerapp_tests"  # the trigger unit against the emulated unit on its own thread
   "engine_sound_tests"  # sound streams' feeding threads and the whistle's output thread
+  "app_core_tests --gtest_filter=TestServer*"  # the test server's commands, registered and looked up
 )
 
 targets=()

@@ -3,6 +3,7 @@
 #include "data/gun_details.h"
 #include "data/user_details.h"
 #include "app/frame_routing.h"
+#include "app/main_form_core.h"
 #include "foundation/app_data.h"
 #include "sessions/shooting_session.h"
 
@@ -180,7 +181,46 @@ void FrameCore::WriteExitSettings() {
   app.WriteIniFile();
 }
 
-int FrameCore::CheckDevice(int) { return 1; }
+int FrameCore::CheckDevice(int flags) {
+  if (deviceCheck == nullptr) return 1;
+  DeviceCheckFacts facts;
+  facts.status = deviceCheck->ReadUnitStatus();
+  facts.otherInstance = deviceCheck->FindOtherInstance();
+  facts.firstVersion = deviceCheck->FirstVersionWord();
+  facts.secondVersion = deviceCheck->SecondVersionWord();
+  switch (DeviceCheckDecision(facts, flags)) {
+    case DeviceCheckStep::kUsable:
+      return 1;
+    case DeviceCheckStep::kAskWarning:
+      return deviceCheck->ConfirmSimulatorWarning() == kOpenEndProgram ? 0 : 1;
+    case DeviceCheckStep::kRefuse:
+      return 0;
+    case DeviceCheckStep::kRefuseWithBox:
+      deviceCheck->ShowErrorMessage(kDeviceBrokenMessage);
+      return 0;
+    case DeviceCheckStep::kV3EnvironmentThenUpgrade: {
+      const int error = m_views->SetV3Environment(1);
+      if (error != 0) {
+        deviceCheck->ReportEngineError(error, L"SetV3Environment");
+        return 0;
+      }
+      return deviceCheck->RunUpgradeFirmware(0) == 1 ? 1 : 0;
+    }
+    case DeviceCheckStep::kRequiredUpgrade:
+      return deviceCheck->RunUpgradeFirmware(1) == 1 ? 1 : 0;
+  }
+  return 0;
+}
+
+void FrameCore::OnAfterShow() {
+  if (m_app->SimulatorHeadCount == 1) layout.ResetDisabledTargets();
+  if (afterShow == nullptr) return;
+  afterShow->ShowStandWindow(m_app->FrontViewVisible != 0);
+  afterShow->SaveSidePanelState();
+  const bool projector = afterShow->ProjectorWindowExists();
+  afterShow->SetModeButtons(projector && layout.CountUnsetScoringRules() > 0 ? 2 : 1);
+  afterShow->ActivateFrame();
+}
 
 int FrameCore::EnsureUserHasGun() { return currentUser && currentUser->guns.GetCount() > 0 ? 1 : 0; }
 

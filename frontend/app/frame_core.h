@@ -114,6 +114,40 @@ class LayoutChooserPort {
   virtual Result Run(const CString& candidate, int mode) = 0;
 };
 
+// What the unit's check at start-up and at a reconnection asks of the window side.
+class DeviceCheckPort {
+ public:
+  virtual ~DeviceCheckPort() = default;
+  // The identity read's status (0: no problem).
+  virtual unsigned ReadUnitStatus() = 0;
+  // The open record's version words, in tenths.
+  virtual int FirstVersionWord() = 0;
+  virtual int SecondVersionWord() = 0;
+  // Renews the frame's other-instance window; true when another main window of VK2 exists.
+  virtual bool FindOtherInstance() = 0;
+  // A root message in an error box over the frame.
+  virtual void ShowErrorMessage(unsigned message) = 0;
+  virtual void ReportEngineError(int error, const wchar_t* operation) = 0;
+  // The firmware upgrade dialog (mode 0 after the version-3 environment, 1 when required); 1
+  // when the unit was upgraded.
+  virtual int RunUpgradeFirmware(int mode) = 0;
+  // 0x10000 when the user declined the pending warning (the unit is then closed).
+  virtual int ConfirmSimulatorWarning() = 0;
+};
+
+// What the step after the window's first display works on.
+class AfterShowPort {
+ public:
+  virtual ~AfterShowPort() = default;
+  // The stand view takes the front view; the stand window is shown without activation, or hidden.
+  virtual void ShowStandWindow(bool show) = 0;
+  virtual bool ProjectorWindowExists() = 0;
+  virtual void SaveSidePanelState() = 0;
+  virtual void SetModeButtons(int mode) = 0;
+  // The frame becomes the foreground window with the keyboard focus.
+  virtual void ActivateFrame() = 0;
+};
+
 // Waits on the window thread.
 class SleepPort {
  public:
@@ -211,8 +245,14 @@ class FrameCore : public MainWindowServices {
   void WriteExitSettings();
 
   // ---- operations of later parts, with their least bodies ----
-  // The unit's check at start-up (the open result); 0 ends the program.
-  virtual int CheckDevice(int openResult);
+  // The unit's check after it was opened (flags bit 2: ask a pending warning); 0 when the unit
+  // may not be used (at start-up the program then ends). Without a check port the unit is used.
+  virtual int CheckDevice(int flags);
+  DeviceCheckPort* deviceCheck = nullptr;
+  // WM_USER+58, once after the window was first shown (steps whose parts are not built yet are
+  // left out: the projector's first-time set-up, the gun-motion client, the coaching object).
+  void OnAfterShow();
+  AfterShowPort* afterShow = nullptr;
   // 1 when the current user has a gun, else 0.
   virtual int EnsureUserHasGun();
   // The current layout loaded from currentLayoutPath (its ".custom" settings applied).

@@ -278,6 +278,8 @@ class CAppData {
   int DistanceFormat = 0, DimensionChanges = 0;
   int WindowMaximized = 0, WindowLeft = 0, WindowTop = 0, WindowWidth = 0, WindowHeight = 0;
   int FrontViewLeft = 0, FrontViewTop = 0, FrontViewVisible = 0;
+  // The test server's port (no settings key; only tests start a server).
+  int testServerPort = 7610;
   int SideBarState = 0, ResultFontSize = 0, ViewScene = 0;
   double ClaySizeMultiplier2 = 0, MaxWallWidth = 0, MinDistanceFromWall = 0;
   unsigned MuzzleAlignOptions = 0, AlignBeforeRifleTarget = 0;

@@ -548,6 +548,7 @@ void CAppData::SetDefaults(int mode) {
     WDFName.Empty();
     Target = 0;
     User = 0;
+    testServerPort = 7610;  // no settings key: a test names another through the environment
   }
   SquadLayoutName.Empty();
   ViewNumber = 0;

@@ -8,6 +8,7 @@
 
 #include "bridge.h"
 #include "control.h"
+#include "control_lines.h"
 #include "unit_model.h"
 
 namespace simunit {
@@ -443,6 +444,18 @@ TEST_F(UnitTest, ControlCommandsAnswerOkOrSayWhatIsWrong) {
   EXPECT_EQ(Do("log clear"), "ok");
   EXPECT_EQ(Do("log"), "ok");
   EXPECT_EQ(Do("state").rfind("ok motion=00 mode=0c", 0), 0u) << Do("state");
+}
+
+TEST(ControlLines, LinesEndWithLfAndEachAnswerEndsWithADotLine) {
+  ControlLines lines;
+  EXPECT_TRUE(lines.Feed("sta", 3).empty());
+  EXPECT_EQ(lines.Feed("te\r\nlog\n\n", 9), (std::vector<std::string>{"state", "log", ""}));
+  const std::string overlong(ControlLines::kMaxLine + 10, 'x');
+  EXPECT_TRUE(lines.Feed(overlong.data(), overlong.size()).empty());
+  EXPECT_EQ(lines.Feed("\nstate\n", 7), (std::vector<std::string>{ControlLines::kOverlong, "state"}));
+  EXPECT_EQ(ControlReply("ok"), "ok\n.\n");
+  EXPECT_EQ(ControlReply("ok\r\n01 02\n03"), "ok\n01 02\n03\n.\n");
+  EXPECT_EQ(ControlReply(""), ".\n");
 }
 
 }  // namespace

@@ -3,13 +3,23 @@
 // while a device is open. The driver's received-character event is set whenever the unit has
 // sent something. Its memories are kept in "simunit.dat" beside this library unless a test
 // names another file.
+//
+// When the environment names a port (SIMUNIT_CONTROL_PORT), the library also listens on
+// 127.0.0.1 for the unit's text commands, one a line, answered with the command's answer and a
+// line ".": a script steers and watches the unit of a running program from outside.
+// winsock2.h before windows.h, which would bring the older socket header.
+#include <winsock2.h>
+#include <ws2tcpip.h>
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "bridge.h"
 #include "control.h"
+#include "control_lines.h"
 #include "simunit_control.h"
 
 namespace {
@@ -57,6 +67,82 @@ uint32_t Opened(uint32_t status) {
   if (status == simunit::kOk) g_ticker.Start();
   return status;
 }
+
+// The loopback control port: one client at a time, served by a thread of its own. The thread
+// holds a reference to this library, so a program that frees the library keeps it (and the
+// unit) until the process ends, when the port closes with it.
+class ControlPort {
+ public:
+  void Start() {
+    char value[16] = {};
+    const DWORD n = GetEnvironmentVariableA("SIMUNIT_CONTROL_PORT", value, sizeof value);
+    if (n == 0 || n >= sizeof value) return;
+    char* end = nullptr;
+    const unsigned long port = std::strtoul(value, &end, 10);
+    if (end == value || *end != 0 || port == 0 || port > 65535) return;
+    port_ = static_cast<u_short>(port);
+    HANDLE thread = CreateThread(nullptr, 0, &ControlPort::Run, this, 0, nullptr);
+    if (thread != nullptr) CloseHandle(thread);
+  }
+
+ private:
+  static DWORD WINAPI Run(void* self) {
+    HMODULE pinned = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&ControlPort::Run), &pinned);
+    static_cast<ControlPort*>(self)->Serve();
+    FreeLibraryAndExitThread(pinned, 0);
+  }
+
+  void Serve() {
+    WSADATA data;
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return;
+    SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    BOOL exclusive = TRUE;
+    setsockopt(listener, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive), sizeof exclusive);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port_);
+    if (listener == INVALID_SOCKET || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener, 2) != 0) {
+      std::fprintf(stderr, "FTD2xx stand-in: cannot listen on 127.0.0.1:%u (error %d)\n", port_, WSAGetLastError());
+      if (listener != INVALID_SOCKET) closesocket(listener);
+      WSACleanup();
+      return;
+    }
+    while (true) {
+      SOCKET client = accept(listener, nullptr, nullptr);
+      if (client == INVALID_SOCKET) break;
+      ServeClient(client);
+      closesocket(client);
+    }
+    closesocket(listener);
+    WSACleanup();
+  }
+
+  static void ServeClient(SOCKET client) {
+    simunit::ControlLines lines;
+    char block[1024];
+    int got;
+    while ((got = recv(client, block, sizeof block, 0)) > 0) {
+      for (const std::string& line : lines.Feed(block, static_cast<size_t>(got))) {
+        if (line.empty()) continue;
+        const std::string answer = line == simunit::ControlLines::kOverlong ? std::string("error line too long")
+                                                                            : simunit::Control(TheBridge(), line);
+        const std::string reply = simunit::ControlReply(answer);
+        size_t sent = 0;
+        while (sent < reply.size()) {
+          const int n = send(client, reply.data() + sent, static_cast<int>(reply.size() - sent), 0);
+          if (n <= 0) return;
+          sent += static_cast<size_t>(n);
+        }
+      }
+    }
+  }
+
+  u_short port_ = 0;
+};
+ControlPort g_controlPort;
 
 std::string DefaultStore() {
   char path[MAX_PATH] = {};
@@ -134,6 +220,7 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     g_module = module;
     TheBridge().store().Attach(DefaultStore());
+    g_controlPort.Start();  // its thread runs once the loader lets it
   } else if (reason == DLL_PROCESS_DETACH) {
     g_ticker.Stop(false);  // never wait for a thread under the loader lock
   }

@@ -1,8 +1,11 @@
 #include "app/frame_core.h"
+#include "app/main_form_core.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -571,6 +574,212 @@ TEST(FrameHandlers, TableCommands) {
   f.core.RunTableCommand(32868);
   f.core.RunTableCommand(32869);
   EXPECT_EQ(log.replayed, (std::vector<int>{5, 3}));
+}
+
+// ---- the unit's check and the step after the first display ----------------------------------
+
+struct FakeDeviceCheck : DeviceCheckPort {
+  unsigned status = 0;
+  int first = 40, second = 31;
+  bool other = false;
+  int warning = 0;
+  int upgradeAnswer = 2;
+  std::vector<std::string> calls;
+  unsigned ReadUnitStatus() override { return status; }
+  int FirstVersionWord() override { return first; }
+  int SecondVersionWord() override { return second; }
+  bool FindOtherInstance() override { return other; }
+  void ShowErrorMessage(unsigned message) override { calls.push_back("box" + std::to_string(message)); }
+  void ReportEngineError(int error, const wchar_t* operation) override {
+    calls.push_back("error" + std::to_string(error) + " " + CString(operation).ToUtf8());
+  }
+  int RunUpgradeFirmware(int mode) override {
+    calls.push_back("upgrade" + std::to_string(mode));
+    return upgradeAnswer;
+  }
+  int ConfirmSimulatorWarning() override {
+    calls.push_back("warning");
+    return warning;
+  }
+};
+
+// Status 0, 140, 142, 143 and another value x first version word 39 or 40 x second 30 or 31 x
+// another instance x the pending warning declined, asked with flags 4 as at start-up.
+TEST(FrameDeviceCheck, EveryStatusVersionInstanceAndWarning) {
+  for (unsigned status : {0u, 140u, 142u, 143u, 77u})
+    for (int first : {39, 40})
+      for (int second : {30, 31})
+        for (bool other : {false, true})
+          for (bool declined : {false, true}) {
+            Frame f;
+            FakeDeviceCheck check;
+            check.status = status;
+            check.first = first;
+            check.second = second;
+            check.other = other;
+            check.warning = declined ? 0x10000 : 0;
+            f.core.deviceCheck = &check;
+            const int result = f.core.CheckDevice(4);
+
+            int expected = 1;
+            std::vector<std::string> calls;
+            if (status != 0 && second == 30) {
+              expected = 0, calls = {"box603"};
+            } else if (status == 140 && first < 40) {
+              expected = 0;
+              if (!other) calls = {"upgrade0"};  // the stand-in dialog answers 2
+            } else if (status == 142 || status == 143) {
+              expected = 0;
+              if (!other) calls = {"upgrade1"};
+            } else {
+              expected = declined ? 0 : 1, calls = {"warning"};
+            }
+            const std::string what = std::to_string(status) + " " + std::to_string(first) + " " +
+                                     std::to_string(second) + (other ? " other" : "") + (declined ? " declined" : "");
+            EXPECT_EQ(result, expected) << what;
+            EXPECT_EQ(check.calls, calls) << what;
+            const bool v3 = std::find(f.views.calls.begin(), f.views.calls.end(), "v3") != f.views.calls.end();
+            EXPECT_EQ(v3, status == 140 && first < 40 && second == 31 && !other) << what;
+          }
+}
+
+TEST(FrameDeviceCheck, UpgradesThatWorkAndTheReconnectionNeverAsks) {
+  Frame f;
+  FakeDeviceCheck check;
+  f.core.deviceCheck = &check;
+  check.upgradeAnswer = 1;
+  check.status = 142;
+  EXPECT_EQ(f.core.CheckDevice(0), 1);
+  check.status = 140;
+  check.first = 39;
+  EXPECT_EQ(f.core.CheckDevice(0), 1);
+  EXPECT_EQ(check.calls, (std::vector<std::string>{"upgrade1", "upgrade0"}));
+  // Flags 0 (the connect command): a declined warning is never asked.
+  check.calls.clear();
+  check.status = 0;
+  check.warning = 0x10000;
+  EXPECT_EQ(f.core.CheckDevice(0), 1);
+  EXPECT_TRUE(check.calls.empty());
+}
+
+struct FailingV3Views : FakeViews {
+  int SetV3Environment(int) override { return 9; }
+};
+
+TEST(FrameDeviceCheck, AFailedVersion3EnvironmentIsReportedByName) {
+  StartedApp started;
+  FakeWindow window;
+  FailingV3Views views;
+  FakeChooser chooser;
+  FakeSleep sleep;
+  FrameCore core{*started.app, window, views, chooser, sleep};
+  FakeDeviceCheck check;
+  check.status = 140;
+  check.first = 39;
+  core.deviceCheck = &check;
+  EXPECT_EQ(core.CheckDevice(0), 0);
+  EXPECT_EQ(check.calls, (std::vector<std::string>{"error9 SetV3Environment"}));
+}
+
+struct FakeAfterShow : AfterShowPort {
+  std::vector<std::string> calls;
+  bool projector = false;
+  void ShowStandWindow(bool show) override { calls.push_back(show ? "stand shown" : "stand hidden"); }
+  bool ProjectorWindowExists() override { return projector; }
+  void SaveSidePanelState() override { calls.push_back("side"); }
+  void SetModeButtons(int mode) override { calls.push_back("mode" + std::to_string(mode)); }
+  void ActivateFrame() override { calls.push_back("front"); }
+};
+
+TEST(FrameAfterShow, StandWindowByFrontViewVisibleThenModeButtonsAndFocus) {
+  for (int visible : {0, 1}) {
+    Frame f;
+    FakeAfterShow after;
+    f.core.afterShow = &after;
+    f.app.FrontViewVisible = visible;
+    f.core.OnAfterShow();
+    EXPECT_EQ(after.calls,
+              (std::vector<std::string>{visible ? "stand shown" : "stand hidden", "side", "mode1", "front"}));
+  }
+}
+
+TEST(FrameAfterShow, AOneHeadUnitResetsTheLayoutsFollowingPairs) {
+  for (int heads : {1, 2}) {
+    Frame f;
+    FakeAfterShow after;
+    f.core.afterShow = &after;
+    f.app.SimulatorHeadCount = static_cast<short>(heads);
+    ASSERT_EQ(f.core.layout.Load(L"#VERSION 3\r\n#STAND s, 0, 0, 0, 0\r\n#TARGET t, 1, 1, 2, 0, 3/1.2\r\n",
+                                 CWorldDefinition::kLoadText),
+              0);
+    ASSERT_EQ(f.core.layout.GetTarget(1)->kind, layout::kFollowingPair);
+    f.started.platform.boxes.clear();
+    f.core.OnAfterShow();
+    EXPECT_EQ(f.core.layout.GetTarget(1)->kind, heads == 1 ? layout::kReportPair : layout::kFollowingPair);
+    EXPECT_EQ(f.started.platform.boxes.size(), heads == 1 ? 1u : 0u);
+  }
+}
+
+// ---- the main form's choice of shooter and gun -----------------------------------------------
+
+struct FakeQuestions : ShooterChoiceQuestions {
+  int asked = 0;
+  std::function<bool(CUserDetails*)> answer = [](CUserDetails*) { return false; };
+  bool AddGunForUser(CUserDetails* user) override {
+    ++asked;
+    return answer(user);
+  }
+};
+
+TEST(MainFormShooterChoice, GunsOwnSharedAndNone) {
+  Frame f;
+  CUserDetails* ann = f.AddUser(L"Ann", {L"A1", L"A2"});
+  CUserDetails* bob = f.AddUser(L"Bob", {L"B1"});
+  CUserDetails* cid = f.AddUser(L"Cid", {});
+  FakeQuestions q;
+  // His own gun.
+  ShooterChoice c = DecideShooterChoice(Users(f.app), ann, ann->guns.Get(1), q);
+  EXPECT_TRUE(c.apply);
+  EXPECT_FALSE(c.refillGuns);
+  EXPECT_EQ(c.gun, ann->guns.Get(1));
+  // Another's gun that is not shared: the list is refilled and his first gun taken.
+  c = DecideShooterChoice(Users(f.app), ann, bob->guns.Get(0), q);
+  EXPECT_TRUE(c.apply);
+  EXPECT_TRUE(c.refillGuns);
+  EXPECT_EQ(c.gun, ann->guns.Get(0));
+  // No gun chosen: the first usable one.
+  c = DecideShooterChoice(Users(f.app), bob, nullptr, q);
+  EXPECT_EQ(c.gun, bob->guns.Get(0));
+  // A shooter without guns may use a shared one, unasked.
+  bob->guns.Get(0)->Sharing = 1;
+  c = DecideShooterChoice(Users(f.app), cid, nullptr, q);
+  EXPECT_TRUE(c.apply);
+  EXPECT_EQ(c.gun, bob->guns.Get(0));
+  EXPECT_EQ(q.asked, 0);
+}
+
+TEST(MainFormShooterChoice, AShooterWithoutAGunWhoAnswersNoKeepsThePreviousSelection) {
+  Frame f;
+  f.AddUser(L"Ann", {L"A1"});
+  CUserDetails* cid = f.AddUser(L"Cid", {});
+  FakeQuestions q;
+  ShooterChoice c = DecideShooterChoice(Users(f.app), cid, nullptr, q);
+  EXPECT_EQ(q.asked, 1);
+  EXPECT_FALSE(c.apply);
+  // Answered yes but the dialog added no gun: still refused.
+  q.answer = [](CUserDetails*) { return true; };
+  EXPECT_FALSE(DecideShooterChoice(Users(f.app), cid, nullptr, q).apply);
+  // Yes, and a gun was added.
+  q.answer = [&f](CUserDetails* user) {
+    auto gun = std::make_unique<CGunDetails>(f.app, gun::kShotgun);
+    gun->name = L"New";
+    user->guns.Add(std::move(gun));
+    return true;
+  };
+  c = DecideShooterChoice(Users(f.app), cid, nullptr, q);
+  EXPECT_TRUE(c.apply);
+  ASSERT_NE(c.gun, nullptr);
+  EXPECT_EQ(c.gun->name, CString(L"New"));
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // creation, its routing (each handler it runs is recorded), the keys through its message filter,
 // and the window handlers. The program's folder (this test's) holds the shipped content and the
 // binding's stand-in engine; the data folder of the prefix is filled per case.
+#include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <iphlpapi.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include "data/user_details.h"
 #include "foundation/app_data.h"
 #include "foundation/win/show_help.h"
+#include "foundation/controls/win/interactive_picture_control.h"
 #include "foundation/win/message_section.h"
 #include "platform/testing/ui_recorder.h"
 
@@ -448,6 +451,412 @@ TEST(MainFrameRouting, CalibrationKeyAsksTheLevelOnePassword) {
   EXPECT_EQ(questions.asked, 2);
   EXPECT_EQ(f.frame->handlersRun.size(), 2u);
   SetPasswordQuestions(nullptr);
+}
+
+// ---- the test server ------------------------------------------------------------------------
+
+// A client of the frame's test server on this thread: between reads the frame's messages are
+// dispatched, since the frame answers on this same thread.
+class TestClient {
+ public:
+  TestClient() = default;
+  ~TestClient() { Close(); }
+  bool Connect(std::uint16_t port) {
+    Close();
+    m_socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    if (connect(m_socket, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      Close();
+      return false;
+    }
+    u_long nonBlocking = 1;
+    ioctlsocket(m_socket, FIONBIO, &nonBlocking);
+    m_closed = false;
+    return true;
+  }
+  void Send(const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+      const int n = send(m_socket, bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
+      if (n > 0) {
+        sent += static_cast<size_t>(n);
+      } else if (WSAGetLastError() == WSAEWOULDBLOCK) {
+        Pump();
+      } else {
+        return;
+      }
+    }
+  }
+  // Reads until the received text ends with end, the server closes, or 30 s pass; all of it.
+  std::string ReadUntil(const std::string& end) {
+    const DWORD deadline = GetTickCount() + 30000;
+    while (!m_closed && GetTickCount() < deadline) {
+      if (m_text.size() >= end.size() && m_text.compare(m_text.size() - end.size(), end.size(), end) == 0) break;
+      char block[4096];
+      const int n = recv(m_socket, block, sizeof block, 0);
+      if (n > 0) {
+        m_text.append(block, static_cast<size_t>(n));
+      } else if (n == 0 || WSAGetLastError() != WSAEWOULDBLOCK) {
+        m_closed = true;
+      } else {
+        Pump();
+      }
+    }
+    std::string text;
+    text.swap(m_text);
+    return text;
+  }
+  bool Closed() const { return m_closed; }
+  void Close() {
+    if (m_socket != INVALID_SOCKET) closesocket(m_socket);
+    m_socket = INVALID_SOCKET;
+  }
+  static void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    Sleep(2);
+  }
+
+ private:
+  SOCKET m_socket = INVALID_SOCKET;
+  std::string m_text;
+  bool m_closed = false;
+};
+
+int CountHandler(const CMainFrame& frame, const std::string& name) {
+  int n = 0;
+  for (const std::string& h : frame.handlersRun) n += h == name ? 1 : 0;
+  return n;
+}
+
+// A frame whose test server listens on a port the system picks.
+struct ServedFrame : StartedFrame {
+  ServedFrame() : StartedFrame(Served()) {}
+  static std::string Served() {
+    SetEnvironmentVariableW(L"VK2_TEST_SERVER", L"0");
+    return "ViewState=3\r\nSideBarState=4\r\nDemoMode=1\r\n";
+  }
+  ~ServedFrame() { SetEnvironmentVariableW(L"VK2_TEST_SERVER", nullptr); }
+  std::uint16_t Port() const { return frame->testServer ? frame->testServer->Port() : 0; }
+};
+
+const char kStatusEnd[] = "-\nU:";  // only to find the reply's second part
+std::string StatusOf(TestClient& client) {
+  client.Send("status\n");
+  std::string reply = client.ReadUntil("S:\n-\n");
+  return reply;
+}
+
+TEST(MainFrameTestServer, StatusPasswordsFilesAndCommands) {
+  ServedFrame f;
+  ASSERT_NE(f.frame->testServer, nullptr);
+  ASSERT_TRUE(f.frame->testServer->IsListening());
+  f.frame->recordHandlers = true;
+  TestClient client;
+  ASSERT_TRUE(client.Connect(f.Port()));
+
+  const std::string status = StatusOf(client);
+  EXPECT_EQ(status, "L:" + TestServerAnsi(f.frame->layout.GetDisplayName()) + "\n-\nU:Ann\nG:Miroku\nS:\n-\n");
+  EXPECT_NE(status.find(kStatusEnd), std::string::npos);
+
+  // A second client is turned away with the busy line; the first goes on.
+  TestClient second;
+  ASSERT_TRUE(second.Connect(f.Port()));
+  const std::string busy = second.ReadUntil("\r\n");
+  EXPECT_EQ(busy, "Test client already connnected.  Try again later!\r\n");
+  EXPECT_EQ(busy.size(), 51u);
+  EXPECT_TRUE(second.ReadUntil("never").empty());
+  EXPECT_TRUE(second.Closed());
+
+  // Passwords: the administrator's, a shooter's own (not enough), a missing one.
+  StartedFrame::SetAccessControl(true);
+  {
+    AccessShooter ann{1, L"Ann"};
+    UserAccessFile access(TheAppData, &ann);
+    ASSERT_EQ(access.CheckPassword(L"quorbix"), kLevelAdministrator);
+    access.ChangeAdministratorPassword(L"boss");
+    UserAccessFile::ResetCache();
+  }
+  client.Send("password boss\n");
+  EXPECT_EQ(client.ReadUntil(".\n"), "OK\n.\n");
+  // Ann's own password: right, but below level 2 (and no guess that counts).
+  client.Send("password quorbix\n");
+  EXPECT_EQ(client.ReadUntil(".\n"), "ERR\n.\n");
+  client.Send("password\n");
+  EXPECT_EQ(client.ReadUntil("\r\n"), "! Parameter missing\r\n");
+
+  // The users file, then the end mark; the line's LF after its CR makes no second request.
+  client.Send("users\r\n");
+  std::string users = client.ReadUntil("\r\n.\r\n");
+  EXPECT_EQ(users, std::string(kUsers) + "\r\n.\r\n");
+  const int before = CountHandler(*f.frame, "OnTestServerCommand");
+  client.Send("status\r\n");
+  EXPECT_EQ(client.ReadUntil("S:\n-\n").rfind("L:", 0), 0u);
+  StatusOf(client);
+  EXPECT_EQ(CountHandler(*f.frame, "OnTestServerCommand"), before + 2);
+
+  // Only a block's first line counts, and an unknown word gets nothing: the next two requests
+  // are answered alone, in order.
+  client.Send("Status\nstatus\n");
+  EXPECT_EQ(StatusOf(client).rfind("L:", 0), 0u);
+  client.Send("nothing here\n");
+  client.Send("command 1\n");
+  const std::string next = client.ReadUntil(".\n");
+  EXPECT_TRUE(next == "ERR\n.\n" || next.empty()) << next;  // empty: both lines came in one block
+
+  // Commands: a listed one is run (its check mark toggles), another refused.
+  const bool checked = (f.frame->UIGetState(32994) & UPDUI_CHECKED) != 0;
+  client.Send("command 32994\n");
+  EXPECT_EQ(client.ReadUntil(".\n"), "OK\n.\n");
+  for (int i = 0; i < 20; ++i) TestClient::Pump();
+  EXPECT_EQ((f.frame->UIGetState(32994) & UPDUI_CHECKED) != 0, !checked);
+  client.Send("command 1\n");
+  EXPECT_EQ(client.ReadUntil(".\n"), "ERR\n.\n");
+  client.Send("command 32843\n");
+  EXPECT_EQ(client.ReadUntil(".\n"), "ERR\n.\n");
+  EXPECT_EQ(CountHandler(*f.frame, "OnCalibrationKey"), 0);
+
+  // Three wrong passwords drop the connection.
+  client.Send("password a\n");
+  EXPECT_EQ(client.ReadUntil(".\n"), "ERR\n.\n");
+  client.Send("password b\n");
+  EXPECT_EQ(client.ReadUntil(".\n"), "ERR\n.\n");
+  EXPECT_FALSE(client.Closed());
+  client.Send("password c\n");
+  EXPECT_EQ(client.ReadUntil("never"), "ERR\n.\n");
+  EXPECT_TRUE(client.Closed());
+  StartedFrame::SetAccessControl(false);
+}
+
+TEST(MainFrameTestServer, AFullLineIsNeverProcessedAndCyclesLeakNothing) {
+  ServedFrame f;
+  ASSERT_NE(f.frame->testServer, nullptr);
+  f.frame->recordHandlers = true;
+  {
+    TestClient client;
+    ASSERT_TRUE(client.Connect(f.Port()));
+    client.Send("status" + std::string(250, ' ') + "\nstatus\n");
+    client.Close();
+  }
+  // A new client once the server has taken the first one's bytes and its end.
+  TestClient client;
+  std::string status;
+  for (int tries = 0; tries < 100 && status.rfind("L:", 0) != 0; ++tries) {
+    ASSERT_TRUE(client.Connect(f.Port()));
+    client.Send("status\n");
+    status = client.ReadUntil("S:\n-\n");
+  }
+  EXPECT_EQ(status.rfind("L:", 0), 0u);
+  EXPECT_EQ(CountHandler(*f.frame, "OnTestServerCommand"), 1);
+  client.Close();
+
+  // A hundred clients that connect and leave.
+  DWORD handlesBefore = 0, handlesAfter = 0;
+  GetProcessHandleCount(GetCurrentProcess(), &handlesBefore);
+  for (int i = 0; i < 100; ++i) {
+    TestClient c;
+    ASSERT_TRUE(c.Connect(f.Port()));
+    c.Close();
+    TestClient::Pump();
+  }
+  for (int tries = 0; tries < 100; ++tries) {
+    ASSERT_TRUE(client.Connect(f.Port()));
+    client.Send("status\n");
+    status = client.ReadUntil("S:\n-\n");
+    if (status.rfind("L:", 0) == 0) break;
+  }
+  EXPECT_EQ(status.rfind("L:", 0), 0u);
+  client.Close();
+  GetProcessHandleCount(GetCurrentProcess(), &handlesAfter);
+  EXPECT_LE(handlesAfter, handlesBefore + 4);
+}
+
+// The listening socket is on 127.0.0.1 only, and there is none without the environment.
+TEST(MainFrameTestServer, LoopbackOnlyAndOnlyWhenAsked) {
+  std::uint16_t port = 0;
+  {
+    ServedFrame f;
+    ASSERT_NE(f.frame->testServer, nullptr);
+    port = f.Port();
+    ULONG size = 0;
+    GetTcpTable(nullptr, &size, FALSE);
+    std::vector<char> buffer(size + 4096);
+    size = static_cast<ULONG>(buffer.size());
+    ASSERT_EQ(GetTcpTable(reinterpret_cast<MIB_TCPTABLE*>(buffer.data()), &size, FALSE), static_cast<DWORD>(NO_ERROR));
+    const auto* table = reinterpret_cast<const MIB_TCPTABLE*>(buffer.data());
+    int listening = 0;
+    for (DWORD i = 0; i < table->dwNumEntries; ++i) {
+      const MIB_TCPROW& row = table->table[i];
+      if (row.dwState != MIB_TCP_STATE_LISTEN || ntohs(static_cast<u_short>(row.dwLocalPort)) != port) continue;
+      ++listening;
+      EXPECT_EQ(ntohl(row.dwLocalAddr), static_cast<u_long>(INADDR_LOOPBACK));
+    }
+    EXPECT_EQ(listening, 1);
+  }
+  // Destroyed with the frame: nothing listens on that port any more.
+  TestClient client;
+  EXPECT_FALSE(client.Connect(port));
+  StartedFrame plain("ViewState=3\r\n");
+  EXPECT_EQ(plain.frame->testServer, nullptr);
+  EXPECT_EQ(CTestServer::Instance(), nullptr);
+}
+
+// A kind-0 command reaches the frame as a plain value, never read as a request block.
+TEST(MainFrameTestServer, AKindZeroCommandIsNotTakenForABlock) {
+  ServedFrame f;
+  ASSERT_NE(f.frame->testServer, nullptr);
+  f.frame->testServer->AddCommand(0, "ping", f.Window(), 77, 0x1234);
+  f.frame->recordHandlers = true;
+  TestClient client;
+  ASSERT_TRUE(client.Connect(f.Port()));
+  client.Send("ping\n");
+  for (int i = 0; i < 10000 && CountHandler(*f.frame, "OnTestServerCommand") == 0; ++i) TestClient::Pump();
+  ASSERT_EQ(CountHandler(*f.frame, "OnTestServerCommand"), 1);
+  // The status after it shows the frame went on; ping itself has no reply.
+  EXPECT_EQ(StatusOf(client).rfind("L:", 0), 0u);
+  EXPECT_EQ(CountHandler(*f.frame, "OnTestServerCommand"), 2);
+}
+
+// ---- the main form and the step after the first display --------------------------------------
+
+// The control's own visible style (the frame of these tests is never shown).
+bool Shown(const CMainFormView& form, int id) {
+  return (::GetWindowLongW(form.GetDlgItem(id), GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+TEST(MainForm, ShowsTheShooterGunAndTheLayoutsTargets) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  CMainFormView& form = f.frame->mainForm;
+  ASSERT_TRUE(form.IsWindow());
+  EXPECT_TRUE(form.GetStyle() & WS_VISIBLE);
+  wchar_t text[256] = L"";
+  wcscpy_s(text, form.GetDlgItemText(kFormShooterLine).GetString());
+  RootMessageSection.SetStringItem(1, L"Ann");
+  RootMessageSection.SetStringItem(2, L"Miroku");
+  EXPECT_STREQ(text, RootMessageSection.GetTextWithItems(105));
+  EXPECT_EQ(form.SendDlgItemMessage(kFormUsers, CB_GETCOUNT, 0, 0), 1);
+  EXPECT_EQ(form.SendDlgItemMessage(kFormUsers, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_GE(form.SendDlgItemMessage(kFormGuns, CB_GETCURSEL, 0, 0), 0);
+  // The rounds (at least one line), a separator, then every target.
+  const int rounds = f.frame->layout.GetRoundCount() > 0 ? f.frame->layout.GetRoundCount() : 1;
+  EXPECT_EQ(form.SendDlgItemMessage(kFormTargets, CB_GETCOUNT, 0, 0), rounds + 1 + f.frame->layout.GetTargetCount());
+  EXPECT_EQ(form.SendDlgItemMessage(kFormTargets, CB_GETITEMDATA, rounds, 0), 0);
+  // Template texts became root messages; the unit follows the setting.
+  wcscpy_s(text, form.GetDlgItemText(kFormAlignMuzzle).GetString());
+  EXPECT_STREQ(text, RootMessageSection.GetText(143));
+  wcscpy_s(text, form.GetDlgItemText(kFormDistanceUnit).GetString());
+  EXPECT_STREQ(text, RootMessageSection.GetText(TheAppData.ImperialMeasures ? 12 : 11));
+  // Groups 1219 and 1220 share the room right of the note group, 8 pixels from the edge.
+  RECT client, shooter, gun, note;
+  form.GetClientRect(&client);
+  for (auto [id, r] :
+       {std::pair<int, RECT*>{kFormShooterGroup, &shooter}, {kFormGunGroup, &gun}, {kFormNoteGroup, &note}}) {
+    ::GetWindowRect(form.GetDlgItem(id), r);
+    ::MapWindowPoints(nullptr, form.m_hWnd, reinterpret_cast<POINT*>(r), 2);
+  }
+  EXPECT_EQ(shooter.left, note.right + 8);
+  EXPECT_EQ(gun.left, shooter.right + 8);
+  EXPECT_EQ(gun.right, client.right - 8);
+}
+
+TEST(MainForm, TargetListSeparatorReplayButtonsClockAndAddGun) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  CMainFormView& form = f.frame->mainForm;
+  f.frame->recordHandlers = true;
+  const int rounds = f.frame->layout.GetRoundCount() > 0 ? f.frame->layout.GetRoundCount() : 1;
+  // The separator stands for the entry above it.
+  form.SendDlgItemMessage(kFormTargets, CB_SETCURSEL, rounds, 0);
+  form.SendMessage(WM_COMMAND, MAKEWPARAM(kFormTargets, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(form.GetDlgItem(kFormTargets)));
+  EXPECT_EQ(form.SendDlgItemMessage(kFormTargets, CB_GETCURSEL, 0, 0), rounds - 1);
+  // A target entry selects its target.
+  if (f.frame->layout.GetTargetCount() >= 2) {
+    form.SendDlgItemMessage(kFormTargets, CB_SETCURSEL, rounds + 2, 0);
+    form.SendMessage(WM_COMMAND, MAKEWPARAM(kFormTargets, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(form.GetDlgItem(kFormTargets)));
+    EXPECT_EQ(f.frame->cycle.currentTarget, 2);
+  }
+  EXPECT_EQ(CountHandler(*f.frame, "OnTargetSelected"), f.frame->layout.GetTargetCount() >= 2 ? 2 : 1);
+
+  // Replay positions.
+  form.SetReplayMode(true);
+  EXPECT_TRUE(Shown(form, kFormReplayGroup));
+  EXPECT_FALSE(Shown(form, kFormNoteGroup));
+  form.ShowReplayPosition(1, 1);
+  EXPECT_FALSE(::IsWindowEnabled(form.GetDlgItem(kFormNextShot)));
+  EXPECT_FALSE(::IsWindowEnabled(form.GetDlgItem(kFormPreviousShot)));
+  form.ShowReplayPosition(1, 5);
+  EXPECT_TRUE(::IsWindowEnabled(form.GetDlgItem(kFormNextShot)));
+  EXPECT_FALSE(::IsWindowEnabled(form.GetDlgItem(kFormPreviousShot)));
+  wchar_t text[64] = L"";
+  wcscpy_s(text, form.GetDlgItemText(kFormReplayPosition).GetString());
+  RootMessageSection.SetIntItem(1, 1);
+  RootMessageSection.SetIntItem(2, 5);
+  EXPECT_STREQ(text, RootMessageSection.GetTextWithItems(456));
+  form.SetReplayMode(false);
+  EXPECT_FALSE(Shown(form, kFormReplayGroup));
+  EXPECT_TRUE(Shown(form, kFormNoteGroup));
+
+  // The clock: local time, then the engine's values.
+  form.ShowClock(3, 7);
+  char clock[32] = "";
+  ::GetDlgItemTextA(form.m_hWnd, kFormClock, clock, 32);
+  const std::string c = clock;
+  ASSERT_EQ(c.size(), 13u) << c;
+  EXPECT_EQ(c.substr(2, 1), ":");
+  EXPECT_EQ(c.substr(5), " / 03:07");
+
+  // Without the ballistics library the add-gun picture adds a shotgun at once, without a menu.
+  form.SendMessage(WM_COMMAND, MAKEWPARAM(kFormAddGun, kPictureButtonUp),
+                   reinterpret_cast<LPARAM>(form.GetDlgItem(kFormAddGun)));
+  EXPECT_EQ(CountHandler(*f.frame, "OnAddGun shotgun"), 1);
+  EXPECT_EQ(form.AddGunMenu(), nullptr);
+  // The start button is command 32775.
+  f.frame->handlersRun.clear();
+  form.SendMessage(WM_COMMAND, MAKEWPARAM(kFormStartStop, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(form.GetDlgItem(kFormStartStop)));
+  for (int i = 0; i < 5; ++i) TestClient::Pump();
+  EXPECT_EQ(CountHandler(*f.frame, "OnShootTarget"), 1);
+}
+
+TEST(MainForm, AShooterWithoutAGunWhoAnswersNoKeepsThePreviousSelection) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  CMainFormView& form = f.frame->mainForm;
+  f.frame->recordHandlers = true;
+  CUserDetails* cyd = Users(TheAppData).Add(std::make_unique<CUserDetails>(TheAppData, L"Cyd"));
+  form.ShowShooter(f.frame->currentUser, f.frame->currentGun, nullptr);
+  ASSERT_EQ(form.SendDlgItemMessage(kFormUsers, CB_GETCOUNT, 0, 0), 2);
+  const int cydEntry =
+      static_cast<int>(form.SendDlgItemMessage(kFormUsers, CB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(L"Cyd")));
+  form.SendDlgItemMessage(kFormUsers, CB_SETCURSEL, cydEntry, 0);
+  const size_t boxesBefore = f.ui.boxes().size();
+  f.ui.Answer(IDNO);
+  form.SendMessage(WM_COMMAND, MAKEWPARAM(kFormUsers, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(form.GetDlgItem(kFormUsers)));
+  ASSERT_EQ(f.ui.boxes().size(), boxesBefore + 1);
+  EXPECT_NE(f.ui.boxes().back().text.find(L"Cyd has no gun"), std::wstring::npos);
+  EXPECT_EQ(f.ui.boxes().back().style & MB_YESNO, static_cast<UINT>(MB_YESNO));
+  EXPECT_EQ(reinterpret_cast<CUserDetails*>(form.Panel().GetComboSelData(kFormUsers)), f.frame->currentUser);
+  EXPECT_EQ(reinterpret_cast<CGunDetails*>(form.Panel().GetComboSelData(kFormGuns)), f.frame->currentGun);
+  EXPECT_NE(f.frame->currentUser, cyd);
+  EXPECT_EQ(CountHandler(*f.frame, "SetShooter"), 0);
+  Users(TheAppData).DeleteAll();
+  ReadUsersFile(TheAppData);
+}
+
+TEST(MainFrameAfterShow, StandWindowByTheSettingAndModeButtons) {
+  for (int visible : {0, 1}) {
+    StartedFrame f("ViewState=3\r\nSideBarState=4\r\nFrontViewVisible=" + std::to_string(visible) + "\r\n");
+    f.frame->SendMessage(WM_USER + 58);
+    EXPECT_EQ(f.frame->standWindow.IsWindowVisible() != FALSE, visible == 1) << visible;
+    EXPECT_EQ(f.frame->modeButtons, 1);
+    EXPECT_EQ(f.frame->savedSidePaneMode, SPLIT_PANE_NONE);
+    EXPECT_TRUE(Shown(f.frame->mainForm, kFormLeaveStopMotion));
+    EXPECT_FALSE(Shown(f.frame->mainForm, kFormProjectedTargets));
+  }
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 #include "app/win/main_frame.h"
 
+#include <cstdio>
+#include <cwchar>
+
 #include "app/frame_routing.h"
+#include "data/gun_details.h"
 #include "data/user_access_file.h"
 #include "data/user_details.h"
 #include "foundation/win/show_help.h"
 #include "foundation/app_data.h"
 #include "foundation/win/message_section.h"
+#include "sessions/target_round.h"
 #include "simulator/sim_events.h"
 
 namespace {
@@ -26,7 +31,10 @@ HICON LoadFrameIcon(int id) {
 
 }  // namespace
 
-CMainFrame::CMainFrame() : FrameCore(TheAppData, *this, m_views, *this, *this), sidePanel(this), m_views(TheAppData) {}
+CMainFrame::CMainFrame() : FrameCore(TheAppData, *this, m_views, *this, *this), sidePanel(this), m_views(TheAppData) {
+  deviceCheck = this;
+  afterShow = this;
+}
 
 CMainFrame::~CMainFrame() {
   if (g_frame == this) {
@@ -81,7 +89,10 @@ void CMainFrame::BuildViews() {
   CAppData& app = App();
   formSplitter.Create(m_hWnd, nullptr, nullptr, kChildStyle, WS_EX_CLIENTEDGE);
   formSplitter.SetSplitterExtendedStyle(SPLIT_NONINTERACTIVE);
-  mainForm.Create(formSplitter, nullptr, nullptr, WS_CHILD | WS_CLIPCHILDREN);
+  mainForm.frame = this;
+  mainForm.app = &app;
+  mainForm.Create(formSplitter);
+  mainForm.ShowWindow(SW_HIDE);
   testPlateForm.Create(formSplitter, nullptr, nullptr, WS_CHILD);
   exerciseForm.Create(formSplitter, nullptr, nullptr, WS_CHILD);
   targetPracticePanel.Create(formSplitter, nullptr, nullptr, WS_CHILD);
@@ -183,6 +194,8 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   else
     formSplitter.SetSinglePaneMode(SPLIT_PANE_BOTTOM);
 
+  FillTargetList();
+  mainForm.ShowShooter(currentUser, currentGun, nullptr);
   const int target = app.Target <= layout.GetTargetCount() ? app.Target : 0;  // step 31
   SelectTarget(target, -1);
   ToggleSidePanel(SideBarStateEffects(app.SideBarState).panelShown);                                // step 32
@@ -197,12 +210,127 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   }
   infoPopup.Create(m_hWnd, nullptr, nullptr, WS_POPUP);
   creationComplete = true;
+  StartTestServer();
   return 0;
 }
+
+void CMainFrame::StartTestServer() {
+  wchar_t value[16] = {};
+  ::SetLastError(0);
+  const DWORD n = ::GetEnvironmentVariableW(L"VK2_TEST_SERVER", value, 16);
+  if (n == 0 && ::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return;
+  unsigned long port = App().testServerPort;
+  if (n > 0) {
+    wchar_t* end = nullptr;
+    port = n < 16 ? std::wcstoul(value, &end, 10) : 0;
+    if (end == nullptr || *end != 0 || port > 65535) {
+      std::fputs("VK2 test server: VK2_TEST_SERVER is not a port\n", stderr);
+      return;
+    }
+  }
+  testServer = CTestServer::GetInstance(this, static_cast<std::uint16_t>(port));
+  if (testServer == nullptr) return;
+  testServer->AddCommand(1, "password", m_hWnd, kTestPassword, 0);
+  testServer->AddCommand(1, "users", m_hWnd, kTestUsers, 0);
+  testServer->AddCommand(1, "squads", m_hWnd, kTestSquads, 0);
+  testServer->AddCommand(1, "status", m_hWnd, kTestStatus, 0);
+  testServer->AddCommand(1, "command", m_hWnd, kTestCommand, 0);
+}
+
+LRESULT CMainFrame::OnTestServerCommand(WPARAM code, LPARAM lParam) {
+  if (testServer == nullptr) return 0;
+  // Only a kind-1 command's message carries a block; a kind-0 command's lParam is a plain value.
+  std::optional<TestCommandEntry> command = testServer->FindCommand(static_cast<int>(code), m_hWnd);
+  if (!command || command->kind != 1 || lParam == 0) return 0;
+  std::unique_ptr<TestRequestBlock> block(reinterpret_cast<TestRequestBlock*>(lParam));
+  testServer->HandleCommand(*block);
+  return 0;
+}
+
+unsigned CMainFrame::ReadUnitStatus() {
+  std::uint16_t status = 0;
+  SimulatorBinding().ReadUnitIdentity(&status, false);
+  return status;
+}
+
+int CMainFrame::FirstVersionWord() { return FrameViews::OpenRecordCopy().firmwareVersion; }
+int CMainFrame::SecondVersionWord() { return FrameViews::OpenRecordCopy().secondVersion; }
+
+namespace {
+struct InstanceSearch {
+  HWND self;
+  HWND found;
+};
+BOOL CALLBACK FindOtherMainWindow(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<InstanceSearch*>(data);
+  if (window != search->self && ::GetPropW(window, kMainWindowProperty) != nullptr) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+}  // namespace
+
+bool CMainFrame::FindOtherInstance() {
+  InstanceSearch search{m_hWnd, nullptr};
+  ::EnumWindows(&FindOtherMainWindow, reinterpret_cast<LPARAM>(&search));
+  runningInstanceWindow = search.found;
+  return search.found != nullptr;
+}
+
+void CMainFrame::ShowErrorMessage(unsigned message) {
+  App().Platform().ShowMessageBox(m_hWnd, RootText(static_cast<int>(message)), RootText(1),
+                                  msgbox::kOk | msgbox::kIconError);
+}
+
+void CMainFrame::ReportEngineError(int error, const wchar_t* operation) {
+  SimulatorBinding().ReportEngineError(m_hWnd, error, operation);
+}
+
+int CMainFrame::RunUpgradeFirmware(int) { return 2; }
+int CMainFrame::ConfirmSimulatorWarning() { return SimulatorBinding().ConfirmSimulatorWarning(); }
+
+void CMainFrame::ShowStandWindow(bool show) {
+  if (standWindow.m_hWnd) standWindow.ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
+}
+bool CMainFrame::ProjectorWindowExists() { return false; }
+void CMainFrame::SaveSidePanelState() { savedSidePaneMode = sideSplitter.GetSinglePaneMode(); }
+void CMainFrame::SetModeButtons(int mode) { modeButtons = mode; }
+void CMainFrame::ActivateFrame() {
+  ::SetForegroundWindow(m_hWnd);
+  SetFocus();
+}
+
+int CMainFrame::CheckPassword(const CString& password) {
+  AccessShooter shooter;
+  if (currentUser) {
+    shooter.userId = currentUser->UserID;
+    shooter.name = currentUser->name;
+  }
+  UserAccessFile access(App(), &shooter);
+  return access.CheckPassword(password);
+}
+
+CString CMainFrame::UsersFilePath() { return App().usersFile; }
+CString CMainFrame::SquadsFilePath() { return App().squadsFile; }
+
+TestStatus CMainFrame::Status() {
+  TestStatus status;
+  status.layoutName = TestServerAnsi(layout.GetDisplayName());
+  if (currentUser) status.user = TestServerAnsi(currentUser->name);
+  if (currentGun) status.gun = TestServerAnsi(currentGun->name);
+  return status;
+}
+
+void CMainFrame::PostFrameCommand(unsigned id) { PostMessage(WM_COMMAND, id, 0); }
 
 LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
   KillTimer(8);
   m_views.StopSimulatorAndClose(1);  // step 1
+  if (testServer != nullptr) {       // step 6
+    CTestServer::DestroyInstance();
+    testServer = nullptr;
+  }
   SimEventState::Instance().SetEventWindow(nullptr);
   SimEventState::Instance().SetMainWindow(nullptr, nullptr);
   cycle.gameTargetA = cycle.gameTargetB = nullptr;  // step 2
@@ -230,7 +358,35 @@ LRESULT CMainFrame::OnCopyData(UINT, WPARAM, LPARAM lParam, BOOL&) {
 }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
-  return m_hAccel && ::TranslateAcceleratorW(m_hWnd, m_hAccel, msg) ? TRUE : FALSE;
+  if (m_hAccel && ::TranslateAcceleratorW(m_hWnd, m_hAccel, msg)) return TRUE;
+  // The form's dialog navigation, for messages of its own controls.
+  if (mainForm.m_hWnd && mainForm.IsWindowVisible() && ::IsChild(mainForm.m_hWnd, msg->hwnd)) {
+    return mainForm.PreTranslateMessage(msg);
+  }
+  return FALSE;
+}
+
+bool CMainFrame::SelectTarget(int target, int refresh) {
+  const bool selected = FrameCore::SelectTarget(target, refresh);
+  if (mainForm.m_hWnd) mainForm.SelectTarget(layout, cycle.currentRound, target);
+  return selected;
+}
+
+void CMainFrame::FillTargetList() {
+  if (!mainForm.m_hWnd) return;
+  CPanelViewHelper& panel = mainForm.Panel();
+  mainForm.SendDlgItemMessage(kFormTargets, CB_RESETCONTENT, 0, 0);
+  const int rounds = layout.GetRoundCount() > 0 ? layout.GetRoundCount() : 1;
+  for (int i = 0; i < rounds; ++i) {
+    const CTargetRound* round = layout.GetSquadOrder(i);
+    CString name = round && !round->GetName().IsEmpty() ? round->GetName() : layout.GetDisplayName();
+    panel.AddComboItem(kFormTargets, name, -1 - i);
+  }
+  panel.AddComboItem(kFormTargets, L"", 0);  // the separator
+  for (int t = 1; t <= layout.GetTargetCount(); ++t) {
+    const LayoutTarget* target = layout.GetTarget(t);
+    panel.AddComboItem(kFormTargets, target ? target->name : L"", t);
+  }
 }
 
 BOOL CMainFrame::OnIdle() {
@@ -242,7 +398,45 @@ BOOL CMainFrame::OnIdle() {
 void CMainFrame::PostClose() { PostMessage(WM_CLOSE); }
 bool CMainFrame::IsFrameVisible() { return IsWindowVisible() != FALSE; }
 void CMainFrame::ShowFrame(bool show) { ShowWindow(show ? SW_SHOWNORMAL : SW_HIDE); }
-void CMainFrame::ShowShooter(CUserDetails*, CGunDetails*) {}
+void CMainFrame::ShowShooter(CUserDetails* user, CGunDetails* gun) { mainForm.ShowShooter(user, gun, nullptr); }
+
+void CMainFrame::OnAddUser() { Record("OnAddUser"); }
+void CMainFrame::OnManageUsers(int) { Record("OnManageUsers"); }
+void CMainFrame::OnEditGun() { Record("OnEditGun"); }
+void CMainFrame::OnAddGun(int type) {
+  Record(type == 0 ? "OnAddGun shotgun" : type == 1 ? "OnAddGun rifle" : "OnAddGun pistol");
+}
+void CMainFrame::OnAlignMuzzle() { Record("OnAlignMuzzle"); }
+void CMainFrame::OnAutoReleaseSettings() { Record("OnAutoReleaseSettings"); }
+void CMainFrame::OnProjectedTargetPositions() { Record("OnProjectedTargetPositions"); }
+void CMainFrame::OnTargetSelected(int entry) {
+  Record("OnTargetSelected");
+  const int rounds = layout.GetRoundCount() > 0 ? layout.GetRoundCount() : 1;
+  if (entry > rounds) SelectTarget(entry - rounds, 1);
+}
+void CMainFrame::SetShooter(CUserDetails* user, CGunDetails* gun, int) {
+  Record("SetShooter");
+  currentUser = user;
+  currentGun = gun;
+}
+void CMainFrame::ResetScore() {
+  Record("ResetScore");
+  cycle.score = 0;
+  cycle.targetsScored = 0;
+  cycle.roundScore = 0;
+}
+void CMainFrame::ResetAfterSession() { Record("ResetAfterSession"); }
+void CMainFrame::ReplayNextShot(int step) {
+  Record(step > 0 ? "ReplayNextShot" : "ReplayPreviousShot");
+  if (replayLog) replayLog->ReplayShot(replayLog->CurrentShot() + step);
+}
+bool CMainFrame::EnterStopMotion() {
+  Record("EnterStopMotion");
+  return false;
+}
+bool CMainFrame::ShowStopMotion(int) { return false; }
+void CMainFrame::LeaveStopMotion(int) { Record("LeaveStopMotion"); }
+void CMainFrame::StopMotionMoved(int) {}
 
 LayoutChooserPort::Result CMainFrame::Run(const CString&, int) { return Result{}; }
 
@@ -357,7 +551,7 @@ LRESULT CMainFrame::OnStatusBarDoubleClick(int, LPNMHDR header, BOOL&) {
   return 0;
 }
 
-LRESULT CMainFrame::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM, BOOL& handled) {
+LRESULT CMainFrame::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
   const FrameRoute* route = FindFramePrivateMessage(message);
   if (!route) {
     handled = FALSE;
@@ -377,6 +571,11 @@ LRESULT CMainFrame::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM, BOOL& 
     case 73:
       OnUploadScore(LOWORD(wParam));
       break;
+    case 58:
+      OnAfterShow();
+      break;
+    case 71:
+      return OnTestServerCommand(wParam, lParam);
     default:  // the handlers of later parts, and the consumed messages
       break;
   }

@@ -12,8 +12,10 @@
 
 #include "app/frame_core.h"
 #include "app/win/frame_views.h"
+#include "app/win/main_form_view.h"
 #include "app/win/resource.h"
 #include "app/win/standin_windows.h"
+#include "app/win/test_server.h"
 #include "foundation/panels/win/accordion_window.h"
 #include "foundation/panels/win/inset_tool_window.h"
 #include "foundation/panels/win/text_table_gdi.h"
@@ -56,6 +58,10 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
                    private FrameWindowPort,
                    private LayoutChooserPort,
                    private SleepPort,
+                   private DeviceCheckPort,
+                   private AfterShowPort,
+                   private TestServerHost,
+                   private MainFormFrame,
                    private AccordionOwner {
  public:
   DECLARE_FRAME_WND_CLASS(L"VkMainFrame", IDR_MAINFRAME)
@@ -131,6 +137,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   END_MSG_MAP()
 
   BOOL PreTranslateMessage(MSG* msg) override;
+  bool SelectTarget(int target, int refresh) override;
   BOOL OnIdle() override;
 
   // The simulator view's engine binding (start-up loads it before the window exists).
@@ -166,6 +173,17 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   HICON linkStatusIcon = nullptr;
   HICON shotStatusIcon = nullptr;
   int expandedSectionId = -1;
+  // The test server, when the environment asked for one (VK2_TEST_SERVER: a port, 0 for one the
+  // system picks, or empty for the configured one); created once the window exists, destroyed
+  // with it.
+  CTestServer* testServer = nullptr;
+  void StartTestServer();
+  // WM_USER+71: a request of the test server (kind 1: lParam is its block, freed here).
+  LRESULT OnTestServerCommand(WPARAM code, LPARAM lParam);
+  // The main form's mode buttons as the step after the first display set them (0 before).
+  int modeButtons = 0;
+  // The side splitter's single-pane state, saved by the step after the first display.
+  int savedSidePaneMode = -1;
   // Tests set it: the name of each handler the frame's map runs is kept, in order.
   bool recordHandlers = false;
   std::vector<std::string> handlersRun;
@@ -214,6 +232,50 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   Result Run(const CString& candidate, int mode) override;
   // SleepPort
   void Sleep(int milliseconds) override;
+  // DeviceCheckPort
+  unsigned ReadUnitStatus() override;
+  int FirstVersionWord() override;
+  int SecondVersionWord() override;
+  bool FindOtherInstance() override;
+  void ShowErrorMessage(unsigned message) override;
+  void ReportEngineError(int error, const wchar_t* operation) override;
+  // The firmware upgrade dialog is a later part: meanwhile it answers Cancel (2).
+  int RunUpgradeFirmware(int mode) override;
+  int ConfirmSimulatorWarning() override;
+  // AfterShowPort
+  void ShowStandWindow(bool show) override;
+  bool ProjectorWindowExists() override;
+  void SaveSidePanelState() override;
+  void SetModeButtons(int mode) override;
+  void ActivateFrame() override;
+  // TestServerHost
+  int CheckPassword(const CString& password) override;
+  CString UsersFilePath() override;
+  CString SquadsFilePath() override;
+  TestStatus Status() override;
+  void PostFrameCommand(unsigned id) override;
+  // MainFormFrame: each named operation is recorded; those of parts not built yet do nothing.
+  void OnAddUser() override;
+  void OnManageUsers(int mode) override;
+  void OnEditGun() override;
+  void OnAddGun(int type) override;
+  void OnAlignMuzzle() override;
+  void OnAutoReleaseSettings() override;
+  void OnProjectedTargetPositions() override;
+  void OnTargetSelected(int entry) override;
+  void SetShooter(CUserDetails* user, CGunDetails* gun, int flags) override;
+  CUserDetails* CurrentUser() override { return currentUser; }
+  CGunDetails* CurrentGun() override { return currentGun; }
+  void ResetScore() override;
+  void ResetAfterSession() override;
+  void ReplayNextShot(int step) override;
+  bool EnterStopMotion() override;
+  bool ShowStopMotion(int position) override;
+  void LeaveStopMotion(int resume) override;
+  void StopMotionMoved(int position) override;
+  bool BallisticsBound() override { return false; }
+  // The form's target list: the rounds (at least one line), a separator, the targets.
+  void FillTargetList();
   // AccordionOwner
   void OnPanelNotify(int index, CAccordionSectionHeader* section) override;
   void ToggleSidePanel(bool show) override;

@@ -5,6 +5,7 @@
 #define IDI_SHOT_STATUS 296
 #define IDI_LINK_STATUS 297
 #define IDI_NO_SIMULATOR 298
+#define IDD_MAINFORM 201
 
 // Commands of the frame (the framework's and the program's own).
 #define ID_APP_EXIT 57665

@@ -23,6 +23,5 @@ VK_STANDIN_WINDOW(CTestPlateFormView, L"VkTestPlateFormView")
 VK_STANDIN_WINDOW(CExerciseFormView, L"VkExerciseFormView")
 VK_STANDIN_WINDOW(CRiflePanelView, L"VkRiflePanelView")
 VK_STANDIN_WINDOW(CTargetPracticePanelForm, L"VkTargetPracticePanelForm")
-VK_STANDIN_WINDOW(CMainFormView, L"VkMainFormView")
 
 #undef VK_STANDIN_WINDOW
