@@ -1,6 +1,7 @@
 #include "app/win/frame_views.h"
 
 #include "data/world_definition.h"
+#include "foundation/win/message_section.h"
 #include "simulator/win/system_simulator_platform.h"
 
 void CGraphViewStandIn::SetText(const CString& text) {
@@ -44,30 +45,45 @@ void FrameViews::ExerciseServos(int, int) {}
 
 int FrameViews::ReadCalibration() { return 0; }
 
-int FrameViews::SetEnvironment(View view, CGunDetails*, double) {
-  if (view != kSimulatorView || !m_open) return 0;
+void FrameViews::SetMainFrame(MainWindowServices* frame) {
+  for (CVKGraphView* v : {&mainView, &secondView, &standView}) v->SetMainFrame(frame);
+}
+
+int FrameViews::SetEnvironment(View view, CGunDetails* gun, double eyeHeight) {
+  if (CVKGraphView* v = ViewOf(view)) return v->SetEnvironment(gun, eyeHeight);
+  if (!m_open) return 0;
   return m_engine.Environment(&m_app->GetEnvironmentRecord(), m_app->targetTable);
 }
 
-int FrameViews::SetV3Environment(int) { return 0; }
+int FrameViews::SetV3Environment(int) { return mainView.SetV3Environment(false); }
 
 int FrameViews::ReadSimulatorCalibration() {
   int error = 0;
   return m_app->ReadSimulatorCalibration(m_engine, CAppData::kReadServoOffsets | CAppData::kReadOnly, &error);
 }
 
-bool FrameViews::LoadWorld(const CString& path, int) {
+bool FrameViews::LoadWorld(const CString& path, int flags) {
+  // The layout reader and the engine must both take the file.
   CWorldDefinition layout(*m_app);
   if (layout.Load(path, 0) != CWorldDefinition::kLoadOk) return false;
-  mainView.SetText(layout.GetDisplayName());
+  if (!mainView.LoadWorld(path, flags)) return false;
+  for (CVKGraphView* v : {&mainView, &secondView, &standView}) v->SetWorldExtent(layout);
   return true;
 }
 
-void FrameViews::Render(View view, int) {
-  if (CGraphViewStandIn* v = ViewOf(view); v && v->m_hWnd) v->InvalidateRect(nullptr, TRUE);
+void FrameViews::Render(View view, int mode) {
+  if (CVKGraphView* v = ViewOf(view); v && v->m_hWnd) v->Render(mode);
 }
 
-void FrameViews::SetSceneTime() {}
+void FrameViews::SetSceneTime() { mainView.SetNorthAndTime(); }
+
+void FrameViews::SetStandView(View view) {
+  if (CVKGraphView* v = ViewOf(view)) v->SetStandView();
+}
+
+void FrameViews::SetTitleText(View view, unsigned message, unsigned state) {
+  if (CVKGraphView* v = ViewOf(view)) v->SetTitleText(RootMessageSection.GetText(message), static_cast<int>(state));
+}
 
 void FrameViews::StopSimulatorAndClose(int code) {
   if (m_open) m_engine.SimStop(code);
@@ -76,7 +92,7 @@ void FrameViews::StopSimulatorAndClose(int code) {
   m_open = false;
 }
 
-CGraphViewStandIn* FrameViews::ViewOf(View view) {
+CVKGraphView* FrameViews::ViewOf(View view) {
   switch (view) {
     case kMainView:
       return &mainView;

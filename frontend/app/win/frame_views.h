@@ -1,17 +1,18 @@
-// FrameViews: the frame's 3D views as FrameCore reaches them. The simulator view has no window:
-// it owns the engine binding through which the unit is opened, set up and closed. Until the 3D
-// view window comes, the main, second and stand views are plain child windows that show the
-// loaded layout's name, and a layout counts as loaded when the layout reader accepts its file.
+// FrameViews: the frame's 3D views as FrameCore reaches them. The main, second and stand views
+// are 3D graph views (each with its own engine binding); the simulator view has no window: it
+// owns the engine binding through which the unit is opened, set up and closed.
 #pragma once
 #include <windows.h>
 
 #include "app/frame_core.h"
 #include "platform/win/window_impl.h"
 #include "simulator/vkgraph_func.h"
+#include "simulator/win/vk_graph_view.h"
 
+// A plain window with one centred line, for panes whose own view comes later.
 class CGraphViewStandIn : public CWindowImpl<CGraphViewStandIn> {
  public:
-  DECLARE_WND_CLASS_EX(L"VkGraphView", CS_HREDRAW | CS_VREDRAW, COLOR_WINDOW)
+  DECLARE_WND_CLASS_EX(L"VkPlainView", CS_HREDRAW | CS_VREDRAW, COLOR_WINDOW)
   BEGIN_MSG_MAP(CGraphViewStandIn)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
   END_MSG_MAP()
@@ -28,7 +29,9 @@ class FrameViews : public FrameViewsPort {
   explicit FrameViews(CAppData& app);
 
   CVKGraphFunc& SimulatorBinding() { return m_engine; }
-  CGraphViewStandIn mainView, secondView, standView;
+  CVKGraphView mainView, secondView, standView;
+  // The frame the views report shots and buttons to.
+  void SetMainFrame(MainWindowServices* frame);
 
   int OpenSimulator(int flags) override;
   bool IsSimulatorOpen() override;
@@ -43,9 +46,10 @@ class FrameViews : public FrameViewsPort {
   void Render(View view, int mode) override;
   void SetSceneTime() override;
   void StopSimulatorAndClose(int code) override;
-  // Until the 3D view comes: no result box, camera or lasers to work on.
-  void SetStandView(View) override {}
-  void SetTitleText(View, unsigned, unsigned) override {}
+  void SetStandView(View view) override;
+  void SetTitleText(View view, unsigned message, unsigned state) override;
+  // The result box's evaluation and camera, the display objects, the aim view and the lasers
+  // come with the target cycle.
   bool EvaluateLastShot(View, unsigned, float*) override { return false; }
   void Look(View, const float*) override {}
   void ClearDisplayObjects() override {}
@@ -59,5 +63,5 @@ class FrameViews : public FrameViewsPort {
   CAppData* m_app;
   CVKGraphFunc m_engine;
   bool m_open = false;
-  CGraphViewStandIn* ViewOf(View view);
+  CVKGraphView* ViewOf(View view);
 };

@@ -104,8 +104,9 @@ void CMainFrame::BuildViews() {
   viewSplitter.Create(sideSplitter, nullptr, nullptr, kChildStyle);
   viewSplitter.SetSplitterExtendedStyle(SPLIT_NONINTERACTIVE);
 
-  m_views.mainView.Create(viewSplitter, nullptr, nullptr, kChildStyle);
-  m_views.secondView.Create(viewSplitter, nullptr, nullptr, kChildStyle);
+  m_views.SetMainFrame(this);
+  m_views.mainView.Create(viewSplitter, nullptr);
+  m_views.secondView.Create(viewSplitter, nullptr);
   viewSplitter.SetSplitterPanes(m_views.mainView, m_views.secondView);
   m_views.secondView.ShowWindow(SW_HIDE);
   viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
@@ -119,7 +120,7 @@ void CMainFrame::PlaceStandWindow() {
       StandWindowRect(WindowBox{frame.left, frame.top, frame.right, frame.bottom}, app.FrontViewLeft, app.FrontViewTop);
   RECT place{r.left, r.top, r.right, r.bottom};
   standWindow.Create(m_hWnd, &place, RootText(20), WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW);
-  m_views.standView.Create(standWindow, nullptr, nullptr, kChildStyle);
+  m_views.standView.Create(standWindow, nullptr);
   standWindow.SetView(m_views.standView.m_hWnd);
 }
 
@@ -291,6 +292,10 @@ int CMainFrame::RunUpgradeFirmware(int) { return 2; }
 int CMainFrame::ConfirmSimulatorWarning() { return SimulatorBinding().ConfirmSimulatorWarning(); }
 
 void CMainFrame::ShowStandWindow(bool show) {
+  if (m_views.standView.m_hWnd) {
+    m_views.standView.SetFrontView();
+    m_views.standView.ShowWindow(SW_SHOW);
+  }
   if (standWindow.m_hWnd) standWindow.ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
 }
 bool CMainFrame::ProjectorWindowExists() { return false; }
