@@ -213,7 +213,10 @@ enum VKError : uint16_t {
   kMemoryDumpFileIsNotAV3AutoBackup = 199,    // Memory dump file is not a V3 auto-backup
   kTheFTDIUSBEEPROMIsUnprogrammed = 200,      // The FTDI USB EEPROM is unprogrammed
   // Numbers above 200 have no text of their own.
-  kBadPositionMode = 210,  // a position query's mode above 8
+  kBadPositionMode = 210,      // a position query's mode above 8
+  kOneHeadForBothHeads = 211,  // both heads' field of view asked of a one-head unit
+  kEmptyFieldOfView = 212,
+  kNoHeadStarted = 213,    // a servo exercise whose axis masks name no head
   kTrapIsAGamePath = 214,  // launched with VKLaunchTrap
   kTrapIsNotAGamePath = 215,
   // Game paths.
@@ -1563,17 +1566,62 @@ uint16_t VKAPI VKSound(const FlightSoundSettings* settings);
 
 // ---- Static targets, patterns, the servo exercise and the trap time ----
 
+#define VK_CHECK_OFFSET(type, field, offset) static_assert(offsetof(type, field) == (offset), #type "." #field)
+
+// Where VKSimTarget puts a head's laser. No size word.
 #pragma pack(push, 2)
 struct SimTargetRecord {
-  float x;  // pan: a servo offset (flag 0x01), an angle (0x20) or a room position
-  float y;  // tilt, the same way
-  uint16_t reference;
+  float x;             // pan: a servo offset (flag 0x01), an angle (0x20) or a room position
+  float y;             // tilt, the same way
+  uint16_t reference;  // the surface code of a room position
   uint16_t laserMode;  // 1 on after the move, 2 on at once, else off
   uint16_t head;       // 1 or 2
   uint16_t flags;
   uint16_t options;
 };
 #pragma pack(pop)
+static_assert(sizeof(SimTargetRecord) == 18, "SimTargetRecord");
+VK_CHECK_OFFSET(SimTargetRecord, reference, 8);
+VK_CHECK_OFFSET(SimTargetRecord, head, 12);
+VK_CHECK_OFFSET(SimTargetRecord, options, 16);
+
+// SimTargetRecord flags and options.
+enum : uint16_t {
+  kTargetServoOffsets = 0x0001,
+  kTargetBacklash = 0x0002,
+  kTargetModeBit40 = 0x0004,
+  kTargetModeBit08 = 0x0008,
+  kTargetDetectAtOnce = 0x0010,
+  kTargetAngles = 0x0020,
+  kTargetNoLaserAdjust = 0x0100,
+  kTargetEvents = 0x0400,
+  kTargetForgetPosition = 0x0800,
+  kTargetNoServoOffsets = 0x1000,
+  kTargetOptionDetect = 0x0001,
+  kTargetOptionRearm = 0x0002,
+};
+
+// VKSimStopMotion's request and answer.
+struct SimStopRecord {
+  int32_t size;          // 48
+  int32_t trap;          // 0: whichever clay a head shows
+  float time;            // on the clay's flight clock
+  uint16_t choice;       // shot record 0 to 2 (2: the second of the play's pair)
+  uint16_t perfect;      // non-zero: the laser goes to the perfect shot's point
+  uint16_t holdLaser;    // the laser stays on while a frozen head moves on
+  uint16_t targetFlags;  // 0x02 handed to VKSimTarget
+  uint16_t options;      // 0x01 handed to VKSimTarget without the perfect shot
+  uint16_t unused;
+  float clay[3];    // out: the clay at the time
+  float values[2];  // out: the evaluated shot record's words at 188 and 192
+  uint16_t head;    // out, when a trap was given
+  uint16_t status;  // out: the perfect shot's status bits and 0x41
+};
+static_assert(sizeof(SimStopRecord) == 48, "SimStopRecord");
+VK_CHECK_OFFSET(SimStopRecord, choice, 12);
+VK_CHECK_OFFSET(SimStopRecord, clay, 24);
+VK_CHECK_OFFSET(SimStopRecord, values, 36);
+VK_CHECK_OFFSET(SimStopRecord, status, 46);
 
 struct SimTrapTimeRecord {
   int32_t size;  // 16
@@ -1582,12 +1630,17 @@ struct SimTrapTimeRecord {
   uint16_t flags;  // out: 256 the clay falls after a hit
   uint16_t unused;
 };
+static_assert(sizeof(SimTrapTimeRecord) == 16, "SimTrapTimeRecord");
+VK_CHECK_OFFSET(SimTrapTimeRecord, flags, 12);
 
 struct ServoExerciseRecord {
   int32_t unused;
-  uint16_t axes;  // two bits per head: pan, tilt
+  uint16_t axes;  // two bits per head (pan, tilt): bits 0-1 head index 0, bits 2-3 index 1
   uint16_t pattern;
 };
+static_assert(sizeof(ServoExerciseRecord) == 8, "ServoExerciseRecord");
+VK_CHECK_OFFSET(ServoExerciseRecord, pattern, 6);
+#undef VK_CHECK_OFFSET
 
 extern "C" {
 uint16_t VKAPI VKSimTarget(const SimTargetRecord* target);
@@ -1595,6 +1648,7 @@ uint16_t VKAPI VKSimPattern(uint16_t head, uint32_t flags, uint32_t options, uin
                             SimPatternFunction pattern, int32_t user);
 uint16_t VKAPI VKSimExerciseServos(const ServoExerciseRecord* exercise, SimProgressCallback progress, int32_t user);
 uint16_t VKAPI VKSimGetTrapTime(uint32_t trap, SimTrapTimeRecord* record);
+uint16_t VKAPI VKSimStopMotion(SimStopRecord* stop, ShotRecord* result);
 }
 
 // ---- Firmware, the unit's calibration blocks and memory backups ----

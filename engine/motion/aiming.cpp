@@ -138,7 +138,11 @@ uint16_t WayPointTrajectory(EngineState& state, int head, AimState& aim, float t
     N->point[1] = P->point[1];
     N->surface = P->surface;
     N->user = P->user;
-    int32_t answer = aim.pattern != nullptr ? aim.pattern(aim.patternHead, N, P, aim.patternUser) : 1;
+    int32_t answer = 1;
+    if (aim.step)
+      answer = aim.step(N, P);
+    else if (aim.pattern != nullptr)
+      answer = aim.pattern(aim.patternHead, N, P, aim.patternUser);
     if (answer != 0) {
       target->flying = 0;
       target->state = kFrameEnded;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "engine_state.h"
 #include "head_motion.h"
@@ -43,6 +44,10 @@ struct WayPointSegment {
   float d1 = 0, d2 = 0;  // distances reached at them
 };
 
+// The engine's own pattern in place of a caller's function (the servo exercise): the same
+// arguments, next and previous way point.
+using PatternStep = std::function<int32_t(PatternWayPoint*, const PatternWayPoint*)>;
+
 // A head's aiming state, kept from frame to frame.
 struct AimState {
   uint32_t lastWord = link::kCentreServoWord;
@@ -60,6 +65,7 @@ struct AimState {
   int from = 0;  // slot of the way point the head comes from; the other is the one it moves to
   WayPointSegment segment;
   SimPatternFunction pattern = nullptr;
+  PatternStep step;  // used instead of pattern when set
   int32_t patternUser = 0;
   uint16_t patternFlags = 0;
   int32_t patternHead = 1;  // head number handed to the pattern function

@@ -344,6 +344,10 @@ uint16_t Motion::StopHeadsAndReport(bool report, int head, bool stopUnit) {
   HeadMotion& h = link_.heads[head];
   HeadMotion& other = link_.heads[1 - head];
   const uint32_t s = h.state;
+  // A servo exercise on the head hears its end once, whatever the stop's outcome.
+  FlightHead& f = flight[head];
+  const SimProgressCallback exercise = f.exerciseCallback;
+  f.exerciseCallback = nullptr;
   if (!(s & 0x6000)) return vk::kTargetIsNotActive;
   if ((s & 0x0b) && stopUnit) SetRowFlags(h.trap, 0, engine::kRowBusy);
   link_.signals().CancelTimer(Watchdog(head));
@@ -376,6 +380,8 @@ uint16_t Motion::StopHeadsAndReport(bool report, int head, bool stopUnit) {
   }
   Publish(head);
   if (report) {
+    if (exercise != nullptr)
+      exercise(f.exerciseUser, static_cast<int32_t>(15 + link_.progressStep), f.exercisePattern, 0);
     SimEventBlock block{};
     block.head = static_cast<uint16_t>(head + 1);
     link_.RaiseEvent(3, h.trap, &block);

@@ -43,6 +43,14 @@ enum : uint32_t {
   kPlayLaserOff = 0x0800,
   kPlayNoMotion = 0x1000,
 };
+// Flags of VKSimPattern beyond those the aiming reads (and those it shares with VKSimTarget's).
+enum : uint32_t {
+  kPatternLaserAtEnd = 0x0040,
+  kPatternUnreachableOnly = 0x0080,
+  kPatternHoldOut = 0x0100,  // the same bit leaves out the laser adjust
+  kPatternLaunchAtOnce = 0x2000,
+  kPatternOutsideSimulator = 0x8000,  // added when the simulator record is not set
+};
 // Arm flags of VKSimPlay.
 enum : uint32_t {
   kArmDetection = 0x01,
@@ -77,6 +85,13 @@ struct FlightHead {
   float staticTime = 0;
   engine::TrapState row;  // the motion thread's copy of the played trap's row
   bool hasRow = false;
+  // The servo exercise on this head (motion lock).
+  float exercisePhase = 0;
+  SimProgressCallback exerciseCallback = nullptr;
+  int32_t exerciseUser = 0;
+  uint16_t exercisePattern = 0;
+  uint16_t exerciseAxes = 0;  // bit 0 pan, bit 1 tilt
+  uint16_t exerciseCycle = 0;
 };
 
 // What a play set up for its one or two clays (pair lock).
@@ -138,6 +153,13 @@ class Motion : public link::MotionHooks {
   uint16_t LaunchEx(SimLaunchRecord* record);
   uint16_t HitTarget(uint32_t trap);
   uint16_t Stop();
+  // VKSimTarget, VKSimPattern, VKSimExerciseServos, VKSimWaitServos, VKSimStopMotion.
+  uint16_t Target(const SimTargetRecord* target);
+  uint16_t Pattern(uint16_t head, uint32_t flags, uint32_t options, uint16_t eventMask, float speed,
+                   SimPatternFunction pattern, int32_t user);
+  uint16_t ExerciseServos(const ServoExerciseRecord* exercise, SimProgressCallback progress, int32_t user);
+  uint16_t WaitServos();
+  uint16_t StopMotion(SimStopRecord* stop, ShotRecord* result);
   // VKSimulator's aiming state.
   SimulatorQueryState queries;
 
@@ -155,6 +177,18 @@ class Motion : public link::MotionHooks {
 
  private:
   uint16_t LaunchTarget(uint8_t headMask);
+  uint16_t TargetHead(int head, const SimTargetRecord& target);
+  // The servo exercise a pattern runs instead of a caller's function.
+  struct Exercise {
+    uint16_t pattern, axes;
+    SimProgressCallback callback;
+    int32_t user;
+  };
+  uint16_t StartPattern(int head, uint16_t number, uint32_t flags, uint32_t options, uint16_t eventMask, float speed,
+                        SimPatternFunction pattern, int32_t user, const Exercise* exercise);
+  int32_t ExerciseStep(int head, PatternWayPoint* next, const PatternWayPoint* previous);
+  uint16_t Rearm(bool atOnce);
+  void SetDetection(int head, bool on);
   uint16_t LaunchHeadTarget(int head, uint8_t* collected);
   uint16_t PrepareHead(int head, uint32_t trap, uint32_t play, uint32_t arm, uint16_t eventMask, float speed,
                        int movingHead);

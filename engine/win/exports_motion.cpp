@@ -1,6 +1,6 @@
 // VKGraph's exports of launching (clays and game paths), falling birds, position queries, head
-// aiming, clay play, launch and hit. Each hands its arguments to the engine's core and returns
-// its number.
+// aiming, clay play, launch and hit, static targets, patterns and the servo exercise. Each hands
+// its arguments to the engine's core and returns its number.
 #include <windows.h>
 
 #include <mutex>
@@ -72,5 +72,14 @@ uint16_t VKAPI VKSimLaunch() { return TheMotion().Launch(); }
 uint16_t VKAPI VKSimLaunchEx(SimLaunchRecord* record) { return TheMotion().LaunchEx(record); }
 uint16_t VKAPI VKSimHitTarget(uint32_t trap) { return TheMotion().HitTarget(trap); }
 uint16_t VKAPI VKSimStop() { return TheMotion().Stop(); }
+uint16_t VKAPI VKSimTarget(const SimTargetRecord* target) { return TheMotion().Target(target); }
+uint16_t VKAPI VKSimPattern(uint16_t head, uint32_t flags, uint32_t options, uint16_t eventMask, float speed,
+                            SimPatternFunction pattern, int32_t user) {
+  return TheMotion().Pattern(head, flags, options, eventMask, speed, pattern, user);
+}
+uint16_t VKAPI VKSimExerciseServos(const ServoExerciseRecord* exercise, SimProgressCallback progress, int32_t user) {
+  return TheMotion().ExerciseServos(exercise, progress, user);
+}
+uint16_t VKAPI VKSimWaitServos() { return TheMotion().WaitServos(); }
 
 }  // extern "C"

@@ -460,7 +460,11 @@ void UnitModel::Handle(uint8_t rawType, const std::vector<uint8_t>& p) {
       if (n != 8) break;
       for (int h = 0; h < 2; ++h) {
         uint32_t w = U32(p.data() + 4 * h);
-        if (w & 0x7FFFFFFF) servo_[h] = w & 0x7FFFFFFF;
+        // Bit 31 of a servo word is the laser.
+        if (w & 0x7FFFFFFF) {
+          servo_[h] = w & 0x7FFFFFFF;
+          laser_[h] = (w & 0x80000000u) != 0;
+        }
       }
       Reply(kAck);
       return;

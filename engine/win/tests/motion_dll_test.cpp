@@ -165,6 +165,31 @@ TEST_F(Flights, TheShootersCallAHitAndAStop) {
   EXPECT_EQ(Entry<uint16_t(WINAPI*)()>("VKSimStop")(), vk::kNoTargetsAreActive);
 }
 
+// A static target through the library: the head moves to its servo offsets with the laser on
+// at once; asked again for the same place it only switches the laser (no servo command); the
+// servo exercise with no head named is refused.
+TEST_F(Flights, AStaticTargetAndTheSamePlaceAgain) {
+  auto target = Entry<uint16_t(WINAPI*)(const SimTargetRecord*)>("VKSimTarget");
+  SimTargetRecord t{200, 100, 0, 2, 1, kTargetServoOffsets | kTargetNoLaserAdjust | kTargetNoServoOffsets, 0};
+  ASSERT_EQ(target(&t), 0);
+  EXPECT_NE(Control("state").find("laser=10"), std::string::npos) << Control("state");
+  EXPECT_EQ(Entry<uint16_t(WINAPI*)()>("VKSimWaitServos")(), 0);
+  Control("log clear");
+  t.laserMode = 0;
+  ASSERT_EQ(target(&t), 0);
+  const std::string log = Control("log");
+  EXPECT_EQ(log.find("\n81 "), std::string::npos) << log;
+  EXPECT_NE(log.find("\n8d 04"), std::string::npos) << log;
+  EXPECT_NE(Control("state").find("laser=00"), std::string::npos);
+  t.flags = kTargetAngles;
+  t.x = 100;
+  EXPECT_EQ(target(&t), vk::kOutOfSimulatorOrRoomRange);
+  ServoExerciseRecord none{0, 0, 1};
+  EXPECT_EQ(Entry<uint16_t(WINAPI*)(const ServoExerciseRecord*, SimProgressCallback, int32_t)>("VKSimExerciseServos")(
+                &none, nullptr, 0),
+            vk::kNoHeadStarted);
+}
+
 // The frames the unit was sent for a head (index), in order, from its command log.
 std::vector<uint32_t> FramesSent(int head) {
   std::vector<char> answer(8 << 20);

@@ -1,0 +1,358 @@
+// Static targets, patterns and the servo exercise against the emulated unit.
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "laser_adjust.h"
+#include "motion_fixture.h"
+#include "room.h"
+
+namespace vk::motion::testing {
+namespace {
+
+using namespace vk::engine;
+
+// The commands of a type the unit received, each as its bytes after the type.
+std::vector<std::vector<unsigned>> CommandsOf(const std::vector<std::string>& lines, unsigned type) {
+  std::vector<std::vector<unsigned>> out;
+  for (const std::string& line : lines) {
+    std::istringstream in(line);
+    std::vector<unsigned> bytes;
+    unsigned b;
+    while (in >> std::hex >> b) bytes.push_back(b);
+    if (!bytes.empty() && (bytes[0] & 0x7f) == type) out.emplace_back(bytes.begin() + 1, bytes.end());
+  }
+  return out;
+}
+
+uint32_t Word(const std::vector<unsigned>& b, size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+
+struct StaticTargetTest : MotionFixture {
+  void SetUp() override {
+    MotionFixture::SetUp();
+    engine.setup.MovementDelay = 20;
+  }
+  static SimTargetRecord Offsets(float x, float y, uint16_t laser = 0, uint16_t flags = 0, uint16_t head = 1) {
+    return SimTargetRecord{x, y, 0, laser, head, static_cast<uint16_t>(kTargetServoOffsets | flags), 0};
+  }
+  // The servo words of the 0x01 commands the unit received for head index 0.
+  std::vector<uint32_t> ServoCommands() {
+    std::vector<uint32_t> words;
+    for (const auto& c : CommandsOf(Received(), 0x01))
+      if (c.size() == 8) words.push_back(Word(c, 0));
+    return words;
+  }
+  uint32_t Expected(int pan, int tilt) {
+    const bool reversed[2] = {(engine.env.simulator.heads[0].servoType[0] & 1) != 0,
+                              (engine.env.simulator.heads[0].servoType[1] & 1) != 0};
+    return ServoWord(reversed[0] ? 9200 - pan : 9200 + pan, reversed[1] ? 7000 - tilt : 7000 + tilt);
+  }
+  std::string Laser() { return UnitState("laser"); }
+  // The end actions follow event 15 on the motion thread: waits (generously) until what they
+  // do shows.
+  template <typename F>
+  bool Eventually(F done) {
+    for (int waited = 0; waited < kWaitMs; waited += 2) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
+  bool Detecting() { return (link.motionControlFlags & link::kMotionDetectHead0) != 0; }
+};
+
+TEST_F(StaticTargetTest, Refusals) {
+  struct Case {
+    const char* name;
+    SimTargetRecord target;
+    uint16_t error;
+  } cases[] = {
+      {"pan of 100 degrees", {100, 0, 0, 1, 1, kTargetAngles, 0}, vk::kOutOfSimulatorOrRoomRange},
+      {"tilt below -40 degrees", {0, -41, 0, 1, 1, kTargetAngles, 0}, vk::kOutOfSimulatorOrRoomRange},
+      {"tilt above 110 degrees", {0, 111, 0, 1, 1, kTargetAngles, 0}, vk::kOutOfSimulatorOrRoomRange},
+      {"offsets not a number", Offsets(std::nanf(""), 0), vk::kOutOfSimulatorOrRoomRange},
+      {"offsets beyond a servo", Offsets(70000, 0), vk::kOutOfSimulatorOrRoomRange},
+      {"head 3", Offsets(0, 0, 0, 0, 3), vk::kInvalidHeadNumber},
+  };
+  for (const Case& c : cases) {
+    Do("log clear");
+    EXPECT_EQ(motion.Target(&c.target), c.error) << c.name;
+    EXPECT_TRUE(Received().empty()) << c.name;
+    EXPECT_EQ(link.heads[0].state & link::kHeadSingleMove, 0u) << c.name;
+  }
+  EXPECT_EQ(motion.Target(nullptr), vk::kStructureIsIncorrectLength);
+  // A room point needs the room; offsets and angles do not.
+  engine.env.word &= static_cast<uint16_t>(~kEnvRoom);
+  SimTargetRecord room{0, 1.5f, kSurfaceFront, 1, 1, 0, 0};
+  EXPECT_EQ(motion.Target(&room), vk::kEnvironmentNotDefined);
+  SimTargetRecord angles{10, 10, 0, 1, 1, kTargetAngles, 0};
+  EXPECT_EQ(motion.Target(&angles), 0);
+  SimTargetRecord offsets = Offsets(10, 10);
+  EXPECT_EQ(motion.Target(&offsets), 0);
+  link.Close();
+  EXPECT_EQ(motion.Target(&offsets), vk::kSimulatorIsNotOpen);
+}
+
+TEST_F(StaticTargetTest, AMoveWithEventsAndThenThePositionItHolds) {
+  SimTargetRecord t = Offsets(300, 150, 0, kTargetEvents);
+  ASSERT_EQ(motion.Target(&t), 0);
+  Recorded started;
+  ASSERT_TRUE(Await(14, 1, 0, &started)) << "event 14 at once";
+  EXPECT_EQ(Count(15), 0);
+  ASSERT_TRUE(Await(15, 1)) << "event 15 at the move's end";
+  EXPECT_EQ(ServoCommands(), (std::vector<uint32_t>{Expected(300, 150)}));
+  char servo[16];
+  std::snprintf(servo, sizeof servo, "%08x", Expected(300, 150));
+  EXPECT_EQ(UnitState("servo1"), servo);
+  EXPECT_EQ(Laser(), "00");
+  EXPECT_TRUE(link.heads[0].state & link::kHeadSingleMove);
+
+  // The same position again: the laser alone, no servo command, and event 15 at once.
+  ASSERT_EQ(motion.WaitServos(), 0);
+  Forget();
+  Do("log clear");
+  t.laserMode = 2;
+  ASSERT_EQ(motion.Target(&t), 0);
+  EXPECT_EQ(Count(15, 1), 1);
+  EXPECT_EQ(Count(14), 0);
+  EXPECT_TRUE(ServoCommands().empty());
+  EXPECT_EQ(CommandsOf(Received(), 0x0d), (std::vector<std::vector<unsigned>>{{0x05}}));
+  EXPECT_EQ(Laser(), "10");
+
+  // Forgetting the position moves the head even to where it stands.
+  Do("log clear");
+  t.flags |= kTargetForgetPosition | kTargetBacklash;
+  ASSERT_EQ(motion.Target(&t), 0);
+  ASSERT_TRUE(Await(16, 1)) << "the backlash approach";
+  ASSERT_TRUE(Await(17, 1));
+  EXPECT_EQ(ServoCommands().size(), 2u) << "the approach and the position";
+}
+
+TEST_F(StaticTargetTest, LaserModes) {
+  // Mode 2: on at once, with the move.
+  SimTargetRecord t = Offsets(-200, 100, 2);
+  ASSERT_EQ(motion.Target(&t), 0);
+  ASSERT_EQ(ServoCommands().size(), 1u);
+  EXPECT_EQ(ServoCommands()[0], Expected(-200, 100) | link::kLaserBit);
+  EXPECT_EQ(Laser(), "10");
+  ASSERT_EQ(motion.WaitServos(), 0);
+
+  // Mode 1: off on the way, on at the end.
+  Do("log clear");
+  t = Offsets(250, -100, 1, kTargetEvents);
+  ASSERT_EQ(motion.Target(&t), 0);
+  ASSERT_EQ(ServoCommands().size(), 1u);
+  EXPECT_EQ(ServoCommands()[0], Expected(250, -100));
+  EXPECT_EQ(Laser(), "00");
+  ASSERT_TRUE(Await(15, 1));
+  EXPECT_TRUE(Eventually([&] { return Laser() == "10"; }));
+
+  // Mode 0: off.
+  ASSERT_EQ(motion.WaitServos(), 0);
+  t = Offsets(0, 0, 0);
+  ASSERT_EQ(motion.Target(&t), 0);
+  EXPECT_EQ(Laser(), "00");
+}
+
+TEST_F(StaticTargetTest, ServoOffsetsAndLaserAdjustUnlessLeftOut) {
+  engine.servo.effective[0] = 30;
+  engine.servo.effective[1] = -20;
+  LaserAdjustEntry adjust{};
+  adjust.size = 36;
+  adjust.flags = kAdjustPositionInSteps | kAdjustCorrectionInSteps;
+  adjust.correction[0] = 12;
+  adjust.correction[1] = -4;
+  adjust.strength = 1;
+  ASSERT_EQ(SetLaserAdjust(engine, 1, &adjust, 1, 1, nullptr), 0);
+  const int16_t centre[2] = {9200, 7000};
+  float c[2];
+  LookUpLaserAdjust(engine, 0, centre, c);
+  ASSERT_NE(std::lround(c[0]), 0);
+  struct Case {
+    uint16_t flags;
+    long pan, tilt;  // from the centre
+  } cases[] = {
+      {0, 30 + std::lround(c[0]), -20 + std::lround(c[1])},
+      {kTargetNoLaserAdjust, 30, -20},
+      {kTargetNoServoOffsets, std::lround(c[0]), std::lround(c[1])},
+      {kTargetNoLaserAdjust | kTargetNoServoOffsets, 0, 0},
+  };
+  for (const Case& k : cases) {
+    Do("log clear");
+    SimTargetRecord t = Offsets(0, 0, 0, k.flags | kTargetForgetPosition);
+    ASSERT_EQ(motion.Target(&t), 0);
+    const std::vector<uint32_t> sent = ServoCommands();
+    ASSERT_EQ(sent.size(), 1u) << k.flags;
+    EXPECT_EQ(sent[0], ServoWord(9200 + k.pan, 7000 + k.tilt)) << k.flags;
+  }
+}
+
+TEST_F(StaticTargetTest, AnglesAndRoomPointsAsTheAimingComputesThem) {
+  SimTargetRecord angles{30, 20, 0, 0, 1, kTargetAngles | kTargetNoLaserAdjust | kTargetNoServoOffsets, 0};
+  ASSERT_EQ(motion.Target(&angles), 0);
+  uint16_t servo[2];
+  ServoValueForPosition(engine, 0, 30 * 3.14159265f / 180, 20 * 3.14159265f / 180, servo);
+  ASSERT_EQ(ServoCommands().size(), 1u);
+  EXPECT_EQ(ServoCommands().back(), ServoWord(servo[0], servo[1]));
+
+  Do("log clear");
+  SimTargetRecord room{0.5f, 1.2f, kSurfaceFront, 0, 1, 0, 0};
+  ASSERT_EQ(motion.Target(&room), 0);
+  LaserAim aim;
+  ASSERT_EQ(ComputeLaserPosition(engine, 0.5f, 1.2f, kSurfaceFront, 0, 0, &aim, true), 0);
+  ASSERT_EQ(ServoCommands().size(), 1u);
+  EXPECT_EQ(ServoCommands().back(), ServoWord(aim.servo[0], aim.servo[1]));
+}
+
+TEST_F(StaticTargetTest, DetectionAndTheRelease) {
+  // Detection at the end of the move, or at once with flag 0x10.
+  SimTargetRecord t = Offsets(100, 100, 1, kTargetEvents);
+  t.options = kTargetOptionDetect;
+  ASSERT_EQ(motion.Target(&t), 0);
+  EXPECT_EQ(link.motionControlFlags & link::kMotionDetectHead0, 0);
+  ASSERT_TRUE(Await(15, 1));
+  EXPECT_TRUE(Eventually([&] { return Detecting(); }));
+  // A move without the option switches it off; the option with flag 0x10 keeps it on throughout.
+  t = Offsets(-100, 100, 1);
+  ASSERT_EQ(motion.Target(&t), 0);
+  EXPECT_EQ(link.motionControlFlags & link::kMotionDetectHead0, 0);
+  t = Offsets(100, -100, 1, kTargetDetectAtOnce);
+  t.options = kTargetOptionDetect;
+  ASSERT_EQ(motion.Target(&t), 0);
+  EXPECT_NE(link.motionControlFlags & link::kMotionDetectHead0, 0);
+  // Re-arming the release: the shooter's call is armed after the move (event 12).
+  t = Offsets(0, 0, 1);
+  t.options = kTargetOptionRearm;
+  ASSERT_EQ(motion.Target(&t), 0);
+  ASSERT_TRUE(Await(12, 0));
+  EXPECT_NE(link.motionControlFlags & link::kMotionAcousticArmed, 0);
+}
+
+// ---- patterns ----
+
+// Way points by the count carried in the user field: (0, 0) at once, then 0.2 s apart.
+constexpr float kPoints[][2] = {{0, 0}, {200, 100}, {400, -100}, {400, -100}};
+int32_t VKAPI Steps(int32_t, PatternWayPoint* next, PatternWayPoint* previous, int32_t) {
+  next->user = previous->user + 1;
+  if (next->user > 4) return 1;
+  next->time = 0.2f * static_cast<float>(next->user - 1);
+  next->point[0] = kPoints[next->user - 1][0];
+  next->point[1] = kPoints[next->user - 1][1];
+  next->laser = 1;
+  return 0;
+}
+
+// A way point the head cannot reach, for a second.
+int32_t VKAPI OutOfReach(int32_t, PatternWayPoint* next, PatternWayPoint* previous, int32_t) {
+  next->user = previous->user + 1;
+  if (next->user > 3) return 1;
+  next->time = 0.5f * static_cast<float>(next->user - 1);
+  next->point[0] = 0;
+  next->point[1] = 150;
+  next->laser = 1;
+  return 0;
+}
+
+struct PatternTest : StaticTargetTest {};
+
+TEST_F(PatternTest, Refusals) {
+  Do("log clear");
+  EXPECT_EQ(motion.Pattern(1, kPatternServoSteps, 0, 0, 1e-6f, Steps, 0), vk::kBadTrajectorySpeedFactor);
+  EXPECT_EQ(motion.Pattern(1, kPatternServoSteps, 0, 0, std::nanf(""), Steps, 0), vk::kBadTrajectorySpeedFactor);
+  EXPECT_EQ(motion.Pattern(3, kPatternServoSteps, 0, 0, 1, Steps, 0), vk::kInvalidHeadNumber);
+  engine.env.word &= static_cast<uint16_t>(~kEnvShooter);
+  EXPECT_EQ(motion.Pattern(1, 0, 0, 0, 1, Steps, 0), vk::kEnvironmentNotDefined);
+  EXPECT_TRUE(Received().empty());
+  EXPECT_EQ(motion.Pattern(1, kPatternHeadAngles, 0, 0, 1, OutOfReach, 0), vk::kTargetCompletelyOutOfRange);
+  EXPECT_EQ(link.heads[0].state & 0x7fff, 0u);
+}
+
+TEST_F(PatternTest, WayPointsReachTheUnitAsTheAimingComputesThemAndFlag2000Launches) {
+  const uint32_t flags =
+      uint32_t{kPatternServoSteps} | kPatternNoLaserAdjust | kPatternNoServoOffsets | uint32_t{kPatternLaunchAtOnce};
+  ASSERT_EQ(motion.Pattern(1, flags, 0, 0, 1, Steps, 0), 0);
+  ASSERT_TRUE(Await(3, 0)) << "the pattern ended on the unit";
+
+  // The same frames computed here: the start, then one frame a tick from 0 until the end.
+  AimState aim;
+  aim.Reset(false, false);
+  aim.pattern = Steps;
+  aim.patternFlags = static_cast<uint16_t>(flags);
+  std::vector<uint32_t> expected;
+  MotionFrame frame{};
+  ASSERT_EQ(ComputeSimulatorMotion(engine, nullptr, 0, aim, 0, &frame, 0), 0);
+  for (int tick = 0; tick < 200; ++tick) {
+    ASSERT_EQ(ComputeSimulatorMotion(engine, nullptr, 0, aim, static_cast<float>(tick) * kFramePeriod, &frame, 0), 0);
+    expected.push_back(frame.servo);
+    if (frame.flags & kFrameEnded) break;
+  }
+  ASSERT_GT(expected.size(), 30u);
+  EXPECT_EQ(FramesSent(0), expected);
+  EXPECT_EQ(expected.back() & ~link::kLaserBit, ServoWord(9600, 6900));
+  EXPECT_TRUE(FramesSent(1).empty());
+}
+
+TEST_F(PatternTest, WithoutFlag2000ThePatternWaitsForItsLaunch) {
+  ASSERT_EQ(motion.Pattern(1, uint32_t{kPatternServoSteps} | kTargetEvents, 0, 0, 1, Steps, 0), 0);
+  EXPECT_EQ(link.heads[0].state & 0x2050, 0x2050u);
+  ASSERT_TRUE(Await(14, 1, 0));
+  ASSERT_TRUE(Await(15, 1)) << "at the start";
+  EXPECT_TRUE(FramesSent(0).empty());
+  ASSERT_EQ(motion.Launch(), 0);
+  EXPECT_EQ(link.heads[0].state & 0x40a0, 0x40a0u);
+  ASSERT_TRUE(Await(3, 0));
+  EXPECT_FALSE(FramesSent(0).empty());
+}
+
+// ---- the servo exercise ----
+
+struct Heard {
+  int32_t user, step, pattern, cycle;
+  bool operator==(const Heard& o) const {
+    return user == o.user && step == o.step && pattern == o.pattern && cycle == o.cycle;
+  }
+};
+std::mutex heardMutex;
+std::vector<Heard> heard;
+int32_t VKAPI Hear(int32_t user, int32_t step, int32_t pattern, int32_t cycle) {
+  std::lock_guard<std::mutex> lock(heardMutex);
+  heard.push_back({user, step, pattern, cycle});
+  return 0;
+}
+std::vector<Heard> HeardSoFar() {
+  std::lock_guard<std::mutex> lock(heardMutex);
+  return heard;
+}
+
+TEST_F(StaticTargetTest, ServoExercise) {
+  ServoExerciseRecord none{0, 0, 1};
+  EXPECT_EQ(motion.ExerciseServos(&none, Hear, 7), vk::kNoHeadStarted);
+  {
+    std::lock_guard<std::mutex> lock(heardMutex);
+    heard.clear();
+  }
+  // Pattern 2: two turns, the second cycle from 3.5 pi on; both heads, both axes.
+  ServoExerciseRecord both{0, 0x0F, 2};
+  ASSERT_EQ(motion.ExerciseServos(&both, Hear, 7), 0);
+  ASSERT_TRUE(Await(3, 0));
+  bool ended = false;
+  for (int waited = 0; waited < kWaitMs && !ended; waited += 5) {
+    for (const Heard& h : HeardSoFar()) ended |= h.cycle == 0;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(HeardSoFar(), (std::vector<Heard>{{7, 15, 2, 1}, {7, 15, 2, 2}, {7, 15, 2, 0}}));
+  for (int head = 0; head < 2; ++head) {
+    const std::vector<uint32_t> frames = FramesSent(head);
+    ASSERT_GT(frames.size(), 100u) << head;
+    auto pan = [](uint32_t w) { return static_cast<int32_t>(w & 0xFFFF); };
+    const auto [low, high] =
+        std::minmax_element(frames.begin(), frames.end(), [&](uint32_t a, uint32_t b) { return pan(a) < pan(b); });
+    // 90 degrees each way, about 5500 steps on the nominal head.
+    EXPECT_GT(pan(*high) - pan(*low), 4000) << head;
+  }
+}
+
+}  // namespace
+}  // namespace vk::motion::testing
