@@ -465,19 +465,27 @@ class TableView : public CWindowImpl<TableView> {
   DECLARE_WND_CLASS_EX(L"VKPanelsTestTable", CS_HREDRAW | CS_VREDRAW, COLOR_BTNFACE)
   BEGIN_MSG_MAP(TableView)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_PRINTCLIENT, OnPrintClient)
   END_MSG_MAP()
   CTextTable* table = nullptr;
   CString folder;
   TableRect dest{30, 20, 390, 340};
   int result = -1;
-  LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(m_hWnd, &ps);
+  void Draw(HDC dc) {
     panel_drawing::DrawImage(dc, folder + L"Images\\VK400Colour.png", 0, 0, 420, 360);
     GdiTextTableDevice device(dc);
     table->Measure(device, 0, 360);
     result = table->Draw(device, dest, CTextTable::kBackground);
+  }
+  LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(m_hWnd, &ps);
+    Draw(dc);
     EndPaint(m_hWnd, &ps);
+    return 0;
+  }
+  LRESULT OnPrintClient(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    Draw(reinterpret_cast<HDC>(wParam));
     return 0;
   }
 };
@@ -508,11 +516,17 @@ TEST(TextTable, ScoreTableOverAPicture) {
   // A result box of the first player's row: white with a black outline at its top-left.
   const TableRect targets = table.GetCellRect(1, 1);
   const ResultBoxRow boxes = LayoutResultBoxes(9, targets, 0);
+  // Drawn into memory, not read from the screen, where other tests' windows may lie.
   HDC screen = GetDC(nullptr);
-  POINT p{view.dest.left + boxes.left + 1, view.dest.top + targets.top + 1};
-  ClientToScreen(view, &p);
-  EXPECT_EQ(GetPixel(screen, p.x, p.y), RGB(255, 255, 255));
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 420, 360);
   ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  SendMessageW(view, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+  EXPECT_EQ(GetPixel(memory, view.dest.left + boxes.left + 1, view.dest.top + targets.top + 1), RGB(255, 255, 255));
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
   view.DestroyWindow();
   DeleteObject(big);
 }
