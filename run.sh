@@ -1,5 +1,13 @@
 #!/usr/bin/env bash
-# Sets up (if needed), builds the Windows programs and runs the main program under Wine.
+# Sets up (if needed), builds the Windows programs and opens VK2 under Wine on the emulated unit.
+#
+# VK2 starts from the install folder build/win32/vk2/ (the stand-in driver library beside it
+# plays the unit). The prefix's data folder is seeded with a room ("velkora.ini") and one shooter
+# with a shotgun ("velkora.usg") where it lacks them. Without a display the run is unattended:
+# Xvfb stands in, and once the main window is up a screenshot is saved
+# (build/win32/vk2-screenshot.png), VK2's status and the unit's state are read over loopback,
+# and VK2 is ended with its exit command. With a display VK2 stays open until it is closed.
+#   ./run.sh
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 cd "$top"
@@ -7,9 +15,100 @@ scripts/setup.sh
 cmake -S . -B build/win32 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake >/dev/null
 cmake --build build/win32 -j "$(nproc)"
-# First the simulator link against the emulated unit (no hardware here): VKGraph beside the
-# stand-in driver library, which lives in a folder of its own. Both run where 32-bit programs
-# run (under qemu-i386 where the kernel refuses them).
-exec scripts/in-win32-env.sh bash -c '
-  wine build/win32/bin/simunit/SimDemo.exe || true
-  exec wine build/win32/bin/VKDemo.exe "$@"' run.sh "$@"
+. scripts/wineenv.sh
+scripts/wineenv.sh init
+
+install=$top/build/win32/vk2
+data=$WINEPREFIX/drive_c/ProgramData/Velkora
+mkdir -p "$data"
+for f in velkora.ini velkora.usg; do
+  [ -e "$data/$f" ] || cp "scripts/run-data/$f" "$data/$f"
+done
+
+# Loopback ports: VK2's test server and the emulated unit's control port.
+server_port=${VK2_RUN_SERVER_PORT:-7610}
+control_port=${VK2_RUN_CONTROL_PORT:-7613}
+export SIMUNIT_CONTROL_PORT=$control_port
+
+# One request to a loopback port; prints the reply up to the line that ends it (a regular
+# expression), or what came within 20 s.
+ask() {
+  python3 - "$1" "$2" "$3" <<'EOF'
+import re, socket, sys, time
+port, request, end = int(sys.argv[1]), sys.argv[2], re.compile(sys.argv[3], re.M)
+s = socket.create_connection(("127.0.0.1", port), timeout=20)
+s.sendall(request.encode() + b"\n")
+reply, deadline = b"", time.time() + 20
+while not end.search(reply.decode(errors="replace")) and time.time() < deadline:
+    block = s.recv(4096)
+    if not block:
+        break
+    reply += block
+s.close()
+sys.stdout.write(reply.decode(errors="replace"))
+EOF
+}
+listening() { python3 -c 'import socket,sys; s=socket.socket(); sys.exit(s.connect_ex(("127.0.0.1",int(sys.argv[1]))))' "$1"; }
+
+if [ -n "${DISPLAY:-}" ]; then
+  unset VK2_TEST_SERVER
+  cd "$install"
+  exec "$top/scripts/in-win32-env.sh" wine VK2.exe "$@"
+fi
+
+# Unattended: Xvfb picks a free display and says which.
+xdir=$(mktemp -d)
+mkfifo "$xdir/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$xdir/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+read -r display <"$xdir/display" || true
+rm -rf "$xdir"
+[ -n "$display" ] || { echo "run.sh: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$display"
+vk2_pid=
+cleanup() {
+  [ -n "$vk2_pid" ] && kill "$vk2_pid" 2>/dev/null || true
+  kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+if listening "$server_port" || listening "$control_port"; then
+  echo "run.sh: port $server_port or $control_port is taken (VK2_RUN_SERVER_PORT, VK2_RUN_CONTROL_PORT)" >&2
+  exit 1
+fi
+export VK2_TEST_SERVER=$server_port
+boxes=$install/run-boxes.log
+rm -f "$boxes"
+# Boxes are logged and answered with their first button (nobody is there to click). Wine passes
+# no variable beginning with "VK_" to Windows programs, so the box log is set inside Wine.
+(cd "$install" && exec "$top/scripts/in-win32-env.sh" wine cmd /c "set VK_UI_LOG=run-boxes.log&& VK2.exe") \
+  >"$top/build/win32/vk2-run.log" 2>&1 &
+vk2_pid=$!
+
+# The test server exists once the main window has been made.
+for _ in $(seq 1 600); do
+  listening "$server_port" && break
+  kill -0 "$vk2_pid" 2>/dev/null || break
+  sleep 0.5
+done
+if ! listening "$server_port"; then
+  echo "run.sh: VK2 did not open its window" >&2
+  [ -s "$boxes" ] && { echo "Its boxes:"; cat "$boxes"; } >&2
+  exit 1
+fi
+sleep 3  # the window's first paint and the step after it
+import -window root "$top/build/win32/vk2-screenshot.png"
+echo "Screenshot: build/win32/vk2-screenshot.png"
+echo "VK2's status:"
+ask "$server_port" status '^S:.*\n-\n'
+echo "The emulated unit's state:"
+ask "$control_port" state '^\.$'
+ask "$server_port" "command 57665" '^\.$' >/dev/null
+wait "$vk2_pid" || true
+vk2_pid=
+if listening "$server_port" || listening "$control_port"; then
+  echo "run.sh: a port still listens after VK2 ended" >&2
+  exit 1
+fi
+[ -s "$boxes" ] && { echo "Boxes VK2 showed:"; tr '\t' ' ' <"$boxes"; }
+echo "VK2 ended."
