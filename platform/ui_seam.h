@@ -17,6 +17,8 @@
 #include <commdlg.h>
 #include <prsht.h>
 
+struct _browseinfoA;  // BROWSEINFOA of <shlobj.h>
+
 extern "C" {
 // What a box or modal window would have shown; texts are wide whatever the caller used.
 struct VkUiRequest {
@@ -28,8 +30,18 @@ struct VkUiRequest {
   HWND window;             // the live modal window (dialog or property sheet), else null
   UINT_PTR resource;       // dialog template id (or 0 for a named template / a sheet)
   OPENFILENAMEW* file;     // a save-file dialog's settings; the hook fills its file name
+  // The shell's folder browser: the hook writes the chosen item's name here and answers IDOK,
+  // or answers IDCANCEL.
+  wchar_t* answerText;
+  UINT answerSize;  // characters, terminator included
 };
-enum VkUiKind { VkUiMessageBox = 1, VkUiModalDialog = 2, VkUiModalPropertySheet = 3, VkUiSaveFileDialog = 4 };
+enum VkUiKind {
+  VkUiMessageBox = 1,
+  VkUiModalDialog = 2,
+  VkUiModalPropertySheet = 3,
+  VkUiSaveFileDialog = 4,
+  VkUiBrowseForFolder = 5
+};
 // Exported by a test executable; answers the request (IDOK, IDYES, ...; the modal result for
 // a modal window that the hook did not end).
 typedef int(__cdecl* VkUiSeamHookFn)(const VkUiRequest* request);
@@ -55,6 +67,11 @@ INT_PTR RunModalPropertySheet(PROPSHEETHEADERW* header);
 
 // GetSaveFileNameW through the seam: true when a file was chosen (its name in file->lpstrFile).
 bool RunSaveFileDialog(OPENFILENAMEW* file);
+
+// The shell's folder browser (SHBrowseForFolderA with the caller's settings): the chosen item's
+// display name, or its path when it has one, into name (size bytes); false when cancelled. A test
+// is asked with the title as caption and chooses the name.
+bool BrowseForFolderA(_browseinfoA* info, char* name, size_t size);
 
 // True when a test answers the boxes of this process.
 bool IsAnswered();

@@ -20,6 +20,7 @@ programs=(
   "triggerapp_tests"  # the trigger unit against the emulated unit on its own thread
   "engine_sound_tests"  # sound streams' feeding threads and the whistle's output thread
   "app_core_tests --gtest_filter=TestServer*"  # the test server's commands, registered and looked up
+  "scriptplugin_tests --gtest_filter=PrinterSearch.*"  # the printer search stopped from another thread
 )
 
 targets=()

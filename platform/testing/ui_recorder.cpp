@@ -43,6 +43,7 @@ int AnswerSaveFile(const VkUiRequest* r) {
   f->nFileOffset = static_cast<WORD>(name);
   return IDOK;
 }
+std::deque<std::wstring> g_choices;
 
 int DefaultAnswer(UINT style) {
   switch (style & MB_TYPEMASK) {
@@ -71,11 +72,24 @@ int AnswerModal(const VkUiRequest* r) {
   return driver ? driver(r->window) : IDCANCEL;
 }
 
+// A browser without a choice queued is cancelled.
+int AnswerBrowse(const VkUiRequest* r) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  g_modals.push_back({r->kind, r->owner, r->caption, r->resource});
+  if (g_choices.empty()) return IDCANCEL;
+  std::wstring name = std::move(g_choices.front());
+  g_choices.pop_front();
+  if (name.empty() || !r->answerText || r->answerSize == 0) return IDCANCEL;
+  lstrcpynW(r->answerText, name.c_str(), static_cast<int>(r->answerSize));
+  return IDOK;
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) int __cdecl VkUiSeamHook(const VkUiRequest* r) {
   if (r->kind == VkUiModalDialog || r->kind == VkUiModalPropertySheet) return AnswerModal(r);
   if (r->kind == VkUiSaveFileDialog) return AnswerSaveFile(r);
+  if (r->kind == VkUiBrowseForFolder) return AnswerBrowse(r);
   std::lock_guard<std::mutex> lock(g_lock);
   g_boxes.push_back({r->owner, r->text, r->caption, r->style});
   if (!g_answers.empty()) {
@@ -99,6 +113,11 @@ void UiRecorder::Answer(int answer) {
 void UiRecorder::Drive(ModalDriver driver) {
   std::lock_guard<std::mutex> lock(g_lock);
   g_drivers.push_back(std::move(driver));
+}
+
+void UiRecorder::Choose(std::wstring name) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  g_choices.push_back(std::move(name));
 }
 
 std::vector<RecordedBox> UiRecorder::boxes() const {
@@ -129,6 +148,7 @@ void UiRecorder::Clear() {
   g_drivers.clear();
   g_saveFiles.clear();
   g_savePaths.clear();
+  g_choices.clear();
 }
 
 std::string Utf8(const std::wstring& w) {

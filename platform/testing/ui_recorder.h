@@ -32,7 +32,7 @@ struct RecordedBox {
 };
 
 struct RecordedModal {
-  int kind;  // VkUiModalDialog or VkUiModalPropertySheet
+  int kind;  // VkUiModalDialog, VkUiModalPropertySheet or VkUiBrowseForFolder
   HWND owner;
   std::wstring caption;  // the window's title when it was handed over
   UINT_PTR resource;     // dialog template id (0 for sheets and named templates)
@@ -64,6 +64,8 @@ class UiRecorder {
   // The name the user picks in the next save-file dialog, as typed (the default extension is
   // added to a name without one, as the dialog does); empty: Cancel. Without one queued, Cancel.
   void AnswerSaveFile(const std::wstring& path);
+  // The item chosen in the next folder browser (recorded among the modals); an empty name cancels.
+  void Choose(std::wstring name);
   std::vector<RecordedBox> boxes() const;
   std::vector<RecordedModal> modals() const;
   std::vector<RecordedSaveFile> saveFiles() const;

@@ -1,6 +1,7 @@
 #include "../ui_seam.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <string>
 #include <vector>
@@ -132,9 +133,34 @@ namespace vk::ui {
 
 bool IsAnswered() { return Hook() != nullptr; }
 
+bool BrowseForFolderA(BROWSEINFOA* info, char* name, size_t size) {
+  if (size == 0) return false;
+  name[0] = '\0';
+  if (VkUiSeamHookFn hook = Hook()) {
+    std::wstring title = Widen(info->lpszTitle);
+    wchar_t chosen[MAX_PATH] = L"";
+    VkUiRequest r{VkUiBrowseForFolder, info->hwndOwner, L"", title.c_str(), 0, nullptr, 0, nullptr, chosen, MAX_PATH};
+    if (hook(&r) != IDOK) return false;
+    chosen[MAX_PATH - 1] = L'\0';
+    const int n = WideCharToMultiByte(CP_ACP, 0, chosen, -1, name, static_cast<int>(size), nullptr, nullptr);
+    name[n > 0 ? n - 1 : 0] = '\0';
+    return true;
+  }
+  char display[MAX_PATH] = "";
+  BROWSEINFOA browse = *info;
+  browse.pszDisplayName = display;
+  LPITEMIDLIST item = SHBrowseForFolderA(&browse);
+  if (!item) return false;
+  char path[MAX_PATH] = "";
+  const char* text = SHGetPathFromIDListA(item, path) && path[0] ? path : display;
+  lstrcpynA(name, text, static_cast<int>(size < MAX_PATH ? size : MAX_PATH));
+  CoTaskMemFree(item);
+  return true;
+}
+
 int ShowMessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT style) {
   if (VkUiSeamHookFn hook = Hook()) {
-    VkUiRequest r{VkUiMessageBox, owner, text ? text : L"", caption ? caption : L"", style, nullptr, 0, nullptr};
+    VkUiRequest r{VkUiMessageBox, owner, text ? text : L"", caption ? caption : L"", style, nullptr, 0, nullptr, nullptr, 0};
     return hook(&r);
   }
   return MessageBoxW(owner, text, caption, style);
@@ -143,7 +169,7 @@ int ShowMessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UIN
 int ShowMessageBoxA(HWND owner, const char* text, const char* caption, UINT style) {
   if (VkUiSeamHookFn hook = Hook()) {
     std::wstring t = Widen(text), c = Widen(caption);
-    VkUiRequest r{VkUiMessageBox, owner, t.c_str(), c.c_str(), style, nullptr, 0, nullptr};
+    VkUiRequest r{VkUiMessageBox, owner, t.c_str(), c.c_str(), style, nullptr, 0, nullptr, nullptr, 0};
     return hook(&r);
   }
   return MessageBoxA(owner, text, caption, style);
@@ -163,7 +189,7 @@ INT_PTR RunModalDialog(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLG
     ShowWindow(h, SW_SHOW);
     std::wstring caption = TextOf(h);
     UINT_PTR id = IS_INTRESOURCE(templateName) ? reinterpret_cast<UINT_PTR>(templateName) : 0;
-    VkUiRequest r{VkUiModalDialog, owner, L"", caption.c_str(), 0, h, id, nullptr};
+    VkUiRequest r{VkUiModalDialog, owner, L"", caption.c_str(), 0, h, id, nullptr, nullptr, 0};
     int answer = hook(&r);
     if (!run.ended) {
       run.ended = true;
@@ -198,7 +224,7 @@ INT_PTR RunModalPropertySheet(PROPSHEETHEADERW* header) {
   HWND h = reinterpret_cast<HWND>(PropertySheetW(&modeless));
   if (!h || h == reinterpret_cast<HWND>(-1)) return -1;
   std::wstring caption = TextOf(h);
-  VkUiRequest r{VkUiModalPropertySheet, header->hwndParent, L"", caption.c_str(), 0, h, 0, nullptr};
+  VkUiRequest r{VkUiModalPropertySheet, header->hwndParent, L"", caption.c_str(), 0, h, 0, nullptr, nullptr, 0};
   int answer = hook(&r);
   // A sheet that the hook left open is closed with its answer, as by the button (which the
   // sheet posts to itself).
@@ -225,7 +251,7 @@ bool RunSaveFileDialog(OPENFILENAMEW* file) {
   VkUiSeamHookFn hook = Hook();
   if (!hook) return GetSaveFileNameW(file) != FALSE;
   const wchar_t* title = file->lpstrTitle ? file->lpstrTitle : L"";
-  VkUiRequest r{VkUiSaveFileDialog, file->hwndOwner, L"", title, file->Flags, nullptr, 0, file};
+  VkUiRequest r{VkUiSaveFileDialog, file->hwndOwner, L"", title, file->Flags, nullptr, 0, file, nullptr, 0};
   return hook(&r) == IDOK;
 }
 
