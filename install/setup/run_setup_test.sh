@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the system silently into a folder of the Wine prefix, checks what arrived and what
+# the uninstaller leaves, and removes it again.
+#   run_setup_test.sh <emulator> <VelkoraSetup.exe> <content folder>
+set -euo pipefail
+emulator=$1 setup=$2 content=$3
+prefix=${WINEPREFIX:?}
+folder='C:\velkora-setup-test'
+target=$prefix/drive_c/velkora-setup-test
+rm -rf "$target"
+"$emulator" "$setup" /S "/D=$folder"
+status=0
+for f in Textor32.dll VKGraph.dll Trajex.dll VKMotion.exe Quillset.exe Uninstall.exe velkora.ccc \
+         Messages/vkeng.cmf; do
+  [ -f "$target/$f" ] || { echo "setup test: $f was not installed" >&2; status=1; }
+done
+# The content arrives whole.
+diff -r "$content/Scenes" "$target/Scenes" >/dev/null || { echo "setup test: Scenes differ" >&2; status=1; }
+# Nothing of the tests or the stand-ins.
+if find "$target" \( -iname '*_tests.exe' -o -iname 'zebnsis_*' -o -iname 'FTD2xx.dll' -o -iname '*standin*' \
+     -o -iname 'simunit' -o -iname 'SimDemo.exe' \) | grep -q .; then
+  echo "setup test: test files were installed" >&2; status=1
+fi
+# A file of the user's own stays after the uninstaller has run.
+echo mine >"$target/my-notes.txt"
+"$emulator" "$target/Uninstall.exe" /S "_?=$folder"
+[ ! -e "$target/VKGraph.dll" ] && [ ! -e "$target/Scenes" ] || { echo "setup test: the uninstaller left the system's files" >&2; status=1; }
+[ -f "$target/my-notes.txt" ] || { echo "setup test: the uninstaller removed the user's file" >&2; status=1; }
+rm -rf "$target"
+exit $status
