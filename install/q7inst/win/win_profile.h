@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "device_install_info.h"
 #include "profile.h"
 
 namespace q7 {
@@ -17,6 +18,18 @@ class CWinProfile : public IProfile {
                      size_t size) const override;
   int Int(const std::string& section, const std::string& key, int byDefault) const override;
   std::vector<std::string> Keys(const std::string& section, size_t size) const override;
+
+ private:
+  std::string path_;
+};
+
+// The work file "q7inst.ini" through the profile functions.
+class CWinWorkFile : public IWorkFile {
+ public:
+  explicit CWinWorkFile(std::string path) : path_(std::move(path)) {}
+  void DeleteDeviceSection() override;
+  void WriteDeviceValue(const std::string& key, const std::u16string& value) override;
+  std::u16string ReadDeviceValue(const std::string& key, size_t size) override;
 
  private:
   std::string path_;

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "install_config.h"
 #include "win_profile.h"
@@ -104,6 +105,31 @@ TEST(WinProfile, MissingFileAndCutValues) {
   EXPECT_EQ(system.String("Layout", "Title", "", 6), native.String("Layout", "Title", "", 6));
   EXPECT_EQ(system.Keys("Install", 8192), native.Keys("Install", 8192));
   EXPECT_EQ(system.Int("Layout", "Width", 1), native.Int("Layout", "Width", 1));
+}
+
+TEST(WinProfile, WorkFileDeviceSection) {
+  char folder[MAX_PATH], path[MAX_PATH];
+  GetTempPathA(MAX_PATH, folder);
+  GetTempFileNameA(folder, "q7w", 0, path);
+  WritePrivateProfileStringA("Device", "Stale", "earlier", path);
+  WritePrivateProfileStringA("Ports", "com", "COM1|COM3", path);
+  CWinWorkFile work(path);
+  CDeviceInstallInfo info(work);
+  char stale[64] = "";
+  GetPrivateProfileStringA("Device", "Stale", "", stale, sizeof stale, path);
+  EXPECT_STREQ(stale, "");  // the section starts empty
+  DeviceValues values{{0, u"USB\\VID_0403&PID_D8B2"}, {3, u"ell"}, {6, u"Q7 \u0395"}};
+  std::vector<uint8_t> bytes(WriteRecords(values, nullptr, 0));
+  WriteRecords(values, bytes.data(), bytes.size());
+  info.ReadRecords(bytes.data(), bytes.size());
+  EXPECT_EQ(ReadDeviceValue(work, 0), u"USB\\VID_0403&PID_D8B2");
+  EXPECT_EQ(ReadDeviceValue(work, 3), u"ell");
+  EXPECT_EQ(ReadDeviceValue(work, 6), u"Q7 \u0395");
+  EXPECT_EQ(ReadDeviceValue(work, 2), u"");
+  char ports[64] = "";
+  GetPrivateProfileStringA("Ports", "com", "", ports, sizeof ports, path);
+  EXPECT_STREQ(ports, "COM1|COM3");  // other sections stay
+  DeleteFileA(path);
 }
 
 }  // namespace
