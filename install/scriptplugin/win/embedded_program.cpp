@@ -25,8 +25,10 @@ DWORD RunProgramBytes(const void* bytes, DWORD size, DWORD* exitCode) {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     if (CreateProcessA(path, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-      WaitForSingleObject(process.hProcess, INFINITE);
-      if (!GetExitCodeProcess(process.hProcess, exitCode)) error = GetLastError();
+      if (WaitForSingleObject(process.hProcess, INFINITE) != WAIT_OBJECT_0)
+        error = GetLastError() ? GetLastError() : static_cast<DWORD>(WAIT_TIMEOUT);
+      else if (!GetExitCodeProcess(process.hProcess, exitCode))
+        error = GetLastError();
       CloseHandle(process.hThread);
       CloseHandle(process.hProcess);
     } else {

@@ -543,7 +543,8 @@ class CancellingNetwork : public INetwork {
         GetDlgItemTextA(window, kSearchText, text, sizeof text);
         return std::string(text);
       }();
-      PostMessageA(cancel, BM_CLICK, 0, 0);
+      // The button's command, as a click sends it, without moving the focus to the window.
+      PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
       // The installer's thread handles the click; the search stops at its next resource.
       for (int i = 0; i < 2000 && IsWindowEnabled(cancel); ++i) Sleep(5);
       *children = {share("\\\\BETA\\Q7", "console")};
