@@ -160,7 +160,8 @@ bool BrowseForFolderA(BROWSEINFOA* info, char* name, size_t size) {
 
 int ShowMessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT style) {
   if (VkUiSeamHookFn hook = Hook()) {
-    VkUiRequest r{VkUiMessageBox, owner, text ? text : L"", caption ? caption : L"", style, nullptr, 0, nullptr, nullptr, 0};
+    VkUiRequest r{VkUiMessageBox, owner, text ? text : L"", caption ? caption : L"", style, nullptr, 0, nullptr,
+                  nullptr,        0};
     return hook(&r);
   }
   return MessageBoxW(owner, text, caption, style);
