@@ -125,8 +125,17 @@ int SearchNetworkPrinters(HWND parent, INetwork& network, const char* title, con
     if (title && *title) SetWindowTextA(window, title);
     if (text && *text) SetDlgItemTextA(window, kSearchText, text);
     if (cancel && *cancel) SetDlgItemTextA(window, IDCANCEL, cancel);
-    // A progress window: shown without taking the focus from the installer's window.
-    ShowWindow(window, SW_SHOWNOACTIVATE);
+    // A progress window over the installer's window, shown without taking its focus. A silent
+    // install has no window, and then nothing is shown either.
+    if (parent && IsWindowVisible(parent)) {
+      RECT over, own;
+      GetWindowRect(parent, &over);
+      GetWindowRect(window, &own);
+      const int width = own.right - own.left, height = own.bottom - own.top;
+      SetWindowPos(window, nullptr, (over.left + over.right - width) / 2, (over.top + over.bottom - height) / 2, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      ShowWindow(window, SW_SHOWNOACTIVATE);
+    }
   }
   CPrinterSearch search(network, computer, [window](const std::string& share) {
     if (window) SetDlgItemTextA(window, kSearchShare, share.c_str());

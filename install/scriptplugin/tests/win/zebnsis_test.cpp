@@ -538,6 +538,8 @@ class CancellingNetwork : public INetwork {
     } else if (name == "\\\\BETA") {
       HWND window = FindWindowA(nullptr, "Velkora printer search");
       HWND cancel = GetDlgItem(window, IDCANCEL);
+      visible = IsWindowVisible(window) != FALSE;
+      GetWindowRect(window, &place);
       seenText = [&] {
         char text[256] = "";
         GetDlgItemTextA(window, kSearchText, text, sizeof text);
@@ -554,6 +556,8 @@ class CancellingNetwork : public INetwork {
     return true;
   }
   std::string own, seenText;
+  bool visible = false;
+  RECT place{};
 };
 
 TEST(Zebnsis, CancelledSearchKeepsWhatItFound) {
@@ -564,6 +568,24 @@ TEST(Zebnsis, CancelledSearchKeepsWhatItFound) {
   EXPECT_EQ(list, "\\\\ALPHA\\Laser: Second floor");  // this computer's share is never listed
   EXPECT_EQ(network.seenText, "Looking for printers");
   EXPECT_EQ(FindWindowA(nullptr, "Velkora printer search"), nullptr);  // the window is gone
+  EXPECT_FALSE(network.visible) << "a silent install (no installer window) shows no window";
+}
+
+TEST(Zebnsis, TheSearchWindowIsShownOverTheInstallersWindow) {
+  // The installer's window, beyond the screen's edge: tests beside this one that read screen pixels
+  // see their own windows.
+  HWND installer = CreateWindowExA(WS_EX_NOACTIVATE, "STATIC", "installer", WS_POPUP, 4000, 3000, 400, 300, nullptr,
+                                   nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(installer, nullptr);
+  ShowWindow(installer, SW_SHOWNOACTIVATE);
+  CancellingNetwork network;
+  std::string list;
+  EXPECT_EQ(SearchNetworkPrinters(installer, network, "Velkora printer search", "Looking", "Stop", &list), -1223);
+  EXPECT_TRUE(network.visible);
+  EXPECT_NEAR((network.place.left + network.place.right) / 2, 4200, 1);
+  EXPECT_NEAR((network.place.top + network.place.bottom) / 2, 3150, 1);
+  EXPECT_EQ(list, "\\\\ALPHA\\Laser: Second floor");
+  DestroyWindow(installer);
 }
 
 TEST(Zebnsis, NetworkPrinterListExport) {
