@@ -26,6 +26,7 @@ struct InstallCommand {
   std::vector<std::string> files;  // every file of the "Invoke" list, as full paths
   std::string cmdLine, page, preinstall, postExec, ifAddPrinter, ifAutoRun, auxInstallerRunning;
   bool hwq = false, removeConfigFlags = false;
+  bool closed = false;  // set by a "close" page action
   std::unique_ptr<InstallCommand> chain;
   bool BuiltIn() const { return !invoke.empty() && invoke[0] == '*'; }
 };
@@ -53,6 +54,7 @@ class CInstallConfig {
   std::string GetUsbDevicePrefix() const;
 
   const std::string& ProductKey() const { return productKey_; }
+  const IProfile& Profile() const { return profile_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
   const std::string& Title() const { return title_; }
