@@ -24,7 +24,10 @@ DWORD RunProgramBytes(const void* bytes, DWORD size, DWORD* exitCode) {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (CreateProcessA(path, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    // A console program: without a console window of its own, which would stand over the
+    // installer's window for as long as it runs.
+    if (CreateProcessA(path, &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                       &process)) {
       if (WaitForSingleObject(process.hProcess, INFINITE) != WAIT_OBJECT_0)
         error = GetLastError() ? GetLastError() : static_cast<DWORD>(WAIT_TIMEOUT);
       else if (!GetExitCodeProcess(process.hProcess, exitCode))
