@@ -732,10 +732,15 @@ TEST(InsetViewToolWindow, OpensBesideTheViewThenWhereItWasMovedAndAsItWasLeft) {
 
     tool.ShowWindow(SW_SHOW);
     EXPECT_TRUE(CInsetViewToolWindow::LastShown());
-    SetForegroundWindow(tool);
-    SetFocus(tool);
-    vk::testing::PumpMessages();
-    EXPECT_EQ(GetFocus(), inset);  // the focus goes on to the view
+    // The focus goes on to the view. Other tests' windows on the shared display may take the
+    // foreground for a moment: ask again a few times before judging.
+    for (int i = 0; i < 20 && GetFocus() != inset; ++i) {
+      SetForegroundWindow(tool);
+      SetFocus(tool);
+      vk::testing::PumpMessages();
+      if (GetFocus() != inset) Sleep(50);
+    }
+    EXPECT_EQ(GetFocus(), inset);
 
     SetWindowPos(tool, nullptr, 300, 250, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     GetWindowRect(tool, &r);
