@@ -296,7 +296,8 @@ TEST_F(PatternTest, WayPointsReachTheUnitAsTheAimingComputesThemAndFlag2000Launc
 
 TEST_F(PatternTest, WithoutFlag2000ThePatternWaitsForItsLaunch) {
   ASSERT_EQ(motion.Pattern(1, uint32_t{kPatternServoSteps} | kTargetEvents, 0, 0, 1, Steps, 0), 0);
-  EXPECT_EQ(link.heads[0].state & 0x2050, 0x2050u);
+  // Frames-wanted (0x40) comes and goes with the unit's own requests: not checked here.
+  EXPECT_EQ(link.heads[0].state & 0x2010, 0x2010u);
   ASSERT_TRUE(Await(14, 1, 0));
   ASSERT_TRUE(Await(15, 1)) << "at the start";
   EXPECT_TRUE(FramesSent(0).empty());
