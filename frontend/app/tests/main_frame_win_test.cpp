@@ -17,6 +17,7 @@
 #include "app/frame_routing.h"
 #include "app/win/control_classes.h"
 #include "app/win/main_frame.h"
+#include "copy_tree.h"
 #include "data/user_access_file.h"
 #include "data/user_details.h"
 #include "foundation/app_data.h"
@@ -32,22 +33,6 @@ std::wstring ProgramFolder() {
   GetModuleFileNameW(nullptr, path, MAX_PATH);
   std::wstring p(path);
   return p.substr(0, p.find_last_of(L'\\') + 1);
-}
-
-void CopyTree(const std::wstring& from, const std::wstring& to) {
-  CreateDirectoryW(to.c_str(), nullptr);
-  WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW((from + L"\\*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return;
-  do {
-    std::wstring n = fd.cFileName;
-    if (n == L"." || n == L"..") continue;
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-      CopyTree(from + L"\\" + n, to + L"\\" + n);
-    else
-      CopyFileW((from + L"\\" + n).c_str(), (to + L"\\" + n).c_str(), FALSE);
-  } while (FindNextFileW(h, &fd));
-  FindClose(h);
 }
 
 void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
