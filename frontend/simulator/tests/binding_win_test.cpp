@@ -10,11 +10,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundation/app_data.h"
 #include "foundation/win/app_platform_win.h"
+#include "data/gun_details.h"
+#include "data/world_definition.h"
 #include "foundation/win/message_section.h"
 #include "graph_flights.h"
 #include "platform/testing/ui_recorder.h"
@@ -228,12 +232,28 @@ std::string Control(const std::string& command) {
   return answer;
 }
 
+std::string FileBytes(const std::string& path) {
+  std::string bytes;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
 // The stand-in driver library beside this program (VKGraph looks for it there), its memories in a
-// file of the test's own.
+// file of the test's own. A copy left by an earlier build is replaced when the build's differs; an
+// equal one is kept (it may be in use by another program started from this folder).
 void LoadStandInDriver() {
   if (g_control) return;
-  const std::string path = Here() + "FTD2xx.DLL";
-  ASSERT_TRUE(CopyFileA((Bin() + "simunit\\FTD2xx.DLL").c_str(), path.c_str(), FALSE));
+  const std::string path = Here() + "FTD2xx.DLL", built = Bin() + "simunit\\FTD2xx.DLL";
+  const std::string wanted = FileBytes(built);
+  ASSERT_FALSE(wanted.empty()) << built;
+  if (FileBytes(path) != wanted) {
+    ASSERT_TRUE(CopyFileA(built.c_str(), path.c_str(), FALSE)) << GetLastError();
+  }
+  ASSERT_EQ(FileBytes(path), wanted);
   HMODULE m = LoadLibraryA(path.c_str());
   ASSERT_NE(m, nullptr);
   g_control = reinterpret_cast<SimUnitControlFn>(reinterpret_cast<void*>(GetProcAddress(m, kSimUnitControlName)));
@@ -524,57 +544,69 @@ class TimingPoster : public SimulatorMessagePoster {
   }
 };
 
+// The played frames of the unit's first head (its state's "played=a,b").
+unsigned PlayedOnHeadOne() {
+  const std::string state = Control("state");
+  unsigned played = 0;
+  const size_t at = state.find("played=");
+  if (at != std::string::npos) std::sscanf(state.c_str() + at, "played=%u", &played);
+  return played;
+}
+
 // How long the unit's spots take to reach the window, and how long an open with the calibration
-// read takes: figures for the notes, run on request (--gtest_also_run_disabled_tests).
-TEST_F(EventsInAWindow, DISABLED_SpotLatencyAndOpenTime) {
+// read takes. Each spot is announced (WM_USER+22, 0) with its time of posting; the figures are
+// printed for the notes and not judged (the machine's load decides them).
+TEST_F(EventsInAWindow, SpotLatencyAndOpenTime) {
   using vk::motion::testing::Launch;
   using vk::motion::testing::PlayTrap;
   TimingPoster timing;
   SimEventState::Instance().SetPoster(&timing);
+  constexpr int kSpots = 20;
   std::vector<double> fromPost, fromPlacing;
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < kSpots; ++i) {
     received.clear();
     ASSERT_EQ(PlayTrap(graph, 3, 0x01), 0);
     ASSERT_EQ(Launch(graph), 0);
-    Sleep(200);
+    // The head plays its frames: the unit looks for spots.
+    const unsigned before = PlayedOnHeadOne();
+    for (int waited = 0; waited < 5000 && PlayedOnHeadOne() <= before + 2; waited += 5) Sleep(5);
     const auto placed = std::chrono::steady_clock::now();
     ASSERT_EQ(Control("spot 1 xy 356 292"), "ok");  // reported at the unit's next tick
-    ASSERT_TRUE(AwaitMessage(WM_USER + 22, 0, 5000));
+    ASSERT_TRUE(AwaitMessage(WM_USER + 22, 0, 5000)) << i;
     const Received* spot = Find(WM_USER + 22, 0);
     fromPost.push_back(std::chrono::duration<double, std::milli>(spot->at - timing.spotPosted).count());
     fromPlacing.push_back(std::chrono::duration<double, std::milli>(spot->at - placed).count());
-    ASSERT_TRUE(AwaitMessage(WM_USER + 21, 3, 5000));
+    // The clay is not flown to its end: the next one is played at once.
+    engine.SimStop(-1);
   }
   SimEventState::Instance().SetPoster(&SystemSimulatorPlatform::Instance());
   for (auto* v : {&fromPost, &fromPlacing}) std::sort(v->begin(), v->end());
   auto report = [](const char* what, const std::vector<double>& v) {
-    const double median = v[v.size() / 2], p99 = v[v.size() * 99 / 100];
+    const double median = v[v.size() / 2], p99 = v[(v.size() * 99 - 1) / 100];
     std::printf("%s: median %.3f ms, p99 %.3f ms (%.1f%% and %.1f%% of the 18 ms tick)\n", what, median, p99,
                 median / 18 * 100, p99 / 18 * 100);
   };
-  report("spot event posted to WM_USER+22 in the window", fromPost);
-  report("spot placed at the unit to WM_USER+22 in the window (the unit reports at its next tick)", fromPlacing);
+  std::printf("%d spots:\n", kSpots);
+  report("  spot event posted to WM_USER+22 in the window", fromPost);
+  report("  spot placed at the unit to WM_USER+22 in the window (the unit reports at its next tick)", fromPlacing);
   engine.SimClose();
   UiRecorder ui;
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(engine.OpenSimulator(2), 0);
   std::printf("OpenSimulator with the calibration read: %.0f ms\n",
               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  EXPECT_TRUE(engine.SimulatorReady);
+  EXPECT_TRUE(ui.boxes().empty());
 }
 
 // ---- the 3D view's traps on the unit ----
 
-std::uint16_t VKAPI NoSimTarget(const SimTargetRecord*) { return 999; }
-
-// The real library's entries with the stand-ins of g_loader and the static target's entry (a
-// view refuses a library without it); with hide, the servo exercise's entry is taken away, as
-// from a library that lacks it.
+// The real library's entries (with the stand-ins of g_loader); with hide, the servo exercise's
+// entry is taken away, as from a library that lacks it.
 class ViewLoader : public LoaderWithStandIns {
  public:
   explicit ViewLoader(bool hideExercise)
-      : LoaderWithStandIns({{"VKSound", reinterpret_cast<void*>(&NoFlightSound)},
-                            {"VKSimTarget", reinterpret_cast<void*>(&NoSimTarget)}}),
-        hideExercise_(hideExercise) {}
+      : LoaderWithStandIns({{"VKSound", reinterpret_cast<void*>(&NoFlightSound)}}), hideExercise_(hideExercise) {}
   void* ModuleEntry(void* module, const char* name) override {
     if (hideExercise_ && std::strcmp(name, "VKSimExerciseServos") == 0) return nullptr;
     return LoaderWithStandIns::ModuleEntry(module, name);
@@ -594,8 +626,12 @@ int BindToTheRealEngine(GraphView& view) {
 class ViewMain : public MainWindowServices {
  public:
   HWND window = nullptr;
+  CWorldDefinition* layout = nullptr;
+  int secondTrap = 0;
   int AcceptShot(int, const void*) override { return 0; }
   void* GetMainWindowHandle() override { return window; }
+  CWorldDefinition* GetLayout() override { return layout; }
+  int GetSecondTrap() override { return secondTrap; }
 };
 
 // Flags bit 0: the pair defined, calibrated and launched in the engine, then played and launched
@@ -635,6 +671,230 @@ TEST_F(EventsInAWindow, AServoExerciseWithoutItsEntryEndsAtOnce) {
   MSG m;
   EXPECT_TRUE(PeekMessageW(&m, window, GraphView::kServosDoneMessage, GraphView::kServosDoneMessage, PM_REMOVE));
   EXPECT_FALSE(PeekMessageW(&m, window, GraphView::kServosDoneMessage, GraphView::kServosDoneMessage, PM_REMOVE));
+}
+
+// The unit's heads as its state tells them: servo words and lasers.
+struct UnitHeads {
+  unsigned servo[2] = {};
+  int laser[2] = {};
+};
+
+UnitHeads Heads() {
+  const std::string state = Control("state");
+  UnitHeads h;
+  const size_t at = state.find("servo1=");
+  if (at != std::string::npos)
+    std::sscanf(state.c_str() + at, "servo1=%x servo2=%x laser=%1d%1d", &h.servo[0], &h.servo[1], &h.laser[0],
+                &h.laser[1]);
+  return h;
+}
+
+// The servo words the unit was sent for a head (index), in order, from its command log.
+std::vector<unsigned> ServoCommands(int head) {
+  std::vector<char> answer(1 << 20);
+  g_control("log", answer.data(), static_cast<int32_t>(answer.size()));
+  std::vector<unsigned> words;
+  std::istringstream lines(answer.data());
+  for (std::string line; std::getline(lines, line);) {
+    unsigned bytes[9];
+    if (std::sscanf(line.c_str(), "%x %x %x %x %x %x %x %x %x", &bytes[0], &bytes[1], &bytes[2], &bytes[3], &bytes[4],
+                    &bytes[5], &bytes[6], &bytes[7], &bytes[8]) != 9 ||
+        (bytes[0] & 0x7f) != 0x01)
+      continue;
+    const unsigned* w = bytes + 1 + 4 * head;
+    const unsigned word = w[0] | (w[1] << 8) | (w[2] << 16) | (w[3] << 24);
+    if (word & 0x7FFFFFFF) words.push_back(word);
+  }
+  return words;
+}
+
+// A host whose pause hands the moment to the test instead of sleeping.
+class PausedHost : public GraphViewWindowHost {
+ public:
+  std::function<void(unsigned)> onPause;
+  void Pause(unsigned milliseconds) override {
+    if (onPause) onPause(milliseconds);
+  }
+};
+
+// The check points of a crossing clay's first second shown on the unit: three rounds over the
+// launch point (twice: no hold point) and the end point, each on the head's laser where the engine
+// puts a laser on that point, then the laser off; at the end both lasers are off. The warning box
+// tells of the missing hold point and reference distance.
+TEST_F(EventsInAWindow, ShowClayPositionsPutsAHeadOnEachCheckPointThenParks) {
+  ViewLoader loader(false);
+  PausedHost host;
+  GraphView view(TheAppData, loader, host);
+  ASSERT_EQ(BindToTheRealEngine(view), 1);
+  view.Launch().duration = 1.0f;
+  UiRecorder ui;
+  ASSERT_EQ(view.ComputeClayCheckPoints(nullptr, 1, 0, 0), 0);
+  const GraphView::ClayCheckPoints& points = view.CheckPoints(0);
+  const int head = TheAppData.SimulatorHeadCount > 1 && points.points[0].values[0] > 0 ? 2 : 1;
+  EXPECT_EQ(points.points[2].values[0], 0);  // no reference distance: skipped
+  // Where the engine puts this head's laser for each point shown.
+  auto laserAt =
+      vk::motion::testing::GraphEntry<std::uint16_t(WINAPI*)(LaserPositionRecord*)>(graph, "VKGetLaserPosition");
+  unsigned words[4] = {};
+  for (int n : {0, 1, 3}) {
+    LaserPositionRecord at{};
+    at.u = static_cast<float>(points.points[n].values[0]);
+    at.v = static_cast<float>(points.points[n].values[1]);
+    at.surface = static_cast<std::uint16_t>(points.points[n].surface);
+    at.head = static_cast<std::uint16_t>(head);
+    ASSERT_EQ(laserAt(&at), 0) << n;
+    words[n] = at.motionWord & 0x7FFFFFFF;
+  }
+  ASSERT_EQ(words[0], words[1]);
+  ASSERT_NE(words[0], words[3]) << "the clay moves in its first second";
+
+  std::vector<unsigned> shown;
+  host.onPause = [&](unsigned milliseconds) {
+    EXPECT_EQ(milliseconds, 1000u);
+    EXPECT_EQ(view.Engine().SimWaitServos(), 0);
+    // The laser comes on at the end of the move.
+    UnitHeads h = Heads();
+    for (int waited = 0; waited < 10000 && !h.laser[head - 1]; waited += 10, h = Heads()) Sleep(10);
+    shown.push_back(h.servo[head - 1] | (h.laser[head - 1] ? 0x80000000u : 0u));
+  };
+  Control("log clear");
+  view.ShowClayPositions();
+
+  std::vector<unsigned> expected;
+  for (int round = 0; round < 3; ++round)
+    for (int n : {0, 1, 3}) expected.push_back(words[n] | 0x80000000u);
+  EXPECT_EQ(shown, expected);
+  // The unit was sent the head's way to each point in turn (a backlash approach may add a leg
+  // before each, and a repeated point needs no move).
+  const std::vector<unsigned> sent = ServoCommands(head - 1);
+  const unsigned way[] = {words[0], words[3], words[0], words[3], words[0], words[3]};
+  size_t found = 0;
+  std::string sentText;
+  for (unsigned w : sent) {
+    char text[16];
+    std::snprintf(text, sizeof text, " %08x", w);
+    sentText += text;
+    if (found < 6 && (w & 0x7FFFFFFF) == way[found]) ++found;
+  }
+  EXPECT_EQ(found, 6u) << sentText;
+  // Parked: both lasers off, each head where the engine puts a laser on the room's origin.
+  EXPECT_EQ(view.Engine().SimWaitServos(), 0);
+  const UnitHeads after = Heads();
+  for (int h = 0; h < 2; ++h) {
+    LaserPositionRecord origin{};
+    origin.head = static_cast<std::uint16_t>(h + 1);
+    ASSERT_EQ(laserAt(&origin), 0);
+    EXPECT_EQ(after.servo[h], origin.motionWord & 0x7FFFFFFF) << h;
+    EXPECT_EQ(after.laser[h], 0) << h;
+  }
+  std::printf("head %d: points %08x %08x; sent%s; after %08x %08x\n", head, words[0], words[3], sentText.c_str(),
+              after.servo[0], after.servo[1]);
+  const auto boxes = ui.boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(Utf8(boxes[0].caption), Utf8(RootMessageSection.GetText(1)));
+  EXPECT_NE(boxes[0].text.find(RootMessageSection.GetText(412)), std::wstring::npos);
+  EXPECT_NE(boxes[0].text.find(RootMessageSection.GetText(414)), std::wstring::npos);
+}
+
+// With the engine's servo exercise the call waits for the report of the second cycle (a little
+// over three seconds of swinging), far inside its time-out, and the end message follows.
+TEST_F(EventsInAWindow, AServoExerciseEndsWithItsSecondCycleLongBeforeItsTimeOut) {
+  ViewLoader loader(false);
+  GraphViewWindowHost host;
+  GraphView view(TheAppData, loader, host);
+  ASSERT_EQ(BindToTheRealEngine(view), 1);
+  ViewMain main;
+  main.window = window;
+  view.SetMainFrame(&main);
+  Control("log clear");
+  const DWORD start = GetTickCount();
+  EXPECT_EQ(view.ExerciseServos(2, 100000), 0);
+  const DWORD took = GetTickCount() - start;
+  std::printf("the exercise's wait ended after %lu ms\n", static_cast<unsigned long>(took));
+  EXPECT_LT(took, 60000u);
+  MSG m;
+  EXPECT_TRUE(PeekMessageW(&m, window, GraphView::kServosDoneMessage, GraphView::kServosDoneMessage, PM_REMOVE));
+  // Both heads swung: the unit had frames of the exercise for each.
+  const std::string state = Control("state");
+  unsigned played[2] = {};
+  const size_t at = state.find("played=");
+  ASSERT_NE(at, std::string::npos) << state;
+  std::sscanf(state.c_str() + at, "played=%u,%u", &played[0], &played[1]);
+  EXPECT_GT(played[0], 0u) << state;
+  EXPECT_GT(played[1], 0u) << state;
+  view.AbortEngineWait();
+}
+
+// What the countdown pays before every target: its traps prepared in the engine, with the aim
+// path (LaserAim 1) of a single clay flown for a gun whose choke and shot tables come from the
+// shipped equipment file. Each path gets its perfect aim points, and the times are printed for the
+// notes (not judged: the machine's load decides them).
+TEST_F(EventsInAWindow, PreparingTargetsWithTheAimPath) {
+  ViewLoader loader(false);
+  GraphViewWindowHost host;
+  GraphView view(TheAppData, loader, host);
+  ASSERT_EQ(BindToTheRealEngine(view), 1);
+  TheAppData.pellets.clear();
+  TheAppData.shotLoads.clear();
+  TheAppData.chokes.clear();
+  TheAppData.clays.clear();
+  TheAppData.ParseEquipment(FileBytes(Bin() + "velkora.ccc"));
+  ASSERT_FALSE(TheAppData.chokes.empty());
+  ASSERT_GT(TheAppData.shotLoads.size(), 8u);
+  ASSERT_GT(TheAppData.pellets.size(), 8u);
+  ASSERT_FALSE(TheAppData.clays.empty());
+  CGunDetails gun(TheAppData, gun::kShotgun);
+
+  // The layout's traps 5 and 6 where the engine's crossing traps of that number start.
+  CWorldDefinition layout(TheAppData);
+  const char* failed = "";
+  for (std::uint32_t n = 1; n <= 6; ++n) {
+    LayoutTrap* t = layout.AddTrap();
+    if (n < 5) continue;
+    const TrapDefinition d = vk::motion::testing::CrossingTrap(n, n == 5);
+    t->x = d.position[0];
+    t->y = d.position[1];
+    t->z = d.position[2];
+    ASSERT_EQ(vk::motion::testing::DefineAndLaunch(graph, d, &failed), 0) << failed;
+  }
+  ViewMain main;
+  main.window = window;
+  main.layout = &layout;
+  view.SetMainFrame(&main);
+  GraphView::SetAimTrap(200);
+  TheAppData.LaserAim = 1;
+  UiRecorder ui;
+
+  constexpr int kRounds = 15;
+  std::vector<double> single, pair;
+  for (int round = 0; round < kRounds; ++round) {
+    main.secondTrap = 0;
+    view.SimStop(-1);
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(view.PrepareTrap(&layout, 5, 0, nullptr, nullptr, nullptr, nullptr, &gun), 0);
+    single.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    // Half a second apart over the flight: the points the path has room for, each aimed.
+    const int expected =
+        static_cast<int>(std::min(std::ceil(view.Launch().duration / 0.5), std::floor(view.Launch().duration * 10.0)));
+    ASSERT_GT(expected, 1);
+    ASSERT_EQ(view.AimPathPoints(), expected) << view.Launch().duration;
+
+    // A pair: both traps prepared, no aim path.
+    main.secondTrap = 6;
+    view.SimStop(-1);
+    start = std::chrono::steady_clock::now();
+    ASSERT_EQ(view.PrepareTrap(&layout, 5, 0, nullptr, nullptr, nullptr, nullptr, &gun), 0);
+    ASSERT_EQ(view.PrepareTrap(&layout, 6, GraphView::kTrapSecondHead, nullptr, nullptr, nullptr, nullptr, &gun), 0);
+    pair.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  EXPECT_TRUE(ui.boxes().empty());
+  for (auto* v : {&single, &pair}) std::sort(v->begin(), v->end());
+  std::printf("aim path of %d points (flight %.2f s):\n", view.AimPathPoints(),
+              static_cast<double>(view.Launch().duration));
+  std::printf("  a single clay with its aim path: median %.2f ms, slowest %.2f ms (%.1f%% of the 100 ms step)\n",
+              single[kRounds / 2], single.back(), single[kRounds / 2]);
+  std::printf("  a pair, both traps: median %.2f ms, slowest %.2f ms (%.1f%% of the 100 ms step)\n", pair[kRounds / 2],
+              pair.back(), pair[kRounds / 2]);
 }
 
 }  // namespace

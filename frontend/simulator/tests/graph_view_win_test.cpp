@@ -33,13 +33,10 @@ int Red(unsigned p) { return static_cast<int>(p >> 16) & 0xFF; }
 int Green(unsigned p) { return static_cast<int>(p >> 8) & 0xFF; }
 int Blue(unsigned p) { return static_cast<int>(p) & 0xFF; }
 
-// The system's loader, with stand-ins for required entries of other families that the real
-// library may still lack (the flight sound's settings, the unit's static targets); the view
-// uses neither.
+// The system's loader, with a stand-in for a required entry of another family that the real
+// library may lack (the flight sound's settings); the view does not use it.
 std::uint16_t VKAPI NoFlightSound(const FlightSoundSettings*) { return 0; }
-std::uint16_t VKAPI NoSimTarget(const SimTargetRecord*) { return 999; }
-LoaderWithStandIns g_loader({{"VKSound", reinterpret_cast<void*>(&NoFlightSound)},
-                             {"VKSimTarget", reinterpret_cast<void*>(&NoSimTarget)}});
+LoaderWithStandIns g_loader({{"VKSound", reinterpret_cast<void*>(&NoFlightSound)}});
 
 // The view, reading each frame after its overlay is drawn.
 class RecordingView : public CVKGraphView {
