@@ -15,7 +15,9 @@ namespace {
 constexpr std::uint16_t kSurfaceBase = 128;
 constexpr std::uint16_t kStepDirections = 768;  // return the step directions; no adjust applied
 constexpr std::uint16_t kEntryInSteps = 2;
-constexpr std::uint16_t kEntryQuery = 1;
+// A query names its point as the table's entries do (room coordinates): the engine's flag 1 would
+// take the metres for servo steps from the head's centre, a point the table never holds.
+constexpr std::uint16_t kEntryQuery = 0;
 constexpr int kFileNotFound = 2;
 constexpr int kAccessDenied = 5;
 const char kByteOrderMark[] = "\xEF\xBB\xBF";

@@ -219,7 +219,7 @@ TEST(LaserPositions, TheEngineGivesBasePositionsAndOffsets) {
   query.position[0] = 0.5f;
   query.position[1] = 1.5f;
   query.surface = 131;
-  query.flags = 1;
+  query.flags = 0;  // the point in room coordinates, as the table's entries give it
   EXPECT_EQ(f.engine.calls[1].bytes, BytesOf(query));
   EXPECT_EQ(f.engine.calls[1].first, 1);
   EXPECT_EQ(p->offsets[0][0], 7.0f);

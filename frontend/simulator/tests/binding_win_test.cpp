@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,10 +20,12 @@
 #include "foundation/app_data.h"
 #include "foundation/win/app_platform_win.h"
 #include "data/gun_details.h"
+#include "data/laser_positions.h"
 #include "data/world_definition.h"
 #include "foundation/win/message_section.h"
 #include "graph_flights.h"
 #include "platform/testing/ui_recorder.h"
+#include "simulator/layout_engine.h"
 #include "simulator/sim_events.h"
 #include "simulator/vkgraph_func.h"
 #include "loader_with_stand_ins.h"
@@ -825,15 +829,9 @@ TEST_F(EventsInAWindow, AServoExerciseEndsWithItsSecondCycleLongBeforeItsTimeOut
   view.AbortEngineWait();
 }
 
-// What the countdown pays before every target: its traps prepared in the engine, with the aim
-// path (LaserAim 1) of a single clay flown for a gun whose choke and shot tables come from the
-// shipped equipment file. Each path gets its perfect aim points, and the times are printed for the
-// notes (not judged: the machine's load decides them).
-TEST_F(EventsInAWindow, PreparingTargetsWithTheAimPath) {
-  ViewLoader loader(false);
-  GraphViewWindowHost host;
-  GraphView view(TheAppData, loader, host);
-  ASSERT_EQ(BindToTheRealEngine(view), 1);
+// The equipment tables shipped beside the programs ("velkora.ccc"): chokes, shot loads, pellets
+// and clays, which a new gun's barrels and the traps' clays take.
+void LoadShippedEquipment() {
   TheAppData.pellets.clear();
   TheAppData.shotLoads.clear();
   TheAppData.chokes.clear();
@@ -843,6 +841,18 @@ TEST_F(EventsInAWindow, PreparingTargetsWithTheAimPath) {
   ASSERT_GT(TheAppData.shotLoads.size(), 8u);
   ASSERT_GT(TheAppData.pellets.size(), 8u);
   ASSERT_FALSE(TheAppData.clays.empty());
+}
+
+// What the countdown pays before every target: its traps prepared in the engine, with the aim
+// path (LaserAim 1) of a single clay flown for a gun whose choke and shot tables come from the
+// shipped equipment file. Each path gets its perfect aim points, and the times are printed for the
+// notes (not judged: the machine's load decides them).
+TEST_F(EventsInAWindow, PreparingTargetsWithTheAimPath) {
+  ViewLoader loader(false);
+  GraphViewWindowHost host;
+  GraphView view(TheAppData, loader, host);
+  ASSERT_EQ(BindToTheRealEngine(view), 1);
+  LoadShippedEquipment();
   CGunDetails gun(TheAppData, gun::kShotgun);
 
   // The layout's traps 5 and 6 where the engine's crossing traps of that number start.
@@ -895,6 +905,158 @@ TEST_F(EventsInAWindow, PreparingTargetsWithTheAimPath) {
               single[kRounds / 2], single.back(), single[kRounds / 2]);
   std::printf("  a pair, both traps: median %.2f ms, slowest %.2f ms (%.1f%% of the 100 ms step)\n", pair[kRounds / 2],
               pair.back(), pair[kRounds / 2]);
+}
+
+// ---- saved laser positions and the gun's point of impact, on the real engine ----
+
+// "velkora.hpa" as the program keeps it: positions of this unit saved, read back for the unit the
+// engine has open (another unit's line is not), each head's table loaded into the engine at the
+// current tilt, and the engine's table read back at each position: corrections in servo steps
+// are the saved offsets, one in distances moves the servos and a position made at another tilt
+// is not in the table.
+TEST_F(EventsInAWindow, SavedLaserPositionsReachTheEnginesTables) {
+  VKGraphLayoutEngine seam(engine);
+  ASSERT_EQ(seam.GetUnitSerialNumber(), 123u);
+  ASSERT_EQ(seam.GetHeadCount(), 2);
+  TheAppData.TiltAngle = 10.4f;
+  struct Saved {
+    const wchar_t* name;
+    float x, y;
+    int offsetKind, tilt;
+    float offsets[2][2];
+  } saved[] = {
+      {L"Left high", -1.0f, 2.0f, 0, 10, {{3, -4}, {-2, 5}}},
+      {L"Right, low", 0.5f, 1.2f, 0, 10, {{7, 0}, {0, -6}}},
+      {L"By distance", 1.5f, 1.6f, 1, 10, {{0.05f, 0.02f}, {-0.04f, 0}}},
+      {L"Other tilt", -0.5f, 1.4f, 0, 3, {{9, 9}, {9, 9}}},
+  };
+  const std::string path = Utf8(CLaserPositionList(TheAppData, false, nullptr).FilePath().ToStdWString());
+  DeleteFileA(path.c_str());
+  {
+    CLaserPositionList other(TheAppData, false, nullptr);
+    auto p = std::make_unique<CLaserPosition>(TheAppData);
+    p->name = L"Another unit's";
+    p->x = 0.2f;
+    p->y = 1.5f;
+    p->offsets[0][0] = 40;
+    other.Add(std::move(p));
+    ASSERT_EQ(other.SaveToFile(999), 0);
+    CLaserPositionList mine(TheAppData, false, nullptr);
+    for (const Saved& s : saved) {
+      auto q = std::make_unique<CLaserPosition>(TheAppData);
+      q->name = s.name;
+      q->x = s.x;
+      q->y = s.y;
+      q->offsetKind = s.offsetKind;
+      q->tilt = s.tilt;
+      std::memcpy(q->offsets, s.offsets, sizeof q->offsets);
+      mine.Add(std::move(q));
+    }
+    ASSERT_EQ(mine.SaveToFile(123), 0);
+  }
+  const std::string file = FileBytes(path);
+  EXPECT_NE(file.find("1.999="), std::string::npos) << file;
+  EXPECT_NE(file.find("4.123="), std::string::npos) << file;
+
+  CLaserPositionList loaded(TheAppData, true, &seam);
+  ASSERT_EQ(loaded.GetCount(), 4);
+  EXPECT_NE(loaded.Get(0)->baseServo[0][0], 0) << "read from the engine as it loads";
+  ASSERT_EQ(loaded.SendToSimulator(seam, nullptr), 0);
+
+  auto query = [&](int head, const Saved& s, LaserAdjustEntry& entry) {
+    entry = LaserAdjustEntry{};
+    entry.size = sizeof entry;
+    entry.position[0] = s.x;
+    entry.position[1] = s.y;
+    entry.surface = 128;
+    return engine.GetLaserAdjust(static_cast<std::uint16_t>(head), &entry);
+  };
+  for (int head = 1; head <= 2; ++head) {
+    for (const Saved& s : saved) {
+      SCOPED_TRACE(Utf8(s.name) + ", head " + std::to_string(head));
+      LaserAdjustEntry entry;
+      ASSERT_EQ(query(head, s, entry), 0);
+      if (s.tilt != 10) {
+        EXPECT_EQ(entry.strength, kAdjustRemove) << "not a point of the table";
+      } else if (s.offsetKind == 0) {
+        EXPECT_EQ(entry.strength, 1);
+        EXPECT_EQ(entry.result[0], static_cast<int>(s.offsets[head - 1][0]));
+        EXPECT_EQ(entry.result[1], static_cast<int>(s.offsets[head - 1][1]));
+      } else {
+        EXPECT_EQ(entry.strength, 1);
+        EXPECT_NE(entry.result[0], 0) << "5 or 4 cm across moves the pan servo";
+      }
+    }
+  }
+  // Read back into a position as the editor does: the offsets the engine holds.
+  CLaserPosition* first = loaded.Get(0);
+  std::memset(first->offsets, 0, sizeof first->offsets);
+  ASSERT_EQ(first->ReadAllFromSimulator(seam), 0);
+  EXPECT_EQ(first->offsets[0][0], 3);
+  EXPECT_EQ(first->offsets[1][1], 5);
+  // Cleared: nothing left at the first position.
+  ASSERT_EQ(loaded.ClearSimulatorLaserAdjust(seam), 0);
+  LaserAdjustEntry entry;
+  ASSERT_EQ(query(1, saved[0], entry), 0);
+  EXPECT_EQ(entry.strength, kAdjustRemove);
+  EXPECT_EQ(entry.result[0], 0);
+  DeleteFileA(path.c_str());
+}
+
+// The gun's point of impact through the view on the real engine, the unit open: a pattern
+// centre 30 cm higher on the board at 32 m raises each barrel's angle by about atan(0.3 / 32)
+// (the board is a little nearer the muzzle than the eye); the under barrel, further below the eye,
+// is raised more than the over barrel. A side-by-side gun's barrels each take the mark in front of
+// themselves (half the barrels' distance to either side), so neither is turned sideways.
+TEST_F(EventsInAWindow, RecalcPoiMovesTheAngleWithTheBoardsCentre) {
+  ViewLoader loader(false);
+  GraphViewWindowHost host;
+  GraphView view(TheAppData, loader, host);
+  ASSERT_EQ(BindToTheRealEngine(view), 1);
+  LoadShippedEquipment();
+  UiRecorder ui;
+  struct Result {
+    double elevation[2], lateral[2];
+    float lastMark;
+  };
+  auto run = [&](int configuration, double centre) {
+    CGunDetails gun(TheAppData, gun::kShotgun);
+    gun.BarrelConfiguration = configuration;
+    gun.DistanceBetweenBarrels = 0.022;
+    for (int b = 1; b <= 2; ++b) {
+      gun.Barrel(b).poiOption = 0;  // the centre's height given
+      gun.Barrel(b).poiHigh = centre;
+      gun.Barrel(b).poiDistance = 32;
+      gun.Barrel(b).poiAngle = -99;
+    }
+    view.UpdatePoiAngles(&gun, nullptr, 1.5, 3, 1);
+    Result r{};
+    for (int b = 0; b < 2; ++b) {
+      r.elevation[b] = gun.Barrel(b + 1).poiAngle;
+      r.lateral[b] = gun.horizontalPoiAngle[b];
+    }
+    r.lastMark = gun.poiRequest.lateralMark;
+    return r;
+  };
+  const Result level = run(gun::kOverAndUnder, 0);
+  const Result high = run(gun::kOverAndUnder, 0.3);
+  ASSERT_TRUE(ui.boxes().empty()) << Utf8(ui.boxes()[0].text);
+  const double expected = std::atan(0.3 / 32) * 180 / 3.14159265358979;
+  for (int b = 0; b < 2; ++b) {
+    EXPECT_NE(level.elevation[b], -99) << "the engine answered";
+    EXPECT_NEAR(high.elevation[b] - level.elevation[b], expected, 0.03) << b;
+  }
+  EXPECT_GT(level.elevation[1], level.elevation[0]) << "the under barrel";
+  const Result sideBySide = run(gun::kSideBySide, 0);
+  ASSERT_TRUE(ui.boxes().empty());
+  EXPECT_FLOAT_EQ(sideBySide.lastMark, 0.011f) << "barrel 2's mark, to the right";
+  for (int b = 0; b < 2; ++b) {
+    EXPECT_NEAR(sideBySide.lateral[b], 0, 1e-4) << b;
+    EXPECT_NEAR(sideBySide.elevation[b], sideBySide.elevation[0], 1e-4) << b;
+  }
+  std::printf("over and under: %.4f, %.4f -> %.4f, %.4f degrees (atan(0.3/32) = %.4f); side by side %.4f, %.4f\n",
+              level.elevation[0], level.elevation[1], high.elevation[0], high.elevation[1], expected,
+              sideBySide.elevation[0], sideBySide.lateral[0]);
 }
 
 }  // namespace
