@@ -81,8 +81,8 @@ std::vector<std::string> OsDescriptorFlagKeys() {
   return keys;
 }
 
-void RunInstall(const std::string& productKey, const uint8_t* records, size_t size, CInstallConfig& config,
-                InstallEnvironment& env) {
+void RunInstall(uintptr_t parent, const std::string& productKey, const uint8_t* records, size_t size,
+                CInstallConfig& config, InstallEnvironment& env) {
   for (const std::string& key : OsDescriptorFlagKeys()) env.registry.SetBinary(key, "osvc", {0, 0}, false);
   if (!config.CheckOs()) return;
 
@@ -129,7 +129,7 @@ void RunInstall(const std::string& productKey, const uint8_t* records, size_t si
       }
     }
   }
-  env.dialog.Run(0, config);
+  env.dialog.Run(parent, config, info);
   env.process.SetRunningEvent(false);
 }
 

@@ -38,7 +38,9 @@ class IInstallProcess {
 // The install dialog: the command side of it, and its modal run.
 class IInstallDialogRun : public IInstallDialog {
  public:
-  virtual void Run(uintptr_t parent, CInstallConfig& config) = 0;
+  // Runs the dialog modally over the parent window with the call's configuration and device
+  // information, which outlive it.
+  virtual void Run(uintptr_t parent, CInstallConfig& config, CDeviceInstallInfo& info) = 0;
 };
 
 // The USB flags of the maker's other device family: "<vendor><product>0100" under UsbFlags.
@@ -56,10 +58,14 @@ struct InstallEnvironment {
 };
 
 // The whole install for a product key and the device information records (read up to their end
-// marker, within size bytes). The configuration is made by the caller (it reads the key's file
-// in the current folder).
-void RunInstall(const std::string& productKey, const uint8_t* records, size_t size, CInstallConfig& config,
-                InstallEnvironment& env);
+// marker, within size bytes), the dialog over the parent window. The configuration is made by the
+// caller (it reads the key's file in the current folder).
+void RunInstall(uintptr_t parent, const std::string& productKey, const uint8_t* records, size_t size,
+                CInstallConfig& config, InstallEnvironment& env);
+
+// The records an entry point is given without their length are read at most this far: sixteen
+// records of the longest length a record may have, and the end marker.
+constexpr size_t kMostSequenceBytes = 16 * (12 + static_cast<size_t>(kMostRecordBytes)) + 4;
 
 // The records the launcher hands on from a file: its whole records up to an end marker or the
 // end of the bytes, and the launcher's own end marker.

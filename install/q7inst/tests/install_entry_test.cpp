@@ -76,6 +76,7 @@ class FakeDialog : public IInstallDialogRun {
  public:
   int runs = 0;
   std::string suffix;
+  std::u16string language;
   bool HasWindow() override { return false; }
   void Hide() override {}
   void Show() override {}
@@ -85,9 +86,12 @@ class FakeDialog : public IInstallDialogRun {
   bool HasPendingAuxCommand() override { return false; }
   void StartAuxTimer() override {}
   void SetPendingAuxCommand(std::unique_ptr<InstallCommand>) override {}
-  void Run(uintptr_t, CInstallConfig& config) override {
+  uintptr_t parent = 0;
+  void Run(uintptr_t owner, CInstallConfig& config, CDeviceInstallInfo& info) override {
     ++runs;
+    parent = owner;
     suffix = config.Suffix();
+    language = info.Values().at(3);
   }
 };
 
@@ -120,7 +124,7 @@ class InstallEntry : public ::testing::Test {
     CInstallConfig config("velkora", "D:\\medium", profile, configHost);
     const auto records = Records(values);
     InstallEnvironment env{registry, process, work, files, commands, dialog};
-    RunInstall("velkora", records.data(), records.size(), config, env);
+    RunInstall(0x1234, "velkora", records.data(), records.size(), config, env);
     return dialog.runs;
   }
 
@@ -139,6 +143,8 @@ TEST_F(InstallEntry, OnlyTheEndMarkerLeavesTheEntryPointsOwnValues) {
                              {"Language", u"DEU"}, {"Installer", u"D:\\medium\\q7inst.dll"}, {"Package", u"velkora"}}));
   EXPECT_EQ(process.events, (std::vector<bool>{true, false}));
   EXPECT_EQ(dialog.suffix, ".w64") << "the 64-bit suffix under WOW64";
+  EXPECT_EQ(dialog.parent, 0x1234u);
+  EXPECT_EQ(dialog.language, u"DEU") << "the dialog gets the call's device information";
 }
 
 TEST_F(InstallEntry, RegistryValues) {
