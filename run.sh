@@ -15,6 +15,7 @@ scripts/setup.sh
 cmake -S . -B build/win32 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake >/dev/null
 cmake --build build/win32 -j "$(nproc)"
+echo "The install medium (vk4inst.exe, q7inst.dll, VelkoraSetup.exe and their files): build/win32/bin/install/"
 . scripts/wineenv.sh
 scripts/wineenv.sh init
 

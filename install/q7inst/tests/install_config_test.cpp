@@ -234,3 +234,37 @@ TEST(Profile, ReaderRules) {
 
 }  // namespace
 }  // namespace q7
+
+namespace q7 {
+namespace {
+
+// The medium's own configuration: its file reads, its OS list lets this Windows through, its
+// install command starts the script installer, and every language has its texts.
+TEST(InstallConfig, TheMediumsOwnConfiguration) {
+  std::ifstream in(std::string(VK_TEST_SOURCE_DIR) + "/../medium/velkora.ins", std::ios::binary);
+  CIniText ini{std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+  FakeHost host;
+  host.language = "DES";
+  CInstallConfig config("velkora", "D:\\medium", ini, host);
+  EXPECT_EQ(config.Title(), "Velkora setup");
+  EXPECT_EQ(config.StartPage(), "D:\\medium\\index.html");
+  EXPECT_TRUE(config.CheckOs());
+  EXPECT_TRUE(host.boxes.empty());
+  EXPECT_EQ(config.Languages(), (std::vector<std::string>{"ENU=English", "DEU=Deutsch"}));
+  std::string language;
+  EXPECT_EQ(config.ResolveLanguage("DES", &language), 1);
+  EXPECT_EQ(language, "deu");
+  const auto setup = config.ReadCommand("setup", "");
+  ASSERT_NE(setup, nullptr);
+  EXPECT_EQ(setup->invoke, "D:\\medium\\VelkoraSetup.exe");
+  std::string model;
+  EXPECT_GT(config.MatchModel("USB\\VID_0403&PID_D8B2&REV_0600", "enu", &model), 0u);
+  EXPECT_EQ(model, "Velkora unit");
+  for (const char* strings : {"Strings.enu", "Strings.deu"})
+    for (const char* id : {"Title", "1", "2", "3", "9", "25"})
+      EXPECT_FALSE(ini.String(strings, id, "", 512).empty()) << strings << " " << id;
+  EXPECT_EQ(ini.String("Strings.deu", "9", "", 512), "Schließen Sie die Einheit an einen USB-Anschluss an.");
+}
+
+}  // namespace
+}  // namespace q7

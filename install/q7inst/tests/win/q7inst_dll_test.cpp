@@ -212,6 +212,7 @@ TEST_F(Vk4inst, TheVendorKeysKeepTheDefaultSecurity) {
       GetSecurityInfo(key, SE_REGISTRY_KEY, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr, &descriptor),
       ERROR_SUCCESS);
   RegCloseKey(key);
+  ASSERT_NE(dacl, nullptr) << "a key without an access list is open to everyone";
   SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
   PSID everyone = nullptr;
   ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
