@@ -142,7 +142,7 @@ void DoPageAction(InstallCommand& command, CommandRun* run, IInstallDialog* dial
   const PageActions actions = PageActionsOf(text);
   const bool window = dialog != nullptr && dialog->HasWindow();
   if (actions.hide && window) dialog->Hide();
-  if (actions.wait && run->program) host.WaitFor(*run->program);
+  if (actions.wait && run && run->program) host.WaitFor(*run->program);
   if (actions.close) {
     command.closed = true;
     if (window) {

@@ -97,7 +97,8 @@ struct CommandEnvironment {
 int RunInstallCommand(InstallCommand& command, CommandRun* run, uintptr_t owner, IInstallDialog* dialog,
                       CommandEnvironment& env);
 
-// The page action: kind 1 the auxiliary action, 0 the normal one.
+// The page action: kind 1 the auxiliary action (run may be null: it has no program), 0 the
+// normal one.
 void DoPageAction(InstallCommand& command, CommandRun* run, IInstallDialog* dialog, int kind, ICommandHost& host);
 
 // What a pending auxiliary command keeps of a command: its texts and its closed and wizard-watch

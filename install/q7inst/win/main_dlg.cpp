@@ -1,7 +1,5 @@
 #include "main_dlg.h"
 
-#include <exdisp.h>
-
 #include "platform/ui_seam.h"
 #include "win_install.h"
 #include "win_profile.h"
@@ -10,20 +8,57 @@ namespace q7 {
 
 namespace {
 
-constexpr int kLanguageIndex = 3;
+// The scanner software's files for the TWAIN message-path search.
+class WinTwainFolder : public ITwainFolder {
+ public:
+  std::vector<std::string> IniFiles(const std::string& folder) override {
+    std::vector<std::string> files;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(Wide(folder + "\\*.ini").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return files;
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back(folder + "\\" + Utf8(found.cFileName));
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return files;
+  }
+  std::string Read(const std::string& file, const std::string& section, const std::string& key, size_t size) override {
+    std::wstring value(size, L'\0');
+    const DWORD n = GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), L"", value.data(),
+                                             static_cast<DWORD>(size), Wide(file).c_str());
+    value.resize(n);
+    return Utf8(value);
+  }
+  bool Exists(const std::string& path) override {
+    return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+};
+
+bool KeyOpens(HKEY root, const wchar_t* path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
 
 }  // namespace
 
-CMainDlg::CMainDlg(HMODULE library, std::string productKey, ICommandHost& commands)
-    : library_(library), productKey_(std::move(productKey)), commands_(commands) {}
+std::unique_ptr<IPageHost> CBrowserPageSite::Create(HWND, const std::string&, IPageEvents&) { return nullptr; }
 
-CMainDlg::~CMainDlg() = default;
+CMainDlg::CMainDlg(HINSTANCE instance, std::string productKey, Services services)
+    : instance_(instance), productKey_(std::move(productKey)), services_(services) {}
+
+CMainDlg::~CMainDlg() {
+  if (icon_) DestroyIcon(icon_);
+}
 
 void CMainDlg::Run(uintptr_t parent, CInstallConfig& config, CDeviceInstallInfo& info) {
   config_ = &config;
   info_ = &info;
-  vk::ui::RunModalDialog(library_, MAKEINTRESOURCEW(101), reinterpret_cast<HWND>(parent), DialogProc,
+  vk::ui::RunModalDialog(instance_, MAKEINTRESOURCEW(101), reinterpret_cast<HWND>(parent), DialogProc,
                          reinterpret_cast<LPARAM>(this));
+  page_.reset();
+  pages_.reset();
   window_ = nullptr;
 }
 
@@ -47,6 +82,7 @@ INT_PTR CALLBACK CMainDlg::DialogProc(HWND window, UINT message, WPARAM wParam, 
       }
       return FALSE;
     case WM_DESTROY:
+      self->page_.reset();
       self->window_ = nullptr;
       return FALSE;
     default:
@@ -58,9 +94,13 @@ BOOL CMainDlg::OnInitDialog() {
   deviceConnected_ = RegisterWindowMessageW(L"Zeb.Q7inst.DeviceConnected");
   detectKx2270_ = RegisterWindowMessageW(L"Zeb.Q7inst.DetectKx2270");
   wrongDevice_ = RegisterWindowMessageW(L"Zeb.Q7inst.WrongDevice");
-  SetWindowTextW(window_, Wide(config_->Title()).c_str());
-  config_->ResolveLanguage(UserLanguageAbbreviation(), &language_);
-  info_->Set(kLanguageIndex, std::u16string(language_.begin(), language_.end()));
+  commandEnv_ = std::make_unique<CommandEnvironment>(
+      CommandEnvironment{*config_, services_.files, services_.commands, services_.work});
+  IPageWindow& pageWindow = *this;
+  IDeviceDetection& devices = *this;
+  pages_ = std::make_unique<CInstallPages>(*config_, *info_, pageWindow, devices, *this, *commandEnv_,
+                                           reinterpret_cast<uintptr_t>(window_));
+  pages_->Start(UserLanguageAbbreviation());
 
   // The client area is the configuration's size, not the template's.
   const int width = config_->Width() + 2 * GetSystemMetrics(SM_CXDLGFRAME);
@@ -73,8 +113,12 @@ BOOL CMainDlg::OnInitDialog() {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
   SetWindowPos(window_, nullptr, area.left + (area.right - area.left - width) / 2,
                area.top + (area.bottom - area.top - height) / 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  icon_ = static_cast<HICON>(LoadImageW(nullptr, Wide(CurrentFolderPath() + "\\" + productKey_ + ".ico").c_str(),
+                                        IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE));
+  if (icon_) SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
 
-  if (!CreateBrowser()) {
+  page_ = services_.pages.Create(window_, "file://" + config_->StartPage(), *this);
+  if (!page_) {
     vk::ui::ShowMessageBoxW(window_, L"The install pages cannot be shown: this system has no web browser control.",
                             Wide(config_->Title()).c_str(), MB_OK | MB_ICONWARNING);
     End(2);
@@ -82,35 +126,58 @@ BOOL CMainDlg::OnInitDialog() {
   return TRUE;
 }
 
-bool CMainDlg::CreateBrowser() {
-  IWebBrowser2* browser = nullptr;
-  const HRESULT created = CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IWebBrowser2,
-                                           reinterpret_cast<void**>(&browser));
-  if (FAILED(created) || !browser) return false;
-  // The control exists, but this dialog does not host it in place yet.
-  browser->Release();
-  return false;
-}
-
 void CMainDlg::OnTimer(UINT_PTR id) {
-  if (id == kCloseTimer) {
+  if (id == CInstallPages::kLocaliseTimer) {
+    if (page_) pages_->LocaliseTick(*page_);
+  } else if (id == kCloseTimer) {
     KillTimer(window_, kCloseTimer);
     SendMessageW(window_, WM_CLOSE, 0, 0);
-  } else if (id == kAuxTimer) {
-    if (ReadAuxInstallerMark(productKey_).empty()) return;
-    KillTimer(window_, kAuxTimer);
-    if (pendingAux_) {
-      DoPageAction(*pendingAux_, nullptr, this, 1, commands_);
-      pendingAux_.reset();
-    }
+  } else if (id == CInstallPages::kAuxTimer) {
+    pages_->AuxTick(pendingAux_, services_.commands);
   }
 }
 
 void CMainDlg::End(INT_PTR result) {
-  KillTimer(window_, kCloseTimer);
-  KillTimer(window_, kAuxTimer);
+  for (UINT_PTR id : {UINT_PTR{CInstallPages::kLocaliseTimer}, kCloseTimer, UINT_PTR{CInstallPages::kAuxTimer}})
+    KillTimer(window_, id);
   if (!vk::ui::EndModal(window_, result)) EndDialog(window_, result);
 }
+
+CInstallPages::Navigation CMainDlg::BeforeNavigate(const std::string& address) {
+  return pages_->BeforeNavigate(address, page_.get());
+}
+
+void CMainDlg::NavigateComplete(const std::string& address) { pages_->NavigateComplete(address); }
+
+void CMainDlg::SetTitle(const std::string& title) { SetWindowTextW(window_, Wide(title).c_str()); }
+
+void CMainDlg::StartTimer(unsigned id, unsigned periodMs) { SetTimer(window_, id, periodMs, nullptr); }
+
+void CMainDlg::StopTimer(unsigned id) { KillTimer(window_, id); }
+
+void CMainDlg::PostDetectKx2270(bool other) { PostMessageW(window_, detectKx2270_, other ? 1 : 0, 0); }
+
+void CMainDlg::PostDeviceConnected(int wParam, int lParam) {
+  PostMessageW(window_, deviceConnected_, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
+}
+
+bool CMainDlg::PdfViewerRegistered() {
+  wchar_t value[MAX_PATH] = L"";
+  LONG size = sizeof value;
+  return RegQueryValueW(HKEY_CLASSES_ROOT, L".pdf", value, &size) == ERROR_SUCCESS && value[0] != L'\0';
+}
+
+bool CMainDlg::ScannerSupportInstalled() {
+  wchar_t windows[MAX_PATH] = L"";
+  const UINT n = GetWindowsDirectoryW(windows, MAX_PATH);
+  WinTwainFolder files;
+  return (n > 0 && n < MAX_PATH && FindTwainMessagePath(files, Utf8(windows))) ||
+         KeyOpens(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tessavina International Ltd\\TLQ7\\Install");
+}
+
+std::string CMainDlg::AuxInstallerMark() { return ReadAuxInstallerMark(productKey_); }
+
+void CMainDlg::SetWaitCursor(bool on) { services_.commands.SetWaitCursor(on); }
 
 void CMainDlg::Hide() {
   if (window_) ShowWindow(window_, SW_HIDE);
@@ -125,11 +192,11 @@ void CMainDlg::StartCloseTimer() {
 }
 
 void CMainDlg::StartAuxTimer() {
-  if (window_) SetTimer(window_, kAuxTimer, kAuxPeriodMs, nullptr);
+  if (window_) SetTimer(window_, CInstallPages::kAuxTimer, kAuxPeriodMs, nullptr);
 }
 
-void CMainDlg::Navigate(const std::string&) {
-  // No page is hosted without the browser control.
+void CMainDlg::Navigate(const std::string& page) {
+  if (page_) page_->Navigate(page);
 }
 
 std::string ReadAuxInstallerMark(const std::string& productKey) {

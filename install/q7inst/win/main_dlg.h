@@ -1,6 +1,7 @@
-// The install dialog CMainDlg: dialog template 101, sized from the configuration, its title and
-// language, the close and auxiliary-installer timers. The pages need the web browser control: when
-// it cannot be hosted the dialog says so and ends with Cancel, never showing an empty window.
+// The install dialog CMainDlg: dialog template 101, sized from the configuration, the pages in
+// its client area (through a page site), their timers and links, the close and auxiliary-installer
+// timers. When the page host cannot be created the dialog says so and ends with Cancel, never
+// showing an empty window.
 #pragma once
 
 #include <windows.h>
@@ -9,12 +10,21 @@
 #include <string>
 
 #include "install_entry.h"
+#include "install_pages.h"
+#include "page_site.h"
 
 namespace q7 {
 
-class CMainDlg : public IInstallDialogRun {
+class CMainDlg : public IInstallDialogRun, private IPageWindow, private IPageEvents, private IDeviceDetection {
  public:
-  CMainDlg(HMODULE library, std::string productKey, ICommandHost& commands);
+  struct Services {
+    IInstallFiles& files;
+    ICommandHost& commands;
+    IWorkFile& work;
+    IPageSite& pages;
+  };
+  // instance: the module holding dialog template 101.
+  CMainDlg(HINSTANCE instance, std::string productKey, Services services);
   ~CMainDlg() override;
   CMainDlg(const CMainDlg&) = delete;
   CMainDlg& operator=(const CMainDlg&) = delete;
@@ -31,9 +41,10 @@ class CMainDlg : public IInstallDialogRun {
   void SetPendingAuxCommand(std::unique_ptr<InstallCommand> command) override { pendingAux_ = std::move(command); }
 
   HWND Window() const { return window_; }
-  const std::string& Language() const { return language_; }
+  bool DeviceDetectionArmed() const { return armed_; }
+  const std::string& LastPageCommand() const { return lastPageCommand_; }
 
-  static constexpr UINT_PTR kCloseTimer = 14, kAuxTimer = 15;
+  static constexpr UINT_PTR kCloseTimer = 14;
   static constexpr UINT kCloseDelayMs = 30000, kAuxPeriodMs = 1000;
 
  private:
@@ -41,17 +52,38 @@ class CMainDlg : public IInstallDialogRun {
   BOOL OnInitDialog();
   void OnTimer(UINT_PTR id);
   void End(INT_PTR result);
-  // The browser control hosted in the client area; false when it cannot be.
-  bool CreateBrowser();
 
-  HMODULE library_;
+  // IPageWindow
+  void SetTitle(const std::string& title) override;
+  void StartTimer(unsigned id, unsigned periodMs) override;
+  void StopTimer(unsigned id) override;
+  void PostDetectKx2270(bool other) override;
+  void PostDeviceConnected(int wParam, int lParam) override;
+  bool PdfViewerRegistered() override;
+  bool ScannerSupportInstalled() override;
+  std::string AuxInstallerMark() override;
+  void SetWaitCursor(bool on) override;
+  // IPageEvents
+  CInstallPages::Navigation BeforeNavigate(const std::string& address) override;
+  void NavigateComplete(const std::string& address) override;
+  // IDeviceDetection (the device step itself is not built: the pages' side is kept)
+  void Arm(bool armed) override { armed_ = armed; }
+  void SetLastPageCommand(const std::string& name) override { lastPageCommand_ = name; }
+  void WritePortLists() override {}
+  void SetPortDeviceFlag() override { portDeviceFlag_ = true; }
+
+  HINSTANCE instance_;
   std::string productKey_;
-  ICommandHost& commands_;
+  Services services_;
   CInstallConfig* config_ = nullptr;
   CDeviceInstallInfo* info_ = nullptr;
+  std::unique_ptr<CommandEnvironment> commandEnv_;
+  std::unique_ptr<CInstallPages> pages_;
+  std::unique_ptr<IPageHost> page_;
   HWND window_ = nullptr;
-  std::string language_;
-  bool resetInstallFlags_ = false;
+  HICON icon_ = nullptr;
+  bool resetInstallFlags_ = false, armed_ = false, portDeviceFlag_ = false;
+  std::string lastPageCommand_;
   std::unique_ptr<InstallCommand> pendingAux_;
   UINT deviceConnected_ = 0, detectKx2270_ = 0, wrongDevice_ = 0;
 };

@@ -60,7 +60,8 @@ void WINAPI InstallQ7ExW(HWND parent, const wchar_t* key, const BYTE* records) {
     q7::CWinWorkFile work(q7::WorkFilePath());
     q7::CWinInstallFiles files;
     q7::CWinCommandHost commands;
-    q7::CMainDlg dialog(g_module, productKey, commands);
+    q7::CBrowserPageSite pages;
+    q7::CMainDlg dialog(g_module, productKey, {files, commands, work, pages});
     q7::InstallEnvironment env{registry, process, work, files, commands, dialog};
     // The records come without their length: read up to their end marker, within the bound.
     const uint8_t endOnly[4] = {0xff, 0xff, 0xff, 0xff};

@@ -1,0 +1,324 @@
+#include "install_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace q7 {
+namespace {
+
+class FakePage : public IPageHost {
+ public:
+  bool document = true, list = true;
+  std::vector<std::string> ids{"t1", "t12", "tx", "title", "acrobat", "kx2270"};
+  std::vector<std::string> options;  // "display|code|selected"
+  std::string value;
+  std::map<std::string, std::string> html;
+  std::map<std::string, bool> shown;
+  std::vector<std::string> navigated;
+
+  bool HasDocument() override { return document; }
+  bool HasLanguageList() override { return list; }
+  void AddLanguage(const std::string& display, const std::string& code, bool selected) override {
+    options.push_back(display + "|" + code + (selected ? "|selected" : ""));
+    if (selected) value = code;
+  }
+  std::string LanguageValue() override { return value; }
+  void SetLanguageValue(const std::string& code) override { value = code; }
+  std::vector<std::string> ElementIds() override { return ids; }
+  void SetInnerHtml(const std::string& id, const std::string& text) override { html[id] = text; }
+  void ShowElement(const std::string& id, bool show) override { shown[id] = show; }
+  void Navigate(const std::string& address) override { navigated.push_back(address); }
+};
+
+class FakeWindow : public IPageWindow {
+ public:
+  std::string title;
+  std::map<unsigned, unsigned> timers;
+  std::vector<std::string> posted;
+  bool pdf = false, scanner = false;
+  std::string auxMark;
+  void SetTitle(const std::string& text) override { title = text; }
+  void StartTimer(unsigned id, unsigned periodMs) override { timers[id] = periodMs; }
+  void StopTimer(unsigned id) override { timers.erase(id); }
+  void PostDetectKx2270(bool other) override { posted.push_back(other ? "kx2270 1" : "kx2270 0"); }
+  void PostDeviceConnected(int w, int l) override {
+    posted.push_back("connected " + std::to_string(w) + " " + std::to_string(l));
+  }
+  bool PdfViewerRegistered() override { return pdf; }
+  bool ScannerSupportInstalled() override { return scanner; }
+  std::string AuxInstallerMark() override { return auxMark; }
+  void SetWaitCursor(bool) override {}
+};
+
+class FakeDevices : public IDeviceDetection {
+ public:
+  std::vector<std::string> calls;
+  void Arm(bool armed) override { calls.push_back(armed ? "arm" : "disarm"); }
+  void SetLastPageCommand(const std::string& name) override { calls.push_back("last " + name); }
+  void WritePortLists() override { calls.push_back("ports"); }
+  void SetPortDeviceFlag() override { calls.push_back("port flag"); }
+};
+
+class FakeWork : public IWorkFile {
+ public:
+  std::map<std::string, std::u16string> device;
+  void DeleteDeviceSection() override { device.clear(); }
+  void WriteDeviceValue(const std::string& key, const std::u16string& value) override { device[key] = value; }
+  std::u16string ReadDeviceValue(const std::string& key, size_t) override {
+    auto it = device.find(key);
+    return it == device.end() ? std::u16string() : it->second;
+  }
+};
+
+class NoFiles : public IInstallFiles {
+ public:
+  std::string TemporaryFolder() override { return "C:\\Temp\\"; }
+  std::string CurrentFolder() override { return "D:\\medium"; }
+  void SetCurrentFolder(const std::string&) override {}
+  void CreateFolder(const std::string&) override {}
+  std::vector<Entry> List(const std::string&) override { return {}; }
+  void CopyOneFile(const std::string&, const std::string&) override {}
+  void DeleteOneFile(const std::string&) override {}
+  bool RegisterInf(const std::string&, const std::string&) override { return true; }
+};
+
+class Program : public IStartedProgram {};
+
+class FakeCommands : public ICommandHost {
+ public:
+  std::vector<std::string> started;
+  std::unique_ptr<IStartedProgram> Start(uintptr_t owner, const std::string& file, const std::string& parameters,
+                                         uint32_t*) override {
+    started.push_back(std::to_string(owner) + " " + file + " " + parameters);
+    return std::make_unique<Program>();
+  }
+  void WaitFor(IStartedProgram&) override {}
+  std::string ErrorText(uint32_t) override { return ""; }
+  void ShowWarning(uintptr_t, const std::string&) override {}
+  void SetWaitCursor(bool) override {}
+};
+
+class FakeDialog : public IInstallDialog {
+ public:
+  std::vector<std::string> calls;
+  bool HasWindow() override { return true; }
+  void Hide() override { calls.push_back("hide"); }
+  void Show() override { calls.push_back("show"); }
+  void StartCloseTimer() override { calls.push_back("close timer"); }
+  void Navigate(const std::string& page) override { calls.push_back("navigate " + page); }
+  void SetResetInstallFlags(bool) override {}
+  bool HasPendingAuxCommand() override { return false; }
+  void StartAuxTimer() override {}
+  void SetPendingAuxCommand(std::unique_ptr<InstallCommand>) override {}
+};
+
+class ConfigHost : public IConfigHost {
+ public:
+  std::vector<std::string> groups{"1"};
+  void ShowMessage(const std::string&, const std::string&, bool) override {}
+  std::vector<std::string> InstalledLanguageGroups() override { return groups; }
+  std::string UserLanguage() override { return "DEU"; }
+};
+
+const char kIns[] =
+    "[Layout]\r\nTitle=Setup\r\n"
+    "[Config]\r\nDefaultLanguage=ENU\r\n"
+    "[Languages]\r\nENU=English\r\nDEU=Deutsch\r\nDES=*DEU\r\nELL=Greek,4\r\n"
+    "[Command.install.drivers.usb]\r\nInvoke=drivers.exe\r\nCmdLine=/q\r\nChain=after\r\n"
+    "[Command.after]\r\nInvoke=after.exe\r\n"
+    "[Command.install.q7ocr]\r\nInvoke=ocr.exe\r\n"
+    "[Strings.deu]\r\nTitle=Einrichtung\r\n1=Eins\r\n12=Zw\xF6lf\r\n"  // ANSI: Latin-1
+    "[Strings.enu]\r\nTitle=Setup EN\r\n1=One\r\n";
+
+class InstallPages : public ::testing::Test {
+ protected:
+  explicit InstallPages(const char* ins = kIns)
+      : profile(ins),
+        config("velkora", "D:\\medium", profile, host),
+        info(work),
+        env{config, files, commands, work},
+        pages(config, info, window, devices, dialog, env, 77) {}
+
+  ConfigHost host;
+  CIniText profile;
+  CInstallConfig config;
+  FakeWork work;
+  CDeviceInstallInfo info;
+  NoFiles files;
+  FakeCommands commands;
+  CommandEnvironment env;
+  FakeWindow window;
+  FakeDevices devices;
+  FakeDialog dialog;
+  CInstallPages pages;
+  FakePage page;
+};
+
+TEST(PageLinks, NamesAndOtherAddresses) {
+  struct Case {
+    const char* address;
+    bool link;
+    const char* name;
+  } cases[] = {
+      {"q7inst://install.drivers.usb/start", true, "install.drivers.usb"},
+      {"Q7INST://setlang", true, "setlang"},
+      {"q7inst://", true, ""},
+      {"file:///D:/medium/index.html", false, ""},
+      {"xq7inst://setlang", false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    EXPECT_EQ(PageLinkName(c.address, &name), c.link) << c.address;
+    if (c.link) {
+      EXPECT_EQ(name, c.name) << c.address;
+    }
+  }
+}
+
+TEST_F(InstallPages, ALinkRunsItsCommandWithTheChainAndTheBrowserStays) {
+  pages.Start("DEU");
+  EXPECT_EQ(pages.BeforeNavigate("q7inst://install.drivers.usb/start", &page), CInstallPages::Navigation::Cancel);
+  EXPECT_EQ(commands.started, (std::vector<std::string>{"77 D:\\medium\\drivers.exe /q", "77 D:\\medium\\after.exe "}));
+  EXPECT_EQ(devices.calls, (std::vector<std::string>{"arm", "ports", "last install.drivers.usb"}));
+  EXPECT_EQ(window.posted, (std::vector<std::string>{"kx2270 1"}));
+  EXPECT_EQ(pages.BeforeNavigate("file:///D:/medium/next.html", &page), CInstallPages::Navigation::NewPage);
+  EXPECT_EQ(pages.BeforeNavigate("about:blank", &page), CInstallPages::Navigation::Go);
+}
+
+TEST_F(InstallPages, APageIsLocalisedOnceWithItsLanguageList) {
+  pages.Start("DES");  // an alias of German
+  EXPECT_EQ(pages.Language(), "deu");
+  EXPECT_EQ(window.title, "Setup");
+  pages.NavigateComplete("file:///D:/medium/index.html");
+  EXPECT_EQ(window.timers[CInstallPages::kLocaliseTimer], 10u);
+  page.document = false;
+  pages.LocaliseTick(page);
+  EXPECT_EQ(window.timers.count(CInstallPages::kLocaliseTimer), 1u) << "still loading";
+  page.document = true;
+  pages.LocaliseTick(page);
+  EXPECT_EQ(window.timers.count(CInstallPages::kLocaliseTimer), 0u);
+  EXPECT_EQ(page.options, (std::vector<std::string>{"English|enu", "Deutsch|deu|selected"}))
+      << "the alias and the uninstalled group's language are not offered";
+  EXPECT_EQ(page.value, "deu");
+  EXPECT_EQ(page.html, (std::map<std::string, std::string>{{"t1", "Eins"}, {"t12", "Zwölf"}}))
+      << "tx and title are left alone";
+  EXPECT_EQ(window.title, "Einrichtung");
+  EXPECT_FALSE(page.shown["kx2270"]);
+  EXPECT_TRUE(page.shown["acrobat"]) << "no program for .pdf";
+  EXPECT_EQ(work.device["Language"], u"deu");
+}
+
+TEST_F(InstallPages, SetLangTakesTheListsValue) {
+  pages.Start("DEU");
+  page.value = "enu";
+  page.ids = {"t1", "t12"};
+  EXPECT_EQ(pages.BeforeNavigate("Q7INST://setlang", &page), CInstallPages::Navigation::Cancel);
+  EXPECT_EQ(pages.Language(), "enu");
+  EXPECT_EQ(page.html, (std::map<std::string, std::string>{{"t1", "One"}, {"t12", ""}}))
+      << "a missing text empties its element";
+  EXPECT_EQ(window.title, "Setup EN");
+  EXPECT_EQ(work.device["Language"], u"enu");
+  EXPECT_EQ(devices.calls, (std::vector<std::string>{"disarm"}));
+}
+
+// A page without the language list stops the localisation timer once loaded (it used to tick
+// every 10 ms for as long as the page stayed).
+TEST_F(InstallPages, APageWithoutTheListStopsTheTimer) {
+  pages.Start("DEU");
+  page.list = false;
+  pages.NavigateComplete("file:///D:/medium/porttype.html");
+  pages.LocaliseTick(page);
+  EXPECT_TRUE(window.timers.empty());
+  EXPECT_TRUE(page.html.empty());
+  EXPECT_FALSE(page.shown["kx2270"]);
+}
+
+TEST_F(InstallPages, DiscoverPortWithAndWithoutAPort) {
+  pages.Start("DEU");
+  pages.RunPageCommand("discover.port", &page);
+  EXPECT_EQ(page.navigated, (std::vector<std::string>{"porttype.html"}));
+  info.Set(2, u"COM3");
+  pages.RunPageCommand("discover.port", &page);
+  EXPECT_EQ(window.posted.back(), "connected 0 0");
+  EXPECT_EQ(page.navigated.size(), 1u);
+  EXPECT_EQ(devices.calls, (std::vector<std::string>{"disarm", "port flag", "disarm", "port flag"}));
+}
+
+TEST_F(InstallPages, ScannerSoftwareMissingShowsItsPage) {
+  pages.Start("DEU");
+  pages.RunPageCommand("install.q7ocr", &page);
+  EXPECT_EQ(page.navigated, (std::vector<std::string>{"notwain.html"}));
+  EXPECT_TRUE(commands.started.empty());
+  window.scanner = true;
+  pages.RunPageCommand("install.q7ocr", &page);
+  EXPECT_EQ(commands.started, (std::vector<std::string>{"77 D:\\medium\\ocr.exe "}));
+  pages.RunPageCommand("install.drivers.kx2270", &page);
+  EXPECT_EQ(window.posted, (std::vector<std::string>{"kx2270 1", "kx2270 1", "kx2270 0"}));
+}
+
+TEST_F(InstallPages, TheAuxiliaryActionRunsOnceTheInstallerHasMarkedItsRun) {
+  window.timers[CInstallPages::kAuxTimer] = 1000;
+  auto pending = std::make_unique<InstallCommand>();
+  pending->auxInstallerRunning = "wait, home";  // nothing to wait for: no program of its own
+  pages.AuxTick(pending, commands);
+  EXPECT_NE(pending, nullptr);
+  EXPECT_EQ(window.timers.count(CInstallPages::kAuxTimer), 1u);
+  window.auxMark = "C:\\aux.exe";
+  pages.AuxTick(pending, commands);
+  EXPECT_EQ(pending, nullptr);
+  EXPECT_TRUE(window.timers.empty());
+  EXPECT_EQ(dialog.calls, (std::vector<std::string>{"navigate index.html"}));
+}
+
+class UninstalledLanguages : public InstallPages {
+ protected:
+  UninstalledLanguages() : InstallPages("[Languages]\r\nELL=Greek,4\r\n[Strings.ell]\r\n1=x\r\n") {}
+};
+
+TEST_F(UninstalledLanguages, TheListStaysEmptyAndThePageIsNotLocalised) {
+  pages.Start("ELL");
+  pages.NavigateComplete("file:///D:/medium/index.html");
+  pages.LocaliseTick(page);
+  EXPECT_TRUE(page.options.empty());
+  EXPECT_TRUE(page.html.empty());
+  EXPECT_TRUE(window.timers.empty()) << "nothing will change on this page: no more ticks";
+}
+
+struct TwainFiles : ITwainFolder {
+  std::map<std::string, std::map<std::string, std::string>> ini;  // file -> "section|key" -> value
+  std::vector<std::string> existing;
+  std::vector<std::string> IniFiles(const std::string& folder) override {
+    std::vector<std::string> files;
+    files.reserve(ini.size());
+    for (const auto& f : ini) files.push_back(folder + "\\" + f.first);
+    return files;
+  }
+  std::string Read(const std::string& file, const std::string& section, const std::string& key, size_t) override {
+    const auto& values = ini[file.substr(file.find_last_of('\\') + 1)];
+    auto it = values.find(section + "|" + key);
+    return it == values.end() ? "" : it->second;
+  }
+  bool Exists(const std::string& path) override {
+    for (const std::string& e : existing)
+      if (e == path) return true;
+    return false;
+  }
+};
+
+TEST(TwainSearch, APathWithItsDeviceFile) {
+  TwainFiles files;
+  EXPECT_FALSE(FindTwainMessagePath(files, "C:\\Windows"));
+  files.ini["a.ini"] = {{"Config|sTelquinPath", "C:\\Telquin"}};  // no device
+  files.ini["b.ini"] = {{"Config|sTelquinPath", "C:\\Telquin\\"}, {"Device|Bav32", "q7"}};
+  EXPECT_FALSE(FindTwainMessagePath(files, "C:\\Windows")) << "q7.dev is not there";
+  files.existing = {"C:\\Telquin\\q7.dev"};
+  EXPECT_TRUE(FindTwainMessagePath(files, "C:\\Windows"));
+  files.ini["b.ini"]["Device|Bav"] = "other";
+  EXPECT_FALSE(FindTwainMessagePath(files, "C:\\Windows")) << "Bav before Bav32";
+}
+
+}  // namespace
+}  // namespace q7
