@@ -1,5 +1,10 @@
 #include "main_dlg.h"
 
+#include <dbt.h>
+#include <shellapi.h>
+
+#include "win_commands.h"
+#include "win_devices.h"
 #include "platform/ui_seam.h"
 #include "win_install.h"
 #include "win_profile.h"
@@ -41,6 +46,12 @@ bool KeyOpens(HKEY root, const wchar_t* path) {
   return true;
 }
 
+BOOL CALLBACK FindWizard(HWND window, LPARAM param) {
+  if (!IsWindowVisible(window) || !IsWizardWindow(window)) return TRUE;
+  *reinterpret_cast<HWND*>(param) = window;
+  return FALSE;
+}
+
 }  // namespace
 
 std::unique_ptr<IPageHost> CBrowserPageSite::Create(HWND, const std::string&, IPageEvents&) { return nullptr; }
@@ -50,6 +61,7 @@ CMainDlg::CMainDlg(HINSTANCE instance, std::string productKey, Services services
 
 CMainDlg::~CMainDlg() {
   if (icon_) DestroyIcon(icon_);
+  if (newPrinterEvent_) CloseHandle(newPrinterEvent_);
 }
 
 void CMainDlg::Run(uintptr_t parent, CInstallConfig& config, CDeviceInstallInfo& info) {
@@ -59,6 +71,7 @@ void CMainDlg::Run(uintptr_t parent, CInstallConfig& config, CDeviceInstallInfo&
                          reinterpret_cast<LPARAM>(this));
   page_.reset();
   pages_.reset();
+  detection_.reset();
   window_ = nullptr;
 }
 
@@ -75,6 +88,12 @@ INT_PTR CALLBACK CMainDlg::DialogProc(HWND window, UINT message, WPARAM wParam, 
     case WM_TIMER:
       self->OnTimer(wParam);
       return TRUE;
+    case WM_DEVICECHANGE:
+      self->OnDeviceChange(wParam, lParam);
+      return TRUE;
+    case WM_ACTIVATEAPP:
+      if (self->detection_) self->detection_->OnActivateApp();
+      return FALSE;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
         self->End(LOWORD(wParam) == IDOK ? 1 : 2);
@@ -82,10 +101,21 @@ INT_PTR CALLBACK CMainDlg::DialogProc(HWND window, UINT message, WPARAM wParam, 
       }
       return FALSE;
     case WM_DESTROY:
+      self->UnregisterNotifications();
       self->page_.reset();
       self->window_ = nullptr;
       return FALSE;
     default:
+      if (message != 0 && self->detection_) {
+        if (message == self->deviceConnected_) {
+          self->detection_->OnDeviceConnected(static_cast<int>(wParam), static_cast<int>(lParam));
+          return TRUE;
+        }
+        if (message == self->wrongDevice_) {
+          self->detection_->OnWrongDevice();
+          return TRUE;
+        }
+      }
       return FALSE;
   }
 }
@@ -100,7 +130,13 @@ BOOL CMainDlg::OnInitDialog() {
   IDeviceDetection& devices = *this;
   pages_ = std::make_unique<CInstallPages>(*config_, *info_, pageWindow, devices, *this, *commandEnv_,
                                            reinterpret_cast<uintptr_t>(window_));
+  detection_ = std::make_unique<CDeviceDetection>(CDeviceDetection::Environment{
+      *config_, services_.devices, *this, *this, *commandEnv_, services_.ports, reinterpret_cast<uintptr_t>(window_)});
+  detection_->SetResetInstallFlags(resetInstallFlags_);
   pages_->Start(UserLanguageAbbreviation());
+  detection_->SetLanguage(pages_->Language());
+  RegisterNotifications();
+  detection_->Start();
 
   // The client area is the configuration's size, not the template's.
   const int width = config_->Width() + 2 * GetSystemMetrics(SM_CXDLGFRAME);
@@ -127,7 +163,12 @@ BOOL CMainDlg::OnInitDialog() {
 }
 
 void CMainDlg::OnTimer(UINT_PTR id) {
-  if (id == CInstallPages::kLocaliseTimer) {
+  if (id == CDeviceDetection::kDriverTimer) {
+    detection_->SetLanguage(pages_->Language());
+    detection_->OnDriverTimer();
+  } else if (id == CDeviceDetection::kWizardTimer) {
+    detection_->OnWizardTimer();
+  } else if (id == CInstallPages::kLocaliseTimer) {
     if (page_) pages_->LocaliseTick(*page_);
   } else if (id == kCloseTimer) {
     KillTimer(window_, kCloseTimer);
@@ -138,8 +179,10 @@ void CMainDlg::OnTimer(UINT_PTR id) {
 }
 
 void CMainDlg::End(INT_PTR result) {
-  for (UINT_PTR id : {UINT_PTR{CInstallPages::kLocaliseTimer}, kCloseTimer, UINT_PTR{CInstallPages::kAuxTimer}})
+  for (UINT_PTR id : {UINT_PTR{CInstallPages::kLocaliseTimer}, kCloseTimer, UINT_PTR{CInstallPages::kAuxTimer},
+                      UINT_PTR{CDeviceDetection::kWizardTimer}, UINT_PTR{CDeviceDetection::kDriverTimer}})
     KillTimer(window_, id);
+  UnregisterNotifications();
   if (!vk::ui::EndModal(window_, result)) EndDialog(window_, result);
 }
 
@@ -197,6 +240,93 @@ void CMainDlg::StartAuxTimer() {
 
 void CMainDlg::Navigate(const std::string& page) {
   if (page_) page_->Navigate(page);
+}
+
+void CMainDlg::SetResetInstallFlags(bool reset) {
+  resetInstallFlags_ = reset;
+  if (detection_) detection_->SetResetInstallFlags(reset);
+}
+
+void CMainDlg::Arm(bool armed) {
+  if (detection_) detection_->Arm(armed);
+}
+
+void CMainDlg::SetLastPageCommand(const std::string& name) {
+  if (detection_) detection_->SetLastPageCommand(name);
+}
+
+void CMainDlg::WritePortLists() {
+  if (detection_) detection_->WritePortLists();
+}
+
+void CMainDlg::SetPortDeviceFlag() {
+  if (detection_) detection_->SetPortDevice();
+}
+
+void CMainDlg::OnDeviceChange(WPARAM event, LPARAM data) {
+  if (!detection_) return;
+  detection_->SetLanguage(pages_->Language());
+  const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(data);
+  std::string path;
+  if (header && header->dbch_devicetype == DBT_DEVTYP_DEVICEINTERFACE &&
+      header->dbch_size > offsetof(DEV_BROADCAST_DEVICEINTERFACE_W, dbcc_name))
+    path = Utf8(reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(data)->dbcc_name);
+  const CDeviceDetection::Change change = event == DBT_DEVICEARRIVAL          ? CDeviceDetection::Change::Arrival
+                                          : event == DBT_DEVICEREMOVECOMPLETE ? CDeviceDetection::Change::RemoveComplete
+                                                                              : CDeviceDetection::Change::Other;
+  detection_->OnDeviceChange(change, path);
+}
+
+void CMainDlg::RegisterNotifications() {
+  const GUID* classes[3] = {&kComPortInterface, &kUsbPrinterInterface, &kUsbDeviceInterface};
+  for (int i = 0; i < 3; ++i) {
+    DEV_BROADCAST_DEVICEINTERFACE_W filter{};
+    filter.dbcc_size = sizeof filter;
+    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    filter.dbcc_classguid = *classes[i];
+    notifications_[i] = RegisterDeviceNotificationW(window_, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+  }
+}
+
+void CMainDlg::UnregisterNotifications() {
+  for (HDEVNOTIFY& notification : notifications_) {
+    if (notification) UnregisterDeviceNotification(notification);
+    notification = nullptr;
+  }
+}
+
+void CMainDlg::ShowWarning(const std::string& text) {
+  vk::ui::ShowMessageBoxW(window_, Wide(text).c_str(), L"", MB_OK | MB_ICONWARNING);
+}
+
+void CMainDlg::CreateNewPrinterEvent() {
+  if (!newPrinterEvent_) newPrinterEvent_ = CreateEventW(nullptr, TRUE, TRUE, L"Global\\ZEB.Q7inst.NewPrinterEvent");
+}
+
+bool CMainDlg::IsWow64() { return CWinInstallProcess(nullptr).IsWow64(); }
+
+void CMainDlg::StartHardwareQuery() {
+  SHELLEXECUTEINFOW start{};
+  start.cbSize = sizeof start;
+  start.fMask = SEE_MASK_NOCLOSEPROCESS;
+  start.hwnd = window_;
+  start.lpFile = L"hwq64.exe";
+  start.lpDirectory = L".";
+  start.nShow = SW_SHOWNORMAL;
+  if (!ShellExecuteExW(&start) || !start.hProcess) return;
+  WaitDispatching(start.hProcess, 5000);
+  CloseHandle(start.hProcess);
+}
+
+uintptr_t CMainDlg::FindWizardWindow() {
+  HWND found = nullptr;
+  EnumWindows(FindWizard, reinterpret_cast<LPARAM>(&found));
+  return reinterpret_cast<uintptr_t>(found);
+}
+
+void CMainDlg::CancelWizard(uintptr_t window) {
+  PostMessageW(reinterpret_cast<HWND>(window), WM_COMMAND, IDCANCEL, 0);
+  PostMessageW(reinterpret_cast<HWND>(window), WM_CLOSE, 0, 0);
 }
 
 std::string ReadAuxInstallerMark(const std::string& productKey) {

@@ -9,19 +9,26 @@
 #include <memory>
 #include <string>
 
+#include "device_detection.h"
 #include "install_entry.h"
 #include "install_pages.h"
 #include "page_site.h"
 
 namespace q7 {
 
-class CMainDlg : public IInstallDialogRun, private IPageWindow, private IPageEvents, private IDeviceDetection {
+class CMainDlg : public IInstallDialogRun,
+                 private IPageWindow,
+                 private IPageEvents,
+                 private IDeviceDetection,
+                 private IDetectionDialog {
  public:
   struct Services {
     IInstallFiles& files;
     ICommandHost& commands;
     IWorkFile& work;
     IPageSite& pages;
+    IDeviceSystem& devices;
+    IPortListFile& ports;
   };
   // instance: the module holding dialog template 101.
   CMainDlg(HINSTANCE instance, std::string productKey, Services services);
@@ -35,14 +42,14 @@ class CMainDlg : public IInstallDialogRun, private IPageWindow, private IPageEve
   void Show() override;
   void StartCloseTimer() override;
   void Navigate(const std::string& page) override;
-  void SetResetInstallFlags(bool reset) override { resetInstallFlags_ = reset; }
+  void SetResetInstallFlags(bool reset) override;
   bool HasPendingAuxCommand() override { return pendingAux_ != nullptr; }
   void StartAuxTimer() override;
   void SetPendingAuxCommand(std::unique_ptr<InstallCommand> command) override { pendingAux_ = std::move(command); }
 
   HWND Window() const { return window_; }
-  bool DeviceDetectionArmed() const { return armed_; }
-  const std::string& LastPageCommand() const { return lastPageCommand_; }
+  // Device detection, while the dialog runs.
+  CDeviceDetection* Detection() { return detection_.get(); }
 
   static constexpr UINT_PTR kCloseTimer = 14;
   static constexpr UINT kCloseDelayMs = 30000, kAuxPeriodMs = 1000;
@@ -66,11 +73,23 @@ class CMainDlg : public IInstallDialogRun, private IPageWindow, private IPageEve
   // IPageEvents
   CInstallPages::Navigation BeforeNavigate(const std::string& address) override;
   void NavigateComplete(const std::string& address) override;
-  // IDeviceDetection (the device step itself is not built: the pages' side is kept)
-  void Arm(bool armed) override { armed_ = armed; }
-  void SetLastPageCommand(const std::string& name) override { lastPageCommand_ = name; }
-  void WritePortLists() override {}
-  void SetPortDeviceFlag() override { portDeviceFlag_ = true; }
+  // IDeviceDetection: the pages' side of device detection
+  void Arm(bool armed) override;
+  void SetLastPageCommand(const std::string& name) override;
+  void WritePortLists() override;
+  void SetPortDeviceFlag() override;
+  // IDetectionDialog (the rest are IPageWindow's and IInstallDialog's)
+  void ShowWarning(const std::string& text) override;
+  void CreateNewPrinterEvent() override;
+  bool IsWow64() override;
+  void StartHardwareQuery() override;
+  uint64_t NowMs() override { return GetTickCount64(); }
+  uintptr_t FindWizardWindow() override;
+  void CancelWizard(uintptr_t window) override;
+
+  void OnDeviceChange(WPARAM event, LPARAM data);
+  void RegisterNotifications();
+  void UnregisterNotifications();
 
   HINSTANCE instance_;
   std::string productKey_;
@@ -79,11 +98,13 @@ class CMainDlg : public IInstallDialogRun, private IPageWindow, private IPageEve
   CDeviceInstallInfo* info_ = nullptr;
   std::unique_ptr<CommandEnvironment> commandEnv_;
   std::unique_ptr<CInstallPages> pages_;
+  std::unique_ptr<CDeviceDetection> detection_;
+  HDEVNOTIFY notifications_[3] = {};
+  HANDLE newPrinterEvent_ = nullptr;
   std::unique_ptr<IPageHost> page_;
   HWND window_ = nullptr;
   HICON icon_ = nullptr;
-  bool resetInstallFlags_ = false, armed_ = false, portDeviceFlag_ = false;
-  std::string lastPageCommand_;
+  bool resetInstallFlags_ = false;
   std::unique_ptr<InstallCommand> pendingAux_;
   UINT deviceConnected_ = 0, detectKx2270_ = 0, wrongDevice_ = 0;
 };

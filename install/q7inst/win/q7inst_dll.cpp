@@ -9,6 +9,7 @@
 
 #include "main_dlg.h"
 #include "win_commands.h"
+#include "win_devices.h"
 #include "win_install.h"
 #include "win_profile.h"
 
@@ -61,7 +62,9 @@ void WINAPI InstallQ7ExW(HWND parent, const wchar_t* key, const BYTE* records) {
     q7::CWinInstallFiles files;
     q7::CWinCommandHost commands;
     q7::CBrowserPageSite pages;
-    q7::CMainDlg dialog(g_module, productKey, {files, commands, work, pages});
+    q7::CWinDeviceSystem devices;
+    q7::CWinPortListFile ports(q7::WorkFilePath());
+    q7::CMainDlg dialog(g_module, productKey, {files, commands, work, pages, devices, ports});
     q7::InstallEnvironment env{registry, process, work, files, commands, dialog};
     // The records come without their length: read up to their end marker, within the bound.
     const uint8_t endOnly[4] = {0xff, 0xff, 0xff, 0xff};

@@ -93,10 +93,17 @@ std::unique_ptr<IStartedProgram> CWinCommandHost::Start(uintptr_t owner, const s
 
 HANDLE ProcessOf(IStartedProgram& program) { return static_cast<CWinProgram&>(program).process(); }
 
-void WaitDispatching(HANDLE handle) {
+void WaitDispatching(HANDLE handle, DWORD timeoutMs) {
+  const ULONGLONG start = GetTickCount64();
   for (;;) {
-    const DWORD woke = MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_ALLINPUT);
-    if (woke != WAIT_OBJECT_0 + 1) return;  // ended, or the handle is no good
+    DWORD left = INFINITE;
+    if (timeoutMs != INFINITE) {
+      const ULONGLONG spent = GetTickCount64() - start;
+      if (spent >= timeoutMs) return;
+      left = static_cast<DWORD>(timeoutMs - spent);
+    }
+    const DWORD woke = MsgWaitForMultipleObjects(1, &handle, FALSE, left, QS_ALLINPUT);
+    if (woke != WAIT_OBJECT_0 + 1) return;  // ended, timed out, or the handle is no good
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) {

@@ -36,8 +36,8 @@ class CWinCommandHost : public ICommandHost {
 // The process handle of a started program (null when the shell started it in another way).
 HANDLE ProcessOf(IStartedProgram& program);
 
-// Waits for a handle while this thread's window messages are dispatched; a WM_QUIT is posted again
-// and ends the wait.
-void WaitDispatching(HANDLE handle);
+// Waits for a handle (at most timeoutMs) while this thread's window messages are dispatched; a
+// WM_QUIT is posted again and ends the wait.
+void WaitDispatching(HANDLE handle, DWORD timeoutMs = INFINITE);
 
 }  // namespace q7

@@ -14,6 +14,7 @@
 
 #include "platform/testing/ui_recorder.h"
 #include "win_commands.h"
+#include "win_devices.h"
 #include "win_profile.h"
 
 namespace q7 {
@@ -109,7 +110,9 @@ class MainDialog : public ::testing::Test {
     CInstallConfig config("velkoratest", medium, profile, host);
     CWinWorkFile work(Temp() + "q7dialog-work.ini");
     CDeviceInstallInfo info(work);
-    CMainDlg dialog(GetModuleHandleW(nullptr), "velkoratest", {files, commands, work, site});
+    CWinDeviceSystem devices;
+    CWinPortListFile ports(Temp() + "q7dialog-work.ini");
+    CMainDlg dialog(GetModuleHandleW(nullptr), "velkoratest", {files, commands, work, site, devices, ports});
     dialog.Run(0, config, info);
     language = ReadDeviceValue(work, 3);
     files.SetCurrentFolder(before);
