@@ -54,6 +54,10 @@ uint32_t LinkPlatform::TimeStampCounter() {
   return static_cast<uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
 }
 
+uint64_t LinkPlatform::CycleCounter() {
+  return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
 void D2xxTransport::Close() {
   if (handle_ != nullptr) driver_.Close(handle_);
   handle_ = nullptr;

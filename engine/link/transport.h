@@ -69,6 +69,8 @@ class LinkPlatform {
   virtual void RemoveFile(const char* path);
   // The low half of a time-stamp counter: the seed of backup files' random bytes.
   virtual uint32_t TimeStampCounter();
+  // A fast counter of this computer (its rate is measured against the unit's clock).
+  virtual uint64_t CycleCounter();
   // Backups: the 12-byte cipher key set for this installation (the engine key's binary value
   // "BackupKey"); false when none is set. Never logged or shown.
   virtual bool ReadBackupKey(uint8_t key[12]) { return false; }

@@ -65,6 +65,10 @@ void Motion::ResetForOpen(link::SimLink&) {
     pair_.play = play + 1;
   }
   inBatch_[0] = inBatch_[1] = false;
+  std::lock_guard<std::mutex> serial(trapTimeLock_);
+  trapClock_.Reset();
+  lastTick_ = 0;
+  lastSubTick_ = 0;
 }
 
 // ---- the motion thread ----

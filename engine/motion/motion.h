@@ -24,6 +24,7 @@
 #include "aiming.h"
 #include "queries.h"
 #include "sim_link.h"
+#include "trap_clock.h"
 
 namespace vk::motion {
 
@@ -51,6 +52,12 @@ enum : uint32_t {
   kPatternLaunchAtOnce = 0x2000,
   kPatternOutsideSimulator = 0x8000,  // added when the simulator record is not set
 };
+// VKSimStopMotion's answer when no clay played without motion matched.
+constexpr uint16_t kStopMotionNothingDone = 9999;
+// Controller firmware that answers the trap-time command; older units give the status tick.
+constexpr uint16_t kFirstTrapTimeFirmware = 44;
+// SimTrapTimeRecord flags.
+constexpr uint16_t kTrapTimeFalling = 256;
 // Arm flags of VKSimPlay.
 enum : uint32_t {
   kArmDetection = 0x01,
@@ -82,6 +89,8 @@ struct FlightHead {
   uint32_t launchTime = 0;
   uint32_t launchOffset = 0;
   float lastReported = 0;
+  uint32_t lastQuery = 0;     // of the trap time, ms
+  int32_t readStartTick = 0;  // the start tick at the last reading of the unit's clock
   float staticTime = 0;
   engine::TrapState row;  // the motion thread's copy of the played trap's row
   bool hasRow = false;
@@ -160,6 +169,7 @@ class Motion : public link::MotionHooks {
   uint16_t ExerciseServos(const ServoExerciseRecord* exercise, SimProgressCallback progress, int32_t user);
   uint16_t WaitServos();
   uint16_t StopMotion(SimStopRecord* stop, ShotRecord* result);
+  uint16_t GetTrapTime(uint32_t trap, SimTrapTimeRecord* record);
   // VKSimulator's aiming state.
   SimulatorQueryState queries;
 
@@ -225,6 +235,11 @@ class Motion : public link::MotionHooks {
   PairState pair_;
   ShotWork work_;  // link_.shotLock
   std::atomic<bool> inBatch_[2] = {{false}, {false}};
+  // The trap time's clock (its own lock: the unit is read without the flight lock).
+  std::mutex trapTimeLock_;
+  TrapClock trapClock_;
+  uint16_t lastTick_ = 0;
+  uint8_t lastSubTick_ = 0;
 };
 
 }  // namespace vk::motion

@@ -135,7 +135,11 @@ uint16_t Motion::Play(int32_t trapA, int32_t trapB, uint32_t play, uint32_t arm,
       return vk::kViewingIncompatibleForDoubles;
   }
 
-  // 8.
+  // 8. The trap time reads the unit afresh.
+  {
+    std::lock_guard<std::mutex> serial(trapTimeLock_);
+    trapClock_.ClearReference();
+  }
   if (!(play & kPlayNoMotion)) {
     link_.signals().Reset(Signal::kSendFrames);
     link_.signals().Set(Signal::kComputeFrames);
@@ -400,6 +404,10 @@ uint16_t Motion::LaunchHeadTarget(int head, uint8_t* collected) {
 
   HeadMotion& h = link_.heads[head];
   FlightHead& f = flight[head];
+  {
+    std::lock_guard<std::mutex> serial(trapTimeLock_);
+    trapClock_.ClearReference();
+  }
   const uint32_t now = link_.platform().Now();
   {
     std::lock_guard<std::recursive_mutex> flights(flightLock);

@@ -1,12 +1,17 @@
 // Static targets and patterns: a head's laser put where the caller says, a motion made by the
-// caller's pattern function (or the engine's servo exercise), and the wait for the servos.
+// caller's pattern function (or the engine's servo exercise), the wait for the servos, a clay
+// played without motion frozen at a shot, and a clay's flight time from the unit's clock.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "flight.h"
 #include "head_index.h"
 #include "imagers.h"
 #include "motion.h"
+#include "perfect_shot.h"
 #include "room.h"
+#include "traps.h"
 
 namespace vk::motion {
 
@@ -361,6 +366,190 @@ uint16_t Motion::ExerciseServos(const ServoExerciseRecord* exercise, SimProgress
     started = true;
   }
   return started ? 0 : vk::kNoHeadStarted;
+}
+
+// ---- VKSimStopMotion ----
+
+uint16_t Motion::StopMotion(SimStopRecord* stop, ShotRecord* result) {
+  if (stop == nullptr || stop->size != static_cast<int32_t>(sizeof(SimStopRecord)))
+    return vk::kStructureIsIncorrectLength;
+  if ((engine_.env.word & engine::kEnvComplete) != engine::kEnvComplete) return vk::kEnvironmentNotDefined;
+  if (stop->choice > 2) return vk::kBarrelNumberIsInvalid;
+  if (result == nullptr) return vk::kStructureIsIncorrectLength;
+  std::lock_guard<std::recursive_mutex> lock(link_.motionLock);
+  const bool anyStatic = (link_.heads[0].state & link::kHeadStatic) || (link_.heads[1].state & link::kHeadStatic);
+  if (!anyStatic || result->size != PairCopy().recordSize) return kStopMotionNothingDone;
+  const int32_t trap = stop->trap;
+  const int32_t shown[2] = {link_.heads[0].trap, link_.heads[1].trap};
+  PairState pair;
+  {
+    std::lock_guard<std::recursive_mutex> shots(link_.shotLock);
+    work_.awaited = 0;
+  }
+  {
+    std::lock_guard<std::mutex> hold(pairLock_);
+    pair_.barrel = stop->choice == 2 ? 1 : 0;
+    if (!pair_.firstRule || pair_.chosen == pair_.alternate) pair_.secondRule = false;
+    pair = pair_;
+  }
+  if (pair.linked && (trap == 0 || (trap == shown[1 - pair.firstHead] && stop->choice != 2)))
+    return kStopMotionNothingDone;
+  if (trap != 0 && shown[0] != trap && shown[1] != trap) return kStopMotionNothingDone;
+  {
+    std::lock_guard<std::mutex> hold(pairLock_);
+    pair_.stopMotionSwap = SingleUsableHead(engine_) >= 0 && trap != 0 && shown[pair.firstHead] != trap;
+  }
+  stop->head = 0;
+
+  bool frozen = false;
+  for (int head = 0; head < 2; ++head) {
+    if (!(link_.heads[head].state & link::kHeadStatic)) continue;
+    if (trap != 0 ? shown[head] != trap : (pair.oneHead && head != pair.firstHead)) continue;
+    const uint32_t number = static_cast<uint32_t>(shown[head]);
+    engine::TrapState row;
+    if (uint16_t e = engine::CopyTrapForShot(engine_, number, &row)) return e;
+    if (!(row.flags & engine::kRowDefined)) return vk::kUndefinedTrap;
+    if (!(row.flags & engine::kRowLaunched)) return vk::kUnlaunchedTrap;
+    if (stop->time > row.segments[0].endTime) continue;
+
+    engine::ClayPosition at;
+    if (uint16_t e = engine::ClayPositionAtTime(engine_, row, stop->time, 0, &at)) return e;
+    engine::ToArray(at.position, stop->clay);
+    std::memcpy(result, pair.records[stop->choice == 2 ? 1 : 0], pair.recordSize);
+    result->options = 2;
+    result->shotTime = stop->time;
+    PerfectShotPoint point{};
+    const uint16_t error = engine::PerfectShot(engine_, number, result, &point);
+    stop->values[0] = result->clayTilt;
+    stop->values[1] = result->clayHeading;
+    stop->status = static_cast<uint16_t>(point.status & 0x41);
+    if (trap != 0) stop->head = HeadNumber(head);
+
+    const int moving = row.motionHead & 1;
+    SimTargetRecord T{};
+    if (stop->perfect != 0) {
+      // Without a solution there is no point to show.
+      if (error != 0) {
+        link::SendLaser(link_, moving, false);
+        return error;
+      }
+      T.x = point.lateral;
+      T.y = point.height;
+      T.reference = point.onCeiling ? engine::kSurfaceCeiling : engine::kSurfaceFront;
+    } else {
+      if (error != 0) {
+        link::SendLaser(link_, moving, false);
+        return error;
+      }
+      if (uint16_t e = engine::ProjectPointToRoom(engine_, row, at.position, false, &T.x, &T.y, &T.reference)) {
+        link::SendLaser(link_, moving, false);
+        return e;
+      }
+    }
+    const bool wasFrozen = (link_.heads[moving].state & link::kHeadStopMotionStatic) != 0;
+    T.laserMode = (stop->holdLaser != 0 && stop->perfect == 0 && wasFrozen) ? 2 : 1;
+    T.head = HeadNumber(moving);
+    T.flags = static_cast<uint16_t>(stop->targetFlags & kTargetBacklash);
+    T.options = stop->perfect == 0 ? static_cast<uint16_t>(stop->options & kTargetOptionDetect) : 0;
+    if (uint16_t e = TargetHead(moving, T)) return e;
+    if (stop->perfect == 0) link_.heads[moving].state |= link::kHeadStopMotionStatic;
+    Publish(moving);
+    frozen = true;
+  }
+  return frozen ? 0 : kStopMotionNothingDone;
+}
+
+// ---- VKSimGetTrapTime ----
+
+uint16_t Motion::GetTrapTime(uint32_t trap, SimTrapTimeRecord* record) {
+  if (record == nullptr || record->size != static_cast<int32_t>(sizeof(SimTrapTimeRecord)))
+    return vk::kStructureIsIncorrectLength;
+  bool shown = false;
+  float ends[2] = {0, 0};
+  {
+    std::unique_ptr<engine::EngineLock>& lock = engine_.shotLock;
+    if (lock) lock->lock();
+    const engine::TrapState* row = engine::FindDefinedTrap(engine_, trap);
+    if (row != nullptr) {
+      shown = (row->flags & engine::kRowBusy) != 0;
+      ends[0] = row->segments[0].endTime;
+      ends[1] = row->segments[1].endTime;
+    }
+    if (lock) lock->unlock();
+    if (row == nullptr) return vk::kUndefinedTrap;
+  }
+  int head = -1;
+  {
+    std::lock_guard<std::recursive_mutex> flights(flightLock);
+    for (int h = 0; h < 2; ++h)
+      if (link_.heads[h].trap == static_cast<int32_t>(trap) &&
+          (link_.heads[h].state & (link::kHeadClayRunning | link::kHeadSecondClayWaiting)))
+        head = h;
+  }
+  if (!shown || head < 0) return vk::kTargetIsNotActive;
+
+  // The unit is read without the flight lock: its answer comes through the reader thread, which
+  // takes that lock for the shots.
+  std::lock_guard<std::mutex> serial(trapTimeLock_);
+  link::LinkPlatform& p = link_.platform();
+  const uint32_t now = p.Now();
+  double unit = 0;
+  bool read = false, fromStart = true;
+  if (PairCopy().oneHeadLaunch) {
+    // The unit's clock restarts for the second clay of a one-head pair: it is not read meanwhile.
+    if (trapClock_.CanExtrapolate()) {
+      unit = trapClock_.Extrapolate(p.CycleCounter());
+    } else {
+      std::lock_guard<std::recursive_mutex> flights(flightLock);
+      const FlightHead& f = flight[head];
+      unit = f.lastReported > 0 ? f.lastReported + (now - f.lastQuery) / 1000.0 : (now - f.launchTime) / 1000.0;
+      fromStart = false;
+    }
+  } else if (trapClock_.ReadingDue(now)) {
+    // The unit reads its clock somewhere between the command and its answer: the middle of the
+    // two is the reading's moment, whatever delays the answer on its way back.
+    const uint32_t sentAt = p.Now();
+    const uint64_t sentCounter = p.CycleCounter();
+    link::ReplySlots slots;
+    uint16_t tick;
+    uint8_t subTick;
+    if (link_.openData().firmwareVersion >= kFirstTrapTimeFirmware) {
+      link::Command c = link::commands::TrapTime();
+      if (uint16_t e = link_.SendCommand(c, &slots)) return e;
+      tick = slots.trapTick;
+      subTick = slots.trapSubTick;
+    } else {
+      link::Command c = link::commands::Status();
+      if (uint16_t e = link_.SendCommand(c, &slots)) return e;
+      tick = slots.Status().tick;
+      subTick = kMidTickSubTick;
+    }
+    const uint32_t at = sentAt + (p.Now() - sentAt) / 2;
+    const uint64_t counter = sentCounter + (p.CycleCounter() - sentCounter) / 2;
+    unit = UnitTimeOfReading(tick, subTick, lastTick_, lastSubTick_, engine_.setup.FrameLatency);
+    lastTick_ = tick;
+    lastSubTick_ = subTick;
+    // A clock not yet started (tick 0 answers 0, without the latency) tells no rate.
+    if (tick != 0) trapClock_.Reading(at, counter, unit);
+    read = true;
+  } else {
+    unit = trapClock_.Extrapolate(p.CycleCounter());
+  }
+
+  std::lock_guard<std::recursive_mutex> flights(flightLock);
+  if (read)
+    for (FlightHead& f : flight) f.readStartTick = f.startTick;
+  FlightHead& f = flight[head];
+  const double t = unit + (fromStart ? f.readStartTick * static_cast<double>(kFramePeriod) : 0.0);
+  const int segment = f.segment & 1;
+  if (t >= ends[segment]) return vk::kClayHasLanded;
+  const float reported = std::max(static_cast<float>(t), f.lastReported);
+  record->flightTime = reported;
+  record->pairTime = reported + static_cast<float>(f.launchOffset) / 1000.0f;
+  record->flags = segment == 1 ? kTrapTimeFalling : 0;
+  f.lastReported = reported;
+  f.lastQuery = now;
+  return 0;
 }
 
 uint16_t Motion::WaitServos() {

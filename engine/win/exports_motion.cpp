@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "field_of_view.h"
 #include "launch.h"
 #include "motion.h"
 #include "queries.h"
@@ -81,5 +82,12 @@ uint16_t VKAPI VKSimExerciseServos(const ServoExerciseRecord* exercise, SimProgr
   return TheMotion().ExerciseServos(exercise, progress, user);
 }
 uint16_t VKAPI VKSimWaitServos() { return TheMotion().WaitServos(); }
+uint16_t VKAPI VKSimStopMotion(SimStopRecord* stop, ShotRecord* result) { return TheMotion().StopMotion(stop, result); }
+uint16_t VKAPI VKFieldOfView(uint16_t head, FieldOfViewRequest* request) {
+  return vk::motion::FieldOfView(TheLink(), TheEngine(), head, request);
+}
+uint16_t VKAPI VKSimGetTrapTime(uint32_t trap, SimTrapTimeRecord* record) {
+  return TheMotion().GetTrapTime(trap, record);
+}
 
 }  // extern "C"

@@ -255,7 +255,6 @@ void UnitModel::Tick() {
   }
   if (callPending_) {
     callPending_ = false;
-    callTick_ = tick_;
     if (motionControl_ & 0x40) bits |= 0x40;
   }
   if (powerPending_) {
@@ -610,10 +609,23 @@ void UnitModel::Handle(uint8_t rawType, const std::vector<uint8_t>& p) {
       return;
     }
     case 0x15: {
-      if (n != 0) break;
+      // The flight clock's tick now and the time into it in units of 18 ms / 105.47 (0.17066667
+      // ms), from firmware 44 on.
+      if (n != 0 || config_.firmware < 44) break;
+      uint32_t tick = tick_;
+      uint32_t intoMicros = 0;
+      if (!clockHeld_ && nextTick_ != 0) {
+        const uint32_t now = clock_.NowMs();
+        uint32_t into = now - (nextTick_ - kTickMs);
+        if (static_cast<int32_t>(into) < 0) into = 0;
+        // Ticks due that Advance has not played yet.
+        tick += into / kTickMs;
+        into %= kTickMs;
+        intoMicros = into * 1000 + static_cast<uint32_t>(clock_.NowMicros() % 1000);
+      }
       std::vector<uint8_t> v;
-      Put16(v, callTick_);
-      v.push_back(0);
+      Put16(v, static_cast<uint16_t>(tick));
+      v.push_back(static_cast<uint8_t>(std::min<uint32_t>(intoMicros * 3 / 512, 105)));
       Reply(0x40, v);
       return;
     }

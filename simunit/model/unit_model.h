@@ -148,7 +148,6 @@ class UnitModel {
   bool resetHeld_ = false;
   uint32_t nextTick_ = 0;
   uint16_t tick_ = 0;
-  uint16_t callTick_ = 0;
   uint8_t motionControl_ = 0;
   uint8_t unitMode_ = 0;
   uint8_t threshold_ = 60;

@@ -82,6 +82,34 @@ TEST_F(UnitTest, TickCounterRunsEvery18MsAndTheFlightClockRestartsIt) {
   EXPECT_EQ(tick(), 4) << "runs on after the frames, until the next 0x0c";
 }
 
+// The trap-time command (firmware 44 on): the flight clock's tick and the time into it in units
+// of 18 ms / 105.47; 0 while the clock waits for its first frame. Older firmware refuses it.
+TEST_F(UnitTest, TrapTimeGivesTheFlightClocksTickAndTheTimeIntoIt) {
+  unit().Advance();
+  auto trapTime = [&] {
+    Bytes out = Exchange({2, 0x15});
+    for (size_t at = 0; at + 2 <= out.size(); at += out[at])
+      if (out[at + 1] == 0x40) return std::vector<int>{out[at + 2] | (out[at + 3] << 8), out[at + 4]};
+    return std::vector<int>{};
+  };
+  Exchange({2, 0x0c});
+  clock.Advance(18 * 2 + 5);
+  EXPECT_EQ(trapTime(), (std::vector<int>{0, 0})) << "held until a frame plays";
+  Exchange({4, 0x0a, 0x14, 0x14});
+  Exchange({12, 0x02, 2, 0, 0x10, 0x27, 0x58, 0x1B, 0x20, 0x27, 0x58, 0x1B});
+  clock.Advance(18);
+  unit().Advance();  // the first frame, 5 ms into its tick (the ticks run from the first call on)
+  clock.Advance(18 * 3);
+  // 5 ms into tick 3: 5000 us / 170.67 us.
+  EXPECT_EQ(trapTime(), (std::vector<int>{3, 29}));
+  clock.Advance(8);
+  EXPECT_EQ(trapTime(), (std::vector<int>{3, 76}));
+  clock.Advance(5);
+  EXPECT_EQ(trapTime(), (std::vector<int>{4, 0}));
+  ASSERT_EQ(Do("set firmware 43"), "ok");
+  EXPECT_EQ(Exchange({2, 0x15}), (Bytes{2, 0xff}));
+}
+
 // A spot placed for a tick of the flight clock is reported at that tick, with it.
 TEST_F(UnitTest, SpotsAtAChosenTickOfTheFlight) {
   unit().Advance();

@@ -29,7 +29,14 @@ class SkipClock : public simunit::UnitClock {
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now() - start_).count()) + 1000 +
            skipped_.load();
   }
+  uint64_t NowMicros() override { return NowNanos() / 1000; }
   void Skip(uint32_t ms) { skipped_ += ms; }
+  // The same time in nanoseconds: the link's fast counter.
+  uint64_t NowNanos() {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<nanoseconds>(steady_clock::now() - start_).count()) +
+           (1000 + static_cast<uint64_t>(skipped_.load())) * 1000000;
+  }
 
  private:
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
@@ -174,6 +181,7 @@ class ModelPlatform : public LinkPlatform {
   void Warn(const char* caption, const char* text) override { warnings.push_back(std::string(caption) + ": " + text); }
 
   uint32_t TimeStampCounter() override { return timeStampCounter; }
+  uint64_t CycleCounter() override { return clock_.NowNanos(); }
   bool ReadBackupKey(uint8_t key[12]) override {
     if (!ownBackupKey) return false;
     for (int i = 0; i < 12; ++i) key[i] = static_cast<uint8_t>(0xA0 + i);

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <sstream>
 
+#include "flight.h"
 #include "laser_adjust.h"
 #include "motion_fixture.h"
+#include "perfect_shot.h"
 #include "room.h"
 
 namespace vk::motion::testing {
@@ -228,6 +230,193 @@ TEST_F(StaticTargetTest, DetectionAndTheRelease) {
   ASSERT_EQ(motion.Target(&t), 0);
   ASSERT_TRUE(Await(12, 0));
   EXPECT_NE(link.motionControlFlags & link::kMotionAcousticArmed, 0);
+}
+
+// ---- stop motion ----
+
+TEST_F(StaticTargetTest, StopMotionFreezesAClayPlayedWithoutMotion) {
+  SimStopRecord stop{};
+  stop.size = 47;
+  ShotRecord result = records[0];
+  EXPECT_EQ(motion.StopMotion(&stop, &result), vk::kStructureIsIncorrectLength);
+  stop.size = static_cast<int32_t>(sizeof stop);
+  stop.choice = 3;
+  EXPECT_EQ(motion.StopMotion(&stop, &result), vk::kBarrelNumberIsInvalid);
+  stop.choice = 0;
+  stop.trap = kLeftToRight;
+  stop.time = 0.5f;
+  EXPECT_EQ(motion.StopMotion(&stop, &result), kStopMotionNothingDone) << "nothing played";
+
+  ASSERT_EQ(Play(kLeftToRight, 0, kPlayNoMotion), 0);
+  ASSERT_TRUE(link.heads[0].state & link::kHeadStatic);
+  stop.trap = kRightToLeft;
+  EXPECT_EQ(motion.StopMotion(&stop, &result), kStopMotionNothingDone) << "a trap no head shows";
+  stop.trap = kLeftToRight;
+  stop.time = 5;
+  EXPECT_EQ(motion.StopMotion(&stop, &result), kStopMotionNothingDone) << "after the clay's end";
+  ShotRecord small = vk::engine::testing::ShotFixture::Record(0, 0, kShotRecordBasicSize);
+  stop.time = 0.5f;
+  EXPECT_EQ(motion.StopMotion(&stop, &small), kStopMotionNothingDone) << "not the played records' size";
+
+  Do("log clear");
+  ASSERT_EQ(motion.StopMotion(&stop, &result), 0);
+  const V3 clay = ClayAt(kLeftToRight, 0.5);
+  EXPECT_NEAR(stop.clay[0], clay.x, 1e-3);
+  EXPECT_NEAR(stop.clay[1], clay.y, 1e-3);
+  EXPECT_NEAR(stop.clay[2], clay.z, 1e-3);
+  EXPECT_EQ(stop.head, 1);
+  // The result is the perfect shot's evaluation at that time.
+  ShotRecord expected = records[0];
+  expected.options = 2;
+  expected.shotTime = 0.5f;
+  PerfectShotPoint point{};
+  ASSERT_EQ(PerfectShot(engine, kLeftToRight, &expected, &point), 0);
+  EXPECT_EQ(result.broken, expected.broken);
+  EXPECT_TRUE(result.broken);
+  EXPECT_FLOAT_EQ(result.flightTime, expected.flightTime);
+  EXPECT_EQ(result.options, expected.options);
+  EXPECT_FLOAT_EQ(stop.values[0], expected.clayTilt);
+  EXPECT_FLOAT_EQ(stop.values[1], expected.clayHeading);
+  EXPECT_EQ(stop.status, point.status & 0x41);
+  // The head's laser goes where the clay is seen then: off on the way, on at the end.
+  ClayPosition at;
+  ASSERT_EQ(ClayPositionAtTime(engine, engine.traps[kLeftToRight], 0.5f, 0, &at), 0);
+  float u, v;
+  uint16_t surface;
+  ASSERT_EQ(ProjectPointToRoom(engine, engine.traps[kLeftToRight], at.position, false, &u, &v, &surface), 0);
+  LaserAim aim;
+  ASSERT_EQ(ComputeLaserPosition(engine, u, v, surface, 0, 0, &aim, true), 0);
+  ASSERT_EQ(ServoCommands().size(), 1u);
+  EXPECT_EQ(ServoCommands()[0], ServoWord(aim.servo[0], aim.servo[1]));
+  EXPECT_TRUE(Eventually([&] { return Laser() == "10"; }));
+  EXPECT_TRUE(link.heads[0].state & link::kHeadStopMotionStatic);
+
+  // Frozen again with the laser held: on at once.
+  ASSERT_EQ(motion.WaitServos(), 0);
+  Do("log clear");
+  stop.time = 0.6f;
+  stop.holdLaser = 1;
+  ASSERT_EQ(motion.StopMotion(&stop, &result), 0);
+  ASSERT_EQ(ServoCommands().size(), 1u);
+  EXPECT_TRUE(ServoCommands()[0] & link::kLaserBit);
+
+  // The perfect shot's point instead of the clay.
+  ASSERT_EQ(motion.WaitServos(), 0);
+  Do("log clear");
+  stop.time = 0.4f;
+  stop.perfect = 1;
+  stop.trap = 0;
+  ASSERT_EQ(motion.StopMotion(&stop, &result), 0);
+  EXPECT_EQ(stop.head, 0) << "no trap given";
+  expected = records[0];
+  expected.options = 2;
+  expected.shotTime = 0.4f;
+  ASSERT_EQ(PerfectShot(engine, kLeftToRight, &expected, &point), 0);
+  ASSERT_EQ(ComputeLaserPosition(engine, point.lateral, point.height, point.onCeiling ? kSurfaceCeiling : kSurfaceFront,
+                                 0, 0, &aim, true),
+            0);
+  ASSERT_EQ(ServoCommands().size(), 1u);
+  EXPECT_EQ(ServoCommands()[0] & ~link::kLaserBit, ServoWord(aim.servo[0], aim.servo[1]));
+  EXPECT_FALSE(link.heads[0].state & link::kHeadStopMotionStatic);
+}
+
+// ---- the trap time ----
+
+struct TrapTimeTest : StaticTargetTest {
+  int Tick() {
+    bridge.Pump();
+    return std::stoi(UnitState("tick"));
+  }
+  // Asks the trap time every few ms until the clay is gone: each answer within a tick of the
+  // unit's flight clock read just before and after it (an older unit's readings are known only
+  // to the middle of their tick: one and a half more below), and never going back. The 5 ms beyond are the
+  // round trips of a loaded machine, which the rate's samples carry. The answers.
+  int Follow(uint32_t trap, double slackTicks = 0) {
+    SimTrapTimeRecord r{static_cast<int32_t>(sizeof r), 0, 0, 0, 0};
+    float last = 0;
+    int answers = 0;
+    for (;;) {
+      const int before = Tick();
+      const uint16_t e = motion.GetTrapTime(trap, &r);
+      const int after = Tick();
+      if (e != 0) {
+        EXPECT_TRUE(e == vk::kClayHasLanded || e == vk::kTargetIsNotActive) << e;
+        return answers;
+      }
+      ++answers;
+      const double latency = engine.setup.FrameLatency / 1000.0;
+      // Before the first tick the clock answers 0.
+      if (before > 0) {
+        EXPECT_GE(r.flightTime - latency, (before - 1 - slackTicks) * 0.018 - 0.005) << before;
+      }
+      EXPECT_LE(r.flightTime - latency, (after + 1) * 0.018 + 0.005) << after;
+      EXPECT_GE(r.flightTime, last);
+      EXPECT_FLOAT_EQ(r.pairTime, r.flightTime) << "a single clay";
+      EXPECT_EQ(r.flags, 0);
+      last = r.flightTime;
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+  }
+};
+
+TEST_F(TrapTimeTest, Refusals) {
+  SimTrapTimeRecord r{15, 0, 0, 0, 0};
+  EXPECT_EQ(motion.GetTrapTime(kLeftToRight, &r), vk::kStructureIsIncorrectLength);
+  EXPECT_EQ(motion.GetTrapTime(kLeftToRight, nullptr), vk::kStructureIsIncorrectLength);
+  r.size = 16;
+  EXPECT_EQ(motion.GetTrapTime(9, &r), vk::kUndefinedTrap);
+  EXPECT_EQ(motion.GetTrapTime(kLeftToRight, &r), vk::kTargetIsNotActive);
+  ASSERT_EQ(Play(kLeftToRight, 0), 0);
+  EXPECT_EQ(motion.GetTrapTime(kLeftToRight, &r), vk::kTargetIsNotActive) << "prepared, not shown";
+  // A latency longer than the flight: landed from the first tick on.
+  engine.setup.FrameLatency = 2000;
+  ASSERT_EQ(motion.Launch(), 0);
+  uint16_t e = 0;
+  for (int waited = 0; waited < kWaitMs && (e = motion.GetTrapTime(kLeftToRight, &r)) == 0; waited += 2)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_EQ(e, vk::kClayHasLanded);
+}
+
+TEST_F(TrapTimeTest, FollowsTheUnitsFlightClock) {
+  engine.setup.FrameLatency = 40;
+  ASSERT_EQ(Play(kLeftToRight, 0), 0);
+  Do("log clear");
+  ASSERT_EQ(motion.Launch(), 0);
+  const int answers = Follow(kLeftToRight);
+  EXPECT_GT(answers, 40);
+  const size_t readings = CommandsOf(Received(), 0x15).size();
+  EXPECT_GT(readings, 0u);
+  EXPECT_LT(readings, static_cast<size_t>(answers)) << "answers between readings come from the counter";
+  EXPECT_TRUE(CommandsOf(Received(), 0x04).empty());
+}
+
+TEST_F(TrapTimeTest, AnOlderUnitIsReadThroughItsStatus) {
+  link.Close();
+  ASSERT_EQ(Do("set firmware 43"), "ok");
+  ASSERT_EQ(link.Open(engine, 0, &record, &MotionFixture::Keep), 0);
+  engine.setup.FrameLatency = 40;
+  ASSERT_EQ(Play(kLeftToRight, 0), 0);
+  Do("log clear");
+  ASSERT_EQ(motion.Launch(), 0);
+  EXPECT_GT(Follow(kLeftToRight, 1.5), 40);
+  EXPECT_TRUE(CommandsOf(Received(), 0x15).empty());
+  EXPECT_FALSE(CommandsOf(Received(), 0x04).empty());
+}
+
+TEST_F(TrapTimeTest, AFallingClayIsMarked) {
+  ASSERT_EQ(Play(kLeftToRight, 0), 0);
+  ASSERT_EQ(motion.Launch(), 0);
+  {
+    // As a hit with a fall leaves the head: its second segment.
+    std::lock_guard<std::recursive_mutex> lock(link.motionLock);
+    std::lock_guard<std::recursive_mutex> flights(motion.flightLock);
+    motion.flight[0].segment = 1;
+    std::lock_guard<EngineLock> rows(*engine.shotLock);
+    engine.traps[kLeftToRight].segments[1].endTime = 100;
+  }
+  SimTrapTimeRecord r{static_cast<int32_t>(sizeof r), 0, 0, 0, 0};
+  ASSERT_EQ(motion.GetTrapTime(kLeftToRight, &r), 0);
+  EXPECT_EQ(r.flags, kTrapTimeFalling);
 }
 
 // ---- patterns ----

@@ -24,6 +24,7 @@
 #include "shot_queries.h"
 #include "simunit_control.h"
 #include "test_paths.h"
+#include "vkgraph_field.h"
 #include "traps.h"
 #include "vkgraph.h"
 
@@ -188,6 +189,73 @@ TEST_F(Flights, AStaticTargetAndTheSamePlaceAgain) {
   EXPECT_EQ(Entry<uint16_t(WINAPI*)(const ServoExerciseRecord*, SimProgressCallback, int32_t)>("VKSimExerciseServos")(
                 &none, nullptr, 0),
             vk::kNoHeadStarted);
+}
+
+// The trap time through the library over a flight: every answer within a tick of the unit's
+// flight clock (read through the stand-in just before and after), never going back; the clay's
+// landing ends the answers. The time of an answer read from the unit and of one extrapolated
+// from the counter are printed for the notes (the unit's answers take a round trip).
+TEST_F(Flights, TheTrapTimeFollowsTheUnitsClock) {
+  auto trapTime = Entry<uint16_t(WINAPI*)(uint32_t, SimTrapTimeRecord*)>("VKSimGetTrapTime");
+  SimTrapTimeRecord r{static_cast<int32_t>(sizeof r), 0, 0, 0, 0};
+  EXPECT_EQ(trapTime(kLeftToRight, &r), vk::kTargetIsNotActive);
+  GraphSetup setup{};
+  setup.size = sizeof setup;
+  ASSERT_EQ(Entry<uint16_t(WINAPI*)(GraphSetup*)>("VKGetSetup")(&setup), 0);
+  const double latency = setup.FrameLatency / 1000.0;
+  ASSERT_EQ(Play(kLeftToRight, 0), 0);
+  ASSERT_EQ(Launch(), 0);
+  auto tick = [] {
+    const std::string state = Control("state");
+    const size_t at = state.find(" tick=");
+    return at == std::string::npos ? -1 : std::stoi(state.substr(at + 6));
+  };
+  LARGE_INTEGER frequency, t0, t1;
+  QueryPerformanceFrequency(&frequency);
+  std::vector<double> micros;
+  float last = 0;
+  for (;;) {
+    const int before = tick();
+    QueryPerformanceCounter(&t0);
+    const uint16_t e = trapTime(kLeftToRight, &r);
+    QueryPerformanceCounter(&t1);
+    const int after = tick();
+    if (e != 0) {
+      EXPECT_TRUE(e == vk::kClayHasLanded || e == vk::kTargetIsNotActive) << e;
+      break;
+    }
+    micros.push_back(static_cast<double>(t1.QuadPart - t0.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart));
+    EXPECT_GE(r.flightTime - latency, (before - 1) * 0.018 - 0.003) << before;
+    EXPECT_LE(r.flightTime - latency, (after + 2) * 0.018 + 0.003) << after;
+    EXPECT_GE(r.flightTime, last);
+    last = r.flightTime;
+    Sleep(2);
+  }
+  ASSERT_GT(micros.size(), 20u);
+  std::sort(micros.begin(), micros.end());
+  std::printf("trap time: %zu answers, fastest %.1f us, median %.1f us, slowest %.1f us\n", micros.size(),
+              micros.front(), micros[micros.size() / 2], micros.back());
+}
+
+// The field of view through the library: one head's field around its aim point on the front
+// wall; head 0 places both heads side by side within the room's usable wall.
+TEST_F(Flights, TheHeadsFieldOfView) {
+  auto fieldOfView = Entry<uint16_t(WINAPI*)(uint16_t, FieldOfViewRequest*)>("VKFieldOfView");
+  FieldOfViewRequest r{};
+  r.size = sizeof r;
+  r.aim[1] = 1.5f;
+  r.surface = 0x80;
+  ASSERT_EQ(fieldOfView(1, &r), 0);
+  EXPECT_LT(r.field[0], 0);
+  EXPECT_GT(r.field[2], 0);
+  EXPECT_GT(r.width, 0.1f);
+  FieldOfViewRequest both = r;
+  both.flags = kFieldKeepInside;
+  ASSERT_EQ(fieldOfView(0, &both), 0);
+  EXPECT_LT(both.aim[0], both.secondAim[0]);
+  EXPECT_GT(both.width, r.width);
+  r.size = 128;
+  EXPECT_EQ(fieldOfView(1, &r), vk::kStructureIsIncorrectLength);
 }
 
 // The frames the unit was sent for a head (index), in order, from its command log.
