@@ -101,7 +101,8 @@ class LinkEnvironment : public ::testing::Environment {
       if (result == 0 && std::string(how) == "unload" && !FreeLibrary(g_graph)) result = 99;
       ExitProcess(result == 0 ? kEndOpenCode : 100 + result);
     }
-    DeleteFileA((here + "FTD2xx.DLL").c_str());
+    // No driver library beside this program for the first open; a copy left by an earlier run goes.
+    ASSERT_TRUE(DeleteFileA((here + "FTD2xx.DLL").c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) << GetLastError();
     g_graph = LoadLibraryA((bin + "VKGraph.dll").c_str());
     ASSERT_NE(g_graph, nullptr) << GetLastError();
     SimOpenRecord record{};

@@ -55,11 +55,9 @@ class MotionEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     const std::string here = Folder(), bin = Parent(here);
-    // A child process finds it in place already (and in use).
+    // A child process finds it in place already (and in use): it is copied only when it differs.
     const std::string standInPath = here + "FTD2xx.DLL";
-    if (GetFileAttributesA(standInPath.c_str()) == INVALID_FILE_ATTRIBUTES) {
-      ASSERT_TRUE(CopyFileA((bin + "simunit\\FTD2xx.DLL").c_str(), standInPath.c_str(), FALSE));
-    }
+    ASSERT_TRUE(CopyIfDifferent(bin + "simunit\\FTD2xx.DLL", standInPath)) << GetLastError();
     HMODULE standIn = LoadLibraryA(standInPath.c_str());
     ASSERT_NE(standIn, nullptr);
     g_control =
