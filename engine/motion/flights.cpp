@@ -55,6 +55,13 @@ PairState Motion::PairCopy() {
 }
 
 void Motion::ResetForOpen(link::SimLink&) {
+  {
+    // The trap time takes its own lock before the flight lock: not the other way round here.
+    std::lock_guard<std::mutex> serial(trapTimeLock_);
+    trapClock_.Reset();
+    lastTick_ = 0;
+    lastSubTick_ = 0;
+  }
   std::lock_guard<std::recursive_mutex> lock(flightLock);
   for (FlightHead& f : flight) f = FlightHead{};
   for (engine::HeadMotionState& m : engine_.motion) m.fallingTrap.store(0);
@@ -65,10 +72,6 @@ void Motion::ResetForOpen(link::SimLink&) {
     pair_.play = play + 1;
   }
   inBatch_[0] = inBatch_[1] = false;
-  std::lock_guard<std::mutex> serial(trapTimeLock_);
-  trapClock_.Reset();
-  lastTick_ = 0;
-  lastSubTick_ = 0;
 }
 
 // ---- the motion thread ----

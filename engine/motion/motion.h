@@ -235,7 +235,7 @@ class Motion : public link::MotionHooks {
   PairState pair_;
   ShotWork work_;  // link_.shotLock
   std::atomic<bool> inBatch_[2] = {{false}, {false}};
-  // The trap time's clock (its own lock: the unit is read without the flight lock).
+  // The trap time's clock (its own lock, taken before the flight lock: the unit is read without it).
   std::mutex trapTimeLock_;
   TrapClock trapClock_;
   uint16_t lastTick_ = 0;

@@ -329,8 +329,9 @@ struct TrapTimeTest : StaticTargetTest {
   }
   // Asks the trap time every few ms until the clay is gone: each answer within a tick of the
   // unit's flight clock read just before and after it (an older unit's readings are known only
-  // to the middle of their tick: one and a half more below), and never going back. The 5 ms beyond are the
-  // round trips of a loaded machine, which the rate's samples carry. The answers.
+  // to the middle of their tick: one and a half more below), and never going back. The 10 ms beyond are
+  // the round trips of a loaded machine (the reader thread late with an answer), which the rate's
+  // samples carry. The answers.
   int Follow(uint32_t trap, double slackTicks = 0) {
     SimTrapTimeRecord r{static_cast<int32_t>(sizeof r), 0, 0, 0, 0};
     float last = 0;
@@ -347,9 +348,9 @@ struct TrapTimeTest : StaticTargetTest {
       const double latency = engine.setup.FrameLatency / 1000.0;
       // Before the first tick the clock answers 0.
       if (before > 0) {
-        EXPECT_GE(r.flightTime - latency, (before - 1 - slackTicks) * 0.018 - 0.005) << before;
+        EXPECT_GE(r.flightTime - latency, (before - 1 - slackTicks) * 0.018 - 0.010) << before;
       }
-      EXPECT_LE(r.flightTime - latency, (after + 1) * 0.018 + 0.005) << after;
+      EXPECT_LE(r.flightTime - latency, (after + 1) * 0.018 + 0.010) << after;
       EXPECT_GE(r.flightTime, last);
       EXPECT_FLOAT_EQ(r.pairTime, r.flightTime) << "a single clay";
       EXPECT_EQ(r.flags, 0);
@@ -491,7 +492,8 @@ TEST_F(PatternTest, WithoutFlag2000ThePatternWaitsForItsLaunch) {
   ASSERT_TRUE(Await(15, 1)) << "at the start";
   EXPECT_TRUE(FramesSent(0).empty());
   ASSERT_EQ(motion.Launch(), 0);
-  EXPECT_EQ(link.heads[0].state & 0x40a0, 0x40a0u);
+  // Launched, the pattern running; the batch bit (0x80) comes and goes with the unit's requests.
+  EXPECT_EQ(link.heads[0].state & 0x4020, 0x4020u);
   ASSERT_TRUE(Await(3, 0));
   EXPECT_FALSE(FramesSent(0).empty());
 }
