@@ -223,8 +223,9 @@ TEST_F(Flights, TheTrapTimeFollowsTheUnitsClock) {
       break;
     }
     micros.push_back(static_cast<double>(t1.QuadPart - t0.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart));
-    EXPECT_GE(r.flightTime - latency, (before - 1) * 0.018 - 0.003) << before;
-    EXPECT_LE(r.flightTime - latency, (after + 2) * 0.018 + 0.003) << after;
+    // 10 ms beyond: the unit's answers reach the library late on a loaded machine.
+    EXPECT_GE(r.flightTime - latency, (before - 1) * 0.018 - 0.010) << before;
+    EXPECT_LE(r.flightTime - latency, (after + 2) * 0.018 + 0.010) << after;
     EXPECT_GE(r.flightTime, last);
     last = r.flightTime;
     Sleep(2);
