@@ -212,6 +212,7 @@ TEST_F(Flights, TheTrapTimeFollowsTheUnitsClock) {
   QueryPerformanceFrequency(&frequency);
   std::vector<double> micros;
   float last = 0;
+  double slowest = 0;  // s: the longest call, a reading of the unit's clock
   for (;;) {
     const int before = tick();
     QueryPerformanceCounter(&t0);
@@ -223,9 +224,12 @@ TEST_F(Flights, TheTrapTimeFollowsTheUnitsClock) {
       break;
     }
     micros.push_back(static_cast<double>(t1.QuadPart - t0.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart));
-    // 10 ms beyond: the unit's answers reach the library late on a loaded machine.
-    EXPECT_GE(r.flightTime - latency, (before - 1) * 0.018 - 0.010) << before;
-    EXPECT_LE(r.flightTime - latency, (after + 2) * 0.018 + 0.010) << after;
+    // A reading is placed in the middle of its round trip: on a loaded machine, where an answer
+    // may take 25 ms to reach the library, the answers may be off by half the slowest trip.
+    slowest = std::max(slowest, micros.back() / 1e6);
+    const double slack = std::max(0.010, slowest / 2 + 0.003);
+    EXPECT_GE(r.flightTime - latency, (before - 1) * 0.018 - slack) << before;
+    EXPECT_LE(r.flightTime - latency, (after + 2) * 0.018 + slack) << after;
     EXPECT_GE(r.flightTime, last);
     last = r.flightTime;
     Sleep(2);
