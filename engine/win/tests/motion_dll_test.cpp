@@ -224,10 +224,11 @@ TEST_F(Flights, TheTrapTimeFollowsTheUnitsClock) {
       break;
     }
     micros.push_back(static_cast<double>(t1.QuadPart - t0.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart));
-    // A reading is placed in the middle of its round trip: on a loaded machine, where an answer
-    // may take 25 ms to reach the library, the answers may be off by half the slowest trip.
+    // The unit reads its clock somewhere within the command's round trip, which the library takes
+    // to be its middle: on a loaded machine, where an answer may take 45 ms to come back (all of
+    // it on the way back), the answers may be off by up to the slowest trip.
     slowest = std::max(slowest, micros.back() / 1e6);
-    const double slack = std::max(0.010, slowest / 2 + 0.003);
+    const double slack = std::max(0.010, slowest + 0.003);
     EXPECT_GE(r.flightTime - latency, (before - 1) * 0.018 - slack) << before;
     EXPECT_LE(r.flightTime - latency, (after + 2) * 0.018 + slack) << after;
     EXPECT_GE(r.flightTime, last);
