@@ -2,11 +2,14 @@
 // the scene queries of the views, and render windows and frames.
 #include <windows.h>
 
+#include <mutex>
+
 #include "anchor.h"
 #include "drawings.h"
 #include "frame.h"
 #include "overlay_text.h"
 #include "scene_clock.h"
+#include "sim_link.h"
 #include "views.h"
 #include "vkgraph.h"
 
@@ -89,6 +92,11 @@ uint16_t VKAPI VKDrawClay(uint32_t trap, DrawClayRecord* record) { return DrawCl
 uint16_t VKAPI VKDrawShot(uint32_t trap, DrawClayRecord* record) { return DrawShot(TheEngine(), trap, record, false); }
 uint16_t VKAPI VKDrawSight(uint32_t trap, DrawClayRecord* record) { return DrawShot(TheEngine(), trap, record, true); }
 uint16_t VKAPI VKDelete(uint32_t object, uint32_t group) { return DeleteObjects(TheEngine(), object, group); }
+uint16_t VKAPI VKAnchor(uint32_t trap, int16_t count, AnchorPoint* anchors, AnchorRequest* request) {
+  // The shooter's position is what the motion thread evaluates shots from: changed between batches.
+  std::lock_guard<std::recursive_mutex> hold{vk::link::TheLink().motionLock};
+  return Anchor(TheEngine(), trap, count, anchors, request);
+}
 uint16_t VKAPI VKGetAnchorHeight(AnchorHeightRequest* request) { return GetAnchorHeight(TheEngine(), request); }
 uint16_t VKAPI VKBringIntoRange(uint32_t trap, RangeRequest* request) {
   return BringIntoRange(TheEngine(), trap, request);

@@ -1,6 +1,7 @@
 // Drawn paths: a crossing clay in near-vacuum air (a parabola), its shot's charge and gun line
 // built by hand, drawn as lines, curtains and markers; the exports' checks; deletion.
 #include <cmath>
+#include <functional>
 
 #include "anchor.h"
 #include "charge.h"
@@ -509,6 +510,254 @@ TEST_F(Range, AnchorHeights) {
       EXPECT_EQ(q.height, -1);
     }
   }
+}
+
+// ---- Anchoring ----
+
+// Rooms built from a chosen stand: the shooter at R sees each virtual point at the wall point
+// where the ray at its virtual bearing, turned by phi, meets the room's walls (front wall y = 0,
+// side walls x = -2 and 2), at the height the virtual rise gives at that distance.
+class Anchoring : public Drawings {
+ protected:
+  struct Stand {
+    double x, y;
+  };
+  static constexpr float kEye = 1.6f;  // the shooter set-up's eye height
+  AnchorPoint Seen(Vec3 p, Stand r, double phi) {
+    const Vec3 v = Row().view.position;
+    const double alpha = std::atan2(p.x - v.x, p.y - v.y) + phi;
+    const double sx = std::sin(alpha), cy = std::cos(alpha);  // the room ray: (sx, -cy)
+    AnchorPoint a{};
+    ToArray(p, a.position);
+    double distance = r.y / cy;
+    const double x = r.x + distance * sx;
+    if (cy > 0 && x > -2 && x < 2) {
+      a.kind = 0;
+      a.wallValue = static_cast<float>(x);
+    } else {
+      const double side = sx < 0 ? -2 : 2;
+      distance = (side - r.x) / sx;
+      a.kind = sx < 0 ? 2 : 3;
+      a.wallValue = static_cast<float>(r.y - distance * cy);
+    }
+    a.height = static_cast<float>(kEye + (p.z - v.z) * distance / std::hypot(p.x - v.x, p.y - v.y));
+    return a;
+  }
+  static AnchorRequest Request(Stand requested, uint16_t flags = 0) {
+    AnchorRequest r{};
+    r.size = sizeof r;
+    r.requested[0] = static_cast<float>(requested.x);
+    r.requested[1] = static_cast<float>(requested.y);
+    r.eyeHeight = kEye;
+    r.flags = flags;
+    return r;
+  }
+  // Each anchor seen in the trap's view at the bearing its wall point has from the stand.
+  void ExpectLinedUp(const AnchorPoint* anchors, int n, Stand r) {
+    for (int i = 0; i < n; ++i) {
+      float x = 0, y = 0;
+      ASSERT_EQ(AnchorWallPoint(engine, anchors[i].kind, anchors[i].wallValue, &x, &y), 0);
+      const Vec3 v = TrapViewCoordinates(Row(), FromArray(anchors[i].position));
+      EXPECT_NEAR(std::atan2(v.y, -v.x), std::atan2(x - r.x, r.y - y), 1e-4) << "anchor " << i;
+    }
+  }
+  Stand Shooter() const { return {engine.env.shooter.eyeAcross, engine.env.shooter.eyeDistance}; }
+};
+
+TEST_F(Anchoring, TheStandTheRoomWasBuiltFromIsFound) {
+  const Stand chosen{0.3, 3.2};
+  const double phi = 0.1;
+  const Vec3 points[3] = {{-8, 20, 2}, {1, 25, 2.5f}, {9, 18, 1}};
+  struct Case {
+    int16_t count;
+    Stand requested;
+  } cases[] = {
+      {3, {-1, 5}},     // two circles
+      {2, chosen},      // one circle through the stand
+      {-1, chosen},     // the height's circle
+      {-2, {-1.5, 1}},  // a pair's circle and the height's
+  };
+  const TrapView kept = Row().view;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    Row().view = kept;
+    AnchorPoint anchors[3];
+    for (int i = 0; i < 3; ++i) anchors[i] = Seen(points[i], chosen, phi);
+    AnchorRequest r = Request(c.requested);
+    ASSERT_EQ(Anchor(engine, kClay, c.count, anchors, &r), 0);
+    EXPECT_NEAR(r.result[0], chosen.x, 1e-3);
+    EXPECT_NEAR(r.result[1], chosen.y, 1e-3);
+    EXPECT_NEAR(Shooter().x, chosen.x, 1e-3);
+    EXPECT_NEAR(Shooter().y, chosen.y, 1e-3);
+    ExpectLinedUp(anchors, std::abs(c.count), chosen);
+    EXPECT_EQ(r.radius > 0, c.count == 2 || c.count == -1) << "one circle sought on";
+  }
+}
+
+// Flag 0x100 with heights: the stand from the pair's circle alone, the view tilted so that the
+// first anchor's virtual rise meets its room height (here 0.3 m higher than the ground gives).
+TEST_F(Anchoring, HeightsTiltTheViewWith0x100) {
+  const Stand chosen{0.3, 3.2};
+  AnchorPoint anchors[2] = {Seen({-8, 20, 2}, chosen, 0.1), Seen({1, 25, 2.5f}, chosen, 0.1)};
+  anchors[0].height += 0.3f;
+  AnchorRequest r = Request(chosen, kAnchorTiltFromHeights);
+  ASSERT_EQ(Anchor(engine, kClay, -2, anchors, &r), 0);
+  EXPECT_NEAR(r.result[0], chosen.x, 1e-3);
+  EXPECT_NEAR(r.result[1], chosen.y, 1e-3);
+  float x = 0, y = 0;
+  ASSERT_EQ(AnchorWallPoint(engine, anchors[0].kind, anchors[0].wallValue, &x, &y), 0);
+  const double p = (2 - 1.5) / std::hypot(-8.0, 20.0);
+  const double q = (anchors[0].height - kEye) / std::hypot(x - chosen.x, y - chosen.y);
+  const double rise = std::tan(std::atan(q) - std::atan(p));
+  EXPECT_GT(rise, 0.01);
+  EXPECT_NEAR(Row().view.back.z, rise / std::sqrt(1 + rise * rise), 1e-4);
+  // With a positive count the heights are not read, and the view stays level.
+  r = Request(chosen);
+  ASSERT_EQ(Anchor(engine, kClay, 2, anchors, &r), 0);
+  EXPECT_EQ(Row().view.back.z, 0);
+}
+
+// Flag 0x1: the stand where the search line meets the pair's circle, the root nearest the
+// line's start; a line that misses it gives 124 when it must be exact (0x4).
+TEST_F(Anchoring, TheSearchLineMeetsTheCircle) {
+  const Stand chosen{0.3, 3.2};
+  AnchorPoint anchors[2] = {Seen({-8, 20, 2}, chosen, 0.1), Seen({1, 25, 2.5f}, chosen, 0.1)};
+  AnchorRequest r = Request(chosen, kAnchorSearchLine);
+  r.lineEnd[0] = 1.3f;
+  r.lineEnd[1] = 3.2f;
+  ASSERT_EQ(Anchor(engine, kClay, 2, anchors, &r), 0);
+  EXPECT_NEAR(r.result[0], chosen.x, 1e-3);
+  EXPECT_NEAR(r.result[1], chosen.y, 1e-3);
+  struct Case {
+    uint16_t flags;
+    uint16_t error;
+  } cases[] = {{kAnchorSearchLine | kAnchorExactLine, vk::kNoStandPositionOnLine},
+               {kAnchorSearchLine | kAnchorExactLine | kAnchorUnboundedLine, vk::kNoStandPositionOnLine},
+               {kAnchorSearchLine, 0}};
+  for (const Case& c : cases) {
+    // A short line beside the right wall, which the circle does not reach.
+    r = Request({1.9, 0.1}, c.flags | kAnchorComputeOnly);
+    r.lineEnd[0] = 1.9f;
+    r.lineEnd[1] = 0.2f;
+    EXPECT_EQ(Anchor(engine, kClay, 2, anchors, &r), c.error) << c.flags;
+  }
+}
+
+TEST_F(Anchoring, OneAnchorTakesTheRequestedStandWithinTheRoom) {
+  AnchorPoint anchor = Seen({2, 20, 1.5f}, {0, 4}, 0);
+  AnchorRequest r = Request({3, 4.5});
+  ASSERT_EQ(Anchor(engine, kClay, 1, &anchor, &r), 0);
+  EXPECT_FLOAT_EQ(r.result[0], 2) << "against the right wall";
+  EXPECT_FLOAT_EQ(r.result[1], 4.5f);
+  EXPECT_EQ(r.radius, 0);
+  ExpectLinedUp(&anchor, 1, {2, 4.5});
+  // Limits of the request first, then the room.
+  r = Request({-3, -1}, kAnchorLowX | kAnchorLowY);
+  r.lowX = -1;
+  r.lowY = 2;
+  ASSERT_EQ(Anchor(engine, kClay, 1, &anchor, &r), 0);
+  EXPECT_FLOAT_EQ(r.result[0], -1);
+  EXPECT_FLOAT_EQ(r.result[1], 2);
+}
+
+TEST_F(Anchoring, FlagsThatOnlyComputeOrHoldToTheRequest) {
+  AnchorPoint anchor = Seen({2, 20, 1.5f}, {0, 4}, 0);
+  const TrapView before = Row().view;
+  const Stand stand = Shooter();
+  AnchorRequest r = Request({1, 3}, kAnchorComputeOnly);
+  ASSERT_EQ(Anchor(engine, kClay, 1, &anchor, &r), 0);
+  EXPECT_FLOAT_EQ(r.result[0], 1);
+  EXPECT_EQ(Shooter().x, stand.x) << "0x800 changes nothing";
+  EXPECT_EQ(Shooter().y, stand.y);
+  EXPECT_TRUE(Near(Row().view.back, before.back, 0));
+  struct Case {
+    double x;
+    uint16_t error;
+  } cases[] = {{2.005, 0}, {2.02, vk::kUnusableRoomStandPosition}};
+  for (const Case& c : cases) {
+    r = Request({c.x, 3}, kAnchorAtRequested | kAnchorComputeOnly);
+    EXPECT_EQ(Anchor(engine, kClay, 1, &anchor, &r), c.error) << c.x;
+  }
+}
+
+TEST_F(Anchoring, AnchorsThatCannotBeMet) {
+  const Stand chosen{0.3, 3.2};
+  const Vec3 points[3] = {{-8, 20, 2}, {1, 25, 2.5f}, {9, 18, 1}};
+  AnchorPoint anchors[3];
+  for (int i = 0; i < 3; ++i) anchors[i] = Seen(points[i], chosen, 0.1);
+  // The stand lies beyond the highest y allowed: within it the circles meet only at the middle
+  // anchor's wall point.
+  AnchorRequest r = Request({0, 2}, kAnchorHighY);
+  r.highY = 3;
+  EXPECT_EQ(Anchor(engine, kClay, 3, anchors, &r), vk::kNoStandPositionForAnchorPoints);
+  // Left and right in the room the other way round than on the ground.
+  AnchorPoint swapped[2] = {anchors[0], anchors[1]};
+  std::swap(swapped[0].kind, swapped[1].kind);
+  std::swap(swapped[0].wallValue, swapped[1].wallValue);
+  r = Request(chosen);
+  EXPECT_EQ(Anchor(engine, kClay, 2, swapped, &r), vk::kAnchorPointsCantBeViewed);
+  // The one circle's stand beyond a limit: moved along the circle onto the limit, or (0x80) not.
+  r = Request(chosen, kAnchorHighX);
+  r.highX = 0;
+  ASSERT_EQ(Anchor(engine, kClay, 2, anchors, &r), 0);
+  EXPECT_NEAR(r.result[0], 0, 1e-5);
+  EXPECT_NEAR(std::hypot(r.result[0] - r.centre[0], r.result[1] - r.centre[1]), r.radius, 1e-4);
+  r = Request(chosen, kAnchorHighX | kAnchorNoMove);
+  r.highX = 0;
+  EXPECT_EQ(Anchor(engine, kClay, 2, anchors, &r), vk::kPreferredStandPositionOutOfRange);
+}
+
+TEST_F(Anchoring, RefusalsChangeNothing) {
+  const AnchorPoint good = Seen({2, 20, 1.5f}, {0, 4}, 0);
+  const AnchorPoint other = Seen({-3, 20, 1.5f}, {0, 4}, 0);
+  struct Case {
+    const char* name;
+    std::function<void(int16_t&, AnchorPoint*, AnchorRequest&)> change;
+    uint16_t error;
+  } cases[] = {
+      {"size", [](int16_t&, AnchorPoint*, AnchorRequest& r) { r.size = 60; }, vk::kStructureIsIncorrectLength},
+      {"count 0", [](int16_t& n, AnchorPoint*, AnchorRequest&) { n = 0; },
+       vk::kTheNumberOfAnchorPointsSpecifiedIsInvalid},
+      {"count 4", [](int16_t& n, AnchorPoint*, AnchorRequest&) { n = 4; },
+       vk::kTheNumberOfAnchorPointsSpecifiedIsInvalid},
+      {"count -3", [](int16_t& n, AnchorPoint*, AnchorRequest&) { n = -3; },
+       vk::kTheNumberOfAnchorPointsSpecifiedIsInvalid},
+      {"wall kind", [](int16_t&, AnchorPoint* a, AnchorRequest&) { a[0].kind = 1; }, vk::kWallTypeIsInvalid},
+      {"front wall", [](int16_t&, AnchorPoint* a, AnchorRequest&) { a[0].kind = 0, a[0].wallValue = 2.5f; },
+       vk::kInvalidWallDimension},
+      {"one wall point",
+       [](int16_t&, AnchorPoint* a, AnchorRequest&) { a[1].kind = a[0].kind, a[1].wallValue = a[0].wallValue; },
+       vk::kTheAnchorPointsSpecifiedAreInvalid},
+      {"at the eye", [](int16_t&, AnchorPoint* a, AnchorRequest&) { a[1].position[0] = 0, a[1].position[1] = 0; },
+       vk::kAnchorPointAboveOrBelowEye},
+      {"limits",
+       [](int16_t&, AnchorPoint*, AnchorRequest& r) { r.flags = kAnchorLowX | kAnchorHighX, r.lowX = 1, r.highX = 0; },
+       vk::kTheRoomStandPositionLimitsAreInvalid},
+  };
+  const TrapView before = Row().view;
+  const Stand stand = Shooter();
+  for (const Case& c : cases) {
+    int16_t count = 2;
+    AnchorPoint anchors[2] = {good, other};
+    AnchorRequest r = Request({1, 1});
+    c.change(count, anchors, r);
+    EXPECT_EQ(Anchor(engine, kClay, count, anchors, &r), c.error) << c.name;
+    EXPECT_EQ(r.result[0], 0) << c.name;
+    EXPECT_EQ(Shooter().x, stand.x) << c.name;
+    EXPECT_EQ(Shooter().y, stand.y) << c.name;
+    EXPECT_TRUE(Near(Row().view.back, before.back, 0)) << c.name;
+  }
+  AnchorPoint anchors[2] = {good, other};
+  AnchorRequest r = Request({1, 1});
+  EXPECT_EQ(Anchor(engine, 9, 2, anchors, &r), vk::kUndefinedTrap);
+  Row().flags |= kRowBusy;
+  EXPECT_EQ(Anchor(engine, kClay, 2, anchors, &r), vk::kTargetFromTrapIsBeingDisplayed);
+  Row().flags &= static_cast<uint16_t>(~(kRowBusy | kRowViewSet));
+  EXPECT_EQ(Anchor(engine, kClay, 2, anchors, &r), vk::kNoViewPositionAndDirectionIsDefinedForTheTrap);
+  Row().flags |= kRowViewSet;
+  engine.env.word &= static_cast<uint16_t>(~kEnvRoom);
+  EXPECT_EQ(Anchor(engine, kClay, 2, anchors, &r), vk::kEnvironmentNotDefined);
+  engine.env.word = kEnvComplete;
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ const Export kExports[] = {
     {"VKDrawClay", 28},
     {"VKDelete", 31},
     {"VKDrawSight", 107},
+    {"VKAnchor", 124},
     {"VKGetAnchorHeight", 125},
     {"VKBringIntoRange", 126},
 };
