@@ -4,6 +4,7 @@ the trigger app's sensor, a real WebSocket client (Node.js) as a page, HTTP, dis
 instance, the window's counts and Ping button, "shutdown", and DNS-SD through a stand-in
 library. Every wait is bounded; every process started here is ended here."""
 import argparse
+import fcntl
 import json
 import os
 import shutil
@@ -291,12 +292,17 @@ def main():
     if shutil.which("node") is None:
         check(False, "Node.js is needed for the WebSocket client")
         return 1
+    # Discovery is one UDP port for the whole machine: a hub of another clone's test run would
+    # take this run's probes (and stop answering when it ends), so runs take turns machine-wide.
+    lock = open(os.path.join(tempfile.gettempdir(), "velkora-vkmotion-discovery.lock"), "a")
+    fcntl.flock(lock, fcntl.LOCK_EX)
     work = tempfile.mkdtemp(prefix="vkmotion-test-")
     try:
         program_run(args, args.bin, work)
         dnssd_run(args, args.bin, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
+        lock.close()
     print("%d failed" % len(FAILURES))
     return 1 if FAILURES else 0
 
