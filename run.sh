@@ -3,7 +3,10 @@
 #
 # VK2 starts from the install folder build/win32/vk2/ (the stand-in driver library beside it
 # plays the unit). The prefix's data folder is seeded with a room ("velkora.ini") and one shooter
-# with a shotgun ("velkora.usg") where it lacks them. Without a display the run is unattended:
+# with a shotgun ("velkora.usg") where it lacks them. The seeded settings turn the engine's
+# software-only rendering off: Wine's generic pixel formats are single-buffered bitmap formats, so
+# the engine finds no software format for a window there; its other formats are Mesa's, which
+# under Xvfb render in software anyway. Without a display the run is unattended:
 # Xvfb stands in, and once the main window is up a screenshot is saved
 # (build/win32/vk2-screenshot.png), VK2's status and the unit's state are read over loopback,
 # and VK2 is ended with its exit command. With a display VK2 stays open until it is closed.

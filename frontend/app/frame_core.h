@@ -259,7 +259,11 @@ class FrameCore : public MainWindowServices {
   virtual void ReloadCurrentLayout(int flags);
   // The command line's files opened; 0 ends the program.
   virtual int ApplyCommandLine(int mode, int show);
+  // Makes a target of the layout current (0: the first record's stand, no target); false,
+  // changing nothing, beyond the layout's target count.
   virtual bool SelectTarget(int target, int refresh);
+  // The main view's camera at the current stand, while a station is current.
+  void ShowStandView();
   virtual void ApplyGunParameters(CUserDetails* user, CGunDetails* gun, void* options);
 
   // ---- window handlers of the frame's own table ----
@@ -278,6 +282,13 @@ class FrameCore : public MainWindowServices {
 
   // ---- MainWindowServices ----
   int AcceptShot(int type, const void* record) override;
+  CWorldDefinition* GetLayout() override;
+  int GetCurrentStand() override;
+  int GetCurrentStation() override;
+  int GetFirstTrap() override;
+  int GetSecondTrap() override;
+  CUserDetails* GetShooter(int shot) override;
+  CGunDetails* GetGun(int shot) override;
 
  protected:
   FrameWindowPort& Window() const { return *m_window; }

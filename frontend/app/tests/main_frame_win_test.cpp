@@ -18,6 +18,7 @@
 #include "app/win/control_classes.h"
 #include "app/win/main_frame.h"
 #include "copy_tree.h"
+#include "data_folder_aside.h"
 #include "data/user_access_file.h"
 #include "data/user_details.h"
 #include "foundation/app_data.h"

@@ -3,6 +3,7 @@
 // Each start gets its own install folder beside this test (the program, its libraries and the
 // shipped content), and the data folder of the prefix (the common application data's
 // "Velkora\") is filled with the case's files first.
+#include <winsock2.h>
 #include <windows.h>
 #include <shlobj.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "copy_tree.h"
+#include "data_folder_aside.h"
 
 namespace {
 
@@ -34,26 +36,6 @@ std::wstring DataFolder() {
   wchar_t path[MAX_PATH] = L"";
   SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path);
   return std::wstring(path) + L"\\Velkora\\";
-}
-
-void RemoveTree(const std::wstring& path) {
-  DWORD a = GetFileAttributesW(path.c_str());
-  if (a == INVALID_FILE_ATTRIBUTES) return;
-  if (!(a & FILE_ATTRIBUTE_DIRECTORY)) {
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(path.c_str());
-    return;
-  }
-  WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      std::wstring n = fd.cFileName;
-      if (n != L"." && n != L"..") RemoveTree(path + L"\\" + n);
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-  }
-  RemoveDirectoryW(path.c_str());
 }
 
 void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
@@ -148,6 +130,8 @@ Vk2Run StartVk2(const std::wstring& install, const std::wstring& arguments,
       CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, install.c_str(), &si, &pi);
   SetEnvironmentVariableW(L"VK_UI_LOG", nullptr);
   SetEnvironmentVariableW(L"VK_STANDIN_VERSION", nullptr);
+  SetEnvironmentVariableW(L"VK2_TEST_SERVER", nullptr);
+  SetEnvironmentVariableW(L"SIMUNIT_CONTROL_PORT", nullptr);
   EXPECT_TRUE(started);
   if (!started) return run;
   // Waits for the end, pumping this thread's messages (a second instance may send to a window
@@ -399,6 +383,75 @@ TEST(Vk2Startup, MissingStartLayoutWithTheChooserCancelledClosesWritingNothing) 
   Vk2Run run = StartVk2(install, L"");
   EXPECT_EQ(run.exitCode, 1u);
   EXPECT_EQ(ReadFileBytes(DataFolder() + L"velkora.ini"), kBaseIni);
+}
+
+// A loopback port nobody listens on now (the system's choice for a socket bound to port 0).
+unsigned short FreeLoopbackPort() {
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int size = sizeof a;
+  unsigned short port = 0;
+  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      getsockname(s, reinterpret_cast<sockaddr*>(&a), &size) == 0)
+    port = ntohs(a.sin_port);
+  closesocket(s);
+  return port;
+}
+
+// One request to a loopback port: the reply up to and including the text that ends it, or what
+// came before the peer closed or 20 s passed.
+std::string Ask(unsigned short port, const std::string& request, const std::string& end) {
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  DWORD timeout = 20000;
+  setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  std::string reply;
+  if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      send(s, request.data(), static_cast<int>(request.size()), 0) == static_cast<int>(request.size())) {
+    char block[512];
+    while (reply.find(end) == std::string::npos) {
+      const int n = recv(s, block, sizeof block, 0);
+      if (n <= 0) break;
+      reply.append(block, static_cast<size_t>(n));
+    }
+  }
+  closesocket(s);
+  return reply;
+}
+
+// The real engine library with the emulated unit's driver library beside it: the window opens
+// with the unit open, no box is shown, the test server tells the start layout, shooter and gun,
+// and the unit's control port answers inside the running program.
+TEST(Vk2Startup, TheWindowOpensOnTheEmulatedUnit) {
+  WSADATA wsa;
+  ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &wsa), 0);
+  const std::wstring install = MakeInstall(L"unit", Engine::Real);
+  PrepareData({{L"velkora.ini", kBaseIni + "SuppressWarnings=1\r\nSoftwareRendering=0\r\n"}, {L"velkora.usf", kUsers}});
+  const unsigned short server = FreeLoopbackPort(), control = FreeLoopbackPort();
+  ASSERT_NE(server, 0);
+  ASSERT_NE(control, 0);
+  SetEnvironmentVariableW(L"VK2_TEST_SERVER", std::to_wstring(server).c_str());
+  SetEnvironmentVariableW(L"SIMUNIT_CONTROL_PORT", std::to_wstring(control).c_str());
+  std::string status, state;
+  Vk2Run run = StartVk2(install, L"", [&](HWND) {
+    status = Ask(server, "status\r\n", "S:\n-\n");
+    state = Ask(control, "state\n", "\n.\n");
+  });
+  EXPECT_TRUE(run.windowShown);
+  EXPECT_EQ(run.log, "");  // no box: the unit was found and usable
+  EXPECT_EQ(status, "L:Trap starter\n-\nU:Ann\nG:Miroku\nS:\n-\n");
+  EXPECT_EQ(state.rfind("ok motion=", 0), 0u) << state;
+  EXPECT_NE(state.find("\n.\n"), std::string::npos) << state;
+  EXPECT_EQ(run.exitCode, 1u);
+  // Closing ended the program's listeners with it.
+  EXPECT_EQ(Ask(server, "status\r\n", "\n"), "");
+  EXPECT_EQ(Ask(control, "state\n", "\n"), "");
+  WSACleanup();
 }
 
 }  // namespace

@@ -203,7 +203,13 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   app.ProjectionRestartInterval = CheckedProjectionRestartInterval(app.ProjectionRestartInterval);  // step 33
   viewsNeedRefresh = false;  // step 38: the views were drawn above
   SetTimer(8, 5000, nullptr);
-  m_views.mainView.SetFocus();                                 // step 39
+  if (app.FlyAround != 0) {  // step 39
+    PostMessageW(WM_USER + 51, 0, 0);
+  } else {
+    m_views.mainView.SetView();
+    ShowStandView();
+    m_views.mainView.SetFocus();
+  }
   statusBar.SetPaneText(kPaneDefault, RootText(452));          // step 40
   if (CMessageLoop* loop = TheAppModule().GetMessageLoop()) {  // step 41
     loop->AddMessageFilter(this);
