@@ -259,14 +259,6 @@ void FrameCore::ApplyGunParameters(CUserDetails*, CGunDetails*, void*) {}
 
 int FrameCore::AcceptShot(int, const void*) { return 0; }
 
-CWorldDefinition* FrameCore::GetLayout() { return &layout; }
-int FrameCore::GetCurrentStand() { return cycle.currentStation; }
-int FrameCore::GetCurrentStation() { return cycle.currentTarget; }
-int FrameCore::GetFirstTrap() { return cycle.trapA; }
-int FrameCore::GetSecondTrap() { return cycle.trapB; }
-CUserDetails* FrameCore::GetShooter(int) { return currentUser; }
-CGunDetails* FrameCore::GetGun(int) { return currentGun; }
-
 bool FrameCore::OnClose() {
   if (session && !session->ConfirmChange()) return false;
   if (m_window->IsDesignerVisible()) {

@@ -282,13 +282,6 @@ class FrameCore : public MainWindowServices {
 
   // ---- MainWindowServices ----
   int AcceptShot(int type, const void* record) override;
-  CWorldDefinition* GetLayout() override;
-  int GetCurrentStand() override;
-  int GetCurrentStation() override;
-  int GetFirstTrap() override;
-  int GetSecondTrap() override;
-  CUserDetails* GetShooter(int shot) override;
-  CGunDetails* GetGun(int shot) override;
 
  protected:
   FrameWindowPort& Window() const { return *m_window; }

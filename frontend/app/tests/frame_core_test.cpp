@@ -473,10 +473,6 @@ TEST(FrameSelectTarget, TakesTheRecordsStationAndTrapsAndMovesTheCamera) {
     EXPECT_EQ(f.core.cycle.currentTarget, c.current) << c.target;
     EXPECT_EQ(f.core.cycle.shotsAllowed, c.selected ? 2 : 0) << c.target;
     EXPECT_EQ(f.views.result, c.selected ? std::vector<std::string>{"stand0"} : std::vector<std::string>{}) << c.target;
-    // What the views read of the frame.
-    EXPECT_EQ(f.core.GetCurrentStand(), c.station);
-    EXPECT_EQ(f.core.GetCurrentStation(), c.current);
-    EXPECT_EQ(f.core.GetLayout(), &f.core.layout);
   }
 }
 
