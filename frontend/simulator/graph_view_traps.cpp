@@ -4,6 +4,7 @@
 // anchors.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 
@@ -42,6 +43,7 @@ struct AnchorEntry {
   float along;
   float height;
   std::uint16_t wall;
+  std::uint16_t unused;  // the engine reads entries 24 bytes apart
 };
 struct AnchorRequestRecord {
   std::uint32_t size;  // 64
@@ -53,7 +55,7 @@ struct AnchorRequestRecord {
   std::uint8_t unused[64 - 42];
 };
 #pragma pack(pop)
-static_assert(sizeof(AnchorEntry) == 22, "anchor entry");
+static_assert(sizeof(AnchorEntry) == 24 && offsetof(AnchorEntry, wall) == 20, "anchor entry");
 static_assert(sizeof(AnchorRequestRecord) == 64, "anchor request");
 
 }  // namespace
