@@ -107,7 +107,7 @@ void StopAllHeadMotion(SimLink& link, bool clearAll) {
       link.motionControlFlags &= static_cast<uint8_t>(~kFlightBits[head]);
       h.state = ((h.state & kHeadSingleMove) && !(h.state & kHeadStatic)) ? uint32_t{kHeadSingleMove} : 0u;
       PublishHeadState(link, head);
-      if (link.hooks() != nullptr) link.hooks()->StopEffectSound(link);
+      if (link.hooks() != nullptr) link.hooks()->StopEffectSound(link, head);
       link.signals().CancelTimer(watchdog);
     }
     if (clearAll) {

@@ -645,7 +645,7 @@ uint16_t SimLink::CloseSequence() {
   {
     std::lock_guard<std::recursive_mutex> lock(motionLock);
     StopAllHeadMotion(*this, true);
-    if (hooks_ != nullptr) hooks_->StopEffectSound(*this);
+    if (hooks_ != nullptr) hooks_->StopEffectSound(*this, -1);
     if (!bootloader_ && error == 0) {
       error = SendMotionControl(0, 0);
       if (!noHeadMovement && error == 0) {

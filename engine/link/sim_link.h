@@ -103,7 +103,8 @@ class MotionHooks {
   virtual void OnReport(SimLink&, const uint8_t* /*payload*/) {}
   // An acknowledgement arrived while a frames command was outstanding, on the reader thread.
   virtual void OnFramesAcknowledged(SimLink&) {}
-  virtual void StopEffectSound(SimLink&) {}
+  // The clay's whistle stops when it sounds for this head (-1: whichever head).
+  virtual void StopEffectSound(SimLink&, int /*head*/) {}
 };
 
 class SimLink {

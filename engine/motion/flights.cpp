@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "flight_output.h"
 #include "head_motion.h"
 #include "motion.h"
 #include "shot.h"
+#include "sound_check.h"
 
 namespace vk::motion {
 
@@ -74,6 +76,76 @@ void Motion::ResetForOpen(link::SimLink&) {
   inBatch_[0] = inBatch_[1] = false;
 }
 
+// ---- the clay's whistle ----
+
+// The frame's hidden and ended flags are the whistle's attenuate and end flags.
+static_assert(uint16_t{kFrameHidden} == uint16_t{sound::kMotionAttenuate} &&
+              uint16_t{kFrameEnded} == uint16_t{sound::kMotionEnded});
+
+void Motion::StopEffectSound(link::SimLink&, int head) {
+  // Under the motion lock: a stuck device is waited for, never asked about.
+  if (sound_ != nullptr) sound_->Stop(head, false);
+}
+
+void Motion::MixClaySound(int head, uint32_t tick, const MotionFrame& frame, bool ending) {
+  const FlightHead& f = flight[head];
+  if (sound_ == nullptr || !f.hasRow) return;
+  sound::SoundTarget target;
+  for (int i = 0; i < 3; ++i) target.clay[i] = frame.position[i];
+  target.shooter[0] = f.row.view.position.x;
+  target.shooter[1] = f.row.view.position.y;
+  target.shooter[2] = f.row.view.position.z;
+  target.fallingBird = f.segment == 1;
+  target.fallHeight = f.row.fall.start[2];
+  target.flags = static_cast<uint16_t>(frame.flags & (kFrameHidden | kFrameEnded));
+  sound_->Mix(head, (f.row.flags & engine::kRowPoint) != 0, target, tick, ending);
+}
+
+void Motion::ScheduleClaySound(int head) {
+  if (sound_ == nullptr || sound_->SelectedHead() != 1 - head) return;
+  if (!(link_.heads[head].state & link::kHeadClayRunning) || !flight[head].hasRow) return;
+  uint16_t tick;
+  if (ReadTick(&tick) != 0) return;
+  int32_t startTick, flightTick;
+  float speed;
+  int segment;
+  {
+    std::lock_guard<std::recursive_mutex> flights(flightLock);
+    const FlightHead& f = flight[head];
+    startTick = f.startTick;
+    flightTick = f.flightTick;
+    speed = f.speed;
+    segment = f.segment & 1;
+  }
+  const engine::TrapState& row = flight[head].row;
+  auto timeAt = [&](int32_t k, int* seg) {
+    float t = static_cast<float>(startTick + k) * kFramePeriod * speed;
+    *seg = segment;
+    // Before its fall a hit bird is on its main flight.
+    if (segment == 1 && t < 0) {
+      t += row.fall.startTime;
+      *seg = 0;
+    }
+    return t;
+  };
+  int seg;
+  const float now = timeAt(tick, &seg);
+  const float latency = static_cast<float>(engine_.setup.FrameLatency) / 1000.0f;
+  // Too little of the flight left to be worth a new sound.
+  if (row.segments[seg].endTime - now - latency < 0.5f) return;
+  sound_->Start(head, sound_->Shape(), false);
+  // The frames the unit holds already: their sound now, a slot every 31 ticks.
+  int mixed = 0;
+  for (int32_t k = tick; k < flightTick; ++k) {
+    sound::SoundTarget target;
+    const float t = timeAt(k, &seg);
+    if (!ClaySoundTarget(engine_, row, t, seg, &target)) break;
+    sound_->Mix(head, (row.flags & engine::kRowPoint) != 0, target, static_cast<uint32_t>(k), false);
+    if (++mixed % 31 == 0) sound_->Queue(head);
+  }
+  sound_->Queue(head);
+}
+
 // ---- the motion thread ----
 
 void Motion::OnMotionSignal(link::SimLink&, Signal signal) {
@@ -136,9 +208,11 @@ void Motion::SendMotionFrame(int head) {
     }
     MotionFrame frame{};
     // A flight whose clay cannot be computed any further ends where it stands.
+    bool computed = true;
     if (ComputeSimulatorMotion(engine_, row, head, f.aim, t, &frame, segment) != 0) {
       frame.servo = f.aim.lastWord & ~link::kLaserBit;
       frame.flags = kFrameEnded;
+      computed = false;
     }
     uint32_t word;
     if (h.state & link::kHeadFixedServoWord) {
@@ -156,6 +230,8 @@ void Motion::SendMotionFrame(int head) {
       block.head = HeadNumber(head);
       link_.RaiseEvent(8, h.trap, &block);
     }
+    const auto soundTick = static_cast<uint32_t>(f.flightTick);
+    if (computed) MixClaySound(head, soundTick, frame, false);
     if (frame.flags & kFrameEnded) {
       ended = true;
     } else if (h.state & link::kHeadOutOfRangeCountdown) {
@@ -169,6 +245,8 @@ void Motion::SendMotionFrame(int head) {
       if (f.countdown <= 0) ended = true;
     }
     if (ended) {
+      // The whistle ends at its next zero crossing, at most three ticks on.
+      MixClaySound(head, soundTick + 3, frame, true);
       h.state |= link::kHeadLastFrameComputed;
     } else {
       ++f.flightTick;
@@ -209,6 +287,7 @@ void Motion::SendFrames() {
     // then tells a silent unit.
     if (error != 0) continue;
     flight[head].framesReady = 0;
+    if (sound_ != nullptr) sound_->Queue(head);
     SetWatchdog(head);
     SendMotionFrame(head);
   }
@@ -359,6 +438,7 @@ uint16_t Motion::StopHeadsAndReport(bool report, int head, bool stopUnit) {
   if ((s & 0x0b) && stopUnit) SetRowFlags(h.trap, 0, engine::kRowBusy);
   link_.signals().CancelTimer(Watchdog(head));
   uint16_t error = 0;
+  bool handOver = false;
   if (other.state != 0) {
     link_.motionControlFlags &= static_cast<uint8_t>(~link::kStopMask[head]);
     if (stopUnit) {
@@ -381,11 +461,16 @@ uint16_t Motion::StopHeadsAndReport(bool report, int head, bool stopUnit) {
       if (other.state & link::kHeadStoppedWhileOther) park(1 - head);
     } else {
       h.state = link::kHeadStoppedWhileOther;
+      handOver = true;
     }
   } else {
     error = StopCore();
   }
   Publish(head);
+  // The other head's clay takes the whistle over (the unit is asked for its tick: not under the
+  // flight lock); otherwise this head's whistle stops unless its flight ended on the unit.
+  if (handOver) ScheduleClaySound(1 - head);
+  if (!(s & link::kHeadFlightEndedOnUnit) && sound_ != nullptr) sound_->Stop(head, false);
   if (report) {
     if (exercise != nullptr)
       exercise(f.exerciseUser, static_cast<int32_t>(15 + link_.progressStep), f.exercisePattern, 0);

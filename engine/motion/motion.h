@@ -26,6 +26,10 @@
 #include "sim_link.h"
 #include "trap_clock.h"
 
+namespace vk::sound {
+class FlightSoundOutput;
+}
+
 namespace vk::motion {
 
 // Play flags of VKSimPlay.
@@ -154,6 +158,10 @@ class Motion : public link::MotionHooks {
   void OnMotionSignal(link::SimLink&, link::Signal signal) override;
   void OnReport(link::SimLink&, const uint8_t* payload) override;
   void OnFramesAcknowledged(link::SimLink&) override;
+  void StopEffectSound(link::SimLink&, int head) override;
+
+  // The clay's whistle during play (none: play is silent). Set before the link opens.
+  void SetSound(sound::FlightSoundOutput* output) { sound_ = output; }
 
   // VKSimPlay, VKSimLaunch / VKSimLaunchEx, VKSimHitTarget, VKSimStop.
   uint16_t Play(int32_t trapA, int32_t trapB, uint32_t play, uint32_t arm, uint16_t eventMask, float speed,
@@ -179,6 +187,7 @@ class Motion : public link::MotionHooks {
   void WaitForServos();
   uint16_t StopHeadsAndReport(bool report, int head, bool stopUnit);
   uint16_t HeadNumber(int head) const;
+  void ScheduleClaySound(int head);
 
   MotionTimings timings;
   FlightHead flight[2];
@@ -213,6 +222,7 @@ class Motion : public link::MotionHooks {
   void CopyRow(int head);
   void Publish(int head);
   void SetWatchdog(int head);
+  void MixClaySound(int head, uint32_t tick, const MotionFrame& frame, bool ending);
 
   // Reports and shots.
   void HandleSpotReport(int head, uint16_t tick, const uint8_t* report);
@@ -240,6 +250,7 @@ class Motion : public link::MotionHooks {
   TrapClock trapClock_;
   uint16_t lastTick_ = 0;
   uint8_t lastSubTick_ = 0;
+  sound::FlightSoundOutput* sound_ = nullptr;
 };
 
 }  // namespace vk::motion

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "flight.h"
+#include "flight_output.h"
 #include "imagers.h"
 #include "launch.h"
 #include "motion.h"
@@ -116,6 +117,12 @@ uint16_t Motion::Play(int32_t trapA, int32_t trapB, uint32_t play, uint32_t arm,
     p.recordSize = size[0];
   }
 
+  // 5. Play ends a running sound check: the output is the play's now.
+  if (sound_ != nullptr && sound_->CheckRunning()) {
+    SetRowFlags(static_cast<int32_t>(sound_->CheckTrap()), 0, engine::kRowBusy);
+    sound_->EndCheck(false);
+  }
+
   // 6. Each head with a trap, trap A first.
   const int movingForPair = firstHead;
   int order[2] = {firstHead, Other(firstHead)};
@@ -141,6 +148,13 @@ uint16_t Motion::Play(int32_t trapA, int32_t trapB, uint32_t play, uint32_t arm,
     trapClock_.ClearReference();
   }
   if (!(play & kPlayNoMotion)) {
+    // The whistle starts on the first head (no device with the flight sound off or none to open;
+    // the output thread takes the played slots back).
+    if (sound_ != nullptr) {
+      sound_->StartThread();
+      sound_->Open();
+      sound_->Start(firstHead, sound_->Shape(), false);
+    }
     link_.signals().Reset(Signal::kSendFrames);
     link_.signals().Set(Signal::kComputeFrames);
     link_.signals().CancelTimer(Signal::kArmTimer);
@@ -344,6 +358,12 @@ uint16_t Motion::LaunchHeadTarget(int head, uint8_t* collected) {
   bool linkedStart = false;
   if (link_.heads[other].state & 0x06) {
     if (!pair.oneHead && (link_.heads[head].state & 0x09) && !(link_.heads[head].state & 0x80030)) {
+      // The whistle moves to this clay when the other waits stopped, or (as the set-up asks)
+      // when the other is a falling bird.
+      const bool otherFalling = flight[other].segment == 1;
+      if (sound_ != nullptr && ((link_.heads[other].state & link::kHeadStoppedWhileOther) ||
+                                (otherFalling && (engine_.setup.FallingBirdSoundFlags & 2))))
+        sound_->Start(head, sound_->Shape(), false);
       if (pair.linked) {
         uint16_t tick;
         if (uint16_t e = ReadTick(&tick)) return e;
@@ -378,6 +398,7 @@ uint16_t Motion::LaunchHeadTarget(int head, uint8_t* collected) {
       if (uint16_t e = link_.SendCommand(restart)) return e;
       int32_t elapsed = 0;
       for (int round = 1;; ++round) {
+        if (sound_ != nullptr) sound_->Start(head, sound_->Shape(), false);
         {
           std::lock_guard<std::recursive_mutex> flights(flightLock);
           flight[head].flightTick = 0;
@@ -483,6 +504,16 @@ uint16_t Motion::HitTarget(uint32_t trap) {
       f.lastReported = 0;
     }
     CopyRow(head);
+    // The whistle: handed to the other clay while it flies (triangle wave only, as the set-up
+    // asks), else it starts again here for the fall.
+    if (sound_ != nullptr && sound_->SelectedHead() == head) {
+      const int other = Other(head);
+      if ((link_.heads[other].state & link::kHeadClayRunning) && flight[other].segment == 0 && sound_->Shape() == 0 &&
+          (engine_.setup.FallingBirdSoundFlags & 1))
+        ScheduleClaySound(other);
+      else
+        sound_->Start(head, sound_->Shape(), false);
+    }
     h.state.Clear(0x1f00);
     f.aim.lookEnd = -1;
     f.aim.smoothTime = 1e20f;

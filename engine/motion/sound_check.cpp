@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "flight.h"
+#include "sight.h"
 
 namespace vk::motion {
 
@@ -22,18 +23,29 @@ sound::CheckSample ClaySoundAt(engine::EngineState& state, uint32_t trap, uint32
   if (state.shotLock) hold = std::unique_lock<engine::EngineLock>(*state.shotLock);
   const engine::TrapState* row = Row(state, trap);
   if (row == nullptr || !(row->flags & engine::kRowDefined) || !(row->flags & engine::kRowLaunched)) return c;
-  engine::ClayPosition p;
-  if (engine::ClayPositionAtTime(state, *row, static_cast<float>(tick * sound::kTickSeconds), 0, &p) != 0) return c;
+  if (!ClaySoundTarget(state, *row, static_cast<float>(tick * sound::kTickSeconds), 0, &c.target)) return c;
   c.valid = true;
   c.pointTarget = (row->flags & engine::kRowPoint) != 0;
-  c.target.clay[0] = p.position.x;
-  c.target.clay[1] = p.position.y;
-  c.target.clay[2] = p.position.z;
-  c.target.shooter[0] = row->view.position.x;
-  c.target.shooter[1] = row->view.position.y;
-  c.target.shooter[2] = row->view.position.z;
-  if (p.ended) c.target.flags |= sound::kMotionEnded;
   return c;
+}
+
+bool ClaySoundTarget(engine::EngineState& state, const engine::TrapState& row, float t, int segment,
+                     sound::SoundTarget* target) {
+  engine::ClayPosition p;
+  if (engine::ClayPositionAtTime(state, row, t, segment, &p) != 0) return false;
+  *target = sound::SoundTarget{};
+  target->clay[0] = p.position.x;
+  target->clay[1] = p.position.y;
+  target->clay[2] = p.position.z;
+  target->shooter[0] = row.view.position.x;
+  target->shooter[1] = row.view.position.y;
+  target->shooter[2] = row.view.position.z;
+  target->fallingBird = segment == 1;
+  target->fallHeight = row.fall.start[2];
+  if (p.ended) target->flags |= sound::kMotionEnded;
+  // Behind the scene's solid faces the clay is heard at the attenuated level.
+  if (engine::IsClayObscured(state, row, p.position) != 0) target->flags |= sound::kMotionAttenuate;
+  return true;
 }
 
 uint16_t SoundCheck(engine::EngineState& state, sound::FlightSoundOutput& output, uint32_t trap, int16_t shape) {

@@ -19,4 +19,10 @@ uint16_t SoundCheck(engine::EngineState& state, sound::FlightSoundOutput& output
 // The clay of a trap at a tick of its flight (18 ms each), as the whistle follows it.
 sound::CheckSample ClaySoundAt(engine::EngineState& state, uint32_t trap, uint32_t tick);
 
+// The whistle's view of a row's clay at t of a segment (1: a hit bird's fall): its position, the
+// shooter's, kMotionAttenuate while the scene hides it from the shooter, kMotionEnded at its end.
+// False when the clay cannot be computed there. The caller holds what keeps the row in place.
+bool ClaySoundTarget(engine::EngineState& state, const engine::TrapState& row, float t, int segment,
+                     sound::SoundTarget* target);
+
 }  // namespace vk::motion

@@ -68,9 +68,9 @@ void FlightSoundOutput::BeginCheck(uint32_t trap, int16_t shape,
   Signal(false, true);
 }
 
-void FlightSoundOutput::EndCheck() {
+void FlightSoundOutput::EndCheck(bool mayAsk) {
   if (!checkRunning_.exchange(false)) return;
-  Close(true);
+  Close(mayAsk);
 }
 
 uint16_t FlightSoundOutput::Open() {
@@ -216,6 +216,11 @@ int FlightSoundOutput::Queued() {
 int FlightSoundOutput::SelectedHead() {
   const std::lock_guard<std::mutex> hold(mutex_);
   return selected_;
+}
+
+int16_t FlightSoundOutput::Shape() {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  return shape_;
 }
 
 void FlightSoundOutput::Thread() {

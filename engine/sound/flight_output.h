@@ -52,7 +52,7 @@ class FlightSoundOutput {
 
   // The check: the flight of the trap the source describes, replayed until EndCheck.
   void BeginCheck(uint32_t trap, int16_t shape, std::function<CheckSample(uint32_t trap, uint32_t tick)> source);
-  void EndCheck();
+  void EndCheck(bool mayAsk = true);
   bool CheckRunning() const { return checkRunning_; }
   uint32_t CheckTrap() const { return checkTrap_; }
 
@@ -69,6 +69,8 @@ class FlightSoundOutput {
   bool IsOpen();
   int Queued();
   int SelectedHead();
+  // The waveform of the sound last started (the sound selector).
+  int16_t Shape();
   std::chrono::milliseconds stopWait{1000};
 
  private:

@@ -27,7 +27,12 @@ struct TablesGuard {
 extern "C" {
 
 uint32_t VKAPI VKVersion() { return ModuleFileVersion(g_module); }
-uint16_t VKAPI VKInit() { return EngineInit(TheEngine()); }
+// The library's loading runs EngineInit alone: the whistle's thread is started by VKInit (or by
+// the first play or sound check), never under the loader lock, which it could not end under.
+uint16_t VKAPI VKInit() {
+  if (const uint16_t e = EngineInit(TheEngine())) return e;
+  return vk::sound::StartEngineSound();
+}
 uint16_t VKAPI VKClose() {
   vk::sound::CloseEngineSound(false);
   return EngineClose(TheEngine());

@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "exports_sound.h"
 #include "field_of_view.h"
 #include "launch.h"
 #include "motion.h"
@@ -25,7 +26,10 @@ Motion& TheMotion() {
 
 // The link hands its motion thread's wakes and the unit's reports to the motion side.
 struct InstallMotion {
-  InstallMotion() { TheLink().SetHooks(&TheMotion()); }
+  InstallMotion() {
+    TheLink().SetHooks(&TheMotion());
+    TheMotion().SetSound(&vk::sound::EngineFlightSound());
+  }
 } installMotion;
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The sound check on the shot tests' set-up: its refusals, the busy mark of the trap it plays,
 // the crossing clay's whistle replayed on the recording device, and the clay as the whistle sees
-// it at a tick (a point target, the end of the flight).
+// it at a tick (a point target, the end of the flight, hidden by the scene).
 #include "sound_check.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "scene_faces.h"
 #include "shot_fixture.h"
 
 namespace vk::engine::testing {
@@ -81,6 +82,22 @@ TEST_F(SoundCheckTest, TheClayAsTheWhistleSeesIt) {
   EXPECT_TRUE(motion::ClaySoundAt(state, kCrossingTrap, 100000).target.flags & sound::kMotionEnded);
   EXPECT_TRUE(motion::ClaySoundAt(state, kStillTrap, 0).pointTarget);
   EXPECT_FALSE(motion::ClaySoundAt(state, 99, 0).valid);
+}
+
+// Behind a wall of the scene the clay is heard at the attenuated level, in the open at full.
+TEST_F(SoundCheckTest, AClayBehindTheScenesFacesIsAttenuated) {
+  FaceList scene;
+  scene.AddObject(1, {{{-3, 20, 0}, {2.3f, 20, 0}, {2.3f, 20, 6}, {-3, 20, 6}}});
+  const uint32_t behind = 33;  // 0.594 s: the clay crosses behind the wall
+  for (bool wall : {false, true}) {
+    state.faces = wall ? &scene : nullptr;
+    const sound::CheckSample c = motion::ClaySoundAt(state, kCrossingTrap, behind);
+    ASSERT_TRUE(c.valid);
+    EXPECT_EQ((c.target.flags & sound::kMotionAttenuate) != 0, wall);
+    EXPECT_FALSE(motion::ClaySoundAt(state, kCrossingTrap, 1).target.flags & sound::kMotionAttenuate)
+        << "the clay's start is in the open";
+  }
+  state.faces = nullptr;
 }
 
 }  // namespace

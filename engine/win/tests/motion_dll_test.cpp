@@ -36,6 +36,19 @@ using namespace vk::motion::testing;
 HMODULE g_graph = nullptr;
 SimUnitControlFn g_control = nullptr;
 
+std::mutex g_tapMutex;
+std::string g_tapped;  // every byte the library handed to a wave-out device
+
+}  // namespace
+
+// The library hands every sound buffer it writes to this program's tap first.
+extern "C" __declspec(dllexport) void __cdecl VkSoundTap(const void* data, uint32_t bytes, uint32_t) {
+  const std::lock_guard<std::mutex> hold(g_tapMutex);
+  g_tapped.append(static_cast<const char*>(data), bytes);
+}
+
+namespace {
+
 template <typename F>
 F Entry(const char* name) {
   return GraphEntry<F>(g_graph, name);
@@ -239,6 +252,46 @@ TEST_F(Flights, TheTrapTimeFollowsTheUnitsClock) {
   std::sort(micros.begin(), micros.end());
   std::printf("trap time: %zu answers, fastest %.1f us, median %.1f us, slowest %.1f us\n", micros.size(),
               micros.front(), micros[micros.size() / 2], micros.back());
+}
+
+// The clay's whistle on the system's wave-out device (ALSA's null device), driven from the
+// motion thread: the flight's samples, the pitch rising as the crossing clay comes nearer (33 m
+// at the start, 30 m in the middle, between the far and near distances set here).
+TEST_F(Flights, TheClayWhistlesDuringPlay) {
+  auto sound = Entry<uint16_t(WINAPI*)(const FlightSoundSettings*)>("VKSound");
+  FlightSoundSettings s{};
+  s.size = sizeof s;
+  s.enable = 1;
+  s.nearDistance = 30;
+  s.farDistance = 34;
+  s.nearFrequency = 1800;
+  s.farFrequency = 600;
+  ASSERT_EQ(sound(&s), 0);
+  {
+    const std::lock_guard<std::mutex> hold(g_tapMutex);
+    g_tapped.clear();
+  }
+  ASSERT_EQ(Play(kLeftToRight, 0), 0);
+  ASSERT_EQ(Launch(), 0);
+  ASSERT_TRUE(Await(3, kLeftToRight, 10000));
+  s.enable = 0;
+  ASSERT_EQ(sound(&s), 0);
+  std::vector<int16_t> samples;
+  {
+    const std::lock_guard<std::mutex> hold(g_tapMutex);
+    samples.resize(g_tapped.size() / 2);
+    std::memcpy(samples.data(), g_tapped.data(), samples.size() * 2);
+  }
+  EXPECT_GT(samples.size(), static_cast<size_t>(60 * 0.018 * 44100));
+  // Half the zero crossings in 40 ms around t.
+  auto frequency = [&](double t) {
+    const auto from = static_cast<size_t>((t - 0.02) * 44100), to = static_cast<size_t>((t + 0.02) * 44100);
+    int crossings = 0;
+    for (size_t k = from + 1; k < to && k < samples.size(); ++k) crossings += (samples[k - 1] < 0) != (samples[k] < 0);
+    return crossings / 2.0 / 0.04;
+  };
+  EXPECT_LT(frequency(0.06), 900);
+  EXPECT_GT(frequency(0.75), 1600);
 }
 
 // The field of view through the library: one head's field around its aim point on the front
