@@ -27,12 +27,10 @@ struct TablesGuard {
 extern "C" {
 
 uint32_t VKAPI VKVersion() { return ModuleFileVersion(g_module); }
-// The library's loading runs EngineInit alone: the whistle's thread is started by VKInit (or by
-// the first play or sound check), never under the loader lock, which it could not end under.
-uint16_t VKAPI VKInit() {
-  if (const uint16_t e = EngineInit(TheEngine())) return e;
-  return vk::sound::StartEngineSound();
-}
+// The whistle's output thread is started by the first play or sound check, not here: a thread
+// running when the library is let go (FreeLibrary) is not waited for under the loader lock, and
+// would wake in unmapped code.
+uint16_t VKAPI VKInit() { return EngineInit(TheEngine()); }
 uint16_t VKAPI VKClose() {
   vk::sound::CloseEngineSound(false);
   return EngineClose(TheEngine());

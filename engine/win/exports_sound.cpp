@@ -2,8 +2,6 @@
 // settings. Each hands its arguments to the sound's core and returns its number.
 #include <windows.h>
 
-#include <system_error>
-
 #include "exports_sound.h"
 #include "flight_output.h"
 #include "platform/ui_seam.h"
@@ -39,17 +37,6 @@ vk::sound::FlightSoundOutput& Flight() {
 }  // namespace
 
 vk::sound::FlightSoundOutput& vk::sound::EngineFlightSound() { return Flight(); }
-
-uint16_t vk::sound::StartEngineSound() {
-  Flight().StopThread();
-  Flight().Close(true);
-  try {
-    Flight().StartThread();
-  } catch (const std::system_error&) {
-    return vk::kInsufficientMemory;
-  }
-  return 0;
-}
 
 void vk::sound::CloseEngineSound(bool detaching) {
   if (detaching) {

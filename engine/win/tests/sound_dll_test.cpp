@@ -234,21 +234,4 @@ TEST_F(Sound, CloseLeavesNoStreamThread) {
   ASSERT_EQ(init(), 0);
 }
 
-// VKInit starts the whistle's output thread (once, however often it is called) and VKClose ends it.
-TEST_F(Sound, InitStartsTheWhistlesThreadAndCloseEndsIt) {
-  auto closeAll = Get<uint16_t(VKAPI*)()>("VKClose");
-  auto init = Get<uint16_t(VKAPI*)()>("VKInit");
-  ASSERT_EQ(init(), 0);
-  ASSERT_EQ(closeAll(), 0);
-  const int closed = Threads();
-  ASSERT_EQ(init(), 0);
-  EXPECT_EQ(Threads(), closed + 1);
-  ASSERT_EQ(init(), 0);
-  EXPECT_TRUE(Eventually([&] { return Threads() == closed + 1; }))
-      << Threads() << " threads: the thread is started afresh, not once more";
-  ASSERT_EQ(closeAll(), 0);
-  EXPECT_TRUE(Eventually([&] { return Threads() <= closed; })) << Threads() << " threads, " << closed << " closed";
-  ASSERT_EQ(init(), 0);
-}
-
 }  // namespace
