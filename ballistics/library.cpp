@@ -2,6 +2,7 @@
 
 #include "ballistics/fp_status.h"
 #include "ballistics/head_stamp.h"
+#include "ballistics/stamp_picture.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -65,6 +66,8 @@ int Library::Init() {
 
 int Library::Close() {
   if (!initialised_) return kOk;
+  Purge(true);
+  if (stampSource_) stampSource_->Forget();
   std::lock_guard<std::mutex> views(viewListLock_);
   drag_.Release();
   headStamp_.clear();
@@ -342,7 +345,7 @@ int Library::GetCaseVolume(float* volume) {
   return kOk;
 }
 
-int Library::View3D(void* window, int index, float, float, float, void*) {
+int Library::View3D(void* window, int index, float angle, float speed, float third, void* data) {
   const unsigned view = static_cast<unsigned>(index) & 0xFFFFu;
   if (view > 5) return kViewIndexTooHigh;
   static const uint16_t kNeeds[6] = {
@@ -352,14 +355,109 @@ int Library::View3D(void* window, int index, float, float, float, void*) {
     if (int e = CheckBulletInCase(bullet_, case_, SeatingOf(bullet_, case_))) return e;
   // A call without a window only checks.
   if (!window) return kOk;
-  // No view can be created on a window yet: the drawing side is not built.
-  std::lock_guard<std::mutex> views(viewListLock_);
-  return kNoViewOrBadCaseTable;
+  const int shown = static_cast<int>(view);
+  if (IndexShowsCase(shown) && !stampHeld_) {
+    std::vector<uint8_t> image;
+    const int e = RenderStamp(DefaultStampLines(), case_, stampSource_ ? stampSource_->Glyphs() : nullptr,
+                              stampSource_ ? stampSource_->Pictures() : nullptr, &image);
+    if (int stored = StoreStamp(e, &image)) return stored;
+  }
+  Purge(false);
+  std::lock_guard<std::mutex> list(viewListLock_);
+  CartridgeView* target = nullptr;
+  for (auto& v : views_)
+    if (v->Window() == window && !v->Closing()) target = v.get();
+  if (!target) {
+    if (!viewPlatform_) return kNoViewOrBadCaseTable;
+    std::vector<uint8_t> stamp;
+    unsigned serial;
+    BulletData bullet;
+    CaseData caseData;
+    {
+      std::lock_guard<std::mutex> lock(dataLock_);
+      if (stampHeld_) stamp = headStamp_;
+      serial = stampSerial_;
+      bullet = bullet_;
+      caseData = case_;
+    }
+    std::unique_ptr<CartridgeView> made = viewPlatform_->Attach(window, data, stamp, serial, bullet, caseData);
+    if (!made) return kNoViewOrBadCaseTable;
+    target = made.get();
+    views_.insert(views_.begin(), std::move(made));
+  }
+  std::lock_guard<std::mutex> hold(target->Lock());
+  BulletData bullet;
+  CaseData caseData;
+  uint32_t changed;
+  {
+    std::lock_guard<std::mutex> lock(dataLock_);
+    bullet = bullet_;
+    caseData = case_;
+    changed = valid_ & (kCaseChangedForViews | kBulletChangedForViews);
+    valid_ &= ~changed;
+    // A stamp stored (or cleared) since the view last took one goes into its spare slot.
+    if (target->StampSerialTaken() != stampSerial_)
+      target->TakeStamp(stampHeld_ ? headStamp_ : std::vector<uint8_t>(), stampSerial_);
+  }
+  target->SetView(shown, angle, speed, third, changed, bullet, caseData);
+  return kOk;
 }
 
-int Library::Status3D(void*, void*, int, void*) {
-  std::lock_guard<std::mutex> views(viewListLock_);
-  return kNoViewOrBadCaseTable;  // no view on any window
+int Library::Status3D(void* window, void* status, int flags, void* callback) {
+  std::lock_guard<std::mutex> list(viewListLock_);
+  for (auto& v : views_) {
+    if (v->Window() != window || v->Closing()) continue;
+    std::lock_guard<std::mutex> hold(v->Lock());
+    const ViewStatus s = v->Register(reinterpret_cast<ViewCallback>(callback), flags);
+    if (status) std::memcpy(status, &s, sizeof s);
+    return kOk;
+  }
+  return kNoViewOrBadCaseTable;  // no view on this window
+}
+
+size_t Library::ViewCount() {
+  std::lock_guard<std::mutex> list(viewListLock_);
+  return views_.size();
+}
+
+void Library::AbandonViews() {
+  std::lock_guard<std::mutex> list(viewListLock_);
+  for (auto& v : views_)
+    static_cast<void>(v.release());  // NOLINT(bugprone-unused-return-value): left to the exiting process
+  views_.clear();
+}
+
+void Library::Purge(bool all) {
+  std::vector<std::unique_ptr<CartridgeView>> leaving;
+  {
+    std::lock_guard<std::mutex> list(viewListLock_);
+    for (auto it = views_.begin(); it != views_.end();) {
+      if (all || (*it)->Detached() || (!(*it)->Closing() && (*it)->WindowGone())) {
+        leaving.push_back(std::move(*it));
+        it = views_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  // Detached outside the list lock: a render thread's callback may be waiting for that lock,
+  // and the thread must end before its view goes.
+  for (auto& v : leaving) v->Detach();
+}
+
+int Library::StoreStamp(int error, std::vector<uint8_t>* image) {
+  std::lock_guard<std::mutex> lock(dataLock_);
+  if (error != kOk) {
+    ClearHeadStamp();
+    return error;
+  }
+  // The same stamp again only marks it present; a new one is stored and the views are told.
+  if (!stampHeld_ || *image != headStamp_) {
+    headStamp_.swap(*image);
+    ++stampSerial_;
+  }
+  stampHeld_ = true;
+  return kOk;
 }
 
 int Library::BaseStamp(BaseStampHeader* r) {
@@ -378,22 +476,15 @@ int Library::BaseStamp(BaseStampHeader* r) {
   if (r->lines == 0) {
     // No lines: a flat head, which shading makes white everywhere.
     e = RenderStamp({}, case_, nullptr, nullptr, &image);
+  } else if (!stampSource_) {
+    e = kNoViewOrBadCaseTable;  // no glyphs or pictures to render with
   } else {
-    // Text and picture lines need the glyphs and pictures of the Windows side, not built yet.
-    e = kNoViewOrBadCaseTable;
+    std::vector<StampLine> decoded;
+    std::vector<std::unique_ptr<GreyBitmap>> bitmaps;
+    e = stampSource_->Decode(r, &decoded, &bitmaps);
+    if (e == kOk) e = RenderStamp(decoded, case_, stampSource_->Glyphs(), stampSource_->Pictures(), &image);
   }
-  std::lock_guard<std::mutex> lock(dataLock_);
-  if (e != kOk) {
-    ClearHeadStamp();
-    return e;
-  }
-  // The same stamp again only marks it present; a new one is stored and the views are told.
-  if (!stampHeld_ || image != headStamp_) {
-    headStamp_.swap(image);
-    ++stampSerial_;
-  }
-  stampHeld_ = true;
-  return kOk;
+  return StoreStamp(e, &image);
 }
 
 }  // namespace trajex

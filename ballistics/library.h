@@ -8,12 +8,34 @@
 #include "ballistics/interior.h"
 #include "ballistics/trace.h"
 #include "ballistics/trajex.h"
+#include "ballistics/view_list.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 namespace trajex {
+
+class IStampPictures;
+class IStampGlyphs;
+struct StampLine;
+struct GreyBitmap;
+
+// What the head stamp needs of the window system: the record's lines decoded from the caller's
+// memory, glyphs and pictures.
+class IStampSource {
+ public:
+  virtual ~IStampSource() = default;
+  // The lines of a record whose size is checked; pictures given by the caller are converted into
+  // *bitmaps, which the lines point into. 0 or an error number.
+  virtual int Decode(const BaseStampHeader* record, std::vector<StampLine>* lines,
+                     std::vector<std::unique_ptr<GreyBitmap>>* bitmaps) = 0;
+  virtual IStampGlyphs* Glyphs() = 0;
+  virtual IStampPictures* Pictures() = 0;
+  // RFClose: the standard picture is read again when next needed.
+  virtual void Forget() = 0;
+};
 
 class Library {
  public:
@@ -42,6 +64,16 @@ class Library {
   int Status3D(void* window, void* status, int flags, void* callback);
   int BaseStamp(BaseStampHeader* record);
 
+  // The window system's side of the views and the stamp (none: views cannot be made, and text or
+  // picture lines answer 999).
+  void SetPlatform(IViewPlatform* views, IStampSource* stamps) {
+    viewPlatform_ = views;
+    stampSource_ = stamps;
+  }
+  size_t ViewCount();
+  // At process exit the threads are gone and the windows going: the views are left as they are.
+  void AbandonViews();
+
   bool Initialised() const { return initialised_; }
   uint16_t ValidBits() const { return valid_; }
   ZeroAngles Zero() const { return zero_; }
@@ -62,6 +94,9 @@ class Library {
   int PrepareFlight(FlightInputs& in);
   int Fly(ShotQuery* query, ShotResult* result, bool zeroing);
   int PrepareBurn(BurnInputs& in);
+  int StoreStamp(int error, std::vector<uint8_t>* image);
+  // Views whose window is gone (all of them when closing) leave the list and are detached.
+  void Purge(bool all);
   void ClearHeadStamp() {
     stampHeld_ = false;
     ++stampSerial_;  // the views are told a stamp is waiting: they render the default one
@@ -102,6 +137,9 @@ class Library {
   unsigned stampSerial_ = 0;
   BurnSimulation burn_;
   StepCounter counter_;
+  IViewPlatform* viewPlatform_ = nullptr;
+  IStampSource* stampSource_ = nullptr;
+  std::vector<std::unique_ptr<CartridgeView>> views_;  // the newest first
 };
 
 }  // namespace trajex

@@ -21,6 +21,7 @@ programs=(
   "engine_sound_tests"  # sound streams' feeding threads and the whistle's output thread
   "app_core_tests --gtest_filter=TestServer*"  # the test server's commands, registered and looked up
   "scriptplugin_tests --gtest_filter=PrinterSearch.*"  # the printer search stopped from another thread
+  "ballistics_tests --gtest_filter=ViewList.*"  # cartridge views: frames on a render thread, calls beside
 )
 
 targets=()

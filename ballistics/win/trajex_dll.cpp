@@ -1,6 +1,8 @@
 // Trajex.dll: the RF* exports. Each forwards to the library's one state; the records' checks,
 // the data lock and the work are the core's.
 #include "ballistics/library.h"
+#include "ballistics/win/cartridge_window.h"
+#include "ballistics/win/stamp_gdi.h"
 
 #include <windows.h>
 
@@ -13,6 +15,8 @@ class DebuggerTrace : public trajex::TraceSink {
 
 DebuggerTrace g_trace;
 trajex::Library g_library(&g_trace);
+trajex::WinViewPlatform g_views;
+trajex::GdiStampSource* g_stamps = nullptr;  // made at load, when the library's path is known
 
 }  // namespace
 
@@ -46,9 +50,20 @@ int RFAPI RF3DStatus(void* window, void* status, int flags, void* callback) {
 int RFAPI RFBaseStamp(BaseStampHeader* r) { return g_library.BaseStamp(r); }
 
 // The library initialises itself when a process loads it, and refuses to load if it cannot.
-BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) return g_library.Init() == trajex::kOk;
-  if (reason == DLL_PROCESS_DETACH) g_library.Close();
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    g_stamps = new trajex::GdiStampSource(instance);
+    g_library.SetPlatform(&g_views, g_stamps);
+    return g_library.Init() == trajex::kOk;
+  }
+  if (reason == DLL_PROCESS_DETACH) {
+    // Unloaded by FreeLibrary, no view is left running: each render thread holds the library. At
+    // process exit the threads are already gone and nothing is waited for.
+    if (reserved)
+      g_library.AbandonViews();
+    else
+      g_library.Close();
+  }
   return TRUE;
 }
 
