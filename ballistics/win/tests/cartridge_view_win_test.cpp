@@ -91,8 +91,9 @@ HWND MakeWindow(int x, int y, int width = kWidth, int height = kHeight) {
     RegisterClassW(&c);
     registered = true;
   }
-  HWND w = CreateWindowExW(0, L"TrajexViewTest", L"", WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
+  // Topmost: another test's window opening on the same display never covers what is read back.
+  HWND w = CreateWindowExW(WS_EX_TOPMOST, L"TrajexViewTest", L"", WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr,
+                           nullptr, GetModuleHandleW(nullptr), nullptr);
   SetWindowLongPtrW(w, GWLP_USERDATA, 0x5EED);
   vk::testing::PumpMessages();
   return w;
@@ -147,6 +148,8 @@ struct Pixels {
 };
 
 Pixels ReadWindow(HWND window) {
+  // The latest frame painted now, on this thread, before it is read.
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   RECT r;
   GetClientRect(window, &r);
   Pixels p;
@@ -235,7 +238,8 @@ class CartridgeViewWin : public ::testing::Test {
     ASSERT_EQ(g_setBullet(&b), 0);
     ASSERT_EQ(g_setCase(&c), 0);
     g_calls = 0;
-    window_ = MakeWindow(40, 40);
+    // Far from where other tests open their windows: what is read back is what the screen shows.
+    window_ = MakeWindow(980, 40);
   }
   void TearDown() override {
     g_close();
@@ -312,6 +316,23 @@ TEST_F(CartridgeViewWin, TurnsToAQuarterAndCallsBackOnce) {
   EXPECT_NE(s.angle, 90.0f);
 }
 
+TEST_F(CartridgeViewWin, AResizedWindowGetsItsBackgroundDrawnToTheNewSize) {
+  ASSERT_EQ(View(1, 0, 0), 0);
+  ASSERT_EQ(g_status(window_, nullptr, 1, reinterpret_cast<void*>(&Count)), 0);
+  ASSERT_TRUE(PumpUntilCalls(1));
+  SetWindowPos(window_, nullptr, 0, 0, 280, 220, SWP_NOMOVE | SWP_NOZORDER);
+  // A new move makes frames again; its end says they have been drawn at the new size.
+  ASSERT_EQ(View(2, 0, 0), 0);
+  ASSERT_TRUE(PumpUntilCalls(2));
+  PumpFrames(2);
+  const Pixels p = ReadWindow(window_);
+  ASSERT_EQ(p.width, 280);
+  ExpectCornersAreBackground(p);
+  int jacket = 0;
+  for (int x = 0; x < p.width; ++x) jacket += IsJacket(p.At(x, p.height / 2)) ? 1 : 0;
+  EXPECT_GT(jacket, 60) << "the bullet across the middle of the larger window";
+}
+
 TEST_F(CartridgeViewWin, TheCallbackMayCallTheLibraryAgain) {
   ASSERT_EQ(View(2, 0, 0), 0);
   ASSERT_EQ(g_status(window_, nullptr, 1, reinterpret_cast<void*>(&AskAgain)), 0);
@@ -324,7 +345,7 @@ TEST_F(CartridgeViewWin, TheCallbackMayCallTheLibraryAgain) {
 
 TEST_F(CartridgeViewWin, AViewOnADestroyedWindowIsGoneAndCloseGivesTheWindowBack) {
   const LONG_PTR own = GetWindowLongPtrW(window_, GWLP_WNDPROC);
-  HWND second = MakeWindow(300, 40);
+  HWND second = MakeWindow(980, 300);
   const LONG_PTR secondOwn = GetWindowLongPtrW(second, GWLP_WNDPROC);
   ASSERT_EQ(View(1, 0, 0), 0);
   ASSERT_EQ(View(2, 0, 0, 0, second), 0);
@@ -397,7 +418,7 @@ int Stamp(StampRecord& r, int lines) {
 }  // namespace
 
 TEST_F(CartridgeViewWin, TheHeadShowsATextStampWhenTurnedToFaceIt) {
-  HWND big = MakeWindow(300, 240, 320, 240);
+  HWND big = MakeWindow(940, 520, 320, 240);
   StampRecord r{};
   r.lines[0] = {"VELKORA 308", nullptr, nullptr, "B", 0, 0, 0, 12, 12, 0, 1, 0};
   r.lines[1] = {nullptr, nullptr, nullptr, nullptr, 180, 0, 0, 20, 20, 0, 4, 0};
