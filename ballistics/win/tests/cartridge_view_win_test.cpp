@@ -91,9 +91,11 @@ HWND MakeWindow(int x, int y, int width = kWidth, int height = kHeight) {
     RegisterClassW(&c);
     registered = true;
   }
-  // Topmost: another test's window opening on the same display never covers what is read back.
-  HWND w = CreateWindowExW(WS_EX_TOPMOST, L"TrajexViewTest", L"", WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr,
-                           nullptr, GetModuleHandleW(nullptr), nullptr);
+  // Topmost and shown without taking the focus, in the screen's lower right corner: another test's
+  // window never covers what is read back, and no test loses its focus to these.
+  HWND w = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, L"TrajexViewTest", L"", WS_POPUP, x, y, width, height,
+                           nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ShowWindow(w, SW_SHOWNOACTIVATE);
   SetWindowLongPtrW(w, GWLP_USERDATA, 0x5EED);
   vk::testing::PumpMessages();
   return w;
@@ -239,7 +241,7 @@ class CartridgeViewWin : public ::testing::Test {
     ASSERT_EQ(g_setCase(&c), 0);
     g_calls = 0;
     // Far from where other tests open their windows: what is read back is what the screen shows.
-    window_ = MakeWindow(980, 40);
+    window_ = MakeWindow(1030, 830);
   }
   void TearDown() override {
     g_close();
@@ -320,7 +322,7 @@ TEST_F(CartridgeViewWin, AResizedWindowGetsItsBackgroundDrawnToTheNewSize) {
   ASSERT_EQ(View(1, 0, 0), 0);
   ASSERT_EQ(g_status(window_, nullptr, 1, reinterpret_cast<void*>(&Count)), 0);
   ASSERT_TRUE(PumpUntilCalls(1));
-  SetWindowPos(window_, nullptr, 0, 0, 280, 220, SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowPos(window_, nullptr, 990, 800, 280, 220, SWP_NOZORDER | SWP_NOACTIVATE);
   // A new move makes frames again; its end says they have been drawn at the new size.
   ASSERT_EQ(View(2, 0, 0), 0);
   ASSERT_TRUE(PumpUntilCalls(2));
@@ -345,7 +347,7 @@ TEST_F(CartridgeViewWin, TheCallbackMayCallTheLibraryAgain) {
 
 TEST_F(CartridgeViewWin, AViewOnADestroyedWindowIsGoneAndCloseGivesTheWindowBack) {
   const LONG_PTR own = GetWindowLongPtrW(window_, GWLP_WNDPROC);
-  HWND second = MakeWindow(980, 300);
+  HWND second = MakeWindow(1030, 620);
   const LONG_PTR secondOwn = GetWindowLongPtrW(second, GWLP_WNDPROC);
   ASSERT_EQ(View(1, 0, 0), 0);
   ASSERT_EQ(View(2, 0, 0, 0, second), 0);
@@ -418,7 +420,7 @@ int Stamp(StampRecord& r, int lines) {
 }  // namespace
 
 TEST_F(CartridgeViewWin, TheHeadShowsATextStampWhenTurnedToFaceIt) {
-  HWND big = MakeWindow(940, 520, 320, 240);
+  HWND big = MakeWindow(950, 560, 320, 240);
   StampRecord r{};
   r.lines[0] = {"VELKORA 308", nullptr, nullptr, "B", 0, 0, 0, 12, 12, 0, 1, 0};
   r.lines[1] = {nullptr, nullptr, nullptr, nullptr, 180, 0, 0, 20, 20, 0, 4, 0};
