@@ -180,6 +180,18 @@ Pixels ReadWindow(HWND window) {
   return p;
 }
 
+// Reads the window until the check holds (up to about 3 s of frames): another program's window may
+// cross this one for a moment on the shared display.
+template <class Check>
+Pixels ReadWhen(HWND window, Check check) {
+  Pixels p = ReadWindow(window);
+  for (int i = 0; i < 30 && !check(p); ++i) {
+    PumpFrames(2);
+    p = ReadWindow(window);
+  }
+  return p;
+}
+
 int Red(unsigned p) { return static_cast<int>(p >> 16) & 0xFF; }
 int Green(unsigned p) { return static_cast<int>(p >> 8) & 0xFF; }
 int Blue(unsigned p) { return static_cast<int>(p) & 0xFF; }
@@ -267,7 +279,10 @@ TEST_F(CartridgeViewWin, ShowsTheCaseThenTheCartridgeThenFadesToTheBackground) {
   EXPECT_EQ(s.state & 1, 1) << "the move to the case runs";
   ASSERT_TRUE(PumpUntilCalls(1)) << "the move to index 1 ends with a callback";
   PumpFrames(2);
-  Pixels p = ReadWindow(window_);
+  Pixels p = ReadWhen(window_, [](const Pixels& q) {
+    return IsBackground(q.At(2, 2)) && IsBackground(q.At(q.width - 3, q.height - 3)) &&
+           IsBackground(q.At(2, q.height - 3)) && IsBackground(q.At(q.width - 3, 2));
+  });
   ASSERT_EQ(p.width, kWidth);
   ExpectCornersAreBackground(p);
   EXPECT_TRUE(IsBrass(p.At(kWidth / 2, kHeight / 2))) << "the case across the middle";
@@ -277,7 +292,10 @@ TEST_F(CartridgeViewWin, ShowsTheCaseThenTheCartridgeThenFadesToTheBackground) {
   ASSERT_EQ(View(3, 30, 0), 0);
   ASSERT_TRUE(PumpUntilCalls(2));
   PumpFrames(2);
-  p = ReadWindow(window_);
+  p = ReadWhen(window_, [](const Pixels& q) {
+    return IsBackground(q.At(2, 2)) && IsBackground(q.At(q.width - 3, q.height - 3)) &&
+           IsBackground(q.At(2, q.height - 3)) && IsBackground(q.At(q.width - 3, 2));
+  });
   ExpectCornersAreBackground(p);
   // Index 3: the case above, the bullet below.
   int brassAbove = 0, jacketBelow = 0;
@@ -293,7 +311,10 @@ TEST_F(CartridgeViewWin, ShowsTheCaseThenTheCartridgeThenFadesToTheBackground) {
   ASSERT_EQ(View(0, 0, 0), 0);
   ASSERT_TRUE(PumpUntilCalls(3)) << "the fade to index 0 ends with a callback";
   PumpFrames(2);
-  p = ReadWindow(window_);
+  p = ReadWhen(window_, [](const Pixels& q) {
+    return IsBackground(q.At(2, 2)) && IsBackground(q.At(q.width - 3, q.height - 3)) &&
+           IsBackground(q.At(2, q.height - 3)) && IsBackground(q.At(q.width - 3, 2));
+  });
   ExpectCornersAreBackground(p);
   EXPECT_TRUE(IsBackground(p.At(kWidth / 2, kHeight / 2))) << "nothing left in the middle";
   for (int y = 0; y < kHeight; y += 4) EXPECT_TRUE(IsBackground(p.At(kWidth / 2, y))) << y;
@@ -327,7 +348,10 @@ TEST_F(CartridgeViewWin, AResizedWindowGetsItsBackgroundDrawnToTheNewSize) {
   ASSERT_EQ(View(2, 0, 0), 0);
   ASSERT_TRUE(PumpUntilCalls(2));
   PumpFrames(2);
-  const Pixels p = ReadWindow(window_);
+  const Pixels p = ReadWhen(window_, [](const Pixels& q) {
+    return IsBackground(q.At(2, 2)) && IsBackground(q.At(q.width - 3, q.height - 3)) &&
+           IsBackground(q.At(2, q.height - 3)) && IsBackground(q.At(q.width - 3, 2));
+  });
   ASSERT_EQ(p.width, 280);
   ExpectCornersAreBackground(p);
   int jacket = 0;
@@ -449,7 +473,10 @@ TEST_F(CartridgeViewWin, TheHeadShowsATextStampWhenTurnedToFaceIt) {
   ASSERT_EQ(g_status(big, nullptr, 3, reinterpret_cast<void*>(&Count)), 0);
   ASSERT_TRUE(PumpUntilCalls(1));
   PumpFrames(2);
-  const Pixels p = ReadWindow(big);
+  const Pixels p = ReadWhen(big, [](const Pixels& q) {
+    return IsBackground(q.At(2, 2)) && IsBackground(q.At(q.width - 3, q.height - 3)) &&
+           IsBackground(q.At(2, q.height - 3)) && IsBackground(q.At(q.width - 3, 2));
+  });
   EXPECT_TRUE(vk::testing::WritePng(ScreenshotPath("cartridge_head.png"), p.width, p.height, p.rgb.data()));
   ExpectCornersAreBackground(p);
   // The head face fills the middle: brass, with the stamp's letters pressed in darker.
