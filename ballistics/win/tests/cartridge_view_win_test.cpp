@@ -91,10 +91,10 @@ HWND MakeWindow(int x, int y, int width = kWidth, int height = kHeight) {
     RegisterClassW(&c);
     registered = true;
   }
-  // Topmost and shown without taking the focus, in the screen's lower right corner: another test's
-  // window never covers what is read back, and no test loses its focus to these.
-  HWND w = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, L"TrajexViewTest", L"", WS_POPUP, x, y, width, height,
-                           nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  // Shown without taking the focus (no other test loses its focus to these), in the screen's lower
+  // right corner, away from other tests' windows; not topmost, so never over theirs.
+  HWND w = CreateWindowExW(WS_EX_NOACTIVATE, L"TrajexViewTest", L"", WS_POPUP, x, y, width, height, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
   ShowWindow(w, SW_SHOWNOACTIVATE);
   SetWindowLongPtrW(w, GWLP_USERDATA, 0x5EED);
   vk::testing::PumpMessages();
