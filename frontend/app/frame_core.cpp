@@ -1,5 +1,7 @@
 #include "app/frame_core.h"
 
+#include "app/command_line.h"
+
 #include "data/gun_details.h"
 #include "data/user_details.h"
 #include "app/frame_routing.h"
@@ -228,7 +230,77 @@ void FrameCore::ReloadCurrentLayout(int) {
   if (!currentLayoutPath.IsEmpty()) layout.Load(currentLayoutPath, CWorldDefinition::kLoadCustom);
 }
 
-int FrameCore::ApplyCommandLine(int, int) { return 1; }
+int FrameCore::ApplyCommandLine(const wchar_t* text, int) {
+  const CString line = text != nullptr ? CString(text) : commandLine ? commandLine->ProgramCommandLine() : CString();
+  if (commandLine != nullptr) {
+    const CString plan = OptionValue(line, kExerciseOption);
+    if (!plan.IsEmpty()) commandLine->OpenExercisePlan(plan);
+    // Competitions arrive inside world resource files: the store takes no competition file.
+    if (!OptionValue(line, kCompetitionOption).IsEmpty()) commandLine->ShowWarning(kInvalidCompetitionText);
+    const CString world = OptionValue(line, kWorldOption);
+    if (!world.IsEmpty()) OpenWorldResource(world);
+  }
+  bool passed = true;
+  // A unit that reports firmware to be upgraded is used only after the upgrade.
+  if (simulatorOpen && deviceCheck != nullptr) {
+    const unsigned status = deviceCheck->ReadUnitStatus();
+    if ((status == 142 || status == 143) && deviceCheck->RunUpgradeFirmware(1) != 1) passed = false;
+  }
+  if (passed && !settingsWereRead && commandLine != nullptr) {
+    RoomMetrics room = RoomMetricsOf(*m_app);
+    if (commandLine->AskRoomMetrics(&room)) {
+      StoreRoomMetrics(*m_app, room);
+      SetShooter(currentUser, currentGun, 1);
+      m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
+      commandLine->ShowWelcome();
+    } else {
+      passed = false;
+    }
+  }
+  if (passed) return 1;
+  m_views->StopSimulatorAndClose(0);
+  simulatorOpen = false;
+  // The program ends as if its start had stopped: nothing is written, so a first start whose room
+  // was not given asks again next time.
+  creationComplete = false;
+  return 0;
+}
+
+void FrameCore::OpenWorldResource(const CString& path) {
+  CString layoutPath;
+  const CommandLinePort::WorldImport imported = commandLine->ImportWorld(path, &layoutPath);
+  if (imported == CommandLinePort::WorldImport::kNotImported) {
+    commandLine->ShowWarning(kInvalidWorldText);
+    return;
+  }
+  if (session != nullptr && !session->ConfirmChange()) return;
+  StopTarget();
+  DeleteSceneObjects();
+  ClearViewMessages();
+  commandLine->LoadLayoutFile(layoutPath, 3);
+  if (imported == CommandLinePort::WorldImport::kImportedWithCompetition) {
+    m_window->PostCommand(32917);
+    commandLine->BringToFront();
+  }
+}
+
+void FrameCore::OnCopyData(std::uintptr_t dwData, std::uint32_t bytes, const void* data, bool frameVisible) {
+  if (!frameVisible) return;
+  if (const std::optional<CString> line = CommandLineFromCopyData(dwData, bytes, data))
+    ApplyCommandLine(line->GetString(), 1);
+}
+
+void FrameCore::SetShooter(CUserDetails* user, CGunDetails* gun, int flags) {
+  currentUser = user;
+  // A gun of another shooter is taken only when it is shared; else the shooter's first gun.
+  if (gun == nullptr || user == nullptr || !(user->HasGun(gun) || gun->Sharing != 0))
+    gun = user != nullptr && user->guns.GetCount() > 0 ? user->guns.Get(0) : nullptr;
+  currentGun = gun;
+  if (flags & 1) {
+    ApplyGunParameters(user, gun, nullptr);
+    if (!(flags & 8) && session == nullptr && cycle.sessionMode != 5) SelectTarget(cycle.currentTarget, -1);
+  }
+}
 
 bool FrameCore::SelectTarget(int target, int) {
   if (target > layout.GetTargetCount()) return false;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/first_start.h"
 #include "data/world_definition.h"
 #include "platform/core/cstring.h"
 #include "sessions/session_frame.h"
@@ -148,6 +149,30 @@ class AfterShowPort {
   virtual void ActivateFrame() = 0;
 };
 
+// What opening the command line's files and a first start ask of the window side.
+class CommandLinePort {
+ public:
+  virtual ~CommandLinePort() = default;
+  // The program's own command line.
+  virtual CString ProgramCommandLine() = 0;
+  // A warning box over the frame with a fixed English text (caption root message 1).
+  virtual void ShowWarning(const wchar_t* text) = 0;
+  // The exercise plan imported into the data folder and opened as the current plan; the import
+  // reports its own errors.
+  virtual void OpenExercisePlan(const CString& path) = 0;
+  enum class WorldImport { kNotImported, kImported, kImportedWithCompetition };
+  // The world resource imported into the layout library; layoutPath gets the layout it brought.
+  virtual WorldImport ImportWorld(const CString& path, CString* layoutPath) = 0;
+  // The room dialog of a first start: false when cancelled, else true with the distances typed.
+  virtual bool AskRoomMetrics(RoomMetrics* room) = 0;
+  // The welcome dialog after the room.
+  virtual void ShowWelcome() = 0;
+  // The frame to the foreground (a competition came with an imported world resource).
+  virtual void BringToFront() = 0;
+  // The world resource's layout loaded (LoadLayoutFile with flags 3); false when it did not load.
+  virtual bool LoadLayoutFile(const CString& path, int flags) = 0;
+};
+
 // Waits on the window thread.
 class SleepPort {
  public:
@@ -257,8 +282,24 @@ class FrameCore : public MainWindowServices {
   virtual int EnsureUserHasGun();
   // The current layout loaded from currentLayoutPath (its ".custom" settings applied).
   virtual void ReloadCurrentLayout(int flags);
-  // The command line's files opened; 0 ends the program.
-  virtual int ApplyCommandLine(int mode, int show);
+  // The command line's files opened ("/Exercise", "/Competition", "/World", in that order), then
+  // the start-up checks (a required firmware upgrade; on a first start the room and the welcome).
+  // text null: the program's own command line. 0 when the checks failed: the unit is closed and
+  // start-up ends the program.
+  virtual int ApplyCommandLine(const wchar_t* text, int mode);
+  CommandLinePort* commandLine = nullptr;
+  // False on a first start (no "velkora.ini" was read); start-up sets it before the window.
+  bool settingsWereRead = true;
+  // WM_COPYDATA: a second instance's command line, taken only from a well-formed block and while
+  // the frame is visible (start-up finished).
+  void OnCopyData(std::uintptr_t dwData, std::uint32_t bytes, const void* data, bool frameVisible);
+  // The user and gun made current (a gun neither the user's nor shared gives his first gun);
+  // flags 1 applies the gun and, without 8, selects the current target again.
+  virtual void SetShooter(CUserDetails* user, CGunDetails* gun, int flags);
+  // Operations of later parts that these call, by name until their parts land.
+  virtual void StopTarget() {}
+  virtual void DeleteSceneObjects() {}
+  virtual void ClearViewMessages() {}
   // Makes a target of the layout current (0: the first record's stand, no target); false,
   // changing nothing, beyond the layout's target count.
   virtual bool SelectTarget(int target, int refresh);
@@ -289,6 +330,8 @@ class FrameCore : public MainWindowServices {
   bool FileExists(const CString& path) const;
   // The candidate of step 23's first two rules.
   CString StartLayoutCandidate() const;
+  // "/World": the import, then (unless a session refuses) its layout made current.
+  void OpenWorldResource(const CString& path);
 
  private:
   CAppData* m_app;
@@ -306,4 +349,7 @@ enum StartupEngineResult : int {
   kEngineNeedsV3Environment = 140,
 };
 inline constexpr int kOpenEndProgram = 0x10000;
+// The command line's fixed warnings (English, not message-file texts).
+inline constexpr wchar_t kInvalidCompetitionText[] = L"Invalid competition file";
+inline constexpr wchar_t kInvalidWorldText[] = L"Invalid world resource file";
 inline constexpr int kLayoutChooserStartMode = 7;

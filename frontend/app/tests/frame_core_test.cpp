@@ -1,5 +1,6 @@
 #include "app/frame_core.h"
 #include "app/main_form_core.h"
+#include "app/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -843,6 +844,215 @@ TEST(MainFormShooterChoice, AShooterWithoutAGunWhoAnswersNoKeepsThePreviousSelec
   EXPECT_TRUE(c.apply);
   ASSERT_NE(c.gun, nullptr);
   EXPECT_EQ(c.gun->name, CString(L"New"));
+}
+
+// ---- the command line's files and the first start ---------------------------------------------
+
+struct FakeCommandLine : CommandLinePort {
+  std::vector<std::string> calls;
+  CString programLine = L"VK2.exe";
+  WorldImport worldResult = WorldImport::kNotImported;
+  bool roomAnswer = true;
+  RoomMetrics typed{2.0, 1.25, 4.5, 2.8};
+  RoomMetrics shown{};
+  CString ProgramCommandLine() override { return programLine; }
+  void ShowWarning(const wchar_t* text) override { calls.push_back("warning " + CString(text).ToUtf8()); }
+  void OpenExercisePlan(const CString& path) override { calls.push_back("plan " + path.ToUtf8()); }
+  WorldImport ImportWorld(const CString& path, CString* layoutPath) override {
+    calls.push_back("import " + path.ToUtf8());
+    *layoutPath = L"C:\\Data\\Layouts4\\club.wdf";
+    return worldResult;
+  }
+  bool AskRoomMetrics(RoomMetrics* room) override {
+    calls.push_back("room");
+    shown = *room;
+    if (roomAnswer) *room = typed;
+    return roomAnswer;
+  }
+  void ShowWelcome() override { calls.push_back("welcome"); }
+  void BringToFront() override { calls.push_back("front"); }
+  bool LoadLayoutFile(const CString& path, int flags) override {
+    calls.push_back("load " + path.ToUtf8() + " " + std::to_string(flags));
+    return true;
+  }
+};
+
+// The frame's own steps that the options call, recorded beside the port's.
+struct CommandLineFrame : Frame {
+  struct Core : FrameCore {
+    using FrameCore::FrameCore;
+    std::vector<std::string>* calls = nullptr;
+    void StopTarget() override { calls->push_back("stoptarget"); }
+    void DeleteSceneObjects() override { calls->push_back("deleteobjects"); }
+    void ClearViewMessages() override { calls->push_back("clearmessages"); }
+  };
+  FakeCommandLine port;
+  Core frame{app, window, views, chooser, sleep};
+  CommandLineFrame() {
+    frame.calls = &port.calls;
+    frame.commandLine = &port;
+  }
+};
+
+TEST(FrameCommandLine, OptionsInTheirOrderWithTheirResults) {
+  using W = CommandLinePort::WorldImport;
+  struct Case {
+    const wchar_t* line;
+    W world;
+    bool sessionRefuses;
+    std::vector<std::string> calls;
+    std::vector<unsigned> posted;
+  } cases[] = {
+      {L"VK2.exe", W::kNotImported, false, {}, {}},
+      {L"VK2.exe /Exercise \"C:\\My Plans\\a.vkx\"", W::kNotImported, false, {"plan C:\\My Plans\\a.vkx"}, {}},
+      {L"VK2.exe /Exercise", W::kNotImported, false, {}, {}},
+      {L"VK2.exe /Competition C:\\c.vkc", W::kNotImported, false, {"warning Invalid competition file"}, {}},
+      {L"VK2.exe /World w.wrc", W::kNotImported, false, {"import w.wrc", "warning Invalid world resource file"}, {}},
+      {L"VK2.exe /World w.wrc",
+       W::kImported,
+       false,
+       {"import w.wrc", "stoptarget", "deleteobjects", "clearmessages", "load C:\\Data\\Layouts4\\club.wdf 3"},
+       {}},
+      {L"VK2.exe /World w.wrc",
+       W::kImportedWithCompetition,
+       false,
+       {"import w.wrc", "stoptarget", "deleteobjects", "clearmessages", "load C:\\Data\\Layouts4\\club.wdf 3", "front"},
+       {32917}},
+      {L"VK2.exe /World w.wrc", W::kImported, true, {"import w.wrc"}, {}},  // the session keeps its layout
+      {L"VK2.exe /World w.wrc /Competition c /Exercise e.vkx",
+       W::kNotImported,
+       false,
+       {"plan e.vkx", "warning Invalid competition file", "import w.wrc", "warning Invalid world resource file"},
+       {}},
+      {L"VK2.exe /world w.wrc /competition c", W::kNotImported, false, {}, {}},  // another letter case
+  };
+  for (const Case& c : cases) {
+    CommandLineFrame f;
+    RefusingSession session;
+    session.answer = !c.sessionRefuses;
+    f.frame.session = &session;
+    f.port.worldResult = c.world;
+    EXPECT_EQ(f.frame.ApplyCommandLine(c.line, 1), 1) << CString(c.line).ToUtf8();
+    EXPECT_EQ(f.port.calls, c.calls) << CString(c.line).ToUtf8();
+    EXPECT_EQ(f.window.posted, c.posted) << CString(c.line).ToUtf8();
+    f.frame.session = nullptr;
+  }
+}
+
+TEST(FrameCommandLine, WithoutATextTheProgramsOwnCommandLineIsRead) {
+  CommandLineFrame f;
+  f.port.programLine = L"\"C:\\Velkora\\VK2.exe\" /Competition x.vkc";
+  EXPECT_EQ(f.frame.ApplyCommandLine(nullptr, 1), 1);
+  EXPECT_EQ(f.port.calls, std::vector<std::string>{"warning Invalid competition file"});
+}
+
+TEST(FrameCommandLine, AFirstStartAsksForTheRoomThenWelcomes) {
+  CommandLineFrame f;
+  CUserDetails* ann = f.AddUser(L"Ann", {L"Miroku"});
+  f.frame.currentUser = ann;
+  f.frame.currentGun = ann->guns.Get(0);
+  f.app.SimulatorToWall = 1.5f;
+  f.app.SimulatorHeight = 1.0f;
+  f.app.ShooterToWall = 3.5f;
+  f.app.CeilingHeight = 2.4f;
+  f.frame.settingsWereRead = false;
+  EXPECT_EQ(f.frame.ApplyCommandLine(L"VK2.exe", 1), 1);
+  EXPECT_EQ(f.port.calls, (std::vector<std::string>{"room", "welcome"}));
+  // The dialog showed the stored distances and its values were stored.
+  EXPECT_DOUBLE_EQ(f.port.shown.simulatorToWall, 1.5);
+  EXPECT_DOUBLE_EQ(f.port.shown.ceilingHeight, 2.4f);
+  EXPECT_FLOAT_EQ(f.app.SimulatorToWall, 2.0f);
+  EXPECT_FLOAT_EQ(f.app.SimulatorHeight, 1.25f);
+  EXPECT_FLOAT_EQ(f.app.SimulatorCentreHeight, 1.25f);
+  EXPECT_FLOAT_EQ(f.app.ShooterToWall, 4.5f);
+  EXPECT_FLOAT_EQ(f.app.CeilingHeight, 2.8f);
+  EXPECT_EQ(f.views.calls, std::vector<std::string>{"env3"});  // the simulator view's environment
+  EXPECT_EQ(f.frame.currentGun, ann->guns.Get(0));
+
+  // Cancel: the unit is closed and start-up ends; nothing is stored, no welcome.
+  CommandLineFrame g;
+  g.frame.creationComplete = true;
+  g.frame.settingsWereRead = false;
+  g.frame.simulatorOpen = true;
+  g.port.roomAnswer = false;
+  g.app.ShooterToWall = 3.5f;
+  EXPECT_EQ(g.frame.ApplyCommandLine(L"VK2.exe", 1), 0);
+  EXPECT_EQ(g.port.calls, std::vector<std::string>{"room"});
+  EXPECT_EQ(g.views.calls, std::vector<std::string>{"stop"});
+  EXPECT_FALSE(g.frame.simulatorOpen);
+  EXPECT_FALSE(g.frame.creationComplete);
+  EXPECT_FLOAT_EQ(g.app.ShooterToWall, 3.5f);
+
+  // A program that read its settings asks nothing.
+  CommandLineFrame h;
+  EXPECT_EQ(h.frame.ApplyCommandLine(L"VK2.exe", 1), 1);
+  EXPECT_TRUE(h.port.calls.empty());
+}
+
+TEST(FrameCommandLine, AUnitThatNeedsItsFirmwareIsUsedOnlyAfterTheUpgrade) {
+  struct Case {
+    unsigned status;
+    int answer;
+    int result;
+    std::vector<std::string> checks;
+  } cases[] = {
+      {142, 2, 0, {"upgrade1"}}, {143, 1, 1, {"upgrade1"}}, {142, 1, 1, {"upgrade1"}}, {0, 2, 1, {}}, {140, 2, 1, {}},
+  };
+  for (const Case& c : cases) {
+    CommandLineFrame f;
+    FakeDeviceCheck check;
+    check.status = c.status;
+    check.upgradeAnswer = c.answer;
+    f.frame.deviceCheck = &check;
+    f.frame.simulatorOpen = true;
+    EXPECT_EQ(f.frame.ApplyCommandLine(L"VK2.exe", 1), c.result) << c.status << " " << c.answer;
+    EXPECT_EQ(check.calls, c.checks) << c.status;
+    EXPECT_EQ(f.views.calls, c.result ? std::vector<std::string>{} : std::vector<std::string>{"stop"}) << c.status;
+  }
+}
+
+TEST(FrameCommandLine, ASecondInstancesBlockIsAppliedOnlyWhenWellFormedAndTheFrameIsVisible) {
+  std::vector<unsigned char> block;
+  for (char16_t ch : std::u16string(u"\"VK2.exe\" /Competition c.vkc")) {
+    block.push_back(static_cast<unsigned char>(ch & 0xFF));
+    block.push_back(static_cast<unsigned char>(ch >> 8));
+  }
+  block.insert(block.end(), {0, 0});
+  const auto size = static_cast<std::uint32_t>(block.size());
+  struct Case {
+    std::uintptr_t dwData;
+    std::uint32_t bytes;
+    bool visible;
+    bool applied;
+  } cases[] = {{1, size, true, true},
+               {1, size, false, false},
+               {2, size, true, false},
+               {1, size - 1, true, false},
+               {1, size - 2, true, false}};
+  for (const Case& c : cases) {
+    CommandLineFrame f;
+    f.frame.OnCopyData(c.dwData, c.bytes, block.data(), c.visible);
+    EXPECT_EQ(f.port.calls.size(), c.applied ? 1u : 0u) << c.dwData << " " << c.bytes << " " << c.visible;
+  }
+}
+
+TEST(FrameSetShooter, AGunOfAnotherShooterIsTakenOnlyWhenShared) {
+  Frame f;
+  CUserDetails* ann = f.AddUser(L"Ann", {L"Miroku", L"Beretta"});
+  CUserDetails* bob = f.AddUser(L"Bob", {L"Perazzi"});
+  CUserDetails* cyd = f.AddUser(L"Cyd", {});
+  CGunDetails* perazzi = bob->guns.Get(0);
+  f.core.SetShooter(ann, perazzi, 0);
+  EXPECT_EQ(f.core.currentUser, ann);
+  EXPECT_EQ(f.core.currentGun, ann->guns.Get(0));  // not shared: his first gun
+  perazzi->Sharing = 1;
+  f.core.SetShooter(ann, perazzi, 0);
+  EXPECT_EQ(f.core.currentGun, perazzi);
+  f.core.SetShooter(ann, ann->guns.Get(1), 0);
+  EXPECT_EQ(f.core.currentGun, ann->guns.Get(1));
+  f.core.SetShooter(cyd, nullptr, 0);
+  EXPECT_EQ(f.core.currentUser, cyd);
+  EXPECT_EQ(f.core.currentGun, nullptr);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "app/frame_routing.h"
 #include "app/win/control_classes.h"
+#include "app/win/first_start_dialogs.h"
 #include "app/win/main_frame.h"
 #include "copy_tree.h"
 #include "data_folder_aside.h"
@@ -25,6 +26,7 @@
 #include "foundation/win/show_help.h"
 #include "foundation/controls/win/interactive_picture_control.h"
 #include "foundation/win/message_section.h"
+#include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
 
 namespace {
@@ -843,6 +845,118 @@ TEST(MainFrameAfterShow, StandWindowByTheSettingAndModeButtons) {
     EXPECT_TRUE(Shown(f.frame->mainForm, kFormLeaveStopMotion));
     EXPECT_FALSE(Shown(f.frame->mainForm, kFormProjectedTargets));
   }
+}
+
+// ---- the dialogs of a first start ---------------------------------------------------------
+
+struct FirstStartTexts {
+  FirstStartTexts() {
+    Install();
+    CAppData& app = TheAppData;
+    LoadRootMessageSection(app.installFolder, L"eng");
+    app.SetDefaults(2);
+    app.BuildFilePaths();
+    app.SimulatorToWall = 1.5f;
+    app.SimulatorHeight = 1.0f;
+    app.ShooterToWall = 3.5f;
+    app.CeilingHeight = 2.4f;
+  }
+};
+
+TEST(FirstStartDialogs, TheRoomDialogShowsTheDistancesInTheUnitsAndTakesTheTypedOnes) {
+  FirstStartTexts texts;
+  vk::testing::UiRecorder ui;
+  struct Case {
+    int imperial;
+    const wchar_t *shown, *unit, *typed;
+    double metres;
+    const char* screenshot;
+  } cases[] = {
+      {0, L"1.50", L"m", L"2.25", 2.25, "room_metrics_metric.png"},
+      {1, L"59.06", L"in", L"100", 2.54, "room_metrics_imperial.png"},
+  };
+  CreateDirectoryW(L"screenshots", nullptr);
+  for (const Case& c : cases) {
+    TheAppData.ImperialMeasures = c.imperial;
+    std::wstring shown, unit, caption, ceiling;
+    ui.Drive([&](HWND dlg) {
+      shown = vk::testing::GetText(dlg, 1236);
+      unit = vk::testing::GetText(dlg, 1237);
+      ceiling = vk::testing::GetText(dlg, 1028);
+      wchar_t title[64] = L"";
+      GetWindowTextW(dlg, title, 64);
+      caption = title;
+      EXPECT_TRUE(vk::testing::SaveScreenshot(dlg, std::string("screenshots\\") + c.screenshot));
+      vk::testing::SetText(dlg, 1236, c.typed);
+      vk::testing::SetText(dlg, 1238, c.typed);
+      vk::testing::SetText(dlg, 1241, c.typed);
+      vk::testing::SetText(dlg, 1028, c.typed);
+      return vk::testing::Click(dlg, IDOK);
+    });
+    CRoomMetricsDlg dialog(TheAppData);
+    ASSERT_EQ(dialog.DoModal(nullptr), IDOK) << c.imperial;
+    EXPECT_EQ(shown, c.shown) << c.imperial;
+    EXPECT_EQ(unit, c.unit) << c.imperial;
+    EXPECT_EQ(caption, L"Your room");
+    EXPECT_EQ(ceiling, c.imperial ? L"94.49" : L"2.40");
+    EXPECT_NEAR(dialog.m_room.simulatorToWall, c.metres, 1e-9);
+    EXPECT_NEAR(dialog.m_room.simulatorHeight, c.metres, 1e-9);
+    EXPECT_NEAR(dialog.m_room.shooterToWall, c.metres, 1e-9);
+    EXPECT_NEAR(dialog.m_room.ceilingHeight, c.metres, 1e-9);
+  }
+  // Cancel keeps the distances it was given.
+  TheAppData.ImperialMeasures = 0;
+  ui.Drive([](HWND dlg) {
+    vk::testing::SetText(dlg, 1236, L"9");
+    return vk::testing::Click(dlg, IDCANCEL);
+  });
+  CRoomMetricsDlg cancelled(TheAppData);
+  EXPECT_EQ(cancelled.DoModal(nullptr), IDCANCEL);
+  EXPECT_NEAR(cancelled.m_room.simulatorToWall, 1.5, 1e-6);
+}
+
+TEST(FirstStartDialogs, TheWelcomeShowsItsPictureAndTheGuideKeepsItOpen) {
+  FirstStartTexts texts;
+  vk::testing::UiRecorder ui;
+  RecordingHelpShell help;
+  SetHelpShell(&help);
+  bool pictureShown = false, openAfterGuide = false;
+  std::wstring caption;
+  ui.Drive([&](HWND dlg) {
+    auto* picture = CInteractivePictureControl::FromHandle(GetDlgItem(dlg, 1246));
+    pictureShown = picture != nullptr && picture->Picture() != nullptr;
+    wchar_t title[64] = L"";
+    GetWindowTextW(dlg, title, 64);
+    caption = title;
+    CreateDirectoryW(L"screenshots", nullptr);
+    EXPECT_TRUE(vk::testing::SaveScreenshot(dlg, "screenshots\\first_run.png"));
+    vk::testing::Click(dlg, 1001);
+    vk::testing::Click(dlg, 1001);
+    openAfterGuide = IsWindow(dlg) && IsWindowVisible(dlg);
+    return vk::testing::Click(dlg, IDOK);
+  });
+  CFirstRunDlg welcome(TheAppData);
+  EXPECT_EQ(welcome.DoModal(nullptr), 1);
+  EXPECT_TRUE(pictureShown);
+  EXPECT_TRUE(openAfterGuide);
+  EXPECT_EQ(caption, L"Welcome");
+  EXPECT_EQ(welcome.guideOpened, 2);
+  EXPECT_EQ(help.opened.size(), 2u);
+
+  // Without its picture the dialog opens with an empty control and ends as asked (Cancel: 2).
+  const std::wstring picturePath = ProgramFolder() + L"Images\\welcome.png";
+  ASSERT_TRUE(MoveFileW(picturePath.c_str(), (picturePath + L".aside").c_str()));
+  bool emptyPicture = false;
+  ui.Drive([&](HWND dlg) {
+    auto* picture = CInteractivePictureControl::FromHandle(GetDlgItem(dlg, 1246));
+    emptyPicture = picture != nullptr && picture->Picture() == nullptr;
+    return vk::testing::Click(dlg, IDCANCEL);
+  });
+  CFirstRunDlg without(TheAppData);
+  EXPECT_EQ(without.DoModal(nullptr), 2);
+  MoveFileW((picturePath + L".aside").c_str(), picturePath.c_str());
+  EXPECT_TRUE(emptyPicture);
+  SetHelpShell(nullptr);
 }
 
 }  // namespace

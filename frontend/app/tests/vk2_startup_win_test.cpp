@@ -454,4 +454,73 @@ TEST(Vk2Startup, TheWindowOpensOnTheEmulatedUnit) {
   WSACleanup();
 }
 
+// A second start with a competition file: the first instance takes its command line and says the
+// file is not a competition it can open; the second ends with 0. The first instance then ignores
+// blocks that are not a well-formed command line, and takes one that is.
+TEST(Vk2Startup, ASecondStartsFilesOpenInTheFirstInstance) {
+  const std::wstring install = MakeInstall(L"files", Engine::StandIn);
+  PrepareData({{L"velkora.ini", kBaseIni + "SuppressWarnings=1\r\n"}, {L"velkora.usf", kUsers}});
+  DWORD secondExit = 0xFFFFFFFF;
+  std::string logWhileOpen;
+  Vk2Run run = StartVk2(install, L"", [&](HWND first) {
+    const std::wstring secondLog = install + L"second.log";
+    SetEnvironmentVariableW(L"VK_UI_LOG", secondLog.c_str());
+    std::wstring line = L"\"" + install + L"VK2.exe\" /Competition \"C:\\My Files\\club.vkc\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    const BOOL started =
+        CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, install.c_str(), &si, &pi);
+    SetEnvironmentVariableW(L"VK_UI_LOG", nullptr);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+    GetExitCodeProcess(pi.hProcess, &secondExit);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(ReadFileBytes(secondLog), "");  // the second instance showed nothing itself
+
+    // Blocks that are not a command line: another dwData, an odd size, no NUL.
+    const std::wstring text = L"VK2.exe /World club.wrc";
+    std::vector<wchar_t> terminated(text.begin(), text.end());
+    terminated.push_back(0);
+    struct Block {
+      ULONG_PTR dwData;
+      DWORD bytes;
+      const void* data;
+    } blocks[] = {
+        {2, static_cast<DWORD>(terminated.size() * 2), terminated.data()},
+        {1, static_cast<DWORD>(terminated.size() * 2 - 1), terminated.data()},
+        {1, static_cast<DWORD>(text.size() * 2), text.data()},
+        {1, static_cast<DWORD>(terminated.size() * 2), terminated.data()},  // this one is taken
+    };
+    for (const Block& b : blocks) {
+      COPYDATASTRUCT data{b.dwData, b.bytes, const_cast<void*>(b.data)};
+      DWORD_PTR answer = 0;
+      SendMessageTimeoutW(first, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 30000, &answer);
+    }
+    logWhileOpen = ReadFileBytes(install + L"ui.log");
+  });
+  EXPECT_TRUE(run.windowShown);
+  EXPECT_EQ(secondExit, 0u);
+  // After the stand-in unit's own box: one box for the competition, one for the fourth block.
+  const std::string expected =
+      "box\tVelkora\tInvalid competition file\t0\r\nbox\tVelkora\tInvalid world resource file\t0\r\n";
+  ASSERT_GE(logWhileOpen.size(), expected.size()) << logWhileOpen;
+  EXPECT_EQ(logWhileOpen.substr(logWhileOpen.size() - expected.size()), expected) << logWhileOpen;
+  EXPECT_EQ(logWhileOpen.find("Invalid"), logWhileOpen.size() - expected.size() + 12) << logWhileOpen;
+}
+
+// A first start (no settings file): the room dialog comes before the window is shown; cancelled,
+// the program ends without a window and writes no settings, so the next start asks again.
+TEST(Vk2Startup, AFirstStartWhoseRoomIsCancelledEndsWritingNothing) {
+  const std::wstring install = MakeInstall(L"first", Engine::StandIn);
+  PrepareData({{L"velkora.usf", kUsers}});
+  Vk2Run run = StartVk2(install, L"");
+  EXPECT_FALSE(run.windowShown);
+  const std::string room = "dialog\tYour room\t\t241\r\n";
+  ASSERT_GE(run.log.size(), room.size()) << run.log;
+  EXPECT_EQ(run.log.substr(run.log.size() - room.size()), room) << run.log;
+  EXPECT_FALSE(Exists(DataFolder() + L"velkora.ini"));
+}
+
 }  // namespace

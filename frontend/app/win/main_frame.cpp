@@ -1,5 +1,7 @@
 #include "app/win/main_frame.h"
 
+#include "app/win/first_start_dialogs.h"
+
 #include <cstdio>
 #include <cwchar>
 
@@ -34,6 +36,7 @@ HICON LoadFrameIcon(int id) {
 CMainFrame::CMainFrame() : FrameCore(TheAppData, *this, m_views, *this, *this), sidePanel(this), m_views(TheAppData) {
   deviceCheck = this;
   afterShow = this;
+  commandLine = this;
 }
 
 CMainFrame::~CMainFrame() {
@@ -362,11 +365,35 @@ LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
   return 1;
 }
 
-// A second instance's command line (dwData 1); opening its files comes with the command-line part.
+// A second instance's command line; the block is checked before it is read.
 LRESULT CMainFrame::OnCopyData(UINT, WPARAM, LPARAM lParam, BOOL&) {
   const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-  return data && data->dwData == 1 ? TRUE : FALSE;
+  if (data != nullptr) FrameCore::OnCopyData(data->dwData, data->cbData, data->lpData, IsWindowVisible() != FALSE);
+  return 0;
 }
+
+CString CMainFrame::ProgramCommandLine() { return ::GetCommandLineW(); }
+
+void CMainFrame::ShowWarning(const wchar_t* text) {
+  App().Platform().ShowMessageBox(m_hWnd, text, RootText(1), msgbox::kOk | msgbox::kIconWarning);
+}
+
+void CMainFrame::OpenExercisePlan(const CString&) {}
+
+CommandLinePort::WorldImport CMainFrame::ImportWorld(const CString&, CString*) { return WorldImport::kNotImported; }
+
+bool CMainFrame::AskRoomMetrics(RoomMetrics* room) {
+  CRoomMetricsDlg dialog(App());
+  if (dialog.DoModal(m_hWnd) != IDOK) return false;
+  *room = dialog.m_room;
+  return true;
+}
+
+void CMainFrame::ShowWelcome() { CFirstRunDlg(App()).DoModal(m_hWnd); }
+
+void CMainFrame::BringToFront() { ::SetForegroundWindow(m_hWnd); }
+
+bool CMainFrame::LoadLayoutFile(const CString&, int) { return false; }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
   if (m_hAccel && ::TranslateAcceleratorW(m_hWnd, m_hAccel, msg)) return TRUE;

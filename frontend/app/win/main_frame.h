@@ -55,6 +55,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
                    public CMessageFilter,
                    public CIdleHandler,
                    public FrameCore,
+                   private CommandLinePort,
                    private FrameWindowPort,
                    private LayoutChooserPort,
                    private SleepPort,
@@ -242,6 +243,16 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   // The firmware upgrade dialog is a later part: meanwhile it answers Cancel (2).
   int RunUpgradeFirmware(int mode) override;
   int ConfirmSimulatorWarning() override;
+  // CommandLinePort: the plan and world-resource imports are later parts; meanwhile a plan is
+  // not imported and a world resource is reported as not imported.
+  CString ProgramCommandLine() override;
+  void ShowWarning(const wchar_t* text) override;
+  void OpenExercisePlan(const CString& path) override;
+  WorldImport ImportWorld(const CString& path, CString* layoutPath) override;
+  bool AskRoomMetrics(RoomMetrics* room) override;
+  void ShowWelcome() override;
+  void BringToFront() override;
+  bool LoadLayoutFile(const CString& path, int flags) override;
   // AfterShowPort
   void ShowStandWindow(bool show) override;
   bool ProjectorWindowExists() override;
