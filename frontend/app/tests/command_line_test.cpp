@@ -77,7 +77,7 @@ TEST(CommandLine, CopyDataIsTakenOnlyWhenWellFormed) {
   for (const Case& c : cases) {
     const std::optional<CString> line = CommandLineFromCopyData(c.dwData, c.bytes, c.block->data());
     ASSERT_EQ(line.has_value(), c.taken) << c.name;
-    if (c.taken) {
+    if (line.has_value()) {  // taken exactly when the case says, as checked above
       EXPECT_STREQ(line->GetString(), L"\"VK2.exe\" /World a.wrc") << c.name;
     }
   }

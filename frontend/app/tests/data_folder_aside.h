@@ -42,16 +42,18 @@ class DataFolderAside : public ::testing::Environment {
  public:
   void SetUp() override {
     const std::wstring data = CommonDataFolder(L"Velkora"), aside = Aside();
-    if (GetFileAttributesW(aside.c_str()) != INVALID_FILE_ATTRIBUTES)
+    if (GetFileAttributesW(aside.c_str()) != INVALID_FILE_ATTRIBUTES) {
       RemoveTree(data);  // an earlier run's cases; the folder set aside is the one to keep
-    else if (GetFileAttributesW(data.c_str()) != INVALID_FILE_ATTRIBUTES)
+    } else if (GetFileAttributesW(data.c_str()) != INVALID_FILE_ATTRIBUTES) {
       ASSERT_TRUE(MoveFileW(data.c_str(), aside.c_str())) << "the data folder could not be set aside";
+    }
   }
   void TearDown() override {
     const std::wstring data = CommonDataFolder(L"Velkora"), aside = Aside();
     RemoveTree(data);
-    if (GetFileAttributesW(aside.c_str()) != INVALID_FILE_ATTRIBUTES)
+    if (GetFileAttributesW(aside.c_str()) != INVALID_FILE_ATTRIBUTES) {
       EXPECT_TRUE(MoveFileW(aside.c_str(), data.c_str())) << "the data folder could not be put back";
+    }
   }
 
  private:
