@@ -1562,6 +1562,10 @@ uint16_t VKAPI VKOpenStream(uint32_t* stream);
 uint16_t VKAPI VKCloseStream(uint32_t stream);
 uint16_t VKAPI VKInterruptStream(uint32_t stream);
 uint16_t VKAPI VKSound(const FlightSoundSettings* settings);
+// The sound streams' output device by name, in any case (empty or null: the wave mapper).
+uint16_t VKAPI VKSoundDevice(const char* name);
+// Plays a trap's clay whistle as it would fly; trap 0 ends a running check.
+uint16_t VKAPI VKSoundCheck(uint32_t trap, int16_t shape);
 }
 
 // ---- Static targets, patterns, the servo exercise and the trap time ----

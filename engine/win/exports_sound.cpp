@@ -51,10 +51,6 @@ void vk::sound::CloseEngineSound(bool detaching) {
 
 extern "C" {
 
-// Declared here until the next change of the shared header: the front-end does not call them yet.
-uint16_t VKAPI VKSoundDevice(const char* name);
-uint16_t VKAPI VKSoundCheck(uint32_t trap, int16_t shape);
-
 uint16_t VKAPI VKLoadSound(SoundLoadRequest* request) { return Streams().LoadSound(request); }
 uint16_t VKAPI VKPlaySound(const SoundPlayRequest* request) { return Streams().Play(request); }
 uint16_t VKAPI VKCloseSound(uint32_t sound) { return Streams().CloseSound(sound); }
