@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/no_files.h"
+
 namespace q7 {
 namespace {
 
@@ -118,19 +120,8 @@ class FakeWork : public IWorkFile, public IPortListFile {
   std::vector<std::string> PrinterDeviceNames() override { return printerNames; }
 };
 
-class NoFiles : public IInstallFiles {
- public:
-  std::string TemporaryFolder() override { return "C:\\Temp\\"; }
-  std::string CurrentFolder() override { return "D:\\medium"; }
-  void SetCurrentFolder(const std::string&) override {}
-  void CreateFolder(const std::string&) override {}
-  std::vector<Entry> List(const std::string&) override { return {}; }
-  void CopyOneFile(const std::string&, const std::string&) override {}
-  void DeleteOneFile(const std::string&) override {}
-  bool RegisterInf(const std::string&, const std::string&) override { return true; }
-};
-
-class Program : public IStartedProgram {};
+using testing::NoFiles;
+using testing::Program;
 
 class FakeCommands : public ICommandHost {
  public:
