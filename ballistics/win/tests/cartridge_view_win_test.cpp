@@ -1,5 +1,6 @@
 // Trajex's cartridge view in a real window under Wine (OpenGL on Mesa's llvmpipe): the pixels the
 // window shows are read back through GDI while the library's render thread paces the frames.
+#include "ballistics/tests/fixtures.h"
 #include "ballistics/trajex.h"
 #include "ballistics/win/program_folder.h"
 #include "platform/testing/dialog_harness.h"
@@ -38,42 +39,12 @@ RFBaseStampFn g_stamp;
 
 std::string BackgroundPath() { return std::string(VK_TEST_SOURCE_DIR) + "\\tests\\data\\Background.bmp"; }
 
-BulletData Bullet() {
-  BulletData b{};
-  b.size = sizeof b;
-  b.version = 1;
-  b.mass = 0.01134f;
-  b.diameter = 0.00782f;
-  b.length = 0.0315f;
-  b.noseLength = 0.0185f;
-  b.rtr = 0.9f;
-  b.boattailLength = 0.0035f;
-  b.baseDiameter = 0.0063f;
-  b.meplatDiameter = 0.0015f;
-  b.jacketExtent = 0.0315f;
-  b.jacketThickness = 0.0006f;
-  b.jacketDensity = 8900.0f;
-  b.boundaryLayer = 2;
-  b.bc = 0.243f;
-  b.dragModel = 7;
-  return b;
-}
+using trajex::testing::Bullet;
 
+// The shared load's case, as a type-0 head.
 CaseData Case() {
-  CaseData c{};
-  c.size = sizeof c;
-  c.version = 2;
-  c.overallLength = 0.0711f;
-  c.caseLength = 0.0513f;
-  c.capacity = 3.6e-6f;
-  c.headDiameter = 0.01194f;
-  c.point1Distance = 0.0393f;
-  c.point1Diameter = 0.01153f;
-  c.point2Distance = 0.0432f;
-  c.point2Diameter = 0.01100f;
-  c.neckDiameter = 0.00874f;
+  CaseData c = trajex::testing::Case();
   c.caseType = 0;
-  c.shotStartPressure = 2.5e7f;
   return c;
 }
 
