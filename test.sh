@@ -5,7 +5,9 @@ top=$(cd "$(dirname "$0")" && pwd)
 cd "$top"
 scripts/setup.sh
 . scripts/wineenv.sh
-jobs=$(nproc)
+# VK_JOBS limits the parallelism when several runs share one machine.
+jobs=${VK_JOBS:-$(nproc)}
+export VK_JOBS=$jobs
 
 cmake -S . -B build/host -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build/host -j "$jobs"

@@ -25,7 +25,7 @@ done
 cache=${VK_STYLE_CACHE:-${XDG_CACHE_HOME:-${HOME:-/nonexistent}/.cache}/velkora/style}
 mkdir -p "$cache" 2>/dev/null && [ -w "$cache" ] || { cache=$top/build/style-cache; mkdir -p "$cache"; }
 
-if python3 scripts/style_check.py --top "$top" --build "$build" --jobs "$(nproc)" --format "$format" --tidy "$tidy" \
+if python3 scripts/style_check.py --top "$top" --build "$build" --jobs "${VK_JOBS:-$(nproc)}" --format "$format" --tidy "$tidy" \
   --cache "$cache"; then
   echo "check-style: formatting and clang-tidy clean"
 else

@@ -19,7 +19,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 out=${VK_FUZZ_TREE:-build/fuzz}
 
-jobs=$(nproc)
+jobs=${VK_JOBS:-$(nproc)}
 list_only=
 from_seeds=
 while [ $# -gt 0 ]; do
@@ -56,7 +56,7 @@ for name in "${wanted[@]}"; do
   [ -n "${seeds[$name]+x}" ] || { echo "fuzz: no target $name (scripts/fuzz.sh --list)" >&2; exit 2; }
   build_targets+=("fuzz_$name")
 done
-cmake --build "$out" -j "$(nproc)" --target "${build_targets[@]}"
+cmake --build "$out" -j "$jobs" --target "${build_targets[@]}"
 
 # A small quarantine and no fill of new blocks: many fuzzers at once otherwise spend their time on
 # fresh pages of memory (use after free is still found within the last 16 MB freed).

@@ -29,7 +29,7 @@ for entry in "${programs[@]}"; do
   read -r -a words <<<"$entry"
   targets+=("${words[0]}")
 done
-jobs=$(nproc)
+jobs=${VK_JOBS:-$(nproc)}
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVK_SANITIZE=thread >/dev/null
 cmake --build build/tsan -j "$jobs" --target "${targets[@]}"
 
