@@ -302,27 +302,6 @@ void FrameCore::SetShooter(CUserDetails* user, CGunDetails* gun, int flags) {
   }
 }
 
-bool FrameCore::SelectTarget(int target, int) {
-  if (target > layout.GetTargetCount()) return false;
-  if (const LayoutTarget* record = layout.GetTarget(target)) {
-    cycle.currentStation = record->stand;
-    cycle.trapA = record->firstTrap;
-    cycle.trapB = record->secondTrap;
-    cycle.targetKind = record->kind;
-  }
-  cycle.currentTarget = target;
-  cycle.shotsAllowed = 2;
-  // The camera jumps to the new stand: the stand view's in squad, competition and exercise modes
-  // and in a running session, else the main view's. The traps' preparation, the shooter figure
-  // and the walk between stands come with the target cycle.
-  const int mode = cycle.sessionMode;
-  if (mode == 2 || mode == 4 || mode == 5 || (mode == 1 && session != nullptr))
-    m_views->SetStandView(FrameViewsPort::kStandView);
-  else if (mode >= 1)
-    m_views->SetStandView(FrameViewsPort::kMainView);
-  return true;
-}
-
 void FrameCore::ShowStandView() {
   if (cycle.currentStation >= 0) m_views->SetStandView(FrameViewsPort::kMainView);
 }

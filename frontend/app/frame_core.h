@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/first_start.h"
+#include "app/target_cycle.h"
 #include "data/world_definition.h"
 #include "platform/core/cstring.h"
 #include "sessions/session_frame.h"
@@ -307,6 +308,51 @@ class FrameCore : public MainWindowServices {
   void ShowStandView();
   virtual void ApplyGunParameters(CUserDetails* user, CGunDetails* gun, void* options);
 
+  // ---- the target cycle (target_cycle.cpp): selection, running, release, timers ----
+  TargetRunState run;
+  // The ports; null ones stand for objects that do nothing (tests and early start-up).
+  void SetCyclePorts(CycleEnginePort* engine, CyclePanelsPort* panels, CycleSystemPort* system);
+  GameTargetPort* gameTargets = nullptr;  // with the target modes
+  CountdownIndicator* countdownIndicator = nullptr;
+  ArcadeTimerHook* arcadeGame = nullptr;
+  SoundMeterPort* soundMeter = nullptr;
+  CreditAccountPort* credits = nullptr;
+  CycleExercise* exerciseStep = nullptr;
+  virtual void OnTargetSelected(int itemIndex);
+  int PrepareTargets(bool loadUnit, int flags);
+  // The same with trap A and B made current first.
+  int PrepareTargets(int trapA, int trapB, bool loadUnit, int flags);
+  int PrepareTrap(int trap, int flags);
+  void SetTargetViewAngle(int station, int angle);
+  void ClearShotObjects();
+  void RedrawMainView();
+  int DrawFlightPaths();
+  void RefreshProjectorTargets();
+  int CheckFlightData();
+  virtual void RunTarget(int speedPercent);
+  int RunTrialTarget(int speedPercent);
+  void ContinueTarget();
+  void RunArcadeTarget(int value);
+  void RunExerciseStep(int shooter, int exercise);
+  void ChargeTargetCredits();
+  void ShowCreditWarning(const CString& user, int charge, int credits, int message);
+  virtual void ReleaseTarget(bool newTarget);
+  void OnReleaseCommand();
+  void OnContinueRelease();
+  void OnVoiceRelease();
+  void OnDing();
+  void OnTimer(unsigned id);
+  void OnRovAzovezConnection(int state, int value);
+  void OnRovAzovezReplayTime(int timeMs);
+  void ShowRovAzovezResult(void* recording, bool show, int timeMs);
+  virtual void LeaveStopMotion(int resume);
+  // Of the next parts, by name until they land.
+  virtual void EndTarget(int) {}
+  virtual void ContinueSession() {}
+  virtual void FireAutoShot() {}
+  virtual void ShowScoreText() {}
+  virtual int SetShooterPosition(int, bool, int) { return 0; }
+
   // ---- window handlers of the frame's own table ----
   // WM_CLOSE: false keeps the window (a session refused, or the designer closes first).
   bool OnClose();
@@ -339,6 +385,11 @@ class FrameCore : public MainWindowServices {
   FrameViewsPort* m_views;
   LayoutChooserPort* m_chooser;
   SleepPort* m_sleep;
+  int PrepareWithChecks();
+  void OnCountdownTick();
+  CycleEnginePort* m_engine = &NoCycleEngine();
+  CyclePanelsPort* m_panels = &NoCyclePanels();
+  CycleSystemPort* m_system = &NoCycleSystem();
 };
 
 // Engine results the start-up tolerates or acts on.

@@ -447,59 +447,6 @@ TEST(FrameLeastBodies, OperationsOfLaterPartsAnswerTheirLeast) {
 
 // ---- target selection and the stand camera ---------------------------------------------------
 
-TEST(FrameSelectTarget, TakesTheRecordsStationAndTrapsAndMovesTheCamera) {
-  Frame f;
-  ASSERT_EQ(
-      f.core.layout.Load(L"#Version 4\r\n#Target \"One\", 2, 1, 0, 0, S, 0\r\n#Target \"Two\", 4, 3, 5, 0, D, 0\r\n",
-                         CWorldDefinition::kLoadText),
-      CWorldDefinition::kLoadOk);
-  ASSERT_EQ(f.core.layout.GetTargetCount(), 2);
-  struct Case {
-    int target;
-    bool selected;
-    int station, trapA, trapB, kind, current;
-  } cases[] = {
-      {2, true, 4, 3, 5, 1, 2},
-      {0, true, 2, 1, 0, 0, 0},   // no target: the first record's stand
-      {3, false, 2, 1, 0, 0, 0},  // beyond the count: nothing changes
-  };
-  for (const Case& c : cases) {
-    f.views.result.clear();
-    f.core.cycle.shotsAllowed = 0;
-    EXPECT_EQ(f.core.SelectTarget(c.target, -1), c.selected) << c.target;
-    EXPECT_EQ(f.core.cycle.currentStation, c.station) << c.target;
-    EXPECT_EQ(f.core.cycle.trapA, c.trapA) << c.target;
-    EXPECT_EQ(f.core.cycle.trapB, c.trapB) << c.target;
-    EXPECT_EQ(f.core.cycle.targetKind, c.kind) << c.target;
-    EXPECT_EQ(f.core.cycle.currentTarget, c.current) << c.target;
-    EXPECT_EQ(f.core.cycle.shotsAllowed, c.selected ? 2 : 0) << c.target;
-    EXPECT_EQ(f.views.result, c.selected ? std::vector<std::string>{"stand0"} : std::vector<std::string>{}) << c.target;
-  }
-}
-
-TEST(FrameSelectTarget, TheStandViewMovesInSquadCompetitionAndExerciseModesAndInARunningSession) {
-  Frame f;
-  ASSERT_EQ(f.core.layout.Load(L"#Version 4\r\n#Target \"One\", 2, 1, 0, 0, S, 0\r\n", CWorldDefinition::kLoadText),
-            CWorldDefinition::kLoadOk);
-  CShootingSession running;
-  struct Case {
-    int mode;
-    bool session;
-    std::vector<std::string> moved;
-  } cases[] = {
-      {0, false, {}},         {1, false, {"stand0"}}, {1, true, {"stand2"}},  {2, false, {"stand2"}},
-      {3, false, {"stand0"}}, {4, false, {"stand2"}}, {5, false, {"stand2"}},
-  };
-  for (const Case& c : cases) {
-    f.views.result.clear();
-    f.core.cycle.sessionMode = c.mode;
-    f.core.session = c.session ? &running : nullptr;
-    EXPECT_TRUE(f.core.SelectTarget(1, -1));
-    EXPECT_EQ(f.views.result, c.moved) << c.mode << " " << c.session;
-  }
-  f.core.session = nullptr;
-}
-
 TEST(FrameSelectTarget, TheMainViewGoesToTheStandOnlyWhileAStationIsCurrent) {
   Frame f;
   f.core.cycle.currentStation = -1;

@@ -1,0 +1,830 @@
+// The target cycle of the main frame: a layout target made current, its traps prepared in the
+// engine and played into the unit, the countdown or the shooter's call releasing it after its
+// delay, and the frame's timers. Everything runs on the window thread; the window, the engine
+// and the clock are reached through the ports of target_cycle.h.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "app/frame_core.h"
+#include "data/gun_details.h"
+#include "data/layout_items.h"
+#include "data/user_details.h"
+#include "foundation/app_data.h"
+#include "foundation/app_platform.h"
+#include "sessions/shooting_session.h"
+
+namespace {
+
+// Ports of a frame without a window: every operation does nothing.
+class NoEngine final : public CycleEnginePort {
+ public:
+  int DeviceType() override { return 1; }
+  void DeleteSceneObjects() override {}
+  void DeleteShotObject(int) override {}
+  void DeleteMarkerObject(int) override {}
+  void SimStop(int) override {}
+  void ShowShooterInMainView(int, int) override {}
+  void SetSimulatorShooter() override {}
+  void InvalidateViews() override {}
+  void SetSimulatorView() override {}
+  void WalkToStand(int, int, int, int, int) override {}
+  void SetCameraToStand(int, int) override {}
+  int ShowTargetOfStand(int, int, int, int, unsigned) override { return 0; }
+  void PrepareTrap(int, int) override {}
+  void StoreFlightTime(int) override {}
+  void LoadDisplayOffsets() override {}
+  void ClearPendingShot() override {}
+  int ShowTrapLaunchPosition(int, int, int) override { return 0; }
+  bool TrapsStartInRoom(int, int) override { return true; }
+  void DeletePreviewObjects() override {}
+  int DrawClayPath(int, const ClayDrawRequest&, int* id) override {
+    *id = 0;
+    return 0;
+  }
+  void ShowPreviewObject(int) override {}
+  void RandomizeWind() override {}
+  void SetDistanceWords(int) override {}
+  int SimPlay(int, int, unsigned, int, int, double, int) override { return 0; }
+  int SimLaunch() override { return 0; }
+  int SimAcousticRelease(int, int) override { return 0; }
+  void PointLaser(int, bool) override {}
+  int CurrentHead() override { return 0; }
+  int HeadForTrap(int) override { return 0; }
+  void CopyShotContext() override {}
+  void ShowStatusText(const CString&) override {}
+  void ClearViewMessages() override {}
+  void SetViewsRedraw(bool) override {}
+  int EngineTime() override { return 0; }
+  void ResetFirstShots() override {}
+};
+
+class NoPanels final : public CyclePanelsPort {
+ public:
+  void SetStatusText(const CString&) override {}
+  void ShowTargetOnForm(int) override {}
+  void ShowTargetNameOnForm(const CString&) override {}
+  void SetFormLamps(std::uint32_t) override {}
+  void SendPanelLamp(std::uint32_t, int) override {}
+  void SendPanelDelay(int) override {}
+  void ShowToolsAngle(double) override {}
+  void ShowTrapNames(const CString&, const CString&) override {}
+  void InitialiseToolsControls() override {}
+  void SetStandWindowCaption(const CString&) override {}
+  void ResetStopMotionControls() override {}
+  void MarkScoreCardTarget(int) override {}
+  void MarkRoomStand(int) override {}
+  void ShowFormClock(int) override {}
+  bool SendSpaceToFocusedEdit() override { return false; }
+  void ShowTargetDistances(int, int, int) override {}
+  std::intptr_t TargetListItemData(int) override { return 0; }
+  void ShowMainViewPane() override {}
+};
+
+class NoSystem final : public CycleSystemPort {
+ public:
+  void SetTimer(unsigned, unsigned) override {}
+  void KillTimer(unsigned) override {}
+  std::uint32_t TickCount() override { return 0; }
+  int Random() override { return 0; }
+  void Sleep(int) override {}
+  int ShowMessageBox(const CString&, const CString&, unsigned) override { return msgbox::kIdOk; }
+  void ReportEngineError(int, const wchar_t*) override {}
+  void PlaySoundFile(const wchar_t*, unsigned) override {}
+  void PlaySoundSequence(const std::vector<CString>&, unsigned) override {}
+  CString RootMessage(int, const std::vector<CString>&) override { return CString(); }
+  void KeepDisplayOn() override {}
+  void PostFrameMessage(unsigned, std::uintptr_t, std::intptr_t) override {}
+};
+
+constexpr unsigned kWmUser = 0x400;
+constexpr unsigned kPatternTestTimeoutMessage = kWmUser + 52;
+constexpr unsigned kSoundFlags = 0x20003;
+constexpr unsigned kSequenceFlags = 0x20002;
+constexpr int kNoTargetToLaunch = 58;
+constexpr int kCannotReachTraps = 13;
+// Layout options that release at once (plinking).
+constexpr int kPlinkingOptions = layout::kPopup | layout::kStatic | layout::kLight;
+
+bool IsSessionLayoutMode(int mode) { return mode == 2 || mode == 4 || mode == 5; }
+
+CString IntText(int value) {
+  CString text;
+  text.Format(L"%d", value);
+  return text;
+}
+
+// 1 to 5, each equally likely from a source of 0..32767 (draws above 32764 are drawn again).
+int DrawTrenchTrap(CycleSystemPort& system) {
+  for (;;) {
+    const int r = system.Random();
+    if (r >= 0 && r < 32765) return 1 + r % 5;
+  }
+}
+
+}  // namespace
+
+CycleEnginePort& NoCycleEngine() {
+  static NoEngine engine;
+  return engine;
+}
+CyclePanelsPort& NoCyclePanels() {
+  static NoPanels panels;
+  return panels;
+}
+CycleSystemPort& NoCycleSystem() {
+  static NoSystem system;
+  return system;
+}
+
+// ---- pure decisions ------------------------------------------------------------------------
+
+int ReleaseDelayMs(const ReleaseDelayInput& in) {
+  double ms = in.voiceReleaseDelay * 1000.0;
+  if (in.layoutMaximum > 0) {
+    ms += in.layoutMinimum * 1000.0 + (in.layoutMaximum - in.layoutMinimum) * 1000.0 * in.random / 32767.0 + 1.0;
+  } else {
+    ms += in.trapDelay * 1000.0;
+    if (in.exerciseStep)
+      ms += in.exerciseRandomDelayMs;
+    else if (in.randomLaunchDelay > 0)
+      ms += in.random * in.randomLaunchDelay * 1000.0 / 32767.0;
+  }
+  return static_cast<int>(ms);
+}
+
+unsigned SimPlayFlags(const PlayFlagsInput& in) {
+  unsigned flags = 0x200;
+  if (in.targetKind == 2 || in.targetKind == 3) flags |= 0x001;
+  if (in.laserStartingPosition == 1) flags |= 0x400;
+  if (in.standDisplay == 2) flags |= 0x002;
+  if (in.firstTrap == -1)
+    flags |= 0x060;
+  else if (in.firstTrap > 0)
+    flags |= (in.trapB != 0 && in.firstTrap == in.trapB) ? 0x068u : 0x028u;
+  const unsigned arcadeMode = (in.arcadeOptions >> 2) & 7u;
+  if (in.projectorVisible &&
+      (!in.simulatorOpen || arcadeMode == 3 || in.gameTarget || (arcadeMode == 4 && in.layoutArcadeValue != 1)))
+    flags |= 0x800;
+  if (in.rifleGun && in.gameTargetAWithoutFlight) flags &= ~0x800u;
+  return flags;
+}
+
+bool TrenchStationAngle(int station, double* angle) {
+  static const double kAngles[5] = {71.5651, 80.5377, 90.0, 99.4623, 108.4349};
+  if (station < 1 || station > 5) return false;
+  *angle = kAngles[station - 1];
+  return true;
+}
+
+// ---- FrameCore: selection and preparation ---------------------------------------------------
+
+void FrameCore::SetCyclePorts(CycleEnginePort* engine, CyclePanelsPort* panels, CycleSystemPort* system) {
+  m_engine = engine ? engine : &NoCycleEngine();
+  m_panels = panels ? panels : &NoCyclePanels();
+  m_system = system ? system : &NoCycleSystem();
+}
+
+bool FrameCore::SelectTarget(int target, int refresh) {
+  if (target > layout.GetTargetCount()) return false;
+  LayoutTarget* record = layout.GetTarget(target);
+  const int previousStation = cycle.currentStation;
+  const int previousTarget = cycle.currentTarget;
+  cycle.currentTarget = target;
+  cycle.currentStation = record ? record->stand : 0;
+  cycle.trapA = record ? record->firstTrap : 0;
+  cycle.trapB = record ? record->secondTrap : 0;
+  cycle.targetKind = record ? record->kind : 0;
+  cycle.shotsAllowed = 2;
+
+  const int ruleTarget = target == 0 ? 1 : target;
+  cycle.gameTargetA = layout.FindScoringRule(ruleTarget, cycle.trapA);
+  cycle.gameTargetB = layout.FindScoringRule(ruleTarget, cycle.trapB);
+  if (cycle.gameTargetA && record) cycle.gameTargetA->SetTargetRecord(record);
+  if (cycle.gameTargetB && record) cycle.gameTargetB->SetTargetRecord(record);
+
+  if ((layout.DisciplineFlags() & layout::kTrench) != 0) {
+    cycle.trapA = DrawTrenchTrap(*m_system);
+    double angle = 0;
+    if (record && TrenchStationAngle(cycle.currentStation, &angle)) record->viewAngle = angle;
+  }
+
+  // Stop motion is left by ClearShotObjects; its display's objects go as well.
+  const bool wasStopMotion = run.stopMotionActive;
+  ClearShotObjects();
+  if (refresh > 0 || wasStopMotion || (refresh < 0 && !IsSessionLayoutMode(cycle.sessionMode)))
+    m_engine->DeleteSceneObjects();
+
+  m_panels->ShowToolsAngle(record ? record->viewAngle : 0.0);
+  const LayoutTrap* trapA = layout.GetTrap(cycle.trapA);
+  const LayoutTrap* trapB = layout.GetTrap(cycle.trapB);
+  const CString nameA = trapA && trapA->name[0] ? CString(trapA->name) : m_system->RootMessage(kNoTrapAMessage, {});
+  const CString nameB = trapB && trapB->name[0] ? CString(trapB->name) : m_system->RootMessage(kNoTrapBMessage, {});
+  m_panels->ShowTrapNames(nameA, nameB);
+
+  const int standIndex = cycle.currentStation > 0 ? cycle.currentStation - 1 : 0;
+  const int targetIndex = target > 0 ? target - 1 : 0;
+  m_engine->ShowShooterInMainView(standIndex, targetIndex);
+  m_engine->SetSimulatorShooter();
+  PrepareWithChecks();
+  m_engine->InvalidateViews();
+  m_engine->SetSimulatorView();
+  PrepareWithChecks();
+
+  // The camera: the stand view follows a running session or a list exercise, else the main view.
+  const int mode = cycle.sessionMode;
+  int view = -1;
+  if (IsSessionLayoutMode(mode) || (mode == 1 && run.sessionRunning) || (exerciseStep && exerciseStep->Type() == 0)) {
+    const LayoutStand* stand = layout.GetStand(cycle.currentStation);
+    m_panels->SetStandWindowCaption(m_system->RootMessage(22, {stand ? CString(stand->name) : CString()}));
+    view = FrameViewsPort::kStandView;
+  } else if (mode >= 1) {
+    view = FrameViewsPort::kMainView;
+  }
+  if (view >= 0) {
+    if (m_app->WalkBetweenStands != 0 && previousStation > 0 && !run.shotTestActive && replayLog == nullptr) {
+      m_engine->WalkToStand(view, std::max(previousStation - 1, 0), standIndex, std::max(previousTarget - 1, 0),
+                            targetIndex);
+    } else {
+      m_views->SetStandView(static_cast<FrameViewsPort::View>(view));
+    }
+  }
+  m_panels->InitialiseToolsControls();
+  m_engine->SetSimulatorShooter();
+  if (!run.sessionRunning && mode != 5 && replayLog == nullptr && !run.walkRunning) ArmArcadeShooting(2);
+  return true;
+}
+
+// The frame's preparation step: the traps prepared without loading the unit, the flight paths
+// drawn, an unreachable trap remembered for the warning (not shown here).
+int FrameCore::PrepareWithChecks() {
+  const int result = PrepareTargets(false, 0);
+  if (result == 0 && cycle.sessionMode != 2 && cycle.sessionMode != 5) DrawFlightPaths();
+  if (result == kCannotReachTraps) run.gameTargetWarning |= 1;
+  return result;
+}
+
+void FrameCore::OnTargetSelected(int itemIndex) {
+  StopTarget();
+  int value = static_cast<int>(m_panels->TargetListItemData(itemIndex));
+  if (value < 0) {
+    cycle.currentRound = -1 - value;
+    cycle.roundOrder = layout.GetSquadOrder(cycle.currentRound);
+    value = 0;
+  }
+  m_engine->ClearPendingShot();
+  SelectTarget(value, -1);
+  m_panels->ShowMainViewPane();
+  m_engine->ClearViewMessages();
+  ClearShotObjects();
+  if (!run.sessionRunning && cycle.sessionMode != 5 && cycle.currentTarget > 0)
+    m_panels->MarkScoreCardTarget(cycle.currentTarget - 1);
+  m_panels->MarkRoomStand(cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
+  RefreshProjectorTargets();
+}
+
+int FrameCore::PrepareTargets(int trapA, int trapB, bool loadUnit, int flags) {
+  cycle.trapA = trapA;
+  cycle.trapB = trapB;
+  return PrepareTargets(loadUnit, flags);
+}
+
+int FrameCore::PrepareTargets(bool loadUnit, int flags) {
+  GameTargetPort* games = gameTargets;
+  for (CGameTarget* game : {cycle.gameTargetA, cycle.gameTargetB}) {
+    if (game == nullptr || games == nullptr) continue;
+    if (games->LoadFlight(game) == -1) {
+      CString text;
+      text.Format(L"Can't load flight file: %ls", games->Name(game).GetString());
+      m_system->ShowMessageBox(text, CString(), msgbox::kOk | msgbox::kIconWarning);
+      return -1;
+    }
+  }
+  if (session != nullptr)
+    session->ShowTargetDistances(&layout, cycle.currentStation, cycle.trapA, cycle.trapB);
+  else
+    m_panels->ShowTargetDistances(cycle.currentStation, cycle.trapA, cycle.trapB);
+  m_engine->LoadDisplayOffsets();
+  m_engine->ClearPendingShot();
+  if (cycle.trapA != 0) {
+    if (PrepareTrap(cycle.trapA, flags) == 0) return 0;
+    m_engine->StoreFlightTime(0);
+  }
+  if (cycle.trapB > 0) {
+    PrepareTrap(cycle.trapB, flags);
+    m_engine->StoreFlightTime(1);
+  }
+  int result = 0;
+  if (loadUnit && m_views->IsSimulatorOpen()) {
+    const int target = cycle.currentTarget == 0 ? 1 : cycle.currentTarget;
+    if (cycle.trapA != 0) result = m_engine->ShowTrapLaunchPosition(cycle.trapA, 0, target);
+    if (cycle.trapB > 0) result = m_engine->ShowTrapLaunchPosition(cycle.trapB, cycle.trapA != 0 ? 1 : 0, target);
+  }
+  return result;
+}
+
+int FrameCore::PrepareTrap(int trap, int flags) {
+  const int stand = cycle.currentStation > 0 ? cycle.currentStation - 1 : 0;
+  const int target = cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0;
+  m_engine->SetCameraToStand(stand, target);
+  if (m_engine->ShowTargetOfStand(cycle.currentTarget, 0, cycle.targetKind, trap, 0) == 2) flags |= 4;
+  if (session != nullptr) return session->PrepareTrap(trap, layout.GetTarget(cycle.currentTarget), flags);
+  m_engine->PrepareTrap(trap, flags);
+  return 1;
+}
+
+void FrameCore::SetTargetViewAngle(int station, int angle) {
+  layout.SaveViewAngle(station, IntText(currentUser ? currentUser->UserID : 0).GetString(), angle);
+  SelectTarget(cycle.currentTarget, -1);
+}
+
+void FrameCore::ClearShotObjects() {
+  if (run.stopMotionActive) {
+    run.stopMotionMode = -1;
+    m_panels->ResetStopMotionControls();
+    run.stopMotionActive = false;
+    run.stopMotionMode = 0;
+    if (m_views->IsSimulatorOpen()) m_engine->SimStop(0x13);
+  }
+  for (int* id : {&run.shotObjectA, &run.shotObjectB}) {
+    if (*id != 0) m_engine->DeleteShotObject(*id);
+    *id = 0;
+  }
+  if (run.shotMarkerObject != 0) m_engine->DeleteMarkerObject(run.shotMarkerObject);
+  run.shotMarkerObject = 0;
+}
+
+void FrameCore::RedrawMainView() {
+  m_engine->DeleteSceneObjects();
+  m_views->Render(FrameViewsPort::kMainView, 0);
+}
+
+int FrameCore::DrawFlightPaths() {
+  m_engine->DeletePreviewObjects();
+  ClayDrawRequest request;
+  m_engine->SetSimulatorView();
+  int id = 0;
+  if (const int error = m_engine->DrawClayPath(cycle.trapA, request, &id)) return error;
+  m_engine->ShowPreviewObject(id);
+  if (cycle.trapB > 0) {
+    if (const int error = m_engine->DrawClayPath(cycle.trapB, request, &id)) return error;
+    m_engine->ShowPreviewObject(id);
+  }
+  return 0;
+}
+
+// The projector's preview: no projector window exists yet, so there is nothing to refresh.
+void FrameCore::RefreshProjectorTargets() {}
+
+int FrameCore::CheckFlightData() {
+  if (run.gameTargetWarning & 1)
+    m_system->ShowMessageBox(m_system->RootMessage(kFlightDataWarningMessage, {}), m_system->RootMessage(1, {}),
+                             msgbox::kOk | msgbox::kIconWarning);
+  return run.gameTargetWarning;
+}
+
+// ---- running a target ------------------------------------------------------------------------
+
+void FrameCore::RunTarget(int speedPercent) {
+  CAppData& app = *m_app;
+  if (credits != nullptr && credits->ChargesTargets()) {
+    const int charge = credits->GetCharge(1, cycle.trapB != 0 ? 2 : 1);
+    if (charge != 0) {
+      ShowCreditWarning(currentUser ? currentUser->name : CString(), charge, credits->GetCredits(),
+                        charge <= 1 ? kCreditShortMessage : kCreditsShortMessage);
+      StopTarget();
+      return;
+    }
+  }
+  const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
+  if (cycle.targetKind != 1000 && record) cycle.targetKind = record->kind;
+
+  const int letter =
+      cycle.gameTargetA && gameTargets ? gameTargets->NextSequenceCode(cycle.gameTargetA, 0) : static_cast<int>('S');
+  SetShooterPosition(letter, false, 0);
+
+  m_system->KeepDisplayOn();
+  m_engine->RandomizeWind();
+  CString status;
+  if (session) session->BeginTarget(&status);
+  if (speedPercent >= 1)
+    run.speed = speedPercent / 100.0;
+  else
+    run.speed = session ? session->GetTargetSpeed() : 1.0;
+
+  const CString name = record ? CString(record->name) : CString();
+  const bool autoRelease = app.AutoReleaseInterval > 0 || (layout.PlayOptions() & layout::kAutoRelease) != 0;
+  const int statusMessage = cycle.sessionMode == 3 ? kExerciseStepMessage
+                            : autoRelease          ? kCountdownMessage
+                                                   : kReadyToCallMessage;
+  m_panels->SetStatusText(m_system->RootMessage(statusMessage, {name}));
+  if (!(cycle.sessionMode == 2 && cycle.currentTarget != 1)) m_panels->ShowTargetOnForm(cycle.currentTarget);
+  m_panels->SendPanelLamp(kLampGrey, 0);
+
+  PrepareTargets(true, 0);
+  if (cycle.currentTarget > 0) m_panels->MarkScoreCardTarget(cycle.currentTarget - 1);
+  m_panels->MarkRoomStand(cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
+
+  const bool twoHeads = m_engine->DeviceType() == 2;
+  if (cycle.gameTargetA && gameTargets && !gameTargets->HasFlight(cycle.gameTargetA) &&
+      !m_engine->TrapsStartInRoom(cycle.trapA, cycle.trapB)) {
+    run.gameTargetWarning = 1;
+    CheckFlightData();
+  }
+
+  // The round text: how often this target came up so far in the round.
+  const LayoutStand* stand = layout.GetStand(cycle.currentStation);
+  const CString standName = stand ? CString(stand->name) : CString();
+  if ((cycle.sessionMode == 2 || cycle.sessionMode == 5 || (exerciseStep && exerciseStep->Type() == 0)) &&
+      cycle.roundOrder != nullptr && cycle.roundOrder->GetTargetCount() > 0) {
+    int count = 0;
+    for (int i = 0; i <= cycle.roundPosition && i < cycle.roundOrder->GetTargetCount(); ++i)
+      if (cycle.roundOrder->GetTarget(i) == cycle.currentTarget) ++count;
+    const std::vector<CString> items = {name,
+                                        standName,
+                                        IntText(count),
+                                        cycle.roundOrder->GetName(),
+                                        m_system->RootMessage(app.ImperialMeasures ? 12 : 11, {}),
+                                        IntText(cycle.currentTarget),
+                                        IntText(cycle.currentStation)};
+    status += m_system->RootMessage(count >= 1 && cycle.sessionMode != 5 ? kRoundRepeatMessage : kRoundMessage, items);
+  }
+
+  // The pair text: which clay flies first.
+  const int firstTrap = record ? record->markedTrap : 0;
+  const bool bothTraps = cycle.trapA != 0 && cycle.trapB != 0;
+  if (firstTrap == -1 && bothTraps && twoHeads) {
+    if (!status.IsEmpty()) status += L"\r\n\r\n";
+    status += m_system->RootMessage(kReportPairMessage, {});
+  } else if (firstTrap > 0 && twoHeads && bothTraps) {
+    const LayoutTrap* trapA = layout.GetTrap(cycle.trapA);
+    const LayoutTrap* trapB = layout.GetTrap(cycle.trapB);
+    const std::vector<CString> items = {trapA ? CString(trapA->name) : CString(),
+                                        trapB ? CString(trapB->name) : CString()};
+    status += m_system->RootMessage(kPairOrderMessage, items);
+    status += L" ";
+    status += m_system->RootMessage(firstTrap == cycle.trapB ? kTrapBFirstMessage : kTrapAFirstMessage, items);
+  }
+  if (!twoHeads && cycle.gameTargetB && gameTargets) gameTargets->FollowTrapA(cycle.gameTargetB);
+
+  PlayFlagsInput in;
+  in.targetKind = cycle.targetKind;
+  in.laserStartingPosition = app.LaserStartingPosition;
+  in.standDisplay = m_engine->ShowTargetOfStand(cycle.currentTarget, 0, cycle.targetKind, cycle.trapA, 0);
+  in.firstTrap = firstTrap;
+  in.trapB = cycle.trapB;
+  in.simulatorOpen = m_views->IsSimulatorOpen();
+  in.arcadeOptions = app.ArcadeOptions;
+  in.gameTarget = cycle.gameTargetA != nullptr || cycle.gameTargetB != nullptr;
+  const unsigned flags = SimPlayFlags(in);
+  m_engine->SetDistanceWords(app.DistanceFormat ? 8 : 0);
+
+  int mode = run.continuing ? 1 : 3;
+  int acoustic = 1;
+  if (app.AutoReleaseInterval > 0 && app.AutoReleaseOverride == 0) {
+    mode &= ~2;
+    acoustic = 0;
+  }
+  ArmArcadeShooting(1);
+  run.targetPresented = true;
+
+  const int chosen = session ? session->SelectNextTarget() : -1;
+  if (chosen < 0) {
+    const int error = m_engine->SimPlay(cycle.trapA, cycle.trapB, flags, mode, 0x3F, run.speed, 20);
+    if (error != 0) {
+      m_system->ReportEngineError(error, L"RunTarget");
+      ArmArcadeShooting(3);
+      return;
+    }
+  } else {
+    session->OnFrameEvent(kFrameEventPresented, &acoustic);
+  }
+  run.releasePending = true;
+  ArmArcadeShooting(0);
+  if (twoHeads && cycle.targetKind == 0 && (app.ArcadeOptions & 1u)) m_engine->PointLaser(flags & 2 ? 1 : 2, true);
+  m_engine->SimAcousticRelease(acoustic, run.continuing ? static_cast<int>(app.InterShotDelay * 1000) : 0);
+  m_engine->CopyShotContext();
+  if (!status.IsEmpty()) m_engine->ShowStatusText(status);
+
+  // The countdown.
+  const bool plinking = (layout.DisciplineFlags() & kPlinkingOptions) != 0;
+  const bool gameTarget = cycle.gameTargetA != nullptr;
+  if (plinking) {
+    ReleaseTarget(true);
+  } else if (app.AutoReleaseInterval > 0 || (layout.PlayOptions() & layout::kAutoRelease) != 0 || gameTarget) {
+    const int delay =
+        gameTarget ? m_system->Random() * 4000 / 32767 : static_cast<int>(std::fabs(app.AutoReleaseInterval) * 1000);
+    m_panels->SendPanelDelay(delay);
+    if (!(gameTarget && app.AutoReleaseInterval < 0 && (layout.PlayOptions() & layout::kPractical) != 0)) {
+      run.countdownStart = m_system->TickCount();
+      m_system->SetTimer(kCountdownTimer, gameTarget ? static_cast<unsigned>(delay) : 100u);
+    }
+  }
+}
+
+int FrameCore::RunTrialTarget(int speedPercent) {
+  if (!m_views->IsSimulatorOpen()) return 0;
+  CAppData& app = *m_app;
+  const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
+  PlayFlagsInput in;
+  in.standDisplay = m_engine->ShowTargetOfStand(cycle.currentTarget, 0, cycle.targetKind, cycle.trapA, 0);
+  in.firstTrap = record ? record->markedTrap : 0;
+  in.trapB = cycle.trapB;
+  in.laserStartingPosition = app.LaserStartingPosition;
+  unsigned flags = SimPlayFlags(in) & ~0x001u;
+  if (record) cycle.targetKind = record->kind;
+  cycle.flightsLaunched = cycle.targetKind == 1 && m_engine->DeviceType() == 2 ? 2 : 1;
+  run.flightsEnded = 0;
+  m_panels->MarkRoomStand(cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
+  RefreshProjectorTargets();
+  m_engine->SetDistanceWords(app.DistanceFormat ? 8 : 0);
+  const double speed = speedPercent >= 1 ? speedPercent / 100.0 : 1.0;
+  const int error = m_engine->SimPlay(cycle.trapA, cycle.trapB, flags, 0, 0x3F, speed, 20);
+  if (error != 0) {
+    m_system->ReportEngineError(error, L"RunTrialTarget");
+    return error;
+  }
+  run.releasePending = true;
+  run.targetPresented = false;
+  m_engine->SimAcousticRelease(1, 0);
+  return 0;
+}
+
+void FrameCore::ContinueTarget() {
+  CAppData& app = *m_app;
+  m_engine->RandomizeWind();
+  PrepareTargets(true, 0);
+  unsigned flags = app.LaserStartingPosition == 1 ? 0x600u : 0x200u;
+  if (m_engine->ShowTargetOfStand(cycle.currentTarget, 0, cycle.targetKind, cycle.trapA, 0) == 2) flags |= 2;
+  m_engine->SetDistanceWords(app.DistanceFormat ? 8 : 0);
+  const double speed = session ? session->GetTargetSpeed() : 1.0;
+  const int error = m_engine->SimPlay(cycle.trapA, cycle.trapB, flags, 1, 0x3F, speed, 20);
+  if (error != 0) {
+    m_system->ReportEngineError(error, L"ContinueTarget");
+    ArmArcadeShooting(3);
+    return;
+  }
+  run.releasePending = true;
+  ArmArcadeShooting(0);
+  if (m_engine->DeviceType() == 2 && cycle.targetKind == 0 && (app.ArcadeOptions & 1u))
+    m_engine->PointLaser(flags & 2 ? 1 : 2, true);
+  ReleaseTarget(false);
+}
+
+void FrameCore::RunArcadeTarget(int) {
+  if (!run.sessionRunning && cycle.sessionMode != 5) {
+    ArmArcadeShooting(2);
+    return;
+  }
+  ArmArcadeShooting(0);
+  RunTarget(0);
+  run.countdownStart = m_system->TickCount();
+}
+
+// The multi-shooter training chooses the exercise; until it exists there is none to run.
+void FrameCore::RunExerciseStep(int, int) {
+  if (exerciseStep != nullptr) RunTarget(0);
+}
+
+void FrameCore::ChargeTargetCredits() {
+  if (credits == nullptr || !credits->ChargesTargets()) return;
+  if (session != nullptr && session->ChargeTarget(cycle.flightsLaunched) != 0) return;
+  const int mode = credits->GetChargeMode(cycle.flightsLaunched);
+  credits->AddCredits(mode, mode);
+}
+
+void FrameCore::ShowCreditWarning(const CString& user, int charge, int credit, int message) {
+  const CString text = m_system->RootMessage(message, {IntText(charge), IntText(charge - credit), user});
+  m_system->ShowMessageBox(text, m_system->RootMessage(1, {}), msgbox::kOk | msgbox::kIconWarning);
+}
+
+// ---- releasing a target ----------------------------------------------------------------------
+
+void FrameCore::ReleaseTarget(bool newTarget) {
+  CAppData& app = *m_app;
+  const bool autoRelease = app.AutoReleaseInterval > 0 || (layout.PlayOptions() & layout::kAutoRelease) != 0;
+  if (autoRelease) m_system->KillTimer(kCountdownTimer);
+  if (!run.releasePending) return;
+  if (!run.sessionRunning && !run.walkRunning) return;
+  run.releasePending = false;
+  run.continuing = false;
+  m_panels->SetFormLamps(kLampRed);
+  m_engine->ClearViewMessages();
+
+  bool announced = false;
+  if (const CAnnouncementItem* item = layout.FindAnnouncement(cycle.currentTarget)) {
+    if (!item->Texts().empty()) {
+      m_system->PlaySoundSequence(item->Texts(), kSequenceFlags);
+      announced = true;
+    }
+  }
+  if ((app.ArcadeOptions & 1u) != 0) {
+    if (arcadeGame && arcadeGame->IsActive()) arcadeGame->Restart();
+    if (m_engine->DeviceType() == 2 && cycle.targetKind == 0) {
+      const int head = m_engine->CurrentHead();
+      if (head == m_engine->HeadForTrap(cycle.trapA)) m_engine->PointLaser(3 - head, false);
+    }
+  }
+
+  ReleaseDelayInput delay;
+  delay.voiceReleaseDelay = app.VoiceReleaseDelay;
+  delay.layoutMinimum = layout.GetMinimumDelay();
+  delay.layoutMaximum = layout.GetMaximumDelay();
+  delay.trapDelay = app.TrapDelay;
+  delay.randomLaunchDelay = app.RandomLaunchDelay;
+  delay.exerciseStep = exerciseStep != nullptr;
+  delay.exerciseRandomDelayMs = exerciseStep ? exerciseStep->RandomReleaseDelayMs() : 0;
+  const bool needsRandom = delay.layoutMaximum > 0 || (!delay.exerciseStep && delay.randomLaunchDelay > 0);
+  delay.random = needsRandom ? m_system->Random() : 0;
+  const int waitMs = ReleaseDelayMs(delay);
+  const bool plinking = (layout.DisciplineFlags() & kPlinkingOptions) != 0;
+  if (waitMs > 0 && !plinking) m_system->Sleep(waitMs);
+
+  if (!announced && run.sessionRunning && run.autoShotMode == 0 && cycle.gameTargetA == nullptr &&
+      app.AutoReleaseSound > 0)
+    m_system->PlaySoundFile(L"release.wav", kSoundFlags);
+  m_panels->SetFormLamps(kLampYellow);
+  m_panels->SetStatusText(m_system->RootMessage(kLaunchedMessage, {}));
+
+  const bool twoHeads = m_engine->DeviceType() == 2;
+  cycle.flightsLaunched = cycle.targetKind == 1 && twoHeads ? 2 : 1;
+  cycle.shotsFired = 0;
+  cycle.shotsAllowed = 2;
+  if (cycle.gameTargetA && gameTargets) {
+    const int capacity = currentGun ? currentGun->NumShots : 2;
+    const int birdShots = gameTargets->ShotCount(cycle.gameTargetA);
+    cycle.shotsAllowed = birdShots > 0 && birdShots < capacity ? birdShots : capacity;
+  }
+  if (newTarget) {
+    run.displayedShots = 0;
+    run.flightsEnded = 0;
+    run.shotsHeard = 0;
+  }
+  const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
+  m_panels->ShowTargetNameOnForm(record ? CString(record->name) : CString());
+
+  int result = -1;
+  if (session != nullptr) result = session->Release();
+  if (session == nullptr || result == -1) result = m_engine->SimLaunch();
+  if (result > 0 && result != kNoTargetToLaunch) m_system->ReportEngineError(result, L"OnAcousticRelease");
+  if (result > 0) {
+    // The unit refused the launch: nothing flies, so no second clay, no automatic shot and no
+    // frozen views wait for a flight that never comes.
+    ++run.failedLaunches;
+    cycle.flightsLaunched = 0;
+    return;
+  }
+
+  if (cycle.targetKind == 3 && record) {
+    double ms = record->pairDelay * 1000.0;
+    if (record->pairDelaySpread > 0) ms += m_system->Random() * record->pairDelaySpread * 1000.0 / 32767.0;
+    m_system->SetTimer(kSecondClayTimer, static_cast<unsigned>(ms));
+  }
+  if (run.autoShotMode == 1) {
+    const int base = cycle.gameTargetA ? 2500 : 400;
+    m_system->SetTimer(kAutoShotTimer, static_cast<unsigned>(base + m_system->Random() * base / 32767));
+  }
+  if (showShotResultsMode == 0) {
+    m_engine->SetViewsRedraw(false);
+    run.redrawOff = true;
+  }
+}
+
+void FrameCore::OnReleaseCommand() {
+  if (m_panels->SendSpaceToFocusedEdit()) return;
+  if (soundMeter) soundMeter->Arm(0, 0);
+  if (!m_views->IsSimulatorOpen()) return;
+  m_engine->SimAcousticRelease(0, 0);
+  m_engine->ResetFirstShots();
+  if (run.releasePending) {
+    ReleaseTarget(true);
+  } else if (cycle.flightsLaunched == 0 && cycle.sessionMode != 4 && cycle.sessionMode != 5) {
+    Window().PostCommand(cycle.currentTarget > 0 ? 32775u : 32776u);
+  }
+}
+
+// The coaching script never holds the release: it is not built yet.
+void FrameCore::OnContinueRelease() {
+  if (soundMeter) soundMeter->Arm(0, 0);
+  if (run.releasePending) ReleaseTarget(true);
+}
+
+void FrameCore::OnVoiceRelease() { Window().PostCommand(32909); }
+
+void FrameCore::OnDing() {
+  if (soundMeter && !m_app->MicrophoneId.IsEmpty()) soundMeter->Arm(1, 0);
+  if (!run.stopMotionActive) {
+    int play = 1;
+    if (session) session->OnFrameEvent(kFrameEventBeforeDing, &play);
+    if (play != 0) m_system->PlaySoundFile(L"ding.wav", kSoundFlags);
+  }
+  m_panels->SendPanelLamp(kLampGreen, 0);
+  run.continuing = false;
+}
+
+void FrameCore::LeaveStopMotion(int resume) {
+  if (!run.stopMotionActive) return;
+  ClearShotObjects();
+  m_engine->ClearViewMessages();
+  if (resume != 0 && (run.sessionRunning || cycle.sessionMode == 5)) {
+    PrepareTargets(true, 0);
+    RunTarget(0);
+    ArmArcadeShooting(0);
+  } else {
+    ArmArcadeShooting(2);
+  }
+}
+
+// ---- timers ------------------------------------------------------------------------------------
+
+void FrameCore::OnTimer(unsigned id) {
+  CAppData& app = *m_app;
+  switch (id) {
+    case kWalkStepTimer:
+      // No course walk exists yet: the timed step ends at once.
+      m_system->KillTimer(id);
+      run.walkRunning = false;
+      if (session) session->OnStepTimer();
+      return;
+    case kClockTimer:
+      m_panels->ShowFormClock(m_engine->EngineTime());
+      return;
+    case kPatternTestTimer:
+      m_system->PostFrameMessage(kPatternTestTimeoutMessage, 0, 0);
+      m_system->KillTimer(id);
+      return;
+    case kResultTimer:
+      m_system->KillTimer(id);
+      EndTarget(-1);
+      return;
+    case kCountdownTimer:
+      OnCountdownTick();
+      return;
+    case kIndicatorTimer:
+      m_system->KillTimer(id);
+      if (countdownIndicator) countdownIndicator->SetStatusIndicator(-1, 0);
+      return;
+    case kSecondClayTimer:
+      m_system->KillTimer(id);
+      if (cycle.flightsLaunched == 1) {
+        if (run.autoShotMode == 0 && cycle.gameTargetA == nullptr && app.AutoReleaseSound > 0)
+          m_system->PlaySoundFile(L"release.wav", kSoundFlags);
+        m_engine->SimLaunch();
+        ++cycle.flightsLaunched;
+      }
+      return;
+    case kAutoShotTimer:
+      m_system->KillTimer(id);
+      if (run.sessionRunning) FireAutoShot();
+      return;
+    case kGunMotionTimer:
+      // The gun-motion client does not exist yet: no trace to show.
+      m_system->KillTimer(id);
+      if (run.sessionRunning) ContinueSession();
+      return;
+    case kRifleTickTimer:
+      if (session) session->OnFrameEvent(kFrameEventRifleTick, nullptr);
+      return;
+    case kSessionCountdownTimer:
+      if (session == nullptr || session->CountdownTick() <= 0) m_system->KillTimer(id);
+      return;
+    case kProjectorIdleTimer:
+    case kDisplayChangeTimer:
+      // The arcade game sees them first; without a projector window there is nothing more.
+      if (arcadeGame && arcadeGame->OnTimer(id) > 0) return;
+      m_system->KillTimer(id);
+      return;
+    default:
+      if (arcadeGame) arcadeGame->OnTimer(id);
+      return;
+  }
+}
+
+void FrameCore::OnCountdownTick() {
+  CAppData& app = *m_app;
+  if (!run.sessionRunning) {
+    m_system->KillTimer(kCountdownTimer);
+    if (countdownIndicator) countdownIndicator->SetStatusIndicator(-1, 0);
+    return;
+  }
+  if (arcadeGame && arcadeGame->IsActive()) return;
+  const int total = static_cast<int>(std::fabs(app.AutoReleaseInterval) * 1000);
+  int left = static_cast<int>(run.countdownStart + static_cast<std::uint32_t>(total) - m_system->TickCount());
+  if ((layout.DisciplineFlags() & kPlinkingOptions) != 0 || cycle.gameTargetA != nullptr) left = 0;
+  m_panels->SendPanelLamp(kLampRed, left > 0 ? left : 0);
+  if (left <= 0) {
+    m_system->KillTimer(kCountdownTimer);
+    m_engine->SimAcousticRelease(0, 0);
+    m_engine->ResetFirstShots();
+    if (run.autoShotMode != 0) m_system->PlaySoundFile(L"pull.wav", kSoundFlags);
+    ReleaseTarget(true);
+  } else if (countdownIndicator) {
+    countdownIndicator->SetStatusIndicator(left, total);
+  }
+}
+
+// The gun-motion view and its client are not built yet: nothing is shown or connected.
+void FrameCore::ShowRovAzovezResult(void*, bool, int) {}
+void FrameCore::OnRovAzovezReplayTime(int) {}
+void FrameCore::OnRovAzovezConnection(int, int) {}

@@ -1,0 +1,300 @@
+// The target cycle's state beyond the sessions' TargetCycleState, and the ports through which
+// FrameCore's target cycle (target_cycle.cpp) reaches the engine and views, the panels, and the
+// window's timers, clock, chance, waits, boxes and sounds. CMainFrame implements them; native
+// tests give recording fakes and a clock that fires timer ids.
+//
+//   frame.SelectTarget(3, 1);  frame.RunTarget(0);      // played into the unit, armed
+//   frame.OnTimer(kCountdownTimer);                     // ... until the countdown releases it
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/cstring.h"
+
+class CGameTarget;
+
+// Timers of the frame window, by id.
+enum FrameTimer : unsigned {
+  kWalkStepTimer = 5,
+  kClockTimer = 8,
+  kPatternTestTimer = 9,
+  kResultTimer = 30,
+  kCountdownTimer = 32,
+  kIndicatorTimer = 33,
+  kSecondClayTimer = 40,
+  kAutoShotTimer = 43,
+  kGunMotionTimer = 44,
+  kRifleTickTimer = 45,
+  kSessionCountdownTimer = 46,
+  kProjectorIdleTimer = 47,
+  kDisplayChangeTimer = 48,
+};
+
+// Root messages of the cycle.
+enum TargetCycleMessage : int {
+  kReadyToCallMessage = 450,
+  kLaunchedMessage = 451,
+  kExerciseStepMessage = 462,
+  kCountdownMessage = 464,
+  kFlightDataWarningMessage = 525,
+  kCreditsShortMessage = 554,
+  kCreditShortMessage = 555,
+  kPairOrderMessage = 710,
+  kTrapAFirstMessage = 711,
+  kTrapBFirstMessage = 712,
+  kReportPairMessage = 713,
+  kRoundRepeatMessage = 715,
+  kRoundMessage = 717,
+  kNoTrapAMessage = 810,
+  kNoTrapBMessage = 811,
+};
+
+// Lamp colours (0x00BBGGRR) of the session panel and the forms.
+enum LampColour : std::uint32_t { kLampGrey = 0xC0C0C0, kLampRed = 0xFF, kLampYellow = 0xFFFF, kLampGreen = 0xFF00 };
+
+// The frame's target-cycle members that the sessions do not read.
+struct TargetRunState {
+  bool stopMotionActive = false;
+  int stopMotionMode = 0;  // 0 none, 1 normal, 2 laser; -1 while being reset
+  int shotObjectA = 0, shotObjectB = 0, shotMarkerObject = 0;
+  int gameTargetWarning = 0;  // bit 0: the last preparation found a game target that cannot fly
+  bool sessionRunning = false;
+  bool shotTestActive = false;
+  bool releasePending = false;
+  bool continuing = false;
+  bool targetPresented = false;
+  int flightsEnded = 0;
+  int shotsHeard = 0;
+  int displayedShots = 0;
+  std::uint32_t countdownStart = 0;  // tick count
+  int autoShotMode = 0;
+  bool walkRunning = false;  // a timed step (timer 5) runs
+  bool redrawOff = false;    // the main views stopped redrawing until the target ends
+  double speed = 1.0;        // the clay speed factor of the running target
+  int failedLaunches = 0;    // launches the unit refused (error 58 included)
+};
+
+// A step of the current exercise (the training plans' own object).
+class CycleExercise {
+ public:
+  virtual ~CycleExercise() = default;
+  // 0: a list of layout targets.
+  virtual int Type() = 0;
+  virtual int RandomReleaseDelayMs() = 0;
+};
+
+// The 44-byte clay-drawing request.
+struct ClayDrawRequest {
+  std::int32_t size = 44;
+  std::int32_t words[2] = {1, 10};
+  std::int32_t mask[2] = {0xFF00, 1};
+  std::int32_t colours[3] = {7, 7, 7};
+  float lineWidth = 3.0f;
+  std::int32_t reserved[2] = {};
+};
+static_assert(sizeof(ClayDrawRequest) == 44, "the engine reads 44 bytes");
+
+// The 3D views and, through the simulator view, the unit.
+class CycleEnginePort {
+ public:
+  virtual ~CycleEnginePort() = default;
+  // 1 for a one-head unit, 2 for two heads.
+  virtual int DeviceType() = 0;
+  // Every scene object of the engine object list deleted.
+  virtual void DeleteSceneObjects() = 0;
+  // A shot pattern of the object list; the shot marker through the main view.
+  virtual void DeleteShotObject(int id) = 0;
+  virtual void DeleteMarkerObject(int id) = 0;
+  virtual void SimStop(int code) = 0;
+  // Main view: SetView and the shooter figure at the stand (indices from 0).
+  virtual void ShowShooterInMainView(int stand, int station) = 0;
+  // Simulator view: the current gun and the shooter's eye height.
+  virtual void SetSimulatorShooter() = 0;
+  virtual void InvalidateViews() = 0;
+  virtual void SetSimulatorView() = 0;
+  // The view walks from one stand to the next (indices from 0, 0 for none); false: the stand
+  // view (view 2) instead of the main view (view 0).
+  virtual void WalkToStand(int view, int fromStand, int toStand, int fromTarget, int toTarget) = 0;
+  // Simulator view: SetView and the camera at the stand (indices from 0).
+  virtual void SetCameraToStand(int stand, int station) = 0;
+  virtual int ShowTargetOfStand(int target, int station, int kind, int trap, unsigned flags) = 0;
+  // Defines, calibrates and launches the trap in the engine (no session).
+  virtual void PrepareTrap(int trap, int flags) = 0;
+  virtual void StoreFlightTime(int index) = 0;
+  virtual void LoadDisplayOffsets() = 0;
+  virtual void ClearPendingShot() = 0;
+  virtual int ShowTrapLaunchPosition(int trap, int head, int target) = 0;
+  // False: "cannot reach the traps" (error 13).
+  virtual bool TrapsStartInRoom(int trapA, int trapB) = 0;
+  // Preview objects: deleted; a clay path drawn in the main view (0 or the engine's error; id
+  // of the object), then shown in the main and second views.
+  virtual void DeletePreviewObjects() = 0;
+  virtual int DrawClayPath(int trap, const ClayDrawRequest& request, int* id) = 0;
+  virtual void ShowPreviewObject(int id) = 0;
+  virtual void RandomizeWind() = 0;
+  // Distance words (8 with DistanceFormat), pending shot values cleared, shot panel repainted.
+  virtual void SetDistanceWords(int words) = 0;
+  // VKSimPlay through the simulator view: 0 or the engine's error.
+  virtual int SimPlay(int trapA, int trapB, unsigned flags, int mode, int heads, double speed, int step) = 0;
+  virtual int SimLaunch() = 0;
+  virtual int SimAcousticRelease(int on, int milliseconds) = 0;
+  // A head's laser at the start of the flight (0x40 marker), or off (zero position).
+  virtual void PointLaser(int head, bool atStart) = 0;
+  // The simulator view's current head and the one that can show trap A.
+  virtual int CurrentHead() = 0;
+  virtual int HeadForTrap(int trap) = 0;
+  // The simulator view's shot context copied into the main and second views.
+  virtual void CopyShotContext() = 0;
+  virtual void ShowStatusText(const CString& text) = 0;
+  virtual void ClearViewMessages() = 0;
+  // WM_SETREDRAW of the main and second views.
+  virtual void SetViewsRedraw(bool on) = 0;
+  // The engine's clock (VKGetTime), seconds.
+  virtual int EngineTime() = 0;
+  virtual void ResetFirstShots() = 0;
+};
+
+// The main form, the side panel's panels, the status bar and the stand window.
+class CyclePanelsPort {
+ public:
+  virtual ~CyclePanelsPort() = default;
+  // Status-bar pane 0.
+  virtual void SetStatusText(const CString& text) = 0;
+  virtual void ShowTargetOnForm(int target) = 0;
+  virtual void ShowTargetNameOnForm(const CString& name) = 0;
+  // The lamps of the main form and the exercise form.
+  virtual void SetFormLamps(std::uint32_t colour) = 0;
+  // WM_USER+110 to the session panel (colour, milliseconds left) and WM_USER+111 (delay).
+  virtual void SendPanelLamp(std::uint32_t colour, int millisecondsLeft) = 0;
+  virtual void SendPanelDelay(int milliseconds) = 0;
+  // The target tools panel: angle, trap names (items 1787, 1788), controls.
+  virtual void ShowToolsAngle(double angle) = 0;
+  virtual void ShowTrapNames(const CString& trapA, const CString& trapB) = 0;
+  virtual void InitialiseToolsControls() = 0;
+  virtual void SetStandWindowCaption(const CString& text) = 0;
+  virtual void ResetStopMotionControls() = 0;
+  virtual void MarkScoreCardTarget(int index) = 0;
+  virtual void MarkRoomStand(int index) = 0;
+  // The clock of the main form (the engine's time).
+  virtual void ShowFormClock(int seconds) = 0;
+  // The window with the keyboard focus is an "Edit": it gets a space (WM_CHAR); true then.
+  virtual bool SendSpaceToFocusedEdit() = 0;
+  // The distances of the traps without a session.
+  virtual void ShowTargetDistances(int station, int trapA, int trapB) = 0;
+  // The main form's target list (item 1362): an entry's value (below 0: round -1 - value).
+  virtual std::intptr_t TargetListItemData(int index) = 0;
+  // The main view's splitter pane shown alone again.
+  virtual void ShowMainViewPane() = 0;
+};
+
+// The window's timers and clock, chance, waits, boxes, sounds and texts.
+class CycleSystemPort {
+ public:
+  virtual ~CycleSystemPort() = default;
+  virtual void SetTimer(unsigned id, unsigned milliseconds) = 0;
+  virtual void KillTimer(unsigned id) = 0;
+  virtual std::uint32_t TickCount() = 0;
+  // 0 to 32767.
+  virtual int Random() = 0;
+  virtual void Sleep(int milliseconds) = 0;
+  // A box over the frame (msgbox style bits); the button pressed.
+  virtual int ShowMessageBox(const CString& text, const CString& caption, unsigned style) = 0;
+  // "VKGraph error %d in %s".
+  virtual void ReportEngineError(int error, const wchar_t* operation) = 0;
+  // A file of the install folder ("release.wav"), or a list played as one sequence.
+  virtual void PlaySoundFile(const wchar_t* name, unsigned flags) = 0;
+  virtual void PlaySoundSequence(const std::vector<CString>& names, unsigned flags) = 0;
+  // Root message n, items "!1", "!2", ... replaced.
+  virtual CString RootMessage(int n, const std::vector<CString>& items) = 0;
+  virtual void KeepDisplayOn() = 0;
+  virtual void PostFrameMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) = 0;
+};
+
+// What the cycle asks of a layout's game targets (the target modes' own objects).
+class GameTargetPort {
+ public:
+  virtual ~GameTargetPort() = default;
+  // The game flight attached; -1 when it cannot be loaded.
+  virtual int LoadFlight(CGameTarget* target) = 0;
+  // The next shooting-position letter ('S' for none); 0 restarts the sequence.
+  virtual int NextSequenceCode(CGameTarget* target, int restart) = 0;
+  virtual bool HasFlight(CGameTarget* target) = 0;
+  virtual CString Name(CGameTarget* target) = 0;
+  // Its start field (negative: the projector shows no texts) and its shots per bird.
+  virtual int StartValue(CGameTarget* target) = 0;
+  virtual int ShotCount(CGameTarget* target) = 0;
+  // On a one-head unit the second bird follows trap A.
+  virtual void FollowTrapA(CGameTarget* target) = 0;
+};
+
+// The countdown's indicator on the projector (value, total); (-1, 0) clears it.
+class CountdownIndicator {
+ public:
+  virtual ~CountdownIndicator() = default;
+  virtual void SetStatusIndicator(int value, int total) = 0;
+};
+
+// The arcade game's share of the frame's timers and release.
+class ArcadeTimerHook {
+ public:
+  virtual ~ArcadeTimerHook() = default;
+  // Above 0 when the game consumed the timer.
+  virtual int OnTimer(unsigned id) = 0;
+  virtual bool IsActive() = 0;
+  virtual void Restart() = 0;
+};
+
+// The PC microphone's level meter.
+class SoundMeterPort {
+ public:
+  virtual ~SoundMeterPort() = default;
+  virtual void Arm(int on, int value) = 0;
+};
+
+// The venue's credit accounts of the current shooter (the user-access file).
+class CreditAccountPort {
+ public:
+  virtual ~CreditAccountPort() = default;
+  virtual bool ChargesTargets() = 0;
+  // Credits missing for the target (0: enough).
+  virtual int GetCharge(int targets, int clays) = 0;
+  virtual int GetCredits() = 0;
+  virtual int GetChargeMode(int flights) = 0;
+  virtual void AddCredits(int usage, int credit) = 0;
+};
+
+// Ports that do nothing (answers 0, boxes 1): a frame before its window has them.
+CycleEnginePort& NoCycleEngine();
+CyclePanelsPort& NoCyclePanels();
+CycleSystemPort& NoCycleSystem();
+
+// Release delay in milliseconds (fractions dropped at the end).
+struct ReleaseDelayInput {
+  double voiceReleaseDelay = 0;  // seconds, always added
+  double layoutMinimum = 0, layoutMaximum = 0;
+  double trapDelay = 0, randomLaunchDelay = 0;
+  bool exerciseStep = false;
+  int exerciseRandomDelayMs = 0;
+  int random = 0;  // 0..32767
+};
+int ReleaseDelayMs(const ReleaseDelayInput& in);
+
+// The flags VKSimPlay gets from RunTarget.
+struct PlayFlagsInput {
+  int targetKind = 0;
+  int laserStartingPosition = 0;
+  int standDisplay = 0;  // ShowTargetOfStand's answer
+  int firstTrap = 0;     // the record's first-trap value; -1 report order
+  int trapB = 0;
+  bool projectorVisible = false;
+  bool simulatorOpen = true;
+  unsigned arcadeOptions = 0;
+  bool gameTarget = false;
+  int layoutArcadeValue = 0;
+  bool rifleGun = false;
+  bool gameTargetAWithoutFlight = false;
+};
+unsigned SimPlayFlags(const PlayFlagsInput& in);
+
+// The station's facing angle of a universal-trench layout (stations 1 to 5); false for others.
+bool TrenchStationAngle(int station, double* angle);
