@@ -314,14 +314,14 @@ class FrameCore : public MainWindowServices {
   void SetCyclePorts(CycleEnginePort* engine, CyclePanelsPort* panels, CycleSystemPort* system);
   GameTargetPort* gameTargets = nullptr;  // with the target modes
   CountdownIndicator* countdownIndicator = nullptr;
-  ArcadeTimerHook* arcadeGame = nullptr;
+  ArcadeTimerHook* arcadeTimers = nullptr;
   SoundMeterPort* soundMeter = nullptr;
   CreditAccountPort* credits = nullptr;
   CycleExercise* exerciseStep = nullptr;
   virtual void OnTargetSelected(int itemIndex);
   int PrepareTargets(bool loadUnit, int flags);
   // The same with trap A and B made current first.
-  int PrepareTargets(int trapA, int trapB, bool loadUnit, int flags);
+  int PrepareTargets(int trapA, int trapB, int loadUnit, int flags);
   int PrepareTrap(int trap, int flags);
   void SetTargetViewAngle(int station, int angle);
   void ClearShotObjects();

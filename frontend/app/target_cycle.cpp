@@ -56,7 +56,7 @@ class NoEngine final : public CycleEnginePort {
   void ShowStatusText(const CString&) override {}
   void ClearViewMessages() override {}
   void SetViewsRedraw(bool) override {}
-  int EngineTime() override { return 0; }
+  bool EngineClock(int*, int*) override { return false; }
   void ResetFirstShots() override {}
 };
 
@@ -75,7 +75,7 @@ class NoPanels final : public CyclePanelsPort {
   void ResetStopMotionControls() override {}
   void MarkScoreCardTarget(int) override {}
   void MarkRoomStand(int) override {}
-  void ShowFormClock(int) override {}
+  void ShowFormClock(int, int) override {}
   bool SendSpaceToFocusedEdit() override { return false; }
   void ShowTargetDistances(int, int, int) override {}
   std::intptr_t TargetListItemData(int) override { return 0; }
@@ -284,10 +284,10 @@ void FrameCore::OnTargetSelected(int itemIndex) {
   RefreshProjectorTargets();
 }
 
-int FrameCore::PrepareTargets(int trapA, int trapB, bool loadUnit, int flags) {
+int FrameCore::PrepareTargets(int trapA, int trapB, int loadUnit, int flags) {
   cycle.trapA = trapA;
   cycle.trapB = trapB;
-  return PrepareTargets(loadUnit, flags);
+  return PrepareTargets(loadUnit != 0, flags);
 }
 
 int FrameCore::PrepareTargets(bool loadUnit, int flags) {
@@ -620,7 +620,7 @@ void FrameCore::ReleaseTarget(bool newTarget) {
     }
   }
   if ((app.ArcadeOptions & 1u) != 0) {
-    if (arcadeGame && arcadeGame->IsActive()) arcadeGame->Restart();
+    if (arcadeTimers && arcadeTimers->IsActive()) arcadeTimers->Restart();
     if (m_engine->DeviceType() == 2 && cycle.targetKind == 0) {
       const int head = m_engine->CurrentHead();
       if (head == m_engine->HeadForTrap(cycle.trapA)) m_engine->PointLaser(3 - head, false);
@@ -747,9 +747,11 @@ void FrameCore::OnTimer(unsigned id) {
       run.walkRunning = false;
       if (session) session->OnStepTimer();
       return;
-    case kClockTimer:
-      m_panels->ShowFormClock(m_engine->EngineTime());
+    case kClockTimer: {
+      int first = 0, second = 0;
+      if (m_engine->EngineClock(&first, &second)) m_panels->ShowFormClock(first, second);
       return;
+    }
     case kPatternTestTimer:
       m_system->PostFrameMessage(kPatternTestTimeoutMessage, 0, 0);
       m_system->KillTimer(id);
@@ -792,11 +794,11 @@ void FrameCore::OnTimer(unsigned id) {
     case kProjectorIdleTimer:
     case kDisplayChangeTimer:
       // The arcade game sees them first; without a projector window there is nothing more.
-      if (arcadeGame && arcadeGame->OnTimer(id) > 0) return;
+      if (arcadeTimers && arcadeTimers->OnTimer(id) > 0) return;
       m_system->KillTimer(id);
       return;
     default:
-      if (arcadeGame) arcadeGame->OnTimer(id);
+      if (arcadeTimers) arcadeTimers->OnTimer(id);
       return;
   }
 }
@@ -808,7 +810,7 @@ void FrameCore::OnCountdownTick() {
     if (countdownIndicator) countdownIndicator->SetStatusIndicator(-1, 0);
     return;
   }
-  if (arcadeGame && arcadeGame->IsActive()) return;
+  if (arcadeTimers && arcadeTimers->IsActive()) return;
   const int total = static_cast<int>(std::fabs(app.AutoReleaseInterval) * 1000);
   int left = static_cast<int>(run.countdownStart + static_cast<std::uint32_t>(total) - m_system->TickCount());
   if ((layout.DisciplineFlags() & kPlinkingOptions) != 0 || cycle.gameTargetA != nullptr) left = 0;

@@ -83,15 +83,20 @@ class CycleExercise {
   virtual int RandomReleaseDelayMs() = 0;
 };
 
-// The 44-byte clay-drawing request.
+// The 44-byte clay-drawing request, in the engine's layout: the line of the path, 10 points a
+// second, a dashed pattern, colour 7 and width 3.
+#pragma pack(push, 2)
 struct ClayDrawRequest {
-  std::int32_t size = 44;
-  std::int32_t words[2] = {1, 10};
-  std::int32_t mask[2] = {0xFF00, 1};
-  std::int32_t colours[3] = {7, 7, 7};
+  std::uint32_t size = 44;
+  std::uint16_t parts = 1, points = 10;
+  std::uint16_t stipplePattern = 0xFF00, stippleRepeat = 1;
+  std::uint16_t colours[3] = {7, 7, 7};
+  std::uint16_t unused = 0;
   float lineWidth = 3.0f;
-  std::int32_t reserved[2] = {};
+  float values[4] = {};
+  std::uint32_t object = 0;  // the drawing's object number, filled by the engine
 };
+#pragma pack(pop)
 static_assert(sizeof(ClayDrawRequest) == 44, "the engine reads 44 bytes");
 
 // The 3D views and, through the simulator view, the unit.
@@ -149,8 +154,8 @@ class CycleEnginePort {
   virtual void ClearViewMessages() = 0;
   // WM_SETREDRAW of the main and second views.
   virtual void SetViewsRedraw(bool on) = 0;
-  // The engine's clock (VKGetTime), seconds.
-  virtual int EngineTime() = 0;
+  // The engine's clock (VKGetTime): its two time values; false when it cannot be read.
+  virtual bool EngineClock(int* first, int* second) = 0;
   virtual void ResetFirstShots() = 0;
 };
 
@@ -175,8 +180,8 @@ class CyclePanelsPort {
   virtual void ResetStopMotionControls() = 0;
   virtual void MarkScoreCardTarget(int index) = 0;
   virtual void MarkRoomStand(int index) = 0;
-  // The clock of the main form (the engine's time).
-  virtual void ShowFormClock(int seconds) = 0;
+  // The clock of the main form (the engine's two time values).
+  virtual void ShowFormClock(int first, int second) = 0;
   // The window with the keyboard focus is an "Edit": it gets a space (WM_CHAR); true then.
   virtual bool SendSpaceToFocusedEdit() = 0;
   // The distances of the traps without a session.

@@ -759,7 +759,10 @@ TEST(MainForm, TargetListSeparatorReplayButtonsClockAndAddGun) {
   form.SendDlgItemMessage(kFormTargets, CB_SETCURSEL, rounds, 0);
   form.SendMessage(WM_COMMAND, MAKEWPARAM(kFormTargets, CBN_SELCHANGE),
                    reinterpret_cast<LPARAM>(form.GetDlgItem(kFormTargets)));
-  EXPECT_EQ(form.SendDlgItemMessage(kFormTargets, CB_GETCURSEL, 0, 0), rounds - 1);
+  // The separator stands for the round entry above it: that round with no target becomes current
+  // (the list then shows the round's first target).
+  EXPECT_EQ(f.frame->cycle.currentRound, rounds - 1);
+  EXPECT_EQ(f.frame->cycle.currentTarget, 0);
   // A target entry selects its target.
   if (f.frame->layout.GetTargetCount() >= 2) {
     form.SendDlgItemMessage(kFormTargets, CB_SETCURSEL, rounds + 2, 0);
@@ -845,6 +848,45 @@ TEST(MainFrameAfterShow, StandWindowByTheSettingAndModeButtons) {
     EXPECT_TRUE(Shown(f.frame->mainForm, kFormLeaveStopMotion));
     EXPECT_FALSE(Shown(f.frame->mainForm, kFormProjectedTargets));
   }
+}
+
+// ---- the target cycle on the frame's window ------------------------------------------------
+
+TEST(MainFrameTargetCycle, ReleaseCommandDingAndCountdownTimerReachTheCycle) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  CMainFrame& frame = *f.frame;
+  CAppData& app = TheAppData;
+  app.TrapDelay = 0;
+  app.VoiceReleaseDelay = 0;
+  app.RandomLaunchDelay = 0;
+  app.AutoReleaseInterval = 0;
+  // The release command's key typed into an edit box is a space there, and releases nothing.
+  HWND edit =
+      CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE, 0, 0, 80, 20, frame.m_hWnd, nullptr, nullptr, nullptr);
+  ASSERT_NE(edit, nullptr);
+  SetFocus(edit);
+  frame.run.sessionRunning = true;
+  frame.run.releasePending = true;
+  frame.SendMessage(WM_COMMAND, 32909, 0);
+  wchar_t text[8] = {};
+  GetWindowTextW(edit, text, 8);
+  EXPECT_STREQ(text, L" ");
+  EXPECT_TRUE(frame.run.releasePending);
+  DestroyWindow(edit);
+  // The unit's ding (WM_USER+26) ends a continuation.
+  frame.run.continuing = true;
+  frame.SendMessage(WM_USER + 26);
+  EXPECT_FALSE(frame.run.continuing);
+  // The countdown's timer: a session that ended meanwhile releases nothing ...
+  frame.run.sessionRunning = false;
+  frame.SendMessage(WM_TIMER, 32);
+  EXPECT_TRUE(frame.run.releasePending);
+  // ... a running one releases the target at 0, and the status pane says it was launched.
+  frame.run.sessionRunning = true;
+  frame.SendMessage(WM_TIMER, 32);
+  EXPECT_FALSE(frame.run.releasePending);
+  EXPECT_EQ(CString(frame.statusBar.GetPaneText(kPaneDefault)), CString(RootMessageSection.GetText(451)));
+  frame.run.sessionRunning = false;
 }
 
 // ---- the dialogs of a first start ---------------------------------------------------------

@@ -81,7 +81,7 @@ struct FakeEngine : CycleEnginePort {
   bool TrapsStartInRoom(int, int) override { return reach; }
   void DeletePreviewObjects() override { j.Add("deletePreview"); }
   int DrawClayPath(int trap, const ClayDrawRequest& r, int* id) override {
-    j.Add("draw " + Num(trap) + " size " + Num(r.size) + " colour " + Num(r.colours[0]));
+    j.Add("draw " + Num(trap) + " size " + Num(static_cast<int>(r.size)) + " colour " + Num(r.colours[0]));
     *id = nextId++;
     auto it = drawErrors.find(trap);
     return it == drawErrors.end() ? 0 : it->second;
@@ -115,7 +115,12 @@ struct FakeEngine : CycleEnginePort {
   void ShowStatusText(const CString& text) override { j.Add("viewStatus " + Narrow(text)); }
   void ClearViewMessages() override { j.Add("clearMessages"); }
   void SetViewsRedraw(bool on) override { j.Add(on ? "redraw on" : "redraw off"); }
-  int EngineTime() override { return 4321; }
+  bool clockReadable = true;
+  bool EngineClock(int* first, int* second) override {
+    *first = 14;
+    *second = 5;
+    return clockReadable;
+  }
   void ResetFirstShots() override { j.Add("resetFirstShots"); }
 };
 
@@ -143,7 +148,9 @@ struct FakePanels : CyclePanelsPort {
   void ResetStopMotionControls() override { j.Add("resetStopMotion"); }
   void MarkScoreCardTarget(int index) override { j.Add("card " + std::to_string(index)); }
   void MarkRoomStand(int index) override { j.Add("room " + std::to_string(index)); }
-  void ShowFormClock(int seconds) override { j.Add("clock " + std::to_string(seconds)); }
+  void ShowFormClock(int first, int second) override {
+    j.Add("clock " + std::to_string(first) + " " + std::to_string(second));
+  }
   bool SendSpaceToFocusedEdit() override {
     if (focusInEdit) j.Add("space");
     return focusInEdit;
@@ -912,6 +919,72 @@ TEST(TargetRun, AGameTargetWithoutFlightOutOfReachWarns) {
   EXPECT_EQ(c.clock.boxes.size(), 1u);
 }
 
+TEST(TargetRun, TrialAndContinuedTargets) {
+  Cycle c;
+  c.core.SelectTarget(3, 0);  // a simultaneous pair on two heads
+  c.j.calls.clear();
+  EXPECT_EQ(c.core.RunTrialTarget(150), 0);
+  EXPECT_TRUE(c.j.Has("play 4 5 0x260 mode 0 heads 0x3f speed 1.50 step 20"));
+  EXPECT_TRUE(c.j.Has("acoustic 1 0"));
+  EXPECT_EQ(c.core.cycle.flightsLaunched, 2);
+  EXPECT_TRUE(c.core.run.releasePending);
+  EXPECT_FALSE(c.core.run.targetPresented);
+  c.engine.playResult = 12;
+  EXPECT_EQ(c.core.RunTrialTarget(0), 12);
+  EXPECT_EQ(c.clock.errors.back(), "12 RunTrialTarget");
+  c.views.open = false;
+  EXPECT_EQ(c.core.RunTrialTarget(0), 0);
+  // Continuing: mode 1, then released at once without clearing the target's counts.
+  Cycle d;
+  d.core.run.sessionRunning = true;
+  d.core.SelectTarget(1, 0);
+  d.core.run.flightsEnded = 1;
+  d.j.calls.clear();
+  d.core.ContinueTarget();
+  EXPECT_TRUE(d.j.Has("play 1 0 0x200 mode 1 heads 0x3f speed 1.00 step 20"));
+  EXPECT_LT(d.j.Index("play 1 0 0x200 mode 1 heads 0x3f speed 1.00 step 20"), d.j.Index("launch"));
+  EXPECT_EQ(d.core.run.flightsEnded, 1);
+  d.engine.playResult = 3;
+  d.j.calls.clear();
+  d.core.ContinueTarget();
+  EXPECT_EQ(d.clock.errors, std::vector<std::string>{"3 ContinueTarget"});
+  EXPECT_EQ(d.j.Count("launch"), 0);
+}
+
+TEST(TargetRun, LaserHintOnTwoHeadsWithIdleLasers) {
+  struct Case {
+    int heads, target, display;
+    unsigned arcade;
+    std::string laser;
+  } cases[] = {
+      {2, 1, 0, 1, "laser 2 start"},
+      {2, 1, 2, 1, "laser 1 start"},
+      {2, 1, 0, 0, ""},
+      {1, 1, 0, 1, ""},
+      {2, 3, 0, 1, ""},  // a pair
+  };
+  for (const Case& k : cases) {
+    Cycle c;
+    c.engine.deviceType = k.heads;
+    c.engine.standDisplay = k.display;
+    c.app.ArcadeOptions = k.arcade;
+    c.core.SelectTarget(k.target, 0);
+    c.j.calls.clear();
+    c.core.RunTarget(0);
+    EXPECT_EQ(c.j.Count("laser"), k.laser.empty() ? 0 : 1) << k.heads << k.target << k.display << k.arcade;
+    if (!k.laser.empty()) {
+      EXPECT_TRUE(c.j.Has(k.laser));
+    }
+  }
+}
+
+TEST(FrameTimers, TheClockShowsOnlyAReadableEngineTime) {
+  Cycle c;
+  c.engine.clockReadable = false;
+  c.core.OnTimer(kClockTimer);
+  EXPECT_EQ(c.j.Count("clock"), 0);
+}
+
 // ---- the countdown on the fake clock -------------------------------------------------------
 
 TEST(TargetCountdown, TicksLeftAndTotalThenReleasesAtZero) {
@@ -1252,7 +1325,7 @@ TEST(FrameTimers, TableOfExpiries) {
   Cycle c;
   FakeArcade arcade(c.j);
   FakeIndicator indicator(c.j);
-  c.core.arcadeGame = &arcade;
+  c.core.arcadeTimers = &arcade;
   c.core.countdownIndicator = &indicator;
   ScriptedSession s(c.j);
   c.core.session = &s;
@@ -1262,7 +1335,7 @@ TEST(FrameTimers, TableOfExpiries) {
     std::vector<std::string> calls;
   } cases[] = {
       {kWalkStepTimer, {"kill 5", "session step"}},
-      {kClockTimer, {"clock 4321"}},
+      {kClockTimer, {"clock 14 5"}},
       {kPatternTestTimer, {"post 1076", "kill 9"}},
       {kResultTimer, {"kill 30"}},
       {kIndicatorTimer, {"kill 33", "indicator -1 0"}},

@@ -37,6 +37,7 @@ CMainFrame::CMainFrame() : FrameCore(TheAppData, *this, m_views, *this, *this), 
   deviceCheck = this;
   afterShow = this;
   commandLine = this;
+  SetCyclePorts(&m_cyclePorts, &m_cyclePorts, &m_cyclePorts);
 }
 
 CMainFrame::~CMainFrame() {
@@ -449,8 +450,7 @@ void CMainFrame::OnAutoReleaseSettings() { Record("OnAutoReleaseSettings"); }
 void CMainFrame::OnProjectedTargetPositions() { Record("OnProjectedTargetPositions"); }
 void CMainFrame::OnTargetSelected(int entry) {
   Record("OnTargetSelected");
-  const int rounds = layout.GetRoundCount() > 0 ? layout.GetRoundCount() : 1;
-  if (entry > rounds) SelectTarget(entry - rounds, 1);
+  FrameCore::OnTargetSelected(entry);
 }
 void CMainFrame::SetShooter(CUserDetails* user, CGunDetails* gun, int) {
   Record("SetShooter");
@@ -473,7 +473,10 @@ bool CMainFrame::EnterStopMotion() {
   return false;
 }
 bool CMainFrame::ShowStopMotion(int) { return false; }
-void CMainFrame::LeaveStopMotion(int) { Record("LeaveStopMotion"); }
+void CMainFrame::LeaveStopMotion(int resume) {
+  Record("LeaveStopMotion");
+  FrameCore::LeaveStopMotion(resume);
+}
 void CMainFrame::StopMotionMoved(int) {}
 
 LayoutChooserPort::Result CMainFrame::Run(const CString&, int) { return Result{}; }
@@ -545,7 +548,10 @@ LRESULT CMainFrame::OnSetFocus(UINT, WPARAM, LPARAM, BOOL&) {
   return 0;
 }
 
-LRESULT CMainFrame::OnTimer(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+LRESULT CMainFrame::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL&) {
+  FrameCore::OnTimer(static_cast<unsigned>(wParam));
+  return 0;
+}
 
 LRESULT CMainFrame::OnCancelMode(UINT, WPARAM, LPARAM, BOOL&) {
   ::ReleaseCapture();
@@ -614,6 +620,15 @@ LRESULT CMainFrame::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam,
       break;
     case 71:
       return OnTestServerCommand(wParam, lParam);
+    case 20:
+      OnContinueRelease();
+      break;
+    case 26:
+      OnDing();
+      break;
+    case 90:
+      OnVoiceRelease();
+      break;
     default:  // the handlers of later parts, and the consumed messages
       break;
   }
@@ -645,6 +660,10 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
   }
   if (id == 32860) {
     ToggleSidePanel((App().SideBarState & kSideBarHidden) != 0);
+    return 0;
+  }
+  if (id == 32909) {
+    OnReleaseCommand();
     return 0;
   }
   RunTableCommand(id);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/frame_core.h"
+#include "app/win/frame_cycle_ports.h"
 #include "app/win/frame_views.h"
 #include "app/win/main_form_view.h"
 #include "app/win/resource.h"
@@ -192,6 +193,9 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
  private:
   FrameViews m_views;
   HWND m_toolBar = nullptr;
+  // The target cycle's ports over these windows.
+  friend class FrameCyclePorts;
+  FrameCyclePorts m_cyclePorts{*this};
 
   LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);

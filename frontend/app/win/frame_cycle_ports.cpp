@@ -1,0 +1,241 @@
+#include "app/win/frame_cycle_ports.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/win/main_frame.h"
+#include "data/gun_details.h"
+#include "data/user_details.h"
+#include "foundation/win/message_section.h"
+#include "sessions/shooting_session.h"
+#include "simulator/sim_events.h"
+#include "vkgraph_paths.h"
+#include "vkgraph_render.h"
+
+namespace {
+
+constexpr UINT kPanelLampMessage = WM_USER + 110;
+constexpr UINT kPanelDelayMessage = WM_USER + 111;
+constexpr double kYard = 0.9144;  // metres
+
+double Distance(const double a[3], const double b[3]) {
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+}  // namespace
+
+CVKGraphView& FrameCyclePorts::Simulator() { return m_frame.m_views.mainView; }
+
+// ---- engine and views ----------------------------------------------------------------------
+
+int FrameCyclePorts::DeviceType() { return m_frame.App().SimulatorHeadCount > 1 ? 2 : 1; }
+void FrameCyclePorts::DeleteSceneObjects() { m_frame.m_views.mainView.Objects().DeleteAll(); }
+void FrameCyclePorts::DeleteShotObject(int id) { m_frame.m_views.mainView.Objects().DeleteId(id); }
+void FrameCyclePorts::DeleteMarkerObject(int id) {
+  m_frame.m_views.mainView.Engine().Delete(static_cast<std::uint32_t>(id), 0);
+}
+void FrameCyclePorts::SimStop(int code) { Simulator().SimStop(code); }
+void FrameCyclePorts::ShowShooterInMainView(int stand, int station) {
+  CVKGraphView& view = m_frame.m_views.mainView;
+  view.SetView();
+  view.ShowShooter(&m_frame.layout, m_frame.currentUser, stand, station, 1.0f);
+}
+void FrameCyclePorts::SetSimulatorShooter() {
+  Simulator().SetShooter(m_frame.currentGun, 0, m_frame.currentUser ? m_frame.currentUser->eyeHeight : 0.0);
+}
+void FrameCyclePorts::InvalidateViews() {
+  if (m_frame.m_views.mainView.m_hWnd) m_frame.m_views.mainView.Invalidate();
+  if (m_frame.m_views.standView.m_hWnd) m_frame.m_views.standView.Invalidate();
+}
+void FrameCyclePorts::SetSimulatorView() { Simulator().SetView(); }
+void FrameCyclePorts::WalkToStand(int view, int fromStand, int toStand, int fromTarget, int toTarget) {
+  CVKGraphView& target = view == FrameViewsPort::kStandView ? m_frame.m_views.standView : m_frame.m_views.mainView;
+  target.WalkToStand(&m_frame.layout, fromStand, toStand, fromTarget, toTarget, m_frame.currentUser);
+}
+void FrameCyclePorts::SetCameraToStand(int stand, int station) {
+  Simulator().SetView();
+  Simulator().SetCameraToStand(&m_frame.layout, stand, station, m_frame.currentUser, 0.0);
+}
+int FrameCyclePorts::ShowTargetOfStand(int target, int station, int kind, int trap, unsigned flags) {
+  return Simulator().ShowTargetOfStand(target, station, kind, trap, flags);
+}
+void FrameCyclePorts::PrepareTrap(int trap, int flags) {
+  Simulator().PrepareTrap(&m_frame.layout, trap, static_cast<unsigned>(flags), nullptr, nullptr, nullptr, nullptr,
+                          m_frame.currentGun);
+}
+void FrameCyclePorts::StoreFlightTime(int index) { Simulator().GetFlightTime(index); }
+void FrameCyclePorts::LoadDisplayOffsets() { Simulator().LoadDisplayOffsets(); }
+// The view keeps no pending shot value of its own: the simulator's event state holds the shots.
+void FrameCyclePorts::ClearPendingShot() {}
+int FrameCyclePorts::ShowTrapLaunchPosition(int trap, int head, int target) {
+  return Simulator().ShowTrapLaunchPosition(&m_frame.layout, trap, head, target);
+}
+bool FrameCyclePorts::TrapsStartInRoom(int trapA, int trapB) { return Simulator().TrapsStartInRoom(trapA, trapB); }
+void FrameCyclePorts::DeletePreviewObjects() { m_frame.m_views.mainView.Objects().DeletePreviews(); }
+int FrameCyclePorts::DrawClayPath(int trap, const ClayDrawRequest& request, int* id) {
+  static_assert(sizeof(DrawClayRecord) == sizeof(ClayDrawRequest), "the clay request is the engine's record");
+  DrawClayRecord record;
+  std::memcpy(&record, &request, sizeof record);
+  CVKGraphView& view = m_frame.m_views.mainView;
+  const int error = view.DrawClay(trap, &record);
+  *id = static_cast<int>(record.object);
+  if (error == 0) view.Objects().AddPreviewId(static_cast<std::int32_t>(record.object));
+  return error;
+}
+void FrameCyclePorts::ShowPreviewObject(int id) {
+  for (CVKGraphView* view : {&m_frame.m_views.mainView, &m_frame.m_views.secondView})
+    if (view->m_hWnd) view->Engine().ShowObject(view->m_hWnd, static_cast<std::uint32_t>(id), 0, 1);
+}
+void FrameCyclePorts::RandomizeWind() { Simulator().RandomizeWind(); }
+// The views draw distances in the format of the settings themselves.
+void FrameCyclePorts::SetDistanceWords(int) {}
+int FrameCyclePorts::SimPlay(int trapA, int trapB, unsigned flags, int mode, int heads, double speed, int step) {
+  return Simulator().SimPlay(trapA, trapB, flags, static_cast<std::uint32_t>(mode), static_cast<std::uint16_t>(heads),
+                             static_cast<float>(speed), static_cast<float>(step), Simulator().TargetRecords(), true);
+}
+int FrameCyclePorts::SimLaunch() { return Simulator().SimLaunch(); }
+int FrameCyclePorts::SimAcousticRelease(int on, int milliseconds) {
+  return Simulator().Engine().SimAcousticRelease(static_cast<std::uint16_t>(on),
+                                                 static_cast<std::uint32_t>(milliseconds));
+}
+void FrameCyclePorts::PointLaser(int head, bool atStart) {
+  SimTargetRecord record{};
+  record.head = static_cast<std::uint16_t>(head);
+  if (atStart) {
+    record.laserMode = 1;
+    record.flags = 0x40;
+  }
+  Simulator().SimTarget(&record);
+}
+int FrameCyclePorts::CurrentHead() { return 1; }
+int FrameCyclePorts::HeadForTrap(int trap) {
+  int value = 0;
+  const int target = m_frame.cycle.currentTarget > 0 ? m_frame.cycle.currentTarget - 1 : 0;
+  return Simulator().ChooseHead(&m_frame.layout, target, trap, &value);
+}
+// The main and second views evaluate the shots with the simulator view's binding already.
+void FrameCyclePorts::CopyShotContext() {}
+void FrameCyclePorts::ShowStatusText(const CString& text) { m_frame.m_views.mainView.SetStatusText(text); }
+void FrameCyclePorts::ClearViewMessages() {
+  m_frame.m_views.mainView.ClearMessage();
+  m_frame.m_views.secondView.ClearMessage();
+}
+void FrameCyclePorts::SetViewsRedraw(bool on) {
+  for (CVKGraphView* view : {&m_frame.m_views.mainView, &m_frame.m_views.secondView}) {
+    if (!view->m_hWnd) continue;
+    view->SendMessage(WM_SETREDRAW, on ? TRUE : FALSE, 0);
+    if (on) view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  }
+}
+bool FrameCyclePorts::EngineClock(int* first, int* second) {
+  SceneTimeReport report{};
+  if (Simulator().Engine().GetTime(&report) != 0) return false;
+  *first = report.hour;
+  *second = report.minute;
+  return true;
+}
+void FrameCyclePorts::ResetFirstShots() { SimEventState::Instance().ResetFirstShots(); }
+
+// ---- form, panels, status bar ----------------------------------------------------------------
+
+void FrameCyclePorts::SetStatusText(const CString& text) {
+  if (m_frame.statusBar.m_hWnd) m_frame.statusBar.SetPaneText(kPaneDefault, text);
+}
+void FrameCyclePorts::ShowTargetOnForm(int target) {
+  if (m_frame.mainForm.m_hWnd) m_frame.mainForm.SelectTarget(m_frame.layout, m_frame.cycle.currentRound, target);
+}
+void FrameCyclePorts::ShowTargetNameOnForm(const CString&) { ShowTargetOnForm(m_frame.cycle.currentTarget); }
+void FrameCyclePorts::SetFormLamps(std::uint32_t colour) {
+  if (m_frame.mainForm.m_hWnd) m_frame.mainForm.SetProgressLamp(colour, 0);
+}
+// The session's panel, or the main form while no session shows one.
+static HWND PanelWindow(CMainFrame& frame) {
+  if (frame.session) {
+    if (HWND panel = static_cast<HWND>(frame.session->GetPanelWindow())) return panel;
+  }
+  return frame.mainForm.m_hWnd;
+}
+void FrameCyclePorts::SendPanelLamp(std::uint32_t colour, int millisecondsLeft) {
+  if (HWND panel = PanelWindow(m_frame)) ::SendMessageW(panel, kPanelLampMessage, colour, millisecondsLeft);
+}
+void FrameCyclePorts::SendPanelDelay(int milliseconds) {
+  if (HWND panel = PanelWindow(m_frame)) ::SendMessageW(panel, kPanelDelayMessage, milliseconds, 0);
+}
+// The target tools panel, the score card and the room plan are stand-ins until their own
+// windows come: they show nothing of the target yet.
+void FrameCyclePorts::ShowToolsAngle(double) {}
+void FrameCyclePorts::ShowTrapNames(const CString&, const CString&) {}
+void FrameCyclePorts::InitialiseToolsControls() {}
+void FrameCyclePorts::MarkScoreCardTarget(int) {}
+void FrameCyclePorts::MarkRoomStand(int) {}
+void FrameCyclePorts::SetStandWindowCaption(const CString& text) {
+  if (m_frame.standWindow.m_hWnd) m_frame.standWindow.SetWindowText(text);
+}
+void FrameCyclePorts::ResetStopMotionControls() {
+  if (m_frame.mainForm.m_hWnd) m_frame.mainForm.ResetStopMotion();
+}
+void FrameCyclePorts::ShowFormClock(int first, int second) {
+  if (m_frame.mainForm.m_hWnd) m_frame.mainForm.ShowClock(first, second);
+}
+bool FrameCyclePorts::SendSpaceToFocusedEdit() {
+  HWND focus = ::GetFocus();
+  wchar_t name[16] = {};
+  if (!focus || !::GetClassNameW(focus, name, 16) || ::lstrcmpiW(name, L"Edit") != 0) return false;
+  ::SendMessageW(focus, WM_CHAR, L' ', 0);
+  return true;
+}
+void FrameCyclePorts::ShowTargetDistances(int station, int trapA, int trapB) {
+  if (!m_frame.mainForm.m_hWnd) return;
+  const CWorldDefinition& layout = m_frame.layout;
+  const LayoutStand* stand = layout.GetStand(station);
+  const LayoutTrap* first = layout.GetTrap(trapA);
+  const LayoutTrap* second = layout.GetTrap(trapB);
+  const double unit = m_frame.App().ImperialMeasures ? kYard : 1.0;
+  const double standAt[3] = {stand ? stand->x : 0, stand ? stand->y : 0, stand ? stand->z : 0};
+  auto distance = [&](const LayoutTrap* trap) {
+    if (!stand || !trap) return 0.0;
+    const double trapAt[3] = {trap->x, trap->y, trap->z};
+    return Distance(standAt, trapAt) / unit;
+  };
+  if (trapB > 0)
+    m_frame.mainForm.ShowTargetDistance(distance(first), distance(second));
+  else
+    m_frame.mainForm.ShowTargetDistance(distance(first));
+}
+std::intptr_t FrameCyclePorts::TargetListItemData(int index) {
+  if (!m_frame.mainForm.m_hWnd) return 0;
+  return static_cast<std::intptr_t>(m_frame.mainForm.SendDlgItemMessage(kFormTargets, CB_GETITEMDATA, index, 0));
+}
+void FrameCyclePorts::ShowMainViewPane() {
+  if (!m_frame.viewSplitter.m_hWnd) return;
+  m_frame.viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
+  m_frame.viewSplitter.UpdateSplitterLayout();
+}
+
+// ---- timers, clock, boxes, sounds --------------------------------------------------------------
+
+void FrameCyclePorts::SetTimer(unsigned id, unsigned milliseconds) { m_frame.SetTimer(id, milliseconds, nullptr); }
+void FrameCyclePorts::KillTimer(unsigned id) { m_frame.KillTimer(id); }
+std::uint32_t FrameCyclePorts::TickCount() { return ::GetTickCount(); }
+int FrameCyclePorts::Random() { return std::rand() % 32768; }
+void FrameCyclePorts::Sleep(int milliseconds) { ::Sleep(static_cast<DWORD>(milliseconds)); }
+int FrameCyclePorts::ShowMessageBox(const CString& text, const CString& caption, unsigned style) {
+  return m_frame.App().Platform().ShowMessageBox(m_frame.m_hWnd, text, caption, style);
+}
+void FrameCyclePorts::ReportEngineError(int error, const wchar_t* operation) {
+  m_frame.SimulatorBinding().ReportEngineError(m_frame.m_hWnd, error, operation);
+}
+void FrameCyclePorts::PlaySoundFile(const wchar_t* name, unsigned) { m_frame.SimulatorBinding().PlaySoundFile(name); }
+void FrameCyclePorts::PlaySoundSequence(const std::vector<CString>& names, unsigned) {
+  m_frame.SimulatorBinding().PlaySoundSequence(names);
+}
+CString FrameCyclePorts::RootMessage(int n, const std::vector<CString>& items) {
+  for (size_t i = 0; i < items.size() && i < CMessageSection::kItemCount; ++i)
+    RootMessageSection.SetStringItem(static_cast<int>(i) + 1, items[i]);
+  return RootMessageSection.GetTextWithItems(static_cast<UINT>(n));
+}
+void FrameCyclePorts::KeepDisplayOn() { ::SetThreadExecutionState(ES_DISPLAY_REQUIRED); }
+void FrameCyclePorts::PostFrameMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+  m_frame.PostMessage(message, wParam, lParam);
+}
