@@ -434,6 +434,21 @@ int32_t VKAPI Steps(int32_t, PatternWayPoint* next, PatternWayPoint* previous, i
   return 0;
 }
 
+// Steps whose last point is repeated, 0.2 s on each time, while a test holds the pattern: a
+// launched pattern cannot end before the test has looked at it, however late its thread runs.
+std::atomic<bool> g_patternHeld{false};
+int32_t VKAPI HeldSteps(int32_t head, PatternWayPoint* next, PatternWayPoint* previous, int32_t user) {
+  if (previous->user >= 4 && g_patternHeld) {
+    next->user = previous->user + 1;
+    next->time = 0.2f * static_cast<float>(next->user - 1);
+    next->point[0] = kPoints[3][0];
+    next->point[1] = kPoints[3][1];
+    next->laser = 1;
+    return 0;
+  }
+  return Steps(head, next, previous, user);
+}
+
 // A way point the head cannot reach, for a second.
 int32_t VKAPI OutOfReach(int32_t, PatternWayPoint* next, PatternWayPoint* previous, int32_t) {
   next->user = previous->user + 1;
@@ -485,7 +500,14 @@ TEST_F(PatternTest, WayPointsReachTheUnitAsTheAimingComputesThemAndFlag2000Launc
 }
 
 TEST_F(PatternTest, WithoutFlag2000ThePatternWaitsForItsLaunch) {
-  ASSERT_EQ(motion.Pattern(1, uint32_t{kPatternServoSteps} | kTargetEvents, 0, 0, 1, Steps, 0), 0);
+  // The pattern is held at its last point until its launched state has been read: a 0.6 s pattern
+  // could otherwise have ended (and its state been cleared) before a loaded machine runs this
+  // thread again.
+  struct Hold {
+    Hold() { g_patternHeld = true; }
+    ~Hold() { g_patternHeld = false; }
+  } hold;
+  ASSERT_EQ(motion.Pattern(1, uint32_t{kPatternServoSteps} | kTargetEvents, 0, 0, 1, HeldSteps, 0), 0);
   // Frames-wanted (0x40) comes and goes with the unit's own requests: not checked here.
   EXPECT_EQ(link.heads[0].state & 0x2010, 0x2010u);
   ASSERT_TRUE(Await(14, 1, 0));
@@ -494,6 +516,8 @@ TEST_F(PatternTest, WithoutFlag2000ThePatternWaitsForItsLaunch) {
   ASSERT_EQ(motion.Launch(), 0);
   // Launched, the pattern running; the batch bit (0x80) comes and goes with the unit's requests.
   EXPECT_EQ(link.heads[0].state & 0x4020, 0x4020u);
+  EXPECT_EQ(Count(3, 0), 0) << "held: not ended";
+  g_patternHeld = false;
   ASSERT_TRUE(Await(3, 0));
   EXPECT_FALSE(FramesSent(0).empty());
 }
