@@ -516,6 +516,14 @@ TEST(HubServer, HostilePeersLeaveTheOthersServed) {
   slow.Close();
   sensor.Close();
   ASSERT_TRUE(Connections(hub, 1));
+  // The hub refuses clients beyond its limit, and it counts a connection until it has seen it
+  // closed: a hub held up by a loaded machine (or the thread checker) may accept a whole burst of
+  // rounds from its listen queue before it sees any of them closed, and refuse the rest, the next
+  // sender of an event among them. So the rounds come in groups well under the limit, each group
+  // accepted (a later connection served: the hub accepts in the order they came) and seen closed
+  // before the next.
+  constexpr int kGroup = 20;
+  static_assert(kGroup + 2 < CRovAzovezServer::kMaxClients, "a group, the consumer and a sender");
   auto cycles = [&](int count) {
     for (int round = 0; round < count; ++round) {
       TestClient c;
@@ -525,12 +533,12 @@ TEST(HubServer, HostilePeersLeaveTheOthersServed) {
       if (round % 3 == 0) c.Send("[\"info\"][\"gmsensors\",null][\"targetended\",null]");
       if (round % 3 == 1) c.Send("[\"info\"");
       if (round % 3 == 2) c.Send("[\"addsensor\",{\"type\":2}]");
+      c.Close();
+      if (round % kGroup == kGroup - 1 || round == count - 1) {
+        ASSERT_TRUE(eventReaches()) << "round " << round;
+        ASSERT_TRUE(Connections(hub, 1)) << "round " << round;
+      }
     }
-    // The hub accepts connections in the order they came: once a later one is served, every
-    // round's connection was accepted (a loaded machine may leave some of them in the listen
-    // queue, where the counts below cannot see them yet).
-    EXPECT_TRUE(eventReaches());
-    EXPECT_TRUE(Connections(hub, 1));
     EXPECT_TRUE(hubtest::WaitFor([&] {
       return hub.agent.GetSensorCount() == 0 && hub.agent.PendingCommands() == 0 && CHubConnection::LiveCount() == 1;
     })) << CHubConnection::LiveCount()
