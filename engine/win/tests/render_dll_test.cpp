@@ -1,18 +1,23 @@
 // The views and the renderer through VKGraph.dll, drawing real windows with OpenGL under Wine:
 // pixels are read back during the overlay (before the buffers are swapped) and compared with the
-// colours the scene should give; a screenshot of the shipped ground scene is written as a PNG.
+// colours the scene should give; screenshots of the shipped ground scene, bare and with a clay's,
+// a shot's and a gun's paths drawn into it, are written as PNGs.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "environment_records.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
+#include "test_support.h"
 #include "vkgraph.h"
+#include "vkgraph_paths.h"
 
 namespace {
 
@@ -231,9 +236,9 @@ DWORD RegistryMode() {
   return value;
 }
 
-// The shipped ground with its trap house, stand and trees, and a red unlit post (object 99) 8 m
-// north of the stand, 3 m tall.
-void LoadGround() {
+// The shipped ground with its trap house, stand and trees, and (unless left out) a red unlit post
+// (object 99) 8 m north of the stand, 3 m tall.
+void LoadGround(bool post = true) {
   vk::testing::UiRecorder ui;
   auto load = Get<uint32_t(VKAPI*)(void*, const char*, uint16_t)>("VKLoadWorld");
   auto call =
@@ -244,10 +249,12 @@ void LoadGround() {
   ASSERT_EQ(call(nullptr, "Scenes\\TrapHouse.WDF", "TrapHouse", 3, house, 0, nullptr, kNoBox), 0u);
   ASSERT_EQ(call(nullptr, "Scenes\\Stand", "stand", 3, stand, 0, nullptr, kNoBox), 0u);
   ASSERT_EQ(call(nullptr, "Scenes\\Tree", "Grove", 3, grove, 0, nullptr, kNoBox), 0u);
-  const char* post =
+  const char* postText =
       "RGB 255, 0, 0 AS 40\r\nCOLOUR 40\r\nSET LIGHT OFF, FOG OFF, SHADOW OFF\r\n"
       "OBJECT 99\r\n{\r\nSCALE 0.4, 0.4, 3\r\nMOVE -0.2, 8, 0\r\nCUBE\r\n}\r\n";
-  ASSERT_EQ(load(nullptr, post, kText | kNoBox), 0u);
+  if (post) {
+    ASSERT_EQ(load(nullptr, postText, kText | kNoBox), 0u);
+  }
   EXPECT_TRUE(ui.boxes().empty());
 }
 
@@ -478,6 +485,260 @@ TEST_F(RenderLibrary, ViewErrorsThroughTheLibrary) {
   ASSERT_EQ(VK_FN(VKGetView)(nullptr, &report), 0);
   EXPECT_NEAR(report.azimuth, 90, 1e-3);
   EXPECT_NEAR(report.lookPoint[0], 5, 1e-5);
+}
+
+// ---- Paths drawn into the scene: a clay's path with its curtain and posts, the shot, the gun line ----
+
+using vk::engine::testing::V3;
+
+constexpr uint32_t kDrawnTrap = 1;
+constexpr uint16_t kDrawLine = 0x1, kDrawCurtain = 0x2, kDrawMarkers = 0x4;
+constexpr uint16_t kClayColour = 41, kCurtainColour = 42, kPostColour = 43, kShotColour = 44, kGunColour = 45;
+constexpr const char* kDrawingPalette =
+    "RGB 255, 255, 0 AS 41\r\nRGB 255, 128, 0 AS 42\r\nRGB 255, 0, 0 AS 43\r\nRGB 255, 0, 255 AS 44\r\n"
+    "RGB 0, 255, 255 AS 45\r\n";
+
+// The view of VKLook and VKSetPerspective, and where it puts a point on a window: the field of view
+// spans the wider side.
+struct LookCamera {
+  V3 eye, target;
+  double fieldOfView;  // degrees
+  bool Project(V3 p, int width, int height, double* x, double* y) const {
+    const V3 forward = vk::engine::testing::Unit(target - eye);
+    const V3 right = vk::engine::testing::Unit(vk::engine::testing::Cross3(forward, V3{0, 0, 1}));
+    const V3 up = vk::engine::testing::Cross3(right, forward);
+    const V3 d = p - eye;
+    const double depth = vk::engine::testing::Dot3(d, forward);
+    if (depth < 0.5) return false;
+    const double f = std::max(width, height) / 2.0 / std::tan(fieldOfView * 3.14159265358979 / 360);
+    *x = width / 2.0 + f * vk::engine::testing::Dot3(d, right) / depth;
+    *y = height / 2.0 - f * vk::engine::testing::Dot3(d, up) / depth;
+    return *x >= 3 && *y >= 3 && *x < width - 3 && *y < height - 3;
+  }
+};
+
+// Whether some pixel within radius of a point passes the test.
+template <typename Test>
+bool PixelNear(const Pixels& p, double x, double y, int radius, Test test) {
+  const int cx = static_cast<int>(std::lround(x)), cy = static_cast<int>(std::lround(y));
+  for (int j = cy - radius; j <= cy + radius; ++j)
+    for (int i = cx - radius; i <= cx + radius; ++i)
+      if (i >= 0 && j >= 0 && i < p.width && j < p.height && test(p.At(i, j))) return true;
+  return false;
+}
+
+// A colour of the given channels: each one at least 180 where the palette has 255, at most 80 where it has 0.
+auto Hue(bool r, bool g, bool b) {
+  return [=](unsigned p) {
+    auto fits = [](int v, bool on) { return on ? v >= 180 : v <= 80; };
+    return fits(Red(p), r) && fits(Green(p), g) && fits(Blue(p), b);
+  };
+}
+
+DrawClayRecord Drawing(uint16_t parts, uint16_t colour, float start = 0, float end = 0) {
+  DrawClayRecord d{};
+  d.size = sizeof d;
+  d.parts = parts;
+  d.points = 60;
+  d.stipplePattern = 0xFFFF;
+  d.stippleRepeat = 1;
+  d.lineColour = colour;
+  d.curtainColour = kCurtainColour;
+  d.markerColour = kPostColour;
+  d.curtainTranslucency = 0.4f;
+  d.markerSize = 0.12f;
+  d.markerSpacing = 3;
+  d.start = start;
+  d.end = end;
+  return d;
+}
+
+class DrawnPaths : public RenderLibrary {
+ protected:
+  void SetUp() override {
+    RenderLibrary::SetUp();
+    LoadGround(false);
+    auto load = Get<uint32_t(VKAPI*)(void*, const char*, uint16_t)>("VKLoadWorld");
+    ASSERT_EQ(load(nullptr, kDrawingPalette, kText | kNoBox), 0u);
+    // The environment as the front-end sets it, a clay crossing 28 m ahead of the shooter at
+    // (0, 0, 1.5), who faces +y, launched, and a shot at it 0.45 s into its flight aimed at the
+    // clay itself (so it passes behind it).
+    PhysicalRecord air = vk::engine::testing::StillAir();
+    air.gravity = 9.81f;
+    air.airDensity = 1e-9f;
+    SimulatorRecord sim = vk::engine::testing::NominalSimulator();
+    const RoomRecord room = vk::engine::testing::PlainRoom();
+    const ShooterRecord shooter = vk::engine::testing::Shooter();
+    const BarrelEntry barrel = vk::engine::testing::Barrel();
+    ASSERT_EQ(VK_FN(VKSetPhysical)(&air), 0);
+    ASSERT_EQ(VK_FN(VKSetSimulator)(&sim, nullptr), 0);
+    ASSERT_EQ(VK_FN(VKSetRoom)(&room), 0);
+    ASSERT_EQ(VK_FN(VKSetShooter)(&shooter, &barrel), 0);
+    TrapDefinition trap{};
+    trap.size = 70;
+    trap.trap = kDrawnTrap;
+    trap.position[0] = -14;
+    trap.position[1] = 28;
+    trap.position[2] = 1;
+    trap.target[0] = 14;
+    trap.target[1] = 28;
+    trap.target[2] = 1;
+    trap.speedOrMeasuringDistance = 22;
+    trap.elevationOrMeasuredHeight = 24;
+    trap.flags = kTrapAngle;
+    ASSERT_EQ(VK_FN(VKDefineTrap)(&trap), 0);
+    LaunchRecord launch{};
+    launch.size = kLaunchRecordLongSize;
+    launch.clay = vk::engine::testing::StandardClay();
+    launch.head = 1;
+    launch.shooter[2] = 1.5f;
+    launch.shooterBack = 180;
+    ASSERT_EQ(VK_FN(VKLaunchTrap)(kDrawnTrap, &launch), 0);
+    duration_ = launch.duration;
+    ASSERT_GT(duration_, 1);
+    shot_ = vk::engine::testing::StandardCartridge();
+    shot_.shotTime = 0.45f;
+    shot_.spotX = shot_.spotY = -1;
+    ASSERT_EQ(VK_FN(VKShot)(kDrawnTrap, &shot_), 0);
+  }
+  void TearDown() override {
+    VK_FN(VKSetPerspective)(90, 0, 0);  // the default view's, for the tests after this one
+    RenderLibrary::TearDown();
+  }
+  V3 Clay(float time) {
+    ClayPositionRecord r{};
+    r.time = time;
+    EXPECT_EQ(VK_FN(VKGetClayPosition)(kDrawnTrap, &r), 0);
+    return {r.position[0], r.position[1], r.position[2]};
+  }
+  V3 ClayAtDistance(float horizontal) {
+    ClayPositionRecord r{};
+    r.horizontal = horizontal;
+    r.mode = 2;
+    EXPECT_EQ(VK_FN(VKGetClayPosition)(kDrawnTrap, &r), 0);
+    return {r.position[0], r.position[1], r.position[2]};
+  }
+  V3 Charge(float time) {
+    float p[3] = {};
+    EXPECT_EQ(VK_FN(VKGetShotPosition)(kDrawnTrap, time, p), 0);
+    return {p[0], p[1], p[2]};
+  }
+  V3 Gun(double distance) const {
+    const V3 g{shot_.gunDirection[0], shot_.gunDirection[1], shot_.gunDirection[2]};
+    return V3{0, 0, 1.5} + g * distance;
+  }
+  // How many of the points show a pixel of the test within 2 pixels of where they project.
+  template <typename Test>
+  int Seen(const LookCamera& camera, const std::vector<V3>& points, Test test) {
+    int seen = 0;
+    for (const V3& p : points) {
+      double x = 0, y = 0;
+      if (!camera.Project(p, g_pixels.width, g_pixels.height, &x, &y)) {
+        std::printf("(%.2f, %.2f, %.2f) lies outside the picture\n", p.x, p.y, p.z);
+      } else if (PixelNear(g_pixels, x, y, 2, test)) {
+        ++seen;
+      } else {
+        const unsigned c = g_pixels.At(static_cast<int>(x), static_cast<int>(y));
+        std::printf("(%.2f, %.2f, %.2f) at (%.0f, %.0f): not there, the pixel is (%d, %d, %d)\n", p.x, p.y, p.z, x, y,
+                    Red(c), Green(c), Blue(c));
+      }
+    }
+    return seen;
+  }
+  float duration_ = 0;
+  ShotRecord shot_{};
+};
+
+TEST_F(DrawnPaths, TheClayShotAndGunLineShowInTheirColoursWhereTheyProject) {
+  HWND w = Window(640, 480);
+  // Above and behind the shooter, to the right: the gun line and the shot cross the picture.
+  const LookCamera camera{{6, -6, 9}, {4, 22, 1.5}, 64};
+  ASSERT_EQ(VK_FN(VKSetPerspective)(static_cast<float>(camera.fieldOfView), 0, 0), 0);
+  ASSERT_EQ(VK_FN(VKLook)(static_cast<float>(camera.eye.x), static_cast<float>(camera.eye.y),
+                          static_cast<float>(camera.eye.z), static_cast<float>(camera.target.x),
+                          static_cast<float>(camera.target.y), static_cast<float>(camera.target.z)),
+            0);
+  ASSERT_EQ(Frame(w), 0);
+  const Pixels bare = g_pixels;
+
+  // Points along each path: the clay over its flight, the posts' middles every 3 m of its horizontal
+  // distance, the charge from half its time to the pattern, the gun line's first metres.
+  std::vector<V3> clay, posts, curtain, charge, gun;
+  for (int k = 1; k < 20; ++k) clay.push_back(Clay(duration_ * static_cast<float>(k) / 20));
+  for (int k = 1; k < 8; ++k) {
+    const V3 top = ClayAtDistance(3.0f * static_cast<float>(k));
+    posts.push_back({top.x, top.y, top.z / 2});
+    // Half way between two posts, a third of the way up.
+    const V3 between = ClayAtDistance(3.0f * static_cast<float>(k) + 1.5f);
+    curtain.push_back({between.x, between.y, between.z / 3});
+  }
+  for (int k = 10; k < 19; ++k) charge.push_back(Charge(shot_.flightTime * static_cast<float>(k) / 20));
+  for (int k = 0; k < 8; ++k) gun.push_back(Gun(3 + 0.5 * k));
+  ASSERT_EQ(Seen(camera, clay, Hue(true, true, false)), 0) << "nothing yellow before the drawing";
+
+  // The clay's line with posts under it, then the same again with a curtain: the second drawing
+  // replaces the first, under a new number.
+  DrawClayRecord path = Drawing(kDrawLine | kDrawMarkers, kClayColour);
+  ASSERT_EQ(VK_FN(VKDrawClay)(kDrawnTrap, &path), 0);
+  EXPECT_EQ(path.object, 0xFFFFFFFFu);
+  EXPECT_EQ(path.end, 1.0f);  // 0 stands for the whole path
+  ASSERT_EQ(Frame(w), 0);
+  EXPECT_GE(Seen(camera, clay, Hue(true, true, false)), 17) << "the clay's line";
+  EXPECT_GE(Seen(camera, posts, Hue(true, false, false)), 6) << "the posts";
+
+  path = Drawing(kDrawLine | kDrawCurtain | kDrawMarkers, kClayColour);
+  ASSERT_EQ(VK_FN(VKDrawClay)(kDrawnTrap, &path), 0);
+  EXPECT_EQ(path.object, 0xFFFFFFFEu);
+  // The shot's stippled path from a third of its range on, the gun line's first 30 %.
+  DrawClayRecord shotPath = Drawing(kDrawLine, kShotColour, -0.35f, 0);
+  shotPath.stipplePattern = 0x0FFF;
+  ASSERT_EQ(VK_FN(VKDrawShot)(kDrawnTrap, &shotPath), 0);
+  EXPECT_EQ(shotPath.object, 0xFFFFFFFDu);
+  DrawClayRecord gunLine = Drawing(kDrawLine, kGunColour, 0, 0.3f);
+  ASSERT_EQ(VK_FN(VKDrawSight)(kDrawnTrap, &gunLine), 0);
+  EXPECT_EQ(gunLine.object, 0xFFFFFFFCu);
+  ASSERT_EQ(Frame(w), 0);
+  EXPECT_TRUE(vk::testing::WritePng(ScreenshotPath("render_drawings.png"), g_pixels.width, g_pixels.height,
+                                    g_pixels.rgb.data()));
+  const Pixels drawn = g_pixels;
+  EXPECT_GE(Seen(camera, clay, Hue(true, true, false)), 17) << "the clay's line";
+  EXPECT_GE(Seen(camera, charge, Hue(true, false, true)), 6) << "the shot's path, dashed";
+  EXPECT_GE(Seen(camera, gun, Hue(false, true, true)), 7) << "the gun line";
+  // The curtain lets 40 % of what lies behind it through: orange over the bare picture.
+  int tinted = 0;
+  for (const V3& p : curtain) {
+    double x = 0, y = 0;
+    if (!camera.Project(p, 640, 480, &x, &y)) continue;
+    const unsigned behind = bare.At(static_cast<int>(x), static_cast<int>(y));
+    const ::testing::AssertionResult blended =
+        ColourNear(drawn.At(static_cast<int>(x), static_cast<int>(y)), (255 * 6 + Red(behind) * 4) / 10,
+                   (128 * 6 + Green(behind) * 4) / 10, Blue(behind) * 4 / 10, 12);
+    if (blended)
+      ++tinted;
+    else
+      std::printf("curtain at (%.0f, %.0f): %s\n", x, y, blended.message());
+  }
+  EXPECT_GE(tinted, 6) << "the curtain";
+
+  // The gun line deleted by its number: only pixels on it change.
+  ASSERT_EQ(VK_FN(VKDelete)(gunLine.object, 0), 0);
+  ASSERT_EQ(Frame(w), 0);
+  EXPECT_EQ(Seen(camera, gun, Hue(false, true, true)), 0);
+  double ax = 0, ay = 0, bx = 0, by = 0;
+  ASSERT_TRUE(camera.Project(Gun(3), 640, 480, &ax, &ay));
+  ASSERT_TRUE(camera.Project(Gun(7), 640, 480, &bx, &by));
+  const double length = std::hypot(bx - ax, by - ay);
+  int changed = 0, elsewhere = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      if (g_pixels.At(x, y) == drawn.At(x, y)) continue;
+      ++changed;
+      // Distance from the gun line's projection (a straight line on the picture).
+      if (std::fabs((bx - ax) * (y - ay) - (by - ay) * (x - ax)) / length > 3) ++elsewhere;
+    }
+  EXPECT_GT(changed, 20);
+  EXPECT_EQ(elsewhere, 0) << "pixels changed off the deleted gun line";
+  EXPECT_EQ(VK_FN(VKDelete)(gunLine.object, 0), vk::kBadObjectOrModelNumber);
 }
 
 // ---- Text: scene fonts, 3D text and the overlay ----
