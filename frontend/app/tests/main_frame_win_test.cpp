@@ -641,12 +641,20 @@ TEST(MainFrameTestServer, AFullLineIsNeverProcessedAndCyclesLeakNothing) {
   EXPECT_EQ(CountHandler(*f.frame, "OnTestServerCommand"), 1);
   client.Close();
 
-  // A hundred clients that connect and leave.
+  // A hundred clients that connect and leave. The server's listen queue holds five: when a loaded
+  // machine holds its thread up, a connection beyond them waits for the system to try again
+  // (seconds each time, and at last the connect fails). So every fourth client asks for the status:
+  // answered, turned away or closed, it was taken, and the server takes them in order.
   DWORD handlesBefore = 0, handlesAfter = 0;
   GetProcessHandleCount(GetCurrentProcess(), &handlesBefore);
   for (int i = 0; i < 100; ++i) {
     TestClient c;
-    ASSERT_TRUE(c.Connect(f.Port()));
+    ASSERT_TRUE(c.Connect(f.Port())) << i;
+    if (i % 4 == 3) {
+      c.Send("status\n");
+      const std::string reply = c.ReadUntil("S:\n-\n");
+      ASSERT_TRUE(!reply.empty() || c.Closed()) << i;
+    }
     c.Close();
     TestClient::Pump();
   }
