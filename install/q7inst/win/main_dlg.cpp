@@ -149,8 +149,12 @@ BOOL CMainDlg::OnInitDialog() {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
   SetWindowPos(window_, nullptr, area.left + (area.right - area.left - width) / 2,
                area.top + (area.bottom - area.top - height) / 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-  icon_ = static_cast<HICON>(LoadImageW(nullptr, Wide(CurrentFolderPath() + "\\" + productKey_ + ".ico").c_str(),
-                                        IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE));
+  // The product's icon from the medium's folder, else the one beside the dialog's template.
+  if (!productKey_.empty())
+    icon_ = static_cast<HICON>(LoadImageW(nullptr, Wide(CurrentFolderPath() + "\\" + productKey_ + ".ico").c_str(),
+                                          IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE));
+  if (!icon_)
+    icon_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(101), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
   if (icon_) SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
 
   page_ = services_.pages.Create(window_, "file://" + config_->StartPage(), *this);

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/testing/ui_recorder.h"
 #include "win_commands.h"
@@ -74,6 +76,53 @@ std::wstring ReadWide(const std::string& path) {
   return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
 }
 
+// An icon of one colour, 32 by 32 (0x00RRGGBB).
+void WriteSolidIcon(const std::string& path, uint32_t rgb) {
+  constexpr uint32_t n = 32;
+  std::string d;
+  auto put16 = [&](uint16_t v) { d.append(reinterpret_cast<const char*>(&v), 2); };
+  auto put32 = [&](uint32_t v) { d.append(reinterpret_cast<const char*>(&v), 4); };
+  for (uint16_t v : {0, 1, 1}) put16(v);  // an icon file of one image
+  d += static_cast<char>(n);              // its directory entry
+  d += static_cast<char>(n);
+  for (uint16_t v : {0, 1, 32}) put16(v);
+  put32(40 + n * n * 4 + n * 4);
+  put32(22);
+  for (uint32_t v : {40u, n, 2 * n}) put32(v);  // the bitmap's header, its colours and mask
+  for (uint16_t v : {1, 32}) put16(v);
+  for (int k = 0; k < 6; ++k) put32(0);
+  for (uint32_t k = 0; k < n * n; ++k) put32(0xFF000000u | rgb);
+  d.append(n * 4, '\0');
+  std::ofstream(Wide(path).c_str(), std::ios::binary) << d;
+}
+
+// An icon drawn at 32 by 32 on white (0x00RRGGBB, rows top first); empty without an icon.
+std::vector<uint32_t> Drawn(HICON icon) {
+  if (icon == nullptr) return {};
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = 32;
+  info.bmiHeader.biHeight = -32;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  RECT all{0, 0, 32, 32};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  DrawIconEx(dc, 0, 0, icon, 32, 32, 0, nullptr, DI_NORMAL);
+  GdiFlush();
+  std::vector<uint32_t> pixels(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + 32 * 32);
+  for (uint32_t& p : pixels) p &= 0xFFFFFF;
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
 std::string Program() {
   wchar_t own[MAX_PATH];
   GetModuleFileNameW(nullptr, own, MAX_PATH);
@@ -95,7 +144,7 @@ class MainDialog : public ::testing::Test {
            "[Strings.enu]\r\nTitle=Setup EN\r\n1=One\r\n";
   }
   void TearDown() override {
-    for (const char* name : {"command.exe", "velkoratest.ins", "first.out", "second.out"})
+    for (const char* name : {"command.exe", "velkoratest.ins", "first.out", "second.out", "velkoratest.ico"})
       DeleteFileW(Wide(medium + "\\" + name).c_str());
     RemoveDirectoryW(Wide(medium).c_str());
     DeleteFileW(Wide(Temp() + "q7dialog-work.ini").c_str());
@@ -169,6 +218,34 @@ TEST_F(MainDialog, WithoutAPageHostABoxAndCancel) {
   EXPECT_NE(ui.boxes()[0].text.find(L"cannot be shown"), std::wstring::npos);
   EXPECT_EQ(ui.boxes()[0].caption, L"Dialog test");
   EXPECT_TRUE(ui.modals().empty()) << "the dialog ended before it was shown";
+}
+
+// The big icon: the medium's "<product key>.ico" when it has one, else the library's own (101).
+TEST_F(MainDialog, IconFromTheMediumElseTheLibrarysOwn) {
+  HICON ownIcon = static_cast<HICON>(
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+  const std::vector<uint32_t> own = Drawn(ownIcon);
+  DestroyIcon(ownIcon);
+  ASSERT_EQ(own.size(), 32u * 32u);
+  EXPECT_EQ(own[16 * 32 + 6], 0x1E5AC8u) << "the library's icon: blue left of its arrow";
+  for (const bool file : {false, true}) {
+    if (file) WriteSolidIcon(medium + "\\velkoratest.ico", 0xFF00FF);
+    vk::testing::UiRecorder ui;
+    std::vector<uint32_t> shown;
+    ui.Drive([&](HWND dialog) {
+      shown = Drawn(reinterpret_cast<HICON>(SendMessageW(dialog, WM_GETICON, ICON_BIG, 0)));
+      SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+      return IDOK;
+    });
+    RunDialog();
+    ASSERT_EQ(shown.size(), 32u * 32u) << "no icon; file " << file;
+    if (file) {
+      EXPECT_EQ(shown[16 * 32 + 6], 0xFF00FFu);
+      EXPECT_EQ(shown[31 * 32 + 31], 0xFF00FFu);
+    } else {
+      EXPECT_EQ(shown, own);
+    }
+  }
 }
 
 }  // namespace
