@@ -123,7 +123,8 @@ TEST_F(WorldLibrary, ShippedLayoutsLoadAsText) {
                                  "trap-random-doubles",
                                  "sporting-anchors",
                                  "woodland-game",
-                                 "sporting-messages"};
+                                 "sporting-messages",
+                                 "demonstration"};
   vk::testing::UiRecorder ui;
   for (const char* name : layouts) {
     std::ifstream f(std::string("Layouts4\\") + name + ".wdf", std::ios::binary);

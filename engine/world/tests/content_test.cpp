@@ -216,7 +216,8 @@ TEST(ShippedLayouts, RunInTheSceneLanguage) {
                                  "trap-random-doubles",
                                  "sporting-anchors",
                                  "woodland-game",
-                                 "sporting-messages"};
+                                 "sporting-messages",
+                                 "demonstration"};
   for (const char* name : layouts) {
     SCOPED_TRACE(name);
     std::ifstream f(std::string(VK_TEST_SOURCE_DIR) + "/../../content/Layouts4/" + name + ".wdf", std::ios::binary);

@@ -66,7 +66,8 @@ const char* const kShippedLayouts[] = {"default",
                                        "trap-random-doubles",
                                        "sporting-anchors",
                                        "woodland-game",
-                                       "sporting-messages"};
+                                       "sporting-messages",
+                                       "demonstration"};
 
 // ---- fields and colours ---------------------------------------------------------------------
 
@@ -832,6 +833,7 @@ TEST(ShippedLayouts, EveryOneLoadsAsDesigned) {
       {"sporting-anchors", 0, 2, 3, 5, 2, 7},
       {"woodland-game", layout::kGame, 1, 2, 2, 1, 5},
       {"sporting-messages", 0, 2, 2, 3, 1, 3},
+      {"demonstration", 0, 1, 3, 3, 1, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
