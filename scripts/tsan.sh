@@ -19,7 +19,7 @@ programs=(
   "sessions_core_tests --gtest_filter=TooFar*"                  # the too-far timer's worker thread
   "triggerapp_tests"  # the trigger unit against the emulated unit on its own thread
   "engine_sound_tests"  # sound streams' feeding threads and the whistle's output thread
-  "app_core_tests --gtest_filter=TestServer*"  # the test server's commands, registered and looked up
+  "app_core_tests --gtest_filter=TestServer*:ShotGate*"  # the test server's commands, registered and looked up; shots asked on the engine's thread
   "scriptplugin_tests --gtest_filter=PrinterSearch.*"  # the printer search stopped from another thread
   "ballistics_tests --gtest_filter=ViewList.*"  # cartridge views: frames on a render thread, calls beside
 )

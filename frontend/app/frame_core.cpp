@@ -308,8 +308,6 @@ void FrameCore::ShowStandView() {
 
 void FrameCore::ApplyGunParameters(CUserDetails*, CGunDetails*, void*) {}
 
-int FrameCore::AcceptShot(int, const void*) { return 0; }
-
 bool FrameCore::OnClose() {
   if (session && !session->ConfirmChange()) return false;
   if (m_window->IsDesignerVisible()) {

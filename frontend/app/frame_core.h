@@ -346,11 +346,21 @@ class FrameCore : public MainWindowServices {
   void OnRovAzovezReplayTime(int timeMs);
   void ShowRovAzovezResult(void* recording, bool show, int timeMs);
   virtual void LeaveStopMotion(int resume);
+  // ---- flight end and target end (target_end.cpp) ----
+  int OnFlightEnded(unsigned trap);
+  virtual void EndTarget(int mode);
+  virtual void ContinueSession();
+  void MarkScoreCard(int shots, int kills, bool firstKilled);
+  virtual void ShowScoreText();
+  // The minimum interval between consecutive shots (flags bit 0: the setting's own interval
+  // restarts the timer first, bit 1: always); called with the shot lock held.
+  bool ShotIntervalOK(int flags);
+  // The target's state that AcceptShot reads, copied for the engine's thread.
+  void SyncShotGate();
   // Of the next parts, by name until they land.
-  virtual void EndTarget(int) {}
-  virtual void ContinueSession() {}
   virtual void FireAutoShot() {}
-  virtual void ShowScoreText() {}
+  virtual void ShowShotDisplay(int, int) {}
+  virtual void FinishSession(bool) {}
   virtual int SetShooterPosition(int, bool, int) { return 0; }
 
   // ---- window handlers of the frame's own table ----

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "app/frame_core.h"
@@ -56,6 +57,7 @@ class NoEngine final : public CycleEnginePort {
   void ShowStatusText(const CString&) override {}
   void ClearViewMessages() override {}
   void SetViewsRedraw(bool) override {}
+  void ShowNoKillText(const CString&) override {}
   bool EngineClock(int*, int*) override { return false; }
   void ResetFirstShots() override {}
 };
@@ -80,6 +82,10 @@ class NoPanels final : public CyclePanelsPort {
   void ShowTargetDistances(int, int, int) override {}
   std::intptr_t TargetListItemData(int) override { return 0; }
   void ShowMainViewPane() override {}
+  void MarkScoreCardCell(int, wchar_t) override {}
+  void SendPanelNotification(int, int) override {}
+  void ClearStatusIcon() override {}
+  void ShowScoreText(const CString&) override {}
 };
 
 class NoSystem final : public CycleSystemPort {
@@ -252,6 +258,7 @@ bool FrameCore::SelectTarget(int target, int refresh) {
   }
   m_panels->InitialiseToolsControls();
   m_engine->SetSimulatorShooter();
+  SyncShotGate();
   if (!run.sessionRunning && mode != 5 && replayLog == nullptr && !run.walkRunning) ArmArcadeShooting(2);
   return true;
 }
@@ -318,8 +325,12 @@ int FrameCore::PrepareTargets(bool loadUnit, int flags) {
   int result = 0;
   if (loadUnit && m_views->IsSimulatorOpen()) {
     const int target = cycle.currentTarget == 0 ? 1 : cycle.currentTarget;
-    if (cycle.trapA != 0) result = m_engine->ShowTrapLaunchPosition(cycle.trapA, 0, target);
-    if (cycle.trapB > 0) result = m_engine->ShowTrapLaunchPosition(cycle.trapB, cycle.trapA != 0 ? 1 : 0, target);
+    // Without trap A, trap B goes into head 0 as well as into head 1.
+    if (cycle.trapA != 0)
+      result = m_engine->ShowTrapLaunchPosition(cycle.trapA, 0, target);
+    else if (cycle.trapB > 0)
+      result = m_engine->ShowTrapLaunchPosition(cycle.trapB, 0, target);
+    if (cycle.trapB > 0) result = m_engine->ShowTrapLaunchPosition(cycle.trapB, 1, target);
   }
   return result;
 }
@@ -353,6 +364,7 @@ void FrameCore::ClearShotObjects() {
   }
   if (run.shotMarkerObject != 0) m_engine->DeleteMarkerObject(run.shotMarkerObject);
   run.shotMarkerObject = 0;
+  SyncShotGate();
 }
 
 void FrameCore::RedrawMainView() {
@@ -399,6 +411,7 @@ void FrameCore::RunTarget(int speedPercent) {
   }
   const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
   if (cycle.targetKind != 1000 && record) cycle.targetKind = record->kind;
+  run.killsA = run.killsB = run.countedA = 0;
 
   const int letter =
       cycle.gameTargetA && gameTargets ? gameTargets->NextSequenceCode(cycle.gameTargetA, 0) : static_cast<int>('S');
@@ -480,7 +493,12 @@ void FrameCore::RunTarget(int speedPercent) {
   const unsigned flags = SimPlayFlags(in);
   m_engine->SetDistanceWords(app.DistanceFormat ? 8 : 0);
 
-  int mode = run.continuing ? 1 : 3;
+  bool continuing = false;
+  {
+    std::lock_guard<std::mutex> lock(run.shotLock);
+    continuing = run.continuing;
+  }
+  int mode = continuing ? 1 : 3;
   int acoustic = 1;
   if (app.AutoReleaseInterval > 0 && app.AutoReleaseOverride == 0) {
     mode &= ~2;
@@ -503,7 +521,8 @@ void FrameCore::RunTarget(int speedPercent) {
   run.releasePending = true;
   ArmArcadeShooting(0);
   if (twoHeads && cycle.targetKind == 0 && (app.ArcadeOptions & 1u)) m_engine->PointLaser(flags & 2 ? 1 : 2, true);
-  m_engine->SimAcousticRelease(acoustic, run.continuing ? static_cast<int>(app.InterShotDelay * 1000) : 0);
+  m_engine->SimAcousticRelease(acoustic, continuing ? static_cast<int>(app.InterShotDelay * 1000) : 0);
+  SyncShotGate();
   m_engine->CopyShotContext();
   if (!status.IsEmpty()) m_engine->ShowStatusText(status);
 
@@ -535,7 +554,10 @@ int FrameCore::RunTrialTarget(int speedPercent) {
   unsigned flags = SimPlayFlags(in) & ~0x001u;
   if (record) cycle.targetKind = record->kind;
   cycle.flightsLaunched = cycle.targetKind == 1 && m_engine->DeviceType() == 2 ? 2 : 1;
-  run.flightsEnded = 0;
+  {
+    std::lock_guard<std::mutex> lock(run.shotLock);
+    run.flightsEnded = 0;
+  }
   m_panels->MarkRoomStand(cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
   RefreshProjectorTargets();
   m_engine->SetDistanceWords(app.DistanceFormat ? 8 : 0);
@@ -608,7 +630,10 @@ void FrameCore::ReleaseTarget(bool newTarget) {
   if (!run.releasePending) return;
   if (!run.sessionRunning && !run.walkRunning) return;
   run.releasePending = false;
-  run.continuing = false;
+  {
+    std::lock_guard<std::mutex> lock(run.shotLock);
+    run.continuing = false;
+  }
   m_panels->SetFormLamps(kLampRed);
   m_engine->ClearViewMessages();
 
@@ -649,18 +674,23 @@ void FrameCore::ReleaseTarget(bool newTarget) {
 
   const bool twoHeads = m_engine->DeviceType() == 2;
   cycle.flightsLaunched = cycle.targetKind == 1 && twoHeads ? 2 : 1;
-  cycle.shotsFired = 0;
   cycle.shotsAllowed = 2;
   if (cycle.gameTargetA && gameTargets) {
     const int capacity = currentGun ? currentGun->NumShots : 2;
     const int birdShots = gameTargets->ShotCount(cycle.gameTargetA);
     cycle.shotsAllowed = birdShots > 0 && birdShots < capacity ? birdShots : capacity;
   }
-  if (newTarget) {
-    run.displayedShots = 0;
-    run.flightsEnded = 0;
-    run.shotsHeard = 0;
+  {
+    std::lock_guard<std::mutex> lock(run.shotLock);
+    cycle.shotsFired = 0;
+    if (newTarget) {
+      run.displayedShots = 0;
+      run.flightsEnded = 0;
+      run.shotsHeard = 0;
+      run.shotTimerStart = m_system->TickCount();
+    }
   }
+  SyncShotGate();
   const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
   m_panels->ShowTargetNameOnForm(record ? CString(record->name) : CString());
 
@@ -720,6 +750,7 @@ void FrameCore::OnDing() {
     if (play != 0) m_system->PlaySoundFile(L"ding.wav", kSoundFlags);
   }
   m_panels->SendPanelLamp(kLampGreen, 0);
+  std::lock_guard<std::mutex> lock(run.shotLock);
   run.continuing = false;
 }
 

@@ -7,6 +7,7 @@
 //   frame.OnTimer(kCountdownTimer);                     // ... until the countdown releases it
 #pragma once
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "platform/core/cstring.h"
@@ -72,6 +73,28 @@ struct TargetRunState {
   bool redrawOff = false;    // the main views stopped redrawing until the target ends
   double speed = 1.0;        // the clay speed factor of the running target
   int failedLaunches = 0;    // launches the unit refused (error 58 included)
+  // Clays killed on the current target by the main view (first clay) and the second view
+  // (second clay), and clays the main view counted (layout option "star").
+  int killsA = 0, killsB = 0, countedA = 0;
+
+  // Shared with the engine's thread, which asks AcceptShot about each shot the unit hears: the
+  // shot counters (with the sessions' shotsFired), `continuing`, `shotsHeard`, `flightsEnded` and
+  // the shot timer are written on either side only while holding shotLock, and the engine's
+  // thread reads the rest of the target's state from `gate`, a copy the window thread renews
+  // under the lock. The window thread holds the lock only briefly and never calls out with it.
+  std::mutex shotLock;
+  std::uint32_t shotTimerStart = 0;  // tick count of the last accepted shot
+  struct Gate {
+    bool sessionRunning = false;
+    int sessionMode = 1;
+    bool releasePending = false;
+    bool stopMotionActive = false;
+    int stopMotionMode = 0;
+    int firstTrap = 0;  // the target's first-trap value (negative: report order)
+    int trapA = 0, trapB = 0;
+    int shotsAllowed = 2;
+    bool plinking = false;
+  } gate;
 };
 
 // A step of the current exercise (the training plans' own object).
@@ -154,6 +177,8 @@ class CycleEnginePort {
   virtual void ClearViewMessages() = 0;
   // WM_SETREDRAW of the main and second views.
   virtual void SetViewsRedraw(bool on) = 0;
+  // The main view's message: the session's text for a target without a kill.
+  virtual void ShowNoKillText(const CString& text) = 0;
   // The engine's clock (VKGetTime): its two time values; false when it cannot be read.
   virtual bool EngineClock(int* first, int* second) = 0;
   virtual void ResetFirstShots() = 0;
@@ -190,6 +215,14 @@ class CyclePanelsPort {
   virtual std::intptr_t TargetListItemData(int index) = 0;
   // The main view's splitter pane shown alone again.
   virtual void ShowMainViewPane() = 0;
+  // The score card's cell of a position gets its mark ('/', '1', '2', 'x').
+  virtual void MarkScoreCardCell(int position, wchar_t mark) = 0;
+  // WM_USER+112 (code, value) to the session's panel.
+  virtual void SendPanelNotification(int code, int value) = 0;
+  // Status-bar pane 12003's icon cleared.
+  virtual void ClearStatusIcon() = 0;
+  // The main form's score text.
+  virtual void ShowScoreText(const CString& text) = 0;
 };
 
 // The window's timers and clock, chance, waits, boxes, sounds and texts.
@@ -300,6 +333,12 @@ struct PlayFlagsInput {
   bool gameTargetAWithoutFlight = false;
 };
 unsigned SimPlayFlags(const PlayFlagsInput& in);
+
+// The score card's mark of a target: '/' every shot killed, '1' or '2' the first or the second
+// clay of two shots killed, 'x' otherwise.
+wchar_t ScoreCardMark(int shots, int kills, bool firstKilled);
+// The frame's points for a target from the kills of its first and second clay.
+int TargetPoints(int killsA, int killsB, int firstValue, int secondValue, int bothValue);
 
 // The station's facing angle of a universal-trench layout (stations 1 to 5); false for others.
 bool TrenchStationAngle(int station, double* angle);

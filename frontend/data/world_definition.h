@@ -409,6 +409,13 @@ class CWorldDefinition : public TargetRuleLookup {
     m_squadding[1] = count;
     m_squadding[2] = rounds;
   }
+  // The "#SCORING" values: points of the first clay, the second, both, and the score message.
+  void SetScoring(int first, int second, int both, int message) {
+    m_scoring[0] = first;
+    m_scoring[1] = second;
+    m_scoring[2] = both;
+    m_scoring[3] = message;
+  }
   void SetDisciplineValue(int which, double value);
   void SetAngle(int row, int column, double value);  // ignored outside the table
   void SetOrder(int index, int value);               // ignored outside 0..24

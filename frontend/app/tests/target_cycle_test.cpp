@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cwchar>
 #include <deque>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/frame_core.h"
@@ -115,6 +117,7 @@ struct FakeEngine : CycleEnginePort {
   void ShowStatusText(const CString& text) override { j.Add("viewStatus " + Narrow(text)); }
   void ClearViewMessages() override { j.Add("clearMessages"); }
   void SetViewsRedraw(bool on) override { j.Add(on ? "redraw on" : "redraw off"); }
+  void ShowNoKillText(const CString& text) override { j.Add("noKill " + Narrow(text)); }
   bool clockReadable = true;
   bool EngineClock(int* first, int* second) override {
     *first = 14;
@@ -160,6 +163,19 @@ struct FakePanels : CyclePanelsPort {
   }
   std::intptr_t TargetListItemData(int index) override { return itemData[index]; }
   void ShowMainViewPane() override { j.Add("mainPane"); }
+  std::string marks;  // the score card's marks, by position
+  void MarkScoreCardCell(int position, wchar_t mark) override {
+    if (position >= 0) {
+      if (marks.size() <= static_cast<size_t>(position)) marks.resize(position + 1, '_');
+      marks[position] = static_cast<char>(mark);
+    }
+    j.Add(std::string("mark ") + std::to_string(position) + " " + static_cast<char>(mark));
+  }
+  void SendPanelNotification(int code, int value) override {
+    j.Add("notify " + std::to_string(code) + " " + std::to_string(value));
+  }
+  void ClearStatusIcon() override { j.Add("clearIcon"); }
+  void ShowScoreText(const CString& text) override { j.Add("score " + Narrow(text)); }
 };
 
 // The window's clock and timers: tests move the clock and fire the timers that are set.
@@ -599,7 +615,8 @@ TEST(TargetPreparation, TrapBAloneIsLoadedIntoBothHeads) {
   c.j.calls.clear();
   EXPECT_EQ(c.core.PrepareTargets(true, 0), 0);
   EXPECT_TRUE(c.j.Has("load 2 head 0 target 4"));
-  EXPECT_EQ(c.j.Count("load"), 1);
+  EXPECT_TRUE(c.j.Has("load 2 head 1 target 4"));
+  EXPECT_EQ(c.j.Count("load"), 2);
   EXPECT_EQ(c.j.Count("prepare"), 1);
   // A pair: A into head 0, B into head 1; target 0 counts as 1.
   c.core.SelectTarget(3, 0);
@@ -1337,10 +1354,9 @@ TEST(FrameTimers, TableOfExpiries) {
       {kWalkStepTimer, {"kill 5", "session step"}},
       {kClockTimer, {"clock 14 5"}},
       {kPatternTestTimer, {"post 1076", "kill 9"}},
-      {kResultTimer, {"kill 30"}},
+      {kResultTimer, {"kill 30", "clearIcon"}},  // EndTarget(-1) with nothing in flight
       {kIndicatorTimer, {"kill 33", "indicator -1 0"}},
       {kAutoShotTimer, {"kill 43"}},
-      {kGunMotionTimer, {"kill 44"}},
       {kRifleTickTimer, {"session event 4"}},
       {kProjectorIdleTimer, {"arcade timer 47", "kill 47"}},
       {kDisplayChangeTimer, {"arcade timer 48", "kill 48"}},
@@ -1353,6 +1369,12 @@ TEST(FrameTimers, TableOfExpiries) {
     c.core.OnTimer(k.id);
     EXPECT_EQ(c.j.calls, k.calls) << k.id;
   }
+  // Timer 44 (the gun-motion trace) moves a running session on.
+  c.j.calls.clear();
+  c.clock.timers[kGunMotionTimer] = 1;
+  c.core.OnTimer(kGunMotionTimer);
+  EXPECT_EQ(c.j.calls.front(), "kill 44");
+  EXPECT_TRUE(c.j.Has("session next"));  // advanced: the next target runs
   // A consumed 47 stays with the arcade game.
   arcade.consume = 1;
   c.j.calls.clear();
@@ -1374,6 +1396,258 @@ TEST(StopMotion, LeavingResumesARunningSessionsTarget) {
   c.j.calls.clear();
   c.core.LeaveStopMotion(1);  // not active: nothing
   EXPECT_TRUE(c.j.calls.empty());
+}
+
+// ---- flight end and target end ---------------------------------------------------------------
+
+// A released target of a running session, journal cleared.
+void Released(Cycle& c, int target) {
+  c.Armed(target);
+  c.core.ReleaseTarget(true);
+  c.j.calls.clear();
+}
+
+TEST(FlightEnd, ReportsEndTheTargetByKindAndHeads) {
+  struct Case {
+    int target, heads, showSecond;
+    std::vector<bool> endsAfter;  // per report: the target has ended
+    int launches;                 // second launches by the flight-end handling
+  } cases[] = {
+      {1, 2, 1, {true}, 0},         // single
+      {1, 1, 1, {true}, 0},         // single, one head
+      {3, 2, 1, {false, true}, 0},  // simultaneous pair, both flights launched
+      {3, 1, 1, {false, true}, 1},  // simultaneous on one head: the second follows
+      {3, 1, 0, {true}, 0},         // ... unless ShowSecond is off
+      {2, 2, 1, {false, true}, 0},  // following pair: ends once both flew (timer 40 launched)
+      {2, 1, 0, {true}, 0},         // one head: after the first report
+  };
+  for (const Case& k : cases) {
+    Cycle c;
+    c.engine.deviceType = k.heads;
+    c.app.ShowSecond = k.showSecond;
+    c.app.OnReportDelay = 0;
+    Released(c, k.target);
+    if (k.target == 2 && k.heads == 2) {
+      c.clock.Fire(c.core, kSecondClayTimer);  // the following pair's second clay
+      c.j.calls.clear();
+    }
+    for (size_t i = 0; i < k.endsAfter.size(); ++i) {
+      c.core.OnFlightEnded(1);
+      EXPECT_EQ(c.j.Has("simStop 10"), k.endsAfter[i]) << k.target << " " << k.heads << " report " << i;
+    }
+    EXPECT_EQ(c.core.cycle.flightsLaunched, 0) << k.target << " " << k.heads;
+    EXPECT_EQ(c.j.Count("launch"), k.launches) << k.target << " " << k.heads;
+    // A later report finds no flight and changes nothing.
+    c.j.calls.clear();
+    c.core.OnFlightEnded(1);
+    EXPECT_TRUE(c.j.calls.empty());
+  }
+}
+
+TEST(FlightEnd, AReportPairOnOneHeadWaitsTheReportDelayBeforeTheSecondClay) {
+  Cycle c;
+  c.engine.deviceType = 1;
+  c.app.ShowSecond = 1;
+  c.app.OnReportDelay = 0.5;
+  c.app.RandomLaunchDelay = 1;
+  c.core.layout.GetTarget(3)->kind = layout::kReportPair;
+  Released(c, 3);
+  c.clock.random = 32767;
+  c.core.OnFlightEnded(4);
+  EXPECT_LT(c.j.Index("sleep 1500"), c.j.Index("launch"));
+  EXPECT_EQ(c.core.cycle.flightsLaunched, 2);
+  EXPECT_EQ(c.core.run.flightsEnded, 2);
+}
+
+TEST(FlightEnd, NoSessionOrNoFlightCountsOnlyForAWalk) {
+  Cycle c;
+  Released(c, 1);
+  c.core.run.sessionRunning = false;
+  c.core.OnFlightEnded(1);
+  EXPECT_EQ(c.core.run.flightsEnded, 0);
+  c.core.run.walkRunning = true;
+  c.core.OnFlightEnded(1);
+  EXPECT_EQ(c.core.run.flightsEnded, 1);
+  EXPECT_EQ(c.j.Count("simStop"), 0);
+}
+
+TEST(TargetEnd, PointsTableStarAndMarks) {
+  struct Case {
+    int target, shots, killsA, killsB;
+    bool star;
+    int points, scored;
+    char mark;
+  } cases[] = {
+      {3, 2, 1, 1, false, 2, 2, '/'}, {3, 2, 1, 0, false, 1, 2, '1'}, {3, 2, 0, 1, false, 1, 2, '2'},
+      {3, 2, 0, 0, false, 0, 2, 'x'}, {1, 1, 1, 0, false, 1, 1, '/'}, {1, 1, 0, 0, false, 0, 1, 'x'},
+      {1, 0, 0, 0, false, 0, 0, 0},   // no shot: no mark, not counted
+      {3, 2, 1, 1, true, 2, 0, '/'},  // star: a point a kill
+      {3, 2, 0, 1, true, 1, 0, '/'},  // star marks every shot of a target with a kill
+  };
+  for (const Case& k : cases) {
+    Cycle c;
+    c.core.layout.SetScoring(3, 2, 5, 10);
+    c.core.layout.SetDisciplineFlags(k.star ? layout::kStar : 0);
+    c.core.cycle.sessionMode = 3;  // marks at currentTarget - 1
+    Released(c, k.target);
+    c.core.cycle.shotsFired = k.shots;
+    c.core.run.killsA = k.killsA;
+    c.core.run.killsB = k.killsB;
+    c.core.EndTarget(-1);
+    const int expected = k.star ? k.points : TargetPoints(k.killsA, k.killsB, 3, 2, 5);
+    EXPECT_EQ(c.core.cycle.score, expected) << k.target << k.shots << k.killsA << k.killsB << k.star;
+    EXPECT_EQ(c.core.cycle.roundScore, expected);
+    EXPECT_EQ(c.core.cycle.targetsScored, k.scored);
+    EXPECT_EQ(c.j.Count("mark"), k.mark ? 1 : 0);
+    if (k.mark) {
+      EXPECT_TRUE(c.j.Has(std::string("mark ") + std::to_string(k.target - 1) + " " + k.mark))
+          << k.target << k.shots << k.killsA << k.killsB << k.star;
+    }
+    EXPECT_TRUE(c.j.Has("notify 16 " + std::to_string((k.scored << 16) | expected)));
+    EXPECT_TRUE(c.j.Has("score m10|" + std::to_string(expected) + "|" + std::to_string(k.scored)));
+  }
+  EXPECT_EQ(TargetPoints(1, 1, 1, 1, 2), 2);
+  EXPECT_EQ(TargetPoints(0, 0, 1, 1, 2), 0);
+}
+
+TEST(TargetEnd, ScoreCardMarks) {
+  struct Case {
+    int shots, kills;
+    bool first;
+    wchar_t mark;
+  } cases[] = {{1, 1, true, L'/'},  {2, 2, true, L'/'},  {2, 1, true, L'1'},
+               {2, 1, false, L'2'}, {2, 0, false, L'x'}, {1, 0, false, L'x'}};
+  for (const Case& k : cases) EXPECT_EQ(ScoreCardMark(k.shots, k.kills, k.first), k.mark) << k.shots << k.kills;
+  // Position: 0 for single targets, the round position in a layout session.
+  Cycle c;
+  c.core.cycle.sessionMode = 1;
+  c.core.cycle.currentTarget = 3;
+  c.core.MarkScoreCard(1, 1, true);
+  c.core.cycle.sessionMode = 2;
+  c.core.cycle.roundPosition = 5;
+  c.core.MarkScoreCard(2, 0, false);
+  c.core.MarkScoreCard(0, 0, false);  // no shot: nothing
+  EXPECT_EQ(c.panels.marks, "/____x");
+}
+
+TEST(TargetEnd, TheSessionScoresAndAdvancesOrTheSessionEnds) {
+  struct Session : ScriptedSession {
+    using ScriptedSession::ScriptedSession;
+    int scored = 1;
+    bool advance = true;
+    int ScoreTarget(int shots, int kills, int* counted) override {
+      j.Add("session score " + std::to_string(shots) + " " + std::to_string(kills));
+      *counted = 1;
+      return scored;
+    }
+    bool AdvanceTarget() override { return advance; }
+    CString GetNoHitText() override { return L"Lost"; }
+  };
+  Cycle c;
+  Session s(c.j);
+  c.core.session = &s;
+  Released(c, 1);
+  c.core.cycle.shotsFired = 1;
+  c.core.run.killsA = 1;
+  c.core.EndTarget(-1);
+  EXPECT_TRUE(c.j.Has("session score 1 1"));
+  EXPECT_EQ(c.j.Count("mark"), 0);  // the session scored it
+  EXPECT_EQ(c.core.cycle.score, 0);
+  EXPECT_TRUE(c.core.run.releasePending);  // advanced: the next target runs
+  EXPECT_TRUE(c.core.run.continuing);
+  // No shot: the session's no-kill text; not advancing ends the session with 461.
+  s.advance = false;
+  s.scored = 0;
+  c.core.ReleaseTarget(true);
+  c.j.calls.clear();
+  c.core.EndTarget(-1);
+  EXPECT_TRUE(c.j.Has("noKill Lost"));
+  EXPECT_TRUE(c.j.Has("status m461"));
+  EXPECT_TRUE(c.j.Has("mark 0 x"));  // counted by the session though not shot at
+  c.core.session = nullptr;
+}
+
+TEST(TargetEnd, RedrawingComesBackAndATargetNeverLaunchedOnlyResets) {
+  Cycle c;
+  c.core.showShotResultsMode = 0;
+  Released(c, 1);
+  EXPECT_TRUE(c.core.run.redrawOff);
+  c.core.EndTarget(-1);
+  EXPECT_TRUE(c.j.Has("redraw on"));
+  EXPECT_FALSE(c.core.run.redrawOff);
+  c.j.calls.clear();
+  c.core.EndTarget(-1);  // nothing launched
+  EXPECT_EQ(c.j.calls, std::vector<std::string>{"clearIcon"});
+}
+
+// ---- the shot the unit heard ----------------------------------------------------------------
+
+TEST(ShotGate, RefusalsTable) {
+  struct Case {
+    const char* name;
+    int target;
+    int shotsFiredBefore, heardBefore;
+    bool continuing;
+    int interval;          // MinConsecutiveShotInterval, ms
+    unsigned sinceLastMs;  // time since the last accepted shot
+    unsigned arcade;
+    bool running;
+    int refused;
+  } cases[] = {
+      {"first shot", 1, 0, 0, false, 0, 0, 0, true, 0},
+      {"third shot at a single", 1, 0, 2, false, 0, 0, 0, true, 1},
+      {"continuing", 1, 0, 0, true, 0, 0, 0, true, 1},
+      {"too soon after a shot", 1, 1, 1, false, 300, 100, 0, true, 1},
+      {"late enough", 1, 1, 1, false, 300, 400, 0, true, 0},
+      {"too soon but nothing fired yet", 1, 0, 0, false, 300, 100, 0, true, 0},
+      {"report order, trap B 0, fired", 5, 1, 1, false, 0, 0, 0, true, 1},
+      {"idle arcade lets everything through", 1, 0, 5, true, 0, 0, 1, false, 0},
+  };
+  for (const Case& k : cases) {
+    Cycle c;
+    c.AddTarget(L"ReportSingle", 1, 1, 0, -1, layout::kSingle);  // target 5
+    c.app.MinConsecutiveShotInterval = k.interval;
+    c.app.ArcadeOptions = k.arcade;
+    c.core.run.sessionRunning = k.running;
+    c.core.SelectTarget(k.target, 0);
+    c.core.cycle.shotsFired = k.shotsFiredBefore;
+    c.core.run.shotsHeard = k.heardBefore;
+    c.core.run.continuing = k.continuing;
+    c.core.run.shotTimerStart = c.clock.now - k.sinceLastMs;
+    EXPECT_EQ(c.core.AcceptShot(0, nullptr), k.refused) << k.name;
+  }
+  Cycle c;
+  EXPECT_EQ(c.core.AcceptShot(1, nullptr), 0);  // only announcements are judged
+}
+
+// The engine's thread asks about shots while the window thread runs, releases and ends targets:
+// clean under ThreadSanitizer (scripts/tsan.sh runs this case).
+TEST(ShotGate, TheEngineThreadAsksWhileTheWindowThreadRunsTargets) {
+  Cycle c;
+  c.app.MinConsecutiveShotInterval = 50;
+  c.core.run.sessionRunning = true;
+  std::atomic<bool> stop{false};
+  std::atomic<int> asked{0};
+  std::thread engine([&] {
+    while (!stop) {
+      c.core.AcceptShot(0, nullptr);
+      ++asked;
+    }
+  });
+  for (int i = 0; i < 100; ++i) {
+    c.j.calls.clear();
+    c.core.SelectTarget(1 + i % 4, 0);
+    c.core.RunTarget(0);
+    c.core.OnDing();
+    c.core.ReleaseTarget(true);
+    c.core.OnFlightEnded(1);
+    c.core.OnFlightEnded(2);
+    c.core.EndTarget(-1);
+  }
+  while (asked.load() == 0) std::this_thread::yield();
+  stop = true;
+  engine.join();
+  EXPECT_GT(asked.load(), 0);
 }
 
 }  // namespace

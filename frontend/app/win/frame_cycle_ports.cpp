@@ -135,6 +135,7 @@ bool FrameCyclePorts::EngineClock(int* first, int* second) {
   *second = report.minute;
   return true;
 }
+void FrameCyclePorts::ShowNoKillText(const CString& text) { m_frame.m_views.mainView.SetMessage(text, nullptr, 0); }
 void FrameCyclePorts::ResetFirstShots() { SimEventState::Instance().ResetFirstShots(); }
 
 // ---- form, panels, status bar ----------------------------------------------------------------
@@ -211,6 +212,24 @@ void FrameCyclePorts::ShowMainViewPane() {
   if (!m_frame.viewSplitter.m_hWnd) return;
   m_frame.viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
   m_frame.viewSplitter.UpdateSplitterLayout();
+}
+
+// The score card section holds a plain window until the card's own view comes: no marks yet.
+void FrameCyclePorts::MarkScoreCardCell(int, wchar_t) {}
+void FrameCyclePorts::SendPanelNotification(int code, int value) {
+  if (m_frame.session) {
+    if (HWND panel = static_cast<HWND>(m_frame.session->GetPanelWindow()))
+      ::SendMessageW(panel, WM_USER + 112, static_cast<WPARAM>(code), value);
+  }
+}
+void FrameCyclePorts::ClearStatusIcon() {
+  if (!m_frame.statusBar.m_hWnd) return;
+  const int pane = m_frame.statusBar.GetPaneIndexFromID(kPaneSimulator);
+  if (pane >= 0) m_frame.statusBar.SendMessage(SB_SETICON, pane, 0);
+}
+// The form's score items (1410) show it.
+void FrameCyclePorts::ShowScoreText(const CString& text) {
+  if (m_frame.mainForm.m_hWnd) m_frame.mainForm.SetDlgItemText(kFormScoreItems, text);
 }
 
 // ---- timers, clock, boxes, sounds --------------------------------------------------------------

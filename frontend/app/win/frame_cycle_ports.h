@@ -51,6 +51,7 @@ class FrameCyclePorts final : public CycleEnginePort, public CyclePanelsPort, pu
   void ClearViewMessages() override;
   void SetViewsRedraw(bool on) override;
   bool EngineClock(int* first, int* second) override;
+  void ShowNoKillText(const CString& text) override;
   void ResetFirstShots() override;
 
   // ---- CyclePanelsPort ----
@@ -72,6 +73,10 @@ class FrameCyclePorts final : public CycleEnginePort, public CyclePanelsPort, pu
   void ShowTargetDistances(int station, int trapA, int trapB) override;
   std::intptr_t TargetListItemData(int index) override;
   void ShowMainViewPane() override;
+  void MarkScoreCardCell(int position, wchar_t mark) override;
+  void SendPanelNotification(int code, int value) override;
+  void ClearStatusIcon() override;
+  void ShowScoreText(const CString& text) override;
 
   // ---- CycleSystemPort ----
   void SetTimer(unsigned id, unsigned milliseconds) override;

@@ -623,6 +623,9 @@ LRESULT CMainFrame::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam,
     case 20:
       OnContinueRelease();
       break;
+    case 21:
+      OnFlightEnded(static_cast<unsigned>(wParam));
+      break;
     case 26:
       OnDing();
       break;

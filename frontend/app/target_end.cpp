@@ -1,0 +1,244 @@
+// The end of a target: the unit's flight-end reports counted (the second clay of a pair that a
+// one-head unit flies after the first), the target ended once every launched flight has ended
+// (the frame's own points when the session does not score it, the score card's mark), and the
+// session moved on.
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "app/frame_core.h"
+#include "foundation/app_data.h"
+#include "sessions/shooting_session.h"
+
+namespace {
+
+constexpr int kSessionEndedMessage = 461;
+constexpr int kNoScoreMessage = 10;
+constexpr int kTargetScoredNotification = 16;
+
+CString IntText(int value) {
+  CString text;
+  text.Format(L"%d", value);
+  return text;
+}
+
+}  // namespace
+
+wchar_t ScoreCardMark(int shots, int kills, bool firstKilled) {
+  if (kills == shots) return L'/';
+  if (shots > 1 && kills != 0) return firstKilled ? L'1' : L'2';
+  return L'x';
+}
+
+int TargetPoints(int killsA, int killsB, int firstValue, int secondValue, int bothValue) {
+  if (killsA + killsB == 2) return bothValue;
+  if (killsA == 1 && killsB == 0) return firstValue;
+  if (killsA == 0 && killsB == 1) return secondValue;
+  return 0;
+}
+
+int FrameCore::OnFlightEnded(unsigned trap) {
+  (void)trap;  // the projector's game-target times are the only use of the trap
+  CAppData& app = *m_app;
+  std::unique_lock<std::mutex> lock(run.shotLock);
+  if ((!run.sessionRunning && cycle.sessionMode != 5) || cycle.flightsLaunched <= 0) {
+    if (run.walkRunning) ++run.flightsEnded;
+    return 0;
+  }
+  ++run.flightsEnded;
+  const int ended = run.flightsEnded;
+  lock.unlock();
+  const bool oneHead = m_engine->DeviceType() != 2;
+  // A pair that a one-head unit flies one clay after the other: the first report launches the
+  // second clay (and counts for it), so the second report ends the target. This comes before the
+  // end test: with one flight launched the end test alone would end the pair after its first clay.
+  if (cycle.flightsLaunched == 1 && cycle.targetKind != layout::kSingle && cycle.targetKind != 1000 && oneHead &&
+      app.ShowSecond == 1) {
+    if (cycle.targetKind != layout::kFollowingPair) {
+      double ms = app.OnReportDelay * 1000.0;
+      if (exerciseStep != nullptr)
+        ms += exerciseStep->RandomReleaseDelayMs();
+      else if (app.RandomLaunchDelay > 0)
+        ms += m_system->Random() * app.RandomLaunchDelay * 1000.0 / 32767.0;
+      if (ms >= 1.0) m_system->Sleep(static_cast<int>(ms));
+    }
+    m_engine->SimLaunch();
+    ++cycle.flightsLaunched;
+    lock.lock();
+    ++run.flightsEnded;
+    lock.unlock();
+  } else {
+    // Every launched flight ended (a following pair once both clays may have flown), or a
+    // following pair on one head after its first clay.
+    const bool allEnded = ended >= cycle.flightsLaunched && cycle.sessionMode >= 1 && !run.releasePending &&
+                          (cycle.targetKind != layout::kFollowingPair || cycle.flightsLaunched >= cycle.shotsAllowed);
+    const bool followingOnOneHead = cycle.targetKind == layout::kFollowingPair && oneHead && ended == 1;
+    if (allEnded || followingOnOneHead) EndTarget(-1);
+  }
+  return 0;
+}
+
+void FrameCore::EndTarget(int mode) {
+  bool displayShown = false;
+  int shotsFired = 0;
+  {
+    std::lock_guard<std::mutex> lock(run.shotLock);
+    shotsFired = cycle.shotsFired;
+  }
+  if (cycle.flightsLaunched != 0) {
+    m_engine->SimStop(10);
+    if (shotsFired == 0) m_engine->DeleteSceneObjects();
+    if (run.autoShotMode == 1) m_system->KillTimer(kAutoShotTimer);
+    DrawFlightPaths();
+    if (mode == -1 && run.targetPresented) {
+      displayShown = true;
+      if (shotsFired > 0) {
+        ShowShotDisplay(0, 0);
+      } else {
+        m_engine->ShowNoKillText(session ? session->GetNoHitText() : CString());
+        m_panels->ShowMainViewPane();
+      }
+    }
+    if (showShotResultsMode == 0) {
+      m_engine->SetViewsRedraw(true);
+      run.redrawOff = false;
+    }
+
+    const int kills = run.killsA + run.killsB;
+    int counted = 0;
+    const bool sessionScored = session != nullptr && session->ScoreTarget(shotsFired, kills, &counted) != 0;
+    if (!sessionScored) {
+      const bool star = (layout.DisciplineFlags() & layout::kStar) != 0;
+      const bool practical = (layout.PlayOptions() & layout::kPractical) != 0;
+      int points = 0;
+      if (star) {
+        points = kills;
+        cycle.targetsScored += run.countedA;
+      } else if (!practical) {
+        // The practical discipline's shot groups are scored by their own part.
+        if (shotsFired > 0 || counted > 0) cycle.targetsScored += cycle.trapA != 0 && cycle.trapB != 0 ? 2 : 1;
+        points = TargetPoints(run.killsA, run.killsB, layout.GetScoringValue(0), layout.GetScoringValue(1),
+                              layout.GetScoringValue(2));
+      }
+      cycle.score += points;
+      cycle.roundScore += points;
+      ShowScoreText();
+      if (!practical && cycle.targetKind != 1000) {
+        if (star)
+          MarkScoreCard(shotsFired + counted, kills > 0 ? shotsFired : 0, run.killsA > 0);
+        else
+          MarkScoreCard(shotsFired + counted, kills, run.killsA > 0);
+      }
+      if (shotsFired > 0) ChargeTargetCredits();
+      m_panels->SendPanelNotification(kTargetScoredNotification,
+                                      ((cycle.targetsScored & 0xFFFF) << 16) | (cycle.score & 0xFFFF));
+    }
+    ContinueSession();
+    if (!displayShown && showShotResultsMode == 0) {
+      m_engine->SetViewsRedraw(true);
+      run.redrawOff = false;
+    }
+  }
+  m_panels->ClearStatusIcon();
+  cycle.flightsLaunched = 0;
+  m_engine->ClearPendingShot();
+  SyncShotGate();
+}
+
+void FrameCore::ContinueSession() {
+  if (session != nullptr && session->AdvanceTarget()) {
+    {
+      std::lock_guard<std::mutex> lock(run.shotLock);
+      run.continuing = true;
+    }
+    RunTarget(0);
+  } else {
+    m_panels->SetStatusText(m_system->RootMessage(kSessionEndedMessage, {}));
+    FinishSession(true);
+  }
+  if (cycle.sessionMode == 1) {
+    const LayoutStand* stand = layout.GetStand(cycle.currentStation);
+    m_panels->SetStandWindowCaption(m_system->RootMessage(22, {stand ? CString(stand->name) : CString()}));
+    m_views->SetStandView(FrameViewsPort::kStandView);
+  }
+}
+
+void FrameCore::MarkScoreCard(int shots, int kills, bool firstKilled) {
+  if (shots <= 0) return;
+  int position = cycle.currentTarget - 1;
+  if (cycle.sessionMode == 1)
+    position = 0;
+  else if (cycle.sessionMode == 2)
+    position = cycle.roundPosition;
+  m_panels->MarkScoreCardCell(position, ScoreCardMark(shots, kills, firstKilled));
+}
+
+void FrameCore::ShowScoreText() {
+  const int message = layout.GetScoringValue(3);
+  CString text = m_system->RootMessage(message, {IntText(cycle.score), IntText(cycle.targetsScored)});
+  if (text.IsEmpty() || cycle.targetsScored >= 10000) text = IntText(cycle.score);
+  if (text.IsEmpty()) text = m_system->RootMessage(kNoScoreMessage, {});
+  m_panels->ShowScoreText(text);
+}
+
+// ---- the shot the unit heard, asked on the engine's thread ------------------------------------
+
+void FrameCore::SyncShotGate() {
+  const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
+  std::lock_guard<std::mutex> lock(run.shotLock);
+  TargetRunState::Gate& g = run.gate;
+  g.sessionRunning = run.sessionRunning;
+  g.sessionMode = cycle.sessionMode;
+  g.releasePending = run.releasePending;
+  g.stopMotionActive = run.stopMotionActive;
+  g.stopMotionMode = run.stopMotionMode;
+  g.firstTrap = record ? record->markedTrap : 0;
+  g.trapA = cycle.trapA;
+  g.trapB = cycle.trapB;
+  g.shotsAllowed = cycle.shotsAllowed;
+  g.plinking = (layout.DisciplineFlags() & (layout::kPopup | layout::kStatic | layout::kLight)) != 0;
+}
+
+bool FrameCore::ShotIntervalOK(int flags) {
+  const int setting = m_app->MinConsecutiveShotInterval;
+  // The guns keep no interval of their own: the setting alone limits.
+  if (setting <= 0) return true;
+  const std::uint32_t now = m_system->TickCount();
+  std::uint32_t elapsed = now - run.shotTimerStart;
+  if ((flags & 2) != 0 || ((flags & 1) != 0 && elapsed < static_cast<std::uint32_t>(setting))) {
+    run.shotTimerStart = now;
+    elapsed = 0;
+  }
+  if (cycle.shotsFired > 0 && elapsed < static_cast<std::uint32_t>(setting)) return false;
+  run.shotTimerStart = now;
+  return true;
+}
+
+int FrameCore::AcceptShot(int type, const void* record) {
+  if (type != 0) return 0;
+  const bool arcade = (m_app->ArcadeOptions & 1u) != 0;
+  std::lock_guard<std::mutex> lock(run.shotLock);
+  const TargetRunState::Gate& g = run.gate;
+  if (!ShotIntervalOK(1)) return 1;
+  if (session != nullptr && session->OnEngineEvent(0, static_cast<SimShotRecord*>(const_cast<void*>(record))) >
+                                0)  // NOLINT(cppcoreguidelines-pro-type-const-cast): the session's slot takes the
+                                    // record as the engine gives it
+    return 0;
+  const bool idle = !g.sessionRunning && g.sessionMode != 5;
+  if (arcade && (idle || g.releasePending) && !g.stopMotionActive) return 0;
+  if (g.plinking) {
+    cycle.shotsFired = 0;
+    run.flightsEnded = 0;
+    run.shotsHeard = 0;
+    run.continuing = false;
+  }
+  if (run.continuing) return 1;
+  // The stop-motion display in laser mode takes no shot (the projector, which could show the
+  // targets instead, is not built).
+  if (g.stopMotionMode == 2) return 1;
+  if (!g.stopMotionActive && g.firstTrap < 0 && (g.trapA == 0 || g.trapB == 0) && cycle.shotsFired > 0) return 1;
+  ++run.shotsHeard;
+  run.shotTimerStart = m_system->TickCount();
+  if (!g.stopMotionActive && run.shotsHeard > g.shotsAllowed) return 1;
+  return 0;
+}
