@@ -302,10 +302,6 @@ void FrameCore::SetShooter(CUserDetails* user, CGunDetails* gun, int flags) {
   }
 }
 
-void FrameCore::ShowStandView() {
-  if (cycle.currentStation >= 0) m_views->SetStandView(FrameViewsPort::kMainView);
-}
-
 void FrameCore::ApplyGunParameters(CUserDetails*, CGunDetails*, void*) {}
 
 bool FrameCore::OnClose() {
@@ -378,6 +374,16 @@ bool FrameCore::RunTableCommand(unsigned id) {
     case 33014:
       m_views->ParkLasers();
       return true;
+    case 32881:
+    case 32989:
+    case 32990:
+    case 32882:
+    case 32987:
+    case 32883: {
+      const int size = ResultFontSizeAfter(id, m_app->ResultFontSize);
+      if (size != m_app->ResultFontSize) SetResultFontSize(size);
+      return true;
+    }
     case 32868:
     case 32869:
       if (replayLog) replayLog->ReplayShot(replayLog->CurrentShot() + (id == 32868 ? 1 : -1));

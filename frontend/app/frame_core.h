@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/first_start.h"
+#include "app/frame_window_ops.h"
 #include "app/target_cycle.h"
 #include "data/world_definition.h"
 #include "platform/core/cstring.h"
@@ -54,6 +55,9 @@ class GunMotionClient {
   virtual int StopRecording() = 0;
   // Tells the hub "shutdown".
   virtual void Shutdown() = 0;
+  // A recording runs; its label (the target and its name) once the target ends.
+  virtual bool IsRecording() { return false; }
+  virtual void LabelRecording(int /*target*/, const CString& /*name*/) {}
 };
 
 // The replay log of replayed shots, while one is open.
@@ -304,8 +308,27 @@ class FrameCore : public MainWindowServices {
   // Makes a target of the layout current (0: the first record's stand, no target); false,
   // changing nothing, beyond the layout's target count.
   virtual bool SelectTarget(int target, int refresh);
+  // ---- the frame's small window operations (frame_window_ops.cpp) ----
+  FramePanesPort* panes = nullptr;
+  // A notice in the form pane, while "ViewState" shows the form pane and it holds a window
+  // (the sessions' notice: a text, a link's text, two values and its kind).
+  void ShowNotification(const CString& text, const CString& link, int value1, int value2, int kind);
+  // The projector window is a later part: showing does nothing, hiding unchecks its command.
+  void ShowProjectorWindow(bool show, bool blank);
+  void SetResultFontSize(int height);
+  void RefreshViews(bool force);
+  // The shooter's position letter ('S', 'K', 'P'); a new one moves him, and with relaunch the
+  // current target starts again. Returns the letter.
+  int SetShooterPosition(int letter, bool relaunch, int eyeArgument);
   // The main view's camera at the current stand, while a station is current.
   void ShowStandView();
+  // The default status pane: a root message, or a text.
+  void SetStatusMessage(int message);
+  void SetStatusText(const CString& text);
+  // The score card's choice for the rifle simulation: to the session (its data the value).
+  void SetRifleProjectorValue(int ignored, std::intptr_t value);
+  // A target ended: the gun-motion recording, while one runs, is labelled with it.
+  void LabelGunMotionRecording();
   virtual void ApplyGunParameters(CUserDetails* user, CGunDetails* gun, void* options);
 
   // ---- the target cycle (target_cycle.cpp): selection, running, release, timers ----
@@ -361,7 +384,6 @@ class FrameCore : public MainWindowServices {
   virtual void FireAutoShot() {}
   virtual void ShowShotDisplay(int, int) {}
   virtual void FinishSession(bool) {}
-  virtual int SetShooterPosition(int, bool, int) { return 0; }
 
   // ---- window handlers of the frame's own table ----
   // WM_CLOSE: false keeps the window (a session refused, or the designer closes first).

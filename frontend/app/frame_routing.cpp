@@ -237,3 +237,163 @@ int ResultFontSizeAfter(unsigned command, int size) {
       return size;
   }
 }
+
+const std::vector<MenuPopupEntry>& MainMenuTable() {
+  static const std::vector<MenuPopupEntry> table = {
+      {200,
+       {{57601, 201},
+        {32939, 215},
+        {32926, 213},
+        {32975, 216},
+        {33002, 218},
+        {0, 0},
+        {32775, 202},
+        {32776, 203},
+        {32852, 209},
+        {0, 0},
+        {32896, 210},
+        {32917, 212},
+        {32898, 211},
+        {32999, 217},
+        {0, 0},
+        {57665, 208}}},
+      {220,
+       {{32782, 221},
+        {32848, 224},
+        {0, 0},
+        {32783, 222},
+        {32784, 223},
+        {0, 0},
+        {32894, 227},
+        {32877, 225},
+        {32979, 229}}},
+      {240,
+       {{32785, 241}, {32787, 242}, {32824, 243}, {32921, 258}, {0, 0},       {32888, 256}, {32788, 244}, {32789, 245},
+        {32790, 246}, {32791, 247}, {32830, 248}, {32856, 252}, {32779, 205}, {0, 0},       {32860, 254}, {59392, 291},
+        {59393, 292}, {0, 0},       {32793, 249}, {33011, 293}, {32794, 250}, {32795, 251}, {32913, 257}}},
+      {260, {{32796, 261}, {32919, 272},
+             {33006, 279}, {33013, 901},
+             {0, 0},       {32797, 262},
+             {32798, 263}, {32867, 269},
+             {32799, 264}, {32948, 274},
+             {32950, 275}, {33019, 902},
+             {33000, 278}, {0, 0},
+             {32908, 271}, {32944, 273},
+             {0, 0},       {32850, 266},
+             {33009, 900}, {32802, 267},
+             {32803, 268}, {0, 0},
+             {32892, 270}, {32843, 206, nullptr, true},
+             {32994, 277}, {33003, 0, L"Fixed camera..."}}},
+      {280, {{57664, 281}, {32804, 282}}},
+  };
+  return table;
+}
+
+const std::vector<MenuPopupEntry>& DesignerMenuTable() {
+  static const std::vector<MenuPopupEntry> table = {{500, {{32968, 503}, {32955, 501}}}};
+  return table;
+}
+
+namespace {
+// Virtual keys of the tables.
+enum : unsigned {
+  kKeyBack = 0x08,
+  kKeyEscape = 0x1B,
+  kKeySpace = 0x20,
+  kKeyPrior = 0x21,
+  kKeyNext = 0x22,
+  kKeyInsert = 0x2D,
+  kKeyDelete = 0x2E,
+  kKeyAdd = 0x6B,
+  kKeySubtract = 0x6D,
+  kKeyF1 = 0x70,
+  kKeyEquals = 0xBB,
+  kKeyMinus = 0xBD,
+};
+constexpr unsigned F(int n) { return kKeyF1 + static_cast<unsigned>(n) - 1; }
+constexpr unsigned kShift = kAccelShift, kCtrl = kAccelControl, kAlt = kAccelAlt;
+}  // namespace
+
+const std::vector<AcceleratorEntry>& MainAcceleratorTable() {
+  static const std::vector<AcceleratorEntry> table = {
+      {F(1), 0, 57669},
+      {F(2), 0, 32790},
+      {F(3), 0, 32791},
+      {F(4), 0, 32830},
+      {F(5), 0, 32793},
+      {F(6), 0, 32798},
+      {F(7), kShift, 32799},
+      {F(7), 0, 32911},
+      {F(8), 0, 32860},
+      {F(9), 0, 32856},
+      {F(10), 0, 32991},
+      {F(12), 0, 32867},
+      {F(10), kCtrl, 32939},
+      {F(10), kShift | kCtrl, 32926},
+      {F(1), kShift | kAlt, 32929},
+      {F(2), kShift | kAlt, 32930},
+      {F(3), kShift | kAlt, 32931},
+      {F(4), kShift | kAlt, 32932},
+      {F(5), kShift | kAlt, 32933},
+      {F(6), kShift | kAlt, 32934},
+      {F(7), kShift | kAlt, 32935},
+      {F(8), kShift | kAlt, 32936},
+      {F(9), kShift | kAlt, 32937},
+      {F(10), kShift | kAlt, 32938},
+      {kKeySpace, 0, 32909},
+      {kKeyEscape, 0, 32984},
+      {kKeyNext, 0, 32868},
+      {kKeyPrior, 0, 32869},
+      {kKeyBack, 0, 33015},
+      {'A', 0, 32905},
+      {'R', 0, 33007},
+      {'G', 0, 33020},
+      {'0', kCtrl, 32958},
+      {'0', kAlt, 32883},
+      {kKeyAdd, kAlt, 32881},
+      {kKeyEquals, kAlt, 32989},
+      {kKeyEquals, kShift | kAlt, 32990},
+      {kKeySubtract, kAlt, 32882},
+      {kKeyMinus, kAlt, 32987},
+      {'A', kCtrl, 32824},
+      {'A', kShift | kCtrl, 32944},
+      {'C', kCtrl, 32789},
+      {'C', kShift | kCtrl, 32843},
+      {'D', kCtrl, 32788},
+      {'E', kCtrl, 32877},
+      {'F', kCtrl, 32785},
+      {'H', kCtrl, 32779},
+      {'K', kCtrl, 32994},
+      {'L', kCtrl, 32776},
+      {'L', kShift | kCtrl, 32852},
+      {'N', kCtrl, 57600},
+      {'O', kCtrl, 57601},
+      {'P', kCtrl, 32855},
+      {'R', kCtrl, 32901},
+      {'S', kCtrl, 32787},
+      {'T', kCtrl, 32775},
+      {'W', kCtrl, 32888},
+      {'Y', kCtrl, 32982},
+      {'V', kShift | kCtrl, 33014},
+      {kKeyInsert, kCtrl, 57634},
+      {kKeyInsert, kShift, 57637},
+      {'V', kCtrl, 57637},
+      {kKeyDelete, kShift, 57635},
+      {'X', kCtrl, 57635},
+      {kKeyBack, kAlt, 57643},
+      {'Z', kCtrl, 57643},
+  };
+  return table;
+}
+
+const std::vector<AcceleratorEntry>& DesignerAcceleratorTable() {
+  static const std::vector<AcceleratorEntry> table = {
+      {'C', kCtrl, 32965}, {F(1), 0, 32968}, {'V', kCtrl, 32966}, {'Y', kCtrl, 32962}, {'Z', kCtrl, 32961},
+  };
+  return table;
+}
+
+const std::vector<unsigned>& MainToolBarTable() {
+  static const std::vector<unsigned> table = {57600, 57601, 57603, 0, 57635, 57634, 57637, 0, 57607, 57664};
+  return table;
+}

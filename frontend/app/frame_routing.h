@@ -93,5 +93,39 @@ const wchar_t* ResultHelpPage(bool shotTest, bool stopMotion);
 // smaller above 9; 32883 18); other commands leave it.
 int ResultFontSizeAfter(unsigned command, int size);
 
+// ---- the resources that produce the commands ----
+
+// A menu item: its command (0: a separator) and the message of its text (0: the literal text).
+struct MenuItemEntry {
+  unsigned command;
+  unsigned message;
+  const wchar_t* literal = nullptr;
+  bool initiallyDisabled = false;
+};
+struct MenuPopupEntry {
+  unsigned message;  // the popup's text
+  std::vector<MenuItemEntry> items;
+};
+// The main menu (resource 128): its texts are root messages.
+const std::vector<MenuPopupEntry>& MainMenuTable();
+// The course designer's menu (resource 314): its texts are messages of section "LayoutDesign".
+const std::vector<MenuPopupEntry>& DesignerMenuTable();
+inline constexpr wchar_t kDesignerMenuSection[] = L"LayoutDesign";
+
+// An accelerator: a virtual key with its modifiers (the accelerator table's flag bits).
+enum AcceleratorModifier : unsigned { kAccelShift = 0x04, kAccelControl = 0x08, kAccelAlt = 0x10 };
+struct AcceleratorEntry {
+  unsigned key;
+  unsigned modifiers;
+  unsigned command;
+};
+// Accelerator tables 128 (the frame's) and 314 (the course designer's).
+const std::vector<AcceleratorEntry>& MainAcceleratorTable();
+const std::vector<AcceleratorEntry>& DesignerAcceleratorTable();
+// Toolbar 128: its commands in order (0: a separator), 16 x 15 pixel buttons.
+const std::vector<unsigned>& MainToolBarTable();
+inline constexpr int kToolBarButtonWidth = 16;
+inline constexpr int kToolBarButtonHeight = 15;
+
 // WM_USER+73: the session uploads for codes 1 and 2 only.
 inline bool UploadScoreWanted(unsigned code, bool session) { return session && (code == 1 || code == 2); }

@@ -445,18 +445,6 @@ TEST(FrameLeastBodies, OperationsOfLaterPartsAnswerTheirLeast) {
   EXPECT_EQ(f.core.EnsureUserHasGun(), 0);
 }
 
-// ---- target selection and the stand camera ---------------------------------------------------
-
-TEST(FrameSelectTarget, TheMainViewGoesToTheStandOnlyWhileAStationIsCurrent) {
-  Frame f;
-  f.core.cycle.currentStation = -1;
-  f.core.ShowStandView();
-  EXPECT_TRUE(f.views.result.empty());
-  f.core.cycle.currentStation = 3;
-  f.core.ShowStandView();
-  EXPECT_EQ(f.views.result, std::vector<std::string>{"stand0"});
-}
-
 // ---- the frame's own handlers ----------------------------------------------------------------
 
 struct RefusingSession : CShootingSession {
@@ -585,6 +573,230 @@ TEST(FrameHandlers, TableCommands) {
   f.core.RunTableCommand(32868);
   f.core.RunTableCommand(32869);
   EXPECT_EQ(log.replayed, (std::vector<int>{5, 3}));
+}
+
+// ---- the frame's small window operations ----------------------------------------------------
+
+struct FakePanes : FramePanesPort {
+  std::vector<std::string> calls;
+  bool formWindow = true;
+  bool rifle = false;
+  FrameNotice notice;
+  bool FormPaneHoldsWindow() override { return formWindow; }
+  void SendNotice(const FrameNotice& n) override {
+    notice = n;
+    calls.push_back("notice");
+  }
+  void SetFormPaneHeight(int height) override { calls.push_back("form " + std::to_string(height)); }
+  void SetPaneText(int pane, const CString& text) override {
+    calls.push_back("pane " + std::to_string(pane) + " " + text.ToUtf8());
+  }
+  void SetPaneMessage(int pane, unsigned message) override {
+    calls.push_back("pane " + std::to_string(pane) + " #" + std::to_string(message));
+  }
+  void SetViewFonts(int height) override { calls.push_back("fonts " + std::to_string(height)); }
+  void DeleteSceneObjects(int id) override { calls.push_back("delete " + std::to_string(id)); }
+  void ShowScene(int scene) override { calls.push_back("scene " + std::to_string(scene)); }
+  void RepaintSideViews() override { calls.push_back("repaint"); }
+  void CameraToStand(int stand, int target) override {
+    calls.push_back("camera " + std::to_string(stand) + " " + std::to_string(target));
+  }
+  void PlaceShooter(int stand, int target, double eye) override {
+    calls.push_back("shooter " + std::to_string(stand) + " " + std::to_string(target) + " " + std::to_string(eye));
+  }
+  void StopSimulator() override { calls.push_back("simstop"); }
+  bool RifleSimulationExists() override { return rifle; }
+  void RepaintRifleTargetPlate() override { calls.push_back("plate"); }
+  void ClearProjectorBlankScreen() override { calls.push_back("unblank"); }
+};
+
+struct PanedFrame : Frame {
+  FakePanes panes;
+  PanedFrame() { core.panes = &panes; }
+};
+
+TEST(FrameWindowOps, NoticeOnlyWithTheFormPaneShownAndHoldingAWindow) {
+  struct Case {
+    unsigned viewState;
+    bool formWindow;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {1, true, {"notice", "form 122"}},
+      {3, true, {"notice", "form 122"}},
+      {2, true, {}},
+      {0, true, {}},
+      {1, false, {}},
+  };
+  for (const Case& c : cases) {
+    PanedFrame f;
+    f.app.ViewState = c.viewState;
+    f.panes.formWindow = c.formWindow;
+    f.core.ShowNotification(L"Shoot now", L"more", 4, 5, 2);
+    EXPECT_EQ(f.panes.calls, c.expected) << c.viewState << " " << c.formWindow;
+    if (!c.expected.empty()) {
+      EXPECT_STREQ(f.panes.notice.text, L"Shoot now");
+      EXPECT_STREQ(f.panes.notice.linkText, L"more");
+      EXPECT_EQ(f.panes.notice.value1, 4);
+      EXPECT_EQ(f.panes.notice.value2, 5);
+      EXPECT_EQ(f.panes.notice.kind, 2);
+    }
+  }
+}
+
+TEST(FrameWindowOps, ProjectorWindowHidingUnchecksItsCommandAndKeepsTheStoredState) {
+  PanedFrame f;
+  f.app.ProjViewState = 2;
+  f.window.checks[32921] = true;
+  f.core.ShowProjectorWindow(true, true);  // no projector window yet: nothing
+  EXPECT_TRUE(f.window.checks[32921]);
+  f.core.ShowProjectorWindow(false, false);
+  EXPECT_FALSE(f.window.checks[32921]);
+  EXPECT_EQ(f.app.ProjViewState, 2);
+  // Shown in a pane: the command is not the window's.
+  f.window.checks[32921] = true;
+  f.app.ProjDisplayOptions = 0x40;
+  f.core.ShowProjectorWindow(false, false);
+  EXPECT_TRUE(f.window.checks[32921]);
+  EXPECT_TRUE(f.panes.calls.empty());
+}
+
+TEST(FrameWindowOps, ResultFontSizeCommandsStopAt42And7AndAltZeroSets18) {
+  struct Case {
+    unsigned command;
+    int before, after;
+    bool changed;
+  } cases[] = {
+      {32881, 39, 42, true}, {32989, 40, 40, false}, {32990, 18, 21, true},  {32882, 10, 7, true},
+      {32987, 9, 9, false},  {32883, 30, 18, true},  {32883, 18, 18, false},
+  };
+  for (const Case& c : cases) {
+    PanedFrame f;
+    f.app.ResultFontSize = c.before;
+    EXPECT_TRUE(f.core.RunTableCommand(c.command));
+    EXPECT_EQ(f.app.ResultFontSize, c.after) << c.command << " " << c.before;
+    EXPECT_EQ(f.panes.calls,
+              c.changed ? std::vector<std::string>{"fonts " + std::to_string(c.after)} : std::vector<std::string>{})
+        << c.command << " " << c.before;
+  }
+}
+
+TEST(FrameWindowOps, RefreshViewsOnlyWhenNeededOrForced) {
+  PanedFrame f;
+  f.app.ViewScene = 3;
+  f.core.viewsNeedRefresh = false;
+  f.core.RefreshViews(false);
+  EXPECT_TRUE(f.panes.calls.empty());
+  f.core.RefreshViews(true);
+  const std::vector<std::string> refresh = {"delete 97", "scene 3", "repaint"};
+  EXPECT_EQ(f.panes.calls, refresh);
+  f.panes.calls.clear();
+  f.core.viewsNeedRefresh = true;
+  f.core.RefreshViews(false);
+  EXPECT_EQ(f.panes.calls, refresh);
+  EXPECT_FALSE(f.core.viewsNeedRefresh);
+}
+
+TEST(FrameWindowOps, ShooterPositionMovesTheShooterOnlyWhenItChanges) {
+  // The relaunch is the target cycle's ContinueTarget, seen here by the arming it ends with.
+  struct RelaunchingFrame : FrameCore {
+    using FrameCore::FrameCore;
+    int continued = 0;
+    void ArmArcadeShooting(int) override { ++continued; }
+  };
+  PanedFrame f;
+  RelaunchingFrame g(f.app, f.window, f.views, f.chooser, f.sleep);
+  g.panes = &f.panes;
+  g.currentUser = f.AddUser(L"Ann", {L"Miroku"}, 1.7);
+  g.cycle.currentStation = 3;
+  g.cycle.currentTarget = 0;
+  ASSERT_EQ(g.currentUser->shootingPosition, L'S');
+  EXPECT_EQ(g.SetShooterPosition('S', true, 0), 'S');
+  EXPECT_TRUE(f.panes.calls.empty());
+  EXPECT_EQ(g.continued, 0);
+  EXPECT_EQ(g.SetShooterPosition('K', false, 1), 'K');
+  EXPECT_EQ(g.currentUser->shootingPosition, L'K');
+  ASSERT_EQ(f.panes.calls.size(), 1u);
+  EXPECT_EQ(f.panes.calls[0], "shooter 2 0 " + std::to_string(g.currentUser->GetEyeHeight(true)));
+  EXPECT_EQ(g.continued, 0);
+  g.cycle.currentTarget = 5;
+  EXPECT_EQ(g.SetShooterPosition('P', true, 0), 'P');
+  ASSERT_EQ(f.panes.calls.size(), 3u);
+  EXPECT_EQ(f.panes.calls[1], "shooter 2 4 " + std::to_string(g.currentUser->GetEyeHeight(false)));
+  EXPECT_EQ(f.panes.calls[2], "simstop");
+  EXPECT_EQ(g.continued, 1);
+}
+
+TEST(FrameWindowOps, StandViewStatusTextsAndTheRifleValue) {
+  PanedFrame f;
+  f.core.cycle.currentStation = -1;
+  f.core.ShowStandView();
+  EXPECT_TRUE(f.panes.calls.empty());
+  f.core.cycle.currentStation = 2;
+  f.core.cycle.currentTarget = 7;
+  f.core.ShowStandView();
+  EXPECT_EQ(f.panes.calls, (std::vector<std::string>{"camera 1 6", "pane 12001 #32"}));
+  // With replayed shots shown, the scene objects go first; without a target the camera takes 0.
+  struct NoLog : ReplayLogPort {
+    int CurrentShot() override { return 0; }
+    void ReplayShot(int) override {}
+  } log;
+  f.core.replayLog = &log;
+  f.core.cycle.currentTarget = 0;
+  f.panes.calls.clear();
+  f.core.ShowStandView();
+  EXPECT_EQ(f.panes.calls, (std::vector<std::string>{"delete -1", "camera 1 0", "pane 12001 #32"}));
+  f.core.replayLog = nullptr;
+
+  f.panes.calls.clear();
+  f.core.SetStatusMessage(452);
+  f.core.SetStatusText(L"Stand 3");
+  EXPECT_EQ(f.panes.calls, (std::vector<std::string>{"pane 0 #452", "pane 0 Stand 3"}));
+
+  // The rifle projector's value reaches the session only with a rifle simulation and a session.
+  struct Recording : CShootingSession {
+    std::vector<std::pair<int, std::intptr_t>> events;
+    int OnFrameEvent(int code, void* data) override {
+      events.emplace_back(code, reinterpret_cast<std::intptr_t>(data));
+      return 0;
+    }
+  } session;
+  f.panes.calls.clear();
+  f.core.SetRifleProjectorValue(0, 77);
+  f.core.session = &session;
+  f.core.SetRifleProjectorValue(0, 77);
+  EXPECT_TRUE(session.events.empty());
+  EXPECT_TRUE(f.panes.calls.empty());
+  f.panes.rifle = true;
+  f.core.SetRifleProjectorValue(0, 77);
+  EXPECT_EQ(session.events, (std::vector<std::pair<int, std::intptr_t>>{{6, 77}}));
+  EXPECT_EQ(f.panes.calls, (std::vector<std::string>{"plate", "unblank"}));
+  f.core.session = nullptr;
+}
+
+TEST(FrameWindowOps, TheGunMotionRecordingIsLabelledWithTheEndedTarget) {
+  struct Recorder : GunMotionClient {
+    bool recording = false;
+    std::vector<std::string> labels;
+    int StopRecording() override { return 0; }
+    void Shutdown() override {}
+    bool IsRecording() override { return recording; }
+    void LabelRecording(int target, const CString& name) override {
+      labels.push_back(std::to_string(target) + " " + name.ToUtf8());
+    }
+  };
+  PanedFrame f;
+  ASSERT_EQ(f.core.layout.Load(L"#Version 4\r\n#Target \"One\", 2, 1, 0, 0, S, 0\r\n", CWorldDefinition::kLoadText),
+            CWorldDefinition::kLoadOk);
+  f.core.LabelGunMotionRecording();  // no client: nothing
+  auto client = std::make_unique<Recorder>();
+  Recorder* recorder = client.get();
+  f.core.rovAzovezClient = std::move(client);
+  f.core.cycle.currentTarget = 1;
+  f.core.LabelGunMotionRecording();
+  EXPECT_TRUE(recorder->labels.empty());
+  recorder->recording = true;
+  f.core.LabelGunMotionRecording();
+  EXPECT_EQ(recorder->labels, std::vector<std::string>{"1 One"});
 }
 
 // ---- the unit's check and the step after the first display ----------------------------------

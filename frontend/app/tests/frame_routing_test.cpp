@@ -155,3 +155,68 @@ TEST(FrameRouting, HelpPageAndFontSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Commands that reach the frame without an entry of its own (the chain then decides).
+const std::set<unsigned> kWithoutEntry = {57603, 57607, 57634, 57635, 57637, 57643, 32901};
+
+TEST(FrameResources, EveryMenuItemHasAnEntryAndTextsAreNotShared) {
+  std::set<unsigned> commands, messages;
+  for (const MenuPopupEntry& popup : MainMenuTable()) {
+    EXPECT_TRUE(messages.insert(popup.message).second) << popup.message;
+    ASSERT_FALSE(popup.items.empty());
+    EXPECT_NE(popup.items.front().command, 0u);
+    EXPECT_NE(popup.items.back().command, 0u);
+    for (const MenuItemEntry& item : popup.items) {
+      if (item.command == 0) continue;
+      EXPECT_NE(FindFrameCommand(item.command), nullptr) << item.command;
+      EXPECT_TRUE(commands.insert(item.command).second) << item.command;
+      EXPECT_TRUE(item.message != 0 || item.literal != nullptr) << item.command;
+      if (item.message) {
+        EXPECT_TRUE(messages.insert(item.message).second) << item.message;
+      }
+    }
+  }
+  // The items the popups always lose are there to lose, and only 32843 starts disabled.
+  for (unsigned id : {32843u, 32779u, 32948u, 32979u, 32798u, 33003u, 32994u, 32999u, 33011u, 33019u})
+    EXPECT_TRUE(commands.count(id)) << id;
+  for (const MenuPopupEntry& popup : MainMenuTable())
+    for (const MenuItemEntry& item : popup.items) EXPECT_EQ(item.initiallyDisabled, item.command == 32843);
+  EXPECT_EQ(commands.size(), 64u);
+  ASSERT_EQ(DesignerMenuTable().size(), 1u);
+  EXPECT_EQ(DesignerMenuTable()[0].message, 500u);
+}
+
+TEST(FrameResources, AcceleratorsGiveCommandsWithEntriesOrTheKnownOnesWithout) {
+  for (const auto* table : {&MainAcceleratorTable(), &DesignerAcceleratorTable()}) {
+    std::set<std::pair<unsigned, unsigned>> keys;
+    for (const AcceleratorEntry& a : *table) {
+      EXPECT_TRUE(keys.insert({a.key, a.modifiers}).second) << a.command;
+      EXPECT_TRUE(FindFrameCommand(a.command) != nullptr || kWithoutEntry.count(a.command)) << a.command;
+      EXPECT_EQ(a.modifiers & ~(kAccelShift | kAccelControl | kAccelAlt), 0u) << a.command;
+    }
+  }
+  // Shift+Alt+F1 ... F10 are the ten shortcuts, in order; every command without an entry but
+  // the toolbar's has a key.
+  std::set<unsigned> keyed;
+  for (const AcceleratorEntry& a : MainAcceleratorTable()) {
+    keyed.insert(a.command);
+    if (a.modifiers == (kAccelShift | kAccelAlt) && a.key >= 0x70 && a.key <= 0x7B) {
+      EXPECT_EQ(a.command, 32929 + (a.key - 0x70)) << a.key;
+    }
+  }
+  for (unsigned id : {57634u, 57635u, 57637u, 57643u, 32901u, 32843u, 32779u, 32798u}) EXPECT_TRUE(keyed.count(id));
+  EXPECT_EQ(MainAcceleratorTable().size(), 66u);
+  EXPECT_EQ(DesignerAcceleratorTable().size(), 5u);
+}
+
+TEST(FrameResources, ToolBarButtonsAndWhichOfThemTheFrameTakes) {
+  std::vector<unsigned> taken;
+  for (unsigned id : MainToolBarTable())
+    if (id && FindFrameCommand(id)) taken.push_back(id);
+  EXPECT_EQ(taken, (std::vector<unsigned>{57600, 57601, 57664}));
+  EXPECT_EQ(std::count(MainToolBarTable().begin(), MainToolBarTable().end(), 0u), 2);
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/frame_routing.h"
@@ -28,6 +29,7 @@
 #include "foundation/win/message_section.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
+#include "sessions/shooting_session.h"
 
 namespace {
 
@@ -132,6 +134,23 @@ struct StartedFrame {
     UserAccessFile::ResetCache();
   }
 };
+
+struct KeyState {
+  BYTE saved[256];
+  KeyState(std::initializer_list<int> down) {
+    GetKeyboardState(saved);
+    BYTE state[256] = {};
+    for (int k : down) state[k] = 0x80;
+    SetKeyboardState(state);
+  }
+  ~KeyState() { SetKeyboardState(saved); }
+};
+
+int CountHandler(const CMainFrame& frame, const std::string& name) {
+  int n = 0;
+  for (const std::string& h : frame.handlersRun) n += h == name ? 1 : 0;
+  return n;
+}
 
 TEST(MainFrameWindow, WithoutTheUnitConnectAndCalibrateAreDisabledAndPaneShowsItsIcon) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
@@ -251,7 +270,7 @@ TEST(MainFrameWindow, SevenControlClassesAreGlobal) {
 }
 
 TEST(MainFrameRouting, CommandsAndPrivateMessagesRunTheirHandlersInMapOrder) {
-  StartedFrame f("ViewState=3\r\n");
+  StartedFrame f("ViewState=3\r\nArcadeOptions=0\r\n");
   RecordingHelpShell help;
   SetHelpShell(&help);
   f.frame->recordHandlers = true;
@@ -285,6 +304,235 @@ TEST(MainFrameRouting, DemonstrationCommandTogglesItsCheckMark) {
   EXPECT_NE((f.frame->UIGetState(32994) & UPDUI_CHECKED) != 0, before);
   f.frame->SendMessage(WM_COMMAND, 32994, 0);
   EXPECT_EQ((f.frame->UIGetState(32994) & UPDUI_CHECKED) != 0, before);
+}
+
+// A disabled UI state swallows an accelerator's command only where the frame has no entry: the
+// frame's own entries come first and run even while their item is disabled.
+TEST(MainFrameRouting, DisabledStatesSwallowOnlyAcceleratorsTheFrameDoesNotTake) {
+  StartedFrame f("ViewState=3\r\n");
+  f.frame->recordHandlers = true;
+  ASSERT_TRUE(f.frame->UIGetState(32790) & UPDUI_DISABLED);  // no unit here
+  LRESULT result = 0;
+  // The update chain alone: an accelerator's disabled command is swallowed, a menu's is not, an
+  // enabled or unlisted one goes on.
+  EXPECT_TRUE(
+      f.frame->CUpdateUI<CMainFrame>::ProcessWindowMessage(f.Window(), WM_COMMAND, MAKEWPARAM(32790, 1), 0, result, 0));
+  EXPECT_FALSE(
+      f.frame->CUpdateUI<CMainFrame>::ProcessWindowMessage(f.Window(), WM_COMMAND, MAKEWPARAM(32790, 0), 0, result, 0));
+  EXPECT_FALSE(
+      f.frame->CUpdateUI<CMainFrame>::ProcessWindowMessage(f.Window(), WM_COMMAND, MAKEWPARAM(32775, 1), 0, result, 0));
+  EXPECT_FALSE(
+      f.frame->CUpdateUI<CMainFrame>::ProcessWindowMessage(f.Window(), WM_COMMAND, MAKEWPARAM(32901, 1), 0, result, 0));
+  // The whole frame: F2 runs its handler although its item is disabled; an accelerator without a
+  // frame entry (Ctrl+R, Ctrl+V) is left to the default processing.
+  KeyState keys({});
+  MSG f2{f.Window(), WM_KEYDOWN, VK_F2, 1, 0, {0, 0}};
+  EXPECT_TRUE(f.frame->PreTranslateMessage(&f2));
+  EXPECT_EQ(f.frame->handlersRun, std::vector<std::string>{"OnClayPositions"});
+  for (unsigned id : {32901u, 57637u})
+    EXPECT_FALSE(f.frame->ProcessWindowMessage(f.Window(), WM_COMMAND, MAKEWPARAM(id, 1), 0, result, 0)) << id;
+  EXPECT_EQ(f.frame->handlersRun.size(), 1u);
+}
+
+// A window that records the messages it gets (the designer's stand-ins).
+struct RecordingWindow {
+  static inline std::vector<std::pair<UINT, WPARAM>>* log = nullptr;
+  HWND hwnd = nullptr;
+  std::vector<std::pair<UINT, WPARAM>> received;
+  static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    auto* self = reinterpret_cast<RecordingWindow*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+    if (self && (m == WM_COMMAND || (m >= WM_USER && m < WM_USER + 100))) self->received.emplace_back(m, wp);
+    return DefWindowProcW(w, m, wp, lp);
+  }
+  RecordingWindow() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &Proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"VkTestRecordingWindow";
+    RegisterClassW(&wc);
+    hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"VkTestRecordingWindow", L"", WS_POPUP, 3000, 0, 50,
+                           50, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~RecordingWindow() { DestroyWindow(hwnd); }
+};
+
+struct RefusingSession : CShootingSession {
+  bool answer = false;
+  int uploads = 0;
+  bool ConfirmChange() override { return answer; }
+  void UploadScore() override { ++uploads; }
+};
+
+struct FakeGunMotion : GunMotionClient {
+  std::vector<std::string>* calls;
+  explicit FakeGunMotion(std::vector<std::string>* c) : calls(c) {}
+  int StopRecording() override {
+    calls->push_back("stop");
+    return 0;
+  }
+  void Shutdown() override { calls->push_back("shutdown"); }
+};
+
+void PumpFrame() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) continue;
+    DispatchMessageW(&msg);
+  }
+}
+
+TEST(MainFrameClose, ASessionRefusingKeepsTheWindowTheDesignerClosesFirstTheGunMotionClientEnds) {
+  StartedFrame f("ViewState=3\r\n");
+  RefusingSession session;
+  f.frame->session = &session;
+  f.frame->SendMessage(WM_CLOSE);
+  PumpFrame();
+  ASSERT_TRUE(IsWindow(f.Window()));
+
+  // The designer is visible: it gets the close command (its panel's close button) and the frame
+  // stays; with the designer gone, a second close closes.
+  session.answer = true;
+  RecordingWindow designView, designPanel;
+  ShowWindow(designView.hwnd, SW_SHOWNOACTIVATE);
+  f.frame->layoutDesignView = designView.hwnd;
+  f.frame->designerPanel = designPanel.hwnd;
+  std::vector<std::string> motion;
+  f.frame->rovAzovezClient = std::make_unique<FakeGunMotion>(&motion);
+  f.frame->SendMessage(WM_CLOSE);
+  ASSERT_TRUE(IsWindow(f.Window()));
+  EXPECT_TRUE(designPanel.received.empty());  // posted, not yet run
+  PumpFrame();
+  ASSERT_EQ(designPanel.received.size(), 1u);
+  EXPECT_EQ(designPanel.received[0], (std::pair<UINT, WPARAM>{WM_COMMAND, 1009}));
+  EXPECT_TRUE(motion.empty());
+  ASSERT_TRUE(IsWindow(f.Window()));
+
+  ShowWindow(designView.hwnd, SW_HIDE);
+  f.frame->SendMessage(WM_CLOSE);
+  EXPECT_FALSE(IsWindow(f.Window()));
+  EXPECT_EQ(motion, (std::vector<std::string>{"stop", "shutdown"}));
+  EXPECT_EQ(f.frame->rovAzovezClient, nullptr);
+  f.frame->session = nullptr;
+}
+
+TEST(MainFrameRouting, DesignerCommandsReachTheDesignViewOnlyWhileItExists) {
+  StartedFrame f("ViewState=3\r\n");
+  RecordingHelpShell help;
+  SetHelpShell(&help);
+  const unsigned commands[] = {32961, 32962, 32965, 32966, 32968};
+  for (unsigned id : commands) f.frame->SendMessage(WM_COMMAND, id, 0);
+  EXPECT_TRUE(help.opened.empty());
+  RecordingWindow designView;
+  f.frame->layoutDesignView = designView.hwnd;
+  for (unsigned id : commands) f.frame->SendMessage(WM_COMMAND, id, 0);
+  const std::vector<std::pair<UINT, WPARAM>> expected = {
+      {WM_USER + 18, 0}, {WM_USER + 19, 0}, {WM_USER + 21, 0}, {WM_USER + 22, 0}};
+  EXPECT_EQ(designView.received, expected);
+  ASSERT_EQ(help.opened.size(), 1u);
+  EXPECT_NE(help.opened[0].find(L"CourseDesigner"), std::wstring::npos);
+  SetHelpShell(nullptr);
+  f.frame->layoutDesignView = nullptr;
+}
+
+TEST(MainFramePrivateMessages, ViewButtonHelpUploadAndServoExercise) {
+  StartedFrame f("ViewState=3\r\nArcadeOptions=0\r\n");
+  CVKGraphView& main = f.frame->ViewWindows().mainView;
+  CVKGraphView& second = f.frame->ViewWindows().secondView;
+  // Low word 0: the stand view, and the button's title 526; high word 1 is the second view, 7 the
+  // main one.
+  struct Case {
+    WPARAM wParam;
+    CVKGraphView* changed;
+    unsigned title;  // 0: no view's title changes
+  } cases[] = {
+      {MAKEWPARAM(0, 0), &main, 526},
+      {MAKEWPARAM(0, 1), &second, 526},
+      {MAKEWPARAM(0, 7), &main, 526},
+      {MAKEWPARAM(2, 0), nullptr, 0},
+      {MAKEWPARAM(2, 1), nullptr, 0},
+      {MAKEWPARAM(7, 7), nullptr, 0},
+      // Low word 1 evaluates the last shot again: without one nothing changes.
+      {MAKEWPARAM(1, 0), nullptr, 0},
+      {MAKEWPARAM(1, 1), nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wParam);
+    main.SetTitleText(L"before", 5);
+    second.SetTitleText(L"before", 5);
+    f.frame->SendMessage(WM_USER + 40, c.wParam, 0);
+    EXPECT_STREQ(main.TitleText(), c.changed == &main ? RootMessageSection.GetText(c.title) : L"before");
+    EXPECT_STREQ(second.TitleText(), c.changed == &second ? RootMessageSection.GetText(c.title) : L"before");
+  }
+
+  RecordingHelpShell help;
+  SetHelpShell(&help);
+  f.frame->SendMessage(WM_USER + 41);
+  f.frame->stopMotionShown = true;
+  f.frame->SendMessage(WM_USER + 41);
+  f.frame->shotTestMode = true;
+  f.frame->SendMessage(WM_USER + 41);
+  SetHelpShell(nullptr);
+  ASSERT_EQ(help.opened.size(), 3u);
+  EXPECT_NE(help.opened[0].find(L"ResultsBox"), std::wstring::npos);
+  EXPECT_NE(help.opened[1].find(L"StopMotionShotBox"), std::wstring::npos);
+  EXPECT_NE(help.opened[2].find(L"PatternShotBox"), std::wstring::npos);
+
+  // WM_USER+73: without a session nothing; with one, codes 1 and 2 upload.
+  for (WPARAM code : {1, 2, 3}) EXPECT_EQ(f.frame->SendMessage(WM_USER + 73, code), 0);
+  RefusingSession session;
+  f.frame->session = &session;
+  for (WPARAM code : {1, 2, 3, 0}) EXPECT_EQ(f.frame->SendMessage(WM_USER + 73, code), 0);
+  EXPECT_EQ(session.uploads, 2);
+  f.frame->session = nullptr;
+
+  // WM_USER+56 clears the running flag; "ArcadeOptions" bit 0 arms arcade shooting.
+  f.frame->recordHandlers = true;
+  for (unsigned options : {2u, 3u}) {
+    TheAppData.ArcadeOptions = options;
+    f.frame->servoExerciseRunning = true;
+    f.frame->handlersRun.clear();
+    f.frame->SendMessage(WM_USER + 56);
+    EXPECT_FALSE(f.frame->servoExerciseRunning);
+    EXPECT_EQ(CountHandler(*f.frame, "ArmArcadeShooting 2"), options & 1 ? 1 : 0) << options;
+  }
+}
+
+// The small window operations on the real frame: status texts, the stand view's pane, a notice
+// in the form pane, the result font and the projector window's command.
+TEST(MainFrameHandlers, WindowOperationsReachTheirWindows) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\nResultFontSize=18\r\n");
+  f.frame->SetStatusText(L"Shooting");
+  EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneDefault), L"Shooting");
+  f.frame->SetStatusMessage(452);
+  EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneDefault), RootMessageSection.GetText(452));
+  f.frame->statusBar.SetPaneText(kPaneViewMode, L"");
+  f.frame->cycle.currentStation = 1;
+  f.frame->ShowStandView();
+  EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneViewMode), RootMessageSection.GetText(32));
+
+  // The notice goes to the form pane's window, which grows to 122 pixels.
+  ASSERT_EQ(f.frame->formSplitter.GetSplitterPos(), 92);
+  f.frame->ShowNotification(L"Next shooter", L"", 1, 2, 0);
+  EXPECT_EQ(f.frame->formSplitter.GetSplitterPos(), 122);
+  TheAppData.ViewState = 2;
+  f.frame->formSplitter.SetSplitterPos(92);
+  f.frame->ShowNotification(L"Next shooter", L"", 1, 2, 0);
+  EXPECT_EQ(f.frame->formSplitter.GetSplitterPos(), 92);
+
+  f.frame->SendMessage(WM_COMMAND, 32883);  // Alt+0
+  EXPECT_EQ(TheAppData.ResultFontSize, 18);
+  f.frame->SendMessage(WM_COMMAND, 32881);
+  EXPECT_EQ(TheAppData.ResultFontSize, 21);
+  f.frame->SetResultFontSize(40);
+  f.frame->SendMessage(WM_COMMAND, 32989);
+  EXPECT_EQ(TheAppData.ResultFontSize, 40);
+
+  f.frame->UISetCheck(32921, TRUE);
+  f.frame->ShowProjectorWindow(false, false);
+  EXPECT_FALSE(f.frame->UIGetState(32921) & UPDUI_CHECKED);
+  f.frame->RefreshViews(true);
+  EXPECT_FALSE(f.frame->viewsNeedRefresh);
 }
 
 TEST(MainFrameHandlers, MinimumTrackingSizeAndUnitPaneDoubleClick) {
@@ -367,17 +615,6 @@ TEST(MainFrameHandlers, MenuPopupsLoseTheirHiddenItems) {
 
 // Keys reach their commands through the frame's message filter, also those whose menu items are
 // deleted; keys without a frame entry run nothing of the frame's.
-struct KeyState {
-  BYTE saved[256];
-  KeyState(std::initializer_list<int> down) {
-    GetKeyboardState(saved);
-    BYTE state[256] = {};
-    for (int k : down) state[k] = 0x80;
-    SetKeyboardState(state);
-  }
-  ~KeyState() { SetKeyboardState(saved); }
-};
-
 TEST(MainFrameRouting, KeysGiveTheirCommandsThroughTheMessageFilter) {
   StartedFrame f("ViewState=3\r\n");
   f.frame->recordHandlers = true;
@@ -439,6 +676,168 @@ TEST(MainFrameRouting, CalibrationKeyAsksTheLevelOnePassword) {
   EXPECT_EQ(questions.asked, 2);
   EXPECT_EQ(f.frame->handlersRun.size(), 2u);
   SetPasswordQuestions(nullptr);
+}
+
+// ---- the menus, accelerators and toolbar ---------------------------------------------------
+
+// A menu's popups and items as the table gives them, with texts of the section given.
+void ExpectMenuIsTheTable(HMENU menu, const std::vector<MenuPopupEntry>& table, CMessageSection& texts) {
+  ASSERT_EQ(GetMenuItemCount(menu), static_cast<int>(table.size()));
+  for (size_t p = 0; p < table.size(); ++p) {
+    wchar_t text[128] = L"";
+    GetMenuStringW(menu, static_cast<UINT>(p), text, 128, MF_BYPOSITION);
+    EXPECT_STREQ(text, texts.GetText(table[p].message)) << table[p].message;
+    HMENU popup = GetSubMenu(menu, static_cast<int>(p));
+    ASSERT_NE(popup, nullptr);
+    const std::vector<MenuItemEntry>& items = table[p].items;
+    ASSERT_EQ(GetMenuItemCount(popup), static_cast<int>(items.size())) << table[p].message;
+    for (size_t i = 0; i < items.size(); ++i) {
+      const MenuItemEntry& item = items[i];
+      const UINT state = GetMenuState(popup, static_cast<UINT>(i), MF_BYPOSITION);
+      if (item.command == 0) {
+        EXPECT_TRUE(state & MF_SEPARATOR) << table[p].message << " " << i;
+        continue;
+      }
+      EXPECT_EQ(GetMenuItemID(popup, static_cast<int>(i)), item.command);
+      GetMenuStringW(popup, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+      const wchar_t* expected = item.literal ? item.literal : texts.GetText(item.message);
+      EXPECT_STREQ(text, expected) << item.command;
+      EXPECT_NE(text[0], L'!') << item.command;
+      EXPECT_NE(text[0], 0) << item.command;
+      EXPECT_EQ((state & MF_GRAYED) != 0, item.initiallyDisabled) << item.command;
+    }
+  }
+}
+
+TEST(MainFrameResources, TheMainMenuIsTheTableWithItsTextsFromTheMessageFile) {
+  StartedFrame f("ViewState=3\r\n");
+  ASSERT_NE(f.frame->mainMenu, nullptr);
+  ExpectMenuIsTheTable(f.frame->mainMenu, MainMenuTable(), RootMessageSection);
+  // The command bar shows the popups; the frame has no menu bar of its own.
+  EXPECT_EQ(GetMenu(f.Window()), nullptr);
+  EXPECT_EQ(f.frame->commandBar.GetButtonCount(), static_cast<int>(MainMenuTable().size()));
+  // Every item's command reaches an entry of the frame.
+  for (const MenuPopupEntry& popup : MainMenuTable())
+    for (const MenuItemEntry& item : popup.items)
+      if (item.command) EXPECT_NE(FindFrameCommand(item.command), nullptr) << item.command;
+}
+
+TEST(MainFrameResources, TheDesignerMenuTakesItsTextsFromItsSection) {
+  Install();
+  LoadRootMessageSection(TheAppData.installFolder, L"eng");
+  CMessageSection design;
+  ASSERT_TRUE(design.LoadSubSection(RootMessageSection, kDesignerMenuSection));
+  HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_DESIGNER));
+  ASSERT_NE(menu, nullptr);
+  design.SetMenuTexts(menu);
+  ExpectMenuIsTheTable(menu, DesignerMenuTable(), design);
+  DestroyMenu(menu);
+}
+
+void ExpectAcceleratorsAreTheTable(int resource, const std::vector<AcceleratorEntry>& table) {
+  HACCEL handle = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource));
+  ASSERT_NE(handle, nullptr) << resource;
+  const int n = CopyAcceleratorTableW(handle, nullptr, 0);
+  std::vector<ACCEL> keys(static_cast<size_t>(n));
+  CopyAcceleratorTableW(handle, keys.data(), n);
+  ASSERT_EQ(keys.size(), table.size()) << resource;
+  for (size_t i = 0; i < table.size(); ++i) {
+    SCOPED_TRACE(table[i].command);
+    EXPECT_TRUE(keys[i].fVirt & FVIRTKEY);
+    EXPECT_EQ(keys[i].fVirt & (FSHIFT | FCONTROL | FALT), table[i].modifiers);
+    EXPECT_EQ(keys[i].key, table[i].key);
+    EXPECT_EQ(keys[i].cmd, table[i].command);
+  }
+}
+
+TEST(MainFrameResources, AcceleratorTablesAreTheTables) {
+  Install();
+  ExpectAcceleratorsAreTheTable(IDR_MAINFRAME, MainAcceleratorTable());
+  ExpectAcceleratorsAreTheTable(IDR_DESIGNER, DesignerAcceleratorTable());
+}
+
+TEST(MainFrameResources, TheToolbarAndItsBitmapGiveTheCommandBarItsImages) {
+  StartedFrame f("ViewState=3\r\n");
+  std::vector<WORD> commands;
+  SIZE size{};
+  ASSERT_TRUE(vk::win::ReadToolBarResource(GetModuleHandleW(nullptr), IDR_MAINFRAME, commands, size));
+  EXPECT_EQ(size.cx, kToolBarButtonWidth);
+  EXPECT_EQ(size.cy, kToolBarButtonHeight);
+  ASSERT_EQ(commands.size(), MainToolBarTable().size());
+  int images = 0;
+  for (size_t i = 0; i < commands.size(); ++i) {
+    EXPECT_EQ(commands[i], MainToolBarTable()[i]);
+    if (commands[i]) {
+      EXPECT_EQ(f.frame->commandBar.GetImageIndex(commands[i]), images) << commands[i];
+      ++images;
+    }
+  }
+  HBITMAP bitmap = static_cast<HBITMAP>(
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+  ASSERT_NE(bitmap, nullptr);
+  BITMAP info{};
+  GetObjectW(bitmap, sizeof info, &info);
+  EXPECT_EQ(info.bmWidth, images * kToolBarButtonWidth);
+  EXPECT_EQ(info.bmHeight, kToolBarButtonHeight);
+  DeleteObject(bitmap);
+  // The frame's toolbar (its band hidden) has a button per command and a separator per gap.
+  HWND toolBar = FindWindowExW(f.frame->m_hWndToolBar, nullptr, TOOLBARCLASSNAMEW, nullptr);
+  while (toolBar && toolBar == f.frame->commandBar.m_hWnd)
+    toolBar = FindWindowExW(f.frame->m_hWndToolBar, toolBar, TOOLBARCLASSNAMEW, nullptr);
+  ASSERT_NE(toolBar, nullptr);
+  EXPECT_EQ(SendMessageW(toolBar, TB_BUTTONCOUNT, 0, 0), static_cast<LRESULT>(commands.size()));
+  EXPECT_EQ(SendMessageW(toolBar, TB_COMMANDTOINDEX, 57664, 0), static_cast<LRESULT>(commands.size() - 1));
+}
+
+// The frame on the screen: the command bar with every popup's text and the status bar's panes;
+// then each popup opened over it (the frame deletes its hidden items first).
+struct PopupShot {
+  static inline HWND frame = nullptr;
+  static inline int index = 0;
+  static inline bool saved = false;
+  static void CALLBACK Take(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    // The popup opens over the frame: the frame's rectangle of the screen holds both.
+    saved = vk::testing::SaveScreenshot(frame, "screenshots\\main_frame_popup_" + std::to_string(index) + ".png");
+    EndMenu();
+  }
+};
+
+TEST(MainFrameResources, ScreenshotOfTheCommandBarThePopupsAndTheStatusBar) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\nImperialMeasures=0\r\nDemoMode=0\r\n");
+  f.frame->SetWindowPos(HWND_TOP, 0, 0, 1100, 700, SWP_SHOWWINDOW);
+  CreateDirectoryW(L"screenshots", nullptr);
+  EXPECT_TRUE(vk::testing::SaveScreenshot(f.Window(), "screenshots\\main_frame_command_bar.png"));
+  // The command bar's buttons carry the popups' texts.
+  for (size_t p = 0; p < MainMenuTable().size(); ++p) {
+    TBBUTTON button{};
+    ASSERT_TRUE(f.frame->commandBar.GetButton(static_cast<int>(p), &button));
+    wchar_t text[64] = L"";
+    f.frame->commandBar.SendMessage(TB_GETBUTTONTEXTW, button.idCommand, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, RootMessageSection.GetText(MainMenuTable()[p].message));
+  }
+  EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneUnits), RootMessageSection.GetText(15));
+  EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneDefault), RootMessageSection.GetText(452));
+  PopupShot::frame = f.Window();
+  for (int p = 0; p < static_cast<int>(MainMenuTable().size()); ++p) {
+    PopupShot::index = p;
+    PopupShot::saved = false;
+    SetTimer(nullptr, 0, 200, &PopupShot::Take);
+    // Should the menu loop never run the timer, a watchdog ends the menu rather than the test.
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread watchdog([done] {
+      if (WaitForSingleObject(done, 30000) == WAIT_TIMEOUT) EndMenu();
+    });
+    f.frame->commandBar.OpenPopup(p);
+    SetEvent(done);
+    watchdog.join();
+    CloseHandle(done);
+    EXPECT_TRUE(PopupShot::saved) << p;
+  }
+  // The popups lost their hidden items (no gun-motion client, no ballistics here).
+  for (unsigned id : {32843u, 32779u, 32948u, 32979u, 32798u, 33003u, 32999u, 33011u})
+    EXPECT_EQ(GetMenuState(f.frame->mainMenu, id, MF_BYCOMMAND), static_cast<UINT>(-1)) << id;
+  EXPECT_NE(GetMenuState(f.frame->mainMenu, 32994, MF_BYCOMMAND), static_cast<UINT>(-1));
 }
 
 // ---- the test server ------------------------------------------------------------------------
@@ -513,12 +912,6 @@ class TestClient {
   std::string m_text;
   bool m_closed = false;
 };
-
-int CountHandler(const CMainFrame& frame, const std::string& name) {
-  int n = 0;
-  for (const std::string& h : frame.handlersRun) n += h == name ? 1 : 0;
-  return n;
-}
 
 // A frame whose test server listens on a port the system picks.
 struct ServedFrame : StartedFrame {

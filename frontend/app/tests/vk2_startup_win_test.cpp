@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -107,6 +108,8 @@ struct Vk2Run {
   DWORD exitCode = 0xFFFFFFFF;
   bool windowShown = false;
   std::string log;
+  DWORD started = 0;         // tick count at the process's start
+  DWORD millisToWindow = 0;  // from the start until the window was seen (to within 50 ms)
 };
 
 // Starts VK2 with the arguments; when the main window appears (found by its property), close
@@ -134,6 +137,7 @@ Vk2Run StartVk2(const std::wstring& install, const std::wstring& arguments,
   SetEnvironmentVariableW(L"SIMUNIT_CONTROL_PORT", nullptr);
   EXPECT_TRUE(started);
   if (!started) return run;
+  run.started = GetTickCount();
   // Waits for the end, pumping this thread's messages (a second instance may send to a window
   // of this test), and looks for the window meanwhile.
   const DWORD deadline = GetTickCount() + 120000;
@@ -161,6 +165,7 @@ Vk2Run StartVk2(const std::wstring& install, const std::wstring& arguments,
           reinterpret_cast<LPARAM>(&find));
       if (find.found) {
         run.windowShown = true;
+        run.millisToWindow = GetTickCount() - run.started;
         if (whileOpen) whileOpen(find.found);
         PostMessageW(find.found, WM_CLOSE, 0, 0);
       }
@@ -438,10 +443,18 @@ TEST(Vk2Startup, TheWindowOpensOnTheEmulatedUnit) {
   SetEnvironmentVariableW(L"VK2_TEST_SERVER", std::to_wstring(server).c_str());
   SetEnvironmentVariableW(L"SIMUNIT_CONTROL_PORT", std::to_wstring(control).c_str());
   std::string status, state;
+  DWORD millisToStatus = 0;
+  const DWORD before = GetTickCount();
   Vk2Run run = StartVk2(install, L"", [&](HWND) {
     status = Ask(server, "status\r\n", "S:\n-\n");
+    // The frame answers through a message posted after the one of the step after the first
+    // display, so by now that step has run.
+    millisToStatus = GetTickCount() - before;
     state = Ask(control, "state\n", "\n.\n");
   });
+  // A figure to read in the log, not a limit: the machine may be loaded or emulated.
+  std::printf("start to window %lu ms, to the first reply after the step after the display %lu ms\n",
+              static_cast<unsigned long>(run.millisToWindow), static_cast<unsigned long>(millisToStatus));
   EXPECT_TRUE(run.windowShown);
   EXPECT_EQ(run.log, "");  // no box: the unit was found and usable
   EXPECT_EQ(status, "L:Trap starter\n-\nU:Ann\nG:Miroku\nS:\n-\n");

@@ -38,6 +38,7 @@ CMainFrame::CMainFrame() : FrameCore(TheAppData, *this, m_views, *this, *this), 
   afterShow = this;
   commandLine = this;
   SetCyclePorts(&m_cyclePorts, &m_cyclePorts, &m_cyclePorts);
+  panes = this;
 }
 
 CMainFrame::~CMainFrame() {
@@ -499,6 +500,11 @@ void CMainFrame::ToggleSidePanel(bool show) {
   UISetCheck(ID_VIEW_SIDE_PANEL, show);
 }
 
+void CMainFrame::ArmArcadeShooting(int mode) {
+  Record(mode == 2 ? "ArmArcadeShooting 2" : "ArmArcadeShooting");
+  FrameCore::ArmArcadeShooting(mode);
+}
+
 void CMainFrame::Record(const char* handler) {
   if (recordHandlers) handlersRun.emplace_back(handler);
 }
@@ -544,7 +550,10 @@ LRESULT CMainFrame::OnMove(UINT, WPARAM, LPARAM, BOOL&) {
 LRESULT CMainFrame::OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
 
 LRESULT CMainFrame::OnSetFocus(UINT, WPARAM, LPARAM, BOOL&) {
-  if (m_views.mainView.m_hWnd) m_views.mainView.SetFocus();
+  if (IsDesignerVisible())
+    ::SetFocus(layoutDesignView);
+  else if (m_views.mainView.m_hWnd)
+    m_views.mainView.SetFocus();
   return 0;
 }
 
@@ -669,15 +678,118 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     OnReleaseCommand();
     return 0;
   }
+  RunDesignerCommand(id);
   RunTableCommand(id);
   return 0;
 }
 
+void CMainFrame::RunDesignerCommand(unsigned id) {
+  if (layoutDesignView == nullptr || !::IsWindow(layoutDesignView)) return;
+  switch (id) {
+    case 32955:  // the panel's close button
+      if (designerPanel) ::SendMessageW(designerPanel, WM_COMMAND, 1009, 0);
+      break;
+    case 32961:
+      ::SendMessageW(layoutDesignView, WM_USER + 18, 0, 0);
+      break;
+    case 32962:
+      ::SendMessageW(layoutDesignView, WM_USER + 19, 0, 0);
+      break;
+    case 32965:
+      ::SendMessageW(layoutDesignView, WM_USER + 21, 0, 0);
+      break;
+    case 32966:
+      ::SendMessageW(layoutDesignView, WM_USER + 22, 0, 0);
+      break;
+    case 32968:
+      ShowHelpPage(L"CourseDesigner");
+      break;
+    default:
+      break;
+  }
+}
+
 void CMainFrame::PostCommand(unsigned id) { PostMessage(WM_COMMAND, id, 0); }
-bool CMainFrame::IsDesignerVisible() { return false; }
+bool CMainFrame::IsDesignerVisible() {
+  return layoutDesignView != nullptr && ::IsWindow(layoutDesignView) && ::IsWindowVisible(layoutDesignView);
+}
 void CMainFrame::ShowHelpPage(const wchar_t* page) { ::ShowHelpPage(page); }
 void CMainFrame::CheckCommand(unsigned id, bool check) { UISetCheck(static_cast<int>(id), check); }
 bool CMainFrame::IsCommandChecked(unsigned id) { return (UIGetState(static_cast<int>(id)) & UPDUI_CHECKED) != 0; }
 void CMainFrame::SetUnitsPaneText(unsigned message) {
   statusBar.SetPaneText(kPaneUnits, RootText(static_cast<int>(message)));
+}
+
+// ---- the small window operations' effects ----
+
+bool CMainFrame::FormPaneHoldsWindow() {
+  const HWND top = formSplitter.m_hWndPane[0];
+  return top != nullptr && ::IsWindow(top);
+}
+
+void CMainFrame::SendNotice(const FrameNotice& notice) {
+  // The block the form reads: the frame's window, the texts, the two values and the kind.
+  struct NoticeBlock {
+    HWND frame;
+    const wchar_t* text;
+    const wchar_t* linkText;
+    int value1;
+    int value2;
+    int kind;
+  } block{m_hWnd, notice.text.GetString(), notice.linkText.GetString(), notice.value1, notice.value2, notice.kind};
+  ::SendMessageW(formSplitter.m_hWndPane[0], kShowNoticeMessage, 0, reinterpret_cast<LPARAM>(&block));
+}
+
+void CMainFrame::SetFormPaneHeight(int height) {
+  formSplitter.SetSplitterPos(height);
+  UpdateLayout();
+}
+
+void CMainFrame::SetPaneText(int pane, const CString& text) { statusBar.SetPaneText(pane, text); }
+
+void CMainFrame::SetPaneMessage(int pane, unsigned message) {
+  statusBar.SetPaneText(pane, RootText(static_cast<int>(message)));
+}
+
+void CMainFrame::SetViewFonts(int height) {
+  for (CVKGraphView* view : {&m_views.mainView, &m_views.secondView}) {
+    if (!view->m_hWnd) continue;
+    view->CreateFonts(height);
+    view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  }
+}
+
+void CMainFrame::DeleteSceneObjects(int id) {
+  EngineObjectList& objects = m_views.mainView.Objects();
+  if (id < 0)
+    objects.DeleteAll();
+  else
+    objects.DeleteId(id);
+}
+
+void CMainFrame::ShowScene(int scene) {
+  if (m_views.mainView.m_hWnd) m_views.mainView.ShowScene(static_cast<float>(scene));
+}
+
+void CMainFrame::RepaintSideViews() {
+  for (CVKGraphView* view : {&m_views.secondView, &m_views.standView})
+    if (view->m_hWnd) view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+void CMainFrame::CameraToStand(int stand, int target) {
+  if (m_views.mainView.m_hWnd) m_views.mainView.SetCameraToStand(&layout, stand, target, currentUser, 1.5);
+}
+
+// The simulator view has no window of its own here: the main view, which shows what the unit
+// launches, takes the shooter's new place.
+void CMainFrame::PlaceShooter(int stand, int target, double eyeHeight) {
+  CVKGraphView& view = m_views.mainView;
+  if (!view.m_hWnd) return;
+  view.SetView();
+  view.SetCameraToStand(&layout, stand, target, currentUser, 1.5);
+  view.SetShooter(currentGun, 0, eyeHeight);
+}
+
+void CMainFrame::StopSimulator() {
+  if (m_views.IsSimulatorOpen()) SimulatorBinding().SimStop(-1);
 }

@@ -64,7 +64,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
                    private AfterShowPort,
                    private TestServerHost,
                    private MainFormFrame,
-                   private AccordionOwner {
+                   private AccordionOwner,
+                   private FramePanesPort {
  public:
   DECLARE_FRAME_WND_CLASS(L"VkMainFrame", IDR_MAINFRAME)
 
@@ -142,6 +143,10 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   bool SelectTarget(int target, int refresh) override;
   BOOL OnIdle() override;
 
+  // The 3D views' windows.
+  FrameViews& ViewWindows() { return m_views; }
+  // Recorded, then the frame's own arming.
+  void ArmArcadeShooting(int mode) override;
   // The simulator view's engine binding (start-up loads it before the window exists).
   CVKGraphFunc& SimulatorBinding() { return m_views.SimulatorBinding(); }
   // Filled by FindRunningInstance.
@@ -186,6 +191,10 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   int modeButtons = 0;
   // The side splitter's single-pane state, saved by the step after the first display.
   int savedSidePaneMode = -1;
+  // The course designer's design view and its panel (the design mode makes them; tests give
+  // stand-ins): the designer commands reach them, a close waits for them.
+  HWND layoutDesignView = nullptr;
+  HWND designerPanel = nullptr;
   // Tests set it: the name of each handler the frame's map runs is kept, in order.
   bool recordHandlers = false;
   std::vector<std::string> handlersRun;
@@ -215,6 +224,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   LRESULT OnPrivateMessage(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnFrameCommand(UINT, WPARAM, LPARAM, BOOL&);
   void Record(const char* handler);
+  // The designer commands (32955, 32961, 32962, 32965, 32966, 32968): nothing without the designer.
+  void RunDesignerCommand(unsigned id);
 
   void BuildBars();
   void BuildViews();
@@ -291,6 +302,22 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   bool BallisticsBound() override { return false; }
   // The form's target list: the rounds (at least one line), a separator, the targets.
   void FillTargetList();
+  // FramePanesPort: the rifle simulation and the projector window are later parts.
+  bool FormPaneHoldsWindow() override;
+  void SendNotice(const FrameNotice& notice) override;
+  void SetFormPaneHeight(int height) override;
+  void SetPaneText(int pane, const CString& text) override;
+  void SetPaneMessage(int pane, unsigned message) override;
+  void SetViewFonts(int height) override;
+  void DeleteSceneObjects(int id) override;
+  void ShowScene(int scene) override;
+  void RepaintSideViews() override;
+  void CameraToStand(int stand, int target) override;
+  void PlaceShooter(int stand, int target, double eyeHeight) override;
+  void StopSimulator() override;
+  bool RifleSimulationExists() override { return false; }
+  void RepaintRifleTargetPlate() override {}
+  void ClearProjectorBlankScreen() override {}
   // AccordionOwner
   void OnPanelNotify(int index, CAccordionSectionHeader* section) override;
   void ToggleSidePanel(bool show) override;

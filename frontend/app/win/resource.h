@@ -2,6 +2,8 @@
 #pragma once
 
 #define IDR_MAINFRAME 128
+// The course designer's menu and accelerators.
+#define IDR_DESIGNER 314
 #define IDI_SHOT_STATUS 296
 #define IDI_LINK_STATUS 297
 #define IDI_NO_SIMULATOR 298

@@ -1,0 +1,68 @@
+// The frame's small window operations: notices in the form pane, status texts, the result font,
+// the views' refresh, the stand camera and the shooter's position, the projector window's
+// command, the rifle projector's value and the gun-motion recording's label. FrameCore decides
+// (frame_window_ops.cpp); the window side carries the effects out through FramePanesPort.
+#pragma once
+#include <cstdint>
+
+#include "platform/core/cstring.h"
+
+// A notice for the form pane (WM_USER+113 to its window): the frame's window, a text, a link's
+// text, two values and the kind of notice.
+struct FrameNotice {
+  CString text;
+  CString linkText;
+  int value1 = 0;
+  int value2 = 0;
+  int kind = 0;
+};
+inline constexpr unsigned kShowNoticeMessage = 0x400 + 113;
+inline constexpr int kNoticeFormPaneHeight = 122;
+// The scene object the refresh removes.
+inline constexpr int kRefreshedEngineObject = 97;
+// "ProjDisplayOptions" bit: the projector shows in a pane, never in a window of its own.
+inline constexpr unsigned kProjectorInPaneOption = 0x40;
+inline constexpr unsigned kProjectorWindowCommand = 32921;
+// Status panes the operations write: the default one and the view mode's.
+inline constexpr int kDefaultPane = 0;
+inline constexpr int kViewModePane = 12001;
+inline constexpr unsigned kStandViewMessage = 32;
+
+// What the operations ask of the window side.
+class FramePanesPort {
+ public:
+  virtual ~FramePanesPort() = default;
+  // ---- the form pane ----
+  // The form pane holds a window (the main form or a session's panel).
+  virtual bool FormPaneHoldsWindow() = 0;
+  // WM_USER+113 with the notice's block (the frame's window first) to the form pane's window.
+  virtual void SendNotice(const FrameNotice& notice) = 0;
+  // The form splitter's top pane takes this height; the frame is laid out again.
+  virtual void SetFormPaneHeight(int height) = 0;
+  // ---- the status bar ----
+  // A pane's text (0: the default pane), or a root message as its text.
+  virtual void SetPaneText(int pane, const CString& text) = 0;
+  virtual void SetPaneMessage(int pane, unsigned message) = 0;
+  // ---- the views ----
+  // The main and second views make their fonts anew at this height and repaint at once; the
+  // projector's views take the main view's fonts.
+  virtual void SetViewFonts(int height) = 0;
+  // One object of the frame's scene objects deleted (id), or all of them (id < 0).
+  virtual void DeleteSceneObjects(int id) = 0;
+  // The main view shows a scene ("ViewScene").
+  virtual void ShowScene(int scene) = 0;
+  // The second and stand views repainted at once.
+  virtual void RepaintSideViews() = 0;
+  // The main view's camera at a stand (stand and target counted from 0; forward 1.5 m).
+  virtual void CameraToStand(int stand, int target) = 0;
+  // The simulator view redoes its view, its camera at the stand and the shooter with this eye
+  // height.
+  virtual void PlaceShooter(int stand, int target, double eyeHeight) = 0;
+  // The simulator stops every head's action.
+  virtual void StopSimulator() = 0;
+  // ---- the rifle simulation and the projector ----
+  virtual bool RifleSimulationExists() = 0;
+  virtual void RepaintRifleTargetPlate() = 0;
+  // The projector window's view leaves its blank screen, its texts cleared.
+  virtual void ClearProjectorBlankScreen() = 0;
+};
