@@ -461,6 +461,11 @@ TEST(Vk2Startup, TheWindowOpensOnTheEmulatedUnit) {
   EXPECT_EQ(state.rfind("ok motion=", 0), 0u) << state;
   EXPECT_NE(state.find("\n.\n"), std::string::npos) << state;
   EXPECT_EQ(run.exitCode, 1u);
+  // Closing wrote the shooter, his gun and the target.
+  const std::string ini = ReadFileBytes(DataFolder() + L"velkora.ini");
+  EXPECT_NE(ini.find("InitialUserName=Ann"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("InitialGunName=Miroku"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("Target="), std::string::npos) << ini;
   // Closing ended the program's listeners with it.
   EXPECT_EQ(Ask(server, "status\r\n", "\n"), "");
   EXPECT_EQ(Ask(control, "state\n", "\n"), "");
