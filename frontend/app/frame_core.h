@@ -329,6 +329,9 @@ class FrameCore : public MainWindowServices {
   void SetRifleProjectorValue(int ignored, std::intptr_t value);
   // A target ended: the gun-motion recording, while one runs, is labelled with it.
   void LabelGunMotionRecording();
+  // WM_ACTIVATEAPP: on activation the game targets' flights are prepared again once their last
+  // flights have ended (never while the designer is shown).
+  void OnActivateApp(bool active);
   virtual void ApplyGunParameters(CUserDetails* user, CGunDetails* gun, void* options);
 
   // ---- the target cycle (target_cycle.cpp): selection, running, release, timers ----

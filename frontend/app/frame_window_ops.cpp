@@ -82,3 +82,10 @@ void FrameCore::LabelGunMotionRecording() {
   const LayoutTarget* target = layout.GetTarget(cycle.currentTarget);
   rovAzovezClient->LabelRecording(cycle.currentTarget, target ? CString(target->name) : CString());
 }
+
+void FrameCore::OnActivateApp(bool active) {
+  if (!active || gameTargets == nullptr || Window().IsDesignerVisible()) return;
+  CGameTarget* game = cycle.gameTargetA != nullptr ? cycle.gameTargetA : cycle.gameTargetB;
+  if (game == nullptr || !gameTargets->HasFlight(game)) return;
+  if (cycle.flightsLaunched == 0 || run.flightsEnded >= cycle.flightsLaunched) PrepareWithChecks();
+}

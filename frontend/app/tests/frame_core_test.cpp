@@ -773,6 +773,52 @@ TEST(FrameWindowOps, StandViewStatusTextsAndTheRifleValue) {
   f.core.session = nullptr;
 }
 
+TEST(FrameWindowOps, ActivationPreparesTheGameTargetsOnceTheirFlightsEnded) {
+  struct Games : GameTargetPort {
+    bool flight = true;
+    int loads = 0;
+    int LoadFlight(CGameTarget*) override { return ++loads, 0; }
+    int NextSequenceCode(CGameTarget*, int) override { return 'S'; }
+    bool HasFlight(CGameTarget*) override { return flight; }
+    CString Name(CGameTarget*) override { return L"bird"; }
+    int StartValue(CGameTarget*) override { return 0; }
+    int ShotCount(CGameTarget*) override { return 2; }
+    void FollowTrapA(CGameTarget*) override {}
+  } games;
+  int bird = 0;
+  struct Case {
+    bool active, designer, gameA, flight;
+    int launched, ended;
+    bool prepared;
+  } cases[] = {
+      {true, false, true, true, 0, 0, true},   {true, false, true, true, 2, 2, true},
+      {true, false, false, true, 1, 1, true},   // game target B alone
+      {true, false, true, true, 2, 1, false},   // a flight still in the air
+      {false, false, true, true, 0, 0, false},  // deactivation
+      {true, true, true, true, 0, 0, false},    // the designer is shown
+      {true, false, true, false, 0, 0, false},  // no flight attached
+  };
+  for (const Case& c : cases) {
+    PanedFrame f;
+    f.core.gameTargets = &games;
+    games.flight = c.flight;
+    games.loads = 0;
+    f.window.designerVisible = c.designer;
+    auto* game = reinterpret_cast<CGameTarget*>(&bird);
+    (c.gameA ? f.core.cycle.gameTargetA : f.core.cycle.gameTargetB) = game;
+    f.core.cycle.flightsLaunched = c.launched;
+    f.core.run.flightsEnded = c.ended;
+    f.core.OnActivateApp(c.active);
+    EXPECT_EQ(games.loads > 0, c.prepared) << c.active << c.designer << c.gameA << c.flight << c.launched << c.ended;
+  }
+  // Without game targets nothing is prepared.
+  PanedFrame f;
+  f.core.gameTargets = &games;
+  games.loads = 0;
+  f.core.OnActivateApp(true);
+  EXPECT_EQ(games.loads, 0);
+}
+
 TEST(FrameWindowOps, TheGunMotionRecordingIsLabelledWithTheEndedTarget) {
   struct Recorder : GunMotionClient {
     bool recording = false;

@@ -336,7 +336,6 @@ TEST(MainFrameRouting, DisabledStatesSwallowOnlyAcceleratorsTheFrameDoesNotTake)
 
 // A window that records the messages it gets (the designer's stand-ins).
 struct RecordingWindow {
-  static inline std::vector<std::pair<UINT, WPARAM>>* log = nullptr;
   HWND hwnd = nullptr;
   std::vector<std::pair<UINT, WPARAM>> received;
   static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
@@ -719,7 +718,9 @@ TEST(MainFrameResources, TheMainMenuIsTheTableWithItsTextsFromTheMessageFile) {
   // Every item's command reaches an entry of the frame.
   for (const MenuPopupEntry& popup : MainMenuTable())
     for (const MenuItemEntry& item : popup.items)
-      if (item.command) EXPECT_NE(FindFrameCommand(item.command), nullptr) << item.command;
+      if (item.command) {
+        EXPECT_NE(FindFrameCommand(item.command), nullptr) << item.command;
+      }
 }
 
 TEST(MainFrameResources, TheDesignerMenuTakesItsTextsFromItsSection) {

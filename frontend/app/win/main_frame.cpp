@@ -593,7 +593,10 @@ LRESULT CMainFrame::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL&) {
   return 0;
 }
 
-LRESULT CMainFrame::OnActivateApp(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+LRESULT CMainFrame::OnActivateApp(UINT, WPARAM wParam, LPARAM, BOOL&) {
+  FrameCore::OnActivateApp(wParam != FALSE);
+  return 0;
+}
 
 LRESULT CMainFrame::OnDisplayChange(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
 
