@@ -63,7 +63,7 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
                      SleepPort& sleep)
     : layout(app), m_app(&app), m_window(&window), m_views(&views), m_chooser(&chooser), m_sleep(&sleep) {}
 
-FrameCore::~FrameCore() = default;
+FrameCore::~FrameCore() { delete session; }
 
 bool FrameCore::FileExists(const CString& path) const {
   return !path.IsEmpty() && m_app->Platform().Files().Exists(path);
@@ -348,8 +348,6 @@ void FrameCore::OnServoExerciseDone() {
   servoExerciseRunning = false;
   if (m_app->ArcadeOptions & 1u) ArmArcadeShooting(2);
 }
-
-void FrameCore::ArmArcadeShooting(int) {}
 
 void FrameCore::OnUploadScore(unsigned code) {
   if (UploadScoreWanted(code, session != nullptr)) session->UploadScore();

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/first_start.h"
+#include "app/frame_session.h"
 #include "app/frame_window_ops.h"
 #include "app/target_cycle.h"
 #include "data/world_definition.h"
@@ -224,7 +225,7 @@ CGunDetails* InitialGun(const CUserDetailsArray& users, const CUserDetails* user
 
 // ---- the frame's portable half ------------------------------------------------------------
 
-class FrameCore : public MainWindowServices {
+class FrameCore : public MainWindowServices, public SessionFrame, public FrameSessionState {
  public:
   FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser,
             SleepPort& sleep);
@@ -255,7 +256,7 @@ class FrameCore : public MainWindowServices {
   // Set when window creation ran to its end; a creation that stopped (a close posted) writes no
   // settings at the end, so the stored target and shooter survive a cancelled start.
   bool creationComplete = false;
-  // Owned elsewhere until their parts come; null meanwhile.
+  // The current session, owned (SetSession and CloseSession replace and delete it).
   CShootingSession* session = nullptr;
   std::unique_ptr<GunMotionClient> rovAzovezClient;
   ReplayLogPort* replayLog = nullptr;
@@ -307,12 +308,12 @@ class FrameCore : public MainWindowServices {
   virtual void ClearViewMessages() {}
   // Makes a target of the layout current (0: the first record's stand, no target); false,
   // changing nothing, beyond the layout's target count.
-  virtual bool SelectTarget(int target, int refresh);
+  bool SelectTarget(int target, int refresh) override;
   // ---- the frame's small window operations (frame_window_ops.cpp) ----
   FramePanesPort* panes = nullptr;
   // A notice in the form pane, while "ViewState" shows the form pane and it holds a window
   // (the sessions' notice: a text, a link's text, two values and its kind).
-  void ShowNotification(const CString& text, const CString& link, int value1, int value2, int kind);
+  void ShowNotification(const CString& text, const CString& link, int value1, int value2, int kind) override;
   // The projector window is a later part: showing does nothing, hiding unchecks its command.
   void ShowProjectorWindow(bool show, bool blank);
   void SetResultFontSize(int height);
@@ -344,7 +345,7 @@ class FrameCore : public MainWindowServices {
   SoundMeterPort* soundMeter = nullptr;
   CreditAccountPort* credits = nullptr;
   CycleExercise* exerciseStep = nullptr;
-  virtual void OnTargetSelected(int itemIndex);
+  void OnTargetSelected(int itemIndex) override;
   int PrepareTargets(bool loadUnit, int flags);
   // The same with trap A and B made current first.
   int PrepareTargets(int trapA, int trapB, int loadUnit, int flags);
@@ -354,15 +355,15 @@ class FrameCore : public MainWindowServices {
   void RedrawMainView();
   int DrawFlightPaths();
   void RefreshProjectorTargets();
-  int CheckFlightData();
-  virtual void RunTarget(int speedPercent);
+  int CheckFlightData() override;
+  void RunTarget(int speedPercent) override;
   int RunTrialTarget(int speedPercent);
   void ContinueTarget();
   void RunArcadeTarget(int value);
   void RunExerciseStep(int shooter, int exercise);
   void ChargeTargetCredits();
   void ShowCreditWarning(const CString& user, int charge, int credits, int message);
-  virtual void ReleaseTarget(bool newTarget);
+  void ReleaseTarget(bool newTarget) override;
   void OnReleaseCommand();
   void OnContinueRelease();
   void OnVoiceRelease();
@@ -374,10 +375,10 @@ class FrameCore : public MainWindowServices {
   virtual void LeaveStopMotion(int resume);
   // ---- flight end and target end (target_end.cpp) ----
   int OnFlightEnded(unsigned trap);
-  virtual void EndTarget(int mode);
-  virtual void ContinueSession();
+  void EndTarget(int mode) override;
+  void ContinueSession() override;
   void MarkScoreCard(int shots, int kills, bool firstKilled);
-  virtual void ShowScoreText();
+  void ShowScoreText() override;
   // The minimum interval between consecutive shots (flags bit 0: the setting's own interval
   // restarts the timer first, bit 1: always); called with the shot lock held.
   bool ShotIntervalOK(int flags);
@@ -386,7 +387,6 @@ class FrameCore : public MainWindowServices {
   // Of the next parts, by name until they land.
   virtual void FireAutoShot() {}
   virtual void ShowShotDisplay(int, int) {}
-  virtual void FinishSession(bool) {}
 
   // ---- window handlers of the frame's own table ----
   // WM_CLOSE: false keeps the window (a session refused, or the designer closes first).
@@ -400,10 +400,107 @@ class FrameCore : public MainWindowServices {
   // Commands of the frame's own table (the others belong to later parts); false for a command
   // the table does not handle here.
   bool RunTableCommand(unsigned id);
-  virtual void ArmArcadeShooting(int mode);
 
   // ---- MainWindowServices ----
   int AcceptShot(int type, const void* record) override;
+
+  // ---- session control and shoot commands (frame_session.cpp) ----
+  SessionWindowPort* sessionWindow = nullptr;
+  ShootDialogs* shootDialogs = nullptr;    // null: every dialog is cancelled
+  ShootAccessPort* shootAccess = nullptr;  // null: the user-access file itself
+  bool StartSession(int type, int option);
+  // A session of the kind can be made (its maker exists); the session made, or null.
+  bool CanMakeSession(SessionKind kind) const;
+  std::unique_ptr<CShootingSession> MakeSession(SessionKind kind) const;
+  int SetSession(CShootingSession* newSession, int option);
+  void FinishSession(bool stoppedByUser) override;
+  virtual void ResetAfterSession();
+  void ResetTargetState();
+  void EndSessionMode();
+  void EndSquad(bool force);
+  void CloseSession();
+  int OnSessionState(unsigned code);
+  void UpdateScoreCard() override;
+  void RestoreSidebarSections();
+  void RestorePreviousLayout() override;
+  virtual void ArmArcadeShooting(int flags);
+  void UpdateAnchorErrors();
+  void ResumeTargetCycle();
+  void RestartProjectorTimeout();
+  void DeleteActiveSquad();
+  void ShowMainFormPanel(bool force);
+  void RelayoutWithSidePanel();
+  bool SetRovAzovezRealtime(bool on);
+  ArcadeGame* GetArcadeGame(bool force) override;
+  const LayoutTarget* GetStationName() override;
+  int GetTargetViewAngle();
+  // The session commands (32775, 32776, 32852, 32898, 32917, 32999); false for another.
+  bool RunSessionCommand(unsigned id);
+  void OnShootLayout();
+  void OnShootTarget();
+  void OnShootFromTarget();
+  void PrepareLayoutSession(int options) override;
+  void OnOpenCompetition();
+  void OnRifleTarget();
+  void OnShootSquad();
+  // Operations the sessions call that the target cycle does not give yet: least bodies.
+  void SelectTargetTraps() override {}
+  void PrepareTrapInEngine(int trap, const LayoutTarget* target, int flags, CShootingSession* adjuster) override {}
+
+  // ---- the rest of SessionFrame (frame_session_frame.cpp) ----
+  TargetCycleState& Cycle() override { return cycle; }
+  CShootingSession* GetSession() override { return session; }
+  bool ReadTargetRecord(const LayoutTarget* record, TargetRecordValues& values) override;
+  const CWorldDefinition* Layout() override { return &layout; }
+  int LayoutOptions(int word) override;
+  CString LayoutDisplayName() override;
+  CString LayoutName() override;
+  int LayoutTargetCount() override;
+  const LayoutTarget* LayoutTargetRecord(int n) override;
+  CString LayoutDisciplineCode() override;
+  int TargetListOffset() override;
+  bool GetStationPosition(const CWorldDefinition* layout, int station, double position[3]) override;
+  bool GetTrapPosition(const CWorldDefinition* layout, int trap, double position[3]) override;
+  void BuildOlympicTrapTargets() override {}
+  void BuildRandomTrapTargets() override {}
+  bool GetCurrentShooter(ShooterValues& shooter) override;
+  bool GetCurrentGun(GunValues& gun) override;
+  void SetShooterOnlineScores(const CString& email, int onlineScores) override;
+  CAppData& Settings() override { return *m_app; }
+  WindowHandle MainFormWindow() override;
+  void ShowTargetDistances(double first, double second) override;
+  int GetTargetListSelection() override;
+  std::intptr_t GetTargetListItemData(int index) override;
+  void SelectTargetListItem(int index) override;
+  void FillStandCombo() override;
+  int ScoreCardMode() override { return scoreCardMode; }
+  bool GetScoreString(int groupSize, CString& marks) override;
+  void OnScoreCardEntryChosen(int index, ScoreCardEntry* entry) override;
+  CString RifleTargetScoreText() override { return CString(); }
+  int OnAnchorPoints() override { return 0; }
+  void SendPanelNotification(WindowHandle panel, int code, int value) override;
+  void AddShotToLog(int view, CShotLog& log, int value, bool force) override {}
+  void PlaySoundSequence(const CSoundCueList& sounds, unsigned flags) override {}
+  void PlaySoundFile(const wchar_t* name, unsigned flags) override {}
+  int GetClayPosition(int trap, double seconds, double position[3]) override { return -1; }
+  std::uint32_t GetUnitSerialNumber() override { return 0; }
+  void PostScoreUpload(const CJsonRoot& data) override {}
+  CString RootMessage(int n, const std::vector<CString>& items) override;
+  int ShowMessageBox(const CString& text, const CString& caption, unsigned style) override;
+  RandomSource& Random() override;
+  OnlineScorecard* GetOnlineScorecard() override { return nullptr; }
+  OnlineScorecard* CreateOnlineScorecard(CUserDetails* shooter) override { return nullptr; }
+  void ShowStatistics(const StatisticsRequest& request) override {}
+  CString SectionMessage(const wchar_t* section, int n, const std::vector<CString>& items) override;
+  void LoadWorldInViews(const CString& path) override;
+  bool OpenLayoutFile(const CString& path, int flags) override;
+  void SetLayoutName(const CString& name) override {}
+  void SetTitle(const CString& title) override;
+  WindowHandle SidePanelContainer() override;
+  void SetShooter(int shooterId, int gunId, int flags) override;
+  void StartWalkCourse(int flags) override {}
+  void AddEmptyShotToLog(int view, CShotLog& log) override {}
+  int scoreCardMode = 0;
 
  protected:
   FrameWindowPort& Window() const { return *m_window; }

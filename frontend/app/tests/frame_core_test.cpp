@@ -479,6 +479,7 @@ TEST(FrameHandlers, CloseAsksTheSessionThenTheDesignerThenEndsTheGunMotionClient
   EXPECT_TRUE(f.core.OnClose());
   EXPECT_EQ(motion, (std::vector<std::string>{"stop", "shutdown"}));
   EXPECT_EQ(f.core.rovAzovezClient, nullptr);
+  f.core.session = nullptr;  // the frame owns its session: this one is the test's
 }
 
 TEST(FrameHandlers, ViewButtonByLowAndHighWord) {
@@ -533,6 +534,7 @@ TEST(FrameHandlers, ViewHelpServoExerciseAndUpload) {
   g.session = &session;
   for (unsigned code : {1u, 2u, 3u, 0u}) g.OnUploadScore(code);
   EXPECT_EQ(session.uploads, 2);
+  g.session = nullptr;  // the frame owns its session: this one is the test's
 }
 
 TEST(FrameHandlers, UnitsToggleTwiceReturnsToTheStart) {

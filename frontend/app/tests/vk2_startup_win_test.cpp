@@ -472,6 +472,80 @@ TEST(Vk2Startup, TheWindowOpensOnTheEmulatedUnit) {
   WSACleanup();
 }
 
+// The child window of the frame with a control id (the first found), or null.
+HWND FindChild(HWND frame, int id) {
+  struct Find {
+    int id;
+    HWND found;
+  } find{id, nullptr};
+  EnumChildWindows(
+      frame,
+      [](HWND w, LPARAM p) WINAPI -> BOOL {
+        auto* f = reinterpret_cast<Find*>(p);
+        if (GetDlgCtrlID(w) != f->id) return TRUE;
+        f->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
+std::wstring WindowText(HWND w) {
+  wchar_t text[256] = L"";
+  if (w) GetWindowTextW(w, text, 256);
+  return text;
+}
+
+// Waits (pumping) until the window's text is the one wanted or 20 s have passed; the text.
+std::wstring WaitForText(HWND w, const std::wstring& wanted) {
+  const DWORD deadline = GetTickCount() + 20000;
+  std::wstring text = WindowText(w);
+  while (text != wanted && GetTickCount() < deadline) {
+    Sleep(50);
+    text = WindowText(w);
+  }
+  return text;
+}
+
+// On the emulated unit, driven by the test server: "command 32776" starts shooting the layout (the
+// score card lists its five targets, the start button shows "Stop"); a second one stops it (the
+// button shows "Start" again), and with nothing scored no box or notice comes up.
+TEST(Vk2Startup, ShootLayoutStartsAndASecondCommandFinishesTheSession) {
+  WSADATA wsa;
+  ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &wsa), 0);
+  const std::wstring install = MakeInstall(L"session", Engine::Real);
+  PrepareData({{L"velkora.ini", kBaseIni + "SuppressWarnings=1\r\nSoftwareRendering=0\r\nViewState=3\r\n"
+                                           "SideBarState=4\r\n"},
+               {L"velkora.usf", kUsers}});
+  const unsigned short server = FreeLoopbackPort(), control = FreeLoopbackPort();
+  ASSERT_NE(server, 0);
+  SetEnvironmentVariableW(L"VK2_TEST_SERVER", std::to_wstring(server).c_str());
+  SetEnvironmentVariableW(L"SIMUNIT_CONTROL_PORT", std::to_wstring(control).c_str());
+  std::wstring idle, running, stopped;
+  int cardEntries = -1;
+  std::string first, second;
+  Vk2Run run = StartVk2(install, L"", [&](HWND frame) {
+    HWND button = FindChild(frame, 1003);
+    HWND card = FindChild(frame, 11401);
+    idle = WindowText(button);
+    first = Ask(server, "command 32776\r\n", ".\n");
+    running = WaitForText(button, L"Stop");
+    cardEntries = static_cast<int>(SendMessageW(card, LB_GETCOUNT, 0, 0));
+    second = Ask(server, "command 32776\r\n", ".\n");
+    stopped = WaitForText(button, L"Start");
+  });
+  EXPECT_TRUE(run.windowShown);
+  EXPECT_EQ(first, "OK\n.\n");
+  EXPECT_EQ(second, "OK\n.\n");
+  EXPECT_EQ(idle, L"Start");
+  EXPECT_EQ(running, L"Stop");
+  EXPECT_EQ(cardEntries, 5);  // the layout's five targets
+  EXPECT_EQ(stopped, L"Start");
+  EXPECT_EQ(run.log, "");  // no box at the start, none at the end (nothing was scored)
+  EXPECT_EQ(run.exitCode, 1u);
+  WSACleanup();
+}
+
 // A second start with a competition file: the first instance takes its command line and says the
 // file is not a competition it can open; the second ends with 0. The first instance then ignores
 // blocks that are not a well-formed command line, and takes one that is.

@@ -39,6 +39,7 @@ CMainFrame::CMainFrame() : FrameCore(TheAppData, *this, m_views, *this, *this), 
   commandLine = this;
   SetCyclePorts(&m_cyclePorts, &m_cyclePorts, &m_cyclePorts);
   panes = this;
+  sessionWindow = &m_sessionWindow;
 }
 
 CMainFrame::~CMainFrame() {
@@ -146,6 +147,8 @@ void CMainFrame::BuildSidePanel() {
   squadShootersWindow.Create(sidePanel, nullptr, nullptr, WS_CHILD);
   sidePanel.AddSection(&squadShootersWindow, RootText(41), kSectionSquad, 2, false);
   scoreCardView.Create(sidePanel, nullptr, nullptr, WS_CHILD);
+  scoreCardView.SetFrame(this);
+  scoreCardView.CreateList(kSidePanelWidth);
   // The section's print, save and upload buttons wait for results output.
   sidePanel.AddSection(&scoreCardView, RootText(42), kSectionScoreCard, 0, false);
   rovAzovezView.Create(sidePanel, nullptr, nullptr, WS_CHILD);
@@ -204,6 +207,7 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   mainForm.ShowShooter(currentUser, currentGun, nullptr);
   const int target = app.Target <= layout.GetTargetCount() ? app.Target : 0;  // step 31
   SelectTarget(target, -1);
+  UpdateScoreCard();
   ToggleSidePanel(SideBarStateEffects(app.SideBarState).panelShown);                                // step 32
   app.ProjectionRestartInterval = CheckedProjectionRestartInterval(app.ProjectionRestartInterval);  // step 33
   viewsNeedRefresh = false;  // step 38: the views were drawn above
@@ -464,7 +468,10 @@ void CMainFrame::ResetScore() {
   cycle.targetsScored = 0;
   cycle.roundScore = 0;
 }
-void CMainFrame::ResetAfterSession() { Record("ResetAfterSession"); }
+void CMainFrame::ResetAfterSession() {
+  Record("ResetAfterSession");
+  FrameCore::ResetAfterSession();
+}
 void CMainFrame::ReplayNextShot(int step) {
   Record(step > 0 ? "ReplayNextShot" : "ReplayPreviousShot");
   if (replayLog) replayLog->ReplayShot(replayLog->CurrentShot() + step);
@@ -624,7 +631,11 @@ LRESULT CMainFrame::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam,
     case 56:
       OnServoExerciseDone();
       break;
+    case 72:
+      return OnSessionState(LOWORD(wParam));
     case 73:
+      // Codes other than 1 and 2, or no session: the frame's default handling.
+      if (!UploadScoreWanted(LOWORD(wParam), session != nullptr)) handled = FALSE;
       OnUploadScore(LOWORD(wParam));
       break;
     case 58:
@@ -682,7 +693,7 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     return 0;
   }
   RunDesignerCommand(id);
-  RunTableCommand(id);
+  if (!RunSessionCommand(id)) RunTableCommand(id);
   return 0;
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/frame_core.h"
 #include "app/win/frame_cycle_ports.h"
+#include "app/win/frame_session_window.h"
 #include "app/win/frame_views.h"
 #include "app/win/main_form_view.h"
 #include "app/win/resource.h"
@@ -26,6 +27,7 @@
 #include "platform/win/splitter.h"
 #include "platform/win/status_bar.h"
 #include "platform/win/update_ui.h"
+#include "sessions/win/score_card_view.h"
 
 // Private messages of the frame.
 inline constexpr UINT kAfterShowMessage = WM_USER + 58;
@@ -173,7 +175,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   CTargetToolsPanelForm targetToolsPanel;
   CCoachingSideBar coachingSideBar;
   CSquadShootersWindow squadShootersWindow;
-  CGraphViewStandIn scoreCardView;
+  NoScoreCardOutputs scoreCardOutputs;
+  CScoreCardView scoreCardView{scoreCardOutputs};
   CRovAzovezView rovAzovezView;
   std::unique_ptr<CConfigurationTreeView> configurationTree;
   CInfoPopupWindow infoPopup;
@@ -200,7 +203,9 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   std::vector<std::string> handlersRun;
 
  private:
+  friend class FrameSessionWindow;
   FrameViews m_views;
+  FrameSessionWindow m_sessionWindow{*this};
   HWND m_toolBar = nullptr;
   // The target cycle's ports over these windows.
   friend class FrameCyclePorts;

@@ -1,0 +1,651 @@
+// Session control of the main frame and its shoot commands.
+#include "app/frame_session.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "app/frame_core.h"
+#include "data/user_access_file.h"
+#include "data/user_details.h"
+#include "foundation/app_data.h"
+#include "sessions/active_squad.h"
+#include "sessions/competition.h"
+#include "sessions/competition_session.h"
+#include "sessions/squad_session.h"
+#include "sessions/layout_sessions.h"
+#include "sessions/shooting_session.h"
+#include "sessions/target_round.h"
+
+namespace {
+
+std::atomic<unsigned char> g_sessionActive{0};
+
+constexpr unsigned kGreyLamps = 0xC0C0C0;
+constexpr int kSidePanelSplit = 260;
+constexpr unsigned kProjectorPanelOnly = 0x40;  // "ProjDisplayOptions": the side panel stays as it is
+constexpr unsigned kScoreCardButtons = 0xD000;
+constexpr int kLayoutDuckPond = 0x2000;
+constexpr int kRifleTargetKind = 1000;
+constexpr unsigned kDemoCommand = 32994;
+
+enum SessionCommandId : unsigned {
+  kCommandShootTarget = 32775,
+  kCommandShootLayout = 32776,
+  kCommandShootFromTarget = 32852,
+  kCommandShootSquad = 32898,
+  kCommandOpenCompetition = 32917,
+  kCommandRifleTarget = 32999,
+};
+
+enum ScoreCardListing : int { kCardOneTarget = 1, kCardRound = 2, kCardTrainingPlan = 3 };
+
+// The user-access file as the shoot commands ask it, for the current user.
+class UserAccessGate : public ShootAccessPort {
+ public:
+  UserAccessGate(CAppData& app, const CUserDetails* user)
+      : m_shooter(ShooterOf(user)), m_access(app, user != nullptr ? &m_shooter : nullptr) {}
+  bool PasswordsRequired() override { return m_access.IsSecondFlagOn(); }
+  int AskUserPasswordOrSet() override { return m_access.AskUserPasswordOrSet(nullptr); }
+  int GetCharge(int targets, int clays) override { return m_access.GetCharge(targets, clays); }
+  int GetCredits() override { return m_access.GetCredits(); }
+  bool ShootersPay() override { return m_access.ShootersPay(); }
+
+ private:
+  static AccessShooter ShooterOf(const CUserDetails* user) {
+    AccessShooter shooter;
+    if (user != nullptr) {
+      shooter.userId = user->UserID;
+      shooter.name = user->name;
+    }
+    return shooter;
+  }
+  AccessShooter m_shooter;
+  UserAccessFile m_access;
+};
+
+CString Number(int n) {
+  CString text;
+  text.Format(L"%d", n);
+  return text;
+}
+
+}  // namespace
+
+// ---- factory, flag, command lists ---------------------------------------------------------
+
+SessionKind SessionKindFor(int type, int layoutFlags) {
+  switch (type) {
+    case kSessionCompleteLayout:
+      return (layoutFlags & kPlinkingLayoutFlags) != 0 ? SessionKind::kPlinking : SessionKind::kCompleteLayout;
+    case kSessionExercise:
+      return SessionKind::kExercise;
+    case kSessionSquad:
+      return SessionKind::kSquad;
+    default:
+      return SessionKind::kSingleTarget;
+  }
+}
+
+FrameSessionMakers::FrameSessionMakers() {
+  m_makers[SessionKind::kSingleTarget] = [] { return std::make_unique<CSingleTargetShootingSession>(); };
+  m_makers[SessionKind::kCompleteLayout] = [] { return std::make_unique<CCompleteLayoutShootingSession>(); };
+}
+
+void FrameSessionMakers::SetMaker(SessionKind kind, Maker maker) {
+  if (maker)
+    m_makers[kind] = std::move(maker);
+  else
+    m_makers.erase(kind);
+}
+
+bool FrameSessionMakers::HasMaker(SessionKind kind) const { return m_makers.count(kind) != 0; }
+
+std::unique_ptr<CShootingSession> FrameSessionMakers::Make(SessionKind kind) const {
+  const auto maker = m_makers.find(kind);
+  return maker != m_makers.end() ? maker->second() : nullptr;
+}
+
+FrameSessionState::FrameSessionState() = default;
+FrameSessionState::~FrameSessionState() = default;
+
+void SetSessionActive(bool active) { g_sessionActive.store(active ? 1 : 0); }
+bool IsSessionActive() { return g_sessionActive.load() != 0; }
+
+const std::vector<unsigned>& SessionCommands() {
+  static const std::vector<unsigned> ids{32898, 32917, 32896, 32926, 32939, 32775, 32776, 32852, 32888};
+  return ids;
+}
+
+const std::vector<unsigned>& SquadEndCommands() {
+  static const std::vector<unsigned> ids{32855, 32799, 32898, 32917, 32896, 32926, 32939, 32775, 32776, 32852, 32888};
+  return ids;
+}
+
+// ---- session control ------------------------------------------------------------------------
+
+bool FrameCore::StartSession(int type, int option) {
+  SessionWindowPort& port = *sessionWindow;
+  if (!port.IsSimulatorReady(true)) return run.sessionRunning;
+  RelayoutWithSidePanel();
+  if (run.sessionRunning) {  // the toggle: stop
+    FinishSession(true);
+    if (!(multiShooterTraining && type == kSessionExercise)) EndSessionMode();
+    return run.sessionRunning;
+  }
+  // A restart needs a session, and a type needs its maker: refused, nothing changes.
+  const SessionKind kind = SessionKindFor(type, layout.DisciplineFlags());
+  if (type == kSessionRestart ? session == nullptr : !CanMakeSession(kind)) return run.sessionRunning;
+
+  targetStarted = false;
+  run.sessionRunning = true;
+  cycle.sessionMode = type;
+  SetSessionActive(true);
+  if (cycle.roundOrder == nullptr) cycle.roundOrder = layout.GetSquadOrder(squadOrderNumber);
+  if (replayLog != nullptr)
+    StopTarget();
+  else
+    LeaveStopMotion(0);
+  cycle.score = cycle.targetsScored = cycle.roundScore = 0;
+  ShowScoreText();
+  UpdateScoreCard();
+  port.ReloadShotSound((layout.DisciplineFlags() & kLayoutDuckPond) != 0);
+  port.SimStop(7);
+  port.ShowRoomLayoutHint(false);
+  port.EnableAngleControls(false);
+
+  if (type != kSessionRestart) SetSession(MakeSession(kind).release(), option);
+  if (session->Start(this) < 0) {
+    // The session has said why; the frame is left stopped and out of session mode.
+    StopTarget();
+    run.sessionRunning = false;
+    targetStarted = false;
+    SetSessionActive(false);
+    return false;
+  }
+  run.sessionRunning = true;
+  sessionPanel = session->GetPanelWindow();
+  port.SetMainViewStatus(0);
+  port.SetStartButtonText(kMessageStopButton);
+  if (port.IsGunMotionConnected()) port.ExpandSection(7);
+  port.SetCameraToStand();
+  port.SetPaneText(12001, kMessageStandView);
+  if (session->CountdownTick() >= 1)
+    port.StartTimer(kTimerCountdown, 1000);
+  else
+    RunTarget(0);
+  return run.sessionRunning;
+}
+
+bool FrameCore::CanMakeSession(SessionKind kind) const {
+  if (sessionMakers.HasMaker(kind)) return true;
+  return kind == SessionKind::kSquad && squadSessionFrame != nullptr && GetSessionFactory().squad != nullptr;
+}
+
+std::unique_ptr<CShootingSession> FrameCore::MakeSession(SessionKind kind) const {
+  if (sessionMakers.HasMaker(kind)) return sessionMakers.Make(kind);
+  if (kind == SessionKind::kSquad && squadSessionFrame != nullptr && GetSessionFactory().squad)
+    return GetSessionFactory().squad(*squadSessionFrame);
+  return nullptr;
+}
+
+int FrameCore::SetSession(CShootingSession* newSession, int option) {
+  if (session != newSession) delete session;
+  session = newSession;
+  RelayoutWithSidePanel();
+  if (session == nullptr) return -1;
+  session->Attach(this, option);
+  session->NotifyPanel(kPanelSessionAttached, 0);
+  sessionPanel = session->GetPanelWindow();
+  if (sessionPanel != nullptr && (m_app->ViewState & 1u) != 0) sessionWindow->ShowSessionPanel(sessionPanel);
+  customSidebar = session->UsesCustomSidebar();
+  return session->OnAttached();
+}
+
+void FrameCore::FinishSession(bool stoppedByUser) {
+  if (!run.sessionRunning) return;
+  ResetAfterSession();
+  sessionWindow->SetStartButtonText(kMessageStartButton);
+  int flags = stoppedByUser ? kFinishedByUser : 0;
+  if (cycle.targetsScored == 0) flags |= kFinishedNothingCounted;
+  run.sessionRunning = false;
+  cycle.targetKind = 0;
+  if (session != nullptr) session->OnFinished(cycle.score, cycle.roundScore, flags);
+  if (rovAzovezClient) rovAzovezClient->StopRecording();
+  ArmArcadeShooting(2);
+}
+
+void FrameCore::ResetAfterSession() {
+  SessionWindowPort& port = *sessionWindow;
+  ResetTargetState();
+  const int type = cycle.sessionMode;
+  if (type == kSessionCompleteLayout) {
+    cycle.currentTarget = 0;
+    port.SelectTargetListEntry(squadOrderNumber);
+    SelectTarget(0, -1);
+  }
+  if (type == kSessionExercise || type == kSessionSquad) port.SetExerciseButtonText(kMessageExerciseButton);
+  if (type != kSessionSquad) {
+    port.ShowMainViewOnly();
+    port.SetPaneText(12001, kMessageStandView);
+    m_views->SetStandView(FrameViewsPort::kMainView);
+    port.RefreshViewLayout();
+  }
+  port.SetProgressLamps(kGreyLamps);
+}
+
+void FrameCore::ResetTargetState() {
+  SessionWindowPort& port = *sessionWindow;
+  port.SimStop(11);
+  if (replayLog != nullptr) {
+    replayLog = nullptr;
+    ShowMainFormPanel(false);
+    port.SetMainViewStatus(0);
+    RestorePreviousLayout();
+  }
+  if (cycle.sessionMode != kSessionCompleteLayout && cycle.sessionMode != kSessionSquad) {
+    DeleteSceneObjects();
+    ClearViewMessages();
+    port.SetPaneText(0, kMessageReady);
+    port.SetMainViewStatus(0);
+  } else {
+    port.ClearViewStatusTexts();
+  }
+  port.ShowRoomLayoutHint(true);
+  targetPending = false;
+  targetStarted = false;
+}
+
+void FrameCore::EndSessionMode() {
+  if ((layout.DisciplineFlags() & kPlinkingLayoutFlags) == 0) ShowMainFormPanel(false);
+  sessionPanel = nullptr;
+  SetSessionActive(false);
+  if (customSidebar != 0) {
+    RestoreSidebarSections();
+    customSidebar = 0;
+  }
+  sessionWindow->ResetTitle();
+  sessionWindow->SetFrontView();
+  if (session != nullptr) session->OnStopped(this);
+  sessionWindow->KillTimer(kTimerRifleTick);
+  sessionWindow->EnableCommands(SessionCommands(), true);
+}
+
+void FrameCore::EndSquad(bool force) {
+  if (!force && !(cycle.sessionMode == kSessionSquad && squadInProgress)) return;
+  if (activeSquad) activeSquad->ChargeCreditsOnce(*m_app, nullptr);
+  sessionWindow->ShowPanelNotice(kMessageSquadEnded, kNoticeSquadEnded);
+  sessionWindow->EnableCommands(SquadEndCommands(), true);
+  squadInProgress = false;
+}
+
+void FrameCore::CloseSession() {
+  FinishSession(false);
+  sessionWindow->HideExerciseForm();
+  StopTarget();
+  ShowMainFormPanel(false);
+  DeleteActiveSquad();
+  UpdateScoreCard();
+  RelayoutWithSidePanel();
+  multiShooterTraining = false;
+  delete session;
+  session = nullptr;
+  // Without a session the simulator's callback must not act as in one.
+  SetSessionActive(false);
+  RestorePreviousLayout();
+  sessionWindow->ResetMainView();
+  sessionWindow->SetPaneText(12001, kMessageStandView);
+  m_views->SetStandView(FrameViewsPort::kMainView);
+  m_views->SetStandView(FrameViewsPort::kSecondView);
+  ArmArcadeShooting(2);
+}
+
+int FrameCore::OnSessionState(unsigned code) {
+  RelayoutWithSidePanel();
+  switch (code) {
+    case 1:
+    case 2:
+      if (session != nullptr) session->OnFrameEvent(kFrameEventShowResults, nullptr);
+      break;
+    case 3:
+    case 4:
+      m_app->UnifiedView = code == 4 ? 1 : 0;
+      sessionWindow->ArrangeViews();
+      if (code == 3) {
+        if (cycle.shotsFired >= 2) sessionWindow->ShowBothViews();
+        if (sessionWindow->IsGunMotionConnected())
+          sessionWindow->ShowPanelNotice(kMessageSeparateViews, kNoticeSeparateViews);
+      } else {
+        sessionWindow->ShowPanelNotice(kMessageUnifiedView, kNoticeUnifiedView);
+      }
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void FrameCore::UpdateScoreCard() {
+  if (sessionWindow == nullptr || !sessionWindow->HasScoreCard()) return;
+  if (cycle.sessionMode == kSessionSingleTarget && cycle.currentTarget > 0) {
+    scoreCardMode = kCardOneTarget;
+    sessionWindow->ScoreCardShowTarget(cycle.currentTarget);
+    return;
+  }
+  // Exercise plans come with the training plans; until then every other case lists the order.
+  scoreCardMode = kCardRound;
+  sessionWindow->ScoreCardShowLayout(layout.GetSquadOrder(squadOrderNumber));
+}
+
+void FrameCore::RestoreSidebarSections() {
+  SessionWindowPort& port = *sessionWindow;
+  const int state = port.IsSidePanelHidden() && (m_app->ProjDisplayOptions & kProjectorPanelOnly) != 0 ? kSectionHidden
+                                                                                                       : kSectionShown;
+  for (const int section : {0, 1, 4, 7}) port.SetSectionState(section, state);
+  port.SetSectionButtons(4, kScoreCardButtons);
+  if (m_app->ShowCoaching != 0) port.SetSectionState(2, state);
+  if (port.HasConfigurationSection()) port.SetSectionState(5, state);
+  if (rememberedSection >= 0) {
+    port.ExpandSection(rememberedSection);
+    rememberedSection = -1;
+  }
+}
+
+void FrameCore::RestorePreviousLayout() {
+  if (!savedLayoutPath.IsEmpty()) {
+    const CString path = savedLayoutPath;
+    savedLayoutPath.Empty();
+    StopTarget();
+    currentLayoutPath = path;
+    ReloadCurrentLayout(0);
+    cycle.roundOrder = nullptr;  // the reloaded layout's orders are new: fetched again when needed
+    m_views->LoadWorld(path, 0);
+    sessionWindow->ShowRestoredLayout();
+    FillStandCombo();
+    SelectTarget(savedTarget, -1);
+    UpdateScoreCard();
+    m_app->AddRecentLayout(path);
+  }
+  cycle.sessionMode = kSessionSingleTarget;
+  sessionLayout = false;
+  sessionWindow->EnableCommands({32789, 32922, 32860}, true);
+}
+
+void FrameCore::ArmArcadeShooting(int flags) {
+  if ((m_app->ArcadeOptions & 1u) == 0 || !simulatorOpen) return;
+  SessionWindowPort& port = *sessionWindow;
+  const bool twoHeads = m_app->SimulatorHeadCount > 1;
+  if (flags & 2) {
+    m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
+    port.SimStop(12);
+    port.AimHeadLaser(1, twoHeads ? -0.3 : 0.0);
+    if (twoHeads) port.AimHeadLaser(2, 0.3);
+  }
+  if (flags == 1) UpdateAnchorErrors();
+  const int mode = (flags & 1) == 0 ? 1 : 0;
+  port.ArmShotDetection(1, mode);
+  if (twoHeads) port.ArmShotDetection(2, mode);
+}
+
+void FrameCore::UpdateAnchorErrors() {
+  // The anchor error list is the room set-up's; nothing to compute without anchors or for a rifle.
+  if (cycle.targetKind == kRifleTargetKind || layout.GetAnchorPointCount() == 0) return;
+}
+
+void FrameCore::ResumeTargetCycle() {
+  if (resumeCycle) {
+    resumeCycle = false;
+    run.sessionRunning = true;
+    PrepareTargets(cycle.trapA, cycle.trapB, 1, 0);
+    RunTarget(0);
+  } else {
+    ArmArcadeShooting(2);
+  }
+}
+
+void FrameCore::RestartProjectorTimeout() {
+  if (!sessionWindow->ProjectorWindowExists()) return;
+  sessionWindow->KillTimer(kTimerProjectorRestart);
+  if (m_app->ProjectionRestartInterval > 0)
+    sessionWindow->StartTimer(kTimerProjectorRestart, m_app->ProjectionRestartInterval * 1000);
+}
+
+void FrameCore::DeleteActiveSquad() {
+  if (!activeSquad) return;
+  // Every holder lets go first: the squad shooters window keeps a pointer to it.
+  sessionWindow->ClearSquadWindow();
+  activeSquad.reset();
+  squadInProgress = false;
+}
+
+void FrameCore::ShowMainFormPanel(bool force) {
+  if (!force && (m_app->ViewState & 1u) == 0) return;
+  m_app->ViewState |= 1u;
+  sessionWindow->ShowMainFormPanel();
+}
+
+void FrameCore::RelayoutWithSidePanel() {
+  if ((m_app->ViewState & 1u) != 0) sessionWindow->RelayoutWithSidePanel();
+}
+
+bool FrameCore::SetRovAzovezRealtime(bool) { return false; }
+
+ArcadeGame* FrameCore::GetArcadeGame(bool force) {
+  return (m_app->ArcadeOptions & 1u) != 0 || force ? arcadeGameDisplay : nullptr;
+}
+
+const LayoutTarget* FrameCore::GetStationName() {
+  if (session != nullptr) {
+    if (const LayoutTarget* own = session->GetStationName()) return own;
+  }
+  return layout.GetTarget(cycle.currentTarget > 0 ? cycle.currentTarget : 1);
+}
+
+int FrameCore::GetTargetViewAngle() {
+  const LayoutTarget* record = layout.GetTarget(cycle.currentTarget > 0 ? cycle.currentTarget : 1);
+  return record != nullptr ? static_cast<int>(record->viewAngle) : 0;
+}
+
+// ---- shoot commands -------------------------------------------------------------------------
+
+bool FrameCore::RunSessionCommand(unsigned id) {
+  switch (id) {
+    case kCommandShootTarget:
+      if (cycle.currentTarget <= 0)
+        OnShootLayout();
+      else
+        OnShootTarget();
+      return true;
+    case kCommandShootLayout:
+      OnShootLayout();
+      return true;
+    case kCommandShootFromTarget:
+      OnShootFromTarget();
+      return true;
+    case kCommandShootSquad:
+      OnShootSquad();
+      return true;
+    case kCommandOpenCompetition:
+      OnOpenCompetition();
+      return true;
+    case kCommandRifleTarget:
+      OnRifleTarget();
+      return true;
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+// The password gate of the shoot commands: true when the start may go on.
+bool PasswordGiven(ShootAccessPort& access) {
+  return !access.PasswordsRequired() || access.AskUserPasswordOrSet() == 1;
+}
+
+}  // namespace
+
+void FrameCore::OnShootLayout() {
+  if (cycle.sessionMode == kSessionRestart) return;
+  if (session != nullptr && !session->ConfirmChange()) return;
+  // A running session is stopped by the command (the start/stop toggle), whether or not the
+  // rifle target view shows it: replacing it would lose its totals unfinished.
+  if (run.sessionRunning) {
+    StartSession(kSessionCompleteLayout, 0);
+    return;
+  }
+  UserAccessGate ownAccess(*m_app, currentUser);
+  ShootAccessPort& access = shootAccess != nullptr ? *shootAccess : ownAccess;
+  if (!PasswordGiven(access)) return;
+  const int charge =
+      access.GetCharge(layout.GetSquadOrderLength(squadOrderNumber), layout.CountShotsInSquadOrder(squadOrderNumber));
+  if (charge != 0) {
+    const CString name = currentUser != nullptr ? currentUser->name : CString();
+    sessionWindow->ShowWarningBox(
+        RootMessage(kMessageChargeOutstanding, {Number(charge), Number(charge - access.GetCredits()), name}));
+    return;
+  }
+  if (m_app->DemoMode > 0) demoFlag = m_window->IsCommandChecked(kDemoCommand) ? 1 : 0;
+
+  cycle.currentTarget = 1;
+  cycle.roundPosition = 0;
+  SelectTarget(1, -1);
+  sessionWindow->ShowLayoutOnForm();
+  ClearViewMessages();
+  SetSession(MakeSession(SessionKind::kCompleteLayout).release(), 0);
+  StartSession(kSessionCompleteLayout, 0);
+
+  sessionWindow->SetSectionState(3, kSectionHidden);
+  if ((m_app->ProjDisplayOptions & kProjectorPanelOnly) == 0 &&
+      !(sessionWindow->ExpandedSection() == 7 && sessionWindow->IsGunMotionConnected()))
+    sessionWindow->ExpandSection(4);
+  sessionWindow->SetSidePanelSplit(kSidePanelSplit);
+  sessionWindow->RefreshViewLayout();
+}
+
+void FrameCore::OnShootTarget() {
+  if (cycle.sessionMode == kSessionRestart) return;
+  if (session != nullptr && !session->ConfirmChange()) return;
+  if (!run.sessionRunning) {
+    UserAccessGate ownAccess(*m_app, currentUser);
+    if (!PasswordGiven(shootAccess != nullptr ? *shootAccess : ownAccess)) return;
+  }
+  ClearViewMessages();
+  sessionWindow->SetSectionState(3, kSectionHidden);
+  if ((m_app->ProjDisplayOptions & kProjectorPanelOnly) == 0 &&
+      !(sessionWindow->ExpandedSection() == 7 && sessionWindow->IsGunMotionConnected()))
+    sessionWindow->ExpandSection(4);
+  if (!multiShooterTraining && m_app->DemoMode > 0) demoFlag = m_window->IsCommandChecked(kDemoCommand) ? 1 : 0;
+  StartSession(multiShooterTraining ? kSessionExercise : kSessionSingleTarget, 0);
+}
+
+void FrameCore::OnShootFromTarget() {
+  if (cycle.currentTarget <= 0) {
+    OnShootLayout();
+    return;
+  }
+  if (cycle.sessionMode == kSessionRestart) return;
+  if (!run.sessionRunning) {
+    UserAccessGate ownAccess(*m_app, currentUser);
+    if (!PasswordGiven(shootAccess != nullptr ? *shootAccess : ownAccess)) return;
+  }
+  const CTargetRound* order = layout.GetSquadOrder(squadOrderNumber);
+  int position = order != nullptr ? order->GetTargetCount() : 0;
+  for (int i = 0; order != nullptr && i < order->GetTargetCount(); ++i) {
+    if (order->GetTarget(i) == cycle.currentTarget) {
+      position = i;
+      break;
+    }
+  }
+  cycle.roundPosition = position;
+  ClearViewMessages();
+  StartSession(kSessionCompleteLayout, 1);
+}
+
+void FrameCore::PrepareLayoutSession(int options) {
+  if ((options & 1) == 0) {
+    cycle.currentTarget = 1;
+    cycle.roundPosition = 0;
+    SelectTarget(1, -1);
+    sessionWindow->ShowLayoutOnForm();
+  }
+  ClearViewMessages();
+  if ((m_app->ProjDisplayOptions & kProjectorPanelOnly) == 0) {
+    sessionWindow->SetSectionState(3, kSectionHidden);
+    sessionWindow->ExpandSection(4);
+    sessionWindow->SetSidePanelSplit(kSidePanelSplit);
+    RelayoutWithSidePanel();
+  }
+}
+
+void FrameCore::OnOpenCompetition() {
+  if (session != nullptr && !session->ConfirmChange()) return;
+  if (!sessionWindow->IsSimulatorReady(true)) return;
+  StopTarget();
+  CancelledShootDialogs cancelled;
+  ShootDialogs& dialogs = shootDialogs != nullptr ? *shootDialogs : cancelled;
+  ShootDialogs::CompetitionChoice choice = dialogs.RunOpenCompetition();
+  if (!choice.ok) return;
+  if (!choice.hasShooters || !choice.competition) {
+    sessionWindow->ShowWarningBox(RootMessage(kMessageNoShooters, {}));
+    return;
+  }
+  // The competition session's maker comes with the competition panel and dialogs.
+  const auto& maker = GetSessionFactory().competition;
+  if (!maker) return;
+  if (SetSession(maker(*choice.competition).release(), 0) >= 0) sessionWindow->EnableCommands(SessionCommands(), false);
+}
+
+void FrameCore::OnRifleTarget() {
+  // The rifle target needs the rifle simulation, which the ballistics mode creates.
+  if (rifleSimulation == nullptr) return;
+}
+
+void FrameCore::OnShootSquad() {
+  if (!sessionWindow->IsSimulatorReady(true)) return;
+  CancelledShootDialogs cancelled;
+  ShootDialogs& dialogs = shootDialogs != nullptr ? *shootDialogs : cancelled;
+  UserAccessGate ownAccess(*m_app, currentUser);
+  ShootAccessPort& access = shootAccess != nullptr ? *shootAccess : ownAccess;
+  const bool reused = activeSquad != nullptr && !access.ShootersPay();
+  auto restoreSidebar = [this] {
+    for (const int section : {1, 4, 7}) sessionWindow->SetSectionState(section, kSectionShown);
+    if (m_app->ShowCoaching != 0) sessionWindow->SetSectionState(2, kSectionShown);
+    sessionWindow->SetSectionState(3, kSectionHidden);
+    sessionWindow->ExpandSection(4);
+  };
+  if (!reused) {
+    auto chosen = std::make_unique<CActiveSquad>();
+    if (!dialogs.RunSelectSquad(*chosen)) {
+      DeleteActiveSquad();
+      restoreSidebar();
+      return;
+    }
+    DeleteActiveSquad();
+    activeSquad = std::move(chosen);
+  }
+  sessionWindow->ClearSquadWindow();
+  std::vector<CString> withoutGuns;
+  for (int i = 0; i < activeSquad->GetMemberCount(); ++i) {
+    const CUserDetails* member = activeSquad->GetMember(i);
+    if (member != nullptr && member->guns.GetCount() == 0) withoutGuns.push_back(member->name);
+  }
+  if (!withoutGuns.empty()) {
+    CString list;
+    for (const CString& name : withoutGuns) list += (list.IsEmpty() ? L"" : L", ") + name;
+    sessionWindow->ShowInformationBox(RootMessage(kMessageSquadMembersWithoutGuns, {list}));
+  }
+  CString layoutPath = sessionLayout ? savedLayoutPath : currentLayoutPath;
+  if (layoutPath.IsEmpty()) layoutPath = m_app->SquadLayoutName;
+  if (!sessionLayout) {
+    savedLayoutPath = currentLayoutPath;
+    savedTarget = cycle.currentTarget;
+  }
+  if (!dialogs.RunSquadLogin(*activeSquad, reused, layoutPath)) {
+    RestorePreviousLayout();
+    DeleteActiveSquad();
+    restoreSidebar();
+    return;
+  }
+  // The squad's start (the login's layout, the squad window and the squad session) comes with the
+  // squad login dialog.
+}

@@ -1,0 +1,248 @@
+// The main frame's session control: which session runs, how it is made, installed, started,
+// finished and closed, and the shoot commands that start one. FrameCore (frame_core.h) holds the
+// state below and runs the operations (frame_session.cpp); the window effects go through
+// SessionWindowPort, which CMainFrame implements and native tests record.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/core/cstring.h"
+#include "sessions/session_frame.h"
+#include "sessions/shooting_session.h"
+
+class CActiveSquad;
+class CCompetition;
+class SquadSessionFrame;
+
+// Session types (TargetCycleState::sessionMode).
+enum SessionType : int {
+  kSessionSingleTarget = 1,
+  kSessionCompleteLayout = 2,
+  kSessionExercise = 3,
+  kSessionRestart = 4,  // the current session started again; read by the cycle as a competition
+  kSessionSquad = 5,
+};
+
+// The sessions the factory makes, by type and the layout's first option word.
+enum class SessionKind { kSingleTarget, kCompleteLayout, kPlinking, kExercise, kSquad };
+// Layouts with any of these discipline bits (pop-up, static, light targets) are plinking layouts.
+inline constexpr int kPlinkingLayoutFlags = 0x7000000;
+// Type 4 makes nothing (the caller restarts the current session); any other type one kind.
+SessionKind SessionKindFor(int type, int layoutFlags);
+
+// The frame's makers of sessions by kind (the sessions core's own SessionFactory holds the makers
+// of competition and squad sessions, which need more than a kind). Kinds without a maker are
+// refused.
+class FrameSessionMakers {
+ public:
+  using Maker = std::function<std::unique_ptr<CShootingSession>()>;
+  // With the makers of the single-target and complete-layout sessions.
+  FrameSessionMakers();
+  void SetMaker(SessionKind kind, Maker maker);
+  bool HasMaker(SessionKind kind) const;
+  // Null for a kind without a maker.
+  std::unique_ptr<CShootingSession> Make(SessionKind kind) const;
+
+ private:
+  std::map<SessionKind, Maker> m_makers;
+};
+
+// The process-wide session-active flag: written on the window thread, read by the simulator's
+// event callback on the engine's thread.
+void SetSessionActive(bool active);
+bool IsSessionActive();
+
+// Commands a running competition, squad or rifle session disables; session mode's end enables them.
+const std::vector<unsigned>& SessionCommands();
+// EndSquad enables these (the squad commands ahead of the session commands).
+const std::vector<unsigned>& SquadEndCommands();
+// The start/stop button (item 1003) shows 111 while idle and 113 while a session runs.
+enum SessionRootMessage : int {
+  kMessageBoxCaption = 1,
+  kMessageStandView = 32,
+  kMessageStartButton = 111,
+  kMessageStopButton = 113,
+  kMessageExerciseButton = 160,
+  kMessageSquadPlanButton = 167,
+  kMessageReady = 452,
+  kMessageSimulatorClosed = 517,
+  kMessageSquadMembersWithoutGuns = 550,
+  kMessageChargeOutstanding = 552,
+  kMessageNoShooters = 557,
+  kMessageNoRifle = 564,
+  kMessageSquadEnded = 691,
+  kMessageUnifiedView = 692,
+  kMessageSeparateViews = 693,
+};
+// Side-panel notice kinds.
+enum PanelNoticeKind : int { kNoticeSquadEnded = 1, kNoticeUnifiedView = 3, kNoticeSeparateViews = 4 };
+// Frame timers that session control starts and stops.
+enum SessionTimer : int { kTimerRifleTick = 45, kTimerCountdown = 46, kTimerProjectorRestart = 47 };
+// Section states of the side panel.
+enum SectionState : int { kSectionHidden = 0, kSectionShown = 5 };
+
+// The frame's session state (FrameCore derives from it, so its members read as the frame's own).
+struct FrameSessionState {
+  FrameSessionState();
+  ~FrameSessionState();
+  FrameSessionState(const FrameSessionState&) = delete;
+  FrameSessionState& operator=(const FrameSessionState&) = delete;
+
+  // The session-running flag is the target cycle's (FrameCore::run.sessionRunning).
+  bool targetStarted = false;  // set and cleared by the target cycle
+  bool targetPending = false;
+  WindowHandle sessionPanel = nullptr;
+  int customSidebar = 0;
+  int squadOrderNumber = 0;
+  bool sessionLayout = false;  // a layout chosen for a session replaces the user's
+  int demoFlag = 0;
+  bool resumeCycle = false;  // the cycle resumes after a dialog (ResumeTargetCycle)
+  // Owned; the one place that deletes it is DeleteActiveSquad.
+  std::unique_ptr<CActiveSquad> activeSquad;
+  bool squadInProgress = false;
+  bool multiShooterTraining = false;        // a multi-shooter training is loaded
+  int rememberedSection = -1;               // expanded again by RestoreSidebarSections
+  ArcadeGame* arcadeGameDisplay = nullptr;  // the arcade game's results; none until arcade mode
+  void* rifleSimulation = nullptr;          // none until the rifle mode is built
+  FrameSessionMakers sessionMakers;
+  // What the squad session asks of the frame; with it (and the squad session registered in the
+  // sessions core's factory) type 5 makes a squad session.
+  SquadSessionFrame* squadSessionFrame = nullptr;
+};
+
+// The window effects of session control.
+class SessionWindowPort {
+ public:
+  virtual ~SessionWindowPort() = default;
+  // The simulator view's readiness; with showMessage, message 517 when it is closed.
+  virtual bool IsSimulatorReady(bool showMessage) = 0;
+  // The panel splitter at 92 and the client area laid out below the rebar (ViewState bit 0).
+  virtual void RelayoutWithSidePanel() = 0;
+  // The main form, enabled and shown, as the panel splitter's first pane; other side forms hidden.
+  virtual void ShowMainFormPanel() = 0;
+  // A session's panel as the panel splitter's first pane (the main form hidden unless it is it).
+  virtual void ShowSessionPanel(WindowHandle panel) = 0;
+  virtual void HideExerciseForm() = 0;
+  // The main form's start/stop button (item 1003) shows a root message.
+  virtual void SetStartButtonText(int message) = 0;
+  // Item 1001 of the exercise form shows a root message.
+  virtual void SetExerciseButtonText(int message) = 0;
+  // A status-bar pane (0 or 12001) shows a root message.
+  virtual void SetPaneText(int pane, int message) = 0;
+  // The 3D views' status texts: the main view's to a root message (0: empty), or both cleared.
+  virtual void SetMainViewStatus(int message) = 0;
+  virtual void ClearViewStatusTexts() = 0;
+  // The main form's target list (item 1362) selects an entry.
+  virtual void SelectTargetListEntry(int index) = 0;
+  // The main form shows the layout and squad order.
+  virtual void ShowLayoutOnForm() = 0;
+  // The progress lamps of the main form and the exercise form.
+  virtual void SetProgressLamps(unsigned colour) = 0;
+  // The view splitter shows its first pane (the main 3D view) alone, or both.
+  virtual void ShowMainViewOnly() = 0;
+  virtual void ShowBothViews() = 0;
+  // The frame's view layout refreshed.
+  virtual void RefreshViewLayout() = 0;
+  // The views and projected targets arranged for "UnifiedView".
+  virtual void ArrangeViews() = 0;
+  // The main 3D view's camera at the current stand.
+  virtual void SetCameraToStand() = 0;
+  // The main view's own view (CVKGraphView::SetView); the front view to its front view.
+  virtual void ResetMainView() = 0;
+  virtual void SetFrontView() = 0;
+  // The title window shows root message 20 with its items.
+  virtual void ResetTitle() = 0;
+  // CVKGraphView::SimStop on the simulator view's engine.
+  virtual void SimStop(int code) = 0;
+  // The engine's shot sound: "duckhit.wav" for duck layouts, else the current gun's.
+  virtual void ReloadShotSound(bool duck) = 0;
+  virtual void ShowRoomLayoutHint(bool show) = 0;
+  virtual void EnableAngleControls(bool enable) = 0;
+  virtual void EnableCommands(const std::vector<unsigned>& ids, bool enable) = 0;
+  virtual void StartTimer(int id, int milliseconds) = 0;
+  virtual void KillTimer(int id) = 0;
+  // The side panel's notice (a root message, kind PanelNoticeKind).
+  virtual void ShowPanelNotice(int message, int kind) = 0;
+  // Side-panel sections.
+  virtual void SetSectionState(int section, int state) = 0;
+  virtual void SetSectionButtons(int section, unsigned buttons) = 0;
+  virtual void ExpandSection(int section) = 0;
+  virtual int ExpandedSection() = 0;
+  virtual bool IsSidePanelHidden() = 0;
+  virtual bool HasConfigurationSection() = 0;
+  // The side splitter at position with both panes shown.
+  virtual void SetSidePanelSplit(int position) = 0;
+  // The squad shooters window drops its squad (before the squad is deleted).
+  virtual void ClearSquadWindow() = 0;
+  // The score card: whether it exists, and what it lists.
+  virtual bool HasScoreCard() = 0;
+  virtual void ScoreCardShowTarget(int target) = 0;
+  virtual void ScoreCardShowLayout(const CTargetRound* order) = 0;
+  // Empties item 1223 of the main form (the shot group's rounds were cleared).
+  virtual void ClearShotGroupText() = 0;
+  virtual bool ProjectorWindowExists() = 0;
+  // The layout reloaded into the main 3D view, its session objects gone and the views repainted.
+  virtual void ShowRestoredLayout() = 0;
+  // A warning box with a text (caption root message 1).
+  virtual void ShowWarningBox(const CString& text) = 0;
+  virtual void ShowInformationBox(const CString& text) = 0;
+  // Head head's laser pointed at a horizontal offset; shot detection armed on a head.
+  virtual void AimHeadLaser(int head, double offset) = 0;
+  virtual void ArmShotDetection(int head, int mode) = 0;
+  virtual bool IsGunMotionConnected() = 0;
+
+  // What the sessions ask of the windows (SessionFrame).
+  virtual WindowHandle FrameWindow() = 0;
+  virtual WindowHandle MainFormWindow() = 0;
+  virtual WindowHandle SidePanelContainer() = 0;
+  virtual void ShowTargetDistances(double first, double second) = 0;
+  virtual int GetTargetListSelection() = 0;
+  virtual std::intptr_t GetTargetListItemData(int index) = 0;
+  virtual void FillStandCombo() = 0;
+  virtual bool GetScoreString(int groupSize, CString& marks) = 0;
+  virtual void SendPanelNotification(WindowHandle panel, int code, int value) = 0;
+  virtual void SetTitle(const CString& title) = 0;
+};
+
+// The dialogs the shoot commands run, each modal; stand-ins answer Cancel until they exist.
+class ShootDialogs {
+ public:
+  virtual ~ShootDialogs() = default;
+  struct CompetitionChoice {
+    bool ok = false;
+    bool hasShooters = false;
+    std::shared_ptr<CCompetition> competition;  // the chosen one
+  };
+  virtual CompetitionChoice RunOpenCompetition() = 0;
+  // The squad chosen (ok) into squad; false for Cancel.
+  virtual bool RunSelectSquad(CActiveSquad& squad) = 0;
+  // The squad's login; layoutPath in and out. False for Cancel.
+  virtual bool RunSquadLogin(CActiveSquad& squad, bool reused, CString& layoutPath) = 0;
+  virtual bool RunRifleTarget() = 0;
+};
+
+class CancelledShootDialogs : public ShootDialogs {
+ public:
+  CompetitionChoice RunOpenCompetition() override { return {}; }
+  bool RunSelectSquad(CActiveSquad&) override { return false; }
+  bool RunSquadLogin(CActiveSquad&, bool, CString&) override { return false; }
+  bool RunRifleTarget() override { return false; }
+};
+
+// The user-access file's gates of the shoot commands.
+class ShootAccessPort {
+ public:
+  virtual ~ShootAccessPort() = default;
+  // The file asks for passwords (its second flag).
+  virtual bool PasswordsRequired() = 0;
+  // The current user's password (or a new one): 1 when it was given.
+  virtual int AskUserPasswordOrSet() = 0;
+  // The charge for targets and clays (0: covered), and the user's credits.
+  virtual int GetCharge(int targets, int clays) = 0;
+  virtual int GetCredits() = 0;
+  // Every shooter pays for himself: a squad is chosen anew each time.
+  virtual bool ShootersPay() = 0;
+};

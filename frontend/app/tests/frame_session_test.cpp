@@ -1,0 +1,990 @@
+// Session control and the shoot commands of the frame, against recording sessions and ports.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/frame_core.h"
+#include "app/frame_session.h"
+#include "data/gun_details.h"
+#include "data/user_details.h"
+#include "foundation/app_data.h"
+#include "memory_platform.h"
+#include "sessions/active_squad.h"
+#include "sessions/competition.h"
+#include "sessions/competition_session.h"
+#include "sessions/layout_sessions.h"
+#include "sessions/shooting_session.h"
+#include "sessions/target_round.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+bool Has(const Log& log, const std::string& entry) { return std::find(log.begin(), log.end(), entry) != log.end(); }
+int IndexOf(const Log& log, const std::string& entry) {
+  const auto it = std::find(log.begin(), log.end(), entry);
+  return it == log.end() ? -1 : static_cast<int>(it - log.begin());
+}
+
+struct NullWindow : FrameWindowPort {
+  std::map<unsigned, bool> checks;
+  void PostClose() override {}
+  bool IsFrameVisible() override { return true; }
+  void ShowFrame(bool) override {}
+  void ShowShooter(CUserDetails*, CGunDetails*) override {}
+  void PostCommand(unsigned) override {}
+  bool IsDesignerVisible() override { return false; }
+  void ShowHelpPage(const wchar_t*) override {}
+  void CheckCommand(unsigned id, bool check) override { checks[id] = check; }
+  bool IsCommandChecked(unsigned id) override { return checks[id]; }
+  void SetUnitsPaneText(unsigned) override {}
+};
+
+struct RecordingViews : FrameViewsPort {
+  Log* log;
+  explicit RecordingViews(Log* l) : log(l) {}
+  int OpenSimulator(int) override { return 0; }
+  bool IsSimulatorOpen() override { return true; }
+  void GetSetup() override {}
+  int SaveCalibrationImage(bool) override { return 1; }
+  void ExerciseServos(int, int) override {}
+  int ReadCalibration() override { return 0; }
+  int SetEnvironment(View v, CGunDetails*, double) override {
+    log->push_back("views.environment " + std::to_string(v));
+    return 0;
+  }
+  int SetV3Environment(int) override { return 0; }
+  int ReadSimulatorCalibration() override { return 0; }
+  bool LoadWorld(const CString& path, int) override {
+    log->push_back("views.load " + path.ToUtf8());
+    return true;
+  }
+  void Render(View, int) override {}
+  void SetSceneTime() override {}
+  void SetStandView(View v) override { log->push_back("views.stand " + std::to_string(v)); }
+  void SetTitleText(View, unsigned, unsigned) override {}
+  bool EvaluateLastShot(View, unsigned, float*) override { return false; }
+  void Look(View, const float*) override {}
+  void ClearDisplayObjects() override {}
+  void StartAimView() override {}
+  void ParkLasers() override {}
+  void StopSimulatorAndClose(int) override {}
+};
+
+struct NullChooser : LayoutChooserPort {
+  Result Run(const CString&, int) override { return Result{}; }
+};
+struct NullSleep : SleepPort {
+  void Sleep(int) override {}
+};
+
+// Every window effect, written to the log as "port.<what> <values>".
+struct RecordingPort : SessionWindowPort {
+  Log* log;
+  explicit RecordingPort(Log* l) : log(l) {}
+  bool simulatorReady = true;
+  bool gunMotion = false;
+  int expanded = 4;
+  bool sidePanelHidden = false;
+  bool scoreCard = true;
+  int panelWindow = 0;
+  void Put(const std::string& s) { log->push_back("port." + s); }
+  static std::string N(long long n) { return std::to_string(n); }
+
+  bool IsSimulatorReady(bool show) override {
+    Put("ready " + N(show));
+    return simulatorReady;
+  }
+  void RelayoutWithSidePanel() override { Put("relayout"); }
+  void ShowMainFormPanel() override { Put("mainform"); }
+  void ShowSessionPanel(WindowHandle) override { Put("sessionpanel"); }
+  void HideExerciseForm() override { Put("hideexercise"); }
+  void SetStartButtonText(int m) override { Put("button " + N(m)); }
+  void SetExerciseButtonText(int m) override { Put("exercisebutton " + N(m)); }
+  void SetPaneText(int pane, int m) override { Put("pane " + N(pane) + " " + N(m)); }
+  void SetMainViewStatus(int m) override { Put("viewstatus " + N(m)); }
+  void ClearViewStatusTexts() override { Put("clearstatus"); }
+  void SelectTargetListEntry(int i) override { Put("listentry " + N(i)); }
+  void ShowLayoutOnForm() override { Put("formlayout"); }
+  void SetProgressLamps(unsigned c) override { Put("lamps " + N(c)); }
+  void ShowMainViewOnly() override { Put("mainviewonly"); }
+  void ShowBothViews() override { Put("bothviews"); }
+  void RefreshViewLayout() override { Put("refreshviews"); }
+  void ArrangeViews() override { Put("arrange"); }
+  void SetCameraToStand() override { Put("camera"); }
+  void ResetMainView() override { Put("setview"); }
+  void SetFrontView() override { Put("frontview"); }
+  void ResetTitle() override { Put("title"); }
+  void SimStop(int code) override { Put("simstop " + N(code)); }
+  void ReloadShotSound(bool duck) override { Put("sound " + N(duck)); }
+  void ShowRoomLayoutHint(bool show) override { Put("hint " + N(show)); }
+  void EnableAngleControls(bool e) override { Put("angles " + N(e)); }
+  void EnableCommands(const std::vector<unsigned>& ids, bool e) override {
+    std::string s = "enable " + N(e);
+    for (unsigned id : ids) s += " " + N(id);
+    Put(s);
+  }
+  void StartTimer(int id, int ms) override { Put("timer " + N(id) + " " + N(ms)); }
+  void KillTimer(int id) override { Put("kill " + N(id)); }
+  void ShowPanelNotice(int m, int kind) override { Put("notice " + N(m) + " " + N(kind)); }
+  void SetSectionState(int s, int state) override { Put("section " + N(s) + " " + N(state)); }
+  void SetSectionButtons(int s, unsigned b) override { Put("buttons " + N(s) + " " + N(b)); }
+  void ExpandSection(int s) override { Put("expand " + N(s)); }
+  int ExpandedSection() override { return expanded; }
+  bool IsSidePanelHidden() override { return sidePanelHidden; }
+  bool HasConfigurationSection() override { return false; }
+  void SetSidePanelSplit(int p) override { Put("split " + N(p)); }
+  void ClearSquadWindow() override { Put("squadwindow none"); }
+  bool HasScoreCard() override { return scoreCard; }
+  void ScoreCardShowTarget(int t) override { Put("card target " + N(t)); }
+  void ScoreCardShowLayout(const CTargetRound* order) override {
+    Put("card order " + N(order != nullptr ? order->GetTargetCount() : -1));
+  }
+  void ClearShotGroupText() override { Put("shotgroup"); }
+  bool ProjectorWindowExists() override { return false; }
+  void ShowRestoredLayout() override { Put("restored"); }
+  void ShowWarningBox(const CString& text) override { Put("warning " + text.ToUtf8()); }
+  void ShowInformationBox(const CString& text) override { Put("information " + text.ToUtf8()); }
+  void AimHeadLaser(int head, double offset) override { Put("aim " + N(head) + " " + std::to_string(offset)); }
+  void ArmShotDetection(int head, int mode) override { Put("detect " + N(head) + " " + N(mode)); }
+  bool IsGunMotionConnected() override { return gunMotion; }
+  WindowHandle FrameWindow() override { return nullptr; }
+  WindowHandle MainFormWindow() override { return &panelWindow; }
+  WindowHandle SidePanelContainer() override { return nullptr; }
+  void ShowTargetDistances(double, double) override {}
+  int GetTargetListSelection() override { return -1; }
+  std::intptr_t GetTargetListItemData(int) override { return 0; }
+  void FillStandCombo() override { Put("standcombo"); }
+  bool GetScoreString(int, CString&) override { return false; }
+  void SendPanelNotification(WindowHandle, int code, int value) override { Put("panel " + N(code) + " " + N(value)); }
+  void SetTitle(const CString&) override {}
+};
+
+// A session that writes each slot it is asked to the log.
+struct RecordingSession : CShootingSession {
+  Log* log;
+  explicit RecordingSession(Log* l) : log(l) {}
+  ~RecordingSession() override { log->push_back("session.deleted"); }
+  int startResult = 0;
+  int countdown = 0;
+  int attached = 0;
+  int customSidebar = 0;
+  bool confirm = true;
+  WindowHandle panel = nullptr;
+  void Attach(SessionFrame* f, int option) override {
+    frame = f;
+    log->push_back("session.Attach " + std::to_string(option));
+  }
+  WindowHandle GetPanelWindow() override {
+    log->push_back("session.GetPanelWindow");
+    return panel;
+  }
+  int UsesCustomSidebar() override {
+    log->push_back("session.UsesCustomSidebar");
+    return customSidebar;
+  }
+  int Start(SessionFrame* f) override {
+    frame = f;
+    log->push_back("session.Start");
+    return startResult;
+  }
+  void OnStopped(SessionFrame*) override { log->push_back("session.OnStopped"); }
+  int CountdownTick() override {
+    log->push_back("session.CountdownTick");
+    return countdown;
+  }
+  void OnFinished(int score, int standScore, int flags) override {
+    log->push_back("session.OnFinished " + std::to_string(score) + " " + std::to_string(standScore) + " " +
+                   std::to_string(flags));
+  }
+  bool ConfirmChange() override {
+    log->push_back("session.ConfirmChange");
+    return confirm;
+  }
+  int OnFrameEvent(int code, void*) override {
+    log->push_back("session.OnFrameEvent " + std::to_string(code));
+    return 0;
+  }
+  void UploadScore() override { log->push_back("session.UploadScore"); }
+  int OnAttached() override {
+    log->push_back("session.OnAttached");
+    return attached;
+  }
+};
+
+// The frame with the target cycle's operations recorded.
+struct TestFrame : FrameCore {
+  Log* log;
+  TestFrame(CAppData& app, FrameWindowPort& w, FrameViewsPort& v, LayoutChooserPort& c, SleepPort& s, Log* l)
+      : FrameCore(app, w, v, c, s), log(l) {}
+  void RunTarget(int speed) override { log->push_back("RunTarget " + std::to_string(speed)); }
+  void StopTarget() override { log->push_back("StopTarget"); }
+  void LeaveStopMotion(int resume) override { log->push_back("LeaveStopMotion " + std::to_string(resume)); }
+  void ShowScoreText() override { log->push_back("ShowScoreText"); }
+  void ShowNotification(const CString& text, const CString&, int, int, int kind) override {
+    log->push_back("ShowNotification " + text.ToUtf8() + " " + std::to_string(kind));
+  }
+  void ClearViewMessages() override { log->push_back("ClearViewMessages"); }
+  void DeleteSceneObjects() override { log->push_back("DeleteSceneObjects"); }
+  bool SelectTarget(int target, int refresh) override {
+    log->push_back("SelectTarget " + std::to_string(target) + " " + std::to_string(refresh));
+    return FrameCore::SelectTarget(target, refresh);
+  }
+};
+
+struct Access : ShootAccessPort {
+  Log* log;
+  explicit Access(Log* l) : log(l) {}
+  bool passwords = false;
+  int password = 1;
+  int charge = 0;
+  int credits = 0;
+  bool shootersPay = false;
+  bool PasswordsRequired() override { return passwords; }
+  int AskUserPasswordOrSet() override {
+    log->push_back("access.password");
+    return password;
+  }
+  int GetCharge(int targets, int clays) override {
+    log->push_back("access.charge " + std::to_string(targets) + " " + std::to_string(clays));
+    return charge;
+  }
+  int GetCredits() override { return credits; }
+  bool ShootersPay() override { return shootersPay; }
+};
+
+// Four single targets on two stands; round 0 is 1, 2, 3, 4.
+constexpr wchar_t kLayout[] =
+    L"#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#STAND s2, 1, 0, 0, 0\r\n"
+    L"#TARGET a, 1, 1, 0, 0\r\n#TARGET b, 1, 2, 0, 0\r\n#TARGET c, 2, 1, 0, 0\r\n#TARGET d, 2, 2, 0, 0\r\n";
+
+struct Fixture {
+  vk::testing::StartedApp started;
+  CAppData& app = *started.app;
+  Log log;
+  NullWindow window;
+  RecordingViews views{&log};
+  NullChooser chooser;
+  NullSleep sleep;
+  RecordingPort port{&log};
+  Access access{&log};
+  TestFrame frame{app, window, views, chooser, sleep, &log};
+
+  Fixture() {
+    frame.sessionWindow = &port;
+    frame.shootAccess = &access;
+    app.ViewState = 3;
+    EXPECT_EQ(frame.layout.Load(kLayout, CWorldDefinition::kLoadText), 0);
+    started.platform.texts[{L"", 552}] = L"charge !1 left !2 for !3";
+    started.platform.texts[{L"", 557}] = L"no shooters";
+  }
+  ~Fixture() { SetSessionActive(false); }
+  // A recording session made by the factory for every kind.
+  RecordingSession* made = nullptr;
+  int makes = 0;
+  void RecordingMakers() {
+    for (SessionKind kind : {SessionKind::kSingleTarget, SessionKind::kCompleteLayout, SessionKind::kPlinking,
+                             SessionKind::kExercise, SessionKind::kSquad}) {
+      frame.sessionMakers.SetMaker(kind, [this] {
+        ++makes;
+        auto s = std::make_unique<RecordingSession>(&log);
+        made = s.get();
+        return s;
+      });
+    }
+  }
+  // A running session of type, started through StartSession with the recording makers.
+  RecordingSession* Running(int type) {
+    RecordingMakers();
+    EXPECT_TRUE(frame.StartSession(type, 0));
+    log.clear();
+    return made;
+  }
+};
+
+// ---- the factory ---------------------------------------------------------------------------------
+
+TEST(SessionMakers, TypesAndLayoutFlagsMakeTheirSessionsAndTypesWithoutAMakerAreRefused) {
+  struct Case {
+    int type;
+    int layoutFlags;
+    SessionKind kind;
+    bool starts;  // the sessions core has the maker
+  } cases[] = {
+      {0, 0, SessionKind::kSingleTarget, true},      {1, 0, SessionKind::kSingleTarget, true},
+      {6, 0, SessionKind::kSingleTarget, true},      {2, 0, SessionKind::kCompleteLayout, true},
+      {2, 0x1000000, SessionKind::kPlinking, false}, {2, 0x2000000, SessionKind::kPlinking, false},
+      {2, 0x4000000, SessionKind::kPlinking, false}, {2, 0x800000, SessionKind::kCompleteLayout, true},
+      {3, 0, SessionKind::kExercise, false},         {5, 0, SessionKind::kSquad, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + " flags " + std::to_string(c.layoutFlags));
+    EXPECT_EQ(SessionKindFor(c.type, c.layoutFlags), c.kind);
+    Fixture f;
+    f.frame.layout.SetDisciplineFlags(c.layoutFlags);
+    EXPECT_EQ(f.frame.StartSession(c.type, 0), c.starts);
+    EXPECT_EQ(f.frame.run.sessionRunning, c.starts);
+    EXPECT_EQ(IsSessionActive(), c.starts);
+    if (!c.starts) {
+      EXPECT_EQ(f.frame.session, nullptr);
+      EXPECT_EQ(f.frame.cycle.sessionMode, 1);  // nothing was stored
+      continue;
+    }
+    const bool layoutSession = dynamic_cast<CCompleteLayoutShootingSession*>(f.frame.session) != nullptr;
+    EXPECT_EQ(layoutSession, c.kind == SessionKind::kCompleteLayout);
+    EXPECT_NE(dynamic_cast<CSingleTargetShootingSession*>(f.frame.session), nullptr);
+    EXPECT_EQ(f.frame.cycle.sessionMode, c.type);
+    EXPECT_TRUE(Has(f.log, "port.button 113"));
+  }
+}
+
+TEST(SessionMakers, AMakerAddedLaterIsUsedAndOneTakenAwayRefusesAgain) {
+  Fixture f;
+  f.RecordingMakers();
+  ASSERT_TRUE(f.frame.StartSession(5, 0));
+  EXPECT_EQ(f.makes, 1);
+  EXPECT_EQ(f.frame.session, f.made);
+  f.frame.StartSession(5, 0);  // the toggle
+  f.frame.sessionMakers.SetMaker(SessionKind::kSquad, nullptr);
+  EXPECT_FALSE(f.frame.StartSession(5, 0));
+  EXPECT_EQ(f.makes, 1);
+}
+
+// ---- StartSession ----------------------------------------------------------------------------------
+
+TEST(StartSession, ASimulatorThatIsNotReadyAbandonsTheStart) {
+  Fixture f;
+  f.RecordingMakers();
+  f.port.simulatorReady = false;
+  EXPECT_FALSE(f.frame.StartSession(2, 0));
+  EXPECT_EQ(f.log, Log{"port.ready 1"});
+  EXPECT_EQ(f.makes, 0);
+}
+
+TEST(StartSession, StartsInOrderAndRunsTheFirstTargetWithoutACountdown) {
+  Fixture f;
+  f.RecordingMakers();
+  f.frame.cycle.score = 7;
+  f.frame.cycle.targetsScored = 3;
+  f.frame.cycle.roundScore = 2;
+  ASSERT_TRUE(f.frame.StartSession(1, 0));
+  EXPECT_EQ(f.frame.cycle.score + f.frame.cycle.targetsScored + f.frame.cycle.roundScore, 0);
+  EXPECT_NE(f.frame.cycle.roundOrder, nullptr);
+  const std::vector<std::string> order{"LeaveStopMotion 0",     "ShowScoreText",      "port.simstop 7",
+                                       "session.Attach 0",      "session.OnAttached", "session.Start",
+                                       "port.button 113",       "port.camera",        "port.pane 12001 32",
+                                       "session.CountdownTick", "RunTarget 0"};
+  int last = -1;
+  for (const std::string& step : order) {
+    const int at = IndexOf(f.log, step);
+    EXPECT_GT(at, last) << step;
+    last = at;
+  }
+  EXPECT_FALSE(Has(f.log, "port.timer 46 1000"));
+}
+
+TEST(StartSession, ACountdownStartsTimer46InsteadOfTheFirstTarget) {
+  Fixture f;
+  f.RecordingMakers();
+  f.frame.sessionMakers.SetMaker(SessionKind::kSingleTarget, [&f] {
+    auto s = std::make_unique<RecordingSession>(&f.log);
+    s->countdown = 1;
+    return s;
+  });
+  ASSERT_TRUE(f.frame.StartSession(1, 0));
+  EXPECT_TRUE(Has(f.log, "port.timer 46 1000"));
+  EXPECT_FALSE(Has(f.log, "RunTarget 0"));
+}
+
+TEST(StartSession, ARefusedStartGoesThroughStopTargetAndLeavesTheFrameStopped) {
+  Fixture f;
+  f.frame.sessionMakers.SetMaker(SessionKind::kSingleTarget, [&f] {
+    auto s = std::make_unique<RecordingSession>(&f.log);
+    s->startResult = -1;
+    return s;
+  });
+  EXPECT_FALSE(f.frame.StartSession(1, 0));
+  EXPECT_TRUE(Has(f.log, "StopTarget"));
+  EXPECT_FALSE(f.frame.run.sessionRunning);
+  EXPECT_FALSE(IsSessionActive());
+  EXPECT_FALSE(Has(f.log, "port.button 113"));
+  EXPECT_FALSE(Has(f.log, "RunTarget 0"));
+}
+
+TEST(StartSession, TheToggleFinishesTheRunningSessionAndEndsSessionMode) {
+  Fixture f;
+  RecordingSession* s = f.Running(1);
+  f.frame.cycle.score = 5;
+  f.frame.cycle.roundScore = 2;
+  f.frame.cycle.targetsScored = 1;
+  EXPECT_FALSE(f.frame.StartSession(1, 0));
+  EXPECT_EQ(f.frame.session, s);  // finished, not deleted
+  EXPECT_EQ(f.makes, 1);
+  EXPECT_TRUE(Has(f.log, "session.OnFinished 5 2 1"));
+  EXPECT_TRUE(Has(f.log, "port.button 111"));
+  EXPECT_GT(IndexOf(f.log, "session.OnStopped"), IndexOf(f.log, "session.OnFinished 5 2 1"));
+  EXPECT_FALSE(IsSessionActive());
+  EXPECT_TRUE(Has(f.log, "port.enable 1 32898 32917 32896 32926 32939 32775 32776 32852 32888"));
+}
+
+TEST(StartSession, WithAMultiShooterTrainingTypeThreeFinishesWithoutEndingSessionMode) {
+  Fixture f;
+  f.Running(3);
+  f.frame.multiShooterTraining = true;
+  EXPECT_FALSE(f.frame.StartSession(3, 0));
+  EXPECT_TRUE(Has(f.log, "session.OnFinished 0 0 3"));
+  EXPECT_FALSE(Has(f.log, "session.OnStopped"));
+  EXPECT_TRUE(IsSessionActive());
+}
+
+TEST(StartSession, TypeFourRestartsTheCurrentSessionWithoutMakingOrAttachingOne) {
+  Fixture f;
+  RecordingSession* s = f.Running(1);
+  f.frame.StartSession(1, 0);  // stopped; the session stays
+  f.log.clear();
+  ASSERT_TRUE(f.frame.StartSession(4, 0));
+  EXPECT_EQ(f.frame.session, s);
+  EXPECT_EQ(f.makes, 1);
+  EXPECT_FALSE(Has(f.log, "session.Attach 0"));
+  EXPECT_FALSE(Has(f.log, "session.deleted"));
+  EXPECT_TRUE(Has(f.log, "session.Start"));
+  EXPECT_EQ(f.frame.cycle.sessionMode, 4);
+}
+
+TEST(StartSession, TypeFourWithoutASessionIsRefused) {
+  Fixture f;
+  f.RecordingMakers();
+  EXPECT_FALSE(f.frame.StartSession(4, 0));
+  EXPECT_FALSE(f.frame.run.sessionRunning);
+  EXPECT_FALSE(IsSessionActive());
+  EXPECT_EQ(f.frame.cycle.sessionMode, 1);
+  EXPECT_EQ(f.makes, 0);
+  EXPECT_FALSE(Has(f.log, "session.Start"));
+}
+
+// ---- SetSession, FinishSession, ResetAfterSession -------------------------------------------------
+
+TEST(SetSession, DeletesTheOldSessionThenCallsTheSlotsInOrder) {
+  Fixture f;
+  f.frame.SetSession(new RecordingSession(&f.log), 0);
+  f.log.clear();
+  auto* s = new RecordingSession(&f.log);
+  s->panel = &f.port.panelWindow;
+  s->attached = -1;
+  s->customSidebar = 1;
+  EXPECT_EQ(f.frame.SetSession(s, 1), -1);
+  const Log expected{"session.deleted",   "port.relayout",          "session.Attach 1",  "session.GetPanelWindow",
+                     "port.panel 14 0",   "session.GetPanelWindow", "port.sessionpanel", "session.UsesCustomSidebar",
+                     "session.OnAttached"};
+  EXPECT_EQ(f.log, expected);
+  EXPECT_EQ(f.frame.sessionPanel, &f.port.panelWindow);
+  EXPECT_EQ(f.frame.customSidebar, 1);
+}
+
+TEST(FinishSession, FlagsSayWhoStoppedAndWhetherAnythingWasScored) {
+  struct Case {
+    bool byUser;
+    int scored;
+    int flags;
+  } cases[] = {{false, 1, 0}, {true, 1, 1}, {false, 0, 2}, {true, 0, 3}};
+  for (const Case& c : cases) {
+    Fixture f;
+    f.Running(1);
+    f.frame.cycle.targetsScored = c.scored;
+    f.frame.cycle.targetKind = 2;
+    f.frame.FinishSession(c.byUser);
+    EXPECT_TRUE(Has(f.log, "session.OnFinished 0 0 " + std::to_string(c.flags))) << c.flags;
+    EXPECT_FALSE(f.frame.run.sessionRunning);
+    EXPECT_EQ(f.frame.cycle.targetKind, 0);
+    f.log.clear();
+    f.frame.FinishSession(c.byUser);  // only while running
+    EXPECT_TRUE(f.log.empty());
+  }
+}
+
+TEST(ResetAfterSession, ByType) {
+  struct Case {
+    int type;
+    bool selectsNothing;  // type 2: target 0, the order's list entry
+    bool exerciseButton;  // types 3 and 5
+    bool mainViewAlone;   // all but 5
+    bool objectsDeleted;  // all but 2 and 5
+  } cases[] = {{1, false, false, true, true},
+               {2, true, false, true, false},
+               {3, false, true, true, true},
+               {5, false, true, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    Fixture f;
+    f.frame.cycle.sessionMode = c.type;
+    f.frame.SelectTarget(3, -1);
+    f.log.clear();
+    f.frame.ResetAfterSession();
+    EXPECT_EQ(f.log.front(), "port.simstop 11");
+    EXPECT_EQ(Has(f.log, "SelectTarget 0 -1"), c.selectsNothing);
+    EXPECT_EQ(Has(f.log, "port.listentry 0"), c.selectsNothing);
+    EXPECT_EQ(f.frame.cycle.currentTarget, c.selectsNothing ? 0 : 3);
+    EXPECT_EQ(Has(f.log, "port.exercisebutton 160"), c.exerciseButton);
+    EXPECT_EQ(Has(f.log, "port.mainviewonly"), c.mainViewAlone);
+    EXPECT_EQ(Has(f.log, "port.pane 12001 32"), c.mainViewAlone);
+    EXPECT_EQ(Has(f.log, "DeleteSceneObjects"), c.objectsDeleted);
+    EXPECT_EQ(Has(f.log, "port.pane 0 452"), c.objectsDeleted);
+    EXPECT_EQ(Has(f.log, "port.clearstatus"), !c.objectsDeleted);
+    EXPECT_EQ(f.log.back(), "port.lamps " + std::to_string(0xC0C0C0));
+  }
+}
+
+// ---- the previous layout -----------------------------------------------------------------------
+
+TEST(RestorePreviousLayout, WithoutASavedLayoutOnlyResetsTheModeAndTheCommands) {
+  Fixture f;
+  f.frame.cycle.sessionMode = 5;
+  f.frame.sessionLayout = true;
+  f.frame.RestorePreviousLayout();
+  EXPECT_EQ(f.log, Log{"port.enable 1 32789 32922 32860"});
+  EXPECT_EQ(f.frame.cycle.sessionMode, 1);
+  EXPECT_FALSE(f.frame.sessionLayout);
+}
+
+TEST(RestorePreviousLayout, TheSavedLayoutAndTargetComeBack) {
+  Fixture f;
+  f.started.platform.files.AddFile(L"C:\\first.lay",
+                                   "#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#TARGET a, 1, 1, 0, 0\r\n"
+                                   "#TARGET b, 1, 2, 0, 0\r\n#TARGET c, 1, 1, 0, 0\r\n");
+  // What a session's borrowed layout does: it saves the user's layout and target first.
+  f.frame.currentLayoutPath = L"C:\\first.lay";
+  f.frame.cycle.currentTarget = 3;
+  f.frame.savedLayoutPath = f.frame.currentLayoutPath;
+  f.frame.savedTarget = f.frame.cycle.currentTarget;
+  f.frame.currentLayoutPath = L"C:\\plate.lay";
+  f.frame.cycle.currentTarget = 1;
+  f.frame.cycle.sessionMode = 2;
+  f.frame.cycle.roundOrder = f.frame.layout.GetSquadOrder(0);
+  f.frame.RestorePreviousLayout();
+  EXPECT_EQ(f.frame.currentLayoutPath, CString(L"C:\\first.lay"));
+  EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
+  EXPECT_EQ(f.frame.cycle.currentTarget, 3);
+  EXPECT_EQ(f.frame.cycle.sessionMode, 1);
+  EXPECT_EQ(f.frame.cycle.roundOrder, nullptr);  // the old layout's order is gone
+  EXPECT_TRUE(Has(f.log, "StopTarget"));
+  EXPECT_TRUE(Has(f.log, "views.load C:\\first.lay"));
+  EXPECT_TRUE(Has(f.log, "SelectTarget 3 -1"));
+  ASSERT_NE(f.app.GetRecentLayout(0, false), nullptr);
+  EXPECT_EQ(*f.app.GetRecentLayout(0, false), CString(L"C:\\first.lay"));
+  // A second call has nothing saved.
+  f.log.clear();
+  f.frame.RestorePreviousLayout();
+  EXPECT_FALSE(Has(f.log, "StopTarget"));
+}
+
+// ---- messages of the session ---------------------------------------------------------------------
+
+TEST(SessionState, CodesOneToFour) {
+  struct Case {
+    unsigned code;
+    int shotsFired;
+    bool gunMotion;
+    Log expected;
+    unsigned unified;
+  } cases[] = {
+      {1, 0, false, {"port.relayout", "session.OnFrameEvent 5"}, 9},
+      {2, 0, false, {"port.relayout", "session.OnFrameEvent 5"}, 9},
+      {3, 1, false, {"port.relayout", "port.arrange"}, 0},
+      {3, 2, true, {"port.relayout", "port.arrange", "port.bothviews", "port.notice 693 4"}, 0},
+      {4, 2, false, {"port.relayout", "port.arrange", "port.notice 692 3"}, 1},
+      {5, 2, false, {"port.relayout"}, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Fixture f;
+    f.frame.SetSession(new RecordingSession(&f.log), 0);
+    f.app.UnifiedView = 9;
+    f.frame.cycle.shotsFired = c.shotsFired;
+    f.port.gunMotion = c.gunMotion;
+    f.log.clear();
+    EXPECT_EQ(f.frame.OnSessionState(c.code), 0);
+    EXPECT_EQ(f.log, c.expected);
+    EXPECT_EQ(f.app.UnifiedView, c.unified);
+  }
+  Fixture none;  // codes 1 and 2 without a session only re-lay out
+  none.frame.OnSessionState(1);
+  EXPECT_EQ(none.log, Log{"port.relayout"});
+}
+
+TEST(SessionState, ScoreUploadOnlyForCodesOneAndTwoWithASession) {
+  Fixture f;
+  for (unsigned code : {1u, 2u}) f.frame.OnUploadScore(code);  // no session: nothing
+  EXPECT_TRUE(f.log.empty());
+  f.frame.SetSession(new RecordingSession(&f.log), 0);
+  f.log.clear();
+  for (unsigned code : {1u, 2u, 3u, 0u}) f.frame.OnUploadScore(code);
+  EXPECT_EQ(f.log, (Log{"session.UploadScore", "session.UploadScore"}));
+}
+
+// ---- closing, squads ------------------------------------------------------------------------------
+
+TEST(CloseSession, FinishesDeletesAndReturnsToTheLayout) {
+  Fixture f;
+  f.Running(1);
+  f.frame.activeSquad = std::make_unique<CActiveSquad>();
+  f.frame.CloseSession();
+  EXPECT_EQ(f.frame.session, nullptr);
+  EXPECT_EQ(f.frame.activeSquad, nullptr);
+  EXPECT_LT(IndexOf(f.log, "session.OnFinished 0 0 2"), IndexOf(f.log, "session.deleted"));
+  EXPECT_LT(IndexOf(f.log, "port.squadwindow none"), IndexOf(f.log, "session.deleted"));
+  EXPECT_TRUE(Has(f.log, "port.enable 1 32789 32922 32860"));
+  EXPECT_EQ(f.log.back(), "views.stand 1");
+  EXPECT_FALSE(IsSessionActive());
+}
+
+TEST(DeleteActiveSquad, TheSquadWindowLetsGoBeforeTheSquadIsDeleted) {
+  Fixture f;
+  f.frame.DeleteActiveSquad();  // none: nothing to clear
+  EXPECT_TRUE(f.log.empty());
+  struct WatchedSquad : CActiveSquad {
+    Log* log;
+    explicit WatchedSquad(Log* l) : log(l) {}
+    ~WatchedSquad() override { log->push_back("squad.deleted"); }
+  };
+  f.frame.activeSquad = std::make_unique<WatchedSquad>(&f.log);
+  f.frame.squadInProgress = true;
+  f.frame.DeleteActiveSquad();
+  EXPECT_EQ(f.log, (Log{"port.squadwindow none", "squad.deleted"}));
+  EXPECT_FALSE(f.frame.squadInProgress);
+}
+
+TEST(EndSquad, ActsWhenForcedOrWhileASquadShoots) {
+  struct Case {
+    bool force;
+    int mode;
+    bool inProgress;
+    bool acts;
+  } cases[] = {{false, 1, true, false}, {false, 5, false, false}, {false, 5, true, true}, {true, 1, false, true}};
+  for (const Case& c : cases) {
+    Fixture f;
+    f.frame.cycle.sessionMode = c.mode;
+    f.frame.squadInProgress = c.inProgress;
+    f.frame.EndSquad(c.force);
+    EXPECT_EQ(Has(f.log, "port.notice 691 1"), c.acts);
+    EXPECT_EQ(Has(f.log, "port.enable 1 32855 32799 32898 32917 32896 32926 32939 32775 32776 32852 32888"), c.acts);
+    EXPECT_EQ(f.frame.squadInProgress, c.inProgress && !c.acts);
+  }
+}
+
+TEST(SessionMode, TheActiveFlagLastsFromTheStartToTheEndOfSessionMode) {
+  Fixture f;
+  f.RecordingMakers();
+  EXPECT_FALSE(IsSessionActive());
+  f.frame.StartSession(1, 0);
+  EXPECT_TRUE(IsSessionActive());
+  f.frame.FinishSession(false);
+  EXPECT_TRUE(IsSessionActive());
+  f.frame.EndSessionMode();
+  EXPECT_FALSE(IsSessionActive());
+}
+
+TEST(ResumeTargetCycle, ResumesOnlyWhenAsked) {
+  Fixture f;
+  f.frame.SelectTarget(3, -1);
+  f.frame.resumeCycle = true;
+  f.log.clear();
+  f.frame.ResumeTargetCycle();
+  EXPECT_EQ(f.log.back(), "RunTarget 0");  // after the current traps were prepared
+  EXPECT_TRUE(f.frame.run.sessionRunning);
+  f.log.clear();
+  f.frame.ResumeTargetCycle();
+  EXPECT_FALSE(Has(f.log, "RunTarget 0"));
+}
+
+TEST(ArcadeShooting, ArmsBothHeadsOnlyInArcadeModeWithTheUnitOpen) {
+  Fixture f;
+  f.frame.simulatorOpen = true;
+  f.app.ArcadeOptions = 0;
+  f.frame.ArmArcadeShooting(2);
+  EXPECT_TRUE(f.log.empty());
+  f.app.ArcadeOptions = 1;
+  f.frame.simulatorOpen = false;
+  f.frame.ArmArcadeShooting(2);
+  EXPECT_TRUE(f.log.empty());
+  f.frame.simulatorOpen = true;
+  f.app.ArcadeOptions = 1;
+  f.frame.ArmArcadeShooting(2);
+  EXPECT_EQ(f.log, (Log{"views.environment 3", "port.simstop 12", "port.aim 1 -0.300000", "port.aim 2 0.300000",
+                        "port.detect 1 1", "port.detect 2 1"}));
+  f.log.clear();
+  f.app.SimulatorHeadCount = 1;
+  f.frame.ArmArcadeShooting(1);
+  EXPECT_EQ(f.log, (Log{"port.detect 1 0"}));
+}
+
+TEST(Accessors, StationNameAndViewAngleFallBackToTargetOne) {
+  Fixture f;
+  f.frame.layout.GetTarget(1)->viewAngle = -42.7;
+  f.frame.layout.GetTarget(2)->viewAngle = 17.9;
+  EXPECT_EQ(f.frame.GetStationName(), f.frame.layout.GetTarget(1));
+  EXPECT_EQ(f.frame.GetTargetViewAngle(), -42);
+  f.frame.SelectTarget(2, -1);
+  EXPECT_EQ(f.frame.GetStationName(), f.frame.layout.GetTarget(2));
+  EXPECT_EQ(f.frame.GetTargetViewAngle(), 17);
+  EXPECT_EQ(f.frame.GetArcadeGame(false), nullptr);
+}
+
+// ---- shoot commands --------------------------------------------------------------------------------
+
+TEST(ShootCommands, ARefusedChangeDoesNothing) {
+  for (unsigned command : {32775u, 32776u, 32917u}) {
+    Fixture f;
+    f.RecordingMakers();
+    auto* s = new RecordingSession(&f.log);
+    s->confirm = false;
+    f.frame.SetSession(s, 0);
+    f.frame.SelectTarget(2, -1);
+    f.log.clear();
+    EXPECT_TRUE(f.frame.RunSessionCommand(command));
+    EXPECT_EQ(f.log, Log{"session.ConfirmChange"}) << command;
+  }
+}
+
+TEST(ShootCommands, TypeFourLeavesTheShootCommandsAlone) {
+  for (unsigned command : {32775u, 32776u, 32852u}) {
+    Fixture f;
+    f.RecordingMakers();
+    f.frame.cycle.sessionMode = 4;
+    f.frame.SelectTarget(2, -1);
+    f.log.clear();
+    f.frame.RunSessionCommand(command);
+    EXPECT_TRUE(f.log.empty()) << command;
+  }
+}
+
+TEST(ShootCommands, ARefusedPasswordDoesNothing) {
+  for (unsigned command : {32775u, 32776u, 32852u}) {
+    Fixture f;
+    f.RecordingMakers();
+    f.access.passwords = true;
+    f.access.password = 0;
+    f.frame.SelectTarget(2, -1);
+    f.log.clear();
+    f.frame.RunSessionCommand(command);
+    EXPECT_EQ(f.log, Log{"access.password"}) << command;
+    EXPECT_FALSE(f.frame.run.sessionRunning);
+  }
+}
+
+TEST(ShootCommands, AChargeShowsMessage552WithItsThreeItemsAndNothingStarts) {
+  Fixture f;
+  f.RecordingMakers();
+  auto user = std::make_unique<CUserDetails>(f.app, L"Ada");
+  f.frame.currentUser = user.get();
+  f.access.charge = 12;
+  f.access.credits = 5;
+  f.frame.RunSessionCommand(32776);
+  EXPECT_EQ(f.log, (Log{"access.charge 4 4", "port.warning charge 12 left 7 for Ada"}));
+  EXPECT_EQ(f.makes, 0);
+  f.frame.currentUser = nullptr;
+}
+
+TEST(ShootCommands, ShootLayoutStartsACompleteLayoutSessionFromTargetOne) {
+  Fixture f;
+  f.frame.SelectTarget(3, -1);
+  f.frame.cycle.roundPosition = 2;
+  f.frame.RunSessionCommand(32776);
+  ASSERT_NE(dynamic_cast<CCompleteLayoutShootingSession*>(f.frame.session), nullptr);
+  EXPECT_TRUE(f.frame.run.sessionRunning);
+  EXPECT_EQ(f.frame.cycle.sessionMode, 2);
+  EXPECT_EQ(f.frame.cycle.currentTarget, 1);
+  EXPECT_EQ(f.frame.cycle.roundPosition, 0);
+  EXPECT_TRUE(Has(f.log, "port.card order 4"));
+  EXPECT_TRUE(Has(f.log, "port.section 3 0"));
+  EXPECT_TRUE(Has(f.log, "port.expand 4"));
+  EXPECT_TRUE(Has(f.log, "port.split 260"));
+  EXPECT_TRUE(Has(f.log, "RunTarget 0"));
+}
+
+TEST(ShootCommands, ShootLayoutWhileASessionRunsStopsItAndReportsItsTotals) {
+  Fixture f;
+  RecordingSession* s = f.Running(2);
+  f.frame.cycle.score = 9;
+  f.frame.cycle.targetsScored = 4;
+  f.frame.RunSessionCommand(32776);
+  EXPECT_EQ(f.frame.session, s);
+  EXPECT_EQ(f.makes, 1);
+  EXPECT_TRUE(Has(f.log, "session.OnFinished 9 0 1"));
+  EXPECT_TRUE(Has(f.log, "port.button 111"));
+  EXPECT_FALSE(f.frame.run.sessionRunning);
+}
+
+TEST(ShootCommands, ASecondShootLayoutFinishesTheRoundWithItsNoticeOnlyWhenSomethingWasScored) {
+  for (int scored : {0, 2}) {
+    Fixture f;
+    f.started.platform.texts[{L"", 690}] = L"Round complete";
+    f.frame.RunSessionCommand(32776);
+    ASSERT_TRUE(f.frame.run.sessionRunning);
+    f.frame.cycle.targetsScored = scored;
+    f.log.clear();
+    f.frame.RunSessionCommand(32776);
+    EXPECT_FALSE(f.frame.run.sessionRunning);
+    EXPECT_TRUE(Has(f.log, "port.button 111"));
+    EXPECT_EQ(Has(f.log, "ShowNotification Round complete 2"), scored > 0) << scored;
+  }
+}
+
+TEST(ShootCommands, DemoModeStoresTheCheckOfTheDemoCommand) {
+  for (int demo : {0, 1}) {
+    for (bool checked : {false, true}) {
+      Fixture f;
+      f.RecordingMakers();
+      f.app.DemoMode = demo;
+      f.window.checks[32994] = checked;
+      f.frame.demoFlag = 7;
+      f.frame.RunSessionCommand(32776);
+      EXPECT_EQ(f.frame.demoFlag, demo > 0 ? (checked ? 1 : 0) : 7);
+    }
+  }
+}
+
+TEST(ShootCommands, ShootTargetWithoutACurrentTargetIsShootLayout) {
+  Fixture target, layoutCommand;
+  for (Fixture* f : {&target, &layoutCommand}) {
+    f->RecordingMakers();
+    f->frame.SelectTarget(0, -1);
+    f->log.clear();
+  }
+  target.frame.RunSessionCommand(32775);
+  layoutCommand.frame.RunSessionCommand(32776);
+  EXPECT_EQ(target.log, layoutCommand.log);
+  EXPECT_EQ(target.frame.cycle.sessionMode, 2);
+}
+
+TEST(ShootCommands, ShootTargetStartsASingleTargetSessionOrAnExerciseWithATraining) {
+  for (bool training : {false, true}) {
+    Fixture f;
+    f.RecordingMakers();
+    f.frame.multiShooterTraining = training;
+    f.frame.SelectTarget(2, -1);
+    f.frame.RunSessionCommand(32775);
+    EXPECT_EQ(f.frame.cycle.sessionMode, training ? 3 : 1);
+    EXPECT_EQ(f.frame.cycle.currentTarget, 2);
+    EXPECT_FALSE(Has(f.log, "access.charge 4 4"));  // no charge check for one target
+  }
+}
+
+TEST(ShootCommands, ShootFromTargetStartsAtTheTargetsPositionInTheOrder) {
+  struct Case {
+    std::vector<int> order;
+    int target;
+    int position;
+  } cases[] = {{{1, 2, 3, 4}, 3, 2}, {{4, 3, 2, 1}, 3, 1}, {{1, 2}, 3, 2}};
+  for (const Case& c : cases) {
+    Fixture f;
+    f.RecordingMakers();
+    CTargetRound* order = f.frame.layout.GetSquadOrder(0);
+    *order = CTargetRound();
+    for (int t : c.order) order->PushBackInt(t);
+    f.frame.SelectTarget(c.target, -1);
+    f.frame.RunSessionCommand(32852);
+    EXPECT_EQ(f.frame.cycle.roundPosition, c.position);
+    EXPECT_TRUE(Has(f.log, "session.Attach 1"));  // option bit 0 keeps the current target
+    EXPECT_EQ(f.frame.cycle.sessionMode, 2);
+  }
+}
+
+TEST(ShootCommands, PrepareLayoutSessionKeepsTheTargetWithOptionBitZero) {
+  Fixture f;
+  f.frame.SelectTarget(3, -1);
+  f.log.clear();
+  f.frame.PrepareLayoutSession(1);
+  EXPECT_EQ(f.frame.cycle.currentTarget, 3);
+  EXPECT_FALSE(Has(f.log, "SelectTarget 1 -1"));
+  f.frame.PrepareLayoutSession(0);
+  EXPECT_EQ(f.frame.cycle.currentTarget, 1);
+  EXPECT_EQ(f.frame.cycle.roundPosition, 0);
+  f.log.clear();
+  f.app.ProjDisplayOptions = 0x40;
+  f.frame.PrepareLayoutSession(1);
+  EXPECT_EQ(f.log, Log{"ClearViewMessages"});
+}
+
+struct Dialogs : ShootDialogs {
+  Log* log;
+  explicit Dialogs(Log* l) : log(l) {}
+  CompetitionChoice choice;
+  bool selectOk = false;
+  CompetitionChoice RunOpenCompetition() override {
+    log->push_back("dialog.competition");
+    return choice;
+  }
+  bool RunSelectSquad(CActiveSquad&) override {
+    log->push_back("dialog.selectsquad");
+    return selectOk;
+  }
+  bool RunSquadLogin(CActiveSquad&, bool reused, CString&) override {
+    log->push_back(std::string("dialog.login ") + (reused ? "1" : "0"));
+    return false;
+  }
+  bool RunRifleTarget() override { return false; }
+};
+
+TEST(ShootCommands, OpenCompetitionInstallsTheSessionAndDisablesTheSessionCommands) {
+  Fixture f;
+  Dialogs dialogs(&f.log);
+  f.frame.shootDialogs = &dialogs;
+  f.frame.RunSessionCommand(32917);  // cancelled
+  EXPECT_EQ(f.log, (Log{"port.ready 1", "StopTarget", "dialog.competition"}));
+  f.log.clear();
+  // Without shooters: message 557.
+  dialogs.choice.ok = true;
+  dialogs.choice.competition = std::make_shared<CCompetition>();
+  f.frame.RunSessionCommand(32917);
+  EXPECT_EQ(f.log.back(), "port.warning no shooters");
+  f.log.clear();
+  // With shooters, made by the sessions core's factory.
+  dialogs.choice.hasShooters = true;
+  std::string madeFor;
+  GetSessionFactory().competition = [&f, &madeFor](const CCompetition& chosen) -> std::unique_ptr<CShootingSession> {
+    madeFor = chosen.name.ToUtf8();
+    return std::make_unique<RecordingSession>(&f.log);
+  };
+  dialogs.choice.competition->name = L"Club cup";
+  f.frame.RunSessionCommand(32917);
+  GetSessionFactory().competition = nullptr;
+  EXPECT_EQ(madeFor, "Club cup");
+  EXPECT_TRUE(Has(f.log, "session.OnAttached"));
+  EXPECT_EQ(f.log.back(), "port.enable 0 32898 32917 32896 32926 32939 32775 32776 32852 32888");
+  EXPECT_FALSE(f.frame.run.sessionRunning);  // the competition panel starts it
+}
+
+TEST(ShootCommands, ShootSquadCancelledDeletesTheSquadAndRestoresTheSidebar) {
+  Fixture f;
+  Dialogs dialogs(&f.log);
+  f.frame.shootDialogs = &dialogs;
+  f.frame.activeSquad = std::make_unique<CActiveSquad>();
+  f.access.shootersPay = true;  // chosen anew
+  f.frame.RunSessionCommand(32898);
+  EXPECT_EQ(f.frame.activeSquad, nullptr);
+  EXPECT_TRUE(Has(f.log, "dialog.selectsquad"));
+  EXPECT_TRUE(Has(f.log, "port.section 3 0"));
+  EXPECT_TRUE(Has(f.log, "port.expand 4"));
+  // A reused squad goes to the login; its Cancel returns to the layout before it.
+  f.log.clear();
+  f.frame.activeSquad = std::make_unique<CActiveSquad>();
+  f.access.shootersPay = false;
+  f.frame.currentLayoutPath = L"C:\\mine.lay";
+  f.frame.RunSessionCommand(32898);
+  EXPECT_FALSE(Has(f.log, "dialog.selectsquad"));
+  EXPECT_TRUE(Has(f.log, "dialog.login 1"));
+  EXPECT_TRUE(Has(f.log, "views.load C:\\mine.lay"));
+  EXPECT_EQ(f.frame.activeSquad, nullptr);
+}
+
+TEST(ShootCommands, RifleTargetWithoutTheRifleSimulationDoesNothing) {
+  Fixture f;
+  f.RecordingMakers();
+  f.frame.RunSessionCommand(32999);
+  EXPECT_TRUE(f.log.empty());
+  EXPECT_FALSE(f.frame.RunSessionCommand(32777));
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+#include "app/win/frame_session_window.h"
+
+#include "app/win/main_frame.h"
+#include "foundation/app_data.h"
+#include "foundation/panels/win/message_window.h"
+#include "foundation/win/message_section.h"
+
+namespace {
+
+constexpr UINT kPanelNotifyMessage = WM_USER + 112;
+constexpr UINT kPanelNoticeMessage = WM_USER + 113;
+constexpr int kTitleMessage = 20;
+
+HWND Handle(WindowHandle window) { return static_cast<HWND>(window); }
+
+}  // namespace
+
+CString FrameSessionWindow::Text(int message) const { return RootMessageSection.GetText(static_cast<UINT>(message)); }
+
+bool FrameSessionWindow::IsSimulatorReady(bool showMessage) {
+  if (m_frame.SimulatorBinding().SimulatorReady) return true;
+  if (showMessage) ShowWarningBox(Text(kMessageSimulatorClosed));
+  return false;
+}
+
+void FrameSessionWindow::RelayoutWithSidePanel() {
+  if (!m_frame.formSplitter.m_hWnd) return;
+  m_frame.formSplitter.SetSplitterPos(kFormPaneHeight);
+  m_frame.UpdateLayout();
+}
+
+void FrameSessionWindow::ShowMainFormPanel() {
+  for (HWND other : {m_frame.exerciseForm.m_hWnd, m_frame.testPlateForm.m_hWnd, m_frame.targetPracticePanel.m_hWnd,
+                     m_frame.riflePanel.m_hWnd}) {
+    if (other) ::ShowWindow(other, SW_HIDE);
+  }
+  if (!m_frame.mainForm.m_hWnd) return;
+  m_frame.mainForm.EnableWindow(TRUE);
+  m_frame.mainForm.ShowWindow(SW_SHOW);
+  m_frame.formSplitter.SetSplitterPane(SPLIT_PANE_LEFT, m_frame.mainForm);
+  m_frame.UpdateLayout();
+}
+
+void FrameSessionWindow::ShowSessionPanel(WindowHandle panel) {
+  HWND window = Handle(panel);
+  if (!::IsWindow(window)) return;
+  ::EnableWindow(window, TRUE);
+  ::ShowWindow(window, SW_SHOW);
+  if (window != m_frame.mainForm.m_hWnd && m_frame.mainForm.m_hWnd) {
+    m_frame.mainForm.EnableWindow(FALSE);
+    m_frame.mainForm.ShowWindow(SW_HIDE);
+  }
+  m_frame.formSplitter.SetSplitterPane(SPLIT_PANE_LEFT, window);
+  m_frame.UpdateLayout();
+}
+
+void FrameSessionWindow::HideExerciseForm() {
+  if (!m_frame.exerciseForm.m_hWnd) return;
+  m_frame.exerciseForm.EnableWindow(FALSE);
+  m_frame.exerciseForm.ShowWindow(SW_HIDE);
+}
+
+void FrameSessionWindow::SetStartButtonText(int message) {
+  if (m_frame.mainForm.m_hWnd) m_frame.mainForm.SetDlgItemText(kFormStartStop, Text(message));
+}
+
+void FrameSessionWindow::SetExerciseButtonText(int message) {
+  if (m_frame.exerciseForm.m_hWnd) m_frame.exerciseForm.SetDlgItemText(1001, Text(message));
+}
+
+void FrameSessionWindow::SetPaneText(int pane, int message) {
+  if (m_frame.statusBar.m_hWnd) m_frame.statusBar.SetPaneText(pane, Text(message));
+}
+
+void FrameSessionWindow::SetMainViewStatus(int message) {
+  CVKGraphView& view = m_frame.m_views.mainView;
+  if (!view.m_hWnd) return;
+  if (message == 0)
+    view.ClearStatusText();
+  else
+    view.SetStatusText(Text(message));
+}
+
+void FrameSessionWindow::ClearViewStatusTexts() {
+  for (CVKGraphView* view : {&m_frame.m_views.mainView, &m_frame.m_views.secondView}) {
+    if (view->m_hWnd) view->ClearStatusText();
+  }
+}
+
+void FrameSessionWindow::SelectTargetListEntry(int index) {
+  if (m_frame.mainForm.m_hWnd) m_frame.mainForm.SendDlgItemMessage(kFormTargets, CB_SETCURSEL, index, 0);
+}
+
+void FrameSessionWindow::ShowLayoutOnForm() {
+  if (m_frame.mainForm.m_hWnd)
+    m_frame.mainForm.SelectTarget(m_frame.layout, m_frame.cycle.currentRound, m_frame.cycle.currentTarget);
+}
+
+void FrameSessionWindow::SetProgressLamps(unsigned colour) {
+  if (m_frame.mainForm.m_hWnd) m_frame.mainForm.SetProgressLamp(static_cast<COLORREF>(colour), 0);
+}
+
+void FrameSessionWindow::ShowMainViewOnly() {
+  if (m_frame.viewSplitter.m_hWnd) m_frame.viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
+}
+
+void FrameSessionWindow::ShowBothViews() {
+  if (m_frame.viewSplitter.m_hWnd) m_frame.viewSplitter.SetSinglePaneMode(SPLIT_PANE_NONE);
+}
+
+void FrameSessionWindow::RefreshViewLayout() {
+  if (m_frame.m_hWnd) m_frame.UpdateLayout();
+}
+
+void FrameSessionWindow::ArrangeViews() { RefreshViewLayout(); }
+
+void FrameSessionWindow::SetCameraToStand() {
+  CVKGraphView& view = m_frame.m_views.mainView;
+  const TargetCycleState& cycle = m_frame.cycle;
+  if (view.m_hWnd)
+    view.SetCameraToStand(&m_frame.layout, cycle.currentStation, cycle.currentTarget, m_frame.currentUser, 1.5);
+}
+
+void FrameSessionWindow::ResetMainView() {
+  if (m_frame.m_views.mainView.m_hWnd) m_frame.m_views.mainView.SetView();
+}
+
+void FrameSessionWindow::SetFrontView() {
+  if (m_frame.m_views.standView.m_hWnd) m_frame.m_views.standView.SetFrontView();
+}
+
+void FrameSessionWindow::ResetTitle() {
+  if (m_frame.standWindow.m_hWnd) m_frame.standWindow.SetWindowText(Text(kTitleMessage));
+}
+
+void FrameSessionWindow::SimStop(int code) {
+  if (m_frame.simulatorOpen) m_frame.SimulatorBinding().SimStop(code);
+}
+
+// The engine's shot sound, the room layout's hint and the target tools' angle controls belong to
+// windows whose own classes come later: nothing to do on their stand-ins.
+void FrameSessionWindow::ReloadShotSound(bool) {}
+void FrameSessionWindow::ShowRoomLayoutHint(bool) {}
+void FrameSessionWindow::EnableAngleControls(bool) {}
+
+void FrameSessionWindow::EnableCommands(const std::vector<unsigned>& ids, bool enable) {
+  for (unsigned id : ids) m_frame.UIEnable(static_cast<int>(id), enable);
+}
+
+void FrameSessionWindow::StartTimer(int id, int milliseconds) {
+  m_frame.SetTimer(static_cast<UINT_PTR>(id), static_cast<UINT>(milliseconds), nullptr);
+}
+
+void FrameSessionWindow::KillTimer(int id) { m_frame.KillTimer(static_cast<UINT_PTR>(id)); }
+
+// The notice goes to the main form's message pane; a click on it comes back to the frame as
+// WM_USER+72 with the kind as its code.
+void FrameSessionWindow::ShowPanelNotice(int message, int kind) {
+  if (!m_frame.mainForm.m_hWnd) return;
+  const CString text = Text(message);
+  PanelMessage notice;
+  notice.notify = m_frame.m_hWnd;
+  notice.text = text.GetString();
+  notice.value = static_cast<WPARAM>(kind);
+  m_frame.mainForm.SendMessage(kPanelNoticeMessage, 0, reinterpret_cast<LPARAM>(&notice));
+}
+
+void FrameSessionWindow::SetSectionState(int section, int state) {
+  if (m_frame.sidePanel.m_hWnd) m_frame.sidePanel.ShowSection(section, state);
+}
+
+void FrameSessionWindow::SetSectionButtons(int section, unsigned buttons) {
+  if (m_frame.sidePanel.m_hWnd) m_frame.sidePanel.SetSectionButtons(section, buttons);
+}
+
+void FrameSessionWindow::ExpandSection(int section) {
+  if (m_frame.sidePanel.m_hWnd) m_frame.sidePanel.ExpandSection(section);
+}
+
+int FrameSessionWindow::ExpandedSection() {
+  return m_frame.sidePanel.m_hWnd ? m_frame.sidePanel.GetExpandedSectionId() : -1;
+}
+
+bool FrameSessionWindow::IsSidePanelHidden() { return (m_frame.App().SideBarState & kSideBarHidden) != 0; }
+
+bool FrameSessionWindow::HasConfigurationSection() { return m_frame.configurationTree != nullptr; }
+
+void FrameSessionWindow::SetSidePanelSplit(int position) {
+  if (!m_frame.sideSplitter.m_hWnd) return;
+  m_frame.sideSplitter.SetSinglePaneMode(SPLIT_PANE_NONE);
+  m_frame.sideSplitter.SetSplitterPos(position);
+}
+
+// The squad shooters window keeps no squad until its own class comes.
+void FrameSessionWindow::ClearSquadWindow() {}
+
+bool FrameSessionWindow::HasScoreCard() { return m_frame.scoreCardView.m_hWnd != nullptr; }
+
+void FrameSessionWindow::ScoreCardShowTarget(int target) { m_frame.scoreCardView.ShowTarget(target); }
+
+void FrameSessionWindow::ScoreCardShowLayout(const CTargetRound* order) { m_frame.scoreCardView.ShowLayout(order); }
+
+void FrameSessionWindow::ClearShotGroupText() {
+  if (m_frame.mainForm.m_hWnd) m_frame.mainForm.SetDlgItemText(kFormNote, L"");
+}
+
+void FrameSessionWindow::ShowRestoredLayout() {
+  m_frame.m_views.Render(FrameViewsPort::kSecondView, 2);
+  m_frame.m_views.Render(FrameViewsPort::kStandView, 2);
+}
+
+void FrameSessionWindow::ShowWarningBox(const CString& text) {
+  m_frame.App().Platform().ShowMessageBox(m_frame.m_hWnd, text, Text(kMessageBoxCaption),
+                                          msgbox::kOk | msgbox::kIconWarning);
+}
+
+void FrameSessionWindow::ShowInformationBox(const CString& text) {
+  m_frame.App().Platform().ShowMessageBox(m_frame.m_hWnd, text, Text(kMessageBoxCaption),
+                                          msgbox::kOk | msgbox::kIconInformation);
+}
+
+// Arcade mode's lasers and shot detection come with arcade mode.
+void FrameSessionWindow::AimHeadLaser(int, double) {}
+void FrameSessionWindow::ArmShotDetection(int, int) {}
+
+WindowHandle FrameSessionWindow::FrameWindow() { return m_frame.m_hWnd; }
+WindowHandle FrameSessionWindow::MainFormWindow() { return m_frame.mainForm.m_hWnd; }
+WindowHandle FrameSessionWindow::SidePanelContainer() { return m_frame.sidePanel.m_hWnd; }
+
+void FrameSessionWindow::ShowTargetDistances(double first, double second) {
+  if (!m_frame.mainForm.m_hWnd) return;
+  if (second < 0)
+    m_frame.mainForm.ShowTargetDistance(first);
+  else
+    m_frame.mainForm.ShowTargetDistance(first, second);
+}
+
+int FrameSessionWindow::GetTargetListSelection() {
+  if (!m_frame.mainForm.m_hWnd) return -1;
+  return static_cast<int>(m_frame.mainForm.SendDlgItemMessage(kFormTargets, CB_GETCURSEL, 0, 0));
+}
+
+std::intptr_t FrameSessionWindow::GetTargetListItemData(int index) {
+  if (!m_frame.mainForm.m_hWnd) return 0;
+  return static_cast<std::intptr_t>(m_frame.mainForm.SendDlgItemMessage(kFormTargets, CB_GETITEMDATA, index, 0));
+}
+
+void FrameSessionWindow::FillStandCombo() { m_frame.FillTargetList(); }
+
+bool FrameSessionWindow::GetScoreString(int groupSize, CString& marks) {
+  if (!m_frame.scoreCardView.m_hWnd) return false;
+  marks = m_frame.scoreCardView.BuildScoreString(groupSize);
+  return true;
+}
+
+void FrameSessionWindow::SendPanelNotification(WindowHandle panel, int code, int value) {
+  if (::IsWindow(Handle(panel))) ::SendMessageW(Handle(panel), kPanelNotifyMessage, code, value);
+}
+
+void FrameSessionWindow::SetTitle(const CString& title) {
+  if (m_frame.m_hWnd) m_frame.SetWindowText(title);
+}

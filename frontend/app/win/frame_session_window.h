@@ -1,0 +1,77 @@
+// The window effects of the frame's session control (SessionWindowPort) on CMainFrame's windows:
+// the main form's button and lists, the status bar, the side panel's sections and the score card,
+// the view splitter and the 3D views, the timers and the session commands' states.
+#pragma once
+#include <windows.h>
+
+#include "app/frame_session.h"
+
+class CMainFrame;
+
+class FrameSessionWindow : public SessionWindowPort {
+ public:
+  explicit FrameSessionWindow(CMainFrame& frame) : m_frame(frame) {}
+
+  bool IsSimulatorReady(bool showMessage) override;
+  void RelayoutWithSidePanel() override;
+  void ShowMainFormPanel() override;
+  void ShowSessionPanel(WindowHandle panel) override;
+  void HideExerciseForm() override;
+  void SetStartButtonText(int message) override;
+  void SetExerciseButtonText(int message) override;
+  void SetPaneText(int pane, int message) override;
+  void SetMainViewStatus(int message) override;
+  void ClearViewStatusTexts() override;
+  void SelectTargetListEntry(int index) override;
+  void ShowLayoutOnForm() override;
+  void SetProgressLamps(unsigned colour) override;
+  void ShowMainViewOnly() override;
+  void ShowBothViews() override;
+  void RefreshViewLayout() override;
+  void ArrangeViews() override;
+  void SetCameraToStand() override;
+  void ResetMainView() override;
+  void SetFrontView() override;
+  void ResetTitle() override;
+  void SimStop(int code) override;
+  void ReloadShotSound(bool duck) override;
+  void ShowRoomLayoutHint(bool show) override;
+  void EnableAngleControls(bool enable) override;
+  void EnableCommands(const std::vector<unsigned>& ids, bool enable) override;
+  void StartTimer(int id, int milliseconds) override;
+  void KillTimer(int id) override;
+  void ShowPanelNotice(int message, int kind) override;
+  void SetSectionState(int section, int state) override;
+  void SetSectionButtons(int section, unsigned buttons) override;
+  void ExpandSection(int section) override;
+  int ExpandedSection() override;
+  bool IsSidePanelHidden() override;
+  bool HasConfigurationSection() override;
+  void SetSidePanelSplit(int position) override;
+  void ClearSquadWindow() override;
+  bool HasScoreCard() override;
+  void ScoreCardShowTarget(int target) override;
+  void ScoreCardShowLayout(const CTargetRound* order) override;
+  void ClearShotGroupText() override;
+  bool ProjectorWindowExists() override { return false; }
+  void ShowRestoredLayout() override;
+  void ShowWarningBox(const CString& text) override;
+  void ShowInformationBox(const CString& text) override;
+  void AimHeadLaser(int head, double offset) override;
+  void ArmShotDetection(int head, int mode) override;
+  bool IsGunMotionConnected() override { return false; }
+  WindowHandle FrameWindow() override;
+  WindowHandle MainFormWindow() override;
+  WindowHandle SidePanelContainer() override;
+  void ShowTargetDistances(double first, double second) override;
+  int GetTargetListSelection() override;
+  std::intptr_t GetTargetListItemData(int index) override;
+  void FillStandCombo() override;
+  bool GetScoreString(int groupSize, CString& marks) override;
+  void SendPanelNotification(WindowHandle panel, int code, int value) override;
+  void SetTitle(const CString& title) override;
+
+ private:
+  CMainFrame& m_frame;
+  CString Text(int message) const;
+};
