@@ -63,6 +63,74 @@ class UserAccessGate : public ShootAccessPort {
   UserAccessFile m_access;
 };
 
+// The port of a frame without windows (tests of other parts, early start-up): nothing is shown.
+class NoSessionWindow final : public SessionWindowPort {
+ public:
+  bool IsSimulatorReady(bool) override { return false; }
+  void RelayoutWithSidePanel() override {}
+  void ShowMainFormPanel() override {}
+  void ShowSessionPanel(WindowHandle) override {}
+  void HideExerciseForm() override {}
+  void SetStartButtonText(int) override {}
+  void SetExerciseButtonText(int) override {}
+  void SetPaneText(int, int) override {}
+  void SetMainViewStatus(int) override {}
+  void ClearViewStatusTexts() override {}
+  void SelectTargetListEntry(int) override {}
+  void ShowLayoutOnForm() override {}
+  void SetProgressLamps(unsigned) override {}
+  void ShowMainViewOnly() override {}
+  void ShowBothViews() override {}
+  void RefreshViewLayout() override {}
+  void ArrangeViews() override {}
+  void SetCameraToStand() override {}
+  void ResetMainView() override {}
+  void SetFrontView() override {}
+  void ResetTitle() override {}
+  void SimStop(int) override {}
+  void ReloadShotSound(bool) override {}
+  void ShowRoomLayoutHint(bool) override {}
+  void EnableAngleControls(bool) override {}
+  void EnableCommands(const std::vector<unsigned>&, bool) override {}
+  void StartTimer(int, int) override {}
+  void KillTimer(int) override {}
+  void ShowPanelNotice(int, int) override {}
+  void SetSectionState(int, int) override {}
+  void SetSectionButtons(int, unsigned) override {}
+  void ExpandSection(int) override {}
+  int ExpandedSection() override { return -1; }
+  bool IsSidePanelHidden() override { return false; }
+  bool HasConfigurationSection() override { return false; }
+  void SetSidePanelSplit(int) override {}
+  void ClearSquadWindow() override {}
+  bool HasScoreCard() override { return false; }
+  void ScoreCardShowTarget(int) override {}
+  void ScoreCardShowLayout(const CTargetRound*) override {}
+  void ClearShotGroupText() override {}
+  bool ProjectorWindowExists() override { return false; }
+  void ShowRestoredLayout() override {}
+  void ShowWarningBox(const CString&) override {}
+  void ShowInformationBox(const CString&) override {}
+  void AimHeadLaser(int, double) override {}
+  void ArmShotDetection(int, int) override {}
+  bool IsGunMotionConnected() override { return false; }
+  WindowHandle FrameWindow() override { return nullptr; }
+  WindowHandle MainFormWindow() override { return nullptr; }
+  WindowHandle SidePanelContainer() override { return nullptr; }
+  void ShowTargetDistances(double, double) override {}
+  int GetTargetListSelection() override { return -1; }
+  std::intptr_t GetTargetListItemData(int) override { return 0; }
+  void FillStandCombo() override {}
+  bool GetScoreString(int, CString&) override { return false; }
+  void SendPanelNotification(WindowHandle, int, int) override {}
+  void SetTitle(const CString&) override {}
+};
+
+SessionWindowPort& PortOf(SessionWindowPort* port) {
+  static NoSessionWindow none;
+  return port != nullptr ? *port : none;
+}
+
 CString Number(int n) {
   CString text;
   text.Format(L"%d", n);
@@ -124,7 +192,7 @@ const std::vector<unsigned>& SquadEndCommands() {
 // ---- session control ------------------------------------------------------------------------
 
 bool FrameCore::StartSession(int type, int option) {
-  SessionWindowPort& port = *sessionWindow;
+  SessionWindowPort& port = PortOf(sessionWindow);
   if (!port.IsSimulatorReady(true)) return run.sessionRunning;
   RelayoutWithSidePanel();
   if (run.sessionRunning) {  // the toggle: stop
@@ -196,7 +264,7 @@ int FrameCore::SetSession(CShootingSession* newSession, int option) {
   session->Attach(this, option);
   session->NotifyPanel(kPanelSessionAttached, 0);
   sessionPanel = session->GetPanelWindow();
-  if (sessionPanel != nullptr && (m_app->ViewState & 1u) != 0) sessionWindow->ShowSessionPanel(sessionPanel);
+  if (sessionPanel != nullptr && (m_app->ViewState & 1u) != 0) PortOf(sessionWindow).ShowSessionPanel(sessionPanel);
   customSidebar = session->UsesCustomSidebar();
   return session->OnAttached();
 }
@@ -204,7 +272,7 @@ int FrameCore::SetSession(CShootingSession* newSession, int option) {
 void FrameCore::FinishSession(bool stoppedByUser) {
   if (!run.sessionRunning) return;
   ResetAfterSession();
-  sessionWindow->SetStartButtonText(kMessageStartButton);
+  PortOf(sessionWindow).SetStartButtonText(kMessageStartButton);
   int flags = stoppedByUser ? kFinishedByUser : 0;
   if (cycle.targetsScored == 0) flags |= kFinishedNothingCounted;
   run.sessionRunning = false;
@@ -215,7 +283,7 @@ void FrameCore::FinishSession(bool stoppedByUser) {
 }
 
 void FrameCore::ResetAfterSession() {
-  SessionWindowPort& port = *sessionWindow;
+  SessionWindowPort& port = PortOf(sessionWindow);
   ResetTargetState();
   const int type = cycle.sessionMode;
   if (type == kSessionCompleteLayout) {
@@ -234,7 +302,7 @@ void FrameCore::ResetAfterSession() {
 }
 
 void FrameCore::ResetTargetState() {
-  SessionWindowPort& port = *sessionWindow;
+  SessionWindowPort& port = PortOf(sessionWindow);
   port.SimStop(11);
   if (replayLog != nullptr) {
     replayLog = nullptr;
@@ -263,24 +331,24 @@ void FrameCore::EndSessionMode() {
     RestoreSidebarSections();
     customSidebar = 0;
   }
-  sessionWindow->ResetTitle();
-  sessionWindow->SetFrontView();
+  PortOf(sessionWindow).ResetTitle();
+  PortOf(sessionWindow).SetFrontView();
   if (session != nullptr) session->OnStopped(this);
-  sessionWindow->KillTimer(kTimerRifleTick);
-  sessionWindow->EnableCommands(SessionCommands(), true);
+  PortOf(sessionWindow).KillTimer(kTimerRifleTick);
+  PortOf(sessionWindow).EnableCommands(SessionCommands(), true);
 }
 
 void FrameCore::EndSquad(bool force) {
   if (!force && !(cycle.sessionMode == kSessionSquad && squadInProgress)) return;
   if (activeSquad) activeSquad->ChargeCreditsOnce(*m_app, nullptr);
-  sessionWindow->ShowPanelNotice(kMessageSquadEnded, kNoticeSquadEnded);
-  sessionWindow->EnableCommands(SquadEndCommands(), true);
+  PortOf(sessionWindow).ShowPanelNotice(kMessageSquadEnded, kNoticeSquadEnded);
+  PortOf(sessionWindow).EnableCommands(SquadEndCommands(), true);
   squadInProgress = false;
 }
 
 void FrameCore::CloseSession() {
   FinishSession(false);
-  sessionWindow->HideExerciseForm();
+  PortOf(sessionWindow).HideExerciseForm();
   StopTarget();
   ShowMainFormPanel(false);
   DeleteActiveSquad();
@@ -292,8 +360,8 @@ void FrameCore::CloseSession() {
   // Without a session the simulator's callback must not act as in one.
   SetSessionActive(false);
   RestorePreviousLayout();
-  sessionWindow->ResetMainView();
-  sessionWindow->SetPaneText(12001, kMessageStandView);
+  PortOf(sessionWindow).ResetMainView();
+  PortOf(sessionWindow).SetPaneText(12001, kMessageStandView);
   m_views->SetStandView(FrameViewsPort::kMainView);
   m_views->SetStandView(FrameViewsPort::kSecondView);
   ArmArcadeShooting(2);
@@ -309,13 +377,13 @@ int FrameCore::OnSessionState(unsigned code) {
     case 3:
     case 4:
       m_app->UnifiedView = code == 4 ? 1 : 0;
-      sessionWindow->ArrangeViews();
+      PortOf(sessionWindow).ArrangeViews();
       if (code == 3) {
-        if (cycle.shotsFired >= 2) sessionWindow->ShowBothViews();
-        if (sessionWindow->IsGunMotionConnected())
-          sessionWindow->ShowPanelNotice(kMessageSeparateViews, kNoticeSeparateViews);
+        if (cycle.shotsFired >= 2) PortOf(sessionWindow).ShowBothViews();
+        if (PortOf(sessionWindow).IsGunMotionConnected())
+          PortOf(sessionWindow).ShowPanelNotice(kMessageSeparateViews, kNoticeSeparateViews);
       } else {
-        sessionWindow->ShowPanelNotice(kMessageUnifiedView, kNoticeUnifiedView);
+        PortOf(sessionWindow).ShowPanelNotice(kMessageUnifiedView, kNoticeUnifiedView);
       }
       break;
     default:
@@ -325,19 +393,19 @@ int FrameCore::OnSessionState(unsigned code) {
 }
 
 void FrameCore::UpdateScoreCard() {
-  if (sessionWindow == nullptr || !sessionWindow->HasScoreCard()) return;
+  if (sessionWindow == nullptr || !PortOf(sessionWindow).HasScoreCard()) return;
   if (cycle.sessionMode == kSessionSingleTarget && cycle.currentTarget > 0) {
     scoreCardMode = kCardOneTarget;
-    sessionWindow->ScoreCardShowTarget(cycle.currentTarget);
+    PortOf(sessionWindow).ScoreCardShowTarget(cycle.currentTarget);
     return;
   }
   // Exercise plans come with the training plans; until then every other case lists the order.
   scoreCardMode = kCardRound;
-  sessionWindow->ScoreCardShowLayout(layout.GetSquadOrder(squadOrderNumber));
+  PortOf(sessionWindow).ScoreCardShowLayout(layout.GetSquadOrder(squadOrderNumber));
 }
 
 void FrameCore::RestoreSidebarSections() {
-  SessionWindowPort& port = *sessionWindow;
+  SessionWindowPort& port = PortOf(sessionWindow);
   const int state = port.IsSidePanelHidden() && (m_app->ProjDisplayOptions & kProjectorPanelOnly) != 0 ? kSectionHidden
                                                                                                        : kSectionShown;
   for (const int section : {0, 1, 4, 7}) port.SetSectionState(section, state);
@@ -359,7 +427,7 @@ void FrameCore::RestorePreviousLayout() {
     ReloadCurrentLayout(0);
     cycle.roundOrder = nullptr;  // the reloaded layout's orders are new: fetched again when needed
     m_views->LoadWorld(path, 0);
-    sessionWindow->ShowRestoredLayout();
+    PortOf(sessionWindow).ShowRestoredLayout();
     FillStandCombo();
     SelectTarget(savedTarget, -1);
     UpdateScoreCard();
@@ -367,12 +435,12 @@ void FrameCore::RestorePreviousLayout() {
   }
   cycle.sessionMode = kSessionSingleTarget;
   sessionLayout = false;
-  sessionWindow->EnableCommands({32789, 32922, 32860}, true);
+  PortOf(sessionWindow).EnableCommands({32789, 32922, 32860}, true);
 }
 
 void FrameCore::ArmArcadeShooting(int flags) {
   if ((m_app->ArcadeOptions & 1u) == 0 || !simulatorOpen) return;
-  SessionWindowPort& port = *sessionWindow;
+  SessionWindowPort& port = PortOf(sessionWindow);
   const bool twoHeads = m_app->SimulatorHeadCount > 1;
   if (flags & 2) {
     m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
@@ -403,16 +471,16 @@ void FrameCore::ResumeTargetCycle() {
 }
 
 void FrameCore::RestartProjectorTimeout() {
-  if (!sessionWindow->ProjectorWindowExists()) return;
-  sessionWindow->KillTimer(kTimerProjectorRestart);
+  if (!PortOf(sessionWindow).ProjectorWindowExists()) return;
+  PortOf(sessionWindow).KillTimer(kTimerProjectorRestart);
   if (m_app->ProjectionRestartInterval > 0)
-    sessionWindow->StartTimer(kTimerProjectorRestart, m_app->ProjectionRestartInterval * 1000);
+    PortOf(sessionWindow).StartTimer(kTimerProjectorRestart, m_app->ProjectionRestartInterval * 1000);
 }
 
 void FrameCore::DeleteActiveSquad() {
   if (!activeSquad) return;
   // Every holder lets go first: the squad shooters window keeps a pointer to it.
-  sessionWindow->ClearSquadWindow();
+  PortOf(sessionWindow).ClearSquadWindow();
   activeSquad.reset();
   squadInProgress = false;
 }
@@ -420,11 +488,11 @@ void FrameCore::DeleteActiveSquad() {
 void FrameCore::ShowMainFormPanel(bool force) {
   if (!force && (m_app->ViewState & 1u) == 0) return;
   m_app->ViewState |= 1u;
-  sessionWindow->ShowMainFormPanel();
+  PortOf(sessionWindow).ShowMainFormPanel();
 }
 
 void FrameCore::RelayoutWithSidePanel() {
-  if ((m_app->ViewState & 1u) != 0) sessionWindow->RelayoutWithSidePanel();
+  if ((m_app->ViewState & 1u) != 0) PortOf(sessionWindow).RelayoutWithSidePanel();
 }
 
 bool FrameCore::SetRovAzovezRealtime(bool) { return false; }
@@ -500,8 +568,9 @@ void FrameCore::OnShootLayout() {
       access.GetCharge(layout.GetSquadOrderLength(squadOrderNumber), layout.CountShotsInSquadOrder(squadOrderNumber));
   if (charge != 0) {
     const CString name = currentUser != nullptr ? currentUser->name : CString();
-    sessionWindow->ShowWarningBox(
-        RootMessage(kMessageChargeOutstanding, {Number(charge), Number(charge - access.GetCredits()), name}));
+    PortOf(sessionWindow)
+        .ShowWarningBox(
+            RootMessage(kMessageChargeOutstanding, {Number(charge), Number(charge - access.GetCredits()), name}));
     return;
   }
   if (m_app->DemoMode > 0) demoFlag = m_window->IsCommandChecked(kDemoCommand) ? 1 : 0;
@@ -509,17 +578,17 @@ void FrameCore::OnShootLayout() {
   cycle.currentTarget = 1;
   cycle.roundPosition = 0;
   SelectTarget(1, -1);
-  sessionWindow->ShowLayoutOnForm();
+  PortOf(sessionWindow).ShowLayoutOnForm();
   ClearViewMessages();
   SetSession(MakeSession(SessionKind::kCompleteLayout).release(), 0);
   StartSession(kSessionCompleteLayout, 0);
 
-  sessionWindow->SetSectionState(3, kSectionHidden);
+  PortOf(sessionWindow).SetSectionState(3, kSectionHidden);
   if ((m_app->ProjDisplayOptions & kProjectorPanelOnly) == 0 &&
-      !(sessionWindow->ExpandedSection() == 7 && sessionWindow->IsGunMotionConnected()))
-    sessionWindow->ExpandSection(4);
-  sessionWindow->SetSidePanelSplit(kSidePanelSplit);
-  sessionWindow->RefreshViewLayout();
+      !(PortOf(sessionWindow).ExpandedSection() == 7 && PortOf(sessionWindow).IsGunMotionConnected()))
+    PortOf(sessionWindow).ExpandSection(4);
+  PortOf(sessionWindow).SetSidePanelSplit(kSidePanelSplit);
+  PortOf(sessionWindow).RefreshViewLayout();
 }
 
 void FrameCore::OnShootTarget() {
@@ -530,10 +599,10 @@ void FrameCore::OnShootTarget() {
     if (!PasswordGiven(shootAccess != nullptr ? *shootAccess : ownAccess)) return;
   }
   ClearViewMessages();
-  sessionWindow->SetSectionState(3, kSectionHidden);
+  PortOf(sessionWindow).SetSectionState(3, kSectionHidden);
   if ((m_app->ProjDisplayOptions & kProjectorPanelOnly) == 0 &&
-      !(sessionWindow->ExpandedSection() == 7 && sessionWindow->IsGunMotionConnected()))
-    sessionWindow->ExpandSection(4);
+      !(PortOf(sessionWindow).ExpandedSection() == 7 && PortOf(sessionWindow).IsGunMotionConnected()))
+    PortOf(sessionWindow).ExpandSection(4);
   if (!multiShooterTraining && m_app->DemoMode > 0) demoFlag = m_window->IsCommandChecked(kDemoCommand) ? 1 : 0;
   StartSession(multiShooterTraining ? kSessionExercise : kSessionSingleTarget, 0);
 }
@@ -566,33 +635,34 @@ void FrameCore::PrepareLayoutSession(int options) {
     cycle.currentTarget = 1;
     cycle.roundPosition = 0;
     SelectTarget(1, -1);
-    sessionWindow->ShowLayoutOnForm();
+    PortOf(sessionWindow).ShowLayoutOnForm();
   }
   ClearViewMessages();
   if ((m_app->ProjDisplayOptions & kProjectorPanelOnly) == 0) {
-    sessionWindow->SetSectionState(3, kSectionHidden);
-    sessionWindow->ExpandSection(4);
-    sessionWindow->SetSidePanelSplit(kSidePanelSplit);
+    PortOf(sessionWindow).SetSectionState(3, kSectionHidden);
+    PortOf(sessionWindow).ExpandSection(4);
+    PortOf(sessionWindow).SetSidePanelSplit(kSidePanelSplit);
     RelayoutWithSidePanel();
   }
 }
 
 void FrameCore::OnOpenCompetition() {
   if (session != nullptr && !session->ConfirmChange()) return;
-  if (!sessionWindow->IsSimulatorReady(true)) return;
+  if (!PortOf(sessionWindow).IsSimulatorReady(true)) return;
   StopTarget();
   CancelledShootDialogs cancelled;
   ShootDialogs& dialogs = shootDialogs != nullptr ? *shootDialogs : cancelled;
   ShootDialogs::CompetitionChoice choice = dialogs.RunOpenCompetition();
   if (!choice.ok) return;
   if (!choice.hasShooters || !choice.competition) {
-    sessionWindow->ShowWarningBox(RootMessage(kMessageNoShooters, {}));
+    PortOf(sessionWindow).ShowWarningBox(RootMessage(kMessageNoShooters, {}));
     return;
   }
   // The competition session's maker comes with the competition panel and dialogs.
   const auto& maker = GetSessionFactory().competition;
   if (!maker) return;
-  if (SetSession(maker(*choice.competition).release(), 0) >= 0) sessionWindow->EnableCommands(SessionCommands(), false);
+  if (SetSession(maker(*choice.competition).release(), 0) >= 0)
+    PortOf(sessionWindow).EnableCommands(SessionCommands(), false);
 }
 
 void FrameCore::OnRifleTarget() {
@@ -601,17 +671,17 @@ void FrameCore::OnRifleTarget() {
 }
 
 void FrameCore::OnShootSquad() {
-  if (!sessionWindow->IsSimulatorReady(true)) return;
+  if (!PortOf(sessionWindow).IsSimulatorReady(true)) return;
   CancelledShootDialogs cancelled;
   ShootDialogs& dialogs = shootDialogs != nullptr ? *shootDialogs : cancelled;
   UserAccessGate ownAccess(*m_app, currentUser);
   ShootAccessPort& access = shootAccess != nullptr ? *shootAccess : ownAccess;
   const bool reused = activeSquad != nullptr && !access.ShootersPay();
   auto restoreSidebar = [this] {
-    for (const int section : {1, 4, 7}) sessionWindow->SetSectionState(section, kSectionShown);
-    if (m_app->ShowCoaching != 0) sessionWindow->SetSectionState(2, kSectionShown);
-    sessionWindow->SetSectionState(3, kSectionHidden);
-    sessionWindow->ExpandSection(4);
+    for (const int section : {1, 4, 7}) PortOf(sessionWindow).SetSectionState(section, kSectionShown);
+    if (m_app->ShowCoaching != 0) PortOf(sessionWindow).SetSectionState(2, kSectionShown);
+    PortOf(sessionWindow).SetSectionState(3, kSectionHidden);
+    PortOf(sessionWindow).ExpandSection(4);
   };
   if (!reused) {
     auto chosen = std::make_unique<CActiveSquad>();
@@ -623,7 +693,7 @@ void FrameCore::OnShootSquad() {
     DeleteActiveSquad();
     activeSquad = std::move(chosen);
   }
-  sessionWindow->ClearSquadWindow();
+  PortOf(sessionWindow).ClearSquadWindow();
   std::vector<CString> withoutGuns;
   for (int i = 0; i < activeSquad->GetMemberCount(); ++i) {
     const CUserDetails* member = activeSquad->GetMember(i);
@@ -632,7 +702,7 @@ void FrameCore::OnShootSquad() {
   if (!withoutGuns.empty()) {
     CString list;
     for (const CString& name : withoutGuns) list += (list.IsEmpty() ? L"" : L", ") + name;
-    sessionWindow->ShowInformationBox(RootMessage(kMessageSquadMembersWithoutGuns, {list}));
+    PortOf(sessionWindow).ShowInformationBox(RootMessage(kMessageSquadMembersWithoutGuns, {list}));
   }
   CString layoutPath = sessionLayout ? savedLayoutPath : currentLayoutPath;
   if (layoutPath.IsEmpty()) layoutPath = m_app->SquadLayoutName;
