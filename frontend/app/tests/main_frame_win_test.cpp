@@ -532,904 +532,875 @@ TEST(MainFrameHandlers, WindowOperationsReachTheirWindows) {
   EXPECT_FALSE(f.frame->UIGetState(32921) & UPDUI_CHECKED);
   f.frame->RefreshViews(true);
   EXPECT_FALSE(f.frame->viewsNeedRefresh);
+}
 
-  // Session control on the frame's windows: the score card section holds the card, listing the
-  // layout's targets; without the unit the shoot commands show message 517 and nothing runs; the
-  // notices of the views come back as WM_USER+72 with their kind, which sets "UnifiedView".
-  TEST(MainFrameSessions, ScoreCardUnitReadinessAndTheViewsNotices) {
-    StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
-    ASSERT_TRUE(f.frame->IsWindow());
-    wchar_t name[64] = L"";
-    GetClassNameW(f.frame->scoreCardView.m_hWnd, name, 64);
-    EXPECT_STREQ(name, L"VkScoreCardView");
-    EXPECT_EQ(f.frame->scoreCardView.GetFrame(), static_cast<SessionFrame*>(f.frame.get()));
-    ASSERT_GT(f.frame->layout.GetTargetCount(), 1);
-    EXPECT_EQ(SendMessageW(f.frame->scoreCardView.GetList(), LB_GETCOUNT, 0, 0), f.frame->layout.GetTargetCount());
+TEST(MainFrameHandlers, MinimumTrackingSizeAndUnitPaneDoubleClick) {
+  StartedFrame f("ViewState=3\r\nImperialMeasures=0\r\n");
+  MINMAXINFO info{};
+  info.ptMaxSize = POINT{1000, 600};
+  f.frame->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.ptMinTrackSize.x, 800);
+  EXPECT_EQ(info.ptMinTrackSize.y, 450);
+  info.ptMaxSize = POINT{1280, 1024};
+  f.frame->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.ptMinTrackSize.x, 1000);
+  EXPECT_EQ(info.ptMinTrackSize.y, 600);
 
-    for (unsigned command : {32776u, 32775u, 32852u}) {
-      f.ui.Clear();
-      f.frame->SendMessage(WM_COMMAND, command, 0);
-      ASSERT_EQ(f.ui.boxes().size(), 1u) << command;
-      EXPECT_EQ(f.ui.boxes()[0].text, std::wstring(RootMessageSection.GetText(517)));
-      EXPECT_FALSE(f.frame->run.sessionRunning);
-      EXPECT_EQ(f.frame->mainForm.GetDlgItemText(kFormStartStop), CString(RootMessageSection.GetText(111)));
-    }
+  RECT pane;
+  ASSERT_TRUE(f.frame->statusBar.GetPaneRect(kPaneUnits, &pane));
+  NMMOUSE click{};
+  click.hdr.hwndFrom = f.frame->statusBar;
+  click.hdr.idFrom = ID_VIEW_STATUS_BAR;
+  click.hdr.code = NM_DBLCLK;
+  click.pt = POINT{pane.left + 3, pane.top + 3};
+  const CString metric = f.frame->statusBar.GetPaneText(kPaneUnits);
+  f.frame->SendMessage(WM_NOTIFY, ID_VIEW_STATUS_BAR, reinterpret_cast<LPARAM>(&click));
+  EXPECT_EQ(TheAppData.ImperialMeasures, 1);
+  EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneUnits), RootMessageSection.GetText(16));
+  f.frame->SendMessage(WM_NOTIFY, ID_VIEW_STATUS_BAR, reinterpret_cast<LPARAM>(&click));
+  EXPECT_EQ(TheAppData.ImperialMeasures, 0);
+  EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneUnits), metric);
+  // Elsewhere on the bar nothing changes.
+  click.pt = POINT{2, 2};
+  f.frame->SendMessage(WM_NOTIFY, ID_VIEW_STATUS_BAR, reinterpret_cast<LPARAM>(&click));
+  EXPECT_EQ(TheAppData.ImperialMeasures, 0);
+}
 
-    TheAppData.UnifiedView = 0;
-    f.frame->SendMessage(WM_USER + 72, 4, 0);
-    EXPECT_EQ(TheAppData.UnifiedView, 1u);
-    f.frame->SendMessage(WM_USER + 72, 3, 0);
-    EXPECT_EQ(TheAppData.UnifiedView, 0u);
-  }
+TEST(MainFrameHandlers, MaximiseThenRestoreKeepsTheRestoredPlace) {
+  StartedFrame f("ViewState=3\r\n");
+  f.frame->ShowWindow(SW_SHOWNOACTIVATE);
+  f.frame->SetWindowPos(nullptr, 3100, 20, 900, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(TheAppData.WindowLeft, 3100);
+  EXPECT_EQ(TheAppData.WindowTop, 20);
+  f.frame->SendMessage(WM_SIZE, SIZE_MAXIMIZED, 0);
+  EXPECT_EQ(TheAppData.WindowMaximized, 1);
+  EXPECT_EQ(TheAppData.WindowLeft, 3100);
+  f.frame->SendMessage(WM_SIZE, SIZE_RESTORED, 0);
+  EXPECT_EQ(TheAppData.WindowMaximized, 0);
+  EXPECT_EQ(TheAppData.WindowLeft, 3100);
+  EXPECT_EQ(TheAppData.WindowTop, 20);
+  // The stand window comes back after a restore only when it was visible before.
+  f.frame->SendMessage(WM_SIZE, SIZE_MINIMIZED, 0);
+  f.frame->SendMessage(WM_SIZE, SIZE_RESTORED, 0);
+  EXPECT_FALSE(f.frame->standWindow.IsWindowVisible());
+  f.frame->standWindow.ShowWindow(SW_SHOWNOACTIVATE);
+  f.frame->SendMessage(WM_SIZE, SIZE_MINIMIZED, 0);
+  EXPECT_FALSE(f.frame->standWindow.IsWindowVisible());
+  f.frame->SendMessage(WM_SIZE, SIZE_RESTORED, 0);
+  EXPECT_TRUE(f.frame->standWindow.IsWindowVisible());
+}
 
-  TEST(MainFrameHandlers, MinimumTrackingSizeAndUnitPaneDoubleClick) {
-    StartedFrame f("ViewState=3\r\nImperialMeasures=0\r\n");
-    MINMAXINFO info{};
-    info.ptMaxSize = POINT{1000, 600};
-    f.frame->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-    EXPECT_EQ(info.ptMinTrackSize.x, 800);
-    EXPECT_EQ(info.ptMinTrackSize.y, 450);
-    info.ptMaxSize = POINT{1280, 1024};
-    f.frame->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-    EXPECT_EQ(info.ptMinTrackSize.x, 1000);
-    EXPECT_EQ(info.ptMinTrackSize.y, 600);
+TEST(MainFrameHandlers, ToggleSidePanelSetsTheStateBitAndTheCheck) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  f.frame->SendMessage(WM_COMMAND, 32860, 0);
+  EXPECT_TRUE(TheAppData.SideBarState & 0x8000);
+  EXPECT_FALSE(f.frame->UIGetState(32860) & UPDUI_CHECKED);
+  f.frame->SendMessage(WM_COMMAND, 32860, 0);
+  EXPECT_FALSE(TheAppData.SideBarState & 0x8000);
+  EXPECT_TRUE(f.frame->UIGetState(32860) & UPDUI_CHECKED);
+}
 
-    RECT pane;
-    ASSERT_TRUE(f.frame->statusBar.GetPaneRect(kPaneUnits, &pane));
-    NMMOUSE click{};
-    click.hdr.hwndFrom = f.frame->statusBar;
-    click.hdr.idFrom = ID_VIEW_STATUS_BAR;
-    click.hdr.code = NM_DBLCLK;
-    click.pt = POINT{pane.left + 3, pane.top + 3};
-    const CString metric = f.frame->statusBar.GetPaneText(kPaneUnits);
-    f.frame->SendMessage(WM_NOTIFY, ID_VIEW_STATUS_BAR, reinterpret_cast<LPARAM>(&click));
-    EXPECT_EQ(TheAppData.ImperialMeasures, 1);
-    EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneUnits), RootMessageSection.GetText(16));
-    f.frame->SendMessage(WM_NOTIFY, ID_VIEW_STATUS_BAR, reinterpret_cast<LPARAM>(&click));
-    EXPECT_EQ(TheAppData.ImperialMeasures, 0);
-    EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneUnits), metric);
-    // Elsewhere on the bar nothing changes.
-    click.pt = POINT{2, 2};
-    f.frame->SendMessage(WM_NOTIFY, ID_VIEW_STATUS_BAR, reinterpret_cast<LPARAM>(&click));
-    EXPECT_EQ(TheAppData.ImperialMeasures, 0);
-  }
+TEST(MainFrameHandlers, MenuPopupsLoseTheirHiddenItems) {
+  StartedFrame f("DemoMode=-1\r\n");
+  HMENU popup = CreatePopupMenu();
+  for (unsigned id : {32843u, 32779u, 32948u, 32977u, 32979u, 32798u, 33003u, 32994u, 32997u, 32999u, 33011u, 32775u})
+    AppendMenuW(popup, MF_STRING, id, L"x");
+  f.frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
+  ASSERT_EQ(GetMenuItemCount(popup), 1);
+  EXPECT_EQ(GetMenuItemID(popup, 0), 32775u);
+  EXPECT_NE(f.frame->bluetoothAvailable, -1);
+  DestroyMenu(popup);
+}
 
-  TEST(MainFrameHandlers, MaximiseThenRestoreKeepsTheRestoredPlace) {
-    StartedFrame f("ViewState=3\r\n");
-    f.frame->ShowWindow(SW_SHOWNOACTIVATE);
-    f.frame->SetWindowPos(nullptr, 3100, 20, 900, 700, SWP_NOZORDER | SWP_NOACTIVATE);
-    EXPECT_EQ(TheAppData.WindowLeft, 3100);
-    EXPECT_EQ(TheAppData.WindowTop, 20);
-    f.frame->SendMessage(WM_SIZE, SIZE_MAXIMIZED, 0);
-    EXPECT_EQ(TheAppData.WindowMaximized, 1);
-    EXPECT_EQ(TheAppData.WindowLeft, 3100);
-    f.frame->SendMessage(WM_SIZE, SIZE_RESTORED, 0);
-    EXPECT_EQ(TheAppData.WindowMaximized, 0);
-    EXPECT_EQ(TheAppData.WindowLeft, 3100);
-    EXPECT_EQ(TheAppData.WindowTop, 20);
-    // The stand window comes back after a restore only when it was visible before.
-    f.frame->SendMessage(WM_SIZE, SIZE_MINIMIZED, 0);
-    f.frame->SendMessage(WM_SIZE, SIZE_RESTORED, 0);
-    EXPECT_FALSE(f.frame->standWindow.IsWindowVisible());
-    f.frame->standWindow.ShowWindow(SW_SHOWNOACTIVATE);
-    f.frame->SendMessage(WM_SIZE, SIZE_MINIMIZED, 0);
-    EXPECT_FALSE(f.frame->standWindow.IsWindowVisible());
-    f.frame->SendMessage(WM_SIZE, SIZE_RESTORED, 0);
-    EXPECT_TRUE(f.frame->standWindow.IsWindowVisible());
-  }
-
-  TEST(MainFrameHandlers, ToggleSidePanelSetsTheStateBitAndTheCheck) {
-    StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
-    f.frame->SendMessage(WM_COMMAND, 32860, 0);
-    EXPECT_TRUE(TheAppData.SideBarState & 0x8000);
-    EXPECT_FALSE(f.frame->UIGetState(32860) & UPDUI_CHECKED);
-    f.frame->SendMessage(WM_COMMAND, 32860, 0);
-    EXPECT_FALSE(TheAppData.SideBarState & 0x8000);
-    EXPECT_TRUE(f.frame->UIGetState(32860) & UPDUI_CHECKED);
-  }
-
-  TEST(MainFrameHandlers, MenuPopupsLoseTheirHiddenItems) {
-    StartedFrame f("DemoMode=-1\r\n");
-    HMENU popup = CreatePopupMenu();
-    for (unsigned id : {32843u, 32779u, 32948u, 32977u, 32979u, 32798u, 33003u, 32994u, 32997u, 32999u, 33011u, 32775u})
-      AppendMenuW(popup, MF_STRING, id, L"x");
-    f.frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
-    ASSERT_EQ(GetMenuItemCount(popup), 1);
-    EXPECT_EQ(GetMenuItemID(popup, 0), 32775u);
-    EXPECT_NE(f.frame->bluetoothAvailable, -1);
-    DestroyMenu(popup);
-  }
-
-  // Keys reach their commands through the frame's message filter, also those whose menu items are
-  // deleted; keys without a frame entry run nothing of the frame's.
-  TEST(MainFrameRouting, KeysGiveTheirCommandsThroughTheMessageFilter) {
-    StartedFrame f("ViewState=3\r\n");
-    f.frame->recordHandlers = true;
-    struct Case {
-      std::initializer_list<int> modifiers;
-      int key;
-      const char* handler;  // null: nothing of the frame's runs
-    } cases[] = {
-        {{}, VK_F6, "OnImagerExposure"},
-        {{VK_CONTROL}, 'H', "OnAimView"},
-        {{VK_SHIFT, VK_CONTROL}, 'C', "OnCalibration"},
-        {{VK_CONTROL}, 'T', "OnShootTarget"},
-        {{VK_CONTROL}, 'R', nullptr},
-        {{VK_CONTROL}, 'V', nullptr},
-    };
-    for (const Case& c : cases) {
-      f.frame->handlersRun.clear();
-      KeyState keys(c.modifiers);
-      MSG msg{f.Window(), WM_KEYDOWN, static_cast<WPARAM>(c.key), 1, 0, {0, 0}};
-      const BOOL taken = f.frame->PreTranslateMessage(&msg);
-      EXPECT_TRUE(taken) << c.key;
-      if (c.handler) {
-        ASSERT_EQ(f.frame->handlersRun.size(), 1u) << c.key;
-        EXPECT_EQ(f.frame->handlersRun[0], c.handler);
-      } else {
-        EXPECT_TRUE(f.frame->handlersRun.empty()) << c.key;
-      }
-    }
-  }
-
-  // The hidden calibration key asks the level-1 password while access control is on; a refusal
-  // runs nothing.
-  struct AnsweringQuestions : PasswordQuestions {
-    bool answer = false;
-    int asked = 0;
-    bool AskPassword(UserAccessFile&, int level, void*) override {
-      ++asked;
-      EXPECT_EQ(level, 1);
-      return answer;
-    }
-    bool AskNewPassword(const AccessShooter*, CString&) override { return false; }
+// Keys reach their commands through the frame's message filter, also those whose menu items are
+// deleted; keys without a frame entry run nothing of the frame's.
+TEST(MainFrameRouting, KeysGiveTheirCommandsThroughTheMessageFilter) {
+  StartedFrame f("ViewState=3\r\n");
+  f.frame->recordHandlers = true;
+  struct Case {
+    std::initializer_list<int> modifiers;
+    int key;
+    const char* handler;  // null: nothing of the frame's runs
+  } cases[] = {
+      {{}, VK_F6, "OnImagerExposure"},
+      {{VK_CONTROL}, 'H', "OnAimView"},
+      {{VK_SHIFT, VK_CONTROL}, 'C', "OnCalibration"},
+      {{VK_CONTROL}, 'T', "OnShootTarget"},
+      {{VK_CONTROL}, 'R', nullptr},
+      {{VK_CONTROL}, 'V', nullptr},
   };
-
-  TEST(MainFrameRouting, CalibrationKeyAsksTheLevelOnePassword) {
-    StartedFrame f("ViewState=3\r\n");
-    f.frame->recordHandlers = true;
-    AnsweringQuestions questions;
-    SetPasswordQuestions(&questions);
-    StartedFrame::SetAccessControl(true);
-    f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32843, 1), 0);
-    EXPECT_EQ(questions.asked, 1);
-    EXPECT_TRUE(f.frame->handlersRun.empty());
-    questions.answer = true;
-    f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32843, 1), 0);
-    EXPECT_EQ(f.frame->handlersRun, std::vector<std::string>{"OnCalibration"});
-    // Access control off: no question.
-    StartedFrame::SetAccessControl(false);
-    f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32843, 1), 0);
-    EXPECT_EQ(questions.asked, 2);
-    EXPECT_EQ(f.frame->handlersRun.size(), 2u);
-    SetPasswordQuestions(nullptr);
+  for (const Case& c : cases) {
+    f.frame->handlersRun.clear();
+    KeyState keys(c.modifiers);
+    MSG msg{f.Window(), WM_KEYDOWN, static_cast<WPARAM>(c.key), 1, 0, {0, 0}};
+    const BOOL taken = f.frame->PreTranslateMessage(&msg);
+    EXPECT_TRUE(taken) << c.key;
+    if (c.handler) {
+      ASSERT_EQ(f.frame->handlersRun.size(), 1u) << c.key;
+      EXPECT_EQ(f.frame->handlersRun[0], c.handler);
+    } else {
+      EXPECT_TRUE(f.frame->handlersRun.empty()) << c.key;
+    }
   }
+}
 
-  // ---- the menus, accelerators and toolbar ---------------------------------------------------
+// The hidden calibration key asks the level-1 password while access control is on; a refusal
+// runs nothing.
+struct AnsweringQuestions : PasswordQuestions {
+  bool answer = false;
+  int asked = 0;
+  bool AskPassword(UserAccessFile&, int level, void*) override {
+    ++asked;
+    EXPECT_EQ(level, 1);
+    return answer;
+  }
+  bool AskNewPassword(const AccessShooter*, CString&) override { return false; }
+};
 
-  // A menu's popups and items as the table gives them, with texts of the section given.
-  void ExpectMenuIsTheTable(HMENU menu, const std::vector<MenuPopupEntry>& table, CMessageSection& texts) {
-    ASSERT_EQ(GetMenuItemCount(menu), static_cast<int>(table.size()));
-    for (size_t p = 0; p < table.size(); ++p) {
-      wchar_t text[128] = L"";
-      GetMenuStringW(menu, static_cast<UINT>(p), text, 128, MF_BYPOSITION);
-      EXPECT_STREQ(text, texts.GetText(table[p].message)) << table[p].message;
-      HMENU popup = GetSubMenu(menu, static_cast<int>(p));
-      ASSERT_NE(popup, nullptr);
-      const std::vector<MenuItemEntry>& items = table[p].items;
-      ASSERT_EQ(GetMenuItemCount(popup), static_cast<int>(items.size())) << table[p].message;
-      for (size_t i = 0; i < items.size(); ++i) {
-        const MenuItemEntry& item = items[i];
-        const UINT state = GetMenuState(popup, static_cast<UINT>(i), MF_BYPOSITION);
-        if (item.command == 0) {
-          EXPECT_TRUE(state & MF_SEPARATOR) << table[p].message << " " << i;
-          continue;
-        }
-        EXPECT_EQ(GetMenuItemID(popup, static_cast<int>(i)), item.command);
-        GetMenuStringW(popup, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
-        const wchar_t* expected = item.literal ? item.literal : texts.GetText(item.message);
-        EXPECT_STREQ(text, expected) << item.command;
-        EXPECT_NE(text[0], L'!') << item.command;
-        EXPECT_NE(text[0], 0) << item.command;
-        EXPECT_EQ((state & MF_GRAYED) != 0, item.initiallyDisabled) << item.command;
+TEST(MainFrameRouting, CalibrationKeyAsksTheLevelOnePassword) {
+  StartedFrame f("ViewState=3\r\n");
+  f.frame->recordHandlers = true;
+  AnsweringQuestions questions;
+  SetPasswordQuestions(&questions);
+  StartedFrame::SetAccessControl(true);
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32843, 1), 0);
+  EXPECT_EQ(questions.asked, 1);
+  EXPECT_TRUE(f.frame->handlersRun.empty());
+  questions.answer = true;
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32843, 1), 0);
+  EXPECT_EQ(f.frame->handlersRun, std::vector<std::string>{"OnCalibration"});
+  // Access control off: no question.
+  StartedFrame::SetAccessControl(false);
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32843, 1), 0);
+  EXPECT_EQ(questions.asked, 2);
+  EXPECT_EQ(f.frame->handlersRun.size(), 2u);
+  SetPasswordQuestions(nullptr);
+}
+
+// ---- the menus, accelerators and toolbar ---------------------------------------------------
+
+// A menu's popups and items as the table gives them, with texts of the section given.
+void ExpectMenuIsTheTable(HMENU menu, const std::vector<MenuPopupEntry>& table, CMessageSection& texts) {
+  ASSERT_EQ(GetMenuItemCount(menu), static_cast<int>(table.size()));
+  for (size_t p = 0; p < table.size(); ++p) {
+    wchar_t text[128] = L"";
+    GetMenuStringW(menu, static_cast<UINT>(p), text, 128, MF_BYPOSITION);
+    EXPECT_STREQ(text, texts.GetText(table[p].message)) << table[p].message;
+    HMENU popup = GetSubMenu(menu, static_cast<int>(p));
+    ASSERT_NE(popup, nullptr);
+    const std::vector<MenuItemEntry>& items = table[p].items;
+    ASSERT_EQ(GetMenuItemCount(popup), static_cast<int>(items.size())) << table[p].message;
+    for (size_t i = 0; i < items.size(); ++i) {
+      const MenuItemEntry& item = items[i];
+      const UINT state = GetMenuState(popup, static_cast<UINT>(i), MF_BYPOSITION);
+      if (item.command == 0) {
+        EXPECT_TRUE(state & MF_SEPARATOR) << table[p].message << " " << i;
+        continue;
       }
+      EXPECT_EQ(GetMenuItemID(popup, static_cast<int>(i)), item.command);
+      GetMenuStringW(popup, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+      const wchar_t* expected = item.literal ? item.literal : texts.GetText(item.message);
+      EXPECT_STREQ(text, expected) << item.command;
+      EXPECT_NE(text[0], L'!') << item.command;
+      EXPECT_NE(text[0], 0) << item.command;
+      EXPECT_EQ((state & MF_GRAYED) != 0, item.initiallyDisabled) << item.command;
     }
   }
+}
 
-  TEST(MainFrameResources, TheMainMenuIsTheTableWithItsTextsFromTheMessageFile) {
-    StartedFrame f("ViewState=3\r\n");
-    ASSERT_NE(f.frame->mainMenu, nullptr);
-    ExpectMenuIsTheTable(f.frame->mainMenu, MainMenuTable(), RootMessageSection);
-    // The command bar shows the popups; the frame has no menu bar of its own.
-    EXPECT_EQ(GetMenu(f.Window()), nullptr);
-    EXPECT_EQ(f.frame->commandBar.GetButtonCount(), static_cast<int>(MainMenuTable().size()));
-    // Every item's command reaches an entry of the frame.
-    for (const MenuPopupEntry& popup : MainMenuTable())
-      for (const MenuItemEntry& item : popup.items)
-        if (item.command) {
-          EXPECT_NE(FindFrameCommand(item.command), nullptr) << item.command;
-        }
-  }
-
-  TEST(MainFrameResources, TheDesignerMenuTakesItsTextsFromItsSection) {
-    Install();
-    LoadRootMessageSection(TheAppData.installFolder, L"eng");
-    CMessageSection design;
-    ASSERT_TRUE(design.LoadSubSection(RootMessageSection, kDesignerMenuSection));
-    HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_DESIGNER));
-    ASSERT_NE(menu, nullptr);
-    design.SetMenuTexts(menu);
-    ExpectMenuIsTheTable(menu, DesignerMenuTable(), design);
-    DestroyMenu(menu);
-  }
-
-  void ExpectAcceleratorsAreTheTable(int resource, const std::vector<AcceleratorEntry>& table) {
-    HACCEL handle = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource));
-    ASSERT_NE(handle, nullptr) << resource;
-    const int n = CopyAcceleratorTableW(handle, nullptr, 0);
-    std::vector<ACCEL> keys(static_cast<size_t>(n));
-    CopyAcceleratorTableW(handle, keys.data(), n);
-    ASSERT_EQ(keys.size(), table.size()) << resource;
-    for (size_t i = 0; i < table.size(); ++i) {
-      SCOPED_TRACE(table[i].command);
-      EXPECT_TRUE(keys[i].fVirt & FVIRTKEY);
-      EXPECT_EQ(keys[i].fVirt & (FSHIFT | FCONTROL | FALT), table[i].modifiers);
-      EXPECT_EQ(keys[i].key, table[i].key);
-      EXPECT_EQ(keys[i].cmd, table[i].command);
-    }
-  }
-
-  TEST(MainFrameResources, AcceleratorTablesAreTheTables) {
-    Install();
-    ExpectAcceleratorsAreTheTable(IDR_MAINFRAME, MainAcceleratorTable());
-    ExpectAcceleratorsAreTheTable(IDR_DESIGNER, DesignerAcceleratorTable());
-  }
-
-  TEST(MainFrameResources, TheToolbarAndItsBitmapGiveTheCommandBarItsImages) {
-    StartedFrame f("ViewState=3\r\n");
-    std::vector<WORD> commands;
-    SIZE size{};
-    ASSERT_TRUE(vk::win::ReadToolBarResource(GetModuleHandleW(nullptr), IDR_MAINFRAME, commands, size));
-    EXPECT_EQ(size.cx, kToolBarButtonWidth);
-    EXPECT_EQ(size.cy, kToolBarButtonHeight);
-    ASSERT_EQ(commands.size(), MainToolBarTable().size());
-    int images = 0;
-    for (size_t i = 0; i < commands.size(); ++i) {
-      EXPECT_EQ(commands[i], MainToolBarTable()[i]);
-      if (commands[i]) {
-        EXPECT_EQ(f.frame->commandBar.GetImageIndex(commands[i]), images) << commands[i];
-        ++images;
+TEST(MainFrameResources, TheMainMenuIsTheTableWithItsTextsFromTheMessageFile) {
+  StartedFrame f("ViewState=3\r\n");
+  ASSERT_NE(f.frame->mainMenu, nullptr);
+  ExpectMenuIsTheTable(f.frame->mainMenu, MainMenuTable(), RootMessageSection);
+  // The command bar shows the popups; the frame has no menu bar of its own.
+  EXPECT_EQ(GetMenu(f.Window()), nullptr);
+  EXPECT_EQ(f.frame->commandBar.GetButtonCount(), static_cast<int>(MainMenuTable().size()));
+  // Every item's command reaches an entry of the frame.
+  for (const MenuPopupEntry& popup : MainMenuTable())
+    for (const MenuItemEntry& item : popup.items)
+      if (item.command) {
+        EXPECT_NE(FindFrameCommand(item.command), nullptr) << item.command;
       }
-    }
-    HBITMAP bitmap = static_cast<HBITMAP>(
-        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
-    ASSERT_NE(bitmap, nullptr);
-    BITMAP info{};
-    GetObjectW(bitmap, sizeof info, &info);
-    EXPECT_EQ(info.bmWidth, images * kToolBarButtonWidth);
-    EXPECT_EQ(info.bmHeight, kToolBarButtonHeight);
-    DeleteObject(bitmap);
-    // The frame's toolbar (its band hidden) has a button per command and a separator per gap.
-    HWND toolBar = FindWindowExW(f.frame->m_hWndToolBar, nullptr, TOOLBARCLASSNAMEW, nullptr);
-    while (toolBar && toolBar == f.frame->commandBar.m_hWnd)
-      toolBar = FindWindowExW(f.frame->m_hWndToolBar, toolBar, TOOLBARCLASSNAMEW, nullptr);
-    ASSERT_NE(toolBar, nullptr);
-    EXPECT_EQ(SendMessageW(toolBar, TB_BUTTONCOUNT, 0, 0), static_cast<LRESULT>(commands.size()));
-    EXPECT_EQ(SendMessageW(toolBar, TB_COMMANDTOINDEX, 57664, 0), static_cast<LRESULT>(commands.size() - 1));
+}
+
+TEST(MainFrameResources, TheDesignerMenuTakesItsTextsFromItsSection) {
+  Install();
+  LoadRootMessageSection(TheAppData.installFolder, L"eng");
+  CMessageSection design;
+  ASSERT_TRUE(design.LoadSubSection(RootMessageSection, kDesignerMenuSection));
+  HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_DESIGNER));
+  ASSERT_NE(menu, nullptr);
+  design.SetMenuTexts(menu);
+  ExpectMenuIsTheTable(menu, DesignerMenuTable(), design);
+  DestroyMenu(menu);
+}
+
+void ExpectAcceleratorsAreTheTable(int resource, const std::vector<AcceleratorEntry>& table) {
+  HACCEL handle = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource));
+  ASSERT_NE(handle, nullptr) << resource;
+  const int n = CopyAcceleratorTableW(handle, nullptr, 0);
+  std::vector<ACCEL> keys(static_cast<size_t>(n));
+  CopyAcceleratorTableW(handle, keys.data(), n);
+  ASSERT_EQ(keys.size(), table.size()) << resource;
+  for (size_t i = 0; i < table.size(); ++i) {
+    SCOPED_TRACE(table[i].command);
+    EXPECT_TRUE(keys[i].fVirt & FVIRTKEY);
+    EXPECT_EQ(keys[i].fVirt & (FSHIFT | FCONTROL | FALT), table[i].modifiers);
+    EXPECT_EQ(keys[i].key, table[i].key);
+    EXPECT_EQ(keys[i].cmd, table[i].command);
   }
+}
 
-  // The frame on the screen: the command bar with every popup's text and the status bar's panes;
-  // then each popup opened over it (the frame deletes its hidden items first).
-  struct PopupShot {
-    static inline HWND frame = nullptr;
-    static inline int index = 0;
-    static inline bool saved = false;
-    static void CALLBACK Take(HWND, UINT, UINT_PTR timer, DWORD) {
-      KillTimer(nullptr, timer);
-      // The popup opens over the frame: the frame's rectangle of the screen holds both.
-      saved = vk::testing::SaveScreenshot(frame, "screenshots\\main_frame_popup_" + std::to_string(index) + ".png");
-      EndMenu();
-    }
-  };
+TEST(MainFrameResources, AcceleratorTablesAreTheTables) {
+  Install();
+  ExpectAcceleratorsAreTheTable(IDR_MAINFRAME, MainAcceleratorTable());
+  ExpectAcceleratorsAreTheTable(IDR_DESIGNER, DesignerAcceleratorTable());
+}
 
-  TEST(MainFrameResources, ScreenshotOfTheCommandBarThePopupsAndTheStatusBar) {
-    StartedFrame f("ViewState=3\r\nSideBarState=4\r\nImperialMeasures=0\r\nDemoMode=0\r\n");
-    f.frame->SetWindowPos(HWND_TOP, 0, 0, 1100, 700, SWP_SHOWWINDOW);
-    CreateDirectoryW(L"screenshots", nullptr);
-    EXPECT_TRUE(vk::testing::SaveScreenshot(f.Window(), "screenshots\\main_frame_command_bar.png"));
-    // The command bar's buttons carry the popups' texts.
-    for (size_t p = 0; p < MainMenuTable().size(); ++p) {
-      TBBUTTON button{};
-      ASSERT_TRUE(f.frame->commandBar.GetButton(static_cast<int>(p), &button));
-      wchar_t text[64] = L"";
-      f.frame->commandBar.SendMessage(TB_GETBUTTONTEXTW, button.idCommand, reinterpret_cast<LPARAM>(text));
-      EXPECT_STREQ(text, RootMessageSection.GetText(MainMenuTable()[p].message));
+TEST(MainFrameResources, TheToolbarAndItsBitmapGiveTheCommandBarItsImages) {
+  StartedFrame f("ViewState=3\r\n");
+  std::vector<WORD> commands;
+  SIZE size{};
+  ASSERT_TRUE(vk::win::ReadToolBarResource(GetModuleHandleW(nullptr), IDR_MAINFRAME, commands, size));
+  EXPECT_EQ(size.cx, kToolBarButtonWidth);
+  EXPECT_EQ(size.cy, kToolBarButtonHeight);
+  ASSERT_EQ(commands.size(), MainToolBarTable().size());
+  int images = 0;
+  for (size_t i = 0; i < commands.size(); ++i) {
+    EXPECT_EQ(commands[i], MainToolBarTable()[i]);
+    if (commands[i]) {
+      EXPECT_EQ(f.frame->commandBar.GetImageIndex(commands[i]), images) << commands[i];
+      ++images;
     }
-    EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneUnits), RootMessageSection.GetText(15));
-    EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneDefault), RootMessageSection.GetText(452));
-    PopupShot::frame = f.Window();
-    for (int p = 0; p < static_cast<int>(MainMenuTable().size()); ++p) {
-      PopupShot::index = p;
-      PopupShot::saved = false;
-      SetTimer(nullptr, 0, 200, &PopupShot::Take);
-      // Should the menu loop never run the timer, a watchdog ends the menu rather than the test.
-      HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-      std::thread watchdog([done] {
-        if (WaitForSingleObject(done, 30000) == WAIT_TIMEOUT) EndMenu();
-      });
-      f.frame->commandBar.OpenPopup(p);
-      SetEvent(done);
-      watchdog.join();
-      CloseHandle(done);
-      EXPECT_TRUE(PopupShot::saved) << p;
-    }
-    // The popups lost their hidden items (no gun-motion client, no ballistics here).
-    for (unsigned id : {32843u, 32779u, 32948u, 32979u, 32798u, 33003u, 32999u, 33011u})
-      EXPECT_EQ(GetMenuState(f.frame->mainMenu, id, MF_BYCOMMAND), static_cast<UINT>(-1)) << id;
-    EXPECT_NE(GetMenuState(f.frame->mainMenu, 32994, MF_BYCOMMAND), static_cast<UINT>(-1));
   }
+  HBITMAP bitmap = static_cast<HBITMAP>(
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+  ASSERT_NE(bitmap, nullptr);
+  BITMAP info{};
+  GetObjectW(bitmap, sizeof info, &info);
+  EXPECT_EQ(info.bmWidth, images * kToolBarButtonWidth);
+  EXPECT_EQ(info.bmHeight, kToolBarButtonHeight);
+  DeleteObject(bitmap);
+  // The frame's toolbar (its band hidden) has a button per command and a separator per gap.
+  HWND toolBar = FindWindowExW(f.frame->m_hWndToolBar, nullptr, TOOLBARCLASSNAMEW, nullptr);
+  while (toolBar && toolBar == f.frame->commandBar.m_hWnd)
+    toolBar = FindWindowExW(f.frame->m_hWndToolBar, toolBar, TOOLBARCLASSNAMEW, nullptr);
+  ASSERT_NE(toolBar, nullptr);
+  EXPECT_EQ(SendMessageW(toolBar, TB_BUTTONCOUNT, 0, 0), static_cast<LRESULT>(commands.size()));
+  EXPECT_EQ(SendMessageW(toolBar, TB_COMMANDTOINDEX, 57664, 0), static_cast<LRESULT>(commands.size() - 1));
+}
 
-  // ---- the test server ------------------------------------------------------------------------
+// The frame on the screen: the command bar with every popup's text and the status bar's panes;
+// then each popup opened over it (the frame deletes its hidden items first).
+struct PopupShot {
+  static inline HWND frame = nullptr;
+  static inline int index = 0;
+  static inline bool saved = false;
+  static void CALLBACK Take(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    // The popup opens over the frame: the frame's rectangle of the screen holds both.
+    saved = vk::testing::SaveScreenshot(frame, "screenshots\\main_frame_popup_" + std::to_string(index) + ".png");
+    EndMenu();
+  }
+};
 
-  // A client of the frame's test server on this thread: between reads the frame's messages are
-  // dispatched, since the frame answers on this same thread.
-  class TestClient {
-   public:
-    TestClient() = default;
-    ~TestClient() { Close(); }
-    bool Connect(std::uint16_t port) {
+TEST(MainFrameResources, ScreenshotOfTheCommandBarThePopupsAndTheStatusBar) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\nImperialMeasures=0\r\nDemoMode=0\r\n");
+  f.frame->SetWindowPos(HWND_TOP, 0, 0, 1100, 700, SWP_SHOWWINDOW);
+  CreateDirectoryW(L"screenshots", nullptr);
+  EXPECT_TRUE(vk::testing::SaveScreenshot(f.Window(), "screenshots\\main_frame_command_bar.png"));
+  // The command bar's buttons carry the popups' texts.
+  for (size_t p = 0; p < MainMenuTable().size(); ++p) {
+    TBBUTTON button{};
+    ASSERT_TRUE(f.frame->commandBar.GetButton(static_cast<int>(p), &button));
+    wchar_t text[64] = L"";
+    f.frame->commandBar.SendMessage(TB_GETBUTTONTEXTW, button.idCommand, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, RootMessageSection.GetText(MainMenuTable()[p].message));
+  }
+  EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneUnits), RootMessageSection.GetText(15));
+  EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneDefault), RootMessageSection.GetText(452));
+  PopupShot::frame = f.Window();
+  for (int p = 0; p < static_cast<int>(MainMenuTable().size()); ++p) {
+    PopupShot::index = p;
+    PopupShot::saved = false;
+    SetTimer(nullptr, 0, 200, &PopupShot::Take);
+    // Should the menu loop never run the timer, a watchdog ends the menu rather than the test.
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread watchdog([done] {
+      if (WaitForSingleObject(done, 30000) == WAIT_TIMEOUT) EndMenu();
+    });
+    f.frame->commandBar.OpenPopup(p);
+    SetEvent(done);
+    watchdog.join();
+    CloseHandle(done);
+    EXPECT_TRUE(PopupShot::saved) << p;
+  }
+  // The popups lost their hidden items (no gun-motion client, no ballistics here).
+  for (unsigned id : {32843u, 32779u, 32948u, 32979u, 32798u, 33003u, 32999u, 33011u})
+    EXPECT_EQ(GetMenuState(f.frame->mainMenu, id, MF_BYCOMMAND), static_cast<UINT>(-1)) << id;
+  EXPECT_NE(GetMenuState(f.frame->mainMenu, 32994, MF_BYCOMMAND), static_cast<UINT>(-1));
+}
+
+// ---- the test server ------------------------------------------------------------------------
+
+// A client of the frame's test server on this thread: between reads the frame's messages are
+// dispatched, since the frame answers on this same thread.
+class TestClient {
+ public:
+  TestClient() = default;
+  ~TestClient() { Close(); }
+  bool Connect(std::uint16_t port) {
+    Close();
+    m_socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    if (connect(m_socket, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
       Close();
-      m_socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-      sockaddr_in a{};
-      a.sin_family = AF_INET;
-      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      a.sin_port = htons(port);
-      if (connect(m_socket, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        Close();
-        return false;
-      }
-      u_long nonBlocking = 1;
-      ioctlsocket(m_socket, FIONBIO, &nonBlocking);
-      m_closed = false;
-      return true;
+      return false;
     }
-    void Send(const std::string& bytes) {
-      size_t sent = 0;
-      while (sent < bytes.size()) {
-        const int n = send(m_socket, bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
-        if (n > 0) {
-          sent += static_cast<size_t>(n);
-        } else if (WSAGetLastError() == WSAEWOULDBLOCK) {
-          Pump();
-        } else {
-          return;
-        }
+    u_long nonBlocking = 1;
+    ioctlsocket(m_socket, FIONBIO, &nonBlocking);
+    m_closed = false;
+    return true;
+  }
+  void Send(const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+      const int n = send(m_socket, bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
+      if (n > 0) {
+        sent += static_cast<size_t>(n);
+      } else if (WSAGetLastError() == WSAEWOULDBLOCK) {
+        Pump();
+      } else {
+        return;
       }
     }
-    // Reads until the received text ends with end, the server closes, or 30 s pass; all of it.
-    std::string ReadUntil(const std::string& end) {
-      const DWORD deadline = GetTickCount() + 30000;
-      while (!m_closed && GetTickCount() < deadline) {
-        if (m_text.size() >= end.size() && m_text.compare(m_text.size() - end.size(), end.size(), end) == 0) break;
-        char block[4096];
-        const int n = recv(m_socket, block, sizeof block, 0);
-        if (n > 0) {
-          m_text.append(block, static_cast<size_t>(n));
-        } else if (n == 0 || WSAGetLastError() != WSAEWOULDBLOCK) {
-          m_closed = true;
-        } else {
-          Pump();
-        }
+  }
+  // Reads until the received text ends with end, the server closes, or 30 s pass; all of it.
+  std::string ReadUntil(const std::string& end) {
+    const DWORD deadline = GetTickCount() + 30000;
+    while (!m_closed && GetTickCount() < deadline) {
+      if (m_text.size() >= end.size() && m_text.compare(m_text.size() - end.size(), end.size(), end) == 0) break;
+      char block[4096];
+      const int n = recv(m_socket, block, sizeof block, 0);
+      if (n > 0) {
+        m_text.append(block, static_cast<size_t>(n));
+      } else if (n == 0 || WSAGetLastError() != WSAEWOULDBLOCK) {
+        m_closed = true;
+      } else {
+        Pump();
       }
-      std::string text;
-      text.swap(m_text);
-      return text;
     }
-    bool Closed() const { return m_closed; }
-    void Close() {
-      if (m_socket != INVALID_SOCKET) closesocket(m_socket);
-      m_socket = INVALID_SOCKET;
-    }
-    static void Pump() {
-      MSG msg;
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-      Sleep(2);
-    }
+    std::string text;
+    text.swap(m_text);
+    return text;
+  }
+  bool Closed() const { return m_closed; }
+  void Close() {
+    if (m_socket != INVALID_SOCKET) closesocket(m_socket);
+    m_socket = INVALID_SOCKET;
+  }
+  static void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    Sleep(2);
+  }
 
-   private:
-    SOCKET m_socket = INVALID_SOCKET;
-    std::string m_text;
-    bool m_closed = false;
-  };
+ private:
+  SOCKET m_socket = INVALID_SOCKET;
+  std::string m_text;
+  bool m_closed = false;
+};
 
-  // A frame whose test server listens on a port the system picks.
-  struct ServedFrame : StartedFrame {
-    ServedFrame() : StartedFrame(Served()) {}
-    static std::string Served() {
-      SetEnvironmentVariableW(L"VK2_TEST_SERVER", L"0");
-      return "ViewState=3\r\nSideBarState=4\r\nDemoMode=1\r\n";
-    }
-    ~ServedFrame() { SetEnvironmentVariableW(L"VK2_TEST_SERVER", nullptr); }
-    std::uint16_t Port() const { return frame->testServer ? frame->testServer->Port() : 0; }
-  };
+// A frame whose test server listens on a port the system picks.
+struct ServedFrame : StartedFrame {
+  ServedFrame() : StartedFrame(Served()) {}
+  static std::string Served() {
+    SetEnvironmentVariableW(L"VK2_TEST_SERVER", L"0");
+    return "ViewState=3\r\nSideBarState=4\r\nDemoMode=1\r\n";
+  }
+  ~ServedFrame() { SetEnvironmentVariableW(L"VK2_TEST_SERVER", nullptr); }
+  std::uint16_t Port() const { return frame->testServer ? frame->testServer->Port() : 0; }
+};
 
-  const char kStatusEnd[] = "-\nU:";  // only to find the reply's second part
-  std::string StatusOf(TestClient & client) {
+const char kStatusEnd[] = "-\nU:";  // only to find the reply's second part
+std::string StatusOf(TestClient& client) {
+  client.Send("status\n");
+  std::string reply = client.ReadUntil("S:\n-\n");
+  return reply;
+}
+
+TEST(MainFrameTestServer, StatusPasswordsFilesAndCommands) {
+  ServedFrame f;
+  ASSERT_NE(f.frame->testServer, nullptr);
+  ASSERT_TRUE(f.frame->testServer->IsListening());
+  f.frame->recordHandlers = true;
+  TestClient client;
+  ASSERT_TRUE(client.Connect(f.Port()));
+
+  const std::string status = StatusOf(client);
+  EXPECT_EQ(status, "L:" + TestServerAnsi(f.frame->layout.GetDisplayName()) + "\n-\nU:Ann\nG:Miroku\nS:\n-\n");
+  EXPECT_NE(status.find(kStatusEnd), std::string::npos);
+
+  // A second client is turned away with the busy line; the first goes on.
+  TestClient second;
+  ASSERT_TRUE(second.Connect(f.Port()));
+  const std::string busy = second.ReadUntil("\r\n");
+  EXPECT_EQ(busy, "Test client already connnected.  Try again later!\r\n");
+  EXPECT_EQ(busy.size(), 51u);
+  EXPECT_TRUE(second.ReadUntil("never").empty());
+  EXPECT_TRUE(second.Closed());
+
+  // Passwords: the administrator's, a shooter's own (not enough), a missing one.
+  StartedFrame::SetAccessControl(true);
+  {
+    AccessShooter ann{1, L"Ann"};
+    UserAccessFile access(TheAppData, &ann);
+    ASSERT_EQ(access.CheckPassword(L"quorbix"), kLevelAdministrator);
+    access.ChangeAdministratorPassword(L"boss");
+    UserAccessFile::ResetCache();
+  }
+  client.Send("password boss\n");
+  EXPECT_EQ(client.ReadUntil(".\n"), "OK\n.\n");
+  // Ann's own password: right, but below level 2 (and no guess that counts).
+  client.Send("password quorbix\n");
+  EXPECT_EQ(client.ReadUntil(".\n"), "ERR\n.\n");
+  client.Send("password\n");
+  EXPECT_EQ(client.ReadUntil("\r\n"), "! Parameter missing\r\n");
+
+  // The users file, then the end mark; the line's LF after its CR makes no second request.
+  client.Send("users\r\n");
+  std::string users = client.ReadUntil("\r\n.\r\n");
+  EXPECT_EQ(users, std::string(kUsers) + "\r\n.\r\n");
+  const int before = CountHandler(*f.frame, "OnTestServerCommand");
+  client.Send("status\r\n");
+  EXPECT_EQ(client.ReadUntil("S:\n-\n").rfind("L:", 0), 0u);
+  StatusOf(client);
+  EXPECT_EQ(CountHandler(*f.frame, "OnTestServerCommand"), before + 2);
+
+  // Only a block's first line counts, and an unknown word gets nothing: the next two requests
+  // are answered alone, in order.
+  client.Send("Status\nstatus\n");
+  EXPECT_EQ(StatusOf(client).rfind("L:", 0), 0u);
+  client.Send("nothing here\n");
+  client.Send("command 1\n");
+  const std::string next = client.ReadUntil(".\n");
+  EXPECT_TRUE(next == "ERR\n.\n" || next.empty()) << next;  // empty: both lines came in one block
+
+  // Commands: a listed one is run (its check mark toggles), another refused.
+  const bool checked = (f.frame->UIGetState(32994) & UPDUI_CHECKED) != 0;
+  client.Send("command 32994\n");
+  EXPECT_EQ(client.ReadUntil(".\n"), "OK\n.\n");
+  for (int i = 0; i < 20; ++i) TestClient::Pump();
+  EXPECT_EQ((f.frame->UIGetState(32994) & UPDUI_CHECKED) != 0, !checked);
+  client.Send("command 1\n");
+  EXPECT_EQ(client.ReadUntil(".\n"), "ERR\n.\n");
+  client.Send("command 32843\n");
+  EXPECT_EQ(client.ReadUntil(".\n"), "ERR\n.\n");
+  EXPECT_EQ(CountHandler(*f.frame, "OnCalibrationKey"), 0);
+
+  // Three wrong passwords drop the connection.
+  client.Send("password a\n");
+  EXPECT_EQ(client.ReadUntil(".\n"), "ERR\n.\n");
+  client.Send("password b\n");
+  EXPECT_EQ(client.ReadUntil(".\n"), "ERR\n.\n");
+  EXPECT_FALSE(client.Closed());
+  client.Send("password c\n");
+  EXPECT_EQ(client.ReadUntil("never"), "ERR\n.\n");
+  EXPECT_TRUE(client.Closed());
+  StartedFrame::SetAccessControl(false);
+}
+
+TEST(MainFrameTestServer, AFullLineIsNeverProcessedAndCyclesLeakNothing) {
+  ServedFrame f;
+  ASSERT_NE(f.frame->testServer, nullptr);
+  f.frame->recordHandlers = true;
+  {
+    TestClient client;
+    ASSERT_TRUE(client.Connect(f.Port()));
+    client.Send("status" + std::string(250, ' ') + "\nstatus\n");
+    client.Close();
+  }
+  // A new client once the server has taken the first one's bytes and its end.
+  TestClient client;
+  std::string status;
+  for (int tries = 0; tries < 100 && status.rfind("L:", 0) != 0; ++tries) {
+    ASSERT_TRUE(client.Connect(f.Port()));
     client.Send("status\n");
-    std::string reply = client.ReadUntil("S:\n-\n");
-    return reply;
+    status = client.ReadUntil("S:\n-\n");
   }
+  EXPECT_EQ(status.rfind("L:", 0), 0u);
+  EXPECT_EQ(CountHandler(*f.frame, "OnTestServerCommand"), 1);
+  client.Close();
 
-  TEST(MainFrameTestServer, StatusPasswordsFilesAndCommands) {
-    ServedFrame f;
-    ASSERT_NE(f.frame->testServer, nullptr);
-    ASSERT_TRUE(f.frame->testServer->IsListening());
-    f.frame->recordHandlers = true;
-    TestClient client;
+  // A hundred clients that connect and leave. The server's listen queue holds five: when a loaded
+  // machine holds its thread up, a connection beyond them waits for the system to try again
+  // (seconds each time, and at last the connect fails). So every fourth client asks for the status:
+  // answered, turned away or closed, it was taken, and the server takes them in order.
+  DWORD handlesBefore = 0, handlesAfter = 0;
+  GetProcessHandleCount(GetCurrentProcess(), &handlesBefore);
+  for (int i = 0; i < 100; ++i) {
+    TestClient c;
+    ASSERT_TRUE(c.Connect(f.Port())) << i;
+    if (i % 4 == 3) {
+      c.Send("status\n");
+      const std::string reply = c.ReadUntil("S:\n-\n");
+      ASSERT_TRUE(!reply.empty() || c.Closed()) << i;
+    }
+    c.Close();
+    TestClient::Pump();
+  }
+  for (int tries = 0; tries < 100; ++tries) {
     ASSERT_TRUE(client.Connect(f.Port()));
-
-    const std::string status = StatusOf(client);
-    EXPECT_EQ(status, "L:" + TestServerAnsi(f.frame->layout.GetDisplayName()) + "\n-\nU:Ann\nG:Miroku\nS:\n-\n");
-    EXPECT_NE(status.find(kStatusEnd), std::string::npos);
-
-    // A second client is turned away with the busy line; the first goes on.
-    TestClient second;
-    ASSERT_TRUE(second.Connect(f.Port()));
-    const std::string busy = second.ReadUntil("\r\n");
-    EXPECT_EQ(busy, "Test client already connnected.  Try again later!\r\n");
-    EXPECT_EQ(busy.size(), 51u);
-    EXPECT_TRUE(second.ReadUntil("never").empty());
-    EXPECT_TRUE(second.Closed());
-
-    // Passwords: the administrator's, a shooter's own (not enough), a missing one.
-    StartedFrame::SetAccessControl(true);
-    {
-      AccessShooter ann{1, L"Ann"};
-      UserAccessFile access(TheAppData, &ann);
-      ASSERT_EQ(access.CheckPassword(L"quorbix"), kLevelAdministrator);
-      access.ChangeAdministratorPassword(L"boss");
-      UserAccessFile::ResetCache();
-    }
-    client.Send("password boss\n");
-    EXPECT_EQ(client.ReadUntil(".\n"), "OK\n.\n");
-    // Ann's own password: right, but below level 2 (and no guess that counts).
-    client.Send("password quorbix\n");
-    EXPECT_EQ(client.ReadUntil(".\n"), "ERR\n.\n");
-    client.Send("password\n");
-    EXPECT_EQ(client.ReadUntil("\r\n"), "! Parameter missing\r\n");
-
-    // The users file, then the end mark; the line's LF after its CR makes no second request.
-    client.Send("users\r\n");
-    std::string users = client.ReadUntil("\r\n.\r\n");
-    EXPECT_EQ(users, std::string(kUsers) + "\r\n.\r\n");
-    const int before = CountHandler(*f.frame, "OnTestServerCommand");
-    client.Send("status\r\n");
-    EXPECT_EQ(client.ReadUntil("S:\n-\n").rfind("L:", 0), 0u);
-    StatusOf(client);
-    EXPECT_EQ(CountHandler(*f.frame, "OnTestServerCommand"), before + 2);
-
-    // Only a block's first line counts, and an unknown word gets nothing: the next two requests
-    // are answered alone, in order.
-    client.Send("Status\nstatus\n");
-    EXPECT_EQ(StatusOf(client).rfind("L:", 0), 0u);
-    client.Send("nothing here\n");
-    client.Send("command 1\n");
-    const std::string next = client.ReadUntil(".\n");
-    EXPECT_TRUE(next == "ERR\n.\n" || next.empty()) << next;  // empty: both lines came in one block
-
-    // Commands: a listed one is run (its check mark toggles), another refused.
-    const bool checked = (f.frame->UIGetState(32994) & UPDUI_CHECKED) != 0;
-    client.Send("command 32994\n");
-    EXPECT_EQ(client.ReadUntil(".\n"), "OK\n.\n");
-    for (int i = 0; i < 20; ++i) TestClient::Pump();
-    EXPECT_EQ((f.frame->UIGetState(32994) & UPDUI_CHECKED) != 0, !checked);
-    client.Send("command 1\n");
-    EXPECT_EQ(client.ReadUntil(".\n"), "ERR\n.\n");
-    client.Send("command 32843\n");
-    EXPECT_EQ(client.ReadUntil(".\n"), "ERR\n.\n");
-    EXPECT_EQ(CountHandler(*f.frame, "OnCalibrationKey"), 0);
-
-    // Three wrong passwords drop the connection.
-    client.Send("password a\n");
-    EXPECT_EQ(client.ReadUntil(".\n"), "ERR\n.\n");
-    client.Send("password b\n");
-    EXPECT_EQ(client.ReadUntil(".\n"), "ERR\n.\n");
-    EXPECT_FALSE(client.Closed());
-    client.Send("password c\n");
-    EXPECT_EQ(client.ReadUntil("never"), "ERR\n.\n");
-    EXPECT_TRUE(client.Closed());
-    StartedFrame::SetAccessControl(false);
+    client.Send("status\n");
+    status = client.ReadUntil("S:\n-\n");
+    if (status.rfind("L:", 0) == 0) break;
   }
+  EXPECT_EQ(status.rfind("L:", 0), 0u);
+  client.Close();
+  GetProcessHandleCount(GetCurrentProcess(), &handlesAfter);
+  EXPECT_LE(handlesAfter, handlesBefore + 4);
+}
 
-  TEST(MainFrameTestServer, AFullLineIsNeverProcessedAndCyclesLeakNothing) {
+// The listening socket is on 127.0.0.1 only, and there is none without the environment.
+TEST(MainFrameTestServer, LoopbackOnlyAndOnlyWhenAsked) {
+  std::uint16_t port = 0;
+  {
     ServedFrame f;
     ASSERT_NE(f.frame->testServer, nullptr);
-    f.frame->recordHandlers = true;
-    {
-      TestClient client;
-      ASSERT_TRUE(client.Connect(f.Port()));
-      client.Send("status" + std::string(250, ' ') + "\nstatus\n");
-      client.Close();
+    port = f.Port();
+    ULONG size = 0;
+    GetTcpTable(nullptr, &size, FALSE);
+    std::vector<char> buffer(size + 4096);
+    size = static_cast<ULONG>(buffer.size());
+    ASSERT_EQ(GetTcpTable(reinterpret_cast<MIB_TCPTABLE*>(buffer.data()), &size, FALSE), static_cast<DWORD>(NO_ERROR));
+    const auto* table = reinterpret_cast<const MIB_TCPTABLE*>(buffer.data());
+    int listening = 0;
+    for (DWORD i = 0; i < table->dwNumEntries; ++i) {
+      const MIB_TCPROW& row = table->table[i];
+      if (row.dwState != MIB_TCP_STATE_LISTEN || ntohs(static_cast<u_short>(row.dwLocalPort)) != port) continue;
+      ++listening;
+      EXPECT_EQ(ntohl(row.dwLocalAddr), static_cast<u_long>(INADDR_LOOPBACK));
     }
-    // A new client once the server has taken the first one's bytes and its end.
-    TestClient client;
-    std::string status;
-    for (int tries = 0; tries < 100 && status.rfind("L:", 0) != 0; ++tries) {
-      ASSERT_TRUE(client.Connect(f.Port()));
-      client.Send("status\n");
-      status = client.ReadUntil("S:\n-\n");
-    }
-    EXPECT_EQ(status.rfind("L:", 0), 0u);
-    EXPECT_EQ(CountHandler(*f.frame, "OnTestServerCommand"), 1);
-    client.Close();
-
-    // A hundred clients that connect and leave. The server's listen queue holds five: when a loaded
-    // machine holds its thread up, a connection beyond them waits for the system to try again
-    // (seconds each time, and at last the connect fails). So every fourth client asks for the status:
-    // answered, turned away or closed, it was taken, and the server takes them in order.
-    DWORD handlesBefore = 0, handlesAfter = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &handlesBefore);
-    for (int i = 0; i < 100; ++i) {
-      TestClient c;
-      ASSERT_TRUE(c.Connect(f.Port())) << i;
-      if (i % 4 == 3) {
-        c.Send("status\n");
-        const std::string reply = c.ReadUntil("S:\n-\n");
-        ASSERT_TRUE(!reply.empty() || c.Closed()) << i;
-      }
-      c.Close();
-      TestClient::Pump();
-    }
-    for (int tries = 0; tries < 100; ++tries) {
-      ASSERT_TRUE(client.Connect(f.Port()));
-      client.Send("status\n");
-      status = client.ReadUntil("S:\n-\n");
-      if (status.rfind("L:", 0) == 0) break;
-    }
-    EXPECT_EQ(status.rfind("L:", 0), 0u);
-    client.Close();
-    GetProcessHandleCount(GetCurrentProcess(), &handlesAfter);
-    EXPECT_LE(handlesAfter, handlesBefore + 4);
+    EXPECT_EQ(listening, 1);
   }
+  // Destroyed with the frame: nothing listens on that port any more.
+  TestClient client;
+  EXPECT_FALSE(client.Connect(port));
+  StartedFrame plain("ViewState=3\r\n");
+  EXPECT_EQ(plain.frame->testServer, nullptr);
+  EXPECT_EQ(CTestServer::Instance(), nullptr);
+}
 
-  // The listening socket is on 127.0.0.1 only, and there is none without the environment.
-  TEST(MainFrameTestServer, LoopbackOnlyAndOnlyWhenAsked) {
-    std::uint16_t port = 0;
-    {
-      ServedFrame f;
-      ASSERT_NE(f.frame->testServer, nullptr);
-      port = f.Port();
-      ULONG size = 0;
-      GetTcpTable(nullptr, &size, FALSE);
-      std::vector<char> buffer(size + 4096);
-      size = static_cast<ULONG>(buffer.size());
-      ASSERT_EQ(GetTcpTable(reinterpret_cast<MIB_TCPTABLE*>(buffer.data()), &size, FALSE),
-                static_cast<DWORD>(NO_ERROR));
-      const auto* table = reinterpret_cast<const MIB_TCPTABLE*>(buffer.data());
-      int listening = 0;
-      for (DWORD i = 0; i < table->dwNumEntries; ++i) {
-        const MIB_TCPROW& row = table->table[i];
-        if (row.dwState != MIB_TCP_STATE_LISTEN || ntohs(static_cast<u_short>(row.dwLocalPort)) != port) continue;
-        ++listening;
-        EXPECT_EQ(ntohl(row.dwLocalAddr), static_cast<u_long>(INADDR_LOOPBACK));
-      }
-      EXPECT_EQ(listening, 1);
-    }
-    // Destroyed with the frame: nothing listens on that port any more.
-    TestClient client;
-    EXPECT_FALSE(client.Connect(port));
-    StartedFrame plain("ViewState=3\r\n");
-    EXPECT_EQ(plain.frame->testServer, nullptr);
-    EXPECT_EQ(CTestServer::Instance(), nullptr);
+// A kind-0 command reaches the frame as a plain value, never read as a request block.
+TEST(MainFrameTestServer, AKindZeroCommandIsNotTakenForABlock) {
+  ServedFrame f;
+  ASSERT_NE(f.frame->testServer, nullptr);
+  f.frame->testServer->AddCommand(0, "ping", f.Window(), 77, 0x1234);
+  f.frame->recordHandlers = true;
+  TestClient client;
+  ASSERT_TRUE(client.Connect(f.Port()));
+  client.Send("ping\n");
+  for (int i = 0; i < 10000 && CountHandler(*f.frame, "OnTestServerCommand") == 0; ++i) TestClient::Pump();
+  ASSERT_EQ(CountHandler(*f.frame, "OnTestServerCommand"), 1);
+  // The status after it shows the frame went on; ping itself has no reply.
+  EXPECT_EQ(StatusOf(client).rfind("L:", 0), 0u);
+  EXPECT_EQ(CountHandler(*f.frame, "OnTestServerCommand"), 2);
+}
+
+// ---- the main form and the step after the first display --------------------------------------
+
+// The control's own visible style (the frame of these tests is never shown).
+bool Shown(const CMainFormView& form, int id) {
+  return (::GetWindowLongW(form.GetDlgItem(id), GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+TEST(MainForm, ShowsTheShooterGunAndTheLayoutsTargets) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  CMainFormView& form = f.frame->mainForm;
+  ASSERT_TRUE(form.IsWindow());
+  EXPECT_TRUE(form.GetStyle() & WS_VISIBLE);
+  wchar_t text[256] = L"";
+  wcscpy_s(text, form.GetDlgItemText(kFormShooterLine).GetString());
+  RootMessageSection.SetStringItem(1, L"Ann");
+  RootMessageSection.SetStringItem(2, L"Miroku");
+  EXPECT_STREQ(text, RootMessageSection.GetTextWithItems(105));
+  EXPECT_EQ(form.SendDlgItemMessage(kFormUsers, CB_GETCOUNT, 0, 0), 1);
+  EXPECT_EQ(form.SendDlgItemMessage(kFormUsers, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_GE(form.SendDlgItemMessage(kFormGuns, CB_GETCURSEL, 0, 0), 0);
+  // The rounds (at least one line), a separator, then every target.
+  const int rounds = f.frame->layout.GetRoundCount() > 0 ? f.frame->layout.GetRoundCount() : 1;
+  EXPECT_EQ(form.SendDlgItemMessage(kFormTargets, CB_GETCOUNT, 0, 0), rounds + 1 + f.frame->layout.GetTargetCount());
+  EXPECT_EQ(form.SendDlgItemMessage(kFormTargets, CB_GETITEMDATA, rounds, 0), 0);
+  // Template texts became root messages; the unit follows the setting.
+  wcscpy_s(text, form.GetDlgItemText(kFormAlignMuzzle).GetString());
+  EXPECT_STREQ(text, RootMessageSection.GetText(143));
+  wcscpy_s(text, form.GetDlgItemText(kFormDistanceUnit).GetString());
+  EXPECT_STREQ(text, RootMessageSection.GetText(TheAppData.ImperialMeasures ? 12 : 11));
+  // Groups 1219 and 1220 share the room right of the note group, 8 pixels from the edge.
+  RECT client, shooter, gun, note;
+  form.GetClientRect(&client);
+  for (auto [id, r] :
+       {std::pair<int, RECT*>{kFormShooterGroup, &shooter}, {kFormGunGroup, &gun}, {kFormNoteGroup, &note}}) {
+    ::GetWindowRect(form.GetDlgItem(id), r);
+    ::MapWindowPoints(nullptr, form.m_hWnd, reinterpret_cast<POINT*>(r), 2);
   }
+  EXPECT_EQ(shooter.left, note.right + 8);
+  EXPECT_EQ(gun.left, shooter.right + 8);
+  EXPECT_EQ(gun.right, client.right - 8);
+}
 
-  // A kind-0 command reaches the frame as a plain value, never read as a request block.
-  TEST(MainFrameTestServer, AKindZeroCommandIsNotTakenForABlock) {
-    ServedFrame f;
-    ASSERT_NE(f.frame->testServer, nullptr);
-    f.frame->testServer->AddCommand(0, "ping", f.Window(), 77, 0x1234);
-    f.frame->recordHandlers = true;
-    TestClient client;
-    ASSERT_TRUE(client.Connect(f.Port()));
-    client.Send("ping\n");
-    for (int i = 0; i < 10000 && CountHandler(*f.frame, "OnTestServerCommand") == 0; ++i) TestClient::Pump();
-    ASSERT_EQ(CountHandler(*f.frame, "OnTestServerCommand"), 1);
-    // The status after it shows the frame went on; ping itself has no reply.
-    EXPECT_EQ(StatusOf(client).rfind("L:", 0), 0u);
-    EXPECT_EQ(CountHandler(*f.frame, "OnTestServerCommand"), 2);
-  }
-
-  // ---- the main form and the step after the first display --------------------------------------
-
-  // The control's own visible style (the frame of these tests is never shown).
-  bool Shown(const CMainFormView& form, int id) {
-    return (::GetWindowLongW(form.GetDlgItem(id), GWL_STYLE) & WS_VISIBLE) != 0;
-  }
-
-  TEST(MainForm, ShowsTheShooterGunAndTheLayoutsTargets) {
-    StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
-    CMainFormView& form = f.frame->mainForm;
-    ASSERT_TRUE(form.IsWindow());
-    EXPECT_TRUE(form.GetStyle() & WS_VISIBLE);
-    wchar_t text[256] = L"";
-    wcscpy_s(text, form.GetDlgItemText(kFormShooterLine).GetString());
-    RootMessageSection.SetStringItem(1, L"Ann");
-    RootMessageSection.SetStringItem(2, L"Miroku");
-    EXPECT_STREQ(text, RootMessageSection.GetTextWithItems(105));
-    EXPECT_EQ(form.SendDlgItemMessage(kFormUsers, CB_GETCOUNT, 0, 0), 1);
-    EXPECT_EQ(form.SendDlgItemMessage(kFormUsers, CB_GETCURSEL, 0, 0), 0);
-    EXPECT_GE(form.SendDlgItemMessage(kFormGuns, CB_GETCURSEL, 0, 0), 0);
-    // The rounds (at least one line), a separator, then every target.
-    const int rounds = f.frame->layout.GetRoundCount() > 0 ? f.frame->layout.GetRoundCount() : 1;
-    EXPECT_EQ(form.SendDlgItemMessage(kFormTargets, CB_GETCOUNT, 0, 0), rounds + 1 + f.frame->layout.GetTargetCount());
-    EXPECT_EQ(form.SendDlgItemMessage(kFormTargets, CB_GETITEMDATA, rounds, 0), 0);
-    // Template texts became root messages; the unit follows the setting.
-    wcscpy_s(text, form.GetDlgItemText(kFormAlignMuzzle).GetString());
-    EXPECT_STREQ(text, RootMessageSection.GetText(143));
-    wcscpy_s(text, form.GetDlgItemText(kFormDistanceUnit).GetString());
-    EXPECT_STREQ(text, RootMessageSection.GetText(TheAppData.ImperialMeasures ? 12 : 11));
-    // Groups 1219 and 1220 share the room right of the note group, 8 pixels from the edge.
-    RECT client, shooter, gun, note;
-    form.GetClientRect(&client);
-    for (auto [id, r] :
-         {std::pair<int, RECT*>{kFormShooterGroup, &shooter}, {kFormGunGroup, &gun}, {kFormNoteGroup, &note}}) {
-      ::GetWindowRect(form.GetDlgItem(id), r);
-      ::MapWindowPoints(nullptr, form.m_hWnd, reinterpret_cast<POINT*>(r), 2);
-    }
-    EXPECT_EQ(shooter.left, note.right + 8);
-    EXPECT_EQ(gun.left, shooter.right + 8);
-    EXPECT_EQ(gun.right, client.right - 8);
-  }
-
-  TEST(MainForm, TargetListSeparatorReplayButtonsClockAndAddGun) {
-    StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
-    CMainFormView& form = f.frame->mainForm;
-    f.frame->recordHandlers = true;
-    const int rounds = f.frame->layout.GetRoundCount() > 0 ? f.frame->layout.GetRoundCount() : 1;
-    // The separator stands for the entry above it.
-    form.SendDlgItemMessage(kFormTargets, CB_SETCURSEL, rounds, 0);
+TEST(MainForm, TargetListSeparatorReplayButtonsClockAndAddGun) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  CMainFormView& form = f.frame->mainForm;
+  f.frame->recordHandlers = true;
+  const int rounds = f.frame->layout.GetRoundCount() > 0 ? f.frame->layout.GetRoundCount() : 1;
+  // The separator stands for the entry above it.
+  form.SendDlgItemMessage(kFormTargets, CB_SETCURSEL, rounds, 0);
+  form.SendMessage(WM_COMMAND, MAKEWPARAM(kFormTargets, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(form.GetDlgItem(kFormTargets)));
+  // The separator stands for the round entry above it: that round with no target becomes current
+  // (the list then shows the round's first target).
+  EXPECT_EQ(f.frame->cycle.currentRound, rounds - 1);
+  EXPECT_EQ(f.frame->cycle.currentTarget, 0);
+  // A target entry selects its target.
+  if (f.frame->layout.GetTargetCount() >= 2) {
+    form.SendDlgItemMessage(kFormTargets, CB_SETCURSEL, rounds + 2, 0);
     form.SendMessage(WM_COMMAND, MAKEWPARAM(kFormTargets, CBN_SELCHANGE),
                      reinterpret_cast<LPARAM>(form.GetDlgItem(kFormTargets)));
-    // The separator stands for the round entry above it: that round with no target becomes current
-    // (the list then shows the round's first target).
-    EXPECT_EQ(f.frame->cycle.currentRound, rounds - 1);
-    EXPECT_EQ(f.frame->cycle.currentTarget, 0);
-    // A target entry selects its target.
-    if (f.frame->layout.GetTargetCount() >= 2) {
-      form.SendDlgItemMessage(kFormTargets, CB_SETCURSEL, rounds + 2, 0);
-      form.SendMessage(WM_COMMAND, MAKEWPARAM(kFormTargets, CBN_SELCHANGE),
-                       reinterpret_cast<LPARAM>(form.GetDlgItem(kFormTargets)));
-      EXPECT_EQ(f.frame->cycle.currentTarget, 2);
-    }
-    EXPECT_EQ(CountHandler(*f.frame, "OnTargetSelected"), f.frame->layout.GetTargetCount() >= 2 ? 2 : 1);
-
-    // Replay positions.
-    form.SetReplayMode(true);
-    EXPECT_TRUE(Shown(form, kFormReplayGroup));
-    EXPECT_FALSE(Shown(form, kFormNoteGroup));
-    form.ShowReplayPosition(1, 1);
-    EXPECT_FALSE(::IsWindowEnabled(form.GetDlgItem(kFormNextShot)));
-    EXPECT_FALSE(::IsWindowEnabled(form.GetDlgItem(kFormPreviousShot)));
-    form.ShowReplayPosition(1, 5);
-    EXPECT_TRUE(::IsWindowEnabled(form.GetDlgItem(kFormNextShot)));
-    EXPECT_FALSE(::IsWindowEnabled(form.GetDlgItem(kFormPreviousShot)));
-    wchar_t text[64] = L"";
-    wcscpy_s(text, form.GetDlgItemText(kFormReplayPosition).GetString());
-    RootMessageSection.SetIntItem(1, 1);
-    RootMessageSection.SetIntItem(2, 5);
-    EXPECT_STREQ(text, RootMessageSection.GetTextWithItems(456));
-    form.SetReplayMode(false);
-    EXPECT_FALSE(Shown(form, kFormReplayGroup));
-    EXPECT_TRUE(Shown(form, kFormNoteGroup));
-
-    // The clock: local time, then the engine's values.
-    form.ShowClock(3, 7);
-    char clock[32] = "";
-    ::GetDlgItemTextA(form.m_hWnd, kFormClock, clock, 32);
-    const std::string c = clock;
-    ASSERT_EQ(c.size(), 13u) << c;
-    EXPECT_EQ(c.substr(2, 1), ":");
-    EXPECT_EQ(c.substr(5), " / 03:07");
-
-    // Without the ballistics library the add-gun picture adds a shotgun at once, without a menu.
-    form.SendMessage(WM_COMMAND, MAKEWPARAM(kFormAddGun, kPictureButtonUp),
-                     reinterpret_cast<LPARAM>(form.GetDlgItem(kFormAddGun)));
-    EXPECT_EQ(CountHandler(*f.frame, "OnAddGun shotgun"), 1);
-    EXPECT_EQ(form.AddGunMenu(), nullptr);
-    // The start button is command 32775.
-    f.frame->handlersRun.clear();
-    form.SendMessage(WM_COMMAND, MAKEWPARAM(kFormStartStop, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(form.GetDlgItem(kFormStartStop)));
-    for (int i = 0; i < 5; ++i) TestClient::Pump();
-    EXPECT_EQ(CountHandler(*f.frame, "OnShootTarget"), 1);
+    EXPECT_EQ(f.frame->cycle.currentTarget, 2);
   }
+  EXPECT_EQ(CountHandler(*f.frame, "OnTargetSelected"), f.frame->layout.GetTargetCount() >= 2 ? 2 : 1);
 
-  TEST(MainForm, AShooterWithoutAGunWhoAnswersNoKeepsThePreviousSelection) {
-    StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
-    CMainFormView& form = f.frame->mainForm;
-    f.frame->recordHandlers = true;
-    CUserDetails* cyd = Users(TheAppData).Add(std::make_unique<CUserDetails>(TheAppData, L"Cyd"));
-    form.ShowShooter(f.frame->currentUser, f.frame->currentGun, nullptr);
-    ASSERT_EQ(form.SendDlgItemMessage(kFormUsers, CB_GETCOUNT, 0, 0), 2);
-    const int cydEntry =
-        static_cast<int>(form.SendDlgItemMessage(kFormUsers, CB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(L"Cyd")));
-    form.SendDlgItemMessage(kFormUsers, CB_SETCURSEL, cydEntry, 0);
-    const size_t boxesBefore = f.ui.boxes().size();
-    f.ui.Answer(IDNO);
-    form.SendMessage(WM_COMMAND, MAKEWPARAM(kFormUsers, CBN_SELCHANGE),
-                     reinterpret_cast<LPARAM>(form.GetDlgItem(kFormUsers)));
-    ASSERT_EQ(f.ui.boxes().size(), boxesBefore + 1);
-    EXPECT_NE(f.ui.boxes().back().text.find(L"Cyd has no gun"), std::wstring::npos);
-    EXPECT_EQ(f.ui.boxes().back().style & MB_YESNO, static_cast<UINT>(MB_YESNO));
-    EXPECT_EQ(reinterpret_cast<CUserDetails*>(form.Panel().GetComboSelData(kFormUsers)), f.frame->currentUser);
-    EXPECT_EQ(reinterpret_cast<CGunDetails*>(form.Panel().GetComboSelData(kFormGuns)), f.frame->currentGun);
-    EXPECT_NE(f.frame->currentUser, cyd);
-    EXPECT_EQ(CountHandler(*f.frame, "SetShooter"), 0);
-    Users(TheAppData).DeleteAll();
-    ReadUsersFile(TheAppData);
+  // Replay positions.
+  form.SetReplayMode(true);
+  EXPECT_TRUE(Shown(form, kFormReplayGroup));
+  EXPECT_FALSE(Shown(form, kFormNoteGroup));
+  form.ShowReplayPosition(1, 1);
+  EXPECT_FALSE(::IsWindowEnabled(form.GetDlgItem(kFormNextShot)));
+  EXPECT_FALSE(::IsWindowEnabled(form.GetDlgItem(kFormPreviousShot)));
+  form.ShowReplayPosition(1, 5);
+  EXPECT_TRUE(::IsWindowEnabled(form.GetDlgItem(kFormNextShot)));
+  EXPECT_FALSE(::IsWindowEnabled(form.GetDlgItem(kFormPreviousShot)));
+  wchar_t text[64] = L"";
+  wcscpy_s(text, form.GetDlgItemText(kFormReplayPosition).GetString());
+  RootMessageSection.SetIntItem(1, 1);
+  RootMessageSection.SetIntItem(2, 5);
+  EXPECT_STREQ(text, RootMessageSection.GetTextWithItems(456));
+  form.SetReplayMode(false);
+  EXPECT_FALSE(Shown(form, kFormReplayGroup));
+  EXPECT_TRUE(Shown(form, kFormNoteGroup));
+
+  // The clock: local time, then the engine's values.
+  form.ShowClock(3, 7);
+  char clock[32] = "";
+  ::GetDlgItemTextA(form.m_hWnd, kFormClock, clock, 32);
+  const std::string c = clock;
+  ASSERT_EQ(c.size(), 13u) << c;
+  EXPECT_EQ(c.substr(2, 1), ":");
+  EXPECT_EQ(c.substr(5), " / 03:07");
+
+  // Without the ballistics library the add-gun picture adds a shotgun at once, without a menu.
+  form.SendMessage(WM_COMMAND, MAKEWPARAM(kFormAddGun, kPictureButtonUp),
+                   reinterpret_cast<LPARAM>(form.GetDlgItem(kFormAddGun)));
+  EXPECT_EQ(CountHandler(*f.frame, "OnAddGun shotgun"), 1);
+  EXPECT_EQ(form.AddGunMenu(), nullptr);
+  // The start button is command 32775.
+  f.frame->handlersRun.clear();
+  form.SendMessage(WM_COMMAND, MAKEWPARAM(kFormStartStop, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(form.GetDlgItem(kFormStartStop)));
+  for (int i = 0; i < 5; ++i) TestClient::Pump();
+  EXPECT_EQ(CountHandler(*f.frame, "OnShootTarget"), 1);
+}
+
+TEST(MainForm, AShooterWithoutAGunWhoAnswersNoKeepsThePreviousSelection) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  CMainFormView& form = f.frame->mainForm;
+  f.frame->recordHandlers = true;
+  CUserDetails* cyd = Users(TheAppData).Add(std::make_unique<CUserDetails>(TheAppData, L"Cyd"));
+  form.ShowShooter(f.frame->currentUser, f.frame->currentGun, nullptr);
+  ASSERT_EQ(form.SendDlgItemMessage(kFormUsers, CB_GETCOUNT, 0, 0), 2);
+  const int cydEntry =
+      static_cast<int>(form.SendDlgItemMessage(kFormUsers, CB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(L"Cyd")));
+  form.SendDlgItemMessage(kFormUsers, CB_SETCURSEL, cydEntry, 0);
+  const size_t boxesBefore = f.ui.boxes().size();
+  f.ui.Answer(IDNO);
+  form.SendMessage(WM_COMMAND, MAKEWPARAM(kFormUsers, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(form.GetDlgItem(kFormUsers)));
+  ASSERT_EQ(f.ui.boxes().size(), boxesBefore + 1);
+  EXPECT_NE(f.ui.boxes().back().text.find(L"Cyd has no gun"), std::wstring::npos);
+  EXPECT_EQ(f.ui.boxes().back().style & MB_YESNO, static_cast<UINT>(MB_YESNO));
+  EXPECT_EQ(reinterpret_cast<CUserDetails*>(form.Panel().GetComboSelData(kFormUsers)), f.frame->currentUser);
+  EXPECT_EQ(reinterpret_cast<CGunDetails*>(form.Panel().GetComboSelData(kFormGuns)), f.frame->currentGun);
+  EXPECT_NE(f.frame->currentUser, cyd);
+  EXPECT_EQ(CountHandler(*f.frame, "SetShooter"), 0);
+  Users(TheAppData).DeleteAll();
+  ReadUsersFile(TheAppData);
+}
+
+TEST(MainFrameAfterShow, StandWindowByTheSettingAndModeButtons) {
+  for (int visible : {0, 1}) {
+    StartedFrame f("ViewState=3\r\nSideBarState=4\r\nFrontViewVisible=" + std::to_string(visible) + "\r\n");
+    f.frame->SendMessage(WM_USER + 58);
+    EXPECT_EQ(f.frame->standWindow.IsWindowVisible() != FALSE, visible == 1) << visible;
+    EXPECT_EQ(f.frame->modeButtons, 1);
+    EXPECT_EQ(f.frame->savedSidePaneMode, SPLIT_PANE_NONE);
+    EXPECT_TRUE(Shown(f.frame->mainForm, kFormLeaveStopMotion));
+    EXPECT_FALSE(Shown(f.frame->mainForm, kFormProjectedTargets));
   }
+}
 
-  TEST(MainFrameAfterShow, StandWindowByTheSettingAndModeButtons) {
-    for (int visible : {0, 1}) {
-      StartedFrame f("ViewState=3\r\nSideBarState=4\r\nFrontViewVisible=" + std::to_string(visible) + "\r\n");
-      f.frame->SendMessage(WM_USER + 58);
-      EXPECT_EQ(f.frame->standWindow.IsWindowVisible() != FALSE, visible == 1) << visible;
-      EXPECT_EQ(f.frame->modeButtons, 1);
-      EXPECT_EQ(f.frame->savedSidePaneMode, SPLIT_PANE_NONE);
-      EXPECT_TRUE(Shown(f.frame->mainForm, kFormLeaveStopMotion));
-      EXPECT_FALSE(Shown(f.frame->mainForm, kFormProjectedTargets));
-    }
-  }
+// ---- the target cycle on the frame's window ------------------------------------------------
 
-  // ---- the target cycle on the frame's window ------------------------------------------------
+TEST(MainFrameTargetCycle, ReleaseCommandDingAndCountdownTimerReachTheCycle) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  CMainFrame& frame = *f.frame;
+  CAppData& app = TheAppData;
+  app.TrapDelay = 0;
+  app.VoiceReleaseDelay = 0;
+  app.RandomLaunchDelay = 0;
+  app.AutoReleaseInterval = 0;
+  // The release command's key typed into an edit box is a space there, and releases nothing.
+  HWND edit =
+      CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE, 0, 0, 80, 20, frame.m_hWnd, nullptr, nullptr, nullptr);
+  ASSERT_NE(edit, nullptr);
+  SetFocus(edit);
+  frame.run.sessionRunning = true;
+  frame.run.releasePending = true;
+  frame.SendMessage(WM_COMMAND, 32909, 0);
+  wchar_t text[8] = {};
+  GetWindowTextW(edit, text, 8);
+  EXPECT_STREQ(text, L" ");
+  EXPECT_TRUE(frame.run.releasePending);
+  DestroyWindow(edit);
+  // The unit's ding (WM_USER+26) ends a continuation.
+  frame.run.continuing = true;
+  frame.SendMessage(WM_USER + 26);
+  EXPECT_FALSE(frame.run.continuing);
+  // The countdown's timer: a session that ended meanwhile releases nothing ...
+  frame.run.sessionRunning = false;
+  frame.SendMessage(WM_TIMER, 32);
+  EXPECT_TRUE(frame.run.releasePending);
+  // ... a running one releases the target at 0, and the status pane says it was launched.
+  frame.run.sessionRunning = true;
+  frame.SendMessage(WM_TIMER, 32);
+  EXPECT_FALSE(frame.run.releasePending);
+  EXPECT_EQ(CString(frame.statusBar.GetPaneText(kPaneDefault)), CString(RootMessageSection.GetText(451)));
+  frame.run.sessionRunning = false;
+}
 
-  TEST(MainFrameTargetCycle, ReleaseCommandDingAndCountdownTimerReachTheCycle) {
-    StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
-    CMainFrame& frame = *f.frame;
+// ---- the dialogs of a first start ---------------------------------------------------------
+
+struct FirstStartTexts {
+  FirstStartTexts() {
+    Install();
     CAppData& app = TheAppData;
-    app.TrapDelay = 0;
-    app.VoiceReleaseDelay = 0;
-    app.RandomLaunchDelay = 0;
-    app.AutoReleaseInterval = 0;
-    // The release command's key typed into an edit box is a space there, and releases nothing.
-    HWND edit =
-        CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE, 0, 0, 80, 20, frame.m_hWnd, nullptr, nullptr, nullptr);
-    ASSERT_NE(edit, nullptr);
-    SetFocus(edit);
-    frame.run.sessionRunning = true;
-    frame.run.releasePending = true;
-    frame.SendMessage(WM_COMMAND, 32909, 0);
-    wchar_t text[8] = {};
-    GetWindowTextW(edit, text, 8);
-    EXPECT_STREQ(text, L" ");
-    EXPECT_TRUE(frame.run.releasePending);
-    DestroyWindow(edit);
-    // The unit's ding (WM_USER+26) ends a continuation.
-    frame.run.continuing = true;
-    frame.SendMessage(WM_USER + 26);
-    EXPECT_FALSE(frame.run.continuing);
-    // The countdown's timer: a session that ended meanwhile releases nothing ...
-    frame.run.sessionRunning = false;
-    frame.SendMessage(WM_TIMER, 32);
-    EXPECT_TRUE(frame.run.releasePending);
-    // ... a running one releases the target at 0, and the status pane says it was launched.
-    frame.run.sessionRunning = true;
-    frame.SendMessage(WM_TIMER, 32);
-    EXPECT_FALSE(frame.run.releasePending);
-    EXPECT_EQ(CString(frame.statusBar.GetPaneText(kPaneDefault)), CString(RootMessageSection.GetText(451)));
-    frame.run.sessionRunning = false;
+    LoadRootMessageSection(app.installFolder, L"eng");
+    app.SetDefaults(2);
+    app.BuildFilePaths();
+    app.SimulatorToWall = 1.5f;
+    app.SimulatorHeight = 1.0f;
+    app.ShooterToWall = 3.5f;
+    app.CeilingHeight = 2.4f;
   }
+};
 
-  // ---- the dialogs of a first start ---------------------------------------------------------
-
-  struct FirstStartTexts {
-    FirstStartTexts() {
-      Install();
-      CAppData& app = TheAppData;
-      LoadRootMessageSection(app.installFolder, L"eng");
-      app.SetDefaults(2);
-      app.BuildFilePaths();
-      app.SimulatorToWall = 1.5f;
-      app.SimulatorHeight = 1.0f;
-      app.ShooterToWall = 3.5f;
-      app.CeilingHeight = 2.4f;
-    }
+TEST(FirstStartDialogs, TheRoomDialogShowsTheDistancesInTheUnitsAndTakesTheTypedOnes) {
+  FirstStartTexts texts;
+  vk::testing::UiRecorder ui;
+  struct Case {
+    int imperial;
+    const wchar_t *shown, *unit, *typed;
+    double metres;
+    const char* screenshot;
+  } cases[] = {
+      {0, L"1.50", L"m", L"2.25", 2.25, "room_metrics_metric.png"},
+      {1, L"59.06", L"in", L"100", 2.54, "room_metrics_imperial.png"},
   };
-
-  TEST(FirstStartDialogs, TheRoomDialogShowsTheDistancesInTheUnitsAndTakesTheTypedOnes) {
-    FirstStartTexts texts;
-    vk::testing::UiRecorder ui;
-    struct Case {
-      int imperial;
-      const wchar_t *shown, *unit, *typed;
-      double metres;
-      const char* screenshot;
-    } cases[] = {
-        {0, L"1.50", L"m", L"2.25", 2.25, "room_metrics_metric.png"},
-        {1, L"59.06", L"in", L"100", 2.54, "room_metrics_imperial.png"},
-    };
-    CreateDirectoryW(L"screenshots", nullptr);
-    for (const Case& c : cases) {
-      TheAppData.ImperialMeasures = c.imperial;
-      std::wstring shown, unit, caption, ceiling;
-      ui.Drive([&](HWND dlg) {
-        shown = vk::testing::GetText(dlg, 1236);
-        unit = vk::testing::GetText(dlg, 1237);
-        ceiling = vk::testing::GetText(dlg, 1028);
-        wchar_t title[64] = L"";
-        GetWindowTextW(dlg, title, 64);
-        caption = title;
-        EXPECT_TRUE(vk::testing::SaveScreenshot(dlg, std::string("screenshots\\") + c.screenshot));
-        vk::testing::SetText(dlg, 1236, c.typed);
-        vk::testing::SetText(dlg, 1238, c.typed);
-        vk::testing::SetText(dlg, 1241, c.typed);
-        vk::testing::SetText(dlg, 1028, c.typed);
-        return vk::testing::Click(dlg, IDOK);
-      });
-      CRoomMetricsDlg dialog(TheAppData);
-      ASSERT_EQ(dialog.DoModal(nullptr), IDOK) << c.imperial;
-      EXPECT_EQ(shown, c.shown) << c.imperial;
-      EXPECT_EQ(unit, c.unit) << c.imperial;
-      EXPECT_EQ(caption, L"Your room");
-      EXPECT_EQ(ceiling, c.imperial ? L"94.49" : L"2.40");
-      EXPECT_NEAR(dialog.m_room.simulatorToWall, c.metres, 1e-9);
-      EXPECT_NEAR(dialog.m_room.simulatorHeight, c.metres, 1e-9);
-      EXPECT_NEAR(dialog.m_room.shooterToWall, c.metres, 1e-9);
-      EXPECT_NEAR(dialog.m_room.ceilingHeight, c.metres, 1e-9);
-    }
-    // Cancel keeps the distances it was given.
-    TheAppData.ImperialMeasures = 0;
-    ui.Drive([](HWND dlg) {
-      vk::testing::SetText(dlg, 1236, L"9");
-      return vk::testing::Click(dlg, IDCANCEL);
-    });
-    CRoomMetricsDlg cancelled(TheAppData);
-    EXPECT_EQ(cancelled.DoModal(nullptr), IDCANCEL);
-    EXPECT_NEAR(cancelled.m_room.simulatorToWall, 1.5, 1e-6);
-  }
-
-  TEST(FirstStartDialogs, TheWelcomeShowsItsPictureAndTheGuideKeepsItOpen) {
-    FirstStartTexts texts;
-    vk::testing::UiRecorder ui;
-    RecordingHelpShell help;
-    SetHelpShell(&help);
-    bool pictureShown = false, openAfterGuide = false;
-    std::wstring caption;
+  CreateDirectoryW(L"screenshots", nullptr);
+  for (const Case& c : cases) {
+    TheAppData.ImperialMeasures = c.imperial;
+    std::wstring shown, unit, caption, ceiling;
     ui.Drive([&](HWND dlg) {
-      auto* picture = CInteractivePictureControl::FromHandle(GetDlgItem(dlg, 1246));
-      pictureShown = picture != nullptr && picture->Picture() != nullptr;
+      shown = vk::testing::GetText(dlg, 1236);
+      unit = vk::testing::GetText(dlg, 1237);
+      ceiling = vk::testing::GetText(dlg, 1028);
       wchar_t title[64] = L"";
       GetWindowTextW(dlg, title, 64);
       caption = title;
-      CreateDirectoryW(L"screenshots", nullptr);
-      EXPECT_TRUE(vk::testing::SaveScreenshot(dlg, "screenshots\\first_run.png"));
-      vk::testing::Click(dlg, 1001);
-      vk::testing::Click(dlg, 1001);
-      openAfterGuide = IsWindow(dlg) && IsWindowVisible(dlg);
+      EXPECT_TRUE(vk::testing::SaveScreenshot(dlg, std::string("screenshots\\") + c.screenshot));
+      vk::testing::SetText(dlg, 1236, c.typed);
+      vk::testing::SetText(dlg, 1238, c.typed);
+      vk::testing::SetText(dlg, 1241, c.typed);
+      vk::testing::SetText(dlg, 1028, c.typed);
       return vk::testing::Click(dlg, IDOK);
     });
-    CFirstRunDlg welcome(TheAppData);
-    EXPECT_EQ(welcome.DoModal(nullptr), 1);
-    EXPECT_TRUE(pictureShown);
-    EXPECT_TRUE(openAfterGuide);
-    EXPECT_EQ(caption, L"Welcome");
-    EXPECT_EQ(welcome.guideOpened, 2);
-    EXPECT_EQ(help.opened.size(), 2u);
-
-    // Without its picture the dialog opens with an empty control and ends as asked (Cancel: 2).
-    const std::wstring picturePath = ProgramFolder() + L"Images\\welcome.png";
-    ASSERT_TRUE(MoveFileW(picturePath.c_str(), (picturePath + L".aside").c_str()));
-    bool emptyPicture = false;
-    ui.Drive([&](HWND dlg) {
-      auto* picture = CInteractivePictureControl::FromHandle(GetDlgItem(dlg, 1246));
-      emptyPicture = picture != nullptr && picture->Picture() == nullptr;
-      return vk::testing::Click(dlg, IDCANCEL);
-    });
-    CFirstRunDlg without(TheAppData);
-    EXPECT_EQ(without.DoModal(nullptr), 2);
-    MoveFileW((picturePath + L".aside").c_str(), picturePath.c_str());
-    EXPECT_TRUE(emptyPicture);
-    SetHelpShell(nullptr);
+    CRoomMetricsDlg dialog(TheAppData);
+    ASSERT_EQ(dialog.DoModal(nullptr), IDOK) << c.imperial;
+    EXPECT_EQ(shown, c.shown) << c.imperial;
+    EXPECT_EQ(unit, c.unit) << c.imperial;
+    EXPECT_EQ(caption, L"Your room");
+    EXPECT_EQ(ceiling, c.imperial ? L"94.49" : L"2.40");
+    EXPECT_NEAR(dialog.m_room.simulatorToWall, c.metres, 1e-9);
+    EXPECT_NEAR(dialog.m_room.simulatorHeight, c.metres, 1e-9);
+    EXPECT_NEAR(dialog.m_room.shooterToWall, c.metres, 1e-9);
+    EXPECT_NEAR(dialog.m_room.ceilingHeight, c.metres, 1e-9);
   }
+  // Cancel keeps the distances it was given.
+  TheAppData.ImperialMeasures = 0;
+  ui.Drive([](HWND dlg) {
+    vk::testing::SetText(dlg, 1236, L"9");
+    return vk::testing::Click(dlg, IDCANCEL);
+  });
+  CRoomMetricsDlg cancelled(TheAppData);
+  EXPECT_EQ(cancelled.DoModal(nullptr), IDCANCEL);
+  EXPECT_NEAR(cancelled.m_room.simulatorToWall, 1.5, 1e-6);
+}
+
+TEST(FirstStartDialogs, TheWelcomeShowsItsPictureAndTheGuideKeepsItOpen) {
+  FirstStartTexts texts;
+  vk::testing::UiRecorder ui;
+  RecordingHelpShell help;
+  SetHelpShell(&help);
+  bool pictureShown = false, openAfterGuide = false;
+  std::wstring caption;
+  ui.Drive([&](HWND dlg) {
+    auto* picture = CInteractivePictureControl::FromHandle(GetDlgItem(dlg, 1246));
+    pictureShown = picture != nullptr && picture->Picture() != nullptr;
+    wchar_t title[64] = L"";
+    GetWindowTextW(dlg, title, 64);
+    caption = title;
+    CreateDirectoryW(L"screenshots", nullptr);
+    EXPECT_TRUE(vk::testing::SaveScreenshot(dlg, "screenshots\\first_run.png"));
+    vk::testing::Click(dlg, 1001);
+    vk::testing::Click(dlg, 1001);
+    openAfterGuide = IsWindow(dlg) && IsWindowVisible(dlg);
+    return vk::testing::Click(dlg, IDOK);
+  });
+  CFirstRunDlg welcome(TheAppData);
+  EXPECT_EQ(welcome.DoModal(nullptr), 1);
+  EXPECT_TRUE(pictureShown);
+  EXPECT_TRUE(openAfterGuide);
+  EXPECT_EQ(caption, L"Welcome");
+  EXPECT_EQ(welcome.guideOpened, 2);
+  EXPECT_EQ(help.opened.size(), 2u);
+
+  // Without its picture the dialog opens with an empty control and ends as asked (Cancel: 2).
+  const std::wstring picturePath = ProgramFolder() + L"Images\\welcome.png";
+  ASSERT_TRUE(MoveFileW(picturePath.c_str(), (picturePath + L".aside").c_str()));
+  bool emptyPicture = false;
+  ui.Drive([&](HWND dlg) {
+    auto* picture = CInteractivePictureControl::FromHandle(GetDlgItem(dlg, 1246));
+    emptyPicture = picture != nullptr && picture->Picture() == nullptr;
+    return vk::testing::Click(dlg, IDCANCEL);
+  });
+  CFirstRunDlg without(TheAppData);
+  EXPECT_EQ(without.DoModal(nullptr), 2);
+  MoveFileW((picturePath + L".aside").c_str(), picturePath.c_str());
+  EXPECT_TRUE(emptyPicture);
+  SetHelpShell(nullptr);
+}
 
 }  // namespace
