@@ -269,6 +269,15 @@ TEST(MainFrameWindow, SevenControlClassesAreGlobal) {
   }
 }
 
+// The handlers a frame ran, without the arcade arming that the shoot commands' target selection
+// runs on the way (it is the target cycle's, not a handler of the command's own).
+std::vector<std::string> CommandHandlers(const std::vector<std::string>& run) {
+  std::vector<std::string> handlers;
+  for (const std::string& h : run)
+    if (h.rfind("ArmArcadeShooting", 0) != 0) handlers.push_back(h);
+  return handlers;
+}
+
 TEST(MainFrameRouting, CommandsAndPrivateMessagesRunTheirHandlersInMapOrder) {
   StartedFrame f("ViewState=3\r\nArcadeOptions=0\r\n");
   RecordingHelpShell help;
@@ -285,7 +294,7 @@ TEST(MainFrameRouting, CommandsAndPrivateMessagesRunTheirHandlersInMapOrder) {
     f.frame->SendMessage(r.first, 2, 0);
     expected.emplace_back(r.handler);
   }
-  EXPECT_EQ(f.frame->handlersRun, expected);
+  EXPECT_EQ(CommandHandlers(f.frame->handlersRun), expected);
   // WM_USER+41 opened the results box's help page.
   ASSERT_EQ(help.opened.size(), 1u);
   EXPECT_NE(help.opened[0].find(L"ResultsBox"), std::wstring::npos);
@@ -636,8 +645,9 @@ TEST(MainFrameRouting, KeysGiveTheirCommandsThroughTheMessageFilter) {
     const BOOL taken = f.frame->PreTranslateMessage(&msg);
     EXPECT_TRUE(taken) << c.key;
     if (c.handler) {
-      ASSERT_EQ(f.frame->handlersRun.size(), 1u) << c.key;
-      EXPECT_EQ(f.frame->handlersRun[0], c.handler);
+      const std::vector<std::string> handlers = CommandHandlers(f.frame->handlersRun);
+      ASSERT_EQ(handlers.size(), 1u) << c.key;
+      EXPECT_EQ(handlers[0], c.handler);
     } else {
       EXPECT_TRUE(f.frame->handlersRun.empty()) << c.key;
     }
