@@ -226,10 +226,6 @@ void FrameCore::OnAfterShow() {
 
 int FrameCore::EnsureUserHasGun() { return currentUser && currentUser->guns.GetCount() > 0 ? 1 : 0; }
 
-void FrameCore::ReloadCurrentLayout(int) {
-  if (!currentLayoutPath.IsEmpty()) layout.Load(currentLayoutPath, CWorldDefinition::kLoadCustom);
-}
-
 int FrameCore::ApplyCommandLine(const wchar_t* text, int) {
   const CString line = text != nullptr ? CString(text) : commandLine ? commandLine->ProgramCommandLine() : CString();
   if (commandLine != nullptr) {
@@ -250,8 +246,7 @@ int FrameCore::ApplyCommandLine(const wchar_t* text, int) {
     RoomMetrics room = RoomMetricsOf(*m_app);
     if (commandLine->AskRoomMetrics(&room)) {
       StoreRoomMetrics(*m_app, room);
-      SetShooter(currentUser, currentGun, 1);
-      m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
+      SetShooter(currentUser, currentGun, 1);  // the simulator view's environment with it
       commandLine->ShowWelcome();
     } else {
       passed = false;
@@ -298,11 +293,23 @@ void FrameCore::SetShooter(CUserDetails* user, CGunDetails* gun, int flags) {
   currentGun = gun;
   if (flags & 1) {
     ApplyGunParameters(user, gun, nullptr);
-    if (!(flags & 8) && session == nullptr && cycle.sessionMode != 5) SelectTarget(cycle.currentTarget, -1);
+    m_views->SetEnvironment(FrameViewsPort::kSimulatorView, gun, user != nullptr ? user->eyeHeight : 0.0);
+    if (!(flags & 8) && cycle.targetKind != 1000) {
+      if (session == nullptr && cycle.sessionMode != 5)
+        SelectTarget(cycle.currentTarget, -1);
+      else
+        RelaunchCurrentTarget();
+    }
   }
 }
 
-void FrameCore::ApplyGunParameters(CUserDetails*, CGunDetails*, void*) {}
+CWorldDefinition* FrameCore::GetLayout() { return &layout; }
+int FrameCore::GetCurrentStand() { return cycle.currentStation; }
+int FrameCore::GetCurrentStation() { return cycle.currentTarget; }
+int FrameCore::GetFirstTrap() { return cycle.trapA; }
+int FrameCore::GetSecondTrap() { return cycle.trapB; }
+CUserDetails* FrameCore::GetShooter(int) { return currentUser; }
+CGunDetails* FrameCore::GetGun(int) { return currentGun; }
 
 bool FrameCore::OnClose() {
   if (session && !session->ConfirmChange()) return false;

@@ -19,6 +19,8 @@
 #include "simulator/main_window_services.h"
 
 class CAppData;
+class CurrentObjectsPort;
+class LayoutLoadingPort;
 class CGunDetails;
 class CShootingSession;
 class CUserDetails;
@@ -286,8 +288,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   AfterShowPort* afterShow = nullptr;
   // 1 when the current user has a gun, else 0.
   virtual int EnsureUserHasGun();
-  // The current layout loaded from currentLayoutPath (its ".custom" settings applied).
-  virtual void ReloadCurrentLayout(int flags);
+  // The current layout read again from currentLayoutPath (flag 0x10: from text) and what depends
+  // on it reset; the load's error, or -1 when it was read (layout_loading.cpp).
+  virtual int ReloadCurrentLayout(int flags, const wchar_t* text = nullptr);
   // The command line's files opened ("/Exercise", "/Competition", "/World", in that order), then
   // the start-up checks (a required firmware upgrade; on a first start the room and the welcome).
   // text null: the program's own command line. 0 when the checks failed: the unit is closed and
@@ -388,6 +391,29 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   virtual void FireAutoShot() {}
   virtual void ShowShotDisplay(int, int) {}
 
+  // ---- current shooter, gun and layout (current_objects.cpp, layout_loading.cpp) ----
+  CurrentObjectsPort* currentObjects = nullptr;
+  LayoutLoadingPort* layoutLoading = nullptr;
+  void LoadUserLayoutSettings();
+  // After users left the list: a current user no longer in it gives way to the list's first user
+  // and his first gun, a gun that no user of the list holds to the user's first gun. The frame
+  // holds plain pointers into the list, so whoever removes users calls it before anything reads
+  // the shooter (the views ask for him on every camera move).
+  void KeepShooterInList();
+  void SetStationAngle(int degrees);
+  void SetAcousticRelease(const CString& microphoneId, int unitThreshold, int microphoneThreshold);
+  void OnAlignMuzzle();
+  void OnAutoReleaseSettings();
+  // The layout file made current (flags: 1 prefer the layouts folder's file, 2 store it as
+  // "WDFName", 8 look in "CDLayouts\" for a missing file); false, with the previous layout in the
+  // frame and the views, when it does not load.
+  bool LoadLayoutFile(const CString& path, int flags);
+  // The commands of the shooter, gun and layout; false for another command.
+  bool RunCurrentObjectsCommand(unsigned id);
+  // A running session's target prepared and run again after a dialog (the target cycle's
+  // PrepareTargets (trap A, trap B, 1, 0) and RunTarget (0)).
+  virtual void RelaunchCurrentTarget();
+
   // ---- window handlers of the frame's own table ----
   // WM_CLOSE: false keeps the window (a session refused, or the designer closes first).
   bool OnClose();
@@ -403,6 +429,13 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
 
   // ---- MainWindowServices ----
   int AcceptShot(int type, const void* record) override;
+  CWorldDefinition* GetLayout() override;
+  int GetCurrentStand() override;
+  int GetCurrentStation() override;
+  int GetFirstTrap() override;
+  int GetSecondTrap() override;
+  CUserDetails* GetShooter(int shot) override;
+  CGunDetails* GetGun(int shot) override;
 
   // ---- session control and shoot commands (frame_session.cpp) ----
   SessionWindowPort* sessionWindow = nullptr;

@@ -200,6 +200,9 @@ class GraphView {
   const CString& TitleText() const { return m_titleText; }
   int ResultMode() const { return m_resultMode; }
   int ViewModeNow() const { return m_viewMode; }
+  // Where the last stand camera was put: its eye and its heading in degrees.
+  const float* StandEyeNow() const { return m_standEye; }
+  float StandHeadingNow() const { return m_standHeading; }
   const graph_view::OverlayRects& HitRects() const { return m_rects; }
 
   // The overlay, from the engine's frame: stage 0 draws, 2 frees the message fonts.

@@ -1246,8 +1246,12 @@ TEST(MainForm, AShooterWithoutAGunWhoAnswersNoKeepsThePreviousSelection) {
   EXPECT_EQ(reinterpret_cast<CGunDetails*>(form.Panel().GetComboSelData(kFormGuns)), f.frame->currentGun);
   EXPECT_NE(f.frame->currentUser, cyd);
   EXPECT_EQ(CountHandler(*f.frame, "SetShooter"), 0);
-  Users(TheAppData).DeleteAll();
-  ReadUsersFile(TheAppData);
+  // Cyd leaves the list as a user removed elsewhere does; the list is never read again under the
+  // frame, whose shooter and gun point into it.
+  Users(TheAppData).RemoveUser(cyd);
+  f.frame->KeepShooterInList();
+  form.ShowShooter(f.frame->currentUser, f.frame->currentGun, nullptr);
+  EXPECT_EQ(form.SendDlgItemMessage(kFormUsers, CB_GETCOUNT, 0, 0), 1);
 }
 
 TEST(MainFrameAfterShow, StandWindowByTheSettingAndModeButtons) {
@@ -1299,6 +1303,53 @@ TEST(MainFrameTargetCycle, ReleaseCommandDingAndCountdownTimerReachTheCycle) {
   EXPECT_FALSE(frame.run.releasePending);
   EXPECT_EQ(CString(frame.statusBar.GetPaneText(kPaneDefault)), CString(RootMessageSection.GetText(451)));
   frame.run.sessionRunning = false;
+}
+
+// ---- the current layout and the main view's camera -----------------------------------------
+
+TEST(MainFrameLayout, TheMainViewStandsAtTheStartTargetsStand) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\nTarget=3\r\n");
+  CMainFrame& frame = *f.frame;
+  ASSERT_EQ(frame.cycle.currentTarget, 3);
+  ASSERT_NE(frame.currentUser, nullptr);
+  const LayoutStand* stand = frame.layout.GetStand(frame.cycle.currentStation);
+  ASSERT_NE(stand, nullptr);
+  EXPECT_EQ(frame.MainView().ViewModeNow(), GraphView::kStandView);
+  EXPECT_NEAR(frame.MainView().StandEyeNow()[2], stand->z * stand->factor + frame.currentUser->GetEyeHeight(false),
+              1e-3);
+}
+
+TEST(MainFrameLayout, ABrokenLayoutLeavesThePreviousLayoutInFrameAndViews) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
+  const CString previous = frame.currentLayoutPath;
+  ASSERT_EQ(frame.MainWorldPath(), previous);
+  const int targets = frame.layout.GetTargetCount();
+  ASSERT_GT(targets, 2);
+  const CString startLayout = TheAppData.WDFName;
+  frame.SelectTarget(2, -1);
+  const std::wstring broken = DataFolder() + L"broken.wdf";
+  WriteFileBytes(broken, "#Version 2\r\nnot a layout\r\n");
+  EXPECT_FALSE(core.LoadLayoutFile(broken.c_str(), 2));
+  EXPECT_EQ(frame.currentLayoutPath, previous);
+  EXPECT_EQ(frame.layout.GetPath(), previous);
+  EXPECT_EQ(frame.layout.GetTargetCount(), targets);
+  EXPECT_EQ(frame.MainWorldPath(), previous);
+  EXPECT_EQ(TheAppData.WDFName, startLayout);
+  EXPECT_EQ(frame.cycle.currentTarget, 2);
+
+  // A layout that loads is taken by frame and views, stored as the start layout, no target.
+  const std::wstring good = DataFolder() + L"good.wdf";
+  ASSERT_TRUE(CopyFileW(previous.GetString(), good.c_str(), FALSE));
+  EXPECT_TRUE(core.LoadLayoutFile(good.c_str(), 2));
+  EXPECT_EQ(frame.currentLayoutPath, CString(good.c_str()));
+  EXPECT_EQ(frame.MainWorldPath(), CString(good.c_str()));
+  EXPECT_EQ(TheAppData.WDFName, CString(good.c_str()));
+  EXPECT_EQ(frame.cycle.currentTarget, 0);
+  EXPECT_EQ(frame.GetWindowText(), L"Velkora - " + frame.layout.GetDisplayName());
+  DeleteFileW(broken.c_str());
+  DeleteFileW(good.c_str());
 }
 
 // ---- the dialogs of a first start ---------------------------------------------------------

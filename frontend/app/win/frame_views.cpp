@@ -67,6 +67,7 @@ bool FrameViews::LoadWorld(const CString& path, int flags) {
   CWorldDefinition layout(*m_app);
   if (layout.Load(path, 0) != CWorldDefinition::kLoadOk) return false;
   if (!mainView.LoadWorld(path, flags)) return false;
+  loadedWorld = path;
   for (CVKGraphView* v : {&mainView, &secondView, &standView}) v->SetWorldExtent(layout);
   return true;
 }

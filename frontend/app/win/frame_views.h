@@ -30,6 +30,7 @@ class FrameViews : public FrameViewsPort {
 
   CVKGraphFunc& SimulatorBinding() { return m_engine; }
   CVKGraphView mainView, secondView, standView;
+  CString loadedWorld;  // the layout file the main view's engine world came from
   // The frame the views report shots and buttons to.
   void SetMainFrame(MainWindowServices* frame);
 

@@ -40,6 +40,8 @@ CMainFrame::CMainFrame() : FrameCore(TheAppData, *this, m_views, *this, *this), 
   SetCyclePorts(&m_cyclePorts, &m_cyclePorts, &m_cyclePorts);
   panes = this;
   sessionWindow = &m_sessionWindow;
+  currentObjects = this;
+  layoutLoading = this;
 }
 
 CMainFrame::~CMainFrame() {
@@ -399,7 +401,7 @@ void CMainFrame::ShowWelcome() { CFirstRunDlg(App()).DoModal(m_hWnd); }
 
 void CMainFrame::BringToFront() { ::SetForegroundWindow(m_hWnd); }
 
-bool CMainFrame::LoadLayoutFile(const CString&, int) { return false; }
+bool CMainFrame::LoadLayoutFile(const CString& path, int flags) { return FrameCore::LoadLayoutFile(path, flags); }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
   if (m_hAccel && ::TranslateAcceleratorW(m_hWnd, m_hAccel, msg)) return TRUE;
@@ -450,17 +452,22 @@ void CMainFrame::OnEditGun() { Record("OnEditGun"); }
 void CMainFrame::OnAddGun(int type) {
   Record(type == 0 ? "OnAddGun shotgun" : type == 1 ? "OnAddGun rifle" : "OnAddGun pistol");
 }
-void CMainFrame::OnAlignMuzzle() { Record("OnAlignMuzzle"); }
-void CMainFrame::OnAutoReleaseSettings() { Record("OnAutoReleaseSettings"); }
+void CMainFrame::OnAlignMuzzle() {
+  Record("OnAlignMuzzle");
+  FrameCore::OnAlignMuzzle();
+}
+void CMainFrame::OnAutoReleaseSettings() {
+  Record("OnAutoReleaseSettings");
+  FrameCore::OnAutoReleaseSettings();
+}
 void CMainFrame::OnProjectedTargetPositions() { Record("OnProjectedTargetPositions"); }
 void CMainFrame::OnTargetSelected(int entry) {
   Record("OnTargetSelected");
   FrameCore::OnTargetSelected(entry);
 }
-void CMainFrame::SetShooter(CUserDetails* user, CGunDetails* gun, int) {
+void CMainFrame::SetShooter(CUserDetails* user, CGunDetails* gun, int flags) {
   Record("SetShooter");
-  currentUser = user;
-  currentGun = gun;
+  FrameCore::SetShooter(user, gun, flags);
 }
 void CMainFrame::ResetScore() {
   Record("ResetScore");
@@ -692,6 +699,7 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     OnReleaseCommand();
     return 0;
   }
+  if (RunCurrentObjectsCommand(id)) return 0;
   RunDesignerCommand(id);
   if (!RunSessionCommand(id)) RunTableCommand(id);
   return 0;

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/current_objects.h"
 #include "app/frame_core.h"
+#include "app/layout_loading.h"
 #include "app/win/frame_cycle_ports.h"
 #include "app/win/frame_session_window.h"
 #include "app/win/frame_views.h"
@@ -67,7 +69,9 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
                    private TestServerHost,
                    private MainFormFrame,
                    private AccordionOwner,
-                   private FramePanesPort {
+                   private FramePanesPort,
+                   private CurrentObjectsPort,
+                   private LayoutLoadingPort {
  public:
   DECLARE_FRAME_WND_CLASS(L"VkMainFrame", IDR_MAINFRAME)
 
@@ -158,6 +162,9 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   static CMainFrame* Instance();
   static HWND InstanceWindow();
 
+  // The main 3D view and the layout file its engine world came from.
+  CVKGraphView& MainView() { return m_views.mainView; }
+  const CString& MainWorldPath() const { return m_views.loadedWorld; }
   // Windows, for tests and later parts.
   HMENU mainMenu = nullptr;
   CCommandBarCtrl commandBar;
@@ -306,7 +313,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void StopMotionMoved(int position) override;
   bool BallisticsBound() override { return false; }
   // The form's target list: the rounds (at least one line), a separator, the targets.
-  void FillTargetList();
+  void FillTargetList() override;
   // FramePanesPort: the rifle simulation and the projector window are later parts.
   bool FormPaneHoldsWindow() override;
   void SendNotice(const FrameNotice& notice) override;
@@ -326,4 +333,24 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   // AccordionOwner
   void OnPanelNotify(int index, CAccordionSectionHeader* section) override;
   void ToggleSidePanel(bool show) override;
+  // CurrentObjectsPort (frame_current_objects.cpp): the muzzle and auto-release dialogs are later
+  // parts; meanwhile they answer Cancel.
+  std::uint8_t* ShotParameterRecords() override;
+  void ShowWarningText(const CString& text) override;
+  void SendAcousticThreshold(int threshold) override;
+  void StartSoundLevelMeter(const CString& microphoneId, int threshold) override;
+  bool IsSimulatorReady() override;
+  void SimStop(int code) override;
+  void KillFrameTimer(unsigned id) override;
+  void StartFrameTimer(unsigned id, unsigned milliseconds) override;
+  bool SaveUsersFile() override;
+  MuzzleAlignmentAnswer RunAlignMuzzle(CGunDetails& gun, bool standAlone) override;
+  AutoReleaseAnswer RunAutoRelease(bool demonstration) override;
+  // LayoutLoadingPort
+  void ShowLayoutStatus(unsigned message) override;
+  void ShowLayoutCaptions(const CString& text, const CString& title) override;
+  void SetLayoutTitle(const CString& displayName) override;
+  void SetScoringText(unsigned message) override;
+  void EnableLayoutCommand(unsigned id, bool enable) override;
+  void ShowNewLayout(bool flyAround) override;
 };

@@ -1,0 +1,254 @@
+#include "app/current_objects.h"
+
+#include <cstring>
+
+#include "app/frame_core.h"
+#include "data/gun_details.h"
+#include "data/user_details.h"
+#include "foundation/app_data.h"
+#include "foundation/equipment.h"
+#include "sessions/shooting_session.h"
+
+namespace {
+
+template <typename T>
+void Put(std::uint8_t* record, std::size_t offset, T value) {
+  std::memcpy(record + offset, &value, sizeof value);
+}
+
+void PutFloat(std::uint8_t* record, std::size_t offset, double value) {
+  Put(record, offset, static_cast<float>(value));
+}
+
+// One barrel into one record; false when its choke key is not in the table.
+bool WriteBarrel(std::uint8_t* record, const GunBarrel& barrel, int barrelNumber, double lateralAngle,
+                 const CAppData& app) {
+  namespace sp = shot_parameters;
+  const ChokeRecord* choke = app.FindChokeByKey(barrel.choke);
+  const bool known = choke != nullptr;
+  if (!known && !app.chokes.empty()) choke = app.chokes.front().get();
+  Put(record, sp::kSize, static_cast<std::uint32_t>(kShotParameterRecordSize));
+  Put(record, sp::kTime, std::uint32_t{0});
+  PutFloat(record, sp::kVelocity, barrel.velocity);
+  PutFloat(record, sp::kPatternDistance1, choke ? choke->distance1 : 0.0);
+  PutFloat(record, sp::kPatternDistance2, choke ? choke->distance2 : 0.0);
+  PutFloat(record, sp::kPatternDiameter1, choke ? choke->pattern1 : 0.0);
+  PutFloat(record, sp::kPatternDiameter2, choke ? choke->pattern2 : 0.0);
+  PutFloat(record, sp::kCoreFraction, 0.5);
+  double pellets = 0, mass = 0, radius = 0, strike = 0;
+  const int w = barrel.shotWeight;
+  const int s = barrel.shotSize;
+  if (w >= 0 && static_cast<std::size_t>(w) < app.shotLoads.size()) {
+    const ShotLoadRecord& load = *app.shotLoads[static_cast<std::size_t>(w)];
+    if (s >= 0 && static_cast<std::size_t>(s) < load.counts.size()) pellets = load.counts[static_cast<std::size_t>(s)];
+    mass = load.loadWeight / 1000.0;
+  }
+  if (s >= 0 && static_cast<std::size_t>(s) < app.pellets.size()) {
+    radius = app.pellets[static_cast<std::size_t>(s)]->diameter / 2000.0;
+    strike = app.pellets[static_cast<std::size_t>(s)]->secondValue;
+  }
+  PutFloat(record, sp::kPelletCount, pellets);
+  PutFloat(record, sp::kLoadMass, mass);
+  PutFloat(record, sp::kPelletRadius, radius);
+  PutFloat(record, sp::kStrikeFactor, strike);
+  PutFloat(record, sp::kAngleRange, 20.0);
+  PutFloat(record, sp::kElevation, barrel.poiAngle);
+  Put(record, sp::kBarrel, static_cast<std::int16_t>(barrelNumber));
+  Put(record, sp::kCentreX, std::uint32_t{0});
+  Put(record, sp::kCentreY, std::uint32_t{0});
+  PutFloat(record, sp::kLateral, lateralAngle);
+  return known;
+}
+
+}  // namespace
+
+unsigned WriteShotParameterRecords(std::uint8_t* records, const CGunDetails& gun, const CAppData& app) {
+  unsigned unknown = 0;
+  const int first = gun.FirstFireBarrel;
+  for (int b = 1; b <= 2; ++b) {
+    std::uint8_t* record = records + (b - 1) * kShotParameterRecordSize;
+    const int number = b == 1 ? first : 3 - first;
+    if (!WriteBarrel(record, gun.Barrel(b), number, gun.horizontalPoiAngle[b - 1], app)) unknown |= 1u << (b - 1);
+  }
+  if (gun.BarrelConfiguration == gun::kSingleBarrel) {
+    std::memcpy(records + kShotParameterRecordSize, records, kShotParameterRecordSize);
+    // The copied barrel is the only one shot.
+    if (unknown & 1u)
+      unknown |= 2u;
+    else
+      unknown &= ~2u;
+  }
+  return unknown;
+}
+
+CString UnknownChokeWarning(const CGunDetails& gun) {
+  CString text;
+  text.Format(
+      L"The choke of the gun \"%ls\" is not in the choke table: its shots use the first choke of the table. "
+      L"Edit the gun to choose its choke.",
+      gun.name.GetString());
+  return text;
+}
+
+// ---- FrameCore: the current shooter and gun ---------------------------------------------------
+
+void FrameCore::ApplyGunParameters(CUserDetails* user, CGunDetails* gun, void*) {
+  CAppData& app = *m_app;
+  if (gun != nullptr) {
+    app.environment.barrelLength = static_cast<float>(gun->barrelLength);
+    app.environment.muzzleAngles[0] = static_cast<float>(gun->muzzleAdjustment[0]);
+    app.environment.muzzleAngles[1] = static_cast<float>(gun->muzzleAdjustment[1]);
+  }
+  if (user != nullptr) {
+    app.ShooterHeight = static_cast<float>(user->eyeHeight);
+    app.UsableWall = static_cast<float>(user->eyeHeight);
+  }
+  std::uint8_t* records = currentObjects != nullptr ? currentObjects->ShotParameterRecords() : nullptr;
+  if (records != nullptr && gun != nullptr) {
+    if (WriteShotParameterRecords(records, *gun, app) != 0) currentObjects->ShowWarningText(UnknownChokeWarning(*gun));
+  }
+  if (user != nullptr) user->LoadHoldPoints(layout);
+  if ((layout.DisciplineFlags() & 0x1F0) != 0 && currentUser != nullptr && currentUser->Handicap > 0)
+    layout.BuildTrapStands(currentUser->Handicap);
+  if (session != nullptr && records != nullptr) {
+    ShotRecord first{};
+    std::memcpy(static_cast<void*>(&first), records,
+                sizeof first < kShotParameterRecordSize ? sizeof first : kShotParameterRecordSize);
+    session->OnGunParametersSet(&first);
+  }
+  LoadUserLayoutSettings();
+}
+
+void FrameCore::KeepShooterInList() {
+  const CUserDetailsArray* users = m_app->users.get();
+  if (users == nullptr || !users->Contains(currentUser)) {
+    currentUser = users != nullptr ? users->Get(0) : nullptr;
+    currentGun = currentUser != nullptr ? currentUser->guns.Get(0) : nullptr;
+    return;
+  }
+  bool held = false;
+  for (int i = 0; i < users->GetCount() && !held; ++i) held = users->Get(i)->HasGun(currentGun);
+  if (!held) currentGun = currentUser->guns.Get(0);
+}
+
+void FrameCore::LoadUserLayoutSettings() {
+  // The view angles are the shooter's own; without a shooter the layout's stay.
+  if (currentUser != nullptr) {
+    for (int i = 0; i < layout.GetTargetCount(); ++i) layout.LoadViewAngle(i, currentUser->name.GetString());
+  }
+  layout.LoadSimAngle();
+  layout.LoadRoomSettings(0);
+}
+
+void FrameCore::SetStationAngle(int degrees) {
+  if (degrees < 0) degrees += 360;
+  LayoutTarget* target = layout.GetTarget(cycle.currentTarget > 0 ? cycle.currentTarget : 1);
+  if (target == nullptr || static_cast<int>(target->viewAngle) == degrees) return;
+  target->viewAngle = degrees;
+  // The main view's camera at the stand, looking the new way.
+  m_views->SetStandView(FrameViewsPort::kMainView);
+}
+
+void FrameCore::SetAcousticRelease(const CString& microphoneId, int unitThreshold, int microphoneThreshold) {
+  CAppData& app = *m_app;
+  app.MicrophoneId = microphoneId;
+  // With a microphone the unit's own acoustic release stays out of the way.
+  app.ARThreshold = microphoneId.IsEmpty() ? unitThreshold : 200;
+  if (currentObjects != nullptr) currentObjects->SendAcousticThreshold(app.ARThreshold);
+  if (microphoneId.IsEmpty()) return;
+  app.MicrophoneThreshold = microphoneThreshold;
+  if (currentObjects != nullptr) currentObjects->StartSoundLevelMeter(app.MicrophoneId, app.MicrophoneThreshold);
+}
+
+void FrameCore::OnAlignMuzzle() {
+  if (currentObjects == nullptr) return;
+  CurrentObjectsPort& port = *currentObjects;
+  CAppData& app = *m_app;
+  if (!port.IsSimulatorReady()) return;
+  port.KillFrameTimer(47);
+  if (currentGun != nullptr) {
+    CGunDetails& gun = *currentGun;
+    const bool running = session != nullptr;
+    const bool standAlone = !running && cycle.sessionMode != 5;
+    const std::uint32_t noFireTime = gun.NoFireTime;
+    gun.NoFireTime = 0;
+    port.KillFrameTimer(32);
+    if (!standAlone) port.SimStop(22);
+    if (currentUser != nullptr) currentUser->shootingPosition = L'S';
+    if (app.MuzzleAlignOptions == 1) {
+      ApplyGunParameters(currentUser, currentGun, nullptr);
+      m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun,
+                              currentUser ? currentUser->GetEyeHeight(true) : 0.0);
+    }
+    const MuzzleAlignmentAnswer answer = port.RunAlignMuzzle(gun, standAlone);
+    gun.NoFireTime = noFireTime;
+    // A cancelled dialog changes nothing: neither the gun, the shooter nor the users file.
+    if (answer.result == 1) {
+      app.environment.muzzleAngles[0] = static_cast<float>(answer.x);
+      app.environment.muzzleAngles[1] = static_cast<float>(answer.y);
+      app.ApplyCalibrationDefaults();
+      gun.muzzleAligned = true;
+      std::memcpy(gun.muzzleCalibration, answer.alignment, sizeof answer.alignment);
+      const float offsets[2] = {static_cast<float>(answer.x), static_cast<float>(answer.y)};
+      std::memcpy(gun.muzzleCalibration + sizeof answer.alignment, offsets, sizeof offsets);
+      gun.muzzleAdjustment[0] = answer.x;
+      gun.muzzleAdjustment[1] = answer.y;
+      if (currentUser != nullptr) {
+        currentUser->muzzleAlignment[0] = answer.x;
+        currentUser->muzzleAlignment[1] = answer.y;
+      }
+      port.SaveUsersFile();
+    }
+    if (!standAlone) {
+      ArmArcadeShooting(0);
+      RelaunchCurrentTarget();
+    } else {
+      ArmArcadeShooting(stopMotionShown ? 0 : 2);
+    }
+  }
+  if (app.ProjectionRestartInterval > 0)
+    port.StartFrameTimer(47, static_cast<unsigned>(app.ProjectionRestartInterval) * 1000u);
+}
+
+void FrameCore::OnAutoReleaseSettings() {
+  if (currentObjects == nullptr) return;
+  CAppData& app = *m_app;
+  const double remembered = app.AutoReleaseInterval;
+  // Auto-release pauses while the dialog is up.
+  if (remembered > 0) {
+    currentObjects->KillFrameTimer(32);
+    app.AutoReleaseInterval = -remembered;
+  }
+  const AutoReleaseAnswer answer = currentObjects->RunAutoRelease(m_window->IsCommandChecked(32994));
+  if (answer.result == 1) {
+    app.AutoReleaseOverride = answer.override;
+    app.AutoReleaseSound = answer.sound;
+    app.AutoReleaseInterval = answer.interval;
+    app.TargetDistanceSound = answer.distanceSound;
+    m_window->CheckCommand(32994, answer.demonstration);
+  } else {
+    app.AutoReleaseInterval = remembered;
+  }
+  if (session != nullptr)
+    RelaunchCurrentTarget();
+  else
+    ArmArcadeShooting(2);
+}
+
+void FrameCore::RelaunchCurrentTarget() {
+  PrepareTargets(cycle.trapA, cycle.trapB, true, 0);
+  RunTarget(0);
+}
+
+bool FrameCore::RunCurrentObjectsCommand(unsigned id) {
+  switch (id) {
+    case 32867:
+      OnAlignMuzzle();
+      return true;
+    case 32919:
+      OnAutoReleaseSettings();
+      return true;
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,78 @@
+// The frame's current shooter and gun as the engine sees them: the two shot-parameter records of
+// the simulator view (barrel 1, then barrel 2) written from a gun, and what the shooter and gun
+// commands ask of the window side (the simulator view's records, boxes, dialogs through runners).
+// FrameCore's operations on them are defined in current_objects.cpp.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/core/cstring.h"
+
+class CAppData;
+class CGunDetails;
+class CUserDetails;
+
+// Two consecutive 248-byte records, as the simulator view keeps them for the engine's play.
+inline constexpr std::size_t kShotParameterRecordSize = 248;
+inline constexpr std::size_t kShotParameterRecordsSize = 2 * kShotParameterRecordSize;
+
+// Byte offsets of the fields the gun writes.
+namespace shot_parameters {
+inline constexpr std::size_t kSize = 0, kTime = 4, kVelocity = 12, kPatternDistance1 = 16, kPatternDistance2 = 20,
+                             kPatternDiameter1 = 24, kPatternDiameter2 = 28, kCoreFraction = 32, kPelletCount = 36,
+                             kLoadMass = 40, kPelletRadius = 44, kStrikeFactor = 48, kAngleRange = 52, kElevation = 56,
+                             kBarrel = 62, kCentreX = 112, kCentreY = 116, kLateral = 208;
+}
+
+// Writes the gun's barrels into the two records (barrel numbers: "FirstFireBarrel" in record 1,
+// the other in record 2; "BarrelConfiguration" 2 makes record 2 a copy of record 1). A barrel
+// whose choke key is not in the choke table takes the table's first choke, as a shot evaluated
+// with the gun does, so no other gun's pattern stays behind; bit 0 (barrel 1) and bit 1 (barrel
+// 2) of the answer say which barrels had an unknown choke. Load and pellet indexes outside their
+// tables give 0. Fields the gun does not own keep their values.
+unsigned WriteShotParameterRecords(std::uint8_t* records, const CGunDetails& gun, const CAppData& app);
+
+// The muzzle alignment dialog's answer.
+struct MuzzleAlignmentAnswer {
+  int result = 2;  // 1 OK, 2 Cancel
+  double x = 0, y = 0;
+  std::uint8_t alignment[16] = {};
+};
+
+// The auto-release dialog's answer.
+struct AutoReleaseAnswer {
+  int result = 2;  // 1 OK, 2 Cancel
+  int override = 0;
+  int sound = 0;
+  double interval = 0;
+  double distanceSound = 0;
+  bool demonstration = false;  // the check mark of command 32994
+};
+
+// What the shooter and gun operations ask of the window side.
+class CurrentObjectsPort {
+ public:
+  virtual ~CurrentObjectsPort() = default;
+  // The simulator view's two shot-parameter records (kShotParameterRecordsSize bytes); null
+  // when there is no simulator view.
+  virtual std::uint8_t* ShotParameterRecords() = 0;
+  // A warning box over the frame (caption root message 1).
+  virtual void ShowWarningText(const CString& text) = 0;
+  // The unit's acoustic-release threshold; the sound-level meter started on a microphone.
+  virtual void SendAcousticThreshold(int threshold) = 0;
+  virtual void StartSoundLevelMeter(const CString& microphoneId, int threshold) = 0;
+  // Whether the simulator can shoot now (the view says why not itself).
+  virtual bool IsSimulatorReady() = 0;
+  // The simulator view's target stopped (VKSimStop with a reason code).
+  virtual void SimStop(int code) = 0;
+  virtual void KillFrameTimer(unsigned id) = 0;
+  virtual void StartFrameTimer(unsigned id, unsigned milliseconds) = 0;
+  // The users file saved; false when it could not be (the list reported it).
+  virtual bool SaveUsersFile() = 0;
+  // Dialogs of later parts run through these; a stand-in answers Cancel.
+  virtual MuzzleAlignmentAnswer RunAlignMuzzle(CGunDetails& gun, bool standAlone) = 0;
+  virtual AutoReleaseAnswer RunAutoRelease(bool demonstration) = 0;
+};
+
+// The warning for a gun whose choke the table does not have.
+CString UnknownChokeWarning(const CGunDetails& gun);

@@ -1,0 +1,122 @@
+#include "app/layout_loading.h"
+
+#include "app/frame_core.h"
+#include "data/user_details.h"
+#include "data/world_definition.h"
+#include "foundation/app_data.h"
+
+CString ResolveLayoutPath(const CString& path, int flags, const CString& dataFolder, const CString& layoutsFolder,
+                          const std::function<bool(const CString&)>& exists) {
+  if ((flags & (kLoadPreferLayoutsFolder | kLoadLookInCdLayouts)) == 0) return path;
+  const CString name = path.Mid(path.ReverseFind(L'\\') + 1);
+  if ((flags & kLoadLookInCdLayouts) != 0 && !exists(path)) {
+    CString cd = dataFolder + L"CDLayouts\\" + name;
+    if (exists(cd)) return cd;
+  }
+  CString inLayouts = layoutsFolder + name;
+  if (!layoutsFolder.IsEmpty() && exists(inLayouts)) return inLayouts;
+  return path;
+}
+
+std::vector<LayoutCommandState> LayoutCommandStates(const CWorldDefinition& layout) {
+  const int flags = layout.DisciplineFlags();
+  const bool trap = (flags & 0x1F0) != 0;
+  return {
+      {32800, trap},
+      {32850, trap},
+      {32802, (flags & 0x2) != 0},
+      {32803, (flags & 0x4) != 0},
+      {33009, (flags & 0x1000) != 0},
+      {32908, layout.GetAnchorPointCount() > 0},
+      {32791, !layout.HasScoringRules()},
+      {32877, (flags & 0x80000) != 0},
+      {33002, layout.IsCdLayout()},
+  };
+}
+
+// ---- FrameCore: the current layout -------------------------------------------------------------
+
+int FrameCore::ReloadCurrentLayout(int flags, const wchar_t* text) {
+  CAppData& app = *m_app;
+  LayoutLoadingPort* port = layoutLoading;
+  if (port != nullptr) port->ShowLayoutStatus(700);
+  const bool fromText = (flags & kReloadFromText) != 0;
+  if (!fromText && currentLayoutPath.IsEmpty()) return CWorldDefinition::kLoadNoFile;
+  const wchar_t* source = fromText ? (text != nullptr ? text : L"") : currentLayoutPath.GetString();
+  // Reading replaces the layout's tables: a file that does not read leaves the current layout as
+  // it was, so it is read once aside first (its error box, when it has none, shows then).
+  {
+    CWorldDefinition probe(app);
+    const int error =
+        probe.Load(source, CWorldDefinition::kLoadKeepTilt | (fromText ? CWorldDefinition::kLoadText : 0));
+    if (error != CWorldDefinition::kLoadOk) {
+      if (port != nullptr) port->ShowLayoutStatus(0);
+      return error;
+    }
+  }
+  const int error = layout.Load(source, fromText ? CWorldDefinition::kLoadText
+                                                 : CWorldDefinition::kLoadTiltMessage | CWorldDefinition::kLoadCustom);
+  if (error != CWorldDefinition::kLoadOk) return error;
+
+  LoadUserLayoutSettings();
+  if ((layout.DisciplineFlags() & 0x1F0) != 0 && currentUser != nullptr && currentUser->Handicap > 0)
+    layout.BuildTrapStands(currentUser->Handicap);
+  cycle.currentStation = 0;
+  cycle.currentTarget = 0;
+  cycle.roundOrder = layout.GetRoundCount() > 0 ? layout.GetSquadOrder(0) : nullptr;
+  cycle.roundPosition = -1;
+
+  if ((flags & kReloadClearCaptions) != 0 || (flags & kReloadClearMessages) != 0)
+    ClearViewMessages();
+  else if (port != nullptr)
+    port->ShowLayoutCaptions(layout.GetInfoText(), layout.GetSecondInfoText());
+  m_window->CheckCommand(32830, (flags & kReloadClearCaptions) == 0);
+  if (port != nullptr) {
+    if ((flags & kReloadKeepTitle) == 0) port->SetLayoutTitle(layout.GetDisplayName());
+    port->SetScoringText(layout.HasScoringRules() ? 108 : 115);
+  }
+  m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
+  if (port != nullptr) {
+    port->ShowLayoutStatus(0);
+    for (const LayoutCommandState& state : LayoutCommandStates(layout))
+      port->EnableLayoutCommand(state.id, state.enabled);
+  }
+  return -1;
+}
+
+bool FrameCore::LoadLayoutFile(const CString& path, int flags) {
+  CAppData& app = *m_app;
+  const CString resolved = ResolveLayoutPath(path, flags, app.dataFolder, app.layoutsFolder,
+                                             [this](const CString& p) { return FileExists(p); });
+  const CString previous = currentLayoutPath;
+  // A file that does not load leaves the previous layout in the frame and in the views, and
+  // nothing is stored: the views never show a layout the frame does not hold.
+  auto restore = [&] {
+    currentLayoutPath = previous;
+    if (previous.IsEmpty()) return;
+    m_views->LoadWorld(previous, 0);
+    if (layout.GetPath() != previous) ReloadCurrentLayout(kReloadKeepTitle);
+  };
+  m_views->Render(FrameViewsPort::kMainView, 0);
+  if (!m_views->LoadWorld(resolved, 0)) {
+    restore();
+    return false;
+  }
+  currentLayoutPath = resolved;
+  if (ReloadCurrentLayout(0) != -1) {
+    restore();
+    return false;
+  }
+  if ((flags & kLoadStoreAsStart) != 0) app.WDFName = resolved;
+  if (app.SimulatorHeadCount == 1) layout.ResetDisabledTargets();
+  if (currentUser != nullptr) currentUser->LoadHoldPoints(layout);
+  m_window->ShowShooter(currentUser, currentGun);
+  if (layoutLoading != nullptr) layoutLoading->FillTargetList();
+  cycle.sessionMode = 1;
+  SelectTarget(0, -1);
+  m_views->Render(FrameViewsPort::kMainView, 2);
+  if (layoutLoading != nullptr) layoutLoading->ShowNewLayout(app.FlyAround != 0);
+  ArmArcadeShooting(2);
+  if (layoutLoading != nullptr) layoutLoading->ShowLayoutStatus(452);
+  return true;
+}

@@ -1,0 +1,61 @@
+// The frame's current layout: which file a load takes (the layouts folder's copy, the
+// "CDLayouts\" copy of a missing file), what reading it again resets, which commands the layout
+// allows, and what the window side shows of it. FrameCore's LoadLayoutFile and
+// ReloadCurrentLayout are defined in layout_loading.cpp.
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "platform/core/cstring.h"
+
+class CWorldDefinition;
+
+// Flags of LoadLayoutFile.
+enum LayoutLoadFlag : int {
+  kLoadPreferLayoutsFolder = 1,
+  kLoadStoreAsStart = 2,
+  kLoadArcadeStart = 4,
+  kLoadLookInCdLayouts = 8,
+};
+// Flags of ReloadCurrentLayout.
+enum LayoutReloadFlag : int {
+  kReloadClearCaptions = 1,
+  kReloadKeepTitle = 2,
+  kReloadClearMessages = 8,
+  kReloadFromText = 0x10,
+};
+
+// The file a load takes. Without bits 1 and 8 the path as given; else, by the file name (the
+// text after the last '\', the whole path without one): with bit 8 and a missing file the data
+// folder's "CDLayouts\" copy, then the layouts folder's copy, the first that exists; the given
+// path when neither does.
+CString ResolveLayoutPath(const CString& path, int flags, const CString& dataFolder, const CString& layoutsFolder,
+                          const std::function<bool(const CString&)>& exists);
+
+// The commands the layout allows: trap distances and ATA settings for trap disciplines, the
+// option commands by the layout's flags, anchor points, the score table without scoring rules,
+// design mode, the disc layout's command.
+struct LayoutCommandState {
+  unsigned id;
+  bool enabled;
+};
+std::vector<LayoutCommandState> LayoutCommandStates(const CWorldDefinition& layout);
+
+// What loading a layout shows on the window side.
+class LayoutLoadingPort {
+ public:
+  virtual ~LayoutLoadingPort() = default;
+  // Status pane 0 and the main view's status text: a root message (0: none).
+  virtual void ShowLayoutStatus(unsigned message) = 0;
+  // The layout's caption texts on the main view.
+  virtual void ShowLayoutCaptions(const CString& text, const CString& title) = 0;
+  // The frame's title: root message 2 with the layout's display name.
+  virtual void SetLayoutTitle(const CString& displayName) = 0;
+  // The main form's scoring text (item 1013): a root message.
+  virtual void SetScoringText(unsigned message) = 0;
+  virtual void EnableLayoutCommand(unsigned id, bool enable) = 0;
+  // The main form's target list filled again from the layout.
+  virtual void FillTargetList() = 0;
+  // After a load: with "FlyAround" the new layout's fly-around, else the main view's front view.
+  virtual void ShowNewLayout(bool flyAround) = 0;
+};

@@ -1,0 +1,740 @@
+// The frame's current shooter, gun and layout: the shot-parameter records of a gun byte for
+// byte, the gun applied, the shooter's flags, the station angle, the acoustic release, the
+// dialogs' answers (a cancelled muzzle alignment changes nothing), which file a layout load takes
+// and what a failed load leaves, and what a reload resets.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/current_objects.h"
+#include "app/frame_core.h"
+#include "app/layout_loading.h"
+#include "data/gun_details.h"
+#include "data/user_details.h"
+#include "foundation/app_data.h"
+#include "foundation/equipment.h"
+#include "memory_platform.h"
+#include "sessions/shooting_session.h"
+#include "simulator/tests/graph_view_fixture.h"
+
+namespace {
+
+using vk::testing::StartedApp;
+
+struct Window : FrameWindowPort {
+  std::vector<std::string> calls;
+  std::map<unsigned, bool> checks;
+  void PostClose() override { calls.push_back("close"); }
+  bool IsFrameVisible() override { return true; }
+  void ShowFrame(bool) override {}
+  void ShowShooter(CUserDetails*, CGunDetails*) override { calls.push_back("shooter"); }
+  void PostCommand(unsigned id) override { calls.push_back("post" + std::to_string(id)); }
+  bool IsDesignerVisible() override { return false; }
+  void ShowHelpPage(const wchar_t*) override {}
+  void CheckCommand(unsigned id, bool check) override { checks[id] = check; }
+  bool IsCommandChecked(unsigned id) override { return checks[id]; }
+  void SetUnitsPaneText(unsigned) override {}
+};
+
+struct Views : FrameViewsPort {
+  std::vector<std::string> calls;
+  std::vector<CString> worlds;  // the engine's world after each load asked
+  std::vector<CString> refused;
+  int OpenSimulator(int) override { return 0; }
+  bool IsSimulatorOpen() override { return true; }
+  void GetSetup() override {}
+  int SaveCalibrationImage(bool) override { return 1; }
+  void ExerciseServos(int, int) override {}
+  int ReadCalibration() override { return 0; }
+  int SetEnvironment(View view, CGunDetails*, double) override {
+    calls.push_back("env" + std::to_string(view));
+    return 0;
+  }
+  int SetV3Environment(int) override { return 0; }
+  int ReadSimulatorCalibration() override { return 0; }
+  bool LoadWorld(const CString& path, int) override {
+    calls.push_back("world");
+    for (const CString& r : refused)
+      if (r.CompareNoCase(path) == 0) return false;
+    worlds.push_back(path);
+    return true;
+  }
+  void Render(View, int mode) override { calls.push_back("render" + std::to_string(mode)); }
+  void SetSceneTime() override {}
+  GraphView* mainView = nullptr;  // a real view on the fake engine, when a test gives one
+  void SetStandView(View view) override {
+    calls.push_back("stand" + std::to_string(view));
+    if (mainView != nullptr && view == kMainView) mainView->SetStandView();
+  }
+  void SetTitleText(View, unsigned, unsigned) override {}
+  bool EvaluateLastShot(View, unsigned, float*) override { return false; }
+  void Look(View, const float*) override {}
+  void ClearDisplayObjects() override {}
+  void StartAimView() override {}
+  void ParkLasers() override {}
+  void StopSimulatorAndClose(int) override {}
+};
+
+struct NoChooser : LayoutChooserPort {
+  Result Run(const CString&, int) override { return Result{}; }
+};
+struct NoSleep : SleepPort {
+  void Sleep(int) override {}
+};
+
+struct Objects : CurrentObjectsPort {
+  std::uint8_t records[kShotParameterRecordsSize] = {};
+  std::vector<std::string> calls;
+  std::vector<CString> warnings;
+  MuzzleAlignmentAnswer alignment;
+  AutoReleaseAnswer autoRelease;
+  bool ready = true;
+  bool dialogSawDemonstration = false;
+  double intervalDuringDialog = 0;
+  CAppData* app = nullptr;
+  std::uint8_t* ShotParameterRecords() override { return records; }
+  void ShowWarningText(const CString& text) override { warnings.push_back(text); }
+  void SendAcousticThreshold(int threshold) override { calls.push_back("threshold" + std::to_string(threshold)); }
+  void StartSoundLevelMeter(const CString&, int threshold) override {
+    calls.push_back("meter" + std::to_string(threshold));
+  }
+  bool IsSimulatorReady() override { return ready; }
+  void SimStop(int code) override { calls.push_back("simstop" + std::to_string(code)); }
+  void KillFrameTimer(unsigned id) override { calls.push_back("kill" + std::to_string(id)); }
+  void StartFrameTimer(unsigned id, unsigned ms) override {
+    calls.push_back("timer" + std::to_string(id) + " " + std::to_string(ms));
+  }
+  bool SaveUsersFile() override {
+    calls.push_back("save");
+    return true;
+  }
+  MuzzleAlignmentAnswer RunAlignMuzzle(CGunDetails& gun, bool standAlone) override {
+    calls.push_back(std::string("align ") + (standAlone ? "alone" : "session") + " nofire" +
+                    std::to_string(gun.NoFireTime));
+    return alignment;
+  }
+  AutoReleaseAnswer RunAutoRelease(bool demonstration) override {
+    dialogSawDemonstration = demonstration;
+    intervalDuringDialog = app->AutoReleaseInterval;
+    calls.push_back("autorelease");
+    return autoRelease;
+  }
+};
+
+struct LayoutWindow : LayoutLoadingPort {
+  std::vector<std::string> calls;
+  std::vector<unsigned> status;
+  std::vector<CString> titles;
+  std::map<unsigned, bool> enabled;
+  unsigned scoring = 0;
+  void ShowLayoutStatus(unsigned message) override { status.push_back(message); }
+  void ShowLayoutCaptions(const CString&, const CString&) override { calls.push_back("captions"); }
+  void SetLayoutTitle(const CString& name) override { titles.push_back(name); }
+  void SetScoringText(unsigned message) override { scoring = message; }
+  void EnableLayoutCommand(unsigned id, bool enable) override { enabled[id] = enable; }
+  void FillTargetList() override { calls.push_back("targets"); }
+  void ShowNewLayout(bool flyAround) override { calls.push_back(flyAround ? "flyaround" : "front"); }
+};
+
+// FrameCore with the target cycle's and session control's operations recorded.
+struct RecordingCore : FrameCore {
+  using FrameCore::FrameCore;
+  std::vector<std::string> ops;
+  bool SelectTarget(int target, int refresh) override {
+    ops.push_back("select" + std::to_string(target));
+    return FrameCore::SelectTarget(target, refresh);
+  }
+  void RelaunchCurrentTarget() override { ops.push_back("relaunch"); }
+  void ArmArcadeShooting(int mode) override { ops.push_back("arcade" + std::to_string(mode)); }
+  void ClearViewMessages() override { ops.push_back("clearmessages"); }
+};
+
+const char kLayout[] =
+    "#Version 4\r\n#Info Three targets\r\n#Stand \"One\", 0, 0, 0, 0\r\n#Stand \"Two\", 5, 0, 0, 0\r\n"
+    "TRAP 1, \"Trap\", 0, 15, 0.8, 0, 75, 1, 30, 2, 2, 3, 20\r\n"
+    "#Target \"A\", 1, 1, 0, 0, S, 10\r\n#Target \"B\", 2, 1, 0, 0, S, 20\r\n#Target \"C\", 1, 1, 0, 0, S, 30\r\n";
+
+struct Frame {
+  StartedApp started;
+  CAppData& app = *started.app;
+  vk::testing::MemoryFileSystem& files = started.platform.files;
+  Window window;
+  Views views;
+  NoChooser chooser;
+  NoSleep sleep;
+  Objects objects;
+  LayoutWindow layoutWindow;
+  RecordingCore core{app, window, views, chooser, sleep};
+
+  Frame() {
+    core.currentObjects = &objects;
+    core.layoutLoading = &layoutWindow;
+    objects.app = &app;
+    app.chokes.clear();
+    app.pellets.clear();
+    app.shotLoads.clear();
+    AddChoke(L"Skeet", 20, 0.7, 35, 1.1, 5);
+    AddChoke(L"Full", 25, 0.5, 40, 0.9, 7);
+    AddPellet(L"No 7", 2.4, 1.5);
+    AddPellet(L"No 9", 2.0, 1.2);
+    AddLoad(L"24 g", 24000, {300, 450});
+    AddLoad(L"28 g", 28000, {350, 520});
+  }
+  void AddChoke(const wchar_t* name, double d1, double p1, double d2, double p2, int key) {
+    auto c = std::make_unique<ChokeRecord>();
+    c->name = name;
+    c->distance1 = d1;
+    c->pattern1 = p1;
+    c->distance2 = d2;
+    c->pattern2 = p2;
+    c->key = key;
+    app.chokes.push_back(std::move(c));
+  }
+  void AddPellet(const wchar_t* name, double diameter, double second) {
+    auto p = std::make_unique<PelletRecord>();
+    p->name = name;
+    p->diameter = diameter;
+    p->secondValue = second;
+    app.pellets.push_back(std::move(p));
+  }
+  void AddLoad(const wchar_t* name, int weight, const std::vector<int>& counts) {
+    auto l = std::make_unique<ShotLoadRecord>();
+    l->name = name;
+    l->loadWeight = weight;
+    l->counts = counts;
+    app.shotLoads.push_back(std::move(l));
+  }
+  // A shotgun: barrel 1 Full, 28 g of No 7; barrel 2 Skeet, 24 g of No 9.
+  std::unique_ptr<CGunDetails> Gun(const wchar_t* name = L"Miroku") {
+    auto gun = std::make_unique<CGunDetails>(app, gun::kShotgun);
+    gun->name = name;
+    gun->barrels[0] = GunBarrel{7, 0, 1, 0, 400, 32, 1, 50, 0, 0.25};
+    gun->barrels[1] = GunBarrel{5, 0, 0, 1, 410, 32, 1, 50, 0, 0.125};
+    gun->horizontalPoiAngle[0] = 0.5;
+    gun->horizontalPoiAngle[1] = -0.75;
+    return gun;
+  }
+  CUserDetails* AddUser(const wchar_t* name, int guns) {
+    auto user = std::make_unique<CUserDetails>(app, name);
+    user->eyeHeight = 1.75;
+    for (int i = 0; i < guns; ++i) user->guns.Add(Gun(i == 0 ? L"Miroku" : L"Beretta"));
+    return Users(app).Add(std::move(user));
+  }
+  CString LayoutPath(const wchar_t* name) const { return app.layoutsFolder + name; }
+};
+
+// ---- the shot-parameter records ----------------------------------------------------------------
+
+struct ExpectedBarrel {
+  float velocity, d1, d2, p1, p2, pellets, mass, radius, strike, elevation;
+  std::int16_t number;
+  float lateral;
+};
+
+// The record as the engine reads it: what the gun writes over a record filled with fill.
+std::vector<std::uint8_t> Expected(const ExpectedBarrel& b, std::uint8_t fill) {
+  std::vector<std::uint8_t> r(kShotParameterRecordSize, fill);
+  auto put = [&r](std::size_t offset, auto value) { std::memcpy(r.data() + offset, &value, sizeof value); };
+  put(0, std::uint32_t{248});
+  put(4, std::uint32_t{0});
+  put(12, b.velocity);
+  put(16, b.d1);
+  put(20, b.d2);
+  put(24, b.p1);
+  put(28, b.p2);
+  put(32, 0.5f);
+  put(36, b.pellets);
+  put(40, b.mass);
+  put(44, b.radius);
+  put(48, b.strike);
+  put(52, 20.0f);
+  put(56, b.elevation);
+  put(62, b.number);
+  put(112, std::uint32_t{0});
+  put(116, std::uint32_t{0});
+  put(208, b.lateral);
+  return r;
+}
+
+std::vector<std::uint8_t> RecordOf(const std::uint8_t* records, int n) {
+  const std::uint8_t* r = records + (n - 1) * kShotParameterRecordSize;
+  return {r, r + kShotParameterRecordSize};
+}
+
+TEST(ShotParameterRecords, BarrelsByteForByte) {
+  // Barrel 1: Full (25, 0.5, 40, 0.9), 28 g (28000) of No 7 (350 pellets, 2.4 mm, 1.5).
+  const ExpectedBarrel barrel1{400, 25, 40, 0.5f, 0.9f, 350, 28, 0.0012f, 1.5f, 0.25f, 1, 0.5f};
+  // Barrel 2: Skeet (20, 0.7, 35, 1.1), 24 g of No 9 (450 pellets, 2.0 mm, 1.2).
+  const ExpectedBarrel barrel2{410, 20, 35, 0.7f, 1.1f, 450, 24, 0.001f, 1.2f, 0.125f, 2, -0.75f};
+  struct Case {
+    const char* what;
+    int firstFire, configuration;
+    ExpectedBarrel first, second;
+  } cases[] = {
+      {"first fire 1", 1, gun::kOverAndUnder, barrel1, barrel2},
+      {"first fire 2", 2, gun::kOverAndUnder, barrel1, barrel2},
+      {"single barrel", 1, gun::kSingleBarrel, barrel1, barrel1},
+      {"single barrel, first fire 2", 2, gun::kSingleBarrel, barrel1, barrel1},
+  };
+  for (Case& c : cases) {
+    Frame f;
+    auto gun = f.Gun();
+    gun->FirstFireBarrel = c.firstFire;
+    gun->BarrelConfiguration = c.configuration;
+    if (c.firstFire == 2) {
+      c.first.number = 2;
+      c.second.number = c.configuration == gun::kSingleBarrel ? 2 : 1;
+    }
+    std::uint8_t records[kShotParameterRecordsSize];
+    std::memset(records, 0xAB, sizeof records);
+    EXPECT_EQ(WriteShotParameterRecords(records, *gun, f.app), 0u) << c.what;
+    EXPECT_EQ(RecordOf(records, 1), Expected(c.first, 0xAB)) << c.what;
+    EXPECT_EQ(RecordOf(records, 2), Expected(c.second, 0xAB)) << c.what;
+  }
+}
+
+TEST(ShotParameterRecords, AMissingChokeTakesTheTablesFirstNotThePreviousGuns) {
+  Frame f;
+  std::uint8_t records[kShotParameterRecordsSize];
+  std::memset(records, 0xAB, sizeof records);
+  // Another gun's values first: both barrels Full.
+  auto previous = f.Gun(L"Previous");
+  previous->barrels[1].choke = 7;
+  WriteShotParameterRecords(records, *previous, f.app);
+  auto gun = f.Gun();
+  gun->barrels[1].choke = 99;
+  EXPECT_EQ(WriteShotParameterRecords(records, *gun, f.app), 2u);
+  // Barrel 2 has Skeet, the table's first choke, not the previous gun's Full.
+  const ExpectedBarrel barrel2{410, 20, 35, 0.7f, 1.1f, 450, 24, 0.001f, 1.2f, 0.125f, 2, -0.75f};
+  EXPECT_EQ(RecordOf(records, 2), Expected(barrel2, 0xAB));
+
+  // Loads and pellets outside their tables give 0, not what was there.
+  gun->barrels[1].choke = 5;
+  gun->barrels[1].shotWeight = 9;
+  gun->barrels[1].shotSize = -1;
+  EXPECT_EQ(WriteShotParameterRecords(records, *gun, f.app), 0u);
+  const ExpectedBarrel empty{410, 20, 35, 0.7f, 1.1f, 0, 0, 0, 0, 0.125f, 2, -0.75f};
+  EXPECT_EQ(RecordOf(records, 2), Expected(empty, 0xAB));
+}
+
+TEST(ApplyGunParameters, RecordsSettingsAndAWarningNamingTheGun) {
+  Frame f;
+  CUserDetails* ann = f.AddUser(L"Ann", 1);
+  CGunDetails* gun = ann->guns.Get(0);
+  gun->barrelLength = 0.76;
+  gun->muzzleAdjustment[0] = 0.25;
+  gun->muzzleAdjustment[1] = -0.5;
+  CShootingSession session;
+  f.core.session = &session;
+  f.core.ApplyGunParameters(ann, gun, nullptr);
+  EXPECT_TRUE(f.objects.warnings.empty());
+  EXPECT_FLOAT_EQ(f.app.environment.barrelLength, 0.76f);
+  EXPECT_FLOAT_EQ(f.app.environment.muzzleAngles[0], 0.25f);
+  EXPECT_FLOAT_EQ(f.app.environment.muzzleAngles[1], -0.5f);
+  EXPECT_FLOAT_EQ(f.app.ShooterHeight, 1.75f);
+  EXPECT_FLOAT_EQ(f.app.UsableWall, 1.75f);
+  std::uint16_t barrel = 0;
+  std::memcpy(&barrel, f.objects.records + 62, 2);
+  EXPECT_EQ(barrel, 1);
+
+  gun->barrels[0].choke = 42;
+  f.core.ApplyGunParameters(ann, gun, nullptr);
+  ASSERT_EQ(f.objects.warnings.size(), 1u);
+  EXPECT_NE(f.objects.warnings[0].Find(L"\"Miroku\""), -1);
+  f.core.session = nullptr;
+}
+
+// ---- the shooter --------------------------------------------------------------------------------
+
+TEST(SetShooterFlags, ApplyRelaunchOrSelectByFlagsAndSession) {
+  struct Case {
+    int flags;
+    bool session;
+    int sessionMode;
+    std::vector<std::string> ops;
+    bool environment;
+  } cases[] = {
+      {0, false, 1, {}, false}, {1, false, 1, {"select2"}, true},  {1, true, 1, {"relaunch"}, true},
+      {9, true, 1, {}, true},   {1, false, 5, {"relaunch"}, true}, {9, false, 1, {}, true},
+  };
+  for (const Case& c : cases) {
+    Frame f;
+    CUserDetails* ann = f.AddUser(L"Ann", 2);
+    CShootingSession session;
+    f.core.session = c.session ? &session : nullptr;
+    f.core.cycle.sessionMode = c.sessionMode;
+    f.core.cycle.currentTarget = 2;
+    f.core.SetShooter(ann, ann->guns.Get(1), c.flags);
+    EXPECT_EQ(f.core.currentGun, ann->guns.Get(1)) << c.flags;
+    EXPECT_EQ(f.core.ops, c.ops) << c.flags << " session " << c.session;
+    const bool environment = std::find(f.views.calls.begin(), f.views.calls.end(), "env3") != f.views.calls.end();
+    EXPECT_EQ(environment, c.environment) << c.flags;
+    f.core.session = nullptr;
+  }
+  // No gun: none current.
+  Frame f;
+  CUserDetails* bob = f.AddUser(L"Bob", 0);
+  f.core.SetShooter(bob, nullptr, 1);
+  EXPECT_EQ(f.core.currentGun, nullptr);
+}
+
+// ---- station angle, acoustic release ------------------------------------------------------------
+
+TEST(StationAngle, NegativeAnglesWrapAndTheSameAngleDoesNothing) {
+  Frame f;
+  f.files.AddFile(f.LayoutPath(L"three.wdf"), kLayout);
+  f.core.currentLayoutPath = f.LayoutPath(L"three.wdf");
+  ASSERT_EQ(f.core.ReloadCurrentLayout(0), -1);
+  f.core.cycle.currentTarget = 2;
+  f.views.calls.clear();
+  f.core.SetStationAngle(-90);
+  EXPECT_DOUBLE_EQ(f.core.layout.GetTarget(2)->viewAngle, 270.0);
+  EXPECT_EQ(f.views.calls, std::vector<std::string>{"stand0"});
+  f.core.SetStationAngle(270);
+  EXPECT_EQ(f.views.calls.size(), 1u);
+  // Without a current target, target 1's angle.
+  f.core.cycle.currentTarget = 0;
+  f.core.SetStationAngle(45);
+  EXPECT_DOUBLE_EQ(f.core.layout.GetTarget(1)->viewAngle, 45.0);
+  EXPECT_DOUBLE_EQ(f.core.layout.GetTarget(2)->viewAngle, 270.0);
+}
+
+TEST(AcousticRelease, AMicrophoneForcesTheUnitsThresholdTo200) {
+  struct Case {
+    const wchar_t* id;
+    int unit, microphone;
+    int threshold;
+    int microphoneThreshold;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {L"{mic-1}", 120, 35, 200, 35, {"threshold200", "meter35"}},
+      {L"", 120, 35, 120, 7, {"threshold120"}},
+  };
+  for (const Case& c : cases) {
+    Frame f;
+    f.app.MicrophoneThreshold = 7;
+    f.core.SetAcousticRelease(c.id, c.unit, c.microphone);
+    EXPECT_EQ(f.app.MicrophoneId, CString(c.id));
+    EXPECT_EQ(f.app.ARThreshold, c.threshold);
+    EXPECT_EQ(f.app.MicrophoneThreshold, c.microphoneThreshold);
+    EXPECT_EQ(f.objects.calls, c.calls);
+  }
+}
+
+// ---- the dialogs --------------------------------------------------------------------------------
+
+TEST(AlignMuzzle, CancelChangesNothingAndOkStoresTheValues) {
+  for (const int result : {2, 1}) {
+    Frame f;
+    CUserDetails* ann = f.AddUser(L"Ann", 1);
+    f.core.currentUser = ann;
+    f.core.currentGun = ann->guns.Get(0);
+    CGunDetails& gun = *f.core.currentGun;
+    gun.NoFireTime = 300;
+    gun.muzzleAdjustment[0] = 0.1;
+    f.app.ProjectionRestartInterval = 120;
+    f.objects.alignment.result = result;
+    f.objects.alignment.x = 1.25;
+    f.objects.alignment.y = -2.5;
+    f.objects.alignment.alignment[0] = 0x5A;
+    f.core.OnAlignMuzzle();
+    EXPECT_EQ(gun.NoFireTime, 300u) << result;
+    const std::vector<std::string> expected =
+        result == 1 ? std::vector<std::string>{"kill47", "kill32", "align alone nofire0", "save", "timer47 120000"}
+                    : std::vector<std::string>{"kill47", "kill32", "align alone nofire0", "timer47 120000"};
+    EXPECT_EQ(f.objects.calls, expected) << result;
+    EXPECT_EQ(f.core.ops, std::vector<std::string>{"arcade2"}) << result;
+    if (result == 1) {
+      EXPECT_TRUE(gun.muzzleAligned);
+      EXPECT_DOUBLE_EQ(gun.muzzleAdjustment[0], 1.25);
+      EXPECT_DOUBLE_EQ(gun.muzzleAdjustment[1], -2.5);
+      EXPECT_DOUBLE_EQ(ann->muzzleAlignment[1], -2.5);
+      EXPECT_EQ(gun.muzzleCalibration[0], 0x5A);
+      float y = 0;
+      std::memcpy(&y, gun.muzzleCalibration + 20, sizeof y);
+      EXPECT_FLOAT_EQ(y, -2.5f);
+      EXPECT_FLOAT_EQ(f.app.environment.muzzleAngles[0], 1.25f);
+    } else {
+      EXPECT_FALSE(gun.muzzleAligned);
+      EXPECT_DOUBLE_EQ(gun.muzzleAdjustment[0], 0.1);
+      EXPECT_DOUBLE_EQ(ann->muzzleAlignment[0], 0.0);
+      EXPECT_EQ(gun.muzzleCalibration[0], 0);
+    }
+  }
+}
+
+TEST(AlignMuzzle, NotReadyDoesNothingAndASessionIsStoppedAndRelaunched) {
+  Frame f;
+  CUserDetails* ann = f.AddUser(L"Ann", 1);
+  f.core.currentUser = ann;
+  f.core.currentGun = ann->guns.Get(0);
+  f.objects.ready = false;
+  f.core.OnAlignMuzzle();
+  EXPECT_TRUE(f.objects.calls.empty());
+
+  f.objects.ready = true;
+  CShootingSession session;
+  f.core.session = &session;
+  ann->shootingPosition = L'K';
+  f.core.OnAlignMuzzle();
+  EXPECT_EQ(f.objects.calls, (std::vector<std::string>{"kill47", "kill32", "simstop22", "align session nofire0"}));
+  EXPECT_EQ(f.core.ops, (std::vector<std::string>{"arcade0", "relaunch"}));
+  EXPECT_EQ(ann->shootingPosition, L'S');
+  f.core.session = nullptr;
+}
+
+TEST(AutoRelease, PausedDuringTheDialogThenTakenOrGivenBack) {
+  for (const int result : {1, 2}) {
+    Frame f;
+    f.app.AutoReleaseInterval = 4.5;
+    f.window.checks[32994] = true;
+    f.objects.autoRelease = AutoReleaseAnswer{result, 1, 2, 6.0, 30.0, false};
+    const int overrideBefore = f.app.AutoReleaseOverride;
+    const double soundBefore = f.app.TargetDistanceSound;
+    f.core.OnAutoReleaseSettings();
+    EXPECT_TRUE(f.objects.dialogSawDemonstration);
+    EXPECT_DOUBLE_EQ(f.objects.intervalDuringDialog, -4.5);
+    EXPECT_EQ(f.objects.calls, (std::vector<std::string>{"kill32", "autorelease"}));
+    EXPECT_DOUBLE_EQ(f.app.AutoReleaseInterval, result == 1 ? 6.0 : 4.5);
+    EXPECT_EQ(f.app.AutoReleaseOverride, result == 1 ? 1 : overrideBefore);
+    EXPECT_DOUBLE_EQ(f.app.TargetDistanceSound, result == 1 ? 30.0 : soundBefore);
+    EXPECT_EQ(f.window.checks[32994], result != 1);
+    EXPECT_EQ(f.core.ops, std::vector<std::string>{"arcade2"});
+  }
+}
+
+// ---- the current layout -------------------------------------------------------------------------
+
+TEST(LayoutPath, ResolvedByFlagsAndFolders) {
+  const CString data = L"C:\\Data\\";
+  const CString layouts = L"C:\\Data\\Layouts4\\";
+  struct Case {
+    const wchar_t* path;
+    int flags;
+    std::vector<const wchar_t*> existing;
+    const wchar_t* expected;
+  } cases[] = {
+      // Flag 1: the layouts folder's file of the same name wins over the given one.
+      {L"D:\\Other\\X.wdf", 1, {L"D:\\Other\\X.wdf", L"C:\\Data\\Layouts4\\X.wdf"}, L"C:\\Data\\Layouts4\\X.wdf"},
+      {L"D:\\Other\\X.wdf", 1, {L"D:\\Other\\X.wdf"}, L"D:\\Other\\X.wdf"},
+      // Flag 8 with a missing file: the "CDLayouts" copy before the layouts folder's.
+      {L"E:\\Disc\\Y.wdf",
+       8,
+       {L"C:\\Data\\CDLayouts\\Y.wdf", L"C:\\Data\\Layouts4\\Y.wdf"},
+       L"C:\\Data\\CDLayouts\\Y.wdf"},
+      {L"E:\\Disc\\Y.wdf", 8, {L"C:\\Data\\Layouts4\\Y.wdf"}, L"C:\\Data\\Layouts4\\Y.wdf"},
+      {L"E:\\Disc\\Y.wdf", 8, {}, L"E:\\Disc\\Y.wdf"},
+      // Flag 8 with an existing file: the layouts folder still wins, "CDLayouts" is not asked.
+      {L"E:\\Disc\\Y.wdf", 8, {L"E:\\Disc\\Y.wdf", L"C:\\Data\\CDLayouts\\Y.wdf"}, L"E:\\Disc\\Y.wdf"},
+      // No bits: as given, even when missing.
+      {L"D:\\Other\\X.wdf", 2, {L"C:\\Data\\Layouts4\\X.wdf"}, L"D:\\Other\\X.wdf"},
+      // A bare name is the file name.
+      {L"Z.wdf", 1, {L"C:\\Data\\Layouts4\\Z.wdf"}, L"C:\\Data\\Layouts4\\Z.wdf"},
+  };
+  for (const Case& c : cases) {
+    auto exists = [&c](const CString& p) {
+      for (const wchar_t* e : c.existing)
+        if (p.CompareNoCase(e) == 0) return true;
+      return false;
+    };
+    EXPECT_EQ(ResolveLayoutPath(c.path, c.flags, data, layouts, exists), CString(c.expected))
+        << std::wstring(c.path) << " " << c.flags;
+  }
+}
+
+TEST(LoadLayoutFile, TakesTheLayoutAndSelectsNoTarget) {
+  Frame f;
+  CUserDetails* ann = f.AddUser(L"Ann", 1);
+  f.core.currentUser = ann;
+  f.core.currentGun = ann->guns.Get(0);
+  const CString other = L"D:\\Other\\three.wdf";
+  f.files.AddFile(other, kLayout);
+  f.files.AddFile(f.LayoutPath(L"three.wdf"), kLayout);
+  f.core.cycle.sessionMode = 4;
+  f.core.cycle.currentTarget = 3;
+  ASSERT_TRUE(f.core.LoadLayoutFile(other, 3));
+  EXPECT_EQ(f.core.currentLayoutPath, f.LayoutPath(L"three.wdf"));
+  EXPECT_EQ(f.app.WDFName, f.LayoutPath(L"three.wdf"));
+  EXPECT_EQ(f.views.worlds, std::vector<CString>{f.LayoutPath(L"three.wdf")});
+  EXPECT_EQ(f.core.layout.GetTargetCount(), 3);
+  EXPECT_EQ(f.core.cycle.currentTarget, 0);
+  EXPECT_EQ(f.core.cycle.sessionMode, 1);
+  EXPECT_EQ(f.core.ops, (std::vector<std::string>{"select0", "arcade2"}));
+  EXPECT_EQ(f.layoutWindow.calls, (std::vector<std::string>{"captions", "targets", "front"}));
+  EXPECT_EQ(f.layoutWindow.status.back(), 452u);
+
+  // Without flag 2 "WDFName" stays.
+  f.app.WDFName = L"kept";
+  ASSERT_TRUE(f.core.LoadLayoutFile(other, 0));
+  EXPECT_EQ(f.core.currentLayoutPath, other);
+  EXPECT_EQ(f.app.WDFName, L"kept");
+}
+
+TEST(LoadLayoutFile, ALayoutThatDoesNotLoadLeavesThePreviousInFrameAndViews) {
+  Frame f;
+  const CString good = f.LayoutPath(L"three.wdf");
+  f.files.AddFile(good, kLayout);
+  ASSERT_TRUE(f.core.LoadLayoutFile(good, 2));
+  f.core.SelectTarget(2, -1);
+  struct Case {
+    const char* what;
+    CString path;
+    bool engineRefuses;
+  } cases[] = {
+      {"missing", L"D:\\Other\\gone.wdf", false},
+      {"old version", L"D:\\Other\\old.wdf", false},
+      {"the engine refuses", L"D:\\Other\\engine.wdf", true},
+  };
+  f.files.AddFile(L"D:\\Other\\old.wdf", "#Version 2\r\n#Target \"Only\", 1, 1, 0, 0, S, 0\r\n");
+  f.files.AddFile(L"D:\\Other\\engine.wdf", kLayout);
+  for (const Case& c : cases) {
+    f.app.WDFName = good;
+    f.views.worlds.clear();
+    if (c.engineRefuses) f.views.refused.push_back(c.path);
+    f.core.ops.clear();
+    EXPECT_FALSE(f.core.LoadLayoutFile(c.path, 2)) << c.what;
+    EXPECT_EQ(f.core.currentLayoutPath, good) << c.what;
+    EXPECT_EQ(f.app.WDFName, good) << c.what;
+    EXPECT_EQ(f.core.layout.GetPath(), good) << c.what;
+    EXPECT_EQ(f.core.layout.GetTargetCount(), 3) << c.what;
+    EXPECT_EQ(f.core.cycle.currentTarget, 2) << c.what;
+    EXPECT_TRUE(f.core.ops.empty()) << c.what;
+    // The engine has the previous world again.
+    ASSERT_FALSE(f.views.worlds.empty()) << c.what;
+    EXPECT_EQ(f.views.worlds.back(), good) << c.what;
+  }
+}
+
+TEST(ReloadCurrentLayout, CaptionsTitleAndTheCaptionCommandByFlags) {
+  struct Case {
+    int flags;
+    bool captions, cleared, title, checked;
+  } cases[] = {
+      {0, true, false, true, true}, {1, false, true, true, false},  {2, true, false, false, true},
+      {8, false, true, true, true}, {3, false, true, false, false},
+  };
+  for (const Case& c : cases) {
+    Frame f;
+    f.files.AddFile(f.LayoutPath(L"three.wdf"), kLayout);
+    f.core.currentLayoutPath = f.LayoutPath(L"three.wdf");
+    f.core.cycle.currentTarget = 2;
+    f.core.cycle.currentStation = 2;
+    EXPECT_EQ(f.core.ReloadCurrentLayout(c.flags), -1) << c.flags;
+    EXPECT_EQ(f.core.cycle.currentTarget, 0) << c.flags;
+    EXPECT_EQ(f.core.cycle.currentStation, 0) << c.flags;
+    const bool captions =
+        std::find(f.layoutWindow.calls.begin(), f.layoutWindow.calls.end(), "captions") != f.layoutWindow.calls.end();
+    EXPECT_EQ(captions, c.captions) << c.flags;
+    EXPECT_EQ(f.core.ops == std::vector<std::string>{"clearmessages"}, c.cleared) << c.flags;
+    EXPECT_EQ(f.layoutWindow.titles.size(), c.title ? 1u : 0u) << c.flags;
+    EXPECT_EQ(f.window.checks[32830], c.checked) << c.flags;
+    EXPECT_EQ(f.layoutWindow.status, (std::vector<unsigned>{700, 0})) << c.flags;
+    EXPECT_EQ(f.layoutWindow.scoring, 115u) << c.flags;
+  }
+}
+
+TEST(ReloadCurrentLayout, CommandStatesFollowTheLayoutsFlags) {
+  Frame f;
+  f.files.AddFile(f.LayoutPath(L"three.wdf"), kLayout);
+  f.core.currentLayoutPath = f.LayoutPath(L"three.wdf");
+  ASSERT_EQ(f.core.ReloadCurrentLayout(0), -1);
+  const std::map<unsigned, bool> plain{{32800, false}, {32850, false}, {32802, false}, {32803, false}, {33009, false},
+                                       {32908, false}, {32791, true},  {32877, false}, {33002, false}};
+  EXPECT_EQ(f.layoutWindow.enabled, plain);
+  struct Case {
+    int flags;
+    std::vector<unsigned> enabled;
+  } cases[] = {
+      {0x10, {32800, 32850}}, {0x2, {32802}}, {0x4, {32803}}, {0x1000, {33009}}, {0x80000, {32877}},
+  };
+  for (const Case& c : cases) {
+    f.core.layout.SetDisciplineFlags(c.flags);
+    std::map<unsigned, bool> expected = plain;
+    for (unsigned id : c.enabled) expected[id] = true;
+    std::map<unsigned, bool> got;
+    for (const LayoutCommandState& s : LayoutCommandStates(f.core.layout)) got[s.id] = s.enabled;
+    EXPECT_EQ(got, expected) << std::hex << c.flags;
+  }
+}
+
+TEST(ReloadCurrentLayout, AFileThatDoesNotReadChangesNothing) {
+  Frame f;
+  f.files.AddFile(f.LayoutPath(L"three.wdf"), kLayout);
+  f.core.currentLayoutPath = f.LayoutPath(L"three.wdf");
+  ASSERT_EQ(f.core.ReloadCurrentLayout(0), -1);
+  f.core.cycle.currentTarget = 2;
+  f.files.AddFile(f.LayoutPath(L"three.wdf"), "#Version 2\r\n");
+  EXPECT_EQ(f.core.ReloadCurrentLayout(0), CWorldDefinition::kLoadOldVersion);
+  EXPECT_EQ(f.core.layout.GetTargetCount(), 3);
+  EXPECT_EQ(f.core.cycle.currentTarget, 2);
+}
+
+// ---- the main view's camera ---------------------------------------------------------------------
+
+TEST(FrameCamera, TheMainViewStandsAtTheCurrentTargetsStandAndAsksALiveShooter) {
+  Frame f;
+  vk::testing::FakeEngine engine;
+  vk::testing::FakeViewHost host;
+  GraphView view(f.app, engine, host);
+  view.SetMainFrame(&f.core);
+  f.views.mainView = &view;
+  CUserDetails* ann = f.AddUser(L"Ann", 1);
+  CUserDetails* bob = f.AddUser(L"Bob", 1);
+  bob->eyeHeight = 1.5;
+  f.core.SetShooter(ann, nullptr, 0);
+  f.files.AddFile(f.LayoutPath(L"three.wdf"), kLayout);
+  f.core.currentLayoutPath = f.LayoutPath(L"three.wdf");
+  ASSERT_EQ(f.core.ReloadCurrentLayout(0), -1);
+
+  // What the views read of the frame.
+  EXPECT_EQ(f.core.GetLayout(), &f.core.layout);
+  EXPECT_EQ(f.core.GetShooter(1), ann);
+  EXPECT_EQ(f.core.GetGun(1), ann->guns.Get(0));
+
+  // Target B stands on stand 2 and looks 20 degrees right of the layout's north; the eye is 1.5 m
+  // ahead of the stand at the shooter's eye height.
+  ASSERT_TRUE(f.core.SelectTarget(2, -1));
+  EXPECT_EQ(f.core.GetCurrentStand(), 2);
+  EXPECT_EQ(f.core.GetCurrentStation(), 2);
+  EXPECT_EQ(view.ViewModeNow(), GraphView::kStandView);
+  const LayoutStand* two = f.core.layout.GetStand(2);
+  ASSERT_NE(two, nullptr);
+  const double heading = 20 * 3.14159265358979323846 / 180;
+  EXPECT_NEAR(view.StandEyeNow()[0], two->x * two->factor + 1.5 * std::sin(heading), 1e-4);
+  EXPECT_NEAR(view.StandEyeNow()[1], two->y * two->factor + 1.5 * std::cos(heading), 1e-4);
+  EXPECT_NEAR(view.StandEyeNow()[2], two->z * two->factor + ann->GetEyeHeight(false), 1e-4);
+  EXPECT_FLOAT_EQ(view.StandHeadingNow(), 20.0f);
+
+  // Ann leaves the list (freed): the frame gives way to the list's first shooter before the view
+  // asks again, so the camera reads Bob's eye height and no freed shooter.
+  Users(f.app).RemoveUser(ann);
+  f.core.KeepShooterInList();
+  EXPECT_EQ(f.core.GetShooter(1), bob);
+  EXPECT_EQ(f.core.GetGun(1), bob->guns.Get(0));
+  ASSERT_TRUE(f.core.SelectTarget(1, -1));
+  const LayoutStand* one = f.core.layout.GetStand(1);
+  ASSERT_NE(one, nullptr);
+  EXPECT_NEAR(view.StandEyeNow()[2], one->z * one->factor + bob->GetEyeHeight(false), 1e-4);
+}
+
+TEST(FrameCamera, AGunNoUserHoldsGivesWayToTheShootersFirstGun) {
+  Frame f;
+  CUserDetails* ann = f.AddUser(L"Ann", 2);
+  f.core.SetShooter(ann, ann->guns.Get(1), 0);
+  ann->RemoveGun(ann->guns.Get(1));
+  f.core.KeepShooterInList();
+  EXPECT_EQ(f.core.currentUser, ann);
+  EXPECT_EQ(f.core.currentGun, ann->guns.Get(0));
+  // An empty list leaves neither.
+  Users(f.app).DeleteAll();
+  f.core.KeepShooterInList();
+  EXPECT_EQ(f.core.currentUser, nullptr);
+  EXPECT_EQ(f.core.currentGun, nullptr);
+}
+
+}  // namespace
