@@ -1,6 +1,7 @@
 #include "app/current_objects.h"
 
 #include <cstring>
+#include <memory>
 
 #include "app/frame_core.h"
 #include "data/gun_details.h"
@@ -240,8 +241,117 @@ void FrameCore::RelaunchCurrentTarget() {
   RunTarget(0);
 }
 
+// ---- FrameCore: the user and gun commands -----------------------------------------------------
+
+void FrameCore::OnAddUser() {
+  if (userCommands == nullptr || userCommands->AskPassword(UserCommandsPort::Password::kLevel1) != 1) return;
+  auto user = std::make_unique<CUserDetails>(*m_app, CString());
+  const UserCommandsPort::UserAnswer answer = userCommands->RunUserDialog(*user);
+  if (answer.result != 1 || !m_app->users) return;  // the new user is dropped
+  CUserDetails* added = m_app->users->Add(std::move(user));
+  m_app->users->SaveToFile(m_app->usersFile);
+  userCommands->WriteUserRecord(*added, answer.password, answer.level);
+  userCommands->RefreshShooterLines();
+}
+
+void FrameCore::OnAddGun(int kind) {
+  if (userCommands == nullptr || currentUser == nullptr) return;
+  if (userCommands->AskPassword(UserCommandsPort::Password::kUser) != 1) return;
+  auto gun = std::make_unique<CGunDetails>(*m_app, kind);
+  if (userCommands->RunGunDialog(*gun, true) != 1) {
+    SetShooter(currentUser, currentGun, 5);
+    return;
+  }
+  CGunDetails* added = currentUser->guns.Add(std::move(gun));
+  if (m_app->users) m_app->users->SaveToFile(m_app->usersFile);
+  SetShooter(currentUser, added, 5);
+  userCommands->RefreshShooterLines();
+}
+
+void FrameCore::OnEditGun() {
+  // Without a gun there is nothing to edit.
+  if (userCommands == nullptr || currentGun == nullptr) return;
+  if (userCommands->AskPassword(UserCommandsPort::Password::kUser) != 1) return;
+  if (userCommands->RunGunDialog(*currentGun, false) == 1) {
+    if (m_app->users) m_app->users->SaveToFile(m_app->usersFile);
+    SetShooter(currentUser, currentGun, 5);
+    userCommands->RefreshShooterLines();
+  } else {
+    SetShooter(currentUser, currentGun, 5);
+  }
+}
+
+void FrameCore::OnManageUsers(bool ownDetailsOnly) {
+  if (userCommands == nullptr) return;
+  if (session != nullptr && !session->ConfirmChange()) return;
+  StopTarget();
+  if (userCommands->AskPassword(UserCommandsPort::Password::kUser) != 1) return;
+  if (!ownDetailsOnly && userCommands->MayManageAllUsers()) {
+    userCommands->RunManageUsers();
+  } else {
+    if (currentUser == nullptr) return;
+    const UserCommandsPort::UserAnswer answer = userCommands->RunUserDialog(*currentUser);
+    if (answer.result != 1) return;
+    if (!userCommands->HasUserRecord(*currentUser))
+      userCommands->WriteUserRecord(*currentUser, answer.password, answer.level);
+  }
+  if (m_app->users) m_app->users->SaveToFile(m_app->usersFile);
+  // Users may have left the list: the frame's pointers go to users it still holds.
+  const bool stillListed = m_app->users && m_app->users->Contains(currentUser);
+  KeepShooterInList();
+  if (stillListed && EnsureUserHasGun() == 0) return;
+  SetShooter(currentUser, currentGun, 5);
+  userCommands->RefreshShooterLines();
+}
+
+void FrameCore::OnSelectUser() {
+  if (userCommands == nullptr) return;
+  const UserCommandsPort::SelectedShooter chosen = userCommands->RunSelectUser();
+  if (chosen.result != 1 || chosen.user == nullptr) return;
+  currentUser = chosen.user;
+  currentGun = chosen.gun;
+  userCommands->RefreshShooterLines();
+  ApplyGunParameters(currentUser, currentGun, nullptr);
+  const double eye = currentUser->eyeHeight;
+  m_views->SetEnvironment(FrameViewsPort::kMainView, currentGun, eye);
+  m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, eye);
+  StopTarget();
+  SelectTarget(cycle.currentTarget, -1);
+}
+
+void FrameCore::OnEditSquads() {
+  if (userCommands != nullptr && userCommands->RunEditSquads() == 1) userCommands->RefreshShooterLines();
+}
+
+void FrameCore::OnEditEquipment(bool chokes, int preselect) {
+  if (userCommands == nullptr || userCommands->AskPassword(UserCommandsPort::Password::kAdministrator) != 1) return;
+  const int result = chokes ? userCommands->RunEditChokes(preselect) : userCommands->RunEditClays(preselect);
+  if (result != 1) return;
+  if (session == nullptr && cycle.sessionMode != 5)
+    SelectTarget(cycle.currentTarget, -1);
+  else
+    RelaunchCurrentTarget();
+}
+
 bool FrameCore::RunCurrentObjectsCommand(unsigned id) {
   switch (id) {
+    case 32782:
+      OnManageUsers(false);
+      return true;
+    case 32848:
+      OnEditSquads();
+      return true;
+    case 32783:
+    case 32784:
+      OnEditEquipment(id == 32783, 0);
+      return true;
+    case 57601:
+      OnOpenLayout();
+      return true;
+    case 32799:
+    case 32911:
+      OnTestPlate();
+      return true;
     case 32867:
       OnAlignMuzzle();
       return true;

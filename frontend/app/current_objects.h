@@ -74,5 +74,42 @@ class CurrentObjectsPort {
   virtual AutoReleaseAnswer RunAutoRelease(bool demonstration) = 0;
 };
 
+// What the user and gun commands ask of the window side: the access file's passwords and the
+// dialogs of later parts, each through a runner (a stand-in answers Cancel).
+class UserCommandsPort {
+ public:
+  virtual ~UserCommandsPort() = default;
+  enum class Password { kUser, kLevel1, kAdministrator };
+  // 1 when the password was given.
+  virtual int AskPassword(Password kind) = 0;
+  // Management of every user is open: access control off, or the current user an administrator
+  // or of level 1.
+  virtual bool MayManageAllUsers() = 0;
+  struct UserAnswer {
+    int result = 2;  // 1 OK
+    int level = 0;
+    CString password;
+  };
+  virtual UserAnswer RunUserDialog(CUserDetails& user) = 0;
+  // The user's access record: written; whether one exists.
+  virtual void WriteUserRecord(const CUserDetails& user, const CString& password, int level) = 0;
+  virtual bool HasUserRecord(const CUserDetails& user) = 0;
+  // The shotgun dialog (kind 0) or the rifle dialog on a gun; 1 OK.
+  virtual int RunGunDialog(CGunDetails& gun, bool isNew) = 0;
+  virtual void RunManageUsers() = 0;
+  struct SelectedShooter {
+    int result = 2;
+    CUserDetails* user = nullptr;
+    CGunDetails* gun = nullptr;
+  };
+  virtual SelectedShooter RunSelectUser() = 0;
+  // The squad editor; 1 OK (the squad file is then written).
+  virtual int RunEditSquads() = 0;
+  virtual int RunEditChokes(int preselect) = 0;
+  virtual int RunEditClays(int preselect) = 0;
+  // The shooter lines of the main form and the exercise form.
+  virtual void RefreshShooterLines() = 0;
+};
+
 // The warning for a gun whose choke the table does not have.
 CString UnknownChokeWarning(const CGunDetails& gun);

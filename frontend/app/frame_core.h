@@ -21,6 +21,7 @@
 class CAppData;
 class CurrentObjectsPort;
 class LayoutLoadingPort;
+class UserCommandsPort;
 class CGunDetails;
 class CShootingSession;
 class CUserDetails;
@@ -408,6 +409,25 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // "WDFName", 8 look in "CDLayouts\" for a missing file); false, with the previous layout in the
   // frame and the views, when it does not load.
   bool LoadLayoutFile(const CString& path, int flags);
+  // The layout chooser on the current layout, owned by the frame: the choice's value, or -1
+  // when cancelled (then the chooser's path is empty).
+  int ChooseLayout();
+  void OnOpenLayout();
+  // The test plate on (its layout borrowed, the current one kept as the saved layout) or off
+  // (the saved layout and target back).
+  void OnTestPlate();
+  bool testPlateOn = false;
+  // The saved layout and target made current again (nothing without one).
+  void RestoreSavedLayout();
+  UserCommandsPort* userCommands = nullptr;
+  void OnAddUser();
+  void OnAddGun(int kind);
+  void OnEditGun();
+  void OnManageUsers(bool ownDetailsOnly);
+  void OnSelectUser();
+  void OnEditSquads();
+  // The choke (chokes true) or clay editor with an item chosen first.
+  void OnEditEquipment(bool chokes, int preselect);
   // The commands of the shooter, gun and layout; false for another command.
   bool RunCurrentObjectsCommand(unsigned id);
   // A running session's target prepared and run again after a dialog (the target cycle's

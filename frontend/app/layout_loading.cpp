@@ -1,6 +1,7 @@
 #include "app/layout_loading.h"
 
 #include "app/frame_core.h"
+#include "sessions/shooting_session.h"
 #include "data/user_details.h"
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
@@ -119,4 +120,83 @@ bool FrameCore::LoadLayoutFile(const CString& path, int flags) {
   ArmArcadeShooting(2);
   if (layoutLoading != nullptr) layoutLoading->ShowLayoutStatus(452);
   return true;
+}
+
+void FrameCore::RestoreSavedLayout() {
+  if (savedLayoutPath.IsEmpty()) return;
+  currentLayoutPath = savedLayoutPath;
+  savedLayoutPath.Empty();
+  ReloadCurrentLayout(0);
+  m_views->LoadWorld(currentLayoutPath, 0);
+  if (layoutLoading != nullptr) layoutLoading->FillTargetList();
+  SelectTarget(savedTarget, -1);
+}
+
+int FrameCore::ChooseLayout() {
+  const LayoutChooserPort::Result chosen = m_chooser->Run(currentLayoutPath, kLayoutChooserStartMode);
+  if (chosen.answer != 1) {
+    layoutChooserPath.Empty();
+    return -1;
+  }
+  layoutChooserPath = chosen.path;
+  m_sleep->Sleep(1000);
+  return chosen.value;
+}
+
+void FrameCore::OnOpenLayout() {
+  if (session != nullptr && !session->ConfirmChange()) return;
+  StopTarget();
+  DeleteSceneObjects();
+  ClearViewMessages();
+  savedLayoutPath = currentLayoutPath;
+  savedTarget = cycle.currentTarget;
+  const int result = ChooseLayout();
+  if (result == 0 || result == 2) {
+    savedLayoutPath.Empty();
+    LoadLayoutFile(layoutChooserPath,
+                   result == 0 ? kLoadPreferLayoutsFolder | kLoadStoreAsStart : kLoadPreferLayoutsFolder);
+    if (result == 2) m_window->PostCommand(32877);  // design mode
+    return;
+  }
+  RestoreSavedLayout();
+  m_views->SetStandView(FrameViewsPort::kMainView);
+}
+
+void FrameCore::OnTestPlate() {
+  if (cycle.sessionMode == 5 || (session != nullptr && !session->ConfirmChange())) return;
+  StopTarget();
+  static constexpr unsigned kPlateCommands[] = {32789, 32922, 32860};
+  if (testPlateOn) {
+    DeleteSceneObjects();
+    m_views->Render(FrameViewsPort::kMainView, 0);
+    testPlateOn = false;
+    RestoreSavedLayout();
+    if (layoutLoading != nullptr) {
+      for (const unsigned id : kPlateCommands) layoutLoading->EnableLayoutCommand(id, true);
+      layoutLoading->ShowTestPlate(false, CString());
+    }
+    return;
+  }
+  // A plate that cannot be loaded leaves the layout as it is.
+  const CString plate = m_app->testPlateLayoutFile;
+  if (!m_views->LoadWorld(plate, 0)) return;
+  const CString previous = currentLayoutPath;
+  const int previousTarget = cycle.currentTarget;
+  currentLayoutPath = plate;
+  ClearViewMessages();
+  if (ReloadCurrentLayout(kReloadClearCaptions) != -1) {
+    currentLayoutPath = previous;
+    if (!previous.IsEmpty()) m_views->LoadWorld(previous, 0);
+    return;
+  }
+  savedLayoutPath = previous;
+  savedTarget = previousTarget;
+  testPlateOn = true;
+  if (layoutLoading != nullptr) {
+    for (const unsigned id : kPlateCommands) layoutLoading->EnableLayoutCommand(id, false);
+    layoutLoading->FillTargetList();
+  }
+  // The plate's third distance; a plate layout of fewer targets shows its first.
+  if (!SelectTarget(3, -1)) SelectTarget(1, -1);
+  if (layoutLoading != nullptr) layoutLoading->ShowTestPlate(true, layout.GetDisplayName());
 }

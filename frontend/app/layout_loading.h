@@ -58,4 +58,7 @@ class LayoutLoadingPort {
   virtual void FillTargetList() = 0;
   // After a load: with "FlyAround" the new layout's fly-around, else the main view's front view.
   virtual void ShowNewLayout(bool flyAround) = 0;
+  // The test-plate form in the form pane instead of the main form (its title with the plate
+  // layout's name), or the main form back.
+  virtual void ShowTestPlate(bool on, const CString& layoutName) = 0;
 };

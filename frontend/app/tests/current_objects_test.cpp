@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -80,11 +81,16 @@ struct Views : FrameViewsPort {
   void StopSimulatorAndClose(int) override {}
 };
 
-struct NoChooser : LayoutChooserPort {
-  Result Run(const CString&, int) override { return Result{}; }
+struct Chooser : LayoutChooserPort {
+  Result answer;  // Cancel unless a test sets one
+  Result Run(const CString&, int mode) override {
+    EXPECT_EQ(mode, 7);
+    return answer;
+  }
 };
-struct NoSleep : SleepPort {
-  void Sleep(int) override {}
+struct Sleeper : SleepPort {
+  int total = 0;
+  void Sleep(int milliseconds) override { total += milliseconds; }
 };
 
 struct Objects : CurrentObjectsPort {
@@ -139,6 +145,7 @@ struct LayoutWindow : LayoutLoadingPort {
   void EnableLayoutCommand(unsigned id, bool enable) override { enabled[id] = enable; }
   void FillTargetList() override { calls.push_back("targets"); }
   void ShowNewLayout(bool flyAround) override { calls.push_back(flyAround ? "flyaround" : "front"); }
+  void ShowTestPlate(bool on, const CString&) override { calls.push_back(on ? "plate on" : "plate off"); }
 };
 
 // FrameCore with the target cycle's and session control's operations recorded.
@@ -165,8 +172,8 @@ struct Frame {
   vk::testing::MemoryFileSystem& files = started.platform.files;
   Window window;
   Views views;
-  NoChooser chooser;
-  NoSleep sleep;
+  Chooser chooser;
+  Sleeper sleep;
   Objects objects;
   LayoutWindow layoutWindow;
   RecordingCore core{app, window, views, chooser, sleep};
@@ -564,7 +571,8 @@ TEST(LoadLayoutFile, TakesTheLayoutAndSelectsNoTarget) {
   EXPECT_EQ(f.core.layout.GetTargetCount(), 3);
   EXPECT_EQ(f.core.cycle.currentTarget, 0);
   EXPECT_EQ(f.core.cycle.sessionMode, 1);
-  EXPECT_EQ(f.core.ops, (std::vector<std::string>{"select0", "arcade2"}));
+  // The selection arms arcade shooting itself, then the load does.
+  EXPECT_EQ(f.core.ops, (std::vector<std::string>{"select0", "arcade2", "arcade2"}));
   EXPECT_EQ(f.layoutWindow.calls, (std::vector<std::string>{"captions", "targets", "front"}));
   EXPECT_EQ(f.layoutWindow.status.back(), 452u);
 
@@ -682,6 +690,7 @@ TEST(FrameCamera, TheMainViewStandsAtTheCurrentTargetsStandAndAsksALiveShooter) 
   vk::testing::FakeViewHost host;
   GraphView view(f.app, engine, host);
   view.SetMainFrame(&f.core);
+  f.app.WalkBetweenStands = 0;  // the camera jumps to each stand
   f.views.mainView = &view;
   CUserDetails* ann = f.AddUser(L"Ann", 1);
   CUserDetails* bob = f.AddUser(L"Bob", 1);
@@ -735,6 +744,252 @@ TEST(FrameCamera, AGunNoUserHoldsGivesWayToTheShootersFirstGun) {
   f.core.KeepShooterInList();
   EXPECT_EQ(f.core.currentUser, nullptr);
   EXPECT_EQ(f.core.currentGun, nullptr);
+}
+
+// ---- opening a layout, the test plate -----------------------------------------------------------
+
+TEST(OpenLayout, CancelKeepsTheLayoutAndTargetAndOkLoadsTheChoice) {
+  Frame f;
+  const CString first = f.LayoutPath(L"three.wdf");
+  const CString second = f.LayoutPath(L"other.wdf");
+  f.files.AddFile(first, kLayout);
+  f.files.AddFile(second, kLayout);
+  ASSERT_TRUE(f.core.LoadLayoutFile(first, 2));
+  f.core.SelectTarget(3, -1);
+  // The frame's chooser answers Cancel.
+  f.views.worlds.clear();
+  f.core.OnOpenLayout();
+  EXPECT_EQ(f.core.currentLayoutPath, first);
+  EXPECT_EQ(f.core.cycle.currentTarget, 3);
+  EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(f.core.layoutChooserPath.IsEmpty());
+  EXPECT_EQ(f.views.worlds, std::vector<CString>{first});
+  EXPECT_EQ(f.views.calls.back(), "stand0");
+
+  f.chooser.answer = LayoutChooserPort::Result{1, second, 0, false};
+  f.core.OnOpenLayout();
+  EXPECT_EQ(f.core.currentLayoutPath, second);
+  EXPECT_EQ(f.app.WDFName, second);
+  EXPECT_EQ(f.core.cycle.currentTarget, 0);
+  EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
+  EXPECT_EQ(f.sleep.total, 1000);
+  EXPECT_TRUE(f.window.calls.empty() || f.window.calls.back() != "post32877");
+
+  // Choice value 2: loaded without becoming the start layout, then design mode.
+  f.app.WDFName = L"kept";
+  f.chooser.answer = LayoutChooserPort::Result{1, first, 2, false};
+  f.core.OnOpenLayout();
+  EXPECT_EQ(f.core.currentLayoutPath, first);
+  EXPECT_EQ(f.app.WDFName, L"kept");
+  EXPECT_EQ(f.window.calls.back(), "post32877");
+}
+
+TEST(TestPlate, OnLoadsThePlateAndKeepsTheLayoutThenOffGivesItBack) {
+  Frame f;
+  const CString three = f.LayoutPath(L"three.wdf");
+  f.files.AddFile(three, kLayout);
+  f.files.AddFile(f.app.testPlateLayoutFile, kLayout);
+  ASSERT_TRUE(f.core.LoadLayoutFile(three, 2));
+  f.core.SelectTarget(2, -1);
+  f.core.OnTestPlate();
+  EXPECT_TRUE(f.core.testPlateOn);
+  EXPECT_EQ(f.core.currentLayoutPath, f.app.testPlateLayoutFile);
+  EXPECT_EQ(f.views.worlds.back(), f.app.testPlateLayoutFile);
+  EXPECT_EQ(f.core.savedLayoutPath, three);
+  EXPECT_EQ(f.core.savedTarget, 2);
+  EXPECT_EQ(f.core.cycle.currentTarget, 3);
+  EXPECT_FALSE(f.window.checks[32830]);  // the plate's captions are cleared
+  for (unsigned id : {32789u, 32922u, 32860u}) EXPECT_FALSE(f.layoutWindow.enabled[id]) << id;
+  EXPECT_EQ(f.layoutWindow.calls.back(), "plate on");
+
+  f.core.OnTestPlate();
+  EXPECT_FALSE(f.core.testPlateOn);
+  EXPECT_EQ(f.core.currentLayoutPath, three);
+  EXPECT_EQ(f.views.worlds.back(), three);
+  EXPECT_EQ(f.core.cycle.currentTarget, 2);
+  EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
+  for (unsigned id : {32789u, 32922u, 32860u}) EXPECT_TRUE(f.layoutWindow.enabled[id]) << id;
+  EXPECT_EQ(f.layoutWindow.calls.back(), "plate off");
+}
+
+TEST(TestPlate, NothingInExerciseModeOrWhenTheSessionRefusesOrThePlateIsMissing) {
+  struct RefusingSession : CShootingSession {
+    bool ConfirmChange() override { return false; }
+  };
+  Frame f;
+  const CString three = f.LayoutPath(L"three.wdf");
+  f.files.AddFile(three, kLayout);
+  ASSERT_TRUE(f.core.LoadLayoutFile(three, 2));
+  f.views.refused.push_back(f.app.testPlateLayoutFile);
+  f.core.OnTestPlate();  // the plate does not load
+  EXPECT_FALSE(f.core.testPlateOn);
+  EXPECT_EQ(f.core.currentLayoutPath, three);
+  EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
+  f.views.refused.clear();
+  f.files.AddFile(f.app.testPlateLayoutFile, kLayout);
+  f.core.cycle.sessionMode = 5;
+  f.core.OnTestPlate();
+  EXPECT_FALSE(f.core.testPlateOn);
+  f.core.cycle.sessionMode = 1;
+  RefusingSession refusing;
+  f.core.session = &refusing;
+  f.core.OnTestPlate();
+  EXPECT_FALSE(f.core.testPlateOn);
+  f.core.session = nullptr;
+}
+
+// ---- the user and gun commands ------------------------------------------------------------------
+
+struct UserDialogs : UserCommandsPort {
+  std::vector<std::string> calls;
+  int password = 1;
+  bool mayManageAll = true;
+  UserAnswer user;
+  int gun = 2, squads = 2, equipment = 2;
+  SelectedShooter selected;
+  std::function<void()> manage;  // what the management dialog does to the list
+  int AskPassword(Password kind) override {
+    calls.push_back(kind == Password::kUser     ? "password user"
+                    : kind == Password::kLevel1 ? "password 1"
+                                                : "password admin");
+    return password;
+  }
+  bool MayManageAllUsers() override { return mayManageAll; }
+  UserAnswer RunUserDialog(CUserDetails& u) override {
+    calls.push_back("user dialog");
+    if (user.result == 1 && u.name.IsEmpty()) u.name = L"Dan";
+    return user;
+  }
+  void WriteUserRecord(const CUserDetails& u, const CString&, int level) override {
+    calls.push_back("record " + CString(u.name).ToUtf8() + " " + std::to_string(level));
+  }
+  bool HasUserRecord(const CUserDetails&) override { return false; }
+  int RunGunDialog(CGunDetails&, bool isNew) override {
+    calls.push_back(isNew ? "new gun" : "edit gun");
+    return gun;
+  }
+  void RunManageUsers() override {
+    calls.push_back("manage");
+    if (manage) manage();
+  }
+  SelectedShooter RunSelectUser() override {
+    calls.push_back("select user");
+    return selected;
+  }
+  int RunEditSquads() override {
+    calls.push_back("squads");
+    return squads;
+  }
+  int RunEditChokes(int preselect) override {
+    calls.push_back("chokes " + std::to_string(preselect));
+    return equipment;
+  }
+  int RunEditClays(int preselect) override {
+    calls.push_back("clays " + std::to_string(preselect));
+    return equipment;
+  }
+  void RefreshShooterLines() override { calls.push_back("lines"); }
+};
+
+struct UserFrame : Frame {
+  UserDialogs dialogs;
+  CUserDetails* ann;
+  CUserDetails* bob;
+  UserFrame() {
+    core.userCommands = &dialogs;
+    ann = AddUser(L"Ann", 2);
+    bob = AddUser(L"Bob", 1);
+    core.currentUser = ann;
+    core.currentGun = ann->guns.Get(1);
+  }
+};
+
+TEST(UserCommands, AddUserAsksLevelOneAndKeepsTheCurrentShooter) {
+  UserFrame f;
+  f.dialogs.password = 0;
+  f.core.OnAddUser();
+  EXPECT_EQ(f.dialogs.calls, std::vector<std::string>{"password 1"});
+  f.dialogs.password = 1;
+  f.dialogs.calls.clear();
+  f.core.OnAddUser();  // cancelled
+  EXPECT_EQ(Users(f.app).GetCount(), 2);
+  EXPECT_EQ(f.dialogs.calls, (std::vector<std::string>{"password 1", "user dialog"}));
+  f.dialogs.user = UserCommandsPort::UserAnswer{1, 2, L"pw"};
+  f.dialogs.calls.clear();
+  f.core.OnAddUser();
+  ASSERT_EQ(Users(f.app).GetCount(), 3);
+  EXPECT_EQ(Users(f.app).Get(2)->name, L"Dan");
+  EXPECT_EQ(f.dialogs.calls, (std::vector<std::string>{"password 1", "user dialog", "record Dan 2", "lines"}));
+  EXPECT_TRUE(f.files.HasFile(f.app.usersFile));
+  EXPECT_EQ(f.core.currentUser, f.ann);
+}
+
+TEST(UserCommands, AddAndEditGunAfterTheUsersPassword) {
+  UserFrame f;
+  CGunDetails* before = f.core.currentGun;
+  f.core.OnAddGun(0);  // cancelled: the shooter applied again
+  EXPECT_EQ(f.ann->guns.GetCount(), 2);
+  EXPECT_EQ(f.core.currentGun, before);
+  EXPECT_EQ(f.core.ops, (std::vector<std::string>{"select0", "arcade2"}));
+  f.dialogs.gun = 1;
+  f.core.OnAddGun(0);
+  ASSERT_EQ(f.ann->guns.GetCount(), 3);
+  EXPECT_EQ(f.core.currentGun, f.ann->guns.Get(2));
+  f.dialogs.calls.clear();
+  f.core.OnEditGun();
+  EXPECT_EQ(f.dialogs.calls, (std::vector<std::string>{"password user", "edit gun", "lines"}));
+  f.dialogs.password = 0;
+  f.dialogs.calls.clear();
+  f.core.OnEditGun();
+  f.core.OnAddGun(0);
+  EXPECT_EQ(f.dialogs.calls, (std::vector<std::string>{"password user", "password user"}));
+  // Without a gun there is nothing to edit.
+  f.dialogs.password = 1;
+  f.core.currentGun = nullptr;
+  f.dialogs.calls.clear();
+  f.core.OnEditGun();
+  EXPECT_TRUE(f.dialogs.calls.empty());
+}
+
+TEST(UserCommands, ManagingUsersKeepsTheFramesShooterInTheList) {
+  UserFrame f;
+  // The dialog deletes Ann: the list's first user and his first gun become current.
+  f.dialogs.manage = [&f] { Users(f.app).RemoveUser(f.ann); };
+  f.core.OnManageUsers(false);
+  EXPECT_EQ(f.core.currentUser, f.bob);
+  EXPECT_EQ(f.core.currentGun, f.bob->guns.Get(0));
+  EXPECT_EQ(f.dialogs.calls, (std::vector<std::string>{"password user", "manage", "lines"}));
+  // Own details only: the user dialog; Cancel ends the command unsaved.
+  f.dialogs.calls.clear();
+  f.core.OnManageUsers(true);
+  EXPECT_EQ(f.dialogs.calls, (std::vector<std::string>{"password user", "user dialog"}));
+  f.dialogs.user.result = 1;
+  f.dialogs.calls.clear();
+  f.core.OnManageUsers(true);
+  EXPECT_EQ(f.dialogs.calls, (std::vector<std::string>{"password user", "user dialog", "record Bob 0", "lines"}));
+}
+
+TEST(UserCommands, SelectUserAndEquipmentEditors) {
+  UserFrame f;
+  f.core.OnSelectUser();  // cancelled
+  EXPECT_EQ(f.core.currentUser, f.ann);
+  f.dialogs.selected = UserCommandsPort::SelectedShooter{1, f.bob, f.bob->guns.Get(0)};
+  f.views.calls.clear();
+  f.core.OnSelectUser();
+  EXPECT_EQ(f.core.currentUser, f.bob);
+  EXPECT_EQ(f.core.currentGun, f.bob->guns.Get(0));
+  EXPECT_EQ(f.views.calls, (std::vector<std::string>{"env0", "env3", "stand0"}));
+  f.core.ops.clear();
+  f.dialogs.calls.clear();
+  f.core.RunCurrentObjectsCommand(32783);  // chokes, cancelled
+  f.dialogs.equipment = 1;
+  f.core.RunCurrentObjectsCommand(32784);  // clays, OK: the target again
+  EXPECT_EQ(f.dialogs.calls, (std::vector<std::string>{"password admin", "chokes 0", "password admin", "clays 0"}));
+  EXPECT_EQ(f.core.ops, (std::vector<std::string>{"select0", "arcade2"}));
+  f.dialogs.password = 0;
+  f.dialogs.calls.clear();
+  f.core.RunCurrentObjectsCommand(32783);
+  EXPECT_EQ(f.dialogs.calls, std::vector<std::string>{"password admin"});
 }
 
 }  // namespace

@@ -289,6 +289,8 @@ TEST(MainFrameRouting, CommandsAndPrivateMessagesRunTheirHandlersInMapOrder) {
     if (r.first == 57665 || r.first == 33019) continue;
     f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(r.first, 0), 0);
     expected.emplace_back(r.handler);
+    // Managing the users ends by making the (remaining) shooter current again.
+    if (r.first == 32782) expected.emplace_back("SetShooter");
   }
   for (const FrameRoute& r : FramePrivateMessages()) {
     f.frame->SendMessage(r.first, 2, 0);
@@ -1350,6 +1352,32 @@ TEST(MainFrameLayout, ABrokenLayoutLeavesThePreviousLayoutInFrameAndViews) {
   EXPECT_EQ(frame.GetWindowText(), L"Velkora - " + frame.layout.GetDisplayName());
   DeleteFileW(broken.c_str());
   DeleteFileW(good.c_str());
+}
+
+TEST(MainFrameLayout, TheTestPlateBorrowsTheLayoutAndGivesItBack) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\nTarget=3\r\n");
+  CMainFrame& frame = *f.frame;
+  const CString previous = frame.currentLayoutPath;
+  ASSERT_EQ(frame.cycle.currentTarget, 3);
+  auto visible = [](HWND w) { return (::GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) != 0; };
+  frame.SendMessage(WM_COMMAND, 32799);
+  EXPECT_TRUE(frame.testPlateOn);
+  EXPECT_EQ(frame.currentLayoutPath, TheAppData.testPlateLayoutFile);
+  EXPECT_EQ(frame.MainWorldPath(), TheAppData.testPlateLayoutFile);
+  EXPECT_EQ(frame.savedLayoutPath, previous);
+  EXPECT_EQ(frame.savedTarget, 3);
+  EXPECT_EQ(frame.cycle.currentTarget, 1);  // the shipped plate has one target
+  EXPECT_TRUE(visible(frame.testPlateForm));
+  EXPECT_FALSE(visible(frame.mainForm));
+
+  frame.SendMessage(WM_COMMAND, 32911);
+  EXPECT_FALSE(frame.testPlateOn);
+  EXPECT_EQ(frame.currentLayoutPath, previous);
+  EXPECT_EQ(frame.MainWorldPath(), previous);
+  EXPECT_EQ(frame.cycle.currentTarget, 3);
+  EXPECT_TRUE(frame.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(visible(frame.mainForm));
+  EXPECT_FALSE(visible(frame.testPlateForm));
 }
 
 // ---- the dialogs of a first start ---------------------------------------------------------

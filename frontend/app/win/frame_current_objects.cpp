@@ -3,6 +3,7 @@
 // commands the layout allows.
 #include "app/win/main_frame.h"
 
+#include "data/user_access_file.h"
 #include "data/user_details.h"
 #include "foundation/app_data.h"
 #include "foundation/win/message_section.h"
@@ -67,4 +68,83 @@ void CMainFrame::ShowNewLayout(bool flyAround) {
     PostMessageW(WM_USER + 51, 0, 0);
   else
     m_views.mainView.SetFrontView();
+}
+
+// ---- the user and gun commands' window side --------------------------------------------------
+
+namespace {
+AccessShooter ShooterOf(const CUserDetails* user) {
+  AccessShooter shooter;
+  if (user != nullptr) {
+    shooter.userId = user->UserID;
+    shooter.name = user->name;
+  }
+  return shooter;
+}
+}  // namespace
+
+int CMainFrame::AskPassword(Password kind) {
+  const AccessShooter shooter = ShooterOf(currentUser);
+  UserAccessFile access(App(), &shooter);
+  switch (kind) {
+    case Password::kUser:
+      return access.AskUserPassword(nullptr);
+    case Password::kLevel1:
+      return access.AskLevel1Password(nullptr);
+    case Password::kAdministrator:
+      return access.AskAdministratorPassword(nullptr);
+  }
+  return 0;
+}
+
+bool CMainFrame::MayManageAllUsers() {
+  const AccessShooter shooter = ShooterOf(currentUser);
+  UserAccessFile access(App(), &shooter);
+  if (access.GetAccessMode() == 0) return true;
+  access.LoadCurrentUserLevel();
+  return access.IsAdministrator() || access.IsLevel1();
+}
+
+void CMainFrame::WriteUserRecord(const CUserDetails& user, const CString& password, int level) {
+  const AccessShooter shooter = ShooterOf(&user);
+  UserAccessFile access(App(), &shooter);
+  access.WriteUserRecord(&shooter, password, level);
+}
+
+bool CMainFrame::HasUserRecord(const CUserDetails& user) {
+  const AccessShooter shooter = ShooterOf(&user);
+  UserAccessFile access(App(), &shooter);
+  return access.LoadUserLevel(user.UserID);
+}
+
+// The user, gun, user-management, selection, squad, choke and clay dialogs are later parts: their
+// stand-ins answer Cancel.
+CMainFrame::UserAnswer CMainFrame::RunUserDialog(CUserDetails&) { return UserAnswer{}; }
+int CMainFrame::RunGunDialog(CGunDetails&, bool) { return IDCANCEL; }
+void CMainFrame::RunManageUsers() {}
+CMainFrame::SelectedShooter CMainFrame::RunSelectUser() { return SelectedShooter{}; }
+int CMainFrame::RunEditSquads() { return IDCANCEL; }
+int CMainFrame::RunEditChokes(int) { return IDCANCEL; }
+int CMainFrame::RunEditClays(int) { return IDCANCEL; }
+
+void CMainFrame::RefreshShooterLines() {
+  if (mainForm.m_hWnd) mainForm.ShowShooter(currentUser, currentGun, nullptr);
+}
+
+void CMainFrame::ShowTestPlate(bool on, const CString& layoutName) {
+  if (on) {
+    ShowLayoutStatus(454);
+    if (m_views.standView.m_hWnd) m_views.standView.SetFrontView();
+    RootMessageSection.SetStringItem(1, layoutName);
+    if (testPlateForm.m_hWnd) testPlateForm.SetWindowText(RootMessageSection.GetTextWithItems(455));
+    formSplitter.SetSplitterPane(SPLIT_PANE_TOP, testPlateForm);
+    mainForm.ShowWindow(SW_HIDE);
+    testPlateForm.ShowWindow(SW_SHOW);
+    viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
+    m_views.mainView.SetStandView();
+  } else {
+    formSplitter.SetSplitterPane(SPLIT_PANE_TOP, mainForm);
+    testPlateForm.ShowWindow(SW_HIDE);
+    mainForm.ShowWindow(SW_SHOW);
+  }
 }

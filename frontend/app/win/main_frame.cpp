@@ -42,6 +42,7 @@ CMainFrame::CMainFrame() : FrameCore(TheAppData, *this, m_views, *this, *this), 
   sessionWindow = &m_sessionWindow;
   currentObjects = this;
   layoutLoading = this;
+  userCommands = this;
 }
 
 CMainFrame::~CMainFrame() {
@@ -446,11 +447,21 @@ bool CMainFrame::IsFrameVisible() { return IsWindowVisible() != FALSE; }
 void CMainFrame::ShowFrame(bool show) { ShowWindow(show ? SW_SHOWNORMAL : SW_HIDE); }
 void CMainFrame::ShowShooter(CUserDetails* user, CGunDetails* gun) { mainForm.ShowShooter(user, gun, nullptr); }
 
-void CMainFrame::OnAddUser() { Record("OnAddUser"); }
-void CMainFrame::OnManageUsers(int) { Record("OnManageUsers"); }
-void CMainFrame::OnEditGun() { Record("OnEditGun"); }
+void CMainFrame::OnAddUser() {
+  Record("OnAddUser");
+  FrameCore::OnAddUser();
+}
+void CMainFrame::OnManageUsers(int mode) {
+  Record("OnManageUsers");
+  FrameCore::OnManageUsers(mode != 0);
+}
+void CMainFrame::OnEditGun() {
+  Record("OnEditGun");
+  FrameCore::OnEditGun();
+}
 void CMainFrame::OnAddGun(int type) {
   Record(type == 0 ? "OnAddGun shotgun" : type == 1 ? "OnAddGun rifle" : "OnAddGun pistol");
+  FrameCore::OnAddGun(type);
 }
 void CMainFrame::OnAlignMuzzle() {
   Record("OnAlignMuzzle");

@@ -71,7 +71,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
                    private AccordionOwner,
                    private FramePanesPort,
                    private CurrentObjectsPort,
-                   private LayoutLoadingPort {
+                   private LayoutLoadingPort,
+                   private UserCommandsPort {
  public:
   DECLARE_FRAME_WND_CLASS(L"VkMainFrame", IDR_MAINFRAME)
 
@@ -353,4 +354,19 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void SetScoringText(unsigned message) override;
   void EnableLayoutCommand(unsigned id, bool enable) override;
   void ShowNewLayout(bool flyAround) override;
+  void ShowTestPlate(bool on, const CString& layoutName) override;
+  // UserCommandsPort: passwords through the access file; the dialogs are later parts, meanwhile
+  // answering Cancel.
+  int AskPassword(Password kind) override;
+  bool MayManageAllUsers() override;
+  UserAnswer RunUserDialog(CUserDetails& user) override;
+  void WriteUserRecord(const CUserDetails& user, const CString& password, int level) override;
+  bool HasUserRecord(const CUserDetails& user) override;
+  int RunGunDialog(CGunDetails& gun, bool isNew) override;
+  void RunManageUsers() override;
+  SelectedShooter RunSelectUser() override;
+  int RunEditSquads() override;
+  int RunEditChokes(int preselect) override;
+  int RunEditClays(int preselect) override;
+  void RefreshShooterLines() override;
 };
