@@ -28,6 +28,23 @@ mkdir -p "$data"
 for f in velkora.ini velkora.usg; do
   [ -e "$data/$f" ] || cp "scripts/run-data/$f" "$data/$f"
 done
+# Settings a test run may have left in the prefix: a window place beyond this screen's edge (the
+# Wine tests place their windows there) goes back to the top left corner, and software-only
+# rendering stays off.
+python3 - "$data/velkora.ini" <<'PYEOF'
+import re, sys
+path = sys.argv[1]
+text = open(path, "rb").read()
+def back(m):
+    return m.group(1) + b"=0" if int(m.group(2)) >= 1024 else m.group(0)
+fixed = re.sub(rb"(?m)^(WindowLeft|WindowTop)=(-?\d+)", back, text)
+if re.search(rb"(?m)^SoftwareRendering=", fixed):
+    fixed = re.sub(rb"(?m)^SoftwareRendering=[^\r\n]*", b"SoftwareRendering=0", fixed)
+else:
+    fixed += (b"" if fixed.endswith(b"\n") else b"\r\n") + b"SoftwareRendering=0\r\n"
+if fixed != text:
+    open(path, "wb").write(fixed)
+PYEOF
 
 # Loopback ports: VK2's test server and the emulated unit's control port.
 server_port=${VK2_RUN_SERVER_PORT:-7610}
@@ -159,12 +176,15 @@ if ! listening "$server_port"; then
   [ -s "$boxes" ] && { echo "Its boxes:"; cat "$boxes"; } >&2
   exit 1
 fi
-sleep 3  # the window's first paint and the step after it
+# The frame answers its first request after the step that follows the window's first display,
+# which under an emulated 32-bit side can take many seconds.
+status=$(ask "$server_port" status '^S:.*\n-\n')
+sleep 3  # the views' first frames
 import -window root "$top/build/win32/vk2-screenshot.png"
 compose_views "$top/build/win32/vk2-screenshot.png"
 echo "Screenshot: build/win32/vk2-screenshot.png"
 echo "VK2's status:"
-ask "$server_port" status '^S:.*\n-\n'
+echo "$status"
 echo "The emulated unit's state:"
 ask "$control_port" state '^\.$'
 ask "$server_port" "command 57665" '^\.$' >/dev/null
