@@ -136,7 +136,9 @@ if [ -n "${DISPLAY:-}" ]; then
   exec "$top/scripts/in-win32-env.sh" wine VK2.exe "$@"
 fi
 
-# Unattended: Xvfb picks a free display and says which.
+# Unattended: the stand window stays hidden, so that it covers no part of the main view in the
+# screenshot. Xvfb picks a free display and says which.
+sed -i 's/^FrontViewVisible=[^\r]*/FrontViewVisible=0/' "$data/velkora.ini"
 xdir=$(mktemp -d)
 mkfifo "$xdir/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$xdir/display" >/dev/null 2>&1 &
