@@ -14,6 +14,7 @@
 
 #include "app/current_objects.h"
 #include "app/frame_core.h"
+#include "frame_fakes.h"
 #include "app/layout_loading.h"
 #include "data/gun_details.h"
 #include "data/user_details.h"
@@ -42,22 +43,14 @@ struct Window : FrameWindowPort {
   void SetUnitsPaneText(unsigned) override {}
 };
 
-struct Views : FrameViewsPort {
+struct Views : QuietViews {
   std::vector<std::string> calls;
   std::vector<CString> worlds;  // the engine's world after each load asked
   std::vector<CString> refused;
-  int OpenSimulator(int) override { return 0; }
-  bool IsSimulatorOpen() override { return true; }
-  void GetSetup() override {}
-  int SaveCalibrationImage(bool) override { return 1; }
-  void ExerciseServos(int, int) override {}
-  int ReadCalibration() override { return 0; }
   int SetEnvironment(View view, CGunDetails*, double) override {
     calls.push_back("env" + std::to_string(view));
     return 0;
   }
-  int SetV3Environment(int) override { return 0; }
-  int ReadSimulatorCalibration() override { return 0; }
   bool LoadWorld(const CString& path, int) override {
     calls.push_back("world");
     for (const CString& r : refused)
@@ -66,19 +59,11 @@ struct Views : FrameViewsPort {
     return true;
   }
   void Render(View, int mode) override { calls.push_back("render" + std::to_string(mode)); }
-  void SetSceneTime() override {}
   GraphView* mainView = nullptr;  // a real view on the fake engine, when a test gives one
   void SetStandView(View view) override {
     calls.push_back("stand" + std::to_string(view));
     if (mainView != nullptr && view == kMainView) mainView->SetStandView();
   }
-  void SetTitleText(View, unsigned, unsigned) override {}
-  bool EvaluateLastShot(View, unsigned, float*) override { return false; }
-  void Look(View, const float*) override {}
-  void ClearDisplayObjects() override {}
-  void StartAimView() override {}
-  void ParkLasers() override {}
-  void StopSimulatorAndClose(int) override {}
 };
 
 struct Chooser : LayoutChooserPort {

@@ -1,6 +1,7 @@
 #include "app/frame_core.h"
 #include "app/main_form_core.h"
 #include "app/command_line.h"
+#include "frame_fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -446,23 +447,6 @@ TEST(FrameLeastBodies, OperationsOfLaterPartsAnswerTheirLeast) {
 }
 
 // ---- the frame's own handlers ----------------------------------------------------------------
-
-struct RefusingSession : CShootingSession {
-  bool answer = false;
-  int uploads = 0;
-  bool ConfirmChange() override { return answer; }
-  void UploadScore() override { ++uploads; }
-};
-
-struct FakeGunMotion : GunMotionClient {
-  std::vector<std::string>* calls;
-  explicit FakeGunMotion(std::vector<std::string>* c) : calls(c) {}
-  int StopRecording() override {
-    calls->push_back("stop");
-    return 0;
-  }
-  void Shutdown() override { calls->push_back("shutdown"); }
-};
 
 TEST(FrameHandlers, CloseAsksTheSessionThenTheDesignerThenEndsTheGunMotionClient) {
   Frame f;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/frame_core.h"
+#include "frame_fakes.h"
 #include "app/frame_session.h"
 #include "data/gun_details.h"
 #include "data/user_details.h"
@@ -42,35 +43,18 @@ struct NullWindow : FrameWindowPort {
   void SetUnitsPaneText(unsigned) override {}
 };
 
-struct RecordingViews : FrameViewsPort {
+struct RecordingViews : QuietViews {
   Log* log;
   explicit RecordingViews(Log* l) : log(l) {}
-  int OpenSimulator(int) override { return 0; }
-  bool IsSimulatorOpen() override { return true; }
-  void GetSetup() override {}
-  int SaveCalibrationImage(bool) override { return 1; }
-  void ExerciseServos(int, int) override {}
-  int ReadCalibration() override { return 0; }
   int SetEnvironment(View v, CGunDetails*, double) override {
     log->push_back("views.environment " + std::to_string(v));
     return 0;
   }
-  int SetV3Environment(int) override { return 0; }
-  int ReadSimulatorCalibration() override { return 0; }
   bool LoadWorld(const CString& path, int) override {
     log->push_back("views.load " + path.ToUtf8());
     return true;
   }
-  void Render(View, int) override {}
-  void SetSceneTime() override {}
   void SetStandView(View v) override { log->push_back("views.stand " + std::to_string(v)); }
-  void SetTitleText(View, unsigned, unsigned) override {}
-  bool EvaluateLastShot(View, unsigned, float*) override { return false; }
-  void Look(View, const float*) override {}
-  void ClearDisplayObjects() override {}
-  void StartAimView() override {}
-  void ParkLasers() override {}
-  void StopSimulatorAndClose(int) override {}
 };
 
 struct NullChooser : LayoutChooserPort {

@@ -21,6 +21,7 @@
 #include "app/win/main_frame.h"
 #include "copy_tree.h"
 #include "data_folder_aside.h"
+#include "frame_fakes.h"
 #include "data/user_access_file.h"
 #include "data/user_details.h"
 #include "foundation/app_data.h"
@@ -365,23 +366,6 @@ struct RecordingWindow {
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
   ~RecordingWindow() { DestroyWindow(hwnd); }
-};
-
-struct RefusingSession : CShootingSession {
-  bool answer = false;
-  int uploads = 0;
-  bool ConfirmChange() override { return answer; }
-  void UploadScore() override { ++uploads; }
-};
-
-struct FakeGunMotion : GunMotionClient {
-  std::vector<std::string>* calls;
-  explicit FakeGunMotion(std::vector<std::string>* c) : calls(c) {}
-  int StopRecording() override {
-    calls->push_back("stop");
-    return 0;
-  }
-  void Shutdown() override { calls->push_back("shutdown"); }
 };
 
 void PumpFrame() {

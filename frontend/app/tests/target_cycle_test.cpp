@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/frame_core.h"
+#include "frame_fakes.h"
 #include "data/gun_details.h"
 #include "data/layout_items.h"
 #include "data/user_details.h"
@@ -258,30 +259,13 @@ struct NoWindow : FrameWindowPort {
   void SetUnitsPaneText(unsigned) override {}
 };
 
-struct Views : FrameViewsPort {
+struct Views : QuietViews {
   Journal& j;
   explicit Views(Journal& journal) : j(journal) {}
   bool open = true;
-  int OpenSimulator(int) override { return 0; }
   bool IsSimulatorOpen() override { return open; }
-  void GetSetup() override {}
-  int SaveCalibrationImage(bool) override { return 1; }
-  void ExerciseServos(int, int) override {}
-  int ReadCalibration() override { return 0; }
-  int SetEnvironment(View, CGunDetails*, double) override { return 0; }
-  int SetV3Environment(int) override { return 0; }
-  int ReadSimulatorCalibration() override { return 0; }
-  bool LoadWorld(const CString&, int) override { return true; }
   void Render(View v, int mode) override { j.Add("render " + std::to_string(v) + " " + std::to_string(mode)); }
-  void SetSceneTime() override {}
-  void StopSimulatorAndClose(int) override {}
   void SetStandView(View v) override { j.Add("jump " + std::to_string(v)); }
-  void SetTitleText(View, unsigned, unsigned) override {}
-  bool EvaluateLastShot(View, unsigned, float*) override { return false; }
-  void Look(View, const float*) override {}
-  void ClearDisplayObjects() override {}
-  void StartAimView() override {}
-  void ParkLasers() override {}
 };
 
 struct NoChooser : LayoutChooserPort {
