@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "app/frame_core.h"
+
 #include <cstring>
 #include <cwchar>
 
@@ -47,4 +49,13 @@ std::optional<CString> CommandLineFromCopyData(std::uintptr_t dwData, std::uint3
     text += static_cast<wchar_t>(c);
   }
   return std::nullopt;  // no terminating NUL within the block
+}
+
+void FrameCore::OnImportWorld() {
+  if (commandLine == nullptr) return;
+  CString layoutPath;
+  const CommandLinePort::WorldImport imported = commandLine->ImportChosenWorld(&layoutPath);
+  // Cancelled or failed: the import said why, and nothing changes here.
+  if (imported == CommandLinePort::WorldImport::kNotImported) return;
+  OpenImportedWorld(imported, layoutPath);
 }

@@ -7,6 +7,7 @@
 #include "data/gun_details.h"
 #include "data/user_details.h"
 #include "foundation/app_data.h"
+#include "foundation/app_platform.h"
 #include "foundation/equipment.h"
 #include "sessions/shooting_session.h"
 
@@ -130,6 +131,32 @@ void FrameCore::KeepShooterInList() {
   bool held = false;
   for (int i = 0; i < users->GetCount() && !held; ++i) held = users->Get(i)->HasGun(currentGun);
   if (!held) currentGun = currentUser->guns.Get(0);
+}
+
+int FrameCore::EnsureUserHasGun() {
+  if (currentUser != nullptr && currentUser->guns.GetCount() > 0) return 1;
+  if (CUserDetailsArray* users = m_app->users.get()) {
+    for (int i = 0; i < users->GetCount(); ++i) {
+      CUserDetails* user = users->Get(i);
+      if (user != nullptr && user->guns.GetCount() > 0) {
+        currentUser = user;
+        currentGun = user->guns.Get(0);
+        return 1;
+      }
+    }
+  }
+  // Nobody to give a gun to, or no way to add one: the caller keeps what it has.
+  if (currentUser == nullptr || userCommands == nullptr) return 0;
+  while (currentUser->guns.GetCount() == 0) {
+    const int answer = ShowMessageBox(RootMessage(419, {currentUser->name}), RootMessage(1, {}),
+                                      msgbox::kYesNo | msgbox::kIconQuestion);
+    if (answer != msgbox::kIdYes) return 0;
+    if (userCommands->AskOwnPasswordOrSet(*currentUser) != 1) return 0;
+    if (userCommands->RunUserDialog(*currentUser).result != 1) return 0;
+    if (m_app->users) m_app->users->SaveToFile(m_app->usersFile);
+  }
+  currentGun = currentUser->guns.Get(0);
+  return 1;
 }
 
 void FrameCore::LoadUserLayoutSettings() {
@@ -357,6 +384,9 @@ bool FrameCore::RunCurrentObjectsCommand(unsigned id) {
       return true;
     case 32919:
       OnAutoReleaseSettings();
+      return true;
+    case 32975:
+      OnImportWorld();
       return true;
     default:
       return false;

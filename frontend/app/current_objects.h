@@ -91,6 +91,9 @@ class UserCommandsPort {
     CString password;
   };
   virtual UserAnswer RunUserDialog(CUserDetails& user) = 0;
+  // The user's own password, or a new one set when he has none yet (1 when given): the first
+  // start's shooter without a gun edits his own details with it.
+  virtual int AskOwnPasswordOrSet(const CUserDetails& user) = 0;
   // The user's access record: written; whether one exists.
   virtual void WriteUserRecord(const CUserDetails& user, const CString& password, int level) = 0;
   virtual bool HasUserRecord(const CUserDetails& user) = 0;

@@ -110,6 +110,7 @@ bool FrameCore::OpenSimulatorAndShooter() {
     m_window->PostClose();
     return false;
   }
+  if (currentUser != nullptr) accessUser = AccessShooter{currentUser->UserID, currentUser->name};
   m_window->ShowShooter(currentUser, currentGun);
   if (users && currentUser) currentGun = InitialGun(*users, currentUser, app.InitialGunName);
 
@@ -224,8 +225,6 @@ void FrameCore::OnAfterShow() {
   afterShow->ActivateFrame();
 }
 
-int FrameCore::EnsureUserHasGun() { return currentUser && currentUser->guns.GetCount() > 0 ? 1 : 0; }
-
 int FrameCore::ApplyCommandLine(const wchar_t* text, int) {
   const CString line = text != nullptr ? CString(text) : commandLine ? commandLine->ProgramCommandLine() : CString();
   if (commandLine != nullptr) {
@@ -268,6 +267,10 @@ void FrameCore::OpenWorldResource(const CString& path) {
     commandLine->ShowWarning(kInvalidWorldText);
     return;
   }
+  OpenImportedWorld(imported, layoutPath);
+}
+
+void FrameCore::OpenImportedWorld(CommandLinePort::WorldImport imported, const CString& layoutPath) {
   if (session != nullptr && !session->ConfirmChange()) return;
   StopTarget();
   DeleteSceneObjects();
@@ -291,6 +294,7 @@ void FrameCore::SetShooter(CUserDetails* user, CGunDetails* gun, int flags) {
   if (gun == nullptr || user == nullptr || !(user->HasGun(gun) || gun->Sharing != 0))
     gun = user != nullptr && user->guns.GetCount() > 0 ? user->guns.Get(0) : nullptr;
   currentGun = gun;
+  if ((flags & 2) != 0 && user != nullptr) accessUser = AccessShooter{user->UserID, user->name};
   if (flags & 1) {
     ApplyGunParameters(user, gun, nullptr);
     m_views->SetEnvironment(FrameViewsPort::kSimulatorView, gun, user != nullptr ? user->eyeHeight : 0.0);

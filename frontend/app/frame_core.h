@@ -13,6 +13,7 @@
 #include "app/frame_session.h"
 #include "app/frame_window_ops.h"
 #include "app/target_cycle.h"
+#include "data/user_access_file.h"
 #include "data/world_definition.h"
 #include "platform/core/cstring.h"
 #include "sessions/session_frame.h"
@@ -21,6 +22,7 @@
 class CAppData;
 class CurrentObjectsPort;
 class LayoutLoadingPort;
+struct LayoutShortcut;
 class UserCommandsPort;
 class CGunDetails;
 class CShootingSession;
@@ -180,6 +182,9 @@ class CommandLinePort {
   virtual void BringToFront() = 0;
   // The world resource's layout loaded (LoadLayoutFile with flags 3); false when it did not load.
   virtual bool LoadLayoutFile(const CString& path, int flags) = 0;
+  // The import's own file dialog (a world resource, or a layout copied into "Imported\"); not
+  // imported when cancelled or when the import failed (it said why itself).
+  virtual WorldImport ImportChosenWorld(CString* /*layoutPath*/) { return WorldImport::kNotImported; }
 };
 
 // Waits on the window thread.
@@ -287,7 +292,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // left out: the projector's first-time set-up, the gun-motion client, the coaching object).
   void OnAfterShow();
   AfterShowPort* afterShow = nullptr;
-  // 1 when the current user has a gun, else 0.
+  // 1 when the current user ends with a gun (the first user with one, or one the user adds when
+  // asked), 0 when he declined or there is no user (current_objects.cpp).
   virtual int EnsureUserHasGun();
   // The current layout read again from currentLayoutPath (flag 0x10: from text) and what depends
   // on it reset; the load's error, or -1 when it was read (layout_loading.cpp).
@@ -304,8 +310,12 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // the frame is visible (start-up finished).
   void OnCopyData(std::uintptr_t dwData, std::uint32_t bytes, const void* data, bool frameVisible);
   // The user and gun made current (a gun neither the user's nor shared gives his first gun);
-  // flags 1 applies the gun and, without 8, selects the current target again.
+  // flags 1 applies the gun and, without 8, selects the current target again; flags 2 makes the
+  // user the access file's current user.
   virtual void SetShooter(CUserDetails* user, CGunDetails* gun, int flags);
+  // The user-access file's current user (whose passwords, level and credits it works on): the
+  // shooter chosen at start-up, then whoever SetShooter with flag 2 names.
+  AccessShooter accessUser;
   // Operations of later parts that these call, by name until their parts land.
   virtual void StopTarget() {}
   virtual void DeleteSceneObjects() {}
@@ -408,17 +418,26 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // The layout file made current (flags: 1 prefer the layouts folder's file, 2 store it as
   // "WDFName", 8 look in "CDLayouts\" for a missing file); false, with the previous layout in the
   // frame and the views, when it does not load.
-  bool LoadLayoutFile(const CString& path, int flags);
+  bool LoadLayoutFile(const CString& path, int flags, const LayoutShortcut* shortcut = nullptr);
+  // An installed layout by name (the install folder's "Layouts4\" name ".wdf"): -1 when the
+  // session refuses the change, else 0.
+  int LoadInstalledLayout(const CString& name, int flags, const LayoutShortcut* shortcut = nullptr);
+  // A competition's layout: flag 4 saves the current layout and target first, flag 0x10 takes
+  // text as the layout itself, else as a path; the reload's answer (-1 when read). A layout that
+  // does not read changes nothing.
+  int LoadLayoutText(const CString& text, int flags);
+  // WM_USER+15 from the course designer (wParam 1: nothing to load).
+  void OnCourseDesignerClosed(std::uintptr_t wParam);
+  // Command 32975: a world resource or layout chosen in the import's own dialog.
+  void OnImportWorld();
   // The layout chooser on the current layout, owned by the frame: the choice's value, or -1
   // when cancelled (then the chooser's path is empty).
   int ChooseLayout();
   void OnOpenLayout();
   // The test plate on (its layout borrowed, the current one kept as the saved layout) or off
-  // (the saved layout and target back).
+  // (the saved layout and target back through RestorePreviousLayout).
   void OnTestPlate();
   bool testPlateOn = false;
-  // The saved layout and target made current again (nothing without one).
-  void RestoreSavedLayout();
   UserCommandsPort* userCommands = nullptr;
   void OnAddUser();
   void OnAddGun(int kind);
@@ -563,6 +582,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   CString StartLayoutCandidate() const;
   // "/World": the import, then (unless a session refuses) its layout made current.
   void OpenWorldResource(const CString& path);
+  // An imported world's layout made current, unless a session refuses (the command line's and
+  // the import command's common end).
+  void OpenImportedWorld(CommandLinePort::WorldImport imported, const CString& layoutPath);
 
  private:
   CAppData* m_app;

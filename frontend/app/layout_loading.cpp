@@ -85,7 +85,7 @@ int FrameCore::ReloadCurrentLayout(int flags, const wchar_t* text) {
   return -1;
 }
 
-bool FrameCore::LoadLayoutFile(const CString& path, int flags) {
+bool FrameCore::LoadLayoutFile(const CString& path, int flags, const LayoutShortcut* shortcut) {
   CAppData& app = *m_app;
   const CString resolved = ResolveLayoutPath(path, flags, app.dataFolder, app.layoutsFolder,
                                              [this](const CString& p) { return FileExists(p); });
@@ -111,10 +111,17 @@ bool FrameCore::LoadLayoutFile(const CString& path, int flags) {
   if ((flags & kLoadStoreAsStart) != 0) app.WDFName = resolved;
   if (app.SimulatorHeadCount == 1) layout.ResetDisabledTargets();
   if (currentUser != nullptr) currentUser->LoadHoldPoints(layout);
-  m_window->ShowShooter(currentUser, currentGun);
+  if (shortcut == nullptr) m_window->ShowShooter(currentUser, currentGun);
   if (layoutLoading != nullptr) layoutLoading->FillTargetList();
   cycle.sessionMode = 1;
-  SelectTarget(0, -1);
+  if (shortcut != nullptr) {
+    // A target the layout does not have leaves none selected.
+    if (!SelectTarget(shortcut->target, -1)) SelectTarget(0, -1);
+    SetShooter(shortcut->userId, shortcut->gunId, 5);  // nothing when no such shooter
+    m_window->ShowShooter(currentUser, currentGun);
+  } else {
+    SelectTarget(0, -1);
+  }
   m_views->Render(FrameViewsPort::kMainView, 2);
   if (layoutLoading != nullptr) layoutLoading->ShowNewLayout(app.FlyAround != 0);
   ArmArcadeShooting(2);
@@ -122,14 +129,50 @@ bool FrameCore::LoadLayoutFile(const CString& path, int flags) {
   return true;
 }
 
-void FrameCore::RestoreSavedLayout() {
-  if (savedLayoutPath.IsEmpty()) return;
-  currentLayoutPath = savedLayoutPath;
-  savedLayoutPath.Empty();
-  ReloadCurrentLayout(0);
-  m_views->LoadWorld(currentLayoutPath, 0);
-  if (layoutLoading != nullptr) layoutLoading->FillTargetList();
-  SelectTarget(savedTarget, -1);
+int FrameCore::LoadInstalledLayout(const CString& name, int flags, const LayoutShortcut* shortcut) {
+  if (session != nullptr && !session->ConfirmChange()) return -1;
+  StopTarget();
+  // A name, not a path: a shortcut file cannot lead the load out of the installed layouts.
+  if (name.IsEmpty() || name.FindOneOf(L"\\/:") != -1 || name.Find(L"..") != -1) return 0;
+  LoadLayoutFile(m_app->installFolder + L"Layouts4\\" + name + L".wdf", flags, shortcut);
+  return 0;
+}
+
+int FrameCore::LoadLayoutText(const CString& text, int flags) {
+  const CString previousPath = currentLayoutPath;
+  const CString previousSaved = savedLayoutPath;
+  const int previousSavedTarget = savedTarget;
+  if ((flags & 4) != 0) {
+    savedLayoutPath = currentLayoutPath;
+    savedTarget = cycle.currentTarget;
+  }
+  const bool fromText = (flags & kReloadFromText) != 0;
+  currentLayoutPath = fromText ? CString() : text;
+  const int result = ReloadCurrentLayout(flags, fromText ? text.GetString() : nullptr);
+  if (result != -1) {
+    // The layout was not read: the frame keeps the one it holds, and nothing is saved for a
+    // restore that would then give back the wrong layout.
+    currentLayoutPath = previousPath;
+    savedLayoutPath = previousSaved;
+    savedTarget = previousSavedTarget;
+  }
+  return result;
+}
+
+void FrameCore::OnCourseDesignerClosed(std::uintptr_t wParam) {
+  LayoutLoadingPort* port = layoutLoading;
+  if (port != nullptr) port->ShowMainViews();
+  const CString designed = port != nullptr ? port->DesignerLayoutPath() : CString();
+  if (wParam != 1 && FileExists(designed)) {
+    LoadLayoutFile(designed, kLoadStoreAsStart);
+    m_app->AddRecentLayout(designed);
+  } else {
+    CString fallback = currentLayoutPath;
+    if (const CString* recent = m_app->GetRecentLayout(0, true)) fallback = *recent;
+    if (fallback.IsEmpty()) fallback = m_app->starterLayoutFile;
+    LoadLayoutFile(fallback, kLoadStoreAsStart);
+  }
+  if (port != nullptr) port->CloseDesignerWindows();
 }
 
 int FrameCore::ChooseLayout() {
@@ -145,6 +188,9 @@ int FrameCore::ChooseLayout() {
 
 void FrameCore::OnOpenLayout() {
   if (session != nullptr && !session->ConfirmChange()) return;
+  // The plate's layout is borrowed: it is given back before another is chosen, else the chosen
+  // layout would replace the saved one and the user's layout be lost.
+  if (testPlateOn) OnTestPlate();
   StopTarget();
   DeleteSceneObjects();
   ClearViewMessages();
@@ -158,7 +204,7 @@ void FrameCore::OnOpenLayout() {
     if (result == 2) m_window->PostCommand(32877);  // design mode
     return;
   }
-  RestoreSavedLayout();
+  RestorePreviousLayout();
   m_views->SetStandView(FrameViewsPort::kMainView);
 }
 
@@ -170,13 +216,15 @@ void FrameCore::OnTestPlate() {
     DeleteSceneObjects();
     m_views->Render(FrameViewsPort::kMainView, 0);
     testPlateOn = false;
-    RestoreSavedLayout();
-    if (layoutLoading != nullptr) {
-      for (const unsigned id : kPlateCommands) layoutLoading->EnableLayoutCommand(id, true);
-      layoutLoading->ShowTestPlate(false, CString());
-    }
+    // The user's layout and target back; the commands enabled and the session-layout flag cleared.
+    RestorePreviousLayout();
+    ShowMainFormPanel(false);
+    if (layoutLoading != nullptr) layoutLoading->ShowTestPlate(false, CString());
     return;
   }
+  // A session is closed before the layout is saved: closing gives back a layout it borrowed, and
+  // the plate must keep the user's own.
+  if (session != nullptr) CloseSession();
   // A plate that cannot be loaded leaves the layout as it is.
   const CString plate = m_app->testPlateLayoutFile;
   if (!m_views->LoadWorld(plate, 0)) return;
@@ -189,6 +237,7 @@ void FrameCore::OnTestPlate() {
     if (!previous.IsEmpty()) m_views->LoadWorld(previous, 0);
     return;
   }
+  sessionLayout = true;
   savedLayoutPath = previous;
   savedTarget = previousTarget;
   testPlateOn = true;

@@ -25,6 +25,13 @@ enum LayoutReloadFlag : int {
   kReloadFromText = 0x10,
 };
 
+// A keyboard shortcut's choice with its layout: the target, and the shooter and his gun by id.
+struct LayoutShortcut {
+  int target = 0;
+  int userId = 0;
+  int gunId = 0;
+};
+
 // The file a load takes. Without bits 1 and 8 the path as given; else, by the file name (the
 // text after the last '\', the whole path without one): with bit 8 and a missing file the data
 // folder's "CDLayouts\" copy, then the layouts folder's copy, the first that exists; the given
@@ -61,4 +68,9 @@ class LayoutLoadingPort {
   // The test-plate form in the form pane instead of the main form (its title with the plate
   // layout's name), or the main form back.
   virtual void ShowTestPlate(bool on, const CString& layoutName) = 0;
+  // The course designer closed: the layout file it last held (empty when none); the main views
+  // back in the view area; its windows destroyed, the frame's menu and the shooter figure back.
+  virtual CString DesignerLayoutPath() = 0;
+  virtual void ShowMainViews() = 0;
+  virtual void CloseDesignerWindows() = 0;
 };

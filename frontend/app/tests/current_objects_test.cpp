@@ -131,6 +131,10 @@ struct LayoutWindow : LayoutLoadingPort {
   void FillTargetList() override { calls.push_back("targets"); }
   void ShowNewLayout(bool flyAround) override { calls.push_back(flyAround ? "flyaround" : "front"); }
   void ShowTestPlate(bool on, const CString&) override { calls.push_back(on ? "plate on" : "plate off"); }
+  CString designed;
+  CString DesignerLayoutPath() override { return designed; }
+  void ShowMainViews() override { calls.push_back("main views"); }
+  void CloseDesignerWindows() override { calls.push_back("designer closed"); }
 };
 
 // FrameCore with the target cycle's and session control's operations recorded.
@@ -144,6 +148,7 @@ struct RecordingCore : FrameCore {
   void RelaunchCurrentTarget() override { ops.push_back("relaunch"); }
   void ArmArcadeShooting(int mode) override { ops.push_back("arcade" + std::to_string(mode)); }
   void ClearViewMessages() override { ops.push_back("clearmessages"); }
+  void StopTarget() override { ops.push_back("stop"); }
 };
 
 const char kLayout[] =
@@ -778,6 +783,7 @@ TEST(TestPlate, OnLoadsThePlateAndKeepsTheLayoutThenOffGivesItBack) {
   f.core.SelectTarget(2, -1);
   f.core.OnTestPlate();
   EXPECT_TRUE(f.core.testPlateOn);
+  EXPECT_TRUE(f.core.sessionLayout);
   EXPECT_EQ(f.core.currentLayoutPath, f.app.testPlateLayoutFile);
   EXPECT_EQ(f.views.worlds.back(), f.app.testPlateLayoutFile);
   EXPECT_EQ(f.core.savedLayoutPath, three);
@@ -789,12 +795,56 @@ TEST(TestPlate, OnLoadsThePlateAndKeepsTheLayoutThenOffGivesItBack) {
 
   f.core.OnTestPlate();
   EXPECT_FALSE(f.core.testPlateOn);
+  EXPECT_FALSE(f.core.sessionLayout);
   EXPECT_EQ(f.core.currentLayoutPath, three);
+  EXPECT_EQ(f.core.layout.GetPath(), three);
   EXPECT_EQ(f.views.worlds.back(), three);
   EXPECT_EQ(f.core.cycle.currentTarget, 2);
+  EXPECT_EQ(f.core.cycle.sessionMode, 1);
   EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
-  for (unsigned id : {32789u, 32922u, 32860u}) EXPECT_TRUE(f.layoutWindow.enabled[id]) << id;
   EXPECT_EQ(f.layoutWindow.calls.back(), "plate off");
+
+  // Twice more: the same layout and target again, and the user's layout is the recent one.
+  f.core.SelectTarget(1, -1);
+  f.core.OnTestPlate();
+  f.core.OnTestPlate();
+  EXPECT_EQ(f.core.currentLayoutPath, three);
+  EXPECT_EQ(f.core.cycle.currentTarget, 1);
+  ASSERT_NE(f.app.GetRecentLayout(0, false), nullptr);
+  EXPECT_EQ(*f.app.GetRecentLayout(0, false), three);
+}
+
+TEST(TestPlate, ASessionIsClosedFirstAndOpeningALayoutGivesThePlateBack) {
+  Frame f;
+  const CString three = f.LayoutPath(L"three.wdf");
+  const CString other = f.LayoutPath(L"other.wdf");
+  f.files.AddFile(three, kLayout);
+  f.files.AddFile(other, kLayout);
+  f.files.AddFile(f.app.testPlateLayoutFile, kLayout);
+  ASSERT_TRUE(f.core.LoadLayoutFile(three, 2));
+  f.core.SelectTarget(2, -1);
+  // A session closed by the plate gives back nothing of its own: the plate keeps the user's layout.
+  f.core.session = new CShootingSession;
+  f.core.OnTestPlate();
+  EXPECT_EQ(f.core.session, nullptr);
+  EXPECT_TRUE(f.core.testPlateOn);
+  EXPECT_EQ(f.core.savedLayoutPath, three);
+  EXPECT_EQ(f.core.savedTarget, 2);
+
+  // The chooser while the plate is on: the plate goes first, so a cancelled choice comes back
+  // to the user's layout, not to the plate.
+  f.core.OnOpenLayout();
+  EXPECT_FALSE(f.core.testPlateOn);
+  EXPECT_EQ(f.core.currentLayoutPath, three);
+  EXPECT_EQ(f.core.cycle.currentTarget, 2);
+  EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
+  // And a chosen one replaces the user's layout with no plate left behind.
+  f.core.OnTestPlate();
+  f.chooser.answer = LayoutChooserPort::Result{1, other, 0, false};
+  f.core.OnOpenLayout();
+  EXPECT_FALSE(f.core.testPlateOn);
+  EXPECT_EQ(f.core.currentLayoutPath, other);
+  EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
 }
 
 TEST(TestPlate, NothingInExerciseModeOrWhenTheSessionRefusesOrThePlateIsMissing) {
@@ -840,10 +890,17 @@ struct UserDialogs : UserCommandsPort {
     return password;
   }
   bool MayManageAllUsers() override { return mayManageAll; }
+  std::function<void(CUserDetails&)> editUser;  // what the user dialog does to the user
+  int ownPassword = 1;
   UserAnswer RunUserDialog(CUserDetails& u) override {
     calls.push_back("user dialog");
     if (user.result == 1 && u.name.IsEmpty()) u.name = L"Dan";
+    if (editUser) editUser(u);
     return user;
+  }
+  int AskOwnPasswordOrSet(const CUserDetails& u) override {
+    calls.push_back("own password " + CString(u.name).ToUtf8());
+    return ownPassword;
   }
   void WriteUserRecord(const CUserDetails& u, const CString&, int level) override {
     calls.push_back("record " + CString(u.name).ToUtf8() + " " + std::to_string(level));
@@ -975,6 +1032,227 @@ TEST(UserCommands, SelectUserAndEquipmentEditors) {
   f.dialogs.calls.clear();
   f.core.RunCurrentObjectsCommand(32783);
   EXPECT_EQ(f.dialogs.calls, std::vector<std::string>{"password admin"});
+}
+
+// ---- a shooter without a gun ------------------------------------------------------------------
+
+TEST(EnsureUserHasGun, TheFirstUserWithAGunOrAGunTheUserAddsWhenAsked) {
+  using msgbox::kIdNo;
+  using msgbox::kIdYes;
+  struct Case {
+    const char* what;
+    bool otherHasGun;
+    std::vector<int> answers;  // the question's answers in turn
+    int ownPassword, dialog;
+    int addsGunOnTurn;  // the dialog adds a gun when it runs this time (0: never)
+    int expected;
+    std::vector<std::string> calls;
+    int questions;
+  } cases[] = {
+      {"another user has a gun", true, {}, 1, 1, 0, 1, {}, 0},
+      {"declined", false, {kIdNo}, 1, 1, 0, 0, {}, 1},
+      {"password refused", false, {kIdYes}, 0, 1, 0, 0, {"own password Cat"}, 1},
+      {"dialog cancelled", false, {kIdYes}, 1, 2, 1, 0, {"own password Cat", "user dialog"}, 1},
+      {"a gun added", false, {kIdYes}, 1, 1, 1, 1, {"own password Cat", "user dialog"}, 1},
+      {"asked again until a gun",
+       false,
+       {kIdYes, kIdYes},
+       1,
+       1,
+       2,
+       1,
+       {"own password Cat", "user dialog", "own password Cat", "user dialog"},
+       2},
+      {"OK without a gun, then declined", false, {kIdYes, kIdNo}, 1, 1, 0, 0, {"own password Cat", "user dialog"}, 2},
+  };
+  for (const Case& c : cases) {
+    Frame f;
+    UserDialogs dialogs;
+    f.core.userCommands = &dialogs;
+    f.started.platform.texts[{L"", 419}] = L"!1 has no gun to shoot with.";
+    CUserDetails* cat = f.AddUser(L"Cat", 0);
+    CUserDetails* dan = f.AddUser(L"Dan", c.otherHasGun ? 1 : 0);
+    f.core.currentUser = cat;
+    for (int a : c.answers) f.started.platform.boxAnswers.push_back(a);
+    dialogs.ownPassword = c.ownPassword;
+    dialogs.user.result = c.dialog;
+    int turn = 0;
+    dialogs.editUser = [&](CUserDetails& u) {
+      if (++turn == c.addsGunOnTurn) u.guns.Add(f.Gun(L"Added"));
+    };
+    EXPECT_EQ(f.core.EnsureUserHasGun(), c.expected) << c.what;
+    EXPECT_EQ(dialogs.calls, c.calls) << c.what;
+    ASSERT_EQ(static_cast<int>(f.started.platform.boxes.size()), c.questions) << c.what;
+    if (c.questions > 0) {
+      EXPECT_EQ(f.started.platform.boxes[0].text, L"Cat has no gun to shoot with.") << c.what;
+      EXPECT_EQ(f.started.platform.boxes[0].style, unsigned{msgbox::kYesNo | msgbox::kIconQuestion}) << c.what;
+    }
+    if (c.otherHasGun) {
+      EXPECT_EQ(f.core.currentUser, dan) << c.what;
+      EXPECT_EQ(f.core.currentGun, dan->guns.Get(0)) << c.what;
+    } else {
+      EXPECT_EQ(f.core.currentUser, cat) << c.what;
+      EXPECT_EQ(f.core.currentGun, c.expected == 1 ? cat->guns.Get(0) : nullptr) << c.what;
+      // The users file is written only after an OK of the dialog.
+      EXPECT_EQ(f.files.HasFile(f.app.usersFile), c.dialog == 1 && c.ownPassword == 1 && c.answers[0] == kIdYes)
+          << c.what;
+    }
+  }
+  // A user with a gun: nothing asked, the gun kept. No user at all: nothing to give a gun to.
+  Frame f;
+  CUserDetails* ann = f.AddUser(L"Ann", 2);
+  f.core.currentUser = ann;
+  f.core.currentGun = ann->guns.Get(1);
+  EXPECT_EQ(f.core.EnsureUserHasGun(), 1);
+  EXPECT_EQ(f.core.currentGun, ann->guns.Get(1));
+  Frame empty;
+  EXPECT_EQ(empty.core.EnsureUserHasGun(), 0);
+  EXPECT_TRUE(empty.started.platform.boxes.empty());
+}
+
+TEST(SetShooterFlags, OnlyFlag2MakesTheShooterTheAccessFilesUser) {
+  Frame f;
+  CUserDetails* ann = f.AddUser(L"Ann", 1);
+  CUserDetails* bob = f.AddUser(L"Bob", 1);
+  ann->UserID = 4;
+  bob->UserID = 9;
+  f.core.SetShooter(ann, nullptr, 3);
+  EXPECT_EQ(f.core.accessUser.userId, 4);
+  EXPECT_EQ(f.core.accessUser.name, L"Ann");
+  for (int flags : {0, 1, 5, 9}) {
+    f.core.SetShooter(bob, nullptr, flags);
+    EXPECT_EQ(f.core.currentUser, bob);
+    EXPECT_EQ(f.core.accessUser.userId, 4) << flags;
+  }
+  f.core.ops.clear();
+  f.views.calls.clear();
+  f.core.SetShooter(bob, bob->guns.Get(0), 2);
+  EXPECT_EQ(f.core.accessUser.userId, 9);
+  EXPECT_EQ(f.core.accessUser.name, L"Bob");
+  EXPECT_TRUE(f.core.ops.empty());  // flag 2 alone applies nothing
+  EXPECT_TRUE(f.views.calls.empty());
+}
+
+// ---- installed layouts, shortcuts, layout text, the designer's close ----------------------------
+
+TEST(LoadLayoutFile, AShortcutSelectsItsTargetAndShooter) {
+  Frame f;
+  CUserDetails* ann = f.AddUser(L"Ann", 1);
+  CUserDetails* bob = f.AddUser(L"Bob", 2);
+  bob->UserID = 7;
+  bob->guns.Get(1)->GunID = 12;
+  f.core.currentUser = ann;
+  f.core.currentGun = ann->guns.Get(0);
+  const CString three = f.LayoutPath(L"three.wdf");
+  f.files.AddFile(three, kLayout);
+  const LayoutShortcut shortcut{2, 7, 12};
+  ASSERT_TRUE(f.core.LoadLayoutFile(three, 0, &shortcut));
+  EXPECT_EQ(f.core.cycle.currentTarget, 2);
+  EXPECT_EQ(f.core.currentUser, bob);
+  EXPECT_EQ(f.core.currentGun, bob->guns.Get(1));
+  // A shooter the list does not have changes nobody; a target beyond the layout selects none.
+  const LayoutShortcut stale{9, 99, 1};
+  ASSERT_TRUE(f.core.LoadLayoutFile(three, 0, &stale));
+  EXPECT_EQ(f.core.cycle.currentTarget, 0);
+  EXPECT_EQ(f.core.currentUser, bob);
+}
+
+TEST(LoadInstalledLayout, TheInstallFoldersLayoutByNameUnlessTheSessionRefuses) {
+  Frame f;
+  const CString installed = f.app.installFolder + L"Layouts4\\club.wdf";
+  f.files.AddFile(installed, kLayout);
+  RefusingSession refusing;
+  f.core.session = &refusing;
+  EXPECT_EQ(f.core.LoadInstalledLayout(L"club", 0), -1);
+  EXPECT_TRUE(f.core.currentLayoutPath.IsEmpty());
+  EXPECT_TRUE(f.core.ops.empty());
+  f.core.session = nullptr;
+  EXPECT_EQ(f.core.LoadInstalledLayout(L"club", 2), 0);
+  EXPECT_EQ(f.core.currentLayoutPath, installed);
+  EXPECT_EQ(f.app.WDFName, installed);
+  ASSERT_FALSE(f.core.ops.empty());
+  EXPECT_EQ(f.core.ops.front(), "stop");
+  // A name is not a path: nothing outside the installed layouts is loaded.
+  f.files.AddFile(f.app.installFolder + L"secret.wdf", kLayout);
+  for (const wchar_t* name : {L"..\\secret", L"../secret", L"C:\\x", L""}) {
+    EXPECT_EQ(f.core.LoadInstalledLayout(name, 0), 0);
+    EXPECT_EQ(f.core.currentLayoutPath, installed) << CString(name).ToUtf8();
+  }
+}
+
+TEST(LoadLayoutText, SavesThePreviousLayoutAndChangesNothingWhenTheTextDoesNotRead) {
+  Frame f;
+  const CString three = f.LayoutPath(L"three.wdf");
+  f.files.AddFile(three, kLayout);
+  ASSERT_TRUE(f.core.LoadLayoutFile(three, 2));
+  f.core.SelectTarget(3, -1);
+  const char kTwo[] =
+      "#Version 4\r\n#Info Two\r\n#Stand \"One\", 0, 0, 0, 0\r\n"
+      "TRAP 1, \"Trap\", 0, 15, 0.8, 0, 75, 1, 30, 2, 2, 3, 20\r\n"
+      "#Target \"A\", 1, 1, 0, 0, S, 10\r\n#Target \"B\", 1, 1, 0, 0, S, 20\r\n";
+  // Text that is no layout: the frame keeps its layout, and nothing is saved to come back to.
+  EXPECT_NE(f.core.LoadLayoutText(L"#Version 2\r\n", 0x14), -1);
+  EXPECT_EQ(f.core.currentLayoutPath, three);
+  EXPECT_EQ(f.core.layout.GetTargetCount(), 3);
+  EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
+  // The competition's layout text: the user's layout saved, no file current.
+  EXPECT_EQ(f.core.LoadLayoutText(CString::FromUtf8(kTwo), 0x14), -1);
+  EXPECT_TRUE(f.core.currentLayoutPath.IsEmpty());
+  EXPECT_EQ(f.core.layout.GetTargetCount(), 2);
+  EXPECT_EQ(f.core.savedLayoutPath, three);
+  EXPECT_EQ(f.core.savedTarget, 3);
+  EXPECT_EQ(f.core.cycle.currentTarget, 0);
+  f.core.RestorePreviousLayout();
+  EXPECT_EQ(f.core.currentLayoutPath, three);
+  EXPECT_EQ(f.core.layout.GetTargetCount(), 3);
+  EXPECT_EQ(f.core.cycle.currentTarget, 3);
+  // A path without flag 0x10, without saving.
+  const CString two = f.LayoutPath(L"two.wdf");
+  f.files.AddFile(two, kTwo);
+  EXPECT_EQ(f.core.LoadLayoutText(two, 0), -1);
+  EXPECT_EQ(f.core.currentLayoutPath, two);
+  EXPECT_EQ(f.core.layout.GetTargetCount(), 2);
+  EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
+}
+
+TEST(CourseDesignerClosed, TheDesignedLayoutOrTheRecentTheCurrentOrTheStarter) {
+  struct Case {
+    const char* what;
+    std::uintptr_t wParam;
+    bool designedExists, recent, current;
+    const wchar_t* expected;
+  } cases[] = {
+      {"designed", 0, true, true, true, L"designed.wdf"},
+      {"nothing to load", 1, true, true, true, L"recent.wdf"},
+      {"designed file gone", 0, false, true, true, L"recent.wdf"},
+      {"no recent layout", 1, false, false, true, L"current.wdf"},
+      {"nothing at all", 1, false, false, false, L"trap-starter.wdf"},
+  };
+  for (const Case& c : cases) {
+    Frame f;
+    const CString designed = f.LayoutPath(L"designed.wdf");
+    if (c.designedExists) f.files.AddFile(designed, kLayout);
+    f.layoutWindow.designed = designed;
+    if (c.recent) {
+      f.files.AddFile(f.LayoutPath(L"recent.wdf"), kLayout);
+      f.app.AddRecentLayout(f.LayoutPath(L"recent.wdf"));
+    }
+    f.files.AddFile(f.LayoutPath(L"current.wdf"), kLayout);
+    if (c.current) f.core.currentLayoutPath = f.LayoutPath(L"current.wdf");
+    f.files.AddFile(f.app.starterLayoutFile, kLayout);
+    f.core.OnCourseDesignerClosed(c.wParam);
+    const CString path = f.core.currentLayoutPath;
+    EXPECT_EQ(path.Mid(path.ReverseFind(L'\\') + 1), CString(c.expected)) << c.what;
+    EXPECT_EQ(f.app.WDFName, path) << c.what;
+    ASSERT_GE(f.layoutWindow.calls.size(), 2u) << c.what;
+    EXPECT_EQ(f.layoutWindow.calls.front(), "main views") << c.what;
+    EXPECT_EQ(f.layoutWindow.calls.back(), "designer closed") << c.what;
+    // The designed layout goes first in the recent list.
+    if (std::wstring(c.expected) == L"designed.wdf") {
+      ASSERT_NE(f.app.GetRecentLayout(0, false), nullptr);
+      EXPECT_EQ(*f.app.GetRecentLayout(0, false), designed);
+    }
+  }
 }
 
 }  // namespace

@@ -271,6 +271,8 @@ TEST(FrameCreate, KnownInitialUserIsChosenIgnoringCase) {
   ASSERT_TRUE(f.core.OpenSimulatorAndShooter());
   EXPECT_EQ(f.core.currentUser, bob);
   EXPECT_EQ(f.views.eyeHeights[0], 1.8);
+  // The access file works on the shooter chosen at start.
+  EXPECT_EQ(f.core.accessUser.name, L"Bob");
 }
 
 TEST(FrameCreate, EnvironmentResultsByAutoUpgradeFirmware) {
@@ -436,14 +438,8 @@ TEST(FrameDestroy, WritesUserGunAndTargetOnlyWithBoth) {
 
 TEST(FrameLeastBodies, OperationsOfLaterPartsAnswerTheirLeast) {
   Frame f;
-  CUserDetails* ann = f.AddUser(L"Ann", {L"A"});
-  CUserDetails* bob = f.AddUser(L"Bob", {});
   EXPECT_EQ(f.core.CheckDevice(0), 1);
   EXPECT_EQ(f.core.ApplyCommandLine(0, 1), 1);
-  f.core.currentUser = ann;
-  EXPECT_EQ(f.core.EnsureUserHasGun(), 1);
-  f.core.currentUser = bob;
-  EXPECT_EQ(f.core.EnsureUserHasGun(), 0);
 }
 
 // ---- the frame's own handlers ----------------------------------------------------------------
@@ -1066,6 +1062,12 @@ struct FakeCommandLine : CommandLinePort {
     calls.push_back("load " + path.ToUtf8() + " " + std::to_string(flags));
     return true;
   }
+  WorldImport chosenResult = WorldImport::kNotImported;
+  WorldImport ImportChosenWorld(CString* layoutPath) override {
+    calls.push_back("choose");
+    *layoutPath = L"C:\\Data\\Imported\\mine.wdf";
+    return chosenResult;
+  }
 };
 
 // The frame's own steps that the options call, recorded beside the port's.
@@ -1126,6 +1128,39 @@ TEST(FrameCommandLine, OptionsInTheirOrderWithTheirResults) {
     EXPECT_EQ(f.frame.ApplyCommandLine(c.line, 1), 1) << CString(c.line).ToUtf8();
     EXPECT_EQ(f.port.calls, c.calls) << CString(c.line).ToUtf8();
     EXPECT_EQ(f.window.posted, c.posted) << CString(c.line).ToUtf8();
+    f.frame.session = nullptr;
+  }
+}
+
+TEST(FrameCommandLine, TheImportCommandLoadsWhatItImportedAndSaysNothingOnCancel) {
+  using W = CommandLinePort::WorldImport;
+  struct Case {
+    W result;
+    bool sessionRefuses;
+    std::vector<std::string> calls;
+    std::vector<unsigned> posted;
+  } cases[] = {
+      // Cancelled or failed: the import spoke for itself, no warning of the frame's.
+      {W::kNotImported, false, {"choose"}, {}},
+      {W::kImported,
+       false,
+       {"choose", "stoptarget", "deleteobjects", "clearmessages", "load C:\\Data\\Imported\\mine.wdf 3"},
+       {}},
+      {W::kImportedWithCompetition,
+       false,
+       {"choose", "stoptarget", "deleteobjects", "clearmessages", "load C:\\Data\\Imported\\mine.wdf 3", "front"},
+       {32917}},
+      {W::kImported, true, {"choose"}, {}},
+  };
+  for (const Case& c : cases) {
+    CommandLineFrame f;
+    RefusingSession session;
+    session.answer = !c.sessionRefuses;
+    f.frame.session = &session;
+    f.port.chosenResult = c.result;
+    f.frame.RunCurrentObjectsCommand(32975);
+    EXPECT_EQ(f.port.calls, c.calls) << static_cast<int>(c.result);
+    EXPECT_EQ(f.window.posted, c.posted) << static_cast<int>(c.result);
     f.frame.session = nullptr;
   }
 }

@@ -83,9 +83,10 @@ AccessShooter ShooterOf(const CUserDetails* user) {
 }
 }  // namespace
 
+// The frame's access file works on its own current user (SetShooter's flag 2), who is not always
+// the shooter.
 int CMainFrame::AskPassword(Password kind) {
-  const AccessShooter shooter = ShooterOf(currentUser);
-  UserAccessFile access(App(), &shooter);
+  UserAccessFile access(App(), &accessUser);
   switch (kind) {
     case Password::kUser:
       return access.AskUserPassword(nullptr);
@@ -98,8 +99,7 @@ int CMainFrame::AskPassword(Password kind) {
 }
 
 bool CMainFrame::MayManageAllUsers() {
-  const AccessShooter shooter = ShooterOf(currentUser);
-  UserAccessFile access(App(), &shooter);
+  UserAccessFile access(App(), &accessUser);
   if (access.GetAccessMode() == 0) return true;
   access.LoadCurrentUserLevel();
   return access.IsAdministrator() || access.IsLevel1();
@@ -109,6 +109,12 @@ void CMainFrame::WriteUserRecord(const CUserDetails& user, const CString& passwo
   const AccessShooter shooter = ShooterOf(&user);
   UserAccessFile access(App(), &shooter);
   access.WriteUserRecord(&shooter, password, level);
+}
+
+int CMainFrame::AskOwnPasswordOrSet(const CUserDetails& user) {
+  const AccessShooter shooter = ShooterOf(&user);
+  UserAccessFile access(App(), &shooter);
+  return access.AskUserPasswordOrSet(nullptr);
 }
 
 bool CMainFrame::HasUserRecord(const CUserDetails& user) {
@@ -147,4 +153,26 @@ void CMainFrame::ShowTestPlate(bool on, const CString& layoutName) {
     testPlateForm.ShowWindow(SW_HIDE);
     mainForm.ShowWindow(SW_SHOW);
   }
+}
+
+// ---- the course designer's close ---------------------------------------------------------------
+
+CString CMainFrame::DesignerLayoutPath() { return designerLayoutPath; }
+
+void CMainFrame::ShowMainViews() {
+  // The projector view is a later part: the main view takes the first pane, as at creation.
+  if (!viewSplitter.m_hWnd || !m_views.mainView.m_hWnd) return;
+  viewSplitter.SetSplitterPanes(m_views.mainView, m_views.secondView);
+  m_views.mainView.ShowWindow(SW_SHOW);
+  viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
+}
+
+void CMainFrame::CloseDesignerWindows() {
+  for (HWND* window : {&designerPanel, &layoutDesignView}) {
+    if (*window != nullptr && ::IsWindow(*window)) ::DestroyWindow(*window);
+    *window = nullptr;
+  }
+  designerLayoutPath.Empty();
+  if (m_views.mainView.m_hWnd)
+    m_views.mainView.ShowShooter(&layout, currentUser, cycle.currentStation - 1, cycle.currentTarget - 1, 1.0f);
 }

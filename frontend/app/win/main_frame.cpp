@@ -670,6 +670,9 @@ LRESULT CMainFrame::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam,
     case 26:
       OnDing();
       break;
+    case 15:
+      OnCourseDesignerClosed(wParam);
+      break;
     case 90:
       OnVoiceRelease();
       break;

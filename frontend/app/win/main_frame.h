@@ -206,6 +206,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   // stand-ins): the designer commands reach them, a close waits for them.
   HWND layoutDesignView = nullptr;
   HWND designerPanel = nullptr;
+  // The layout file the designer holds; the design mode keeps it here for its close.
+  CString designerLayoutPath;
   // Tests set it: the name of each handler the frame's map runs is kept, in order.
   bool recordHandlers = false;
   std::vector<std::string> handlersRun;
@@ -355,11 +357,15 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void EnableLayoutCommand(unsigned id, bool enable) override;
   void ShowNewLayout(bool flyAround) override;
   void ShowTestPlate(bool on, const CString& layoutName) override;
+  CString DesignerLayoutPath() override;
+  void ShowMainViews() override;
+  void CloseDesignerWindows() override;
   // UserCommandsPort: passwords through the access file; the dialogs are later parts, meanwhile
   // answering Cancel.
   int AskPassword(Password kind) override;
   bool MayManageAllUsers() override;
   UserAnswer RunUserDialog(CUserDetails& user) override;
+  int AskOwnPasswordOrSet(const CUserDetails& user) override;
   void WriteUserRecord(const CUserDetails& user, const CString& password, int level) override;
   bool HasUserRecord(const CUserDetails& user) override;
   int RunGunDialog(CGunDetails& gun, bool isNew) override;
