@@ -1354,14 +1354,69 @@ TEST(MainFrameLayout, TheTestPlateBorrowsTheLayoutAndGivesItBack) {
   EXPECT_TRUE(visible(frame.testPlateForm));
   EXPECT_FALSE(visible(frame.mainForm));
 
+  // The plate's commands with a menu item (the flight view, the side panel) are off while it is
+  // shown, and given back with the layout.
+  auto disabled = [&frame](int id) { return (frame.UIGetState(id) & UPDUI_DISABLED) != 0; };
+  for (int id : {32789, 32860}) EXPECT_TRUE(disabled(id)) << id;
+
   frame.SendMessage(WM_COMMAND, 32911);
   EXPECT_FALSE(frame.testPlateOn);
+  EXPECT_FALSE(frame.sessionLayout);
   EXPECT_EQ(frame.currentLayoutPath, previous);
   EXPECT_EQ(frame.MainWorldPath(), previous);
   EXPECT_EQ(frame.cycle.currentTarget, 3);
   EXPECT_TRUE(frame.savedLayoutPath.IsEmpty());
   EXPECT_TRUE(visible(frame.mainForm));
   EXPECT_FALSE(visible(frame.testPlateForm));
+  for (int id : {32789, 32860}) EXPECT_FALSE(disabled(id)) << id;
+}
+
+TEST(MainFrameLayout, TheDesignersCloseLoadsItsLayoutAndGivesTheViewAreaBack) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  CMainFrame& frame = *f.frame;
+  const CString start = frame.currentLayoutPath;
+  const std::wstring designed = DataFolder() + L"designed.wdf";
+  ASSERT_TRUE(CopyFileW(start.GetString(), designed.c_str(), FALSE));
+  // The designer as the design mode leaves it: its windows, its view in the view area.
+  auto* designView = new RecordingWindow;
+  auto* designPanel = new RecordingWindow;
+  const HWND view = designView->hwnd;
+  const HWND panel = designPanel->hwnd;
+  frame.layoutDesignView = view;
+  frame.designerPanel = panel;
+  frame.designerLayoutPath = designed.c_str();
+  frame.viewSplitter.SetSplitterPanes(view, frame.MainView().m_hWnd);
+  frame.MainView().ShowWindow(SW_HIDE);
+
+  frame.SendMessage(WM_USER + 15, 0, 0);
+  EXPECT_EQ(frame.currentLayoutPath, CString(designed.c_str()));
+  EXPECT_EQ(frame.MainWorldPath(), CString(designed.c_str()));
+  EXPECT_EQ(TheAppData.WDFName, CString(designed.c_str()));
+  ASSERT_NE(TheAppData.GetRecentLayout(0, false), nullptr);
+  EXPECT_EQ(*TheAppData.GetRecentLayout(0, false), CString(designed.c_str()));
+  EXPECT_FALSE(IsWindow(view));
+  EXPECT_FALSE(IsWindow(panel));
+  EXPECT_EQ(frame.layoutDesignView, nullptr);
+  EXPECT_EQ(frame.viewSplitter.m_hWndPane[0], frame.MainView().m_hWnd);
+  EXPECT_NE(::GetWindowLongW(frame.MainView().m_hWnd, GWL_STYLE) & WS_VISIBLE, 0);
+  EXPECT_EQ(frame.cycle.currentTarget, 0);
+
+  // Nothing to load (wParam 1): the most recent layout, not the designer's file.
+  const std::wstring other = DataFolder() + L"other.wdf";
+  ASSERT_TRUE(CopyFileW(start.GetString(), other.c_str(), FALSE));
+  frame.designerLayoutPath = other.c_str();
+  frame.SendMessage(WM_USER + 15, 1, 0);
+  EXPECT_EQ(frame.currentLayoutPath, CString(designed.c_str()));
+  EXPECT_TRUE(frame.designerLayoutPath.IsEmpty());
+  // The windows were destroyed by the frame: the stand-ins only let go of their memory.
+  designView->hwnd = nullptr;
+  designPanel->hwnd = nullptr;
+  delete designView;
+  delete designPanel;
+  DeleteFileW(other.c_str());
+  TheAppData.WDFName = start;
+  static_cast<FrameCore&>(frame).LoadLayoutFile(start, 2);
+  DeleteFileW(designed.c_str());
 }
 
 // ---- the dialogs of a first start ---------------------------------------------------------
