@@ -12,6 +12,7 @@
 #include "app/first_start.h"
 #include "app/frame_session.h"
 #include "app/frame_window_ops.h"
+#include "app/shot_tests.h"
 #include "app/target_cycle.h"
 #include "data/user_access_file.h"
 #include "data/world_definition.h"
@@ -399,8 +400,24 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // The target's state that AcceptShot reads, copied for the engine's thread.
   void SyncShotGate();
   // Of the next parts, by name until they land.
-  virtual void FireAutoShot() {}
   virtual void ShowShotDisplay(int, int) {}
+  // The frame's handling of an evaluated shot (result: the record's result part).
+  virtual void OnShotResult(const SimShotSlot* /*record*/, const std::uint8_t* /*result*/) {}
+  // ---- spot test, pattern test, simulated, automatic and fixed-camera shots (shot_tests.cpp) ----
+  ShotTestState shotTests;
+  ShotTestPort* shotTestPort = nullptr;  // null: none of them runs
+  void ShowSpotPosition(const SimShotSlot& record);
+  void EndSpotTest(bool save);
+  void StartPatternTest(int barrel);
+  void ShowPatternTestShot(const SimShotSlot& record);
+  void OnPatternTestTimeout();
+  void EndPatternTest();
+  void SimulateShot(CGunDetails* gun, int barrel, int trap, int flags);
+  void SimulateShotsAtAllTargets(CGunDetails* gun, int barrel);
+  virtual void FireAutoShot();
+  void OnFixedCameraSpot();
+  void PostFixedCameraSpot(FixedCamera* camera);  // any thread
+  void NoteClayLaunched();
 
   // ---- current shooter, gun and layout (current_objects.cpp, layout_loading.cpp) ----
   CurrentObjectsPort* currentObjects = nullptr;
@@ -594,6 +611,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   SleepPort* m_sleep;
   int PrepareWithChecks();
   void OnCountdownTick();
+  void ZeroTestShotCounts();
+  bool PatternRequest(int barrel, ShotRecord& request) const;
+  int ShotTimeMs();
   CycleEnginePort* m_engine = &NoCycleEngine();
   CyclePanelsPort* m_panels = &NoCyclePanels();
   CycleSystemPort* m_system = &NoCycleSystem();

@@ -705,6 +705,7 @@ void FrameCore::ReleaseTarget(bool newTarget) {
     cycle.flightsLaunched = 0;
     return;
   }
+  NoteClayLaunched();
 
   if (cycle.targetKind == 3 && record) {
     double ms = record->pairDelay * 1000.0;
@@ -803,7 +804,7 @@ void FrameCore::OnTimer(unsigned id) {
       if (cycle.flightsLaunched == 1) {
         if (run.autoShotMode == 0 && cycle.gameTargetA == nullptr && app.AutoReleaseSound > 0)
           m_system->PlaySoundFile(L"release.wav", kSoundFlags);
-        m_engine->SimLaunch();
+        if (m_engine->SimLaunch() == 0) NoteClayLaunched();
         ++cycle.flightsLaunched;
       }
       return;

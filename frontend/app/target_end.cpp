@@ -62,7 +62,7 @@ int FrameCore::OnFlightEnded(unsigned trap) {
         ms += m_system->Random() * app.RandomLaunchDelay * 1000.0 / 32767.0;
       if (ms >= 1.0) m_system->Sleep(static_cast<int>(ms));
     }
-    m_engine->SimLaunch();
+    if (m_engine->SimLaunch() == 0) NoteClayLaunched();
     ++cycle.flightsLaunched;
     lock.lock();
     ++run.flightsEnded;

@@ -38,6 +38,7 @@ CMainFrame::CMainFrame() : FrameCore(TheAppData, *this, m_views, *this, *this), 
   afterShow = this;
   commandLine = this;
   SetCyclePorts(&m_cyclePorts, &m_cyclePorts, &m_cyclePorts);
+  shotTestPort = &m_shotTestPort;
   panes = this;
   sessionWindow = &m_sessionWindow;
   currentObjects = this;
@@ -666,6 +667,15 @@ LRESULT CMainFrame::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam,
       break;
     case 21:
       OnFlightEnded(static_cast<unsigned>(wParam));
+      break;
+    case 50:
+      StartPatternTest(static_cast<int>(wParam));
+      break;
+    case 52:
+      OnPatternTestTimeout();
+      break;
+    case 60:
+      OnFixedCameraSpot();
       break;
     case 26:
       OnDing();

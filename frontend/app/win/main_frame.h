@@ -15,6 +15,7 @@
 #include "app/layout_loading.h"
 #include "app/win/frame_cycle_ports.h"
 #include "app/win/frame_session_window.h"
+#include "app/win/frame_shot_tests.h"
 #include "app/win/frame_views.h"
 #include "app/win/main_form_view.h"
 #include "app/win/resource.h"
@@ -220,6 +221,9 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   // The target cycle's ports over these windows.
   friend class FrameCyclePorts;
   FrameCyclePorts m_cyclePorts{*this};
+  // The shot tests' port over these windows.
+  friend class FrameShotTests;
+  FrameShotTests m_shotTestPort{*this};
 
   LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);

@@ -1,0 +1,133 @@
+// The frame's shots that no shooter fires: the spot test (sessionMode -1: where the unit sees the
+// gun's laser spot, and the muzzle offsets it gives), the pattern test (sessionMode -2: patterns of
+// one barrel fired at the wall), simulated shots (a pattern computed for a gun at the current trap
+// or at every target), automatic shots (the frame shoots each launched clay itself) and the fixed
+// camera's shots. FrameCore runs them (shot_tests.cpp) through ShotTestPort; CMainFrame implements
+// it over its views, and native tests give a recording fake.
+//
+//   frame.StartPatternTest(1);                 // played and launched, timer 9 armed
+//   frame.ShowPatternTestShot(record);         // drawn, WM_USER+50 asks for the next one
+//   frame.EndPatternTest();                    // the unit stopped, the side pane given back
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "platform/core/cstring.h"
+#include "simulator/sim_events.h"
+#include "vkgraph.h"
+
+// Root messages of the shot tests.
+enum ShotTestMessage : int {
+  kPatternTimeoutMessage = 417,
+  kPatternResultMessage = 427,
+  kSimulatedShotMessage = 429,
+  kRightWordMessage = 442,
+  kLeftWordMessage = 443,
+  kHighWordMessage = 444,
+  kLowWordMessage = 445,
+  kShotTestStatusMessage = 459,
+  kSpotTooLargeMessage = 518,
+};
+
+// Frame messages of the shot tests.
+enum ShotTestFrameMessage : unsigned {
+  kPatternNextMessage = 0x400 + 50,
+  kPatternTimeoutFrameMessage = 0x400 + 52,
+  kFixedCameraSpotMessage = 0x400 + 60,
+};
+
+// Where the muzzle offsets of the spot test are shown.
+inline constexpr int kMuzzleOffsetsItem = 1243;
+// The pattern test waits this long for a shot before it asks again.
+inline constexpr unsigned kPatternTestWaitMs = 16000;
+// Without a projector the fixed camera's shot is taken this long after the launch.
+inline constexpr int kFixedCameraShotTimeMs = 1150;
+
+// The room's fixed camera: the bright spot it found turned into a direction from the eye.
+class FixedCamera {
+ public:
+  virtual ~FixedCamera() = default;
+  // False when the spot gives no direction. angle: the target's view angle - 90, degrees.
+  virtual bool ComputeCameraRay(double shooterHeight, double shooterToWall, double simulatorToLeft, double angle,
+                                double direction[3]) = 0;
+  // The spot's pixel and its position on the wall.
+  virtual void SpotPixel(int* x, int* y) = 0;
+  virtual void SpotPosition(double* x, double* y) = 0;
+};
+
+// The engine calls, views and windows the shot tests reach.
+class ShotTestPort {
+ public:
+  virtual ~ShotTestPort() = default;
+  // VKCalibrateMuzzleEx: 0 or the engine's error.
+  virtual int CalibrateMuzzle(MuzzleCalibrationEx& block) = 0;
+  // A control of the main form shows a text.
+  virtual void SetItemText(int item, const CString& text) = 0;
+  // The unit's target stopped: 0 or the engine's error.
+  virtual int StopUnit(int code) = 0;
+  // The imager and sound settings sent to the unit again.
+  virtual void SendSimValues() = 0;
+  // The traps played with a shot request for every shot (VKSimPlay's flags 0, 1, 0x3F, speed
+  // 1.0, step 20, waiting): 0 or the engine's error.
+  virtual int PlayWithShotRequest(int trapA, int trapB, const ShotRecord& request) = 0;
+  // VKShot and VKPerfectShot: 0 or the engine's error.
+  virtual int Shot(int trap, ShotRecord& record) = 0;
+  virtual int PerfectShot(int trap, ShotRecord& record) = 0;
+  // The main view: its camera set, the shot's pattern drawn (the pattern spread setting, flag
+  // 0x10000), a result shown (ShowResult with a root message and its flags), repainted, and its
+  // own message text.
+  virtual void SetMainView() = 0;
+  virtual void DrawShotObjects(const ShotRecord& record) = 0;
+  virtual void ShowResult(int trap, const ShotRecord& record, int message, unsigned flags) = 0;
+  virtual void RepaintMainView() = 0;
+  virtual void ShowMainViewText(const CString& text) = 0;
+  // A distance in the user's units, as the main view writes it.
+  virtual CString FormatDistance(double metres) = 0;
+  // The side panel's width; a new width lays the frame out again.
+  virtual int SidePaneWidth() = 0;
+  virtual void SetSidePaneWidth(int width) = 0;
+  // The main form put back into the side panel.
+  virtual void ShowMainFormInSidePanel() = 0;
+  virtual void ShowStandWindow() = 0;
+  // The users file written (a failure reports itself).
+  virtual void SaveUsersFile() = 0;
+  // The gun-motion client's current aim (horizontal and vertical angle, radians); false when it
+  // has none.
+  virtual bool GunMotionAim(double* horizontal, double* vertical) = 0;
+  // The projector window's elapsed flight time; false without a projector window.
+  virtual bool ProjectorFlightTime(int* milliseconds) = 0;
+  // The projector shows the fixed camera's aim point.
+  virtual void ShowCameraAimOnProjector(const double direction[3]) = 0;
+  virtual void PlayShotSound() = 0;
+  // Posts a message to the simulator event window; false when there is none. Called on the
+  // fixed camera's thread.
+  virtual bool PostToSimulatorEventWindow(unsigned message) = 0;
+};
+
+// The frame's state of the shot tests.
+struct ShotTestState {
+  MuzzleCalibrationEx spotBlock{};  // the spot and the muzzle offsets the engine gave
+  int patternBarrel = 1;
+  int savedSidePaneWidth = -1;  // the side pane's width when the pattern test began
+  // The room's fixed camera (the running system has none); read by its polling thread.
+  std::atomic<FixedCamera*> fixedCamera{nullptr};
+  // Tick count of the last clay launch: the automatic shot's time without a projector window.
+  std::uint32_t launchTick = 0;
+  // The shot slots the automatic and fixed-camera shots fill (0 the first shot, 1 later ones).
+  SimShotSlot slots[2] = {};
+};
+
+// The 460-byte evaluated shot record of a shot the frame computed itself: the trap, the head,
+// the result code and the 208-byte shot block.
+SimShotSlot MakeShotSlot(int trap, int head, int code, const ShotRecord& shot);
+// Offsets in a shot record.
+inline constexpr std::size_t kSlotResultOffset = 20;  // the result part: trap, head, code, shot
+inline constexpr std::size_t kSlotCodeOffset = 28;
+inline constexpr std::size_t kSlotShotOffset = 32;
+
+// The automatic shot's direction: the perfect shot's, with x and z each moved by
+// r / 32767 * 0.03 - 0.015 (r 0 to 32767), y kept, normalised again.
+void AddAimError(float direction[3], int randomX, int randomZ);
+// A direction from two angles (radians): horizontal to the right, vertical up; the room's axes
+// (x right, y up, z away from the front wall).
+void DirectionFromAngles(double horizontal, double vertical, float direction[3]);

@@ -1,0 +1,972 @@
+#include "app/shot_tests.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/frame_core.h"
+#include "data/gun_details.h"
+#include "data/layout_items.h"
+#include "foundation/app_platform.h"
+#include "foundation/equipment.h"
+#include "frame_fakes.h"
+#include "memory_platform.h"
+
+namespace {
+
+using vk::testing::StartedApp;
+
+std::string Narrow(const CString& text) {
+  std::string out;
+  for (int i = 0; i < text.GetLength(); ++i) out += static_cast<char>(text[i]);
+  return out;
+}
+
+struct Journal {
+  std::vector<std::string> calls;
+  void Add(const std::string& call) { calls.push_back(call); }
+  bool Has(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
+  int Count(const std::string& prefix) const {
+    return static_cast<int>(
+        std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+  }
+};
+
+// The target cycle's engine: launches and stops are recorded, the rest does nothing.
+struct Engine : CycleEnginePort {
+  Journal& j;
+  explicit Engine(Journal& journal) : j(journal) {}
+  int launchResult = 0;
+  int DeviceType() override { return 2; }
+  void DeleteSceneObjects() override { j.Add("deleteScene"); }
+  void DeleteShotObject(int) override {}
+  void DeleteMarkerObject(int) override {}
+  void SimStop(int code) override { j.Add("simStop " + std::to_string(code)); }
+  void ShowShooterInMainView(int, int) override {}
+  void SetSimulatorShooter() override {}
+  void InvalidateViews() override {}
+  void SetSimulatorView() override {}
+  void WalkToStand(int, int, int, int, int) override {}
+  void SetCameraToStand(int, int) override {}
+  int ShowTargetOfStand(int, int, int, int, unsigned) override { return 0; }
+  void PrepareTrap(int trap, int flags) override {
+    j.Add("prepare " + std::to_string(trap) + " " + std::to_string(flags));
+  }
+  void StoreFlightTime(int) override {}
+  void LoadDisplayOffsets() override {}
+  void ClearPendingShot() override { j.Add("clearPending"); }
+  int ShowTrapLaunchPosition(int, int, int) override { return 0; }
+  bool TrapsStartInRoom(int, int) override { return true; }
+  void DeletePreviewObjects() override {}
+  int DrawClayPath(int, const ClayDrawRequest&, int* id) override {
+    *id = 1;
+    return 0;
+  }
+  void ShowPreviewObject(int) override {}
+  void RandomizeWind() override {}
+  void SetDistanceWords(int) override {}
+  int SimPlay(int a, int b, unsigned, int, int, double, int) override {
+    j.Add("cyclePlay " + std::to_string(a) + " " + std::to_string(b));
+    return 0;
+  }
+  int SimLaunch() override {
+    j.Add("launch");
+    return launchResult;
+  }
+  int SimAcousticRelease(int, int) override { return 0; }
+  void PointLaser(int, bool) override {}
+  int CurrentHead() override { return 1; }
+  int HeadForTrap(int) override { return 1; }
+  void CopyShotContext() override {}
+  void ShowStatusText(const CString&) override {}
+  void ClearViewMessages() override {}
+  void SetViewsRedraw(bool) override {}
+  void ShowNoKillText(const CString&) override {}
+  bool EngineClock(int*, int*) override { return false; }
+  void ResetFirstShots() override {}
+};
+
+struct Panels : CyclePanelsPort {
+  Journal& j;
+  explicit Panels(Journal& journal) : j(journal) {}
+  void SetStatusText(const CString& text) override { j.Add("status " + Narrow(text)); }
+  void ShowTargetOnForm(int) override {}
+  void ShowTargetNameOnForm(const CString&) override {}
+  void SetFormLamps(std::uint32_t) override {}
+  void SendPanelLamp(std::uint32_t, int) override {}
+  void SendPanelDelay(int) override {}
+  void ShowToolsAngle(double) override {}
+  void ShowTrapNames(const CString&, const CString&) override {}
+  void InitialiseToolsControls() override {}
+  void SetStandWindowCaption(const CString&) override {}
+  void ResetStopMotionControls() override {}
+  void MarkScoreCardTarget(int) override {}
+  void MarkRoomStand(int) override {}
+  void ShowFormClock(int, int) override {}
+  bool SendSpaceToFocusedEdit() override { return false; }
+  void ShowTargetDistances(int, int, int) override {}
+  std::intptr_t TargetListItemData(int) override { return 0; }
+  void ShowMainViewPane() override {}
+  void MarkScoreCardCell(int, wchar_t) override {}
+  void SendPanelNotification(int, int) override {}
+  void ClearStatusIcon() override {}
+  void ShowScoreText(const CString&) override {}
+};
+
+// The window's clock, chance and timers: tests move the clock and fire the timers that are set.
+struct Clock : CycleSystemPort {
+  Journal& j;
+  explicit Clock(Journal& journal) : j(journal) {}
+  std::uint32_t now = 5000000;
+  std::map<unsigned, unsigned> timers;
+  std::deque<int> randoms;  // then `random`
+  int random = 0;
+  int boxAnswer = msgbox::kIdOk;
+  std::vector<std::string> boxes, errors;
+  void SetTimer(unsigned id, unsigned ms) override {
+    timers[id] = ms;
+    j.Add("timer " + std::to_string(id) + " " + std::to_string(ms));
+  }
+  void KillTimer(unsigned id) override {
+    if (timers.erase(id)) j.Add("kill " + std::to_string(id));
+  }
+  std::uint32_t TickCount() override { return now; }
+  int Random() override {
+    if (randoms.empty()) return random;
+    const int r = randoms.front();
+    randoms.pop_front();
+    return r;
+  }
+  void Sleep(int ms) override { j.Add("sleep " + std::to_string(ms)); }
+  int ShowMessageBox(const CString& text, const CString& caption, unsigned style) override {
+    boxes.push_back(Narrow(text) + "|" + Narrow(caption) + "|" + std::to_string(style));
+    j.Add("box " + Narrow(text));
+    return boxAnswer;
+  }
+  void ReportEngineError(int error, const wchar_t* operation) override {
+    errors.push_back(std::to_string(error) + " " + Narrow(operation));
+  }
+  void PlaySoundFile(const wchar_t* name, unsigned) override { j.Add("sound " + Narrow(name)); }
+  void PlaySoundSequence(const std::vector<CString>&, unsigned) override {}
+  // "m<n>" with its items after bars.
+  CString RootMessage(int n, const std::vector<CString>& items) override {
+    CString text;
+    text.Format(L"m%d", n);
+    for (const CString& item : items) text += L"|" + item;
+    return text;
+  }
+  void KeepDisplayOn() override {}
+  void PostFrameMessage(unsigned message, std::uintptr_t wParam, std::intptr_t) override {
+    j.Add("post " + std::to_string(message - 0x400) + " " + std::to_string(wParam));
+  }
+};
+
+// The shot tests' engine and windows: every call recorded, shots computed as each test says.
+struct ShotPort : ShotTestPort {
+  Journal& j;
+  explicit ShotPort(Journal& journal) : j(journal) {}
+  float offsets[2] = {0.0125f, -0.25f};
+  int calibrateResult = 0;
+  std::map<int, int> stopResults;  // by code, else 0
+  int playResult = 0;
+  int shotResult = 0, perfectResult = 0;
+  float perfectDirection[3] = {0.6f, 0.0f, -0.8f};
+  // What each VKShot computes: lead and line distances and the miss distance.
+  float lead = 0, line = 0, miss = 0;
+  std::vector<ShotRecord> shots, perfect, plays, drawn;
+  int sideWidth = 260;
+  bool aim = false;
+  double aimAngles[2] = {};
+  bool projector = false;
+  int projectorMs = 0;
+  bool eventWindow = true;
+
+  int CalibrateMuzzle(MuzzleCalibrationEx& block) override {
+    j.Add("calibrate " + std::to_string(block.spotX) + " " + std::to_string(block.spotY) + " head " +
+          std::to_string(block.head));
+    block.angle1 = offsets[0];
+    block.angle2 = offsets[1];
+    return calibrateResult;
+  }
+  void SetItemText(int item, const CString& text) override {
+    j.Add("item " + std::to_string(item) + " " + Narrow(text));
+  }
+  int StopUnit(int code) override {
+    j.Add("stop " + std::to_string(code));
+    auto it = stopResults.find(code);
+    return it == stopResults.end() ? 0 : it->second;
+  }
+  void SendSimValues() override { j.Add("simValues"); }
+  int PlayWithShotRequest(int a, int b, const ShotRecord& request) override {
+    j.Add("play " + std::to_string(a) + " " + std::to_string(b));
+    plays.push_back(request);
+    return playResult;
+  }
+  int Shot(int trap, ShotRecord& record) override {
+    j.Add("shot " + std::to_string(trap));
+    record.leadDistance = lead;
+    record.lineDistance = line;
+    record.missDistance = miss;
+    shots.push_back(record);
+    return shotResult;
+  }
+  int PerfectShot(int trap, ShotRecord& record) override {
+    j.Add("perfect " + std::to_string(trap));
+    perfect.push_back(record);
+    std::memcpy(record.gunDirection, perfectDirection, sizeof perfectDirection);
+    return perfectResult;
+  }
+  void SetMainView() override { j.Add("mainView"); }
+  void DrawShotObjects(const ShotRecord& record) override {
+    j.Add("drawShot");
+    drawn.push_back(record);
+  }
+  void ShowResult(int trap, const ShotRecord&, int message, unsigned flags) override {
+    char text[64];
+    std::snprintf(text, sizeof text, "result %d %d 0x%x", trap, message, flags);
+    j.Add(text);
+  }
+  void RepaintMainView() override { j.Add("repaint"); }
+  void ShowMainViewText(const CString& text) override { j.Add("viewText " + Narrow(text)); }
+  CString FormatDistance(double metres) override {
+    CString text;
+    text.Format(L"%.2fm", metres);
+    return text;
+  }
+  int SidePaneWidth() override { return sideWidth; }
+  void SetSidePaneWidth(int width) override {
+    sideWidth = width;
+    j.Add("sideWidth " + std::to_string(width));
+  }
+  void ShowMainFormInSidePanel() override { j.Add("mainForm"); }
+  void ShowStandWindow() override { j.Add("standWindow"); }
+  void SaveUsersFile() override { j.Add("saveUsers"); }
+  bool GunMotionAim(double* h, double* v) override {
+    *h = aimAngles[0];
+    *v = aimAngles[1];
+    return aim;
+  }
+  bool ProjectorFlightTime(int* ms) override {
+    *ms = projectorMs;
+    return projector;
+  }
+  void ShowCameraAimOnProjector(const double*) override { j.Add("cameraAim"); }
+  void PlayShotSound() override { j.Add("shotSound"); }
+  bool PostToSimulatorEventWindow(unsigned message) override {
+    if (eventWindow) j.Add("eventPost " + std::to_string(message - 0x400));
+    return eventWindow;
+  }
+};
+
+struct NoWindow : FrameWindowPort {
+  void PostClose() override {}
+  bool IsFrameVisible() override { return true; }
+  void ShowFrame(bool) override {}
+  void ShowShooter(CUserDetails*, CGunDetails*) override {}
+  void PostCommand(unsigned) override {}
+  bool IsDesignerVisible() override { return false; }
+  void ShowHelpPage(const wchar_t*) override {}
+  void CheckCommand(unsigned, bool) override {}
+  bool IsCommandChecked(unsigned) override { return false; }
+  void SetUnitsPaneText(unsigned) override {}
+};
+struct Views : QuietViews {
+  bool open = true;
+  bool IsSimulatorOpen() override { return open; }
+};
+struct NoChooser : LayoutChooserPort {
+  Result Run(const CString&, int) override { return Result{}; }
+};
+struct NoSleep : SleepPort {
+  void Sleep(int) override {}
+};
+
+// The frame, with the evaluated shot's handling standing in for the shot handling of the target
+// cycle: it counts the shot as that does (an extra shot beyond shotsAllowed is not counted).
+struct TestFrame : FrameCore {
+  using FrameCore::FrameCore;
+  std::vector<int> resultTraps;
+  std::vector<bool> resultHadRecord;
+  void OnShotResult(const SimShotSlot* record, const std::uint8_t* result) override {
+    std::int32_t trap = 0;
+    std::memcpy(&trap, result, sizeof trap);
+    resultTraps.push_back(trap);
+    resultHadRecord.push_back(record != nullptr);
+    std::lock_guard<std::mutex> lock(run.shotLock);
+    if (cycle.shotsFired < cycle.shotsAllowed) ++cycle.shotsFired;
+  }
+};
+
+void Name(wchar_t* field, const wchar_t* text) { std::wcsncpy(field, text, layout::kNameSize - 1); }
+
+struct Rig {
+  StartedApp started;
+  CAppData& app = *started.app;
+  Journal j;
+  Engine engine{j};
+  Panels panels{j};
+  Clock clock{j};
+  ShotPort port{j};
+  NoWindow window;
+  Views views;
+  NoChooser chooser;
+  NoSleep sleep;
+  TestFrame core{app, window, views, chooser, sleep};
+  std::unique_ptr<CGunDetails> gun;
+  Rig() {
+    core.SetCyclePorts(&engine, &panels, &clock);
+    core.shotTestPort = &port;
+    app.WalkBetweenStands = 0;
+    app.AutoReleaseInterval = 0;
+    app.AutoReleaseSound = 0;
+    app.TrapDelay = 0;
+    app.RandomLaunchDelay = 0;
+    app.VoiceReleaseDelay = 0;
+    app.OnReportDelay = 0;
+    app.ArcadeOptions = 0;
+    app.MinConsecutiveShotInterval = 0;
+    app.ShotDotSize = 5;
+    core.showShotResultsMode = 1;
+    AddChoke(L"Full", 30, 0.7, 40, 1.0, 7);
+    AddChoke(L"Skeet", 20, 0.9, 30, 1.4, 5);
+    AddPellet(L"No 9", 2.0, 0.25);
+    AddPellet(L"No 7", 2.4, 0.5);
+    AddLoad(L"24 g", 24000, {410, 350});
+    AddLoad(L"28 g", 28000, {480, 400});
+    // Barrel 1 Full, 28 g of No 7, 400 m/s; barrel 2 Skeet, 24 g of No 9, 410 m/s.
+    gun = std::make_unique<CGunDetails>(app, gun::kShotgun);
+    gun->barrels[0] = GunBarrel{7, 0, 1, 1, 400, 32, 1, 50, 0, 0.25};
+    gun->barrels[1] = GunBarrel{5, 0, 0, 0, 410, 32, 1, 50, 0, 0.125};
+    gun->FirstFireBarrel = 1;
+    core.currentGun = gun.get();
+    for (int s = 1; s <= 3; ++s) core.layout.AddStand();
+    for (int t = 1; t <= 4; ++t) core.layout.AddTrap();
+    AddTarget(L"Single", 1, 1, 0, layout::kSingle);
+    AddTarget(L"Report", 2, 2, 3, layout::kReportPair);
+    AddTarget(L"Simultaneous", 3, 3, 4, layout::kSimultaneousPair);
+  }
+  void AddChoke(const wchar_t* name, double d1, double p1, double d2, double p2, int key) {
+    auto c = std::make_unique<ChokeRecord>();
+    c->name = name;
+    c->distance1 = d1;
+    c->pattern1 = p1;
+    c->distance2 = d2;
+    c->pattern2 = p2;
+    c->key = key;
+    app.chokes.push_back(std::move(c));
+  }
+  void AddPellet(const wchar_t* name, double diameter, double second) {
+    auto p = std::make_unique<PelletRecord>();
+    p->name = name;
+    p->diameter = diameter;
+    p->secondValue = second;
+    app.pellets.push_back(std::move(p));
+  }
+  void AddLoad(const wchar_t* name, int weight, const std::vector<int>& counts) {
+    auto l = std::make_unique<ShotLoadRecord>();
+    l->name = name;
+    l->loadWeight = weight;
+    l->counts = counts;
+    app.shotLoads.push_back(std::move(l));
+  }
+  void AddTarget(const wchar_t* name, int stand, int a, int b, int kind) {
+    LayoutTarget* t = core.layout.AddTarget();
+    Name(t->name, name);
+    t->stand = stand;
+    t->firstTrap = a;
+    t->secondTrap = b;
+    t->kind = kind;
+  }
+  // A target launched in a running session with automatic shots, journal cleared.
+  void Launched(int target) {
+    core.run.sessionRunning = true;
+    core.run.autoShotMode = 1;
+    ASSERT_TRUE(core.SelectTarget(target, 0));
+    core.RunTarget(0);
+    ASSERT_TRUE(core.run.releasePending);
+    core.ReleaseTarget(true);
+    ASSERT_GT(core.cycle.flightsLaunched, 0);
+    j.calls.clear();
+  }
+  // A raw spot-test record: the spot and its size.
+  static SimShotSlot Spot(int x, int y, int width, int height) {
+    SimShotSlot slot{};
+    const int values[4] = {x, y, width, height};
+    for (int i = 0; i < 4; ++i) {
+      slot.bytes[4 + 2 * i] = static_cast<std::uint8_t>(values[i] & 0xFF);
+      slot.bytes[5 + 2 * i] = static_cast<std::uint8_t>(values[i] >> 8);
+    }
+    return slot;
+  }
+};
+
+// ---- the spot test ---------------------------------------------------------------------------
+
+TEST(SpotTest, SpotSizesWithinAndBeyondTwiceTheDotSize) {
+  struct Case {
+    int width, height;
+    int mode;
+    int answer;
+    bool calibrated, asked, stopped;
+  } cases[] = {
+      {10, 10, -1, msgbox::kIdOk, true, false, false},      // exactly twice the dot size
+      {1, 7, -1, msgbox::kIdOk, true, false, false},        // small
+      {11, 10, -1, msgbox::kIdRetry, false, true, false},   // too wide: retry keeps the test
+      {10, 11, -1, msgbox::kIdCancel, false, true, true},   // too high: cancel stops it
+      {30, 30, 1, msgbox::kIdCancel, false, true, false},   // outside the spot test nothing stops
+      {0, 10, -1, msgbox::kIdCancel, false, false, false},  // no spot
+      {10, 0, -1, msgbox::kIdCancel, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " mode " + std::to_string(c.mode));
+    Rig r;
+    r.core.cycle.sessionMode = c.mode;
+    r.core.cycle.shotsFired = 2;
+    r.core.cycle.flightsLaunched = 1;
+    r.core.run.displayedShots = 2;
+    r.clock.boxAnswer = c.answer;
+    r.core.ShowSpotPosition(Rig::Spot(321, 123, c.width, c.height));
+    EXPECT_EQ(r.j.Has("calibrate 321 123 head 1"), c.calibrated);
+    EXPECT_EQ(r.j.Has("item 1243 X=0.012500 Y=-0.250000"), c.calibrated);
+    EXPECT_EQ(r.clock.boxes.size(), c.asked ? 1u : 0u);
+    if (c.asked) {
+      EXPECT_EQ(r.clock.boxes[0], "m518|m1|" + std::to_string(msgbox::kRetryCancel | msgbox::kIconWarning));
+    }
+    EXPECT_EQ(r.j.Has("stop 13"), c.stopped);
+    EXPECT_EQ(r.core.cycle.shotsFired, c.stopped ? 0 : 2);
+    EXPECT_EQ(r.core.cycle.flightsLaunched, c.stopped ? 0 : 1);
+    EXPECT_EQ(r.core.run.displayedShots, c.stopped ? 0 : 2);
+  }
+}
+
+TEST(SpotTest, ACalibrationTheEngineRefusesIsReportedAndShowsNoOffsets) {
+  Rig r;
+  r.core.cycle.sessionMode = -1;
+  r.port.calibrateResult = 23;
+  r.core.ShowSpotPosition(Rig::Spot(5, 6, 3, 3));
+  ASSERT_EQ(r.clock.errors.size(), 1u);
+  EXPECT_EQ(r.clock.errors[0], "23 VKCalibrateMuzzle");
+  EXPECT_EQ(r.j.Count("item "), 0);
+}
+
+TEST(SpotTest, EndingWithSaveStoresTheOffsetsInSettingsAndGun) {
+  for (bool save : {true, false}) {
+    SCOPED_TRACE(save ? "save" : "no save");
+    Rig r;
+    r.app.environment.muzzleAngles[0] = 0.5f;
+    r.app.environment.muzzleAngles[1] = 0.5f;
+    r.core.cycle.sessionMode = -1;
+    r.core.ShowSpotPosition(Rig::Spot(10, 20, 4, 4));
+    r.core.cycle.shotsFired = 1;
+    r.core.cycle.flightsLaunched = 1;
+    r.core.EndSpotTest(save);
+    EXPECT_TRUE(r.j.Has("stop 13"));
+    EXPECT_FLOAT_EQ(r.app.environment.muzzleAngles[0], save ? 0.0125f : 0.5f);
+    EXPECT_FLOAT_EQ(r.app.environment.muzzleAngles[1], save ? -0.25f : 0.5f);
+    EXPECT_FLOAT_EQ(static_cast<float>(r.gun->muzzleAdjustment[0]), save ? 0.0125f : 0.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(r.gun->muzzleAdjustment[1]), save ? -0.25f : 0.0f);
+    EXPECT_EQ(r.j.Has("saveUsers"), save);
+    EXPECT_EQ(r.core.cycle.shotsFired, 0);
+    EXPECT_EQ(r.core.cycle.flightsLaunched, 0);
+    EXPECT_EQ(r.core.cycle.sessionMode, 1);
+  }
+}
+
+TEST(SpotTest, EndingOutsideTheSpotTestDoesNothing) {
+  Rig r;
+  r.core.cycle.sessionMode = 2;
+  r.core.cycle.shotsFired = 1;
+  r.core.EndSpotTest(true);
+  EXPECT_TRUE(r.j.calls.empty());
+  EXPECT_EQ(r.core.cycle.shotsFired, 1);
+  EXPECT_EQ(r.core.cycle.sessionMode, 2);
+}
+
+// ---- the pattern test ------------------------------------------------------------------------
+
+TEST(PatternTest, TheRequestCarriesEachBarrelsValues) {
+  struct Case {
+    int barrel;
+    float velocity, d1, p1, d2, p2, pellets, load, radius, second, poi;
+  } cases[] = {
+      {1, 400, 30, 0.7f, 40, 1.0f, 400, 28, 0.0012f, 0.5f, 0.25f},
+      {2, 410, 20, 0.9f, 30, 1.4f, 410, 24, 0.001f, 0.25f, 0.125f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("barrel " + std::to_string(c.barrel));
+    Rig r;
+    ASSERT_TRUE(r.core.SelectTarget(2, 0));
+    r.core.cycle.sessionMode = 1;
+    r.j.calls.clear();
+    r.core.StartPatternTest(c.barrel);
+    ASSERT_EQ(r.port.plays.size(), 1u);
+    const ShotRecord& q = r.port.plays[0];
+    EXPECT_EQ(q.size, 208u);
+    EXPECT_FLOAT_EQ(q.muzzleVelocity, c.velocity);
+    EXPECT_FLOAT_EQ(q.patternDistance[0], c.d1);
+    EXPECT_FLOAT_EQ(q.patternDiameter[0], c.p1);
+    EXPECT_FLOAT_EQ(q.patternDistance[1], c.d2);
+    EXPECT_FLOAT_EQ(q.patternDiameter[1], c.p2);
+    EXPECT_FLOAT_EQ(q.pelletCount, c.pellets);
+    EXPECT_FLOAT_EQ(q.loadMass, c.load);
+    EXPECT_FLOAT_EQ(q.pelletRadius, c.radius);
+    EXPECT_FLOAT_EQ(q.strikeEnergyFactor, c.second);
+    EXPECT_FLOAT_EQ(q.impactElevation, c.poi);
+    EXPECT_FLOAT_EQ(q.coreFraction, 0.5f);
+    EXPECT_FLOAT_EQ(q.verticalAngleRange, 20.0f);
+    EXPECT_EQ(q.options, 24);
+    EXPECT_EQ(q.barrel, c.barrel);
+    // In order: the status, the unit stopped and set again, played with the target's traps,
+    // launched, and the wait for a shot.
+    const std::vector<std::string> expected = {"status m459", "stop 14", "simValues",
+                                               "play 2 3",    "launch",  "timer 9 16000"};
+    EXPECT_EQ(r.j.calls, expected);
+    EXPECT_EQ(r.core.cycle.sessionMode, -2);
+    EXPECT_EQ(r.core.shotTests.patternBarrel, c.barrel);
+  }
+}
+
+TEST(PatternTest, NothingWithoutTheUnitOrAGun) {
+  for (int which = 0; which < 2; ++which) {
+    Rig r;
+    if (which == 0) r.views.open = false;
+    if (which == 1) r.core.currentGun = nullptr;
+    r.core.StartPatternTest(1);
+    EXPECT_TRUE(r.j.calls.empty());
+    EXPECT_EQ(r.core.cycle.sessionMode, 1);
+  }
+}
+
+TEST(PatternTest, StartingEndsASpotTestAndKeepsItsOffsets) {
+  Rig r;
+  r.core.cycle.sessionMode = -1;
+  r.core.ShowSpotPosition(Rig::Spot(10, 20, 4, 4));
+  r.j.calls.clear();
+  r.core.StartPatternTest(1);
+  EXPECT_EQ(r.j.calls[0], "stop 13");
+  EXPECT_TRUE(r.j.Has("saveUsers"));
+  EXPECT_FLOAT_EQ(r.app.environment.muzzleAngles[1], -0.25f);
+  EXPECT_EQ(r.core.cycle.sessionMode, -2);
+}
+
+TEST(PatternTest, NoShotFor16SecondsShows417AndArmsAgain) {
+  Rig r;
+  ASSERT_TRUE(r.core.SelectTarget(1, 0));
+  r.core.StartPatternTest(2);
+  ASSERT_EQ(r.clock.timers.count(kPatternTestTimer), 1u);
+  EXPECT_EQ(r.clock.timers[kPatternTestTimer], 16000u);
+  r.j.calls.clear();
+  r.core.OnTimer(kPatternTestTimer);
+  const std::vector<std::string> expiry = {"post 52 0", "kill 9"};
+  EXPECT_EQ(r.j.calls, expiry);
+  r.j.calls.clear();
+  r.core.OnPatternTestTimeout();
+  ASSERT_EQ(r.clock.boxes.size(), 1u);
+  EXPECT_EQ(r.clock.boxes[0], "m417|m1|" + std::to_string(msgbox::kIconInformation));
+  EXPECT_EQ(r.j.calls[0], "stop 2");
+  EXPECT_TRUE(r.j.Has("play 1 0"));
+  EXPECT_TRUE(r.j.Has("timer 9 16000"));
+  ASSERT_EQ(r.port.plays.size(), 2u);
+  EXPECT_EQ(r.port.plays[1].barrel, 2);
+  // A timeout that arrives after the test ended starts nothing.
+  r.core.EndPatternTest();
+  r.j.calls.clear();
+  r.clock.boxes.clear();
+  r.core.OnPatternTestTimeout();
+  EXPECT_TRUE(r.j.calls.empty());
+  EXPECT_TRUE(r.clock.boxes.empty());
+}
+
+TEST(PatternTest, AShotIsComputedDrawnAndAsksForTheNext) {
+  Rig r;
+  ASSERT_TRUE(r.core.SelectTarget(2, 0));
+  r.core.StartPatternTest(2);
+  ShotRecord block{};
+  block.size = 208;
+  block.shotTime = 0.75f;
+  block.barrel = 2;
+  const SimShotSlot record = MakeShotSlot(2, 1, 0, block);
+  r.j.calls.clear();
+  r.core.ShowPatternTestShot(record);
+  const std::vector<std::string> expected = {"mainView",          "shot 1",  "drawShot",
+                                             "result 2 427 0x21", "repaint", "post 50 2"};
+  EXPECT_EQ(r.j.calls, expected);
+  ASSERT_EQ(r.port.shots.size(), 1u);
+  EXPECT_FLOAT_EQ(r.port.shots[0].shotTime, 0.75f);
+  EXPECT_EQ(r.port.shots[0].size, 208u);
+  // Outside the pattern test a shot is not the pattern test's.
+  r.core.EndPatternTest();
+  r.j.calls.clear();
+  r.core.ShowPatternTestShot(record);
+  EXPECT_TRUE(r.j.calls.empty());
+}
+
+TEST(PatternTest, EndingRestoresAChangedSidePaneAndTheStandWindow) {
+  struct Case {
+    int widthDuring;
+    int standShown;
+    int stopResult;
+    bool restored, stand, reported;
+  } cases[] = {
+      {400, 0, 0, true, false, false},
+      {260, 1, 60, false, true, false},  // 60: nothing was running
+      {260, -1, 7, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("width " + std::to_string(c.widthDuring));
+    Rig r;
+    r.core.standWindowShown = c.standShown;
+    r.port.sideWidth = 260;
+    r.core.StartPatternTest(1);
+    r.port.sideWidth = c.widthDuring;
+    r.port.stopResults[15] = c.stopResult;
+    r.core.cycle.shotsFired = 1;
+    r.core.run.displayedShots = 1;
+    r.j.calls.clear();
+    r.core.EndPatternTest();
+    EXPECT_EQ(r.j.calls[0], "stop 15");
+    EXPECT_TRUE(r.j.Has("mainForm"));
+    EXPECT_TRUE(r.j.Has("kill 9"));
+    EXPECT_EQ(r.j.Has("sideWidth 260"), c.restored);
+    EXPECT_EQ(r.port.sideWidth, 260);
+    EXPECT_EQ(r.j.Has("standWindow"), c.stand);
+    EXPECT_EQ(r.clock.errors.size(), c.reported ? 1u : 0u);
+    if (c.reported) {
+      EXPECT_EQ(r.clock.errors[0], "7 EndShotTest");
+    }
+    EXPECT_EQ(r.core.cycle.shotsFired, 0);
+    EXPECT_EQ(r.core.run.displayedShots, 0);
+    EXPECT_EQ(r.core.cycle.sessionMode, 1);
+  }
+}
+
+TEST(PatternTest, APlayTheUnitRefusesIsReportedAndLaunchesNothing) {
+  Rig r;
+  r.port.playResult = 31;
+  r.core.StartPatternTest(1);
+  ASSERT_EQ(r.clock.errors.size(), 1u);
+  EXPECT_EQ(r.clock.errors[0], "31 StartPatternTest - SimPlay");
+  EXPECT_FALSE(r.j.Has("launch"));
+  EXPECT_EQ(r.clock.timers.count(kPatternTestTimer), 0u);
+}
+
+// ---- simulated shots -------------------------------------------------------------------------
+
+TEST(SimulatedShot, TextsForTheFourSignCases) {
+  struct Case {
+    float lead, line;
+    const char* text;
+  } cases[] = {
+      {0.25f, 0.5f, "m429|0.25m|m442|0.50m|m444||||||0.75m"},
+      {-0.25f, 0.5f, "m429|0.25m|m443|0.50m|m444||||||0.75m"},
+      {0.25f, -0.5f, "m429|0.25m|m442|0.50m|m445||||||0.75m"},
+      {-0.25f, -0.5f, "m429|0.25m|m443|0.50m|m445||||||0.75m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Rig r;
+    ASSERT_TRUE(r.core.SelectTarget(2, 0));
+    r.port.lead = c.lead;
+    r.port.line = c.line;
+    r.port.miss = -0.75f;
+    r.j.calls.clear();
+    r.core.SimulateShot(r.gun.get(), 1, -1, 0);
+    EXPECT_TRUE(r.j.Has(std::string("viewText ") + c.text));
+    EXPECT_TRUE(r.j.Has("status POI SightAngle=0.25"));
+    // Trap A of the current target, prepared first, then computed, drawn and repainted.
+    EXPECT_EQ(r.j.calls[0], "clearPending");
+    EXPECT_TRUE(r.j.Has("prepare 2 0"));
+    EXPECT_TRUE(r.j.Has("shot 2"));
+    EXPECT_TRUE(r.j.Has("drawShot"));
+    EXPECT_TRUE(r.j.Has("repaint"));
+  }
+}
+
+TEST(SimulatedShot, TheRequestAimsAtTheClayWithTheBarrelsOrder) {
+  struct Case {
+    int firstFire, barrel;
+    int order;
+    float velocity;
+  } cases[] = {{1, 1, 1, 400}, {1, 2, 2, 410}, {2, 2, 1, 410}, {2, 1, 2, 400}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("first fire " + std::to_string(c.firstFire) + " barrel " + std::to_string(c.barrel));
+    Rig r;
+    ASSERT_TRUE(r.core.SelectTarget(1, 0));
+    r.gun->FirstFireBarrel = c.firstFire;
+    r.core.SimulateShot(r.gun.get(), c.barrel, 3, 0);
+    ASSERT_EQ(r.port.shots.size(), 1u);
+    const ShotRecord& q = r.port.shots[0];
+    EXPECT_TRUE(r.j.Has("shot 3"));
+    EXPECT_EQ(q.barrel, c.order);
+    EXPECT_FLOAT_EQ(q.muzzleVelocity, c.velocity);
+    EXPECT_EQ(q.spotX, -1);
+    EXPECT_EQ(q.size, 208u);
+    EXPECT_FLOAT_EQ(q.coreFraction, 0.5f);
+    EXPECT_FLOAT_EQ(q.verticalAngleRange, 20.0f);
+  }
+}
+
+TEST(SimulatedShot, AnEngineErrorIsReportedAndShowsNothing) {
+  Rig r;
+  ASSERT_TRUE(r.core.SelectTarget(1, 0));
+  r.port.shotResult = 15;
+  r.core.SimulateShot(r.gun.get(), 1, -1, 0);
+  ASSERT_EQ(r.clock.errors.size(), 1u);
+  EXPECT_EQ(r.clock.errors[0], "15 SimulateShot - VKShot");
+  EXPECT_FALSE(r.j.Has("drawShot"));
+  EXPECT_EQ(r.j.Count("viewText"), 0);
+}
+
+TEST(SimulatedShot, AtAllTargetsEndsOnTheTargetThatWasCurrent) {
+  Rig r;
+  ASSERT_TRUE(r.core.SelectTarget(2, 0));
+  r.j.calls.clear();
+  r.core.SimulateShotsAtAllTargets(r.gun.get(), 2);
+  EXPECT_EQ(r.j.calls[0], "deleteScene");
+  // One shot at trap A of each target, in order.
+  std::vector<std::string> shots;
+  for (const std::string& call : r.j.calls)
+    if (call.rfind("shot ", 0) == 0) shots.push_back(call);
+  const std::vector<std::string> expected = {"shot 1", "shot 2", "shot 3"};
+  EXPECT_EQ(shots, expected);
+  EXPECT_EQ(r.core.cycle.currentTarget, 2);
+  EXPECT_EQ(r.core.cycle.trapA, 2);
+  EXPECT_EQ(r.core.cycle.trapB, 3);
+  EXPECT_EQ(r.j.calls.back(), "repaint");
+}
+
+// ---- automatic shots -------------------------------------------------------------------------
+
+TEST(AutoShot, TheDirectionsErrorStaysWithinItsBoundsAndKeepsY) {
+  struct Case {
+    int rx, rz;
+  } cases[] = {{0, 0}, {32767, 32767}, {0, 32767}, {16384, 1}, {12345, 23456}};
+  const float perfect[3] = {0.48f, 0.6f, -0.64f};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rx) + " " + std::to_string(c.rz));
+    Rig r;
+    r.Launched(1);
+    std::memcpy(r.port.perfectDirection, perfect, sizeof perfect);
+    r.clock.randoms = {c.rx, c.rz};
+    r.core.FireAutoShot();
+    ASSERT_EQ(r.port.shots.size(), 1u);
+    const float* d = r.port.shots[0].gunDirection;
+    EXPECT_NEAR(d[0] * d[0] + d[1] * d[1] + d[2] * d[2], 1.0, 1e-5);
+    // Undo the normalisation by y, which the error leaves alone.
+    const double scale = perfect[1] / d[1];
+    const double ex = d[0] * scale - perfect[0], ez = d[2] * scale - perfect[2];
+    EXPECT_NEAR(ex, c.rx / 32767.0 * 0.03 - 0.015, 1e-5);
+    EXPECT_NEAR(ez, c.rz / 32767.0 * 0.03 - 0.015, 1e-5);
+    EXPECT_LE(std::fabs(ex), 0.015 + 1e-6);
+    EXPECT_LE(std::fabs(ez), 0.015 + 1e-6);
+    EXPECT_EQ(r.port.shots[0].options, 0x28);
+    EXPECT_EQ(r.port.perfect[0].options, 6);
+  }
+}
+
+TEST(AutoShot, NeverMoreShotsThanAllowedOnAPair) {
+  for (int allowed : {1, 2}) {
+    SCOPED_TRACE("allowed " + std::to_string(allowed));
+    Rig r;
+    r.Launched(3);
+    r.core.cycle.shotsAllowed = allowed;
+    r.core.SyncShotGate();
+    // The first shot comes from the release's timer; each shot arms the next while allowed.
+    ASSERT_EQ(r.clock.timers.count(kAutoShotTimer), 1u);
+    for (int round = 0; round < 6 && r.clock.timers.count(kAutoShotTimer) != 0; ++round) r.core.OnTimer(kAutoShotTimer);
+    EXPECT_EQ(r.clock.timers.count(kAutoShotTimer), 0u);
+    EXPECT_EQ(static_cast<int>(r.port.shots.size()), allowed);
+    EXPECT_EQ(r.core.cycle.shotsFired, allowed);
+    // The first at trap A, the second at trap B.
+    const std::vector<int> traps = allowed == 1 ? std::vector<int>{3} : std::vector<int>{3, 4};
+    EXPECT_EQ(r.core.resultTraps, traps);
+    // Fired once more by hand, nothing goes out.
+    r.core.FireAutoShot();
+    EXPECT_EQ(static_cast<int>(r.port.shots.size()), allowed);
+  }
+}
+
+TEST(AutoShot, TheNextShotWaits200To600MsPlusTheReportDelay) {
+  struct Case {
+    int target;
+    int random;
+    double reportDelay;
+    unsigned ms;
+  } cases[] = {
+      {3, 0, 1.5, 200},  // a simultaneous pair: no report delay
+      {3, 32767, 1.5, 600},  {3, 16384, 0, 400},
+      {2, 0, 1.5, 1700},  // a report pair: the report delay after the first shot
+      {2, 32767, 0.25, 850},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("target " + std::to_string(c.target) + " r " + std::to_string(c.random));
+    Rig r;
+    r.app.OnReportDelay = c.reportDelay;
+    r.Launched(c.target);
+    r.clock.randoms = {0, 0, c.random};
+    r.core.OnTimer(kAutoShotTimer);
+    ASSERT_EQ(r.port.shots.size(), 1u);
+    ASSERT_EQ(r.clock.timers.count(kAutoShotTimer), 1u);
+    EXPECT_EQ(r.clock.timers[kAutoShotTimer], c.ms);
+  }
+}
+
+TEST(AutoShot, ASingleClayGetsOneShot) {
+  Rig r;
+  r.Launched(1);
+  r.core.OnTimer(kAutoShotTimer);
+  EXPECT_EQ(r.port.shots.size(), 1u);
+  EXPECT_EQ(r.clock.timers.count(kAutoShotTimer), 0u);
+  EXPECT_EQ(r.core.resultTraps, std::vector<int>{1});
+}
+
+TEST(AutoShot, AFailedPerfectShotFiresNothing) {
+  Rig r;
+  r.Launched(3);
+  r.port.perfectResult = 12;
+  r.core.OnTimer(kAutoShotTimer);
+  EXPECT_EQ(r.port.perfect.size(), 1u);
+  EXPECT_TRUE(r.port.shots.empty());
+  EXPECT_TRUE(r.core.resultTraps.empty());
+  EXPECT_EQ(r.core.run.shotsHeard, 0);
+  EXPECT_EQ(r.clock.timers.count(kAutoShotTimer), 0u);
+}
+
+TEST(AutoShot, TheShotsTimeIsTheProjectorsOrTheTimeSinceTheLaunch) {
+  for (bool projector : {false, true}) {
+    SCOPED_TRACE(projector ? "projector" : "no projector");
+    Rig r;
+    r.Launched(1);
+    r.clock.now += 750;
+    r.port.projector = projector;
+    r.port.projectorMs = 1234;
+    r.core.OnTimer(kAutoShotTimer);
+    ASSERT_EQ(r.port.perfect.size(), 1u);
+    EXPECT_FLOAT_EQ(r.port.perfect[0].shotTime, projector ? 1.234f : 0.75f);
+    EXPECT_EQ(r.port.perfect[0].barrel, 1);
+  }
+}
+
+TEST(AutoShot, TheGunMotionAimGivesTheDirectionInstead) {
+  Rig r;
+  r.Launched(1);
+  r.port.aim = true;
+  r.port.aimAngles[0] = 0.1;
+  r.port.aimAngles[1] = 0.2;
+  r.core.OnTimer(kAutoShotTimer);
+  ASSERT_EQ(r.port.shots.size(), 1u);
+  const float* d = r.port.shots[0].gunDirection;
+  EXPECT_NEAR(d[0], std::cos(0.2) * std::sin(0.1), 1e-6);
+  EXPECT_NEAR(d[1], std::sin(0.2), 1e-6);
+  EXPECT_NEAR(d[2], -std::cos(0.2) * std::cos(0.1), 1e-6);
+}
+
+TEST(AutoShot, TheAnnouncementCanRefuseIt) {
+  Rig r;
+  r.Launched(1);
+  {
+    std::lock_guard<std::mutex> lock(r.core.run.shotLock);
+    r.core.run.continuing = true;
+  }
+  r.core.OnTimer(kAutoShotTimer);
+  EXPECT_EQ(r.port.shots.size(), 1u);  // computed, then refused like a shot of the unit
+  EXPECT_TRUE(r.core.resultTraps.empty());
+}
+
+TEST(AutoShot, TheResultPartCarriesTrapAndShot) {
+  Rig r;
+  r.Launched(2);
+  r.core.OnTimer(kAutoShotTimer);
+  ASSERT_EQ(r.core.resultTraps, std::vector<int>{2});
+  EXPECT_EQ(r.core.resultHadRecord, std::vector<bool>{false});
+  const SimShotSlot& slot = r.core.shotTests.slots[0];
+  EXPECT_EQ(slot.U16(kSlotCodeOffset), 0);
+  ShotRecord kept;
+  std::memcpy(static_cast<void*>(&kept), slot.bytes + kSlotShotOffset, 208);
+  EXPECT_EQ(kept.options, 0x28);
+  EXPECT_EQ(kept.size, 208u);
+}
+
+// ---- the fixed camera ------------------------------------------------------------------------
+
+struct Camera : FixedCamera {
+  bool found = true;
+  double args[4] = {};
+  bool ComputeCameraRay(double height, double toWall, double toLeft, double angle, double direction[3]) override {
+    args[0] = height;
+    args[1] = toWall;
+    args[2] = toLeft;
+    args[3] = angle;
+    direction[0] = 0.0;
+    direction[1] = 0.6;
+    direction[2] = -0.8;
+    return found;
+  }
+  void SpotPixel(int* x, int* y) override {
+    *x = 12;
+    *y = 34;
+  }
+  void SpotPosition(double* x, double* y) override {
+    *x = 1.5;
+    *y = 2.25;
+  }
+};
+
+TEST(FixedCamera, ASpotOutsideAFlightOnlyShowsItsStatus) {
+  Rig r;
+  Camera camera;
+  r.core.shotTests.fixedCamera = &camera;
+  ASSERT_TRUE(r.core.SelectTarget(1, 0));
+  r.j.calls.clear();
+  r.core.OnFixedCameraSpot();
+  EXPECT_TRUE(r.port.shots.empty());
+  EXPECT_TRUE(r.core.resultTraps.empty());
+  EXPECT_TRUE(
+      r.j.Has("status Spot pixel: 12, 34 / Spot position: 1.50, 2.25 / Bright spot direction - X:0.000 "
+              "Y:0.600 Z:-0.800 Error=0"));
+}
+
+TEST(FixedCamera, ASpotDuringAFlightIsShotAtTrapA) {
+  Rig r;
+  Camera camera;
+  r.core.shotTests.fixedCamera = &camera;
+  r.app.ShooterHeight = 1.75f;
+  r.app.ShooterToWall = 4.0f;
+  r.app.SimulatorToRight = 0.5f;
+  r.Launched(2);
+  r.core.OnFixedCameraSpot();
+  EXPECT_DOUBLE_EQ(camera.args[0], 1.75);
+  EXPECT_DOUBLE_EQ(camera.args[1], 4.0);
+  EXPECT_DOUBLE_EQ(camera.args[2], -0.5);
+  ASSERT_EQ(r.port.shots.size(), 1u);
+  EXPECT_TRUE(r.j.Has("shot 2"));
+  EXPECT_FLOAT_EQ(r.port.shots[0].shotTime, 1.15f);
+  EXPECT_FLOAT_EQ(r.port.shots[0].gunDirection[1], 0.6f);
+  EXPECT_EQ(r.port.shots[0].options, 0x28);
+  EXPECT_TRUE(r.j.Has("shotSound"));
+  EXPECT_EQ(r.core.resultTraps, std::vector<int>{2});
+  EXPECT_EQ(r.core.resultHadRecord, std::vector<bool>{true});
+  EXPECT_EQ(r.core.shotTests.slots[0].U16(16), 1);
+}
+
+TEST(FixedCamera, OnlyTheFramesCameraPostsItsSpot) {
+  Rig r;
+  Camera mine, other;
+  r.core.shotTests.fixedCamera = &mine;
+  r.core.PostFixedCameraSpot(&other);
+  r.core.PostFixedCameraSpot(nullptr);
+  EXPECT_TRUE(r.j.calls.empty());
+  r.core.PostFixedCameraSpot(&mine);
+  EXPECT_TRUE(r.j.Has("eventPost 60"));
+}
+
+}  // namespace

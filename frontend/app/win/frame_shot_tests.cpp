@@ -1,0 +1,97 @@
+#include "app/win/frame_shot_tests.h"
+
+#include <cstring>
+
+#include "app/win/main_frame.h"
+#include "simulator/sim_events.h"
+
+namespace {
+
+constexpr std::uint32_t kPatternPlayMode = 1;
+constexpr std::uint16_t kPatternPlayHeads = 0x3F;
+constexpr float kPatternPlayStep = 20.0f;
+constexpr unsigned kOwnWorldFlag = 0x10000;
+
+}  // namespace
+
+// The main view's binding steers the unit, as the target cycle's does.
+CVKGraphView& FrameShotTests::View() { return m_frame.m_views.mainView; }
+
+int FrameShotTests::CalibrateMuzzle(MuzzleCalibrationEx& block) { return View().Engine().CalibrateMuzzleEx(&block); }
+
+void FrameShotTests::SetItemText(int item, const CString& text) {
+  if (m_frame.mainForm.m_hWnd) ::SetDlgItemTextW(m_frame.mainForm.m_hWnd, item, text);
+}
+
+int FrameShotTests::StopUnit(int code) { return View().SimStop(code); }
+
+void FrameShotTests::SendSimValues() { View().Engine().SetSimValues(false); }
+
+int FrameShotTests::PlayWithShotRequest(int trapA, int trapB, const ShotRecord& request) {
+  // Every head shoots with the same request, one 208-byte record after the other.
+  std::uint8_t records[2 * sizeof(ShotRecord)] = {};
+  std::memcpy(records, &request, kShotRecordBasicSize);
+  std::memcpy(records + kShotRecordBasicSize, &request, kShotRecordBasicSize);
+  return View().SimPlay(trapA, trapB, 0, kPatternPlayMode, kPatternPlayHeads, 1.0f, kPatternPlayStep, records, true);
+}
+
+int FrameShotTests::Shot(int trap, ShotRecord& record) {
+  return View().Engine().Shot(static_cast<std::uint32_t>(trap), &record);
+}
+
+int FrameShotTests::PerfectShot(int trap, ShotRecord& record) {
+  PerfectShotPoint point{};
+  return View().Engine().PerfectShot(static_cast<std::uint32_t>(trap), &record, &point);
+}
+
+void FrameShotTests::SetMainView() { View().SetView(); }
+
+void FrameShotTests::DrawShotObjects(const ShotRecord& record) {
+  View().DrawShotObjects(&m_frame.layout, record, m_frame.App().ClaySizeMultiplier2, nullptr, kOwnWorldFlag);
+}
+
+void FrameShotTests::ShowResult(int trap, const ShotRecord& record, int message, unsigned flags) {
+  SimClayResult entry{};
+  entry.trap = trap;
+  entry.head = 1;
+  std::memcpy(static_cast<void*>(&entry.shot), &record, kShotRecordBasicSize);
+  GraphShotResult result;
+  View().ShowResult(&m_frame.layout, entry, 0, trap, &result, static_cast<unsigned>(message), flags);
+}
+
+void FrameShotTests::RepaintMainView() {
+  if (View().m_hWnd) View().Invalidate();
+}
+
+void FrameShotTests::ShowMainViewText(const CString& text) { View().SetMessage(text, nullptr, 0); }
+
+CString FrameShotTests::FormatDistance(double metres) { return View().FormatDistance(metres, false); }
+
+int FrameShotTests::SidePaneWidth() { return m_frame.sideSplitter.m_hWnd ? m_frame.sideSplitter.GetSplitterPos() : -1; }
+
+void FrameShotTests::SetSidePaneWidth(int width) {
+  if (!m_frame.sideSplitter.m_hWnd) return;
+  m_frame.sideSplitter.SetSplitterPos(width);
+  m_frame.UpdateLayout();
+}
+
+void FrameShotTests::ShowMainFormInSidePanel() { m_frame.m_sessionWindow.ShowMainFormPanel(); }
+
+void FrameShotTests::ShowStandWindow() { m_frame.ShowStandWindow(true); }
+
+void FrameShotTests::SaveUsersFile() { m_frame.SaveUsersFile(); }
+
+// The gun-motion client keeps no aim of its own yet.
+bool FrameShotTests::GunMotionAim(double*, double*) { return false; }
+
+// There is no projector window yet: the frame measures the flight time itself.
+bool FrameShotTests::ProjectorFlightTime(int*) { return false; }
+void FrameShotTests::ShowCameraAimOnProjector(const double*) {}
+
+// The views load no shot sound yet.
+void FrameShotTests::PlayShotSound() {}
+
+bool FrameShotTests::PostToSimulatorEventWindow(unsigned message) {
+  HWND window = static_cast<HWND>(SimEventState::Instance().EventWindow());
+  return window != nullptr && ::PostMessageW(window, message, 0, 0) != FALSE;
+}
