@@ -299,7 +299,8 @@ class GraphView {
   // A prepared trap's launch point shown by head index 0 or 1 (laser on once there); 0 or the
   // engine's error. Nothing without an open unit, a second head or the trap.
   int ShowTrapLaunchPosition(const CWorldDefinition* layout, int trap, int head, int target);
-  // 2 when a head of the open unit can show the stand's target's trap on its laser, else 0.
+  // 2 when the open unit shows the stand's target's trap on its second head (the play then starts
+  // there), else 0.
   int ShowTargetOfStand(int target, int station, int kind, int trap, unsigned flags);
   std::uint16_t ProgramAVR(const CString& path, SimProgressCallback progress, std::int32_t user);
   std::uint16_t ProgramImager(std::uint16_t head, const CString& path, SimProgressCallback progress, std::int32_t user);

@@ -794,8 +794,11 @@ int GraphView::ShowTargetOfStand(int target, int station, int kind, int trap, un
   (void)flags;
   const CWorldDefinition* layout = m_main ? m_main->GetLayout() : nullptr;
   if (!m_engine.SimulatorReady || !layout || trap < 1 || !layout->GetTrap(trap)) return 0;
+  // 2 asks the play to start on the second head (the play's flag 2): only when that head serves
+  // the trap. Answered for head 1 too, every flight would go to the second head while the
+  // release's laser hint, reckoning with head 1, switched that head away from its clay.
   const int head = ChooseHead(layout, target > 0 ? target - 1 : 0, trap, nullptr);
-  return head == 1 || head == 2 ? 2 : 0;
+  return head == 2 ? 2 : 0;
 }
 
 // ---- firmware pass-throughs ---------------------------------------------------------------

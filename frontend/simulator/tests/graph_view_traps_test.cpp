@@ -571,25 +571,30 @@ TEST(GraphViewTraps, ATrapsLaunchPointShownByTheHeadAsked) {
   }
 }
 
-TEST(GraphViewTraps, TheStandsTargetIsOnTheLaserWhenAHeadCanShowIt) {
+// 2 (the play starting on the second head) only when the head choice gives the trap head 2.
+TEST(GraphViewTraps, TheStandsTargetIsOnTheSecondHeadWhenTheChoiceGivesItHead2) {
   struct Case {
     const char* what;
     short heads;
     bool ready;
     std::uint16_t choice;  // the engine's answer to the head choice
+    std::uint16_t headA;   // its head for the target's first trap
     int trap;
     int result;
   } cases[] = {
-      {"two heads, a head chosen", 2, true, 0, 1, 2}, {"one head", 1, true, 0, 1, 2},
-      {"the choice refused", 2, true, 61, 1, 0},      {"no unit", 2, false, 0, 1, 0},
-      {"a trap the layout lacks", 2, true, 0, 7, 0},
+      {"two heads, head 2 chosen", 2, true, 0, 2, 1, 2},
+      {"two heads, head 1 chosen", 2, true, 0, 1, 1, 0},
+      {"one head", 1, true, 0, 2, 1, 0},
+      {"the choice refused", 2, true, 61, 2, 1, 0},
+      {"no unit", 2, false, 0, 2, 1, 0},
+      {"a trap the layout lacks", 2, true, 0, 2, 7, 0},
   };
   for (const Case& c : cases) {
     TrapBench b;
     b.app->SimulatorHeadCount = c.heads;
     b.view->Engine().SimulatorReady = c.ready;
     b.engine.On<Entry::VKChooseHead>([&c](HeadChoiceRecord* r) {
-      r->headA = 1;
+      r->headA = c.headA;
       return c.choice;
     });
     EXPECT_EQ(b.view->ShowTargetOfStand(1, 0, 1, c.trap, 0), c.result) << c.what;

@@ -1,0 +1,136 @@
+// The target cycle of VK2.exe under Wine, on the real engine library and the emulated unit,
+// driven from outside as a shooter would: commands through VK2's test server, the shooter's call
+// and faults through the unit's control port, and what the unit received read from its log.
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "data_folder_aside.h"
+#include "vk2_driving.h"
+
+namespace {
+
+using vk2drive::IsArming;
+using vk2drive::IsLaunch;
+using vk2drive::IsPlay;
+using vk2drive::Vk2Process;
+using vk2drive::WaitFor;
+
+const char kUsers[] =
+    "User name: Ann\r\nUserID: 1\r\nUser eye height: 1.6500\r\nGun name: Miroku\r\nBarrel length: 0.7600\r\n";
+
+// The demonstration layout's first target with no release delay; the window beyond the screen's
+// edge (the display is shared with other tests).
+const std::string kIni =
+    "ShooterToWall=3.5\r\nWindowLeft=3000\r\nWindowTop=0\r\nWindowWidth=900\r\nWindowHeight=700\r\n"
+    "SuppressWarnings=1\r\nSoftwareRendering=0\r\nWDFName=demonstration.wdf\r\nTarget=1\r\nTrapDelay=0\r\n"
+    "RandomLaunchDelay=0\r\nVoiceReleaseDelay=0\r\n";
+
+class Vk2TargetCycle : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+  }
+  static void TearDownTestSuite() { WSACleanup(); }
+
+  void Start(const std::string& extraIni) {
+    ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", kIni + extraIni}, {L"velkora.usf", kUsers}}));
+    ASSERT_TRUE(vk2.Start(vk2drive::MakeUnitInstall(L"cycle")));
+    ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+  }
+
+  // Index of the first line of the unit's log that matches, or -1.
+  static int Find(const std::vector<std::string>& log, bool (*match)(const std::string&), int from = 0) {
+    for (int i = from; i < static_cast<int>(log.size()); ++i)
+      if (match(log[static_cast<size_t>(i)])) return i;
+    return -1;
+  }
+  bool WaitForLine(bool (*match)(const std::string&), DWORD timeoutMs = 60000) {
+    return WaitFor([&] { return Find(vk2.UnitLog(), match) >= 0; }, timeoutMs, 50);
+  }
+
+  // The unit's log without the frame batches, for failure messages.
+  std::string Log() const {
+    std::string text;
+    for (const std::string& line : vk2.UnitLog())
+      if (vk2drive::ParseUnitCommand(line).type != 0x02) text += line + "\n";
+    return text;
+  }
+
+  Vk2Process vk2;
+};
+
+// Shoot target through the test server: target 1 is played into the unit and the acoustic
+// release armed; the shooter's call on the unit releases it (no release delay here) and the clay
+// flies. The session plays the target again once the flight has ended; that time the unit
+// refuses the launch: after the call two motion controls reach it, the idle head's laser hint
+// re-arming the release and then the launch, and it answers both with an error. The refusal
+// shows as the engine's error box and nothing flies.
+TEST_F(Vk2TargetCycle, TheCallReleasesThePlayedTargetAndARefusedLaunchShowsItsError) {
+  Start("");
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  ASSERT_EQ(vk2.Command(32775), "OK");
+  ASSERT_TRUE(WaitForLine(IsArming)) << Log();
+  std::vector<std::string> log = vk2.UnitLog();
+  const int play = Find(log, IsPlay), armed = Find(log, IsArming);
+  ASSERT_GE(play, 0) << Log();
+  EXPECT_LT(play, armed);
+  EXPECT_EQ(Find(log, IsLaunch), -1) << "launched before the call";
+
+  ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
+  ASSERT_TRUE(WaitForLine(IsLaunch)) << Log();
+  log = vk2.UnitLog();
+  const int launch = Find(log, IsLaunch);
+  EXPECT_GT(launch, armed);
+  // The flight ends by the unit's report and the session plays the target again.
+  ASSERT_TRUE(WaitFor([&] { return Find(vk2.UnitLog(), IsPlay, launch) >= 0; }, 60000, 50)) << Log();
+  EXPECT_EQ(vk2.Boxes(), "");
+
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  ASSERT_TRUE(WaitForLine(IsArming)) << Log();
+  ASSERT_EQ(vk2.Unit("fault error 10 2"), "ok\n.\n");
+  ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
+  ASSERT_TRUE(WaitFor([&] { return vk2.Boxes().find("OnAcousticRelease") != std::string::npos; }, 60000, 50))
+      << vk2.Boxes() << Log();
+  // The frame has handled the release (its status answer comes from the window thread after it).
+  EXPECT_NE(vk2.Status().find("U:Ann"), std::string::npos);
+  EXPECT_NE(vk2.Boxes().find("VKGraph error 50 in OnAcousticRelease"), std::string::npos) << vk2.Boxes();
+  // The refused launch was not tried again, and the unit flies nothing: no head's frames are on.
+  log = vk2.UnitLog();
+  const int refused = Find(log, IsLaunch);
+  EXPECT_GE(refused, 0) << Log();
+  EXPECT_EQ(Find(log, IsLaunch, refused + 1), -1) << Log();
+  const std::string state = vk2.Unit("state");
+  const size_t motion = state.find("motion=");
+  ASSERT_NE(motion, std::string::npos) << state;
+  EXPECT_EQ(std::stoul(state.substr(motion + 7, 2), nullptr, 16) & 0x0cu, 0u) << state;
+}
+
+// With "AutoReleaseInterval" 2 the countdown releases the target 2 s after it was run, without
+// the acoustic release armed and without a call.
+TEST_F(Vk2TargetCycle, TheCountdownReleasesAfterTheAutoReleaseInterval) {
+  Start("AutoReleaseInterval=2\r\n");
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  const DWORD before = GetTickCount();
+  ASSERT_EQ(vk2.Command(32775), "OK");
+  ASSERT_TRUE(WaitForLine(IsLaunch)) << Log();
+  const DWORD launchedAfter = GetTickCount() - before;
+  const std::vector<std::string> log = vk2.UnitLog();
+  const int play = Find(log, IsPlay), launch = Find(log, IsLaunch);
+  ASSERT_GE(play, 0) << Log();
+  EXPECT_LT(play, launch);
+  const int armed = Find(log, IsArming);
+  EXPECT_TRUE(armed < 0 || armed > launch) << "the acoustic release was armed\n" << Log();
+  // The countdown starts after the command was taken, so the launch cannot come sooner (the
+  // system tick's step aside); a loaded machine only makes it later.
+  EXPECT_GE(launchedAfter, 1950u);
+  std::printf("the launch was seen %lu ms after the command\n", static_cast<unsigned long>(launchedAfter));
+  EXPECT_EQ(vk2.Boxes(), "");
+}
+
+}  // namespace

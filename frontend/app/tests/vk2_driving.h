@@ -1,0 +1,317 @@
+// Driving a VK2.exe started from outside, under Wine on the emulated unit: an install folder of
+// its own beside the driver, the prefix's data folder filled with the case's files, VK2's test
+// server and the unit's control port on loopback ports, and waits on what they answer. Used by
+// the target cycle's Wine cases and by the scripted shooter (no test framework here).
+#pragma once
+#include <winsock2.h>
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "copy_tree.h"
+
+namespace vk2drive {
+
+inline std::wstring ProgramFolder() {
+  wchar_t path[MAX_PATH] = L"";
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring p(path);
+  return p.substr(0, p.find_last_of(L'\\') + 1);
+}
+
+// The build's bin folder: the one above the driver's own.
+inline std::wstring BinFolder() {
+  std::wstring t = ProgramFolder();
+  t.pop_back();
+  return t.substr(0, t.find_last_of(L'\\') + 1);
+}
+
+inline std::wstring DataFolder() {
+  wchar_t path[MAX_PATH] = L"";
+  SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path);
+  return std::wstring(path) + L"\\Velkora\\";
+}
+
+inline bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const BOOL ok = WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(f);
+  return ok && written == bytes.size();
+}
+
+inline std::string ReadFileBytes(const std::wstring& path) {
+  std::string bytes;
+  HANDLE f =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return bytes;
+  char buffer[4096];
+  DWORD n = 0;
+  while (ReadFile(f, buffer, sizeof buffer, &n, nullptr) && n > 0) bytes.append(buffer, n);
+  CloseHandle(f);
+  return bytes;
+}
+
+// An install folder named `name` beside the driver: VK2.exe, its libraries, the real engine with
+// the emulated unit's driver library, and the shipped content.
+inline std::wstring MakeUnitInstall(const std::wstring& name) {
+  const std::wstring bin = BinFolder();
+  const std::wstring dir = ProgramFolder() + name + L"\\";
+  CreateDirectoryW(dir.c_str(), nullptr);
+  for (const wchar_t* f : {L"VK2.exe", L"Textor32.dll", L"VKGraph.dll", L"velkora.ccc", L"velkora.car", L"vksound.wav",
+                           L"QentraV4.hex", L"ImagerPAS106V4.hex", L"caldefaults.txt", L"caldefaultsnew.txt"})
+    CopyFileW((bin + f).c_str(), (dir + f).c_str(), FALSE);
+  CopyFileW((bin + L"simunit\\FTD2xx.DLL").c_str(), (dir + L"FTD2xx.DLL").c_str(), FALSE);
+  for (const wchar_t* folder : {L"Messages", L"Layouts4", L"VKManual", L"Images"}) CopyTree(bin + folder, dir + folder);
+  return dir;
+}
+
+// The data folder holding only the files given (name, bytes); false when one cannot be written.
+inline bool FillDataFolder(const std::vector<std::pair<std::wstring, std::string>>& files) {
+  const std::wstring data = DataFolder();
+  CreateDirectoryW(data.c_str(), nullptr);
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW((data + L"*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((data + fd.cFileName).c_str());
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+  }
+  for (const auto& f : files)
+    if (!WriteFileBytes(data + f.first, f.second)) return false;
+  return true;
+}
+
+// A loopback port nobody listens on now (the system's choice for a socket bound to port 0).
+inline unsigned short FreeLoopbackPort() {
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int size = sizeof a;
+  unsigned short port = 0;
+  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      getsockname(s, reinterpret_cast<sockaddr*>(&a), &size) == 0)
+    port = ntohs(a.sin_port);
+  closesocket(s);
+  return port;
+}
+
+// One request to a loopback port: the reply once `done` says it is whole, or what came before the
+// peer closed or 20 s passed.
+inline std::string AskUntil(unsigned short port, const std::string& request,
+                            const std::function<bool(const std::string&)>& done) {
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  DWORD timeout = 20000;
+  setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  std::string reply;
+  if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      send(s, request.data(), static_cast<int>(request.size()), 0) == static_cast<int>(request.size())) {
+    char block[1024];
+    while (!done(reply)) {
+      const int n = recv(s, block, sizeof block, 0);
+      if (n <= 0) break;
+      reply.append(block, static_cast<size_t>(n));
+    }
+  }
+  closesocket(s);
+  return reply;
+}
+
+// The same, the reply ending with the text `end`.
+inline std::string Ask(unsigned short port, const std::string& request, const std::string& end) {
+  return AskUntil(port, request, [&](const std::string& r) { return r.find(end) != std::string::npos; });
+}
+
+// The unit's received commands as "log" lists them, one line each ("0a 14 14": type, payload).
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t next = text.find('\n', at);
+    if (next == std::string::npos) next = text.size();
+    lines.push_back(text.substr(at, next - at));
+    at = next + 1;
+  }
+  return lines;
+}
+
+// A line of the unit's log: the command's type (without the newer protocol's mark 0x80) and
+// its payload bytes.
+struct UnitCommand {
+  int type = -1;
+  std::vector<int> payload;
+};
+inline UnitCommand ParseUnitCommand(const std::string& line) {
+  UnitCommand c;
+  std::vector<int> bytes;
+  for (size_t at = 0; at + 2 <= line.size(); at += 3) {
+    const std::string hex = line.substr(at, 2);
+    char* end = nullptr;
+    const long v = std::strtol(hex.c_str(), &end, 16);
+    if (end != hex.c_str() + 2) return UnitCommand{};
+    bytes.push_back(static_cast<int>(v));
+  }
+  if (bytes.empty()) return c;
+  c.type = bytes[0] & 0x7f;
+  c.payload.assign(bytes.begin() + 1, bytes.end());
+  return c;
+}
+// The play starts the flight clock (0x0c); motion control (0x0a: flags, bits switched on) arms
+// the acoustic release by switching 0x40 on, and launches by switching a head's frame requests
+// (0x04 head 1, 0x08 head 2) on.
+inline bool IsPlay(const std::string& line) { return ParseUnitCommand(line).type == 0x0c; }
+inline bool IsArming(const std::string& line) {
+  const UnitCommand c = ParseUnitCommand(line);
+  return c.type == 0x0a && c.payload.size() == 2 && c.payload[1] == 0x40;
+}
+inline bool IsLaunch(const std::string& line) {
+  const UnitCommand c = ParseUnitCommand(line);
+  return c.type == 0x0a && c.payload.size() == 2 && (c.payload[1] & 0x0c) != 0;
+}
+
+// Waits until the condition holds or the time is out, asking again every `every` ms; whether it held.
+inline bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs, DWORD every = 20) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (condition()) return true;
+    if (GetTickCount() - start > timeoutMs) return false;
+    Sleep(every);
+  }
+}
+
+// VK2.exe running from an install folder, with its test server and the unit's control port.
+class Vk2Process {
+ public:
+  Vk2Process() = default;
+  Vk2Process(const Vk2Process&) = delete;
+  Vk2Process& operator=(const Vk2Process&) = delete;
+  ~Vk2Process() { End(); }
+
+  // Starts VK2 (boxes go to `install`ui.log, answered with their first button); false when the
+  // process or the ports could not be had.
+  bool Start(const std::wstring& install, bool showWindow = false) {
+    install_ = install;
+    server = FreeLoopbackPort();
+    control = FreeLoopbackPort();
+    if (server == 0 || control == 0 || server == control) return false;
+    const std::wstring log = install + L"ui.log";
+    DeleteFileW(log.c_str());
+    SetEnvironmentVariableW(L"VK_UI_LOG", log.c_str());
+    SetEnvironmentVariableW(L"VK2_TEST_SERVER", std::to_wstring(server).c_str());
+    SetEnvironmentVariableW(L"SIMUNIT_CONTROL_PORT", std::to_wstring(control).c_str());
+    std::wstring line = L"\"" + install + L"VK2.exe\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = showWindow ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE;
+    const BOOL started =
+        CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, install.c_str(), &si, &process_);
+    SetEnvironmentVariableW(L"VK_UI_LOG", nullptr);
+    SetEnvironmentVariableW(L"VK2_TEST_SERVER", nullptr);
+    SetEnvironmentVariableW(L"SIMUNIT_CONTROL_PORT", nullptr);
+    return started != FALSE;
+  }
+
+  // Waits for the main window (found by its property) and the test server's first answer.
+  bool WaitUntilReady(DWORD timeoutMs = 120000) {
+    WaitFor([&] { return (window = FindMainWindow()) != nullptr || Ended(); }, timeoutMs, 50);
+    if (window == nullptr) return false;
+    return WaitFor([&] { return !Status().empty(); }, timeoutMs, 100);
+  }
+
+  // The test server's "status": "L:<layout>", "-", "U:<shooter>", "G:<gun>", "S:<card>", "-".
+  std::string Status() const {
+    return AskUntil(server, "status\r\n", [](const std::string& r) {
+      const size_t score = r.find("\nS:");
+      return score != std::string::npos && r.find("\n-\n", score) != std::string::npos;
+    });
+  }
+  // The card's marks from the status ("S:" up to its line's end).
+  std::string Card() const {
+    const std::string s = Status();
+    const size_t at = s.find("\nS:");
+    if (at == std::string::npos) return "";
+    return s.substr(at + 3, s.find('\n', at + 3) - at - 3);
+  }
+  // A command by its id through the test server: "OK" when VK2 took it.
+  std::string Command(int id) const {
+    const std::string reply = Ask(server, "command " + std::to_string(id) + "\r\n", ".\n");
+    return reply.substr(0, reply.find('\n'));
+  }
+  // A line to the unit's control port; its answer (the first word "ok" or "error").
+  std::string Unit(const std::string& line) const { return Ask(control, line + "\n", "\n.\n"); }
+  // The unit's received commands since the last "log clear".
+  std::vector<std::string> UnitLog() const {
+    std::vector<std::string> lines = Lines(Unit("log"));
+    if (!lines.empty()) lines.erase(lines.begin());  // "ok"
+    while (!lines.empty() && (lines.back() == "." || lines.back().empty())) lines.pop_back();
+    return lines;
+  }
+  // The boxes VK2 showed so far, one line each.
+  std::string Boxes() const { return ReadFileBytes(install_ + L"ui.log"); }
+
+  bool Ended() const {
+    return process_.hProcess != nullptr && WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0;
+  }
+
+  // Asks VK2 to close (its exit command through the test server, else WM_CLOSE) and waits for its
+  // end; ends the process when it does not end within the time; its exit code.
+  DWORD End(DWORD timeoutMs = 60000) {
+    if (process_.hProcess == nullptr) return exitCode_;
+    if (!Ended()) {
+      if (Command(57665) != "OK" && window != nullptr) PostMessageW(window, WM_CLOSE, 0, 0);
+      if (WaitForSingleObject(process_.hProcess, timeoutMs) != WAIT_OBJECT_0) {
+        TerminateProcess(process_.hProcess, 99);
+        WaitForSingleObject(process_.hProcess, 10000);
+      }
+    }
+    GetExitCodeProcess(process_.hProcess, &exitCode_);
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+    process_ = PROCESS_INFORMATION{};
+    return exitCode_;
+  }
+
+  unsigned short server = 0, control = 0;
+  HWND window = nullptr;
+
+ private:
+  HWND FindMainWindow() const {
+    struct Find {
+      DWORD process;
+      HWND found;
+    } find{process_.dwProcessId, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM p) WINAPI -> BOOL {
+          auto* f = reinterpret_cast<Find*>(p);
+          DWORD owner = 0;
+          GetWindowThreadProcessId(w, &owner);
+          if (owner == f->process && GetPropW(w, L"ZEB.VK2.MainWindow") && IsWindowVisible(w)) {
+            f->found = w;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&find));
+    return find.found;
+  }
+
+  std::wstring install_;
+  PROCESS_INFORMATION process_{};
+  DWORD exitCode_ = 0xFFFFFFFF;
+};
+
+}  // namespace vk2drive
