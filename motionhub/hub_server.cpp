@@ -55,7 +55,7 @@ CRovAzovezServer::CRovAzovezServer(const Options& options) : options_(options), 
 CRovAzovezServer::~CRovAzovezServer() { Stop(); }
 
 bool CRovAzovezServer::Listen() {
-  listen_ = hubnet::TcpListen(options_.port, options_.bindAddress, 16);
+  listen_ = hubnet::TcpListen(options_.port, options_.bindAddress, kListenBacklog);
   if (listen_ == hubnet::kInvalidSocket) return false;
   port_ = hubnet::LocalPort(listen_);
   // Several hubs (one per TCP port) share the discovery port.

@@ -30,6 +30,9 @@ class CRovAzovezServer : public IConnectionHost {
   static constexpr int kMaxClients = 62;
   // Refused clients whose first bytes are awaited at once; more are closed unread.
   static constexpr int kMaxRefused = 16;
+  // Connections the system holds for the hub's thread to accept: a burst of every client the hub
+  // serves fits (one beyond it waits for TCP's retransmissions, seconds apart).
+  static constexpr int kListenBacklog = 64;
 
   struct Options {
     uint16_t port = hub::kDefaultPort;             // 0: any free port (tests)

@@ -7,17 +7,51 @@
 # ctest waits for its pipe to close, so a passed test would hang until its time-out.
 here=$(dirname "${BASH_SOURCE[0]}")
 . "$here/wineenv.sh"
+
+# Where the kernel refuses 32-bit programs, qemu-i386 runs Wine's 32-bit side, and now and then
+# (in about one full test run in five on a loaded machine, each time another program) it stops a
+# program with an illegal instruction, in Wine's own ntdll or elsewhere, after which Wine's debugger
+# cannot attach and the program hangs until its time-out. The program is then ended
+# and run once more, the first run's report staying in the output: a fault of the program's own
+# comes again and still fails the test.
+emulator_fault='Unhandled illegal instruction at address'
+
 out=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
-"$here/in-win32-env.sh" "$VK_WINE" "$@" >"$out" 2>&1 &
-program=$!
-trap 'kill "$program" 2>/dev/null' TERM INT HUP
-tail -s 0.05 -n +1 --pid="$program" -f "$out" &
-relay=$!
-status=0
-wait "$program" || status=$?
-# A signal ends the first wait early: wait for the program itself.
-while kill -0 "$program" 2>/dev/null; do wait "$program" || status=$?; done
-wait "$relay" 2>/dev/null || true
+program=
+trap '[ -n "$program" ] && kill -- -"$program" 2>/dev/null; rm -f "$out"' EXIT
+trap 'exit 143' TERM INT HUP
+
+run_once() {
+  : >"$out"
+  # A process group of its own, so that the program and whatever Wine started for it can be
+  # ended together.
+  setsid "$here/in-win32-env.sh" "$VK_WINE" "$@" >"$out" 2>&1 &
+  program=$!
+  tail -s 0.05 -n +1 --pid="$program" -f "$out" &
+  local relay=$! faulted_at=
+  status=0
+  while kill -0 "$program" 2>/dev/null; do
+    if [ "$VK_WIN_RUN" = qemu ] && [ -z "$faulted_at" ] && grep -q "$emulator_fault" "$out"; then
+      faulted_at=$SECONDS
+    fi
+    # Winedbg cannot attach under the emulator: give the program a moment to end by itself.
+    if [ -n "$faulted_at" ] && [ $((SECONDS - faulted_at)) -ge 10 ]; then
+      kill -- -"$program" 2>/dev/null
+    fi
+    sleep 0.2
+  done
+  wait "$program" || status=$?
+  program=
+  wait "$relay" 2>/dev/null || true
+  emulator_faulted=false
+  if [ "$VK_WIN_RUN" = qemu ] && grep -q "$emulator_fault" "$out"; then emulator_faulted=true; fi
+}
+
+run_once "$@"
+if $emulator_faulted; then
+  echo "wine-run: qemu-i386 stopped the program with an illegal instruction (above); running it once more" >&2
+  run_once "$@"
+fi
 # Under the i386 emulator on a heavily loaded machine a test program is now and then killed
 # (SIGKILL, from outside) while it exits, after GoogleTest's closing summary: the Wine server ends
 # a process that is slow to go once it has begun to exit. A kill after a summary that says every
@@ -26,5 +60,4 @@ if [ "$status" = 137 ] && grep -q '^\[  PASSED  \] [0-9]* tests\?\.' "$out" && !
   echo "wine-run: the program was killed while it exited, after all its tests had passed" >&2
   status=0
 fi
-rm -f "$out"
 exit "$status"

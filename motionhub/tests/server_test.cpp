@@ -33,7 +33,25 @@ const std::string kTriggerList =
 
 // Waits until the server lists this many connections (so that broadcasts reach them all).
 bool Connections(RunningHub& hub, int n) {
+#ifdef _WIN32
+  // Wine's select() now and then misses a peer's close that comes as its wait begins (about one
+  // run in fifty of the hostile peers' test under load: a closed connection counted for over
+  // 30 s, until the next client's arrival ended the wait and the next wait saw the close at once).
+  // Windows reports it; here a wake-up now and then starts a new wait. A bounded wait inside the
+  // hub is no way round it: Wine's server then fails an assertion when an event and the time-out
+  // meet, and every program it serves goes with it.
+  auto last = std::chrono::steady_clock::now();
+  return hubtest::WaitFor([&] {
+    if (hub.server->GetConnectionCount() == n) return true;
+    if (std::chrono::steady_clock::now() - last > std::chrono::milliseconds(500)) {
+      hub.server->WakeUp();
+      last = std::chrono::steady_clock::now();
+    }
+    return false;
+  });
+#else
   return hubtest::WaitFor([&] { return hub.server->GetConnectionCount() == n; });
+#endif
 }
 
 TEST(HubServer, TypicalExchangeBetweenFrontEndTriggerAppAndPage) {
@@ -536,7 +554,8 @@ TEST(HubServer, HostilePeersLeaveTheOthersServed) {
       c.Close();
       if (round % kGroup == kGroup - 1 || round == count - 1) {
         ASSERT_TRUE(eventReaches()) << "round " << round;
-        ASSERT_TRUE(Connections(hub, 1)) << "round " << round;
+        ASSERT_TRUE(Connections(hub, 1)) << "round " << round << ": " << hub.server->GetConnectionCount()
+                                         << " connections";
       }
     }
     EXPECT_TRUE(hubtest::WaitFor([&] {
