@@ -574,6 +574,8 @@ void FrameCore::OnShootLayout() {
     return;
   }
   if (m_app->DemoMode > 0) demoFlag = m_window->IsCommandChecked(kDemoCommand) ? 1 : 0;
+  // The demonstration shoots every launched clay itself (automatic shots).
+  run.autoShotMode = m_app->DemoMode > 0 ? demoFlag : 0;
 
   cycle.currentTarget = 1;
   cycle.roundPosition = 0;
@@ -604,6 +606,7 @@ void FrameCore::OnShootTarget() {
       !(PortOf(sessionWindow).ExpandedSection() == 7 && PortOf(sessionWindow).IsGunMotionConnected()))
     PortOf(sessionWindow).ExpandSection(4);
   if (!multiShooterTraining && m_app->DemoMode > 0) demoFlag = m_window->IsCommandChecked(kDemoCommand) ? 1 : 0;
+  run.autoShotMode = m_app->DemoMode > 0 ? demoFlag : 0;
   StartSession(multiShooterTraining ? kSessionExercise : kSessionSingleTarget, 0);
 }
 

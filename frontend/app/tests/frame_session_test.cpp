@@ -825,6 +825,8 @@ TEST(ShootCommands, DemoModeStoresTheCheckOfTheDemoCommand) {
       f.frame.demoFlag = 7;
       f.frame.RunSessionCommand(32776);
       EXPECT_EQ(f.frame.demoFlag, demo > 0 ? (checked ? 1 : 0) : 7);
+      // The demonstration shoots by itself.
+      EXPECT_EQ(f.frame.run.autoShotMode, demo > 0 && checked ? 1 : 0);
     }
   }
 }
@@ -847,9 +849,13 @@ TEST(ShootCommands, ShootTargetStartsASingleTargetSessionOrAnExerciseWithATraini
     Fixture f;
     f.RecordingMakers();
     f.frame.multiShooterTraining = training;
+    f.app.DemoMode = 1;
+    f.window.checks[32994] = true;
     f.frame.SelectTarget(2, -1);
     f.frame.RunSessionCommand(32775);
     EXPECT_EQ(f.frame.cycle.sessionMode, training ? 3 : 1);
+    // A training keeps its own demonstration choice (none here); a single target takes the check.
+    EXPECT_EQ(f.frame.run.autoShotMode, training ? 0 : 1);
     EXPECT_EQ(f.frame.cycle.currentTarget, 2);
     EXPECT_FALSE(Has(f.log, "access.charge 4 4"));  // no charge check for one target
   }
