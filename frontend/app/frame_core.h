@@ -14,6 +14,7 @@
 #include "app/frame_window_ops.h"
 #include "app/shot_tests.h"
 #include "app/target_cycle.h"
+#include "app/target_shot.h"
 #include "data/user_access_file.h"
 #include "data/world_definition.h"
 #include "platform/core/cstring.h"
@@ -318,7 +319,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // shooter chosen at start-up, then whoever SetShooter with flag 2 names.
   AccessShooter accessUser;
   // Operations of later parts that these call, by name until their parts land.
-  virtual void StopTarget() {}
+  // Abandons the current target and returns to the idle state (target_shot.cpp).
+  virtual void StopTarget();
   virtual void DeleteSceneObjects() {}
   virtual void ClearViewMessages() {}
   // Makes a target of the layout current (0: the first record's stand, no target); false,
@@ -400,9 +402,23 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // The target's state that AcceptShot reads, copied for the engine's thread.
   void SyncShotGate();
   // Of the next parts, by name until they land.
-  virtual void ShowShotDisplay(int, int) {}
-  // The frame's handling of an evaluated shot (result: the record's result part).
-  virtual void OnShotResult(const SimShotSlot* /*record*/, const std::uint8_t* /*result*/) {}
+  // ---- the unit's shots (target_shot.cpp) ----
+  ShotViewPort* shotViews = nullptr;  // null: views that show nothing
+  // WM_USER+22: type 0 an announcement, 1 a raw and 2 an evaluated record (copied out of the
+  // binding's slot; null without one).
+  int OnEngineEvent(int type, const SimShotSlot* record);
+  // The frame's handling of an evaluated shot (result: the record's result part, read from the
+  // record when it is given, else from result alone).
+  virtual void OnShotResult(const SimShotSlot* record, const std::uint8_t* result);
+  // The after-shot display: mode 0 the target's end, 1 after a shot, 2 a replayed shot; a
+  // camera pose (eye and look point) replaces the first shot's own. killsA and killsB become
+  // the kills the main and second views counted.
+  virtual void ShowShotDisplay(int mode, const double* cameraPose);
+  void LoadShotSound();
+  void OpenArcadeMenu();
+  void OnShotStatus();
+  void OnLinkStatus();
+  void StopForDesignerPreview();
   // ---- spot test, pattern test, simulated, automatic and fixed-camera shots (shot_tests.cpp) ----
   ShotTestState shotTests;
   ShotTestPort* shotTestPort = nullptr;  // null: none of them runs
@@ -610,6 +626,10 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   LayoutChooserPort* m_chooser;
   SleepPort* m_sleep;
   int PrepareWithChecks();
+  ShotViewPort& ShotViews() const;
+  // The pair's second clay after the report delay; a one-head unit's first flight counts ended.
+  void LaunchSecondClay(bool switchSound, bool countFirstEnded);
+  bool m_stoppingTarget = false;
   void OnCountdownTick();
   void ZeroTestShotCounts();
   bool PatternRequest(int barrel, ShotRecord& request) const;

@@ -271,11 +271,12 @@ TEST(MainFrameWindow, SevenControlClassesAreGlobal) {
 }
 
 // The handlers a frame ran, without the arcade arming that the shoot commands' target selection
-// runs on the way (it is the target cycle's, not a handler of the command's own).
+// runs on the way and the stop motion that stopping a target leaves (they are the target cycle's,
+// not handlers of the commands' own).
 std::vector<std::string> CommandHandlers(const std::vector<std::string>& run) {
   std::vector<std::string> handlers;
   for (const std::string& h : run)
-    if (h.rfind("ArmArcadeShooting", 0) != 0) handlers.push_back(h);
+    if (h.rfind("ArmArcadeShooting", 0) != 0 && h != "LeaveStopMotion") handlers.push_back(h);
   return handlers;
 }
 

@@ -39,6 +39,7 @@ CMainFrame::CMainFrame() : FrameCore(TheAppData, *this, m_views, *this, *this), 
   commandLine = this;
   SetCyclePorts(&m_cyclePorts, &m_cyclePorts, &m_cyclePorts);
   shotTestPort = &m_shotTestPort;
+  shotViews = &m_shotPorts;
   panes = this;
   sessionWindow = &m_sessionWindow;
   currentObjects = this;
@@ -676,6 +677,22 @@ LRESULT CMainFrame::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam,
       break;
     case 60:
       OnFixedCameraSpot();
+      break;
+    case 22: {
+      // The record is copied out of the binding's slot: a quick second shot cannot overwrite it.
+      SimShotSlot record{};
+      const bool copied = lParam != 0 && SimEventState::Instance().CopyPosted(lParam, record);
+      OnEngineEvent(static_cast<int>(wParam), copied ? &record : nullptr);
+      break;
+    }
+    case 23:
+      OnShotStatus();
+      break;
+    case 27:
+      OnLinkStatus();
+      break;
+    case 53:
+      ShowShotDisplay(0, nullptr);
       break;
     case 26:
       OnDing();

@@ -16,6 +16,7 @@
 #include "app/win/frame_cycle_ports.h"
 #include "app/win/frame_session_window.h"
 #include "app/win/frame_shot_tests.h"
+#include "app/win/frame_shot_ports.h"
 #include "app/win/frame_views.h"
 #include "app/win/main_form_view.h"
 #include "app/win/resource.h"
@@ -224,6 +225,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   // The shot tests' port over these windows.
   friend class FrameShotTests;
   FrameShotTests m_shotTestPort{*this};
+  FrameShotPorts m_shotPorts{*this};
 
   LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);

@@ -1,0 +1,451 @@
+// The unit's shots in the frame: the shot events of the simulator (WM_USER+22) handed to the
+// session or judged by the frame (hit or miss, the clay broken on the unit, the pair's second
+// clay, the unit's errors, the end of the target), the after-shot display, and StopTarget, which
+// abandons the current target. Everything here runs on the window thread; the counters shared
+// with AcceptShot on the engine's thread are written under run.shotLock.
+#include "app/target_shot.h"
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "app/frame_core.h"
+#include "data/gun_details.h"
+#include "data/world_definition.h"
+#include "foundation/app_data.h"
+#include "sessions/shooting_session.h"
+#include "simulator/sim_events.h"
+
+namespace {
+
+constexpr unsigned kSoundFlags = 0x20003;
+// Engine answers of the hit registration that end the shot's handling without a word: the clay
+// had already ended, or no playback runs for the trap.
+constexpr int kHitAfterTheEnd = 59;
+constexpr int kHitWithoutPlayback = 231;
+constexpr int kRifleTargetKind = 1000;
+constexpr int kShotIcon = 296;
+constexpr int kLinkIcon = 297;
+constexpr int kSessionTestShots = -1;
+constexpr int kSessionPatternTest = -2;
+constexpr int kUnitStopAfterError = 5;
+
+// Record fields by their place in the engine's 460-byte record.
+constexpr std::size_t kSpotXAt = 4, kSpotYAt = 6, kSpotWidthAt = 8, kSpotHeightAt = 10, kHeadAt = 16;
+constexpr std::size_t kTrapAt = 20, kResultCodeAt = 28, kPatternRadiusAt = 156, kMissDistanceAt = 192;
+constexpr std::size_t kGameValuesAt = 204, kHitAt = 212, kNearHitAt = 214;
+
+float FloatAt(const SimShotSlot& r, std::size_t at) {
+  float v;
+  std::memcpy(&v, r.bytes + at, sizeof v);
+  return v;
+}
+std::int32_t IntAt(const SimShotSlot& r, std::size_t at) {
+  std::int32_t v;
+  std::memcpy(&v, r.bytes + at, sizeof v);
+  return v;
+}
+
+CString IntText(int value) {
+  CString text;
+  text.Format(L"%d", value);
+  return text;
+}
+
+class NoViews final : public ShotViewPort {
+ public:
+  int RegisterHit(int) override { return 0; }
+  void ShowMainViewMessage(const CString&) override {}
+  void LeaveOverlayModes() override {}
+  void ShowMainPaneAlone() override {}
+  void ShowPanesSideBySide() override {}
+  void SetMainView() override {}
+  Shown ProcessShot(int, int, unsigned) override { return Shown{}; }
+  bool ShotSlot(int, ShotFields*) override { return false; }
+  void ShowShotTitle(int, unsigned) override {}
+  void LookAtShot(int, const double*) override {}
+  void ShowResultText(int, int, int, unsigned) override {}
+  void RepaintView(int) override {}
+  void LoadShotSound(const CString&) override {}
+  void ShowStatusIcon(int) override {}
+};
+
+}  // namespace
+
+ShotViewPort& NoShotViews() {
+  static NoViews none;
+  return none;
+}
+
+ShotFields ReadShotFields(const SimShotSlot& record) {
+  ShotFields f;
+  f.spotX = record.U16(kSpotXAt);
+  f.spotY = record.U16(kSpotYAt);
+  f.spotWidth = record.U16(kSpotWidthAt);
+  f.spotHeight = record.U16(kSpotHeightAt);
+  f.head = record.U16(kHeadAt);
+  f.trap = IntAt(record, kTrapAt);
+  f.resultCode = record.U16(kResultCodeAt);
+  f.hit = record.U16(kHitAt) != 0;
+  f.nearHit = record.U16(kNearHitAt) != 0;
+  f.patternRadius = FloatAt(record, kPatternRadiusAt);
+  f.missDistance = FloatAt(record, kMissDistanceAt);
+  f.gameValues[0] = FloatAt(record, kGameValuesAt);
+  f.gameValues[1] = FloatAt(record, kGameValuesAt + 4);
+  return f;
+}
+
+int UnitShotErrorDetail(int resultCode) {
+  switch (resultCode) {
+    case 13:
+      return 521;
+    case 12:
+      return 522;
+    case 8:
+      return 523;
+    case 63:
+      return 528;
+    default:
+      return 0;
+  }
+}
+
+unsigned ShotDisplayFlags(const DisplayFlagsInput& in) {
+  unsigned flags = 0x40 | 0x4000;
+  if (in.mode == 0) flags |= 0x1000;
+  if (!in.clayHalo) flags |= 0x20;
+  if (in.replayOpen || in.mode == 2) flags |= 0x8000;
+  if (in.autoShotMode != 0 || in.rifle) flags &= ~0x4000u;
+  if (in.gameTarget) flags |= in.slotHit ? 0x10000 : 0x20000;
+  if (in.rifle) flags |= 0x40000;
+  return flags;
+}
+
+// ---- the shot events -----------------------------------------------------------------------
+
+ShotViewPort& FrameCore::ShotViews() const { return shotViews != nullptr ? *shotViews : NoShotViews(); }
+
+int FrameCore::OnEngineEvent(int type, const SimShotSlot* record) {
+  CAppData& app = *m_app;
+  const bool plinking = (layout.DisciplineFlags() & (layout::kPopup | layout::kStatic | layout::kLight)) != 0;
+  if (plinking) {
+    std::lock_guard<std::mutex> lock(run.shotLock);
+    cycle.shotsFired = 0;
+    run.flightsEnded = 0;
+    run.shotsHeard = 0;
+    run.continuing = false;
+  }
+  // The session's slots take the engine's whole record; the unit's 460 bytes, the rest zero.
+  SimShotRecord full{};
+  if (record != nullptr) std::memcpy(&full, record->bytes, sizeof record->bytes);
+  if (session != nullptr && type != 0 && session->OnEngineEvent(type, record ? &full : nullptr) > 0) return 0;
+
+  const bool idle = !run.sessionRunning && cycle.sessionMode != 5;
+  // Idle shots in arcade mode belong to the arcade game, shown on a projector view; without one
+  // (the projector is not built) there is nothing to show them on.
+  if ((run.releasePending || idle) && !run.stopMotionActive && (app.ArcadeOptions & 1u) != 0 &&
+      (app.ProjDisplayOptions & 0x40u) != 0) {
+    if (type == 1) OpenArcadeMenu();
+    return 0;
+  }
+  bool continuing = false;
+  int shotsFired = 0;
+  {
+    std::lock_guard<std::mutex> lock(run.shotLock);
+    continuing = run.continuing;
+    shotsFired = cycle.shotsFired;
+  }
+  if ((arcadeTimers != nullptr && arcadeTimers->IsActive()) || continuing) return 0;
+  if (run.stopMotionMode == 2) return 0;
+  const LayoutTarget* target = layout.GetTarget(cycle.currentTarget);
+  if (!run.stopMotionActive && target != nullptr && target->markedTrap < 0 && (cycle.trapA == 0 || cycle.trapB == 0) &&
+      shotsFired > 0)
+    return 0;
+  if (record == nullptr) return 0;
+  if (type == 1) {
+    if (cycle.sessionMode == kSessionTestShots) ShowSpotPosition(*record);
+    return 0;
+  }
+  if (type == 2 && cycle.sessionMode != kSessionTestShots) OnShotResult(record, record->bytes + kSlotResultOffset);
+  return 0;
+}
+
+void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* result) {
+  CAppData& app = *m_app;
+  if (Window().IsDesignerVisible()) return;
+  // Without the record (a shot the frame made itself) the result part alone is read.
+  SimShotSlot record{};
+  if (given != nullptr)
+    record = *given;
+  else if (result != nullptr)
+    std::memcpy(record.bytes + kSlotResultOffset, result, kSimClayResultBasicSize);
+  else
+    return;
+  ShotViewPort& views = ShotViews();
+  const ShotFields shot = ReadShotFields(record);
+  bool extra = false;
+  {
+    std::lock_guard<std::mutex> lock(run.shotLock);
+    extra = cycle.shotsFired >= cycle.shotsAllowed;
+    if (!extra) ++cycle.shotsFired;
+  }
+  const int discipline = layout.DisciplineFlags();
+  const int options = layout.PlayOptions();
+  const bool duckPond = (discipline & layout::kDuckPond) != 0;
+  const bool stopClay = (options & layout::kStopClay) != 0;
+  const bool practical = (options & layout::kPractical) != 0;
+  const bool oneHead = m_engine->DeviceType() != 2;
+  const LayoutTarget* target = layout.GetTarget(cycle.currentTarget);
+  const int firstTrapValue = target != nullptr ? target->markedTrap : 0;
+
+  SimShotRecord full{};
+  std::memcpy(&full, record.bytes, sizeof record.bytes);
+  bool done = false;
+  bool hit = shot.hit;
+  const bool sessionScored = session != nullptr && session->EvaluateShot(&full, &full.results[0].shot) >= 1;
+  if (!sessionScored && cycle.sessionMode == kSessionPatternTest) ShowPatternTestShot(record);
+  if (!sessionScored && cycle.sessionMode != kSessionPatternTest) {
+    bool countedHit = false;
+    if (shot.resultCode == 0) {
+      int heard = 0;
+      {
+        std::lock_guard<std::mutex> lock(run.shotLock);
+        heard = run.shotsHeard;
+      }
+      const bool duckSound = duckPond && (heard < 3 || run.stopMotionActive);
+      if (hit) {
+        if (duckSound) m_system->PlaySoundFile(L"duckhit.wav", kSoundFlags);
+        // An extra shot cannot break a clay.
+        if (!extra) {
+          countedHit = true;
+          const int error = views.RegisterHit(shot.trap);
+          if (error == kHitAfterTheEnd || error == kHitWithoutPlayback) return;
+          if (error != 0) m_system->ReportEngineError(error, L"OnShotDetected(RegisterHit)");
+          // The first clay of a pair broken: the second follows after the report delay.
+          if (cycle.flightsLaunched == 1 &&
+              ((cycle.targetKind > 0 && oneHead) || cycle.targetKind == layout::kReportPair))
+            LaunchSecondClay(false, false);
+        }
+      } else {
+        if (stopClay && !extra) views.RegisterHit(shot.trap);
+        if (duckSound) m_system->PlaySoundFile(L"duckmiss.wav", kSoundFlags);
+        if (cycle.flightsLaunched == 1 && cycle.targetKind > 0 && cycle.targetKind != kRifleTargetKind) {
+          const bool missLaunches = app.ShowSecond == 1 ? firstTrapValue != cycle.trapA
+                                                        : firstTrapValue == -1 || firstTrapValue == cycle.trapB;
+          if (oneHead && missLaunches)
+            LaunchSecondClay(true, true);
+          else if (!oneHead && cycle.targetKind == layout::kReportPair)
+            // The first clay flies on and reports its own end.
+            LaunchSecondClay(false, false);
+        }
+      }
+      if (countedHit) {
+        std::lock_guard<std::mutex> lock(run.shotLock);
+        ++run.flightsEnded;
+      }
+      DrawFlightPaths();
+      if (run.displayedShots < 2 && showShotResultsMode > 0) ShowShotDisplay(1, nullptr);
+    } else if (const int detail = UnitShotErrorDetail(shot.resultCode)) {
+      m_engine->SimStop(kUnitStopAfterError);
+      const CString text =
+          m_system->RootMessage(kUnitShotErrorMessage, {IntText(shot.resultCode), m_system->RootMessage(detail, {})});
+      m_panels->ShowMainViewPane();
+      views.ShowMainViewMessage(text);
+      std::lock_guard<std::mutex> lock(run.shotLock);
+      run.flightsEnded = cycle.flightsLaunched;
+    }
+  }
+
+  if (practical && cycle.gameTargetA != nullptr && gameTargets != nullptr) {
+    std::lock_guard<std::mutex> lock(run.shotLock);
+    done = run.shotsHeard >= cycle.shotsAllowed && cycle.shotsAllowed <= gameTargets->ShotCount(cycle.gameTargetA);
+  }
+
+  // The end test.
+  int ended = 0;
+  {
+    std::lock_guard<std::mutex> lock(run.shotLock);
+    ended = run.flightsEnded;
+  }
+  const bool flightsOut =
+      ended < cycle.flightsLaunched || (cycle.targetKind == layout::kFollowingPair && cycle.flightsLaunched < 2);
+  if (flightsOut && !done) {
+    if (stopClay) EndTarget(-1);
+    SyncShotGate();
+    return;
+  }
+  if (stopClay && !hit) views.RegisterHit(shot.trap);
+  if (cycle.sessionMode < 1) return;
+  if (showShotResultsMode == 0) {
+    m_system->SetTimer(kResultTimer, 1000);
+    return;
+  }
+  EndTarget(-1);
+}
+
+void FrameCore::LaunchSecondClay(bool switchSound, bool countFirstEnded) {
+  CAppData& app = *m_app;
+  if (switchSound) m_system->PlaySoundFile(L"switch.wav", kSoundFlags);
+  double ms = app.OnReportDelay * 1000.0;
+  if (exerciseStep != nullptr)
+    ms += exerciseStep->RandomReleaseDelayMs();
+  else if (app.RandomLaunchDelay > 0)
+    ms += m_system->Random() * app.RandomLaunchDelay * 1000.0 / 32767.0;
+  if (ms >= 1.0) m_system->Sleep(static_cast<int>(ms));
+  // A launch the unit refused adds no flight: the target then ends with the flights it has.
+  const int error = m_engine->SimLaunch();
+  if (error != 0) {
+    m_system->ReportEngineError(error, L"OnShotDetected");
+    return;
+  }
+  ++cycle.flightsLaunched;
+  if (countFirstEnded) {
+    std::lock_guard<std::mutex> lock(run.shotLock);
+    ++run.flightsEnded;
+  }
+}
+
+// The arcade game's menu lives on a projector view; the projector is not built, so there is no
+// view to open it on.
+void FrameCore::OpenArcadeMenu() {}
+
+void FrameCore::LoadShotSound() {
+  CString file;
+  if ((layout.DisciplineFlags() & layout::kDuckPond) != 0)
+    file = L"duckhit.wav";
+  else if (currentGun != nullptr && currentGun->GunType == gun::kRifle)
+    file = m_app->RifleShotSoundFile;
+  else
+    file = m_app->ShotSoundFile;
+  if (!file.IsEmpty()) ShotViews().LoadShotSound(file);
+}
+
+void FrameCore::OnShotStatus() { ShotViews().ShowStatusIcon(kShotIcon); }
+void FrameCore::OnLinkStatus() { ShotViews().ShowStatusIcon(kLinkIcon); }
+
+// ---- the after-shot display ----------------------------------------------------------------
+
+void FrameCore::ShowShotDisplay(int mode, const double* cameraPose) {
+  int shots = 0;
+  {
+    std::lock_guard<std::mutex> lock(run.shotLock);
+    shots = cycle.shotsFired;
+  }
+  const bool practical = (layout.PlayOptions() & layout::kPractical) != 0;
+  if ((practical && mode == 1) || shots <= 0) return;
+  ShotViewPort& views = ShotViews();
+  views.LeaveOverlayModes();
+  if (mode == 0) m_engine->DeleteSceneObjects();
+  if (shots < 2 || projectorInPane) {
+    m_engine->DeleteSceneObjects();
+    views.ShowMainPaneAlone();
+  } else if (cycle.targetKind != kRifleTargetKind) {
+    views.ShowPanesSideBySide();
+  }
+  views.SetMainView();
+
+  const bool rifle = currentGun != nullptr && currentGun->GunType == gun::kRifle;
+  auto flagsFor = [&](int slot) {
+    DisplayFlagsInput in;
+    in.mode = mode;
+    in.clayHalo = m_app->ShowClayHalo != 0;
+    in.replayOpen = replayLog != nullptr;
+    in.autoShotMode = run.autoShotMode;
+    in.rifle = rifle;
+    in.gameTarget = cycle.gameTargetA != nullptr || cycle.gameTargetB != nullptr;
+    ShotFields fields;
+    in.slotHit = views.ShotSlot(slot, &fields) && fields.hit;
+    unsigned flags = ShotDisplayFlags(in);
+    if (session != nullptr) flags = static_cast<unsigned>(session->FilterDisplayFlags(static_cast<int>(flags)));
+    return flags;
+  };
+  // One shot in one view: its title and camera on success, the kill the view counted.
+  auto show = [&](int view, int slot, unsigned titleValue, const double* pose) {
+    const ShotViewPort::Shown shown = views.ProcessShot(view, slot, flagsFor(slot));
+    ShotFields fields;
+    const bool evaluated = views.ShotSlot(slot, &fields) && fields.resultCode == 0;
+    if (shown.error == 0 && evaluated) {
+      views.ShowShotTitle(view, titleValue);
+      views.LookAtShot(view, pose);
+    } else if (shown.error != 0 && mode == 2) {
+      views.ShowResultText(view, slot, kShotResultMessage, 0x50);
+    }
+    views.RepaintView(view);
+    return shown;
+  };
+  if (mode == 0 || mode == 2 || shots == 1) {
+    const ShotViewPort::Shown shown = show(ShotViewPort::kMainView, 0, 0x10000, cameraPose);
+    // A view that could not show the shot counted nothing: the count it gave before stands.
+    if (shown.error == 0) {
+      run.killsA = shown.kill ? 1 : 0;
+      run.countedA = 1;
+    }
+    run.displayedShots = 1;
+  }
+  if (shots > 1 && (mode == 0 || run.displayedShots == 1)) {
+    const ShotViewPort::Shown shown = show(ShotViewPort::kSecondView, 1, 0x20000, nullptr);
+    if (shown.error == 0) run.killsB = shown.kill ? 1 : 0;
+    run.displayedShots = 2;
+  }
+}
+
+// ---- stopping ------------------------------------------------------------------------------
+
+void FrameCore::StopTarget() {
+  // A session's abort may come back here (a competition round restores its layout, which
+  // stops the target): the stop in progress finishes it.
+  if (m_stoppingTarget) return;
+  m_stoppingTarget = true;
+  CAppData& app = *m_app;
+  if (app.AutoReleaseInterval > 0 || (layout.PlayOptions() & layout::kAutoRelease) != 0 ||
+      cycle.gameTargetA != nullptr || cycle.gameTargetB != nullptr)
+    m_system->KillTimer(kCountdownTimer);
+  if (countdownIndicator != nullptr) countdownIndicator->SetStatusIndicator(-1, 0);
+  m_system->KillTimer(kRifleTickTimer);
+  if (run.walkRunning) {
+    m_system->KillTimer(kWalkStepTimer);
+    run.walkRunning = false;
+  }
+  if (session != nullptr) session->OnTargetAbort();
+  if (run.shotTestActive) {
+    if (cycle.sessionMode == kSessionTestShots) {
+      m_engine->SimStop(13);
+      std::lock_guard<std::mutex> lock(run.shotLock);
+      cycle.shotsFired = 0;
+      run.displayedShots = 0;
+      cycle.flightsLaunched = 0;
+    }
+    EndPatternTest();
+    m_engine->DeleteSceneObjects();
+    RedrawMainView();
+    run.shotTestActive = false;
+    if (sessionWindow != nullptr) sessionWindow->EnableCommands({32789, 32922, 32860}, true);
+    RestorePreviousLayout();
+  }
+  LeaveStopMotion(0);
+  ResetTargetState();
+  ShowMainFormPanel(false);
+
+  if (sessionWindow != nullptr) sessionWindow->SetStartButtonText(111);
+  {
+    std::lock_guard<std::mutex> lock(run.shotLock);
+    run.continuing = false;
+  }
+  run.sessionRunning = false;
+  run.releasePending = false;
+  m_panels->SendPanelLamp(kLampGrey, 0);
+  if (cycle.sessionMode == 2 || cycle.sessionMode == 3) cycle.sessionMode = 1;
+  if (sessionWindow != nullptr) {
+    sessionWindow->ShowRoomLayoutHint(true);
+    sessionWindow->EnableAngleControls(true);
+    sessionWindow->EnableCommands({32898, 32917, 32896, 32926, 32939, 32775, 32776, 32852, 32888}, true);
+  }
+  m_panels->SetStatusText(m_system->RootMessage(kReadyMessage, {}));
+  SyncShotGate();
+  m_stoppingTarget = false;
+}
+
+void FrameCore::StopForDesignerPreview() {
+  m_system->KillTimer(kSecondClayTimer);
+  m_engine->SimStop(8);
+}

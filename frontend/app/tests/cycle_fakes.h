@@ -1,0 +1,468 @@
+// The target cycle's fakes that its test programs share: a journal of every port call in order,
+// recording engine, panels and clock ports (the clock fires the timers that are set), a scripted
+// session, and a frame on a small layout with targets of every kind (Cycle).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/frame_core.h"
+#include "app/target_cycle.h"
+#include "data/gun_details.h"
+#include "data/layout_items.h"
+#include "data/user_details.h"
+#include "foundation/app_platform.h"
+#include "frame_fakes.h"
+#include "memory_platform.h"
+#include "sessions/shooting_session.h"
+
+namespace cycle_test {
+
+using vk::testing::StartedApp;
+inline std::string Narrow(const CString& text) {
+  std::string out;
+  for (int i = 0; i < text.GetLength(); ++i) out += static_cast<char>(text[i]);
+  return out;
+}
+
+// Every port call in order, as text.
+struct Journal {
+  std::vector<std::string> calls;
+  void Add(const std::string& call) { calls.push_back(call); }
+  bool Has(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
+  int Count(const std::string& prefix) const {
+    return static_cast<int>(
+        std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+  }
+  // Position of the first call, or -1.
+  int Index(const std::string& call) const {
+    auto it = std::find(calls.begin(), calls.end(), call);
+    return it == calls.end() ? -1 : static_cast<int>(it - calls.begin());
+  }
+};
+
+struct FakeEngine : CycleEnginePort {
+  Journal& j;
+  explicit FakeEngine(Journal& journal) : j(journal) {}
+  int deviceType = 2;
+  int standDisplay = 0;
+  bool reach = true;
+  int playResult = 0;
+  std::deque<int> launchResults;  // then 0
+  std::map<int, int> drawErrors;  // by trap
+  int nextId = 100;
+  std::string Num(int v) { return std::to_string(v); }
+  int DeviceType() override { return deviceType; }
+  void DeleteSceneObjects() override { j.Add("deleteScene"); }
+  void DeleteShotObject(int id) override { j.Add("deleteShot " + Num(id)); }
+  void DeleteMarkerObject(int id) override { j.Add("deleteMarker " + Num(id)); }
+  void SimStop(int code) override { j.Add("simStop " + Num(code)); }
+  void ShowShooterInMainView(int stand, int station) override { j.Add("shooter " + Num(stand) + " " + Num(station)); }
+  void SetSimulatorShooter() override { j.Add("simShooter"); }
+  void InvalidateViews() override { j.Add("invalidate"); }
+  void SetSimulatorView() override { j.Add("simView"); }
+  void WalkToStand(int view, int from, int to, int fromTarget, int toTarget) override {
+    j.Add("walk " + Num(view) + " " + Num(from) + " " + Num(to) + " " + Num(fromTarget) + " " + Num(toTarget));
+  }
+  void SetCameraToStand(int stand, int station) override { j.Add("camera " + Num(stand) + " " + Num(station)); }
+  int ShowTargetOfStand(int, int, int, int, unsigned) override { return standDisplay; }
+  void PrepareTrap(int trap, int flags) override { j.Add("prepare " + Num(trap) + " " + Num(flags)); }
+  void StoreFlightTime(int index) override { j.Add("flightTime " + Num(index)); }
+  void LoadDisplayOffsets() override {}
+  void ClearPendingShot() override {}
+  int ShowTrapLaunchPosition(int trap, int head, int target) override {
+    j.Add("load " + Num(trap) + " head " + Num(head) + " target " + Num(target));
+    return 0;
+  }
+  bool TrapsStartInRoom(int, int) override { return reach; }
+  void DeletePreviewObjects() override { j.Add("deletePreview"); }
+  int DrawClayPath(int trap, const ClayDrawRequest& r, int* id) override {
+    j.Add("draw " + Num(trap) + " size " + Num(static_cast<int>(r.size)) + " colour " + Num(r.colours[0]));
+    *id = nextId++;
+    auto it = drawErrors.find(trap);
+    return it == drawErrors.end() ? 0 : it->second;
+  }
+  void ShowPreviewObject(int id) override { j.Add("showPreview " + Num(id)); }
+  void RandomizeWind() override { j.Add("wind"); }
+  void SetDistanceWords(int words) override { j.Add("distance " + Num(words)); }
+  int SimPlay(int a, int b, unsigned flags, int mode, int heads, double speed, int step) override {
+    char text[96];
+    std::snprintf(text, sizeof text, "play %d %d 0x%x mode %d heads 0x%x speed %.2f step %d", a, b, flags, mode, heads,
+                  speed, step);
+    j.Add(text);
+    return playResult;
+  }
+  int SimLaunch() override {
+    j.Add("launch");
+    if (launchResults.empty()) return 0;
+    int r = launchResults.front();
+    launchResults.pop_front();
+    return r;
+  }
+  int SimAcousticRelease(int on, int ms) override {
+    j.Add("acoustic " + Num(on) + " " + Num(ms));
+    return 0;
+  }
+  void PointLaser(int head, bool atStart) override { j.Add("laser " + Num(head) + (atStart ? " start" : " off")); }
+  int currentHead = 1;
+  int CurrentHead() override { return currentHead; }
+  int HeadForTrap(int) override { return 1; }
+  void CopyShotContext() override { j.Add("copyContext"); }
+  void ShowStatusText(const CString& text) override { j.Add("viewStatus " + Narrow(text)); }
+  void ClearViewMessages() override { j.Add("clearMessages"); }
+  void SetViewsRedraw(bool on) override { j.Add(on ? "redraw on" : "redraw off"); }
+  void ShowNoKillText(const CString& text) override { j.Add("noKill " + Narrow(text)); }
+  bool clockReadable = true;
+  bool EngineClock(int* first, int* second) override {
+    *first = 14;
+    *second = 5;
+    return clockReadable;
+  }
+  void ResetFirstShots() override { j.Add("resetFirstShots"); }
+};
+
+struct FakePanels : CyclePanelsPort {
+  Journal& j;
+  explicit FakePanels(Journal& journal) : j(journal) {}
+  bool focusInEdit = false;
+  std::map<int, std::intptr_t> itemData;
+  void SetStatusText(const CString& text) override { j.Add("status " + Narrow(text)); }
+  void ShowTargetOnForm(int target) override { j.Add("form " + std::to_string(target)); }
+  void ShowTargetNameOnForm(const CString& name) override { j.Add("formName " + Narrow(name)); }
+  void SetFormLamps(std::uint32_t colour) override { j.Add("lamps " + std::to_string(colour)); }
+  void SendPanelLamp(std::uint32_t colour, int left) override {
+    j.Add("panelLamp " + std::to_string(colour) + " " + std::to_string(left));
+  }
+  void SendPanelDelay(int ms) override { j.Add("panelDelay " + std::to_string(ms)); }
+  void ShowToolsAngle(double angle) override {
+    char text[32];
+    std::snprintf(text, sizeof text, "angle %.4f", angle);
+    j.Add(text);
+  }
+  void ShowTrapNames(const CString& a, const CString& b) override { j.Add("trapNames " + Narrow(a) + "|" + Narrow(b)); }
+  void InitialiseToolsControls() override {}
+  void SetStandWindowCaption(const CString& text) override { j.Add("standCaption " + Narrow(text)); }
+  void ResetStopMotionControls() override { j.Add("resetStopMotion"); }
+  void MarkScoreCardTarget(int index) override { j.Add("card " + std::to_string(index)); }
+  void MarkRoomStand(int index) override { j.Add("room " + std::to_string(index)); }
+  void ShowFormClock(int first, int second) override {
+    j.Add("clock " + std::to_string(first) + " " + std::to_string(second));
+  }
+  bool SendSpaceToFocusedEdit() override {
+    if (focusInEdit) j.Add("space");
+    return focusInEdit;
+  }
+  void ShowTargetDistances(int station, int a, int b) override {
+    j.Add("distances " + std::to_string(station) + " " + std::to_string(a) + " " + std::to_string(b));
+  }
+  std::intptr_t TargetListItemData(int index) override { return itemData[index]; }
+  void ShowMainViewPane() override { j.Add("mainPane"); }
+  std::string marks;  // the score card's marks, by position
+  void MarkScoreCardCell(int position, wchar_t mark) override {
+    if (position >= 0) {
+      if (marks.size() <= static_cast<size_t>(position)) marks.resize(position + 1, '_');
+      marks[position] = static_cast<char>(mark);
+    }
+    j.Add(std::string("mark ") + std::to_string(position) + " " + static_cast<char>(mark));
+  }
+  void SendPanelNotification(int code, int value) override {
+    j.Add("notify " + std::to_string(code) + " " + std::to_string(value));
+  }
+  void ClearStatusIcon() override { j.Add("clearIcon"); }
+  void ShowScoreText(const CString& text) override { j.Add("score " + Narrow(text)); }
+};
+
+// The window's clock and timers: tests move the clock and fire the timers that are set.
+struct FakeClock : CycleSystemPort {
+  Journal& j;
+  explicit FakeClock(Journal& journal) : j(journal) {}
+  std::uint32_t now = 1000000;
+  std::map<unsigned, unsigned> timers;  // id -> period
+  std::deque<int> randoms;              // then `random`
+  int random = 0;
+  std::vector<int> sleeps;
+  std::vector<std::string> boxes, errors, sounds;
+  void SetTimer(unsigned id, unsigned ms) override {
+    timers[id] = ms;
+    j.Add("timer " + std::to_string(id) + " " + std::to_string(ms));
+  }
+  void KillTimer(unsigned id) override {
+    if (timers.erase(id)) j.Add("kill " + std::to_string(id));
+  }
+  std::uint32_t TickCount() override { return now; }
+  int Random() override {
+    if (randoms.empty()) return random;
+    int r = randoms.front();
+    randoms.pop_front();
+    return r;
+  }
+  void Sleep(int ms) override {
+    sleeps.push_back(ms);
+    j.Add("sleep " + std::to_string(ms));
+  }
+  int ShowMessageBox(const CString& text, const CString& caption, unsigned style) override {
+    boxes.push_back(Narrow(text) + "|" + Narrow(caption) + "|" + std::to_string(style));
+    j.Add("box " + Narrow(text));
+    return msgbox::kIdOk;
+  }
+  void ReportEngineError(int error, const wchar_t* operation) override {
+    errors.push_back(std::to_string(error) + " " + Narrow(operation));
+    j.Add("error " + errors.back());
+  }
+  void PlaySoundFile(const wchar_t* name, unsigned) override {
+    sounds.push_back(Narrow(name));
+    j.Add("sound " + sounds.back());
+  }
+  void PlaySoundSequence(const std::vector<CString>& names, unsigned) override {
+    std::string all;
+    for (const CString& n : names) all += Narrow(n) + ";";
+    sounds.push_back(all);
+    j.Add("sequence " + all);
+  }
+  // "m<n>" with the items after bars: the texts are the message file's.
+  CString RootMessage(int n, const std::vector<CString>& items) override {
+    CString text;
+    text.Format(L"m%d", n);
+    for (const CString& item : items) text += L"|" + item;
+    return text;
+  }
+  void KeepDisplayOn() override {}
+  void PostFrameMessage(unsigned message, std::uintptr_t, std::intptr_t) override {
+    j.Add("post " + std::to_string(message));
+  }
+  // Runs a set timer's expiry; false when it is not set.
+  bool Fire(FrameCore& core, unsigned id) {
+    if (!timers.count(id)) return false;
+    core.OnTimer(id);
+    return true;
+  }
+};
+
+struct NoWindow : FrameWindowPort {
+  std::vector<unsigned> posted;
+  void PostClose() override {}
+  bool IsFrameVisible() override { return true; }
+  void ShowFrame(bool) override {}
+  void ShowShooter(CUserDetails*, CGunDetails*) override {}
+  void PostCommand(unsigned id) override { posted.push_back(id); }
+  bool IsDesignerVisible() override { return false; }
+  void ShowHelpPage(const wchar_t*) override {}
+  void CheckCommand(unsigned, bool) override {}
+  bool IsCommandChecked(unsigned) override { return false; }
+  void SetUnitsPaneText(unsigned) override {}
+};
+
+struct Views : QuietViews {
+  Journal& j;
+  explicit Views(Journal& journal) : j(journal) {}
+  bool open = true;
+  bool IsSimulatorOpen() override { return open; }
+  void Render(View v, int mode) override { j.Add("render " + std::to_string(v) + " " + std::to_string(mode)); }
+  void SetStandView(View v) override { j.Add("jump " + std::to_string(v)); }
+};
+
+struct NoChooser : LayoutChooserPort {
+  Result Run(const CString&, int) override { return Result{}; }
+};
+struct NoSleep : SleepPort {
+  void Sleep(int) override {}
+};
+
+// A session whose slots answer as each test scripts them.
+struct ScriptedSession : CShootingSession {
+  Journal& j;
+  explicit ScriptedSession(Journal& journal) : j(journal) {}
+  int prepareResult = 1;
+  int nextTarget = -1;
+  int releaseResult = -1;
+  int acousticChoice = -1;  // frame event 3 sets the acoustic release to this when >= 0
+  int dingPlay = 1;
+  std::deque<int> ticks;
+  int chargeResult = 0;
+  CString beginStatus;
+  double speed = 1.0;
+  int PrepareTrap(int trap, const LayoutTarget*, int flags) override {
+    j.Add("session prepare " + std::to_string(trap) + " " + std::to_string(flags));
+    return prepareResult;
+  }
+  void ShowTargetDistances(const CWorldDefinition*, int station, int a, int b) override {
+    j.Add("session distances " + std::to_string(station) + " " + std::to_string(a) + " " + std::to_string(b));
+  }
+  int BeginTarget(CString* status) override {
+    *status = beginStatus;
+    j.Add("session begin");
+    return 0;
+  }
+  double GetTargetSpeed() override { return speed; }
+  int SelectNextTarget() override {
+    j.Add("session next");
+    return nextTarget;
+  }
+  int Release() override {
+    j.Add("session release");
+    return releaseResult;
+  }
+  int OnFrameEvent(int code, void* data) override {
+    j.Add("session event " + std::to_string(code));
+    if (code == kFrameEventBeforeDing) *static_cast<int*>(data) = dingPlay;
+    if (code == kFrameEventPresented && acousticChoice >= 0) *static_cast<int*>(data) = acousticChoice;
+    return 0;
+  }
+  int CountdownTick() override {
+    j.Add("session tick");
+    if (ticks.empty()) return 1;
+    int r = ticks.front();
+    ticks.pop_front();
+    return r;
+  }
+  int ChargeTarget(int flights) override {
+    j.Add("session charge " + std::to_string(flights));
+    return chargeResult;
+  }
+  void OnStepTimer() override { j.Add("session step"); }
+};
+
+struct FakeRule : CGameTarget {
+  int target, trap;
+  LayoutTarget* record = nullptr;
+  FakeRule(int t, int p) : target(t), trap(p) {}
+  int GetTargetNumber() const override { return target; }
+  int GetTrapNumber() const override { return trap; }
+  CString GetImageName() const override { return L"duck"; }
+  bool HasFlight() const override { return false; }
+  void SetTargetRecord(LayoutTarget* t) override { record = t; }
+  LayoutTarget* GetTargetRecord() const override { return record; }
+};
+
+struct FakeGames : GameTargetPort {
+  Journal& j;
+  explicit FakeGames(Journal& journal) : j(journal) {}
+  int loadResult = 0;
+  bool hasFlight = false;
+  int shotCount = 0;
+  int LoadFlight(CGameTarget* t) override {
+    j.Add("loadFlight " + std::to_string(t->GetTrapNumber()));
+    return loadResult;
+  }
+  int NextSequenceCode(CGameTarget*, int restart) override {
+    j.Add("sequence " + std::to_string(restart));
+    return 'L';
+  }
+  bool HasFlight(CGameTarget*) override { return hasFlight; }
+  CString Name(CGameTarget*) override { return L"Mallard"; }
+  int StartValue(CGameTarget*) override { return 0; }
+  int ShotCount(CGameTarget*) override { return shotCount; }
+  void FollowTrapA(CGameTarget*) override { j.Add("follow"); }
+};
+
+struct FakeIndicator : CountdownIndicator {
+  Journal& j;
+  explicit FakeIndicator(Journal& journal) : j(journal) {}
+  void SetStatusIndicator(int value, int total) override {
+    j.Add("indicator " + std::to_string(value) + " " + std::to_string(total));
+  }
+};
+
+struct FakeArcade : ArcadeTimerHook {
+  Journal& j;
+  explicit FakeArcade(Journal& journal) : j(journal) {}
+  int consume = 0;
+  int OnTimer(unsigned id) override {
+    j.Add("arcade timer " + std::to_string(id));
+    return consume;
+  }
+  bool IsActive() override { return false; }
+  void Restart() override {}
+};
+
+struct FakeCredits : CreditAccountPort {
+  Journal& j;
+  explicit FakeCredits(Journal& journal) : j(journal) {}
+  int charge = 0, credit = 3;
+  bool ChargesTargets() override { return true; }
+  int GetCharge(int targets, int clays) override {
+    j.Add("charge? " + std::to_string(targets) + " " + std::to_string(clays));
+    return charge;
+  }
+  int GetCredits() override { return credit; }
+  int GetChargeMode(int flights) override { return flights * 10; }
+  void AddCredits(int usage, int credit_) override {
+    j.Add("book " + std::to_string(usage) + " " + std::to_string(credit_));
+  }
+};
+
+struct FakeExercise : CycleExercise {
+  int type = 1, delay = 0;
+  int Type() override { return type; }
+  int RandomReleaseDelayMs() override { return delay; }
+};
+
+inline void Name(wchar_t* field, const wchar_t* text) { std::wcsncpy(field, text, layout::kNameSize - 1); }
+
+struct Cycle {
+  StartedApp started;
+  CAppData& app = *started.app;
+  Journal j;
+  FakeEngine engine{j};
+  FakePanels panels{j};
+  FakeClock clock{j};
+  NoWindow window;
+  Views views{j};
+  NoChooser chooser;
+  NoSleep sleep;
+  FrameCore core{app, window, views, chooser, sleep};
+  Cycle() {
+    core.SetCyclePorts(&engine, &panels, &clock);
+    app.WalkBetweenStands = 0;
+    app.AutoReleaseInterval = 0;
+    app.AutoReleaseSound = 1;
+    app.TrapDelay = 0;
+    app.RandomLaunchDelay = 0;
+    app.VoiceReleaseDelay = 0;
+    app.ArcadeOptions = 0;
+    app.LaserStartingPosition = 0;
+    app.DistanceFormat = 0;
+    core.showShotResultsMode = 1;
+    // Stands 1 to 6, traps 1 to 5, targets: 1 single from trap 1 on stand 1, 2 a following pair
+    // 2+3 on stand 2 (3 first), 3 a simultaneous pair 4+5 on stand 6, 4 trap B alone on stand 3.
+    for (int s = 1; s <= 6; ++s) {
+      LayoutStand* stand = core.layout.AddStand();
+      std::swprintf(stand->name, layout::kNameSize, L"Stand %d", s);
+    }
+    for (int t = 1; t <= 5; ++t) {
+      LayoutTrap* trap = core.layout.AddTrap();
+      std::swprintf(trap->name, layout::kNameSize, L"Trap%d", t);
+    }
+    AddTarget(L"Single", 1, 1, 0, 0, layout::kSingle);
+    LayoutTarget* pair = AddTarget(L"Following", 2, 2, 3, 3, layout::kFollowingPair);
+    pair->pairDelay = 1.5;
+    AddTarget(L"Simultaneous", 6, 4, 5, -1, layout::kSimultaneousPair);
+    AddTarget(L"OnlyB", 3, 0, 2, 0, layout::kSingle);
+  }
+  LayoutTarget* AddTarget(const wchar_t* name, int stand, int a, int b, int marked, int kind) {
+    LayoutTarget* t = core.layout.AddTarget();
+    Name(t->name, name);
+    t->stand = stand;
+    t->firstTrap = a;
+    t->secondTrap = b;
+    t->markedTrap = marked;
+    t->kind = kind;
+    return t;
+  }
+  // A target armed in a running session, journal cleared.
+  void Armed(int target) {
+    core.run.sessionRunning = true;
+    ASSERT_TRUE(core.SelectTarget(target, 0));
+    core.RunTarget(0);
+    ASSERT_TRUE(core.run.releasePending);
+    j.calls.clear();
+  }
+};
+
+}  // namespace cycle_test

@@ -1,0 +1,524 @@
+#include "app/target_shot.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/frame_core.h"
+#include "cycle_fakes.h"
+#include "simulator/sim_events.h"
+
+namespace {
+
+using namespace cycle_test;
+
+// The views of the after-shot display and the unit's hit registration: each first-shot slot
+// holds what the test shot, and the views count the kills the test scripts.
+struct FakeShotViews : ShotViewPort {
+  Journal& j;
+  explicit FakeShotViews(Journal& journal) : j(journal) {}
+  ShotFields slots[2];
+  int slotCount = 0;
+  bool kills[2] = {};
+  int processError = 0;
+  int hitError = 0;
+  std::vector<int> hits;  // traps registered as hit
+  int RegisterHit(int trap) override {
+    hits.push_back(trap);
+    j.Add("hit " + std::to_string(trap));
+    return hitError;
+  }
+  void ShowMainViewMessage(const CString& text) override { j.Add("viewMessage " + Narrow(text)); }
+  void LeaveOverlayModes() override { j.Add("leaveOverlay"); }
+  void ShowMainPaneAlone() override { j.Add("mainPaneAlone"); }
+  void ShowPanesSideBySide() override { j.Add("sideBySide"); }
+  void SetMainView() override {}
+  std::vector<unsigned> flagsSeen;
+  Shown ProcessShot(int view, int slot, unsigned flags) override {
+    flagsSeen.push_back(flags);
+    j.Add("process " + std::to_string(view) + " " + std::to_string(slot));
+    Shown shown;
+    shown.error = slot < slotCount ? processError : -1;
+    shown.kill = shown.error == 0 && kills[slot];
+    return shown;
+  }
+  bool ShotSlot(int slot, ShotFields* fields) override {
+    if (slot < 0 || slot >= slotCount) return false;
+    *fields = slots[slot];
+    return true;
+  }
+  void ShowShotTitle(int view, unsigned value) override {
+    j.Add("title " + std::to_string(view) + " " + std::to_string(value));
+  }
+  void LookAtShot(int view, const double* pose) override {
+    j.Add("look " + std::to_string(view) + (pose ? " pose" : ""));
+  }
+  void ShowResultText(int view, int slot, int message, unsigned) override {
+    j.Add("resultText " + std::to_string(view) + " " + std::to_string(slot) + " " + std::to_string(message));
+  }
+  void RepaintView(int) override {}
+  std::vector<std::string> soundsLoaded;
+  void LoadShotSound(const CString& file) override { soundsLoaded.push_back(Narrow(file)); }
+  void ShowStatusIcon(int resource) override { j.Add("icon " + std::to_string(resource)); }
+};
+
+// The 460-byte evaluated record of a shot at a trap.
+SimShotSlot Evaluated(int trap, bool hit, int code = 0) {
+  SimShotSlot r{};
+  std::memcpy(r.bytes + 20, &trap, 4);
+  const std::uint16_t c = static_cast<std::uint16_t>(code), h = hit ? 1 : 0;
+  std::memcpy(r.bytes + 28, &c, 2);
+  std::memcpy(r.bytes + 212, &h, 2);
+  return r;
+}
+
+struct Shots : Cycle {
+  FakeShotViews views{j};
+  Shots() {
+    core.shotViews = &views;
+    app.MinConsecutiveShotInterval = 0;
+    app.ShowSecond = 1;
+    app.OnReportDelay = 0;
+  }
+  // A released target of a running session, journal cleared.
+  void Released(int target) {
+    Armed(target);
+    core.ReleaseTarget(true);
+    views.slotCount = 0;
+    j.calls.clear();
+  }
+  // The unit hears the shot (the engine thread's question), then evaluates it: the first two
+  // evaluated shots fill the first-shot slots, as the binding does.
+  int Shoot(int trap, bool hit, bool viewKill, int code = 0) {
+    const int refused = core.AcceptShot(0, nullptr);
+    if (refused != 0) return refused;
+    if (views.slotCount < 2) {
+      ShotFields& f = views.slots[views.slotCount];
+      f.trap = trap;
+      f.hit = hit;
+      f.resultCode = code;
+      views.kills[views.slotCount] = viewKill;
+      ++views.slotCount;
+    }
+    const SimShotSlot record = Evaluated(trap, hit, code);
+    core.OnEngineEvent(2, &record);
+    return 0;
+  }
+  bool Ended() const { return j.Has("simStop 10"); }
+};
+
+// ---- the record --------------------------------------------------------------------------------
+
+TEST(ShotRecord, FieldsAtTheirPlaces) {
+  SimShotSlot r{};
+  const std::uint16_t raw[] = {11, 12, 3, 4};
+  std::memcpy(r.bytes + 4, raw, sizeof raw);
+  const std::uint16_t head = 2;
+  std::memcpy(r.bytes + 16, &head, 2);
+  const std::int32_t trap = 7;
+  std::memcpy(r.bytes + 20, &trap, 4);
+  const std::uint16_t code = 12, hit = 1, near = 1;
+  std::memcpy(r.bytes + 28, &code, 2);
+  std::memcpy(r.bytes + 212, &hit, 2);
+  std::memcpy(r.bytes + 214, &near, 2);
+  const float radius = 0.45f, miss = 0.3f, game[2] = {1.5f, -2.5f};
+  std::memcpy(r.bytes + 156, &radius, 4);
+  std::memcpy(r.bytes + 192, &miss, 4);
+  std::memcpy(r.bytes + 204, game, 8);
+  const ShotFields f = ReadShotFields(r);
+  EXPECT_EQ(f.spotX, 11);
+  EXPECT_EQ(f.spotY, 12);
+  EXPECT_EQ(f.spotWidth, 3);
+  EXPECT_EQ(f.spotHeight, 4);
+  EXPECT_EQ(f.head, 2);
+  EXPECT_EQ(f.trap, 7);
+  EXPECT_EQ(f.resultCode, 12);
+  EXPECT_TRUE(f.hit);
+  EXPECT_TRUE(f.nearHit);
+  EXPECT_FLOAT_EQ(f.patternRadius, 0.45f);
+  EXPECT_FLOAT_EQ(f.missDistance, 0.3f);
+  EXPECT_FLOAT_EQ(f.gameValues[0], 1.5f);
+  EXPECT_FLOAT_EQ(f.gameValues[1], -2.5f);
+}
+
+// ---- hits, misses and the end of the target ---------------------------------------------------
+
+TEST(ShotResult, AHitBreaksTheClayOnTheUnitAndEndsTheSingle) {
+  Shots c;
+  c.Released(1);
+  c.Shoot(1, true, true);
+  EXPECT_EQ(c.views.hits, std::vector<int>{1});
+  EXPECT_EQ(c.core.cycle.shotsFired, 1);
+  EXPECT_TRUE(c.Ended());
+  EXPECT_LT(c.j.Index("hit 1"), c.j.Index("simStop 10"));
+  EXPECT_EQ(c.core.run.killsA, 1);
+  EXPECT_EQ(c.panels.marks, "/");
+  EXPECT_EQ(c.core.cycle.score, 1);
+}
+
+TEST(ShotResult, AMissWaitsForTheFlightsReport) {
+  Shots c;
+  c.Released(1);
+  c.Shoot(1, false, false);
+  EXPECT_TRUE(c.views.hits.empty());
+  EXPECT_FALSE(c.Ended());
+  c.Shoot(1, false, false);  // the second barrel
+  EXPECT_FALSE(c.Ended());
+  c.core.OnFlightEnded(1);
+  EXPECT_TRUE(c.Ended());
+  EXPECT_EQ(c.panels.marks, "x");
+  EXPECT_EQ(c.core.cycle.score, 0);
+}
+
+TEST(ShotResult, HitRegistrationAnswers) {
+  struct Case {
+    int error;
+    bool reported, ended;
+  } cases[] = {{0, false, true}, {59, false, false}, {231, false, false}, {41, true, true}};
+  for (const Case& k : cases) {
+    Shots c;
+    c.views.hitError = k.error;
+    c.Released(1);
+    c.Shoot(1, true, true);
+    EXPECT_EQ(!c.clock.errors.empty(), k.reported) << k.error;
+    if (k.reported) {
+      EXPECT_EQ(c.clock.errors[0], std::to_string(k.error) + " OnShotDetected(RegisterHit)");
+    }
+    EXPECT_EQ(c.Ended(), k.ended) << k.error;
+  }
+}
+
+TEST(ShotResult, UnitErrorCodesShowMessage520AndEndTheTarget) {
+  struct Case {
+    int code;
+    const char* detail;  // message 520's second item; null: the code does nothing here
+  } cases[] = {{8, "m523"}, {12, "m522"}, {13, "m521"}, {63, "m528"}, {5, nullptr}};
+  for (const Case& k : cases) {
+    Shots c;
+    c.Released(3);  // a simultaneous pair on two heads: two flights out
+    c.Shoot(4, false, false, k.code);
+    if (k.detail) {
+      EXPECT_TRUE(c.j.Has("simStop 5")) << k.code;
+      EXPECT_TRUE(c.j.Has("viewMessage m520|" + std::to_string(k.code) + "|" + k.detail)) << k.code;
+      EXPECT_TRUE(c.j.Has("mainPane")) << k.code;
+      EXPECT_TRUE(c.Ended()) << k.code;
+    } else {
+      EXPECT_EQ(c.j.Count("viewMessage"), 0) << k.code;
+      EXPECT_FALSE(c.Ended()) << k.code;
+    }
+    EXPECT_TRUE(c.views.hits.empty()) << k.code;
+  }
+}
+
+TEST(ShotResult, AnExtraShotCannotBreakAClay) {
+  Shots c;
+  c.Released(3);  // two flights, two shots allowed
+  c.Shoot(4, false, false);
+  c.Shoot(4, false, false);
+  ASSERT_EQ(c.core.cycle.shotsFired, 2);
+  // The announcement refuses a third shot; were it evaluated all the same, it breaks nothing.
+  EXPECT_EQ(c.core.AcceptShot(0, nullptr), 1);
+  const SimShotSlot third = Evaluated(5, true);
+  c.core.OnEngineEvent(2, &third);
+  EXPECT_TRUE(c.views.hits.empty());
+  EXPECT_EQ(c.core.cycle.shotsFired, 2);
+  EXPECT_FALSE(c.Ended());
+}
+
+TEST(ShotResult, ThePairsSecondClay) {
+  struct Case {
+    const char* name;
+    int heads, showSecond, marked;  // the target's first-trap value
+    bool hit;
+    bool launched, switchSound;
+  } cases[] = {
+      {"hit, one head", 1, 1, 4, true, true, false},
+      {"hit, two heads", 2, 1, 4, true, true, false},
+      {"miss, one head, marked A: after the report", 1, 1, 4, false, false, false},
+      {"miss, one head, marked B", 1, 1, 5, false, true, true},
+      {"miss, one head, ShowSecond 0, report order", 1, 0, -1, false, true, true},
+      {"miss, one head, ShowSecond 0, marked A", 1, 0, 4, false, false, false},
+      {"miss, two heads", 2, 1, 4, false, true, false},
+  };
+  for (const Case& k : cases) {
+    Shots c;
+    c.engine.deviceType = k.heads;
+    c.app.ShowSecond = k.showSecond;
+    c.app.OnReportDelay = 0.25;
+    LayoutTarget* pair = c.core.layout.GetTarget(3);
+    pair->kind = layout::kReportPair;
+    pair->markedTrap = k.marked;
+    c.Released(3);
+    ASSERT_EQ(c.core.cycle.flightsLaunched, 1) << k.name;
+    c.Shoot(4, k.hit, k.hit);
+    EXPECT_EQ(c.j.Count("launch"), k.launched ? 1 : 0) << k.name;
+    EXPECT_EQ(c.core.cycle.flightsLaunched, k.launched ? 2 : 1) << k.name;
+    EXPECT_EQ(c.j.Has("sound switch.wav"), k.switchSound) << k.name;
+    if (k.launched) {
+      EXPECT_LT(c.j.Index("sleep 250"), c.j.Index("launch")) << k.name;
+    }
+    EXPECT_FALSE(c.Ended()) << k.name;
+  }
+}
+
+// A report pair on a one-head unit: the first clay hit launches the second, which is missed and
+// ends by its report; the card shows '1'. Then the next target is a plain miss: 'x'.
+TEST(ShotResult, AReportPairHitThenMissedMarksOne) {
+  Shots c;
+  c.engine.deviceType = 1;
+  c.core.cycle.sessionMode = 3;  // marks at currentTarget - 1
+  LayoutTarget* pair = c.core.layout.GetTarget(3);
+  pair->kind = layout::kReportPair;
+  pair->markedTrap = 4;
+  c.Released(3);
+  c.Shoot(4, true, true);
+  EXPECT_EQ(c.core.cycle.flightsLaunched, 2);
+  EXPECT_FALSE(c.Ended());
+  c.Shoot(5, false, false);
+  EXPECT_FALSE(c.Ended());
+  c.core.OnFlightEnded(5);
+  EXPECT_TRUE(c.Ended());
+  EXPECT_EQ(c.core.run.killsA, 1);
+  EXPECT_EQ(c.core.run.killsB, 0);
+  EXPECT_TRUE(c.j.Has("mark 2 1"));
+  EXPECT_EQ(c.core.cycle.score, 1);
+  EXPECT_EQ(c.core.cycle.targetsScored, 2);
+}
+
+TEST(ShotResult, StopClayStopsAMissedClayAndEndsAtOnce) {
+  Shots c;
+  c.core.layout.SetPlayOptions(layout::kStopClay);
+  c.Released(1);
+  c.Shoot(1, false, false);
+  EXPECT_EQ(c.views.hits, std::vector<int>{1});
+  EXPECT_TRUE(c.Ended());
+}
+
+TEST(ShotResult, WithoutShotResultsTheEndWaitsForTimer30) {
+  Shots c;
+  c.core.showShotResultsMode = 0;
+  c.Released(1);
+  c.Shoot(1, true, true);
+  EXPECT_FALSE(c.Ended());
+  EXPECT_EQ(c.j.Count("process"), 0);  // no display after the shot
+  ASSERT_TRUE(c.clock.Fire(c.core, kResultTimer));
+  EXPECT_TRUE(c.Ended());
+  EXPECT_EQ(c.panels.marks, "/");
+}
+
+TEST(ShotResult, DuckPondSounds) {
+  for (bool hit : {true, false}) {
+    Shots c;
+    c.core.layout.SetDisciplineFlags(layout::kDuckPond);
+    c.Released(1);
+    c.clock.sounds.clear();
+    c.Shoot(1, hit, hit);
+    EXPECT_EQ(c.clock.sounds, std::vector<std::string>{hit ? "duckhit.wav" : "duckmiss.wav"});
+  }
+}
+
+TEST(ShotEvents, WhoTakesTheEvent) {
+  struct Session : ScriptedSession {
+    using ScriptedSession::ScriptedSession;
+    int consume = 0, evaluate = 0;
+    int OnEngineEvent(int type, SimShotRecord*) override {
+      j.Add("session event " + std::to_string(type));
+      return consume;
+    }
+    int EvaluateShot(SimShotRecord* record, ShotRecord*) override {
+      j.Add("session evaluate " + std::to_string(record->results[0].trap));
+      return evaluate;
+    }
+  };
+  {  // A session consuming the event leaves the frame out.
+    Shots c;
+    Session s(c.j);
+    s.consume = 1;
+    c.core.session = &s;
+    c.Released(1);
+    c.Shoot(1, true, true);
+    EXPECT_TRUE(c.j.Has("session event 2"));
+    EXPECT_EQ(c.core.cycle.shotsFired, 0);
+    EXPECT_TRUE(c.views.hits.empty());
+    c.core.session = nullptr;
+  }
+  {  // A session that scores the shot: counted, nothing broken by the frame, the end test holds.
+    Shots c;
+    Session s(c.j);
+    s.evaluate = 1;
+    c.core.session = &s;
+    c.Released(1);
+    c.Shoot(1, true, true);
+    EXPECT_TRUE(c.j.Has("session evaluate 1"));
+    EXPECT_EQ(c.core.cycle.shotsFired, 1);
+    EXPECT_TRUE(c.views.hits.empty());
+    EXPECT_FALSE(c.Ended());
+    c.core.session = nullptr;
+  }
+  {  // Raw records and `continuing` change nothing; the spot test takes no evaluated shot.
+    Shots c;
+    c.Released(1);
+    const SimShotSlot raw = Evaluated(1, true);
+    c.core.OnEngineEvent(1, &raw);
+    c.core.run.continuing = true;
+    c.core.OnEngineEvent(2, &raw);
+    c.core.run.continuing = false;
+    c.core.cycle.sessionMode = -1;
+    c.core.OnEngineEvent(2, &raw);
+    EXPECT_EQ(c.core.cycle.shotsFired, 0);
+    EXPECT_TRUE(c.views.hits.empty());
+  }
+}
+
+// ---- the after-shot display ---------------------------------------------------------------
+
+TEST(ShotDisplay, FlagsPerMode) {
+  struct Case {
+    DisplayFlagsInput in;
+    unsigned flags;
+  } cases[] = {
+      {{0, true, false, 0, false, false, false}, 0x5040},
+      {{1, true, false, 0, false, false, false}, 0x4040},
+      {{2, true, false, 0, false, false, false}, 0xC040},
+      {{1, false, false, 0, false, false, false}, 0x4060},  // no halo
+      {{1, true, true, 0, false, false, false}, 0xC040},    // a replay is open
+      {{1, true, false, 1, false, false, false}, 0x0040},   // automatic shots
+      {{1, true, false, 0, true, false, false}, 0x40040},   // a rifle
+      {{1, true, false, 0, false, true, false}, 0x24040},   // a game target missed
+      {{0, true, false, 0, false, true, true}, 0x15040},    // ... and hit
+  };
+  for (const Case& k : cases) EXPECT_EQ(ShotDisplayFlags(k.in), k.flags) << std::hex << k.flags;
+}
+
+TEST(ShotDisplay, EachShotInItsViewOnceAndBothAtTheEnd) {
+  Shots c;
+  c.core.cycle.sessionMode = 3;  // marks at currentTarget - 1
+  c.Released(3);                 // two flights on two heads
+  c.Shoot(4, true, true);
+  EXPECT_TRUE(c.j.Has("process 0 0"));
+  EXPECT_TRUE(c.j.Has("mainPaneAlone"));
+  EXPECT_TRUE(c.j.Has("title 0 65536"));
+  EXPECT_EQ(c.core.run.displayedShots, 1);
+  EXPECT_EQ(c.core.run.killsA, 1);
+  c.j.calls.clear();
+  c.Shoot(5, false, false);
+  EXPECT_EQ(c.j.Count("process"), 1);
+  EXPECT_TRUE(c.j.Has("process 1 1"));
+  EXPECT_TRUE(c.j.Has("sideBySide"));
+  EXPECT_EQ(c.core.run.displayedShots, 2);
+  c.j.calls.clear();
+  c.core.OnFlightEnded(5);  // the missed clay's report ends the target: both shown again
+  EXPECT_TRUE(c.Ended());
+  EXPECT_TRUE(c.j.Has("process 0 0"));
+  EXPECT_TRUE(c.j.Has("process 1 1"));
+  EXPECT_EQ(c.core.run.killsA, 1);
+  EXPECT_EQ(c.core.run.killsB, 0);
+  EXPECT_EQ(c.views.flagsSeen.back() & 0x1000u, 0x1000u);  // the target's end is logged
+  EXPECT_TRUE(c.j.Has("mark 2 1"));
+}
+
+TEST(ShotDisplay, NothingWithoutAShotAndAFailedReplayShowsItsText) {
+  Shots c;
+  c.core.ShowShotDisplay(0, nullptr);
+  EXPECT_EQ(c.j.Count("process"), 0);
+  c.core.cycle.shotsFired = 1;
+  c.views.slotCount = 1;
+  c.views.processError = 12;
+  const double pose[6] = {0, 1.5, 0, 0, 2, 30};
+  c.core.ShowShotDisplay(2, pose);
+  EXPECT_TRUE(c.j.Has("resultText 0 0 425"));
+  EXPECT_EQ(c.j.Count("title"), 0);
+  c.views.processError = 0;
+  c.core.ShowShotDisplay(2, pose);
+  EXPECT_TRUE(c.j.Has("look 0 pose"));
+}
+
+// ---- stopping ------------------------------------------------------------------------------
+
+TEST(StopTarget, BackToIdleWithTheCommands) {
+  struct Session : ScriptedSession {
+    using ScriptedSession::ScriptedSession;
+    FrameCore* frame = nullptr;
+    void OnTargetAbort() override {
+      j.Add("session abort");
+      frame->StopTarget();  // a session's abort may stop again: nothing more happens
+    }
+  };
+  Shots c;
+  Session s(c.j);
+  s.frame = &c.core;
+  c.app.AutoReleaseInterval = 2;
+  c.core.session = &s;
+  c.Released(3);
+  c.core.cycle.sessionMode = 2;
+  c.core.run.continuing = true;
+  c.clock.timers[kCountdownTimer] = 100;
+  c.clock.timers[kRifleTickTimer] = 100;
+  c.core.StopTarget();
+  EXPECT_EQ(c.j.Count("session abort"), 1);
+  EXPECT_TRUE(c.j.Has("kill 32"));
+  EXPECT_TRUE(c.j.Has("kill 45"));
+  EXPECT_FALSE(c.core.run.sessionRunning);
+  EXPECT_FALSE(c.core.run.continuing);
+  EXPECT_FALSE(c.core.run.releasePending);
+  EXPECT_EQ(c.core.cycle.sessionMode, 1);
+  EXPECT_TRUE(c.j.Has("panelLamp " + std::to_string(kLampGrey) + " 0"));
+  EXPECT_TRUE(c.j.Has("status m452"));
+  // The engine's thread sees the stopped target.
+  EXPECT_FALSE(c.core.run.gate.sessionRunning);
+  c.core.session = nullptr;
+}
+
+TEST(StopTarget, AShotTestIsEndedAndItsCountersZeroed) {
+  Shots c;
+  c.core.cycle.sessionMode = -1;
+  c.core.run.shotTestActive = true;
+  c.core.cycle.shotsFired = 3;
+  c.core.run.displayedShots = 2;
+  c.core.cycle.flightsLaunched = 1;
+  c.core.StopTarget();
+  EXPECT_TRUE(c.j.Has("simStop 13"));
+  EXPECT_TRUE(c.j.Has("deleteScene"));
+  EXPECT_FALSE(c.core.run.shotTestActive);
+  EXPECT_EQ(c.core.cycle.shotsFired, 0);
+  EXPECT_EQ(c.core.run.displayedShots, 0);
+  EXPECT_EQ(c.core.cycle.flightsLaunched, 0);
+}
+
+// ---- the engine's thread -------------------------------------------------------------------
+
+// The engine's thread asks about shots while the window thread judges them and stops targets:
+// clean under ThreadSanitizer (scripts/tsan.sh runs the ShotGate cases).
+TEST(ShotGate, TheEngineThreadAsksWhileTheWindowThreadJudgesShotsAndStopsTargets) {
+  Shots c;
+  std::atomic<bool> stop{false};
+  std::atomic<int> asked{0};
+  std::thread engine([&] {
+    while (!stop) {
+      c.core.AcceptShot(0, nullptr);
+      ++asked;
+    }
+  });
+  for (int i = 0; i < 100; ++i) {
+    c.core.run.sessionRunning = true;
+    c.core.SelectTarget(1 + i % 4, 0);
+    c.core.RunTarget(0);
+    c.core.ReleaseTarget(true);
+    const SimShotSlot shot = Evaluated(1, i % 2 == 0);
+    c.core.OnEngineEvent(2, &shot);
+    c.core.OnEngineEvent(2, &shot);
+    if (i % 3 == 0) c.core.StopTarget();
+    c.core.OnFlightEnded(1);
+    c.j.calls.clear();
+  }
+  while (asked.load() == 0) std::this_thread::yield();
+  stop = true;
+  engine.join();
+  EXPECT_GT(asked.load(), 0);
+}
+
+}  // namespace

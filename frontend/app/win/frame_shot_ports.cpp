@@ -1,0 +1,115 @@
+#include "app/win/frame_shot_ports.h"
+
+#include "app/win/main_frame.h"
+#include "foundation/win/message_section.h"
+#include "simulator/sim_events.h"
+
+CVKGraphView& FrameShotPorts::ViewOf(int view) {
+  FrameViews& views = m_frame.ViewWindows();
+  return view == kSecondView ? views.secondView : views.mainView;
+}
+
+int FrameShotPorts::RegisterHit(int trap) {
+  const auto record = static_cast<std::uint32_t>(trap);
+  return m_frame.ViewWindows().mainView.SimHitTarget(&record);
+}
+
+void FrameShotPorts::ShowMainViewMessage(const CString& text) {
+  m_frame.ViewWindows().mainView.SetMessage(text, nullptr, 0);
+}
+
+void FrameShotPorts::LeaveOverlayModes() {
+  for (int view : {kMainView, kSecondView}) {
+    CVKGraphView& v = ViewOf(view);
+    if (v.ResultMode() == 1 || v.ResultMode() == 2) v.SetOverlayMode(0, false);
+  }
+}
+
+void FrameShotPorts::ShowMainPaneAlone() {
+  FrameViews& views = m_frame.ViewWindows();
+  if (views.mainView.m_hWnd && views.secondView.m_hWnd)
+    views.mainView.Engine().CopyView(views.mainView.m_hWnd, views.secondView.m_hWnd);
+  if (!m_frame.viewSplitter.m_hWnd) return;
+  m_frame.viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
+  m_frame.viewSplitter.UpdateSplitterLayout();
+}
+
+void FrameShotPorts::ShowPanesSideBySide() {
+  if (!m_frame.viewSplitter.m_hWnd) return;
+  RECT client;
+  m_frame.viewSplitter.GetClientRect(&client);
+  m_frame.viewSplitter.SetSinglePaneMode(SPLIT_PANE_NONE);
+  m_frame.viewSplitter.SetSplitterPos((client.right - client.left) / 2);
+  m_frame.viewSplitter.UpdateSplitterLayout();
+}
+
+void FrameShotPorts::SetMainView() { m_frame.ViewWindows().mainView.SetView(); }
+
+ShotViewPort::Shown FrameShotPorts::ProcessShot(int view, int slot, unsigned flags) {
+  CVKGraphView& v = ViewOf(view);
+  Shown shown;
+  m_shown[view == kSecondView ? 1 : 0] = GraphShotResult{};
+  shown.error = v.ProcessShot(&m_frame.layout, slot, &m_shown[view == kSecondView ? 1 : 0], flags);
+  // The view's count of the shot: its clays broken (points of a ring on a star layout).
+  shown.kill = shown.error == 0 && v.PatternValues()[1] > 0;
+  return shown;
+}
+
+bool FrameShotPorts::ShotSlot(int slot, ShotFields* fields) {
+  SimShotSlot record{};
+  if (!SimEventState::Instance().CopyFirstShot(slot, record)) return false;
+  *fields = ReadShotFields(record);
+  return true;
+}
+
+void FrameShotPorts::ShowShotTitle(int view, unsigned value) {
+  ViewOf(view).SetTitleText(RootMessageSection.GetText(kShotTitleMessage), static_cast<int>(value));
+}
+
+void FrameShotPorts::LookAtShot(int view, const double* pose) {
+  CVKGraphView& v = ViewOf(view);
+  if (pose != nullptr) {
+    v.Engine().Look(static_cast<float>(pose[0]), static_cast<float>(pose[1]), static_cast<float>(pose[2]),
+                    static_cast<float>(pose[3]), static_cast<float>(pose[4]), static_cast<float>(pose[5]));
+    return;
+  }
+  // From the stand's eye at the pattern's place.
+  const GraphShotResult& shot = m_shown[view == kSecondView ? 1 : 0];
+  if (shot.pattern[0] == 0 && shot.pattern[1] == 0 && shot.pattern[2] == 0) return;
+  const float* eye = v.StandEyeNow();
+  v.Engine().Look(eye[0], eye[1], eye[2], shot.pattern[0], shot.pattern[1], shot.pattern[2]);
+}
+
+void FrameShotPorts::ShowResultText(int view, int slot, int message, unsigned flags) {
+  ShotFields fields;
+  if (!ShotSlot(slot, &fields)) return;
+  GraphShotResult result{};
+  ViewOf(view).ShowStoredResult(&m_frame.layout, slot, 0, fields.trap, &result, static_cast<unsigned>(message), flags);
+}
+
+void FrameShotPorts::RepaintView(int view) {
+  CVKGraphView& v = ViewOf(view);
+  if (v.m_hWnd) v.Invalidate();
+}
+
+void FrameShotPorts::LoadShotSound(const CString& file) {
+  // A bare name is one of the install folder's sounds.
+  const CString path = file.Find(L'\\') >= 0 ? file : m_frame.SimulatorBinding().ResolveSoundPath(file) + file;
+  for (CVKGraphView* v : {&m_frame.ViewWindows().mainView, &m_frame.ViewWindows().secondView})
+    v->Engine().LoadSoundFile(path);
+}
+
+void FrameShotPorts::ShowStatusIcon(int resource) {
+  if (!m_frame.statusBar.m_hWnd) return;
+  HICON& icon = resource == IDI_SHOT_STATUS ? m_frame.shotStatusIcon : m_frame.linkStatusIcon;
+  // The link icon is loaded once; the "no simulator" icon of the start is replaced by it.
+  if (icon == nullptr || resource == IDI_LINK_STATUS) {
+    HICON loaded = static_cast<HICON>(
+        ::LoadImageW(CWindow::InstanceOfThisModule(), MAKEINTRESOURCEW(resource), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+    if (loaded != nullptr) {
+      if (icon != nullptr) ::DestroyIcon(icon);
+      icon = loaded;
+    }
+  }
+  m_frame.statusBar.SetPaneIcon(kPaneSimulator, icon);
+}
