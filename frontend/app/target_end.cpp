@@ -133,7 +133,15 @@ void FrameCore::EndTarget(int mode) {
       m_panels->SendPanelNotification(kTargetScoredNotification,
                                       ((cycle.targetsScored & 0xFFFF) << 16) | (cycle.score & 0xFFFF));
     }
-    ContinueSession();
+    // A gun-motion recording of the target is labelled with it and shown before the session
+    // moves on (timer 44); after shots the client is given a second to take their samples.
+    if (rovAzovezClient && rovAzovezClient->IsRecording()) {
+      if (shotsFired > 0) m_system->Sleep(1000);
+      LabelGunMotionRecording();
+      m_system->SetTimer(kGunMotionTimer, 2000);
+    } else {
+      ContinueSession();
+    }
     if (!displayShown && showShotResultsMode == 0) {
       m_engine->SetViewsRedraw(true);
       run.redrawOff = false;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -435,6 +436,33 @@ TEST(ShotDisplay, NothingWithoutAShotAndAFailedReplayShowsItsText) {
   c.views.processError = 0;
   c.core.ShowShotDisplay(2, pose);
   EXPECT_TRUE(c.j.Has("look 0 pose"));
+}
+
+// A running gun-motion recording is labelled with the ended target, shown, and the session
+// moves on when timer 44 expires.
+TEST(TargetEnd, AGunMotionRecordingIsLabelledBeforeTheSessionMovesOn) {
+  struct Recording : GunMotionClient {
+    Journal& j;
+    explicit Recording(Journal& journal) : j(journal) {}
+    int StopRecording() override { return 0; }
+    void Shutdown() override {}
+    bool IsRecording() override { return true; }
+    void LabelRecording(int target, const CString& name) override {
+      j.Add("label " + std::to_string(target) + " " + Narrow(name));
+    }
+  };
+  Shots c;
+  c.core.rovAzovezClient = std::make_unique<Recording>(c.j);
+  c.Released(1);
+  c.Shoot(1, true, true);
+  EXPECT_TRUE(c.Ended());
+  EXPECT_TRUE(c.j.Has("label 1 Single"));
+  EXPECT_LT(c.j.Index("sleep 1000"), c.j.Index("label 1 Single"));
+  EXPECT_TRUE(c.j.Has("timer 44 2000"));
+  EXPECT_FALSE(c.j.Has("status m461"));  // the session has not moved on yet
+  ASSERT_TRUE(c.clock.Fire(c.core, kGunMotionTimer));
+  EXPECT_TRUE(c.j.Has("status m461"));
+  c.core.rovAzovezClient.reset();
 }
 
 // ---- stopping ------------------------------------------------------------------------------
