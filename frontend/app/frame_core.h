@@ -463,6 +463,11 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void OnCourseDesignerClosed(std::uintptr_t wParam);
   // Command 32975: a world resource or layout chosen in the import's own dialog.
   void OnImportWorld();
+  // The current traps prepared (PrepareTargets with trap A and B; loadUnit as checkStart) and,
+  // outside the session types 2 and 5, trap A's flight drawn; the preparation's answer. A missing
+  // flight file (13) is remembered in flightFileMissing.
+  int PrepareCurrentTargets(bool checkStart);
+  bool flightFileMissing = false;
   // The layout chooser on the current layout, owned by the frame: the choice's value, or -1
   // when cancelled (then the chooser's path is empty).
   int ChooseLayout();
@@ -549,7 +554,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void OnRifleTarget();
   void OnShootSquad();
   // Operations the sessions call that the target cycle does not give yet: least bodies.
-  void SelectTargetTraps() override {}
+  // Trap A and B from the current target's record, their flights prepared (layout_loading.cpp).
+  void SelectTargetTraps() override;
   void PrepareTrapInEngine(int trap, const LayoutTarget* target, int flags, CShootingSession* adjuster) override {}
 
   // ---- the rest of SessionFrame (frame_session_frame.cpp) ----

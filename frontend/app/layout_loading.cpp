@@ -175,6 +175,21 @@ void FrameCore::OnCourseDesignerClosed(std::uintptr_t wParam) {
   if (port != nullptr) port->CloseDesignerWindows();
 }
 
+int FrameCore::PrepareCurrentTargets(bool checkStart) {
+  const int result = PrepareTargets(cycle.trapA, cycle.trapB, checkStart ? 1 : 0, 0);
+  flightFileMissing = result == kFlightFileMissing;
+  if (result == 0 && cycle.sessionMode != 2 && cycle.sessionMode != 5) DrawFlightPaths();
+  return result;
+}
+
+void FrameCore::SelectTargetTraps() {
+  // The sessions rebuild a trap discipline's targets: the frame takes the current record's traps.
+  const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
+  cycle.trapA = record != nullptr ? record->firstTrap : 0;
+  cycle.trapB = record != nullptr ? record->secondTrap : 0;
+  PrepareCurrentTargets(false);
+}
+
 int FrameCore::ChooseLayout() {
   const LayoutChooserPort::Result chosen = m_chooser->Run(currentLayoutPath, kLayoutChooserStartMode);
   if (chosen.answer != 1) {

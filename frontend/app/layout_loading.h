@@ -17,6 +17,9 @@ enum LayoutLoadFlag : int {
   kLoadArcadeStart = 4,
   kLoadLookInCdLayouts = 8,
 };
+// PrepareTargets' answer for a flight file that is missing.
+inline constexpr int kFlightFileMissing = 13;
+
 // Flags of ReloadCurrentLayout.
 enum LayoutReloadFlag : int {
   kReloadClearCaptions = 1,

@@ -1255,4 +1255,40 @@ TEST(CourseDesignerClosed, TheDesignedLayoutOrTheRecentTheCurrentOrTheStarter) {
   }
 }
 
+TEST(SelectTargetTraps, TheCurrentRecordsTrapsArePrepared) {
+  struct TrapSession : CShootingSession {
+    std::vector<int> prepared;
+    int PrepareTrap(int trap, const LayoutTarget*, int) override {
+      prepared.push_back(trap);
+      return 1;
+    }
+    void ShowTargetDistances(const CWorldDefinition*, int, int, int) override {}
+  };
+  Frame f;
+  const CString three = f.LayoutPath(L"three.wdf");
+  f.files.AddFile(three, kLayout);
+  ASSERT_TRUE(f.core.LoadLayoutFile(three, 2));
+  ASSERT_TRUE(f.core.SelectTarget(2, -1));
+  // A session rebuilt the target as a pair of traps 1 and 2.
+  LayoutTarget* record = f.core.layout.GetTarget(2);
+  ASSERT_NE(record, nullptr);
+  record->firstTrap = 1;
+  record->secondTrap = 2;
+  TrapSession session;
+  f.core.session = &session;
+  f.core.SelectTargetTraps();
+  EXPECT_EQ(f.core.cycle.trapA, 1);
+  EXPECT_EQ(f.core.cycle.trapB, 2);
+  EXPECT_EQ(session.prepared, (std::vector<int>{1, 2}));
+  EXPECT_FALSE(f.core.flightFileMissing);
+  // A target the layout does not hold: no traps, nothing prepared.
+  f.core.cycle.currentTarget = 9;
+  session.prepared.clear();
+  f.core.SelectTargetTraps();
+  EXPECT_EQ(f.core.cycle.trapA, 0);
+  EXPECT_EQ(f.core.cycle.trapB, 0);
+  EXPECT_TRUE(session.prepared.empty());
+  f.core.session = nullptr;
+}
+
 }  // namespace
