@@ -388,6 +388,9 @@ bool FrameCore::RunCurrentObjectsCommand(unsigned id) {
     case 32975:
       OnImportWorld();
       return true;
+    case 32850:
+      OnATATrapSettings();
+      return true;
     default:
       return false;
   }

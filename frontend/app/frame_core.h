@@ -468,6 +468,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // flight file (13) is remembered in flightFileMissing.
   int PrepareCurrentTargets(bool checkStart);
   bool flightFileMissing = false;
+  // Command 32850 (trap disciplines): the layout's seven trap values rewritten in the data
+  // folder's copy of its file, or that copy dropped for the installed file, then read again.
+  void OnATATrapSettings();
   // The layout chooser on the current layout, owned by the frame: the choice's value, or -1
   // when cancelled (then the chooser's path is empty).
   int ChooseLayout();

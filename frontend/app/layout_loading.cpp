@@ -1,10 +1,13 @@
 #include "app/layout_loading.h"
 
+#include "app/current_objects.h"
 #include "app/frame_core.h"
 #include "sessions/shooting_session.h"
 #include "data/user_details.h"
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
+#include "foundation/app_platform.h"
+#include "foundation/file_system.h"
 
 CString ResolveLayoutPath(const CString& path, int flags, const CString& dataFolder, const CString& layoutsFolder,
                           const std::function<bool(const CString&)>& exists) {
@@ -188,6 +191,47 @@ void FrameCore::SelectTargetTraps() {
   cycle.trapA = record != nullptr ? record->firstTrap : 0;
   cycle.trapB = record != nullptr ? record->secondTrap : 0;
   PrepareCurrentTargets(false);
+}
+
+void FrameCore::OnATATrapSettings() {
+  if (layoutLoading == nullptr || (layout.DisciplineFlags() & 0x1F0) == 0 || currentLayoutPath.IsEmpty()) return;
+  double values[layout::kDisciplineValueCount];
+  for (int i = 0; i < layout::kDisciplineValueCount; ++i) values[i] = layout.GetDisciplineValue(i);
+  const AtaTrapAnswer answer = layoutLoading->RunAtaTrapSettings(layout, values);
+  if (answer.result != 1) return;
+  CAppData& app = *m_app;
+  const CString name = currentLayoutPath.Mid(currentLayoutPath.ReverseFind(L'\\') + 1);
+  // The data folder's copy is the file RewriteLayoutSettings writes; the defaults drop it.
+  const CString copy = app.dataFolder + name;
+  CString chosen = copy;
+  if (answer.installedDefaults) {
+    if (FileExists(copy)) app.Platform().Files().Remove(copy);
+    chosen = app.installFolder + L"Layouts4\\" + name;
+  } else {
+    const double* v = answer.values;
+    if (!layout.RewriteLayoutSettings(v[0], v[1], v[2], v[3], v[4], v[5], v[6])) return;
+  }
+  const bool squadRunning = session != nullptr && cycle.sessionMode == kSessionSquad;
+  if (squadRunning) {
+    if (currentObjects != nullptr) currentObjects->SimStop(4);
+  } else {
+    StopTarget();
+  }
+  const CString previous = currentLayoutPath;
+  const int target = cycle.currentTarget;
+  currentLayoutPath = chosen;
+  // A file that does not read leaves the layout the frame and the views hold.
+  if (ReloadCurrentLayout(kReloadClearCaptions) != -1) {
+    currentLayoutPath = previous;
+    return;
+  }
+  m_views->LoadWorld(chosen, 0);
+  SelectTarget(target, -1);
+  if (squadRunning) {
+    PrepareTargets(cycle.trapA, cycle.trapB, 1, 0);
+    DrawFlightPaths();
+    RunTarget(0);
+  }
 }
 
 int FrameCore::ChooseLayout() {

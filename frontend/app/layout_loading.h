@@ -51,6 +51,14 @@ struct LayoutCommandState {
 };
 std::vector<LayoutCommandState> LayoutCommandStates(const CWorldDefinition& layout);
 
+// The ATA trap dialog's answer: the seven trap-discipline values ("sa=" ... "uh="), or the
+// installed layout's own values asked for.
+struct AtaTrapAnswer {
+  int result = 2;  // 1 OK
+  double values[7] = {};
+  bool installedDefaults = false;
+};
+
 // What loading a layout shows on the window side.
 class LayoutLoadingPort {
  public:
@@ -76,4 +84,6 @@ class LayoutLoadingPort {
   virtual CString DesignerLayoutPath() = 0;
   virtual void ShowMainViews() = 0;
   virtual void CloseDesignerWindows() = 0;
+  // The ATA trap dialog on the layout's seven values (a stand-in answers Cancel).
+  virtual AtaTrapAnswer RunAtaTrapSettings(const CWorldDefinition& layout, const double values[7]) = 0;
 };

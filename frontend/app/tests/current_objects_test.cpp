@@ -135,6 +135,13 @@ struct LayoutWindow : LayoutLoadingPort {
   CString DesignerLayoutPath() override { return designed; }
   void ShowMainViews() override { calls.push_back("main views"); }
   void CloseDesignerWindows() override { calls.push_back("designer closed"); }
+  AtaTrapAnswer ata;
+  std::vector<double> ataShown;
+  AtaTrapAnswer RunAtaTrapSettings(const CWorldDefinition&, const double values[7]) override {
+    calls.push_back("ata");
+    ataShown.assign(values, values + 7);
+    return ata;
+  }
 };
 
 // FrameCore with the target cycle's and session control's operations recorded.
@@ -1289,6 +1296,51 @@ TEST(SelectTargetTraps, TheCurrentRecordsTrapsArePrepared) {
   EXPECT_EQ(f.core.cycle.trapB, 0);
   EXPECT_TRUE(session.prepared.empty());
   f.core.session = nullptr;
+}
+
+TEST(AtaTrapSettings, TheValuesGoIntoTheDataFoldersCopyOrTheInstalledFileComesBack) {
+  Frame f;
+  const std::string trap = std::string(kLayout) + "sa=17\r\nta=30\r\ntd=15\r\nid=10\r\nih=2\r\nlh=1\r\nuh=3\r\n";
+  const CString installed = f.app.installFolder + L"Layouts4\\trap-american-single.wdf";
+  const CString copy = f.app.dataFolder + L"trap-american-single.wdf";
+  f.files.AddFile(installed, trap);
+  ASSERT_TRUE(f.core.LoadLayoutFile(installed, 0));
+  ASSERT_NE(f.core.layout.DisciplineFlags() & 0x1F0, 0);
+  f.core.SelectTarget(2, -1);
+
+  // Cancel: nothing written, nothing read again.
+  f.core.ops.clear();
+  f.core.RunCurrentObjectsCommand(32850);
+  EXPECT_EQ(f.layoutWindow.ataShown, (std::vector<double>{17, 30, 15, 10, 2, 1, 3}));
+  EXPECT_FALSE(f.files.HasFile(copy));
+  EXPECT_TRUE(f.core.ops.empty());
+
+  // OK: the copy holds the new values and becomes the layout, the target kept.
+  f.layoutWindow.ata = AtaTrapAnswer{1, {20, 35, 16, 11, 2.5, 1.5, 3.5}, false};
+  f.core.RunCurrentObjectsCommand(32850);
+  ASSERT_TRUE(f.files.HasFile(copy));
+  EXPECT_EQ(f.core.currentLayoutPath, copy);
+  EXPECT_EQ(f.views.worlds.back(), copy);
+  EXPECT_DOUBLE_EQ(f.core.layout.GetDisciplineValue(layout::kStandAngle), 20);
+  EXPECT_DOUBLE_EQ(f.core.layout.GetDisciplineValue(layout::kHighestHeight), 3.5);
+  EXPECT_EQ(f.core.cycle.currentTarget, 2);
+  EXPECT_EQ(f.core.ops.front(), "stop");
+  EXPECT_NE(f.files.Bytes(installed).find("sa=17"), std::string::npos);  // the installed file stays
+
+  // The installed values asked for: the copy is dropped and the installed file read again.
+  f.layoutWindow.ata = AtaTrapAnswer{1, {}, true};
+  f.core.RunCurrentObjectsCommand(32850);
+  EXPECT_FALSE(f.files.HasFile(copy));
+  EXPECT_EQ(f.core.currentLayoutPath, installed);
+  EXPECT_DOUBLE_EQ(f.core.layout.GetDisciplineValue(layout::kStandAngle), 17);
+
+  // Not a trap discipline: no dialog.
+  const CString three = f.LayoutPath(L"three.wdf");
+  f.files.AddFile(three, kLayout);
+  ASSERT_TRUE(f.core.LoadLayoutFile(three, 0));
+  f.layoutWindow.calls.clear();
+  f.core.RunCurrentObjectsCommand(32850);
+  EXPECT_TRUE(f.layoutWindow.calls.empty());
 }
 
 }  // namespace

@@ -155,6 +155,9 @@ void CMainFrame::ShowTestPlate(bool on, const CString& layoutName) {
   }
 }
 
+// The ATA trap dialog is a later part: its stand-in answers Cancel.
+AtaTrapAnswer CMainFrame::RunAtaTrapSettings(const CWorldDefinition&, const double*) { return AtaTrapAnswer{}; }
+
 // ---- the course designer's close ---------------------------------------------------------------
 
 CString CMainFrame::DesignerLayoutPath() { return designerLayoutPath; }

@@ -366,6 +366,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   CString DesignerLayoutPath() override;
   void ShowMainViews() override;
   void CloseDesignerWindows() override;
+  AtaTrapAnswer RunAtaTrapSettings(const CWorldDefinition& layout, const double values[7]) override;
   // UserCommandsPort: passwords through the access file; the dialogs are later parts, meanwhile
   // answering Cancel.
   int AskPassword(Password kind) override;
