@@ -272,6 +272,7 @@ void FrameCore::OnTestPlate() {
   StopTarget();
   static constexpr unsigned kPlateCommands[] = {32789, 32922, 32860};
   if (testPlateOn) {
+    EndPatternTest();  // a pattern test on the plate ends with it
     DeleteSceneObjects();
     m_views->Render(FrameViewsPort::kMainView, 0);
     testPlateOn = false;
