@@ -9,7 +9,9 @@
 # under Xvfb render in software anyway. Without a display the run is unattended:
 # Xvfb stands in, and once the main window is up a screenshot is saved
 # (build/win32/vk2-screenshot.png), VK2's status and the unit's state are read over loopback,
-# and VK2 is ended with its exit command. With a display VK2 stays open until it is closed.
+# the scripted shooter shoots the demonstration layout (another screenshot after it,
+# build/win32/vk2-shot-layout.png), and VK2 is ended with its exit command. With a display the
+# shooter shoots the layout once VK2 is open, and VK2 stays open until it is closed.
 #   ./run.sh
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
@@ -42,6 +44,12 @@ if re.search(rb"(?m)^SoftwareRendering=", fixed):
     fixed = re.sub(rb"(?m)^SoftwareRendering=[^\r\n]*", b"SoftwareRendering=0", fixed)
 else:
     fixed += (b"" if fixed.endswith(b"\n") else b"\r\n") + b"SoftwareRendering=0\r\n"
+# The scripted shooter shoots the demonstration layout: VK2 opens it.
+for key, value in ((b"WDFName", b"demonstration.wdf"), (b"Target", b"1")):
+    if re.search(rb"(?m)^" + key + rb"=", fixed):
+        fixed = re.sub(rb"(?m)^" + key + rb"=[^\r\n]*", key + b"=" + value, fixed)
+    else:
+        fixed += (b"" if fixed.endswith(b"\n") else b"\r\n") + key + b"=" + value + b"\r\n"
 if fixed != text:
     open(path, "wb").write(fixed)
 PYEOF
@@ -130,10 +138,27 @@ PYEOF
 }
 listening() { python3 -c 'import socket,sys; s=socket.socket(); sys.exit(s.connect_ex(("127.0.0.1",int(sys.argv[1]))))' "$1"; }
 
+# The scripted shooter (build/win32/bin/vk2test/vk2_shooter.exe) at the running VK2: per target
+# the launch, the shot and the card's mark, then the card's line.
+shooter() {
+  echo "The scripted shooter shoots the demonstration layout:"
+  "$top/scripts/in-win32-env.sh" wine "$top/build/win32/bin/vk2test/vk2_shooter.exe" --attach \
+    "$server_port" "$control_port" || echo "run.sh: the scripted shooter saw something wrong" >&2
+}
+
 if [ -n "${DISPLAY:-}" ]; then
-  unset VK2_TEST_SERVER
-  cd "$install"
-  exec "$top/scripts/in-win32-env.sh" wine VK2.exe "$@"
+  # VK2 stays open once the shooter is done, until it is closed.
+  export VK2_TEST_SERVER=$server_port
+  (cd "$install" && exec "$top/scripts/in-win32-env.sh" wine VK2.exe "$@") &
+  vk2_pid=$!
+  for _ in $(seq 1 600); do
+    listening "$server_port" && break
+    kill -0 "$vk2_pid" 2>/dev/null || break
+    sleep 0.5
+  done
+  listening "$server_port" && ask "$server_port" status '^S:.*\n-\n' >/dev/null && shooter
+  wait "$vk2_pid"
+  exit
 fi
 
 # Unattended: the stand window stays hidden, so that it covers no part of the main view in the
@@ -187,6 +212,11 @@ compose_views "$top/build/win32/vk2-screenshot.png"
 echo "Screenshot: build/win32/vk2-screenshot.png"
 echo "VK2's status:"
 echo "$status"
+shooter
+sleep 1
+import -window root "$top/build/win32/vk2-shot-layout.png"
+compose_views "$top/build/win32/vk2-shot-layout.png"
+echo "Screenshot after the layout: build/win32/vk2-shot-layout.png"
 echo "The emulated unit's state:"
 ask "$control_port" state '^\.$'
 ask "$server_port" "command 57665" '^\.$' >/dev/null

@@ -9,34 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "copy_tree.h"
+
 #include <string>
-
-inline std::wstring CommonDataFolder(const wchar_t* name) {
-  wchar_t path[MAX_PATH] = L"";
-  SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path);
-  return std::wstring(path) + L"\\" + name;
-}
-
-// Removes a file, or a folder with everything in it.
-inline void RemoveTree(const std::wstring& path) {
-  const DWORD a = GetFileAttributesW(path.c_str());
-  if (a == INVALID_FILE_ATTRIBUTES) return;
-  if (!(a & FILE_ATTRIBUTE_DIRECTORY)) {
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(path.c_str());
-    return;
-  }
-  WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring n = fd.cFileName;
-      if (n != L"." && n != L"..") RemoveTree(path + L"\\" + n);
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-  }
-  RemoveDirectoryW(path.c_str());
-}
 
 class DataFolderAside : public ::testing::Environment {
  public:

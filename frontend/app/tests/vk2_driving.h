@@ -90,6 +90,27 @@ inline bool FillDataFolder(const std::vector<std::pair<std::wstring, std::string
   return true;
 }
 
+// The prefix's data folder set aside while a driver fills it (./run.sh's shooter and room, say)
+// and put back at the end, as the Wine tests' DataFolderAside does; a run that died leaves it
+// aside, and the next one puts it back.
+class DataFolderSetAside {
+ public:
+  DataFolderSetAside() {
+    const std::wstring data = CommonDataFolder(L"Velkora"), aside = CommonDataFolder(L"Velkora.before-tests");
+    if (GetFileAttributesW(aside.c_str()) != INVALID_FILE_ATTRIBUTES)
+      RemoveTree(data);
+    else if (GetFileAttributesW(data.c_str()) != INVALID_FILE_ATTRIBUTES)
+      MoveFileW(data.c_str(), aside.c_str());
+  }
+  ~DataFolderSetAside() {
+    const std::wstring data = CommonDataFolder(L"Velkora"), aside = CommonDataFolder(L"Velkora.before-tests");
+    RemoveTree(data);
+    if (GetFileAttributesW(aside.c_str()) != INVALID_FILE_ATTRIBUTES) MoveFileW(aside.c_str(), data.c_str());
+  }
+  DataFolderSetAside(const DataFolderSetAside&) = delete;
+  DataFolderSetAside& operator=(const DataFolderSetAside&) = delete;
+};
+
 // A loopback port nobody listens on now (the system's choice for a socket bound to port 0).
 inline unsigned short FreeLoopbackPort() {
   SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -225,6 +246,12 @@ class Vk2Process {
     return started != FALSE;
   }
 
+  // Takes a VK2 started by someone else, its ports set: its main window and a status answer.
+  bool Attach() {
+    window = FindMainWindow();
+    return window != nullptr && !Status().empty();
+  }
+
   // Waits for the main window (found by its property) and the test server's first answer.
   bool WaitUntilReady(DWORD timeoutMs = 120000) {
     WaitFor([&] { return (window = FindMainWindow()) != nullptr || Ended(); }, timeoutMs, 50);
@@ -299,7 +326,7 @@ class Vk2Process {
           auto* f = reinterpret_cast<Find*>(p);
           DWORD owner = 0;
           GetWindowThreadProcessId(w, &owner);
-          if (owner == f->process && GetPropW(w, L"ZEB.VK2.MainWindow") && IsWindowVisible(w)) {
+          if ((f->process == 0 || owner == f->process) && GetPropW(w, L"ZEB.VK2.MainWindow") && IsWindowVisible(w)) {
             f->found = w;
             return FALSE;
           }

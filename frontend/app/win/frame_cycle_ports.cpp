@@ -214,8 +214,9 @@ void FrameCyclePorts::ShowMainViewPane() {
   m_frame.viewSplitter.UpdateSplitterLayout();
 }
 
-// The score card section holds a plain window until the card's own view comes: no marks yet.
-void FrameCyclePorts::MarkScoreCardCell(int, wchar_t) {}
+void FrameCyclePorts::MarkScoreCardCell(int position, wchar_t mark) {
+  if (m_frame.scoreCardView.m_hWnd) m_frame.scoreCardView.AppendMark(position, mark);
+}
 void FrameCyclePorts::SendPanelNotification(int code, int value) {
   if (m_frame.session) {
     if (HWND panel = static_cast<HWND>(m_frame.session->GetPanelWindow()))

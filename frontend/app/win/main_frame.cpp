@@ -344,6 +344,8 @@ TestStatus CMainFrame::Status() {
   status.layoutName = TestServerAnsi(layout.GetDisplayName());
   if (currentUser) status.user = TestServerAnsi(currentUser->name);
   if (currentGun) status.gun = TestServerAnsi(currentGun->name);
+  CString marks;
+  if (GetScoreString(0, marks)) status.score = TestServerAnsi(marks);
   return status;
 }
 
