@@ -876,10 +876,14 @@ class TestClient {
     }
   }
   // Reads until the received text ends with end, the server closes, or 30 s pass; all of it.
-  std::string ReadUntil(const std::string& end) {
+  // A status reply ends with the "-" line after its "S:" line (the card's marks).
+  std::string ReadStatus() { return ReadUntil("\n-\n", "\nS:"); }
+  std::string ReadUntil(const std::string& end, const std::string& after = "") {
     const DWORD deadline = GetTickCount() + 30000;
     while (!m_closed && GetTickCount() < deadline) {
-      if (m_text.size() >= end.size() && m_text.compare(m_text.size() - end.size(), end.size(), end) == 0) break;
+      if (m_text.size() >= end.size() && m_text.compare(m_text.size() - end.size(), end.size(), end) == 0 &&
+          m_text.find(after) != std::string::npos)
+        break;
       char block[4096];
       const int n = recv(m_socket, block, sizeof block, 0);
       if (n > 0) {
@@ -925,7 +929,7 @@ struct ServedFrame : StartedFrame {
 const char kStatusEnd[] = "-\nU:";  // only to find the reply's second part
 std::string StatusOf(TestClient& client) {
   client.Send("status\n");
-  std::string reply = client.ReadUntil("S:\n-\n");
+  std::string reply = client.ReadStatus();
   return reply;
 }
 
@@ -938,7 +942,8 @@ TEST(MainFrameTestServer, StatusPasswordsFilesAndCommands) {
   ASSERT_TRUE(client.Connect(f.Port()));
 
   const std::string status = StatusOf(client);
-  EXPECT_EQ(status, "L:" + TestServerAnsi(f.frame->layout.GetDisplayName()) + "\n-\nU:Ann\nG:Miroku\nS:\n-\n");
+  // The card lists the start layout's round of five targets, none shot yet.
+  EXPECT_EQ(status, "L:" + TestServerAnsi(f.frame->layout.GetDisplayName()) + "\n-\nU:Ann\nG:Miroku\nS:_ _ _ _ _\n-\n");
   EXPECT_NE(status.find(kStatusEnd), std::string::npos);
 
   // A second client is turned away with the busy line; the first goes on.
@@ -973,7 +978,7 @@ TEST(MainFrameTestServer, StatusPasswordsFilesAndCommands) {
   EXPECT_EQ(users, std::string(kUsers) + "\r\n.\r\n");
   const int before = CountHandler(*f.frame, "OnTestServerCommand");
   client.Send("status\r\n");
-  EXPECT_EQ(client.ReadUntil("S:\n-\n").rfind("L:", 0), 0u);
+  EXPECT_EQ(client.ReadStatus().rfind("L:", 0), 0u);
   StatusOf(client);
   EXPECT_EQ(CountHandler(*f.frame, "OnTestServerCommand"), before + 2);
 
@@ -1026,7 +1031,7 @@ TEST(MainFrameTestServer, AFullLineIsNeverProcessedAndCyclesLeakNothing) {
   for (int tries = 0; tries < 100 && status.rfind("L:", 0) != 0; ++tries) {
     ASSERT_TRUE(client.Connect(f.Port()));
     client.Send("status\n");
-    status = client.ReadUntil("S:\n-\n");
+    status = client.ReadStatus();
   }
   EXPECT_EQ(status.rfind("L:", 0), 0u);
   EXPECT_EQ(CountHandler(*f.frame, "OnTestServerCommand"), 1);
@@ -1043,7 +1048,7 @@ TEST(MainFrameTestServer, AFullLineIsNeverProcessedAndCyclesLeakNothing) {
     ASSERT_TRUE(c.Connect(f.Port())) << i;
     if (i % 4 == 3) {
       c.Send("status\n");
-      const std::string reply = c.ReadUntil("S:\n-\n");
+      const std::string reply = c.ReadStatus();
       ASSERT_TRUE(!reply.empty() || c.Closed()) << i;
     }
     c.Close();
@@ -1052,7 +1057,7 @@ TEST(MainFrameTestServer, AFullLineIsNeverProcessedAndCyclesLeakNothing) {
   for (int tries = 0; tries < 100; ++tries) {
     ASSERT_TRUE(client.Connect(f.Port()));
     client.Send("status\n");
-    status = client.ReadUntil("S:\n-\n");
+    status = client.ReadStatus();
     if (status.rfind("L:", 0) == 0) break;
   }
   EXPECT_EQ(status.rfind("L:", 0), 0u);

@@ -133,11 +133,10 @@ TEST_F(Vk2TargetCycle, TheCountdownReleasesAfterTheAutoReleaseInterval) {
   EXPECT_EQ(vk2.Boxes(), "");
 }
 
-// The test server's status carries the score card's marks: none while idle; shooting the layout,
-// its round of three targets with the targets to come padded with '_'.
+// The test server's status carries the score card's marks: shooting the layout, its round of three
+// targets with the targets to come padded with '_'.
 TEST_F(Vk2TargetCycle, TheStatusCarriesTheScoreCardsMarks) {
   Start("ViewState=3\r\nSideBarState=4\r\n");
-  EXPECT_EQ(vk2.Card(), "");
   ASSERT_EQ(vk2.Command(32776), "OK");
   std::string card;
   EXPECT_TRUE(WaitFor(

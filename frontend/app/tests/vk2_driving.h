@@ -259,9 +259,22 @@ class Vk2Process {
     return WaitFor([&] { return !Status().empty(); }, timeoutMs, 100);
   }
 
+  // The test server serves one client at a time: a request that comes before it has seen the
+  // previous one leave is turned away ("Test client already connnected. ..."), and is asked
+  // again (for up to 30 s).
+  std::string Serve(const std::string& request, const std::function<bool(const std::string&)>& done) const {
+    const DWORD start = GetTickCount();
+    for (;;) {
+      const std::string reply = AskUntil(server, request, [&](const std::string& r) {
+        return done(r) || r.find("Test client already") != std::string::npos && r.find('\n') != std::string::npos;
+      });
+      if (reply.find("Test client already") == std::string::npos || GetTickCount() - start > 30000) return reply;
+      Sleep(50);
+    }
+  }
   // The test server's "status": "L:<layout>", "-", "U:<shooter>", "G:<gun>", "S:<card>", "-".
   std::string Status() const {
-    return AskUntil(server, "status\r\n", [](const std::string& r) {
+    return Serve("status\r\n", [](const std::string& r) {
       const size_t score = r.find("\nS:");
       return score != std::string::npos && r.find("\n-\n", score) != std::string::npos;
     });
@@ -275,7 +288,8 @@ class Vk2Process {
   }
   // A command by its id through the test server: "OK" when VK2 took it.
   std::string Command(int id) const {
-    const std::string reply = Ask(server, "command " + std::to_string(id) + "\r\n", ".\n");
+    const std::string reply = Serve("command " + std::to_string(id) + "\r\n",
+                                    [](const std::string& r) { return r.find(".\n") != std::string::npos; });
     return reply.substr(0, reply.find('\n'));
   }
   // A line to the unit's control port; its answer (the first word "ok" or "error").

@@ -446,7 +446,7 @@ TEST(Vk2Startup, TheWindowOpensOnTheEmulatedUnit) {
   DWORD millisToStatus = 0;
   const DWORD before = GetTickCount();
   Vk2Run run = StartVk2(install, L"", [&](HWND) {
-    status = Ask(server, "status\r\n", "S:\n-\n");
+    status = Ask(server, "status\r\n", "_\n-\n");
     // The frame answers through a message posted after the one of the step after the first
     // display, so by now that step has run.
     millisToStatus = GetTickCount() - before;
@@ -457,7 +457,8 @@ TEST(Vk2Startup, TheWindowOpensOnTheEmulatedUnit) {
               static_cast<unsigned long>(run.millisToWindow), static_cast<unsigned long>(millisToStatus));
   EXPECT_TRUE(run.windowShown);
   EXPECT_EQ(run.log, "");  // no box: the unit was found and usable
-  EXPECT_EQ(status, "L:Trap starter\n-\nU:Ann\nG:Miroku\nS:\n-\n");
+  // The card lists the start layout's round of five targets, none shot yet.
+  EXPECT_EQ(status, "L:Trap starter\n-\nU:Ann\nG:Miroku\nS:_ _ _ _ _\n-\n");
   EXPECT_EQ(state.rfind("ok motion=", 0), 0u) << state;
   EXPECT_NE(state.find("\n.\n"), std::string::npos) << state;
   EXPECT_EQ(run.exitCode, 1u);
