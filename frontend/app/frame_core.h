@@ -15,6 +15,7 @@
 #include "app/shot_tests.h"
 #include "app/target_cycle.h"
 #include "app/target_shot.h"
+#include "app/target_stop_motion.h"
 #include "data/user_access_file.h"
 #include "data/world_definition.h"
 #include "platform/core/cstring.h"
@@ -419,6 +420,18 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void OnShotStatus();
   void OnLinkStatus();
   void StopForDesignerPreview();
+  // ---- stop motion (target_stop_motion.cpp) ----
+  StopMotionPort* stopMotionPort = nullptr;  // null: nothing freezes or draws
+  int stopMotionTrap = 0;                    // only this trap's pattern is drawn; 0 both
+  int stopMotionHeadA = 0;                   // the unit's head showing trap A's frozen clay
+  int stopMotionPosition = 0;                // the slider's point, 0 to 1024
+  bool EnterStopMotion();
+  // The clays frozen at a point of their flight (modeFlags: the mode, 2 laser mode, and bit
+  // 0x100 the freeze flag); clayOut, when given, receives both frozen clays.
+  bool ShowStopMotion(int position, ClayPositionRecord* clayOut, int modeFlags);
+  void ShowStopMotionClay(int trap, bool firstView, unsigned resultFlags, const ClayPositionRecordEx& clay);
+  // A raw shot the unit saw in stop motion, against the clay of the head that saw it.
+  void ShowStopMotionShot(const ShotFields& raw);
   // ---- spot test, pattern test, simulated, automatic and fixed-camera shots (shot_tests.cpp) ----
   ShotTestState shotTests;
   ShotTestPort* shotTestPort = nullptr;  // null: none of them runs
@@ -636,6 +649,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   SleepPort* m_sleep;
   int PrepareWithChecks();
   ShotViewPort& ShotViews() const;
+  StopMotionPort& StopMotion() const;
   // The pair's second clay after the report delay; a one-head unit's first flight counts ended.
   void LaunchSecondClay(bool switchSound, bool countFirstEnded);
   bool m_stoppingTarget = false;

@@ -163,7 +163,10 @@ int FrameCore::OnEngineEvent(int type, const SimShotSlot* record) {
     return 0;
   if (record == nullptr) return 0;
   if (type == 1) {
-    if (cycle.sessionMode == kSessionTestShots) ShowSpotPosition(*record);
+    if (cycle.sessionMode == kSessionTestShots)
+      ShowSpotPosition(*record);
+    else if (run.stopMotionActive)
+      ShowStopMotionShot(ReadShotFields(*record));
     return 0;
   }
   if (type == 2 && cycle.sessionMode != kSessionTestShots) OnShotResult(record, record->bytes + kSlotResultOffset);

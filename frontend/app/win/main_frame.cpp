@@ -40,6 +40,7 @@ CMainFrame::CMainFrame() : FrameCore(TheAppData, *this, m_views, *this, *this), 
   SetCyclePorts(&m_cyclePorts, &m_cyclePorts, &m_cyclePorts);
   shotTestPort = &m_shotTestPort;
   shotViews = &m_shotPorts;
+  stopMotionPort = &m_stopMotionPorts;
   panes = this;
   sessionWindow = &m_sessionWindow;
   currentObjects = this;
@@ -500,9 +501,9 @@ void CMainFrame::ReplayNextShot(int step) {
 }
 bool CMainFrame::EnterStopMotion() {
   Record("EnterStopMotion");
-  return false;
+  return FrameCore::EnterStopMotion();
 }
-bool CMainFrame::ShowStopMotion(int) { return false; }
+bool CMainFrame::ShowStopMotion(int position) { return FrameCore::ShowStopMotion(position, nullptr, 1); }
 void CMainFrame::LeaveStopMotion(int resume) {
   Record("LeaveStopMotion");
   FrameCore::LeaveStopMotion(resume);

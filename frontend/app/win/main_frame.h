@@ -17,6 +17,7 @@
 #include "app/win/frame_session_window.h"
 #include "app/win/frame_shot_tests.h"
 #include "app/win/frame_shot_ports.h"
+#include "app/win/frame_stop_motion_ports.h"
 #include "app/win/frame_views.h"
 #include "app/win/main_form_view.h"
 #include "app/win/resource.h"
@@ -226,6 +227,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   friend class FrameShotTests;
   FrameShotTests m_shotTestPort{*this};
   FrameShotPorts m_shotPorts{*this};
+  FrameStopMotionPorts m_stopMotionPorts{*this};
 
   LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);

@@ -1,0 +1,213 @@
+// Stop motion in FrameCore: entering it, freezing the clays at the slider's point and drawing
+// what a shot at that moment would have done, and the raw shots the unit sees meanwhile.
+#include "app/target_stop_motion.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <mutex>
+
+#include "app/frame_core.h"
+#include "data/gun_details.h"
+#include "data/world_definition.h"
+#include "foundation/app_data.h"
+
+namespace {
+
+constexpr int kStopMotionLaserMode = 2;
+constexpr unsigned kFreezeFlag = 0x100;
+constexpr double kMetresPerSecondToMph = 2.23693629;
+constexpr double kReportPairDelay = 1.5;  // seconds
+
+class NoPort final : public StopMotionPort {
+ public:
+  int FreezeTarget(int, int, int, int, unsigned, ClayPositionRecordEx* clay) override {
+    if (clay) *clay = ClayPositionRecordEx{};
+    return -1;
+  }
+  double LastFlightTime() override { return 0; }
+  int DrawPatternAt(int, int, const ClayPositionRecordEx&, bool, bool) override { return 0; }
+  void LookAtClay(const ClayPositionRecordEx&) override {}
+  int ShowClayResult(int, bool, int, const ClayPositionRecordEx&, const CString&, const CString&, const CString&,
+                     unsigned) override {
+    return 0;
+  }
+  void PointLaserAtClay(int, int, const ClayPositionRecordEx&) override {}
+  bool ShowRawShot(int, int, int, int, unsigned) override { return false; }
+};
+
+}  // namespace
+
+StopMotionPort& NoStopMotion() {
+  static NoPort none;
+  return none;
+}
+
+int StopMotionDelay(int targetKind, double pairDelaySeconds, double flightSeconds) {
+  double delay = 0;
+  if (targetKind == layout::kReportPair)
+    delay = kReportPairDelay;
+  else if (targetKind == layout::kFollowingPair)
+    delay = pairDelaySeconds;
+  // Before any flight the time is 0: the clays then freeze together.
+  if (flightSeconds <= 0 || delay <= 0) return 0;
+  return static_cast<int>(delay * 1024.0 / flightSeconds);
+}
+
+CString ClaySpeedText(const float velocity[3]) {
+  const double speed =
+      std::sqrt(static_cast<double>(velocity[0]) * velocity[0] + static_cast<double>(velocity[1]) * velocity[1] +
+                static_cast<double>(velocity[2]) * velocity[2]);
+  CString text;
+  text.Format(L"%0.2fmph  (%0.2f m/s)", speed * kMetresPerSecondToMph, speed);
+  return text;
+}
+
+StopMotionPort& FrameCore::StopMotion() const { return stopMotionPort != nullptr ? *stopMotionPort : NoStopMotion(); }
+
+bool FrameCore::EnterStopMotion() {
+  CAppData& app = *m_app;
+  if (m_views->IsSimulatorOpen()) {
+    m_engine->SimStop(18);
+    if ((app.ArcadeOptions & 1u) != 0) ArmArcadeShooting(0);
+  }
+  if (run.walkRunning) {
+    m_system->KillTimer(kWalkStepTimer);
+    run.walkRunning = false;
+  }
+  if (sessionWindow != nullptr) {
+    sessionWindow->ExpandSection(1);
+    sessionWindow->SetSidePanelSplit(260);
+  }
+  m_panels->ShowMainViewPane();
+  UpdateAnchorErrors();
+  ShowStopMotion(0, nullptr, 1);
+  LoadShotSound();
+  m_system->KillTimer(kProjectorIdleTimer);
+  return true;
+}
+
+bool FrameCore::ShowStopMotion(int position, ClayPositionRecord* clayOut, int modeFlags) {
+  if (run.stopMotionMode == -1) return false;
+  StopMotionPort& port = StopMotion();
+  m_engine->DeleteSceneObjects();
+  DrawFlightPaths();
+  m_engine->ClearViewMessages();
+  Window().CheckCommand(32830, false);
+
+  const int mode = modeFlags & ~static_cast<int>(kFreezeFlag);
+  const unsigned shifted = (modeFlags & kFreezeFlag) != 0 ? 2u : 0u;
+  const bool game = cycle.gameTargetA != nullptr || cycle.gameTargetB != nullptr;
+  // The projector is not built: a freeze "uses the projector" only for a game target or the
+  // laser mode.
+  const bool useProjector = game || mode == kStopMotionLaserMode;
+  unsigned flagsA = 0;
+  if (game)
+    flagsA = 8;
+  else if (mode == kStopMotionLaserMode)
+    flagsA = 1;
+  flagsA |= shifted | 4u;
+
+  ClayPositionRecordEx clays[2] = {};
+  const int headA = port.FreezeTarget(cycle.trapA, 0, position, cycle.targetKind, flagsA, &clays[0]);
+  const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
+  const int delay =
+      cycle.trapB != 0 ? StopMotionDelay(cycle.targetKind, record ? record->pairDelay : 0, port.LastFlightTime()) : 0;
+  int headB = 0;
+  if (cycle.trapB != 0) {
+    unsigned flagsB = flagsA;
+    if (!useProjector) flagsB = (m_engine->DeviceType() != 2 && headA >= 0 ? 1u : 0u) | shifted | 4u;
+    headB =
+        port.FreezeTarget(cycle.trapB, 1, position > delay ? position - delay : 0, cycle.targetKind, flagsB, &clays[1]);
+  }
+  run.stopMotionActive = true;
+  run.stopMotionMode = mode;
+  stopMotionPosition = position;
+  {
+    std::lock_guard<std::mutex> lock(run.shotLock);
+    run.shotsHeard = 0;
+    run.continuing = false;
+  }
+  if (clayOut != nullptr) {
+    clayOut[0] = clays[0].position;
+    clayOut[1] = clays[1].position;
+  }
+  m_panels->ShowMainViewPane();
+  for (int* id : {&run.shotObjectA, &run.shotObjectB}) {
+    if (*id != 0) m_engine->DeleteShotObject(*id);
+    *id = 0;
+  }
+  if (position == 0 && mode != kStopMotionLaserMode) {
+    m_engine->ClearViewMessages();
+    SyncShotGate();
+    return true;
+  }
+  const bool halo = m_app->ShowClayHalo != 0;
+  const bool drawA = stopMotionTrap == 0 || stopMotionTrap == cycle.trapA;
+  // A following pair's second clay stays at its start until the slider passes its delay.
+  const bool drawB = cycle.trapB != 0 && position > delay && (stopMotionTrap == 0 || stopMotionTrap == cycle.trapB);
+  if (drawA) run.shotObjectA = port.DrawPatternAt(cycle.trapA, 1, clays[0], halo, game);
+  if (drawB) run.shotObjectB = port.DrawPatternAt(cycle.trapB, 1, clays[1], halo, game);
+  port.LookAtClay(clays[0]);
+  stopMotionHeadA = headA;
+  // In laser mode the unit's heads show the frozen clays (not while a caller only asks where).
+  const bool lasers = mode == kStopMotionLaserMode && clayOut == nullptr;
+  if (drawA) {
+    ShowStopMotionClay(cycle.trapA, true, 0, clays[0]);
+    if (lasers && headA > 0) port.PointLaserAtClay(headA, cycle.trapA, clays[0]);
+  }
+  if (drawB) {
+    ShowStopMotionClay(cycle.trapB, !drawA, 0, clays[1]);
+    if (lasers && headB > 0) port.PointLaserAtClay(headB, cycle.trapB, clays[1]);
+  }
+  SyncShotGate();
+  return true;
+}
+
+void FrameCore::ShowStopMotionClay(int trap, bool firstView, unsigned resultFlags, const ClayPositionRecordEx& clay) {
+  const int barrel = firstView ? 1 : 2;
+  // The barrel's text follows the gun's order of firing and its barrels' arrangement.
+  CString barrelText;
+  if (currentGun != nullptr) {
+    const int index = barrel == currentGun->FirstFireBarrel ? 0 : 1;
+    if (currentGun->BarrelConfiguration == gun::kOverAndUnder)
+      barrelText = m_system->RootMessage(759 + index, {});
+    else if (currentGun->BarrelConfiguration == gun::kSideBySide)
+      barrelText = m_system->RootMessage(761 + index, {});
+  }
+  CString trapName;
+  const LayoutTrap* trapRecord = layout.GetTrap(trap);
+  const LayoutTarget* target = layout.GetTarget(cycle.currentTarget);
+  if (cycle.trapB == 0 && target != nullptr && (trapRecord == nullptr || trapRecord->name[0] == 0))
+    trapName = target->name;
+  else if (trapRecord != nullptr && trapRecord->name[0] != 0)
+    trapName = trapRecord->name;
+  else
+    trapName = m_system->RootMessage(trap == cycle.trapA ? kNoTrapAMessage : kNoTrapBMessage, {});
+  // The engine's record is packed: its velocity is copied out before it is read.
+  float velocity[3];
+  std::memcpy(velocity, reinterpret_cast<const unsigned char*>(&clay) + offsetof(ClayPositionRecordEx, velocity),
+              sizeof velocity);
+  const int marker = StopMotion().ShowClayResult(trap, firstView, barrel, clay, ClaySpeedText(velocity), trapName,
+                                                 barrelText, resultFlags);
+  if (marker != 0) {
+    if (run.shotMarkerObject != 0) m_engine->DeleteMarkerObject(run.shotMarkerObject);
+    run.shotMarkerObject = marker;
+  }
+}
+
+void FrameCore::ShowStopMotionShot(const ShotFields& raw) {
+  // The tools panel's second-barrel box is not built: barrel 1.
+  const int barrel = 1;
+  const int trap = raw.head == stopMotionHeadA ? cycle.trapA : cycle.trapB;
+  if (trap == 0) return;
+  unsigned flags = raw.head == 1 ? 8u : 0u;
+  if (m_app->ShowClayHalo == 0) flags |= 0x20;
+  StopMotion().ShowRawShot(trap, barrel, raw.spotX, raw.spotY, flags);
+  // The clays stay frozen where the slider holds them.
+  const unsigned freeze = 4;
+  if (cycle.trapA != 0)
+    StopMotion().FreezeTarget(cycle.trapA, 0, stopMotionPosition, cycle.targetKind, freeze, nullptr);
+  if (cycle.trapB != 0)
+    StopMotion().FreezeTarget(cycle.trapB, 1, stopMotionPosition, cycle.targetKind, freeze, nullptr);
+}

@@ -1,0 +1,206 @@
+#include "app/target_stop_motion.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/frame_core.h"
+#include "cycle_fakes.h"
+
+namespace {
+
+using namespace cycle_test;
+
+// The simulator view's freezes and the main view's drawings, journalled.
+struct FakeStopMotion : StopMotionPort {
+  Journal& j;
+  explicit FakeStopMotion(Journal& journal) : j(journal) {}
+  double flightTime = 3.0;
+  int head = 1;  // what a freeze answers
+  int nextId = 500;
+  struct Freeze {
+    int trap, head, position;
+    unsigned flags;
+  };
+  std::vector<Freeze> freezes;
+  int FreezeTarget(int trap, int headIndex, int position, int, unsigned flags, ClayPositionRecordEx* clay) override {
+    freezes.push_back({trap, headIndex, position, flags});
+    j.Add("freeze " + std::to_string(trap) + " at " + std::to_string(position));
+    if (clay) {
+      *clay = ClayPositionRecordEx{};
+      clay->position.position[0] = static_cast<float>(trap);
+      clay->position.time = static_cast<float>(position) / 1024.0f;
+      const float velocity[3] = {3, 4, 0};  // the record is packed: copied in
+      std::memcpy(reinterpret_cast<unsigned char*>(clay) + offsetof(ClayPositionRecordEx, velocity), velocity,
+                  sizeof velocity);
+    }
+    return head;
+  }
+  double LastFlightTime() override { return flightTime; }
+  int DrawPatternAt(int trap, int barrel, const ClayPositionRecordEx& clay, bool, bool) override {
+    j.Add("pattern " + std::to_string(trap) + " barrel " + std::to_string(barrel));
+    return static_cast<int>(clay.position.position[0]) != trap ? -1 : nextId++;
+  }
+  void LookAtClay(const ClayPositionRecordEx& clay) override {
+    j.Add("lookAt " + std::to_string(static_cast<int>(clay.position.position[0])));
+  }
+  int ShowClayResult(int trap, bool firstView, int barrel, const ClayPositionRecordEx&, const CString& speed,
+                     const CString& trapName, const CString&, unsigned) override {
+    j.Add("result " + std::to_string(trap) + (firstView ? " main " : " second ") + std::to_string(barrel) + " " +
+          Narrow(speed) + " " + Narrow(trapName));
+    return nextId++;
+  }
+  void PointLaserAtClay(int headNumber, int trap, const ClayPositionRecordEx&) override {
+    j.Add("laserAt " + std::to_string(headNumber) + " " + std::to_string(trap));
+  }
+  bool ShowRawShot(int trap, int barrel, int x, int y, unsigned flags) override {
+    j.Add("raw " + std::to_string(trap) + " " + std::to_string(barrel) + " " + std::to_string(x) + "," +
+          std::to_string(y) + " flags " + std::to_string(flags));
+    return true;
+  }
+};
+
+struct Frozen : Cycle {
+  FakeStopMotion motion{j};
+  Frozen() { core.stopMotionPort = &motion; }
+  void Selected(int target) {
+    ASSERT_TRUE(core.SelectTarget(target, 0));
+    j.calls.clear();
+    motion.freezes.clear();
+  }
+};
+
+TEST(StopMotion, TrapBsDelayInThousandthsOfTheFlight) {
+  struct Case {
+    int kind;
+    double pairDelay, flight;
+    int delay;
+  } cases[] = {
+      {layout::kReportPair, 0, 3.0, 512},  // 1.5 s
+      {layout::kFollowingPair, 1.0, 4.0, 256},  {layout::kSimultaneousPair, 1.0, 4.0, 0}, {layout::kSingle, 0, 3.0, 0},
+      {layout::kReportPair, 0, 0.0, 0},  // no flight yet: no division by 0
+      {layout::kFollowingPair, 2.0, 1.0, 2048},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(StopMotionDelay(k.kind, k.pairDelay, k.flight), k.delay) << k.kind << " " << k.flight;
+}
+
+TEST(StopMotion, AFollowingPairsSecondClayWaitsAtItsStartUntilTheSliderPassesItsDelay) {
+  Frozen c;
+  c.Selected(2);  // traps 2 and 3, pair delay 1.5 s; a 3 s flight: 512
+  ASSERT_TRUE(c.core.ShowStopMotion(300, nullptr, 1));
+  ASSERT_EQ(c.motion.freezes.size(), 2u);
+  EXPECT_EQ(c.motion.freezes[0].trap, c.core.cycle.trapA);
+  EXPECT_EQ(c.motion.freezes[0].position, 300);
+  EXPECT_EQ(c.motion.freezes[1].trap, c.core.cycle.trapB);
+  EXPECT_EQ(c.motion.freezes[1].position, 0);
+  EXPECT_EQ(c.j.Count("pattern"), 1);
+  EXPECT_EQ(c.j.Count("result"), 1);
+  EXPECT_NE(c.core.run.shotObjectA, 0);
+  EXPECT_EQ(c.core.run.shotObjectB, 0);
+
+  c.j.calls.clear();
+  c.motion.freezes.clear();
+  ASSERT_TRUE(c.core.ShowStopMotion(700, nullptr, 1));
+  EXPECT_EQ(c.motion.freezes[1].position, 700 - 512);
+  EXPECT_EQ(c.j.Count("pattern"), 2);
+  EXPECT_NE(c.core.run.shotObjectB, 0);
+  // The previous patterns were deleted first.
+  EXPECT_EQ(c.j.Count("deleteShot"), 1);
+  const std::string b = std::to_string(c.core.cycle.trapB);
+  EXPECT_TRUE(c.j.Has("result " + b + " second 2 11.18mph  (5.00 m/s) Trap" + b));
+}
+
+TEST(StopMotion, AtTheStartTheClaysAreFrozenWithoutPatterns) {
+  Frozen c;
+  c.Selected(3);
+  c.core.run.continuing = true;
+  c.core.run.shotsHeard = 2;
+  ASSERT_TRUE(c.core.ShowStopMotion(0, nullptr, 1));
+  EXPECT_EQ(c.motion.freezes.size(), 2u);
+  EXPECT_EQ(c.j.Count("pattern"), 0);
+  EXPECT_TRUE(c.core.run.stopMotionActive);
+  EXPECT_EQ(c.core.run.stopMotionMode, 1);
+  EXPECT_FALSE(c.core.run.continuing);
+  EXPECT_EQ(c.core.run.shotsHeard, 0);
+  EXPECT_TRUE(c.core.run.gate.stopMotionActive);  // the engine's thread sees it
+  // Being reset: nothing.
+  c.core.run.stopMotionMode = -1;
+  c.j.calls.clear();
+  EXPECT_FALSE(c.core.ShowStopMotion(100, nullptr, 1));
+  EXPECT_TRUE(c.j.calls.empty());
+}
+
+TEST(StopMotion, FreezeFlagsAndTheLaserMode) {
+  struct Case {
+    int heads, modeFlags;
+    int headAnswer;
+    unsigned flagsA, flagsB;
+    bool lasers;
+  } cases[] = {
+      {2, 1, 1, 4, 4, false},     {1, 1, 1, 4, 5, false},  // one head: B's freeze leaves the laser alone
+      {1, 1, -1, 4, 4, false},                             // ... unless A's freeze failed
+      {2, 0x101, 1, 6, 6, false},                          // the freeze flag
+      {2, 2, 1, 5, 5, true},                               // laser mode: the heads show the frozen clays
+  };
+  for (const Case& k : cases) {
+    Frozen c;
+    c.engine.deviceType = k.heads;
+    c.motion.head = k.headAnswer;
+    c.Selected(3);
+    c.core.ShowStopMotion(600, nullptr, k.modeFlags);
+    ASSERT_EQ(c.motion.freezes.size(), 2u);
+    EXPECT_EQ(c.motion.freezes[0].flags, k.flagsA) << k.heads << " " << k.modeFlags;
+    EXPECT_EQ(c.motion.freezes[1].flags, k.flagsB) << k.heads << " " << k.modeFlags;
+    EXPECT_EQ(c.j.Count("laserAt") > 0, k.lasers) << k.modeFlags;
+  }
+}
+
+TEST(StopMotion, OnlyTheChosenTrapsPatternIsDrawn) {
+  Frozen c;
+  c.Selected(3);
+  c.core.stopMotionTrap = c.core.cycle.trapB;
+  c.core.ShowStopMotion(600, nullptr, 1);
+  EXPECT_EQ(c.j.Count("pattern"), 1);
+  EXPECT_TRUE(c.j.Has("pattern " + std::to_string(c.core.cycle.trapB) + " barrel 1"));
+}
+
+TEST(StopMotion, EnteringStopsTheUnitAndShowsTheStart) {
+  Frozen c;
+  c.Selected(1);
+  EXPECT_TRUE(c.core.EnterStopMotion());
+  EXPECT_TRUE(c.j.Has("simStop 18"));
+  EXPECT_LT(c.j.Index("simStop 18"), c.j.Index("freeze 1 at 0"));
+  EXPECT_TRUE(c.core.run.stopMotionActive);
+  // Leaving without resuming clears it all.
+  c.core.LeaveStopMotion(0);
+  EXPECT_FALSE(c.core.run.stopMotionActive);
+}
+
+TEST(StopMotion, ARawShotIsDrawnAgainstTheClayOfTheHeadThatSawIt) {
+  Frozen c;
+  c.Selected(3);
+  c.motion.head = 2;  // trap A shows on head 2
+  c.core.ShowStopMotion(400, nullptr, 1);
+  c.j.calls.clear();
+  ShotFields raw;
+  raw.head = 2;
+  raw.spotX = 120;
+  raw.spotY = 80;
+  c.core.ShowStopMotionShot(raw);
+  EXPECT_TRUE(c.j.Has("raw " + std::to_string(c.core.cycle.trapA) + " 1 120,80 flags 32"));
+  raw.head = 1;
+  c.core.ShowStopMotionShot(raw);
+  EXPECT_TRUE(c.j.Has("raw " + std::to_string(c.core.cycle.trapB) + " 1 120,80 flags 40"));
+  EXPECT_TRUE(c.j.Has("freeze " + std::to_string(c.core.cycle.trapA) + " at 400"));
+}
+
+TEST(StopMotion, SpeedText) {
+  const float velocity[3] = {3, 4, 0};
+  EXPECT_EQ(Narrow(ClaySpeedText(velocity)), "11.18mph  (5.00 m/s)");
+}
+
+}  // namespace
