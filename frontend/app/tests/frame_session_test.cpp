@@ -563,6 +563,39 @@ TEST(RestorePreviousLayout, TheSavedLayoutAndTargetComeBack) {
   EXPECT_FALSE(Has(f.log, "StopTarget"));
 }
 
+// The test plate borrows a layout as a session's layout does: toggled twice, the layout and the
+// target before it are current again, in the frame and in the main view, with nothing left saved.
+TEST(RestorePreviousLayout, TheTestPlateToggledTwiceReturnsToTheLayoutAndTargetBeforeIt) {
+  Fixture f;
+  const CString first = L"C:\\first.lay";
+  f.started.platform.files.AddFile(first,
+                                   "#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#TARGET a, 1, 1, 0, 0\r\n"
+                                   "#TARGET b, 1, 2, 0, 0\r\n#TARGET c, 1, 1, 0, 0\r\n");
+  f.started.platform.files.AddFile(f.app.testPlateLayoutFile,
+                                   "#VERSION 3\r\n#STAND p, 0, 0, 0, 0\r\n"
+                                   "#TARGET p1, 1, 1, 0, 0\r\n");
+  f.frame.currentLayoutPath = first;
+  ASSERT_EQ(f.frame.ReloadCurrentLayout(0), -1);
+  ASSERT_TRUE(f.frame.SelectTarget(3, -1));
+  f.log.clear();
+
+  f.frame.OnTestPlate();
+  ASSERT_TRUE(f.frame.testPlateOn);
+  EXPECT_EQ(f.frame.currentLayoutPath, f.app.testPlateLayoutFile);
+  EXPECT_EQ(f.frame.layout.GetTargetCount(), 1);
+  EXPECT_EQ(f.frame.cycle.currentTarget, 1);  // the plate's one target
+
+  f.log.clear();
+  f.frame.OnTestPlate();
+  EXPECT_FALSE(f.frame.testPlateOn);
+  EXPECT_EQ(f.frame.currentLayoutPath, first);
+  EXPECT_EQ(f.frame.layout.GetTargetCount(), 3);
+  EXPECT_EQ(f.frame.cycle.currentTarget, 3);
+  EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(Has(f.log, "views.load " + first.ToUtf8()));
+  EXPECT_LT(IndexOf(f.log, "views.load " + first.ToUtf8()), IndexOf(f.log, "SelectTarget 3 -1"));
+}
+
 // ---- messages of the session ---------------------------------------------------------------------
 
 TEST(SessionState, CodesOneToFour) {

@@ -530,6 +530,35 @@ TEST(MainFrameHandlers, WindowOperationsReachTheirWindows) {
   EXPECT_FALSE(f.frame->viewsNeedRefresh);
 }
 
+// Session control on the frame's windows: the score card section holds the card, listing the
+// layout's targets; without the unit the shoot commands show message 517 and nothing runs; the
+// notices of the views come back as WM_USER+72 with their kind, which sets "UnifiedView".
+TEST(MainFrameSessions, ScoreCardUnitReadinessAndTheViewsNotices) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  ASSERT_TRUE(f.frame->IsWindow());
+  wchar_t name[64] = L"";
+  GetClassNameW(f.frame->scoreCardView.m_hWnd, name, 64);
+  EXPECT_STREQ(name, L"VkScoreCardView");
+  EXPECT_EQ(f.frame->scoreCardView.GetFrame(), static_cast<SessionFrame*>(f.frame.get()));
+  ASSERT_GT(f.frame->layout.GetTargetCount(), 1);
+  EXPECT_EQ(SendMessageW(f.frame->scoreCardView.GetList(), LB_GETCOUNT, 0, 0), f.frame->layout.GetTargetCount());
+
+  for (unsigned command : {32776u, 32775u, 32852u}) {
+    f.ui.Clear();
+    f.frame->SendMessage(WM_COMMAND, command, 0);
+    ASSERT_EQ(f.ui.boxes().size(), 1u) << command;
+    EXPECT_EQ(f.ui.boxes()[0].text, std::wstring(RootMessageSection.GetText(517)));
+    EXPECT_FALSE(f.frame->run.sessionRunning);
+    EXPECT_EQ(f.frame->mainForm.GetDlgItemText(kFormStartStop), CString(RootMessageSection.GetText(111)));
+  }
+
+  TheAppData.UnifiedView = 0;
+  f.frame->SendMessage(WM_USER + 72, 4, 0);
+  EXPECT_EQ(TheAppData.UnifiedView, 1u);
+  f.frame->SendMessage(WM_USER + 72, 3, 0);
+  EXPECT_EQ(TheAppData.UnifiedView, 0u);
+}
+
 TEST(MainFrameHandlers, MinimumTrackingSizeAndUnitPaneDoubleClick) {
   StartedFrame f("ViewState=3\r\nImperialMeasures=0\r\n");
   MINMAXINFO info{};

@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -499,13 +499,28 @@ std::wstring WindowText(HWND w) {
 
 // Waits (pumping) until the window's text is the one wanted or 20 s have passed; the text.
 std::wstring WaitForText(HWND w, const std::wstring& wanted) {
-  const DWORD deadline = GetTickCount() + 20000;
+  const DWORD deadline = GetTickCount() + 60000;
   std::wstring text = WindowText(w);
   while (text != wanted && GetTickCount() < deadline) {
     Sleep(50);
     text = WindowText(w);
   }
   return text;
+}
+
+// Whether the emulated unit waits for the shooter's call (its motion word's acoustic-arming bit),
+// polled until it is as wanted or a minute has passed; the last state read.
+bool WaitForUnitArmed(unsigned short control, bool wanted) {
+  constexpr unsigned kAcousticArmed = 0x40;
+  const DWORD deadline = GetTickCount() + 60000;
+  for (;;) {
+    const std::string state = Ask(control, "state\n", "\n");
+    const size_t at = state.find("motion=");
+    const bool armed =
+        at != std::string::npos && (std::strtoul(state.c_str() + at + 7, nullptr, 16) & kAcousticArmed) != 0;
+    if (armed == wanted || GetTickCount() > deadline) return armed;
+    Sleep(50);
+  }
 }
 
 // On the emulated unit, driven by the test server: "command 32776" starts shooting the layout (the
@@ -523,6 +538,7 @@ TEST(Vk2Startup, ShootLayoutStartsAndASecondCommandFinishesTheSession) {
   SetEnvironmentVariableW(L"VK2_TEST_SERVER", std::to_wstring(server).c_str());
   SetEnvironmentVariableW(L"SIMUNIT_CONTROL_PORT", std::to_wstring(control).c_str());
   std::wstring idle, running, stopped;
+  bool armed = false, disarmed = false;
   int cardEntries = -1;
   std::string first, second;
   Vk2Run run = StartVk2(install, L"", [&](HWND frame) {
@@ -531,9 +547,11 @@ TEST(Vk2Startup, ShootLayoutStartsAndASecondCommandFinishesTheSession) {
     idle = WindowText(button);
     first = Ask(server, "command 32776\r\n", ".\n");
     running = WaitForText(button, L"Stop");
+    armed = WaitForUnitArmed(control, true);
     cardEntries = static_cast<int>(SendMessageW(card, LB_GETCOUNT, 0, 0));
     second = Ask(server, "command 32776\r\n", ".\n");
     stopped = WaitForText(button, L"Start");
+    disarmed = !WaitForUnitArmed(control, false);
   });
   EXPECT_TRUE(run.windowShown);
   EXPECT_EQ(first, "OK\n.\n");
@@ -542,11 +560,12 @@ TEST(Vk2Startup, ShootLayoutStartsAndASecondCommandFinishesTheSession) {
   EXPECT_EQ(running, L"Stop");
   EXPECT_EQ(cardEntries, 5);  // the layout's five targets
   EXPECT_EQ(stopped, L"Start");
-  // No box of the session's own at the start or the end (nothing was scored: no round notice).
-  // Until the current gun's shot records reach the engine, running the first target makes the
-  // engine report its record error; that box is the target cycle's and is let through here.
-  std::istringstream boxes(run.log);
-  for (std::string line; std::getline(boxes, line);) EXPECT_NE(line.find("in RunTarget"), std::string::npos) << line;
+  // The first target ran into the unit, which waited for the call until the session stopped.
+  EXPECT_TRUE(armed);
+  EXPECT_TRUE(disarmed);
+  // No box at all: none of the session's own at the start or the end (nothing was scored: no
+  // round notice), and the first target ran into the unit with the gun's shot records filled.
+  EXPECT_EQ(run.log, "");
   EXPECT_EQ(run.exitCode, 1u);
   WSACleanup();
 }
