@@ -560,6 +560,10 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   ArcadeGame* GetArcadeGame(bool force) override;
   const LayoutTarget* GetStationName() override;
   int GetTargetViewAngle();
+  // Stop motion's frozen clay i (0 trap A, 1 trap B): its position (false, zeros, for another i)
+  // and the time of its flight in seconds (0 for another i).
+  bool GetStopMotionPosition(float position[3], int i) const;
+  float GetStopMotionValue(int i) const;
   // The session commands (32775, 32776, 32852, 32898, 32917, 32999); false for another.
   bool RunSessionCommand(unsigned id);
   void OnShootLayout();
@@ -569,6 +573,11 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void OnOpenCompetition();
   void OnRifleTarget();
   void OnShootSquad();
+  // The squad's start after its login (frame_session_squad.cpp); false when the login's layout did
+  // not load (nothing started).
+  bool StartLoggedInSquad(const ShootDialogs::SquadLogin& login, CSquad* chosen);
+  // What the squad session asks of the frame (the frame's own unless one was given).
+  SquadSessionFrame& SquadFrame();
   // Operations the sessions call that the target cycle does not give yet: least bodies.
   // Trap A and B from the current target's record, their flights prepared (layout_loading.cpp).
   void SelectTargetTraps() override;
@@ -630,6 +639,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   int scoreCardMode = 0;
 
  protected:
+  friend class FrameSquadSession;
   FrameWindowPort& Window() const { return *m_window; }
   FrameViewsPort& Views() const { return *m_views; }
   bool FileExists(const CString& path) const;

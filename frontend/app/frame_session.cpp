@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "app/frame_core.h"
+#include "app/frame_session_squad.h"
 #include "data/user_access_file.h"
 #include "data/user_details.h"
 #include "foundation/app_data.h"
@@ -126,10 +127,7 @@ class NoSessionWindow final : public SessionWindowPort {
   void SetTitle(const CString&) override {}
 };
 
-SessionWindowPort& PortOf(SessionWindowPort* port) {
-  static NoSessionWindow none;
-  return port != nullptr ? *port : none;
-}
+SessionWindowPort& PortOf(SessionWindowPort* port) { return SessionPortOf(port); }
 
 CString Number(int n) {
   CString text;
@@ -171,6 +169,11 @@ bool FrameSessionMakers::HasMaker(SessionKind kind) const { return m_makers.coun
 std::unique_ptr<CShootingSession> FrameSessionMakers::Make(SessionKind kind) const {
   const auto maker = m_makers.find(kind);
   return maker != m_makers.end() ? maker->second() : nullptr;
+}
+
+SessionWindowPort& SessionPortOf(SessionWindowPort* port) {
+  static NoSessionWindow none;
+  return port != nullptr ? *port : none;
 }
 
 FrameSessionState::FrameSessionState() = default;
@@ -513,6 +516,14 @@ int FrameCore::GetTargetViewAngle() {
   return record != nullptr ? static_cast<int>(record->viewAngle) : 0;
 }
 
+bool FrameCore::GetStopMotionPosition(float position[3], int i) const {
+  const bool known = i == 0 || i == 1;
+  for (int axis = 0; axis < 3; ++axis) position[axis] = known ? stopMotionClays[i].position.position[axis] : 0.0F;
+  return known;
+}
+
+float FrameCore::GetStopMotionValue(int i) const { return i == 0 || i == 1 ? stopMotionClays[i].position.time : 0.0F; }
+
 // ---- shoot commands -------------------------------------------------------------------------
 
 bool FrameCore::RunSessionCommand(unsigned id) {
@@ -686,15 +697,19 @@ void FrameCore::OnShootSquad() {
     PortOf(sessionWindow).SetSectionState(3, kSectionHidden);
     PortOf(sessionWindow).ExpandSection(4);
   };
-  if (!reused) {
-    auto chosen = std::make_unique<CActiveSquad>();
-    if (!dialogs.RunSelectSquad(*chosen)) {
+  CSquad* chosen = nullptr;
+  if (reused) {
+    activeSquad->ResetRound();
+  } else {
+    chosen = dialogs.RunSelectSquad();
+    if (chosen == nullptr) {
       DeleteActiveSquad();
       restoreSidebar();
       return;
     }
     DeleteActiveSquad();
-    activeSquad = std::move(chosen);
+    activeSquad = std::make_unique<CActiveSquad>();
+    activeSquad->LoadMembers(chosen, Users(*m_app));
   }
   PortOf(sessionWindow).ClearSquadWindow();
   std::vector<CString> withoutGuns;
@@ -708,17 +723,19 @@ void FrameCore::OnShootSquad() {
     PortOf(sessionWindow).ShowInformationBox(RootMessage(kMessageSquadMembersWithoutGuns, {list}));
   }
   CString layoutPath = sessionLayout ? savedLayoutPath : currentLayoutPath;
+  if (chosen != nullptr && !chosen->layout.IsEmpty()) layoutPath = chosen->layout;
+  if (reused && activeSquad->GetSquad() != nullptr && !activeSquad->GetSquad()->layout.IsEmpty())
+    layoutPath = activeSquad->GetSquad()->layout;
   if (layoutPath.IsEmpty()) layoutPath = m_app->SquadLayoutName;
   if (!sessionLayout) {
     savedLayoutPath = currentLayoutPath;
     savedTarget = cycle.currentTarget;
   }
-  if (!dialogs.RunSquadLogin(*activeSquad, reused, layoutPath)) {
+  const ShootDialogs::SquadLogin login = dialogs.RunSquadLogin(*activeSquad, reused, layoutPath, chosen);
+  // Cancelled, or the login's layout did not load: back to the layout before, without the squad.
+  if (!login.ok || !StartLoggedInSquad(login, chosen)) {
     RestorePreviousLayout();
     DeleteActiveSquad();
     restoreSidebar();
-    return;
   }
-  // The squad's start (the login's layout, the squad window and the squad session) comes with the
-  // squad login dialog.
 }

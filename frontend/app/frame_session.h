@@ -12,10 +12,14 @@
 #include "platform/core/cstring.h"
 #include "sessions/session_frame.h"
 #include "sessions/shooting_session.h"
+#include "vkgraph.h"
 
 class CActiveSquad;
 class CCompetition;
+class CSquad;
+class FrameSquadSession;
 class SquadSessionFrame;
+class SquadWindowPort;
 
 // Session types (TargetCycleState::sessionMode).
 enum SessionType : int {
@@ -111,6 +115,13 @@ struct FrameSessionState {
   // What the squad session asks of the frame; with it (and the squad session registered in the
   // sessions core's factory) type 5 makes a squad session.
   SquadSessionFrame* squadSessionFrame = nullptr;
+  // The frame's own answer to the squad session (frame_session_squad.h), made on the first squad.
+  std::unique_ptr<FrameSquadSession> ownSquadFrame;
+  // The squad's windows (the exercise form, the squad shooters window); null: nothing shown.
+  SquadWindowPort* squadWindow = nullptr;
+  // Stop motion's frozen clays of trap A (0) and trap B (1): position, direction and the time of
+  // their flight at the frozen moment (the shot display's stop motion fills them).
+  ClayPositionRecordEx stopMotionClays[2] = {};
 };
 
 // The window effects of session control.
@@ -207,6 +218,9 @@ class SessionWindowPort {
   virtual void SetTitle(const CString& title) = 0;
 };
 
+// The port itself, or one that shows nothing.
+SessionWindowPort& SessionPortOf(SessionWindowPort* port);
+
 // The dialogs the shoot commands run, each modal; stand-ins answer Cancel until they exist.
 class ShootDialogs {
  public:
@@ -217,18 +231,24 @@ class ShootDialogs {
     std::shared_ptr<CCompetition> competition;  // the chosen one
   };
   virtual CompetitionChoice RunOpenCompetition() = 0;
-  // The squad chosen (ok) into squad; false for Cancel.
-  virtual bool RunSelectSquad(CActiveSquad& squad) = 0;
-  // The squad's login; layoutPath in and out. False for Cancel.
-  virtual bool RunSquadLogin(CActiveSquad& squad, bool reused, CString& layoutPath) = 0;
+  // The squad chosen in the squad list (the select squad dialog's choosing use); null for Cancel.
+  virtual CSquad* RunSelectSquad() = 0;
+  struct SquadLogin {
+    bool ok = false;
+    CString layoutPath;  // the layout to shoot (the login may choose another)
+    int squadOrder = 0;  // the layout's squad order to shoot
+  };
+  // The members of the squad sign in to shoot the layout. On OK the login rewrote the squad's
+  // members, and, given the squad's record (chosen in the list), stored its result there.
+  virtual SquadLogin RunSquadLogin(CActiveSquad& squad, bool reused, const CString& layoutPath, CSquad* record) = 0;
   virtual bool RunRifleTarget() = 0;
 };
 
 class CancelledShootDialogs : public ShootDialogs {
  public:
   CompetitionChoice RunOpenCompetition() override { return {}; }
-  bool RunSelectSquad(CActiveSquad&) override { return false; }
-  bool RunSquadLogin(CActiveSquad&, bool, CString&) override { return false; }
+  CSquad* RunSelectSquad() override { return nullptr; }
+  SquadLogin RunSquadLogin(CActiveSquad&, bool, const CString&, CSquad*) override { return {}; }
   bool RunRifleTarget() override { return false; }
 };
 

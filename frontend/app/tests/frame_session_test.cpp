@@ -8,6 +8,7 @@
 #include "app/frame_core.h"
 #include "frame_fakes.h"
 #include "app/frame_session.h"
+#include "app/frame_session_squad.h"
 #include "data/gun_details.h"
 #include "data/user_details.h"
 #include "foundation/app_data.h"
@@ -17,6 +18,8 @@
 #include "sessions/competition_session.h"
 #include "sessions/layout_sessions.h"
 #include "sessions/shooting_session.h"
+#include "sessions/squad.h"
+#include "sessions/squad_session.h"
 #include "sessions/target_round.h"
 
 namespace {
@@ -143,7 +146,7 @@ struct RecordingPort : SessionWindowPort {
   void FillStandCombo() override { Put("standcombo"); }
   bool GetScoreString(int, CString&) override { return false; }
   void SendPanelNotification(WindowHandle, int code, int value) override { Put("panel " + N(code) + " " + N(value)); }
-  void SetTitle(const CString&) override {}
+  void SetTitle(const CString& title) override { Put("settitle " + title.ToUtf8()); }
 };
 
 // A session that writes each slot it is asked to the log.
@@ -748,6 +751,31 @@ TEST(Accessors, StationNameAndViewAngleFallBackToTargetOne) {
   EXPECT_EQ(f.frame.GetArcadeGame(false), nullptr);
 }
 
+TEST(Accessors, StopMotionReadsTheFrozenClayOfEachTrapAndNothingBeyond) {
+  Fixture f;
+  f.frame.stopMotionClays[0].position = ClayPositionRecord{{1.5F, 2.0F, -3.25F}, 0.75F, 0, 0, 0};
+  f.frame.stopMotionClays[1].position = ClayPositionRecord{{-4.0F, 5.5F, 6.0F}, 1.25F, 0, 0, 0};
+  struct Case {
+    int i;
+    bool known;
+    float x, y, z, time;
+  } cases[] = {
+      {0, true, 1.5F, 2.0F, -3.25F, 0.75F},
+      {1, true, -4.0F, 5.5F, 6.0F, 1.25F},
+      {2, false, 0, 0, 0, 0},
+      {-1, false, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.i);
+    float position[3] = {9, 9, 9};
+    EXPECT_EQ(f.frame.GetStopMotionPosition(position, c.i), c.known);
+    EXPECT_FLOAT_EQ(position[0], c.x);
+    EXPECT_FLOAT_EQ(position[1], c.y);
+    EXPECT_FLOAT_EQ(position[2], c.z);
+    EXPECT_FLOAT_EQ(f.frame.GetStopMotionValue(c.i), c.time);
+  }
+}
+
 // ---- shoot commands --------------------------------------------------------------------------------
 
 TEST(ShootCommands, ARefusedChangeDoesNothing) {
@@ -939,13 +967,19 @@ struct Dialogs : ShootDialogs {
     log->push_back("dialog.competition");
     return choice;
   }
-  bool RunSelectSquad(CActiveSquad&) override {
+  CSquad* chosen = nullptr;  // the select squad dialog's answer (null: Cancel)
+  SquadLogin login;          // the login's answer
+  CSquad* loginRecord = nullptr;
+  CString loginLayout;
+  CSquad* RunSelectSquad() override {
     log->push_back("dialog.selectsquad");
-    return selectOk;
+    return chosen;
   }
-  bool RunSquadLogin(CActiveSquad&, bool reused, CString&) override {
+  SquadLogin RunSquadLogin(CActiveSquad& squad, bool reused, const CString& layoutPath, CSquad* record) override {
     log->push_back(std::string("dialog.login ") + (reused ? "1" : "0"));
-    return false;
+    loginLayout = layoutPath;
+    loginRecord = record;
+    return login;
   }
   bool RunRifleTarget() override { return false; }
 };
@@ -1000,6 +1034,135 @@ TEST(ShootCommands, ShootSquadCancelledDeletesTheSquadAndRestoresTheSidebar) {
   EXPECT_TRUE(Has(f.log, "dialog.login 1"));
   EXPECT_TRUE(Has(f.log, "views.load C:\\mine.lay"));
   EXPECT_EQ(f.frame.activeSquad, nullptr);
+}
+
+// The squad's windows, written to the log as "squad.<what>".
+struct RecordingSquadPort : SquadWindowPort {
+  Log* log;
+  explicit RecordingSquadPort(Log* l) : log(l) {}
+  int form = 0;
+  void Put(const std::string& s) { log->push_back("squad." + s); }
+  void ShowSquadInWindow(CActiveSquad* squad) override {
+    Put(squad != nullptr ? "show " + squad->GetName().ToUtf8() : "show none");
+  }
+  WindowHandle ExerciseFormWindow() override { return &form; }
+  void ExerciseSetPlanMode(bool plan) override { Put("planmode " + std::to_string(plan)); }
+  void ExerciseSetShooter(CUserDetails* shooter, CGunDetails*) override {
+    Put("shooter " + (shooter != nullptr ? shooter->name.ToUtf8() : std::string("none")));
+  }
+  void ExerciseSetShotNumber(int) override {}
+  void ExerciseSetItemText(int item, const CString& text) override {
+    Put("item " + std::to_string(item) + " " + text.ToUtf8());
+  }
+  void ExerciseShowDistances(double, double) override {}
+  void ExerciseSelectTargetItem(int) override {}
+  void ExerciseFillStandCombo() override { Put("standcombo"); }
+  void ExerciseSelectStation(int station) override { Put("station " + std::to_string(station)); }
+  void ShowSquadResults(int dialogTemplate) override { Put("results " + std::to_string(dialogTemplate)); }
+  void ShowFirstViewPane() override { Put("firstpane"); }
+};
+
+// Two shooters with a gun each in the users list and the squad "Tuesday" of them in the squad
+// list; the squad's layout in the data folder.
+struct SquadFixture : Fixture {
+  Dialogs dialogs{&log};
+  RecordingSquadPort squadPort{&log};
+  CSquad* tuesday = nullptr;
+  CUserDetails* ann = nullptr;
+  CUserDetails* bob = nullptr;
+  const CString squadLayout = L"C:\\squad.lay";
+
+  SquadFixture() {
+    frame.shootDialogs = &dialogs;
+    frame.squadWindow = &squadPort;
+    started.platform.texts[{L"", 4}] = L"!1 for !2";
+    started.platform.texts[{L"", 167}] = L"Squad";
+    started.platform.files.AddFile(squadLayout,
+                                   "#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#STAND s2, 1, 0, 0, 0\r\n"
+                                   "#TARGET a, 1, 1, 0, 0\r\n#TARGET b, 2, 1, 0, 0\r\n");
+    ann = AddShooter(L"Ann", 3);
+    bob = AddShooter(L"Bob", 4);
+    auto squad = std::make_unique<CSquad>();
+    squad->name = L"Tuesday";
+    squad->AddMember(L"Ann");
+    squad->AddMember(L"Bob");
+    tuesday = Squads(app).Add(std::move(squad));
+  }
+  ~SquadFixture() {
+    frame.CloseSession();
+    frame.DeleteActiveSquad();
+    ClearSquadList(Squads(app));
+    Users(app).DeleteAll();
+  }
+  CUserDetails* AddShooter(const wchar_t* name, int gunId) {
+    CUserDetails* user = Users(app).Add(std::make_unique<CUserDetails>(app, name));
+    user->AddGunCopy(CGunDetails(app, 0))->GunID = gunId;
+    user->GunIndex = gunId;
+    return user;
+  }
+};
+
+TEST(ShootCommands, ShootSquadLoggedInStartsTheSquadSessionOnTheLoginsLayout) {
+  SquadFixture f;
+  f.frame.currentLayoutPath = L"C:\\mine.lay";
+  f.frame.cycle.currentTarget = 2;
+  f.dialogs.chosen = f.tuesday;
+  f.dialogs.login.ok = true;
+  f.dialogs.login.layoutPath = f.squadLayout;
+  f.frame.RunSessionCommand(32898);
+
+  // The login had the chosen squad and its record, on the current layout, which was saved.
+  EXPECT_EQ(f.dialogs.loginLayout, CString(L"C:\\mine.lay"));
+  EXPECT_EQ(f.dialogs.loginRecord, f.tuesday);
+  EXPECT_EQ(f.frame.savedLayoutPath, CString(L"C:\\mine.lay"));
+  EXPECT_EQ(f.frame.savedTarget, 2);
+  ASSERT_NE(f.frame.activeSquad, nullptr);
+  EXPECT_EQ(f.frame.activeSquad->GetMemberCount(), 2);
+
+  // The squad session runs on the login's layout, stored as the squad layout.
+  EXPECT_NE(dynamic_cast<CSquadShootingSession*>(f.frame.session), nullptr);
+  EXPECT_TRUE(f.frame.run.sessionRunning);
+  EXPECT_EQ(f.frame.cycle.sessionMode, 5);
+  EXPECT_EQ(f.frame.currentLayoutPath, f.squadLayout);
+  EXPECT_EQ(f.app.SquadLayoutName, f.squadLayout);
+  EXPECT_EQ(f.frame.layout.GetTargetCount(), 2);
+  EXPECT_LT(IndexOf(f.log, "StopTarget"), IndexOf(f.log, "views.load " + f.squadLayout.ToUtf8()));
+  // The first shooter is current with his gun.
+  EXPECT_EQ(f.frame.currentUser, f.ann);
+  ASSERT_NE(f.frame.currentGun, nullptr);
+  EXPECT_EQ(f.frame.currentGun->GunID, 3);
+  EXPECT_EQ(f.frame.cycle.currentTarget, 1);
+
+  // The windows: the sections of a squad, the title, the exercise form as the squad's panel.
+  for (const char* entry :
+       {"port.section 4 0", "port.section 1 0", "port.section 7 0", "port.expand 3", "squad.firstpane",
+        "squad.standcombo", "squad.planmode 1", "port.sessionpanel", "port.exercisebutton 167", "port.button 113"})
+    EXPECT_TRUE(Has(f.log, entry)) << entry;
+  EXPECT_TRUE(Has(f.log, "port.settitle " + f.frame.LayoutDisplayName().ToUtf8() + " for Tuesday"));
+  EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "squad.show Tuesday"), 3);  // before, by the session, after
+  EXPECT_EQ(f.log.back(), "port.enable 0 32898 32917 32896 32926 32939");
+  // The chosen squad's record went to the squad file.
+  const std::string file = f.started.platform.files.Bytes(f.app.squadsFile);
+  EXPECT_NE(file.find("Squad name: Tuesday"), std::string::npos) << file;
+}
+
+TEST(ShootCommands, ShootSquadWhoseLoginLayoutDoesNotLoadReturnsToTheLayoutBeforeIt) {
+  SquadFixture f;
+  f.started.platform.files.AddFile(L"C:\\mine.lay", "#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#TARGET a, 1, 1, 0, 0\r\n");
+  f.frame.currentLayoutPath = L"C:\\mine.lay";
+  ASSERT_EQ(f.frame.ReloadCurrentLayout(0), -1);
+  f.dialogs.chosen = f.tuesday;
+  f.dialogs.login.ok = true;
+  f.dialogs.login.layoutPath = L"C:\\missing.lay";
+  f.frame.RunSessionCommand(32898);
+  EXPECT_EQ(f.frame.session, nullptr);
+  EXPECT_FALSE(f.frame.run.sessionRunning);
+  EXPECT_EQ(f.frame.activeSquad, nullptr);
+  EXPECT_EQ(f.frame.currentLayoutPath, CString(L"C:\\mine.lay"));
+  EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(f.app.SquadLayoutName.IsEmpty());
+  EXPECT_TRUE(Has(f.log, "port.expand 4"));  // the sidebar as before the squad
+  EXPECT_FALSE(f.started.platform.files.HasFile(f.app.squadsFile));
 }
 
 TEST(ShootCommands, RifleTargetWithoutTheRifleSimulationDoesNothing) {

@@ -194,6 +194,16 @@ void FrameSessionWindow::SetSidePanelSplit(int position) {
 // The squad shooters window keeps no squad until its own class comes.
 void FrameSessionWindow::ClearSquadWindow() {}
 
+WindowHandle FrameSessionWindow::ExerciseFormWindow() { return m_frame.exerciseForm.m_hWnd; }
+
+void FrameSessionWindow::ExerciseSetItemText(int item, const CString& text) {
+  if (m_frame.exerciseForm.m_hWnd) m_frame.exerciseForm.SetDlgItemText(item, text);
+}
+
+void FrameSessionWindow::ShowFirstViewPane() {
+  if (HWND first = m_frame.viewSplitter.GetSplitterPane(0)) ::ShowWindow(first, SW_SHOW);
+}
+
 bool FrameSessionWindow::HasScoreCard() { return m_frame.scoreCardView.m_hWnd != nullptr; }
 
 void FrameSessionWindow::ScoreCardShowTarget(int target) { m_frame.scoreCardView.ShowTarget(target); }

@@ -1,14 +1,17 @@
 // The window effects of the frame's session control (SessionWindowPort) on CMainFrame's windows:
 // the main form's button and lists, the status bar, the side panel's sections and the score card,
-// the view splitter and the 3D views, the timers and the session commands' states.
+// the view splitter and the 3D views, the timers and the session commands' states; and a squad's
+// windows (SquadWindowPort): the exercise form and the squad shooters window, whose own classes
+// are still stand-ins, so of them only the exercise form's window and items are reached.
 #pragma once
 #include <windows.h>
 
 #include "app/frame_session.h"
+#include "app/frame_session_squad.h"
 
 class CMainFrame;
 
-class FrameSessionWindow : public SessionWindowPort {
+class FrameSessionWindow : public SessionWindowPort, public SquadWindowPort {
  public:
   explicit FrameSessionWindow(CMainFrame& frame) : m_frame(frame) {}
 
@@ -70,6 +73,21 @@ class FrameSessionWindow : public SessionWindowPort {
   bool GetScoreString(int groupSize, CString& marks) override;
   void SendPanelNotification(WindowHandle panel, int code, int value) override;
   void SetTitle(const CString& title) override;
+
+  // ---- SquadWindowPort ----
+  void ShowSquadInWindow(CActiveSquad* squad) override {}
+  WindowHandle ExerciseFormWindow() override;
+  void ExerciseSetPlanMode(bool plan) override {}
+  void ExerciseSetShooter(CUserDetails* shooter, CGunDetails* gun) override {}
+  void ExerciseSetShotNumber(int number) override {}
+  void ExerciseSetItemText(int item, const CString& text) override;
+  void ExerciseShowDistances(double first, double second) override {}
+  void ExerciseSelectTargetItem(int index) override {}
+  void ExerciseFillStandCombo() override {}
+  void ExerciseSelectStation(int station) override {}
+  // The squad results dialogs come with the results work.
+  void ShowSquadResults(int dialogTemplate) override {}
+  void ShowFirstViewPane() override;
 
  private:
   CMainFrame& m_frame;

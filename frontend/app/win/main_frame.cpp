@@ -43,6 +43,7 @@ CMainFrame::CMainFrame() : FrameCore(TheAppData, *this, m_views, *this, *this), 
   stopMotionPort = &m_stopMotionPorts;
   panes = this;
   sessionWindow = &m_sessionWindow;
+  squadWindow = &m_sessionWindow;
   currentObjects = this;
   layoutLoading = this;
   userCommands = this;
