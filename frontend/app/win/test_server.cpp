@@ -120,12 +120,24 @@ void CTestServer::Run() {
       std::lock_guard<std::mutex> hold(m_clientLock);
       if (m_client != kNoSocket) n = 3;
     }
-    WaitForMultipleObjects(n, handles, FALSE, INFINITE);
+    // A lost socket event (Wine's sockets now and then lose one under load) must not stall a
+    // client until its next request: a wait that ends without any looks at the sockets anyway.
+    const DWORD woken = WaitForMultipleObjects(n, handles, FALSE, 1000);
     if (m_stop) break;
     const std::uint32_t drop = m_dropConnection.exchange(0);
     {
       std::lock_guard<std::mutex> hold(m_clientLock);
       if (drop != 0 && drop == m_connection) CloseClient();
+    }
+    if (woken == WAIT_TIMEOUT) {
+      AcceptClients();
+      bool connected;
+      {
+        std::lock_guard<std::mutex> hold(m_clientLock);
+        connected = m_client != kNoSocket;
+      }
+      if (connected) ReadClient(false);
+      continue;
     }
     WSANETWORKEVENTS events{};
     if (WSAEnumNetworkEvents(m_listener, m_listenEvent, &events) == 0 && (events.lNetworkEvents & FD_ACCEPT) != 0) {
