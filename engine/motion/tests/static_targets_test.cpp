@@ -347,8 +347,10 @@ struct TrapTimeTest : StaticTargetTest {
       ++answers;
       const double latency = engine.setup.FrameLatency / 1000.0;
       // Before the first tick the clock answers 0.
+      // The unit's reading is placed at the middle of its command and answer: off by up to half
+      // their round trip, which a loaded machine stretches to tens of milliseconds.
       if (before > 0) {
-        EXPECT_GE(r.flightTime - latency, (before - 1 - slackTicks) * 0.018 - 0.010) << before;
+        EXPECT_GE(r.flightTime - latency, (before - 1 - slackTicks) * 0.018 - 0.030) << before;
       }
       EXPECT_LE(r.flightTime - latency, (after + 1) * 0.018 + 0.010) << after;
       EXPECT_GE(r.flightTime, last);
@@ -379,7 +381,7 @@ TEST_F(TrapTimeTest, Refusals) {
 }
 
 TEST_F(TrapTimeTest, FollowsTheUnitsFlightClock) {
-  engine.setup.FrameLatency = 40;
+  engine.setup.FrameLatency = 100;  // beyond the readings' slack: an answer without it fails
   ASSERT_EQ(Play(kLeftToRight, 0), 0);
   Do("log clear");
   ASSERT_EQ(motion.Launch(), 0);
