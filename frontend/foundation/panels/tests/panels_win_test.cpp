@@ -570,11 +570,11 @@ TEST(InfoPopup, RedWithItsText) {
   ASSERT_TRUE(popup.Create(nullptr, &r, L"info", WS_POPUP | WS_VISIBLE));
   RedrawWindow(popup, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   vk::testing::PumpMessages();
-  HDC screen = GetDC(nullptr);
-  POINT p{3, 3};
-  ClientToScreen(popup, &p);
-  EXPECT_EQ(GetPixel(screen, p.x, p.y), RGB(255, 0, 0));
-  ReleaseDC(nullptr, screen);
+  // The popup's own pixels: read from the screen, another test's window running beside this one
+  // may lie over it.
+  HDC dc = GetDC(popup);
+  EXPECT_EQ(GetPixel(dc, 3, 3), RGB(255, 0, 0));
+  ReleaseDC(popup, dc);
   popup.DestroyWindow();
 }
 
