@@ -18,6 +18,7 @@
 #include "data/layout_items.h"
 #include "foundation/app_platform.h"
 #include "foundation/equipment.h"
+#include "cycle_fakes.h"
 #include "frame_fakes.h"
 #include "memory_platform.h"
 
@@ -25,21 +26,11 @@ namespace {
 
 using vk::testing::StartedApp;
 
-std::string Narrow(const CString& text) {
-  std::string out;
-  for (int i = 0; i < text.GetLength(); ++i) out += static_cast<char>(text[i]);
-  return out;
-}
-
-struct Journal {
-  std::vector<std::string> calls;
-  void Add(const std::string& call) { calls.push_back(call); }
-  bool Has(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
-  int Count(const std::string& prefix) const {
-    return static_cast<int>(
-        std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
-  }
-};
+using cycle_test::Journal;
+using cycle_test::Narrow;
+using cycle_test::NoChooser;
+using cycle_test::NoSleep;
+using cycle_test::NoWindow;
 
 // The target cycle's engine: launches and stops are recorded, the rest does nothing.
 struct Engine : CycleEnginePort {
@@ -267,29 +258,10 @@ struct ShotPort : ShotTestPort {
   }
 };
 
-struct NoWindow : FrameWindowPort {
-  void PostClose() override {}
-  bool IsFrameVisible() override { return true; }
-  void ShowFrame(bool) override {}
-  void ShowShooter(CUserDetails*, CGunDetails*) override {}
-  void PostCommand(unsigned) override {}
-  bool IsDesignerVisible() override { return false; }
-  void ShowHelpPage(const wchar_t*) override {}
-  void CheckCommand(unsigned, bool) override {}
-  bool IsCommandChecked(unsigned) override { return false; }
-  void SetUnitsPaneText(unsigned) override {}
-};
 struct Views : QuietViews {
   bool open = true;
   bool IsSimulatorOpen() override { return open; }
 };
-struct NoChooser : LayoutChooserPort {
-  Result Run(const CString&, int) override { return Result{}; }
-};
-struct NoSleep : SleepPort {
-  void Sleep(int) override {}
-};
-
 // The frame, with the evaluated shot's handling standing in for the shot handling of the target
 // cycle: it counts the shot as that does (an extra shot beyond shotsAllowed is not counted).
 struct TestFrame : FrameCore {
