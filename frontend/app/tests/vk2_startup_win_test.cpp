@@ -18,26 +18,15 @@
 
 #include "copy_tree.h"
 #include "data_folder_aside.h"
+#include "vk2_driving.h"
 
 namespace {
 
-std::wstring TestFolder() {
-  wchar_t path[MAX_PATH] = L"";
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring p(path);
-  return p.substr(0, p.find_last_of(L'\\') + 1);
-}
-std::wstring BinFolder() {
-  std::wstring t = TestFolder();
-  t.pop_back();
-  return t.substr(0, t.find_last_of(L'\\') + 1);
-}
-
-std::wstring DataFolder() {
-  wchar_t path[MAX_PATH] = L"";
-  SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path);
-  return std::wstring(path) + L"\\Velkora\\";
-}
+using vk2drive::BinFolder;
+using vk2drive::DataFolder;
+using vk2drive::FreeLoopbackPort;
+using vk2drive::ReadFileBytes;
+std::wstring TestFolder() { return vk2drive::ProgramFolder(); }
 
 void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
   HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -45,18 +34,6 @@ void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
   DWORD written = 0;
   WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   CloseHandle(f);
-}
-
-std::string ReadFileBytes(const std::wstring& path) {
-  std::string bytes;
-  HANDLE f =
-      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return bytes;
-  char buffer[4096];
-  DWORD n = 0;
-  while (ReadFile(f, buffer, sizeof buffer, &n, nullptr) && n > 0) bytes.append(buffer, n);
-  CloseHandle(f);
-  return bytes;
 }
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -388,21 +365,6 @@ TEST(Vk2Startup, MissingStartLayoutWithTheChooserCancelledClosesWritingNothing) 
   Vk2Run run = StartVk2(install, L"");
   EXPECT_EQ(run.exitCode, 1u);
   EXPECT_EQ(ReadFileBytes(DataFolder() + L"velkora.ini"), kBaseIni);
-}
-
-// A loopback port nobody listens on now (the system's choice for a socket bound to port 0).
-unsigned short FreeLoopbackPort() {
-  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int size = sizeof a;
-  unsigned short port = 0;
-  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&a), &size) == 0)
-    port = ntohs(a.sin_port);
-  closesocket(s);
-  return port;
 }
 
 // One request to a loopback port: the reply up to and including the text that ends it, or what
