@@ -356,6 +356,8 @@ void FrameCore::ClearShotObjects() {
     m_panels->ResetStopMotionControls();
     run.stopMotionActive = false;
     run.stopMotionMode = 0;
+    // Nothing is frozen any more: the accessors answer no clay.
+    stopMotionClays[0] = stopMotionClays[1] = ClayPositionRecordEx{};
     if (m_views->IsSimulatorOpen()) m_engine->SimStop(0x13);
   }
   for (int* id : {&run.shotObjectA, &run.shotObjectB}) {

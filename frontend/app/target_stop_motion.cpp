@@ -108,7 +108,10 @@ bool FrameCore::ShowStopMotion(int position, ClayPositionRecord* clayOut, int mo
     flagsA = 1;
   flagsA |= shifted | 4u;
 
-  ClayPositionRecordEx clays[2] = {};
+  // The frame's table of the frozen clays: what the coaching script and the accessors read.
+  ClayPositionRecordEx* const clays = stopMotionClays;
+  clays[0] = ClayPositionRecordEx{};
+  clays[1] = ClayPositionRecordEx{};
   const int headA = port.FreezeTarget(cycle.trapA, 0, position, cycle.targetKind, flagsA, &clays[0]);
   const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
   const int delay =

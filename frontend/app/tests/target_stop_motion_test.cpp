@@ -198,6 +198,47 @@ TEST(StopMotion, ARawShotIsDrawnAgainstTheClayOfTheHeadThatSawIt) {
   EXPECT_TRUE(c.j.Has("freeze " + std::to_string(c.core.cycle.trapA) + " at 400"));
 }
 
+TEST(StopMotion, TheAccessorsGiveTheFrozenClaysUntilStopMotionIsLeft) {
+  // Target 2 is a following pair (trap B 512 behind), target 1 a single clay.
+  struct Case {
+    int target, position;
+    float timeA, timeB;  // the fake freezes trap n's clay at x = n, time = position / 1024
+    bool trapB;
+  } cases[] = {
+      {2, 700, 700.0F / 1024, (700.0F - 512) / 1024, true},
+      {2, 300, 300.0F / 1024, 0, true},  // trap B still waits at its start
+      {1, 512, 0.5F, 0, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.target * 10000 + k.position);
+    Frozen c;
+    c.Selected(k.target);
+    // A clay frozen before (another target's) is not what the table gives afterwards.
+    c.core.stopMotionClays[1].position.position[0] = 99;
+    ASSERT_TRUE(c.core.ShowStopMotion(k.position, nullptr, 1));
+    float where[3] = {9, 9, 9};
+    EXPECT_TRUE(c.core.GetStopMotionPosition(where, 0));
+    EXPECT_FLOAT_EQ(where[0], static_cast<float>(c.core.cycle.trapA));
+    EXPECT_FLOAT_EQ(c.core.GetStopMotionValue(0), k.timeA);
+    EXPECT_TRUE(c.core.GetStopMotionPosition(where, 1));
+    EXPECT_FLOAT_EQ(where[0], k.trapB ? static_cast<float>(c.core.cycle.trapB) : 0.0F);
+    EXPECT_FLOAT_EQ(c.core.GetStopMotionValue(1), k.timeB);
+
+    // A raw shot meanwhile keeps the clays where the slider holds them.
+    ShotFields raw;
+    raw.head = 1;
+    c.core.ShowStopMotionShot(raw);
+    EXPECT_FLOAT_EQ(c.core.GetStopMotionValue(0), k.timeA);
+
+    c.core.LeaveStopMotion(0);
+    for (int i : {0, 1}) {
+      EXPECT_TRUE(c.core.GetStopMotionPosition(where, i));
+      EXPECT_FLOAT_EQ(where[0], 0.0F);
+      EXPECT_FLOAT_EQ(c.core.GetStopMotionValue(i), 0.0F);
+    }
+  }
+}
+
 TEST(StopMotion, SpeedText) {
   const float velocity[3] = {3, 4, 0};
   EXPECT_EQ(Narrow(ClaySpeedText(velocity)), "11.18mph  (5.00 m/s)");
