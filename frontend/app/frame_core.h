@@ -564,6 +564,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // and the time of its flight in seconds (0 for another i).
   bool GetStopMotionPosition(float position[3], int i) const;
   float GetStopMotionValue(int i) const;
+  // The shot the view (0 main, 1 second) showed for the current target; false for none.
+  bool GetViewShotInfo(int view, ShotInfo& info) const;
   // The session commands (32775, 32776, 32852, 32898, 32917, 32999); false for another.
   bool RunSessionCommand(unsigned id);
   void OnShootLayout();
@@ -574,7 +576,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void OnRifleTarget();
   void OnShootSquad();
   // The squad's start after its login (frame_session_squad.cpp); false when the login's layout did
-  // not load (nothing started).
+  // not load or the session refused to start (nothing stays started).
   bool StartLoggedInSquad(const ShootDialogs::SquadLogin& login, CSquad* chosen);
   // What the squad session asks of the frame (the frame's own unless one was given).
   SquadSessionFrame& SquadFrame();
@@ -615,7 +617,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   CString RifleTargetScoreText() override { return CString(); }
   int OnAnchorPoints() override { return 0; }
   void SendPanelNotification(WindowHandle panel, int code, int value) override;
-  void AddShotToLog(int view, CShotLog& log, int value, bool force) override {}
+  void AddShotToLog(int view, CShotLog& log, int value, bool force) override;
   void PlaySoundSequence(const CSoundCueList& sounds, unsigned flags) override {}
   void PlaySoundFile(const wchar_t* name, unsigned flags) override {}
   int GetClayPosition(int trap, double seconds, double position[3]) override { return -1; }

@@ -524,6 +524,25 @@ bool FrameCore::GetStopMotionPosition(float position[3], int i) const {
 
 float FrameCore::GetStopMotionValue(int i) const { return i == 0 || i == 1 ? stopMotionClays[i].position.time : 0.0F; }
 
+bool FrameCore::GetViewShotInfo(int view, ShotInfo& info) const {
+  // Only a shot the display showed since the target was released: a view may still hold the
+  // previous target's, which would be logged for the wrong shooter.
+  if (view < 0 || view > 1 || view >= run.displayedShots || !viewShots[view].kept) return false;
+  info = viewShots[view].info;
+  return true;
+}
+
+void FrameCore::AddShotToLog(int view, CShotLog& log, int value, bool force) {
+  ShotInfo info;
+  if (!GetViewShotInfo(view, info)) return;
+  const ViewShot& kept = viewShots[view];
+  if (kept.noted && !force) return;
+  // The second barrel's entry is the shot at the target's second clay.
+  const int barrel = cycle.trapB != 0 && kept.trap == cycle.trapB ? 2 : 1;
+  ShotLogEntry* entry = log.AddShot(&info, barrel, 0);
+  if (entry != nullptr && value >= 0) entry->listIndex = value;
+}
+
 // ---- shoot commands -------------------------------------------------------------------------
 
 bool FrameCore::RunSessionCommand(unsigned id) {
@@ -732,7 +751,8 @@ void FrameCore::OnShootSquad() {
     savedTarget = cycle.currentTarget;
   }
   const ShootDialogs::SquadLogin login = dialogs.RunSquadLogin(*activeSquad, reused, layoutPath, chosen);
-  // Cancelled, or the login's layout did not load: back to the layout before, without the squad.
+  // Cancelled, the login's layout did not load or the session refused to start: back to the
+  // layout before, without the squad.
   if (!login.ok || !StartLoggedInSquad(login, chosen)) {
     RestorePreviousLayout();
     DeleteActiveSquad();

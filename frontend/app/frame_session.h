@@ -11,6 +11,7 @@
 
 #include "platform/core/cstring.h"
 #include "sessions/session_frame.h"
+#include "sessions/shot_log.h"
 #include "sessions/shooting_session.h"
 #include "vkgraph.h"
 
@@ -122,6 +123,15 @@ struct FrameSessionState {
   // Stop motion's frozen clays of trap A (0) and trap B (1): position, direction and the time of
   // their flight at the frozen moment (the shot display's stop motion fills them).
   ClayPositionRecordEx stopMotionClays[2] = {};
+  // The shot each 3D view (main 0, second 1) showed last for the current target, as the view
+  // recorded it; the sessions log it. Forgotten when the view shows the next target's shot.
+  struct ViewShot {
+    bool kept = false;
+    ShotInfo info;
+    int trap = 0;
+    bool noted = false;  // the unit marked the shot (a fault): logged only when forced
+  };
+  ViewShot viewShots[2];
 };
 
 // The window effects of session control.

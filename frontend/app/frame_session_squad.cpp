@@ -61,6 +61,8 @@ void FrameSquadSession::ApplyGunParameters(CUserDetails* shooter, CGunDetails* g
   m_frame.ApplyGunParameters(shooter, gun, nullptr);
 }
 
+bool FrameSquadSession::GetViewShotInfo(int view, ShotInfo& info) { return m_frame.GetViewShotInfo(view, info); }
+
 void FrameSquadSession::SetEnvironment(CGunDetails* gun, double eyeHeight) {
   m_frame.Views().SetEnvironment(FrameViewsPort::kSimulatorView, gun, eyeHeight);
 }
@@ -123,6 +125,11 @@ bool FrameCore::StartLoggedInSquad(const ShootDialogs::SquadLogin& login, CSquad
   SquadWindowPort& squadPort = SquadPortOf(squadWindow);
   SquadFrame();
   StopTarget();
+  // What a refused start gives back.
+  CUserDetails* const previousUser = currentUser;
+  CGunDetails* const previousGun = currentGun;
+  const CString previousSquadLayout = m_app->SquadLayoutName;
+  const int previousSquadOrder = squadOrderNumber;
   if (login.layoutPath != currentLayoutPath && !LoadLayoutFile(login.layoutPath, 0)) return false;
   m_app->SquadLayoutName = login.layoutPath;
   squadOrderNumber = login.squadOrder;
@@ -149,9 +156,18 @@ bool FrameCore::StartLoggedInSquad(const ShootDialogs::SquadLogin& login, CSquad
   port.SetExerciseButtonText(kMessageSquadPlanButton);
   if (m_app->DemoMode > 0) demoFlag = m_window->IsCommandChecked(kDemoCommand) ? 1 : 0;
 
-  // A refused start has said why (the squad session names members without a gun); the squad
-  // stays chosen for the next try.
-  if (!StartSession(kSessionSquad, 0)) return true;
+  // A refused start has said why (the squad session names members without a gun). Nothing of
+  // the squad stays half set up: the shooter, the squad layout and order before the login come
+  // back, the refused session and its panel go with the layout it borrowed, and the caller
+  // drops the squad; the squad file is not written. The squad can be chosen again once its
+  // members have guns.
+  if (!StartSession(kSessionSquad, 0)) {
+    SetShooter(previousUser, previousGun, 0);
+    m_app->SquadLayoutName = previousSquadLayout;
+    squadOrderNumber = previousSquadOrder;
+    CloseSession();
+    return false;
+  }
   squadPort.ShowSquadInWindow(activeSquad.get());
   port.EnableCommands({32898, 32917, 32896, 32926, 32939}, false);
   if (chosen != nullptr) WriteSquadFile(*m_app);

@@ -45,8 +45,7 @@ class FrameSquadSession : public SquadSessionFrame {
   void SetCurrentGun(CGunDetails* gun) override;
   void ApplyGunParameters(CUserDetails* shooter, CGunDetails* gun) override;
   void SetEnvironment(CGunDetails* gun, double eyeHeight) override;
-  // The frame keeps no evaluated shot per view yet (the shot display's part): none.
-  bool GetViewShotInfo(int view, ShotInfo& info) override { return false; }
+  bool GetViewShotInfo(int view, ShotInfo& info) override;
 
   WindowHandle ExerciseFormWindow() override;
   void ExerciseSetShooter(CUserDetails* shooter, CGunDetails* gun) override;

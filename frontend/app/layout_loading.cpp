@@ -3,6 +3,7 @@
 #include "app/current_objects.h"
 #include "app/frame_core.h"
 #include "sessions/shooting_session.h"
+#include "data/laser_positions.h"
 #include "data/user_details.h"
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
@@ -61,14 +62,22 @@ int FrameCore::ReloadCurrentLayout(int flags, const wchar_t* text) {
   const int error = layout.Load(source, fromText ? CWorldDefinition::kLoadText
                                                  : CWorldDefinition::kLoadTiltMessage | CWorldDefinition::kLoadCustom);
   if (error != CWorldDefinition::kLoadOk) return error;
+  // The sums start again with the layout; a file that does not read has kept them above.
+  cycle.score = cycle.targetsScored = cycle.roundScore = 0;
+  ShowScoreText();
 
   LoadUserLayoutSettings();
+  // The room stands of a layout fitted to the room, placed for the unit's engine.
+  if (layout.GetRoomStandCount() > 0 && port != nullptr) {
+    if (LayoutEngine* engine = port->UnitLayoutEngine()) layout.GetRoomStandPosition(*engine, kRoomStandDistance);
+  }
   if ((layout.DisciplineFlags() & 0x1F0) != 0 && currentUser != nullptr && currentUser->Handicap > 0)
     layout.BuildTrapStands(currentUser->Handicap);
   cycle.currentStation = 0;
   cycle.currentTarget = 0;
   cycle.roundOrder = layout.GetRoundCount() > 0 ? layout.GetSquadOrder(0) : nullptr;
   cycle.roundPosition = -1;
+  UpdateScoreCard();
 
   if ((flags & kReloadClearCaptions) != 0 || (flags & kReloadClearMessages) != 0)
     ClearViewMessages();
@@ -79,6 +88,9 @@ int FrameCore::ReloadCurrentLayout(int flags, const wchar_t* text) {
     if ((flags & kReloadKeepTitle) == 0) port->SetLayoutTitle(layout.GetDisplayName());
     port->SetScoringText(layout.HasScoringRules() ? 108 : 115);
   }
+  // The views as "UnifiedView" has them, and the layout's shot sound (a duck pond's own).
+  SessionPortOf(sessionWindow).ArrangeViews();
+  LoadShotSound();
   m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
   if (port != nullptr) {
     port->ShowLayoutStatus(0);
@@ -127,6 +139,16 @@ bool FrameCore::LoadLayoutFile(const CString& path, int flags, const LayoutShort
   }
   m_views->Render(FrameViewsPort::kMainView, 2);
   if (layoutLoading != nullptr) layoutLoading->ShowNewLayout(app.FlyAround != 0);
+  // The unit's saved laser corrections, with the layout's own for its anchor points.
+  if (LayoutEngine* engine = layoutLoading != nullptr ? layoutLoading->UnitLayoutEngine() : nullptr) {
+    CLaserPositionList positions(app, true, engine);
+    positions.SendToSimulator(*engine, &layout);
+  }
+  if ((flags & kLoadArcadeStart) != 0 && (app.ArcadeOptions & 1u) != 0) {
+    m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
+    m_engine->LoadDisplayOffsets();
+  }
+  // No arcade game opens its start menu yet: the unit is armed as after any load.
   ArmArcadeShooting(2);
   if (layoutLoading != nullptr) layoutLoading->ShowLayoutStatus(452);
   return true;

@@ -9,6 +9,7 @@
 #include "platform/core/cstring.h"
 
 class CWorldDefinition;
+class LayoutEngine;
 
 // Flags of LoadLayoutFile.
 enum LayoutLoadFlag : int {
@@ -17,6 +18,8 @@ enum LayoutLoadFlag : int {
   kLoadArcadeStart = 4,
   kLoadLookInCdLayouts = 8,
 };
+// The distance from the wall (metres) at which a reload places the layout's room stands.
+inline constexpr double kRoomStandDistance = 5.0;
 // PrepareTargets' answer for a flight file that is missing.
 inline constexpr int kFlightFileMissing = 13;
 
@@ -86,4 +89,7 @@ class LayoutLoadingPort {
   virtual void CloseDesignerWindows() = 0;
   // The ATA trap dialog on the layout's seven values (a stand-in answers Cancel).
   virtual AtaTrapAnswer RunAtaTrapSettings(const CWorldDefinition& layout, const double values[7]) = 0;
+  // The simulator view's engine as the layout's room stands and the unit's saved laser
+  // positions ask it; null without one.
+  virtual LayoutEngine* UnitLayoutEngine() = 0;
 };

@@ -364,9 +364,18 @@ void FrameCore::ShowShotDisplay(int mode, const double* cameraPose) {
   };
   // One shot in one view: its title and camera on success, the kill the view counted.
   auto show = [&](int view, int slot, unsigned titleValue, const double* pose) {
+    // The view's shot of an earlier target is never taken for this one's.
+    ViewShot& kept = viewShots[view];
+    kept = ViewShot{};
     const ShotViewPort::Shown shown = views.ProcessShot(view, slot, flagsFor(slot));
     ShotFields fields;
-    const bool evaluated = views.ShotSlot(slot, &fields) && fields.resultCode == 0;
+    const bool inSlot = views.ShotSlot(slot, &fields);
+    const bool evaluated = inSlot && fields.resultCode == 0;
+    if (inSlot && views.ViewShotInfo(view, &kept.info)) {
+      kept.kept = true;
+      kept.trap = fields.trap;
+      kept.noted = fields.resultCode != 0;
+    }
     if (shown.error == 0 && evaluated) {
       views.ShowShotTitle(view, titleValue);
       views.LookAtShot(view, pose);

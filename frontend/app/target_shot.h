@@ -9,6 +9,7 @@
 
 #include "platform/core/cstring.h"
 
+struct ShotInfo;
 struct SimShotSlot;
 
 // What the frame reads of a 460-byte shot record.
@@ -79,6 +80,9 @@ class ShotViewPort {
   virtual void LookAtShot(int view, const double* pose) = 0;
   virtual void ShowResultText(int view, int slot, int message, unsigned flags) = 0;
   virtual void RepaintView(int view) = 0;
+  // The view's record of the shot it processed last (target, stand, shot number, the engine's
+  // evaluation, its own kill count); false when it holds none.
+  virtual bool ViewShotInfo(int /*view*/, ShotInfo* /*info*/) { return false; }
   // ---- sounds and status ----
   // The shot sound loaded into both views' engine bindings (a path of the install folder's
   // sounds, or a file name).

@@ -34,6 +34,7 @@ class CWorldDefinition;
 class CUserDetails;
 class CGunDetails;
 class CShotLog;
+struct ShotInfo;
 class TextTableDevice;
 class RandomSource;
 class CShootingSession;
@@ -233,6 +234,9 @@ class GraphView {
   CString FormatDistance(double metres, bool longForm) const;
   void AddReplayShotToLog(CShotLog* log);
   void AddShotToLog(CShotLog* log, int value, bool force);
+  // The view's record of the shot it processed last: the target and stand it was shot at, its
+  // place in the pair, the engine's evaluation and the view's count of it; false before any.
+  bool LastShotInfo(ShotInfo* info) const;
   int LastShotSlot() const { return m_lastShotSlot; }
   const int* PatternValues() const { return m_patternValues; }
   std::int32_t HaloId(int index) const { return index >= 0 && index < 2 ? m_haloIds[index] : 0; }

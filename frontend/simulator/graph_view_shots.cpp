@@ -356,6 +356,21 @@ void GraphView::AddReplayShotToLog(CShotLog* log) {
   log->AddShot(&info, m_replayShot.barrel, 0);
 }
 
+bool GraphView::LastShotInfo(ShotInfo* info) const {
+  if (info == nullptr || m_replayShot.trap <= 0) return false;
+  *info = ShotInfo{};
+  info->target = m_main ? m_main->GetCurrentStation() : 0;
+  info->station = m_replayShot.station;
+  info->shotNumber = m_replayShot.pairPlace;
+  info->record = m_replayShot.record;
+  info->kind = m_replayShot.record.motionClass;
+  info->kills = m_patternValues[1];
+  info->shotTime = m_replayShot.shotTime;
+  info->shotDistance = m_replayShot.shotDistance;
+  info->missDistance = m_replayShot.record.missDistance;
+  return true;
+}
+
 void GraphView::AddShotToLog(CShotLog* log, int value, bool force) {
   if (!log) return;
   if (!force && m_replayShot.noteCode != 0) return;

@@ -17,6 +17,7 @@
 #include "frame_fakes.h"
 #include "app/layout_loading.h"
 #include "data/gun_details.h"
+#include "data/tests/fake_layout_engine.h"
 #include "data/user_details.h"
 #include "foundation/app_data.h"
 #include "foundation/equipment.h"
@@ -142,6 +143,8 @@ struct LayoutWindow : LayoutLoadingPort {
     ataShown.assign(values, values + 7);
     return ata;
   }
+  LayoutEngine* engine = nullptr;  // the unit's engine, when a test gives one
+  LayoutEngine* UnitLayoutEngine() override { return engine; }
 };
 
 // FrameCore with the target cycle's and session control's operations recorded.
@@ -677,6 +680,95 @@ TEST(ReloadCurrentLayout, AFileThatDoesNotReadChangesNothing) {
   EXPECT_EQ(f.core.ReloadCurrentLayout(0), CWorldDefinition::kLoadOldVersion);
   EXPECT_EQ(f.core.layout.GetTargetCount(), 3);
   EXPECT_EQ(f.core.cycle.currentTarget, 2);
+}
+
+// A layout fitted to the room: two anchor points on the front wall, one room stand.
+const char kRoomLayout[] =
+    "#Version 4\r\n#Stand \"Peg\", -5, 0, 0, 0\r\n"
+    "TRAP 1, \"Driven\", 0, 45, 10, 0, -10, 8, 25, 10, 10, 10, 0\r\n"
+    "#Anchor \"Left corner\", L, -2.5, 4, -0.8, 1.6, 2.2, 1, -2.4, 4.2, 1.6\r\n"
+    "#Anchor \"Centre\", C, 0, 4, 0, 1.4, 2.0, 1\r\n"
+    "#RoomStand \"Room peg\", A, -0.3, 3.5, 1, LC\r\n"
+    "#Target \"Driven bird\", 1, 1, 0, 0, S, 0, LC, A\r\n";
+
+TEST(ReloadCurrentLayout, ARoomLayoutsStandsArePlacedForTheUnitsEngine) {
+  struct Case {
+    const char* what;
+    const char* text;
+    bool engine;
+    std::size_t asked;  // anchor heights the engine is asked for
+  } cases[] = {
+      {"room layout", kRoomLayout, true, 2},
+      {"no unit", kRoomLayout, false, 0},
+      {"no room stands", kLayout, true, 0},
+  };
+  for (const Case& c : cases) {
+    Frame f;
+    vk::testing::FakeLayoutEngine engine;
+    engine.heights = {2.5f, 2.75f};
+    if (c.engine) f.layoutWindow.engine = &engine;
+    f.files.AddFile(f.LayoutPath(L"room.wdf"), c.text);
+    f.core.currentLayoutPath = f.LayoutPath(L"room.wdf");
+    ASSERT_EQ(f.core.ReloadCurrentLayout(0), -1) << c.what;
+    const auto asked = engine.CallsOf("GetAnchorHeight");
+    ASSERT_EQ(asked.size(), c.asked) << c.what;
+    if (c.asked == 0) continue;
+    // Every anchor's height is computed for the stands' distance from the wall.
+    AnchorHeightRecord request;
+    std::memcpy(&request, asked[1]->bytes.data(), sizeof request);
+    EXPECT_FLOAT_EQ(request.distance, static_cast<float>(kRoomStandDistance)) << c.what;
+    EXPECT_DOUBLE_EQ(f.core.layout.GetAnchorPoint(0)->height, 2.5) << c.what;
+    EXPECT_DOUBLE_EQ(f.core.layout.GetAnchorPoint(1)->height, 2.75) << c.what;
+    EXPECT_TRUE(engine.reported.empty()) << c.what;
+  }
+}
+
+TEST(LoadLayoutFile, TheUnitsSavedLaserPositionsGoToTheSimulator) {
+  Frame f;
+  vk::testing::FakeLayoutEngine engine;  // unit 1234, two heads
+  f.files.AddFile(f.app.DataFilePath(L"velkora.hpa"),
+                  "\xEF\xBB\xBF"
+                  "1.1234=1,2,0,0,1,2,3,4,*,A\r\r\n"
+                  "1.999=5,6,0,0,1,1,1,1,*,Another unit's\r\r\n");
+  const CString three = f.LayoutPath(L"three.wdf");
+  f.files.AddFile(three, kLayout);
+  ASSERT_TRUE(f.core.LoadLayoutFile(three, 0));  // no unit: nothing to send
+  EXPECT_TRUE(engine.calls.empty());
+
+  f.layoutWindow.engine = &engine;
+  ASSERT_TRUE(f.core.LoadLayoutFile(three, 0));
+  ASSERT_EQ(engine.tables.size(), 2u);
+  for (int head : {1, 2}) {
+    ASSERT_EQ(engine.tables[head].size(), 1u) << head;
+    EXPECT_FLOAT_EQ(engine.tables[head][0].position[0], 1.0F) << head;
+    EXPECT_FLOAT_EQ(engine.tables[head][0].position[1], 2.0F) << head;
+  }
+  EXPECT_FLOAT_EQ(engine.tables[1][0].correction[0], 1.0F);
+  EXPECT_FLOAT_EQ(engine.tables[2][0].correction[0], 3.0F);
+
+  // A layout that does not load sends nothing.
+  engine.calls.clear();
+  EXPECT_FALSE(f.core.LoadLayoutFile(L"D:\\Other\\gone.wdf", 0));
+  EXPECT_TRUE(engine.CallsOf("SetLaserAdjust").empty());
+}
+
+TEST(LoadLayoutFile, InArcadeModeFlag4SetsTheSimulatorViewUpForTheGame) {
+  const std::string simulatorEnv = "env" + std::to_string(FrameViewsPort::kSimulatorView);
+  struct Case {
+    unsigned arcade;
+    int flags;
+    long extra;  // set-ups of the simulator view beyond the reload's own
+  } cases[] = {{1, 4, 1}, {1, 0, 0}, {0, 4, 0}};
+  for (const Case& c : cases) {
+    Frame f;
+    const CString three = f.LayoutPath(L"three.wdf");
+    f.files.AddFile(three, kLayout);
+    f.app.ArcadeOptions = c.arcade;
+    ASSERT_TRUE(f.core.LoadLayoutFile(three, c.flags));
+    EXPECT_EQ(std::count(f.views.calls.begin(), f.views.calls.end(), simulatorEnv), 1 + c.extra) << c.flags;
+    // No arcade game opens its start menu: the unit is armed as after any load.
+    EXPECT_EQ(f.core.ops.back(), "arcade2") << c.flags;
+  }
 }
 
 // ---- the main view's camera ---------------------------------------------------------------------

@@ -1165,6 +1165,80 @@ TEST(ShootCommands, ShootSquadWhoseLoginLayoutDoesNotLoadReturnsToTheLayoutBefor
   EXPECT_FALSE(f.started.platform.files.HasFile(f.app.squadsFile));
 }
 
+TEST(ShootCommands, ShootSquadWhoseSessionRefusesToStartLeavesNothingOfTheSquad) {
+  SquadFixture f;
+  // Cy has no gun of his own and no shared one: the squad session refuses to start.
+  CUserDetails* cy = Users(f.app).Add(std::make_unique<CUserDetails>(f.app, L"Cy"));
+  cy->GunIndex = 9;
+  f.tuesday->AddMember(L"Cy");
+  f.started.platform.texts[{L"", 550}] = L"no gun: !1";
+  f.started.platform.files.AddFile(L"C:\\mine.lay", "#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#TARGET a, 1, 1, 0, 0\r\n");
+  f.frame.currentLayoutPath = L"C:\\mine.lay";
+  ASSERT_EQ(f.frame.ReloadCurrentLayout(0), -1);
+  CUserDetails* dee = f.AddShooter(L"Dee", 7);
+  f.frame.SetShooter(dee, dee->guns.Get(0), 0);
+  CGunDetails* deesGun = f.frame.currentGun;
+  f.app.SquadLayoutName = L"C:\\last.lay";
+  f.frame.squadOrderNumber = 0;
+  f.dialogs.chosen = f.tuesday;
+  f.dialogs.login.ok = true;
+  f.dialogs.login.layoutPath = f.squadLayout;
+  f.dialogs.login.squadOrder = 1;
+  f.frame.RunSessionCommand(32898);
+
+  // The refusal said why, naming the member.
+  bool named = false;
+  for (const auto& box : f.started.platform.boxes) named = named || box.text == CString(L"no gun: Cy");
+  EXPECT_TRUE(named);
+  // No session, no squad, the layout, shooter, gun, squad layout and order of before.
+  EXPECT_EQ(f.frame.session, nullptr);
+  EXPECT_FALSE(f.frame.run.sessionRunning);
+  EXPECT_FALSE(IsSessionActive());
+  EXPECT_EQ(f.frame.activeSquad, nullptr);
+  EXPECT_EQ(f.frame.currentLayoutPath, CString(L"C:\\mine.lay"));
+  EXPECT_EQ(f.frame.layout.GetTargetCount(), 1);
+  EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
+  EXPECT_EQ(f.frame.currentUser, dee);
+  EXPECT_EQ(f.frame.currentGun, deesGun);
+  EXPECT_EQ(f.app.SquadLayoutName, CString(L"C:\\last.lay"));
+  EXPECT_EQ(f.frame.squadOrderNumber, 0);
+  // The squad's panel went, the main form and the sidebar of before are back; the squad
+  // commands stay enabled and nothing went to the squad file.
+  const int refused = IndexOf(f.log, "port.sessionpanel");
+  ASSERT_GE(refused, 0);
+  for (const char* entry : {"port.hideexercise", "port.mainform", "port.expand 4", "port.section 3 0"})
+    EXPECT_GT(IndexOf(f.log, entry), refused) << entry;
+  EXPECT_FALSE(Has(f.log, "port.enable 0 32898 32917 32896 32926 32939"));
+  EXPECT_FALSE(f.started.platform.files.HasFile(f.app.squadsFile));
+}
+
+// ---- what a layout's reload resets -------------------------------------------------------------
+
+TEST(LayoutReload, TheSumsStartAgainAndTheViewsAndCardFollowTheNewLayout) {
+  Fixture f;
+  auto scored = [&f] {
+    f.frame.cycle.score = 7;
+    f.frame.cycle.targetsScored = 3;
+    f.frame.cycle.roundScore = 2;
+  };
+  scored();
+  // A layout that does not read keeps the sums it would have reset.
+  EXPECT_EQ(f.frame.LoadLayoutText(L"#VERSION 2\r\n", 0x10), CWorldDefinition::kLoadOldVersion);
+  EXPECT_EQ(f.frame.cycle.score, 7);
+  EXPECT_EQ(f.frame.cycle.targetsScored, 3);
+  EXPECT_EQ(f.frame.cycle.roundScore, 2);
+  EXPECT_FALSE(Has(f.log, "port.arrange"));
+
+  f.log.clear();
+  ASSERT_EQ(f.frame.LoadLayoutText(kLayout, 0x10), -1);
+  EXPECT_EQ(f.frame.cycle.score, 0);
+  EXPECT_EQ(f.frame.cycle.targetsScored, 0);
+  EXPECT_EQ(f.frame.cycle.roundScore, 0);
+  // The score card lists the new layout's round, and the views are arranged for "UnifiedView".
+  EXPECT_TRUE(Has(f.log, "port.card order 4"));
+  EXPECT_TRUE(Has(f.log, "port.arrange"));
+}
+
 TEST(ShootCommands, RifleTargetWithoutTheRifleSimulationDoesNothing) {
   Fixture f;
   f.RecordingMakers();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/frame_core.h"
+#include "app/frame_session_squad.h"
 #include "cycle_fakes.h"
 #include "simulator/sim_events.h"
 
@@ -62,6 +63,13 @@ struct FakeShotViews : ShotViewPort {
     j.Add("resultText " + std::to_string(view) + " " + std::to_string(slot) + " " + std::to_string(message));
   }
   void RepaintView(int) override {}
+  // The views' records of the shots they processed (target 0: the view holds none).
+  ShotInfo viewInfo[2];
+  bool ViewShotInfo(int view, ShotInfo* info) override {
+    if (viewInfo[view].target == 0) return false;
+    *info = viewInfo[view];
+    return true;
+  }
   std::vector<std::string> soundsLoaded;
   void LoadShotSound(const CString& file) override { soundsLoaded.push_back(Narrow(file)); }
   void ShowStatusIcon(int resource) override { j.Add("icon " + std::to_string(resource)); }
@@ -420,6 +428,68 @@ TEST(ShotDisplay, EachShotInItsViewOnceAndBothAtTheEnd) {
   EXPECT_EQ(c.core.run.killsB, 0);
   EXPECT_EQ(c.views.flagsSeen.back() & 0x1000u, 0x1000u);  // the target's end is logged
   EXPECT_TRUE(c.j.Has("mark 2 1"));
+}
+
+TEST(ShotDisplay, EachViewKeepsTheShotItShowedForTheSessionsLogs) {
+  Shots c;
+  c.Released(3);  // a simultaneous pair, traps 4 and 5
+  for (int view : {0, 1}) {
+    c.views.viewInfo[view].target = 3;
+    c.views.viewInfo[view].shotNumber = view + 1;
+    c.views.viewInfo[view].kind = 0;
+    c.views.viewInfo[view].record.broken = view == 0 ? 1 : 0;
+  }
+  FrameSquadSession squad(c.core);
+  ShotInfo info;
+  EXPECT_FALSE(squad.GetViewShotInfo(0, info));  // nothing shown yet
+  c.Shoot(4, true, true);                        // shown at once in the main view
+  ASSERT_TRUE(squad.GetViewShotInfo(0, info));
+  EXPECT_EQ(info.shotNumber, 1);
+  EXPECT_FALSE(squad.GetViewShotInfo(1, info));
+  c.Shoot(5, false, false);
+  c.views.slots[1].resultCode = 12;  // the unit marked the second shot
+  c.core.ShowShotDisplay(0, nullptr);
+  ASSERT_TRUE(squad.GetViewShotInfo(1, info));
+  EXPECT_EQ(info.shotNumber, 2);
+  for (int view : {-1, 2}) EXPECT_FALSE(squad.GetViewShotInfo(view, info)) << view;
+
+  // The sessions' logs: the shot at trap B is barrel 2; a marked shot only when forced.
+  CShotLog log;
+  c.core.AddShotToLog(0, log, 7, false);
+  c.core.AddShotToLog(1, log, -1, false);
+  ASSERT_EQ(log.GetCount(), 1);
+  EXPECT_EQ(log.GetEntry(0)->barrel, 1);
+  EXPECT_EQ(log.GetEntry(0)->listIndex, 7);
+  EXPECT_EQ(log.GetEntry(0)->kills, 1);
+  c.core.AddShotToLog(1, log, -1, true);
+  ASSERT_EQ(log.GetCount(), 2);
+  EXPECT_EQ(log.GetEntry(1)->barrel, 2);
+  EXPECT_EQ(log.GetEntry(1)->listIndex, -1);
+  EXPECT_EQ(log.GetEntry(1)->shotNumber, 2);
+
+  // The next target: the views' shots of this one are not its shots.
+  c.Released(1);
+  EXPECT_FALSE(squad.GetViewShotInfo(0, info));
+  c.core.AddShotToLog(0, log, -1, true);
+  EXPECT_EQ(log.GetCount(), 2);
+  // A view that could not take the new shot holds none: the earlier one is not given instead.
+  c.views.viewInfo[0] = ShotInfo{};
+  c.Shoot(1, true, true);
+  EXPECT_EQ(c.core.run.displayedShots, 1);
+  EXPECT_FALSE(squad.GetViewShotInfo(0, info));
+}
+
+TEST(ShotSound, AReloadedLayoutTakesItsOwnShotSound) {
+  Shots c;
+  c.app.ShotSoundFile = L"bang.wav";
+  const char text[] = "#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#TARGET a, 1, 1, 0, 0\r\n";
+  c.started.platform.files.AddFile(L"C:\\Layouts\\clays.wdf", text);
+  c.started.platform.files.AddFile(L"C:\\Layouts\\duckpond.wdf", text);
+  ASSERT_EQ(c.core.LoadLayoutText(L"C:\\Layouts\\duckpond.wdf", 0), -1);
+  ASSERT_FALSE(c.views.soundsLoaded.empty());
+  EXPECT_EQ(c.views.soundsLoaded.back(), "duckhit.wav");
+  ASSERT_EQ(c.core.LoadLayoutText(L"C:\\Layouts\\clays.wdf", 0), -1);
+  EXPECT_EQ(c.views.soundsLoaded.back(), "bang.wav");
 }
 
 TEST(ShotDisplay, NothingWithoutAShotAndAFailedReplayShowsItsText) {

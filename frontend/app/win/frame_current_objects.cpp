@@ -7,6 +7,7 @@
 #include "data/user_details.h"
 #include "foundation/app_data.h"
 #include "foundation/win/message_section.h"
+#include "simulator/layout_engine.h"
 
 std::uint8_t* CMainFrame::ShotParameterRecords() {
   // The main view's engine plays the traps into the unit.
@@ -157,6 +158,14 @@ void CMainFrame::ShowTestPlate(bool on, const CString& layoutName) {
 
 // The ATA trap dialog is a later part: its stand-in answers Cancel.
 AtaTrapAnswer CMainFrame::RunAtaTrapSettings(const CWorldDefinition&, const double*) { return AtaTrapAnswer{}; }
+
+LayoutEngine* CMainFrame::UnitLayoutEngine() {
+  // Without the open unit there is no room to fit and no laser to correct; the room stands are
+  // placed when a target first needs them.
+  if (!m_views.IsSimulatorOpen()) return nullptr;
+  if (!unitLayoutEngine) unitLayoutEngine = std::make_unique<VKGraphLayoutEngine>(m_views.mainView.Engine(), m_hWnd);
+  return unitLayoutEngine.get();
+}
 
 // ---- the course designer's close ---------------------------------------------------------------
 

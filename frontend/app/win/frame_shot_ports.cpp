@@ -92,6 +92,8 @@ void FrameShotPorts::RepaintView(int view) {
   if (v.m_hWnd) v.Invalidate();
 }
 
+bool FrameShotPorts::ViewShotInfo(int view, ShotInfo* info) { return ViewOf(view).LastShotInfo(info); }
+
 void FrameShotPorts::LoadShotSound(const CString& file) {
   // A bare name is one of the install folder's sounds.
   const CString path = file.Find(L'\\') >= 0 ? file : m_frame.SimulatorBinding().ResolveSoundPath(file) + file;

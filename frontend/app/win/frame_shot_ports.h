@@ -27,6 +27,7 @@ class FrameShotPorts final : public ShotViewPort {
   void LookAtShot(int view, const double* pose) override;
   void ShowResultText(int view, int slot, int message, unsigned flags) override;
   void RepaintView(int view) override;
+  bool ViewShotInfo(int view, ShotInfo* info) override;
   void LoadShotSound(const CString& file) override;
   void ShowStatusIcon(int resource) override;
 

@@ -23,6 +23,7 @@
 #include "app/win/resource.h"
 #include "app/win/standin_windows.h"
 #include "app/win/test_server.h"
+#include "data/layout_services.h"
 #include "foundation/panels/win/accordion_window.h"
 #include "foundation/panels/win/inset_tool_window.h"
 #include "foundation/panels/win/text_table_gdi.h"
@@ -190,6 +191,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   CScoreCardView scoreCardView{scoreCardOutputs};
   CRovAzovezView rovAzovezView;
   std::unique_ptr<CConfigurationTreeView> configurationTree;
+  // The simulator view's engine as the layouts ask it (made on first use).
+  std::unique_ptr<LayoutEngine> unitLayoutEngine;
   CInfoPopupWindow infoPopup;
   HICON linkStatusIcon = nullptr;
   HICON shotStatusIcon = nullptr;
@@ -369,6 +372,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void ShowMainViews() override;
   void CloseDesignerWindows() override;
   AtaTrapAnswer RunAtaTrapSettings(const CWorldDefinition& layout, const double values[7]) override;
+  LayoutEngine* UnitLayoutEngine() override;
   // UserCommandsPort: passwords through the access file; the dialogs are later parts, meanwhile
   // answering Cancel.
   int AskPassword(Password kind) override;

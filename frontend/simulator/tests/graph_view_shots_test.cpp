@@ -449,6 +449,41 @@ TEST(GraphViewShots, TheReplayLogSeamAndTheShotLog) {
   EXPECT_EQ(shots.GetCount(), 3);
 }
 
+TEST(GraphViewShots, TheViewKeepsItsLastShotForTheSessionsLogs) {
+  ShotBench b;
+  ShotInfo info;
+  info.target = 77;
+  EXPECT_FALSE(b.view->LastShotInfo(&info));  // nothing shot yet
+  EXPECT_EQ(info.target, 77);
+  EXPECT_FALSE(b.view->LastShotInfo(nullptr));
+
+  b.main.stand = 2;
+  b.main.station = 4;
+  EntrySpec e = Typical();
+  e.patternCount = 2;  // the clay's motion class
+  Evaluated(e);
+  Evaluated(e);
+  b.view->ProcessShot(b.layout.get(), 1, nullptr, 0);
+  ASSERT_TRUE(b.view->LastShotInfo(&info));
+  EXPECT_EQ(info.target, 4);
+  EXPECT_EQ(info.station, 2);
+  EXPECT_EQ(info.shotNumber, 2);  // the second shot of the pair
+  EXPECT_EQ(info.kind, 2);
+  EXPECT_EQ(info.kills, b.view->PatternValues()[1]);
+  EXPECT_EQ(info.kills, 1);
+  EXPECT_FLOAT_EQ(info.shotTime, 0.42F);
+  EXPECT_FLOAT_EQ(info.shotDistance, 28.5F);
+  EXPECT_FLOAT_EQ(info.missDistance, 0.33F);
+  EXPECT_FALSE(info.notCounted);
+  EXPECT_EQ(info.record.broken, 1);
+
+  // The log entry the sessions make of it carries the evaluation.
+  CShotLog log;
+  ASSERT_NE(log.AddShot(&info, 2, 0), nullptr);
+  EXPECT_EQ(log.GetEntry(0)->target, 4);
+  EXPECT_EQ(log.GetEntry(0)->kills, 1);
+}
+
 TEST(GraphViewShots, TheStandToTrapLineOfRabbitLayouts) {
   ShotBench b;
   b.layout->SetDisciplineFlags(0x1000);
