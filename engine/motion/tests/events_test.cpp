@@ -112,6 +112,10 @@ TEST_F(EventsTest, TheShortShotRecordAndTheAnswersToShots) {
   EXPECT_EQ(trap, static_cast<int32_t>(kStanding));
   EXPECT_EQ(size, kShotRecordBasicSize);
   EXPECT_EQ(otherTrap, 0);
+  // The engine acts on the answer after the callback returns, which the recorder cannot see.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  while ((link.motionControlFlags & link::kDetectBit[0]) != 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(link.motionControlFlags & link::kDetectBit[0], 0) << "the caller wants no more shots";
   ASSERT_TRUE(Await(3, kStanding));
 
