@@ -14,6 +14,7 @@
 #include "app/frame_window_ops.h"
 #include "app/shot_tests.h"
 #include "app/target_cycle.h"
+#include "app/target_panes.h"
 #include "app/target_shot.h"
 #include "app/target_stop_motion.h"
 #include "data/user_access_file.h"
@@ -75,6 +76,7 @@ class ReplayLogPort {
   virtual ~ReplayLogPort() = default;
   virtual int CurrentShot() = 0;
   virtual void ReplayShot(int shot) = 0;
+  virtual int ShotCount() { return 0; }
 };
 
 // The frame's 3D views and, through the simulator view, the engine binding of the unit.
@@ -405,6 +407,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // Of the next parts, by name until they land.
   // ---- the unit's shots (target_shot.cpp) ----
   ShotViewPort* shotViews = nullptr;  // null: views that show nothing
+  // Asked on the engine's thread; set before the binding can call AcceptShot. Null: silent.
+  ShotSoundPort* shotSound = nullptr;
   // WM_USER+22: type 0 an announcement, 1 a raw and 2 an evaluated record (copied out of the
   // binding's slot; null without one).
   int OnEngineEvent(int type, const SimShotSlot* record);
@@ -420,6 +424,23 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void OnShotStatus();
   void OnLinkStatus();
   void StopForDesignerPreview();
+  // ---- coaching, a round's target, the flight path, the layout title, the projector's pane
+  // (target_panes.cpp) and a replayed shot (target_replay.cpp) ----
+  TargetPanesPort* targetPanes = nullptr;  // null: nothing shows, no projector view
+  // WM_USER+74 from the coaching script.
+  void OnCoachingCommand(unsigned code, std::intptr_t value);
+  // WM_USER+55: target 0 starts round `round` as a layout; a target of the layout is shot alone.
+  void OnSelectRoundTarget(int target, int round);
+  void PostSelectRoundTarget(int target, int round);
+  // WM_USER+51.
+  void OnShowFlightPath();
+  void UpdateLayoutSectionTitle();
+  // check: the second projector view takes the main view's pane or gives it back as the settings
+  // and the layout want; without check the pane stays. The frame is laid out again; whether the
+  // projector holds the pane.
+  bool UpdateProjectorPane(bool check);
+  // Called by the replay log with one of its shots.
+  void ShowReplayedShot(const CReplayShot& shot);
   // ---- stop motion (target_stop_motion.cpp) ----
   StopMotionPort* stopMotionPort = nullptr;  // null: nothing freezes or draws
   int stopMotionTrap = 0;                    // only this trap's pattern is drawn; 0 both
@@ -661,6 +682,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   SleepPort* m_sleep;
   int PrepareWithChecks();
   ShotViewPort& ShotViews() const;
+  TargetPanesPort& TargetPanes() const;
   StopMotionPort& StopMotion() const;
   // The pair's second clay after the report delay; a one-head unit's first flight counts ended.
   void LaunchSecondClay(bool switchSound, bool countFirstEnded);

@@ -414,6 +414,8 @@ void FrameCore::RunTarget(int speedPercent) {
   const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
   if (cycle.targetKind != 1000 && record) cycle.targetKind = record->kind;
   run.killsA = run.killsB = run.countedA = 0;
+  // The shot sound follows the gun and the layout (a file already loaded is kept).
+  LoadShotSound();
 
   const int letter =
       cycle.gameTargetA && gameTargets ? gameTargets->NextSequenceCode(cycle.gameTargetA, 0) : static_cast<int>('S');

@@ -94,6 +94,7 @@ struct TargetRunState {
     int trapA = 0, trapB = 0;
     int shotsAllowed = 2;
     bool plinking = false;
+    bool duckPond = false;  // no shot sound: the duck pond plays its own
   } gate;
 };
 

@@ -205,6 +205,7 @@ void FrameCore::SyncShotGate() {
   g.trapB = cycle.trapB;
   g.shotsAllowed = cycle.shotsAllowed;
   g.plinking = (layout.DisciplineFlags() & (layout::kPopup | layout::kStatic | layout::kLight)) != 0;
+  g.duckPond = (layout.DisciplineFlags() & layout::kDuckPond) != 0;
 }
 
 bool FrameCore::ShotIntervalOK(int flags) {
@@ -225,28 +226,37 @@ bool FrameCore::ShotIntervalOK(int flags) {
 int FrameCore::AcceptShot(int type, const void* record) {
   if (type != 0) return 0;
   const bool arcade = (m_app->ArcadeOptions & 1u) != 0;
-  std::lock_guard<std::mutex> lock(run.shotLock);
-  const TargetRunState::Gate& g = run.gate;
-  if (!ShotIntervalOK(1)) return 1;
-  if (session != nullptr && session->OnEngineEvent(0, static_cast<SimShotRecord*>(const_cast<void*>(record))) >
-                                0)  // NOLINT(cppcoreguidelines-pro-type-const-cast): the session's slot takes the
-                                    // record as the engine gives it
+  // The session's slot takes the record as the engine gives it.
+  auto* announced =
+      static_cast<SimShotRecord*>(const_cast<void*>(record));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+  // The shot sound is played after the lock is let go: the window thread never waits on a sound.
+  int soundView = -1;
+  const int refused = [&] {
+    std::lock_guard<std::mutex> lock(run.shotLock);
+    const TargetRunState::Gate& g = run.gate;
+    if (!ShotIntervalOK(1)) return 1;
+    if (session != nullptr && session->OnEngineEvent(0, announced) > 0) return 0;
+    const bool idle = !g.sessionRunning && g.sessionMode != 5;
+    if (arcade && (idle || g.releasePending) && !g.stopMotionActive) return 0;
+    if (g.plinking) {
+      cycle.shotsFired = 0;
+      run.flightsEnded = 0;
+      run.shotsHeard = 0;
+      run.continuing = false;
+    }
+    if (run.continuing) return 1;
+    // The stop-motion display in laser mode takes no shot (the projector, which could show the
+    // targets instead, is not built).
+    if (g.stopMotionMode == 2) return 1;
+    if (!g.stopMotionActive && g.firstTrap < 0 && (g.trapA == 0 || g.trapB == 0) && cycle.shotsFired > 0) return 1;
+    ++run.shotsHeard;
+    // An extra shot is silent; stop motion takes every shot.
+    if ((run.shotsHeard <= g.shotsAllowed || g.stopMotionActive) && !g.duckPond)
+      soundView = run.shotsHeard == 1 ? ShotViewPort::kMainView : ShotViewPort::kSecondView;
+    run.shotTimerStart = m_system->TickCount();
+    if (!g.stopMotionActive && run.shotsHeard > g.shotsAllowed) return 1;
     return 0;
-  const bool idle = !g.sessionRunning && g.sessionMode != 5;
-  if (arcade && (idle || g.releasePending) && !g.stopMotionActive) return 0;
-  if (g.plinking) {
-    cycle.shotsFired = 0;
-    run.flightsEnded = 0;
-    run.shotsHeard = 0;
-    run.continuing = false;
-  }
-  if (run.continuing) return 1;
-  // The stop-motion display in laser mode takes no shot (the projector, which could show the
-  // targets instead, is not built).
-  if (g.stopMotionMode == 2) return 1;
-  if (!g.stopMotionActive && g.firstTrap < 0 && (g.trapA == 0 || g.trapB == 0) && cycle.shotsFired > 0) return 1;
-  ++run.shotsHeard;
-  run.shotTimerStart = m_system->TickCount();
-  if (!g.stopMotionActive && run.shotsHeard > g.shotsAllowed) return 1;
-  return 0;
+  }();
+  if (soundView >= 0 && shotSound != nullptr) shotSound->PlayShotSound(soundView);
+  return refused;
 }

@@ -85,10 +85,20 @@ class ShotViewPort {
   virtual bool ViewShotInfo(int /*view*/, ShotInfo* /*info*/) { return false; }
   // ---- sounds and status ----
   // The shot sound loaded into both views' engine bindings (a path of the install folder's
-  // sounds, or a file name).
+  // sounds, or a file name); a file already loaded is not read again.
   virtual void LoadShotSound(const CString& file) = 0;
   // Status-bar pane 12003 shows icon resource 296 (shot) or 297 (link).
   virtual void ShowStatusIcon(int resource) = 0;
 };
 
 ShotViewPort& NoShotViews();
+
+// The shot sound of an announced shot, played on the engine's thread inside its event callback:
+// an implementation never waits on the window thread. view: the main view's binding for the
+// first shot, the second view's for later ones (ShotViewPort::View); nothing when no sound was
+// loaded into it.
+class ShotSoundPort {
+ public:
+  virtual ~ShotSoundPort() = default;
+  virtual void PlayShotSound(int view) = 0;
+};

@@ -421,6 +421,7 @@ class CWorldDefinition : public TargetRuleLookup {
   void SetOrder(int index, int value);               // ignored outside 0..24
   void SetRelease(int index, int value);             // ignored outside 0..4
   void SetSimulatorAngle(int angle) { m_simulatorAngle = angle; }
+  void SetGunType(int type) { m_gunType = type; }
   void SetDelays(double minimum, double maximum) {
     m_minimumDelay = minimum;
     m_maximumDelay = maximum;

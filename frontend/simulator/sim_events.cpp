@@ -47,6 +47,14 @@ CString SimEventState::GetEventLog() const {
   return CString(m_log.View());
 }
 
+bool SimEventState::SetFirstShot(int i, const SimShotSlot& record) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  if (i < 0 || i > 1 || i > m_firstCount) return false;
+  m_first[i] = record;
+  m_firstCount = i + 1;
+  return true;
+}
+
 bool SimEventState::CopyFirstShot(int i, SimShotSlot& out) const {
   std::lock_guard<std::mutex> hold(m_lock);
   if (i < 0 || i >= m_firstCount) return false;

@@ -80,6 +80,9 @@ class SimEventState {
 
   void ResetFirstShots();
   int FirstShotCount() const;
+  // The frame's own first shot i (0 or 1; a replayed shot): the first shots become those up to
+  // it. False for another i, or a slot 1 without a slot 0.
+  bool SetFirstShot(int i, const SimShotSlot& record);
   CString GetEventLog() const;
   // Copies of what was kept; false when there is no such record.
   bool CopyFirstShot(int i, SimShotSlot& out) const;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,6 +76,22 @@ struct FakeShotViews : ShotViewPort {
   void ShowStatusIcon(int resource) override { j.Add("icon " + std::to_string(resource)); }
 };
 
+// The shot sound as the engine's thread plays it: which view's binding, and whether the frame's
+// shot lock was free meanwhile (the window thread must never wait on a sound).
+struct FakeShotSound : ShotSoundPort {
+  std::mutex* shotLock = nullptr;
+  std::mutex m;
+  std::vector<int> played;
+  bool lockHeld = false;
+  void PlayShotSound(int view) override {
+    const bool free = shotLock == nullptr || shotLock->try_lock();
+    if (free && shotLock != nullptr) shotLock->unlock();
+    std::lock_guard<std::mutex> hold(m);
+    played.push_back(view);
+    lockHeld = lockHeld || !free;
+  }
+};
+
 // The 460-byte evaluated record of a shot at a trap.
 SimShotSlot Evaluated(int trap, bool hit, int code = 0) {
   SimShotSlot r{};
@@ -87,8 +104,11 @@ SimShotSlot Evaluated(int trap, bool hit, int code = 0) {
 
 struct Shots : Cycle {
   FakeShotViews views{j};
+  FakeShotSound sound;
   Shots() {
     core.shotViews = &views;
+    core.shotSound = &sound;
+    sound.shotLock = &core.run.shotLock;
     app.MinConsecutiveShotInterval = 0;
     app.ShowSecond = 1;
     app.OnReportDelay = 0;
@@ -327,6 +347,69 @@ TEST(ShotResult, DuckPondSounds) {
     c.clock.sounds.clear();
     c.Shoot(1, hit, hit);
     EXPECT_EQ(c.clock.sounds, std::vector<std::string>{hit ? "duckhit.wav" : "duckmiss.wav"});
+  }
+}
+
+// The unit's announcement plays the shot sound on the engine's thread: the main view's binding
+// for the first shot, the second view's for later ones; refused and extra shots are silent,
+// stop motion takes every shot, a duck pond plays its own sounds instead.
+TEST(ShotSound, PlayedForEachShotTheAnnouncementTakes) {
+  struct Case {
+    const char* name;
+    int target;
+    bool duckPond, stopMotion, continuing;
+    int interval;              // MinConsecutiveShotInterval
+    std::vector<int> refused;  // AcceptShot's answers, one per announced shot
+    std::vector<int> played;   // the views whose sound played
+  } cases[] = {
+      {"pair: both barrels", 3, false, false, false, 0, {0, 0}, {0, 1}},
+      {"an extra shot is refused and silent", 3, false, false, false, 0, {0, 0, 1}, {0, 1}},
+      {"duck pond", 3, true, false, false, 0, {0, 0}, {}},
+      {"stop motion takes every shot", 3, false, true, false, 0, {0, 0, 0}, {0, 1, 1}},
+      {"continuing: refused", 3, false, false, true, 0, {1}, {}},
+      {"too soon after a shot", 3, false, false, false, 300, {0, 1}, {0}},
+  };
+  for (const Case& k : cases) {
+    Shots c;
+    c.app.MinConsecutiveShotInterval = k.interval;
+    if (k.duckPond) c.core.layout.SetDisciplineFlags(layout::kDuckPond);
+    c.Released(k.target);
+    c.core.run.stopMotionActive = k.stopMotion;
+    c.core.run.continuing = k.continuing;
+    c.core.SyncShotGate();
+    std::vector<int> answers;
+    for (std::size_t i = 0; i < k.refused.size(); ++i) {
+      answers.push_back(c.core.AcceptShot(0, nullptr));
+      // The window thread counts the shot the unit then evaluates.
+      if (answers.back() == 0) ++c.core.cycle.shotsFired;
+      c.clock.now += 100;
+    }
+    EXPECT_EQ(answers, k.refused) << k.name;
+    EXPECT_EQ(c.sound.played, k.played) << k.name;
+    EXPECT_FALSE(c.sound.lockHeld) << k.name;
+  }
+}
+
+TEST(ShotSound, TheTargetLoadsTheSoundOfTheGunAndTheLayout) {
+  struct Case {
+    const char* name;
+    bool rifle, duckPond;
+    const char* loaded;
+  } cases[] = {
+      {"shotgun", false, false, "shot.wav"},
+      {"rifle", true, false, "rifle.wav"},
+      {"duck pond", false, true, "duckhit.wav"},
+  };
+  for (const Case& k : cases) {
+    Shots c;
+    c.app.ShotSoundFile = L"shot.wav";
+    c.app.RifleShotSoundFile = L"rifle.wav";
+    CGunDetails gun(c.app, k.rifle ? gun::kRifle : gun::kShotgun);
+    c.core.currentGun = &gun;
+    if (k.duckPond) c.core.layout.SetDisciplineFlags(layout::kDuckPond);
+    c.Armed(1);
+    EXPECT_EQ(c.views.soundsLoaded, std::vector<std::string>{k.loaded}) << k.name;
+    c.core.currentGun = nullptr;
   }
 }
 
@@ -593,6 +676,9 @@ TEST(StopTarget, AShotTestIsEndedAndItsCountersZeroed) {
 // clean under ThreadSanitizer (scripts/tsan.sh runs the ShotGate cases).
 TEST(ShotGate, TheEngineThreadAsksWhileTheWindowThreadJudgesShotsAndStopsTargets) {
   Shots c;
+  // The shot sound plays on the engine's thread while the window thread loads it for each target.
+  // (The lock's state is not looked at here: the window thread holds it now and then.)
+  c.sound.shotLock = nullptr;
   std::atomic<bool> stop{false};
   std::atomic<int> asked{0};
   std::thread engine([&] {

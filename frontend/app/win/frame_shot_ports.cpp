@@ -97,8 +97,26 @@ bool FrameShotPorts::ViewShotInfo(int view, ShotInfo* info) { return ViewOf(view
 void FrameShotPorts::LoadShotSound(const CString& file) {
   // A bare name is one of the install folder's sounds.
   const CString path = file.Find(L'\\') >= 0 ? file : m_frame.SimulatorBinding().ResolveSoundPath(file) + file;
-  for (CVKGraphView* v : {&m_frame.ViewWindows().mainView, &m_frame.ViewWindows().secondView})
-    v->Engine().LoadSoundFile(path);
+  if (path == m_soundPath) return;
+  CVKGraphView* views[2] = {&m_frame.ViewWindows().mainView, &m_frame.ViewWindows().secondView};
+  for (int i = 0; i < 2; ++i) {
+    CVKGraphFunc& engine = views[i]->Engine();
+    const std::uint32_t loaded = engine.LoadSoundFile(path) == 0 ? engine.LoadedSound : 0;
+    // The sound it replaces is closed: a play already under way keeps it until it ends.
+    const std::uint32_t previous = m_sound[i].exchange(loaded);
+    if (previous != 0 && previous != loaded) engine.CloseSound(previous);
+  }
+  // A file that did not load is tried again next time.
+  m_soundPath = m_sound[0].load() != 0 ? path : CString();
+}
+
+void FrameShotPorts::PlayShotSound(int view) {
+  const std::uint32_t sound = m_sound[view == kSecondView ? 1 : 0].load();
+  if (sound == 0) return;
+  SoundPlayRequest request{};
+  request.size = sizeof request;
+  request.sound = sound;
+  (ViewOf(view).Engine().PlaySound)(&request);
 }
 
 void FrameShotPorts::ShowStatusIcon(int resource) {

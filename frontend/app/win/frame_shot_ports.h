@@ -1,9 +1,13 @@
 // The shot handling's port over the frame's windows: the main and second 3D views showing the
 // first two shots, the splitter between them, the unit's hit registration through the main
 // view's engine binding, the shot sound and the status bar's icon. CMainFrame owns one and hands
-// it to FrameCore.
+// it to FrameCore. The shot sound is played on the engine's thread: it reads only the sounds'
+// numbers, which the window thread publishes once they are loaded.
 #pragma once
 #include <windows.h>
+
+#include <atomic>
+#include <cstdint>
 
 #include "app/target_shot.h"
 #include "simulator/graph_view.h"
@@ -11,7 +15,7 @@
 class CMainFrame;
 class CVKGraphView;
 
-class FrameShotPorts final : public ShotViewPort {
+class FrameShotPorts final : public ShotViewPort, public ShotSoundPort {
  public:
   explicit FrameShotPorts(CMainFrame& frame) : m_frame(frame) {}
 
@@ -30,9 +34,12 @@ class FrameShotPorts final : public ShotViewPort {
   bool ViewShotInfo(int view, ShotInfo* info) override;
   void LoadShotSound(const CString& file) override;
   void ShowStatusIcon(int resource) override;
+  void PlayShotSound(int view) override;
 
  private:
   CMainFrame& m_frame;
-  GraphShotResult m_shown[2] = {};  // where each view's last shot went
+  GraphShotResult m_shown[2] = {};             // where each view's last shot went
+  CString m_soundPath;                         // the shot sound loaded into both bindings
+  std::atomic<std::uint32_t> m_sound[2] = {};  // each binding's loaded sound, 0 none
   CVKGraphView& ViewOf(int view);
 };

@@ -40,7 +40,9 @@ CMainFrame::CMainFrame() : FrameCore(TheAppData, *this, m_views, *this, *this), 
   SetCyclePorts(&m_cyclePorts, &m_cyclePorts, &m_cyclePorts);
   shotTestPort = &m_shotTestPort;
   shotViews = &m_shotPorts;
+  shotSound = &m_shotPorts;
   stopMotionPort = &m_stopMotionPorts;
+  targetPanes = &m_panesPorts;
   panes = this;
   sessionWindow = &m_sessionWindow;
   squadWindow = &m_sessionWindow;
@@ -706,6 +708,15 @@ LRESULT CMainFrame::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam,
       break;
     case 90:
       OnVoiceRelease();
+      break;
+    case 51:
+      OnShowFlightPath();
+      break;
+    case 55:
+      OnSelectRoundTarget(static_cast<int>(wParam), static_cast<int>(lParam));
+      break;
+    case 74:
+      OnCoachingCommand(static_cast<unsigned>(wParam), lParam);
       break;
     default:  // the handlers of later parts, and the consumed messages
       break;

@@ -14,6 +14,7 @@
 #include "app/frame_core.h"
 #include "app/layout_loading.h"
 #include "app/win/frame_cycle_ports.h"
+#include "app/win/frame_panes_ports.h"
 #include "app/win/frame_session_window.h"
 #include "app/win/frame_shot_tests.h"
 #include "app/win/frame_shot_ports.h"
@@ -231,6 +232,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameShotTests m_shotTestPort{*this};
   FrameShotPorts m_shotPorts{*this};
   FrameStopMotionPorts m_stopMotionPorts{*this};
+  friend class FramePanesPorts;
+  FramePanesPorts m_panesPorts{*this};
 
   LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);

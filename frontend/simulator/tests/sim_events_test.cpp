@@ -201,6 +201,34 @@ TEST(SimEvents, FirstShotsSinceTheCallAndTheLog) {
   EXPECT_EQ(f.state.GetEventLog().ToUtf8(), "R ");
 }
 
+// A replayed shot is put into slot 0 by the frame: it becomes the only first shot, and the unit's
+// next evaluated shot follows it in slot 1.
+TEST(SimEvents, TheFramesOwnFirstShot) {
+  Fixture f;
+  f.state.SetEventWindow(kMain);
+  const auto hit = ShotRecordBytes(1, 0, 1, 1, 0);
+  const auto near = ShotRecordBytes(2, 0, 2, 0, 1);
+  f.Event(6, 0, hit.data());
+  f.Event(6, 0, hit.data());
+  ASSERT_EQ(f.state.FirstShotCount(), 2);
+  SimShotSlot replayed{};
+  replayed.bytes[100] = 77;
+  EXPECT_FALSE(f.state.SetFirstShot(2, replayed));
+  ASSERT_TRUE(f.state.SetFirstShot(0, replayed));
+  EXPECT_EQ(f.state.FirstShotCount(), 1);
+  SimShotSlot out;
+  ASSERT_TRUE(f.state.CopyFirstShot(0, out));
+  EXPECT_EQ(out.bytes[100], 77);
+  EXPECT_FALSE(f.state.CopyFirstShot(1, out));
+  f.Event(6, 0, near.data());
+  ASSERT_TRUE(f.state.CopyFirstShot(1, out));
+  EXPECT_EQ(out.bytes[100], near[100]);
+  // Slot 1 only after slot 0.
+  f.state.ResetFirstShots();
+  EXPECT_FALSE(f.state.SetFirstShot(1, replayed));
+  EXPECT_EQ(f.state.FirstShotCount(), 0);
+}
+
 TEST(SimEvents, ImagerReportsOnlyWhileWanted) {
   Fixture f;
   f.state.SetEventWindow(kDialog);

@@ -1,0 +1,129 @@
+// The coaching script's commands, a round's target chosen elsewhere, the flight path after a
+// layout loads, the side panel's layout title and the projector's claim on the main view's pane.
+// All run on the window thread from posted messages.
+#include "app/target_panes.h"
+
+#include "app/frame_core.h"
+#include "data/world_definition.h"
+#include "foundation/app_data.h"
+
+namespace {
+
+constexpr unsigned kShootLayoutCommand = 32776;
+constexpr unsigned kShootTargetCommand = 32775;
+constexpr unsigned kReleaseCommand = 32909;
+constexpr unsigned kSelectRoundTargetMessage = 0x400 + 55;
+constexpr int kRifleTargetKind = 1000;
+constexpr int kFlightPathTour = 3;
+
+class NoPanes final : public TargetPanesPort {
+ public:
+  void FillTargetList() override {}
+  void ShowFlightPath(int) override {}
+  void SetSectionTitle(int, const CString&) override {}
+  bool HasProjectorView() override { return false; }
+  void SetProjectorPane(bool) override {}
+  void RefreshFrameLayout() override {}
+  void PrepareReplayTrap(const CReplayShot&) override {}
+  void InvalidateStandView() override {}
+  void FillShotSlot(int, const SimShotSlot&) override {}
+  void ShowReplayOnForm(const CReplayShot&, int, int) override {}
+};
+
+}  // namespace
+
+TargetPanesPort& NoTargetPanes() {
+  static NoPanes none;
+  return none;
+}
+
+CString LayoutSectionTitle(const CString& roomLayout, const CString& kindText, bool rifleSessionRunning) {
+  if (rifleSessionRunning) return roomLayout;
+  return roomLayout + L" " + kindText;
+}
+
+bool ProjectorTakesPane(const ProjectorPaneInput& in) {
+  return in.projectorView && (in.unifiedView || in.plinking || in.practical);
+}
+
+TargetPanesPort& FrameCore::TargetPanes() const { return targetPanes != nullptr ? *targetPanes : NoTargetPanes(); }
+
+void FrameCore::OnCoachingCommand(unsigned code, std::intptr_t value) {
+  switch (code) {
+    case kCoachingScoreCounts:
+      // The projector group's counts go with the projector, which is not built.
+      Window().PostCommand(kReleaseCommand);
+      return;
+    case kCoachingRunTarget:
+      // A session that could not start (the unit not ready) runs no target.
+      if (!run.sessionRunning && !StartSession(1, 0)) return;
+      RunTarget(0);
+      m_system->KillTimer(kCountdownTimer);
+      return;
+    case kCoachingShowPair:
+      if (cycle.trapB == 0) return;
+      DrawFlightPaths();
+      m_engine->InvalidateViews();
+      return;
+    case kCoachingRunTrialTarget:
+      LeaveStopMotion(0);
+      if (!run.sessionRunning && !StartSession(1, 0)) return;
+      RunTrialTarget(static_cast<int>(value));
+      Window().PostCommand(kReleaseCommand);
+      return;
+    default:  // 4 launches on the projector only
+      return;
+  }
+}
+
+void FrameCore::PostSelectRoundTarget(int target, int round) {
+  m_system->PostFrameMessage(kSelectRoundTargetMessage, static_cast<std::uintptr_t>(target), round);
+}
+
+void FrameCore::OnSelectRoundTarget(int target, int round) {
+  if (target == 0) {
+    cycle.currentRound = round;
+    cycle.roundOrder = layout.GetSquadOrder(round);
+  }
+  TargetPanesPort& panes = TargetPanes();
+  panes.FillTargetList();
+  // A target the layout does not have is not shot: the shoot command would take whatever
+  // target was current instead.
+  if (!SelectTarget(target, -1)) return;
+  if (run.sessionRunning) {
+    FinishSession(true);
+    EndSessionMode();
+    panes.FillTargetList();
+    SelectTarget(target, -1);
+  }
+  Window().PostCommand(target < 1 ? kShootLayoutCommand : kShootTargetCommand);
+}
+
+void FrameCore::OnShowFlightPath() { TargetPanes().ShowFlightPath(kFlightPathTour); }
+
+void FrameCore::UpdateLayoutSectionTitle() {
+  const bool rifleSession = run.sessionRunning && cycle.targetKind == kRifleTargetKind;
+  const CString kind = rifleSession ? CString() : m_system->RootMessage(kLayoutKindMessages + layout.GetGunType(), {});
+  TargetPanes().SetSectionTitle(
+      0, LayoutSectionTitle(m_system->RootMessage(kLayoutSectionMessage, {}), kind, rifleSession));
+}
+
+bool FrameCore::UpdateProjectorPane(bool check) {
+  TargetPanesPort& panes = TargetPanes();
+  if (check) {
+    ProjectorPaneInput in;
+    in.projectorView = panes.HasProjectorView();
+    in.unifiedView = m_app->UnifiedView != 0;
+    in.plinking = (layout.DisciplineFlags() & (layout::kPopup | layout::kStatic | layout::kLight)) != 0;
+    in.practical = (layout.PlayOptions() & layout::kPractical) != 0;
+    const bool take = ProjectorTakesPane(in);
+    if (take != projectorInPane) {
+      projectorInPane = take;
+      // The projector's targets are brought up to date before its view is shown.
+      if (take) RefreshProjectorTargets();
+      panes.SetProjectorPane(take);
+    }
+  }
+  panes.RefreshFrameLayout();
+  return projectorInPane;
+}

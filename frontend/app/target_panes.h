@@ -1,0 +1,80 @@
+// The target cycle's smaller handlers and their window port: the coaching script's commands, a
+// round's target chosen elsewhere (WM_USER+55), the flight path shown after a layout loads
+// (WM_USER+51), the side panel's layout title, the projector's claim on the main view's pane, and
+// a shot of the replay log shown again. FrameCore decides (target_panes.cpp, target_replay.cpp);
+// CMainFrame implements the port, native tests fake it.
+//
+//   frame.PostSelectRoundTarget(0, 2);   // WM_USER+55: round 2 from its start, shot as a layout
+//   frame.ShowReplayedShot(shot);        // the replay log's shot against its clay
+#pragma once
+#include "platform/core/cstring.h"
+
+class CReplayShot;
+struct SimShotSlot;
+
+// Commands of the coaching script (WM_USER+74's wParam).
+enum CoachingCommand : unsigned {
+  kCoachingScoreCounts = 1,
+  kCoachingRunTarget = 2,
+  kCoachingShowPair = 3,
+  kCoachingLaunchOnProjector = 4,
+  kCoachingRunTrialTarget = 5,
+};
+
+// Root messages of these handlers.
+enum TargetPanesMessage : int {
+  kLayoutSectionMessage = 43,
+  kLayoutKindMessages = 60,  // + the layout's kind value
+  kReplayShooterMissingMessage = 422,
+};
+
+// The side panel's first title: message 43, then, unless a rifle target runs in a session, a
+// space and the text of the layout's kind.
+CString LayoutSectionTitle(const CString& roomLayout, const CString& kindText, bool rifleSessionRunning);
+
+// The second projector view takes the main view's pane for a unified view, a plinking layout or
+// the option "practical"; never while there is no such view.
+struct ProjectorPaneInput {
+  bool projectorView = false;
+  bool unifiedView = false;
+  bool plinking = false;
+  bool practical = false;
+};
+bool ProjectorTakesPane(const ProjectorPaneInput& in);
+
+class TargetPanesPort {
+ public:
+  virtual ~TargetPanesPort() = default;
+  // The main form's target list filled again (after a round change, for the current round).
+  virtual void FillTargetList() = 0;
+  // The main view repainted, then showing the current target's flight path (mode 3: the
+  // camera along the clay's path).
+  virtual void ShowFlightPath(int mode) = 0;
+  // The title of a side-panel section.
+  virtual void SetSectionTitle(int section, const CString& title) = 0;
+  // ---- the projector's pane ----
+  // The second projector view exists.
+  virtual bool HasProjectorView() = 0;
+  // The second projector view takes the main view's pane (pane 0, the second 3D view in pane 1,
+  // pane 0 alone, both 3D views hidden), or gives it back (the main view shown with both stand
+  // cameras moved, panes 0 and 1 the main and second views, the projector view hidden).
+  virtual void SetProjectorPane(bool take) = 0;
+  // The frame's layout refreshed.
+  virtual void RefreshFrameLayout() = 0;
+  // ---- a replayed shot ----
+  // The simulator view prepares the replayed shot's trap with the shot's own launch data.
+  virtual void PrepareReplayTrap(const CReplayShot& shot) = 0;
+  virtual void InvalidateStandView() = 0;
+  // First-shot slot 0 or 1 holds the record (as the unit's first shots do).
+  virtual void FillShotSlot(int slot, const SimShotSlot& record) = 0;
+  // The main form shows the replayed shot: its shooter and gun, the replay position (shot of
+  // count) and its values.
+  virtual void ShowReplayOnForm(const CReplayShot& shot, int position, int count) = 0;
+};
+
+// The first-shot slot's record of a replayed shot: its trap, the three values and its 208-byte
+// evaluation block in the result part, as the unit's evaluated records hold them.
+SimShotSlot ReplayShotSlot(const CReplayShot& shot);
+
+// A port that does nothing and knows no projector view.
+TargetPanesPort& NoTargetPanes();

@@ -1,0 +1,367 @@
+#include "app/target_panes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/frame_core.h"
+#include "cycle_fakes.h"
+#include "data/gun_details.h"
+#include "data/user_details.h"
+#include "results/replay_shot.h"
+#include "simulator/sim_events.h"
+
+namespace {
+
+using namespace cycle_test;
+
+struct FakePanes : TargetPanesPort {
+  Journal& j;
+  explicit FakePanes(Journal& journal) : j(journal) {}
+  bool projectorView = false;
+  SimShotSlot slot0{};
+  bool slotFilled = false;
+  void FillTargetList() override { j.Add("fillList"); }
+  void ShowFlightPath(int mode) override { j.Add("flightPath " + std::to_string(mode)); }
+  void SetSectionTitle(int section, const CString& title) override {
+    j.Add("section " + std::to_string(section) + " " + Narrow(title));
+  }
+  bool HasProjectorView() override { return projectorView; }
+  void SetProjectorPane(bool take) override { j.Add(take ? "projector takes" : "projector gives back"); }
+  void RefreshFrameLayout() override { j.Add("relayout"); }
+  void PrepareReplayTrap(const CReplayShot& shot) override { j.Add("replayTrap " + std::to_string(shot.trap)); }
+  void InvalidateStandView() override { j.Add("standView"); }
+  void FillShotSlot(int slot, const SimShotSlot& record) override {
+    j.Add("slot " + std::to_string(slot));
+    slot0 = record;
+    slotFilled = true;
+  }
+  void ShowReplayOnForm(const CReplayShot& shot, int position, int count) override {
+    j.Add("form replay " + Narrow(shot.shooter ? shot.shooter->name : CString()) + " " + std::to_string(position) +
+          "/" + std::to_string(count));
+  }
+};
+
+// The after-shot display's views: the shot in the first-shot slot the panes filled.
+struct ReplayViews : ShotViewPort {
+  Journal& j;
+  FakePanes& panes;
+  ReplayViews(Journal& journal, FakePanes& p) : j(journal), panes(p) {}
+  std::vector<unsigned> flags;
+  int RegisterHit(int) override { return 0; }
+  void ShowMainViewMessage(const CString&) override {}
+  void LeaveOverlayModes() override {}
+  void ShowMainPaneAlone() override { j.Add("mainPaneAlone"); }
+  void ShowPanesSideBySide() override { j.Add("sideBySide"); }
+  void SetMainView() override {}
+  Shown ProcessShot(int view, int slot, unsigned f) override {
+    flags.push_back(f);
+    j.Add("process " + std::to_string(view) + " " + std::to_string(slot));
+    Shown shown;
+    shown.error = slot == 0 && panes.slotFilled ? 0 : -1;
+    return shown;
+  }
+  bool ShotSlot(int slot, ShotFields* fields) override {
+    if (slot != 0 || !panes.slotFilled) return false;
+    *fields = ReadShotFields(panes.slot0);
+    return true;
+  }
+  void ShowShotTitle(int view, unsigned value) override {
+    j.Add("title " + std::to_string(view) + " " + std::to_string(value));
+  }
+  void LookAtShot(int, const double*) override {}
+  void ShowResultText(int, int, int, unsigned) override {}
+  void RepaintView(int) override {}
+  void LoadShotSound(const CString&) override {}
+  void ShowStatusIcon(int) override {}
+};
+
+struct FakeReplayLog : ReplayLogPort {
+  int CurrentShot() override { return 4; }
+  void ReplayShot(int) override {}
+  int ShotCount() override { return 9; }
+};
+
+struct Panes : Cycle {
+  FakePanes panes{j};
+  ReplayViews shotViews{j, panes};
+  Panes() {
+    core.targetPanes = &panes;
+    core.shotViews = &shotViews;
+  }
+};
+
+// ---- the coaching script's commands ----------------------------------------------------------
+
+TEST(CoachingCommand, EachCommand) {
+  struct Case {
+    const char* name;
+    unsigned code;
+    std::intptr_t value;
+    std::vector<unsigned> posted;
+    std::vector<std::string> calls;  // in this order
+  } cases[] = {
+      {"1: the release", 1, 0, {32909}, {}},
+      {"2: the target runs", 2, 0, {}, {"play 4 5"}},
+      {"3: the pair's paths", 3, 0, {}, {"draw 4 size 44 colour 7", "draw 5 size 44 colour 7", "invalidate"}},
+      {"4: the projector only", 4, 0, {}, {}},
+      {"5: a trial target at its speed, then the release", 5, 50, {32909}, {"play 4 5", "acoustic 1 0"}},
+  };
+  for (const Case& k : cases) {
+    Panes c;
+    c.core.run.sessionRunning = true;
+    ASSERT_TRUE(c.core.SelectTarget(3, 0));
+    c.j.calls.clear();
+    c.core.OnCoachingCommand(k.code, k.value);
+    EXPECT_EQ(c.window.posted, k.posted) << k.name;
+    int at = -1;
+    for (const std::string& call : k.calls) {
+      int found = -1;
+      for (std::size_t i = 0; i < c.j.calls.size(); ++i)
+        if (c.j.calls[i].rfind(call, 0) == 0) {
+          found = static_cast<int>(i);
+          break;
+        }
+      EXPECT_GT(found, at) << k.name << ": " << call;
+      at = found;
+    }
+    if (k.calls.empty()) {
+      EXPECT_EQ(c.j.Count("play"), 0) << k.name;
+      EXPECT_EQ(c.j.Count("draw"), 0) << k.name;
+    }
+  }
+}
+
+TEST(CoachingCommand, TheTrialTargetsSpeedAndTheReleaseTimerStopped) {
+  Panes c;
+  c.core.run.sessionRunning = true;
+  ASSERT_TRUE(c.core.SelectTarget(1, 0));
+  c.core.OnCoachingCommand(kCoachingRunTrialTarget, 50);
+  EXPECT_EQ(c.j.Count("play 1 0"), 1);
+  EXPECT_NE(c.j.calls.end(), std::find_if(c.j.calls.begin(), c.j.calls.end(), [](const std::string& s) {
+              return s.rfind("play 1 0", 0) == 0 && s.find("speed 0.50") != std::string::npos;
+            }));
+  EXPECT_TRUE(c.core.run.releasePending);
+  // Command 2 leaves no release countdown behind.
+  c.clock.timers[kCountdownTimer] = 1000;
+  c.core.OnCoachingCommand(kCoachingRunTarget, 0);
+  EXPECT_EQ(c.clock.timers.count(kCountdownTimer), 0u);
+}
+
+// Without a running session the commands start one; one that cannot start (here the unit is not
+// ready) runs no target and releases nothing.
+TEST(CoachingCommand, ASessionThatCannotStartRunsNoTarget) {
+  for (unsigned code : {kCoachingRunTarget, kCoachingRunTrialTarget}) {
+    Panes c;
+    ASSERT_TRUE(c.core.SelectTarget(1, 0));
+    c.j.calls.clear();
+    c.core.OnCoachingCommand(code, 100);
+    EXPECT_FALSE(c.core.run.sessionRunning) << code;
+    EXPECT_EQ(c.j.Count("play"), 0) << code;
+    EXPECT_TRUE(c.window.posted.empty()) << code;
+  }
+}
+
+TEST(CoachingCommand, ThePairsPathsOnlyWithATrapB) {
+  Panes c;
+  ASSERT_TRUE(c.core.SelectTarget(1, 0));  // a single
+  c.j.calls.clear();
+  c.core.OnCoachingCommand(kCoachingShowPair, 0);
+  EXPECT_TRUE(c.j.calls.empty());
+}
+
+// ---- a round's target chosen elsewhere -----------------------------------------------------
+
+TEST(SelectRoundTarget, TheTargetIsSelectedAndShot) {
+  struct Case {
+    const char* name;
+    int target, round;
+    bool running;
+    int currentRound;              // after
+    std::vector<unsigned> posted;  // the shoot command
+    int fills;                     // the target list filled
+    int currentTarget;             // after
+  } cases[] = {
+      {"a round from its start: the layout", 0, 2, false, 2, {32776}, 1, 0},
+      {"a target alone", 3, 2, false, 0, {32775}, 1, 3},
+      {"a running session ends first", 2, 0, true, 0, {32775}, 2, 2},
+      {"a target the layout does not have", 9, 0, false, 0, {}, 1, 1},
+  };
+  for (const Case& k : cases) {
+    Panes c;
+    ASSERT_TRUE(c.core.SelectTarget(1, 0));
+    c.core.run.sessionRunning = k.running;
+    c.j.calls.clear();
+    c.core.OnSelectRoundTarget(k.target, k.round);
+    EXPECT_EQ(c.core.cycle.currentRound, k.currentRound) << k.name;
+    EXPECT_EQ(c.window.posted, k.posted) << k.name;
+    EXPECT_EQ(c.j.Count("fillList"), k.fills) << k.name;
+    EXPECT_EQ(c.core.cycle.currentTarget, k.currentTarget) << k.name;
+    EXPECT_FALSE(c.core.run.sessionRunning) << k.name;
+    if (k.target == 0) {
+      // The layout has no rounds of its own: the round's order is its targets in turn.
+      ASSERT_NE(c.core.cycle.roundOrder, nullptr) << k.name;
+      EXPECT_EQ(c.core.cycle.roundOrder->GetTargetCount(), 4) << k.name;
+    }
+  }
+}
+
+TEST(SelectRoundTarget, PostedToTheFrame) {
+  Panes c;
+  c.core.PostSelectRoundTarget(0, 1);
+  EXPECT_EQ(c.j.calls, std::vector<std::string>{"post 1079"});
+}
+
+TEST(ShowFlightPath, TheCurrentTargetsPathInMode3) {
+  Panes c;
+  c.core.OnShowFlightPath();
+  EXPECT_EQ(c.j.calls, std::vector<std::string>{"flightPath 3"});
+}
+
+// ---- the side panel's title and the projector's pane ------------------------------------------
+
+TEST(LayoutSectionTitle, TheKindFollowsUnlessARifleTargetRuns) {
+  EXPECT_EQ(Narrow(LayoutSectionTitle(L"Room layout", L"Rifle", false)), "Room layout Rifle");
+  EXPECT_EQ(Narrow(LayoutSectionTitle(L"Room layout", L"Rifle", true)), "Room layout");
+  struct Case {
+    int gunType;
+    bool running;
+    int targetKind;
+    const char* title;
+  } cases[] = {
+      {0, false, 0, "section 0 m43 m60"},    {1, false, 0, "section 0 m43 m61"},
+      {1, false, 1000, "section 0 m43 m61"},  // a rifle target, but no session
+      {1, true, 1000, "section 0 m43"},      {1, true, 0, "section 0 m43 m61"},
+  };
+  for (const Case& k : cases) {
+    Panes c;
+    c.core.layout.SetGunType(k.gunType);
+    c.core.run.sessionRunning = k.running;
+    c.core.cycle.targetKind = k.targetKind;
+    c.core.UpdateLayoutSectionTitle();
+    EXPECT_EQ(c.j.calls, std::vector<std::string>{k.title}) << k.title;
+  }
+}
+
+TEST(ProjectorPane, WhoTakesThePane) {
+  struct Case {
+    ProjectorPaneInput in;
+    bool takes;
+  } cases[] = {
+      {{false, true, true, true}, false},  // no projector view: never
+      {{true, false, false, false}, false}, {{true, true, false, false}, true},
+      {{true, false, true, false}, true},   {{true, false, false, true}, true},
+  };
+  for (const Case& k : cases) EXPECT_EQ(ProjectorTakesPane(k.in), k.takes);
+}
+
+TEST(ProjectorPane, TakenAndGivenBackOnceEach) {
+  Panes c;
+  c.panes.projectorView = true;
+  c.app.UnifiedView = 1;
+  EXPECT_TRUE(c.core.UpdateProjectorPane(true));
+  EXPECT_EQ(c.j.calls, (std::vector<std::string>{"projector takes", "relayout"}));
+  EXPECT_TRUE(c.core.projectorInPane);
+  c.j.calls.clear();
+  EXPECT_TRUE(c.core.UpdateProjectorPane(true));  // no change
+  EXPECT_EQ(c.j.calls, std::vector<std::string>{"relayout"});
+  c.app.UnifiedView = 0;
+  c.j.calls.clear();
+  EXPECT_TRUE(c.core.UpdateProjectorPane(false));  // without the check the pane stays
+  EXPECT_EQ(c.j.calls, std::vector<std::string>{"relayout"});
+  c.j.calls.clear();
+  EXPECT_FALSE(c.core.UpdateProjectorPane(true));
+  EXPECT_EQ(c.j.calls, (std::vector<std::string>{"projector gives back", "relayout"}));
+  // Without a projector view (none is built) the main view keeps its pane.
+  Panes none;
+  none.app.UnifiedView = 1;
+  EXPECT_FALSE(none.core.UpdateProjectorPane(true));
+  EXPECT_EQ(none.j.Count("projector"), 0);
+}
+
+// ---- a replayed shot ----------------------------------------------------------------------------
+
+struct Replayed {
+  CUserDetails user;
+  CGunDetails gun;
+  CReplayShot shot;
+  explicit Replayed(const CAppData& app) : user(app, L"Ann"), gun(app, gun::kShotgun) {
+    gun.Sharing = 1;  // not among Ann's own guns
+    shot.trap = 5;
+    shot.slot = 2;
+    shot.flagWord = 1;
+    shot.noteCode = 0;
+    shot.station = 6;       // the stand
+    shot.stationPlace = 3;  // the target
+    shot.record.shotTime = 0.75f;
+    const std::uint16_t hit = 1;
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&shot.record) + 180, &hit, 2);
+    shot.shooter = &user;
+    shot.gun = &gun;
+  }
+};
+
+TEST(ReplayedShot, TheShotAgainstItsClayInTheMainView) {
+  Panes c;
+  FakeReplayLog log;
+  Replayed r(c.app);
+  c.core.replayLog = &log;
+  c.core.ShowReplayedShot(r.shot);
+  EXPECT_EQ(c.core.cycle.currentTarget, 3);
+  EXPECT_EQ(c.core.cycle.currentStation, 6);
+  EXPECT_EQ(c.core.cycle.trapA, 5);
+  EXPECT_EQ(c.core.cycle.trapB, 0);
+  EXPECT_EQ(c.core.currentUser, &r.user);
+  EXPECT_EQ(c.core.currentGun, &r.gun);
+  EXPECT_TRUE(c.clock.boxes.empty());
+  // In order: the shooter at the stand, the trap from the shot's launch data, its path, the
+  // shot in slot 0, the display of a replayed shot, the form.
+  const char* order[] = {"shooter 5 2", "replayTrap 5",  "draw 5 size 44 colour 7", "slot 0",
+                         "process 0 0", "title 0 65536", "form replay Ann 4/9"};
+  int at = -1;
+  for (const char* call : order) {
+    EXPECT_GT(c.j.Index(call), at) << call;
+    at = c.j.Index(call);
+  }
+  // The slot holds the shot as the unit's evaluated records do.
+  const ShotFields f = ReadShotFields(c.panes.slot0);
+  EXPECT_EQ(f.trap, 5);
+  EXPECT_EQ(f.head, 0);  // the raw part is empty
+  EXPECT_EQ(c.panes.slot0.U16(24), 2);
+  EXPECT_EQ(c.panes.slot0.U16(26), 1);
+  EXPECT_EQ(f.resultCode, 0);
+  EXPECT_TRUE(f.hit);
+  float time = 0;
+  std::memcpy(&time, c.panes.slot0.bytes + 32 + 4, 4);
+  EXPECT_EQ(time, 0.75f);
+  EXPECT_EQ(c.core.cycle.shotsFired, 1);
+  // A replayed shot's display flags: mode 2 (0x8000), the hit's kill not counted as a game.
+  ASSERT_FALSE(c.shotViews.flags.empty());
+  EXPECT_NE(c.shotViews.flags[0] & 0x8000u, 0u);
+  c.core.replayLog = nullptr;
+}
+
+TEST(ReplayedShot, AShooterOrGunDeletedSinceShowsMessage422AndOnlyTheClay) {
+  for (bool gunMissing : {true, false}) {
+    Panes c;
+    Replayed r(c.app);
+    if (gunMissing)
+      r.shot.gun = nullptr;
+    else
+      r.shot.shooter = nullptr;
+    CUserDetails* before = c.core.currentUser;
+    c.core.ShowReplayedShot(r.shot);
+    ASSERT_EQ(c.clock.boxes.size(), 1u);
+    EXPECT_EQ(c.clock.boxes[0], "m422|m1|" + std::to_string(msgbox::kOk | msgbox::kIconWarning));
+    EXPECT_TRUE(c.j.Has("draw 5 size 44 colour 7"));
+    EXPECT_FALSE(c.panes.slotFilled);
+    EXPECT_EQ(c.j.Count("process"), 0);
+    EXPECT_EQ(c.j.Count("form replay"), 0);
+    EXPECT_EQ(c.core.currentUser, before);
+  }
+}
+
+}  // namespace
