@@ -110,14 +110,18 @@ void FrameShotPorts::LoadShotSound(const CString& file) {
   m_soundPath = m_sound[0].load() != 0 ? path : CString();
 }
 
+// <windows.h> names PlaySound as a macro; the binding's operation keeps the engine's name.
+#pragma push_macro("PlaySound")
+#undef PlaySound
 void FrameShotPorts::PlayShotSound(int view) {
   const std::uint32_t sound = m_sound[view == kSecondView ? 1 : 0].load();
   if (sound == 0) return;
   SoundPlayRequest request{};
   request.size = sizeof request;
   request.sound = sound;
-  (ViewOf(view).Engine().PlaySound)(&request);
+  ViewOf(view).Engine().PlaySound(&request);
 }
+#pragma pop_macro("PlaySound")
 
 void FrameShotPorts::ShowStatusIcon(int resource) {
   if (!m_frame.statusBar.m_hWnd) return;
