@@ -24,7 +24,12 @@ class TestPlatform final : public StreamPlatform {
     if (it == files.end()) return nullptr;
     return std::make_unique<MemorySoundFile>(it->second);
   }
-  bool AskRetry() override { return ++questions < cancelAt; }
+  bool AskRetry() override {
+    const int n = ++questions;
+    // Held open, the first question keeps the stop under way while the test looks at it.
+    while (n == 1 && holdFirstQuestion.load()) std::this_thread::sleep_for(1ms);
+    return n < cancelAt;
+  }
   std::chrono::milliseconds PlaybackWait() override { return wait; }
 
   void Put(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -40,6 +45,7 @@ class TestPlatform final : public StreamPlatform {
   std::mutex mutex;
   std::map<std::string, std::vector<uint8_t>> files;
   std::atomic<int> questions{0};
+  std::atomic<bool> holdFirstQuestion{false};
   int cancelAt = 1;
   // Long enough that a working stream is never asked about, however loaded the machine.
   std::chrono::milliseconds wait{10000};
@@ -255,11 +261,17 @@ TEST_F(Streams, AStuckDeviceMakesAStopAskUntilCancelAndAStoppingStreamRefuses) {
   platform.out.keepBuffers = true;
   platform.cancelAt = 3;  // Retry, Retry, Cancel
   platform.wait = 20ms;
+  // However loaded the machine, the stop is still asking while the stream is tried.
+  platform.holdFirstQuestion = true;
   std::atomic<int> result{-1};
   std::thread stop([&] { result = streams.InterruptStream(stream); });
-  ASSERT_TRUE(Eventually([&] { return platform.questions >= 1; }));
-  EXPECT_EQ(Play(s, nullptr, stream, 0, 2), kStreamIsBeingInterruptedOrClosed);
-  EXPECT_EQ(streams.InterruptStream(stream), kStreamIsBeingInterruptedOrClosed);
+  const bool asked = Eventually([&] { return platform.questions >= 1; });
+  EXPECT_TRUE(asked);
+  if (asked) {
+    EXPECT_EQ(Play(s, nullptr, stream, 0, 2), kStreamIsBeingInterruptedOrClosed);
+    EXPECT_EQ(streams.InterruptStream(stream), kStreamIsBeingInterruptedOrClosed);
+  }
+  platform.holdFirstQuestion = false;
   stop.join();
   EXPECT_EQ(result, 0);
   EXPECT_EQ(platform.questions, 3);
