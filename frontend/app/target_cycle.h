@@ -94,7 +94,8 @@ struct TargetRunState {
     int trapA = 0, trapB = 0;
     int shotsAllowed = 2;
     bool plinking = false;
-    bool duckPond = false;  // no shot sound: the duck pond plays its own
+    bool duckPond = false;         // no shot sound: the duck pond plays its own
+    bool designerVisible = false;  // the course designer's view takes no shot
   } gate;
 };
 

@@ -193,6 +193,7 @@ void FrameCore::ShowScoreText() {
 
 void FrameCore::SyncShotGate() {
   const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
+  const bool designer = Window().IsDesignerVisible();
   std::lock_guard<std::mutex> lock(run.shotLock);
   TargetRunState::Gate& g = run.gate;
   g.sessionRunning = run.sessionRunning;
@@ -206,6 +207,7 @@ void FrameCore::SyncShotGate() {
   g.shotsAllowed = cycle.shotsAllowed;
   g.plinking = (layout.DisciplineFlags() & (layout::kPopup | layout::kStatic | layout::kLight)) != 0;
   g.duckPond = (layout.DisciplineFlags() & layout::kDuckPond) != 0;
+  g.designerVisible = designer;
 }
 
 bool FrameCore::ShotIntervalOK(int flags) {
@@ -244,7 +246,7 @@ int FrameCore::AcceptShot(int type, const void* record) {
       run.shotsHeard = 0;
       run.continuing = false;
     }
-    if (run.continuing) return 1;
+    if (run.continuing || g.designerVisible) return 1;
     // The stop-motion display in laser mode takes no shot (the projector, which could show the
     // targets instead, is not built).
     if (g.stopMotionMode == 2) return 1;

@@ -251,7 +251,8 @@ struct NoWindow : FrameWindowPort {
   void ShowFrame(bool) override {}
   void ShowShooter(CUserDetails*, CGunDetails*) override {}
   void PostCommand(unsigned id) override { posted.push_back(id); }
-  bool IsDesignerVisible() override { return false; }
+  bool designerVisible = false;
+  bool IsDesignerVisible() override { return designerVisible; }
   void ShowHelpPage(const wchar_t*) override {}
   void CheckCommand(unsigned, bool) override {}
   bool IsCommandChecked(unsigned) override { return false; }

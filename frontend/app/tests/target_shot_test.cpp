@@ -358,16 +358,18 @@ TEST(ShotSound, PlayedForEachShotTheAnnouncementTakes) {
     const char* name;
     int target;
     bool duckPond, stopMotion, continuing;
+    bool designer;             // the course designer's view is shown
     int interval;              // MinConsecutiveShotInterval
     std::vector<int> refused;  // AcceptShot's answers, one per announced shot
     std::vector<int> played;   // the views whose sound played
   } cases[] = {
-      {"pair: both barrels", 3, false, false, false, 0, {0, 0}, {0, 1}},
-      {"an extra shot is refused and silent", 3, false, false, false, 0, {0, 0, 1}, {0, 1}},
-      {"duck pond", 3, true, false, false, 0, {0, 0}, {}},
-      {"stop motion takes every shot", 3, false, true, false, 0, {0, 0, 0}, {0, 1, 1}},
-      {"continuing: refused", 3, false, false, true, 0, {1}, {}},
-      {"too soon after a shot", 3, false, false, false, 300, {0, 1}, {0}},
+      {"pair: both barrels", 3, false, false, false, false, 0, {0, 0}, {0, 1}},
+      {"an extra shot is refused and silent", 3, false, false, false, false, 0, {0, 0, 1}, {0, 1}},
+      {"duck pond", 3, true, false, false, false, 0, {0, 0}, {}},
+      {"stop motion takes every shot", 3, false, true, false, false, 0, {0, 0, 0}, {0, 1, 1}},
+      {"continuing: refused", 3, false, false, true, false, 0, {1}, {}},
+      {"the designer's view is shown: refused", 3, false, false, false, true, 0, {1, 1}, {}},
+      {"too soon after a shot", 3, false, false, false, false, 300, {0, 1}, {0}},
   };
   for (const Case& k : cases) {
     Shots c;
@@ -376,6 +378,7 @@ TEST(ShotSound, PlayedForEachShotTheAnnouncementTakes) {
     c.Released(k.target);
     c.core.run.stopMotionActive = k.stopMotion;
     c.core.run.continuing = k.continuing;
+    c.window.designerVisible = k.designer;
     c.core.SyncShotGate();
     std::vector<int> answers;
     for (std::size_t i = 0; i < k.refused.size(); ++i) {
