@@ -106,11 +106,15 @@ const CAnchorPoint* CWorldDefinition::GetAnchorPoint(int index) const {
 
 CTargetRound* CWorldDefinition::GetSquadOrder(int n) {
   if (n < 0 || n >= layout::kMaxRounds) return nullptr;
-  if (n >= m_roundCount || !m_rounds[n]) {
-    auto round = std::make_unique<CTargetRound>();
-    for (int t = 1; t <= m_targetCount; ++t) round->PushBackInt(t);
-    m_rounds[n] = std::move(round);
+  // A round made here stays the same object: sessions keep pointers to it and write its order
+  // and target states. It is filled again in place only when the targets it stood for changed.
+  if (!m_rounds[n]) {
+    m_rounds[n] = std::make_unique<CTargetRound>();
+  } else if (n < m_roundCount || m_rounds[n]->GetTargetCount() == m_targetCount) {
+    return m_rounds[n].get();
   }
+  *m_rounds[n] = CTargetRound();
+  for (int t = 1; t <= m_targetCount; ++t) m_rounds[n]->PushBackInt(t);
   return m_rounds[n].get();
 }
 

@@ -279,9 +279,9 @@ class CWorldDefinition : public TargetRuleLookup {
   CAnchorPoint* GetAnchorPoint(int index);  // from 0, within the anchor count
   const CAnchorPoint* GetAnchorPoint(int index) const;
 
-  // Round n (0..19): when n is at or beyond the round count, or slot n is empty, a round of the
-  // targets 1..target count is made and kept in slot n (the round count stays). Null outside
-  // 0..19.
+  // Round n (0..19): when slot n is empty, a round of the targets 1..target count is made and
+  // kept in slot n (the round count stays); beyond the round count that round is filled again,
+  // as the same object, when the target count changed. Null outside 0..19.
   CTargetRound* GetSquadOrder(int n);
   // Entries of round n, or the target count when there is none.
   int GetSquadOrderLength(int n) const;

@@ -375,6 +375,24 @@ TEST(LayoutReader, WithoutRoundsRoundZeroHoldsEveryTarget) {
   EXPECT_EQ(f.L().GetSquadOrder(0)->Targets(), (std::vector<std::int32_t>{1, 2}));
 }
 
+// A session keeps the round it was given and shuffles it in place: asking again for a round
+// beyond the layout's own gives the same round, not a fresh one that frees the first.
+TEST(LayoutReader, ARoundBeyondTheLayoutsOwnIsKept) {
+  ReaderFixture f;
+  ASSERT_EQ(f.Text(L"#STAND s, 0, 0, 0, 0\r\n#TARGET a, 1, 1\r\n#TARGET b, 1, 1\r\n"), 0);
+  CTargetRound* beyond = f.L().GetSquadOrder(3);
+  ASSERT_NE(beyond, nullptr);
+  beyond->SetName(L"kept");
+  EXPECT_EQ(f.L().GetSquadOrder(3), beyond);
+  EXPECT_EQ(beyond->GetName(), L"kept");
+  EXPECT_EQ(f.L().GetRoundCount(), 1);
+
+  // A target added since: the same round, now of every target.
+  ASSERT_NE(f.L().AddTarget(), nullptr);
+  EXPECT_EQ(f.L().GetSquadOrder(3), beyond);
+  EXPECT_EQ(beyond->Targets(), (std::vector<std::int32_t>{1, 2, 3}));
+}
+
 TEST(LayoutReader, AnchorsAndRoomStands) {
   ReaderFixture f;
   ASSERT_EQ(f.Text(L"#STAND s, 0, 0, 0, 0\r\n#STAND t, 0, 0, 0, 0\r\n"
