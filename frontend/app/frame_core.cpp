@@ -295,6 +295,8 @@ void FrameCore::SetShooter(CUserDetails* user, CGunDetails* gun, int flags) {
     gun = user != nullptr && user->guns.GetCount() > 0 ? user->guns.Get(0) : nullptr;
   currentGun = gun;
   if ((flags & 2) != 0 && user != nullptr) accessUser = AccessShooter{user->UserID, user->name};
+  // A rifle has its own shot sound.
+  LoadShotSound();
   if (flags & 1) {
     ApplyGunParameters(user, gun, nullptr);
     m_views->SetEnvironment(FrameViewsPort::kSimulatorView, gun, user != nullptr ? user->eyeHeight : 0.0);

@@ -12,6 +12,8 @@
 
 #include "app/frame_core.h"
 #include "app/frame_session_squad.h"
+#include "data/gun_details.h"
+#include "data/user_details.h"
 #include "cycle_fakes.h"
 #include "simulator/sim_events.h"
 
@@ -576,6 +578,26 @@ TEST(ShotSound, AReloadedLayoutTakesItsOwnShotSound) {
   EXPECT_EQ(c.views.soundsLoaded.back(), "duckhit.wav");
   ASSERT_EQ(c.core.LoadLayoutText(L"C:\\Layouts\\clays.wdf", 0), -1);
   EXPECT_EQ(c.views.soundsLoaded.back(), "bang.wav");
+}
+
+TEST(ShotSound, AShootersGunChoosesTheShotSound) {
+  Shots c;
+  c.app.ShotSoundFile = L"bang.wav";
+  c.app.RifleShotSoundFile = L"crack.wav";
+  CUserDetails ann(c.app, L"Ann");
+  ann.guns.Add(std::make_unique<CGunDetails>(c.app, gun::kShotgun));
+  ann.guns.Add(std::make_unique<CGunDetails>(c.app, gun::kRifle));
+  CGunDetails* shotgun = ann.guns.Get(0);
+  CGunDetails* rifle = ann.guns.Get(1);
+  struct Case {
+    CGunDetails* gun;
+    const char* sound;
+  } cases[] = {{rifle, "crack.wav"}, {shotgun, "bang.wav"}, {nullptr, "bang.wav"}};
+  for (const Case& k : cases) {
+    c.views.soundsLoaded.clear();
+    c.core.SetShooter(&ann, k.gun, 0);
+    EXPECT_EQ(c.views.soundsLoaded, std::vector<std::string>{k.sound}) << k.sound;
+  }
 }
 
 TEST(ShotDisplay, NothingWithoutAShotAndAFailedReplayShowsItsText) {

@@ -137,9 +137,11 @@ void FrameSessionWindow::SimStop(int code) {
   if (m_frame.simulatorOpen) m_frame.SimulatorBinding().SimStop(code);
 }
 
-// The engine's shot sound, the room layout's hint and the target tools' angle controls belong to
-// windows whose own classes come later: nothing to do on their stand-ins.
-void FrameSessionWindow::ReloadShotSound(bool) {}
+// The frame picks the sound itself (a duck pond's, a rifle's or the shot's).
+void FrameSessionWindow::ReloadShotSound(bool) { m_frame.LoadShotSound(); }
+
+// The room layout's hint and the target tools' angle controls belong to windows whose own
+// classes come later: nothing to do on their stand-ins.
 void FrameSessionWindow::ShowRoomLayoutHint(bool) {}
 void FrameSessionWindow::EnableAngleControls(bool) {}
 
