@@ -204,6 +204,18 @@ namespace {
 
 // The shipped layouts: the front-end reads their '#' lines, and the engine runs the whole text
 // as the 3D view hands it over (its '#' lines are comments to it).
+//
+// The colours the front-end draws with must be defined by the scene it draws into: the flight
+// paths (7), a coached trap's path (5) and a shot's line after the shot (4). A drawing in an
+// undefined colour fails with "Undefined colour number" and leaves its scene error behind, which
+// stops every later drawing of the scene as well (the result's shot line among them).
+void ExpectTheFrontEndsColours(World& world) {
+  for (const uint16_t colour : {4, 5, 7}) {
+    ASSERT_LT(colour, world.w().palette.size());
+    EXPECT_EQ(world.w().palette[colour].defined, 1) << "colour " << colour;
+  }
+}
+
 TEST(ShippedLayouts, RunInTheSceneLanguage) {
   const char* const layouts[] = {"default",
                                  "trap-starter",
@@ -228,7 +240,20 @@ TEST(ShippedLayouts, RunInTheSceneLanguage) {
     EXPECT_EQ(r.error, 0) << "line " << r.line;
     EXPECT_GT(world.engine.traps.size(), 1u);
     EXPECT_TRUE(world.engine.traps.at(1).flags & kRowDefined);
+    ExpectTheFrontEndsColours(world);
   }
+}
+
+// The world library, which the layouts the designer writes take in ("#Options uselibrary"),
+// defines them as well when it is run as part of such a layout.
+TEST(ShippedLayouts, TheWorldLibraryDefinesTheFrontEndsColours) {
+  std::ifstream f(std::string(VK_TEST_SOURCE_DIR) + "/../../content/Layouts4/general.wlf", std::ios::binary);
+  ASSERT_TRUE(f.good());
+  const std::string library((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  World world;
+  const RunResult r = world.Run("#Options uselibrary\r\nRGB 90, 140, 60 AS 21\r\n" + library);
+  ASSERT_EQ(r.error, 0) << "line " << r.line;
+  ExpectTheFrontEndsColours(world);
 }
 
 }  // namespace
