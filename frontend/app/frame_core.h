@@ -604,7 +604,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // Operations the sessions call that the target cycle does not give yet: least bodies.
   // Trap A and B from the current target's record, their flights prepared (layout_loading.cpp).
   void SelectTargetTraps() override;
-  void PrepareTrapInEngine(int trap, const LayoutTarget* target, int flags, CShootingSession* adjuster) override {}
+  // A session's trap: the simulator view prepares it, the session adjusting the launch.
+  void PrepareTrapInEngine(int trap, const LayoutTarget* target, int flags, CShootingSession* adjuster) override;
 
   // ---- the rest of SessionFrame (frame_session_frame.cpp) ----
   TargetCycleState& Cycle() override { return cycle; }

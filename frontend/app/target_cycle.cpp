@@ -33,7 +33,7 @@ class NoEngine final : public CycleEnginePort {
   void WalkToStand(int, int, int, int, int) override {}
   void SetCameraToStand(int, int) override {}
   int ShowTargetOfStand(int, int, int, int, unsigned) override { return 0; }
-  void PrepareTrap(int, int) override {}
+  void PrepareTrap(int, int, CShootingSession*) override {}
   void StoreFlightTime(int) override {}
   void LoadDisplayOffsets() override {}
   void ClearPendingShot() override {}
@@ -335,13 +335,17 @@ int FrameCore::PrepareTargets(bool loadUnit, int flags) {
   return result;
 }
 
+void FrameCore::PrepareTrapInEngine(int trap, const LayoutTarget*, int flags, CShootingSession* adjuster) {
+  m_engine->PrepareTrap(trap, flags, adjuster);
+}
+
 int FrameCore::PrepareTrap(int trap, int flags) {
   const int stand = cycle.currentStation > 0 ? cycle.currentStation - 1 : 0;
   const int target = cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0;
   m_engine->SetCameraToStand(stand, target);
   if (m_engine->ShowTargetOfStand(cycle.currentTarget, 0, cycle.targetKind, trap, 0) == 2) flags |= 4;
   if (session != nullptr) return session->PrepareTrap(trap, layout.GetTarget(cycle.currentTarget), flags);
-  m_engine->PrepareTrap(trap, flags);
+  m_engine->PrepareTrap(trap, flags, nullptr);
   return 1;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/core/cstring.h"
 
 class CGameTarget;
+class CShootingSession;
 
 // Timers of the frame window, by id.
 enum FrameTimer : unsigned {
@@ -148,8 +149,8 @@ class CycleEnginePort {
   // Simulator view: SetView and the camera at the stand (indices from 0).
   virtual void SetCameraToStand(int stand, int station) = 0;
   virtual int ShowTargetOfStand(int target, int station, int kind, int trap, unsigned flags) = 0;
-  // Defines, calibrates and launches the trap in the engine (no session).
-  virtual void PrepareTrap(int trap, int flags) = 0;
+  // Defines, calibrates and launches the trap in the engine; a session given adjusts the launch.
+  virtual void PrepareTrap(int trap, int flags, CShootingSession* adjuster) = 0;
   virtual void StoreFlightTime(int index) = 0;
   virtual void LoadDisplayOffsets() = 0;
   virtual void ClearPendingShot() = 0;

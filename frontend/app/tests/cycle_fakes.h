@@ -72,7 +72,9 @@ struct FakeEngine : CycleEnginePort {
   }
   void SetCameraToStand(int stand, int station) override { j.Add("camera " + Num(stand) + " " + Num(station)); }
   int ShowTargetOfStand(int, int, int, int, unsigned) override { return standDisplay; }
-  void PrepareTrap(int trap, int flags) override { j.Add("prepare " + Num(trap) + " " + Num(flags)); }
+  void PrepareTrap(int trap, int flags, CShootingSession* adjuster) override {
+    j.Add("prepare " + Num(trap) + " " + Num(flags) + (adjuster != nullptr ? " adjusted" : ""));
+  }
   void StoreFlightTime(int index) override { j.Add("flightTime " + Num(index)); }
   void LoadDisplayOffsets() override {}
   void ClearPendingShot() override {}

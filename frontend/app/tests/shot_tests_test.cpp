@@ -49,7 +49,7 @@ struct Engine : CycleEnginePort {
   void WalkToStand(int, int, int, int, int) override {}
   void SetCameraToStand(int, int) override {}
   int ShowTargetOfStand(int, int, int, int, unsigned) override { return 0; }
-  void PrepareTrap(int trap, int flags) override {
+  void PrepareTrap(int trap, int flags, CShootingSession*) override {
     j.Add("prepare " + std::to_string(trap) + " " + std::to_string(flags));
   }
   void StoreFlightTime(int) override {}

@@ -223,6 +223,29 @@ TEST(TargetPreparation, TheSessionPreparesAndARefusalOfTrapAStops) {
   c.core.session = nullptr;
 }
 
+// A session that leaves its traps to the engine (the base session): the simulator view prepares
+// them, with the session to adjust the launch. Nothing preparing them left the next target's
+// traps unlaunched, and its play refused ("Unlaunched trap").
+TEST(TargetPreparation, ASessionLeavingItsTrapsToTheEngineHasThemPreparedAndAdjustedByIt) {
+  Cycle c;
+  CShootingSession s;
+  s.Attach(&c.core, 0);
+  c.core.session = &s;
+  c.core.SelectTarget(3, 0);
+  c.engine.standDisplay = 2;
+  c.j.calls.clear();
+  EXPECT_EQ(c.core.PrepareTargets(true, 1), 0);
+  EXPECT_TRUE(c.j.Has("prepare 4 5 adjusted"));
+  EXPECT_TRUE(c.j.Has("prepare 5 5 adjusted"));
+  EXPECT_EQ(c.j.Count("prepare "), 2);
+  // Without a session the frame prepares them itself, unadjusted.
+  c.core.session = nullptr;
+  c.j.calls.clear();
+  c.core.PrepareTargets(true, 0);
+  EXPECT_TRUE(c.j.Has("prepare 4 4"));
+  EXPECT_TRUE(c.j.Has("prepare 5 4"));
+}
+
 TEST(TargetPreparation, FlightPathsUseTheClayRequestAndStopAtAnError) {
   Cycle c;
   c.core.SelectTarget(3, 0);

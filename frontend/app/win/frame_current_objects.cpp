@@ -186,5 +186,5 @@ void CMainFrame::CloseDesignerWindows() {
   }
   designerLayoutPath.Empty();
   if (m_views.mainView.m_hWnd)
-    m_views.mainView.ShowShooter(&layout, currentUser, cycle.currentStation - 1, cycle.currentTarget - 1, 1.0f);
+    m_views.mainView.ShowShooter(&layout, currentUser, cycle.currentStation, cycle.currentTarget, 1.0f);
 }

@@ -36,10 +36,11 @@ void FrameCyclePorts::DeleteMarkerObject(int id) {
   m_frame.m_views.mainView.Engine().Delete(static_cast<std::uint32_t>(id), 0);
 }
 void FrameCyclePorts::SimStop(int code) { Simulator().SimStop(code); }
+// The frame gives stands and targets as indices from 0; the views look them up by their numbers.
 void FrameCyclePorts::ShowShooterInMainView(int stand, int station) {
   CVKGraphView& view = m_frame.m_views.mainView;
   view.SetView();
-  view.ShowShooter(&m_frame.layout, m_frame.currentUser, stand, station, 1.0f);
+  view.ShowShooter(&m_frame.layout, m_frame.currentUser, stand + 1, station + 1, 1.0f);
 }
 void FrameCyclePorts::SetSimulatorShooter() {
   Simulator().SetShooter(m_frame.currentGun, 0, m_frame.currentUser ? m_frame.currentUser->eyeHeight : 0.0);
@@ -51,17 +52,19 @@ void FrameCyclePorts::InvalidateViews() {
 void FrameCyclePorts::SetSimulatorView() { Simulator().SetView(); }
 void FrameCyclePorts::WalkToStand(int view, int fromStand, int toStand, int fromTarget, int toTarget) {
   CVKGraphView& target = view == FrameViewsPort::kStandView ? m_frame.m_views.standView : m_frame.m_views.mainView;
-  target.WalkToStand(&m_frame.layout, fromStand, toStand, fromTarget, toTarget, m_frame.currentUser);
+  target.WalkToStand(&m_frame.layout, fromStand + 1, fromTarget + 1, toStand + 1, toTarget + 1, m_frame.currentUser);
 }
 void FrameCyclePorts::SetCameraToStand(int stand, int station) {
   Simulator().SetView();
-  Simulator().SetCameraToStand(&m_frame.layout, stand, station, m_frame.currentUser, 0.0);
+  // The eye the traps are launched from: without it they would fly from wherever the view's
+  // camera last was.
+  Simulator().SetCameraToStand(&m_frame.layout, stand + 1, station + 1, m_frame.currentUser, 0.0);
 }
 int FrameCyclePorts::ShowTargetOfStand(int target, int station, int kind, int trap, unsigned flags) {
   return Simulator().ShowTargetOfStand(target, station, kind, trap, flags);
 }
-void FrameCyclePorts::PrepareTrap(int trap, int flags) {
-  Simulator().PrepareTrap(&m_frame.layout, trap, static_cast<unsigned>(flags), nullptr, nullptr, nullptr, nullptr,
+void FrameCyclePorts::PrepareTrap(int trap, int flags, CShootingSession* adjuster) {
+  Simulator().PrepareTrap(&m_frame.layout, trap, static_cast<unsigned>(flags), nullptr, nullptr, nullptr, adjuster,
                           m_frame.currentGun);
 }
 void FrameCyclePorts::StoreFlightTime(int index) { Simulator().GetFlightTime(index); }

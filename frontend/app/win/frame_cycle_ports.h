@@ -29,7 +29,7 @@ class FrameCyclePorts final : public CycleEnginePort, public CyclePanelsPort, pu
   void WalkToStand(int view, int fromStand, int toStand, int fromTarget, int toTarget) override;
   void SetCameraToStand(int stand, int station) override;
   int ShowTargetOfStand(int target, int station, int kind, int trap, unsigned flags) override;
-  void PrepareTrap(int trap, int flags) override;
+  void PrepareTrap(int trap, int flags, CShootingSession* adjuster) override;
   void StoreFlightTime(int index) override;
   void LoadDisplayOffsets() override;
   void ClearPendingShot() override;

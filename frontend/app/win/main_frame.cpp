@@ -854,8 +854,9 @@ void CMainFrame::RepaintSideViews() {
     if (view->m_hWnd) view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
+// Stand and target come as indices from 0; the view takes their numbers.
 void CMainFrame::CameraToStand(int stand, int target) {
-  if (m_views.mainView.m_hWnd) m_views.mainView.SetCameraToStand(&layout, stand, target, currentUser, 1.5);
+  if (m_views.mainView.m_hWnd) m_views.mainView.SetCameraToStand(&layout, stand + 1, target + 1, currentUser, 1.5);
 }
 
 // The simulator view has no window of its own here: the main view, which shows what the unit
@@ -864,7 +865,7 @@ void CMainFrame::PlaceShooter(int stand, int target, double eyeHeight) {
   CVKGraphView& view = m_views.mainView;
   if (!view.m_hWnd) return;
   view.SetView();
-  view.SetCameraToStand(&layout, stand, target, currentUser, 1.5);
+  view.SetCameraToStand(&layout, stand + 1, target + 1, currentUser, 1.5);
   view.SetShooter(currentGun, 0, eyeHeight);
 }
 
