@@ -11,12 +11,21 @@
 //                                    99th percentile), on a VK2 started as in the first form
 //
 // The demonstration layout (content/Layouts4/demonstration.wdf) from its one stand: a single
-// going away, a pair of crossers on report, a left crosser. The spots and ticks that hit and miss
-// were found with the engine's own evaluation on the emulated unit's nominal imager
-// (engine/motion/tests/demonstration_test.cpp tells how): the imager's centre (356, 292) at tick
-// 30 breaks the going-away clay; 70 units ahead of it at tick 40 breaks the left crosser; 150
-// units above the centre misses any clay. A spot's tick is the unit's flight clock, which starts
-// at the first clay's launch: the pair's second clay is shot 40 ticks after its own launch.
+// going away, a pair of crossers on report, a left crosser. A spot's tick is the unit's flight
+// clock, which starts at the first clay's launch: the pair's second clay is shot 40 ticks after
+// its own launch.
+//
+// The spots and ticks were found with the engine's own evaluation in VK2 itself, on this
+// program's fixture (its room, shooter, gun and layout, the emulated unit's stored calibration):
+// the target was shot again and again (shoot target) with spots on head 1's imager, and the shot
+// record of each unit report was read (broken, lead and line distances). The imager's nominal
+// centre (356, 292) is not on the clay here: at tick 30 it misses the going-away clay by 0.78 m
+// (lead 0.59, line -0.51); 40 units more in x moved the line by 0.75 m, 40 more in y the lead by
+// -0.83 m, so (384, 320) was tried and breaks it at ticks 25, 30 and 35 (miss 0.02 to 0.05 m).
+// The left crosser at tick 40, from (384, 320) and 40 units beside it in x and y (lead -1.15,
+// line 0.21; x moves them by 0.84 and -0.41, y by -0.17 and -0.87): (436, 305) breaks it at ticks
+// 35, 40 and 45 (miss 0.10, 0.002, 0.08 m). 150 units above, (436, 155), misses it by 3.1 m and
+// the pair's second clay by 7.5 m.
 #include <winsock2.h>
 
 #include <algorithm>
@@ -35,7 +44,6 @@ using vk2drive::Vk2Process;
 using vk2drive::WaitFor;
 
 constexpr DWORD kWaitMs = 90000;  // a loaded, emulated machine: generous, never the check itself
-constexpr int kCentreX = 356, kCentreY = 292;
 
 const char kUsers[] =
     "User name: Ann\r\nUserID: 1\r\nUser eye height: 1.6500\r\nGun name: Miroku\r\nBarrel length: 0.7600\r\n";
@@ -92,9 +100,9 @@ struct TargetPlan {
 };
 
 const TargetPlan kPlan[] = {
-    {"going away", {1, kCentreX, kCentreY, 30}, false, {}, "/ _ _"},
-    {"crossers on report", {1, kCentreX + 70, kCentreY, 40}, true, {2, kCentreX, kCentreY - 150, 40}, "/ 1 _"},
-    {"left crosser", {1, kCentreX, kCentreY - 150, 40}, false, {}, "/ 1 x"},
+    {"going away", {1, 384, 320, 30}, false, {}, "/ _ _"},
+    {"crossers on report", {1, 436, 305, 40}, true, {2, 436, 155, 40}, "/ 1 _"},
+    {"left crosser", {1, 436, 155, 40}, false, {}, "/ 1 x"},
 };
 
 std::string SpotCommand(const Shot& s, long tick) {
