@@ -68,6 +68,12 @@ bool SaveScreenshot(HWND window, const std::string& path) {
   PumpMessages();
   RECT r;
   if (!GetWindowRect(window, &r)) return false;
+  // Only the part on the screen: a maximised window reaches beyond its edges, and a copy from
+  // beyond them fails as a whole under Wine (the picture stays black).
+  const RECT screenRect = {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                           GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                           GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  if (!IntersectRect(&r, &r, &screenRect)) return false;
   int w = r.right - r.left, h = r.bottom - r.top;
   if (w <= 0 || h <= 0) return false;
   HDC screen = GetDC(nullptr);
