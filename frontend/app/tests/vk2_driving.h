@@ -213,6 +213,70 @@ inline bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs, DWO
   }
 }
 
+// Windows of VK2 seen from outside: a window's text (a status bar's: its first pane's), a child by
+// its id, the status bar.
+inline std::string WindowTextOf(HWND w) {
+  wchar_t text[256] = L"";
+  if (w != nullptr)
+    SendMessageTimeoutW(w, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 10000, nullptr);
+  char ansi[512] = "";
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, ansi, sizeof ansi, nullptr, nullptr);
+  return ansi;
+}
+
+inline HWND ChildById(HWND frame, int id) {
+  struct Find {
+    int id;
+    HWND found;
+  } find{id, nullptr};
+  EnumChildWindows(
+      frame,
+      [](HWND w, LPARAM p) WINAPI -> BOOL {
+        auto* f = reinterpret_cast<Find*>(p);
+        if (GetDlgCtrlID(w) != f->id) return TRUE;
+        f->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
+// The main frame's status bar is a multi-pane superclass of the common control.
+inline HWND StatusBarOf(HWND frame) {
+  HWND bar = FindWindowExW(frame, nullptr, L"VkMultiPaneStatusBar", nullptr);
+  return bar != nullptr ? bar : FindWindowExW(frame, nullptr, L"msctls_statusbar32", nullptr);
+}
+
+// The folder VK2 runs from (with its backslash), found from its main window.
+inline std::wstring InstallOf(HWND frame) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(frame, &pid);
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (process == nullptr) return L"";
+  wchar_t path[MAX_PATH] = L"";
+  DWORD size = MAX_PATH;
+  const BOOL found = QueryFullProcessImageNameW(process, 0, path, &size);
+  CloseHandle(process);
+  if (!found) return L"";
+  const std::wstring p(path);
+  return p.substr(0, p.find_last_of(L'\\') + 1);
+}
+
+// A message of the root section ("Velkora") of VK2's message file, as the file has it.
+inline std::string RootMessage(HWND frame, int number) {
+  const std::string file = ReadFileBytes(InstallOf(frame) + L"Messages\\vkeng.cmf");
+  const std::string key = "\n" + std::to_string(number) + "=";
+  const size_t section = file.find("[Velkora]");
+  if (section == std::string::npos) return "";
+  const size_t at = file.find(key, section);
+  const size_t next = file.find("\n[", section + 1);
+  if (at == std::string::npos || (next != std::string::npos && at > next)) return "";
+  const size_t from = at + key.size();
+  std::string text = file.substr(from, file.find('\n', from) - from);
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  return text;
+}
+
 // VK2.exe running from an install folder, with its test server and the unit's control port.
 class Vk2Process {
  public:
@@ -266,7 +330,7 @@ class Vk2Process {
     const DWORD start = GetTickCount();
     for (;;) {
       const std::string reply = AskUntil(server, request, [&](const std::string& r) {
-        return done(r) || r.find("Test client already") != std::string::npos && r.find('\n') != std::string::npos;
+        return done(r) || (r.find("Test client already") != std::string::npos && r.find('\n') != std::string::npos);
       });
       if (reply.find("Test client already") == std::string::npos || GetTickCount() - start > 30000) return reply;
       Sleep(50);

@@ -9,6 +9,9 @@
 //                                    C); screenshots into DIR when given; VK2 is left running
 //   vk2_shooter --call-bench N       the shooter's call to the launch over N targets (median,
 //                                    99th percentile), on a VK2 started as in the first form
+//   vk2_shooter --shot-bench N       the layout N times on a VK2 started as in the first form:
+//                                    from the unit's report of a spot to the card's mark of a hit
+//                                    target and to the clay's stop (median, 99th percentile)
 //
 // The demonstration layout (content/Layouts4/demonstration.wdf) from its one stand: a single
 // going away, a pair of crossers on report, a left crosser. A spot's tick is the unit's flight
@@ -38,10 +41,14 @@
 
 namespace {
 
+using vk2drive::ChildById;
 using vk2drive::IsArming;
 using vk2drive::IsLaunch;
+using vk2drive::RootMessage;
+using vk2drive::StatusBarOf;
 using vk2drive::Vk2Process;
 using vk2drive::WaitFor;
+using vk2drive::WindowTextOf;
 
 constexpr DWORD kWaitMs = 90000;  // a loaded, emulated machine: generous, never the check itself
 
@@ -89,6 +96,7 @@ struct Shot {
   int head;
   long x, y;
   int tick;  // of the clay's own flight
+  bool hit;
 };
 
 struct TargetPlan {
@@ -100,9 +108,16 @@ struct TargetPlan {
 };
 
 const TargetPlan kPlan[] = {
-    {"going away", {1, 384, 320, 30}, false, {}, "/ _ _"},
-    {"crossers on report", {1, 436, 305, 40}, true, {2, 436, 155, 40}, "/ 1 _"},
-    {"left crosser", {1, 436, 155, 40}, false, {}, "/ 1 x"},
+    {"going away", {1, 384, 320, 30, true}, false, {}, "/ _ _"},
+    {"crossers on report", {1, 436, 305, 40, true}, true, {2, 436, 155, 40, false}, "/ 1 _"},
+    {"left crosser", {1, 436, 155, 40, false}, false, {}, "/ 1 x"},
+};
+
+// The benchmark's figures in ms: from the unit's report of a spot to the card's mark of a target
+// that a hit ended (the result text is shown before the mark, by the same handler), and to the
+// clay's stop on the unit for each hit.
+struct Figures {
+  std::vector<DWORD> toMark, toHit;
 };
 
 std::string SpotCommand(const Shot& s, long tick) {
@@ -110,33 +125,18 @@ std::string SpotCommand(const Shot& s, long tick) {
          std::to_string(tick);
 }
 
-std::string WindowTextOf(HWND w) {
-  wchar_t text[256] = L"";
-  if (w != nullptr)
-    SendMessageTimeoutW(w, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 10000, nullptr);
-  char ansi[512] = "";
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, ansi, sizeof ansi, nullptr, nullptr);
-  return ansi;
-}
-
-HWND ChildById(HWND frame, int id) {
-  struct Find {
-    int id;
-    HWND found;
-  } find{id, nullptr};
-  EnumChildWindows(
-      frame,
-      [](HWND w, LPARAM p) WINAPI -> BOOL {
-        auto* f = reinterpret_cast<Find*>(p);
-        if (GetDlgCtrlID(w) != f->id) return TRUE;
-        f->found = w;
-        return FALSE;
+// The moment the unit's flight clock reaches `tick`, when it reports a spot queued for it.
+DWORD WhenReported(const Vk2Process& vk2, long tick) {
+  DWORD at = GetTickCount();
+  WaitFor(
+      [&] {
+        const long now = StateValue(vk2, "tick");
+        at = GetTickCount();
+        return now >= tick;
       },
-      reinterpret_cast<LPARAM>(&find));
-  return find.found;
+      kWaitMs, 1);
+  return at;
 }
-
-HWND StatusBarOf(HWND frame) { return FindWindowExW(frame, nullptr, L"msctls_statusbar32", nullptr); }
 
 void Screenshot(HWND frame, const std::string& folder, const char* name) {
   if (folder.empty() || frame == nullptr) return;
@@ -145,13 +145,27 @@ void Screenshot(HWND frame, const std::string& folder, const char* name) {
   std::printf("  screenshot %s%s\n", path.c_str(), saved ? "" : " (not saved)");
 }
 
-// Shoots the demonstration layout at a VK2 that shows it; the report spot to mark times in ms.
-std::vector<DWORD> ShootTheLayout(Vk2Process& vk2, const std::string& screenshots) {
-  std::vector<DWORD> spotToMark;
+// Whether a line of the unit's log stops a head (1 or 2): motion stop (0x05) with its bits.
+bool StopsHead(const std::string& line, int head) {
+  const vk2drive::UnitCommand c = vk2drive::ParseUnitCommand(line);
+  return c.type == 0x05 && !c.payload.empty() && (c.payload[0] & (head == 1 ? 0x05 : 0x0a)) != 0;
+}
+int FindStop(const std::vector<std::string>& log, int head, int from) {
+  for (int i = std::max(from, 0); i < static_cast<int>(log.size()); ++i)
+    if (StopsHead(log[static_cast<size_t>(i)], head)) return i;
+  return -1;
+}
+
+// Shoots the demonstration layout at a VK2 that shows it (screenshots into the folder, when one is
+// given); adds the benchmark's figures.
+void ShootTheLayout(Vk2Process& vk2, const std::string& screenshots, Figures& figures) {
+  const std::string start = RootMessage(vk2.window, 111), stop = RootMessage(vk2.window, 113),
+                    ended = RootMessage(vk2.window, 461);
+  Check(!start.empty() && !stop.empty() && !ended.empty(), "messages 111, 113 and 461 in the message file");
   Check(vk2.Unit("log clear") == "ok\n.\n", "the unit's log cleared");
   Check(vk2.Command(32776) == "OK", "shoot layout taken");
   HWND startButton = ChildById(vk2.window, 1003);
-  Check(WaitFor([&] { return WindowTextOf(startButton) == "Stop"; }, kWaitMs, 100), "the session started");
+  Check(WaitFor([&] { return WindowTextOf(startButton) == stop; }, kWaitMs, 100), "the session started");
   int seen = 0;  // log lines handled so far
   for (const TargetPlan& target : kPlan) {
     std::printf("target: %s\n", target.name);
@@ -164,7 +178,7 @@ std::vector<DWORD> ShootTheLayout(Vk2Process& vk2, const std::string& screenshot
               },
               kWaitMs),
           std::string(target.name) + ": played and the release armed");
-    if (armed < 0) return spotToMark;
+    if (armed < 0) return;
     Check(vk2.Unit(SpotCommand(target.first, target.first.tick)) == "ok\n.\n", "spot queued");
     const std::string cardBefore = vk2.Card();
     Check(vk2.Unit("call") == "ok\n.\n", "call");
@@ -176,15 +190,24 @@ std::vector<DWORD> ShootTheLayout(Vk2Process& vk2, const std::string& screenshot
               },
               kWaitMs, 5),
           std::string(target.name) + ": launched by the call");
-    if (launch < 0) return spotToMark;
-    // The unit's flight clock now, to tell when the queued spot is reported (each tick 18 ms).
-    const DWORD readAt = GetTickCount();
-    const long tickNow = StateValue(vk2, "tick");
-    const DWORD reportedAt = readAt + static_cast<DWORD>(std::max(0L, target.first.tick - tickNow) * 18);
+    if (launch < 0) return;
     std::printf("  launched on head %d (%s)\n", LaunchedHead(log[static_cast<size_t>(launch)]),
                 log[static_cast<size_t>(launch)].c_str());
     Check(LaunchedHead(log[static_cast<size_t>(launch)]) == target.first.head, "the first clay on the planned head");
     seen = launch + 1;
+    DWORD reportedAt = WhenReported(vk2, target.first.tick);
+    if (target.first.hit) {
+      // A hit stops the clay on the unit at once.
+      int stopped = -1;
+      Check(WaitFor(
+                [&] {
+                  log = vk2.UnitLog();
+                  return (stopped = FindStop(log, target.first.head, launch)) >= 0;
+                },
+                kWaitMs, 2),
+            std::string(target.name) + ": the hit stops the clay");
+      figures.toHit.push_back(GetTickCount() - reportedAt);
+    }
     if (target.pair) {
       // The hit on the first clay launches the second; it is shot 40 ticks after its launch.
       int second = -1;
@@ -195,12 +218,14 @@ std::vector<DWORD> ShootTheLayout(Vk2Process& vk2, const std::string& screenshot
                 },
                 kWaitMs, 5),
             "the pair's second clay launched");
-      if (second < 0) return spotToMark;
+      if (second < 0) return;
       const long launchedAt = StateValue(vk2, "tick");
       std::printf("  second clay launched on head %d at tick %ld\n", LaunchedHead(log[static_cast<size_t>(second)]),
                   launchedAt);
+      Check(LaunchedHead(log[static_cast<size_t>(second)]) == target.second.head, "the second clay on its head");
       Check(vk2.Unit(SpotCommand(target.second, launchedAt + target.second.tick)) == "ok\n.\n", "second spot queued");
       seen = second + 1;
+      reportedAt = WhenReported(vk2, launchedAt + target.second.tick);
     }
     // The mark: the card changes once; then it must be the planned one.
     std::string card;
@@ -209,22 +234,30 @@ std::vector<DWORD> ShootTheLayout(Vk2Process& vk2, const std::string& screenshot
           card = vk2.Card();
           return card != cardBefore;
         },
-        kWaitMs, 5);
-    const bool marked = card == target.card;
+        kWaitMs, 2);
     const DWORD markedAt = GetTickCount();
-    if (!target.pair && card != cardBefore) spotToMark.push_back(markedAt > reportedAt ? markedAt - reportedAt : 0);
+    // A target a hit ended is marked at once; a miss waits for the clay's end.
+    if (!target.pair && target.first.hit && card != cardBefore) figures.toMark.push_back(markedAt - reportedAt);
     std::printf("  card: %s (before: %s)\n", card.c_str(), cardBefore.c_str());
-    Check(marked, std::string(target.name) + ": the card shows \"" + target.card + "\"");
-    // The target ended by the unit's end of flight: no head flies any more.
+    Check(card == target.card, std::string(target.name) + ": the card shows \"" + target.card + "\"");
+    // The target ended only after the unit's end of every flight: each launched head stopped.
+    log = vk2.UnitLog();
+    for (int head : {target.first.head, target.pair ? target.second.head : 0})
+      if (head != 0)
+        Check(FindStop(log, head, launch) >= 0,
+              std::string(target.name) + ": head " + std::to_string(head) + " stopped before the mark");
     Check((StateValue(vk2, "motion", 16) & 0x0c) == 0, "no head flies once the target is marked");
     if (target.pair) Screenshot(vk2.window, screenshots, "vk2-after-pair.png");
-    if (failures > 0) return spotToMark;  // what follows would only wait on what cannot come
+    if (failures > 0) return;  // what follows would only wait on what cannot come
   }
   // The round is over: the session ends.
-  Check(WaitFor([&] { return WindowTextOf(startButton) == "Start"; }, kWaitMs, 100), "the session ended");
-  std::printf("status bar: %s\ncard: %s\n", WindowTextOf(StatusBarOf(vk2.window)).c_str(), vk2.Card().c_str());
+  Check(WaitFor([&] { return WindowTextOf(startButton) == start; }, kWaitMs, 100), "the session ended");
+  std::string status;
+  Check(WaitFor([&] { return (status = WindowTextOf(StatusBarOf(vk2.window))) == ended; }, kWaitMs, 100),
+        "the status bar says the session has ended");
+  std::printf("status bar: %s\ncard: %s\n", status.c_str(), vk2.Card().c_str());
+  Check(vk2.Card() == kPlan[2].card, "the card stays");
   Screenshot(vk2.window, screenshots, "vk2-end.png");
-  return spotToMark;
 }
 
 void PrintFigures(const char* what, std::vector<DWORD> ms) {
@@ -270,7 +303,10 @@ int main(int argc, char** argv) {
       std::printf("no VK2 answers on port %s\n", args[1].c_str());
       return 1;
     }
-    PrintFigures("spot report to the card's mark", ShootTheLayout(vk2, args.size() > 3 ? args[3] : ""));
+    Figures figures;
+    ShootTheLayout(vk2, args.size() > 3 ? args[3] : "", figures);
+    PrintFigures("spot report to the card's mark (a hit)", figures.toMark);
+    PrintFigures("spot report to the clay's stop (a hit)", figures.toHit);
     return failures == 0 ? 0 : 1;
   }
   vk2drive::DataFolderSetAside aside;
@@ -283,9 +319,14 @@ int main(int argc, char** argv) {
   if (!args.empty() && args[0] == "--call-bench") {
     CallBenchmark(vk2, args.size() > 1 ? std::stoi(args[1]) : 50);
   } else {
+    // The layout once with screenshots in the current folder, or again and again for the figures.
+    const int runs = !args.empty() && args[0] == "--shot-bench" ? (args.size() > 1 ? std::stoi(args[1]) : 10) : 1;
     char folder[MAX_PATH] = "";
     GetCurrentDirectoryA(MAX_PATH, folder);
-    PrintFigures("spot report to the card's mark", ShootTheLayout(vk2, folder));
+    Figures figures;
+    for (int run = 0; run < runs && failures == 0; ++run) ShootTheLayout(vk2, runs == 1 ? folder : "", figures);
+    PrintFigures("spot report to the card's mark (a hit)", figures.toMark);
+    PrintFigures("spot report to the clay's stop (a hit)", figures.toHit);
     Check(vk2.Boxes().empty(), "no box: " + vk2.Boxes());
   }
   const DWORD exitCode = vk2.End();
