@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,38 @@ TEST_F(Vk2TargetCycle, TheStatusCarriesTheScoreCardsMarks) {
       },
       60000, 50))
       << card;
+}
+
+// The demonstration shoots the layout alone: with "DemoMode" 1 and the demonstration checked
+// (command 32994 through the test server), shooting the layout releases each target by the
+// countdown ("AutoReleaseInterval" 2) and shoots its clays with automatic shots, with no projector;
+// every target gets its mark and the session ends.
+TEST_F(Vk2TargetCycle, TheDemonstrationShootsTheLayoutAlone) {
+  Start("DemoMode=1\r\nAutoReleaseInterval=2\r\nViewState=3\r\nSideBarState=4\r\n");
+  const std::string start = vk2drive::RootMessage(vk2.window, 111), stop = vk2drive::RootMessage(vk2.window, 113);
+  ASSERT_FALSE(start.empty() || stop.empty());
+  const HWND startButton = vk2drive::ChildById(vk2.window, 1003);
+  ASSERT_EQ(vk2.Command(32994), "OK");
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  ASSERT_EQ(vk2.Command(32776), "OK");
+  ASSERT_TRUE(WaitFor([&] { return vk2drive::WindowTextOf(startButton) == stop; }, 60000, 50));
+  // Three targets, each released 2 s after it was presented and flown to its end: minutes on a
+  // loaded, emulated machine.
+  std::string card;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        card = vk2.Card();
+        return card.size() == 5 && card.find('_') == std::string::npos;
+      },
+      600000, 200))
+      << card << "\n"
+      << Log();
+  ASSERT_EQ(card.size(), 5u) << card;
+  std::printf("the demonstration's card: %s\n", card.c_str());
+  for (size_t at : {0u, 2u, 4u}) EXPECT_NE(std::string("/x12").find(card[at]), std::string::npos) << card;
+  EXPECT_TRUE(WaitFor([&] { return vk2drive::WindowTextOf(startButton) == start; }, 60000, 50)) << "the session ended";
+  EXPECT_EQ(vk2.Card(), card);
+  EXPECT_EQ(vk2.Boxes(), "");
 }
 
 }  // namespace
