@@ -78,6 +78,10 @@ int FrameCore::ReloadCurrentLayout(int flags, const wchar_t* text) {
   cycle.roundOrder = layout.GetRoundCount() > 0 ? layout.GetSquadOrder(0) : nullptr;
   cycle.roundPosition = -1;
   UpdateScoreCard();
+  // The views show the new layout's scene afresh (their extents came with the views' world), the
+  // main view alone until the views are arranged for "UnifiedView" below.
+  RefreshViews(true);
+  SessionPortOf(sessionWindow).ShowMainViewOnly();
 
   if ((flags & kReloadClearCaptions) != 0 || (flags & kReloadClearMessages) != 0)
     ClearViewMessages();

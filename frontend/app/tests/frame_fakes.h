@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/frame_core.h"
+#include "app/frame_window_ops.h"
 #include "sessions/shooting_session.h"
 
 // Views on an open unit that accept every world and do nothing else.
@@ -47,4 +48,38 @@ struct FakeGunMotion : GunMotionClient {
     return 0;
   }
   void Shutdown() override { calls->push_back("shutdown"); }
+};
+
+// The frame's panes, views and status bar, each call recorded.
+struct FakePanes : FramePanesPort {
+  std::vector<std::string> calls;
+  bool formWindow = true;
+  bool rifle = false;
+  FrameNotice notice;
+  bool FormPaneHoldsWindow() override { return formWindow; }
+  void SendNotice(const FrameNotice& n) override {
+    notice = n;
+    calls.push_back("notice");
+  }
+  void SetFormPaneHeight(int height) override { calls.push_back("form " + std::to_string(height)); }
+  void SetPaneText(int pane, const CString& text) override {
+    calls.push_back("pane " + std::to_string(pane) + " " + text.ToUtf8());
+  }
+  void SetPaneMessage(int pane, unsigned message) override {
+    calls.push_back("pane " + std::to_string(pane) + " #" + std::to_string(message));
+  }
+  void SetViewFonts(int height) override { calls.push_back("fonts " + std::to_string(height)); }
+  void DeleteSceneObjects(int id) override { calls.push_back("delete " + std::to_string(id)); }
+  void ShowScene(int scene) override { calls.push_back("scene " + std::to_string(scene)); }
+  void RepaintSideViews() override { calls.push_back("repaint"); }
+  void CameraToStand(int stand, int target) override {
+    calls.push_back("camera " + std::to_string(stand) + " " + std::to_string(target));
+  }
+  void PlaceShooter(int stand, int target, double eye) override {
+    calls.push_back("shooter " + std::to_string(stand) + " " + std::to_string(target) + " " + std::to_string(eye));
+  }
+  void StopSimulator() override { calls.push_back("simstop"); }
+  bool RifleSimulationExists() override { return rifle; }
+  void RepaintRifleTargetPlate() override { calls.push_back("plate"); }
+  void ClearProjectorBlankScreen() override { calls.push_back("unblank"); }
 };

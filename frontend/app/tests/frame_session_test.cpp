@@ -1216,6 +1216,9 @@ TEST(ShootCommands, ShootSquadWhoseSessionRefusesToStartLeavesNothingOfTheSquad)
 
 TEST(LayoutReload, TheSumsStartAgainAndTheViewsAndCardFollowTheNewLayout) {
   Fixture f;
+  FakePanes panes;
+  f.frame.panes = &panes;
+  f.app.ViewScene = 3;
   auto scored = [&f] {
     f.frame.cycle.score = 7;
     f.frame.cycle.targetsScored = 3;
@@ -1228,6 +1231,7 @@ TEST(LayoutReload, TheSumsStartAgainAndTheViewsAndCardFollowTheNewLayout) {
   EXPECT_EQ(f.frame.cycle.targetsScored, 3);
   EXPECT_EQ(f.frame.cycle.roundScore, 2);
   EXPECT_FALSE(Has(f.log, "port.arrange"));
+  EXPECT_TRUE(panes.calls.empty());
 
   f.log.clear();
   ASSERT_EQ(f.frame.LoadLayoutText(kLayout, 0x10), -1);
@@ -1237,6 +1241,13 @@ TEST(LayoutReload, TheSumsStartAgainAndTheViewsAndCardFollowTheNewLayout) {
   // The score card lists the new layout's round, and the views are arranged for "UnifiedView".
   EXPECT_TRUE(Has(f.log, "port.card order 4"));
   EXPECT_TRUE(Has(f.log, "port.arrange"));
+  // The scene is shown afresh (the engine object 97 gone), the main view alone before the views
+  // are arranged.
+  const std::vector<std::string> refreshed = {"delete 97", "scene 3", "repaint"};
+  EXPECT_EQ(panes.calls, refreshed);
+  const int alone = IndexOf(f.log, "port.mainviewonly");
+  ASSERT_GE(alone, 0);
+  EXPECT_LT(alone, IndexOf(f.log, "port.arrange"));
 }
 
 TEST(ShootCommands, RifleTargetWithoutTheRifleSimulationDoesNothing) {
