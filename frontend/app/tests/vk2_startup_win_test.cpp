@@ -23,6 +23,7 @@
 namespace {
 
 using vk2drive::BinFolder;
+using vk2drive::ChildById;
 using vk2drive::DataFolder;
 using vk2drive::FreeLoopbackPort;
 using vk2drive::ReadFileBytes;
@@ -435,24 +436,6 @@ TEST(Vk2Startup, TheWindowOpensOnTheEmulatedUnit) {
   WSACleanup();
 }
 
-// The child window of the frame with a control id (the first found), or null.
-HWND FindChild(HWND frame, int id) {
-  struct Find {
-    int id;
-    HWND found;
-  } find{id, nullptr};
-  EnumChildWindows(
-      frame,
-      [](HWND w, LPARAM p) WINAPI -> BOOL {
-        auto* f = reinterpret_cast<Find*>(p);
-        if (GetDlgCtrlID(w) != f->id) return TRUE;
-        f->found = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&find));
-  return find.found;
-}
-
 std::wstring WindowText(HWND w) {
   wchar_t text[256] = L"";
   if (w) GetWindowTextW(w, text, 256);
@@ -504,8 +487,8 @@ TEST(Vk2Startup, ShootLayoutStartsAndASecondCommandFinishesTheSession) {
   int cardEntries = -1;
   std::string first, second;
   Vk2Run run = StartVk2(install, L"", [&](HWND frame) {
-    HWND button = FindChild(frame, 1003);
-    HWND card = FindChild(frame, 11401);
+    HWND button = ChildById(frame, 1003);
+    HWND card = ChildById(frame, 11401);
     idle = WindowText(button);
     first = Ask(server, "command 32776\r\n", ".\n");
     running = WaitForText(button, L"Stop");
