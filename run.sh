@@ -137,6 +137,15 @@ PYEOF
   rm -f "$shot".0x*.png
 }
 listening() { python3 -c 'import socket,sys; s=socket.socket(); sys.exit(s.connect_ex(("127.0.0.1",int(sys.argv[1]))))' "$1"; }
+# Up to five minutes for VK2's test server to listen; gives up at once when VK2 has ended.
+await_server() {
+  for _ in $(seq 1 600); do
+    listening "$server_port" && return 0
+    kill -0 "$vk2_pid" 2>/dev/null || return 1
+    sleep 0.5
+  done
+  return 1
+}
 
 # The scripted shooter (build/win32/bin/vk2test/vk2_shooter.exe) at the running VK2: per target
 # the launch, the shot and the card's mark, then the card's line.
@@ -151,11 +160,7 @@ if [ -n "${DISPLAY:-}" ]; then
   export VK2_TEST_SERVER=$server_port
   (cd "$install" && exec "$top/scripts/in-win32-env.sh" wine VK2.exe "$@") &
   vk2_pid=$!
-  for _ in $(seq 1 600); do
-    listening "$server_port" && break
-    kill -0 "$vk2_pid" 2>/dev/null || break
-    sleep 0.5
-  done
+  await_server || true
   listening "$server_port" && ask "$server_port" status '^S:.*\n-\n' >/dev/null && shooter
   wait "$vk2_pid"
   exit
@@ -193,11 +198,7 @@ rm -f "$boxes"
 vk2_pid=$!
 
 # The test server exists once the main window has been made.
-for _ in $(seq 1 600); do
-  listening "$server_port" && break
-  kill -0 "$vk2_pid" 2>/dev/null || break
-  sleep 0.5
-done
+await_server || true
 if ! listening "$server_port"; then
   echo "run.sh: VK2 did not open its window" >&2
   [ -s "$boxes" ] && { echo "Its boxes:"; cat "$boxes"; } >&2
