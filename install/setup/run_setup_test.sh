@@ -10,8 +10,10 @@ target=$prefix/drive_c/velkora-setup-test
 rm -rf "$target"
 "$emulator" "$setup" /S "/D=$folder"
 status=0
-for f in Textor32.dll VKGraph.dll Trajex.dll VKMotion.exe Quillset.exe Uninstall.exe velkora.ccc \
-         Messages/vkeng.cmf; do
+# What VK2 checks for at its start is there, or it would refuse to start.
+for f in VK2.exe Textor32.dll VKGraph.dll Trajex.dll VKMotion.exe Quillset.exe Uninstall.exe velkora.ccc \
+         Messages/vkeng.cmf vksound.wav QentraV4.hex ImagerPAS106V4.hex Layouts4/trap-starter.wdf \
+         Layouts4/testplate.wdf VKManual/ENG/guide.html shot.wav sound/rifleshot.wav Karn.BMP; do
   [ -f "$target/$f" ] || { echo "setup test: $f was not installed" >&2; status=1; }
 done
 # The content arrives whole.

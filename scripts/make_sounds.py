@@ -1,0 +1,50 @@
+#!/usr/bin/env python3
+"""Writes the shot sounds VK2 plays when a shot is heard: content/shot.wav (a shotgun's report: a
+sharp crack over a low, longer boom) and content/sound/rifleshot.wav (a rifle's shorter, harder
+crack). 16-bit mono PCM at 22050 Hz, like the unit's own sound.
+
+Run from anywhere; it is deterministic (a fixed noise seed)."""
+import math
+import os
+import random
+import struct
+
+TOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+RATE = 22050
+
+
+def wav(samples):
+    body = b"".join(struct.pack("<h", max(-32767, min(32767, int(round(s * 32767))))) for s in samples)
+    fmt = struct.pack("<HHIIHH", 1, 1, RATE, RATE * 2, 2, 16)
+    chunks = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(body)) + body
+    return b"RIFF" + struct.pack("<I", len(chunks)) + chunks
+
+
+def report(seconds, crack_decay, boom_decay, boom_share, boom_smooth, seed):
+    """Noise under two decaying envelopes: white for the crack, low-passed for the boom."""
+    rng = random.Random(seed)
+    out, low = [], 0.0
+    for i in range(int(seconds * RATE)):
+        t = i / RATE
+        attack = min(1.0, t / 0.0008)
+        white = rng.uniform(-1.0, 1.0)
+        low += (white - low) * boom_smooth
+        crack = white * math.exp(-t / crack_decay)
+        boom = low * 4.0 * math.exp(-t / boom_decay)
+        out.append(0.85 * attack * ((1.0 - boom_share) * crack + boom_share * boom))
+    # A short fade so the end does not click.
+    fade = int(0.02 * RATE)
+    for k in range(fade):
+        out[-1 - k] *= k / fade
+    return out
+
+
+def write(path, samples):
+    path = os.path.join(TOP, path)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(wav(samples))
+
+
+write("content/shot.wav", report(0.7, 0.012, 0.16, 0.6, 0.06, 12))
+write("content/sound/rifleshot.wav", report(0.45, 0.006, 0.07, 0.35, 0.12, 30))
