@@ -65,7 +65,7 @@ enum PaymentOption : std::uint32_t { kPayShootersPay = 1, kPayRefuseUncovered = 
 // LoadHeader's answer when the file cannot be read.
 constexpr int kAccessFileUnreadable = 2;
 // Root message: the access file was damaged and made anew (caption: root message 1).
-constexpr unsigned kAccessFileMadeAnewMessage = 520;
+constexpr unsigned kAccessFileMadeAnewMessage = 533;
 
 // The shooter an access object speaks for: his UserID and name.
 struct AccessShooter {

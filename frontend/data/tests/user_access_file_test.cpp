@@ -11,6 +11,7 @@
 
 #include "data/user_access_file.h"
 #include "foundation/md5.h"
+#include "layout_test_support.h"
 #include "memory_platform.h"
 
 namespace {
@@ -322,6 +323,21 @@ TEST_F(UserAccessTest, ADamagedFileReplacedIsKeptAndTheUserTold) {
   const std::string made = Bytes();
   EXPECT_NE(access.CreateNew(1, {}), 0);
   EXPECT_EQ(Bytes(), made);
+}
+
+// The shipped box text is the access file's own: the root numbers around it belong to the unit's
+// shot errors, which the main view shows with the code and a reason.
+TEST(UserAccessTexts, TheShippedTextOfTheMadeAnewBoxIsItsOwn) {
+  vk::testing::FakePlatform shipped;
+  vk::testing::LoadShippedMessages(shipped, {});
+  const CString own = shipped.texts[{L"", kAccessFileMadeAnewMessage}];
+  EXPECT_NE(own.Find(L"velkora.dua"), -1);
+  for (unsigned n : {520u, 521u, 522u, 523u, 528u}) {
+    const std::pair<std::wstring, unsigned> key{L"", n};
+    const CString text = shipped.texts[key];
+    EXPECT_FALSE(text.IsEmpty()) << n;
+    EXPECT_EQ(text.Find(L"velkora.dua"), -1) << n;
+  }
 }
 
 TEST_F(UserAccessTest, OldRecordsAreCheckedThenUpgradedInPlace) {
