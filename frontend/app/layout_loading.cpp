@@ -95,6 +95,7 @@ int FrameCore::ReloadCurrentLayout(int flags, const wchar_t* text) {
   // The views as "UnifiedView" has them, and the layout's shot sound (a duck pond's own).
   SessionPortOf(sessionWindow).ArrangeViews();
   LoadShotSound();
+  UpdateLayoutSectionTitle();  // the kind of gun the layout is for
   m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
   if (port != nullptr) {
     port->ShowLayoutStatus(0);

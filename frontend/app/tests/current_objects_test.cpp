@@ -16,6 +16,8 @@
 #include "app/frame_core.h"
 #include "frame_fakes.h"
 #include "app/layout_loading.h"
+#include "app/target_panes.h"
+#include "cycle_fakes.h"
 #include "data/gun_details.h"
 #include "data/tests/fake_layout_engine.h"
 #include "data/user_details.h"
@@ -581,6 +583,39 @@ TEST(LoadLayoutFile, TakesTheLayoutAndSelectsNoTarget) {
   ASSERT_TRUE(f.core.LoadLayoutFile(other, 0));
   EXPECT_EQ(f.core.currentLayoutPath, other);
   EXPECT_EQ(f.app.WDFName, L"kept");
+}
+
+// The side panel's first title names the kind of gun of the layout just loaded.
+TEST(LoadLayoutFile, TheLayoutSectionTitleFollowsTheLayoutsGun) {
+  struct TitlePanes : TargetPanesPort {
+    std::vector<CString> titles;
+    void FillTargetList() override {}
+    void ShowFlightPath(int) override {}
+    void SetSectionTitle(int section, const CString& title) override {
+      if (section == 0) titles.push_back(title);
+    }
+    bool HasProjectorView() override { return false; }
+    void SetProjectorPane(bool) override {}
+    void RefreshFrameLayout() override {}
+    void PrepareReplayTrap(const CReplayShot&) override {}
+    void InvalidateStandView() override {}
+    void FillShotSlot(int, const SimShotSlot&) override {}
+    void ShowReplayOnForm(const CReplayShot&, int, int) override {}
+  } panes;
+  Frame f;
+  cycle_test::Journal journal;
+  cycle_test::FakeClock system(journal);  // its texts: "m" and the number
+  f.core.SetCyclePorts(nullptr, nullptr, &system);
+  f.core.targetPanes = &panes;
+  const CString rifle = f.LayoutPath(L"rifle.wdf");
+  f.files.AddFile(rifle, std::string(kLayout) + "#GunType rifle\r\n");
+  const CString shotgun = f.LayoutPath(L"three.wdf");
+  f.files.AddFile(shotgun, kLayout);
+  ASSERT_TRUE(f.core.LoadLayoutFile(rifle, 2));
+  ASSERT_TRUE(f.core.LoadLayoutFile(shotgun, 2));
+  ASSERT_EQ(panes.titles.size(), 2u);
+  EXPECT_EQ(panes.titles[0].ToUtf8(), "m43 m61");
+  EXPECT_EQ(panes.titles[1].ToUtf8(), "m43 m60");
 }
 
 TEST(LoadLayoutFile, ALayoutThatDoesNotLoadLeavesThePreviousInFrameAndViews) {

@@ -217,7 +217,8 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   const int target = app.Target <= layout.GetTargetCount() ? app.Target : 0;  // step 31
   SelectTarget(target, -1);
   UpdateScoreCard();
-  ToggleSidePanel(SideBarStateEffects(app.SideBarState).panelShown);                                // step 32
+  ToggleSidePanel(SideBarStateEffects(app.SideBarState).panelShown);  // step 32
+  UpdateLayoutSectionTitle();
   app.ProjectionRestartInterval = CheckedProjectionRestartInterval(app.ProjectionRestartInterval);  // step 33
   viewsNeedRefresh = false;  // step 38: the views were drawn above
   SetTimer(8, 5000, nullptr);
