@@ -8,6 +8,7 @@
 #include "data/user_details.h"
 #include "data/world_definition.h"
 #include "sessions/shot_log.h"
+#include "sessions/stats_graph.h"
 #include "simulator/graph_view.h"
 
 using namespace graph_view;
@@ -55,6 +56,14 @@ CString Number(const wchar_t* format, double v) {
   CString s;
   s.Format(format, v);
   return s;
+}
+
+// The log's calendar seconds of the shot the view shows (its minute; 0 before any shot), so the
+// statistics put it on its day.
+std::int64_t ShotDate(const CReplayShot& shot) {
+  if (shot.year <= 0 || shot.month <= 0 || shot.day <= 0) return 0;
+  const std::int64_t days = DayNumber(shot.year, shot.month, shot.day) - DayNumber(1970, 1, 1);
+  return days * 86400 + shot.hour * 3600 + shot.minute * 60;
 }
 
 }  // namespace
@@ -351,6 +360,7 @@ void GraphView::AddReplayShotToLog(CShotLog* log) {
   info.shotNumber = m_replayShot.pairPlace;
   info.kind = -1;
   info.noKill = true;
+  info.date = ShotDate(m_replayShot);
   m_replayShot.hit = 0;
   m_replayShot.resultIndex = -1;
   log->AddShot(&info, m_replayShot.barrel, 0);
@@ -368,6 +378,7 @@ bool GraphView::LastShotInfo(ShotInfo* info) const {
   info->shotTime = m_replayShot.shotTime;
   info->shotDistance = m_replayShot.shotDistance;
   info->missDistance = m_replayShot.record.missDistance;
+  info->date = ShotDate(m_replayShot);
   return true;
 }
 
@@ -381,5 +392,6 @@ void GraphView::AddShotToLog(CShotLog* log, int value, bool force) {
   info.shotNumber = second ? 2 : 1;
   info.record = m_replayShot.record;
   info.kind = m_replayShot.record.motionClass;
+  info.date = ShotDate(m_replayShot);
   log->AddShot(&info, m_replayShot.barrel, value >= 0 ? value : 0);
 }

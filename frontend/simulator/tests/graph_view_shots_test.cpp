@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "graph_view_fixture.h"
+#include "sessions/shot_log.h"
+#include "sessions/stats_graph.h"
 
 namespace {
 
@@ -482,6 +484,15 @@ TEST(GraphViewShots, TheViewKeepsItsLastShotForTheSessionsLogs) {
   ASSERT_NE(log.AddShot(&info, 2, 0), nullptr);
   EXPECT_EQ(log.GetEntry(0)->target, 4);
   EXPECT_EQ(log.GetEntry(0)->kills, 1);
+  // ... and its day, which the statistics' daily series count it on (the fake clock's
+  // 13 December 2026, 09:05).
+  EXPECT_EQ(DayNumberOfDate(log.GetEntry(0)->date), DayNumber(2026, 12, 13));
+  EXPECT_EQ(log.GetEntry(0)->date % 86400, 9 * 3600 + 5 * 60);
+  b.view->AddShotToLog(&log, 0, true);
+  b.view->AddReplayShotToLog(&log);
+  ASSERT_EQ(log.GetCount(), 3);
+  EXPECT_EQ(log.GetEntry(1)->date, log.GetEntry(0)->date);
+  EXPECT_EQ(log.GetEntry(2)->date, log.GetEntry(0)->date);
 }
 
 TEST(GraphViewShots, TheStandToTrapLineOfRabbitLayouts) {
