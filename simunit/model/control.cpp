@@ -224,6 +224,14 @@ std::string Control(Bridge& bridge, const std::string& command) {
     unit.HearCall();
     return "ok";
   }
+  if (verb == "hold") {
+    long head = 0, on = 0;
+    std::string word, value;
+    if (!(in >> word >> value) || !Number(word, &head) || (head != 1 && head != 2) || !Number(value, &on))
+      return "error hold <head> <0|1>";
+    unit.HoldFlightEnd(static_cast<int>(head - 1), on != 0);
+    return "ok";
+  }
   if (verb == "power") {
     long on = 0;
     std::string word;

@@ -20,6 +20,8 @@
 //                            the corner form of its imager type (356 x 292 for type 2, else
 //                            640 x 480)
 //   call                     the shooter's call heard at the next tick
+//   hold <head> <0|1>        while 1 the end of the head's flight is not reported (a test keeps
+//                            what a shot showed); once 0 it is, at the next tick
 //   power <0|1>              external power switched
 //   inject <bytes>           raw bytes from the unit (hexadecimal)
 //   log [clear]              the commands received, one per line: type then payload, hexadecimal

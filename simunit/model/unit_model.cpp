@@ -100,7 +100,7 @@ void UnitModel::PowerUp() {
   nextTick_ = 0;
   for (int h = 0; h < 2; ++h) {
     frames_[h].clear();
-    requested_[h] = playing_[h] = spotPending_[h] = false;
+    requested_[h] = playing_[h] = spotPending_[h] = endHeld_[h] = false;
     played_[h] = 0;
     laser_[h] = false;
   }
@@ -194,6 +194,8 @@ void UnitModel::PlaceSpot(int head, const uint8_t report[8], int32_t atTick) {
 
 void UnitModel::HearCall() { callPending_ = true; }
 
+void UnitModel::HoldFlightEnd(int head, bool hold) { endHeld_[head] = hold; }
+
 void UnitModel::SetExternalPower(bool on) {
   if (config_.externalPower != on) powerPending_ = true;
   config_.externalPower = on;
@@ -229,7 +231,7 @@ void UnitModel::Tick() {
       ++played_[h];
       playing_[h] = true;
       played = true;
-    } else if (playing_[h]) {
+    } else if (playing_[h] && !endHeld_[h]) {
       playing_[h] = false;
       if (motionControl_ & (0x10 << h)) bits = static_cast<uint8_t>(bits | (0x10 << h));
     }

@@ -94,6 +94,9 @@ class UnitModel {
   // A spot report at the next tick, or once the flight clock has reached a tick.
   void PlaceSpot(int head, const uint8_t report[8], int32_t atTick = -1);
   void HearCall();
+  // While held, the end of a head's flight (its frames played out) is not reported; it is at the
+  // next tick once let go.
+  void HoldFlightEnd(int head, bool hold);
   void SetExternalPower(bool on);
   void Inject(const uint8_t* data, size_t count);
 
@@ -157,6 +160,7 @@ class UnitModel {
   uint32_t played_[2] = {0, 0};
   bool requested_[2] = {false, false};
   bool playing_[2] = {false, false};
+  bool endHeld_[2] = {false, false};
   bool eepromValid_ = true;
   bool imagerValid_[2] = {true, true};
   bool spotPending_[2] = {false, false};

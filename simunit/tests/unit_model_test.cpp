@@ -315,6 +315,29 @@ TEST_F(UnitTest, TicksPlayFramesRequestMoreAndReportTheEnd) {
   EXPECT_EQ(unit().framesPlayed(0), 2u);
 }
 
+TEST_F(UnitTest, AHeldFlightEndIsReportedOnceLetGo) {
+  unit().Advance();
+  Exchange({4, 0x0a, 0x14, 0x14});
+  EXPECT_EQ(Do("hold 1 1"), "ok");
+  Exchange({8, 0x02, 1, 0, 0x10, 0x27, 0x58, 0x1B});
+  for (int tick = 0; tick < 3; ++tick) {
+    clock.Advance(18);
+    unit().Advance();
+    const Bytes report = Drain();
+    EXPECT_TRUE(report.empty() || (report[2] & 0x10) == 0) << "no end while held, tick " << tick;
+  }
+  EXPECT_EQ(unit().framesPlayed(0), 1u);
+  EXPECT_EQ(Do("hold 1 0"), "ok");
+  clock.Advance(18);
+  unit().Advance();
+  const Bytes report = Drain();
+  ASSERT_EQ(report.size(), 26u);
+  EXPECT_EQ(report[2] & 0x10, 0x10) << "the end at the next tick once let go";
+  clock.Advance(18);
+  unit().Advance();
+  EXPECT_TRUE(Drain().empty()) << "reported once";
+}
+
 // The unit times each batch from the tick that asked for it.
 TEST_F(UnitTest, HowLateBatchesCome) {
   unit().Advance();
@@ -463,6 +486,8 @@ TEST_F(UnitTest, ControlCommandsAnswerOkOrSayWhatIsWrong) {
       {"spot 3 00 00 00 00 00 00 00 00", "error spot <head> <8 bytes>|xy <x> <y> [at <tick>]"},
       {"spot 1 00 00", "error spot <head> <8 bytes>|xy <x> <y> [at <tick>]"},
       {"inject 1g", "error inject <bytes>"},
+      {"hold 3 1", "error hold <head> <0|1>"},
+      {"hold 1", "error hold <head> <0|1>"},
       {"dance", "error unknown command dance"},
   };
   for (const Case& c : cases) EXPECT_EQ(Do(c.command), c.answer) << c.command;
