@@ -172,6 +172,8 @@ class GraphView {
   // VKRenderEx with this view's overlay: mode 0 draws a frame at once, 1 and 2 pace the window's
   // frames (the engine draws them); a negative mode keeps the view's mode.
   void Render(int mode = -1);
+  // The picture again: drawn now while unpaced, else at the engine's next frame.
+  void Repaint();
   void GetViewSize(float& x, float& y) const;
   float GetViewAngle(int index) const;
   float GetMaxViewAngle() const;
@@ -386,8 +388,6 @@ class GraphView {
   void* MessageTarget();
   int CallWorldFunction(const char* function, const std::vector<float>& values, const CString* worldFile = nullptr);
   void MoveAndKeepAboveGround(float x, float y, float z);
-  // The picture again: drawn now while unpaced, else at the engine's next frame.
-  void Repaint();
   CString RootText(unsigned n) const;
   void DrawPanel(TextTableDevice& dc, void* dcHandle, int width, int height, const CString& text, int mode,
                  bool second);

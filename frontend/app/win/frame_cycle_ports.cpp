@@ -215,6 +215,7 @@ void FrameCyclePorts::ShowMainViewPane() {
   if (!m_frame.viewSplitter.m_hWnd) return;
   m_frame.viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
   m_frame.viewSplitter.UpdateSplitterLayout();
+  m_frame.ViewWindows().RedrawShownViews();
 }
 
 void FrameCyclePorts::MarkScoreCardCell(int position, wchar_t mark) {

@@ -101,11 +101,15 @@ void FrameSessionWindow::SetProgressLamps(unsigned colour) {
 }
 
 void FrameSessionWindow::ShowMainViewOnly() {
-  if (m_frame.viewSplitter.m_hWnd) m_frame.viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
+  if (!m_frame.viewSplitter.m_hWnd) return;
+  m_frame.viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
+  m_frame.m_views.RedrawShownViews();
 }
 
 void FrameSessionWindow::ShowBothViews() {
-  if (m_frame.viewSplitter.m_hWnd) m_frame.viewSplitter.SetSinglePaneMode(SPLIT_PANE_NONE);
+  if (!m_frame.viewSplitter.m_hWnd) return;
+  m_frame.viewSplitter.SetSinglePaneMode(SPLIT_PANE_NONE);
+  m_frame.m_views.RedrawShownViews();
 }
 
 void FrameSessionWindow::RefreshViewLayout() {

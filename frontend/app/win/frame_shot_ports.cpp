@@ -32,6 +32,7 @@ void FrameShotPorts::ShowMainPaneAlone() {
   if (!m_frame.viewSplitter.m_hWnd) return;
   m_frame.viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
   m_frame.viewSplitter.UpdateSplitterLayout();
+  views.RedrawShownViews();
 }
 
 void FrameShotPorts::ShowPanesSideBySide() {
@@ -41,6 +42,7 @@ void FrameShotPorts::ShowPanesSideBySide() {
   m_frame.viewSplitter.SetSinglePaneMode(SPLIT_PANE_NONE);
   m_frame.viewSplitter.SetSplitterPos((client.right - client.left) / 2);
   m_frame.viewSplitter.UpdateSplitterLayout();
+  m_frame.ViewWindows().RedrawShownViews();
 }
 
 void FrameShotPorts::SetMainView() { m_frame.ViewWindows().mainView.SetView(); }
@@ -87,9 +89,11 @@ void FrameShotPorts::ShowResultText(int view, int slot, int message, unsigned fl
   ViewOf(view).ShowStoredResult(&m_frame.layout, slot, 0, fields.trap, &result, static_cast<unsigned>(message), flags);
 }
 
+// Drawn at once when the engine does not pace the view: the camera may have moved since the shot
+// was drawn.
 void FrameShotPorts::RepaintView(int view) {
   CVKGraphView& v = ViewOf(view);
-  if (v.m_hWnd) v.Invalidate();
+  if (v.m_hWnd) v.Repaint();
 }
 
 bool FrameShotPorts::ViewShotInfo(int view, ShotInfo* info) { return ViewOf(view).LastShotInfo(info); }

@@ -76,6 +76,11 @@ void FrameViews::Render(View view, int mode) {
   if (CVKGraphView* v = ViewOf(view); v && v->m_hWnd) v->Render(mode);
 }
 
+void FrameViews::RedrawShownViews() {
+  for (CVKGraphView* v : {&mainView, &secondView})
+    if (v->m_hWnd && v->IsWindowVisible()) v->Repaint();
+}
+
 void FrameViews::SetSceneTime() { mainView.SetNorthAndTime(); }
 
 void FrameViews::SetStandView(View view) {

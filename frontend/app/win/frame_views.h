@@ -45,6 +45,10 @@ class FrameViews : public FrameViewsPort {
   int ReadSimulatorCalibration() override;
   bool LoadWorld(const CString& path, int flags) override;
   void Render(View view, int mode) override;
+  // The main and second views that are shown drawn again at their sizes, after their panes
+  // changed: a view the engine does not pace is drawn only when asked, and would otherwise keep
+  // the picture of its old size.
+  void RedrawShownViews();
   void SetSceneTime() override;
   void StopSimulatorAndClose(int code) override;
   void SetStandView(View view) override;
