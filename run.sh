@@ -7,11 +7,11 @@
 # software-only rendering off: Wine's generic pixel formats are single-buffered bitmap formats, so
 # the engine finds no software format for a window there; its other formats are Mesa's, which
 # under Xvfb render in software anyway. Without a display the run is unattended:
-# Xvfb stands in, and once the main window is up a screenshot is saved
-# (build/win32/vk2-screenshot.png), VK2's status and the unit's state are read over loopback,
-# the scripted shooter shoots the demonstration layout (another screenshot after it,
-# build/win32/vk2-shot-layout.png), and VK2 is ended with its exit command. With a display the
-# shooter shoots the layout once VK2 is open, and VK2 stays open until it is closed.
+# Xvfb stands in, VK2's status and the unit's state are read over loopback, the scripted shooter
+# shoots the demonstration layout and saves screenshots with the 3D views in them (before the
+# first target, build/win32/vk2-start.png; the pair's second shot, vk2-after-pair.png; the end of
+# the session, vk2-end.png), and VK2 is ended with its exit command. With a display the shooter
+# shoots the layout once VK2 is open, and VK2 stays open until it is closed.
 #   ./run.sh
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
@@ -77,65 +77,6 @@ s.close()
 sys.stdout.write(reply.decode(errors="replace"))
 EOF
 }
-# Wine keeps the picture of a GL window that is a child window (VK2's 3D views) in an X window of
-# its own, off the screen, and under Xvfb its copy onto the frame does not show: the frame's
-# screenshot has a black area there. Each such picture is read from its own X window and put
-# where the frame shows the black area of its size.
-compose_views() {
-  local shot=$1 tree pictures=()
-  tree=$(xwininfo -root -tree)
-  while read -r id size; do
-    import -window "$id" "$shot.$id.png" 2>/dev/null && pictures+=("$shot.$id.png:$size")
-  done < <(sed -n 's/^ *\(0x[0-9a-f]*\) (has no name): ()  \([0-9]*x[0-9]*\)+0+0  +-1+-1$/\1 \2/p' <<<"$tree")
-  [ ${#pictures[@]} -gt 0 ] || return 0
-  python3 - "$shot" "${pictures[@]}" <<'PYEOF'
-import subprocess, sys
-shot, pictures = sys.argv[1], sys.argv[2:]
-ppm = subprocess.run(["convert", shot, "ppm:-"], check=True, capture_output=True).stdout
-# Binary PPM: "P6", width, height, 255, then RGB bytes.
-fields, pos = [], 0
-while len(fields) < 4:
-    while ppm[pos:pos + 1].isspace(): pos += 1
-    end = pos
-    while not ppm[end:end + 1].isspace(): end += 1
-    fields.append(ppm[pos:end]); pos = end
-pos += 1
-width, height = int(fields[1]), int(fields[2])
-pixels = ppm[pos:]
-def black_runs(y):
-    row = pixels[y * width * 3:(y + 1) * width * 3]
-    runs, x = [], 0
-    while x < width:
-        if row[3 * x:3 * x + 3] == b"\0\0\0":
-            start = x
-            while x < width and row[3 * x:3 * x + 3] == b"\0\0\0": x += 1
-            runs.append((start, x - start))
-        else:
-            x += 1
-    return runs
-runs = [black_runs(y) for y in range(height)]
-def place(w, h):
-    for y in range(height - h + 1):
-        for start, length in runs[y]:
-            if length != w: continue
-            if all(any(s == start and l == w for s, l in runs[y + k]) for k in range(h)):
-                return start, y
-    return None
-args = ["convert", shot]
-for entry in pictures:
-    path, size = entry.rsplit(":", 1)
-    w, h = (int(v) for v in size.split("x"))
-    at = place(w, h)
-    if at is None:
-        print(f"run.sh: no place for a {w} x {h} view in the screenshot", file=sys.stderr)
-        continue
-    args += [path, "-geometry", f"+{at[0]}+{at[1]}", "-composite"]
-    print(f"The 3D view's picture ({w} x {h}) put in at {at[0]}, {at[1]}")
-if len(args) > 2:
-    subprocess.run(args + [shot], check=True)
-PYEOF
-  rm -f "$shot".0x*.png
-}
 listening() { python3 -c 'import socket,sys; s=socket.socket(); sys.exit(s.connect_ex(("127.0.0.1",int(sys.argv[1]))))' "$1"; }
 # Up to five minutes for VK2's test server to listen; gives up at once when VK2 has ended.
 await_server() {
@@ -148,11 +89,16 @@ await_server() {
 }
 
 # The scripted shooter (build/win32/bin/vk2test/vk2_shooter.exe) at the running VK2: per target
-# the launch, the shot and the card's mark, then the card's line.
+# the launch, the shot and the card's mark, then the card's line. With a folder it saves its
+# screenshots there, the 3D views' pictures put in by scripts/compose-views.py.
 shooter() {
   echo "The scripted shooter shoots the demonstration layout:"
-  "$top/scripts/in-win32-env.sh" wine "$top/build/win32/bin/vk2test/vk2_shooter.exe" --attach \
-    "$server_port" "$control_port" || echo "run.sh: the scripted shooter saw something wrong" >&2
+  local run=("$top/scripts/in-win32-env.sh" wine "$top/build/win32/bin/vk2test/vk2_shooter.exe" --attach
+             "$server_port" "$control_port")
+  if [ -n "${1:-}" ]; then
+    run=("$top/scripts/compose-views.py" "$1" "${run[@]}" "Z:$1")
+  fi
+  "${run[@]}" || echo "run.sh: the scripted shooter saw something wrong" >&2
 }
 
 if [ -n "${DISPLAY:-}" ]; then
@@ -207,17 +153,13 @@ fi
 # The frame answers its first request after the step that follows the window's first display,
 # which under an emulated 32-bit side can take many seconds.
 status=$(ask "$server_port" status '^S:.*\n-\n')
-sleep 3  # the views' first frames
-import -window root "$top/build/win32/vk2-screenshot.png"
-compose_views "$top/build/win32/vk2-screenshot.png"
-echo "Screenshot: build/win32/vk2-screenshot.png"
 echo "VK2's status:"
 echo "$status"
-shooter
-sleep 1
-import -window root "$top/build/win32/vk2-shot-layout.png"
-compose_views "$top/build/win32/vk2-shot-layout.png"
-echo "Screenshot after the layout: build/win32/vk2-shot-layout.png"
+rm -f "$top"/build/win32/vk2-{start,after-pair,end}.png
+shooter "$top/build/win32"
+for shot in start after-pair end; do
+  [ -e "$top/build/win32/vk2-$shot.png" ] && echo "Screenshot: build/win32/vk2-$shot.png"
+done
 echo "The emulated unit's state:"
 ask "$control_port" state '^\.$'
 ask "$server_port" "command 57665" '^\.$' >/dev/null

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace vk::testing {
@@ -63,17 +64,43 @@ void SelectListIndex(HWND dialog, int id, int index) {
 bool IsEnabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
 bool IsVisible(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE; }
 
+namespace {
+
+// The part of the window on the screen: a maximised window reaches beyond its edges, and a copy
+// from beyond them fails as a whole under Wine (the picture stays black).
+bool ShotRect(HWND window, RECT* r) {
+  if (!GetWindowRect(window, r)) return false;
+  const RECT screenRect = {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                           GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                           GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  return IntersectRect(r, r, &screenRect) != FALSE;
+}
+
+std::wstring Widened(const std::string& text) {
+  std::wstring wide(text.size() + 1, L'\0');
+  const int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
+  wide.resize(n > 0 ? static_cast<size_t>(n) - 1 : 0);
+  return wide;
+}
+
+std::string FileText(const std::string& path) {
+  std::string text;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return text;
+  char block[512];
+  size_t n = 0;
+  while ((n = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, n);
+  std::fclose(f);
+  return text;
+}
+
+}  // namespace
+
 bool SaveScreenshot(HWND window, const std::string& path) {
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   PumpMessages();
   RECT r;
-  if (!GetWindowRect(window, &r)) return false;
-  // Only the part on the screen: a maximised window reaches beyond its edges, and a copy from
-  // beyond them fails as a whole under Wine (the picture stays black).
-  const RECT screenRect = {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-                           GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                           GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-  if (!IntersectRect(&r, &r, &screenRect)) return false;
+  if (!ShotRect(window, &r)) return false;
   int w = r.right - r.left, h = r.bottom - r.top;
   if (w <= 0 || h <= 0) return false;
   HDC screen = GetDC(nullptr);
@@ -99,6 +126,101 @@ bool SaveScreenshot(HWND window, const std::string& path) {
   DeleteDC(mem);
   ReleaseDC(nullptr, screen);
   return ok;
+}
+
+std::vector<ChildArea> VisibleChildrenOfClass(HWND window, const wchar_t* className) {
+  struct Search {
+    const wchar_t* className;
+    std::vector<ChildArea> found;
+  } search{className, {}};
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM p) WINAPI -> BOOL {
+        auto* s = reinterpret_cast<Search*>(p);
+        wchar_t name[128] = L"";
+        GetClassNameW(child, name, 128);
+        RECT client;
+        if (lstrcmpW(name, s->className) != 0 || !IsWindowVisible(child) || !GetClientRect(child, &client) ||
+            IsRectEmpty(&client))
+          return TRUE;
+        MapWindowPoints(child, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        s->found.push_back(ChildArea{child, client});
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+namespace {
+
+// One request to the X side's composer for the views of a screenshot just saved; its answer, or
+// what failed.
+std::string ComposeViews(HWND window, const wchar_t* viewClass, const RECT& shot, const std::string& path, DWORD start,
+                         DWORD timeoutMs) {
+  const std::string request = path + ".views", answer = path + ".composed";
+  DeleteFileW(Widened(answer).c_str());
+  const std::vector<ChildArea> views = VisibleChildrenOfClass(window, viewClass);
+  if (views.empty()) return "ok";
+  // Written whole, then renamed: the composer never reads half a request.
+  std::string lines;
+  for (const ChildArea& v : views) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%ld %ld %ld %ld\n", v.client.left - shot.left, v.client.top - shot.top,
+                  v.client.right - v.client.left, v.client.bottom - v.client.top);
+    lines += line;
+  }
+  const std::string partial = request + ".part";
+  FILE* f = std::fopen(partial.c_str(), "wb");
+  const bool written = f && std::fwrite(lines.data(), 1, lines.size(), f) == lines.size();
+  if (f) std::fclose(f);
+  if (!written || !MoveFileExW(Widened(partial).c_str(), Widened(request).c_str(), MOVEFILE_REPLACE_EXISTING))
+    return "the request " + request + " could not be written";
+  std::string reply;
+  while ((reply = FileText(answer)).empty() || reply.back() != '\n') {
+    if (GetTickCount() - start > timeoutMs) {
+      DeleteFileW(Widened(request).c_str());
+      return "no answer to " + request + " within " + std::to_string(timeoutMs / 1000) +
+             " s: is the program run by scripts/compose-views.py?";
+    }
+    Sleep(50);
+  }
+  reply.pop_back();
+  return reply;
+}
+
+}  // namespace
+
+bool SaveScreenshotWithViews(HWND window, const wchar_t* viewClass, const std::string& path, std::string* problem,
+                             DWORD timeoutMs) {
+  std::string unused;
+  std::string& why = problem ? *problem : unused;
+  why.clear();
+  if (!SaveScreenshot(window, path)) {
+    why = "no screenshot of the window";
+    return false;
+  }
+  RECT shot;
+  if (!ShotRect(window, &shot)) {
+    why = "the window is not on the screen";
+    return false;
+  }
+  // A view that has not drawn into its picture yet (just made or resized) is asked to draw again.
+  const DWORD start = GetTickCount();
+  for (;;) {
+    const std::string reply = ComposeViews(window, viewClass, shot, path, start, timeoutMs);
+    if (reply == "ok") return true;
+    if (reply.rfind("blank ", 0) != 0 || GetTickCount() - start > timeoutMs) {
+      why = reply.rfind("blank ", 0) == 0
+                ? "the views at " + reply.substr(6) + " drew nothing within " + std::to_string(timeoutMs / 1000) + " s"
+                : reply;
+      return false;
+    }
+    Sleep(100);
+    if (!SaveScreenshot(window, path)) {
+      why = "no screenshot of the window";
+      return false;
+    }
+  }
 }
 
 namespace {

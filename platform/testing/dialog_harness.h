@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace vk::testing {
 
@@ -37,6 +38,23 @@ bool IsVisible(HWND dialog, int id);
 
 // Writes the window's on-screen pixels as a PNG file (24-bit). False when nothing was captured.
 bool SaveScreenshot(HWND window, const std::string& path);
+// The visible windows of a class among the window's descendants, with their client areas on the
+// screen.
+struct ChildArea {
+  HWND window;
+  RECT client;
+};
+std::vector<ChildArea> VisibleChildrenOfClass(HWND window, const wchar_t* className);
+// SaveScreenshot of a window with child windows that OpenGL draws into (3D views, of the class
+// given). Wine keeps their pictures in X windows of their own, which the copy of the screen does
+// not contain, so the X side puts them in: scripts/compose-views.py runs the program, reads the
+// request beside the picture (PATH.views: "x y width height" a line, where each view's picture
+// goes) and answers in PATH.composed ("ok", "blank" when a view's picture is black, or what
+// failed). A blank view (one that has not drawn since it was made or resized) is asked to
+// draw again and the screenshot taken again. False, with what failed in `problem`, when the
+// screenshot could not be taken or no answer "ok" came within `timeoutMs`.
+bool SaveScreenshotWithViews(HWND window, const wchar_t* viewClass, const std::string& path, std::string* problem,
+                             DWORD timeoutMs = 120000);
 // Writes rows of 0x00RRGGBB pixels as a PNG file (portable; stored deflate blocks).
 bool WritePng(const std::string& path, int width, int height, const unsigned* pixels);
 

@@ -7,6 +7,12 @@
 //   vk2_shooter --attach S C [DIR]   the same shots at a VK2 already running with the
 //                                    demonstration layout (test server port S, unit control port
 //                                    C); screenshots into DIR when given; VK2 is left running
+//
+// The screenshots (vk2-start.png before the first target, vk2-after-pair.png with the pair's
+// second shot shown, vk2-end.png once the session has ended) have the 3D views' pictures put in
+// by the X side: the program runs under scripts/compose-views.py. The pair's second shot stays on
+// show until its clay's flight ends, so the unit holds that end back until the screenshot is
+// taken.
 //   vk2_shooter --call-bench N       the shooter's call to the launch over N targets (median,
 //                                    99th percentile), on a VK2 started as in the first form
 //   vk2_shooter --shot-bench N       the layout N times on a VK2 started as in the first form:
@@ -138,11 +144,61 @@ DWORD WhenReported(const Vk2Process& vk2, long tick) {
   return at;
 }
 
+const wchar_t kViewClass[] = L"VkGraphView";  // the 3D views' windows, drawn by OpenGL
+
+// The 3D views in the frame's view area (the panes of the splitter that holds them) that are
+// shown, from the left, with their client areas on the screen.
+struct Pane {
+  HWND view;
+  RECT client;
+};
+std::vector<Pane> ShownViewPanes(HWND frame, RECT* area) {
+  std::vector<Pane> panes;
+  SetRectEmpty(area);
+  for (const vk::testing::ChildArea& v : vk::testing::VisibleChildrenOfClass(frame, kViewClass)) {
+    HWND splitter = GetParent(v.window);
+    wchar_t parentClass[64] = L"";
+    GetClassNameW(splitter, parentClass, 64);
+    if (std::wstring(parentClass) != L"VkSplitterWindowV") continue;
+    GetClientRect(splitter, area);
+    MapWindowPoints(splitter, nullptr, reinterpret_cast<POINT*>(area), 2);
+    panes.push_back({v.window, v.client});
+  }
+  std::sort(panes.begin(), panes.end(), [](const Pane& a, const Pane& b) { return a.client.left < b.client.left; });
+  return panes;
+}
+
+std::string Describe(const RECT& r) {
+  return std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + " at " + std::to_string(r.left) +
+         "," + std::to_string(r.top);
+}
+
+// The views' panes as the display should have them: the main view alone filling the view area,
+// or two views side by side sharing it.
+void CheckViewPanes(HWND frame, size_t shown, const std::string& when) {
+  RECT area;
+  const std::vector<Pane> panes = ShownViewPanes(frame, &area);
+  std::string seen = "view area " + Describe(area) + ";";
+  for (const Pane& p : panes) seen += " view " + Describe(p.client);
+  std::printf("  %s: %s\n", when.c_str(), seen.c_str());
+  bool held = panes.size() == shown && !IsRectEmpty(&area);
+  if (held && shown == 1) held = EqualRect(&panes[0].client, &area) != FALSE;
+  if (held && shown == 2)
+    held = panes[0].client.left == area.left && panes[1].client.right == area.right &&
+           panes[0].client.right < panes[1].client.left && panes[0].client.top == area.top &&
+           panes[1].client.bottom == area.bottom;
+  Check(held, when + ": " + (shown == 1 ? "the main view alone fills" : "two views side by side share") +
+                  " the view area (" + seen + ")");
+}
+
+// A screenshot of VK2's window with its 3D views' pictures in it (put in by the X side).
 void Screenshot(HWND frame, const std::string& folder, const char* name) {
   if (folder.empty() || frame == nullptr) return;
   const std::string path = folder + "\\" + name;
-  const bool saved = vk::testing::SaveScreenshot(frame, path);
-  std::printf("  screenshot %s%s\n", path.c_str(), saved ? "" : " (not saved)");
+  std::string problem;
+  const bool saved = vk::testing::SaveScreenshotWithViews(frame, kViewClass, path, &problem, kWaitMs);
+  std::printf("  screenshot %s\n", path.c_str());
+  Check(saved, "the screenshot " + path + " with its 3D views: " + problem);
 }
 
 // Whether a line of the unit's log stops a head (1 or 2): motion stop (0x05) with its bits.
@@ -163,6 +219,7 @@ void ShootTheLayout(Vk2Process& vk2, const std::string& screenshots, Figures& fi
                     ended = RootMessage(vk2.window, 461);
   Check(!start.empty() && !stop.empty() && !ended.empty(), "messages 111, 113 and 461 in the message file");
   Check(vk2.Unit("log clear") == "ok\n.\n", "the unit's log cleared");
+  Screenshot(vk2.window, screenshots, "vk2-start.png");
   Check(vk2.Command(32776) == "OK", "shoot layout taken");
   HWND startButton = ChildById(vk2.window, 1003);
   Check(WaitFor([&] { return WindowTextOf(startButton) == stop; }, kWaitMs, 100), "the session started");
@@ -179,6 +236,9 @@ void ShootTheLayout(Vk2Process& vk2, const std::string& screenshots, Figures& fi
               kWaitMs),
           std::string(target.name) + ": played and the release armed");
     if (armed < 0) return;
+    if (target.pair)
+      Check(vk2.Unit("hold " + std::to_string(target.second.head) + " 1") == "ok\n.\n",
+            "the end of the second clay's flight held");
     Check(vk2.Unit(SpotCommand(target.first, target.first.tick)) == "ok\n.\n", "spot queued");
     const std::string cardBefore = vk2.Card();
     Check(vk2.Unit("call") == "ok\n.\n", "call");
@@ -226,6 +286,14 @@ void ShootTheLayout(Vk2Process& vk2, const std::string& screenshots, Figures& fi
       Check(vk2.Unit(SpotCommand(target.second, launchedAt + target.second.tick)) == "ok\n.\n", "second spot queued");
       seen = second + 1;
       reportedAt = WhenReported(vk2, launchedAt + target.second.tick);
+      // The second shot shown: the second view beside the main one (the first shot).
+      RECT area;
+      Check(WaitFor([&] { return ShownViewPanes(vk2.window, &area).size() == 2; }, kWaitMs, 20),
+            "the second shot shown beside the first");
+      CheckViewPanes(vk2.window, 2, "the pair shot");
+      Screenshot(vk2.window, screenshots, "vk2-after-pair.png");
+      Check(vk2.Unit("hold " + std::to_string(target.second.head) + " 0") == "ok\n.\n",
+            "the end of the second clay's flight let go");
     }
     // The mark: the card changes once; then it must be the planned one.
     std::string card;
@@ -247,7 +315,8 @@ void ShootTheLayout(Vk2Process& vk2, const std::string& screenshots, Figures& fi
         Check(FindStop(log, head, launch) >= 0,
               std::string(target.name) + ": head " + std::to_string(head) + " stopped before the mark");
     Check((StateValue(vk2, "motion", 16) & 0x0c) == 0, "no head flies once the target is marked");
-    if (target.pair) Screenshot(vk2.window, screenshots, "vk2-after-pair.png");
+    // Both shots stay shown side by side until the next call.
+    if (target.pair) CheckViewPanes(vk2.window, 2, "after the pair's mark");
     if (failures > 0) return;  // what follows would only wait on what cannot come
   }
   // The round is over: the session ends.
@@ -257,6 +326,7 @@ void ShootTheLayout(Vk2Process& vk2, const std::string& screenshots, Figures& fi
         "the status bar says the session has ended");
   std::printf("status bar: %s\ncard: %s\n", status.c_str(), vk2.Card().c_str());
   Check(vk2.Card() == kPlan[2].card, "the card stays");
+  CheckViewPanes(vk2.window, 1, "after the session");
   Screenshot(vk2.window, screenshots, "vk2-end.png");
 }
 
