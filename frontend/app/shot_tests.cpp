@@ -29,6 +29,14 @@ constexpr int kCaptionMessage = 1;
 // The shot table's second slot takes every shot after the first.
 int SlotOf(int shotsFired) { return shotsFired == 0 ? 0 : 1; }
 
+// The engine shoots a record without a spot (x -1) at the clay, whatever direction it carries: a
+// shot along a direction of its own has the spot 0, 0 that the trap preparation leaves.
+void ShootAlongItsDirection(ShotRecord& shot) {
+  shot.spotX = 0;
+  shot.spotY = 0;
+  shot.options = kGivenShotOptions;
+}
+
 void PutU16(SimShotSlot& slot, std::size_t at, std::uint16_t value) {
   slot.bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
   slot.bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
@@ -282,7 +290,7 @@ void FrameCore::FireAutoShot() {
   shot.options = kPerfectShotOptions;
   if (shotTestPort->PerfectShot(trap, shot) != 0) return;
 
-  shot.options = kGivenShotOptions;
+  ShootAlongItsDirection(shot);
   double horizontal = 0, vertical = 0;
   if (shotTestPort->GunMotionAim(&horizontal, &vertical)) {
     DirectionFromAngles(horizontal, vertical, shot.gunDirection);
@@ -337,7 +345,7 @@ void FrameCore::OnFixedCameraSpot() {
     std::memset(static_cast<void*>(&shot), 0, sizeof shot);
     currentGun->FillShotParameters(shot, 1, t / 1000.0);
     for (int i = 0; i < 3; ++i) shot.gunDirection[i] = static_cast<float>(direction[i]);
-    shot.options = kGivenShotOptions;
+    ShootAlongItsDirection(shot);
     result = shotTestPort->Shot(cycle.trapA, shot);
     if (result == 0) {
       shotTestPort->PlayShotSound();

@@ -2,8 +2,10 @@
 // point on the front wall or the ceiling; its refusals; the test calls on a trap's flight.
 #include "perfect_shot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <string>
 
 #include "room.h"
 #include "shot_fixture.h"
@@ -113,6 +115,40 @@ TEST_F(PerfectShotTest, ARecordWithoutASpotIsEvaluatedAlongTheSolvedLine) {
   EXPECT_LT(r.patternOffset, 1e-4);
   EXPECT_EQ(r.spotX, -1);
   EXPECT_TRUE(r.options & kShotAimAtClay);
+}
+
+// The perfect line shot again as a shot of its own (given direction, the vertical fixed): with a
+// spot it breaks the clay, and so does a line a little off it; without a spot (x -1, as the gun
+// fills a record) the evaluation aims at the crossing clay where it was and misses it.
+TEST_F(PerfectShotTest, ThePerfectLineShotAgainBreaksTheClayOnlyWithASpot) {
+  struct Case {
+    float time;
+    int16_t spot;
+    double error;  // added to the line's x and z, then normalised again
+    uint16_t broken;
+  } cases[] = {{0.5f, 0, 0, 1},      {0.9f, 0, 0, 1},  {0.5f, 0, 0.004, 1},
+               {0.9f, 0, -0.004, 1}, {0.5f, -1, 0, 0}, {0.9f, -1, 0.004, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.time) + " spot " + std::to_string(c.spot) + " error " + std::to_string(c.error));
+    ShotRecord r = Record(c.time, kShotJudgeAtTrigger | kShotMeasureGunLine);
+    r.spotX = r.spotY = -1;
+    PerfectShotPoint point{};
+    ASSERT_EQ(PerfectShot(state, kCrossingTrap, &r, &point), 0);
+    ASSERT_EQ(r.broken, 1);
+    const V3 line = Unit(D(r.gunDirection) + V3{c.error, 0, c.error});
+    const float given[3] = {static_cast<float>(line.x), static_cast<float>(line.y), static_cast<float>(line.z)};
+    std::copy(given, given + 3, r.gunDirection);
+    r.options = kShotFixedVertical | kShotGivenDirection;
+    r.spotX = r.spotY = c.spot;
+    ASSERT_EQ(ShootTrap(state, kCrossingTrap, &r), 0);
+    EXPECT_EQ(r.broken, c.broken);
+    if (c.spot == -1) {
+      EXPECT_TRUE(r.options & kShotAimAtClay);
+      EXPECT_GT(r.patternOffset, r.patternRadius);
+    } else {
+      for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(r.gunDirection[k], given[k]) << k;
+    }
+  }
 }
 
 TEST_F(PerfectShotTest, Refusals) {

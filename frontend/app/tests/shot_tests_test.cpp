@@ -173,6 +173,8 @@ struct ShotPort : ShotTestPort {
   float perfectDirection[3] = {0.6f, 0.0f, -0.8f};
   // What each VKShot computes: lead and line distances and the miss distance.
   float lead = 0, line = 0, miss = 0;
+  // Where the engine aims a record without a spot (x -1): at the clay, whatever its direction.
+  float clayDirection[3] = {0.0f, 0.28f, -0.96f};
   std::vector<ShotRecord> shots, perfect, plays, drawn;
   int sideWidth = 260;
   bool aim = false;
@@ -204,6 +206,10 @@ struct ShotPort : ShotTestPort {
   }
   int Shot(int trap, ShotRecord& record) override {
     j.Add("shot " + std::to_string(trap));
+    if (record.spotX == -1) {
+      record.options |= kShotAimAtClay;
+      std::memcpy(record.gunDirection, clayDirection, sizeof clayDirection);
+    }
     record.leadDistance = lead;
     record.lineDistance = line;
     record.missDistance = miss;
@@ -742,6 +748,9 @@ TEST(AutoShot, TheDirectionsErrorStaysWithinItsBoundsAndKeepsY) {
     EXPECT_LE(std::fabs(ez), 0.015 + 1e-6);
     EXPECT_EQ(r.port.shots[0].options, 0x28);
     EXPECT_EQ(r.port.perfect[0].options, 6);
+    // Shot with a spot: without one the engine would aim at the clay and drop the perfect line.
+    EXPECT_EQ(r.port.shots[0].spotX, 0);
+    EXPECT_EQ(r.port.shots[0].spotY, 0);
   }
 }
 
@@ -840,6 +849,7 @@ TEST(AutoShot, TheGunMotionAimGivesTheDirectionInstead) {
   EXPECT_NEAR(d[0], std::cos(0.2) * std::sin(0.1), 1e-6);
   EXPECT_NEAR(d[1], std::sin(0.2), 1e-6);
   EXPECT_NEAR(d[2], -std::cos(0.2) * std::cos(0.1), 1e-6);
+  EXPECT_EQ(r.port.shots[0].options, 0x28);
 }
 
 TEST(AutoShot, TheAnnouncementCanRefuseIt) {
@@ -923,7 +933,10 @@ TEST(FixedCamera, ASpotDuringAFlightIsShotAtTrapA) {
   EXPECT_TRUE(r.j.Has("shot 2"));
   EXPECT_FLOAT_EQ(r.port.shots[0].shotTime, 1.15f);
   EXPECT_FLOAT_EQ(r.port.shots[0].gunDirection[1], 0.6f);
+  EXPECT_FLOAT_EQ(r.port.shots[0].gunDirection[2], -0.8f);
   EXPECT_EQ(r.port.shots[0].options, 0x28);
+  EXPECT_EQ(r.port.shots[0].spotX, 0);
+  EXPECT_EQ(r.port.shots[0].spotY, 0);
   EXPECT_TRUE(r.j.Has("shotSound"));
   EXPECT_EQ(r.core.resultTraps, std::vector<int>{2});
   EXPECT_EQ(r.core.resultHadRecord, std::vector<bool>{true});
