@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "app/frame_core.h"
+#include "app/target_panes.h"
 #include "data/gun_details.h"
 #include "foundation/app_data.h"
 #include "foundation/app_platform.h"
@@ -311,6 +312,8 @@ void FrameCore::FireAutoShot() {
   SimShotRecord announced{};
   std::memcpy(static_cast<void*>(&announced), shotTests.slots[slot].bytes, sizeof shotTests.slots[slot].bytes);
   if (AcceptShot(0, &announced) != 0) return;
+  // The after-shot display and its count of kills read the first-shot slots, as they do the unit's.
+  TargetPanes().FillShotSlot(slot, shotTests.slots[slot]);
   OnShotResult(nullptr, shotTests.slots[slot].bytes + kSlotResultOffset);
 
   int firedNow = 0;
@@ -353,6 +356,7 @@ void FrameCore::OnFixedCameraSpot() {
       slot = MakeShotSlot(cycle.trapA, 1, 0, shot);
       PutU16(slot, 16, 1);  // the record's head
       PutU16(slot, 18, 1);  // and a clear decision
+      TargetPanes().FillShotSlot(0, slot);
       OnShotResult(&slot, slot.bytes + kSlotResultOffset);
     }
   }

@@ -65,7 +65,8 @@ class TargetPanesPort {
   // The simulator view prepares the replayed shot's trap with the shot's own launch data.
   virtual void PrepareReplayTrap(const CReplayShot& shot) = 0;
   virtual void InvalidateStandView() = 0;
-  // First-shot slot 0 or 1 holds the record (as the unit's first shots do).
+  // First-shot slot 0 or 1 holds the record (as the unit's first shots do): a replayed shot, or
+  // a shot the frame computed itself (automatic and fixed-camera shots).
   virtual void FillShotSlot(int slot, const SimShotSlot& record) = 0;
   // The main form shows the replayed shot: its shooter and gun, the replay position (shot of
   // count) and its values.

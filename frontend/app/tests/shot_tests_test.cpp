@@ -11,9 +11,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/frame_core.h"
+#include "app/target_panes.h"
+#include "app/target_shot.h"
 #include "data/gun_details.h"
 #include "data/layout_items.h"
 #include "foundation/app_platform.h"
@@ -173,6 +176,7 @@ struct ShotPort : ShotTestPort {
   float perfectDirection[3] = {0.6f, 0.0f, -0.8f};
   // What each VKShot computes: lead and line distances and the miss distance.
   float lead = 0, line = 0, miss = 0;
+  std::uint16_t broken = 1;
   // Where the engine aims a record without a spot (x -1): at the clay, whatever its direction.
   float clayDirection[3] = {0.0f, 0.28f, -0.96f};
   std::vector<ShotRecord> shots, perfect, plays, drawn;
@@ -213,6 +217,7 @@ struct ShotPort : ShotTestPort {
     record.leadDistance = lead;
     record.lineDistance = line;
     record.missDistance = miss;
+    record.broken = broken;
     shots.push_back(record);
     return shotResult;
   }
@@ -264,6 +269,21 @@ struct ShotPort : ShotTestPort {
   }
 };
 
+// The first-shot slots that the after-shot display reads, as filled.
+struct SlotPanes : TargetPanesPort {
+  std::vector<std::pair<int, SimShotSlot>> filled;
+  void FillTargetList() override {}
+  void ShowFlightPath(int) override {}
+  void SetSectionTitle(int, const CString&) override {}
+  bool HasProjectorView() override { return false; }
+  void SetProjectorPane(bool) override {}
+  void RefreshFrameLayout() override {}
+  void PrepareReplayTrap(const CReplayShot&) override {}
+  void InvalidateStandView() override {}
+  void FillShotSlot(int slot, const SimShotSlot& record) override { filled.emplace_back(slot, record); }
+  void ShowReplayOnForm(const CReplayShot&, int, int) override {}
+};
+
 struct Views : QuietViews {
   bool open = true;
   bool IsSimulatorOpen() override { return open; }
@@ -294,6 +314,7 @@ struct Rig {
   Panels panels{j};
   Clock clock{j};
   ShotPort port{j};
+  SlotPanes panes;
   NoWindow window;
   Views views;
   NoChooser chooser;
@@ -303,6 +324,7 @@ struct Rig {
   Rig() {
     core.SetCyclePorts(&engine, &panels, &clock);
     core.shotTestPort = &port;
+    core.targetPanes = &panes;
     app.WalkBetweenStands = 0;
     app.AutoReleaseInterval = 0;
     app.AutoReleaseSound = 0;
@@ -862,6 +884,7 @@ TEST(AutoShot, TheAnnouncementCanRefuseIt) {
   r.core.OnTimer(kAutoShotTimer);
   EXPECT_EQ(r.port.shots.size(), 1u);  // computed, then refused like a shot of the unit
   EXPECT_TRUE(r.core.resultTraps.empty());
+  EXPECT_TRUE(r.panes.filled.empty());
 }
 
 TEST(AutoShot, TheResultPartCarriesTrapAndShot) {
@@ -876,6 +899,37 @@ TEST(AutoShot, TheResultPartCarriesTrapAndShot) {
   std::memcpy(static_cast<void*>(&kept), slot.bytes + kSlotShotOffset, 208);
   EXPECT_EQ(kept.options, 0x28);
   EXPECT_EQ(kept.size, 208u);
+}
+
+// The after-shot display counts a kill from the first-shot slot: each automatic shot of a pair
+// fills its slot with its evaluated record (trap, code 0, the engine's hit and shot), as the
+// unit's evaluated shots do.
+TEST(AutoShot, EachShotFillsTheFirstShotSlotWithItsHit) {
+  Rig r;
+  r.Launched(3);
+  r.core.cycle.shotsAllowed = 2;
+  r.core.SyncShotGate();
+  r.port.broken = 1;
+  r.core.OnTimer(kAutoShotTimer);
+  r.port.broken = 0;
+  r.core.OnTimer(kAutoShotTimer);
+  ASSERT_EQ(r.port.shots.size(), 2u);
+  ASSERT_EQ(r.panes.filled.size(), 2u);
+  const int traps[2] = {3, 4};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const auto& [slot, record] = r.panes.filled[static_cast<std::size_t>(i)];
+    EXPECT_EQ(slot, i);
+    const ShotFields fields = ReadShotFields(record);
+    EXPECT_EQ(fields.trap, traps[i]);
+    EXPECT_EQ(fields.resultCode, 0);
+    EXPECT_EQ(fields.hit, i == 0);
+    ShotRecord kept;
+    std::memcpy(static_cast<void*>(&kept), record.bytes + kSlotShotOffset, 208);
+    EXPECT_EQ(std::memcmp(kept.gunDirection, r.port.shots[static_cast<std::size_t>(i)].gunDirection,
+                          sizeof kept.gunDirection),
+              0);
+  }
 }
 
 // ---- the fixed camera ------------------------------------------------------------------------
@@ -941,6 +995,10 @@ TEST(FixedCamera, ASpotDuringAFlightIsShotAtTrapA) {
   EXPECT_EQ(r.core.resultTraps, std::vector<int>{2});
   EXPECT_EQ(r.core.resultHadRecord, std::vector<bool>{true});
   EXPECT_EQ(r.core.shotTests.slots[0].U16(16), 1);
+  ASSERT_EQ(r.panes.filled.size(), 1u);
+  EXPECT_EQ(r.panes.filled[0].first, 0);
+  EXPECT_EQ(ReadShotFields(r.panes.filled[0].second).trap, 2);
+  EXPECT_TRUE(ReadShotFields(r.panes.filled[0].second).hit);
 }
 
 TEST(FixedCamera, OnlyTheFramesCameraPostsItsSpot) {
