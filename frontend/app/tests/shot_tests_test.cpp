@@ -926,9 +926,8 @@ TEST(AutoShot, EachShotFillsTheFirstShotSlotWithItsHit) {
     EXPECT_EQ(fields.hit, i == 0);
     ShotRecord kept;
     std::memcpy(static_cast<void*>(&kept), record.bytes + kSlotShotOffset, 208);
-    EXPECT_EQ(std::memcmp(kept.gunDirection, r.port.shots[static_cast<std::size_t>(i)].gunDirection,
-                          sizeof kept.gunDirection),
-              0);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_FLOAT_EQ(kept.gunDirection[k], r.port.shots[static_cast<std::size_t>(i)].gunDirection[k]) << k;
   }
 }
 
