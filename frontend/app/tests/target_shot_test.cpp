@@ -12,6 +12,8 @@
 
 #include "app/frame_core.h"
 #include "app/frame_session_squad.h"
+#include "app/shot_tests.h"
+#include "app/target_panes.h"
 #include "data/gun_details.h"
 #include "data/user_details.h"
 #include "cycle_fakes.h"
@@ -732,6 +734,106 @@ TEST(ShotGate, TheEngineThreadAsksWhileTheWindowThreadJudgesShotsAndStopsTargets
   stop = true;
   engine.join();
   EXPECT_GT(asked.load(), 0);
+}
+
+// ---- automatic shots on the card -----------------------------------------------------------
+
+// The engine of the automatic shots: the perfect shot solves, each shot breaks the clay as the
+// test scripts it.
+struct AutoShotEngine : ShotTestPort {
+  std::vector<std::uint16_t> broken;  // one per shot, in order
+  std::size_t next = 0;
+  int CalibrateMuzzle(MuzzleCalibrationEx&) override { return 0; }
+  void SetItemText(int, const CString&) override {}
+  int StopUnit(int) override { return 0; }
+  void SendSimValues() override {}
+  int PlayWithShotRequest(int, int, const ShotRecord&) override { return 0; }
+  int Shot(int, ShotRecord& record) override {
+    record.broken = next < broken.size() ? broken[next++] : 0;
+    return 0;
+  }
+  int PerfectShot(int, ShotRecord& record) override {
+    record.gunDirection[1] = 1.0f;
+    return 0;
+  }
+  void SetMainView() override {}
+  void DrawShotObjects(const ShotRecord&) override {}
+  void ShowResult(int, const ShotRecord&, int, unsigned) override {}
+  void RepaintMainView() override {}
+  void ShowMainViewText(const CString&) override {}
+  CString FormatDistance(double) override { return {}; }
+  int SidePaneWidth() override { return 0; }
+  void SetSidePaneWidth(int) override {}
+  void ShowMainFormInSidePanel() override {}
+  void ShowStandWindow() override {}
+  void SaveUsersFile() override {}
+  bool GunMotionAim(double*, double*) override { return false; }
+  bool ProjectorFlightTime(int*) override { return false; }
+  void ShowCameraAimOnProjector(const double*) override {}
+  void PlayShotSound() override {}
+  bool PostToSimulatorEventWindow(unsigned) override { return false; }
+};
+
+// The first-shot slots as the binding keeps them: the views read them, and count a kill for a
+// slot whose record is a hit.
+struct SlotsOfTheViews : TargetPanesPort {
+  FakeShotViews& views;
+  explicit SlotsOfTheViews(FakeShotViews& v) : views(v) {}
+  void FillTargetList() override {}
+  void ShowFlightPath(int) override {}
+  void SetSectionTitle(int, const CString&) override {}
+  bool HasProjectorView() override { return false; }
+  void SetProjectorPane(bool) override {}
+  void RefreshFrameLayout() override {}
+  void PrepareReplayTrap(const CReplayShot&) override {}
+  void InvalidateStandView() override {}
+  void FillShotSlot(int slot, const SimShotSlot& record) override {
+    views.slots[slot] = ReadShotFields(record);
+    views.kills[slot] = views.slots[slot].hit;
+    views.slotCount = slot + 1;
+  }
+  void ShowReplayOnForm(const CReplayShot&, int, int) override {}
+};
+
+// The demonstration shoots alone: each automatic shot the engine breaks counts on the card as a
+// kill, from the single to a report pair on a one-head unit (the first clay hit launches the
+// second); a clay missed ends with its flight.
+TEST(AutoShot, WhatTheEngineBreaksIsMarkedOnTheCard) {
+  struct Case {
+    int target;
+    std::vector<std::uint16_t> broken;
+    const char* card;
+  } cases[] = {
+      {1, {1}, "/"},
+      {1, {0}, "x"},
+      {3, {1, 1}, "__/"},
+      {3, {1, 0}, "__1"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.card);
+    Shots c;
+    AutoShotEngine shots;
+    SlotsOfTheViews slots(c.views);
+    CGunDetails gun(c.app, gun::kShotgun);
+    c.core.shotTestPort = &shots;
+    c.core.targetPanes = &slots;
+    c.core.currentGun = &gun;
+    c.engine.deviceType = 1;
+    c.core.cycle.sessionMode = 3;  // marks at currentTarget - 1
+    c.core.layout.GetTarget(3)->kind = layout::kReportPair;
+    c.core.layout.GetTarget(3)->markedTrap = 4;
+    shots.broken = k.broken;
+    c.core.run.autoShotMode = 1;
+    c.Released(k.target);
+    for (std::size_t i = 0; i < k.broken.size(); ++i) {
+      ASSERT_EQ(c.clock.timers.count(kAutoShotTimer), 1u) << i;
+      c.core.OnTimer(kAutoShotTimer);
+    }
+    EXPECT_EQ(shots.next, k.broken.size());
+    if (!c.Ended()) c.core.OnFlightEnded(static_cast<unsigned>(k.target == 1 ? 1 : 5));
+    EXPECT_TRUE(c.Ended());
+    EXPECT_EQ(c.panels.marks, k.card);
+  }
 }
 
 }  // namespace
