@@ -84,9 +84,10 @@ class GraphViewHost {
 
 // The result of a shot as the caller gets it (GetShotPosition).
 struct GraphShotResult {
-  float pattern[3] = {};  // the pattern's place; the third not below 0
-  float values[3] = {};   // the shot record's +112, +116, +120 (the last not below 0)
-  float further[2] = {};
+  // The camera's place on the charge's path, ZoomDistance back from the clay; the third not below 0.
+  float pattern[3] = {};
+  float values[3] = {};   // the pattern's centre (the shot record's +112 to +120; the last not below 0)
+  float further[2] = {};  // the pattern's radius there and its distance from the shooter
 };
 
 class GraphView {
@@ -232,6 +233,10 @@ class GraphView {
   int DrawShotObjects(const CWorldDefinition* layout, const ShotRecord& record, double factor, std::int32_t* haloSlot,
                       unsigned flags);
   int GetShotPosition(int trap, const ShotRecord& record, GraphShotResult* result);
+  // The view's camera at a shot's place (the result's pattern) looking at its pattern centre, or
+  // at a pose of eye and look point; false when there is none or the engine refused it.
+  bool LookAlongShot(const GraphShotResult& shot);
+  bool LookFrom(const float pose[6]);
   int DrawClay(int trap, DrawClayRecord* record);
   CString FormatDistance(double metres, bool longForm) const;
   void AddReplayShotToLog(CShotLog* log);

@@ -38,20 +38,6 @@ static_assert(offsetof(ShotRecord, obscured) == 186, "flag word");
 constexpr std::size_t kHitFlag = 180, kNearMissFlag = 182, kPatternCount = 184, kFlagWord = 186;
 constexpr std::uint16_t kOptionShow = 0x8000;  // option bit 15: the shot is shown
 
-// The 80-byte request of VKGetShotPositionEx.
-struct ShotPositionRequest {
-  std::uint32_t size;
-  float distance;
-  std::uint32_t mode;
-  std::uint32_t first, second;
-  float step;
-  float position[3];
-  float values[3];
-  float further[2];
-  std::uint8_t reserved[24];
-};
-static_assert(sizeof(ShotPositionRequest) == 80, "ShotPositionRequest");
-
 CString Number(const wchar_t* format, double v) {
   CString s;
   s.Format(format, v);
@@ -327,28 +313,47 @@ int GraphView::DrawShotObjects(const CWorldDefinition* layout, const ShotRecord&
 }
 
 int GraphView::GetShotPosition(int trap, const ShotRecord& record, GraphShotResult* result) {
-  ShotPositionRequest request{};
-  request.size = sizeof request;
-  request.distance = static_cast<float>(-m_app.ZoomDistance);
-  request.mode = 1;
-  request.step = 0.2f;
-  const std::uint16_t error =
-      m_engine.GetShotPositionEx(static_cast<std::uint32_t>(trap), reinterpret_cast<ShotPositionQuery*>(&request));
+  // The camera's place: on the charge's path, ZoomDistance back from where it met the clay,
+  // a little ahead along the path.
+  ShotPositionQuery query{};
+  query.size = sizeof query;
+  query.length = static_cast<float>(-m_app.ZoomDistance);
+  query.mode = 1;  // by path length
+  query.frame = 0;
+  query.offset[1] = 0.2f;
+  const std::uint16_t error = m_engine.GetShotPositionEx(static_cast<std::uint32_t>(trap), &query);
   if (error == 0) {
     if (result) {
-      result->pattern[0] = request.position[0];
-      result->pattern[1] = request.position[1];
-      result->pattern[2] = std::max(0.0f, request.position[2]);
+      result->pattern[0] = query.position[0];
+      result->pattern[1] = query.position[1];
+      result->pattern[2] = std::max(0.0f, query.position[2]);
       result->values[0] = F(record, 112);
       result->values[1] = F(record, 116);
       result->values[2] = std::max(0.0f, F(record, 120));
-      result->further[0] = request.further[0];
-      result->further[1] = request.further[1];
+      result->further[0] = query.patternRadius;
+      result->further[1] = query.distance;
     }
   } else if (error != 5 && error != 12 && error != 13) {
     ReportEngineError(error, L"ShowResult - VKGetShotPositionEx");
   }
   return error;
+}
+
+bool GraphView::LookAlongShot(const GraphShotResult& shot) {
+  // No shot position: the view keeps its camera.
+  if (shot.pattern[0] == 0 && shot.pattern[1] == 0 && shot.pattern[2] == 0) return false;
+  const float pose[6] = {shot.pattern[0], shot.pattern[1], shot.pattern[2],
+                         shot.values[0],  shot.values[1],  shot.values[2]};
+  return LookFrom(pose);
+}
+
+bool GraphView::LookFrom(const float pose[6]) {
+  if (pose[0] == pose[3] && pose[1] == pose[4] && pose[2] == pose[5]) return false;
+  // The engine's camera is that of the view selected last: this view's, not the one drawn before.
+  SetView();
+  if (m_engine.Look(pose[0], pose[1], pose[2], pose[3], pose[4], pose[5]) != 0) return false;
+  Repaint();
+  return true;
 }
 
 void GraphView::AddReplayShotToLog(CShotLog* log) {

@@ -1,5 +1,6 @@
 // The 3D view's shots on the fake engine: the result text and its items, the hit decision, the
 // notes, the drawing through the world library, the replay shot and the shot log.
+#include <algorithm>
 #include <cstring>
 
 #include "graph_view_fixture.h"
@@ -502,6 +503,61 @@ TEST(GraphViewShots, TheStandToTrapLineOfRabbitLayouts) {
   Evaluated(Typical());  // the pattern at x 1: 1 m left of the line x = 2
   b.view->ProcessShot(b.layout.get(), 0, nullptr, 0);
   EXPECT_EQ(b.view->ResultText(0).ToUtf8(), "1.00m");
+}
+
+}  // namespace
+
+namespace {
+
+// The camera of a shot: the engine is asked for the place on the charge's path ZoomDistance back
+// from the clay (by path length), and the view looks from there at the pattern's centre.
+TEST(GraphViewShots, TheShotsCameraLooksFromTheChargesPathAtThePattern) {
+  ShotBench b;
+  b.app->ZoomDistance = 8.0;
+  ShotPositionQuery asked{};
+  b.engine.On<Entry::VKGetShotPositionEx>([&](std::uint32_t, ShotPositionQuery* q) -> std::uint16_t {
+    asked = *q;
+    q->position[0] = -1.5f;
+    q->position[1] = 22.0f;
+    q->position[2] = -0.25f;  // below the ground: the camera stays on it
+    q->patternRadius = 0.4f;
+    q->distance = 25.0f;
+    return 0;
+  });
+  Evaluated(Typical());
+  GraphShotResult result;
+  ASSERT_EQ(b.view->ProcessShot(b.layout.get(), 0, &result, 0), 0);
+  EXPECT_EQ(asked.size, 80u);
+  EXPECT_EQ(asked.mode, 1);
+  EXPECT_FLOAT_EQ(asked.length, -8.0f);
+  EXPECT_FLOAT_EQ(asked.offset[1], 0.2f);
+  const float eye[3] = {-1.5f, 22.0f, 0.0f}, centre[3] = {0.5f, 0.6f, 0.0f};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(result.pattern[i], eye[i]) << i;
+    EXPECT_FLOAT_EQ(result.values[i], centre[i]) << i;
+  }
+  EXPECT_FLOAT_EQ(result.further[0], 0.4f);
+  EXPECT_FLOAT_EQ(result.further[1], 25.0f);
+
+  // The view turns its own camera: selected first, then the look from the eye at the centre.
+  b.engine.ClearCalls();
+  ASSERT_TRUE(b.view->LookAlongShot(result));
+  const std::vector<std::string> names = b.engine.Names();
+  const auto look = std::find(names.begin(), names.end(), "VKLook");
+  ASSERT_NE(look, names.end());
+  ASSERT_NE(look, names.begin());
+  EXPECT_EQ(*(look - 1), "VKSetView");
+  const FakeCall call = b.engine.CallsOf(Entry::VKLook).front();
+  ASSERT_EQ(call.args.size(), 6u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(static_cast<float>(call.args[static_cast<std::size_t>(i)].real), eye[i]) << i;
+    EXPECT_FLOAT_EQ(static_cast<float>(call.args[static_cast<std::size_t>(i) + 3].real), centre[i]) << i;
+  }
+
+  // Without a place (the engine had none) the camera stays.
+  b.engine.ClearCalls();
+  EXPECT_FALSE(b.view->LookAlongShot(GraphShotResult{}));
+  EXPECT_TRUE(b.engine.CallsOf(Entry::VKLook).empty());
 }
 
 }  // namespace
