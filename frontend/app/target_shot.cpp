@@ -56,7 +56,7 @@ class NoViews final : public ShotViewPort {
  public:
   int RegisterHit(int) override { return 0; }
   void ShowMainViewMessage(const CString&) override {}
-  void LeaveOverlayModes() override {}
+  void ShowResultOverlays() override {}
   void ShowMainPaneAlone() override {}
   void ShowPanesSideBySide() override {}
   void SetMainView() override {}
@@ -338,7 +338,7 @@ void FrameCore::ShowShotDisplay(int mode, const double* cameraPose) {
   const bool practical = (layout.PlayOptions() & layout::kPractical) != 0;
   if ((practical && mode == 1) || shots <= 0) return;
   ShotViewPort& views = ShotViews();
-  views.LeaveOverlayModes();
+  views.ShowResultOverlays();
   if (mode == 0) m_engine->DeleteSceneObjects();
   if (shots < 2 || projectorInPane) {
     m_engine->DeleteSceneObjects();

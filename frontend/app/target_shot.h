@@ -58,8 +58,9 @@ class ShotViewPort {
   // ---- the views ----
   // The main view's message band.
   virtual void ShowMainViewMessage(const CString& text) = 0;
-  // The main and second views leave their overlay modes (1 and 2).
-  virtual void LeaveOverlayModes() = 0;
+  // The main and second views show their result panels again (overlay modes 1 and 2), also after
+  // the result was hidden or the message cleared.
+  virtual void ShowResultOverlays() = 0;
   // The main view's pane alone, its scene copied into the second view; or both panes side by
   // side at half the client width.
   virtual void ShowMainPaneAlone() = 0;

@@ -53,7 +53,7 @@ struct ReplayViews : ShotViewPort {
   std::vector<unsigned> flags;
   int RegisterHit(int) override { return 0; }
   void ShowMainViewMessage(const CString&) override {}
-  void LeaveOverlayModes() override {}
+  void ShowResultOverlays() override {}
   void ShowMainPaneAlone() override { j.Add("mainPaneAlone"); }
   void ShowPanesSideBySide() override { j.Add("sideBySide"); }
   void SetMainView() override {}

@@ -40,7 +40,7 @@ struct FakeShotViews : ShotViewPort {
     return hitError;
   }
   void ShowMainViewMessage(const CString& text) override { j.Add("viewMessage " + Narrow(text)); }
-  void LeaveOverlayModes() override { j.Add("leaveOverlay"); }
+  void ShowResultOverlays() override { j.Add("resultOverlays"); }
   void ShowMainPaneAlone() override { j.Add("mainPaneAlone"); }
   void ShowPanesSideBySide() override { j.Add("sideBySide"); }
   void SetMainView() override {}
@@ -512,6 +512,11 @@ TEST(ShotDisplay, EachShotInItsViewOnceAndBothAtTheEnd) {
   EXPECT_EQ(c.j.Count("process"), 1);
   EXPECT_TRUE(c.j.Has("process 1 1"));
   EXPECT_TRUE(c.j.Has("sideBySide"));
+  // The missed second clay in its own view: result panel on, title and camera at the shot.
+  EXPECT_GE(c.j.Index("resultOverlays"), 0);
+  EXPECT_LT(c.j.Index("resultOverlays"), c.j.Index("process 1 1"));
+  EXPECT_TRUE(c.j.Has("title 1 131072"));
+  EXPECT_TRUE(c.j.Has("look 1"));
   EXPECT_EQ(c.core.run.displayedShots, 2);
   c.j.calls.clear();
   c.core.OnFlightEnded(5);  // the missed clay's report ends the target: both shown again

@@ -18,11 +18,10 @@ void FrameShotPorts::ShowMainViewMessage(const CString& text) {
   m_frame.ViewWindows().mainView.SetMessage(text, nullptr, 0);
 }
 
-void FrameShotPorts::LeaveOverlayModes() {
-  for (int view : {kMainView, kSecondView}) {
-    CVKGraphView& v = ViewOf(view);
-    if (v.ResultMode() == 1 || v.ResultMode() == 2) v.SetOverlayMode(0, false);
-  }
+void FrameShotPorts::ShowResultOverlays() {
+  // A result hidden since (a negative mode) shows again; the second view's panel is on its right.
+  m_frame.ViewWindows().mainView.SetOverlayMode(1, false);
+  m_frame.ViewWindows().secondView.SetOverlayMode(2, false);
 }
 
 void FrameShotPorts::ShowMainPaneAlone() {
@@ -71,15 +70,14 @@ void FrameShotPorts::ShowShotTitle(int view, unsigned value) {
 void FrameShotPorts::LookAtShot(int view, const double* pose) {
   CVKGraphView& v = ViewOf(view);
   if (pose != nullptr) {
-    v.Engine().Look(static_cast<float>(pose[0]), static_cast<float>(pose[1]), static_cast<float>(pose[2]),
-                    static_cast<float>(pose[3]), static_cast<float>(pose[4]), static_cast<float>(pose[5]));
-    return;
+    const float given[6] = {static_cast<float>(pose[0]), static_cast<float>(pose[1]), static_cast<float>(pose[2]),
+                            static_cast<float>(pose[3]), static_cast<float>(pose[4]), static_cast<float>(pose[5])};
+    v.LookFrom(given);
+  } else {
+    v.LookAlongShot(m_shown[view == kSecondView ? 1 : 0]);
   }
-  // From the stand's eye at the pattern's place.
-  const GraphShotResult& shot = m_shown[view == kSecondView ? 1 : 0];
-  if (shot.pattern[0] == 0 && shot.pattern[1] == 0 && shot.pattern[2] == 0) return;
-  const float* eye = v.StandEyeNow();
-  v.Engine().Look(eye[0], eye[1], eye[2], shot.pattern[0], shot.pattern[1], shot.pattern[2]);
+  // The main view stays the engine's selected view, as the display left it.
+  if (view == kSecondView) m_frame.ViewWindows().mainView.SetView();
 }
 
 void FrameShotPorts::ShowResultText(int view, int slot, int message, unsigned flags) {

@@ -21,7 +21,7 @@ class FrameShotPorts final : public ShotViewPort, public ShotSoundPort {
 
   int RegisterHit(int trap) override;
   void ShowMainViewMessage(const CString& text) override;
-  void LeaveOverlayModes() override;
+  void ShowResultOverlays() override;
   void ShowMainPaneAlone() override;
   void ShowPanesSideBySide() override;
   void SetMainView() override;

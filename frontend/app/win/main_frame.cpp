@@ -122,6 +122,10 @@ void CMainFrame::BuildViews() {
   m_views.SetMainFrame(this);
   m_views.mainView.Create(viewSplitter, nullptr);
   m_views.secondView.Create(viewSplitter, nullptr);
+  // Without an overlay mode a view draws no shot result: the main view's panel on the left, the
+  // second view's on the right.
+  m_views.mainView.SetOverlayMode(1, false);
+  m_views.secondView.SetOverlayMode(2, false);
   viewSplitter.SetSplitterPanes(m_views.mainView, m_views.secondView);
   m_views.secondView.ShowWindow(SW_HIDE);
   viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
