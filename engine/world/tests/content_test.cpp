@@ -256,5 +256,40 @@ TEST(ShippedLayouts, TheWorldLibraryDefinesTheFrontEndsColours) {
   ExpectTheFrontEndsColours(world);
 }
 
+// The front-end hands the world library a shot's values as the engine's evaluated record holds
+// them: the clay at impact, the pattern's centre and radius, the clay's and the charge's angles,
+// then the clay's size. The pattern is drawn round its centre, the clay at its place.
+TEST(ShippedLayouts, TheWorldLibraryDrawsTheShotsPatternAtItsCentreAndTheClayAtItsPlace) {
+  std::ifstream f(std::string(VK_TEST_SOURCE_DIR) + "/../../content/Layouts4/general.wlf", std::ios::binary);
+  ASSERT_TRUE(f.good());
+  const std::string library((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  struct Case {
+    const char* function;
+    size_t values;
+    bool clay;
+  } cases[] = {{"DrawShot2", 15, true}, {"DrawShot", 14, true}, {"DrawGameShot", 12, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.function);
+    World world;
+    // Clay at (2, 30, 3); pattern centre (2.5, 30.2, 3.4), radius 0.6; angles far off any place.
+    std::vector<float> values = {50, 2, 30, 3, 2.5f, 30.2f, 3.4f, 0.6f, -80, 170, -85, 160, 0.055f, 0.015f, 1};
+    values.resize(c.values);
+    const RunResult r = world.Call(library.c_str(), c.function, values, 0, nullptr, kRunNoBox | kRunSourceIsText);
+    ASSERT_EQ(r.error, 0) << "line " << r.line;
+    ASSERT_EQ(world.store().objects.size(), c.clay ? 2u : 1u);
+    const SceneObject& pattern = world.store().objects[0];
+    EXPECT_NEAR((pattern.lowest.x + pattern.highest.x) / 2, 2.5f, 1e-3);
+    EXPECT_NEAR((pattern.lowest.y + pattern.highest.y) / 2, 30.2f, 1e-3);
+    EXPECT_NEAR((pattern.lowest.z + pattern.highest.z) / 2, 3.4f, 1e-3);
+    EXPECT_NEAR(pattern.highest.x - pattern.lowest.x, 1.2f, 0.05f);
+    if (!c.clay) continue;
+    const SceneObject& clay = world.store().objects[1];
+    EXPECT_NEAR((clay.lowest.x + clay.highest.x) / 2, 2.0f, 1e-3);
+    EXPECT_NEAR((clay.lowest.y + clay.highest.y) / 2, 30.0f, 1e-3);
+    EXPECT_NEAR((clay.lowest.z + clay.highest.z) / 2, 3.0f, 1e-3);
+    EXPECT_NEAR(clay.highest.x - clay.lowest.x, 0.11f, 0.005f);
+  }
+}
+
 }  // namespace
 }  // namespace vk::engine::testing
