@@ -559,6 +559,22 @@ TEST(MainFrameSessions, ScoreCardUnitReadinessAndTheViewsNotices) {
   EXPECT_EQ(TheAppData.UnifiedView, 0u);
 }
 
+// The views draw a shot's result only in an overlay mode: the main view's panel on the left, the
+// second view's on the right; the after-shot display brings a hidden result back.
+TEST(MainFrameSessions, TheViewsDrawTheirShotResultsFromTheStart) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  ASSERT_TRUE(f.frame->IsWindow());
+  FrameViews& views = f.frame->ViewWindows();
+  EXPECT_EQ(views.mainView.ResultMode(), 1);
+  EXPECT_EQ(views.secondView.ResultMode(), 2);
+  views.mainView.HideResultText();
+  views.secondView.ClearMessage();
+  ASSERT_NE(f.frame->shotViews, nullptr);
+  f.frame->shotViews->ShowResultOverlays();
+  EXPECT_EQ(views.mainView.ResultMode(), 1);
+  EXPECT_EQ(views.secondView.ResultMode(), 2);
+}
+
 TEST(MainFrameHandlers, MinimumTrackingSizeAndUnitPaneDoubleClick) {
   StartedFrame f("ViewState=3\r\nImperialMeasures=0\r\n");
   MINMAXINFO info{};
