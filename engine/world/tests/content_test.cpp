@@ -282,12 +282,16 @@ TEST(ShippedLayouts, TheWorldLibraryDrawsTheShotsPatternAtItsCentreAndTheClayAtI
     EXPECT_NEAR((pattern.lowest.y + pattern.highest.y) / 2, 30.2f, 1e-3);
     EXPECT_NEAR((pattern.lowest.z + pattern.highest.z) / 2, 3.4f, 1e-3);
     EXPECT_NEAR(pattern.highest.x - pattern.lowest.x, 1.2f, 0.05f);
+    // The clay inside a pattern that broke it shows through.
+    EXPECT_NE(pattern.flags & kPropTranslucent, 0u);
+    EXPECT_GT(pattern.translucency, 0);
     if (!c.clay) continue;
     const SceneObject& clay = world.store().objects[1];
     EXPECT_NEAR((clay.lowest.x + clay.highest.x) / 2, 2.0f, 1e-3);
     EXPECT_NEAR((clay.lowest.y + clay.highest.y) / 2, 30.0f, 1e-3);
     EXPECT_NEAR((clay.lowest.z + clay.highest.z) / 2, 3.0f, 1e-3);
     EXPECT_NEAR(clay.highest.x - clay.lowest.x, 0.11f, 0.005f);
+    EXPECT_EQ(clay.flags & kPropTranslucent, 0u);
   }
 }
 
