@@ -15,6 +15,8 @@
 // swallow the next. Every line that cannot be read as it stands is reported; the records of
 // damaged lines keep their places in their lists.
 #include <algorithm>
+#include <limits>
+#include <set>
 
 #include "foundation/app_data.h"
 #include "foundation/number_text.h"
@@ -139,11 +141,23 @@ void CAppData::ParseEquipment(const std::string& fileBytes) {
   equipmentProblems.clear();
   EquipmentReader(std::move(lines), equipmentProblems).Run(*this);
 
-  // Chokes without a key get the next keys above the largest one, in list order.
-  int largest = -1;
-  for (const auto& c : chokes) largest = std::max(largest, c->key);
+  // Chokes without a key get the next keys above the largest one, in list order; above the
+  // largest possible key, the smallest one still free.
+  std::set<int> used;
   for (const auto& c : chokes)
-    if (c->key < 0) c->key = ++largest;
+    if (c->key >= 0) used.insert(c->key);
+  int largest = used.empty() ? -1 : *used.rbegin();
+  int free = 0;
+  for (const auto& c : chokes) {
+    if (c->key >= 0) continue;
+    if (largest < std::numeric_limits<int>::max()) {
+      c->key = ++largest;
+    } else {
+      while (used.count(free) != 0) ++free;
+      c->key = free;
+    }
+    used.insert(c->key);
+  }
 }
 
 bool CAppData::ReadEquipmentFile() {

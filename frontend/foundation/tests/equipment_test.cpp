@@ -201,6 +201,14 @@ TEST(Equipment, ChokesWithoutKeysGetTheNextKeysAfterReading) {
   const int keys[] = {3, 8, 7, 9};
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(e.app->chokes[i]->key, keys[i]) << i;
   EXPECT_TRUE(e.app->equipmentProblems.empty());  // a choke without a key is no damage
+
+  // Nothing above the largest possible key: the smallest keys still free.
+  EquipmentApp top;
+  top.app->ParseEquipment(
+      TextModeBytes("[CHOKES]\n4\nA, 1, 1, 2, 2, 2147483647\nB, 1, 1, 2, 2\nC, 1, 1, 2, 2, 0\nD, 1, 1, 2, 2\n"));
+  ASSERT_EQ(top.app->chokes.size(), 4u);
+  const int wrapped[] = {2147483647, 1, 0, 2};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(top.app->chokes[i]->key, wrapped[i]) << i;
 }
 
 // Each kind of damage, with the line it is reported on, and everything else still read.
