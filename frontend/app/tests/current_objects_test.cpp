@@ -587,20 +587,11 @@ TEST(LoadLayoutFile, TakesTheLayoutAndSelectsNoTarget) {
 
 // The side panel's first title names the kind of gun of the layout just loaded.
 TEST(LoadLayoutFile, TheLayoutSectionTitleFollowsTheLayoutsGun) {
-  struct TitlePanes : TargetPanesPort {
+  struct TitlePanes : QuietTargetPanes {
     std::vector<CString> titles;
-    void FillTargetList() override {}
-    void ShowFlightPath(int) override {}
     void SetSectionTitle(int section, const CString& title) override {
       if (section == 0) titles.push_back(title);
     }
-    bool HasProjectorView() override { return false; }
-    void SetProjectorPane(bool) override {}
-    void RefreshFrameLayout() override {}
-    void PrepareReplayTrap(const CReplayShot&) override {}
-    void InvalidateStandView() override {}
-    void FillShotSlot(int, const SimShotSlot&) override {}
-    void ShowReplayOnForm(const CReplayShot&, int, int) override {}
   } panes;
   Frame f;
   cycle_test::Journal journal;

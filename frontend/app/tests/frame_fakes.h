@@ -6,6 +6,7 @@
 
 #include "app/frame_core.h"
 #include "app/frame_window_ops.h"
+#include "app/target_panes.h"
 #include "sessions/shooting_session.h"
 
 // Views on an open unit that accept every world and do nothing else.
@@ -30,6 +31,20 @@ struct QuietViews : FrameViewsPort {
   void StartAimView() override {}
   void ParkLasers() override {}
   void StopSimulatorAndClose(int) override {}
+};
+
+// Target panes without a projector view that show nothing.
+struct QuietTargetPanes : TargetPanesPort {
+  void FillTargetList() override {}
+  void ShowFlightPath(int) override {}
+  void SetSectionTitle(int, const CString&) override {}
+  bool HasProjectorView() override { return false; }
+  void SetProjectorPane(bool) override {}
+  void RefreshFrameLayout() override {}
+  void PrepareReplayTrap(const CReplayShot&) override {}
+  void InvalidateStandView() override {}
+  void FillShotSlot(int, const SimShotSlot&) override {}
+  void ShowReplayOnForm(const CReplayShot&, int, int) override {}
 };
 
 // A session that answers ConfirmChange as told and counts its score uploads.

@@ -270,18 +270,9 @@ struct ShotPort : ShotTestPort {
 };
 
 // The first-shot slots that the after-shot display reads, as filled.
-struct SlotPanes : TargetPanesPort {
+struct SlotPanes : QuietTargetPanes {
   std::vector<std::pair<int, SimShotSlot>> filled;
-  void FillTargetList() override {}
-  void ShowFlightPath(int) override {}
-  void SetSectionTitle(int, const CString&) override {}
-  bool HasProjectorView() override { return false; }
-  void SetProjectorPane(bool) override {}
-  void RefreshFrameLayout() override {}
-  void PrepareReplayTrap(const CReplayShot&) override {}
-  void InvalidateStandView() override {}
   void FillShotSlot(int slot, const SimShotSlot& record) override { filled.emplace_back(slot, record); }
-  void ShowReplayOnForm(const CReplayShot&, int, int) override {}
 };
 
 struct Views : QuietViews {

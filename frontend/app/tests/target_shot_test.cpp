@@ -781,23 +781,14 @@ struct AutoShotEngine : ShotTestPort {
 
 // The first-shot slots as the binding keeps them: the views read them, and count a kill for a
 // slot whose record is a hit.
-struct SlotsOfTheViews : TargetPanesPort {
+struct SlotsOfTheViews : QuietTargetPanes {
   FakeShotViews& views;
   explicit SlotsOfTheViews(FakeShotViews& v) : views(v) {}
-  void FillTargetList() override {}
-  void ShowFlightPath(int) override {}
-  void SetSectionTitle(int, const CString&) override {}
-  bool HasProjectorView() override { return false; }
-  void SetProjectorPane(bool) override {}
-  void RefreshFrameLayout() override {}
-  void PrepareReplayTrap(const CReplayShot&) override {}
-  void InvalidateStandView() override {}
   void FillShotSlot(int slot, const SimShotSlot& record) override {
     views.slots[slot] = ReadShotFields(record);
     views.kills[slot] = views.slots[slot].hit;
     views.slotCount = slot + 1;
   }
-  void ShowReplayOnForm(const CReplayShot&, int, int) override {}
 };
 
 // The demonstration shoots alone: each automatic shot the engine breaks counts on the card as a
