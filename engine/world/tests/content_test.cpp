@@ -259,6 +259,14 @@ TEST(ShippedLayouts, TheWorldLibraryDefinesTheFrontEndsColours) {
 // The front-end hands the world library a shot's values as the engine's evaluated record holds
 // them: the clay at impact, the pattern's centre and radius, the clay's and the charge's angles,
 // then the clay's size. The pattern is drawn round its centre, the clay at its place.
+
+// The middle of the object's bounds.
+void ExpectCentredAt(const SceneObject& object, float x, float y, float z) {
+  EXPECT_NEAR((object.lowest.x + object.highest.x) / 2, x, 1e-3);
+  EXPECT_NEAR((object.lowest.y + object.highest.y) / 2, y, 1e-3);
+  EXPECT_NEAR((object.lowest.z + object.highest.z) / 2, z, 1e-3);
+}
+
 TEST(ShippedLayouts, TheWorldLibraryDrawsTheShotsPatternAtItsCentreAndTheClayAtItsPlace) {
   std::ifstream f(std::string(VK_TEST_SOURCE_DIR) + "/../../content/Layouts4/general.wlf", std::ios::binary);
   ASSERT_TRUE(f.good());
@@ -278,18 +286,14 @@ TEST(ShippedLayouts, TheWorldLibraryDrawsTheShotsPatternAtItsCentreAndTheClayAtI
     ASSERT_EQ(r.error, 0) << "line " << r.line;
     ASSERT_EQ(world.store().objects.size(), c.clay ? 2u : 1u);
     const SceneObject& pattern = world.store().objects[0];
-    EXPECT_NEAR((pattern.lowest.x + pattern.highest.x) / 2, 2.5f, 1e-3);
-    EXPECT_NEAR((pattern.lowest.y + pattern.highest.y) / 2, 30.2f, 1e-3);
-    EXPECT_NEAR((pattern.lowest.z + pattern.highest.z) / 2, 3.4f, 1e-3);
+    ExpectCentredAt(pattern, 2.5f, 30.2f, 3.4f);
     EXPECT_NEAR(pattern.highest.x - pattern.lowest.x, 1.2f, 0.05f);
     // The clay inside a pattern that broke it shows through.
     EXPECT_NE(pattern.flags & kPropTranslucent, 0u);
     EXPECT_GT(pattern.translucency, 0);
     if (!c.clay) continue;
     const SceneObject& clay = world.store().objects[1];
-    EXPECT_NEAR((clay.lowest.x + clay.highest.x) / 2, 2.0f, 1e-3);
-    EXPECT_NEAR((clay.lowest.y + clay.highest.y) / 2, 30.0f, 1e-3);
-    EXPECT_NEAR((clay.lowest.z + clay.highest.z) / 2, 3.0f, 1e-3);
+    ExpectCentredAt(clay, 2.0f, 30.0f, 3.0f);
     EXPECT_NEAR(clay.highest.x - clay.lowest.x, 0.11f, 0.005f);
     EXPECT_EQ(clay.flags & kPropTranslucent, 0u);
   }
