@@ -16,24 +16,10 @@ constexpr unsigned kSelectRoundTargetMessage = 0x400 + 55;
 constexpr int kRifleTargetKind = 1000;
 constexpr int kFlightPathTour = 3;
 
-class NoPanes final : public TargetPanesPort {
- public:
-  void FillTargetList() override {}
-  void ShowFlightPath(int) override {}
-  void SetSectionTitle(int, const CString&) override {}
-  bool HasProjectorView() override { return false; }
-  void SetProjectorPane(bool) override {}
-  void RefreshFrameLayout() override {}
-  void PrepareReplayTrap(const CReplayShot&) override {}
-  void InvalidateStandView() override {}
-  void FillShotSlot(int, const SimShotSlot&) override {}
-  void ShowReplayOnForm(const CReplayShot&, int, int) override {}
-};
-
 }  // namespace
 
 TargetPanesPort& NoTargetPanes() {
-  static NoPanes none;
+  static QuietTargetPanes none;
   return none;
 }
 

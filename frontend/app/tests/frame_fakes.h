@@ -33,20 +33,6 @@ struct QuietViews : FrameViewsPort {
   void StopSimulatorAndClose(int) override {}
 };
 
-// Target panes without a projector view that show nothing.
-struct QuietTargetPanes : TargetPanesPort {
-  void FillTargetList() override {}
-  void ShowFlightPath(int) override {}
-  void SetSectionTitle(int, const CString&) override {}
-  bool HasProjectorView() override { return false; }
-  void SetProjectorPane(bool) override {}
-  void RefreshFrameLayout() override {}
-  void PrepareReplayTrap(const CReplayShot&) override {}
-  void InvalidateStandView() override {}
-  void FillShotSlot(int, const SimShotSlot&) override {}
-  void ShowReplayOnForm(const CReplayShot&, int, int) override {}
-};
-
 // A session that answers ConfirmChange as told and counts its score uploads.
 struct RefusingSession : CShootingSession {
   bool answer = false;
