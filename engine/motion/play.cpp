@@ -499,7 +499,9 @@ uint16_t Motion::HitTarget(uint32_t trap) {
       engine_.motion[head].fallingTrap.store(static_cast<int32_t>(trap));
       f.flightTick = tick;
       f.startTick = static_cast<int32_t>(d / kFramePeriod) - static_cast<int16_t>(tick);
-      f.launchTime = link_.platform().Now() - static_cast<uint32_t>(d * 1000);
+      // d is a few milliseconds below 0 when the shot lands just before the fall's own start: the
+      // launch then lies that far ahead of now, so the difference is taken signed.
+      f.launchTime = link_.platform().Now() - static_cast<uint32_t>(static_cast<int32_t>(d * 1000));
       f.launchOffset = f.launchTime - PairCopy().firstLaunch;
       f.lastReported = 0;
     }
