@@ -3,15 +3,20 @@
 #   VK_WIN32     the 32-bit Windows tree: every target is built
 #   VK_HOST      the native tree: only portable code (no windows.h) and its tests
 #   VK_SANITIZE  the native tree's sanitizers (address,undefined; thread for scripts/tsan.sh)
-#   VK_FUZZ      the fuzzing tree build/fuzz (clang, libFuzzer with the address and undefined-behaviour
-#                sanitizers; scripts/fuzz.sh): the native tree's libraries, and the fuzz targets
+#   VK_FUZZ      a tree of its own for long fuzzing runs (clang, -O1, libFuzzer with the address and
+#                undefined-behaviour sanitizers; VK_FUZZ_TREE=build/fuzz scripts/fuzz.sh). The
+#                sanitizer tree build/host builds the same fuzz targets when its compiler is clang
+#                (its libraries carry libFuzzer's coverage, its tests do not): ./test.sh's short runs
+#                use them, so no library is compiled for a third tree.
 #
-#   vk_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT s] [DATA_DIR_DEFINE] [RUNNER program ...])
+#   vk_add_test(<name> SOURCES ... [LIBS ...] [INCLUDES dir ...] [TIMEOUT s] [RUNNER program ...])
 #       one GoogleTest executable, one ctest entry (a Wine start costs about a second, so one
 #       executable per library or subsystem). VK_TEST_SOURCE_DIR names the folder of the test's
 #       CMakeLists.txt in a form the program itself can open (Z:\... under Wine). A RUNNER is
 #       started instead, with the emulator (if any) and the test program as its last arguments:
 #       it sets up what the test needs around it (servers, ports) and returns its exit status.
+#       Test code is compiled for speed of compiling: -O1 with line tables in the Windows tree (the
+#       code under test keeps its -O2), no fuzzing coverage in the native one.
 #   vk_add_benchmark(<name> SOURCES ... [LIBS ...])
 #       a Google Benchmark executable, built only in the optimised native tree build/bench
 #       (VK_BENCH=ON, no sanitizers; scripts/bench.sh). Tests are not built there.
@@ -44,6 +49,9 @@ if(VK_WIN32)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  foreach(lib gtest gtest_main gmock gmock_main)
+    target_compile_options(${lib} PRIVATE -O1 -g1)
+  endforeach()
 else()
   option(VK_BENCH "Optimised native tree for benchmarks (no sanitizers, no tests)" OFF)
   option(VK_FUZZ "Fuzzing tree: clang, libFuzzer, address and undefined-behaviour sanitizers" OFF)
@@ -52,14 +60,14 @@ else()
     # Another compiler's new warnings must not stop the fuzzers: the native tree holds the line.
     add_compile_options(-Werror)
   endif()
+  set(VK_FUZZ_PROGRAMS OFF)
   if(VK_FUZZ)
     # Everything is instrumented for coverage; only the fuzz targets link libFuzzer's main.
     add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
                         -fno-omit-frame-pointer -g -O1)
     add_link_options(-fsanitize=address,undefined)
     find_package(GTest REQUIRED)
-    add_custom_target(fuzzers)
-    cmake_language(DEFER CALL vk_write_fuzz_targets)
+    set(VK_FUZZ_PROGRAMS ON)
   elseif(VK_BENCH)
     if(NOT CMAKE_BUILD_TYPE)
       set(CMAKE_BUILD_TYPE Release CACHE STRING "" FORCE)
@@ -70,17 +78,40 @@ else()
     set(VK_SANITIZE "address,undefined" CACHE STRING "Sanitizers of the native test tree")
     add_compile_options(-fsanitize=${VK_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${VK_SANITIZE})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND VK_SANITIZE MATCHES "address")
+      # The libraries carry libFuzzer's coverage (the address sanitizer's run time answers its calls
+      # in the test programs), so the fuzz targets are linked here; vk_add_test takes it off tests.
+      add_compile_options(-fsanitize=fuzzer-no-link)
+      set(VK_FUZZ_PROGRAMS ON)
+    endif()
     find_package(GTest REQUIRED)
   endif()
   find_package(Threads REQUIRED)
+  if(VK_FUZZ_PROGRAMS)
+    add_custom_target(fuzzers)
+    cmake_language(DEFER CALL vk_write_fuzz_targets)
+  endif()
+endif()
+
+# Options of test code (see vk_add_test).
+if(VK_WIN32)
+  set(VK_TEST_COMPILE_OPTIONS -O1 -g1)
+elseif(VK_FUZZ_PROGRAMS AND NOT VK_FUZZ)
+  set(VK_TEST_COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
+else()
+  set(VK_TEST_COMPILE_OPTIONS)
 endif()
 
 function(vk_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;RUNNER" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;RUNNER;INCLUDES" ${ARGN})
   if(VK_BENCH)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
+  target_compile_options(${name} PRIVATE ${VK_TEST_COMPILE_OPTIONS})
+  if(T_INCLUDES)
+    target_include_directories(${name} PRIVATE ${T_INCLUDES})
+  endif()
   if(VK_WIN32)
     target_link_libraries(${name} PRIVATE ${T_LIBS} gmock gtest_main)
     string(REPLACE "/" "\\\\" dir "Z:${CMAKE_CURRENT_SOURCE_DIR}")
@@ -130,7 +161,8 @@ function(vk_add_fuzzer name)
     endif()
   endforeach()
   set(kept ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/regressions/${name})
-  if(VK_FUZZ)
+  set(programs)
+  if(VK_FUZZ_PROGRAMS)
     add_executable(fuzz_${name} EXCLUDE_FROM_ALL ${F_SOURCES})
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     add_dependencies(fuzzers fuzz_${name})
@@ -140,16 +172,20 @@ function(vk_add_fuzzer name)
     endif()
     string(JOIN ":" seed_text ${seeds})
     set_property(GLOBAL APPEND PROPERTY VK_FUZZ_TARGETS "${name}|${seed_text}|${kept}|${dict}|${F_MAX_LEN}")
-  else()
+    list(APPEND programs fuzz_${name})
+  endif()
+  if(NOT VK_FUZZ)
     add_executable(fuzz_${name}_replay ${F_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/fuzz/replay_main.cpp)
     add_test(NAME fuzz_${name}_replay COMMAND fuzz_${name}_replay --kept ${kept} ${seeds} WORKING_DIRECTORY ${VK_BIN_DIR})
     set_tests_properties(fuzz_${name}_replay PROPERTIES TIMEOUT 300)
-    set(name ${name}_replay)
+    list(APPEND programs fuzz_${name}_replay)
   endif()
-  target_include_directories(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/fuzz ${F_INCLUDES})
-  target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS} Threads::Threads)
-  # Test helpers shared with a target may name their files by the folder, as tests do.
-  target_compile_definitions(fuzz_${name} PRIVATE "VK_TEST_SOURCE_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}\"")
+  foreach(program ${programs})
+    target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/fuzz ${F_INCLUDES})
+    target_link_libraries(${program} PRIVATE ${F_LIBS} Threads::Threads)
+    # Test helpers shared with a target may name their files by the folder, as tests do.
+    target_compile_definitions(${program} PRIVATE "VK_TEST_SOURCE_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}\"")
+  endforeach()
 endfunction()
 
 # The list scripts/fuzz.sh reads: one line per target, "|" between name, seeds (":" between them), the folder

@@ -1,23 +1,24 @@
 #!/usr/bin/env bash
-# Builds the fuzzing tree (build/fuzz: clang, libFuzzer, address and undefined-behaviour
-# sanitizers) and runs fuzz targets for a bounded time each, several at once.
+# Builds the fuzz targets and runs them for a bounded time each, several at once. They are built in
+# the native sanitizer tree build/host (clang, libFuzzer, address and undefined-behaviour
+# sanitizers), which ./test.sh builds anyway; VK_FUZZ_TREE=build/fuzz names a tree of their own,
+# optimised for long runs (configured with VK_FUZZ=ON), that may go on while build/host is rebuilt.
 #
 #   scripts/fuzz.sh [-j jobs] [--from-seeds] [seconds per target, default 60] [target...]
 #   scripts/fuzz.sh --list
 #
 # Each target starts from its seeds and its kept inputs and grows its corpus in
-# build/fuzz/corpus/<target>, from run to run. With --from-seeds (the short runs of ./test.sh) it
+# <tree>/corpus/<target>, from run to run. With --from-seeds (the short runs of ./test.sh) it
 # starts from its seeds and kept inputs alone, so that its time goes to new inputs instead of
 # replaying a corpus grown by earlier runs. Whatever a target finds (a crash, a sanitizer report, a failed check,
 # a leak, an input that runs too long or takes too much memory) is copied into the target's
 # fuzz/regressions/<target>/ folder in the tree, where the native tests replay it until it is
 # mended: commit it with the mend. The exit status is non-zero when anything was found.
-# Logs are in build/fuzz/logs/<target>.log. VK_FUZZ_TREE names another tree than build/fuzz (a
-# long run that goes on while the tree is rebuilt).
+# Logs are in <tree>/logs/<target>.log.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-out=${VK_FUZZ_TREE:-build/fuzz}
+out=${VK_FUZZ_TREE:-build/host}
 
 jobs=${VK_JOBS:-$(nproc)}
 list_only=
@@ -35,7 +36,15 @@ seconds=60
 if [ $# -gt 0 ] && [[ $1 =~ ^[0-9]+$ ]]; then seconds=$1; shift; fi
 wanted=("$@")
 
-CC=clang CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVK_FUZZ=ON >/dev/null
+if [ "$out" = build/host ]; then
+  cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+else
+  CC=clang CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVK_FUZZ=ON >/dev/null
+fi
+if [ ! -f "$out/fuzz-targets.txt" ]; then
+  echo "fuzz: $out builds no fuzz targets (they need clang and the address sanitizer)" >&2
+  exit 2
+fi
 declare -A seeds kept dict maxlen
 names=()
 while IFS='|' read -r name seed_list kept_dir dict_file max_len; do

@@ -2,6 +2,7 @@
 # Builds the native tree with ThreadSanitizer (build/tsan) and runs the test programs of code that
 # more than one thread runs. Any report, like any failed test, fails the run. The test programs
 # read GoogleTest's variables: GTEST_REPEAT=100 scripts/tsan.sh runs each of them 100 times.
+#   scripts/tsan.sh [--build-only | --no-build]     (./test.sh builds first and runs later)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -30,8 +31,11 @@ for entry in "${programs[@]}"; do
   targets+=("${words[0]}")
 done
 jobs=${VK_JOBS:-$(nproc)}
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVK_SANITIZE=thread >/dev/null
-cmake --build build/tsan -j "$jobs" --target "${targets[@]}"
+if [ "${1:-}" != --no-build ]; then
+  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVK_SANITIZE=thread >/dev/null
+  cmake --build build/tsan -j "$jobs" --target "${targets[@]}"
+fi
+[ "${1:-}" != --build-only ] || exit 0
 
 # The first report ends its program with a failure; the programs run side by side, as many at once
 # as there are processors, each into its own log, shown when it fails.
