@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the house style: clang-format (dry run) over every tracked C and C++ file, and clang-tidy
-# (the checks in .clang-tidy) over the portable sources of the native tree's compilation database.
+# (the checks in .clang-tidy) over the portable sources of the native tree's compilation database,
+# tests aside.
 # Prints each difference or finding with its file and line, and fails if there is any.
 #
 #   scripts/check-style.sh [native build dir]     (default build/host, built beforehand)

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Checks the tree's style in parallel: clang-format (dry run) over the tracked C and C++ files and
-clang-tidy over the sources of a native build's compilation database.
+clang-tidy over the sources of a native build's compilation database (all but the tests').
 
 Each file's result is kept in a cache keyed by everything that decides it: the tool's version and
 configuration and the file's contents; for clang-tidy also the compile command and the contents of
@@ -182,13 +182,16 @@ def format_files(top, jobs, tool, cache, hasher):
 
 
 def tidy_sources(top, build):
-    """The compile entries of the tree's own sources, one per file (the first one built)."""
+    """The compile entries of the tree's own sources, one per file (the first one built). Test
+    programs are left to the compiler's warnings: checking them took two thirds of clang-tidy's
+    time, for findings in code that does not ship."""
     with open(os.path.join(build, "compile_commands.json")) as f:
         entries = json.load(f)
     seen = {}
     for e in entries:
         path = os.path.normpath(os.path.join(e["directory"], e["file"]))
-        if under(path, top) and not under(path, os.path.join(top, "build")) and path not in seen:
+        if under(path, top) and not under(path, os.path.join(top, "build")) and path not in seen \
+                and "/tests/" not in path:
             seen[path] = e
     return seen
 
@@ -249,8 +252,6 @@ def tidy_files(top, build, jobs, tool, cache, hasher):
                                                        run.stdout, run.stderr)]
         return found
 
-    # The slowest sources (tests, with the test framework's headers) first, for an even spread.
-    todo.sort(key=lambda kp: "/tests/" not in kp[1])
     for key, path, found in run_all(jobs, todo, check):
         results[path] = found
         cache.put(key, found)
