@@ -1,23 +1,59 @@
 #!/usr/bin/env bash
-# Sets up (if needed), builds both trees and runs every test. Exit status is non-zero on any failure.
+# Sets up (if needed), builds the trees and runs every test. Exit status is non-zero on any failure.
+# At its end it prints one line per phase with its wall time, so a slow phase is seen at once.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 cd "$top"
-scripts/setup.sh
-. scripts/wineenv.sh
 # VK_JOBS limits the parallelism when several runs share one machine.
 jobs=${VK_JOBS:-$(nproc)}
 export VK_JOBS=$jobs
 
-cmake -S . -B build/host -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build build/host -j "$jobs"
-cmake -S . -B build/win32 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake >/dev/null
-cmake --build build/win32 -j "$jobs"
+phases=()
+status=0
+started=$SECONDS
+# phase NAME CMD...: runs CMD, keeps its wall time for the summary; returns CMD's status.
+phase() {
+  local name=$1 t0=$SECONDS rc=0
+  shift
+  "$@" || rc=$?
+  local t=$((SECONDS - t0))
+  phases+=("$(printf '  %-22s %3d:%02d  %s' "$name" $((t / 60)) $((t % 60)) "$([ $rc -eq 0 ] && echo ok || echo FAILED)")")
+  return $rc
+}
+summary() {
+  local t=$((SECONDS - started))
+  echo "== phases ($jobs jobs; ccache $(command -v ccache >/dev/null && echo on || echo absent))"
+  printf '%s\n' "${phases[@]}"
+  printf '  %-22s %3d:%02d\n' "whole run" $((t / 60)) $((t % 60))
+}
+
+xvfb_pid=
+cleanup() {
+  [ -n "${WINEPREFIX:-}" ] && scripts/wineenv.sh stop
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  summary
+}
+trap cleanup EXIT
+
+phase "set-up" scripts/setup.sh
+. scripts/wineenv.sh
+
+# The trees: the native one (clang where installed, address and undefined-behaviour sanitizers, and
+# the fuzz targets), the Windows one, and the optimised native one of scripts/bench.sh, only
+# configured here so that a change that breaks it is seen.
+configure() {
+  cmake -S . -B build/host -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null &&
+    cmake -S . -B build/win32 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake >/dev/null &&
+    cmake -S . -B build/bench -G Ninja -DVK_BENCH=ON >/dev/null
+}
+phase "configure" configure
+phase "build host" cmake --build build/host -j "$jobs"
+phase "build win32" cmake --build build/win32 -j "$jobs"
+phase "build tsan" scripts/tsan.sh --build-only
 
 # Windows tests need a display for anything that opens a window. Xvfb picks a free display itself
 # and says which, so test runs started side by side never race for one.
-xvfb_pid=
 if [ -z "${DISPLAY:-}" ]; then
   xdir=$(mktemp -d)
   mkfifo "$xdir/display"
@@ -28,25 +64,19 @@ if [ -z "${DISPLAY:-}" ]; then
   [ -n "$display" ] || { echo "test.sh: Xvfb did not start" >&2; exit 1; }
   export DISPLAY=":$display"
 fi
-cleanup() {
-  scripts/wineenv.sh stop
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
 
-status=0
 echo "== native tests (sanitizers)"
 # LeakSanitizer runs with AddressSanitizer: a leak fails the run, whatever options the caller set.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
-ctest --test-dir build/host --output-on-failure -j "$jobs" || status=1
+phase "native tests" ctest --test-dir build/host --output-on-failure -j "$jobs" || status=1
 echo "== ThreadSanitizer (scripts/tsan.sh)"
-scripts/tsan.sh || status=1
+phase "tsan tests" scripts/tsan.sh --no-build || status=1
 echo "== Windows tests (Wine, build/win32$([ "$VK_WIN_RUN" = qemu ] && echo ', 32-bit side under qemu-i386'))"
 # One Wine server, kept for the whole run, so each test process starts fast.
-scripts/in-win32-env.sh bash -c 'scripts/wineenv.sh server && exec "$@"' - \
+phase "Windows tests" scripts/in-win32-env.sh bash -c 'scripts/wineenv.sh server && exec "$@"' - \
   ctest --test-dir build/win32 --output-on-failure -j "$jobs" || status=1
-echo "== fuzzers (build/fuzz)"
-scripts/fuzz.sh --from-seeds "${VK_FUZZ_SECONDS:-10}" || status=1
+echo "== fuzzers (build/host)"
+phase "fuzzers" scripts/fuzz.sh --from-seeds "${VK_FUZZ_SECONDS:-10}" || status=1
 echo "== style (clang-format, clang-tidy)"
-scripts/check-style.sh build/host || status=1
+phase "style" scripts/check-style.sh build/host || status=1
 exit $status
