@@ -128,9 +128,9 @@ TEST_F(BrowserHost, TheControlInPlaceWithItsEvents) {
   ASSERT_TRUE(testing::PumpUntil([&] { return events.before.size() == 3; }));
   EXPECT_EQ(events.before[1], L"q7inst://setup/now");
   EXPECT_NE(events.before[2].find(L"porttype.html"), std::wstring::npos) << events.before[2].c_str();
-  const auto page = std::find(listener.ids.begin() + 1, listener.ids.end(), DISPID_BEFORENAVIGATE2);
   ASSERT_FALSE(listener.ids.empty());
   EXPECT_EQ(listener.ids[0], DISPID_BEFORENAVIGATE2);
+  const auto page = std::find(listener.ids.begin() + 1, listener.ids.end(), DISPID_BEFORENAVIGATE2);
   EXPECT_EQ(std::count(listener.ids.begin(), page, DISPID_DOWNLOADBEGIN), 0) << "the link was loaded";
   point->Unadvise(cookie);
 
