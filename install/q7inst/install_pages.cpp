@@ -32,6 +32,14 @@ bool PageLinkName(const std::string& address, std::string* name) {
   return true;
 }
 
+std::string PageAddress(const std::string& current, const std::string& address) {
+  const size_t colon = address.find(':');
+  const size_t separator = address.find_first_of("/\\");
+  if ((colon != std::string::npos && colon < separator) || separator == 0) return address;
+  const size_t folder = current.find_last_of("/\\");
+  return folder == std::string::npos ? address : current.substr(0, folder + 1) + address;
+}
+
 bool LocalisedText(const IProfile& profile, const std::string& language, const std::string& id, std::string* text) {
   if (id.size() < 2 || id[0] != 't' || !std::isdigit(static_cast<unsigned char>(id[1]))) return false;
   *text = profile.String("Strings." + language, id.substr(1), "", 512);

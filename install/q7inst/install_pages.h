@@ -58,6 +58,10 @@ class IDeviceDetection {
 // false for another address.
 bool PageLinkName(const std::string& address, std::string* name);
 
+// An address taken relative to the page at current: one with a scheme, a drive or a leading
+// separator as it is, else in the page's folder.
+std::string PageAddress(const std::string& current, const std::string& address);
+
 // The text of an element id "t<digits>": [Strings.<language>] under the id without its "t", at
 // most 512 characters (empty when missing); false for another id.
 bool LocalisedText(const IProfile& profile, const std::string& language, const std::string& id, std::string* text);

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,7 +131,7 @@ const char kIns[] =
 
 class InstallPages : public ::testing::Test {
  protected:
-  explicit InstallPages(const char* ins = kIns)
+  explicit InstallPages(const std::string& ins = kIns)
       : profile(ins),
         config("velkora", "D:\\medium", profile, host),
         info(work),
@@ -147,6 +152,23 @@ class InstallPages : public ::testing::Test {
   CInstallPages pages;
   FakePage page;
 };
+
+TEST(PageAddresses, RelativeToTheCurrentPage) {
+  struct Case {
+    const char* current;
+    const char* address;
+    const char* expected;
+  } cases[] = {
+      {"file://D:\\medium\\index.html", "notwain.html", "file://D:\\medium\\notwain.html"},
+      {"D:\\medium\\notwain.html", "index.html", "D:\\medium\\index.html"},
+      {"file:///D:/medium/index.html", "porttype.html", "file:///D:/medium/porttype.html"},
+      {"file:///D:/medium/index.html", "about:blank", "about:blank"},
+      {"file:///D:/medium/index.html", "E:\\other.html", "E:\\other.html"},
+      {"file:///D:/medium/index.html", "/top.html", "/top.html"},
+      {"index.html", "notwain.html", "notwain.html"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PageAddress(c.current, c.address), c.expected) << c.current << " " << c.address;
+}
 
 TEST(PageLinks, NamesAndOtherAddresses) {
   struct Case {
@@ -309,6 +331,229 @@ TEST(TwainSearch, APathWithItsDeviceFile) {
   EXPECT_TRUE(FindTwainMessagePath(files, "C:\\Windows"));
   files.ini["b.ini"]["Device|Bav"] = "other";
   EXPECT_FALSE(FindTwainMessagePath(files, "C:\\Windows")) << "Bav before Bav32";
+}
+
+// --- The medium's own pages
+
+struct PageElement {
+  std::string tag, id;
+};
+struct PageFile {
+  std::vector<PageElement> elements;
+  std::vector<std::string> links;  // every href
+  std::string fault;               // empty when the page is well-formed
+};
+
+std::string ReadMedium(const std::string& name) {
+  std::ifstream in(std::string(VK_TEST_SOURCE_DIR) + "/../medium/" + name, std::ios::binary);
+  return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : std::string();
+}
+
+// Reads a page written as well-formed markup: every element closed in order, void elements
+// closed in their tag, attribute values quoted, the contents of style and script skipped.
+PageFile ParsePage(const std::string& text) {
+  static const std::set<std::string> kVoid{"meta", "link", "br", "hr", "img", "input"};
+  PageFile page;
+  std::vector<std::string> open;
+  size_t at = 0;
+  auto fail = [&](const std::string& why) {
+    if (page.fault.empty()) page.fault = why + " at byte " + std::to_string(at);
+  };
+  auto name = [&](size_t from) {
+    size_t end = from;
+    while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '-')) ++end;
+    std::string n = text.substr(from, end - from);
+    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return std::tolower(c); });
+    at = end;
+    return n;
+  };
+  while ((at = text.find('<', at)) != std::string::npos && page.fault.empty()) {
+    if (text.compare(at, 4, "<!--") == 0) {
+      at = text.find("-->", at);
+      if (at == std::string::npos) fail("an unclosed comment");
+      continue;
+    }
+    if (text.compare(at, 2, "<!") == 0) {
+      at = text.find('>', at);
+      continue;
+    }
+    if (text.compare(at, 2, "</") == 0) {
+      const std::string tag = name(at + 2);
+      if (open.empty() || open.back() != tag) fail("</" + tag + "> closes nothing open");
+      if (!open.empty()) open.pop_back();
+      at = text.find('>', at);
+      continue;
+    }
+    PageElement element{name(at + 1), ""};
+    if (element.tag.empty()) fail("a bare <");
+    bool closed = false, ended = false;
+    while (at < text.size() && page.fault.empty()) {
+      while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+      if (text.compare(at, 2, "/>") == 0 || text.compare(at, 1, ">") == 0) {
+        closed = text[at] == '/';
+        ended = true;
+        at += closed ? 2 : 1;
+        break;
+      }
+      const std::string attribute = name(at);
+      if (attribute.empty() || text.compare(at, 2, "=\"") != 0) {
+        fail("an attribute without a quoted value in <" + element.tag + ">");
+        break;
+      }
+      const size_t end = text.find('"', at + 2);
+      if (end == std::string::npos) {
+        fail("an unclosed attribute value");
+        break;
+      }
+      const std::string value = text.substr(at + 2, end - at - 2);
+      if (attribute == "id") element.id = value;
+      if (attribute == "href") page.links.push_back(value);
+      at = end + 1;
+    }
+    if (!ended) fail("an unclosed <" + element.tag);
+    if (kVoid.count(element.tag) != 0 && !closed) fail("<" + element.tag + "> not closed in its tag");
+    if (kVoid.count(element.tag) == 0 && closed) fail("<" + element.tag + "/> is no element in a page");
+    if (element.tag == "style" || element.tag == "script") {
+      at = text.find("</" + element.tag, at);
+      if (at == std::string::npos) fail("an unclosed <" + element.tag + ">");
+    }
+    if (!closed) open.push_back(element.tag);
+    page.elements.push_back(element);
+  }
+  if (page.fault.empty() && !open.empty()) page.fault = "<" + open.back() + "> is never closed";
+  return page;
+}
+
+// One of the medium's pages as the browser shows it: what the pages' logic asks of it is noted,
+// and whatever it asks for that the page lacks.
+class MediumPage : public IPageHost {
+ public:
+  explicit MediumPage(const PageFile& file) : file_(file) {}
+  std::set<std::string> missing;
+  std::map<std::string, std::string> html;
+  std::vector<std::string> navigated;
+  int options = 0;
+
+  bool HasDocument() override { return true; }
+  bool HasLanguageList() override { return Find("lang") && Find("lang")->tag == "select"; }
+  void AddLanguage(const std::string&, const std::string&, bool) override {
+    if (HasLanguageList()) ++options;
+  }
+  std::string LanguageValue() override { return ""; }
+  void SetLanguageValue(const std::string&) override { Find("lang"); }
+  std::vector<std::string> ElementIds() override {
+    std::vector<std::string> ids;
+    for (const PageElement& e : file_.elements)
+      if (!e.id.empty()) ids.push_back(e.id);
+    return ids;
+  }
+  void SetInnerHtml(const std::string& id, const std::string& text) override {
+    if (Find(id)) html[id] = text;
+  }
+  void ShowElement(const std::string& id, bool) override { Find(id); }
+  void Navigate(const std::string& address) override { navigated.push_back(address); }
+  const PageElement* Find(const std::string& id) {
+    for (const PageElement& e : file_.elements)
+      if (e.id == id) return &e;
+    missing.insert(id);
+    return nullptr;
+  }
+
+ private:
+  const PageFile& file_;
+};
+
+class MediumPages : public InstallPages {
+ protected:
+  MediumPages() : InstallPages(ReadMedium("velkora.ins")) {}
+};
+
+const char* const kMediumPages[] = {"index.html", "notwain.html", "porttype.html"};
+
+bool IsMediumPage(const std::string& name) {
+  return std::find(std::begin(kMediumPages), std::end(kMediumPages), name) != std::end(kMediumPages);
+}
+
+// Every page is well-formed with unique ids, and is localised in every language of the medium:
+// every element the logic looks for is there, and every text element gets a text it can hold.
+TEST_F(MediumPages, EveryPageHasWhatTheLogicAsksForInEveryLanguage) {
+  // The browser cannot set the inner HTML of these.
+  static const std::set<std::string> kNoInnerHtml{"html",  "head",  "title", "style", "script", "select",
+                                                  "table", "tbody", "thead", "tfoot", "tr",     "col"};
+  ASSERT_TRUE(profile.Exists());
+  for (const char* name : kMediumPages) {
+    const std::string text = ReadMedium(name);
+    ASSERT_FALSE(text.empty()) << name;
+    const PageFile file = ParsePage(text);
+    EXPECT_EQ(file.fault, "") << name;
+    std::set<std::string> ids;
+    for (const PageElement& e : file.elements) {
+      if (e.id.empty()) continue;
+      EXPECT_TRUE(ids.insert(e.id).second) << name << ": id " << e.id << " twice";
+      std::string localised;
+      if (LocalisedText(profile, "enu", e.id, &localised)) {
+        EXPECT_EQ(kNoInnerHtml.count(e.tag), 0u) << name << ": " << e.id << " is a <" << e.tag << ">";
+      }
+    }
+    for (const std::string& language : config.Languages()) {
+      MediumPage page(file);
+      window.pdf = false;  // so the note about the PDF reader is asked for too
+      pages.Start(language.substr(0, language.find('=')));
+      pages.NavigateComplete(std::string("file://D:\\medium\\") + name);
+      pages.LocaliseTick(page);
+      EXPECT_GT(page.options, 0) << name << " " << language << ": not localised";
+      EXPECT_TRUE(page.missing.empty()) << name << " lacks " << *page.missing.begin();
+      for (const std::string& id : ids) {
+        std::string localised;
+        if (LocalisedText(profile, pages.Language(), id, &localised)) {
+          EXPECT_FALSE(page.html[id].empty()) << name << " " << pages.Language() << ": no text for " << id;
+        }
+      }
+    }
+  }
+}
+
+// Every link of a page runs a command of the medium or a built-in one, or goes to a page of the
+// medium; every page the logic itself goes to is on the medium.
+TEST_F(MediumPages, EveryLinkAndEveryPageTheLogicGoesToIsThere) {
+  static const std::set<std::string> kBuiltIn{"setlang", "discover.port", "install.q7ocr", "install.drivers.usb",
+                                              "install.drivers.kx2270"};
+  pages.Start("ENU");
+  for (const char* name : kMediumPages) {
+    const PageFile file = ParsePage(ReadMedium(name));
+    MediumPage page(file);
+    for (const std::string& link : file.links) {
+      std::string command;
+      if (PageLinkName(link, &command)) {
+        EXPECT_TRUE(config.ReadCommand(command, "enu") != nullptr || kBuiltIn.count(command) != 0)
+            << name << ": " << link << " runs nothing";
+        EXPECT_EQ(pages.BeforeNavigate(link, &page), CInstallPages::Navigation::Cancel);
+      } else {
+        EXPECT_TRUE(IsMediumPage(link)) << name << ": " << link;
+      }
+    }
+    for (const std::string& gone : page.navigated) EXPECT_TRUE(IsMediumPage(gone)) << name << " went to " << gone;
+  }
+  // The start page, the pages of the scanner and the port, and home after a command.
+  MediumPage page(ParsePage(ReadMedium("index.html")));
+  pages.RunPageCommand("install.q7ocr", &page);
+  pages.RunPageCommand("discover.port", &page);
+  EXPECT_EQ(page.navigated, (std::vector<std::string>{"notwain.html", "porttype.html"}));
+  EXPECT_EQ(config.StartPage(), "D:\\medium\\index.html");
+  EXPECT_FALSE(commands.started.empty()) << "the install link ran its program";
+  for (const std::string& call : dialog.calls)
+    if (call.rfind("navigate ", 0) == 0) {
+      EXPECT_TRUE(IsMediumPage(call.substr(9))) << call;
+    }
+}
+
+// The checker itself finds what a browser would read differently from what was meant.
+TEST(MediumPageReader, FindsBadMarkup) {
+  EXPECT_EQ(ParsePage("<p id=\"a\"><b>x</b></p><br />").fault, "");
+  EXPECT_EQ(ParsePage("<style>a<b{}</style>").fault, "");
+  for (const char* bad :
+       {"<p><b>x</p></b>", "<p>x", "<p id=a>x</p>", "<br>", "<p/>", "</p>", "<p id=\"x>", "<p id=\"x\""})
+    EXPECT_NE(ParsePage(bad).fault, "") << bad;
 }
 
 }  // namespace

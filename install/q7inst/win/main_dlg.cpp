@@ -54,8 +54,6 @@ BOOL CALLBACK FindWizard(HWND window, LPARAM param) {
 
 }  // namespace
 
-std::unique_ptr<IPageHost> CBrowserPageSite::Create(HWND, const std::string&, IPageEvents&) { return nullptr; }
-
 CMainDlg::CMainDlg(HINSTANCE instance, std::string productKey, Services services)
     : instance_(instance), productKey_(std::move(productKey)), services_(services) {}
 
@@ -157,10 +155,12 @@ BOOL CMainDlg::OnInitDialog() {
     icon_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(101), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
   if (icon_) SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
 
-  page_ = services_.pages.Create(window_, "file://" + config_->StartPage(), *this);
+  HRESULT error = S_OK;
+  page_ = services_.pages.Create(window_, "file://" + config_->StartPage(), *this, &error);
   if (!page_) {
-    vk::ui::ShowMessageBoxW(window_, L"The install pages cannot be shown: this system has no web browser control.",
-                            Wide(config_->Title()).c_str(), MB_OK | MB_ICONWARNING);
+    wchar_t text[100];
+    wsprintfW(text, L"The install page could not be shown (error 0x%08lX).", static_cast<unsigned long>(error));
+    vk::ui::ShowMessageBoxW(window_, text, Wide(config_->Title()).c_str(), MB_OK | MB_ICONWARNING);
     End(2);
   }
   return TRUE;

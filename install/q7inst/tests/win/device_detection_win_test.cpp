@@ -82,7 +82,7 @@ class NoPage : public IPageHost {
 class Site : public IPageSite {
  public:
   IPageEvents* events = nullptr;
-  std::unique_ptr<IPageHost> Create(HWND, const std::string&, IPageEvents& pageEvents) override {
+  std::unique_ptr<IPageHost> Create(HWND, const std::string&, IPageEvents& pageEvents, HRESULT*) override {
     events = &pageEvents;
     return std::make_unique<NoPage>();
   }

@@ -1,6 +1,8 @@
-// The install dialog CMainDlg under Wine with a page site of the test's own (this Wine has no HTML
-// engine): its size and title from the configuration, the page localised on its timer, a link
-// that runs a command and its chain, and the box when no page host can be made.
+// The install dialog CMainDlg under Wine: with a page site of the test's own, its size and title
+// from the configuration, the page localised on its timer, a link that runs a command and its
+// chain; with the web browser control in place over a document of the test's own (this Wine's
+// control makes none), the same through the control's events; and the box, with no window left,
+// when the control cannot be made or activated.
 #include "main_dlg.h"
 
 #include <windows.h>
@@ -11,9 +13,13 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "fake_control.h"
+#include "thread_windows.h"
+#include "fake_document.h"
 #include "platform/testing/ui_recorder.h"
 #include "win_commands.h"
 #include "win_devices.h"
@@ -53,13 +59,64 @@ class FakeSite : public IPageSite {
   std::string address;
   IPageEvents* events = nullptr;
   PageRecord page;
-  std::unique_ptr<IPageHost> Create(HWND, const std::string& start, IPageEvents& pageEvents) override {
+  std::unique_ptr<IPageHost> Create(HWND, const std::string& start, IPageEvents& pageEvents, HRESULT* error) override {
+    *error = fails ? E_ACCESSDENIED : S_OK;
     if (fails) return nullptr;
     address = start;
     events = &pageEvents;
     return std::make_unique<FakePage>(page);
   }
 };
+
+// The control's page with the test's document in place of the one this Wine's control cannot
+// make; every navigation the control reports is noted with its outcome.
+class DocumentPage : public CBrowserPage {
+ public:
+  DocumentPage(IPageEvents& events, IUnknown* document, std::vector<std::string>& outcomes)
+      : CBrowserPage(events), document_(document), outcomes_(outcomes) {}
+
+ protected:
+  ComRef<IHTMLDocument2> FetchDocument() override { return Query<IHTMLDocument2>(document_, IID_IHTMLDocument2); }
+  bool BeforeNavigate(const std::wstring& address) override {
+    const bool cancel = CBrowserPage::BeforeNavigate(address);
+    outcomes_.push_back(Utf8(address) + (cancel ? " cancelled" : ""));
+    return cancel;
+  }
+
+ private:
+  IUnknown* document_;
+  std::vector<std::string>& outcomes_;
+};
+
+class DocumentSite : public CBrowserPageSite {
+ public:
+  explicit DocumentSite(IUnknown* document) : document_(document) {}
+  DocumentPage* page = nullptr;
+  IPageEvents* events = nullptr;
+  std::vector<std::string> outcomes;
+
+ protected:
+  std::unique_ptr<CBrowserPage> MakePage(IPageEvents& pageEvents) override {
+    events = &pageEvents;
+    auto made = std::make_unique<DocumentPage>(pageEvents, document_, outcomes);
+    page = made.get();
+    return made;
+  }
+
+ private:
+  IUnknown* document_;
+};
+
+std::wstring Shown(const wchar_t* text) { return text ? text : L"(nothing)"; }
+
+void NavigateTo(IWebBrowser2* browser, const wchar_t* address) {
+  VARIANT url;
+  VariantInit(&url);
+  url.vt = VT_BSTR;
+  url.bstrVal = SysAllocString(address);
+  browser->Navigate2(&url, nullptr, nullptr, nullptr, nullptr);
+  VariantClear(&url);
+}
 
 class QuietHost : public IConfigHost {
  public:
@@ -133,6 +190,7 @@ std::string Program() {
 class MainDialog : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     medium = Temp() + "q7dialog.test";
     files.CreateFolder(medium);
     CopyFileW(Wide(Program()).c_str(), Wide(medium + "\\command.exe").c_str(), FALSE);
@@ -148,10 +206,12 @@ class MainDialog : public ::testing::Test {
       DeleteFileW(Wide(medium + "\\" + name).c_str());
     RemoveDirectoryW(Wide(medium).c_str());
     DeleteFileW(Wide(Temp() + "q7dialog-work.ini").c_str());
+    CoUninitialize();
   }
 
   // Runs the dialog from the medium's folder, as the launcher does.
-  void RunDialog() {
+  void RunDialog() { RunDialog(site); }
+  void RunDialog(IPageSite& pages) {
     const std::string before = files.CurrentFolder();
     files.SetCurrentFolder(medium);
     CWinProfile profile(medium + "\\velkoratest.ins");
@@ -161,7 +221,7 @@ class MainDialog : public ::testing::Test {
     CDeviceInstallInfo info(work);
     CWinDeviceSystem devices;
     CWinPortListFile ports(Temp() + "q7dialog-work.ini");
-    CMainDlg dialog(GetModuleHandleW(nullptr), "velkoratest", {files, commands, work, site, devices, ports});
+    CMainDlg dialog(GetModuleHandleW(nullptr), "velkoratest", {files, commands, work, pages, devices, ports});
     dialog.Run(0, config, info);
     language = ReadDeviceValue(work, 3);
     files.SetCurrentFolder(before);
@@ -215,9 +275,114 @@ TEST_F(MainDialog, WithoutAPageHostABoxAndCancel) {
   site.fails = true;
   RunDialog();
   ASSERT_EQ(ui.boxes().size(), 1u);
-  EXPECT_NE(ui.boxes()[0].text.find(L"cannot be shown"), std::wstring::npos);
+  EXPECT_EQ(ui.boxes()[0].text, L"The install page could not be shown (error 0x80070005).");
   EXPECT_EQ(ui.boxes()[0].caption, L"Dialog test");
   EXPECT_TRUE(ui.modals().empty()) << "the dialog ended before it was shown";
+}
+
+// The web browser control in the dialog's client area, its events running the pages' logic, which
+// works on the page's document (here the test's own).
+TEST_F(MainDialog, TheBrowserControlInTheDialog) {
+  FakeDocument* fake = FakeDocumentCreate();
+  for (auto [tag, id] : std::vector<std::pair<const wchar_t*, const wchar_t*>>{
+           {L"body", L""}, {L"h1", L"t1"}, {L"select", L"lang"}, {L"p", L"acrobat"}, {L"p", L"kx2270"}})
+    FakeDocumentAdd(fake, tag, id);
+  IUnknown* document = FakeDocumentObject(fake);
+  const int windowsBefore = testing::ThreadWindows();
+  {
+    DocumentSite pages(document);
+    vk::testing::UiRecorder ui;
+    RECT control{};
+    bool reported = false, linkTaken = false, scannerTaken = false;
+    std::wstring title;
+    ui.Drive([&](HWND dialog) {
+      if (HWND child = GetWindow(dialog, GW_CHILD)) GetWindowRect(child, &control);
+      IWebBrowser2* browser = pages.page ? pages.page->Browser() : nullptr;
+      if (!browser) return IDCANCEL;
+      reported = testing::PumpUntil([&] { return !pages.outcomes.empty(); });  // the start page's navigation
+      NavigateTo(browser, L"q7inst://setup/now");
+      linkTaken = testing::PumpUntil([&] { return pages.outcomes.size() == 2; });
+      // What the control sends once a page has loaded, which this Wine's cannot.
+      pages.events->NavigateComplete(medium + "\\index.html");
+      SendMessageW(dialog, WM_TIMER, CInstallPages::kLocaliseTimer, 0);
+      wchar_t text[100] = L"";
+      GetWindowTextW(dialog, text, 100);
+      title = text;
+      NavigateTo(browser, L"q7inst://install.q7ocr");
+      scannerTaken = testing::PumpUntil([&] { return pages.outcomes.size() == 3; });
+      SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+      return IDOK;
+    });
+    RunDialog(pages);
+    ASSERT_EQ(ui.modals().size(), 1u);
+    EXPECT_TRUE(ui.boxes().empty());
+    EXPECT_EQ(control.right - control.left, 500) << "the control fills the client area";
+    EXPECT_EQ(control.bottom - control.top, 400);
+    ASSERT_TRUE(reported && linkTaken && scannerTaken) << pages.outcomes.size() << " navigations reported";
+    EXPECT_NE(pages.outcomes[0].find("index.html"), std::string::npos) << pages.outcomes[0];
+    EXPECT_EQ(pages.outcomes[0].find("cancelled"), std::string::npos) << "the start page is let through";
+    EXPECT_EQ(pages.outcomes[1], "q7inst://setup/now cancelled");
+    EXPECT_EQ(pages.outcomes[2], "q7inst://install.q7ocr cancelled");
+    // The link's command ran with its chain; the page was localised.
+    EXPECT_NE(ReadWide(medium + "\\first.out").find(L"first.out"), std::wstring::npos);
+    EXPECT_NE(ReadWide(medium + "\\second.out").find(L"second.out"), std::wstring::npos);
+    EXPECT_EQ(title, L"Setup EN");
+    EXPECT_EQ(Shown(FakeDocumentInnerHtml(fake, L"t1")), L"One");
+    EXPECT_EQ(Shown(FakeDocumentOptions(fake, L"lang")), L"English=enu;");
+    EXPECT_EQ(Shown(FakeDocumentValue(fake, L"lang")), L"enu");
+    EXPECT_EQ(Shown(FakeDocumentDisplay(fake, L"kx2270")), L"none");
+    // No scanner software here: its page.
+    EXPECT_EQ(Shown(FakeDocumentLocation(fake)), L"notwain.html");
+  }
+  EXPECT_EQ(testing::ThreadWindows(), windowsBefore) << "a window was left behind";
+  document->Release();
+  EXPECT_EQ(FakeDocumentReferences(fake), 0);
+  FakeDocumentDestroy(fake);
+}
+
+// While there is no document (this Wine's control makes none) the dialog's own navigation goes
+// through the control, to the page beside the current one.
+TEST_F(MainDialog, WithoutADocumentTheControlGoesToThePage) {
+  DocumentSite pages(nullptr);
+  vk::testing::UiRecorder ui;
+  bool taken = false;
+  ui.Drive([&](HWND dialog) {
+    IWebBrowser2* browser = pages.page ? pages.page->Browser() : nullptr;
+    if (!browser) return IDCANCEL;
+    NavigateTo(browser, L"q7inst://install.q7ocr");
+    taken = testing::PumpUntil([&] { return pages.outcomes.size() >= 3; });
+    SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    return IDOK;
+  });
+  RunDialog(pages);
+  ASSERT_TRUE(taken) << pages.outcomes.size() << " navigations reported";
+  EXPECT_EQ(pages.outcomes[1], "q7inst://install.q7ocr cancelled");
+  EXPECT_NE(pages.outcomes[2].find("q7dialog.test\\notwain.html"), std::string::npos) << pages.outcomes[2];
+  EXPECT_EQ(pages.outcomes[2].find("cancelled"), std::string::npos);
+}
+
+// A control that cannot be made, or made but not activated in place: the box with the failure,
+// Cancel, and no window left.
+TEST_F(MainDialog, WithoutTheControlABoxAndNoWindowLeft) {
+  constexpr CLSID kNoSuchClass = {0x6f1c2a3e, 0x7b4d, 0x4e5f, {0x9a, 0x61, 0x2c, 0x3d, 0x4e, 0x5f, 0x6a, 0x72}};
+  testing::FakeControlClass inactive(E_ABORT);
+  struct Case {
+    CLSID control;
+    const wchar_t* text;
+  } cases[] = {{kNoSuchClass, L"The install page could not be shown (error 0x80040154)."},
+               {testing::kFakeControl, L"The install page could not be shown (error 0x80004004)."}};
+  for (const Case& c : cases) {
+    const int windowsBefore = testing::ThreadWindows();
+    vk::testing::UiRecorder ui;
+    CBrowserPageSite pages(c.control);
+    RunDialog(pages);
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, c.text);
+    EXPECT_EQ(ui.boxes()[0].caption, L"Dialog test");
+    EXPECT_TRUE(ui.modals().empty()) << "the dialog ended before it was shown";
+    EXPECT_EQ(testing::ThreadWindows(), windowsBefore) << "a window was left behind";
+  }
+  EXPECT_EQ(inactive.calls, (std::vector<std::string>{"site", "verb -5", "close", "no site", "released"}));
 }
 
 // The big icon: the medium's "<product key>.ico" when it has one, else the library's own (101).

@@ -127,15 +127,13 @@ class Vk4inst : public ::testing::Test {
   std::wstring medium, log, work = TempFolder() + L"q7inst.ini";
 };
 
-const char kBrowserBox[] = "The install pages cannot be shown";
+// The install dialog (template 101) with its title, the web browser control in it; the seam's log
+// cancels it.
+const char kDialog[] = "dialog\tVelkora test setup\t\t101\r\n";
 
 TEST_F(Vk4inst, NoCommandLineMarksTheDeviceAndInstallsWithoutDeviceValues) {
   const std::string ui = Launch(L"");
-  // The dialog's page needs the browser control, which this Wine lacks: a box, then Cancel, and
-  // never an empty dialog.
-  EXPECT_NE(ui.find(kBrowserBox), std::string::npos) << ui;
-  EXPECT_NE(ui.find("Velkora test setup"), std::string::npos) << "the box's caption is the title: " << ui;
-  EXPECT_EQ(ui.find("dialog\t"), std::string::npos) << ui;
+  EXPECT_EQ(ui, kDialog) << "the dialog and no box";
 
   EXPECT_NE(Query(L"\"" + std::wstring(kUsbFlags) + L"\" /v IgnoreHWSerNum0403D8B2").find("REG_BINARY    01"),
             std::string::npos);
@@ -157,7 +155,7 @@ TEST_F(Vk4inst, NoCommandLineMarksTheDeviceAndInstallsWithoutDeviceValues) {
 
 TEST_F(Vk4inst, AMissingFileIsTheSameAsNoCommandLine) {
   const std::string ui = Launch(L"C:\\no-such-device-file.bin");
-  EXPECT_NE(ui.find(kBrowserBox), std::string::npos) << ui;
+  EXPECT_EQ(ui, kDialog);
   EXPECT_EQ(Device("Package"), "velkora");
   EXPECT_EQ(Device("HardwareId"), "");
 }
@@ -182,7 +180,7 @@ TEST_F(Vk4inst, AFailedOsCheckShowsItsMessageAndNoDialog) {
   WriteBytes(medium + L"\\velkora.ins", ins);
   const std::string ui = Launch(L"");
   EXPECT_NE(ui.find("This Windows is not supported"), std::string::npos) << ui;
-  EXPECT_EQ(ui.find(kBrowserBox), std::string::npos) << ui;
+  EXPECT_EQ(ui.find("dialog\t"), std::string::npos) << ui;
   EXPECT_EQ(Device("Package"), "") << "nothing written after the check";
 }
 
