@@ -109,6 +109,12 @@ function(vk_add_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_compile_options(${name} PRIVATE ${VK_TEST_COMPILE_OPTIONS})
+  if(VK_HOST AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # The test framework's headers precompiled once per test program: about a sixth of a test
+    # file's compile with clang. Not in the Windows tree, where MinGW's precompiled headers made
+    # the test programs slower to build.
+    target_precompile_headers(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/test_pch.h>)
+  endif()
   if(T_INCLUDES)
     target_include_directories(${name} PRIVATE ${T_INCLUDES})
   endif()
