@@ -114,6 +114,13 @@ function(vk_add_test name)
     # file's compile with clang. Not in the Windows tree, where MinGW's precompiled headers made
     # the test programs slower to build.
     target_precompile_headers(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/test_pch.h>)
+    # Shipped code built into a test program (a fuzz harness, say) is compiled as itself: clang-tidy
+    # reads its compile entry, and a precompiled header from another clang version stops it.
+    foreach(src IN LISTS T_SOURCES)
+      if(NOT src MATCHES "(^|/)tests/")
+        set_source_files_properties(${src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
   endif()
   if(T_INCLUDES)
     target_include_directories(${name} PRIVATE ${T_INCLUDES})
