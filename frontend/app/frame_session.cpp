@@ -6,16 +6,16 @@
 
 #include "app/frame_core.h"
 #include "app/frame_session_squad.h"
+#include "data/target_round.h"
 #include "data/user_access_file.h"
 #include "data/user_details.h"
 #include "foundation/app_data.h"
 #include "sessions/active_squad.h"
 #include "sessions/competition.h"
 #include "sessions/competition_session.h"
-#include "sessions/squad_session.h"
 #include "sessions/layout_sessions.h"
 #include "sessions/shooting_session.h"
-#include "sessions/target_round.h"
+#include "sessions/squad_session.h"
 
 namespace {
 

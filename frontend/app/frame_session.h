@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "data/shot_log.h"
 #include "platform/core/cstring.h"
 #include "sessions/session_frame.h"
-#include "sessions/shot_log.h"
 #include "sessions/shooting_session.h"
 #include "vkgraph.h"
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "data/layout_text.h"
+#include "data/target_round.h"
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
 #include "foundation/file_system.h"
 #include "foundation/text_file.h"
-#include "sessions/target_round.h"
 
 namespace {
 

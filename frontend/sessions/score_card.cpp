@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "data/target_round.h"
 #include "sessions/session_frame.h"
 #include "sessions/shooting_session.h"
-#include "sessions/target_round.h"
 
 namespace {
 

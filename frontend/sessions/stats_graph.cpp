@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "sessions/shot_log.h"
+#include "data/shot_log.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "data/user_details.h"
 #include "foundation/app_data.h"
 #include "memory_platform.h"
+#include "data/target_round.h"
 #include "sessions/active_squad.h"
 #include "sessions/competition.h"
 #include "sessions/competition_session.h"
@@ -20,7 +21,6 @@
 #include "sessions/shooting_session.h"
 #include "sessions/squad.h"
 #include "sessions/squad_session.h"
-#include "sessions/target_round.h"
 
 namespace {
 

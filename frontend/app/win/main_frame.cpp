@@ -7,12 +7,12 @@
 
 #include "app/frame_routing.h"
 #include "data/gun_details.h"
+#include "data/target_round.h"
 #include "data/user_access_file.h"
 #include "data/user_details.h"
-#include "foundation/win/show_help.h"
 #include "foundation/app_data.h"
 #include "foundation/win/message_section.h"
-#include "sessions/target_round.h"
+#include "foundation/win/show_help.h"
 #include "simulator/sim_events.h"
 
 namespace {

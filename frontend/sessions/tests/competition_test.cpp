@@ -9,7 +9,7 @@
 
 #include "foundation/json.h"
 #include "memory_platform.h"
-#include "sessions/checksum.h"
+#include "data/checksum.h"
 #include "sessions/session_frame.h"
 #include "sessions/three_way.h"
 

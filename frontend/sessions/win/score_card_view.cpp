@@ -3,11 +3,11 @@
 #include <cerrno>
 #include <cwchar>
 
+#include "data/target_round.h"
 #include "foundation/app_data.h"
 #include "foundation/win/date_text.h"
 #include "foundation/win/message_section.h"
 #include "sessions/session_frame.h"
-#include "sessions/target_round.h"
 
 namespace {
 
