@@ -5,9 +5,9 @@
 #include <ctime>
 #include <random>
 
+#include "common/json/json.h"
 #include "data/checksum.h"
 #include "foundation/file_system.h"
-#include "foundation/json.h"
 #include "sessions/score_upload.h"
 #include "sessions/session_frame.h"
 #include "sessions/three_way.h"

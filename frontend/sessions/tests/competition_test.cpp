@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "foundation/json.h"
+#include "common/json/json.h"
 #include "memory_platform.h"
 #include "data/checksum.h"
 #include "sessions/session_frame.h"

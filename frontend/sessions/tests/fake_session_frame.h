@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "common/json/json.h"
 #include "foundation/app_data.h"
-#include "foundation/json.h"
 #include "layout_target_stand_in.h"
 #include "memory_platform.h"
 #include "data/random_source.h"
