@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "common/hex.h"
+
 namespace hub {
 
 namespace {
@@ -22,13 +24,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
   return s;
-}
-
-int Hex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 bool IsLoopbackHost(const std::string& host) {
@@ -100,8 +95,8 @@ PathResult MapPublicPath(std::string_view target, std::string* relative) {
     char c = path[i];
     bool escaped = false;
     if (c == '%') {
-      int hi = i + 2 < path.size() ? Hex(path[i + 1]) : -1;
-      int lo = i + 2 < path.size() ? Hex(path[i + 2]) : -1;
+      int hi = i + 2 < path.size() ? vk::HexDigit(path[i + 1]) : -1;
+      int lo = i + 2 < path.size() ? vk::HexDigit(path[i + 2]) : -1;
       if (hi < 0 || lo < 0) return kPathForbidden;
       c = static_cast<char>(hi * 16 + lo);
       i += 2;

@@ -3,17 +3,12 @@
 
 #include <cstring>
 
+#include "common/hex.h"
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\r' || c == '\n'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -336,7 +331,7 @@ bool CJsonParser::EndNumberOrLiteral() {
 }
 
 bool CJsonParser::UnicodeDigit(char c) {
-  const int v = HexValue(c);
+  const int v = vk::HexDigit(c);
   if (v < 0) return false;
   escapeCode_ = escapeCode_ * 16 + static_cast<unsigned>(v);
   if (++escapeDigits_ < 4) return true;

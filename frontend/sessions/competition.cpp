@@ -5,6 +5,7 @@
 #include <ctime>
 #include <random>
 
+#include "common/hex.h"
 #include "common/json/json.h"
 #include "data/checksum.h"
 #include "foundation/file_system.h"
@@ -39,13 +40,6 @@ int LeadingNumber(const char* text) {
     value = value * 10 + (*text - '0');
   }
   return value;
-}
-
-int HexDigit(wchar_t c) {
-  if (c >= L'0' && c <= L'9') return c - L'0';
-  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-  return -1;
 }
 
 bool HostRandomBytes(std::uint8_t* buffer, std::size_t count) {
@@ -146,7 +140,7 @@ namespace {
 bool ParseKey(const CString& text, std::uint8_t key[12]) {
   if (text.GetLength() != 24) return false;
   for (int i = 0; i < 12; ++i) {
-    const int high = HexDigit(text[2 * i]), low = HexDigit(text[2 * i + 1]);
+    const int high = vk::HexDigit(text[2 * i]), low = vk::HexDigit(text[2 * i + 1]);
     if (high < 0 || low < 0) return false;
     key[i] = static_cast<std::uint8_t>(high * 16 + low);
   }

@@ -4,14 +4,12 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "common/hex.h"
+
 namespace {
 
-int HexDigit(wchar_t c) {
-  if (c >= L'0' && c <= L'9') return c - L'0';
-  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-  return 0;  // a character that is not a hex digit counts as 0
-}
+// A character that is not a hex digit counts as 0.
+int ColourDigit(wchar_t c) { return std::max(0, vk::HexDigit(c)); }
 
 // The engine takes UTF-16 whatever the width of wchar_t.
 std::vector<std::uint16_t> Utf16(const CString& text) {
@@ -50,9 +48,9 @@ CellFormat ReadCellFormat(const CString& cell, std::uint32_t rowColour, unsigned
       f.font = cell[i + 1] - L'0';
       i += 3;
     } else if (c == L'#' && n - i - 1 >= 6) {
-      const int r = HexDigit(cell[i + 1]) * 16 + HexDigit(cell[i + 2]);
-      const int g = HexDigit(cell[i + 3]) * 16 + HexDigit(cell[i + 4]);
-      const int b = HexDigit(cell[i + 5]) * 16 + HexDigit(cell[i + 6]);
+      const int r = ColourDigit(cell[i + 1]) * 16 + ColourDigit(cell[i + 2]);
+      const int g = ColourDigit(cell[i + 3]) * 16 + ColourDigit(cell[i + 4]);
+      const int b = ColourDigit(cell[i + 5]) * 16 + ColourDigit(cell[i + 6]);
       f.colour = static_cast<std::uint32_t>(r | g << 8 | b << 16);
       i += 7;
     } else if (c == L'%' && i + 2 < n && cell[i + 1] >= L'0' && cell[i + 1] <= L'9' && cell[i + 2] == L'%') {
