@@ -1,6 +1,9 @@
-// The small shared helpers: hexadecimal digits of narrow and wide text.
+// The small shared helpers: hexadecimal digits of narrow and wide text, the case of ASCII letters.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "common/ascii.h"
 #include "common/hex.h"
 
 namespace vk {
@@ -14,11 +17,42 @@ TEST(HexDigit, DigitsOfEitherCaseAndNothingElse) {
   for (int i = 0; i < 6; ++i) EXPECT_EQ(HexDigit(upper[i]), 10 + i) << upper[i];
   // The neighbours of each range, a negative char (a byte above 0x7F), and wide characters
   // whose low byte is a digit.
-  for (const char32_t c : {U'/', U':', U'@', U'G', U'`', U'g', U' ', U'\0', char32_t{0x130}, char32_t{0xFF10},
-                           char32_t{0x10041}})
+  for (const char32_t c :
+       {U'/', U':', U'@', U'G', U'`', U'g', U' ', U'\0', char32_t{0x130}, char32_t{0xFF10}, char32_t{0x10041}})
     EXPECT_EQ(HexDigit(c), -1) << static_cast<unsigned>(c);
   EXPECT_EQ(HexDigit(static_cast<char>(0xB1)), -1);
   EXPECT_EQ(HexDigit(static_cast<wchar_t>(-1)), -1);
+}
+
+TEST(AsciiCase, OnlyAsciiLettersHaveACase) {
+  EXPECT_EQ(AsciiLower("VAVUD Zebpt-1@[`]"), "vavud zebpt-1@[`]");
+  // UTF-8 and Latin-1 bytes stay as they are ("\xC3\x84" is A with diaeresis).
+  EXPECT_EQ(AsciiLower("\xC3\x84\xC4\xE4"), "\xC3\x84\xC4\xE4");
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+    bool starts;
+  };
+  const Case cases[] = {
+      {"Manual", "manual", true, true},
+      {"USBPRINT\\x", "usbprint\\", false, true},
+      {"COM1", "com", false, true},
+      {"co", "com", false, false},
+      {"", "", true, true},
+      {"abc", "", false, true},
+      {"@", "`", false, false},
+      {"[", "{", false, false},  // the bytes beside the letters
+      {"\xC4", "\xE4", false, false},
+      {"rundll32.EXE", "RUNDLL32.exe", true, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EqualNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+    EXPECT_EQ(EqualNoCase(c.b, c.a), c.equal) << c.b << " / " << c.a;
+    EXPECT_EQ(StartsWithNoCase(c.a, c.b), c.starts) << c.a << " / " << c.b;
+  }
+  // A text with a zero byte inside is compared whole.
+  EXPECT_FALSE(EqualNoCase(std::string("ab\0c", 4), "ab"));
 }
 
 }  // namespace

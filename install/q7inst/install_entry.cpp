@@ -101,7 +101,7 @@ void RunInstall(uintptr_t parent, const std::string& productKey, const uint8_t* 
   const auto hardware = values.find(kHardwareIdIndex);
   if ((model == values.end() || model->second.empty()) && hardware != values.end() && !hardware->second.empty()) {
     std::string found;
-    if (config.MatchModel(Utf8(hardware->second), Lower(language), &found) > 0)
+    if (config.MatchModel(Utf8(hardware->second), vk::AsciiLower(language), &found) > 0)
       info.Set(kPrintModelIndex, Utf16(found));
   }
   const std::string library = env.process.LibraryPath();

@@ -1,6 +1,5 @@
 #include "profile.h"
 
-#include <cctype>
 #include <cstdlib>
 
 namespace q7 {
@@ -65,13 +64,6 @@ std::string CutToCharacters(const std::string& text, size_t count) {
   }
   return text;
 }
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) { return a.size() == b.size() && Lower(a) == Lower(b); }
 
 CIniText::CIniText(const std::string& bytes, bool exists) : exists_(exists) {
   const std::string text = Decode(bytes);
