@@ -1,10 +1,13 @@
-// The small shared helpers: hexadecimal digits of narrow and wide text, the case of ASCII letters.
+// The small shared helpers: hexadecimal digits of narrow and wide text, the case of ASCII
+// letters, little-endian fields.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "common/ascii.h"
 #include "common/hex.h"
+#include "common/little_endian.h"
 
 namespace vk {
 namespace {
@@ -53,6 +56,19 @@ TEST(AsciiCase, OnlyAsciiLettersHaveACase) {
   }
   // A text with a zero byte inside is compared whole.
   EXPECT_FALSE(EqualNoCase(std::string("ab\0c", 4), "ab"));
+}
+
+TEST(LittleEndian, FieldsLowestByteFirstAtAnyAddress) {
+  // One byte before the fields, so that none of them stands on an aligned address.
+  const uint8_t bytes[] = {0xEE, 0x34, 0x12, 0xFE, 0xFF, 0x80, 0x01};
+  EXPECT_EQ(ReadLe16(bytes + 1), 0x1234u);
+  EXPECT_EQ(ReadLe16(bytes + 3), 0xFFFEu);
+  EXPECT_EQ(ReadLe32(bytes + 1), 0xFFFE1234u);
+  EXPECT_EQ(ReadLe32(bytes + 3), 0x0180FFFEu);  // the top byte's high bit stays out of the sign
+  EXPECT_EQ(ReadLe(bytes + 1, 0), 0u);
+  EXPECT_EQ(ReadLe(bytes + 5, 1), 0x80u);
+  EXPECT_EQ(ReadLe(bytes + 1, 3), 0xFE1234u);
+  EXPECT_EQ(ReadLe(bytes + 2, 4), ReadLe32(bytes + 2));
 }
 
 }  // namespace
