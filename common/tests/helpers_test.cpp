@@ -1,11 +1,12 @@
 // The small shared helpers: hexadecimal digits of narrow and wide text, the case of ASCII
-// letters, little-endian fields.
+// letters, little-endian fields, civil day numbers.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
 #include "common/ascii.h"
+#include "common/civil_days.h"
 #include "common/hex.h"
 #include "common/little_endian.h"
 
@@ -69,6 +70,39 @@ TEST(LittleEndian, FieldsLowestByteFirstAtAnyAddress) {
   EXPECT_EQ(ReadLe(bytes + 5, 1), 0x80u);
   EXPECT_EQ(ReadLe(bytes + 1, 3), 0xFE1234u);
   EXPECT_EQ(ReadLe(bytes + 2, 4), ReadLe32(bytes + 2));
+}
+
+TEST(CivilDays, KnownDatesLeapYearsAndTheWayBack) {
+  struct Case {
+    int64_t year;
+    int month, day;
+    int64_t days;
+  };
+  const Case cases[] = {
+      {1970, 1, 1, 0},         {1969, 12, 31, -1},     {2000, 1, 1, 10957},  {2000, 2, 29, 11016},
+      {2000, 3, 1, 11017},     {1900, 2, 28, -25509},  {1900, 3, 1, -25508},  // 1900 has no 29 February
+      {2038, 1, 19, 24855},    {1600, 2, 29, -135081}, {0, 3, 1, -719468},   {-1, 12, 31, -719529},
+      {9999, 12, 31, 2932896},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DaysFromCivil(c.year, c.month, c.day), c.days) << c.year << "-" << c.month << "-" << c.day;
+    const CivilDate date = CivilFromDays(c.days);
+    EXPECT_EQ(date.year, c.year) << c.days;
+    EXPECT_EQ(date.month, c.month) << c.days;
+    EXPECT_EQ(date.day, c.day) << c.days;
+  }
+  // Every day of four centuries around the epoch follows the one before it.
+  CivilDate previous = CivilFromDays(-73049);
+  for (int64_t days = -73048; days <= 73049; ++days) {
+    const CivilDate date = CivilFromDays(days);
+    ASSERT_EQ(DaysFromCivil(date.year, date.month, date.day), days);
+    const bool nextDay = date.year == previous.year && date.month == previous.month && date.day == previous.day + 1;
+    const bool nextMonth =
+        date.day == 1 && ((date.year == previous.year && date.month == previous.month + 1) ||
+                          (date.year == previous.year + 1 && date.month == 1 && previous.month == 12));
+    ASSERT_TRUE(nextDay || nextMonth) << days;
+    previous = date;
+  }
 }
 
 }  // namespace
