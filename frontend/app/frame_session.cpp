@@ -10,6 +10,7 @@
 #include "data/user_access_file.h"
 #include "data/user_details.h"
 #include "foundation/app_data.h"
+#include "foundation/number_text.h"
 #include "sessions/active_squad.h"
 #include "sessions/competition.h"
 #include "sessions/competition_session.h"
@@ -128,12 +129,6 @@ class NoSessionWindow final : public SessionWindowPort {
 };
 
 SessionWindowPort& PortOf(SessionWindowPort* port) { return SessionPortOf(port); }
-
-CString Number(int n) {
-  CString text;
-  text.Format(L"%d", n);
-  return text;
-}
 
 }  // namespace
 
@@ -600,7 +595,7 @@ void FrameCore::OnShootLayout() {
     const CString name = currentUser != nullptr ? currentUser->name : CString();
     PortOf(sessionWindow)
         .ShowWarningBox(
-            RootMessage(kMessageChargeOutstanding, {Number(charge), Number(charge - access.GetCredits()), name}));
+            RootMessage(kMessageChargeOutstanding, {IntText(charge), IntText(charge - access.GetCredits()), name}));
     return;
   }
   if (m_app->DemoMode > 0) demoFlag = m_window->IsCommandChecked(kDemoCommand) ? 1 : 0;

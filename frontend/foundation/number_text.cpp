@@ -92,4 +92,10 @@ bool TextStartsWithNumber(const wchar_t* text) {
   return IsDigit(*p) || (*p == L'.' && IsDigit(p[1]));
 }
 
+CString IntText(int value) {
+  CString text;
+  text.Format(L"%d", value);
+  return text;
+}
+
 bool TextStartsWithHex(const wchar_t* text) { return text && vk::HexDigit(*SkipSpace(text)) >= 0; }
