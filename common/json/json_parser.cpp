@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/hex.h"
+#include "common/utf.h"
 
 namespace {
 
@@ -339,7 +340,7 @@ bool CJsonParser::UnicodeDigit(char c) {
   const unsigned code = escapeCode_;
   if (highSurrogate_) {
     if (code < 0xDC00 || code > 0xDFFF) return false;
-    AppendUtf8(token_, 0x10000 + ((highSurrogate_ - 0xD800) << 10) + (code - 0xDC00));
+    vk::AppendUtf8(token_, 0x10000 + ((highSurrogate_ - 0xD800) << 10) + (code - 0xDC00));
     highSurrogate_ = 0;
     return true;
   }
@@ -348,6 +349,6 @@ bool CJsonParser::UnicodeDigit(char c) {
     return true;
   }
   if (code >= 0xDC00 && code <= 0xDFFF) return false;  // a low half alone
-  AppendUtf8(token_, code);
+  vk::AppendUtf8(token_, code);
   return true;
 }
