@@ -74,7 +74,7 @@ uint16_t LoadTextureFile(WorldState& w, WorldPlatform& platform, uint32_t slot, 
   if (bytes.size() != kTextureHeader + pixels) return kErrTextureCorrupt;
   s.image.swap(bytes);
   s.kind = kind;
-  w.store.pending |= kPendingStatic | kPendingBackground | kPendingTextures;
+  w.store.pending |= kPendingBackgroundLists | kPendingObjectLists | kPendingTextures;
   return 0;
 }
 
