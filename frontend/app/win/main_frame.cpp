@@ -206,8 +206,8 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   UpdateLayout();
   sideSplitter.SetSplitterPos(kSidePanelWidth);
   if (!simulatorOpen) {  // step 29
-    UIEnable(ID_SIMULATOR_CONNECT, FALSE);
-    UIEnable(ID_SIMULATOR_CALIBRATE, FALSE);
+    UIEnable(ID_CLAY_POSITIONS, FALSE);
+    UIEnable(ID_LASER_ANCHOR_ADJUST, FALSE);
     linkStatusIcon = LoadFrameIcon(IDI_NO_SIMULATOR);
     statusBar.SetPaneIcon(kPaneSimulator, linkStatusIcon);
   }
