@@ -122,7 +122,7 @@ class NoSessionWindow final : public SessionWindowPort {
   void ShowTargetDistances(double, double) override {}
   int GetTargetListSelection() override { return -1; }
   std::intptr_t GetTargetListItemData(int) override { return 0; }
-  void FillStandCombo() override {}
+  void FillTargetList() override {}
   bool GetScoreString(int, CString&) override { return false; }
   void SendPanelNotification(WindowHandle, int, int) override {}
   void SetTitle(const CString&) override {}

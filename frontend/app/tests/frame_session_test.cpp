@@ -143,7 +143,7 @@ struct RecordingPort : SessionWindowPort {
   void ShowTargetDistances(double, double) override {}
   int GetTargetListSelection() override { return -1; }
   std::intptr_t GetTargetListItemData(int) override { return 0; }
-  void FillStandCombo() override { Put("standcombo"); }
+  void FillTargetList() override { Put("targetlist"); }
   bool GetScoreString(int, CString&) override { return false; }
   void SendPanelNotification(WindowHandle, int code, int value) override { Put("panel " + N(code) + " " + N(value)); }
   void SetTitle(const CString& title) override { Put("settitle " + title.ToUtf8()); }
