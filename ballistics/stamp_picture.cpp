@@ -2,15 +2,11 @@
 
 #include <algorithm>
 
+#include "common/little_endian.h"
+
 namespace trajex {
 
 namespace {
-
-uint32_t Read32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 constexpr size_t kFileHeader = 14;
 constexpr int kMaxSide = 4096;
@@ -24,14 +20,14 @@ uint8_t GreyOf(uint8_t red, uint8_t green, uint8_t blue) {
 bool ParseStampBitmap(const uint8_t* file, size_t size, GreyBitmap* out) {
   if (!file || size < kFileHeader + 40 || file[0] != 'B' || file[1] != 'M') return false;
   const uint8_t* info = file + kFileHeader;
-  const uint32_t headerSize = Read32(info);
+  const uint32_t headerSize = vk::ReadLe32(info);
   if (headerSize < 40 || headerSize > kBitmapHeaderLimit || kFileHeader + headerSize > size) return false;
-  const int32_t width = static_cast<int32_t>(Read32(info + 4));
-  const int32_t rawHeight = static_cast<int32_t>(Read32(info + 8));
-  const uint16_t bits = Read16(info + 14);
-  const uint32_t compression = Read32(info + 16);
-  const uint32_t imageSize = Read32(info + 20);
-  uint32_t colours = Read32(info + 32);
+  const int32_t width = static_cast<int32_t>(vk::ReadLe32(info + 4));
+  const int32_t rawHeight = static_cast<int32_t>(vk::ReadLe32(info + 8));
+  const uint16_t bits = vk::ReadLe16(info + 14);
+  const uint32_t compression = vk::ReadLe32(info + 16);
+  const uint32_t imageSize = vk::ReadLe32(info + 20);
+  uint32_t colours = vk::ReadLe32(info + 32);
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;
   if (compression != 0) return false;
   if (width <= 0 || width > kMaxSide || rawHeight == 0 || rawHeight < -kMaxSide || rawHeight > kMaxSide) return false;

@@ -6,7 +6,7 @@
 // the server). Output that the socket does not take at once waits in a bounded queue that the
 // server thread flushes; a peer that lets it overflow is dropped instead of holding up the others.
 #pragma once
-#include "foundation/json.h"
+#include "common/json/json.h"
 #include "hub_protocol.h"
 #include "net/hub_socket.h"
 #include "websocket.h"

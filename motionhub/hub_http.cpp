@@ -5,30 +5,17 @@
 
 #include <cstdio>
 
+#include "common/ascii.h"
+#include "common/hex.h"
+
 namespace hub {
 
 namespace {
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
   return s;
-}
-
-int Hex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 bool IsLoopbackHost(const std::string& host) {
@@ -48,7 +35,7 @@ bool IsLoopbackHost(const std::string& host) {
 
 const std::string* HttpRequest::Header(std::string_view name) const {
   for (const auto& h : headers)
-    if (EqualNoCase(h.first, name)) return &h.second;
+    if (vk::EqualNoCase(h.first, name)) return &h.second;
   return nullptr;
 }
 
@@ -100,8 +87,8 @@ PathResult MapPublicPath(std::string_view target, std::string* relative) {
     char c = path[i];
     bool escaped = false;
     if (c == '%') {
-      int hi = i + 2 < path.size() ? Hex(path[i + 1]) : -1;
-      int lo = i + 2 < path.size() ? Hex(path[i + 2]) : -1;
+      int hi = i + 2 < path.size() ? vk::HexDigit(path[i + 1]) : -1;
+      int lo = i + 2 < path.size() ? vk::HexDigit(path[i + 2]) : -1;
       if (hi < 0 || lo < 0) return kPathForbidden;
       c = static_cast<char>(hi * 16 + lo);
       i += 2;
@@ -134,7 +121,7 @@ const char* ContentTypeFor(std::string_view name) {
       {"json", "application/json"}, {"svg", "image/svg+xml"}, {"ico", "image/x-icon"},   {"txt", "text/plain"},
   };
   for (const auto& t : kTypes)
-    if (EqualNoCase(ext, t.ext)) return t.type;
+    if (vk::EqualNoCase(ext, t.ext)) return t.type;
   return "text/html";
 }
 
@@ -170,7 +157,7 @@ std::string ErrorResponse(int status) {
 bool HeaderHasToken(std::string_view value, std::string_view token) {
   while (!value.empty()) {
     size_t comma = value.find(',');
-    if (EqualNoCase(Trim(value.substr(0, comma)), token)) return true;
+    if (vk::EqualNoCase(Trim(value.substr(0, comma)), token)) return true;
     if (comma == std::string_view::npos) break;
     value.remove_prefix(comma + 1);
   }
@@ -188,7 +175,7 @@ std::string HostPart(std::string_view s) {
   }
   if (!h.empty() && h.back() == '.') h.remove_suffix(1);
   std::string out;
-  for (char c : h) out += Lower(c);
+  for (char c : h) out += vk::AsciiLower(c);
   return out;
 }
 
@@ -221,8 +208,9 @@ UpgradeCheck CheckUpgrade(const HttpRequest& r) {
   const std::string* upgrade = r.Header("Upgrade");
   const std::string* connection = r.Header("Connection");
   const std::string* version = r.Header("Sec-WebSocket-Version");
-  if (!EqualNoCase(r.method, "GET") || !hubws::IsValidKey(*key) || !upgrade || !HeaderHasToken(*upgrade, "websocket") ||
-      !connection || !HeaderHasToken(*connection, "upgrade") || !version || *version != "13")
+  if (!vk::EqualNoCase(r.method, "GET") || !hubws::IsValidKey(*key) || !upgrade ||
+      !HeaderHasToken(*upgrade, "websocket") || !connection || !HeaderHasToken(*connection, "upgrade") || !version ||
+      *version != "13")
     return kUpgradeBadRequest;
   return kUpgradeAccepted;
 }

@@ -1,7 +1,7 @@
 // The hub's protocol: command ids, the message forms and their arguments, the texts the hub
 // sends, and the discovery datagrams.
 #pragma once
-#include "foundation/json.h"
+#include "common/json/json.h"
 
 #include <memory>
 #include <string>

@@ -81,39 +81,6 @@ bool IsValidCloseCode(int code) {
   return (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) || (code >= 3000 && code <= 4999);
 }
 
-bool IsValidUtf8(std::string_view text) {
-  size_t i = 0;
-  const size_t n = text.size();
-  while (i < n) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t more = 0;
-    uint32_t cp = 0;
-    uint32_t least = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-      more = 1, cp = c & 0x1F, least = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2, cp = c & 0x0F, least = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3, cp = c & 0x07, least = 0x10000;
-    } else {
-      return false;  // a continuation byte first, C0/C1 (always overlong), or F5-FF
-    }
-    if (n - i <= more) return false;
-    for (size_t k = 1; k <= more; ++k) {
-      const auto b = static_cast<unsigned char>(text[i + k]);
-      if ((b & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += more + 1;
-  }
-  return true;
-}
-
 bool IsValidKey(std::string_view key) {
   // 16 bytes: 22 characters of the alphabet, the last one carrying only 2 bits, then "==".
   if (key.size() != 24 || key.substr(22) != "==") return false;

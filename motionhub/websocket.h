@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/utf.h"
+
 namespace hubws {
 
 enum Opcode : int { kContinuation = 0, kText = 1, kBinary = 2, kClose = 8, kPing = 9, kPong = 10 };
@@ -31,7 +33,7 @@ enum CloseCode : int {
 // True for a code that may appear in a close frame on the wire: 1000-1003, 1007-1014, 3000-4999.
 bool IsValidCloseCode(int code);
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(std::string_view text);
+using vk::IsValidUtf8;
 // True when the key is the Base64 form of 16 bytes, as clients must send it.
 bool IsValidKey(std::string_view key);
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Checks the house style: clang-format (dry run) over every tracked C and C++ file, and clang-tidy
+# Checks the house style: clang-format (dry run) over every tracked C and C++ file, clang-tidy
 # (the checks in .clang-tidy) over the portable sources of the native tree's compilation database,
-# tests aside.
+# tests aside, and the front-end's layers (scripts/check_layers.py: no include from a higher layer).
 # Prints each difference or finding with its file and line, and fails if there is any.
 #
 #   scripts/check-style.sh [native build dir]     (default build/host, built beforehand)
@@ -26,9 +26,11 @@ done
 cache=${VK_STYLE_CACHE:-${XDG_CACHE_HOME:-${HOME:-/nonexistent}/.cache}/velkora/style}
 mkdir -p "$cache" 2>/dev/null && [ -w "$cache" ] || { cache=$top/build/style-cache; mkdir -p "$cache"; }
 
+layers=0
+python3 scripts/check_layers.py --top "$top" || layers=1
 if python3 scripts/style_check.py --top "$top" --build "$build" --jobs "${VK_JOBS:-$(nproc)}" --format "$format" --tidy "$tidy" \
-  --cache "$cache"; then
-  echo "check-style: formatting and clang-tidy clean"
+  --cache "$cache" && [ "$layers" = 0 ]; then
+  echo "check-style: formatting, layers and clang-tidy clean"
 else
   exit 1
 fi

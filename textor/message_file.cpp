@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/hex.h"
 #include "platform.h"
 #include "text_util.h"
 
@@ -13,13 +14,6 @@ const char* const kLoadFailureCaption = "Textor.DLL Section Load Failure";
 namespace {
 
 bool BelowBang(char c) { return static_cast<unsigned char>(c) < static_cast<unsigned char>('!'); }
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 std::string Reason(ParseError error, const std::string& a, const std::string& b) {
   switch (error) {
@@ -185,11 +179,11 @@ std::string CMessageFile::ProcessLogicalLine(std::string_view s, const Platform&
       i = pos;
       continue;
     }
-    if ((e == 'x' || e == 'X') && i + 2 < n && HexDigit(s[i + 2]) >= 0) {
+    if ((e == 'x' || e == 'X') && i + 2 < n && vk::HexDigit(s[i + 2]) >= 0) {
       std::size_t pos = i + 2;
       std::uint32_t value = 0;
-      while (pos < n && HexDigit(s[pos]) >= 0) {
-        value = ((value << 4) | static_cast<std::uint32_t>(HexDigit(s[pos]))) & 0xFFFF;  // one byte is kept
+      while (pos < n && vk::HexDigit(s[pos]) >= 0) {
+        value = ((value << 4) | static_cast<std::uint32_t>(vk::HexDigit(s[pos]))) & 0xFFFF;  // one byte is kept
         ++pos;
       }
       out.push_back(static_cast<char>(value & 0xFF));

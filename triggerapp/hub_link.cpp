@@ -1,6 +1,6 @@
 #include "hub_link.h"
 
-#include "foundation/json.h"
+#include "common/json/json.h"
 
 #include <chrono>
 #include <cstdio>

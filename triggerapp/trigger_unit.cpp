@@ -6,16 +6,11 @@
 #include <system_error>
 #include <utility>
 
+#include "common/hex.h"
+
 namespace trigger {
 
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 std::filesystem::path Utf8Path(const std::string& text) {
   // NOLINTNEXTLINE(clang-diagnostic-deprecated-declarations): u8path is the C++17 form for UTF-8 text
@@ -528,7 +523,7 @@ int CVelkoraTriggerUnit::ParseHexField(const std::string& text, size_t position,
   for (int i = 0; i < n; ++i) {
     const size_t at = position + static_cast<size_t>(i);
     if (at >= text.size()) break;
-    const int digit = HexDigit(text[at]);
+    const int digit = vk::HexDigit(text[at]);
     if (digit < 0) break;
     value = value * 16 + digit;
   }

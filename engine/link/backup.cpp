@@ -40,12 +40,6 @@ void AppendSection(std::vector<uint8_t>& file, uint16_t type, const uint8_t* dat
   if (size > 0) std::memcpy(file.data() + at + kSectionHeader, data, size);
 }
 
-uint16_t CheckPowered(SimLink& link) {
-  if (uint16_t e = link.CheckOpen()) return e;
-  if (!link.externalPower()) return kSimulatorExternalPowerIsSwitchedOff;
-  return 0;
-}
-
 // Opens the unit in the mode a step needs, unless it is open so already.
 uint16_t ReopenSimulator(SimLink& link, bool force, bool bootloader, SimProgressCallback callback, int32_t user) {
   if (link.isOpen() && !force && link.bootloader() == bootloader) return 0;
@@ -357,7 +351,7 @@ uint16_t SimRestoreMemory(SimLink& link, SimBackupRequest* request, SimProgressC
     } else if (s.type <= 3) {
       const int head = s.type - 2;
       if (!TypesMatch(stored.imagerType[head], link.imagers[head].type)) continue;
-      e = CheckPowered(link);
+      e = link.CheckPowered();
       if (e == 0) e = SelectImagerProgramming(link, static_cast<uint8_t>(head), false);
       if (e == 0) {
         link.progressStep = head == 0 ? 22 : 24;

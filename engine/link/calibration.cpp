@@ -29,12 +29,6 @@ constexpr uint32_t kMaxServoFile = 0x10000;
 constexpr float kTenDegrees = 0.1745329f;
 constexpr int32_t kMirror[2] = {18400, 14000};  // twice the centre: a value turned about it
 
-uint16_t CheckPowered(SimLink& link) {
-  if (uint16_t e = link.CheckOpen()) return e;
-  if (!link.externalPower()) return kSimulatorExternalPowerIsSwitchedOff;
-  return 0;
-}
-
 bool FloatFault() { return std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID) != 0; }
 
 std::vector<StoredServoPoint> Stored(const std::vector<ServoPoint>& table) {
@@ -146,7 +140,7 @@ void PackCalibrationTables(engine::EngineState& state) {
 uint16_t ReadImagerCalibration(SimLink& link, int head, std::vector<uint8_t>* data, SimProgressCallback callback,
                                int32_t user) {
   if (!link.imagers[head].present) return kHeadDoesNotExist;
-  if (uint16_t e = CheckPowered(link)) return e;
+  if (uint16_t e = link.CheckPowered()) return e;
   if (!link.newerProtocol()) return kSimulatorIsNotAV4Device;
   const uint16_t word = link.imagers[head].calibration;
   if (uint16_t e = SelectImagerProgramming(link, static_cast<uint8_t>(head), true)) {
@@ -262,7 +256,7 @@ uint16_t ApplyImagerBlock(engine::EngineState& state, SimLink& link, int head, c
 uint16_t SimReadCalibration(SimLink& link, SimProgressCallback callback, int32_t user) {
   engine::EngineState& state = link.engine();
   link.calibrationDefined = false;  // a failing read leaves none
-  if (uint16_t e = CheckPowered(link)) return e;
+  if (uint16_t e = link.CheckPowered()) return e;
   if (!link.newerProtocol()) return kSimulatorIsNotAV4Device;
 
   // The unit is read first; the library's tables change afterwards under the motion lock, with no
@@ -309,7 +303,7 @@ uint16_t SimReadCalibration(SimLink& link, SimProgressCallback callback, int32_t
 uint16_t SimWriteCalibration(SimLink& link, CalibrationWriteRecord* record, SimProgressCallback callback,
                              int32_t user) {
   engine::EngineState& state = link.engine();
-  if (uint16_t e = CheckPowered(link)) return e;
+  if (uint16_t e = link.CheckPowered()) return e;
   if (!link.calibrationDefined) return kNoCalibrationDataIsDefinedForTheSimulator;
   if (!link.newerProtocol()) return kSimulatorIsNotAV4Device;
   if (state.servo.offsetsPending) return kServoOffsetValuesAreNotKnown;
@@ -390,7 +384,7 @@ uint16_t SimWriteServoCalibration(SimLink& link, const ServoCalibrationRequest* 
   if (request == nullptr || request->size != static_cast<int32_t>(sizeof(ServoCalibrationRequest)))
     return kStructureIsIncorrectLength;
   engine::EngineState& state = link.engine();
-  if (uint16_t e = CheckPowered(link)) return e;
+  if (uint16_t e = link.CheckPowered()) return e;
   if (!link.calibrationDefined) return kNoCalibrationDataIsDefinedForTheSimulator;
   const int head = ServoFileHead(link, request->head);
   if (head < 0) return kInvalidHeadNumber;
@@ -429,7 +423,7 @@ uint16_t SimWriteServoCalibration(SimLink& link, const ServoCalibrationRequest* 
 uint16_t SimReadServoCalibration(SimLink& link, const char* name, uint16_t headNumber) {
   engine::EngineState& state = link.engine();
   link.calibrationDefined = false;  // a failing read leaves none
-  if (uint16_t e = CheckPowered(link)) return e;
+  if (uint16_t e = link.CheckPowered()) return e;
   const int head = ServoFileHead(link, headNumber);
   if (head < 0) return kInvalidHeadNumber;
   if (!link.imagers[head].present) return kHeadDoesNotExist;

@@ -18,12 +18,6 @@ namespace {
 constexpr uint32_t kMinimumControllerCode = 3400;
 constexpr uint8_t kFirstSequenceFirmware = 27;
 
-uint16_t CheckPowered(SimLink& link) {
-  if (uint16_t e = link.CheckOpen()) return e;
-  if (!link.externalPower()) return kSimulatorExternalPowerIsSwitchedOff;
-  return 0;
-}
-
 // An error reply while programming means the memory refused the data.
 uint16_t Programming(uint16_t error) {
   return error == kErrorResponseFromSimulator ? uint16_t{kFailedToProgramImager} : error;
@@ -91,7 +85,7 @@ uint16_t WriteImagerMemory(SimLink& link, bool controller, const uint8_t* image,
 }
 
 uint16_t SelectImagerProgramming(SimLink& link, uint8_t selector, bool newerRequired) {
-  if (uint16_t e = CheckPowered(link)) return e;
+  if (uint16_t e = link.CheckPowered()) return e;
   if (newerRequired && !link.newerProtocol()) return kSimulatorIsNotAV4Device;
   MarkHeadsReset(link);
   WaitImagerSpacing(link);
@@ -150,7 +144,7 @@ uint16_t ProgramFirmwareImage(SimLink& link, uint16_t target, int head, const ch
     link.memoryCommand = kCmdImagerMemory;
     return WriteImagerMemory(link, true, image.code.data(), image.codeSize, pageSize, callback, user);
   }
-  if (uint16_t e = CheckPowered(link)) return e;
+  if (uint16_t e = link.CheckPowered()) return e;
   MarkHeadsReset(link);
   WaitImagerSpacing(link);
   Command select = commands::ImagerSelectHead(static_cast<uint8_t>(head));
@@ -190,7 +184,7 @@ uint16_t SimGetImagerType(SimLink& link, uint16_t head, uint16_t* type) {
 uint16_t SimProgramImager(SimLink& link, uint16_t head, const char* file, SimProgressCallback callback, int32_t user) {
   if (head == 0 || head > 2) return kInvalidHeadNumber;
   const int index = head - 1;
-  if (uint16_t e = CheckPowered(link)) return e;
+  if (uint16_t e = link.CheckPowered()) return e;
   if (link.imagers[index].type == 0) return kTheImagerTypeCannotBeDetermined;
   link.progressStep = index == 0 ? kStepHead1 : kStepHead2;
   uint16_t error = ProgramFirmwareImage(link, link.imagers[index].type, index, file, kImagerMemorySize, kImagerPageSize,
@@ -204,7 +198,7 @@ uint16_t SimProgramImagerEx(SimLink& link, uint16_t head, const FirmwareUpdateRe
   if (head == 0 || head > 2) return kInvalidHeadNumber;
   if (record == nullptr) return kStructureIsIncorrectLength;
   const int index = head - 1;
-  if (uint16_t e = CheckPowered(link)) return e;
+  if (uint16_t e = link.CheckPowered()) return e;
   uint8_t type = link.imagers[index].type;
   if (type == 0) return kTheImagerTypeCannotBeDetermined;
   for (int round = 0; round < 2; ++round) {
@@ -217,7 +211,7 @@ uint16_t SimProgramImagerEx(SimLink& link, uint16_t head, const FirmwareUpdateRe
     const char* file = record->imager[t - 1];
     if (!Given(file)) return kNoFirmwareProvidedForImager;
     if (uint16_t e = GetFirmwareInfo(link.engine(), link.platform(), file, nullptr)) return e;
-    if (uint16_t e = CheckPowered(link)) return e;
+    if (uint16_t e = link.CheckPowered()) return e;
     link.progressStep = index == 0 ? kStepHead1 : kStepHead2;
     if (uint16_t e = ProgramFirmwareImage(link, t, index, file, kImagerMemorySize, kImagerPageSize, callback, user))
       return e;

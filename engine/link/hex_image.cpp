@@ -4,16 +4,11 @@
 #include <cstring>
 #include <new>
 
+#include "common/hex.h"
+
 namespace vk::link {
 
 namespace {
-
-int HexValue(uint8_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 enum class Mode { kNone, kCode, kInfo };
 
@@ -24,7 +19,7 @@ uint16_t ParseHexDigits(const uint8_t* text, size_t length, size_t* at, uint32_t
   for (uint32_t i = 0; i < count; ++i) {
     while (*at < length && text[*at] <= ' ') ++*at;
     if (*at >= length) return kFirmwareFileIsInvalid;
-    int digit = HexValue(text[(*at)++]);
+    int digit = HexDigit(text[(*at)++]);
     if (digit < 0) return kFirmwareFileIsInvalid;
     v = (v << 4) | static_cast<uint32_t>(digit);
   }

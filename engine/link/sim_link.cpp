@@ -48,9 +48,14 @@ uint16_t SimLink::CheckOpen() const {
   return 0;
 }
 
-uint16_t SimLink::CheckUnit(bool eepromFirst) const {
+uint16_t SimLink::CheckPowered() const {
   if (uint16_t e = CheckOpen()) return e;
   if (!externalPower_) return kSimulatorExternalPowerIsSwitchedOff;
+  return 0;
+}
+
+uint16_t SimLink::CheckUnit(bool eepromFirst) const {
+  if (uint16_t e = CheckPowered()) return e;
   bool corrupt = (const_cast<SimLink*>(this)->StatusFlags() & kStatusAnyEepromInvalid) != 0;
   if (eepromFirst && corrupt) return kEEPROMOrImagerEEPROMIsCorrupt;
   if (imagerCount == 0) return kSimulatorHasNoHeads;

@@ -143,6 +143,8 @@ class SimLink {
 
   // 53 when closed, 67 in bootloader mode, else 0.
   uint16_t CheckOpen() const;
+  // CheckOpen's answers, then 54 when the unit's external power is off, else 0.
+  uint16_t CheckPowered() const;
   // The unit checks of the play, settings and static-target exports (53, 67, 54, 55, 142).
   uint16_t CheckUnit(bool eepromFirst = false) const;
   // The head index for a caller's head number (1 or 2); -1 when it is not a head.

@@ -14,6 +14,7 @@
 namespace vk::motion {
 
 using engine::EngineState;
+using engine::Finite;
 using engine::TrapState;
 using engine::Vec3;
 
@@ -22,12 +23,6 @@ namespace {
 constexpr float kDegree = 3.14159265358979f / 180.0f;
 constexpr double kDegreeD = 3.14159265358979323846 / 180.0;
 constexpr uint32_t kFallSteps = 100;
-
-bool Finite(std::initializer_list<float> values) {
-  for (float v : values)
-    if (!std::isfinite(v)) return false;
-  return true;
-}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/little_endian.h"
 #include "motion.h"
 #include "shot.h"
 #include "spots.h"
@@ -18,8 +19,6 @@ namespace {
 
 constexpr float kRadian = 180.0f / 3.14159265358979f;
 constexpr float kNoAngle = 1e20f;
-
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 }  // namespace
 
@@ -78,7 +77,7 @@ bool SpotAtFrameEdge(const DecodedSpot& s) {
 void Motion::OnReport(link::SimLink&, const uint8_t* payload) {
   const uint8_t bits = payload[0] & link_.motionControlFlags;
   for (int head = 0; head < 2; ++head)
-    if (bits & link::kDetectBit[head]) HandleSpotReport(head, U16(payload + 4 + 2 * head), payload + 8 + 8 * head);
+    if (bits & link::kDetectBit[head]) HandleSpotReport(head, ReadLe16(payload + 4 + 2 * head), payload + 8 + 8 * head);
   for (int head = 0; head < 2; ++head)
     if (bits & (link::kMotionEndHead0 << head)) HandleHeadStatusFlag(head);
   for (int head = 0; head < 2; ++head) {

@@ -121,7 +121,7 @@ uint16_t DrawFrame(EngineState& e, RenderWindow& w, const ClientRect& rect) {
   if (r.current != &w) {
     if (!p.MakeCurrent(w.dc)) return vk::kRenderingError;
     const uint32_t previousBit = r.current != nullptr ? r.current->bit : 0;
-    if ((previousBit | w.bit) & r.seenMask) world.store.pending |= kPendingStatic | kPendingBackground;
+    if ((previousBit | w.bit) & r.seenMask) world.store.pending |= kPendingBackgroundLists | kPendingObjectLists;
     r.current = &w;
     r.width = 65535;
   }

@@ -149,39 +149,6 @@ void DrawLine(GlApi& gl, const WindowFont& f, const LaidOutLine& line, int32_t a
 
 }  // namespace
 
-bool Utf8ToUtf16(const char* text, std::u16string* out) {
-  out->clear();
-  const auto* s = reinterpret_cast<const unsigned char*>(text);
-  while (*s != 0) {
-    uint32_t c = *s++;
-    int more = 0;
-    uint32_t least = 0;
-    if (c < 0x80) {
-    } else if ((c & 0xE0) == 0xC0) {
-      c &= 0x1F, more = 1, least = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      c &= 0x0F, more = 2, least = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      c &= 0x07, more = 3, least = 0x10000;
-    } else {
-      return false;
-    }
-    for (int k = 0; k < more; ++k) {
-      if ((*s & 0xC0) != 0x80) return false;
-      c = (c << 6) | (*s++ & 0x3F);
-    }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return false;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out->push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      out->push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-      out->push_back(static_cast<char16_t>(c));
-    }
-  }
-  return true;
-}
-
 uint16_t LayoutText(const std::u16string& text, const LayoutFont& font, TextRect* rect, int32_t spacing, uint32_t flags,
                     std::vector<LaidOutLine>* lines) {
   lines->clear();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/utf.h"
 #include "render_state.h"
 
 namespace vk::engine {
@@ -49,7 +50,7 @@ uint16_t LayoutText(const std::u16string& text, const LayoutFont& font, TextRect
                     std::vector<LaidOutLine>* lines);
 
 // Text of the caller into UTF-16: UTF-8 with kTextUtf8 (false when it is not valid UTF-8).
-bool Utf8ToUtf16(const char* text, std::u16string* out);
+using vk::Utf8ToUtf16;
 
 // The exports.
 uint16_t DrawOverlayText(EngineState& e, DeviceContext dc, void* font, const void* text, TextRect* rect,

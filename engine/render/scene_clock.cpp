@@ -96,7 +96,7 @@ void UpdateDaylight(EngineState& e, uint32_t now) {
   const float sky = l.nightSky + (l.daySky - l.nightSky) * f;
   const float diffuse = l.dayDiffuse * f, specular = l.daySpecular * f;
   if (ambient != l.ambient || sky != l.sky || diffuse != l.diffuse || specular != l.specular)
-    e.world.store.pending |= kPendingStatic;
+    e.world.store.pending |= kPendingBackgroundLists;
   l.ambient = ambient, l.sky = sky, l.diffuse = diffuse, l.specular = specular;
   c.lastSunUpdate = now;
 }

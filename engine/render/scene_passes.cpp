@@ -9,11 +9,6 @@ namespace vk::engine {
 
 namespace {
 
-// The pending-work bits as the passes read them.
-constexpr uint32_t kRecompileLights = kPendingStatic;                      // 1: background and shadow lists
-constexpr uint32_t kRecompileObjects = kPendingBackground;                 // 2: opaque and translucent lists too
-[[maybe_unused]] constexpr uint32_t kRebuildResources = kPendingTextures;  // 4: textures and glyph lists
-
 // Object flag bits as the renderer reads them.
 enum : uint32_t {
   kCull = 0x0001,
@@ -320,7 +315,7 @@ void CompileSceneList(EngineState& e, uint32_t windowBit) {
   SceneStore& s = w.store;
   const LightState& l = w.light;
   const uint32_t base = r.listBase;
-  const bool objects = (s.pending & kRecompileObjects) != 0;
+  const bool objects = (s.pending & kPendingObjectLists) != 0;
 
   RebuildChangedFonts(e);
   if (objects) r.seenMask = 0;  // every drawn object is walked again below
@@ -414,7 +409,7 @@ void DrawScenePasses(EngineState& e, const ViewRecord& view, uint32_t windowBit)
     }
   w.newModelInstances = false;
 
-  if (s.pending & (kRecompileLights | kRecompileObjects)) CompileSceneList(e, windowBit);
+  if (s.pending & (kPendingBackgroundLists | kPendingObjectLists)) CompileSceneList(e, windowBit);
 
   SetDepthTerms(r.projection, view.orthographic != 0, l.backgroundNear, l.backgroundFar);
   gl.MatrixMode(gl::kProjection);
@@ -464,7 +459,7 @@ void SetupGlState(EngineState& e, DeviceContext dc) {
   WorldState& w = e.world;
   const LightState& l = w.light;
   r.listBase = gl.GenLists(4);
-  w.store.pending |= kRecompileLights | kRecompileObjects;
+  w.store.pending |= kPendingBackgroundLists | kPendingObjectLists;
   gl.FrontFace(gl::kCcw);
   gl.CullFace(gl::kBack);
   gl.DepthFunc(gl::kLess);

@@ -526,7 +526,7 @@ uint16_t ShowObject(EngineState& e, WindowHandle window, uint32_t id, int32_t gr
       o.visibility |= bit | 0x80000000u;
     else
       o.visibility = (o.visibility & ~bit) | 0x80000000u;
-    s.pending |= kPendingStatic | kPendingBackground;
+    s.pending |= kPendingBackgroundLists | kPendingObjectLists;
   }
   return 0;
 }

@@ -10,9 +10,6 @@ namespace vk::engine {
 
 namespace {
 
-Vec3 PositionOf(const FlightSample& s) { return {s.x, s.y, s.z}; }
-Vec3 VelocityOf(const FlightSample& s) { return {s.vx, s.vy, s.vz}; }
-
 float ChargeWindFactor(const TrapState& row, float z) {
   const ClayModel& m = row.model;
   if (m.roughness == 0.0f) return 1.0f;

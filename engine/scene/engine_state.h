@@ -48,6 +48,9 @@ struct FlightSample {
   float horizontal;  // length of the path's ground projection so far
 };
 
+inline Vec3 PositionOf(const FlightSample& s) { return {s.x, s.y, s.z}; }
+inline Vec3 VelocityOf(const FlightSample& s) { return {s.vx, s.vy, s.vz}; }
+
 struct FlightSegment {
   std::vector<FlightSample> samples;  // capacity = samples.size()
   uint32_t steps = 0;                 // the step count the interval was chosen for

@@ -51,8 +51,6 @@ float FallDrag(const TrapState& row, float rho, float speed) {
 FlightSample Sample(Vec3 p, Vec3 v, float length, float horizontal) {
   return {p.x, p.y, p.z, v.x, v.y, v.z, length, horizontal};
 }
-Vec3 PositionOf(const FlightSample& s) { return {s.x, s.y, s.z}; }
-Vec3 VelocityOf(const FlightSample& s) { return {s.vx, s.vy, s.vz}; }
 
 FlightSample CatmullRom(const FlightSegment& seg, uint32_t i, float dt) {
   if (i + 1 >= seg.count) return seg.samples[seg.count - 1];

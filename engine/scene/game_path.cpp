@@ -11,13 +11,6 @@ namespace vk::engine {
 
 namespace {
 
-bool Finite(std::initializer_list<float> values) {
-  for (float v : values)
-    if (!std::isfinite(v)) return false;
-  return true;
-}
-bool Finite(Vec3 v) { return Finite({v.x, v.y, v.z}); }
-
 // A control point as the integration works on it.
 struct Point {
   Vec3 placed;

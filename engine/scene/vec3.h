@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <initializer_list>
 
 namespace vk::engine {
 
@@ -24,6 +25,14 @@ inline Vec3 Normalise(Vec3 a) {
   if (len == 0.0f || len == 1.0f) return a;
   return a * (1.0f / len);
 }
+
+// True when every value is a finite number (neither infinite nor NaN).
+inline bool Finite(std::initializer_list<float> values) {
+  for (float v : values)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+inline bool Finite(Vec3 v) { return Finite({v.x, v.y, v.z}); }
 
 inline Vec3 FromArray(const float* v) { return {v[0], v[1], v[2]}; }
 inline void ToArray(Vec3 a, float* v) {

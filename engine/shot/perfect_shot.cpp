@@ -20,9 +20,6 @@ constexpr uint32_t kFullPathSteps = 500;
 constexpr uint32_t kPathStepGrowth = 200;
 constexpr int kCorrections = 10;
 
-Vec3 PositionOf(const FlightSample& s) { return {s.x, s.y, s.z}; }
-Vec3 VelocityOf(const FlightSample& s) { return {s.vx, s.vy, s.vz}; }
-
 // The aim point: where the gun line from the eye meets the front wall or the ceiling, in room
 // axes relative to the eye (lateral, vertical, depth; depth grows towards the shooter's back).
 uint16_t AimPoint(const EngineState& state, const TrapState& row, Vec3 gun, Vec3* out) {

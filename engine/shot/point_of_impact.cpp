@@ -12,12 +12,6 @@ namespace {
 constexpr double kPiD = 3.14159265358979323846;
 constexpr float kDeg = 0.017453292f;
 
-bool Finite(std::initializer_list<float> values) {
-  for (float v : values)
-    if (!std::isfinite(v)) return false;
-  return true;
-}
-
 // What a point-of-impact search is asked: the board, the aim mark, and either the centre height
 // or the percentage above the mark.
 struct Board {

@@ -17,9 +17,6 @@ namespace {
 constexpr float kDeg = 0.017453292f;
 constexpr float kPiF = 3.1415927f;
 
-Vec3 PositionOf(const FlightSample& s) { return {s.x, s.y, s.z}; }
-Vec3 VelocityOf(const FlightSample& s) { return {s.vx, s.vy, s.vz}; }
-
 // The view's right vector of a direction: up x d, or right when d is (nearly) vertical.
 Vec3 RightAcross(const TrapView& v, Vec3 d) {
   return Normalise(std::fabs(Dot(v.up, d)) > 0.99999f ? v.right : Cross(v.up, d));

@@ -10,9 +10,6 @@ namespace vk::engine {
 
 namespace {
 
-Vec3 PositionOf(const FlightSample& s) { return {s.x, s.y, s.z}; }
-Vec3 VelocityOf(const FlightSample& s) { return {s.vx, s.vy, s.vz}; }
-
 // The trap of a shot query: defined, launched and shot at.
 uint16_t ShotTrap(EngineState& state, uint32_t trap, const TrapState** row) {
   *row = FindDefinedTrap(state, trap);

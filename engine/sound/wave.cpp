@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/little_endian.h"
 #include "vkgraph.h"
 
 namespace vk::sound {
@@ -54,23 +55,13 @@ bool DiskSoundFile::Skip(uint32_t count) {
   return true;
 }
 
-namespace {
-
-uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
-}  // namespace
-
 uint16_t ReadWaveHeader(SoundFile& file, uint32_t* dataBytes) {
   uint8_t riff[12];
   const int64_t got = file.Read(riff, sizeof riff);
   if (got < 0) return vk::kCantReadWaveFile;
   if (got < 12 || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
     return vk::kWaveFileIsInvalid;
-  const uint32_t riffSize = U32(riff + 4);
+  const uint32_t riffSize = ReadLe32(riff + 4);
   if (riffSize < 20 || static_cast<uint64_t>(riffSize) - 4 > (file.Size() < 12 ? 0 : file.Size() - 12))
     return vk::kWaveFileIsInvalid;
   // What the RIFF size leaves for the chunks after "WAVE".
@@ -82,7 +73,7 @@ uint16_t ReadWaveHeader(SoundFile& file, uint32_t* dataBytes) {
     if (n < 0) return vk::kCantReadWaveFile;
     if (n < 8 || room < 8) return vk::kWaveFileIsInvalid;
     room -= 8;
-    const uint32_t size = U32(header + 4);
+    const uint32_t size = ReadLe32(header + 4);
     if (size > room) return vk::kWaveFileIsInvalid;
     // Chunks are word aligned: an odd-sized chunk is followed by a pad byte (which the RIFF size
     // may leave out at the very end).
@@ -93,11 +84,11 @@ uint16_t ReadWaveHeader(SoundFile& file, uint32_t* dataBytes) {
       const int64_t r = file.Read(f, sizeof f);
       if (r < 0) return vk::kCantReadWaveFile;
       if (r < 16) return vk::kWaveFileIsInvalid;
-      if (U16(f) != 1) return vk::kWaveFileIsInvalid;
-      if (U32(f + 4) != kSampleRate) return vk::kWaveFileSampleRateIsNotSuppported;
-      if (U16(f + 14) != 16) return vk::kWaveFileSampleLengthIsNotSuppported;
-      if (U16(f + 2) != 1) return vk::kWaveFileChannelCountIsNotSuppported;
-      if (U16(f + 12) != 2 || U32(f + 8) != 2 * kSampleRate) return vk::kWaveFileIsInvalid;
+      if (ReadLe16(f) != 1) return vk::kWaveFileIsInvalid;
+      if (ReadLe32(f + 4) != kSampleRate) return vk::kWaveFileSampleRateIsNotSuppported;
+      if (ReadLe16(f + 14) != 16) return vk::kWaveFileSampleLengthIsNotSuppported;
+      if (ReadLe16(f + 2) != 1) return vk::kWaveFileChannelCountIsNotSuppported;
+      if (ReadLe16(f + 12) != 2 || ReadLe32(f + 8) != 2 * kSampleRate) return vk::kWaveFileIsInvalid;
       const uint32_t rest = static_cast<uint32_t>(std::min<uint64_t>(padded, room) - 16);
       if (rest > 0 && !file.Skip(rest)) return vk::kCantReadWaveFile;
       room -= std::min<uint64_t>(padded, room);
@@ -140,7 +131,7 @@ uint16_t PreRead(SoundFile& file, uint32_t dataBytes, int32_t level, uint32_t pr
     left -= want;
     uint32_t at = 0;
     while (at + 1 < want) {
-      const int16_t v = static_cast<int16_t>(U16(s.buffer.data() + at));
+      const int16_t v = static_cast<int16_t>(ReadLe16(s.buffer.data() + at));
       if (std::abs(static_cast<int32_t>(v)) >= level) break;
       at += 2;
     }

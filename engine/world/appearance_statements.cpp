@@ -95,7 +95,7 @@ bool WorldRun::AppearanceStatement(uint16_t t) {
       if (colour != n) {
         colour = n;
         world_.store.pending |=
-            kPendingStatic | kPendingBackground | (t == kTokBackground ? uint32_t{kPendingTextures} : 0u);
+            kPendingBackgroundLists | kPendingObjectLists | (t == kTokBackground ? uint32_t{kPendingTextures} : 0u);
       }
       return true;
     }
@@ -172,7 +172,7 @@ bool WorldRun::ColourDefinition(bool material) {
   MaterialEntry& old = palette[n];
   if (!old.defined || old.red != e.red || old.green != e.green || old.blue != e.blue || old.specular != e.specular ||
       old.shininess != e.shininess)
-    world_.store.pending |= kPendingStatic | kPendingBackground;
+    world_.store.pending |= kPendingBackgroundLists | kPendingObjectLists;
   old = e;
   return true;
 }
@@ -242,7 +242,7 @@ bool WorldRun::LightStatement() {
   float sky = l.nightSky + (l.daySky - l.nightSky) * f;
   float diffuse = l.dayDiffuse * f, specular = l.daySpecular * f;
   if (ambient != l.ambient || sky != l.sky || diffuse != l.diffuse || specular != l.specular)
-    world_.store.pending |= kPendingStatic;
+    world_.store.pending |= kPendingBackgroundLists;
   l.ambient = ambient, l.sky = sky, l.diffuse = diffuse, l.specular = specular;
   return true;
 }
@@ -258,7 +258,7 @@ bool WorldRun::FogStatement() {
   if (k != l.fogKind || colour != l.fogColour || range[0] != l.fogStart || range[1] != l.fogEnd ||
       range[2] != l.fogDensity) {
     l.fogKind = k, l.fogColour = colour, l.fogStart = range[0], l.fogEnd = range[1], l.fogDensity = range[2];
-    world_.store.pending |= kPendingStatic | kPendingBackground | kPendingTextures;
+    world_.store.pending |= kPendingBackgroundLists | kPendingObjectLists | kPendingTextures;
   }
   return true;
 }
@@ -269,7 +269,7 @@ bool WorldRun::ClipStatement() {
   if (!ReadValues(v, 2, kErrExpectingComma)) return false;
   l.nearDefault = l.nearCurrent = v[0];
   l.farDefault = l.farCurrent = v[1];
-  world_.store.pending |= kPendingStatic | kPendingBackground;
+  world_.store.pending |= kPendingBackgroundLists | kPendingObjectLists;
   bool more = false;
   if (!NextIsComma(&more)) return false;
   if (!more) return true;

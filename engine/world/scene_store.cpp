@@ -136,7 +136,7 @@ uint16_t BeginSceneObject(WorldState& w, uint32_t extraBits) {
   b.faceSmooth = b.previousSmooth = false;
   b.faceVertexCount = 0;
   b.merge.clear();
-  s.pending |= kPendingStatic | kPendingBackground;
+  s.pending |= kPendingBackgroundLists | kPendingObjectLists;
   return 0;
 }
 
@@ -282,7 +282,7 @@ void ClearScene(WorldState& w) {
   s.largestVertexCount = 0;
   for (uint32_t i = 0; i < w.instances.size(); ++i) FreeModelInstance(w, i);
   w.commands.clear();
-  s.pending |= kPendingStatic | kPendingBackground;
+  s.pending |= kPendingBackgroundLists | kPendingObjectLists;
 }
 
 uint16_t DeleteSceneObject(WorldState& w, uint32_t id, uint32_t group) {
@@ -354,7 +354,7 @@ uint16_t DeleteSceneObject(WorldState& w, uint32_t id, uint32_t group) {
     m.firstIndex = first.firstIndex;
     m.firstVertex = first.firstVertex;
   }
-  s.pending |= kPendingStatic | kPendingBackground;
+  s.pending |= kPendingBackgroundLists | kPendingObjectLists;
   return 0;
 }
 
@@ -391,7 +391,7 @@ void ComputeLightDirection(WorldState& w) {
     if (l.sunElevation < kLowestElevation)
       l.position = TransformByMatrix(ClockwiseRotation(l.elevationAxis, kLowestElevation - l.sunElevation), l.position);
   }
-  s.pending |= kPendingStatic;
+  s.pending |= kPendingBackgroundLists;
   l.previousDaylight = l.daylight;
 }
 

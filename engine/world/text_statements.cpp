@@ -159,7 +159,7 @@ bool WorldRun::FontStatement() {
   f.defined = 1;
   if (f.lowest != 0) {
     f.rebuild = 1;
-    world_.store.pending |= kPendingStatic | kPendingBackground;
+    world_.store.pending |= kPendingBackgroundLists | kPendingObjectLists;
     world_.fontsChanged = true;
   }
   return true;

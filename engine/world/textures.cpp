@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/little_endian.h"
 #include "world_error.h"
 #include "world_number.h"
 #include "world_run.h"
@@ -12,8 +13,6 @@ namespace vk::engine {
 namespace {
 
 constexpr size_t kTextureHeader = 32;
-
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 bool GrowTextures(WorldState& w, uint32_t slot) {
   if (slot < w.textures.size()) return true;
@@ -69,13 +68,13 @@ uint16_t LoadTextureFile(WorldState& w, WorldPlatform& platform, uint32_t slot, 
   }
   if (bytes.size() <= kTextureHeader) return kErrTextureCorrupt;
   if (std::memcmp(bytes.data(), "VKTX", 4) != 0) return kErrTextureCorrupt;
-  uint16_t kind = U16(&bytes[6]);
+  uint16_t kind = ReadLe16(&bytes[6]);
   if (bytes[5] != 0 || TextureBytesPerPixel(kind) == 0) return kErrTextureVersion;
-  uint64_t pixels = uint64_t{U16(&bytes[8])} * U16(&bytes[10]) * TextureBytesPerPixel(kind);
+  uint64_t pixels = uint64_t{ReadLe16(&bytes[8])} * ReadLe16(&bytes[10]) * TextureBytesPerPixel(kind);
   if (bytes.size() != kTextureHeader + pixels) return kErrTextureCorrupt;
   s.image.swap(bytes);
   s.kind = kind;
-  w.store.pending |= kPendingStatic | kPendingBackground | kPendingTextures;
+  w.store.pending |= kPendingBackgroundLists | kPendingObjectLists | kPendingTextures;
   return 0;
 }
 

@@ -46,11 +46,11 @@ enum : uint32_t {
   kPropStart = 0x950,
 };
 
-// Pending-work bits for the renderer.
+// Pending-work bits for the renderer: what its scene lists need compiled again before the next frame.
 enum : uint32_t {
-  kPendingStatic = 1,
-  kPendingBackground = 2,
-  kPendingTextures = 4,
+  kPendingBackgroundLists = 1,  // the background and shadow lists
+  kPendingObjectLists = 2,      // the opaque and translucent lists as well
+  kPendingTextures = 4,         // textures and glyph lists
 };
 
 struct TexCoord {

@@ -632,6 +632,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   int GetTargetListSelection() override;
   std::intptr_t GetTargetListItemData(int index) override;
   void SelectTargetListItem(int index) override;
+  // The sessions' name for filling the frame's target list again.
   void FillStandCombo() override;
   int ScoreCardMode() override { return scoreCardMode; }
   bool GetScoreString(int groupSize, CString& marks) override;

@@ -6,16 +6,17 @@
 
 #include "app/frame_core.h"
 #include "app/frame_session_squad.h"
+#include "data/target_round.h"
 #include "data/user_access_file.h"
 #include "data/user_details.h"
 #include "foundation/app_data.h"
+#include "foundation/number_text.h"
 #include "sessions/active_squad.h"
 #include "sessions/competition.h"
 #include "sessions/competition_session.h"
-#include "sessions/squad_session.h"
 #include "sessions/layout_sessions.h"
 #include "sessions/shooting_session.h"
-#include "sessions/target_round.h"
+#include "sessions/squad_session.h"
 
 namespace {
 
@@ -121,19 +122,13 @@ class NoSessionWindow final : public SessionWindowPort {
   void ShowTargetDistances(double, double) override {}
   int GetTargetListSelection() override { return -1; }
   std::intptr_t GetTargetListItemData(int) override { return 0; }
-  void FillStandCombo() override {}
+  void FillTargetList() override {}
   bool GetScoreString(int, CString&) override { return false; }
   void SendPanelNotification(WindowHandle, int, int) override {}
   void SetTitle(const CString&) override {}
 };
 
 SessionWindowPort& PortOf(SessionWindowPort* port) { return SessionPortOf(port); }
-
-CString Number(int n) {
-  CString text;
-  text.Format(L"%d", n);
-  return text;
-}
 
 }  // namespace
 
@@ -600,7 +595,7 @@ void FrameCore::OnShootLayout() {
     const CString name = currentUser != nullptr ? currentUser->name : CString();
     PortOf(sessionWindow)
         .ShowWarningBox(
-            RootMessage(kMessageChargeOutstanding, {Number(charge), Number(charge - access.GetCredits()), name}));
+            RootMessage(kMessageChargeOutstanding, {IntText(charge), IntText(charge - access.GetCredits()), name}));
     return;
   }
   if (m_app->DemoMode > 0) demoFlag = m_window->IsCommandChecked(kDemoCommand) ? 1 : 0;

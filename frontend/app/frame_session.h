@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "data/shot_log.h"
 #include "platform/core/cstring.h"
 #include "sessions/session_frame.h"
-#include "sessions/shot_log.h"
 #include "sessions/shooting_session.h"
 #include "vkgraph.h"
 
@@ -222,7 +222,7 @@ class SessionWindowPort {
   virtual void ShowTargetDistances(double first, double second) = 0;
   virtual int GetTargetListSelection() = 0;
   virtual std::intptr_t GetTargetListItemData(int index) = 0;
-  virtual void FillStandCombo() = 0;
+  virtual void FillTargetList() = 0;
   virtual bool GetScoreString(int groupSize, CString& marks) = 0;
   virtual void SendPanelNotification(WindowHandle panel, int code, int value) = 0;
   virtual void SetTitle(const CString& title) = 0;

@@ -101,7 +101,7 @@ void FrameCore::SelectTargetListItem(int index) {
 }
 
 void FrameCore::FillStandCombo() {
-  if (sessionWindow) sessionWindow->FillStandCombo();
+  if (sessionWindow) sessionWindow->FillTargetList();
 }
 
 bool FrameCore::GetScoreString(int groupSize, CString& marks) {

@@ -14,6 +14,7 @@
 #include "data/user_details.h"
 #include "foundation/app_data.h"
 #include "foundation/app_platform.h"
+#include "foundation/number_text.h"
 #include "sessions/shooting_session.h"
 
 namespace {
@@ -114,12 +115,6 @@ constexpr int kCannotReachTraps = 13;
 constexpr int kPlinkingOptions = layout::kPopup | layout::kStatic | layout::kLight;
 
 bool IsSessionLayoutMode(int mode) { return mode == 2 || mode == 4 || mode == 5; }
-
-CString IntText(int value) {
-  CString text;
-  text.Format(L"%d", value);
-  return text;
-}
 
 // 1 to 5, each equally likely from a source of 0..32767 (draws above 32764 are drawn again).
 int DrawTrenchTrap(CycleSystemPort& system) {

@@ -8,6 +8,7 @@
 
 #include "app/frame_core.h"
 #include "foundation/app_data.h"
+#include "foundation/number_text.h"
 #include "sessions/shooting_session.h"
 
 namespace {
@@ -15,12 +16,6 @@ namespace {
 constexpr int kSessionEndedMessage = 461;
 constexpr int kNoScoreMessage = 10;
 constexpr int kTargetScoredNotification = 16;
-
-CString IntText(int value) {
-  CString text;
-  text.Format(L"%d", value);
-  return text;
-}
 
 }  // namespace
 

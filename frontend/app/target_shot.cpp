@@ -13,6 +13,7 @@
 #include "data/gun_details.h"
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
+#include "foundation/number_text.h"
 #include "sessions/shooting_session.h"
 #include "simulator/sim_events.h"
 
@@ -44,12 +45,6 @@ std::int32_t IntAt(const SimShotSlot& r, std::size_t at) {
   std::int32_t v;
   std::memcpy(&v, r.bytes + at, sizeof v);
   return v;
-}
-
-CString IntText(int value) {
-  CString text;
-  text.Format(L"%d", value);
-  return text;
 }
 
 class NoViews final : public ShotViewPort {

@@ -3,18 +3,20 @@
 // front-end, every other line is a statement of the engine's scene language, which the 3D view
 // hands to the engine unchanged. The reader takes what it knows, ignores the rest, and never
 // lets a value of the file reach past a table.
+#include <algorithm>
 #include <cwchar>
 #include <cwctype>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/hex.h"
 #include "data/layout_text.h"
+#include "data/target_round.h"
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
 #include "foundation/file_system.h"
 #include "foundation/text_file.h"
-#include "sessions/target_round.h"
 
 namespace {
 
@@ -36,13 +38,6 @@ CString LayoutFieldText(const CString& field) {
   if (!text.IsEmpty() && text[0] == L'"') text = text.Mid(1);
   while (!text.IsEmpty() && IsBlank(text[text.GetLength() - 1])) text = text.Left(text.GetLength() - 1);
   return text;
-}
-
-int HexDigit(wchar_t c) {
-  if (c >= L'0' && c <= L'9') return c - L'0';
-  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-  return 0;
 }
 
 }  // namespace
@@ -93,7 +88,8 @@ std::vector<CString> SplitLayoutFields(const wchar_t* line, int mode) {
 
 int ParseHexColour(const wchar_t* text) {
   int digits[6] = {};
-  for (int i = 0; i < 6 && text != nullptr && text[i] != 0; ++i) digits[i] = HexDigit(text[i]);
+  // A character that is not a hex digit counts as 0.
+  for (int i = 0; i < 6 && text != nullptr && text[i] != 0; ++i) digits[i] = std::max(0, vk::HexDigit(text[i]));
   return (digits[0] * 16 + digits[1]) + (digits[2] * 16 + digits[3]) * 256 + (digits[4] * 16 + digits[5]) * 65536;
 }
 

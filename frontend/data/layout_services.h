@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
+#include "data/anchor_request_block.h"
 #include "foundation/profile_file.h"
 #include "platform/core/cstring.h"
-#include "sessions/anchor_request_block.h"
 #include "vkgraph.h"
 
 class ProfileFileStore {

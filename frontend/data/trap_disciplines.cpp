@@ -6,6 +6,7 @@
 
 #include "data/layout_text.h"
 #include "data/world_definition.h"
+#include "foundation/number_text.h"
 
 namespace {
 
@@ -26,12 +27,6 @@ struct DoubleScheme {
 };
 constexpr DoubleScheme kSchemes[3] = {{L"A", 1, 2}, {L"B", 2, 3}, {L"C", 1, 3}};
 constexpr int kSchemeOrderSize = 15;
-
-CString Number(int n) {
-  CString text;
-  text.Format(L"%d", n);
-  return text;
-}
 
 void SetAnchorIds(LayoutTarget& target, int first) {
   target.anchorIds[0] = first;
@@ -62,7 +57,7 @@ void CWorldDefinition::BuildTrapStands(int yards) {
   for (int s = 1; s <= 5; ++s) {
     LayoutStand& stand = m_stands[s - 1];
     stand = LayoutStand{};
-    CopyLayoutName(stand.name, RootMessage(kMessageStandName, {Number(s)}));
+    CopyLayoutName(stand.name, RootMessage(kMessageStandName, {IntText(s)}));
     PlaceGeneratedStand(yards, s, stand);
   }
 }
@@ -89,7 +84,7 @@ void CWorldDefinition::BuildAmericanFixedTargets(int yards) {
     for (int j = 1; j <= 2; ++j) {
       LayoutTarget& target = m_targets[m_targetCount++];
       target = GeneratedTarget(GetStand(s), s, static_cast<wchar_t>(L'0' + s), L'T');
-      NameGeneratedTarget(target, kMessageStandName + static_cast<unsigned>(j), {Number(s)});
+      NameGeneratedTarget(target, kMessageStandName + static_cast<unsigned>(j), {IntText(s)});
       target.firstTrap = j;
       target.markedTrap = j;
       target.kind = layout::kSingle;
@@ -103,7 +98,7 @@ void CWorldDefinition::BuildAmericanTargets(int yards, int perStandCount, int ma
   for (int s = 1; s <= 5; ++s) {
     LayoutTarget& target = m_targets[m_targetCount++];
     target = GeneratedTarget(GetStand(s), s, static_cast<wchar_t>(L'0' + s), L'T');
-    NameGeneratedTarget(target, kMessageAtaTarget, {Number(s), L"*"});
+    NameGeneratedTarget(target, kMessageAtaTarget, {IntText(s), L"*"});
     target.firstTrap = 1;
     target.markedTrap = markedTrap;
     target.kind = layout::kSingle;
@@ -124,7 +119,7 @@ void CWorldDefinition::BuildAmericanDoubleTargets(int yards) {
   for (int s = 1; s <= 5; ++s) {
     LayoutTarget& target = m_targets[m_targetCount++];
     target = GeneratedTarget(GetStand(s), s, static_cast<wchar_t>(L'0' + s), L'T');
-    NameGeneratedTarget(target, kMessageAtaTarget, {Number(s), L"*"});
+    NameGeneratedTarget(target, kMessageAtaTarget, {IntText(s), L"*"});
     target.kind = layout::kSimultaneousPair;
     target.markedTrap = -1;
     const bool rightFirst = m_release[s - 1] == 1;
@@ -179,7 +174,7 @@ bool CWorldDefinition::BuildTrenchTargets(int table, bool noMark, int* out, int 
     const int m = traps[c];
     LayoutTarget& target = m_targets[c];
     target = GeneratedTarget(GetStand(e + 1), e + 1, static_cast<wchar_t>(L'1' + e), static_cast<wchar_t>(L'A' + e));
-    NameGeneratedTarget(target, kMessageTrenchTarget, {Number(table), Number(c + 1), Number(e + 1), Number(f + 1)});
+    NameGeneratedTarget(target, kMessageTrenchTarget, {IntText(table), IntText(c + 1), IntText(e + 1), IntText(f + 1)});
     target.firstTrap = m;
     target.markedTrap = noMark ? -1 : m;
     target.kind = layout::kSingle;
@@ -207,7 +202,7 @@ bool CWorldDefinition::BuildRandomTrapTargets(int* out, int capacity) {
     const DoubleScheme& scheme = kSchemes[order[b * 3 + pass % 3]];
     LayoutTarget& target = m_targets[c];
     target = GeneratedTarget(GetStand(b + 1), b + 1, static_cast<wchar_t>(L'1' + b), L'T');
-    NameGeneratedTarget(target, kMessageRandomDoubleTarget, {Number(b + 1), Number(pass + 1), scheme.letter});
+    NameGeneratedTarget(target, kMessageRandomDoubleTarget, {IntText(b + 1), IntText(pass + 1), scheme.letter});
     target.firstTrap = scheme.first;
     target.secondTrap = scheme.second;
     target.markedTrap = -1;
@@ -221,7 +216,7 @@ bool CWorldDefinition::GetTrapStandPosition(int yards, int stand, LayoutStand* o
   if (out == nullptr) return false;
   *out = LayoutStand{};
   if (m_disciplineFlags & layout::kAtaDisciplines) {
-    CopyLayoutName(out->name, RootMessage(kMessageStandName, {Number(stand)}));
+    CopyLayoutName(out->name, RootMessage(kMessageStandName, {IntText(stand)}));
     if (stand < 1 || stand > 5) return false;
     PlaceGeneratedStand(yards, stand, *out);
     return true;

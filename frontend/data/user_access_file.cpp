@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "data/checksum.h"
 #include "foundation/app_data.h"
 #include "foundation/app_platform.h"
 #include "foundation/md5.h"
 #include "foundation/sha256.h"
-#include "sessions/checksum.h"
 
 namespace {
 

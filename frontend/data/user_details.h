@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "data/gun_details.h"
+#include "data/shot_log.h"
 #include "platform/core/cstring.h"
-#include "sessions/shot_log.h"
 
 class CAppData;
 class CWorldDefinition;

@@ -17,14 +17,14 @@
 #include <memory>
 #include <vector>
 
+#include "data/anchor_request_block.h"
 #include "data/layout_items.h"
 #include "data/layout_services.h"
+#include "data/random_source.h"
+#include "data/target_round.h"
 #include "foundation/app_platform.h"
 #include "foundation/text_list.h"
 #include "platform/core/cstring.h"
-#include "sessions/anchor_request_block.h"
-#include "sessions/random_source.h"
-#include "sessions/target_round.h"
 
 class CAppData;
 class CLaserPosition;

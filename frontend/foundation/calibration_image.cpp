@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/little_endian.h"
+
 namespace {
 
 // Reads little-endian fields and remembers whether any read would have passed the end.
@@ -29,8 +31,7 @@ class ImageReader {
       m_cut = true;
       return 0;
     }
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < n; ++i) v |= static_cast<std::uint32_t>(m_bytes[m_at + i]) << (8 * i);
+    const std::uint32_t v = vk::ReadLe(m_bytes + m_at, n);
     m_at += n;
     return v;
   }
@@ -189,7 +190,7 @@ bool ShortCalibrationForm::Decode(const std::uint8_t* eeprom, std::size_t count)
   for (int head = 0; head < 2; ++head)
     for (int axis = 0; axis < 2; ++axis) {
       const std::uint8_t* u = f + 8 + 4 * head + 2 * axis;
-      servoUnits[head][axis] = u[0] | (u[1] << 8);
+      servoUnits[head][axis] = vk::ReadLe16(u);
     }
   markDistanceHundredths = f[16];
   return true;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/hex.h"
+
 namespace {
 
 const wchar_t* SkipSpace(const wchar_t* p) {
@@ -13,13 +15,6 @@ const wchar_t* SkipSpace(const wchar_t* p) {
 }
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-
-int HexDigit(wchar_t c) {
-  if (IsDigit(c)) return c - L'0';
-  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-  return -1;
-}
 
 // Sign and magnitude of the leading digits, the magnitude capped well above 2^32.
 bool LeadingInteger(const wchar_t* text, bool& negative, std::uint64_t& magnitude) {
@@ -84,9 +79,9 @@ double TextToReal(const wchar_t* text) {
 std::uint32_t HexTextToUnsigned(const wchar_t* text) {
   if (!text) return 0;
   const wchar_t* p = SkipSpace(text);
-  if (p[0] == L'0' && (p[1] == L'x' || p[1] == L'X') && HexDigit(p[2]) >= 0) p += 2;
+  if (p[0] == L'0' && (p[1] == L'x' || p[1] == L'X') && vk::HexDigit(p[2]) >= 0) p += 2;
   std::uint32_t v = 0;
-  for (int d; (d = HexDigit(*p)) >= 0; ++p) v = (v << 4) | static_cast<std::uint32_t>(d);
+  for (int d; (d = vk::HexDigit(*p)) >= 0; ++p) v = (v << 4) | static_cast<std::uint32_t>(d);
   return v;
 }
 
@@ -97,4 +92,10 @@ bool TextStartsWithNumber(const wchar_t* text) {
   return IsDigit(*p) || (*p == L'.' && IsDigit(p[1]));
 }
 
-bool TextStartsWithHex(const wchar_t* text) { return text && HexDigit(*SkipSpace(text)) >= 0; }
+CString IntText(int value) {
+  CString text;
+  text.Format(L"%d", value);
+  return text;
+}
+
+bool TextStartsWithHex(const wchar_t* text) { return text && vk::HexDigit(*SkipSpace(text)) >= 0; }

@@ -19,3 +19,5 @@ std::uint32_t HexTextToUnsigned(const wchar_t* text);
 bool TextStartsWithNumber(const wchar_t* text);
 // True when the text starts (after blanks) with a hexadecimal digit.
 bool TextStartsWithHex(const wchar_t* text);
+// The integer as decimal text ("%d"), the form TextToInt reads back.
+CString IntText(int value);

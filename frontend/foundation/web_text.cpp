@@ -95,34 +95,3 @@ CString TrimShareToken(const CString& reply) {
 CString BuildShareLink(const CString& host, const CString& token) {
   return L"https://" + host + L"/velkoralayouts2?t=" + PercentEncodeUrlPart(token);
 }
-
-bool IsValidUtf8(std::string_view bytes) {
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const unsigned char c = static_cast<unsigned char>(bytes[i]);
-    int more;
-    unsigned long cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      more = 1, cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2, cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3, cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + static_cast<size_t>(more) >= bytes.size()) return false;
-    for (int k = 1; k <= more; ++k) {
-      const unsigned char d = static_cast<unsigned char>(bytes[i + static_cast<size_t>(k)]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if ((more == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-      return false;
-    i += static_cast<size_t>(more) + 1;
-  }
-  return true;
-}

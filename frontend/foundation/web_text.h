@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/utf.h"
 #include "platform/core/cstring.h"
 
 // A form field's name or value as sent: its UTF-8 bytes, letters, digits and "-._~" as they
@@ -42,4 +43,4 @@ CString BuildShareLink(const CString& host, const CString& token);
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
 // U+10FFFF).
-bool IsValidUtf8(std::string_view bytes);
+using vk::IsValidUtf8;

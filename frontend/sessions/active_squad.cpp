@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "data/target_round.h"
 #include "data/user_access_file.h"
 #include "data/user_details.h"
 #include "data/world_definition.h"
 #include "sessions/sound_cue_list.h"
-#include "sessions/target_round.h"
 
 namespace {
 

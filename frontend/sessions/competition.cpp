@@ -5,9 +5,11 @@
 #include <ctime>
 #include <random>
 
+#include "common/civil_days.h"
+#include "common/hex.h"
+#include "common/json/json.h"
+#include "data/checksum.h"
 #include "foundation/file_system.h"
-#include "foundation/json.h"
-#include "sessions/checksum.h"
 #include "sessions/score_upload.h"
 #include "sessions/session_frame.h"
 #include "sessions/three_way.h"
@@ -39,13 +41,6 @@ int LeadingNumber(const char* text) {
     value = value * 10 + (*text - '0');
   }
   return value;
-}
-
-int HexDigit(wchar_t c) {
-  if (c >= L'0' && c <= L'9') return c - L'0';
-  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-  return -1;
 }
 
 bool HostRandomBytes(std::uint8_t* buffer, std::size_t count) {
@@ -96,16 +91,6 @@ std::int64_t SystemCompetitionClock::Now() { return static_cast<std::int64_t>(st
 
 namespace {
 
-// Days from 1970-01-01 to the date of the proleptic Gregorian calendar.
-std::int64_t DaysFromCivil(int year, int month, int day) {
-  year -= month <= 2 ? 1 : 0;
-  const int era = (year >= 0 ? year : year - 399) / 400;
-  const int yearOfEra = year - era * 400;
-  const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return static_cast<std::int64_t>(era) * 146097 + dayOfEra - 719468;
-}
-
 std::int64_t MakeLocalStandard(int year, int month, int day) {
   std::tm t{};
   t.tm_year = year - 1900;
@@ -125,8 +110,8 @@ std::int64_t SystemCompetitionClock::LocalStandardMidnight(int year, int month, 
   // moved by the zone's standard offset as it stands today.
   const std::int64_t reference = MakeLocalStandard(2001, 1, 1);
   if (reference < 0) return -1;
-  const std::int64_t offsetEast = DaysFromCivil(2001, 1, 1) * kSecondsPerDay - reference;
-  return DaysFromCivil(year, month, day) * kSecondsPerDay - offsetEast;
+  const std::int64_t offsetEast = vk::DaysFromCivil(2001, 1, 1) * kSecondsPerDay - reference;
+  return vk::DaysFromCivil(year, month, day) * kSecondsPerDay - offsetEast;
 }
 
 std::int64_t CompetitionClosingMoment(const char closingDay[12], CompetitionClock& clock) {
@@ -146,7 +131,7 @@ namespace {
 bool ParseKey(const CString& text, std::uint8_t key[12]) {
   if (text.GetLength() != 24) return false;
   for (int i = 0; i < 12; ++i) {
-    const int high = HexDigit(text[2 * i]), low = HexDigit(text[2 * i + 1]);
+    const int high = vk::HexDigit(text[2 * i]), low = vk::HexDigit(text[2 * i + 1]);
     if (high < 0 || low < 0) return false;
     key[i] = static_cast<std::uint8_t>(high * 16 + low);
   }

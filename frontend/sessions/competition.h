@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "data/shot_log.h"
 #include "foundation/app_data.h"
 #include "platform/core/cstring.h"
-#include "sessions/shot_log.h"
 
 class CJsonRoot;
 class FileSystem;

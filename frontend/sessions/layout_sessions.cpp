@@ -1,9 +1,9 @@
 #include "sessions/layout_sessions.h"
 
+#include "data/random_source.h"
+#include "data/target_round.h"
 #include "foundation/app_data.h"
-#include "sessions/random_source.h"
 #include "sessions/sound_cue_list.h"
-#include "sessions/target_round.h"
 
 namespace {
 

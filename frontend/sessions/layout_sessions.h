@@ -3,8 +3,8 @@
 // layout in round order (or at random, or shuffled), with spoken scores, its own shot log and
 // the online score card of a complete round.
 #pragma once
+#include "data/shot_log.h"
 #include "sessions/shooting_session.h"
-#include "sessions/shot_log.h"
 
 // Layout option bits (the first option word) that these sessions act on.
 enum LayoutSessionOptions : int {

@@ -2,21 +2,16 @@
 
 #include <algorithm>
 
+#include "data/target_round.h"
+#include "foundation/number_text.h"
 #include "sessions/session_frame.h"
 #include "sessions/shooting_session.h"
-#include "sessions/target_round.h"
 
 namespace {
 
 constexpr int kBoxCaptionMessage = 1;
 
 int Rows(int marks, int perRow) { return marks <= perRow ? 1 : (marks + perRow - 1) / perRow; }
-
-CString NumberText(int value) {
-  CString text;
-  text.Format(L"%d", value);
-  return text;
-}
 
 }  // namespace
 
@@ -66,7 +61,7 @@ void CScoreCard::ShowExercisePlan(const ScoreCardTraining& training, const Score
       exercise.GetTarget(i, target, repeats);
       const LayoutTarget* record = m_frame->LayoutTargetRecord(target);
       auto entry = std::make_unique<ScoreCardEntry>(
-          record, m_frame->RootMessage(kExerciseTargetMessage, {TargetName(record), NumberText(repeats)}));
+          record, m_frame->RootMessage(kExerciseTargetMessage, {TargetName(record), IntText(repeats)}));
       AddEntry(std::move(entry));
     }
     return;
@@ -76,8 +71,8 @@ void CScoreCard::ShowExercisePlan(const ScoreCardTraining& training, const Score
     for (int x = 0; x < training.GetPlanLength(s); ++x) {
       const ScoreCardExercise* step = training.GetExercise(s, x);
       const std::vector<CString> items = {step != nullptr ? step->GetName() : CString(), training.GetShooterName(s),
-                                          training.GetPlanName(s), NumberText(training.GetNumber(s, 0)),
-                                          NumberText(training.GetNumber(s, 1))};
+                                          training.GetPlanName(s), IntText(training.GetNumber(s, 0)),
+                                          IntText(training.GetNumber(s, 1))};
       const int nameMessage = step != nullptr && step->GetType() == 1 ? kExerciseTypeOneMessage : kExerciseOtherMessage;
       auto entry = std::make_unique<ScoreCardEntry>(first, m_frame->RootMessage(nameMessage, items));
       entry->header = m_frame->RootMessage(kShooterHeaderMessage, items);

@@ -1,6 +1,6 @@
 #include "sessions/score_upload.h"
 
-#include "foundation/json.h"
+#include "common/json/json.h"
 #include "sessions/session_frame.h"
 
 void ScoreUpload::AddScore(CJsonNode* object, std::uint32_t serialNumber, const CString& layout, int score,

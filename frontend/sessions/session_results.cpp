@@ -1,8 +1,8 @@
 #include "sessions/session_results.h"
 
+#include "data/shot_log.h"
 #include "foundation/units.h"
 #include "results/report_output.h"
-#include "sessions/shot_log.h"
 
 namespace {
 

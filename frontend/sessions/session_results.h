@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "data/shot_log.h"
 #include "platform/core/cstring.h"
-#include "sessions/shot_log.h"
 
 class CUserDetails;
 class CWorldDefinition;

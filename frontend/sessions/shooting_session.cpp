@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "common/json/json.h"
 #include "foundation/app_data.h"
-#include "foundation/json.h"
 #include "sessions/score_upload.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "data/user_access_file.h"
 #include "data/user_details.h"
+#include "foundation/number_text.h"
 #include "foundation/text_list.h"
 #include "results/page_items.h"
 #include "results/report_output.h"
@@ -19,12 +20,6 @@ constexpr int kRowStep = 22;
 constexpr int kColumnX[4] = {55, 505, 655, 805};
 constexpr int kColumnWidth[4] = {440, 145, 145, 145};
 constexpr int kRuleX[5] = {50, 500, 650, 800, 950};
-
-CString Number(int v) {
-  CString text;
-  text.Format(L"%d", v);
-  return text;
-}
 
 // Paid and credit left as the file's 32-bit counters give them, without overflow.
 int Paid(int shot, int owing) { return static_cast<int>(static_cast<unsigned>(shot) - static_cast<unsigned>(owing)); }
@@ -80,7 +75,7 @@ std::vector<int> SquadCredits::Filter(const wchar_t* text) const {
 std::vector<CString> SquadCredits::RowTexts(int i) const {
   const Row* row = RowAt(i);
   if (row == nullptr) return {};
-  return {row->shooter->name, Number(Paid(row->shot, row->owing)), Number(row->shot), Number(Left(row->owing))};
+  return {row->shooter->name, IntText(Paid(row->shot, row->owing)), IntText(row->shot), IntText(Left(row->owing))};
 }
 
 SquadCredits::RecordState SquadCredits::EnsureRecord(int i) {
@@ -104,12 +99,12 @@ bool SquadCredits::EditCell(int i, int column, int v, CString& paidText, CString
   const auto value = static_cast<unsigned>(v);
   if (column == kCreditsLeft) {
     row.pendingOwing = static_cast<int>(0U - value);
-    paidText = Number(static_cast<int>(s + value));
-    leftText = Number(v);
+    paidText = IntText(static_cast<int>(s + value));
+    leftText = IntText(v);
   } else {
     row.pendingOwing = static_cast<int>(s - value);
-    paidText = Number(v);
-    leftText = Number(static_cast<int>(value - s));
+    paidText = IntText(v);
+    leftText = IntText(static_cast<int>(value - s));
   }
   return true;
 }
@@ -171,7 +166,7 @@ void SquadCredits::BuildPage(PageItemList& out, const std::vector<int>& rows, in
     if (row == nullptr) continue;
     const int owing = row->pendingOwing != kUnchanged ? row->pendingOwing : row->owing;
     const int shot = row->pendingShot != kUnchanged ? row->pendingShot : row->shot;
-    const CString cells[4] = {row->shooter->name, Number(Paid(shot, owing)), Number(shot), Number(Left(owing))};
+    const CString cells[4] = {row->shooter->name, IntText(Paid(shot, owing)), IntText(shot), IntText(Left(owing))};
     for (int c = 0; c < 4; ++c) out.AddText(cells[c], kColumnX[c], y, kColumnWidth[c], 20);
     out.AddLine(kLeft, y + 21, kWidth, 0);
     y += kRowStep;
@@ -181,7 +176,7 @@ void SquadCredits::BuildPage(PageItemList& out, const std::vector<int>& rows, in
   for (int x : kRuleX) out.AddLine(x, kHeadTop, 0, bottom - kHeadTop);
 
   out.SetFont(kWeightNormal, 95);
-  const CString pageOf = Replace(Replace(texts.pageOf, L"!1", Number(pageNumber)), L"!2", Number(pageCount));
+  const CString pageOf = Replace(Replace(texts.pageOf, L"!1", IntText(pageNumber)), L"!2", IntText(pageCount));
   out.AddText(pageOf, kLeft, 920, kWidth, 40, kPageAlignCentre);
 }
 

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "data/gun_details.h"
+#include "data/shot_log.h"
 #include "data/user_details.h"
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
 #include "sessions/competition_session.h"
-#include "sessions/shot_log.h"
 #include "sessions/sound_cue_list.h"
 
 namespace {

@@ -2,28 +2,22 @@
 
 #include <climits>
 
-#include "sessions/shot_log.h"
+#include "common/civil_days.h"
+
+#include "data/shot_log.h"
 
 namespace {
 
-// Days from 1970-01-01 of a date of the proleptic Gregorian calendar.
-std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
-  y -= m <= 2 ? 1 : 0;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-const std::int64_t kDay2000 = DaysFromCivil(2000, 1, 1);
+constexpr std::int64_t kDay2000 = vk::DaysFromCivil(2000, 1, 1);
 
 constexpr std::uint32_t kAxisGrey = 0xFFC0C0C0;
 constexpr std::uint32_t kSeriesColours[] = {0xFFCC0000, 0xFF00CC00, 0xFF0080C0, 0xFF0000C0, 0xFFFF00C0, 0xFFFF8000};
 
 }  // namespace
 
-int DayNumber(int year, int month, int day) { return static_cast<int>(DaysFromCivil(year, month, day) - kDay2000 + 1); }
+int DayNumber(int year, int month, int day) {
+  return static_cast<int>(vk::DaysFromCivil(year, month, day) - kDay2000 + 1);
+}
 
 int DayNumberOfDate(std::int64_t date) {
   if (date == 0) {

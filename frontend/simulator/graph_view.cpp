@@ -4,8 +4,8 @@
 #include <cmath>
 #include <map>
 #include <mutex>
-#include <type_traits>
 
+#include "common/utf.h"
 #include "data/user_details.h"
 #include "data/world_definition.h"
 #include "foundation/panels/text_table.h"
@@ -66,21 +66,6 @@ class EngineTextDevice : public TextTableDevice {
  private:
   void* m_dc;
 };
-
-std::vector<std::uint16_t> Utf16(const CString& text) {
-  std::vector<std::uint16_t> out;
-  for (int i = 0; i < text.GetLength(); ++i) {
-    const auto c = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(text[i]));
-    if (c > 0xFFFF) {
-      out.push_back(static_cast<std::uint16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      out.push_back(static_cast<std::uint16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<std::uint16_t>(c));
-    }
-  }
-  out.push_back(0);
-  return out;
-}
 
 constexpr std::uint32_t kTextUtf16 = 0x80000000u;
 constexpr std::uint32_t kTextWordWrap = 0x10u;
@@ -587,9 +572,9 @@ void GraphView::DrawPanel(TextTableDevice& dc, void* dcHandle, int width, int he
     m_host.SetColour(0, 0, 255, 153);
     m_engine.Rect(dcHandle, &place.band, 0u, 0u);
     m_host.SetColour(255, 255, 255, 240 * m_slide / 100);
-    const std::vector<std::uint16_t> wide = Utf16(m_caption);
+    const std::u16string wide = vk::Utf16(m_caption.View());
     TextRect band = place.band;
-    m_engine.DrawText(dcHandle, m_fonts[1], wide.data(), &band, 0,
+    m_engine.DrawText(dcHandle, m_fonts[1], wide.c_str(), &band, 0,
                       kTextUtf16 | kTextCentre | kTextSingleLine | kTextMiddle);
     m_rects.titleBand = place.band;
   }
@@ -597,9 +582,9 @@ void GraphView::DrawPanel(TextTableDevice& dc, void* dcHandle, int width, int he
   m_host.SetColour(255, 255, 255, 255);
   m_engine.Rect(dcHandle, &place.help, 21u, 21u);
   m_host.SetColour(0, 0, 255, 255);
-  const std::vector<std::uint16_t> mark = Utf16(CString(L"?"));
+  const std::u16string mark = u"?";
   TextRect help = place.help;
-  m_engine.DrawText(dcHandle, m_fonts[0], mark.data(), &help, 0,
+  m_engine.DrawText(dcHandle, m_fonts[0], mark.c_str(), &help, 0,
                     kTextUtf16 | kTextCentre | kTextSingleLine | kTextMiddle);
   m_rects.helpBox[second ? 1 : 0] = place.help;
   if (!second) m_rects.messagePanel = place.panel;
@@ -675,16 +660,16 @@ int GraphView::DrawOverlay(void* dc, const std::int32_t* client, unsigned stage)
   }
   if (!m_resultTexts[1].IsEmpty() && m_resultMode > 0) DrawPanel(device, dc, width, height, m_resultTexts[1], 2, true);
   if (!m_statusText.IsEmpty()) {
-    const std::vector<std::uint16_t> wide = Utf16(m_statusText);
+    const std::u16string wide = vk::Utf16(m_statusText.View());
     TextRect measured{90, 60, 420, 200};
-    m_engine.DrawText(dc, m_fonts[0], wide.data(), &measured, 0, kTextUtf16 | kTextWordWrap | kTextMeasure);
+    m_engine.DrawText(dc, m_fonts[0], wide.c_str(), &measured, 0, kTextUtf16 | kTextWordWrap | kTextMeasure);
     const int saved = m_slide;
     m_slide = 100;
     DrawShadedBox(dc, TextRect{60, 30, 450, measured.bottom + 30});
     m_slide = saved;
     m_host.SetColour(255, 255, 255, 255);
     TextRect box{90, 60, 420, measured.bottom};
-    m_engine.DrawText(dc, m_fonts[0], wide.data(), &box, 0, kTextUtf16 | kTextWordWrap);
+    m_engine.DrawText(dc, m_fonts[0], wide.c_str(), &box, 0, kTextUtf16 | kTextWordWrap);
   }
   if (m_buttons > 0) DrawButtonStrip(dc, width);
   return 0;

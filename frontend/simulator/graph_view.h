@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "data/trap_details.h"
-#include "designer/engine_object_list.h"
 #include "foundation/app_data.h"
 #include "platform/core/cstring.h"
 #include "results/replay_shot.h"
+#include "simulator/engine_object_list.h"
 #include "simulator/graph_view_rules.h"
 #include "simulator/main_window_services.h"
 #include "simulator/vkgraph_func.h"

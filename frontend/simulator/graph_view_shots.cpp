@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "data/gun_details.h"
+#include "data/shot_log.h"
 #include "data/user_details.h"
 #include "data/world_definition.h"
-#include "sessions/shot_log.h"
 #include "sessions/stats_graph.h"
 #include "simulator/graph_view.h"
 

@@ -9,9 +9,9 @@
 #include <iterator>
 
 #include "data/gun_details.h"
+#include "data/random_source.h"
 #include "data/user_details.h"
 #include "data/world_definition.h"
-#include "sessions/random_source.h"
 #include "sessions/shooting_session.h"
 #include "simulator/graph_view.h"
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <cwchar>
 
+#include "foundation/number_text.h"
+
 namespace {
 
 enum RootMessage : unsigned {
@@ -50,12 +52,6 @@ CString WithItem(const CString& text, const CString& item) {
     }
   }
   return out;
-}
-
-CString Number(int n) {
-  CString s;
-  s.Format(L"%d", n);
-  return s;
 }
 
 ImagerRecordV4 ImagerRecord(std::uint16_t flags, int gain, int exposure) {
@@ -146,7 +142,7 @@ int CVKGraphFunc::OpenSimulator(int flags) {
       return 0;
     }
   } else if (result != 0) {
-    warning = WithItem(RootText(kOpenFailed, L"The simulator could not be opened (error !1)."), Number(result));
+    warning = WithItem(RootText(kOpenFailed, L"The simulator could not be opened (error !1)."), IntText(result));
   } else {
     const std::uint16_t status = m_openRecord.unitFlags;
     if (!(status & kUnitUsable)) {
@@ -304,7 +300,7 @@ int CVKGraphFunc::ReportEngineError(void* owner, int error, const wchar_t* opera
   if (head.IsEmpty()) {
     head.Format(L"VKGraph error %d in %ls", error, name.GetString());
   } else {
-    head = WithItem(head, Number(error));
+    head = WithItem(head, IntText(error));
     head.Replace(L"!2", name);
   }
   CString text = EngineErrorText(error);

@@ -2,12 +2,9 @@
 
 #include <cstring>
 
-namespace {
+#include "common/little_endian.h"
 
-std::uint32_t U32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
+namespace {
 
 bool Is(const std::uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
 
@@ -16,14 +13,14 @@ bool Is(const std::uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) 
 bool ParseWave(const std::uint8_t* image, std::size_t size, WaveImage& wave) {
   wave = WaveImage();
   if (!image || size < 12 || !Is(image, "RIFF") || !Is(image + 8, "WAVE")) return false;
-  const std::uint64_t riffSize = U32(image + 4);
+  const std::uint64_t riffSize = vk::ReadLe32(image + 4);
   if (riffSize + 8 > size) return false;
   const std::uint64_t end = riffSize + 8;
   // The walk stays 4 bytes short of the RIFF size: a chunk needs at least its header.
   for (std::uint64_t at = 12; at + 4 < end;) {
     if (at + 8 > end) return false;
     const std::uint8_t* chunk = image + at;
-    const std::uint64_t chunkSize = U32(chunk + 4);
+    const std::uint64_t chunkSize = vk::ReadLe32(chunk + 4);
     if (at + 8 + chunkSize > end) return false;
     if (Is(chunk, "fmt ") && !wave.format) {
       if (chunkSize < 14) return false;

@@ -6,10 +6,6 @@ namespace q7 {
 
 namespace {
 
-bool StartsNoCase(const std::string& text, const std::string& start) {
-  return text.size() >= start.size() && EqualNoCase(text.substr(0, start.size()), start);
-}
-
 std::string BaseName(const std::string& path) {
   const size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -40,7 +36,7 @@ void CDeviceDetection::Start() { portMap_ = CollectUsbPorts(); }
 void CDeviceDetection::CollectInto(PortMap& map) {
   for (const char* className : {"USB", "Ports", "Unknown"}) {
     for (const DeviceEntry& device : env_.devices.PresentDevicesForClassName(className)) {
-      if (!StartsNoCase(device.instanceId, "USB")) continue;
+      if (!vk::StartsWithNoCase(device.instanceId, "USB")) continue;
       const std::string key =
           device.hasPortName && !device.portName.empty() ? CutToCharacters(device.portName, 260) : device.instanceId;
       map.emplace(key, device.instanceId);  // a key seen again keeps its first entry
@@ -119,7 +115,7 @@ void CDeviceDetection::OnDeviceChange(Change change, const std::string& interfac
     env_.dialog.PostDeviceConnected(0, 0);
   } else {
     for (size_t i = 0; i < wanted.size(); ++i) {
-      if (StartsNoCase(newKey->second, wanted[i])) {
+      if (vk::StartsWithNoCase(newKey->second, wanted[i])) {
         env_.dialog.PostDeviceConnected(1, static_cast<int>(i));
         break;
       }
@@ -239,7 +235,7 @@ int CDeviceDetection::SetPrinterConfigFlags(const std::string& hardwareId, uint3
 int CDeviceDetection::MarkPrinterForReinstall(const std::string& path) {
   const std::string prefix = env_.config.GetUsbDevicePrefix().substr(0, 17);
   for (const PrinterInterface& printer : env_.devices.UsbPrinterInterfaces()) {
-    if (!StartsNoCase(printer.path, prefix) || !EqualNoCase(printer.path, path)) continue;
+    if (!vk::StartsWithNoCase(printer.path, prefix) || !EqualNoCase(printer.path, path)) continue;
     bool marked = false;
     if (!printer.firstChildId.empty()) marked = env_.devices.SetConfigFlags(printer.firstChildId, kFlagReinstall);
     marked = env_.devices.SetConfigFlags(printer.deviceInstanceId, kFlagReinstall) || marked;
@@ -251,7 +247,7 @@ int CDeviceDetection::MarkPrinterForReinstall(const std::string& path) {
 int CDeviceDetection::FindPrinterForDevice(bool replugged) {
   int count = 0, unmatched = 0;
   for (const DeviceEntry& device : env_.devices.AllDevices()) {
-    if (device.hardwareIds.empty() || !StartsNoCase(device.hardwareIds[0], "USBPRINT\\")) continue;
+    if (device.hardwareIds.empty() || !vk::StartsWithNoCase(device.hardwareIds[0], "USBPRINT\\")) continue;
     if (!device.hasPortName) continue;
     const uint32_t flags = device.configFlags;
     if (!(flags & kFlagFinishInstall) && !(replugged && (flags & kFlagFailedInstall))) continue;
@@ -285,20 +281,20 @@ void CDeviceDetection::WritePortLists() {
   const std::vector<std::string> names = env_.ports.PrinterDeviceNames();
   std::vector<std::string> lpt, com, usb, usblpt;
   for (const auto& [key, instanceId] : CollectUsbPorts()) {
-    if (StartsNoCase(key, "LPT")) {
+    if (vk::StartsWithNoCase(key, "LPT")) {
       lpt.push_back(key);
       continue;
     }
     bool named = false;
-    for (const std::string& name : names) named = named || StartsNoCase(instanceId, name);
+    for (const std::string& name : names) named = named || vk::StartsWithNoCase(instanceId, name);
     if (!named) continue;
-    if (StartsNoCase(key, "COM"))
+    if (vk::StartsWithNoCase(key, "COM"))
       com.push_back(key);
-    else if (StartsNoCase(key, "USB"))
+    else if (vk::StartsWithNoCase(key, "USB"))
       usb.push_back(key);
   }
   for (const std::string& port : env_.devices.Ports())
-    if (StartsNoCase(port, "USBLPT")) usblpt.push_back(port);
+    if (vk::StartsWithNoCase(port, "USBLPT")) usblpt.push_back(port);
   const std::pair<const char*, const std::vector<std::string>*> lists[] = {
       {"lpt", &lpt}, {"com", &com}, {"usb", &usb}, {"usblpt", &usblpt}};
   for (const auto& [key, list] : lists)

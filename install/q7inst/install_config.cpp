@@ -64,7 +64,7 @@ CInstallConfig::CInstallConfig(std::string productKey, const std::string& folder
 
   for (const std::string& key : profile_.Keys("Install", 8192))
     installItems_.push_back(key + "=" + profile_.String("Install", key, "", kValueChars));
-  osList_ = Lower(profile_.String("Config", "OS", "", 1024));
+  osList_ = vk::AsciiLower(profile_.String("Config", "OS", "", 1024));
   for (const std::string& key : profile_.Keys("Device", 8192))
     devices_.push_back(profile_.String("Device", key, "", kValueChars));
 
@@ -101,15 +101,15 @@ int CInstallConfig::ResolveLanguage(const std::string& code, std::string* langua
     value = profile_.String("Languages", alias, "!", 260);
   }
   if (value == "!") {
-    *language = Lower(profile_.String("Config", "DefaultLanguage", "ENG", 260));
+    *language = vk::AsciiLower(profile_.String("Config", "DefaultLanguage", "ENG", 260));
     return 0;
   }
-  *language = Lower(alias.empty() ? code : alias);
+  *language = vk::AsciiLower(alias.empty() ? code : alias);
   return 1;
 }
 
 size_t CInstallConfig::MatchModel(const std::string& id, const std::string& language, std::string* model) const {
-  const std::string lowered = Lower(id);
+  const std::string lowered = vk::AsciiLower(id);
   const size_t vid = lowered.find("vid_"), pid = lowered.find("pid_");
   if (vid != std::string::npos && pid != std::string::npos) {
     const std::string key = lowered.substr(vid, 8) + "." + lowered.substr(pid, 8);

@@ -65,7 +65,7 @@ bool WorkFolderOf(const std::string& temp, const std::string& productKey, const 
 }
 
 PageActions PageActionsOf(const std::string& text) {
-  const std::string lowered = Lower(text);
+  const std::string lowered = vk::AsciiLower(text);
   PageActions actions;
   actions.hide = lowered.find("hide") != std::string::npos;
   actions.wait = lowered.find("wait") != std::string::npos;

@@ -13,10 +13,6 @@ constexpr char kLinkPrefix[] = "q7inst://";
 
 std::u16string Ascii16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
-bool StartsNoCase(const std::string& text, const std::string& start) {
-  return text.size() >= start.size() && EqualNoCase(text.substr(0, start.size()), start);
-}
-
 // ".html" somewhere after the address's start.
 bool IsPage(const std::string& address) {
   const size_t at = address.find(".html");
@@ -26,7 +22,7 @@ bool IsPage(const std::string& address) {
 }  // namespace
 
 bool PageLinkName(const std::string& address, std::string* name) {
-  if (!StartsNoCase(address, kLinkPrefix)) return false;
+  if (!vk::StartsWithNoCase(address, kLinkPrefix)) return false;
   const std::string rest = address.substr(sizeof kLinkPrefix - 1);
   *name = rest.substr(0, rest.find('/'));
   return true;
@@ -107,7 +103,7 @@ void CInstallPages::LocaliseTick(IPageHost& page) {
     if (display.empty()) continue;
     std::string code;
     config_.ResolveLanguage(entry.substr(0, equals), &code);
-    page.AddLanguage(display, code, StartsNoCase(code, language_));
+    page.AddLanguage(display, code, vk::StartsWithNoCase(code, language_));
     ++added;
   }
   if (added == 0) return;

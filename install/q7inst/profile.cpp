@@ -1,49 +1,25 @@
 #include "profile.h"
 
-#include <cctype>
 #include <cstdlib>
+
+#include "common/little_endian.h"
+#include "common/utf.h"
 
 namespace q7 {
 
 namespace {
 
-void AppendUtf8(std::string* out, uint32_t c) {
-  if (c < 0x80) {
-    *out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    *out += static_cast<char>(0xC0 | c >> 6);
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    *out += static_cast<char>(0xE0 | c >> 12);
-    *out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    *out += static_cast<char>(0xF0 | c >> 18);
-    *out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    *out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 std::string Decode(const std::string& bytes) {
-  std::string text;
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
       static_cast<unsigned char>(bytes[1]) == 0xFE) {
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      uint32_t c = static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8;
-      if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size()) {
-        const uint32_t low = static_cast<unsigned char>(bytes[i + 2]) | static_cast<unsigned char>(bytes[i + 3]) << 8;
-        if (low >= 0xDC00 && low < 0xE000) {
-          c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-          i += 2;
-        }
-      }
-      AppendUtf8(&text, c);
-    }
-    return text;
+    std::u16string units;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+      units += static_cast<char16_t>(vk::ReadLe16(reinterpret_cast<const uint8_t*>(bytes.data() + i)));
+    return vk::Utf8(units);
   }
   if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return bytes.substr(3);
-  for (char b : bytes) AppendUtf8(&text, static_cast<unsigned char>(b));
+  std::string text;
+  for (char b : bytes) vk::AppendUtf8(text, static_cast<unsigned char>(b));  // ANSI read as Latin-1
   return text;
 }
 
@@ -65,13 +41,6 @@ std::string CutToCharacters(const std::string& text, size_t count) {
   }
   return text;
 }
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) { return a.size() == b.size() && Lower(a) == Lower(b); }
 
 CIniText::CIniText(const std::string& bytes, bool exists) : exists_(exists) {
   const std::string text = Decode(bytes);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/ascii.h"
+
 namespace q7 {
 
 class IProfile {
@@ -52,8 +54,7 @@ class CIniText : public IProfile {
 
 // Cuts UTF-8 text to at most count characters.
 std::string CutToCharacters(const std::string& text, size_t count);
-// Lower case of ASCII letters.
-std::string Lower(std::string text);
-bool EqualNoCase(const std::string& a, const std::string& b);
+// Names of sections, keys, devices and files compare without regard to the case of ASCII letters.
+using vk::EqualNoCase;
 
 }  // namespace q7

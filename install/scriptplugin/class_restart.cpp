@@ -1,19 +1,12 @@
 #include "class_restart.h"
 
-#include <cctype>
+#include "common/ascii.h"
 
 namespace zeb {
 
 namespace {
 
 constexpr uint32_t kErrorGenFailure = 31;
-
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 uint32_t ChangeAll(IPortsDevices& devices, DeviceChange change, bool* restartNeeded) {
   if (uint32_t error = devices.Enumerate()) return error;
@@ -35,7 +28,7 @@ uint32_t RestartPortsClass(IPortsDevices& devices, bool* restartNeeded) {
 uint32_t RestartPort(IPortsDevices& devices, const std::string& port, bool* restartNeeded) {
   if (uint32_t error = devices.Enumerate()) return error;
   for (size_t i = 0; i < devices.Count(); ++i) {
-    if (!SameName(devices.PortName(i), port)) continue;
+    if (!vk::EqualNoCase(devices.PortName(i), port)) continue;
     bool restart = false;
     if (uint32_t error = devices.Change(i, DeviceChange::kPropertiesChanged, &restart)) return error;
     if (restart) *restartNeeded = true;

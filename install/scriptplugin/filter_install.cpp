@@ -1,20 +1,12 @@
 #include "filter_install.h"
 
-#include <cctype>
-
+#include "common/ascii.h"
 #include "plugin_stack.h"
 #include "port_filters.h"
 
 namespace zeb {
 
 namespace {
-
-bool IsFilterName(const std::string& name) {
-  if (name.size() != sizeof kFilterName - 1) return false;
-  for (size_t i = 0; i < name.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(name[i])) != kFilterName[i]) return false;
-  return true;
-}
 
 int Negated(uint32_t error) { return -static_cast<int>(error); }
 
@@ -23,7 +15,7 @@ int Negated(uint32_t error) { return -static_cast<int>(error); }
 int InstallClassFilter(IFilterSystem& system, bool* restartNeeded, const std::string& driverName,
                        const std::string& display, const std::string& classId, const std::string& valueName) {
   if (!IsPortsClass(classId.c_str())) return kPluginMissingArgument;
-  const uint32_t running = IsFilterName(driverName) ? system.RunningVersion() : 0;
+  const uint32_t running = vk::EqualNoCase(kFilterName, driverName) ? system.RunningVersion() : 0;
   const std::string file = system.DriverFile(driverName);
   if (DriverUpToDate(running, system.FileVersion(file))) return 0;
 

@@ -1,18 +1,15 @@
 #include "plugin_values.h"
 
-#include <cctype>
 #include <cstdlib>
+
+#include "common/ascii.h"
 
 namespace zeb {
 
 namespace {
 
-bool EqualNoCase(const char* a, const char* b) {
-  if (!a) return false;
-  for (; *a && *b; ++a, ++b)
-    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-  return *a == *b;
-}
+// A missing text is no word.
+bool EqualNoCase(const char* a, const char* b) { return a && vk::EqualNoCase(a, b); }
 
 }  // namespace
 

@@ -1,23 +1,16 @@
 #include "port_filters.h"
 
-#include <cctype>
+#include "common/ascii.h"
 
 namespace zeb {
 
 namespace {
 
-bool EqualNoCase(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i] != '\0'; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return i == a.size() && b[i] == '\0';
-}
-
-bool IsOurs(const std::string& name) { return EqualNoCase(name, kFilterName) || EqualNoCase(name, "zebpt"); }
+bool IsOurs(const std::string& name) { return vk::EqualNoCase(name, kFilterName) || vk::EqualNoCase(name, "zebpt"); }
 
 }  // namespace
 
-bool IsPortsClass(const char* classId) { return classId && EqualNoCase(classId, kPortsClassId); }
+bool IsPortsClass(const char* classId) { return classId && vk::EqualNoCase(classId, kPortsClassId); }
 
 std::vector<std::string> ReadMultiString(const char* data, size_t bytes) {
   std::vector<std::string> names;

@@ -1,17 +1,10 @@
 #include "printer_search.h"
 
-#include <cctype>
+#include "common/ascii.h"
 
 namespace zeb {
 
 namespace {
-
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 // A network that reports itself as its own container must not make the walk endless.
 constexpr int kMostDepth = 32;
@@ -48,7 +41,7 @@ bool CPrinterSearch::Visit(const NetResource* container, int depth) {
     std::string server, share;
     if (child.printerShare && SplitShareName(child.remoteName, &server, &share)) {
       if (showing_) showing_(child.remoteName);
-      if (!SameName(server, computer_) && !Add(PrinterEntry(server, share, child.comment))) return false;
+      if (!vk::EqualNoCase(server, computer_) && !Add(PrinterEntry(server, share, child.comment))) return false;
     }
     if (child.container && depth + 1 < kMostDepth && !Visit(&child, depth + 1)) return false;
   }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/civil_days.h"
 #include "task_name.h"
 
 namespace zeb {
@@ -14,18 +15,10 @@ std::string TaskTime(std::time_t utc) {
     rest += 86400;
     --days;
   }
-  const long long z = days + 719468;
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const long long doe = z - era * 146097;
-  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const long long mp = (5 * doy + 2) / 153;
-  const long long day = doy - (153 * mp + 2) / 5 + 1;
-  const long long month = mp < 10 ? mp + 3 : mp - 9;
-  const long long year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  const vk::CivilDate date = vk::CivilFromDays(days);
   char text[128];
-  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ", year, month, day, rest / 3600,
-                rest / 60 % 60, rest % 60);
+  std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02lld:%02lld:%02lldZ", static_cast<long long>(date.year),
+                date.month, date.day, rest / 3600, rest / 60 % 60, rest % 60);
   return text;
 }
 

@@ -10,6 +10,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "common/utf.h"
+
 struct CString::Data {
   std::atomic<int> refs;  // -1: the shared empty buffer, never freed
   int length;
@@ -373,65 +375,9 @@ void CString::ReleaseBuffer(int newLength) {
   d_->chars()[newLength] = 0;
 }
 
-CString CString::FromUtf8(std::string_view s) {
-  CString out;
-  wchar_t* buf = out.GetBuffer(static_cast<int>(s.size()) + 1);
-  int n = 0;
-  size_t i = 0;
-  auto put = [&](unsigned cp) {
-    if (sizeof(wchar_t) == 2 && cp > 0xFFFF) {
-      cp -= 0x10000;
-      buf[n++] = static_cast<wchar_t>(0xD800 + (cp >> 10));
-      buf[n++] = static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      buf[n++] = static_cast<wchar_t>(cp);
-    }
-  };
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-    unsigned cp = extra == 0 ? c : extra == 1 ? (c & 0x1Fu) : extra == 2 ? (c & 0x0Fu) : (c & 0x07u);
-    bool ok = extra >= 0 && i + static_cast<size_t>(extra) < s.size();
-    for (int k = 1; ok && k <= extra; ++k) {
-      unsigned char cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-      if ((cc & 0xC0) != 0x80)
-        ok = false;
-      else
-        cp = (cp << 6) | (cc & 0x3Fu);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not characters.
-    static const unsigned kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (ok && (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    if (ok) {
-      put(cp);
-      i += static_cast<size_t>(extra) + 1;
-    } else {
-      put(0xFFFD);
-      ++i;
-    }
-  }
-  out.ReleaseBuffer(n);
-  return out;
-}
+CString CString::FromUtf8(std::string_view s) { return CString(std::wstring_view(vk::Wide(s))); }
 
-std::string CString::ToUtf8() const {
-  std::string out;
-  out.reserve(static_cast<size_t>(d_->length));
-  const wchar_t* p = GetString();
-  for (int i = 0; i < d_->length; ++i) {
-    // NOLINTNEXTLINE(bugprone-signed-char-misuse): a wide character, whose code units are never negative
-    unsigned cp = static_cast<unsigned>(p[i]);
-    if (sizeof(wchar_t) == 2 && cp >= 0xD800 && cp <= 0xDBFF && i + 1 < d_->length &&
-        static_cast<unsigned>(p[i + 1]) >= 0xDC00 && static_cast<unsigned>(p[i + 1]) <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<unsigned>(p[i + 1]) - 0xDC00);
-      ++i;
-    } else if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
-      cp = 0xFFFD;  // a lone surrogate has no UTF-8 form
-    }
-    AppendUtf8(out, cp);
-  }
-  return out;
-}
+std::string CString::ToUtf8() const { return vk::Utf8(View()); }
 
 CString operator+(const CString& a, const CString& b) {
   CString r(a);
@@ -452,22 +398,4 @@ CString operator+(const CString& a, wchar_t b) {
   CString r(a);
   r += b;
   return r;
-}
-
-void AppendUtf8(std::string& out, unsigned cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }

@@ -99,8 +99,6 @@ class CString {
 
 CString operator+(const CString& a, const CString& b);
 
-// Appends the UTF-8 form of one code point (below 0x110000, not a surrogate).
-void AppendUtf8(std::string& out, unsigned codePoint);
 CString operator+(const CString& a, const wchar_t* b);
 CString operator+(const wchar_t* a, const CString& b);
 CString operator+(const CString& a, wchar_t b);

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "common/utf.h"
+
 namespace vk::testing {
 
 struct RecordedBox {
@@ -73,6 +75,6 @@ class UiRecorder {
 };
 
 // UTF-8 form of a wide text, for readable test failures.
-std::string Utf8(const std::wstring& w);
+using vk::Utf8;
 
 }  // namespace vk::testing

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/utf.h"
+
 namespace {
 
 // The process mode: a program started by a test with VK_UI_LOG naming a file appends every box
@@ -31,14 +33,9 @@ int FirstButton(UINT style) {
   }
 }
 
-std::string Utf8(const wchar_t* s) {
-  std::string out;
-  int n = WideCharToMultiByte(CP_UTF8, 0, s, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return out;
-  out.resize(static_cast<size_t>(n));
-  WideCharToMultiByte(CP_UTF8, 0, s, -1, &out[0], n, nullptr, nullptr);
-  out.resize(static_cast<size_t>(n - 1));
-  // One line per request: line breaks inside a text are written as "\n".
+// A text of the request in UTF-8, on one line: line breaks inside it are written as "\n".
+std::string LogField(const wchar_t* s) {
+  const std::string out = s ? vk::Utf8(std::wstring_view(s)) : std::string();
   std::string flat;
   for (char c : out) {
     if (c == '\r') continue;
@@ -55,7 +52,7 @@ std::string Utf8(const wchar_t* s) {
 int __cdecl LogHook(const VkUiRequest* r) {
   static const char* const kinds[] = {"", "box", "dialog", "sheet"};
   std::string line = kinds[r->kind >= 1 && r->kind <= 3 ? r->kind : 0];
-  line += '\t' + Utf8(r->caption) + '\t' + Utf8(r->text) + '\t' + std::to_string(r->resource) + "\r\n";
+  line += '\t' + LogField(r->caption) + '\t' + LogField(r->text) + '\t' + std::to_string(r->resource) + "\r\n";
   HANDLE f = CreateFileW(g_logPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f != INVALID_HANDLE_VALUE) {

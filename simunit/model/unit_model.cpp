@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/little_endian.h"
 #include "imager_programming.h"
 
 namespace simunit {
@@ -40,11 +41,6 @@ bool NeedsPower(uint8_t type) {
   }
 }
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
 void Put16(std::vector<uint8_t>& v, uint16_t x) {
   v.push_back(static_cast<uint8_t>(x));
   v.push_back(static_cast<uint8_t>(x >> 8));
@@ -83,7 +79,7 @@ void UnitModel::TakeImagerStamp(int head) {
   }
   config_.imagerType[head] = p[2];
   config_.imagerFirmware[head] = p[3];
-  config_.imagerCalibration[head] = U16(p.data() + 4);
+  config_.imagerCalibration[head] = vk::ReadLe16(p.data() + 4);
 }
 
 void UnitModel::PowerUp() {
@@ -282,7 +278,7 @@ bool UnitModel::FlashCorrupt() const {
   const std::vector<uint8_t>& f = store_.flash;
   const uint32_t page = config_.flashPageSize;
   if (page == 0 || f.size() < page) return false;
-  uint16_t length = U16(f.data());
+  uint16_t length = vk::ReadLe16(f.data());
   if (length == 0xFFFF) return false;
   if (length > config_.flashCapacity) return true;
   size_t dataAt = config_.flashDataStart - config_.flashHeaderPage;
@@ -328,7 +324,7 @@ void UnitModel::ReplyMemory(const uint8_t* bytes, size_t count) {
 // write one.
 void UnitModel::HandleProgramMemory(const std::vector<uint8_t>& p) {
   const size_t page = config_.programPageSize;
-  const size_t address = p.size() >= 2 ? U16(p.data()) : 0;
+  const size_t address = p.size() >= 2 ? vk::ReadLe16(p.data()) : 0;
   if (p.size() < 2 || page == 0 || address % page != 0 || address + page > store_.program.size()) {
     Reply(kError);
     return;
@@ -378,7 +374,7 @@ void UnitModel::HandleImagerMemory(const std::vector<uint8_t>& p) {
     Reply(std::equal(p.begin(), p.end(), expected) ? kAck : kError);
     return;
   }
-  const size_t address = n >= 2 ? U16(p.data()) : 0;
+  const size_t address = n >= 2 ? vk::ReadLe16(p.data()) : 0;
   if ((n != 2 && n != 2 + kPage) || address + kPage > memory.size() || (n != 2 && address % kPage != 0)) {
     Reply(kError);
     return;
@@ -411,7 +407,7 @@ void UnitModel::HandleFlash(const std::vector<uint8_t>& p) {
     return;
   }
   size_t at = 0;
-  if (p.size() < 2 || !FlashAddress(U16(p.data()), &at)) {
+  if (p.size() < 2 || !FlashAddress(vk::ReadLe16(p.data()), &at)) {
     Reply(kError);
     return;
   }
@@ -460,7 +456,7 @@ void UnitModel::Handle(uint8_t rawType, const std::vector<uint8_t>& p) {
     case 0x01:
       if (n != 8) break;
       for (int h = 0; h < 2; ++h) {
-        uint32_t w = U32(p.data() + 4 * h);
+        uint32_t w = vk::ReadLe32(p.data() + 4 * h);
         // Bit 31 of a servo word is the laser.
         if (w & 0x7FFFFFFF) {
           servo_[h] = w & 0x7FFFFFFF;
@@ -481,7 +477,7 @@ void UnitModel::Handle(uint8_t rawType, const std::vector<uint8_t>& p) {
               {now > requestedAt_[h] ? now - requestedAt_[h] : 0, static_cast<uint32_t>(frames_[h].size())});
         }
         for (size_t i = 0; i < counts[h]; ++i, f += 4)
-          if (frames_[h].size() < kFrameCapacity) frames_[h].push_back(U32(f));
+          if (frames_[h].size() < kFrameCapacity) frames_[h].push_back(vk::ReadLe32(f));
         if (counts[h] > 0) requested_[h] = false;
       }
       Reply(kAck);
@@ -540,14 +536,14 @@ void UnitModel::Handle(uint8_t rawType, const std::vector<uint8_t>& p) {
     }
     case 0x08: {
       if (n != 2) break;
-      uint16_t offset = U16(p.data());
+      uint16_t offset = vk::ReadLe16(p.data());
       if (offset % 128 != 0 || offset >= UnitStore::kEepromSize) break;
       Reply(0x88, std::vector<uint8_t>(store_.eeprom + offset, store_.eeprom + offset + 128));
       return;
     }
     case 0x09: {
       if (n != 3) break;
-      uint16_t offset = U16(p.data());
+      uint16_t offset = vk::ReadLe16(p.data());
       if (offset >= UnitStore::kEepromSize) break;
       if (!faults_.stuckMemory) store_.eeprom[offset] = p[2];
       eepromValid_ = offset == UnitStore::kEepromSize - 1;

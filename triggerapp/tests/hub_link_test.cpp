@@ -1,7 +1,7 @@
 // The hub link against the hub's own server and agent on a free port of 127.0.0.1, with the page
 // and the emulated unit: the road unit -> link -> hub -> consumer and back.
 #include "../../motionhub/tests/hub_test_support.h"
-#include "foundation/json.h"
+#include "common/json/json.h"
 #include "page_test_support.h"
 
 #include <gtest/gtest.h>

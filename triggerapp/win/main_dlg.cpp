@@ -5,26 +5,7 @@
 #include <string>
 #include <utility>
 
-namespace {
-
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return std::wstring();
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-  return wide;
-}
-
-std::string Utf8(const std::wstring& wide) {
-  if (wide.empty()) return std::string();
-  const int n =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n, nullptr, nullptr);
-  return utf8;
-}
-
-}  // namespace
+#include "common/utf.h"
 
 INT_PTR CQuillsetDlg::DoModal(HINSTANCE instance) {
   return DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_QUILLSET), nullptr, DialogProc, reinterpret_cast<LPARAM>(this));
@@ -82,7 +63,7 @@ HWND CQuillsetDlg::Item(trigger::PageControl control) const {
 }
 
 void CQuillsetDlg::SetText(trigger::PageControl control, const std::string& text) {
-  SetWindowTextW(Item(control), Wide(text).c_str());
+  SetWindowTextW(Item(control), vk::Wide(text).c_str());
 }
 
 void CQuillsetDlg::Show(trigger::PageControl control, bool visible) {
@@ -170,7 +151,7 @@ void CQuillsetDlg::OnCommand(WORD id, WORD code) {
       if (code == EN_CHANGE) {
         wchar_t text[64] = {};
         GetWindowTextW(Item(control), text, static_cast<int>(std::size(text)));
-        page_->OnBoxChanged(control, Utf8(text));
+        page_->OnBoxChanged(control, vk::Utf8(text));
       }
       break;
     default:

@@ -91,7 +91,7 @@ void BM_GlCallsPerFrameOfTheGround(benchmark::State& state) {
   size_t issued = 0, executed = 0;
   for (auto _ : state) {
     AnimateModels(engine.world, now += 40);  // the clay spins
-    if (recompile) engine.world.store.pending |= kPendingStatic | kPendingBackground;
+    if (recompile) engine.world.store.pending |= kPendingBackgroundLists | kPendingObjectLists;
     gl.calls.clear();
     DrawScenePasses(engine, engine.sharedView, 1);
     issued = gl.calls.size();

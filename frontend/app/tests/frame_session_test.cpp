@@ -13,6 +13,7 @@
 #include "data/user_details.h"
 #include "foundation/app_data.h"
 #include "memory_platform.h"
+#include "data/target_round.h"
 #include "sessions/active_squad.h"
 #include "sessions/competition.h"
 #include "sessions/competition_session.h"
@@ -20,7 +21,6 @@
 #include "sessions/shooting_session.h"
 #include "sessions/squad.h"
 #include "sessions/squad_session.h"
-#include "sessions/target_round.h"
 
 namespace {
 
@@ -143,7 +143,7 @@ struct RecordingPort : SessionWindowPort {
   void ShowTargetDistances(double, double) override {}
   int GetTargetListSelection() override { return -1; }
   std::intptr_t GetTargetListItemData(int) override { return 0; }
-  void FillStandCombo() override { Put("standcombo"); }
+  void FillTargetList() override { Put("targetlist"); }
   bool GetScoreString(int, CString&) override { return false; }
   void SendPanelNotification(WindowHandle, int code, int value) override { Put("panel " + N(code) + " " + N(value)); }
   void SetTitle(const CString& title) override { Put("settitle " + title.ToUtf8()); }

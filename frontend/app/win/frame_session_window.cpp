@@ -261,7 +261,7 @@ std::intptr_t FrameSessionWindow::GetTargetListItemData(int index) {
   return static_cast<std::intptr_t>(m_frame.mainForm.SendDlgItemMessage(kFormTargets, CB_GETITEMDATA, index, 0));
 }
 
-void FrameSessionWindow::FillStandCombo() { m_frame.FillTargetList(); }
+void FrameSessionWindow::FillTargetList() { m_frame.FillTargetList(); }
 
 bool FrameSessionWindow::GetScoreString(int groupSize, CString& marks) {
   if (!m_frame.scoreCardView.m_hWnd) return false;

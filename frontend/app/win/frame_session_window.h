@@ -69,7 +69,7 @@ class FrameSessionWindow : public SessionWindowPort, public SquadWindowPort {
   void ShowTargetDistances(double first, double second) override;
   int GetTargetListSelection() override;
   std::intptr_t GetTargetListItemData(int index) override;
-  void FillStandCombo() override;
+  void FillTargetList() override;
   bool GetScoreString(int groupSize, CString& marks) override;
   void SendPanelNotification(WindowHandle panel, int code, int value) override;
   void SetTitle(const CString& title) override;

@@ -3,14 +3,15 @@
 #include <vector>
 
 #include "data/gun_details.h"
+#include "data/target_round.h"
 #include "data/user_access_file.h"
 #include "data/user_details.h"
+#include "data/win/panel_combos.h"
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
 #include "foundation/controls/win/interactive_picture_control.h"
 #include "foundation/panels/win/message_window.h"
 #include "foundation/win/message_section.h"
-#include "sessions/target_round.h"
 
 namespace {
 
@@ -287,7 +288,7 @@ void CMainFormView::OnShooterOrGunChanged() {
   if (!app || !user) return;
   FormQuestions questions(m_hWnd, *app);
   const ShooterChoice choice = DecideShooterChoice(Users(*app), user, gun, questions);
-  if (choice.refillGuns) m_panel.FillGunCombo(kFormGuns, Users(*app), user, choice.gun);
+  if (choice.refillGuns) FillGunCombo(m_panel, kFormGuns, Users(*app), user, choice.gun);
   if (!choice.apply) {
     // The combos go back to the frame's shooter and gun; nothing else changes.
     ShowShooter(frame->CurrentUser(), frame->CurrentGun(), nullptr);
@@ -339,7 +340,7 @@ void CMainFormView::ShowShooter(CUserDetails* user, CGunDetails* gun, const wcha
     const int index = m_panel.AddComboItem(kFormUsers, u->name, reinterpret_cast<LPARAM>(u));
     if (u == user) SendDlgItemMessage(kFormUsers, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
   }
-  m_panel.FillGunCombo(kFormGuns, users, user, gun);
+  FillGunCombo(m_panel, kFormGuns, users, user, gun);
   if (note) SetDlgItemText(kFormNote, note);
   m_panel.EnableItem(kFormAlignMuzzle, gun != nullptr);
 }

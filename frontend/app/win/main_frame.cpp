@@ -7,12 +7,12 @@
 
 #include "app/frame_routing.h"
 #include "data/gun_details.h"
+#include "data/target_round.h"
 #include "data/user_access_file.h"
 #include "data/user_details.h"
-#include "foundation/win/show_help.h"
 #include "foundation/app_data.h"
 #include "foundation/win/message_section.h"
-#include "sessions/target_round.h"
+#include "foundation/win/show_help.h"
 #include "simulator/sim_events.h"
 
 namespace {
@@ -206,8 +206,8 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   UpdateLayout();
   sideSplitter.SetSplitterPos(kSidePanelWidth);
   if (!simulatorOpen) {  // step 29
-    UIEnable(ID_SIMULATOR_CONNECT, FALSE);
-    UIEnable(ID_SIMULATOR_CALIBRATE, FALSE);
+    UIEnable(ID_CLAY_POSITIONS, FALSE);
+    UIEnable(ID_LASER_ANCHOR_ADJUST, FALSE);
     linkStatusIcon = LoadFrameIcon(IDI_NO_SIMULATOR);
     statusBar.SetPaneIcon(kPaneSimulator, linkStatusIcon);
   }

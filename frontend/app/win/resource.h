@@ -13,8 +13,10 @@
 #define ID_APP_EXIT 57665
 #define ID_VIEW_TOOLBAR 0xE800
 #define ID_VIEW_STATUS_BAR 0xE801
-#define ID_SIMULATOR_CONNECT 32790
-#define ID_SIMULATOR_CALIBRATE 32944
+// The clay positions shown by the unit's lasers and the laser anchor adjustment: both need the
+// unit, so the frame disables them when it is not open.
+#define ID_CLAY_POSITIONS 32790
+#define ID_LASER_ANCHOR_ADJUST 32944
 #define ID_VIEW_STAND 32856
 #define ID_VIEW_SIDE_PANEL 32860
 #define ID_TOOLS_ACCESS 32892

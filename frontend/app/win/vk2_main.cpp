@@ -16,6 +16,7 @@
 #include "app/startup.h"
 #include "app/win/control_classes.h"
 #include "app/win/main_frame.h"
+#include "data/checksum.h"
 #include "data/user_access_file.h"
 #include "data/user_details.h"
 #include "foundation/app_data.h"
@@ -23,7 +24,6 @@
 #include "foundation/language.h"
 #include "foundation/win/message_section.h"
 #include "platform/ui_seam.h"
-#include "sessions/checksum.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "foundation/text_file.h"
 #include "fuzz_input.h"
 #include "memory_platform.h"
-#include "sessions/random_source.h"
+#include "data/random_source.h"
 
 namespace {
 

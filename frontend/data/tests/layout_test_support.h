@@ -10,7 +10,7 @@
 #include "data/layout_text.h"
 #include "data/world_definition.h"
 #include "memory_platform.h"
-#include "sessions/random_source.h"
+#include "data/random_source.h"
 
 namespace vk::testing {
 

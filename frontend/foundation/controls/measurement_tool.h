@@ -5,7 +5,7 @@
 #pragma once
 #include <optional>
 
-#include "designer/designer_geometry.h"
+#include "foundation/controls/designer_geometry.h"
 #include "platform/core/cstring.h"
 
 // What the tool asks of the plan it measures on.

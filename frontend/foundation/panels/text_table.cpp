@@ -2,33 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <type_traits>
+
+#include "common/hex.h"
+#include "common/utf.h"
 
 namespace {
 
-int HexDigit(wchar_t c) {
-  if (c >= L'0' && c <= L'9') return c - L'0';
-  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-  return 0;  // a character that is not a hex digit counts as 0
-}
-
-// The engine takes UTF-16 whatever the width of wchar_t.
-std::vector<std::uint16_t> Utf16(const CString& text) {
-  std::vector<std::uint16_t> out;
-  out.reserve(static_cast<size_t>(text.GetLength()) + 1);
-  for (int i = 0; i < text.GetLength(); ++i) {
-    const auto c = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(text[i]));
-    if (c >= 0x10000 && c <= 0x10FFFF) {
-      out.push_back(static_cast<std::uint16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      out.push_back(static_cast<std::uint16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<std::uint16_t>(c > 0xFFFF ? 0xFFFD : c));
-    }
-  }
-  out.push_back(0);
-  return out;
-}
+// A character that is not a hex digit counts as 0.
+int ColourDigit(wchar_t c) { return std::max(0, vk::HexDigit(c)); }
 
 int Sum(const std::vector<int>& values, size_t count) {
   std::int64_t s = 0;
@@ -50,9 +31,9 @@ CellFormat ReadCellFormat(const CString& cell, std::uint32_t rowColour, unsigned
       f.font = cell[i + 1] - L'0';
       i += 3;
     } else if (c == L'#' && n - i - 1 >= 6) {
-      const int r = HexDigit(cell[i + 1]) * 16 + HexDigit(cell[i + 2]);
-      const int g = HexDigit(cell[i + 3]) * 16 + HexDigit(cell[i + 4]);
-      const int b = HexDigit(cell[i + 5]) * 16 + HexDigit(cell[i + 6]);
+      const int r = ColourDigit(cell[i + 1]) * 16 + ColourDigit(cell[i + 2]);
+      const int g = ColourDigit(cell[i + 3]) * 16 + ColourDigit(cell[i + 4]);
+      const int b = ColourDigit(cell[i + 5]) * 16 + ColourDigit(cell[i + 6]);
       f.colour = static_cast<std::uint32_t>(r | g << 8 | b << 16);
       i += 7;
     } else if (c == L'%' && i + 2 < n && cell[i + 1] >= L'0' && cell[i + 1] <= L'9' && cell[i + 2] == L'%') {
@@ -323,9 +304,10 @@ int CTextTable::CellHeight(int row, int column) const {
 
 bool CTextTable::EngineText(TextTableDevice& dc, void* font, const CString& text, TableRect& rect, std::uint32_t flags,
                             std::uint16_t& error) const {
-  const std::vector<std::uint16_t> wide = Utf16(text);
+  // The engine takes UTF-16 whatever the width of wchar_t.
+  const std::u16string wide = vk::Utf16(text.View());
   TextRect r{rect.left, rect.top, rect.right, rect.bottom};
-  error = m_engine->DrawText(dc.Handle(), font, wide.data(), &r, 0, flags);
+  error = m_engine->DrawText(dc.Handle(), font, wide.c_str(), &r, 0, flags);
   if (error != 0) return false;
   rect = TableRect{r.left, r.top, r.right, r.bottom};
   return true;

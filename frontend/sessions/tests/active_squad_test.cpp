@@ -12,8 +12,8 @@
 #include "data/world_definition.h"
 #include "memory_platform.h"
 #include "squad_test_support.h"
+#include "data/target_round.h"
 #include "sessions/sound_cue_list.h"
-#include "sessions/target_round.h"
 
 namespace {
 

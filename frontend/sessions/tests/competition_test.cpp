@@ -7,9 +7,9 @@
 #include <ctime>
 #include <string>
 
-#include "foundation/json.h"
+#include "common/json/json.h"
 #include "memory_platform.h"
-#include "sessions/checksum.h"
+#include "data/checksum.h"
 #include "sessions/session_frame.h"
 #include "sessions/three_way.h"
 

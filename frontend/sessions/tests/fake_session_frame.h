@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "common/json/json.h"
 #include "foundation/app_data.h"
-#include "foundation/json.h"
 #include "layout_target_stand_in.h"
 #include "memory_platform.h"
-#include "sessions/random_source.h"
+#include "data/random_source.h"
+#include "data/shot_log.h"
+#include "data/target_round.h"
 #include "sessions/session_frame.h"
-#include "sessions/shot_log.h"
 #include "sessions/sound_cue_list.h"
-#include "sessions/target_round.h"
 
 namespace vk::testing {
 

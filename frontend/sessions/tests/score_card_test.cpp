@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fake_session_frame.h"
-#include "foundation/json.h"
+#include "common/json/json.h"
 #include "sessions/layout_sessions.h"
 #include "sessions/score_card_draw.h"
 #include "sessions/score_card_page.h"

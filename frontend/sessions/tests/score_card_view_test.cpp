@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fake_session_frame.h"
-#include "foundation/json.h"
+#include "common/json/json.h"
 #include "foundation/web_hosts.h"
 #include "foundation/win/message_section.h"
 #include "platform/testing/dialog_harness.h"

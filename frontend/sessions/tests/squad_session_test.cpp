@@ -8,12 +8,12 @@
 
 #include "data/gun_details.h"
 #include "data/layout_text.h"
+#include "data/random_source.h"
+#include "data/target_round.h"
 #include "data/user_details.h"
 #include "data/world_definition.h"
 #include "sessions/competition_session.h"
-#include "sessions/random_source.h"
 #include "sessions/sound_cue_list.h"
-#include "sessions/target_round.h"
 #include "squad_test_support.h"
 
 namespace {

@@ -1,13 +1,13 @@
 #include "sessions/win/score_card_view.h"
 
-#include <cerrno>
 #include <cwchar>
 
+#include "data/target_round.h"
 #include "foundation/app_data.h"
 #include "foundation/win/date_text.h"
 #include "foundation/win/message_section.h"
 #include "sessions/session_frame.h"
-#include "sessions/target_round.h"
+#include "sessions/win/pdf_file.h"
 
 namespace {
 
@@ -52,11 +52,6 @@ class OutputsEditor : public SubscriptionEditor {
  private:
   ScoreCardOutputs& m_outputs;
 };
-
-bool HasExtension(const CString& path) {
-  const int dot = path.ReverseFind(L'.');
-  return dot > path.ReverseFind(L'\\') && dot > path.ReverseFind(L'/');
-}
 
 }  // namespace
 
@@ -302,34 +297,16 @@ void CScoreCardView::SavePdf() {
     const CString text = section.GetTextWithItems(kCardSaveFailedMessage);
     m_frame->ShowMessageBox(text, title, msgbox::kOk | msgbox::kIconWarning);
   };
-  // The name must stay within a path's 260 characters with its ending.
-  if (!HasExtension(path)) {
-    if (path.GetLength() + 4 >= MAX_PATH) {
-      refuse(ENAMETOOLONG);
-      return;
-    }
-    path += L".pdf";
-  }
-  errno = 0;
-  FILE* file = _wfopen(path, L"wb");
-  if (file == nullptr) {
-    refuse(errno != 0 ? errno : EIO);
+  if (const int error = AddPdfEnding(path)) {
+    refuse(error);
     return;
   }
   ScoreCardPage page(*m_pageTexts);
   FillPage(page, true);
-  bool written = false;
-  if (std::unique_ptr<PageOutput> pdf = m_outputs.MakePdf(file)) {
-    written = pdf->Begin(1) && pdf->WritePage(page) && pdf->Finish();
-  }
-  written = written && std::ferror(file) == 0 && std::fflush(file) == 0;
-  const int error = errno != 0 ? errno : EIO;
-  if (std::fclose(file) != 0) {
-    written = false;
-  }
-  if (!written) {
-    // Never leave a part of a file that looks like a saved card.
-    _wremove(path);
+  const int error = WritePdfFile(
+      path, [this](FILE* file) { return m_outputs.MakePdf(file); }, 1,
+      [&](PageOutput& pdf) { return pdf.WritePage(page); });
+  if (error != 0) {
     refuse(error);
   }
 }

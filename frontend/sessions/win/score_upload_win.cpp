@@ -1,6 +1,6 @@
 // The score upload's post: the JSON text as the form field "data" over the web client's
 // verified HTTPS.
-#include "foundation/json.h"
+#include "common/json/json.h"
 #include "foundation/web_hosts.h"
 #include "foundation/win/web_client.h"
 #include "sessions/score_upload.h"

@@ -7,6 +7,7 @@
 #include "foundation/app_data.h"
 #include "foundation/win/show_help.h"
 #include "sessions/session_frame.h"
+#include "sessions/win/pdf_file.h"
 
 namespace {
 
@@ -21,11 +22,6 @@ enum ResultsMessages : UINT {
 };
 
 constexpr UINT kAnnounceDelayMs = 1000;
-
-bool HasExtension(const CString& path) {
-  const int dot = path.ReverseFind(L'.');
-  return dot > path.ReverseFind(L'\\') && dot > path.ReverseFind(L'/');
-}
 
 }  // namespace
 
@@ -111,15 +107,7 @@ LRESULT CSquaddingSessionResultsDlg::OnSavePdf(WORD, WORD, HWND, BOOL&) {
   if (!m_outputs.ChooseSavePath(m_hWnd, title, filter, path)) {
     return 0;
   }
-  int error = 0;
-  // The name must stay within a path's 260 characters with its ending.
-  if (!HasExtension(path)) {
-    if (path.GetLength() + 4 >= MAX_PATH) {
-      error = ENAMETOOLONG;
-    } else {
-      path += L".pdf";
-    }
-  }
+  int error = AddPdfEnding(path);
   if (error == 0) {
     error = WritePdf(path);
   }
@@ -222,26 +210,8 @@ void CSquaddingSessionResultsDlg::PrintCurrent(PageOutput& printer) {
 
 int CSquaddingSessionResultsDlg::WritePdfPages(const CString& path, int pageCount,
                                                const std::function<bool(PageOutput&)>& pages) {
-  errno = 0;
-  FILE* file = _wfopen(path, L"wb");
-  if (file == nullptr) {
-    return errno != 0 ? errno : EIO;
-  }
-  bool written = false;
-  if (std::unique_ptr<PageOutput> pdf = m_outputs.MakePdf(file)) {
-    written = pdf->Begin(pageCount) && pages(*pdf) && pdf->Finish();
-  }
-  written = written && std::ferror(file) == 0 && std::fflush(file) == 0;
-  const int error = errno != 0 ? errno : EIO;
-  if (std::fclose(file) != 0) {
-    written = false;
-  }
-  if (written) {
-    return 0;
-  }
-  // Never leave a part of a file that looks like saved results.
-  _wremove(path);
-  return error;
+  return WritePdfFile(
+      path, [this](FILE* file) { return m_outputs.MakePdf(file); }, pageCount, pages);
 }
 
 int CSquaddingSessionResultsDlg::WritePdf(const CString& path) {

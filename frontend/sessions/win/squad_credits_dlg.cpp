@@ -29,12 +29,6 @@ constexpr UINT kPrintDateFormat = 1;
 constexpr wchar_t kHelpPage[] = L"SquadCredits";
 constexpr wchar_t kLogo[] = L"Images\\VK400Colour.png";
 
-CString Number(int v) {
-  CString text;
-  text.Format(L"%d", v);
-  return text;
-}
-
 }  // namespace
 
 INT_PTR CSquadCreditsDlg::DoModal(HWND owner, const UserPointers* shooters) {

@@ -13,8 +13,8 @@
 #include "data/user_details.h"
 #include "data/world_definition.h"
 #include "fake_engine.h"
+#include "data/shot_log.h"
 #include "foundation/tests/memory_platform.h"
-#include "sessions/shot_log.h"
 #include "simulator/graph_view.h"
 
 namespace vk::testing {

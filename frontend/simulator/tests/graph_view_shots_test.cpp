@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "graph_view_fixture.h"
-#include "sessions/shot_log.h"
+#include "data/shot_log.h"
 #include "sessions/stats_graph.h"
 
 namespace {

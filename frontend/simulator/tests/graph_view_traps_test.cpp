@@ -5,7 +5,7 @@
 #include <deque>
 
 #include "graph_view_fixture.h"
-#include "sessions/random_source.h"
+#include "data/random_source.h"
 
 namespace {
 

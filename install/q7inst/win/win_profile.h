@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/utf.h"
 #include "device_install_info.h"
 #include "profile.h"
 
@@ -35,7 +36,8 @@ class CWinWorkFile : public IWorkFile {
   std::string path_;
 };
 
-std::wstring Wide(const std::string& utf8);
-std::string Utf8(const std::wstring& wide);
+// The system's wide text from the configuration's UTF-8 and back.
+using vk::Utf8;
+using vk::Wide;
 
 }  // namespace q7

@@ -4,8 +4,6 @@
 
 #include "foundation/panels/panel_geometry.h"
 #include "foundation/win/message_section.h"
-#include "data/user_details.h"
-#include "data/world_definition.h"
 #include "status_lamp.h"
 
 CPanelViewHelper::CPanelViewHelper() {
@@ -129,29 +127,6 @@ void CPanelViewHelper::SetProgressLamp(StatusLamp* lamp, COLORREF colour, int va
   ::UpdateWindow(control);
 }
 
-void CPanelViewHelper::FillStandCombo(const CWorldDefinition* layout) {
-  HWND combo = ::GetDlgItem(GetWindow(), kStandComboId);
-  ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-  const int itemHeight = m_itemHeight > 0 ? m_itemHeight : 16;
-  auto add = [&](const wchar_t* text, LPARAM data, int height) {
-    const int index = AddComboItem(kStandComboId, text, data);
-    ::SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(index), height);
-  };
-  const int stands = layout ? layout->GetStandCount() : 0;
-  if (stands < 1) {
-    add(RootMessageSection.GetText(701), -1, itemHeight);
-  } else {
-    for (int i = 0; i < stands; ++i) {
-      const LayoutStand* stand = layout->GetStand(i + 1);
-      const CString name = stand && stand->name[0] ? CString(stand->name) : CString(RootMessageSection.GetText(701));
-      add(name, -1 - i, itemHeight);
-    }
-    add(L"", 0, 10);
-    // A layout has no views of its own yet: nothing follows the separator.
-  }
-  ::SendMessageW(combo, CB_SETCURSEL, 0, 0);
-}
-
 void CPanelViewHelper::ShowPanelMessage(HWND parent, const PanelMessage& message) {
   constexpr int kPaneTop = 95;
   constexpr int kPaneHeight = 27;
@@ -166,29 +141,6 @@ void CPanelViewHelper::ShowPanelMessage(HWND parent, const PanelMessage& message
     }
   }
   m_messagePane->SetMessage(message);
-}
-
-void CPanelViewHelper::FillGunCombo(int id, const CUserDetailsArray& users, const CUserDetails* user,
-                                    const CGunDetails* gun) {
-  constexpr UINT kOwnGunMessage = 490;
-  constexpr UINT kSharedGunMessage = 491;
-  HWND combo = ::GetDlgItem(GetWindow(), id);
-  ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-  auto add = [&](const CGunDetails* g, UINT message) {
-    RootMessageSection.SetStringItem(1, g->name);
-    const int index = AddComboItem(id, RootMessageSection.GetTextWithItems(message), reinterpret_cast<LPARAM>(g));
-    if (g == gun) ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-  };
-  if (user != nullptr) {
-    for (const auto& g : user->guns) add(g.get(), kOwnGunMessage);
-  }
-  for (int i = 0; i < users.GetCount(); ++i) {
-    const CUserDetails* other = users.Get(i);
-    if (other == user) continue;
-    for (const auto& g : other->guns) {
-      if (g->Sharing == 1) add(g.get(), kSharedGunMessage);
-    }
-  }
 }
 
 void CPanelViewHelper::DrawComboItem(const DRAWITEMSTRUCT* item) {

@@ -1,12 +1,12 @@
 // CPanelViewHelper: the helper each side-panel form embeds (a CDialogHelper with the panel's
 // fonts and icons). It places controls proportionally inside the panel, sets titles, values and
-// the status lamp, fills the stand combo (1362) and the record combos, and draws the owner-drawn
-// stand combo.
+// the status lamp, fills the record combos, and draws the owner-drawn stand combo (1362; the data
+// layer fills it: data/win/panel_combos.h).
 //
 //   CPanelViewHelper m_panel;              // member of the form
 //   m_panel.Attach(m_hWnd);                // in WM_INITDIALOG: texts, item font and height
 //   m_panel.PlaceInColumn(1040, 1005, 50, 50, 0);
-//   m_panel.FillStandCombo(&layout);       // WM_DRAWITEM / WM_MEASUREITEM of 1362 to the helper
+//   m_panel.DrawComboItem(item);           // WM_DRAWITEM of 1362; WM_MEASUREITEM: MeasureComboItem
 //   m_panel.SetProgressLamp(&m_lamp, RGB(255, 0, 0), 3);
 #pragma once
 #include <windows.h>
@@ -18,10 +18,6 @@
 #include "foundation/win/dialog_helper.h"
 #include "platform/core/cstring.h"
 
-class CGunDetails;
-class CUserDetails;
-class CUserDetailsArray;
-class CWorldDefinition;
 class StatusLamp;
 
 class CPanelViewHelper : public CDialogHelper {
@@ -63,17 +59,10 @@ class CPanelViewHelper : public CDialogHelper {
   void SetItemValuePair(int id, double first, double second);
   // The lamp's colour and value, and control 1522 repainted at once.
   void SetProgressLamp(StatusLamp* lamp, COLORREF colour, int value);
-  // Stands (item data -1 - i), a separator (0), then the layout's views (1, 2, ...); without a
-  // layout one entry, root message 701, item data -1. Entry 0 is selected.
-  void FillStandCombo(const CWorldDefinition* layout);
   // The message pane across the top of the panel (y 95, 27 high, the parent's client width),
   // made on first use, shows the message.
   void ShowPanelMessage(HWND parent, const PanelMessage& message);
   CMessageWindow* GetMessagePane() const { return m_messagePane.get(); }
-  // The user's guns (root message 490 with item 1 = the gun's name), then the guns every other
-  // user of the list shares (491), each with the gun as item data; the gun selected. Unshared
-  // guns of other users are not listed.
-  void FillGunCombo(int id, const CUserDetailsArray& users, const CUserDetails* user, const CGunDetails* gun);
   // The records' names with the records as item data; with flags bit 0 records without items
   // are left out. Record needs GetName() and GetItemCount().
   template <class Record>

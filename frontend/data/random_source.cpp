@@ -1,4 +1,4 @@
-#include "sessions/random_source.h"
+#include "data/random_source.h"
 
 int DrawBelow(RandomSource& random, int n) {
   constexpr int kRange = 32768;

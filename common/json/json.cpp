@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/utf.h"
+
 namespace {
 
 CString Ascii(const char* s) {
@@ -146,34 +148,15 @@ CString MakeWideString(const char* bytes) { return bytes ? MakeWideString(std::s
 CString MakeWideString(std::string_view s) {
   std::wstring out;
   out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-    unsigned cp = extra <= 0 ? c : extra == 1 ? (c & 0x1Fu) : extra == 2 ? (c & 0x0Fu) : (c & 0x07u);
-    bool ok = extra >= 0 && i + static_cast<size_t>(extra) < s.size();
-    for (int k = 1; ok && k <= extra; ++k) {
-      unsigned char cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-      if ((cc & 0xC0) != 0x80)
-        ok = false;
-      else
-        cp = (cp << 6) | (cc & 0x3Fu);
-    }
-    static const unsigned kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (ok && (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    if (!ok) {
-      out += static_cast<wchar_t>(c);  // Latin-1
-      ++i;
-      continue;
-    }
-    if (sizeof(wchar_t) == 2 && cp > 0xFFFF) {
-      cp -= 0x10000;
-      out += static_cast<wchar_t>(0xD800 + (cp >> 10));
-      out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
+  while (!s.empty()) {
+    const vk::Utf8Char c = vk::DecodeUtf8(s);
+    if (c.length == 0) {
+      out += static_cast<wchar_t>(static_cast<unsigned char>(s[0]));  // Latin-1
+      s.remove_prefix(1);
     } else {
-      out += static_cast<wchar_t>(cp);
+      vk::AppendWide(out, c.code);
+      s.remove_prefix(c.length);
     }
-    i += static_cast<size_t>(extra) + 1;
   }
   return CString(std::wstring_view(out));
 }

@@ -1,4 +1,4 @@
-#include "sessions/target_round.h"
+#include "data/target_round.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "layout_target_stand_in.h"
-#include "sessions/random_source.h"
+#include "data/random_source.h"
+#include "data/world_definition.h"
 
 namespace {
 

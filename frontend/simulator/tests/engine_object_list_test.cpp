@@ -2,7 +2,7 @@
 // the preview list.
 #include <gtest/gtest.h>
 
-#include "designer/engine_object_list.h"
+#include "simulator/engine_object_list.h"
 #include "fake_engine.h"
 #include "simulator/vkgraph_dll.h"
 

@@ -3,17 +3,13 @@
 
 #include <cstring>
 
+#include "common/hex.h"
+#include "common/utf.h"
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\r' || c == '\n'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -336,7 +332,7 @@ bool CJsonParser::EndNumberOrLiteral() {
 }
 
 bool CJsonParser::UnicodeDigit(char c) {
-  const int v = HexValue(c);
+  const int v = vk::HexDigit(c);
   if (v < 0) return false;
   escapeCode_ = escapeCode_ * 16 + static_cast<unsigned>(v);
   if (++escapeDigits_ < 4) return true;
@@ -344,7 +340,7 @@ bool CJsonParser::UnicodeDigit(char c) {
   const unsigned code = escapeCode_;
   if (highSurrogate_) {
     if (code < 0xDC00 || code > 0xDFFF) return false;
-    AppendUtf8(token_, 0x10000 + ((highSurrogate_ - 0xD800) << 10) + (code - 0xDC00));
+    vk::AppendUtf8(token_, 0x10000 + ((highSurrogate_ - 0xD800) << 10) + (code - 0xDC00));
     highSurrogate_ = 0;
     return true;
   }
@@ -353,6 +349,6 @@ bool CJsonParser::UnicodeDigit(char c) {
     return true;
   }
   if (code >= 0xDC00 && code <= 0xDFFF) return false;  // a low half alone
-  AppendUtf8(token_, code);
+  vk::AppendUtf8(token_, code);
   return true;
 }

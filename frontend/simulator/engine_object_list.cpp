@@ -1,4 +1,4 @@
-#include "designer/engine_object_list.h"
+#include "simulator/engine_object_list.h"
 
 #include <algorithm>
 

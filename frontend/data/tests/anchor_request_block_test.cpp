@@ -1,4 +1,4 @@
-#include "sessions/anchor_request_block.h"
+#include "data/anchor_request_block.h"
 
 #include <gtest/gtest.h>
 

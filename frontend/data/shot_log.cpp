@@ -1,4 +1,4 @@
-#include "sessions/shot_log.h"
+#include "data/shot_log.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "designer/designer_geometry.h"
+#include "foundation/controls/designer_geometry.h"
 
 #include <cmath>
 #include <cstdlib>

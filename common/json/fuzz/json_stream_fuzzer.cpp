@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/json.h"
+#include "common/json/json.h"
 #include "fuzz_input.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "sessions/random_source.h"
-#include "sessions/target_round.h"
+#include "data/random_source.h"
+#include "data/target_round.h"
 
 // The designer's targets: only their identity matters.
 struct LayoutTarget {

@@ -1,4 +1,4 @@
-#include "sessions/checksum.h"
+#include "data/checksum.h"
 
 #include <gtest/gtest.h>
 

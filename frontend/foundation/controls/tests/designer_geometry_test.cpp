@@ -1,7 +1,7 @@
 // The plan's geometry: bearings clockwise from north, snapped points, angle spans, label boxes.
 #include <gtest/gtest.h>
 
-#include "designer/designer_geometry.h"
+#include "foundation/controls/designer_geometry.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "sessions/target_round.h"
+#include "data/target_round.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
 
-#include "sessions/random_source.h"
+#include "data/random_source.h"
 
 namespace {
 

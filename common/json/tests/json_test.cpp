@@ -1,4 +1,4 @@
-#include "foundation/json.h"
+#include "common/json/json.h"
 
 #include <gtest/gtest.h>
 
