@@ -4,9 +4,10 @@ file's definitions, not from the C++ code.
 
     gunmotion_check.py <folder> <expected export>
 
-1. <folder>/filter_sequence.txt: one line per sample, "ax ay az gx gy gz rate q0 q1 q2 q3", the
-   quaternion the C++ filter returned after that sample. The filter is run again here from
-   q = (0, 1, 0, 0) on the same inputs; every quaternion must agree to 1e-12.
+1. <folder>/filter_sequence.txt: one line per sample, "ax ay az gx gy gz rate q0 q1 q2 q3 v0 v1 v2
+   v3": the quaternion the C++ filter returned after that sample and its rotation of (0, 1, 0, 0).
+   The filter is run again here from q = (0, 1, 0, 0) on the same inputs and the vector turned by
+   Hamilton's product with the fourth component as the scalar; all must agree to 1e-12.
 2. The expected "rovazovez.dat" of the export test: read with Python's json module as UTF-8 with a
    byte-order mark, it must be one array: the align object first, the log's entries in place (the
    launch marker among them) and the two shot objects last.
@@ -54,6 +55,21 @@ def update(q, ax, ay, az, gx, gy, gz, rate):
     return tuple(k * c for c in q)
 
 
+def hamilton(a, b):
+    """(x, y, z, w) quaternions, w the scalar part."""
+    ax, ay, az, aw = a
+    bx, by, bz, bw = b
+    return (aw * bx + ax * bw + ay * bz - az * by,
+            aw * by - ax * bz + ay * bw + az * bx,
+            aw * bz + ax * by - ay * bx + az * bw,
+            aw * bw - ax * bx - ay * by - az * bz)
+
+
+def rotate(q, v):
+    conjugate = (-q[0], -q[1], -q[2], q[3])
+    return hamilton(hamilton(q, v), conjugate)
+
+
 def check_filter(path):
     problems = []
     q = (0.0, 1.0, 0.0, 0.0)
@@ -66,10 +82,17 @@ def check_filter(path):
         values = [float(v) for v in fields]
         ax, ay, az, gx, gy, gz, rate = values[:7]
         q = update(q, ax, ay, az, gx, gy, gz, rate)
+        if len(values) != 15:
+            problems.append("sample %d: %d numbers, not 15" % (number, len(values)))
+            continue
         got = values[7:11]
         worst = max(abs(a - b) for a, b in zip(q, got))
         if not worst <= 1e-12:
             problems.append("sample %d: C++ %r, here %r (difference %g)" % (number, got, q, worst))
+        aim = rotate(q, (0.0, 1.0, 0.0, 0.0))
+        worst = max(abs(a - b) for a, b in zip(aim, values[11:15]))
+        if not worst <= 1e-12:
+            problems.append("sample %d: C++ turned %r, here %r" % (number, values[11:15], aim))
         seen.add(tuple(got))
     # The sequence must move the filter, or the comparison shows nothing.
     if len(seen) < 40:
@@ -100,13 +123,11 @@ def check_export(path):
                 and list(shot["shot"]) == ["t", "x", "y", "z", "hit"]):
             problems.append("%s: not a shot object at the end: %r" % (path, shot))
     log = value[1:-2]
-    if {"launch": True} not in log:
-        problems.append("%s: no launch marker among the log's entries" % path)
     if any(isinstance(v, dict) and "shot" in v for v in log):
         problems.append("%s: a shot object before the end" % path)
-    gm = [v for v in log if isinstance(v, list) and v and v[0] == "gm"]
-    if len(gm) < 2 or log.index({"launch": True}) in (0, len(log) - 1):
-        problems.append("%s: the launch marker is not between the samples" % path)
+    kinds = ["launch" if v == {"launch": True} else v[0] if isinstance(v, list) and v else "?" for v in log]
+    if kinds != ["gm", "launch", "gm"]:
+        problems.append("%s: the log is not two samples with the launch marker between: %r" % (path, kinds))
     return problems
 
 
@@ -119,7 +140,7 @@ def main():
         print(p)
     if problems:
         sys.exit(1)
-    print("gunmotion_check: 50 quaternions agree, the export reads back")
+    print("gunmotion_check: 50 quaternions and turned vectors agree, the export reads back")
 
 
 if __name__ == "__main__":

@@ -181,8 +181,8 @@ TEST(RotateAboutAxis, TurnsAsWritten) {
   }
 }
 
-// Fifty samples through the filter, written with their quaternions to
-// gunmotion_check/filter_sequence.txt in the working folder, where gunmotion_check.py computes
+// Fifty samples through the filter, written with their quaternions and the turned forward vector
+// to gunmotion_check/filter_sequence.txt in the working folder, where gunmotion_check.py computes
 // them again from the formulas and must agree to 1e-12. The sequence passes every branch: the
 // zero acceleration, a tiny one, the stored rate (-1), a rate of 100, zero rates.
 TEST(OrientationFilter, WritesASequenceForTheSecondReckoning) {
@@ -203,8 +203,12 @@ TEST(OrientationFilter, WritesASequenceForTheSecondReckoning) {
     if (k == 40 || k == 41) g[0] = g[1] = g[2] = 0;
     if (k == 25) a[0] *= 16384, a[1] *= 16384, a[2] *= 16384;
     const Quaternion q = f.Update(a[0], a[1], a[2], g[0], g[1], g[2], rate);
-    std::fprintf(out, "%.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g\n", a[0], a[1], a[2], g[0],
-                 g[1], g[2], rate, q.q0, q.q1, q.q2, q.q3);
+    const double forward[4] = {0, 1, 0, 0};
+    double aim[4];
+    f.Rotate(forward, aim);
+    std::fprintf(out, "%.17g %.17g %.17g %.17g %.17g %.17g %.17g", a[0], a[1], a[2], g[0], g[1], g[2], rate);
+    std::fprintf(out, " %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g\n", q.q0, q.q1, q.q2, q.q3, aim[0], aim[1],
+                 aim[2], aim[3]);
   }
   EXPECT_EQ(std::fclose(out), 0);
 }
