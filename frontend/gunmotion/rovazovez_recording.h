@@ -143,7 +143,8 @@ class CRovAzovezRecording {
   // Appends a frame: time, roll x, pitch y, z = -heading (times 1.1 in sensor mode 1). A time
   // earlier than the first frame's (the sensor restarted) sets every earlier frame's time to 0.
   // With a limit above 0 the latest limit - 1 frames are kept before the new one is added.
-  // Returns the new frame, or null when the buffer could not grow (nothing appended).
+  // Returns the new frame (valid until the next append), or null when the buffer could not grow
+  // (nothing appended).
   RovAzovezFrame* AddFrame(double time, double x, double y, double heading, int mode, int limit);
   // AddFrame with the sample's angles and mode, then its acceleration and aim direction.
   RovAzovezFrame* AddSample(const RovAzovezSample& sample, int limit);
