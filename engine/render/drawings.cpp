@@ -189,11 +189,14 @@ uint16_t BuildMarkers(EngineState& e, const DrawClayRecord& rec, const Item& ite
   }
   const bool byTime = (rec.parts & kDrawMarkersByTime) != 0;
   const float D = kind == kItemSight ? item.Horizontal() : byTime ? te : item.Horizontal();
+  // A gun line straight up or down, or shown to a range of 0, has no horizontal distance to mark.
+  if (kind == kItemSight && !(D > 0)) return 0;
   // Markers by distance begin where the drawing does: metres are compared with metres.
   const float first = kind == kItemSight ? ts * D : byTime ? ts : item.DistanceAt(ts);
   for (float m = 0; m <= D;) {
-    if (m >= first) {
-      const Vec3 M = item.Marker(m, byTime && kind != kItemSight);
+    const Vec3 M = m >= first ? item.Marker(m, byTime && kind != kItemSight) : Vec3{};
+    // Nothing that is no number reaches the scene store.
+    if (m >= first && Finite(M.x) && Finite(M.y) && Finite(M.z)) {
       if (s == 0) {
         if (BeginSceneObject(w, kObjectLineStrip) == 0) {
           if (BeginFaceGroup(w, 0) == 0 && AddVertex(w, M, nullptr) == 0 && AddVertex(w, {M.x, M.y, 0}, nullptr) == 0) {
