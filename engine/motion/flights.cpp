@@ -66,7 +66,7 @@ void Motion::ResetForOpen(link::SimLink&) {
   }
   std::lock_guard<std::recursive_mutex> lock(flightLock);
   for (FlightHead& f : flight) f = FlightHead{};
-  for (engine::HeadMotionState& m : engine_.motion) m.fallingTrap.store(0);
+  for (engine::HeadMotionState& m : engine_.motion) m.fallingTrap.store(engine::kNoFallingTrap);
   {
     std::lock_guard<std::mutex> hold(pairLock_);
     const uint32_t play = pair_.play;

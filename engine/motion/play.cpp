@@ -211,9 +211,9 @@ uint16_t Motion::PrepareHead(int head, uint32_t trap, uint32_t play, uint32_t ar
     // Nobody flies this trap's fall any more, nor a fall on this head.
     for (engine::HeadMotionState& m : engine_.motion) {
       int32_t played = static_cast<int32_t>(trap);
-      m.fallingTrap.compare_exchange_strong(played, 0);
+      m.fallingTrap.compare_exchange_strong(played, engine::kNoFallingTrap);
     }
-    engine_.motion[head].fallingTrap.store(0);
+    engine_.motion[head].fallingTrap.store(engine::kNoFallingTrap);
   }
   {
     std::unique_ptr<engine::EngineLock>& lock = engine_.shotLock;

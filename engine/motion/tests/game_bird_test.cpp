@@ -21,10 +21,11 @@ constexpr uint32_t kBird = 7;
 
 struct GameBirdTest : ShotFixture {
   GameBird bird;
+  uint32_t birdTrap = kBird;  // the trap the helpers below fly
 
   void SetUp() override {
     ShotFixture::SetUp();
-    const TrapDefinition d = motion::testing::GameTrap(kBird);
+    const TrapDefinition d = motion::testing::GameTrap(birdTrap);
     ASSERT_EQ(DefineTrap(state, &d), 0);
   }
   static LaunchRecord Launch(float sideways = 0, float elevation = 0) {
@@ -38,10 +39,10 @@ struct GameBirdTest : ShotFixture {
     return r;
   }
   uint16_t LaunchBird(LaunchRecord r = Launch()) { return LaunchBird(&r); }
-  uint16_t LaunchBird(LaunchRecord* r) { return LaunchGameTrap(state, kBird, bird.Header(), &bird.data, r); }
+  uint16_t LaunchBird(LaunchRecord* r) { return LaunchGameTrap(state, birdTrap, bird.Header(), &bird.data, r); }
   ClayPosition BirdAt(double t, int segment = 0) {
     ClayPosition at;
-    EXPECT_EQ(ClayPositionAtTime(state, Row(kBird), static_cast<float>(t), segment, &at), 0) << t;
+    EXPECT_EQ(ClayPositionAtTime(state, Row(birdTrap), static_cast<float>(t), segment, &at), 0) << t;
     return at;
   }
   // A shot at t, its gun led onto where the bird is when the charge arrives, less a miss behind
@@ -58,7 +59,7 @@ struct GameBirdTest : ShotFixture {
     r.gunDirection[0] = static_cast<float>(gun.x);
     r.gunDirection[1] = static_cast<float>(gun.y);
     r.gunDirection[2] = static_cast<float>(gun.z);
-    EXPECT_EQ(ShootTrap(state, kBird, &r), 0);
+    EXPECT_EQ(ShootTrap(state, birdTrap, &r), 0);
     return r;
   }
 };
@@ -298,6 +299,29 @@ TEST_F(GameBirdTest, AFallTheSimulatorFliesIsKept) {
   EXPECT_EQ(again.shotTime, 0);
   Row(kBird).flags &= static_cast<uint16_t>(~kRowBusy);  // the flight over
   EXPECT_EQ(FallingBird(state, kBird, &hit, &again), 0);
+}
+
+// Trap numbers start at 0: a bird of trap 0 that the unit flies, neither head flying a fall, gets
+// its fall; one whose fall a head flies keeps it.
+struct GameBirdOfTrap0 : GameBirdTest {
+  void SetUp() override {
+    birdTrap = 0;
+    GameBirdTest::SetUp();
+  }
+};
+
+TEST_F(GameBirdOfTrap0, ItsFallIsComputedWhileNoHeadFliesIt) {
+  ASSERT_EQ(LaunchBird(), 0);
+  const ShotRecord hit = Shoot(1.0, 0);
+  FallingBirdRecord fall{};
+  fall.size = sizeof fall;
+  Row(0).flags |= kRowBusy;
+  EXPECT_EQ(FallingBird(state, 0, &hit, &fall), 0) << "in its main flight";
+  EXPECT_TRUE(Row(0).flags & kRowFallingBird);
+  state.motion[0].fallingTrap = 0;
+  FallingBirdRecord again{};
+  again.size = sizeof again;
+  EXPECT_EQ(FallingBird(state, 0, &hit, &again), vk::kSimulatorFliesTheFall);
 }
 
 }  // namespace
