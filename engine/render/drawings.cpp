@@ -277,49 +277,66 @@ uint16_t DrawSceneItem(EngineState& e, TrapState& row, DrawClayRecord* rec, uint
   return 0;
 }
 
+// The drawings' numbers in a trap row are written by the caller's thread alone, while the motion
+// thread copies whole rows: each is stored through the row helper once the world's lock is let
+// go (the whistle's check takes the world's lock under the shot lock, never the other way round).
+
 uint16_t DrawShot(EngineState& e, uint32_t trap, DrawClayRecord* rec, bool sight) {
   if ((e.env.word & kEnvComplete) != kEnvComplete) return vk::kEnvironmentNotDefined;
-  TrapState* row = FindDefinedTrap(e, trap);
-  if (row == nullptr) return vk::kUndefinedTrap;
-  if (!(row->flags & kRowLaunched)) return vk::kUnlaunchedTrap;
-  if (!(row->flags & kRowShotHeld)) return vk::kUndefinedShot;
+  const uint16_t flags = TrapRowFlags(e, trap);
+  if (!(flags & kRowDefined)) return vk::kUndefinedTrap;
+  if (!(flags & kRowLaunched)) return vk::kUnlaunchedTrap;
+  if (!(flags & kRowShotHeld)) return vk::kUndefinedShot;
   if (rec == nullptr) return vk::kStructureIsIncorrectLength;
-  int32_t& drawn = sight ? row->shot.drawnSight : row->shot.drawnShot;
-  std::unique_lock<vk::SharedMutex> hold(e.world.lock);
-  if (rec->parts == 0) {
-    if (drawn != 0) DeleteSceneObject(e.world, static_cast<uint32_t>(drawn), 0);
-    drawn = 0;
-    return 0;
-  }
+  TrapState& row = e.traps[trap];
+  const int32_t drawn = sight ? row.shot.drawnSight : row.shot.drawnShot;
   uint32_t number = 0;
-  if (uint16_t error = DrawSceneItem(e, *row, rec, sight ? kItemSight : kItemShot, &number)) return error;
-  drawn = static_cast<int32_t>(number);
-  rec->object = number;
+  uint16_t error = 0;
+  {
+    std::unique_lock<vk::SharedMutex> hold(e.world.lock);
+    if (rec->parts == 0) {
+      if (drawn != 0) DeleteSceneObject(e.world, static_cast<uint32_t>(drawn), 0);
+    } else {
+      error = DrawSceneItem(e, row, rec, sight ? kItemSight : kItemShot, &number);
+    }
+  }
+  // A drawing refused keeps the one before.
+  if (error != 0) return error;
+  ChangeTrapRow(e, trap,
+                [&](TrapState& r) { (sight ? r.shot.drawnSight : r.shot.drawnShot) = static_cast<int32_t>(number); });
+  if (number != 0) rec->object = number;
   return 0;
 }
 
 uint16_t DrawClay(EngineState& e, uint32_t trap, DrawClayRecord* rec) {
   if (!(e.env.word & kEnvPhysical)) return vk::kEnvironmentNotDefined;
-  TrapState* row = FindDefinedTrap(e, trap);
-  if (row == nullptr) return vk::kUndefinedTrap;
-  if (!(row->flags & kRowLaunched)) return vk::kUnlaunchedTrap;
+  const uint16_t flags = TrapRowFlags(e, trap);
+  if (!(flags & kRowDefined)) return vk::kUndefinedTrap;
+  if (!(flags & kRowLaunched)) return vk::kUnlaunchedTrap;
   if (rec == nullptr) return vk::kStructureIsIncorrectLength;
+  TrapState& row = e.traps[trap];
   const int segment = (rec->parts & kDrawFallingBird) ? 1 : 0;
-  std::unique_lock<vk::SharedMutex> hold(e.world.lock);
-  FlightSegment& s = row->segments[segment];
-  if (s.sceneObject != 0) DeleteSceneObject(e.world, static_cast<uint32_t>(s.sceneObject), 0);
-  s.sceneObject = 0;
-  if ((rec->parts & ~kDrawFallingBird) == 0) return 0;
-  if (row->flags & kRowPoint) return vk::kCantDrawStationaryTarget;
-  if (segment == 1) {
-    if (!(row->flags & kRowGamePath)) return vk::kTrapIsNotAGamePath;
-    if (!(row->game.options & kGameDriftAndFall)) return vk::kGameDataHasNoFall;
-    if (!(row->flags & kRowFallingBird)) return vk::kFallingBirdNotComputed;
-  }
+  const int32_t drawn = row.segments[segment].sceneObject;
   uint32_t number = 0;
-  if (uint16_t error = DrawSceneItem(e, *row, rec, static_cast<uint16_t>(segment), &number)) return error;
-  s.sceneObject = static_cast<int32_t>(number);
-  rec->object = number;
+  uint16_t error = 0;
+  {
+    // The drawing before goes first, whether or not a new one can be made.
+    std::unique_lock<vk::SharedMutex> hold(e.world.lock);
+    if (drawn != 0) DeleteSceneObject(e.world, static_cast<uint32_t>(drawn), 0);
+    auto draw = [&]() -> uint16_t {
+      if (flags & kRowPoint) return vk::kCantDrawStationaryTarget;
+      if (segment == 1) {
+        if (!(flags & kRowGamePath)) return vk::kTrapIsNotAGamePath;
+        if (!(row.game.options & kGameDriftAndFall)) return vk::kGameDataHasNoFall;
+        if (!(flags & kRowFallingBird)) return vk::kFallingBirdNotComputed;
+      }
+      return DrawSceneItem(e, row, rec, static_cast<uint16_t>(segment), &number);
+    };
+    if ((rec->parts & ~kDrawFallingBird) != 0) error = draw();
+  }
+  ChangeTrapRow(e, trap, [&](TrapState& r) { r.segments[segment].sceneObject = static_cast<int32_t>(number); });
+  if (error != 0) return error;
+  if (number != 0) rec->object = number;
   return 0;
 }
 
