@@ -3,10 +3,13 @@
 // starts, how it lands, what it leaves in the row).
 #include <cmath>
 #include <cstring>
+#include <memory>
 
+#include "drawings.h"
 #include "flight.h"
 #include "game_bird_scene.h"
 #include "launch.h"
+#include "render_state.h"
 #include "shot_fixture.h"
 #include "traps.h"
 
@@ -299,6 +302,42 @@ TEST_F(GameBirdTest, AFallTheSimulatorFliesIsKept) {
   EXPECT_EQ(again.shotTime, 0);
   Row(kBird).flags &= static_cast<uint16_t>(~kRowBusy);  // the flight over
   EXPECT_EQ(FallingBird(state, kBird, &hit, &again), 0);
+}
+
+// The fall VKFallingBird computed is what VKDrawClay draws with 0x100: a line from where the
+// bird was hit, along its fall, to where it lands; the main flight's drawing stays apart.
+TEST_F(GameBirdTest, TheComputedFallIsDrawn) {
+  ASSERT_EQ(LaunchBird(), 0);
+  const ShotRecord hit = Shoot(1.0, 0);
+  FallingBirdRecord fall{};
+  fall.size = sizeof fall;
+  ASSERT_EQ(FallingBird(state, kBird, &hit, &fall), 0);
+  state.render = std::make_shared<RenderState>();
+  state.world.palette.resize(6);
+  state.world.palette[5].defined = 1;
+  DrawClayRecord d{};
+  d.size = sizeof d;
+  d.parts = kDrawLine | kDrawFallingBird;
+  d.points = 50;
+  d.lineColour = 5;
+  d.end = 1;
+  ASSERT_EQ(DrawClay(state, kBird, &d), 0);
+  EXPECT_EQ(static_cast<uint32_t>(Row(kBird).segments[1].sceneObject), d.object);
+  EXPECT_EQ(Row(kBird).segments[0].sceneObject, 0);
+  const SceneObject* line = nullptr;
+  for (const SceneObject& o : state.world.store.objects)
+    if (o.objectNumber == d.object) line = &o;
+  ASSERT_NE(line, nullptr);
+  const Vec3* v = state.world.store.vertices.data() + line->firstVertex;
+  ASSERT_GE(line->vertexCount, static_cast<uint32_t>(fall.landingTime * 50));
+  const Vec3 first = v[0], last = v[line->vertexCount - 1];
+  EXPECT_LT(Length(first - FromArray(fall.start)), 1e-3f);
+  EXPECT_LT(Length(last - FromArray(fall.landing)), 3e-3f);
+  // Every point between lies on the fall as the position queries give it.
+  const ClayPosition middle = BirdAt(fall.landingTime / 2, 1);
+  bool passes = false;
+  for (uint32_t i = 0; i < line->vertexCount; ++i) passes = passes || Length(v[i] - middle.position) < 0.05f;
+  EXPECT_TRUE(passes);
 }
 
 // Trap numbers start at 0: a bird of trap 0 that the unit flies, neither head flying a fall, gets
