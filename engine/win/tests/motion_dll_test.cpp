@@ -337,36 +337,43 @@ TEST_F(Flights, TheFieldOfViewOfAUnitCalibratedFromItsOwnMemoryWithEachFlag) {
     return fieldOfView(head, r);
   };
 
-  // 0x0004: by the right edge of the usable area the field is reported cut at the edge.
+  // One head's field around an aim point straight ahead of the unit.
+  FieldOfViewRequest own{};
+  ASSERT_EQ(ask(1, 0, 1.5f, 0, &own), 0);
+  EXPECT_LT(own.field[0], 0);
+  EXPECT_GT(own.field[2], 0);
+
+  // 0x0004: by the right edge of the usable area (x = 2) the field is reported cut at the edge.
   FieldOfViewRequest unclamped{}, clamped{};
   ASSERT_EQ(ask(1, 1.9f, 1.5f, 0, &unclamped), 0);
   ASSERT_EQ(ask(1, 1.9f, 1.5f, kFieldClampReported, &clamped), 0);
+  ASSERT_GT(unclamped.field[2], 2.1f);
   EXPECT_FLOAT_EQ(clamped.field[0], unclamped.field[0]);
-  EXPECT_LT(clamped.field[2], unclamped.field[2] - 0.01f);
-  EXPECT_LT(clamped.width, unclamped.width);
+  EXPECT_NEAR(clamped.field[2], 2, 1e-4f);
+  EXPECT_NEAR(clamped.width, 2 - unclamped.field[0], 1e-4f);
 
-  // 0x0010: kept inside, a field aimed at the floor stops at the lowest height of the room's
+  // 0x0010: kept inside, a field aimed near the floor stops at the lowest height of the room's
   // set-up (0.2 m), or with 0x0010 at the floor itself.
   FieldOfViewRequest above{}, toFloor{};
-  ASSERT_EQ(ask(1, 0, 0.1f, kFieldKeepInside, &above), 0);
-  ASSERT_EQ(ask(1, 0, 0.1f, kFieldKeepInside | kFieldFullHeight, &toFloor), 0);
+  ASSERT_EQ(ask(1, 0, 0.3f, kFieldKeepInside, &above), 0);
+  ASSERT_EQ(ask(1, 0, 0.3f, kFieldKeepInside | kFieldFullHeight, &toFloor), 0);
   EXPECT_NEAR(above.field[1], 0.2f, 2e-3f);
   EXPECT_NEAR(toFloor.field[1], 0, 2e-3f);
 
-  // 0x0020: both heads one above the other instead of side by side; together twice as high.
+  // 0x0020: both heads one above the other instead of side by side.
   FieldOfViewRequest beside{}, stacked{};
   ASSERT_EQ(ask(0, 0, 1.5f, 0, &beside), 0);
   ASSERT_EQ(ask(0, 0, 1.5f, kFieldStacked, &stacked), 0);
-  EXPECT_GT(beside.secondAim[0] - beside.aim[0], 0.5f * unclamped.width);
-  EXPECT_GT(stacked.secondAim[1] - stacked.aim[1], 0.5f * unclamped.height);
-  EXPECT_LT(stacked.width, 1.2f * unclamped.width);
-  EXPECT_GT(stacked.height, 1.5f * unclamped.height);
-  EXPECT_GT(beside.width, 1.5f * unclamped.width);
+  EXPECT_GT(beside.secondAim[0] - beside.aim[0], 0.5f * own.width);
+  EXPECT_GT(beside.width, 1.5f * own.width);
+  EXPECT_LT(beside.height, 1.2f * own.height);
+  EXPECT_GT(stacked.secondAim[1] - stacked.aim[1], 0.5f * own.height);
+  EXPECT_GT(stacked.height, 1.5f * own.height);
+  EXPECT_LT(stacked.width, 1.2f * own.width);
 
   // 0x0040: the corners where the gun points from the eye when its barrel follows the imager's
   // corner, not the imager's own rays: another rectangle, still one.
-  FieldOfViewRequest own{}, barrel{};
-  ASSERT_EQ(ask(1, 0, 1.5f, 0, &own), 0);
+  FieldOfViewRequest barrel{};
   ASSERT_EQ(ask(1, 0, 1.5f, kFieldThroughBarrel, &barrel), 0);
   float moved = 0;
   for (int k = 0; k < 8; ++k) {
