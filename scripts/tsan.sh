@@ -23,6 +23,7 @@ programs=(
   "app_core_tests --gtest_filter=TestServer*:ShotGate*"  # the test server's commands, registered and looked up; shots asked on the engine's thread
   "scriptplugin_tests --gtest_filter=PrinterSearch.*"  # the printer search stopped from another thread
   "ballistics_tests --gtest_filter=ViewList.*"  # cartridge views: frames on a render thread, calls beside
+  "engine_motion_tests --gtest_filter=*Concurrent*"  # trap rows read by the whistle's check and copied beside the caller
 )
 
 targets=()

@@ -24,10 +24,11 @@ SimBackupRequest BackupRequest(const std::string& path, uint16_t flags) {
   return request;
 }
 
-// Said when the offsets read could not be written back after a failed repair step.
-std::string PutBackNote(uint16_t error) {
+// Said when what was read (the offsets, or the types and the offsets) could not be written back
+// after a failed repair step.
+std::string PutBackNote(const char* what, uint16_t error) {
   if (error == 0) return std::string();
-  return "\n\nThe servo offsets could not be put back (VKGraph error " + std::to_string(error) +
+  return std::string("\n\nThe servo ") + what + " could not be put back (VKGraph error " + std::to_string(error) +
          "): the simulator's servo calibration must be checked.";
 }
 
@@ -106,15 +107,20 @@ void RepairServoCalibration(ToolSession& session) {
     if (uint16_t error = engine.SimWriteServoOffsets(repaired)) {
       // Whatever part of the write reached the unit is put back with the offsets read.
       session.ReportVKGraphFunctionError("VKSimWriteServoOffsets", error, kBoxError, false,
-                                         PutBackNote(engine.SimWriteServoOffsets(offsets)));
+                                         PutBackNote("offsets", engine.SimWriteServoOffsets(offsets)));
       return;
     }
     ui.ShowProgress("Writing servo types");
     const uint8_t hitec[4] = {0, 0, 0, 0};
     if (uint16_t error = engine.SimWriteServoTypes(hitec)) {
-      // The turned offsets must not stay with the old types.
+      // The types are written one memory after another (the pan types first, then each head's
+      // tilt type): whatever part reached the unit goes back to the types read, and the offsets
+      // with them, so that neither turned offsets stay with old types nor old offsets with new.
+      uint16_t putBack = engine.SimWriteServoTypes(types);
+      const uint16_t offsetsBack = engine.SimWriteServoOffsets(offsets);
+      if (putBack == 0) putBack = offsetsBack;
       session.ReportVKGraphFunctionError("VKSimWriteServoTypes", error, kBoxError, false,
-                                         PutBackNote(engine.SimWriteServoOffsets(offsets)));
+                                         PutBackNote("types and offsets", putBack));
       return;
     }
   }

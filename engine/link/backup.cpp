@@ -85,8 +85,9 @@ bool TypesMatch(uint16_t stored, uint16_t now) {
   return false;
 }
 
-std::string BackupPath(SimLink& link, const char* name) {
-  return engine::BuildFileName(link.engine(), name, 0, nullptr, ".VKM");
+// From the engine's own folder rules: a restore may come before any link was opened.
+std::string BackupPath(engine::EngineState& state, const char* name) {
+  return engine::BuildFileName(state, name, 0, nullptr, ".VKM");
 }
 
 }  // namespace
@@ -155,7 +156,10 @@ uint16_t WalkBackup(const uint8_t* file, size_t length, std::vector<BackupSectio
       return size >= 4 && at + kSectionHeader + size == length ? 0 : uint16_t{kMemoryDumpFileIsInvalid};
     }
     if (type > 5 || (seen & (1u << type))) return kMemoryDumpFileIsInvalid;
-    const bool sized = type == 0 ? size > 0 && size <= kBackupSectionSize[0] : size == kBackupSectionSize[type];
+    // The controller's flash is saved in whole pages of its boot loader (64 or 128 bytes), and
+    // written back in whole pages: any other size would program bytes from beyond the section.
+    const bool sized = type == 0 ? size > 0 && size <= kBackupSectionSize[0] && size % kSmallestControllerPage == 0
+                                 : size == kBackupSectionSize[type];
     if (!sized || size > crcAt - at - kSectionHeader) return kMemoryDumpFileIsInvalid;
     seen = static_cast<uint16_t>(seen | (1u << type));
     sections->push_back({type, size, at + kSectionHeader});
@@ -164,7 +168,8 @@ uint16_t WalkBackup(const uint8_t* file, size_t length, std::vector<BackupSectio
   return kMemoryDumpFileIsInvalid;
 }
 
-uint16_t SimSaveMemory(SimLink& link, SimBackupRequest* request, SimProgressCallback callback, int32_t user) {
+uint16_t SimSaveMemory(engine::EngineState& state, SimLink& link, SimBackupRequest* request,
+                       SimProgressCallback callback, int32_t user) {
   if (request == nullptr || request->size != static_cast<int32_t>(sizeof(SimBackupRequest)))
     return kStructureIsIncorrectLength;
   if (!link.isOpen()) return kSimulatorIsNotOpen;
@@ -179,14 +184,14 @@ uint16_t SimSaveMemory(SimLink& link, SimBackupRequest* request, SimProgressCall
     if (!platform.HasBackupsKey()) return kFailedToAccessRegistry;
   }
   if (request->path == nullptr || request->path[0] == 0) return kCantCreateCalibrationFile;
-  const std::string path = BackupPath(link, request->path);
+  const std::string path = BackupPath(state, request->path);
   const bool wasBootloader = link.bootloader();
 
   std::vector<uint8_t> file(kBackupHeaderSize, 0);
   std::memcpy(file.data(), kMagic, 4);
   auto takeOpenRecord = [&] { std::memcpy(file.data() + kOpenRecordAt, &link.openData(), sizeof(SimOpenRecord)); };
   takeOpenRecord();
-  const uint32_t version = link.engine().version;
+  const uint32_t version = state.version;
   std::memcpy(file.data() + kVersionAt, &version, 4);
 
   uint16_t result = 0, done = 0;
@@ -279,7 +284,8 @@ uint16_t SimSaveMemory(SimLink& link, SimBackupRequest* request, SimProgressCall
   return result != 0 ? result : reopened;
 }
 
-uint16_t SimRestoreMemory(SimLink& link, SimBackupRequest* request, SimProgressCallback callback, int32_t user) {
+uint16_t SimRestoreMemory(engine::EngineState& state, SimLink& link, SimBackupRequest* request,
+                          SimProgressCallback callback, int32_t user) {
   if (request == nullptr || request->size != static_cast<int32_t>(sizeof(SimBackupRequest)))
     return kStructureIsIncorrectLength;
   const uint16_t wanted = request->flags & kBackupAllSections;
@@ -288,7 +294,7 @@ uint16_t SimRestoreMemory(SimLink& link, SimBackupRequest* request, SimProgressC
   const bool automatic = (request->flags & kBackupAutomatic) != 0;
   if (automatic && link.openData().firmwareVersion >= kFirstNewerFirmware) return kCantProgramV4Simulator;
   if (request->path == nullptr || request->path[0] == 0) return kCantOpenFirmwareFile;
-  const std::string path = BackupPath(link, request->path);
+  const std::string path = BackupPath(state, request->path);
   std::vector<uint8_t> file;
   if (uint16_t e = link.platform().ReadWholeFile(path.c_str(), kBackupMaxSize + 1, &file))
     return e == kCantReadFirmwareFile && file.size() > kBackupMaxSize ? uint16_t{kMemoryDumpFileIsInvalid} : e;
@@ -315,6 +321,8 @@ uint16_t SimRestoreMemory(SimLink& link, SimBackupRequest* request, SimProgressC
     uint32_t flashSize = 0;
     uint16_t e = IdentifyBootloader(link, &pageSize, &flashSize);
     if (e == 0 && s.size > pageSize * 128 - 256) e = kFirmwareIsTooLong;
+    // Pages of another boot loader's size: the last one would take bytes from beyond the section.
+    if (e == 0 && s.size % pageSize != 0) e = kProcessorPageSizeIsUnsupported;
     if (e != 0) {
       ReopenSimulator(link, false, wasBootloader, callback, user);
       return e;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine_state.h"
 #include "vkgraph_backup.h"
 
 namespace vk::link {
@@ -32,8 +33,10 @@ constexpr uint16_t kBackupEndType = 0xFFFF;
 constexpr uint16_t kBackupAutomatic = 0x8000;
 constexpr uint16_t kBackupAllSections = 0x3F;
 
-// The size a section type must have (section 0: at most).
+// The size a section type must have (section 0: at most, in whole pages of the smallest boot
+// loader page).
 constexpr uint32_t kBackupSectionSize[6] = {16384, 512, 2048, 2048, 16, 16};
+constexpr uint32_t kSmallestControllerPage = 64;
 
 struct BackupSection {
   uint16_t type;
@@ -49,10 +52,15 @@ std::vector<uint8_t> SealBackup(const uint32_t key[3], std::vector<uint8_t> plai
 // Checks a file and deciphers it in place: 197 (size, magic, blocks, CRC), 198 (version).
 uint16_t OpenBackup(const uint32_t key[3], std::vector<uint8_t>* file);
 // Walks a deciphered file's sections: every one inside the file, of a known type and its memory's
-// size, closed by an end header whose size matches the padding; 197 otherwise.
+// size (the controller's in whole 64-byte pages), closed by an end header whose size matches the
+// padding; 197 otherwise.
 uint16_t WalkBackup(const uint8_t* file, size_t length, std::vector<BackupSection>* sections);
 
-uint16_t SimSaveMemory(SimLink& link, SimBackupRequest* request, SimProgressCallback callback, int32_t user);
-uint16_t SimRestoreMemory(SimLink& link, SimBackupRequest* request, SimProgressCallback callback, int32_t user);
+// The exports' cores. The file's name follows the engine's folder rules, whether or not a link
+// was ever opened.
+uint16_t SimSaveMemory(engine::EngineState& state, SimLink& link, SimBackupRequest* request,
+                       SimProgressCallback callback, int32_t user);
+uint16_t SimRestoreMemory(engine::EngineState& state, SimLink& link, SimBackupRequest* request,
+                          SimProgressCallback callback, int32_t user);
 
 }  // namespace vk::link

@@ -225,7 +225,8 @@ uint16_t SimProgramImagerEx(SimLink& link, uint16_t head, const FirmwareUpdateRe
   return kImagerHasNoFirmware;
 }
 
-uint16_t SimProgram(SimLink& link, FirmwareUpdateRecord* record, SimProgressCallback callback, int32_t user) {
+uint16_t SimProgram(engine::EngineState& state, SimLink& link, FirmwareUpdateRecord* record,
+                    SimProgressCallback callback, int32_t user) {
   if (record == nullptr || record->size != static_cast<int32_t>(sizeof(FirmwareUpdateRecord)))
     return kStructureIsIncorrectLength;
   const char* files[4] = {record->controller, record->imager[0], record->imager[1], record->imager[2]};
@@ -234,7 +235,8 @@ uint16_t SimProgram(SimLink& link, FirmwareUpdateRecord* record, SimProgressCall
   for (int i = 0; i < 4; ++i) {
     if (!Given(files[i])) continue;
     FirmwareInfoRecord info;
-    uint16_t e = GetFirmwareInfo(link.engine(), link.platform(), files[i], &info);
+    // The files are checked before the unit is opened: with the engine's folder rules, not the link's.
+    uint16_t e = GetFirmwareInfo(state, link.platform(), files[i], &info);
     if (e == kCantOpenFirmwareFile) continue;  // a missing file counts as not given
     if (e != 0) return e;
     if (info.type != types[i]) return kFirmwareTypeMismatch;

@@ -63,6 +63,7 @@ uint16_t SimProgramImager(SimLink& link, uint16_t head, const char* file, SimPro
 uint16_t SimProgramImagerEx(SimLink& link, uint16_t head, const FirmwareUpdateRecord* record,
                             SimProgressCallback callback, int32_t user);
 uint16_t SimGetImagerType(SimLink& link, uint16_t head, uint16_t* type);
-uint16_t SimProgram(SimLink& link, FirmwareUpdateRecord* record, SimProgressCallback callback, int32_t user);
+uint16_t SimProgram(engine::EngineState& state, SimLink& link, FirmwareUpdateRecord* record,
+                    SimProgressCallback callback, int32_t user);
 
 }  // namespace vk::link

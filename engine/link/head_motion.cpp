@@ -6,6 +6,7 @@
 
 #include "imagers.h"
 #include "sim_link.h"
+#include "traps.h"
 
 namespace vk::link {
 
@@ -98,12 +99,7 @@ void StopAllHeadMotion(SimLink& link, bool clearAll) {
     HeadMotion& h = link.heads[head];
     Signal watchdog = head == 0 ? Signal::kWatchdog0 : Signal::kWatchdog1;
     if (h.state & 0x800f) {
-      if (h.trap > 0 && static_cast<size_t>(h.trap) < e.traps.size()) {
-        // The shot evaluation copies rows under its lock.
-        if (e.shotLock) e.shotLock->lock();
-        e.traps[h.trap].flags &= static_cast<uint16_t>(~engine::kRowBusy);
-        if (e.shotLock) e.shotLock->unlock();
-      }
+      if (h.trap > 0) engine::SetTrapRowFlags(e, static_cast<uint32_t>(h.trap), 0, engine::kRowBusy);
       link.motionControlFlags &= static_cast<uint8_t>(~kFlightBits[head]);
       h.state = ((h.state & kHeadSingleMove) && !(h.state & kHeadStatic)) ? uint32_t{kHeadSingleMove} : 0u;
       PublishHeadState(link, head);

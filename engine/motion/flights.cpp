@@ -9,6 +9,7 @@
 #include "motion.h"
 #include "shot.h"
 #include "sound_check.h"
+#include "traps.h"
 
 namespace vk::motion {
 
@@ -37,13 +38,8 @@ void Motion::Publish(int head) { link::PublishHeadState(link_, head); }
 void Motion::SetWatchdog(int head) { link_.signals().SetTimer(Watchdog(head), timings.watchdog); }
 
 void Motion::SetRowFlags(int32_t trap, uint16_t set, uint16_t clear) {
-  if (trap <= 0 || static_cast<size_t>(trap) >= engine_.traps.size()) return;
-  // The shot evaluation copies rows under its lock.
-  std::unique_ptr<engine::EngineLock>& lock = engine_.shotLock;
-  if (lock) lock->lock();
-  engine::TrapState& row = engine_.traps[trap];
-  row.flags = static_cast<uint16_t>((row.flags & ~clear) | set);
-  if (lock) lock->unlock();
+  if (trap <= 0) return;  // no trap on the head
+  engine::SetTrapRowFlags(engine_, static_cast<uint32_t>(trap), set, clear);
 }
 
 void Motion::CopyRow(int head) {
@@ -66,7 +62,7 @@ void Motion::ResetForOpen(link::SimLink&) {
   }
   std::lock_guard<std::recursive_mutex> lock(flightLock);
   for (FlightHead& f : flight) f = FlightHead{};
-  for (engine::HeadMotionState& m : engine_.motion) m.fallingTrap.store(0);
+  for (engine::HeadMotionState& m : engine_.motion) m.fallingTrap.store(engine::kNoFallingTrap);
   {
     std::lock_guard<std::mutex> hold(pairLock_);
     const uint32_t play = pair_.play;

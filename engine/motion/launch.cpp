@@ -49,13 +49,14 @@ uint16_t LaunchRow(EngineState& state, uint32_t trap, TrapState* row, LaunchReco
 
   if (row->flags & engine::kRowLaunched) {
     std::unique_lock<vk::SharedMutex> world(state.world.lock);
-    for (engine::FlightSegment& s : row->segments) {
+    for (const engine::FlightSegment& s : row->segments)
       if (s.sceneObject != 0) engine::DeleteSceneObject(state.world, static_cast<uint32_t>(s.sceneObject), 0);
-      s.sceneObject = 0;
-    }
   }
   row->cameraTime = -1;
-  row->flags &= static_cast<uint16_t>(~(engine::kRowLaunched | engine::kRowShotHeld | engine::kRowFallingBird));
+  engine::ChangeTrapRow(state, trap, [](TrapState& r) {
+    for (engine::FlightSegment& s : r.segments) s.sceneObject = 0;
+    r.flags &= static_cast<uint16_t>(~(engine::kRowLaunched | engine::kRowShotHeld | engine::kRowFallingBird));
+  });
 
   // A wind or a throw given as no number would fly a path of no numbers.
   if (!Finite({L->windDirection, L->windSpeed, L->windHeight, L->roughness}) || L->windHeight < 0 || L->roughness < 0)
@@ -117,16 +118,6 @@ uint16_t LaunchRow(EngineState& state, uint32_t trap, TrapState* row, LaunchReco
   return 0;
 }
 
-// Runs f under the shot-evaluation lock, which guards the rows that other threads copy.
-template <typename F>
-auto UnderShotLock(EngineState& state, F f) {
-  std::unique_ptr<engine::EngineLock>& lock = state.shotLock;
-  if (lock) lock->lock();
-  auto result = f();
-  if (lock) lock->unlock();
-  return result;
-}
-
 // Degrees below the horizontal, and minus the bearing in [-180, 180) (the horizontal length
 // itself when there is next to none), of a velocity.
 void TiltAndBearing(Vec3 v, float* tilt, float* bearing) {
@@ -178,17 +169,14 @@ uint16_t FallingBird(EngineState& state, uint32_t trap, const ShotRecord* shot, 
   if (row == nullptr) return vk::kUndefinedTrap;
   if (!(row->flags & engine::kRowGamePath)) return vk::kTrapIsNotAGamePath;
   if (!(row->game.options & kGameDriftAndFall)) return vk::kGameDataHasNoFall;
-  auto clearFlag = [&] {
-    return UnderShotLock(state, [&] {
-      engine::TrapState& r = state.traps[trap];
-      r.flags &= static_cast<uint16_t>(~engine::kRowFallingBird);
-      return 0;
-    });
-  };
-  if (record == nullptr) return static_cast<uint16_t>(clearFlag());
+  auto clearFlag = [&] { engine::SetTrapRowFlags(state, trap, 0, engine::kRowFallingBird); };
+  if (record == nullptr) {
+    clearFlag();
+    return 0;
+  }
 
   // A fall the unit already flies is not replaced under it (nor its flag taken away).
-  const uint16_t flags = UnderShotLock(state, [&] { return state.traps[trap].flags; });
+  const uint16_t flags = engine::TrapRowFlags(state, trap);
   for (const engine::HeadMotionState& head : state.motion)
     if ((flags & engine::kRowBusy) && head.fallingTrap.load(std::memory_order_acquire) == static_cast<int32_t>(trap))
       return vk::kSimulatorFliesTheFall;
@@ -219,12 +207,10 @@ uint16_t FallingBird(EngineState& state, uint32_t trap, const ShotRecord* shot, 
   if (uint16_t e = engine::ComputeTrapFlight(state, work, kFallSteps, 0, 0, 1)) return e;
   TiltAndBearing(engine::FromArray(fall.landingVelocity), &fall.landingTilt, &fall.landingBearing);
 
-  UnderShotLock(state, [&] {
-    engine::TrapState& kept = state.traps[trap];
+  engine::ChangeTrapRow(state, trap, [&](TrapState& kept) {
     kept.segments[1] = std::move(work.segments[1]);
     kept.fall = fall;
     kept.flags |= engine::kRowFallingBird;
-    return 0;
   });
   *record = fall;
   return 0;

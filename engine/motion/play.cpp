@@ -119,8 +119,9 @@ uint16_t Motion::Play(int32_t trapA, int32_t trapB, uint32_t play, uint32_t arm,
 
   // 5. Play ends a running sound check: the output is the play's now.
   if (sound_ != nullptr && sound_->CheckRunning()) {
-    SetRowFlags(static_cast<int32_t>(sound_->CheckTrap()), 0, engine::kRowBusy);
-    sound_->EndCheck(false);
+    const uint32_t checked = sound_->CheckTrap();
+    sound_->EndCheck(false);  // its thread no longer reads the row
+    SetRowFlags(static_cast<int32_t>(checked), 0, engine::kRowBusy);
   }
 
   // 6. Each head with a trap, trap A first.
@@ -211,19 +212,15 @@ uint16_t Motion::PrepareHead(int head, uint32_t trap, uint32_t play, uint32_t ar
     // Nobody flies this trap's fall any more, nor a fall on this head.
     for (engine::HeadMotionState& m : engine_.motion) {
       int32_t played = static_cast<int32_t>(trap);
-      m.fallingTrap.compare_exchange_strong(played, 0);
+      m.fallingTrap.compare_exchange_strong(played, engine::kNoFallingTrap);
     }
-    engine_.motion[head].fallingTrap.store(0);
+    engine_.motion[head].fallingTrap.store(engine::kNoFallingTrap);
   }
-  {
-    std::unique_ptr<engine::EngineLock>& lock = engine_.shotLock;
-    if (lock) lock->lock();
-    row->laserHead = static_cast<uint16_t>(head);
-    row->motionHead = static_cast<uint16_t>(moving);
-    row->flags =
-        static_cast<uint16_t>((row->flags | engine::kRowBusy) & ~(engine::kRowShotHeld | engine::kRowFallingBird));
-    if (lock) lock->unlock();
-  }
+  engine::ChangeTrapRow(engine_, trap, [&](engine::TrapState& r) {
+    r.laserHead = static_cast<uint16_t>(head);
+    r.motionHead = static_cast<uint16_t>(moving);
+    r.flags = static_cast<uint16_t>((r.flags | engine::kRowBusy) & ~(engine::kRowShotHeld | engine::kRowFallingBird));
+  });
   CopyRow(head);
   if (!f.hasRow) return vk::kUndefinedTrap;
 
@@ -340,10 +337,8 @@ void Motion::ExchangeHeads() {
   for (int head = 0; head < 2; ++head) {
     const int32_t trap = link_.heads[head].trap;
     if (trap <= 0 || static_cast<size_t>(trap) >= engine_.traps.size()) continue;
-    std::unique_ptr<engine::EngineLock>& lock = engine_.shotLock;
-    if (lock) lock->lock();
-    engine_.traps[trap].laserHead = static_cast<uint16_t>(head);
-    if (lock) lock->unlock();
+    engine::ChangeTrapRow(engine_, static_cast<uint32_t>(trap),
+                          [&](engine::TrapState& r) { r.laserHead = static_cast<uint16_t>(head); });
     flight[head].row.laserHead = static_cast<uint16_t>(head);
     Publish(head);
   }

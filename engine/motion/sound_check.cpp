@@ -4,6 +4,7 @@
 
 #include "flight.h"
 #include "sight.h"
+#include "traps.h"
 
 namespace vk::motion {
 
@@ -50,11 +51,13 @@ bool ClaySoundTarget(engine::EngineState& state, const engine::TrapState& row, f
 
 uint16_t SoundCheck(engine::EngineState& state, sound::FlightSoundOutput& output, uint32_t trap, int16_t shape) {
   if ((state.env.word & engine::kEnvComplete) != engine::kEnvComplete) return vk::kEnvironmentNotDefined;
+  // The busy mark changes under the shot lock, where the check's thread reads the rows, and is
+  // taken off a row only once that thread no longer reads it.
   if (trap == 0) {
     if (!output.CheckRunning()) return 0;
     const uint32_t running = output.CheckTrap();
     output.EndCheck();
-    if (engine::TrapState* row = Row(state, running)) row->flags &= static_cast<uint16_t>(~engine::kRowBusy);
+    engine::SetTrapRowFlags(state, running, 0, engine::kRowBusy);
     return 0;
   }
   for (const engine::HeadMotionState& head : state.motion) {
@@ -63,13 +66,13 @@ uint16_t SoundCheck(engine::EngineState& state, sound::FlightSoundOutput& output
   engine::TrapState* row = Row(state, trap);
   if (row == nullptr || !(row->flags & engine::kRowDefined)) return vk::kUndefinedTrap;
   if (!(row->flags & engine::kRowLaunched)) return vk::kUnlaunchedTrap;
-  // Another trap's check ends: its row is no longer busy.
-  if (output.CheckRunning() && output.CheckTrap() != trap) {
-    if (engine::TrapState* old = Row(state, output.CheckTrap())) old->flags &= static_cast<uint16_t>(~engine::kRowBusy);
-  }
-  row->flags |= engine::kRowBusy;
+  const bool moving = output.CheckRunning() && output.CheckTrap() != trap;
+  const uint32_t previous = output.CheckTrap();
+  engine::SetTrapRowFlags(state, trap, engine::kRowBusy, 0);
   output.StartThread();
   output.BeginCheck(trap, shape, [&state](uint32_t t, uint32_t tick) { return ClaySoundAt(state, t, tick); });
+  // Another trap's check ended: its row is no longer busy.
+  if (moving) engine::SetTrapRowFlags(state, previous, 0, engine::kRowBusy);
   return 0;
 }
 

@@ -189,11 +189,14 @@ uint16_t BuildMarkers(EngineState& e, const DrawClayRecord& rec, const Item& ite
   }
   const bool byTime = (rec.parts & kDrawMarkersByTime) != 0;
   const float D = kind == kItemSight ? item.Horizontal() : byTime ? te : item.Horizontal();
+  // A gun line straight up or down, or shown to a range of 0, has no horizontal distance to mark.
+  if (kind == kItemSight && !(D > 0)) return 0;
   // Markers by distance begin where the drawing does: metres are compared with metres.
   const float first = kind == kItemSight ? ts * D : byTime ? ts : item.DistanceAt(ts);
   for (float m = 0; m <= D;) {
-    if (m >= first) {
-      const Vec3 M = item.Marker(m, byTime && kind != kItemSight);
+    const Vec3 M = m >= first ? item.Marker(m, byTime && kind != kItemSight) : Vec3{};
+    // Nothing that is no number reaches the scene store.
+    if (m >= first && Finite(M.x) && Finite(M.y) && Finite(M.z)) {
       if (s == 0) {
         if (BeginSceneObject(w, kObjectLineStrip) == 0) {
           if (BeginFaceGroup(w, 0) == 0 && AddVertex(w, M, nullptr) == 0 && AddVertex(w, {M.x, M.y, 0}, nullptr) == 0) {
@@ -274,49 +277,66 @@ uint16_t DrawSceneItem(EngineState& e, TrapState& row, DrawClayRecord* rec, uint
   return 0;
 }
 
+// The drawings' numbers in a trap row are written by the caller's thread alone, while the motion
+// thread copies whole rows: each is stored through the row helper once the world's lock is let
+// go (the whistle's check takes the world's lock under the shot lock, never the other way round).
+
 uint16_t DrawShot(EngineState& e, uint32_t trap, DrawClayRecord* rec, bool sight) {
   if ((e.env.word & kEnvComplete) != kEnvComplete) return vk::kEnvironmentNotDefined;
-  TrapState* row = FindDefinedTrap(e, trap);
-  if (row == nullptr) return vk::kUndefinedTrap;
-  if (!(row->flags & kRowLaunched)) return vk::kUnlaunchedTrap;
-  if (!(row->flags & kRowShotHeld)) return vk::kUndefinedShot;
+  const uint16_t flags = TrapRowFlags(e, trap);
+  if (!(flags & kRowDefined)) return vk::kUndefinedTrap;
+  if (!(flags & kRowLaunched)) return vk::kUnlaunchedTrap;
+  if (!(flags & kRowShotHeld)) return vk::kUndefinedShot;
   if (rec == nullptr) return vk::kStructureIsIncorrectLength;
-  int32_t& drawn = sight ? row->shot.drawnSight : row->shot.drawnShot;
-  std::unique_lock<vk::SharedMutex> hold(e.world.lock);
-  if (rec->parts == 0) {
-    if (drawn != 0) DeleteSceneObject(e.world, static_cast<uint32_t>(drawn), 0);
-    drawn = 0;
-    return 0;
-  }
+  TrapState& row = e.traps[trap];
+  const int32_t drawn = sight ? row.shot.drawnSight : row.shot.drawnShot;
   uint32_t number = 0;
-  if (uint16_t error = DrawSceneItem(e, *row, rec, sight ? kItemSight : kItemShot, &number)) return error;
-  drawn = static_cast<int32_t>(number);
-  rec->object = number;
+  uint16_t error = 0;
+  {
+    std::unique_lock<vk::SharedMutex> hold(e.world.lock);
+    if (rec->parts == 0) {
+      if (drawn != 0) DeleteSceneObject(e.world, static_cast<uint32_t>(drawn), 0);
+    } else {
+      error = DrawSceneItem(e, row, rec, sight ? kItemSight : kItemShot, &number);
+    }
+  }
+  // A drawing refused keeps the one before.
+  if (error != 0) return error;
+  ChangeTrapRow(e, trap,
+                [&](TrapState& r) { (sight ? r.shot.drawnSight : r.shot.drawnShot) = static_cast<int32_t>(number); });
+  if (number != 0) rec->object = number;
   return 0;
 }
 
 uint16_t DrawClay(EngineState& e, uint32_t trap, DrawClayRecord* rec) {
   if (!(e.env.word & kEnvPhysical)) return vk::kEnvironmentNotDefined;
-  TrapState* row = FindDefinedTrap(e, trap);
-  if (row == nullptr) return vk::kUndefinedTrap;
-  if (!(row->flags & kRowLaunched)) return vk::kUnlaunchedTrap;
+  const uint16_t flags = TrapRowFlags(e, trap);
+  if (!(flags & kRowDefined)) return vk::kUndefinedTrap;
+  if (!(flags & kRowLaunched)) return vk::kUnlaunchedTrap;
   if (rec == nullptr) return vk::kStructureIsIncorrectLength;
+  TrapState& row = e.traps[trap];
   const int segment = (rec->parts & kDrawFallingBird) ? 1 : 0;
-  std::unique_lock<vk::SharedMutex> hold(e.world.lock);
-  FlightSegment& s = row->segments[segment];
-  if (s.sceneObject != 0) DeleteSceneObject(e.world, static_cast<uint32_t>(s.sceneObject), 0);
-  s.sceneObject = 0;
-  if ((rec->parts & ~kDrawFallingBird) == 0) return 0;
-  if (row->flags & kRowPoint) return vk::kCantDrawStationaryTarget;
-  if (segment == 1) {
-    if (!(row->flags & kRowGamePath)) return vk::kTrapIsNotAGamePath;
-    if (!(row->game.options & kGameDriftAndFall)) return vk::kGameDataHasNoFall;
-    if (!(row->flags & kRowFallingBird)) return vk::kFallingBirdNotComputed;
-  }
+  const int32_t drawn = row.segments[segment].sceneObject;
   uint32_t number = 0;
-  if (uint16_t error = DrawSceneItem(e, *row, rec, static_cast<uint16_t>(segment), &number)) return error;
-  s.sceneObject = static_cast<int32_t>(number);
-  rec->object = number;
+  uint16_t error = 0;
+  {
+    // The drawing before goes first, whether or not a new one can be made.
+    std::unique_lock<vk::SharedMutex> hold(e.world.lock);
+    if (drawn != 0) DeleteSceneObject(e.world, static_cast<uint32_t>(drawn), 0);
+    auto draw = [&]() -> uint16_t {
+      if (flags & kRowPoint) return vk::kCantDrawStationaryTarget;
+      if (segment == 1) {
+        if (!(flags & kRowGamePath)) return vk::kTrapIsNotAGamePath;
+        if (!(row.game.options & kGameDriftAndFall)) return vk::kGameDataHasNoFall;
+        if (!(flags & kRowFallingBird)) return vk::kFallingBirdNotComputed;
+      }
+      return DrawSceneItem(e, row, rec, static_cast<uint16_t>(segment), &number);
+    };
+    if ((rec->parts & ~kDrawFallingBird) != 0) error = draw();
+  }
+  ChangeTrapRow(e, trap, [&](TrapState& r) { r.segments[segment].sceneObject = static_cast<int32_t>(number); });
+  if (error != 0) return error;
+  if (number != 0) rec->object = number;
   return 0;
 }
 

@@ -228,10 +228,11 @@ class LaserAdjustTables {
 // What the shot evaluation and the falling bird read of a head's motion state, from any thread:
 // the head state flags, the head angles kept with a fixed servo word (flag kHeadFixedServo) and
 // the trap whose fall the head flies. The motion code writes the angles before it sets the flag.
+constexpr int32_t kNoFallingTrap = -1;  // trap numbers start at 0
 struct HeadMotionState {
   std::atomic<uint32_t> flags{0};
-  std::atomic<int32_t> fallingTrap{0};   // the trap whose hit bird's fall the head flies, or 0
-  std::atomic<uint64_t> fixedAngles{0};  // pan (low word) and tilt (high word), as floats
+  std::atomic<int32_t> fallingTrap{kNoFallingTrap};  // the trap whose hit bird's fall the head flies
+  std::atomic<uint64_t> fixedAngles{0};              // pan (low word) and tilt (high word), as floats
 };
 constexpr uint32_t kHeadFixedServo = 0x100000;
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "engine_state.h"
 
@@ -9,6 +10,26 @@ namespace vk::engine {
 
 // The row of a defined trap, or null.
 TrapState* FindDefinedTrap(EngineState& state, uint32_t trap);
+
+// Rows are copied and read by other threads under the shot-evaluation lock (the motion thread,
+// the shot evaluation, the whistle's check): a row's flags and its drawn objects change only
+// through here, under that lock. Nothing happens for a trap beyond the table. Never called with
+// the world's lock held: the whistle's check takes that one under the shot lock.
+template <typename F>
+void ChangeTrapRow(EngineState& state, uint32_t trap, F change) {
+  std::unique_lock<EngineLock> hold;
+  if (state.shotLock) hold = std::unique_lock<EngineLock>(*state.shotLock);
+  if (trap < state.traps.size()) change(state.traps[trap]);
+}
+inline void SetTrapRowFlags(EngineState& state, uint32_t trap, uint16_t set, uint16_t clear) {
+  ChangeTrapRow(state, trap, [&](TrapState& row) { row.flags = static_cast<uint16_t>((row.flags & ~clear) | set); });
+}
+// A row's flags as they stand (0 beyond the table), read under the same lock.
+inline uint16_t TrapRowFlags(EngineState& state, uint32_t trap) {
+  uint16_t flags = 0;
+  ChangeTrapRow(state, trap, [&](TrapState& row) { flags = row.flags; });
+  return flags;
+}
 
 uint16_t DefineTrap(EngineState& state, const TrapDefinition* definition);
 uint16_t FreeTrap(EngineState& state, uint32_t trap);

@@ -56,20 +56,24 @@ void FlightSoundOutput::AbandonThread() {
 
 void FlightSoundOutput::BeginCheck(uint32_t trap, int16_t shape,
                                    std::function<CheckSample(uint32_t, uint32_t)> source) {
-  {
-    const std::lock_guard<std::mutex> hold(sourceMutex_);
-    source_ = std::move(source);
-  }
   checkShape_ = shape;
-  if (checkRunning_ && checkTrap_ == trap) return;
-  checkTrap_ = trap;
-  checkRunning_ = true;
+  {
+    const std::lock_guard<std::mutex> round(roundMutex_);
+    {
+      const std::lock_guard<std::mutex> hold(sourceMutex_);
+      source_ = std::move(source);
+    }
+    if (checkRunning_ && checkTrap_ == trap) return;
+    checkTrap_ = trap;
+    checkRunning_ = true;
+  }
   Open();
   Signal(false, true);
 }
 
 void FlightSoundOutput::EndCheck(bool mayAsk) {
   if (!checkRunning_.exchange(false)) return;
+  { const std::lock_guard<std::mutex> round(roundMutex_); }  // the thread's round is over
   Close(mayAsk);
 }
 
@@ -257,15 +261,17 @@ void FlightSoundOutput::Thread() {
       ended = false;
     }
     if (!checkRunning_) continue;
+    const std::lock_guard<std::mutex> round(roundMutex_);
     std::function<CheckSample(uint32_t, uint32_t)> source;
     {
       const std::lock_guard<std::mutex> hold(sourceMutex_);
       source = source_;
     }
+    const uint32_t trap = checkTrap_;
     // Keeps two slots ahead of the device, four ticks a slot.
     while (!ended && IsOpen() && Queued() < 2 && checkRunning_) {
       for (int k = 0; k < 4 && !ended; ++k) {
-        const CheckSample c = source ? source(checkTrap_, tick) : CheckSample{};
+        const CheckSample c = source ? source(trap, tick) : CheckSample{};
         if (!c.valid) {
           ended = true;
           break;

@@ -50,7 +50,8 @@ class FlightSoundOutput {
   // While the library is unloaded: the thread told to end and let go unwaited.
   void AbandonThread();
 
-  // The check: the flight of the trap the source describes, replayed until EndCheck.
+  // The check: the flight of the trap the source describes, replayed until EndCheck. Both return
+  // once the output thread no longer reads the trap checked before (the source runs on it).
   void BeginCheck(uint32_t trap, int16_t shape, std::function<CheckSample(uint32_t trap, uint32_t tick)> source);
   void EndCheck(bool mayAsk = true);
   bool CheckRunning() const { return checkRunning_; }
@@ -108,6 +109,9 @@ class FlightSoundOutput {
   std::atomic<int16_t> checkShape_{0};
   std::mutex sourceMutex_;
   std::function<CheckSample(uint32_t, uint32_t)> source_;
+  // Held by the output thread while it reads a check's source; taken before the checked trap
+  // changes or the check ends. Never held with mutex_ by a caller.
+  std::mutex roundMutex_;
 
   // The output thread's wake-ups.
   std::mutex wakeMutex_;

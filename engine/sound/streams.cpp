@@ -414,18 +414,26 @@ void SoundStreams::NextStreamBuffer(Stream& s) {
     queued = QueueHeader(s, kSilence, sizeof kSilence, s.current, false);
   }
   if (!queued) {
-    // The device refused the sound: the request ends now rather than never.
+    // The device refused the sound: the request ends rather than never.
     s.bytesToStream = 0;
-    if (!HeaderCarries(s, s.current)) EndStream(s, s.current);
+    EndAfterRefusal(s, s.current);
   }
   s.Wake();
 }
 
-bool SoundStreams::HeaderCarries(const Stream& s, uint32_t request) const {
-  for (int i = 0; i < s.queued; ++i) {
-    if (s.carried[(s.reclaim + i) % kHeaders] == request) return true;
+void SoundStreams::EndAfterRefusal(Stream& s, uint32_t request) {
+  // Buffers of the request may still be on the device (a sound's first part, the blocks of its
+  // file so far): the newest queued buffer is the request's unless it carries another request,
+  // and the request ends when that one comes back, so that the sound they point into stays
+  // until the device has let go of all of them.
+  if (s.queued > 0) {
+    uint32_t& newest = s.carried[(s.fill + kHeaders - 1) % kHeaders];
+    if (newest == 0 || newest == request) {
+      newest = request;
+      return;
+    }
   }
-  return false;
+  EndStream(s, request);
 }
 
 void SoundStreams::EndStream(Stream& s, uint32_t request) {
@@ -517,13 +525,13 @@ void SoundStreams::StreamThread(Stream* s) {
         if (s->file->Read(s->ring[s->fill], n) != static_cast<int64_t>(n)) {
           // The rest cannot be read: the request ends after what was queued.
           s->bytesToStream = 0;
-          if (!QueueHeader(*s, kSilence, sizeof kSilence, request, false)) EndStream(*s, request);
+          if (!QueueHeader(*s, kSilence, sizeof kSilence, request, false)) EndAfterRefusal(*s, request);
           break;
         }
         s->bytesToStream -= n;
         if (!QueueHeader(*s, s->ring[s->fill], n, s->bytesToStream == 0 ? request : 0, false)) {
           s->bytesToStream = 0;
-          if (!HeaderCarries(*s, request)) EndStream(*s, request);
+          EndAfterRefusal(*s, request);
           break;
         }
       }

@@ -102,7 +102,7 @@ class SoundStreams {
   uint16_t StopStream(uint32_t number, bool end);
   uint16_t StopStreams(uint32_t number, bool end);
   void WaitForPlayback(SoundEvent& event);
-  bool HeaderCarries(const Stream& s, uint32_t request) const;
+  void EndAfterRefusal(Stream& s, uint32_t request);
 
   StreamPlatform& platform_;
   std::mutex lock_;

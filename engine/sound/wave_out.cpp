@@ -1,7 +1,9 @@
 #include "wave_out.h"
 
+#include <cstring>
 #include <deque>
 #include <mutex>
+#include <utility>
 
 namespace vk::sound {
 
@@ -11,12 +13,12 @@ struct RecordingWaveOut::Shared {
     uint32_t id = 0;
     uint32_t device = 0;
     std::function<void()> done;
-    std::deque<WaveBuffer*> queued;
+    std::deque<std::pair<WaveBuffer*, size_t>> queued;  // with the index of its write
   };
   std::vector<std::shared_ptr<OpenDevice>> open;
   std::vector<Written> writes;
   uint32_t opens = 0;
-  int resets = 0, pauses = 0, restarts = 0;
+  int resets = 0, pauses = 0, restarts = 0, refusals = 0, changed = 0;
 };
 
 std::shared_ptr<RecordingWaveOut::Shared> RecordingWaveOut::MakeShared() { return std::make_shared<Shared>(); }
@@ -43,13 +45,18 @@ class RecordingWaveOut::Device final : public WaveDevice {
   }
   void Unprepare(WaveBuffer& buffer) override { buffer.prepared = false; }
   bool Write(WaveBuffer& buffer) override {
-    if (owner_.failWrite || !buffer.prepared) return false;
-    buffer.done = false;
     {
       const std::lock_guard<std::mutex> hold(shared_->mutex);
+      const int left = owner_.failWriteAfter.load();
+      if (owner_.failWrite || !buffer.prepared || left == 0) {
+        ++shared_->refusals;
+        return false;
+      }
+      if (left > 0) owner_.failWriteAfter = left - 1;
+      buffer.done = false;
       shared_->writes.push_back(
           {self_->device, self_->id, std::string(reinterpret_cast<const char*>(buffer.data), buffer.bytes)});
-      self_->queued.push_back(&buffer);
+      self_->queued.emplace_back(&buffer, shared_->writes.size() - 1);
     }
     if (owner_.autoReturn) owner_.ReturnOne(self_->id);
     return true;
@@ -58,7 +65,7 @@ class RecordingWaveOut::Device final : public WaveDevice {
     const std::lock_guard<std::mutex> hold(shared_->mutex);
     ++shared_->resets;
     if (owner_.keepBuffers || self_->queued.empty()) return;
-    for (WaveBuffer* b : self_->queued) b->done = true;
+    for (auto& q : self_->queued) q.first->done = true;
     self_->queued.clear();
     self_->done();
   }
@@ -102,7 +109,11 @@ bool RecordingWaveOut::ReturnOne(uint32_t open) {
   bool any = false;
   for (auto& d : shared_->open) {
     if ((open != 0 && d->id != open) || d->queued.empty()) continue;
-    d->queued.front()->done = true;
+    WaveBuffer& b = *d->queued.front().first;
+    // Played: the bytes as the device reads them now.
+    const std::string& written = shared_->writes[d->queued.front().second].bytes;
+    if (b.bytes != written.size() || std::memcmp(b.data, written.data(), written.size()) != 0) ++shared_->changed;
+    b.done = true;
     d->queued.pop_front();
     d->done();
     any = true;
@@ -146,6 +157,16 @@ int RecordingWaveOut::Resets() {
 int RecordingWaveOut::Pauses() {
   const std::lock_guard<std::mutex> hold(shared_->mutex);
   return shared_->pauses;
+}
+
+int RecordingWaveOut::Refusals() {
+  const std::lock_guard<std::mutex> hold(shared_->mutex);
+  return shared_->refusals;
+}
+
+int RecordingWaveOut::ChangedBuffers() {
+  const std::lock_guard<std::mutex> hold(shared_->mutex);
+  return shared_->changed;
 }
 
 int RecordingWaveOut::Restarts() {

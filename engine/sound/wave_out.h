@@ -48,7 +48,9 @@ class WaveOut {
 };
 
 // Keeps every buffer written, in order, and returns buffers when the test says so (or at once
-// with autoReturn). Reset returns every queued buffer, unless keepBuffers (a stuck device).
+// with autoReturn). Returning a buffer plays it: its bytes are read then, as a device reads them
+// while it plays, and compared with what was written. Reset returns every queued buffer, unless
+// keepBuffers (a stuck device).
 class RecordingWaveOut final : public WaveOut {
  public:
   struct Written {
@@ -72,12 +74,16 @@ class RecordingWaveOut final : public WaveOut {
   int Resets();
   int Pauses();
   int Restarts();
+  int Refusals();        // writes refused
+  int ChangedBuffers();  // buffers whose bytes changed between their write and their return
 
   std::vector<std::string> names = {"Speakers", "Headphones"};
   std::atomic<bool> autoReturn{false};
   std::atomic<bool> keepBuffers{false};
   std::atomic<bool> failOpen{false};
   std::atomic<bool> failWrite{false};
+  // The device takes this many more writes and then refuses every one (-1: no limit).
+  std::atomic<int> failWriteAfter{-1};
 
  private:
   class Device;

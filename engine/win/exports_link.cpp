@@ -129,7 +129,7 @@ uint16_t VKAPI VKSimGetImagerType(uint16_t head, uint16_t* type) {
   return vk::link::SimGetImagerType(TheLink(), head, type);
 }
 uint16_t VKAPI VKSimProgram(FirmwareUpdateRecord* record, SimProgressCallback progress, int32_t user) {
-  return vk::link::SimProgram(TheLink(), record, progress, user);
+  return vk::link::SimProgram(TheEngine(), TheLink(), record, progress, user);
 }
 uint16_t VKAPI VKSimWriteCalibration(CalibrationWriteRecord* record, SimProgressCallback progress, int32_t user) {
   return vk::link::SimWriteCalibration(TheLink(), record, progress, user);
@@ -144,10 +144,10 @@ uint16_t VKAPI VKSimReadServoCalibration(const char* fileName, uint16_t head) {
   return vk::link::SimReadServoCalibration(TheLink(), fileName, head);
 }
 uint16_t VKAPI VKSimSaveMemory(SimBackupRequest* request, SimProgressCallback progress, int32_t user) {
-  return vk::link::SimSaveMemory(TheLink(), request, progress, user);
+  return vk::link::SimSaveMemory(TheEngine(), TheLink(), request, progress, user);
 }
 uint16_t VKAPI VKSimRestoreMemory(SimBackupRequest* request, SimProgressCallback progress, int32_t user) {
-  return vk::link::SimRestoreMemory(TheLink(), request, progress, user);
+  return vk::link::SimRestoreMemory(TheEngine(), TheLink(), request, progress, user);
 }
 uint16_t VKAPI VKGetServoValue(uint16_t head, uint16_t axis, float degrees, float* value, uint16_t applyOffsets) {
   std::lock_guard<std::recursive_mutex> tables(TheLink().motionLock);

@@ -73,10 +73,12 @@ CalibrationSeed DefaultCalibrationSeed() {
   for (int i = 0; i < 10; ++i) s.settings[i] = static_cast<uint8_t>(i + 1);
   for (int h = 0; h < 2; ++h) {
     CalibrationSeed::Head& head = s.heads[h];
-    const float side = h == 0 ? -0.5f : 0.5f;
-    head.pivot[0] = side;
-    head.pivot[1] = 1.6f;
-    head.pivot[2] = -2.0f;
+    // The heads as a unit of the nominal set-up has them: 0.1 m either side of its centre, each
+    // imager looking straight ahead (-z) with 1187 spot units per unit of tangent (a type-2
+    // imager seeing 0.9 m either side of its centre line 3 m away).
+    head.pivot[0] = h == 0 ? -0.1f : 0.1f;
+    head.pivot[1] = 0;
+    head.pivot[2] = 0;
     head.panSlope = 2100.0f;
     head.imagerOffsets[0] = 0.02f * static_cast<float>(h + 1);
     head.imagerOffsets[1] = -0.01f;
@@ -91,7 +93,7 @@ CalibrationSeed DefaultCalibrationSeed() {
     head.tiltOffset = -0.02f;
     head.keptCentre[0] = 0;
     head.keptCentre[1] = 0;
-    head.keptCentre[2] = 1;
+    head.keptCentre[2] = -1;
     head.keptBasis1[0] = 1;
     head.keptBasis1[1] = 0;
     head.keptBasis1[2] = 0;
@@ -101,7 +103,9 @@ CalibrationSeed DefaultCalibrationSeed() {
     std::memcpy(head.imagerDefaults, defaults, sizeof defaults);
     head.tiltType = 1;
     head.tiltServoOffset = static_cast<int16_t>(h == 0 ? 5 : -5);
-    head.camera = {{0.05f, 300, 250, 0.5f, 0.25f}, {0.15f, 320, 260, 0.6f, 0.35f}, {0.30f, 340, 270, 0.7f, 0.45f}};
+    constexpr float kQuarter = 1.5707964f;
+    constexpr int16_t kScale = 1187;
+    head.camera = {{-kQuarter, 0, -kScale, 0, 1}, {0, kScale, 0, 1, 0}, {kQuarter, 0, kScale, 0, -1}};
     head.tilt = Table(4, -0.45f, 0.3f, 7000, 1800);
   }
   return s;

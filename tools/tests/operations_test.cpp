@@ -45,6 +45,9 @@ std::string Join4(const int16_t v[4]) {
   return std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]) + " " + std::to_string(v[3]);
 }
 
+// A unit whose servo types and offsets the writes change as the engine does: the pan values of
+// both heads in one memory first, then each head's tilt value in its own; a write that fails
+// has written the pan values and no more.
 class FakeEngine : public ToolEngine {
  public:
   explicit FakeEngine(Script& s) : s_(s) {}
@@ -88,7 +91,10 @@ class FakeEngine : public ToolEngine {
   uint16_t SimWriteServoTypes(const uint8_t t[4]) override {
     s_.log.push_back("WriteServoTypes " + std::to_string(t[0]) + " " + std::to_string(t[1]) + " " +
                      std::to_string(t[2]) + " " + std::to_string(t[3]));
-    return s_.Result("WriteServoTypes");
+    const uint16_t e = s_.Result("WriteServoTypes");
+    for (int i = 0; i < 4; ++i)
+      if (e == 0 || i % 2 == 0) types[i] = t[i];
+    return e;
   }
   uint16_t SimReadServoOffsets(int16_t o[4]) override {
     s_.log.push_back("ReadServoOffsets");
@@ -97,7 +103,10 @@ class FakeEngine : public ToolEngine {
   }
   uint16_t SimWriteServoOffsets(const int16_t o[4]) override {
     s_.log.push_back("WriteServoOffsets " + Join4(o));
-    return s_.Result("WriteServoOffsets");
+    const uint16_t e = s_.Result("WriteServoOffsets");
+    for (int i = 0; i < 4; ++i)
+      if (e == 0 || i % 2 == 0) offsets[i] = o[i];
+    return e;
   }
   uint16_t SimSaveMemory(SimBackupRequest* r) override {
     char text[300];
@@ -216,13 +225,15 @@ TEST_F(Operations, RepairOfAVersion3UnitOnlySaysSo) {
 }
 
 // Each failing step: its box (the function named) and only the writes that leave offsets and
-// types agreeing with each other; no calibration after a failed repair step.
+// types agreeing with each other, the unit as it was unless its repair was whole; no calibration
+// after a failed repair step.
 TEST_F(Operations, RepairFailuresEndWithTheirBoxAndOffsetsAndTypesAgree) {
   struct Case {
     const char* function;
     std::vector<uint16_t> results;
     std::vector<std::string> writes;
     const char* box;
+    bool repaired = false;
   };
   const Case cases[] = {
       {"SimOpen",
@@ -251,14 +262,16 @@ TEST_F(Operations, RepairFailuresEndWithTheirBoxAndOffsetsAndTypesAgree) {
        "error 48)"},
       {"WriteServoTypes",
        {89},
-       {"WriteServoOffsets -120 -40 15 7", "WriteServoTypes 0 0 0 0", "WriteServoOffsets 120 -40 15 7"},
+       {"WriteServoOffsets -120 -40 15 7", "WriteServoTypes 0 0 0 0", "WriteServoTypes 1 0 0 0",
+        "WriteServoOffsets 120 -40 15 7"},
        "box 16 The following error occurred:\n\nDefective servo calibration data\n\n(VKGraph function "
        "VKSimWriteServoTypes, error 89)"},
       {"WriteCalibration",
        {201},
        {"WriteServoOffsets -120 -40 15 7", "WriteServoTypes 0 0 0 0", "WriteCalibration 22 0x8007"},
        "box 16 The following error occurred:\n\n<Unknown error>\n\n(VKGraph function VKSimWriteCalibration, error "
-       "201)"},
+       "201)",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.function);
@@ -274,6 +287,11 @@ TEST_F(Operations, RepairFailuresEndWithTheirBoxAndOffsetsAndTypesAgree) {
     RepairServoCalibration(session);
     EXPECT_EQ(s.Writes(), c.writes);
     EXPECT_EQ(s.Boxes(), (std::vector<std::string>{c.box}));
+    // What the unit holds: as it was, or every type HiTec with the marked servo's offset turned.
+    const int16_t expected[4] = {static_cast<int16_t>(c.repaired ? -120 : 120), -40, 15, 7};
+    EXPECT_EQ(Join4(e.offsets), Join4(expected));
+    EXPECT_EQ(e.types[0], c.repaired ? 0 : 1);
+    EXPECT_EQ(e.types[1] + e.types[2] + e.types[3], 0);
   }
 }
 
@@ -286,8 +304,8 @@ TEST_F(Operations, RepairSaysSoWhenTheOffsetsCannotBePutBack) {
   ToolSession session(kRepairCalibration, engine, ui);
   RepairServoCalibration(session);
   ASSERT_EQ(script.Boxes().size(), 1u);
-  EXPECT_NE(script.Boxes()[0].find("(VKGraph function VKSimWriteServoTypes, error 48)\n\nThe servo offsets could not "
-                                   "be put back (VKGraph error 47)"),
+  EXPECT_NE(script.Boxes()[0].find("(VKGraph function VKSimWriteServoTypes, error 48)\n\nThe servo types and offsets "
+                                   "could not be put back (VKGraph error 47)"),
             std::string::npos)
       << script.Boxes()[0];
   EXPECT_EQ(script.Writes().back(), "WriteServoOffsets 0 -40 0 0");

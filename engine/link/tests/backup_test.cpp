@@ -2,6 +2,7 @@
 // layout, saves of the emulated unit, a full restore onto a wiped unit, and files refused before
 // anything reaches the unit.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -97,7 +98,7 @@ class BackupTest : public LinkFixture {
 TEST_F(BackupTest, ASaveOfTheEepromAloneIs1280Bytes) {
   ASSERT_EQ(Open(), 0);
   SimBackupRequest r = Request(0x02);
-  ASSERT_EQ(SimSaveMemory(link, &r, nullptr, 0), 0);
+  ASSERT_EQ(SimSaveMemory(engine, link, &r, nullptr, 0), 0);
   EXPECT_EQ(r.done, 0x02);
   const std::vector<uint8_t> file = Read(name_ + ".VKM");
   ASSERT_EQ(file.size(), 1280u) << "728 + 16 + 512 + 16 + 4 padding + 4";
@@ -115,7 +116,7 @@ TEST_F(BackupTest, AFullSaveHoldsEverySectionReadAndTheInitialVectorsDiffer) {
   FillMemories();
   ASSERT_EQ(Open(kOpenReset), 0);
   SimBackupRequest r = Request(0);
-  ASSERT_EQ(SimSaveMemory(link, &r, nullptr, 0), 0);
+  ASSERT_EQ(SimSaveMemory(engine, link, &r, nullptr, 0), 0);
   EXPECT_EQ(r.done, 0x3F);
   const std::vector<uint8_t> first = Read(name_ + ".VKM");
   std::vector<uint8_t> plain = Opened(first);
@@ -130,7 +131,7 @@ TEST_F(BackupTest, AFullSaveHoldsEverySectionReadAndTheInitialVectorsDiffer) {
   EXPECT_EQ(std::memcmp(plain.data() + sections[3].at, bridge.store().imagerProgram[1].data(), 2048), 0);
 
   SimBackupRequest again = Request(0x02);
-  ASSERT_EQ(SimSaveMemory(link, &again, nullptr, 0), 0);
+  ASSERT_EQ(SimSaveMemory(engine, link, &again, nullptr, 0), 0);
   const std::vector<uint8_t> second = Read(name_ + ".VKM");
   EXPECT_NE(std::memcmp(first.data() + 6, second.data() + 6, 12), 0) << "a new initial vector";
 }
@@ -139,7 +140,7 @@ TEST_F(BackupTest, ASectionThatCannotBeReadHasNoHeader) {
   ASSERT_EQ(Open(), 0);
   Do("fault error 16 1");  // head 1's imager EEPROM
   SimBackupRequest r = Request(0x3E);
-  ASSERT_EQ(SimSaveMemory(link, &r, nullptr, 0), 0);
+  ASSERT_EQ(SimSaveMemory(engine, link, &r, nullptr, 0), 0);
   EXPECT_EQ(r.done, 0x2E);
   const std::vector<uint8_t> plain = Opened(Read(name_ + ".VKM"));
   std::vector<BackupSection> sections;
@@ -151,29 +152,29 @@ TEST_F(BackupTest, ASectionThatCannotBeReadHasNoHeader) {
 TEST_F(BackupTest, AutomaticBackups) {
   ASSERT_EQ(Open(), 0);
   SimBackupRequest r = Request(0x8002);
-  EXPECT_EQ(SimSaveMemory(link, &r, nullptr, 0), kSimulatorIsNotAV3Device);
+  EXPECT_EQ(SimSaveMemory(engine, link, &r, nullptr, 0), kSimulatorIsNotAV3Device);
   link.Close();
   Do("set firmware 35");
   ASSERT_EQ(Open(), 0);
   platform.backupsKey = false;
-  EXPECT_EQ(SimSaveMemory(link, &r, nullptr, 0), kFailedToAccessRegistry);
+  EXPECT_EQ(SimSaveMemory(engine, link, &r, nullptr, 0), kFailedToAccessRegistry);
   platform.backupsKey = true;
-  ASSERT_EQ(SimSaveMemory(link, &r, nullptr, 0), 0);
+  ASSERT_EQ(SimSaveMemory(engine, link, &r, nullptr, 0), 0);
   ASSERT_EQ(platform.backupValues.size(), 1u);
   EXPECT_EQ(platform.backupValues[0].first, "20261213053000123");
   EXPECT_EQ(platform.backupValues[0].second, name_ + ".VKM");
   // A restore that asks for an automatic backup takes only one.
   SimBackupRequest plain = Request(0x0002);
-  ASSERT_EQ(SimSaveMemory(link, &plain, nullptr, 0), 0);
+  ASSERT_EQ(SimSaveMemory(engine, link, &plain, nullptr, 0), 0);
   r = Request(0x8002);
-  EXPECT_EQ(SimRestoreMemory(link, &r, nullptr, 0), kMemoryDumpFileIsNotAV3AutoBackup);
+  EXPECT_EQ(SimRestoreMemory(engine, link, &r, nullptr, 0), kMemoryDumpFileIsNotAV3AutoBackup);
 }
 
 TEST_F(BackupTest, AFullSaveRestoredOntoAWipedUnitBringsEveryMemoryBack) {
   FillMemories();
   ASSERT_EQ(Open(kOpenReset), 0);
   SimBackupRequest r = Request(0x3F);
-  ASSERT_EQ(SimSaveMemory(link, &r, nullptr, 0), 0);
+  ASSERT_EQ(SimSaveMemory(engine, link, &r, nullptr, 0), 0);
   simunit::UnitStore saved;
   saved.program = bridge.store().program;
   std::memcpy(saved.eeprom, bridge.store().eeprom, sizeof saved.eeprom);
@@ -185,7 +186,7 @@ TEST_F(BackupTest, AFullSaveRestoredOntoAWipedUnitBringsEveryMemoryBack) {
   Do("reset");
   ASSERT_EQ(Open(), 0);
   SimBackupRequest restore = Request(0x3F);
-  ASSERT_EQ(SimRestoreMemory(link, &restore, nullptr, 0), 0);
+  ASSERT_EQ(SimRestoreMemory(engine, link, &restore, nullptr, 0), 0);
   EXPECT_EQ(restore.done, 0x3F);
   const simunit::UnitStore& now = bridge.store();
   EXPECT_TRUE(std::equal(now.program.begin(), now.program.begin() + 63 * 256, saved.program.begin()));
@@ -201,15 +202,18 @@ TEST_F(BackupTest, BadFilesAreRefusedWithNothingWrittenToTheUnit) {
   FillMemories();
   ASSERT_EQ(Open(kOpenReset), 0);
   SimBackupRequest r = Request(0x3F);
-  ASSERT_EQ(SimSaveMemory(link, &r, nullptr, 0), 0);
+  ASSERT_EQ(SimSaveMemory(engine, link, &r, nullptr, 0), 0);
   const std::vector<uint8_t> good = Read(name_ + ".VKM");
   const std::vector<uint8_t> plain = Opened(good);
   uint32_t key[3];
   BackupKey(link, key);
   const uint8_t iv[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-  // A file made of the good one's header and the sections given, sealed properly.
-  auto sealed = [&](const std::vector<std::pair<uint16_t, std::vector<uint8_t>>>& sections, uint16_t endExtra = 0) {
+  // A file made of the good one's header (its unit's firmware changed when given) and the sections
+  // given, sealed properly.
+  auto sealed = [&](const std::vector<std::pair<uint16_t, std::vector<uint8_t>>>& sections, uint16_t endExtra = 0,
+                    uint16_t firmware = 0) {
     std::vector<uint8_t> f(plain.begin(), plain.begin() + kBackupHeaderSize);
+    if (firmware != 0) std::memcpy(f.data() + 20 + offsetof(SimOpenRecord, firmwareVersion), &firmware, 2);
     for (const auto& s : sections) {
       const size_t at = f.size();
       f.resize(at + 16, 0);
@@ -234,6 +238,7 @@ TEST_F(BackupTest, BadFilesAreRefusedWithNothingWrittenToTheUnit) {
     std::vector<uint8_t> file;
     std::string setup;
     uint16_t expected;
+    uint16_t flags = 0x3F;
   };
   const Case cases[] = {
       {"one flipped byte", flipped, "", kMemoryDumpFileIsInvalid},
@@ -249,7 +254,17 @@ TEST_F(BackupTest, BadFilesAreRefusedWithNothingWrittenToTheUnit) {
       {"a controller section the boot loader's page size cannot take",
        sealed({{0, std::vector<uint8_t>(4096, 1)}, {1, std::vector<uint8_t>(512, 1)}}), "set program-page-size 32",
        kProcessorPageSizeIsUnsupported},
-      {"a controller section above the maximum", sealed({{0, std::vector<uint8_t>(16200, 1)}}), "", kFirmwareIsTooLong},
+      {"a controller section above the maximum", sealed({{0, std::vector<uint8_t>(16256, 1)}}), "", kFirmwareIsTooLong},
+      // The last page of such a section would be programmed from the bytes behind it in the file.
+      {"a controller section of no whole number of pages", sealed({{0, std::vector<uint8_t>(100, 1)}}), "",
+       kMemoryDumpFileIsInvalid},
+      {"a controller section of 64-byte pages for a boot loader of 128",
+       sealed({{0, std::vector<uint8_t>(63 * 64, 1)}, {1, std::vector<uint8_t>(512, 1)}}), "",
+       kProcessorPageSizeIsUnsupported},
+      {"an older unit's controller program for a newer unit",
+       sealed({{0, std::vector<uint8_t>(1024, 1)}, {1, std::vector<uint8_t>(512, 1)}}, 0, 35), "",
+       kFirmwareTypeMismatch},
+      {"an automatic backup restored onto a newer unit", good, "", kCantProgramV4Simulator, 0x8003},
   };
   for (const Case& c : cases) {
     Write(name_ + ".VKM", c.file);
@@ -257,10 +272,12 @@ TEST_F(BackupTest, BadFilesAreRefusedWithNothingWrittenToTheUnit) {
       ASSERT_EQ(Do(c.setup), "ok");
     }
     Do("log clear");
-    SimBackupRequest restore = Request(0x3F);
-    EXPECT_EQ(SimRestoreMemory(link, &restore, nullptr, 0), c.expected) << c.name;
+    const std::vector<uint8_t> flash = bridge.store().program;
+    SimBackupRequest restore = Request(c.flags);
+    EXPECT_EQ(SimRestoreMemory(engine, link, &restore, nullptr, 0), c.expected) << c.name;
     EXPECT_EQ(restore.done, 0) << c.name;
     EXPECT_FALSE(WritesSomething(Received())) << c.name;
+    EXPECT_TRUE(bridge.store().program == flash) << c.name;
     Do("set program-page-size 128");
   }
 }
@@ -271,21 +288,25 @@ TEST_F(BackupTest, ASaveThatFailsLeavesTheOlderFileAsItWas) {
   Write(name_ + ".VKM", older);
   Do("fault error 16 2");  // both imager EEPROM reads, the last sections of the save
   SimBackupRequest r = Request(0x32);
-  EXPECT_EQ(SimSaveMemory(link, &r, nullptr, 0), kErrorResponseFromSimulator);
+  EXPECT_EQ(SimSaveMemory(engine, link, &r, nullptr, 0), kErrorResponseFromSimulator);
   EXPECT_EQ(Read(name_ + ".VKM"), older);
 }
 
 TEST_F(BackupTest, RequestChecks) {
+  // A link never opened: the file's name comes from the engine's folder rules all the same.
+  SimBackupRequest none = Request(0);
+  EXPECT_EQ(SimRestoreMemory(engine, link, &none, nullptr, 0), kCantOpenFirmwareFile);
   SimBackupRequest r = Request(0x02);
-  EXPECT_EQ(SimSaveMemory(link, &r, nullptr, 0), kSimulatorIsNotOpen);
-  EXPECT_EQ(SimRestoreMemory(link, &r, nullptr, 0), kSimulatorIsNotOpen);
+  EXPECT_EQ(SimSaveMemory(engine, link, &r, nullptr, 0), kSimulatorIsNotOpen);
+  EXPECT_EQ(SimRestoreMemory(engine, link, &r, nullptr, 0), kSimulatorIsNotOpen);
   r.size = 583;
-  EXPECT_EQ(SimSaveMemory(link, &r, nullptr, 0), kStructureIsIncorrectLength);
-  EXPECT_EQ(SimRestoreMemory(link, &r, nullptr, 0), kStructureIsIncorrectLength);
+  EXPECT_EQ(SimSaveMemory(engine, link, &r, nullptr, 0), kStructureIsIncorrectLength);
+  EXPECT_EQ(SimRestoreMemory(engine, link, &r, nullptr, 0), kStructureIsIncorrectLength);
   ASSERT_EQ(Open(), 0);
   link.Close();
   r = Request(0);
-  EXPECT_EQ(SimRestoreMemory(link, &r, nullptr, 0), kCantOpenFirmwareFile) << "no section asked, no unit needed";
+  EXPECT_EQ(SimRestoreMemory(engine, link, &r, nullptr, 0), kCantOpenFirmwareFile)
+      << "no section asked, no unit needed";
 }
 
 }  // namespace

@@ -350,7 +350,7 @@ TEST_F(FirmwareTest, TheWholeUnitIsUpdatedAndTheNextOpenShowsTheNewVersions) {
   update.imager[1] = two.c_str();
   update.imager[2] = three.c_str();
   ASSERT_EQ(Open(), 0);
-  ASSERT_EQ(SimProgram(link, &update, &OnProgress, 4), 0);
+  ASSERT_EQ(SimProgram(engine, link, &update, &OnProgress, 4), 0);
   EXPECT_EQ(update.assumedType[0], 2);
   EXPECT_EQ(update.assumedType[1], 3);
   EXPECT_EQ(store().bridge.productId, 0xD8B2) << "the bridge's identity programmed";
@@ -395,13 +395,18 @@ TEST_F(FirmwareTest, TheWholeUpdateChecksItsFilesFirst) {
        {controller.c_str(), nullptr, nullptr, nullptr},
        kNoFirmwareProvidedForImager},
   };
+  // On a link never opened the files are read by the engine's folder rules; the open then fails.
+  FirmwareUpdateRecord closed{};
+  closed.size = sizeof closed;
+  closed.controller = controller.c_str();
+  EXPECT_EQ(SimProgram(engine, link, &closed, nullptr, 0), kSimulatorIsNotOpen);
   ASSERT_EQ(Open(), 0);
   for (const Case& c : cases) {
     FirmwareUpdateRecord update{};
     update.size = static_cast<int32_t>(c.size);
     update.controller = c.files[0];
     for (int t = 0; t < 3; ++t) update.imager[t] = c.files[t + 1];
-    EXPECT_EQ(SimProgram(link, &update, nullptr, 0), c.expected) << c.name;
+    EXPECT_EQ(SimProgram(engine, link, &update, nullptr, 0), c.expected) << c.name;
   }
 }
 

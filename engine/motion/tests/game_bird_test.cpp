@@ -3,10 +3,13 @@
 // starts, how it lands, what it leaves in the row).
 #include <cmath>
 #include <cstring>
+#include <memory>
 
+#include "drawings.h"
 #include "flight.h"
 #include "game_bird_scene.h"
 #include "launch.h"
+#include "render_state.h"
 #include "shot_fixture.h"
 #include "traps.h"
 
@@ -21,10 +24,11 @@ constexpr uint32_t kBird = 7;
 
 struct GameBirdTest : ShotFixture {
   GameBird bird;
+  uint32_t birdTrap = kBird;  // the trap the helpers below fly
 
   void SetUp() override {
     ShotFixture::SetUp();
-    const TrapDefinition d = motion::testing::GameTrap(kBird);
+    const TrapDefinition d = motion::testing::GameTrap(birdTrap);
     ASSERT_EQ(DefineTrap(state, &d), 0);
   }
   static LaunchRecord Launch(float sideways = 0, float elevation = 0) {
@@ -38,10 +42,10 @@ struct GameBirdTest : ShotFixture {
     return r;
   }
   uint16_t LaunchBird(LaunchRecord r = Launch()) { return LaunchBird(&r); }
-  uint16_t LaunchBird(LaunchRecord* r) { return LaunchGameTrap(state, kBird, bird.Header(), &bird.data, r); }
+  uint16_t LaunchBird(LaunchRecord* r) { return LaunchGameTrap(state, birdTrap, bird.Header(), &bird.data, r); }
   ClayPosition BirdAt(double t, int segment = 0) {
     ClayPosition at;
-    EXPECT_EQ(ClayPositionAtTime(state, Row(kBird), static_cast<float>(t), segment, &at), 0) << t;
+    EXPECT_EQ(ClayPositionAtTime(state, Row(birdTrap), static_cast<float>(t), segment, &at), 0) << t;
     return at;
   }
   // A shot at t, its gun led onto where the bird is when the charge arrives, less a miss behind
@@ -58,7 +62,7 @@ struct GameBirdTest : ShotFixture {
     r.gunDirection[0] = static_cast<float>(gun.x);
     r.gunDirection[1] = static_cast<float>(gun.y);
     r.gunDirection[2] = static_cast<float>(gun.z);
-    EXPECT_EQ(ShootTrap(state, kBird, &r), 0);
+    EXPECT_EQ(ShootTrap(state, birdTrap, &r), 0);
     return r;
   }
 };
@@ -298,6 +302,65 @@ TEST_F(GameBirdTest, AFallTheSimulatorFliesIsKept) {
   EXPECT_EQ(again.shotTime, 0);
   Row(kBird).flags &= static_cast<uint16_t>(~kRowBusy);  // the flight over
   EXPECT_EQ(FallingBird(state, kBird, &hit, &again), 0);
+}
+
+// The fall VKFallingBird computed is what VKDrawClay draws with 0x100: a line from where the
+// bird was hit, along its fall, to where it lands; the main flight's drawing stays apart.
+TEST_F(GameBirdTest, TheComputedFallIsDrawn) {
+  ASSERT_EQ(LaunchBird(), 0);
+  const ShotRecord hit = Shoot(1.0, 0);
+  FallingBirdRecord fall{};
+  fall.size = sizeof fall;
+  ASSERT_EQ(FallingBird(state, kBird, &hit, &fall), 0);
+  state.render = std::make_shared<RenderState>();
+  state.world.palette.resize(6);
+  state.world.palette[5].defined = 1;
+  DrawClayRecord d{};
+  d.size = sizeof d;
+  d.parts = kDrawLine | kDrawFallingBird;
+  d.points = 50;
+  d.lineColour = 5;
+  d.end = 1;
+  ASSERT_EQ(DrawClay(state, kBird, &d), 0);
+  EXPECT_EQ(static_cast<uint32_t>(Row(kBird).segments[1].sceneObject), d.object);
+  EXPECT_EQ(Row(kBird).segments[0].sceneObject, 0);
+  const SceneObject* line = nullptr;
+  for (const SceneObject& o : state.world.store.objects)
+    if (o.objectNumber == d.object) line = &o;
+  ASSERT_NE(line, nullptr);
+  const Vec3* v = state.world.store.vertices.data() + line->firstVertex;
+  ASSERT_GE(line->vertexCount, static_cast<uint32_t>(fall.landingTime * 50));
+  const Vec3 first = v[0], last = v[line->vertexCount - 1];
+  EXPECT_LT(Length(first - FromArray(fall.start)), 1e-3f);
+  EXPECT_LT(Length(last - FromArray(fall.landing)), 3e-3f);
+  // Every point between lies on the fall as the position queries give it.
+  const ClayPosition middle = BirdAt(fall.landingTime / 2, 1);
+  bool passes = false;
+  for (uint32_t i = 0; i < line->vertexCount; ++i) passes = passes || Length(v[i] - middle.position) < 0.05f;
+  EXPECT_TRUE(passes);
+}
+
+// Trap numbers start at 0: a bird of trap 0 that the unit flies, neither head flying a fall, gets
+// its fall; one whose fall a head flies keeps it.
+struct GameBirdOfTrap0 : GameBirdTest {
+  void SetUp() override {
+    birdTrap = 0;
+    GameBirdTest::SetUp();
+  }
+};
+
+TEST_F(GameBirdOfTrap0, ItsFallIsComputedWhileNoHeadFliesIt) {
+  ASSERT_EQ(LaunchBird(), 0);
+  const ShotRecord hit = Shoot(1.0, 0);
+  FallingBirdRecord fall{};
+  fall.size = sizeof fall;
+  Row(0).flags |= kRowBusy;
+  EXPECT_EQ(FallingBird(state, 0, &hit, &fall), 0) << "in its main flight";
+  EXPECT_TRUE(Row(0).flags & kRowFallingBird);
+  state.motion[0].fallingTrap = 0;
+  FallingBirdRecord again{};
+  again.size = sizeof again;
+  EXPECT_EQ(FallingBird(state, 0, &hit, &again), vk::kSimulatorFliesTheFall);
 }
 
 }  // namespace

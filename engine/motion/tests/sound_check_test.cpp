@@ -69,6 +69,30 @@ TEST_F(SoundCheckTest, TheCrossingClayWhistlesUntilTheCheckStops) {
   EXPECT_FALSE(Row(kCrossingTrap).flags & kRowBusy);
 }
 
+// The check's thread reads the rows under the shot lock while the caller's thread moves the check
+// to another trap and ends it: the busy marks change under that lock, and a row is let go only
+// once the thread no longer reads it (scripts/tsan.sh runs this).
+TEST_F(SoundCheckTest, ConcurrentChecksMovedAndEnded) {
+  out.autoReturn = false;
+  for (int round = 0; round < 10; ++round) {
+    ASSERT_EQ(motion::SoundCheck(state, output, kCrossingTrap, 0), 0);
+    for (int i = 0; i < 20000 && out.Queued() < 2; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(out.Queued(), 2u);
+    out.ReturnOne();  // the thread wakes and reads the crossing clay's row for the next slot
+    // Time for it to do so (waiting on anything the thread does would order its reads before
+    // the move, and hide what is tested).
+    std::this_thread::sleep_for(2ms);
+    ASSERT_EQ(motion::SoundCheck(state, output, kStillTrap, 0), 0);
+    EXPECT_FALSE(Row(kCrossingTrap).flags & kRowBusy);
+    EXPECT_TRUE(Row(kStillTrap).flags & kRowBusy);
+    ASSERT_EQ(motion::SoundCheck(state, output, kCrossingTrap, 0), 0);
+    out.ReturnOne();
+    ASSERT_EQ(motion::SoundCheck(state, output, 0, 0), 0);
+    EXPECT_FALSE(Row(kCrossingTrap).flags & kRowBusy);
+    EXPECT_FALSE(Row(kStillTrap).flags & kRowBusy);
+  }
+}
+
 TEST_F(SoundCheckTest, TheClayAsTheWhistleSeesIt) {
   const sound::CheckSample start = motion::ClaySoundAt(state, kCrossingTrap, 10);
   ASSERT_TRUE(start.valid);

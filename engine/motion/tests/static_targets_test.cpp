@@ -4,7 +4,9 @@
 #include <sstream>
 
 #include "flight.h"
+#include "game_bird_scene.h"
 #include "laser_adjust.h"
+#include "launch.h"
 #include "motion_fixture.h"
 #include "perfect_shot.h"
 #include "room.h"
@@ -391,6 +393,28 @@ TEST_F(TrapTimeTest, FollowsTheUnitsFlightClock) {
   EXPECT_GT(readings, 0u);
   EXPECT_LT(readings, static_cast<size_t>(answers)) << "answers between readings come from the counter";
   EXPECT_TRUE(CommandsOf(Received(), 0x04).empty());
+}
+
+// A game bird slowed to 1.5 m/s flies for more than 5 s: over all of it, as the rate settles and
+// the readings grow 200 ms apart, every answer stays within a tick of the unit's clock.
+TEST_F(TrapTimeTest, OverAFiveSecondFlightEveryAnswerIsWithinATick) {
+  constexpr uint32_t kBird = 4;
+  GameBird bird;
+  for (GameFlightPoint& p : bird.points) p.speed = 1.5f;
+  const TrapDefinition d = GameTrap(kBird);
+  ASSERT_EQ(DefineTrap(engine, &d), 0);
+  LaunchRecord l = FromTheEye(1);
+  ASSERT_EQ(LaunchGameTrap(engine, kBird, bird.Header(), &bird.data, &l), 0);
+  ASSERT_GT(l.duration, 5.0f);
+  engine.setup.FrameLatency = 100;
+  ASSERT_EQ(Play(kBird, 0, 0, 0), 0);
+  Do("log clear");
+  ASSERT_EQ(motion.Launch(), 0);
+  const int answers = Follow(kBird);
+  EXPECT_GT(answers, 300);
+  const size_t readings = CommandsOf(Received(), 0x15).size();
+  EXPECT_GE(readings, 20u) << "at least one each 200 ms";
+  EXPECT_LT(readings, static_cast<size_t>(answers) / 4) << "a settled rate answers between readings";
 }
 
 TEST_F(TrapTimeTest, AnOlderUnitIsReadThroughItsStatus) {

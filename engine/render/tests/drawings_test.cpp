@@ -282,6 +282,33 @@ TEST_F(Drawings, Markers) {
   }
 }
 
+// A gun line straight up or down, or shown to a range of 0, covers no horizontal distance: the
+// line is drawn without markers, and nothing that is no number reaches the scene store.
+TEST_F(Drawings, AGunLineWithoutHorizontalExtentHasNoMarkers) {
+  struct Case {
+    const char* name;
+    Vec3 gun;
+    float range;
+  };
+  const Case cases[] = {
+      {"straight up", {0, 0, 1}, 100},
+      {"straight down", {0, 0, -1}, 100},
+      {"a range of 0", Normalise(Vec3{0.6f, 0.8f, 0.1f}), 0},
+  };
+  for (const Case& c : cases) {
+    Row().shot.gunDirection = c.gun;
+    Row().shot.displayEndRange = c.range;
+    for (float size : {0.0f, 0.05f}) {
+      DrawClayRecord d = Record(kDrawLine | kDrawMarkers);
+      d.markerSize = size;
+      ASSERT_EQ(DrawShot(engine, kClay, &d, true), 0) << c.name;
+      EXPECT_EQ(Objects(d.object).size(), 1u) << c.name << ": the line alone";
+    }
+    for (const Vec3& v : engine.world.store.vertices)
+      EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << c.name;
+  }
+}
+
 TEST_F(Drawings, CurtainsAndColours) {
   DrawClayRecord d = Record(kDrawLine | kDrawCurtain, 0, 1, 10);
   uint32_t number = 0;

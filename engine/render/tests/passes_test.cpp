@@ -113,6 +113,20 @@ TEST_F(Passes, BackgroundListLightsAndClears) {
   EXPECT_FLOAT_EQ(ambient->args[2], sky);
 }
 
+// Below a sky level of 1 the background is cleared darker: its colour times the level.
+TEST_F(Passes, TheBackgroundColourTakesTheSkyLevel) {
+  ASSERT_EQ(Run("LIGHT 45, 30, 100, 0.4, 0.8, 0.2, 0.5, 0.1, 0.25"), 0);
+  const float sky = engine.world.light.sky;
+  ASSERT_GT(sky, 0.2f);
+  ASSERT_LT(sky, 0.9f);
+  Frame();
+  const std::vector<GlCall> bg = List(kBackgroundList);
+  auto clear = std::find_if(bg.begin(), bg.end(), [](const GlCall& c) { return c.name == "ClearColor"; });
+  ASSERT_NE(clear, bg.end());
+  EXPECT_EQ(clear->args, (std::vector<double>{0, 0, clear->args[2], 1}));
+  EXPECT_NEAR(clear->args[2], 76 * sky / 255.0, 1e-6);
+}
+
 TEST_F(Passes, TranslucentListSetsItsOwnBlendFunction) {
   Frame();
   std::vector<GlCall> t = List(kTranslucentList);

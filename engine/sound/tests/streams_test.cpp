@@ -232,6 +232,32 @@ TEST_F(Streams, ALoadedShortSoundPlaysAfterItsFileIsDeletedALongOneDoesNot) {
   EXPECT_EQ(streams.LiveSounds(), 1);
 }
 
+// The device takes a sound's first part and refuses the next buffer: the request ends only once
+// the device gave back what it took, and the sound played by name stays until then (the device
+// reads a buffer as it plays it).
+TEST_F(Streams, ARefusedBufferEndsItsRequestOnceTheDeviceGaveBackTheRest) {
+  platform.Put("t.wav", WaveBuilder::Plain(Tone(44100, 3000)));  // longer than a play's pre-read
+  uint32_t stream = 0;
+  ASSERT_EQ(streams.OpenStream(&stream), 0);
+  platform.out.failWriteAfter = 1;
+  ASSERT_EQ(Play(0, "t.wav", stream, 0, 1), 0);
+  ASSERT_TRUE(Eventually([&] { return platform.out.Refusals() >= 1; }));
+  EXPECT_EQ(platform.out.Queued(), 1u);
+  EXPECT_TRUE(Dones().empty()) << "the first part is still on the device";
+  EXPECT_EQ(streams.LiveSounds(), 1);
+  platform.out.ReturnAll();
+  ASSERT_TRUE(Eventually([] { return Dones().size() == 1; }));
+  EXPECT_EQ(Dones()[0], (Done{stream, 0, 1, 0}));
+  EXPECT_EQ(platform.out.ChangedBuffers(), 0);
+  EXPECT_EQ(streams.LiveSounds(), 0);
+  EXPECT_EQ(streams.LiveRequests(), 0);
+  // The stream goes on with the next request.
+  platform.out.failWriteAfter = -1;
+  platform.out.autoReturn = true;
+  ASSERT_EQ(Play(0, nullptr, stream, 1, 2), 0);
+  ASSERT_TRUE(Eventually([] { return Dones().size() == 2; }));
+}
+
 TEST_F(Streams, ThePoolKeepsAtLeastFourStreams) {
   ASSERT_EQ(streams.PrepareStreams(2), 0);
   EXPECT_EQ(streams.PoolStreams(), 4);

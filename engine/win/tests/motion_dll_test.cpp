@@ -315,6 +315,76 @@ TEST_F(Flights, TheHeadsFieldOfView) {
   EXPECT_EQ(fieldOfView(1, &r), vk::kStructureIsIncorrectLength);
 }
 
+// The field of view through the library on a unit whose calibration was read from it: its heads'
+// geometry, and the calibration offsets that move each head's home aim point. Each flag against
+// the same request without it: the rectangle clamped into the wall's usable area (0x0004), that
+// area reaching down to the floor (0x0010), two heads one above the other (0x0020), and corners
+// mapped through the gun's barrel from the eye (0x0040).
+TEST_F(Flights, TheFieldOfViewOfAUnitCalibratedFromItsOwnMemoryWithEachFlag) {
+  auto fieldOfView = Entry<uint16_t(WINAPI*)(uint16_t, FieldOfViewRequest*)>("VKFieldOfView");
+  Entry<uint16_t(WINAPI*)()>("VKSimClose")();
+  ASSERT_EQ(Control("calibration seed"), "ok");
+  SimOpenRecord open{};
+  ASSERT_EQ(Entry<uint16_t(WINAPI*)(uint16_t, SimOpenRecord*, SimEventCallback)>("VKSimOpen")(0, &open, &OnEvent), 0);
+  ASSERT_EQ(Entry<uint16_t(WINAPI*)(SimProgressCallback, int32_t)>("VKSimReadCalibration")(nullptr, 0), 0);
+  auto ask = [&](uint16_t head, float u, float v, uint16_t flags, FieldOfViewRequest* r) {
+    *r = FieldOfViewRequest{};
+    r->size = sizeof *r;
+    r->aim[0] = u;
+    r->aim[1] = v;
+    r->surface = 0x80;  // the front wall, absolute
+    r->flags = flags;
+    return fieldOfView(head, r);
+  };
+
+  // One head's field around an aim point straight ahead of the unit.
+  FieldOfViewRequest own{};
+  ASSERT_EQ(ask(1, 0, 1.5f, 0, &own), 0);
+  EXPECT_LT(own.field[0], 0);
+  EXPECT_GT(own.field[2], 0);
+
+  // 0x0004: by the right edge of the usable area (x = 2) the field is reported cut at the edge.
+  FieldOfViewRequest unclamped{}, clamped{};
+  ASSERT_EQ(ask(1, 1.9f, 1.5f, 0, &unclamped), 0);
+  ASSERT_EQ(ask(1, 1.9f, 1.5f, kFieldClampReported, &clamped), 0);
+  ASSERT_GT(unclamped.field[2], 2.1f);
+  EXPECT_FLOAT_EQ(clamped.field[0], unclamped.field[0]);
+  EXPECT_NEAR(clamped.field[2], 2, 1e-4f);
+  EXPECT_NEAR(clamped.width, 2 - unclamped.field[0], 1e-4f);
+
+  // 0x0010: kept inside, a field aimed near the floor stops at the lowest height of the room's
+  // set-up (0.2 m), or with 0x0010 at the floor itself.
+  FieldOfViewRequest above{}, toFloor{};
+  ASSERT_EQ(ask(1, 0, 0.3f, kFieldKeepInside, &above), 0);
+  ASSERT_EQ(ask(1, 0, 0.3f, kFieldKeepInside | kFieldFullHeight, &toFloor), 0);
+  EXPECT_NEAR(above.field[1], 0.2f, 2e-3f);
+  EXPECT_NEAR(toFloor.field[1], 0, 2e-3f);
+
+  // 0x0020: both heads one above the other instead of side by side.
+  FieldOfViewRequest beside{}, stacked{};
+  ASSERT_EQ(ask(0, 0, 1.5f, 0, &beside), 0);
+  ASSERT_EQ(ask(0, 0, 1.5f, kFieldStacked, &stacked), 0);
+  EXPECT_GT(beside.secondAim[0] - beside.aim[0], 0.5f * own.width);
+  EXPECT_GT(beside.width, 1.5f * own.width);
+  EXPECT_LT(beside.height, 1.2f * own.height);
+  EXPECT_GT(stacked.secondAim[1] - stacked.aim[1], 0.5f * own.height);
+  EXPECT_GT(stacked.height, 1.5f * own.height);
+  EXPECT_LT(stacked.width, 1.2f * own.width);
+
+  // 0x0040: the corners where the gun points from the eye when its barrel follows the imager's
+  // corner, not the imager's own rays: another rectangle, still one.
+  FieldOfViewRequest barrel{};
+  ASSERT_EQ(ask(1, 0, 1.5f, kFieldThroughBarrel, &barrel), 0);
+  float moved = 0;
+  for (int k = 0; k < 8; ++k) {
+    EXPECT_TRUE(std::isfinite(barrel.corners[k])) << k;
+    moved = std::max(moved, std::fabs(barrel.corners[k] - own.corners[k]));
+  }
+  EXPECT_GT(moved, 0.01f);
+  EXPECT_GT(barrel.width, 0);
+  EXPECT_GT(barrel.height, 0);
+}
+
 // The frames the unit was sent for a head (index), in order, from its command log.
 std::vector<uint32_t> FramesSent(int head) {
   std::vector<char> answer(8 << 20);
