@@ -60,6 +60,7 @@ class CUserDetails {
   int BuildTargetSequence(CWorldDefinition& layout);
 
   CShotLog* GetShotLog();  // made on first use
+  CShotLog* FindShotLog() const { return m_shotLog.get(); }  // null until made
   void AddTargetToLog(const ShotInfo* first, const ShotInfo* second, int flags);
   void FreeShotLog() { m_shotLog.reset(); }
 
