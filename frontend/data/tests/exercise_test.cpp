@@ -299,6 +299,35 @@ TEST(Exercise, AnAtaTrainingPutsItsStandsOnTheArcAndMarksEveryYard) {
   EXPECT_EQ(f.view.invalidations, 1);
 }
 
+TEST(Exercise, TheTrainingLayoutsStandWhereTheExercisesPutTheirStands) {
+  for (const wchar_t* kind : {L"ata", L"dtl", L"abt"}) {
+    TrapFixture f;
+    f.Files().AddFolder(f.Settings().InstallFilePath(L"Layouts4"));
+    f.training.SetTrapLayoutType(exercise::kAta);
+    const CString path = f.training.GetTrainingLayoutPath();
+    f.Files().AddFile(path.Left(path.GetLength() - 7) + kind + L".wdf",
+                      ShippedFile((std::string("Layouts4/training-") + Utf8(kind) + ".wdf").c_str()));
+    CWorldDefinition layout(f.Settings());
+    ASSERT_EQ(layout.Load(path.Left(path.GetLength() - 7) + kind + L".wdf", CWorldDefinition::kLoadReportErrors), 0);
+    EXPECT_TRUE(f.app.platform.boxes.empty()) << Utf8(kind);
+    ASSERT_EQ(layout.GetTrapCount(), 1);
+    EXPECT_EQ(layout.GetTrap(1)->x, 50);
+    EXPECT_EQ(layout.GetTrap(1)->y, 50);
+    EXPECT_GT(layout.GetTrap(1)->launch[1], 50);  // it throws towards +y
+    ASSERT_EQ(layout.GetStandCount(), 5);
+    std::vector<LayoutStand> loaded;
+    for (int s = 1; s <= 5; ++s) loaded.push_back(*layout.GetStand(s));
+    auto e = f.Exercise();
+    e->ApplyToLayout(&f.training, *f.plan, layout, &f.view);
+    for (int s = 1; s <= 5; ++s) {
+      EXPECT_NEAR(layout.GetStand(s)->x, loaded[static_cast<size_t>(s - 1)].x, 1e-9) << s;
+      EXPECT_NEAR(layout.GetStand(s)->y, loaded[static_cast<size_t>(s - 1)].y, 1e-9) << s;
+      EXPECT_NEAR(layout.GetStand(s)->direction, loaded[static_cast<size_t>(s - 1)].direction, 1e-9) << s;
+      EXPECT_EQ(layout.GetTarget(s)->stand, s);
+    }
+  }
+}
+
 TEST(Exercise, TooManyStandsAreHeldToTheTableAndTheMarkersStopWhereTheViewRefuses) {
   TrapFixture f;
   f.plan->NumStands = 240;
