@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/engine_id_source.h"
 #include "data/gun_details.h"
 #include "platform/core/cstring.h"
 
@@ -39,13 +40,6 @@ class ExerciseStandView {
   // False when the view refuses the marker (it holds only so many).
   virtual bool AddStandMarker(int id, float x, float y) = 0;
   virtual void Invalidate() = 0;
-};
-
-// The scene's object ids (one counter for the whole program: the engine object list).
-class EngineIdSource {
- public:
-  virtual ~EngineIdSource() = default;
-  virtual std::int32_t NewId() = 0;
 };
 
 // The lines of a block file in pieces of at most so many characters (a longer line gives
