@@ -115,7 +115,8 @@ struct ImportFixture : TrainingFixture {
     app.platform.month = 3;
     app.platform.year = 2024;
     Files().AddFolder(L"C:\\Mail");
-    Files().AddFile(source, TextModeBytes("\nName: Drills\nPlanType: 1\n-- Guidance\nRead me.\n-- Exercise\nName: One\n"));
+    Files().AddFile(source,
+                    TextModeBytes("\nName: Drills\nPlanType: 1\n-- Guidance\nRead me.\n-- Exercise\nName: One\n"));
   }
 };
 
@@ -171,7 +172,8 @@ TEST(ExercisePlan, ScanListsTheDataFoldersPlansByTypeAndName) {
 
 TEST(ExercisePlan, ACopyTakesTheFirstFreeName) {
   TrainingFixture f;
-  f.Files().AddFile(f.DataPath(L"a.vkx"), TextModeBytes("\nName: A\nPlanType: 1\nLayoutFile: x\n-- Exercise\nName: E\n"));
+  f.Files().AddFile(f.DataPath(L"a.vkx"),
+                    TextModeBytes("\nName: A\nPlanType: 1\nLayoutFile: x\n-- Exercise\nName: E\n"));
   ExercisePlanList list(f.Settings(), f.random);
   ASSERT_EQ(list.Scan(-1, nullptr), 1);
   ExercisePlan& source = *list.Get(0);

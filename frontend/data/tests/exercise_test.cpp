@@ -67,7 +67,9 @@ TEST(Exercise, ReadTakesOnlyWhatTheBlockSaysInItsOrder) {
   const ReadCase cases[] = {
       {"target before its count", "Target1: 4,2\nNumTargets: 1\n", 0, {}},
       {"count 0", "NumTargets: 0\nTarget1: 4,2\n", 0, {}},
-      {"numbers outside the count", "NumTargets: 2\nTarget0: 1,1\nTarget3: 3,3\nTarget2: 5,1\nTarget1: 6,2\n", 0,
+      {"numbers outside the count",
+       "NumTargets: 2\nTarget0: 1,1\nTarget3: 3,3\nTarget2: 5,1\nTarget1: 6,2\n",
+       0,
        {{5, 1}, {6, 2}}},
       {"one and three parts", "NumTargets: 3\nTarget1: 4\nTarget2: 1,0,2\nTarget3: 7,1\n", 0, {{7, 1}}},
       {"a '--' line ends it", "NumTargets: 2\nTarget1: 4,2\n-- Exercise\nTarget2: 7,1\n", 1, {{4, 2}}},
@@ -153,8 +155,8 @@ TEST(Exercise, ReleaseDelayAndWindLieBetweenTheirLimits) {
     int r;
     int ms;
   };
-  for (const Case& c : {Case{0.5, 0.3, 32767, 500}, Case{0.2, 0.8, 0, 200}, Case{0.2, 0.8, 32767, 800},
-                        Case{0.2, 0.8, 16384, 500}}) {
+  for (const Case& c :
+       {Case{0.5, 0.3, 32767, 500}, Case{0.2, 0.8, 0, 200}, Case{0.2, 0.8, 32767, 800}, Case{0.2, 0.8, 16384, 500}}) {
     TrainingFixture f;
     auto e = f.Exercise();
     e->MinReleaseDelay = c.min;
@@ -188,10 +190,9 @@ TEST(Exercise, AccuracyFollowsItsModeWithEqualValuesCounted) {
     bool accurate;
   };
   const Case cases[] = {
-      {0, 0.0f, 30, 0, false},  {0, 5.0f, 30, 1, true},  {7, 5.0f, 30, 1, true},
-      {1, 0.25f, 99, 0, true},  {1, 0.26f, 30, 1, false}, {2, 0.25f, 20, 1, true},
-      {2, 0.25f, 40, 1, true},  {2, 0.25f, 19.9f, 1, false}, {2, 0.25f, 40.1f, 1, false},
-      {2, 0.3f, 30, 1, false},
+      {0, 0.0f, 30, 0, false},     {0, 5.0f, 30, 1, true},  {7, 5.0f, 30, 1, true},  {1, 0.25f, 99, 0, true},
+      {1, 0.26f, 30, 1, false},    {2, 0.25f, 20, 1, true}, {2, 0.25f, 40, 1, true}, {2, 0.25f, 19.9f, 1, false},
+      {2, 0.25f, 40.1f, 1, false}, {2, 0.3f, 30, 1, false},
   };
   TrainingFixture f;
   auto e = f.Exercise();
@@ -246,7 +247,8 @@ TEST(Exercise, AReceivedListNamesOnlyTheLayoutsTargets) {
   LayoutTargetsFixture f;
   auto e = f.Exercise();
   e->ExerciseType = exercise::kLayoutTargets;
-  for (auto [target, repeats] : std::vector<std::pair<int, int>>{{0, 1}, {9, 1}, {-3, 2}, {2, 0}, {3, -4}, {8, 150}, {1, 1}})
+  for (auto [target, repeats] :
+       std::vector<std::pair<int, int>>{{0, 1}, {9, 1}, {-3, 2}, {2, 0}, {3, -4}, {8, 150}, {1, 1}})
     e->AddTarget(target, repeats);
   e->ApplyToLayout(nullptr, *f.plan, *f.layout, nullptr);
   const std::vector<std::int32_t>& order = f.layout->GetSquadOrder(0)->Targets();

@@ -34,7 +34,7 @@ TEST(MultiShooterTraining, TheFlagsOfEachTurnFollowTheRounds) {
     int shooters, planLength, call, flags;
   };
   const Case cases[] = {
-      {2, 1, 1, 0x003},  {2, 1, 2, 0x002},  {2, 1, 10, 0x102}, {2, 1, 50, 0x703},
+      {2, 1, 1, 0x003},  {2, 1, 2, 0x002},   {2, 1, 10, 0x102}, {2, 1, 50, 0x703},
       {2, 2, 50, 0x303}, {2, 2, 100, 0x703}, {1, 1, 25, 0x703}, {1, 3, 24, 0x002},
   };
   for (const Case& c : cases) {
