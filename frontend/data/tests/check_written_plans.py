@@ -4,7 +4,8 @@ another program would: UTF-8 with a byte-order mark, CR LF line ends, the keys i
 
     check_written_plans.py <program> [arguments...]
 
-The program learns the folder (a Windows path under Wine) from VELKORA_PLAN_DIR.
+The program learns the folder (a Windows path under Wine) from VELKORA_PLAN_DIR, takes it as the
+shared application-data folder and writes into its "Velkora" data folder.
 """
 import os
 import subprocess
@@ -48,6 +49,7 @@ def main():
         result = subprocess.run(sys.argv[1:], env=env)
         if result.returncode != 0:
             return result.returncode
+        folder = os.path.join(folder, "Velkora")  # the program's data folder below it
         check(os.path.join(folder, "Trap \u00e9cole.vkx"), email=False)
         check(os.path.join(folder, "exported.vkx"), email=True)
         check(os.path.join(folder, "IMP532024-1.vkx"), email=True)

@@ -1,6 +1,7 @@
-// Plans on the Windows file system: saved, imported and listed in a real folder. Under the runner
-// check_written_plans.py the folder is the runner's (VELKORA_PLAN_DIR), which then reads the
-// files in Python as another program would; alone, a folder of its own in the temporary folder.
+// Plans on the Windows file system: saved, imported and listed in a real data folder. Under the
+// runner check_written_plans.py the shared application-data folder is the runner's
+// (VELKORA_PLAN_DIR), which then reads the files in Python as another program would; alone, a
+// folder of its own in the temporary folder.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -75,6 +76,7 @@ TEST(ExercisePlanOnDisk, SavedImportedAndListed) {
   if (!std::getenv("VELKORA_PLAN_DIR")) {
     for (const wchar_t* name : {L"exported.vkx", L"Trap \u00e9cole.vkx", L"IMP532024-1.vkx"})
       disk.Remove(app.DataFilePath(name));
+    RemoveDirectoryW(app.DataFilePath(L"").Left(app.DataFilePath(L"").GetLength() - 1));
     RemoveDirectoryW(folder.Left(folder.GetLength() - 1));
   }
 }
