@@ -25,14 +25,6 @@ constexpr int kFirstMarkerYards = 16;
 constexpr int kLastMarkerYards = 27;
 constexpr int kMaxRepeats = 99;
 
-// A real as the files hold it: a point whatever the locale.
-CString Fixed(double value, const wchar_t* format) {
-  CString text;
-  text.Format(format, value);
-  text.Replace(L',', L'.');
-  return text;
-}
-
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/' || c == L':'; }
 
 bool HasParentStep(const CString& path) {
@@ -73,6 +65,13 @@ void PlaceStand(LayoutStand& stand, const ArcPlace& place) {
 }
 
 }  // namespace
+
+CString ExerciseFileReal(double value, const wchar_t* format) {
+  CString text;
+  text.Format(format, value);
+  text.Replace(L',', L'.');
+  return text;
+}
 
 int ClampStandCount(int stands) { return std::clamp(stands, 1, exercise::kMaxStands); }
 
@@ -253,7 +252,7 @@ bool CExercise::Write(CTextFile& file) {
   KeyedTextFile out(&file, 0);
   const wchar_t* const f4 = L"%0.4f";
   bool ok = out.WriteRaw(L"\n");
-  const auto real = [&](const wchar_t* key, double v) { ok = out.WriteString(key, Fixed(v, f4)) && ok; };
+  const auto real = [&](const wchar_t* key, double v) { ok = out.WriteString(key, ExerciseFileReal(v, f4)) && ok; };
   const auto integer = [&](const wchar_t* key, int v) { ok = out.WriteInt(key, v) && ok; };
   ok = out.WriteString(L"Name", Name) && ok;
   integer(L"ExerciseType", ExerciseType);
@@ -281,7 +280,7 @@ bool CExercise::Write(CTextFile& file) {
       angles += L",";
       selected += L",";
     }
-    angles += Fixed(FixedAngles[i], L"%0.2f");
+    angles += ExerciseFileReal(FixedAngles[i], L"%0.2f");
     selected += FixedAnglesSelected[i] != 0 ? L"1" : L"0";
   }
   ok = out.WriteString(L"FixedAngles", angles) && ok;

@@ -68,6 +68,9 @@ constexpr double kTrapY = 50.0;
 constexpr int kOpenError = 2;
 }  // namespace exercise
 
+// A real as the exercise and plan files hold it ("%0.4f", "%0.2f"): a point whatever the locale.
+CString ExerciseFileReal(double value, const wchar_t* format);
+
 // NumStands as a layout can take it: 1..100.
 int ClampStandCount(int stands);
 

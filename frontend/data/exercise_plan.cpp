@@ -13,13 +13,6 @@ namespace {
 
 bool StartsWithDashes(const CString& line) { return line.GetLength() >= 2 && line[0] == L'-' && line[1] == L'-'; }
 
-CString Fixed4(double value) {
-  CString text;
-  text.Format(L"%0.4f", value);
-  text.Replace(L',', L'.');
-  return text;
-}
-
 int SaveError(const SaveResult& saved) {
   if (saved.ok()) return 0;
   return saved.error != 0 ? saved.error : exercise::kOpenError;
@@ -130,9 +123,9 @@ int ExercisePlan::Write(const CString& path, const CString* email, const CString
   out.WriteInt(L"PlanType", PlanType);
   out.WriteString(L"LayoutFile", LayoutFile);
   out.WriteInt(L"TrapLayoutType", TrapLayoutType);
-  out.WriteString(L"Yardage", Fixed4(Yardage));
+  out.WriteString(L"Yardage", ExerciseFileReal(Yardage, L"%0.4f"));
   out.WriteInt(L"NumStands", NumStands);
-  out.WriteString(L"StandAngle", Fixed4(StandAngle));
+  out.WriteString(L"StandAngle", ExerciseFileReal(StandAngle, L"%0.4f"));
   if (email) out.WriteString(L"Email", *email);
   if (guidance && !guidance->IsEmpty()) {
     out.WriteRaw(L"-- Guidance\n");
