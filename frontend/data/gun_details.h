@@ -78,6 +78,9 @@ class CGunDetails {
   int NumShots;
   float lastPoi[2] = {};  // vertical and horizontal angle of the last RecalcPoi
 
+  // Every value of the other gun, field by field (an exercise's gun from another exercise).
+  void CopyFrom(const CGunDetails& other) { *this = other; }
+
   // Barrel 1 for n == 1, barrel 2 for any other n.
   GunBarrel& Barrel(int n) { return barrels[n == 1 ? 0 : 1]; }
   const GunBarrel& Barrel(int n) const { return barrels[n == 1 ? 0 : 1]; }

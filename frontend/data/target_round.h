@@ -43,6 +43,12 @@ class CTargetRound {
   explicit CTargetRound(const std::vector<CString>& fields);
 
   void PushBackInt(int target) { m_targets.push_back(target); }
+  // No targets; the name and type stay, the state table is built again when asked.
+  void RemoveAllTargets() {
+    m_targets.clear();
+    m_states.clear();
+    m_statesBuilt = false;
+  }
   int GetTargetCount() const { return static_cast<int>(m_targets.size()); }
   // The target at a position (from 0); 0 outside the round.
   int GetTarget(int position) const;

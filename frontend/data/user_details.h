@@ -59,7 +59,8 @@ class CUserDetails {
   // -1, the sequence left alone, for any other layout.
   int BuildTargetSequence(CWorldDefinition& layout);
 
-  CShotLog* GetShotLog();  // made on first use
+  CShotLog* GetShotLog();                                    // made on first use
+  CShotLog* FindShotLog() const { return m_shotLog.get(); }  // null until made
   void AddTargetToLog(const ShotInfo* first, const ShotInfo* second, int flags);
   void FreeShotLog() { m_shotLog.reset(); }
 

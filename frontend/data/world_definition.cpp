@@ -1,5 +1,6 @@
 #include "data/world_definition.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -36,6 +37,7 @@ CWorldDefinition::CWorldDefinition(CAppData& settings)
       m_items(&PlainLayoutItems()),
       m_profiles(&DefaultProfileFileStore()),
       m_texts(&DefaultLayoutTexts()) {
+  std::fill(std::begin(m_roundFilledFor), std::end(m_roundFilledFor), -1);
   m_disciplineValues[layout::kStandAngle] = 17.0;
   const int release[layout::kReleaseSize] = {1, 1, 1, -1, -1};
   for (int i = 0; i < layout::kReleaseSize; ++i) m_release[i] = release[i];
@@ -75,6 +77,8 @@ const LayoutStand* CWorldDefinition::GetStand(int n) const {
   return n >= 1 && n <= m_standCount ? &m_stands[n - 1] : nullptr;
 }
 
+LayoutStand* CWorldDefinition::GetStand(int n) { return n >= 1 && n <= m_standCount ? &m_stands[n - 1] : nullptr; }
+
 const LayoutStand* CWorldDefinition::GetTargetStand(int target) const {
   const LayoutTarget* t = GetTarget(target);
   return t != nullptr ? GetStand(t->stand) : nullptr;
@@ -110,11 +114,12 @@ CTargetRound* CWorldDefinition::GetSquadOrder(int n) {
   // and target states. It is filled again in place only when the targets it stood for changed.
   if (!m_rounds[n]) {
     m_rounds[n] = std::make_unique<CTargetRound>();
-  } else if (n < m_roundCount || m_rounds[n]->GetTargetCount() == m_targetCount) {
+  } else if (n < m_roundCount || m_roundFilledFor[n] == m_targetCount) {
     return m_rounds[n].get();
   }
   *m_rounds[n] = CTargetRound();
   for (int t = 1; t <= m_targetCount; ++t) m_rounds[n]->PushBackInt(t);
+  m_roundFilledFor[n] = m_targetCount;
   return m_rounds[n].get();
 }
 
@@ -312,6 +317,17 @@ LayoutStand* CWorldDefinition::AddStand() {
   stand = LayoutStand{};
   stand.factor = 1.0;
   return &stand;
+}
+
+void CWorldDefinition::SetStandCount(int n) {
+  n = std::clamp(n, 1, layout::kMaxStands);
+  for (int s = m_standCount; s < n; ++s) {
+    m_stands[s] = LayoutStand{};
+    m_stands[s].factor = 1.0;
+  }
+  m_standCount = n;
+  while (m_targetCount < n && AddTarget() != nullptr) {
+  }
 }
 
 LayoutTrap* CWorldDefinition::AddTrap() {

@@ -270,6 +270,7 @@ class CWorldDefinition : public TargetRuleLookup {
   const LayoutTrap* GetTrap(int n) const;
   // Stand n, or null outside 1..stand count.
   const LayoutStand* GetStand(int n) const;
+  LayoutStand* GetStand(int n);
   // The stand of target n, or null when the target or its stand does not exist.
   const LayoutStand* GetTargetStand(int target) const;
   const LayoutTarget* GetPreview(int n) const;
@@ -382,6 +383,9 @@ class CWorldDefinition : public TargetRuleLookup {
   // The next entry of a table, zeroed (a trap as a new trap line makes it), counted; null when
   // the table is full.
   LayoutStand* AddStand();
+  // The stand count becomes n, held to 1..100: new stands are zeroed, and targets are added
+  // (zeroed) until there are at least n.
+  void SetStandCount(int n);
   LayoutTrap* AddTrap();
   LayoutTarget* AddTarget();
   LayoutTarget* AddPreview();
@@ -632,6 +636,9 @@ class CWorldDefinition : public TargetRuleLookup {
   LayoutImage m_images[layout::kMaxImages] = {};
   std::vector<std::unique_ptr<CGameTarget>> m_gameRules;
   std::unique_ptr<CTargetRound> m_rounds[layout::kMaxRounds];
+  // The target count a round made by GetSquadOrder was filled for (-1: not made there), so that
+  // an order set since (an exercise's target list) is kept until the targets change.
+  int m_roundFilledFor[layout::kMaxRounds];
   std::vector<std::unique_ptr<CGameFlight>> m_flights;
   CString m_infoText, m_secondInfoText;
   CString m_path, m_layoutName, m_title, m_caption, m_discipline;

@@ -61,6 +61,8 @@ class AppPlatform {
   // True when the user's locale measures in the US system.
   virtual bool UsesImperialMeasures() = 0;
   virtual int CurrentYear() = 0;
+  // Today's local date: day 1..31, month 1..12, year.
+  virtual void LocalDate(int& day, int& month, int& year) = 0;
 
   virtual FileSystem& Files() = 0;
 

@@ -51,8 +51,18 @@ void CTextFile::OpenBytes(std::string_view bytes) {
   m_malformed.clear();
 }
 
+void CTextFile::OpenMemory() {
+  Close();
+  m_failed = false;
+  m_lineNumber = 0;
+  m_malformed.clear();
+  m_memory = true;
+  m_written = kMark;
+}
+
 bool CTextFile::Close() {
   bool ok = !m_failed;
+  m_memory = false;
   if (m_file) {
     if (std::fclose(m_file) != 0) ok = false;
     m_file = nullptr;
@@ -92,6 +102,10 @@ std::string CTextFile::Encode(std::wstring_view text) {
 }
 
 bool CTextFile::WriteString(const wchar_t* text) {
+  if (m_memory && text) {
+    m_written += Encode(text);
+    return true;
+  }
   if (!m_file || !text) return false;
   std::string bytes = Encode(text);
   if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size()) m_failed = true;

@@ -33,7 +33,11 @@ class CTextFile {
   bool Open(const wchar_t* path, Mode mode);
   // Reading from text already in memory (the file's bytes).
   void OpenBytes(std::string_view bytes);
-  bool IsOpen() const { return m_reading || m_file != nullptr; }
+  // Writing into memory: WrittenBytes then holds what a new file would (the mark first), for a
+  // caller that saves the file whole itself.
+  void OpenMemory();
+  const std::string& WrittenBytes() const { return m_written; }
+  bool IsOpen() const { return m_reading || m_file != nullptr || m_memory; }
   // False when a write failed or the data could not be flushed.
   bool Close();
 
@@ -53,6 +57,8 @@ class CTextFile {
  private:
   std::FILE* m_file = nullptr;
   bool m_reading = false;
+  bool m_memory = false;
+  std::string m_written;  // written into memory
   bool m_failed = false;
   std::string m_bytes;  // whole file while reading
   size_t m_pos = 0;

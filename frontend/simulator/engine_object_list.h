@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "data/engine_id_source.h"
+
 class CVKGraphDLL;
 
-class EngineObjectList {
+class EngineObjectList : public EngineIdSource {
  public:
   // Empties both lists and forgets the engine.
   void Init();
@@ -21,7 +23,7 @@ class EngineObjectList {
   CVKGraphDLL* GetEngine() const { return m_engine; }
 
   // The next id of the shared counter, kept in the scene ids.
-  std::int32_t NewId();
+  std::int32_t NewId() override;
   void AddId(std::int32_t id) { m_sceneIds.push_back(id); }
   void AddPreviewId(std::int32_t id) { m_previewIds.push_back(id); }
   // 0 when the id was a scene id (the object is deleted through the engine), -1 otherwise.

@@ -132,7 +132,7 @@ int GraphView::ProcessShot(const CWorldDefinition* layout, int index, GraphShotR
   }
 
   if ((flags & kShotExercise) && exercise) {
-    const std::uint16_t accurate = exercise->IsPointingAccurate() ? 1 : 0;
+    const std::uint16_t accurate = exercise->IsPointingAccurate(shot.shot) ? 1 : 0;
     PutU16(shot.shot, kHitFlag, accurate);
     PutU16(shot.shot, kNearMissFlag, accurate);
   } else if (flags & kShotHit) {

@@ -13,6 +13,7 @@ class CShotLog;
 class CGameTarget;
 class CShootingSession;
 struct LaunchRecord;
+struct ShotRecord;
 struct TrapDefinition;
 struct GameFlightHeader;
 struct GameData;
@@ -21,8 +22,9 @@ struct GameData;
 class ExerciseServices {
  public:
   virtual ~ExerciseServices() = default;
-  // Whether the shooter pointed accurately enough: the hit decision of pointing exercises.
-  virtual bool IsPointingAccurate() = 0;
+  // Whether the shot the view has just evaluated counts as accurate: the hit decision of
+  // pointing exercises.
+  virtual bool IsPointingAccurate(const ShotRecord& shot) = 0;
   // The exercise's current value, shown with the shot's result.
   virtual double GetCurrentValue() = 0;
   // 0 for an exercise of layout targets; any other type launches without random variation.

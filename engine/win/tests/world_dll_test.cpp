@@ -124,7 +124,10 @@ TEST_F(WorldLibrary, ShippedLayoutsLoadAsText) {
                                  "sporting-anchors",
                                  "woodland-game",
                                  "sporting-messages",
-                                 "demonstration"};
+                                 "demonstration",
+                                 "training-ata",
+                                 "training-dtl",
+                                 "training-abt"};
   vk::testing::UiRecorder ui;
   for (const char* name : layouts) {
     std::ifstream f(std::string("Layouts4\\") + name + ".wdf", std::ios::binary);

@@ -229,7 +229,10 @@ TEST(ShippedLayouts, RunInTheSceneLanguage) {
                                  "sporting-anchors",
                                  "woodland-game",
                                  "sporting-messages",
-                                 "demonstration"};
+                                 "demonstration",
+                                 "training-ata",
+                                 "training-dtl",
+                                 "training-abt"};
   for (const char* name : layouts) {
     SCOPED_TRACE(name);
     std::ifstream f(std::string(VK_TEST_SOURCE_DIR) + "/../../content/Layouts4/" + name + ".wdf", std::ios::binary);

@@ -67,7 +67,10 @@ const char* const kShippedLayouts[] = {"default",
                                        "sporting-anchors",
                                        "woodland-game",
                                        "sporting-messages",
-                                       "demonstration"};
+                                       "demonstration",
+                                       "training-ata",
+                                       "training-dtl",
+                                       "training-abt"};
 
 // ---- fields and colours ---------------------------------------------------------------------
 
@@ -852,6 +855,9 @@ TEST(ShippedLayouts, EveryOneLoadsAsDesigned) {
       {"woodland-game", layout::kGame, 1, 2, 2, 1, 5},
       {"sporting-messages", 0, 2, 2, 3, 1, 3},
       {"demonstration", 0, 1, 3, 3, 1, 3},
+      {"training-ata", layout::kTraining, 5, 1, 5, 1, 5},
+      {"training-dtl", layout::kTraining, 5, 1, 5, 1, 5},
+      {"training-abt", layout::kTraining, 5, 1, 5, 1, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -157,6 +157,7 @@ class FakePlatform : public AppPlatform {
   int country = 49;
   bool imperial = false;
   int year = 2026;
+  int day = 14, month = 12;  // with year: the local date
   MemoryFileSystem files;
   std::map<std::pair<std::wstring, unsigned>, CString> texts;  // (section, number) -> text
   std::vector<SaveResult> saveFailures;
@@ -191,6 +192,11 @@ class FakePlatform : public AppPlatform {
   int UserCountry() override { return country; }
   bool UsesImperialMeasures() override { return imperial; }
   int CurrentYear() override { return year; }
+  void LocalDate(int& d, int& m, int& y) override {
+    d = day;
+    m = month;
+    y = year;
+  }
   FileSystem& Files() override { return files; }
   // Root texts are those of section L"".
   CString SectionText(const wchar_t* section, unsigned n) override {

@@ -88,6 +88,14 @@ int WindowsAppPlatform::CurrentYear() {
   return now.wYear;
 }
 
+void WindowsAppPlatform::LocalDate(int& day, int& month, int& year) {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  day = now.wDay;
+  month = now.wMonth;
+  year = now.wYear;
+}
+
 static_assert(msgbox::kYesNo == MB_YESNO && msgbox::kCancelTryContinue == MB_CANCELTRYCONTINUE &&
                   msgbox::kIconError == MB_ICONERROR && msgbox::kIconQuestion == MB_ICONQUESTION &&
                   msgbox::kIconWarning == MB_ICONWARNING && msgbox::kIconInformation == MB_ICONINFORMATION,

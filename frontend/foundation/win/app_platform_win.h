@@ -16,6 +16,7 @@ class WindowsAppPlatform : public AppPlatform {
   int UserCountry() override;
   bool UsesImperialMeasures() override;
   int CurrentYear() override;
+  void LocalDate(int& day, int& month, int& year) override;
   FileSystem& Files() override { return m_files; }
   CString SectionText(const wchar_t* section, unsigned n) override;
   int ShowMessageBox(void* owner, const CString& text, const CString& caption, unsigned style) override;

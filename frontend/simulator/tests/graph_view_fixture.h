@@ -94,7 +94,11 @@ class FakeExercise : public ExerciseServices {
  public:
   bool accurate = true;
   double value = 7.26;
-  bool IsPointingAccurate() override { return accurate; }
+  ShotRecord asked{};  // the record the view asked about
+  bool IsPointingAccurate(const ShotRecord& shot) override {
+    asked = shot;
+    return accurate;
+  }
   double GetCurrentValue() override { return value; }
 };
 

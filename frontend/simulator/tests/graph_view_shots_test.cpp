@@ -225,6 +225,7 @@ TEST(GraphViewShots, FlagsOfTheHitDecisionAndTheReevaluation) {
       {-1, GraphView::kShotMiss, 1, false, false, 0, 0, 0, "441"},
       {-1, GraphView::kShotExercise | GraphView::kShotMiss, 1, true, true, 0, 0, 0, "E 1"},
       {-1, GraphView::kShotExercise, 0, true, true, 0, 0, 0, "E 1"},
+      {gun::kShotgun, GraphView::kShotEvaluate | GraphView::kShotExercise, 0, true, true, 0, 0, 1, "E 1"},
   };
   for (const Case& c : cases) {
     ShotBench b;
@@ -252,6 +253,8 @@ TEST(GraphViewShots, FlagsOfTheHitDecisionAndTheReevaluation) {
       EXPECT_TRUE(b.view->ResultText(0).IsEmpty());
       continue;
     }
+    // The exercise judges the record as the engine has just evaluated it.
+    if (c.exercise && c.shots > 0) EXPECT_EQ(exercise.asked.missDistance, 9);
     const auto items = b.Items();
     if (c.exercise) {
       EXPECT_EQ(items[0], c.verdict);
