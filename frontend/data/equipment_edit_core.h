@@ -61,6 +61,7 @@ struct ChokeForm {
 class ChokeEditCore {
  public:
   ChokeEditCore(CAppData& app, bool imperial);
+  void SetImperial(bool imperial) { m_imperial = imperial; }
 
   int Count() const { return static_cast<int>(m_app.chokes.size()); }
   ChokeRecord* At(int position) const;
@@ -139,6 +140,7 @@ class ClayEditPorts {
 class ClayEditCore {
  public:
   ClayEditCore(CAppData& app, bool imperial);
+  void SetImperial(bool imperial) { m_imperial = imperial; }
 
   int Count() const { return static_cast<int>(m_app.clays.size()); }
   ClayRecord* At(int position) const;
