@@ -128,6 +128,7 @@ INT_PTR CEditGunDlg::DoModal(HWND owner) {
   if (m_hWnd != nullptr || m_gun == nullptr) return -1;
   m_bModal = true;
   m_initialised = false;
+  m_topGroupHidden = false;
   const INT_PTR r = RunModal(static_cast<CDialogImplBase*>(this), IDD_EDIT_GUN, owner, StartDialogProc);
   m_hWnd = nullptr;
   m_bModal = false;
@@ -327,8 +328,10 @@ void CEditGunDlg::ApplyConfiguration() {
     m_helper.ShowItem(gun_edit::kNotCompleted, SW_HIDE);
     m_helper.EnableItem(gun_edit::kNotCompleted, false);
   }
-  if ((m_modeFlags & kHideTopGroup) != 0 && ::IsWindowVisible(::GetDlgItem(m_hWnd, gun_edit::kTopGroup)))
+  if ((m_modeFlags & kHideTopGroup) != 0 && !m_topGroupHidden) {
     m_helper.HideGroup(gun_edit::kTopGroup, 1);
+    m_topGroupHidden = true;
+  }
   if (m_readOnly) return;
   const bool twoBarrels = m_advanced.geometry.BarrelConfiguration != gun::kSingleBarrel;
   for (int id : Barrel2GroupControls()) m_helper.EnableItem(id, twoBarrels);

@@ -132,6 +132,7 @@ class CEditGunDlg : public CDialogImpl<CEditGunDlg> {
   bool m_initialised = false;  // previews run only once the dialog is filled
   bool m_updating = false;     // the dialog itself writes a control: no change handling
   int m_keptChoke[2] = {};     // a barrel's choke while none of the list is chosen
+  bool m_topGroupHidden = false;
 
   static int BarrelOf(int id);
   void FillCombos();
