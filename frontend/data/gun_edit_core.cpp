@@ -212,9 +212,18 @@ std::pair<unsigned, unsigned> BarrelTitleMessages(int configuration, int firstFi
 
 std::vector<int> Barrel2GroupControls() {
   const gun_edit::BarrelControls& b = gun_edit::kBarrels[1];
-  return {gun_edit::kBarrel2Group, b.choke,        b.make,       b.cartridge,  gun_edit::kPoi2Group,
-          b.poiDistance,           b.poiDistanceUnit, b.percentOption, b.heightOption, b.percentage,
-          b.height,                b.heightUnit};
+  return {gun_edit::kBarrel2Group,
+          b.choke,
+          b.make,
+          b.cartridge,
+          gun_edit::kPoi2Group,
+          b.poiDistance,
+          b.poiDistanceUnit,
+          b.percentOption,
+          b.heightOption,
+          b.percentage,
+          b.height,
+          b.heightUnit};
 }
 
 std::vector<ChokeEntry> ChokeEntries(const CAppData& equipment) {

@@ -39,8 +39,8 @@ enum Control : int {
 
 // One barrel's controls.
 struct BarrelControls {
-  int choke, make, cartridge, velocity, velocityUnit, shotWeight, shotSize, poiDistance, poiDistanceUnit,
-      percentOption, heightOption, percentage, height, heightUnit;
+  int choke, make, cartridge, velocity, velocityUnit, shotWeight, shotSize, poiDistance, poiDistanceUnit, percentOption,
+      heightOption, percentage, height, heightUnit;
 };
 inline constexpr BarrelControls kBarrels[2] = {
     {1048, 1568, 1066, 1050, 1143, 1052, 1054, 1056, 1145, 1058, 1059, 1060, 1061, 1148},
@@ -80,7 +80,7 @@ enum Message : unsigned {
 inline constexpr int kGauges = 5;
 inline constexpr int kShotWeights = 14;
 inline constexpr int kShotSizes = 19;
-inline constexpr int kStandardChokes = 7;  // the first chokes of the list show messages 210-216
+inline constexpr int kStandardChokes = 7;   // the first chokes of the list show messages 210-216
 inline constexpr int kPercentageLimit = 6;  // characters of a percentage edit
 }  // namespace gun_edit
 

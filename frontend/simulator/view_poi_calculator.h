@@ -7,8 +7,7 @@
 class ViewPoiCalculator : public PoiCalculator {
  public:
   explicit ViewPoiCalculator(GraphView& view) : m_view(view) {}
-  void UpdatePoiAngles(CGunDetails& gun, CUserDetails* shooter, double eyeHeight, int barrels,
-                       int firstFire) override {
+  void UpdatePoiAngles(CGunDetails& gun, CUserDetails* shooter, double eyeHeight, int barrels, int firstFire) override {
     m_view.UpdatePoiAngles(&gun, shooter, eyeHeight, barrels, firstFire);
   }
 

@@ -756,8 +756,7 @@ TEST(MainFrameCommands, AddGunRunsTheGunEditorAndEditChokesAsksTheAdministrator)
   ASSERT_EQ(f.ui.modals().size(), 1u);
   EXPECT_EQ(f.ui.modals()[0].resource, 221u);
   EXPECT_FALSE(okBeforeName);
-  EXPECT_NE(FileBytes(DataFolder() + L"velkora.usf").find("Gun name               : Beretta 686"),
-            std::string::npos);
+  EXPECT_NE(FileBytes(DataFolder() + L"velkora.usf").find("Gun name               : Beretta 686"), std::string::npos);
   ASSERT_NE(f.frame->currentGun, nullptr);
   EXPECT_EQ(std::wstring(f.frame->currentGun->name.GetString()), L"Beretta 686");
 

@@ -75,8 +75,7 @@ TEST(ChokeEditCore, ChecksNameTheFirstInvalidFieldAndThePointsMustRiseTogether) 
       {"pattern 1 of 2.1 m", false, {L"x", L"20", L"2.1", L"60", L"0"}, EquipmentCheck::kRealRange, 1070, 132},
       {"pattern 1 of 2.1 in", true, {L"x", L"20", L"2.1", L"35", L"40"}, EquipmentCheck::kRealRange, 1070, 132},
       {"distance 2 of 51", false, {L"x", L"20", L"0.8", L"51", L"0"}, EquipmentCheck::kIntRange, 1071, 133},
-      {"distance 2 of 50.9 passes as 50", false, {L"x", L"20", L"0.8", L"50.9", L"1.2"}, EquipmentCheck::kValid, 0,
-       0},
+      {"distance 2 of 50.9 passes as 50", false, {L"x", L"20", L"0.8", L"50.9", L"1.2"}, EquipmentCheck::kValid, 0, 0},
       {"pattern 2 of 81 in", true, {L"x", L"20", L"30", L"35", L"81"}, EquipmentCheck::kRealRange, 1072, 134},
       {"equal distances", false, {L"x", L"20", L"0.8", L"20", L"1.2"}, EquipmentCheck::kOrder, 1071, 0},
       {"pattern shrinks", false, {L"x", L"20", L"0.8", L"35", L"0.7"}, EquipmentCheck::kOrder, 1071, 0},
@@ -176,9 +175,9 @@ TEST(ClayEditCore, ChecksInTheirOrderNameTheFirstInvalidField) {
     const wchar_t* text;
     int control;
     unsigned label;
-  } cases[] = {{1, L"2", 1071, 131},   {2, L"0.6", 1073, 132},  {3, L"0", 1077, 133},    {4, L"2.5", 1079, 134},
-               {6, L"6", 1085, 136},   {9, L"91", 1091, 139},   {11, L"501", 1074, 141}, {14, L"-91", 1084, 144},
-               {16, L"91", 1088, 145}, {15, L"91", 1086, 146},  {17, L"3", 1090, 147},   {18, L"3", 1092, 148}};
+  } cases[] = {{1, L"2", 1071, 131},   {2, L"0.6", 1073, 132}, {3, L"0", 1077, 133},    {4, L"2.5", 1079, 134},
+               {6, L"6", 1085, 136},   {9, L"91", 1091, 139},  {11, L"501", 1074, 141}, {14, L"-91", 1084, 144},
+               {16, L"91", 1088, 145}, {15, L"91", 1086, 146}, {17, L"3", 1090, 147},   {18, L"3", 1092, 148}};
   for (const auto& c : cases) {
     ClayForm form = valid;
     form.values[c.value - 1] = c.text;

@@ -205,8 +205,9 @@ TEST_F(EquipmentEditors, ClayChangesAreKeptAtTheQuestionOrTheListGoesBack) {
   EXPECT_EQ(boxes[0].style & 0xF, static_cast<UINT>(MB_YESNOCANCEL));
   EXPECT_EQ(selectionAfterCancel, 5) << "the list stays on the clay being edited";
   EXPECT_EQ(valueAfterCancel, L"130");
-  EXPECT_NE(FileText(TheAppData.equipmentFile).find("Sporting, 0.1100, 0.009000, 0.003000, 0.8000, 1.0000, 1.2000, "
-                                                    "2.0000, 0.4000, -6, 120,"),
+  EXPECT_NE(FileText(TheAppData.equipmentFile)
+                .find("Sporting, 0.1100, 0.009000, 0.003000, 0.8000, 1.0000, 1.2000, "
+                      "2.0000, 0.4000, -6, 120,"),
             std::string::npos);
   EXPECT_EQ(TheAppData.clays[5]->count1, 120) << "the cancelled edit is dropped";
 }

@@ -87,7 +87,7 @@ TEST(GunEditCore, PercentagesAsRatios) {
     double value;
     int format;
     const char* text;
-  } cases[] = {{60, 1, "60:40"}, {0, 1, "0:100"}, {100, 1, "100:0"}, {101, 1, ""},
+  } cases[] = {{60, 1, "60:40"}, {0, 1, "0:100"},    {100, 1, "100:0"}, {101, 1, ""},
                {-1, 1, ""},      {55.5, 0, "55.50"}, {150, 0, "150.00"}};
   for (const auto& c : cases) EXPECT_EQ(Utf8(FormatPoiPercentage(c.value, c.format)), c.text) << c.value;
 }
@@ -98,8 +98,8 @@ TEST(GunEditCore, TheRatioRewriteAndWhatItStores) {
     bool rewritten;
     const char* text;
     int caret;
-  } cases[] = {{L"60", true, "60:40", 2},  {L"6", true, "6:94", 1},   {L"60:94", true, "60:40", 2},
-               {L"100", true, "100:0", 3}, {L"150", false, "", 0},    {L"-5", false, "", 0},
+  } cases[] = {{L"60", true, "60:40", 2},  {L"6", true, "6:94", 1}, {L"60:94", true, "60:40", 2},
+               {L"100", true, "100:0", 3}, {L"150", false, "", 0},  {L"-5", false, "", 0},
                {L"", false, "", 0},        {L"abc", false, "", 0}};
   for (const auto& c : cases) {
     const RatioText r = RewriteRatio(c.typed);
@@ -171,8 +171,7 @@ TEST(GunEditCore, ChecksInOrderFirstFailureWins) {
          g.barrels[0].poiHeight = L"150";
        },
        GunCheck::kValid, 0, 0},
-      {"the same name, other case", false, [](GunForm& g) { g.name = L"beretta"; }, GunCheck::kDuplicateName, 1159,
-       0},
+      {"the same name, other case", false, [](GunForm& g) { g.name = L"beretta"; }, GunCheck::kDuplicateName, 1159, 0},
       {"its own name", false, [](GunForm& g) { g.name = L"OTHER"; }, GunCheck::kValid, 0, 0},
   };
   for (const Case& c : cases) {

@@ -14,7 +14,9 @@ INT_PTR RunModal(CDialogImplBase* dialog, int templateId, HWND owner, DLGPROC pr
   return r;
 }
 
-int ComboSelection(HWND dialog, int id) { return static_cast<int>(::SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0)); }
+int ComboSelection(HWND dialog, int id) {
+  return static_cast<int>(::SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0));
+}
 
 void SelectCombo(HWND dialog, int id, int index) {
   ::SendDlgItemMessageW(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);

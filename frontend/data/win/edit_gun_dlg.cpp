@@ -20,7 +20,9 @@ INT_PTR RunModal(CDialogImplBase* dialog, int templateId, HWND owner, DLGPROC pr
   return r;
 }
 
-int ComboSelection(HWND dialog, int id) { return static_cast<int>(::SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0)); }
+int ComboSelection(HWND dialog, int id) {
+  return static_cast<int>(::SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0));
+}
 
 void ClearCombo(HWND dialog, int id) { ::SendDlgItemMessageW(dialog, id, CB_RESETCONTENT, 0, 0); }
 
@@ -100,7 +102,7 @@ LRESULT CGunAdvancedDlg::OnOk(WORD, WORD, HWND, BOOL&) {
   if (!m_helper.ValidateFloatRange(kBeadDistance, m_texts.GetText(104), range[0], range[1], true)) return 0;
   geometry.BarrelConfiguration = IsDlgButtonChecked(kOverAndUnder) == BST_CHECKED ? 0
                                  : IsDlgButtonChecked(kSideBySide) == BST_CHECKED ? 1
-                                                                                   : 2;
+                                                                                  : 2;
   const double scale = metric ? 1.0 : kMetresPerInch;
   geometry.DistanceBetweenBarrels = TextToReal(m_helper.GetItemText(kBarrelDistance)) * scale;
   geometry.BeadBarrelDistance = TextToReal(m_helper.GetItemText(kBeadDistance)) * scale;
@@ -180,7 +182,8 @@ LRESULT CEditGunDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
       SetDlgItemText(b.heightUnit, m_texts.GetText(gun_edit::kLengthUnitMetric));
     }
   }
-  for (const auto& b : kBarrels) ::SendDlgItemMessageW(m_hWnd, b.percentage, EM_LIMITTEXT, gun_edit::kPercentageLimit, 0);
+  for (const auto& b : kBarrels)
+    ::SendDlgItemMessageW(m_hWnd, b.percentage, EM_LIMITTEXT, gun_edit::kPercentageLimit, 0);
   m_helper.EnableItem(IDOK, !m_gun->name.IsEmpty());
 
   if (m_readOnly) {
@@ -291,13 +294,12 @@ GunForm CEditGunDlg::ReadForm() const {
     const gun_edit::BarrelControls& b = kBarrels[i];
     GunBarrelForm& f = form.barrels[i];
     f.choke = ComboSelection(m_hWnd, b.choke) == CB_ERR ? m_keptChoke[i]
-                                                         : static_cast<int>(m_helper.GetComboSelData(b.choke));
-    const bool cartridge = ::IsWindowEnabled(::GetDlgItem(m_hWnd, b.cartridge)) &&
-                           ComboSelection(m_hWnd, b.cartridge) != CB_ERR;
+                                                        : static_cast<int>(m_helper.GetComboSelData(b.choke));
+    const bool cartridge =
+        ::IsWindowEnabled(::GetDlgItem(m_hWnd, b.cartridge)) && ComboSelection(m_hWnd, b.cartridge) != CB_ERR;
     f.cartridge = cartridge ? static_cast<int>(m_helper.GetComboSelData(b.cartridge)) : 0;
-    f.shotWeight = ComboSelection(m_hWnd, b.shotWeight) == CB_ERR
-                       ? -1
-                       : static_cast<int>(m_helper.GetComboSelData(b.shotWeight));
+    f.shotWeight =
+        ComboSelection(m_hWnd, b.shotWeight) == CB_ERR ? -1 : static_cast<int>(m_helper.GetComboSelData(b.shotWeight));
     f.shotSize =
         ComboSelection(m_hWnd, b.shotSize) == CB_ERR ? -1 : static_cast<int>(m_helper.GetComboSelData(b.shotSize));
     f.velocity = m_helper.GetItemText(b.velocity);
@@ -392,8 +394,7 @@ void CEditGunDlg::Preview() {
   if (!m_initialised || m_updating) return;
   const GunForm form = ReadForm();
   if (!Check(form, false)) return;
-  const std::vector<PreviewText> texts =
-      PreviewPoi(form, m_units, *m_gun, TheAppData, m_poi, m_shooter, m_eyeHeight);
+  const std::vector<PreviewText> texts = PreviewPoi(form, m_units, *m_gun, TheAppData, m_poi, m_shooter, m_eyeHeight);
   // The rewritten texts must not start another preview.
   m_initialised = false;
   m_updating = true;

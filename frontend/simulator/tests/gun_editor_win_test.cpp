@@ -170,7 +170,8 @@ TEST_F(GunEditorOnTheEngine, ACartridgeARatioAndThePointOfImpactTheEngineGives) 
   EXPECT_EQ(imperial.ratio, L"60:40");
   // The distance in yards comes back a little longer (35.00 yd = 32.004 m): the height in inches
   // within a tenth.
-  EXPECT_NEAR(_wtof(imperial.height.c_str()), copy.poiRequest.centreHeight / kMetresPerInch, 0.15) << t::Utf8(imperial.height);
+  EXPECT_NEAR(_wtof(imperial.height.c_str()), copy.poiRequest.centreHeight / kMetresPerInch, 0.15)
+      << t::Utf8(imperial.height);
   EXPECT_EQ(other.name.GetLength(), 0) << "Cancel leaves the gun alone";
 }
 
