@@ -1,26 +1,15 @@
 #include "data/win/edit_choke_dlg.h"
 
+#include "data/win/editor_dialogs.h"
 #include "foundation/app_data.h"
 #include "foundation/win/show_help.h"
 #include "platform/ui_seam.h"
 
 namespace {
 
-INT_PTR RunModal(CDialogImplBase* dialog, int templateId, HWND owner, DLGPROC proc) {
-  vk::win::ParkCreatingObject(dialog);
-  const INT_PTR r =
-      vk::ui::RunModalDialog(CWindow::InstanceOfThisModule(), MAKEINTRESOURCEW(templateId), owner, proc, 0);
-  vk::win::ParkCreatingObject(nullptr);
-  return r;
-}
-
-int ComboSelection(HWND dialog, int id) {
-  return static_cast<int>(::SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0));
-}
-
-void SelectCombo(HWND dialog, int id, int index) {
-  ::SendDlgItemMessageW(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-}
+using editor_dialogs::ComboSelection;
+using editor_dialogs::RunModal;
+using editor_dialogs::SelectCombo;
 
 // The warning of a failed range check, the field selected.
 void ShowRangeFailure(CDialogHelper& helper, CMessageSection& texts, const EquipmentCheck& check) {

@@ -1,6 +1,7 @@
 #include "data/win/edit_gun_dlg.h"
 
 #include "data/user_details.h"
+#include "data/win/editor_dialogs.h"
 #include "foundation/app_data.h"
 #include "foundation/cartridge_list.h"
 #include "foundation/number_text.h"
@@ -10,25 +11,13 @@
 
 namespace {
 
+using editor_dialogs::ComboSelection;
+using editor_dialogs::RunModal;
+using editor_dialogs::SelectCombo;
+
 using gun_edit::kBarrels;
 
-INT_PTR RunModal(CDialogImplBase* dialog, int templateId, HWND owner, DLGPROC proc) {
-  vk::win::ParkCreatingObject(dialog);
-  const INT_PTR r =
-      vk::ui::RunModalDialog(CWindow::InstanceOfThisModule(), MAKEINTRESOURCEW(templateId), owner, proc, 0);
-  vk::win::ParkCreatingObject(nullptr);
-  return r;
-}
-
-int ComboSelection(HWND dialog, int id) {
-  return static_cast<int>(::SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0));
-}
-
 void ClearCombo(HWND dialog, int id) { ::SendDlgItemMessageW(dialog, id, CB_RESETCONTENT, 0, 0); }
-
-void SelectCombo(HWND dialog, int id, int index) {
-  ::SendDlgItemMessageW(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-}
 
 constexpr double kBarrelDistanceRange[2][2] = {{0.01, 1.1}, {0.5, 4.0}};  // metres; inches
 
