@@ -719,6 +719,63 @@ TEST(MainFrameRouting, CalibrationKeyAsksTheLevelOnePassword) {
   SetPasswordQuestions(nullptr);
 }
 
+// The gun and equipment commands reach the real editors: add-gun runs the gun editor on a new
+// gun and saves it to the users file; edit-chokes asks the administrator's password first.
+struct CountingQuestions : PasswordQuestions {
+  bool answer = false;
+  std::vector<int> levels;
+  bool AskPassword(UserAccessFile&, int level, void*) override {
+    levels.push_back(level);
+    return answer;
+  }
+  bool AskNewPassword(const AccessShooter*, CString&) override { return false; }
+};
+
+std::string FileBytes(const std::wstring& path) {
+  std::string bytes;
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return bytes;
+  char buffer[4096];
+  DWORD read = 0;
+  while (ReadFile(f, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
+  CloseHandle(f);
+  return bytes;
+}
+
+TEST(MainFrameCommands, AddGunRunsTheGunEditorAndEditChokesAsksTheAdministrator) {
+  StartedFrame f("ViewState=3\r\n");
+  bool okBeforeName = true;
+  f.ui.Drive([&](HWND dlg) {
+    okBeforeName = vk::testing::IsEnabled(dlg, IDOK);
+    vk::testing::SetText(dlg, 1159, L"Beretta 686");
+    return vk::testing::Click(dlg, IDOK);
+  });
+  CMainFormView& form = f.frame->mainForm;  // its add-gun picture adds a shotgun
+  form.SendMessage(WM_COMMAND, MAKEWPARAM(kFormAddGun, kPictureButtonUp),
+                   reinterpret_cast<LPARAM>(form.GetDlgItem(kFormAddGun)));
+  ASSERT_EQ(f.ui.modals().size(), 1u);
+  EXPECT_EQ(f.ui.modals()[0].resource, 221u);
+  EXPECT_FALSE(okBeforeName);
+  EXPECT_NE(FileBytes(DataFolder() + L"velkora.usf").find("Gun name               : Beretta 686"), std::string::npos);
+  ASSERT_NE(f.frame->currentGun, nullptr);
+  EXPECT_EQ(std::wstring(f.frame->currentGun->name.GetString()), L"Beretta 686");
+
+  CountingQuestions questions;
+  SetPasswordQuestions(&questions);
+  StartedFrame::SetAccessControl(true);
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32783, 0), 0);
+  EXPECT_EQ(questions.levels, std::vector<int>{kLevelAdministrator});
+  EXPECT_EQ(f.ui.modals().size(), 1u) << "refused: no editor";
+  questions.answer = true;
+  f.ui.Drive([](HWND dlg) { return vk::testing::Click(dlg, IDCANCEL); });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32783, 0), 0);
+  EXPECT_EQ(questions.levels.size(), 2u);
+  ASSERT_EQ(f.ui.modals().size(), 2u);
+  EXPECT_EQ(f.ui.modals()[1].resource, 206u);
+  StartedFrame::SetAccessControl(false);
+  SetPasswordQuestions(nullptr);
+}
+
 // ---- the menus, accelerators and toolbar ---------------------------------------------------
 
 // A menu's popups and items as the table gives them, with texts of the section given.

@@ -5,9 +5,12 @@
 
 #include "data/user_access_file.h"
 #include "data/user_details.h"
+#include "data/win/edit_choke_dlg.h"
+#include "data/win/edit_gun_dlg.h"
 #include "foundation/app_data.h"
 #include "foundation/win/message_section.h"
 #include "simulator/layout_engine.h"
+#include "simulator/view_poi_calculator.h"
 
 std::uint8_t* CMainFrame::ShotParameterRecords() {
   // The main view's engine plays the traps into the unit.
@@ -124,15 +127,38 @@ bool CMainFrame::HasUserRecord(const CUserDetails& user) {
   return access.LoadUserLevel(user.UserID);
 }
 
-// The user, gun, user-management, selection, squad, choke and clay dialogs are later parts: their
-// stand-ins answer Cancel.
+// The user, user-management, selection and squad dialogs are later parts: their stand-ins answer
+// Cancel.
 CMainFrame::UserAnswer CMainFrame::RunUserDialog(CUserDetails&) { return UserAnswer{}; }
-int CMainFrame::RunGunDialog(CGunDetails&, bool) { return IDCANCEL; }
 void CMainFrame::RunManageUsers() {}
 CMainFrame::SelectedShooter CMainFrame::RunSelectUser() { return SelectedShooter{}; }
 int CMainFrame::RunEditSquads() { return IDCANCEL; }
-int CMainFrame::RunEditChokes(int) { return IDCANCEL; }
-int CMainFrame::RunEditClays(int) { return IDCANCEL; }
+
+int CMainFrame::RunGunDialog(CGunDetails& gun, bool isNew) {
+  // Rifles and pistols: filled by the rifle dialogs, the rifle panel, the target plate view and
+  // the precision controller.
+  if (gun.GunType != gun::kShotgun) return IDCANCEL;
+  ViewPoiCalculator poi(m_views.mainView);
+  CEditGunDlg dlg(poi);
+  dlg.m_shooter = currentUser;
+  dlg.m_gun = &gun;
+  // Another shooter's gun (a shared one made current) is only looked at.
+  dlg.m_allowForeignGun = isNew;
+  return static_cast<int>(dlg.DoModal(m_hWnd));
+}
+
+// The configuration tree passes a list position + 1; 0 shows the first.
+int CMainFrame::RunEditChokes(int preselect) {
+  CEditChokeDlg dlg(App());
+  dlg.m_preselect = preselect - 1;
+  return static_cast<int>(dlg.DoModal(m_hWnd));
+}
+
+int CMainFrame::RunEditClays(int preselect) {
+  CEditClayDlg dlg(App());
+  dlg.m_preselect = preselect - 1;
+  return static_cast<int>(dlg.DoModal(m_hWnd));
+}
 
 void CMainFrame::RefreshShooterLines() {
   if (mainForm.m_hWnd) mainForm.ShowShooter(currentUser, currentGun, nullptr);

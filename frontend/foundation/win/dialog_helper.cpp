@@ -340,40 +340,42 @@ void CDialogHelper::Warn(UINT message) {
 bool CDialogHelper::ValidateIntRange(int id, const wchar_t* label, int min, int max, bool warn) {
   int value = static_cast<int>(::GetDlgItemInt(m_window, id, nullptr, TRUE));
   if (value >= min && value <= max) return true;
-  if (warn) {
-    RootMessageSection.SetStringItem(1, MakeFieldLabel(label));
-    RootMessageSection.SetIntItem(2, min);
-    RootMessageSection.SetIntItem(3, max);
-    Warn(541);
-    ::SendMessageW(Item(id), EM_SETSEL, 0, -1);
-    ::SetFocus(Item(id));
-  }
+  if (warn) ShowRangeWarning(id, label, min, max, true);
   return false;
 }
 
 bool CDialogHelper::ValidateFloatRange(int id, const wchar_t* label, double min, double max, bool warn) {
   double value = GetItemDouble(id);
   if (!(value < min) && !(value > max)) return true;
-  if (warn) {
-    RootMessageSection.SetStringItem(1, MakeFieldLabel(label));
+  if (warn) ShowRangeWarning(id, label, min, max, false);
+  return false;
+}
+
+void CDialogHelper::ShowRangeWarning(int id, const wchar_t* label, double min, double max, bool integer) {
+  RootMessageSection.SetStringItem(1, MakeFieldLabel(label));
+  if (integer) {
+    RootMessageSection.SetIntItem(2, static_cast<int>(min));
+    RootMessageSection.SetIntItem(3, static_cast<int>(max));
+  } else {
     RootMessageSection.SetFloatItem(2, min, L"%0.4f");
     RootMessageSection.SetFloatItem(3, max, L"%0.4f");
-    Warn(541);
-    ::SendMessageW(Item(id), EM_SETSEL, 0, -1);
-    ::SetFocus(Item(id));
   }
-  return false;
+  Warn(541);
+  ::SendMessageW(Item(id), EM_SETSEL, 0, -1);
+  ::SetFocus(Item(id));
+}
+
+void CDialogHelper::ShowLengthWarning(const wchar_t* label, int min, int max) {
+  RootMessageSection.SetStringItem(1, MakeFieldLabel(label));
+  RootMessageSection.SetIntItem(2, min);
+  RootMessageSection.SetIntItem(3, max);
+  Warn(542);
 }
 
 bool CDialogHelper::ValidateTextLength(int id, const wchar_t* label, int min, int max, bool warn) {
   int length = GetItemTextLength(id);
   if (length >= min && length <= max) return true;
-  if (warn) {
-    RootMessageSection.SetStringItem(1, MakeFieldLabel(label));
-    RootMessageSection.SetIntItem(2, min);
-    RootMessageSection.SetIntItem(3, max);
-    Warn(542);
-  }
+  if (warn) ShowLengthWarning(label, min, max);
   return false;
 }
 

@@ -99,6 +99,10 @@ class CDialogHelper {
   bool ValidateFloatRange(int id, const wchar_t* label, double min, double max, bool warn);
   bool ValidateTextLength(int id, const wchar_t* label, int min, int max, bool warn);
   bool ShowOrderWarning(const wchar_t* label1, const wchar_t* label2);
+  // The warning of a failed range check (integer limits or "%0.4f" ones), the field selected.
+  void ShowRangeWarning(int id, const wchar_t* label, double min, double max, bool integer);
+  // The warning of a text length outside its limits.
+  void ShowLengthWarning(const wchar_t* label, int min, int max);
 
  private:
   HWND m_window = nullptr;
