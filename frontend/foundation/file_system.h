@@ -55,6 +55,7 @@ struct SaveResult {
     WriteTemporary,  // writing path + ".tmp"
     KeepPrevious,    // copying the previous file to path + ".bak"
     PutInPlace,      // moving ".tmp" over the file
+    ReadPrevious,    // reading the file as it is, whose lines the new contents keep
   };
   Step step = Saved;
   int error = 0;     // the system's error number of the failed step
