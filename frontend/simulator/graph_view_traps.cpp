@@ -521,8 +521,7 @@ bool GraphView::CheckPoint(int trap, float time, float distance, std::uint16_t m
   ProjectRecord projected{};
   std::memcpy(projected.point, position.position.position, sizeof projected.point);
   std::uint16_t error = m_engine.Project(static_cast<std::uint32_t>(trap), &projected);
-  bool reached = error != kOutOfReach;
-  if (!reached) {
+  if (error == kOutOfReach) {
     // Out of reach: the first reachable position after that moment (or the last before it).
     position = ClayPositionRecordEx{};
     position.size = sizeof position;
@@ -544,7 +543,8 @@ bool GraphView::CheckPoint(int trap, float time, float distance, std::uint16_t m
     point.values[1] = projected.v;
     point.surface = projected.surface;
   }
-  return reached;
+  // Out of reach only when the search found no reachable position either.
+  return error != kOutOfReach;
 }
 
 int GraphView::ComputeClayCheckPoints(const CWorldDefinition* layout, int trap, int place, int station) {

@@ -340,7 +340,8 @@ TEST(GraphViewTraps, UnreachableCheckPointsAreSoughtAgain) {
     return std::uint16_t(0);
   });
   b.engine.ClearCalls();
-  EXPECT_EQ(b.view->ComputeClayCheckPoints(b.layout.get(), 1, 0, 1), 13);
+  // Every point was found by the search: none stays out of reach.
+  EXPECT_EQ(b.view->ComputeClayCheckPoints(b.layout.get(), 1, 0, 1), 0);
   std::vector<std::pair<float, int>> asked;
   for (const auto& call : b.engine.CallsOf(Entry::VKGetClayPositionEx)) {
     const ClayPositionRecordEx r = Record<ClayPositionRecordEx>(call, 1);
@@ -351,6 +352,22 @@ TEST(GraphViewTraps, UnreachableCheckPointsAreSoughtAgain) {
   EXPECT_EQ(asked, expected);
   EXPECT_EQ(b.view->CheckPoints(0).warning.ToUtf8(), "410 411(12.50m,0.75) 413 411(12.50m,0.75) 416");
   EXPECT_DOUBLE_EQ(b.view->CheckPoints(0).points[3].values[0], 1.0);
+  // The hold point stays out of reach after its search: 13.
+  projections = 0;
+  b.engine.On<Entry::VKProject>([&projections](std::uint32_t, ProjectRecord* p) {
+    p->u = 1;
+    ++projections;
+    return std::uint16_t(projections == 2 || projections == 3 ? 13 : 0);
+  });
+  EXPECT_EQ(b.view->ComputeClayCheckPoints(b.layout.get(), 1, 0, 1), 13);
+  EXPECT_EQ(b.view->CheckPoints(0).warning.ToUtf8(), "410 413");
+  // The end point is no check of reach: out of reach there is still 0.
+  projections = 0;
+  b.engine.On<Entry::VKProject>([&projections](std::uint32_t, ProjectRecord* p) {
+    p->u = 1;
+    return std::uint16_t(++projections >= 4 ? 13 : 0);
+  });
+  EXPECT_EQ(b.view->ComputeClayCheckPoints(b.layout.get(), 1, 0, 1), 0);
   // No hold point and no reference distance.
   b.shooter->holdPoints[0][0] = 0;
   b.layout->GetTrap(1)->referenceDistance = 0;
