@@ -641,7 +641,8 @@ int GraphView::ApplyAnchors(const CWorldDefinition* layout, int first, int secon
     const CAnchorPoint* anchor = layout->FindAnchorPoint(*id);
     if (!anchor) continue;
     AnchorEntry e{};
-    anchor->GetPosition(layout->LoadLaserStart(), e.room);
+    // The set the room stands were placed with: the setting, not the layout's saved copy of it.
+    anchor->GetPosition(m_app.LaserStartingPosition, e.room);
     e.along = static_cast<float>(anchor->position * halfWidth);
     e.height = static_cast<float>(anchor->height);
     e.wall = static_cast<std::uint16_t>(anchor->wall);

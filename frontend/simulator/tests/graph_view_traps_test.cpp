@@ -411,15 +411,47 @@ TEST(GraphViewTraps, AnchorsOfATarget) {
       a->height = 1.25;
       a->wall = 2;
       a->extended = c.extended && id == 'B';
+      a->first[0] = id;  // the set of LaserStartingPosition 1
+      a->second[0] = -id;
     }
     std::wcscpy(b.layout->GetTarget(1)->anchorIds, L"AXB");  // X is unknown: skipped
     b.app->ShooterHeight = 1.55f;
+    // The layout's saved copy of the setting (none: 0) says otherwise: the setting chooses the set.
+    b.app->LaserStartingPosition = 1;
     std::vector<GraphView::AnchorFailure> errors;
-    b.engine.Answer(Entry::VKAnchor, 21);
+    struct Sent {
+      std::uint16_t mode;
+      float shooterHeight;
+      std::vector<float> rooms;  // each entry's first room value
+      std::vector<std::uint16_t> walls;
+    };
+    std::vector<Sent> sent;
+    b.engine.On<Entry::VKAnchor>([&sent](std::uint32_t, std::int16_t, AnchorPoint* entries, AnchorRequest* request) {
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(request);
+      Sent one{};
+      std::memcpy(&one.mode, bytes + 40, 2);
+      std::memcpy(&one.shooterHeight, bytes + 20, 4);
+      const auto* e = reinterpret_cast<const std::uint8_t*>(entries);
+      for (int i = 0; i < 2; ++i) {
+        float room = 0;
+        std::uint16_t wall = 0;
+        std::memcpy(&room, e + 24 * i, 4);
+        std::memcpy(&wall, e + 24 * i + 20, 2);
+        one.rooms.push_back(room);
+        one.walls.push_back(wall);
+      }
+      sent.push_back(one);
+      return std::uint16_t(21);
+    });
     EXPECT_EQ(b.view->ApplyAnchors(b.layout.get(), 1, 2, 1, &errors), 21);
     const auto anchors = b.engine.CallsOf(Entry::VKAnchor);
     ASSERT_EQ(anchors.size(), 2u);
     EXPECT_EQ(anchors[0].args[1].value & 0xFFFF, c.count);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].mode, c.modeWord);
+    EXPECT_FLOAT_EQ(sent[0].shooterHeight, 1.55f);
+    EXPECT_EQ(sent[0].rooms, (std::vector<float>{'A', 'B'}));
+    EXPECT_EQ(sent[0].walls, (std::vector<std::uint16_t>{2, 2}));
     EXPECT_EQ(b.engine.CallsOf(Entry::VKSetTrapView).size(), 2u);
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[1].trap, 2);
