@@ -378,7 +378,9 @@ void GraphView::EndExerciseWait() {
   std::lock_guard<std::mutex> hold(m_waitLock);
   if (m_exerciseWait) {
     m_exerciseWait->Set();
-  } else if (m_main) {
+  } else if (m_main && !m_exerciseEndPosted) {
+    // A report after a wait that gave up, or a later cycle's, finds the end told already.
+    m_exerciseEndPosted = true;
     m_platform.PostWindowMessage(m_main->GetMainWindowHandle(), kServosDoneMessage, 0, 0);
   }
 }
@@ -393,9 +395,10 @@ int GraphView::ExerciseServos(int cycles, unsigned waitMs) {
   m_abortWait = false;
   // Only an entry that exists and took the request ends by itself: anything else is over now.
   const bool present = m_engine.Entries().VKSimExerciseServos != nullptr;
-  if (waitMs > 0 && present) {
+  {
     std::lock_guard<std::mutex> hold(m_waitLock);
-    m_exerciseWait = m_host.MakeEvent();
+    m_exerciseEndPosted = false;
+    if (waitMs > 0 && present) m_exerciseWait = m_host.MakeEvent();
   }
   const std::uint16_t answer =
       present ? m_engine.SimExerciseServos(&request, &ExerciseProgress, static_cast<std::int32_t>(m_overlayId))
@@ -406,12 +409,12 @@ int GraphView::ExerciseServos(int cycles, unsigned waitMs) {
     event = m_exerciseWait.get();
   }
   if (waitMs > 0 && present && answer == 0 && event) event->Wait(waitMs);
-  {
-    std::lock_guard<std::mutex> hold(m_waitLock);
-    m_exerciseWait.reset();
-  }
-  if (waitMs > 0 || !present || answer != 0)
+  std::lock_guard<std::mutex> hold(m_waitLock);
+  m_exerciseWait.reset();
+  if ((waitMs > 0 || !present || answer != 0) && !m_exerciseEndPosted) {
+    m_exerciseEndPosted = true;
     m_platform.PostWindowMessage(m_main->GetMainWindowHandle(), kServosDoneMessage, 0, 0);
+  }
   return 0;
 }
 

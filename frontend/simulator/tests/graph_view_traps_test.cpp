@@ -504,6 +504,33 @@ TEST(GraphViewTraps, TheServoExerciseEndsWithItsMessage) {
   }
 }
 
+// The engine thread reports cycles on its own time: a report after a wait that gave up, or one
+// more cycle than asked, does not tell the main window a second time that the exercise ended.
+TEST(GraphViewTraps, TheServoExerciseEndIsPostedOnce) {
+  for (const unsigned waitMs : {50u, 0u}) {
+    SCOPED_TRACE(waitMs);
+    TrapBench b;
+    SimProgressCallback later = nullptr;
+    std::int32_t laterUser = 0;
+    b.engine.On<Entry::VKSimExerciseServos>(
+        [&](const ServoExerciseRecord*, SimProgressCallback progress, std::int32_t user) {
+          later = progress;
+          laterUser = user;
+          if (waitMs == 0) progress(user, 15, 2, 2);
+          return std::uint16_t(0);
+        });
+    EXPECT_EQ(b.view->ExerciseServos(2, waitMs), 0);
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later(laterUser, 15, 2, 2), 0);
+    EXPECT_EQ(later(laterUser, 15, 2, 3), 0);
+    EXPECT_EQ(b.engine.poster.Messages().size(), 1u);
+    // The next exercise is told of again.
+    EXPECT_EQ(b.view->ExerciseServos(2, waitMs), 0);
+    EXPECT_EQ(later(laterUser, 15, 2, 2), 0);
+    EXPECT_EQ(b.engine.poster.Messages().size(), 2u);
+  }
+}
+
 TEST(GraphViewTraps, ParkingAndLaserModesUseBothHeads) {
   TrapBench b;
   b.view->ParkLasers();
