@@ -65,7 +65,9 @@ struct SaveResult {
   bool ok() const { return step == Saved; }
 };
 
-SaveResult SaveFileSafely(FileSystem& files, const CString& path, std::string_view bytes);
+// Without keepPrevious step 2 is left out: ".bak" stays as it is (a caller keeping in it a file
+// that holds more than the new contents).
+SaveResult SaveFileSafely(FileSystem& files, const CString& path, std::string_view bytes, bool keepPrevious = true);
 
 // The bytes of a text in the front-end's UTF-8 text mode: the byte-order mark, then the text
 // with each "\n" as CR LF.
