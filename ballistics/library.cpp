@@ -66,6 +66,12 @@ int Library::Init() {
 
 int Library::Close() {
   if (!initialised_) return kOk;
+  {
+    // A render thread's callback may ask for a view while the purge below waits for the threads:
+    // from here on none is attached, so no view outlives the library.
+    std::lock_guard<std::mutex> views(viewListLock_);
+    closing_ = true;
+  }
   Purge(true);
   if (stampSource_) stampSource_->Forget();
   std::lock_guard<std::mutex> views(viewListLock_);
@@ -76,6 +82,7 @@ int Library::Close() {
   burn_.Release();
   valid_ = 0;
   initialised_ = false;
+  closing_ = false;
   return kOk;
 }
 
@@ -364,6 +371,7 @@ int Library::View3D(void* window, int index, float angle, float speed, float thi
   }
   Purge(false);
   std::lock_guard<std::mutex> list(viewListLock_);
+  if (closing_ || !initialised_) return kRecordNotSet;
   CartridgeView* target = nullptr;
   for (auto& v : views_)
     if (v->Window() == window && !v->Closing()) target = v.get();

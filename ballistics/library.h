@@ -10,6 +10,7 @@
 #include "ballistics/trajex.h"
 #include "ballistics/view_list.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -105,7 +106,10 @@ class Library {
   TraceSink* trace_;
   std::mutex dataLock_;
   std::mutex viewListLock_;
-  bool initialised_ = false;
+  // Read by a render thread's callback calling the library while the caller closes it.
+  std::atomic<bool> initialised_{false};
+  // From the start of Close until it ends, under viewListLock_: no view is attached in between.
+  bool closing_ = false;
   uint16_t valid_ = 0;
 
   LocationData location_{};

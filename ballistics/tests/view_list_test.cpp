@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -26,9 +27,12 @@ class FakeView : public CartridgeView {
   bool WindowGone() const override { return gone; }
   void Detach() override {
     if (!BeginClosing()) return;
+    // The render thread, until it has ended, may still call back into the library.
+    if (whileDetaching) whileDetaching();
     ++detaches;
     MarkDetached();
   }
+  std::function<void()> whileDetaching;
   std::atomic<bool> gone{false};
   std::atomic<int> detaches{0};
 };
@@ -249,6 +253,25 @@ TEST_F(ViewList, FramesOnAnotherThreadWhileTheCallerSetsViews) {
   stop = true;
   render.join();
   ASSERT_EQ(lib.Close(), kOk);
+}
+
+// A render thread's callback that asks for a view while the library closes gets none: a view
+// attached then would outlive the library, and the old view's detaching would take the new
+// view's window property and subclass with it.
+TEST_F(ViewList, NoViewIsAttachedWhileTheLibraryCloses) {
+  ASSERT_EQ(lib.View3D(&w1, 1, 0, 0, 0, data), kOk);
+  int during = -1;
+  platform.Made(0)->whileDetaching = [&] { during = lib.View3D(&w1, 2, 0, 0, 0, data); };
+  ASSERT_EQ(lib.Close(), kOk);
+  EXPECT_EQ(during, kRecordNotSet);
+  EXPECT_EQ(platform.attaches, 1);
+  EXPECT_EQ(lib.ViewCount(), 0u);
+  // Opened again, views are made as before.
+  lib.Init();
+  BulletData b = Bullet();
+  ASSERT_EQ(lib.SetBullet(&b), kOk);
+  ASSERT_EQ(lib.View3D(&w1, 2, 0, 0, 0, data), kOk);
+  EXPECT_EQ(platform.attaches, 2);
 }
 
 TEST(CartridgeModel, BuildsItsMeshesWhenTheViewShowsThem) {

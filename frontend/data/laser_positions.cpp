@@ -258,7 +258,16 @@ int CLaserPositionList::SaveToFile(std::uint32_t serial) {
   // The lines of other units (and anything else the file holds) are kept as they are; this
   // unit's lines are replaced where the first of them stood.
   std::string old;
-  if (!path.IsEmpty() && files.Exists(path)) files.ReadAll(path, old);
+  if (!path.IsEmpty() && files.Exists(path) && !files.ReadAll(path, old)) {
+    // Writing this unit's lines alone would lose every other unit's.
+    SaveResult refused;
+    refused.step = SaveResult::ReadPrevious;
+    refused.error = kAccessDenied;
+    refused.path = path;
+    refused.stepPath = path;
+    m_settings->Platform().ReportSaveFailure(refused);
+    return kAccessDenied;
+  }
   if (old.compare(0, 3, kByteOrderMark) == 0) old.erase(0, 3);
   std::string out = kByteOrderMark;
   bool placed = false;

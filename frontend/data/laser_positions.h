@@ -79,7 +79,7 @@ class CLaserPositionList {
   int LoadFromFile(LayoutEngine* engine, std::uint32_t serial);
   // Replaces the serial's lines of the file by the list; the lines of other units stay as they
   // were, byte for byte. 0, or the error of the save (the file then holds what it held before;
-  // the failure is reported to the user).
+  // the failure is reported to the user). A file that exists but cannot be read is not saved.
   int SaveToFile(std::uint32_t serial);
   // Loads each head's adjust table with the positions made at the current tilt; a layout given
   // first adds its own positions for the unit. 0.

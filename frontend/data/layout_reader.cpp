@@ -890,6 +890,8 @@ void CWorldDefinition::DropRoundEntriesOutsideTargets(LoadState& state) {
     if (round || i == 0) m_rounds[kept++] = std::move(round);
   }
   m_roundCount = kept;
+  // Slots beyond the count hold no round of another layout's targets.
+  for (int i = kept; i < layout::kMaxRounds; ++i) m_rounds[i].reset();
 }
 
 void CWorldDefinition::CompleteLayout(LoadState& state) {

@@ -132,6 +132,8 @@ void CWorldDefinition::BuildAmericanDoubleTargets(int yards) {
   }
   m_rounds[0] = std::move(round);
   m_roundCount = 1;
+  // The file's other rounds name targets these pairs replaced.
+  for (int i = 1; i < layout::kMaxRounds; ++i) m_rounds[i].reset();
 }
 
 bool CWorldDefinition::BuildOlympicTrapTargets(int table, bool noMark, int* out, int capacity) {

@@ -353,7 +353,15 @@ void UserAccessFile::UpgradeRecord(const UserAccessRecord& record, int n, const 
   const bool weaker = record.scheme == kAccessKeyScheme && record.iterations < g_newKeyIterations;
   if (!IsOldRecord(record) && !weaker) return;
   UserAccessRecord upgraded = record;
-  if (MakeKey(upgraded, password)) WriteRecord(upgraded, n);
+  std::string bytes;
+  if (!MakeKey(upgraded, password) || n < 0 || !ReadFile(bytes)) return;
+  PutBlock(bytes, n, &upgraded);
+  if (!WriteFile(bytes)) return;
+  // The save kept the file as it was in ".bak", with the old key that the upgrade was to end:
+  // the backup becomes the upgraded file, or goes when it cannot.
+  FileSystem& files = m_platform.Files();
+  const CString backup = m_path + L".bak";
+  if (files.WriteAll(backup, bytes) != 0) files.Remove(backup);
 }
 
 int UserAccessFile::CheckPassword(const CString& password) {

@@ -200,23 +200,27 @@ int NextFreeId(std::vector<int> used) {
 
 }  // namespace
 
-int CUserDetailsArray::NextUserId() const {
+std::vector<int> CUserDetailsArray::UsedUserIds() const {
   std::vector<int> used;
   used.reserve(m_users.size() + 1);
   for (const auto& u : m_users) used.push_back(u->UserID);
   // A deleted shooter's record stays in the access file: a new shooter given his id again would
   // inherit his level and credit.
   used.push_back(UserAccessFile(*m_settings, nullptr).HighestUserId());
-  return NextFreeId(std::move(used));
+  return used;
 }
 
-int CUserDetailsArray::NextGunId() const {
+std::vector<int> CUserDetailsArray::UsedGunIds() const {
   std::vector<int> used;
   for (const auto& u : m_users) {
     for (const auto& g : u->guns) used.push_back(g->GunID);
   }
-  return NextFreeId(std::move(used));
+  return used;
 }
+
+int CUserDetailsArray::NextUserId() const { return NextFreeId(UsedUserIds()); }
+
+int CUserDetailsArray::NextGunId() const { return NextFreeId(UsedGunIds()); }
 
 bool CUserDetailsArray::CheckName(const CString& userName) {
   return userName.Find(L':') < 0 && userName.Find(L'\r') < 0 && userName.Find(L'\n') < 0;
@@ -545,21 +549,29 @@ int CUserDetailsArray::LoadFromFile(const CString& path) {
       }
     }
   }
-  // A gun never listed is released with the state; ids for those without one.
-  int nextUser = 0;
-  int nextGun = 0;
+  // A gun never listed is released with the state; ids for those without one. Each id given
+  // counts as used for the next, so a file that holds the largest id there is cannot have the
+  // same free id given twice.
+  std::vector<int> usedUsers;
+  std::vector<int> usedGuns;
+  bool usersTaken = false;
+  bool gunsTaken = false;
+  auto give = [](int& id, std::vector<int>& used) {
+    id = NextFreeId(used);
+    used.push_back(id);
+  };
   for (const auto& u : m_users) {
-    if (u->UserID == 0) {
-      if (nextUser == 0) nextUser = NextUserId();
-      u->UserID = nextUser++;
-    }
+    if (u->UserID != 0) continue;
+    if (!usersTaken) usedUsers = UsedUserIds();
+    usersTaken = true;
+    give(u->UserID, usedUsers);
   }
   for (const auto& u : m_users) {
     for (const auto& g : u->guns) {
-      if (g->GunID == 0) {
-        if (nextGun == 0) nextGun = NextGunId();
-        g->GunID = nextGun++;
-      }
+      if (g->GunID != 0) continue;
+      if (!gunsTaken) usedGuns = UsedGunIds();
+      gunsTaken = true;
+      give(g->GunID, usedGuns);
     }
   }
   return GetCount();

@@ -115,6 +115,9 @@ class CUserDetailsArray {
   CAppData* m_settings;
 
  private:
+  std::vector<int> UsedUserIds() const;  // every shooter's and the access file's highest
+  std::vector<int> UsedGunIds() const;
+
   std::vector<std::unique_ptr<CUserDetails>> m_users;
   CString m_path;
 };

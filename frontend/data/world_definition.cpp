@@ -108,13 +108,31 @@ const CAnchorPoint* CWorldDefinition::GetAnchorPoint(int index) const {
   return const_cast<CWorldDefinition*>(this)->GetAnchorPoint(index);
 }
 
+namespace {
+
+// A round that lists every target once, in any order (a session may have shuffled it).
+bool ListsEachTargetOnce(const CTargetRound& round, int targetCount) {
+  if (round.GetTargetCount() != targetCount) return false;
+  std::vector<bool> seen(static_cast<size_t>(targetCount) + 1, false);
+  for (int target : round.Targets()) {
+    if (target < 1 || target > targetCount || seen[static_cast<size_t>(target)]) return false;
+    seen[static_cast<size_t>(target)] = true;
+  }
+  return true;
+}
+
+}  // namespace
+
 CTargetRound* CWorldDefinition::GetSquadOrder(int n) {
   if (n < 0 || n >= layout::kMaxRounds) return nullptr;
   // A round made here stays the same object: sessions keep pointers to it and write its order
-  // and target states. It is filled again in place only when the targets it stood for changed.
+  // and target states. It is filled again in place when it no longer lists this layout's
+  // targets: a round left in the slot by other targets or a file's round beyond the count is
+  // never handed out.
   if (!m_rounds[n]) {
     m_rounds[n] = std::make_unique<CTargetRound>();
-  } else if (n < m_roundCount || m_roundFilledFor[n] == m_targetCount) {
+  } else if (n < m_roundCount ||
+             (m_roundFilledFor[n] == m_targetCount && ListsEachTargetOnce(*m_rounds[n], m_targetCount))) {
     return m_rounds[n].get();
   }
   *m_rounds[n] = CTargetRound();

@@ -94,10 +94,10 @@ CString ShotLoadRecord::Format() const {
 }
 
 ChokeRecord::ChokeRecord(const CTextList& fields) {
-  // A line too short for the values still keeps the choke's name, so the editor shows
-  // which choke it was.
-  name = Field(fields, 0);
+  // A line too short for the values gives an empty record, name and all (the reader reports the
+  // line); a name kept would list a choke whose pattern is all zeros as if it were one.
   if (fields.GetCount() < 5) return;
+  name = Field(fields, 0);
   distance1 = RealField(fields, 1);
   pattern1 = RealField(fields, 2);
   distance2 = RealField(fields, 3);

@@ -2,7 +2,7 @@
 
 #include "foundation/text_file.h"
 
-SaveResult SaveFileSafely(FileSystem& files, const CString& path, std::string_view bytes) {
+SaveResult SaveFileSafely(FileSystem& files, const CString& path, std::string_view bytes, bool keepPrevious) {
   SaveResult result;
   result.path = path;
   if (path.IsEmpty()) {
@@ -21,7 +21,7 @@ SaveResult SaveFileSafely(FileSystem& files, const CString& path, std::string_vi
   };
 
   if (int e = files.WriteAll(temporary, bytes)) return fail(SaveResult::WriteTemporary, e, temporary);
-  if (files.Exists(path)) {
+  if (keepPrevious && files.Exists(path)) {
     if (int e = files.Copy(path, backup, true)) return fail(SaveResult::KeepPrevious, e, backup);
   }
   if (int e = files.MoveOver(path, temporary)) return fail(SaveResult::PutInPlace, e, path);

@@ -55,6 +55,7 @@ struct SaveResult {
     WriteTemporary,  // writing path + ".tmp"
     KeepPrevious,    // copying the previous file to path + ".bak"
     PutInPlace,      // moving ".tmp" over the file
+    ReadPrevious,    // reading the file as it is, whose lines the new contents keep
   };
   Step step = Saved;
   int error = 0;     // the system's error number of the failed step
@@ -64,7 +65,9 @@ struct SaveResult {
   bool ok() const { return step == Saved; }
 };
 
-SaveResult SaveFileSafely(FileSystem& files, const CString& path, std::string_view bytes);
+// Without keepPrevious step 2 is left out: ".bak" stays as it is (a caller keeping in it a file
+// that holds more than the new contents).
+SaveResult SaveFileSafely(FileSystem& files, const CString& path, std::string_view bytes, bool keepPrevious = true);
 
 // The bytes of a text in the front-end's UTF-8 text mode: the byte-order mark, then the text
 // with each "\n" as CR LF.

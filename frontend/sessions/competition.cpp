@@ -222,11 +222,18 @@ bool CCompetitionStore::Load() {
   if (m_env.files == nullptr || !m_env.files->ReadAll(FilePath(), bytes)) return false;
   m_records.clear();
   // A short last record is ignored; a record whose checksum fails is dropped.
+  bool dropped = false;
   for (std::size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
     CompetitionFileRecord record;
     std::memcpy(&record, bytes.data() + at, kRecordSize);
-    if (record.checksum == ComputeChecksum(record)) m_records.push_back(record);
+    if (record.checksum == ComputeChecksum(record)) {
+      m_records.push_back(record);
+    } else {
+      dropped = true;
+    }
   }
+  m_droppedAtLoad = dropped;
+  m_backupHoldsDropped = false;
   return true;
 }
 
@@ -234,8 +241,14 @@ bool CCompetitionStore::Save() {
   if (m_env.files == nullptr) return false;
   std::string bytes(m_records.size() * kRecordSize, '\0');
   if (!m_records.empty()) std::memcpy(bytes.data(), m_records.data(), bytes.size());
-  if (!SaveFileSafely(*m_env.files, FilePath(), bytes).ok()) return false;
-  return m_env.files->SetHidden(FilePath()) == 0;
+  // After a load that dropped records the first save keeps the file as it was read in ".bak";
+  // later saves leave that backup alone, so the dropped records stay there to be recovered.
+  const SaveResult saved = SaveFileSafely(*m_env.files, FilePath(), bytes, !m_backupHoldsDropped);
+  if (m_droppedAtLoad && (saved.ok() || saved.step == SaveResult::PutInPlace)) m_backupHoldsDropped = true;
+  if (!saved.ok()) return false;
+  // The records are safely in place: a file left visible is no failure of the save.
+  m_env.files->SetHidden(FilePath());
+  return true;
 }
 
 bool CCompetitionStore::Add(const CompetitionDefinition* definition, const CString& layoutPath) {

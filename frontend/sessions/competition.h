@@ -195,8 +195,10 @@ class CCompetitionStore {
 
   // Reads the file; false, keeping the records in memory, when it cannot be read.
   bool Load();
-  // Replaces the file safely and hides it; false when any step failed (the file then holds
-  // its previous contents; the records in memory keep the change).
+  // Replaces the file safely and hides it; false when the file could not be replaced (it then
+  // holds its previous contents; the records in memory keep the change). Hiding it is not part
+  // of success. After a load that dropped damaged records, "velkora.cmp.bak" keeps the file as
+  // it was read until a load drops nothing.
   bool Save();
   // False when a competition with the key is stored already (nothing changes then) or the
   // save failed. Rounds beyond the ten score slots are not allowed.
@@ -240,6 +242,8 @@ class CCompetitionStore {
   std::unique_ptr<CompetitionClock> m_ownClock;  // when the environment gave none
   std::unique_ptr<AnsiCodePage> m_ownCodePage;
   std::vector<CompetitionFileRecord> m_records;
+  bool m_droppedAtLoad = false;       // the last load dropped damaged records
+  bool m_backupHoldsDropped = false;  // and ".bak" holds the file as that load read it
 };
 
 // The store of the process, made and loaded by the first call after SetCompetitionEnvironment.

@@ -129,13 +129,17 @@ int WriteLogPages(ResultsReportPages& report, PageOutput& output, CUserDetails* 
                   const CWorldDefinition* layout, const CString* label, int firstOptions, int nextOptions) {
   PageItemList page;
   int placed = report.BuildPages(page, shooter, log, layout, label, firstOptions);
-  output.WritePage(page);
+  if (!output.WritePage(page)) {
+    return -1;
+  }
   int pages = 1;
   const int shots = log != nullptr ? log->GetShotCount() : 0;
   while (placed < shots) {
     page.Clear();
     const int next = report.BuildSessionPage(page, shooter, log, CString(), placed, kShotsPerPage, nextOptions);
-    output.WritePage(page);
+    if (!output.WritePage(page)) {
+      return -1;
+    }
     ++pages;
     // A report that lists nothing more would never end the loop.
     if (next <= placed) {

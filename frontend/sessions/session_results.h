@@ -34,7 +34,8 @@ inline constexpr int kResultsUnitLabels[] = {1374, 1249, 1380, 1389, 1382, 1391,
 std::vector<std::pair<int, CString>> FillResults(const CShotLog* log, bool metric);
 
 // The pages of one log: the first page, then pages of 50 shots until every shot is listed; each
-// page goes to the output as it is built. The number of pages written.
+// page goes to the output as it is built. The number of pages written, or -1 when the output
+// failed to write one (a file that could not take it): nothing further is written then.
 int WriteLogPages(ResultsReportPages& report, PageOutput& output, CUserDetails* shooter, const CShotLog* log,
                   const CWorldDefinition* layout, const CString* label, int firstOptions, int nextOptions);
 

@@ -384,6 +384,7 @@ class GraphView {
   // The servo exercise: the engine thread's progress reaches the event under the lock.
   std::mutex m_waitLock;
   std::unique_ptr<GraphViewEvent> m_exerciseWait;
+  bool m_exerciseEndPosted = false;  // the main window hears of each exercise's end once
   std::atomic<bool> m_abortWait{false};
   int m_exerciseCycles = 0;
   int m_renderMode = 0;

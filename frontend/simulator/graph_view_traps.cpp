@@ -378,7 +378,9 @@ void GraphView::EndExerciseWait() {
   std::lock_guard<std::mutex> hold(m_waitLock);
   if (m_exerciseWait) {
     m_exerciseWait->Set();
-  } else if (m_main) {
+  } else if (m_main && !m_exerciseEndPosted) {
+    // A report after a wait that gave up, or a later cycle's, finds the end told already.
+    m_exerciseEndPosted = true;
     m_platform.PostWindowMessage(m_main->GetMainWindowHandle(), kServosDoneMessage, 0, 0);
   }
 }
@@ -393,9 +395,10 @@ int GraphView::ExerciseServos(int cycles, unsigned waitMs) {
   m_abortWait = false;
   // Only an entry that exists and took the request ends by itself: anything else is over now.
   const bool present = m_engine.Entries().VKSimExerciseServos != nullptr;
-  if (waitMs > 0 && present) {
+  {
     std::lock_guard<std::mutex> hold(m_waitLock);
-    m_exerciseWait = m_host.MakeEvent();
+    m_exerciseEndPosted = false;
+    if (waitMs > 0 && present) m_exerciseWait = m_host.MakeEvent();
   }
   const std::uint16_t answer =
       present ? m_engine.SimExerciseServos(&request, &ExerciseProgress, static_cast<std::int32_t>(m_overlayId))
@@ -406,12 +409,12 @@ int GraphView::ExerciseServos(int cycles, unsigned waitMs) {
     event = m_exerciseWait.get();
   }
   if (waitMs > 0 && present && answer == 0 && event) event->Wait(waitMs);
-  {
-    std::lock_guard<std::mutex> hold(m_waitLock);
-    m_exerciseWait.reset();
-  }
-  if (waitMs > 0 || !present || answer != 0)
+  std::lock_guard<std::mutex> hold(m_waitLock);
+  m_exerciseWait.reset();
+  if ((waitMs > 0 || !present || answer != 0) && !m_exerciseEndPosted) {
+    m_exerciseEndPosted = true;
     m_platform.PostWindowMessage(m_main->GetMainWindowHandle(), kServosDoneMessage, 0, 0);
+  }
   return 0;
 }
 
@@ -521,8 +524,7 @@ bool GraphView::CheckPoint(int trap, float time, float distance, std::uint16_t m
   ProjectRecord projected{};
   std::memcpy(projected.point, position.position.position, sizeof projected.point);
   std::uint16_t error = m_engine.Project(static_cast<std::uint32_t>(trap), &projected);
-  bool reached = error != kOutOfReach;
-  if (!reached) {
+  if (error == kOutOfReach) {
     // Out of reach: the first reachable position after that moment (or the last before it).
     position = ClayPositionRecordEx{};
     position.size = sizeof position;
@@ -544,7 +546,8 @@ bool GraphView::CheckPoint(int trap, float time, float distance, std::uint16_t m
     point.values[1] = projected.v;
     point.surface = projected.surface;
   }
-  return reached;
+  // Out of reach only when the search found no reachable position either.
+  return error != kOutOfReach;
 }
 
 int GraphView::ComputeClayCheckPoints(const CWorldDefinition* layout, int trap, int place, int station) {
@@ -641,7 +644,8 @@ int GraphView::ApplyAnchors(const CWorldDefinition* layout, int first, int secon
     const CAnchorPoint* anchor = layout->FindAnchorPoint(*id);
     if (!anchor) continue;
     AnchorEntry e{};
-    anchor->GetPosition(layout->LoadLaserStart(), e.room);
+    // The set the room stands were placed with: the setting, not the layout's saved copy of it.
+    anchor->GetPosition(m_app.LaserStartingPosition, e.room);
     e.along = static_cast<float>(anchor->position * halfWidth);
     e.height = static_cast<float>(anchor->height);
     e.wall = static_cast<std::uint16_t>(anchor->wall);

@@ -46,7 +46,7 @@ constexpr std::time_t kTaskLifetimeSeconds = 24 * 60 * 60;
 // "YYYY-MM-DDTHH:MM:SSZ" for the time.
 std::string TaskTime(std::time_t utc);
 
-// 0 on success, 1 on failure (the pushed result).
+// 0 on success, 1 on failure (the pushed result): a waited-for task that never ran is a failure.
 int RunAsStandardUser(IRunAsHost& host, IWaitClock& clock, const RunRequest& request);
 
 }  // namespace zeb

@@ -23,21 +23,23 @@ uint32_t WaitForServiceState(IServiceStatusSource& service, IWaitClock& clock, u
 }
 
 bool WaitForTaskRun(ITaskStateSource& task, IWaitClock& clock, int* polls) {
-  constexpr int kReady = 3, kRunning = 4;
+  constexpr int kRunning = 4;
   bool seenRunning = false;
-  int ready = 0;
+  int waiting = 0;
   int count = 0;
   for (;;) {
     int state = 0;
     if (!task.State(&state)) return false;
     ++count;
     if (polls) *polls = count;
-    if (state == kRunning) seenRunning = true;
-    if (state == kReady) ++ready;
-    // Ready after running: the run has ended. (A ready poll before the run, while the task waits
-    // to start, does not end the wait.)
-    if (seenRunning && state == kReady) return true;
-    if (ready > 7) return true;
+    if (state == kRunning) {
+      seenRunning = true;
+    } else if (seenRunning) {
+      return true;  // ready (or anything else) after running: the run has ended
+    } else if (++waiting > 7) {
+      // Ready, queued or disabled all along: it never ran, unless between two polls.
+      return task.HasRun();
+    }
     clock.SleepMs(250);
   }
 }

@@ -38,11 +38,15 @@ class ITaskStateSource {
  public:
   virtual ~ITaskStateSource() = default;
   // false when the state cannot be read.
-  virtual bool State(int* state) = 0;  // TASK_STATE: 3 ready, 4 running
+  virtual bool State(int* state) = 0;  // TASK_STATE: 1 disabled, 2 queued, 3 ready, 4 running
+  // Whether the scheduler has a last run time for the task: a run too short for any poll to see.
+  virtual bool HasRun() = 0;
 };
 
-// Polls every 250 ms until the task has been seen running and then ready, or more than 7 ready
-// polls were counted (a task that never runs). false when a query fails.
+// Polls every 250 ms until the task has been seen running and then in another state (its run has
+// ended). true then; false when a query fails, or when more than 7 polls found it not running
+// before any run (ready, queued or disabled: a task that never runs) and the scheduler knows of no
+// run either.
 bool WaitForTaskRun(ITaskStateSource& task, IWaitClock& clock, int* polls = nullptr);
 
 }  // namespace zeb

@@ -154,6 +154,24 @@ TEST(LaserPositions, OtherUnitsLinesSurviveASave) {
   EXPECT_EQ(f.Files().Bytes(f.path), after + "\r\r\n1.9=9,9,0,0,0,0,0,0,*,Nine\r\r\n");
 }
 
+// A file that is there but cannot be read (another program holds it) would lose the other units'
+// lines if this unit's were written alone: the save is refused and the file left as it is.
+TEST(LaserPositions, AnUnreadableFileIsNotReplaced) {
+  LaserFixture f;
+  const std::string before = std::string(kMark) + "1.55=1,2,0,0,7,8,9,10,*,Theirs\r\r\n";
+  f.Files().AddFile(f.path, before);
+  f.Files().MakeUnreadable(f.path);
+  CLaserPositionList list(*f.app.app, false, nullptr);
+  list.Add(f.Position(L"New", 1, 1));
+  f.Files().log.clear();
+  EXPECT_NE(list.SaveToFile(1234), 0);
+  EXPECT_EQ(f.Files().Bytes(f.path), before);
+  EXPECT_TRUE(f.Files().log.empty());
+  ASSERT_EQ(f.app.platform.saveFailures.size(), 1u);
+  EXPECT_EQ(f.app.platform.saveFailures[0].step, SaveResult::ReadPrevious);
+  EXPECT_EQ(f.app.platform.saveFailures[0].path, f.path);
+}
+
 TEST(LaserPositions, NamesWithCommasAndQuotesRoundTrip) {
   const wchar_t* names[] = {L"Left, high", L" leading blank", L"say \"hi\"", L"\"quoted\", and comma", L"\"lead", L""};
   const wchar_t* back[] = {L"Left, high", L" leading blank", L"say \"hi\"", L"'quoted', and comma", L"'lead", L""};

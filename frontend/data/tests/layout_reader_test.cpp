@@ -396,6 +396,38 @@ TEST(LayoutReader, ARoundBeyondTheLayoutsOwnIsKept) {
   EXPECT_EQ(beyond->Targets(), (std::vector<std::int32_t>{1, 2, 3}));
 }
 
+// American doubles make round 0 of their own and one round in all: the file's rounds after it,
+// of targets these pairs replaced, never reach a session that asks for a further round.
+TEST(LayoutReader, RoundsReplacedByAmericanDoublesAreGone) {
+  ReaderFixture f;
+  f.L().SetPathAndNames(CString(kLayouts) + L"trap-american-double.wdf");
+  ASSERT_EQ(f.L().Load(L"#VERSION 3\r\n#ROUND R1, 0, 1, 2, 3, 4, 9\r\n#ROUND R2, 0, 5, 5, 5, 5, 5\r\n"
+                       L"#ROUND R3, 0, 9, 9, 9, 9, 9\r\n",
+                       CWorldDefinition::kLoadText),
+            0);
+  ASSERT_EQ(f.L().GetTargetCount(), 5);
+  EXPECT_EQ(f.L().GetRoundCount(), 1);
+  for (int n = 1; n <= 2; ++n) {
+    const CTargetRound* round = f.L().GetSquadOrder(n);
+    ASSERT_NE(round, nullptr);
+    EXPECT_EQ(round->GetName(), L"") << n;
+    EXPECT_EQ(round->Targets(), (std::vector<std::int32_t>{1, 2, 3, 4, 5})) << n;
+  }
+}
+
+// A round beyond the layout's own that no longer lists each target once is made anew.
+TEST(LayoutReader, ARoundBeyondTheLayoutsOwnListsEveryTarget) {
+  ReaderFixture f;
+  ASSERT_EQ(f.Text(L"#STAND s, 0, 0, 0, 0\r\n#TARGET a, 1, 1\r\n#TARGET b, 1, 1\r\n"), 0);
+  CTargetRound* beyond = f.L().GetSquadOrder(3);
+  ASSERT_NE(beyond, nullptr);
+  *beyond = CTargetRound({L"#ROUND", L"2", L"7"});
+  EXPECT_EQ(f.L().GetSquadOrder(3), beyond);
+  EXPECT_EQ(beyond->Targets(), (std::vector<std::int32_t>{1, 2}));
+  *beyond = CTargetRound({L"#ROUND", L"2", L"1"});  // shuffled by a session: kept
+  EXPECT_EQ(f.L().GetSquadOrder(3)->Targets(), (std::vector<std::int32_t>{2, 1}));
+}
+
 TEST(LayoutReader, AnchorsAndRoomStands) {
   ReaderFixture f;
   ASSERT_EQ(f.Text(L"#STAND s, 0, 0, 0, 0\r\n#STAND t, 0, 0, 0, 0\r\n"

@@ -372,14 +372,30 @@ TEST_F(UserAccessTest, OldRecordsAreCheckedThenUpgradedInPlace) {
     EXPECT_GE(access.CheckPassword(password), 0) << CString(password).ToUtf8();
   }
   const std::string upgraded = Bytes();
-  for (const char* password : {"boss", "ann", "ben"}) {
-    unsigned char digest[16];
-    MD5Digest(password, digest);
-    EXPECT_EQ(upgraded.find(std::string(reinterpret_cast<const char*>(digest), 16)), std::string::npos) << password;
-    EXPECT_EQ(upgraded.find(password), std::string::npos) << password;
+  // Nor does the backup that each save kept of the file before it.
+  ASSERT_TRUE(platform.files.HasFile(kPath + L".bak"));
+  for (const std::string& bytes : {upgraded, platform.files.Bytes(kPath + L".bak")}) {
+    for (const char* password : {"boss", "ann", "ben"}) {
+      unsigned char digest[16];
+      MD5Digest(password, digest);
+      EXPECT_EQ(bytes.find(std::string(reinterpret_cast<const char*>(digest), 16)), std::string::npos) << password;
+      EXPECT_EQ(bytes.find(password), std::string::npos) << password;
+    }
   }
   // The second record for Ann was never checked: it stays as it was.
   EXPECT_EQ(U32(upgraded, 4 * 64 + 32), 0u);
+}
+
+// When the backup cannot be made anew from the upgraded file it goes, rather than keep the MD5.
+TEST_F(UserAccessTest, ABackupThatCannotBeRewrittenAfterAnUpgradeIsRemoved) {
+  OldVenue();
+  platform.files.fault = [](vk::testing::MemoryFileSystem::Op op, const CString& path) {
+    return op == vk::testing::MemoryFileSystem::Op::Write && path.Right(4) == L".bak" ? 112 : 0;
+  };
+  UserAccessFile access(platform, kPath, &kBen);
+  EXPECT_EQ(access.CheckPassword(L"ben"), 1);
+  EXPECT_EQ(U32(Bytes(), 3 * 64 + 32), kAccessKeyScheme);
+  EXPECT_FALSE(platform.files.HasFile(kPath + L".bak"));
 }
 
 TEST_F(UserAccessTest, RecordsWrittenAndPasswordsSet) {

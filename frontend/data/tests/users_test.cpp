@@ -327,6 +327,30 @@ TEST(UsersFile, IdsAtTheTopOfTheRangeAndAGunNamedOnTheUserLine) {
   EXPECT_EQ(f.users.NextGunId(), 2);
 }
 
+// Users and guns of id 0 after ids at the top of the range: each gets an id no one holds, even
+// once the ids above the highest run out.
+TEST(UsersFile, IdsGivenAtLoadAreNeverRepeated) {
+  struct Case {
+    const char* first;  // the id of the first user and of his gun; the second holds 2
+    std::vector<int> given;
+  };
+  for (const Case& c : {Case{"2147483647", {1, 3}}, Case{"2147483646", {2147483647, 1}}}) {
+    SCOPED_TRACE(c.first);
+    UsersFixture f;
+    const std::string text = std::string("User name: Ann\r\nUserID: ") + c.first + "\r\nGunID: " + c.first +
+                             "\r\nBarrel length: 0.7\r\n"
+                             "User name: Bea\r\nUserID: 2\r\nGunID: 2\r\nBarrel length: 0.7\r\n"
+                             "User name: Cal\r\nBarrel length: 0.7\r\n"
+                             "User name: Dot\r\nBarrel length: 0.7\r\n";
+    f.Files().AddFile(f.path, text);
+    ASSERT_EQ(f.users.LoadFromFile(f.path), 4);
+    EXPECT_EQ(f.users.Get(2)->UserID, c.given[0]);
+    EXPECT_EQ(f.users.Get(3)->UserID, c.given[1]);
+    EXPECT_EQ(f.users.Get(2)->guns.Get(0)->GunID, c.given[0]);
+    EXPECT_EQ(f.users.Get(3)->guns.Get(0)->GunID, c.given[1]);
+  }
+}
+
 TEST(UsersFile, AMissingFileLeavesTheList) {
   UsersFixture f;
   f.users.Add(std::make_unique<CUserDetails>(*f.app.app, L"Kept"));

@@ -86,9 +86,11 @@ TEST(Equipment, ChokeAndClayRecords) {
   ChokeRecord noKey(SplitFields(L"Modified, 20, 0.6, 35, 1.08"));
   EXPECT_EQ(noKey.key, -1);
   EXPECT_DOUBLE_EQ(noKey.pattern2, 1.08);
-  ChokeRecord tooShort(SplitFields(L"Damaged, 20, 0.6"));
-  EXPECT_EQ(U8(tooShort.name), "Damaged");
+  // Fewer than five fields: the record stays empty, its name too.
+  ChokeRecord tooShort(SplitFields(L"Damaged, 20, 0.6, 35"));
+  EXPECT_TRUE(tooShort.name.IsEmpty());
   EXPECT_EQ(tooShort.distance1, 0);
+  EXPECT_EQ(tooShort.pattern1, 0);
   EXPECT_EQ(tooShort.key, -1);
 
   ClayRecord onlyName(SplitFields(L"Odd"));
@@ -330,9 +332,9 @@ TEST(Equipment, DamagedRecordKeepsItsPlaceAndTheFileIsMendedOnSave) {
                                          "Full, 20, 0.5, 35, 0.92, 2\nExtra, 20, 0.6, 35, 1.0, 9\n\n[CLAYS]\n0\n"));
   ASSERT_TRUE(e.app->ReadEquipmentFile());
   ASSERT_EQ(e.app->chokes.size(), 4u);
-  EXPECT_EQ(U8(e.app->chokes[1]->name), "Broken");
-  EXPECT_EQ(e.app->chokes[1]->key, 10);  // given a key after the largest read
-  EXPECT_EQ(e.app->chokes[2]->key, 2);   // the chokes after it are where they were
+  EXPECT_TRUE(e.app->chokes[1]->name.IsEmpty());  // too short: an empty record
+  EXPECT_EQ(e.app->chokes[1]->key, 10);           // given a key after the largest read
+  EXPECT_EQ(e.app->chokes[2]->key, 2);            // the chokes after it are where they were
   ASSERT_TRUE(e.app->WriteEquipmentFile().ok());
   auto b = e.Restart();
   ASSERT_TRUE(b->ReadEquipmentFile());

@@ -31,6 +31,8 @@ class MemoryFileSystem : public FileSystem {
 
   void AddFolder(const CString& path) { m_folders.insert(KeyOf(path)); }
   void AddFile(const CString& path, const std::string& bytes) { m_files[KeyOf(path)] = {path, bytes}; }
+  // The file exists but cannot be read (locked by another program, no permission), as on Windows.
+  void MakeUnreadable(const CString& path) { m_unreadable.insert(KeyOf(path)); }
   bool HasFile(const CString& path) const { return m_files.count(KeyOf(path)) > 0; }
   std::string Bytes(const CString& path) const {
     auto it = m_files.find(KeyOf(path));
@@ -49,7 +51,7 @@ class MemoryFileSystem : public FileSystem {
   }
   bool ReadAll(const CString& path, std::string& bytes) override {
     auto it = m_files.find(KeyOf(path));
-    if (it == m_files.end()) return false;
+    if (it == m_files.end() || m_unreadable.count(KeyOf(path))) return false;
     bytes = it->second.second;
     return true;
   }
@@ -123,6 +125,7 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::wstring, std::pair<CString, std::string>> m_files;
   std::set<std::wstring> m_folders;
   std::set<std::wstring> m_hidden;
+  std::set<std::wstring> m_unreadable;
 
   int Change(Op op, const CString& path) {
     log.emplace_back(op, path);

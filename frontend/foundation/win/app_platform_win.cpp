@@ -122,6 +122,7 @@ CString WindowsAppPlatform::SaveFailureText(const SaveResult& r) {
   const UINT stepMessage = r.step == SaveResult::NoPath           ? 2
                            : r.step == SaveResult::WriteTemporary ? 3
                            : r.step == SaveResult::KeepPrevious   ? 4
+                           : r.step == SaveResult::ReadPrevious   ? 6
                                                                   : 5;
   CString step = FileErrorText(stepMessage, {r.stepPath});
   CString text = FileErrorText(1, {r.path.IsEmpty() ? CString(L"?") : r.path, step, error});

@@ -375,11 +375,18 @@ TEST_F(CompetitionStoreTest, EverySaveStepFailingLeavesAWholeFile) {
     files.AddFile(kStorePath, before);
     auto fresh = NewStore();
     std::size_t n = 0;
-    files.fault = [&](MemoryFileSystem::Op, const CString&) { return n++ == failing ? 5 : 0; };
-    EXPECT_FALSE(fresh->MarkStarted(8)) << "step " << failing;
+    bool hiding = false;
+    files.fault = [&](MemoryFileSystem::Op op, const CString&) {
+      if (n++ != failing) return 0;
+      hiding = op == MemoryFileSystem::Op::Hide;
+      return 5;
+    };
+    // The records in place but the file left visible: saved all the same.
+    const bool saved = fresh->MarkStarted(8);
+    EXPECT_EQ(saved, hiding) << "step " << failing;
     files.fault = nullptr;
     const std::string now = FileBytes();
-    EXPECT_TRUE(now == before || now == after) << "step " << failing;
+    EXPECT_TRUE(hiding ? now == after : now == before || now == after) << "step " << failing;
     EXPECT_EQ(fresh->GetRecord(0).flags, 0x2u) << "memory keeps the change";
   }
 
@@ -388,6 +395,41 @@ TEST_F(CompetitionStoreTest, EverySaveStepFailingLeavesAWholeFile) {
   CompetitionDefinition second = Definition(9, 3, "01/01/2030");
   EXPECT_FALSE(store->Add(&second, kLayout));
   EXPECT_EQ(store->GetCount(), 1);
+
+  // An Add whose file is in place but not hidden keeps the competition it stored.
+  files.fault = [](MemoryFileSystem::Op op, const CString&) { return op == MemoryFileSystem::Op::Hide ? 5 : 0; };
+  EXPECT_TRUE(store->Add(&second, kLayout));
+  files.fault = nullptr;
+  EXPECT_EQ(store->GetCount(), 2);
+  EXPECT_EQ(NewStore()->GetCount(), 2);
+}
+
+// Records dropped at load as damaged stay in "velkora.cmp.bak" as the file was read, however
+// many saves follow, until a load finds nothing to drop.
+TEST_F(CompetitionStoreTest, TheBackupKeepsTheRecordsALoadDropped) {
+  auto store = NewStore();
+  for (std::uint32_t key : {1u, 2u}) {
+    CompetitionDefinition d = Definition(key, 2, "01/01/2030");
+    ASSERT_TRUE(store->Add(&d, kLayout));
+  }
+  std::string damaged = FileBytes();
+  damaged[1024 + 400] ^= 0x01;
+  files.AddFile(kStorePath, damaged);
+  auto reloaded = NewStore();
+  ASSERT_EQ(reloaded->GetCount(), 1);
+  ASSERT_TRUE(reloaded->MarkStarted(1));
+  ASSERT_TRUE(reloaded->MarkRoundUnderWay(1));
+  CompetitionDefinition third = Definition(3, 2, "01/01/2030");
+  ASSERT_TRUE(reloaded->Add(&third, kLayout));
+  EXPECT_EQ(files.Bytes(kStorePath + L".bak"), damaged);
+  EXPECT_EQ(FileBytes().size(), 2 * 1024u);
+
+  // A load that drops nothing: saves keep the file before them again.
+  auto clean = NewStore();
+  ASSERT_EQ(clean->GetCount(), 2);
+  const std::string before = FileBytes();
+  ASSERT_TRUE(clean->MarkStarted(3));
+  EXPECT_EQ(files.Bytes(kStorePath + L".bak"), before);
 }
 
 TEST_F(CompetitionStoreTest, DestroyingACopyWithShotsStoresTheRound) {

@@ -5,7 +5,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,16 +81,22 @@ CShotLog MakeLog(int n, int kills, int firstDay = 0) {
   return log;
 }
 
+// With a file and a page to fail at, that page writes part of itself and fails, as a PDF
+// writer does on a full disk.
 class RecordingOutput : public PageOutput {
  public:
-  explicit RecordingOutput(Strings& log) : m_log(log) {}
+  explicit RecordingOutput(Strings& log, FILE* file = nullptr, int failPage = 0)
+      : m_log(log), m_file(file), m_failPage(failPage) {}
   bool Begin(int pages) override {
     m_log.push_back("Begin " + std::to_string(pages));
     return true;
   }
   bool WritePage(const PageItemList& page) override {
     m_log.push_back("Page " + (page.Items().empty() ? std::string() : U8(page.Items()[0].text)));
-    return true;
+    if (m_file != nullptr) {
+      std::fputs("1 0 obj\n", m_file);
+    }
+    return ++m_pages != m_failPage;
   }
   bool Finish() override {
     m_log.push_back("Finish");
@@ -97,6 +105,9 @@ class RecordingOutput : public PageOutput {
 
  private:
   Strings& m_log;
+  FILE* m_file;
+  int m_failPage;
+  int m_pages = 0;
 };
 
 // Two pages per log: the first page lists 10 shots, the next the rest.
@@ -143,13 +154,14 @@ class RecordingOutputs : public ResultsOutputs {
   std::unique_ptr<PageOutput> MakePdf(FILE* file) override {
     log.push_back("MakePdf");
     std::fputs("%PDF-1.3\n", file);
-    return std::make_unique<RecordingOutput>(log);
+    return std::make_unique<RecordingOutput>(log, file, failPage);
   }
   std::unique_ptr<ResultsReportPages> MakeReport() override { return std::make_unique<RecordingReport>(log); }
   Strings log;
   bool available = true;
   bool choose = true;
   CString savePath;
+  int failPage = 0;  // the PDF file's page that fails to write (from 1), 0: none
 };
 
 // The results dialog of a squad of three: Ann (4 shots, 3 kills), Bob (no shots), Cat (12, 6).
@@ -268,6 +280,40 @@ TEST_F(ResultsTest, PrintAndSaveThePages) {
   EXPECT_EQ(t::Utf8(ui.boxes()[0].text),
             "The results could not be saved in " + folder + "vk_no_such_folder\\results.pdf (error 2).");
   EXPECT_EQ(t::Utf8(ui.boxes()[0].caption), "Results");
+}
+
+// A page of the PDF file that fails to write: no file that looks saved is left, and the user is
+// told; the results of a squad and the statistics alike.
+TEST_F(ResultsTest, APageThatFailsToWriteLeavesNoFile) {
+  Squad squad;
+  const CString name = CString::FromUtf8(TempFolder() + "vk_results_failed");
+  for (const bool statistics : {false, true}) {
+    SCOPED_TRACE(statistics);
+    RecordingOutputs outputs;
+    outputs.savePath = name;
+    outputs.failPage = 2;
+    std::unique_ptr<CSquaddingSessionResultsDlg> dlg;
+    if (statistics) {
+      auto stats = std::make_unique<CStatisticsDlg>(outputs);
+      stats->AddEntry(nullptr, L"Cat", &squad.cat, L"Cat today");
+      dlg = std::move(stats);
+    } else {
+      dlg = std::make_unique<CSquaddingSessionResultsDlg>(outputs);
+      dlg->SetMembers(squad.members);
+      dlg->SetFrame(&squad.frame);
+    }
+    _wremove(name + L".pdf");
+    t::UiRecorder ui;
+    ui.Drive([&](HWND w) {
+      t::Click(w, kResultsSavePdf);
+      return IDOK;
+    });
+    dlg->DoModal(nullptr);
+    EXPECT_EQ(GetFileAttributesW(name + L".pdf"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(std::count(outputs.log.begin(), outputs.log.end(), "Finish"), 0);
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_NE(t::Utf8(ui.boxes()[0].text).find("vk_results_failed.pdf"), std::string::npos);
+  }
 }
 
 // Records the slots that do nothing in the base.

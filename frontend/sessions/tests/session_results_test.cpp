@@ -296,12 +296,10 @@ class RecordingReport : public ResultsReportPages {
 class CountingOutput : public PageOutput {
  public:
   bool Begin(int) override { return true; }
-  bool WritePage(const PageItemList&) override {
-    ++pages;
-    return true;
-  }
+  bool WritePage(const PageItemList&) override { return ++pages != failPage; }
   bool Finish() override { return true; }
   int pages = 0;
+  int failPage = 0;  // the page that fails to write (from 1), 0: none
 };
 
 TEST(SessionResults, PagesOfALog) {
@@ -316,6 +314,13 @@ TEST(SessionResults, PagesOfALog) {
   EXPECT_EQ(WriteLogPages(report, output, nullptr, &log, nullptr, nullptr, 1, 0), 3);
   EXPECT_EQ(output.pages, 3);
   EXPECT_EQ(report.calls, (std::vector<std::string>{"first 1", "shots 24 50 0 items 0", "shots 74 50 0 items 0"}));
+  // A page the output could not write: the failure, and no page after it.
+  for (int failPage : {1, 2}) {
+    CountingOutput failing;
+    failing.failPage = failPage;
+    EXPECT_EQ(WriteLogPages(report, failing, nullptr, &log, nullptr, nullptr, 1, 0), -1);
+    EXPECT_EQ(failing.pages, failPage);
+  }
 }
 
 }  // namespace

@@ -228,8 +228,9 @@ int CSquaddingSessionResultsDlg::WritePdf(const CString& path) {
   }
   return WritePdfPages(path, pages, [&](PageOutput& pdf) {
     for (const ResultsMember& member : m_members) {
-      if (member.log != nullptr) {
-        WriteLogPages(*report, pdf, member.user, member.log, layout, nullptr, kReportFirstPage, 0);
+      if (member.log != nullptr &&
+          WriteLogPages(*report, pdf, member.user, member.log, layout, nullptr, kReportFirstPage, 0) < 0) {
+        return false;
       }
     }
     return true;

@@ -127,9 +127,8 @@ int CStatisticsDlg::WritePdf(const CString& path) {
   report->SetStatistics(m_stations);
   const int pages = report->CountPages(entry->shooter, &entry->log, nullptr, m_reportFlags | 0x13);
   return WritePdfPages(path, pages, [&](PageOutput& pdf) {
-    WriteLogPages(*report, pdf, entry->shooter, &entry->log, nullptr, &entry->label, m_reportFlags | 0x11,
-                  m_reportFlags | kReportSessionPages);
-    return true;
+    return WriteLogPages(*report, pdf, entry->shooter, &entry->log, nullptr, &entry->label, m_reportFlags | 0x11,
+                         m_reportFlags | kReportSessionPages) >= 0;
   });
 }
 

@@ -340,7 +340,8 @@ TEST(GraphViewTraps, UnreachableCheckPointsAreSoughtAgain) {
     return std::uint16_t(0);
   });
   b.engine.ClearCalls();
-  EXPECT_EQ(b.view->ComputeClayCheckPoints(b.layout.get(), 1, 0, 1), 13);
+  // Every point was found by the search: none stays out of reach.
+  EXPECT_EQ(b.view->ComputeClayCheckPoints(b.layout.get(), 1, 0, 1), 0);
   std::vector<std::pair<float, int>> asked;
   for (const auto& call : b.engine.CallsOf(Entry::VKGetClayPositionEx)) {
     const ClayPositionRecordEx r = Record<ClayPositionRecordEx>(call, 1);
@@ -351,6 +352,22 @@ TEST(GraphViewTraps, UnreachableCheckPointsAreSoughtAgain) {
   EXPECT_EQ(asked, expected);
   EXPECT_EQ(b.view->CheckPoints(0).warning.ToUtf8(), "410 411(12.50m,0.75) 413 411(12.50m,0.75) 416");
   EXPECT_DOUBLE_EQ(b.view->CheckPoints(0).points[3].values[0], 1.0);
+  // The hold point stays out of reach after its search: 13.
+  projections = 0;
+  b.engine.On<Entry::VKProject>([&projections](std::uint32_t, ProjectRecord* p) {
+    p->u = 1;
+    ++projections;
+    return std::uint16_t(projections == 2 || projections == 3 ? 13 : 0);
+  });
+  EXPECT_EQ(b.view->ComputeClayCheckPoints(b.layout.get(), 1, 0, 1), 13);
+  EXPECT_EQ(b.view->CheckPoints(0).warning.ToUtf8(), "410 413");
+  // The end point is no check of reach: out of reach there is still 0.
+  projections = 0;
+  b.engine.On<Entry::VKProject>([&projections](std::uint32_t, ProjectRecord* p) {
+    p->u = 1;
+    return std::uint16_t(++projections >= 4 ? 13 : 0);
+  });
+  EXPECT_EQ(b.view->ComputeClayCheckPoints(b.layout.get(), 1, 0, 1), 0);
   // No hold point and no reference distance.
   b.shooter->holdPoints[0][0] = 0;
   b.layout->GetTrap(1)->referenceDistance = 0;
@@ -394,15 +411,47 @@ TEST(GraphViewTraps, AnchorsOfATarget) {
       a->height = 1.25;
       a->wall = 2;
       a->extended = c.extended && id == 'B';
+      a->first[0] = id;  // the set of LaserStartingPosition 1
+      a->second[0] = -id;
     }
     std::wcscpy(b.layout->GetTarget(1)->anchorIds, L"AXB");  // X is unknown: skipped
     b.app->ShooterHeight = 1.55f;
+    // The layout's saved copy of the setting (none: 0) says otherwise: the setting chooses the set.
+    b.app->LaserStartingPosition = 1;
     std::vector<GraphView::AnchorFailure> errors;
-    b.engine.Answer(Entry::VKAnchor, 21);
+    struct Sent {
+      std::uint16_t mode;
+      float shooterHeight;
+      std::vector<float> rooms;  // each entry's first room value
+      std::vector<std::uint16_t> walls;
+    };
+    std::vector<Sent> sent;
+    b.engine.On<Entry::VKAnchor>([&sent](std::uint32_t, std::int16_t, AnchorPoint* entries, AnchorRequest* request) {
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(request);
+      Sent one{};
+      std::memcpy(&one.mode, bytes + 40, 2);
+      std::memcpy(&one.shooterHeight, bytes + 20, 4);
+      const auto* e = reinterpret_cast<const std::uint8_t*>(entries);
+      for (int i = 0; i < 2; ++i) {
+        float room = 0;
+        std::uint16_t wall = 0;
+        std::memcpy(&room, e + 24 * i, 4);
+        std::memcpy(&wall, e + 24 * i + 20, 2);
+        one.rooms.push_back(room);
+        one.walls.push_back(wall);
+      }
+      sent.push_back(one);
+      return std::uint16_t(21);
+    });
     EXPECT_EQ(b.view->ApplyAnchors(b.layout.get(), 1, 2, 1, &errors), 21);
     const auto anchors = b.engine.CallsOf(Entry::VKAnchor);
     ASSERT_EQ(anchors.size(), 2u);
     EXPECT_EQ(anchors[0].args[1].value & 0xFFFF, c.count);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].mode, c.modeWord);
+    EXPECT_FLOAT_EQ(sent[0].shooterHeight, 1.55f);
+    EXPECT_EQ(sent[0].rooms, (std::vector<float>{'A', 'B'}));
+    EXPECT_EQ(sent[0].walls, (std::vector<std::uint16_t>{2, 2}));
     EXPECT_EQ(b.engine.CallsOf(Entry::VKSetTrapView).size(), 2u);
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[1].trap, 2);
@@ -452,6 +501,33 @@ TEST(GraphViewTraps, TheServoExerciseEndsWithItsMessage) {
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].message, GraphView::kServosDoneMessage);
     EXPECT_EQ(posted[0].window, &b.main.mainWindow);
+  }
+}
+
+// The engine thread reports cycles on its own time: a report after a wait that gave up, or one
+// more cycle than asked, does not tell the main window a second time that the exercise ended.
+TEST(GraphViewTraps, TheServoExerciseEndIsPostedOnce) {
+  for (const unsigned waitMs : {50u, 0u}) {
+    SCOPED_TRACE(waitMs);
+    TrapBench b;
+    SimProgressCallback later = nullptr;
+    std::int32_t laterUser = 0;
+    b.engine.On<Entry::VKSimExerciseServos>(
+        [&](const ServoExerciseRecord*, SimProgressCallback progress, std::int32_t user) {
+          later = progress;
+          laterUser = user;
+          if (waitMs == 0) progress(user, 15, 2, 2);
+          return std::uint16_t(0);
+        });
+    EXPECT_EQ(b.view->ExerciseServos(2, waitMs), 0);
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later(laterUser, 15, 2, 2), 0);
+    EXPECT_EQ(later(laterUser, 15, 2, 3), 0);
+    EXPECT_EQ(b.engine.poster.Messages().size(), 1u);
+    // The next exercise is told of again.
+    EXPECT_EQ(b.view->ExerciseServos(2, waitMs), 0);
+    EXPECT_EQ(later(laterUser, 15, 2, 2), 0);
+    EXPECT_EQ(b.engine.poster.Messages().size(), 2u);
   }
 }
 

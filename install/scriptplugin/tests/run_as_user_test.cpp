@@ -49,6 +49,7 @@ class FakeHost : public IRunAsHost {
     log.push_back("state " + std::to_string(*state));
     return true;
   }
+  bool HasRun() override { return false; }
 };
 
 using Log = std::vector<std::string>;
@@ -94,13 +95,14 @@ TEST(RunAsUser, AWaitedTaskIsDeletedAfterItsRun) {
   EXPECT_EQ(clock.now, 750u);
 }
 
+// The program never ran: the installer hears of a failure, not that it ran.
 TEST(RunAsUser, ATaskThatNeverRunsIsGivenUpAndDeleted) {
   FakeHost host;
   host.states = {3};
   HandClock clock;
   RunRequest request = kRequest;
   request.wait = true;
-  EXPECT_EQ(RunAsStandardUser(host, clock, request), 0);
+  EXPECT_EQ(RunAsStandardUser(host, clock, request), 1);
   EXPECT_EQ(host.stateAt, 8u);
   EXPECT_EQ(clock.now, 7u * 250u);
   EXPECT_EQ(host.log.back(), "delete " + TaskNameOf(request.program, request.arguments));

@@ -79,32 +79,42 @@ TEST(ServiceWait, PollsATenthOfTheHintWithinBounds) {
 
 class ScriptedTask : public ITaskStateSource {
  public:
-  explicit ScriptedTask(std::vector<int> s) : script(std::move(s)) {}
+  explicit ScriptedTask(std::vector<int> s, bool ran = false) : script(std::move(s)), ran(ran) {}
   bool State(int* state) override {
     if (fail) return false;
     *state = script[std::min(polls++, script.size() - 1)];
     return true;
   }
+  bool HasRun() override { return ran; }
   std::vector<int> script;
   size_t polls = 0;
+  bool ran;
   bool fail = false;
 };
 
-TEST(TaskWait, SeenRunningThenReadyOrGivenUp) {
+// A task that never runs, whatever state it stays in, is given up after 8 polls and is no
+// success: the installer must not go on as if the program had run.
+TEST(TaskWait, SeenRunningThenEndedOrGivenUp) {
   struct Case {
     const char* what;
     std::vector<int> states;
+    bool ranUnseen;  // the scheduler has a last run time
+    bool ran;
     int polls;
   } cases[] = {
-      {"runs at once and ends", {4, 3}, 2},
-      {"queued, runs, ends", {3, 4, 4, 3}, 4},
-      {"never runs: 8 ready polls", {3}, 8},
+      {"runs at once and ends", {4, 3}, false, true, 2},
+      {"queued, runs, ends", {3, 4, 4, 3}, false, true, 4},
+      {"runs and is disabled after", {2, 4, 1}, false, true, 3},
+      {"never runs: 8 ready polls", {3}, false, false, 8},
+      {"stays queued", {2}, false, false, 8},
+      {"stays disabled", {1}, false, false, 8},
+      {"ran between two polls", {3}, true, true, 8},
   };
   for (const Case& c : cases) {
-    ScriptedTask task(c.states);
+    ScriptedTask task(c.states, c.ranUnseen);
     HandClock clock;
     int polls = 0;
-    EXPECT_TRUE(WaitForTaskRun(task, clock, &polls)) << c.what;
+    EXPECT_EQ(WaitForTaskRun(task, clock, &polls), c.ran) << c.what;
     EXPECT_EQ(polls, c.polls) << c.what;
     EXPECT_EQ(clock.sleeps.size(), static_cast<size_t>(c.polls - 1)) << c.what;
     for (uint32_t s : clock.sleeps) EXPECT_EQ(s, 250u);

@@ -165,6 +165,11 @@ class CWinRunAsHost : public IRunAsHost {
     return true;
   }
 
+  bool HasRun() override {
+    DATE last = 0;
+    return task_ && task_->get_LastRunTime(&last) == S_OK && last > 0;
+  }
+
  private:
   HWND owner_;
   Com<ITaskService> service_;
