@@ -110,14 +110,11 @@ const CAnchorPoint* CWorldDefinition::GetAnchorPoint(int index) const {
 
 namespace {
 
-// A round that lists every target once, in any order (a session may have shuffled it).
-bool ListsEachTargetOnce(const CTargetRound& round, int targetCount) {
-  if (round.GetTargetCount() != targetCount) return false;
-  std::vector<bool> seen(static_cast<size_t>(targetCount) + 1, false);
-  for (int target : round.Targets()) {
-    if (target < 1 || target > targetCount || seen[static_cast<size_t>(target)]) return false;
-    seen[static_cast<size_t>(target)] = true;
-  }
+// A round that names only this layout's targets: a session may have shuffled it, an exercise may
+// list some of them, repeated or none.
+bool ListsOnlyLayoutTargets(const CTargetRound& round, int targetCount) {
+  for (int target : round.Targets())
+    if (target < 1 || target > targetCount) return false;
   return true;
 }
 
@@ -132,7 +129,7 @@ CTargetRound* CWorldDefinition::GetSquadOrder(int n) {
   if (!m_rounds[n]) {
     m_rounds[n] = std::make_unique<CTargetRound>();
   } else if (n < m_roundCount ||
-             (m_roundFilledFor[n] == m_targetCount && ListsEachTargetOnce(*m_rounds[n], m_targetCount))) {
+             (m_roundFilledFor[n] == m_targetCount && ListsOnlyLayoutTargets(*m_rounds[n], m_targetCount))) {
     return m_rounds[n].get();
   }
   *m_rounds[n] = CTargetRound();
