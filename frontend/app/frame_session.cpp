@@ -122,7 +122,7 @@ class NoSessionWindow final : public SessionWindowPort {
   void ShowTargetDistances(double, double) override {}
   int GetTargetListSelection() override { return -1; }
   std::intptr_t GetTargetListItemData(int) override { return 0; }
-  void FillTargetList() override {}
+  void FillTargetList() override {}  // no target list: the frame has no windows
   bool GetScoreString(int, CString&) override { return false; }
   void SendPanelNotification(WindowHandle, int, int) override {}
   void SetTitle(const CString&) override {}

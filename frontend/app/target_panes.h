@@ -81,7 +81,7 @@ SimShotSlot ReplayShotSlot(const CReplayShot& shot);
 // they record.
 class QuietTargetPanes : public TargetPanesPort {
  public:
-  void FillTargetList() override {}
+  void FillTargetList() override {}  // no target list: the frame has no windows
   void ShowFlightPath(int) override {}
   void SetSectionTitle(int, const CString&) override {}
   bool HasProjectorView() override { return false; }
