@@ -294,7 +294,7 @@ int FrameCore::PrepareTargets(int trapA, int trapB, int loadUnit, int flags) {
 
 int FrameCore::PrepareTargets(bool loadUnit, int flags) {
   GameTargetPort* games = gameTargets;
-  for (CGameTarget* game : {cycle.gameTargetA, cycle.gameTargetB}) {
+  for (GameRule* game : {cycle.gameTargetA, cycle.gameTargetB}) {
     if (game == nullptr || games == nullptr) continue;
     if (games->LoadFlight(game) == -1) {
       CString text;
