@@ -15,6 +15,8 @@ enum class DrawOp {
   kFillEllipse,  // the ellipse in x, y, w, h
   kFrameEllipse,
   kText,  // text in the box x, y, w, h with font and alignment
+  kFramePolygon,  // the closed outline through points, pen width
+  kFillPolygon,   // the polygon through points, filled
 };
 
 enum ScoreCardFont {
@@ -38,6 +40,7 @@ struct DrawStep {
   int font = kFontNormal;
   int align = kAlignLeft;
   bool ellipsis = false;  // cut with "..." where the box ends (by character)
+  std::vector<float> points;  // the polygons' vertices, x and y in turn
 };
 
 // Colours (ARGB).
