@@ -12,6 +12,8 @@
 
 #include "platform/core/cstring.h"
 
+struct ShotRecord;
+
 class GameRule;
 class CShootingSession;
 
@@ -266,6 +268,12 @@ class GameTargetPort {
   virtual int ShotCount(GameRule* target) = 0;
   // On a one-head unit the second bird follows trap A.
   virtual void FollowTrapA(GameRule* target) = 0;
+  // The pictures shown while the bird is presented (highlight) and after a shot (normal).
+  virtual void ShowHighlightImages(GameRule* target) = 0;
+  virtual void ShowNormalImages(GameRule* target) = 0;
+  // The bird's hit zones against an evaluated shot (radius set 0 for a shotgun, 1 for other
+  // guns): 1 hit, 0 miss, -1 when the target has no zones to test.
+  virtual int TestShot(GameRule* target, const ShotRecord& shot, int radiusSet) = 0;
 };
 
 // The countdown's indicator on the projector (value, total); (-1, 0) clears it.

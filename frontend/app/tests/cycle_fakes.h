@@ -362,6 +362,13 @@ struct FakeGames : GameTargetPort {
   int StartValue(GameRule*) override { return 0; }
   int ShotCount(GameRule*) override { return shotCount; }
   void FollowTrapA(GameRule*) override { j.Add("follow"); }
+  void ShowHighlightImages(GameRule*) override { j.Add("highlight"); }
+  void ShowNormalImages(GameRule*) override { j.Add("normal"); }
+  int testResult = -1;  // no zones
+  int TestShot(GameRule*, const ShotRecord&, int radiusSet) override {
+    j.Add("testShot " + std::to_string(radiusSet));
+    return testResult;
+  }
 };
 
 struct FakeIndicator : CountdownIndicator {

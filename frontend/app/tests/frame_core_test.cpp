@@ -733,6 +733,9 @@ TEST(FrameWindowOps, ActivationPreparesTheGameTargetsOnceTheirFlightsEnded) {
     int StartValue(GameRule*) override { return 0; }
     int ShotCount(GameRule*) override { return 2; }
     void FollowTrapA(GameRule*) override {}
+    void ShowHighlightImages(GameRule*) override {}
+    void ShowNormalImages(GameRule*) override {}
+    int TestShot(GameRule*, const ShotRecord&, int) override { return -1; }
   } games;
   int bird = 0;
   struct Case {
