@@ -201,7 +201,9 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
   bool done = false;
   bool hit = shot.hit;
   // A bird on the shot's trap decides the hit by its own zones; its normal pictures come back.
-  GameRule* shotGame = shot.trap == cycle.trapA ? cycle.gameTargetA : shot.trap == cycle.trapB ? cycle.gameTargetB : nullptr;
+  GameRule* shotGame = shot.trap == cycle.trapA   ? cycle.gameTargetA
+                       : shot.trap == cycle.trapB ? cycle.gameTargetB
+                                                  : nullptr;
   if (shotGame != nullptr && gameTargets != nullptr && shot.resultCode == 0) {
     const int radiusSet = currentGun != nullptr && currentGun->GunType != 0 ? 1 : 0;
     const int tested = gameTargets->TestShot(shotGame, full.results[0].shot, radiusSet);

@@ -160,8 +160,7 @@ class FlightScanner {
       return true;
     }
     if (v.size() < needed) {
-      text.Format(L"Insufficient parameters in game flight definition file %ls at line %d", m_path.GetString(),
-                  m_line);
+      text.Format(L"Insufficient parameters in game flight definition file %ls at line %d", m_path.GetString(), m_line);
       m_reporter.Warn(text);
       return false;
     }

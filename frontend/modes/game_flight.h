@@ -25,8 +25,7 @@ class CGameFlight : public GameFlightItem {
   static constexpr std::int32_t kLaunchRecordSize = 112;
 
   // An empty flight; with a name, loaded from the inline text or else from the name's file.
-  explicit CGameFlight(const GameModeContext& context, const CString& name = CString(),
-                       const wchar_t* text = nullptr);
+  explicit CGameFlight(const GameModeContext& context, const CString& name = CString(), const wchar_t* text = nullptr);
   // A copy without a name, with its own points.
   CGameFlight(const CGameFlight& other);
   CGameFlight& operator=(const CGameFlight&) = delete;

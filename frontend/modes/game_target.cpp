@@ -181,9 +181,9 @@ int CGameTarget::FillTargetRecord(TrapDefinition* definition) {
   definition->size = 70;
   definition->trap = static_cast<std::uint32_t>(m_trap);
   std::memcpy(definition->position, m_start, sizeof m_start);
-  definition->lowest = static_cast<float>(m_angleA);    // offset 40
-  definition->highest = static_cast<float>(m_angleB);   // offset 44
-  definition->azimuthSpread = 0;                        // offset 48
+  definition->lowest = static_cast<float>(m_angleA);   // offset 40
+  definition->highest = static_cast<float>(m_angleB);  // offset 44
+  definition->azimuthSpread = 0;                       // offset 48
   definition->flags = kTrapGamePath;
   return m_flight != nullptr ? 0 : -1;
 }
@@ -213,8 +213,7 @@ const GameData* CGameTarget::GetLaunchRequest(const CGunDetails* gun) {
 }
 
 bool CGameTarget::HasMotion() const {
-  return m_flight != nullptr &&
-         (m_start[2] > 2.0F || m_angleA > 0 || m_angleB > 0 || m_flight->HighestHeight() > 0);
+  return m_flight != nullptr && (m_start[2] > 2.0F || m_angleA > 0 || m_angleB > 0 || m_flight->HighestHeight() > 0);
 }
 
 bool CGameTarget::HasStarted() const { return m_startDelay > 0 && m_elapsed > m_startDelay; }
@@ -304,7 +303,8 @@ void CGameTarget::LoadImages() {
 
 void CGameTarget::BuildHighlightImages() {
   if (!m_highlights.empty()) return;
-  for (const auto& image : m_images) m_highlights.push_back(image ? std::shared_ptr<GamePicture>(image->HighlightCopy()) : nullptr);
+  for (const auto& image : m_images)
+    m_highlights.push_back(image ? std::shared_ptr<GamePicture>(image->HighlightCopy()) : nullptr);
 }
 
 void CGameTarget::ShowHighlightImages() {
@@ -351,7 +351,8 @@ int CGameTarget::TestShot(const ShotRecord& shot, int radiusSet) {
   double aimX = 0, aimY = 0;
   m_hitModel->GetAimPoint(aimX, aimY);
   float rim[2] = {0, 0};
-  double distance = shape.GetDistance(x, y, static_cast<float>(aimX), static_cast<float>(aimY), radiusSet, nullptr, rim);
+  double distance =
+      shape.GetDistance(x, y, static_cast<float>(aimX), static_cast<float>(aimY), radiusSet, nullptr, rim);
   if (shape.GetKind() == CTargetShape::kCircle) distance -= std::hypot(rim[0], rim[1]);
   return distance <= shot.patternRadius ? 1 : 0;
 }

@@ -84,8 +84,8 @@ class CTargetShapeSet : public HitZoneItem {
 
   void Draw(std::vector<DrawStep>& steps, const ShapeRect& box, double targetWidth, int radiusSet,
             unsigned flags) const;
-  void DrawInRect(std::vector<DrawStep>& steps, float left, float top, float right, float bottom,
-                  double targetWidth, int radiusSet, unsigned flags) const;
+  void DrawInRect(std::vector<DrawStep>& steps, float left, float top, float right, float bottom, double targetWidth,
+                  int radiusSet, unsigned flags) const;
 
  private:
   void TakeAimFrom(const CTargetShape& zone);

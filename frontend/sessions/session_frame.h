@@ -45,7 +45,7 @@ struct TargetCycleState {
   int currentRound = 0;
   CTargetRound* roundOrder = nullptr;  // the layout's order of the current round
   int roundPosition = -1;              // in roundOrder, from 0
-  GameRule* gameTargetA = nullptr;  // null for clays
+  GameRule* gameTargetA = nullptr;     // null for clays
   GameRule* gameTargetB = nullptr;
   int score = 0;
   int roundScore = 0;  // points since the last stand announcement

@@ -353,9 +353,13 @@ struct FakeGames : GameTargetPort {
     j.Add("loadFlight " + std::to_string(t->GetTrapNumber()));
     return loadResult;
   }
+  std::vector<int> letters;  // answered in turn, then 'L'
   int NextSequenceCode(GameRule*, int restart) override {
     j.Add("sequence " + std::to_string(restart));
-    return 'L';
+    if (letters.empty()) return 'L';
+    const int letter = letters.front();
+    letters.erase(letters.begin());
+    return letter;
   }
   bool HasFlight(GameRule*) override { return hasFlight; }
   CString Name(GameRule*) override { return L"Mallard"; }

@@ -63,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VK_FUZZ_CHECK(held);
   }
   std::vector<DrawStep> own;
-  if (target.GetHitModel() != nullptr) target.GetHitModel()->Draw(own, ShapeRect{0, 0, 64, 64}, target.GetImageWidth(), 1, 0);
+  if (target.GetHitModel() != nullptr)
+    target.GetHitModel()->Draw(own, ShapeRect{0, 0, 64, 64}, target.GetImageWidth(), 1, 0);
   return 0;
 }

@@ -70,16 +70,16 @@ TEST(GameFlight, KeysAndTheirValues) {
     float time, speed, acceleration, tension, bias, pause;
     size_t warnings;
   } cases[] = {
-      {"{\nPOS 1, 2, 3\nABSTIME 4\n}\n", 1, 1, 2, 3, 1, 4, 0, 0, 0, 0, 0, 0},           // capitals
+      {"{\nPOS 1, 2, 3\nABSTIME 4\n}\n", 1, 1, 2, 3, 1, 4, 0, 0, 0, 0, 0, 0},  // capitals
       // A tab after the key: the key is ignored and "1," is read as the next key (unknown).
       {"{\npos\t1, 2, 3\n}\n", 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
-      {"{\npos 1, 2, 3\n}\n{\npos 4, 5\n}\n", 2, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 1},      // too few values
+      {"{\npos 1, 2, 3\n}\n{\npos 4, 5\n}\n", 2, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 1},  // too few values
       {"{\nv 12\ntension 0.5\nbias -0.25\npause 1.5\n}\n", 1, 0, 0, 0, 3, 0, 12, 0, 0.5F, -0.25F, 1.5F, 0},
       {"{\nacc 3\n}\n", 1, 0, 0, 0, 4, 0, 0, 3, 0, 0, 0, 0},
-      {"{\nspeed 3\n}\n", 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},                          // unknown key
-      {"# a comment {\npos 1, 1, 1\n}\n", 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0},           // "{" in a comment
+      {"{\nspeed 3\n}\n", 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},                  // unknown key
+      {"# a comment {\npos 1, 1, 1\n}\n", 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0},  // "{" in a comment
       {"{\npos 1, 1, 1 # no pos 9, 9, 9\n}\n", 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0},
-      {"{\npos 1, 1, 1\n", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},                          // never closed
+      {"{\npos 1, 1, 1\n", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // never closed
   };
   for (const Case& c : cases) {
     FlightFixture f;
@@ -169,9 +169,10 @@ TEST(GameFlight, WrittenFileReadsBack) {
   const CString path = f.Data(L"Game\\copy.gam");
   ASSERT_TRUE(f.Files().HasFile(path));
   EXPECT_FALSE(f.Files().HasFile(f.Install(L"Game\\copy.gam")));
-  EXPECT_EQ(f.Files().Bytes(path), TextModeBytes("Launch position {\n pos 1.5, -2, 3\n abstime 1.25\n tension 0.5\n}\n\n"
-                                                 "{\n pos 4, 5, 6\n vel 7.5\n pause 2\n bias -1\n}\n\n"
-                                                 "{\n pos 7, 8, 9\n abstime 9\n}\n\n"));
+  EXPECT_EQ(f.Files().Bytes(path),
+            TextModeBytes("Launch position {\n pos 1.5, -2, 3\n abstime 1.25\n tension 0.5\n}\n\n"
+                          "{\n pos 4, 5, 6\n vel 7.5\n pause 2\n bias -1\n}\n\n"
+                          "{\n pos 7, 8, 9\n abstime 9\n}\n\n"));
   CGameFlight back(f.context, L"copy");
   ASSERT_EQ(back.PointCount(), 3);
   for (int i = 0; i < 3; ++i) {

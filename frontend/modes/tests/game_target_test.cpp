@@ -23,9 +23,10 @@ struct TargetFixture : ModesFixture {
 
   // Loads a layout of these lines behind a trap at (1, 2, 3) and the "nato11a" model.
   int Load(const std::wstring& lines) {
-    const std::wstring text = L"#VERSION 4\r\nTRAP 1, \"Wood\", 1, 2, 3, 0, -30, 22\r\n"
-                              L"#Hitzone nato11a,h(0.325 0.76),c(0.325 0.76 0.05 0.05)\r\n" +
-                              lines;
+    const std::wstring text =
+        L"#VERSION 4\r\nTRAP 1, \"Wood\", 1, 2, 3, 0, -30, 22\r\n"
+        L"#Hitzone nato11a,h(0.325 0.76),c(0.325 0.76 0.05 0.05)\r\n" +
+        lines;
     return layout.Load(text.c_str(), CWorldDefinition::kLoadText);
   }
   CGameTarget* Target(int index = 0) {

@@ -36,10 +36,10 @@ TEST(TargetShapes, AimPointComesFromTheFirstZoneUntilAnAimZoneFollows) {
     std::vector<CString> zones;
     double x, y;
   } cases[] = {
-      {{L"c(1 2 0.1 0.2)"}, 1, 2},                        // a circle as aim point
-      {{L"c(1 2 0.1 0.2)", L"h(3 4)"}, 3, 4},             // an aim zone wins over it
-      {{L"h(1 1)", L"c(0 0 1 1)", L"h(2 3)"}, 2, 3},      // the last aim zone wins
-      {{L"h(5)"}, 5, 0},                                  // a missing value reads 0
+      {{L"c(1 2 0.1 0.2)"}, 1, 2},                    // a circle as aim point
+      {{L"c(1 2 0.1 0.2)", L"h(3 4)"}, 3, 4},         // an aim zone wins over it
+      {{L"h(1 1)", L"c(0 0 1 1)", L"h(2 3)"}, 2, 3},  // the last aim zone wins
+      {{L"h(5)"}, 5, 0},                              // a missing value reads 0
   };
   for (const Case& c : cases) {
     CTargetShapeSet set = Line(c.zones);
@@ -142,8 +142,8 @@ TEST(TargetShapes, NearestZoneIsTheTrueNearest) {
 }
 
 TEST(TargetShapes, DrawStepsOfEachKind) {
-  CTargetShapeSet set = Line({L"h(0.325 0.76)", L"c(0.325 0.76 0.05 0.1)", L"m(0 0 0 0 0.65 0 0.65 0 0.325 1 0.325 1)",
-                              L"junk"});
+  CTargetShapeSet set =
+      Line({L"h(0.325 0.76)", L"c(0.325 0.76 0.05 0.1)", L"m(0 0 0 0 0.65 0 0.65 0 0.325 1 0.325 1)", L"junk"});
   const ShapeRect box{10, 20, 130, 200};  // 130 pixels for 0.65 m: 200 pixels a metre
   for (const unsigned flags : {0U, kShapesTranslucent}) {
     std::vector<DrawStep> steps;

@@ -12,9 +12,7 @@ bool Usable(const Gdiplus::Bitmap* bitmap) { return bitmap != nullptr && bitmap-
 
 int GdiplusGamePicture::Width() const { return Usable(m_bitmap.get()) ? static_cast<int>(m_bitmap->GetWidth()) : 0; }
 
-int GdiplusGamePicture::Height() const {
-  return Usable(m_bitmap.get()) ? static_cast<int>(m_bitmap->GetHeight()) : 0;
-}
+int GdiplusGamePicture::Height() const { return Usable(m_bitmap.get()) ? static_cast<int>(m_bitmap->GetHeight()) : 0; }
 
 std::unique_ptr<GamePicture> GdiplusGamePicture::HighlightCopy() const {
   if (!Usable(m_bitmap.get())) return std::make_unique<GdiplusGamePicture>(nullptr);
