@@ -9,7 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vk::testing;
-  ModesFixture f;
+  // One configuration for every input: making it is most of a run.
+  static ModesFixture& f = *new ModesFixture;
+  f.Files().log.clear();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   f.AddInstallFile(L"Game\\fuzz.gam", bytes);
 

@@ -47,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   set.Draw(steps, ShapeRect{0, 0, 100, 100}, 0.5, 0, 0);
   VK_FUZZ_CHECK(steps.size() <= static_cast<size_t>(set.Count()));
 
-  ModesFixture f;
+  // One configuration for every input: making it is most of a run.
+  static ModesFixture& f = *new ModesFixture;
+  f.Files().log.clear();
   GameModeItems items(f.context);
   CWorldDefinition layout(*f.app.app);
   layout.SetItemFactory(items);
