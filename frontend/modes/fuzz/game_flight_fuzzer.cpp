@@ -28,8 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VK_FUZZ_CHECK(back.PointCount() == count);
     const CGameFlight inlined(f.context, L"inline", flight.FormatInline(nullptr, nullptr, nullptr, 0).GetString());
     VK_FUZZ_CHECK(inlined.PointCount() == count);
-    const CGameFlight copy(flight);
+    // A copy owns its points: changing it leaves the flight as it was.
+    CGameFlight copy(flight);
     VK_FUZZ_CHECK(copy.PointCount() == count);
+    if (count > 0) {
+      const float height = flight.Point(0)->position[2];
+      copy.SetPointHeight(0, height + 1);
+      VK_FUZZ_CHECK(flight.Point(0)->position[2] == height || height != height);
+    }
   }
   return 0;
 }
