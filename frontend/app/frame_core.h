@@ -548,6 +548,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   int GetCurrentStation() override;
   int GetFirstTrap() override;
   int GetSecondTrap() override;
+  GameRule* GetGameTarget(int which) override;
+  GameLaunchServices* GetGameLaunch(int trap) override;
   CUserDetails* GetShooter(int shot) override;
   CGunDetails* GetGun(int shot) override;
 

@@ -294,7 +294,7 @@ int FrameCore::PrepareTargets(int trapA, int trapB, int loadUnit, int flags) {
 
 int FrameCore::PrepareTargets(bool loadUnit, int flags) {
   GameTargetPort* games = gameTargets;
-  for (CGameTarget* game : {cycle.gameTargetA, cycle.gameTargetB}) {
+  for (GameRule* game : {cycle.gameTargetA, cycle.gameTargetB}) {
     if (game == nullptr || games == nullptr) continue;
     if (games->LoadFlight(game) == -1) {
       CString text;
@@ -419,6 +419,10 @@ void FrameCore::RunTarget(int speedPercent) {
   const int letter =
       cycle.gameTargetA && gameTargets ? gameTargets->NextSequenceCode(cycle.gameTargetA, 0) : static_cast<int>('S');
   SetShooterPosition(letter, false, 0);
+  // The birds presented show their highlight pictures until a shot.
+  for (GameRule* game : {cycle.gameTargetA, cycle.gameTargetB}) {
+    if (game != nullptr && gameTargets != nullptr) gameTargets->ShowHighlightImages(game);
+  }
 
   m_system->KeepDisplayOn();
   m_engine->RandomizeWind();

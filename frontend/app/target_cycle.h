@@ -12,7 +12,9 @@
 
 #include "platform/core/cstring.h"
 
-class CGameTarget;
+struct ShotRecord;
+
+class GameRule;
 class CShootingSession;
 
 // Timers of the frame window, by id.
@@ -256,16 +258,22 @@ class GameTargetPort {
  public:
   virtual ~GameTargetPort() = default;
   // The game flight attached; -1 when it cannot be loaded.
-  virtual int LoadFlight(CGameTarget* target) = 0;
+  virtual int LoadFlight(GameRule* target) = 0;
   // The next shooting-position letter ('S' for none); 0 restarts the sequence.
-  virtual int NextSequenceCode(CGameTarget* target, int restart) = 0;
-  virtual bool HasFlight(CGameTarget* target) = 0;
-  virtual CString Name(CGameTarget* target) = 0;
+  virtual int NextSequenceCode(GameRule* target, int restart) = 0;
+  virtual bool HasFlight(GameRule* target) = 0;
+  virtual CString Name(GameRule* target) = 0;
   // Its start field (negative: the projector shows no texts) and its shots per bird.
-  virtual int StartValue(CGameTarget* target) = 0;
-  virtual int ShotCount(CGameTarget* target) = 0;
+  virtual int StartValue(GameRule* target) = 0;
+  virtual int ShotCount(GameRule* target) = 0;
   // On a one-head unit the second bird follows trap A.
-  virtual void FollowTrapA(CGameTarget* target) = 0;
+  virtual void FollowTrapA(GameRule* target) = 0;
+  // The pictures shown while the bird is presented (highlight) and after a shot (normal).
+  virtual void ShowHighlightImages(GameRule* target) = 0;
+  virtual void ShowNormalImages(GameRule* target) = 0;
+  // The bird's hit zones against an evaluated shot (radius set 0 for a shotgun, 1 for other
+  // guns): 1 hit, 0 miss, -1 when the target has no zones to test.
+  virtual int TestShot(GameRule* target, const ShotRecord& shot, int radiusSet) = 0;
 };
 
 // The countdown's indicator on the projector (value, total); (-1, 0) clears it.

@@ -43,6 +43,7 @@ CMainFrame::CMainFrame() : FrameCore(TheAppData, *this, m_views, *this, *this), 
   shotSound = &m_shotPorts;
   stopMotionPort = &m_stopMotionPorts;
   targetPanes = &m_panesPorts;
+  gameTargets = &m_gameTargets;
   panes = this;
   sessionWindow = &m_sessionWindow;
   squadWindow = &m_sessionWindow;

@@ -12,6 +12,7 @@
 
 #include "app/current_objects.h"
 #include "app/frame_core.h"
+#include "app/game_targets.h"
 #include "app/layout_loading.h"
 #include "app/win/frame_cycle_ports.h"
 #include "app/win/frame_panes_ports.h"
@@ -233,6 +234,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameShotPorts m_shotPorts{*this};
   FrameStopMotionPorts m_stopMotionPorts{*this};
   friend class FramePanesPorts;
+  LayoutGameTargets m_gameTargets{layout};
   FramePanesPorts m_panesPorts{*this};
 
   LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);

@@ -23,6 +23,7 @@
 #include "foundation/controls/win/gdiplus_session.h"
 #include "foundation/language.h"
 #include "foundation/win/message_section.h"
+#include "modes/win/game_pictures_win.h"
 #include "platform/ui_seam.h"
 
 namespace {
@@ -165,6 +166,8 @@ int RunApplication(const wchar_t* commandLine, int show) {
   CMessageLoop loop;
   TheAppModule().AddMessageLoop(&loop);
   vk::controls::EnsureGdiplusStarted();
+  // Every layout the program loads holds the real game targets, flights and hit zones.
+  WinGameModes gameModes(app);
   auto frame = std::make_unique<CMainFrame>();
   BuildChecksumTables();
   std::srand(static_cast<unsigned>(std::time(nullptr)));
