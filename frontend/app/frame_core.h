@@ -363,7 +363,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   CountdownIndicator* countdownIndicator = nullptr;
   ArcadeTimerHook* arcadeTimers = nullptr;
   SoundMeterPort* soundMeter = nullptr;
-  CreditAccountPort* credits = nullptr;
+  // The access file's account of accessUser unless a test gives another.
+  CreditAccountPort* credits = &m_accessCredits;
   CycleExercise* exerciseStep = nullptr;
   void OnTargetSelected(int itemIndex) override;
   int PrepareTargets(bool loadUnit, int flags);
@@ -693,6 +694,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void ZeroTestShotCounts();
   bool PatternRequest(int barrel, ShotRecord& request) const;
   int ShotTimeMs();
+  AccessFileCredits m_accessCredits{*m_app, accessUser};
   CycleEnginePort* m_engine = &NoCycleEngine();
   CyclePanelsPort* m_panels = &NoCyclePanels();
   CycleSystemPort* m_system = &NoCycleSystem();

@@ -619,6 +619,26 @@ void FrameCore::ChargeTargetCredits() {
   credits->AddCredits(mode, mode);
 }
 
+bool AccessFileCredits::ChargesTargets() { return UserAccessFile(m_app, &m_shooter).IsSecondFlagOn(); }
+
+// Without a record of the shooter nothing is charged nor missing.
+int AccessFileCredits::GetCharge(int targets, int clays) {
+  UserAccessFile access(m_app, &m_shooter);
+  return access.LoadCurrentUserLevel() ? access.GetCharge(targets, clays) : 0;
+}
+
+int AccessFileCredits::GetCredits() {
+  UserAccessFile access(m_app, &m_shooter);
+  return access.LoadCurrentUserLevel() ? access.GetCredits() : 0;
+}
+
+int AccessFileCredits::GetChargeMode(int flights) { return UserAccessFile(m_app, &m_shooter).GetChargeMode(flights); }
+
+void AccessFileCredits::AddCredits(int usage, int credit) {
+  UserAccessFile access(m_app, &m_shooter);
+  if (access.LoadCurrentUserLevel()) access.AddCredits(usage, credit);
+}
+
 void FrameCore::ShowCreditWarning(const CString& user, int charge, int credit, int message) {
   const CString text = m_system->RootMessage(message, {IntText(charge), IntText(charge - credit), user});
   m_system->ShowMessageBox(text, m_system->RootMessage(1, {}), msgbox::kOk | msgbox::kIconWarning);
