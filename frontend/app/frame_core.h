@@ -622,8 +622,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   int TargetListOffset() override;
   bool GetStationPosition(const CWorldDefinition* layout, int station, double position[3]) override;
   bool GetTrapPosition(const CWorldDefinition* layout, int trap, double position[3]) override;
-  void BuildOlympicTrapTargets() override {}
-  void BuildRandomTrapTargets() override {}
+  // A trap discipline's targets drawn anew for a session (the layout's table and marking kept).
+  void BuildOlympicTrapTargets() override;
+  void BuildRandomTrapTargets() override;
   bool GetCurrentShooter(ShooterValues& shooter) override;
   bool GetCurrentGun(GunValues& gun) override;
   void SetShooterOnlineScores(const CString& email, int onlineScores) override;
