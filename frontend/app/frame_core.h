@@ -561,6 +561,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   bool CanMakeSession(SessionKind kind) const;
   std::unique_ptr<CShootingSession> MakeSession(SessionKind kind) const;
   int SetSession(CShootingSession* newSession, int option);
+  // The session installed (null: none) and the one before deleted, safely for the engine's thread.
+  void ReplaceSession(CShootingSession* newSession);
   void FinishSession(bool stoppedByUser) override;
   virtual void ResetAfterSession();
   void ResetTargetState();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 #include "app/frame_core.h"
 #include "app/frame_session_squad.h"
@@ -254,9 +255,20 @@ std::unique_ptr<CShootingSession> FrameCore::MakeSession(SessionKind kind) const
   return nullptr;
 }
 
+// The engine's thread asks the session about shots under the shot lock: the pointer changes under
+// it, and the old session is deleted once no shot can reach it.
+void FrameCore::ReplaceSession(CShootingSession* newSession) {
+  CShootingSession* old = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(run.shotLock);
+    if (session != newSession) old = session;
+    session = newSession;
+  }
+  delete old;
+}
+
 int FrameCore::SetSession(CShootingSession* newSession, int option) {
-  if (session != newSession) delete session;
-  session = newSession;
+  ReplaceSession(newSession);
   RelayoutWithSidePanel();
   if (session == nullptr) return -1;
   session->Attach(this, option);
@@ -353,10 +365,9 @@ void FrameCore::CloseSession() {
   UpdateScoreCard();
   RelayoutWithSidePanel();
   multiShooterTraining = false;
-  delete session;
-  session = nullptr;
   // Without a session the simulator's callback must not act as in one.
   SetSessionActive(false);
+  ReplaceSession(nullptr);
   RestorePreviousLayout();
   PortOf(sessionWindow).ResetMainView();
   PortOf(sessionWindow).SetPaneText(12001, kMessageStandView);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/frame_core.h"
+#include "app/frame_session.h"
 #include "cycle_fakes.h"
 #include "frame_fakes.h"
 #include "data/gun_details.h"
@@ -1282,6 +1283,51 @@ TEST(ShotGate, TheEngineThreadAsksWhileTheWindowThreadRunsTargets) {
   stop = true;
   engine.join();
   EXPECT_GT(asked.load(), 0);
+}
+
+// Sessions are replaced and closed on the window thread while the engine's thread asks about
+// shots: no shot reaches a deleted session (ASan) and the sharing is clean (ThreadSanitizer).
+TEST(ShotGate, SessionsReplacedAndClosedWhileTheEngineThreadFiresShots) {
+  struct CountingSession : CShootingSession {
+    std::atomic<int>* asked;
+    int alive = 0x5E55;
+    explicit CountingSession(std::atomic<int>* a) : asked(a) {}
+    ~CountingSession() override { alive = 0; }
+    int OnEngineEvent(int, SimShotRecord*) override {
+      EXPECT_EQ(alive, 0x5E55);
+      ++*asked;
+      return 1;
+    }
+  };
+  Cycle c;
+  std::atomic<bool> stop{false};
+  std::atomic<int> asked{0}, shots{0};
+  SetSessionActive(true);
+  std::thread engine([&] {
+    while (!stop) {
+      c.core.AcceptShot(0, nullptr);
+      ++shots;
+    }
+  });
+  for (int i = 0; i < 300; ++i) {
+    c.core.SetSession(new CountingSession(&asked), 0);
+    c.core.SetSession(new CountingSession(&asked), 0);
+    SetSessionActive(true);
+    c.core.CloseSession();
+    c.j.calls.clear();
+  }
+  c.core.SetSession(new CountingSession(&asked), 0);
+  SetSessionActive(true);
+  while (asked.load() == 0) std::this_thread::yield();
+  stop = true;
+  engine.join();
+  EXPECT_GT(shots.load(), 0);
+  // Not active: the installed session is not asked.
+  SetSessionActive(false);
+  const int before = asked.load();
+  c.core.AcceptShot(0, nullptr);
+  EXPECT_EQ(asked.load(), before);
+  c.core.CloseSession();
 }
 
 }  // namespace
