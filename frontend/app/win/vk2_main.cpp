@@ -23,6 +23,7 @@
 #include "foundation/controls/win/gdiplus_session.h"
 #include "foundation/language.h"
 #include "foundation/win/message_section.h"
+#include "sessions/squad.h"
 #include "platform/ui_seam.h"
 
 namespace {
@@ -136,7 +137,7 @@ bool InitApplication(CVKGraphFunc& engine, const wchar_t*) {
     ShowStartupMessage(kNoUsers);
     return false;
   }
-  // Squads: the squad file is read once its reader is part of the program; the list stays empty.
+  ReadSquadFile(app);
   CUserDetailsArray& users = Users(app);
   app.User = CheckedUserIndex(app.User, users.GetCount());
   app.CopyLayoutFolder();
