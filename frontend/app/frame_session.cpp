@@ -413,6 +413,14 @@ void FrameCore::UpdateScoreCard() {
   PortOf(sessionWindow).ScoreCardShowLayout(layout.GetSquadOrder(squadOrderNumber));
 }
 
+void FrameCore::ResetScore() {
+  cycle.score = 0;
+  cycle.targetsScored = 0;
+  cycle.roundScore = 0;
+  ShowScoreText();
+  UpdateScoreCard();
+}
+
 void FrameCore::RestoreSidebarSections() {
   SessionWindowPort& port = PortOf(sessionWindow);
   const int state = port.IsSidePanelHidden() && (m_app->ProjDisplayOptions & kProjectorPanelOnly) != 0 ? kSectionHidden
@@ -504,6 +512,7 @@ void FrameCore::RelayoutWithSidePanel() {
   if ((m_app->ViewState & 1u) != 0) PortOf(sessionWindow).RelayoutWithSidePanel();
 }
 
+// The gun-motion client's real-time mode: no client runs yet.
 bool FrameCore::SetRovAzovezRealtime(bool) { return false; }
 
 ArcadeGame* FrameCore::GetArcadeGame(bool force) {
@@ -536,6 +545,12 @@ bool FrameCore::GetViewShotInfo(int view, ShotInfo& info) const {
   if (view < 0 || view > 1 || view >= run.displayedShots || !viewShots[view].kept) return false;
   info = viewShots[view].info;
   return true;
+}
+
+// A clay not shot at: an entry without an evaluation, for the barrel of the view's clay.
+void FrameCore::AddEmptyShotToLog(int view, CShotLog& log) {
+  const int barrel = view == 1 && cycle.trapB != 0 ? 2 : 1;
+  log.AddShot(nullptr, barrel, 0);
 }
 
 void FrameCore::AddShotToLog(int view, CShotLog& log, int value, bool force) {

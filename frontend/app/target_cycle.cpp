@@ -390,6 +390,9 @@ int FrameCore::DrawFlightPaths() {
 // The projector's preview: no projector window exists yet, so there is nothing to refresh.
 void FrameCore::RefreshProjectorTargets() {}
 
+void FrameCore::DeleteSceneObjects() { m_engine->DeleteSceneObjects(); }
+void FrameCore::ClearViewMessages() { m_engine->ClearViewMessages(); }
+
 int FrameCore::CheckFlightData() {
   if (run.gameTargetWarning & 1)
     m_system->ShowMessageBox(m_system->RootMessage(kFlightDataWarningMessage, {}), m_system->RootMessage(1, {}),
@@ -881,7 +884,7 @@ void FrameCore::OnCountdownTick() {
   }
 }
 
-// The gun-motion view and its client are not built yet: nothing is shown or connected.
+// The gun-motion client and its view are not built yet: nothing is shown or connected.
 void FrameCore::ShowRovAzovezResult(void*, bool, int) {}
 void FrameCore::OnRovAzovezReplayTime(int) {}
 void FrameCore::OnRovAzovezConnection(int, int) {}

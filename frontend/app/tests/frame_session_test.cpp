@@ -649,6 +649,20 @@ TEST(StartSession, ATrapDisciplineDrawsANewSequenceForEachSession) {
   }
 }
 
+// The main form's reset button: the sums are zeroed and the zeroed score shows on the form and
+// the score card at once.
+TEST(ResetScore, ZeroesTheSumsAndShowsThem) {
+  Fixture f;
+  f.frame.cycle.score = 7;
+  f.frame.cycle.targetsScored = 3;
+  f.frame.cycle.roundScore = 2;
+  f.frame.ResetScore();
+  EXPECT_EQ(f.frame.cycle.score + f.frame.cycle.targetsScored + f.frame.cycle.roundScore, 0);
+  const int shown = IndexOf(f.log, "ShowScoreText"), card = IndexOf(f.log, "port.card order 4");
+  EXPECT_GE(shown, 0);
+  EXPECT_GT(card, shown);
+}
+
 TEST(SessionState, CodesOneToFour) {
   struct Case {
     unsigned code;

@@ -39,8 +39,8 @@ void CMainFrame::StartFrameTimer(unsigned id, unsigned milliseconds) { SetTimer(
 
 bool CMainFrame::SaveUsersFile() { return Users(App()).SaveToFile(App().usersFile); }
 
+// The muzzle and auto-release dialogs are not built: they answer Cancel.
 MuzzleAlignmentAnswer CMainFrame::RunAlignMuzzle(CGunDetails&, bool) { return MuzzleAlignmentAnswer{}; }
-
 AutoReleaseAnswer CMainFrame::RunAutoRelease(bool) { return AutoReleaseAnswer{}; }
 
 void CMainFrame::ShowLayoutStatus(unsigned message) {
@@ -124,8 +124,8 @@ bool CMainFrame::HasUserRecord(const CUserDetails& user) {
   return access.LoadUserLevel(user.UserID);
 }
 
-// The user, gun, user-management, selection, squad, choke and clay dialogs are later parts: their
-// stand-ins answer Cancel.
+// The user dialogs (user, gun, user management, selection), the squad editor and the choke and
+// clay editors are later parts: their stand-ins answer Cancel.
 CMainFrame::UserAnswer CMainFrame::RunUserDialog(CUserDetails&) { return UserAnswer{}; }
 int CMainFrame::RunGunDialog(CGunDetails&, bool) { return IDCANCEL; }
 void CMainFrame::RunManageUsers() {}
@@ -156,7 +156,7 @@ void CMainFrame::ShowTestPlate(bool on, const CString& layoutName) {
   }
 }
 
-// The ATA trap dialog is a later part: its stand-in answers Cancel.
+// The ATA trap dialog comes with the course designer's trap dialogs: its stand-in answers Cancel.
 AtaTrapAnswer CMainFrame::RunAtaTrapSettings(const CWorldDefinition&, const double*) { return AtaTrapAnswer{}; }
 
 LayoutEngine* CMainFrame::UnitLayoutEngine() {
