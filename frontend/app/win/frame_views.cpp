@@ -44,12 +44,20 @@ void FrameViews::GetSetup() { m_engine.GetSetup(); }
 int FrameViews::SaveCalibrationImage(bool force) { return m_engine.SaveCalibrationImage(force); }
 
 // The simulator view has no window: the main view, whose binding reaches the same unit, runs the
-// exercise (its end is posted to the frame) and reads the calibration.
+// exercise (its end is posted to the frame).
 void FrameViews::ExerciseServos(int mode, int timeout) {
   if (m_open) mainView.ExerciseServos(mode, static_cast<unsigned>(timeout));
 }
 
-int FrameViews::ReadCalibration() { return m_open ? mainView.ReadCalibration() : 0; }
+// The unit's calibration through the simulator view's binding; the engine's error is the frame's
+// to act on (0, 53 and 54 go on to the environment, 140 to the version-3 one). The unit answers
+// 53 while its link comes back from the calibration image's dump.
+int FrameViews::ReadCalibration() {
+  if (!m_open) return 0;
+  const std::uint16_t error = m_engine.SimReadCalibration(nullptr, 0);
+  if (error == 0) m_engine.SetSimValues(false);
+  return error;
+}
 
 void FrameViews::SetMainFrame(MainWindowServices* frame) {
   m_frame = frame;
