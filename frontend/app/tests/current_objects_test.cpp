@@ -371,8 +371,12 @@ TEST(SetShooterFlags, ApplyRelaunchOrSelectByFlagsAndSession) {
     std::vector<std::string> ops;
     bool environment;
   } cases[] = {
-      {0, kNone, 1, {}, false},          {1, kNone, 1, {"select2"}, true}, {1, kRunning, 1, {"relaunch"}, true},
-      {1, kFinished, 1, {"select2"}, true}, {9, kRunning, 1, {}, true},     {1, kNone, 5, {"relaunch"}, true},
+      {0, kNone, 1, {}, false},
+      {1, kNone, 1, {"select2"}, true},
+      {1, kRunning, 1, {"relaunch"}, true},
+      {1, kFinished, 1, {"select2"}, true},
+      {9, kRunning, 1, {}, true},
+      {1, kNone, 5, {"relaunch"}, true},
       {9, kNone, 1, {}, true},
   };
   for (const Case& c : cases) {

@@ -609,17 +609,19 @@ TEST(StartSession, ATrapDisciplineDrawsANewSequenceForEachSession) {
     std::string targets;  // what the layout file gives beyond its stands and traps
   } cases[] = {
       {"trap-olympic-single", ""},
-      {"trap-random-doubles", "#OPTIONS olympic2013\r\n#TARGET a, 1, 1, 2, 0\r\n#TARGET b, 2, 1, 2, 0\r\n#TARGET c, 3, 1, 2, 0\r\n"
-                              "#TARGET d, 4, 1, 2, 0\r\n#TARGET e, 5, 1, 2, 0\r\n#TARGET f, 1, 1, 2, 0\r\n"
-                              "#TARGET g, 2, 1, 2, 0\r\n#TARGET h, 3, 1, 2, 0\r\n#TARGET i, 4, 1, 2, 0\r\n"
-                              "#TARGET j, 5, 1, 2, 0\r\n"},
+      {"trap-random-doubles",
+       "#OPTIONS olympic2013\r\n#TARGET a, 1, 1, 2, 0\r\n#TARGET b, 2, 1, 2, 0\r\n#TARGET c, 3, 1, 2, 0\r\n"
+       "#TARGET d, 4, 1, 2, 0\r\n#TARGET e, 5, 1, 2, 0\r\n#TARGET f, 1, 1, 2, 0\r\n"
+       "#TARGET g, 2, 1, 2, 0\r\n#TARGET h, 3, 1, 2, 0\r\n#TARGET i, 4, 1, 2, 0\r\n"
+       "#TARGET j, 5, 1, 2, 0\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fixture f;
     std::string text = "#VERSION 3\r\n";
     for (int s = 1; s <= 5; ++s) text += "#STAND s" + std::to_string(s) + ", 0, 0, 0, 0\r\n";
-    for (int t = 1; t <= 15; ++t) text += "Trap " + std::to_string(t) + ", \"T\", 0, 15, 0, 0, 80, 2, 45, 2, 2, 2, 0\r\n";
+    for (int t = 1; t <= 15; ++t)
+      text += "Trap " + std::to_string(t) + ", \"T\", 0, 15, 0, 0, 80, 2, 45, 2, 2, 2, 0\r\n";
     text += c.targets;
     f.frame.layout.SetPathAndNames(CString(L"C:\\Layouts\\") + CString::FromUtf8(c.name) + L".wdf");
     ASSERT_EQ(f.frame.layout.Load(CString::FromUtf8(text), CWorldDefinition::kLoadText), 0);
@@ -642,7 +644,8 @@ TEST(StartSession, ATrapDisciplineDrawsANewSequenceForEachSession) {
     EXPECT_FALSE(shot[0] == shot[1] && shot[1] == shot[2]);
     // The current target's traps are the rebuilt record's.
     ASSERT_TRUE(f.frame.StartSession(kSessionCompleteLayout, 0));
-    const LayoutTarget* current = f.frame.layout.GetTarget(f.frame.cycle.currentTarget > 0 ? f.frame.cycle.currentTarget : 1);
+    const LayoutTarget* current =
+        f.frame.layout.GetTarget(f.frame.cycle.currentTarget > 0 ? f.frame.cycle.currentTarget : 1);
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(f.frame.cycle.trapA, current->firstTrap);
     f.frame.CloseSession();
