@@ -302,7 +302,8 @@ void FrameCore::SetShooter(CUserDetails* user, CGunDetails* gun, int flags) {
     ApplyGunParameters(user, gun, nullptr);
     m_views->SetEnvironment(FrameViewsPort::kSimulatorView, gun, user != nullptr ? user->eyeHeight : 0.0);
     if (!(flags & 8) && cycle.targetKind != 1000) {
-      if (session == nullptr && cycle.sessionMode != 5)
+      // A finished session stays installed: only one that runs has a target to launch again.
+      if (!run.sessionRunning && cycle.sessionMode != 5)
         SelectTarget(cycle.currentTarget, -1);
       else
         RelaunchCurrentTarget();

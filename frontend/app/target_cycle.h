@@ -10,10 +10,12 @@
 #include <mutex>
 #include <vector>
 
+#include "data/user_access_file.h"
 #include "platform/core/cstring.h"
 
 struct ShotRecord;
 
+class CAppData;
 class GameRule;
 class CShootingSession;
 
@@ -310,6 +312,22 @@ class CreditAccountPort {
   virtual int GetCredits() = 0;
   virtual int GetChargeMode(int flights) = 0;
   virtual void AddCredits(int usage, int credit) = 0;
+};
+
+// The account of the frame's access user (the current shooter, or the squad's who shoots) in the
+// user-access file, read again for every question: an administrator may change it meanwhile.
+class AccessFileCredits final : public CreditAccountPort {
+ public:
+  AccessFileCredits(const CAppData& app, const AccessShooter& shooter) : m_app(app), m_shooter(shooter) {}
+  bool ChargesTargets() override;
+  int GetCharge(int targets, int clays) override;
+  int GetCredits() override;
+  int GetChargeMode(int flights) override;
+  void AddCredits(int usage, int credit) override;
+
+ private:
+  const CAppData& m_app;
+  const AccessShooter& m_shooter;
 };
 
 // Ports that do nothing (answers 0, boxes 1): a frame before its window has them.

@@ -24,6 +24,7 @@
 #include "foundation/language.h"
 #include "foundation/win/message_section.h"
 #include "modes/win/game_pictures_win.h"
+#include "sessions/squad.h"
 #include "platform/ui_seam.h"
 
 namespace {
@@ -137,7 +138,7 @@ bool InitApplication(CVKGraphFunc& engine, const wchar_t*) {
     ShowStartupMessage(kNoUsers);
     return false;
   }
-  // Squads: the squad file is read once its reader is part of the program; the list stays empty.
+  ReadSquadFile(app);
   CUserDetailsArray& users = Users(app);
   app.User = CheckedUserIndex(app.User, users.GetCount());
   app.CopyLayoutFolder();
