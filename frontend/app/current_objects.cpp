@@ -196,7 +196,7 @@ void FrameCore::OnAlignMuzzle() {
   port.KillFrameTimer(47);
   if (currentGun != nullptr) {
     CGunDetails& gun = *currentGun;
-    const bool running = session != nullptr;
+    const bool running = run.sessionRunning;
     const bool standAlone = !running && cycle.sessionMode != 5;
     const std::uint32_t noFireTime = gun.NoFireTime;
     gun.NoFireTime = 0;
@@ -257,7 +257,7 @@ void FrameCore::OnAutoReleaseSettings() {
   } else {
     app.AutoReleaseInterval = remembered;
   }
-  if (session != nullptr)
+  if (run.sessionRunning)
     RelaunchCurrentTarget();
   else
     ArmArcadeShooting(2);
@@ -354,7 +354,7 @@ void FrameCore::OnEditEquipment(bool chokes, int preselect) {
   if (userCommands == nullptr || userCommands->AskPassword(UserCommandsPort::Password::kAdministrator) != 1) return;
   const int result = chokes ? userCommands->RunEditChokes(preselect) : userCommands->RunEditClays(preselect);
   if (result != 1) return;
-  if (session == nullptr && cycle.sessionMode != 5)
+  if (!run.sessionRunning && cycle.sessionMode != 5)
     SelectTarget(cycle.currentTarget, -1);
   else
     RelaunchCurrentTarget();

@@ -7,6 +7,7 @@
 #include "app/frame_routing.h"
 #include "app/main_form_core.h"
 #include "foundation/app_data.h"
+#include "modes/game_target.h"
 #include "sessions/shooting_session.h"
 
 WindowBox StandWindowRect(const WindowBox& frame, int frontViewLeft, int frontViewTop) {
@@ -301,7 +302,8 @@ void FrameCore::SetShooter(CUserDetails* user, CGunDetails* gun, int flags) {
     ApplyGunParameters(user, gun, nullptr);
     m_views->SetEnvironment(FrameViewsPort::kSimulatorView, gun, user != nullptr ? user->eyeHeight : 0.0);
     if (!(flags & 8) && cycle.targetKind != 1000) {
-      if (session == nullptr && cycle.sessionMode != 5)
+      // A finished session stays installed: only one that runs has a target to launch again.
+      if (!run.sessionRunning && cycle.sessionMode != 5)
         SelectTarget(cycle.currentTarget, -1);
       else
         RelaunchCurrentTarget();
@@ -314,6 +316,16 @@ int FrameCore::GetCurrentStand() { return cycle.currentStation; }
 int FrameCore::GetCurrentStation() { return cycle.currentTarget; }
 int FrameCore::GetFirstTrap() { return cycle.trapA; }
 int FrameCore::GetSecondTrap() { return cycle.trapB; }
+
+GameRule* FrameCore::GetGameTarget(int which) { return which == 0 ? cycle.gameTargetA : cycle.gameTargetB; }
+
+GameLaunchServices* FrameCore::GetGameLaunch(int trap) {
+  for (GameRule* rule : {cycle.gameTargetA, cycle.gameTargetB}) {
+    if (rule == nullptr || rule->GetTrapNumber() != trap) continue;
+    if (CGameTarget* game = rule->AsGameTarget()) return game;
+  }
+  return nullptr;
+}
 CUserDetails* FrameCore::GetShooter(int) { return currentUser; }
 CGunDetails* FrameCore::GetGun(int) { return currentGun; }
 

@@ -65,7 +65,8 @@ class GunMotionClient {
   virtual int StopRecording() = 0;
   // Tells the hub "shutdown".
   virtual void Shutdown() = 0;
-  // A recording runs; its label (the target and its name) once the target ends.
+  // A recording runs; its label (the target and its name) once the target ends. Defaults for
+  // the gun-motion client that records nothing.
   virtual bool IsRecording() { return false; }
   virtual void LabelRecording(int /*target*/, const CString& /*name*/) {}
 };
@@ -76,6 +77,7 @@ class ReplayLogPort {
   virtual ~ReplayLogPort() = default;
   virtual int CurrentShot() = 0;
   virtual void ReplayShot(int shot) = 0;
+  // Nothing to do: a log that does not count its shots has none to offer.
   virtual int ShotCount() { return 0; }
 };
 
@@ -324,8 +326,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // Operations of later parts that these call, by name until their parts land.
   // Abandons the current target and returns to the idle state (target_shot.cpp).
   virtual void StopTarget();
-  virtual void DeleteSceneObjects() {}
-  virtual void ClearViewMessages() {}
+  // The views' scene objects and message texts, through the target cycle's engine port.
+  virtual void DeleteSceneObjects();
+  virtual void ClearViewMessages();
   // Makes a target of the layout current (0: the first record's stand, no target); false,
   // changing nothing, beyond the layout's target count.
   bool SelectTarget(int target, int refresh) override;
@@ -363,7 +366,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   CountdownIndicator* countdownIndicator = nullptr;
   ArcadeTimerHook* arcadeTimers = nullptr;
   SoundMeterPort* soundMeter = nullptr;
-  CreditAccountPort* credits = nullptr;
+  // The access file's account of accessUser unless a test gives another.
+  CreditAccountPort* credits = &m_accessCredits;
   CycleExercise* exerciseStep = nullptr;
   void OnTargetSelected(int itemIndex) override;
   int PrepareTargets(bool loadUnit, int flags);
@@ -548,6 +552,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   int GetCurrentStation() override;
   int GetFirstTrap() override;
   int GetSecondTrap() override;
+  GameRule* GetGameTarget(int which) override;
+  GameLaunchServices* GetGameLaunch(int trap) override;
   CUserDetails* GetShooter(int shot) override;
   CGunDetails* GetGun(int shot) override;
 
@@ -560,6 +566,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   bool CanMakeSession(SessionKind kind) const;
   std::unique_ptr<CShootingSession> MakeSession(SessionKind kind) const;
   int SetSession(CShootingSession* newSession, int option);
+  // The session installed (null: none) and the one before deleted, safely for the engine's thread.
+  void ReplaceSession(CShootingSession* newSession);
   void FinishSession(bool stoppedByUser) override;
   virtual void ResetAfterSession();
   void ResetTargetState();
@@ -568,6 +576,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void CloseSession();
   int OnSessionState(unsigned code);
   void UpdateScoreCard() override;
+  // The main form's reset: the score, the targets counted and the round's score zeroed and shown.
+  void ResetScore();
   void RestoreSidebarSections();
   void RestorePreviousLayout() override;
   virtual void ArmArcadeShooting(int flags);
@@ -621,8 +631,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   int TargetListOffset() override;
   bool GetStationPosition(const CWorldDefinition* layout, int station, double position[3]) override;
   bool GetTrapPosition(const CWorldDefinition* layout, int trap, double position[3]) override;
-  void BuildOlympicTrapTargets() override {}
-  void BuildRandomTrapTargets() override {}
+  // A trap discipline's targets drawn anew for a session (the layout's table and marking kept).
+  void BuildOlympicTrapTargets() override;
+  void BuildRandomTrapTargets() override;
   bool GetCurrentShooter(ShooterValues& shooter) override;
   bool GetCurrentGun(GunValues& gun) override;
   void SetShooterOnlineScores(const CString& email, int onlineScores) override;
@@ -637,30 +648,40 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   int ScoreCardMode() override { return scoreCardMode; }
   bool GetScoreString(int groupSize, CString& marks) override;
   void OnScoreCardEntryChosen(int index, ScoreCardEntry* entry) override;
+  // The rifle panel's score text and the anchor points command come with the rifle simulation.
   CString RifleTargetScoreText() override { return CString(); }
   int OnAnchorPoints() override { return 0; }
   void SendPanelNotification(WindowHandle panel, int code, int value) override;
   void AddShotToLog(int view, CShotLog& log, int value, bool force) override;
+  // Nothing to do: without windows there is no engine to play the sounds or name the unit
+  // (CMainFrame plays them through the simulator view's binding and reads the serial).
   void PlaySoundSequence(const CSoundCueList& sounds, unsigned flags) override {}
   void PlaySoundFile(const wchar_t* name, unsigned flags) override {}
+  // The clay positions of a trap's flight come with the projector.
   int GetClayPosition(int trap, double seconds, double position[3]) override { return -1; }
+  // Nothing to do: see the sounds above.
   std::uint32_t GetUnitSerialNumber() override { return 0; }
+  // Nothing to do: without windows there is no connection (CMainFrame posts the score upload).
   void PostScoreUpload(const CJsonRoot& data) override {}
   CString RootMessage(int n, const std::vector<CString>& items) override;
   int ShowMessageBox(const CString& text, const CString& caption, unsigned style) override;
   RandomSource& Random() override;
+  // The online score card is not built: sessions go without one.
   OnlineScorecard* GetOnlineScorecard() override { return nullptr; }
   OnlineScorecard* CreateOnlineScorecard(CUserDetails* shooter) override { return nullptr; }
+  // Nothing to do: the statistics dialog is a window (CMainFrame opens it).
   void ShowStatistics(const StatisticsRequest& request) override {}
   CString SectionMessage(const wchar_t* section, int n, const std::vector<CString>& items) override;
   void LoadWorldInViews(const CString& path) override;
   bool OpenLayoutFile(const CString& path, int flags) override;
+  // Nothing to do: the frame names the layout from the file it loaded (the title and the form).
   void SetLayoutName(const CString& name) override {}
   void SetTitle(const CString& title) override;
   WindowHandle SidePanelContainer() override;
   void SetShooter(int shooterId, int gunId, int flags) override;
+  // Walking the course between stands comes with the course designer.
   void StartWalkCourse(int flags) override {}
-  void AddEmptyShotToLog(int view, CShotLog& log) override {}
+  void AddEmptyShotToLog(int view, CShotLog& log) override;
   int scoreCardMode = 0;
 
  protected:
@@ -693,6 +714,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void ZeroTestShotCounts();
   bool PatternRequest(int barrel, ShotRecord& request) const;
   int ShotTimeMs();
+  AccessFileCredits m_accessCredits{*m_app, accessUser};
   CycleEnginePort* m_engine = &NoCycleEngine();
   CyclePanelsPort* m_panels = &NoCyclePanels();
   CycleSystemPort* m_system = &NoCycleSystem();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 #include "app/frame_core.h"
 #include "app/frame_session_squad.h"
@@ -254,9 +255,20 @@ std::unique_ptr<CShootingSession> FrameCore::MakeSession(SessionKind kind) const
   return nullptr;
 }
 
+// The engine's thread asks the session about shots under the shot lock: the pointer changes under
+// it, and the old session is deleted once no shot can reach it.
+void FrameCore::ReplaceSession(CShootingSession* newSession) {
+  CShootingSession* old = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(run.shotLock);
+    if (session != newSession) old = session;
+    session = newSession;
+  }
+  delete old;
+}
+
 int FrameCore::SetSession(CShootingSession* newSession, int option) {
-  if (session != newSession) delete session;
-  session = newSession;
+  ReplaceSession(newSession);
   RelayoutWithSidePanel();
   if (session == nullptr) return -1;
   session->Attach(this, option);
@@ -353,10 +365,9 @@ void FrameCore::CloseSession() {
   UpdateScoreCard();
   RelayoutWithSidePanel();
   multiShooterTraining = false;
-  delete session;
-  session = nullptr;
   // Without a session the simulator's callback must not act as in one.
   SetSessionActive(false);
+  ReplaceSession(nullptr);
   RestorePreviousLayout();
   PortOf(sessionWindow).ResetMainView();
   PortOf(sessionWindow).SetPaneText(12001, kMessageStandView);
@@ -400,6 +411,14 @@ void FrameCore::UpdateScoreCard() {
   // Exercise plans come with the training plans; until then every other case lists the order.
   scoreCardMode = kCardRound;
   PortOf(sessionWindow).ScoreCardShowLayout(layout.GetSquadOrder(squadOrderNumber));
+}
+
+void FrameCore::ResetScore() {
+  cycle.score = 0;
+  cycle.targetsScored = 0;
+  cycle.roundScore = 0;
+  ShowScoreText();
+  UpdateScoreCard();
 }
 
 void FrameCore::RestoreSidebarSections() {
@@ -493,6 +512,7 @@ void FrameCore::RelayoutWithSidePanel() {
   if ((m_app->ViewState & 1u) != 0) PortOf(sessionWindow).RelayoutWithSidePanel();
 }
 
+// The gun-motion client's real-time mode: no client runs yet.
 bool FrameCore::SetRovAzovezRealtime(bool) { return false; }
 
 ArcadeGame* FrameCore::GetArcadeGame(bool force) {
@@ -525,6 +545,12 @@ bool FrameCore::GetViewShotInfo(int view, ShotInfo& info) const {
   if (view < 0 || view > 1 || view >= run.displayedShots || !viewShots[view].kept) return false;
   info = viewShots[view].info;
   return true;
+}
+
+// A clay not shot at: an entry without an evaluation, for the barrel of the view's clay.
+void FrameCore::AddEmptyShotToLog(int view, CShotLog& log) {
+  const int barrel = view == 1 && cycle.trapB != 0 ? 2 : 1;
+  log.AddShot(nullptr, barrel, 0);
 }
 
 void FrameCore::AddShotToLog(int view, CShotLog& log, int value, bool force) {

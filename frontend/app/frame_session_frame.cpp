@@ -19,6 +19,13 @@ bool FrameCore::ReadTargetRecord(const LayoutTarget* record, TargetRecordValues&
   return true;
 }
 
+void FrameCore::BuildOlympicTrapTargets() {
+  const int table = layout.GetTrenchTable() > 0 ? layout.GetTrenchTable() : 1;
+  layout.BuildOlympicTrapTargets(table, layout.NoMarkedTrap(), nullptr, 0);
+}
+
+void FrameCore::BuildRandomTrapTargets() { layout.BuildRandomTrapTargets(nullptr, 0); }
+
 int FrameCore::LayoutOptions(int word) { return word == 0 ? layout.DisciplineFlags() : layout.PlayOptions(); }
 
 CString FrameCore::LayoutDisplayName() { return layout.GetDisplayName(); }

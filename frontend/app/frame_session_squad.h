@@ -62,7 +62,7 @@ class FrameSquadSession : public SquadSessionFrame {
   void RestoreSidebarSections() override;
   void ExpandSidebarSection(int section) override;
   void PostCommand(int command) override;
-  // No projector views yet.
+  // The projector's display mode: no projector views yet.
   void SetProjectorDisplayMode(int mode) override {}
 
  private:

@@ -85,7 +85,7 @@ void FrameCore::LabelGunMotionRecording() {
 
 void FrameCore::OnActivateApp(bool active) {
   if (!active || gameTargets == nullptr || Window().IsDesignerVisible()) return;
-  CGameTarget* game = cycle.gameTargetA != nullptr ? cycle.gameTargetA : cycle.gameTargetB;
+  GameRule* game = cycle.gameTargetA != nullptr ? cycle.gameTargetA : cycle.gameTargetB;
   if (game == nullptr || !gameTargets->HasFlight(game)) return;
   if (cycle.flightsLaunched == 0 || run.flightsEnded >= cycle.flightsLaunched) PrepareWithChecks();
 }

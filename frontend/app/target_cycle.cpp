@@ -294,7 +294,7 @@ int FrameCore::PrepareTargets(int trapA, int trapB, int loadUnit, int flags) {
 
 int FrameCore::PrepareTargets(bool loadUnit, int flags) {
   GameTargetPort* games = gameTargets;
-  for (CGameTarget* game : {cycle.gameTargetA, cycle.gameTargetB}) {
+  for (GameRule* game : {cycle.gameTargetA, cycle.gameTargetB}) {
     if (game == nullptr || games == nullptr) continue;
     if (games->LoadFlight(game) == -1) {
       CString text;
@@ -390,6 +390,9 @@ int FrameCore::DrawFlightPaths() {
 // The projector's preview: no projector window exists yet, so there is nothing to refresh.
 void FrameCore::RefreshProjectorTargets() {}
 
+void FrameCore::DeleteSceneObjects() { m_engine->DeleteSceneObjects(); }
+void FrameCore::ClearViewMessages() { m_engine->ClearViewMessages(); }
+
 int FrameCore::CheckFlightData() {
   if (run.gameTargetWarning & 1)
     m_system->ShowMessageBox(m_system->RootMessage(kFlightDataWarningMessage, {}), m_system->RootMessage(1, {}),
@@ -419,6 +422,10 @@ void FrameCore::RunTarget(int speedPercent) {
   const int letter =
       cycle.gameTargetA && gameTargets ? gameTargets->NextSequenceCode(cycle.gameTargetA, 0) : static_cast<int>('S');
   SetShooterPosition(letter, false, 0);
+  // The birds presented show their highlight pictures until a shot.
+  for (GameRule* game : {cycle.gameTargetA, cycle.gameTargetB}) {
+    if (game != nullptr && gameTargets != nullptr) gameTargets->ShowHighlightImages(game);
+  }
 
   m_system->KeepDisplayOn();
   m_engine->RandomizeWind();
@@ -617,6 +624,26 @@ void FrameCore::ChargeTargetCredits() {
   if (session != nullptr && session->ChargeTarget(cycle.flightsLaunched) != 0) return;
   const int mode = credits->GetChargeMode(cycle.flightsLaunched);
   credits->AddCredits(mode, mode);
+}
+
+bool AccessFileCredits::ChargesTargets() { return UserAccessFile(m_app, &m_shooter).IsSecondFlagOn(); }
+
+// Without a record of the shooter nothing is charged nor missing.
+int AccessFileCredits::GetCharge(int targets, int clays) {
+  UserAccessFile access(m_app, &m_shooter);
+  return access.LoadCurrentUserLevel() ? access.GetCharge(targets, clays) : 0;
+}
+
+int AccessFileCredits::GetCredits() {
+  UserAccessFile access(m_app, &m_shooter);
+  return access.LoadCurrentUserLevel() ? access.GetCredits() : 0;
+}
+
+int AccessFileCredits::GetChargeMode(int flights) { return UserAccessFile(m_app, &m_shooter).GetChargeMode(flights); }
+
+void AccessFileCredits::AddCredits(int usage, int credit) {
+  UserAccessFile access(m_app, &m_shooter);
+  if (access.LoadCurrentUserLevel()) access.AddCredits(usage, credit);
 }
 
 void FrameCore::ShowCreditWarning(const CString& user, int charge, int credit, int message) {
@@ -861,7 +888,7 @@ void FrameCore::OnCountdownTick() {
   }
 }
 
-// The gun-motion view and its client are not built yet: nothing is shown or connected.
+// The gun-motion client and its view are not built yet: nothing is shown or connected.
 void FrameCore::ShowRovAzovezResult(void*, bool, int) {}
 void FrameCore::OnRovAzovezReplayTime(int) {}
 void FrameCore::OnRovAzovezConnection(int, int) {}

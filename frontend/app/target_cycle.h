@@ -10,9 +10,13 @@
 #include <mutex>
 #include <vector>
 
+#include "data/user_access_file.h"
 #include "platform/core/cstring.h"
 
-class CGameTarget;
+struct ShotRecord;
+
+class CAppData;
+class GameRule;
 class CShootingSession;
 
 // Timers of the frame window, by id.
@@ -256,16 +260,22 @@ class GameTargetPort {
  public:
   virtual ~GameTargetPort() = default;
   // The game flight attached; -1 when it cannot be loaded.
-  virtual int LoadFlight(CGameTarget* target) = 0;
+  virtual int LoadFlight(GameRule* target) = 0;
   // The next shooting-position letter ('S' for none); 0 restarts the sequence.
-  virtual int NextSequenceCode(CGameTarget* target, int restart) = 0;
-  virtual bool HasFlight(CGameTarget* target) = 0;
-  virtual CString Name(CGameTarget* target) = 0;
+  virtual int NextSequenceCode(GameRule* target, int restart) = 0;
+  virtual bool HasFlight(GameRule* target) = 0;
+  virtual CString Name(GameRule* target) = 0;
   // Its start field (negative: the projector shows no texts) and its shots per bird.
-  virtual int StartValue(CGameTarget* target) = 0;
-  virtual int ShotCount(CGameTarget* target) = 0;
+  virtual int StartValue(GameRule* target) = 0;
+  virtual int ShotCount(GameRule* target) = 0;
   // On a one-head unit the second bird follows trap A.
-  virtual void FollowTrapA(CGameTarget* target) = 0;
+  virtual void FollowTrapA(GameRule* target) = 0;
+  // The pictures shown while the bird is presented (highlight) and after a shot (normal).
+  virtual void ShowHighlightImages(GameRule* target) = 0;
+  virtual void ShowNormalImages(GameRule* target) = 0;
+  // The bird's hit zones against an evaluated shot (radius set 0 for a shotgun, 1 for other
+  // guns): 1 hit, 0 miss, -1 when the target has no zones to test.
+  virtual int TestShot(GameRule* target, const ShotRecord& shot, int radiusSet) = 0;
 };
 
 // The countdown's indicator on the projector (value, total); (-1, 0) clears it.
@@ -302,6 +312,22 @@ class CreditAccountPort {
   virtual int GetCredits() = 0;
   virtual int GetChargeMode(int flights) = 0;
   virtual void AddCredits(int usage, int credit) = 0;
+};
+
+// The account of the frame's access user (the current shooter, or the squad's who shoots) in the
+// user-access file, read again for every question: an administrator may change it meanwhile.
+class AccessFileCredits final : public CreditAccountPort {
+ public:
+  AccessFileCredits(const CAppData& app, const AccessShooter& shooter) : m_app(app), m_shooter(shooter) {}
+  bool ChargesTargets() override;
+  int GetCharge(int targets, int clays) override;
+  int GetCredits() override;
+  int GetChargeMode(int flights) override;
+  void AddCredits(int usage, int credit) override;
+
+ private:
+  const CAppData& m_app;
+  const AccessShooter& m_shooter;
 };
 
 // Ports that do nothing (answers 0, boxes 1): a frame before its window has them.

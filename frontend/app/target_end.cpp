@@ -232,7 +232,9 @@ int FrameCore::AcceptShot(int type, const void* record) {
     std::lock_guard<std::mutex> lock(run.shotLock);
     const TargetRunState::Gate& g = run.gate;
     if (!ShotIntervalOK(1)) return 1;
-    if (session != nullptr && session->OnEngineEvent(0, announced) > 0) return 0;
+    // Sessions are replaced and deleted under this lock; one installed but not (or no longer)
+    // active is not asked.
+    if (session != nullptr && IsSessionActive() && session->OnEngineEvent(0, announced) > 0) return 0;
     const bool idle = !g.sessionRunning && g.sessionMode != 5;
     if (arcade && (idle || g.releasePending) && !g.stopMotionActive) return 0;
     if (g.plinking) {

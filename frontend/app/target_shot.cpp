@@ -200,6 +200,20 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
   std::memcpy(&full, record.bytes, sizeof record.bytes);
   bool done = false;
   bool hit = shot.hit;
+  // A bird on the shot's trap decides the hit by its own zones; its normal pictures come back.
+  GameRule* shotGame = shot.trap == cycle.trapA   ? cycle.gameTargetA
+                       : shot.trap == cycle.trapB ? cycle.gameTargetB
+                                                  : nullptr;
+  if (shotGame != nullptr && gameTargets != nullptr && shot.resultCode == 0) {
+    const int radiusSet = currentGun != nullptr && currentGun->GunType != 0 ? 1 : 0;
+    const int tested = gameTargets->TestShot(shotGame, full.results[0].shot, radiusSet);
+    if (tested >= 0) hit = tested == 1;
+  }
+  if (gameTargets != nullptr) {
+    for (GameRule* game : {cycle.gameTargetA, cycle.gameTargetB}) {
+      if (game != nullptr) gameTargets->ShowNormalImages(game);
+    }
+  }
   const bool sessionScored = session != nullptr && session->EvaluateShot(&full, &full.results[0].shot) >= 1;
   if (!sessionScored && cycle.sessionMode == kSessionPatternTest) ShowPatternTestShot(record);
   if (!sessionScored && cycle.sessionMode != kSessionPatternTest) {
@@ -257,6 +271,13 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
   if (practical && cycle.gameTargetA != nullptr && gameTargets != nullptr) {
     std::lock_guard<std::mutex> lock(run.shotLock);
     done = run.shotsHeard >= cycle.shotsAllowed && cycle.shotsAllowed <= gameTargets->ShotCount(cycle.gameTargetA);
+  }
+
+  // Unless done, the bird's next shooter position ("+" between runs is passed over).
+  if (!done && cycle.gameTargetA != nullptr && gameTargets != nullptr) {
+    int letter = gameTargets->NextSequenceCode(cycle.gameTargetA, 1);
+    if (letter == '+') letter = gameTargets->NextSequenceCode(cycle.gameTargetA, 1);
+    SetShooterPosition(letter, true, 0);
   }
 
   // The end test.

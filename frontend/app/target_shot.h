@@ -82,7 +82,8 @@ class ShotViewPort {
   virtual void ShowResultText(int view, int slot, int message, unsigned flags) = 0;
   virtual void RepaintView(int view) = 0;
   // The view's record of the shot it processed last (target, stand, shot number, the engine's
-  // evaluation, its own kill count); false when it holds none.
+  // evaluation, its own kill count); false when it holds none. Nothing to do: a port without
+  // views holds none.
   virtual bool ViewShotInfo(int /*view*/, ShotInfo* /*info*/) { return false; }
   // ---- sounds and status ----
   // The shot sound loaded into both views' engine bindings (a path of the install folder's

@@ -20,6 +20,8 @@ enum TestServerCode : int {
 };
 inline constexpr std::uint16_t kDefaultTestServerPort = 7610;
 inline constexpr std::size_t kTestLineCapacity = 256;
+// How long a reply waits for a client that takes no more bytes before the client is dropped.
+inline constexpr unsigned kTestSendWaitMs = 2000;
 
 // Protocol texts, as a test client reads them.
 inline constexpr char kTestBusyLine[] = "Test client already connnected.  Try again later!\r\n";

@@ -1,5 +1,7 @@
 #include "data/layout_items.h"
 
+#include <atomic>
+
 #include "data/layout_text.h"
 
 CAnnouncementItem::CAnnouncementItem(const std::vector<CString>& fields) {
@@ -36,13 +38,13 @@ namespace {
 
 class PlainItemFactory : public LayoutItemFactory {
  public:
-  std::unique_ptr<CGameTarget> MakeGameRule(CWorldDefinition&, const std::vector<CString>& fields) override {
+  std::unique_ptr<GameRule> MakeGameRule(CWorldDefinition&, const std::vector<CString>& fields) override {
     return std::make_unique<PlainGameRule>(fields);
   }
-  std::unique_ptr<CGameFlight> MakeFlight(const CString& name, const CString& definition) override {
+  std::unique_ptr<GameFlightItem> MakeFlight(const CString& name, const CString& definition) override {
     return std::make_unique<PlainGameFlight>(name, definition);
   }
-  std::unique_ptr<CTargetShapeSet> MakeHitZone(const std::vector<CString>& fields) override {
+  std::unique_ptr<HitZoneItem> MakeHitZone(const std::vector<CString>& fields) override {
     return std::make_unique<PlainHitZone>(fields);
   }
   std::unique_ptr<LayoutPanel> MakeDrawItem(const std::vector<CString>& fields) override {
@@ -55,4 +57,15 @@ class PlainItemFactory : public LayoutItemFactory {
 LayoutItemFactory& PlainLayoutItems() {
   static PlainItemFactory factory;
   return factory;
+}
+
+namespace {
+std::atomic<LayoutItemFactory*> g_defaultItems{nullptr};
+}  // namespace
+
+void SetDefaultLayoutItems(LayoutItemFactory* factory) { g_defaultItems = factory; }
+
+LayoutItemFactory& DefaultLayoutItems() {
+  LayoutItemFactory* factory = g_defaultItems;
+  return factory != nullptr ? *factory : PlainLayoutItems();
 }

@@ -12,11 +12,15 @@
 
 class CWorldDefinition;
 struct LayoutTarget;
+// The target modes' full objects (frontend/modes); the plain records answer null for them.
+class CGameTarget;
+class CGameFlight;
+class CTargetShapeSet;
 
 // A game rule: which target and trap a game bird flies for.
-class CGameTarget {
+class GameRule {
  public:
-  virtual ~CGameTarget() = default;
+  virtual ~GameRule() = default;
   // The target the rule serves; 0 or below for every target.
   virtual int GetTargetNumber() const = 0;
   virtual int GetTrapNumber() const = 0;
@@ -27,20 +31,23 @@ class CGameTarget {
   // The target record the rule belongs to, set once the layout is complete.
   virtual void SetTargetRecord(LayoutTarget* target) = 0;
   virtual LayoutTarget* GetTargetRecord() const = 0;
+  virtual CGameTarget* AsGameTarget() { return nullptr; }
 };
 
 // A named game flight.
-class CGameFlight {
+class GameFlightItem {
  public:
-  virtual ~CGameFlight() = default;
+  virtual ~GameFlightItem() = default;
   virtual CString GetName() const = 0;
+  virtual CGameFlight* AsGameFlight() { return nullptr; }
 };
 
 // A named set of hit shapes that game rules refer to.
-class CTargetShapeSet {
+class HitZoneItem {
  public:
-  virtual ~CTargetShapeSet() = default;
+  virtual ~HitZoneItem() = default;
   virtual CString GetName() const = 0;
+  virtual CTargetShapeSet* AsShapeSet() { return nullptr; }
 };
 
 // A coloured panel the projector draws in the room.
@@ -70,19 +77,24 @@ class LayoutItemFactory {
   virtual ~LayoutItemFactory() = default;
   // Each gets the fields of its line, field 0 being the keyword, with at least as many fields as
   // the reader asks of the line.
-  virtual std::unique_ptr<CGameTarget> MakeGameRule(CWorldDefinition& layout, const std::vector<CString>& fields) = 0;
+  virtual std::unique_ptr<GameRule> MakeGameRule(CWorldDefinition& layout, const std::vector<CString>& fields) = 0;
   // The flight's name and the text after the line's first comma.
-  virtual std::unique_ptr<CGameFlight> MakeFlight(const CString& name, const CString& definition) = 0;
-  virtual std::unique_ptr<CTargetShapeSet> MakeHitZone(const std::vector<CString>& fields) = 0;
+  virtual std::unique_ptr<GameFlightItem> MakeFlight(const CString& name, const CString& definition) = 0;
+  virtual std::unique_ptr<HitZoneItem> MakeHitZone(const std::vector<CString>& fields) = 0;
   virtual std::unique_ptr<LayoutPanel> MakeDrawItem(const std::vector<CString>& fields) = 0;
 };
 
 // The factory of plain records that keep their line's fields.
 LayoutItemFactory& PlainLayoutItems();
+// The factory every new layout starts with: the plain one until the program sets its own (VK2's
+// start-up sets the target modes' factory); null sets the plain one back. The factory must
+// outlive the layouts made while it is set.
+void SetDefaultLayoutItems(LayoutItemFactory* factory);
+LayoutItemFactory& DefaultLayoutItems();
 
 // The plain game rule: target number field 1, trap field 2, name field 3, picture field 6; the
 // hit model is named after a second "/" of field 5. It has no flight.
-class PlainGameRule : public CGameTarget {
+class PlainGameRule : public GameRule {
  public:
   explicit PlainGameRule(const std::vector<CString>& fields);
 
@@ -105,7 +117,7 @@ class PlainGameRule : public CGameTarget {
   LayoutTarget* m_record = nullptr;
 };
 
-class PlainGameFlight : public CGameFlight {
+class PlainGameFlight : public GameFlightItem {
  public:
   PlainGameFlight(const CString& name, const CString& definition) : m_name(name), m_definition(definition) {}
   CString GetName() const override { return m_name; }
@@ -115,7 +127,7 @@ class PlainGameFlight : public CGameFlight {
   CString m_name, m_definition;
 };
 
-class PlainHitZone : public CTargetShapeSet {
+class PlainHitZone : public HitZoneItem {
  public:
   explicit PlainHitZone(const std::vector<CString>& fields) : m_fields(fields) {}
   CString GetName() const override { return m_fields.size() > 1 ? m_fields[1] : CString(); }

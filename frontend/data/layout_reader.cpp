@@ -32,14 +32,6 @@ bool StartsWithNoCase(const CString& text, const wchar_t* prefix) {
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
-// A text field of the file: without a leading quote and without trailing blanks.
-CString LayoutFieldText(const CString& field) {
-  CString text = field;
-  if (!text.IsEmpty() && text[0] == L'"') text = text.Mid(1);
-  while (!text.IsEmpty() && IsBlank(text[text.GetLength() - 1])) text = text.Left(text.GetLength() - 1);
-  return text;
-}
-
 }  // namespace
 
 std::vector<CString> SplitLayoutFields(const wchar_t* line, int mode) {

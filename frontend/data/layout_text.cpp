@@ -110,3 +110,11 @@ CString LayoutMessage(AppPlatform& platform, const wchar_t* section, unsigned n,
   }
   return SubstituteItems(text, items);
 }
+
+CString LayoutFieldText(const CString& field) {
+  CString text = field;
+  if (!text.IsEmpty() && text[0] == L'"') text = text.Mid(1);
+  while (!text.IsEmpty() && (text[text.GetLength() - 1] == L' ' || text[text.GetLength() - 1] == L'\t'))
+    text = text.Left(text.GetLength() - 1);
+  return text;
+}

@@ -12,6 +12,8 @@
 int LayoutInt(const wchar_t* text);
 // The leading floating-point number of a text, 0 when there is none.
 double LayoutDouble(const wchar_t* text);
+// A text field of a layout line: without a leading quote and without trailing blanks.
+CString LayoutFieldText(const CString& field);
 // A real number as an integer, toward zero; values beyond the integers are held at the nearest
 // one and a value that is not a number gives 0 (layout files may hold anything).
 int TruncateToInt(double value);

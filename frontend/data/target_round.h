@@ -8,7 +8,7 @@
 
 #include "platform/core/cstring.h"
 
-class CGameTarget;
+class GameRule;
 struct LayoutTarget;
 class RandomSource;
 
@@ -23,14 +23,14 @@ class TargetRuleLookup {
   // Trap A of target n (from 1); 0 when there is no such target.
   virtual int GetTargetTrapA(int target) const = 0;
   // The scoring rule (game target) of a target and trap, or null.
-  virtual CGameTarget* FindScoringRule(int target, int trap) const = 0;
+  virtual GameRule* FindScoringRule(int target, int trap) const = 0;
 };
 
 // One row of a round's target-state table.
 struct TargetStateRow {
   std::int32_t target = 0;
   std::int32_t state = 0;  // 0 standing, 1 hit, 2 pending or missed, 3 disabled
-  CGameTarget* gameTarget = nullptr;
+  GameRule* gameTarget = nullptr;
 };
 
 class CTargetRound {

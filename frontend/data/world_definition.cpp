@@ -34,7 +34,7 @@ void CAnchorPoint::GetPosition(int laserStartingPosition, float out[3]) const {
 CWorldDefinition::CWorldDefinition(CAppData& settings)
     : m_settings(&settings),
       m_random(&ProcessRandomSource()),
-      m_items(&PlainLayoutItems()),
+      m_items(&DefaultLayoutItems()),
       m_profiles(&DefaultProfileFileStore()),
       m_texts(&DefaultLayoutTexts()) {
   std::fill(std::begin(m_roundFilledFor), std::end(m_roundFilledFor), -1);
@@ -158,7 +158,7 @@ int CWorldDefinition::CountShotsInSquadOrder(int n) const {
   return total;
 }
 
-CGameTarget* CWorldDefinition::FindScoringRule(int target, int trap, int* count) const {
+GameRule* CWorldDefinition::FindScoringRule(int target, int trap, int* count) const {
   if (count != nullptr) *count = static_cast<int>(m_gameRules.size());
   if (target < 1 || target > m_targetCount || trap < 1) return nullptr;
   for (const auto& rule : m_gameRules) {
@@ -189,7 +189,7 @@ int CWorldDefinition::CountUnsetScoringRules() const {
   return n;
 }
 
-CGameTarget* CWorldDefinition::GetScoringRule(int index) const {
+GameRule* CWorldDefinition::GetScoringRule(int index) const {
   return index >= 0 && index < static_cast<int>(m_gameRules.size()) ? m_gameRules[static_cast<size_t>(index)].get()
                                                                     : nullptr;
 }
@@ -273,7 +273,7 @@ CAnchorPoint* CWorldDefinition::FindAnchorPoint(int id) const {
   return nullptr;
 }
 
-CTargetShapeSet* CWorldDefinition::FindHitZoneByName(const wchar_t* name) const {
+HitZoneItem* CWorldDefinition::FindHitZoneByName(const wchar_t* name) const {
   if (name == nullptr) return nullptr;
   for (const auto& zone : m_hitZones) {
     if (zone->GetName() == name) return zone.get();
@@ -293,12 +293,12 @@ LayoutPanel* CWorldDefinition::GetDrawItem(int index) const {
                                                                     : nullptr;
 }
 
-CGameFlight* CWorldDefinition::GetFlight(int index) const {
+GameFlightItem* CWorldDefinition::GetFlight(int index) const {
   return index >= 0 && index < static_cast<int>(m_flights.size()) ? m_flights[static_cast<size_t>(index)].get()
                                                                   : nullptr;
 }
 
-CTargetShapeSet* CWorldDefinition::GetHitZoneItem(int index) const {
+HitZoneItem* CWorldDefinition::GetHitZoneItem(int index) const {
   return index >= 0 && index < static_cast<int>(m_hitZones.size()) ? m_hitZones[static_cast<size_t>(index)].get()
                                                                    : nullptr;
 }
@@ -409,15 +409,15 @@ bool CWorldDefinition::AddRound(std::unique_ptr<CTargetRound> round) {
   return true;
 }
 
-void CWorldDefinition::AddGameRule(std::unique_ptr<CGameTarget> rule) {
+void CWorldDefinition::AddGameRule(std::unique_ptr<GameRule> rule) {
   if (rule) m_gameRules.push_back(std::move(rule));
 }
 
-void CWorldDefinition::AddFlight(std::unique_ptr<CGameFlight> flight) {
+void CWorldDefinition::AddFlight(std::unique_ptr<GameFlightItem> flight) {
   if (flight) m_flights.push_back(std::move(flight));
 }
 
-void CWorldDefinition::AddHitZone(std::unique_ptr<CTargetShapeSet> zone) {
+void CWorldDefinition::AddHitZone(std::unique_ptr<HitZoneItem> zone) {
   if (zone) m_hitZones.push_back(std::move(zone));
 }
 

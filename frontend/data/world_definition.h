@@ -293,14 +293,14 @@ class CWorldDefinition : public TargetRuleLookup {
   // The first game rule for the target (rules for target 0 or below serve every target) and
   // trap; null when target lies outside 1..target count, trap is below 1 or there is none.
   // count, when given, receives the number of rules.
-  CGameTarget* FindScoringRule(int target, int trap, int* count) const;
-  CGameTarget* FindScoringRule(int target, int trap) const override { return FindScoringRule(target, trap, nullptr); }
+  GameRule* FindScoringRule(int target, int trap, int* count) const;
+  GameRule* FindScoringRule(int target, int trap) const override { return FindScoringRule(target, trap, nullptr); }
   int GetTargetTrapA(int target) const override;
   bool HasScoringRules() const { return !m_gameRules.empty(); }
   int CountWildcardScoringRules() const;
   int CountUnsetScoringRules() const;
   int GetScoringRuleCount() const { return static_cast<int>(m_gameRules.size()); }
-  CGameTarget* GetScoringRule(int index) const;  // from 0
+  GameRule* GetScoringRule(int index) const;  // from 0
 
   // Image n (1..99): its file name (null when none), the rest in info; null and an empty info
   // for other n.
@@ -324,14 +324,14 @@ class CWorldDefinition : public TargetRuleLookup {
   // The anchor point with that id, or null.
   CAnchorPoint* FindAnchorPoint(int id) const;
 
-  CTargetShapeSet* FindHitZoneByName(const wchar_t* name) const;
+  HitZoneItem* FindHitZoneByName(const wchar_t* name) const;
   // The first announcement that covers the target, or null.
   const CAnnouncementItem* FindAnnouncement(int target) const;
   LayoutPanel* GetDrawItem(int index) const;  // from 0
   int CountDrawItems() const { return static_cast<int>(m_drawItems.size()); }
-  CGameFlight* GetFlight(int index) const;  // from 0
+  GameFlightItem* GetFlight(int index) const;  // from 0
   int CountFlights() const { return static_cast<int>(m_flights.size()); }
-  CTargetShapeSet* GetHitZoneItem(int index) const;  // from 0
+  HitZoneItem* GetHitZoneItem(int index) const;  // from 0
   int CountHitZoneItems() const { return static_cast<int>(m_hitZones.size()); }
   int CountAnnouncements() const { return static_cast<int>(m_announcements.size()); }
 
@@ -395,9 +395,9 @@ class CWorldDefinition : public TargetRuleLookup {
   // A round with a name is appended while fewer than 20 exist (false otherwise); a round without
   // one replaces round 0. Rounds without targets are not kept (false).
   bool AddRound(std::unique_ptr<CTargetRound> round);
-  void AddGameRule(std::unique_ptr<CGameTarget> rule);
-  void AddFlight(std::unique_ptr<CGameFlight> flight);
-  void AddHitZone(std::unique_ptr<CTargetShapeSet> zone);
+  void AddGameRule(std::unique_ptr<GameRule> rule);
+  void AddFlight(std::unique_ptr<GameFlightItem> flight);
+  void AddHitZone(std::unique_ptr<HitZoneItem> zone);
   void AddDrawItem(std::unique_ptr<LayoutPanel> item);
   void AddAnnouncement(std::unique_ptr<CAnnouncementItem> item);
   void AddLaunchBlock(std::unique_ptr<CAnchorRequestBlock> block, int roomStandId, const float results[2]);
@@ -634,12 +634,12 @@ class CWorldDefinition : public TargetRuleLookup {
   std::vector<std::unique_ptr<CAnchorPoint>> m_anchorPoints;
   LayoutRoomStand m_roomStands[layout::kMaxRoomStands] = {};
   LayoutImage m_images[layout::kMaxImages] = {};
-  std::vector<std::unique_ptr<CGameTarget>> m_gameRules;
+  std::vector<std::unique_ptr<GameRule>> m_gameRules;
   std::unique_ptr<CTargetRound> m_rounds[layout::kMaxRounds];
   // The target count a round made by GetSquadOrder was filled for (-1: not made there), so that
   // an order set since (an exercise's target list) is kept until the targets change.
   int m_roundFilledFor[layout::kMaxRounds];
-  std::vector<std::unique_ptr<CGameFlight>> m_flights;
+  std::vector<std::unique_ptr<GameFlightItem>> m_flights;
   CString m_infoText, m_secondInfoText;
   CString m_path, m_layoutName, m_title, m_caption, m_discipline;
   int m_disciplineOptions = 0;
@@ -657,7 +657,7 @@ class CWorldDefinition : public TargetRuleLookup {
   CTextList m_imageNames;
   std::vector<std::unique_ptr<LayoutPanel>> m_drawItems;
   std::vector<std::unique_ptr<CAnnouncementItem>> m_announcements;
-  std::vector<std::unique_ptr<CTargetShapeSet>> m_hitZones;
+  std::vector<std::unique_ptr<HitZoneItem>> m_hitZones;
 };
 
 // The fields of a layout line (field 0 the keyword). Mode 1: a line beginning with '#' is a

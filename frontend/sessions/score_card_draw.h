@@ -14,7 +14,9 @@ enum class DrawOp {
   kLine,         // from (x, y) to (x + w, y + h), pen width
   kFillEllipse,  // the ellipse in x, y, w, h
   kFrameEllipse,
-  kText,  // text in the box x, y, w, h with font and alignment
+  kText,          // text in the box x, y, w, h with font and alignment
+  kFramePolygon,  // the closed outline through points, pen width
+  kFillPolygon,   // the polygon through points, filled
 };
 
 enum ScoreCardFont {
@@ -37,7 +39,8 @@ struct DrawStep {
   CString text;
   int font = kFontNormal;
   int align = kAlignLeft;
-  bool ellipsis = false;  // cut with "..." where the box ends (by character)
+  bool ellipsis = false;      // cut with "..." where the box ends (by character)
+  std::vector<float> points;  // the polygons' vertices, x and y in turn
 };
 
 // Colours (ARGB).

@@ -9,7 +9,7 @@
 #include "platform/core/cstring.h"
 
 class CAppData;
-class CGameTarget;
+class GameRule;
 class CJsonRoot;
 class CShootingSession;
 class CShotLog;
@@ -45,8 +45,8 @@ struct TargetCycleState {
   int currentRound = 0;
   CTargetRound* roundOrder = nullptr;  // the layout's order of the current round
   int roundPosition = -1;              // in roundOrder, from 0
-  CGameTarget* gameTargetA = nullptr;  // null for clays
-  CGameTarget* gameTargetB = nullptr;
+  GameRule* gameTargetA = nullptr;     // null for clays
+  GameRule* gameTargetB = nullptr;
   int score = 0;
   int roundScore = 0;  // points since the last stand announcement
   int targetsScored = 0;

@@ -247,12 +247,21 @@ int WriteSquadFile(const SquadList& list, FileSystem& files, const CString& path
 
 // ---- the configuration object's list -------------------------------------------------------
 
+// The list holds the file's squads from its first use on: one written before the file was read
+// would lose every squad saved.
 SquadList& Squads(CAppData& app) {
-  if (!app.squads) app.squads = std::make_shared<SquadList>();
+  if (!app.squads) {
+    app.squads = std::make_shared<SquadList>();
+    ReadSquadFile(*app.squads, app.Platform().Files(), app.squadsFile);
+  }
   return *app.squads;
 }
 
-int ReadSquadFile(CAppData& app) { return ReadSquadFile(Squads(app), app.Platform().Files(), app.squadsFile); }
+int ReadSquadFile(CAppData& app) {
+  SquadList& list = Squads(app);
+  ClearSquadList(list);
+  return ReadSquadFile(list, app.Platform().Files(), app.squadsFile);
+}
 
 int WriteSquadFile(CAppData& app) {
   SaveResult result;

@@ -107,8 +107,9 @@ CSquad* FindSquadByName(const SquadList& list, const wchar_t* name);
 // The first squad with a member of the user's name, or null.
 CSquad* FindSquadOfUser(const SquadList& list, const CUserDetails* user);
 
-// The configuration object's squad list (made on first use), read from and written to its
-// squads file. A failed save is reported through the platform and gives -1.
+// The configuration object's squad list, read from its squads file when first used and written
+// to it. ReadSquadFile reads the list anew (the number of squads); a failed save is reported
+// through the platform and gives -1.
 SquadList& Squads(CAppData& app);
 int ReadSquadFile(CAppData& app);
 int WriteSquadFile(CAppData& app);

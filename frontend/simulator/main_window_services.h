@@ -5,18 +5,16 @@
 // and must not wait for the window thread. Everything else is asked on the window thread; each
 // has an answer for a main window that has nothing to give (no layout, no exercise ...).
 #pragma once
+#include "data/game_launch.h"
 
 class CWorldDefinition;
 class CUserDetails;
 class CGunDetails;
 class CShotLog;
-class CGameTarget;
+class GameRule;
 class CShootingSession;
 struct LaunchRecord;
 struct ShotRecord;
-struct TrapDefinition;
-struct GameFlightHeader;
-struct GameData;
 
 // The running exercise as the views ask it (CExercise implements it).
 class ExerciseServices {
@@ -31,19 +29,6 @@ class ExerciseServices {
   virtual int GetExerciseType() { return 0; }
   // The exercise's own wind for a launch; false when it leaves the launch as it is.
   virtual bool RandomWind(LaunchRecord* /*launch*/) { return false; }
-};
-
-// A game bird's launch as the views ask it (CGameTarget implements it).
-class GameLaunchServices {
- public:
-  virtual ~GameLaunchServices() = default;
-  // The trap's definition for the bird; a negative answer when the target gives no trap.
-  virtual int FillTargetRecord(TrapDefinition* definition) = 0;
-  // The bird's flight path for a launch: direction factor -1..1, heading in radians, offset
-  // factor 0..1.
-  virtual const GameFlightHeader* PrepareLaunch(double direction, double heading, double offset) = 0;
-  // The bird's own data for the gun that shoots at it.
-  virtual const GameData* GetLaunchRequest(const CGunDetails* gun) = 0;
 };
 
 class MainWindowServices {
@@ -63,7 +48,7 @@ class MainWindowServices {
   virtual int GetFirstTrap() { return 0; }
   virtual int GetSecondTrap() { return 0; }
   // The game target of the first (0) or second (1) trap; null when the trap has none.
-  virtual CGameTarget* GetGameTarget(int /*which*/) { return nullptr; }
+  virtual GameRule* GetGameTarget(int /*which*/) { return nullptr; }
   // The shooter and gun of shot number n (1 or 2: squads may change shooter between shots).
   virtual CUserDetails* GetShooter(int /*shot*/) { return nullptr; }
   virtual CGunDetails* GetGun(int /*shot*/) { return nullptr; }

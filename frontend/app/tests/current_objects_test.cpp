@@ -360,22 +360,31 @@ TEST(ApplyGunParameters, RecordsSettingsAndAWarningNamingTheGun) {
 
 // ---- the shooter --------------------------------------------------------------------------------
 
+// A session that finished stays installed but runs no target: the shooter's change selects the
+// target as without a session, and only a running session's target is launched again.
 TEST(SetShooterFlags, ApplyRelaunchOrSelectByFlagsAndSession) {
+  enum SessionState { kNone, kFinished, kRunning };
   struct Case {
     int flags;
-    bool session;
+    SessionState session;
     int sessionMode;
     std::vector<std::string> ops;
     bool environment;
   } cases[] = {
-      {0, false, 1, {}, false}, {1, false, 1, {"select2"}, true},  {1, true, 1, {"relaunch"}, true},
-      {9, true, 1, {}, true},   {1, false, 5, {"relaunch"}, true}, {9, false, 1, {}, true},
+      {0, kNone, 1, {}, false},
+      {1, kNone, 1, {"select2"}, true},
+      {1, kRunning, 1, {"relaunch"}, true},
+      {1, kFinished, 1, {"select2"}, true},
+      {9, kRunning, 1, {}, true},
+      {1, kNone, 5, {"relaunch"}, true},
+      {9, kNone, 1, {}, true},
   };
   for (const Case& c : cases) {
     Frame f;
     CUserDetails* ann = f.AddUser(L"Ann", 2);
     CShootingSession session;
-    f.core.session = c.session ? &session : nullptr;
+    f.core.session = c.session != kNone ? &session : nullptr;
+    f.core.run.sessionRunning = c.session == kRunning;
     f.core.cycle.sessionMode = c.sessionMode;
     f.core.cycle.currentTarget = 2;
     f.core.SetShooter(ann, ann->guns.Get(1), c.flags);
@@ -489,11 +498,19 @@ TEST(AlignMuzzle, NotReadyDoesNothingAndASessionIsStoppedAndRelaunched) {
   f.objects.ready = true;
   CShootingSession session;
   f.core.session = &session;
+  f.core.run.sessionRunning = true;
   ann->shootingPosition = L'K';
   f.core.OnAlignMuzzle();
   EXPECT_EQ(f.objects.calls, (std::vector<std::string>{"kill47", "kill32", "simstop22", "align session nofire0"}));
   EXPECT_EQ(f.core.ops, (std::vector<std::string>{"arcade0", "relaunch"}));
   EXPECT_EQ(ann->shootingPosition, L'S');
+  // A finished session is still installed: the alignment is the stand-alone one, nothing relaunched.
+  f.core.run.sessionRunning = false;
+  f.objects.calls.clear();
+  f.core.ops.clear();
+  f.core.OnAlignMuzzle();
+  EXPECT_EQ(f.objects.calls, (std::vector<std::string>{"kill47", "kill32", "align alone nofire0"}));
+  EXPECT_EQ(f.core.ops, (std::vector<std::string>{"arcade2"}));
   f.core.session = nullptr;
 }
 

@@ -331,7 +331,7 @@ struct ScriptedSession : CShootingSession {
   void OnStepTimer() override { j.Add("session step"); }
 };
 
-struct FakeRule : CGameTarget {
+struct FakeRule : GameRule {
   int target, trap;
   LayoutTarget* record = nullptr;
   FakeRule(int t, int p) : target(t), trap(p) {}
@@ -349,19 +349,30 @@ struct FakeGames : GameTargetPort {
   int loadResult = 0;
   bool hasFlight = false;
   int shotCount = 0;
-  int LoadFlight(CGameTarget* t) override {
+  int LoadFlight(GameRule* t) override {
     j.Add("loadFlight " + std::to_string(t->GetTrapNumber()));
     return loadResult;
   }
-  int NextSequenceCode(CGameTarget*, int restart) override {
+  std::vector<int> letters;  // answered in turn, then 'L'
+  int NextSequenceCode(GameRule*, int restart) override {
     j.Add("sequence " + std::to_string(restart));
-    return 'L';
+    if (letters.empty()) return 'L';
+    const int letter = letters.front();
+    letters.erase(letters.begin());
+    return letter;
   }
-  bool HasFlight(CGameTarget*) override { return hasFlight; }
-  CString Name(CGameTarget*) override { return L"Mallard"; }
-  int StartValue(CGameTarget*) override { return 0; }
-  int ShotCount(CGameTarget*) override { return shotCount; }
-  void FollowTrapA(CGameTarget*) override { j.Add("follow"); }
+  bool HasFlight(GameRule*) override { return hasFlight; }
+  CString Name(GameRule*) override { return L"Mallard"; }
+  int StartValue(GameRule*) override { return 0; }
+  int ShotCount(GameRule*) override { return shotCount; }
+  void FollowTrapA(GameRule*) override { j.Add("follow"); }
+  void ShowHighlightImages(GameRule*) override { j.Add("highlight"); }
+  void ShowNormalImages(GameRule*) override { j.Add("normal"); }
+  int testResult = -1;  // no zones
+  int TestShot(GameRule*, const ShotRecord&, int radiusSet) override {
+    j.Add("testShot " + std::to_string(radiusSet));
+    return testResult;
+  }
 };
 
 struct FakeIndicator : CountdownIndicator {

@@ -726,13 +726,16 @@ TEST(FrameWindowOps, ActivationPreparesTheGameTargetsOnceTheirFlightsEnded) {
   struct Games : GameTargetPort {
     bool flight = true;
     int loads = 0;
-    int LoadFlight(CGameTarget*) override { return ++loads, 0; }
-    int NextSequenceCode(CGameTarget*, int) override { return 'S'; }
-    bool HasFlight(CGameTarget*) override { return flight; }
-    CString Name(CGameTarget*) override { return L"bird"; }
-    int StartValue(CGameTarget*) override { return 0; }
-    int ShotCount(CGameTarget*) override { return 2; }
-    void FollowTrapA(CGameTarget*) override {}
+    int LoadFlight(GameRule*) override { return ++loads, 0; }
+    int NextSequenceCode(GameRule*, int) override { return 'S'; }
+    bool HasFlight(GameRule*) override { return flight; }
+    CString Name(GameRule*) override { return L"bird"; }
+    int StartValue(GameRule*) override { return 0; }
+    int ShotCount(GameRule*) override { return 2; }
+    void FollowTrapA(GameRule*) override {}
+    void ShowHighlightImages(GameRule*) override {}
+    void ShowNormalImages(GameRule*) override {}
+    int TestShot(GameRule*, const ShotRecord&, int) override { return -1; }
   } games;
   int bird = 0;
   struct Case {
@@ -753,7 +756,7 @@ TEST(FrameWindowOps, ActivationPreparesTheGameTargetsOnceTheirFlightsEnded) {
     games.flight = c.flight;
     games.loads = 0;
     f.window.designerVisible = c.designer;
-    auto* game = reinterpret_cast<CGameTarget*>(&bird);
+    auto* game = reinterpret_cast<GameRule*>(&bird);
     (c.gameA ? f.core.cycle.gameTargetA : f.core.cycle.gameTargetB) = game;
     f.core.cycle.flightsLaunched = c.launched;
     f.core.run.flightsEnded = c.ended;

@@ -601,6 +601,71 @@ TEST(RestorePreviousLayout, TheTestPlateToggledTwiceReturnsToTheLayoutAndTargetB
 
 // ---- messages of the session ---------------------------------------------------------------------
 
+// Each session of an Olympic trench or random doubles layout draws its targets anew through the
+// layout's generator: the same layout shoots another sequence the next time.
+TEST(StartSession, ATrapDisciplineDrawsANewSequenceForEachSession) {
+  struct Case {
+    const char* name;
+    std::string targets;  // what the layout file gives beyond its stands and traps
+  } cases[] = {
+      {"trap-olympic-single", ""},
+      {"trap-random-doubles",
+       "#OPTIONS olympic2013\r\n#TARGET a, 1, 1, 2, 0\r\n#TARGET b, 2, 1, 2, 0\r\n#TARGET c, 3, 1, 2, 0\r\n"
+       "#TARGET d, 4, 1, 2, 0\r\n#TARGET e, 5, 1, 2, 0\r\n#TARGET f, 1, 1, 2, 0\r\n"
+       "#TARGET g, 2, 1, 2, 0\r\n#TARGET h, 3, 1, 2, 0\r\n#TARGET i, 4, 1, 2, 0\r\n"
+       "#TARGET j, 5, 1, 2, 0\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    std::string text = "#VERSION 3\r\n";
+    for (int s = 1; s <= 5; ++s) text += "#STAND s" + std::to_string(s) + ", 0, 0, 0, 0\r\n";
+    for (int t = 1; t <= 15; ++t)
+      text += "Trap " + std::to_string(t) + ", \"T\", 0, 15, 0, 0, 80, 2, 45, 2, 2, 2, 0\r\n";
+    text += c.targets;
+    f.frame.layout.SetPathAndNames(CString(L"C:\\Layouts\\") + CString::FromUtf8(c.name) + L".wdf");
+    ASSERT_EQ(f.frame.layout.Load(CString::FromUtf8(text), CWorldDefinition::kLoadText), 0);
+    const int flags = f.frame.layout.DisciplineFlags();
+    ASSERT_TRUE(flags == 0x2 || flags == 0x200) << flags;
+    const auto sequence = [&] {
+      std::vector<int> traps;
+      for (int t = 1; t <= f.frame.layout.GetTargetCount(); ++t)
+        traps.push_back(f.frame.layout.GetTarget(t)->firstTrap + 100 * f.frame.layout.GetTarget(t)->secondTrap);
+      return traps;
+    };
+    std::vector<std::vector<int>> shot;
+    for (int session = 0; session < 3; ++session) {
+      ASSERT_TRUE(f.frame.StartSession(kSessionCompleteLayout, 0));
+      shot.push_back(sequence());
+      f.frame.CloseSession();
+    }
+    EXPECT_EQ(shot[0].size(), flags == 0x2 ? 25u : 10u);
+    // Three equal shuffles of 25 (or 10) targets would not happen by chance.
+    EXPECT_FALSE(shot[0] == shot[1] && shot[1] == shot[2]);
+    // The current target's traps are the rebuilt record's.
+    ASSERT_TRUE(f.frame.StartSession(kSessionCompleteLayout, 0));
+    const LayoutTarget* current =
+        f.frame.layout.GetTarget(f.frame.cycle.currentTarget > 0 ? f.frame.cycle.currentTarget : 1);
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(f.frame.cycle.trapA, current->firstTrap);
+    f.frame.CloseSession();
+  }
+}
+
+// The main form's reset button: the sums are zeroed and the zeroed score shows on the form and
+// the score card at once.
+TEST(ResetScore, ZeroesTheSumsAndShowsThem) {
+  Fixture f;
+  f.frame.cycle.score = 7;
+  f.frame.cycle.targetsScored = 3;
+  f.frame.cycle.roundScore = 2;
+  f.frame.ResetScore();
+  EXPECT_EQ(f.frame.cycle.score + f.frame.cycle.targetsScored + f.frame.cycle.roundScore, 0);
+  const int shown = IndexOf(f.log, "ShowScoreText"), card = IndexOf(f.log, "port.card order 4");
+  EXPECT_GE(shown, 0);
+  EXPECT_GT(card, shown);
+}
+
 TEST(SessionState, CodesOneToFour) {
   struct Case {
     unsigned code;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -291,14 +293,16 @@ TEST(MainFrameRouting, CommandsAndPrivateMessagesRunTheirHandlersInMapOrder) {
     if (r.first == 57665 || r.first == 33019) continue;
     f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(r.first, 0), 0);
     expected.emplace_back(r.handler);
-    // Managing the users ends by making the (remaining) shooter current again.
-    if (r.first == 32782) expected.emplace_back("SetShooter");
   }
   for (const FrameRoute& r : FramePrivateMessages()) {
     f.frame->SendMessage(r.first, 2, 0);
     expected.emplace_back(r.handler);
   }
   EXPECT_EQ(CommandHandlers(f.frame->handlersRun), expected);
+  // Commands whose dialogs are not built are greyed and refused: managing the users, say, made no
+  // shooter current again after rewriting the users file.
+  for (unsigned id : {32782u, 32848u, 32867u, 32919u, 32850u})
+    EXPECT_NE(f.frame->UIGetState(static_cast<int>(id)) & UPDUI_DISABLED, 0u) << id;
   // WM_USER+41 opened the results box's help page.
   ASSERT_EQ(help.opened.size(), 1u);
   EXPECT_NE(help.opened[0].find(L"ResultsBox"), std::wstring::npos);
@@ -595,12 +599,21 @@ TEST(MainFrameHandlers, MinimumTrackingSizeAndUnitPaneDoubleClick) {
   click.hdr.code = NM_DBLCLK;
   click.pt = POINT{pane.left + 3, pane.top + 3};
   const CString metric = f.frame->statusBar.GetPaneText(kPaneUnits);
+  // The main form's distance label follows (yards under a metres label before).
+  const auto unitLabel = [&] {
+    wchar_t text[64] = L"";
+    ::GetDlgItemTextW(f.frame->mainForm.m_hWnd, kFormDistanceUnit, text, 64);
+    return CString(text);
+  };
+  EXPECT_STREQ(unitLabel(), RootMessageSection.GetText(11));
   f.frame->SendMessage(WM_NOTIFY, ID_VIEW_STATUS_BAR, reinterpret_cast<LPARAM>(&click));
   EXPECT_EQ(TheAppData.ImperialMeasures, 1);
   EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneUnits), RootMessageSection.GetText(16));
+  EXPECT_STREQ(unitLabel(), RootMessageSection.GetText(12));
   f.frame->SendMessage(WM_NOTIFY, ID_VIEW_STATUS_BAR, reinterpret_cast<LPARAM>(&click));
   EXPECT_EQ(TheAppData.ImperialMeasures, 0);
   EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneUnits), metric);
+  EXPECT_STREQ(unitLabel(), RootMessageSection.GetText(11));
   // Elsewhere on the bar nothing changes.
   click.pt = POINT{2, 2};
   f.frame->SendMessage(WM_NOTIFY, ID_VIEW_STATUS_BAR, reinterpret_cast<LPARAM>(&click));
@@ -1115,6 +1128,48 @@ TEST(MainFrameTestServer, StatusPasswordsFilesAndCommands) {
   EXPECT_EQ(client.ReadUntil("never"), "ERR\n.\n");
   EXPECT_TRUE(client.Closed());
   StartedFrame::SetAccessControl(false);
+}
+
+// The window thread sends the replies: a client that asks for a file and stops reading is let go
+// after a short wait instead of holding the frame, and the next client is served.
+TEST(MainFrameTestServer, AClientThatStopsReadingIsDroppedAndTheFrameGoesOn) {
+  ServedFrame f;
+  f.frame->recordHandlers = true;
+  // More than the sockets between the two ends can hold.
+  const std::string big(24 << 20, 'u');
+  {
+    HANDLE file = CreateFileW(TheAppData.usersFile.GetString(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, big.data(), static_cast<DWORD>(big.size()), &written, nullptr);
+    CloseHandle(file);
+    ASSERT_EQ(written, big.size());
+  }
+  TestClient client;
+  ASSERT_TRUE(client.Connect(f.Port()));
+  client.Send("users\r\n");
+  const DWORD start = GetTickCount();
+  for (int i = 0; i < 100000 && CountHandler(*f.frame, "OnTestServerCommand") == 0; ++i) TestClient::Pump();
+  const DWORD took = GetTickCount() - start;
+  std::printf("the reply to a client that does not read gave up after %lu ms\n", static_cast<unsigned long>(took));
+  EXPECT_EQ(CountHandler(*f.frame, "OnTestServerCommand"), 1);
+  EXPECT_LT(took, 60000u);
+  // What was sent arrives, then the end: no end mark, the file cut short.
+  const std::string got = client.ReadUntil("never");
+  EXPECT_TRUE(client.Closed());
+  EXPECT_LT(got.size(), big.size());
+  EXPECT_EQ(got.find("\r\n.\r\n"), std::string::npos);
+  client.Close();
+  TestClient next;
+  ASSERT_TRUE(next.Connect(f.Port()));
+  std::string status;
+  for (int i = 0; i < 50 && status.rfind("L:", 0) != 0; ++i) status = StatusOf(next);
+  EXPECT_EQ(status.rfind("L:", 0), 0u) << status;
+  // The users file as the fixture wrote it, for what follows.
+  HANDLE file = CreateFileW(TheAppData.usersFile.GetString(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(file, kUsers, static_cast<DWORD>(std::strlen(kUsers)), &written, nullptr);
+  CloseHandle(file);
 }
 
 TEST(MainFrameTestServer, AFullLineIsNeverProcessedAndCyclesLeakNothing) {

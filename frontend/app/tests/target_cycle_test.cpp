@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "app/frame_core.h"
+#include "app/frame_session.h"
 #include "cycle_fakes.h"
 #include "frame_fakes.h"
 #include "data/gun_details.h"
 #include "data/layout_items.h"
+#include "data/user_access_file.h"
 #include "data/user_details.h"
 #include "foundation/app_platform.h"
 #include "memory_platform.h"
@@ -975,6 +977,71 @@ void Released(Cycle& c, int target) {
   c.j.calls.clear();
 }
 
+// Without a port given, the frame works on the user-access file's account of its access user:
+// a shooter short of credit is refused before anything moves (555 for one credit, 554 for more),
+// and a target shot at is booked in the file.
+TEST(TargetRun, TheAccessFileRefusesAShortShooterAndBooksAShotTarget) {
+  struct Case {
+    std::uint32_t options;
+    int target, credit;  // the record's counter: minus the credit left
+    std::string box;
+    int creditAfter;
+  } cases[] = {
+      {kPayRefuseUncovered, 1, -1, "", 0},                             // one left: shot, booked
+      {kPayRefuseUncovered, 1, 0, "m555|1|1|Ann", 0},                  // none left
+      {kPayRefuseUncovered | kPayPerClay, 3, -1, "m554|2|3|Ann", -1},  // a pair costs two clays
+      {kPayRefuseUncovered | kPayPerClay, 3, -2, "", 0},               // ... and books both flights
+      {kPayPerClay, 1, 0, "", 1},                                      // not refused: owed
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.box + " " + std::to_string(k.credit));
+    UserAccessFile::ResetCache();
+    Cycle c;
+    // Access control and charging on; the administrator's record, then Ann's (UserID 7).
+    UserAccessHeader header{};
+    header.magic = kUserAccessMagic;
+    header.accessMode = 1;
+    header.paymentOptions = k.options;
+    header.chargingFlag = 1;
+    header.checksum = UserAccessHeaderChecksum(header);
+    UserAccessRecord admin{}, own{};
+    admin.level = kLevelAdministrator;
+    own.userId = 7;
+    own.credit = k.credit;
+    std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
+    bytes.append(reinterpret_cast<const char*>(&admin), sizeof admin);
+    bytes.append(reinterpret_cast<const char*>(&own), sizeof own);
+    const CString path = c.app.DataFilePath(L"velkora.dua");
+    c.started.platform.files.AddFolder(path.Left(path.ReverseFind(L'\\')));
+    c.started.platform.files.AddFile(path, bytes);
+    const AccessShooter ann{7, L"Ann"};
+    UserAccessFile record(c.app, &ann);
+    ASSERT_TRUE(record.LoadCurrentUserLevel());
+    CUserDetails user(c.app, L"Ann");
+    c.core.currentUser = &user;
+    c.core.accessUser = ann;
+    c.core.run.sessionRunning = true;
+    ASSERT_TRUE(c.core.SelectTarget(k.target, 0));
+    c.j.calls.clear();
+    c.core.RunTarget(0);
+    if (!k.box.empty()) {
+      ASSERT_EQ(c.clock.boxes.size(), 1u);
+      EXPECT_EQ(c.clock.boxes[0], k.box + "|m1|" + std::to_string(msgbox::kOk | msgbox::kIconWarning));
+      EXPECT_EQ(c.j.Count("play"), 0);
+      EXPECT_FALSE(c.core.run.releasePending);
+    } else {
+      EXPECT_TRUE(c.clock.boxes.empty());
+      ASSERT_TRUE(c.core.run.releasePending);
+      c.core.ReleaseTarget(true);
+      c.core.cycle.shotsFired = 1;
+      c.core.EndTarget(-1);
+    }
+    EXPECT_EQ(record.GetCredits(), k.creditAfter);
+    c.core.currentUser = nullptr;
+  }
+  UserAccessFile::ResetCache();
+}
+
 TEST(FlightEnd, ReportsEndTheTargetByKindAndHeads) {
   struct Case {
     int target, heads, showSecond;
@@ -1216,6 +1283,51 @@ TEST(ShotGate, TheEngineThreadAsksWhileTheWindowThreadRunsTargets) {
   stop = true;
   engine.join();
   EXPECT_GT(asked.load(), 0);
+}
+
+// Sessions are replaced and closed on the window thread while the engine's thread asks about
+// shots: no shot reaches a deleted session (ASan) and the sharing is clean (ThreadSanitizer).
+TEST(ShotGate, SessionsReplacedAndClosedWhileTheEngineThreadFiresShots) {
+  struct CountingSession : CShootingSession {
+    std::atomic<int>* asked;
+    int alive = 0x5E55;
+    explicit CountingSession(std::atomic<int>* a) : asked(a) {}
+    ~CountingSession() override { alive = 0; }
+    int OnEngineEvent(int, SimShotRecord*) override {
+      EXPECT_EQ(alive, 0x5E55);
+      ++*asked;
+      return 1;
+    }
+  };
+  Cycle c;
+  std::atomic<bool> stop{false};
+  std::atomic<int> asked{0}, shots{0};
+  SetSessionActive(true);
+  std::thread engine([&] {
+    while (!stop) {
+      c.core.AcceptShot(0, nullptr);
+      ++shots;
+    }
+  });
+  for (int i = 0; i < 300; ++i) {
+    c.core.SetSession(new CountingSession(&asked), 0);
+    c.core.SetSession(new CountingSession(&asked), 0);
+    SetSessionActive(true);
+    c.core.CloseSession();
+    c.j.calls.clear();
+  }
+  c.core.SetSession(new CountingSession(&asked), 0);
+  SetSessionActive(true);
+  while (asked.load() == 0) std::this_thread::yield();
+  stop = true;
+  engine.join();
+  EXPECT_GT(shots.load(), 0);
+  // Not active: the installed session is not asked.
+  SetSessionActive(false);
+  const int before = asked.load();
+  c.core.AcceptShot(0, nullptr);
+  EXPECT_EQ(asked.load(), before);
+  c.core.CloseSession();
 }
 
 }  // namespace

@@ -207,6 +207,31 @@ TEST(ShotResult, AMissWaitsForTheFlightsReport) {
   EXPECT_EQ(c.core.cycle.score, 0);
 }
 
+// A bird's hit zones decide a shot on its trap (the unit's own answer stands when the bird has
+// none to test); its normal pictures come back and the next shooter position is applied, a "+"
+// between runs passed over.
+TEST(ShotResult, AGameTargetsZonesDecideTheHit) {
+  struct Case {
+    int zones;  // the port's answer
+    bool unitHit, registered;
+  } cases[] = {{1, false, true}, {0, true, false}, {-1, true, true}, {-1, false, false}};
+  for (const Case& k : cases) {
+    Shots c;
+    FakeGames games(c.j);
+    games.hasFlight = true;
+    games.testResult = k.zones;
+    c.core.gameTargets = &games;
+    c.core.layout.AddGameRule(std::make_unique<FakeRule>(1, 1));
+    c.Released(1);
+    games.letters = {'+', 'K'};
+    c.Shoot(1, k.unitHit, k.unitHit);
+    EXPECT_EQ(!c.views.hits.empty(), k.registered) << k.zones << k.unitHit;
+    EXPECT_TRUE(c.j.Has("testShot 0"));  // no gun: the shotgun's radius set
+    EXPECT_LT(c.j.Index("testShot 0"), c.j.Index("normal"));
+    EXPECT_EQ(c.j.Count("sequence 1"), 2);  // the "+" passed over
+  }
+}
+
 TEST(ShotResult, HitRegistrationAnswers) {
   struct Case {
     int error;

@@ -39,8 +39,8 @@ class Vk2TargetCycle : public ::testing::Test {
   }
   static void TearDownTestSuite() { WSACleanup(); }
 
-  void Start(const std::string& extraIni) {
-    ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", kIni + extraIni}, {L"velkora.usf", kUsers}}));
+  void Start(const std::string& extraIni, const std::string& users = kUsers) {
+    ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", kIni + extraIni}, {L"velkora.usf", users}}));
     ASSERT_TRUE(vk2.Start(vk2drive::MakeUnitInstall(L"cycle")));
     ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
   }
@@ -178,6 +178,31 @@ TEST_F(Vk2TargetCycle, TheDemonstrationShootsTheLayoutAlone) {
   for (size_t at : {0u, 2u, 4u}) EXPECT_NE(std::string("/x12").find(card[at]), std::string::npos) << card;
   EXPECT_TRUE(WaitFor([&] { return vk2drive::WindowTextOf(startButton) == start; }, 60000, 50)) << "the session ended";
   EXPECT_EQ(vk2.Card(), card);
+  EXPECT_EQ(vk2.Boxes(), "");
+}
+
+// A session that ended stays installed but runs no target: a change of gun then selects the target
+// as without a session, and the call (the release command, Space) starts the next one, which is
+// played, armed and launched by the shooter's call.
+TEST_F(Vk2TargetCycle, AfterASessionEndsAGunChangeLeavesTheCallToStartTheNextTarget) {
+  Start("", std::string(kUsers) + "Gun name: Beretta\r\nBarrel length: 0.7100\r\n");
+  const std::string start = vk2drive::RootMessage(vk2.window, 111);
+  const HWND startButton = vk2drive::ChildById(vk2.window, 1003);
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  ASSERT_EQ(vk2.Command(32775), "OK");
+  ASSERT_TRUE(WaitForLine(IsArming)) << Log();
+  ASSERT_EQ(vk2.Command(32775), "OK");  // the same command stops the session
+  ASSERT_TRUE(WaitFor([&] { return vk2drive::WindowTextOf(startButton) == start; }, 60000, 50));
+  const HWND guns = vk2drive::ChildById(vk2.window, 1139);
+  ASSERT_NE(guns, nullptr);
+  SendMessageW(guns, CB_SETCURSEL, 1, 0);
+  SendMessageW(GetParent(guns), WM_COMMAND, MAKEWPARAM(1139, CBN_SELCHANGE), reinterpret_cast<LPARAM>(guns));
+  EXPECT_NE(vk2.Status().find("G:Beretta"), std::string::npos) << vk2.Status();
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  ASSERT_EQ(vk2.Command(32909), "OK");
+  ASSERT_TRUE(WaitForLine(IsArming)) << Log();
+  ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
+  EXPECT_TRUE(WaitForLine(IsLaunch)) << Log();
   EXPECT_EQ(vk2.Boxes(), "");
 }
 

@@ -42,8 +42,8 @@ void CMainFrame::StartFrameTimer(unsigned id, unsigned milliseconds) { SetTimer(
 
 bool CMainFrame::SaveUsersFile() { return Users(App()).SaveToFile(App().usersFile); }
 
+// The muzzle and auto-release dialogs are not built: they answer Cancel.
 MuzzleAlignmentAnswer CMainFrame::RunAlignMuzzle(CGunDetails&, bool) { return MuzzleAlignmentAnswer{}; }
-
 AutoReleaseAnswer CMainFrame::RunAutoRelease(bool) { return AutoReleaseAnswer{}; }
 
 void CMainFrame::ShowLayoutStatus(unsigned message) {
@@ -182,7 +182,7 @@ void CMainFrame::ShowTestPlate(bool on, const CString& layoutName) {
   }
 }
 
-// The ATA trap dialog is a later part: its stand-in answers Cancel.
+// The ATA trap dialog comes with the course designer's trap dialogs: its stand-in answers Cancel.
 AtaTrapAnswer CMainFrame::RunAtaTrapSettings(const CWorldDefinition&, const double*) { return AtaTrapAnswer{}; }
 
 LayoutEngine* CMainFrame::UnitLayoutEngine() {

@@ -69,7 +69,8 @@ void FrameCyclePorts::PrepareTrap(int trap, int flags, CShootingSession* adjuste
 }
 void FrameCyclePorts::StoreFlightTime(int index) { Simulator().GetFlightTime(index); }
 void FrameCyclePorts::LoadDisplayOffsets() { Simulator().LoadDisplayOffsets(); }
-// The view keeps no pending shot value of its own: the simulator's event state holds the shots.
+// Nothing to do: the view keeps no pending shot value of its own (the simulator's event state
+// holds the shots).
 void FrameCyclePorts::ClearPendingShot() {}
 int FrameCyclePorts::ShowTrapLaunchPosition(int trap, int head, int target) {
   return Simulator().ShowTrapLaunchPosition(&m_frame.layout, trap, head, target);
@@ -91,7 +92,7 @@ void FrameCyclePorts::ShowPreviewObject(int id) {
     if (view->m_hWnd) view->Engine().ShowObject(view->m_hWnd, static_cast<std::uint32_t>(id), 0, 1);
 }
 void FrameCyclePorts::RandomizeWind() { Simulator().RandomizeWind(); }
-// The views draw distances in the format of the settings themselves.
+// Nothing to do: the views draw distances in the format of the settings themselves.
 void FrameCyclePorts::SetDistanceWords(int) {}
 int FrameCyclePorts::SimPlay(int trapA, int trapB, unsigned flags, int mode, int heads, double speed, int step) {
   return Simulator().SimPlay(trapA, trapB, flags, static_cast<std::uint32_t>(mode), static_cast<std::uint16_t>(heads),
@@ -117,7 +118,8 @@ int FrameCyclePorts::HeadForTrap(int trap) {
   const int target = m_frame.cycle.currentTarget > 0 ? m_frame.cycle.currentTarget - 1 : 0;
   return Simulator().ChooseHead(&m_frame.layout, target, trap, &value);
 }
-// The main and second views evaluate the shots with the simulator view's binding already.
+// Nothing to do: the main and second views evaluate the shots with the simulator view's binding
+// already.
 void FrameCyclePorts::CopyShotContext() {}
 void FrameCyclePorts::ShowStatusText(const CString& text) { m_frame.m_views.mainView.SetStatusText(text); }
 void FrameCyclePorts::ClearViewMessages() {
@@ -166,8 +168,8 @@ void FrameCyclePorts::SendPanelLamp(std::uint32_t colour, int millisecondsLeft) 
 void FrameCyclePorts::SendPanelDelay(int milliseconds) {
   if (HWND panel = PanelWindow(m_frame)) ::SendMessageW(panel, kPanelDelayMessage, milliseconds, 0);
 }
-// The target tools panel, the score card and the room plan are stand-ins until their own
-// windows come: they show nothing of the target yet.
+// The target tools panel, the score card's marks and the room layout window are stand-ins until
+// their own windows come: they show nothing of the target yet.
 void FrameCyclePorts::ShowToolsAngle(double) {}
 void FrameCyclePorts::ShowTrapNames(const CString&, const CString&) {}
 void FrameCyclePorts::InitialiseToolsControls() {}

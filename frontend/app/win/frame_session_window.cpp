@@ -144,8 +144,8 @@ void FrameSessionWindow::SimStop(int code) {
 // The frame picks the sound itself (a duck pond's, a rifle's or the shot's).
 void FrameSessionWindow::ReloadShotSound(bool) { m_frame.LoadShotSound(); }
 
-// The room layout's hint and the target tools' angle controls belong to windows whose own
-// classes come later: nothing to do on their stand-ins.
+// The room layout window's hint and the target tools panel's angle controls: their windows are
+// stand-ins.
 void FrameSessionWindow::ShowRoomLayoutHint(bool) {}
 void FrameSessionWindow::EnableAngleControls(bool) {}
 
@@ -235,7 +235,7 @@ void FrameSessionWindow::ShowInformationBox(const CString& text) {
                                           msgbox::kOk | msgbox::kIconInformation);
 }
 
-// Arcade mode's lasers and shot detection come with arcade mode.
+// The arcade game's lasers and shot detection come with the arcade game.
 void FrameSessionWindow::AimHeadLaser(int, double) {}
 void FrameSessionWindow::ArmShotDetection(int, int) {}
 

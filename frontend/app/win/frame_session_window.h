@@ -56,12 +56,14 @@ class FrameSessionWindow : public SessionWindowPort, public SquadWindowPort {
   void ScoreCardShowTarget(int target) override;
   void ScoreCardShowLayout(const CTargetRound* order) override;
   void ClearShotGroupText() override;
+  // The projector: not built.
   bool ProjectorWindowExists() override { return false; }
   void ShowRestoredLayout() override;
   void ShowWarningBox(const CString& text) override;
   void ShowInformationBox(const CString& text) override;
   void AimHeadLaser(int head, double offset) override;
   void ArmShotDetection(int head, int mode) override;
+  // The gun-motion client: not built.
   bool IsGunMotionConnected() override { return false; }
   WindowHandle FrameWindow() override;
   WindowHandle MainFormWindow() override;
@@ -75,17 +77,20 @@ class FrameSessionWindow : public SessionWindowPort, public SquadWindowPort {
   void SetTitle(const CString& title) override;
 
   // ---- SquadWindowPort ----
+  // The squad shooters window: a stand-in.
   void ShowSquadInWindow(CActiveSquad* squad) override {}
   WindowHandle ExerciseFormWindow() override;
+  // The exercise form's items: a stand-in form.
   void ExerciseSetPlanMode(bool plan) override {}
   void ExerciseSetShooter(CUserDetails* shooter, CGunDetails* gun) override {}
   void ExerciseSetShotNumber(int number) override {}
   void ExerciseSetItemText(int item, const CString& text) override;
+  // The exercise form's items: a stand-in form.
   void ExerciseShowDistances(double first, double second) override {}
   void ExerciseSelectTargetItem(int index) override {}
   void ExerciseFillStandCombo() override {}
   void ExerciseSelectStation(int station) override {}
-  // The squad results dialogs come with the results work.
+  // The squad results dialogs come with results output.
   void ShowSquadResults(int dialogTemplate) override {}
   void ShowFirstViewPane() override;
 

@@ -84,12 +84,12 @@ void FrameShotTests::SaveUsersFile() { m_frame.SaveUsersFile(); }
 // The gun-motion client keeps no aim of its own yet.
 bool FrameShotTests::GunMotionAim(double*, double*) { return false; }
 
-// There is no projector window yet: the frame measures the flight time itself.
+// The projector is not built: the frame measures the flight time itself.
 bool FrameShotTests::ProjectorFlightTime(int*) { return false; }
 void FrameShotTests::ShowCameraAimOnProjector(const double*) {}
 
-// The views load no shot sound yet.
-void FrameShotTests::PlayShotSound() {}
+// The shot sound the views loaded, as for a shot of the main view.
+void FrameShotTests::PlayShotSound() { m_frame.m_shotPorts.PlayShotSound(0); }
 
 bool FrameShotTests::PostToSimulatorEventWindow(unsigned message) {
   HWND window = static_cast<HWND>(SimEventState::Instance().EventWindow());

@@ -1,5 +1,7 @@
 #include "app/win/frame_views.h"
 
+#include <algorithm>
+
 #include "data/world_definition.h"
 #include "foundation/win/message_section.h"
 #include "simulator/win/system_simulator_platform.h"
@@ -41,11 +43,24 @@ void FrameViews::GetSetup() { m_engine.GetSetup(); }
 
 int FrameViews::SaveCalibrationImage(bool force) { return m_engine.SaveCalibrationImage(force); }
 
-void FrameViews::ExerciseServos(int, int) {}
+// The simulator view has no window: the main view, whose binding reaches the same unit, runs the
+// exercise (its end is posted to the frame).
+void FrameViews::ExerciseServos(int mode, int timeout) {
+  if (m_open) mainView.ExerciseServos(mode, static_cast<unsigned>(timeout));
+}
 
-int FrameViews::ReadCalibration() { return 0; }
+// The unit's calibration through the simulator view's binding; the engine's error is the frame's
+// to act on (0, 53 and 54 go on to the environment, 140 to the version-3 one). The unit answers
+// 53 while its link comes back from the calibration image's dump.
+int FrameViews::ReadCalibration() {
+  if (!m_open) return 0;
+  const std::uint16_t error = m_engine.SimReadCalibration(nullptr, 0);
+  if (error == 0) m_engine.SetSimValues(false);
+  return error;
+}
 
 void FrameViews::SetMainFrame(MainWindowServices* frame) {
+  m_frame = frame;
   for (CVKGraphView* v : {&mainView, &secondView, &standView}) v->SetMainFrame(frame);
 }
 
@@ -89,6 +104,34 @@ void FrameViews::SetStandView(View view) {
 
 void FrameViews::SetTitleText(View view, unsigned message, unsigned state) {
   if (CVKGraphView* v = ViewOf(view)) v->SetTitleText(RootMessageSection.GetText(message), static_cast<int>(state));
+}
+
+bool FrameViews::EvaluateLastShot(View view, unsigned flags, float pose[6]) {
+  CVKGraphView* v = ViewOf(view);
+  if (v == nullptr || !v->m_hWnd) return false;
+  GraphShotResult result;
+  const CWorldDefinition* layout = m_frame != nullptr ? m_frame->GetLayout() : nullptr;
+  if (v->ProcessShot(layout, view == kSecondView ? 1 : 0, &result, flags) != 0) return false;
+  const float evaluated[6] = {result.pattern[0], result.pattern[1], result.pattern[2],
+                              result.values[0],  result.values[1],  result.values[2]};
+  std::copy(evaluated, evaluated + 6, pose);
+  return true;
+}
+
+void FrameViews::Look(View view, const float pose[6]) {
+  if (CVKGraphView* v = ViewOf(view); v && v->m_hWnd) v->LookFrom(pose);
+}
+
+void FrameViews::ClearDisplayObjects() {
+  for (CVKGraphView* v : {&mainView, &secondView}) v->Objects().DeleteAll();
+}
+
+void FrameViews::StartAimView() {
+  if (mainView.m_hWnd && m_frame != nullptr) mainView.StartAimView(m_frame->GetLayout());
+}
+
+void FrameViews::ParkLasers() {
+  if (m_open) mainView.ParkLasers();
 }
 
 void FrameViews::StopSimulatorAndClose(int code) {

@@ -53,13 +53,13 @@ class FrameViews : public FrameViewsPort {
   void StopSimulatorAndClose(int code) override;
   void SetStandView(View view) override;
   void SetTitleText(View view, unsigned message, unsigned state) override;
-  // The result box's evaluation and camera, the display objects, the aim view and the lasers
-  // come with the target cycle.
-  bool EvaluateLastShot(View, unsigned, float*) override { return false; }
-  void Look(View, const float*) override {}
-  void ClearDisplayObjects() override {}
-  void StartAimView() override {}
-  void ParkLasers() override {}
+  // The result box's evaluation of the view's last shot against the current layout and its
+  // camera there; the engine's display objects; the aim view; the heads' lasers parked.
+  bool EvaluateLastShot(View view, unsigned flags, float pose[6]) override;
+  void Look(View view, const float pose[6]) override;
+  void ClearDisplayObjects() override;
+  void StartAimView() override;
+  void ParkLasers() override;
 
   // The process's copy of the unit's open record (copied at each open).
   static SimOpenRecord& OpenRecordCopy();
@@ -67,6 +67,7 @@ class FrameViews : public FrameViewsPort {
  private:
   CAppData* m_app;
   CVKGraphFunc m_engine;
+  MainWindowServices* m_frame = nullptr;
   bool m_open = false;
   CVKGraphView* ViewOf(View view);
 };

@@ -13,6 +13,10 @@
 #include "foundation/app_data.h"
 #include "foundation/win/message_section.h"
 #include "foundation/win/show_help.h"
+#include "foundation/web_hosts.h"
+#include "sessions/score_upload.h"
+#include "sessions/sound_cue_list.h"
+#include "sessions/win/statistics_dlg.h"
 #include "simulator/sim_events.h"
 
 namespace {
@@ -25,6 +29,15 @@ constexpr DWORD kBarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIB
                             CCS_NOPARENTALIGN | TBSTYLE_FLAT;
 constexpr int kSidePanelWidth = 260;
 constexpr int kRoomLayoutHeight = 180;
+// Commands whose dialogs are not built yet (the user dialogs' user management, the squad editor,
+// the muzzle and auto-release dialogs, the ATA trap dialog): greyed and refused, so that no
+// stand-in writes a file back unchanged.
+constexpr unsigned kCommandsWithoutDialog[] = {32782, 32848, 32867, 32919, 32850};
+bool HasNoDialog(unsigned id) {
+  for (unsigned c : kCommandsWithoutDialog)
+    if (c == id) return true;
+  return false;
+}
 
 HICON LoadFrameIcon(int id) {
   return static_cast<HICON>(
@@ -43,6 +56,7 @@ CMainFrame::CMainFrame() : FrameCore(TheAppData, *this, m_views, *this, *this), 
   shotSound = &m_shotPorts;
   stopMotionPort = &m_stopMotionPorts;
   targetPanes = &m_panesPorts;
+  gameTargets = &m_gameTargets;
   panes = this;
   sessionWindow = &m_sessionWindow;
   squadWindow = &m_sessionWindow;
@@ -205,6 +219,7 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   m_hWndClient = formSplitter;
   UpdateLayout();
   sideSplitter.SetSplitterPos(kSidePanelWidth);
+  for (unsigned id : kCommandsWithoutDialog) UIEnable(static_cast<int>(id), FALSE);
   if (!simulatorOpen) {  // step 29
     UIEnable(ID_CLAY_POSITIONS, FALSE);
     UIEnable(ID_LASER_ANCHOR_ADJUST, FALSE);
@@ -327,6 +342,7 @@ void CMainFrame::ShowStandWindow(bool show) {
   }
   if (standWindow.m_hWnd) standWindow.ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
 }
+// The projector: not built.
 bool CMainFrame::ProjectorWindowExists() { return false; }
 void CMainFrame::SaveSidePanelState() { savedSidePaneMode = sideSplitter.GetSinglePaneMode(); }
 void CMainFrame::SetModeButtons(int mode) { modeButtons = mode; }
@@ -400,6 +416,7 @@ void CMainFrame::ShowWarning(const wchar_t* text) {
   App().Platform().ShowMessageBox(m_hWnd, text, RootText(1), msgbox::kOk | msgbox::kIconWarning);
 }
 
+// The exercise plans' import: not built, the plan is not opened.
 void CMainFrame::OpenExercisePlan(const CString&) {}
 
 CommandLinePort::WorldImport CMainFrame::ImportWorld(const CString&, CString*) { return WorldImport::kNotImported; }
@@ -466,6 +483,7 @@ void CMainFrame::OnAddUser() {
 }
 void CMainFrame::OnManageUsers(int mode) {
   Record("OnManageUsers");
+  if (mode == 0 && HasNoDialog(32782)) return;
   FrameCore::OnManageUsers(mode != 0);
 }
 void CMainFrame::OnEditGun() {
@@ -478,11 +496,11 @@ void CMainFrame::OnAddGun(int type) {
 }
 void CMainFrame::OnAlignMuzzle() {
   Record("OnAlignMuzzle");
-  FrameCore::OnAlignMuzzle();
+  if (!HasNoDialog(32867)) FrameCore::OnAlignMuzzle();
 }
 void CMainFrame::OnAutoReleaseSettings() {
   Record("OnAutoReleaseSettings");
-  FrameCore::OnAutoReleaseSettings();
+  if (!HasNoDialog(32919)) FrameCore::OnAutoReleaseSettings();
 }
 void CMainFrame::OnProjectedTargetPositions() { Record("OnProjectedTargetPositions"); }
 void CMainFrame::OnTargetSelected(int entry) {
@@ -495,10 +513,34 @@ void CMainFrame::SetShooter(CUserDetails* user, CGunDetails* gun, int flags) {
 }
 void CMainFrame::ResetScore() {
   Record("ResetScore");
-  cycle.score = 0;
-  cycle.targetsScored = 0;
-  cycle.roundScore = 0;
+  FrameCore::ResetScore();
 }
+void CMainFrame::PlaySoundSequence(const CSoundCueList& sounds, unsigned) {
+  if (!sounds.IsEmpty()) SimulatorBinding().PlaySoundSequence(sounds.Cues());
+}
+
+void CMainFrame::PlaySoundFile(const wchar_t* name, unsigned) {
+  if (name != nullptr) SimulatorBinding().PlaySoundFile(name);
+}
+
+std::uint32_t CMainFrame::GetUnitSerialNumber() {
+  return m_views.IsSimulatorOpen() ? SimulatorBinding().GetUnitSerialNumber() : 0;
+}
+
+void CMainFrame::PostScoreUpload(const CJsonRoot& data) {
+  const AppDataWebHosts hosts(App());
+  ScoreUpload::SendToScoreService(hosts, data);
+}
+
+void CMainFrame::ShowStatistics(const StatisticsRequest& request) {
+  NoResultsOutputs outputs;  // printing and PDF files come with results output
+  CStatisticsDlg dialog(outputs);
+  dialog.AddEntry(request.shooter, request.shooter != nullptr ? request.shooter->name : CString(), request.log,
+                  request.title);
+  dialog.SetStationList(&request.layouts);
+  dialog.DoModal(m_hWnd);
+}
+
 void CMainFrame::ResetAfterSession() {
   Record("ResetAfterSession");
   FrameCore::ResetAfterSession();
@@ -516,8 +558,11 @@ void CMainFrame::LeaveStopMotion(int resume) {
   Record("LeaveStopMotion");
   FrameCore::LeaveStopMotion(resume);
 }
+// The form has moved the frozen clays; the coaching script's stop-motion value and the target
+// tools panel's own slider follow it once they exist.
 void CMainFrame::StopMotionMoved(int) {}
 
+// The layout chooser: not built, it answers Cancel.
 LayoutChooserPort::Result CMainFrame::Run(const CString&, int) { return Result{}; }
 
 void CMainFrame::Sleep(int milliseconds) { ::Sleep(static_cast<DWORD>(milliseconds)); }
@@ -585,6 +630,7 @@ LRESULT CMainFrame::OnMove(UINT, WPARAM, LPARAM, BOOL&) {
   return 0;
 }
 
+// Nothing to do: the bars and panes cover the whole client area (erasing it would flicker).
 LRESULT CMainFrame::OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
 
 LRESULT CMainFrame::OnSetFocus(UINT, WPARAM, LPARAM, BOOL&) {
@@ -636,6 +682,7 @@ LRESULT CMainFrame::OnActivateApp(UINT, WPARAM wParam, LPARAM, BOOL&) {
   return 0;
 }
 
+// The projector's window is hidden and placed again on a new display: not built.
 LRESULT CMainFrame::OnDisplayChange(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
 
 LRESULT CMainFrame::OnStatusBarDoubleClick(int, LPNMHDR header, BOOL&) {
@@ -748,6 +795,7 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     if (access.AskLevel1Password(nullptr) != 1) return 0;
   }
   Record(route->handler);
+  if (HasNoDialog(id)) return 0;
   if (id == 33019) {
     ::ShellExecuteW(nullptr, nullptr, L"velkoratrigger://", nullptr, nullptr, SW_SHOWNORMAL);
     return 0;
@@ -799,8 +847,10 @@ bool CMainFrame::IsDesignerVisible() {
 void CMainFrame::ShowHelpPage(const wchar_t* page) { ::ShowHelpPage(page); }
 void CMainFrame::CheckCommand(unsigned id, bool check) { UISetCheck(static_cast<int>(id), check); }
 bool CMainFrame::IsCommandChecked(unsigned id) { return (UIGetState(static_cast<int>(id)) & UPDUI_CHECKED) != 0; }
+// The unit system changed: the pane and the main form's distance label say the new one.
 void CMainFrame::SetUnitsPaneText(unsigned message) {
   statusBar.SetPaneText(kPaneUnits, RootText(static_cast<int>(message)));
+  if (mainForm.m_hWnd) mainForm.SetUnitText();
 }
 
 // ---- the small window operations' effects ----

@@ -12,6 +12,7 @@
 
 #include "app/current_objects.h"
 #include "app/frame_core.h"
+#include "app/game_targets.h"
 #include "app/layout_loading.h"
 #include "app/win/frame_cycle_ports.h"
 #include "app/win/frame_panes_ports.h"
@@ -125,6 +126,10 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
     UPDATE_ELEMENT(33013, UPDUI_MENUPOPUP)
     UPDATE_ELEMENT(33019, UPDUI_MENUPOPUP)
     UPDATE_ELEMENT(32957, UPDUI_MENUPOPUP)
+    UPDATE_ELEMENT(32782, UPDUI_MENUPOPUP)
+    UPDATE_ELEMENT(32848, UPDUI_MENUPOPUP)
+    UPDATE_ELEMENT(32867, UPDUI_MENUPOPUP)
+    UPDATE_ELEMENT(32919, UPDUI_MENUPOPUP)
     UPDATE_ELEMENT(kPaneUnits, UPDUI_STATUSBAR)
   END_UPDATE_UI_MAP()
   // clang-format on
@@ -233,6 +238,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameShotPorts m_shotPorts{*this};
   FrameStopMotionPorts m_stopMotionPorts{*this};
   friend class FramePanesPorts;
+  LayoutGameTargets m_gameTargets{layout};
   FramePanesPorts m_panesPorts{*this};
 
   LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
@@ -322,12 +328,21 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   CUserDetails* CurrentUser() override { return currentUser; }
   CGunDetails* CurrentGun() override { return currentGun; }
   void ResetScore() override;
+  // SessionFrame: the engine's sounds and the unit's serial through the simulator view's binding;
+  // the statistics dialog over the frame.
+  void PlaySoundSequence(const CSoundCueList& sounds, unsigned flags) override;
+  void PlaySoundFile(const wchar_t* name, unsigned flags) override;
+  std::uint32_t GetUnitSerialNumber() override;
+  void ShowStatistics(const StatisticsRequest& request) override;
+  // A session's score to the score service of the settings; the outcome is not reported.
+  void PostScoreUpload(const CJsonRoot& data) override;
   void ResetAfterSession() override;
   void ReplayNextShot(int step) override;
   bool EnterStopMotion() override;
   bool ShowStopMotion(int position) override;
   void LeaveStopMotion(int resume) override;
   void StopMotionMoved(int position) override;
+  // The rifle simulation's ballistics library: not bound.
   bool BallisticsBound() override { return false; }
   // The form's target list: the rounds (at least one line), a separator, the targets.
   void FillTargetList() override;
@@ -344,6 +359,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void CameraToStand(int stand, int target) override;
   void PlaceShooter(int stand, int target, double eyeHeight) override;
   void StopSimulator() override;
+  // The rifle simulation and the projector: not built.
   bool RifleSimulationExists() override { return false; }
   void RepaintRifleTargetPlate() override {}
   void ClearProjectorBlankScreen() override {}

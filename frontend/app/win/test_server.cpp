@@ -244,17 +244,30 @@ std::optional<TestCommandEntry> CTestServer::FindCommand(int code, HWND window) 
 
 int CTestServer::SendBytes(std::uint32_t connection, const char* data, std::size_t size) {
   std::lock_guard<std::mutex> hold(m_clientLock);
-  if (m_client == kNoSocket || connection != m_connection) return WSAENOTCONN;
+  if (m_client == kNoSocket || connection != m_connection || connection == m_stalledConnection) return WSAENOTCONN;
+  DWORD stalledSince = 0;
+  bool stalled = false;
   while (size > 0) {
     const int sent = send(m_client, data, static_cast<int>(size), 0);
     if (sent == SOCKET_ERROR) {
       const int error = WSAGetLastError();
       if (error != WSAEWOULDBLOCK) return error;
-      // The peer reads slowly: wait until the socket takes more.
+      // The peer reads slowly: the reply waits a little in all for the socket to take more, then
+      // lets the client go (the listener closes it).
+      const DWORD now = GetTickCount();
+      if (!stalled) stalledSince = now;
+      stalled = true;
+      const DWORD waited = now - stalledSince;
+      if (waited >= kTestSendWaitMs) {
+        m_stalledConnection = connection;
+        DropConnection(connection);
+        return WSAETIMEDOUT;
+      }
+      const DWORD left = kTestSendWaitMs - waited;
       fd_set writable;
       FD_ZERO(&writable);
       FD_SET(m_client, &writable);
-      timeval wait{1, 0};
+      timeval wait{static_cast<long>(left / 1000), static_cast<long>(left % 1000) * 1000};
       select(0, nullptr, &writable, nullptr, &wait);
       continue;
     }

@@ -73,7 +73,9 @@ class CTestServer {
   void ReadClient(bool closed);
   void ProcessLine(const std::string& line);
   void CloseClient();
-  // Sends every byte on the client of that connection; 0 or the socket error.
+  // Sends every byte on the client of that connection; 0 or the socket error. The window thread
+  // sends: a client that takes nothing for kTestSendWaitMs is dropped (WSAETIMEDOUT) and gets
+  // nothing more, so a client that stops reading cannot hold VK2.
   int SendBytes(std::uint32_t connection, const char* data, std::size_t size);
   void DropConnection(std::uint32_t connection);
 
@@ -95,6 +97,7 @@ class CTestServer {
   std::mutex m_clientLock;
   Socket m_client = kNoSocket;
   std::uint32_t m_connection = 0;
+  std::uint32_t m_stalledConnection = 0;  // dropped for not reading: sent nothing more
   TestPasswordGate m_passwords;
   // The listener thread's own.
   TestLineAssembler m_lines;

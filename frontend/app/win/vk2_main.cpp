@@ -23,6 +23,8 @@
 #include "foundation/controls/win/gdiplus_session.h"
 #include "foundation/language.h"
 #include "foundation/win/message_section.h"
+#include "modes/win/game_pictures_win.h"
+#include "sessions/squad.h"
 #include "platform/ui_seam.h"
 
 namespace {
@@ -136,7 +138,7 @@ bool InitApplication(CVKGraphFunc& engine, const wchar_t*) {
     ShowStartupMessage(kNoUsers);
     return false;
   }
-  // Squads: the squad file is read once its reader is part of the program; the list stays empty.
+  ReadSquadFile(app);
   CUserDetailsArray& users = Users(app);
   app.User = CheckedUserIndex(app.User, users.GetCount());
   app.CopyLayoutFolder();
@@ -165,6 +167,8 @@ int RunApplication(const wchar_t* commandLine, int show) {
   CMessageLoop loop;
   TheAppModule().AddMessageLoop(&loop);
   vk::controls::EnsureGdiplusStarted();
+  // Every layout the program loads holds the real game targets, flights and hit zones.
+  WinGameModes gameModes(app);
   auto frame = std::make_unique<CMainFrame>();
   BuildChecksumTables();
   std::srand(static_cast<unsigned>(std::time(nullptr)));

@@ -161,11 +161,11 @@ TEST(TargetRound, ShuffleKeepsTheMultiset) {
 class FakeRules : public TargetRuleLookup {
  public:
   int GetTargetTrapA(int target) const override { return target * 10; }
-  CGameTarget* FindScoringRule(int target, int trap) const override {
+  GameRule* FindScoringRule(int target, int trap) const override {
     ++calls;
     return trap == 20 ? rule : nullptr;
   }
-  CGameTarget* rule = reinterpret_cast<CGameTarget*>(&calls);  // any address stands for a rule
+  GameRule* rule = reinterpret_cast<GameRule*>(&calls);  // any address stands for a rule
   mutable int calls = 0;
 };
 

@@ -350,7 +350,7 @@ class FakeSessionFrame : public SessionFrame {
   }
   void Log(const std::string& call) { calls.push_back(call); }
 
-  CGameTarget* GameTarget() { return reinterpret_cast<CGameTarget*>(&m_gameTargetStandIn); }
+  GameRule* GameTarget() { return reinterpret_cast<GameRule*>(&m_gameTargetStandIn); }
 
   struct PanelMessage {
     WindowHandle panel;

@@ -195,6 +195,10 @@ std::string StepsText(const std::vector<DrawStep>& steps) {
       case DrawOp::kText:
         op = "text";
         break;
+      case DrawOp::kFramePolygon:
+      case DrawOp::kFillPolygon:
+        op = "polygon";
+        break;
     }
     out << op << "(" << s.x << "," << s.y << "," << s.w << "," << s.h << ")" << std::hex << s.argb << std::dec;
     if (s.op == DrawOp::kLine || s.op == DrawOp::kFrameRect) {

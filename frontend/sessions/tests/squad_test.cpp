@@ -242,6 +242,23 @@ TEST(SquadFile, TheConfigurationObjectsListReadsAndReportsAFailedSave) {
   files.fault = nullptr;
   EXPECT_EQ(WriteSquadFile(*app.app), 0);
   EXPECT_EQ(app.platform.saveFailures.size(), 1U);
+  // Read again: the file's squads, not appended to those held.
+  EXPECT_EQ(ReadSquadFile(*app.app), 1);
+}
+
+// A squad added before anything read the file (a squad start right after the program's start)
+// joins the squads saved: the list is the file's from its first use, and the write keeps them.
+TEST(SquadFile, TheFirstUseReadsTheFileSoAWriteKeepsTheSavedSquads) {
+  StartedApp app;
+  app.platform.files.AddFile(app.app->squadsFile, "Squad name: Saved\nMember: Ann\n");
+  auto squad = std::make_unique<CSquad>();
+  squad->name = L"New";
+  Squads(*app.app).Add(std::move(squad));
+  ASSERT_EQ(WriteSquadFile(*app.app), 0);
+  SquadList written;
+  ASSERT_EQ(ReadSquadFile(written, app.platform.files, app.app->squadsFile), 2);
+  EXPECT_EQ(written.Get(0)->name, L"Saved");
+  EXPECT_EQ(written.Get(1)->name, L"New");
 }
 
 }  // namespace

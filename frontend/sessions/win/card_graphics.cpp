@@ -1,6 +1,7 @@
 #include "sessions/win/card_graphics.h"
 
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -79,6 +80,20 @@ void DrawCardSteps(Gdiplus::Graphics& graphics, HDC dc, const std::vector<DrawSt
       case DrawOp::kFrameEllipse: {
         Gdiplus::Pen pen(colour, 1);
         graphics.DrawEllipse(&pen, s.x, s.y, s.w, s.h);
+        break;
+      }
+      case DrawOp::kFramePolygon:
+      case DrawOp::kFillPolygon: {
+        std::vector<Gdiplus::PointF> points;
+        for (size_t i = 0; i + 1 < s.points.size(); i += 2) points.emplace_back(s.points[i], s.points[i + 1]);
+        if (points.size() < 2) break;
+        if (s.op == DrawOp::kFramePolygon) {
+          Gdiplus::Pen pen(colour, s.width);
+          graphics.DrawPolygon(&pen, points.data(), static_cast<INT>(points.size()));
+        } else {
+          Gdiplus::SolidBrush brush(colour);
+          graphics.FillPolygon(&brush, points.data(), static_cast<INT>(points.size()));
+        }
         break;
       }
       case DrawOp::kText: {

@@ -107,7 +107,7 @@ class FakeMainWindow : public MainWindowServices {
   int mainWindow = 0;
   CWorldDefinition* layout = nullptr;
   int stand = 1, station = 1, firstTrap = 1, secondTrap = 0;
-  CGameTarget* game = nullptr;
+  GameRule* game = nullptr;
   CUserDetails* shooter = nullptr;
   CGunDetails* gun = nullptr;
   CShotLog* log = nullptr;
@@ -120,7 +120,7 @@ class FakeMainWindow : public MainWindowServices {
   int GetCurrentStation() override { return station; }
   int GetFirstTrap() override { return firstTrap; }
   int GetSecondTrap() override { return secondTrap; }
-  CGameTarget* GetGameTarget(int) override { return game; }
+  GameRule* GetGameTarget(int) override { return game; }
   CUserDetails* GetShooter(int) override { return shooter; }
   CGunDetails* GetGun(int) override { return gun; }
   CShotLog* GetShotLog() override { return log; }

@@ -94,7 +94,7 @@ struct ShotBench : ViewBench {
 };
 
 // A game rule whose picture the session chooses ("*").
-class StarRule : public CGameTarget {
+class StarRule : public GameRule {
  public:
   int GetTargetNumber() const override { return 0; }
   int GetTrapNumber() const override { return 1; }

@@ -18,6 +18,8 @@
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
 #include "loader_with_stand_ins.h"
+#include "modes/game_target.h"
+#include "modes/win/game_pictures_win.h"
 #include "simulator/win/system_simulator_platform.h"
 #include "simulator/win/vk_graph_view.h"
 
@@ -285,6 +287,53 @@ TEST_F(ViewWindow, LoadAndFrameTimes) {
       "[figures] LoadWorld(starter) %.1f ms; %d frames while moving, %.1f ms a frame (%.1f a second) with the "
       "overlay, %.1f ms without\n",
       loadMs, frames, 1000.0 * seconds / frames, frames / seconds, 1000.0 * bare / 20);
+}
+
+}  // namespace
+
+namespace {
+
+// The woodland layout's birds through the real engine: the view prepares each game trap, and a
+// bird launched straight (no direction bounds, factor, heading or offset) passes each point of
+// its flight, moved by its start, at the point's time.
+TEST_F(ViewWindow, TheEngineFliesTheGameLayoutsBirds) {
+  WinGameModes modes(TheAppData);
+  CWorldDefinition woodland(TheAppData);
+  const CString path = TheAppData.InstallFilePath(L"Layouts4\\woodland-game.wdf");
+  ASSERT_EQ(woodland.Load(path.GetString(), 0), CWorldDefinition::kLoadOk);
+  ASSERT_TRUE(view.LoadWorld(path.GetString(), 0));
+  view.SetWorldExtent(woodland);
+  view.SetEnvironment(nullptr, -1);
+  ASSERT_EQ(woodland.GetScoringRuleCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    CGameTarget* bird = woodland.GetScoringRule(i)->AsGameTarget();
+    ASSERT_NE(bird, nullptr);
+    ASSERT_GE(bird->AttachFlight(&woodland), 2);
+    const int trap = bird->GetTrapNumber();
+    EXPECT_EQ(view.PrepareGameTrap(bird, trap, 0, nullptr, nullptr), 0) << i;
+
+    ASSERT_EQ(bird->GetBound1(), 0);
+    ASSERT_EQ(bird->GetBound2(), 0);
+    const GameFlightHeader* header = bird->PrepareLaunch(0, 0, 0);
+    ASSERT_NE(header, nullptr);
+    LaunchRecord launch{};
+    launch.size = kLaunchRecordSize;
+    ASSERT_EQ(view.Engine().LaunchGameTrap(static_cast<std::uint32_t>(trap), header, bird->GetLaunchRequest(nullptr),
+                                           &launch),
+              0)
+        << i;
+    const CGameFlight& flight = *bird->GetFlight();
+    const float* start = bird->GetStartPosition();
+    for (int k = 0; k < flight.PointCount(); ++k) {
+      const GameFlightPoint& p = *flight.Point(k);
+      ClayPositionRecordEx at{};
+      at.size = sizeof at;
+      at.position.time = p.time;
+      ASSERT_EQ(view.Engine().GetClayPositionEx(static_cast<std::uint32_t>(trap), &at), 0) << i << " " << k;
+      for (int axis = 0; axis < 3; ++axis)
+        EXPECT_NEAR(at.position.position[axis], p.position[axis] + start[axis], 0.001) << i << " " << k << " " << axis;
+    }
+  }
 }
 
 }  // namespace

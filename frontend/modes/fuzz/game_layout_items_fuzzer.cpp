@@ -1,0 +1,71 @@
+// libFuzzer target: a layout's "#HITZONE" line (the input's first line) and "#GAME" line (the
+// rest), cut into fields at commas as the layout reader gives them. A hit-zone set answers a
+// zone index inside its list, its draw steps are finite for finite zones, and a game target
+// keeps at most 100 shooter-position codes and answers only codes it holds.
+#include <string>
+#include <vector>
+
+#include "data/world_definition.h"
+#include "fuzz_input.h"
+#include "modes/game_items.h"
+#include "modes/game_target.h"
+#include "modes_test_support.h"
+
+namespace {
+
+std::vector<CString> Fields(const CString& keyword, const CString& line) {
+  std::vector<CString> fields{keyword};
+  int start = 0;
+  for (;;) {
+    const int comma = line.Find(L',', start);
+    fields.push_back(line.Mid(start, comma < 0 ? line.GetLength() - start : comma - start));
+    if (comma < 0) break;
+    start = comma + 1;
+  }
+  return fields;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace vk::testing;
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const size_t cut = bytes.find('\n');
+  const CString zones = CString::FromUtf8(bytes.substr(0, cut));
+  const CString game = cut == std::string::npos ? CString() : CString::FromUtf8(bytes.substr(cut + 1));
+  vk::fuzz::Choices choices(vk::fuzz::Hash(data, size));
+
+  CTargetShapeSet set(Fields(L"#HITZONE", zones));
+  for (int i = 0; i < 8; ++i) {
+    const float x = static_cast<float>(static_cast<int>(choices.Next() % 2001) - 1000) / 500.0F;
+    const float y = static_cast<float>(static_cast<int>(choices.Next() % 2001) - 1000) / 500.0F;
+    float offset[2] = {0, 0}, rim[2] = {0, 0};
+    const int zone = set.FindNearestZone(x, y, i & 1, offset, rim);
+    VK_FUZZ_CHECK(zone >= -1 && zone < set.Count());
+  }
+  std::vector<DrawStep> steps;
+  set.Draw(steps, ShapeRect{0, 0, 100, 100}, 0.5, 0, 0);
+  VK_FUZZ_CHECK(steps.size() <= static_cast<size_t>(set.Count()));
+
+  // One configuration for every input: making it is most of a run.
+  static ModesFixture& f = *new ModesFixture;
+  f.Files().log.clear();
+  GameModeItems items(f.context);
+  CWorldDefinition layout(*f.app.app);
+  layout.SetItemFactory(items);
+  std::vector<CString> fields = Fields(L"#GAME", game);
+  while (fields.size() < 11) fields.emplace_back();
+  CGameTarget target(f.context, &layout, &fields);
+  VK_FUZZ_CHECK(target.Codes().size() <= CGameTarget::kMaxCodes + 1);
+  VK_FUZZ_CHECK(target.GetSequenceTotal() >= 0);
+  for (int i = 0; i < 120; ++i) {
+    const int code = target.NextSequenceCode(i == 0 ? 0 : 1);
+    bool held = code == 'S';
+    for (char c : target.Codes()) held = held || (c != 0 && c == code);
+    VK_FUZZ_CHECK(held);
+  }
+  std::vector<DrawStep> own;
+  if (target.GetHitModel() != nullptr)
+    target.GetHitModel()->Draw(own, ShapeRect{0, 0, 64, 64}, target.GetImageWidth(), 1, 0);
+  return 0;
+}
