@@ -254,7 +254,9 @@ TEST(GraphViewShots, FlagsOfTheHitDecisionAndTheReevaluation) {
       continue;
     }
     // The exercise judges the record as the engine has just evaluated it.
-    if (c.exercise && c.shots > 0) EXPECT_EQ(exercise.asked.missDistance, 9);
+    if (c.exercise && c.shots > 0) {
+      EXPECT_EQ(exercise.asked.missDistance, 9);
+    }
     const auto items = b.Items();
     if (c.exercise) {
       EXPECT_EQ(items[0], c.verdict);
