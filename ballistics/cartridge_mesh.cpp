@@ -1,4 +1,5 @@
 #include "ballistics/cartridge_mesh.h"
+#include "angles.h"
 
 #include "ballistics/fp_status.h"
 
@@ -9,7 +10,6 @@ namespace trajex {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr float kEndBand = 0.0002f;  // the narrow bands that keep a corner's normals to a strip
 constexpr float kLongPiece = 0.0004f;
 constexpr int kSteps = 30;

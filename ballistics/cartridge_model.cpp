@@ -1,4 +1,5 @@
 #include "ballistics/cartridge_model.h"
+#include "angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +8,6 @@ namespace trajex {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kHalfField = 25 * kPi / 180;  // half of the 50-degree field
 constexpr double kNear = 0.05;
 constexpr double kFar = 10;

@@ -1,4 +1,5 @@
 #include "ballistics/drag.h"
+#include "angles.h"
 
 #include "ballistics/fp_status.h"
 
@@ -10,8 +11,6 @@
 namespace trajex {
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 // Model number + 2 -> table: GS, GI, none, G1, G2, none, none, G5, G6, G7, G8.
 constexpr int kTableOfIndex[11] = {0, 1, -1, 2, 3, -1, -1, 4, 5, 6, 7};
@@ -104,7 +103,7 @@ float EstimateZeroYawDrag(const BulletData& b, const BulletShape& s, float M) {
 
   // Skin friction.
   const float swn = 1.5708f * LN * (1.0f + 1.0f / (8.0f * LN * LN)) * (1.0f + (0.333f + 0.02f / (LN * LN)) * RtR);
-  const float swc = kPi * (L - LN);
+  const float swc = kPiF * (L - LN);
   const float sw = swn + swc;
   const float re = 23296300.0f * M * L * b.diameter;
   const float laminar = 1.328f * Pow(1.0f + 0.12f * M2, -0.12f) / std::sqrt(re);

@@ -1,4 +1,5 @@
 #include "ballistics/exterior.h"
+#include "angles.h"
 
 #include "ballistics/fp_status.h"
 #include "ballistics/step_error.h"
@@ -13,7 +14,6 @@ namespace {
 
 constexpr float kDegToRad = 0.017453292f;
 constexpr float kTwoPi = 6.2831853f;
-constexpr float kPi = 3.14159265f;
 constexpr float kMagnusCoefficient = 0.4f;
 constexpr float kFlightTolerance = 0.001f;
 constexpr float kLargestFlightStep = 0.05f;
@@ -254,11 +254,11 @@ int Flight::Trajectory(const ShotQuery& query, const SightGeometry& sight, ShotR
   const MeteorologyData& met = *in_.meteorology;
   const float rho = in_.air.density;
   const float D = bullet.diameter, D2 = D * D, m = bullet.mass, Ix = in_.axialInertia;
-  kspin_ = rho * kPi * D2 * D2 / 8.0f;
-  kyaw_ = -8.0f * Ix / (rho * kPi * D2 * D);
-  klift_ = rho * kPi * D2 / (8.0f * m);
+  kspin_ = rho * kPiF * D2 * D2 / 8.0f;
+  kyaw_ = -8.0f * Ix / (rho * kPiF * D2 * D);
+  klift_ = rho * kPiF * D2 / (8.0f * m);
   kmagnus_ = D * klift_;
-  kdrag_ = (in_.options & kOptionGeometryDrag) ? klift_ : rho * kPi / (5624.557f * bullet.bc);
+  kdrag_ = (in_.options & kOptionGeometryDrag) ? klift_ : rho * kPiF / (5624.557f * bullet.bc);
   wind_ = Vec3{};
   z0_ = 0.0f;
   coriolis_ = Vec3{};

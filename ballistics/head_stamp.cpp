@@ -1,4 +1,5 @@
 #include "ballistics/head_stamp.h"
+#include "angles.h"
 
 #include "ballistics/cartridge_mesh.h"
 
@@ -10,7 +11,6 @@ namespace trajex {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kCentre = 128;
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "ballistics/interior.h"
+#include "angles.h"
 
 #include "ballistics/fp_status.h"
 #include "ballistics/step_error.h"
@@ -11,7 +12,6 @@ namespace trajex {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr double kPiD = 3.14159265358979323846;
 
 struct AccuracySet {
@@ -31,7 +31,7 @@ constexpr float kPeakPressureResolution = 3447.3787f;  // Pa (half a psi)
 constexpr size_t kMostBurnStates = 400000;
 
 // Per material: volume, axial inertia and first moment per unit density.
-struct Material {
+struct MaterialVolume {
   double volume = 0, inertia = 0, moment = 0;
   void Ring(double ro, double ri, double x, double dx) {
     const double v = kPiD * (ro * ro - ri * ri) * dx;
@@ -109,11 +109,11 @@ Seating SeatingOf(const BulletData& b, const CaseData& c) {
   Seating s;
   const float D = b.diameter, DB = b.baseDiameter, LBT = b.boattailLength;
   s.depth = c.caseLength + b.length - c.overallLength;
-  s.area = kPi * D * D / 4.0f;
+  s.area = kPiF * D * D / 4.0f;
   s.bulletVolume = s.area * (s.depth - LBT);
   if (LBT != 0.0f) {
     const float H = D / ((D - DB) / LBT);
-    s.bulletVolume = s.bulletVolume + kPi * D * D * H / 12.0f - kPi * DB * DB * (H - LBT) / 12.0f;
+    s.bulletVolume = s.bulletVolume + kPiF * D * D * H / 12.0f - kPiF * DB * DB * (H - LBT) / 12.0f;
   }
   return s;
 }
@@ -132,7 +132,7 @@ MassDistribution ComputeMassDistribution(const BulletData& b) {
   // The jacket covers from xj to the base (x from the tip).
   double xj = L;
   if (b.jacketExtent > 0 && t > 0) xj = std::max(0.0, L - std::max<double>(b.jacketExtent, t));
-  Material core, jacket;
+  MaterialVolume core, jacket;
 
   auto slice = [&](double x, double dx, double r) {
     if (dx <= 0) return;
@@ -178,7 +178,7 @@ MassDistribution ComputeMassDistribution(const BulletData& b) {
       }
       const double ca = std::max(0.0, ra - t), ce = std::max(0.0, re - t);
       jacket.Frustum(a, ra, e, re);
-      Material inner;
+      MaterialVolume inner;
       inner.Frustum(a, ca, e, ce);
       jacket.volume -= inner.volume;
       jacket.inertia -= inner.inertia;
@@ -214,7 +214,7 @@ int ComputeCoppock(const CoppockData& in, const BulletData& bullet, const RifleD
   const float eta = in.covolume * 61023.7383f / 2.20461988f;
   const float hl = in.heatLoss;
   const float Wm = (1.0f + in.massAllowance / 100.0f) * bullet.mass * 2.20461988f;
-  const float A = kPi * d * d / 4.0f;
+  const float A = kPiF * d * d / 4.0f;
 
   const float G2 = (1.0f + C / (2.0f * Wm)) / (1.0f + C / (3.0f * Wm));
   const float W1 = C / 3.0f + Wm;
@@ -509,7 +509,7 @@ int BurnSimulation::Simulate(int accuracy, BurnResult& out) {
   res.peakBreechPressure = peak.pressure / k.g;
   res.peakBasePressure = peak.pressure / k.g3;
   res.muzzleEnergy = mass_ * muzzle.v * muzzle.v / 2.0f;
-  const float spin = 2.0f * kPi * muzzle.v / twist_;
+  const float spin = 2.0f * kPiF * muzzle.v / twist_;
   res.spinEnergy = axialInertia_ * spin * spin / 2.0f;
   res.efficiency = res.muzzleEnergy * 100.0f / (k.energy * k.charge);
   shotStartTime_ = t0;

@@ -28,6 +28,9 @@
 #       program fuzz_<name> (run by scripts/fuzz.sh); the native test tree builds the same sources
 #       into the test fuzz_<name>_replay, which runs every seed and kept input once.
 
+option(VK_UNITY "Windows tree: compile each target's sources in batches of eight (unity build)" ON)
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows" AND CMAKE_CROSSCOMPILING)
   set(VK_WIN32 ON)
   set(VK_HOST OFF)

@@ -12,7 +12,7 @@ using namespace trajex::testing;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPiD = 3.141592653589793;
 
 // A powder whose specific energy is that of a common single-base rifle powder.
 PowderData RiflePowder(float charge = 0.00285f) {
@@ -39,13 +39,13 @@ struct Cartridge {
 };
 
 // Volume of a frustum of radii a and b over length h, by the textbook formula.
-double Frustum(double a, double b, double h) { return kPi * h * (a * a + a * b + b * b) / 3; }
+double Frustum(double a, double b, double h) { return kPiD * h * (a * a + a * b + b * b) / 3; }
 
 // Volume of the fixture bullet inside the fixture case: a cylinder down to the boattail, then
 // the boattail frustum.
 double SeatedVolume() {
   const double depth = 0.0513 + 0.0315 - 0.0711;
-  return kPi * 0.00782 * 0.00782 / 4 * (depth - 0.0035) + Frustum(0.00391, 0.00315, 0.0035);
+  return kPiD * 0.00782 * 0.00782 / 4 * (depth - 0.0035) + Frustum(0.00391, 0.00315, 0.0035);
 }
 
 }  // namespace
@@ -186,8 +186,8 @@ TEST(MassDistribution, HomogeneousBulletMatchesClosedForms) {
     volume += v;
     moment += v * (p.x0 + centroid);
     // Integral of pi r^4 / 2 along a linear radius.
-    inertia += std::fabs(p.a - p.b) < 1e-12 ? kPi * std::pow(p.a, 4) / 2 * p.h
-                                            : kPi * p.h * (std::pow(p.b, 5) - std::pow(p.a, 5)) / (10 * (p.b - p.a));
+    inertia += std::fabs(p.a - p.b) < 1e-12 ? kPiD * std::pow(p.a, 4) / 2 * p.h
+                                            : kPiD * p.h * (std::pow(p.b, 5) - std::pow(p.a, 5)) / (10 * (p.b - p.a));
   }
   const double density = 0.01134 / volume;
   EXPECT_NEAR(m.volume, volume, 0.002 * volume);
@@ -332,7 +332,7 @@ TEST(Burn, ResultsAreConsistentWithTheGasLaw) {
     // Free volume: the initial one plus the bore behind the bullet and the burnt powder.
     const double inCase = std::min<double>(s.travel, 0.0513 + 0.0315 - 0.0711);
     const double volume =
-        v0 + kPi * 0.00782 * 0.00782 / 4 * inCase + 4.77e-5 * (s.travel - inCase) + s.burnt * C / 1600;
+        v0 + kPiD * 0.00782 * 0.00782 / 4 * inCase + 4.77e-5 * (s.travel - inCase) + s.burnt * C / 1600;
     EXPECT_NEAR(s.freeVolume, volume, 1e-4 * volume) << "travel " << s.travel;
   }
 }

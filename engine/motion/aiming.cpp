@@ -1,3 +1,4 @@
+#include "head_helpers.h"
 #include "aiming.h"
 
 #include <cmath>
@@ -13,13 +14,6 @@ using engine::LaserTarget;
 using engine::TrapState;
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
-constexpr float kDegree = kPi / 180.0f;
-
-bool Reversed(const EngineState& state, int head, int axis) {
-  return (state.env.simulator.heads[head].servoType[axis] & 1) != 0;
-}
 
 void ServoIntoTarget(LaserTarget* target, float pan, float tilt) {
   target->servo[0] = static_cast<int16_t>(pan);

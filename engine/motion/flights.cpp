@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "head_helpers.h"
 #include "flight_output.h"
 #include "head_motion.h"
 #include "motion.h"
@@ -18,7 +19,6 @@ using link::Signal;
 
 namespace {
 
-Signal MoveTimer(int head) { return head == 0 ? Signal::kMoveTimer0 : Signal::kMoveTimer1; }
 Signal Watchdog(int head) { return head == 0 ? Signal::kWatchdog0 : Signal::kWatchdog1; }
 
 int32_t Pan(uint32_t w) { return static_cast<int32_t>(w & 0xFFFF); }

@@ -1,3 +1,4 @@
+#include "head_helpers.h"
 #include "launch.h"
 
 #include <cmath>
@@ -20,7 +21,6 @@ using engine::Vec3;
 
 namespace {
 
-constexpr float kDegree = 3.14159265358979f / 180.0f;
 constexpr double kDegreeD = 3.14159265358979323846 / 180.0;
 constexpr uint32_t kFallSteps = 100;
 

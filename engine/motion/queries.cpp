@@ -1,3 +1,4 @@
+#include "head_helpers.h"
 #include "queries.h"
 
 #include <cmath>
@@ -20,8 +21,6 @@ using engine::TrapState;
 using engine::Vec3;
 
 namespace {
-
-constexpr float kRadian = 180.0f / 3.14159265358979f;
 
 uint16_t LaunchedTrap(EngineState& state, uint32_t trap, TrapState** row) {
   *row = engine::FindDefinedTrap(state, trap);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "head_helpers.h"
 #include "common/little_endian.h"
 #include "motion.h"
 #include "shot.h"
@@ -17,7 +18,6 @@ using link::Signal;
 
 namespace {
 
-constexpr float kRadian = 180.0f / 3.14159265358979f;
 constexpr float kNoAngle = 1e20f;
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "flight.h"
+#include "head_helpers.h"
 #include "head_index.h"
 #include "imagers.h"
 #include "motion.h"
@@ -21,15 +22,7 @@ using link::Signal;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kDegree = kPi / 180.0f;
 constexpr uint16_t kEnvPlacing = engine::kEnvSimulator | engine::kEnvRoom | engine::kEnvShooter;
-
-Signal MoveTimer(int head) { return head == 0 ? Signal::kMoveTimer0 : Signal::kMoveTimer1; }
-
-bool Reversed(const EngineState& state, int head, int axis) {
-  return (state.env.simulator.heads[head].servoType[axis] & 1) != 0;
-}
 
 uint8_t ModeBits(uint32_t flags) { return static_cast<uint8_t>(((flags & 4) << 4) | (flags & 8)); }
 

@@ -12,7 +12,7 @@ namespace vk::engine {
 namespace {
 
 constexpr float kStep = 0.0872665f;  // 5 degrees
-constexpr float kClose = 0.00001f;
+constexpr float kSamePoint = 0.00001f;
 
 bool Finite(float v) { return std::isfinite(v); }
 
@@ -40,11 +40,11 @@ struct Limits {
   double left, right, nearest;
   bool Pass(P2 p) const {
     const uint16_t f = r.flags;
-    if ((f & kAnchorLowX) && p.x < r.lowX - kClose) return false;
-    if ((f & kAnchorHighX) && p.x > r.highX + kClose) return false;
-    if ((f & kAnchorLowY) && p.y < r.lowY - kClose) return false;
-    if ((f & kAnchorHighY) && p.y > r.highY + kClose) return false;
-    return p.x >= left - kClose && p.x <= right + kClose && p.y >= nearest - kClose;
+    if ((f & kAnchorLowX) && p.x < r.lowX - kSamePoint) return false;
+    if ((f & kAnchorHighX) && p.x > r.highX + kSamePoint) return false;
+    if ((f & kAnchorLowY) && p.y < r.lowY - kSamePoint) return false;
+    if ((f & kAnchorHighY) && p.y > r.highY + kSamePoint) return false;
+    return p.x >= left - kSamePoint && p.x <= right + kSamePoint && p.y >= nearest - kSamePoint;
   }
 };
 
@@ -150,9 +150,9 @@ uint16_t Anchor(EngineState& state, uint32_t trap, int16_t count, AnchorPoint* a
     if (uint16_t e = AnchorWallPoint(state, anchors[i].kind, anchors[i].wallValue, &x, &y)) return e;
     wall[i] = {x, y};
     for (int j = 0; j < i; ++j)
-      if (Norm(wall[i] - wall[j]) < kClose) return vk::kTheAnchorPointsSpecifiedAreInvalid;
+      if (Norm(wall[i] - wall[j]) < kSamePoint) return vk::kTheAnchorPointsSpecifiedAreInvalid;
     horizontal[i] = std::hypot(double{anchors[i].position[0]} - eye.x, double{anchors[i].position[1]} - eye.y);
-    if (!(horizontal[i] >= kClose)) return vk::kAnchorPointAboveOrBelowEye;
+    if (!(horizontal[i] >= kSamePoint)) return vk::kAnchorPointAboveOrBelowEye;
   }
   const RoomRecord& room = state.env.room;
   const double rise0 = double{anchors[0].position[2]} - eye.z;
@@ -200,10 +200,10 @@ uint16_t Anchor(EngineState& state, uint32_t trap, int16_t count, AnchorPoint* a
   // 7. The first anchor's height: the distance from its wall point at which it is seen there.
   if (heightMode) {
     const double h = double{anchors[0].height} - E;
-    if (std::fabs(rise0) < kClose) {
-      if (std::fabs(h) >= kClose) return vk::kVerticalAnchorPointCantBeViewed;
+    if (std::fabs(rise0) < kSamePoint) {
+      if (std::fabs(h) >= kSamePoint) return vk::kVerticalAnchorPointCantBeViewed;
     } else {
-      if (std::fabs(h) < kClose) return vk::kVerticalAnchorPointCantBeViewed;
+      if (std::fabs(h) < kSamePoint) return vk::kVerticalAnchorPointCantBeViewed;
       const double radius = horizontal[0] * h / rise0;
       if (!(radius >= 0)) return vk::kVerticalAnchorPointCantBeViewed;
       circles.push_back({wall[0], radius});
@@ -225,7 +225,7 @@ uint16_t Anchor(EngineState& state, uint32_t trap, int16_t count, AnchorPoint* a
     bool found = false;
     for (double sign : {1.0, -1.0}) {
       const P2 p = c0.centre + u * m + P2{u.y, -u.x} * (sign * a);
-      if (Finite(p) && limits.Pass(p) && Norm(p - wall[n > 1 ? 1 : 0]) > kClose) {
+      if (Finite(p) && limits.Pass(p) && Norm(p - wall[n > 1 ? 1 : 0]) > kSamePoint) {
         result = p;
         found = true;
         break;
@@ -236,7 +236,7 @@ uint16_t Anchor(EngineState& state, uint32_t trap, int16_t count, AnchorPoint* a
     // 9. On the one circle: where the search line meets it, or nearest to the requested position.
     const Circle& c = circles[0];
     const P2 line{double{r->lineEnd[0]} - requested.x, double{r->lineEnd[1]} - requested.y};
-    if ((flags & kAnchorSearchLine) && Norm(line) > kClose) {
+    if ((flags & kAnchorSearchLine) && Norm(line) > kSamePoint) {
       if (uint16_t e = OnSearchLine(c, *r, limits, &result)) return e;
     } else {
       result = OntoCircle(c, requested);
@@ -307,7 +307,8 @@ uint16_t AnchorWallPoint(const EngineState& state, uint16_t kind, float value, f
   const RoomRecord& room = state.env.room;  // the left wall's x is kept negative
   switch (kind & 7) {
     case 0:
-      if (!(value >= room.leftWall - kClose && value <= room.rightWall + kClose)) return vk::kInvalidWallDimension;
+      if (!(value >= room.leftWall - kSamePoint && value <= room.rightWall + kSamePoint))
+        return vk::kInvalidWallDimension;
       *x = value;
       *y = 0;
       return 0;
@@ -355,7 +356,7 @@ uint16_t BringIntoRange(EngineState& state, uint32_t trap, RangeRequest* r) {
   const Vec3 view = TrapViewCoordinates(*row, point);
   const float depth = -view.x, lateral = view.y;
   float step = 0;
-  if (std::hypot(depth, lateral) > kClose) step = std::atan2(lateral, depth) < 0 ? -kStep : kStep;
+  if (std::hypot(depth, lateral) > kSamePoint) step = std::atan2(lateral, depth) < 0 ? -kStep : kStep;
 
   const Vec3 kept = row->view.back;
   auto attempt = [&](float a) {
@@ -388,7 +389,7 @@ uint16_t BringIntoRange(EngineState& state, uint32_t trap, RangeRequest* r) {
   }
   if (good != 0) {
     // The smallest turn that brings the point in: between the last failing and the first good.
-    for (int k = 0; k < 100 && std::fabs(good - failing) >= kClose; ++k) {
+    for (int k = 0; k < 100 && std::fabs(good - failing) >= kSamePoint; ++k) {
       a = (good + failing) / 2;
       if (attempt(a))
         good = a;

@@ -1,3 +1,4 @@
+#include "shot_angles.h"
 #include "aim.h"
 
 #include <algorithm>
@@ -12,8 +13,6 @@
 namespace vk::engine {
 
 namespace {
-
-constexpr float kPiF = 3.1415927f;
 
 // Angles above pi come back by a whole turn.
 float Reduced(float a) { return a > kPiF ? a - 6.2831855f : a; }

@@ -1,3 +1,4 @@
+#include "shot_angles.h"
 #include "perfect_shot.h"
 
 #include <cmath>
@@ -14,7 +15,6 @@ namespace vk::engine {
 
 namespace {
 
-constexpr float kDeg = 0.017453292f;
 constexpr uint32_t kFirstPathSteps = 100;
 constexpr uint32_t kFullPathSteps = 500;
 constexpr uint32_t kPathStepGrowth = 200;

@@ -1,3 +1,4 @@
+#include "shot_angles.h"
 #include "point_of_impact.h"
 
 #include <cmath>
@@ -10,7 +11,6 @@ namespace vk::engine {
 namespace {
 
 constexpr double kPiD = 3.14159265358979323846;
-constexpr float kDeg = 0.017453292f;
 
 // What a point-of-impact search is asked: the board, the aim mark, and either the centre height
 // or the percentage above the mark.

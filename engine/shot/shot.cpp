@@ -1,3 +1,4 @@
+#include "shot_angles.h"
 #include "shot.h"
 
 #include <cmath>
@@ -13,9 +14,6 @@
 namespace vk::engine {
 
 namespace {
-
-constexpr float kDeg = 0.017453292f;
-constexpr float kPiF = 3.1415927f;
 
 // The view's right vector of a direction: up x d, or right when d is (nearly) vertical.
 Vec3 RightAcross(const TrapView& v, Vec3 d) {

@@ -15,19 +15,19 @@ using vk::sound::SoundStreams;
 
 namespace {
 
-vk::sound::WinStreamPlatform& Platform() {
+vk::sound::WinStreamPlatform& SoundPlatform() {
   static auto* platform = new vk::sound::WinStreamPlatform;
   return *platform;
 }
 
 // Never destroyed: while the library is unloaded a stream's thread may still be on its way out.
 SoundStreams& Streams() {
-  static auto* streams = new SoundStreams(Platform());
+  static auto* streams = new SoundStreams(SoundPlatform());
   return *streams;
 }
 
 vk::sound::FlightSoundOutput& Flight() {
-  static auto* output = new vk::sound::FlightSoundOutput(Platform().Device(), [] {
+  static auto* output = new vk::sound::FlightSoundOutput(SoundPlatform().Device(), [] {
     return vk::ui::ShowMessageBoxA(nullptr, vk::sound::kSoundProblemText, vk::sound::kSoundProblemCaption,
                                    MB_RETRYCANCEL | MB_ICONWARNING) == IDRETRY;
   });

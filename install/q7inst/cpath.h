@@ -18,6 +18,12 @@ class IFolders {
   virtual std::string NewTemporaryFile() = 0;
 };
 
+// folder\name, one backslash between them.
+inline std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty() || folder.back() == '\\') return folder + name;
+  return folder + "\\" + name;
+}
+
 enum class PathKind { kWindows = 1, kTemporary = 2, kSystem = 3, kTemporaryFile = 4 };
 
 class CPath {

@@ -35,6 +35,9 @@ class CDeviceInstallInfo {
   DeviceValues values_;
 };
 
+// [Device] value 8: the device's autorun case.
+constexpr int kAutoRunIndex = 8;
+
 // [Device] value 0..8 of the work file (at most 1024 characters); empty for another index.
 std::u16string ReadDeviceValue(IWorkFile& work, int index);
 

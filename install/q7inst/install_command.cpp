@@ -10,12 +10,6 @@ namespace q7 {
 namespace {
 
 constexpr int kSetupPrinterIndex = 7;
-constexpr int kAutoRunIndex = 8;
-
-std::string Join(const std::string& folder, const std::string& name) {
-  if (folder.empty() || folder.back() == '\\') return folder + name;
-  return folder + "\\" + name;
-}
 
 bool Hidden(const std::string& name) { return !name.empty() && name[0] == '.'; }
 
@@ -26,7 +20,7 @@ void CreateFolders(IInstallFiles& files, const std::string& base, const std::str
   while (start < dir.size()) {
     size_t end = dir.find_first_of("\\/", start);
     if (end == std::string::npos) end = dir.size();
-    files.CreateFolder(Join(base, dir.substr(0, end)));
+    files.CreateFolder(JoinPath(base, dir.substr(0, end)));
     start = end + 1;
   }
 }
@@ -36,10 +30,10 @@ void CreateFolders(IInstallFiles& files, const std::string& base, const std::str
 void CopyFolder(IInstallFiles& files, const std::string& from, const std::string& to) {
   for (const IInstallFiles::Entry& entry : files.List(from)) {
     if (!entry.folder) {
-      files.CopyOneFile(Join(from, entry.name), Join(to, entry.name));
+      files.CopyOneFile(JoinPath(from, entry.name), JoinPath(to, entry.name));
     } else if (!Hidden(entry.name)) {
-      files.CreateFolder(Join(to, entry.name));
-      CopyFolder(files, Join(from, entry.name), Join(to, entry.name));
+      files.CreateFolder(JoinPath(to, entry.name));
+      CopyFolder(files, JoinPath(from, entry.name), JoinPath(to, entry.name));
     }
   }
 }
@@ -47,9 +41,9 @@ void CopyFolder(IInstallFiles& files, const std::string& from, const std::string
 void DeleteFolderFiles(IInstallFiles& files, const std::string& folder) {
   for (const IInstallFiles::Entry& entry : files.List(folder)) {
     if (!entry.folder)
-      files.DeleteOneFile(Join(folder, entry.name));
+      files.DeleteOneFile(JoinPath(folder, entry.name));
     else if (!Hidden(entry.name))
-      DeleteFolderFiles(files, Join(folder, entry.name));
+      DeleteFolderFiles(files, JoinPath(folder, entry.name));
   }
 }
 
@@ -80,10 +74,10 @@ int RunPreInstall(const std::string& text, const std::string& key, const CInstal
     WorkFolderOf(files.TemporaryFolder(), config.ProductKey(), "", &base);
     CreateFolders(files, base, subFolder);
     DeleteFolderFiles(files, destination);
-    CopyFolder(files, Join(config.Folder(), path->second), destination);
+    CopyFolder(files, JoinPath(config.Folder(), path->second), destination);
     files.SetCurrentFolder(destination);
     const auto inf = item.find("setupinf");
-    if (inf != item.end()) result = files.RegisterInf(Join(destination, inf->second), destination) ? 1 : -1;
+    if (inf != item.end()) result = files.RegisterInf(JoinPath(destination, inf->second), destination) ? 1 : -1;
     files.SetCurrentFolder(current);
   }
   return result;

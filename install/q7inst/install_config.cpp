@@ -9,11 +9,6 @@ namespace {
 
 constexpr size_t kValueChars = 520;
 
-std::string Join(const std::string& folder, const std::string& name) {
-  if (folder.empty() || folder.back() == '\\') return folder + name;
-  return folder + "\\" + name;
-}
-
 std::vector<std::string> SplitList(const std::string& text) {
   std::vector<std::string> items;
   size_t start = 0;
@@ -53,14 +48,15 @@ bool OsListAllows(const std::string& list) {
 CInstallConfig::CInstallConfig(std::string productKey, const std::string& folder, const IProfile& profile,
                                IConfigHost& host)
     : productKey_(std::move(productKey)), profile_(profile), host_(host), folder_(CutToCharacters(folder, 260)) {
-  path_ = Join(folder_, productKey_ + ".ins");
+  path_ = JoinPath(folder_, productKey_ + ".ins");
   if (!profile_.Exists()) host_.ShowMessage(path_, "Can't read configuration", false);
 
   width_ = profile_.Int("Layout", "Width", 300);
   height_ = profile_.Int("Layout", "Height", 300);
   title_ = profile_.String("Layout", "Title", "", 1024);
   startPage_ = profile_.String("Layout", "Page", "", 1024);
-  if (!startPage_.empty() && (startPage_.size() < 2 || startPage_[1] != ':')) startPage_ = Join(folder_, startPage_);
+  if (!startPage_.empty() && (startPage_.size() < 2 || startPage_[1] != ':'))
+    startPage_ = JoinPath(folder_, startPage_);
 
   for (const std::string& key : profile_.Keys("Install", 8192))
     installItems_.push_back(key + "=" + profile_.String("Install", key, "", kValueChars));
@@ -149,7 +145,7 @@ std::unique_ptr<InstallCommand> CInstallConfig::ReadCommandChained(const std::st
     if (invoke[0] == '*') {
       command->invoke = invoke;
     } else {
-      for (const std::string& item : SplitList(invoke)) command->files.push_back(Join(folder_, item));
+      for (const std::string& item : SplitList(invoke)) command->files.push_back(JoinPath(folder_, item));
       if (!command->files.empty()) command->invoke = command->files.back();
     }
     command->cmdLine = profile_.String(section, "CmdLine", "", 1024);

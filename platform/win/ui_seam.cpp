@@ -104,10 +104,10 @@ struct ModalRun {
   INT_PTR result;
   ModalRun* outer;
 };
-thread_local ModalRun* t_innermost = nullptr;
+thread_local ModalRun* t_innermostModal = nullptr;
 
 ModalRun* FindRun(HWND h) {
-  for (ModalRun* r = t_innermost; r != nullptr; r = r->outer)
+  for (ModalRun* r = t_innermostModal; r != nullptr; r = r->outer)
     if (r->window == h) return r;
   return nullptr;
 }
@@ -178,9 +178,9 @@ INT_PTR RunModalDialog(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLG
   if (!hook) return DialogBoxParamW(instance, templateName, owner, proc, param);
 
   OwnerDisabled disabled(owner);
-  ModalRun run{nullptr, false, 0, t_innermost};
+  ModalRun run{nullptr, false, 0, t_innermostModal};
   // The run is known before WM_INITDIALOG, so a dialog may end itself while it starts.
-  t_innermost = &run;
+  t_innermostModal = &run;
   HWND h = CreateDialogParamW(instance, templateName, owner, proc, param);
   run.window = h;
   if (h && !run.ended) {
@@ -194,7 +194,7 @@ INT_PTR RunModalDialog(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLG
       run.result = answer;
     }
   }
-  t_innermost = run.outer;
+  t_innermostModal = run.outer;
   if (!h) return -1;
   if (IsWindow(h)) DestroyWindow(h);
   return run.result;
@@ -202,7 +202,8 @@ INT_PTR RunModalDialog(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLG
 
 bool EndModal(HWND dialog, INT_PTR result) {
   ModalRun* run = FindRun(dialog);
-  if (!run && t_innermost != nullptr && !t_innermost->window) run = t_innermost;  // still in CreateDialog
+  if (!run && t_innermostModal != nullptr && !t_innermostModal->window)
+    run = t_innermostModal;  // still in CreateDialog
   if (!run) return false;
   if (!run->ended) {
     run->ended = true;

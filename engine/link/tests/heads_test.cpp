@@ -12,8 +12,8 @@ using namespace vk::engine::testing;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
-constexpr double kDeg = kPi / 180;
+constexpr double kPiD = 3.14159265358979;
+constexpr double kDeg = kPiD / 180;
 
 void SetTable(EngineState& state, int head, int axis, std::vector<ServoPoint> points) {
   HeadState& h = state.heads[head];
@@ -157,7 +157,7 @@ TEST(ServoTables, OffsetsReadLaterShiftTablesOnce) {
   EXPECT_NEAR(state.heads[0].angleCorrection[0], 0.0f, 1e-6);
   EXPECT_NEAR(state.heads[0].angleCorrection[1], 0.0f, 1e-6);
   // Limits, corrected: pan at -90 degrees.
-  EXPECT_EQ(state.heads[0].panLimit, static_cast<int16_t>(std::lround(9230 - 1909 * kPi / 2 - 30)));
+  EXPECT_EQ(state.heads[0].panLimit, static_cast<int16_t>(std::lround(9230 - 1909 * kPiD / 2 - 30)));
 }
 
 // An ideal pinhole imager at the head's pivot, looking at the front wall 3 m away: spots of

@@ -14,13 +14,13 @@ using namespace vk::engine::testing;
 
 namespace {
 
-constexpr double kG = 9.81;
+constexpr double kCalibrationG = 9.81;
 
 struct Range {
   EngineState state;
   explicit Range(float density = 0) {
     state.setup = DefaultSetup();
-    state.env.physical.gravity = static_cast<float>(kG);
+    state.env.physical.gravity = static_cast<float>(kCalibrationG);
     state.env.physical.airDensity = density;
     state.env.word = kEnvPhysical;
   }
@@ -42,8 +42,8 @@ struct Range {
 
 // The vacuum elevation at speed v through a point dx ahead and dz above: the root nearer to near.
 double VacuumElevation(double v, double dx, double dz, double near) {
-  double root = std::sqrt(v * v * v * v - kG * (kG * dx * dx + 2 * dz * v * v));
-  double a = std::atan((v * v + root) / (kG * dx)), b = std::atan((v * v - root) / (kG * dx));
+  double root = std::sqrt(v * v * v * v - kCalibrationG * (kCalibrationG * dx * dx + 2 * dz * v * v));
+  double a = std::atan((v * v + root) / (kCalibrationG * dx)), b = std::atan((v * v - root) / (kCalibrationG * dx));
   return std::fabs(a - near) < std::fabs(b - near) ? a : b;
 }
 
@@ -51,8 +51,10 @@ double VacuumElevation(double v, double dx, double dz, double near) {
 // launch, and its lowest and highest elevations to the vacuum elevations through them.
 TEST(TrapCalibration, MeasuredTrapInStillAirFindsTheParabola) {
   const double theta = 20 * 3.14159265358979 / 180, X = 60, xm = 20, z0 = 1;
-  const double v = std::sqrt(kG * X * X / (2 * std::cos(theta) * std::cos(theta) * (z0 + X * std::tan(theta))));
-  const double hm = z0 + xm * std::tan(theta) - kG * xm * xm / (2 * v * v * std::cos(theta) * std::cos(theta));
+  const double v =
+      std::sqrt(kCalibrationG * X * X / (2 * std::cos(theta) * std::cos(theta) * (z0 + X * std::tan(theta))));
+  const double hm =
+      z0 + xm * std::tan(theta) - kCalibrationG * xm * xm / (2 * v * v * std::cos(theta) * std::cos(theta));
   struct Case {
     double low, high;
   } cases[] = {{hm - 1.0, hm + 1.5}, {hm, hm}, {hm - 2.5, hm + 0.5}};
@@ -97,7 +99,7 @@ TEST(TrapCalibration, RollingTargetStopsAtItsTarget) {
   ClayParameters clay = StandardClay();
   ASSERT_EQ(CalibrateTrap(r.state, 3, &clay), 0);
   // Rolling resistance alone on level ground: constant deceleration mu g.
-  EXPECT_NEAR(row.launchSpeed, std::sqrt(2 * 40 * 0.1 * kG), 2e-3);
+  EXPECT_NEAR(row.launchSpeed, std::sqrt(2 * 40 * 0.1 * kCalibrationG), 2e-3);
   ClayPosition end;
   ASSERT_EQ(ClayPositionAtTime(r.state, row, row.segments[0].endTime, 0, &end), 0);
   EXPECT_NEAR(end.position.y, 40, 1e-3);

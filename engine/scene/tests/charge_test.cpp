@@ -15,7 +15,7 @@ using namespace vk::engine::testing;
 
 namespace {
 
-constexpr double kG = 9.81;
+constexpr double kChargeG = 9.81;
 
 // A shooter at (0, 0, 1.5) facing +y, with a point target (a clay that stands still) ahead.
 struct ChargeScene {
@@ -25,7 +25,7 @@ struct ChargeScene {
   explicit ChargeScene(float density = 0, Vec3 clay = {0, 30, 1.5f}) {
     state.setup = DefaultSetup();
     PhysicalRecord& air = state.env.physical;
-    air.gravity = static_cast<float>(kG);
+    air.gravity = static_cast<float>(kChargeG);
     air.airDensity = density;
     air.speedOfSound = 340;
     air.pelletDragLow = 0.45f;
@@ -101,10 +101,10 @@ TEST(ShotPath, VacuumRowsFollowTheParabolaFromTheMuzzle) {
     const FlightSample& r = s.row.shot.path[i];
     EXPECT_NEAR(r.x, m.x + V * u.x * t, 2e-4) << i;
     EXPECT_NEAR(r.y, m.y + V * u.y * t, 2e-4) << i;
-    EXPECT_NEAR(r.z, m.z + V * u.z * t - kG * t * t / 2, 2e-4) << i;
-    EXPECT_NEAR(r.vz, V * u.z - kG * t, 1e-3) << i;
+    EXPECT_NEAR(r.z, m.z + V * u.z * t - kChargeG * t * t / 2, 2e-4) << i;
+    EXPECT_NEAR(r.vz, V * u.z - kChargeG * t, 1e-3) << i;
     // Path length: the arc of the parabola, integrated here by Simpson's rule.
-    auto speed = [&](double x) { return Len({V * u.x, V * u.y, V * u.z - kG * x}); };
+    auto speed = [&](double x) { return Len({V * u.x, V * u.y, V * u.z - kChargeG * x}); };
     double arc = 0;
     const int n = 200;
     for (int j = 0; j < n; ++j) {
@@ -205,7 +205,7 @@ TEST(ShotPath, PositionsAtTimesBetweenAndBeyondTheRows) {
   for (double t : {2.5 * step, 123.4 * step, 500.0 * step + 0.3, 520.0 * step}) {
     FlightSample p = ShotPositionAtTime(s.state, s.row, static_cast<float>(t));
     EXPECT_NEAR(p.y, m.y + 400 * u.y * t, 1e-3 + 1e-4 * t * 400) << t;
-    EXPECT_NEAR(p.z, m.z + 400 * u.z * t - kG * t * t / 2, 1e-3 + 1e-4 * t * 400) << t;
+    EXPECT_NEAR(p.z, m.z + 400 * u.z * t - kChargeG * t * t / 2, 1e-3 + 1e-4 * t * 400) << t;
   }
   // Times that are not numbers, infinite or negative answer without failing.
   for (float t : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1.0f, 1e30f})
@@ -234,7 +234,7 @@ TEST(ClosestApproach, ChargeAgainstAStillClay) {
     ASSERT_EQ(FindClosestApproach(s.state, s.row, 1.0f, c.clay, true, &ca), 0);
     V3 m = D(Vec3{s.row.shot.path[0].x, s.row.shot.path[0].y, s.row.shot.path[0].z});
     V3 u = D(s.row.shot.shotDirection);
-    auto charge = [&](double t) { return m + u * (c.speed * t) + V3{0, 0, -kG * t * t / 2}; };
+    auto charge = [&](double t) { return m + u * (c.speed * t) + V3{0, 0, -kChargeG * t * t / 2}; };
     auto distance = [&](double t) { return Len(charge(t) - D(c.clay)); };
     double t = Minimum(distance, 0, 1);  // golden-section search
     EXPECT_NEAR(ca.time, t, 2e-4) << c.clay.y;

@@ -12,15 +12,15 @@ using vk::engine::testing::StandardClay;
 
 namespace {
 
-constexpr double kG = 9.80665;
-constexpr float kRad = 3.14159265358979f / 180.0f;
+constexpr double kStandardG = 9.80665;
+constexpr float kRadF = 3.14159265358979f / 180.0f;
 
 struct Flight {
   EngineState state;
   TrapState* row = nullptr;
 
   Flight(Vec3 P, Vec3 T, float speed, uint16_t kind = kTrapAngle, float density = 0) {
-    state.env.physical.gravity = static_cast<float>(kG);
+    state.env.physical.gravity = static_cast<float>(kStandardG);
     state.env.physical.airDensity = density;
     state.setup.MaxStationaryTime = 20;
     TrapDefinition d{};
@@ -47,23 +47,23 @@ TEST(Flight, VacuumPathMatchesTheParabola) {
   } cases[] = {{1, 25, 30, 0}, {1.5f, 30, 10, 20}, {0.5f, 18, 55, -35}, {0, 20, 40, 0}, {3, 22, -5, 10}};
   for (const Case& c : cases) {
     Flight f({0, 0, c.z0}, {0, 50, c.z0}, c.speed);
-    ASSERT_EQ(ComputeTrapFlight(f.state, *f.row, 0, c.azimuth * kRad, c.elevation * kRad, 0), 0);
-    double e = c.elevation * kRad, a = c.azimuth * kRad;
+    ASSERT_EQ(ComputeTrapFlight(f.state, *f.row, 0, c.azimuth * kRadF, c.elevation * kRadF, 0), 0);
+    double e = c.elevation * kRadF, a = c.azimuth * kRadF;
     double vh = c.speed * std::cos(e), vz = c.speed * std::sin(e);
     double vx = vh * std::sin(a), vy = vh * std::cos(a);
-    double landing = (vz + std::sqrt(vz * vz + 2 * kG * c.z0)) / kG;
+    double landing = (vz + std::sqrt(vz * vz + 2 * kStandardG * c.z0)) / kStandardG;
     auto expectAt = [&](double t, const char* what) {
       ClayPosition p = f.At(static_cast<float>(t));
       EXPECT_NEAR(p.position.x, vx * t, 2e-3) << what << " elevation " << c.elevation;
       EXPECT_NEAR(p.position.y, vy * t, 2e-3) << what << " elevation " << c.elevation;
-      EXPECT_NEAR(p.position.z, c.z0 + vz * t - kG * t * t / 2, 2e-3) << what << " elevation " << c.elevation;
-      EXPECT_NEAR(p.velocity.z, vz - kG * t, 2e-3) << what;
+      EXPECT_NEAR(p.position.z, c.z0 + vz * t - kStandardG * t * t / 2, 2e-3) << what << " elevation " << c.elevation;
+      EXPECT_NEAR(p.velocity.z, vz - kStandardG * t, 2e-3) << what;
       EXPECT_NEAR(p.horizontal, vh * t, 2e-3) << what;
     };
     expectAt(0, "launch");
     if (vz > 0) {
-      expectAt(vz / kG, "apex");
-      EXPECT_NEAR(f.At(static_cast<float>(vz / kG)).velocity.z, 0, 2e-3);
+      expectAt(vz / kStandardG, "apex");
+      EXPECT_NEAR(f.At(static_cast<float>(vz / kStandardG)).velocity.z, 0, 2e-3);
     }
     expectAt(landing * 0.37, "in flight");
     EXPECT_NEAR(f.row->segments[0].endTime, landing, 2e-4) << c.elevation;
@@ -76,27 +76,27 @@ TEST(Flight, VacuumPathMatchesTheParabola) {
 
 TEST(Flight, GroundStartEndsAfterTwiceTheRiseTime) {
   Flight f({0, 0, 0}, {0, 50, 0}, 20, kTrapAngle);
-  ASSERT_EQ(ComputeTrapFlight(f.state, *f.row, 0, 0, 30 * kRad, 0), 0);
-  double vz = 20 * std::sin(30 * kRad);
-  EXPECT_NEAR(f.row->segments[0].interval * 200, 2 * vz / kG, 1e-5);
-  EXPECT_NEAR(f.row->segments[0].endTime, 2 * vz / kG, 1e-4 + 1e-6);
+  ASSERT_EQ(ComputeTrapFlight(f.state, *f.row, 0, 0, 30 * kRadF, 0), 0);
+  double vz = 20 * std::sin(30 * kRadF);
+  EXPECT_NEAR(f.row->segments[0].interval * 200, 2 * vz / kStandardG, 1e-5);
+  EXPECT_NEAR(f.row->segments[0].endTime, 2 * vz / kStandardG, 1e-4 + 1e-6);
 }
 
 TEST(Flight, StepCountPersistsAcrossLaunches) {
   Flight f({0, 0, 1}, {0, 50, 1}, 25);
-  ASSERT_EQ(ComputeTrapFlight(f.state, *f.row, 50, 0, 30 * kRad, 0), 0);
+  ASSERT_EQ(ComputeTrapFlight(f.state, *f.row, 50, 0, 30 * kRadF, 0), 0);
   EXPECT_EQ(f.row->segments[0].steps, 50u);
   float interval = f.row->segments[0].interval;
-  ASSERT_EQ(ComputeTrapFlight(f.state, *f.row, 0, 0, 10 * kRad, 0), 0);
+  ASSERT_EQ(ComputeTrapFlight(f.state, *f.row, 0, 0, 10 * kRadF, 0), 0);
   EXPECT_EQ(f.row->segments[0].steps, 50u);
   EXPECT_EQ(f.row->segments[0].interval, interval);
-  ASSERT_EQ(ComputeTrapFlight(f.state, *f.row, 100, 0, 10 * kRad, 0), 0);
+  ASSERT_EQ(ComputeTrapFlight(f.state, *f.row, 100, 0, 10 * kRadF, 0), 0);
   EXPECT_EQ(f.row->segments[0].steps, 100u);
 }
 
 TEST(Flight, QueriesAtSamplesAndBeyond) {
   Flight f({0, 0, 1}, {0, 50, 1}, 25);
-  ASSERT_EQ(ComputeTrapFlight(f.state, *f.row, 0, 0, 20 * kRad, 0), 0);
+  ASSERT_EQ(ComputeTrapFlight(f.state, *f.row, 0, 0, 20 * kRadF, 0), 0);
   const FlightSegment& seg = f.row->segments[0];
   ClayPosition p = f.At(7 * seg.interval);
   EXPECT_EQ(p.position.z, seg.samples[7].z);
@@ -113,8 +113,8 @@ TEST(Flight, QueriesAtSamplesAndBeyond) {
 
 TEST(Flight, FindClayTimeByDistance) {
   Flight f({0, 0, 1}, {0, 50, 1}, 25);
-  ASSERT_EQ(ComputeTrapFlight(f.state, *f.row, 0, 0, 20 * kRad, 0), 0);
-  double vh = 25 * std::cos(20 * kRad);
+  ASSERT_EQ(ComputeTrapFlight(f.state, *f.row, 0, 0, 20 * kRadF, 0), 0);
+  double vh = 25 * std::cos(20 * kRadF);
   for (float L : {5.0f, 20.0f, 31.5f}) {
     float t = -1;
     Vec3 at;
@@ -135,12 +135,12 @@ TEST(Flight, FindClayTimeByDistance) {
 
 TEST(Flight, ImpossibleStartsAreRefused) {
   Flight below({0, 0, -10}, {0, 50, -10}, 5);
-  EXPECT_EQ(ComputeTrapFlight(below.state, *below.row, 0, 0, 10 * kRad, 0), vk::kFlightPathIsImpossible);
+  EXPECT_EQ(ComputeTrapFlight(below.state, *below.row, 0, 0, 10 * kRadF, 0), vk::kFlightPathIsImpossible);
   Flight noGravity({0, 0, 1}, {0, 50, 1}, 5);
   noGravity.state.env.physical.gravity = 0;
-  EXPECT_EQ(ComputeTrapFlight(noGravity.state, *noGravity.row, 0, 0, 10 * kRad, 0), vk::kFlightPathIsImpossible);
+  EXPECT_EQ(ComputeTrapFlight(noGravity.state, *noGravity.row, 0, 0, 10 * kRadF, 0), vk::kFlightPathIsImpossible);
   Flight downwards({0, 0, 0}, {0, 50, 0}, 5);
-  EXPECT_EQ(ComputeTrapFlight(downwards.state, *downwards.row, 0, 0, -10 * kRad, 0), vk::kFlightPathIsImpossible);
+  EXPECT_EQ(ComputeTrapFlight(downwards.state, *downwards.row, 0, 0, -10 * kRadF, 0), vk::kFlightPathIsImpossible);
 }
 
 TEST(Flight, ClayParametersAreChecked) {
@@ -170,9 +170,9 @@ TEST(Flight, ClayParametersAreChecked) {
   row.model.windInput[0] = 2;
   row.model.windInput[1] = -3;
   ASSERT_EQ(SetTrapParameters(row, StandardClay()), 0);
-  EXPECT_NEAR(row.model.clay.minimumDragAngle, std::sin(-10 * kRad), 1e-6);
-  EXPECT_NEAR(row.model.clay.liftPeakAngle, -10 * kRad, 1e-6);
-  EXPECT_NEAR(row.model.clay.liftTroughAngle, 20 * kRad, 1e-6);
+  EXPECT_NEAR(row.model.clay.minimumDragAngle, std::sin(-10 * kRadF), 1e-6);
+  EXPECT_NEAR(row.model.clay.liftPeakAngle, -10 * kRadF, 1e-6);
+  EXPECT_NEAR(row.model.clay.liftTroughAngle, 20 * kRadF, 1e-6);
   EXPECT_EQ(row.model.wind.x, 2.0f);
   EXPECT_EQ(row.model.wind.y, -3.0f);
   EXPECT_EQ(row.model.wind.z, 0.0f);
@@ -195,7 +195,7 @@ TEST(Flight, DragAndLiftAtTheirMarkedAngles) {
   const double rho = 1.2, s = 20;
   for (const Case& k : cases) {
     Flight f({0, 0, 1}, {0, 50, 1}, 20, kTrapAngle, static_cast<float>(rho));
-    double alpha = k.alphaDegrees * kRad;
+    double alpha = k.alphaDegrees * kRadF;
     f.row->model.axis = {0, static_cast<float>(std::sin(alpha)), static_cast<float>(std::cos(alpha))};
     Vec3 a = FlightAcceleration(f.state, *f.row, 0, {0, 0, 5}, {0, static_cast<float>(s), 0});
     double pressure =
@@ -203,7 +203,7 @@ TEST(Flight, DragAndLiftAtTheirMarkedAngles) {
     if (k.drag >= 0) {
       EXPECT_NEAR(a.y, -k.drag * pressure, 1e-3 * pressure + 1e-4) << k.alphaDegrees;
     }
-    EXPECT_NEAR(a.z + kG, k.lift * pressure, 1e-3 * pressure + 1e-4) << k.alphaDegrees;
+    EXPECT_NEAR(a.z + kStandardG, k.lift * pressure, 1e-3 * pressure + 1e-4) << k.alphaDegrees;
     EXPECT_NEAR(a.x, 0, 1e-5);
   }
 }
@@ -239,7 +239,7 @@ TEST(Flight, DragPathAgreesWithAFineIntegrator) {
   Flight f({0, 0, 1}, {0, 60, 1}, 28, kTrapAngle, static_cast<float>(rho));
   ASSERT_EQ(SetTrapParameters(*f.row, clay), 0);
   f.row->model.wind = {2, 0, 0};
-  const double elevation = 15 * kRad;
+  const double elevation = 15 * kRadF;
   ASSERT_EQ(ComputeTrapFlight(f.state, *f.row, 0, 0, static_cast<float>(elevation), 0), 0);
   // Disc axis: the trap's up turned with the elevation.
   double N[3] = {0, -std::sin(elevation), std::cos(elevation)};
@@ -254,7 +254,7 @@ TEST(Flight, DragPathAgreesWithAFineIntegrator) {
     double area = std::sqrt(1 - K * K) * clay.edgeArea + std::fabs(K) * clay.faceArea;
     double drag = 0.5 * area * rho * s * s / (2 * clay.mass);
     for (int k = 0; k < 3; ++k) a[k] = -drag * r[k] / s;
-    a[2] -= kG;
+    a[2] -= kStandardG;
   };
   const double h = 1e-4;
   double t = 0;
@@ -291,7 +291,7 @@ TEST(Flight, DragPathAgreesWithAFineIntegrator) {
 // samples: the refined end time and a fall's landing state lie where the path meets the ground.
 TEST(Flight, TheLandingIsFoundBetweenSamples) {
   Flight f({0, 0, 1}, {0, 60, 1}, 28, kTrapAngle, 1.225f);
-  ASSERT_EQ(ComputeTrapFlight(f.state, *f.row, 0, 0, 15 * kRad, 0), 0);
+  ASSERT_EQ(ComputeTrapFlight(f.state, *f.row, 0, 0, 15 * kRadF, 0), 0);
   const float end = f.row->segments[0].endTime;
   ClayPosition at = f.At(end);
   EXPECT_NEAR(at.position.z, 0, std::fabs(at.velocity.z) * 1e-4 + 1e-5);
@@ -311,15 +311,15 @@ TEST(Flight, TheLandingIsFoundBetweenSamples) {
   EXPECT_NEAR(f.row->fall.landing[2], 0, std::fabs(at.velocity.z) * 1e-4 + 1e-5);
   EXPECT_NEAR(f.row->fall.landing[0], at.position.x, 1e-3);
   EXPECT_NEAR(f.row->fall.landingVelocity[2], at.velocity.z, 1e-2);
-  EXPECT_LT(landed, std::sqrt(2 * 3 / kG) + 0.05) << "drag makes the fall no shorter than in vacuum";
-  EXPECT_GT(landed, std::sqrt(2 * 3 / kG));
+  EXPECT_LT(landed, std::sqrt(2 * 3 / kStandardG) + 0.05) << "drag makes the fall no shorter than in vacuum";
+  EXPECT_GT(landed, std::sqrt(2 * 3 / kStandardG));
 }
 
 TEST(Flight, RollingTargetStopsWhereFrictionSays) {
   Flight f({0, 0, 0}, {0, 30, 0}, 10, kTrapRolling);
   f.row->launchSpeed = 10;
   ASSERT_EQ(PrepareRollingModel(f.state, *f.row), 0);
-  double d = 0.1 * kG;
+  double d = 0.1 * kStandardG;
   EXPECT_NEAR(f.row->model.rollingDeceleration, d, 1e-5);
   ASSERT_EQ(ComputeTrapFlight(f.state, *f.row, 0, 0, 0, 0), 0);
   EXPECT_NEAR(f.row->segments[0].endTime, 10 / d, 2e-4);
@@ -356,10 +356,10 @@ TEST(Flight, PointTargetStaysPut) {
 TEST(Flight, MeasureFlightFindsTheHeightAtTheMeasuringDistance) {
   Flight f({0, 0, 1}, {0, 50, 1}, 25);
   f.row->measuringDistance = 20;
-  ASSERT_EQ(ComputeTrapFlight(f.state, *f.row, 0, 0, 20 * kRad, 0), 0);
-  double vh = 25 * std::cos(20 * kRad), vz = 25 * std::sin(20 * kRad);
+  ASSERT_EQ(ComputeTrapFlight(f.state, *f.row, 0, 0, 20 * kRadF, 0), 0);
+  double vh = 25 * std::cos(20 * kRadF), vz = 25 * std::sin(20 * kRadF);
   double t = 20 / vh;
-  EXPECT_NEAR(MeasureFlight(f.state, *f.row), 1 + vz * t - kG * t * t / 2, 5e-3);
+  EXPECT_NEAR(MeasureFlight(f.state, *f.row), 1 + vz * t - kStandardG * t * t / 2, 5e-3);
 }
 
 TEST(Flight, GamePathStepIsCatmullRom) {

@@ -19,7 +19,7 @@ using namespace vk::engine::testing;
 
 namespace {
 
-constexpr double kRad = 3.14159265358979323846 / 180;
+constexpr double kRadD = 3.14159265358979323846 / 180;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
@@ -416,11 +416,11 @@ TEST(GamePath, Placement) {
        }},
       {"yawed 90 degrees right", kGamePathTurn, 0, 90, 0,
        [&](V3 r) {
-         return V3{2, 3, 4} + rotZ(r, 90 * kRad);
+         return V3{2, 3, 4} + rotZ(r, 90 * kRadD);
        }},
       {"yaw and the launch's azimuth add", kGamePathTurn, 0, 30, 0.5f,
        [&](V3 r) {
-         return V3{2, 3, 4} + rotZ(r, 30 * kRad + 0.5);
+         return V3{2, 3, 4} + rotZ(r, 30 * kRadD + 0.5);
        }},
       {"the launch's azimuth alone", 0, 0, 0, -0.25f,
        [&](V3 r) {
@@ -471,25 +471,25 @@ TEST(GamePath, PitchAndRoll) {
   pitched.header.options = kGamePathTurn;
   pitched.header.pitch = 30;
   ASSERT_EQ(pitched.Fly(), 0);
-  EXPECT_NEAR(pitched.points[1].placed[1], 10 * std::cos(30 * kRad), 1e-4);
-  EXPECT_NEAR(pitched.points[1].placed[2], 5 + 10 * std::sin(30 * kRad), 1e-4);
+  EXPECT_NEAR(pitched.points[1].placed[1], 10 * std::cos(30 * kRadD), 1e-4);
+  EXPECT_NEAR(pitched.points[1].placed[2], 5 + 10 * std::sin(30 * kRadD), 1e-4);
   GamePath rolled(path);
   rolled.header.options = kGamePathTurn;
   rolled.header.roll = 30;
   ASSERT_EQ(rolled.Fly(), 0);
-  EXPECT_NEAR(rolled.points[2].placed[0], 10 * std::cos(30 * kRad), 1e-4);
-  EXPECT_NEAR(rolled.points[2].placed[2], 5 - 10 * std::sin(30 * kRad), 1e-4);
+  EXPECT_NEAR(rolled.points[2].placed[0], 10 * std::cos(30 * kRadD), 1e-4);
+  EXPECT_NEAR(rolled.points[2].placed[2], 5 - 10 * std::sin(30 * kRadD), 1e-4);
 }
 
 // The launch's elevation turns a climbing (or falling) start about the horizontal axis across
 // it; a level start, and a vertical one that has no such axis, are left as they are.
 TEST(GamePath, ElevationOfTheStart) {
-  const float E = 10 * static_cast<float>(kRad);
+  const float E = 10 * static_cast<float>(kRadD);
   // Climbing at 45 degrees along +y: raised to 55 degrees about +x.
   GamePath climbing({Start(0, 0, 1, 5), AtSpeed(0, 10, 11, 5), AtSpeed(0, 20, 21, 5)});
   ASSERT_EQ(climbing.Fly(0, E), 0);
   const V3 second = D(climbing.points[1].placed) - V3{0, 0, 1};
-  EXPECT_NEAR(std::atan2(second.z, second.y), 55 * kRad, 1e-4);
+  EXPECT_NEAR(std::atan2(second.z, second.y), 55 * kRadD, 1e-4);
   EXPECT_NEAR(Len(second), std::sqrt(200.0), 1e-4);
   EXPECT_NEAR(second.x, 0, 1e-5);
 

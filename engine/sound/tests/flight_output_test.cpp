@@ -38,7 +38,7 @@ SoundTarget At(float distance, uint16_t flags = 0) {
 }
 
 template <class F>
-bool Eventually(F f) {
+bool EventuallyHeard(F f) {
   for (int i = 0; i < 20000; ++i) {
     if (f()) return true;
     std::this_thread::sleep_for(1ms);
@@ -174,7 +174,7 @@ TEST_F(Output, TheSoundCheckLoopsTheFlightUntilItEnds) {
     return c;
   });
   EXPECT_TRUE(output.CheckRunning());
-  ASSERT_TRUE(Eventually([&] { return starts >= 2; })) << "replayed after its pause";
+  ASSERT_TRUE(EventuallyHeard([&] { return starts >= 2; })) << "replayed after its pause";
   EXPECT_GT(out.Writes().size(), 2u);
   output.EndCheck();
   EXPECT_FALSE(output.IsOpen());

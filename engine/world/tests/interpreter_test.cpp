@@ -27,15 +27,15 @@ void ExpectGlobals(const GlobalCase* cases, size_t count) {
   }
 }
 
-struct ErrorCase {
+struct SceneErrorCase {
   const char* scene;
   uint16_t error;
   uint16_t line;
 };
 
-void ExpectErrors(const ErrorCase* cases, size_t count) {
+void ExpectErrors(const SceneErrorCase* cases, size_t count) {
   for (size_t i = 0; i < count; ++i) {
-    const ErrorCase& c = cases[i];
+    const SceneErrorCase& c = cases[i];
     SCOPED_TRACE(c.scene);
     World world;
     RunResult r = world.Run(c.scene);
@@ -84,7 +84,7 @@ TEST(Interpreter, VariablesAndScopes) {
       {"GLOBAL G: G = G + 1", "G", 1},
   };
   ExpectGlobals(cases, std::size(cases));
-  const ErrorCase errors[] = {
+  const SceneErrorCase errors[] = {
       {"{ X = 1 }: GLOBAL R = X", kErrUndefinedName, 1},
       {"{ LOCAL X = 1 }: GLOBAL R = X", kErrUndefinedName, 1},
       {"WHILE 0 {}: I = 0: WHILE I < 2 { I = I + 1: Y = 1 }: GLOBAL R = Y", kErrUndefinedName, 1},
@@ -123,7 +123,7 @@ TEST(Interpreter, Functions) {
 }
 
 TEST(Interpreter, FunctionFaults) {
-  const ErrorCase cases[] = {
+  const SceneErrorCase cases[] = {
       {"FUNC F A {}\r\nF 1, UNDEFINED", kErrTooManyParameters, 2},
       {"FUNC F A, B {}\r\nF 1", kErrTooFewParameters, 2},
       {"FUNC F A {}\r\nF 1,", kErrInvalidCallParameters, 2},
@@ -153,7 +153,7 @@ TEST(Interpreter, FunctionFaults) {
 }
 
 TEST(Interpreter, StatementFaults) {
-  const ErrorCase cases[] = {
+  const SceneErrorCase cases[] = {
       {"\r\n\r\nX = 1/0", kErrDivisionByZero, 3},
       {"{\r\nX = 1", kErrBlockOpenAtEnd, 2},
       {"X = 1\r\n}", kErrExtraCloseBrace, 2},

@@ -9,7 +9,7 @@ namespace vk::engine::testing {
 namespace {
 
 constexpr float kHalfPi = 1.57079633f;
-constexpr float kS = 0.70710678f;
+constexpr float kSin45 = 0.70710678f;
 
 // A tetrahedron with its outward corner normals; one material, one part, no joints.
 ModelSpec Tetrahedron() {
@@ -150,9 +150,9 @@ TEST_F(Models, PosesInterpolateTheKeyframes) {
     int pose;
     Vec3 v0, v1, v2;
   } cases[] = {
-      {0, {0, 0, 0}, {1, 0, 1}, {0, 1, 1}},              // rest
-      {1, {10, 0, 0}, {10, 1, 1}, {9, 0, 1}},            // frame 11: exact keyframes
-      {2, {5, 0, 0}, {5 + kS, kS, 1}, {5 - kS, kS, 1}},  // frame 6: halfway
+      {0, {0, 0, 0}, {1, 0, 1}, {0, 1, 1}},                              // rest
+      {1, {10, 0, 0}, {10, 1, 1}, {9, 0, 1}},                            // frame 11: exact keyframes
+      {2, {5, 0, 0}, {5 + kSin45, kSin45, 1}, {5 - kSin45, kSin45, 1}},  // frame 6: halfway
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pose);
@@ -386,9 +386,9 @@ TEST_F(Animation, RepeatsAndEndsExactlyOnTheEndFrame) {
   EXPECT_TRUE(Near(V(0, 1), {1, 0, 1}, 1e-4f));
   EXPECT_TRUE(world.w().instances[5].animating);
   EXPECT_TRUE(At(1500));  // half a cycle: frame 6
-  EXPECT_TRUE(Near(V(0, 1), {5 + kS, kS, 1}, 1e-4f));
+  EXPECT_TRUE(Near(V(0, 1), {5 + kSin45, kSin45, 1}, 1e-4f));
   EXPECT_TRUE(At(2500));  // the second cycle, halfway again
-  EXPECT_TRUE(Near(V(0, 1), {5 + kS, kS, 1}, 1e-4f));
+  EXPECT_TRUE(Near(V(0, 1), {5 + kSin45, kSin45, 1}, 1e-4f));
   EXPECT_TRUE(At(4000));  // three seconds: the end frame
   EXPECT_TRUE(Near(V(0, 1), {10, 1, 1}, 1e-4f));
   EXPECT_EQ(Queued(), 0u);
@@ -406,7 +406,7 @@ TEST_F(Animation, PoseWaitsItsTurnOnABusyInstance) {
   At(2000);  // the animation ends
   EXPECT_EQ(Queued(), 1u);
   EXPECT_TRUE(At(2001));  // then the pose, moved up 3
-  EXPECT_TRUE(Near(V(0, 1), {5 + kS, kS, 4}, 1e-4f));
+  EXPECT_TRUE(Near(V(0, 1), {5 + kSin45, kSin45, 4}, 1e-4f));
   EXPECT_EQ(Queued(), 0u);
 }
 

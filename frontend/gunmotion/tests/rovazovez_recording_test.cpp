@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPiD = 3.14159265358979323846;
 
 struct SetClock : RecordingClock {
   RecordingTime now;
@@ -276,12 +276,12 @@ TEST(RovAzovezRecording, AnAimPointAboveHalfATurnIsFolded) {
     float x, y, zOut;
   } cases[] = {
       // 7π/4 is drawn as π/4.
-      {7 * kPi / 4, 0, 0, static_cast<float>(std::cos(kPi / 4)), static_cast<float>(std::sin(kPi / 4)), 0},
-      {7 * kPi / 4, 0, 1, static_cast<float>(-std::cos(kPi / 4)), static_cast<float>(std::sin(kPi / 4)), 0},
-      {kPi / 4, 0, 0, static_cast<float>(std::cos(kPi / 4)), static_cast<float>(std::sin(kPi / 4)), 0},
-      {kPi / 3, kPi / 6, 0, static_cast<float>(std::cos(kPi / 3) * std::cos(kPi / 6)),
-       static_cast<float>(std::sin(kPi / 3) * std::cos(kPi / 6)), 0.5F},
-      {-kPi / 2, 0, 1, static_cast<float>(-std::cos(-kPi / 2)), -1, 0},
+      {7 * kPiD / 4, 0, 0, static_cast<float>(std::cos(kPiD / 4)), static_cast<float>(std::sin(kPiD / 4)), 0},
+      {7 * kPiD / 4, 0, 1, static_cast<float>(-std::cos(kPiD / 4)), static_cast<float>(std::sin(kPiD / 4)), 0},
+      {kPiD / 4, 0, 0, static_cast<float>(std::cos(kPiD / 4)), static_cast<float>(std::sin(kPiD / 4)), 0},
+      {kPiD / 3, kPiD / 6, 0, static_cast<float>(std::cos(kPiD / 3) * std::cos(kPiD / 6)),
+       static_cast<float>(std::sin(kPiD / 3) * std::cos(kPiD / 6)), 0.5F},
+      {-kPiD / 2, 0, 1, static_cast<float>(-std::cos(-kPiD / 2)), -1, 0},
   };
   for (const Case& c : cases) {
     RovAzovezFrame frame{};
@@ -297,11 +297,11 @@ TEST(RovAzovezRecording, AnAimPointAboveHalfATurnIsFolded) {
   }
   // Through the index: the stored z is the heading negated (times 1.1 in mode 1).
   Fixture f;
-  f.rec.AddFrame(0, 0, 0, -7 * kPi / 4, 0, 0);
+  f.rec.AddFrame(0, 0, 0, -7 * kPiD / 4, 0, 0);
   float out[3];
   ASSERT_NE(f.rec.AimPoint(nullptr, 0, out), nullptr);
-  EXPECT_NEAR(out[0], std::cos(kPi / 4), 1e-6);
-  EXPECT_NEAR(out[1], std::sin(kPi / 4), 1e-6);
+  EXPECT_NEAR(out[0], std::cos(kPiD / 4), 1e-6);
+  EXPECT_NEAR(out[1], std::sin(kPiD / 4), 1e-6);
   EXPECT_EQ(f.rec.AimPoint(nullptr, 1, out), nullptr);
   EXPECT_EQ(f.rec.AimPoint(nullptr, -1, out), nullptr);
 }

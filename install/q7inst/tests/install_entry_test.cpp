@@ -35,7 +35,7 @@ class FakeProcess : public IInstallProcess {
   void SetRunningEvent(bool running) override { events.push_back(running); }
 };
 
-class FakeWork : public IWorkFile {
+class EntryWork : public IWorkFile {
  public:
   std::map<std::string, std::u16string> device{{"Stale", u"x"}};
   void DeleteDeviceSection() override { device.clear(); }
@@ -63,7 +63,7 @@ class FakeCommands : public ICommandHost {
   void SetWaitCursor(bool) override {}
 };
 
-class FakeDialog : public IInstallDialogRun {
+class EntryDialog : public IInstallDialogRun {
  public:
   int runs = 0;
   std::string suffix;
@@ -94,13 +94,13 @@ class ConfigHost : public IConfigHost {
   std::string UserLanguage() override { return "DEU"; }
 };
 
-std::vector<uint8_t> Records(const DeviceValues& values) {
+std::vector<uint8_t> EntryRecords(const DeviceValues& values) {
   std::vector<uint8_t> bytes(WriteRecords(values, nullptr, 0));
   WriteRecords(values, bytes.data(), bytes.size());
   return bytes;
 }
 
-const char kIns[] =
+const char kEntryIns[] =
     "[Config]\r\nSuffix10.0.x64=.w64\r\nSuffix10.0=.w\r\n"
     "[Languages]\r\nDEU=Deutsch\r\n"
     "[Models]\r\nvid_0403.pid_d8b2.deu=Q7 DE\r\nvid_0403.pid_d8b2=Q7\r\n"
@@ -110,10 +110,10 @@ const char kIns[] =
 
 class InstallEntry : public ::testing::Test {
  protected:
-  int Install(const DeviceValues& values, const char* ins = kIns) {
+  int Install(const DeviceValues& values, const char* ins = kEntryIns) {
     CIniText profile(ins);
     CInstallConfig config("velkora", "D:\\medium", profile, configHost);
-    const auto records = Records(values);
+    const auto records = EntryRecords(values);
     InstallEnvironment env{registry, process, work, files, commands, dialog};
     RunInstall(0x1234, "velkora", records.data(), records.size(), config, env);
     return dialog.runs;
@@ -122,10 +122,10 @@ class InstallEntry : public ::testing::Test {
   ConfigHost configHost;
   FakeRegistry registry;
   FakeProcess process;
-  FakeWork work;
+  EntryWork work;
   NoFiles files;
   FakeCommands commands;
-  FakeDialog dialog;
+  EntryDialog dialog;
 };
 
 TEST_F(InstallEntry, OnlyTheEndMarkerLeavesTheEntryPointsOwnValues) {
@@ -186,7 +186,7 @@ TEST_F(InstallEntry, AFailedOsCheckEndsBeforeAnythingElse) {
 }
 
 TEST(LauncherRecords, WholeRecordsAndOwnEndMarker) {
-  const auto whole = Records({{0, u"USB\\VID_0403"}, {2, u"COM3"}});
+  const auto whole = EntryRecords({{0, u"USB\\VID_0403"}, {2, u"COM3"}});
   struct Case {
     std::string bytes;
     DeviceValues values;

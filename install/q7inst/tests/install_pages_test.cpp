@@ -69,7 +69,7 @@ class FakeDevices : public IDeviceDetection {
   void SetPortDeviceFlag() override { calls.push_back("port flag"); }
 };
 
-class FakeWork : public IWorkFile {
+class PagesWork : public IWorkFile {
  public:
   std::map<std::string, std::u16string> device;
   void DeleteDeviceSection() override { device.clear(); }
@@ -83,7 +83,7 @@ class FakeWork : public IWorkFile {
 using testing::NoFiles;
 using testing::Program;
 
-class FakeCommands : public ICommandHost {
+class PagesCommands : public ICommandHost {
  public:
   std::vector<std::string> started;
   std::unique_ptr<IStartedProgram> Start(uintptr_t owner, const std::string& file, const std::string& parameters,
@@ -97,7 +97,7 @@ class FakeCommands : public ICommandHost {
   void SetWaitCursor(bool) override {}
 };
 
-class FakeDialog : public IInstallDialog {
+class PagesDialog : public IInstallDialog {
  public:
   std::vector<std::string> calls;
   bool HasWindow() override { return true; }
@@ -111,7 +111,7 @@ class FakeDialog : public IInstallDialog {
   void SetPendingAuxCommand(std::unique_ptr<InstallCommand>) override {}
 };
 
-class ConfigHost : public IConfigHost {
+class PagesConfigHost : public IConfigHost {
  public:
   std::vector<std::string> groups{"1"};
   void ShowMessage(const std::string&, const std::string&, bool) override {}
@@ -119,7 +119,7 @@ class ConfigHost : public IConfigHost {
   std::string UserLanguage() override { return "DEU"; }
 };
 
-const char kIns[] =
+const char kPagesIns[] =
     "[Layout]\r\nTitle=Setup\r\n"
     "[Config]\r\nDefaultLanguage=ENU\r\n"
     "[Languages]\r\nENU=English\r\nDEU=Deutsch\r\nDES=*DEU\r\nELL=Greek,4\r\n"
@@ -131,24 +131,24 @@ const char kIns[] =
 
 class InstallPages : public ::testing::Test {
  protected:
-  explicit InstallPages(const std::string& ins = kIns)
+  explicit InstallPages(const std::string& ins = kPagesIns)
       : profile(ins),
         config("velkora", "D:\\medium", profile, host),
         info(work),
         env{config, files, commands, work},
         pages(config, info, window, devices, dialog, env, 77) {}
 
-  ConfigHost host;
+  PagesConfigHost host;
   CIniText profile;
   CInstallConfig config;
-  FakeWork work;
+  PagesWork work;
   CDeviceInstallInfo info;
   NoFiles files;
-  FakeCommands commands;
+  PagesCommands commands;
   CommandEnvironment env;
   FakeWindow window;
   FakeDevices devices;
-  FakeDialog dialog;
+  PagesDialog dialog;
   CInstallPages pages;
   FakePage page;
 };

@@ -15,7 +15,7 @@
 namespace q7 {
 namespace {
 
-class QuietHost : public IConfigHost {
+class CommandsQuietHost : public IConfigHost {
  public:
   void ShowMessage(const std::string&, const std::string&, bool) override {}
   std::vector<std::string> InstalledLanguageGroups() override { return {"1"}; }
@@ -105,7 +105,7 @@ class NoDialog : public IInstallDialog {
 
 TEST_F(WinCommands, PreInstallCopiesRegistersStartsAndWaits) {
   CWinProfile profile(medium + "\\velkoratest.ins");
-  QuietHost configHost;
+  CommandsQuietHost configHost;
   CInstallConfig config("velkoratest", medium, profile, configHost);
   CWinWorkFile workFile(Temp() + "q7command-work.ini");
   CommandEnvironment env{config, files, host, workFile};
@@ -135,7 +135,7 @@ TEST_F(WinCommands, PreInstallCopiesRegistersStartsAndWaits) {
 
 TEST_F(WinCommands, AFailedRegistrationStartsNothing) {
   CWinProfile profile(medium + "\\velkoratest.ins");
-  QuietHost configHost;
+  CommandsQuietHost configHost;
   CInstallConfig config("velkoratest", medium, profile, configHost);
   CWinWorkFile workFile(Temp() + "q7command-work.ini");
   CommandEnvironment env{config, files, host, workFile};
@@ -150,7 +150,7 @@ TEST_F(WinCommands, AFailedRegistrationStartsNothing) {
 
 TEST_F(WinCommands, AProgramThatCannotStartShowsTheSystemsMessage) {
   CWinProfile profile(medium + "\\velkoratest.ins");
-  QuietHost configHost;
+  CommandsQuietHost configHost;
   CInstallConfig config("velkoratest", medium, profile, configHost);
   CWinWorkFile workFile(Temp() + "q7command-work.ini");
   CommandEnvironment env{config, files, host, workFile};
