@@ -17,6 +17,7 @@
 #include "app/target_panes.h"
 #include "app/target_shot.h"
 #include "app/target_stop_motion.h"
+#include "app/test_server_core.h"
 #include "data/user_access_file.h"
 #include "data/world_definition.h"
 #include "platform/core/cstring.h"
@@ -585,6 +586,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void ResumeTargetCycle();
   void RestartProjectorTimeout();
   void DeleteActiveSquad();
+  // The test server's status: while a squad shoots, its shooting members with their guns; else the
+  // current shooter, gun and the score card's marks. `text` gives a name as the reply carries it.
+  TestStatus TestServerStatus(std::string (*text)(const CString&));
   void ShowMainFormPanel(bool force);
   void RelayoutWithSidePanel();
   bool SetRovAzovezRealtime(bool on);

@@ -364,15 +364,7 @@ int CMainFrame::CheckPassword(const CString& password) {
 CString CMainFrame::UsersFilePath() { return App().usersFile; }
 CString CMainFrame::SquadsFilePath() { return App().squadsFile; }
 
-TestStatus CMainFrame::Status() {
-  TestStatus status;
-  status.layoutName = TestServerAnsi(layout.GetDisplayName());
-  if (currentUser) status.user = TestServerAnsi(currentUser->name);
-  if (currentGun) status.gun = TestServerAnsi(currentGun->name);
-  CString marks;
-  if (GetScoreString(0, marks)) status.score = TestServerAnsi(marks);
-  return status;
-}
+TestStatus CMainFrame::Status() { return TestServerStatus(&TestServerAnsi); }
 
 void CMainFrame::PostFrameCommand(unsigned id) { PostMessage(WM_COMMAND, id, 0); }
 
