@@ -55,7 +55,7 @@ class UserAccessGate : public ShootAccessPort {
   }
   int GetCredits() override {
     LoadRecord();
-    return m_access.GetCredits();
+    return -m_access.GetCredits();
   }
   bool ShootersPay() override { return m_access.ShootersPay(); }
 

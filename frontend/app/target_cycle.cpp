@@ -636,7 +636,7 @@ int AccessFileCredits::GetCharge(int targets, int clays) {
 
 int AccessFileCredits::GetCredits() {
   UserAccessFile access(m_app, &m_shooter);
-  return access.LoadCurrentUserLevel() ? access.GetCredits() : 0;
+  return access.LoadCurrentUserLevel() ? -access.GetCredits() : 0;
 }
 
 int AccessFileCredits::GetChargeMode(int flights) { return UserAccessFile(m_app, &m_shooter).GetChargeMode(flights); }

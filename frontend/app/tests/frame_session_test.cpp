@@ -933,8 +933,8 @@ TEST(ShootCommands, TheAccessFileChargesTheShootersOwnRecordWithoutAPasswordAske
     f.frame.RunSessionCommand(32776);
     EXPECT_EQ(f.makes > 0, k.starts);
     EXPECT_EQ(f.frame.run.sessionRunning, k.starts);
-    // Four targets at one credit each; the message's second item is the charge less the counter.
-    EXPECT_EQ(Has(f.log, "port.warning charge 4 left " + std::to_string(4 - k.counter) + " for Ann"), !k.starts)
+    // Four targets at one credit each; the message's second item is what the credit left misses.
+    EXPECT_EQ(Has(f.log, "port.warning charge 4 left " + std::to_string(4 + k.counter) + " for Ann"), !k.starts)
         << ::testing::PrintToString(f.log);
     f.frame.currentUser = nullptr;
   }

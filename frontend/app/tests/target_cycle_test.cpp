@@ -989,7 +989,7 @@ TEST(TargetRun, TheAccessFileRefusesAShortShooterAndBooksAShotTarget) {
   } cases[] = {
       {kPayRefuseUncovered, 1, -1, "", 0},                             // one left: shot, booked
       {kPayRefuseUncovered, 1, 0, "m555|1|1|Ann", 0},                  // none left
-      {kPayRefuseUncovered | kPayPerClay, 3, -1, "m554|2|3|Ann", -1},  // a pair costs two clays
+      {kPayRefuseUncovered | kPayPerClay, 3, -1, "m554|2|1|Ann", -1},  // a pair costs two clays, one left
       {kPayRefuseUncovered | kPayPerClay, 3, -2, "", 0},               // ... and books both flights
       {kPayPerClay, 1, 0, "", 1},                                      // not refused: owed
   };
