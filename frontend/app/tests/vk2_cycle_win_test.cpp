@@ -258,4 +258,38 @@ TEST_F(Vk2TargetCycle, AShooterShortOfCreditIsRefusedTheLayoutAndNothingIsPlayed
   EXPECT_EQ(vk2.Boxes(), boxes);
 }
 
+// The unit's state word after its key ("servo1=" ...), or empty.
+std::string StateField(const std::string& state, const std::string& key) {
+  const size_t at = state.find(key + "=");
+  if (at == std::string::npos) return "";
+  const size_t from = at + key.size() + 1;
+  return state.substr(from, state.find(' ', from) - from);
+}
+
+// Park lasers (33014, from the menu) points every head's laser straight up out of the way: the
+// unit receives the position and its servos move there; a second park leaves them where they are.
+TEST_F(Vk2TargetCycle, ParkLasersMovesTheUnitsServosOutOfTheWay) {
+  Start("");
+  const std::string before = vk2.Unit("state");
+  const std::string servo = StateField(before, "servo1");
+  ASSERT_FALSE(servo.empty()) << before;
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  PostMessageW(vk2.window, WM_COMMAND, 33014, 0);
+  std::string parked;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        parked = StateField(vk2.Unit("state"), "servo1");
+        return !parked.empty() && parked != servo;
+      },
+      60000, 50))
+      << before << "\n"
+      << Log();
+  std::printf("servo 1 before the park: %s, parked: %s\n", servo.c_str(), parked.c_str());
+  EXPECT_FALSE(vk2.UnitLog().empty());
+  PostMessageW(vk2.window, WM_COMMAND, 33014, 0);
+  EXPECT_NE(vk2.Status().find("U:Ann"), std::string::npos);  // the second command was handled
+  EXPECT_EQ(StateField(vk2.Unit("state"), "servo1"), parked);
+  EXPECT_EQ(vk2.Boxes(), "");
+}
+
 }  // namespace
