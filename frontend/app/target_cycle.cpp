@@ -448,6 +448,12 @@ void FrameCore::RunTarget(int speedPercent) {
   PrepareTargets(true, 0);
   if (cycle.currentTarget > 0) m_panels->MarkScoreCardTarget(cycle.currentTarget - 1);
   m_panels->MarkRoomStand(cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
+  if (app.TargetDistanceSound > 0) {
+    if (!tooFarTimer) tooFarTimer = std::make_unique<CTooFarTimer>(this);
+    tooFarTimer->SetDistance(app.TargetDistanceSound);
+  } else {
+    tooFarTimer.reset();
+  }
 
   const bool twoHeads = m_engine->DeviceType() == 2;
   if (cycle.gameTargetA && gameTargets && !gameTargets->HasFlight(cycle.gameTargetA) &&
@@ -736,6 +742,7 @@ void FrameCore::ReleaseTarget(bool newTarget) {
     return;
   }
   NoteClayLaunched();
+  if (tooFarTimer) tooFarTimer->Start();
 
   if (cycle.targetKind == 3 && record) {
     double ms = record->pairDelay * 1000.0;

@@ -1042,6 +1042,29 @@ TEST(TargetRun, TheAccessFileRefusesAShortShooterAndBooksAShotTarget) {
   UserAccessFile::ResetCache();
 }
 
+// The too-far warning follows "TargetDistanceSound" target by target: above 0 the frame keeps a
+// timer with that distance, at 0 it has none.
+TEST(TargetRun, TheTooFarTimerFollowsTheWarningDistanceOfEachTarget) {
+  Cycle c;
+  c.app.TargetDistanceSound = 35;
+  c.Armed(1);
+  ASSERT_NE(c.core.tooFarTimer, nullptr);
+  EXPECT_EQ(c.core.tooFarTimer->GetDistance(), 35);
+  const CTooFarTimer* first = c.core.tooFarTimer.get();
+  c.core.ReleaseTarget(true);
+  // This frame flies no clay in an engine: no clay reaches the distance, so nothing waits to warn.
+  EXPECT_FALSE(c.core.tooFarTimer->HasWorker());
+  c.core.EndTarget(-1);
+  c.app.TargetDistanceSound = 20;
+  c.Armed(1);
+  EXPECT_EQ(c.core.tooFarTimer.get(), first);
+  EXPECT_EQ(c.core.tooFarTimer->GetDistance(), 20);
+  c.core.EndTarget(-1);
+  c.app.TargetDistanceSound = 0;
+  c.Armed(1);
+  EXPECT_EQ(c.core.tooFarTimer, nullptr);
+}
+
 TEST(FlightEnd, ReportsEndTheTargetByKindAndHeads) {
   struct Case {
     int target, heads, showSecond;

@@ -370,6 +370,7 @@ void CMainFrame::PostFrameCommand(unsigned id) { PostMessage(WM_COMMAND, id, 0);
 
 LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
   KillTimer(8);
+  if (tooFarTimer) tooFarTimer->Close();  // its worker plays through this frame
   m_views.StopSimulatorAndClose(1);  // step 1
   if (testServer != nullptr) {       // step 6
     CTestServer::DestroyInstance();
@@ -509,6 +510,16 @@ void CMainFrame::ResetScore() {
 }
 void CMainFrame::PlaySoundSequence(const CSoundCueList& sounds, unsigned) {
   if (!sounds.IsEmpty()) SimulatorBinding().PlaySoundSequence(sounds.Cues());
+}
+
+int CMainFrame::GetClayPosition(int trap, double seconds, double position[3]) {
+  ClayPositionRecord record{};
+  record.time = static_cast<float>(seconds);
+  record.mode = 0;  // the position at the time
+  const int error = SimulatorBinding().GetClayPosition(static_cast<std::uint32_t>(trap), &record);
+  if (error == 0)
+    for (int i = 0; i < 3; ++i) position[i] = record.position[i];
+  return error;
 }
 
 void CMainFrame::PlaySoundFile(const wchar_t* name, unsigned) {
@@ -700,6 +711,9 @@ LRESULT CMainFrame::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam,
       break;
     case 56:
       OnServoExerciseDone();
+      break;
+    case 59:
+      OnTooFarWarning();
       break;
     case 72:
       return OnSessionState(LOWORD(wParam));
