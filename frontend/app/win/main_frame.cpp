@@ -583,6 +583,9 @@ void CMainFrame::ToggleSidePanel(bool show) {
     app.SideBarState |= kSideBarHidden;
     sideSplitter.SetSinglePaneMode(SPLIT_PANE_RIGHT);
   }
+  sideSplitter.SetSplitterPos(kSidePanelWidth);
+  UpdateLayout();
+  if (layoutDesignView != nullptr && ::IsWindowVisible(layoutDesignView)) ::InvalidateRect(layoutDesignView, nullptr, TRUE);
   UISetCheck(ID_VIEW_SIDE_PANEL, show);
 }
 
@@ -603,7 +606,7 @@ LRESULT CMainFrame::OnClose(UINT, WPARAM, LPARAM, BOOL& handled) {
 
 LRESULT CMainFrame::OnSize(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
   CAppData& app = App();
-  const SizeChange change = SizeChangeFor(static_cast<unsigned>(wParam), false);
+  const SizeChange change = SizeChangeFor(static_cast<unsigned>(wParam), testPlateOn);
   if (change.rememberStandWindow) standWindowShown = standWindow.m_hWnd && standWindow.IsWindowVisible() ? 1 : 0;
   if (change.hideStandWindow && standWindow.m_hWnd) standWindow.ShowWindow(SW_HIDE);
   if (change.keepRectangle) {
