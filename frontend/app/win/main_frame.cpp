@@ -371,8 +371,8 @@ void CMainFrame::PostFrameCommand(unsigned id) { PostMessage(WM_COMMAND, id, 0);
 LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
   KillTimer(8);
   if (tooFarTimer) tooFarTimer->Close();  // its worker plays through this frame
-  m_views.StopSimulatorAndClose(1);  // step 1
-  if (testServer != nullptr) {       // step 6
+  m_views.StopSimulatorAndClose(1);       // step 1
+  if (testServer != nullptr) {            // step 6
     CTestServer::DestroyInstance();
     testServer = nullptr;
   }
@@ -585,7 +585,8 @@ void CMainFrame::ToggleSidePanel(bool show) {
   }
   sideSplitter.SetSplitterPos(kSidePanelWidth);
   UpdateLayout();
-  if (layoutDesignView != nullptr && ::IsWindowVisible(layoutDesignView)) ::InvalidateRect(layoutDesignView, nullptr, TRUE);
+  if (layoutDesignView != nullptr && ::IsWindowVisible(layoutDesignView))
+    ::InvalidateRect(layoutDesignView, nullptr, TRUE);
   UISetCheck(ID_VIEW_SIDE_PANEL, show);
 }
 
