@@ -64,7 +64,10 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
                      SleepPort& sleep)
     : layout(app), m_app(&app), m_window(&window), m_views(&views), m_chooser(&chooser), m_sleep(&sleep) {}
 
-FrameCore::~FrameCore() { delete session; }
+FrameCore::~FrameCore() {
+  tooFarTimer.reset();
+  delete session;
+}
 
 bool FrameCore::FileExists(const CString& path) const {
   return !path.IsEmpty() && m_app->Platform().Files().Exists(path);
@@ -368,6 +371,10 @@ void FrameCore::OnViewButton(std::uintptr_t wParam) {
 }
 
 void FrameCore::OnViewHelp() { m_window->ShowHelpPage(ResultHelpPage(shotTestMode, stopMotionShown)); }
+
+void FrameCore::OnTooFarWarning() {
+  if (tooFarTimer) tooFarTimer->PlayWarning();
+}
 
 void FrameCore::OnServoExerciseDone() {
   servoExerciseRunning = false;

@@ -17,10 +17,12 @@
 #include "app/target_panes.h"
 #include "app/target_shot.h"
 #include "app/target_stop_motion.h"
+#include "app/test_server_core.h"
 #include "data/user_access_file.h"
 #include "data/world_definition.h"
 #include "platform/core/cstring.h"
 #include "sessions/session_frame.h"
+#include "sessions/too_far_timer.h"
 #include "simulator/main_window_services.h"
 
 class CAppData;
@@ -274,6 +276,10 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // The current session, owned (SetSession and CloseSession replace and delete it).
   CShootingSession* session = nullptr;
   std::unique_ptr<GunMotionClient> rovAzovezClient;
+  // The warning of a clay flown beyond "TargetDistanceSound" without a shot; made while the
+  // setting is above 0. Its worker plays the sound through the frame, so the frame closes it
+  // before it goes.
+  std::unique_ptr<CTooFarTimer> tooFarTimer;
   ReplayLogPort* replayLog = nullptr;
   bool servoExerciseRunning = false;
   bool shotTestMode = false;
@@ -538,6 +544,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void OnViewButton(std::uintptr_t wParam);
   void OnViewHelp();
   void OnServoExerciseDone();
+  // WM_USER+59: the too-far warning now.
+  void OnTooFarWarning();
   void OnUploadScore(unsigned code);
   // Pane 12000 double-clicked: the unit system toggled.
   void ToggleUnits();
@@ -585,6 +593,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void ResumeTargetCycle();
   void RestartProjectorTimeout();
   void DeleteActiveSquad();
+  // The test server's status: while a squad shoots, its shooting members with their guns; else the
+  // current shooter, gun and the score card's marks. `text` gives a name as the reply carries it.
+  TestStatus TestServerStatus(std::string (*text)(const CString&));
   void ShowMainFormPanel(bool force);
   void RelayoutWithSidePanel();
   bool SetRovAzovezRealtime(bool on);
@@ -657,7 +668,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // (CMainFrame plays them through the simulator view's binding and reads the serial).
   void PlaySoundSequence(const CSoundCueList& sounds, unsigned flags) override {}
   void PlaySoundFile(const wchar_t* name, unsigned flags) override {}
-  // The clay positions of a trap's flight come with the projector.
+  // Nothing to do: without windows there is no engine to fly the clays (CMainFrame asks its
+  // binding).
   int GetClayPosition(int trap, double seconds, double position[3]) override { return -1; }
   // Nothing to do: see the sounds above.
   std::uint32_t GetUnitSerialNumber() override { return 0; }

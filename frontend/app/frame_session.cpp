@@ -49,11 +49,22 @@ class UserAccessGate : public ShootAccessPort {
       : m_shooter(ShooterOf(user)), m_access(app, user != nullptr ? &m_shooter : nullptr) {}
   bool PasswordsRequired() override { return m_access.IsSecondFlagOn(); }
   int AskUserPasswordOrSet() override { return m_access.AskUserPasswordOrSet(nullptr); }
-  int GetCharge(int targets, int clays) override { return m_access.GetCharge(targets, clays); }
-  int GetCredits() override { return m_access.GetCredits(); }
+  int GetCharge(int targets, int clays) override {
+    LoadRecord();
+    return m_access.GetCharge(targets, clays);
+  }
+  int GetCredits() override {
+    LoadRecord();
+    return -m_access.GetCredits();
+  }
   bool ShootersPay() override { return m_access.ShootersPay(); }
 
  private:
+  // The charge is the shooter's record's: without a password asked first (charging off, refusal
+  // of uncovered targets on) nothing has found it yet, and no record reads as covered.
+  void LoadRecord() {
+    if (m_access.GetRecordIndex() == 0) m_access.LoadCurrentUserLevel();
+  }
   static AccessShooter ShooterOf(const CUserDetails* user) {
     AccessShooter shooter;
     if (user != nullptr) {

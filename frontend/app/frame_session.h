@@ -270,7 +270,8 @@ class ShootAccessPort {
   virtual bool PasswordsRequired() = 0;
   // The current user's password (or a new one): 1 when it was given.
   virtual int AskUserPasswordOrSet() = 0;
-  // The charge for targets and clays (0: covered), and the user's credits.
+  // The charge for targets and clays (0: covered), and the user's credit left (the file's counter
+  // holds it negated).
   virtual int GetCharge(int targets, int clays) = 0;
   virtual int GetCredits() = 0;
   // Every shooter pays for himself: a squad is chosen anew each time.

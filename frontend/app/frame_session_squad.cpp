@@ -1,6 +1,7 @@
 #include "app/frame_session_squad.h"
 
 #include "app/frame_core.h"
+#include "data/gun_details.h"
 #include "data/user_details.h"
 #include "foundation/app_data.h"
 #include "sessions/active_squad.h"
@@ -172,4 +173,24 @@ bool FrameCore::StartLoggedInSquad(const ShootDialogs::SquadLogin& login, CSquad
   port.EnableCommands({32898, 32917, 32896, 32926, 32939}, false);
   if (chosen != nullptr) WriteSquadFile(*m_app);
   return true;
+}
+
+TestStatus FrameCore::TestServerStatus(std::string (*text)(const CString&)) {
+  TestStatus status;
+  status.layoutName = text(layout.GetDisplayName());
+  if (cycle.sessionMode == kSessionSquad && activeSquad != nullptr) {
+    status.squadShooting = true;
+    for (int i = 0; i < activeSquad->GetMemberCount(); ++i) {
+      const CUserDetails* member = activeSquad->GetMember(i);
+      if (member == nullptr || activeSquad->GetMemberState(i) != 1) continue;
+      const CGunDetails* gun = member->FindGunById(member->GunIndex);
+      status.members.push_back({text(member->name), gun != nullptr ? text(gun->name) : std::string()});
+    }
+    return status;
+  }
+  if (currentUser) status.user = text(currentUser->name);
+  if (currentGun) status.gun = text(currentGun->name);
+  CString marks;
+  if (GetScoreString(0, marks)) status.score = text(marks);
+  return status;
 }

@@ -448,6 +448,12 @@ void FrameCore::RunTarget(int speedPercent) {
   PrepareTargets(true, 0);
   if (cycle.currentTarget > 0) m_panels->MarkScoreCardTarget(cycle.currentTarget - 1);
   m_panels->MarkRoomStand(cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
+  if (app.TargetDistanceSound > 0) {
+    if (!tooFarTimer) tooFarTimer = std::make_unique<CTooFarTimer>(this);
+    tooFarTimer->SetDistance(app.TargetDistanceSound);
+  } else {
+    tooFarTimer.reset();
+  }
 
   const bool twoHeads = m_engine->DeviceType() == 2;
   if (cycle.gameTargetA && gameTargets && !gameTargets->HasFlight(cycle.gameTargetA) &&
@@ -636,7 +642,7 @@ int AccessFileCredits::GetCharge(int targets, int clays) {
 
 int AccessFileCredits::GetCredits() {
   UserAccessFile access(m_app, &m_shooter);
-  return access.LoadCurrentUserLevel() ? access.GetCredits() : 0;
+  return access.LoadCurrentUserLevel() ? -access.GetCredits() : 0;
 }
 
 int AccessFileCredits::GetChargeMode(int flights) { return UserAccessFile(m_app, &m_shooter).GetChargeMode(flights); }
@@ -736,6 +742,7 @@ void FrameCore::ReleaseTarget(bool newTarget) {
     return;
   }
   NoteClayLaunched();
+  if (tooFarTimer) tooFarTimer->Start();
 
   if (cycle.targetKind == 3 && record) {
     double ms = record->pairDelay * 1000.0;

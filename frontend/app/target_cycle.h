@@ -309,6 +309,7 @@ class CreditAccountPort {
   virtual bool ChargesTargets() = 0;
   // Credits missing for the target (0: enough).
   virtual int GetCharge(int targets, int clays) = 0;
+  // The credit left (the file's counter holds it negated): the warnings name the charge less it.
   virtual int GetCredits() = 0;
   virtual int GetChargeMode(int flights) = 0;
   virtual void AddCredits(int usage, int credit) = 0;

@@ -74,6 +74,7 @@ int FrameCore::OnFlightEnded(unsigned trap) {
 }
 
 void FrameCore::EndTarget(int mode) {
+  if (tooFarTimer) tooFarTimer->Cancel();
   bool displayShown = false;
   int shotsFired = 0;
   {

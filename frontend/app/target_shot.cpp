@@ -187,6 +187,7 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
     extra = cycle.shotsFired >= cycle.shotsAllowed;
     if (!extra) ++cycle.shotsFired;
   }
+  if (!extra && tooFarTimer) tooFarTimer->Cancel();
   const int discipline = layout.DisciplineFlags();
   const int options = layout.PlayOptions();
   const bool duckPond = (discipline & layout::kDuckPond) != 0;

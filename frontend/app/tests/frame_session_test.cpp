@@ -14,6 +14,7 @@
 #include "foundation/app_data.h"
 #include "memory_platform.h"
 #include "data/target_round.h"
+#include "data/user_access_file.h"
 #include "sessions/active_squad.h"
 #include "sessions/competition.h"
 #include "sessions/competition_session.h"
@@ -896,6 +897,50 @@ TEST(ShootCommands, AChargeShowsMessage552WithItsThreeItemsAndNothingStarts) {
   f.frame.currentUser = nullptr;
 }
 
+// Without a port given, shoot layout asks the user-access file itself: with charging off (no
+// password asked) and uncovered targets refused, the shooter's own record decides, read before the
+// charge is asked. Ann (UserID 7) holds the record's counter: minus the credit left.
+TEST(ShootCommands, TheAccessFileChargesTheShootersOwnRecordWithoutAPasswordAsked) {
+  struct Case {
+    int counter;
+    bool starts;
+  } cases[] = {{0, false}, {-3, false}, {-4, true}, {-9, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.counter);
+    UserAccessFile::ResetCache();
+    Fixture f;
+    f.RecordingMakers();
+    f.frame.shootAccess = nullptr;
+    UserAccessHeader header{};
+    header.magic = kUserAccessMagic;
+    header.accessMode = 1;
+    header.paymentOptions = kPayRefuseUncovered;
+    header.checksum = UserAccessHeaderChecksum(header);
+    UserAccessRecord admin{}, own{};
+    admin.level = kLevelAdministrator;
+    own.userId = 7;
+    own.level = kLevelUser;
+    own.credit = k.counter;
+    std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
+    bytes.append(reinterpret_cast<const char*>(&admin), sizeof admin);
+    bytes.append(reinterpret_cast<const char*>(&own), sizeof own);
+    const CString path = f.app.DataFilePath(L"velkora.dua");
+    f.started.platform.files.AddFolder(path.Left(path.ReverseFind(L'\\')));
+    f.started.platform.files.AddFile(path, bytes);
+    auto user = std::make_unique<CUserDetails>(f.app, L"Ann");
+    user->UserID = 7;
+    f.frame.currentUser = user.get();
+    f.frame.RunSessionCommand(32776);
+    EXPECT_EQ(f.makes > 0, k.starts);
+    EXPECT_EQ(f.frame.run.sessionRunning, k.starts);
+    // Four targets at one credit each; the message's second item is what the credit left misses.
+    EXPECT_EQ(Has(f.log, "port.warning charge 4 left " + std::to_string(4 + k.counter) + " for Ann"), !k.starts)
+        << ::testing::PrintToString(f.log);
+    f.frame.currentUser = nullptr;
+  }
+  UserAccessFile::ResetCache();
+}
+
 TEST(ShootCommands, ShootLayoutStartsACompleteLayoutSessionFromTargetOne) {
   Fixture f;
   f.frame.SelectTarget(3, -1);
@@ -1209,6 +1254,38 @@ TEST(ShootCommands, ShootSquadLoggedInStartsTheSquadSessionOnTheLoginsLayout) {
   // The chosen squad's record went to the squad file.
   const std::string file = f.started.platform.files.Bytes(f.app.squadsFile);
   EXPECT_NE(file.find("Squad name: Tuesday"), std::string::npos) << file;
+}
+
+std::string Utf8Of(const CString& text) { return text.ToUtf8(); }
+
+// The test server's status: the current shooter, gun and card outside a squad; while a squad
+// shoots only its shooting members (none are marked shooting yet), and no card line.
+TEST(TestServerStatus, ASquadShootingListsItsShootingMembersAndNoCard) {
+  SquadFixture f;
+  f.frame.currentUser = f.ann;
+  f.frame.currentGun = f.ann->FindGunById(3);
+  ASSERT_NE(f.frame.currentGun, nullptr);
+  f.frame.currentGun->name = L"Miroku";
+  TestStatus before = f.frame.TestServerStatus(&Utf8Of);
+  EXPECT_FALSE(before.squadShooting);
+  EXPECT_EQ(before.user, "Ann");
+  EXPECT_EQ(before.gun, "Miroku");
+  EXPECT_NE(TestStatusText(before).find("\nS:"), std::string::npos);
+
+  f.dialogs.chosen = f.tuesday;
+  f.dialogs.login.ok = true;
+  f.dialogs.login.layoutPath = f.squadLayout;
+  f.frame.RunSessionCommand(32898);
+  ASSERT_EQ(f.frame.cycle.sessionMode, 5);
+  const TestStatus squad = f.frame.TestServerStatus(&Utf8Of);
+  EXPECT_TRUE(squad.squadShooting);
+  EXPECT_TRUE(squad.members.empty());
+  EXPECT_EQ(squad.layoutName, f.frame.layout.GetDisplayName().ToUtf8());
+  const std::string text = TestStatusText(squad);
+  EXPECT_EQ(text.find("U:"), std::string::npos) << text;
+  EXPECT_EQ(text.find("S:"), std::string::npos) << text;
+  f.frame.currentUser = nullptr;
+  f.frame.currentGun = nullptr;
 }
 
 TEST(ShootCommands, ShootSquadWhoseLoginLayoutDoesNotLoadReturnsToTheLayoutBeforeIt) {

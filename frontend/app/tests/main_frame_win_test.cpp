@@ -246,22 +246,20 @@ TEST(MainFrameWindow, SevenControlClassesAreGlobal) {
   Install();
   struct Case {
     const wchar_t* name;
-    int background;
+    int background;  // the system colour of the class's brush
   } cases[] = {{L"CAMERAVIEWCLASSNAME", COLOR_APPWORKSPACE},
-               {L"INTERACTIVEPICTURECLASSNAME", -1},
-               {L"STATSGRAPHCONTROLCLASSNAME", -1},
+               {L"INTERACTIVEPICTURECLASSNAME", COLOR_APPWORKSPACE},
+               {L"STATSGRAPHCONTROLCLASSNAME", COLOR_APPWORKSPACE},
                {L"TARGETCONTROLCLASSNAME", COLOR_APPWORKSPACE},
                {L"ROOMLAYOUTCLASSNAME", COLOR_WINDOW},
                {L"GAMEFLIGHTCLASSNAME", COLOR_APPWORKSPACE},
-               {L"PANELMESSAGECLASSNAME", -1}};
+               {L"PANELMESSAGECLASSNAME", COLOR_APPWORKSPACE}};
   for (const Case& c : cases) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     ASSERT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), c.name, &wc)) << c.name;
     EXPECT_TRUE(wc.style & CS_GLOBALCLASS);
-    if (c.background >= 0) {
-      EXPECT_EQ(wc.hbrBackground, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(c.background + 1)));
-    }
+    EXPECT_EQ(wc.hbrBackground, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(c.background + 1))) << c.name;
     // A window of the class gets its control object and loses it with the window (the message
     // pane's windows are made by the panel helper with their object).
     if (std::wstring(c.name) == L"PANELMESSAGECLASSNAME") continue;
@@ -642,6 +640,15 @@ TEST(MainFrameHandlers, MaximiseThenRestoreKeepsTheRestoredPlace) {
   EXPECT_FALSE(f.frame->standWindow.IsWindowVisible());
   f.frame->SendMessage(WM_SIZE, SIZE_RESTORED, 0);
   EXPECT_TRUE(f.frame->standWindow.IsWindowVisible());
+  // With the test plate's layout loaded a minimise hides the stand window without remembering it,
+  // and the restore leaves it hidden.
+  f.frame->testPlateOn = true;
+  f.frame->standWindowShown = 0;
+  f.frame->SendMessage(WM_SIZE, SIZE_MINIMIZED, 0);
+  EXPECT_FALSE(f.frame->standWindow.IsWindowVisible());
+  f.frame->SendMessage(WM_SIZE, SIZE_RESTORED, 0);
+  EXPECT_FALSE(f.frame->standWindow.IsWindowVisible());
+  f.frame->testPlateOn = false;
 }
 
 TEST(MainFrameHandlers, ToggleSidePanelSetsTheStateBitAndTheCheck) {
@@ -649,9 +656,12 @@ TEST(MainFrameHandlers, ToggleSidePanelSetsTheStateBitAndTheCheck) {
   f.frame->SendMessage(WM_COMMAND, 32860, 0);
   EXPECT_TRUE(TheAppData.SideBarState & 0x8000);
   EXPECT_FALSE(f.frame->UIGetState(32860) & UPDUI_CHECKED);
+  // Shown again, the panel has its width back whatever its bar was moved to.
+  f.frame->sideSplitter.SetSplitterPos(100);
   f.frame->SendMessage(WM_COMMAND, 32860, 0);
   EXPECT_FALSE(TheAppData.SideBarState & 0x8000);
   EXPECT_TRUE(f.frame->UIGetState(32860) & UPDUI_CHECKED);
+  EXPECT_EQ(f.frame->sideSplitter.GetSplitterPos(), 260);
 }
 
 TEST(MainFrameHandlers, MenuPopupsLoseTheirHiddenItems) {

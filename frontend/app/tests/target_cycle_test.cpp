@@ -989,7 +989,7 @@ TEST(TargetRun, TheAccessFileRefusesAShortShooterAndBooksAShotTarget) {
   } cases[] = {
       {kPayRefuseUncovered, 1, -1, "", 0},                             // one left: shot, booked
       {kPayRefuseUncovered, 1, 0, "m555|1|1|Ann", 0},                  // none left
-      {kPayRefuseUncovered | kPayPerClay, 3, -1, "m554|2|3|Ann", -1},  // a pair costs two clays
+      {kPayRefuseUncovered | kPayPerClay, 3, -1, "m554|2|1|Ann", -1},  // a pair costs two clays, one left
       {kPayRefuseUncovered | kPayPerClay, 3, -2, "", 0},               // ... and books both flights
       {kPayPerClay, 1, 0, "", 1},                                      // not refused: owed
   };
@@ -1040,6 +1040,29 @@ TEST(TargetRun, TheAccessFileRefusesAShortShooterAndBooksAShotTarget) {
     c.core.currentUser = nullptr;
   }
   UserAccessFile::ResetCache();
+}
+
+// The too-far warning follows "TargetDistanceSound" target by target: above 0 the frame keeps a
+// timer with that distance, at 0 it has none.
+TEST(TargetRun, TheTooFarTimerFollowsTheWarningDistanceOfEachTarget) {
+  Cycle c;
+  c.app.TargetDistanceSound = 35;
+  c.Armed(1);
+  ASSERT_NE(c.core.tooFarTimer, nullptr);
+  EXPECT_EQ(c.core.tooFarTimer->GetDistance(), 35);
+  const CTooFarTimer* first = c.core.tooFarTimer.get();
+  c.core.ReleaseTarget(true);
+  // This frame flies no clay in an engine: no clay reaches the distance, so nothing waits to warn.
+  EXPECT_FALSE(c.core.tooFarTimer->HasWorker());
+  c.core.EndTarget(-1);
+  c.app.TargetDistanceSound = 20;
+  c.Armed(1);
+  EXPECT_EQ(c.core.tooFarTimer.get(), first);
+  EXPECT_EQ(c.core.tooFarTimer->GetDistance(), 20);
+  c.core.EndTarget(-1);
+  c.app.TargetDistanceSound = 0;
+  c.Armed(1);
+  EXPECT_EQ(c.core.tooFarTimer, nullptr);
 }
 
 TEST(FlightEnd, ReportsEndTheTargetByKindAndHeads) {

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "common/crc32.h"
 #include "data_folder_aside.h"
 #include "vk2_driving.h"
 
@@ -31,6 +34,22 @@ const std::string kIni =
     "SuppressWarnings=1\r\nSoftwareRendering=0\r\nWDFName=demonstration.wdf\r\nTarget=1\r\nTrapDelay=0\r\n"
     "RandomLaunchDelay=0\r\nVoiceReleaseDelay=0\r\n";
 
+// The user-access file "velkora.dua" as the venue's administrator leaves it: access control on,
+// charging (and so passwords) off, targets not covered by credit refused; the administrator's
+// record and Ann's (UserID 1) whose counter holds minus her credit left.
+std::string AccessFile(std::int32_t annCounter) {
+  std::uint8_t blocks[3][64] = {};
+  auto put = [&](int block, int at, std::uint32_t value) { std::memcpy(&blocks[block][at], &value, 4); };
+  put(0, 0, 0x566B5530);  // the magic
+  put(0, 4, 1);           // access control on
+  put(0, 8, 2);           // refuse targets the credit does not cover
+  put(0, 56, vk::Crc32Update(0xFFFFFFFFu, blocks[0], 56));
+  put(1, 4, 2);  // the administrator
+  put(2, 0, 1);
+  put(2, 24, static_cast<std::uint32_t>(annCounter));
+  return std::string(reinterpret_cast<const char*>(blocks), sizeof blocks);
+}
+
 class Vk2TargetCycle : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -39,8 +58,11 @@ class Vk2TargetCycle : public ::testing::Test {
   }
   static void TearDownTestSuite() { WSACleanup(); }
 
-  void Start(const std::string& extraIni, const std::string& users = kUsers) {
-    ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", kIni + extraIni}, {L"velkora.usf", users}}));
+  void Start(const std::string& extraIni, const std::string& users = kUsers,
+             std::vector<std::pair<std::wstring, std::string>> files = {}) {
+    files.push_back({L"velkora.ini", kIni + extraIni});
+    files.push_back({L"velkora.usf", users});
+    ASSERT_TRUE(vk2drive::FillDataFolder(files));
     ASSERT_TRUE(vk2.Start(vk2drive::MakeUnitInstall(L"cycle")));
     ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
   }
@@ -203,6 +225,70 @@ TEST_F(Vk2TargetCycle, AfterASessionEndsAGunChangeLeavesTheCallToStartTheNextTar
   ASSERT_TRUE(WaitForLine(IsArming)) << Log();
   ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
   EXPECT_TRUE(WaitForLine(IsLaunch)) << Log();
+  EXPECT_EQ(vk2.Boxes(), "");
+}
+
+// Shooting the demonstration layout (three targets) costs three credits. Ann, with two left, is
+// refused before anything is played: the warning names the charge and the one credit missing, and
+// no session starts. Once an administrator has given her a third credit (her record written while
+// VK2 runs), the same command starts the layout and its first target is played into the unit.
+TEST_F(Vk2TargetCycle, AShooterShortOfCreditIsRefusedTheLayoutAndNothingIsPlayed) {
+  Start("", kUsers, {{L"velkora.dua", AccessFile(-2)}});
+  const std::string start = vk2drive::RootMessage(vk2.window, 111), stop = vk2drive::RootMessage(vk2.window, 113);
+  const HWND startButton = vk2drive::ChildById(vk2.window, 1003);
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  ASSERT_EQ(vk2.Command(32776), "OK");
+  std::string boxes;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        boxes = vk2.Boxes();
+        return !boxes.empty();
+      },
+      60000, 50));
+  EXPECT_NE(boxes.find("Shooting this layout costs 3 credits: Ann needs 1 more."), std::string::npos) << boxes;
+  // The status answer comes from the window thread after the command was handled.
+  EXPECT_NE(vk2.Status().find("U:Ann"), std::string::npos);
+  EXPECT_EQ(vk2drive::WindowTextOf(startButton), start);
+  EXPECT_EQ(Find(vk2.UnitLog(), IsPlay), -1) << Log();
+
+  ASSERT_TRUE(vk2drive::WriteFileBytes(vk2drive::DataFolder() + L"velkora.dua", AccessFile(-3)));
+  ASSERT_EQ(vk2.Command(32776), "OK");
+  EXPECT_TRUE(WaitForLine(IsPlay)) << Log();
+  EXPECT_TRUE(WaitFor([&] { return vk2drive::WindowTextOf(startButton) == stop; }, 60000, 50));
+  EXPECT_EQ(vk2.Boxes(), boxes);
+}
+
+// The unit's state word after its key ("servo1=" ...), or empty.
+std::string StateField(const std::string& state, const std::string& key) {
+  const size_t at = state.find(key + "=");
+  if (at == std::string::npos) return "";
+  const size_t from = at + key.size() + 1;
+  return state.substr(from, state.find(' ', from) - from);
+}
+
+// Park lasers (33014, from the menu) points every head's laser straight up out of the way: the
+// unit receives the position and its servos move there; a second park leaves them where they are.
+TEST_F(Vk2TargetCycle, ParkLasersMovesTheUnitsServosOutOfTheWay) {
+  Start("");
+  const std::string before = vk2.Unit("state");
+  const std::string servo = StateField(before, "servo1");
+  ASSERT_FALSE(servo.empty()) << before;
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  PostMessageW(vk2.window, WM_COMMAND, 33014, 0);
+  std::string parked;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        parked = StateField(vk2.Unit("state"), "servo1");
+        return !parked.empty() && parked != servo;
+      },
+      60000, 50))
+      << before << "\n"
+      << Log();
+  std::printf("servo 1 before the park: %s, parked: %s\n", servo.c_str(), parked.c_str());
+  EXPECT_FALSE(vk2.UnitLog().empty());
+  PostMessageW(vk2.window, WM_COMMAND, 33014, 0);
+  EXPECT_NE(vk2.Status().find("U:Ann"), std::string::npos);  // the second command was handled
+  EXPECT_EQ(StateField(vk2.Unit("state"), "servo1"), parked);
   EXPECT_EQ(vk2.Boxes(), "");
 }
 

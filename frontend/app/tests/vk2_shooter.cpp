@@ -9,7 +9,8 @@
 //                                    C); screenshots into DIR when given; VK2 is left running
 //
 // The screenshots (vk2-start.png before the first target, vk2-after-pair.png with the pair's
-// second shot shown, vk2-end.png once the session has ended) have the 3D views' pictures put in
+// second shot shown, vk2-end.png once the session has ended, vk2-before-aim.png and
+// vk2-aim-view.png around the aim view) have the 3D views' pictures put in
 // by the X side: the program runs under scripts/compose-views.py. The pair's second shot stays on
 // show until its clay's flight ends, so the unit holds that end back until the screenshot is
 // taken.
@@ -36,9 +37,12 @@
 // 35, 40 and 45 (miss 0.10, 0.002, 0.08 m). 150 units above, (436, 155), misses it by 3.1 m and
 // the pair's second clay by 7.5 m.
 #include <winsock2.h>
+#include <windows.h>
+#include <gdiplus.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -330,6 +334,65 @@ void ShootTheLayout(Vk2Process& vk2, const std::string& screenshots, Figures& fi
   Screenshot(vk2.window, screenshots, "vk2-end.png");
 }
 
+// The pixels of an area of a saved screenshot (0xAARRGGBB, row by row); empty when it cannot be read.
+std::vector<unsigned> PixelsOf(const std::string& path, const RECT& area) {
+  std::vector<unsigned> pixels;
+  wchar_t wide[MAX_PATH] = L"";
+  MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+  Gdiplus::Bitmap picture(wide);
+  if (picture.GetLastStatus() != Gdiplus::Ok) return pixels;
+  for (LONG y = area.top; y < area.bottom; ++y)
+    for (LONG x = area.left; x < area.right; ++x) {
+      Gdiplus::Color c;
+      picture.GetPixel(static_cast<INT>(x), static_cast<INT>(y), &c);
+      pixels.push_back(c.GetValue());
+    }
+  return pixels;
+}
+
+// The aim marks' red (the library world's "Aim2": RGB 250, 80, 40, lit): red well above green and blue.
+bool IsAimRed(unsigned argb) {
+  const unsigned r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+  return r >= 0x60 && r > 2 * g && r > 2 * b;
+}
+
+// The aim view (32779, from the menu) takes the main view's camera to the shooter's stand, turns it
+// and puts the aim marks into the scene; no model of the demonstration animates, so the view is back
+// at the stand view by the aim timer's first tick, with the line of sight's red mark ahead of the
+// shooter where the sky was. Screenshots vk2-before-aim.png and vk2-aim-view.png.
+void AimViewPutsItsMarkIntoTheMainView(Vk2Process& vk2, const std::string& folder) {
+  RECT area{};
+  const std::vector<Pane> panes = ShownViewPanes(vk2.window, &area);
+  Check(!panes.empty(), "the main view is shown");
+  if (panes.empty() || folder.empty()) return;
+  RECT frame{};
+  GetWindowRect(vk2.window, &frame);
+  RECT view = panes[0].client;
+  OffsetRect(&view, -frame.left, -frame.top);
+  Screenshot(vk2.window, folder, "vk2-before-aim.png");
+  const std::vector<unsigned> before = PixelsOf(folder + "\\vk2-before-aim.png", view);
+  Check(!before.empty(), "the main view's pixels before the aim view");
+  const size_t redBefore = static_cast<size_t>(std::count_if(before.begin(), before.end(), IsAimRed));
+  PostMessageW(vk2.window, WM_COMMAND, 32779, 0);
+  Check(!vk2.Status().empty(), "the aim view command handled");
+  // The views draw 25 times a second: the next pictures show the mark.
+  size_t turnedRed = 0, changed = 0;
+  for (int attempt = 0; attempt < 5 && turnedRed == 0; ++attempt) {
+    Sleep(200);
+    Screenshot(vk2.window, folder, "vk2-aim-view.png");
+    const std::vector<unsigned> after = PixelsOf(folder + "\\vk2-aim-view.png", view);
+    turnedRed = changed = 0;
+    for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
+      changed += before[i] != after[i] ? 1 : 0;
+      turnedRed += !IsAimRed(before[i]) && IsAimRed(after[i]) ? 1 : 0;
+    }
+  }
+  std::printf("the aim view changed %u of the main view's %u pixels, %u to the aim mark's red (%u red before)\n",
+              static_cast<unsigned>(changed), static_cast<unsigned>(before.size()), static_cast<unsigned>(turnedRed),
+              static_cast<unsigned>(redBefore));
+  Check(turnedRed > 0, "the aim view's mark shows in the main view");
+}
+
 void PrintFigures(const char* what, std::vector<DWORD> ms) {
   if (ms.empty()) return;
   std::sort(ms.begin(), ms.end());
@@ -363,6 +426,9 @@ void CallBenchmark(Vk2Process& vk2, int count) {
 int main(int argc, char** argv) {
   WSADATA wsa;
   if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return 2;
+  Gdiplus::GdiplusStartupInput gdiplusInput;
+  ULONG_PTR gdiplus = 0;
+  if (Gdiplus::GdiplusStartup(&gdiplus, &gdiplusInput, nullptr) != Gdiplus::Ok) return 2;
   const std::vector<std::string> args(argv + 1, argv + argc);
   Vk2Process vk2;
   if (!args.empty() && args[0] == "--attach") {
@@ -397,11 +463,13 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs && failures == 0; ++run) ShootTheLayout(vk2, runs == 1 ? folder : "", figures);
     PrintFigures("spot report to the card's mark (a hit)", figures.toMark);
     PrintFigures("spot report to the clay's stop (a hit)", figures.toHit);
+    if (runs == 1 && failures == 0) AimViewPutsItsMarkIntoTheMainView(vk2, folder);
     Check(vk2.Boxes().empty(), "no box: " + vk2.Boxes());
   }
   const DWORD exitCode = vk2.End();
   Check(exitCode == 1, "VK2 closed with 1, not " + std::to_string(exitCode));
   WSACleanup();
+  Gdiplus::GdiplusShutdown(gdiplus);
   std::printf("%s\n", failures == 0 ? "all held" : "some checks failed");
   return failures == 0 ? 0 : 1;
 }

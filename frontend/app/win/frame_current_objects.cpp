@@ -127,8 +127,8 @@ bool CMainFrame::HasUserRecord(const CUserDetails& user) {
   return access.LoadUserLevel(user.UserID);
 }
 
-// The user, user-management, selection and squad dialogs are later parts: their stand-ins answer
-// Cancel.
+// Filled by the user dialogs (the user, user-management and selection dialogs) and the squad
+// editor: until then they answer Cancel.
 CMainFrame::UserAnswer CMainFrame::RunUserDialog(CUserDetails&) { return UserAnswer{}; }
 void CMainFrame::RunManageUsers() {}
 CMainFrame::SelectedShooter CMainFrame::RunSelectUser() { return SelectedShooter{}; }

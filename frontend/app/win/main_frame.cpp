@@ -364,22 +364,15 @@ int CMainFrame::CheckPassword(const CString& password) {
 CString CMainFrame::UsersFilePath() { return App().usersFile; }
 CString CMainFrame::SquadsFilePath() { return App().squadsFile; }
 
-TestStatus CMainFrame::Status() {
-  TestStatus status;
-  status.layoutName = TestServerAnsi(layout.GetDisplayName());
-  if (currentUser) status.user = TestServerAnsi(currentUser->name);
-  if (currentGun) status.gun = TestServerAnsi(currentGun->name);
-  CString marks;
-  if (GetScoreString(0, marks)) status.score = TestServerAnsi(marks);
-  return status;
-}
+TestStatus CMainFrame::Status() { return TestServerStatus(&TestServerAnsi); }
 
 void CMainFrame::PostFrameCommand(unsigned id) { PostMessage(WM_COMMAND, id, 0); }
 
 LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
   KillTimer(8);
-  m_views.StopSimulatorAndClose(1);  // step 1
-  if (testServer != nullptr) {       // step 6
+  if (tooFarTimer) tooFarTimer->Close();  // its worker plays through this frame
+  m_views.StopSimulatorAndClose(1);       // step 1
+  if (testServer != nullptr) {            // step 6
     CTestServer::DestroyInstance();
     testServer = nullptr;
   }
@@ -519,6 +512,16 @@ void CMainFrame::PlaySoundSequence(const CSoundCueList& sounds, unsigned) {
   if (!sounds.IsEmpty()) SimulatorBinding().PlaySoundSequence(sounds.Cues());
 }
 
+int CMainFrame::GetClayPosition(int trap, double seconds, double position[3]) {
+  ClayPositionRecord record{};
+  record.time = static_cast<float>(seconds);
+  record.mode = 0;  // the position at the time
+  const int error = SimulatorBinding().GetClayPosition(static_cast<std::uint32_t>(trap), &record);
+  if (error == 0)
+    for (int i = 0; i < 3; ++i) position[i] = record.position[i];
+  return error;
+}
+
 void CMainFrame::PlaySoundFile(const wchar_t* name, unsigned) {
   if (name != nullptr) SimulatorBinding().PlaySoundFile(name);
 }
@@ -580,6 +583,10 @@ void CMainFrame::ToggleSidePanel(bool show) {
     app.SideBarState |= kSideBarHidden;
     sideSplitter.SetSinglePaneMode(SPLIT_PANE_RIGHT);
   }
+  sideSplitter.SetSplitterPos(kSidePanelWidth);
+  UpdateLayout();
+  if (layoutDesignView != nullptr && ::IsWindowVisible(layoutDesignView))
+    ::InvalidateRect(layoutDesignView, nullptr, TRUE);
   UISetCheck(ID_VIEW_SIDE_PANEL, show);
 }
 
@@ -600,7 +607,7 @@ LRESULT CMainFrame::OnClose(UINT, WPARAM, LPARAM, BOOL& handled) {
 
 LRESULT CMainFrame::OnSize(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
   CAppData& app = App();
-  const SizeChange change = SizeChangeFor(static_cast<unsigned>(wParam), false);
+  const SizeChange change = SizeChangeFor(static_cast<unsigned>(wParam), testPlateOn);
   if (change.rememberStandWindow) standWindowShown = standWindow.m_hWnd && standWindow.IsWindowVisible() ? 1 : 0;
   if (change.hideStandWindow && standWindow.m_hWnd) standWindow.ShowWindow(SW_HIDE);
   if (change.keepRectangle) {
@@ -708,6 +715,9 @@ LRESULT CMainFrame::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam,
       break;
     case 56:
       OnServoExerciseDone();
+      break;
+    case 59:
+      OnTooFarWarning();
       break;
     case 72:
       return OnSessionState(LOWORD(wParam));

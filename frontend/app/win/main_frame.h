@@ -333,6 +333,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void PlaySoundSequence(const CSoundCueList& sounds, unsigned flags) override;
   void PlaySoundFile(const wchar_t* name, unsigned flags) override;
   std::uint32_t GetUnitSerialNumber() override;
+  int GetClayPosition(int trap, double seconds, double position[3]) override;
   void ShowStatistics(const StatisticsRequest& request) override;
   // A session's score to the score service of the settings; the outcome is not reported.
   void PostScoreUpload(const CJsonRoot& data) override;

@@ -54,7 +54,7 @@ class CStatisticsDlg : public CSquaddingSessionResultsDlg {
 // The graph of daily kill percentages, the program's control class "STATSGRAPHCONTROLCLASSNAME".
 class CStatsGraphControl : public CWindowsControl {
  public:
-  DECLARE_CONTROL_CLASS(CStatsGraphControl, L"STATSGRAPHCONTROLCLASSNAME", COLOR_WINDOW)
+  DECLARE_CONTROL_CLASS(CStatsGraphControl, L"STATSGRAPHCONTROLCLASSNAME", COLOR_APPWORKSPACE)
   explicit CStatsGraphControl(HWND hWnd);
 
   BEGIN_MSG_MAP(CStatsGraphControl)

@@ -63,7 +63,7 @@ class CImageSelector : public CInteractivePictureMessageHandler {
 
 class CInteractivePictureControl : public CWindowsControl {
  public:
-  DECLARE_CONTROL_CLASS(CInteractivePictureControl, L"INTERACTIVEPICTURECLASSNAME", COLOR_BTNFACE)
+  DECLARE_CONTROL_CLASS(CInteractivePictureControl, L"INTERACTIVEPICTURECLASSNAME", COLOR_APPWORKSPACE)
   explicit CInteractivePictureControl(HWND hWnd = nullptr);
   ~CInteractivePictureControl() override;
   CInteractivePictureControl(const CInteractivePictureControl&) = delete;

@@ -26,7 +26,7 @@ enum MessagePaneNotification : UINT {
 
 class CMessageWindow : public CWindowImpl<CMessageWindow> {
  public:
-  DECLARE_WND_CLASS(L"PANELMESSAGECLASSNAME")
+  DECLARE_WND_CLASS_EX(L"PANELMESSAGECLASSNAME", CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, COLOR_APPWORKSPACE)
   static constexpr int kButtonId = 14000;
 
   CMessageWindow() = default;
