@@ -296,15 +296,17 @@ TEST(MainFrameRouting, CommandsAndPrivateMessagesRunTheirHandlersInMapOrder) {
     if (r.first == 57665 || r.first == 33019) continue;
     f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(r.first, 0), 0);
     expected.emplace_back(r.handler);
+    // The shooters' list (cancelled here) makes the current shooter current again.
+    if (r.first == 32782) expected.emplace_back("SetShooter");
   }
   for (const FrameRoute& r : FramePrivateMessages()) {
     f.frame->SendMessage(r.first, 2, 0);
     expected.emplace_back(r.handler);
   }
   EXPECT_EQ(CommandHandlers(f.frame->handlersRun), expected);
-  // Commands whose dialogs are not built are greyed and refused: managing the users, say, made no
-  // shooter current again after rewriting the users file.
-  for (unsigned id : {32782u, 32848u, 32867u, 32919u, 32850u})
+  // Commands whose dialogs are not built are greyed and refused: editing a squad, say, would
+  // rewrite the squads file unchanged.
+  for (unsigned id : {32848u, 32867u, 32919u, 32850u})
     EXPECT_NE(f.frame->UIGetState(static_cast<int>(id)) & UPDUI_DISABLED, 0u) << id;
   // WM_USER+41 opened the results box's help page.
   ASSERT_EQ(help.opened.size(), 1u);
@@ -743,19 +745,22 @@ TEST(MainFrameCommands, ManageUsersAsksThePasswordInThePasswordDialog) {
   WinPasswordQuestions questions;
   SetPasswordQuestions(&questions);
   StartedFrame::SetAccessControl(true);
-  std::wstring prompt;
+  std::wstring prompt, told;
+  const size_t boxesBefore = f.ui.boxes().size();
   size_t boxes = 0;
   f.ui.Drive([&](HWND dlg) {
     prompt = vk::testing::GetText(dlg, IDC_PASSWORD_PROMPT);
     vk::testing::SetText(dlg, IDC_PASSWORD_EDIT, L"wrong");
     vk::testing::Click(dlg, IDOK);
-    boxes = f.ui.boxes().size();
+    boxes = f.ui.boxes().size() - boxesBefore;
+    if (boxes > 0) told = f.ui.boxes().back().text;
     return vk::testing::Click(dlg, IDCANCEL);
   });
   f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32782, 0), 0);
   ASSERT_EQ(f.ui.modals().size(), 1u);
   EXPECT_EQ(f.ui.modals()[0].resource, static_cast<UINT_PTR>(IDD_PASSWORD));
   EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(told, L"The password is wrong.");
   EXPECT_NE(prompt.find(L"Please type the password of"), std::wstring::npos) << vk::testing::Utf8(prompt);
   // The administrator's password opens the shooters' list.
   f.ui.Drive([](HWND dlg) {
