@@ -108,16 +108,15 @@ PasswordStore ChoosePasswordStore(bool accessControlOn, bool hasRecord, bool rec
 CString ScorecardsPageAddress(const WebHostSettings& settings) {
   CString setting = settings.GetHostSetting(kOnlineScorecardsHostKey);
   setting.Trim();
-  const wchar_t* scheme = L"https://%s";
+  CString address = L"https://";
   if (!setting.IsEmpty() && (setting[0] == L'!' || setting[0] == L'*')) {
-    if (setting[0] == L'!') scheme = L"http://%s";
+    if (setting[0] == L'!') address = L"http://";
     setting = setting.Mid(1);
     // A bare mark names no host of its own: it is not the default's.
     if (setting.IsEmpty()) return CString();
   }
   CString host;
   if (!ResolveWebHost(UnmarkedHost(setting), kOnlineScorecardsHostKey, &host)) return CString();
-  CString address;
-  address.Format(scheme, host.GetString());
+  address += host;
   return address;
 }
