@@ -137,6 +137,12 @@ bool UserAccessFile::ShootersPay() { return GetAccessMode() != 0 && (g_cache.opt
 bool UserAccessFile::IsSecondFlagOn() { return GetAccessMode() != 0 && g_cache.chargingFlag > 0; }
 
 int UserAccessFile::WriteHeader(bool modeOn, bool chargingOn, std::uint32_t options) {
+  bool written = false;
+  return WriteHeader(modeOn, chargingOn, options, written);
+}
+
+int UserAccessFile::WriteHeader(bool modeOn, bool chargingOn, std::uint32_t options, bool& written) {
+  written = false;
   std::string bytes;
   if (!ReadFile(bytes)) return kAccessFileUnreadable;
   UserAccessHeader header{};
@@ -147,6 +153,7 @@ int UserAccessFile::WriteHeader(bool modeOn, bool chargingOn, std::uint32_t opti
     header.checksum = UserAccessHeaderChecksum(header);
     PutBlock(bytes, 0, &header);
     if (!WriteFile(bytes)) return kAccessFileUnreadable;
+    written = true;
     Fill(g_cache, header);
     if (m_recordIndex == 0) {
       UserAccessRecord admin{};
@@ -156,10 +163,14 @@ int UserAccessFile::WriteHeader(bool modeOn, bool chargingOn, std::uint32_t opti
   return 0;
 }
 
-void UserAccessFile::SetPaymentOptions(std::uint32_t bits, std::uint32_t mask) {
+// The cache takes the options only from a written header: a header that is not valid (or a
+// failed write) leaves both the file and the cache as they were.
+bool UserAccessFile::SetPaymentOptions(std::uint32_t bits, std::uint32_t mask) {
   if (g_cache.accessMode == -1) LoadHeader();
-  g_cache.options = bits | (g_cache.options & ~mask);
-  WriteHeader(g_cache.accessMode > 0, g_cache.chargingFlag > 0, g_cache.options);
+  const std::uint32_t options = bits | (g_cache.options & ~mask);
+  bool written = false;
+  WriteHeader(g_cache.accessMode > 0, g_cache.chargingFlag > 0, options, written);
+  return written;
 }
 
 int UserAccessFile::CreateNew(int mode, const std::vector<int>& userIds) {
@@ -386,22 +397,22 @@ void UserAccessFile::SetCurrentUser(const AccessShooter* user) {
 
 const wchar_t* UserAccessFile::GetUserName() const { return m_hasUser ? m_user.name.GetString() : nullptr; }
 
-int UserAccessFile::AskPassword(int level, void* projectorWindow) {
+int UserAccessFile::AskPassword(int level, ProjectorMessageTarget* projector) {
   if (GetAccessMode() == 0) return 1;
   // A header that cannot be read counts as access control on.
-  return g_questions != nullptr && g_questions->AskPassword(*this, level, projectorWindow) ? 1 : 2;
+  return g_questions != nullptr && g_questions->AskPassword(*this, level, projector) ? 1 : 2;
 }
 
-int UserAccessFile::AskAdministratorPassword(void* projectorWindow) {
-  return AskPassword(kLevelAdministrator, projectorWindow);
+int UserAccessFile::AskAdministratorPassword(ProjectorMessageTarget* projector) {
+  return AskPassword(kLevelAdministrator, projector);
 }
 
-int UserAccessFile::AskLevel1Password(void* projectorWindow) { return AskPassword(kLevelOne, projectorWindow); }
+int UserAccessFile::AskLevel1Password(ProjectorMessageTarget* projector) { return AskPassword(kLevelOne, projector); }
 
-int UserAccessFile::AskUserPassword(void* projectorWindow) { return AskPassword(kLevelUser, projectorWindow); }
+int UserAccessFile::AskUserPassword(ProjectorMessageTarget* projector) { return AskPassword(kLevelUser, projector); }
 
-int UserAccessFile::AskUserPasswordOrSet(void* projectorWindow) {
-  if (AskUserPassword(projectorWindow) == 2) return 2;
+int UserAccessFile::AskUserPasswordOrSet(ProjectorMessageTarget* projector) {
+  if (AskUserPassword(projector) == 2) return 2;
   if (m_level == kLevelUser || m_level == kLevelOne) return 1;
   if (LoadCurrentUserLevel()) return 1;
   CString password;

@@ -74,6 +74,7 @@ struct AccessShooter {
 };
 
 class UserAccessFile;
+class ProjectorMessageTarget;
 
 // The password dialogs, as the access file asks them; tests answer them.
 class PasswordQuestions {
@@ -81,7 +82,7 @@ class PasswordQuestions {
   virtual ~PasswordQuestions() = default;
   // The password dialog for a required level (0 own, 1, 2 administrator); its OK runs
   // UserAccessFile::CheckPassword. True when it ended with OK.
-  virtual bool AskPassword(UserAccessFile& access, int level, void* projectorWindow) = 0;
+  virtual bool AskPassword(UserAccessFile& access, int level, ProjectorMessageTarget* projector) = 0;
   // The set-password dialog (prompt 120) for the shooter or none; true with the typed text.
   virtual bool AskNewPassword(const AccessShooter* shooter, CString& password) = 0;
 };
@@ -106,7 +107,9 @@ class UserAccessFile {
   bool ShootersPay();
   bool IsSecondFlagOn();
   int WriteHeader(bool modeOn, bool chargingOn, std::uint32_t options);
-  void SetPaymentOptions(std::uint32_t bits, std::uint32_t mask);
+  // Options = bits, and the cached options outside the mask. True when the header was written
+  // (false for a header that is not valid, or a failed write: the cache keeps its options).
+  bool SetPaymentOptions(std::uint32_t bits, std::uint32_t mask);
   // A new file with the administrator record and one record per UserID in order, every
   // password "quorbix". A file it replaces is kept as ".bak" and the user is told. 0 on
   // success, else the system's error.
@@ -142,10 +145,10 @@ class UserAccessFile {
   void SetCurrentUser(const AccessShooter* user);
   const wchar_t* GetUserName() const;
   const AccessShooter* GetCurrentUser() const { return m_hasUser ? &m_user : nullptr; }
-  int AskAdministratorPassword(void* projectorWindow);
-  int AskLevel1Password(void* projectorWindow);
-  int AskUserPassword(void* projectorWindow);
-  int AskUserPasswordOrSet(void* projectorWindow);
+  int AskAdministratorPassword(ProjectorMessageTarget* projector);
+  int AskLevel1Password(ProjectorMessageTarget* projector);
+  int AskUserPassword(ProjectorMessageTarget* projector);
+  int AskUserPasswordOrSet(ProjectorMessageTarget* projector);
 
   // Charges.
   int GetChargeMode(int clays);
@@ -163,11 +166,12 @@ class UserAccessFile {
   int m_level = kLevelNone;
   int m_recordIndex = 0;
 
+  int WriteHeader(bool modeOn, bool chargingOn, std::uint32_t options, bool& written);
   bool ReadFile(std::string& bytes);
   bool WriteFile(const std::string& bytes);
   bool ReadCurrentRecord(UserAccessRecord& record);
   bool WriteCurrentRecord(const UserAccessRecord& record);
-  int AskPassword(int level, void* projectorWindow);
+  int AskPassword(int level, ProjectorMessageTarget* projector);
   // After a successful check of an old record, or of a key of a lower count: the same record
   // with a new key.
   void UpgradeRecord(const UserAccessRecord& record, int n, const CString& password);

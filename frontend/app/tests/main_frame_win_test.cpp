@@ -26,6 +26,9 @@
 #include "frame_fakes.h"
 #include "data/user_access_file.h"
 #include "data/user_details.h"
+#include "data/win/manage_users_dlg.h"
+#include "data/win/password_dlg.h"
+#include "data/win/set_password_dlg.h"
 #include "foundation/app_data.h"
 #include "foundation/win/show_help.h"
 #include "foundation/controls/win/interactive_picture_control.h"
@@ -291,15 +294,17 @@ TEST(MainFrameRouting, CommandsAndPrivateMessagesRunTheirHandlersInMapOrder) {
     if (r.first == 57665 || r.first == 33019) continue;
     f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(r.first, 0), 0);
     expected.emplace_back(r.handler);
+    // The shooters' list (cancelled here) makes the current shooter current again.
+    if (r.first == 32782) expected.emplace_back("SetShooter");
   }
   for (const FrameRoute& r : FramePrivateMessages()) {
     f.frame->SendMessage(r.first, 2, 0);
     expected.emplace_back(r.handler);
   }
   EXPECT_EQ(CommandHandlers(f.frame->handlersRun), expected);
-  // Commands whose dialogs are not built are greyed and refused: managing the users, say, made no
-  // shooter current again after rewriting the users file.
-  for (unsigned id : {32782u, 32848u, 32867u, 32919u, 32850u})
+  // Commands whose dialogs are not built are greyed and refused: editing a squad, say, would
+  // rewrite the squads file unchanged.
+  for (unsigned id : {32848u, 32867u, 32919u, 32850u})
     EXPECT_NE(f.frame->UIGetState(static_cast<int>(id)) & UPDUI_DISABLED, 0u) << id;
   // WM_USER+41 opened the results box's help page.
   ASSERT_EQ(help.opened.size(), 1u);
@@ -714,7 +719,7 @@ TEST(MainFrameRouting, KeysGiveTheirCommandsThroughTheMessageFilter) {
 struct AnsweringQuestions : PasswordQuestions {
   bool answer = false;
   int asked = 0;
-  bool AskPassword(UserAccessFile&, int level, void*) override {
+  bool AskPassword(UserAccessFile&, int level, ProjectorMessageTarget*) override {
     ++asked;
     EXPECT_EQ(level, 1);
     return answer;
@@ -742,12 +747,55 @@ TEST(MainFrameRouting, CalibrationKeyAsksTheLevelOnePassword) {
   SetPasswordQuestions(nullptr);
 }
 
+// With access control on the user management asks the shooter's password in the real password
+// dialog; a wrong one is told there and Cancel runs nothing further; the right one opens the
+// shooters' list.
+TEST(MainFrameCommands, ManageUsersAsksThePasswordInThePasswordDialog) {
+  StartedFrame f("ViewState=3\r\n");
+  WinPasswordQuestions questions;
+  SetPasswordQuestions(&questions);
+  StartedFrame::SetAccessControl(true);
+  std::wstring prompt, told;
+  const size_t boxesBefore = f.ui.boxes().size();
+  size_t boxes = 0;
+  f.ui.Drive([&](HWND dlg) {
+    prompt = vk::testing::GetText(dlg, IDC_PASSWORD_PROMPT);
+    vk::testing::SetText(dlg, IDC_PASSWORD_EDIT, L"wrong");
+    vk::testing::Click(dlg, IDOK);
+    boxes = f.ui.boxes().size() - boxesBefore;
+    if (boxes > 0) told = f.ui.boxes().back().text;
+    return vk::testing::Click(dlg, IDCANCEL);
+  });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32782, 0), 0);
+  ASSERT_EQ(f.ui.modals().size(), 1u);
+  EXPECT_EQ(f.ui.modals()[0].resource, static_cast<UINT_PTR>(IDD_PASSWORD));
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(told, L"The password is wrong.");
+  EXPECT_NE(prompt.find(L"Please type the password of"), std::wstring::npos) << vk::testing::Utf8(prompt);
+  // The administrator's password opens the shooters' list.
+  f.ui.Drive([](HWND dlg) {
+    vk::testing::SetText(dlg, IDC_PASSWORD_EDIT, L"quorbix");
+    return vk::testing::Click(dlg, IDOK);
+  });
+  bool administratorButton = false;
+  f.ui.Drive([&](HWND dlg) {
+    administratorButton = vk::testing::IsVisible(dlg, IDC_USERS_ADMINISTRATOR);
+    return vk::testing::Click(dlg, IDCANCEL);
+  });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32782, 0), 0);
+  ASSERT_EQ(f.ui.modals().size(), 3u);
+  EXPECT_EQ(f.ui.modals()[2].resource, static_cast<UINT_PTR>(IDD_MANAGE_USERS));
+  EXPECT_TRUE(administratorButton);
+  StartedFrame::SetAccessControl(false);
+  SetPasswordQuestions(nullptr);
+}
+
 // The gun and equipment commands reach the real editors: add-gun runs the gun editor on a new
 // gun and saves it to the users file; edit-chokes asks the administrator's password first.
 struct CountingQuestions : PasswordQuestions {
   bool answer = false;
   std::vector<int> levels;
-  bool AskPassword(UserAccessFile&, int level, void*) override {
+  bool AskPassword(UserAccessFile&, int level, ProjectorMessageTarget*) override {
     levels.push_back(level);
     return answer;
   }

@@ -341,9 +341,12 @@ TEST(Vk2Startup, ClosingTheWindowWritesTheShooterGunAndTarget) {
   const std::wstring install = MakeInstall(L"close", Engine::StandIn);
   PrepareData({{L"velkora.ini", kBaseIni + "InitialUserName=bob\r\nInitialGunName=BERETTA\r\nTarget=2\r\n"},
                {L"velkora.usf", kUsers}});
-  Vk2Run run = StartVk2(install, L"");
+  // The users file existed, so the access file made at start has access control on: the user
+  // management asks the shooter's password first (the logged box mode cancels the dialog).
+  Vk2Run run = StartVk2(install, L"", [](HWND frame) { SendMessageW(frame, WM_COMMAND, MAKEWPARAM(32782, 0), 0); });
   EXPECT_TRUE(run.windowShown) << run.log;
   EXPECT_EQ(run.exitCode, 1u);
+  EXPECT_NE(run.log.find("dialog\tPassword\t\t350\r\n"), std::string::npos) << run.log;
   const std::string ini = ReadFileBytes(DataFolder() + L"velkora.ini");
   EXPECT_NE(ini.find("InitialUserName=Bob"), std::string::npos) << ini;
   EXPECT_NE(ini.find("InitialGunName=Beretta"), std::string::npos) << ini;

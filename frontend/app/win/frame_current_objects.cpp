@@ -7,6 +7,12 @@
 #include "data/user_details.h"
 #include "data/win/edit_choke_dlg.h"
 #include "data/win/edit_gun_dlg.h"
+#include "data/win/manage_users_dlg.h"
+#include "data/win/select_user_dlg.h"
+#include "data/win/user_dlg.h"
+#include "foundation/web_hosts.h"
+#include "foundation/win/show_help.h"
+#include "sessions/shooter_squads.h"
 #include "foundation/app_data.h"
 #include "foundation/win/message_section.h"
 #include "simulator/layout_engine.h"
@@ -89,8 +95,10 @@ AccessShooter ShooterOf(const CUserDetails* user) {
 
 // The frame's access file works on its own current user (SetShooter's flag 2), who is not always
 // the shooter.
+// The projector's message waits for the projector window: no projector is given meanwhile.
 int CMainFrame::AskPassword(Password kind) {
-  UserAccessFile access(App(), &accessUser);
+  accessObject = std::make_unique<UserAccessFile>(App(), &accessUser);
+  UserAccessFile& access = *accessObject;
   switch (kind) {
     case Password::kUser:
       return access.AskUserPassword(nullptr);
@@ -102,14 +110,19 @@ int CMainFrame::AskPassword(Password kind) {
   return 0;
 }
 
+// The level the last password question reached decides (the administrator's password gives 2).
 bool CMainFrame::MayManageAllUsers() {
-  UserAccessFile access(App(), &accessUser);
-  if (access.GetAccessMode() == 0) return true;
-  access.LoadCurrentUserLevel();
+  UserAccessFile fresh(App(), &accessUser);
+  if (fresh.GetAccessMode() == 0) return true;
+  UserAccessFile& access = accessObject ? *accessObject : fresh;
+  if (!access.IsLoggedIn()) access.LoadCurrentUserLevel();
   return access.IsAdministrator() || access.IsLevel1();
 }
 
+// No record is written without a typed password: a record of the empty password would let anyone
+// in. The shooter sets his own at his first question (AskUserPasswordOrSet).
 void CMainFrame::WriteUserRecord(const CUserDetails& user, const CString& password, int level) {
+  if (password.IsEmpty()) return;
   const AccessShooter shooter = ShooterOf(&user);
   UserAccessFile access(App(), &shooter);
   access.WriteUserRecord(&shooter, password, level);
@@ -127,11 +140,77 @@ bool CMainFrame::HasUserRecord(const CUserDetails& user) {
   return access.LoadUserLevel(user.UserID);
 }
 
-// Filled by the user dialogs (the user, user-management and selection dialogs) and the squad
-// editor: until then they answer Cancel.
-CMainFrame::UserAnswer CMainFrame::RunUserDialog(CUserDetails&) { return UserAnswer{}; }
-void CMainFrame::RunManageUsers() {}
-CMainFrame::SelectedShooter CMainFrame::RunSelectUser() { return SelectedShooter{}; }
+namespace {
+
+// The shooter dialog's view of the main window.
+class FrameUserDialogHost : public UserDialogHost {
+ public:
+  FrameUserDialogHost(UserCommandsPort& frame, PoiCalculator& poi, const CAppData& app)
+      : m_frame(frame), m_poi(poi), m_app(app) {}
+  PoiCalculator* Poi() override { return &m_poi; }
+  // Filled by the rifle dialogs, the rifle panel, the target plate view and the precision
+  // controller.
+  bool HasRifleMode() override { return false; }
+  int RunRifleDialog(CGunDetails& gun, bool isNew) override { return m_frame.RunGunDialog(gun, isNew); }
+  // Filled by the online score cards.
+  bool HasSubscription() override { return false; }
+  int RunSubscription(CString&, int&) override { return IDCANCEL; }
+  void OpenScorecardsPage() override {
+    const CString address = ScorecardsPageAddress(AppDataWebHosts(m_app));
+    if (!address.IsEmpty()) ShowHelpPage(nullptr, address);
+  }
+
+ private:
+  UserCommandsPort& m_frame;
+  PoiCalculator& m_poi;
+  const CAppData& m_app;
+};
+
+}  // namespace
+
+CMainFrame::UserAnswer CMainFrame::RunUserDialog(CUserDetails& user) {
+  if (!accessObject) {
+    accessObject = std::make_unique<UserAccessFile>(App(), &accessUser);
+    accessObject->LoadCurrentUserLevel();
+  }
+  ViewPoiCalculator poi(m_views.mainView);
+  FrameUserDialogHost host(*this, poi, App());
+  AppShooterSquads squads(App());
+  CUserDlg dlg(host, *accessObject, App());
+  dlg.m_user = &user;
+  dlg.m_users = &Users(App());
+  dlg.m_squads = &squads;
+  UserAnswer answer;
+  answer.result = static_cast<int>(dlg.DoModal(m_hWnd));
+  answer.password = dlg.m_password;
+  answer.level = dlg.m_level;
+  return answer;
+}
+
+void CMainFrame::RunManageUsers() {
+  if (!accessObject) {
+    accessObject = std::make_unique<UserAccessFile>(App(), &accessUser);
+    accessObject->LoadCurrentUserLevel();
+  }
+  ViewPoiCalculator poi(m_views.mainView);
+  FrameUserDialogHost host(*this, poi, App());
+  AppShooterSquads squads(App());
+  CManageUsersDlg dlg(host, Users(App()), *accessObject, App(), squads);
+  dlg.DoModal(m_hWnd);
+}
+
+CMainFrame::SelectedShooter CMainFrame::RunSelectUser() {
+  CSelectUserDlg dlg(Users(App()));
+  dlg.m_user = currentUser;
+  dlg.m_gun = currentGun;
+  SelectedShooter chosen;
+  chosen.result = static_cast<int>(dlg.DoModal(m_hWnd));
+  chosen.user = dlg.m_user;
+  chosen.gun = dlg.m_gun;
+  return chosen;
+}
+
+// Filled by the squad dialogs (select squad, squad login and the squad shooters window).
 int CMainFrame::RunEditSquads() { return IDCANCEL; }
 
 int CMainFrame::RunGunDialog(CGunDetails& gun, bool isNew) {

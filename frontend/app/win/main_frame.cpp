@@ -29,10 +29,10 @@ constexpr DWORD kBarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIB
                             CCS_NOPARENTALIGN | TBSTYLE_FLAT;
 constexpr int kSidePanelWidth = 260;
 constexpr int kRoomLayoutHeight = 180;
-// Commands whose dialogs are not built yet (the user dialogs' user management, the squad editor,
-// the muzzle and auto-release dialogs, the ATA trap dialog): greyed and refused, so that no
-// stand-in writes a file back unchanged.
-constexpr unsigned kCommandsWithoutDialog[] = {32782, 32848, 32867, 32919, 32850};
+// Commands whose dialogs are not built yet (the squad editor, the muzzle and auto-release
+// dialogs, the ATA trap dialog): greyed and refused, so that no stand-in writes a file back
+// unchanged.
+constexpr unsigned kCommandsWithoutDialog[] = {32848, 32867, 32919, 32850};
 bool HasNoDialog(unsigned id) {
   for (unsigned c : kCommandsWithoutDialog)
     if (c == id) return true;

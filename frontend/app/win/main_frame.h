@@ -199,6 +199,9 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   std::unique_ptr<CConfigurationTreeView> configurationTree;
   // The simulator view's engine as the layouts ask it (made on first use).
   std::unique_ptr<LayoutEngine> unitLayoutEngine;
+  // The access object of the last password question: the level it reached decides what the
+  // shooter dialogs that follow allow.
+  std::unique_ptr<UserAccessFile> accessObject;
   CInfoPopupWindow infoPopup;
   HICON linkStatusIcon = nullptr;
   HICON shotStatusIcon = nullptr;
@@ -393,8 +396,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void CloseDesignerWindows() override;
   AtaTrapAnswer RunAtaTrapSettings(const CWorldDefinition& layout, const double values[7]) override;
   LayoutEngine* UnitLayoutEngine() override;
-  // UserCommandsPort: passwords through the access file; the dialogs are later parts, meanwhile
-  // answering Cancel.
+  // UserCommandsPort: passwords through the access file, the shooter dialogs.
   int AskPassword(Password kind) override;
   bool MayManageAllUsers() override;
   UserAnswer RunUserDialog(CUserDetails& user) override;

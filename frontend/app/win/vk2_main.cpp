@@ -19,6 +19,7 @@
 #include "data/checksum.h"
 #include "data/user_access_file.h"
 #include "data/user_details.h"
+#include "data/win/set_password_dlg.h"
 #include "foundation/app_data.h"
 #include "foundation/controls/win/gdiplus_session.h"
 #include "foundation/language.h"
@@ -169,6 +170,9 @@ int RunApplication(const wchar_t* commandLine, int show) {
   vk::controls::EnsureGdiplusStarted();
   // Every layout the program loads holds the real game targets, flights and hit zones.
   WinGameModes gameModes(app);
+  // Every password question of the access file goes through the password dialogs from here on.
+  WinPasswordQuestions passwordQuestions;
+  SetPasswordQuestions(&passwordQuestions);
   auto frame = std::make_unique<CMainFrame>();
   BuildChecksumTables();
   std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -220,6 +224,7 @@ int RunApplication(const wchar_t* commandLine, int show) {
   }
 
   frame.reset();
+  SetPasswordQuestions(nullptr);
   if (winsock) ::WSACleanup();
   if (richEdit) ::FreeLibrary(richEdit);
   FreeChecksumTables();

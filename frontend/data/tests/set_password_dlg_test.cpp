@@ -166,8 +166,6 @@ TEST_F(SetPasswordTest, TheSetStepWritesALevelZeroRecordThroughTheDialog) {
   int nonZero = 0;
   for (std::uint8_t b : r.salt) nonZero += b != 0 ? 1 : 0;
   EXPECT_GT(nonZero, 0);
-  // A question for a password is refused until the password dialog exists.
-  EXPECT_FALSE(questions.AskPassword(check, 0, nullptr));
   SetPasswordQuestions(nullptr);
   UserAccessFile::SetNewKeyIterations(kAccessKeyIterations);
   UserAccessFile::ResetCache();

@@ -91,7 +91,7 @@ class ScriptedQuestions : public PasswordQuestions {
   std::deque<CString> newPasswords;
   std::vector<int> levelsAsked;
   std::vector<CString> namesForNew;
-  bool AskPassword(UserAccessFile& access, int level, void*) override {
+  bool AskPassword(UserAccessFile& access, int level, ProjectorMessageTarget*) override {
     levelsAsked.push_back(level);
     // The dialog stays open on a wrong password; the user tries the next one.
     while (!passwords.empty()) {

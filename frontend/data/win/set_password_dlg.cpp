@@ -1,5 +1,7 @@
 #include "data/win/set_password_dlg.h"
 
+#include "data/win/password_dlg.h"
+
 namespace {
 
 constexpr COLORREF kNoticeColour = RGB(192, 0, 0);
@@ -69,7 +71,17 @@ LRESULT CSetPasswordDlg::OnCancel(WORD, WORD, HWND, BOOL&) {
   return 0;
 }
 
-bool WinPasswordQuestions::AskPassword(UserAccessFile&, int, void*) { return false; }
+bool WinPasswordQuestions::AskPassword(UserAccessFile& access, int level, ProjectorMessageTarget* projector) {
+  CPasswordDlg dlg;
+  INT_PTR r = 2;
+  if (level == kLevelAdministrator)
+    r = dlg.RunAdministrator(access, projector);
+  else if (level == kLevelOne)
+    r = dlg.RunLevel1(access, projector);
+  else
+    r = dlg.RunUser(access, projector);
+  return r == 1;
+}
 
 bool WinPasswordQuestions::AskNewPassword(const AccessShooter* shooter, CString& password) {
   CSetPasswordDlg dlg;

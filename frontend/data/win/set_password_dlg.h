@@ -50,11 +50,11 @@ class CSetPasswordDlg : public CDialogImpl<CSetPasswordDlg> {
   LRESULT OnCancel(WORD, WORD, HWND, BOOL&);
 };
 
-// The password questions of the access file as this program asks them: the set-password dialog
-// for the set step. The password dialog comes with the user dialogs; until then a question for
-// a password is refused.
+// The password questions of the access file as this program asks them: the password dialog for
+// a required level, the set-password dialog for the set step. A program installs one with
+// SetPasswordQuestions before its first question.
 class WinPasswordQuestions : public PasswordQuestions {
  public:
-  bool AskPassword(UserAccessFile& access, int level, void* projectorWindow) override;
+  bool AskPassword(UserAccessFile& access, int level, ProjectorMessageTarget* projector) override;
   bool AskNewPassword(const AccessShooter* shooter, CString& password) override;
 };

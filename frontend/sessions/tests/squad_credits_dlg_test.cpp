@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -34,7 +35,7 @@ CString ProgramFolder() {
 class TypedPasswords : public PasswordQuestions {
  public:
   std::deque<CString> typed;
-  bool AskPassword(UserAccessFile&, int, void*) override { return false; }
+  bool AskPassword(UserAccessFile&, int, ProjectorMessageTarget*) override { return false; }
   bool AskNewPassword(const AccessShooter*, CString& password) override {
     if (typed.empty()) return false;
     password = typed.front();
@@ -197,6 +198,50 @@ TEST_F(SquadCreditsDlgTest, PaidIsEditedInPlaceAndWrittenAtOk) {
   EXPECT_TRUE(ui.boxes().empty());
   EXPECT_EQ(app.Counters(1), "40/-60");
   EXPECT_EQ(app.Counters(2), "0/-5");
+}
+
+// The payment options chosen through button 1002 reach the header only at the credits' OK.
+TEST_F(SquadCreditsDlgTest, PaymentOptionsAreAppliedAtTheCreditsOk) {
+  struct Case {
+    int paymentButton;
+    int creditsButton;
+    std::uint32_t optionsAfter;
+  };
+  const Case cases[] = {{IDOK, IDOK, 6}, {IDOK, IDCANCEL, 0}, {IDCANCEL, IDOK, 0}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(app.MakeAccessFile({1, 2}));
+    UserAccessFile::ResetCache();
+    const std::string before = AccessBytes();
+    CSquadCreditsDlg dlg(*app.app, outputs);
+    t::UiRecorder ui;
+    bool enabled = false, refuseShown = true, perTargetShown = false;
+    ui.Drive([&](HWND w) {
+      enabled = t::IsEnabled(w, IDC_CREDITS_PAYMENT);
+      t::Click(w, IDC_CREDITS_PAYMENT);
+      return t::Click(w, c.creditsButton);
+    });
+    ui.Drive([&](HWND w) {
+      refuseShown = ::IsDlgButtonChecked(w, IDC_PAYMENT_REFUSE) == BST_CHECKED;
+      perTargetShown = ::IsDlgButtonChecked(w, IDC_PAYMENT_PER_TARGET) == BST_CHECKED;
+      t::Click(w, IDC_PAYMENT_REFUSE);
+      t::Click(w, IDC_PAYMENT_PER_CLAY);
+      return t::Click(w, c.paymentButton);
+    });
+    dlg.DoModal(nullptr, &shooters);
+    EXPECT_TRUE(enabled);
+    EXPECT_FALSE(refuseShown);
+    EXPECT_TRUE(perTargetShown);
+    ASSERT_EQ(ui.modals().size(), 2U);
+    EXPECT_EQ(ui.modals()[1].resource, 289U);
+    std::uint32_t options = 0;
+    std::memcpy(&options, AccessBytes().data() + 8, 4);
+    EXPECT_EQ(options, c.optionsAfter) << c.paymentButton << " " << c.creditsButton;
+    if (c.optionsAfter == 0) {
+      EXPECT_EQ(AccessBytes(), before);
+    }
+    EXPECT_TRUE(ui.boxes().empty());
+  }
+  UserAccessFile::ResetCache();
 }
 
 TEST_F(SquadCreditsDlgTest, CancelWritesNothing) {

@@ -24,7 +24,7 @@ class NewPasswords : public PasswordQuestions {
  public:
   std::deque<CString> typed;  // none left: Cancel
   std::vector<CString> askedFor;
-  bool AskPassword(UserAccessFile&, int, void*) override { return false; }
+  bool AskPassword(UserAccessFile&, int, ProjectorMessageTarget*) override { return false; }
   bool AskNewPassword(const AccessShooter* shooter, CString& password) override {
     askedFor.push_back(shooter != nullptr ? shooter->name : CString(L"?"));
     if (typed.empty()) return false;

@@ -65,9 +65,8 @@ LRESULT CSquadCreditsDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   Fill(nullptr);
   m_editor.SubclassDlgItem(m_hWnd, IDC_CREDITS_EDIT);
   HideEditor();
-  // Printing waits for what can print; the payment options for their dialog.
+  // Printing waits for what can print.
   m_helper.EnableItem(IDC_CREDITS_PRINT, m_outputs.Available());
-  m_helper.EnableItem(IDC_CREDITS_PAYMENT, false);
   UpdateResetButton();
   CenterWindow(GetParent());
   return TRUE;
@@ -172,6 +171,7 @@ LRESULT CSquadCreditsDlg::OnOk(WORD, WORD, HWND, BOOL&) {
     m_section.SetStringItem(1, names);
     AskOrTell(kUnwrittenMessage, MB_ICONWARNING | MB_OK);
   }
+  if (m_payment != nullptr && !m_payment->Apply()) CPaymentAdminDlg::WarnNotApplied(m_hWnd);
   EndDialog(IDOK);
   return 0;
 }
@@ -179,6 +179,17 @@ LRESULT CSquadCreditsDlg::OnOk(WORD, WORD, HWND, BOOL&) {
 LRESULT CSquadCreditsDlg::OnCancel(WORD, WORD, HWND, BOOL&) {
   m_credits->Cancel();
   EndDialog(IDCANCEL);
+  return 0;
+}
+
+// The options are read afresh each time; the last OK's choice is applied at this dialog's OK.
+LRESULT CSquadCreditsDlg::OnPayment(WORD, WORD, HWND, BOOL&) {
+  auto access = std::make_unique<UserAccessFile>(m_app, nullptr);
+  auto payment = std::make_unique<CPaymentAdminDlg>(*access);
+  if (m_payment != nullptr) payment->SetChoice(m_payment->GetChoice());
+  if (payment->DoModal(m_hWnd, 0) != 1) return 0;
+  m_paymentAccess = std::move(access);
+  m_payment = std::move(payment);
   return 0;
 }
 

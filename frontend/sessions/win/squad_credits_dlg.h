@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/win/payment_admin_dlg.h"
 #include "foundation/controls/win/list_view_cell_editor.h"
 #include "foundation/win/dialog_helper.h"
 #include "foundation/win/message_section.h"
@@ -56,6 +57,7 @@ class CSquadCreditsDlg : public CDialogImpl<CSquadCreditsDlg> {
     COMMAND_ID_HANDLER(IDC_CREDITS_HELP, OnHelp)
     COMMAND_ID_HANDLER(IDC_CREDITS_PRINT, OnPrint)
     COMMAND_ID_HANDLER(IDC_CREDITS_RESET, OnReset)
+    COMMAND_ID_HANDLER(IDC_CREDITS_PAYMENT, OnPayment)
     COMMAND_HANDLER(IDC_CREDITS_SEARCH, EN_CHANGE, OnSearch)
     NOTIFY_HANDLER(IDC_CREDITS_LIST, NM_DBLCLK, OnDoubleClick)
     NOTIFY_HANDLER(IDC_CREDITS_LIST, LVN_ITEMCHANGED, OnItemChanged)
@@ -71,6 +73,9 @@ class CSquadCreditsDlg : public CDialogImpl<CSquadCreditsDlg> {
   CMessageSection m_section;
   CDialogHelper m_helper;
   CListViewCellEditor m_editor;
+  // The payment options chosen here (after the payment dialog's OK), applied at this OK.
+  std::unique_ptr<UserAccessFile> m_paymentAccess;
+  std::unique_ptr<CPaymentAdminDlg> m_payment;
 
   void Fill(const wchar_t* filter);
   void UpdateResetButton();
@@ -88,6 +93,7 @@ class CSquadCreditsDlg : public CDialogImpl<CSquadCreditsDlg> {
   LRESULT OnHelp(WORD, WORD, HWND, BOOL&);
   LRESULT OnPrint(WORD, WORD, HWND, BOOL&);
   LRESULT OnReset(WORD, WORD, HWND, BOOL&);
+  LRESULT OnPayment(WORD, WORD, HWND, BOOL&);
   LRESULT OnSearch(WORD, WORD, HWND, BOOL&);
   LRESULT OnDoubleClick(int, LPNMHDR header, BOOL&);
   LRESULT OnItemChanged(int, LPNMHDR, BOOL&);
