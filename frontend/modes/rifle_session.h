@@ -141,5 +141,5 @@ class CRifleShootingSession : public CSingleTargetShootingSession {
   uint32_t m_countdownEnd = 0;
   uint32_t m_lastActivity = 0;
   int m_status = 0;
-  double m_savedTilt = 0;
+  float m_savedTilt = 0;
 };

@@ -5,9 +5,9 @@
 
 namespace trajex {
 const char* const kEntryNames[kEntryCount] = {
-    "RFInit",     "RFClose",   "RFVersion",  "RFSetLocation",  "RFSetMeteorology", "RFSetRifle",    "RFSetSights",
-    "RFSetBullet", "RFSetCase", "RFSetPowder", "RFSetCalculation", "RFAdjustSights", "RFZeroShot",   "RFShot",
-    "RFCoppock",  "RFBurn",    "RFBurnData", "RFCheckPowder",  "RF3DView",         "RF3DStatus"};
+    "RFInit",      "RFClose",   "RFVersion",   "RFSetLocation",    "RFSetMeteorology", "RFSetRifle", "RFSetSights",
+    "RFSetBullet", "RFSetCase", "RFSetPowder", "RFSetCalculation", "RFAdjustSights",   "RFZeroShot", "RFShot",
+    "RFCoppock",   "RFBurn",    "RFBurnData",  "RFCheckPowder",    "RF3DView",         "RF3DStatus"};
 }  // namespace trajex
 
 // The table is filled from the addresses in the binding order: one pointer-sized slot an entry.
@@ -27,7 +27,7 @@ int CTrajexDll::BindEntries() {
       return 0;
     }
   }
-  std::memcpy(&m_rf, slots, sizeof m_rf);
+  std::memcpy(&m_rf, static_cast<const void*>(slots), sizeof m_rf);
   return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 
 #include "data/gun_details.h"
 #include "data/user_details.h"
@@ -29,6 +30,11 @@ void BM_RifleShot(benchmark::State& state) {
   record.shot.clayAtTrigger[1] = range;
   record.shot.clayAtTrigger[2] = 1.6f;
   record.shot.rangeAtTrigger = range;
+  if (const int error =
+          simulation.ComputeTrajectory(simulation.lastShot, &record, nullptr, nullptr, &shooter, &gun, 0)) {
+    state.SkipWithError(("the shot was not computed: " + std::to_string(error)).c_str());
+    return;
+  }
   for (auto _ : state) {
     // The recorder keeps every query: cleared so that only the shot is measured.
     state.PauseTiming();
@@ -42,3 +48,4 @@ void BM_RifleShot(benchmark::State& state) {
 BENCHMARK(BM_RifleShot)->Arg(25)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+BENCHMARK_MAIN();
