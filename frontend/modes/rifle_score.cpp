@@ -146,8 +146,8 @@ void RifleTargetScore::DrawRings(std::vector<DrawStep>& steps, const rifle::Draw
   }
 }
 
-int RifleTargetScore::DrawShots(std::vector<DrawStep>& steps, const rifle::DrawRect& rect,
-                                CRifleSimulation* simulation, double markerScale, int flags) const {
+int RifleTargetScore::DrawShots(std::vector<DrawStep>& steps, const rifle::DrawRect& rect, CRifleSimulation* simulation,
+                                double markerScale, int flags) const {
   const float cx = (rect.left + rect.right) / 2, cy = (rect.top + rect.bottom) / 2;
   const int a = static_cast<int>((rect.right - rect.left) / 2);
   if (flags & rifle::kShowScore) {

@@ -59,8 +59,8 @@ constexpr double kDefaultEyeHeight = 1.6;    // m, without a shooter
 }  // namespace rifle
 
 struct RifleTrajectoryPoint {
-  float distance;  // from the muzzle (m)
-  int32_t error;   // the library's answer for it, 0 = valid
+  float distance;     // from the muzzle (m)
+  int32_t error;      // the library's answer for it, 0 = valid
   float position[3];  // downrange, up, right (m)
 };
 

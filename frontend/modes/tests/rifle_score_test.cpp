@@ -23,7 +23,7 @@ TEST(RifleTargetScore, RingsCountTheShotsEdge) {
       {0.2, 0.00225f, 0, L'X', 10},   // the edge touches the centre: a 10
       {0.2, 0.0123f, 0, L'9', 9},     // ring width 10 mm
       {0.2, 0, -0.01225f, L'X', 10},  // exactly on the first ring line
-      {0.2, 0.05f, 0.05f, L'4', 4},  // 70.7 mm: ring 4
+      {0.2, 0.05f, 0.05f, L'4', 4},   // 70.7 mm: ring 4
       {0.2, 0.2f, 0, L'0', 0},        // outside every ring
       {0.0, 0.001f, 0, L'0', 0},      // no rings: unscored
       {-1.0, 0.001f, 0, L'0', 0},
@@ -146,8 +146,8 @@ TEST(RifleTargetScore, DrawStepsOfRingsAndShots) {
   ASSERT_EQ(rings.size(), 11u);
   EXPECT_EQ(rings[0].op, DrawOp::kFillEllipse);
   EXPECT_EQ(rings[0].w, 100.0f);
-  EXPECT_EQ(rings[4].argb, kCardWhite);   // ring 4
-  EXPECT_EQ(rings[5].argb, kCardBlack);   // ring 5
+  EXPECT_EQ(rings[4].argb, kCardWhite);  // ring 4
+  EXPECT_EQ(rings[5].argb, kCardBlack);  // ring 5
   EXPECT_EQ(rings[10].w, 200.0f);
 
   const float inside[2] = {0.01f, -0.02f}, far[2] = {0.0f, 0.3f};

@@ -181,8 +181,8 @@ TEST(RifleSimulation, TheZerosCorrectionsBecomeNegatedTruncatedClicks) {
   ShotResult zero{};
   zero.size = sizeof zero;
   zero.version = 4;
-  zero.correctionH = 0.01f;    // 3.49 clicks
-  zero.correctionV = -0.02f;   // -6.98 clicks
+  zero.correctionH = 0.01f;   // 3.49 clicks
+  zero.correctionV = -0.02f;  // -6.98 clicks
   f.loader.recorder.zeroAnswer = zero;
   const float aim[3] = {0, 100, 1.5f};
   const SimClayResult record = SimulationFixture::Record(0, 1, 0, 100, aim);
