@@ -24,6 +24,7 @@ programs=(
   "scriptplugin_tests --gtest_filter=PrinterSearch.*"  # the printer search stopped from another thread
   "ballistics_tests --gtest_filter=ViewList.*"  # cartridge views: frames on a render thread, calls beside
   "engine_motion_tests --gtest_filter=*Concurrent*"  # trap rows read by the whistle's check and copied beside the caller
+  "modes_core_tests --gtest_filter=RifleSession.TheEnginesThread*"  # a rifle target's shot index read on the engine's thread
 )
 
 targets=()

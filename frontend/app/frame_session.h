@@ -15,6 +15,9 @@
 #include "sessions/shooting_session.h"
 #include "vkgraph.h"
 
+class CRifleSimulation;
+class RifleShotSource;
+
 class CActiveSquad;
 class CCompetition;
 class CSquad;
@@ -111,7 +114,10 @@ struct FrameSessionState {
   bool multiShooterTraining = false;        // a multi-shooter training is loaded
   int rememberedSection = -1;               // expanded again by RestoreSidebarSections
   ArcadeGame* arcadeGameDisplay = nullptr;  // the arcade game's results; none until arcade mode
-  void* rifleSimulation = nullptr;          // none until the rifle mode is built
+  // The window's rifle simulation (made and bound at its creation, deleted at its destruction)
+  // and what its shots read of the frame: the 3D view's target, the launch's wind, shooter, gun.
+  CRifleSimulation* rifleSimulation = nullptr;
+  RifleShotSource* rifleShots = nullptr;
   FrameSessionMakers sessionMakers;
   // What the squad session asks of the frame; with it (and the squad session registered in the
   // sessions core's factory) type 5 makes a squad session.

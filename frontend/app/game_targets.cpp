@@ -50,3 +50,8 @@ int LayoutGameTargets::TestShot(GameRule* target, const ShotRecord& shot, int ra
   CGameTarget* game = Full(target);
   return game != nullptr ? game->TestShot(shot, radiusSet) : -1;
 }
+
+double LayoutGameTargets::HitRadius(GameRule* target, int set) {
+  CGameTarget* game = Full(target);
+  return game != nullptr ? game->GetHitRadius(set) : 0.0;
+}

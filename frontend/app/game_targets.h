@@ -25,6 +25,7 @@ class LayoutGameTargets : public GameTargetPort {
   void ShowHighlightImages(GameRule* target) override;
   void ShowNormalImages(GameRule* target) override;
   int TestShot(GameRule* target, const ShotRecord& shot, int radiusSet) override;
+  double HitRadius(GameRule* target, int set) override;
 
  private:
   const CWorldDefinition& m_layout;

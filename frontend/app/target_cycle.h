@@ -276,6 +276,8 @@ class GameTargetPort {
   // The bird's hit zones against an evaluated shot (radius set 0 for a shotgun, 1 for other
   // guns): 1 hit, 0 miss, -1 when the target has no zones to test.
   virtual int TestShot(GameRule* target, const ShotRecord& shot, int radiusSet) = 0;
+  // The bird's hit radius of a set (metres; 0 without one).
+  virtual double HitRadius(GameRule* target, int set) = 0;
 };
 
 // The countdown's indicator on the projector (value, total); (-1, 0) clears it.

@@ -5,6 +5,7 @@
 // with AcceptShot on the engine's thread are written under run.shotLock.
 #include "app/target_shot.h"
 
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
 #include "foundation/number_text.h"
+#include "modes/rifle_simulation.h"
 #include "sessions/shooting_session.h"
 #include "simulator/sim_events.h"
 
@@ -25,6 +27,9 @@ constexpr unsigned kSoundFlags = 0x20003;
 constexpr int kHitAfterTheEnd = 59;
 constexpr int kHitWithoutPlayback = 231;
 constexpr int kRifleTargetKind = 1000;
+// A rifle shot hits within this distance of the point aimed at (metres) unless its bird has a
+// hit radius of its own.
+constexpr double kRifleHitRadius = 0.06;
 constexpr int kShotIcon = 296;
 constexpr int kLinkIcon = 297;
 constexpr int kSessionTestShots = -1;
@@ -170,6 +175,7 @@ int FrameCore::OnEngineEvent(int type, const SimShotSlot* record) {
 
 void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* result) {
   CAppData& app = *m_app;
+  if (rifleSimulation != nullptr) rifleSimulation->lastShot.Clear();
   if (Window().IsDesignerVisible()) return;
   // Without the record (a shot the frame made itself) the result part alone is read.
   SimShotSlot record{};
@@ -201,11 +207,34 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
   std::memcpy(&full, record.bytes, sizeof record.bytes);
   bool done = false;
   bool hit = shot.hit;
-  // A bird on the shot's trap decides the hit by its own zones; its normal pictures come back.
   GameRule* shotGame = shot.trap == cycle.trapA   ? cycle.gameTargetA
                        : shot.trap == cycle.trapB ? cycle.gameTargetB
                                                   : nullptr;
-  if (shotGame != nullptr && gameTargets != nullptr && shot.resultCode == 0) {
+  // A rifle's shot is the bullet's impact through the ballistics library: a hit lands within the
+  // target's radius of the point aimed at.
+  bool rifleScored = false;
+  if (rifleSimulation != nullptr && rifleShots != nullptr && rifleSimulation->IsReady() && currentGun != nullptr &&
+      currentGun->GunType == gun::kRifle && !extra) {
+    rifleSimulation->SetStationConditions(&layout, cycle.currentTarget);
+    const int error = rifleSimulation->ComputeShot(*rifleShots, &full.results[0], 0);
+    if (error != 0) {
+      m_system->ReportEngineError(error, L"ProcessRifleShot");
+      return;
+    }
+    const double radius = shotGame != nullptr && gameTargets != nullptr ? gameTargets->HitRadius(shotGame, 1) : 0.0;
+    hit = rifleSimulation->lastShot.missDistance < (radius > 0 ? radius : kRifleHitRadius);
+    full.results[0].shot.broken = hit ? 1 : 0;
+    std::memcpy(record.bytes + kSlotShotOffset + offsetof(ShotRecord, broken), &full.results[0].shot.broken,
+                sizeof full.results[0].shot.broken);
+    // The views show the first two shots from their slots: the kept slot of this shot takes the hit.
+    SimEventState& events = SimEventState::Instance();
+    const int slot = cycle.shotsFired - 1;
+    if (slot >= 0 && slot < events.FirstShotCount()) events.SetFirstShot(slot, record);
+    m_engine->RandomizeWind();
+    rifleScored = true;
+  }
+  // A bird on the shot's trap decides the hit by its own zones; its normal pictures come back.
+  if (!rifleScored && shotGame != nullptr && gameTargets != nullptr && shot.resultCode == 0) {
     const int radiusSet = currentGun != nullptr && currentGun->GunType != 0 ? 1 : 0;
     const int tested = gameTargets->TestShot(shotGame, full.results[0].shot, radiusSet);
     if (tested >= 0) hit = tested == 1;

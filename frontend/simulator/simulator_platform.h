@@ -8,7 +8,7 @@
 
 #include "foundation/profile_file.h"
 #include "platform/core/cstring.h"
-#include "simulator/load_dll.h"
+#include "foundation/load_dll.h"
 #include "simulator/sim_events.h"
 
 class SimulatorPlatform : public ModuleLoader, public SimulatorMessagePoster {

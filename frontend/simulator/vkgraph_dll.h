@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "simulator/load_dll.h"
+#include "foundation/load_dll.h"
 #include "simulator/vkgraph_entries.h"
 #include "vkgraph.h"
 

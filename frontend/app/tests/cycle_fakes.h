@@ -373,6 +373,11 @@ struct FakeGames : GameTargetPort {
     j.Add("testShot " + std::to_string(radiusSet));
     return testResult;
   }
+  double hitRadius = 0;
+  double HitRadius(GameRule*, int set) override {
+    j.Add("hitRadius " + std::to_string(set));
+    return hitRadius;
+  }
 };
 
 struct FakeIndicator : CountdownIndicator {

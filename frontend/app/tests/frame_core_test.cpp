@@ -736,6 +736,7 @@ TEST(FrameWindowOps, ActivationPreparesTheGameTargetsOnceTheirFlightsEnded) {
     void ShowHighlightImages(GameRule*) override {}
     void ShowNormalImages(GameRule*) override {}
     int TestShot(GameRule*, const ShotRecord&, int) override { return -1; }
+    double HitRadius(GameRule*, int) override { return 0; }
   } games;
   int bird = 0;
   struct Case {

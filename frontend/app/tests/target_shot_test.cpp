@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -16,6 +18,8 @@
 #include "app/target_panes.h"
 #include "data/gun_details.h"
 #include "data/user_details.h"
+#include "modes/rifle_simulation.h"
+#include "rifle_test_support.h"
 #include "cycle_fakes.h"
 #include "simulator/sim_events.h"
 
@@ -284,6 +288,73 @@ TEST(ShotResult, AnExtraShotCannotBreakAClay) {
   c.core.OnEngineEvent(2, &third);
   EXPECT_TRUE(c.views.hits.empty());
   EXPECT_EQ(c.core.cycle.shotsFired, 2);
+  EXPECT_FALSE(c.Ended());
+}
+
+// A rifle's shot is the bullet's impact through the ballistics library, whatever the unit said:
+// within 0.06 m of the point aimed at it hits.
+struct RifleShots : Shots {
+  vk::testing::FakeTrajexLoader loader;
+  vk::testing::RecordingTrajexReporter reporter;
+  vk::testing::HandClock tick;
+  CRifleSimulation simulation{loader, reporter, app, tick};
+  CGunDetails rifle{app, gun::kRifle};
+  struct Source : RifleShotSource {
+    const CGunDetails* gun = nullptr;
+    RifleTargetTracker* EngineView() override { return nullptr; }
+    const LaunchRecord* WindSource() override { return nullptr; }
+    const CUserDetails* CurrentShooter() override { return nullptr; }
+    const CGunDetails* CurrentGun() override { return gun; }
+  } source;
+  RifleShots() {
+    EXPECT_TRUE(simulation.Bind());
+    rifle.ZeroDistance = 100;  // the sights on the target's distance
+    source.gun = &rifle;
+    core.rifleSimulation = &simulation;
+    core.rifleShots = &source;
+    core.currentGun = &rifle;
+  }
+  // The unit's evaluated shot from the eye (1.6 m) toward a point aimed at 100 m ahead, the gun
+  // pointing off it by (across, up) metres.
+  void ShootAt(float across, float up, bool unitHit) {
+    ASSERT_EQ(core.AcceptShot(0, nullptr), 0);
+    SimShotSlot r = Evaluated(1, unitHit);
+    const float aim[3] = {0, 100, 1.6f};
+    const float length = std::sqrt(across * across + 100 * 100 + up * up);
+    const float direction[3] = {across / length, 100 / length, up / length};
+    const float range = 100;
+    std::memcpy(r.bytes + 32 + offsetof(ShotRecord, gunDirection), direction, sizeof direction);
+    std::memcpy(r.bytes + 32 + offsetof(ShotRecord, clayAtTrigger), aim, sizeof aim);
+    std::memcpy(r.bytes + 32 + offsetof(ShotRecord, rangeAtTrigger), &range, sizeof range);
+    core.OnEngineEvent(2, &r);
+  }
+};
+
+TEST(ShotResult, ARifleShotIsTheBulletsImpact) {
+  struct Case {
+    float across;
+    bool unitHit, hit;
+  } cases[] = {{0, false, true}, {0.5f, true, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.across);
+    RifleShots c;
+    c.Released(1);
+    c.ShootAt(k.across, 0, k.unitHit);
+    EXPECT_EQ(c.simulation.lastShot.missDistance < 0.06, k.hit) << c.simulation.lastShot.missDistance;
+    EXPECT_EQ(!c.views.hits.empty(), k.hit);
+    EXPECT_EQ(c.simulation.lastShot.record.trap, 1);
+    EXPECT_NEAR(c.simulation.lastShot.miss[0], -k.across, 0.02);
+    EXPECT_TRUE(c.j.Has("wind"));  // a new wind for the next shot
+  }
+}
+
+TEST(ShotResult, ARifleShotTheLibraryCannotComputeIsReportedAndEndsTheHandling) {
+  RifleShots c;
+  c.rifle.bullet.size = 0;  // refused: the library has no bullet
+  c.Released(1);
+  c.ShootAt(0, 0, true);
+  EXPECT_EQ(c.clock.errors, std::vector<std::string>{"500 ProcessRifleShot"});
+  EXPECT_TRUE(c.views.hits.empty());
   EXPECT_FALSE(c.Ended());
 }
 

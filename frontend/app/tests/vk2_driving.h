@@ -65,8 +65,9 @@ inline std::wstring MakeUnitInstall(const std::wstring& name) {
   const std::wstring bin = BinFolder();
   const std::wstring dir = ProgramFolder() + name + L"\\";
   CreateDirectoryW(dir.c_str(), nullptr);
-  for (const wchar_t* f : {L"VK2.exe", L"Textor32.dll", L"VKGraph.dll", L"velkora.ccc", L"velkora.car", L"vksound.wav",
-                           L"QentraV4.hex", L"ImagerPAS106V4.hex", L"caldefaults.txt", L"caldefaultsnew.txt"})
+  for (const wchar_t* f :
+       {L"VK2.exe", L"Textor32.dll", L"VKGraph.dll", L"Trajex.dll", L"velkora.ccc", L"velkora.car", L"vksound.wav",
+        L"QentraV4.hex", L"ImagerPAS106V4.hex", L"caldefaults.txt", L"caldefaultsnew.txt"})
     CopyFileW((bin + f).c_str(), (dir + f).c_str(), FALSE);
   CopyFileW((bin + L"simunit\\FTD2xx.DLL").c_str(), (dir + L"FTD2xx.DLL").c_str(), FALSE);
   for (const wchar_t* folder : {L"Messages", L"Layouts4", L"VKManual", L"Images", L"Game"})

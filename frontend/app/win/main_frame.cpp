@@ -201,6 +201,10 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   PlaceStandWindow();  // step 12
   UISetText(ID_VIEW_STAND, RootText(standWindow.IsWindowVisible() ? 253 : 252));
   ::SetPropW(m_hWnd, kMainWindowProperty, reinterpret_cast<HANDLE>(1));  // step 13
+  // The rifle simulation, bound to the ballistics library beside the program once a run.
+  m_rifle.Create();
+  rifleSimulation = m_rifle.Simulation();
+  rifleShots = &m_rifle;
 
   if (!OpenSimulatorAndShooter()) return 0;  // steps 14 to 22
   SimEventState::Instance().SetEventWindow(m_hWnd);
@@ -379,6 +383,9 @@ LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
   SimEventState::Instance().SetEventWindow(nullptr);
   SimEventState::Instance().SetMainWindow(nullptr, nullptr);
   cycle.gameTargetA = cycle.gameTargetB = nullptr;  // step 2
+  rifleSimulation = nullptr;                        // step 10
+  rifleShots = nullptr;
+  m_rifle.Destroy();
   if (sidePanel.m_hWnd) sidePanel.DestroyWindow();  // step 11
   if (infoPopup.m_hWnd) infoPopup.DestroyWindow();
   if (shotStatusIcon) ::DestroyIcon(shotStatusIcon);
@@ -668,7 +675,7 @@ LRESULT CMainFrame::OnInitMenuPopup(UINT, WPARAM wParam, LPARAM, BOOL& handled) 
   MenuPopupState state;
   state.demoMode = App().DemoMode;
   state.gunMotionClient = rovAzovezClient != nullptr;
-  state.ballistics = false;
+  state.ballistics = m_rifle.Bound();
   state.bluetooth = bluetoothAvailable == 1;
   for (unsigned id : MenuPopupDeletions(state)) ::DeleteMenu(popup, id, MF_BYCOMMAND);
   UISetCheck(32921, FALSE);

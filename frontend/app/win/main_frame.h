@@ -16,6 +16,7 @@
 #include "app/layout_loading.h"
 #include "app/win/frame_cycle_ports.h"
 #include "app/win/frame_panes_ports.h"
+#include "app/win/frame_rifle.h"
 #include "app/win/frame_session_window.h"
 #include "app/win/frame_shot_tests.h"
 #include "app/win/frame_shot_ports.h"
@@ -230,6 +231,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
  private:
   friend class FrameSessionWindow;
   FrameViews m_views;
+  FrameRifle m_rifle{App(), *this};
   FrameSessionWindow m_sessionWindow{*this};
   HWND m_toolBar = nullptr;
   // The target cycle's ports over these windows.
@@ -346,8 +348,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   bool ShowStopMotion(int position) override;
   void LeaveStopMotion(int resume) override;
   void StopMotionMoved(int position) override;
-  // The rifle simulation's ballistics library: not bound.
-  bool BallisticsBound() override { return false; }
+  // The rifle simulation's ballistics library is bound.
+  bool BallisticsBound() override { return m_rifle.Bound(); }
   // The form's target list: the rounds (at least one line), a separator, the targets.
   void FillTargetList() override;
   // FramePanesPort: the rifle simulation and the projector window are later parts.
@@ -363,8 +365,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void CameraToStand(int stand, int target) override;
   void PlaceShooter(int stand, int target, double eyeHeight) override;
   void StopSimulator() override;
-  // The rifle simulation and the projector: not built.
-  bool RifleSimulationExists() override { return false; }
+  bool RifleSimulationExists() override { return m_rifle.Simulation() != nullptr; }
+  // The target plate view and the projector: not built.
   void RepaintRifleTargetPlate() override {}
   void ClearProjectorBlankScreen() override {}
   // AccordionOwner

@@ -1,4 +1,4 @@
-#include "simulator/load_dll.h"
+#include "foundation/load_dll.h"
 
 #include <cstdint>
 

@@ -1,0 +1,38 @@
+// The main window's rifle simulation on Windows: "Trajex.DLL" beside the program through the
+// system's loader, its failure boxes through the box seam, the tick count, and what a rifle shot
+// reads of the frame (the main view's target and launch wind, the current shooter and gun).
+#pragma once
+#include <memory>
+
+#include "modes/rifle_simulation.h"
+#include "modes/win/rifle_win.h"
+
+class CAppData;
+class CMainFrame;
+
+class FrameRifle : public RifleShotSource, public RifleTargetTracker {
+ public:
+  FrameRifle(CAppData& app, CMainFrame& frame);
+  ~FrameRifle() override;
+
+  // Made and bound at the window's creation; true when the library is ready.
+  bool Create();
+  // The window's destruction: the shooter's eye height given back, the library closed.
+  void Destroy();
+  CRifleSimulation* Simulation() const { return m_simulation.get(); }
+  bool Bound() const { return m_simulation != nullptr && m_simulation->IsReady(); }
+
+  RifleTargetTracker* EngineView() override { return this; }
+  const LaunchRecord* WindSource() override;
+  const CUserDetails* CurrentShooter() override;
+  const CGunDetails* CurrentGun() override;
+  int TargetPosition(int trap, float time, float position[3]) override;
+
+ private:
+  CAppData& m_app;
+  CMainFrame& m_frame;
+  SystemTrajexLoader m_loader;
+  SeamTrajexReporter m_reporter;
+  TickRifleClock m_clock;
+  std::unique_ptr<CRifleSimulation> m_simulation;
+};
