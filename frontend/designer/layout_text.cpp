@@ -52,7 +52,8 @@ int ReadTruncated(const CString& text) {
 
 CString World::WriteLayout() const {
   CString text = L"#Version 4 \r\n";
-  text += m_order.IsShuffled() != 0 ? L"#Options uselibrary, editable, shuffle \r\n" : L"#Options uselibrary, editable \r\n";
+  text += m_order.IsShuffled() != 0 ? L"#Options uselibrary, editable, shuffle \r\n"
+                                    : L"#Options uselibrary, editable \r\n";
   const LimitsRect extent = ObjectsExtent();
   text.AppendFormat(L"#Limits %d,%d,%d,%d \r\n", extent.leastX, extent.greatestY, extent.leastY, extent.greatestX);
   // One "#Info" line per line of the information text; blank lines are not kept.

@@ -235,7 +235,8 @@ void Selection::OnLButtonUp() {
   if (m_world == nullptr || !m_dragStart) return;
   UpdateDrag();
   const PlanVector offset = *m_dragOffset;
-  if (m_dragBearing->distance > m_world->PixelsToWorld(kDragPixels) && m_world->IsInView(m_dragPoint->x, m_dragPoint->y))
+  if (m_dragBearing->distance > m_world->PixelsToWorld(kDragPixels) &&
+      m_world->IsInView(m_dragPoint->x, m_dragPoint->y))
     MoveBy(offset.dx, offset.dy);
   EndDrag();
   WorldWindows* windows = m_world->GetWindows();

@@ -42,7 +42,7 @@ void World::StepTo(int step) {
   ReadLayout(m_undoTexts[k], true);
   if (const UndoRestoreRecord* record = m_undoRecords[k].get()) {
     for (std::int32_t number : record->objects) {
-      WorldObject* object = GetObject(number);
+      WorldObject* object = GetObjectByNumber(number);
       if (object == nullptr) continue;
       m_selection.Add(object, false);
       object->OnRestore(*record);

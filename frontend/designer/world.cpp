@@ -189,7 +189,7 @@ std::vector<WorldObject*> World::ObjectsOfKind(int kind) const {
   return objects;
 }
 
-WorldObject* World::GetObject(int number) const {
+WorldObject* World::GetObjectByNumber(int number) const {
   if (number <= 0 || number > GetObjectCount()) return nullptr;
   return m_objects[static_cast<size_t>(number) - 1].get();
 }
@@ -288,9 +288,10 @@ void World::DeleteTargetNow(LayoutTarget* target) {
 
 int World::DeleteTarget(LayoutTarget* target, bool noUndo) {
   if (m_targets.size() < 2) {
-    m_services.view.ShowMessageBox(L"You are attempting to delete the last remaining target. This would render the "
-                                   L"layout invalid. You must have at least one target at all times.",
-                                   L"Sorry, but...", kBoxOk | kBoxIconWarning);
+    m_services.view.ShowMessageBox(
+        L"You are attempting to delete the last remaining target. This would render the "
+        L"layout invalid. You must have at least one target at all times.",
+        L"Sorry, but...", kBoxOk | kBoxIconWarning);
     return 0;
   }
   if (!HasTarget(target)) return 1;
@@ -304,9 +305,10 @@ int World::DeleteTarget(LayoutTarget* target, bool noUndo) {
 
 bool World::DeleteTargets(const std::vector<LayoutTarget*>& targets, bool noUndo) {
   if (targets.size() >= m_targets.size()) {
-    m_services.view.ShowMessageBox(L"You are attempting to delete all of the remaining targets. This will cause the "
-                                   L"layout to be invalid. You must have at least one target at all times.",
-                                   L"Sorry, but...", kBoxOk | kBoxIconWarning);
+    m_services.view.ShowMessageBox(
+        L"You are attempting to delete all of the remaining targets. This will cause the "
+        L"layout to be invalid. You must have at least one target at all times.",
+        L"Sorry, but...", kBoxOk | kBoxIconWarning);
     return false;
   }
   for (LayoutTarget* t : targets) {
@@ -422,7 +424,8 @@ ClientRect World::OnLayoutArea(const ClientRect& area) {
     const float width = areaWidth / s;
     m_view.left -= (width - m_view.width) / 2;
     m_view.width = width;
-    if (m_view.left != static_cast<float>(limits.leastX) && m_view.left + m_view.width >= static_cast<float>(limits.greatestX))
+    if (m_view.left != static_cast<float>(limits.leastX) &&
+        m_view.left + m_view.width >= static_cast<float>(limits.greatestX))
       m_view.left = static_cast<float>(limits.greatestX) - m_view.width;
   }
   const int ph = Trunc(s * m_depth);
@@ -435,7 +438,8 @@ ClientRect World::OnLayoutArea(const ClientRect& area) {
     const float height = areaHeight / s;
     m_view.top += (height - m_view.height) / 2;
     m_view.height = height;
-    if (m_view.top != static_cast<float>(limits.greatestY) && static_cast<float>(limits.leastY) >= m_view.top - m_view.height)
+    if (m_view.top != static_cast<float>(limits.greatestY) &&
+        static_cast<float>(limits.leastY) >= m_view.top - m_view.height)
       m_view.top = static_cast<float>(limits.leastY) + m_view.height;
   }
   return window;

@@ -125,7 +125,7 @@ class World : public TargetRoundWorld {
   std::vector<WorldObject*> ObjectsOfKind(int kind) const;
   const std::vector<std::unique_ptr<WorldObject>>& Objects() const { return m_objects; }
   int GetObjectCount() const { return static_cast<int>(m_objects.size()); }
-  WorldObject* GetObject(int number) const;
+  WorldObject* GetObjectByNumber(int number) const;
   int GetObjectNumber(const WorldObject* object) const;
   int GetStandNumber(const WorldObject* stand) const;
   int GetTrapNumber(const WorldObject* trap) const;

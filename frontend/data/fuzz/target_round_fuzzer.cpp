@@ -30,7 +30,9 @@ class World : public TargetRoundWorld {
       m_targets.push_back(std::move(target));
     }
   }
-  int GetTargetNumber(const designer::LayoutTarget* target) const override { return target != nullptr ? target->number : 0; }
+  int GetTargetNumber(const designer::LayoutTarget* target) const override {
+    return target != nullptr ? target->number : 0;
+  }
   designer::LayoutTarget* GetTarget(int number) const override {
     return number >= 1 && number <= static_cast<int>(m_targets.size())
                ? m_targets[static_cast<size_t>(number) - 1].get()

@@ -53,8 +53,7 @@ TEST(DesignerLayoutText, TheWrittenTextOfASmallLayout) {
 
   // A new, empty layout has no projection mode yet.
   World empty(f.Services(), L"", L"", World::kOpenEmpty);
-  EXPECT_EQ(Text(empty),
-            L"#Version 4 \r\n#Options uselibrary, editable \r\n#Limits 0,0,0,0 \r\nInitialiseWorld \r\n");
+  EXPECT_EQ(Text(empty), L"#Version 4 \r\n#Options uselibrary, editable \r\n#Limits 0,0,0,0 \r\nInitialiseWorld \r\n");
 }
 
 TEST(DesignerLayoutText, ReadingOptionsInfoImageAndProjection) {
@@ -68,7 +67,7 @@ TEST(DesignerLayoutText, ReadingOptionsInfoImageAndProjection) {
   };
   const Case cases[] = {
       {L"#Options uselibrary, editable, shuffle \r\n", 1, L"", nullptr, 3},
-      {L"#Options reshuffled\r\n", 1, L"", nullptr, 3},  // inside a word counts too
+      {L"#Options reshuffled\r\n", 1, L"", nullptr, 3},                   // inside a word counts too
       {L"#OPTIONS shuffle\r\n#options shuffle\r\n", 0, L"", nullptr, 3},  // exact case only
       {L"#Info   three blanks\n#Info\r\n#Info,comma\r\n", 0, L"  three blanks\r\n\r\ncomma\r\n", nullptr, 3},
       {L"#Image *,\"C:\\my \"best\" picture.png\"\r\n", 0, L"", L"C:\\my best picture.png", 3},
@@ -82,8 +81,9 @@ TEST(DesignerLayoutText, ReadingOptionsInfoImageAndProjection) {
     EXPECT_EQ(world->GetTargetOrder().IsShuffled(), c.shuffled) << std::wstring(c.text);
     EXPECT_EQ(std::wstring(world->GetInfo().View()), c.info) << std::wstring(c.text);
     EXPECT_EQ(world->GetImagePath().has_value(), c.image != nullptr) << std::wstring(c.text);
-    if (c.image != nullptr && world->GetImagePath())
+    if (c.image != nullptr && world->GetImagePath()) {
       EXPECT_EQ(std::wstring(world->GetImagePath()->View()), c.image);
+    }
     EXPECT_EQ(world->GetProjectionMode().value_or(-1), c.projection) << std::wstring(c.text);
   }
 }
@@ -106,8 +106,8 @@ TEST(DesignerLayoutText, GamePointsTakeTheirFlightAndTrapLines) {
   // Two "#Game" lines in a row; the second with its flight and trap lines.
   auto world = f.Open(L"#Game 1,1,0\r\n#Game 2,2,0\r\n#Flight {pos 1, 2, 3}\r\nTrap 7,8: DrawTrap 4\r\n");
   ASSERT_EQ(world->GetObjectCount(), 2);
-  auto* first = static_cast<TestGame*>(world->GetObject(1));
-  auto* second = static_cast<TestGame*>(world->GetObject(2));
+  auto* first = static_cast<TestGame*>(world->GetObjectByNumber(1));
+  auto* second = static_cast<TestGame*>(world->GetObjectByNumber(2));
   EXPECT_TRUE(first->flight.IsEmpty());
   EXPECT_TRUE(first->trap.IsEmpty());
   EXPECT_EQ(std::wstring(second->flight.View()), L"{pos 1, 2, 3}");
@@ -117,8 +117,8 @@ TEST(DesignerLayoutText, GamePointsTakeTheirFlightAndTrapLines) {
   // A line that is neither "#Flight" nor "Trap" is read as a line of its own.
   world = f.Open(L"#Game 1,1,0\r\nTree 4,4,0\r\n#Game 3,3,0\r\n#Flight f\r\n#Info after\r\n");
   ASSERT_EQ(world->GetObjectCount(), 3);
-  EXPECT_EQ(world->GetObject(2)->GetKind(), kKindTree);
-  EXPECT_EQ(std::wstring(static_cast<TestGame*>(world->GetObject(3))->flight.View()), L"f");
+  EXPECT_EQ(world->GetObjectByNumber(2)->GetKind(), kKindTree);
+  EXPECT_EQ(std::wstring(static_cast<TestGame*>(world->GetObjectByNumber(3))->flight.View()), L"f");
   EXPECT_EQ(std::wstring(world->GetInfo().View()), L"after\r\n");
 }
 
@@ -146,7 +146,7 @@ TEST(DesignerLayoutText, TrapsGoWhenGamePointsWereRead) {
   // An older game point is placed by its trap and takes the trap's place in the targets.
   world = f.Open(L"Stand 0,0,0\r\nTrap 5,6,0\r\n#Target \"A\",1,1,0\r\n#Game 1\r\n");
   ASSERT_EQ(world->GetObjectCount(), 2);
-  WorldObject* game = world->GetObject(2);
+  WorldObject* game = world->GetObjectByNumber(2);
   EXPECT_EQ(game->GetKind(), kKindGame);
   EXPECT_FLOAT_EQ(game->GetPosition2D().x, 5);
   EXPECT_EQ(world->GetTarget(1)->GetGame(1), game);
@@ -177,8 +177,8 @@ TEST(DesignerLayoutText, ARoundTripKeepsEverything) {
   EXPECT_EQ(Text(*again), written);
   ASSERT_EQ(again->GetObjectCount(), 8);
   for (int i = 1; i <= 8; ++i) {
-    EXPECT_EQ(again->GetObject(i)->GetKind(), world->GetObject(i)->GetKind());
-    EXPECT_FLOAT_EQ(again->GetObject(i)->GetPosition2D().x, world->GetObject(i)->GetPosition2D().x);
+    EXPECT_EQ(again->GetObjectByNumber(i)->GetKind(), world->GetObjectByNumber(i)->GetKind());
+    EXPECT_FLOAT_EQ(again->GetObjectByNumber(i)->GetPosition2D().x, world->GetObjectByNumber(i)->GetPosition2D().x);
   }
   ASSERT_EQ(again->GetTargetCount(), 3);
   EXPECT_EQ(again->GetTarget(2)->GetTrap(2), again->GetTrap(1));

@@ -19,8 +19,8 @@ ClientPoint Offset(ClientPoint p, int dx, int dy) { return {p.x + dx, p.y + dy};
 TEST(DesignerSelection, StatesAndCtrlClicks) {
   DesignerFixture f;
   auto world = f.OpenShown(kStandAndTree);
-  WorldObject* stand = world->GetObject(1);
-  WorldObject* tree = world->GetObject(2);
+  WorldObject* stand = world->GetObjectByNumber(1);
+  WorldObject* tree = world->GetObjectByNumber(2);
   Selection& selection = world->GetSelection();
   EXPECT_EQ(stand->GetSelectionState(), 0);
 
@@ -49,8 +49,8 @@ TEST(DesignerSelection, StatesAndCtrlClicks) {
 TEST(DesignerSelection, CtrlRubberBandTogglesWhatItCovers) {
   DesignerFixture f;
   auto world = f.OpenShown(kStandAndTree);
-  WorldObject* stand = world->GetObject(1);
-  WorldObject* tree = world->GetObject(2);
+  WorldObject* stand = world->GetObjectByNumber(1);
+  WorldObject* tree = world->GetObjectByNumber(2);
   world->GetSelection().Add(stand, true);
   const int changes = f.sideBar.selectionChanges;
   f.view.ctrl = true;
@@ -77,7 +77,7 @@ TEST(DesignerSelection, CtrlRubberBandTogglesWhatItCovers) {
 TEST(DesignerSelection, ShortDragsAreClicksAndLongOnesMove) {
   DesignerFixture f;
   auto world = f.OpenShown(kStandAndTree);
-  WorldObject* stand = world->GetObject(1);
+  WorldObject* stand = world->GetObjectByNumber(1);
   Selection& selection = world->GetSelection();
   struct Case {
     int dx;
@@ -110,8 +110,8 @@ TEST(DesignerSelection, ShortDragsAreClicksAndLongOnesMove) {
 TEST(DesignerSelection, AfterADragTreesLieBeneath) {
   DesignerFixture f;
   auto world = f.OpenShown(kStandAndTree);
-  WorldObject* stand = world->GetObject(1);
-  WorldObject* tree = world->GetObject(2);
+  WorldObject* stand = world->GetObjectByNumber(1);
+  WorldObject* tree = world->GetObjectByNumber(2);
   world->GetSelection().AddRange({stand, tree}, true);
   f.view.cursor = kOrigin;
   stand->OnLButtonDown();
@@ -127,22 +127,22 @@ TEST(DesignerSelection, PastingTwiceCopiesTheCopies) {
   DesignerFixture f;
   auto world = f.OpenShown(kStandAndTree);
   Selection& selection = world->GetSelection();
-  selection.SelectOnly(world->GetObject(2), true);
+  selection.SelectOnly(world->GetObjectByNumber(2), true);
   selection.Copy();
   const int steps = world->GetUndoCount();
   selection.Paste();
   selection.Paste();
   ASSERT_EQ(world->GetObjectCount(), 4);
-  EXPECT_FLOAT_EQ(world->GetObject(4)->GetPosition2D().x, 4);
-  EXPECT_FLOAT_EQ(world->GetObject(4)->GetPosition2D().y, -2);
-  EXPECT_EQ(world->GetObject(4)->GetKind(), kKindTree);
+  EXPECT_FLOAT_EQ(world->GetObjectByNumber(4)->GetPosition2D().x, 4);
+  EXPECT_FLOAT_EQ(world->GetObjectByNumber(4)->GetPosition2D().y, -2);
+  EXPECT_EQ(world->GetObjectByNumber(4)->GetKind(), kKindTree);
   EXPECT_EQ(world->GetUndoCount(), steps + 2);
-  EXPECT_TRUE(selection.ContainsExactly({world->GetObject(4)}));
-  EXPECT_NE(world->GetObject(4)->GetHost(), nullptr);
+  EXPECT_TRUE(selection.ContainsExactly({world->GetObjectByNumber(4)}));
+  EXPECT_NE(world->GetObjectByNumber(4)->GetHost(), nullptr);
 
   // A game point's lines begin with "#Game", which the factory does not build.
   auto games = f.OpenShown(L"#Game 1,1,0\r\nTrap 1: DrawTrap\r\n");
-  games->GetSelection().SelectOnly(games->GetObject(1), true);
+  games->GetSelection().SelectOnly(games->GetObjectByNumber(1), true);
   games->GetSelection().Copy();
   games->GetSelection().Paste();
   EXPECT_EQ(games->GetObjectCount(), 1);
@@ -152,7 +152,7 @@ TEST(DesignerSelection, CopyDeletePastePastesNothingDeleted) {
   DesignerFixture f;
   auto world = f.OpenShown(kStandAndTree);
   Selection& selection = world->GetSelection();
-  selection.SelectOnly(world->GetObject(2), true);
+  selection.SelectOnly(world->GetObjectByNumber(2), true);
   selection.Copy();
   selection.DeleteSelected();
   EXPECT_EQ(world->GetObjectCount(), 1);
@@ -163,10 +163,10 @@ TEST(DesignerSelection, CopyDeletePastePastesNothingDeleted) {
 
 TEST(DesignerSelection, DeletingLinkedObjectsAsksFirst) {
   DesignerFixture f;
-  auto world = f.OpenShown(
-      L"Stand 0,0,0\r\nStand 10,0,0\r\nTrap 5,5,0\r\n#Target \"A\",1,1,0\r\n#Target \"B\",2,1,0\r\n");
+  auto world =
+      f.OpenShown(L"Stand 0,0,0\r\nStand 10,0,0\r\nTrap 5,5,0\r\n#Target \"A\",1,1,0\r\n#Target \"B\",2,1,0\r\n");
   Selection& selection = world->GetSelection();
-  selection.SelectOnly(world->GetObject(1), true);
+  selection.SelectOnly(world->GetObjectByNumber(1), true);
   f.view.answers = {2};  // Cancel
   selection.DeleteSelected();
   ASSERT_EQ(f.view.boxes.size(), 1U);
@@ -212,13 +212,13 @@ TEST(DesignerSelection, WhatFormsATarget) {
   WorldObject* t1 = traps->GetTrap(1);
   WorldObject* t2 = traps->GetTrap(2);
   WorldObject* t3 = traps->GetTrap(3);
-  WorldObject* tree = traps->GetObject(6);
+  WorldObject* tree = traps->GetObjectByNumber(6);
   struct Case {
     std::vector<WorldObject*> objects;
     bool forms;
   };
   const Case trapCases[] = {
-      {{s1, t1}, true},   {{t1, s1, t2}, true}, {{s1}, false},     {{s1, t1, t2, t3}, false},
+      {{s1, t1}, true},      {{t1, s1, t2}, true},    {{s1}, false},     {{s1, t1, t2, t3}, false},
       {{s1, s2, t1}, false}, {{s1, t1, tree}, false}, {{t1, t2}, false},
   };
   for (const Case& c : trapCases) {
@@ -245,7 +245,7 @@ TEST(DesignerSelection, SelectingATargetShowsItAndSelectsItsObjects) {
   DesignerFixture f;
   auto world = f.OpenShown(L"Stand 0,0,0\r\nTree 1,1,0\r\nTrap 5,5,0\r\n#Target \"A\",1,1,0\r\n");
   Selection& selection = world->GetSelection();
-  selection.SelectOnly(world->GetObject(2), true);
+  selection.SelectOnly(world->GetObjectByNumber(2), true);
   const int changes = f.sideBar.selectionChanges;
   LayoutTarget* a = world->GetTarget(1);
   selection.SelectTarget(a);
@@ -254,7 +254,7 @@ TEST(DesignerSelection, SelectingATargetShowsItAndSelectsItsObjects) {
   EXPECT_EQ(f.sideBar.shown[0], a);
   EXPECT_TRUE(selection.ContainsExactly({world->GetStand(1), world->GetTrap(1)}));
   EXPECT_EQ(world->GetStand(1)->GetSelectionState(), 3);
-  EXPECT_EQ(world->GetObject(2)->GetSelectionState(), 0);
+  EXPECT_EQ(world->GetObjectByNumber(2)->GetSelectionState(), 0);
   EXPECT_EQ(f.sideBar.selectionChanges, changes);
   EXPECT_TRUE(selection.IsInCurrentTarget(world->GetTrap(1)));
   EXPECT_EQ(selection.LinkedTargets(), std::vector<LayoutTarget*>{a});

@@ -220,8 +220,12 @@ TEST(DesignerWorld, TargetCompositions) {
     bool valid;
   };
   const Case cases[] = {
-      {s1, t1, nullptr, nullptr, true},  {s1, t1, t2, nullptr, true},      {s1, nullptr, nullptr, nullptr, false},
-      {nullptr, t1, t2, nullptr, false}, {s1, nullptr, nullptr, &game, true}, {s1, t1, t2, &game, true},
+      {s1, t1, nullptr, nullptr, true},
+      {s1, t1, t2, nullptr, true},
+      {s1, nullptr, nullptr, nullptr, false},
+      {nullptr, t1, t2, nullptr, false},
+      {s1, nullptr, nullptr, &game, true},
+      {s1, t1, t2, &game, true},
       {nullptr, nullptr, nullptr, nullptr, false},
   };
   for (const Case& c : cases) {
@@ -262,7 +266,9 @@ TEST(DesignerObjects, FactoryMatchesKeywordsWithoutCase) {
   for (const Case& c : cases) {
     std::unique_ptr<WorldObject> o = WorldObject::CreateFromLine(c.line);
     EXPECT_EQ(o != nullptr ? o->GetKind() : 0, c.kind) << std::wstring(c.line);
-    if (o != nullptr) EXPECT_EQ(o->GetWorld(), nullptr);
+    if (o != nullptr) {
+      EXPECT_EQ(o->GetWorld(), nullptr);
+    }
   }
 }
 
@@ -323,7 +329,7 @@ TEST(DesignerObjects, OlderObjectLinesConvertToTheKindsText) {
 TEST(DesignerObjects, MovesSnapTinyCoordinatesAndReachTheWindow) {
   DesignerFixture f;
   auto world = f.OpenShown(L"Tree 0,0,0\r\n");
-  WorldObject* tree = world->GetObject(1);
+  WorldObject* tree = world->GetObjectByNumber(1);
   ASSERT_NE(tree->GetHost(), nullptr);
   auto* host = static_cast<TestWindows::Host*>(tree->GetHost());
   const int moves = host->moves;
@@ -339,7 +345,7 @@ TEST(DesignerUndo, HistoryKeepsOneHundredAndOneStepsBack) {
   DesignerFixture f;
   auto world = f.Open(L"Tree 0,0,0\r\n");
   for (int i = 1; i <= 150; ++i) {
-    world->GetObject(1)->MoveTo(static_cast<float>(i), 0, 0);
+    world->GetObjectByNumber(1)->MoveTo(static_cast<float>(i), 0, 0);
     world->PushUndoState();
   }
   EXPECT_EQ(world->GetUndoCount(), World::kUndoCap);
@@ -350,50 +356,50 @@ TEST(DesignerUndo, HistoryKeepsOneHundredAndOneStepsBack) {
     if (world->GetUndoIndex() == before) break;
   }
   EXPECT_EQ(undos, 101);
-  EXPECT_FLOAT_EQ(world->GetObject(1)->GetPosition2D().x, 49);
+  EXPECT_FLOAT_EQ(world->GetObjectByNumber(1)->GetPosition2D().x, 49);
   world->Redo();
-  EXPECT_FLOAT_EQ(world->GetObject(1)->GetPosition2D().x, 50);
+  EXPECT_FLOAT_EQ(world->GetObjectByNumber(1)->GetPosition2D().x, 50);
 }
 
 TEST(DesignerUndo, UndoRedoAndAChangeThatDropsRedo) {
   DesignerFixture f;
   auto world = f.OpenShown(L"Tree 0,0,0\r\nStand 5,5,0\r\n");
   world->SetLayoutName(L"Ground");
-  world->GetObject(1)->MoveTo(3, 0, 0);
+  world->GetObjectByNumber(1)->MoveTo(3, 0, 0);
   world->PushUndoState();
   world->Undo();
-  EXPECT_FLOAT_EQ(world->GetObject(1)->GetPosition2D().x, 0);
+  EXPECT_FLOAT_EQ(world->GetObjectByNumber(1)->GetPosition2D().x, 0);
   EXPECT_EQ(std::wstring(world->GetLayoutName().View()), L"Test");  // the step's name
   EXPECT_EQ(f.view.redraws, 1);
   // Object windows are made again for the rebuilt objects.
-  EXPECT_NE(world->GetObject(1)->GetHost(), nullptr);
+  EXPECT_NE(world->GetObjectByNumber(1)->GetHost(), nullptr);
   world->Redo();
-  EXPECT_FLOAT_EQ(world->GetObject(1)->GetPosition2D().x, 3);
+  EXPECT_FLOAT_EQ(world->GetObjectByNumber(1)->GetPosition2D().x, 3);
   EXPECT_EQ(std::wstring(world->GetLayoutName().View()), L"Ground");
   world->Undo();
-  world->GetObject(2)->MoveTo(9, 9, 0);
+  world->GetObjectByNumber(2)->MoveTo(9, 9, 0);
   world->PushUndoState();
   const int index = world->GetUndoIndex();
   world->Redo();  // nothing to redo any more
   EXPECT_EQ(world->GetUndoIndex(), index);
-  EXPECT_FLOAT_EQ(world->GetObject(1)->GetPosition2D().x, 0);
-  EXPECT_FLOAT_EQ(world->GetObject(2)->GetPosition2D().x, 9);
+  EXPECT_FLOAT_EQ(world->GetObjectByNumber(1)->GetPosition2D().x, 0);
+  EXPECT_FLOAT_EQ(world->GetObjectByNumber(2)->GetPosition2D().x, 9);
 }
 
 TEST(DesignerUndo, ARestoreRecordReselectsAndDelivers) {
   DesignerFixture f;
   auto world = f.OpenShown(L"Tree 0,0,0\r\nStand 5,5,0\r\nHill 1,1,0\r\n");
-  world->GetObject(3)->MoveTo(2, 2, 0);
+  world->GetObjectByNumber(3)->MoveTo(2, 2, 0);
   auto record = std::make_unique<UndoRestoreRecord>();
   record->objects = {3};
   record->code = 308;
   record->data = PlanPoint{1.5F, 2.5F};
   world->PushUndoState(std::move(record));
-  world->GetObject(1)->MoveTo(4, 4, 0);
+  world->GetObjectByNumber(1)->MoveTo(4, 4, 0);
   world->PushUndoState();
   const int changes = f.sideBar.selectionChanges;
   world->Undo();
-  auto* hill = static_cast<TestObject*>(world->GetObject(3));
+  auto* hill = static_cast<TestObject*>(world->GetObjectByNumber(3));
   EXPECT_EQ(hill->restored, std::vector<int>{308});
   EXPECT_TRUE(world->GetSelection().Contains(hill));
   EXPECT_EQ(hill->GetSelectionState(), 2);
@@ -406,7 +412,7 @@ TEST(DesignerUndo, TheEditedTargetIsKeptByNumber) {
   LayoutTarget open(world.get());
   f.sideBar.editing = &open;
   world->SetEditedTarget(world->GetTarget(2));
-  world->GetObject(1)->MoveTo(1, 1, 0);
+  world->GetObjectByNumber(1)->MoveTo(1, 1, 0);
   world->PushUndoState();
   world->Undo();
   ASSERT_NE(world->GetEditedTarget(), nullptr);

@@ -102,11 +102,11 @@ TEST(DesignerGeometry, AngleHelpersWrapAtFullCircle) {
     float got, want;
   };
   const Case cases[] = {
-      {AddAngle(350, 20), 10},         {AddAngle(180, 180), 360},     {AddAngle(10, 20), 30},
-      {AngleDifference(10, 20), 350},  {AngleDifference(20, 10), 10}, {AngleDifference(0, 0), 0},
-      {OppositeBearing(270), 90},      {OppositeBearing(180), 360},   {OppositeBearing(0), 180},
-      {AngleBetween(10, 30, 0), 20},   {AngleBetween(30, 10, 3), 340}, {AngleBetween(10, 30, 1), 340},
-      {AngleBetween(30, 10, 2), 20},   {AngleBetween(10, 30, 4), 0},  {AngleBetween(10, 30, -1), 0},
+      {AddAngle(350, 20), 10},        {AddAngle(180, 180), 360},      {AddAngle(10, 20), 30},
+      {AngleDifference(10, 20), 350}, {AngleDifference(20, 10), 10},  {AngleDifference(0, 0), 0},
+      {OppositeBearing(270), 90},     {OppositeBearing(180), 360},    {OppositeBearing(0), 180},
+      {AngleBetween(10, 30, 0), 20},  {AngleBetween(30, 10, 3), 340}, {AngleBetween(10, 30, 1), 340},
+      {AngleBetween(30, 10, 2), 20},  {AngleBetween(10, 30, 4), 0},   {AngleBetween(10, 30, -1), 0},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) EXPECT_FLOAT_EQ(cases[i].got, cases[i].want) << i;
 }
@@ -141,11 +141,10 @@ TEST(DesignerGeometry, DistanceAlongABearingLineIsTheFootOfThePerpendicular) {
     float x, y, bearing, px, py, want;
   };
   const Case cases[] = {
-      {0, 0, 0, 3, 4, 4},      // north: the y distance
-      {0, 0, 90, 3, 4, 3},     // east: the x distance
-      {1, 1, 45, 3, 3, 2.8284F},
-      {0, 0, 0, 0, 0, 0},
-      {0, 0, 180, 0, 5, 5},    // behind the point: still the length to the foot
+      {0, 0, 0, 3, 4, 4},   // north: the y distance
+      {0, 0, 90, 3, 4, 3},  // east: the x distance
+      {1, 1, 45, 3, 3, 2.8284F}, {0, 0, 0, 0, 0, 0},
+      {0, 0, 180, 0, 5, 5},  // behind the point: still the length to the foot
   };
   for (const Case& c : cases)
     EXPECT_NEAR(DistanceAlongBearingLine(c.x, c.y, c.bearing, c.px, c.py), c.want, 1e-4) << c.bearing;
