@@ -5,6 +5,8 @@
 
 #include "platform/core/cstring.h"
 
+class CWorldDefinition;
+
 namespace designer {
 
 class LayoutTarget;
@@ -80,6 +82,31 @@ class WorldWindows {
   virtual void CaptureForWorld() = 0;
   virtual bool WorldHasCapture() = 0;
   virtual void ReleaseCapture() = 0;
+};
+
+// The main window, as the designer's tool panel, side bar and course walk use it.
+class DesignerFrame {
+ public:
+  virtual ~DesignerFrame() = default;
+  // The layout the main window has loaded, and its current target (from 1).
+  virtual CWorldDefinition& GetLoadedLayout() = 0;
+  virtual int GetCurrentTarget() const = 0;
+  // Makes a target of the loaded layout current; false for a number beyond its targets.
+  virtual bool SelectTarget(int number) = 0;
+  // False when the main window cannot launch now.
+  virtual bool PrepareLaunch() = 0;
+  // True when clays were launched for the current target and every flight has ended.
+  virtual bool AreFlightsOver() = 0;
+  virtual void EndTarget() = 0;
+  virtual void StopFlights() = 0;
+  // The name under which the score card lists what is current.
+  virtual CString GetStationName() = 0;
+  // The title "Velkora - " and the layout's name.
+  virtual void SetLayoutTitle(const CString& layoutName) = 0;
+  // WM_USER+20: the release that launches the prepared target.
+  virtual void PostRelease() = 0;
+  // WM_USER+15: the designer closes and the designed layout is loaded.
+  virtual void PostCloseDesigner() = 0;
 };
 
 // The window of one object: the messages the object sends itself.

@@ -2,7 +2,8 @@
 // paints the World into the view's back buffer (white ground, grid, then every object's window
 // from the bottom of the z-order up, then the rubber band on the overlay), hands the mouse to the
 // World, lays the canvas out (WM_USER+1), and keeps the objects' windows and the selection's.
-// Objects' windows chain what they do not handle to this map (chain 1337).
+// Objects' windows chain what they do not handle to this map (chain 1337). The World outlives
+// its window: the design view destroys the window first.
 #pragma once
 #include <windows.h>
 
