@@ -6,27 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "designer/layout_line.h"
 #include "designer/world.h"
 #include "foundation/file_system.h"
 
 namespace designer {
 
 namespace {
-
-constexpr const wchar_t* kTokenDelimiters = L" ,";
-
-// The first token of a line (leading delimiters skipped) and everything after the delimiter
-// that ends it.
-bool SplitToken(const CString& line, CString& token, CString& rest) {
-  int start = 0;
-  while (start < line.GetLength() && std::wcschr(kTokenDelimiters, line[start]) != nullptr) ++start;
-  int end = start;
-  while (end < line.GetLength() && std::wcschr(kTokenDelimiters, line[end]) == nullptr) ++end;
-  if (end == start) return false;
-  token = line.Mid(start, end - start);
-  rest = end < line.GetLength() ? line.Mid(end + 1) : CString();
-  return true;
-}
 
 // The lines of a text, split at CR and LF; empty lines left out.
 std::vector<CString> SplitLines(const CString& text) {
@@ -102,7 +88,7 @@ void World::ReadLayout(const CString& source, bool fromText) {
     }
     CString token;
     CString rest;
-    if (!SplitToken(line, token, rest)) continue;
+    if (!SplitFirstToken(line, token, rest)) continue;
     if (token == L"#Options") {
       if (rest.Find(L"shuffle") >= 0) m_order.SetShuffled(1);
     } else if (token == L"#Info") {
@@ -110,7 +96,7 @@ void World::ReadLayout(const CString& source, bool fromText) {
     } else if (token == L"#Image") {
       CString star;
       CString path;
-      if (!SplitToken(rest, star, path)) continue;
+      if (!SplitFirstToken(rest, star, path)) continue;
       path.Remove(L'"');
       m_imagePath = path;
     } else if (token == L"#Target") {
@@ -171,16 +157,7 @@ void World::ReadGameLines(const CString& rest, std::vector<CString>& lines, size
 }
 
 void World::ReadClayLine(const CString& rest) {
-  std::vector<CString> pieces;
-  int start = 0;
-  for (;;) {
-    const int comma = rest.Find(L',', start);
-    CString piece = comma < 0 ? rest.Mid(start) : rest.Mid(start, comma - start);
-    piece.Trim();
-    pieces.push_back(piece);
-    if (comma < 0) break;
-    start = comma + 1;
-  }
+  const std::vector<CString> pieces = TrimmedPieces(rest);
   // A line that names no trap is ignored.
   WorldObject* trap = GetTrap(ReadTruncated(pieces[0]));
   if (trap == nullptr || GetLineHooks().readClay == nullptr) return;

@@ -1,7 +1,6 @@
 #include "designer/world_object.h"
 
 #include <cmath>
-#include <cwchar>
 #include <map>
 #include <string>
 #include <utility>
@@ -9,6 +8,7 @@
 
 #include "designer/designer_messages.h"
 #include "designer/designer_ports.h"
+#include "designer/layout_line.h"
 #include "designer/world.h"
 
 namespace designer {
@@ -31,20 +31,6 @@ std::unique_ptr<WorldObject> Make(const CString& keyword, const CString& rest) {
   std::unique_ptr<WorldObject> object = found->second(rest);
   if (object == nullptr || !object->IsValid()) return nullptr;
   return object;
-}
-
-// The pieces of a text at commas, each trimmed of white space at both ends.
-std::vector<CString> TrimmedPieces(const CString& text) {
-  std::vector<CString> pieces;
-  int start = 0;
-  for (;;) {
-    const int comma = text.Find(L',', start);
-    CString piece = comma < 0 ? text.Mid(start) : text.Mid(start, comma - start);
-    piece.Trim();
-    pieces.push_back(piece);
-    if (comma < 0) return pieces;
-    start = comma + 1;
-  }
 }
 
 CString Joined(const std::vector<CString>& pieces, std::initializer_list<int> which) {
@@ -74,15 +60,9 @@ void WorldObject::RegisterMaker(const wchar_t* keyword, Maker maker) { Makers()[
 void WorldObject::UnregisterMaker(const wchar_t* keyword) { Makers().erase(keyword); }
 
 std::unique_ptr<WorldObject> WorldObject::CreateFromLine(const CString& line) {
-  // The first token, then everything after the delimiter that ends it.
-  const wchar_t* const delimiters = L" ,";
-  int start = 0;
-  while (start < line.GetLength() && std::wcschr(delimiters, line[start]) != nullptr) ++start;
-  int end = start;
-  while (end < line.GetLength() && std::wcschr(delimiters, line[end]) == nullptr) ++end;
-  if (end == start) return nullptr;
-  CString keyword = line.Mid(start, end - start);
-  const CString rest = end < line.GetLength() ? line.Mid(end + 1) : CString();
+  CString keyword;
+  CString rest;
+  if (!SplitFirstToken(line, keyword, rest)) return nullptr;
   keyword.MakeLower();
   if (keyword == L"#object") return CreateFromObjectLine(rest);
   if (keyword == L"#stand") keyword = L"stand";
