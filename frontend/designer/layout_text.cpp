@@ -86,33 +86,33 @@ void World::ReadLayout(const CString& source, bool fromText) {
       AddObject(std::move(object), true);
       continue;
     }
-    CString token;
-    CString rest;
-    if (!SplitFirstToken(line, token, rest)) continue;
-    if (token == L"#Options") {
-      if (rest.Find(L"shuffle") >= 0) m_order.SetShuffled(1);
-    } else if (token == L"#Info") {
-      m_info += rest + L"\r\n";
-    } else if (token == L"#Image") {
+    CString keyword;
+    CString value;
+    if (!SplitFirstToken(line, keyword, value)) continue;
+    if (keyword == L"#Options") {
+      if (value.Find(L"shuffle") >= 0) m_order.SetShuffled(1);
+    } else if (keyword == L"#Info") {
+      m_info += value + L"\r\n";
+    } else if (keyword == L"#Image") {
       CString star;
       CString path;
-      if (!SplitFirstToken(rest, star, path)) continue;
+      if (!SplitFirstToken(value, star, path)) continue;
       path.Remove(L'"');
       m_imagePath = path;
-    } else if (token == L"#Target") {
+    } else if (keyword == L"#Target") {
       if (GetLineHooks().readTarget == nullptr) continue;
-      std::unique_ptr<LayoutTarget> target = GetLineHooks().readTarget(*this, rest);
+      std::unique_ptr<LayoutTarget> target = GetLineHooks().readTarget(*this, value);
       if (target != nullptr && target->IsValid()) AddTarget(std::move(target), true);
-    } else if (token == L"#Round") {
-      m_order.ParseLine(rest);
-    } else if (token == L"#Projection") {
-      m_projection = ReadTruncated(rest);
-    } else if (token == L"#Anchor") {
+    } else if (keyword == L"#Round") {
+      m_order.ParseLine(value);
+    } else if (keyword == L"#Projection") {
+      m_projection = ReadTruncated(value);
+    } else if (keyword == L"#Anchor") {
       m_anchor = 1;
-    } else if (token == L"#Game") {
-      ReadGameLines(rest, lines, next, games);
-    } else if (token == L"#Clay") {
-      ReadClayLine(rest);
+    } else if (keyword == L"#Game") {
+      ReadGameLines(value, lines, next, games);
+    } else if (keyword == L"#Clay") {
+      ReadClayLine(value);
     }
   }
   if (games > 0) {

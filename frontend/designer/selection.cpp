@@ -227,17 +227,21 @@ void Selection::EndDrag() {
 void Selection::OnMouseMove() {
   if (m_world == nullptr || !m_dragStart) return;
   UpdateDrag();
-  for (WorldObject* o : m_selected) o->OnDragOffset(m_dragOffset->dx, m_dragOffset->dy);
+  if (!m_dragOffset) return;
+  const PlanVector offset = *m_dragOffset;
+  for (WorldObject* o : m_selected) o->OnDragOffset(offset.dx, offset.dy);
   m_world->GetView().InvalidateView();
 }
 
 void Selection::OnLButtonUp() {
   if (m_world == nullptr || !m_dragStart) return;
   UpdateDrag();
-  const PlanVector offset = *m_dragOffset;
-  if (m_dragBearing->distance > m_world->PixelsToWorld(kDragPixels) &&
-      m_world->IsInView(m_dragPoint->x, m_dragPoint->y))
-    MoveBy(offset.dx, offset.dy);
+  if (m_dragOffset && m_dragBearing && m_dragPoint) {
+    const PlanVector offset = *m_dragOffset;
+    const PlanPoint point = *m_dragPoint;
+    if (m_dragBearing->distance > m_world->PixelsToWorld(kDragPixels) && m_world->IsInView(point.x, point.y))
+      MoveBy(offset.dx, offset.dy);
+  }
   EndDrag();
   WorldWindows* windows = m_world->GetWindows();
   for (WorldObject* o : m_selected) {

@@ -13,7 +13,7 @@ void World::PushUndoState(std::unique_ptr<UndoRestoreRecord> record) {
     --m_undoIndex;
   }
   // A change after an undo drops the steps that could have been redone.
-  const auto keep = static_cast<size_t>(m_undoIndex + 1);
+  const size_t keep = m_undoIndex < 0 ? 0 : static_cast<size_t>(m_undoIndex) + 1;
   m_undoNames.resize(keep);
   m_undoTexts.resize(keep);
   m_undoRecords.resize(keep);

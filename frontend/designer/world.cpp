@@ -257,6 +257,7 @@ int World::GetTargetNumber(const LayoutTarget* target) const {
 
 std::vector<LayoutTarget*> World::GetTargets() const {
   std::vector<LayoutTarget*> targets;
+  targets.reserve(m_targets.size());
   for (const auto& t : m_targets) targets.push_back(t.get());
   return targets;
 }
