@@ -232,6 +232,16 @@ WorldObject* World::GetGameByNumber(int n) const {
   return NumberAmong(ObjectsOfKind(kKindGame), n - traps);
 }
 
+WorldObject* World::FindObjectUnderCursor() const {
+  const PlanPoint cursor = GetCursorWorldPoint();
+  for (const auto& o : m_objects) {
+    const ObjectKind kind = o->GetKind();
+    if (kind != kKindTrap && kind != kKindStand && kind != kKindGame) continue;
+    if (o->HitTest(cursor) != -1) return o.get();
+  }
+  return nullptr;
+}
+
 // ---- targets -------------------------------------------------------------------------------
 
 LayoutTarget* World::AddTarget(std::unique_ptr<LayoutTarget> target, bool noUndo) {

@@ -135,6 +135,8 @@ class World : public TargetRoundWorld {
   WorldObject* GetStand(int n) const;
   WorldObject* GetTrap(int n) const;
   WorldObject* GetGameByNumber(int n) const;
+  // The first trap, stand or game point under the cursor, in list order; none elsewhere.
+  WorldObject* FindObjectUnderCursor() const;
 
   // ---- targets -----------------------------------------------------------------------------
   LayoutTarget* AddTarget(std::unique_ptr<LayoutTarget> target, bool noUndo);

@@ -63,6 +63,9 @@ class WorldObject {
   virtual bool IsInRect(float left, float bottom, float width, float height) const;
   virtual void SetPosition(float x, float y, float z);
   virtual void SetDirection(float bearing) { m_direction = bearing; }
+  // The answer of the object's WM_NCHITTEST for a world point: -1 when the point misses it (the
+  // traps, stands and game points answer by their figures).
+  virtual int HitTest(PlanPoint point) const { return -1; }
   // True only for a game point with a flight (a second game point of a target needs one).
   virtual bool IsDefined() const { return false; }
   // WM_USER+20 after an undo step: restore what the record's code names.

@@ -97,6 +97,10 @@ CString TestObject::GetLayoutLine() const {
   return line;
 }
 
+int TestObject::HitTest(PlanPoint point) const {
+  return IsWithinDistance(point.x, point.y, GetPosition2D().x, GetPosition2D().y, 0.5F) ? 1 : -1;
+}
+
 void TestObject::OnRestore(const UndoRestoreRecord& record) {
   if (record.code) restored.push_back(*record.code);
 }

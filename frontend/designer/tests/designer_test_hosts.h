@@ -105,6 +105,8 @@ class TestObject : public WorldObject {
   TestObject(ObjectKind kind, const wchar_t* keyword, const CString& rest);
   CString GetLayoutLine() const override;
   void OnRestore(const UndoRestoreRecord& record) override;
+  // Within half a metre of its position: HTCLIENT.
+  int HitTest(PlanPoint point) const override;
 
   CString keyword;
   CString text;

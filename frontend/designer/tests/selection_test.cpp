@@ -241,6 +241,22 @@ TEST(DesignerSelection, WhatFormsATarget) {
   }
 }
 
+TEST(DesignerSelection, TheObjectUnderTheCursorIsATrapStandOrGamePoint) {
+  DesignerFixture f;
+  // A tree over the stand does not count; the stand, first in the list, answers before the trap.
+  // The cursor is a whole pixel: 0.65 m east is 0.625 m, past the stand and on the trap.
+  auto world = f.OpenShown(L"Tree 0,0,0\r\nStand 0,0,0\r\nTrap 0.2,0,0\r\nTrap 5,5,0\r\n");
+  struct Case {
+    float x, y;
+    int number;  // 0: none
+  };
+  const Case cases[] = {{0, 0, 2}, {0.65F, 0, 3}, {5, 5.25F, 4}, {10, 10, 0}};
+  for (const Case& c : cases) {
+    f.view.cursor = world->WorldToClient(c.x, c.y);
+    EXPECT_EQ(world->GetObjectNumber(world->FindObjectUnderCursor()), c.number) << c.x << "," << c.y;
+  }
+}
+
 TEST(DesignerSelection, SelectingATargetShowsItAndSelectsItsObjects) {
   DesignerFixture f;
   auto world = f.OpenShown(L"Stand 0,0,0\r\nTree 1,1,0\r\nTrap 5,5,0\r\n#Target \"A\",1,1,0\r\n");

@@ -52,8 +52,8 @@ class ViewStandIn : public TestView, public DesignSurface {
     viewClass.hInstance = GetModuleHandleW(nullptr);
     viewClass.lpszClassName = L"VkTestDesignView";
     RegisterClassW(&viewClass);
-    view = CreateWindowExW(WS_EX_NOACTIVATE, L"VkTestDesignView", L"", WS_POPUP | WS_VISIBLE, 0, 0,
-                           kWidth, kHeight, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    view = CreateWindowExW(WS_EX_NOACTIVATE, L"VkTestDesignView", L"", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight,
+                           nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     HDC screen = GetDC(view);
     back = CreateCompatibleDC(screen);
@@ -78,8 +78,8 @@ class ViewStandIn : public TestView, public DesignSurface {
   }
   // Made after the canvas, so that it lies above it.
   void MakeOverlay() {
-    overlay = CreateWindowExW(0, L"VkTestDesignOverlay", L"", WS_CHILD, 0, 0, kWidth, kHeight, view,
-                              nullptr, GetModuleHandleW(nullptr), nullptr);
+    overlay = CreateWindowExW(0, L"VkTestDesignOverlay", L"", WS_CHILD, 0, 0, kWidth, kHeight, view, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
   }
 
   void InvalidateView() override {
