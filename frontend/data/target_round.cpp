@@ -168,7 +168,7 @@ void CTargetRoundList::PushUndo() {
   }
 }
 
-void CTargetRoundList::AddEntry(LayoutTarget* target, int repeat) {
+void CTargetRoundList::AddEntry(designer::LayoutTarget* target, int repeat) {
   m_entries.push_back(TargetRoundEntry{target, std::max(repeat, 1)});
 }
 
@@ -183,7 +183,7 @@ bool CTargetRoundList::RemoveAt(int index, bool noUndo) {
   return true;
 }
 
-void CTargetRoundList::RemoveObject(const LayoutTarget* target) {
+void CTargetRoundList::RemoveObject(const designer::LayoutTarget* target) {
   m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
                                  [target](const TargetRoundEntry& entry) { return entry.target == target; }),
                   m_entries.end());
@@ -209,16 +209,13 @@ bool CTargetRoundList::SetRepeat(int index, int repeat) {
   return true;
 }
 
-void CTargetRoundList::ReplaceObject(const LayoutTarget* old, LayoutTarget* replacement) {
+void CTargetRoundList::ReplaceObject(const designer::LayoutTarget* old, designer::LayoutTarget* replacement) {
   for (TargetRoundEntry& entry : m_entries) {
-    if (entry.target == old) {
-      entry.target = replacement;
-      return;
-    }
+    if (entry.target == old) entry.target = replacement;
   }
 }
 
-bool CTargetRoundList::Contains(const LayoutTarget* target) const {
+bool CTargetRoundList::Contains(const designer::LayoutTarget* target) const {
   return std::any_of(m_entries.begin(), m_entries.end(),
                      [target](const TargetRoundEntry& entry) { return entry.target == target; });
 }
@@ -245,7 +242,7 @@ void CTargetRoundList::ParseLine(const wchar_t* text) {
     while (i + run < numbers.size() && numbers[i + run] == numbers[i]) {
       ++run;
     }
-    if (LayoutTarget* target = m_world->GetTarget(numbers[i])) {
+    if (designer::LayoutTarget* target = m_world->GetTarget(numbers[i])) {
       m_entries.push_back(TargetRoundEntry{target, static_cast<std::int32_t>(run)});
     }
     i += run;

@@ -9,8 +9,10 @@
 #include "platform/core/cstring.h"
 
 class GameRule;
-struct LayoutTarget;
 class RandomSource;
+namespace designer {
+class LayoutTarget;
+}
 
 // The bit of an option word (table 0: the first option word of a layout and a round's type;
 // table 1: the second option word), compared without regard to case; 0 for an unknown word.
@@ -77,20 +79,21 @@ class CTargetRound {
   bool m_statesBuilt = false;
 };
 
-// What the designer's round list asks of the designer's world.
+// What the designer's round list asks of the designer's world; its entries are the designer's
+// targets.
 class TargetRoundWorld {
  public:
   virtual ~TargetRoundWorld() = default;
   // Position (from 1) of the target object in the world's list; 0 when it is not there.
-  virtual int GetTargetNumber(const LayoutTarget* target) const = 0;
+  virtual int GetTargetNumber(const designer::LayoutTarget* target) const = 0;
   // The target object of a number from 1 to the target count; null otherwise.
-  virtual LayoutTarget* GetTarget(int number) const = 0;
+  virtual designer::LayoutTarget* GetTarget(int number) const = 0;
   // Saves the current layout text as an undo step.
   virtual void PushUndoState() = 0;
 };
 
 struct TargetRoundEntry {
-  LayoutTarget* target = nullptr;
+  designer::LayoutTarget* target = nullptr;
   std::int32_t repeat = 1;  // at least 1
 };
 
@@ -111,18 +114,19 @@ class CTargetRoundList {
   void SetCurrent(int index) { m_current = index; }
 
   // Appends an entry (a repeat below 1 counts 1); no undo step.
-  void AddEntry(LayoutTarget* target, int repeat);
+  void AddEntry(designer::LayoutTarget* target, int repeat);
   // Removes entry index; an undo step unless noUndo. False for an index outside the list.
   bool RemoveAt(int index, bool noUndo);
   // Removes every entry of the target, then an undo step.
-  void RemoveObject(const LayoutTarget* target);
+  void RemoveObject(const designer::LayoutTarget* target);
   // Exchanges two entries, then an undo step. False (nothing done) for an index outside.
   bool Swap(int i, int j);
   // Sets an entry's repeat count (at least 1), then an undo step.
   bool SetRepeat(int index, int repeat);
-  // The first entry of old refers to replacement afterwards; no undo step.
-  void ReplaceObject(const LayoutTarget* old, LayoutTarget* replacement);
-  bool Contains(const LayoutTarget* target) const;
+  // Every entry of old refers to replacement afterwards (old is about to be deleted); no undo
+  // step.
+  void ReplaceObject(const designer::LayoutTarget* old, designer::LayoutTarget* replacement);
+  bool Contains(const designer::LayoutTarget* target) const;
   void DeleteAll() { m_entries.clear(); }
   void Free() { std::vector<TargetRoundEntry>().swap(m_entries); }
 

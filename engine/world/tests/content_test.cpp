@@ -259,6 +259,21 @@ TEST(ShippedLayouts, TheWorldLibraryDefinesTheFrontEndsColours) {
   ExpectTheFrontEndsColours(world);
 }
 
+// The course designer's layouts call "InitialiseWorld" first; an empty one, with its information,
+// picture and projection lines, runs with the world library after it as the 3D views load it.
+TEST(ShippedLayouts, AnEmptyDesignerLayoutRunsWithTheWorldLibrary) {
+  std::ifstream f(std::string(VK_TEST_SOURCE_DIR) + "/../../content/Layouts4/general.wlf", std::ios::binary);
+  ASSERT_TRUE(f.good());
+  const std::string library((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const std::string layout =
+      "#Version 4 \r\n#Options uselibrary, editable \r\n#Limits 0,0,0,0 \r\n#Info Practice ground\r\n"
+      "#Image *,\"C:\\pics\\ground.png\"\r\nInitialiseWorld \r\n#Projection 3\r\n";
+  World world;
+  const RunResult r = world.Run(layout + "\r\n" + library);
+  ASSERT_EQ(r.error, 0) << "line " << r.line;
+  EXPECT_TRUE(world.store().objects.empty());
+}
+
 // The front-end hands the world library a shot's values as the engine's evaluated record holds
 // them: the clay at impact, the pattern's centre and radius, the clay's and the charge's angles,
 // then the clay's size. The pattern is drawn round its centre, the clay at its place.

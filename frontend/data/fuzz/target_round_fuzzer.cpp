@@ -12,9 +12,12 @@
 #include "data/target_round.h"
 
 // The designer's targets: only their identity matters.
-struct LayoutTarget {
+namespace designer {
+class LayoutTarget {
+ public:
   int number = 0;
 };
+}  // namespace designer
 
 namespace {
 
@@ -22,13 +25,15 @@ class World : public TargetRoundWorld {
  public:
   explicit World(int count) {
     for (int i = 1; i <= count; ++i) {
-      auto target = std::make_unique<LayoutTarget>();
+      auto target = std::make_unique<designer::LayoutTarget>();
       target->number = i;
       m_targets.push_back(std::move(target));
     }
   }
-  int GetTargetNumber(const LayoutTarget* target) const override { return target != nullptr ? target->number : 0; }
-  LayoutTarget* GetTarget(int number) const override {
+  int GetTargetNumber(const designer::LayoutTarget* target) const override {
+    return target != nullptr ? target->number : 0;
+  }
+  designer::LayoutTarget* GetTarget(int number) const override {
     return number >= 1 && number <= static_cast<int>(m_targets.size())
                ? m_targets[static_cast<size_t>(number) - 1].get()
                : nullptr;
@@ -36,7 +41,7 @@ class World : public TargetRoundWorld {
   void PushUndoState() override {}
 
  private:
-  std::vector<std::unique_ptr<LayoutTarget>> m_targets;
+  std::vector<std::unique_ptr<designer::LayoutTarget>> m_targets;
 };
 
 class InputRandom : public RandomSource {

@@ -187,15 +187,24 @@ TEST(TargetRound, TargetStatesAreBuiltOnce) {
   EXPECT_EQ(rules.calls, 3);
 }
 
+}  // namespace
+
+// The designer's targets: only their identity matters here.
+namespace designer {
+class LayoutTarget {};
+}  // namespace designer
+
+namespace {
+
 // A designer world of n targets that counts its undo steps.
 class FakeWorld : public TargetRoundWorld {
  public:
   explicit FakeWorld(int n) {
     for (int i = 1; i <= n; ++i) {
-      targets.push_back(std::make_unique<LayoutTarget>());
+      targets.push_back(std::make_unique<designer::LayoutTarget>());
     }
   }
-  int GetTargetNumber(const LayoutTarget* target) const override {
+  int GetTargetNumber(const designer::LayoutTarget* target) const override {
     for (size_t i = 0; i < targets.size(); ++i) {
       if (targets[i].get() == target) {
         return static_cast<int>(i) + 1;
@@ -203,14 +212,14 @@ class FakeWorld : public TargetRoundWorld {
     }
     return 0;
   }
-  LayoutTarget* GetTarget(int number) const override {
+  designer::LayoutTarget* GetTarget(int number) const override {
     return number >= 1 && number <= static_cast<int>(targets.size()) ? targets[static_cast<size_t>(number) - 1].get()
                                                                      : nullptr;
   }
   void PushUndoState() override { ++undoSteps; }
-  LayoutTarget* operator[](int number) const { return GetTarget(number); }
+  designer::LayoutTarget* operator[](int number) const { return GetTarget(number); }
 
-  std::vector<std::unique_ptr<LayoutTarget>> targets;
+  std::vector<std::unique_ptr<designer::LayoutTarget>> targets;
   int undoSteps = 0;
 };
 
@@ -283,8 +292,8 @@ TEST(TargetRoundList, EditsAndTheirUndoSteps) {
   EXPECT_EQ(Pairs(list, world), "4x1 2x5 1x2 1x1 ");
   EXPECT_EQ(world.undoSteps, 2);
 
-  list.ReplaceObject(world[1], world[9]);  // the first pair only, no undo step
-  EXPECT_EQ(Pairs(list, world), "4x1 2x5 9x2 1x1 ");
+  list.ReplaceObject(world[1], world[9]);  // every entry (old is deleted next), no undo step
+  EXPECT_EQ(Pairs(list, world), "4x1 2x5 9x2 9x1 ");
   EXPECT_EQ(world.undoSteps, 2);
   EXPECT_TRUE(list.Contains(world[9]));
   EXPECT_FALSE(list.Contains(world[5]));
@@ -294,11 +303,11 @@ TEST(TargetRoundList, EditsAndTheirUndoSteps) {
   EXPECT_TRUE(list.RemoveAt(1, false));
   EXPECT_EQ(world.undoSteps, 3);
   EXPECT_FALSE(list.RemoveAt(7, false));
-  EXPECT_EQ(Pairs(list, world), "2x5 1x1 ");
+  EXPECT_EQ(Pairs(list, world), "2x5 9x1 ");
 
   list.AddEntry(world[2], 1);
   list.RemoveObject(world[2]);
-  EXPECT_EQ(Pairs(list, world), "1x1 ");
+  EXPECT_EQ(Pairs(list, world), "9x1 ");
   EXPECT_EQ(world.undoSteps, 4);
 
   list.SetCurrent(1);

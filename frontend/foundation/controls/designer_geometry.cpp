@@ -75,3 +75,62 @@ bool IsWithinDistance(float x1, float y1, float x2, float y2, float limit) {
   const float dy = y2 - y1;
   return std::sqrt(dx * dx + dy * dy) <= limit;
 }
+
+PlanPoint OffsetPoint(float dx, float dy, float x, float y) { return {Snapped(x + dx), Snapped(y + dy)}; }
+
+PlanVector VectorBetween(float x1, float y1, float x2, float y2) { return {x2 - x1, y2 - y1}; }
+
+float AddAngle(float a, float b) {
+  const float sum = a + b;
+  return sum > 360 ? sum - 360 : sum;
+}
+
+float AngleDifference(float a, float b) {
+  const float difference = a - b;
+  return difference < 0 ? difference + 360 : difference;
+}
+
+float OppositeBearing(float a) { return AddAngle(a, 180); }
+
+float AngleBetween(float a, float b, int which) {
+  float angle = 0;
+  if (which == 0 || which == 3) {
+    angle = b - a;
+  } else if (which == 1 || which == 2) {
+    angle = a - b;
+  } else {
+    return 0;
+  }
+  return angle < 0 ? angle + 360 : angle;
+}
+
+float DistanceAlongBearingLine(float x, float y, float bearing, float px, float py) {
+  const float r = bearing * kRadiansPerDegree;
+  const float dx = px - x;
+  const float dy = py - y;
+  const float d2 = dx * dx + dy * dy;
+  // The distance from the line is the cross product with the line's unit direction.
+  const float p = dx * std::cos(r) - dy * std::sin(r);
+  const float along2 = d2 - p * p;
+  // Rounding can leave a point on the line a hair below zero.
+  return along2 > 0 ? std::sqrt(along2) : 0.0F;
+}
+
+float MoveTowards(float a, float b, float c, float d) {
+  const float step = std::fabs(a - b);
+  return c < d ? c + step : c - step;
+}
+
+float RoundToMultiple(float value, float step) {
+  if (step == 0) return value;
+  const float c = std::fmod(value, step);
+  return (c >= step * 0.5F ? value + step : value) - c;
+}
+
+PlanRect NormaliseRect(float x1, float y1, float x2, float y2) {
+  return {x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, std::fabs(x2 - x1), std::fabs(y2 - y1)};
+}
+
+float MetresToFeet(float metres) { return metres * 3.28084F; }
+float MetresToInches(float metres) { return metres * 39.37008F; }
+float MetresToYards(float metres) { return metres * 1.0936133F; }

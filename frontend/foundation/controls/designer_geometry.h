@@ -44,3 +44,44 @@ PlanRect LabelRect(float zoom, float x, float y, float bearing, float distance, 
 
 // True when the two points are no farther apart than the limit.
 bool IsWithinDistance(float x1, float y1, float x2, float y2, float limit);
+
+// A displacement along x and y.
+struct PlanVector {
+  float dx = 0;
+  float dy = 0;
+};
+
+// (x + dx, y + dy); a coordinate below 0.0001 in size is 0.
+PlanPoint OffsetPoint(float dx, float dy, float x, float y);
+
+// From point 1 to point 2.
+PlanVector VectorBetween(float x1, float y1, float x2, float y2);
+
+// a + b, less 360 when above 360.
+float AddAngle(float a, float b);
+
+// a − b, plus 360 when negative.
+float AngleDifference(float a, float b);
+
+// The bearing the other way: a + 180, less 360 when above 360.
+float OppositeBearing(float a);
+
+// Case 0 or 3: b − a; case 1 or 2: a − b; then plus 360 when negative. Any other case: 0.
+float AngleBetween(float a, float b, int which);
+
+// The distance from (x, y) to the foot of the perpendicular from (px, py) on the line through
+// (x, y) along the bearing.
+float DistanceAlongBearingLine(float x, float y, float bearing, float px, float py);
+
+// c moved by |a − b| towards d.
+float MoveTowards(float a, float b, float c, float d);
+
+// The value rounded to the nearest multiple of the step, halves up; the value itself for step 0.
+float RoundToMultiple(float value, float step);
+
+// The rectangle two corners span: the smaller x and y, then the width and height.
+PlanRect NormaliseRect(float x1, float y1, float x2, float y2);
+
+float MetresToFeet(float metres);
+float MetresToInches(float metres);
+float MetresToYards(float metres);

@@ -94,3 +94,66 @@ TEST(DesignerGeometry, IsWithinDistanceIncludesTheLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DesignerGeometry, AngleHelpersWrapAtFullCircle) {
+  struct Case {
+    float got, want;
+  };
+  const Case cases[] = {
+      {AddAngle(350, 20), 10},        {AddAngle(180, 180), 360},      {AddAngle(10, 20), 30},
+      {AngleDifference(10, 20), 350}, {AngleDifference(20, 10), 10},  {AngleDifference(0, 0), 0},
+      {OppositeBearing(270), 90},     {OppositeBearing(180), 360},    {OppositeBearing(0), 180},
+      {AngleBetween(10, 30, 0), 20},  {AngleBetween(30, 10, 3), 340}, {AngleBetween(10, 30, 1), 340},
+      {AngleBetween(30, 10, 2), 20},  {AngleBetween(10, 30, 4), 0},   {AngleBetween(10, 30, -1), 0},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) EXPECT_FLOAT_EQ(cases[i].got, cases[i].want) << i;
+}
+
+TEST(DesignerGeometry, PointsVectorsRoundingAndRectangles) {
+  const PlanPoint p = OffsetPoint(-1.00005F, 2, 1, 0);
+  EXPECT_EQ(p.x, 0.0F);  // below 0.0001 in size: exactly 0
+  EXPECT_FLOAT_EQ(p.y, 2);
+  const PlanVector v = VectorBetween(1, 2, 4, -2);
+  EXPECT_FLOAT_EQ(v.dx, 3);
+  EXPECT_FLOAT_EQ(v.dy, -4);
+
+  struct Round {
+    float value, step, want;
+  };
+  const Round rounds[] = {{2.5F, 1, 3}, {2.4F, 1, 2}, {7, 0, 7}, {-7.3F, 5, -5}, {12, 5, 10}, {12.5F, 5, 15}};
+  for (const Round& r : rounds) EXPECT_FLOAT_EQ(RoundToMultiple(r.value, r.step), r.want) << r.value << "/" << r.step;
+
+  EXPECT_FLOAT_EQ(MoveTowards(3, 5, 10, 20), 12);
+  EXPECT_FLOAT_EQ(MoveTowards(5, 3, 10, 0), 8);
+  EXPECT_FLOAT_EQ(MoveTowards(5, 3, 10, 10), 8);  // not below: moves down
+
+  const PlanRect r = NormaliseRect(5, -1, 2, 3);
+  EXPECT_FLOAT_EQ(r.left, 2);
+  EXPECT_FLOAT_EQ(r.top, -1);
+  EXPECT_FLOAT_EQ(r.width, 3);
+  EXPECT_FLOAT_EQ(r.height, 4);
+}
+
+TEST(DesignerGeometry, DistanceAlongABearingLineIsTheFootOfThePerpendicular) {
+  struct Case {
+    float x, y, bearing, px, py, want;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 3, 4, 4},   // north: the y distance
+      {0, 0, 90, 3, 4, 3},  // east: the x distance
+      {1, 1, 45, 3, 3, 2.8284F}, {0, 0, 0, 0, 0, 0},
+      {0, 0, 180, 0, 5, 5},  // behind the point: still the length to the foot
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(DistanceAlongBearingLine(c.x, c.y, c.bearing, c.px, c.py), c.want, 1e-4) << c.bearing;
+}
+
+TEST(DesignerGeometry, MetreConversions) {
+  EXPECT_NEAR(MetresToFeet(1), 3.28084, 1e-5);
+  EXPECT_NEAR(MetresToInches(2), 78.74016, 1e-4);
+  EXPECT_NEAR(MetresToYards(100), 109.36133, 1e-3);
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// What the course designer's model asks of the windows around it. The layout design view, the
+// tool panel, the side bar, the designer dialogs, the course walk and the design mode of the main
+// window implement these; native tests use test hosts.
+#pragma once
+
+#include "platform/core/cstring.h"
+
+class CWorldDefinition;
+
+namespace designer {
+
+class LayoutTarget;
+class Selection;
+class WorldObject;
+
+struct ClientPoint {
+  int x = 0;
+  int y = 0;
+};
+
+// A rectangle of client pixels (right and bottom exclusive).
+struct ClientRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+// The layout design view: its window, its back buffer and overlay, the cursor and the keys.
+class DesignViewHost {
+ public:
+  virtual ~DesignViewHost() = default;
+  virtual void InvalidateView() = 0;
+  // Invalidates, erases and updates the view at once.
+  virtual void RedrawViewNow() = 0;
+  virtual void FocusView() = 0;
+  // The view rectangle or the zoom changed: the view applies the transforms and its scroll bars.
+  virtual void ViewChanged() = 0;
+  // The cursor in the World window's client coordinates (GetCursorPos, then ScreenToClient).
+  virtual ClientPoint GetCursorPoint() = 0;
+  // Ctrl held (GetKeyState).
+  virtual bool IsCtrlDown() = 0;
+  // A box owned by the design view's window, through the modal seam; the button pressed.
+  virtual int ShowMessageBox(const CString& text, const CString& caption, unsigned style) = 0;
+};
+
+// The side bar.
+class SideBarPort {
+ public:
+  virtual ~SideBarPort() = default;
+  virtual void SelectionChanged(Selection& selection) = 0;
+  virtual void ShowTarget(LayoutTarget* target) = 0;
+  virtual void Refresh() = 0;
+  // The id of the open panel (311 the target list), 0 when none is open.
+  virtual int OpenPane() const = 0;
+  virtual void ClosePane() = 0;
+  virtual void ShowPane(int id) = 0;
+  // WM_USER+10: a value still changing; WM_USER+11: settled again.
+  virtual void ShowChangingValue(int control, const CString& text) = 0;
+  virtual void ValueFinal(int control) = 0;
+  // WM_USER+13: targets were deleted, the target list is filled again.
+  virtual void TargetsDeleted() = 0;
+  // The target that the target creation page edits, or none.
+  virtual LayoutTarget* EditingTarget() = 0;
+};
+
+// The World's window and the windows of its objects, while the World's window exists.
+class WorldWindows {
+ public:
+  virtual ~WorldWindows() = default;
+  // A visible child of the World with no size; the object places it.
+  virtual void CreateObjectWindow(WorldObject& object) = 0;
+  virtual void DestroyObjectWindow(WorldObject& object) = 0;
+  // WM_USER+3 to every child window after a zoom.
+  virtual void NotifyZoomChanged() = 0;
+  // The object's window to the bottom or the top of the z-order, not moved, sized or drawn.
+  virtual void SetObjectZOrder(WorldObject& object, bool bottom) = 0;
+  // The mouse capture of the selection's window (while objects are dragged).
+  virtual void CaptureForSelection() = 0;
+  virtual bool SelectionHasCapture() = 0;
+  // The mouse capture of the World's window (while a rubber band is dragged).
+  virtual void CaptureForWorld() = 0;
+  virtual bool WorldHasCapture() = 0;
+  virtual void ReleaseCapture() = 0;
+};
+
+// The main window, as the designer's tool panel, side bar and course walk use it.
+class DesignerFrame {
+ public:
+  virtual ~DesignerFrame() = default;
+  // The layout the main window has loaded, and its current target (from 1).
+  virtual CWorldDefinition& GetLoadedLayout() = 0;
+  virtual int GetCurrentTarget() const = 0;
+  // Makes a target of the loaded layout current; false for a number beyond its targets.
+  virtual bool SelectTarget(int number) = 0;
+  // False when the main window cannot launch now.
+  virtual bool PrepareLaunch() = 0;
+  // True when clays were launched for the current target and every flight has ended.
+  virtual bool AreFlightsOver() = 0;
+  virtual void EndTarget() = 0;
+  virtual void StopFlights() = 0;
+  // The name under which the score card lists what is current.
+  virtual CString GetStationName() = 0;
+  // The title "Velkora - " and the layout's name.
+  virtual void SetLayoutTitle(const CString& layoutName) = 0;
+  // WM_USER+20: the release that launches the prepared target.
+  virtual void PostRelease() = 0;
+  // WM_USER+15: the designer closes and the designed layout is loaded.
+  virtual void PostCloseDesigner() = 0;
+};
+
+// The window of one object: the messages the object sends itself.
+class ObjectHost {
+ public:
+  virtual ~ObjectHost() = default;
+  // WM_USER+2 with the move.
+  virtual void Moved(float dx, float dy) = 0;
+  // WM_USER+5.
+  virtual void SelectionStateChanged() = 0;
+};
+
+}  // namespace designer

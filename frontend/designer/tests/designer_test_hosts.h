@@ -1,0 +1,159 @@
+// Test side of the course designer: hosts that record what the World asks of the design view,
+// the side bar and the windows, and small objects of every kind whose layout line is their
+// keyword and position, registered under the kinds' keywords.
+#pragma once
+#include <deque>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "designer/designer_messages.h"
+#include "designer/world.h"
+#include "memory_platform.h"
+
+namespace designer::testing {
+
+struct Box {
+  std::wstring text, caption;
+  unsigned style = 0;
+};
+
+class TestView : public DesignViewHost {
+ public:
+  ClientPoint cursor;
+  bool ctrl = false;
+  std::deque<int> answers;  // then OK
+  std::vector<Box> boxes;
+  int invalidations = 0, redraws = 0, viewChanges = 0, focus = 0;
+
+  void InvalidateView() override { ++invalidations; }
+  void RedrawViewNow() override { ++redraws; }
+  void FocusView() override { ++focus; }
+  void ViewChanged() override { ++viewChanges; }
+  ClientPoint GetCursorPoint() override { return cursor; }
+  bool IsCtrlDown() override { return ctrl; }
+  int ShowMessageBox(const CString& text, const CString& caption, unsigned style) override {
+    boxes.push_back({std::wstring(text.View()), std::wstring(caption.View()), style});
+    if (answers.empty()) return kAnswerOk;
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+};
+
+class TestSideBar : public SideBarPort {
+ public:
+  int pane = 0;
+  int selectionChanges = 0, refreshes = 0, closes = 0, targetsDeleted = 0;
+  std::vector<LayoutTarget*> shown;
+  std::vector<std::pair<int, std::wstring>> changing;
+  std::vector<int> finals;
+  LayoutTarget* editing = nullptr;
+
+  void SelectionChanged(Selection&) override { ++selectionChanges; }
+  void ShowTarget(LayoutTarget* target) override { shown.push_back(target); }
+  void Refresh() override { ++refreshes; }
+  int OpenPane() const override { return pane; }
+  void ClosePane() override {
+    ++closes;
+    pane = 0;
+  }
+  void ShowPane(int id) override { pane = id; }
+  void ShowChangingValue(int control, const CString& text) override { changing.emplace_back(control, text.View()); }
+  void ValueFinal(int control) override { finals.push_back(control); }
+  void TargetsDeleted() override { ++targetsDeleted; }
+  LayoutTarget* EditingTarget() override { return editing; }
+};
+
+// Windows as numbers: an object has a window while it has a host here.
+class TestWindows : public WorldWindows {
+ public:
+  struct Host : ObjectHost {
+    int moves = 0, stateChanges = 0;
+    void Moved(float, float) override { ++moves; }
+    void SelectionStateChanged() override { ++stateChanges; }
+  };
+  enum class Capture { None, Selection, World };
+  Capture capture = Capture::None;
+  std::vector<std::unique_ptr<Host>> hosts;
+  int created = 0, destroyed = 0, zoomNotices = 0;
+  std::vector<std::pair<WorldObject*, bool>> zOrders;  // bottom when true
+
+  void CreateObjectWindow(WorldObject& object) override {
+    hosts.push_back(std::make_unique<Host>());
+    object.SetHost(hosts.back().get());
+    ++created;
+  }
+  void DestroyObjectWindow(WorldObject& object) override {
+    object.SetHost(nullptr);
+    ++destroyed;
+  }
+  void NotifyZoomChanged() override { ++zoomNotices; }
+  void SetObjectZOrder(WorldObject& object, bool bottom) override { zOrders.emplace_back(&object, bottom); }
+  void CaptureForSelection() override { capture = Capture::Selection; }
+  bool SelectionHasCapture() override { return capture == Capture::Selection; }
+  void CaptureForWorld() override { capture = Capture::World; }
+  bool WorldHasCapture() override { return capture == Capture::World; }
+  void ReleaseCapture() override { capture = Capture::None; }
+};
+
+// An object of any kind: its line is "<Keyword> x,y,z\r\n"; a line holding "bad" is not
+// understood. It keeps the text its maker was given and the restore codes it was handed.
+class TestObject : public WorldObject {
+ public:
+  TestObject(ObjectKind kind, const wchar_t* keyword, const CString& rest);
+  CString GetLayoutLine() const override;
+  void OnRestore(const UndoRestoreRecord& record) override;
+  // Within half a metre of its position: HTCLIENT.
+  int HitTest(PlanPoint point) const override;
+
+  CString keyword;
+  CString text;
+  std::vector<int> restored;
+};
+
+// A game point: "#Game x,y,z", its "#Flight" line when it has a flight, and its "Trap" line.
+class TestGame : public WorldObject {
+ public:
+  TestGame(const CString& game, const CString& flight, const CString& trap);
+  CString GetLayoutLine() const override;
+  CString GetHitZoneLine() const override { return L"#Hitzone 1.5\r\n"; }
+  bool IsDefined() const override { return !flight.IsEmpty(); }
+
+  CString flight;
+  CString trap;
+};
+
+// Registers the test objects' makers and line hooks for a test's life. The "#Target" line of
+// the tests: "#Target \"name\",stand,first,second" (launchers as traps, else game points).
+class TestKinds {
+ public:
+  TestKinds();
+  ~TestKinds();
+  static std::wstring& LastText();
+  static std::vector<std::wstring>& Clays();
+};
+
+struct DesignerFixture {
+  TestKinds kinds;
+  vk::testing::MemoryFileSystem files;
+  TestView view;
+  TestSideBar sideBar;
+  TestWindows windows;
+  static constexpr const wchar_t* kLayouts = L"C:\\ProgramData\\Velkora\\CDLayouts";
+
+  WorldServices Services() { return WorldServices{files, kLayouts, view, sideBar}; }
+  std::unique_ptr<World> Open(const wchar_t* text) {
+    return std::make_unique<World>(Services(), L"Test", text, World::kOpenText);
+  }
+  // With windows and the view laid out on an 800 x 600 area centred on the objects.
+  std::unique_ptr<World> OpenShown(const wchar_t* text) {
+    std::unique_ptr<World> world = Open(text);
+    world->AttachWindows(&windows);
+    world->OnLayoutArea({0, 0, 800, 600});
+    return world;
+  }
+};
+
+}  // namespace designer::testing

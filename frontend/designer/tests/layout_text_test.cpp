@@ -1,0 +1,215 @@
+// The layout file's text as the designer writes it and reads it back, and as the layout
+// definition loader of the sessions reads it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "designer_test_hosts.h"
+#include "fake_layout_engine.h"
+#include "layout_test_support.h"
+
+namespace designer::testing {
+namespace {
+
+std::wstring Text(const World& world) { return std::wstring(world.WriteLayout().View()); }
+
+TEST(DesignerLayoutText, TheWrittenTextOfASmallLayout) {
+  DesignerFixture f;
+  auto world = f.Open(L"Stand 10,-5,0\r\nTrap -3.5,20.25,1\r\n#Target \"T1\",1,1,0\r\n#Round 1,1\r\n");
+  world->SetInfo(L"Ground one\r\n\r\nSecond line\r\n");
+  world->SetImagePath(L"C:\\pics\\ground.png");
+  EXPECT_EQ(Text(*world),
+            L"#Version 4 \r\n"
+            L"#Options uselibrary, editable \r\n"
+            L"#Limits -3,20,-5,10 \r\n"
+            L"#Info Ground one\r\n"
+            L"#Info Second line\r\n"
+            L"#Image *,\"C:\\pics\\ground.png\"\r\n"
+            L"InitialiseWorld \r\n"
+            L"Stand 10.00,-5.00,0.00\r\n"
+            L"Trap -3.50,20.25,1.00\r\n"
+            L"#Target \"T1\",1,1,0\r\n"
+            L"#Round 1,1\r\n"
+            L"#Projection 3\r\n");
+
+  // One entry shown once: no "#Round" line. Shuffled: the option word. A text that begins with
+  // a line break: an "#Info " line with nothing after the blank.
+  world->GetTargetOrder().GetEntry(0)->repeat = 1;
+  world->GetTargetOrder().SetShuffled(1);
+  world->SetInfo(L"\r\nLast");
+  world->ClearImagePath();
+  world->SetProjectionMode(1);
+  EXPECT_EQ(Text(*world),
+            L"#Version 4 \r\n"
+            L"#Options uselibrary, editable, shuffle \r\n"
+            L"#Limits -3,20,-5,10 \r\n"
+            L"#Info \r\n"
+            L"#Info Last\r\n"
+            L"InitialiseWorld \r\n"
+            L"Stand 10.00,-5.00,0.00\r\n"
+            L"Trap -3.50,20.25,1.00\r\n"
+            L"#Target \"T1\",1,1,0\r\n"
+            L"#Projection 1\r\n");
+
+  // A new, empty layout has no projection mode yet.
+  World empty(f.Services(), L"", L"", World::kOpenEmpty);
+  EXPECT_EQ(Text(empty), L"#Version 4 \r\n#Options uselibrary, editable \r\n#Limits 0,0,0,0 \r\nInitialiseWorld \r\n");
+}
+
+TEST(DesignerLayoutText, ReadingOptionsInfoImageAndProjection) {
+  DesignerFixture f;
+  struct Case {
+    const wchar_t* text;
+    int shuffled;
+    const wchar_t* info;
+    const wchar_t* image;  // null: none
+    int projection;
+  };
+  const Case cases[] = {
+      {L"#Options uselibrary, editable, shuffle \r\n", 1, L"", nullptr, 3},
+      {L"#Options reshuffled\r\n", 1, L"", nullptr, 3},                   // inside a word counts too
+      {L"#OPTIONS shuffle\r\n#options shuffle\r\n", 0, L"", nullptr, 3},  // exact case only
+      {L"#Info   three blanks\n#Info\r\n#Info,comma\r\n", 0, L"  three blanks\r\n\r\ncomma\r\n", nullptr, 3},
+      {L"#Image *,\"C:\\my \"best\" picture.png\"\r\n", 0, L"", L"C:\\my best picture.png", 3},
+      {L"#Image *,\"a.png\"\r\n#Image *,b.png\r\n", 0, L"", L"b.png", 3},
+      {L"#Projection 2.9\r\n", 0, L"", nullptr, 2},
+      {L"#Projection 0\r\n", 0, L"", nullptr, 0},
+      {L"\xFEFF#Options shuffle\r\n#Projection 1", 1, L"", nullptr, 1},  // a byte-order mark
+  };
+  for (const Case& c : cases) {
+    auto world = f.Open(c.text);
+    EXPECT_EQ(world->GetTargetOrder().IsShuffled(), c.shuffled) << std::wstring(c.text);
+    EXPECT_EQ(std::wstring(world->GetInfo().View()), c.info) << std::wstring(c.text);
+    EXPECT_EQ(world->GetImagePath().has_value(), c.image != nullptr) << std::wstring(c.text);
+    if (c.image != nullptr && world->GetImagePath()) {
+      EXPECT_EQ(std::wstring(world->GetImagePath()->View()), c.image);
+    }
+    EXPECT_EQ(world->GetProjectionMode().value_or(-1), c.projection) << std::wstring(c.text);
+  }
+}
+
+TEST(DesignerLayoutText, AFileIsReadAsUtf8WithOrWithoutAMark) {
+  DesignerFixture f;
+  f.files.AddFile(L"C:\\CDLayouts\\mark.wdf", "\xEF\xBB\xBF#Options shuffle\r\n#Info Gr\xC3\xBCn\r\n");
+  World world(f.Services(), L"C:\\CDLayouts\\mark.wdf", L"", World::kOpenFile);
+  EXPECT_EQ(world.GetTargetOrder().IsShuffled(), 1);
+  EXPECT_EQ(std::wstring(world.GetInfo().View()), L"Gr\u00FCn\r\n");
+  // A file that exists but cannot be read: an empty World, no box.
+  f.files.MakeUnreadable(L"C:\\CDLayouts\\mark.wdf");
+  World unread(f.Services(), L"C:\\CDLayouts\\mark.wdf", L"", World::kOpenFile);
+  EXPECT_EQ(unread.GetTargetOrder().IsShuffled(), 0);
+  EXPECT_TRUE(f.view.boxes.empty());
+}
+
+TEST(DesignerLayoutText, GamePointsTakeTheirFlightAndTrapLines) {
+  DesignerFixture f;
+  // Two "#Game" lines in a row; the second with its flight and trap lines.
+  auto world = f.Open(L"#Game 1,1,0\r\n#Game 2,2,0\r\n#Flight {pos 1, 2, 3}\r\nTrap 7,8: DrawTrap 4\r\n");
+  ASSERT_EQ(world->GetObjectCount(), 2);
+  auto* first = static_cast<TestGame*>(world->GetObjectByNumber(1));
+  auto* second = static_cast<TestGame*>(world->GetObjectByNumber(2));
+  EXPECT_TRUE(first->flight.IsEmpty());
+  EXPECT_TRUE(first->trap.IsEmpty());
+  EXPECT_EQ(std::wstring(second->flight.View()), L"{pos 1, 2, 3}");
+  EXPECT_EQ(std::wstring(second->trap.View()), L"7,8");
+  EXPECT_FLOAT_EQ(second->GetPosition2D().x, 2);
+
+  // A line that is neither "#Flight" nor "Trap" is read as a line of its own.
+  world = f.Open(L"#Game 1,1,0\r\nTree 4,4,0\r\n#Game 3,3,0\r\n#Flight f\r\n#Info after\r\n");
+  ASSERT_EQ(world->GetObjectCount(), 3);
+  EXPECT_EQ(world->GetObjectByNumber(2)->GetKind(), kKindTree);
+  EXPECT_EQ(std::wstring(static_cast<TestGame*>(world->GetObjectByNumber(3))->flight.View()), L"f");
+  EXPECT_EQ(std::wstring(world->GetInfo().View()), L"after\r\n");
+}
+
+TEST(DesignerLayoutText, TrapsGoWhenGamePointsWereRead) {
+  DesignerFixture f;
+  auto world = f.OpenShown(L"");
+  const int created = f.windows.created;
+  world->ReadLayout(
+      L"Stand 0,0,0\r\nTrap 5,5,0\r\nTrap 6,6,0\r\n#Target \"A\",1,1,2\r\n#Game 1,1,0\r\nTrap 9: DrawTrap\r\n"
+      L"#Clay 1, Standard , FF8000\r\n#Clay 3,Mini,FF\r\n",
+      true);
+  EXPECT_EQ(f.windows.created, created + 4);
+  ASSERT_EQ(world->GetObjectCount(), 2);
+  EXPECT_EQ(world->ObjectsOfKind(kKindTrap).size(), 0U);
+  EXPECT_EQ(f.windows.destroyed, 2);
+  // The target forgets the traps that went.
+  LayoutTarget* a = world->GetTarget(1);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->GetTrap(1), nullptr);
+  EXPECT_EQ(a->GetTrap(2), nullptr);
+  EXPECT_EQ(a->GetStand(), world->GetStand(1));
+  // The clay line of trap 1 reached its trap; trap 3 is none, its line ignored.
+  EXPECT_EQ(TestKinds::Clays(), std::vector<std::wstring>{L"1:Standard:FF8000"});
+
+  // An older game point is placed by its trap and takes the trap's place in the targets.
+  world = f.Open(L"Stand 0,0,0\r\nTrap 5,6,0\r\n#Target \"A\",1,1,0\r\n#Game 1\r\n");
+  ASSERT_EQ(world->GetObjectCount(), 2);
+  WorldObject* game = world->GetObjectByNumber(2);
+  EXPECT_EQ(game->GetKind(), kKindGame);
+  EXPECT_FLOAT_EQ(game->GetPosition2D().x, 5);
+  EXPECT_EQ(world->GetTarget(1)->GetGame(1), game);
+  EXPECT_EQ(world->GetTarget(1)->GetTrap(1), nullptr);
+}
+
+TEST(DesignerLayoutText, AnAnchorLineIsKeptForTheWindowsWarning) {
+  DesignerFixture f;
+  auto plain = f.Open(L"Stand 0,0,0\r\n");
+  EXPECT_FALSE(plain->AttachWindows(&f.windows));
+  auto anchored = f.Open(L"#Anchor 1,2\r\nStand 0,0,0\r\n");
+  EXPECT_TRUE(anchored->HasAnchor());
+  EXPECT_TRUE(anchored->AttachWindows(&f.windows));
+  EXPECT_EQ(std::wstring(anchored->WriteLayout().View()).find(L"#Anchor"), std::wstring::npos);
+}
+
+TEST(DesignerLayoutText, ARoundTripKeepsEverything) {
+  DesignerFixture f;
+  const wchar_t* text =
+      L"#Options shuffle\r\n#Info Line one\r\n#Info  Line two\r\n#Image *,\"D:\\x.png\"\r\n"
+      L"Stand 1,2,0\r\nTree -40.5,3,0\r\nStand 3,4,0\r\nTrap 10,10,1\r\nWall 7,-8,0\r\nTrap 11,-12,2\r\n"
+      L"Hill -100,-100,5\r\nFence 0.25,0,0\r\n"
+      L"#Target \"One\",1,1,0\r\n#Target \"Two\",2,2,1\r\n#Target \"Three\",1,2,0\r\n"
+      L"#Round 3,3,1,2,2,2\r\n#Projection 2\r\n";
+  auto world = f.Open(text);
+  const std::wstring written = Text(*world);
+  auto again = f.Open(written.c_str());
+  EXPECT_EQ(Text(*again), written);
+  ASSERT_EQ(again->GetObjectCount(), 8);
+  for (int i = 1; i <= 8; ++i) {
+    EXPECT_EQ(again->GetObjectByNumber(i)->GetKind(), world->GetObjectByNumber(i)->GetKind());
+    EXPECT_FLOAT_EQ(again->GetObjectByNumber(i)->GetPosition2D().x, world->GetObjectByNumber(i)->GetPosition2D().x);
+  }
+  ASSERT_EQ(again->GetTargetCount(), 3);
+  EXPECT_EQ(again->GetTarget(2)->GetTrap(2), again->GetTrap(1));
+  const CTargetRoundList& order = again->GetTargetOrder();
+  ASSERT_EQ(order.GetCount(), 3);
+  EXPECT_EQ(order.GetEntry(0)->target, again->GetTarget(3));
+  EXPECT_EQ(order.GetEntry(0)->repeat, 2);
+  EXPECT_EQ(order.GetEntry(2)->repeat, 3);
+  EXPECT_EQ(order.IsShuffled(), 1);
+  EXPECT_EQ(std::wstring(again->GetInfo().View()), L"Line one\r\n Line two\r\n");
+  EXPECT_EQ(again->GetProjectionMode().value_or(-1), 2);
+}
+
+// The layout definition loader of the sessions reads what the designer writes.
+TEST(DesignerLayoutText, TheLoaderReadsAnEmptyLayoutsText) {
+  DesignerFixture f;
+  World world(f.Services(), L"", L"", World::kOpenEmpty);
+  world.SetInfo(L"Practice ground\r\nFor the club\r\n");
+  world.SetImagePath(L"C:\\pics\\ground.png");
+  world.SetProjectionMode(3);
+
+  vk::testing::LayoutFixture loader({L"WdfErrors"});
+  MemoryProfileFileStore store;
+  vk::testing::FakeLayoutTexts texts;
+  loader.layout->SetProfileFiles(store);
+  loader.layout->SetLayoutTexts(texts);
+  loader.layout->SetPathAndNames(L"C:\\ProgramData\\Velkora\\CDLayouts\\practice.wdf");
+  EXPECT_EQ(loader.layout->Load(world.WriteLayout(), CWorldDefinition::kLoadText | CWorldDefinition::kLoadReportErrors),
+            CWorldDefinition::kLoadOk);
+  EXPECT_TRUE(loader.Platform().boxes.empty());
+}
+
+}  // namespace
+}  // namespace designer::testing

@@ -1,0 +1,59 @@
+// ObjectWindow: the one window class of every designer object. It delivers the mouse over the
+// object to the object, runs the base map's handlers, and chains every message it does not
+// handle to the World's map (chain 1337), then to the default window procedure.
+#pragma once
+#include <windows.h>
+
+#include "designer/designer_messages.h"
+#include "designer/designer_ports.h"
+#include "designer/world_object.h"
+#include "platform/win/dynamic_chain.h"
+#include "platform/win/window_impl.h"
+
+namespace designer {
+
+class ObjectWindow : public CWindowImpl<ObjectWindow>, public CDynamicChain, public ObjectHost {
+ public:
+  DECLARE_WND_CLASS_EX(L"VkDesignerObject", CS_DBLCLKS, COLOR_WINDOW)
+
+  // world: the map that gets what this one leaves.
+  ObjectWindow(WorldObject& object, CMessageMap& world);
+  ~ObjectWindow() override;
+  ObjectWindow(const ObjectWindow&) = delete;
+  ObjectWindow& operator=(const ObjectWindow&) = delete;
+
+  WorldObject& Object() const { return m_object; }
+
+  // ObjectHost
+  void Moved(float dx, float dy) override;
+  void SelectionStateChanged() override;
+
+  BEGIN_MSG_MAP(ObjectWindow)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
+    MESSAGE_HANDLER(kMsgZoomChanged, OnZoomChanged)
+    MESSAGE_HANDLER(kMsgDragOffset, OnDragOffset)
+    MESSAGE_HANDLER(kMsgDragEnd, OnDragEnd)
+    MESSAGE_HANDLER(kMsgObjectAddress, OnObjectAddress)
+    MESSAGE_HANDLER(kMsgRestore, OnRestore)
+    CHAIN_MSG_MAP_DYNAMIC(kWorldChainId)
+  END_MSG_MAP()
+
+ private:
+  LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+  LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnZoomChanged(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnDragOffset(UINT, WPARAM, LPARAM lParam, BOOL&);
+  LRESULT OnDragEnd(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnObjectAddress(UINT, WPARAM, LPARAM, BOOL&) { return reinterpret_cast<LRESULT>(&m_object); }
+  LRESULT OnRestore(UINT, WPARAM, LPARAM lParam, BOOL&);
+
+  WorldObject& m_object;
+  CMessageMap& m_world;
+};
+
+}  // namespace designer

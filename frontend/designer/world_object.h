@@ -1,0 +1,112 @@
+// WorldObject: the base of everything placed on the course designer's canvas (stands, traps,
+// trees, hills, fences, walls, game points). Each kind registers a maker under its layout
+// keyword; the factory builds objects from layout lines through them, converting the older
+// "#object" lines on the way, so the base knows no kind of its own.
+//
+// An object lives in a World (which owns it) and has a window there while the World's window
+// exists (win/ObjectWindow, reached through ObjectHost). The handlers here are the portable part of
+// the base message map; the window calls them.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "foundation/controls/designer_geometry.h"
+#include "platform/core/cstring.h"
+
+namespace designer {
+
+class ObjectHost;
+struct UndoRestoreRecord;
+class World;
+
+enum ObjectKind : std::int32_t {
+  kKindNone = 0,
+  kKindTrap = 1,
+  kKindStand = 2,
+  kKindTree = 3,
+  kKindHill = 4,
+  kKindFence = 5,
+  kKindWall = 6,
+  kKindGame = 7,
+};
+
+class WorldObject {
+ public:
+  // Builds an object from the rest of a layout line (after its keyword); it sets its valid flag
+  // when it understood the line to the end.
+  using Maker = std::unique_ptr<WorldObject> (*)(const CString& rest);
+
+  WorldObject() = default;
+  virtual ~WorldObject() = default;
+  WorldObject(const WorldObject&) = delete;
+  WorldObject& operator=(const WorldObject&) = delete;
+
+  // The keyword (lower case) under which a kind is built; a later registration replaces one.
+  static void RegisterMaker(const wchar_t* keyword, Maker maker);
+  static void UnregisterMaker(const wchar_t* keyword);
+  // The factory: the first token (blank or comma) of the line, in lower case, chooses the maker;
+  // "#stand" is the stand's older keyword and "#object" the older form of several kinds. None
+  // when no maker builds a valid object. The object has no owner and no window yet.
+  static std::unique_ptr<WorldObject> CreateFromLine(const CString& line);
+  static std::unique_ptr<WorldObject> CreateFromObjectLine(const CString& rest);
+  // The text an "#object" line's pieces give the maker of its kind, with the kind's keyword;
+  // false for a kind it does not convert or too few pieces.
+  static bool ConvertObjectLine(const CString& rest, CString& keyword, CString& text);
+
+  // The object's layout line or lines, each ending in CR LF.
+  virtual CString GetLayoutLine() const { return CString(); }
+  // The "#Hitzone" line of a game point; empty for the others.
+  virtual CString GetHitZoneLine() const { return CString(); }
+  virtual void MoveTo(float x, float y, float z);
+  virtual void MoveBy(float dx, float dy);
+  // left <= x < left + width and bottom <= y < bottom + height.
+  virtual bool IsInRect(float left, float bottom, float width, float height) const;
+  virtual void SetPosition(float x, float y, float z);
+  virtual void SetDirection(float bearing) { m_direction = bearing; }
+  // The answer of the object's WM_NCHITTEST for a world point: -1 when the point misses it (the
+  // traps, stands and game points answer by their figures).
+  virtual int HitTest(PlanPoint point) const { return -1; }
+  // True only for a game point with a flight (a second game point of a target needs one).
+  virtual bool IsDefined() const { return false; }
+  // WM_USER+20 after an undo step: restore what the record's code names.
+  virtual void OnRestore(const UndoRestoreRecord& record) {}
+  // The drag offset of WM_USER+7: the x and y the object would get, shown in the side bar.
+  virtual void OnDragOffset(float dx, float dy);
+  // WM_USER+8.
+  virtual void OnDragEnd();
+
+  // A click on the object (WM_LBUTTONDOWN): selects it as Ctrl says and starts a drag.
+  void OnLButtonDown();
+
+  PlanPoint GetPosition2D() const { return {m_x, m_y}; }
+  float GetZ() const { return m_z; }
+  float GetDirection() const { return m_direction; }
+  ObjectKind GetKind() const { return m_kind; }
+  World* GetWorld() const { return m_world; }
+  bool IsValid() const { return m_valid != 0; }
+  int GetSelectionState() const { return m_selectionState; }
+  // Sends WM_USER+5 when the object has a window.
+  void SetSelectionState(int state);
+  // Stores the owner, then moves to the object's own position so that its window is placed.
+  void SetWorld(World* world);
+  // The object's window, or none.
+  void SetHost(ObjectHost* host) { m_host = host; }
+  ObjectHost* GetHost() const { return m_host; }
+
+ protected:
+  explicit WorldObject(ObjectKind kind) : m_kind(kind) {}
+  void SetValid(bool valid) { m_valid = valid ? 1 : 0; }
+
+ private:
+  ObjectKind m_kind = kKindNone;
+  World* m_world = nullptr;
+  ObjectHost* m_host = nullptr;
+  std::int32_t m_valid = 0;
+  std::int32_t m_selectionState = 0;
+  float m_x = 0;
+  float m_y = 0;
+  float m_z = 0;
+  float m_direction = 0;
+};
+
+}  // namespace designer
