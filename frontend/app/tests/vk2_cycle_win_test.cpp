@@ -289,6 +289,44 @@ TEST_F(Vk2TargetCycle, ParkLasersMovesTheUnitsServosOutOfTheWay) {
   PostMessageW(vk2.window, WM_COMMAND, 33014, 0);
   EXPECT_NE(vk2.Status().find("U:Ann"), std::string::npos);  // the second command was handled
   EXPECT_EQ(StateField(vk2.Unit("state"), "servo1"), parked);
+
+// The woodland layout's first target, the pheasant, shot twice with "shoot target": its zones
+// judge the shot (the bird's own hit zones, not the clay's break). The spots were found once with
+// the engine's own evaluation in VK2 itself, on this fixture (room, shooter, gun, the unit's stored
+// calibration): the target was shot again and again with spots on head 1's imager at tick 30, and
+// for each unit report the shot record and the zones' answer were read. (384, 320) puts the
+// pattern's centre 0.01 m right of and 0.09 m above the bird's aim point at 32.8 m, inside the
+// pattern's radius of 0.66 m (the engine breaks it too, miss 0.10 m); the imager's nominal centre
+// (356, 292) misses it by 1.07 m; 120 units above, (384, 200), passes 3.59 m above it.
+TEST_F(Vk2TargetCycle, TheGameBirdsZonesMarkAShotOnItAHitAndOneWellBesideItAMiss) {
+  std::string ini = kIni;
+  ini.replace(ini.find("demonstration.wdf"), 17, "woodland-game.wdf");
+  ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", ini}, {L"velkora.usf", kUsers}}));
+  ASSERT_TRUE(vk2.Start(vk2drive::MakeUnitInstall(L"game")));
+  ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+  ASSERT_NE(vk2.Status().find("L:Woodland game"), std::string::npos) << vk2.Status();
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  ASSERT_EQ(vk2.Command(32775), "OK");
+  std::string card;
+  // Each spot on the unit's flight clock, then the call; the card's mark once the bird is judged
+  // (a miss only once its flight has ended).
+  for (const auto& shot :
+       {std::make_pair("spot 1 xy 384 320 at 30", "/"), std::make_pair("spot 1 xy 384 200 at 30", "/x")}) {
+    ASSERT_TRUE(WaitForLine(IsArming)) << Log() << vk2.Boxes();
+    ASSERT_EQ(vk2.Unit(shot.first), "ok\n.\n");
+    ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+    ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          card = vk2.Card();
+          card.erase(card.find_last_not_of(' ') + 1);  // a single target's card ends with a space
+          return card.size() >= std::string(shot.second).size();
+        },
+        120000, 100))
+        << card << "\n"
+        << Log();
+    EXPECT_EQ(card, shot.second) << shot.first;
+  }
   EXPECT_EQ(vk2.Boxes(), "");
 }
 
