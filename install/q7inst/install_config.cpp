@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "cpath.h"
+
 namespace q7 {
 
 namespace {
