@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "cpath.h"
 #include "install_items.h"
 #include "profile.h"
 

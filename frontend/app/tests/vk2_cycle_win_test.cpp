@@ -289,6 +289,8 @@ TEST_F(Vk2TargetCycle, ParkLasersMovesTheUnitsServosOutOfTheWay) {
   PostMessageW(vk2.window, WM_COMMAND, 33014, 0);
   EXPECT_NE(vk2.Status().find("U:Ann"), std::string::npos);  // the second command was handled
   EXPECT_EQ(StateField(vk2.Unit("state"), "servo1"), parked);
+  EXPECT_EQ(vk2.Boxes(), "");
+}
 
 // The woodland layout's first target, the pheasant, shot twice with "shoot target": its zones
 // judge the shot (the bird's own hit zones, not the clay's break). The spots were found once with

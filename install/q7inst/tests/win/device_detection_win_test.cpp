@@ -44,7 +44,7 @@ void AddDevice() {
 
 void RemoveDevice() { RegDeleteTreeA(HKEY_LOCAL_MACHINE, kDeviceKey); }
 
-std::string Temp() { return CWinInstallFiles().TemporaryFolder(); }
+std::string DetectionTemp() { return CWinInstallFiles().TemporaryFolder(); }
 
 std::string Program() {
   wchar_t own[MAX_PATH];
@@ -109,7 +109,7 @@ class WinDevices : public ::testing::Test {
  protected:
   void SetUp() override {
     RemoveDevice();
-    medium = Temp() + "q7devices.test";
+    medium = DetectionTemp() + "q7devices.test";
     files.CreateFolder(medium);
     files.CreateFolder(medium + "\\Printer");
     CopyFileW(Wide(Program()).c_str(), Wide(medium + "\\command.exe").c_str(), FALSE);
@@ -120,7 +120,7 @@ class WinDevices : public ::testing::Test {
            "[Models]\r\nvid_0403.pid_d8b2=Velkora unit\r\n"
            "[Command.install.drivers.usb]\r\nInvoke=*page\r\nPage=plug.html\r\n"
            "[Command.install.drivers]\r\nInvoke=command.exe\r\nCmdLine=drivers.out\r\nPostExec=wait\r\n";
-    work = Temp() + "q7devices-work.ini";
+    work = DetectionTemp() + "q7devices-work.ini";
     DeleteFileW(Wide(work).c_str());
     before = files.CurrentFolder();
     files.SetCurrentFolder(medium);

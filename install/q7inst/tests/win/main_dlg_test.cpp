@@ -125,7 +125,7 @@ class QuietHost : public IConfigHost {
   std::string UserLanguage() override { return "ENU"; }
 };
 
-std::string Temp() { return CWinInstallFiles().TemporaryFolder(); }
+std::string DialogTemp() { return CWinInstallFiles().TemporaryFolder(); }
 
 std::wstring ReadWide(const std::string& path) {
   std::ifstream in(Wide(path).c_str(), std::ios::binary);
@@ -191,7 +191,7 @@ class MainDialog : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    medium = Temp() + "q7dialog.test";
+    medium = DialogTemp() + "q7dialog.test";
     files.CreateFolder(medium);
     CopyFileW(Wide(Program()).c_str(), Wide(medium + "\\command.exe").c_str(), FALSE);
     std::ofstream(Wide(medium + "\\velkoratest.ins").c_str(), std::ios::binary)
@@ -205,7 +205,7 @@ class MainDialog : public ::testing::Test {
     for (const char* name : {"command.exe", "velkoratest.ins", "first.out", "second.out", "velkoratest.ico"})
       DeleteFileW(Wide(medium + "\\" + name).c_str());
     RemoveDirectoryW(Wide(medium).c_str());
-    DeleteFileW(Wide(Temp() + "q7dialog-work.ini").c_str());
+    DeleteFileW(Wide(DialogTemp() + "q7dialog-work.ini").c_str());
     CoUninitialize();
   }
 
@@ -217,10 +217,10 @@ class MainDialog : public ::testing::Test {
     CWinProfile profile(medium + "\\velkoratest.ins");
     QuietHost host;
     CInstallConfig config("velkoratest", medium, profile, host);
-    CWinWorkFile work(Temp() + "q7dialog-work.ini");
+    CWinWorkFile work(DialogTemp() + "q7dialog-work.ini");
     CDeviceInstallInfo info(work);
     CWinDeviceSystem devices;
-    CWinPortListFile ports(Temp() + "q7dialog-work.ini");
+    CWinPortListFile ports(DialogTemp() + "q7dialog-work.ini");
     CMainDlg dialog(GetModuleHandleW(nullptr), "velkoratest", {files, commands, work, pages, devices, ports});
     dialog.Run(0, config, info);
     language = ReadDeviceValue(work, 3);
