@@ -22,7 +22,17 @@ std::string Printf(const char* format, ...) {
   return std::string(buffer, n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof buffer - 1));
 }
 
-// Only the box's own characters decide: one beyond the subset's codes makes it a picture.
+// A UTF-16 code unit (always, where wchar_t has 16 bits).
+template <typename Unit>
+bool InBasicPlane(Unit unit) {
+  if constexpr (sizeof(Unit) == 2) {
+    return true;
+  } else {
+    return static_cast<uint32_t>(unit) <= 0xFFFFu;
+  }
+}
+
+// The kinds whose text is drawn: their characters make the page's character list.
 bool IsText(int kind) { return kind == kPageText || kind == kPageTextBox; }
 
 const char kToUnicodeHead[] =
@@ -243,7 +253,7 @@ void CPdfDocument::DrawText(const PageItem& item, int x, int yb, int wp) {
   if (m_subsetInUse) {
     for (const wchar_t unit : item.text.View()) {
       const int code = m_subsetter.CodeOf(static_cast<char16_t>(unit), kFirstCode);
-      coded = coded && code != 0 && code <= kLastCode && unit <= 0xFFFF;
+      coded = coded && code != 0 && code <= kLastCode && InBasicPlane(unit);
     }
   }
   // Characters beyond the font's 224 codes, or a language whose texts are pictures.
@@ -348,7 +358,7 @@ bool CPdfDocument::Deflate(const uint8_t* data, size_t length, COutputList& out)
 
 bool CPdfDocument::WriteImage(CPdfImage& image) {
   PdfPixels pixels;
-  const bool read = image.isText ? true : m_pictures.LoadImage(image.path, pixels);
+  const bool read = image.isText ? true : m_pictures.LoadPicture(image.path, pixels);
   const PdfPixels& p = image.isText ? image.textPicture : pixels;
   const size_t expected =
       static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * static_cast<size_t>(p.components);

@@ -50,7 +50,7 @@ class PdfPictures {
  public:
   virtual ~PdfPictures() = default;
   // The picture file's pixels; false when it cannot be read.
-  virtual bool LoadImage(const CString& path, PdfPixels& out) = 0;
+  virtual bool LoadPicture(const CString& path, PdfPixels& out) = 0;
   // The text in black on white at size (tenths of a point), one pixel a point.
   virtual bool RenderText(const CString& text, int size, PdfPixels& out) = 0;
 };

@@ -265,7 +265,7 @@ bool RunPrintDialog(PRINTDLGW* dialog) {
   if (hook(&r) != IDOK || printer[0] == 0) return false;
   printer[255] = 0;
   if ((dialog->Flags & PD_RETURNDC) != 0) {
-    dialog->hDC = CreateDCW(nullptr, printer, nullptr, nullptr);
+    dialog->hDC = CreateDCW(L"WINSPOOL", printer, nullptr, nullptr);
     if (dialog->hDC == nullptr) return false;
   }
   return true;

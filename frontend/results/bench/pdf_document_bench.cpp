@@ -21,7 +21,7 @@ class CountingSink : public PdfSink {
 
 class NoPictures : public PdfPictures {
  public:
-  bool LoadImage(const CString&, PdfPixels&) override { return false; }
+  bool LoadPicture(const CString&, PdfPixels&) override { return false; }
   bool RenderText(const CString&, int, PdfPixels&) override { return false; }
 };
 

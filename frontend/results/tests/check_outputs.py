@@ -48,6 +48,7 @@ def check_pdf(pdf, faults):
 def check_ps(ps, faults):
     base = os.path.splitext(ps)[0]
     text = run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite", "-sOutputFile=-", ps]).stdout
+    text = text.replace("\xa0", " ")
     for want in expected_texts(ps + ".txt") if os.path.exists(ps + ".txt") else []:
         if want not in text:
             faults.append("%s: no text %r in %r" % (ps, want, text[:400]))

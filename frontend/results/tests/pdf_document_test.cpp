@@ -39,7 +39,7 @@ class MemorySink : public PdfSink {
 // 10 by 5 grey.
 class TestPictures : public PdfPictures {
  public:
-  bool LoadImage(const CString& path, PdfPixels& out) override {
+  bool LoadPicture(const CString& path, PdfPixels& out) override {
     if (path == L"rgb.png") {
       out = PdfPixels{2, 1, 3, {255, 0, 0, 0, 255, 0}};
       return true;

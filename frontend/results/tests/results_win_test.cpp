@@ -105,7 +105,23 @@ TEST(ReportOutputs, PolishTextsArePictures) {
 // Wine's PostScript driver with our PPD, and a printer whose port is a file of the runner's
 // folder.
 bool InstallPrinter(const CString& port) {
-  const CString ppd = CString::FromUtf8(VK_TEST_SOURCE_DIR "\\..\\tests\\velkora_test.ppd");
+  // The driver reads its PPD from the printer drivers' folder: put it there first.
+  wchar_t drivers[MAX_PATH] = L"";
+  DWORD needed = 0;
+  if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(drivers), sizeof drivers, &needed)) {
+    return false;
+  }
+  const CString folder = CString(drivers) + L"\\3\\";
+  CreateDirectoryW(folder, nullptr);
+  const CString ppd = folder + L"velkora_test.ppd";
+  if (!CopyFileW(CString::FromUtf8(VK_TEST_SOURCE_DIR "\\tests\\velkora_test.ppd"), ppd, FALSE)) return false;
+  // A printer left by an earlier run goes: its port was another run's folder.
+  HANDLE old = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (OpenPrinterW(const_cast<wchar_t*>(kPrinter), &old, &all) && old != nullptr) {
+    DeletePrinter(old);
+    ClosePrinter(old);
+  }
   DRIVER_INFO_3W driver{};
   driver.cVersion = 3;
   driver.pName = const_cast<wchar_t*>(kDriver);
@@ -124,7 +140,7 @@ bool InstallPrinter(const CString& port) {
   info.pDatatype = const_cast<wchar_t*>(L"RAW");
   info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
   HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
-  if (printer == nullptr && GetLastError() != ERROR_PRINTER_ALREADY_EXISTS) {
+  if (printer == nullptr) {
     std::printf("AddPrinterW: %lu\n", GetLastError());
     return false;
   }

@@ -6,57 +6,43 @@
 
 namespace {
 
-// A palette whose every entry is grey: the picture is stored as grey levels.
-bool GreyPalette(Gdiplus::Bitmap& bitmap) {
-  const INT size = bitmap.GetPaletteSize();
-  if (size <= 0) return false;
-  std::unique_ptr<BYTE[]> buffer(new BYTE[static_cast<size_t>(size)]);
-  auto* palette = reinterpret_cast<Gdiplus::ColorPalette*>(buffer.get());
-  if (bitmap.GetPalette(palette, size) != Gdiplus::Ok || palette->Count == 0) return false;
-  for (UINT i = 0; i < palette->Count; ++i) {
-    const Gdiplus::ARGB c = palette->Entries[i];
-    const BYTE r = static_cast<BYTE>(c >> 16), g = static_cast<BYTE>(c >> 8), b = static_cast<BYTE>(c);
-    if (r != g || g != b) return false;
-  }
-  return true;
-}
-
+// The pixels as red, green and blue; as grey levels when every pixel is grey (decoders hand grey
+// pictures over in colour formats too).
 bool Pixels(Gdiplus::Bitmap& bitmap, PdfPixels& out) {
   const UINT width = bitmap.GetWidth();
   const UINT height = bitmap.GetHeight();
   if (width == 0 || height == 0) return false;
-  const Gdiplus::PixelFormat format = bitmap.GetPixelFormat();
-  const bool grey =
-      format == PixelFormat16bppGrayScale || (Gdiplus::IsIndexedPixelFormat(format) && GreyPalette(bitmap));
-  // Grey pictures are read as colour and their red kept: the same level whatever the palette.
   Gdiplus::BitmapData data{};
   Gdiplus::Rect rect(0, 0, static_cast<INT>(width), static_cast<INT>(height));
   if (bitmap.LockBits(&rect, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB, &data) != Gdiplus::Ok) return false;
   out.width = static_cast<int>(width);
   out.height = static_cast<int>(height);
-  out.components = grey ? 1 : 3;
+  out.components = 3;
   out.bytes.clear();
-  out.bytes.reserve(static_cast<size_t>(width) * height * static_cast<size_t>(out.components));
+  out.bytes.reserve(static_cast<size_t>(width) * height * 3);
+  bool grey = true;
   for (UINT y = 0; y < height; ++y) {
     const BYTE* row = static_cast<const BYTE*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride;
     for (UINT x = 0; x < width; ++x) {
       const BYTE* p = row + x * 3;
-      if (grey) {
-        out.bytes.push_back(p[2]);
-      } else {
-        out.bytes.push_back(p[2]);
-        out.bytes.push_back(p[1]);
-        out.bytes.push_back(p[0]);
-      }
+      grey = grey && p[0] == p[1] && p[1] == p[2];
+      out.bytes.push_back(p[2]);
+      out.bytes.push_back(p[1]);
+      out.bytes.push_back(p[0]);
     }
   }
   bitmap.UnlockBits(&data);
+  if (grey) {
+    for (size_t i = 0; i < out.bytes.size() / 3; ++i) out.bytes[i] = out.bytes[i * 3];
+    out.bytes.resize(out.bytes.size() / 3);
+    out.components = 1;
+  }
   return true;
 }
 
 }  // namespace
 
-bool GdiplusPictures::LoadImage(const CString& path, PdfPixels& out) {
+bool GdiplusPictures::LoadPicture(const CString& path, PdfPixels& out) {
   if (!vk::controls::EnsureGdiplusStarted()) return false;
   Gdiplus::Bitmap bitmap(path.GetString());
   return bitmap.GetLastStatus() == Gdiplus::Ok && Pixels(bitmap, out);
@@ -64,7 +50,26 @@ bool GdiplusPictures::LoadImage(const CString& path, PdfPixels& out) {
 
 bool GdiplusPictures::RenderText(const CString& text, int size, PdfPixels& out) {
   if (text.IsEmpty() || size <= 0 || !vk::controls::EnsureGdiplusStarted()) return false;
-  Gdiplus::Font font(L"Arial", static_cast<Gdiplus::REAL>(size / 10.0), Gdiplus::FontStyleRegular, Gdiplus::UnitPoint);
+  // Arial, or the system's sans-serif face where it is not installed.
+  const auto points = static_cast<Gdiplus::REAL>(size / 10.0);
+  Gdiplus::FontFamily arial(L"Arial");
+  std::unique_ptr<Gdiplus::Font> made(new Gdiplus::Font(&arial, points, Gdiplus::FontStyleRegular, Gdiplus::UnitPoint));
+  if (made->GetLastStatus() != Gdiplus::Ok) {
+    made.reset(new Gdiplus::Font(Gdiplus::FontFamily::GenericSansSerif(), points, Gdiplus::FontStyleRegular,
+                                 Gdiplus::UnitPoint));
+  }
+  if (made->GetLastStatus() != Gdiplus::Ok) {
+    // At 72 pixels an inch a point is a pixel.
+    LOGFONTW logical{};
+    logical.lfHeight = -static_cast<LONG>(size / 10);
+    logical.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(logical.lfFaceName, L"Arial", LF_FACESIZE);
+    HDC screen = GetDC(nullptr);
+    made.reset(new Gdiplus::Font(screen, &logical));
+    ReleaseDC(nullptr, screen);
+  }
+  if (made->GetLastStatus() != Gdiplus::Ok) return false;
+  const Gdiplus::Font& font = *made;
   Gdiplus::RectF bounds;
   {
     Gdiplus::Bitmap probe(1, 1, PixelFormat32bppARGB);

@@ -5,6 +5,6 @@
 
 class GdiplusPictures : public PdfPictures {
  public:
-  bool LoadImage(const CString& path, PdfPixels& out) override;
+  bool LoadPicture(const CString& path, PdfPixels& out) override;
   bool RenderText(const CString& text, int size, PdfPixels& out) override;
 };
