@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "font_files.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -11,26 +13,8 @@
 
 namespace {
 
-std::vector<uint8_t> ReadFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-const std::vector<uint8_t>& DejaVu() {
-  static const std::vector<uint8_t> font = ReadFile(VK_DEJAVU_FONT);
-  return font;
-}
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
+using results_test::DejaVu;
+using results_test::Shell;
 
 // Subsets the characters into a file and has fontTools check it against the source.
 std::string Check(const std::u16string& chars, const char* name) {
@@ -46,8 +30,9 @@ std::string Check(const std::u16string& chars, const char* name) {
     std::snprintf(hex, sizeof hex, "%x,", static_cast<unsigned>(c));
     list += hex;
   }
-  return Shell(std::string(VK_SYSTEM_PYTHON) + " " + VK_TESTS_DIR + "/check_subset.py " + VK_DEJAVU_FONT + " " + path +
-               " " + list + " 2>&1");
+  const std::string out = Shell(std::string(VK_SYSTEM_PYTHON) + " " + VK_TESTS_DIR + "/check_subset.py " +
+                                VK_DEJAVU_FONT + " " + path + " " + list + " 2>&1");
+  return out.substr(0, out.rfind("#exit "));
 }
 
 TEST(FontSubset, SpaceOnlyGivesTwoGlyphs) { EXPECT_EQ(Check(u" ", "space.ttf"), "ok glyphs=2 first=space\n"); }

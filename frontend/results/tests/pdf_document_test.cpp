@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "font_files.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,15 +12,8 @@
 
 namespace {
 
-std::vector<uint8_t> ReadFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-const std::vector<uint8_t>& DejaVu() {
-  static const std::vector<uint8_t> font = ReadFile(VK_DEJAVU_FONT);
-  return font;
-}
+using results_test::DejaVu;
+using results_test::Shell;
 
 // Keeps the bytes; fails every write from byte failAt on.
 class MemorySink : public PdfSink {
@@ -72,17 +67,6 @@ std::string Content(const PageItemList& page) {
   EXPECT_TRUE(pdf.doc.Begin(1));
   EXPECT_TRUE(pdf.doc.WritePage(page));
   return pdf.doc.PageContent();
-}
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    out += "#exit " + std::to_string(pclose(pipe));
-  }
-  return out;
 }
 
 std::string SaveTemp(const std::string& bytes, const char* name) {
