@@ -68,3 +68,5 @@ void BM_FiftyPageReport(benchmark::State& state) {
 BENCHMARK(BM_FiftyPageReport)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
