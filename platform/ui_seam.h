@@ -30,17 +30,25 @@ struct VkUiRequest {
   HWND window;             // the live modal window (dialog or property sheet), else null
   UINT_PTR resource;       // dialog template id (or 0 for a named template / a sheet)
   OPENFILENAMEW* file;     // a save-file dialog's settings; the hook fills its file name
+  // PrintDlgW through the seam: true when a printer was chosen. With PD_RETURNDC the chosen
+  // printer's device context is in dialog->hDC (the caller deletes it).
+  bool RunPrintDialog(PRINTDLGW* dialog);
+
   // The shell's folder browser: the hook writes the chosen item's name here and answers IDOK,
   // or answers IDCANCEL.
   wchar_t* answerText;
   UINT answerSize;  // characters, terminator included
+  // The print dialog's settings: the hook writes the chosen printer's name to answerText, may
+  // choose a page range (nFromPage, nToPage and PD_PAGENUMS) and answers IDOK, or IDCANCEL.
+  PRINTDLGW* print;
 };
 enum VkUiKind {
   VkUiMessageBox = 1,
   VkUiModalDialog = 2,
   VkUiModalPropertySheet = 3,
   VkUiSaveFileDialog = 4,
-  VkUiBrowseForFolder = 5
+  VkUiBrowseForFolder = 5,
+  VkUiPrintDialog = 6
 };
 // Exported by a test executable; answers the request (IDOK, IDYES, ...; the modal result for
 // a modal window that the hook did not end).
@@ -67,6 +75,10 @@ INT_PTR RunModalPropertySheet(PROPSHEETHEADERW* header);
 
 // GetSaveFileNameW through the seam: true when a file was chosen (its name in file->lpstrFile).
 bool RunSaveFileDialog(OPENFILENAMEW* file);
+
+// PrintDlgW through the seam: true when a printer was chosen. With PD_RETURNDC the chosen
+// printer's device context is in dialog->hDC (the caller deletes it).
+bool RunPrintDialog(PRINTDLGW* dialog);
 
 // The shell's folder browser (SHBrowseForFolderA with the caller's settings): the chosen item's
 // display name, or its path when it has one, into name (size bytes); false when cancelled. A test

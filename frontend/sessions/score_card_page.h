@@ -25,6 +25,7 @@ enum ScoreCardSectionMessages {
   kCardSaveTitleMessage = 10,
   kCardSaveFilterMessage = 11,
   kCardSaveFailedMessage = 12,  // !1 the negated error, !2 the path
+  kCardPrintFailedMessage = 13,
   kCardDateFormatMessage = 20,
   kCardRifleSubtitleMessage = 21,
   kCardHeadingMessage = 22,

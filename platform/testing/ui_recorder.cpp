@@ -13,6 +13,8 @@ std::deque<int> g_answers;
 std::deque<vk::testing::ModalDriver> g_drivers;
 std::vector<vk::testing::RecordedSaveFile> g_saveFiles;
 std::deque<std::wstring> g_savePaths;
+std::vector<vk::testing::RecordedPrint> g_prints;
+std::deque<vk::testing::RecordedPrint> g_printAnswers;
 
 // The dialog's filter: pairs of texts, each ended by a NUL, the list by another.
 std::wstring FilterText(const wchar_t* filter) {
@@ -84,12 +86,33 @@ int AnswerBrowse(const VkUiRequest* r) {
   return IDOK;
 }
 
+int AnswerPrint(const VkUiRequest* r) {
+  PRINTDLGW* d = r->print;
+  vk::testing::RecordedPrint answer;
+  {
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_prints.push_back({L"", d->nMinPage, d->nMaxPage, d->Flags});
+    if (g_printAnswers.empty()) return IDCANCEL;
+    answer = g_printAnswers.front();
+    g_printAnswers.pop_front();
+  }
+  if (answer.printer.empty() || r->answerText == nullptr) return IDCANCEL;
+  lstrcpynW(r->answerText, answer.printer.c_str(), static_cast<int>(r->answerSize));
+  if (answer.from > 0) {
+    d->Flags |= PD_PAGENUMS;
+    d->nFromPage = answer.from;
+    d->nToPage = answer.to;
+  }
+  return IDOK;
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) int __cdecl VkUiSeamHook(const VkUiRequest* r) {
   if (r->kind == VkUiModalDialog || r->kind == VkUiModalPropertySheet) return AnswerModal(r);
   if (r->kind == VkUiSaveFileDialog) return AnswerSaveFile(r);
   if (r->kind == VkUiBrowseForFolder) return AnswerBrowse(r);
+  if (r->kind == VkUiPrintDialog) return AnswerPrint(r);
   std::lock_guard<std::mutex> lock(g_lock);
   g_boxes.push_back({r->owner, r->text, r->caption, r->style});
   if (!g_answers.empty()) {
@@ -140,6 +163,16 @@ std::vector<RecordedModal> UiRecorder::modals() const {
   return g_modals;
 }
 
+void UiRecorder::AnswerPrint(const std::wstring& printer, WORD from, WORD to) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  g_printAnswers.push_back({printer, from, to, 0});
+}
+
+std::vector<RecordedPrint> UiRecorder::prints() const {
+  std::lock_guard<std::mutex> lock(g_lock);
+  return g_prints;
+}
+
 void UiRecorder::Clear() {
   std::lock_guard<std::mutex> lock(g_lock);
   g_boxes.clear();
@@ -149,6 +182,8 @@ void UiRecorder::Clear() {
   g_saveFiles.clear();
   g_savePaths.clear();
   g_choices.clear();
+  g_prints.clear();
+  g_printAnswers.clear();
 }
 
 }  // namespace vk::testing

@@ -10,6 +10,7 @@
 //   EXPECT_EQ(ui.boxes().size(), 1u);      // caption, text, style of each box
 //   EXPECT_EQ(ui.modals()[0].resource, 221u);
 //   ui.AnswerSaveFile(L"C:\\dump");      // the next save-file dialog's choice
+//   ui.AnswerPrint(L"Velkora Test Printer"); // the next print dialog's printer
 //
 // Boxes beyond the queued answers get the first button of their style (IDOK, IDYES, ...); a
 // modal window without a driver is cancelled (IDCANCEL). Drivers run outside the recorder's
@@ -51,6 +52,15 @@ struct RecordedSaveFile {
   DWORD flags;
 };
 
+// A print dialog as it was asked (from and to: its page limits), or an answer: the printer's
+// name (empty: Cancel) and the chosen page range (from 0: all pages).
+struct RecordedPrint {
+  std::wstring printer;
+  WORD from = 0;
+  WORD to = 0;
+  DWORD flags = 0;
+};
+
 // Gets the live modal window; returns the result for a window it did not end itself.
 using ModalDriver = std::function<int(HWND window)>;
 
@@ -68,6 +78,10 @@ class UiRecorder {
   void AnswerSaveFile(const std::wstring& path);
   // The item chosen in the next folder browser (recorded among the modals); an empty name cancels.
   void Choose(std::wstring name);
+  // The printer chosen in the next print dialog (its device context is made for it) and the page
+  // range; without one queued, Cancel.
+  void AnswerPrint(const std::wstring& printer, WORD from = 0, WORD to = 0);
+  std::vector<RecordedPrint> prints() const;
   std::vector<RecordedBox> boxes() const;
   std::vector<RecordedModal> modals() const;
   std::vector<RecordedSaveFile> saveFiles() const;

@@ -136,7 +136,8 @@ bool BrowseForFolderA(BROWSEINFOA* info, char* name, size_t size) {
   if (VkUiSeamHookFn hook = Hook()) {
     std::wstring title = Widen(info->lpszTitle);
     wchar_t chosen[MAX_PATH] = L"";
-    VkUiRequest r{VkUiBrowseForFolder, info->hwndOwner, L"", title.c_str(), 0, nullptr, 0, nullptr, chosen, MAX_PATH};
+    VkUiRequest r{
+        VkUiBrowseForFolder, info->hwndOwner, L"", title.c_str(), 0, nullptr, 0, nullptr, chosen, MAX_PATH, nullptr};
     if (hook(&r) != IDOK) return false;
     chosen[MAX_PATH - 1] = L'\0';
     const int n = WideCharToMultiByte(CP_ACP, 0, chosen, -1, name, static_cast<int>(size), nullptr, nullptr);
@@ -157,8 +158,9 @@ bool BrowseForFolderA(BROWSEINFOA* info, char* name, size_t size) {
 
 int ShowMessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT style) {
   if (VkUiSeamHookFn hook = Hook()) {
-    VkUiRequest r{VkUiMessageBox, owner, text ? text : L"", caption ? caption : L"", style, nullptr, 0, nullptr,
-                  nullptr,        0};
+    VkUiRequest r{
+        VkUiMessageBox, owner, text ? text : L"", caption ? caption : L"", style, nullptr, 0, nullptr, nullptr, 0,
+        nullptr};
     return hook(&r);
   }
   return MessageBoxW(owner, text, caption, style);
@@ -167,7 +169,7 @@ int ShowMessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UIN
 int ShowMessageBoxA(HWND owner, const char* text, const char* caption, UINT style) {
   if (VkUiSeamHookFn hook = Hook()) {
     std::wstring t = Widen(text), c = Widen(caption);
-    VkUiRequest r{VkUiMessageBox, owner, t.c_str(), c.c_str(), style, nullptr, 0, nullptr, nullptr, 0};
+    VkUiRequest r{VkUiMessageBox, owner, t.c_str(), c.c_str(), style, nullptr, 0, nullptr, nullptr, 0, nullptr};
     return hook(&r);
   }
   return MessageBoxA(owner, text, caption, style);
@@ -187,7 +189,7 @@ INT_PTR RunModalDialog(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLG
     ShowWindow(h, SW_SHOW);
     std::wstring caption = TextOf(h);
     UINT_PTR id = IS_INTRESOURCE(templateName) ? reinterpret_cast<UINT_PTR>(templateName) : 0;
-    VkUiRequest r{VkUiModalDialog, owner, L"", caption.c_str(), 0, h, id, nullptr, nullptr, 0};
+    VkUiRequest r{VkUiModalDialog, owner, L"", caption.c_str(), 0, h, id, nullptr, nullptr, 0, nullptr};
     int answer = hook(&r);
     if (!run.ended) {
       run.ended = true;
@@ -223,7 +225,8 @@ INT_PTR RunModalPropertySheet(PROPSHEETHEADERW* header) {
   HWND h = reinterpret_cast<HWND>(PropertySheetW(&modeless));
   if (!h || h == reinterpret_cast<HWND>(-1)) return -1;
   std::wstring caption = TextOf(h);
-  VkUiRequest r{VkUiModalPropertySheet, header->hwndParent, L"", caption.c_str(), 0, h, 0, nullptr, nullptr, 0};
+  VkUiRequest r{
+      VkUiModalPropertySheet, header->hwndParent, L"", caption.c_str(), 0, h, 0, nullptr, nullptr, 0, nullptr};
   int answer = hook(&r);
   // A sheet that the hook left open is closed with its answer, as by the button (which the
   // sheet posts to itself).
@@ -250,8 +253,22 @@ bool RunSaveFileDialog(OPENFILENAMEW* file) {
   VkUiSeamHookFn hook = Hook();
   if (!hook) return GetSaveFileNameW(file) != FALSE;
   const wchar_t* title = file->lpstrTitle ? file->lpstrTitle : L"";
-  VkUiRequest r{VkUiSaveFileDialog, file->hwndOwner, L"", title, file->Flags, nullptr, 0, file, nullptr, 0};
+  VkUiRequest r{VkUiSaveFileDialog, file->hwndOwner, L"", title, file->Flags, nullptr, 0, file, nullptr, 0, nullptr};
   return hook(&r) == IDOK;
+}
+
+bool RunPrintDialog(PRINTDLGW* dialog) {
+  VkUiSeamHookFn hook = Hook();
+  if (!hook) return PrintDlgW(dialog) != FALSE;
+  wchar_t printer[256] = L"";
+  VkUiRequest r{VkUiPrintDialog, dialog->hwndOwner, L"", L"", dialog->Flags, nullptr, 0, nullptr, printer, 256, dialog};
+  if (hook(&r) != IDOK || printer[0] == 0) return false;
+  printer[255] = 0;
+  if ((dialog->Flags & PD_RETURNDC) != 0) {
+    dialog->hDC = CreateDCW(L"WINSPOOL", printer, nullptr, nullptr);
+    if (dialog->hDC == nullptr) return false;
+  }
+  return true;
 }
 
 }  // namespace vk::ui

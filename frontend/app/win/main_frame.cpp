@@ -176,7 +176,8 @@ void CMainFrame::BuildSidePanel() {
   scoreCardView.Create(sidePanel, nullptr, nullptr, WS_CHILD);
   scoreCardView.SetFrame(this);
   scoreCardView.CreateList(kSidePanelWidth);
-  // The section's print, save and upload buttons wait for results output.
+  // The section's Print and Save PDF go through the report outputs; Upload waits for the online
+  // score card.
   sidePanel.AddSection(&scoreCardView, RootText(42), kSectionScoreCard, 0, false);
   rovAzovezView.Create(sidePanel, nullptr, nullptr, WS_CHILD);
   sidePanel.AddSection(&rovAzovezView, RootText(46), kSectionGunMotion, 0x20000, false);
@@ -543,7 +544,7 @@ void CMainFrame::PostScoreUpload(const CJsonRoot& data) {
 }
 
 void CMainFrame::ShowStatistics(const StatisticsRequest& request) {
-  NoResultsOutputs outputs;  // printing and PDF files come with results output
+  NoResultsOutputs outputs;  // the statistics' pages come with results output's results report
   CStatisticsDlg dialog(outputs);
   dialog.AddEntry(request.shooter, request.shooter != nullptr ? request.shooter->name : CString(), request.log,
                   request.title);

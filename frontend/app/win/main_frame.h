@@ -36,6 +36,8 @@
 #include "platform/win/splitter.h"
 #include "platform/win/status_bar.h"
 #include "platform/win/update_ui.h"
+#include "results/win/report_outputs.h"
+#include "sessions/win/report_card_outputs.h"
 #include "sessions/win/score_card_view.h"
 
 // Private messages of the frame.
@@ -194,7 +196,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   CTargetToolsPanelForm targetToolsPanel;
   CCoachingSideBar coachingSideBar;
   CSquadShootersWindow squadShootersWindow;
-  NoScoreCardOutputs scoreCardOutputs;
+  ReportOutputs reportOutputs{TheAppData.installFolder, TheAppData.language};
+  ScoreCardReportOutputs scoreCardOutputs{reportOutputs};
   CScoreCardView scoreCardView{scoreCardOutputs};
   CRovAzovezView rovAzovezView;
   std::unique_ptr<CConfigurationTreeView> configurationTree;

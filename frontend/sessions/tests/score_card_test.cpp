@@ -359,8 +359,8 @@ std::string Items(const PageItemList& page) {
   std::ostringstream out;
   for (const PageItem& item : page.Items()) {
     out << item.kind << ":" << U8(item.text) << "@" << item.x << "," << item.y << "," << item.w << "," << item.h;
-    if (item.kind == kPageFont || item.kind == kPageText) {
-      out << "/" << item.value1 << "," << item.value2;
+    if (item.kind == kPageFont || item.kind == kPageText || item.kind == kPageColour) {
+      out << "/" << item.value << "," << item.size;
     }
     out << "\n";
   }
@@ -368,22 +368,22 @@ std::string Items(const PageItemList& page) {
 }
 
 const char kPageTop[] =
-    "3:C:\\Velkora\\Images\\VK400Colour.png@800,25,150,76\n"
-    "1:@0,0,0,0/1,120\n"
-    "2:today/20@50,30,300,25/0,0\n";
+    "17:C:\\Velkora\\Images\\VK400Colour.png@800,25,150,76\n"
+    "0:@0,0,0,0/1,120\n"
+    "12:today/20@50,30,300,25/0,-1\n";
 const char kPageNotice[] =
-    "1:@0,0,0,0/1,90\n"
-    "2:Scored with Velkora, the dry-fire shooting trainer@50,980,900,16/6,0\n";
+    "0:@0,0,0,0/1,90\n"
+    "12:Scored with Velkora, the dry-fire shooting trainer@50,980,900,16/6,-1\n";
 
 TEST(ScoreCardPage, AnEmptyCard) {
   PageTexts texts;
   ScoreCardPage page(texts);
   EXPECT_EQ(page.Build(CString(), CString(), true), 0);
   EXPECT_EQ(Items(page), std::string(kPageTop) +
-                             "1:@0,0,0,0/2,180\n"
-                             "2:Score card@50,155,900,30/0,0\n"
-                             "4:@50,189,900,0\n"
-                             "1:@0,0,0,0/1,110\n" +
+                             "0:@0,0,0,0/2,180\n"
+                             "12:Score card@50,155,900,30/0,-1\n"
+                             "15:@50,189,900,0\n"
+                             "0:@0,0,0,0/1,110\n" +
                              kPageNotice);
 }
 
@@ -394,21 +394,21 @@ TEST(ScoreCardPage, ShooterSubtitleTitleAndDefaultHeading) {
   page.SetTitle(L"87 / 100");
   page.Build(L"Ann", L"Sporting One", false);
   EXPECT_EQ(Items(page),
-            "3:C:\\Velkora\\Images\\VK400Grey.png@800,25,150,76\n"
-            "1:@0,0,0,0/1,120\n"
-            "2:today/20@50,30,300,25/0,0\n"
-            "1:@0,0,0,0/2,160\n"
-            "2:Ann@50,65,500,30/0,0\n"
-            "1:@0,0,0,0/1,120\n"
-            "2:Sporting One@50,95,900,25/0,0\n"
-            "1:@0,0,0,0/2,180\n"
-            "2:87 / 100@50,135,900,30/0,0\n"
-            "1:@0,0,0,0/2,180\n"
-            "2:Scorecard@50,200,900,30/0,0\n"
-            "4:@50,234,900,0\n"
-            "1:@0,0,0,0/1,110\n"
-            "1:@0,0,0,0/1,90\n"
-            "2:Scored with Velkora, the dry-fire shooting trainer@50,980,900,16/6,0\n");
+            "17:C:\\Velkora\\Images\\VK400Grey.png@800,25,150,76\n"
+            "0:@0,0,0,0/1,120\n"
+            "12:today/20@50,30,300,25/0,-1\n"
+            "0:@0,0,0,0/2,160\n"
+            "12:Ann@50,65,500,30/0,-1\n"
+            "0:@0,0,0,0/1,120\n"
+            "12:Sporting One@50,95,900,25/0,-1\n"
+            "0:@0,0,0,0/2,180\n"
+            "12:87 / 100@50,135,900,30/0,-1\n"
+            "0:@0,0,0,0/2,180\n"
+            "12:Scorecard@50,200,900,30/0,-1\n"
+            "15:@50,234,900,0\n"
+            "0:@0,0,0,0/1,110\n"
+            "0:@0,0,0,0/1,90\n"
+            "12:Scored with Velkora, the dry-fire shooting trainer@50,980,900,16/6,-1\n");
   // A null title is no title.
   ScoreCardPage untitled(texts);
   untitled.SetTitle(nullptr);
@@ -432,9 +432,9 @@ TEST(ScoreCardPage, EntriesAndTheirMarks) {
   page.AddEntry(&rings);
   page.Build(CString(), CString(), true);
   std::ostringstream expected;
-  expected << kPageTop << "1:@0,0,0,0/2,180\n2:Score card@50,155,900,30/0,0\n4:@50,189,900,0\n1:@0,0,0,0/1,110\n";
+  expected << kPageTop << "0:@0,0,0,0/2,180\n12:Score card@50,155,900,30/0,-1\n15:@50,189,900,0\n0:@0,0,0,0/1,110\n";
   // The null entry only moves the rows on by 30: the first entry's row is 205 + 30.
-  expected << "2:Stand 1@50,235,240,17/0,0\n";
+  expected << "12:Stand 1@50,235,240,17/0,-1\n";
   int x = 300;
   int row = 235;
   for (int k = 0; k < 30; ++k) {
@@ -442,11 +442,12 @@ TEST(ScoreCardPage, EntriesAndTheirMarks) {
       row += 24;
       x = 300;
     }
-    expected << "5:/@" << x << "," << row << ",20,20\n";
+    expected << "10:@" << x << "," << row << ",20,20\n1:@0,0,0,0/1622016,0\n16:@" << x + 2 << "," << row + 3
+             << ",15,13\n1:@0,0,0,0/0,0\n";
     x += k % 5 == 4 ? 28 : 23;
   }
-  expected << "2:Rifle@50," << row + 30 << ",240,17/0,0\n";
-  expected << "2:9@300," << row + 30 << ",20,20/0,0\n2:.@323," << row + 30 << ",20,20/0,0\n";
+  expected << "12:Rifle@50," << row + 30 << ",240,17/0,-1\n";
+  expected << "12:9@300," << row + 30 << ",20,20/0,-1\n12:.@323," << row + 30 << ",20,20/0,-1\n";
   expected << kPageNotice;
   EXPECT_EQ(Items(page), expected.str());
 }

@@ -13,8 +13,10 @@
 #include "foundation/web_hosts.h"
 #include "foundation/win/message_section.h"
 #include "platform/testing/dialog_harness.h"
+#include "platform/testing/ui_recorder.h"
 #include "sessions/layout_sessions.h"
 #include "sessions/score_upload.h"
+#include "sessions/win/report_card_outputs.h"
 #include "sessions/win/score_card_view.h"
 #include "web_test_support.h"
 
@@ -56,9 +58,11 @@ class RecordingOutput : public PageOutput {
   bool WritePage(const PageItemList& page) override {
     std::string texts;
     for (const PageItem& item : page.Items()) {
-      if (item.kind == kPageText || item.kind == kPageScoreMark || item.kind == kPageImage) {
+      if (item.kind == kPageText || item.kind == kPageImage) {
         texts += U8(item.text) + "|";
       }
+      // A kill mark's green fill.
+      if (item.kind == kPageFilledRectangle) texts += "kill|";
     }
     m_log.push_back("WritePage " + texts);
     if (m_file != nullptr) {
@@ -86,7 +90,7 @@ class RecordingOutputs : public ScoreCardOutputs {
       return nullptr;
     }
     *colour = printerColour;
-    return std::make_unique<RecordingOutput>(log, nullptr, false);
+    return std::make_unique<RecordingOutput>(log, nullptr, printFails);
   }
   bool ChooseSavePath(HWND owner, const CString& title, const CString& filter, CString& path) override {
     log.push_back("ChooseSavePath " + U8(title) + " " + U8(filter));
@@ -106,6 +110,7 @@ class RecordingOutputs : public ScoreCardOutputs {
   bool choose = true;
   bool printerColour = false;
   bool failFinish = false;
+  bool printFails = false;
   CString savePath;
 };
 
@@ -197,13 +202,67 @@ TEST(ScoreCardView, PrintBuildsOnePageOnTheChosenPrinter) {
   // Grey logo for a printer without colours; the shooter, the layout, the entries and marks.
   const std::string& page = w.outputs.log[2];
   EXPECT_EQ(page.rfind("WritePage " + U8(ProgramFolder()) + "Images\\VK400Grey.png|", 0), 0u) << page;
-  EXPECT_NE(page.find("|Ann|Sporting One|Score card|T1|/|T2|"), std::string::npos) << page;
+  EXPECT_NE(page.find("|Ann|Sporting One|Score card|T1|kill|T2|"), std::string::npos) << page;
   EXPECT_EQ(w.outputs.log[3], "Finish");
+
+  // A job the printer did not take whole is reported.
+  EXPECT_TRUE(w.frame.boxes.empty());
+  w.outputs.log.clear();
+  w.outputs.printFails = true;
+  w.view.Print();
+  ASSERT_EQ(w.frame.boxes.size(), 1u);
+  EXPECT_EQ(w.frame.boxes[0],
+            "The score card could not be printed: the printer did not take the whole page. / Velkora score card / 48");
+  w.frame.boxes.clear();
 
   w.outputs.log.clear();
   w.outputs.choose = false;
   w.view.Print();
   EXPECT_EQ(w.outputs.log, Strings{"ChoosePrinter Velkora score card"});
+  EXPECT_TRUE(w.frame.boxes.empty());
+}
+
+// Save PDF as VK2 has it: the save request answered, the PDF writer with the install folder's
+// font and logo.
+TEST(ScoreCardView, SavePdfThroughTheSaveRequestWritesAWholeFile) {
+  WinFrame frame;
+  frame.SetSingleTargets(2);
+  frame.shooter.name = L"\u0141ukasz";
+  const CString install = ProgramFolder();
+  const CString english = L"eng";
+  ReportOutputs report(install, english);
+  ScoreCardReportOutputs outputs(report);
+  CScoreCardView view(outputs);
+  RECT rect = {40, 40, 40 + 262, 40 + 360};
+  view.Create(nullptr, &rect, L"Score card", WS_POPUP | WS_VISIBLE | WS_BORDER);
+  view.SetFrame(&frame);
+  view.CreateList(260);
+  view.ShowLayout(nullptr);
+  view.AppendMark(0, L'/');
+  const CString pdf = CString::FromUtf8(TempFolder() + "vk_saved_card.pdf");
+  _wremove(pdf);
+  vk::testing::UiRecorder ui;
+  ui.AnswerSaveFile(pdf.GetString());
+  view.SendMessage(kSectionButtonMessage, kCardButtonSavePdf, 1);
+  view.DestroyWindow();
+  EXPECT_TRUE(frame.boxes.empty());
+  ASSERT_EQ(ui.saveFiles().size(), 1u);
+  EXPECT_EQ(ui.saveFiles()[0].defaultExtension, L"pdf");
+  FILE* file = _wfopen(pdf, L"rb");
+  ASSERT_NE(file, nullptr);
+  std::string bytes;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+  std::fclose(file);
+  _wremove(pdf);
+  EXPECT_EQ(bytes.rfind("%PDF-1.3\n", 0), 0u);
+  EXPECT_EQ(bytes.substr(bytes.size() - 6), "%%EOF\n");
+  EXPECT_NE(bytes.find("/Kids [12 0 R]"), std::string::npos);
+  // The logo embedded as the first image, the shooter's name in the page's subset font.
+  EXPECT_NE(bytes.find("13 0 obj\n<< /ColorSpace /DeviceRGB"), std::string::npos);
+  EXPECT_NE(bytes.find("/F3 16.0 Tf"), std::string::npos);
+  EXPECT_NE(bytes.find("/FontFile2 7 0 R"), std::string::npos);
 }
 
 TEST(ScoreCardView, SavePdfAddsTheEndingAndReportsFailures) {

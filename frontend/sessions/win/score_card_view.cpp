@@ -271,10 +271,12 @@ void CScoreCardView::Print() {
   }
   ScoreCardPage page(*m_pageTexts);
   FillPage(page, colour);
-  if (printer->Begin(1)) {
-    printer->WritePage(page);
+  const bool printed = printer->Begin(1) && printer->WritePage(page) && printer->Finish();
+  printer.reset();
+  if (!printed) {
+    m_frame->ShowMessageBox(m_pageTexts->SectionText(kCardPrintFailedMessage),
+                            m_pageTexts->SectionText(kCardDocumentNameMessage), msgbox::kOk | msgbox::kIconWarning);
   }
-  printer->Finish();
 }
 
 void CScoreCardView::SavePdf() {

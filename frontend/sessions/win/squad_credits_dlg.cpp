@@ -22,6 +22,7 @@ enum SquadCreditsMessages : UINT {
   kUnwrittenMessage = 121,
   kDocumentNameMessage = 130,
   kPageOfMessage = 132,
+  kUnprintedMessage = 133,
 };
 
 constexpr int kNarrowColumn = 75;
@@ -214,6 +215,6 @@ LRESULT CSquadCreditsDlg::OnPrint(WORD, WORD, HWND, BOOL&) {
   const UINT headings[4] = {kNameColumnMessage, kPaidColumnMessage, kShotColumnMessage, kLeftColumnMessage};
   for (int c = 0; c < 4; ++c) texts.headings[c] = m_section.GetText(headings[c]);
   texts.pageOf = m_section.GetText(kPageOfMessage);
-  m_credits->Print(*printer, m_shown, 0, 0, texts);
+  if (m_credits->Print(*printer, m_shown, 0, 0, texts) < 0) AskOrTell(kUnprintedMessage, MB_OK | MB_ICONWARNING);
   return 0;
 }

@@ -1,0 +1,43 @@
+// The score card's and the squad credits' outputs over results output's printer and PDF writer.
+#pragma once
+#include "results/win/report_outputs.h"
+#include "sessions/win/score_card_view.h"
+#include "sessions/win/session_results_dlg.h"
+
+class ScoreCardReportOutputs : public ScoreCardOutputs {
+ public:
+  // The outputs must outlive this object.
+  explicit ScoreCardReportOutputs(ReportOutputs& outputs) : m_outputs(outputs) {}
+  bool Available() override { return true; }
+  std::unique_ptr<PageOutput> ChoosePrinter(HWND owner, const CString& documentName, bool* colour) override {
+    return m_outputs.ChoosePrinter(owner, documentName, 1, colour);
+  }
+  bool ChooseSavePath(HWND owner, const CString& title, const CString& filter, CString& path) override {
+    return m_outputs.ChooseSavePath(owner, title, filter, path);
+  }
+  std::unique_ptr<PageOutput> MakePdf(FILE* file) override { return m_outputs.MakePdf(file); }
+  // The online score cards fill this.
+  bool EditSubscription(HWND, CString&, int&) override { return false; }
+
+ private:
+  ReportOutputs& m_outputs;
+};
+
+// For dialogs that print and save pages but build no results report (the squad credits).
+class PagesReportOutputs : public ResultsOutputs {
+ public:
+  explicit PagesReportOutputs(ReportOutputs& outputs) : m_outputs(outputs) {}
+  bool Available() override { return true; }
+  std::unique_ptr<PageOutput> ChoosePrinter(HWND owner, const CString& documentName, int maxPage) override {
+    return m_outputs.ChoosePrinter(owner, documentName, maxPage, nullptr);
+  }
+  bool ChooseSavePath(HWND owner, const CString& title, const CString& filter, CString& path) override {
+    return m_outputs.ChooseSavePath(owner, title, filter, path);
+  }
+  std::unique_ptr<PageOutput> MakePdf(FILE* file) override { return m_outputs.MakePdf(file); }
+  // The results report comes with the report generator.
+  std::unique_ptr<ResultsReportPages> MakeReport() override { return nullptr; }
+
+ private:
+  ReportOutputs& m_outputs;
+};
