@@ -46,7 +46,7 @@ void RemoveDevice() { RegDeleteTreeA(HKEY_LOCAL_MACHINE, kDeviceKey); }
 
 std::string DetectionTemp() { return CWinInstallFiles().TemporaryFolder(); }
 
-std::string Program() {
+std::string DetectionProgram() {
   wchar_t own[MAX_PATH];
   GetModuleFileNameW(nullptr, own, MAX_PATH);
   const std::string path = Utf8(own);
@@ -59,7 +59,7 @@ std::string Profile(const std::string& file, const char* section, const char* ke
   return Utf8(value);
 }
 
-class QuietHost : public IConfigHost {
+class DetectionQuietHost : public IConfigHost {
  public:
   void ShowMessage(const std::string&, const std::string&, bool) override {}
   std::vector<std::string> InstalledLanguageGroups() override { return {"1"}; }
@@ -112,7 +112,7 @@ class WinDevices : public ::testing::Test {
     medium = DetectionTemp() + "q7devices.test";
     files.CreateFolder(medium);
     files.CreateFolder(medium + "\\Printer");
-    CopyFileW(Wide(Program()).c_str(), Wide(medium + "\\command.exe").c_str(), FALSE);
+    CopyFileW(Wide(DetectionProgram()).c_str(), Wide(medium + "\\command.exe").c_str(), FALSE);
     std::ofstream(Wide(medium + "\\Printer\\id2pd.inf").c_str(), std::ios::binary)
         << "[Devices]\r\nUSB\\VID_0403=Velkora\r\n";
     std::ofstream(Wide(medium + "\\velkoratest.ins").c_str(), std::ios::binary)
@@ -142,7 +142,7 @@ class WinDevices : public ::testing::Test {
 
 TEST_F(WinDevices, ThePortMapConfigFlagsAndPortLists) {
   CWinProfile profile(medium + "\\velkoratest.ins");
-  QuietHost host;
+  DetectionQuietHost host;
   CInstallConfig config("velkoratest", medium, profile, host);
   CWinWorkFile workFile(work);
   CWinCommandHost commands;
@@ -190,7 +190,7 @@ TEST_F(WinDevices, ThePortMapConfigFlagsAndPortLists) {
 
 TEST_F(WinDevices, TheDialogHandlesTheDevicesArrival) {
   CWinProfile profile(medium + "\\velkoratest.ins");
-  QuietHost host;
+  DetectionQuietHost host;
   CInstallConfig config("velkoratest", medium, profile, host);
   CWinWorkFile workFile(work);
   CDeviceInstallInfo info(workFile);
