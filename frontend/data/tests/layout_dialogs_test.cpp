@@ -10,6 +10,7 @@
 
 #include "data/win/trap_details_dlg.h"
 #include "data/win/universal_trench_table_dlg.h"
+#include "foundation/win/app_platform_win.h"
 #include "foundation/win/message_section.h"
 #include "memory_platform.h"
 #include "platform/testing/dialog_harness.h"
@@ -19,12 +20,7 @@ namespace t = vk::testing;
 
 namespace {
 
-CString ProgramFolder() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  CString folder = path;
-  return folder.Left(folder.ReverseFind(L'\\') + 1);
-}
+CString ProgramFolder() { return WindowsAppPlatform::Instance().ProgramFolder(); }
 
 // Trap n flies from (n, 0, 1) to (n, 10 + n, 1) in 2 + n / 100 seconds.
 class FakeFlights : public TrapFlightSource {

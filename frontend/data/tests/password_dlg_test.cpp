@@ -20,12 +20,7 @@ namespace t = vk::testing;
 
 namespace {
 
-CString ProgramFolder() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  CString folder = path;
-  return folder.Left(folder.ReverseFind(L'\\') + 1);
-}
+CString ProgramFolder() { return WindowsAppPlatform::Instance().ProgramFolder(); }
 
 // What the projector was told, in order: the text and flags, or "clear".
 class ProjectorDouble : public ProjectorMessageTarget {

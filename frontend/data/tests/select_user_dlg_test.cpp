@@ -19,12 +19,7 @@ namespace t = vk::testing;
 
 namespace {
 
-CString ProgramFolder() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  CString folder = path;
-  return folder.Left(folder.ReverseFind(L'\\') + 1);
-}
+CString ProgramFolder() { return WindowsAppPlatform::Instance().ProgramFolder(); }
 
 std::wstring ListText(HWND dlg) {
   std::wstring all;
