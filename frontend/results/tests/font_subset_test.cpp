@@ -16,6 +16,8 @@ namespace {
 using results_test::DejaVu;
 using results_test::Shell;
 
+// fontTools is a host program: results_win_tests' runner checks the Windows build's subsets.
+#ifndef _WIN32
 // Subsets the characters into a file and has fontTools check it against the source.
 std::string Check(const std::u16string& chars, const char* name) {
   FontSubsetter subsetter;
@@ -49,6 +51,7 @@ TEST(FontSubset, SharedAndMissingGlyphsKeepCodesAligned) {
   const std::string result = Check(u" \u00a0\ue000\u0141\u03a9\u20ac", "aligned.ttf");
   EXPECT_EQ(result.substr(0, 3), "ok ") << result;
 }
+#endif
 
 TEST(FontSubset, WidthsAndUnicodeEntries) {
   FontSubsetter subsetter;

@@ -200,11 +200,13 @@ TEST(PdfDocument, ThreePagesWithImages) {
   EXPECT_EQ(file.compare(xref + 30 + 11 * 20, 20, line), 0);
   EXPECT_EQ(file.substr(file.size() - 6), "%%EOF\n");
 
+#ifndef _WIN32  // the checking tools are host programs; results_win_tests' runner checks the Windows build's files
   const std::string path = SaveTemp(file, "three.pdf");
   EXPECT_NE(Shell("qpdf --check " + path + " 2>&1").find("No syntax or stream encoding errors"), std::string::npos);
   const std::string text = Shell("pdftotext " + path + " - 2>&1");
   EXPECT_NE(text.find("First"), std::string::npos) << text;
   EXPECT_NE(text.find("Second"), std::string::npos) << text;
+#endif
 }
 
 TEST(PdfDocument, NonLatinPagesUseTheEmbeddedSubset) {
@@ -220,6 +222,7 @@ TEST(PdfDocument, NonLatinPagesUseTheEmbeddedSubset) {
   page.AddText(L"Plain", 50, 50, 900, 30);
   ASSERT_TRUE(pdf.doc.WritePage(page));
   ASSERT_TRUE(pdf.doc.Finish());
+#ifndef _WIN32  // the checking tools are host programs; results_win_tests' runner checks the Windows build's files
   const std::string path = SaveTemp(pdf.sink.bytes, "subset.pdf");
   EXPECT_NE(Shell("qpdf --check " + path + " 2>&1").find("No syntax or stream encoding errors"), std::string::npos);
   const std::string text = Shell("pdftotext " + path + " - 2>&1");
@@ -231,6 +234,7 @@ TEST(PdfDocument, NonLatinPagesUseTheEmbeddedSubset) {
   EXPECT_NE(text.find("Plain"), std::string::npos) << text;
   const std::string fonts = Shell("pdffonts " + path + " 2>&1");
   EXPECT_NE(fonts.find("001001-DejaVuSans"), std::string::npos) << fonts;
+#endif
 }
 
 TEST(PdfDocument, BeyondTheCodesTextsBecomePictures) {
@@ -248,7 +252,9 @@ TEST(PdfDocument, BeyondTheCodesTextsBecomePictures) {
   EXPECT_EQ(pdf.pictures.rendered, 1);
   ASSERT_TRUE(pdf.doc.Finish());
   const std::string path = SaveTemp(pdf.sink.bytes, "many.pdf");
+#ifndef _WIN32
   EXPECT_NE(Shell("qpdf --check " + path + " 2>&1").find("No syntax or stream encoding errors"), std::string::npos);
+#endif
 }
 
 TEST(PdfDocument, TextAsPictures) {
@@ -275,7 +281,9 @@ TEST(PdfDocument, Failures) {
     ASSERT_TRUE(pdf.doc.WritePage(latin));
     ASSERT_TRUE(pdf.doc.Finish());
     const std::string path = SaveTemp(pdf.sink.bytes, "nofont.pdf");
+#ifndef _WIN32
     EXPECT_NE(Shell("qpdf --check " + path + " 2>&1").find("No syntax or stream encoding errors"), std::string::npos);
+#endif
   }
   {
     // ...a page that needs it fails the save.
