@@ -35,6 +35,7 @@
 #include "foundation/win/message_section.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
+#include "results/tests/wine_printer.h"
 #include "sessions/shooting_session.h"
 
 namespace {
@@ -580,6 +581,63 @@ TEST(MainFrameSessions, TheViewsDrawTheirShotResultsFromTheStart) {
   f.frame->shotViews->ShowResultOverlays();
   EXPECT_EQ(views.mainView.ResultMode(), 1);
   EXPECT_EQ(views.secondView.ResultMode(), 2);
+}
+
+// A click on a header button of the side panel, as the mouse gives it: over the button, then down.
+void ClickSectionButton(CAccordionSectionHeader& header, unsigned bit) {
+  RECT r{};
+  header.GetClientRect(&r);
+  for (const HeaderSquare& square : HeaderButtonSquares(header.flags, r.right, r.bottom)) {
+    if (square.bit != bit) continue;
+    const LPARAM at = MAKELPARAM(square.left + r.bottom / 2, r.bottom / 2);
+    header.SendMessage(WM_MOUSEMOVE, 0, at);
+    header.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    return;
+  }
+  ADD_FAILURE() << "no button " << bit << " on the header";
+}
+
+// The score card section's Print and Save PDF buttons through the frame's report outputs: the
+// print dialog answered with Wine's PostScript printer on a file, the save dialog with a PDF
+// file, both in the runner's folder (check_outputs.py reads them once the program has ended).
+TEST(MainFrameSessions, TheScoreCardPrintsAndSavesThroughItsSectionButtons) {
+  wchar_t folder[MAX_PATH] = L"";
+  ASSERT_NE(GetEnvironmentVariableW(L"VELKORA_OUTPUT_DIR", folder, MAX_PATH), 0u) << "run by check_outputs.py";
+  const CString output = folder;
+  ASSERT_TRUE(
+      vk::testing::InstallWinePrinter(vk::testing::LinuxPortPath(output, "score_card.ps"),
+                                      CString::FromUtf8(VK_TEST_SOURCE_DIR "\\..\\results\\tests\\velkora_test.ppd")));
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  ASSERT_TRUE(f.frame->IsWindow());
+  // The section gets its Print and Save PDF buttons as the end of a session gives them back.
+  f.frame->RestoreSidebarSections();
+  CAccordionSectionHeader* header = f.frame->sidePanel.FindSection(kSectionScoreCard);
+  ASSERT_NE(header, nullptr);
+  ASSERT_EQ(header->flags & 0x5000u, 0x5000u);
+  // A kill on the first target, as the session marks it.
+  f.frame->scoreCardView.AppendMark(0, L'/');
+  f.ui.Clear();  // the start's question about the missing unit
+
+  f.ui.AnswerPrint(vk::testing::kWinePrinter);
+  ClickSectionButton(*header, 0x1000);
+  ASSERT_EQ(f.ui.prints().size(), 1u);
+  EXPECT_NE(f.ui.prints()[0].flags & PD_RETURNDC, 0u);
+  EXPECT_TRUE(f.ui.boxes().empty()) << "the print failed";
+  EXPECT_TRUE(f.frame->IsWindowEnabled());
+
+  f.ui.AnswerSaveFile((output + L"score_card").GetString());
+  ClickSectionButton(*header, 0x4000);
+  ASSERT_EQ(f.ui.saveFiles().size(), 1u);
+  EXPECT_TRUE(f.ui.boxes().empty()) << "the save failed";
+
+  // The texts the runner must find in each file: the shooter, the layout, the card and a stand.
+  const std::string texts = "Ann\nTrap starter\nScore card\nStand 1\n";
+  for (const wchar_t* file : {L"score_card.ps.txt", L"score_card.pdf.txt"}) {
+    FILE* list = _wfopen(output + file, L"wb");
+    ASSERT_NE(list, nullptr);
+    std::fputs(texts.c_str(), list);
+    std::fclose(list);
+  }
 }
 
 TEST(MainFrameHandlers, MinimumTrackingSizeAndUnitPaneDoubleClick) {

@@ -2,7 +2,6 @@
 // non-Latin texts, one whose texts are pictures, and a page printed on Wine's PostScript driver
 // to a file. The runner (check_outputs.py) checks the files once the program has ended.
 #include <windows.h>
-#include <winspool.h>
 
 #include <gtest/gtest.h>
 
@@ -14,11 +13,11 @@
 #include "platform/testing/ui_recorder.h"
 #include "results/page_items.h"
 #include "results/win/report_outputs.h"
+#include "wine_printer.h"
 
 namespace {
 
-constexpr wchar_t kPrinter[] = L"Velkora Test Printer";
-constexpr wchar_t kDriver[] = L"Velkora Test PostScript";
+using vk::testing::kWinePrinter;
 
 // The runner's folder (a Windows path with its '\'), with the pictures it made.
 CString OutputFolder() {
@@ -102,60 +101,11 @@ TEST(ReportOutputs, PolishTextsArePictures) {
   Expect(folder + L"plk.images", "image  no\n");
 }
 
-// Wine's PostScript driver with our PPD, and a printer whose port is a file of the runner's
-// folder.
-bool InstallPrinter(const CString& port) {
-  // The driver reads its PPD from the printer drivers' folder: put it there first.
-  wchar_t drivers[MAX_PATH] = L"";
-  DWORD needed = 0;
-  if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(drivers), sizeof drivers, &needed)) {
-    return false;
-  }
-  const CString folder = CString(drivers) + L"\\3\\";
-  CreateDirectoryW(folder, nullptr);
-  const CString ppd = folder + L"velkora_test.ppd";
-  if (!CopyFileW(CString::FromUtf8(VK_TEST_SOURCE_DIR "\\tests\\velkora_test.ppd"), ppd, FALSE)) return false;
-  // A printer left by an earlier run goes: its port was another run's folder.
-  HANDLE old = nullptr;
-  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  if (OpenPrinterW(const_cast<wchar_t*>(kPrinter), &old, &all) && old != nullptr) {
-    DeletePrinter(old);
-    ClosePrinter(old);
-  }
-  DRIVER_INFO_3W driver{};
-  driver.cVersion = 3;
-  driver.pName = const_cast<wchar_t*>(kDriver);
-  driver.pDriverPath = const_cast<wchar_t*>(L"wineps.drv");
-  driver.pDataFile = const_cast<wchar_t*>(ppd.GetString());
-  driver.pConfigFile = const_cast<wchar_t*>(L"wineps.drv");
-  if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<BYTE*>(&driver), APD_COPY_NEW_FILES)) {
-    std::printf("AddPrinterDriverExW: %lu\n", GetLastError());
-    return false;
-  }
-  PRINTER_INFO_2W info{};
-  info.pPrinterName = const_cast<wchar_t*>(kPrinter);
-  info.pPortName = const_cast<wchar_t*>(port.GetString());
-  info.pDriverName = const_cast<wchar_t*>(kDriver);
-  info.pPrintProcessor = const_cast<wchar_t*>(L"WinPrint");
-  info.pDatatype = const_cast<wchar_t*>(L"RAW");
-  info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
-  HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
-  if (printer == nullptr) {
-    std::printf("AddPrinterW: %lu\n", GetLastError());
-    return false;
-  }
-  if (printer != nullptr) ClosePrinter(printer);
-  return true;
-}
-
 TEST(ReportOutputs, PrintsOnThePrinterChosenInTheDialog) {
   const CString folder = OutputFolder();
-  // The port: the runner's folder as a Linux path.
-  std::string unix = vk::Utf8(std::wstring_view(folder.GetString())).substr(2);
-  for (char& c : unix) {
-    if (c == '\\') c = '/';
-  }
-  ASSERT_TRUE(InstallPrinter(CString::FromUtf8(unix + "card.ps")));
+  // The port: a file of the runner's folder.
+  ASSERT_TRUE(vk::testing::InstallWinePrinter(vk::testing::LinuxPortPath(folder, "card.ps"),
+                                              CString::FromUtf8(VK_TEST_SOURCE_DIR "\\tests\\velkora_test.ppd")));
   vk::testing::UiRecorder ui;
   const CString install = ProgramFolder();
   const CString english = L"eng";
@@ -164,7 +114,7 @@ TEST(ReportOutputs, PrintsOnThePrinterChosenInTheDialog) {
 
   // Cancelled: no output.
   EXPECT_EQ(outputs.ChoosePrinter(owner, L"Velkora score card", 1, nullptr), nullptr);
-  ui.AnswerPrint(kPrinter);
+  ui.AnswerPrint(kWinePrinter);
   bool colour = false;
   auto printer = outputs.ChoosePrinter(owner, L"Velkora score card", 1, &colour);
   ASSERT_NE(printer, nullptr);
@@ -187,7 +137,7 @@ TEST(ReportOutputs, PrintsOnThePrinterChosenInTheDialog) {
   Expect(folder + L"card.ps.txt", "Velkora score card\nStand 1\n");
 
   // A page count that the pages written do not reach fails and prints nothing more.
-  ui.AnswerPrint(kPrinter);
+  ui.AnswerPrint(kWinePrinter);
   auto partial = outputs.ChoosePrinter(owner, L"Velkora score card", 2, nullptr);
   ASSERT_NE(partial, nullptr);
   ASSERT_TRUE(partial->Begin(2));
