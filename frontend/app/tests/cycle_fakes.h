@@ -361,6 +361,7 @@ struct FakeGames : GameTargetPort {
     letters.erase(letters.begin());
     return letter;
   }
+  // A canned bird: the test sets its flight and shot count; name and shot mode are fixed.
   bool HasFlight(GameRule*) override { return hasFlight; }
   CString Name(GameRule*) override { return L"Mallard"; }
   int StartValue(GameRule*) override { return 0; }

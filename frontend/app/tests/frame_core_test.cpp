@@ -726,6 +726,8 @@ TEST(FrameWindowOps, ActivationPreparesTheGameTargetsOnceTheirFlightsEnded) {
   struct Games : GameTargetPort {
     bool flight = true;
     int loads = 0;
+    // A canned bird: only whether its flight ended and how often it was loaded matter here; the
+    // rest answers fixed values and the pictures and trap follow are not looked at.
     int LoadFlight(GameRule*) override { return ++loads, 0; }
     int NextSequenceCode(GameRule*, int) override { return 'S'; }
     bool HasFlight(GameRule*) override { return flight; }
