@@ -28,7 +28,7 @@
 #       program fuzz_<name> (run by scripts/fuzz.sh); the native test tree builds the same sources
 #       into the test fuzz_<name>_replay, which runs every seed and kept input once.
 
-option(VK_UNITY "Windows tree: compile each target's sources in batches of eight (unity build)" ON)
+option(VK_UNITY "Compile in batches of eight (unity build): every target of the Windows tree, the test programs of the native trees" ON)
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows" AND CMAKE_CROSSCOMPILING)
@@ -124,9 +124,13 @@ function(vk_add_test name)
     # reads its compile entry, and a precompiled header from another clang version stops it.
     foreach(src IN LISTS T_SOURCES)
       if(NOT src MATCHES "(^|/)tests/")
-        set_source_files_properties(${src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        set_source_files_properties(${src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
       endif()
     endforeach()
+  endif()
+  if(VK_HOST AND VK_UNITY)
+    # The test files eight to a translation unit here too: most of the native trees' compile time.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
   endif()
   if(T_INCLUDES)
     target_include_directories(${name} PRIVATE ${T_INCLUDES})

@@ -117,16 +117,16 @@ TEST(HexImageTest, ALongDescriptionIsCutWithinTheRecord) {
   EXPECT_EQ(info.codeSize, 0);
 }
 
-struct Progress {
+struct FirmwareProgress {
   int32_t user, step, total, done;
 };
-std::vector<Progress> g_progress;
+std::vector<FirmwareProgress> g_firmwareProgress;
 int32_t g_cancelStep = -1;
 std::string g_atFirstPage;  // a control command given when the first page is about to go
 simunit::Bridge* g_bridge = nullptr;
 
-int32_t VKAPI OnProgress(int32_t user, int32_t step, int32_t total, int32_t done) {
-  g_progress.push_back({user, step, total, done});
+int32_t VKAPI OnFirmwareProgress(int32_t user, int32_t step, int32_t total, int32_t done) {
+  g_firmwareProgress.push_back({user, step, total, done});
   if (!g_atFirstPage.empty() && done == 0 && total > 0) {
     simunit::Control(*g_bridge, g_atFirstPage);
     g_atFirstPage.clear();
@@ -137,7 +137,7 @@ int32_t VKAPI OnProgress(int32_t user, int32_t step, int32_t total, int32_t done
 class FirmwareTest : public LinkFixture {
  protected:
   FirmwareTest() {
-    g_progress.clear();
+    g_firmwareProgress.clear();
     g_cancelStep = -1;
     g_atFirstPage.clear();
     g_bridge = &bridge;
@@ -194,7 +194,7 @@ TEST_F(FirmwareTest, ControllerIsProgrammedInItsBootLoaderAndRunsTheImageAfterwa
   const std::string file = File("controller", HexFile(128, 52, "controller", code));
   ASSERT_EQ(Open(kOpenBootloader), 0);
   Do("log clear");
-  ASSERT_EQ(SimProgramAvr(link, file.c_str(), &OnProgress, 9), 0);
+  ASSERT_EQ(SimProgramAvr(link, file.c_str(), &OnFirmwareProgress, 9), 0);
   EXPECT_TRUE(std::equal(code.begin(), code.end(), store().program.begin()));
   EXPECT_EQ(store().program[3500], 0xFF);
 
@@ -203,12 +203,12 @@ TEST_F(FirmwareTest, ControllerIsProgrammedInItsBootLoaderAndRunsTheImageAfterwa
   EXPECT_EQ(log.front(), "8f") << "the boot loader tells its page size first";
   EXPECT_EQ(Count(log, "8f", 2 + 128), pages);
   EXPECT_EQ(Count(log, "8f", 2), pages) << "every page is read back";
-  ASSERT_FALSE(g_progress.empty());
-  EXPECT_EQ(g_progress.front().step, 0);
-  EXPECT_EQ(g_progress.front().user, 9);
-  EXPECT_EQ(g_progress.back().step, 1);
-  EXPECT_EQ(g_progress.back().done, static_cast<int32_t>(pages));
-  EXPECT_EQ(g_progress.size(), 2 * (pages + 1));
+  ASSERT_FALSE(g_firmwareProgress.empty());
+  EXPECT_EQ(g_firmwareProgress.front().step, 0);
+  EXPECT_EQ(g_firmwareProgress.front().user, 9);
+  EXPECT_EQ(g_firmwareProgress.back().step, 1);
+  EXPECT_EQ(g_firmwareProgress.back().done, static_cast<int32_t>(pages));
+  EXPECT_EQ(g_firmwareProgress.size(), 2 * (pages + 1));
 
   link.Close();
   ASSERT_EQ(Open(kOpenReset), 0) << "out of the boot loader";
@@ -249,7 +249,7 @@ TEST_F(FirmwareTest, ControllerProgrammingRefusals) {
     const std::string file = File("c", c.text);
     ASSERT_EQ(Open(c.bootloader ? kOpenBootloader : 0), 0) << c.name;
     if (c.expected == kFailedToProgramImager) g_atFirstPage = "fault error 15 1";  // the identification passes
-    EXPECT_EQ(SimProgramAvr(link, file.c_str(), &OnProgress, 0), c.expected) << c.name;
+    EXPECT_EQ(SimProgramAvr(link, file.c_str(), &OnFirmwareProgress, 0), c.expected) << c.name;
     link.Close();
   }
 }
@@ -258,8 +258,8 @@ TEST_F(FirmwareTest, ACancelStopsTheTransfer) {
   const std::string file = File("c", HexFile(128, 52, "", ControllerCode(52, 51, 3500)));
   ASSERT_EQ(Open(kOpenBootloader), 0);
   g_cancelStep = 0;
-  EXPECT_EQ(SimProgramAvr(link, file.c_str(), &OnProgress, 0), kInterruptedByClient);
-  EXPECT_EQ(g_progress.size(), 2u) << "nothing after the answer";
+  EXPECT_EQ(SimProgramAvr(link, file.c_str(), &OnFirmwareProgress, 0), kInterruptedByClient);
+  EXPECT_EQ(g_firmwareProgress.size(), 2u) << "nothing after the answer";
 }
 
 TEST_F(FirmwareTest, ImagerPagesGoInPairsAndAnErasedPairIsOnlyVerified) {
@@ -269,7 +269,7 @@ TEST_F(FirmwareTest, ImagerPagesGoInPairsAndAnErasedPairIsOnlyVerified) {
   const std::string file = File("imager", HexFile(2, 47, "two", code));
   ASSERT_EQ(Open(), 0);
   Do("log clear");
-  ASSERT_EQ(SimProgramImager(link, 1, file.c_str(), &OnProgress, 3), 0);
+  ASSERT_EQ(SimProgramImager(link, 1, file.c_str(), &OnFirmwareProgress, 3), 0);
   const Lines log = Received();
   EXPECT_EQ(Count(log, "8e", 1), 1u) << "head 1's imager selected";
   EXPECT_NE(std::find(log.begin(), log.end(), "8e 5a c3 21"), log.end()) << "its programming mode opened";
@@ -279,10 +279,10 @@ TEST_F(FirmwareTest, ImagerPagesGoInPairsAndAnErasedPairIsOnlyVerified) {
   EXPECT_TRUE(std::equal(code.begin(), code.end(), store().imagerProgram[0].begin()));
   EXPECT_EQ(link.imagers[0].firmware, 47) << "detected again after programming";
   EXPECT_EQ(link.imagers[0].calibration, 1100);
-  ASSERT_FALSE(g_progress.empty());
-  EXPECT_EQ(g_progress.front().step, 4);
-  EXPECT_EQ(g_progress.back().step, 5);
-  EXPECT_EQ(g_progress.back().total, 8);
+  ASSERT_FALSE(g_firmwareProgress.empty());
+  EXPECT_EQ(g_firmwareProgress.front().step, 4);
+  EXPECT_EQ(g_firmwareProgress.back().step, 5);
+  EXPECT_EQ(g_firmwareProgress.back().total, 8);
 }
 
 TEST_F(FirmwareTest, ImagerFaults) {
@@ -350,12 +350,12 @@ TEST_F(FirmwareTest, TheWholeUnitIsUpdatedAndTheNextOpenShowsTheNewVersions) {
   update.imager[1] = two.c_str();
   update.imager[2] = three.c_str();
   ASSERT_EQ(Open(), 0);
-  ASSERT_EQ(SimProgram(engine, link, &update, &OnProgress, 4), 0);
+  ASSERT_EQ(SimProgram(engine, link, &update, &OnFirmwareProgress, 4), 0);
   EXPECT_EQ(update.assumedType[0], 2);
   EXPECT_EQ(update.assumedType[1], 3);
   EXPECT_EQ(store().bridge.productId, 0xD8B2) << "the bridge's identity programmed";
   std::vector<int32_t> steps;
-  for (const Progress& p : g_progress)
+  for (const FirmwareProgress& p : g_firmwareProgress)
     if (p.total == 0) steps.push_back(p.step);
   EXPECT_EQ(steps, (std::vector<int32_t>{12, 12, 12, 14}));
 
