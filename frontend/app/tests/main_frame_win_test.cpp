@@ -1698,6 +1698,114 @@ TEST(MainFrameLayout, TheDesignersCloseLoadsItsLayoutAndGivesTheViewAreaBack) {
   DeleteFileW(designed.c_str());
 }
 
+// ---- the discipline tables ------------------------------------------------------------------
+
+std::wstring FormTargetText(CMainFrame& frame, int index) {
+  wchar_t text[128] = L"";
+  frame.mainForm.SendDlgItemMessage(kFormTargets, CB_GETLBTEXT, static_cast<WPARAM>(index),
+                                    reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+TEST(MainFrameDisciplineTables, TheHandicapYardageMovesTheAmericanStandsBack) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
+  const CString start = frame.currentLayoutPath;
+  const CString american = TheAppData.installFolder + L"Layouts4\\trap-american-single.wdf";
+  ASSERT_TRUE(core.LoadLayoutFile(american, 0));
+  EXPECT_EQ(frame.UIGetState(32800) & UPDUI_DISABLED, 0U);
+  ASSERT_EQ(frame.layout.GetTrapStandDistance(), 16);
+  const double y16 = frame.layout.GetStand(3)->y;
+  frame.SelectTarget(2, -1);
+
+  std::wstring shown;
+  f.ui.Drive([&](HWND dlg) {
+    wchar_t text[64] = L"";
+    const LRESULT i = SendDlgItemMessageW(dlg, 1138, CB_GETCURSEL, 0, 0);
+    SendDlgItemMessageW(dlg, 1138, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    shown = text;
+    vk::testing::SelectComboIndex(dlg, 1138, 7);  // 23 yards
+    return vk::testing::Click(dlg, IDOK);
+  });
+  frame.SendMessage(WM_COMMAND, 32800);
+  ASSERT_EQ(f.ui.modals().size(), 1U);
+  EXPECT_EQ(f.ui.modals()[0].resource, 222U);
+  EXPECT_EQ(f.ui.modals()[0].owner, frame.m_hWnd);
+  EXPECT_EQ(shown, L"16 yards");
+  EXPECT_EQ(frame.layout.GetTrapStandDistance(), 23);
+  EXPECT_NEAR(frame.layout.GetStand(3)->y, y16 - 7 * 0.9144, 1e-6);
+  EXPECT_EQ(frame.layout.GetTargetCount(), 5);
+  EXPECT_EQ(frame.cycle.currentTarget, 0);
+
+  // Cancel leaves the yardage.
+  f.ui.Drive([](HWND dlg) { return vk::testing::Click(dlg, IDCANCEL); });
+  frame.SendMessage(WM_COMMAND, 32800);
+  EXPECT_EQ(f.ui.modals().size(), 2U);
+  EXPECT_EQ(frame.layout.GetTrapStandDistance(), 23);
+  core.LoadLayoutFile(start, 0);
+}
+
+TEST(MainFrameDisciplineTables, TheOlympicTableBuildsTheTargetsOfTheChosenTable) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
+  const CString start = frame.currentLayoutPath;
+  // The shipped Olympic trench is set for the nine tables: table 5 throws traps 61 to 75.
+  const CString olympic = TheAppData.installFolder + L"Layouts4\\trap-olympic-single.wdf";
+  ASSERT_TRUE(core.LoadLayoutFile(olympic, 0));
+  ASSERT_NE(frame.layout.DisciplineFlags() & 0x2, 0);
+  EXPECT_EQ(frame.UIGetState(32802) & UPDUI_DISABLED, 0U);
+  ASSERT_EQ(frame.layout.GetTrenchTable(), 1);
+  const int offset = frame.layout.GetRoundCount() > 0 ? frame.layout.GetRoundCount() : 1;
+
+  std::wstring shown;
+  bool checked = true;
+  f.ui.Drive([&](HWND dlg) {
+    wchar_t entry[64] = L"";
+    const LRESULT i = SendDlgItemMessageW(dlg, 1138, CB_GETCURSEL, 0, 0);
+    SendDlgItemMessageW(dlg, 1138, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry));
+    shown = entry;
+    checked = IsDlgButtonChecked(dlg, 1414) == BST_CHECKED;
+    vk::testing::SelectComboIndex(dlg, 1138, 4);
+    vk::testing::Click(dlg, 1414);
+    return vk::testing::Click(dlg, IDOK);
+  });
+  frame.SendMessage(WM_COMMAND, 32802);
+  ASSERT_EQ(f.ui.modals().size(), 1U);
+  EXPECT_EQ(f.ui.modals()[0].resource, 224U);
+  EXPECT_EQ(shown, L"Table 1");
+  EXPECT_FALSE(checked);
+  EXPECT_EQ(frame.layout.GetTrenchTable(), 5);
+  EXPECT_TRUE(frame.layout.NoMarkedTrap());
+  ASSERT_EQ(frame.layout.GetTargetCount(), 25);
+  for (int n = 1; n <= 25; ++n) {
+    const LayoutTarget* target = frame.layout.GetTarget(n);
+    EXPECT_GE(target->firstTrap, 61) << n;
+    EXPECT_LE(target->firstTrap, 75) << n;
+    EXPECT_EQ(target->markedTrap, -1) << n;
+  }
+  // The main form lists the new targets.
+  EXPECT_EQ(FormTargetText(frame, offset + 1), std::wstring(frame.layout.GetTarget(1)->name));
+  EXPECT_EQ(frame.cycle.currentTarget, 0);
+
+  // The dialog opens on what the layout keeps; Cancel changes nothing.
+  f.ui.Drive([&](HWND dlg) {
+    wchar_t entry[64] = L"";
+    const LRESULT i = SendDlgItemMessageW(dlg, 1138, CB_GETCURSEL, 0, 0);
+    SendDlgItemMessageW(dlg, 1138, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry));
+    shown = entry;
+    checked = IsDlgButtonChecked(dlg, 1414) == BST_CHECKED;
+    vk::testing::SelectComboIndex(dlg, 1138, 0);
+    return vk::testing::Click(dlg, IDCANCEL);
+  });
+  frame.SendMessage(WM_COMMAND, 32802);
+  EXPECT_EQ(shown, L"Table 5");
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(frame.layout.GetTrenchTable(), 5);
+  core.LoadLayoutFile(start, 0);
+}
+
 // ---- the dialogs of a first start ---------------------------------------------------------
 
 struct FirstStartTexts {

@@ -400,6 +400,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void ShowMainViews() override;
   void CloseDesignerWindows() override;
   AtaTrapAnswer RunAtaTrapSettings(const CWorldDefinition& layout, const double values[7]) override;
+  int RunHandicapYardage(int& yardage) override;
+  int RunOlympicTrapTable(int& table, bool& option) override;
   LayoutEngine* UnitLayoutEngine() override;
   // UserCommandsPort: passwords through the access file, the shooter dialogs.
   int AskPassword(Password kind) override;
