@@ -21,6 +21,7 @@
 #include "app/win/control_classes.h"
 #include "app/win/first_start_dialogs.h"
 #include "app/win/main_frame.h"
+#include "sessions/win/open_layout_dlg.h"
 #include "copy_tree.h"
 #include "data_folder_aside.h"
 #include "frame_fakes.h"
@@ -52,6 +53,16 @@ void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
   DWORD written = 0;
   WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   CloseHandle(f);
+}
+
+std::string ReadFileText(const std::wstring& path) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  std::string bytes(1 << 20, '\0');
+  DWORD read = 0;
+  ReadFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+  CloseHandle(f);
+  bytes.resize(read);
+  return bytes;
 }
 
 std::wstring DataFolder() {
@@ -97,7 +108,10 @@ struct StartedFrame {
   CMessageLoop loop;
   std::unique_ptr<CMainFrame> frame;
 
-  explicit StartedFrame(const std::string& settings) {
+  // A driver given here answers the first modal window of the creation (the layout chooser of a
+  // start whose layout is gone).
+  explicit StartedFrame(const std::string& settings, vk::testing::ModalDriver creationDriver = nullptr) {
+    if (creationDriver) ui.Drive(std::move(creationDriver));
     Install();
     const std::wstring data = DataFolder();
     CreateDirectoryW(data.c_str(), nullptr);
@@ -1696,6 +1710,78 @@ TEST(MainFrameLayout, TheDesignersCloseLoadsItsLayoutAndGivesTheViewAreaBack) {
   TheAppData.WDFName = start;
   static_cast<FrameCore&>(frame).LoadLayoutFile(start, 2);
   DeleteFileW(designed.c_str());
+}
+
+// ---- the layout chooser over the frame ----------------------------------------------------
+
+// Selects the chooser's row of a layout file and ends with the button.
+int ChooseRow(HWND dlg, const std::wstring& path, int button) {
+  const int count = static_cast<int>(SendDlgItemMessageW(dlg, IDC_OPEN_LIST, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const LPARAM data = static_cast<LPARAM>(SendDlgItemMessageW(dlg, IDC_OPEN_LIST, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    if (data < 0x10000 || reinterpret_cast<const LayoutIndexEntry*>(data)->path.CompareNoCase(path.c_str()) != 0) continue;
+    vk::testing::SelectListIndex(dlg, IDC_OPEN_LIST, i);
+    return vk::testing::Click(dlg, button);
+  }
+  return IDCANCEL;
+}
+
+TEST(MainFrameLayout, TheOpenLayoutCommandLoadsTheChosenLayoutAndEditAsksForDesignMode) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
+  const CString start = frame.currentLayoutPath;
+  const std::wstring american = std::wstring(TheAppData.installFolder.GetString()) + L"Layouts4\\trap-american-single.wdf";
+  f.ui.Drive([&](HWND dlg) { return ChooseRow(dlg, american, IDOK); });
+  frame.SendMessage(WM_COMMAND, 57601);
+  ASSERT_EQ(f.ui.modals().size(), 1U);
+  EXPECT_EQ(f.ui.modals()[0].resource, 306U);
+  EXPECT_EQ(frame.currentLayoutPath.CompareNoCase(american.c_str()), 0);
+  EXPECT_EQ(frame.MainWorldPath().CompareNoCase(american.c_str()), 0);
+  EXPECT_NE(frame.layout.DisciplineFlags() & 0x10, 0);
+
+  // Edit: the own layout is loaded and design mode asked for.
+  const std::wstring own = DataFolder() + L"CDLayouts\\";
+  CreateDirectoryW(own.c_str(), nullptr);
+  const std::wstring mine = own + L"my-course.wdf";
+  WriteFileBytes(mine, "#OPTIONS editable\r\n" + ReadFileText(start.GetString()));
+  f.ui.Drive([&](HWND dlg) { return ChooseRow(dlg, mine, IDC_OPEN_EDIT); });
+  frame.SendMessage(WM_COMMAND, 57601);
+  EXPECT_EQ(frame.currentLayoutPath.CompareNoCase(mine.c_str()), 0);
+  MSG posted{};
+  bool designMode = false;
+  while (PeekMessageW(&posted, frame.m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE)) designMode |= LOWORD(posted.wParam) == 32877;
+  EXPECT_TRUE(designMode);
+
+  // Cancel gives the layout back.
+  f.ui.Drive([](HWND dlg) { return vk::testing::Click(dlg, IDCANCEL); });
+  frame.SendMessage(WM_COMMAND, 57601);
+  EXPECT_EQ(frame.currentLayoutPath.CompareNoCase(mine.c_str()), 0);
+  core.LoadLayoutFile(start, 2);
+  DeleteFileW(mine.c_str());
+  TheAppData.recentLayouts.RemoveAll();
+}
+
+TEST(MainFrameLayout, AStartWhoseLayoutCannotBeReadShowsTheChooserAndOpensTheChosenLayout) {
+  Install();
+  CreateDirectoryW(DataFolder().c_str(), nullptr);
+  const std::wstring broken = DataFolder() + L"broken-start.wdf";
+  WriteFileBytes(broken, "#Version 2\r\nnot a layout\r\n");
+  const std::wstring olympic = ProgramFolder() + L"Layouts4\\trap-olympic-single.wdf";
+  bool hidden = false;
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\nLayout=" + vk::testing::Utf8(broken) + "\r\n", [&](HWND dlg) {
+    hidden = GetWindow(dlg, GW_OWNER) == nullptr;
+    return ChooseRow(dlg, olympic, IDOK);
+  });
+  CMainFrame& frame = *f.frame;
+  ASSERT_EQ(f.ui.modals().size(), 1U);
+  EXPECT_EQ(f.ui.modals()[0].resource, 306U);
+  EXPECT_TRUE(hidden);
+  EXPECT_EQ(frame.currentLayoutPath.CompareNoCase(olympic.c_str()), 0);
+  EXPECT_EQ(TheAppData.WDFName.CompareNoCase(olympic.c_str()), 0);
+  EXPECT_EQ(frame.MainWorldPath().CompareNoCase(olympic.c_str()), 0);
+  TheAppData.recentLayouts.RemoveAll();
+  DeleteFileW(broken.c_str());
 }
 
 // ---- the discipline tables ------------------------------------------------------------------
