@@ -77,7 +77,9 @@ class CLayoutIndex {
   LayoutIndexEntry* FindByPath(const CString& path) const;
   LayoutIndexEntry* FindByName(const CString& name) const;
   int Count() const { return static_cast<int>(m_entries.size()); }
-  LayoutIndexEntry* Get(int i) const { return i >= 0 && i < Count() ? m_entries[static_cast<size_t>(i)].get() : nullptr; }
+  LayoutIndexEntry* Get(int i) const {
+    return i >= 0 && i < Count() ? m_entries[static_cast<size_t>(i)].get() : nullptr;
+  }
   LayoutIndexEntry* Append();
   const CString& IndexFilePath() const { return m_indexPath; }
 

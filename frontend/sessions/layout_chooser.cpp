@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr unsigned kHeaderLabelBase = 120;    // + header id below 10
+constexpr unsigned kHeaderLabelBase = 120;      // + header id below 10
 constexpr unsigned kCategoryMessageBase = 190;  // + header id 10 to 20
 constexpr int kRecentLayouts = 10;
 constexpr std::uint32_t kSelectableKinds = kLayoutShipped | kLayoutDesigned | kLayoutImported;
@@ -103,7 +103,8 @@ int LayoutChooserList::FindRow(const LayoutIndexEntry* entry) const {
 
 void LayoutChooserList::RemoveRowsOf(const LayoutIndexEntry* entry) {
   for (size_t i = m_rows.size(); i-- > 0;)
-    if (m_rows[i].entry != nullptr && IndexEntryOf(m_rows[i].entry) == entry) m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(i));
+    if (m_rows[i].entry != nullptr && IndexEntryOf(m_rows[i].entry) == entry)
+      m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 ChooserButtons ChooserButtonStates(bool hasFrame, bool previewValid, const LayoutIndexEntry* selected, int indexCount) {

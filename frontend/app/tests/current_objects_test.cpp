@@ -1510,9 +1510,9 @@ std::string TrapLayout(int traps) {
 TEST(DisciplineTables, TheYardageRebuildsTheAmericanTargetsByTheLayoutsVariant) {
   struct Case {
     const wchar_t* file;
-    int targets;      // after OK
-    int kind;         // of target 1
-    int markedTrap;   // of target 1
+    int targets;     // after OK
+    int kind;        // of target 1
+    int markedTrap;  // of target 1
   } cases[] = {
       {L"trap-american-single.wdf", 5, layout::kSingle, -1},
       {L"trap-american-double.wdf", 5, layout::kSimultaneousPair, -1},

@@ -1718,8 +1718,10 @@ TEST(MainFrameLayout, TheDesignersCloseLoadsItsLayoutAndGivesTheViewAreaBack) {
 int ChooseRow(HWND dlg, const std::wstring& path, int button) {
   const int count = static_cast<int>(SendDlgItemMessageW(dlg, IDC_OPEN_LIST, LB_GETCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
-    const LPARAM data = static_cast<LPARAM>(SendDlgItemMessageW(dlg, IDC_OPEN_LIST, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
-    if (data < 0x10000 || reinterpret_cast<const LayoutIndexEntry*>(data)->path.CompareNoCase(path.c_str()) != 0) continue;
+    const LPARAM data =
+        static_cast<LPARAM>(SendDlgItemMessageW(dlg, IDC_OPEN_LIST, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    if (data < 0x10000 || reinterpret_cast<const LayoutIndexEntry*>(data)->path.CompareNoCase(path.c_str()) != 0)
+      continue;
     vk::testing::SelectListIndex(dlg, IDC_OPEN_LIST, i);
     return vk::testing::Click(dlg, button);
   }
@@ -1731,7 +1733,8 @@ TEST(MainFrameLayout, TheOpenLayoutCommandLoadsTheChosenLayoutAndEditAsksForDesi
   CMainFrame& frame = *f.frame;
   FrameCore& core = frame;
   const CString start = frame.currentLayoutPath;
-  const std::wstring american = std::wstring(TheAppData.installFolder.GetString()) + L"Layouts4\\trap-american-single.wdf";
+  const std::wstring american =
+      std::wstring(TheAppData.installFolder.GetString()) + L"Layouts4\\trap-american-single.wdf";
   f.ui.Drive([&](HWND dlg) { return ChooseRow(dlg, american, IDOK); });
   frame.SendMessage(WM_COMMAND, 57601);
   ASSERT_EQ(f.ui.modals().size(), 1U);
@@ -1750,7 +1753,8 @@ TEST(MainFrameLayout, TheOpenLayoutCommandLoadsTheChosenLayoutAndEditAsksForDesi
   EXPECT_EQ(frame.currentLayoutPath.CompareNoCase(mine.c_str()), 0);
   MSG posted{};
   bool designMode = false;
-  while (PeekMessageW(&posted, frame.m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE)) designMode |= LOWORD(posted.wParam) == 32877;
+  while (PeekMessageW(&posted, frame.m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE))
+    designMode |= LOWORD(posted.wParam) == 32877;
   EXPECT_TRUE(designMode);
 
   // Cancel gives the layout back.

@@ -42,7 +42,8 @@ struct IndexFixture {
   CString imported = app.dataFolder + L"Imported\\";
 
   IndexFixture() {
-    for (const CString& folder : {shipped, language, designed, imported}) files.AddFolder(folder.Left(folder.GetLength() - 1));
+    for (const CString& folder : {shipped, language, designed, imported})
+      files.AddFolder(folder.Left(folder.GetLength() - 1));
   }
   void Add(const CString& path, const std::string& text = "#Version 4\r\n") { files.AddFile(path, text); }
   std::unique_ptr<CLayoutIndex> Built() {
@@ -74,7 +75,8 @@ TEST(LayoutIndex, TheFoldersGiveTheirKindsAndTheLanguageFolderItsCopies) {
   EXPECT_EQ(Entry(index->FindByPath(f.shipped + L"TRAP-olympic-single.wdf")),
             "1 Olympic trap " + (f.shipped + L"trap-olympic-single.wdf").ToUtf8());
   EXPECT_EQ(Entry(index->FindByName(L"MY COURSE")), "2 My course " + (f.designed + L"my-course.WDF").ToUtf8());
-  EXPECT_EQ(Entry(index->FindByName(L"from a friend")), "4 From a friend " + (f.imported + L"from-a-friend.wdf").ToUtf8());
+  EXPECT_EQ(Entry(index->FindByName(L"from a friend")),
+            "4 From a friend " + (f.imported + L"from-a-friend.wdf").ToUtf8());
   EXPECT_EQ(index->FindByPath(f.language + L"only-translated.wdf"), nullptr);
   EXPECT_EQ(index->ScanFolder(kLayoutImported, f.app.dataFolder + L"Nowhere\\", false), -1);
 }
@@ -130,10 +132,10 @@ TEST(LayoutIndex, IndexRecordsAreReadUpToTheFirstOneCutShort) {
     return s;
   };
   // A -3 tag before any entry takes 4 bytes, not 8; a name record before it is dropped.
-  std::string bytes = le(0xFFFFFFFD) + le(7) + text(2, "orphan") + le(0xFFFFFFFF) + le(2) + le(0xFFFFFFFE) + le(0x8000) +
-                      text(1, "C:\\a.wdf") + le(0xFFFFFFF0) + le(99) + text(9, "ignored") +
-                      le(0xFFFFFFFF) + le(1) + text(1, "C:\\b") + std::string("\0\0x\0", 4) +
-                      le(0xFFFFFFFF) + le(1) + le(0x00010010) + "C:";  // cut short
+  std::string bytes = le(0xFFFFFFFD) + le(7) + text(2, "orphan") + le(0xFFFFFFFF) + le(2) + le(0xFFFFFFFE) +
+                      le(0x8000) + text(1, "C:\\a.wdf") + le(0xFFFFFFF0) + le(99) + text(9, "ignored") +
+                      le(0xFFFFFFFF) + le(1) + text(1, "C:\\b") + std::string("\0\0x\0", 4) + le(0xFFFFFFFF) + le(1) +
+                      le(0x00010010) + "C:";  // cut short
   CLayoutIndex index(f.app);
   index.ReadIndexBytes(bytes);
   ASSERT_EQ(index.Count(), 3);
@@ -199,7 +201,9 @@ TEST(LayoutIndex, CategoriesByFileNamePrefixAndTheirLabels) {
 TEST(LayoutIndex, DetailsComeFromTheLayoutFile) {
   IndexFixture f;
   const CString path = f.designed + L"my-game.wdf";
-  f.Add(path, "#Version 4\r\n#Info \"Birds over the hill\"\r\n#Info Shoot them all\r\n#OPTIONS game, editable, practical\r\n");
+  f.Add(
+      path,
+      "#Version 4\r\n#Info \"Birds over the hill\"\r\n#Info Shoot them all\r\n#OPTIONS game, editable, practical\r\n");
   auto index = f.Built();
   LayoutIndexEntry* entry = index->FindByPath(path);
   ASSERT_NE(entry, nullptr);

@@ -15,8 +15,8 @@ struct BenchIndex {
   std::map<unsigned, CString> texts;
   LayoutChooserList list{index, *started.app, [this](unsigned n) { return texts[n]; }};
   BenchIndex() {
-    const wchar_t* prefixes[] = {L"skeet", L"trap-", L"dtl", L"sporting", L"game", L"rifle", L"ata-",
-                                 L"olympic", L"universal", L"double", L"pond"};
+    const wchar_t* prefixes[] = {L"skeet", L"trap-",   L"dtl",       L"sporting", L"game", L"rifle",
+                                 L"ata-",  L"olympic", L"universal", L"double",   L"pond"};
     for (unsigned n = 0; n < 11; ++n) texts[200 + n] = CString(L"Category|") + prefixes[n] + L"!|x-" + prefixes[n];
     for (int i = 0; i < 1000; ++i) {
       LayoutIndexEntry* e = index.Append();

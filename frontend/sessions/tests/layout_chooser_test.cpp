@@ -55,7 +55,7 @@ TEST(LayoutChooserList, RecentOwnCategoriesAndAllInTheirOrder) {
   ChooserFixture f;
   f.texts[200] = L"Skeet|skeet";
   f.texts[201] = L"Trap|trap-!|dtl-";
-  f.texts[202] = L"No bar here";  // adds nothing
+  f.texts[202] = L"No bar here";        // adds nothing
   f.texts[203] = L"Nothing|sporting-";  // matches nothing: no header
   f.Add(L"skeet-english.wdf", L"English skeet", kLayoutShipped);
   f.Add(L"trap-down-the-line.wdf", L"Trap down the line", kLayoutShipped);

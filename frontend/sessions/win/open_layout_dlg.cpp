@@ -73,7 +73,8 @@ LRESULT COpenLayoutDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   m_section.SetDialogTexts(m_hWnd);
   m_helper.Attach(m_hWnd);
   m_helper.SetCaption(m_section.GetText(kCaptionMessage));
-  m_list = std::make_unique<LayoutChooserList>(*m_index, m_app, [this](unsigned n) { return CString(m_section.GetText(n)); });
+  m_list = std::make_unique<LayoutChooserList>(*m_index, m_app,
+                                               [this](unsigned n) { return CString(m_section.GetText(n)); });
   const HWND list = GetDlgItem(IDC_OPEN_LIST);
   COpenLayoutListBox::Attach(list);
   m_index->Build();
@@ -160,7 +161,8 @@ LRESULT COpenLayoutDlg::OnDrawItem(UINT, WPARAM, LPARAM lParam, BOOL&) {
     const int c = (r.top + r.bottom) / 2;
     const auto points = ChooserTriangle(m_list->IsCollapsed(row.header), c);
     POINT triangle[3];
-    for (int i = 0; i < 3; ++i) triangle[i] = POINT{r.left + points[static_cast<size_t>(i)].x, points[static_cast<size_t>(i)].y};
+    for (int i = 0; i < 3; ++i)
+      triangle[i] = POINT{r.left + points[static_cast<size_t>(i)].x, points[static_cast<size_t>(i)].y};
     const HBRUSH grey = ::CreateSolidBrush(kTriangleColour);
     const HPEN pen = ::CreatePen(PS_SOLID, 1, kTriangleColour);
     const HGDIOBJ oldBrush = ::SelectObject(dc, grey);
@@ -176,7 +178,8 @@ LRESULT COpenLayoutDlg::OnDrawItem(UINT, WPARAM, LPARAM lParam, BOOL&) {
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, fore);
   r.left += 2;
-  ::DrawTextW(dc, text.GetString(), text.GetLength(), &r, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+  ::DrawTextW(dc, text.GetString(), text.GetLength(), &r,
+              DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
   if (oldFont != nullptr) ::SelectObject(dc, oldFont);
   return TRUE;
 }
@@ -265,7 +268,9 @@ void COpenLayoutDlg::AcceptLayout() {
   EndDialog(1);
 }
 
-int COpenLayoutDlg::Ask(UINT message, UINT type) { return m_helper.ShowMessage(m_section.GetTextWithItems(message), type); }
+int COpenLayoutDlg::Ask(UINT message, UINT type) {
+  return m_helper.ShowMessage(m_section.GetTextWithItems(message), type);
+}
 
 LRESULT COpenLayoutDlg::OnCloseButton(WORD, WORD id, HWND, BOOL&) {
   if (id == IDOK) {
@@ -275,8 +280,7 @@ LRESULT COpenLayoutDlg::OnCloseButton(WORD, WORD id, HWND, BOOL&) {
   const bool exists = m_currentPath.IsEmpty() || m_app.Platform().Files().Exists(m_currentPath);
   if (ChooserCancelRefused(m_currentPath, exists, *m_index)) {
     const LayoutIndexEntry* selected = SelectedLayout();
-    const CString name =
-        selected != nullptr ? selected->name : m_currentPath.Mid(m_currentPath.ReverseFind(L'\\') + 1);
+    const CString name = selected != nullptr ? selected->name : m_currentPath.Mid(m_currentPath.ReverseFind(L'\\') + 1);
     m_section.SetStringItem(1, name);
     Ask(kCancelRefused, MB_OK | MB_ICONEXCLAMATION);
     return 0;
@@ -335,6 +339,7 @@ LRESULT COpenLayoutDlg::OnHelp(WORD, WORD, HWND, BOOL&) {
 
 LRESULT COpenLayoutDlg::OnMoreLayouts(WORD, WORD, HWND, BOOL&) {
   CString host;
-  if (ResolveWebHost(AppDataWebHosts(m_app), kLayoutShareHostKey, &host)) ShowHelpPage(nullptr, L"https://" + host + L"/");
+  if (ResolveWebHost(AppDataWebHosts(m_app), kLayoutShareHostKey, &host))
+    ShowHelpPage(nullptr, L"https://" + host + L"/");
   return 0;
 }
