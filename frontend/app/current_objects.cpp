@@ -391,6 +391,12 @@ bool FrameCore::RunCurrentObjectsCommand(unsigned id) {
     case 32850:
       OnATATrapSettings();
       return true;
+    case 32800:
+      OnHandicapYardage();
+      return true;
+    case 32802:
+      OnOlympicTrapTable();
+      return true;
     default:
       return false;
   }

@@ -261,6 +261,48 @@ void FrameCore::OnATATrapSettings() {
   }
 }
 
+// The discipline tables' commands pause the target cycle (its countdown stopped) while their
+// dialog is up, and resume it after: a running target is prepared and run again, else an
+// arcade set-up's lasers are armed again (after new targets, selecting target 0 arms them).
+void FrameCore::ResumeAfterDisciplineTable(bool running, bool rebuilt) {
+  if (rebuilt) SelectTarget(0, -1);
+  if (running)
+    RelaunchCurrentTarget();
+  else if (!rebuilt)
+    ArmArcadeShooting(2);
+}
+
+void FrameCore::OnHandicapYardage() {
+  const int flags = layout.DisciplineFlags();
+  if (layoutLoading == nullptr || (flags & 0x1F0) == 0) return;
+  const bool running = run.sessionRunning;
+  m_system->KillTimer(kCountdownTimer);
+  int yards = layout.GetTrapStandDistance();
+  const bool chosen = layoutLoading->RunHandicapYardage(yards) == 1;
+  if (chosen) {
+    if ((flags & layout::kAtaFixed) != 0)
+      layout.BuildAmericanFixedTargets(yards);
+    else if ((flags & layout::kAtaDouble) != 0)
+      layout.BuildAmericanDoubleTargets(yards);
+    else
+      layout.BuildAmericanTargets(yards, (flags & layout::kAtaSingle50) != 0 ? 10 : 5, -1);
+  }
+  ResumeAfterDisciplineTable(running, chosen);
+}
+
+void FrameCore::OnOlympicTrapTable() {
+  if (layoutLoading == nullptr || (layout.DisciplineFlags() & layout::kOlympic) == 0) return;
+  const bool running = run.sessionRunning;
+  m_system->KillTimer(kCountdownTimer);
+  int table = layout.GetTrenchTable();
+  bool option = layout.NoMarkedTrap();
+  // A table the layout's traps cannot throw leaves the targets as they were.
+  const bool rebuilt = layoutLoading->RunOlympicTrapTable(table, option) == 1 &&
+                       layout.BuildOlympicTrapTargets(table, option, nullptr, 0);
+  if (rebuilt) layoutLoading->FillTargetList();
+  ResumeAfterDisciplineTable(running, rebuilt);
+}
+
 int FrameCore::ChooseLayout() {
   const LayoutChooserPort::Result chosen = m_chooser->Run(currentLayoutPath, kLayoutChooserStartMode);
   if (chosen.answer != 1) {

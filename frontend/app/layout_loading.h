@@ -89,6 +89,10 @@ class LayoutLoadingPort {
   virtual void CloseDesignerWindows() = 0;
   // The ATA trap dialog on the layout's seven values (a stand-in answers Cancel).
   virtual AtaTrapAnswer RunAtaTrapSettings(const CWorldDefinition& layout, const double values[7]) = 0;
+  // The discipline tables' dialogs over the frame: 1 after OK with the chosen values written
+  // back, else 2 with them untouched.
+  virtual int RunHandicapYardage(int& yardage) = 0;
+  virtual int RunOlympicTrapTable(int& table, bool& option) = 0;
   // The simulator view's engine as the layout's room stands and the unit's saved laser
   // positions ask it; null without one.
   virtual LayoutEngine* UnitLayoutEngine() = 0;

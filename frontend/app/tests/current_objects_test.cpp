@@ -145,6 +145,25 @@ struct LayoutWindow : LayoutLoadingPort {
     ataShown.assign(values, values + 7);
     return ata;
   }
+  // The discipline tables' dialogs: what they were shown, and the answer (0: Cancel).
+  int yardageAnswer = 0, tableAnswer = 0;
+  bool optionAnswer = false;
+  std::vector<int> yardageShown, tableShown;
+  int RunHandicapYardage(int& yardage) override {
+    calls.push_back("yardage");
+    yardageShown.push_back(yardage);
+    if (yardageAnswer == 0) return 2;
+    yardage = yardageAnswer;
+    return 1;
+  }
+  int RunOlympicTrapTable(int& table, bool& option) override {
+    calls.push_back("olympic");
+    tableShown.push_back(table * 10 + (option ? 1 : 0));
+    if (tableAnswer == 0) return 2;
+    table = tableAnswer;
+    option = optionAnswer;
+    return 1;
+  }
   LayoutEngine* engine = nullptr;  // the unit's engine, when a test gives one
   LayoutEngine* UnitLayoutEngine() override { return engine; }
 };
@@ -1114,7 +1133,7 @@ TEST(UserCommands, AddAndEditGunAfterTheUsersPassword) {
   f.core.OnAddGun(0);  // cancelled: the shooter applied again
   EXPECT_EQ(f.ann->guns.GetCount(), 2);
   EXPECT_EQ(f.core.currentGun, before);
-  EXPECT_EQ(f.core.ops, (std::vector<std::string>{"select0", "arcade2"}));
+  EXPECT_EQ(f.core.ops, (std::vector<std::string>{"select0", "arcade2"}));  // armed by the selection
   f.dialogs.gun = 1;
   f.core.OnAddGun(0);
   ASSERT_EQ(f.ann->guns.GetCount(), 3);
@@ -1169,7 +1188,7 @@ TEST(UserCommands, SelectUserAndEquipmentEditors) {
   f.dialogs.equipment = 1;
   f.core.RunCurrentObjectsCommand(32784);  // clays, OK: the target again
   EXPECT_EQ(f.dialogs.calls, (std::vector<std::string>{"password admin", "chokes 0", "password admin", "clays 0"}));
-  EXPECT_EQ(f.core.ops, (std::vector<std::string>{"select0", "arcade2"}));
+  EXPECT_EQ(f.core.ops, (std::vector<std::string>{"select0", "arcade2"}));  // armed by the selection
   f.dialogs.password = 0;
   f.dialogs.calls.clear();
   f.core.RunCurrentObjectsCommand(32783);
@@ -1475,6 +1494,129 @@ TEST(AtaTrapSettings, TheValuesGoIntoTheDataFoldersCopyOrTheInstalledFileComesBa
   ASSERT_TRUE(f.core.LoadLayoutFile(three, 0));
   f.layoutWindow.calls.clear();
   f.core.RunCurrentObjectsCommand(32850);
+  EXPECT_TRUE(f.layoutWindow.calls.empty());
+}
+
+// ---- the discipline tables ----------------------------------------------------------------------
+
+// A layout of the trap disciplines named for its discipline, with traps traps.
+std::string TrapLayout(int traps) {
+  std::string text = "#Version 4\r\n#Info Trap\r\n";
+  for (int n = 1; n <= traps; ++n)
+    text += "TRAP " + std::to_string(n) + ", \"Trap\", 0, 15, 0.8, 0, 75, 1, 30, 2, 2, 3, 20\r\n";
+  return text;
+}
+
+TEST(DisciplineTables, TheYardageRebuildsTheAmericanTargetsByTheLayoutsVariant) {
+  struct Case {
+    const wchar_t* file;
+    int targets;     // after OK
+    int kind;        // of target 1
+    int markedTrap;  // of target 1
+  } cases[] = {
+      {L"trap-american-single.wdf", 5, layout::kSingle, -1},
+      {L"trap-american-double.wdf", 5, layout::kSimultaneousPair, -1},
+      {L"trap-american-fixed.wdf", 10, layout::kSingle, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CString(c.file).ToUtf8());
+    Frame f;
+    const CString path = f.LayoutPath(c.file);
+    f.files.AddFile(path, TrapLayout(2));
+    ASSERT_TRUE(f.core.LoadLayoutFile(path, 0));
+    ASSERT_EQ(f.core.layout.GetTrapStandDistance(), 16);
+    const double y16 = f.core.layout.GetStand(3)->y;
+    f.core.SelectTarget(3, -1);
+
+    // Cancel: the layout as it was, the current target kept, the cycle resumed.
+    f.core.ops.clear();
+    f.core.RunCurrentObjectsCommand(32800);
+    EXPECT_EQ(f.layoutWindow.yardageShown, (std::vector<int>{16}));
+    EXPECT_EQ(f.core.layout.GetTrapStandDistance(), 16);
+    EXPECT_EQ(f.core.cycle.currentTarget, 3);
+    EXPECT_EQ(f.core.ops, (std::vector<std::string>{"arcade2"}));
+
+    // OK with 25 yards: the stands move 9 yards back, the targets are built again, target 0.
+    f.layoutWindow.yardageAnswer = 25;
+    f.core.ops.clear();
+    f.core.RunCurrentObjectsCommand(32800);
+    EXPECT_EQ(f.core.layout.GetTrapStandDistance(), 25);
+    EXPECT_NEAR(f.core.layout.GetStand(3)->y, y16 - 9 * 0.9144, 1e-9);
+    ASSERT_EQ(f.core.layout.GetTargetCount(), c.targets);
+    EXPECT_EQ(f.core.layout.GetTarget(1)->kind, c.kind);
+    EXPECT_EQ(f.core.layout.GetTarget(1)->markedTrap, c.markedTrap);
+    EXPECT_EQ(f.core.cycle.currentTarget, 0);
+    EXPECT_EQ(f.core.ops, (std::vector<std::string>{"select0", "arcade2"}));  // armed by the selection
+
+    // A running target is prepared and run again after the dialog.
+    f.core.run.sessionRunning = true;
+    f.core.ops.clear();
+    f.core.RunCurrentObjectsCommand(32800);
+    EXPECT_EQ(f.core.ops, (std::vector<std::string>{"select0", "relaunch"}));
+    f.core.run.sessionRunning = false;
+  }
+
+  // Not an American trap layout: no dialog.
+  Frame f;
+  const CString three = f.LayoutPath(L"three.wdf");
+  f.files.AddFile(three, kLayout);
+  ASSERT_TRUE(f.core.LoadLayoutFile(three, 0));
+  f.core.RunCurrentObjectsCommand(32800);
+  EXPECT_TRUE(f.layoutWindow.yardageShown.empty());
+}
+
+TEST(DisciplineTables, TheOlympicTableRebuildsTheTargetsFromTheChosenTableAndOption) {
+  Frame f;
+  const CString path = f.LayoutPath(L"trap-olympic-single.wdf");
+  f.files.AddFile(path, TrapLayout(30));  // tables 1 and 2
+  ASSERT_TRUE(f.core.LoadLayoutFile(path, 0));
+  ASSERT_EQ(f.core.layout.GetTrenchTable(), 1);
+  ASSERT_FALSE(f.core.layout.NoMarkedTrap());
+  f.core.SelectTarget(4, -1);
+
+  // Cancel: nothing built, the list not refilled.
+  f.layoutWindow.calls.clear();
+  f.core.ops.clear();
+  f.core.RunCurrentObjectsCommand(32802);
+  EXPECT_EQ(f.layoutWindow.tableShown, (std::vector<int>{10}));
+  EXPECT_EQ(f.layoutWindow.calls, (std::vector<std::string>{"olympic"}));
+  EXPECT_EQ(f.core.cycle.currentTarget, 4);
+  EXPECT_EQ(f.core.ops, (std::vector<std::string>{"arcade2"}));
+
+  // Table 2 without a marked trap: every target's trap is one of traps 16 to 30, unmarked.
+  f.layoutWindow.tableAnswer = 2;
+  f.layoutWindow.optionAnswer = true;
+  f.layoutWindow.calls.clear();
+  f.core.ops.clear();
+  f.core.RunCurrentObjectsCommand(32802);
+  EXPECT_EQ(f.core.layout.GetTrenchTable(), 2);
+  EXPECT_TRUE(f.core.layout.NoMarkedTrap());
+  ASSERT_EQ(f.core.layout.GetTargetCount(), layout::kOrderSize);
+  for (int n = 1; n <= layout::kOrderSize; ++n) {
+    EXPECT_GE(f.core.layout.GetTarget(n)->firstTrap, 16) << n;
+    EXPECT_LE(f.core.layout.GetTarget(n)->firstTrap, 30) << n;
+    EXPECT_EQ(f.core.layout.GetTarget(n)->markedTrap, -1) << n;
+  }
+  EXPECT_EQ(f.layoutWindow.calls, (std::vector<std::string>{"olympic", "targets"}));
+  EXPECT_EQ(f.core.cycle.currentTarget, 0);
+  EXPECT_EQ(f.core.ops, (std::vector<std::string>{"select0", "arcade2"}));  // armed by the selection
+
+  // The option comes back as the layout keeps it; a table its traps cannot throw changes nothing.
+  f.layoutWindow.tableAnswer = 3;
+  f.layoutWindow.optionAnswer = false;
+  f.layoutWindow.calls.clear();
+  f.core.RunCurrentObjectsCommand(32802);
+  EXPECT_EQ(f.layoutWindow.tableShown.back(), 21);
+  EXPECT_EQ(f.core.layout.GetTrenchTable(), 2);
+  EXPECT_TRUE(f.core.layout.NoMarkedTrap());
+  EXPECT_EQ(f.layoutWindow.calls, (std::vector<std::string>{"olympic"}));
+
+  // Not an Olympic layout: no dialog.
+  const CString three = f.LayoutPath(L"three.wdf");
+  f.files.AddFile(three, kLayout);
+  ASSERT_TRUE(f.core.LoadLayoutFile(three, 0));
+  f.layoutWindow.calls.clear();
+  f.core.RunCurrentObjectsCommand(32802);
   EXPECT_TRUE(f.layoutWindow.calls.empty());
 }
 

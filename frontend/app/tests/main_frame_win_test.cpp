@@ -21,6 +21,7 @@
 #include "app/win/control_classes.h"
 #include "app/win/first_start_dialogs.h"
 #include "app/win/main_frame.h"
+#include "sessions/win/open_layout_dlg.h"
 #include "copy_tree.h"
 #include "data_folder_aside.h"
 #include "frame_fakes.h"
@@ -52,6 +53,16 @@ void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
   DWORD written = 0;
   WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   CloseHandle(f);
+}
+
+std::string ReadFileText(const std::wstring& path) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  std::string bytes(1 << 20, '\0');
+  DWORD read = 0;
+  ReadFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+  CloseHandle(f);
+  bytes.resize(read);
+  return bytes;
 }
 
 std::wstring DataFolder() {
@@ -97,7 +108,10 @@ struct StartedFrame {
   CMessageLoop loop;
   std::unique_ptr<CMainFrame> frame;
 
-  explicit StartedFrame(const std::string& settings) {
+  // A driver given here answers the first modal window of the creation (the layout chooser of a
+  // start whose layout is gone).
+  explicit StartedFrame(const std::string& settings, vk::testing::ModalDriver creationDriver = nullptr) {
+    if (creationDriver) ui.Drive(std::move(creationDriver));
     Install();
     const std::wstring data = DataFolder();
     CreateDirectoryW(data.c_str(), nullptr);
@@ -1696,6 +1710,190 @@ TEST(MainFrameLayout, TheDesignersCloseLoadsItsLayoutAndGivesTheViewAreaBack) {
   TheAppData.WDFName = start;
   static_cast<FrameCore&>(frame).LoadLayoutFile(start, 2);
   DeleteFileW(designed.c_str());
+}
+
+// ---- the layout chooser over the frame ----------------------------------------------------
+
+// Selects the chooser's row of a layout file and ends with the button.
+int ChooseRow(HWND dlg, const std::wstring& path, int button) {
+  const int count = static_cast<int>(SendDlgItemMessageW(dlg, IDC_OPEN_LIST, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const LPARAM data =
+        static_cast<LPARAM>(SendDlgItemMessageW(dlg, IDC_OPEN_LIST, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    if (data < 0x10000 || reinterpret_cast<const LayoutIndexEntry*>(data)->path.CompareNoCase(path.c_str()) != 0)
+      continue;
+    vk::testing::SelectListIndex(dlg, IDC_OPEN_LIST, i);
+    return vk::testing::Click(dlg, button);
+  }
+  return IDCANCEL;
+}
+
+TEST(MainFrameLayout, TheOpenLayoutCommandLoadsTheChosenLayoutAndEditAsksForDesignMode) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
+  const CString start = frame.currentLayoutPath;
+  const std::wstring american =
+      std::wstring(TheAppData.installFolder.GetString()) + L"Layouts4\\trap-american-single.wdf";
+  f.ui.Drive([&](HWND dlg) { return ChooseRow(dlg, american, IDOK); });
+  frame.SendMessage(WM_COMMAND, 57601);
+  ASSERT_EQ(f.ui.modals().size(), 1U);
+  EXPECT_EQ(f.ui.modals()[0].resource, 306U);
+  EXPECT_EQ(frame.currentLayoutPath.CompareNoCase(american.c_str()), 0);
+  EXPECT_EQ(frame.MainWorldPath().CompareNoCase(american.c_str()), 0);
+  EXPECT_NE(frame.layout.DisciplineFlags() & 0x10, 0);
+
+  // Edit: the own layout is loaded and design mode asked for.
+  const std::wstring own = DataFolder() + L"CDLayouts\\";
+  CreateDirectoryW(own.c_str(), nullptr);
+  const std::wstring mine = own + L"my-course.wdf";
+  WriteFileBytes(mine, "#OPTIONS editable\r\n" + ReadFileText(start.GetString()));
+  f.ui.Drive([&](HWND dlg) { return ChooseRow(dlg, mine, IDC_OPEN_EDIT); });
+  frame.SendMessage(WM_COMMAND, 57601);
+  EXPECT_EQ(frame.currentLayoutPath.CompareNoCase(mine.c_str()), 0);
+  MSG posted{};
+  bool designMode = false;
+  while (PeekMessageW(&posted, frame.m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE))
+    designMode |= LOWORD(posted.wParam) == 32877;
+  EXPECT_TRUE(designMode);
+
+  // Cancel gives the layout back.
+  f.ui.Drive([](HWND dlg) { return vk::testing::Click(dlg, IDCANCEL); });
+  frame.SendMessage(WM_COMMAND, 57601);
+  EXPECT_EQ(frame.currentLayoutPath.CompareNoCase(mine.c_str()), 0);
+  core.LoadLayoutFile(start, 2);
+  DeleteFileW(mine.c_str());
+  TheAppData.recentLayouts.RemoveAll();
+}
+
+TEST(MainFrameLayout, AStartWhoseLayoutCannotBeReadShowsTheChooserAndOpensTheChosenLayout) {
+  Install();
+  CreateDirectoryW(DataFolder().c_str(), nullptr);
+  const std::wstring broken = DataFolder() + L"broken-start.wdf";
+  WriteFileBytes(broken, "#Version 2\r\nnot a layout\r\n");
+  const std::wstring olympic = ProgramFolder() + L"Layouts4\\trap-olympic-single.wdf";
+  bool hidden = false;
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\nLayout=" + vk::testing::Utf8(broken) + "\r\n", [&](HWND dlg) {
+    hidden = GetWindow(dlg, GW_OWNER) == nullptr;
+    return ChooseRow(dlg, olympic, IDOK);
+  });
+  CMainFrame& frame = *f.frame;
+  ASSERT_EQ(f.ui.modals().size(), 1U);
+  EXPECT_EQ(f.ui.modals()[0].resource, 306U);
+  EXPECT_TRUE(hidden);
+  EXPECT_EQ(frame.currentLayoutPath.CompareNoCase(olympic.c_str()), 0);
+  EXPECT_EQ(TheAppData.WDFName.CompareNoCase(olympic.c_str()), 0);
+  EXPECT_EQ(frame.MainWorldPath().CompareNoCase(olympic.c_str()), 0);
+  TheAppData.recentLayouts.RemoveAll();
+  DeleteFileW(broken.c_str());
+}
+
+// ---- the discipline tables ------------------------------------------------------------------
+
+std::wstring FormTargetText(CMainFrame& frame, int index) {
+  wchar_t text[128] = L"";
+  frame.mainForm.SendDlgItemMessage(kFormTargets, CB_GETLBTEXT, static_cast<WPARAM>(index),
+                                    reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+TEST(MainFrameDisciplineTables, TheHandicapYardageMovesTheAmericanStandsBack) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
+  const CString start = frame.currentLayoutPath;
+  const CString american = TheAppData.installFolder + L"Layouts4\\trap-american-single.wdf";
+  ASSERT_TRUE(core.LoadLayoutFile(american, 0));
+  EXPECT_EQ(frame.UIGetState(32800) & UPDUI_DISABLED, 0U);
+  ASSERT_EQ(frame.layout.GetTrapStandDistance(), 16);
+  const double y16 = frame.layout.GetStand(3)->y;
+  frame.SelectTarget(2, -1);
+
+  std::wstring shown;
+  f.ui.Drive([&](HWND dlg) {
+    wchar_t text[64] = L"";
+    const LRESULT i = SendDlgItemMessageW(dlg, 1138, CB_GETCURSEL, 0, 0);
+    SendDlgItemMessageW(dlg, 1138, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    shown = text;
+    vk::testing::SelectComboIndex(dlg, 1138, 7);  // 23 yards
+    return vk::testing::Click(dlg, IDOK);
+  });
+  frame.SendMessage(WM_COMMAND, 32800);
+  ASSERT_EQ(f.ui.modals().size(), 1U);
+  EXPECT_EQ(f.ui.modals()[0].resource, 222U);
+  EXPECT_EQ(f.ui.modals()[0].owner, frame.m_hWnd);
+  EXPECT_EQ(shown, L"16 yards");
+  EXPECT_EQ(frame.layout.GetTrapStandDistance(), 23);
+  EXPECT_NEAR(frame.layout.GetStand(3)->y, y16 - 7 * 0.9144, 1e-6);
+  EXPECT_EQ(frame.layout.GetTargetCount(), 5);
+  EXPECT_EQ(frame.cycle.currentTarget, 0);
+
+  // Cancel leaves the yardage.
+  f.ui.Drive([](HWND dlg) { return vk::testing::Click(dlg, IDCANCEL); });
+  frame.SendMessage(WM_COMMAND, 32800);
+  EXPECT_EQ(f.ui.modals().size(), 2U);
+  EXPECT_EQ(frame.layout.GetTrapStandDistance(), 23);
+  core.LoadLayoutFile(start, 0);
+}
+
+TEST(MainFrameDisciplineTables, TheOlympicTableBuildsTheTargetsOfTheChosenTable) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
+  const CString start = frame.currentLayoutPath;
+  // The shipped Olympic trench is set for the nine tables: table 5 throws traps 61 to 75.
+  const CString olympic = TheAppData.installFolder + L"Layouts4\\trap-olympic-single.wdf";
+  ASSERT_TRUE(core.LoadLayoutFile(olympic, 0));
+  ASSERT_NE(frame.layout.DisciplineFlags() & 0x2, 0);
+  EXPECT_EQ(frame.UIGetState(32802) & UPDUI_DISABLED, 0U);
+  ASSERT_EQ(frame.layout.GetTrenchTable(), 1);
+  const int offset = frame.layout.GetRoundCount() > 0 ? frame.layout.GetRoundCount() : 1;
+
+  std::wstring shown;
+  bool checked = true;
+  f.ui.Drive([&](HWND dlg) {
+    wchar_t entry[64] = L"";
+    const LRESULT i = SendDlgItemMessageW(dlg, 1138, CB_GETCURSEL, 0, 0);
+    SendDlgItemMessageW(dlg, 1138, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry));
+    shown = entry;
+    checked = IsDlgButtonChecked(dlg, 1414) == BST_CHECKED;
+    vk::testing::SelectComboIndex(dlg, 1138, 4);
+    vk::testing::Click(dlg, 1414);
+    return vk::testing::Click(dlg, IDOK);
+  });
+  frame.SendMessage(WM_COMMAND, 32802);
+  ASSERT_EQ(f.ui.modals().size(), 1U);
+  EXPECT_EQ(f.ui.modals()[0].resource, 224U);
+  EXPECT_EQ(shown, L"Table 1");
+  EXPECT_FALSE(checked);
+  EXPECT_EQ(frame.layout.GetTrenchTable(), 5);
+  EXPECT_TRUE(frame.layout.NoMarkedTrap());
+  ASSERT_EQ(frame.layout.GetTargetCount(), 25);
+  for (int n = 1; n <= 25; ++n) {
+    const LayoutTarget* target = frame.layout.GetTarget(n);
+    EXPECT_GE(target->firstTrap, 61) << n;
+    EXPECT_LE(target->firstTrap, 75) << n;
+    EXPECT_EQ(target->markedTrap, -1) << n;
+  }
+  // The main form lists the new targets.
+  EXPECT_EQ(FormTargetText(frame, offset + 1), std::wstring(frame.layout.GetTarget(1)->name));
+  EXPECT_EQ(frame.cycle.currentTarget, 0);
+
+  // The dialog opens on what the layout keeps; Cancel changes nothing.
+  f.ui.Drive([&](HWND dlg) {
+    wchar_t entry[64] = L"";
+    const LRESULT i = SendDlgItemMessageW(dlg, 1138, CB_GETCURSEL, 0, 0);
+    SendDlgItemMessageW(dlg, 1138, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry));
+    shown = entry;
+    checked = IsDlgButtonChecked(dlg, 1414) == BST_CHECKED;
+    vk::testing::SelectComboIndex(dlg, 1138, 0);
+    return vk::testing::Click(dlg, IDCANCEL);
+  });
+  frame.SendMessage(WM_COMMAND, 32802);
+  EXPECT_EQ(shown, L"Table 5");
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(frame.layout.GetTrenchTable(), 5);
+  core.LoadLayoutFile(start, 0);
 }
 
 // ---- the dialogs of a first start ---------------------------------------------------------

@@ -13,6 +13,8 @@
 #include "foundation/web_hosts.h"
 #include "foundation/win/show_help.h"
 #include "sessions/shooter_squads.h"
+#include "sessions/win/handicap_yardage_dlg.h"
+#include "sessions/win/olympic_trap_table_dlg.h"
 #include "foundation/app_data.h"
 #include "foundation/win/message_section.h"
 #include "simulator/layout_engine.h"
@@ -263,6 +265,24 @@ void CMainFrame::ShowTestPlate(bool on, const CString& layoutName) {
 
 // The ATA trap dialog comes with the course designer's trap dialogs: its stand-in answers Cancel.
 AtaTrapAnswer CMainFrame::RunAtaTrapSettings(const CWorldDefinition&, const double*) { return AtaTrapAnswer{}; }
+
+int CMainFrame::RunHandicapYardage(int& yardage) {
+  CSelectHandicapYardageDlg dlg;
+  dlg.m_yardage = yardage;
+  if (dlg.DoModal(m_hWnd) != 1) return 2;
+  yardage = dlg.m_yardage;
+  return 1;
+}
+
+int CMainFrame::RunOlympicTrapTable(int& table, bool& option) {
+  COlympicTrapTableDlg dlg;
+  dlg.m_table = table;
+  dlg.m_option = option;
+  if (dlg.DoModal(m_hWnd) != 1) return 2;
+  table = dlg.m_table;
+  option = dlg.m_option;
+  return 1;
+}
 
 LayoutEngine* CMainFrame::UnitLayoutEngine() {
   // Without the open unit there is no room to fit and no laser to correct; the room stands are

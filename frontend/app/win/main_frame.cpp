@@ -1,6 +1,7 @@
 #include "app/win/main_frame.h"
 
 #include "app/win/first_start_dialogs.h"
+#include "app/win/layout_preview_view.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -573,8 +574,18 @@ void CMainFrame::LeaveStopMotion(int resume) {
 // tools panel's own slider follow it once they exist.
 void CMainFrame::StopMotionMoved(int) {}
 
-// The layout chooser: not built, it answers Cancel.
-LayoutChooserPort::Result CMainFrame::Run(const CString&, int) { return Result{}; }
+// The chooser over the frame, or with no owner while the frame is hidden at start-up.
+LayoutChooserPort::Result CMainFrame::Run(const CString& candidate, int mode) {
+  CLayoutPreviewView preview(App());
+  COpenLayoutDlg dlg(App(), preview);
+  dlg.m_currentPath = candidate;
+  const HWND owner = m_hWnd != nullptr && ::IsWindowVisible(m_hWnd) ? m_hWnd : nullptr;
+  Result result;
+  result.answer = dlg.DoModal(owner, true, mode) == 1 ? 1 : 2;
+  result.path = dlg.m_chosenPath;
+  result.value = dlg.m_openMode;
+  return result;
+}
 
 void CMainFrame::Sleep(int milliseconds) { ::Sleep(static_cast<DWORD>(milliseconds)); }
 

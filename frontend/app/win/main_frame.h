@@ -287,7 +287,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   bool IsFrameVisible() override;
   void ShowFrame(bool show) override;
   void ShowShooter(CUserDetails* user, CGunDetails* gun) override;
-  // LayoutChooserPort: the chooser is a later dialog; meanwhile it answers Cancel.
+  // LayoutChooserPort: the layout chooser with its own 3D preview.
   Result Run(const CString& candidate, int mode) override;
   // SleepPort
   void Sleep(int milliseconds) override;
@@ -400,6 +400,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void ShowMainViews() override;
   void CloseDesignerWindows() override;
   AtaTrapAnswer RunAtaTrapSettings(const CWorldDefinition& layout, const double values[7]) override;
+  int RunHandicapYardage(int& yardage) override;
+  int RunOlympicTrapTable(int& table, bool& option) override;
   LayoutEngine* UnitLayoutEngine() override;
   // UserCommandsPort: passwords through the access file, the shooter dialogs.
   int AskPassword(Password kind) override;

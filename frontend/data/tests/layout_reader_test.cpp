@@ -880,7 +880,7 @@ TEST(ShippedLayouts, EveryOneLoadsAsDesigned) {
       {"trap-american-single", layout::kAtaSingle, 5, 1, 5, 1, 25},
       {"trap-american-double", layout::kAtaDouble, 5, 2, 5, 1, 25},
       {"trap-american-fixed", layout::kAtaFixed, 5, 2, 10, 1, 10},
-      {"trap-olympic-single", layout::kOlympic, 5, 15, 25, 1, 25},
+      {"trap-olympic-single", layout::kOlympic, 5, 135, 25, 1, 25},
       {"trap-universal", layout::kTrench, 5, 5, 25, 1, 25},
       {"trap-random-doubles", layout::kOlympic2013, 5, 3, 25, 1, 25},
       {"sporting-anchors", 0, 2, 3, 5, 2, 7},

@@ -1,0 +1,44 @@
+// The layout chooser's list filled over 1,000 index entries with eleven category definitions
+// (as the dialog opens), and refilled for a search text (as on every keystroke).
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+#include "memory_platform.h"
+#include "sessions/layout_chooser.h"
+
+namespace {
+
+struct BenchIndex {
+  vk::testing::StartedApp started;
+  CLayoutIndex index{*started.app};
+  std::map<unsigned, CString> texts;
+  LayoutChooserList list{index, *started.app, [this](unsigned n) { return texts[n]; }};
+  BenchIndex() {
+    const wchar_t* prefixes[] = {L"skeet", L"trap-",   L"dtl",       L"sporting", L"game", L"rifle",
+                                 L"ata-",  L"olympic", L"universal", L"double",   L"pond"};
+    for (unsigned n = 0; n < 11; ++n) texts[200 + n] = CString(L"Category|") + prefixes[n] + L"!|x-" + prefixes[n];
+    for (int i = 0; i < 1000; ++i) {
+      LayoutIndexEntry* e = index.Append();
+      e->path.Format(L"C:\\Layouts4\\%s%d-layout.wdf", prefixes[i % 11], i);
+      e->name.Format(L"%s layout %d", prefixes[i % 11], i);
+      e->kind = i % 10 == 0 ? kLayoutDesigned : kLayoutShipped;
+    }
+  }
+};
+
+void BM_FillList(benchmark::State& state) {
+  BenchIndex b;
+  for (auto _ : state) benchmark::DoNotOptimize(b.list.Fill(nullptr));
+}
+BENCHMARK(BM_FillList);
+
+void BM_FillListWithFilter(benchmark::State& state) {
+  BenchIndex b;
+  for (auto _ : state) benchmark::DoNotOptimize(b.list.Fill(L"skt"));
+}
+BENCHMARK(BM_FillListWithFilter);
+
+}  // namespace
+
+BENCHMARK_MAIN();
