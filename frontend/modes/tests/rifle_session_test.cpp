@@ -11,6 +11,7 @@
 #include "data/gun_details.h"
 #include "data/user_details.h"
 #include "fake_session_frame.h"
+#include "sessions/score_card.h"
 #include "rifle_test_support.h"
 
 namespace vk::testing {
@@ -262,10 +263,13 @@ TEST(RifleSession, AChosenCardLineTakesOnlyTheSessionsOwnGroups) {
   ASSERT_NE(s.session.CurrentGroup(), own);
   RifleTargetScore foreign(10, 0.2, 0, 0);
   s.frame.ends.clear();
-  s.session.OnFrameEvent(rifle::kCardLineChosen, &foreign);
+  ScoreCardEntry line;
+  line.data = &foreign;
+  s.session.OnFrameEvent(rifle::kCardLineChosen, &line);
   EXPECT_NE(s.session.CurrentGroup(), &foreign);
   EXPECT_TRUE(s.frame.ends.empty());
-  s.session.OnFrameEvent(rifle::kCardLineChosen, own);
+  line.data = own;
+  s.session.OnFrameEvent(rifle::kCardLineChosen, &line);
   EXPECT_EQ(s.session.CurrentGroup(), own);
   EXPECT_EQ(s.frame.ends, std::vector<int>{0});
 }
