@@ -104,6 +104,16 @@ void FrameRifleSession::CountShot() {
   ++m_frame.cycle.shotsFired;
 }
 
+void FrameRifleSession::RestoreAfterRifle() {
+  // The rifle panel's gun list and the main form's follow the shooter's gun.
+  CGunDetails* saved = m_frame.rifleSavedGun;
+  m_frame.rifleSavedGun = nullptr;
+  if (saved != nullptr && m_frame.currentUser != nullptr) m_frame.SetShooter(m_frame.currentUser, saved, 1);
+  SessionWindowPort& port = SessionPortOf(m_frame.sessionWindow);
+  port.EnableCommands(RifleDisabledCommands(), true);
+  port.ShowRoomLayoutHint(true);
+}
+
 void FrameRifleSession::SetStatusText(const CString& text) { m_frame.SetStatusText(text); }
 
 void FrameRifleSession::AddRifleCardLine(const CString& marks, bool newLine, int style, RifleTargetScore* group) {

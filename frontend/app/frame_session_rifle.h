@@ -50,6 +50,7 @@ class FrameRifleSession : public RifleSessionFrame, public RifleHistoryFiles, pu
   CUserDetails* CurrentShooter() override;
   const CGunDetails* CurrentGun() override;
   void CountShot() override;
+  void RestoreAfterRifle() override;
   void SetStatusText(const CString& text) override;
   void AddRifleCardLine(const CString& marks, bool newLine, int style, RifleTargetScore* group) override;
   // The target plate view is the rifle panel's (its own window comes with it).

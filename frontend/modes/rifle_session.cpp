@@ -44,13 +44,20 @@ int CRifleShootingSession::Start(SessionFrame* sessionFrame) {
   if (frame == nullptr) frame = sessionFrame;
   m_trap = m_rifle.CurrentTrap();
   PublishShotIndex(-1);
+  if (frame != nullptr) {
+    const CString name = frame->RootMessage(rifle::kRifleTitleText, {});
+    frame->SetTitle(name.IsEmpty() ? frame->RootMessage(rifle::kCaptionText, {})
+                                   : frame->RootMessage(rifle::kTitleText, {name}));
+  }
   return 0;
 }
 
 void CRifleShootingSession::OnStopped(SessionFrame* sessionFrame) {
   SessionFrame* f = sessionFrame != nullptr ? sessionFrame : frame;
   m_rifle.ProjectorAimPoint(nullptr);
+  if (f != nullptr) f->SetTitle(f->RootMessage(rifle::kTitleText, {f->LayoutDisplayName()}));
   m_rifle.PlateText(CString(), false);
+  m_rifle.RestoreAfterRifle();
   if (f != nullptr) {
     f->UpdateScoreCard();
     f->Settings().TiltAngle = m_savedTilt;

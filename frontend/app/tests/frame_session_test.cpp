@@ -1337,11 +1337,14 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   f.frame.OnScoreCardEntryChosen(0, &line);
   EXPECT_EQ(session->CurrentGroup(), line.data);
 
-  // Stopped, the session mode's end stops the tick.
+  // Stopped, the session mode's end stops the tick and the shooter has his shotgun back.
   f.log.clear();
   f.frame.FinishSession(true);
   f.frame.EndSessionMode();
   EXPECT_TRUE(Has(f.log, "port.kill 45"));
+  EXPECT_TRUE(Has(f.log, "port.enable 1 32888 32791 32790"));
+  EXPECT_EQ(f.frame.currentGun, f.shotgun);
+  EXPECT_EQ(f.frame.rifleSavedGun, nullptr);
 }
 
 // The squad's windows, written to the log as "squad.<what>".

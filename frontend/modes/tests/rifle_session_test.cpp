@@ -45,6 +45,8 @@ class RecordingRifleFrame : public RifleSessionFrame {
   CUserDetails* CurrentShooter() override { return &shooter; }
   const CGunDetails* CurrentGun() override { return &gun; }
   void CountShot() override { ++shotsCounted; }
+  int restored = 0;
+  void RestoreAfterRifle() override { ++restored; }
   void SetStatusText(const CString& text) override { status.push_back(text.ToUtf8()); }
   void AddRifleCardLine(const CString& marks, bool newLine, int style, RifleTargetScore*) override {
     cards.push_back(marks.ToUtf8() + (newLine ? " new " : " same ") + std::to_string(style));
@@ -282,11 +284,18 @@ TEST(RifleSession, StoppingRestoresTheTilt) {
   t.frame.settings.TiltAngle = 0;
   EndingFrame other;
   other.settings.TiltAngle = 12.5f;
+  other.displayName = L"Range";
   CRifleShootingSession session(t.simulation, t.rifle, t.history, t.clock);
   session.Attach(&other, 0);
   EXPECT_EQ(other.settings.TiltAngle, 0.0f);
+  session.Start(&other);
+  EXPECT_EQ(other.calls.back(), "SetTitle msg2[msg820]");
+  other.calls.clear();
   session.OnStopped(&other);
   EXPECT_EQ(other.settings.TiltAngle, 12.5f);
+  // The title names the layout again; the frame gives the gun back.
+  EXPECT_EQ(other.calls.front(), "SetTitle msg2[Range]");
+  EXPECT_EQ(t.rifle.restored, 1);
 }
 
 // The engine's thread asks about type-0 events while the window thread opens and ends targets.
