@@ -619,6 +619,7 @@ TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSessi
   f.frame->EndSessionMode();
   EXPECT_FALSE(f.frame->run.sessionRunning);
   EXPECT_EQ(TheAppData.TiltAngle, 5);
+  EXPECT_EQ(f.frame->currentGun, shotgun);
 }
 
 // The views draw a shot's result only in an overlay mode: the main view's panel on the left, the
