@@ -88,7 +88,7 @@ enum RifleFrameEvent : int {
 };
 constexpr int kEndTextBase = 682;  // + trigger mode; mode 4: 687
 constexpr int kTimedOutText = 681;
-constexpr int kTitleText = 2;         // "!1" the layout or the rifle target's title
+constexpr int kTitleText = 2;  // "!1" the layout or the rifle target's title
 constexpr int kCaptionText = 1;
 constexpr int kRifleTitleText = 820;
 }  // namespace rifle

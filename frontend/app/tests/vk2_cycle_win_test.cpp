@@ -340,8 +340,7 @@ TEST_F(Vk2TargetCycle, TheRifleTargetCommandRunsTheRifleTargetDialog) {
         std::string(kUsers) + "GunID: 1\r\nGun name: Anschutz\r\nGunID: 2\r\nGunType: 1\r\n");
   const std::string before = vk2.Status();
   ASSERT_EQ(vk2.Command(32999), "OK");
-  ASSERT_TRUE(WaitFor([&] { return vk2.Boxes().find("\t334\r\n") != std::string::npos; }, 60000, 50))
-      << vk2.Boxes();
+  ASSERT_TRUE(WaitFor([&] { return vk2.Boxes().find("\t334\r\n") != std::string::npos; }, 60000, 50)) << vk2.Boxes();
   const std::string boxes = vk2.Boxes();
   EXPECT_EQ(boxes.substr(0, boxes.find('\t')), "dialog") << boxes;
   EXPECT_EQ(std::count(boxes.begin(), boxes.end(), '\n'), 1) << boxes;

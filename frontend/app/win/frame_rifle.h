@@ -14,7 +14,9 @@
 class CAppData;
 class CMainFrame;
 
-class FrameRifle : public RifleShotSource, public RifleTargetTracker, public RifleWindowPort,
+class FrameRifle : public RifleShotSource,
+                   public RifleTargetTracker,
+                   public RifleWindowPort,
                    public RifleTargetDialogPort {
  public:
   FrameRifle(CAppData& app, CMainFrame& frame);
