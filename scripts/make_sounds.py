@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the shot sounds VK2 plays when a shot is heard: content/shot.wav (a shotgun's report: a
 sharp crack over a low, longer boom) and content/sound/rifleshot.wav (a rifle's shorter, harder
-crack). 16-bit mono PCM at 22050 Hz, like the unit's own sound.
+crack); and the rifle target's cues in content/sound/: RoundComplete.wav (the target time ran
+out: three falling notes), NextTarget.wav (the group is full: two rising notes) and timedout.wav
+(a shot timed out: a low double buzz). 16-bit mono PCM at 22050 Hz, like the unit's own sound.
 
 Run from anywhere; it is deterministic (a fixed noise seed)."""
 import math
@@ -39,6 +41,19 @@ def report(seconds, crack_decay, boom_decay, boom_share, boom_smooth, seed):
     return out
 
 
+def notes(parts):
+    """Sine notes with a soft attack and release: (frequency in Hz, or 0 for a rest, seconds)."""
+    out = []
+    for frequency, seconds in parts:
+        n = int(seconds * RATE)
+        edge = int(0.01 * RATE)
+        for i in range(n):
+            envelope = min(1.0, i / edge, (n - 1 - i) / edge)
+            tone = math.sin(2 * math.pi * frequency * i / RATE) + 0.3 * math.sin(4 * math.pi * frequency * i / RATE)
+            out.append(0.5 * envelope * tone if frequency > 0 else 0.0)
+    return out
+
+
 def write(path, samples):
     path = os.path.join(TOP, path)
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -48,3 +63,6 @@ def write(path, samples):
 
 write("content/shot.wav", report(0.7, 0.012, 0.16, 0.6, 0.06, 12))
 write("content/sound/rifleshot.wav", report(0.45, 0.006, 0.07, 0.35, 0.12, 30))
+write("content/sound/RoundComplete.wav", notes([(880, 0.16), (0, 0.04), (698, 0.16), (0, 0.04), (587, 0.3)]))
+write("content/sound/NextTarget.wav", notes([(660, 0.14), (0, 0.04), (880, 0.22)]))
+write("content/sound/timedout.wav", notes([(196, 0.18), (0, 0.06), (196, 0.18)]))

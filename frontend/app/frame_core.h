@@ -628,6 +628,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   bool StartLoggedInSquad(const ShootDialogs::SquadLogin& login, CSquad* chosen);
   // What the squad session asks of the frame (the frame's own unless one was given).
   SquadSessionFrame& SquadFrame();
+  // What the rifle session asks of the frame (frame_session_rifle.cpp).
+  FrameRifleSession& RifleFrame();
   // Operations the sessions call that the target cycle does not give yet: least bodies.
   // Trap A and B from the current target's record, their flights prepared (layout_loading.cpp).
   void SelectTargetTraps() override;
@@ -704,6 +706,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
 
  protected:
   friend class FrameSquadSession;
+  friend class FrameRifleSession;
   FrameWindowPort& Window() const { return *m_window; }
   FrameViewsPort& Views() const { return *m_views; }
   bool FileExists(const CString& path) const;

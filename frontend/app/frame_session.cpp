@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "app/frame_core.h"
+#include "app/frame_session_rifle.h"
 #include "app/frame_session_squad.h"
 #include "data/target_round.h"
 #include "data/user_access_file.h"
@@ -727,11 +728,6 @@ void FrameCore::OnOpenCompetition() {
   if (!maker) return;
   if (SetSession(maker(*choice.competition).release(), 0) >= 0)
     PortOf(sessionWindow).EnableCommands(SessionCommands(), false);
-}
-
-void FrameCore::OnRifleTarget() {
-  // The rifle target needs the rifle simulation, which the ballistics mode creates.
-  if (rifleSimulation == nullptr) return;
 }
 
 void FrameCore::OnShootSquad() {

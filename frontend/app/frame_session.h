@@ -15,8 +15,12 @@
 #include "sessions/shooting_session.h"
 #include "vkgraph.h"
 
+class CGunDetails;
 class CRifleSimulation;
+class FrameRifleSession;
 class RifleShotSource;
+class RifleTargetDialogPort;
+class RifleWindowPort;
 
 class CActiveSquad;
 class CCompetition;
@@ -120,6 +124,13 @@ struct FrameSessionState {
   // and what its shots read of the frame: the 3D view's target, the launch's wind, shooter, gun.
   CRifleSimulation* rifleSimulation = nullptr;
   RifleShotSource* rifleShots = nullptr;
+  // The rifle session's windows and engine, and the rifle target dialog (null: nothing shown, the
+  // dialog cancelled); the frame's answer to the rifle session, made on the first rifle target;
+  // the gun before the rifle target command took the rifle.
+  RifleWindowPort* rifleWindow = nullptr;
+  RifleTargetDialogPort* rifleTargetDialog = nullptr;
+  std::unique_ptr<FrameRifleSession> ownRifleFrame;
+  CGunDetails* rifleSavedGun = nullptr;
   FrameSessionMakers sessionMakers;
   // What the squad session asks of the frame; with it (and the squad session registered in the
   // sessions core's factory) type 5 makes a squad session.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "modes/rifle_simulation.h"
+#include "results/page_items.h"
 
 namespace {
 
@@ -209,4 +211,38 @@ int RifleTargetScore::DrawShots(std::vector<DrawStep>& steps, const rifle::DrawR
     steps.push_back(arrow);
   }
   return count;
+}
+
+void RifleTargetScore::DrawToPage(PageItemList& page, const rifle::PageBox* box, int markerRadius) const {
+  constexpr int kPageCentre = 500;
+  constexpr int kPageSide = 800;
+  constexpr int kViewport = 1000;
+  constexpr int kRings = 10;
+  constexpr int kWhiteRings = 5;
+  constexpr int kGrey = 0x808080;
+  constexpr int kWhite = 0xFFFFFF;
+  constexpr int kBlack = 0;
+  constexpr int kMarkRed = 204;
+  const int cx = box != nullptr ? (box->left + box->right) / 2 : kPageCentre;
+  const int cy = box != nullptr ? (box->top + box->bottom) / 2 : kPageCentre;
+  const int e = box != nullptr ? std::min(box->right - box->left, box->bottom - box->top) : kPageSide;
+  const int d = e / 2;
+  page.SetColour(kGrey);
+  page.AddFilledCircle(cx, cy, d / 2);
+  for (int i = 1; i <= kRings; ++i) {
+    page.SetColour(i < kWhiteRings ? kWhite : kBlack);
+    page.AddCircle(cx, cy, i * d / kRings);
+  }
+  page.BeginViewport(cx, cy, kViewport, kViewport);
+  for (int i = 0; m_ringScale > 0 && i < m_count; ++i) {
+    const float* shot = Shot(i);
+    const int m = static_cast<int>(shot[0] * e / m_ringScale);
+    const int o = static_cast<int>(shot[1] * e / m_ringScale);
+    if (std::abs(m) > d || std::abs(o) > d) continue;
+    page.SetColour(kMarkRed);
+    page.AddFilledCircle(m, o, markerRadius);
+    page.SetColour(kWhite);
+    page.AddCircle(m, o, markerRadius);
+  }
+  page.EndViewport();
 }

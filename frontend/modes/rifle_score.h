@@ -37,12 +37,18 @@ bool AppendRecord(RecordFile& file, std::string_view record);
 struct DrawRect {
   float left, top, right, bottom;
 };
+// A rectangle of a report page (thousandths of the page, from its top-left corner).
+struct PageBox {
+  int left, top, right, bottom;
+};
 // Draw flags of DrawShots.
 enum DrawShotsFlag : int { kMarkLastShot = 1, kShowScore = 2, kNoMissArrow = 4 };
 constexpr std::uint32_t kShotRed = 0xFFFF0000;
 constexpr std::uint32_t kLastShotMagenta = 0xFFFF00FF;
 constexpr std::uint32_t kScoreTextBrush = 0xA0000060;
 }  // namespace rifle
+
+class PageItemList;
 
 class RifleTargetScore {
  public:
@@ -70,6 +76,11 @@ class RifleTargetScore {
   // The number of shots walked; a miss outside the picture sets the simulation's miss text.
   int DrawShots(std::vector<DrawStep>& steps, const rifle::DrawRect& rect, CRifleSimulation* simulation,
                 double markerScale, int flags) const;
+  // The target on a report page: a grey disk with ten rings (the inner four white, the rest black)
+  // in the box (none: a square of 800 at the page's centre) and the shots inside it as red marks
+  // of the radius, outlined white. A group without a ring scale (read back from the history with
+  // none) draws no shots.
+  void DrawToPage(PageItemList& page, const rifle::PageBox* box, int markerRadius) const;
 
   int Kind() const { return m_kind; }
   int Count() const { return m_count; }

@@ -5,6 +5,7 @@
 
 #include "data/user_details.h"
 #include "foundation/app_data.h"
+#include "sessions/score_card.h"
 #include "sessions/session_frame.h"
 #include "sessions/sound_cue_list.h"
 
@@ -43,13 +44,20 @@ int CRifleShootingSession::Start(SessionFrame* sessionFrame) {
   if (frame == nullptr) frame = sessionFrame;
   m_trap = m_rifle.CurrentTrap();
   PublishShotIndex(-1);
+  if (frame != nullptr) {
+    const CString name = frame->RootMessage(rifle::kRifleTitleText, {});
+    frame->SetTitle(name.IsEmpty() ? frame->RootMessage(rifle::kCaptionText, {})
+                                   : frame->RootMessage(rifle::kTitleText, {name}));
+  }
   return 0;
 }
 
 void CRifleShootingSession::OnStopped(SessionFrame* sessionFrame) {
   SessionFrame* f = sessionFrame != nullptr ? sessionFrame : frame;
   m_rifle.ProjectorAimPoint(nullptr);
+  if (f != nullptr) f->SetTitle(f->RootMessage(rifle::kTitleText, {f->LayoutDisplayName()}));
   m_rifle.PlateText(CString(), false);
+  m_rifle.RestoreAfterRifle();
   if (f != nullptr) {
     f->UpdateScoreCard();
     f->Settings().TiltAngle = m_savedTilt;
@@ -268,8 +276,10 @@ int CRifleShootingSession::OnFrameEvent(int code, void* data) {
       RifleTick();
       break;
     case rifle::kCardLineChosen: {
-      // The line's group may belong to a session already deleted: only this session's are taken.
-      auto* group = static_cast<RifleTargetScore*>(data);
+      // The score card's line carries its group, which may belong to a session already deleted:
+      // only this session's are taken.
+      const auto* entry = static_cast<const ScoreCardEntry*>(data);
+      auto* group = entry != nullptr ? static_cast<RifleTargetScore*>(entry->data) : nullptr;
       if (!OwnsGroup(group)) break;
       if (frame != nullptr) frame->EndTarget(0);
       m_simulation.StopTiming();

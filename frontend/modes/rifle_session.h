@@ -51,6 +51,9 @@ class RifleSessionFrame {
   virtual CUserDetails* CurrentShooter() = 0;
   virtual const CGunDetails* CurrentGun() = 0;
   virtual void CountShot() = 0;  // the frame's shot counter
+  // The session stopped: the gun the rifle target took over back, the commands the session
+  // disabled available again, the room layout's hint shown.
+  virtual void RestoreAfterRifle() = 0;
   // ---- the window ----
   virtual void SetStatusText(const CString& text) = 0;
   virtual void AddRifleCardLine(const CString& marks, bool newLine, int style, RifleTargetScore* group) = 0;
@@ -85,6 +88,9 @@ enum RifleFrameEvent : int {
 };
 constexpr int kEndTextBase = 682;  // + trigger mode; mode 4: 687
 constexpr int kTimedOutText = 681;
+constexpr int kTitleText = 2;  // "!1" the layout or the rifle target's title
+constexpr int kCaptionText = 1;
+constexpr int kRifleTitleText = 820;
 }  // namespace rifle
 
 class CRifleShootingSession : public CSingleTargetShootingSession {

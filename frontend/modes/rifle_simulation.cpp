@@ -236,6 +236,33 @@ int CRifleSimulation::ComputeShot(RifleShotSource& frame, const SimClayResult* r
                            frame.CurrentGun(), flags);
 }
 
+int CRifleSimulation::ComputeImpactPoint(RifleShotSource& frame, int trap, const float sample[4], float out[3]) {
+  const CUserDetails* shooter = frame.CurrentShooter();
+  const double eyeHeight = shooter ? shooter->eyeHeight : rifle::kDefaultEyeHeight;
+  const double d[3] = {static_cast<double>(sample[0]) - stationPosition[0],
+                       static_cast<double>(sample[1]) - stationPosition[1],
+                       static_cast<double>(sample[2]) - (stationPosition[2] + eyeHeight)};
+  const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  SimClayResult record{};
+  record.trap = trap;
+  record.shot.shotTime = sample[3];
+  for (int i = 0; i < 3; ++i) {
+    if (length > 0) record.shot.gunDirection[i] = static_cast<float>(d[i] / length);
+    record.shot.clayAtTrigger[i] = sample[i];
+  }
+  record.shot.rangeAtTrigger = static_cast<float>(length);
+  if (int error = ComputeTrajectory(lastShot, &record, nullptr, frame.WindSource(), shooter, frame.CurrentGun(), 0))
+    return error;
+  float target[3] = {sample[0], sample[1], sample[2]};
+  if (RifleTargetTracker* engine = frame.EngineView()) {
+    float position[3];
+    if (engine->TargetPosition(trap, sample[3] + lastShot.result.time, position) == 0)
+      for (int i = 0; i < 3; ++i) target[i] = position[i];
+  }
+  for (int i = 0; i < 3; ++i) out[i] = target[i] + lastShot.miss[i];
+  return 0;
+}
+
 const RifleTrajectoryPoint* CRifleSimulation::GetTrajectoryPoint(int i) const {
   return i >= 0 && i < m_trajectoryCount ? &m_trajectory[i] : nullptr;
 }

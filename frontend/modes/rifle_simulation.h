@@ -108,6 +108,11 @@ class CRifleSimulation : public CTrajexDll {
   int ComputeTrajectory(RifleShotGroup& last, const SimClayResult* record, RifleTargetTracker* engineView,
                         const LaunchRecord* wind, const CUserDetails* shooter, const CGunDetails* gun, int flags);
   int ComputeShot(RifleShotSource& frame, const SimClayResult* record, int flags);
+  // The projector's point of impact for an aim sample (x, y, z and its time, seconds): the shot
+  // from the shooter's eye toward the sample computed without the engine view, then the engine's
+  // target of the trap at the sample's time plus the bullet's flight (the sample itself when the
+  // engine cannot say) moved by the miss. 0, or the computation's error (out untouched).
+  int ComputeImpactPoint(RifleShotSource& frame, int trap, const float sample[4], float out[3]);
   const RifleTrajectoryPoint* GetTrajectoryPoint(int i) const;
   int GetTrajectoryCount() const { return m_trajectoryCount; }
   // The target's centre on the wall relative to eye level (flags: bit 0 the horizontal aim

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/frame_core.h"
 #include "frame_fakes.h"
 #include "app/frame_session.h"
+#include "app/frame_session_rifle.h"
 #include "app/frame_session_squad.h"
 #include "data/gun_details.h"
 #include "data/user_details.h"
@@ -22,6 +24,10 @@
 #include "sessions/shooting_session.h"
 #include "sessions/squad.h"
 #include "sessions/squad_session.h"
+#include "modes/rifle_session.h"
+#include "rifle_test_support.h"
+#include "sessions/score_card.h"
+#include "simulator/sim_events.h"
 
 namespace {
 
@@ -1144,6 +1150,201 @@ TEST(ShootCommands, ShootSquadCancelledDeletesTheSquadAndRestoresTheSidebar) {
   EXPECT_TRUE(Has(f.log, "dialog.login 1"));
   EXPECT_TRUE(Has(f.log, "views.load C:\\mine.lay"));
   EXPECT_EQ(f.frame.activeSquad, nullptr);
+}
+
+// ---- the rifle target command ----------------------------------------------------------------------
+
+// The rifle session's windows and engine, written to the log as "rifle.<what>"; the aim answers
+// the shot's direction straight at the target's centre.
+struct RecordingRifleWindow : RifleWindowPort {
+  Log* log;
+  explicit RecordingRifleWindow(Log* l) : log(l) {}
+  std::vector<RifleTargetDisplay> displays;
+  void ShowTargetDisplay(const RifleTargetDisplay& d) override { displays.push_back(d); }
+  int Aim(AimRequest& r) override {
+    log->push_back("rifle.aim");
+    r.errorFirst = r.errorSecond = 0;
+    return 0;
+  }
+  void LoadRifleSound(const CString& file) override { log->push_back("rifle.load " + file.ToUtf8()); }
+  void PlayLoadedSound() override { log->push_back("rifle.play"); }
+  void AddRingScores(const CString& marks, bool newLine, int style, void* group) override {
+    log->push_back("rifle.card " + marks.ToUtf8() + " " + std::to_string(newLine) + " " + std::to_string(style) +
+                   (group != nullptr ? " group" : " none"));
+  }
+};
+
+// The rifle target dialog: what it was shown, and OK with the answer's values (or Cancel).
+struct RifleDialog : RifleTargetDialogPort {
+  Log* log;
+  explicit RifleDialog(Log* l) : log(l) {}
+  bool ok = true;
+  RifleTargetChoice shown;
+  RifleTargetChoice answer;
+  bool Run(RifleTargetChoice& choice) override {
+    log->push_back("dialog.rifletarget");
+    shown = choice;
+    if (ok) choice = answer;
+    return ok;
+  }
+};
+
+struct RifleFixture : Fixture {
+  vk::testing::FakeTrajexLoader loader;
+  vk::testing::RecordingTrajexReporter reporter;
+  vk::testing::HandClock tick;
+  CRifleSimulation simulation{loader, reporter, app, tick};
+  RecordingRifleWindow window{&log};
+  RifleDialog dialog{&log};
+  CUserDetails* ann = nullptr;
+  CGunDetails* shotgun = nullptr;
+  RifleFixture() {
+    EXPECT_TRUE(simulation.Bind());
+    frame.rifleSimulation = &simulation;
+    frame.rifleWindow = &window;
+    frame.rifleTargetDialog = &dialog;
+    ann = Users(app).Add(std::make_unique<CUserDetails>(app, L"Ann"));
+    ann->eyeHeight = 1.7;
+    shotgun = ann->AddGunCopy(CGunDetails(app, gun::kShotgun));
+    shotgun->GunID = 1;
+    frame.currentUser = ann;
+    frame.currentGun = shotgun;
+    app.TargetDistance = 25;
+    app.TargetDiameter = 0.1;
+    app.TargetHeight = 1.2;
+    app.ShotsPerTarget = 5;
+    app.TargetTrigger = 2;
+    app.TargetCountdown = 3;
+    app.ShooterToWall = 3.0f;
+    app.AlignBeforeRifleTarget = 0;
+    dialog.answer.distance = 50;
+    dialog.answer.diameter = 0.2;
+    dialog.answer.height = 1.5;
+    dialog.answer.eyeHeight = 1.5;
+    dialog.answer.shots = 10;
+    dialog.answer.shotTime = -30;
+    dialog.answer.targetTime = 120;
+    dialog.answer.triggerMode = 1;
+    dialog.answer.countdown = 0;
+    dialog.answer.projectorOption = 0;
+  }
+  ~RifleFixture() {
+    frame.CloseSession();
+    simulation.AttachAimSource(nullptr);
+    Users(app).DeleteAll();
+  }
+  CGunDetails* AddRifle(int id) {
+    CGunDetails rifle(app, gun::kRifle);
+    rifle.ZeroDistance = 50;  // the sights on the target's distance
+    CGunDetails* added = ann->guns.Add(std::make_unique<CGunDetails>(rifle));
+    added->GunID = id;
+    return added;
+  }
+};
+
+TEST(RifleTargetCommand, WithoutARifleTheUserIsToldAndNothingRuns) {
+  RifleFixture f;
+  f.started.platform.texts[{L"", 564}] = L"no rifle";
+  f.frame.RunSessionCommand(32999);
+  EXPECT_EQ(f.log, Log{"port.warning no rifle"});
+  EXPECT_EQ(f.frame.session, nullptr);
+  EXPECT_EQ(f.frame.currentGun, f.shotgun);
+  // Without the rifle simulation the command does nothing at all.
+  f.AddRifle(2);
+  f.frame.rifleSimulation = nullptr;
+  f.frame.RunSessionCommand(32999);
+  EXPECT_EQ(f.log, Log{"port.warning no rifle"});
+}
+
+TEST(RifleTargetCommand, CancelChangesNothingAndRunsARunningSessionsTargetAgain) {
+  RifleFixture f;
+  f.AddRifle(2);
+  f.frame.RunSessionCommand(32999);
+  f.dialog.ok = false;
+  f.log.clear();
+  f.frame.RunSessionCommand(32999);
+  EXPECT_EQ(f.log, (Log{"port.simstop 3", "dialog.rifletarget", "RunTarget 0"}));
+  // The dialog showed the remembered choice with the shooter's eye height and no projector.
+  EXPECT_EQ(f.dialog.shown.distance, 50);
+  EXPECT_EQ(f.dialog.shown.shots, 10);
+  EXPECT_EQ(f.dialog.shown.shotTime, -30);
+  EXPECT_EQ(f.dialog.shown.eyeHeight, 1.5);  // the shooting eye height while the rifle session runs
+  EXPECT_EQ(f.dialog.shown.projectorOption, -1);
+  EXPECT_EQ(f.frame.currentGun, f.ann->guns.Get(1));
+}
+
+TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
+  RifleFixture f;
+  CGunDetails* rifle = f.AddRifle(2);
+  f.frame.RunSessionCommand(32999);
+  ASSERT_EQ(f.dialog.shown.distance, 25);
+  EXPECT_EQ(f.dialog.shown.eyeHeight, 1.7);
+  EXPECT_EQ(f.dialog.shown.triggerMode, 2);
+  // The choice is remembered (the countdown only when above 0) and set in the simulation.
+  EXPECT_EQ(f.app.TargetDistance, 50);
+  EXPECT_EQ(f.app.ShotsPerTarget, 10);
+  EXPECT_EQ(f.app.ShotTime, -30);
+  EXPECT_EQ(f.app.TargetTime, 120);
+  EXPECT_EQ(f.app.TargetTrigger, 1);
+  EXPECT_EQ(f.app.TargetCountdown, 3);
+  EXPECT_EQ(f.simulation.targetDiameter, 0.2);
+  EXPECT_EQ(f.simulation.ShotsPerTarget(), 10);
+  EXPECT_EQ(f.simulation.TargetTime(), 120);
+  EXPECT_EQ(f.simulation.triggerMode, 1);
+  // The shooter stands at the shooting eye height with the rifle, his rifle remembered.
+  EXPECT_EQ(f.simulation.AttachedShooter(), f.ann);
+  EXPECT_EQ(f.ann->eyeHeight, 1.5);
+  EXPECT_EQ(f.frame.currentGun, rifle);
+  EXPECT_EQ(f.ann->RifleIndex, 2);
+  EXPECT_EQ(f.frame.rifleSavedGun, f.shotgun);
+  // The session runs, its tick started, the commands it stands for disabled, the target run.
+  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame.session);
+  ASSERT_NE(session, nullptr);
+  EXPECT_TRUE(f.frame.run.sessionRunning);
+  EXPECT_TRUE(IsSessionActive());
+  EXPECT_EQ(f.frame.cycle.targetKind, 1000);
+  EXPECT_TRUE(Has(f.log, "StopTarget"));
+  EXPECT_TRUE(Has(f.log, "port.enable 0 32888 32791 32790"));
+  EXPECT_LT(IndexOf(f.log, "port.timer 45 100"), IndexOf(f.log, "RunTarget 0"));
+  EXPECT_EQ(f.log.back(), "RunTarget 0");
+
+  // The target shown (as the target cycle does): the simulator's display at the target's centre.
+  session->BeginTarget(nullptr);
+  session->SelectNextTarget();
+  ASSERT_FALSE(f.window.displays.empty());
+  EXPECT_EQ(f.window.displays.back().shooting, 0);
+  // Trigger mode 1: the first shot the frame hears opens shooting; the next is computed, scored
+  // and written on the score card, and counted as the frame's shot.
+  SimShotSlot raw{};
+  const uint16_t head = 1;
+  std::memcpy(raw.bytes + 16, &head, sizeof head);
+  f.log.clear();
+  f.frame.OnEngineEvent(1, &raw);
+  EXPECT_EQ(session->ShotIndex(), 0);
+  EXPECT_EQ(f.window.displays.back().shooting, 1);
+  // The engine's announcement of the next shot plays the rifle's sound, the unit taking the shot.
+  EXPECT_EQ(f.frame.AcceptShot(0, raw.bytes), 0);
+  EXPECT_TRUE(Has(f.log, "rifle.play"));
+  f.frame.OnEngineEvent(1, &raw);
+  EXPECT_EQ(session->ShotIndex(), 1);
+  EXPECT_EQ(f.frame.cycle.shotsFired, 1);
+  ASSERT_NE(session->CurrentGroup(), nullptr);
+  EXPECT_EQ(session->CurrentGroup()->Count(), 1);
+  EXPECT_TRUE(Has(f.log, "rifle.card " + session->CurrentGroup()->Marks().ToUtf8() + " 1 0 group")) << f.log.back();
+  // The score card's line chosen gives its group back to the session.
+  ScoreCardEntry line;
+  line.data = session->CurrentGroup();
+  f.frame.OnScoreCardEntryChosen(0, &line);
+  EXPECT_EQ(session->CurrentGroup(), line.data);
+
+  // Stopped, the session mode's end stops the tick and the shooter has his shotgun back.
+  f.log.clear();
+  f.frame.FinishSession(true);
+  f.frame.EndSessionMode();
+  EXPECT_TRUE(Has(f.log, "port.kill 45"));
+  EXPECT_TRUE(Has(f.log, "port.enable 1 32888 32791 32790"));
+  EXPECT_EQ(f.frame.currentGun, f.shotgun);
+  EXPECT_EQ(f.frame.rifleSavedGun, nullptr);
 }
 
 // The squad's windows, written to the log as "squad.<what>".

@@ -38,6 +38,9 @@
 #include "platform/testing/ui_recorder.h"
 #include "results/tests/wine_printer.h"
 #include "sessions/shooting_session.h"
+#include "modes/rifle_session.h"
+#include "data/gun_details.h"
+#include "app/frame_session_rifle.h"
 
 namespace {
 
@@ -579,6 +582,58 @@ TEST(MainFrameSessions, ScoreCardUnitReadinessAndTheViewsNotices) {
   EXPECT_EQ(TheAppData.UnifiedView, 1u);
   f.frame->SendMessage(WM_USER + 72, 3, 0);
   EXPECT_EQ(TheAppData.UnifiedView, 0u);
+}
+
+// The rifle target command on the frame's windows: its dialog (template 334) chooses the target,
+// the rifle session starts inside the frame with the shooter's rifle, and its tick (timer 45)
+// ends trigger mode 4's countdown of 0 seconds: shooting opens. The session's ring scores reach
+// the score card.
+TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSession) {
+  StartedFrame f("ViewState=3\r\nAlignBeforeRifleTarget=0\r\nImperialMeasures=0\r\n");
+  ASSERT_NE(f.frame->rifleSimulation, nullptr);
+  ASSERT_NE(f.frame->currentUser, nullptr);
+  CGunDetails* shotgun = f.frame->currentGun;
+  CGunDetails* rifle = f.frame->currentUser->guns.Add(std::make_unique<CGunDetails>(TheAppData, gun::kRifle));
+  rifle->GunID = 7;
+  TheAppData.TiltAngle = 5;
+  f.ui.Drive([](HWND d) {
+    vk::testing::SetText(d, 1378, L"50");
+    vk::testing::SelectComboIndex(d, 1003, 3);  // after the countdown
+    vk::testing::SetText(d, 1384, L"0");
+    return vk::testing::Click(d, IDOK);
+  });
+  f.frame->SendMessage(WM_COMMAND, 32999, 0);
+  ASSERT_EQ(f.ui.modals().size(), 1u);
+  EXPECT_EQ(f.ui.modals()[0].resource, 334u);
+  EXPECT_EQ(TheAppData.TargetDistance, 50);
+  EXPECT_EQ(TheAppData.TargetTrigger, 4);
+  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame->session);
+  ASSERT_NE(session, nullptr);
+  EXPECT_TRUE(f.frame->run.sessionRunning);
+  EXPECT_EQ(f.frame->cycle.targetKind, 1000);
+  EXPECT_EQ(f.frame->currentGun, rifle);
+  EXPECT_EQ(f.frame->rifleSavedGun, shotgun);
+  EXPECT_EQ(f.frame->rifleSimulation->triggerMode, 4);
+  EXPECT_EQ(session->ShotIndex(), -1);
+  EXPECT_EQ(TheAppData.TiltAngle, 0);  // level while the rifle session runs
+  // The rifle tick ends the countdown.
+  const DWORD start = GetTickCount();
+  while (session->ShotIndex() < 0 && GetTickCount() - start < 10000) {
+    vk::testing::PumpMessages();
+    Sleep(20);
+  }
+  EXPECT_EQ(session->ShotIndex(), 0);
+  ASSERT_NE(session->CurrentGroup(), nullptr);
+  const int entries = f.frame->scoreCardView.Card().GetCount();
+  f.frame->RifleFrame().AddRifleCardLine(L"X9", true, 0, session->CurrentGroup());
+  ASSERT_EQ(f.frame->scoreCardView.Card().GetCount(), entries + 1);
+  EXPECT_EQ(f.frame->scoreCardView.Card().GetEntry(entries)->data, session->CurrentGroup());
+  // Stopped (the simulator closed here, as the start/stop toggle does), the session is told.
+  f.frame->FinishSession(true);
+  f.frame->EndSessionMode();
+  EXPECT_FALSE(f.frame->run.sessionRunning);
+  EXPECT_EQ(TheAppData.TiltAngle, 5);
+  EXPECT_EQ(f.frame->currentGun, shotgun);
 }
 
 // The views draw a shot's result only in an overlay mode: the main view's panel on the left, the

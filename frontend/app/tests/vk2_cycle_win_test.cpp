@@ -332,4 +332,20 @@ TEST_F(Vk2TargetCycle, TheGameBirdsZonesMarkAShotOnItAHitAndOneWellBesideItAMiss
   EXPECT_EQ(vk2.Boxes(), "");
 }
 
+// The rifle target command through the test server, on the install's ballistics library: for a
+// shooter with a rifle it runs the rifle target dialog (template 334, answered Cancel here), and
+// nothing else is shown.
+TEST_F(Vk2TargetCycle, TheRifleTargetCommandRunsTheRifleTargetDialog) {
+  Start("AlignBeforeRifleTarget=0\r\n",
+        std::string(kUsers) + "GunID: 1\r\nGun name: Anschutz\r\nGunID: 2\r\nGunType: 1\r\n");
+  const std::string before = vk2.Status();
+  ASSERT_EQ(vk2.Command(32999), "OK");
+  ASSERT_TRUE(WaitFor([&] { return vk2.Boxes().find("\t334\r\n") != std::string::npos; }, 60000, 50)) << vk2.Boxes();
+  const std::string boxes = vk2.Boxes();
+  EXPECT_EQ(boxes.substr(0, boxes.find('\t')), "dialog") << boxes;
+  EXPECT_EQ(std::count(boxes.begin(), boxes.end(), '\n'), 1) << boxes;
+  // Cancelled: the shooter keeps his gun, no session starts.
+  EXPECT_EQ(vk2.Status(), before);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/win/main_frame.h"
+#include "modes/win/rifle_target_dlg.h"
 
 FrameRifle::FrameRifle(CAppData& app, CMainFrame& frame) : m_app(app), m_frame(frame) {}
 
@@ -36,4 +37,48 @@ int FrameRifle::TargetPosition(int trap, float time, float position[3]) {
     for (int i = 0; i < 3; ++i) position[i] = clay.position.position[i];
   }
   return error;
+}
+
+// ---- the rifle session's engine and windows ----
+
+void FrameRifle::ShowTargetDisplay(const RifleTargetDisplay& display) {
+  SimTargetRecord target{};
+  target.x = display.x;
+  target.y = display.y;
+  target.reference = display.zero;
+  target.laserMode = display.shooting;
+  target.head = display.words[0];
+  target.flags = display.words[1];
+  target.options = display.words[2];
+  m_frame.MainView().SimTarget(&target);
+}
+
+int FrameRifle::Aim(AimRequest& request) { return m_frame.MainView().Engine().Aim(&request); }
+
+void FrameRifle::LoadRifleSound(const CString& file) {
+  CVKGraphFunc& engine = m_frame.MainView().Engine();
+  if (engine.LoadSoundFile(file.GetString()) == 0) m_loadedSound.store(engine.LoadedSound);
+}
+
+void FrameRifle::PlayLoadedSound() {
+  SoundPlayRequest request{};
+  request.size = sizeof request;
+  request.sound = m_loadedSound.load();
+  // <windows.h>'s PlaySound macro would rename the engine's operation.
+#pragma push_macro("PlaySound")
+#undef PlaySound
+  m_frame.MainView().Engine().PlaySound(&request);
+#pragma pop_macro("PlaySound")
+}
+
+void FrameRifle::AddRingScores(const CString& marks, bool newLine, int style, void* group) {
+  m_frame.scoreCardView.AddRingScores(marks, newLine, style, group);
+}
+
+bool FrameRifle::Run(RifleTargetChoice& choice) {
+  CRifleTargetDlg dialog;
+  dialog.m_choice = choice;
+  if (dialog.DoModal(m_frame.m_hWnd) != 1) return false;
+  choice = dialog.m_choice;
+  return true;
 }

@@ -1,16 +1,23 @@
 // The main window's rifle simulation on Windows: "Trajex.DLL" beside the program through the
 // system's loader, its failure boxes through the box seam, the tick count, and what a rifle shot
-// reads of the frame (the main view's target and launch wind, the current shooter and gun).
+// reads of the frame (the main view's target and launch wind, the current shooter and gun); the
+// rifle session's engine and score card (the simulator view's target display, aim and loaded
+// sound), and the rifle target dialog.
 #pragma once
+#include <atomic>
 #include <memory>
 
+#include "app/frame_session_rifle.h"
 #include "modes/rifle_simulation.h"
 #include "modes/win/rifle_win.h"
 
 class CAppData;
 class CMainFrame;
 
-class FrameRifle : public RifleShotSource, public RifleTargetTracker {
+class FrameRifle : public RifleShotSource,
+                   public RifleTargetTracker,
+                   public RifleWindowPort,
+                   public RifleTargetDialogPort {
  public:
   FrameRifle(CAppData& app, CMainFrame& frame);
   ~FrameRifle() override;
@@ -28,6 +35,14 @@ class FrameRifle : public RifleShotSource, public RifleTargetTracker {
   const CGunDetails* CurrentGun() override;
   int TargetPosition(int trap, float time, float position[3]) override;
 
+  void ShowTargetDisplay(const RifleTargetDisplay& display) override;
+  int Aim(AimRequest& request) override;
+  void LoadRifleSound(const CString& file) override;
+  // The engine's thread calls it: the sound loaded last is kept apart for it.
+  void PlayLoadedSound() override;
+  void AddRingScores(const CString& marks, bool newLine, int style, void* group) override;
+  bool Run(RifleTargetChoice& choice) override;
+
  private:
   CAppData& m_app;
   CMainFrame& m_frame;
@@ -35,4 +50,5 @@ class FrameRifle : public RifleShotSource, public RifleTargetTracker {
   SeamTrajexReporter m_reporter;
   TickRifleClock m_clock;
   std::unique_ptr<CRifleSimulation> m_simulation;
+  std::atomic<uint32_t> m_loadedSound{0};
 };

@@ -207,6 +207,8 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   m_rifle.Create();
   rifleSimulation = m_rifle.Simulation();
   rifleShots = &m_rifle;
+  rifleWindow = &m_rifle;
+  rifleTargetDialog = &m_rifle;
 
   if (!OpenSimulatorAndShooter()) return 0;  // steps 14 to 22
   SimEventState::Instance().SetEventWindow(m_hWnd);
@@ -387,6 +389,8 @@ LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
   cycle.gameTargetA = cycle.gameTargetB = nullptr;  // step 2
   rifleSimulation = nullptr;                        // step 10
   rifleShots = nullptr;
+  rifleWindow = nullptr;
+  rifleTargetDialog = nullptr;
   m_rifle.Destroy();
   if (sidePanel.m_hWnd) sidePanel.DestroyWindow();  // step 11
   if (infoPopup.m_hWnd) infoPopup.DestroyWindow();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "modes/rifle_simulation.h"
+#include "results/page_items.h"
 #include "modes_test_support.h"
 #include "rifle_test_support.h"
 
@@ -188,4 +189,65 @@ TEST(RifleTargetScore, DrawStepsOfRingsAndShots) {
 }
 
 }  // namespace
+// The target on a report page: the disk and its rings at the box's centre, then the shots inside
+// the disk's square in a viewport there; shots outside it, timed-out ones and a group without a
+// ring scale draw no mark.
+TEST(RifleTargetScore, TheTargetOnAReportPage) {
+  RifleTargetScore group(4, 0.2, 0, 0);
+  const float centre[2] = {0, 0}, off[2] = {0.05f, -0.02f}, far[2] = {0.3f, 0};
+  group.AddShot(nullptr, centre);
+  group.AddShot(nullptr, off);
+  group.AddShot(nullptr, far);
+  group.AddMiss(nullptr);
+  struct Case {
+    const char* what;
+    const rifle::PageBox* box;
+    int cx, cy, d;
+  };
+  const rifle::PageBox box{100, 100, 500, 700};
+  for (const Case& c : {Case{"no box: 800 at the page's centre", nullptr, 500, 500, 400},
+                        Case{"a box: its smaller side", &box, 300, 400, 200}}) {
+    PageItemList page;
+    group.DrawToPage(page, c.box, 12);
+    const auto& items = page.Items();
+    ASSERT_EQ(items.size(), 2u + 20u + 1u + 8u + 1u) << c.what;
+    EXPECT_EQ(items[0].kind, kPageColour);
+    EXPECT_EQ(items[0].value, 0x808080);
+    EXPECT_EQ(items[1].kind, kPageFilledCircle);
+    EXPECT_EQ(items[1].x, c.cx) << c.what;
+    EXPECT_EQ(items[1].y, c.cy) << c.what;
+    EXPECT_EQ(items[1].w, c.d / 2) << c.what;
+    for (int i = 1; i <= 10; ++i) {
+      const PageItem& colour = items[static_cast<size_t>(2 * i)];
+      const PageItem& ring = items[static_cast<size_t>(2 * i + 1)];
+      EXPECT_EQ(colour.value, i < 5 ? 0xFFFFFF : 0) << i;
+      EXPECT_EQ(ring.kind, kPageCircle);
+      EXPECT_EQ(ring.w, i * c.d / 10) << c.what << " " << i;
+    }
+    const PageItem& viewport = items[22];
+    EXPECT_EQ(viewport.kind, kPageBeginViewport);
+    EXPECT_EQ(viewport.x, c.cx);
+    EXPECT_EQ(viewport.w, 1000);
+    // Two marks: red filled, white outlined, at the shot times the page's side over the scale.
+    const int e = 2 * c.d;
+    const int expected[2][2] = {{0, 0}, {static_cast<int>(0.05f * e / 0.2), static_cast<int>(-0.02f * e / 0.2)}};
+    for (int k = 0; k < 2; ++k) {
+      const size_t at = 23 + 4 * static_cast<size_t>(k);
+      EXPECT_EQ(items[at].value, 204);
+      EXPECT_EQ(items[at + 1].kind, kPageFilledCircle);
+      EXPECT_EQ(items[at + 1].x, expected[k][0]) << c.what << " " << k;
+      EXPECT_EQ(items[at + 1].y, expected[k][1]) << c.what << " " << k;
+      EXPECT_EQ(items[at + 1].w, 12);
+      EXPECT_EQ(items[at + 2].value, 0xFFFFFF);
+      EXPECT_EQ(items[at + 3].kind, kPageCircle);
+    }
+    EXPECT_EQ(items.back().kind, kPageEndViewport);
+  }
+  RifleTargetScore unscaled(2, 0.0, 0, 0);
+  unscaled.AddShot(nullptr, centre);
+  PageItemList page;
+  unscaled.DrawToPage(page, nullptr, 12);
+  EXPECT_EQ(page.Items().size(), 2u + 20u + 2u);
+}
+
 }  // namespace vk::testing

@@ -11,6 +11,7 @@
 #include "data/gun_details.h"
 #include "data/user_details.h"
 #include "fake_session_frame.h"
+#include "sessions/score_card.h"
 #include "rifle_test_support.h"
 
 namespace vk::testing {
@@ -44,6 +45,8 @@ class RecordingRifleFrame : public RifleSessionFrame {
   CUserDetails* CurrentShooter() override { return &shooter; }
   const CGunDetails* CurrentGun() override { return &gun; }
   void CountShot() override { ++shotsCounted; }
+  int restored = 0;
+  void RestoreAfterRifle() override { ++restored; }
   void SetStatusText(const CString& text) override { status.push_back(text.ToUtf8()); }
   void AddRifleCardLine(const CString& marks, bool newLine, int style, RifleTargetScore*) override {
     cards.push_back(marks.ToUtf8() + (newLine ? " new " : " same ") + std::to_string(style));
@@ -262,10 +265,13 @@ TEST(RifleSession, AChosenCardLineTakesOnlyTheSessionsOwnGroups) {
   ASSERT_NE(s.session.CurrentGroup(), own);
   RifleTargetScore foreign(10, 0.2, 0, 0);
   s.frame.ends.clear();
-  s.session.OnFrameEvent(rifle::kCardLineChosen, &foreign);
+  ScoreCardEntry line;
+  line.data = &foreign;
+  s.session.OnFrameEvent(rifle::kCardLineChosen, &line);
   EXPECT_NE(s.session.CurrentGroup(), &foreign);
   EXPECT_TRUE(s.frame.ends.empty());
-  s.session.OnFrameEvent(rifle::kCardLineChosen, own);
+  line.data = own;
+  s.session.OnFrameEvent(rifle::kCardLineChosen, &line);
   EXPECT_EQ(s.session.CurrentGroup(), own);
   EXPECT_EQ(s.frame.ends, std::vector<int>{0});
 }
@@ -278,11 +284,18 @@ TEST(RifleSession, StoppingRestoresTheTilt) {
   t.frame.settings.TiltAngle = 0;
   EndingFrame other;
   other.settings.TiltAngle = 12.5f;
+  other.displayName = L"Range";
   CRifleShootingSession session(t.simulation, t.rifle, t.history, t.clock);
   session.Attach(&other, 0);
   EXPECT_EQ(other.settings.TiltAngle, 0.0f);
+  session.Start(&other);
+  EXPECT_EQ(other.calls.back(), "SetTitle msg2[msg820]");
+  other.calls.clear();
   session.OnStopped(&other);
   EXPECT_EQ(other.settings.TiltAngle, 12.5f);
+  // The title names the layout again; the frame gives the gun back.
+  EXPECT_EQ(other.calls.front(), "SetTitle msg2[Range]");
+  EXPECT_EQ(t.rifle.restored, 1);
 }
 
 // The engine's thread asks about type-0 events while the window thread opens and ends targets.

@@ -237,6 +237,56 @@ TEST(RifleSimulation, TheImpactIsTheLibrarysOwnAnswerPlacedAlongTheShot) {
   EXPECT_LT(windDrift, f.simulation.lastShot.impact[0] - 0.1);
 }
 
+// The projector's impact point: the shot from the eye toward the sample, then the engine's target
+// at the sample's time plus the bullet's flight, moved by the miss; the sample itself when the
+// engine cannot say.
+TEST(RifleSimulation, TheImpactPointIsTheTargetInFlightMovedByTheMiss) {
+  SimulationFixture f;
+  f.simulation.SetStationConditions(nullptr, 0);
+  struct Engine : RifleTargetTracker, RifleShotSource {
+    const CUserDetails* shooter = nullptr;
+    const CGunDetails* gun = nullptr;
+    int answer = 0;
+    int asked = 0;
+    float askedTime = 0;
+    int TargetPosition(int trap, float time, float position[3]) override {
+      asked = trap;
+      askedTime = time;
+      position[0] = 1;
+      position[1] = 60;
+      position[2] = 2;
+      return answer;
+    }
+    RifleTargetTracker* EngineView() override { return this; }
+    const LaunchRecord* WindSource() override { return nullptr; }
+    const CUserDetails* CurrentShooter() override { return shooter; }
+    const CGunDetails* CurrentGun() override { return gun; }
+  } engine;
+  engine.shooter = &f.shooter;
+  engine.gun = &f.gun;
+  const float sample[4] = {0.4f, 50, 1.9f, 0.75f};
+  float out[3] = {};
+  ASSERT_EQ(f.simulation.ComputeImpactPoint(engine, 3, sample, out), 0);
+  const RifleShotGroup& shot = f.simulation.lastShot;
+  // The shot went from the eye (1.6 m up) to the sample: 50 m out, the aim point the sample.
+  const double length = std::sqrt(0.4 * 0.4 + 50.0 * 50.0 + 0.3 * 0.3);
+  EXPECT_NEAR(shot.record.shot.gunDirection[0], 0.4 / length, 1e-6);
+  EXPECT_NEAR(shot.record.shot.gunDirection[2], 0.3 / length, 1e-6);
+  EXPECT_NEAR(shot.record.shot.rangeAtTrigger, length, 1e-4);
+  EXPECT_EQ(shot.record.trap, 3);
+  EXPECT_GT(shot.missDistance, 0.0);
+  EXPECT_EQ(engine.asked, 3);
+  EXPECT_FLOAT_EQ(engine.askedTime, 0.75f + shot.result.time);
+  EXPECT_GT(shot.result.time, 0.0f);
+  EXPECT_FLOAT_EQ(out[0], 1 + shot.miss[0]);
+  EXPECT_FLOAT_EQ(out[1], 60 + shot.miss[1]);
+  EXPECT_FLOAT_EQ(out[2], 2 + shot.miss[2]);
+  engine.answer = 12;
+  ASSERT_EQ(f.simulation.ComputeImpactPoint(engine, 3, sample, out), 0);
+  EXPECT_FLOAT_EQ(out[0], sample[0] + f.simulation.lastShot.miss[0]);
+  EXPECT_FLOAT_EQ(out[2], sample[2] + f.simulation.lastShot.miss[2]);
+}
+
 TEST(RifleSimulation, AnglesAreTheDirectionsElevationAndBearing) {
   // dx 0.3, dz 0.2: the elevation is asin(dz), not asin(dz / cos(dx)).
   RifleShotGroup shot;

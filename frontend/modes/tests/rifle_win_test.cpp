@@ -12,7 +12,11 @@
 #include "data/user_details.h"
 #include "foundation/app_data.h"
 #include "modes/rifle_simulation.h"
+#include "modes/win/rifle_target_dlg.h"
 #include "modes/win/rifle_win.h"
+#include "foundation/win/app_platform_win.h"
+#include "foundation/win/message_section.h"
+#include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
 #include "rifle_test_support.h"
 
@@ -82,6 +86,110 @@ TEST_F(RifleWin, ACopyWithoutAnEntryIsBoxedAndLeftUnbound) {
   missing.SetLibraryName((trajex::ProgramFolder() + L"no-such-folder\\Trajex.dll").c_str());
   EXPECT_FALSE(missing.Bind());
   EXPECT_EQ(ui.boxes().size(), 1u);
+}
+
+// The rifle target dialog on its template with the shipped texts: what it shows of the remembered
+// choice, the boxes and the trigger mode enabling their edits, a distance out of range refused
+// with the range warning, and the choice read back in metres.
+TEST_F(RifleWin, TheRifleTargetDialogShowsTheChoiceAndTakesTheTypedOne) {
+  ASSERT_TRUE(LoadRootMessageSection(TheAppData.installFolder, L"eng"));
+  namespace t = vk::testing;
+  UseAppDataSettings();
+  TheAppData.ImperialMeasures = 0;
+  CRifleTargetDlg dlg;
+  dlg.m_choice.distance = 25;
+  dlg.m_choice.diameter = 0.1;
+  dlg.m_choice.height = 1.2;
+  dlg.m_choice.eyeHeight = 1.7;
+  dlg.m_choice.shots = rifle::kEndlessGroup;
+  dlg.m_choice.shotTime = 0;
+  dlg.m_choice.targetTime = 90;
+  dlg.m_choice.triggerMode = 2;
+  dlg.m_choice.countdown = 3;
+  dlg.m_choice.projectorOption = -1;
+  struct Seen {
+    std::wstring caption, shots, shotTime, eye, mode;
+    bool shotsEnabled = true, shotTimeEnabled = true, targetTimeEnabled = false, countdownEnabled = true;
+    bool projectorEnabled = true, countdownAfterMode4 = false, shotTimeAfterBox = false;
+    int projectorEntries = 0, triggerEntries = 0;
+    bool screenshot = false;
+  } seen;
+  ui.Drive([&](HWND d) {
+    wchar_t text[128] = {};
+    GetWindowTextW(d, text, 128);
+    seen.caption = text;
+    seen.shots = t::GetText(d, IDC_RIFLE_SHOTS);
+    seen.shotTime = t::GetText(d, IDC_RIFLE_SHOT_TIME);
+    seen.eye = t::GetText(d, IDC_RIFLE_EYE_HEIGHT);
+    seen.shotsEnabled = t::IsEnabled(d, IDC_RIFLE_SHOTS);
+    seen.shotTimeEnabled = t::IsEnabled(d, IDC_RIFLE_SHOT_TIME);
+    seen.targetTimeEnabled = t::IsEnabled(d, IDC_RIFLE_TARGET_TIME);
+    seen.countdownEnabled = t::IsEnabled(d, IDC_RIFLE_COUNTDOWN);
+    seen.projectorEnabled = t::IsEnabled(d, IDC_RIFLE_PROJECTOR);
+    seen.projectorEntries = static_cast<int>(SendDlgItemMessageW(d, IDC_RIFLE_PROJECTOR, CB_GETCOUNT, 0, 0));
+    seen.triggerEntries = static_cast<int>(SendDlgItemMessageW(d, IDC_RIFLE_TRIGGER, CB_GETCOUNT, 0, 0));
+    SendDlgItemMessageW(d, IDC_RIFLE_TRIGGER, WM_GETTEXT, 128, reinterpret_cast<LPARAM>(text));
+    seen.mode = text;
+    t::PumpMessages();
+    seen.screenshot = t::SaveScreenshot(d, "rifle_target.png");
+    t::Click(d, IDC_RIFLE_SHOT_NO_LIMIT);  // the limit of 5 s shown is taken
+    seen.shotTimeAfterBox = t::IsEnabled(d, IDC_RIFLE_SHOT_TIME);
+    t::SelectComboIndex(d, IDC_RIFLE_TRIGGER, 3);
+    seen.countdownAfterMode4 = t::IsEnabled(d, IDC_RIFLE_COUNTDOWN);
+    t::Click(d, IDC_RIFLE_ENDLESS);
+    t::SetText(d, IDC_RIFLE_SHOTS, L"5");
+    t::SetText(d, IDC_RIFLE_COUNTDOWN, L"4");
+    t::SetText(d, IDC_RIFLE_DISTANCE, L"120");
+    t::Click(d, IDOK);  // refused: the dialog stays
+    t::SetText(d, IDC_RIFLE_DISTANCE, L"50");
+    return t::Click(d, IDOK);
+  });
+  ASSERT_EQ(dlg.DoModal(nullptr), 1);
+  EXPECT_EQ(seen.caption, L"Rifle target");
+  EXPECT_EQ(seen.shots, L"10");
+  EXPECT_FALSE(seen.shotsEnabled);
+  EXPECT_EQ(seen.shotTime, L"5");
+  EXPECT_FALSE(seen.shotTimeEnabled);
+  EXPECT_TRUE(seen.targetTimeEnabled);
+  EXPECT_FALSE(seen.countdownEnabled);
+  EXPECT_EQ(seen.eye, L"1.7");
+  EXPECT_EQ(seen.mode, L"When the target is released");
+  EXPECT_EQ(seen.triggerEntries, 4);
+  EXPECT_EQ(seen.projectorEntries, 1);
+  EXPECT_FALSE(seen.projectorEnabled);
+  EXPECT_TRUE(seen.screenshot);
+  EXPECT_TRUE(seen.shotTimeAfterBox);
+  EXPECT_TRUE(seen.countdownAfterMode4);
+  // The distance of 120 met the range warning once.
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_NE(ui.boxes()[0].text.find(L"100"), std::wstring::npos) << t::Utf8(ui.boxes()[0].text);
+  EXPECT_EQ(dlg.m_choice.distance, 50);
+  EXPECT_EQ(dlg.m_choice.diameter, 0.1);
+  EXPECT_EQ(dlg.m_choice.eyeHeight, 1.7);
+  EXPECT_EQ(dlg.m_choice.shots, 5);
+  EXPECT_EQ(dlg.m_choice.shotTime, 5);
+  EXPECT_EQ(dlg.m_choice.targetTime, 90);
+  EXPECT_EQ(dlg.m_choice.triggerMode, 4);
+  EXPECT_EQ(dlg.m_choice.countdown, 4);
+  EXPECT_EQ(dlg.m_choice.projectorOption, 0);
+
+  // In imperial units the distance is in yards, the lengths in inches.
+  TheAppData.ImperialMeasures = 1;
+  CRifleTargetDlg imperial;
+  imperial.m_choice = dlg.m_choice;
+  std::wstring unit, eye;
+  ui.Drive([&](HWND d) {
+    unit = t::GetText(d, IDC_RIFLE_DISTANCE_UNIT);
+    eye = t::GetText(d, IDC_RIFLE_EYE_HEIGHT);
+    t::SetText(d, IDC_RIFLE_DISTANCE, L"50");
+    return t::Click(d, IDOK);
+  });
+  ASSERT_EQ(imperial.DoModal(nullptr), 1);
+  TheAppData.ImperialMeasures = 0;
+  EXPECT_EQ(unit, L"yd");
+  EXPECT_EQ(eye.substr(0, 5), L"66.92");
+  EXPECT_NEAR(imperial.m_choice.distance, 45.72, 1e-9);
+  EXPECT_NEAR(imperial.m_choice.eyeHeight, 1.7, 1e-4);
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+// The frame's side of rifle shooting: what the rifle session asks of the frame (RifleSessionFrame,
+// answered by FrameRifleSession on FrameCore's state), the windows and the engine operations it
+// reaches through them (RifleWindowPort, which CMainFrame implements and native tests record),
+// the target history file and the rifle target dialog (RifleTargetDialogPort).
+#pragma once
+#include <memory>
+
+#include "modes/rifle_session.h"
+#include "modes/rifle_target_choice.h"
+
+class FrameCore;
+
+// The engine and windows the rifle session reaches: the simulator view's target display, its
+// engine binding's aim, loaded sound and the score card.
+class RifleWindowPort {
+ public:
+  virtual ~RifleWindowPort() = default;
+  // The simulator view shows the target (CVKGraphView::SimTarget).
+  virtual void ShowTargetDisplay(const RifleTargetDisplay& display) = 0;
+  // VKAim through the simulator view's binding: 0, the aim offsets in the request.
+  virtual int Aim(AimRequest& request) = 0;
+  // The file loaded into the engine's sound slot; played from any thread.
+  virtual void LoadRifleSound(const CString& file) = 0;
+  virtual void PlayLoadedSound() = 0;
+  // The score card's line of ring scores (a new line, or the last one's marks replaced).
+  virtual void AddRingScores(const CString& marks, bool newLine, int style, void* group) = 0;
+};
+
+// The rifle target dialog, modal: true after OK with the choice filled in.
+class RifleTargetDialogPort {
+ public:
+  virtual ~RifleTargetDialogPort() = default;
+  virtual bool Run(RifleTargetChoice& choice) = 0;
+};
+
+class FrameRifleSession : public RifleSessionFrame, public RifleHistoryFiles, public RifleClock {
+ public:
+  explicit FrameRifleSession(FrameCore& frame) : m_frame(frame) {}
+
+  // ---- RifleSessionFrame ----
+  void ShowTargetDisplay(const RifleTargetDisplay& display) override;
+  uint32_t LastRawShotWord() override;
+  uint16_t LastRawHead() override;
+  int Aim(AimRequest& request) override;
+  void LoadRifleSound(const CString& file) override;
+  void PlayLoadedSound() override;
+  void RandomizeWind() override;
+  const LaunchRecord* TrapLaunch() override;
+  int CurrentTrap() override;
+  CUserDetails* CurrentShooter() override;
+  const CGunDetails* CurrentGun() override;
+  void CountShot() override;
+  void RestoreAfterRifle() override;
+  void SetStatusText(const CString& text) override;
+  void AddRifleCardLine(const CString& marks, bool newLine, int style, RifleTargetScore* group) override;
+  // The target plate view is the rifle panel's (its own window comes with it).
+  void PlateText(const CString& text, bool alert) override {}
+  void RepaintPlate() override {}
+  // The projector's rifle display comes with the projector.
+  void ProjectorMessage(const CString& text, int seconds, int style) override {}
+  void ProjectorAimPoint(const float* point) override {}
+  void ProjectorUnblank() override {}
+  void ProjectorRedraw() override {}
+  bool HasProjector() override { return false; }
+
+  // ---- RifleHistoryFiles ----
+  std::unique_ptr<RecordFile> OpenHistory() override;
+  int64_t UtcSeconds() override;
+
+  // ---- RifleClock: the frame's tick count ----
+  uint32_t Now() override;
+
+ private:
+  FrameCore& m_frame;
+};

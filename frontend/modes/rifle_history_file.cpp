@@ -1,0 +1,52 @@
+#include "modes/rifle_history_file.h"
+
+#include <cstdio>
+#include <string>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+class StdioRecordFile : public RecordFile {
+ public:
+  explicit StdioRecordFile(std::FILE* file) : m_file(file) {}
+  ~StdioRecordFile() override { std::fclose(m_file); }
+  StdioRecordFile(const StdioRecordFile&) = delete;
+  StdioRecordFile& operator=(const StdioRecordFile&) = delete;
+
+  int64_t Length() override {
+    if (std::fseek(m_file, 0, SEEK_END) != 0) return -1;
+    return std::ftell(m_file);
+  }
+  bool Append(std::string_view bytes) override {
+    const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), m_file);
+    return std::fflush(m_file) == 0 && written == bytes.size();
+  }
+  bool Truncate(int64_t length) override {
+    std::fflush(m_file);
+#ifdef _WIN32
+    return _chsize_s(_fileno(m_file), length) == 0;
+#else
+    return ftruncate(fileno(m_file), static_cast<off_t>(length)) == 0;
+#endif
+  }
+
+ private:
+  std::FILE* m_file;
+};
+
+}  // namespace
+
+std::unique_ptr<RecordFile> OpenAppendRecordFile(const CString& path) {
+#ifdef _WIN32
+  std::FILE* file = _wfopen(path.GetString(), L"a+b");
+#else
+  std::FILE* file = std::fopen(path.ToUtf8().c_str(), "a+b");
+#endif
+  if (file == nullptr) return nullptr;
+  return std::make_unique<StdioRecordFile>(file);
+}
