@@ -119,13 +119,10 @@ bool CMainFrame::MayManageAllUsers() {
   return access.IsAdministrator() || access.IsLevel1();
 }
 
-// No record is written without a typed password: a record of the empty password would let anyone
-// in. The shooter sets his own at his first question (AskUserPasswordOrSet).
+// No record is written without a typed password: the shooter sets his own at his first question
+// (AskUserPasswordOrSet).
 void CMainFrame::WriteUserRecord(const CUserDetails& user, const CString& password, int level) {
-  if (password.IsEmpty()) return;
-  const AccessShooter shooter = ShooterOf(&user);
-  UserAccessFile access(App(), &shooter);
-  access.WriteUserRecord(&shooter, password, level);
+  WriteNewShooterRecord(App(), user, password, level);
 }
 
 int CMainFrame::AskOwnPasswordOrSet(const CUserDetails& user) {
