@@ -165,7 +165,7 @@ class FrameUserDialogHost : public UserDialogHost {
 
 }  // namespace
 
-CMainFrame::UserAnswer CMainFrame::RunUserDialog(CUserDetails& user) {
+CMainFrame::UserAnswer CMainFrame::RunUserDialog(CUserDetails& user, bool mustHaveGun) {
   if (!accessObject) {
     accessObject = std::make_unique<UserAccessFile>(App(), &accessUser);
     accessObject->LoadCurrentUserLevel();
@@ -177,6 +177,7 @@ CMainFrame::UserAnswer CMainFrame::RunUserDialog(CUserDetails& user) {
   dlg.m_user = &user;
   dlg.m_users = &Users(App());
   dlg.m_squads = &squads;
+  dlg.m_mustHaveGun = mustHaveGun;
   UserAnswer answer;
   answer.result = static_cast<int>(dlg.DoModal(m_hWnd));
   answer.password = dlg.m_password;

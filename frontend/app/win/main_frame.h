@@ -404,7 +404,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   // UserCommandsPort: passwords through the access file, the shooter dialogs.
   int AskPassword(Password kind) override;
   bool MayManageAllUsers() override;
-  UserAnswer RunUserDialog(CUserDetails& user) override;
+  UserAnswer RunUserDialog(CUserDetails& user, bool mustHaveGun) override;
   int AskOwnPasswordOrSet(const CUserDetails& user) override;
   void WriteUserRecord(const CUserDetails& user, const CString& password, int level) override;
   bool HasUserRecord(const CUserDetails& user) override;
