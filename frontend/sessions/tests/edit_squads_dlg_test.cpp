@@ -162,6 +162,8 @@ TEST_F(EditSquadsDlgTest, ANewShooterIsTickedSavedAndHasHisRecord) {
     t::Click(dlg, IDC_SQUAD_NEW_SHOOTER);
     afterNew = SquadRows(dlg);
     okAfterNew = t::IsEnabled(dlg, IDOK);
+    t::Click(dlg, IDOK);  // the program's list has a Sunday
+    t::SetText(dlg, IDC_SQUAD_NAME, L"Saturday");
     return t::Click(dlg, IDOK);
   });
   ui.Drive([](HWND shooter) { return t::Click(shooter, IDCANCEL); });
@@ -171,9 +173,14 @@ TEST_F(EditSquadsDlgTest, ANewShooterIsTickedSavedAndHasHisRecord) {
     t::SetText(shooter, IDC_USER_CONFIRM, L"gina9");
     return t::Click(shooter, IDOK);
   });
-  CEditSquadsDlg dlg(host, *app.app, squads, &admin);
-  ASSERT_EQ(dlg.DoModal(nullptr), 1);
+  // A new squad, as the select squad dialog's New makes it, over the program's squad list.
+  auto& programSquads = Squads(*app.app);
+  programSquads.Add(std::make_unique<CSquad>())->name = L"Sunday";
+  CSquad added;
+  ASSERT_EQ(RunSquadEditor(nullptr, host, *app.app, added, false, admin), 1);
   ASSERT_EQ(ui.modals().size(), 3U);
+  ASSERT_EQ(ui.boxes().size(), 1U);
+  EXPECT_EQ(t::Utf8(ui.boxes()[0].text), "There is already a squad called Sunday. Please choose another name.");
   EXPECT_EQ(ui.modals()[1].resource, static_cast<UINT_PTR>(IDD_EDIT_USER)) << "the real shooter dialog";
   EXPECT_EQ(afterCancel, "Jane,ABEL,Bob,Cleo,Dora,Emil,Finn");
   EXPECT_EQ(afterNew, "Jane,ABEL,Bob,Cleo,Dora,Emil,Finn,*Gina");
@@ -190,11 +197,10 @@ TEST_F(EditSquadsDlgTest, ANewShooterIsTickedSavedAndHasHisRecord) {
   UserAccessFile record(*app.app, &shooter);
   EXPECT_EQ(record.CheckPassword(L"gina9"), kLevelUser);
 
-  CSquad sunday;
-  dlg.SaveToSquad(sunday);
-  ASSERT_EQ(sunday.GetMemberCount(), 1);
-  EXPECT_EQ(sunday.members[0]->name, CString(L"Gina"));
-  EXPECT_EQ(sunday.members[0]->userId, gina->UserID);
+  EXPECT_EQ(added.name, CString(L"Saturday"));
+  ASSERT_EQ(added.GetMemberCount(), 1);
+  EXPECT_EQ(added.members[0]->name, CString(L"Gina"));
+  EXPECT_EQ(added.members[0]->userId, gina->UserID);
 }
 
 TEST_F(EditSquadsDlgTest, OnlyTheAdministratorAddsShootersWhileAccessControlIsOn) {

@@ -133,3 +133,12 @@ LRESULT CEditSquadsDlg::OnHelp(WORD, WORD, HWND, BOOL&) {
   ShowHelpPage(L"Squad");
   return 0;
 }
+
+int RunSquadEditor(HWND owner, UserDialogHost& host, CAppData& app, CSquad& squad, bool load,
+                   UserAccessFile& callerAccess) {
+  CEditSquadsDlg dlg(host, app, Squads(app), &callerAccess);
+  if (load) dlg.LoadFromSquad(squad);
+  const int result = static_cast<int>(dlg.DoModal(owner));
+  if (result == 1) dlg.SaveToSquad(squad);
+  return result;
+}

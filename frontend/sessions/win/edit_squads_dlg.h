@@ -6,6 +6,7 @@
 //   CEditSquadsDlg dlg(host, app, Squads(app), callerAccess);   // callerAccess may be null
 //   dlg.LoadFromSquad(squad);                                   // not for a new squad
 //   if (dlg.DoModal(owner) == 1) dlg.SaveToSquad(squad);        // then the squad file is written
+// or, the same in one call: RunSquadEditor(owner, host, app, squad, load, access).
 #pragma once
 #include <windows.h>
 
@@ -76,3 +77,8 @@ class CEditSquadsDlg : public CDialogImpl<CEditSquadsDlg> {
   LRESULT OnHelp(WORD, WORD, HWND, BOOL&);
   LRESULT OnRowChanged(int, LPNMHDR, BOOL&);
 };
+
+// The editor over the owner, loaded with the squad when load is set (else empty, for a new
+// squad), with the program's squad list; on OK (1) the result is stored into the squad.
+int RunSquadEditor(HWND owner, UserDialogHost& host, CAppData& app, CSquad& squad, bool load,
+                   UserAccessFile& callerAccess);
