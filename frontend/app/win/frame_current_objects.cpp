@@ -185,6 +185,12 @@ CMainFrame::UserAnswer CMainFrame::RunUserDialog(CUserDetails& user, bool mustHa
   return answer;
 }
 
+bool CMainFrame::EditUserToAddGun(CUserDetails& user) {
+  if (RunUserDialog(user, true).result != 1) return false;
+  SaveUsersFile();
+  return true;
+}
+
 void CMainFrame::RunManageUsers() {
   if (!accessObject) {
     accessObject = std::make_unique<UserAccessFile>(App(), &accessUser);

@@ -335,6 +335,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void SetShooter(CUserDetails* user, CGunDetails* gun, int flags) override;
   CUserDetails* CurrentUser() override { return currentUser; }
   CGunDetails* CurrentGun() override { return currentGun; }
+  bool EditUserToAddGun(CUserDetails& user) override;
   void ResetScore() override;
   // SessionFrame: the engine's sounds and the unit's serial through the simulator view's binding;
   // the statistics dialog over the frame.
