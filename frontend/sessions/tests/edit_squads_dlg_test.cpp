@@ -14,11 +14,11 @@
 
 #include "data/user_details.h"
 #include "foundation/controls/win/interactive_picture_control.h"
-#include "foundation/win/app_platform_win.h"
 #include "foundation/win/message_section.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
 #include "squad_test_support.h"
+#include "win_test_support.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ class EditSquadsDlgTest : public ::testing::Test {
   SquadList squads;
 
   void SetUp() override {
-    ASSERT_TRUE(LoadRootMessageSection(WindowsAppPlatform::Instance().ProgramFolder(), L"eng"));
+    ASSERT_TRUE(LoadRootMessageSection(t::ProgramFolder(), L"eng"));
     CInteractivePictureControl::RegisterControlClass();
     CUserDetailsArray& users = Users(*app.app);
     int id = 1;
