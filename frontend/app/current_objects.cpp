@@ -152,7 +152,7 @@ int FrameCore::EnsureUserHasGun() {
                                       msgbox::kYesNo | msgbox::kIconQuestion);
     if (answer != msgbox::kIdYes) return 0;
     if (userCommands->AskOwnPasswordOrSet(*currentUser) != 1) return 0;
-    if (userCommands->RunUserDialog(*currentUser).result != 1) return 0;
+    if (userCommands->RunUserDialog(*currentUser, true).result != 1) return 0;
     if (m_app->users) m_app->users->SaveToFile(m_app->usersFile);
   }
   currentGun = currentUser->guns.Get(0);
@@ -273,7 +273,7 @@ void FrameCore::RelaunchCurrentTarget() {
 void FrameCore::OnAddUser() {
   if (userCommands == nullptr || userCommands->AskPassword(UserCommandsPort::Password::kLevel1) != 1) return;
   auto user = std::make_unique<CUserDetails>(*m_app, CString());
-  const UserCommandsPort::UserAnswer answer = userCommands->RunUserDialog(*user);
+  const UserCommandsPort::UserAnswer answer = userCommands->RunUserDialog(*user, false);
   if (answer.result != 1 || !m_app->users) return;  // the new user is dropped
   CUserDetails* added = m_app->users->Add(std::move(user));
   m_app->users->SaveToFile(m_app->usersFile);
@@ -317,7 +317,7 @@ void FrameCore::OnManageUsers(bool ownDetailsOnly) {
     userCommands->RunManageUsers();
   } else {
     if (currentUser == nullptr) return;
-    const UserCommandsPort::UserAnswer answer = userCommands->RunUserDialog(*currentUser);
+    const UserCommandsPort::UserAnswer answer = userCommands->RunUserDialog(*currentUser, false);
     if (answer.result != 1) return;
     if (!userCommands->HasUserRecord(*currentUser))
       userCommands->WriteUserRecord(*currentUser, answer.password, answer.level);

@@ -90,7 +90,8 @@ class UserCommandsPort {
     int level = 0;
     CString password;
   };
-  virtual UserAnswer RunUserDialog(CUserDetails& user) = 0;
+  // mustHaveGun: OK is refused while the user has no gun.
+  virtual UserAnswer RunUserDialog(CUserDetails& user, bool mustHaveGun) = 0;
   // The user's own password, or a new one set when he has none yet (1 when given): the first
   // start's shooter without a gun edits his own details with it.
   virtual int AskOwnPasswordOrSet(const CUserDetails& user) = 0;

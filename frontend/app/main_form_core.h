@@ -70,6 +70,9 @@ class MainFormFrame {
   virtual void SetShooter(CUserDetails* user, CGunDetails* gun, int flags) = 0;
   virtual CUserDetails* CurrentUser() = 0;
   virtual CGunDetails* CurrentGun() = 0;
+  // The user dialog on a user who has no gun, OK refused until he has one; the users file saved
+  // after OK. True after OK.
+  virtual bool EditUserToAddGun(CUserDetails& user) = 0;
   // The score and the current round's points become 0, the score text and card are shown again.
   virtual void ResetScore() = 0;
   virtual void ResetAfterSession() = 0;

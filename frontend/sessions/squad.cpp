@@ -85,6 +85,11 @@ CSquadMember* CSquad::AddMember(const CUserDetails* user) {
   return members.back().get();
 }
 
+void CSquad::ReplaceMembers(std::vector<std::unique_ptr<CSquadMember>> newMembers) {
+  members = std::move(newMembers);
+  m_memberDetails.reset();
+}
+
 bool CSquad::HasMember(const wchar_t* memberName) const {
   for (const auto& m : members) {
     if (m->name == memberName) return true;

@@ -57,6 +57,8 @@ class CSquad {
   CSquadMember* AddMember(const CString& memberName);
   // Appends a member made from a user.
   CSquadMember* AddMember(const CUserDetails* user);
+  // The members edited elsewhere take the place of the squad's; their users are found anew.
+  void ReplaceMembers(std::vector<std::unique_ptr<CSquadMember>> newMembers);
   int GetMemberCount() const { return static_cast<int>(members.size()); }
   bool HasMember(const wchar_t* memberName) const;
   bool HasUser(const CUserDetails* user) const;

@@ -1053,8 +1053,8 @@ struct UserDialogs : UserCommandsPort {
   bool MayManageAllUsers() override { return mayManageAll; }
   std::function<void(CUserDetails&)> editUser;  // what the user dialog does to the user
   int ownPassword = 1;
-  UserAnswer RunUserDialog(CUserDetails& u) override {
-    calls.push_back("user dialog");
+  UserAnswer RunUserDialog(CUserDetails& u, bool mustHaveGun) override {
+    calls.push_back(mustHaveGun ? "user dialog needing a gun" : "user dialog");
     if (user.result == 1 && u.name.IsEmpty()) u.name = L"Dan";
     if (editUser) editUser(u);
     return user;
@@ -1213,8 +1213,8 @@ TEST(EnsureUserHasGun, TheFirstUserWithAGunOrAGunTheUserAddsWhenAsked) {
       {"another user has a gun", true, {}, 1, 1, 0, 1, {}, 0},
       {"declined", false, {kIdNo}, 1, 1, 0, 0, {}, 1},
       {"password refused", false, {kIdYes}, 0, 1, 0, 0, {"own password Cat"}, 1},
-      {"dialog cancelled", false, {kIdYes}, 1, 2, 1, 0, {"own password Cat", "user dialog"}, 1},
-      {"a gun added", false, {kIdYes}, 1, 1, 1, 1, {"own password Cat", "user dialog"}, 1},
+      {"dialog cancelled", false, {kIdYes}, 1, 2, 1, 0, {"own password Cat", "user dialog needing a gun"}, 1},
+      {"a gun added", false, {kIdYes}, 1, 1, 1, 1, {"own password Cat", "user dialog needing a gun"}, 1},
       {"asked again until a gun",
        false,
        {kIdYes, kIdYes},
@@ -1222,9 +1222,17 @@ TEST(EnsureUserHasGun, TheFirstUserWithAGunOrAGunTheUserAddsWhenAsked) {
        1,
        2,
        1,
-       {"own password Cat", "user dialog", "own password Cat", "user dialog"},
+       {"own password Cat", "user dialog needing a gun", "own password Cat", "user dialog needing a gun"},
        2},
-      {"OK without a gun, then declined", false, {kIdYes, kIdNo}, 1, 1, 0, 0, {"own password Cat", "user dialog"}, 2},
+      {"OK without a gun, then declined",
+       false,
+       {kIdYes, kIdNo},
+       1,
+       1,
+       0,
+       0,
+       {"own password Cat", "user dialog needing a gun"},
+       2},
   };
   for (const Case& c : cases) {
     Frame f;

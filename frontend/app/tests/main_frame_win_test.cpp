@@ -1588,6 +1588,41 @@ TEST(MainForm, AShooterWithoutAGunWhoAnswersNoKeepsThePreviousSelection) {
   EXPECT_EQ(form.SendDlgItemMessage(kFormUsers, CB_GETCOUNT, 0, 0), 1);
 }
 
+// Answering Yes for a shooter without a gun opens the shooter dialog, which refuses OK until he
+// has one; a shotgun added through the gun editor makes him and it current, saved in the users file.
+TEST(MainForm, AShooterWithoutAGunAddsOneInTheShooterDialog) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  CMainFormView& form = f.frame->mainForm;
+  CUserDetails* cyd = Users(TheAppData).Add(std::make_unique<CUserDetails>(TheAppData, L"Cyd"));
+  form.ShowShooter(f.frame->currentUser, f.frame->currentGun, nullptr);
+  const int cydEntry =
+      static_cast<int>(form.SendDlgItemMessage(kFormUsers, CB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(L"Cyd")));
+  form.SendDlgItemMessage(kFormUsers, CB_SETCURSEL, cydEntry, 0);
+  const size_t boxesBefore = f.ui.boxes().size();
+  const size_t modalsBefore = f.ui.modals().size();
+  f.ui.Answer(IDYES);
+  std::wstring refusal;
+  f.ui.Drive([&](HWND dlg) {
+    vk::testing::Click(dlg, IDOK);  // no gun yet
+    if (f.ui.boxes().size() == boxesBefore + 2) refusal = f.ui.boxes().back().text;
+    vk::testing::Click(dlg, 1154);  // new shotgun
+    return vk::testing::Click(dlg, IDOK);
+  });
+  f.ui.Drive([](HWND gunEditor) {
+    vk::testing::SetText(gunEditor, 1159, L"Cyd gun");
+    return vk::testing::Click(gunEditor, IDOK);
+  });
+  form.SendMessage(WM_COMMAND, MAKEWPARAM(kFormUsers, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(form.GetDlgItem(kFormUsers)));
+  ASSERT_EQ(f.ui.modals().size(), modalsBefore + 2);
+  EXPECT_EQ(f.ui.modals()[modalsBefore].resource, 219u) << "the shooter dialog";
+  EXPECT_EQ(refusal, L"Please add a gun for this shooter first.");
+  EXPECT_EQ(f.frame->currentUser, cyd);
+  ASSERT_NE(f.frame->currentGun, nullptr);
+  EXPECT_EQ(std::wstring(f.frame->currentGun->name.GetString()), L"Cyd gun");
+  EXPECT_NE(FileBytes(DataFolder() + L"velkora.usf").find("Cyd gun"), std::string::npos);
+}
+
 TEST(MainFrameAfterShow, StandWindowByTheSettingAndModeButtons) {
   for (int visible : {0, 1}) {
     StartedFrame f("ViewState=3\r\nSideBarState=4\r\nFrontViewVisible=" + std::to_string(visible) + "\r\n");

@@ -121,13 +121,10 @@ bool CMainFrame::MayManageAllUsers() {
   return access.IsAdministrator() || access.IsLevel1();
 }
 
-// No record is written without a typed password: a record of the empty password would let anyone
-// in. The shooter sets his own at his first question (AskUserPasswordOrSet).
+// No record is written without a typed password: the shooter sets his own at his first question
+// (AskUserPasswordOrSet).
 void CMainFrame::WriteUserRecord(const CUserDetails& user, const CString& password, int level) {
-  if (password.IsEmpty()) return;
-  const AccessShooter shooter = ShooterOf(&user);
-  UserAccessFile access(App(), &shooter);
-  access.WriteUserRecord(&shooter, password, level);
+  WriteNewShooterRecord(App(), user, password, level);
 }
 
 int CMainFrame::AskOwnPasswordOrSet(const CUserDetails& user) {
@@ -170,7 +167,7 @@ class FrameUserDialogHost : public UserDialogHost {
 
 }  // namespace
 
-CMainFrame::UserAnswer CMainFrame::RunUserDialog(CUserDetails& user) {
+CMainFrame::UserAnswer CMainFrame::RunUserDialog(CUserDetails& user, bool mustHaveGun) {
   if (!accessObject) {
     accessObject = std::make_unique<UserAccessFile>(App(), &accessUser);
     accessObject->LoadCurrentUserLevel();
@@ -182,11 +179,18 @@ CMainFrame::UserAnswer CMainFrame::RunUserDialog(CUserDetails& user) {
   dlg.m_user = &user;
   dlg.m_users = &Users(App());
   dlg.m_squads = &squads;
+  dlg.m_mustHaveGun = mustHaveGun;
   UserAnswer answer;
   answer.result = static_cast<int>(dlg.DoModal(m_hWnd));
   answer.password = dlg.m_password;
   answer.level = dlg.m_level;
   return answer;
+}
+
+bool CMainFrame::EditUserToAddGun(CUserDetails& user) {
+  if (RunUserDialog(user, true).result != 1) return false;
+  SaveUsersFile();
+  return true;
 }
 
 void CMainFrame::RunManageUsers() {

@@ -30,7 +30,7 @@ CString Root(UINT n) { return CString(RootMessageSection.GetText(n)); }
 // The user's questions when he has no usable gun.
 class FormQuestions : public ShooterChoiceQuestions {
  public:
-  FormQuestions(HWND form, CAppData& app) : m_form(form), m_app(&app) {}
+  FormQuestions(HWND form, CAppData& app, MainFormFrame& frame) : m_form(form), m_app(&app), m_frame(&frame) {}
   bool AddGunForUser(CUserDetails* user) override {
     RootMessageSection.SetStringItem(1, user->name);
     if (m_app->Platform().ShowMessageBox(m_form, RootMessageSection.GetTextWithItems(419), Root(1),
@@ -42,14 +42,13 @@ class FormQuestions : public ShooterChoiceQuestions {
     shooter.name = user->name;
     UserAccessFile access(*m_app, &shooter);
     if (access.AskUserPassword(nullptr) != 1) return false;
-    // The user dialog that would add the gun comes with the shooters' dialogs: until then the
-    // question ends as if it was cancelled.
-    return false;
+    return m_frame->EditUserToAddGun(*user);
   }
 
  private:
   HWND m_form;
   CAppData* m_app;
+  MainFormFrame* m_frame;
 };
 
 }  // namespace
@@ -285,8 +284,8 @@ void CMainFormView::OnShooterOrGunChanged() {
   auto* gun = reinterpret_cast<CGunDetails*>(m_panel.GetComboSelData(kFormGuns));
   if (reinterpret_cast<LPARAM>(user) == CB_ERR) user = nullptr;
   if (reinterpret_cast<LPARAM>(gun) == CB_ERR) gun = nullptr;
-  if (!app || !user) return;
-  FormQuestions questions(m_hWnd, *app);
+  if (!app || !frame || !user) return;
+  FormQuestions questions(m_hWnd, *app, *frame);
   const ShooterChoice choice = DecideShooterChoice(Users(*app), user, gun, questions);
   if (choice.refillGuns) FillGunCombo(m_panel, kFormGuns, Users(*app), user, choice.gun);
   if (!choice.apply) {

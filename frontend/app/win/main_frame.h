@@ -335,6 +335,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void SetShooter(CUserDetails* user, CGunDetails* gun, int flags) override;
   CUserDetails* CurrentUser() override { return currentUser; }
   CGunDetails* CurrentGun() override { return currentGun; }
+  bool EditUserToAddGun(CUserDetails& user) override;
   void ResetScore() override;
   // SessionFrame: the engine's sounds and the unit's serial through the simulator view's binding;
   // the statistics dialog over the frame.
@@ -406,7 +407,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   // UserCommandsPort: passwords through the access file, the shooter dialogs.
   int AskPassword(Password kind) override;
   bool MayManageAllUsers() override;
-  UserAnswer RunUserDialog(CUserDetails& user) override;
+  UserAnswer RunUserDialog(CUserDetails& user, bool mustHaveGun) override;
   int AskOwnPasswordOrSet(const CUserDetails& user) override;
   void WriteUserRecord(const CUserDetails& user, const CString& password, int level) override;
   bool HasUserRecord(const CUserDetails& user) override;

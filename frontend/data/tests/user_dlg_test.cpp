@@ -136,7 +136,9 @@ TEST_F(UserDlgTest, WhoMayChangeWhatAndThePasswordGroupWithAccessControlOff) {
     MakeAccessFile(c.mode);
     const AccessShooter* caller = c.callerPassword == std::wstring(L"ben8") ? &benShooter : &annShooter;
     UserAccessFile access(TheAppData, caller);
-    if (c.mode == 1) ASSERT_GE(access.CheckPassword(c.callerPassword), 0);
+    if (c.mode == 1) {
+      ASSERT_GE(access.CheckPassword(c.callerPassword), 0);
+    }
     t::UiRecorder ui;
     bool groupShown = false, passwordShown = false, levelEnabled = false, nameReadOnly = false;
     int height = 0;

@@ -46,13 +46,6 @@ CUserDetails* CManageUsersDlg::UserOfRow(int row) const {
   return m_users.Contains(user) ? user : nullptr;
 }
 
-void CManageUsersDlg::WriteRecord(const CUserDetails& user, const CString& password, int level) {
-  if (password.IsEmpty()) return;
-  const AccessShooter shooter{user.UserID, user.name};
-  UserAccessFile access(m_app, &shooter);
-  access.WriteUserRecord(&shooter, password, level);
-}
-
 LRESULT CManageUsersDlg::OnSelection(int, LPNMHDR, BOOL&) {
   if (m_accessOn && !m_caller.IsAdministrator()) return 0;
   const int selected = m_helper.GetListSelectedCount(IDC_USERS_LIST);
@@ -71,7 +64,7 @@ LRESULT CManageUsersDlg::OnAdd(WORD, WORD, HWND, BOOL&) {
   m_helper.AddListItem(IDC_USERS_LIST, added->name, reinterpret_cast<LPARAM>(added));
   // The save gives him his UserID, which his record needs.
   m_users.SaveToFile(m_app.usersFile);
-  WriteRecord(*added, dlg.m_password, dlg.m_level);
+  WriteNewShooterRecord(m_app, *added, dlg.m_password, dlg.m_level);
   return 0;
 }
 
@@ -89,7 +82,7 @@ LRESULT CManageUsersDlg::OnEdit(WORD, WORD, HWND, BOOL&) {
   m_helper.SetListItemText(IDC_USERS_LIST, row, user->name);
   m_users.SaveToFile(m_app.usersFile);
   // A shooter with a record had it written by the dialog; the password comes back only without.
-  WriteRecord(*user, dlg.m_password, dlg.m_level);
+  WriteNewShooterRecord(m_app, *user, dlg.m_password, dlg.m_level);
   return 0;
 }
 

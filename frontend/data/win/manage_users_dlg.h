@@ -51,9 +51,6 @@ class CManageUsersDlg : public CDialogImpl<CManageUsersDlg> {
   bool m_accessOn = false;
 
   CUserDetails* UserOfRow(int row) const;
-  // His access record with the password typed in the shooter dialog; none without one (he sets
-  // his own at his first question).
-  void WriteRecord(const CUserDetails& user, const CString& password, int level);
 
   LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnAdd(WORD, WORD, HWND, BOOL&);

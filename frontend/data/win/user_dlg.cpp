@@ -23,6 +23,13 @@ constexpr wchar_t kScorecardsImage[] = L"Images\\ScoreCards.png";
 
 }  // namespace
 
+void WriteNewShooterRecord(const CAppData& app, const CUserDetails& user, const CString& password, int level) {
+  if (password.IsEmpty()) return;
+  const AccessShooter shooter{user.UserID, user.name};
+  UserAccessFile access(app, &shooter);
+  access.WriteUserRecord(&shooter, password, level);
+}
+
 LRESULT CUserDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   m_helper.Attach(m_hWnd);
   m_section.LoadSubSection(RootMessageSection, L"EditUser");

@@ -55,6 +55,11 @@ class UserDialogHost {
   virtual void OpenScorecardsPage() = 0;
 };
 
+// A shooter's first access record, with the password typed for him in the shooter dialog; none
+// without one (a record of the empty password would let anyone in: he sets his own at his first
+// question). He needs his UserID first: the users file's save gives it.
+void WriteNewShooterRecord(const CAppData& app, const CUserDetails& user, const CString& password, int level);
+
 class CUserDlg : public CDialogImpl<CUserDlg> {
  public:
   enum { IDD = IDD_EDIT_USER };
