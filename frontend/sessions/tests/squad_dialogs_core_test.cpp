@@ -34,7 +34,7 @@ std::string Describe(const SquadList& list) {
   return out;
 }
 
-std::string FileText(const SquadList& list) { return "\xEF\xBB\xBF" + FormatSquadFile(list).ToUtf8(); }
+std::string FileText(const SquadList& list) { return vk::testing::TextModeBytes(FormatSquadFile(list).ToUtf8()); }
 
 // Three squads in file order Tuesday, alpha, Monday.
 struct ThreeSquads {
