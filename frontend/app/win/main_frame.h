@@ -18,6 +18,7 @@
 #include "app/win/frame_panes_ports.h"
 #include "app/win/frame_rifle.h"
 #include "app/win/frame_session_window.h"
+#include "app/win/frame_shoot_dialogs.h"
 #include "app/win/frame_shot_tests.h"
 #include "app/win/frame_shot_ports.h"
 #include "app/win/frame_stop_motion_ports.h"
@@ -236,6 +237,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameViews m_views;
   FrameRifle m_rifle{App(), *this};
   FrameSessionWindow m_sessionWindow{*this};
+  FrameShootDialogs m_shootDialogs{*this};
   HWND m_toolBar = nullptr;
   // The target cycle's ports over these windows.
   friend class FrameCyclePorts;

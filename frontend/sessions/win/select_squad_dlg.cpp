@@ -42,7 +42,6 @@ LRESULT CSelectSquadDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   m_accessUser = AccessShooter{};
   if (m_user != nullptr) m_accessUser = AccessShooter{m_user->UserID, m_user->name};
   m_access = std::make_unique<UserAccessFile>(m_app, m_user != nullptr ? &m_accessUser : nullptr);
-  m_access->LoadCurrentUserLevel();
 
   m_helper.SetListFullRowStyle(IDC_SELECT_SQUAD_LIST);
   RECT client{};
