@@ -107,3 +107,43 @@ void SelectSquadCore::Cancel() {
   m_changed = false;
   m_done = true;
 }
+
+// ---- the squad shooters window --------------------------------------------------------------
+
+SquadShooterCells SquadShooterCellsOf(int row, int width, int rowsTop) {
+  constexpr int kDefaultWidth = 260;
+  constexpr int kMargin = 3;
+  constexpr int kCellHeight = 50;
+  const int w = width == 0 ? kDefaultWidth : width;
+  SquadShooterCells c;
+  c.nameId = kSquadShooterFirstId + 2 * row;
+  c.scoreId = c.nameId + 1;
+  c.nameLeft = kMargin;
+  c.nameRight = w * 66 / 100;
+  c.scoreLeft = c.nameRight + kMargin;
+  c.scoreRight = c.nameRight + w * 33 / 100;
+  c.top = rowsTop + kSquadShooterRowHeight * row + 2;
+  c.bottom = c.top + kCellHeight;
+  return c;
+}
+
+std::vector<SquadShooterBand> SquadShooterBands(int current, int rowCount, int height, int rowsTop) {
+  std::vector<SquadShooterBand> bands;
+  auto add = [&bands](int top, int bottom, SquadShooterBrush brush) {
+    if (bottom > 0 && bottom > top) bands.push_back({top, bottom, brush});
+  };
+  const int bandTop = rowsTop + current * kSquadShooterRowHeight;
+  if (current > 0) add(0, bandTop, SquadShooterBrush::kBackground);
+  int rest = rowsTop;
+  if (current < rowCount) {
+    add(bandTop, bandTop + kSquadShooterRowHeight, SquadShooterBrush::kHighlight);
+    rest = bandTop + kSquadShooterRowHeight;
+  }
+  add(rest, height, SquadShooterBrush::kBackground);
+  return bands;
+}
+
+SquadShooterLabel SquadShooterLabelOf(int id, int current) {
+  if (id < kSquadShooterFirstId || (id - kSquadShooterFirstId) % 2 != 0) return SquadShooterLabel::kDefault;
+  return id == kSquadShooterFirstId + 2 * current ? SquadShooterLabel::kCurrent : SquadShooterLabel::kPlain;
+}

@@ -83,3 +83,36 @@ class SelectSquadCore {
   std::vector<CSquad*> m_added;
   std::vector<std::unique_ptr<CSquad>> m_removed;
 };
+
+// ---- the squad shooters window --------------------------------------------------------------
+// One row per member: the name label (id 9000 + 2r) on the left two thirds, the score box
+// (9001 + 2r) on the right third, rows of 60 pixels; the current shooter's row is a dark red band.
+
+struct SquadShooterCells {
+  int nameId = 0;
+  int scoreId = 0;
+  int nameLeft = 0, nameRight = 0;
+  int scoreLeft = 0, scoreRight = 0;
+  int top = 0, bottom = 0;
+};
+inline constexpr int kSquadShooterRowHeight = 60;
+inline constexpr int kSquadShooterFirstId = 9000;
+// Row r's cells for a window `width` wide (260 when 0: a window not laid out yet), the rows
+// starting at rowsTop.
+SquadShooterCells SquadShooterCellsOf(int row, int width, int rowsTop);
+
+enum class SquadShooterBrush { kBackground, kHighlight };
+struct SquadShooterBand {
+  int top = 0;
+  int bottom = 0;
+  SquadShooterBrush brush = SquadShooterBrush::kBackground;
+};
+// The full-width bands painted, top to bottom, for the current row (-1: none) of rowCount in a
+// client area `height` high. Bands wholly above the window are left out.
+std::vector<SquadShooterBand> SquadShooterBands(int current, int rowCount, int height, int rowsTop);
+
+// How a static control of the window is coloured.
+enum class SquadShooterLabel { kDefault, kPlain, kCurrent };
+// Below 9000 or odd ids (the score boxes): the default colours; the current row's label: white
+// on the band; every other label: black on the background.
+SquadShooterLabel SquadShooterLabelOf(int id, int current);

@@ -985,8 +985,9 @@ TEST(MainFrameCommands, TheSquadCommandsOpenTheSelectSquadDialogOnTheSavedSquads
   EXPECT_NE(written.find("Squad name: Tuesday"), std::string::npos);
   EXPECT_EQ(written.find("Monday"), std::string::npos);
 
-  // The squad start chooses among them; the login that follows is cancelled (its stand-in), and
-  // the frame goes back to its layout without a squad.
+  // The squad start chooses among them (the unit counted as open); the login that follows is
+  // cancelled (its stand-in), and the frame goes back to its layout without a squad.
+  f.frame->SimulatorBinding().SimulatorReady = true;
   bool okBefore = true, okAfter = false;
   f.ui.Drive([&](HWND dlg) {
     rows = SquadRows(dlg);

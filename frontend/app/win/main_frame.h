@@ -196,7 +196,9 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   CRoomLayoutWindow roomLayoutWindow;
   CTargetToolsPanelForm targetToolsPanel;
   CCoachingSideBar coachingSideBar;
-  CSquadShootersWindow squadShootersWindow;
+  // Its anchor-points command comes back through the session window's port (bound here, used
+  // only once the window exists).
+  CSquadShootersWindow squadShootersWindow{m_sessionWindow};
   ReportOutputs reportOutputs{TheAppData.installFolder, TheAppData.language};
   ScoreCardReportOutputs scoreCardOutputs{reportOutputs};
   CScoreCardView scoreCardView{scoreCardOutputs};

@@ -158,4 +158,52 @@ TEST(SelectSquadCore, ADialogDestroyedWithoutAnswerLeavesTheListAsAtCancel) {
   EXPECT_EQ(Describe(s.list), "Tuesday{Ann,Bob};alpha{Cleo};Monday{Dan,Eve,Finn};Friday{}");
 }
 
+// ---- the squad shooters window ----
+
+TEST(SquadShootersWindowLayout, CellsByRowAndWidth) {
+  struct Case {
+    int row, width;
+    const char* cells;  // "name id, score id: name left-right, score left-right, top-bottom"
+  };
+  const Case cases[] = {
+      {4, 300, "9008 9009: 3-198 201-297 242-292"},
+      {0, 300, "9000 9001: 3-198 201-297 2-52"},
+      {0, 0, "9000 9001: 3-171 174-256 2-52"},  // not laid out yet: as 260 wide
+      {1, 260, "9002 9003: 3-171 174-256 62-112"},
+  };
+  for (const Case& c : cases) {
+    const SquadShooterCells x = SquadShooterCellsOf(c.row, c.width, 0);
+    const std::string shown = std::to_string(x.nameId) + " " + std::to_string(x.scoreId) + ": " +
+                              std::to_string(x.nameLeft) + "-" + std::to_string(x.nameRight) + " " +
+                              std::to_string(x.scoreLeft) + "-" + std::to_string(x.scoreRight) + " " +
+                              std::to_string(x.top) + "-" + std::to_string(x.bottom);
+    EXPECT_EQ(shown, c.cells) << c.row << " " << c.width;
+  }
+}
+
+TEST(SquadShootersWindowLayout, PaintedBandsForTheCurrentRow) {
+  auto describe = [](const std::vector<SquadShooterBand>& bands) {
+    std::string out;
+    for (const auto& b : bands)
+      out += (out.empty() ? "" : " ") + std::string(b.brush == SquadShooterBrush::kHighlight ? "red " : "grey ") +
+             std::to_string(b.top) + "-" + std::to_string(b.bottom);
+    return out;
+  };
+  EXPECT_EQ(describe(SquadShooterBands(0, 3, 400, 0)), "red 0-60 grey 60-400");
+  EXPECT_EQ(describe(SquadShooterBands(2, 3, 400, 0)), "grey 0-120 red 120-180 grey 180-400");
+  EXPECT_EQ(describe(SquadShooterBands(-1, 3, 400, 0)), "grey 0-400");
+  EXPECT_EQ(describe(SquadShooterBands(-1, 0, 400, 0)), "grey 0-400");
+  // A current row at or past the row count is no band.
+  EXPECT_EQ(describe(SquadShooterBands(3, 3, 400, 0)), "grey 0-180 grey 0-400");
+}
+
+TEST(SquadShootersWindowLayout, LabelColours) {
+  EXPECT_EQ(SquadShooterLabelOf(1354, 0), SquadShooterLabel::kDefault);
+  EXPECT_EQ(SquadShooterLabelOf(9001, 0), SquadShooterLabel::kDefault);  // a score box
+  EXPECT_EQ(SquadShooterLabelOf(9000, 0), SquadShooterLabel::kCurrent);
+  EXPECT_EQ(SquadShooterLabelOf(9004, 0), SquadShooterLabel::kPlain);
+  EXPECT_EQ(SquadShooterLabelOf(9004, 2), SquadShooterLabel::kCurrent);
+  EXPECT_EQ(SquadShooterLabelOf(9000, -1), SquadShooterLabel::kPlain);
+}
+
 }  // namespace
