@@ -450,7 +450,8 @@ void FrameCore::RunTarget(int speedPercent) {
   PrepareTargets(true, 0);
   // A shooting squad marks whose turn it is, else the score card marks the target.
   if (cycle.sessionMode == kSessionSquad && activeSquad != nullptr) {
-    if (squadWindow != nullptr) squadWindow->SelectSquadShooter(activeSquad->GetCurrentShooter(), cycle.currentTarget - 1);
+    if (squadWindow != nullptr)
+      squadWindow->SelectSquadShooter(activeSquad->GetCurrentShooter(), cycle.currentTarget - 1);
   } else if (cycle.currentTarget > 0) {
     m_panels->MarkScoreCardTarget(cycle.currentTarget - 1);
   }

@@ -39,8 +39,10 @@ std::vector<SelectSquadCore::Row> SelectSquadCore::Rows() const {
     row.index = i;
     rows.push_back(row);
   }
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const Row& a, const Row& b) { return a.name.CompareNoCase(b.name) < 0; });
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    const int order = a.name.CompareNoCase(b.name);
+    return order != 0 ? order < 0 : a.index < b.index;
+  });
   return rows;
 }
 
@@ -85,6 +87,7 @@ void SelectSquadCore::Commit() {
 void SelectSquadCore::Cancel() {
   // Every squad object stays the same object: the active squad may point at one.
   std::vector<std::unique_ptr<CSquad>> owned;
+  owned.reserve(m_list.squads.size() + m_removed.size());
   for (auto& squad : m_list.squads) owned.push_back(std::move(squad));
   for (auto& squad : m_removed) owned.push_back(std::move(squad));
   m_list.squads.clear();

@@ -949,7 +949,8 @@ std::string SquadRows(HWND dlg) {
     LVITEMW item{};
     item.pszText = text;
     item.cchTextMax = 100;
-    SendDlgItemMessageW(dlg, IDC_SELECT_SQUAD_LIST, LVM_GETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&item));
+    SendDlgItemMessageW(dlg, IDC_SELECT_SQUAD_LIST, LVM_GETITEMTEXTW, static_cast<WPARAM>(r),
+                        reinterpret_cast<LPARAM>(&item));
     rows += (rows.empty() ? "" : "|") + vk::testing::Utf8(text);
   }
   return rows;
@@ -959,14 +960,17 @@ void SelectSquadRow(HWND dlg, int row) {
   LVITEMW item{};
   item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
   item.state = LVIS_SELECTED | LVIS_FOCUSED;
-  SendDlgItemMessageW(dlg, IDC_SELECT_SQUAD_LIST, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  SendDlgItemMessageW(dlg, IDC_SELECT_SQUAD_LIST, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                      reinterpret_cast<LPARAM>(&item));
   vk::testing::PumpMessages();
 }
 
 TEST(MainFrameCommands, TheSquadCommandsOpenTheSelectSquadDialogOnTheSavedSquads) {
   StartedFrame f("ViewState=3\r\n");
   const std::wstring squadFile = DataFolder() + L"velkora.sqd";
-  WriteFileBytes(squadFile, "Squad name: Tuesday\r\nMember: Ann\r\nTarget: 0\r\nSquad name: Monday\r\nMember: Ann\r\nTarget: 0\r\n");
+  WriteFileBytes(
+      squadFile,
+      "Squad name: Tuesday\r\nMember: Ann\r\nTarget: 0\r\nSquad name: Monday\r\nMember: Ann\r\nTarget: 0\r\n");
   ASSERT_EQ(ReadSquadFile(TheAppData), 2);
   EXPECT_EQ(f.frame->UIGetState(32848) & UPDUI_DISABLED, 0u);
   std::string rows;

@@ -84,7 +84,8 @@ std::string Rows(HWND dlg) {
   std::string out;
   const int n = static_cast<int>(::SendDlgItemMessageW(dlg, IDC_SELECT_SQUAD_LIST, LVM_GETITEMCOUNT, 0, 0));
   for (int r = 0; r < n; ++r) {
-    out += (out.empty() ? "" : "|") + Cell(dlg, r, 0) + " (" + std::to_string(ItemValue(dlg, r)) + "): " + Cell(dlg, r, 1);
+    out +=
+        (out.empty() ? "" : "|") + Cell(dlg, r, 0) + " (" + std::to_string(ItemValue(dlg, r)) + "): " + Cell(dlg, r, 1);
   }
   return out;
 }
@@ -178,8 +179,9 @@ TEST_F(SelectSquadDlgTest, ANewSquadIsWrittenAtOnceAndStaysAfterCancel) {
     EXPECT_EQ(::SendMessageW(w, CSelectSquadDlg::kIgnoredMessage, 0, 0), 0);
     t::Click(w, IDC_SELECT_SQUAD_NEW);
     fileAfterNew = SquadFile();
-    EXPECT_EQ(Rows(w),
-              "alpha (1): Cleo Trial|Monday (2): Ann Example|Tuesday (0): Ann Example, Bob Sample|Friday (3): Bob Sample");
+    EXPECT_EQ(
+        Rows(w),
+        "alpha (1): Cleo Trial|Monday (2): Ann Example|Tuesday (0): Ann Example, Bob Sample|Friday (3): Bob Sample");
     t::PumpMessages();
     EXPECT_TRUE(t::SaveScreenshot(w, "select_squad.png"));
     return t::Click(w, IDCANCEL);
