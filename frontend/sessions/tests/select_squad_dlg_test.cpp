@@ -23,7 +23,7 @@ namespace {
 
 namespace t = vk::testing;
 
-CString ProgramFolder() {
+CString SelectSquadTestFolder() {
   wchar_t path[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, path, MAX_PATH);
   CString folder = path;
@@ -60,7 +60,7 @@ class FilledEditor : public SquadEditorRunner {
   }
 };
 
-std::string Cell(HWND dlg, int row, int column) {
+std::string SquadCell(HWND dlg, int row, int column) {
   wchar_t text[200] = {};
   LVITEMW item{};
   item.iSubItem = column;
@@ -84,8 +84,8 @@ std::string Rows(HWND dlg) {
   std::string out;
   const int n = static_cast<int>(::SendDlgItemMessageW(dlg, IDC_SELECT_SQUAD_LIST, LVM_GETITEMCOUNT, 0, 0));
   for (int r = 0; r < n; ++r) {
-    out +=
-        (out.empty() ? "" : "|") + Cell(dlg, r, 0) + " (" + std::to_string(ItemValue(dlg, r)) + "): " + Cell(dlg, r, 1);
+    out += (out.empty() ? "" : "|") + SquadCell(dlg, r, 0) + " (" + std::to_string(ItemValue(dlg, r)) +
+           "): " + SquadCell(dlg, r, 1);
   }
   return out;
 }
@@ -126,7 +126,7 @@ class SelectSquadDlgTest : public ::testing::Test {
   CUserDetails* ann = nullptr;
 
   void SetUp() override {
-    ASSERT_TRUE(LoadRootMessageSection(ProgramFolder(), L"eng"));
+    ASSERT_TRUE(LoadRootMessageSection(SelectSquadTestFolder(), L"eng"));
     SetPasswordQuestions(&passwords);
     const wchar_t* names[] = {L"Ann Example", L"Bob Sample", L"Cleo Trial"};
     CUserDetailsArray& users = Users(*app.app);

@@ -24,7 +24,7 @@ std::unique_ptr<CSquad> MakeSquad(const wchar_t* name, std::initializer_list<con
 }
 
 // "name{members}" per squad of the list, ";" between.
-std::string Describe(const SquadList& list) {
+std::string DescribeList(const SquadList& list) {
   std::string out;
   for (const auto& s : list.squads) {
     CString members;
@@ -86,7 +86,7 @@ TEST(SelectSquadCore, CancelPutsBackDeletionsAndEditsAsTheSameObjects) {
     SelectSquadCore core(s.list, SelectSquadCore::kManaging);
     ASSERT_TRUE(core.Remove(0));
     EXPECT_FALSE(core.Remove(7));
-    EXPECT_EQ(Describe(s.list), "alpha{Cleo};Monday{Dan,Eve,Finn}");
+    EXPECT_EQ(DescribeList(s.list), "alpha{Cleo};Monday{Dan,Eve,Finn}");
     s.monday->name = L"Sunday";
     s.monday->members.pop_back();
     core.Edited(1);
@@ -94,7 +94,7 @@ TEST(SelectSquadCore, CancelPutsBackDeletionsAndEditsAsTheSameObjects) {
     core.Cancel();
     EXPECT_FALSE(core.Changed());
   }
-  EXPECT_EQ(Describe(s.list), "Tuesday{Ann,Bob};alpha{Cleo};Monday{Dan,Eve,Finn}");
+  EXPECT_EQ(DescribeList(s.list), "Tuesday{Ann,Bob};alpha{Cleo};Monday{Dan,Eve,Finn}");
   EXPECT_EQ(s.list.Get(0), s.tuesday);
   EXPECT_EQ(s.list.Get(2), s.monday);
   EXPECT_TRUE(s.list.removed.empty());
@@ -105,7 +105,7 @@ TEST(SelectSquadCore, OkKeepsTheDeletedSquadAliveAmongTheRemoved) {
   SelectSquadCore core(s.list, SelectSquadCore::kManaging);
   ASSERT_TRUE(core.Remove(1));
   core.Commit();
-  EXPECT_EQ(Describe(s.list), "Tuesday{Ann,Bob};Monday{Dan,Eve,Finn}");
+  EXPECT_EQ(DescribeList(s.list), "Tuesday{Ann,Bob};Monday{Dan,Eve,Finn}");
   ASSERT_EQ(s.list.removed.size(), 1U);
   EXPECT_EQ(s.list.removed[0].get(), s.alpha);
   EXPECT_EQ(s.alpha->name, L"alpha");
@@ -155,7 +155,7 @@ TEST(SelectSquadCore, ADialogDestroyedWithoutAnswerLeavesTheListAsAtCancel) {
     core.Remove(0);
     core.Add(MakeSquad(L"Friday", {}));
   }
-  EXPECT_EQ(Describe(s.list), "Tuesday{Ann,Bob};alpha{Cleo};Monday{Dan,Eve,Finn};Friday{}");
+  EXPECT_EQ(DescribeList(s.list), "Tuesday{Ann,Bob};alpha{Cleo};Monday{Dan,Eve,Finn};Friday{}");
 }
 
 // ---- the squad shooters window ----

@@ -22,7 +22,7 @@ namespace {
 
 namespace t = vk::testing;
 
-CString ProgramFolder() {
+CString ShootersTestFolder() {
   wchar_t path[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, path, MAX_PATH);
   CString folder = path;
@@ -42,7 +42,7 @@ bool IsGrey(COLORREF c) { return GetRValue(c) == 192 && GetGValue(c) == 192 && G
 struct Pixels {
   int band = 0, white = 0, grey = 0;
 };
-Pixels Count(HWND window, RECT r) {
+Pixels CountPixels(HWND window, RECT r) {
   Pixels p;
   HDC dc = GetDC(nullptr);
   POINT origin{0, 0};
@@ -69,7 +69,7 @@ class SquadShootersWindowTest : public ::testing::Test {
   std::unique_ptr<CSquadShootersWindow> window;
 
   void SetUp() override {
-    ASSERT_TRUE(LoadRootMessageSection(ProgramFolder(), L"eng"));
+    ASSERT_TRUE(LoadRootMessageSection(ShootersTestFolder(), L"eng"));
     record.name = L"Tuesday";
     for (const wchar_t* name : {L"Ann Example", L"Bob Sample", L"Cleo Trial"}) {
       Users(*app.app).Add(std::make_unique<CUserDetails>(*app.app, name));
@@ -114,13 +114,13 @@ TEST_F(SquadShootersWindowTest, TheCurrentShooterStandsOnTheDarkRedBandWithHisSc
   t::PumpMessages();
   // Row 0's band, left of its label (x 0 to 2) and under it (y 52 to 59): all dark red; the
   // label itself holds the white name on the band.
-  const Pixels margin = Count(window->m_hWnd, RECT{0, 0, 3, 60});
+  const Pixels margin = CountPixels(window->m_hWnd, RECT{0, 0, 3, 60});
   EXPECT_EQ(margin.band, 3 * 60);
-  const Pixels name = Count(window->m_hWnd, RECT{3, 2, 171, 52});
+  const Pixels name = CountPixels(window->m_hWnd, RECT{3, 2, 171, 52});
   EXPECT_GT(name.white, 50);
   EXPECT_GT(name.band, 168 * 50 / 2);
   // Row 1 below: grey with a black name, no band.
-  const Pixels below = Count(window->m_hWnd, RECT{0, 60, 171, 120});
+  const Pixels below = CountPixels(window->m_hWnd, RECT{0, 60, 171, 120});
   EXPECT_EQ(below.band, 0);
   EXPECT_EQ(below.white, 0);
   EXPECT_GT(below.grey, 171 * 60 / 2);
@@ -132,8 +132,8 @@ TEST_F(SquadShootersWindowTest, TheCurrentShooterStandsOnTheDarkRedBandWithHisSc
   EXPECT_EQ(window->GetCurrentRow(), 0);
   window->SelectShooter(squad.GetMember(2), 2);
   t::PumpMessages();
-  EXPECT_EQ(Count(window->m_hWnd, RECT{0, 0, 3, 60}).band, 0);
-  EXPECT_EQ(Count(window->m_hWnd, RECT{0, 120, 3, 180}).band, 3 * 60);
+  EXPECT_EQ(CountPixels(window->m_hWnd, RECT{0, 0, 3, 60}).band, 0);
+  EXPECT_EQ(CountPixels(window->m_hWnd, RECT{0, 120, 3, 180}).band, 3 * 60);
 }
 
 TEST_F(SquadShootersWindowTest, RowsFollowTheSquadAndKeepTheirPlaceWhenTheWindowChangesSize) {
