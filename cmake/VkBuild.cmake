@@ -117,6 +117,9 @@ function(vk_add_test name)
     # file's compile with clang. Not in the Windows tree, where MinGW's precompiled headers made
     # the test programs slower to build.
     target_precompile_headers(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/test_pch.h>)
+    # No timestamp in the header: one that ccache hands back from another clone or an earlier
+    # build of this one would otherwise be refused as older than its source.
+    target_compile_options(${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
     # Shipped code built into a test program (a fuzz harness, say) is compiled as itself: clang-tidy
     # reads its compile entry, and a precompiled header from another clang version stops it.
     foreach(src IN LISTS T_SOURCES)

@@ -29,7 +29,6 @@ constexpr unsigned kProjectorPanelOnly = 0x40;  // "ProjDisplayOptions": the sid
 constexpr unsigned kScoreCardButtons = 0x5000;  // Print and Save PDF; Upload comes with the online score cards
 constexpr int kLayoutDuckPond = 0x2000;
 constexpr int kRifleTargetKind = 1000;
-constexpr unsigned kDemoCommand = 32994;
 
 enum SessionCommandId : unsigned {
   kCommandShootTarget = 32775,

@@ -67,6 +67,8 @@ bool IsSessionActive();
 const std::vector<unsigned>& SessionCommands();
 // EndSquad enables these (the squad commands ahead of the session commands).
 const std::vector<unsigned>& SquadEndCommands();
+// The demonstration check mark of the menu.
+constexpr unsigned kDemoCommand = 32994;
 // The start/stop button (item 1003) shows 111 while idle and 113 while a session runs.
 enum SessionRootMessage : int {
   kMessageBoxCaption = 1,

@@ -44,7 +44,6 @@ constexpr int kPanelSquadLoggedIn = 6;
 // squad does not use (1, 7).
 constexpr int kCoachingSection = 2;
 constexpr int kSquadSection = 3;
-constexpr int kDemoCommand = 32994;
 
 }  // namespace
 

@@ -25,7 +25,6 @@ constexpr std::uint16_t kPatternRequestMode = 24;
 constexpr std::uint16_t kPerfectShotOptions = kShotJudgeAtTrigger | kShotMeasureGunLine;  // 6
 constexpr std::uint16_t kGivenShotOptions = kShotFixedVertical | kShotGivenDirection;     // 0x28
 constexpr unsigned kPatternResultFlags = 0x21;
-constexpr int kCaptionMessage = 1;
 
 // The shot table's second slot takes every shot after the first.
 int SlotOf(int shotsFired) { return shotsFired == 0 ? 0 : 1; }
@@ -95,9 +94,9 @@ void FrameCore::ShowSpotPosition(const SimShotSlot& record) {
     shotTestPort->SetItemText(kMuzzleOffsetsItem, text);
     return;
   }
-  const int answer =
-      m_system->ShowMessageBox(m_system->RootMessage(kSpotTooLargeMessage, {}),
-                               m_system->RootMessage(kCaptionMessage, {}), msgbox::kRetryCancel | msgbox::kIconWarning);
+  const int answer = m_system->ShowMessageBox(m_system->RootMessage(kSpotTooLargeMessage, {}),
+                                              m_system->RootMessage(kMessageBoxCaption, {}),
+                                              msgbox::kRetryCancel | msgbox::kIconWarning);
   if (answer == msgbox::kIdCancel && cycle.sessionMode == kSpotTestMode) {
     shotTestPort->StopUnit(kSpotTestStop);
     ZeroTestShotCounts();
@@ -192,7 +191,7 @@ void FrameCore::OnPatternTestTimeout() {
   if (shotTestPort == nullptr || cycle.sessionMode != kPatternTestMode) return;
   shotTestPort->StopUnit(kPatternTimeoutStop);
   m_system->ShowMessageBox(m_system->RootMessage(kPatternTimeoutMessage, {}),
-                           m_system->RootMessage(kCaptionMessage, {}), msgbox::kIconInformation);
+                           m_system->RootMessage(kMessageBoxCaption, {}), msgbox::kIconInformation);
   StartPatternTest(shotTests.patternBarrel);
 }
 

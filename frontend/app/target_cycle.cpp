@@ -109,7 +109,6 @@ class NoSystem final : public CycleSystemPort {
 
 constexpr unsigned kWmUser = 0x400;
 constexpr unsigned kPatternTestTimeoutMessage = kWmUser + 52;
-constexpr unsigned kSoundFlags = 0x20003;
 constexpr unsigned kSequenceFlags = 0x20002;
 constexpr int kNoTargetToLaunch = 58;
 constexpr int kCannotReachTraps = 13;
@@ -712,7 +711,7 @@ void FrameCore::ReleaseTarget(bool newTarget) {
 
   if (!announced && run.sessionRunning && run.autoShotMode == 0 && cycle.gameTargetA == nullptr &&
       app.AutoReleaseSound > 0)
-    m_system->PlaySoundFile(L"release.wav", kSoundFlags);
+    m_system->PlaySoundFile(L"release.wav", kSoundFile);
   m_panels->SetFormLamps(kLampYellow);
   m_panels->SetStatusText(m_system->RootMessage(kLaunchedMessage, {}));
 
@@ -793,7 +792,7 @@ void FrameCore::OnDing() {
   if (!run.stopMotionActive) {
     int play = 1;
     if (session) session->OnFrameEvent(kFrameEventBeforeDing, &play);
-    if (play != 0) m_system->PlaySoundFile(L"ding.wav", kSoundFlags);
+    if (play != 0) m_system->PlaySoundFile(L"ding.wav", kSoundFile);
   }
   m_panels->SendPanelLamp(kLampGreen, 0);
   std::lock_guard<std::mutex> lock(run.shotLock);
@@ -848,7 +847,7 @@ void FrameCore::OnTimer(unsigned id) {
       m_system->KillTimer(id);
       if (cycle.flightsLaunched == 1) {
         if (run.autoShotMode == 0 && cycle.gameTargetA == nullptr && app.AutoReleaseSound > 0)
-          m_system->PlaySoundFile(L"release.wav", kSoundFlags);
+          m_system->PlaySoundFile(L"release.wav", kSoundFile);
         if (m_engine->SimLaunch() == 0) NoteClayLaunched();
         ++cycle.flightsLaunched;
       }
@@ -896,7 +895,7 @@ void FrameCore::OnCountdownTick() {
     m_system->KillTimer(kCountdownTimer);
     m_engine->SimAcousticRelease(0, 0);
     m_engine->ResetFirstShots();
-    if (run.autoShotMode != 0) m_system->PlaySoundFile(L"pull.wav", kSoundFlags);
+    if (run.autoShotMode != 0) m_system->PlaySoundFile(L"pull.wav", kSoundFile);
     ReleaseTarget(true);
   } else if (countdownIndicator) {
     countdownIndicator->SetStatusIndicator(left, total);

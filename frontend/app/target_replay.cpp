@@ -10,11 +10,7 @@
 #include "results/replay_shot.h"
 #include "simulator/sim_events.h"
 
-namespace {
-
-constexpr int kCaptionMessage = 1;
-
-}  // namespace
+namespace {}  // namespace
 
 SimShotSlot ReplayShotSlot(const CReplayShot& shot) {
   SimShotSlot slot{};
@@ -44,7 +40,7 @@ void FrameCore::ShowReplayedShot(const CReplayShot& shot) {
     SetShooter(shot.shooter, shot.gun, 9);
   else
     m_system->ShowMessageBox(m_system->RootMessage(kReplayShooterMissingMessage, {}),
-                             m_system->RootMessage(kCaptionMessage, {}), msgbox::kOk | msgbox::kIconWarning);
+                             m_system->RootMessage(kMessageBoxCaption, {}), msgbox::kOk | msgbox::kIconWarning);
 
   panes.PrepareReplayTrap(shot);
   panes.InvalidateStandView();

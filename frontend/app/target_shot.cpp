@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr unsigned kSoundFlags = 0x20003;
 // Engine answers of the hit registration that end the shot's handling without a word: the clay
 // had already ended, or no playback runs for the trap.
 constexpr int kHitAfterTheEnd = 59;
@@ -256,7 +255,7 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
       }
       const bool duckSound = duckPond && (heard < 3 || run.stopMotionActive);
       if (hit) {
-        if (duckSound) m_system->PlaySoundFile(L"duckhit.wav", kSoundFlags);
+        if (duckSound) m_system->PlaySoundFile(L"duckhit.wav", kSoundFile);
         // An extra shot cannot break a clay.
         if (!extra) {
           countedHit = true;
@@ -270,7 +269,7 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
         }
       } else {
         if (stopClay && !extra) views.RegisterHit(shot.trap);
-        if (duckSound) m_system->PlaySoundFile(L"duckmiss.wav", kSoundFlags);
+        if (duckSound) m_system->PlaySoundFile(L"duckmiss.wav", kSoundFile);
         if (cycle.flightsLaunched == 1 && cycle.targetKind > 0 && cycle.targetKind != kRifleTargetKind) {
           const bool missLaunches = app.ShowSecond == 1 ? firstTrapValue != cycle.trapA
                                                         : firstTrapValue == -1 || firstTrapValue == cycle.trapB;
@@ -334,7 +333,7 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
 
 void FrameCore::LaunchSecondClay(bool switchSound, bool countFirstEnded) {
   CAppData& app = *m_app;
-  if (switchSound) m_system->PlaySoundFile(L"switch.wav", kSoundFlags);
+  if (switchSound) m_system->PlaySoundFile(L"switch.wav", kSoundFile);
   double ms = app.OnReportDelay * 1000.0;
   if (exerciseStep != nullptr)
     ms += exerciseStep->RandomReleaseDelayMs();

@@ -9,12 +9,6 @@ namespace {
 constexpr double kOuncesPerKilogram = 35.274;
 constexpr double kSquareMetresPerSquareInch = 0.00064516;
 
-CString Fixed(double value, const wchar_t* format) {
-  CString text;
-  text.Format(format, value);
-  return text;
-}
-
 EquipmentCheck Range(EquipmentCheck::Kind kind, int control, unsigned label, double min, double max) {
   EquipmentCheck check;
   check.kind = kind;
@@ -56,10 +50,10 @@ ChokeForm ChokeEditCore::Show(int position) {
   const double yards = m_imperial ? kMetresPerYard : 1.0;
   const double inches = m_imperial ? kMetresPerInch : 1.0;
   form.name = choke->name;
-  form.distance1 = Fixed(choke->distance1 / yards, L"%0.2f");
-  form.pattern1 = Fixed(choke->pattern1 / inches, L"%0.2f");
-  form.distance2 = Fixed(choke->distance2 / yards, L"%0.2f");
-  form.pattern2 = Fixed(choke->pattern2 / inches, L"%0.2f");
+  form.distance1 = RealText(choke->distance1 / yards, L"%0.2f");
+  form.pattern1 = RealText(choke->pattern1 / inches, L"%0.2f");
+  form.distance2 = RealText(choke->distance2 / yards, L"%0.2f");
+  form.pattern2 = RealText(choke->pattern2 / inches, L"%0.2f");
   return form;
 }
 
@@ -139,24 +133,24 @@ ClayForm ClayEditCore::FormOf(const ClayRecord& clay) const {
   ClayForm form;
   form.name = clay.name;
   CString* v = form.values;
-  v[0] = Fixed(clay.mass * (m_imperial ? kOuncesPerKilogram : 1.0), L"%0.3f");
-  v[1] = Fixed(clay.area1 / (m_imperial ? kSquareMetresPerSquareInch : 1.0), L"%0.6f");
-  v[2] = Fixed(clay.area2 / (m_imperial ? kSquareMetresPerSquareInch : 1.0), L"%0.6f");
-  v[3] = Fixed(clay.coefficient1, L"%0.2f");
-  v[4] = Fixed(clay.coefficient2, L"%0.2f");
-  v[5] = Fixed(clay.coefficient3, L"%0.2f");
-  v[6] = Fixed(clay.coefficient4, L"%0.2f");
-  v[7] = Fixed(clay.coefficient5, L"%0.2f");
+  v[0] = RealText(clay.mass * (m_imperial ? kOuncesPerKilogram : 1.0), L"%0.3f");
+  v[1] = RealText(clay.area1 / (m_imperial ? kSquareMetresPerSquareInch : 1.0), L"%0.6f");
+  v[2] = RealText(clay.area2 / (m_imperial ? kSquareMetresPerSquareInch : 1.0), L"%0.6f");
+  v[3] = RealText(clay.coefficient1, L"%0.2f");
+  v[4] = RealText(clay.coefficient2, L"%0.2f");
+  v[5] = RealText(clay.coefficient3, L"%0.2f");
+  v[6] = RealText(clay.coefficient4, L"%0.2f");
+  v[7] = RealText(clay.coefficient5, L"%0.2f");
   v[8] = IntText(clay.angle1);
   v[9] = IntText(clay.count1);
   v[10] = IntText(clay.count2);
-  v[11] = Fixed(clay.coefficient6, L"%0.2f");
-  v[12] = Fixed(clay.coefficient7, L"%0.2f");
+  v[11] = RealText(clay.coefficient6, L"%0.2f");
+  v[12] = RealText(clay.coefficient7, L"%0.2f");
   v[13] = IntText(clay.angle2);
   v[14] = IntText(clay.angle3);
   v[15] = IntText(clay.angle4);
-  v[16] = Fixed(clay.coefficient8, L"%0.2f");
-  v[17] = Fixed(clay.length / (m_imperial ? kMetresPerInch : 1.0), L"%0.2f");
+  v[16] = RealText(clay.coefficient8, L"%0.2f");
+  v[17] = RealText(clay.length / (m_imperial ? kMetresPerInch : 1.0), L"%0.2f");
   return form;
 }
 

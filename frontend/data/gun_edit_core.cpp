@@ -8,12 +8,6 @@
 
 namespace {
 
-CString Fixed(double value, const wchar_t* format) {
-  CString text;
-  text.Format(format, value);
-  return text;
-}
-
 // The limits of the range checks, metric then imperial.
 struct Range {
   double metric[2];
@@ -68,7 +62,7 @@ void GunGeometry::StoreTo(CGunDetails& gun) const {
 }
 
 CString FormatPoiPercentage(double percentage, int poiFormat) {
-  if (poiFormat != 1) return Fixed(percentage, L"%0.2f");
+  if (poiFormat != 1) return RealText(percentage, L"%0.2f");
   if (percentage < 0 || percentage > 100) return CString();
   const int share = static_cast<int>(percentage);
   CString text;
@@ -81,7 +75,7 @@ GunForm FillGunForm(const CGunDetails& gun, const GunEditUnits& units) {
   form.name = gun.name;
   form.sharing = gun.Sharing;
   const bool imp = units.imperial;
-  form.barrelLength = Fixed(imp ? gun.barrelLength / kMetresPerInch : gun.barrelLength, L"%0.2f");
+  form.barrelLength = RealText(imp ? gun.barrelLength / kMetresPerInch : gun.barrelLength, L"%0.2f");
   for (int i = 0; i < 2; ++i) {
     const GunBarrel& b = gun.barrels[i];
     GunBarrelForm& f = form.barrels[i];
@@ -89,11 +83,11 @@ GunForm FillGunForm(const CGunDetails& gun, const GunEditUnits& units) {
     f.cartridge = b.cartridge;
     f.shotWeight = b.shotWeight;
     f.shotSize = b.shotSize;
-    f.velocity = Fixed(imp ? b.velocity / kMetresPerFoot : b.velocity, L"%0.2f");
-    f.poiDistance = Fixed(imp ? b.poiDistance / kMetresPerYard : b.poiDistance, L"%0.2f");
+    f.velocity = RealText(imp ? b.velocity / kMetresPerFoot : b.velocity, L"%0.2f");
+    f.poiDistance = RealText(imp ? b.poiDistance / kMetresPerYard : b.poiDistance, L"%0.2f");
     f.poiOption = b.poiOption;
     f.poiPercentage = FormatPoiPercentage(b.poiPercentage, units.poiFormat);
-    f.poiHeight = Fixed(imp ? b.poiHigh / kMetresPerInch : b.poiHigh, L"%0.3f");
+    f.poiHeight = RealText(imp ? b.poiHigh / kMetresPerInch : b.poiHigh, L"%0.3f");
   }
   form.geometry = GunGeometry::Of(gun);
   return form;
@@ -261,7 +255,8 @@ CartridgeLoad ApplyCartridge(const CartridgeRecord& cartridge, bool imperial) {
   CartridgeLoad load;
   load.shotWeight = cartridge.shotWeight;
   load.shotSize = cartridge.shotSize;
-  load.velocity = imperial ? Fixed(cartridge.velocity / kMetresPerFoot, L"%0.1f") : Fixed(cartridge.velocity, L"%0.2f");
+  load.velocity =
+      imperial ? RealText(cartridge.velocity / kMetresPerFoot, L"%0.1f") : RealText(cartridge.velocity, L"%0.2f");
   return load;
 }
 
@@ -284,7 +279,7 @@ std::vector<PreviewText> PreviewPoi(const GunForm& form, const GunEditUnits& uni
     } else {
       text.control = ids.percentage;
       if (answer.percentageGiven != 0)
-        text.text = Fixed(answer.percentage, L"%0.2f");
+        text.text = RealText(answer.percentage, L"%0.2f");
       else
         text.message = b.poiHigh <= 0 ? gun_edit::kPoiNotAboveAim : gun_edit::kPoiAboveAim;
     }

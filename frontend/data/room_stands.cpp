@@ -6,10 +6,10 @@
 #include "data/layout_text.h"
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
+#include "foundation/units.h"
 
 namespace {
 
-constexpr double kMetresPerYard = 0.9144;
 constexpr int kPlacementTrap = 1;
 constexpr int kPlacementFlags = 0x803;
 constexpr int kLimitOptions = 0x38;

@@ -7,11 +7,11 @@
 #include "data/layout_text.h"
 #include "data/world_definition.h"
 #include "foundation/number_text.h"
+#include "foundation/units.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kMetresPerYard = 0.9144;
 // The trap of the generated stands, in metres.
 constexpr double kTrapX = 50.0;
 constexpr double kTrapY = 50.0;

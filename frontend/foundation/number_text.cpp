@@ -98,4 +98,10 @@ CString IntText(int value) {
   return text;
 }
 
+CString RealText(double value, const wchar_t* format) {
+  CString text;
+  text.Format(format, value);
+  return text;
+}
+
 bool TextStartsWithHex(const wchar_t* text) { return text && vk::HexDigit(*SkipSpace(text)) >= 0; }

@@ -21,3 +21,5 @@ bool TextStartsWithNumber(const wchar_t* text);
 bool TextStartsWithHex(const wchar_t* text);
 // The integer as decimal text ("%d"), the form TextToInt reads back.
 CString IntText(int value);
+// The real in the caller's printf format ("%0.2f").
+CString RealText(double value, const wchar_t* format);

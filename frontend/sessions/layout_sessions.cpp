@@ -8,7 +8,6 @@
 namespace {
 
 // Root messages.
-constexpr int kBoxCaptionMessage = 1;
 constexpr int kEyeAboveCeilingMessage = 544;
 constexpr int kStatisticsTitleMessage = 621;
 constexpr int kRoundCompleteMessage = 690;

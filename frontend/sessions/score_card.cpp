@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kBoxCaptionMessage = 1;
-
 int Rows(int marks, int perRow) { return marks <= perRow ? 1 : (marks + perRow - 1) / perRow; }
 
 }  // namespace

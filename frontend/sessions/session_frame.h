@@ -2,6 +2,7 @@
 // frame. The frame implements it; tests give a recording fake. Everything here is called on
 // the window thread, except where an operation says otherwise.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,17 @@ enum SessionSoundFlags : unsigned {
   kSoundSequence = 0x20002,
   kSoundFile = 0x20003,
 };
+
+// The root message every box of a session takes as its caption.
+constexpr int kBoxCaptionMessage = 1;
+
+// Straight-line distance between two points of the room.
+inline double RoomDistance(const double a[3], const double b[3]) {
+  const double dx = a[0] - b[0];
+  const double dy = a[1] - b[1];
+  const double dz = a[2] - b[2];
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
 
 // The frame's target-cycle members that sessions read and write.
 struct TargetCycleState {

@@ -4,19 +4,12 @@
 
 #include "common/json/json.h"
 #include "foundation/app_data.h"
+#include "foundation/units.h"
 #include "sessions/score_upload.h"
 
 namespace {
 
-constexpr double kMetresPerYard = 0.9144;
 constexpr int kNoHitMessage = 430;
-
-double Distance(const double a[3], const double b[3]) {
-  const double dx = a[0] - b[0];
-  const double dy = a[1] - b[1];
-  const double dz = a[2] - b[2];
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
 
 }  // namespace
 
@@ -51,7 +44,7 @@ void CShootingSession::ShowTargetDistances(const CWorldDefinition* layout, int s
   distanceB = -1.0;
   if (frame->GetStationPosition(layout, station, standPosition) &&
       frame->GetTrapPosition(layout, trapA, trapPosition)) {
-    distanceA = Distance(standPosition, trapPosition);
+    distanceA = RoomDistance(standPosition, trapPosition);
     if (yards) {
       distanceA /= kMetresPerYard;
     }
@@ -62,7 +55,7 @@ void CShootingSession::ShowTargetDistances(const CWorldDefinition* layout, int s
   }
   distanceB = 0;
   if (frame->GetTrapPosition(layout, trapB, trapPosition)) {
-    distanceB = Distance(standPosition, trapPosition);
+    distanceB = RoomDistance(standPosition, trapPosition);
     if (yards) {
       distanceB /= kMetresPerYard;
     }

@@ -13,7 +13,6 @@
 namespace {
 
 // Root messages.
-constexpr int kBoxCaptionMessage = 1;
 constexpr int kSquadStatusMessage = 167;
 constexpr int kMembersWithoutGunMessage = 550;
 constexpr int kShooterUpMessage = 716;

@@ -17,13 +17,6 @@ class SteadyWaitClock : public WaitClock {
 
 constexpr wchar_t kWarningSound[] = L"toofar.wav";
 
-double Distance(const double a[3], const double b[3]) {
-  const double dx = a[0] - b[0];
-  const double dy = a[1] - b[1];
-  const double dz = a[2] - b[2];
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 }  // namespace
 
 WaitClock& SystemWaitClock() {
@@ -54,7 +47,7 @@ void CTooFarTimer::SetDistance(double distance) {
     const double t = step / 10.0;
     for (int& trap : traps) {
       double clay[3] = {};
-      if (trap != 0 && m_frame->GetClayPosition(trap, t, clay) == 0 && Distance(clay, station) >= distance) {
+      if (trap != 0 && m_frame->GetClayPosition(trap, t, clay) == 0 && RoomDistance(clay, station) >= distance) {
         m_waitSeconds = static_cast<float>(t);
         trap = 0;
       }

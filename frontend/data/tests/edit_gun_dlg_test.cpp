@@ -17,12 +17,13 @@
 #include "foundation/win/message_section.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
+#include "win_test_support.h"
 
 namespace t = vk::testing;
 
 namespace {
 
-CString ProgramFolder() { return WindowsAppPlatform::Instance().ProgramFolder(); }
+using vk::testing::ProgramFolder;
 
 class RecordingPoi : public PoiCalculator {
  public:
@@ -36,11 +37,7 @@ class RecordingPoi : public PoiCalculator {
 
 bool ReadOnlyEdit(HWND dlg, int id) { return (GetWindowLongW(GetDlgItem(dlg, id), GWL_STYLE) & ES_READONLY) != 0; }
 
-int WindowHeight(HWND window) {
-  RECT r{};
-  GetWindowRect(window, &r);
-  return r.bottom - r.top;
-}
+using vk::testing::WindowHeight;
 
 class GunEditor : public ::testing::Test {
  protected:

@@ -14,8 +14,6 @@
 namespace vk::testing {
 namespace {
 
-std::string Utf8(const CString& s) { return s.ToUtf8(); }
-
 struct EquipmentFixture {
   StartedApp started;
   CAppData& app;
@@ -44,18 +42,18 @@ TEST(ChokeEditCore, ShowsAndStoresInYardsAndInches) {
   EquipmentFixture f;
   ChokeEditCore imperial(f.app, true);
   ChokeForm form = imperial.Show(1);
-  EXPECT_EQ(Utf8(form.name), "Choke 2");
-  EXPECT_EQ(Utf8(form.distance1), "20.00");
-  EXPECT_EQ(Utf8(form.pattern1), "30.00");
-  EXPECT_EQ(Utf8(form.distance2), "35.00");
-  EXPECT_EQ(Utf8(form.pattern2), "43.31");
+  EXPECT_EQ(U8(form.name), "Choke 2");
+  EXPECT_EQ(U8(form.distance1), "20.00");
+  EXPECT_EQ(U8(form.pattern1), "30.00");
+  EXPECT_EQ(U8(form.distance2), "35.00");
+  EXPECT_EQ(U8(form.pattern2), "43.31");
   form.pattern2 = L"1";
   ChokeRecord stored;
   imperial.Store(form, stored);
   EXPECT_NEAR(stored.pattern2, 0.0254, 1e-12);
   EXPECT_NEAR(stored.distance2, 32.004, 1e-9);
   ChokeEditCore metric(f.app, false);
-  EXPECT_EQ(Utf8(metric.Show(1).distance1), "18.29");
+  EXPECT_EQ(U8(metric.Show(1).distance1), "18.29");
 }
 
 TEST(ChokeEditCore, ChecksNameTheFirstInvalidFieldAndThePointsMustRiseTogether) {
@@ -138,7 +136,7 @@ TEST(ChokeEditCore, ANewChokeTakesTheHighestKeyPlusOneAndIsWritten) {
   // A standard choke keeps the text it was shown with as its name.
   core.Show(0);
   core.Confirm({L"Cylinder", L"20", L"0.8", L"35", L"1.2"});
-  EXPECT_EQ(Utf8(f.app.chokes[0]->name), "Cylinder");
+  EXPECT_EQ(U8(f.app.chokes[0]->name), "Cylinder");
 }
 
 TEST(ClayEditCore, ShowsAndStoresOuncesSquareInchesAndInches) {
@@ -146,11 +144,11 @@ TEST(ClayEditCore, ShowsAndStoresOuncesSquareInchesAndInches) {
   ClayEditCore imperial(f.app, true);
   f.app.clays[0]->length = 0.0254;
   ClayForm form = imperial.Show(0);
-  EXPECT_EQ(Utf8(form.values[0]), "3.880");  // 0.11 kg
-  EXPECT_EQ(Utf8(form.values[1]), "13.950028");
-  EXPECT_EQ(Utf8(form.values[8]), "-6");
-  EXPECT_EQ(Utf8(form.values[11]), "1.55");
-  EXPECT_EQ(Utf8(form.values[17]), "1.00");
+  EXPECT_EQ(U8(form.values[0]), "3.880");  // 0.11 kg
+  EXPECT_EQ(U8(form.values[1]), "13.950028");
+  EXPECT_EQ(U8(form.values[8]), "-6");
+  EXPECT_EQ(U8(form.values[11]), "1.55");
+  EXPECT_EQ(U8(form.values[17]), "1.00");
   form.values[0] = L"4";
   form.values[1] = L"1";
   form.values[17] = L"1";
@@ -162,7 +160,7 @@ TEST(ClayEditCore, ShowsAndStoresOuncesSquareInchesAndInches) {
   EXPECT_EQ(stored.angle1, -6);
   EXPECT_EQ(stored.kind, 1);
   ClayEditCore metric(f.app, false);
-  EXPECT_EQ(Utf8(metric.Show(0).values[0]), "0.110");
+  EXPECT_EQ(U8(metric.Show(0).values[0]), "0.110");
 }
 
 TEST(ClayEditCore, ChecksInTheirOrderNameTheFirstInvalidField) {
@@ -268,13 +266,13 @@ TEST(ClayEditCore, ANewClayIsAppendedOnOkOrAtTheQuestion) {
   ClayForm form = core.StartNew(L"New clay");
   EXPECT_TRUE(core.IsNew());
   EXPECT_FALSE(core.DeleteEnabled());
-  EXPECT_EQ(Utf8(form.values[9]), "100");
+  EXPECT_EQ(U8(form.values[9]), "100");
   form.name = L"Battue";
   core.MarkModified();
   ports.answers = {ClayEditPorts::kYes};
   EXPECT_TRUE(core.SettlePendingChanges(form, ports));
   ASSERT_EQ(core.Count(), 7);
-  EXPECT_EQ(Utf8(f.app.clays.back()->name), "Battue");
+  EXPECT_EQ(U8(f.app.clays.back()->name), "Battue");
   EXPECT_EQ(core.Current(), 6);
   EXPECT_FALSE(core.IsNew());
   EXPECT_NE(f.EquipmentFile().find("Battue, 0.1100"), std::string::npos);

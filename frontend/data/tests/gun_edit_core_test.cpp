@@ -14,8 +14,6 @@
 namespace vk::testing {
 namespace {
 
-std::string Utf8(const CString& s) { return s.ToUtf8(); }
-
 // Chokes with keys 4 and 6; two shot loads over three pellet sizes, the second without pellets
 // of the third size and without a count for a fourth.
 void FillEquipment(CAppData& app) {
@@ -69,17 +67,17 @@ TEST(GunEditCore, FillingShowsMetricOrImperialTexts) {
   gun->Barrel(1).poiHigh = 0.15;
   gun->Barrel(2).poiPercentage = 60;
   const GunForm imperial = FillGunForm(*gun, {true, 0});
-  EXPECT_EQ(Utf8(imperial.barrelLength), "29.92");
-  EXPECT_EQ(Utf8(imperial.barrels[0].velocity), "1312.34");
-  EXPECT_EQ(Utf8(imperial.barrels[0].poiDistance), "35.00");
-  EXPECT_EQ(Utf8(imperial.barrels[0].poiHeight), "5.906");
-  EXPECT_EQ(Utf8(imperial.barrels[1].poiPercentage), "60.00");
+  EXPECT_EQ(U8(imperial.barrelLength), "29.92");
+  EXPECT_EQ(U8(imperial.barrels[0].velocity), "1312.34");
+  EXPECT_EQ(U8(imperial.barrels[0].poiDistance), "35.00");
+  EXPECT_EQ(U8(imperial.barrels[0].poiHeight), "5.906");
+  EXPECT_EQ(U8(imperial.barrels[1].poiPercentage), "60.00");
   const GunForm metric = FillGunForm(*gun, {false, 1});
-  EXPECT_EQ(Utf8(metric.barrelLength), "0.76");
-  EXPECT_EQ(Utf8(metric.barrels[0].velocity), "400.00");
-  EXPECT_EQ(Utf8(metric.barrels[0].poiDistance), "32.00");
-  EXPECT_EQ(Utf8(metric.barrels[0].poiHeight), "0.150");
-  EXPECT_EQ(Utf8(metric.barrels[1].poiPercentage), "60:40");
+  EXPECT_EQ(U8(metric.barrelLength), "0.76");
+  EXPECT_EQ(U8(metric.barrels[0].velocity), "400.00");
+  EXPECT_EQ(U8(metric.barrels[0].poiDistance), "32.00");
+  EXPECT_EQ(U8(metric.barrels[0].poiHeight), "0.150");
+  EXPECT_EQ(U8(metric.barrels[1].poiPercentage), "60:40");
 }
 
 TEST(GunEditCore, PercentagesAsRatios) {
@@ -89,7 +87,7 @@ TEST(GunEditCore, PercentagesAsRatios) {
     const char* text;
   } cases[] = {{60, 1, "60:40"}, {0, 1, "0:100"},    {100, 1, "100:0"}, {101, 1, ""},
                {-1, 1, ""},      {55.5, 0, "55.50"}, {150, 0, "150.00"}};
-  for (const auto& c : cases) EXPECT_EQ(Utf8(FormatPoiPercentage(c.value, c.format)), c.text) << c.value;
+  for (const auto& c : cases) EXPECT_EQ(U8(FormatPoiPercentage(c.value, c.format)), c.text) << c.value;
 }
 
 TEST(GunEditCore, TheRatioRewriteAndWhatItStores) {
@@ -103,9 +101,9 @@ TEST(GunEditCore, TheRatioRewriteAndWhatItStores) {
                {L"", false, "", 0},        {L"abc", false, "", 0}};
   for (const auto& c : cases) {
     const RatioText r = RewriteRatio(c.typed);
-    EXPECT_EQ(r.rewritten, c.rewritten) << Utf8(c.typed);
-    EXPECT_EQ(Utf8(r.text), c.text) << Utf8(c.typed);
-    EXPECT_EQ(r.caret, c.caret) << Utf8(c.typed);
+    EXPECT_EQ(r.rewritten, c.rewritten) << U8(c.typed);
+    EXPECT_EQ(U8(r.text), c.text) << U8(c.typed);
+    EXPECT_EQ(r.caret, c.caret) << U8(c.typed);
   }
   GunFixture f;
   auto gun = f.Gun();
@@ -273,7 +271,7 @@ TEST(GunEditCore, TheFirstSevenChokesAreNamedByMessages) {
   EXPECT_EQ(entries[6].message, 216u);
   EXPECT_EQ(entries[7].message, 0u);
   EXPECT_EQ(entries[8].key, 13);
-  EXPECT_EQ(Utf8(entries[8].name), "Own");
+  EXPECT_EQ(U8(entries[8].name), "Own");
 }
 
 CCartridgeList Catalogue() {
@@ -305,10 +303,10 @@ TEST(GunEditCore, MakesInCatalogueOrderWithANewEntryAtEachChange) {
   for (const auto& c : cases) {
     const CartridgeMakes makes = ListCartridgeMakes(list, c.wanted);
     ASSERT_EQ(makes.makes.size(), 4u);
-    EXPECT_EQ(Utf8(makes.makes[0]), "Acme");
-    EXPECT_EQ(Utf8(makes.makes[1]), "Borel");
-    EXPECT_EQ(Utf8(makes.makes[2]), "Acme");
-    EXPECT_EQ(Utf8(makes.makes[3]), "acme");
+    EXPECT_EQ(U8(makes.makes[0]), "Acme");
+    EXPECT_EQ(U8(makes.makes[1]), "Borel");
+    EXPECT_EQ(U8(makes.makes[2]), "Acme");
+    EXPECT_EQ(U8(makes.makes[3]), "acme");
     EXPECT_EQ(makes.selected, c.selected) << c.wanted;
   }
   // The model list of a make holds every cartridge of that exact make.
@@ -323,8 +321,8 @@ TEST(GunEditCore, ChoosingACartridgeGivesItsLoadAndADroppedOneStoresNone) {
   const CartridgeLoad metric = ApplyCartridge(*list.records[0], false);
   EXPECT_EQ(metric.shotWeight, 3);
   EXPECT_EQ(metric.shotSize, 7);
-  EXPECT_EQ(Utf8(metric.velocity), "400.00");
-  EXPECT_EQ(Utf8(ApplyCartridge(*list.records[0], true).velocity), "1312.3");
+  EXPECT_EQ(U8(metric.velocity), "400.00");
+  EXPECT_EQ(U8(ApplyCartridge(*list.records[0], true).velocity), "1312.3");
   GunFixture f;
   auto gun = f.Gun();
   gun->Barrel(1).cartridge = 4;
@@ -396,9 +394,9 @@ TEST(GunEditCore, ThePreviewAsksEachBarrelOnAScratchGunAndShowsTheAnswer) {
   EXPECT_EQ(engine.calls[1].position, 2);
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0].control, 1061);
-  EXPECT_EQ(Utf8(texts[0].text), "0.30");
+  EXPECT_EQ(U8(texts[0].text), "0.30");
   EXPECT_EQ(texts[1].control, 1064);
-  EXPECT_EQ(Utf8(texts[1].text), "70.00");
+  EXPECT_EQ(U8(texts[1].text), "70.00");
   EXPECT_EQ(gun->Barrel(1).poiAngle, angle) << "the gun itself is left alone";
   EXPECT_EQ(gun->Barrel(1).velocity, 420);
 
@@ -409,8 +407,8 @@ TEST(GunEditCore, ThePreviewAsksEachBarrelOnAScratchGunAndShowsTheAnswer) {
     form.barrels[1].poiHeight = height;
     const auto answer = PreviewPoi(form, {true, 0}, *gun, f.app, engine, nullptr, 1.55);
     ASSERT_EQ(answer.size(), 2u);
-    EXPECT_EQ(Utf8(answer[0].text), "11.8");
-    EXPECT_EQ(answer[1].message, message) << Utf8(height);
+    EXPECT_EQ(U8(answer[0].text), "11.8");
+    EXPECT_EQ(answer[1].message, message) << U8(height);
     EXPECT_TRUE(answer[1].text.IsEmpty());
   }
   // A barrel whose choke the list lacks gets no preview.

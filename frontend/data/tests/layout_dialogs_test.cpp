@@ -15,12 +15,13 @@
 #include "memory_platform.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
+#include "win_test_support.h"
 
 namespace t = vk::testing;
 
 namespace {
 
-CString ProgramFolder() { return WindowsAppPlatform::Instance().ProgramFolder(); }
+using vk::testing::ProgramFolder;
 
 // Trap n flies from (n, 0, 1) to (n, 10 + n, 1) in 2 + n / 100 seconds.
 class FakeFlights : public TrapFlightSource {

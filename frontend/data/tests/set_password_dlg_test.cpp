@@ -11,12 +11,13 @@
 #include "foundation/win/message_section.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
+#include "win_test_support.h"
 
 namespace t = vk::testing;
 
 namespace {
 
-CString ProgramFolder() { return WindowsAppPlatform::Instance().ProgramFolder(); }
+using vk::testing::ProgramFolder;
 
 class SetPasswordTest : public ::testing::Test {
  protected:

@@ -18,12 +18,13 @@
 #include "foundation/win/message_section.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
+#include "win_test_support.h"
 
 namespace t = vk::testing;
 
 namespace {
 
-CString ProgramFolder() { return WindowsAppPlatform::Instance().ProgramFolder(); }
+using vk::testing::ProgramFolder;
 
 class NoPoi : public PoiCalculator {
  public:
@@ -71,11 +72,7 @@ void SelectNone(HWND dlg, int id) {
   SendDlgItemMessageW(dlg, id, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
 }
 
-int WindowHeight(HWND w) {
-  RECT r{};
-  GetWindowRect(w, &r);
-  return r.bottom - r.top;
-}
+using vk::testing::WindowHeight;
 
 class UserDlgTest : public ::testing::Test {
  protected:

@@ -12,7 +12,7 @@ namespace {
 using vk::testing::FakePlatform;
 using vk::testing::MemoryFileSystem;
 
-std::string U8(const CString& s) { return s.ToUtf8(); }
+using vk::testing::U8;
 
 const wchar_t* const kMustExist[] = {
     L"vksound.wav",

@@ -7,16 +7,11 @@
 #include <vector>
 
 #include "foundation/calibration_image.h"
+#include "memory_platform.h"
 
 namespace {
 
-CalibrationPoint Point(int x, int y, int kind) {
-  CalibrationPoint p;
-  p.x = x;
-  p.y = y;
-  p.kind = kind;
-  return p;
-}
+using vk::testing::CalPoint;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -30,7 +25,7 @@ CalibrationValues SampleValues(int deviceType) {
   const int limits1[8] = {163, 123, 170, 120, 163, 123, 160, 125};
   const int limits2[8] = {100, 292, 110, 300, 100, 292, 90, 280};
   std::copy(deviceType == 1 ? limits1 : limits2, (deviceType == 1 ? limits1 : limits2) + 8, v.headLimits);
-  v.points = {Point(-1500, 500, 0), Point(1000, 2300, 1)};
+  v.points = {CalPoint(-1500, 500, 0), CalPoint(1000, 2300, 1)};
   v.headTableLength = 1;
   v.headTables[0][0] = {60, 60};
   v.headTables[1][0] = {68, deviceType == 1 ? 64 : 300};

@@ -8,7 +8,7 @@ namespace {
 
 using vk::testing::FakePlatform;
 
-std::string Shipped(const char* name) { return vk::testing::ShippedFile(name); }
+using vk::testing::ShippedFile;
 
 const char kSmall[] =
     "' comment before the data\n"
@@ -116,8 +116,8 @@ TEST(CalibrationDefaults, LoadedByDeviceTypeAndReprogramSetting) {
   };
   for (const Case& c : cases) {
     FakePlatform p;
-    p.files.AddFile(p.programFolder + L"caldefaults.txt", Shipped("caldefaults.txt"));
-    p.files.AddFile(p.programFolder + L"caldefaultsnew.txt", Shipped("caldefaultsnew.txt"));
+    p.files.AddFile(p.programFolder + L"caldefaults.txt", ShippedFile("caldefaults.txt"));
+    p.files.AddFile(p.programFolder + L"caldefaultsnew.txt", ShippedFile("caldefaultsnew.txt"));
     CAppData a(p);
     a.SetDefaults(2);
     a.calibration.deviceType = c.deviceType;

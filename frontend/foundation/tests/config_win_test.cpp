@@ -14,13 +14,14 @@
 #include "foundation/win/message_section.h"
 #include "foundation/win/show_help.h"
 #include "platform/testing/ui_recorder.h"
+#include "memory_platform.h"
 
 namespace {
 
 using vk::testing::UiRecorder;
 using vk::testing::Utf8;
 
-std::string U8(const CString& s) { return s.ToUtf8(); }
+using vk::testing::U8;
 
 // A fresh folder below the temporary folder; removed with everything in it at the end.
 class TestFolder {

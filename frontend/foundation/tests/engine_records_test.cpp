@@ -11,13 +11,7 @@
 
 namespace {
 
-CalibrationPoint Point(int x, int y, int kind) {
-  CalibrationPoint p;
-  p.x = x;
-  p.y = y;
-  p.kind = kind;
-  return p;
-}
+using vk::testing::CalPoint;
 
 using vk::testing::FakePlatform;
 
@@ -333,7 +327,7 @@ TEST(EngineRecords, CalibrationValuesAppliedToTheEnvironmentRecordAndTargetTable
   std::copy(general, general + 4, c.general);
   const int limits[8] = {100, 292, 110, 300, 101, 293, 90, 280};
   std::copy(limits, limits + 8, c.headLimits);
-  c.points = {Point(-1500, 500, 0), Point(1000, 2300, 1), Point(0, 950, 3)};
+  c.points = {CalPoint(-1500, 500, 0), CalPoint(1000, 2300, 1), CalPoint(0, 950, 3)};
   c.headTableLength = 2;
   c.headTables[0][0] = {60, 61};
   c.headTables[0][1] = {160, 62};

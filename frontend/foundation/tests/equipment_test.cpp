@@ -11,9 +11,9 @@ using vk::testing::FakePlatform;
 using vk::testing::MemoryFileSystem;
 using vk::testing::TextModeBytes;
 
-std::string U8(const CString& s) { return s.ToUtf8(); }
+using vk::testing::U8;
 
-std::string Shipped(const char* name) { return vk::testing::ShippedFile(name); }
+using vk::testing::ShippedFile;
 
 std::vector<std::string> Fields(const wchar_t* line) {
   std::vector<std::string> out;
@@ -133,8 +133,8 @@ TEST(Equipment, NamesWithCommasAndQuotesRoundTrip) {
 struct EquipmentApp : vk::testing::StartedApp {
   EquipmentApp()
       : StartedApp(49, false, [](FakePlatform& p) {
-          p.files.AddFile(p.programFolder + L"velkora.ccc", Shipped("velkora.ccc"));
-          p.files.AddFile(p.programFolder + L"velkora.car", Shipped("velkora.car"));
+          p.files.AddFile(p.programFolder + L"velkora.ccc", ShippedFile("velkora.ccc"));
+          p.files.AddFile(p.programFolder + L"velkora.car", ShippedFile("velkora.car"));
         }) {}
 };
 
@@ -142,7 +142,7 @@ TEST(Equipment, ShippedFileLoadsSavesAndReloadsTheSame) {
   EquipmentApp e;
   CAppData& a = *e.app;
   ASSERT_TRUE(a.ReadEquipmentFile());  // first run: copied from the install folder
-  EXPECT_EQ(e.platform.files.Bytes(a.equipmentFile), Shipped("velkora.ccc"));
+  EXPECT_EQ(e.platform.files.Bytes(a.equipmentFile), ShippedFile("velkora.ccc"));
   EXPECT_TRUE(a.equipmentProblems.empty());
   EXPECT_TRUE(e.platform.damaged.empty());
   ASSERT_EQ(a.pellets.size(), 19u);
@@ -163,7 +163,7 @@ TEST(Equipment, ShippedFileLoadsSavesAndReloadsTheSame) {
 
   // Saved: the same bytes; read again: the same records.
   ASSERT_TRUE(a.WriteEquipmentFile().ok());
-  EXPECT_EQ(e.platform.files.Bytes(a.equipmentFile), Shipped("velkora.ccc"));
+  EXPECT_EQ(e.platform.files.Bytes(a.equipmentFile), ShippedFile("velkora.ccc"));
   auto b = e.Restart();
   ASSERT_TRUE(b->ReadEquipmentFile());
   EXPECT_EQ(b->FormatEquipmentFile(), a.FormatEquipmentFile());

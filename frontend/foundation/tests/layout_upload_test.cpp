@@ -13,12 +13,14 @@
 #include "foundation/win/web_client.h"
 #include "platform/testing/ui_recorder.h"
 #include "web_test_support.h"
+#include "memory_platform.h"
+#include "win_test_support.h"
 
 namespace {
 
 using vk::testing::Utf8;
 
-std::string U8(const CString& s) { return s.ToUtf8(); }
+using vk::testing::U8;
 
 class FixedHosts : public WebHostSettings {
  public:
@@ -53,12 +55,7 @@ class Unit : public SimulatorSerialSource {
   bool m_connected;
 };
 
-CString ProgramFolder() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  CString folder = path;
-  return folder.Left(folder.ReverseFind(L'\\') + 1);
-}
+using vk::testing::ProgramFolder;
 
 class LayoutUpload : public ::testing::Test {
  protected:

@@ -16,8 +16,19 @@
 
 #include "foundation/app_data.h"
 #include "foundation/app_platform.h"
+#include "foundation/calibration_values.h"
 
 namespace vk::testing {
+
+inline std::string U8(const CString& text) { return text.ToUtf8(); }
+
+inline CalibrationPoint CalPoint(int x, int y, int kind) {
+  CalibrationPoint p;
+  p.x = x;
+  p.y = y;
+  p.kind = kind;
+  return p;
+}
 
 class MemoryFileSystem : public FileSystem {
  public:

@@ -41,7 +41,7 @@ std::vector<std::string> Lines(const std::string& bytes) {
   return lines;
 }
 
-std::string U8(const CString& s) { return s.ToUtf8(); }
+using vk::testing::U8;
 
 TEST(SettingsFile, FreshDataFolderGetsTheCompleteFileOfDefaults) {
   StartedApp s;

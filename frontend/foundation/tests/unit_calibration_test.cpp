@@ -13,13 +13,7 @@
 
 namespace {
 
-CalibrationPoint Point(int x, int y, int kind) {
-  CalibrationPoint p;
-  p.x = x;
-  p.y = y;
-  p.kind = kind;
-  return p;
-}
+using vk::testing::CalPoint;
 
 using vk::testing::FakePlatform;
 using vk::testing::FakeSimulatorServices;
@@ -34,7 +28,7 @@ CalibrationValues UnitValues(int deviceType = 2) {
   std::copy(general, general + 4, v.general);
   const int limits[8] = {160, 120, 170, 118, 161, 121, 158, 119};
   std::copy(limits, limits + 8, v.headLimits);
-  v.points = {Point(-1500, 500, 0), Point(1000, 2300, 1), Point(0, 950, 2)};
+  v.points = {CalPoint(-1500, 500, 0), CalPoint(1000, 2300, 1), CalPoint(0, 950, 2)};
   v.headTableLength = 2;
   v.headTables[0][0] = {60, 61};
   v.headTables[0][1] = {160, 62};

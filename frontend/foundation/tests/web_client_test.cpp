@@ -7,6 +7,7 @@
 
 #include "foundation/win/web_client.h"
 #include "web_test_support.h"
+#include "memory_platform.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ using vk::testing::HttpServer;
 using vk::testing::HttpsServer;
 using vk::testing::ServerPattern;
 
-std::string U8(const CString& s) { return s.ToUtf8(); }
+using vk::testing::U8;
 
 // The form as the server's own form parser (Python's urllib) reads it, as JSON.
 TEST(WebClient, FormFieldsReachTheServerAsGiven) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string U8(const CString& s) { return s.ToUtf8(); }
+using vk::testing::U8;
 
 // Expected encodings worked out by hand from the UTF-8 bytes of each text.
 TEST(WebText, FormTextIsItsUtf8BytesPercentEncoded) {

@@ -14,6 +14,7 @@
 #include "results/page_items.h"
 #include "results/win/report_outputs.h"
 #include "wine_printer.h"
+#include "win_test_support.h"
 
 namespace {
 
@@ -27,12 +28,7 @@ CString OutputFolder() {
 }
 
 // The program's folder, where the build put "Fonts\DejaVuSans.ttf".
-CString ProgramFolder() {
-  wchar_t path[MAX_PATH] = L"";
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  CString folder = path;
-  return folder.Left(folder.ReverseFind(L'\\') + 1);
-}
+using vk::testing::ProgramFolder;
 
 // The texts the runner must find in a file, one a line.
 void Expect(const CString& path, const std::string& lines) {

@@ -56,7 +56,7 @@ class FakeDialogs : public CompetitionDialogs {
   std::vector<std::string>& m_log;
 };
 
-class FixedClock : public CompetitionClock {
+class FixedSessionClock : public CompetitionClock {
  public:
   std::int64_t Now() override { return 1700000000; }
   std::int64_t LocalStandardMidnight(int, int, int) override { return 1900000000; }
@@ -107,7 +107,7 @@ class CompetitionSessionTest : public ::testing::Test {
 
   FakeSessionFrame frame;
   MemoryFileSystem files;
-  FixedClock clock;
+  FixedSessionClock clock;
   std::unique_ptr<CCompetitionStore> store;
   CCompetitionList list;
   std::vector<std::string> log;

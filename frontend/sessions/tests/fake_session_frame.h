@@ -22,8 +22,6 @@
 
 namespace vk::testing {
 
-inline std::string U8(const CString& text) { return text.ToUtf8(); }
-
 // Random numbers from a seeded generator, or from a script first.
 class ScriptedRandom : public RandomSource {
  public:

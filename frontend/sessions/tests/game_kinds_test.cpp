@@ -1,4 +1,5 @@
 #include "sessions/game_kinds.h"
+#include "memory_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-std::string U8(const CString& s) { return s.ToUtf8(); }
+using vk::testing::U8;
 
 struct Row {
   int display;

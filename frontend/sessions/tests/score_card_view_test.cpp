@@ -19,6 +19,7 @@
 #include "sessions/win/report_card_outputs.h"
 #include "sessions/win/score_card_view.h"
 #include "web_test_support.h"
+#include "win_test_support.h"
 
 namespace {
 
@@ -26,12 +27,7 @@ using vk::testing::FakeSessionFrame;
 using vk::testing::U8;
 using Strings = std::vector<std::string>;
 
-CString ProgramFolder() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  CString folder = path;
-  return folder.Left(folder.ReverseFind(L'\\') + 1);
-}
+using vk::testing::ProgramFolder;
 
 // The fake frame with the shipped root texts and the program's folder as install folder.
 class WinFrame : public FakeSessionFrame {
@@ -136,11 +132,7 @@ struct CardWindow {
   CScoreCardView view;
 };
 
-std::string TempFolder() {
-  wchar_t path[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, path);
-  return CString(path).ToUtf8();
-}
+using vk::testing::TempFolder;
 
 TEST(ScoreCardView, ListItemsFollowTheCard) {
   CardWindow w(3);

@@ -19,6 +19,7 @@
 #include "sessions/stats_graph.h"
 #include "sessions/win/session_results_dlg.h"
 #include "sessions/win/statistics_dlg.h"
+#include "win_test_support.h"
 
 namespace {
 
@@ -26,18 +27,9 @@ namespace t = vk::testing;
 using t::U8;
 using Strings = std::vector<std::string>;
 
-CString ProgramFolder() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  CString folder = path;
-  return folder.Left(folder.ReverseFind(L'\\') + 1);
-}
+using vk::testing::ProgramFolder;
 
-std::string TempFolder() {
-  wchar_t path[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, path);
-  return CString(path).ToUtf8();
-}
+using vk::testing::TempFolder;
 
 std::string Text(HWND dlg, int id) { return t::Utf8(t::GetText(dlg, id)); }
 
@@ -83,9 +75,9 @@ CShotLog MakeLog(int n, int kills, int firstDay = 0) {
 
 // With a file and a page to fail at, that page writes part of itself and fails, as a PDF
 // writer does on a full disk.
-class RecordingOutput : public PageOutput {
+class ResultsDlgOutput : public PageOutput {
  public:
-  explicit RecordingOutput(Strings& log, FILE* file = nullptr, int failPage = 0)
+  explicit ResultsDlgOutput(Strings& log, FILE* file = nullptr, int failPage = 0)
       : m_log(log), m_file(file), m_failPage(failPage) {}
   bool Begin(int pages) override {
     m_log.push_back("Begin " + std::to_string(pages));
@@ -139,12 +131,12 @@ class RecordingReport : public ResultsReportPages {
   Strings& m_log;
 };
 
-class RecordingOutputs : public ResultsOutputs {
+class ResultsDlgOutputs : public ResultsOutputs {
  public:
   bool Available() override { return available; }
   std::unique_ptr<PageOutput> ChoosePrinter(HWND, const CString& documentName, int maxPage) override {
     log.push_back("ChoosePrinter " + U8(documentName) + " " + std::to_string(maxPage));
-    return choose ? std::make_unique<RecordingOutput>(log) : nullptr;
+    return choose ? std::make_unique<ResultsDlgOutput>(log) : nullptr;
   }
   bool ChooseSavePath(HWND, const CString& title, const CString& filter, CString& path) override {
     log.push_back("ChooseSavePath " + U8(title) + " " + U8(filter));
@@ -154,7 +146,7 @@ class RecordingOutputs : public ResultsOutputs {
   std::unique_ptr<PageOutput> MakePdf(FILE* file) override {
     log.push_back("MakePdf");
     std::fputs("%PDF-1.3\n", file);
-    return std::make_unique<RecordingOutput>(log, file, failPage);
+    return std::make_unique<ResultsDlgOutput>(log, file, failPage);
   }
   std::unique_ptr<ResultsReportPages> MakeReport() override { return std::make_unique<RecordingReport>(log); }
   Strings log;
@@ -177,7 +169,7 @@ struct Squad {
 
 TEST_F(ResultsTest, ASquadOfThreeGivesThreeTabs) {
   Squad squad;
-  RecordingOutputs outputs;
+  ResultsDlgOutputs outputs;
   CSquaddingSessionResultsDlg dlg(outputs);
   dlg.SetMembers(squad.members);
   dlg.SetFrame(&squad.frame);
@@ -235,7 +227,7 @@ TEST_F(ResultsTest, ImperialUnitsAndNoOutputs) {
 
 TEST_F(ResultsTest, PrintAndSaveThePages) {
   Squad squad;
-  RecordingOutputs outputs;
+  ResultsDlgOutputs outputs;
   CSquaddingSessionResultsDlg dlg(outputs);
   dlg.SetMembers(squad.members);
   dlg.SetFrame(&squad.frame);
@@ -289,7 +281,7 @@ TEST_F(ResultsTest, APageThatFailsToWriteLeavesNoFile) {
   const CString name = CString::FromUtf8(TempFolder() + "vk_results_failed");
   for (const bool statistics : {false, true}) {
     SCOPED_TRACE(statistics);
-    RecordingOutputs outputs;
+    ResultsDlgOutputs outputs;
     outputs.savePath = name;
     outputs.failPage = 2;
     std::unique_ptr<CSquaddingSessionResultsDlg> dlg;
@@ -351,7 +343,7 @@ TEST_F(ResultsTest, StatisticsOfTwoLogsAndTheirGraph) {
   const int may = DayNumber(2024, 5, 1);
   CShotLog first = MakeLog(28, 21, may + 3);
   CShotLog second = MakeLog(14, 4, may + 10);
-  RecordingOutputs outputs;
+  ResultsDlgOutputs outputs;
   CStatisticsDlg dlg(outputs);
   std::vector<CString> layouts = {L"Sporting One"};
   dlg.AddEntry(nullptr, L"Ann", &first, L"Ann in May");

@@ -10,10 +10,11 @@
 #include "foundation/units.h"
 #include "results/report_output.h"
 #include "sessions/stats_graph.h"
+#include "memory_platform.h"
 
 namespace {
 
-std::string U8(const CString& s) { return s.ToUtf8(); }
+using vk::testing::U8;
 
 ShotRecord Shot(int kind, float horizontal, float vertical, float along, float across, int broken) {
   ShotRecord record{};

@@ -19,18 +19,14 @@
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
 #include "squad_test_support.h"
+#include "win_test_support.h"
 
 namespace {
 
 namespace t = vk::testing;
 using Strings = std::vector<std::string>;
 
-CString ProgramFolder() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  CString folder = path;
-  return folder.Left(folder.ReverseFind(L'\\') + 1);
-}
+using vk::testing::ProgramFolder;
 
 class TypedPasswords : public PasswordQuestions {
  public:

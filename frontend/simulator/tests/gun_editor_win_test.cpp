@@ -24,8 +24,8 @@ namespace t = vk::testing;
 
 namespace {
 
-std::uint16_t VKAPI NoFlightSound(const FlightSoundSettings*) { return 0; }
-LoaderWithStandIns g_gunLoader({{"VKSound", reinterpret_cast<void*>(&NoFlightSound)}});
+std::uint16_t VKAPI SilentFlightSound(const FlightSoundSettings*) { return 0; }
+LoaderWithStandIns g_gunLoader({{"VKSound", reinterpret_cast<void*>(&SilentFlightSound)}});
 
 HWND MakeHost() {
   static bool registered = false;

@@ -38,7 +38,10 @@ class CListViewCellEditor : public CWindowImpl<CListViewCellEditor, CWindow, CCo
   CListViewCellEditor(const CListViewCellEditor&) = delete;
   CListViewCellEditor& operator=(const CListViewCellEditor&) = delete;
 
-  BOOL SubclassDlgItem(HWND dialog, int id) { return SubclassWindow(::GetDlgItem(dialog, id)); }
+  BOOL SubclassDlgItem(HWND dialog, int id) {
+    // In parentheses: windowsx.h has a two-argument macro of that name.
+    return (SubclassWindow)(::GetDlgItem(dialog, id));
+  }
   // Lays the box over the cell with its text selected, focused and holding the mouse. Nothing
   // when it is already shown over that cell.
   void ShowAtCell(HWND list, int row, int column);
@@ -78,7 +81,7 @@ class CListViewCellDropList : public CWindowImpl<CListViewCellDropList, CWindow,
   CListViewCellDropList(const CListViewCellDropList&) = delete;
   CListViewCellDropList& operator=(const CListViewCellDropList&) = delete;
 
-  BOOL SubclassDlgItem(HWND dialog, int id) { return SubclassWindow(::GetDlgItem(dialog, id)); }
+  BOOL SubclassDlgItem(HWND dialog, int id) { return (SubclassWindow)(::GetDlgItem(dialog, id)); }
   // Lays the combo box over the cell, enabled, shown and focused. The dialog fills its choices.
   void ShowAtCell(HWND list, int row, int column);
   HWND List() const { return m_list; }
