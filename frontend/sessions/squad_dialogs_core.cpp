@@ -252,11 +252,13 @@ std::vector<int> SquadLoginRows::Login(int r, int level, const SquadLoginLayout&
 }
 
 int SquadLoginRows::ReadyCount() const {
-  return static_cast<int>(std::count_if(m_rows.begin(), m_rows.end(), [](const Row& row) { return row.present && row.ready; }));
+  return static_cast<int>(
+      std::count_if(m_rows.begin(), m_rows.end(), [](const Row& row) { return row.present && row.ready; }));
 }
 
 bool SquadLoginRows::OkEnabled(int limit) const {
-  const int absent = static_cast<int>(std::count_if(m_rows.begin(), m_rows.end(), [](const Row& row) { return !row.present; }));
+  const int absent =
+      static_cast<int>(std::count_if(m_rows.begin(), m_rows.end(), [](const Row& row) { return !row.present; }));
   const int ready = ReadyCount();
   return limit == 0 && ready > 0 && ready + absent == Count();
 }
@@ -286,6 +288,7 @@ bool SquadLoginRows::Move(int r, bool down, bool handicapLayout) {
 
 std::vector<int> SquadLoginRows::Order() const {
   std::vector<int> order;
+  order.reserve(m_rows.size());
   for (const Row& row : m_rows) order.push_back(row.member);
   return order;
 }
@@ -340,8 +343,7 @@ SquadLoginVerdict AcceptSquadLogin(const SquadLoginRows& rows, const std::vector
   if (layout.IsHandicap()) {
     for (int r = 0; r < rows.Count(); ++r) {
       const int handicap = rows.At(r).handicap;
-      if (choiceOf(r).member != nullptr &&
-          (handicap < kSquadLoginMinHandicap || handicap > kSquadLoginMaxHandicap)) {
+      if (choiceOf(r).member != nullptr && (handicap < kSquadLoginMinHandicap || handicap > kSquadLoginMaxHandicap)) {
         verdict.message = kSquadLoginBadHandicapMessage;
         return verdict;
       }

@@ -230,8 +230,8 @@ std::string Describe(const SquadLoginRows& rows) {
   std::string out;
   for (int r = 0; r < rows.Count(); ++r) {
     const SquadLoginRows::Row& row = rows.At(r);
-    out += (r > 0 ? " " : "") + std::string(row.present ? "P" : "-") + (row.ready ? "R" : "L") +
-           std::to_string(row.stand);
+    out +=
+        (r > 0 ? " " : "") + std::string(row.present ? "P" : "-") + (row.ready ? "R" : "L") + std::to_string(row.stand);
   }
   return out;
 }
