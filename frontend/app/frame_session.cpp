@@ -757,7 +757,7 @@ void FrameCore::OnShootSquad() {
     activeSquad = std::make_unique<CActiveSquad>();
     activeSquad->LoadMembers(chosen, Users(*m_app));
   }
-  PortOf(sessionWindow).ClearSquadWindow();
+  if (squadWindow != nullptr) squadWindow->ClearSquadSelection();
   std::vector<CString> withoutGuns;
   for (int i = 0; i < activeSquad->GetMemberCount(); ++i) {
     const CUserDetails* member = activeSquad->GetMember(i);

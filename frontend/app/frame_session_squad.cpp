@@ -14,7 +14,10 @@ namespace {
 // The port of a frame without squad windows: nothing is shown.
 class NoSquadWindow final : public SquadWindowPort {
  public:
-  void ShowSquadInWindow(CActiveSquad*) override {}
+  void SetSquadInWindow(CActiveSquad*) override {}
+  void ShowSquadScores(CActiveSquad*) override {}
+  void SelectSquadShooter(CUserDetails*, int) override {}
+  void ClearSquadSelection() override {}
   WindowHandle ExerciseFormWindow() override { return nullptr; }
   void ExerciseSetPlanMode(bool) override {}
   void ExerciseSetShooter(CUserDetails*, CGunDetails*) override {}
@@ -84,7 +87,7 @@ void FrameSquadSession::ExerciseSelectTargetItem(int index) {
   SquadPortOf(m_frame.squadWindow).ExerciseSelectTargetItem(index);
 }
 
-void FrameSquadSession::ShowSquad(CActiveSquad* squad) { SquadPortOf(m_frame.squadWindow).ShowSquadInWindow(squad); }
+void FrameSquadSession::ShowSquad(CActiveSquad* squad) { SquadPortOf(m_frame.squadWindow).ShowSquadScores(squad); }
 
 void FrameSquadSession::EnableCommand(int command, bool enable) {
   if (m_frame.sessionWindow != nullptr) m_frame.sessionWindow->EnableCommands({static_cast<unsigned>(command)}, enable);
@@ -134,7 +137,7 @@ bool FrameCore::StartLoggedInSquad(const ShootDialogs::SquadLogin& login, CSquad
   m_app->SquadLayoutName = login.layoutPath;
   squadOrderNumber = login.squadOrder;
   cycle.roundOrder = layout.GetSquadOrder(squadOrderNumber);
-  squadPort.ShowSquadInWindow(activeSquad.get());
+  squadPort.SetSquadInWindow(activeSquad.get());
 
   for (const int section : {4, 1, 7}) port.SetSectionState(section, kSectionHidden);
   if (m_app->ShowCoaching != 0) port.SetSectionState(kCoachingSection, kSectionHidden);
@@ -168,7 +171,7 @@ bool FrameCore::StartLoggedInSquad(const ShootDialogs::SquadLogin& login, CSquad
     CloseSession();
     return false;
   }
-  squadPort.ShowSquadInWindow(activeSquad.get());
+  squadPort.ShowSquadScores(activeSquad.get());
   port.EnableCommands({32898, 32917, 32896, 32926, 32939}, false);
   if (chosen != nullptr) WriteSquadFile(*m_app);
   return true;

@@ -12,8 +12,13 @@ class FrameCore;
 class SquadWindowPort {
  public:
   virtual ~SquadWindowPort() = default;
-  // The squad shooters window lists the squad (null: none).
-  virtual void ShowSquadInWindow(CActiveSquad* squad) = 0;
+  // The squad shooters window: one row per member of the squad, with the names (after the
+  // login); the members' scores (after the start and every scored target); the current
+  // shooter's row marked (before each target); no row marked (before the login).
+  virtual void SetSquadInWindow(CActiveSquad* squad) = 0;
+  virtual void ShowSquadScores(CActiveSquad* squad) = 0;
+  virtual void SelectSquadShooter(CUserDetails* shooter, int target) = 0;
+  virtual void ClearSquadSelection() = 0;
   // The exercise form: its window, plan mode, the shooter, shot number, an item's text, the
   // target distances (second below 0: one), the target list's entry, the stand combo and its
   // station.

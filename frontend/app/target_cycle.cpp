@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "app/frame_core.h"
+#include "app/frame_session_squad.h"
 #include "data/gun_details.h"
 #include "data/layout_items.h"
 #include "data/user_details.h"
 #include "foundation/app_data.h"
 #include "foundation/app_platform.h"
 #include "foundation/number_text.h"
+#include "sessions/active_squad.h"
 #include "sessions/shooting_session.h"
 
 namespace {
@@ -445,7 +447,13 @@ void FrameCore::RunTarget(int speedPercent) {
   m_panels->SendPanelLamp(kLampGrey, 0);
 
   PrepareTargets(true, 0);
-  if (cycle.currentTarget > 0) m_panels->MarkScoreCardTarget(cycle.currentTarget - 1);
+  // A shooting squad marks whose turn it is, else the score card marks the target.
+  if (cycle.sessionMode == kSessionSquad && activeSquad != nullptr) {
+    if (squadWindow != nullptr)
+      squadWindow->SelectSquadShooter(activeSquad->GetCurrentShooter(), cycle.currentTarget - 1);
+  } else if (cycle.currentTarget > 0) {
+    m_panels->MarkScoreCardTarget(cycle.currentTarget - 1);
+  }
   m_panels->MarkRoomStand(cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
   if (app.TargetDistanceSound > 0) {
     if (!tooFarTimer) tooFarTimer = std::make_unique<CTooFarTimer>(this);

@@ -88,6 +88,11 @@ void CActiveSquad::ResetRound() {
   }
 }
 
+void CActiveSquad::SetMembers(const UserPointers& members) {
+  const std::size_t count = std::min(members.size(), static_cast<std::size_t>(kMaxMembers));
+  m_members.assign(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
 int CActiveSquad::SquaddingMode() const { return SquaddingValue(m_layout, 0); }
 
 CUserDetails* CActiveSquad::MemberAtPosition(int position) const {

@@ -90,6 +90,8 @@ class CActiveSquad {
   void FreeShotLogs();
   // 0 not in the first set, 1 in both, 2 only in the first.
   int GetMemberState(int member) const;
+  // The login's members (present, in row order) replace the members, the first kMaxMembers.
+  void SetMembers(const UserPointers& members);
   void ClearLoginList() { m_loginList.clear(); }
   void AddLoginMember(CUserDetails* user) { m_loginList.push_back(user); }
   const UserPointers& GetLoginList() const { return m_loginList; }

@@ -157,6 +157,13 @@ std::unique_ptr<CSquad> SquadList::Remove(const CSquad* squad) {
   return nullptr;
 }
 
+bool SquadList::Retire(const CSquad* squad) {
+  std::unique_ptr<CSquad> taken = Remove(squad);
+  if (!taken) return false;
+  removed.push_back(std::move(taken));
+  return true;
+}
+
 void FreeSquadList(SquadList& list) { std::vector<std::unique_ptr<CSquad>>().swap(list.squads); }
 
 void ClearSquadList(SquadList& list) { list.squads.clear(); }

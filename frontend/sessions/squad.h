@@ -80,12 +80,17 @@ class CSquad {
 class SquadList {
  public:
   std::vector<std::unique_ptr<CSquad>> squads;
+  // Squads taken out by the user (the select squad dialog's Delete): the active squad may still
+  // point at one, so they live as long as the list.
+  std::vector<std::unique_ptr<CSquad>> removed;
 
   int GetCount() const { return static_cast<int>(squads.size()); }
   CSquad* Get(int i) const;  // from 0; null outside
   CSquad* Add(std::unique_ptr<CSquad> squad);
   // Takes the squad out of the list; null when it is not there.
   std::unique_ptr<CSquad> Remove(const CSquad* squad);
+  // Takes the squad out of the list into the removed ones; false when it is not there.
+  bool Retire(const CSquad* squad);
 };
 
 // Appends the squads of the file's bytes; the number of squads in the list.

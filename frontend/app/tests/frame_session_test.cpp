@@ -1353,9 +1353,16 @@ struct RecordingSquadPort : SquadWindowPort {
   explicit RecordingSquadPort(Log* l) : log(l) {}
   int form = 0;
   void Put(const std::string& s) { log->push_back("squad." + s); }
-  void ShowSquadInWindow(CActiveSquad* squad) override {
-    Put(squad != nullptr ? "show " + squad->GetName().ToUtf8() : "show none");
+  void SetSquadInWindow(CActiveSquad* squad) override {
+    Put(squad != nullptr ? "rows " + squad->GetName().ToUtf8() : "rows none");
   }
+  void ShowSquadScores(CActiveSquad* squad) override {
+    Put(squad != nullptr ? "scores " + squad->GetName().ToUtf8() : "scores none");
+  }
+  void SelectSquadShooter(CUserDetails* shooter, int target) override {
+    Put("mark " + (shooter != nullptr ? shooter->name.ToUtf8() : std::string("none")) + " " + std::to_string(target));
+  }
+  void ClearSquadSelection() override { Put("unmark"); }
   WindowHandle ExerciseFormWindow() override { return &form; }
   void ExerciseSetPlanMode(bool plan) override { Put("planmode " + std::to_string(plan)); }
   void ExerciseSetShooter(CUserDetails* shooter, CGunDetails*) override {
@@ -1413,6 +1420,31 @@ struct SquadFixture : Fixture {
   }
 };
 
+// Before each target the squad shooters window marks whose turn it is.
+TEST(ShootCommands, EachTargetOfASquadMarksTheCurrentShooter) {
+  SquadFixture f;
+  f.dialogs.chosen = f.tuesday;
+  f.dialogs.login.ok = true;
+  f.dialogs.login.layoutPath = f.squadLayout;
+  f.frame.RunSessionCommand(32898);
+  ASSERT_NE(f.frame.activeSquad, nullptr);
+  // Each shooter's next target is the one the session presents to him.
+  f.ann->NextTarget = 1;
+  f.bob->NextTarget = 2;
+  f.frame.cycle.currentTarget = 1;
+  f.log.clear();
+  f.frame.FrameCore::RunTarget(0);
+  EXPECT_TRUE(Has(f.log, "squad.mark Ann 0"));
+  // The rotation moves on to Bob.
+  for (int i = 0; i < 8 && f.frame.activeSquad->GetCurrentShooter() != f.bob; ++i)
+    f.frame.activeSquad->Advance(f.frame.cycle.roundOrder);
+  ASSERT_EQ(f.frame.activeSquad->GetCurrentShooter(), f.bob);
+  f.frame.cycle.currentTarget = 2;
+  f.log.clear();
+  f.frame.FrameCore::RunTarget(0);
+  EXPECT_TRUE(Has(f.log, "squad.mark Bob 1"));
+}
+
 TEST(ShootCommands, ShootSquadLoggedInStartsTheSquadSessionOnTheLoginsLayout) {
   SquadFixture f;
   f.frame.currentLayoutPath = L"C:\\mine.lay";
@@ -1450,7 +1482,12 @@ TEST(ShootCommands, ShootSquadLoggedInStartsTheSquadSessionOnTheLoginsLayout) {
         "squad.standcombo", "squad.planmode 1", "port.sessionpanel", "port.exercisebutton 167", "port.button 113"})
     EXPECT_TRUE(Has(f.log, entry)) << entry;
   EXPECT_TRUE(Has(f.log, "port.settitle " + f.frame.LayoutDisplayName().ToUtf8() + " for Tuesday"));
-  EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "squad.show Tuesday"), 3);  // before, by the session, after
+  // The squad's rows after the login, its scores from the session's start and after it, and no
+  // row marked before the login.
+  EXPECT_LT(IndexOf(f.log, "squad.unmark"), IndexOf(f.log, "squad.rows Tuesday"));
+  EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "squad.rows Tuesday"), 1);
+  EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "squad.scores Tuesday"), 2);  // by the session, after
+  EXPECT_LT(IndexOf(f.log, "squad.rows Tuesday"), IndexOf(f.log, "squad.scores Tuesday"));
   EXPECT_EQ(f.log.back(), "port.enable 0 32898 32917 32896 32926 32939");
   // The chosen squad's record went to the squad file.
   const std::string file = f.started.platform.files.Bytes(f.app.squadsFile);

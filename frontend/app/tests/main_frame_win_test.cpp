@@ -41,6 +41,8 @@
 #include "modes/rifle_session.h"
 #include "data/gun_details.h"
 #include "app/frame_session_rifle.h"
+#include "sessions/squad.h"
+#include "sessions/win/select_squad_dlg.h"
 
 namespace {
 
@@ -320,9 +322,9 @@ TEST(MainFrameRouting, CommandsAndPrivateMessagesRunTheirHandlersInMapOrder) {
     expected.emplace_back(r.handler);
   }
   EXPECT_EQ(CommandHandlers(f.frame->handlersRun), expected);
-  // Commands whose dialogs are not built are greyed and refused: editing a squad, say, would
-  // rewrite the squads file unchanged.
-  for (unsigned id : {32848u, 32867u, 32919u, 32850u})
+  // Commands whose dialogs are not built are greyed and refused: no stand-in writes a file back
+  // unchanged.
+  for (unsigned id : {32867u, 32919u, 32850u})
     EXPECT_NE(f.frame->UIGetState(static_cast<int>(id)) & UPDUI_DISABLED, 0u) << id;
   // WM_USER+41 opened the results box's help page.
   ASSERT_EQ(help.opened.size(), 1u);
@@ -1003,6 +1005,79 @@ void ExpectMenuIsTheTable(HMENU menu, const std::vector<MenuPopupEntry>& table, 
       EXPECT_EQ((state & MF_GRAYED) != 0, item.initiallyDisabled) << item.command;
     }
   }
+}
+
+// The squads command (managing) and the squad start (choosing) open the select squad dialog on
+// the squads start-up read from the data folder: a deletion answered Yes and OK leave it out of
+// the squad file; the squad chosen at the start goes on to the login.
+std::string SquadRows(HWND dlg) {
+  std::string rows;
+  const int n = static_cast<int>(SendDlgItemMessageW(dlg, IDC_SELECT_SQUAD_LIST, LVM_GETITEMCOUNT, 0, 0));
+  for (int r = 0; r < n; ++r) {
+    wchar_t text[100] = {};
+    LVITEMW item{};
+    item.pszText = text;
+    item.cchTextMax = 100;
+    SendDlgItemMessageW(dlg, IDC_SELECT_SQUAD_LIST, LVM_GETITEMTEXTW, static_cast<WPARAM>(r),
+                        reinterpret_cast<LPARAM>(&item));
+    rows += (rows.empty() ? "" : "|") + vk::testing::Utf8(text);
+  }
+  return rows;
+}
+
+void SelectSquadRow(HWND dlg, int row) {
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendDlgItemMessageW(dlg, IDC_SELECT_SQUAD_LIST, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                      reinterpret_cast<LPARAM>(&item));
+  vk::testing::PumpMessages();
+}
+
+TEST(MainFrameCommands, TheSquadCommandsOpenTheSelectSquadDialogOnTheSavedSquads) {
+  StartedFrame f("ViewState=3\r\n");
+  const std::wstring squadFile = DataFolder() + L"velkora.sqd";
+  WriteFileBytes(
+      squadFile,
+      "Squad name: Tuesday\r\nMember: Ann\r\nTarget: 0\r\nSquad name: Monday\r\nMember: Ann\r\nTarget: 0\r\n");
+  ASSERT_EQ(ReadSquadFile(TheAppData), 2);
+  EXPECT_EQ(f.frame->UIGetState(32848) & UPDUI_DISABLED, 0u);
+  std::string rows;
+  f.ui.Answer(IDYES);
+  f.ui.Drive([&](HWND dlg) {
+    rows = SquadRows(dlg);
+    SelectSquadRow(dlg, 0);
+    vk::testing::Click(dlg, IDC_SELECT_SQUAD_DELETE);
+    return vk::testing::Click(dlg, IDOK);
+  });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32848, 0), 0);
+  ASSERT_EQ(f.ui.modals().size(), 1u);
+  EXPECT_EQ(f.ui.modals()[0].resource, static_cast<UINT_PTR>(IDD_SELECT_SQUAD));
+  EXPECT_EQ(rows, "Monday|Tuesday");
+  const std::string written = FileBytes(squadFile);
+  EXPECT_NE(written.find("Squad name: Tuesday"), std::string::npos);
+  EXPECT_EQ(written.find("Monday"), std::string::npos);
+
+  // The squad start chooses among them (the unit counted as open); the login that follows is
+  // cancelled (its stand-in), and the frame goes back to its layout without a squad.
+  f.frame->SimulatorBinding().SimulatorReady = true;
+  bool okBefore = true, okAfter = false;
+  f.ui.Drive([&](HWND dlg) {
+    rows = SquadRows(dlg);
+    okBefore = vk::testing::IsEnabled(dlg, IDOK);
+    SelectSquadRow(dlg, 0);
+    okAfter = vk::testing::IsEnabled(dlg, IDOK);
+    return vk::testing::Click(dlg, IDOK);
+  });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32898, 0), 0);
+  ASSERT_EQ(f.ui.modals().size(), 2u);
+  EXPECT_EQ(f.ui.modals()[1].resource, static_cast<UINT_PTR>(IDD_SELECT_SQUAD));
+  EXPECT_EQ(rows, "Tuesday");
+  EXPECT_FALSE(okBefore);
+  EXPECT_TRUE(okAfter);
+  EXPECT_EQ(f.frame->activeSquad, nullptr);
+  DeleteFileW(squadFile.c_str());
+  ReadSquadFile(TheAppData);
 }
 
 TEST(MainFrameResources, TheMainMenuIsTheTableWithItsTextsFromTheMessageFile) {

@@ -216,8 +216,7 @@ CMainFrame::SelectedShooter CMainFrame::RunSelectUser() {
   return chosen;
 }
 
-// Filled by the squad dialogs (select squad, squad login and the squad shooters window).
-int CMainFrame::RunEditSquads() { return IDCANCEL; }
+int CMainFrame::RunEditSquads() { return m_shootDialogs.RunEditSquads(); }
 
 int CMainFrame::RunGunDialog(CGunDetails& gun, bool isNew) {
   // Rifles and pistols: filled by the rifle dialogs, the rifle panel, the target plate view and

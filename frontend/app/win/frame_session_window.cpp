@@ -197,8 +197,26 @@ void FrameSessionWindow::SetSidePanelSplit(int position) {
   m_frame.sideSplitter.SetSplitterPos(position);
 }
 
-// The squad shooters window keeps no squad until its own class comes.
-void FrameSessionWindow::ClearSquadWindow() {}
+// Every row goes and the window forgets the squad, which is about to be deleted.
+void FrameSessionWindow::ClearSquadWindow() {
+  m_frame.squadShootersWindow.SetSquad(nullptr, 1);
+  m_frame.squadShootersWindow.ClearSelection();
+}
+
+void FrameSessionWindow::SetSquadInWindow(CActiveSquad* squad) { m_frame.squadShootersWindow.SetSquad(squad, 1); }
+
+void FrameSessionWindow::ShowSquadScores(CActiveSquad* squad) { m_frame.squadShootersWindow.ShowScores(squad); }
+
+void FrameSessionWindow::SelectSquadShooter(CUserDetails* shooter, int target) {
+  m_frame.squadShootersWindow.SelectShooter(shooter, target);
+}
+
+void FrameSessionWindow::ClearSquadSelection() { m_frame.squadShootersWindow.ClearSelection(); }
+
+void FrameSessionWindow::AnchorPointsAndRunTarget() {
+  m_frame.OnAnchorPoints();
+  m_frame.RunTarget(0);
+}
 
 WindowHandle FrameSessionWindow::ExerciseFormWindow() { return m_frame.exerciseForm.m_hWnd; }
 

@@ -1,17 +1,19 @@
 // The window effects of the frame's session control (SessionWindowPort) on CMainFrame's windows:
 // the main form's button and lists, the status bar, the side panel's sections and the score card,
 // the view splitter and the 3D views, the timers and the session commands' states; and a squad's
-// windows (SquadWindowPort): the exercise form and the squad shooters window, whose own classes
-// are still stand-ins, so of them only the exercise form's window and items are reached.
+// windows (SquadWindowPort): the exercise form, whose own class is still a stand-in (of it only
+// its window and items are reached), and the squad shooters window, whose anchor-points command
+// comes back here (SquadShootersCommands).
 #pragma once
 #include <windows.h>
 
 #include "app/frame_session.h"
 #include "app/frame_session_squad.h"
+#include "sessions/win/squad_shooters_window.h"
 
 class CMainFrame;
 
-class FrameSessionWindow : public SessionWindowPort, public SquadWindowPort {
+class FrameSessionWindow : public SessionWindowPort, public SquadWindowPort, public SquadShootersCommands {
  public:
   explicit FrameSessionWindow(CMainFrame& frame) : m_frame(frame) {}
 
@@ -77,8 +79,10 @@ class FrameSessionWindow : public SessionWindowPort, public SquadWindowPort {
   void SetTitle(const CString& title) override;
 
   // ---- SquadWindowPort ----
-  // The squad shooters window: a stand-in.
-  void ShowSquadInWindow(CActiveSquad* squad) override {}
+  void SetSquadInWindow(CActiveSquad* squad) override;
+  void ShowSquadScores(CActiveSquad* squad) override;
+  void SelectSquadShooter(CUserDetails* shooter, int target) override;
+  void ClearSquadSelection() override;
   WindowHandle ExerciseFormWindow() override;
   // The exercise form's items: a stand-in form.
   void ExerciseSetPlanMode(bool plan) override {}
@@ -93,6 +97,9 @@ class FrameSessionWindow : public SessionWindowPort, public SquadWindowPort {
   // The squad results dialogs come with results output.
   void ShowSquadResults(int dialogTemplate) override {}
   void ShowFirstViewPane() override;
+
+  // ---- SquadShootersCommands ----
+  void AnchorPointsAndRunTarget() override;
 
  private:
   CMainFrame& m_frame;

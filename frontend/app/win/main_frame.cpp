@@ -30,10 +30,9 @@ constexpr DWORD kBarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIB
                             CCS_NOPARENTALIGN | TBSTYLE_FLAT;
 constexpr int kSidePanelWidth = 260;
 constexpr int kRoomLayoutHeight = 180;
-// Commands whose dialogs are not built yet (the squad editor, the muzzle and auto-release
-// dialogs, the ATA trap dialog): greyed and refused, so that no stand-in writes a file back
-// unchanged.
-constexpr unsigned kCommandsWithoutDialog[] = {32848, 32867, 32919, 32850};
+// Commands whose dialogs are not built yet (the muzzle and auto-release dialogs, the ATA trap
+// dialog): greyed and refused, so that no stand-in writes a file back unchanged.
+constexpr unsigned kCommandsWithoutDialog[] = {32867, 32919, 32850};
 bool HasNoDialog(unsigned id) {
   for (unsigned c : kCommandsWithoutDialog)
     if (c == id) return true;
@@ -61,6 +60,7 @@ CMainFrame::CMainFrame() : FrameCore(TheAppData, *this, m_views, *this, *this), 
   panes = this;
   sessionWindow = &m_sessionWindow;
   squadWindow = &m_sessionWindow;
+  shootDialogs = &m_shootDialogs;
   currentObjects = this;
   layoutLoading = this;
   userCommands = this;

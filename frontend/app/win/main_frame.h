@@ -18,6 +18,7 @@
 #include "app/win/frame_panes_ports.h"
 #include "app/win/frame_rifle.h"
 #include "app/win/frame_session_window.h"
+#include "app/win/frame_shoot_dialogs.h"
 #include "app/win/frame_shot_tests.h"
 #include "app/win/frame_shot_ports.h"
 #include "app/win/frame_stop_motion_ports.h"
@@ -195,7 +196,9 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   CRoomLayoutWindow roomLayoutWindow;
   CTargetToolsPanelForm targetToolsPanel;
   CCoachingSideBar coachingSideBar;
-  CSquadShootersWindow squadShootersWindow;
+  // Its anchor-points command comes back through the session window's port (bound here, used
+  // only once the window exists).
+  CSquadShootersWindow squadShootersWindow{m_sessionWindow};
   ReportOutputs reportOutputs{TheAppData.installFolder, TheAppData.language};
   ScoreCardReportOutputs scoreCardOutputs{reportOutputs};
   CScoreCardView scoreCardView{scoreCardOutputs};
@@ -236,6 +239,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameViews m_views;
   FrameRifle m_rifle{App(), *this};
   FrameSessionWindow m_sessionWindow{*this};
+  FrameShootDialogs m_shootDialogs{*this};
   HWND m_toolBar = nullptr;
   // The target cycle's ports over these windows.
   friend class FrameCyclePorts;
