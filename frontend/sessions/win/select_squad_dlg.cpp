@@ -11,14 +11,14 @@
 namespace {
 
 enum SelectSquadMessages : UINT {
-  kCaptionMessage = 1,
-  kNameColumnMessage = 120,
-  kMembersColumnMessage = 121,
-  kDeleteQuestionMessage = 130,
+  kSelectSquadCaption = 1,
+  kSelectSquadNameColumn = 120,
+  kSelectSquadMembersColumn = 121,
+  kSelectSquadDeleteQuestion = 130,
 };
 
-constexpr int kNameColumnWidth = 100;
-constexpr wchar_t kHelpPage[] = L"SelectSquad";
+constexpr int kSelectSquadNameWidth = 100;
+constexpr wchar_t kSelectSquadHelpPage[] = L"SelectSquad";
 
 }  // namespace
 
@@ -36,9 +36,9 @@ INT_PTR CSelectSquadDlg::DoModal(HWND owner) {
 LRESULT CSelectSquadDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   m_section.LoadSubSection(RootMessageSection, L"SelectSquad");
   m_section.SetDialogTexts(m_hWnd);
-  SetWindowText(m_section.GetText(kCaptionMessage));
+  SetWindowText(m_section.GetText(kSelectSquadCaption));
   m_helper.Attach(m_hWnd);
-  m_helper.SetCaption(m_section.GetText(kCaptionMessage));
+  m_helper.SetCaption(m_section.GetText(kSelectSquadCaption));
   m_accessUser = AccessShooter{};
   if (m_user != nullptr) m_accessUser = AccessShooter{m_user->UserID, m_user->name};
   m_access = std::make_unique<UserAccessFile>(m_app, m_user != nullptr ? &m_accessUser : nullptr);
@@ -46,9 +46,9 @@ LRESULT CSelectSquadDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   m_helper.SetListFullRowStyle(IDC_SELECT_SQUAD_LIST);
   RECT client{};
   ::GetClientRect(GetDlgItem(IDC_SELECT_SQUAD_LIST), &client);
-  const int rest = client.right - client.left - kNameColumnWidth - ::GetSystemMetrics(SM_CXVSCROLL);
-  m_helper.AddListColumn(IDC_SELECT_SQUAD_LIST, m_section.GetText(kNameColumnMessage), kNameColumnWidth);
-  m_helper.AddListColumn(IDC_SELECT_SQUAD_LIST, m_section.GetText(kMembersColumnMessage), rest > 40 ? rest : 40);
+  const int rest = client.right - client.left - kSelectSquadNameWidth - ::GetSystemMetrics(SM_CXVSCROLL);
+  m_helper.AddListColumn(IDC_SELECT_SQUAD_LIST, m_section.GetText(kSelectSquadNameColumn), kSelectSquadNameWidth);
+  m_helper.AddListColumn(IDC_SELECT_SQUAD_LIST, m_section.GetText(kSelectSquadMembersColumn), rest > 40 ? rest : 40);
   FillList();
   UpdateButtons();
   CenterWindow(GetParent());
@@ -124,7 +124,7 @@ LRESULT CSelectSquadDlg::OnCloseButton(WORD, WORD id, HWND, BOOL&) {
 }
 
 LRESULT CSelectSquadDlg::OnHelp(WORD, WORD, HWND, BOOL&) {
-  ShowHelpPage(kHelpPage);
+  ShowHelpPage(kSelectSquadHelpPage);
   return 0;
 }
 
@@ -168,8 +168,8 @@ LRESULT CSelectSquadDlg::OnDeleteSquad(WORD, WORD, HWND, BOOL&) {
   const CSquad* squad = m_core->Squad(index);
   if (squad == nullptr || !MayDelete()) return 0;
   m_section.SetStringItem(1, squad->name);
-  const CString text = m_section.GetTextWithItems(kDeleteQuestionMessage);
-  const CString caption = m_section.GetText(kCaptionMessage);
+  const CString text = m_section.GetTextWithItems(kSelectSquadDeleteQuestion);
+  const CString caption = m_section.GetText(kSelectSquadCaption);
   if (vk::ui::ShowMessageBoxW(m_hWnd, text, caption, MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
   m_core->Remove(index);
   FillList();
