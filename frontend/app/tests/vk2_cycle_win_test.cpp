@@ -399,6 +399,37 @@ TEST_F(Vk2TargetCycle, ParkLasersMovesTheUnitsServosOutOfTheWay) {
   EXPECT_EQ(vk2.Boxes(), "");
 }
 
+// Each session of the Olympic trench layout draws its own sequence: the first target, from stand
+// 1, flies from trap 1, 2 or 3 (two values in five are trap 1, one trap 2, two trap 3), and the
+// unit holds head 1's laser at that trap's start while the release is armed. Sessions are shot
+// and stopped until one starts from another trap than the first; the same trap eight times over
+// (one chance in about 750) fails, as every session did while the layout kept its first sequence.
+TEST_F(Vk2TargetCycle, OlympicSessionsShootDifferentSequences) {
+  std::string ini = kIni;
+  ini.replace(ini.find("demonstration.wdf"), 17, "trap-olympic-single.wdf");
+  ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", ini}, {L"velkora.usf", kUsers}}));
+  ASSERT_TRUE(vk2.Start(vk2drive::MakeUnitInstall(L"cycle")));
+  ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+  const std::string start = vk2drive::RootMessage(vk2.window, 111);
+  const HWND startButton = vk2drive::ChildById(vk2.window, 1003);
+  std::vector<std::string> firstTraps;
+  for (int session = 0; session < 8; ++session) {
+    ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+    ASSERT_EQ(vk2.Command(32776), "OK");
+    ASSERT_TRUE(WaitForLine(IsArming)) << Log() << vk2.Boxes();
+    firstTraps.push_back(StateField(vk2.Unit("state"), "servo1"));
+    ASSERT_FALSE(firstTraps.back().empty());
+    ASSERT_EQ(vk2.Command(32776), "OK");  // the same command stops the session
+    ASSERT_TRUE(WaitFor([&] { return vk2drive::WindowTextOf(startButton) == start; }, 60000, 50));
+    if (firstTraps.back() != firstTraps.front()) break;
+  }
+  std::string seen;
+  for (const std::string& servo : firstTraps) seen += servo + " ";
+  std::printf("head 1 at the first target of each session: %s\n", seen.c_str());
+  EXPECT_NE(firstTraps.back(), firstTraps.front()) << seen;
+  EXPECT_EQ(vk2.Boxes(), "");
+}
+
 // The woodland layout's first target, the pheasant, shot twice with "shoot target": its zones
 // judge the shot (the bird's own hit zones, not the clay's break). The spots were found once with
 // the engine's own evaluation in VK2 itself, on this fixture (room, shooter, gun, the unit's stored
