@@ -1522,6 +1522,9 @@ TEST(MainForm, AShooterWithoutAGunWhoAnswersNoKeepsThePreviousSelection) {
 TEST(MainFrameAfterShow, StandWindowByTheSettingAndModeButtons) {
   for (int visible : {0, 1}) {
     StartedFrame f("ViewState=3\r\nSideBarState=4\r\nFrontViewVisible=" + std::to_string(visible) + "\r\n");
+    // The form as the projector's mode leaves it; the start puts the stop-motion mode back.
+    f.frame->mainForm.SetModeButtons(2);
+    ASSERT_FALSE(Shown(f.frame->mainForm, kFormLeaveStopMotion));
     f.frame->SendMessage(WM_USER + 58);
     EXPECT_EQ(f.frame->standWindow.IsWindowVisible() != FALSE, visible == 1) << visible;
     EXPECT_EQ(f.frame->modeButtons, 1);

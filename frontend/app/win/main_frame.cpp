@@ -350,7 +350,12 @@ void CMainFrame::ShowStandWindow(bool show) {
 // The projector: not built.
 bool CMainFrame::ProjectorWindowExists() { return false; }
 void CMainFrame::SaveSidePanelState() { savedSidePaneMode = sideSplitter.GetSinglePaneMode(); }
-void CMainFrame::SetModeButtons(int mode) { modeButtons = mode; }
+// Mode 2 (the projected target positions) comes only with the projector, which also decides
+// whether the first game target lets them be used.
+void CMainFrame::SetModeButtons(int mode) {
+  modeButtons = mode;
+  if (mainForm.m_hWnd) mainForm.SetModeButtons(mode);
+}
 void CMainFrame::ActivateFrame() {
   ::SetForegroundWindow(m_hWnd);
   SetFocus();
