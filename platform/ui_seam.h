@@ -11,7 +11,9 @@
 // A program that a test starts runs in the process mode instead: when the environment variable
 // VK_UI_LOG names a file, every box and modal window is appended to it (kind "box", "dialog" or
 // "sheet", caption, text, resource; tab-separated, one UTF-8 line each) and answered with its
-// first button; a modal window is cancelled.
+// first button; a modal window is cancelled. With VK_UI_ANSWERS naming a file of answers
+// ("<template>\t<control>=<text>\t...\t<button>" a line), a modal dialog of a template listed
+// there first gets those texts and that button pressed.
 #pragma once
 #include <windows.h>
 #include <commdlg.h>

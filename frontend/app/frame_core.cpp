@@ -223,6 +223,7 @@ void FrameCore::OnAfterShow() {
   if (m_app->SimulatorHeadCount == 1) layout.ResetDisabledTargets();
   if (afterShow == nullptr) return;
   afterShow->ShowStandWindow(m_app->FrontViewVisible != 0);
+  if (!anchorErrors.empty()) m_panels->ShowAnchorErrors(anchorErrors);
   afterShow->SaveSidePanelState();
   const bool projector = afterShow->ProjectorWindowExists();
   afterShow->SetModeButtons(projector && layout.CountUnsetScoringRules() > 0 ? 2 : 1);

@@ -596,6 +596,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void RestorePreviousLayout() override;
   virtual void ArmArcadeShooting(int flags);
   void UpdateAnchorErrors();
+  // The traps the anchor points could not place, from the last computation; shown when a target
+  // is chosen from the list and after the window is shown.
+  std::vector<TrapAnchorError> anchorErrors;
   void ResumeTargetCycle();
   void RestartProjectorTimeout();
   void DeleteActiveSquad();

@@ -483,8 +483,9 @@ void FrameCore::ArmArcadeShooting(int flags) {
 }
 
 void FrameCore::UpdateAnchorErrors() {
-  // The anchor error list is the room set-up's; nothing to compute without anchors or for a rifle.
+  // A rifle target and a layout without anchor points keep the list as it is.
   if (cycle.targetKind == kRifleTargetKind || layout.GetAnchorPointCount() == 0) return;
+  anchorErrors = m_engine->AnchorTraps(cycle.trapA, cycle.trapB, cycle.currentTarget > 0 ? cycle.currentTarget : 1);
 }
 
 void FrameCore::ResumeTargetCycle() {

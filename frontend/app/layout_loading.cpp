@@ -316,10 +316,16 @@ int FrameCore::ChooseLayout() {
 
 void FrameCore::OnOpenLayout() {
   if (session != nullptr && !session->ConfirmChange()) return;
+  // A squad shot before the choice is shot again on whatever layout is current after it.
+  const bool squadWasShot = cycle.sessionMode == kSessionSquad;
   // The plate's layout is borrowed: it is given back before another is chosen, else the chosen
   // layout would replace the saved one and the user's layout be lost.
   if (testPlateOn) OnTestPlate();
-  StopTarget();
+  // A multi-shooter training belongs to its layout: it ends with the choice.
+  if (multiShooterTraining)
+    CloseSession();
+  else
+    StopTarget();
   DeleteSceneObjects();
   ClearViewMessages();
   savedLayoutPath = currentLayoutPath;
@@ -329,11 +335,15 @@ void FrameCore::OnOpenLayout() {
     savedLayoutPath.Empty();
     LoadLayoutFile(layoutChooserPath,
                    result == 0 ? kLoadPreferLayoutsFolder | kLoadStoreAsStart : kLoadPreferLayoutsFolder);
-    if (result == 2) m_window->PostCommand(32877);  // design mode
-    return;
+    if (result == 2) {
+      m_window->PostCommand(32877);  // design mode
+      return;
+    }
+  } else {
+    RestorePreviousLayout();
+    m_views->SetStandView(FrameViewsPort::kMainView);
   }
-  RestorePreviousLayout();
-  m_views->SetStandView(FrameViewsPort::kMainView);
+  if (squadWasShot && activeSquad != nullptr) m_window->PostCommand(32898);  // shoot the squad
 }
 
 void FrameCore::OnTestPlate() {

@@ -41,6 +41,7 @@ class NoEngine final : public CycleEnginePort {
   void LoadDisplayOffsets() override {}
   void ClearPendingShot() override {}
   int ShowTrapLaunchPosition(int, int, int) override { return 0; }
+  std::vector<TrapAnchorError> AnchorTraps(int, int, int) override { return {}; }
   bool TrapsStartInRoom(int, int) override { return true; }
   void DeletePreviewObjects() override {}
   int DrawClayPath(int, const ClayDrawRequest&, int* id) override {
@@ -80,6 +81,7 @@ class NoPanels final : public CyclePanelsPort {
   void ResetStopMotionControls() override {}
   void MarkScoreCardTarget(int) override {}
   void MarkRoomStand(int) override {}
+  void ShowAnchorErrors(const std::vector<TrapAnchorError>&) override {}
   void ShowFormClock(int, int) override {}
   bool SendSpaceToFocusedEdit() override { return false; }
   void ShowTargetDistances(int, int, int) override {}
@@ -284,6 +286,7 @@ void FrameCore::OnTargetSelected(int itemIndex) {
   if (!run.sessionRunning && cycle.sessionMode != 5 && cycle.currentTarget > 0)
     m_panels->MarkScoreCardTarget(cycle.currentTarget - 1);
   m_panels->MarkRoomStand(cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
+  if (!anchorErrors.empty()) m_panels->ShowAnchorErrors(anchorErrors);
   RefreshProjectorTargets();
 }
 
@@ -318,6 +321,7 @@ int FrameCore::PrepareTargets(bool loadUnit, int flags) {
     PrepareTrap(cycle.trapB, flags);
     m_engine->StoreFlightTime(1);
   }
+  UpdateAnchorErrors();
   int result = 0;
   if (loadUnit && m_views->IsSimulatorOpen()) {
     const int target = cycle.currentTarget == 0 ? 1 : cycle.currentTarget;

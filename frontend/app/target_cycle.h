@@ -129,6 +129,14 @@ struct ClayDrawRequest {
 #pragma pack(pop)
 static_assert(sizeof(ClayDrawRequest) == 44, "the engine reads 44 bytes");
 
+// A trap that the layout's anchor points could not place in the room: the engine's error, and the
+// room stand's name when the target is shot from one.
+struct TrapAnchorError {
+  int trap = 0;
+  int error = 0;
+  CString detail;
+};
+
 // The 3D views and, through the simulator view, the unit.
 class CycleEnginePort {
  public:
@@ -159,6 +167,8 @@ class CycleEnginePort {
   virtual void LoadDisplayOffsets() = 0;
   virtual void ClearPendingShot() = 0;
   virtual int ShowTrapLaunchPosition(int trap, int head, int target) = 0;
+  // The simulator view places the target's traps by the layout's anchor points; what failed.
+  virtual std::vector<TrapAnchorError> AnchorTraps(int trapA, int trapB, int target) = 0;
   // False: "cannot reach the traps" (error 13).
   virtual bool TrapsStartInRoom(int trapA, int trapB) = 0;
   // Preview objects: deleted; a clay path drawn in the main view (0 or the engine's error; id
@@ -212,6 +222,8 @@ class CyclePanelsPort {
   virtual void ResetStopMotionControls() = 0;
   virtual void MarkScoreCardTarget(int index) = 0;
   virtual void MarkRoomStand(int index) = 0;
+  // The anchor errors in one warning box over the frame.
+  virtual void ShowAnchorErrors(const std::vector<TrapAnchorError>& errors) = 0;
   // The clock of the main form (the engine's two time values).
   virtual void ShowFormClock(int first, int second) = 0;
   // The window with the keyboard focus is an "Edit": it gets a space (WM_CHAR); true then.

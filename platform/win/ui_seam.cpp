@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/utf.h"
@@ -12,7 +13,8 @@ namespace {
 
 // The process mode: a program started by a test with VK_UI_LOG naming a file appends every box
 // and modal window to that file, one line each (kind, caption, text, resource; tabs between, in
-// UTF-8), and answers a box with its first button and a modal window with Cancel.
+// UTF-8), and answers a box with its first button and a modal window with Cancel (after the
+// answers VK_UI_ANSWERS gives its template, below).
 wchar_t g_logPath[MAX_PATH] = L"";
 
 int FirstButton(UINT style) {
@@ -49,6 +51,79 @@ std::string LogField(const wchar_t* s) {
   return flat;
 }
 
+// Answers for the process mode's modal dialogs: VK_UI_ANSWERS names a file whose lines answer a
+// dialog template, "<template>\t<control>=<text>\t...\t<button>" (UTF-8). A dialog of that
+// template gets the texts in its controls and the button pressed, as a user would type and
+// click; one the button did not end is cancelled as any other.
+struct DialogAnswer {
+  UINT_PTR resource = 0;
+  std::vector<std::pair<int, std::wstring>> texts;
+  int button = 0;
+};
+
+std::vector<std::string> SplitAt(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  size_t at = text.find(separator);
+  while (at != std::string::npos) {
+    parts.push_back(text.substr(from, at - from));
+    from = at + 1;
+    at = text.find(separator, from);
+  }
+  parts.push_back(text.substr(from));
+  return parts;
+}
+
+int NumberOf(const std::string& text) {
+  int n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9' || n > 0xFFFF) return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+std::vector<DialogAnswer> ReadAnswers() {
+  std::vector<DialogAnswer> answers;
+  wchar_t path[MAX_PATH] = L"";
+  const DWORD n = GetEnvironmentVariableW(L"VK_UI_ANSWERS", path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return answers;
+  HANDLE f = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return answers;
+  std::string bytes;
+  char block[4096];
+  DWORD got = 0;
+  while (ReadFile(f, block, sizeof block, &got, nullptr) && got > 0 && bytes.size() < (1u << 20))
+    bytes.append(block, got);
+  CloseHandle(f);
+  for (std::string line : SplitAt(bytes, '\n')) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::vector<std::string> fields = SplitAt(line, '\t');
+    if (fields.size() < 2) continue;
+    DialogAnswer answer;
+    answer.resource = static_cast<UINT_PTR>(NumberOf(fields.front()));
+    answer.button = NumberOf(fields.back());
+    for (size_t i = 1; i + 1 < fields.size(); ++i) {
+      const size_t equals = fields[i].find('=');
+      if (equals == std::string::npos) continue;
+      answer.texts.emplace_back(NumberOf(fields[i].substr(0, equals)), vk::Wide(fields[i].substr(equals + 1)));
+    }
+    if (answer.resource != 0 && answer.button != 0) answers.push_back(answer);
+  }
+  return answers;
+}
+
+void AnswerDialog(HWND dialog, UINT_PTR resource) {
+  static const std::vector<DialogAnswer> answers = ReadAnswers();
+  for (const DialogAnswer& answer : answers) {
+    if (answer.resource != resource) continue;
+    for (const auto& text : answer.texts) SetDlgItemTextW(dialog, text.first, text.second.c_str());
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(answer.button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, answer.button)));
+    return;
+  }
+}
+
 int __cdecl LogHook(const VkUiRequest* r) {
   static const char* const kinds[] = {"", "box", "dialog", "sheet"};
   std::string line = kinds[r->kind >= 1 && r->kind <= 3 ? r->kind : 0];
@@ -60,6 +135,7 @@ int __cdecl LogHook(const VkUiRequest* r) {
     WriteFile(f, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     CloseHandle(f);
   }
+  if (r->kind == VkUiModalDialog && r->window != nullptr) AnswerDialog(r->window, r->resource);
   return r->kind == VkUiMessageBox ? FirstButton(r->style) : IDCANCEL;
 }
 

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <string>
 
+#include "../../scene/tests/standard_clay.h"
+#include "calibrate.h"
 #include "world_fixture.h"
 
 namespace vk::engine::testing {
@@ -216,34 +218,58 @@ void ExpectTheFrontEndsColours(World& world) {
   }
 }
 
+const char* const kShippedLayouts[] = {"default",
+                                       "trap-starter",
+                                       "testplate",
+                                       "trap-american-single",
+                                       "trap-american-double",
+                                       "trap-american-fixed",
+                                       "trap-olympic-single",
+                                       "trap-universal",
+                                       "trap-random-doubles",
+                                       "sporting-anchors",
+                                       "woodland-game",
+                                       "sporting-messages",
+                                       "demonstration",
+                                       "training-ata",
+                                       "training-dtl",
+                                       "training-abt"};
+
+std::string ShippedLayoutText(const char* name) {
+  std::ifstream f(std::string(VK_TEST_SOURCE_DIR) + "/../../content/Layouts4/" + name + ".wdf", std::ios::binary);
+  EXPECT_TRUE(f.good()) << name;
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
 TEST(ShippedLayouts, RunInTheSceneLanguage) {
-  const char* const layouts[] = {"default",
-                                 "trap-starter",
-                                 "testplate",
-                                 "trap-american-single",
-                                 "trap-american-double",
-                                 "trap-american-fixed",
-                                 "trap-olympic-single",
-                                 "trap-universal",
-                                 "trap-random-doubles",
-                                 "sporting-anchors",
-                                 "woodland-game",
-                                 "sporting-messages",
-                                 "demonstration",
-                                 "training-ata",
-                                 "training-dtl",
-                                 "training-abt"};
-  for (const char* name : layouts) {
+  for (const char* name : kShippedLayouts) {
     SCOPED_TRACE(name);
-    std::ifstream f(std::string(VK_TEST_SOURCE_DIR) + "/../../content/Layouts4/" + name + ".wdf", std::ios::binary);
-    ASSERT_TRUE(f.good());
-    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::string text = ShippedLayoutText(name);
     World world;
     const RunResult r = world.Run(text);
     EXPECT_EQ(r.error, 0) << "line " << r.line;
     EXPECT_GT(world.engine.traps.size(), 1u);
     EXPECT_TRUE(world.engine.traps.at(1).flags & kRowDefined);
     ExpectTheFrontEndsColours(world);
+  }
+}
+
+// Every trap of a shipped layout can be flown in air: a trap given by measurements (its height at
+// a distance, its end point) is calibrated before each flight, and one no clay can fly stops the
+// target with "Flight path is impossible". A clay ends its flight on the ground; an end point
+// above it after a long flight cannot be reached through the measured height.
+TEST(ShippedLayouts, EveryTrapCanBeFlownInAir) {
+  const ClayParameters clay = StandardClay();
+  for (const char* name : kShippedLayouts) {
+    World world;
+    ASSERT_EQ(world.Run(ShippedLayoutText(name)).error, 0) << name;
+    world.engine.env.physical.gravity = 9.81f;
+    world.engine.env.physical.airDensity = 1.2f;
+    world.engine.env.word |= kEnvPhysical;
+    for (uint32_t trap = 1; trap < world.engine.traps.size(); ++trap) {
+      if ((world.engine.traps[trap].flags & kRowDefined) == 0) continue;
+      EXPECT_EQ(CalibrateTrap(world.engine, trap, &clay), 0) << name << " trap " << trap;
+    }
   }
 }
 

@@ -24,6 +24,7 @@
 #include "foundation/app_data.h"
 #include "foundation/equipment.h"
 #include "memory_platform.h"
+#include "sessions/active_squad.h"
 #include "sessions/shooting_session.h"
 #include "simulator/tests/graph_view_fixture.h"
 
@@ -933,6 +934,43 @@ TEST(OpenLayout, CancelKeepsTheLayoutAndTargetAndOkLoadsTheChoice) {
   EXPECT_EQ(f.core.currentLayoutPath, first);
   EXPECT_EQ(f.app.WDFName, L"kept");
   EXPECT_EQ(f.window.calls.back(), "post32877");
+}
+
+// A squad that was being shot is shot again after the chooser, on the chosen layout or on the one
+// kept by Cancel; with no active squad nothing is posted. A multi-shooter training ends with the
+// choice (its session closed).
+TEST(OpenLayout, ASquadShotBeforeIsShotAgainAndATrainingEnds) {
+  Frame f;
+  const CString first = f.LayoutPath(L"three.wdf");
+  const CString second = f.LayoutPath(L"other.wdf");
+  f.files.AddFile(first, kLayout);
+  f.files.AddFile(second, kLayout);
+  ASSERT_TRUE(f.core.LoadLayoutFile(first, 2));
+  f.core.activeSquad = std::make_unique<CActiveSquad>();
+  struct Case {
+    LayoutChooserPort::Result answer;
+    CString layout;
+  } cases[] = {{LayoutChooserPort::Result{}, first}, {LayoutChooserPort::Result{1, second, 0, false}, second}};
+  for (const Case& c : cases) {
+    f.core.cycle.sessionMode = kSessionSquad;
+    f.chooser.answer = c.answer;
+    f.window.calls.clear();
+    f.core.OnOpenLayout();
+    EXPECT_EQ(f.core.currentLayoutPath, c.layout);
+    ASSERT_FALSE(f.window.calls.empty());
+    EXPECT_EQ(f.window.calls.back(), "post32898");
+  }
+  f.core.DeleteActiveSquad();
+  f.core.cycle.sessionMode = kSessionSquad;
+  f.window.calls.clear();
+  f.core.OnOpenLayout();
+  EXPECT_EQ(std::count(f.window.calls.begin(), f.window.calls.end(), "post32898"), 0);
+
+  f.core.session = new CShootingSession;
+  f.core.multiShooterTraining = true;
+  f.chooser.answer = LayoutChooserPort::Result{};
+  f.core.OnOpenLayout();
+  EXPECT_EQ(f.core.session, nullptr);
 }
 
 TEST(TestPlate, OnLoadsThePlateAndKeepsTheLayoutThenOffGivesItBack) {

@@ -53,6 +53,7 @@ struct FakeEngine : CycleEnginePort {
   int deviceType = 2;
   int standDisplay = 0;
   bool reach = true;
+  std::vector<TrapAnchorError> anchorErrors;  // what anchoring the traps answers
   int playResult = 0;
   std::deque<int> launchResults;  // then 0
   std::map<int, int> drawErrors;  // by trap
@@ -81,6 +82,10 @@ struct FakeEngine : CycleEnginePort {
   int ShowTrapLaunchPosition(int trap, int head, int target) override {
     j.Add("load " + Num(trap) + " head " + Num(head) + " target " + Num(target));
     return 0;
+  }
+  std::vector<TrapAnchorError> AnchorTraps(int trapA, int trapB, int target) override {
+    j.Add("anchor " + Num(trapA) + " " + Num(trapB) + " target " + Num(target));
+    return anchorErrors;
   }
   bool TrapsStartInRoom(int, int) override { return reach; }
   void DeletePreviewObjects() override { j.Add("deletePreview"); }
@@ -153,6 +158,9 @@ struct FakePanels : CyclePanelsPort {
   void ResetStopMotionControls() override { j.Add("resetStopMotion"); }
   void MarkScoreCardTarget(int index) override { j.Add("card " + std::to_string(index)); }
   void MarkRoomStand(int index) override { j.Add("room " + std::to_string(index)); }
+  void ShowAnchorErrors(const std::vector<TrapAnchorError>& errors) override {
+    j.Add("anchorErrors " + std::to_string(errors.size()));
+  }
   void ShowFormClock(int first, int second) override {
     j.Add("clock " + std::to_string(first) + " " + std::to_string(second));
   }

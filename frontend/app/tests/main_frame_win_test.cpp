@@ -856,6 +856,42 @@ struct AnsweringQuestions : PasswordQuestions {
   bool AskNewPassword(const AccessShooter*, CString&) override { return false; }
 };
 
+// Squad credits (32892): the shooters' accounts are the administrator's. The command is enabled
+// while the access file charges targets (and so asks passwords); it asks the administrator's
+// password, opens the accounts only when it was given, and reads the file's header again after.
+struct AdministratorQuestions : PasswordQuestions {
+  bool answer = false;
+  std::vector<int> levels;
+  bool AskPassword(UserAccessFile&, int level, ProjectorMessageTarget*) override {
+    levels.push_back(level);
+    return answer;
+  }
+  bool AskNewPassword(const AccessShooter*, CString&) override { return false; }
+};
+
+TEST(MainFrameRouting, SquadCreditsAreOpenedWithTheAdministratorsPassword) {
+  StartedFrame f("ViewState=3\r\n");
+  EXPECT_TRUE(f.frame->UIGetState(32892) & UPDUI_DISABLED);  // access control off at the start
+  AdministratorQuestions questions;
+  SetPasswordQuestions(&questions);
+  StartedFrame::SetAccessControl(true);
+  {
+    UserAccessFile header(TheAppData, nullptr);
+    ASSERT_EQ(header.WriteHeader(true, true, 0), 0);
+    UserAccessFile::ResetCache();
+  }
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32892, 0), 0);
+  EXPECT_EQ(questions.levels, std::vector<int>{kLevelAdministrator});
+  EXPECT_TRUE(f.ui.modals().empty());
+  questions.answer = true;
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32892, 0), 0);
+  ASSERT_EQ(f.ui.modals().size(), 1u);
+  EXPECT_EQ(f.ui.modals()[0].resource, 263u);
+  EXPECT_FALSE(f.frame->UIGetState(32892) & UPDUI_DISABLED);
+  SetPasswordQuestions(nullptr);
+  StartedFrame::SetAccessControl(false);
+}
+
 TEST(MainFrameRouting, CalibrationKeyAsksTheLevelOnePassword) {
   StartedFrame f("ViewState=3\r\n");
   f.frame->recordHandlers = true;
@@ -1701,6 +1737,9 @@ TEST(MainForm, AShooterWithoutAGunAddsOneInTheShooterDialog) {
 TEST(MainFrameAfterShow, StandWindowByTheSettingAndModeButtons) {
   for (int visible : {0, 1}) {
     StartedFrame f("ViewState=3\r\nSideBarState=4\r\nFrontViewVisible=" + std::to_string(visible) + "\r\n");
+    // The form as the projector's mode leaves it; the start puts the stop-motion mode back.
+    f.frame->mainForm.SetModeButtons(2);
+    ASSERT_FALSE(Shown(f.frame->mainForm, kFormLeaveStopMotion));
     f.frame->SendMessage(WM_USER + 58);
     EXPECT_EQ(f.frame->standWindow.IsWindowVisible() != FALSE, visible == 1) << visible;
     EXPECT_EQ(f.frame->modeButtons, 1);

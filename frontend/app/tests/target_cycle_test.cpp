@@ -290,6 +290,45 @@ TEST(TargetPreparation, CheckFlightDataWarnsOnlyWithBitZero) {
   EXPECT_EQ(c.clock.boxes[0], "m525|m1|" + std::to_string(msgbox::kOk | msgbox::kIconWarning));
 }
 
+// A layout fitted to the room: preparing a target has the simulator view place its traps by the
+// anchor points (target 0 counts as 1), and what could not be placed is shown when the target is
+// chosen from the list. A rifle target and a layout without anchor points keep the list as it is.
+TEST(TargetPreparation, TheTargetsTrapsAreAnchoredAndWhatFailedIsShownWhenChosen) {
+  Cycle c;
+  c.engine.anchorErrors = {{2, 168, L"Room peg 1"}};
+  c.core.PrepareTargets(4, 2, 0, 0);
+  EXPECT_EQ(c.j.Count("anchor"), 0);  // the fixture's layout has no anchor points
+  ASSERT_EQ(c.core.layout.Load(L"#Version 4\r\n#Stand \"Peg\", 0, 0, 0, 0\r\n"
+                               L"#Anchor \"Left\", L, -2.5, 4, -0.8, 1.6, 2.2, 1\r\n"
+                               L"TRAP 1, \"One\", 0, 20, 1, 0, 60, 0, 25, 3, 3, 3, 0\r\n"
+                               L"TRAP 2, \"Two\", 5, 20, 1, -5, 60, 0, 25, 3, 3, 3, 0\r\n"
+                               L"#Target \"Pair\", 1, 1, 2, 0, S, 0, L\r\n",
+                               CWorldDefinition::kLoadText),
+            CWorldDefinition::kLoadOk);
+  ASSERT_GT(c.core.layout.GetAnchorPointCount(), 0);
+  c.core.cycle.currentTarget = 0;
+  c.core.PrepareTargets(1, 2, 0, 0);
+  EXPECT_TRUE(c.j.Has("anchor 1 2 target 1"));
+  ASSERT_EQ(c.core.anchorErrors.size(), 1u);
+  EXPECT_EQ(c.core.anchorErrors[0].error, 168);
+  c.panels.itemData[1] = 1;
+  c.core.OnTargetSelected(1);
+  EXPECT_TRUE(c.j.Has("anchorErrors 1"));
+  // Nothing failed: nothing shown.
+  c.engine.anchorErrors.clear();
+  c.j.calls.clear();
+  c.core.OnTargetSelected(1);
+  EXPECT_TRUE(c.j.Has("anchor 1 2 target 1"));
+  EXPECT_EQ(c.j.Count("anchorErrors"), 0);
+  // A rifle target keeps the list.
+  c.engine.anchorErrors = {{1, 5, CString()}};
+  c.core.cycle.targetKind = 1000;
+  c.j.calls.clear();
+  c.core.UpdateAnchorErrors();
+  EXPECT_EQ(c.j.Count("anchor"), 0);
+  EXPECT_TRUE(c.core.anchorErrors.empty());
+}
+
 TEST(TargetPreparation, ARoundEntryOfTheListSelectsItsRoundAndTargetZero) {
   Cycle c;
   c.panels.itemData[0] = -1;

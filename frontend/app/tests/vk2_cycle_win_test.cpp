@@ -35,19 +35,42 @@ const std::string kIni =
     "RandomLaunchDelay=0\r\nVoiceReleaseDelay=0\r\n";
 
 // The user-access file "velkora.dua" as the venue's administrator leaves it: access control on,
-// charging (and so passwords) off, targets not covered by credit refused; the administrator's
-// record and Ann's (UserID 1) whose counter holds minus her credit left.
-std::string AccessFile(std::int32_t annCounter) {
+// the payment options (by default: targets not covered by credit refused), charging (and so
+// passwords) off unless asked; the administrator's record and Ann's (UserID 1), whose counter
+// holds minus her credit left and whose password is kAnnPassword (a record of the older form,
+// the MD5 of the password, as a venue's file may still hold).
+constexpr std::uint32_t kRefuseUncovered = 2, kPerClay = 4;
+const char kAnnPassword[] = "tr1gger";
+std::string AccessFile(std::int32_t annCounter, std::uint32_t options = kRefuseUncovered, bool charging = false) {
   std::uint8_t blocks[3][64] = {};
   auto put = [&](int block, int at, std::uint32_t value) { std::memcpy(&blocks[block][at], &value, 4); };
   put(0, 0, 0x566B5530);  // the magic
   put(0, 4, 1);           // access control on
-  put(0, 8, 2);           // refuse targets the credit does not cover
+  put(0, 8, options);
+  put(0, 12, charging ? 1 : 0);
   put(0, 56, vk::Crc32Update(0xFFFFFFFFu, blocks[0], 56));
   put(1, 4, 2);  // the administrator
   put(2, 0, 1);
+  const std::uint8_t annKey[16] = {0x80, 0x62, 0xaf, 0xd2, 0x45, 0x10, 0xc3, 0xa2,
+                                   0x20, 0x9a, 0x66, 0xbb, 0x76, 0xf9, 0xbc, 0xce};  // MD5("tr1gger")
+  std::memcpy(&blocks[2][8], annKey, sizeof annKey);
   put(2, 24, static_cast<std::uint32_t>(annCounter));
   return std::string(reinterpret_cast<const char*>(blocks), sizeof blocks);
+}
+
+// Ann's counters in the access file as VK2 left it: minus her credit left, and her usage.
+struct AnnCounters {
+  std::int32_t credit = 0, usage = 0;
+  bool read = false;
+};
+AnnCounters ReadAnnCounters() {
+  const std::string file = vk2drive::ReadFileBytes(vk2drive::DataFolder() + L"velkora.dua");
+  AnnCounters c;
+  if (file.size() < 3 * 64) return c;
+  std::memcpy(&c.credit, file.data() + 2 * 64 + 24, 4);
+  std::memcpy(&c.usage, file.data() + 2 * 64 + 28, 4);
+  c.read = true;
+  return c;
 }
 
 class Vk2TargetCycle : public ::testing::Test {
@@ -258,6 +281,90 @@ TEST_F(Vk2TargetCycle, AShooterShortOfCreditIsRefusedTheLayoutAndNothingIsPlayed
   EXPECT_EQ(vk2.Boxes(), boxes);
 }
 
+// With charging on, every shoot command asks the shooter's password first (the password dialog,
+// answered here as Ann would type hers), and every target is charged as it is run.
+
+// Whether VK2's box log holds the password dialog (a modal dialog of template 350).
+bool PasswordAsked(const std::string& boxes) {
+  for (const std::string& line : vk2drive::Lines(boxes)) {
+    if (line.rfind("dialog\t", 0) == 0 && line.size() >= 5 && line.compare(line.size() - 5, 5, "\t350\r") == 0)
+      return true;
+  }
+  return false;
+}
+
+// Ann has one credit left: her password given, target 1 is played and shot at, and the target is
+// booked to her record (her usage one more, her credit left one fewer: none). The single-target
+// session then runs the target again, and she is refused with message 555 before anything is
+// played.
+TEST_F(Vk2TargetCycle, ATargetShotAtIsBookedAndTheNextIsRefusedOnceTheCreditIsSpent) {
+  vk2.answers = vk2drive::DataFolder() + L"answers.txt";
+  Start("", kUsers,
+        {{L"velkora.dua", AccessFile(-1, kRefuseUncovered, true)},
+         {L"answers.txt", std::string("350\t1255=") + kAnnPassword + "\t1\r\n"}});
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  ASSERT_EQ(vk2.Command(32775), "OK");
+  ASSERT_TRUE(WaitForLine(IsArming)) << Log() << vk2.Boxes();
+  EXPECT_TRUE(PasswordAsked(vk2.Boxes())) << vk2.Boxes();
+  EXPECT_EQ(vk2.Boxes().find("box\t"), std::string::npos) << vk2.Boxes();
+  ASSERT_EQ(vk2.Unit("spot 1 xy 356 292 at 30"), "ok\n.\n");
+  ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
+  ASSERT_TRUE(WaitForLine(IsLaunch)) << Log();
+  std::string boxes;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        boxes = vk2.Boxes();
+        return boxes.find("box\t") != std::string::npos;
+      },
+      120000, 100))
+      << Log();
+  EXPECT_NE(boxes.find("Your credits do not cover this target: it costs 1 credit and 1 are missing.\\n\\nAnn, please"),
+            std::string::npos)
+      << boxes;
+  const AnnCounters after = ReadAnnCounters();
+  ASSERT_TRUE(after.read);
+  EXPECT_EQ(after.credit, 0);
+  EXPECT_EQ(after.usage, 1);
+  // The target was played once: the refused run played nothing after the first flight.
+  const std::vector<std::string> log = vk2.UnitLog();
+  EXPECT_EQ(Find(log, IsPlay, Find(log, IsLaunch)), -1) << Log();
+}
+
+// The per-clay charge: the demonstration's pair (its target 2) costs two credits, and Ann has one.
+// Her password given, she is refused with message 554 naming the one missing; nothing is played
+// and her record is left as it was.
+TEST_F(Vk2TargetCycle, APairTheCreditDoesNotCoverIsRefusedAndNothingIsPlayed) {
+  std::string ini = kIni;
+  ini.replace(ini.find("Target=1"), 8, "Target=2");
+  ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", ini},
+                                        {L"velkora.usf", kUsers},
+                                        {L"velkora.dua", AccessFile(-1, kRefuseUncovered | kPerClay, true)},
+                                        {L"answers.txt", std::string("350\t1255=") + kAnnPassword + "\t1\r\n"}}));
+  vk2.answers = vk2drive::DataFolder() + L"answers.txt";
+  ASSERT_TRUE(vk2.Start(vk2drive::MakeUnitInstall(L"cycle")));
+  ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  ASSERT_EQ(vk2.Command(32775), "OK");
+  std::string boxes;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        boxes = vk2.Boxes();
+        return boxes.find("box\t") != std::string::npos;
+      },
+      60000, 50));
+  EXPECT_TRUE(PasswordAsked(boxes)) << boxes;
+  EXPECT_NE(boxes.find("Your credits do not cover this target: it costs 2 credits and 1 are missing.\\n\\nAnn, please"),
+            std::string::npos)
+      << boxes;
+  // The status answer comes from the window thread after the command was handled.
+  EXPECT_NE(vk2.Status().find("U:Ann"), std::string::npos);
+  EXPECT_EQ(Find(vk2.UnitLog(), IsPlay), -1) << Log();
+  const AnnCounters after = ReadAnnCounters();
+  ASSERT_TRUE(after.read);
+  EXPECT_EQ(after.credit, -1);
+  EXPECT_EQ(after.usage, 0);
+}
+
 // The unit's state word after its key ("servo1=" ...), or empty.
 std::string StateField(const std::string& state, const std::string& key) {
   const size_t at = state.find(key + "=");
@@ -289,6 +396,37 @@ TEST_F(Vk2TargetCycle, ParkLasersMovesTheUnitsServosOutOfTheWay) {
   PostMessageW(vk2.window, WM_COMMAND, 33014, 0);
   EXPECT_NE(vk2.Status().find("U:Ann"), std::string::npos);  // the second command was handled
   EXPECT_EQ(StateField(vk2.Unit("state"), "servo1"), parked);
+  EXPECT_EQ(vk2.Boxes(), "");
+}
+
+// Each session of the Olympic trench layout draws its own sequence: the first target, from stand
+// 1, flies from trap 1, 2 or 3 (two values in five are trap 1, one trap 2, two trap 3), and the
+// unit holds head 1's laser at that trap's start while the release is armed. Sessions are shot
+// and stopped until one starts from another trap than the first; the same trap eight times over
+// (one chance in about 750) fails, as every session did while the layout kept its first sequence.
+TEST_F(Vk2TargetCycle, OlympicSessionsShootDifferentSequences) {
+  std::string ini = kIni;
+  ini.replace(ini.find("demonstration.wdf"), 17, "trap-olympic-single.wdf");
+  ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", ini}, {L"velkora.usf", kUsers}}));
+  ASSERT_TRUE(vk2.Start(vk2drive::MakeUnitInstall(L"cycle")));
+  ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+  const std::string start = vk2drive::RootMessage(vk2.window, 111);
+  const HWND startButton = vk2drive::ChildById(vk2.window, 1003);
+  std::vector<std::string> firstTraps;
+  for (int session = 0; session < 8; ++session) {
+    ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+    ASSERT_EQ(vk2.Command(32776), "OK");
+    ASSERT_TRUE(WaitForLine(IsArming)) << Log() << vk2.Boxes();
+    firstTraps.push_back(StateField(vk2.Unit("state"), "servo1"));
+    ASSERT_FALSE(firstTraps.back().empty());
+    ASSERT_EQ(vk2.Command(32776), "OK");  // the same command stops the session
+    ASSERT_TRUE(WaitFor([&] { return vk2drive::WindowTextOf(startButton) == start; }, 60000, 50));
+    if (firstTraps.back() != firstTraps.front()) break;
+  }
+  std::string seen;
+  for (const std::string& servo : firstTraps) seen += servo + " ";
+  std::printf("head 1 at the first target of each session: %s\n", seen.c_str());
+  EXPECT_NE(firstTraps.back(), firstTraps.front()) << seen;
   EXPECT_EQ(vk2.Boxes(), "");
 }
 

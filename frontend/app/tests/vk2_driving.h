@@ -287,7 +287,8 @@ class Vk2Process {
   Vk2Process& operator=(const Vk2Process&) = delete;
   ~Vk2Process() { End(); }
 
-  // Starts VK2 (boxes go to `install`ui.log, answered with their first button); false when the
+  // Starts VK2 (boxes go to `install`ui.log, answered with their first button; dialogs are
+  // cancelled unless `answers` answers them); false when the
   // process or the ports could not be had.
   bool Start(const std::wstring& install, bool showWindow = false) {
     install_ = install;
@@ -299,6 +300,7 @@ class Vk2Process {
     SetEnvironmentVariableW(L"VK_UI_LOG", log.c_str());
     SetEnvironmentVariableW(L"VK2_TEST_SERVER", std::to_wstring(server).c_str());
     SetEnvironmentVariableW(L"SIMUNIT_CONTROL_PORT", std::to_wstring(control).c_str());
+    if (!answers.empty()) SetEnvironmentVariableW(L"VK_UI_ANSWERS", answers.c_str());
     std::wstring line = L"\"" + install + L"VK2.exe\"";
     STARTUPINFOW si{};
     si.cb = sizeof si;
@@ -309,6 +311,7 @@ class Vk2Process {
     SetEnvironmentVariableW(L"VK_UI_LOG", nullptr);
     SetEnvironmentVariableW(L"VK2_TEST_SERVER", nullptr);
     SetEnvironmentVariableW(L"SIMUNIT_CONTROL_PORT", nullptr);
+    SetEnvironmentVariableW(L"VK_UI_ANSWERS", nullptr);
     return started != FALSE;
   }
 
@@ -394,6 +397,9 @@ class Vk2Process {
 
   unsigned short server = 0, control = 0;
   HWND window = nullptr;
+  // A file of answers for VK2's dialogs (VK_UI_ANSWERS: "<template>\t<control>=<text>\t<button>"
+  // a line), given to the next Start; none when empty.
+  std::wstring answers;
 
  private:
   HWND FindMainWindow() const {

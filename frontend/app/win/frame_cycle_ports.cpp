@@ -7,6 +7,7 @@
 #include "app/win/main_frame.h"
 #include "data/gun_details.h"
 #include "data/user_details.h"
+#include "foundation/win/anchor_error_list.h"
 #include "foundation/win/message_section.h"
 #include "sessions/shooting_session.h"
 #include "simulator/sim_events.h"
@@ -74,6 +75,14 @@ void FrameCyclePorts::LoadDisplayOffsets() { Simulator().LoadDisplayOffsets(); }
 void FrameCyclePorts::ClearPendingShot() {}
 int FrameCyclePorts::ShowTrapLaunchPosition(int trap, int head, int target) {
   return Simulator().ShowTrapLaunchPosition(&m_frame.layout, trap, head, target);
+}
+std::vector<TrapAnchorError> FrameCyclePorts::AnchorTraps(int trapA, int trapB, int target) {
+  std::vector<GraphView::AnchorFailure> failures;
+  Simulator().ApplyAnchors(&m_frame.layout, trapA, trapB, target, &failures);
+  std::vector<TrapAnchorError> errors;
+  for (const GraphView::AnchorFailure& f : failures)
+    errors.push_back({f.trap, f.error, f.detail != nullptr ? CString(f.detail) : CString()});
+  return errors;
 }
 bool FrameCyclePorts::TrapsStartInRoom(int trapA, int trapB) { return Simulator().TrapsStartInRoom(trapA, trapB); }
 void FrameCyclePorts::DeletePreviewObjects() { m_frame.m_views.mainView.Objects().DeletePreviews(); }
@@ -175,6 +184,12 @@ void FrameCyclePorts::ShowTrapNames(const CString&, const CString&) {}
 void FrameCyclePorts::InitialiseToolsControls() {}
 void FrameCyclePorts::MarkScoreCardTarget(int) {}
 void FrameCyclePorts::MarkRoomStand(int) {}
+void FrameCyclePorts::ShowAnchorErrors(const std::vector<TrapAnchorError>& errors) {
+  CAnchorErrorList list;
+  for (const TrapAnchorError& e : errors)
+    list.Add(e.trap, e.error, e.detail.IsEmpty() ? nullptr : e.detail.GetString());
+  list.Show(m_frame.m_hWnd);
+}
 void FrameCyclePorts::SetStandWindowCaption(const CString& text) {
   if (m_frame.standWindow.m_hWnd) m_frame.standWindow.SetWindowText(text);
 }

@@ -34,6 +34,7 @@ class FrameCyclePorts final : public CycleEnginePort, public CyclePanelsPort, pu
   void LoadDisplayOffsets() override;
   void ClearPendingShot() override;
   int ShowTrapLaunchPosition(int trap, int head, int target) override;
+  std::vector<TrapAnchorError> AnchorTraps(int trapA, int trapB, int target) override;
   bool TrapsStartInRoom(int trapA, int trapB) override;
   void DeletePreviewObjects() override;
   int DrawClayPath(int trap, const ClayDrawRequest& request, int* id) override;
@@ -68,6 +69,7 @@ class FrameCyclePorts final : public CycleEnginePort, public CyclePanelsPort, pu
   void ResetStopMotionControls() override;
   void MarkScoreCardTarget(int index) override;
   void MarkRoomStand(int index) override;
+  void ShowAnchorErrors(const std::vector<TrapAnchorError>& errors) override;
   void ShowFormClock(int first, int second) override;
   bool SendSpaceToFocusedEdit() override;
   void ShowTargetDistances(int station, int trapA, int trapB) override;

@@ -17,6 +17,9 @@
 #include "foundation/web_hosts.h"
 #include "sessions/score_upload.h"
 #include "sessions/sound_cue_list.h"
+#include "data/laser_positions.h"
+#include "sessions/win/report_card_outputs.h"
+#include "sessions/win/squad_credits_dlg.h"
 #include "sessions/win/statistics_dlg.h"
 #include "simulator/sim_events.h"
 
@@ -33,6 +36,8 @@ constexpr int kRoomLayoutHeight = 180;
 // Commands whose dialogs are not built yet (the muzzle and auto-release dialogs, the ATA trap
 // dialog): greyed and refused, so that no stand-in writes a file back unchanged.
 constexpr unsigned kCommandsWithoutDialog[] = {32867, 32919, 32850};
+constexpr COLORREF kLightGreyLamp = RGB(0xC0, 0xC0, 0xC0);  // no round under way
+
 bool HasNoDialog(unsigned id) {
   for (unsigned c : kCommandsWithoutDialog)
     if (c == id) return true;
@@ -211,6 +216,8 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   rifleTargetDialog = &m_rifle;
 
   if (!OpenSimulatorAndShooter()) return 0;  // steps 14 to 22
+  mainForm.ShowScoreItems(SW_HIDE);          // step 17
+  mainForm.SetProgressLamp(kLightGreyLamp, 0);
   SimEventState::Instance().SetEventWindow(m_hWnd);
   if (!ChooseStartLayout()) return 0;  // steps 23 and 24
   m_views.Render(FrameViewsPort::kMainView, 2);
@@ -218,6 +225,11 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   m_views.Render(FrameViewsPort::kStandView, 2);
   ReloadCurrentLayout(0);
   if (currentUser) currentUser->LoadHoldPoints(layout);
+  // The unit's saved laser corrections, with the layout's own for its anchor points.
+  if (LayoutEngine* engine = UnitLayoutEngine()) {
+    CLaserPositionList positions(app, true, engine);
+    positions.SendToSimulator(*engine, &layout);
+  }
   m_views.SetSceneTime();
 
   BuildSidePanel();  // steps 25 to 27
@@ -249,6 +261,8 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   app.ProjectionRestartInterval = CheckedProjectionRestartInterval(app.ProjectionRestartInterval);  // step 33
   viewsNeedRefresh = false;  // step 38: the views were drawn above
   SetTimer(8, 5000, nullptr);
+  int clockFirst = 0, clockSecond = 0;
+  if (m_cyclePorts.EngineClock(&clockFirst, &clockSecond)) mainForm.ShowClock(clockFirst, clockSecond);
   if (app.FlyAround != 0) {  // step 39
     PostMessageW(WM_USER + 51, 0, 0);
   } else {
@@ -256,7 +270,9 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     ShowStandView();
     m_views.mainView.SetFocus();
   }
-  statusBar.SetPaneText(kPaneDefault, RootText(452));          // step 40
+  statusBar.SetPaneText(kPaneDefault, RootText(452));  // step 40
+  m_views.mainView.ClearStatusText();
+  UIEnable(ID_TOOLS_ACCESS, UserAccessFile(app, nullptr).IsSecondFlagOn());
   if (CMessageLoop* loop = TheAppModule().GetMessageLoop()) {  // step 41
     loop->AddMessageFilter(this);
     loop->AddIdleHandler(this);
@@ -353,7 +369,12 @@ void CMainFrame::ShowStandWindow(bool show) {
 // The projector: not built.
 bool CMainFrame::ProjectorWindowExists() { return false; }
 void CMainFrame::SaveSidePanelState() { savedSidePaneMode = sideSplitter.GetSinglePaneMode(); }
-void CMainFrame::SetModeButtons(int mode) { modeButtons = mode; }
+// Mode 2 (the projected target positions) comes only with the projector, which also decides
+// whether the first game target lets them be used.
+void CMainFrame::SetModeButtons(int mode) {
+  modeButtons = mode;
+  if (mainForm.m_hWnd) mainForm.SetModeButtons(mode);
+}
 void CMainFrame::ActivateFrame() {
   ::SetForegroundWindow(m_hWnd);
   SetFocus();
@@ -841,10 +862,26 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     OnReleaseCommand();
     return 0;
   }
+  if (id == ID_TOOLS_ACCESS) {
+    OnSquadCredits();
+    return 0;
+  }
   if (RunCurrentObjectsCommand(id)) return 0;
   RunDesignerCommand(id);
   if (!RunSessionCommand(id)) RunTableCommand(id);
   return 0;
+}
+
+// The dialog may change the payment options: the header is read again after it, and the command
+// stays enabled while charging is on.
+void CMainFrame::OnSquadCredits() {
+  UserAccessFile access(App(), nullptr);
+  if (access.AskAdministratorPassword(nullptr) != 1) return;
+  PagesReportOutputs outputs(reportOutputs);
+  CSquadCreditsDlg dialog(App(), outputs);
+  dialog.DoModal(m_hWnd, nullptr);
+  UserAccessFile::ResetCache();
+  UIEnable(ID_TOOLS_ACCESS, access.IsSecondFlagOn());
 }
 
 void CMainFrame::RunDesignerCommand(unsigned id) {

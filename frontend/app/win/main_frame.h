@@ -273,6 +273,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void Record(const char* handler);
   // The designer commands (32955, 32961, 32962, 32965, 32966, 32968): nothing without the designer.
   void RunDesignerCommand(unsigned id);
+  // Squad credits (32892): the shooters' accounts, for the administrator only.
+  void OnSquadCredits();
 
   void BuildBars();
   void BuildViews();
