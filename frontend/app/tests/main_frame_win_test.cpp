@@ -42,6 +42,7 @@
 #include "data/gun_details.h"
 #include "app/frame_session_rifle.h"
 #include "sessions/squad.h"
+#include "sessions/win/edit_squads_dlg.h"
 #include "sessions/win/select_squad_dlg.h"
 
 namespace {
@@ -1112,6 +1113,36 @@ TEST(MainFrameCommands, TheSquadCommandsOpenTheSelectSquadDialogOnTheSavedSquads
   EXPECT_FALSE(okBefore);
   EXPECT_TRUE(okAfter);
   EXPECT_EQ(f.frame->activeSquad, nullptr);
+  DeleteFileW(squadFile.c_str());
+  ReadSquadFile(TheAppData);
+}
+
+// New in the squads' dialog runs the squad editor over it: the squad named and given a shooter
+// there is in the squad file at once.
+TEST(MainFrameCommands, NewInTheSquadsDialogRunsTheSquadEditor) {
+  StartedFrame f("ViewState=3\r\n");
+  const std::wstring squadFile = DataFolder() + L"velkora.sqd";
+  WriteFileBytes(squadFile, "Squad name: Tuesday\r\nMember: Ann\r\nTarget: 0\r\n");
+  ASSERT_EQ(ReadSquadFile(TheAppData), 1);
+  f.ui.Drive([&](HWND dlg) {
+    vk::testing::Click(dlg, IDC_SELECT_SQUAD_NEW);
+    return vk::testing::Click(dlg, IDOK);
+  });
+  f.ui.Drive([&](HWND dlg) {
+    SetDlgItemTextW(dlg, IDC_SQUAD_NAME, L"Friday");
+    LVITEMW item{};
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    item.state = INDEXTOSTATEIMAGEMASK(2);
+    SendDlgItemMessageW(dlg, IDC_SQUAD_SHOOTERS, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
+    vk::testing::PumpMessages();
+    return vk::testing::Click(dlg, IDOK);
+  });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32848, 0), 0);
+  ASSERT_EQ(f.ui.modals().size(), 2u);
+  EXPECT_EQ(f.ui.modals()[1].resource, static_cast<UINT_PTR>(IDD_EDIT_SQUADS));
+  const std::string written = FileBytes(squadFile);
+  EXPECT_NE(written.find("Squad name: Friday"), std::string::npos);
+  EXPECT_NE(written.find("Squad name: Tuesday"), std::string::npos);
   DeleteFileW(squadFile.c_str());
   ReadSquadFile(TheAppData);
 }

@@ -13,6 +13,7 @@
 #include "foundation/web_hosts.h"
 #include "foundation/win/show_help.h"
 #include "sessions/shooter_squads.h"
+#include "sessions/win/edit_squads_dlg.h"
 #include "sessions/win/handicap_yardage_dlg.h"
 #include "sessions/win/olympic_trap_table_dlg.h"
 #include "foundation/app_data.h"
@@ -191,6 +192,12 @@ bool CMainFrame::EditUserToAddGun(CUserDetails& user) {
   if (RunUserDialog(user, true).result != 1) return false;
   SaveUsersFile();
   return true;
+}
+
+int CMainFrame::RunSquadEditor(HWND owner, CSquad& squad, bool load, UserAccessFile& access) {
+  ViewPoiCalculator poi(m_views.mainView);
+  FrameUserDialogHost host(*this, poi, App());
+  return ::RunSquadEditor(owner, host, App(), squad, load, access);
 }
 
 void CMainFrame::RunManageUsers() {

@@ -4,8 +4,9 @@
 #include "foundation/app_data.h"
 #include "sessions/squad.h"
 
-// Filled by the squad editor.
-int FrameSquadEditor::Run(HWND, CSquad&, bool, UserAccessFile&) { return IDCANCEL; }
+int FrameSquadEditor::Run(HWND owner, CSquad& squad, bool load, UserAccessFile& access) {
+  return m_frame.RunSquadEditor(owner, squad, load, access);
+}
 
 CSquad* FrameShootDialogs::RunSelectSquad() {
   CSelectSquadDlg dlg(m_frame.App(), m_editor);

@@ -12,7 +12,11 @@ class CMainFrame;
 // The squad editor as the frame's squad dialogs run it.
 class FrameSquadEditor : public SquadEditorRunner {
  public:
+  explicit FrameSquadEditor(CMainFrame& frame) : m_frame(frame) {}
   int Run(HWND owner, CSquad& squad, bool load, UserAccessFile& access) override;
+
+ private:
+  CMainFrame& m_frame;
 };
 
 class FrameShootDialogs : public CancelledShootDialogs {
@@ -26,5 +30,5 @@ class FrameShootDialogs : public CancelledShootDialogs {
 
  private:
   CMainFrame& m_frame;
-  FrameSquadEditor m_editor;
+  FrameSquadEditor m_editor{m_frame};
 };

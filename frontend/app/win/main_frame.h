@@ -239,6 +239,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameViews m_views;
   FrameRifle m_rifle{App(), *this};
   FrameSessionWindow m_sessionWindow{*this};
+  friend class FrameSquadEditor;
   FrameShootDialogs m_shootDialogs{*this};
   HWND m_toolBar = nullptr;
   // The target cycle's ports over these windows.
@@ -419,6 +420,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   bool HasUserRecord(const CUserDetails& user) override;
   int RunGunDialog(CGunDetails& gun, bool isNew) override;
   void RunManageUsers() override;
+  // The squad editor over the owner (the select squad dialog), with the shooter dialog's host.
+  int RunSquadEditor(HWND owner, CSquad& squad, bool load, UserAccessFile& access);
   SelectedShooter RunSelectUser() override;
   int RunEditSquads() override;
   int RunEditChokes(int preselect) override;
