@@ -270,7 +270,6 @@ class ShootDialogs {
   // The members of the squad sign in to shoot the layout. On OK the login rewrote the squad's
   // members, and, given the squad's record (chosen in the list), stored its result there.
   virtual SquadLogin RunSquadLogin(CActiveSquad& squad, bool reused, const CString& layoutPath, CSquad* record) = 0;
-  virtual bool RunRifleTarget() = 0;
 };
 
 class CancelledShootDialogs : public ShootDialogs {
@@ -278,7 +277,6 @@ class CancelledShootDialogs : public ShootDialogs {
   CompetitionChoice RunOpenCompetition() override { return {}; }
   CSquad* RunSelectSquad() override { return nullptr; }
   SquadLogin RunSquadLogin(CActiveSquad&, bool, const CString&, CSquad*) override { return {}; }
-  bool RunRifleTarget() override { return false; }
 };
 
 // The user-access file's gates of the shoot commands.

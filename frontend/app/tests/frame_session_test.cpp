@@ -1097,7 +1097,6 @@ struct Dialogs : ShootDialogs {
     loginRecord = record;
     return login;
   }
-  bool RunRifleTarget() override { return false; }
 };
 
 TEST(ShootCommands, OpenCompetitionInstallsTheSessionAndDisablesTheSessionCommands) {

@@ -1,6 +1,6 @@
 // The dialogs the frame's shoot commands run (ShootDialogs) over CMainFrame: the squad chosen in
-// the select squad dialog; the competition, the squad login and the rifle target answer Cancel
-// until their dialogs come. The squads' managing run and the squad editor it runs are here too.
+// the select squad dialog; the competition and the squad login answer Cancel until their dialogs
+// come. The squads' managing run and the squad editor it runs are here too.
 #pragma once
 #include <windows.h>
 
