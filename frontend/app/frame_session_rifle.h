@@ -53,14 +53,19 @@ class FrameRifleSession : public RifleSessionFrame, public RifleHistoryFiles, pu
   void RestoreAfterRifle() override;
   void SetStatusText(const CString& text) override;
   void AddRifleCardLine(const CString& marks, bool newLine, int style, RifleTargetScore* group) override;
-  // The target plate view is the rifle panel's (its own window comes with it).
+  // Filled by the rifle panel's target plate view.
   void PlateText(const CString& text, bool alert) override {}
+  // Filled by the rifle panel's target plate view.
   void RepaintPlate() override {}
-  // The projector's rifle display comes with the projector.
+  // Filled by the projector's rifle display.
   void ProjectorMessage(const CString& text, int seconds, int style) override {}
+  // Filled by the projector's rifle display.
   void ProjectorAimPoint(const float* point) override {}
+  // Filled by the projector's rifle display.
   void ProjectorUnblank() override {}
+  // Filled by the projector's rifle display.
   void ProjectorRedraw() override {}
+  // Filled by the projector: no projector until it exists.
   bool HasProjector() override { return false; }
 
   // ---- RifleHistoryFiles ----

@@ -14,6 +14,7 @@ namespace {
 // The port of a frame without squad windows: nothing is shown.
 class NoSquadWindow final : public SquadWindowPort {
  public:
+  // A frame without the squad shooters window (the window build gives it): nothing to show.
   void SetSquadInWindow(CActiveSquad*) override {}
   void ShowSquadScores(CActiveSquad*) override {}
   void SelectSquadShooter(CUserDetails*, int) override {}

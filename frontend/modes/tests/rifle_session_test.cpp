@@ -52,8 +52,10 @@ class RecordingRifleFrame : public RifleSessionFrame {
     cards.push_back(marks.ToUtf8() + (newLine ? " new " : " same ") + std::to_string(style));
   }
   void PlateText(const CString& text, bool) override { plate.push_back(text.ToUtf8()); }
+  // The tests read the plate's texts only, not its repaints.
   void RepaintPlate() override {}
   void ProjectorMessage(const CString& text, int, int) override { projector.push_back(text.ToUtf8()); }
+  // The tests record the projector's messages only; the rest is a frame without a projector.
   void ProjectorAimPoint(const float*) override {}
   void ProjectorUnblank() override {}
   void ProjectorRedraw() override {}
