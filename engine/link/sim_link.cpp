@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "common/library_thread.h"
 #include "heads.h"
 #include "imagers.h"
 #include "setup.h"
@@ -320,8 +321,8 @@ uint16_t SimLink::StartThreads() {
   stop_ = false;
   const uint32_t generation = ++generation_;
   try {
-    reader_ = std::thread([this, generation] { ReaderLoop(generation); });
-    motion_ = std::thread([this, generation] { MotionLoop(generation); });
+    reader_ = std::thread([this, generation, running = vk::LibraryThread()] { ReaderLoop(generation); });
+    motion_ = std::thread([this, generation, running = vk::LibraryThread()] { MotionLoop(generation); });
   } catch (...) {
     return kInsufficientMemory;
   }

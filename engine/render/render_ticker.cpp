@@ -3,6 +3,8 @@
 #include <system_error>
 #include <utility>
 
+#include "common/library_thread.h"
+
 namespace vk::engine {
 
 RenderTicker::RenderTicker(std::function<void()> post, std::chrono::milliseconds period)
@@ -14,7 +16,7 @@ RenderTicker::~RenderTicker() {
 
 bool RenderTicker::Start() {
   try {
-    thread_ = std::thread([this] { Run(); });
+    thread_ = std::thread([this, running = vk::LibraryThread()] { Run(); });
   } catch (const std::system_error&) {
     return false;
   }

@@ -1,5 +1,7 @@
 #include "flight_output.h"
 
+#include "common/library_thread.h"
+
 namespace vk::sound {
 
 FlightSoundOutput::FlightSoundOutput(WaveOut& out, std::function<bool()> askRetry)
@@ -31,7 +33,7 @@ void FlightSoundOutput::StartThread() {
     exit_ = false;
     bufferDone_ = start_ = timerArmed_ = false;
   }
-  thread_ = std::thread(&FlightSoundOutput::Thread, this);
+  thread_ = std::thread([this, running = vk::LibraryThread()] { Thread(); });
 }
 
 void FlightSoundOutput::StopThread() {

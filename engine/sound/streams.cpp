@@ -7,6 +7,8 @@
 #include <new>
 #include <system_error>
 
+#include "common/library_thread.h"
+
 namespace vk::sound {
 
 const char kSoundProblemText[] =
@@ -360,7 +362,7 @@ uint16_t SoundStreams::OpenSoundStream(bool dedicated, uint32_t* number) {
   slot.stopped.Reset();
   slot.stream = std::move(s);
   try {
-    slot.thread = std::thread(&SoundStreams::StreamThread, this, raw);
+    slot.thread = std::thread([this, raw, running = vk::LibraryThread()] { StreamThread(raw); });
   } catch (const std::system_error&) {
     slot.stream.reset();
     return kErrorObtainingGeneralWindowsResources;

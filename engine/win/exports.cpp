@@ -1,8 +1,10 @@
 // VKGraph's exports: each checks what it is given through the core and returns its number.
 #include <windows.h>
 
+#include <chrono>
 #include <mutex>
 
+#include "common/library_thread.h"
 #include "environment.h"
 #include "exports_sound.h"
 #include "setup.h"
@@ -16,6 +18,8 @@ using namespace vk::engine;
 
 namespace {
 HMODULE g_module = nullptr;
+// Milliseconds for a thread past its own code to leave the thread library's.
+constexpr DWORD kThreadEndingPause = 20;
 
 // The set-up records and the servo tables built from them are what the motion thread computes
 // frames from: they are replaced only under the motion lock, between two batches.
@@ -102,6 +106,10 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
       // At the process's end the sound's threads are gone, maybe holding its lock: left alone.
       if (!state.processEnding) vk::sound::CloseEngineSound(true);
       EngineClose(state);
+      // The threads let go of above leave our code before it is unmapped. What remains after the
+      // count drops is the thread library's own ending; the pause covers it.
+      if (!state.processEnding && vk::LibraryThread::WaitUntilNoneRuns(std::chrono::seconds(2)))
+        Sleep(kThreadEndingPause);
       return TRUE;
     default:
       return TRUE;
