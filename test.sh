@@ -29,7 +29,7 @@ summary() {
 
 xvfb_pid=
 cleanup() {
-  [ -n "${WINEPREFIX:-}" ] && scripts/wineenv.sh stop
+  [ -n "${WINEPREFIX:-}" ] && scripts/wineenv.sh stop-all
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   summary
 }
@@ -37,6 +37,13 @@ trap cleanup EXIT
 
 phase "set-up" scripts/setup.sh
 . scripts/wineenv.sh
+# With cores to spare, the longest Windows test programs that would wait on the others' Wine state
+# (registry, data folder, the unit's link) run in prefixes of their own, copied from the project's
+# while the trees build: otherwise they run one after another and that chain sets the phase's time.
+export VK_WINE_PREFIXES=
+[ "$jobs" -gt 2 ] && VK_WINE_PREFIXES="app tools"
+(for name in $VK_WINE_PREFIXES; do VK_WINE_PREFIX=$name scripts/wineenv.sh copy || exit 1; done) &
+prefix_copies=$!
 
 # The trees: the native one (clang where installed, address and undefined-behaviour sanitizers, and
 # the fuzz targets), the Windows one, and the optimised native one of scripts/bench.sh, only
@@ -44,7 +51,7 @@ phase "set-up" scripts/setup.sh
 configure() {
   cmake -S . -B build/host -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null &&
     cmake -S . -B build/win32 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake >/dev/null &&
+      -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake "-DVK_WINE_PREFIXES=${VK_WINE_PREFIXES// /;}" >/dev/null &&
     cmake -S . -B build/bench -G Ninja -DVK_BENCH=ON >/dev/null
 }
 phase "configure" configure
@@ -72,8 +79,9 @@ phase "native tests" ctest --test-dir build/host --output-on-failure -j "$jobs" 
 echo "== ThreadSanitizer (scripts/tsan.sh)"
 phase "tsan tests" scripts/tsan.sh --no-build || status=1
 echo "== Windows tests (Wine, build/win32$([ "$VK_WIN_RUN" = qemu ] && echo ', 32-bit side under qemu-i386'))"
-# One Wine server, kept for the whole run, so each test process starts fast.
-phase "Windows tests" scripts/in-win32-env.sh bash -c 'scripts/wineenv.sh server && exec "$@"' - \
+wait "$prefix_copies" || { echo "test.sh: the test programs' own Wine prefixes could not be copied" >&2; status=1; }
+# One Wine server a prefix, kept for the whole run, so each test process starts fast.
+phase "Windows tests" scripts/in-win32-env.sh bash -c 'scripts/wineenv.sh servers && exec "$@"' - \
   ctest --test-dir build/win32 --output-on-failure -j "$jobs" || status=1
 echo "== fuzzers (build/host)"
 phase "fuzzers" scripts/fuzz.sh --from-seeds "${VK_FUZZ_SECONDS:-10}" || status=1

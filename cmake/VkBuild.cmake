@@ -105,6 +105,21 @@ else()
   set(VK_TEST_COMPILE_OPTIONS)
 endif()
 
+# Test programs that test.sh runs in a Wine prefix of their own (a copy of the project's), named
+# by prefix: their locks on Wine state then hold only within that prefix.
+set(VK_WINE_PREFIXES "" CACHE STRING "Names of the Wine prefixes of their own that test programs run in")
+function(vk_own_wine_prefix test prefix)
+  if(NOT prefix IN_LIST VK_WINE_PREFIXES)
+    return()
+  endif()
+  get_test_property(${test} RESOURCE_LOCK locks)
+  if(locks)
+    list(TRANSFORM locks PREPEND "${prefix}:")
+    set_tests_properties(${test} PROPERTIES RESOURCE_LOCK "${locks}")
+  endif()
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "VK_WINE_PREFIX=${prefix}")
+endfunction()
+
 function(vk_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;RUNNER;INCLUDES" ${ARGN})
   if(VK_BENCH)

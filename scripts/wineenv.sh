@@ -3,10 +3,16 @@
 #   wineenv.sh init      create the prefix once (headless, offline)
 #   wineenv.sh server    start a persistent wineserver so each test process starts fast
 #   wineenv.sh stop      stop the wineserver
+#   wineenv.sh copy      make the prefix named by VK_WINE_PREFIX, a copy of the project's
+#   wineenv.sh servers   start the servers of the project's prefix and of those in VK_WINE_PREFIXES
+#   wineenv.sh stop-all  stop the servers of every prefix of the work tree
 # Source it (". wineenv.sh") to get the variables only.
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-# Each work tree has its own prefix, and so its own Wine server.
-export WINEPREFIX="$top/build/wineprefix"
+# Each work tree has its own prefix, and so its own Wine server. A test program whose Wine state
+# (registry, data folder, the unit's link) would make others wait for it can run in a prefix of
+# its own, named by VK_WINE_PREFIX: a copy of this one (see test.sh).
+base_prefix="$top/build/wineprefix"
+export WINEPREFIX="$base_prefix${VK_WINE_PREFIX:+-$VK_WINE_PREFIX}"
 export WINEARCH=win64
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
@@ -43,5 +49,22 @@ case "${1:-}" in
     ;;
   stop)
     wineserver -k >/dev/null 2>&1 || true
+    ;;
+  copy)
+    if [ -n "${VK_WINE_PREFIX:-}" ] && [ ! -f "$WINEPREFIX/system.reg" ]; then
+      rm -rf "$WINEPREFIX.part"
+      cp -a "$base_prefix" "$WINEPREFIX.part" && mv "$WINEPREFIX.part" "$WINEPREFIX"
+    fi
+    ;;
+  servers)
+    for name in "" ${VK_WINE_PREFIXES:-}; do
+      VK_WINE_PREFIX=$name "$top/scripts/wineenv.sh" server &
+    done
+    wait
+    ;;
+  stop-all)
+    for prefix in "$base_prefix" "$base_prefix"-*; do
+      [ -f "$prefix/system.reg" ] && WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
+    done
     ;;
 esac
