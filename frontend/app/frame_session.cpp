@@ -229,6 +229,9 @@ bool FrameCore::StartSession(int type, int option) {
   port.ReloadShotSound((layout.DisciplineFlags() & kLayoutDuckPond) != 0);
   port.SimStop(7);
   port.ShowRoomLayoutHint(false);
+  // A call into the computer's microphone releases: its meter listens from now on, not armed.
+  if (soundMeter && !soundMeter->IsMade() && !m_app->MicrophoneId.IsEmpty())
+    soundMeter->Start(m_app->MicrophoneId, m_app->MicrophoneThreshold);
   port.EnableAngleControls(false);
 
   if (type != kSessionRestart) SetSession(MakeSession(kind).release(), option);
@@ -300,6 +303,7 @@ void FrameCore::FinishSession(bool stoppedByUser) {
   cycle.targetKind = 0;
   if (session != nullptr) session->OnFinished(cycle.score, cycle.roundScore, flags);
   if (rovAzovezClient) rovAzovezClient->StopRecording();
+  if (soundMeter) soundMeter->Arm(0, 0);
   ArmArcadeShooting(2);
 }
 

@@ -309,11 +309,16 @@ class ArcadeTimerHook {
   virtual void Restart() = 0;
 };
 
-// The PC microphone's level meter.
+// The PC microphone's level meter: it reports a call to the frame as WM_USER+90.
 class SoundMeterPort {
  public:
   virtual ~SoundMeterPort() = default;
+  // Armed, it reports; value: a wait in ms before each reading.
   virtual void Arm(int on, int value) = 0;
+  virtual bool IsMade() = 0;
+  // Makes the meter when there is none and starts it on the microphone, not armed.
+  virtual void Start(const CString& microphoneId, int threshold) = 0;
+  virtual void StopCapture() = 0;
 };
 
 // The venue's credit accounts of the current shooter (the user-access file).

@@ -10,13 +10,17 @@
 #include "frame_fakes.h"
 #include "app/frame_session.h"
 #include "app/frame_session_rifle.h"
+#include "app/frame_routing.h"
 #include "app/frame_session_squad.h"
+#include "app/frame_sound_meter.h"
 #include "data/gun_details.h"
 #include "data/user_details.h"
 #include "foundation/app_data.h"
 #include "memory_platform.h"
 #include "data/target_round.h"
 #include "data/user_access_file.h"
+#include "fake_capture_endpoints.h"
+#include "fake_wait_clock.h"
 #include "sessions/active_squad.h"
 #include "sessions/competition.h"
 #include "sessions/competition_session.h"
@@ -28,6 +32,7 @@
 #include "rifle_test_support.h"
 #include "sessions/score_card.h"
 #include "simulator/sim_events.h"
+#include "simulator_test_support.h"
 
 namespace {
 
@@ -45,7 +50,8 @@ struct NullWindow : FrameWindowPort {
   bool IsFrameVisible() override { return true; }
   void ShowFrame(bool) override {}
   void ShowShooter(CUserDetails*, CGunDetails*) override {}
-  void PostCommand(unsigned) override {}
+  void PostCommand(unsigned id) override { posted.push_back(id); }
+  std::vector<unsigned> posted;
   bool IsDesignerVisible() override { return false; }
   void ShowHelpPage(const wchar_t*) override {}
   void CheckCommand(unsigned id, bool check) override { checks[id] = check; }
@@ -377,6 +383,74 @@ TEST(StartSession, StartsInOrderAndRunsTheFirstTargetWithoutACountdown) {
     last = at;
   }
   EXPECT_FALSE(Has(f.log, "port.timer 46 1000"));
+}
+
+// The frame's meter on a scripted microphone and a hand-moved clock.
+struct MeterFixture : Fixture {
+  vk::testing::FakeCaptureEndpoints endpoints;
+  vk::testing::RecordingPoster poster;
+  vk::testing::FakeWaitClock clock;
+  FrameSoundMeter meter{endpoints, poster, clock};
+  int frameWindow = 0;
+
+  MeterFixture() {
+    endpoints.Add(L"{mic}", L"Microphone");
+    meter.SetWindow(&frameWindow);
+    frame.soundMeter = &meter;
+    RecordingMakers();
+  }
+  // Moves the clock on until the meter's thread waits again.
+  void Step() {
+    const size_t before = clock.WaitCount();
+    clock.Advance(10);
+    clock.WaitForWaits(before + 1);
+  }
+};
+
+TEST(SoundMeter, ASessionStartWithAMicrophoneStartsItNotArmedTheDingArmsItAndTheCallReleases) {
+  MeterFixture f;
+  f.app.MicrophoneId = L"{mic}";
+  f.app.MicrophoneThreshold = 300;
+  ASSERT_TRUE(f.frame.StartSession(1, 0));
+  ASSERT_TRUE(f.meter.IsMade());
+  EXPECT_TRUE(f.meter.Meter()->HasThread());
+  EXPECT_FALSE(f.meter.Meter()->IsArmed());
+  EXPECT_EQ(f.meter.Meter()->Threshold(), 300);
+  f.endpoints.peak = 0.5F;
+  f.clock.WaitForWaits(1);
+  f.Step();
+  EXPECT_TRUE(f.poster.Messages().empty());
+
+  f.frame.OnDing();
+  EXPECT_TRUE(f.meter.Meter()->IsArmed());
+  f.Step();
+  const auto reports = f.poster.Messages();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].window, &f.frameWindow);
+  EXPECT_EQ(reports[0].message, 0x400u + 90);
+  EXPECT_EQ(reports[0].wParam, 500u);
+  // The report reaches the frame as WM_USER+90: the release command.
+  EXPECT_EQ(std::string(FindFramePrivateMessage(reports[0].message)->handler), "OnVoiceRelease");
+  f.frame.OnVoiceRelease();
+  EXPECT_EQ(f.window.posted, std::vector<unsigned>{32909});
+  f.frame.OnContinueRelease();
+  EXPECT_FALSE(f.meter.Meter()->IsArmed());
+  // The next session keeps the meter it has; the session's end disarms it.
+  f.frame.OnDing();
+  f.frame.FinishSession(true);
+  EXPECT_FALSE(f.meter.Meter()->IsArmed());
+  EXPECT_EQ(f.endpoints.opened.size(), 1u);
+  f.meter.Close();
+  EXPECT_FALSE(f.meter.Meter()->HasThread());
+}
+
+TEST(SoundMeter, WithoutAMicrophoneNoMeterIsMade) {
+  MeterFixture f;
+  f.app.MicrophoneId.Empty();
+  ASSERT_TRUE(f.frame.StartSession(1, 0));
+  EXPECT_FALSE(f.meter.IsMade());
+  f.frame.OnDing();  // nothing to arm
+  EXPECT_FALSE(f.meter.IsMade());
 }
 
 TEST(StartSession, ACountdownStartsTimer46InsteadOfTheFirstTarget) {
