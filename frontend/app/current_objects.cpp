@@ -263,6 +263,20 @@ void FrameCore::OnAutoReleaseSettings() {
     ArmArcadeShooting(2);
 }
 
+// The meter listens to no call while the dialog runs its own; on OK it starts again on the
+// chosen microphone.
+void FrameCore::OnVoiceReleaseSettings() {
+  if (currentObjects == nullptr) return;
+  currentObjects->KillFrameTimer(32);
+  if (soundMeter) soundMeter->Arm(0, 0);
+  const VoiceReleaseAnswer answer = currentObjects->RunVoiceReleaseSetup();
+  if (answer.result == 1) SetAcousticRelease(answer.microphoneId, answer.unitThreshold, answer.microphoneThreshold);
+  if (run.sessionRunning)
+    RelaunchCurrentTarget();
+  else
+    ArmArcadeShooting(2);
+}
+
 void FrameCore::RelaunchCurrentTarget() {
   PrepareTargets(cycle.trapA, cycle.trapB, true, 0);
   RunTarget(0);
@@ -384,6 +398,9 @@ bool FrameCore::RunCurrentObjectsCommand(unsigned id) {
       return true;
     case 32919:
       OnAutoReleaseSettings();
+      return true;
+    case 33006:
+      OnVoiceReleaseSettings();
       return true;
     case 32975:
       OnImportWorld();

@@ -40,6 +40,15 @@ struct MuzzleAlignmentAnswer {
 };
 
 // The auto-release dialog's answer.
+// The voice release set-up's choice: the computer's microphone (empty: the unit's) and the two
+// thresholds.
+struct VoiceReleaseAnswer {
+  int result = 2;  // 1 OK, 2 Cancel
+  CString microphoneId;
+  int unitThreshold = 0;
+  int microphoneThreshold = 0;
+};
+
 struct AutoReleaseAnswer {
   int result = 2;  // 1 OK, 2 Cancel
   int override = 0;
@@ -72,6 +81,8 @@ class CurrentObjectsPort {
   // Dialogs of later parts run through these; a stand-in answers Cancel.
   virtual MuzzleAlignmentAnswer RunAlignMuzzle(CGunDetails& gun, bool standAlone) = 0;
   virtual AutoReleaseAnswer RunAutoRelease(bool demonstration) = 0;
+  // The voice release set-up on the current settings.
+  virtual VoiceReleaseAnswer RunVoiceReleaseSetup() = 0;
 };
 
 // What the user and gun commands ask of the window side: the access file's passwords and the

@@ -492,6 +492,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void SetAcousticRelease(const CString& microphoneId, int unitThreshold, int microphoneThreshold);
   void OnAlignMuzzle();
   void OnAutoReleaseSettings();
+  void OnVoiceReleaseSettings();
   // The layout file made current (flags: 1 prefer the layouts folder's file, 2 store it as
   // "WDFName", 8 look in "CDLayouts\" for a missing file); false, with the previous layout in the
   // frame and the views, when it does not load.

@@ -119,6 +119,11 @@ struct Objects : CurrentObjectsPort {
     calls.push_back("autorelease");
     return autoRelease;
   }
+  VoiceReleaseAnswer voiceRelease;
+  VoiceReleaseAnswer RunVoiceReleaseSetup() override {
+    calls.push_back("voicerelease");
+    return voiceRelease;
+  }
 };
 
 struct LayoutWindow : LayoutLoadingPort {
@@ -550,6 +555,42 @@ TEST(AutoRelease, PausedDuringTheDialogThenTakenOrGivenBack) {
     EXPECT_EQ(f.app.AutoReleaseOverride, result == 1 ? 1 : overrideBefore);
     EXPECT_DOUBLE_EQ(f.app.TargetDistanceSound, result == 1 ? 30.0 : soundBefore);
     EXPECT_EQ(f.window.checks[32994], result != 1);
+    EXPECT_EQ(f.core.ops, std::vector<std::string>{"arcade2"});
+  }
+}
+
+TEST(VoiceRelease, TheMeterIsDisarmedForTheDialogAndOkAppliesTheChoice) {
+  struct Meter : SoundMeterPort {
+    std::vector<std::string>* calls = nullptr;
+    void Arm(int on, int) override { calls->push_back("arm" + std::to_string(on)); }
+    bool IsMade() override { return true; }
+    void Start(const CString&, int) override {}  // the frame's own start runs through StartSoundLevelMeter
+    void StopCapture() override {}               // the same
+  };
+  struct Case {
+    VoiceReleaseAnswer answer;
+    std::vector<std::string> calls;
+    const wchar_t* id;
+    int unit, microphone;
+  } cases[] = {
+      {{1, L"{mic}", 60, 300}, {"kill32", "arm0", "voicerelease", "threshold200", "meter300"}, L"{mic}", 200, 300},
+      {{1, L"", 90, 300}, {"kill32", "arm0", "voicerelease", "threshold90"}, L"", 90, 7},
+      {{2, L"{mic}", 60, 300}, {"kill32", "arm0", "voicerelease"}, L"{old}", 50, 7},
+  };
+  for (const Case& c : cases) {
+    Frame f;
+    Meter meter;
+    meter.calls = &f.objects.calls;
+    f.core.soundMeter = &meter;
+    f.app.MicrophoneId = L"{old}";
+    f.app.ARThreshold = 50;
+    f.app.MicrophoneThreshold = 7;
+    f.objects.voiceRelease = c.answer;
+    EXPECT_TRUE(f.core.RunCurrentObjectsCommand(33006));
+    EXPECT_EQ(f.objects.calls, c.calls);
+    EXPECT_EQ(f.app.MicrophoneId, CString(c.id));
+    EXPECT_EQ(f.app.ARThreshold, c.unit);
+    EXPECT_EQ(f.app.MicrophoneThreshold, c.microphone);
     EXPECT_EQ(f.core.ops, std::vector<std::string>{"arcade2"});
   }
 }

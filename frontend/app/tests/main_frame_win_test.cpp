@@ -2071,6 +2071,54 @@ TEST(MainFrameDisciplineTables, TheHandicapYardageMovesTheAmericanStandsBack) {
   core.LoadLayoutFile(start, 0);
 }
 
+// The voice release command runs the set-up over the frame; choosing Wine's capture endpoint
+// there makes it the release microphone, the unit's own release is set out of the way (200) and
+// the frame's meter is made on it (its start fails under Wine: the endpoint has no peak meter,
+// so no thread runs).
+TEST(MainFrameCommands, TheVoiceReleaseCommandRunsTheSetUpAndTakesTheComputersMicrophone) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\nARThreshold=90\r\nMicrophoneThreshold=250\r\n");
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
+  ASSERT_TRUE(TheAppData.MicrophoneId.IsEmpty());
+  frame.SetWindowPos(HWND_TOP, 0, 0, 1100, 700, SWP_SHOWWINDOW);  // the dialog opens over it
+  CreateDirectoryW(L"screenshots", nullptr);
+  bool unitChecked = false, devicesEnabled = false;
+  int position = -1;
+  std::wstring device;
+  f.ui.Drive([&](HWND dlg) {
+    unitChecked = IsDlgButtonChecked(dlg, 1778) == BST_CHECKED;
+    position = static_cast<int>(SendDlgItemMessageW(dlg, 1585, TBM_GETPOS, 0, 0));
+    vk::testing::Click(dlg, 1779);
+    devicesEnabled = vk::testing::IsEnabled(dlg, 1780);
+    device = vk::testing::GetText(dlg, 1780);
+    EXPECT_TRUE(vk::testing::SaveScreenshot(dlg, "screenshots\\main_frame_voice_release.png"));
+    return vk::testing::Click(dlg, IDOK);
+  });
+  frame.SendMessage(WM_COMMAND, 33006);
+  ASSERT_EQ(f.ui.modals().size(), 1U);
+  EXPECT_EQ(f.ui.modals()[0].resource, 340U);
+  EXPECT_EQ(f.ui.modals()[0].owner, frame.m_hWnd);
+  EXPECT_TRUE(unitChecked);
+  EXPECT_EQ(position, 300);
+  EXPECT_TRUE(devicesEnabled);
+  EXPECT_EQ(device, L"In: default");
+  EXPECT_EQ(TheAppData.MicrophoneId.Left(1), L"{");
+  EXPECT_EQ(TheAppData.ARThreshold, 200);
+  EXPECT_EQ(TheAppData.MicrophoneThreshold, 700);
+  auto* meter = dynamic_cast<FrameSoundMeter*>(core.soundMeter);
+  ASSERT_NE(meter, nullptr);
+  ASSERT_TRUE(meter->IsMade());
+  EXPECT_FALSE(meter->Meter()->HasThread());
+
+  // Cancel keeps the microphone.
+  const CString id = TheAppData.MicrophoneId;
+  f.ui.Drive([](HWND dlg) { return vk::testing::Click(dlg, IDCANCEL); });
+  frame.SendMessage(WM_COMMAND, 33006);
+  EXPECT_EQ(f.ui.modals().size(), 2U);
+  EXPECT_EQ(TheAppData.MicrophoneId, id);
+  TheAppData.MicrophoneId.Empty();
+}
+
 TEST(MainFrameDisciplineTables, TheOlympicTableBuildsTheTargetsOfTheChosenTable) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
   CMainFrame& frame = *f.frame;

@@ -16,6 +16,7 @@
 #include "sessions/win/edit_squads_dlg.h"
 #include "sessions/win/handicap_yardage_dlg.h"
 #include "sessions/win/olympic_trap_table_dlg.h"
+#include "setup/win/voice_release_dlg.h"
 #include "foundation/app_data.h"
 #include "foundation/win/message_section.h"
 #include "simulator/layout_engine.h"
@@ -36,8 +37,10 @@ void CMainFrame::SendAcousticThreshold(int threshold) {
   SimulatorBinding().SimARThreshold(static_cast<std::uint16_t>(threshold), &level);
 }
 
-// The sound-level meter is a later part: the settings are kept for it.
-void CMainFrame::StartSoundLevelMeter(const CString&, int) {}
+void CMainFrame::StartSoundLevelMeter(const CString& microphoneId, int threshold) {
+  m_soundMeter.StopCapture();
+  m_soundMeter.Start(microphoneId, threshold);
+}
 
 bool CMainFrame::IsSimulatorReady() { return m_views.mainView.IsSimulatorReady(true); }
 
@@ -54,6 +57,44 @@ bool CMainFrame::SaveUsersFile() { return Users(App()).SaveToFile(App().usersFil
 // The muzzle and auto-release dialogs are not built: they answer Cancel.
 MuzzleAlignmentAnswer CMainFrame::RunAlignMuzzle(CGunDetails&, bool) { return MuzzleAlignmentAnswer{}; }
 AutoReleaseAnswer CMainFrame::RunAutoRelease(bool) { return AutoReleaseAnswer{}; }
+
+namespace {
+
+// The unit as the voice release set-up reaches it: through the frame's simulator view.
+class FrameVoiceReleaseUnit : public VoiceReleaseUnit {
+ public:
+  FrameVoiceReleaseUnit(CurrentObjectsPort& frame, const bool& simulatorOpen, CVKGraphView& view)
+      : m_frame(frame), m_simulatorOpen(simulatorOpen), m_view(view) {}
+  void PointLaser(const SimTargetRecord& target) override {
+    if (m_simulatorOpen) m_view.SimTarget(&target);
+  }
+  void SendThreshold(int threshold) override { m_frame.SendAcousticThreshold(threshold); }
+  void StopMotion() override { m_frame.SimStop(-1); }
+
+ private:
+  CurrentObjectsPort& m_frame;
+  const bool& m_simulatorOpen;
+  CVKGraphView& m_view;
+};
+
+}  // namespace
+
+VoiceReleaseAnswer CMainFrame::RunVoiceReleaseSetup() {
+  const CAppData& app = App();
+  VoiceReleaseSettings settings;
+  settings.arThreshold = app.ARThreshold;
+  settings.microphoneThreshold = app.MicrophoneThreshold;
+  settings.microphoneId = app.MicrophoneId;
+  FrameVoiceReleaseUnit unit(*this, simulatorOpen, m_views.mainView);
+  CVoiceReleaseConfigDlg dialog(unit, m_audioDevices, SystemSimulatorPlatform::Instance(), SystemWaitClock(), settings);
+  VoiceReleaseAnswer answer;
+  answer.result = static_cast<int>(dialog.DoModal(m_hWnd));
+  if (answer.result != 1) return answer;
+  answer.microphoneId = dialog.Settings().microphoneId;
+  answer.unitThreshold = dialog.Settings().arThreshold;
+  answer.microphoneThreshold = dialog.Settings().microphoneThreshold;
+  return answer;
+}
 
 void CMainFrame::ShowLayoutStatus(unsigned message) {
   const CString text = message != 0 ? RootText(static_cast<int>(message)) : CString();

@@ -51,7 +51,11 @@ HICON LoadFrameIcon(int id) {
 
 }  // namespace
 
-CMainFrame::CMainFrame() : FrameCore(TheAppData, *this, m_views, *this, *this), sidePanel(this), m_views(TheAppData) {
+CMainFrame::CMainFrame()
+    : FrameCore(TheAppData, *this, m_views, *this, *this),
+      sidePanel(this),
+      m_views(TheAppData),
+      m_soundMeter(m_audioDevices, SystemSimulatorPlatform::Instance(), SystemWaitClock()) {
   deviceCheck = this;
   afterShow = this;
   commandLine = this;
@@ -67,6 +71,7 @@ CMainFrame::CMainFrame() : FrameCore(TheAppData, *this, m_views, *this, *this), 
   squadWindow = &m_sessionWindow;
   shootDialogs = &m_shootDialogs;
   currentObjects = this;
+  soundMeter = &m_soundMeter;
   layoutLoading = this;
   userCommands = this;
 }
@@ -204,6 +209,7 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   g_frame = this;  // step 6
   g_frameWindow = m_hWnd;
   SimEventState::Instance().SetMainWindow(m_hWnd, this);
+  m_soundMeter.SetWindow(m_hWnd);
   BuildViews();        // steps 7 to 11
   PlaceStandWindow();  // step 12
   UISetText(ID_VIEW_STAND, RootText(standWindow.IsWindowVisible() ? 253 : 252));
@@ -400,6 +406,7 @@ void CMainFrame::PostFrameCommand(unsigned id) { PostMessage(WM_COMMAND, id, 0);
 LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
   KillTimer(8);
   if (tooFarTimer) tooFarTimer->Close();  // its worker plays through this frame
+  m_soundMeter.Close();                   // its thread posts to this frame
   m_views.StopSimulatorAndClose(1);       // step 1
   if (testServer != nullptr) {            // step 6
     CTestServer::DestroyInstance();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/current_objects.h"
+#include "app/frame_sound_meter.h"
 #include "app/frame_core.h"
 #include "app/game_targets.h"
 #include "app/layout_loading.h"
@@ -40,6 +41,8 @@
 #include "results/win/report_outputs.h"
 #include "sessions/win/report_card_outputs.h"
 #include "sessions/win/score_card_view.h"
+#include "simulator/win/core_audio_endpoints.h"
+#include "simulator/win/system_simulator_platform.h"
 
 // Private messages of the frame.
 inline constexpr UINT kAfterShowMessage = WM_USER + 58;
@@ -253,6 +256,9 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   friend class FramePanesPorts;
   LayoutGameTargets m_gameTargets{layout};
   FramePanesPorts m_panesPorts{*this};
+  // The computer's microphone for the voice release: one meter for the whole run.
+  CoreAudioEndpoints m_audioDevices;
+  FrameSoundMeter m_soundMeter;
 
   LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
@@ -396,6 +402,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   bool SaveUsersFile() override;
   MuzzleAlignmentAnswer RunAlignMuzzle(CGunDetails& gun, bool standAlone) override;
   AutoReleaseAnswer RunAutoRelease(bool demonstration) override;
+  VoiceReleaseAnswer RunVoiceReleaseSetup() override;
   // LayoutLoadingPort
   void ShowLayoutStatus(unsigned message) override;
   void ShowLayoutCaptions(const CString& text, const CString& title) override;
