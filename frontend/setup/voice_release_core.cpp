@@ -6,8 +6,12 @@ VoiceReleaseCore::VoiceReleaseCore(VoiceReleaseUnit& unit, CSoundLevelMeter& met
                                    const VoiceReleaseSettings& settings)
     : m_unit(unit), m_meter(meter), m_settings(settings) {}
 
-VoiceReleaseCore::~VoiceReleaseCore() {
+VoiceReleaseCore::~VoiceReleaseCore() { Close(); }
+
+void VoiceReleaseCore::Close() {
+  m_meter.Stop();
   if (m_tookEventWindow) SimEventState::Instance().SetEventWindow(m_savedEventWindow);
+  m_tookEventWindow = false;
 }
 
 SimTargetRecord VoiceReleaseCore::UnitListeningTarget() {

@@ -34,7 +34,7 @@ class VoiceReleaseCore {
 
   // Unit and meter must outlive the core.
   VoiceReleaseCore(VoiceReleaseUnit& unit, CSoundLevelMeter& meter, const VoiceReleaseSettings& settings);
-  // Gives the simulator event window back when the core took it.
+  // Closes, as the dialog does when it goes.
   ~VoiceReleaseCore();
   VoiceReleaseCore(const VoiceReleaseCore&) = delete;
   VoiceReleaseCore& operator=(const VoiceReleaseCore&) = delete;
@@ -65,6 +65,9 @@ class VoiceReleaseCore {
   VoiceReleaseSettings Accept(int position);
   // Cancel: the meter stops.
   void Cancel() { m_meter.Stop(); }
+  // The dialog goes: the meter stops and the simulator event window goes back to the window
+  // that held it before, when the core took it.
+  void Close();
 
   int Source() const { return m_source; }
   const VoiceReleaseSettings& Settings() const { return m_settings; }

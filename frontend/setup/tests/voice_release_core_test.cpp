@@ -117,10 +117,12 @@ TEST(VoiceRelease, TheUnitsMicrophoneTakesTheEventWindowAndPointsHeadOne) {
     EXPECT_EQ(SimEventState::Instance().EventWindow(), &f.dialog);
     // Selecting it again keeps the window saved first.
     core.SelectSource(VoiceReleaseCore::kUnitMicrophone, 300);
-    core.Cancel();
+    core.Close();
     EXPECT_FALSE(f.meter.HasThread());
+    EXPECT_EQ(SimEventState::Instance().EventWindow(), &f.frame);
+    SimEventState::Instance().SetEventWindow(&f.dialog);  // closed once: the destructor leaves it
   }
-  EXPECT_EQ(SimEventState::Instance().EventWindow(), &f.frame);
+  EXPECT_EQ(SimEventState::Instance().EventWindow(), &f.dialog);
 }
 
 TEST(VoiceRelease, AComputerMicrophoneShowsLevelsFromItsThresholdAndOkStoresIt) {

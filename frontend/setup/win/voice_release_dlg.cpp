@@ -107,10 +107,10 @@ LRESULT CVoiceReleaseConfigDlg::OnTimer(UINT, WPARAM id, LPARAM, BOOL& handled) 
   return 0;
 }
 
-// However the dialog goes, its meter posts to it no more.
+// However the dialog goes, neither its meter nor the unit posts to it any more.
 LRESULT CVoiceReleaseConfigDlg::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
   KillTimer(VoiceReleaseCore::kDetectionTimer);
-  m_core.Cancel();
+  m_core.Close();
   handled = FALSE;
   return 0;
 }
