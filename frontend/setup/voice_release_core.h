@@ -22,8 +22,8 @@ class VoiceReleaseUnit {
  public:
   virtual ~VoiceReleaseUnit() = default;
   virtual void PointLaser(const SimTargetRecord& target) = 0;  // VKSimTarget
-  virtual void SendThreshold(int threshold) = 0;              // VKSimARThreshold
-  virtual void StopMotion() = 0;                              // VKSimStop through the view
+  virtual void SendThreshold(int threshold) = 0;               // VKSimARThreshold
+  virtual void StopMotion() = 0;                               // VKSimStop through the view
 };
 
 class VoiceReleaseCore {
@@ -44,7 +44,7 @@ class VoiceReleaseCore {
 
   // What the dialog opens on.
   struct Opening {
-    std::vector<CString> names;  // the combo's items, one per device
+    std::vector<CString> names;   // the combo's items, one per device
     bool devicesOffered = false;  // radio 1779 enabled
     int comboSelection = 0;
     int source = kUnitMicrophone;

@@ -44,9 +44,9 @@ std::int32_t CSoundLevelMeter::Start(void* window, const CString& entry, int thr
   if (hr < 0) return hr;
   // Every step is checked: a half-opened stream is released whole by its destructor.
   using Step = std::int32_t (AudioCaptureStream::*)();
-  for (Step step : {&AudioCaptureStream::ActivateClient, &AudioCaptureStream::GetMixFormat,
-                    &AudioCaptureStream::InitializeShared, &AudioCaptureStream::GetCaptureService,
-                    &AudioCaptureStream::ActivateMeter, &AudioCaptureStream::StartClient}) {
+  for (Step step :
+       {&AudioCaptureStream::ActivateClient, &AudioCaptureStream::GetMixFormat, &AudioCaptureStream::InitializeShared,
+        &AudioCaptureStream::GetCaptureService, &AudioCaptureStream::ActivateMeter, &AudioCaptureStream::StartClient}) {
     hr = (stream.get()->*step)();
     if (hr < 0) return hr;
   }

@@ -44,7 +44,8 @@ struct VoiceFixture {
 };
 
 TEST(VoiceRelease, TheTrackbarGivesTheUnitItsThreshold) {
-  for (const auto& [position, threshold] : std::vector<std::pair<int, int>>{{0, 120}, {1000, 20}, {995, 21}, {300, 90}}) {
+  for (const auto& [position, threshold] :
+       std::vector<std::pair<int, int>>{{0, 120}, {1000, 20}, {995, 21}, {300, 90}}) {
     VoiceFixture f;
     VoiceReleaseCore core(f.unit, f.meter, f.settings);
     core.Open(&f.dialog);

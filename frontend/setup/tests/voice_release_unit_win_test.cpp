@@ -75,7 +75,8 @@ class VoiceReleaseOnTheUnit : public ::testing::Test {
     ASSERT_TRUE(CopyIfDifferent(Bin() + "simunit\\FTD2xx.DLL", Here() + "FTD2xx.DLL"));
     HMODULE driver = LoadLibraryA((Here() + "FTD2xx.DLL").c_str());
     ASSERT_NE(driver, nullptr);
-    g_control = reinterpret_cast<SimUnitControlFn>(reinterpret_cast<void*>(GetProcAddress(driver, kSimUnitControlName)));
+    g_control =
+        reinterpret_cast<SimUnitControlFn>(reinterpret_cast<void*>(GetProcAddress(driver, kSimUnitControlName)));
     ASSERT_NE(g_control, nullptr);
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);

@@ -99,7 +99,7 @@ TEST_F(VoiceReleaseWinTest, TheUnitsMicrophoneGetsTheTrackbarsThreshold) {
     EXPECT_FALSE(devicesEnabled);
     EXPECT_EQ(opened, 300);
     EXPECT_EQ(unit.calls, (std::vector<std::string>{"target head 1 options 2", "threshold 90",
-                                                     "threshold " + std::to_string(threshold)}));
+                                                    "threshold " + std::to_string(threshold)}));
     EXPECT_EQ(dlg.Settings().arThreshold, threshold);
     EXPECT_TRUE(dlg.Settings().microphoneId.IsEmpty());
   }

@@ -19,8 +19,8 @@ INT_PTR CVoiceReleaseConfigDlg::DoModal(HWND owner) {
   if (m_hWnd != nullptr) return -1;
   m_bModal = true;
   vk::win::ParkCreatingObject(static_cast<CDialogImplBase*>(this));
-  const INT_PTR r = vk::ui::RunModalDialog(CWindow::InstanceOfThisModule(), MAKEINTRESOURCEW(IDD_VOICE_RELEASE),
-                                           owner, StartDialogProc, 0);
+  const INT_PTR r = vk::ui::RunModalDialog(CWindow::InstanceOfThisModule(), MAKEINTRESOURCEW(IDD_VOICE_RELEASE), owner,
+                                           StartDialogProc, 0);
   vk::win::ParkCreatingObject(nullptr);
   m_hWnd = nullptr;
   m_bModal = false;
