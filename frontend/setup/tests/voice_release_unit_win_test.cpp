@@ -7,7 +7,6 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "fake_capture_endpoints.h"
@@ -21,6 +20,7 @@
 #include "simulator/win/system_simulator_platform.h"
 #include "simunit_control.h"
 #include "test_paths.h"
+#include "win_test_support.h"
 
 namespace {
 
@@ -57,16 +57,6 @@ class EngineUnit : public VoiceReleaseUnit {
 bool AcousticReleaseArmed(const std::string& state) {
   const size_t at = state.find("motion=");
   return at != std::string::npos && (std::stoul(state.substr(at + 7, 2), nullptr, 16) & 0x40) != 0;
-}
-
-bool PumpUntil(const std::function<bool()>& check, DWORD ms) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    t::PumpMessages();
-    if (check()) return true;
-    if (GetTickCount() - start >= ms) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-  }
 }
 
 class VoiceReleaseOnTheUnit : public ::testing::Test {
@@ -132,13 +122,13 @@ TEST_F(VoiceReleaseOnTheUnit, TheTrackbarSetsTheUnitsThresholdAndACallShowsFor30
       SendMessageW(w, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(bar));
       state = Control("state");
       // The unit hears a call only once its acoustic release is armed (motion bit 0x40).
-      EXPECT_TRUE(PumpUntil([] { return AcousticReleaseArmed(Control("state")); }, 5000)) << Control("state");
+      EXPECT_TRUE(t::PumpUntil([] { return AcousticReleaseArmed(Control("state")); }, 5000)) << Control("state");
       EXPECT_EQ(Control("call"), "ok");
-      shown = PumpUntil([&] { return !t::GetText(w, IDC_VOICE_HEARD).empty(); }, 5000);
+      shown = t::PumpUntil([&] { return !t::GetText(w, IDC_VOICE_HEARD).empty(); }, 5000);
       const DWORD at = GetTickCount();
       heard = t::GetText(w, IDC_VOICE_HEARD);
       if (button == IDOK) screenshot = t::SaveScreenshot(w, Bin() + "screenshots\\voice_release_unit_call.png");
-      gone = PumpUntil([&] { return t::GetText(w, IDC_VOICE_HEARD).empty(); }, 5000);
+      gone = t::PumpUntil([&] { return t::GetText(w, IDC_VOICE_HEARD).empty(); }, 5000);
       shownFor = GetTickCount() - at;
       return t::Click(w, button);
     });

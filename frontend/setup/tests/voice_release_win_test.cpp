@@ -6,7 +6,6 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,17 +49,6 @@ std::wstring SelectedText(HWND dialog, int id) {
   wchar_t text[200] = {};
   SendDlgItemMessageW(dialog, id, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
   return text;
-}
-
-// Pumps the dialog's messages until the check holds or the time is up.
-bool PumpUntil(const std::function<bool()>& check, DWORD ms) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    t::PumpMessages();
-    if (check()) return true;
-    if (GetTickCount() - start >= ms) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
 }
 
 class VoiceReleaseWinTest : public ::testing::Test {
@@ -121,16 +109,16 @@ TEST_F(VoiceReleaseWinTest, AComputerMicrophoneShowsLevelsFromItsThresholdAndOkS
     selected = SelectedText(w, IDC_VOICE_DEVICES);
     opened = Trackbar(w);
     endpoints.peak = 0.42F;
-    shown = PumpUntil([&] { return t::GetText(w, IDC_VOICE_LEVEL) == L"420"; }, 5000);
+    shown = t::PumpUntil([&] { return t::GetText(w, IDC_VOICE_LEVEL) == L"420"; }, 5000);
     level = t::GetText(w, IDC_VOICE_LEVEL);
     heard = t::GetText(w, IDC_VOICE_HEARD);
     screenshot = t::SaveScreenshot(w, "screenshots\\voice_release_microphone.png");
     // Below the threshold (1000 - 700): nothing is shown, and the last call's text goes.
     endpoints.peak = 0.25F;
-    PumpUntil([] { return false; }, 200);  // the reports of 420 already posted
+    t::PumpUntil([] { return false; }, 200);  // the reports of 420 already posted
     SetDlgItemTextW(w, IDC_VOICE_LEVEL, L"");
-    stayedQuiet = PumpUntil([&] { return t::GetText(w, IDC_VOICE_HEARD).empty(); }, 3000);
-    PumpUntil([] { return false; }, 200);
+    stayedQuiet = t::PumpUntil([&] { return t::GetText(w, IDC_VOICE_HEARD).empty(); }, 3000);
+    t::PumpUntil([] { return false; }, 200);
     quiet = t::GetText(w, IDC_VOICE_LEVEL);
     return t::Click(w, IDOK);
   });
