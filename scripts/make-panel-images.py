@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the side panel's small images: the accordion header buttons (Print, Save, Export, Cloud,
-each plain green and with a glow for the hovered state), the gun-motion connection icons, and the
-panel helper's four icons for the test resources (.ico). Run from the repository's top:
+each plain green and with a glow for the hovered state), the gun-motion connection icons, the squad
+login's up/down picture (its left half moves a shooter down, its right half up), and the panel
+helper's four icons for the test resources (.ico). Run from the repository's top:
 
     scripts/make-panel-images.py
 
@@ -121,6 +122,19 @@ def motion(connected):
     return img
 
 
+def updown():
+    # A down arrow on the left half, an up arrow on the right half.
+    img = canvas()
+    ink = (30, 60, 140, 255)
+    for row in range(5):
+        # Down: widest at the top; up: widest at the bottom.
+        rect(img, 1 + row, 6 + row, 6 - row, 6 + row, ink)
+        rect(img, 9 + row, 10 - row, 14 - row, 10 - row, ink)
+    rect(img, 3, 2, 4, 5, ink)
+    rect(img, 11, 11, 12, 14, ink)
+    return img
+
+
 def png(img):
     raw = b"".join(b"\0" + bytes(v for px in row for v in px) for row in img)
 
@@ -154,6 +168,8 @@ def main():
         f.write(png(motion(True)))
     with open("content/Images/gmdisconnected.png", "wb") as f:
         f.write(png(motion(False)))
+    with open("content/Images/updown.png", "wb") as f:
+        f.write(png(updown()))
     colours = [(200, 40, 40, 255), (40, 160, 40, 255), (40, 80, 200, 255), (200, 160, 30, 255)]
     for i, colour in enumerate(colours):
         img = canvas()
