@@ -44,6 +44,7 @@
 #include "sessions/squad.h"
 #include "sessions/win/edit_squads_dlg.h"
 #include "sessions/win/select_squad_dlg.h"
+#include "sessions/win/squad_login_dlg.h"
 
 namespace {
 
@@ -116,14 +117,15 @@ struct StartedFrame {
 
   // A driver given here answers the first modal window of the creation (the layout chooser of a
   // start whose layout is gone).
-  explicit StartedFrame(const std::string& settings, vk::testing::ModalDriver creationDriver = nullptr) {
+  explicit StartedFrame(const std::string& settings, vk::testing::ModalDriver creationDriver = nullptr,
+                        const char* users = kUsers) {
     if (creationDriver) ui.Drive(std::move(creationDriver));
     Install();
     const std::wstring data = DataFolder();
     CreateDirectoryW(data.c_str(), nullptr);
     DeleteFileW((data + L"velkora.ini").c_str());
     WriteFileBytes(data + L"velkora.ini", "ShooterToWall=3.5\r\nSuppressWarnings=1\r\n" + settings);
-    WriteFileBytes(data + L"velkora.usf", kUsers);
+    WriteFileBytes(data + L"velkora.usf", users);
     CAppData& app = TheAppData;
     LoadRootMessageSection(app.installFolder, L"eng");
     app.SetDefaults(2);
@@ -1096,7 +1098,7 @@ TEST(MainFrameCommands, TheSquadCommandsOpenTheSelectSquadDialogOnTheSavedSquads
   EXPECT_EQ(written.find("Monday"), std::string::npos);
 
   // The squad start chooses among them (the unit counted as open); the login that follows is
-  // cancelled (its stand-in), and the frame goes back to its layout without a squad.
+  // cancelled, and the frame goes back to its layout without a squad.
   f.frame->SimulatorBinding().SimulatorReady = true;
   bool okBefore = true, okAfter = false;
   f.ui.Drive([&](HWND dlg) {
@@ -1107,12 +1109,100 @@ TEST(MainFrameCommands, TheSquadCommandsOpenTheSelectSquadDialogOnTheSavedSquads
     return vk::testing::Click(dlg, IDOK);
   });
   f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32898, 0), 0);
-  ASSERT_EQ(f.ui.modals().size(), 2u);
+  ASSERT_EQ(f.ui.modals().size(), 3u);
   EXPECT_EQ(f.ui.modals()[1].resource, static_cast<UINT_PTR>(IDD_SELECT_SQUAD));
+  EXPECT_EQ(f.ui.modals()[2].resource, static_cast<UINT_PTR>(IDD_SQUAD_LOGIN));
   EXPECT_EQ(rows, "Tuesday");
   EXPECT_FALSE(okBefore);
   EXPECT_TRUE(okAfter);
   EXPECT_EQ(f.frame->activeSquad, nullptr);
+  DeleteFileW(squadFile.c_str());
+  ReadSquadFile(TheAppData);
+}
+
+// Three shooters, each with his own gun.
+const char kSquadUsers[] =
+    "User name: Ann\r\nUserID: 1\r\nUser eye height: 1.6500\r\nGun name: Miroku\r\nBarrel length: 0.7600\r\n"
+    "User name: Bob\r\nUserID: 2\r\nUser eye height: 1.7000\r\nGun name: Sidelock\r\nBarrel length: 0.7100\r\n"
+    "User name: Cleo\r\nUserID: 3\r\nUser eye height: 1.6000\r\nGun name: Pump\r\nBarrel length: 0.6600\r\n";
+
+std::string LoginNames(HWND dlg) {
+  std::string names;
+  for (int r = 0; r < kSquadLoginRows; ++r) {
+    if (!vk::testing::IsVisible(dlg, kSquadLoginRowIds[r].group)) continue;
+    names += (names.empty() ? "" : "|") + vk::testing::Utf8(vk::testing::GetText(dlg, kSquadLoginRowIds[r].name));
+  }
+  return names;
+}
+
+// The squad start through the real dialogs: the squad chosen, its three members signed in (access
+// control off: ready at once), Cleo moved up a row. The squad shoots in the login's order, the
+// side panel's squad section lists it with the first shooter marked, the squad file keeps both
+// squads with the login's result stored in the chosen one, and a target after the rotation marks
+// the second shooter.
+TEST(MainFrameCommands, TheSquadStartSignsInThreeMembersAndStoresTheResultAmongTheSavedSquads) {
+  StartedFrame f("ViewState=3\r\n", nullptr, kSquadUsers);
+  const std::wstring squadFile = DataFolder() + L"velkora.sqd";
+  WriteFileBytes(squadFile,
+                 "Squad name: Tuesday\r\nLayout: default.wdf\r\nMember: Ann\r\nTarget: 0\r\nMember: Bob\r\n"
+                 "Target: 0\r\nMember: Cleo\r\nTarget: 0\r\nSquad name: Monday\r\nMember: Ann\r\nTarget: 0\r\n");
+  ASSERT_EQ(ReadSquadFile(TheAppData), 2);
+  f.frame->SimulatorBinding().SimulatorReady = true;
+  std::string rows, names, moved;
+  bool okAtOnce = false;
+  f.ui.Drive([&](HWND dlg) {
+    rows = SquadRows(dlg);
+    SelectSquadRow(dlg, 1);
+    return vk::testing::Click(dlg, IDOK);
+  });
+  f.ui.Drive([&](HWND dlg) {
+    names = LoginNames(dlg);
+    okAtOnce = vk::testing::IsEnabled(dlg, IDOK);
+    HWND picture = GetDlgItem(dlg, kSquadLoginRowIds[2].picture);
+    RECT client{};
+    GetClientRect(picture, &client);
+    SendMessageW(picture, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.right - 2, 2));
+    SendMessageW(picture, WM_LBUTTONUP, 0, MAKELPARAM(client.right - 2, 2));
+    moved = LoginNames(dlg);
+    return vk::testing::Click(dlg, IDOK);
+  });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32898, 0), 0);
+  ASSERT_EQ(f.ui.modals().size(), 2u);
+  EXPECT_EQ(f.ui.modals()[1].resource, static_cast<UINT_PTR>(IDD_SQUAD_LOGIN));
+  EXPECT_EQ(rows, "Monday|Tuesday");
+  EXPECT_EQ(names, "Ann|Bob|Cleo");
+  EXPECT_TRUE(okAtOnce);
+  EXPECT_EQ(moved, "Ann|Cleo|Bob");
+
+  ASSERT_NE(f.frame->activeSquad, nullptr);
+  ASSERT_EQ(f.frame->activeSquad->GetMemberCount(), 3);
+  EXPECT_EQ(f.frame->activeSquad->GetMember(1)->name, CString(L"Cleo"));
+  EXPECT_EQ(f.frame->sidePanel.GetExpandedSectionId(), 3);
+  EXPECT_EQ(f.frame->squadShootersWindow.GetRowCount(), 3);
+  EXPECT_EQ(f.frame->squadShootersWindow.GetCurrentRow(), 0);
+
+  // Read back after the start: both squads are there, Tuesday in the login's order.
+  SquadList saved;
+  ASSERT_EQ(ReadSquadFile(saved, TheAppData.Platform().Files(), CString(squadFile.c_str())), 2);
+  EXPECT_EQ(saved.Get(0)->name, CString(L"Tuesday"));
+  EXPECT_EQ(saved.Get(0)->layout, CString(L"default.wdf"));
+  CString members;
+  saved.Get(0)->JoinMemberNames(members, L", ");
+  EXPECT_EQ(members, CString(L"Ann, Cleo, Bob"));
+  EXPECT_EQ(saved.Get(1)->name, CString(L"Monday"));
+
+  // The rotation moves on to Cleo (Ann may shoot her target more than once first): the next
+  // target marks her row.
+  CActiveSquad& squad = *f.frame->activeSquad;
+  for (int turn = 0; turn < 10 && squad.GetCurrentShooter() == squad.GetMember(0); ++turn)
+    squad.Advance(f.frame->cycle.roundOrder);
+  ASSERT_NE(squad.GetCurrentShooter(), nullptr);
+  EXPECT_EQ(squad.GetCurrentShooter()->name.ToUtf8(), "Cleo");
+  f.frame->RunTarget(0);
+  EXPECT_EQ(f.frame->squadShootersWindow.GetCurrentRow(), 1);
+
+  f.frame->CloseSession();
+  f.frame->DeleteActiveSquad();
   DeleteFileW(squadFile.c_str());
   ReadSquadFile(TheAppData);
 }

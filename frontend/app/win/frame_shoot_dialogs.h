@@ -1,11 +1,12 @@
 // The dialogs the frame's shoot commands run (ShootDialogs) over CMainFrame: the squad chosen in
-// the select squad dialog; the competition and the squad login answer Cancel until their dialogs
-// come. The squads' managing run and the squad editor it runs are here too.
+// the select squad dialog and its members' login; the competition answers Cancel until its
+// dialog comes. The squads' managing run and the squad editor it runs are here too.
 #pragma once
 #include <windows.h>
 
 #include "app/frame_session.h"
 #include "sessions/win/select_squad_dlg.h"
+#include "sessions/win/squad_login_dlg.h"
 
 class CMainFrame;
 
@@ -19,16 +20,30 @@ class FrameSquadEditor : public SquadEditorRunner {
   CMainFrame& m_frame;
 };
 
+// The layout chooser as the squad login runs it: without the frame's designer commands.
+class FrameLoginLayoutChooser : public SquadLoginLayoutChooser {
+ public:
+  explicit FrameLoginLayoutChooser(CMainFrame& frame) : m_frame(frame) {}
+  bool Choose(HWND owner, const CString& current, CString& chosen) override;
+
+ private:
+  CMainFrame& m_frame;
+};
+
 class FrameShootDialogs : public CancelledShootDialogs {
  public:
   explicit FrameShootDialogs(CMainFrame& frame) : m_frame(frame) {}
 
   // Choosing mode, for the current shooter, over the program's squad list.
   CSquad* RunSelectSquad() override;
+  // The login over the frame; on OK the result is stored in the record (when given): its
+  // members in row order with their targets, handicaps and guns, and the layout's file name.
+  SquadLogin RunSquadLogin(CActiveSquad& squad, bool reused, const CString& layoutPath, CSquad* record) override;
   // Managing mode; the squad file written after OK. The dialog's result.
   int RunEditSquads();
 
  private:
   CMainFrame& m_frame;
   FrameSquadEditor m_editor{m_frame};
+  FrameLoginLayoutChooser m_chooser{m_frame};
 };
