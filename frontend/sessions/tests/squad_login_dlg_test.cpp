@@ -28,16 +28,23 @@ namespace {
 
 namespace t = vk::testing;
 
-// The administrator's and level questions answered as the test says; no new passwords.
+// The administrator's and level questions answered as the test says; a new password is the one
+// given (none: the set-password dialog cancelled).
 class LoginPasswords : public PasswordQuestions {
  public:
   bool answer = true;
+  CString newPassword;
   std::vector<int> asked;
+  std::vector<int> newFor;
   bool AskPassword(UserAccessFile&, int level, ProjectorMessageTarget*) override {
     asked.push_back(level);
     return answer;
   }
-  bool AskNewPassword(const AccessShooter*, CString&) override { return false; }
+  bool AskNewPassword(const AccessShooter* shooter, CString& password) override {
+    newFor.push_back(shooter != nullptr ? shooter->userId : 0);
+    password = newPassword;
+    return !newPassword.IsEmpty();
+  }
 };
 
 // The layout chooser without a frame, answering with a path.
@@ -57,8 +64,10 @@ class LoginNoPrinter : public NoResultsOutputs {};
 // Four stands with a target each, squadding mode 1 when asked.
 std::string LoginLayout(int stands, int squadding) {
   std::string text = "#VERSION 3\r\n";
-  for (int s = 1; s <= stands; ++s) text += "#STAND post" + std::to_string(s) + ", " + std::to_string(s) + ", 0, 0, 0\r\n";
-  for (int s = 1; s <= stands; ++s) text += "#TARGET t" + std::to_string(s) + ", " + std::to_string(s) + ", 1, 0, 0\r\n";
+  for (int s = 1; s <= stands; ++s)
+    text += "#STAND post" + std::to_string(s) + ", " + std::to_string(s) + ", 0, 0, 0\r\n";
+  for (int s = 1; s <= stands; ++s)
+    text += "#TARGET t" + std::to_string(s) + ", " + std::to_string(s) + ", 1, 0, 0\r\n";
   text += "#SQUADDING " + std::to_string(squadding) + ", 1, 1\r\n";
   return text;
 }
@@ -144,6 +153,7 @@ class SquadLoginDlgTest : public ::testing::Test {
     ASSERT_EQ(squad.LoadMembers(&record, all), 3);
     app.platform.files.AddFile(L"C:\\Layouts\\four.wdf", LoginLayout(4, 2));
     app.platform.files.AddFile(L"C:\\Layouts\\two.wdf", LoginLayout(2, 1));
+    app.platform.files.AddFile(L"C:\\Layouts\\american-single.wdf", LoginLayout(3, 2));
   }
   void TearDown() override { SetPasswordQuestions(nullptr); }
 
@@ -285,6 +295,45 @@ TEST_F(SquadLoginDlgTest, TooManyShootersForTheStandsShowTheNoticeInRed) {
   EXPECT_EQ(users[0]->NextTarget, 0);
 }
 
+TEST_F(SquadLoginDlgTest, AnotherLayoutGivesTheSignedInRowsItsStandsAndHandicaps) {
+  ASSERT_EQ(UserAccessFile(*app.app, nullptr).CreateNew(0, {1, 2, 3}), 0);
+  auto dlg = Dialog(L"C:\\Layouts\\four.wdf");
+  t::UiRecorder ui;
+  ui.Drive([&](HWND w) {
+    const SquadLoginRowIds& ann = kSquadLoginRowIds[0];
+    EXPECT_TRUE(t::IsEnabled(w, IDOK));
+    EXPECT_FALSE(t::IsEnabled(w, ann.handicap));
+    EXPECT_EQ(SendDlgItemMessageW(w, ann.handicap, CB_GETCOUNT, 0, 0), 0);
+    // A layout that cannot be read changes nothing.
+    chooser.answer = L"C:\\Layouts\\gone.wdf";
+    t::Click(w, IDC_SQUAD_LOGIN_CHANGE_LAYOUT);
+    EXPECT_EQ(t::Utf8(t::GetText(w, IDC_SQUAD_LOGIN_LAYOUT_NAME)), "Four");
+    EXPECT_EQ(SendDlgItemMessageW(w, ann.stand, CB_GETCOUNT, 0, 0), 4);
+    // Too few stands for three in mode 1: the notice, OK disabled.
+    chooser.answer = L"C:\\Layouts\\two.wdf";
+    t::Click(w, IDC_SQUAD_LOGIN_CHANGE_LAYOUT);
+    EXPECT_EQ(t::Utf8(t::GetText(w, IDC_SQUAD_LOGIN_LAYOUT_NAME)), "Two");
+    EXPECT_EQ(SendDlgItemMessageW(w, ann.stand, CB_GETCOUNT, 0, 0), 2);
+    EXPECT_TRUE(t::IsVisible(w, IDC_SQUAD_LOGIN_NOTICE));
+    EXPECT_FALSE(t::IsEnabled(w, IDOK));
+    // A handicap layout: the handicap lists, 16 to 27 yards, each member's own selected.
+    chooser.answer = L"C:\\Layouts\\american-single.wdf";
+    t::Click(w, IDC_SQUAD_LOGIN_CHANGE_LAYOUT);
+    EXPECT_FALSE(t::IsVisible(w, IDC_SQUAD_LOGIN_NOTICE));
+    EXPECT_TRUE(t::IsEnabled(w, IDOK));
+    EXPECT_TRUE(t::IsEnabled(w, ann.handicap));
+    EXPECT_EQ(SendDlgItemMessageW(w, ann.handicap, CB_GETCOUNT, 0, 0), 12);
+    EXPECT_EQ(ComboText(w, ann.handicap), "16 yards");
+    t::SelectComboIndex(w, ann.handicap, 11);
+    return t::Click(w, IDOK);
+  });
+  EXPECT_EQ(dlg->DoModal(nullptr), IDOK);
+  EXPECT_EQ(chooser.runs, 3);
+  EXPECT_EQ(dlg->m_layoutPath, CString(L"C:\\Layouts\\american-single.wdf"));
+  EXPECT_EQ(users[0]->Handicap, 27);
+  EXPECT_EQ(users[1]->Handicap, 16);
+}
+
 TEST_F(SquadLoginDlgTest, ShortCreditNamesTheMembersAndTheCreditsButtonOpensTheCreditsDialog) {
   MakeRecords();
   {
@@ -310,19 +359,40 @@ TEST_F(SquadLoginDlgTest, ShortCreditNamesTheMembersAndTheCreditsButtonOpensTheC
 }
 
 TEST_F(SquadLoginDlgTest, AMemberWithoutARecordGetsOneOnlyAfterTheAdministratorsPassword) {
-  ASSERT_TRUE(app.MakeAccessFile({1, 2}));
+  ASSERT_TRUE(app.MakeAccessFile({1}));
+  passwords.newPassword = L"first-pw";
+  // The administrator says no: nobody sets Bob's or Cleo's first password; they stay absent.
   passwords.answer = false;
-  auto dlg = Dialog(L"C:\\Layouts\\four.wdf");
+  auto refused = Dialog(L"C:\\Layouts\\four.wdf");
   t::UiRecorder ui;
   ui.Drive([&](HWND w) {
-    // Cleo has no record and the administrator said no: absent, in login mode.
-    EXPECT_EQ(IsDlgButtonChecked(w, kSquadLoginRowIds[2].present), BST_UNCHECKED);
     EXPECT_EQ(IsDlgButtonChecked(w, kSquadLoginRowIds[0].present), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(w, kSquadLoginRowIds[1].present), BST_UNCHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(w, kSquadLoginRowIds[2].present), BST_UNCHECKED);
     return t::Click(w, IDCANCEL);
   });
-  EXPECT_EQ(dlg->DoModal(nullptr), IDCANCEL);
+  EXPECT_EQ(refused->DoModal(nullptr), IDCANCEL);
+  EXPECT_EQ(passwords.asked, std::vector<int>{kLevelAdministrator});  // once for both
+  EXPECT_TRUE(passwords.newFor.empty());
+  EXPECT_EQ(app.Counters(2), "-");
+
+  // Given: each chooses his password; he signs in with it like the others.
+  passwords.answer = true;
+  passwords.asked.clear();
+  auto allowed = Dialog(L"C:\\Layouts\\four.wdf");
+  ui.Drive([&](HWND w) {
+    EXPECT_EQ(IsDlgButtonChecked(w, kSquadLoginRowIds[1].present), BST_UNCHECKED);
+    t::SetText(w, kSquadLoginRowIds[1].password, L"first-pw");
+    t::Click(w, kSquadLoginRowIds[1].login);
+    EXPECT_EQ(Mode(w, 1), "ready");
+    EXPECT_EQ(IsDlgButtonChecked(w, kSquadLoginRowIds[1].present), BST_CHECKED);
+    return t::Click(w, IDCANCEL);
+  });
+  EXPECT_EQ(allowed->DoModal(nullptr), IDCANCEL);
   EXPECT_EQ(passwords.asked, std::vector<int>{kLevelAdministrator});
-  EXPECT_EQ(app.Counters(3), "-");
+  EXPECT_EQ(passwords.newFor, (std::vector<int>{2, 3}));
+  EXPECT_EQ(app.Counters(2), "0/0");
+  EXPECT_EQ(app.Counters(3), "0/0");
 }
 
 }  // namespace

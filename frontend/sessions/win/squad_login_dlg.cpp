@@ -173,8 +173,8 @@ void CSquadLoginDlg::ReadRows() {
     const HWND guns = GetDlgItem(ids.gun);
     const auto index = static_cast<int>(::SendMessageW(guns, CB_GETCURSEL, 0, 0));
     if (index >= 0) {
-      m_guns[static_cast<std::size_t>(row.member)] = reinterpret_cast<CGunDetails*>(
-          ::SendMessageW(guns, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+      m_guns[static_cast<std::size_t>(row.member)] =
+          reinterpret_cast<CGunDetails*>(::SendMessageW(guns, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
     }
   }
 }
@@ -212,7 +212,8 @@ void CSquadLoginDlg::FillStandList(int r) {
     const LayoutStand* stand = m_layout != nullptr ? m_layout->GetStand(value + 1) : nullptr;
     m_helper.AddComboItem(id, stand != nullptr ? stand->name : L"", value);
   }
-  if (m_helper.SelectComboByData(id, m_rows->At(r).stand) < 0) SendDlgItemMessage(id, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  if (m_helper.SelectComboByData(id, m_rows->At(r).stand) < 0)
+    SendDlgItemMessage(id, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
 }
 
 // His own guns, then the guns others share; the one chosen before, else his current gun, else
@@ -230,7 +231,8 @@ void CSquadLoginDlg::FillGunList(int r) {
   for (std::size_t i = 0; i < guns.size(); ++i) {
     const CGunDetails* gun = guns[i];
     RootMessageSection.SetStringItem(1, gun->name);
-    const CString text = RootMessageSection.GetTextWithItems(member->HasGun(gun) ? kSquadLoginOwnGun : kSquadLoginSharedGun);
+    const CString text =
+        RootMessageSection.GetTextWithItems(member->HasGun(gun) ? kSquadLoginOwnGun : kSquadLoginSharedGun);
     const int index = m_helper.AddComboItem(id, text, reinterpret_cast<LPARAM>(gun));
     const bool match = chosen != nullptr ? gun == chosen : gun->GunID == member->GunIndex;
     if (!found && match) {
