@@ -61,7 +61,7 @@ class LoginChooser : public SquadLoginLayoutChooser {
 
 class LoginNoPrinter : public NoResultsOutputs {};
 
-// Four stands with a target each, squadding mode 1 when asked.
+// Stands with one target each, in the squadding mode given.
 std::string LoginLayout(int stands, int squadding) {
   std::string text = "#VERSION 3\r\n";
   for (int s = 1; s <= stands; ++s)
@@ -72,24 +72,24 @@ std::string LoginLayout(int stands, int squadding) {
   return text;
 }
 
-bool IsNoticeRed(COLORREF c) { return GetRValue(c) == 192 && GetGValue(c) == 0 && GetBValue(c) == 0; }
+bool IsLoginNoticeRed(COLORREF c) { return GetRValue(c) == 192 && GetGValue(c) == 0 && GetBValue(c) == 0; }
 
 // The notice line's pixels in its colour, read from the screen.
-int RedPixels(HWND dlg) {
+int LoginRedPixels(HWND dlg) {
   HWND notice = GetDlgItem(dlg, IDC_SQUAD_LOGIN_NOTICE);
   RECT r{};
   GetWindowRect(notice, &r);
   HDC dc = GetDC(nullptr);
   int red = 0;
   for (int y = r.top; y < r.bottom; ++y) {
-    for (int x = r.left; x < r.right; ++x) red += IsNoticeRed(GetPixel(dc, x, y)) ? 1 : 0;
+    for (int x = r.left; x < r.right; ++x) red += IsLoginNoticeRed(GetPixel(dc, x, y)) ? 1 : 0;
   }
   ReleaseDC(nullptr, dc);
   return red;
 }
 
 // A click released on the left (down) or right (up) half of row r's picture.
-void ClickPicture(HWND dlg, int r, bool down) {
+void LoginClickPicture(HWND dlg, int r, bool down) {
   HWND picture = GetDlgItem(dlg, kSquadLoginRowIds[r].picture);
   RECT client{};
   GetClientRect(picture, &client);
@@ -99,13 +99,13 @@ void ClickPicture(HWND dlg, int r, bool down) {
   t::PumpMessages();
 }
 
-std::string Names(HWND dlg, int rows) {
+std::string LoginRowNames(HWND dlg, int rows) {
   std::string out;
   for (int r = 0; r < rows; ++r) out += (r > 0 ? "|" : "") + t::Utf8(t::GetText(dlg, kSquadLoginRowIds[r].name));
   return out;
 }
 
-std::string ComboText(HWND dlg, int id) {
+std::string LoginComboText(HWND dlg, int id) {
   const auto index = static_cast<int>(SendDlgItemMessageW(dlg, id, CB_GETCURSEL, 0, 0));
   if (index < 0) return "";
   wchar_t text[200] = {};
@@ -114,7 +114,7 @@ std::string ComboText(HWND dlg, int id) {
 }
 
 // Whether the row shows its password (login mode) or its lists (ready mode).
-std::string Mode(HWND dlg, int r) {
+std::string LoginRowMode(HWND dlg, int r) {
   const SquadLoginRowIds& ids = kSquadLoginRowIds[r];
   if (t::IsVisible(dlg, ids.password) && !t::IsVisible(dlg, ids.stand)) return "login";
   if (!t::IsVisible(dlg, ids.password) && t::IsVisible(dlg, ids.stand)) return "ready";
@@ -183,7 +183,7 @@ TEST_F(SquadLoginDlgTest, ThreeMembersSignInWithTheirPasswordsAndOkWritesThem) {
   t::UiRecorder ui;
   ui.Drive([&](HWND w) {
     // Three rows; the dialog lost the three other rows' height.
-    EXPECT_EQ(Names(w, 3), "Ann Example|Bob Sample|Cleo Trial");
+    EXPECT_EQ(LoginRowNames(w, 3), "Ann Example|Bob Sample|Cleo Trial");
     for (int r = 0; r < 3; ++r) EXPECT_TRUE(t::IsVisible(w, kSquadLoginRowIds[r].group)) << r;
     for (int r = 3; r < 6; ++r) EXPECT_FALSE(t::IsVisible(w, kSquadLoginRowIds[r].group)) << r;
     RECT group{};
@@ -197,28 +197,28 @@ TEST_F(SquadLoginDlgTest, ThreeMembersSignInWithTheirPasswordsAndOkWritesThem) {
     // Members with a record start present, in login mode; OK waits for them.
     for (int r = 0; r < 3; ++r) {
       EXPECT_EQ(IsDlgButtonChecked(w, kSquadLoginRowIds[r].present), BST_CHECKED) << r;
-      EXPECT_EQ(Mode(w, r), "login") << r;
+      EXPECT_EQ(LoginRowMode(w, r), "login") << r;
     }
     EXPECT_FALSE(t::IsEnabled(w, IDOK));
     EXPECT_FALSE(t::IsVisible(w, IDC_SQUAD_LOGIN_NOTICE));
 
     // Bob moves up (the right half of his picture); the first row cannot go up.
-    ClickPicture(w, 1, false);
-    EXPECT_EQ(Names(w, 3), "Bob Sample|Ann Example|Cleo Trial");
-    ClickPicture(w, 0, false);
-    EXPECT_EQ(Names(w, 3), "Bob Sample|Ann Example|Cleo Trial");
+    LoginClickPicture(w, 1, false);
+    EXPECT_EQ(LoginRowNames(w, 3), "Bob Sample|Ann Example|Cleo Trial");
+    LoginClickPicture(w, 0, false);
+    EXPECT_EQ(LoginRowNames(w, 3), "Bob Sample|Ann Example|Cleo Trial");
 
     // A wrong password keeps the row in login mode; his own signs him in.
     t::SetText(w, kSquadLoginRowIds[1].password, L"nope");
     t::Click(w, kSquadLoginRowIds[1].login);
-    EXPECT_EQ(Mode(w, 1), "login");
+    EXPECT_EQ(LoginRowMode(w, 1), "login");
     EXPECT_EQ(GetDlgCtrlID(GetFocus()), kSquadLoginRowIds[1].password);
     t::SetText(w, kSquadLoginRowIds[1].password, L"ann-pw");
     t::Click(w, kSquadLoginRowIds[1].login);
-    EXPECT_EQ(Mode(w, 1), "ready");
-    EXPECT_EQ(ComboText(w, kSquadLoginRowIds[1].stand), "post1");
-    EXPECT_EQ(ComboText(w, kSquadLoginRowIds[1].gun), "Over-under");
-    EXPECT_EQ(Mode(w, 0), "login");
+    EXPECT_EQ(LoginRowMode(w, 1), "ready");
+    EXPECT_EQ(LoginComboText(w, kSquadLoginRowIds[1].stand), "post1");
+    EXPECT_EQ(LoginComboText(w, kSquadLoginRowIds[1].gun), "Over-under");
+    EXPECT_EQ(LoginRowMode(w, 0), "login");
     EXPECT_FALSE(t::IsEnabled(w, IDOK));
 
     // The administrator's password signs in every present row still in login mode: Cleo is
@@ -227,8 +227,8 @@ TEST_F(SquadLoginDlgTest, ThreeMembersSignInWithTheirPasswordsAndOkWritesThem) {
     EXPECT_EQ(IsDlgButtonChecked(w, kSquadLoginRowIds[2].present), BST_UNCHECKED);
     t::SetText(w, kSquadLoginRowIds[0].password, L"quorbix");
     t::Click(w, kSquadLoginRowIds[0].login);
-    EXPECT_EQ(Mode(w, 0), "ready");
-    EXPECT_EQ(Mode(w, 2), "login");
+    EXPECT_EQ(LoginRowMode(w, 0), "ready");
+    EXPECT_EQ(LoginRowMode(w, 2), "login");
     EXPECT_TRUE(t::IsEnabled(w, IDOK));
     // Bob chooses the second stand; nobody shares a gun, so each list holds his own.
     SendDlgItemMessageW(w, kSquadLoginRowIds[0].stand, CB_SETCURSEL, 1, 0);
@@ -265,10 +265,10 @@ TEST_F(SquadLoginDlgTest, TooManyShootersForTheStandsShowTheNoticeInRed) {
   int red = 0;
   int redAfter = -1;
   ui.Drive([&](HWND w) {
-    for (int r = 0; r < 3; ++r) EXPECT_EQ(Mode(w, r), "ready") << r;
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(LoginRowMode(w, r), "ready") << r;
     // The first two take the two stands; the third has none free and takes the first entry.
-    EXPECT_EQ(ComboText(w, kSquadLoginRowIds[0].stand), "post1");
-    EXPECT_EQ(ComboText(w, kSquadLoginRowIds[1].stand), "post2");
+    EXPECT_EQ(LoginComboText(w, kSquadLoginRowIds[0].stand), "post1");
+    EXPECT_EQ(LoginComboText(w, kSquadLoginRowIds[1].stand), "post2");
     EXPECT_TRUE(t::IsVisible(w, IDC_SQUAD_LOGIN_NOTICE));
     EXPECT_EQ(t::Utf8(t::GetText(w, IDC_SQUAD_LOGIN_NOTICE)),
               "The layout has only 2 stands: fewer shooters can shoot it at once.");
@@ -276,7 +276,7 @@ TEST_F(SquadLoginDlgTest, TooManyShootersForTheStandsShowTheNoticeInRed) {
     EXPECT_FALSE(t::IsEnabled(w, IDOK));
     UpdateWindow(w);
     t::PumpMessages();
-    red = RedPixels(w);
+    red = LoginRedPixels(w);
     EXPECT_TRUE(t::SaveScreenshot(w, "squad_login_notice.png"));
     // One shooter absent: OK, and the line goes.
     t::Click(w, kSquadLoginRowIds[2].present);
@@ -284,7 +284,7 @@ TEST_F(SquadLoginDlgTest, TooManyShootersForTheStandsShowTheNoticeInRed) {
     EXPECT_TRUE(t::IsEnabled(w, IDOK));
     UpdateWindow(w);
     t::PumpMessages();
-    redAfter = RedPixels(w);
+    redAfter = LoginRedPixels(w);
     return t::Click(w, IDCANCEL);
   });
   EXPECT_EQ(dlg->DoModal(nullptr), IDCANCEL);
@@ -323,7 +323,7 @@ TEST_F(SquadLoginDlgTest, AnotherLayoutGivesTheSignedInRowsItsStandsAndHandicaps
     EXPECT_TRUE(t::IsEnabled(w, IDOK));
     EXPECT_TRUE(t::IsEnabled(w, ann.handicap));
     EXPECT_EQ(SendDlgItemMessageW(w, ann.handicap, CB_GETCOUNT, 0, 0), 12);
-    EXPECT_EQ(ComboText(w, ann.handicap), "16 yards");
+    EXPECT_EQ(LoginComboText(w, ann.handicap), "16 yards");
     t::SelectComboIndex(w, ann.handicap, 11);
     return t::Click(w, IDOK);
   });
@@ -384,7 +384,7 @@ TEST_F(SquadLoginDlgTest, AMemberWithoutARecordGetsOneOnlyAfterTheAdministrators
     EXPECT_EQ(IsDlgButtonChecked(w, kSquadLoginRowIds[1].present), BST_UNCHECKED);
     t::SetText(w, kSquadLoginRowIds[1].password, L"first-pw");
     t::Click(w, kSquadLoginRowIds[1].login);
-    EXPECT_EQ(Mode(w, 1), "ready");
+    EXPECT_EQ(LoginRowMode(w, 1), "ready");
     EXPECT_EQ(IsDlgButtonChecked(w, kSquadLoginRowIds[1].present), BST_CHECKED);
     return t::Click(w, IDCANCEL);
   });
