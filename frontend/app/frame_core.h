@@ -671,7 +671,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   int ScoreCardMode() override { return scoreCardMode; }
   bool GetScoreString(int groupSize, CString& marks) override;
   void OnScoreCardEntryChosen(int index, ScoreCardEntry* entry) override;
-  // The rifle panel's score text and the anchor points command come with the rifle simulation.
+  // The rifle panel's score text comes with the rifle panel, the anchor points command with the
+  // course designer's anchor points.
   CString RifleTargetScoreText() override { return CString(); }
   int OnAnchorPoints() override { return 0; }
   void SendPanelNotification(WindowHandle panel, int code, int value) override;
