@@ -81,7 +81,8 @@ ShortcutSetup FrameShortcutSide::CurrentSetup() {
 ShortcutFrame::SetupNames FrameShortcutSide::CurrentSetupNames() {
   SetupNames names;
   names.layout = BareFileName(m_frame.currentLayoutPath);
-  const LayoutTarget* target = m_frame.cycle.currentTarget > 0 ? m_frame.layout.GetTarget(m_frame.cycle.currentTarget) : nullptr;
+  const LayoutTarget* target =
+      m_frame.cycle.currentTarget > 0 ? m_frame.layout.GetTarget(m_frame.cycle.currentTarget) : nullptr;
   if (target != nullptr) names.target = target->name;
   if (m_frame.currentUser != nullptr) names.shooter = m_frame.currentUser->name;
   if (m_frame.currentGun != nullptr) names.gun = m_frame.currentGun->name;

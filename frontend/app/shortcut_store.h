@@ -29,10 +29,10 @@ inline constexpr wchar_t kShortcutFileName[] = L"velkora.sct";
 struct ShortcutRecord {
   CString section;  // "Shortcut" + the key's character code
   CString name;
-  CString layout;   // an installed layout's file name, without folder and extension
-  int target = 90;  // the target's number in the layout
-  int userId = -1;  // -1: no shooter
-  int gunId = -1;   // -1: no gun
+  CString layout;       // an installed layout's file name, without folder and extension
+  int target = 90;      // the target's number in the layout
+  int userId = -1;      // -1: no shooter
+  int gunId = -1;       // -1: no gun
   int accelerator = 0;  // 1..10 for Shift+Alt+F1..F10, 0 none
   int key = 0;          // '0'..'9' or 'A'..'Z'; 0 when new or not loaded
 };

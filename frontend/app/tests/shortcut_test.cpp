@@ -227,16 +227,16 @@ TEST(ShortcutStore, TheSaveDialogsRules) {
     K kind;
     const char* holder;
   } cases[] = {
-      {'C', 0, K::kAccept, ""},                      // free key, no accelerator
-      {'C', 4, K::kAccept, ""},                      // free key, free accelerator
-      {'C', 3, K::kAcceleratorTaken, "Trap A"},      // the accelerator held by another
-      {0, 0, K::kStayOpen, ""},                      // no key
-      {'!', 0, K::kStayOpen, ""},                    // a key no shortcut can have
-      {'a', 0, K::kStayOpen, ""},                    // lower case is not a key
-      {'1', 0, K::kAskReplace, "Skeet one"},         // a used key asks first
-      {'A', 3, K::kAskReplace, "Trap A"},            // its own accelerator
-      {'1', 3, K::kAcceleratorTaken, "Trap A"},      // a used key, another's accelerator
-      {'Z', 4, K::kAskReplace, "Sporting Z"},        // a used key with a free accelerator
+      {'C', 0, K::kAccept, ""},                  // free key, no accelerator
+      {'C', 4, K::kAccept, ""},                  // free key, free accelerator
+      {'C', 3, K::kAcceleratorTaken, "Trap A"},  // the accelerator held by another
+      {0, 0, K::kStayOpen, ""},                  // no key
+      {'!', 0, K::kStayOpen, ""},                // a key no shortcut can have
+      {'a', 0, K::kStayOpen, ""},                // lower case is not a key
+      {'1', 0, K::kAskReplace, "Skeet one"},     // a used key asks first
+      {'A', 3, K::kAskReplace, "Trap A"},        // its own accelerator
+      {'1', 3, K::kAcceleratorTaken, "Trap A"},  // a used key, another's accelerator
+      {'Z', 4, K::kAskReplace, "Sporting Z"},    // a used key with a free accelerator
   };
   for (const Case& c : cases) {
     CShortcutStore store(f.app, f.files);
