@@ -15,6 +15,7 @@
 #include "foundation/app_data.h"
 #include "foundation/profile_file.h"
 #include "foundation/win/message_section.h"
+#include "foundation/win/show_help.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
 
@@ -78,6 +79,19 @@ class ShortcutWinTest : public ::testing::Test {
   }
 };
 
+// Help pages the dialogs open, instead of a browser.
+struct ShortcutHelpShell : HelpShell {
+  std::vector<std::wstring> opened;
+  ShortcutHelpShell() { SetHelpShell(this); }
+  ~ShortcutHelpShell() override { SetHelpShell(nullptr); }
+  CString FindBrowser(const CString&) override { return L"browser.exe"; }
+  std::intptr_t Open(const CString&, const CString& parameters) override {
+    opened.emplace_back(parameters.GetString());
+    return 42;
+  }
+  bool OpenedShortcutsPage() const { return opened.size() == 1 && opened[0].find(L"Shortcuts") != std::wstring::npos; }
+};
+
 std::string Describe(CShortcutStore& store) {
   std::string out;
   std::vector<ShortcutRecord> records;
@@ -103,9 +117,8 @@ TEST_F(ShortcutWinTest, TheProfileFunctionsReadBackWhatTheFileInMemoryReadsBack)
     int accelerator;
     int key;
   } saves[] = {
-      {{L"trap-starter", 4, 7, 12}, L"Trap, Ann", 3, 'A'},
-      {{L"skeet", 1, -1, -1}, L"Skeet = one; two", 0, '1'},
-      {{L"sporting", 2, 3, 4}, longName.c_str(), 10, 'Z'},
+      {{L"trap-starter", 4, 7, 12}, L"Trap, Ann", 3, 'A'}, {{L"skeet", 1, -1, -1}, L"Skeet = one; two", 0, '1'},
+      {{L"sporting", 2, 3, 4}, longName.c_str(), 10, 'Z'}, {{L"sporting", 2, 3, 4}, L"Zo\u00EB \u0141ukasz", 0, 'Q'},
       {{L"skeet", 5, 6, 7}, L"Trap, Ann again", 3, 'A'},  // replaced
   };
   for (const Save& s : saves) {
@@ -119,7 +132,7 @@ TEST_F(ShortcutWinTest, TheProfileFunctionsReadBackWhatTheFileInMemoryReadsBack)
   const std::string read = Describe(onDisk);
   EXPECT_EQ(read, Describe(inMemory));
   EXPECT_NE(read.find("[Shortcut65 Trap, Ann again skeet 5 6 7 3 65]"), std::string::npos) << read;
-  EXPECT_NE(read.find("listed 3:"), std::string::npos) << read;
+  EXPECT_NE(read.find("listed 4:"), std::string::npos) << read;
   // The file is where VK2 keeps it, and lists the key without an accelerator as "-".
   wchar_t value[16] = L"";
   GetPrivateProfileStringW(L"Index", L"Shortcut49", L"", value, 16, Path());
@@ -135,9 +148,11 @@ TEST_F(ShortcutWinTest, TheSaveDialogShowsTheSetUpAndRefusesWhatTheRulesRefuse) 
   int entries = 0, selected = -1;
   bool okAtStart = false, okCleared = true, okTyped = false, screenshot = false, openAfterNo = false,
        openAfterTaken = false;
+  ShortcutHelpShell help;
   t::UiRecorder ui;
   ui.Answer(IDNO);  // the replacement of "B" refused
   ui.Drive([&](HWND w) {
+    t::Click(w, IDC_SHORTCUT_HELP);
     name = t::GetText(w, IDC_SHORTCUT_NAME);
     key = t::GetText(w, IDC_SHORTCUT_KEY);
     entries = static_cast<int>(SendDlgItemMessageW(w, IDC_SHORTCUT_ACCELERATOR, CB_GETCOUNT, 0, 0));
@@ -174,6 +189,7 @@ TEST_F(ShortcutWinTest, TheSaveDialogShowsTheSetUpAndRefusesWhatTheRulesRefuse) 
     return t::Click(w, IDOK);
   });
   EXPECT_EQ(dlg.DoModal(nullptr), 1);
+  EXPECT_TRUE(help.OpenedShortcutsPage());
   ASSERT_EQ(ui.modals().size(), 1u);
   EXPECT_EQ(ui.modals()[0].resource, 298u);
   EXPECT_EQ(t::Utf8(ui.modals()[0].caption), "Save as a shortcut");
@@ -253,8 +269,10 @@ TEST_F(ShortcutWinTest, TheSelectDialogListsTheShortcutsInKeyOrderAndTheRestEmpt
   std::vector<std::string> names;
   int buttons = 0, whiteInNamed = -1, whiteInEmpty = 0, blackInNamed = 0;
   bool screenshot = false, hooked = false;
+  ShortcutHelpShell help;
   t::UiRecorder ui;
   ui.Drive([&](HWND w) {
+    t::Click(w, IDC_SHORTCUT_HELP);
     for (const ShortcutRecord& e : dlg.Entries()) names.push_back(e.name.ToUtf8());
     for (int id = IDC_SHORTCUT_FIRST_BUTTON; id <= IDC_SHORTCUT_LAST_BUTTON; ++id)
       buttons += t::IsVisible(w, id) ? 1 : 0;
@@ -268,6 +286,7 @@ TEST_F(ShortcutWinTest, TheSelectDialogListsTheShortcutsInKeyOrderAndTheRestEmpt
     return t::Click(w, IDCANCEL);
   });
   EXPECT_EQ(dlg.DoModal(nullptr), 2);
+  EXPECT_TRUE(help.OpenedShortcutsPage());
   ASSERT_EQ(ui.modals().size(), 1u);
   EXPECT_EQ(ui.modals()[0].resource, 299u);
   EXPECT_EQ(t::Utf8(ui.modals()[0].caption), "Run a shortcut");
@@ -298,15 +317,17 @@ TEST_F(ShortcutWinTest, ASelectDialogClickChoosesThatShortcut) {
   EXPECT_EQ(dlg.Store().target, 4);
 }
 
-void PressShortcutKey(WORD key) {
+// A key pressed and released through the system's input; its messages handled until the dialog
+// ends or the input has surely been read.
+void PressShortcutKey(HWND dialog, WORD key) {
   INPUT input[2] = {};
   input[0].type = input[1].type = INPUT_KEYBOARD;
   input[0].ki.wVk = input[1].ki.wVk = key;
   input[1].ki.dwFlags = KEYEVENTF_KEYUP;
   SendInput(2, input, sizeof(INPUT));
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < 20 && IsWindowVisible(dialog); ++i) {
     t::PumpMessages();
-    Sleep(10);
+    Sleep(5);
   }
 }
 
@@ -324,9 +345,9 @@ TEST_F(ShortcutWinTest, AShortcutsKeyChoosesItAndAKeyWithoutOneLeavesTheDialogOp
       SetForegroundWindow(w);
       SetFocus(GetDlgItem(w, IDCANCEL));
       t::PumpMessages();
-      PressShortcutKey('B');
+      PressShortcutKey(w, 'B');
       openAfterB = IsWindowVisible(w) != FALSE;
-      PressShortcutKey('Z');
+      PressShortcutKey(w, 'Z');
       return IDABORT;  // only when the key did not end it
     });
     EXPECT_EQ(dlg.DoModal(nullptr), 1);
