@@ -11,7 +11,6 @@
 #include "app/shortcut_store.h"
 #include "app/win/shortcut_dialogs.h"
 #include "data/layout_services.h"
-#include "data/win/layout_services_win.h"
 #include "foundation/app_data.h"
 #include "foundation/profile_file.h"
 #include "foundation/win/message_section.h"
@@ -51,7 +50,7 @@ class ShortcutWinTest : public ::testing::Test {
  protected:
   CString savedDataFolder;
   std::wstring folder;
-  WinProfileFileStore files;
+  ShortcutProfileFiles files;
 
   void SetUp() override {
     ASSERT_TRUE(LoadRootMessageSection(ShortcutBinFolder().c_str(), L"eng"));
@@ -107,7 +106,7 @@ std::string Describe(CShortcutStore& store) {
 }
 
 // The same saves through the profile functions on a file and through the file in memory read
-// back the same shortcuts.
+// back the same shortcuts, names outside the system's code page included.
 TEST_F(ShortcutWinTest, TheProfileFunctionsReadBackWhatTheFileInMemoryReadsBack) {
   MemoryProfileFileStore memory;
   const std::wstring longName(250, L'n');
@@ -133,7 +132,16 @@ TEST_F(ShortcutWinTest, TheProfileFunctionsReadBackWhatTheFileInMemoryReadsBack)
   EXPECT_EQ(read, Describe(inMemory));
   EXPECT_NE(read.find("[Shortcut65 Trap, Ann again skeet 5 6 7 3 65]"), std::string::npos) << read;
   EXPECT_NE(read.find("listed 4:"), std::string::npos) << read;
-  // The file is where VK2 keeps it, and lists the key without an accelerator as "-".
+  // The file is where VK2 keeps it, in the profile functions' Unicode form, and lists the key
+  // without an accelerator as "-".
+  HANDLE handle = CreateFileW(Path(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  BYTE start[2] = {};
+  DWORD got = 0;
+  ReadFile(handle, start, 2, &got, nullptr);
+  CloseHandle(handle);
+  EXPECT_EQ(got, 2u);
+  EXPECT_EQ(start[0], 0xFF);
+  EXPECT_EQ(start[1], 0xFE);
   wchar_t value[16] = L"";
   GetPrivateProfileStringW(L"Index", L"Shortcut49", L"", value, 16, Path());
   EXPECT_STREQ(value, L"-");

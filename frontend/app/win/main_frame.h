@@ -30,7 +30,6 @@
 #include "app/win/standin_windows.h"
 #include "app/win/test_server.h"
 #include "data/layout_services.h"
-#include "data/win/layout_services_win.h"
 #include "foundation/panels/win/accordion_window.h"
 #include "foundation/panels/win/inset_tool_window.h"
 #include "foundation/panels/win/text_table_gdi.h"
@@ -247,7 +246,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   friend class FrameSquadEditor;
   FrameShootDialogs m_shootDialogs{*this};
   // The keyboard shortcuts: the data folder's "velkora.sct" through the profile functions.
-  WinProfileFileStore m_shortcutFiles;
+  ShortcutProfileFiles m_shortcutFiles;
   FrameShortcutSide m_shortcutSide{*this};
   FrameShortcutDialogs m_shortcutDialogs{App(), m_shortcutFiles, m_hWnd};
   ShortcutCommands m_shortcuts{App(), m_shortcutFiles, m_shortcutSide, m_shortcutDialogs};

@@ -210,6 +210,27 @@ LRESULT CSelectShortcutDlg::OnHelp(WORD, WORD, HWND, BOOL&) {
   return 0;
 }
 
+// ---- the shortcut files ------------------------------------------------------------------------
+
+ProfileFile& ShortcutProfileFiles::Open(const CString& path) {
+  CString key = path;
+  key.MakeLower();
+  std::unique_ptr<UnicodeFile>& file = m_files[key.ToStdWString()];
+  if (!file) file = std::make_unique<UnicodeFile>(path);
+  return *file;
+}
+
+bool ShortcutProfileFiles::UnicodeFile::WriteString(const wchar_t* section, const wchar_t* key, const wchar_t* value) {
+  HANDLE file = ::CreateFileW(Path(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    static const BYTE kByteOrderMark[2] = {0xFF, 0xFE};
+    DWORD written = 0;
+    ::WriteFile(file, kByteOrderMark, sizeof kByteOrderMark, &written, nullptr);
+    ::CloseHandle(file);
+  }
+  return WinProfileFile::WriteString(section, key, value);
+}
+
 // ---- the frame's port ------------------------------------------------------------------------
 
 HWND FrameShortcutDialogs::Owner() const {

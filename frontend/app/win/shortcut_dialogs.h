@@ -10,16 +10,20 @@
 #pragma once
 #include <windows.h>
 
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "app/shortcut_commands.h"
 #include "app/shortcut_store.h"
 #include "foundation/win/dialog_helper.h"
 #include "foundation/win/message_section.h"
+#include "foundation/win/profile_file_win.h"
+#include "data/layout_services.h"
 #include "platform/win/dialog_impl.h"
 
 class CAppData;
-class ProfileFileStore;
 
 enum ShortcutDialogControls {
   IDD_SAVE_SHORTCUT = 298,
@@ -112,6 +116,23 @@ class CSelectShortcutDlg : public CDialogImpl<CSelectShortcutDlg> {
   LRESULT OnEnter(WORD, WORD, HWND, BOOL&);
   LRESULT OnCancel(WORD, WORD, HWND, BOOL&);
   LRESULT OnHelp(WORD, WORD, HWND, BOOL&);
+};
+
+// The shortcut files through the profile functions. A file that does not exist yet is made in
+// their Unicode form (UTF-16 with its byte-order mark) before the first entry is written, so that
+// names outside the system's code page keep their characters; a file written before keeps its
+// encoding.
+class ShortcutProfileFiles : public ProfileFileStore {
+ public:
+  ProfileFile& Open(const CString& path) override;
+
+ private:
+  class UnicodeFile : public WinProfileFile {
+   public:
+    using WinProfileFile::WinProfileFile;
+    bool WriteString(const wchar_t* section, const wchar_t* key, const wchar_t* value) override;
+  };
+  std::map<std::wstring, std::unique_ptr<UnicodeFile>> m_files;
 };
 
 // The frame's shortcut dialogs, modal over the active window (the frame when none is active).
