@@ -159,11 +159,15 @@ bool FrameCore::LoadLayoutFile(const CString& path, int flags, const LayoutShort
   return true;
 }
 
+bool IsInstalledLayoutName(const CString& name) {
+  return !name.IsEmpty() && name.FindOneOf(L"\\/:") == -1 && name.Find(L"..") == -1;
+}
+
 int FrameCore::LoadInstalledLayout(const CString& name, int flags, const LayoutShortcut* shortcut) {
   if (session != nullptr && !session->ConfirmChange()) return -1;
   StopTarget();
   // A name, not a path: a shortcut file cannot lead the load out of the installed layouts.
-  if (name.IsEmpty() || name.FindOneOf(L"\\/:") != -1 || name.Find(L"..") != -1) return 0;
+  if (!IsInstalledLayoutName(name)) return 0;
   LoadLayoutFile(m_app->installFolder + L"Layouts4\\" + name + L".wdf", flags, shortcut);
   return 0;
 }

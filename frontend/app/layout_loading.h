@@ -45,6 +45,9 @@ struct LayoutShortcut {
 CString ResolveLayoutPath(const CString& path, int flags, const CString& dataFolder, const CString& layoutsFolder,
                           const std::function<bool(const CString&)>& exists);
 
+// An installed layout's name as a shortcut or a menu gives it: a plain file name, no path.
+bool IsInstalledLayoutName(const CString& name);
+
 // The commands the layout allows: trap distances and ATA settings for trap disciplines, the
 // option commands by the layout's flags, anchor points, the score table without scoring rules,
 // design mode, the disc layout's command.

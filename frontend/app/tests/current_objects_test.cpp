@@ -16,6 +16,8 @@
 #include "app/frame_core.h"
 #include "frame_fakes.h"
 #include "app/layout_loading.h"
+#include "app/shortcut_commands.h"
+#include "data/layout_services.h"
 #include "app/target_panes.h"
 #include "cycle_fakes.h"
 #include "data/gun_details.h"
@@ -1403,6 +1405,80 @@ TEST(LoadLayoutFile, AShortcutSelectsItsTargetAndShooter) {
   ASSERT_TRUE(f.core.LoadLayoutFile(three, 0, &stale));
   EXPECT_EQ(f.core.cycle.currentTarget, 0);
   EXPECT_EQ(f.core.currentUser, bob);
+}
+
+// The shortcut commands over this frame: the save takes its set-up, an accelerator brings it back.
+struct ShortcutDialogsAnswering : ShortcutDialogs {
+  NewShortcut answer;
+  std::vector<ShortcutFrame::SetupNames> shown;
+  NewShortcut RunSaveShortcut(const ShortcutFrame::SetupNames& names) override {
+    shown.push_back(names);
+    return answer;
+  }
+  int RunSelectShortcut(ShortcutRecord&) override { return 2; }  // the accelerators' case: never asked
+};
+
+TEST(ShortcutCommands, ASavedSetUpComesBackByItsAccelerator) {
+  Frame f;
+  CUserDetails* ann = f.AddUser(L"Ann", 1);
+  CUserDetails* bob = f.AddUser(L"Bob", 2);
+  bob->UserID = 7;
+  bob->guns.Get(1)->GunID = 12;
+  const CString installed = f.app.installFolder + L"Layouts4\\trap-starter.wdf";
+  f.files.AddFile(installed, kLayout);
+  f.files.AddFile(f.LayoutPath(L"three.wdf"), kLayout);
+  ASSERT_TRUE(f.core.LoadLayoutFile(installed, 0));
+  f.core.SelectTarget(2, -1);
+  f.core.currentUser = bob;
+  f.core.currentGun = bob->guns.Get(1);
+  MemoryProfileFileStore files;
+  FrameShortcutSide side(f.core);
+  ShortcutDialogsAnswering dialogs;
+  ShortcutCommands commands(f.app, files, side, dialogs);
+  dialogs.answer = {1, L"Trap, Bob", 3, 'A'};
+  commands.Run(32926);
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].layout.ToUtf8(), "trap-starter");
+  EXPECT_EQ(dialogs.shown[0].target.ToUtf8(), "B");
+  EXPECT_EQ(dialogs.shown[0].shooter.ToUtf8(), "Bob");
+  EXPECT_EQ(dialogs.shown[0].gun.ToUtf8(), "Beretta");
+  CShortcutStore saved(f.app, files);
+  ASSERT_EQ(saved.Load('A'), 0);
+  EXPECT_EQ(saved.layout.ToUtf8(), "trap-starter");
+  EXPECT_EQ(saved.target, 2);
+  EXPECT_EQ(saved.userId, 7);
+  EXPECT_EQ(saved.gunId, 12);
+
+  // Another set-up; Shift+Alt+F3 brings the saved one back.
+  ASSERT_TRUE(f.core.LoadLayoutFile(f.LayoutPath(L"three.wdf"), 0));
+  f.core.SelectTarget(3, -1);
+  f.core.currentUser = ann;
+  f.core.currentGun = ann->guns.Get(0);
+  commands.Run(32931);
+  EXPECT_EQ(f.core.currentLayoutPath, installed);
+  EXPECT_EQ(f.core.cycle.currentTarget, 2);
+  EXPECT_EQ(f.core.currentUser, bob);
+  EXPECT_EQ(f.core.currentGun, bob->guns.Get(1));
+
+  // Without a shooter and a gun their ids are -1.
+  f.core.currentUser = nullptr;
+  f.core.currentGun = nullptr;
+  dialogs.answer = {1, L"Nobody", 0, 'B'};
+  commands.Run(32926);
+  CShortcutStore nobody(f.app, files);
+  ASSERT_EQ(nobody.Load('B'), 0);
+  EXPECT_EQ(nobody.userId, -1);
+  EXPECT_EQ(nobody.gunId, -1);
+
+  // A hand-edited layout that is a path loads nothing.
+  f.files.AddFile(f.app.installFolder + L"secret.wdf", kLayout);
+  ProfileFile& file = files.Open(f.app.dataFolder + L"velkora.sct");
+  file.WriteString(L"Shortcut67", L"Key", L"67");
+  file.WriteString(L"Shortcut67", L"Accl", L"4");
+  file.WriteString(L"Shortcut67", L"Layout", L"..\\secret");
+  file.WriteString(L"Index", L"Shortcut67", L"4");
+  commands.Run(32932);
+  EXPECT_EQ(f.core.currentLayoutPath, installed);
 }
 
 TEST(LoadInstalledLayout, TheInstallFoldersLayoutByNameUnlessTheSessionRefuses) {

@@ -16,8 +16,10 @@ TEST(FrameRouting, EveryCommandHasOneEntryAndItsHandler) {
   } cases[] = {
       {57665, "OnFileExit", HandlerOwner::kTable},
       {32775, "OnShootTarget", HandlerOwner::kShootCommands},
-      {32929, "OnShortcutKey", HandlerOwner::kShortcuts},
-      {32938, "OnShortcutKey", HandlerOwner::kShortcuts},
+      {32929, "OnRunShortcut", HandlerOwner::kShortcuts},
+      {32938, "OnRunShortcut", HandlerOwner::kShortcuts},
+      {32939, "OnSelectShortcut", HandlerOwner::kShortcuts},
+      {32926, "OnSaveShortcut", HandlerOwner::kShortcuts},
       {32990, "OnLargerFont", HandlerOwner::kSettingsAndViews},
       {32798, "OnImagerExposure", HandlerOwner::kSettingsAndViews},
       {32843, "OnCalibration", HandlerOwner::kSettingsAndViews},

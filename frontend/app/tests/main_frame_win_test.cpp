@@ -846,6 +846,125 @@ TEST(MainFrameRouting, KeysGiveTheirCommandsThroughTheMessageFilter) {
   }
 }
 
+// The keyboard shortcuts through the frame's keys, on the data folder's "velkora.sct".
+struct ShortcutFileInDataFolder {
+  std::wstring path = DataFolder() + L"velkora.sct";
+  ShortcutFileInDataFolder() { DeleteFileW(path.c_str()); }
+  ~ShortcutFileInDataFolder() { DeleteFileW(path.c_str()); }
+  void Put(const wchar_t* section, const wchar_t* key, const wchar_t* value) const {
+    WritePrivateProfileStringW(section, key, value, path.c_str());
+  }
+  std::wstring Get(const wchar_t* section, const wchar_t* key) const {
+    wchar_t value[256] = L"";
+    GetPrivateProfileStringW(section, key, L"", value, 256, path.c_str());
+    return value;
+  }
+};
+
+bool EndsWithNoCase(const CString& text, const wchar_t* end) {
+  const CString tail(end);
+  return text.GetLength() >= tail.GetLength() && text.Right(tail.GetLength()).CompareNoCase(tail) == 0;
+}
+
+TEST(MainFrameShortcuts, ShiftAltF3LoadsItsShortcutsLayoutTargetShooterAndGun) {
+  ShortcutFileInDataFolder sct;
+  StartedFrame f("ViewState=3\r\n");
+  CUserDetails* bob = Users(TheAppData).Add(std::make_unique<CUserDetails>(TheAppData, L"Bob"));
+  bob->UserID = 7;
+  auto beretta = std::make_unique<CGunDetails>(TheAppData, gun::kShotgun);
+  beretta->name = L"Beretta";
+  beretta->GunID = 12;
+  bob->guns.Add(std::move(beretta));
+  const wchar_t* const entries[][2] = {{L"Name", L"Demonstration, Bob"},
+                                       {L"Accl", L"3"},
+                                       {L"Key", L"65"},
+                                       {L"Layout", L"demonstration"},
+                                       {L"Target", L"2"},
+                                       {L"UserId", L"7"},
+                                       {L"GunId", L"12"}};
+  for (const auto& entry : entries) sct.Put(L"Shortcut65", entry[0], entry[1]);
+  sct.Put(L"Index", L"Shortcut65", L"3");
+  ASSERT_NE(f.frame->currentUser, bob);
+  f.frame->recordHandlers = true;
+  {
+    KeyState keys({VK_SHIFT, VK_MENU});
+    MSG msg{f.Window(), WM_SYSKEYDOWN, VK_F3, 1 | (1 << 29), 0, {0, 0}};
+    EXPECT_TRUE(f.frame->PreTranslateMessage(&msg));
+  }
+  EXPECT_EQ(CountHandler(*f.frame, "OnRunShortcut"), 1);
+  EXPECT_TRUE(EndsWithNoCase(f.frame->currentLayoutPath, L"\\Layouts4\\demonstration.wdf"))
+      << f.frame->currentLayoutPath.ToUtf8();
+  EXPECT_EQ(f.frame->cycle.currentTarget, 2);
+  EXPECT_EQ(f.frame->currentUser, bob);
+  ASSERT_NE(f.frame->currentGun, nullptr);
+  EXPECT_EQ(f.frame->currentGun->name.ToUtf8(), "Beretta");
+  // Shift+Alt+F4 has no shortcut: nothing changes.
+  f.frame->SelectTarget(1, -1);
+  {
+    KeyState keys({VK_SHIFT, VK_MENU});
+    MSG msg{f.Window(), WM_SYSKEYDOWN, VK_F4, 1 | (1 << 29), 0, {0, 0}};
+    EXPECT_TRUE(f.frame->PreTranslateMessage(&msg));
+  }
+  EXPECT_EQ(CountHandler(*f.frame, "OnRunShortcut"), 2);
+  EXPECT_EQ(f.frame->cycle.currentTarget, 1);
+}
+
+TEST(MainFrameShortcuts, ShiftCtrlF10SavesTheShownSetUpInTheDataFolder) {
+  ShortcutFileInDataFolder sct;
+  StartedFrame f("ViewState=3\r\n");
+  f.frame->recordHandlers = true;
+  ASSERT_NE(f.frame->currentUser, nullptr);
+  std::wstring proposed;
+  f.ui.Drive([&](HWND w) {
+    proposed = vk::testing::GetText(w, 1378);
+    vk::testing::SetText(w, 1378, L"Club");
+    vk::testing::SetText(w, 1433, L"Q");
+    vk::testing::SelectComboIndex(w, 1138, 2);
+    return vk::testing::Click(w, IDOK);
+  });
+  {
+    KeyState keys({VK_SHIFT, VK_CONTROL});
+    MSG msg{f.Window(), WM_KEYDOWN, VK_F10, 1, 0, {0, 0}};
+    EXPECT_TRUE(f.frame->PreTranslateMessage(&msg));
+  }
+  EXPECT_EQ(CountHandler(*f.frame, "OnSaveShortcut"), 1);
+  ASSERT_EQ(f.ui.modals().size(), 1u);
+  EXPECT_EQ(f.ui.modals()[0].resource, 298u);
+  const CString& layout = f.frame->currentLayoutPath;
+  CString bare = layout.Mid(layout.ReverseFind(L'\\') + 1);
+  bare = bare.Left(bare.ReverseFind(L'.'));
+  EXPECT_EQ(proposed.rfind(bare.GetString(), 0), 0u) << vk::testing::Utf8(proposed);
+  EXPECT_EQ(sct.Get(L"Shortcut81", L"Name"), L"Club");
+  EXPECT_EQ(sct.Get(L"Shortcut81", L"Layout"), bare.GetString());
+  EXPECT_EQ(sct.Get(L"Shortcut81", L"Key"), L"81");
+  EXPECT_EQ(sct.Get(L"Shortcut81", L"Accl"), L"2");
+  EXPECT_EQ(sct.Get(L"Shortcut81", L"Target"), std::to_wstring(f.frame->cycle.currentTarget));
+  EXPECT_EQ(sct.Get(L"Shortcut81", L"UserId"), std::to_wstring(f.frame->currentUser->UserID));
+  EXPECT_EQ(sct.Get(L"Index", L"Shortcut81"), L"2");
+}
+
+TEST(MainFrameShortcuts, CtrlF10OpensTheShortcutGrid) {
+  ShortcutFileInDataFolder sct;
+  StartedFrame f("ViewState=3\r\n");
+  f.frame->recordHandlers = true;
+  int buttons = 0;
+  f.ui.Drive([&](HWND w) {
+    for (int id = 1001; id <= 1016; ++id) buttons += vk::testing::IsVisible(w, id) ? 1 : 0;
+    return vk::testing::Click(w, IDCANCEL);
+  });
+  const CString before = f.frame->currentLayoutPath;
+  {
+    KeyState keys({VK_CONTROL});
+    MSG msg{f.Window(), WM_KEYDOWN, VK_F10, 1, 0, {0, 0}};
+    EXPECT_TRUE(f.frame->PreTranslateMessage(&msg));
+  }
+  EXPECT_EQ(CountHandler(*f.frame, "OnSelectShortcut"), 1);
+  ASSERT_EQ(f.ui.modals().size(), 1u);
+  EXPECT_EQ(f.ui.modals()[0].resource, 299u);
+  EXPECT_EQ(buttons, 16);
+  EXPECT_EQ(f.frame->currentLayoutPath, before);
+}
+
 // The hidden calibration key asks the level-1 password while access control is on; a refusal
 // runs nothing.
 struct AnsweringQuestions : PasswordQuestions {

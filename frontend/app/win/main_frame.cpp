@@ -873,6 +873,7 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     OnSquadCredits();
     return 0;
   }
+  if (m_shortcuts.Run(id)) return 0;
   if (RunCurrentObjectsCommand(id)) return 0;
   RunDesignerCommand(id);
   if (!RunSessionCommand(id)) RunTableCommand(id);

@@ -24,6 +24,7 @@
 #include "app/win/frame_shot_ports.h"
 #include "app/win/frame_stop_motion_ports.h"
 #include "app/win/frame_views.h"
+#include "app/win/shortcut_dialogs.h"
 #include "app/win/main_form_view.h"
 #include "app/win/resource.h"
 #include "app/win/standin_windows.h"
@@ -244,6 +245,11 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameSessionWindow m_sessionWindow{*this};
   friend class FrameSquadEditor;
   FrameShootDialogs m_shootDialogs{*this};
+  // The keyboard shortcuts: the data folder's "velkora.sct" through the profile functions.
+  ShortcutProfileFiles m_shortcutFiles;
+  FrameShortcutSide m_shortcutSide{*this};
+  FrameShortcutDialogs m_shortcutDialogs{App(), m_shortcutFiles, m_hWnd};
+  ShortcutCommands m_shortcuts{App(), m_shortcutFiles, m_shortcutSide, m_shortcutDialogs};
   HWND m_toolBar = nullptr;
   // The target cycle's ports over these windows.
   friend class FrameCyclePorts;
