@@ -244,8 +244,8 @@ CGunDetails* InitialGun(const CUserDetailsArray& users, const CUserDetails* user
 
 class FrameCore : public MainWindowServices, public SessionFrame, public FrameSessionState {
  public:
-  FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser,
-            SleepPort& sleep);
+  FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser, SleepPort& sleep,
+            SessionWindowPort& sessionPort, ShootAccessPort& accessPort);
   ~FrameCore() override;
   FrameCore(const FrameCore&) = delete;
   FrameCore& operator=(const FrameCore&) = delete;
@@ -573,9 +573,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   CGunDetails* GetGun(int shot) override;
 
   // ---- session control and shoot commands (frame_session.cpp) ----
-  SessionWindowPort* sessionWindow = nullptr;
-  ShootDialogs* shootDialogs = nullptr;    // null: every dialog is cancelled
-  ShootAccessPort* shootAccess = nullptr;  // null: the user-access file itself
+  SessionWindowPort& sessionWindow;
+  ShootDialogs* shootDialogs = nullptr;  // null: every dialog is cancelled
+  ShootAccessPort& shootAccess;
   bool StartSession(int type, int option);
   // A session of the kind can be made (its maker exists); the session made, or null.
   bool CanMakeSession(SessionKind kind) const;

@@ -81,7 +81,7 @@ int FrameCore::ReloadCurrentLayout(int flags, const wchar_t* text) {
   // The views show the new layout's scene afresh (their extents came with the views' world), the
   // main view alone until the views are arranged for "UnifiedView" below.
   RefreshViews(true);
-  SessionPortOf(sessionWindow).ShowMainViewOnly();
+  sessionWindow.ShowMainViewOnly();
 
   if ((flags & kReloadClearCaptions) != 0 || (flags & kReloadClearMessages) != 0)
     ClearViewMessages();
@@ -93,7 +93,7 @@ int FrameCore::ReloadCurrentLayout(int flags, const wchar_t* text) {
     port->SetScoringText(layout.HasScoringRules() ? 108 : 115);
   }
   // The views as "UnifiedView" has them, and the layout's shot sound (a duck pond's own).
-  SessionPortOf(sessionWindow).ArrangeViews();
+  sessionWindow.ArrangeViews();
   LoadShotSound();
   UpdateLayoutSectionTitle();  // the kind of gun the layout is for
   m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);

@@ -203,7 +203,9 @@ struct Frame {
   Sleeper sleep;
   Objects objects;
   LayoutWindow layoutWindow;
-  RecordingCore core{app, window, views, chooser, sleep};
+  QuietSessionWindow sessionWindow;
+  UserAccessGate access{app};
+  RecordingCore core{app, window, views, chooser, sleep, sessionWindow, access};
 
   Frame() {
     core.currentObjects = &objects;

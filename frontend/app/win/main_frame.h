@@ -242,6 +242,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameViews m_views;
   FrameRifle m_rifle{App(), *this};
   FrameSessionWindow m_sessionWindow{*this};
+  UserAccessGate m_shootAccess{App()};
   friend class FrameSquadEditor;
   FrameShootDialogs m_shootDialogs{*this};
   HWND m_toolBar = nullptr;
