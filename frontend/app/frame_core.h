@@ -516,11 +516,13 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // Command 32850 (trap disciplines): the layout's seven trap values rewritten in the data
   // folder's copy of its file, or that copy dropped for the installed file, then read again.
   void OnATATrapSettings();
-  // Commands 32800 and 32802: the handicap yardage of an American trap layout and the table and
-  // option of an Olympic trap layout, chosen in their dialogs; on OK the layout's targets are
-  // built again and target 0 selected. The target cycle pauses while the dialog is up.
+  // Commands 32800, 32802 and 32803: the handicap yardage of an American trap layout and the
+  // table and option of an Olympic or universal trench layout, chosen in their dialogs; on OK the
+  // layout's targets are built again and target 0 selected. The target cycle pauses while the
+  // dialog is up.
   void OnHandicapYardage();
   void OnOlympicTrapTable();
+  void OnUniversalTrenchTable();
   void ResumeAfterDisciplineTable(bool running, bool rebuilt);
   // The layout chooser on the current layout, owned by the frame: the choice's value, or -1
   // when cancelled (then the chooser's path is empty).

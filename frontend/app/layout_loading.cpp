@@ -303,6 +303,19 @@ void FrameCore::OnOlympicTrapTable() {
   ResumeAfterDisciplineTable(running, rebuilt);
 }
 
+void FrameCore::OnUniversalTrenchTable() {
+  if (layoutLoading == nullptr || (layout.DisciplineFlags() & layout::kTrench) == 0) return;
+  const bool running = run.sessionRunning;
+  m_system->KillTimer(kCountdownTimer);
+  int table = layout.GetTrenchTable();
+  bool noMarkedTrap = layout.NoMarkedTrap();
+  // A table beyond the layout's traps leaves the targets as they were.
+  const bool rebuilt = layoutLoading->RunUniversalTrenchTable(table, noMarkedTrap) == 1 &&
+                       layout.BuildUniversalTrenchTargets(table, noMarkedTrap, nullptr, 0);
+  if (rebuilt) layoutLoading->FillTargetList();
+  ResumeAfterDisciplineTable(running, rebuilt);
+}
+
 int FrameCore::ChooseLayout() {
   const LayoutChooserPort::Result chosen = m_chooser->Run(currentLayoutPath, kLayoutChooserStartMode);
   if (chosen.answer != 1) {

@@ -93,6 +93,7 @@ class LayoutLoadingPort {
   // back, else 2 with them untouched.
   virtual int RunHandicapYardage(int& yardage) = 0;
   virtual int RunOlympicTrapTable(int& table, bool& option) = 0;
+  virtual int RunUniversalTrenchTable(int& table, bool& noMarkedTrap) = 0;
   // The simulator view's engine as the layout's room stands and the unit's saved laser
   // positions ask it; null without one.
   virtual LayoutEngine* UnitLayoutEngine() = 0;

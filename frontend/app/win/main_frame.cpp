@@ -872,6 +872,10 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     OnSquadCredits();
     return 0;
   }
+  if (id == 32791) {
+    OnTrapDetails();
+    return 0;
+  }
   if (RunCurrentObjectsCommand(id)) return 0;
   RunDesignerCommand(id);
   if (!RunSessionCommand(id)) RunTableCommand(id);

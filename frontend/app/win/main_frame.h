@@ -283,6 +283,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void RunDesignerCommand(unsigned id);
   // Squad credits (32892): the shooters' accounts, for the administrator only.
   void OnSquadCredits();
+  // Trap details (32791): the measured flights of the current layout's traps.
+  void OnTrapDetails();
 
   void BuildBars();
   void BuildViews();
@@ -418,6 +420,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   AtaTrapAnswer RunAtaTrapSettings(const CWorldDefinition& layout, const double values[7]) override;
   int RunHandicapYardage(int& yardage) override;
   int RunOlympicTrapTable(int& table, bool& option) override;
+  int RunUniversalTrenchTable(int& table, bool& noMarkedTrap) override;
   LayoutEngine* UnitLayoutEngine() override;
   // UserCommandsPort: passwords through the access file, the shooter dialogs.
   int AskPassword(Password kind) override;
