@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/app_data.h"
+#include "foundation/controls/win/gdiplus_session.h"
 #include "foundation/panels/win/accordion_window.h"
 #include "foundation/panels/win/inset_tool_window.h"
 #include "foundation/panels/win/panel_drawing.h"
@@ -419,6 +420,35 @@ TEST(TextTable, ScoreTableOverAPicture) {
   DeleteDC(memory);
   view.DestroyWindow();
   DeleteObject(big);
+}
+
+// The program's end drops the pictures and shuts GDI+ down; a later drawing starts GDI+ again and
+// reads the picture afresh, its pixels drawn.
+TEST(PanelDrawing, APictureIsDrawnAgainAfterGdiplusWasShutDown) {
+  const CString picture = CString(BinFolder().c_str()) + L"Images\\VK400Colour.png";
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 64, 64);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  const RECT all{0, 0, 64, 64};
+  int width = 0, height = 0;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ASSERT_TRUE(panel_drawing::DrawImage(memory, picture, 0, 0, 64, 64));
+    EXPECT_TRUE(panel_drawing::ImageSize(picture, width, height));
+    EXPECT_GT(width, 0);
+    bool drawn = false;
+    for (int y = 0; y < 64 && !drawn; y += 4)
+      for (int x = 0; x < 64 && !drawn; x += 4) drawn = GetPixel(memory, x, y) != RGB(0, 0, 0);
+    EXPECT_TRUE(drawn);
+    panel_drawing::ForgetImages();
+    vk::controls::ShutdownGdiplus();
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
 }
 
 // Benchmark (printed, not timed): a ten-row score table measured and drawn into a memory device
