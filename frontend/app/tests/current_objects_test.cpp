@@ -137,6 +137,8 @@ struct LayoutWindow : LayoutLoadingPort {
   void SetLayoutTitle(const CString& name) override { titles.push_back(name); }
   void SetScoringText(unsigned message) override { scoring = message; }
   void EnableLayoutCommand(unsigned id, bool enable) override { enabled[id] = enable; }
+  int focused = 0;
+  void FocusMainView() override { ++focused; }
   void FillTargetList() override { calls.push_back("targets"); }
   void ShowNewLayout(bool flyAround) override { calls.push_back(flyAround ? "flyaround" : "front"); }
   void ShowTestPlate(bool on, const CString&) override { calls.push_back(on ? "plate on" : "plate off"); }
@@ -756,6 +758,7 @@ TEST(ReloadCurrentLayout, CaptionsTitleAndTheCaptionCommandByFlags) {
     EXPECT_EQ(f.window.checks[32830], c.checked) << c.flags;
     EXPECT_EQ(f.layoutWindow.status, (std::vector<unsigned>{700, 0})) << c.flags;
     EXPECT_EQ(f.layoutWindow.scoring, 115u) << c.flags;
+    EXPECT_EQ(f.layoutWindow.focused, 1) << c.flags;
   }
 }
 
@@ -793,6 +796,7 @@ TEST(ReloadCurrentLayout, AFileThatDoesNotReadChangesNothing) {
   EXPECT_EQ(f.core.ReloadCurrentLayout(0), CWorldDefinition::kLoadOldVersion);
   EXPECT_EQ(f.core.layout.GetTargetCount(), 3);
   EXPECT_EQ(f.core.cycle.currentTarget, 2);
+  EXPECT_EQ(f.layoutWindow.focused, 1);  // the first load's only
 }
 
 // A layout fitted to the room: two anchor points on the front wall, one room stand.

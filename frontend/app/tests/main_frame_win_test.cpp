@@ -2242,6 +2242,7 @@ TEST(MainFrameDisciplineTables, TrapDetailsShowTheLayoutsTraps) {
   FrameCore& core = frame;
   const CString start = frame.currentLayoutPath;
   ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\trap-universal.wdf", 0));
+  EXPECT_EQ(::GetFocus(), frame.MainView().m_hWnd);  // a load ends with the keyboard on the main view
   std::vector<std::wstring> headings;
   std::vector<bool> visible;
   bool paging = true;

@@ -120,6 +120,11 @@ void CMainFrame::SetScoringText(unsigned message) {
 
 void CMainFrame::EnableLayoutCommand(unsigned id, bool enable) { UIEnable(static_cast<int>(id), enable); }
 
+void CMainFrame::FocusMainView() {
+  if (m_views.mainView.m_hWnd) m_views.mainView.SetFocus();
+  UIUpdateStatusBar();
+}
+
 void CMainFrame::ShowNewLayout(bool flyAround) {
   if (flyAround)
     PostMessageW(WM_USER + 51, 0, 0);

@@ -412,6 +412,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void SetLayoutTitle(const CString& displayName) override;
   void SetScoringText(unsigned message) override;
   void EnableLayoutCommand(unsigned id, bool enable) override;
+  void FocusMainView() override;
   void ShowNewLayout(bool flyAround) override;
   void ShowTestPlate(bool on, const CString& layoutName) override;
   CString DesignerLayoutPath() override;
