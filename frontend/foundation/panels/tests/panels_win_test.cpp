@@ -586,6 +586,48 @@ TEST(PanelViewHelper, MessagePaneWithAndWithoutItsButton) {
   EXPECT_EQ(listener.notices.size(), 2U);
 }
 
+// A dialog template names the class (the window made by name, no object waiting): the pane gets
+// an object of its own showing the template's text, and answers as the panel helper's panes do.
+TEST(PanelViewHelper, APaneThatATemplateNamesIsAWorkingMessagePane) {
+  Host host(320, 120);
+  WNDPROC unhandled = nullptr;
+  ASSERT_NE(CMessageWindow::GetWndClassInfo().Register(&unhandled, true), 0);
+  HWND made = CreateWindowExW(0, L"PANELMESSAGECLASSNAME", L"Squad finished", WS_CHILD | WS_VISIBLE, 0, 0, 320, 27,
+                              host, reinterpret_cast<HMENU>(1500), nullptr, nullptr);
+  ASSERT_NE(made, nullptr);
+  CMessageWindow* pane = CMessageWindow::FromHandle(made);
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->m_hWnd, made);
+  EXPECT_EQ(std::wstring(pane->GetText().GetString()), L"Squad finished");
+  EXPECT_EQ(CMessageWindow::FromHandle(host), nullptr);
+
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 320, 27);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  SendMessageW(made, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+  EXPECT_EQ(GetPixel(memory, 300, 2), RGB(255, 255, 160));
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+
+  PaneListener listener;
+  PanelMessage message;
+  message.notify = listener;
+  message.text = L"Next: Bob";
+  message.buttonText = L"Results";
+  message.value = 3;
+  pane->SetMessage(message);
+  SendMessageW(made, WM_LBUTTONUP, 0, MAKELPARAM(20, 10));
+  SendMessageW(pane->GetButton(), BM_CLICK, 0, 0);
+  EXPECT_EQ(listener.notices,
+            (std::vector<std::pair<UINT, WPARAM>>{{kMessagePaneClicked, 3}, {kMessagePaneButton, 3}}));
+  // The object goes with its window.
+  EXPECT_TRUE(DestroyWindow(made));
+  EXPECT_EQ(CMessageWindow::FromHandle(made), nullptr);
+}
+
 TEST(WaitingDlg, ShowsItsTextCentredWithCloseGreyedOnlyWhenAsked) {
   Host parent(600, 400);
   HWND window = nullptr;
