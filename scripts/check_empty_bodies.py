@@ -54,6 +54,7 @@ BODY = re.compile(r"\)\s*(?:const\s*)?(?:override\s*)?(?:noexcept\s*)?\{\s*(?:re
 CLASS = re.compile(r"^(?:class|struct)\s+(\w+)")
 METHOD_OF = re.compile(r"(\w+)::~?(\w+)\s*\(")
 NAME = re.compile(r"(~?\w+)\s*\([^()]*(?:\([^()]*\)[^()]*)*\)\s*(?:const\s*)?(?:override\s*)?(?:noexcept\s*)?\{")
+INITIALISER_END = re.compile(r"^\w+(?:\([^()]*\)|\{[^{}]*\})\s*\{\}$")
 STAND_INS = re.compile(r"^(No|Null|Quiet|Cancelled)[A-Z]")
 
 
@@ -97,6 +98,8 @@ def bodies(path, rel):
                 continue
         if re.search(r"\)\s*:\s*\w", code) or code.strip().startswith(":") or "~" in code:
             continue  # constructors with initialisers, destructors
+        if INITIALISER_END.match(code.strip()) and i > 0 and lines[i - 1].split("//", 1)[0].rstrip().endswith(","):
+            continue  # the last line of a constructor's initialiser list
         if owner and STAND_INS.match(owner):
             continue
         yield i + 1, owner or "", code.strip(), comment_above(lines, i)

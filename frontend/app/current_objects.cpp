@@ -414,6 +414,9 @@ bool FrameCore::RunCurrentObjectsCommand(unsigned id) {
     case 32802:
       OnOlympicTrapTable();
       return true;
+    case 32803:
+      OnUniversalTrenchTable();
+      return true;
     default:
       return false;
   }

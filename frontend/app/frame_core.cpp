@@ -61,8 +61,15 @@ CGunDetails* InitialGun(const CUserDetailsArray& users, const CUserDetails* user
 }
 
 FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser,
-                     SleepPort& sleep)
-    : layout(app), m_app(&app), m_window(&window), m_views(&views), m_chooser(&chooser), m_sleep(&sleep) {}
+                     SleepPort& sleep, SessionWindowPort& sessionPort, ShootAccessPort& accessPort)
+    : layout(app),
+      sessionWindow(sessionPort),
+      shootAccess(accessPort),
+      m_app(&app),
+      m_window(&window),
+      m_views(&views),
+      m_chooser(&chooser),
+      m_sleep(&sleep) {}
 
 FrameCore::~FrameCore() {
   tooFarTimer.reset();

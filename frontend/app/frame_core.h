@@ -244,8 +244,8 @@ CGunDetails* InitialGun(const CUserDetailsArray& users, const CUserDetails* user
 
 class FrameCore : public MainWindowServices, public SessionFrame, public FrameSessionState {
  public:
-  FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser,
-            SleepPort& sleep);
+  FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser, SleepPort& sleep,
+            SessionWindowPort& sessionPort, ShootAccessPort& accessPort);
   ~FrameCore() override;
   FrameCore(const FrameCore&) = delete;
   FrameCore& operator=(const FrameCore&) = delete;
@@ -516,11 +516,13 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // Command 32850 (trap disciplines): the layout's seven trap values rewritten in the data
   // folder's copy of its file, or that copy dropped for the installed file, then read again.
   void OnATATrapSettings();
-  // Commands 32800 and 32802: the handicap yardage of an American trap layout and the table and
-  // option of an Olympic trap layout, chosen in their dialogs; on OK the layout's targets are
-  // built again and target 0 selected. The target cycle pauses while the dialog is up.
+  // Commands 32800, 32802 and 32803: the handicap yardage of an American trap layout and the
+  // table and option of an Olympic or universal trench layout, chosen in their dialogs; on OK the
+  // layout's targets are built again and target 0 selected. The target cycle pauses while the
+  // dialog is up.
   void OnHandicapYardage();
   void OnOlympicTrapTable();
+  void OnUniversalTrenchTable();
   void ResumeAfterDisciplineTable(bool running, bool rebuilt);
   // The layout chooser on the current layout, owned by the frame: the choice's value, or -1
   // when cancelled (then the chooser's path is empty).
@@ -573,9 +575,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   CGunDetails* GetGun(int shot) override;
 
   // ---- session control and shoot commands (frame_session.cpp) ----
-  SessionWindowPort* sessionWindow = nullptr;
-  ShootDialogs* shootDialogs = nullptr;    // null: every dialog is cancelled
-  ShootAccessPort* shootAccess = nullptr;  // null: the user-access file itself
+  SessionWindowPort& sessionWindow;
+  ShootDialogs* shootDialogs = nullptr;  // null: every dialog is cancelled
+  ShootAccessPort& shootAccess;
   bool StartSession(int type, int option);
   // A session of the kind can be made (its maker exists); the session made, or null.
   bool CanMakeSession(SessionKind kind) const;

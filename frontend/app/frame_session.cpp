@@ -42,106 +42,6 @@ enum SessionCommandId : unsigned {
 
 enum ScoreCardListing : int { kCardOneTarget = 1, kCardRound = 2, kCardTrainingPlan = 3 };
 
-// The user-access file as the shoot commands ask it, for the current user.
-class UserAccessGate : public ShootAccessPort {
- public:
-  UserAccessGate(CAppData& app, const CUserDetails* user)
-      : m_shooter(ShooterOf(user)), m_access(app, user != nullptr ? &m_shooter : nullptr) {}
-  bool PasswordsRequired() override { return m_access.IsSecondFlagOn(); }
-  int AskUserPasswordOrSet() override { return m_access.AskUserPasswordOrSet(nullptr); }
-  int GetCharge(int targets, int clays) override {
-    LoadRecord();
-    return m_access.GetCharge(targets, clays);
-  }
-  int GetCredits() override {
-    LoadRecord();
-    return -m_access.GetCredits();
-  }
-  bool ShootersPay() override { return m_access.ShootersPay(); }
-
- private:
-  // The charge is the shooter's record's: without a password asked first (charging off, refusal
-  // of uncovered targets on) nothing has found it yet, and no record reads as covered.
-  void LoadRecord() {
-    if (m_access.GetRecordIndex() == 0) m_access.LoadCurrentUserLevel();
-  }
-  static AccessShooter ShooterOf(const CUserDetails* user) {
-    AccessShooter shooter;
-    if (user != nullptr) {
-      shooter.userId = user->UserID;
-      shooter.name = user->name;
-    }
-    return shooter;
-  }
-  AccessShooter m_shooter;
-  UserAccessFile m_access;
-};
-
-// The port of a frame without windows (tests of other parts, early start-up): nothing is shown.
-class NoSessionWindow final : public SessionWindowPort {
- public:
-  bool IsSimulatorReady(bool) override { return false; }
-  void RelayoutWithSidePanel() override {}
-  void ShowMainFormPanel() override {}
-  void ShowSessionPanel(WindowHandle) override {}
-  void HideExerciseForm() override {}
-  void SetStartButtonText(int) override {}
-  void SetExerciseButtonText(int) override {}
-  void SetPaneText(int, int) override {}
-  void SetMainViewStatus(int) override {}
-  void ClearViewStatusTexts() override {}
-  void SelectTargetListEntry(int) override {}
-  void ShowLayoutOnForm() override {}
-  void SetProgressLamps(unsigned) override {}
-  void ShowMainViewOnly() override {}
-  void ShowBothViews() override {}
-  void RefreshViewLayout() override {}
-  void ArrangeViews() override {}
-  void SetCameraToStand() override {}
-  void ResetMainView() override {}
-  void SetFrontView() override {}
-  void ResetTitle() override {}
-  void SimStop(int) override {}
-  void ReloadShotSound(bool) override {}
-  void ShowRoomLayoutHint(bool) override {}
-  void EnableAngleControls(bool) override {}
-  void EnableCommands(const std::vector<unsigned>&, bool) override {}
-  void StartTimer(int, int) override {}
-  void KillTimer(int) override {}
-  void ShowPanelNotice(int, int) override {}
-  void SetSectionState(int, int) override {}
-  void SetSectionButtons(int, unsigned) override {}
-  void ExpandSection(int) override {}
-  int ExpandedSection() override { return -1; }
-  bool IsSidePanelHidden() override { return false; }
-  bool HasConfigurationSection() override { return false; }
-  void SetSidePanelSplit(int) override {}
-  void ClearSquadWindow() override {}
-  bool HasScoreCard() override { return false; }
-  void ScoreCardShowTarget(int) override {}
-  void ScoreCardShowLayout(const CTargetRound*) override {}
-  void ClearShotGroupText() override {}
-  bool ProjectorWindowExists() override { return false; }
-  void ShowRestoredLayout() override {}
-  void ShowWarningBox(const CString&) override {}
-  void ShowInformationBox(const CString&) override {}
-  void AimHeadLaser(int, double) override {}
-  void ArmShotDetection(int, int) override {}
-  bool IsGunMotionConnected() override { return false; }
-  WindowHandle FrameWindow() override { return nullptr; }
-  WindowHandle MainFormWindow() override { return nullptr; }
-  WindowHandle SidePanelContainer() override { return nullptr; }
-  void ShowTargetDistances(double, double) override {}
-  int GetTargetListSelection() override { return -1; }
-  std::intptr_t GetTargetListItemData(int) override { return 0; }
-  void FillTargetList() override {}  // no target list: the frame has no windows
-  bool GetScoreString(int, CString&) override { return false; }
-  void SendPanelNotification(WindowHandle, int, int) override {}
-  void SetTitle(const CString&) override {}
-};
-
-SessionWindowPort& PortOf(SessionWindowPort* port) { return SessionPortOf(port); }
-
 }  // namespace
 
 // ---- factory, flag, command lists ---------------------------------------------------------
@@ -178,10 +78,39 @@ std::unique_ptr<CShootingSession> FrameSessionMakers::Make(SessionKind kind) con
   return maker != m_makers.end() ? maker->second() : nullptr;
 }
 
-SessionWindowPort& SessionPortOf(SessionWindowPort* port) {
-  static NoSessionWindow none;
-  return port != nullptr ? *port : none;
+UserAccessGate::UserAccessGate(CAppData& app) : m_app(app) {}
+UserAccessGate::~UserAccessGate() = default;
+
+void UserAccessGate::Open(const CUserDetails* user) {
+  m_shooter = AccessShooter();
+  if (user != nullptr) {
+    m_shooter.userId = user->UserID;
+    m_shooter.name = user->name;
+  }
+  m_access = std::make_unique<UserAccessFile>(m_app, user != nullptr ? &m_shooter : nullptr);
 }
+
+UserAccessFile& UserAccessGate::Access() {
+  if (!m_access) Open(nullptr);
+  return *m_access;
+}
+
+bool UserAccessGate::PasswordsRequired() { return Access().IsSecondFlagOn(); }
+int UserAccessGate::AskUserPasswordOrSet() { return Access().AskUserPasswordOrSet(nullptr); }
+
+// The charge is the shooter's record's: without a password asked first (charging off, refusal of
+// uncovered targets on) nothing has found it yet, and no record reads as covered.
+int UserAccessGate::GetCharge(int targets, int clays) {
+  if (Access().GetRecordIndex() == 0) Access().LoadCurrentUserLevel();
+  return Access().GetCharge(targets, clays);
+}
+
+int UserAccessGate::GetCredits() {
+  if (Access().GetRecordIndex() == 0) Access().LoadCurrentUserLevel();
+  return -Access().GetCredits();
+}
+
+bool UserAccessGate::ShootersPay() { return Access().ShootersPay(); }
 
 FrameSessionState::FrameSessionState() = default;
 FrameSessionState::~FrameSessionState() = default;
@@ -202,7 +131,7 @@ const std::vector<unsigned>& SquadEndCommands() {
 // ---- session control ------------------------------------------------------------------------
 
 bool FrameCore::StartSession(int type, int option) {
-  SessionWindowPort& port = PortOf(sessionWindow);
+  SessionWindowPort& port = sessionWindow;
   if (!port.IsSimulatorReady(true)) return run.sessionRunning;
   RelayoutWithSidePanel();
   if (run.sessionRunning) {  // the toggle: stop
@@ -288,7 +217,7 @@ int FrameCore::SetSession(CShootingSession* newSession, int option) {
   session->Attach(this, option);
   session->NotifyPanel(kPanelSessionAttached, 0);
   sessionPanel = session->GetPanelWindow();
-  if (sessionPanel != nullptr && (m_app->ViewState & 1u) != 0) PortOf(sessionWindow).ShowSessionPanel(sessionPanel);
+  if (sessionPanel != nullptr && (m_app->ViewState & 1u) != 0) sessionWindow.ShowSessionPanel(sessionPanel);
   customSidebar = session->UsesCustomSidebar();
   return session->OnAttached();
 }
@@ -296,7 +225,7 @@ int FrameCore::SetSession(CShootingSession* newSession, int option) {
 void FrameCore::FinishSession(bool stoppedByUser) {
   if (!run.sessionRunning) return;
   ResetAfterSession();
-  PortOf(sessionWindow).SetStartButtonText(kMessageStartButton);
+  sessionWindow.SetStartButtonText(kMessageStartButton);
   int flags = stoppedByUser ? kFinishedByUser : 0;
   if (cycle.targetsScored == 0) flags |= kFinishedNothingCounted;
   run.sessionRunning = false;
@@ -308,7 +237,7 @@ void FrameCore::FinishSession(bool stoppedByUser) {
 }
 
 void FrameCore::ResetAfterSession() {
-  SessionWindowPort& port = PortOf(sessionWindow);
+  SessionWindowPort& port = sessionWindow;
   ResetTargetState();
   const int type = cycle.sessionMode;
   if (type == kSessionCompleteLayout) {
@@ -327,7 +256,7 @@ void FrameCore::ResetAfterSession() {
 }
 
 void FrameCore::ResetTargetState() {
-  SessionWindowPort& port = PortOf(sessionWindow);
+  SessionWindowPort& port = sessionWindow;
   port.SimStop(11);
   if (replayLog != nullptr) {
     replayLog = nullptr;
@@ -356,24 +285,24 @@ void FrameCore::EndSessionMode() {
     RestoreSidebarSections();
     customSidebar = 0;
   }
-  PortOf(sessionWindow).ResetTitle();
-  PortOf(sessionWindow).SetFrontView();
+  sessionWindow.ResetTitle();
+  sessionWindow.SetFrontView();
   if (session != nullptr) session->OnStopped(this);
-  PortOf(sessionWindow).KillTimer(kTimerRifleTick);
-  PortOf(sessionWindow).EnableCommands(SessionCommands(), true);
+  sessionWindow.KillTimer(kTimerRifleTick);
+  sessionWindow.EnableCommands(SessionCommands(), true);
 }
 
 void FrameCore::EndSquad(bool force) {
   if (!force && !(cycle.sessionMode == kSessionSquad && squadInProgress)) return;
   if (activeSquad) activeSquad->ChargeCreditsOnce(*m_app, nullptr);
-  PortOf(sessionWindow).ShowPanelNotice(kMessageSquadEnded, kNoticeSquadEnded);
-  PortOf(sessionWindow).EnableCommands(SquadEndCommands(), true);
+  sessionWindow.ShowPanelNotice(kMessageSquadEnded, kNoticeSquadEnded);
+  sessionWindow.EnableCommands(SquadEndCommands(), true);
   squadInProgress = false;
 }
 
 void FrameCore::CloseSession() {
   FinishSession(false);
-  PortOf(sessionWindow).HideExerciseForm();
+  sessionWindow.HideExerciseForm();
   StopTarget();
   ShowMainFormPanel(false);
   DeleteActiveSquad();
@@ -384,8 +313,8 @@ void FrameCore::CloseSession() {
   SetSessionActive(false);
   ReplaceSession(nullptr);
   RestorePreviousLayout();
-  PortOf(sessionWindow).ResetMainView();
-  PortOf(sessionWindow).SetPaneText(12001, kMessageStandView);
+  sessionWindow.ResetMainView();
+  sessionWindow.SetPaneText(12001, kMessageStandView);
   m_views->SetStandView(FrameViewsPort::kMainView);
   m_views->SetStandView(FrameViewsPort::kSecondView);
   ArmArcadeShooting(2);
@@ -401,13 +330,13 @@ int FrameCore::OnSessionState(unsigned code) {
     case 3:
     case 4:
       m_app->UnifiedView = code == 4 ? 1 : 0;
-      PortOf(sessionWindow).ArrangeViews();
+      sessionWindow.ArrangeViews();
       if (code == 3) {
-        if (cycle.shotsFired >= 2) PortOf(sessionWindow).ShowBothViews();
-        if (PortOf(sessionWindow).IsGunMotionConnected())
-          PortOf(sessionWindow).ShowPanelNotice(kMessageSeparateViews, kNoticeSeparateViews);
+        if (cycle.shotsFired >= 2) sessionWindow.ShowBothViews();
+        if (sessionWindow.IsGunMotionConnected())
+          sessionWindow.ShowPanelNotice(kMessageSeparateViews, kNoticeSeparateViews);
       } else {
-        PortOf(sessionWindow).ShowPanelNotice(kMessageUnifiedView, kNoticeUnifiedView);
+        sessionWindow.ShowPanelNotice(kMessageUnifiedView, kNoticeUnifiedView);
       }
       break;
     default:
@@ -417,15 +346,15 @@ int FrameCore::OnSessionState(unsigned code) {
 }
 
 void FrameCore::UpdateScoreCard() {
-  if (sessionWindow == nullptr || !PortOf(sessionWindow).HasScoreCard()) return;
+  if (!sessionWindow.HasScoreCard()) return;
   if (cycle.sessionMode == kSessionSingleTarget && cycle.currentTarget > 0) {
     scoreCardMode = kCardOneTarget;
-    PortOf(sessionWindow).ScoreCardShowTarget(cycle.currentTarget);
+    sessionWindow.ScoreCardShowTarget(cycle.currentTarget);
     return;
   }
   // Exercise plans come with the training plans; until then every other case lists the order.
   scoreCardMode = kCardRound;
-  PortOf(sessionWindow).ScoreCardShowLayout(layout.GetSquadOrder(squadOrderNumber));
+  sessionWindow.ScoreCardShowLayout(layout.GetSquadOrder(squadOrderNumber));
 }
 
 void FrameCore::ResetScore() {
@@ -437,7 +366,7 @@ void FrameCore::ResetScore() {
 }
 
 void FrameCore::RestoreSidebarSections() {
-  SessionWindowPort& port = PortOf(sessionWindow);
+  SessionWindowPort& port = sessionWindow;
   const int state = port.IsSidePanelHidden() && (m_app->ProjDisplayOptions & kProjectorPanelOnly) != 0 ? kSectionHidden
                                                                                                        : kSectionShown;
   for (const int section : {0, 1, 4, 7}) port.SetSectionState(section, state);
@@ -459,7 +388,7 @@ void FrameCore::RestorePreviousLayout() {
     ReloadCurrentLayout(0);
     cycle.roundOrder = nullptr;  // the reloaded layout's orders are new: fetched again when needed
     m_views->LoadWorld(path, 0);
-    PortOf(sessionWindow).ShowRestoredLayout();
+    sessionWindow.ShowRestoredLayout();
     FillStandCombo();
     SelectTarget(savedTarget, -1);
     UpdateScoreCard();
@@ -467,12 +396,12 @@ void FrameCore::RestorePreviousLayout() {
   }
   cycle.sessionMode = kSessionSingleTarget;
   sessionLayout = false;
-  PortOf(sessionWindow).EnableCommands({32789, 32922, 32860}, true);
+  sessionWindow.EnableCommands({32789, 32922, 32860}, true);
 }
 
 void FrameCore::ArmArcadeShooting(int flags) {
   if ((m_app->ArcadeOptions & 1u) == 0 || !simulatorOpen) return;
-  SessionWindowPort& port = PortOf(sessionWindow);
+  SessionWindowPort& port = sessionWindow;
   const bool twoHeads = m_app->SimulatorHeadCount > 1;
   if (flags & 2) {
     m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
@@ -504,16 +433,16 @@ void FrameCore::ResumeTargetCycle() {
 }
 
 void FrameCore::RestartProjectorTimeout() {
-  if (!PortOf(sessionWindow).ProjectorWindowExists()) return;
-  PortOf(sessionWindow).KillTimer(kTimerProjectorRestart);
+  if (!sessionWindow.ProjectorWindowExists()) return;
+  sessionWindow.KillTimer(kTimerProjectorRestart);
   if (m_app->ProjectionRestartInterval > 0)
-    PortOf(sessionWindow).StartTimer(kTimerProjectorRestart, m_app->ProjectionRestartInterval * 1000);
+    sessionWindow.StartTimer(kTimerProjectorRestart, m_app->ProjectionRestartInterval * 1000);
 }
 
 void FrameCore::DeleteActiveSquad() {
   if (!activeSquad) return;
   // Every holder lets go first: the squad shooters window keeps a pointer to it.
-  PortOf(sessionWindow).ClearSquadWindow();
+  sessionWindow.ClearSquadWindow();
   activeSquad.reset();
   squadInProgress = false;
 }
@@ -521,11 +450,11 @@ void FrameCore::DeleteActiveSquad() {
 void FrameCore::ShowMainFormPanel(bool force) {
   if (!force && (m_app->ViewState & 1u) == 0) return;
   m_app->ViewState |= 1u;
-  PortOf(sessionWindow).ShowMainFormPanel();
+  sessionWindow.ShowMainFormPanel();
 }
 
 void FrameCore::RelayoutWithSidePanel() {
-  if ((m_app->ViewState & 1u) != 0) PortOf(sessionWindow).RelayoutWithSidePanel();
+  if ((m_app->ViewState & 1u) != 0) sessionWindow.RelayoutWithSidePanel();
 }
 
 // The gun-motion client's real-time mode: no client runs yet.
@@ -628,16 +557,15 @@ void FrameCore::OnShootLayout() {
     StartSession(kSessionCompleteLayout, 0);
     return;
   }
-  UserAccessGate ownAccess(*m_app, currentUser);
-  ShootAccessPort& access = shootAccess != nullptr ? *shootAccess : ownAccess;
+  ShootAccessPort& access = shootAccess;
+  access.Open(currentUser);
   if (!PasswordGiven(access)) return;
   const int charge =
       access.GetCharge(layout.GetSquadOrderLength(squadOrderNumber), layout.CountShotsInSquadOrder(squadOrderNumber));
   if (charge != 0) {
     const CString name = currentUser != nullptr ? currentUser->name : CString();
-    PortOf(sessionWindow)
-        .ShowWarningBox(
-            RootMessage(kMessageChargeOutstanding, {IntText(charge), IntText(charge - access.GetCredits()), name}));
+    sessionWindow.ShowWarningBox(
+        RootMessage(kMessageChargeOutstanding, {IntText(charge), IntText(charge - access.GetCredits()), name}));
     return;
   }
   if (m_app->DemoMode > 0) demoFlag = m_window->IsCommandChecked(kDemoCommand) ? 1 : 0;
@@ -647,31 +575,31 @@ void FrameCore::OnShootLayout() {
   cycle.currentTarget = 1;
   cycle.roundPosition = 0;
   SelectTarget(1, -1);
-  PortOf(sessionWindow).ShowLayoutOnForm();
+  sessionWindow.ShowLayoutOnForm();
   ClearViewMessages();
   SetSession(MakeSession(SessionKind::kCompleteLayout).release(), 0);
   StartSession(kSessionCompleteLayout, 0);
 
-  PortOf(sessionWindow).SetSectionState(3, kSectionHidden);
+  sessionWindow.SetSectionState(3, kSectionHidden);
   if ((m_app->ProjDisplayOptions & kProjectorPanelOnly) == 0 &&
-      !(PortOf(sessionWindow).ExpandedSection() == 7 && PortOf(sessionWindow).IsGunMotionConnected()))
-    PortOf(sessionWindow).ExpandSection(4);
-  PortOf(sessionWindow).SetSidePanelSplit(kSidePanelSplit);
-  PortOf(sessionWindow).RefreshViewLayout();
+      !(sessionWindow.ExpandedSection() == 7 && sessionWindow.IsGunMotionConnected()))
+    sessionWindow.ExpandSection(4);
+  sessionWindow.SetSidePanelSplit(kSidePanelSplit);
+  sessionWindow.RefreshViewLayout();
 }
 
 void FrameCore::OnShootTarget() {
   if (cycle.sessionMode == kSessionRestart) return;
   if (session != nullptr && !session->ConfirmChange()) return;
   if (!run.sessionRunning) {
-    UserAccessGate ownAccess(*m_app, currentUser);
-    if (!PasswordGiven(shootAccess != nullptr ? *shootAccess : ownAccess)) return;
+    shootAccess.Open(currentUser);
+    if (!PasswordGiven(shootAccess)) return;
   }
   ClearViewMessages();
-  PortOf(sessionWindow).SetSectionState(3, kSectionHidden);
+  sessionWindow.SetSectionState(3, kSectionHidden);
   if ((m_app->ProjDisplayOptions & kProjectorPanelOnly) == 0 &&
-      !(PortOf(sessionWindow).ExpandedSection() == 7 && PortOf(sessionWindow).IsGunMotionConnected()))
-    PortOf(sessionWindow).ExpandSection(4);
+      !(sessionWindow.ExpandedSection() == 7 && sessionWindow.IsGunMotionConnected()))
+    sessionWindow.ExpandSection(4);
   if (!multiShooterTraining && m_app->DemoMode > 0) demoFlag = m_window->IsCommandChecked(kDemoCommand) ? 1 : 0;
   run.autoShotMode = m_app->DemoMode > 0 ? demoFlag : 0;
   StartSession(multiShooterTraining ? kSessionExercise : kSessionSingleTarget, 0);
@@ -684,8 +612,8 @@ void FrameCore::OnShootFromTarget() {
   }
   if (cycle.sessionMode == kSessionRestart) return;
   if (!run.sessionRunning) {
-    UserAccessGate ownAccess(*m_app, currentUser);
-    if (!PasswordGiven(shootAccess != nullptr ? *shootAccess : ownAccess)) return;
+    shootAccess.Open(currentUser);
+    if (!PasswordGiven(shootAccess)) return;
   }
   const CTargetRound* order = layout.GetSquadOrder(squadOrderNumber);
   int position = order != nullptr ? order->GetTargetCount() : 0;
@@ -705,48 +633,47 @@ void FrameCore::PrepareLayoutSession(int options) {
     cycle.currentTarget = 1;
     cycle.roundPosition = 0;
     SelectTarget(1, -1);
-    PortOf(sessionWindow).ShowLayoutOnForm();
+    sessionWindow.ShowLayoutOnForm();
   }
   ClearViewMessages();
   if ((m_app->ProjDisplayOptions & kProjectorPanelOnly) == 0) {
-    PortOf(sessionWindow).SetSectionState(3, kSectionHidden);
-    PortOf(sessionWindow).ExpandSection(4);
-    PortOf(sessionWindow).SetSidePanelSplit(kSidePanelSplit);
+    sessionWindow.SetSectionState(3, kSectionHidden);
+    sessionWindow.ExpandSection(4);
+    sessionWindow.SetSidePanelSplit(kSidePanelSplit);
     RelayoutWithSidePanel();
   }
 }
 
 void FrameCore::OnOpenCompetition() {
   if (session != nullptr && !session->ConfirmChange()) return;
-  if (!PortOf(sessionWindow).IsSimulatorReady(true)) return;
+  if (!sessionWindow.IsSimulatorReady(true)) return;
   StopTarget();
   CancelledShootDialogs cancelled;
   ShootDialogs& dialogs = shootDialogs != nullptr ? *shootDialogs : cancelled;
   ShootDialogs::CompetitionChoice choice = dialogs.RunOpenCompetition();
   if (!choice.ok) return;
   if (!choice.hasShooters || !choice.competition) {
-    PortOf(sessionWindow).ShowWarningBox(RootMessage(kMessageNoShooters, {}));
+    sessionWindow.ShowWarningBox(RootMessage(kMessageNoShooters, {}));
     return;
   }
   // The competition session's maker comes with the competition panel and dialogs.
   const auto& maker = GetSessionFactory().competition;
   if (!maker) return;
-  if (SetSession(maker(*choice.competition).release(), 0) >= 0)
-    PortOf(sessionWindow).EnableCommands(SessionCommands(), false);
+  if (SetSession(maker(*choice.competition).release(), 0) >= 0) sessionWindow.EnableCommands(SessionCommands(), false);
 }
 
 void FrameCore::OnShootSquad() {
-  if (!PortOf(sessionWindow).IsSimulatorReady(true)) return;
+  if (!sessionWindow.IsSimulatorReady(true)) return;
   CancelledShootDialogs cancelled;
   ShootDialogs& dialogs = shootDialogs != nullptr ? *shootDialogs : cancelled;
-  UserAccessGate ownAccess(*m_app, currentUser);
-  ShootAccessPort& access = shootAccess != nullptr ? *shootAccess : ownAccess;
+  ShootAccessPort& access = shootAccess;
+  access.Open(currentUser);
   const bool reused = activeSquad != nullptr && !access.ShootersPay();
   auto restoreSidebar = [this] {
-    for (const int section : {1, 4, 7}) PortOf(sessionWindow).SetSectionState(section, kSectionShown);
-    if (m_app->ShowCoaching != 0) PortOf(sessionWindow).SetSectionState(2, kSectionShown);
-    PortOf(sessionWindow).SetSectionState(3, kSectionHidden);
-    PortOf(sessionWindow).ExpandSection(4);
+    for (const int section : {1, 4, 7}) sessionWindow.SetSectionState(section, kSectionShown);
+    if (m_app->ShowCoaching != 0) sessionWindow.SetSectionState(2, kSectionShown);
+    sessionWindow.SetSectionState(3, kSectionHidden);
+    sessionWindow.ExpandSection(4);
   };
   CSquad* chosen = nullptr;
   if (reused) {
@@ -771,7 +698,7 @@ void FrameCore::OnShootSquad() {
   if (!withoutGuns.empty()) {
     CString list;
     for (const CString& name : withoutGuns) list += (list.IsEmpty() ? L"" : L", ") + name;
-    PortOf(sessionWindow).ShowInformationBox(RootMessage(kMessageSquadMembersWithoutGuns, {list}));
+    sessionWindow.ShowInformationBox(RootMessage(kMessageSquadMembersWithoutGuns, {list}));
   }
   CString layoutPath = sessionLayout ? savedLayoutPath : currentLayoutPath;
   if (chosen != nullptr && !chosen->layout.IsEmpty()) layoutPath = chosen->layout;

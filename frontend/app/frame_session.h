@@ -10,13 +10,16 @@
 #include <vector>
 
 #include "data/shot_log.h"
+#include "data/user_access_file.h"
 #include "platform/core/cstring.h"
 #include "sessions/session_frame.h"
 #include "sessions/shooting_session.h"
 #include "vkgraph.h"
 
+class CAppData;
 class CGunDetails;
 class CRifleSimulation;
+class CUserDetails;
 class FrameRifleSession;
 class RifleShotSource;
 class RifleTargetDialogPort;
@@ -247,9 +250,6 @@ class SessionWindowPort {
   virtual void SetTitle(const CString& title) = 0;
 };
 
-// The port itself, or one that shows nothing.
-SessionWindowPort& SessionPortOf(SessionWindowPort* port);
-
 // The dialogs the shoot commands run, each modal; stand-ins answer Cancel until they exist.
 class ShootDialogs {
  public:
@@ -283,6 +283,8 @@ class CancelledShootDialogs : public ShootDialogs {
 class ShootAccessPort {
  public:
   virtual ~ShootAccessPort() = default;
+  // Each shoot command opens the gates for its shooter (null: none chosen) before asking them.
+  virtual void Open(const CUserDetails* user) = 0;
   // The file asks for passwords (its second flag).
   virtual bool PasswordsRequired() = 0;
   // The current user's password (or a new one): 1 when it was given.
@@ -293,4 +295,25 @@ class ShootAccessPort {
   virtual int GetCredits() = 0;
   // Every shooter pays for himself: a squad is chosen anew each time.
   virtual bool ShootersPay() = 0;
+};
+
+// The gates as the user-access file ("velkora.dua") answers them, read afresh at each opening.
+class UserAccessGate final : public ShootAccessPort {
+ public:
+  explicit UserAccessGate(CAppData& app);
+  ~UserAccessGate() override;
+  UserAccessGate(const UserAccessGate&) = delete;
+  UserAccessGate& operator=(const UserAccessGate&) = delete;
+  void Open(const CUserDetails* user) override;
+  bool PasswordsRequired() override;
+  int AskUserPasswordOrSet() override;
+  int GetCharge(int targets, int clays) override;
+  int GetCredits() override;
+  bool ShootersPay() override;
+
+ private:
+  UserAccessFile& Access();
+  CAppData& m_app;
+  AccessShooter m_shooter;
+  std::unique_ptr<UserAccessFile> m_access;
 };

@@ -91,36 +91,26 @@ void FrameCore::SetShooterOnlineScores(const CString& email, int onlineScores) {
   currentUser->OnlineScores = onlineScores;
 }
 
-WindowHandle FrameCore::MainFormWindow() { return sessionWindow ? sessionWindow->MainFormWindow() : nullptr; }
+WindowHandle FrameCore::MainFormWindow() { return sessionWindow.MainFormWindow(); }
 
-void FrameCore::ShowTargetDistances(double first, double second) {
-  if (sessionWindow) sessionWindow->ShowTargetDistances(first, second);
-}
+void FrameCore::ShowTargetDistances(double first, double second) { sessionWindow.ShowTargetDistances(first, second); }
 
-int FrameCore::GetTargetListSelection() { return sessionWindow ? sessionWindow->GetTargetListSelection() : -1; }
+int FrameCore::GetTargetListSelection() { return sessionWindow.GetTargetListSelection(); }
 
-std::intptr_t FrameCore::GetTargetListItemData(int index) {
-  return sessionWindow ? sessionWindow->GetTargetListItemData(index) : 0;
-}
+std::intptr_t FrameCore::GetTargetListItemData(int index) { return sessionWindow.GetTargetListItemData(index); }
 
-void FrameCore::SelectTargetListItem(int index) {
-  if (sessionWindow) sessionWindow->SelectTargetListEntry(index);
-}
+void FrameCore::SelectTargetListItem(int index) { sessionWindow.SelectTargetListEntry(index); }
 
-void FrameCore::FillStandCombo() {
-  if (sessionWindow) sessionWindow->FillTargetList();
-}
+void FrameCore::FillStandCombo() { sessionWindow.FillTargetList(); }
 
-bool FrameCore::GetScoreString(int groupSize, CString& marks) {
-  return sessionWindow != nullptr && sessionWindow->GetScoreString(groupSize, marks);
-}
+bool FrameCore::GetScoreString(int groupSize, CString& marks) { return sessionWindow.GetScoreString(groupSize, marks); }
 
 void FrameCore::OnScoreCardEntryChosen(int, ScoreCardEntry* entry) {
   if (session != nullptr) session->OnFrameEvent(kFrameEventRingEntry, entry);
 }
 
 void FrameCore::SendPanelNotification(WindowHandle panel, int code, int value) {
-  if (sessionWindow && panel != nullptr) sessionWindow->SendPanelNotification(panel, code, value);
+  if (panel != nullptr) sessionWindow.SendPanelNotification(panel, code, value);
 }
 
 CString FrameCore::RootMessage(int n, const std::vector<CString>& items) {
@@ -128,7 +118,7 @@ CString FrameCore::RootMessage(int n, const std::vector<CString>& items) {
 }
 
 int FrameCore::ShowMessageBox(const CString& text, const CString& caption, unsigned style) {
-  return m_app->Platform().ShowMessageBox(sessionWindow ? sessionWindow->FrameWindow() : nullptr, text, caption, style);
+  return m_app->Platform().ShowMessageBox(sessionWindow.FrameWindow(), text, caption, style);
 }
 
 RandomSource& FrameCore::Random() { return ProcessRandomSource(); }
@@ -150,11 +140,9 @@ bool FrameCore::OpenLayoutFile(const CString& path, int flags) {
   return commandLine != nullptr && commandLine->LoadLayoutFile(path, flags);
 }
 
-void FrameCore::SetTitle(const CString& title) {
-  if (sessionWindow) sessionWindow->SetTitle(title);
-}
+void FrameCore::SetTitle(const CString& title) { sessionWindow.SetTitle(title); }
 
-WindowHandle FrameCore::SidePanelContainer() { return sessionWindow ? sessionWindow->SidePanelContainer() : nullptr; }
+WindowHandle FrameCore::SidePanelContainer() { return sessionWindow.SidePanelContainer(); }
 
 void FrameCore::SetShooter(int shooterId, int gunId, int flags) {
   CUserDetailsArray* users = m_app->users.get();

@@ -109,7 +109,7 @@ void FrameRifleSession::RestoreAfterRifle() {
   CGunDetails* saved = m_frame.rifleSavedGun;
   m_frame.rifleSavedGun = nullptr;
   if (saved != nullptr && m_frame.currentUser != nullptr) m_frame.SetShooter(m_frame.currentUser, saved, 1);
-  SessionWindowPort& port = SessionPortOf(m_frame.sessionWindow);
+  SessionWindowPort& port = m_frame.sessionWindow;
   port.EnableCommands(RifleDisabledCommands(), true);
   port.ShowRoomLayoutHint(true);
 }
@@ -141,7 +141,7 @@ void FrameCore::OnRifleTarget() {
   // The rifle target needs the rifle simulation, which the window makes at its creation.
   if (rifleSimulation == nullptr || currentUser == nullptr) return;
   if (session != nullptr && !session->ConfirmChange()) return;
-  SessionWindowPort& port = SessionPortOf(sessionWindow);
+  SessionWindowPort& port = sessionWindow;
   rifleSavedGun = currentGun;
   CGunDetails* rifle = ChooseRifle(*m_app, *currentUser, currentGun);
   if (rifle == nullptr) {

@@ -91,7 +91,7 @@ void FrameSquadSession::ExerciseSelectTargetItem(int index) {
 void FrameSquadSession::ShowSquad(CActiveSquad* squad) { SquadPortOf(m_frame.squadWindow).ShowSquadScores(squad); }
 
 void FrameSquadSession::EnableCommand(int command, bool enable) {
-  if (m_frame.sessionWindow != nullptr) m_frame.sessionWindow->EnableCommands({static_cast<unsigned>(command)}, enable);
+  m_frame.sessionWindow.EnableCommands({static_cast<unsigned>(command)}, enable);
 }
 
 void FrameSquadSession::EndSquad(bool force) { m_frame.EndSquad(force); }
@@ -101,14 +101,12 @@ void FrameSquadSession::ShowSquadResults(int dialogTemplate) {
 }
 
 void FrameSquadSession::ShowSidebarSection(int section) {
-  if (m_frame.sessionWindow != nullptr) m_frame.sessionWindow->SetSectionState(section, kSectionShown);
+  m_frame.sessionWindow.SetSectionState(section, kSectionShown);
 }
 
 void FrameSquadSession::RestoreSidebarSections() { m_frame.RestoreSidebarSections(); }
 
-void FrameSquadSession::ExpandSidebarSection(int section) {
-  if (m_frame.sessionWindow != nullptr) m_frame.sessionWindow->ExpandSection(section);
-}
+void FrameSquadSession::ExpandSidebarSection(int section) { m_frame.sessionWindow.ExpandSection(section); }
 
 void FrameSquadSession::PostCommand(int command) { m_frame.Window().PostCommand(static_cast<unsigned>(command)); }
 
@@ -125,7 +123,7 @@ SquadSessionFrame& FrameCore::SquadFrame() {
 }
 
 bool FrameCore::StartLoggedInSquad(const ShootDialogs::SquadLogin& login, CSquad* chosen) {
-  SessionWindowPort& port = SessionPortOf(sessionWindow);
+  SessionWindowPort& port = sessionWindow;
   SquadWindowPort& squadPort = SquadPortOf(squadWindow);
   SquadFrame();
   StopTarget();

@@ -81,7 +81,7 @@ int FrameCore::ReloadCurrentLayout(int flags, const wchar_t* text) {
   // The views show the new layout's scene afresh (their extents came with the views' world), the
   // main view alone until the views are arranged for "UnifiedView" below.
   RefreshViews(true);
-  SessionPortOf(sessionWindow).ShowMainViewOnly();
+  sessionWindow.ShowMainViewOnly();
 
   if ((flags & kReloadClearCaptions) != 0 || (flags & kReloadClearMessages) != 0)
     ClearViewMessages();
@@ -93,7 +93,7 @@ int FrameCore::ReloadCurrentLayout(int flags, const wchar_t* text) {
     port->SetScoringText(layout.HasScoringRules() ? 108 : 115);
   }
   // The views as "UnifiedView" has them, and the layout's shot sound (a duck pond's own).
-  SessionPortOf(sessionWindow).ArrangeViews();
+  sessionWindow.ArrangeViews();
   LoadShotSound();
   UpdateLayoutSectionTitle();  // the kind of gun the layout is for
   m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
@@ -101,6 +101,7 @@ int FrameCore::ReloadCurrentLayout(int flags, const wchar_t* text) {
     port->ShowLayoutStatus(0);
     for (const LayoutCommandState& state : LayoutCommandStates(layout))
       port->EnableLayoutCommand(state.id, state.enabled);
+    port->FocusMainView();
   }
   return -1;
 }
@@ -303,6 +304,19 @@ void FrameCore::OnOlympicTrapTable() {
   // A table the layout's traps cannot throw leaves the targets as they were.
   const bool rebuilt = layoutLoading->RunOlympicTrapTable(table, option) == 1 &&
                        layout.BuildOlympicTrapTargets(table, option, nullptr, 0);
+  if (rebuilt) layoutLoading->FillTargetList();
+  ResumeAfterDisciplineTable(running, rebuilt);
+}
+
+void FrameCore::OnUniversalTrenchTable() {
+  if (layoutLoading == nullptr || (layout.DisciplineFlags() & layout::kTrench) == 0) return;
+  const bool running = run.sessionRunning;
+  m_system->KillTimer(kCountdownTimer);
+  int table = layout.GetTrenchTable();
+  bool noMarkedTrap = layout.NoMarkedTrap();
+  // A table beyond the layout's traps leaves the targets as they were.
+  const bool rebuilt = layoutLoading->RunUniversalTrenchTable(table, noMarkedTrap) == 1 &&
+                       layout.BuildUniversalTrenchTargets(table, noMarkedTrap, nullptr, 0);
   if (rebuilt) layoutLoading->FillTargetList();
   ResumeAfterDisciplineTable(running, rebuilt);
 }

@@ -78,6 +78,8 @@ class LayoutLoadingPort {
   // The main form's scoring text (item 1013): a root message.
   virtual void SetScoringText(unsigned message) = 0;
   virtual void EnableLayoutCommand(unsigned id, bool enable) = 0;
+  // The load's end: the main view takes the keyboard and the status bar shows the states set.
+  virtual void FocusMainView() = 0;
   // The main form's target list filled again from the layout.
   virtual void FillTargetList() = 0;
   // After a load: with "FlyAround" the new layout's fly-around, else the main view's front view.
@@ -96,6 +98,7 @@ class LayoutLoadingPort {
   // back, else 2 with them untouched.
   virtual int RunHandicapYardage(int& yardage) = 0;
   virtual int RunOlympicTrapTable(int& table, bool& option) = 0;
+  virtual int RunUniversalTrenchTable(int& table, bool& noMarkedTrap) = 0;
   // The simulator view's engine as the layout's room stands and the unit's saved laser
   // positions ask it; null without one.
   virtual LayoutEngine* UnitLayoutEngine() = 0;

@@ -477,14 +477,14 @@ void FrameCore::StopTarget() {
     m_engine->DeleteSceneObjects();
     RedrawMainView();
     run.shotTestActive = false;
-    if (sessionWindow != nullptr) sessionWindow->EnableCommands({32789, 32922, 32860}, true);
+    sessionWindow.EnableCommands({32789, 32922, 32860}, true);
     RestorePreviousLayout();
   }
   LeaveStopMotion(0);
   ResetTargetState();
   ShowMainFormPanel(false);
 
-  if (sessionWindow != nullptr) sessionWindow->SetStartButtonText(111);
+  sessionWindow.SetStartButtonText(111);
   {
     std::lock_guard<std::mutex> lock(run.shotLock);
     run.continuing = false;
@@ -493,11 +493,9 @@ void FrameCore::StopTarget() {
   run.releasePending = false;
   m_panels->SendPanelLamp(kLampGrey, 0);
   if (cycle.sessionMode == 2 || cycle.sessionMode == 3) cycle.sessionMode = 1;
-  if (sessionWindow != nullptr) {
-    sessionWindow->ShowRoomLayoutHint(true);
-    sessionWindow->EnableAngleControls(true);
-    sessionWindow->EnableCommands({32898, 32917, 32896, 32926, 32939, 32775, 32776, 32852, 32888}, true);
-  }
+  sessionWindow.ShowRoomLayoutHint(true);
+  sessionWindow.EnableAngleControls(true);
+  sessionWindow.EnableCommands({32898, 32917, 32896, 32926, 32939, 32775, 32776, 32852, 32888}, true);
   m_panels->SetStatusText(m_system->RootMessage(kReadyMessage, {}));
   SyncShotGate();
   m_stoppingTarget = false;

@@ -75,10 +75,8 @@ bool FrameCore::EnterStopMotion() {
     m_system->KillTimer(kWalkStepTimer);
     run.walkRunning = false;
   }
-  if (sessionWindow != nullptr) {
-    sessionWindow->ExpandSection(1);
-    sessionWindow->SetSidePanelSplit(260);
-  }
+  sessionWindow.ExpandSection(1);
+  sessionWindow.SetSidePanelSplit(260);
   m_panels->ShowMainViewPane();
   UpdateAnchorErrors();
   ShowStopMotion(0, nullptr, 1);

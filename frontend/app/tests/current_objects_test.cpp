@@ -139,6 +139,8 @@ struct LayoutWindow : LayoutLoadingPort {
   void SetLayoutTitle(const CString& name) override { titles.push_back(name); }
   void SetScoringText(unsigned message) override { scoring = message; }
   void EnableLayoutCommand(unsigned id, bool enable) override { enabled[id] = enable; }
+  int focused = 0;
+  void FocusMainView() override { ++focused; }
   void FillTargetList() override { calls.push_back("targets"); }
   void ShowNewLayout(bool flyAround) override { calls.push_back(flyAround ? "flyaround" : "front"); }
   void ShowTestPlate(bool on, const CString&) override { calls.push_back(on ? "plate on" : "plate off"); }
@@ -166,6 +168,13 @@ struct LayoutWindow : LayoutLoadingPort {
   }
   int RunOlympicTrapTable(int& table, bool& option) override {
     calls.push_back("olympic");
+    return AnswerTable(table, option);
+  }
+  int RunUniversalTrenchTable(int& table, bool& noMarkedTrap) override {
+    calls.push_back("trench");
+    return AnswerTable(table, noMarkedTrap);
+  }
+  int AnswerTable(int& table, bool& option) {
     tableShown.push_back(table * 10 + (option ? 1 : 0));
     if (tableAnswer == 0) return 2;
     table = tableAnswer;
@@ -205,7 +214,9 @@ struct Frame {
   Sleeper sleep;
   Objects objects;
   LayoutWindow layoutWindow;
-  RecordingCore core{app, window, views, chooser, sleep};
+  QuietSessionWindow sessionWindow;
+  UserAccessGate access{app};
+  RecordingCore core{app, window, views, chooser, sleep, sessionWindow, access};
 
   Frame() {
     core.currentObjects = &objects;
@@ -749,6 +760,7 @@ TEST(ReloadCurrentLayout, CaptionsTitleAndTheCaptionCommandByFlags) {
     EXPECT_EQ(f.window.checks[32830], c.checked) << c.flags;
     EXPECT_EQ(f.layoutWindow.status, (std::vector<unsigned>{700, 0})) << c.flags;
     EXPECT_EQ(f.layoutWindow.scoring, 115u) << c.flags;
+    EXPECT_EQ(f.layoutWindow.focused, 1) << c.flags;
   }
 }
 
@@ -786,6 +798,7 @@ TEST(ReloadCurrentLayout, AFileThatDoesNotReadChangesNothing) {
   EXPECT_EQ(f.core.ReloadCurrentLayout(0), CWorldDefinition::kLoadOldVersion);
   EXPECT_EQ(f.core.layout.GetTargetCount(), 3);
   EXPECT_EQ(f.core.cycle.currentTarget, 2);
+  EXPECT_EQ(f.layoutWindow.focused, 1);  // the first load's only
 }
 
 // A layout fitted to the room: two anchor points on the front wall, one room stand.
@@ -1780,6 +1793,64 @@ TEST(DisciplineTables, TheOlympicTableRebuildsTheTargetsFromTheChosenTableAndOpt
   ASSERT_TRUE(f.core.LoadLayoutFile(three, 0));
   f.layoutWindow.calls.clear();
   f.core.RunCurrentObjectsCommand(32802);
+  EXPECT_TRUE(f.layoutWindow.calls.empty());
+}
+
+TEST(DisciplineTables, TheUniversalTrenchTableRebuildsTheTargetsInTheLayoutsOrder) {
+  Frame f;
+  const CString path = f.LayoutPath(L"trap-universal.wdf");
+  const int order[layout::kOrderSize] = {1, 2, 3, 4, 5, 2, 3, 4, 5, 1, 3, 4, 5, 1, 2, 4, 5, 1, 2, 3, 5, 1, 2, 3, 4};
+  std::string text = TrapLayout(10) + "#Order ";  // tables 1 and 2
+  for (int n = 0; n < layout::kOrderSize; ++n) text += (n > 0 ? ", " : "") + std::to_string(order[n]);
+  f.files.AddFile(path, text + "\r\n");
+  ASSERT_TRUE(f.core.LoadLayoutFile(path, 0));
+  ASSERT_NE(f.core.layout.DisciplineFlags() & layout::kTrench, 0);
+  const int table = f.core.layout.GetTrenchTable();
+  f.core.SelectTarget(4, -1);
+  const int targets = f.core.layout.GetTargetCount();
+
+  // Cancel: nothing built, the list not refilled.
+  f.layoutWindow.calls.clear();
+  f.core.ops.clear();
+  f.core.RunCurrentObjectsCommand(32803);
+  EXPECT_EQ(f.layoutWindow.tableShown, (std::vector<int>{table * 10}));
+  EXPECT_EQ(f.layoutWindow.calls, (std::vector<std::string>{"trench"}));
+  EXPECT_EQ(f.core.layout.GetTargetCount(), targets);
+  EXPECT_EQ(f.core.cycle.currentTarget, 4);
+
+  // Table 2 without a marked trap: the order moved on by five traps, unmarked.
+  f.layoutWindow.tableAnswer = 2;
+  f.layoutWindow.optionAnswer = true;
+  f.layoutWindow.calls.clear();
+  f.core.ops.clear();
+  f.core.RunCurrentObjectsCommand(32803);
+  EXPECT_EQ(f.core.layout.GetTrenchTable(), 2);
+  EXPECT_TRUE(f.core.layout.NoMarkedTrap());
+  ASSERT_EQ(f.core.layout.GetTargetCount(), layout::kOrderSize);
+  for (int n = 1; n <= layout::kOrderSize; ++n) {
+    EXPECT_EQ(f.core.layout.GetTarget(n)->firstTrap, order[n - 1] + 5) << n;
+    EXPECT_EQ(f.core.layout.GetTarget(n)->markedTrap, -1) << n;
+  }
+  EXPECT_EQ(f.layoutWindow.calls, (std::vector<std::string>{"trench", "targets"}));
+  EXPECT_EQ(f.core.cycle.currentTarget, 0);
+  EXPECT_EQ(f.core.ops, (std::vector<std::string>{"select0", "arcade2"}));
+
+  // The dialog opens on what the layout keeps; a table beyond its traps changes nothing.
+  f.layoutWindow.tableAnswer = 3;
+  f.layoutWindow.optionAnswer = false;
+  f.layoutWindow.calls.clear();
+  f.core.RunCurrentObjectsCommand(32803);
+  EXPECT_EQ(f.layoutWindow.tableShown.back(), 21);
+  EXPECT_EQ(f.core.layout.GetTrenchTable(), 2);
+  EXPECT_TRUE(f.core.layout.NoMarkedTrap());
+  EXPECT_EQ(f.layoutWindow.calls, (std::vector<std::string>{"trench"}));
+
+  // Not a trench layout: no dialog.
+  const CString three = f.LayoutPath(L"three.wdf");
+  f.files.AddFile(three, kLayout);
+  ASSERT_TRUE(f.core.LoadLayoutFile(three, 0));
+  f.layoutWindow.calls.clear();
+  f.core.RunCurrentObjectsCommand(32803);
   EXPECT_TRUE(f.layoutWindow.calls.empty());
 }
 

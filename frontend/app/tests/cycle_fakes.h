@@ -444,7 +444,9 @@ struct Cycle {
   Views views{j};
   NoChooser chooser;
   NoSleep sleep;
-  FrameCore core{app, window, views, chooser, sleep};
+  QuietSessionWindow sessionWindow;
+  UserAccessGate access{app};
+  FrameCore core{app, window, views, chooser, sleep, sessionWindow, access};
   Cycle() {
     core.SetCyclePorts(&engine, &panels, &clock);
     app.WalkBetweenStands = 0;

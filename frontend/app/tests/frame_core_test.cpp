@@ -137,7 +137,9 @@ struct Frame {
   FakeViews views;
   FakeChooser chooser;
   FakeSleep sleep;
-  FrameCore core{app, window, views, chooser, sleep};
+  QuietSessionWindow sessionWindow;
+  UserAccessGate access{app};
+  FrameCore core{app, window, views, chooser, sleep, sessionWindow, access};
 
   CUserDetails* AddUser(const wchar_t* name, const std::vector<const wchar_t*>& guns, double eye = 1.7) {
     auto user = std::make_unique<CUserDetails>(app, name);
@@ -499,7 +501,7 @@ TEST(FrameHandlers, ViewHelpServoExerciseAndUpload) {
     std::vector<int> armed;
     void ArmArcadeShooting(int mode) override { armed.push_back(mode); }
   };
-  ArmingFrame g(f.app, f.window, f.views, f.chooser, f.sleep);
+  ArmingFrame g(f.app, f.window, f.views, f.chooser, f.sleep, f.sessionWindow, f.access);
   g.servoExerciseRunning = true;
   f.app.ArcadeOptions = 2;
   g.OnServoExerciseDone();
@@ -653,7 +655,7 @@ TEST(FrameWindowOps, ShooterPositionMovesTheShooterOnlyWhenItChanges) {
     void ArmArcadeShooting(int) override { ++continued; }
   };
   PanedFrame f;
-  RelaunchingFrame g(f.app, f.window, f.views, f.chooser, f.sleep);
+  RelaunchingFrame g(f.app, f.window, f.views, f.chooser, f.sleep, f.sessionWindow, f.access);
   g.panes = &f.panes;
   g.currentUser = f.AddUser(L"Ann", {L"Miroku"}, 1.7);
   g.cycle.currentStation = 3;
@@ -896,7 +898,9 @@ TEST(FrameDeviceCheck, AFailedVersion3EnvironmentIsReportedByName) {
   FailingV3Views views;
   FakeChooser chooser;
   FakeSleep sleep;
-  FrameCore core{*started.app, window, views, chooser, sleep};
+  QuietSessionWindow sessionWindow;
+  UserAccessGate access{*started.app};
+  FrameCore core{*started.app, window, views, chooser, sleep, sessionWindow, access};
   FakeDeviceCheck check;
   check.status = 140;
   check.first = 39;
@@ -1053,7 +1057,7 @@ struct CommandLineFrame : Frame {
     void ClearViewMessages() override { calls->push_back("clearmessages"); }
   };
   FakeCommandLine port;
-  Core frame{app, window, views, chooser, sleep};
+  Core frame{app, window, views, chooser, sleep, sessionWindow, access};
   CommandLineFrame() {
     frame.calls = &port.calls;
     frame.commandLine = &port;

@@ -84,3 +84,65 @@ struct FakePanes : FramePanesPort {
   void RepaintRifleTargetPlate() override { calls.push_back("plate"); }
   void ClearProjectorBlankScreen() override { calls.push_back("unblank"); }
 };
+
+// The session window of a frame without windows (tests of other parts): nothing is shown.
+struct QuietSessionWindow : SessionWindowPort {
+  bool IsSimulatorReady(bool) override { return false; }
+  void RelayoutWithSidePanel() override {}
+  void ShowMainFormPanel() override {}
+  void ShowSessionPanel(WindowHandle) override {}
+  void HideExerciseForm() override {}
+  void SetStartButtonText(int) override {}
+  void SetExerciseButtonText(int) override {}
+  void SetPaneText(int, int) override {}
+  void SetMainViewStatus(int) override {}
+  void ClearViewStatusTexts() override {}
+  void SelectTargetListEntry(int) override {}
+  void ShowLayoutOnForm() override {}
+  void SetProgressLamps(unsigned) override {}
+  void ShowMainViewOnly() override {}
+  void ShowBothViews() override {}
+  void RefreshViewLayout() override {}
+  void ArrangeViews() override {}
+  void SetCameraToStand() override {}
+  void ResetMainView() override {}
+  void SetFrontView() override {}
+  void ResetTitle() override {}
+  void SimStop(int) override {}
+  void ReloadShotSound(bool) override {}
+  void ShowRoomLayoutHint(bool) override {}
+  void EnableAngleControls(bool) override {}
+  void EnableCommands(const std::vector<unsigned>&, bool) override {}
+  void StartTimer(int, int) override {}
+  void KillTimer(int) override {}
+  void ShowPanelNotice(int, int) override {}
+  void SetSectionState(int, int) override {}
+  void SetSectionButtons(int, unsigned) override {}
+  void ExpandSection(int) override {}
+  int ExpandedSection() override { return -1; }
+  bool IsSidePanelHidden() override { return false; }
+  bool HasConfigurationSection() override { return false; }
+  void SetSidePanelSplit(int) override {}
+  void ClearSquadWindow() override {}
+  bool HasScoreCard() override { return false; }
+  void ScoreCardShowTarget(int) override {}
+  void ScoreCardShowLayout(const CTargetRound*) override {}
+  void ClearShotGroupText() override {}
+  bool ProjectorWindowExists() override { return false; }
+  void ShowRestoredLayout() override {}
+  void ShowWarningBox(const CString&) override {}
+  void ShowInformationBox(const CString&) override {}
+  void AimHeadLaser(int, double) override {}
+  void ArmShotDetection(int, int) override {}
+  bool IsGunMotionConnected() override { return false; }
+  WindowHandle FrameWindow() override { return nullptr; }
+  WindowHandle MainFormWindow() override { return nullptr; }
+  WindowHandle SidePanelContainer() override { return nullptr; }
+  void ShowTargetDistances(double, double) override {}
+  int GetTargetListSelection() override { return -1; }
+  std::intptr_t GetTargetListItemData(int) override { return 0; }
+  void FillTargetList() override {}  // no target list: the frame has no windows
+  bool GetScoreString(int, CString&) override { return false; }
+  void SendPanelNotification(WindowHandle, int, int) override {}
+  void SetTitle(const CString&) override {}
+};

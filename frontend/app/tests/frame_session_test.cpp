@@ -217,8 +217,9 @@ struct RecordingSession : CShootingSession {
 // The frame with the target cycle's operations recorded.
 struct TestFrame : FrameCore {
   Log* log;
-  TestFrame(CAppData& app, FrameWindowPort& w, FrameViewsPort& v, LayoutChooserPort& c, SleepPort& s, Log* l)
-      : FrameCore(app, w, v, c, s), log(l) {}
+  TestFrame(CAppData& app, FrameWindowPort& w, FrameViewsPort& v, LayoutChooserPort& c, SleepPort& s,
+            SessionWindowPort& p, ShootAccessPort& a, Log* l)
+      : FrameCore(app, w, v, c, s, p, a), log(l) {}
   void RunTarget(int speed) override { log->push_back("RunTarget " + std::to_string(speed)); }
   void StopTarget() override { log->push_back("StopTarget"); }
   void LeaveStopMotion(int resume) override { log->push_back("LeaveStopMotion " + std::to_string(resume)); }
@@ -242,6 +243,8 @@ struct Access : ShootAccessPort {
   int charge = 0;
   int credits = 0;
   bool shootersPay = false;
+  std::vector<const CUserDetails*> opened;  // the shooter of each opening
+  void Open(const CUserDetails* user) override { opened.push_back(user); }
   bool PasswordsRequired() override { return passwords; }
   int AskUserPasswordOrSet() override {
     log->push_back("access.password");
@@ -270,11 +273,13 @@ struct Fixture {
   NullSleep sleep;
   RecordingPort port{&log};
   Access access{&log};
-  TestFrame frame{app, window, views, chooser, sleep, &log};
+  // With fileGates the shoot commands ask the user-access file itself.
+  bool fileGates;
+  UserAccessGate fileAccess{app};
+  TestFrame frame{
+      app, window, views, chooser, sleep, port, fileGates ? static_cast<ShootAccessPort&>(fileAccess) : access, &log};
 
-  Fixture() {
-    frame.sessionWindow = &port;
-    frame.shootAccess = &access;
+  explicit Fixture(bool withFileGates = false) : fileGates(withFileGates) {
     app.ViewState = 3;
     EXPECT_EQ(frame.layout.Load(kLayout, CWorldDefinition::kLoadText), 0);
     started.platform.texts[{L"", 552}] = L"charge !1 left !2 for !3";
@@ -950,16 +955,20 @@ TEST(ShootCommands, TypeFourLeavesTheShootCommandsAlone) {
   }
 }
 
+// Each command opens the gates for the shooter chosen now, then asks his password.
 TEST(ShootCommands, ARefusedPasswordDoesNothing) {
   for (unsigned command : {32775u, 32776u, 32852u}) {
     Fixture f;
     f.RecordingMakers();
+    auto user = std::make_unique<CUserDetails>(f.app, L"Ada");
+    f.frame.currentUser = user.get();
     f.access.passwords = true;
     f.access.password = 0;
     f.frame.SelectTarget(2, -1);
     f.log.clear();
     f.frame.RunSessionCommand(command);
     EXPECT_EQ(f.log, Log{"access.password"}) << command;
+    EXPECT_EQ(f.access.opened, std::vector<const CUserDetails*>{user.get()}) << command;
     EXPECT_FALSE(f.frame.run.sessionRunning);
   }
 }
@@ -977,7 +986,7 @@ TEST(ShootCommands, AChargeShowsMessage552WithItsThreeItemsAndNothingStarts) {
   f.frame.currentUser = nullptr;
 }
 
-// Without a port given, shoot layout asks the user-access file itself: with charging off (no
+// With the file's own gates, shoot layout asks the user-access file itself: with charging off (no
 // password asked) and uncovered targets refused, the shooter's own record decides, read before the
 // charge is asked. Ann (UserID 7) holds the record's counter: minus the credit left.
 TEST(ShootCommands, TheAccessFileChargesTheShootersOwnRecordWithoutAPasswordAsked) {
@@ -988,9 +997,8 @@ TEST(ShootCommands, TheAccessFileChargesTheShootersOwnRecordWithoutAPasswordAske
   for (const Case& k : cases) {
     SCOPED_TRACE(k.counter);
     UserAccessFile::ResetCache();
-    Fixture f;
+    Fixture f(true);
     f.RecordingMakers();
-    f.frame.shootAccess = nullptr;
     UserAccessHeader header{};
     header.magic = kUserAccessMagic;
     header.accessMode = 1;

@@ -30,6 +30,7 @@
 #include "data/win/manage_users_dlg.h"
 #include "data/win/password_dlg.h"
 #include "data/win/set_password_dlg.h"
+#include "data/win/trap_details_dlg.h"
 #include "foundation/app_data.h"
 #include "foundation/win/show_help.h"
 #include "foundation/controls/win/interactive_picture_control.h"
@@ -2385,6 +2386,94 @@ TEST(MainFrameDisciplineTables, TheOlympicTableBuildsTheTargetsOfTheChosenTable)
   EXPECT_EQ(shown, L"Table 5");
   EXPECT_TRUE(checked);
   EXPECT_EQ(frame.layout.GetTrenchTable(), 5);
+  core.LoadLayoutFile(start, 0);
+}
+
+// The shipped universal trench has five traps: table 1 only; the menu's command opens the table
+// dialog over the frame and its choice builds the targets.
+TEST(MainFrameDisciplineTables, TheUniversalTrenchTableBuildsTheTargetsOfTheChosenTable) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
+  const CString start = frame.currentLayoutPath;
+  const CString universal = TheAppData.installFolder + L"Layouts4\\trap-universal.wdf";
+  ASSERT_TRUE(core.LoadLayoutFile(universal, 0));
+  ASSERT_NE(frame.layout.DisciplineFlags() & 0x4, 0);
+  EXPECT_EQ(frame.UIGetState(32803) & UPDUI_DISABLED, 0U);
+  frame.SelectTarget(3, -1);
+
+  std::wstring shown;
+  bool checked = true;
+  int entries = 0;
+  auto choose = [&](int index) {
+    f.ui.Drive([&, index](HWND dlg) {
+      wchar_t entry[64] = L"";
+      const LRESULT i = SendDlgItemMessageW(dlg, 1138, CB_GETCURSEL, 0, 0);
+      SendDlgItemMessageW(dlg, 1138, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry));
+      shown = entry;
+      entries = static_cast<int>(SendDlgItemMessageW(dlg, 1138, CB_GETCOUNT, 0, 0));
+      checked = IsDlgButtonChecked(dlg, 1414) == BST_CHECKED;
+      vk::testing::SelectComboIndex(dlg, 1138, index);
+      if (!checked) vk::testing::Click(dlg, 1414);
+      return vk::testing::Click(dlg, IDOK);
+    });
+    frame.SendMessage(WM_COMMAND, 32803);
+  };
+  choose(0);
+  ASSERT_EQ(f.ui.modals().size(), 1U);
+  EXPECT_EQ(f.ui.modals()[0].resource, 225U);
+  EXPECT_EQ(f.ui.modals()[0].owner, frame.m_hWnd);
+  EXPECT_EQ(shown, L"Table 1");
+  EXPECT_EQ(entries, 10);
+  EXPECT_FALSE(checked);
+  EXPECT_TRUE(frame.layout.NoMarkedTrap());
+  ASSERT_EQ(frame.layout.GetTargetCount(), 25);
+  const int order[25] = {1, 2, 3, 4, 5, 2, 3, 4, 5, 1, 3, 4, 5, 1, 2, 4, 5, 1, 2, 3, 5, 1, 2, 3, 4};
+  for (int n = 1; n <= 25; ++n) {
+    EXPECT_EQ(frame.layout.GetTarget(n)->firstTrap, order[n - 1]) << n;
+    EXPECT_EQ(frame.layout.GetTarget(n)->markedTrap, -1) << n;
+  }
+  EXPECT_EQ(frame.cycle.currentTarget, 0);
+
+  // Table 2 would need traps 6 to 10: the targets stay those of table 1.
+  choose(1);
+  EXPECT_EQ(f.ui.modals().size(), 2U);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(frame.layout.GetTrenchTable(), 1);
+  EXPECT_EQ(frame.layout.GetTarget(6)->firstTrap, 2);
+  core.LoadLayoutFile(start, 0);
+}
+
+// Trap details (32791) lists the traps the layout's targets use, one column each.
+TEST(MainFrameDisciplineTables, TrapDetailsShowTheLayoutsTraps) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
+  const CString start = frame.currentLayoutPath;
+  ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\trap-universal.wdf", 0));
+  EXPECT_EQ(::GetFocus(), frame.MainView().m_hWnd);  // a load ends with the keyboard on the main view
+  std::vector<std::wstring> headings;
+  std::vector<bool> visible;
+  bool paging = true;
+  f.ui.Drive([&](HWND dlg) {
+    for (int id : CTrapDetailsDlg::kHeadings) {
+      wchar_t text[64] = L"";
+      GetDlgItemTextW(dlg, id, text, 64);
+      headings.push_back(text);
+      visible.push_back(IsWindowVisible(GetDlgItem(dlg, id)) != FALSE);
+    }
+    paging = IsWindowVisible(GetDlgItem(dlg, IDC_TRAP_DETAILS_FORWARD)) != FALSE;
+    return vk::testing::Click(dlg, IDCANCEL);
+  });
+  frame.SendMessage(WM_COMMAND, 32791);
+  ASSERT_EQ(f.ui.modals().size(), 1U);
+  EXPECT_EQ(f.ui.modals()[0].resource, 208U);
+  EXPECT_EQ(f.ui.modals()[0].owner, frame.m_hWnd);
+  ASSERT_EQ(headings.size(), 6U);
+  EXPECT_EQ(headings[0], L"Trap 1");
+  EXPECT_EQ(headings[4], L"Trap 5");
+  EXPECT_EQ(visible, (std::vector<bool>{true, true, true, true, true, false}));
+  EXPECT_FALSE(paging);
   core.LoadLayoutFile(start, 0);
 }
 

@@ -312,7 +312,9 @@ struct Rig {
   Views views;
   NoChooser chooser;
   NoSleep sleep;
-  TestFrame core{app, window, views, chooser, sleep};
+  QuietSessionWindow sessionWindow;
+  UserAccessGate access{app};
+  TestFrame core{app, window, views, chooser, sleep, sessionWindow, access};
   std::unique_ptr<CGunDetails> gun;
   Rig() {
     core.SetCyclePorts(&engine, &panels, &clock);

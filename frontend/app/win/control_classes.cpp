@@ -34,7 +34,7 @@ ControlClassAtoms RegisterControlClasses() {
   r.atoms[4] = CRoomLayoutControl::RegisterControlClass();
   r.atoms[5] = CGameFlightControl::RegisterControlClass();
   // The message pane is a window class of the side panels' own; registered here under its name,
-  // global like the others, so the name never stands for anything else.
+  // global like the others, so a template naming it gets a working pane.
   WNDPROC unhandled = nullptr;
   r.atoms[6] = CMessageWindow::GetWndClassInfo().Register(&unhandled, true);
   return r;

@@ -9,6 +9,8 @@
 #include "data/win/edit_gun_dlg.h"
 #include "data/win/manage_users_dlg.h"
 #include "data/win/select_user_dlg.h"
+#include "data/win/trap_details_dlg.h"
+#include "data/win/universal_trench_table_dlg.h"
 #include "data/win/user_dlg.h"
 #include "foundation/web_hosts.h"
 #include "foundation/win/show_help.h"
@@ -21,6 +23,7 @@
 #include "foundation/win/message_section.h"
 #include "simulator/layout_engine.h"
 #include "simulator/view_poi_calculator.h"
+#include "simulator/win/system_simulator_platform.h"
 
 std::uint8_t* CMainFrame::ShotParameterRecords() {
   // The main view's engine plays the traps into the unit.
@@ -116,6 +119,11 @@ void CMainFrame::SetScoringText(unsigned message) {
 }
 
 void CMainFrame::EnableLayoutCommand(unsigned id, bool enable) { UIEnable(static_cast<int>(id), enable); }
+
+void CMainFrame::FocusMainView() {
+  if (m_views.mainView.m_hWnd) m_views.mainView.SetFocus();
+  UIUpdateStatusBar();
+}
 
 void CMainFrame::ShowNewLayout(bool flyAround) {
   if (flyAround)
@@ -333,6 +341,25 @@ int CMainFrame::RunOlympicTrapTable(int& table, bool& option) {
   table = dlg.m_table;
   option = dlg.m_option;
   return 1;
+}
+
+int CMainFrame::RunUniversalTrenchTable(int& table, bool& noMarkedTrap) {
+  CUniversalTrenchTableDlg dlg;
+  dlg.m_table = table;
+  dlg.m_noMarkedTrap = noMarkedTrap;
+  if (dlg.DoModal(m_hWnd) != 1) return 2;
+  table = dlg.m_table;
+  noMarkedTrap = dlg.m_noMarkedTrap;
+  return 1;
+}
+
+// Each page is measured by a view of its own over the process's engine, made and gone per page.
+void CMainFrame::OnTrapDetails() {
+  GraphViewTrapFlights flights(App(), SystemSimulatorPlatform::Instance());
+  CTrapDetailsDlg dlg;
+  dlg.m_layout = &layout;
+  dlg.m_flights = &flights;
+  dlg.DoModal(m_hWnd);
 }
 
 LayoutEngine* CMainFrame::UnitLayoutEngine() {

@@ -52,7 +52,7 @@ HICON LoadFrameIcon(int id) {
 }  // namespace
 
 CMainFrame::CMainFrame()
-    : FrameCore(TheAppData, *this, m_views, *this, *this),
+    : FrameCore(TheAppData, *this, m_views, *this, *this, m_sessionWindow, m_shootAccess),
       sidePanel(this),
       m_views(TheAppData),
       m_soundMeter(m_audioDevices, SystemSimulatorPlatform::Instance(), SystemWaitClock()) {
@@ -67,7 +67,6 @@ CMainFrame::CMainFrame()
   targetPanes = &m_panesPorts;
   gameTargets = &m_gameTargets;
   panes = this;
-  sessionWindow = &m_sessionWindow;
   squadWindow = &m_sessionWindow;
   shootDialogs = &m_shootDialogs;
   currentObjects = this;
@@ -874,6 +873,10 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     return 0;
   }
   if (m_shortcuts.Run(id)) return 0;
+  if (id == 32791) {
+    OnTrapDetails();
+    return 0;
+  }
   if (RunCurrentObjectsCommand(id)) return 0;
   RunDesignerCommand(id);
   if (!RunSessionCommand(id)) RunTableCommand(id);

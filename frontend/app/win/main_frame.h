@@ -243,6 +243,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameViews m_views;
   FrameRifle m_rifle{App(), *this};
   FrameSessionWindow m_sessionWindow{*this};
+  UserAccessGate m_shootAccess{App()};
   friend class FrameSquadEditor;
   FrameShootDialogs m_shootDialogs{*this};
   // The keyboard shortcuts: the data folder's "velkora.sct" through the profile functions.
@@ -288,6 +289,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void RunDesignerCommand(unsigned id);
   // Squad credits (32892): the shooters' accounts, for the administrator only.
   void OnSquadCredits();
+  // Trap details (32791): the measured flights of the current layout's traps.
+  void OnTrapDetails();
 
   void BuildBars();
   void BuildViews();
@@ -415,6 +418,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void SetLayoutTitle(const CString& displayName) override;
   void SetScoringText(unsigned message) override;
   void EnableLayoutCommand(unsigned id, bool enable) override;
+  void FocusMainView() override;
   void ShowNewLayout(bool flyAround) override;
   void ShowTestPlate(bool on, const CString& layoutName) override;
   CString DesignerLayoutPath() override;
@@ -423,6 +427,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   AtaTrapAnswer RunAtaTrapSettings(const CWorldDefinition& layout, const double values[7]) override;
   int RunHandicapYardage(int& yardage) override;
   int RunOlympicTrapTable(int& table, bool& option) override;
+  int RunUniversalTrenchTable(int& table, bool& noMarkedTrap) override;
   LayoutEngine* UnitLayoutEngine() override;
   // UserCommandsPort: passwords through the access file, the shooter dialogs.
   int AskPassword(Password kind) override;

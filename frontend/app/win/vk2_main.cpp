@@ -23,6 +23,7 @@
 #include "foundation/app_data.h"
 #include "foundation/controls/win/gdiplus_session.h"
 #include "foundation/language.h"
+#include "foundation/panels/win/panel_drawing.h"
 #include "foundation/win/message_section.h"
 #include "modes/win/game_pictures_win.h"
 #include "sessions/squad.h"
@@ -169,7 +170,7 @@ int RunApplication(const wchar_t* commandLine, int show) {
   TheAppModule().AddMessageLoop(&loop);
   vk::controls::EnsureGdiplusStarted();
   // Every layout the program loads holds the real game targets, flights and hit zones.
-  WinGameModes gameModes(app);
+  auto gameModes = std::make_unique<WinGameModes>(app);
   // Every password question of the access file goes through the password dialogs from here on.
   WinPasswordQuestions passwordQuestions;
   SetPasswordQuestions(&passwordQuestions);
@@ -224,9 +225,13 @@ int RunApplication(const wchar_t* commandLine, int show) {
   }
 
   frame.reset();
+  gameModes.reset();
   SetPasswordQuestions(nullptr);
   if (winsock) ::WSACleanup();
   if (richEdit) ::FreeLibrary(richEdit);
+  // The panels keep their pictures per thread until the thread ends, after GDI+ would be gone.
+  panel_drawing::ForgetImages();
+  vk::controls::ShutdownGdiplus();
   FreeChecksumTables();
   TheAppModule().RemoveMessageLoop();
   return result;

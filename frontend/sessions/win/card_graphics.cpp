@@ -3,6 +3,8 @@
 #include <mutex>
 #include <vector>
 
+#include "foundation/controls/win/gdiplus_session.h"
+
 namespace {
 
 Gdiplus::Color ColourOf(std::uint32_t argb) { return Gdiplus::Color(static_cast<Gdiplus::ARGB>(argb)); }
@@ -21,14 +23,7 @@ HFONT DerivedFont(LONG height, LONG weight) {
 
 }  // namespace
 
-bool EnsureGdiplus() {
-  static bool started = [] {
-    Gdiplus::GdiplusStartupInput input;
-    ULONG_PTR token = 0;
-    return Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
-  }();
-  return started;
-}
+bool EnsureGdiplus() { return vk::controls::EnsureGdiplusStarted(); }
 
 CardFonts::CardFonts() : m_large(DerivedFont(-22, 600)), m_bold(DerivedFont(0, 700)) {}
 

@@ -14,7 +14,7 @@ using std::min;
 
 #include "sessions/score_card_draw.h"
 
-// Starts GDI+ once for the process (it stays up until the process ends).
+// Starts GDI+ unless it runs (the program's one GDI+ session, shut down at its end).
 bool EnsureGdiplus();
 
 // The card's fonts: the GUI font, and the large and bold ones made from it. Deleted with the object.

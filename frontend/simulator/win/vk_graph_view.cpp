@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/controls/win/gdiplus_session.h"
+
 #include "simulator/win/system_simulator_platform.h"
 
 namespace {
@@ -33,13 +35,7 @@ const Image* LoadImage(const CString& path) {
   static std::map<std::wstring, std::unique_ptr<Image>> images;
   auto it = images.find(path.GetString());
   if (it != images.end()) return it->second.get();
-  static ULONG_PTR token = [] {
-    ULONG_PTR t = 0;
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&t, &input, nullptr);
-    return t;
-  }();
-  (void)token;
+  vk::controls::EnsureGdiplusStarted();
   std::unique_ptr<Image> image;
   std::unique_ptr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromFile(path.GetString()));
   if (bitmap && bitmap->GetLastStatus() == Gdiplus::Ok) {

@@ -1,5 +1,5 @@
-// GDI+ for the foundation's controls: the headers (which need min and max, turned off in this
-// build) and one start for the process.
+// GDI+ for the whole program: the headers (which need min and max, turned off in this build) and
+// one start for the process, shared by every part that draws with it.
 #pragma once
 #include <windows.h>
 
@@ -11,6 +11,8 @@ using std::min;
 #include <gdiplus.h>
 
 namespace vk::controls {
-// Starts GDI+ once; it stays up until the process ends. False when it cannot start.
+// Starts GDI+ unless it runs (again after a shut-down). False when it cannot start.
 bool EnsureGdiplusStarted();
+// Shuts GDI+ down at the program's end; every GDI+ object, cached pictures too, must be gone.
+void ShutdownGdiplus();
 }  // namespace vk::controls

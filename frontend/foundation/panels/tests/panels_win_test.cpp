@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/app_data.h"
+#include "foundation/controls/win/gdiplus_session.h"
 #include "foundation/panels/win/accordion_window.h"
 #include "foundation/panels/win/inset_tool_window.h"
 #include "foundation/panels/win/panel_drawing.h"
@@ -421,6 +422,35 @@ TEST(TextTable, ScoreTableOverAPicture) {
   DeleteObject(big);
 }
 
+// The program's end drops the pictures and shuts GDI+ down; a later drawing starts GDI+ again and
+// reads the picture afresh, its pixels drawn.
+TEST(PanelDrawing, APictureIsDrawnAgainAfterGdiplusWasShutDown) {
+  const CString picture = CString(BinFolder().c_str()) + L"Images\\VK400Colour.png";
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 64, 64);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  const RECT all{0, 0, 64, 64};
+  int width = 0, height = 0;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ASSERT_TRUE(panel_drawing::DrawImage(memory, picture, 0, 0, 64, 64));
+    EXPECT_TRUE(panel_drawing::ImageSize(picture, width, height));
+    EXPECT_GT(width, 0);
+    bool drawn = false;
+    for (int y = 0; y < 64 && !drawn; y += 4)
+      for (int x = 0; x < 64 && !drawn; x += 4) drawn = GetPixel(memory, x, y) != RGB(0, 0, 0);
+    EXPECT_TRUE(drawn);
+    panel_drawing::ForgetImages();
+    vk::controls::ShutdownGdiplus();
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+}
+
 // Benchmark (printed, not timed): a ten-row score table measured and drawn into a memory device
 // context, as the overlays do each frame.
 TEST(TextTable, MeasureAndDrawIntoMemory) {
@@ -554,6 +584,48 @@ TEST(PanelViewHelper, MessagePaneWithAndWithoutItsButton) {
   EXPECT_EQ(std::wstring(pane->GetText().GetString()), L"Next: Bob");
   SendMessageW(*pane, WM_LBUTTONUP, 0, 0);
   EXPECT_EQ(listener.notices.size(), 2U);
+}
+
+// A dialog template names the class (the window made by name, no object waiting): the pane gets
+// an object of its own showing the template's text, and answers as the panel helper's panes do.
+TEST(PanelViewHelper, APaneThatATemplateNamesIsAWorkingMessagePane) {
+  Host host(320, 120);
+  WNDPROC unhandled = nullptr;
+  ASSERT_NE(CMessageWindow::GetWndClassInfo().Register(&unhandled, true), 0);
+  HWND made = CreateWindowExW(0, L"PANELMESSAGECLASSNAME", L"Squad finished", WS_CHILD | WS_VISIBLE, 0, 0, 320, 27,
+                              host, reinterpret_cast<HMENU>(1500), nullptr, nullptr);
+  ASSERT_NE(made, nullptr);
+  CMessageWindow* pane = CMessageWindow::FromHandle(made);
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->m_hWnd, made);
+  EXPECT_EQ(std::wstring(pane->GetText().GetString()), L"Squad finished");
+  EXPECT_EQ(CMessageWindow::FromHandle(host), nullptr);
+
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 320, 27);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  SendMessageW(made, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+  EXPECT_EQ(GetPixel(memory, 300, 2), RGB(255, 255, 160));
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+
+  PaneListener listener;
+  PanelMessage message;
+  message.notify = listener;
+  message.text = L"Next: Bob";
+  message.buttonText = L"Results";
+  message.value = 3;
+  pane->SetMessage(message);
+  SendMessageW(made, WM_LBUTTONUP, 0, MAKELPARAM(20, 10));
+  SendMessageW(pane->GetButton(), BM_CLICK, 0, 0);
+  EXPECT_EQ(listener.notices,
+            (std::vector<std::pair<UINT, WPARAM>>{{kMessagePaneClicked, 3}, {kMessagePaneButton, 3}}));
+  // The object goes with its window.
+  EXPECT_TRUE(DestroyWindow(made));
+  EXPECT_EQ(CMessageWindow::FromHandle(made), nullptr);
 }
 
 TEST(WaitingDlg, ShowsItsTextCentredWithCloseGreyedOnlyWhenAsked) {

@@ -9,7 +9,56 @@ constexpr int kTextPoints = 12;
 constexpr int kButtonFromRight = 130;
 constexpr int kButtonWidth = 120;
 
+constexpr wchar_t kPaneClassName[] = L"PANELMESSAGECLASSNAME";
+
 }  // namespace
+
+CWndClassInfo& CMessageWindow::GetWndClassInfo() {
+  static CWndClassInfo wc = {
+      {sizeof(WNDCLASSEXW), CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, PaneWindowProc, 0, 0, nullptr, nullptr, nullptr,
+       reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_APPWORKSPACE + 1)), nullptr, kPaneClassName, nullptr},
+      nullptr,
+      nullptr,
+      MAKEINTRESOURCEW(32512) /* the arrow */,
+      TRUE,
+      0,
+      L""};
+  return wc;
+}
+
+// A pane made by Create finds its object parked; one that a dialog template made finds none and
+// gets an object that its window owns.
+LRESULT CALLBACK CMessageWindow::PaneWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (vk::win::FindObject(hWnd) == nullptr) {
+    void* parked = vk::win::ClaimCreatingObject(hWnd);
+    if (parked != nullptr) {
+      vk::win::UnbindObject(hWnd);
+    } else {
+      auto* pane = new CMessageWindow;
+      pane->m_ownedByWindow = true;
+      parked = static_cast<CWindowImplBase*>(pane);
+    }
+    vk::win::ParkCreatingObject(parked);
+  }
+  return WindowProc(hWnd, message, wParam, lParam);
+}
+
+CMessageWindow* CMessageWindow::FromHandle(HWND pane) {
+  wchar_t name[32] = L"";
+  if (pane == nullptr || ::GetClassNameW(pane, name, 32) == 0 || ::lstrcmpW(name, kPaneClassName) != 0) return nullptr;
+  return static_cast<CMessageWindow*>(static_cast<CWindowImplBase*>(vk::win::FindObject(pane)));
+}
+
+void CMessageWindow::OnFinalMessage(HWND) {
+  if (m_ownedByWindow) delete this;
+}
+
+LRESULT CMessageWindow::OnCreate(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
+  const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+  if (m_ownedByWindow && create->lpszName != nullptr && !IS_INTRESOURCE(create->lpszName)) m_text = create->lpszName;
+  handled = FALSE;
+  return 0;
+}
 
 CMessageWindow::~CMessageWindow() {
   if (m_hWnd != nullptr && ::IsWindow(m_hWnd)) DestroyWindow();

@@ -26,7 +26,11 @@ enum MessagePaneNotification : UINT {
 
 class CMessageWindow : public CWindowImpl<CMessageWindow> {
  public:
-  DECLARE_WND_CLASS_EX(L"PANELMESSAGECLASSNAME", CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, COLOR_APPWORKSPACE)
+  // "PANELMESSAGECLASSNAME". A pane that a dialog template names (made without an object) gets
+  // one of its own, showing the template's text and deleted with its window.
+  static CWndClassInfo& GetWndClassInfo();
+  // The pane object of a window of the class, or null.
+  static CMessageWindow* FromHandle(HWND pane);
   static constexpr int kButtonId = 14000;
 
   CMessageWindow() = default;
@@ -42,6 +46,7 @@ class CMessageWindow : public CWindowImpl<CMessageWindow> {
   HWND GetButton() const { return m_button; }
 
   BEGIN_MSG_MAP(CMessageWindow)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
     MESSAGE_HANDLER(WM_PRINTCLIENT, OnPrintClient)
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
@@ -50,6 +55,7 @@ class CMessageWindow : public CWindowImpl<CMessageWindow> {
   END_MSG_MAP()
 
  private:
+  bool m_ownedByWindow = false;  // made for a pane of a dialog template
   bool m_hasButton = false;
   CString m_text;
   HWND m_notify = nullptr;
@@ -57,7 +63,10 @@ class CMessageWindow : public CWindowImpl<CMessageWindow> {
   HWND m_button = nullptr;
   HFONT m_font = nullptr;
 
+  static LRESULT CALLBACK PaneWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+  void OnFinalMessage(HWND) override;
   void Draw(HDC dc);
+  LRESULT OnCreate(UINT, WPARAM, LPARAM lParam, BOOL& handled);
   LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnPrintClient(UINT, WPARAM wParam, LPARAM, BOOL&) {
     Draw(reinterpret_cast<HDC>(wParam));

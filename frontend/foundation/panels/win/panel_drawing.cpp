@@ -1,23 +1,15 @@
 #include "panel_drawing.h"
 
-#include <gdiplus.h>
-
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
+
+#include "foundation/controls/win/gdiplus_session.h"
 
 namespace panel_drawing {
 namespace {
 
-void Start() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    static ULONG_PTR token = 0;
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&token, &input, nullptr);
-  });
-}
+void Start() { vk::controls::EnsureGdiplusStarted(); }
 
 // Images are drawn on the window thread; the cache is that thread's.
 std::map<std::wstring, std::unique_ptr<Gdiplus::Bitmap>>& Images() {

@@ -1,5 +1,5 @@
 // GDI+ drawing the side panel's windows share: images of files (kept once loaded), translucent
-// and anti-aliased fills. GDI+ is started on first use and kept for the process.
+// and anti-aliased fills. GDI+ is started on first use (the program's one GDI+ session).
 #pragma once
 #include <windows.h>
 
@@ -15,7 +15,8 @@ void FillPolygon(HDC dc, const POINT* points, int count, DWORD argb);
 void FillRoundedRect(HDC dc, const RECT& rect, int radius, DWORD argb);
 void FillRect(HDC dc, const RECT& rect, DWORD argb);
 void Line(HDC dc, int x1, int y1, int x2, int y2, DWORD argb, float width);
-// Forgets the images kept (their files may have changed).
+// Forgets the images kept on this thread (their files may have changed, or GDI+ is about to be
+// shut down).
 void ForgetImages();
 
 }  // namespace panel_drawing
