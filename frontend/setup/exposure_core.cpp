@@ -98,7 +98,7 @@ void ExposureCore::Begin(void* window) {
   events.SetEventWindow(window);
   m_target = kExposureCentreTarget;
   Aim();
-  m_view.Engine().LoadSoundFile(m_app.ShotSoundFile.GetString());
+  m_soundLoad = m_view.Engine().LoadSoundFile(m_app.ShotSoundFile.GetString());
 }
 
 void ExposureCore::Aim() {
@@ -154,7 +154,7 @@ int ExposureCore::OnSpot(const SimShotSlot& record, bool imagerReport, bool play
   if (!imagerReport) {
     spot.indicator = true;
     spot.detectionTime = now;
-    if (playSound) m_view.Engine().PlayLoadedSound();
+    if (playSound && m_view.Engine().PlayLoadedSound() == 0) ++m_soundsPlayed;
   }
   return head;
 }

@@ -80,8 +80,9 @@ struct ExposureSpot {
   bool expectedKnown = false;
 };
 
-// How a box is drawn: black, then (with a spot) the ellipse and a one-pixel dot, in pixels of the
-// box's client area; rectangles are left, top, right, bottom with right > left and bottom > top.
+// How a box is drawn: black, then (with a spot) the ellipse and a dot of one imager unit (at least a
+// pixel) in its colour, in pixels of the box's client area; rectangles are left, top, right,
+// bottom with right > left and bottom > top.
 struct ExposureRect {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
@@ -93,7 +94,6 @@ struct ExposureBoxDrawing {
 };
 inline constexpr std::uint32_t kExposureYellow = 0x0000FFFF;
 inline constexpr std::uint32_t kExposureCyan = 0x00FFFF00;
-inline constexpr std::uint32_t kExposureDotColour = 0x00FFFFFF;
 
 class ExposureCore {
  public:
@@ -135,6 +135,9 @@ class ExposureCore {
   // and the environment back. Once only; Begin undone.
   void End();
   bool Begun() const { return m_begun; }
+  // The engine's answer to loading "ShotSoundFile", and how many detections played it.
+  std::uint16_t SoundLoadAnswer() const { return m_soundLoad; }
+  int SoundsPlayed() const { return m_soundsPlayed; }
 
  private:
   CAppData& m_app;
@@ -149,6 +152,8 @@ class ExposureCore {
   void* m_savedEventWindow = nullptr;
   double m_savedOverride = 0;
   bool m_begun = false;
+  std::uint16_t m_soundLoad = 0;
+  int m_soundsPlayed = 0;
 
   void Aim();
   void SendEnvironment();

@@ -1,0 +1,360 @@
+// The room's set-up windows under Wine: the imager exposure dialog driven as a user would, on the
+// real engine library and the emulated unit (its stand-in driver beside this program, steered
+// through its control port), and the imager view control's pixels.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/user_details.h"
+#include "foundation/app_data.h"
+#include "foundation/win/message_section.h"
+#include "loader_with_stand_ins.h"
+#include "platform/testing/dialog_harness.h"
+#include "platform/testing/ui_recorder.h"
+#include "setup/win/camera_view_control.h"
+#include "setup/win/exposure_dlg.h"
+#include "simulator/graph_view.h"
+#include "simulator/sim_events.h"
+#include "simunit_control.h"
+#include "test_paths.h"
+
+namespace {
+
+namespace t = vk::testing;
+
+std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::string Here() { return Folder(); }
+std::string Bin() { return Parent(Folder()); }
+std::string Screenshot(const char* name) {
+  CreateDirectoryA((Bin() + "screenshots").c_str(), nullptr);
+  return Bin() + "screenshots\\" + name;
+}
+
+// ---- the emulated unit ----
+
+std::uint16_t VKAPI NoFlightSound(const FlightSoundSettings*) { return 0; }
+LoaderWithStandIns g_loader({{"VKSound", reinterpret_cast<void*>(&NoFlightSound)}});
+SimUnitControlFn g_control = nullptr;
+
+std::string Unit(const std::string& command) {
+  char answer[8192] = {};
+  g_control(command.c_str(), answer, sizeof answer);
+  return answer;
+}
+
+// The driver library beside the program (the build copies it here), with memories of its own.
+void LoadUnit() {
+  if (g_control) return;
+  HMODULE m = LoadLibraryA((Here() + "FTD2xx.DLL").c_str());
+  ASSERT_NE(m, nullptr);
+  g_control = reinterpret_cast<SimUnitControlFn>(reinterpret_cast<void*>(GetProcAddress(m, kSimUnitControlName)));
+  ASSERT_NE(g_control, nullptr);
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  const std::string store = std::string(temp) + "vk_setup_unit_" + std::to_string(GetCurrentProcessId()) + ".dat";
+  DeleteFileA(store.c_str());
+  ASSERT_EQ(Unit("store " + store), "ok");
+}
+
+// The unit's commands of one type since the log was cleared: payload bytes.
+std::vector<std::vector<int>> UnitCommands(int type) {
+  std::vector<std::vector<int>> out;
+  const std::string log = Unit("log");
+  size_t at = log.find('\n');
+  while (at != std::string::npos && at + 1 < log.size()) {
+    const size_t end = log.find('\n', at + 1);
+    const std::string line = log.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+    at = end;
+    std::vector<int> bytes;
+    for (size_t i = 0; i + 2 <= line.size(); i += 3) bytes.push_back(std::stoi(line.substr(i, 2), nullptr, 16));
+    if (!bytes.empty() && (bytes[0] & 0x7f) == type) out.emplace_back(bytes.begin() + 1, bytes.end());
+  }
+  return out;
+}
+
+std::string StateField(const std::string& key) {
+  const std::string state = Unit("state");
+  const size_t at = state.find(key + "=");
+  if (at == std::string::npos) return "";
+  const size_t from = at + key.size() + 1;
+  return state.substr(from, state.find(' ', from) - from);
+}
+
+// ---- the view the dialog aims through: the engine's, without a window ----
+
+class WindowlessHost : public GraphViewHost {
+ public:
+  void* Window() override { return nullptr; }
+  void* ParentWindow() override { return nullptr; }
+  // Nothing drawn: the dialog's view has no window of its own.
+  void Repaint() override {}
+  void StartTimer(unsigned, unsigned) override {}
+  void StopTimer(unsigned) override {}
+  void ClientSize(int& w, int& h) override { w = h = 0; }
+  void TakeFocus() override {}
+  void CaptureMouse() override {}
+  void ReleaseMouse() override {}
+  std::uint32_t TickCount() override { return GetTickCount(); }
+  void Pause(unsigned ms) override { Sleep(ms); }
+  CString CurrentFolder() override { return CString(); }
+  bool SetCurrentFolder(const CString&) override { return true; }
+  void PlaySoundFile(const CString&) override {}
+  void* MakeFont(int, bool) override { return nullptr; }
+  void FreeFont(void*) override {}
+  void SetColour(int, int, int, int) override {}
+  bool DrawImage(const CString&, const TextRect&) override { return false; }
+  void DrawLines(const std::vector<int>&) override {}
+  class Event : public GraphViewEvent {
+   public:
+    void Set() override { SetEvent(m_event); }
+    bool Wait(unsigned ms) override { return WaitForSingleObject(m_event, ms) == WAIT_OBJECT_0; }
+    ~Event() override { CloseHandle(m_event); }
+
+   private:
+    HANDLE m_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  };
+  std::unique_ptr<GraphViewEvent> MakeEvent() override { return std::make_unique<Event>(); }
+};
+
+// A short shot sound the engine's loader takes (44100 Hz, 16-bit mono).
+std::string WriteShotSound() {
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  const std::string path = std::string(temp) + "vk_setup_shot.wav";
+  const std::uint32_t samples = 2205, data = samples * 2;
+  std::string w = "RIFF";
+  auto u32 = [&](std::uint32_t v) { w.append(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { w.append(reinterpret_cast<const char*>(&v), 2); };
+  u32(36 + data);
+  w += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(44100);
+  u32(88200);
+  u16(2);
+  u16(16);
+  w += "data";
+  u32(data);
+  for (std::uint32_t i = 0; i < samples; ++i) u16(static_cast<std::uint16_t>((i % 100) < 50 ? 8000 : -8000));
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(w.data(), 1, w.size(), f);
+    std::fclose(f);
+  }
+  return path;
+}
+
+class HandClock : public ExposureClock {
+ public:
+  std::uint32_t now = 100000;
+  std::uint32_t Milliseconds() override { return now; }
+};
+
+bool WaitPumping(const std::function<bool()>& done, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > timeoutMs) return false;
+    t::PumpMessages();
+    Sleep(10);
+  }
+  return true;
+}
+
+// The box's pixel at (x, y) of its client area, as drawn.
+COLORREF BoxPixel(HWND dlg, int id, int x, int y) {
+  HWND box = GetDlgItem(dlg, id);
+  RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  HDC dc = GetDC(box);
+  const COLORREF c = GetPixel(dc, x, y);
+  ReleaseDC(box, dc);
+  return c;
+}
+
+POINT BoxCentre(HWND dlg, int id, int unitsX, int unitsY) {
+  RECT r;
+  GetClientRect(GetDlgItem(dlg, id), &r);
+  return POINT{unitsX * r.right / 640, unitsY * r.bottom / 640};
+}
+
+class ExposureOnTheUnit : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { LoadRootMessageSection(Wide(Bin()).c_str(), L"eng"); }
+  void SetUp() override {
+    LoadUnit();
+    ASSERT_EQ(Unit("reset"), "ok");
+    TheAppData.SetDefaults(2);
+    TheAppData.BuildFilePaths();
+    TheAppData.UsableWallLeft = 2.0f;
+    TheAppData.UsableWallRight = 3.0f;
+    TheAppData.CeilingHeight = 2.4f;
+    TheAppData.ShooterHeight = 1.6f;
+    TheAppData.ShotSoundFile = Wide(WriteShotSound()).c_str();
+    SimEventState::Instance().Clear();
+    view = std::make_unique<GraphView>(TheAppData, g_loader, host);
+    view->Engine().SetLibraryName(Wide(Bin() + "VKGraph.dll").c_str());
+    ASSERT_EQ(view->Engine().Load(), 1);
+    t::UiRecorder quiet;
+    ASSERT_EQ(view->OpenSimulator(CVKGraphFunc::kOpenForced), 0) << quiet.boxes().size();
+    // The unit's calibration and the environment, as the main window sends them once it opened.
+    int calibrationError = 0;
+    ASSERT_EQ(TheAppData.ReadSimulatorCalibration(view->Engine(), CAppData::kReadServoOffsets | CAppData::kReadOnly,
+                                                  &calibrationError),
+              0);
+    ASSERT_EQ(view->SetV3Environment(true), 0);
+    owner = CreateWindowExW(0, L"STATIC", L"exposure owner", WS_POPUP | WS_VISIBLE, 500, 400, 20, 20, nullptr, nullptr,
+                            nullptr, nullptr);
+    SimEventState::Instance().SetEventWindow(owner);
+    user = std::make_unique<CUserDetails>(TheAppData, L"Ann");
+    user->eyeHeight = 1.7;
+  }
+  void TearDown() override {
+    view->Engine().SimClose();
+    view.reset();
+    DestroyWindow(owner);
+    SimEventState::Instance().Clear();
+  }
+
+  WindowlessHost host;
+  std::unique_ptr<GraphView> view;
+  std::unique_ptr<CUserDetails> user;
+  HWND owner = nullptr;
+  HandClock clock;
+};
+
+// The dialog opens with the laser on at the centre; a spot draws yellow in head 1's box with its
+// indicator, which goes after 600 ms, the spot after 1000 ms (the dialog's clock moved by hand); a
+// spot beyond the engine's limit comes as an imager report and draws cyan; a trackbar move gives
+// each head an imager command; with 1444 checked a spot plays the loaded sound; Cancel puts the
+// event window, the reports flag and the lasers back.
+TEST_F(ExposureOnTheUnit, TheDialogShowsWhatEachHeadSeesAndPutsEverythingBack) {
+  ASSERT_EQ(Unit("log clear"), "ok");
+  CExposureDlg dlg(TheAppData, *view, clock, user.get(), nullptr);
+  std::string laser, headCommands, sound;
+  COLORREF yellow = 0, afterIndicator = 0, afterSpot = 0, cyan = 0, cyanEdge = 0;
+  bool indicatorShown = false, indicatorAfter600 = true, indicatorAfter1000 = true, spotAfter600 = false;
+  bool wantedWhileOpen = false, eventWindowWhileOpen = false, reportSeen = false, spotSeen = false;
+  bool playedSound = false;
+  std::vector<std::vector<int>> registers;
+  t::UiRecorder ui;
+  ui.Drive([&](HWND w) -> int {
+    eventWindowWhileOpen = SimEventState::Instance().EventWindow() == w;
+    wantedWhileOpen = SimEventState::Instance().ImagerReportsWanted();
+    // The laser on once the head has reached the centre.
+    WaitPumping([&] { return StateField("laser").substr(0, 1) == "1"; }, 60000);
+    laser = StateField("laser");
+    EXPECT_EQ(IsDlgButtonChecked(w, kExposureCentreTarget), BST_CHECKED);
+    // A small spot at (160, 160) of head 1's imager.
+    EXPECT_EQ(Unit("spot 1 xy 320 320"), "ok");
+    spotSeen = WaitPumping([&] { return dlg.Core().Spot(1).present; }, 60000);
+    t::PumpMessages();
+    indicatorShown = t::IsVisible(w, kExposureIndicator1);
+    const POINT c = BoxCentre(w, kExposureBox1, dlg.Core().Spot(1).x, dlg.Core().Spot(1).y);
+    yellow = BoxPixel(w, kExposureBox1, c.x, c.y);
+    t::SaveScreenshot(w, Screenshot("exposure_dialog_spot.png"));
+    clock.now += 601;
+    SendMessageW(w, WM_TIMER, ExposureCore::kTimer, 0);
+    indicatorAfter600 = t::IsVisible(w, kExposureIndicator1);
+    spotAfter600 = dlg.Core().Spot(1).present;
+    afterIndicator = BoxPixel(w, kExposureBox1, c.x, c.y);
+    clock.now += 400;
+    SendMessageW(w, WM_TIMER, ExposureCore::kTimer, 0);
+    indicatorAfter1000 = dlg.Core().Spot(1).present;
+    afterSpot = BoxPixel(w, kExposureBox1, c.x, c.y);
+    // A spot 82 units wide: beyond the engine's limit for this imager (twice 20), so a report.
+    EXPECT_EQ(Unit("spot 1 10 AA 8C B4 96 1E 00 00"), "ok");
+    reportSeen = WaitPumping([&] { return dlg.Core().Spot(1).present && dlg.Core().Spot(1).imagerReport; }, 60000);
+    const POINT r = BoxCentre(w, kExposureBox1, dlg.Core().Spot(1).x, dlg.Core().Spot(1).y);
+    cyan = BoxPixel(w, kExposureBox1, r.x, r.y);
+    cyanEdge = BoxPixel(w, kExposureBox1, r.x + 2, r.y);
+    t::SaveScreenshot(w, Screenshot("exposure_dialog_report.png"));
+    // Gain and exposure moved: each head's imager registers.
+    EXPECT_EQ(Unit("log clear"), "ok");
+    SendDlgItemMessageW(w, kExposureGainBar, TBM_SETPOS, TRUE, 2);
+    SendDlgItemMessageW(w, kExposureExposureBar, TBM_SETPOS, TRUE, 50);
+    SendMessageW(w, WM_HSCROLL, TB_ENDTRACK, reinterpret_cast<LPARAM>(GetDlgItem(w, kExposureExposureBar)));
+    registers = UnitCommands(0x06);
+    // The sound on each detection: played by the engine on its null device.
+    SendDlgItemMessageW(w, kExposureSoundCheck, BM_CLICK, 0, 0);
+    EXPECT_EQ(dlg.Core().SoundLoadAnswer(), 0);
+    EXPECT_EQ(Unit("spot 1 xy 300 300"), "ok");
+    playedSound = WaitPumping([&] { return dlg.Core().SoundsPlayed() == 1; }, 60000);
+    return t::Click(w, IDCANCEL);
+  });
+  EXPECT_EQ(dlg.DoModal(owner), IDCANCEL);
+  EXPECT_TRUE(eventWindowWhileOpen);
+  EXPECT_TRUE(wantedWhileOpen);
+  EXPECT_EQ(laser.substr(0, 1), "1") << laser;
+  EXPECT_TRUE(spotSeen);
+  EXPECT_TRUE(indicatorShown);
+  EXPECT_EQ(yellow, RGB(255, 255, 0));
+  EXPECT_FALSE(indicatorAfter600);
+  EXPECT_TRUE(spotAfter600);
+  EXPECT_EQ(afterIndicator, RGB(255, 255, 0));
+  EXPECT_FALSE(indicatorAfter1000);
+  EXPECT_EQ(afterSpot, RGB(0, 0, 0));
+  EXPECT_TRUE(reportSeen);
+  EXPECT_EQ(cyan, RGB(0, 255, 255));
+  EXPECT_EQ(cyanEdge, RGB(0, 255, 255));
+  // Registers 1 (gain) and 2 (exposure) of both heads.
+  bool seen[2][3] = {};
+  for (const auto& p : registers)
+    if (p.size() >= 2 && p[0] < 2 && (p[1] & 7) >= 1 && (p[1] & 7) <= 2) seen[p[0]][p[1] & 7] = true;
+  for (int head = 0; head < 2; ++head) {
+    EXPECT_TRUE(seen[head][1]) << "gain register of head " << head + 1;
+    EXPECT_TRUE(seen[head][2]) << "exposure register of head " << head + 1;
+  }
+  EXPECT_EQ(dlg.Gain(), 8);
+  EXPECT_EQ(dlg.Exposure(), 50);
+  EXPECT_TRUE(playedSound);
+  // Everything as before.
+  EXPECT_EQ(SimEventState::Instance().EventWindow(), owner);
+  EXPECT_FALSE(SimEventState::Instance().ImagerReportsWanted());
+  EXPECT_TRUE(WaitPumping([&] { return StateField("laser") == "00"; }, 60000)) << Unit("state");
+  EXPECT_TRUE(ui.boxes().empty());
+}
+
+// ---- the imager view control ----
+
+TEST(CameraViewControlTest, AHundredBySixtyControlIsBlackWithAGreyGridAndAWhiteCross) {
+  ASSERT_NE(CCameraViewControl::RegisterControlClass(), 0);
+  TheAppData.SimulatorImagerType = 2;
+  HWND host = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"imager view", WS_POPUP | WS_VISIBLE, 40, 40, 140, 100, nullptr,
+                              nullptr, nullptr, nullptr);
+  HWND view = CreateWindowExW(0, L"CAMERAVIEWCLASSNAME", L"", WS_CHILD | WS_VISIBLE, 20, 20, 100, 60, host, nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(view, nullptr);
+  auto* control = reinterpret_cast<CCameraViewControl*>(GetWindowLongPtrW(view, GWLP_USERDATA));
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control->Frame().width, 355);
+  EXPECT_EQ(control->Frame().height, 291);
+  EXPECT_EQ(control->Zoom(), 1.0);
+  RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  t::PumpMessages();
+  HDC dc = GetDC(view);
+  int wrong = 0;
+  std::string first;
+  for (int y = 0; y < 60; ++y) {
+    for (int x = 0; x < 100; ++x) {
+      COLORREF expected = RGB(0, 0, 0);
+      if (x == 50 || y == 30)
+        expected = RGB(255, 255, 255);
+      else if ((x % 10 == 0 && x != 0) || y % 10 == 0)  // column 0 would be d = 50, not below cx
+        expected = RGB(128, 128, 128);
+      const COLORREF got = GetPixel(dc, x, y);
+      if (got != expected && wrong++ == 0)
+        first = std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(got);
+    }
+  }
+  ReleaseDC(view, dc);
+  EXPECT_EQ(wrong, 0) << first;
+  EXPECT_TRUE(t::SaveScreenshot(host, Screenshot("camera_view_control.png")));
+  DestroyWindow(host);
+}
+
+}  // namespace
