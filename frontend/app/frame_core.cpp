@@ -412,6 +412,10 @@ bool FrameCore::RunTableCommand(unsigned id) {
     case 33014:
       m_views->ParkLasers();
       return true;
+    case 32798:
+    case 33013:
+      OnImagerExposure();
+      return true;
     case 32881:
     case 32989:
     case 32990:

@@ -196,6 +196,18 @@ class CommandLinePort {
   virtual WorldImport ImportChosenWorld(CString* /*layoutPath*/) { return WorldImport::kNotImported; }
 };
 
+// The imager exposure dialog over the frame (1 OK, 2 Cancel; after OK the gain and exposure).
+class ExposurePort {
+ public:
+  struct Result {
+    int result = 2;
+    int gain = 0;
+    int exposure = 0;
+  };
+  virtual ~ExposurePort() = default;
+  virtual Result RunExposure() = 0;
+};
+
 // Waits on the window thread.
 class SleepPort {
  public:
@@ -543,6 +555,11 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void OnEditEquipment(bool chokes, int preselect);
   // The commands of the shooter, gun and layout; false for another command.
   bool RunCurrentObjectsCommand(unsigned id);
+  // Commands 32798 and 33013 (frame_exposure.cpp): while the unit is open the exposure dialog; on
+  // OK "CameraGain" takes its gain, "CameraExposure" and "CameraExposure2" its exposure; then the
+  // target runs again (a running target or mode 5) or is selected again. Null: cancelled.
+  ExposurePort* exposure = nullptr;
+  void OnImagerExposure();
   // A running session's target prepared and run again after a dialog (the target cycle's
   // PrepareTargets (trap A, trap B, 1, 0) and RunTarget (0)).
   virtual void RelaunchCurrentTarget();

@@ -530,6 +530,49 @@ TEST(FrameHandlers, UnitsToggleTwiceReturnsToTheStart) {
   EXPECT_EQ(f.window.unitsText, 15u);
 }
 
+// The exposure commands: the dialog only while the unit is open (else root message 517); OK
+// stores its gain and its exposure for both heads, Cancel nothing.
+TEST(FrameHandlers, ImagerExposureCommandsStoreTheDialogsChoiceOnOk) {
+  struct Exposure : ExposurePort {
+    Result answer;
+    int runs = 0;
+    Result RunExposure() override {
+      ++runs;
+      return answer;
+    }
+  };
+  struct Case {
+    unsigned command;
+    bool open;
+    int result;
+    int runs, gain, exposure, exposure2;
+    size_t boxes;
+  } cases[] = {
+      {32798, false, 1, 0, 4, 10, 20, 1},
+      {32798, true, 2, 1, 4, 10, 20, 0},
+      {32798, true, 1, 1, 8, -30, -30, 0},
+      {33013, true, 1, 1, 8, -30, -30, 0},
+  };
+  for (const Case& c : cases) {
+    Frame f;
+    f.started.platform.texts[{L"", 517}] = L"The simulator is not open";
+    Exposure dialog;
+    dialog.answer = {c.result, 8, -30};
+    f.core.exposure = &dialog;
+    f.views.open = c.open;
+    f.app.CameraGain = 4;
+    f.app.CameraExposure = 10;
+    f.app.CameraExposure2 = 20;
+    EXPECT_TRUE(f.core.RunTableCommand(c.command));
+    EXPECT_EQ(dialog.runs, c.runs) << c.command << " " << c.result;
+    EXPECT_EQ(f.app.CameraGain, c.gain);
+    EXPECT_EQ(f.app.CameraExposure, c.exposure);
+    EXPECT_EQ(f.app.CameraExposure2, c.exposure2);
+    ASSERT_EQ(f.started.platform.boxes.size(), c.boxes);
+    if (c.boxes) EXPECT_EQ(f.started.platform.boxes[0].text, CString(L"The simulator is not open"));
+  }
+}
+
 TEST(FrameHandlers, TableCommands) {
   Frame f;
   EXPECT_TRUE(f.core.RunTableCommand(32994));

@@ -399,6 +399,36 @@ TEST_F(Vk2TargetCycle, ParkLasersMovesTheUnitsServosOutOfTheWay) {
   EXPECT_EQ(vk2.Boxes(), "");
 }
 
+// The imager exposure command (32798, the F6 key) on the open unit: the exposure dialog
+// (template 331) opens, aims the unit's heads at the wall's centre, and answered OK stores its
+// gain and exposure: the gain of "CameraGain" 5 (trackbar 1, gain 4), the exposure 130 of
+// "CameraExposure" at the trackbar's end (100) for both heads. Once it is closed the lasers are off.
+TEST_F(Vk2TargetCycle, TheExposureCommandRunsTheExposureDialogOnTheUnit) {
+  vk2.answers = vk2drive::DataFolder() + L"answers.txt";
+  Start("ImagerTypes=65535\r\nCameraGain=5\r\nCameraExposure=130\r\nCameraExposure2=-1\r\n", kUsers,
+        {{L"answers.txt", "331\t1\r\n"}});
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  // F6, as the user presses it over the frame.
+  PostMessageW(vk2.window, WM_KEYDOWN, VK_F6, 0x00400001);
+  PostMessageW(vk2.window, WM_KEYUP, VK_F6, 0xC0400001);
+  ASSERT_TRUE(WaitFor([&] { return vk2.Boxes().find("\t331\r\n") != std::string::npos; }, 60000, 50)) << vk2.Boxes();
+  const std::string boxes = vk2.Boxes();
+  EXPECT_EQ(boxes.substr(0, boxes.find('\t')), "dialog") << boxes;
+  EXPECT_NE(boxes.find("Imager exposure"), std::string::npos) << boxes;
+  // The heads were aimed (their servo positions sent), and are left with the lasers off.
+  EXPECT_GE(Find(vk2.UnitLog(), [](const std::string& line) { return vk2drive::ParseUnitCommand(line).type == 0x01; }),
+            0)
+      << Log();
+  EXPECT_TRUE(WaitFor([&] { return StateField(vk2.Unit("state"), "laser") == "00"; }, 60000, 50)) << vk2.Unit("state");
+  EXPECT_NE(vk2.Status().find("U:Ann"), std::string::npos);  // the frame goes on
+  EXPECT_EQ(vk2.End(), 1u);  // the frame's normal end
+  const std::string ini = vk2drive::ReadFileBytes(vk2drive::DataFolder() + L"velkora.ini");
+  EXPECT_NE(ini.find("CameraGain=4"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("CameraExposure=100"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("CameraExposure2=100"), std::string::npos) << ini;
+  EXPECT_EQ(boxes.find("box\t"), std::string::npos) << boxes;
+}
+
 // Each session of the Olympic trench layout draws its own sequence: the first target, from stand
 // 1, flies from trap 1, 2 or 3 (two values in five are trap 1, one trap 2, two trap 3), and the
 // unit holds head 1's laser at that trap's start while the release is armed. Sessions are shot

@@ -4,6 +4,7 @@
 #include "foundation/panels/win/message_window.h"
 #include "platform/win/control_impl.h"
 #include "sessions/win/statistics_dlg.h"
+#include "setup/win/camera_view_control.h"
 
 namespace {
 
@@ -16,7 +17,6 @@ namespace {
     END_MSG_MAP()                                           \
   };
 
-VK_EMPTY_CONTROL(CCameraViewControl, L"CAMERAVIEWCLASSNAME", COLOR_APPWORKSPACE)
 VK_EMPTY_CONTROL(CTargetControl, L"TARGETCONTROLCLASSNAME", COLOR_APPWORKSPACE)
 VK_EMPTY_CONTROL(CRoomLayoutControl, L"ROOMLAYOUTCLASSNAME", COLOR_WINDOW)
 VK_EMPTY_CONTROL(CGameFlightControl, L"GAMEFLIGHTCLASSNAME", COLOR_APPWORKSPACE)

@@ -69,6 +69,7 @@ CMainFrame::CMainFrame()
   panes = this;
   squadWindow = &m_sessionWindow;
   shootDialogs = &m_shootDialogs;
+  exposure = &m_exposure;
   currentObjects = this;
   soundMeter = &m_soundMeter;
   layoutLoading = this;

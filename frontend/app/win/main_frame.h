@@ -16,6 +16,7 @@
 #include "app/game_targets.h"
 #include "app/layout_loading.h"
 #include "app/win/frame_cycle_ports.h"
+#include "app/win/frame_exposure.h"
 #include "app/win/frame_panes_ports.h"
 #include "app/win/frame_rifle.h"
 #include "app/win/frame_session_window.h"
@@ -251,6 +252,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameShortcutSide m_shortcutSide{*this};
   FrameShortcutDialogs m_shortcutDialogs{App(), m_shortcutFiles, m_hWnd};
   ShortcutCommands m_shortcuts{App(), m_shortcutFiles, m_shortcutSide, m_shortcutDialogs};
+  FrameExposure m_exposure{*this};
   HWND m_toolBar = nullptr;
   // The target cycle's ports over these windows.
   friend class FrameCyclePorts;
