@@ -15,9 +15,7 @@ constexpr std::size_t kSpotX = 4, kSpotY = 6, kSpotWidth = 8, kSpotHeight = 10, 
 
 int Clamp(int v, int low, int high) { return std::min(std::max(v, low), high); }
 
-int ScaleUnits(std::int64_t units, int pixels) {
-  return static_cast<int>(units * pixels / ExposureCore::kImagerUnits);
-}
+int ScaleUnits(std::int64_t units, int pixels) { return static_cast<int>(units * pixels / ExposureCore::kImagerUnits); }
 
 }  // namespace
 
@@ -69,8 +67,7 @@ FieldOfViewRequest ExposureFieldRequest(const WallPoint& point) {
   return r;
 }
 
-ExposureCore::ExposureCore(CAppData& app, GraphView& view, ExposureClock& clock, CUserDetails* user,
-                           CGunDetails* gun)
+ExposureCore::ExposureCore(CAppData& app, GraphView& view, ExposureClock& clock, CUserDetails* user, CGunDetails* gun)
     : m_app(app), m_view(view), m_clock(clock), m_user(user), m_gun(gun) {
   m_heads = m_app.SimulatorHeadCount >= 2 ? 2 : 1;
   m_gain = GainPosition() * 4;
@@ -80,9 +77,7 @@ ExposureCore::ExposureCore(CAppData& app, GraphView& view, ExposureClock& clock,
 int ExposureCore::GainPosition() const { return Clamp(m_app.CameraGain / 4, -2, 2); }
 int ExposureCore::ExposurePosition() const { return Clamp(m_app.CameraExposure, -100, 100); }
 
-void ExposureCore::SendEnvironment() {
-  m_view.SetEnvironment(m_gun, m_user ? m_user->GetEyeHeight(false) : -1.0);
-}
+void ExposureCore::SendEnvironment() { m_view.SetEnvironment(m_gun, m_user ? m_user->GetEyeHeight(false) : -1.0); }
 
 void ExposureCore::Begin(void* window) {
   if (m_begun) return;
@@ -98,8 +93,9 @@ void ExposureCore::Begin(void* window) {
   events.SetEventWindow(window);
   m_target = kExposureCentreTarget;
   Aim();
-  m_soundLoad = m_view.Engine().LoadSoundFile(m_app.ShotSoundFile.GetString());
 }
+
+void ExposureCore::LoadShotSound() { m_soundLoad = m_view.Engine().LoadSoundFile(m_app.ShotSoundFile.GetString()); }
 
 void ExposureCore::Aim() {
   int a = 0, b = 0;
@@ -157,6 +153,11 @@ int ExposureCore::OnSpot(const SimShotSlot& record, bool imagerReport, bool play
     if (playSound && m_view.Engine().PlayLoadedSound() == 0) ++m_soundsPlayed;
   }
   return head;
+}
+
+int ExposureCore::OnShotMessage(std::uintptr_t wParam, const SimShotSlot* record, bool playSound) {
+  if (wParam != 1 || record == nullptr) return 0;
+  return OnSpot(*record, false, playSound);
 }
 
 unsigned ExposureCore::OnTimer() {

@@ -6,9 +6,11 @@
 //
 //   ExposureCore core(app, view, clock, user, gun);
 //   core.Begin(dialogWindow);               // WM_INITDIALOG: the laser at the centre (1720)
+//   core.LoadShotSound();
 //   core.ChooseTarget(1716);                // a target button: the top left of the wall
 //   core.SetPositions(gainPos, exposurePos) // a trackbar moved: each head's imager record
-//   core.OnSpot(record, false, checked)     // WM_USER+22 (wParam 1) or WM_USER+23
+//   core.OnShotMessage(wParam, &record, checked)  // WM_USER+22
+//   core.OnSpot(record, true, checked)      // WM_USER+23
 //   core.OnTimer();                         // timer 5
 //   core.End();                             // WM_DESTROY: everything put back
 //
@@ -117,8 +119,9 @@ class ExposureCore {
   const ExposureSpot& Spot(int head) const { return m_spots[head == 2 ? 1 : 0]; }
 
   // Initialisation: heads, override cleared and environment sent, reports wanted, event window
-  // taken, the laser at the centre, the shot sound loaded.
+  // taken, the laser at the centre. Then (after the window's timer) the shot sound is loaded.
   void Begin(void* window);
+  void LoadShotSound();
   // A target button: the spots cleared and the laser aimed there.
   void ChooseTarget(int button);
   // A trackbar moved: each head's imager gets gain (position × 4) and exposure, then the laser is
@@ -128,6 +131,9 @@ class ExposureCore {
   // has), else 0 and nothing kept. A raw shot shows the head's indicator and, with the sound
   // checked, plays the loaded shot sound.
   int OnSpot(const SimShotSlot& record, bool imagerReport, bool playSound);
+  // WM_USER+22: only wParam 1 (the raw shot record, copied out of its slot) is a spot; the
+  // announcement (0) and the evaluated shot (2) are ignored. The head, or 0.
+  int OnShotMessage(std::uintptr_t wParam, const SimShotSlot* record, bool playSound);
   // Timer 5: bit 0 head 1's box, bit 1 head 2's to redraw (a spot cleared); indicators hidden.
   unsigned OnTimer();
   ExposureBoxDrawing Draw(int head, int width, int height) const;

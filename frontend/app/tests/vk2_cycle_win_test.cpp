@@ -421,7 +421,7 @@ TEST_F(Vk2TargetCycle, TheExposureCommandRunsTheExposureDialogOnTheUnit) {
       << Log();
   EXPECT_TRUE(WaitFor([&] { return StateField(vk2.Unit("state"), "laser") == "00"; }, 60000, 50)) << vk2.Unit("state");
   EXPECT_NE(vk2.Status().find("U:Ann"), std::string::npos);  // the frame goes on
-  EXPECT_EQ(vk2.End(), 1u);  // the frame's normal end
+  EXPECT_EQ(vk2.End(), 1u);                                  // the frame's normal end
   const std::string ini = vk2drive::ReadFileBytes(vk2drive::DataFolder() + L"velkora.ini");
   EXPECT_NE(ini.find("CameraGain=4"), std::string::npos) << ini;
   EXPECT_NE(ini.find("CameraExposure=100"), std::string::npos) << ini;

@@ -161,6 +161,7 @@ TEST(ExposureCoreTest, BeginTakesTheEventWindowAndAimsEveryHeadAtTheCentre) {
     EXPECT_EQ(b.core->GainPosition(), 2);
     EXPECT_EQ(b.core->ExposurePosition(), 40);
     b.core->Begin(&b.dialog);
+    b.core->LoadShotSound();
     EXPECT_EQ(b.app->HorizonHeight, -1.5);  // the override off while open
     EXPECT_TRUE(SimEventState::Instance().ImagerReportsWanted());
     EXPECT_EQ(SimEventState::Instance().EventWindow(), &b.dialog);
@@ -240,6 +241,21 @@ TEST(ExposureCoreTest, SpotsAreKeptForTheHeadsTheUnitHas) {
   }
 }
 
+// WM_USER+22: only the raw shot record (wParam 1) is a spot.
+TEST(ExposureCoreTest, OnlyTheRawShotMessageIsASpot) {
+  Bench b(2);
+  b.core->Begin(&b.dialog);
+  const SimShotSlot record = SpotRecord(1, 320, 320);
+  EXPECT_EQ(b.core->OnShotMessage(0, &record, false), 0);
+  EXPECT_EQ(b.core->OnShotMessage(2, &record, false), 0);
+  EXPECT_EQ(b.core->OnShotMessage(1, nullptr, false), 0);
+  EXPECT_FALSE(b.core->Spot(1).present);
+  EXPECT_EQ(b.core->OnShotMessage(1, &record, false), 1);
+  EXPECT_TRUE(b.core->Spot(1).present);
+  EXPECT_TRUE(b.core->Spot(1).indicator);
+  b.core->End();
+}
+
 // A raw shot shows the indicator and, checked, plays the loaded sound; an imager report does
 // neither. Then silence: the indicator goes after 600 ms, the spot after 1000 ms.
 TEST(ExposureCoreTest, ASpotFollowedBySilenceLosesItsIndicatorThenItsSpot) {
@@ -259,7 +275,7 @@ TEST(ExposureCoreTest, ASpotFollowedBySilenceLosesItsIndicatorThenItsSpot) {
     std::uint32_t after;
     bool indicator, spot;
     unsigned redraw;
-  } steps[] = {{100, true, true, 0}, {600, true, true, 0}, {601, false, true, 0},
+  } steps[] = {{100, true, true, 0},   {600, true, true, 0},    {601, false, true, 0},
                {1000, false, true, 0}, {1001, false, false, 3}, {1500, false, false, 0}};
   const std::uint32_t start = b.clock.now;
   for (const Step& s : steps) {
@@ -293,8 +309,8 @@ TEST(ExposureCoreTest, TheBoxDrawsTheSpotScaledFromTheImagersUnits) {
   struct Row {
     int x, y, w, h;
     bool report;
-  } rows[] = {{320, 320, 0, 0, false}, {320, 320, 5000, 5000, true}, {65535, 65535, 10, 10, false},
-              {0, 0, 65535, 3, true}};
+  } rows[] = {
+      {320, 320, 0, 0, false}, {320, 320, 5000, 5000, true}, {65535, 65535, 10, 10, false}, {0, 0, 65535, 3, true}};
   for (const Row& r : rows) {
     b.core->OnSpot(SpotRecord(1, r.x, r.y, r.w, r.h), r.report, false);
     d = b.core->Draw(1, 160, 120);

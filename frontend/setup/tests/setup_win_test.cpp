@@ -92,23 +92,32 @@ class WindowlessHost : public GraphViewHost {
  public:
   void* Window() override { return nullptr; }
   void* ParentWindow() override { return nullptr; }
-  // Nothing drawn: the dialog's view has no window of its own.
+  // Nothing to draw: the dialog's view has no window of its own.
   void Repaint() override {}
+  // No window, so no timers: the dialog aims and switches lasers only.
   void StartTimer(unsigned, unsigned) override {}
+  // No window, so no timers.
   void StopTimer(unsigned) override {}
   void ClientSize(int& w, int& h) override { w = h = 0; }
+  // No window to take the focus.
   void TakeFocus() override {}
+  // No window to capture the mouse.
   void CaptureMouse() override {}
+  // No window to release the mouse.
   void ReleaseMouse() override {}
   std::uint32_t TickCount() override { return GetTickCount(); }
   void Pause(unsigned ms) override { Sleep(ms); }
   CString CurrentFolder() override { return CString(); }
   bool SetCurrentFolder(const CString&) override { return true; }
+  // The dialog plays its sound through the engine, never through the view's host.
   void PlaySoundFile(const CString&) override {}
   void* MakeFont(int, bool) override { return nullptr; }
+  // No fonts were made.
   void FreeFont(void*) override {}
+  // No overlay is drawn without a window.
   void SetColour(int, int, int, int) override {}
   bool DrawImage(const CString&, const TextRect&) override { return false; }
+  // No overlay is drawn without a window.
   void DrawLines(const std::vector<int>&) override {}
   class Event : public GraphViewEvent {
    public:
@@ -324,8 +333,8 @@ TEST_F(ExposureOnTheUnit, TheDialogShowsWhatEachHeadSeesAndPutsEverythingBack) {
 TEST(CameraViewControlTest, AHundredBySixtyControlIsBlackWithAGreyGridAndAWhiteCross) {
   ASSERT_NE(CCameraViewControl::RegisterControlClass(), 0);
   TheAppData.SimulatorImagerType = 2;
-  HWND host = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"imager view", WS_POPUP | WS_VISIBLE, 40, 40, 140, 100, nullptr,
-                              nullptr, nullptr, nullptr);
+  HWND host = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"imager view", WS_POPUP | WS_VISIBLE, 40, 40, 140, 100,
+                              nullptr, nullptr, nullptr, nullptr);
   HWND view = CreateWindowExW(0, L"CAMERAVIEWCLASSNAME", L"", WS_CHILD | WS_VISIBLE, 20, 20, 100, 60, host, nullptr,
                               nullptr, nullptr);
   ASSERT_NE(view, nullptr);

@@ -14,16 +14,15 @@ constexpr int kExposureBoxes[2] = {kExposureBox1, kExposureBox2};
 
 }  // namespace
 
-CExposureDlg::CExposureDlg(CAppData& app, GraphView& view, ExposureClock& clock, CUserDetails* user,
-                           CGunDetails* gun)
+CExposureDlg::CExposureDlg(CAppData& app, GraphView& view, ExposureClock& clock, CUserDetails* user, CGunDetails* gun)
     : m_app(app), m_core(app, view, clock, user, gun) {}
 
 INT_PTR CExposureDlg::DoModal(HWND owner) {
   if (m_hWnd != nullptr) return -1;
   m_bModal = true;
   vk::win::ParkCreatingObject(static_cast<CDialogImplBase*>(this));
-  const INT_PTR r =
-      vk::ui::RunModalDialog(CWindow::InstanceOfThisModule(), MAKEINTRESOURCEW(IDD_EXPOSURE), owner, StartDialogProc, 0);
+  const INT_PTR r = vk::ui::RunModalDialog(CWindow::InstanceOfThisModule(), MAKEINTRESOURCEW(IDD_EXPOSURE), owner,
+                                           StartDialogProc, 0);
   vk::win::ParkCreatingObject(nullptr);
   m_hWnd = nullptr;
   m_bModal = false;
@@ -44,6 +43,7 @@ LRESULT CExposureDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   ::CheckDlgButton(m_hWnd, kExposureCentreTarget, BST_CHECKED);
   ShowIndicators();
   SetTimer(ExposureCore::kTimer, ExposureCore::kTimerMs);
+  m_core.LoadShotSound();
   CenterWindow(GetParent());
   return TRUE;
 }
@@ -64,25 +64,25 @@ LRESULT CExposureDlg::OnScroll(UINT, WPARAM, LPARAM, BOOL&) {
   return 0;
 }
 
-void CExposureDlg::TakeSpot(const SimShotSlot& record, bool imagerReport) {
-  const bool sound = ::IsDlgButtonChecked(m_hWnd, kExposureSoundCheck) == BST_CHECKED;
-  const int head = m_core.OnSpot(record, imagerReport, sound);
+bool CExposureDlg::SoundChecked() const { return ::IsDlgButtonChecked(m_hWnd, kExposureSoundCheck) == BST_CHECKED; }
+
+void CExposureDlg::ShowSpot(int head) {
   if (head == 0) return;
   RedrawBox(head);
   ShowIndicators();
 }
 
 LRESULT CExposureDlg::OnShot(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
-  // Only the raw shot record: the announcement (0) and the evaluated shot (2) are not spots.
   SimShotSlot record{};
-  if (wParam == 1 && SimEventState::Instance().CopyPosted(lParam, record)) TakeSpot(record, false);
+  const bool copied = lParam != 0 && SimEventState::Instance().CopyPosted(lParam, record);
+  ShowSpot(m_core.OnShotMessage(wParam, copied ? &record : nullptr, SoundChecked()));
   return 0;
 }
 
 LRESULT CExposureDlg::OnImagerReport(UINT, WPARAM, LPARAM lParam, BOOL&) {
   SimShotSlot record{};
   if (SimEventState::Instance().CopyPosted(lParam, record) || SimEventState::Instance().CopyImagerReport(record))
-    TakeSpot(record, true);
+    ShowSpot(m_core.OnSpot(record, true, SoundChecked()));
   return 0;
 }
 

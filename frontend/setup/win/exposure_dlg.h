@@ -68,7 +68,8 @@ class CExposureDlg : public CDialogImpl<CExposureDlg> {
   LRESULT OnTargetButton(WORD, WORD id, HWND, BOOL&);
   LRESULT OnCloseButton(WORD, WORD id, HWND, BOOL&);
   LRESULT OnHelp(WORD, WORD, HWND, BOOL&);
-  void TakeSpot(const SimShotSlot& record, bool imagerReport);
+  bool SoundChecked() const;
+  void ShowSpot(int head);
   void RedrawBox(int head);
   void ShowIndicators();
 };
