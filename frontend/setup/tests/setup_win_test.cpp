@@ -23,6 +23,7 @@
 #include "simulator/sim_events.h"
 #include "simunit_control.h"
 #include "test_paths.h"
+#include "win_test_support.h"
 
 namespace {
 
@@ -165,16 +166,6 @@ class HandClock : public ExposureClock {
   std::uint32_t Milliseconds() override { return now; }
 };
 
-bool WaitPumping(const std::function<bool()>& done, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > timeoutMs) return false;
-    t::PumpMessages();
-    Sleep(10);
-  }
-  return true;
-}
-
 // The box's pixel at (x, y) of its client area, as drawn.
 COLORREF BoxPixel(HWND dlg, int id, int x, int y) {
   HWND box = GetDlgItem(dlg, id);
@@ -223,7 +214,11 @@ class ExposureOnTheUnit : public ::testing::Test {
     user->eyeHeight = 1.7;
   }
   void TearDown() override {
+    // As the main window ends: the unit closed, then the engine's sound streams and scene state,
+    // before its library goes.
     view->Engine().SimClose();
+    view->Engine().CloseStream(0);
+    view->Engine().Close();
     view.reset();
     DestroyWindow(owner);
     SimEventState::Instance().Clear();
@@ -255,12 +250,12 @@ TEST_F(ExposureOnTheUnit, TheDialogShowsWhatEachHeadSeesAndPutsEverythingBack) {
     eventWindowWhileOpen = SimEventState::Instance().EventWindow() == w;
     wantedWhileOpen = SimEventState::Instance().ImagerReportsWanted();
     // The laser on once the head has reached the centre.
-    WaitPumping([&] { return StateField("laser").substr(0, 1) == "1"; }, 60000);
+    t::PumpUntil([&] { return StateField("laser").substr(0, 1) == "1"; }, 60000);
     laser = StateField("laser");
     EXPECT_EQ(IsDlgButtonChecked(w, kExposureCentreTarget), BST_CHECKED);
     // A small spot at (160, 160) of head 1's imager.
     EXPECT_EQ(Unit("spot 1 xy 320 320"), "ok");
-    spotSeen = WaitPumping([&] { return dlg.Core().Spot(1).present; }, 60000);
+    spotSeen = t::PumpUntil([&] { return dlg.Core().Spot(1).present; }, 60000);
     t::PumpMessages();
     indicatorShown = t::IsVisible(w, kExposureIndicator1);
     const POINT c = BoxCentre(w, kExposureBox1, dlg.Core().Spot(1).x, dlg.Core().Spot(1).y);
@@ -277,7 +272,7 @@ TEST_F(ExposureOnTheUnit, TheDialogShowsWhatEachHeadSeesAndPutsEverythingBack) {
     afterSpot = BoxPixel(w, kExposureBox1, c.x, c.y);
     // A spot 82 units wide: beyond the engine's limit for this imager (twice 20), so a report.
     EXPECT_EQ(Unit("spot 1 10 AA 8C B4 96 1E 00 00"), "ok");
-    reportSeen = WaitPumping([&] { return dlg.Core().Spot(1).present && dlg.Core().Spot(1).imagerReport; }, 60000);
+    reportSeen = t::PumpUntil([&] { return dlg.Core().Spot(1).present && dlg.Core().Spot(1).imagerReport; }, 60000);
     const POINT r = BoxCentre(w, kExposureBox1, dlg.Core().Spot(1).x, dlg.Core().Spot(1).y);
     cyan = BoxPixel(w, kExposureBox1, r.x, r.y);
     cyanEdge = BoxPixel(w, kExposureBox1, r.x + 2, r.y);
@@ -292,7 +287,7 @@ TEST_F(ExposureOnTheUnit, TheDialogShowsWhatEachHeadSeesAndPutsEverythingBack) {
     SendDlgItemMessageW(w, kExposureSoundCheck, BM_CLICK, 0, 0);
     EXPECT_EQ(dlg.Core().SoundLoadAnswer(), 0);
     EXPECT_EQ(Unit("spot 1 xy 300 300"), "ok");
-    playedSound = WaitPumping([&] { return dlg.Core().SoundsPlayed() == 1; }, 60000);
+    playedSound = t::PumpUntil([&] { return dlg.Core().SoundsPlayed() == 1; }, 60000);
     return t::Click(w, IDCANCEL);
   });
   EXPECT_EQ(dlg.DoModal(owner), IDCANCEL);
@@ -324,7 +319,7 @@ TEST_F(ExposureOnTheUnit, TheDialogShowsWhatEachHeadSeesAndPutsEverythingBack) {
   // Everything as before.
   EXPECT_EQ(SimEventState::Instance().EventWindow(), owner);
   EXPECT_FALSE(SimEventState::Instance().ImagerReportsWanted());
-  EXPECT_TRUE(WaitPumping([&] { return StateField("laser") == "00"; }, 60000)) << Unit("state");
+  EXPECT_TRUE(t::PumpUntil([&] { return StateField("laser") == "00"; }, 60000)) << Unit("state");
   EXPECT_TRUE(ui.boxes().empty());
 }
 
