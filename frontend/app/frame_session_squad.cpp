@@ -15,10 +15,10 @@ namespace {
 class NoSquadWindow final : public SquadWindowPort {
  public:
   // A frame without the squad shooters window (the window build gives it): nothing to show.
-  void SetSquadInWindow(CActiveSquad*) override {}
-  void ShowSquadScores(CActiveSquad*) override {}
-  void SelectSquadShooter(CUserDetails*, int) override {}
-  void ClearSquadSelection() override {}
+  void SetSquadInWindow(CActiveSquad*) override {}         // the squad shooters window
+  void ShowSquadScores(CActiveSquad*) override {}          // the squad shooters window
+  void SelectSquadShooter(CUserDetails*, int) override {}  // the squad shooters window
+  void ClearSquadSelection() override {}                   // the squad shooters window
   WindowHandle ExerciseFormWindow() override { return nullptr; }
   void ExerciseSetPlanMode(bool) override {}
   void ExerciseSetShooter(CUserDetails*, CGunDetails*) override {}

@@ -15,6 +15,7 @@ class FrameSoundMeter : public SoundMeterPort {
   // The window that receives the reports.
   void SetWindow(void* window) { m_window = window; }
   void Arm(int on, int value) override;
+  // True once a session start or the voice release set-up made the Core Audio meter.
   bool IsMade() override { return m_meter != nullptr; }
   void Start(const CString& microphoneId, int threshold) override;
   void StopCapture() override;

@@ -41,7 +41,9 @@ class NoEngine final : public CycleEnginePort {
   void LoadDisplayOffsets() override {}
   void ClearPendingShot() override {}
   int ShowTrapLaunchPosition(int, int, int) override { return 0; }
-  std::vector<TrapAnchorError> AnchorTraps(int, int, int) override { return {}; }
+  std::vector<TrapAnchorError> AnchorTraps(int, int, int) override {
+    return {};
+  }  // the window build's 3D view places them
   bool TrapsStartInRoom(int, int) override { return true; }
   void DeletePreviewObjects() override {}
   int DrawClayPath(int, const ClayDrawRequest&, int* id) override {
@@ -81,7 +83,7 @@ class NoPanels final : public CyclePanelsPort {
   void ResetStopMotionControls() override {}
   void MarkScoreCardTarget(int) override {}
   void MarkRoomStand(int) override {}
-  void ShowAnchorErrors(const std::vector<TrapAnchorError>&) override {}
+  void ShowAnchorErrors(const std::vector<TrapAnchorError>&) override {}  // the window build shows them in a box
   void ShowFormClock(int, int) override {}
   bool SendSpaceToFocusedEdit() override { return false; }
   void ShowTargetDistances(int, int, int) override {}

@@ -576,7 +576,7 @@ TEST(VoiceRelease, TheMeterIsDisarmedForTheDialogAndOkAppliesTheChoice) {
   struct Meter : SoundMeterPort {
     std::vector<std::string>* calls = nullptr;
     void Arm(int on, int) override { calls->push_back("arm" + std::to_string(on)); }
-    bool IsMade() override { return true; }
+    bool IsMade() override { return true; }      // a meter is made: its making is not under test here
     void Start(const CString&, int) override {}  // the frame's own start runs through StartSoundLevelMeter
     void StopCapture() override {}               // the same
   };

@@ -59,7 +59,7 @@ struct Engine : CycleEnginePort {
   void LoadDisplayOffsets() override {}
   void ClearPendingShot() override { j.Add("clearPending"); }
   int ShowTrapLaunchPosition(int, int, int) override { return 0; }
-  std::vector<TrapAnchorError> AnchorTraps(int, int, int) override { return {}; }
+  std::vector<TrapAnchorError> AnchorTraps(int, int, int) override { return {}; }  // anchors: not under test here
   bool TrapsStartInRoom(int, int) override { return true; }
   void DeletePreviewObjects() override {}
   int DrawClayPath(int, const ClayDrawRequest&, int* id) override {
@@ -106,7 +106,7 @@ struct Panels : CyclePanelsPort {
   void ResetStopMotionControls() override {}
   void MarkScoreCardTarget(int) override {}
   void MarkRoomStand(int) override {}
-  void ShowAnchorErrors(const std::vector<TrapAnchorError>&) override {}
+  void ShowAnchorErrors(const std::vector<TrapAnchorError>&) override {}  // anchors: not under test here
   void ShowFormClock(int, int) override {}
   bool SendSpaceToFocusedEdit() override { return false; }
   void ShowTargetDistances(int, int, int) override {}

@@ -899,7 +899,7 @@ TEST(TargetRelease, DingArmsTheMeterAndEvent7CanSilenceIt) {
   struct Meter : SoundMeterPort {
     std::vector<std::string> arms;
     void Arm(int on, int v) override { arms.push_back(std::to_string(on) + " " + std::to_string(v)); }
-    bool IsMade() override { return true; }
+    bool IsMade() override { return true; }      // a meter is made: its making is not under test here
     void Start(const CString&, int) override {}  // a session start's: not under test here
     void StopCapture() override {}               // the voice release set-up's: not under test here
   };
