@@ -3,7 +3,7 @@
 sharp crack over a low, longer boom) and content/sound/rifleshot.wav (a rifle's shorter, harder
 crack); and the rifle target's cues in content/sound/: RoundComplete.wav (the target time ran
 out: three falling notes), NextTarget.wav (the group is full: two rising notes) and timedout.wav
-(a shot timed out: a low double buzz). 16-bit mono PCM at 22050 Hz, like the unit's own sound.
+(a shot timed out: a low double buzz). 16-bit mono PCM at 44100 Hz, the one format the engine plays.
 
 Run from anywhere; it is deterministic (a fixed noise seed)."""
 import math
@@ -12,7 +12,7 @@ import random
 import struct
 
 TOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-RATE = 22050
+RATE = 44100
 
 
 def wav(samples):

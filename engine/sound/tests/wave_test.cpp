@@ -183,5 +183,19 @@ TEST(PreRead, AFileOnDisk) {
   EXPECT_FALSE(missing.Open(name));
 }
 
+// The sounds the front-end ships for the engine to play are in the one format it accepts: a
+// refused file is only a silent shot in the program.
+TEST(WaveHeader, TheShippedSoundsAreAccepted) {
+  for (const char* name : {"shot.wav", "sound/rifleshot.wav", "sound/NextTarget.wav", "sound/RoundComplete.wav",
+                           "sound/timedout.wav"}) {
+    SCOPED_TRACE(name);
+    DiskSoundFile f;
+    ASSERT_TRUE(f.Open(std::string(VK_TEST_SOURCE_DIR) + "/../../content/" + name));
+    uint32_t n = 0;
+    EXPECT_EQ(ReadWaveHeader(f, &n), 0);
+    EXPECT_GT(n, 0u);
+  }
+}
+
 }  // namespace
 }  // namespace vk::sound::testing
