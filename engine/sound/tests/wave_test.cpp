@@ -186,8 +186,8 @@ TEST(PreRead, AFileOnDisk) {
 // The sounds the front-end ships for the engine to play are in the one format it accepts: a
 // refused file is only a silent shot in the program.
 TEST(WaveHeader, TheShippedSoundsAreAccepted) {
-  for (const char* name : {"shot.wav", "sound/rifleshot.wav", "sound/NextTarget.wav", "sound/RoundComplete.wav",
-                           "sound/timedout.wav"}) {
+  for (const char* name :
+       {"shot.wav", "sound/rifleshot.wav", "sound/NextTarget.wav", "sound/RoundComplete.wav", "sound/timedout.wav"}) {
     SCOPED_TRACE(name);
     DiskSoundFile f;
     ASSERT_TRUE(f.Open(std::string(VK_TEST_SOURCE_DIR) + "/../../content/" + name));
