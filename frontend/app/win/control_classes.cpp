@@ -2,6 +2,7 @@
 
 #include "foundation/controls/win/interactive_picture_control.h"
 #include "foundation/panels/win/message_window.h"
+#include "modes/win/target_control.h"
 #include "platform/win/control_impl.h"
 #include "sessions/win/statistics_dlg.h"
 #include "setup/win/camera_view_control.h"
@@ -17,7 +18,6 @@ namespace {
     END_MSG_MAP()                                           \
   };
 
-VK_EMPTY_CONTROL(CTargetControl, L"TARGETCONTROLCLASSNAME", COLOR_APPWORKSPACE)
 VK_EMPTY_CONTROL(CRoomLayoutControl, L"ROOMLAYOUTCLASSNAME", COLOR_WINDOW)
 VK_EMPTY_CONTROL(CGameFlightControl, L"GAMEFLIGHTCLASSNAME", COLOR_APPWORKSPACE)
 
