@@ -416,6 +416,9 @@ bool FrameCore::RunTableCommand(unsigned id) {
     case 33013:
       OnImagerExposure();
       return true;
+    case 33030:
+      sessionWindow.OpenTargetPractice((m_app->ViewState & 1u) != 0);
+      return true;
     case 32881:
     case 32989:
     case 32990:

@@ -168,6 +168,8 @@ class SessionWindowPort {
   virtual void ShowMainFormPanel() = 0;
   // A session's panel as the panel splitter's first pane (the main form hidden unless it is it).
   virtual void ShowSessionPanel(WindowHandle panel) = 0;
+  // Ring-target practice: with the form pane its panel there and its window over the frame.
+  virtual void OpenTargetPractice(bool formPane) = 0;
   virtual void HideExerciseForm() = 0;
   // The main form's start/stop button (item 1003) shows a root message.
   virtual void SetStartButtonText(int message) = 0;

@@ -90,7 +90,8 @@ bool RingPractice::Start(const RingPracticeSettings& s) {
 }
 
 int RingPractice::RingScore(int hitX, int hitY, int ringWidth, bool exactRings) {
-  const double r = std::sqrt(static_cast<double>(static_cast<long long>(hitX) * hitX + static_cast<long long>(hitY) * hitY));
+  const double r =
+      std::sqrt(static_cast<double>(static_cast<long long>(hitX) * hitX + static_cast<long long>(hitY) * hitY));
   const double width = ringWidth + (exactRings ? 0.0 : 0.4);
   if (width <= 0) return r == 0 ? 10 : 1;
   const double rings = std::trunc(r / width);

@@ -15,11 +15,11 @@ struct MuzzleCalibrationEx;
 
 // The panel's settings as read at Start.
 struct RingPracticeSettings {
-  bool exactRings = true;     // rings exactly the ring width wide, else widened by 0.4 pixel
-  CString diameter = L"20";   // the target's diameter, whole centimetres
-  double spread = 0.4;        // random points over this share of the wall's extents
-  bool limitsOn = false;      // time and shot limits, random points
-  bool randomPoints = true;   // a new point after each shot, and the shot limit
+  bool exactRings = true;    // rings exactly the ring width wide, else widened by 0.4 pixel
+  CString diameter = L"20";  // the target's diameter, whole centimetres
+  double spread = 0.4;       // random points over this share of the wall's extents
+  bool limitsOn = false;     // time and shot limits, random points
+  bool randomPoints = true;  // a new point after each shot, and the shot limit
   int shotLimit = 10;
   int timeLimit = 20;  // seconds
 };
@@ -55,8 +55,8 @@ class RingPracticeWindow {
   virtual void StartTimer() = 0;              // every 100 ms
   virtual void StopTimer() = 0;
   virtual void PlayShotSound() = 0;
-  virtual void ShowNotReady() = 0;     // the simulator is not ready (texts 22, 21)
-  virtual void RefuseDiameter() = 0;   // not a whole number of centimetres from 1 to 1000
+  virtual void ShowNotReady() = 0;    // the simulator is not ready (texts 22, 21)
+  virtual void RefuseDiameter() = 0;  // not a whole number of centimetres from 1 to 1000
 };
 
 class RingPractice {
@@ -66,7 +66,7 @@ class RingPractice {
     kView,   // the one-window view: the first shot only keeps the spot
   };
   static constexpr int kRings = 10;
-  static constexpr int kBusyError = 13;    // the unit still moves to the last point
+  static constexpr int kBusyError = 13;  // the unit still moves to the last point
   static constexpr int kNewPointTries = 50;
 
   RingPractice(Variant variant, CAppData& app, RingPracticeEngine& engine, RingPracticeWindow& window,

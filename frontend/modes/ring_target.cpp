@@ -26,13 +26,17 @@ void RingTargetFace::AddPaintSteps(std::vector<DrawStep>& steps, int width, int 
   ground.h = static_cast<float>(std::max(0, height));
   ground.argb = kBackground;
   steps.push_back(ground);
-  const float cx = static_cast<float>(width / 2);
-  const float cy = static_cast<float>(height / 2);
+  // Whole pixels: the centre and the rings' radii are integer divisions, as the face is drawn.
+  const int centreX = width / 2, centreY = height / 2;
+  const float cx = static_cast<float>(centreX);
+  const float cy = static_cast<float>(centreY);
   if (m_radius > 0) {
     steps.push_back(Circle(DrawOp::kFillEllipse, cx, cy, static_cast<float>(m_radius), kFace));
-    steps.push_back(Circle(DrawOp::kFillEllipse, cx, cy, static_cast<float>(m_radius / 10), kRing));
+    const int disc = m_radius / 10;
+    steps.push_back(Circle(DrawOp::kFillEllipse, cx, cy, static_cast<float>(disc), kRing));
     for (int i = 2; i <= 10; ++i) {
-      steps.push_back(Circle(DrawOp::kFrameEllipse, cx, cy, static_cast<float>(i * m_radius / 10), kRing));
+      const int ring = i * m_radius / 10;
+      steps.push_back(Circle(DrawOp::kFrameEllipse, cx, cy, static_cast<float>(ring), kRing));
     }
   }
   const float half = kHitDiameter / 2;

@@ -91,6 +91,7 @@ struct QuietSessionWindow : SessionWindowPort {
   void RelayoutWithSidePanel() override {}
   void ShowMainFormPanel() override {}
   void ShowSessionPanel(WindowHandle) override {}
+  void OpenTargetPractice(bool) override {}  // the practice's windows are not part of these tests
   void HideExerciseForm() override {}
   void SetStartButtonText(int) override {}
   void SetExerciseButtonText(int) override {}

@@ -100,6 +100,7 @@ struct RecordingPort : SessionWindowPort {
   void RelayoutWithSidePanel() override { Put("relayout"); }
   void ShowMainFormPanel() override { Put("mainform"); }
   void ShowSessionPanel(WindowHandle) override { Put("sessionpanel"); }
+  void OpenTargetPractice(bool formPane) override { Put("practice " + N(formPane)); }
   void HideExerciseForm() override { Put("hideexercise"); }
   void SetStartButtonText(int m) override { Put("button " + N(m)); }
   void SetExerciseButtonText(int m) override { Put("exercisebutton " + N(m)); }
@@ -1717,6 +1718,20 @@ TEST(ShootCommands, RifleTargetWithoutTheRifleSimulationDoesNothing) {
   f.frame.RunSessionCommand(32999);
   EXPECT_TRUE(f.log.empty());
   EXPECT_FALSE(f.frame.RunSessionCommand(32777));
+}
+
+}  // namespace
+
+namespace {
+
+// Ring-target practice opens where the form pane allows: its panel there, else its own window.
+TEST(TargetPractice, TheCommandOpensThePracticeWithOrWithoutTheFormPane) {
+  for (const unsigned viewState : {3u, 2u}) {
+    Fixture f;
+    f.app.ViewState = viewState;
+    EXPECT_TRUE(f.frame.RunTableCommand(33030));
+    EXPECT_EQ(f.log, Log{"port.practice " + std::to_string(viewState & 1u)});
+  }
 }
 
 }  // namespace

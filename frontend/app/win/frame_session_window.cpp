@@ -41,6 +41,8 @@ void FrameSessionWindow::ShowMainFormPanel() {
   m_frame.UpdateLayout();
 }
 
+void FrameSessionWindow::OpenTargetPractice(bool formPane) { m_frame.m_practice.Open(formPane); }
+
 void FrameSessionWindow::ShowSessionPanel(WindowHandle panel) {
   HWND window = Handle(panel);
   if (!::IsWindow(window)) return;

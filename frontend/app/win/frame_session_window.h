@@ -21,6 +21,7 @@ class FrameSessionWindow : public SessionWindowPort, public SquadWindowPort, pub
   void RelayoutWithSidePanel() override;
   void ShowMainFormPanel() override;
   void ShowSessionPanel(WindowHandle panel) override;
+  void OpenTargetPractice(bool formPane) override;
   void HideExerciseForm() override;
   void SetStartButtonText(int message) override;
   void SetExerciseButtonText(int message) override;

@@ -135,7 +135,7 @@ void CMainFrame::BuildViews() {
   mainForm.ShowWindow(SW_HIDE);
   testPlateForm.Create(formSplitter, nullptr, nullptr, WS_CHILD);
   exerciseForm.Create(formSplitter, nullptr, nullptr, WS_CHILD);
-  targetPracticePanel.Create(formSplitter, nullptr, nullptr, WS_CHILD);
+  targetPracticePanel.Create(formSplitter);
   riflePanel.Create(formSplitter, nullptr, nullptr, WS_CHILD);
   if (ViewStateEffects(app.ViewState).formPane) mainForm.ShowWindow(SW_SHOW);
 

@@ -17,6 +17,7 @@
 #include "app/layout_loading.h"
 #include "app/win/frame_cycle_ports.h"
 #include "app/win/frame_exposure.h"
+#include "app/win/frame_practice.h"
 #include "app/win/frame_panes_ports.h"
 #include "app/win/frame_rifle.h"
 #include "app/win/frame_session_window.h"
@@ -253,6 +254,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameShortcutDialogs m_shortcutDialogs{App(), m_shortcutFiles, m_hWnd};
   ShortcutCommands m_shortcuts{App(), m_shortcutFiles, m_shortcutSide, m_shortcutDialogs};
   FrameExposure m_exposure{*this};
+  friend class FramePractice;
+  FramePractice m_practice{*this};
   HWND m_toolBar = nullptr;
   // The target cycle's ports over these windows.
   friend class FrameCyclePorts;

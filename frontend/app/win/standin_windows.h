@@ -21,6 +21,5 @@ VK_STANDIN_WINDOW(CConfigurationTreeView, L"VkConfigurationTreeView")
 VK_STANDIN_WINDOW(CTestPlateFormView, L"VkTestPlateFormView")
 VK_STANDIN_WINDOW(CExerciseFormView, L"VkExerciseFormView")
 VK_STANDIN_WINDOW(CRiflePanelView, L"VkRiflePanelView")
-VK_STANDIN_WINDOW(CTargetPracticePanelForm, L"VkTargetPracticePanelForm")
 
 #undef VK_STANDIN_WINDOW

@@ -150,15 +150,16 @@ TEST(RingScore, ByRingWidths) {
     bool exact;
     int score;
   } cases[] = {
-      {0, 0, 20, true, 10},    {0, 0, 20, false, 10},    // on the spot
-      {39, 0, 20, true, 10},   {40, 0, 20, true, 9},     // inside the second ring line: 10
-      {45, 0, 20, true, 9},    {45, 0, 20, false, 9},    // 45 / 20.4 = 2.2
-      {27, 36, 20, true, 9},   {0, -61, 20, false, 9},   // 45 on the integer squares; 61 / 20.4 = 2.99
-      {0, 180, 20, true, 2},   {0, 200, 20, true, 1},    // the last ring, then off the target: 1, never 0
+      {0, 0, 20, true, 10},      {0, 0, 20, false, 10},   // on the spot
+      {39, 0, 20, true, 10},     {40, 0, 20, true, 9},    // inside the second ring line: 10
+      {45, 0, 20, true, 9},      {45, 0, 20, false, 9},   // 45 / 20.4 = 2.2
+      {27, 36, 20, true, 9},     {0, -61, 20, false, 9},  // 45 on the integer squares; 61 / 20.4 = 2.99
+      {0, 180, 20, true, 2},     {0, 200, 20, true, 1},   // the last ring, then off the target: 1, never 0
       {5000, 5000, 20, true, 1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(RingPractice::RingScore(c.x, c.y, c.width, c.exact), c.score) << c.x << ", " << c.y << (c.exact ? "" : " widened");
+    EXPECT_EQ(RingPractice::RingScore(c.x, c.y, c.width, c.exact), c.score)
+        << c.x << ", " << c.y << (c.exact ? "" : " widened");
   }
 }
 
@@ -350,7 +351,7 @@ TEST_F(Practice, TheViewKeepsOnlyTheSpotOfItsFirstShotAndCountsEveryShot) {
   EXPECT_EQ(window.shots, 0);
   Shoot(p);
   Shoot(p);
-  EXPECT_EQ(window.shots, 2);  // the scored shots
+  EXPECT_EQ(window.shots, 2);           // the scored shots
   EXPECT_EQ(engine.points.size(), 1U);  // no random points
 }
 

@@ -1,0 +1,50 @@
+// Ring-target practice as the main frame runs it: the panel in the form pane, the practice window
+// over the frame, and the practice's engine over the frame's main view (the unit's static target,
+// the muzzle calibration and the aim computation).
+#pragma once
+#include <memory>
+
+#include "modes/win/rifle_win.h"
+#include "modes/win/ring_practice_win.h"
+
+class CMainFrame;
+
+class FramePractice : public PracticeHost, public RingPracticeEngine {
+ public:
+  explicit FramePractice(CMainFrame& frame) : m_frame(frame) {}
+  ~FramePractice() override;
+  FramePractice(const FramePractice&) = delete;
+  FramePractice& operator=(const FramePractice&) = delete;
+
+  // Command 33030. Without the form pane the pane is shown first: the practice needs its panel.
+  void Open(bool formPane);
+  // The practice window ends and the main form comes back (the frame closing its other views).
+  void Close();
+  CTargetPracticeDlg* Window() const { return m_window.get(); }
+
+  // PracticeHost
+  RingPracticeEngine& PracticeEngine() override { return *this; }
+  void TakeSimulatorEvents(HWND window) override;
+  void GiveBackSimulatorEvents() override;
+  bool CopyShotRecord(LPARAM posted, std::uint8_t (&record)[460]) override;
+  void CloseAuxiliaryViews() override { Close(); }
+  void PlayShotSound() override;
+
+  // RingPracticeEngine
+  bool SimulatorReady() override;
+  void SendSimValues() override;
+  void SendEnvironment() override;
+  int ShowStaticTarget(float x, float y) override;
+  int CalibrateMuzzle(MuzzleCalibrationEx& record) override;
+  int Aim(AimRequest& request) override;
+  void StopTarget() override;
+  void ShowPracticeCaption(bool shown) override;
+  void ReportError(int error, const wchar_t* context) override;
+
+ private:
+  CMainFrame& m_frame;
+  TickRifleClock m_clock;
+  std::unique_ptr<CTargetPracticeDlg> m_window;
+  void* m_savedEventWindow = nullptr;
+  bool m_tookEvents = false;
+};
