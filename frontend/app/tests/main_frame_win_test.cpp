@@ -561,6 +561,51 @@ TEST(MainFrameHandlers, WindowOperationsReachTheirWindows) {
   EXPECT_FALSE(f.frame->viewsNeedRefresh);
 }
 
+// Ring-target practice from the Settings menu (33030): its panel in the form pane in place of the
+// main form, its window with the ring-target control over the frame; Start without the unit says
+// so and starts nothing, with it runs until Stop; Close gives the main form back and ends the window.
+TEST(MainFrameSessions, TheRingTargetPracticeCommandOpensItsPanelAndWindow) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  CMainFrame& frame = *f.frame;
+  frame.SetWindowPos(HWND_TOP, 0, 0, 1100, 700, SWP_SHOWWINDOW);  // its buttons clicked as a user would
+  frame.SendMessage(WM_COMMAND, 33030, 0);
+  auto shown = [](HWND w) { return (GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) != 0; };
+  EXPECT_TRUE(shown(frame.targetPracticePanel));
+  EXPECT_FALSE(shown(frame.mainForm));
+  HWND practice = nullptr;
+  for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+    if (GetWindow(w, GW_OWNER) == frame.m_hWnd && GetDlgItem(w, 1362) != nullptr) practice = w;
+  }
+  ASSERT_NE(practice, nullptr);
+  EXPECT_TRUE(shown(practice));
+  wchar_t name[64] = L"";
+  GetClassNameW(GetDlgItem(practice, 1362), name, 64);
+  EXPECT_STREQ(name, L"TARGETCONTROLCLASSNAME");
+
+  // The unit not ready: box 22, nothing started.
+  f.ui.Clear();
+  frame.SimulatorBinding().SimulatorReady = false;
+  vk::testing::Click(frame.targetPracticePanel, 1139);
+  ASSERT_EQ(f.ui.boxes().size(), 1u);
+  CMessageSection section;
+  section.LoadSubSection(RootMessageSection, L"TargetPractice");
+  EXPECT_EQ(f.ui.boxes()[0].text, std::wstring(section.GetText(22)));
+  EXPECT_TRUE(vk::testing::IsEnabled(frame.targetPracticePanel, 1139));
+  // Ready (the test's engine library takes the laser's point): it runs until Stop.
+  frame.SimulatorBinding().SimulatorReady = true;
+  vk::testing::Click(frame.targetPracticePanel, 1139);
+  EXPECT_EQ(f.ui.boxes().size(), 1u);
+  EXPECT_FALSE(vk::testing::IsEnabled(frame.targetPracticePanel, 1139));
+  EXPECT_TRUE(vk::testing::IsEnabled(frame.targetPracticePanel, 1003));
+  vk::testing::Click(frame.targetPracticePanel, 1003);
+  EXPECT_TRUE(vk::testing::IsEnabled(frame.targetPracticePanel, 1139));
+
+  vk::testing::Click(frame.targetPracticePanel, 1009);
+  EXPECT_FALSE(IsWindow(practice));
+  EXPECT_TRUE(shown(frame.mainForm));
+  EXPECT_FALSE(shown(frame.targetPracticePanel));
+}
+
 // Session control on the frame's windows: the score card section holds the card, listing the
 // layout's targets; without the unit the shoot commands show message 517 and nothing runs; the
 // notices of the views come back as WM_USER+72 with their kind, which sets "UnifiedView".

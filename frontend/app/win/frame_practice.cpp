@@ -66,7 +66,7 @@ bool FramePractice::CopyShotRecord(LPARAM posted, std::uint8_t (&record)[460]) {
 
 void FramePractice::PlayShotSound() { m_frame.m_shotPorts.PlayShotSound(0); }
 
-bool FramePractice::SimulatorReady() { return m_frame.MainView().IsSimulatorReady(false); }
+bool FramePractice::SimulatorReady() { return m_frame.sessionWindow.IsSimulatorReady(false); }
 
 void FramePractice::SendSimValues() { m_frame.MainView().Engine().SetSimValues(false); }
 
