@@ -101,6 +101,39 @@ int TestObject::HitTest(PlanPoint point) const {
   return IsWithinDistance(point.x, point.y, GetPosition2D().x, GetPosition2D().y, 0.5F) ? 1 : -1;
 }
 
+namespace {
+
+PlanFigure TestSquare(PlanPoint centre, float bearing) {
+  return Rotated(Polygon({{centre.x - 0.5F, centre.y - 0.5F},
+                          {centre.x - 0.5F, centre.y + 0.5F},
+                          {centre.x + 0.5F, centre.y + 0.5F},
+                          {centre.x + 0.5F, centre.y - 0.5F}}),
+                 centre, bearing);
+}
+
+}  // namespace
+
+void TestObject::Paint(DrawList& list) const {
+  const PlanFigure square = TestSquare(GetPosition2D(), GetDirection());
+  list.FillAndStroke(DrawSurface::kWorld, square, kFill, SolidPen(0xFF000000));
+  if (GetSelectionState() > 0) {
+    DrawText label;
+    label.text = keyword;
+    label.at = GetPosition2D();
+    label.argb = 0xFE000000;
+    label.boxed = true;
+    list.Text(DrawSurface::kOverlay, label);
+  }
+}
+
+void TestObject::DrawPreviewAt(DrawList& list, PlanPoint at) const {
+  list.Stroke(DrawSurface::kOverlay, TestSquare(at, GetDirection()), DashedPen(kPreviewPen, 1, 5));
+}
+
+void TestObject::DrawDragOutline(DrawList& list, float dx, float dy) const {
+  list.Stroke(DrawSurface::kOverlay, Moved(TestSquare(GetPosition2D(), GetDirection()), dx, dy), SolidPen(kDragPen, 2));
+}
+
 void TestObject::OnRestore(const UndoRestoreRecord& record) {
   if (record.code) restored.push_back(*record.code);
 }
