@@ -21,48 +21,6 @@ std::unique_ptr<WorldObject> MakeKind(const CString& rest) {
   return std::make_unique<TestObject>(kind, keywords[kind], rest);
 }
 
-WorldObject* Launcher(World& world, int n) {
-  if (WorldObject* trap = world.GetTrap(n)) return trap;
-  return world.GetGameByNumber(n);
-}
-
-std::unique_ptr<LayoutTarget> ReadTarget(World& world, const CString& rest) {
-  auto target = std::make_unique<LayoutTarget>(&world);
-  const int comma = rest.Find(L',');
-  CString name = comma < 0 ? rest : rest.Left(comma);
-  name.Remove(L'"');
-  target->SetName(name);
-  int stand = 0, first = 0, second = 0;
-  if (comma < 0 || std::swscanf(rest.GetString() + comma + 1, L"%d,%d,%d", &stand, &first, &second) != 3)
-    return target;  // not valid
-  target->SetStand(world.GetStand(stand));
-  for (int slot = 1; slot <= 2; ++slot) {
-    WorldObject* launcher = Launcher(world, slot == 1 ? first : second);
-    if (launcher == nullptr) continue;
-    if (launcher->GetKind() == kKindGame) {
-      target->SetGameLauncher(slot, launcher);
-    } else {
-      target->SetTrap(slot, launcher);
-    }
-  }
-  target->SetValid(true);
-  return target;
-}
-
-int LauncherNumber(const World& world, const WorldObject* o) {
-  if (o == nullptr) return 0;
-  return o->GetKind() == kKindGame ? world.GetGameTrapNumber(o) : world.GetTrapNumber(o);
-}
-
-CString WriteTarget(const World& world, const LayoutTarget& target) {
-  const WorldObject* first = target.GetTrap(1) != nullptr ? target.GetTrap(1) : target.GetGame(1);
-  const WorldObject* second = target.GetTrap(2) != nullptr ? target.GetTrap(2) : target.GetGame(2);
-  CString line;
-  line.Format(L"#Target \"%ls\",%d,%d,%d\r\n", target.GetName().GetString(), world.GetStandNumber(target.GetStand()),
-              LauncherNumber(world, first), LauncherNumber(world, second));
-  return line;
-}
-
 std::unique_ptr<WorldObject> ReadGame(World& world, const CString& game, const CString& flight, const CString& trap) {
   auto made = std::make_unique<TestGame>(game, flight, trap);
   if (trap.IsEmpty()) {
@@ -163,8 +121,6 @@ TestKinds::TestKinds() {
   WorldObject::RegisterMaker(L"fence", MakeKind<kKindFence>);
   WorldObject::RegisterMaker(L"wall", MakeKind<kKindWall>);
   LayoutLineHooks hooks;
-  hooks.readTarget = ReadTarget;
-  hooks.writeTarget = WriteTarget;
   hooks.readGame = ReadGame;
   hooks.readClay = ReadClay;
   World::SetLineHooks(hooks);

@@ -139,8 +139,7 @@ class TestGame : public WorldObject {
   CString trap;
 };
 
-// Registers the test objects' makers and line hooks for a test's life. The "#Target" line of
-// the tests: "#Target \"name\",stand,first,second" (launchers as traps, else game points).
+// Registers the test objects' makers and line hooks for a test's life.
 class TestKinds {
  public:
   TestKinds();
