@@ -64,6 +64,16 @@ class TestSideBar : public SideBarPort {
   void ValueFinal(int control) override { finals.push_back(control); }
   void TargetsDeleted() override { ++targetsDeleted; }
   LayoutTarget* EditingTarget() override { return editing; }
+  void RebuildPreview() override { ++previewRebuilds; }
+  void PreviewTraps(const std::vector<WorldObject*>& objects) override { previewed = objects; }
+  void PreviewGames(const std::vector<WorldObject*>& objects) override { previewed = objects; }
+  void PreviewTrap(WorldObject* trap) override { previewed = {trap}; }
+  int PreviewTarget(LayoutTarget& target) override { return IsValidTargetComposition(target) ? 0 : -1; }
+  int LaunchTarget(LayoutTarget& target) override { return IsValidTargetComposition(target) ? 0 : -1; }
+  void* SideBarWindow() override { return nullptr; }  // nothing to do: the tests have no side bar window
+
+  int previewRebuilds = 0;
+  std::vector<WorldObject*> previewed;
 };
 
 // Windows as numbers: an object has a window while it has a host here.
