@@ -29,10 +29,10 @@ struct DrawPen {
 // A text drawn with the plan's transform reset, so that it is upright and of a fixed size.
 struct DrawText {
   CString text;
-  PlanPoint at;             // world point of the text's upper left corner on the screen...
-  float offsetX = 0;        // ...moved by these pixels (right and down)
+  PlanPoint at;       // world point of the text's upper left corner on the screen...
+  float offsetX = 0;  // ...moved by these pixels (right and down)
   float offsetY = 0;
-  float points = 10;        // Arial, regular
+  float points = 10;  // Arial, regular
   std::uint32_t argb = 0xFF000000;
   // When set, the text sits in a box of its measured size whose lower left corner on the screen
   // is `at`, filled with boxArgb and framed one pixel wide with frameArgb; the text one pixel in.

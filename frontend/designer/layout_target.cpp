@@ -77,24 +77,24 @@ void LayoutTarget::ReadPiece(int index, const CString& piece) {
       m_designator = d > 0 ? (d == GetLauncherNumber(0) ? 1 : 2) : d;
       break;
     }
-    case 5:
-      if (piece.IsEmpty()) {
-        m_mode = ReadTruncated(piece);
-      } else if (piece[0] == L'F') {
+    case 5: {
+      const wchar_t first = piece.IsEmpty() ? L'\0' : piece[0];
+      if (first == L'F') {
         CString delay = piece;
         delay.Remove(L'F');
         m_mode = 3;
         m_delay = ReadFloat(delay);
-      } else if (piece[0] == L'S') {
+      } else if (first == L'S') {
         m_mode = 0;
-      } else if (piece[0] == L'D') {
+      } else if (first == L'D') {
         m_mode = 1;
-      } else if (piece[0] == L'R') {
+      } else if (first == L'R') {
         m_mode = 2;
       } else {
         m_mode = ReadTruncated(piece);
       }
       break;
+    }
     case 6:
       m_direction = ReadFloat(piece);
       break;
@@ -129,9 +129,7 @@ CString LayoutTarget::WriteLine() const {
   return line;
 }
 
-float LayoutTarget::GetFollowDelay(float fallback) const {
-  return m_mode == 3 && m_delay ? *m_delay : fallback;
-}
+float LayoutTarget::GetFollowDelay(float fallback) const { return m_mode == 3 && m_delay ? *m_delay : fallback; }
 
 int LayoutTarget::GetLauncherNumber(int which) const {
   if ((which != 0 && which != 1) || (!HasTrap() && !HasGame())) return -1;
@@ -159,9 +157,7 @@ void LayoutTarget::SwapLaunchers() {
   }
 }
 
-bool LayoutTarget::HasGameWithoutFlight() const {
-  return HasGame() && (m_game1 == nullptr || !m_game1->IsDefined());
-}
+bool LayoutTarget::HasGameWithoutFlight() const { return HasGame() && (m_game1 == nullptr || !m_game1->IsDefined()); }
 
 std::unique_ptr<LayoutTarget> LayoutTarget::Clone() const {
   auto copy = std::make_unique<LayoutTarget>(m_world);

@@ -122,7 +122,8 @@ TEST(DesignerLayoutTarget, ALineOfTenPiecesIsDiscardedAndOneOfNineRead) {
     EXPECT_EQ(LayoutTarget(world.get(), c.rest).IsValid(), c.valid) << std::wstring(c.rest);
   }
   // Read as the layout's lines: the line of ten pieces is left out.
-  world = f.Open(L"Stand 0,0,0\r\nTrap 5,5,0\r\n#Target \"A\",1,1,0,0,0,90,x,y\r\n#Target \"B\",1,1,0,0,0,90,x,y,z\r\n");
+  world =
+      f.Open(L"Stand 0,0,0\r\nTrap 5,5,0\r\n#Target \"A\",1,1,0,0,0,90,x,y\r\n#Target \"B\",1,1,0,0,0,90,x,y,z\r\n");
   ASSERT_EQ(world->GetTargetCount(), 1);
   EXPECT_EQ(std::wstring(world->GetTarget(1)->GetName().View()), L"A");
   // An unclosed quote keeps its piece as it is.

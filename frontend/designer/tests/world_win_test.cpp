@@ -274,7 +274,8 @@ TEST_F(CanvasFixture, ObjectsDrawTheirListsOnTheCanvasAndTheOverlay) {
   Paint();
   const PlanVector offset = *world->GetSelection().GetDragOffset();
   const ClientPoint edge = At(8 + offset.dx - 0.5F, offset.dy);
-  EXPECT_TRUE(IsOrange(GetPixel(host.overlayDc, edge.x, edge.y))) << std::hex << GetPixel(host.overlayDc, edge.x, edge.y);
+  EXPECT_TRUE(IsOrange(GetPixel(host.overlayDc, edge.x, edge.y)))
+      << std::hex << GetPixel(host.overlayDc, edge.x, edge.y);
   const ClientPoint oldEdge = At(7.5F, 0);
   EXPECT_EQ(GetPixel(host.overlayDc, oldEdge.x, oldEdge.y), RGB(0, 0, 0));
   EXPECT_EQ(GetPixel(host.overlayDc, corner.x + 2, corner.y - 2), RGB(0, 0, 0));  // the label went
