@@ -3,6 +3,8 @@
 // window implement these; native tests use test hosts.
 #pragma once
 
+#include <vector>
+
 #include "platform/core/cstring.h"
 
 class CWorldDefinition;
@@ -62,6 +64,22 @@ class SideBarPort {
   virtual void TargetsDeleted() = 0;
   // The target that the target creation page edits, or none.
   virtual LayoutTarget* EditingTarget() = 0;
+
+  // The 3D preview: reloads its world and draws the selection (the objects call it after a drag
+  // or a change).
+  virtual void RebuildPreview() = 0;
+  // Clears the preview and draws the flights of the traps (of the game points) among the objects.
+  virtual void PreviewTraps(const std::vector<WorldObject*>& objects) = 0;
+  virtual void PreviewGames(const std::vector<WorldObject*>& objects) = 0;
+  // One trap's flight; nothing for none.
+  virtual void PreviewTrap(WorldObject* trap) = 0;
+  // The shooter's view of a valid target from its stand, and its launch (the target dialogs' test
+  // buttons): 0, the engine's error number, or -1 for a target that is not valid.
+  virtual int PreviewTarget(LayoutTarget& target) = 0;
+  virtual int LaunchTarget(LayoutTarget& target) = 0;
+  // The side bar's window (an HWND in the Windows build), which the designer's pages and dialogs
+  // send their messages to and own their boxes by; none before it exists.
+  virtual void* SideBarWindow() = 0;
 };
 
 // The World's window and the windows of its objects, while the World's window exists.

@@ -1,5 +1,6 @@
 #include "designer/layout_line.h"
 
+#include <cmath>
 #include <cwchar>
 
 namespace designer {
@@ -27,6 +28,12 @@ std::vector<CString> TrimmedPieces(const CString& text) {
     if (comma < 0) return pieces;
     start = comma + 1;
   }
+}
+
+int ReadTruncated(const CString& text) {
+  const double value = std::wcstod(text.GetString(), nullptr);
+  if (!std::isfinite(value) || value > 2147483647.0 || value < -2147483648.0) return 0;
+  return static_cast<int>(value);
 }
 
 }  // namespace designer

@@ -13,4 +13,7 @@ bool SplitFirstToken(const CString& line, CString& token, CString& rest);
 // The pieces of a text at commas, each trimmed of white space at both ends.
 std::vector<CString> TrimmedPieces(const CString& text);
 
+// A decimal number truncated towards zero; 0 for no number or one beyond 32 bits.
+int ReadTruncated(const CString& text);
+
 }  // namespace designer

@@ -1,6 +1,163 @@
 #include "designer/layout_target.h"
 
+#include <cmath>
+#include <cwchar>
+#include <utility>
+
+#include "designer/layout_line.h"
+#include "designer/world.h"
+
 namespace designer {
+
+namespace {
+
+constexpr int kMostTargetPieces = 9;
+
+// The pieces of a "#Target" line's rest at commas, trimmed; a comma inside the quoted name stays
+// in the name. False when there are more pieces than a target line holds.
+bool TargetPieces(const CString& rest, std::vector<CString>& pieces) {
+  const int length = rest.GetLength();
+  int start = 0;
+  while (start <= length) {
+    const int comma = rest.Find(L',', start);
+    CString piece = comma < 0 ? rest.Mid(start) : rest.Mid(start, comma - start);
+    piece.Trim();
+    int next = comma < 0 ? length + 1 : comma + 1;
+    const int quote = piece.Find(L'"');
+    if (comma >= 0 && quote >= 0 && quote == piece.ReverseFind(L'"')) {
+      const int close = rest.Find(L'"', comma + 1);
+      if (close >= 0) {
+        piece += L"," + rest.Mid(comma + 1, close - comma - 1) + L"\"";
+        // Splitting goes on after the closing quote and the comma that follows it.
+        const int after = rest.Find(L',', close + 1);
+        next = after < 0 ? length + 1 : after + 1;
+      }
+    }
+    if (static_cast<int>(pieces.size()) >= kMostTargetPieces) return false;
+    pieces.push_back(piece);
+    start = next;
+  }
+  return true;
+}
+
+float ReadFloat(const CString& text) {
+  const float value = std::wcstof(text.GetString(), nullptr);
+  return std::isfinite(value) ? value : 0.0F;
+}
+
+}  // namespace
+
+LayoutTarget::LayoutTarget(World* world, const CString& rest) : m_world(world) {
+  if (rest.IsEmpty()) {
+    m_valid = 1;
+    return;
+  }
+  std::vector<CString> pieces;
+  if (!TargetPieces(rest, pieces)) return;
+  for (int i = 0; i < static_cast<int>(pieces.size()); ++i) ReadPiece(i, pieces[static_cast<size_t>(i)]);
+  m_valid = 1;
+}
+
+void LayoutTarget::ReadPiece(int index, const CString& piece) {
+  switch (index) {
+    case 0:
+      m_name = piece;
+      m_name.Remove(L'"');
+      break;
+    case 1:
+      m_stand = m_world != nullptr ? m_world->GetStand(ReadTruncated(piece)) : nullptr;
+      break;
+    case 2:
+    case 3:
+      SetLauncher(index - 1, ReadTruncated(piece));
+      break;
+    case 4: {
+      const int d = ReadTruncated(piece);
+      // The designated launcher by its number: the first when it is the first's, else the second.
+      m_designator = d > 0 ? (d == GetLauncherNumber(0) ? 1 : 2) : d;
+      break;
+    }
+    case 5: {
+      const wchar_t first = piece.IsEmpty() ? L'\0' : piece[0];
+      if (first == L'F') {
+        CString delay = piece;
+        delay.Remove(L'F');
+        m_mode = 3;
+        m_delay = ReadFloat(delay);
+      } else if (first == L'S') {
+        m_mode = 0;
+      } else if (first == L'D') {
+        m_mode = 1;
+      } else if (first == L'R') {
+        m_mode = 2;
+      } else {
+        m_mode = ReadTruncated(piece);
+      }
+      break;
+    }
+    case 6:
+      m_direction = ReadFloat(piece);
+      break;
+    default:
+      break;  // pieces 7 and 8 carry nothing the designer keeps
+  }
+}
+
+void LayoutTarget::SetLauncher(int slot, int number) {
+  if (m_world == nullptr) return;
+  if (WorldObject* trap = m_world->GetTrap(number)) {
+    SetTrap(slot, trap);
+  } else if (WorldObject* game = m_world->GetGameByNumber(number)) {
+    SetGameLauncher(slot, game);
+  }
+}
+
+CString LayoutTarget::WriteLine() const {
+  const int first = GetLauncherNumber(0);
+  const int second = GetLauncherNumber(1);
+  const int designator = m_designator == 1 ? first : m_designator == 2 ? second : m_designator;
+  CString mode;
+  if (m_mode == 3) {
+    mode.Format(L"F%.2f", static_cast<double>(m_delay.value_or(0.0F)));
+  } else {
+    mode.Format(L"%d", m_mode);
+  }
+  const int stand = m_world != nullptr ? m_world->GetStandNumber(m_stand) : 0;
+  CString line;
+  line.Format(L"#Target \"%ls\",%d,%d,%d,%d,%ls,%.2f\r\n", m_name.GetString(), stand, first, second, designator,
+              mode.GetString(), static_cast<double>(m_direction));
+  return line;
+}
+
+float LayoutTarget::GetFollowDelay(float fallback) const { return m_mode == 3 && m_delay ? *m_delay : fallback; }
+
+int LayoutTarget::GetLauncherNumber(int which) const {
+  if ((which != 0 && which != 1) || (!HasTrap() && !HasGame())) return -1;
+  const bool traps = HasTrap();
+  const WorldObject* launcher = traps ? GetTrap(which + 1) : GetGame(which + 1);
+  if (launcher == nullptr || m_world == nullptr) return 0;
+  return traps ? m_world->GetTrapNumber(launcher) : m_world->GetGameTrapNumber(launcher);
+}
+
+int LayoutTarget::TrapSlotOf(const WorldObject* object) const {
+  if (object == nullptr) return -1;
+  return object == m_trap1 ? 1 : object == m_trap2 ? 2 : -1;
+}
+
+int LayoutTarget::GameSlotOf(const WorldObject* object) const {
+  if (object == nullptr) return -1;
+  return object == m_game1 ? 1 : object == m_game2 ? 2 : -1;
+}
+
+void LayoutTarget::SwapLaunchers() {
+  if (m_trap2 != nullptr) {
+    std::swap(m_trap1, m_trap2);
+  } else if (m_game2 != nullptr) {
+    std::swap(m_game1, m_game2);
+  }
+}
+
+bool LayoutTarget::HasGameWithoutFlight() const { return HasGame() && (m_game1 == nullptr || !m_game1->IsDefined()); }
 
 std::unique_ptr<LayoutTarget> LayoutTarget::Clone() const {
   auto copy = std::make_unique<LayoutTarget>(m_world);

@@ -20,6 +20,14 @@ class LayoutTarget {
  public:
   LayoutTarget() = default;
   explicit LayoutTarget(World* world) : m_world(world) {}
+  // The target of the rest of a "#Target" line: "name" (quoted, commas allowed), stand,
+  // first and second launcher, designator, mode, direction; valid when it holds at most nine
+  // pieces (an empty rest is a valid target with the initial values). The launchers are traps
+  // by their numbers, else game points by their launcher numbers.
+  LayoutTarget(World* world, const CString& rest);
+
+  // "#Target \"name\",stand,first,second,designator,mode,direction" and CR LF.
+  CString WriteLine() const;
 
   // The same name, references, mode, designator, direction, world and delay.
   std::unique_ptr<LayoutTarget> Clone() const;
@@ -54,11 +62,32 @@ class LayoutTarget {
   float GetDirection() const { return m_direction; }
   void SetDirection(float direction) { m_direction = direction; }
   bool IsValid() const { return m_valid != 0; }
+  // The delay of a followed launch (mode 3) when one is set, else the fallback.
+  float GetFollowDelay(float fallback) const;
+  // The number the line writes for the first (0) or second (1) launcher: trap numbers when a
+  // trap slot is set, else game points' launcher numbers; 0 for an empty slot, -1 when the
+  // target has no launcher or for another index.
+  int GetLauncherNumber(int which) const;
+  // 1 or 2, -1 when the object is in neither slot.
+  int TrapSlotOf(const WorldObject* object) const;
+  int GameSlotOf(const WorldObject* object) const;
+  // Exchanges the two traps when there are two, else the two game points when there are two.
+  void SwapLaunchers();
+  bool HasTrap() const { return m_trap1 != nullptr || m_trap2 != nullptr; }
+  bool HasGame() const { return m_game1 != nullptr || m_game2 != nullptr; }
+  bool HasSecondLauncher() const { return m_trap2 != nullptr || m_game2 != nullptr; }
+  // A stand and at least one launcher.
+  bool IsComplete() const { return m_stand != nullptr && (HasTrap() || HasGame()); }
+  // A game launcher is set and the first game point has no flight.
+  bool HasGameWithoutFlight() const;
   void SetValid(bool valid) { m_valid = valid ? 1 : 0; }
   const std::optional<float>& GetDelay() const { return m_delay; }
   void SetDelay(std::optional<float> delay) { m_delay = delay; }
 
  private:
+  void ReadPiece(int index, const CString& piece);
+  void SetLauncher(int slot, int number);
+
   World* m_world = nullptr;
   CString m_name;
   WorldObject* m_stand = nullptr;

@@ -28,12 +28,6 @@ std::vector<CString> SplitLines(const CString& text) {
   return lines;
 }
 
-int ReadTruncated(const CString& text) {
-  const double value = std::wcstod(text.GetString(), nullptr);
-  if (!std::isfinite(value) || value > 2147483647.0 || value < -2147483648.0) return 0;
-  return static_cast<int>(value);
-}
-
 }  // namespace
 
 CString World::WriteLayout() const {
@@ -56,9 +50,7 @@ CString World::WriteLayout() const {
   text += L"InitialiseWorld \r\n";
   for (const auto& o : m_objects) text += o->GetHitZoneLine();
   for (const auto& o : m_objects) text += o->GetLayoutLine();
-  if (GetLineHooks().writeTarget != nullptr) {
-    for (const auto& t : m_targets) text += GetLineHooks().writeTarget(*this, *t);
-  }
+  for (const auto& t : m_targets) text += t->WriteLine();
   const int entries = m_order.GetCount();
   if (entries > 1 || (entries == 1 && m_order.GetEntry(0)->repeat > 1)) text += m_order.WriteLine();
   if (m_projection) text.AppendFormat(L"#Projection %d\r\n", *m_projection);
@@ -100,9 +92,8 @@ void World::ReadLayout(const CString& source, bool fromText) {
       path.Remove(L'"');
       m_imagePath = path;
     } else if (keyword == L"#Target") {
-      if (GetLineHooks().readTarget == nullptr) continue;
-      std::unique_ptr<LayoutTarget> target = GetLineHooks().readTarget(*this, value);
-      if (target != nullptr && target->IsValid()) AddTarget(std::move(target), true);
+      auto target = std::make_unique<LayoutTarget>(this, value);
+      if (target->IsValid()) AddTarget(std::move(target), true);
     } else if (keyword == L"#Round") {
       m_order.ParseLine(value);
     } else if (keyword == L"#Projection") {

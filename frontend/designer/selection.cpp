@@ -214,6 +214,11 @@ void Selection::UpdateDrag() {
   m_dragBearing = BearingAndDistance(m_dragStart->x, m_dragStart->y, m_dragPoint->x, m_dragPoint->y);
 }
 
+void Selection::DrawDragOutlines(DrawList& list) const {
+  if (!m_dragOffset) return;
+  for (const WorldObject* object : m_selected) object->DrawDragOutline(list, m_dragOffset->dx, m_dragOffset->dy);
+}
+
 void Selection::EndDrag() {
   if (m_world != nullptr) {
     if (WorldWindows* windows = m_world->GetWindows()) windows->ReleaseCapture();

@@ -14,6 +14,7 @@
 
 namespace designer {
 
+class DrawList;
 class LayoutTarget;
 class World;
 class WorldObject;
@@ -64,6 +65,8 @@ class Selection {
   bool IsDragging() const { return m_dragStart.has_value(); }
   std::optional<BearingDistance> GetDragBearingDistance() const { return m_dragBearing; }
   std::optional<PlanVector> GetDragOffset() const { return m_dragOffset; }
+  // While a drag moves the selection: every selected object's outline at the drag offset.
+  void DrawDragOutlines(DrawList& list) const;
   // The selection window's WM_MOUSEMOVE and WM_LBUTTONUP while it holds the capture.
   void OnMouseMove();
   void OnLButtonUp();

@@ -61,13 +61,9 @@ struct ViewRect {
   float height = -1.0F;
 };
 
-// The lines that the items of targets, game points and traps read and write. Until an item
-// registers its hook, its lines are ignored when read and not written.
+// The lines that the items of game points and traps read. Until an item registers its hook, its
+// lines are ignored when read.
 struct LayoutLineHooks {
-  // "#Target": the target of the rest of the line, or none when it does not parse.
-  std::unique_ptr<LayoutTarget> (*readTarget)(World& world, const CString& rest) = nullptr;
-  // The "#Target" line of a target, ending in CR LF.
-  CString (*writeTarget)(const World& world, const LayoutTarget& target) = nullptr;
   // "#Game": a game point of the "#Game" line's rest and the texts of its "#Flight" and "Trap"
   // lines; none when invalid. An older point (empty trap text) is placed by its trap here.
   std::unique_ptr<WorldObject> (*readGame)(World& world, const CString& game, const CString& flight,

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "designer/draw_list.h"
 #include "foundation/controls/designer_geometry.h"
 #include "platform/core/cstring.h"
 
@@ -57,12 +58,25 @@ class WorldObject {
   virtual CString GetLayoutLine() const { return CString(); }
   // The "#Hitzone" line of a game point; empty for the others.
   virtual CString GetHitZoneLine() const { return CString(); }
+  // The object as it stands, on the World's drawing object (and labels on the overlay); its
+  // window draws the list when the World paints.
+  virtual void Paint(DrawList& list) const {}  // nothing to do: each kind draws itself
   virtual void MoveTo(float x, float y, float z);
   virtual void MoveBy(float dx, float dy);
   // left <= x < left + width and bottom <= y < bottom + height.
   virtual bool IsInRect(float left, float bottom, float width, float height) const;
+  // The outline a new object like this one would have at a world point, on the overlay: the
+  // tool panel shows it while a new object is dragged onto the canvas.
+  virtual void DrawPreviewAt(DrawList& list, PlanPoint at) const {}  // nothing to do: each kind draws its own
+  // The outline shifted by a drag offset, while the selection is dragged.
+  virtual void DrawDragOutline(DrawList& list, float dx, float dy) const {}  // nothing to do: each kind draws its own
   virtual void SetPosition(float x, float y, float z);
   virtual void SetDirection(float bearing) { m_direction = bearing; }
+  // When the window is created: the kind's pens and brushes.
+  virtual void CreateDrawingTools() {}  // nothing to do: each kind creates its own
+  // When the window is created and after every zoom: sizes kept in pixels (handles, hit
+  // tolerances) taken into metres again with World::PixelsToWorld.
+  virtual void UpdatePenWidths() {}  // nothing to do: each kind sizes its own
   // The answer of the object's WM_NCHITTEST for a world point: -1 when the point misses it (the
   // traps, stands and game points answer by their figures).
   virtual int HitTest(PlanPoint point) const { return -1; }

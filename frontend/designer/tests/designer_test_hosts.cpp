@@ -21,48 +21,6 @@ std::unique_ptr<WorldObject> MakeKind(const CString& rest) {
   return std::make_unique<TestObject>(kind, keywords[kind], rest);
 }
 
-WorldObject* Launcher(World& world, int n) {
-  if (WorldObject* trap = world.GetTrap(n)) return trap;
-  return world.GetGameByNumber(n);
-}
-
-std::unique_ptr<LayoutTarget> ReadTarget(World& world, const CString& rest) {
-  auto target = std::make_unique<LayoutTarget>(&world);
-  const int comma = rest.Find(L',');
-  CString name = comma < 0 ? rest : rest.Left(comma);
-  name.Remove(L'"');
-  target->SetName(name);
-  int stand = 0, first = 0, second = 0;
-  if (comma < 0 || std::swscanf(rest.GetString() + comma + 1, L"%d,%d,%d", &stand, &first, &second) != 3)
-    return target;  // not valid
-  target->SetStand(world.GetStand(stand));
-  for (int slot = 1; slot <= 2; ++slot) {
-    WorldObject* launcher = Launcher(world, slot == 1 ? first : second);
-    if (launcher == nullptr) continue;
-    if (launcher->GetKind() == kKindGame) {
-      target->SetGameLauncher(slot, launcher);
-    } else {
-      target->SetTrap(slot, launcher);
-    }
-  }
-  target->SetValid(true);
-  return target;
-}
-
-int LauncherNumber(const World& world, const WorldObject* o) {
-  if (o == nullptr) return 0;
-  return o->GetKind() == kKindGame ? world.GetGameTrapNumber(o) : world.GetTrapNumber(o);
-}
-
-CString WriteTarget(const World& world, const LayoutTarget& target) {
-  const WorldObject* first = target.GetTrap(1) != nullptr ? target.GetTrap(1) : target.GetGame(1);
-  const WorldObject* second = target.GetTrap(2) != nullptr ? target.GetTrap(2) : target.GetGame(2);
-  CString line;
-  line.Format(L"#Target \"%ls\",%d,%d,%d\r\n", target.GetName().GetString(), world.GetStandNumber(target.GetStand()),
-              LauncherNumber(world, first), LauncherNumber(world, second));
-  return line;
-}
-
 std::unique_ptr<WorldObject> ReadGame(World& world, const CString& game, const CString& flight, const CString& trap) {
   auto made = std::make_unique<TestGame>(game, flight, trap);
   if (trap.IsEmpty()) {
@@ -101,6 +59,39 @@ int TestObject::HitTest(PlanPoint point) const {
   return IsWithinDistance(point.x, point.y, GetPosition2D().x, GetPosition2D().y, 0.5F) ? 1 : -1;
 }
 
+namespace {
+
+PlanFigure TestSquare(PlanPoint centre, float bearing) {
+  return Rotated(Polygon({{centre.x - 0.5F, centre.y - 0.5F},
+                          {centre.x - 0.5F, centre.y + 0.5F},
+                          {centre.x + 0.5F, centre.y + 0.5F},
+                          {centre.x + 0.5F, centre.y - 0.5F}}),
+                 centre, bearing);
+}
+
+}  // namespace
+
+void TestObject::Paint(DrawList& list) const {
+  const PlanFigure square = TestSquare(GetPosition2D(), GetDirection());
+  list.FillAndStroke(DrawSurface::kWorld, square, kFill, SolidPen(0xFF000000));
+  if (GetSelectionState() > 0) {
+    DrawText label;
+    label.text = keyword;
+    label.at = GetPosition2D();
+    label.argb = 0xFE000000;
+    label.boxed = true;
+    list.Text(DrawSurface::kOverlay, label);
+  }
+}
+
+void TestObject::DrawPreviewAt(DrawList& list, PlanPoint at) const {
+  list.Stroke(DrawSurface::kOverlay, TestSquare(at, GetDirection()), DashedPen(kPreviewPen, 1, 5));
+}
+
+void TestObject::DrawDragOutline(DrawList& list, float dx, float dy) const {
+  list.Stroke(DrawSurface::kOverlay, Moved(TestSquare(GetPosition2D(), GetDirection()), dx, dy), SolidPen(kDragPen, 2));
+}
+
 void TestObject::OnRestore(const UndoRestoreRecord& record) {
   if (record.code) restored.push_back(*record.code);
 }
@@ -130,8 +121,6 @@ TestKinds::TestKinds() {
   WorldObject::RegisterMaker(L"fence", MakeKind<kKindFence>);
   WorldObject::RegisterMaker(L"wall", MakeKind<kKindWall>);
   LayoutLineHooks hooks;
-  hooks.readTarget = ReadTarget;
-  hooks.writeTarget = WriteTarget;
   hooks.readGame = ReadGame;
   hooks.readClay = ReadClay;
   World::SetLineHooks(hooks);

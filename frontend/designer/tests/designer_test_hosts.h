@@ -64,6 +64,16 @@ class TestSideBar : public SideBarPort {
   void ValueFinal(int control) override { finals.push_back(control); }
   void TargetsDeleted() override { ++targetsDeleted; }
   LayoutTarget* EditingTarget() override { return editing; }
+  void RebuildPreview() override { ++previewRebuilds; }
+  void PreviewTraps(const std::vector<WorldObject*>& objects) override { previewed = objects; }
+  void PreviewGames(const std::vector<WorldObject*>& objects) override { previewed = objects; }
+  void PreviewTrap(WorldObject* trap) override { previewed = {trap}; }
+  int PreviewTarget(LayoutTarget& target) override { return IsValidTargetComposition(target) ? 0 : -1; }
+  int LaunchTarget(LayoutTarget& target) override { return IsValidTargetComposition(target) ? 0 : -1; }
+  void* SideBarWindow() override { return nullptr; }  // nothing to do: the tests have no side bar window
+
+  int previewRebuilds = 0;
+  std::vector<WorldObject*> previewed;
 };
 
 // Windows as numbers: an object has a window while it has a host here.
@@ -100,17 +110,31 @@ class TestWindows : public WorldWindows {
 
 // An object of any kind: its line is "<Keyword> x,y,z\r\n"; a line holding "bad" is not
 // understood. It keeps the text its maker was given and the restore codes it was handed.
+// It draws a green 1 m square with a black outline, its keyword in a box on the overlay while
+// selected, the square's outline in orange on the overlay while dragged, and a blue dashed
+// square as its preview.
 class TestObject : public WorldObject {
  public:
+  static constexpr std::uint32_t kFill = 0xFF00A000;
+  static constexpr std::uint32_t kDragPen = 0xFFFF6A00;
+  static constexpr std::uint32_t kPreviewPen = 0xFF0000FF;
+
   TestObject(ObjectKind kind, const wchar_t* keyword, const CString& rest);
   CString GetLayoutLine() const override;
   void OnRestore(const UndoRestoreRecord& record) override;
   // Within half a metre of its position: HTCLIENT.
   int HitTest(PlanPoint point) const override;
+  void Paint(DrawList& list) const override;
+  void DrawPreviewAt(DrawList& list, PlanPoint at) const override;
+  void DrawDragOutline(DrawList& list, float dx, float dy) const override;
+  void CreateDrawingTools() override { ++toolsCreated; }
+  void UpdatePenWidths() override { ++penUpdates; }
 
   CString keyword;
   CString text;
   std::vector<int> restored;
+  int toolsCreated = 0;
+  int penUpdates = 0;
 };
 
 // A game point: "#Game x,y,z", its "#Flight" line when it has a flight, and its "Trap" line.
@@ -125,8 +149,7 @@ class TestGame : public WorldObject {
   CString trap;
 };
 
-// Registers the test objects' makers and line hooks for a test's life. The "#Target" line of
-// the tests: "#Target \"name\",stand,first,second" (launchers as traps, else game points).
+// Registers the test objects' makers and line hooks for a test's life.
 class TestKinds {
  public:
   TestKinds();

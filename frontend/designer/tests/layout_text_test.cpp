@@ -15,7 +15,7 @@ std::wstring Text(const World& world) { return std::wstring(world.WriteLayout().
 
 TEST(DesignerLayoutText, TheWrittenTextOfASmallLayout) {
   DesignerFixture f;
-  auto world = f.Open(L"Stand 10,-5,0\r\nTrap -3.5,20.25,1\r\n#Target \"T1\",1,1,0\r\n#Round 1,1\r\n");
+  auto world = f.Open(L"Stand 10,-5,0\r\nTrap -3.5,20.25,1\r\n#Target \"T1\",1,1,0,1,D,45.50\r\n#Round 1,1\r\n");
   world->SetInfo(L"Ground one\r\n\r\nSecond line\r\n");
   world->SetImagePath(L"C:\\pics\\ground.png");
   EXPECT_EQ(Text(*world),
@@ -28,7 +28,7 @@ TEST(DesignerLayoutText, TheWrittenTextOfASmallLayout) {
             L"InitialiseWorld \r\n"
             L"Stand 10.00,-5.00,0.00\r\n"
             L"Trap -3.50,20.25,1.00\r\n"
-            L"#Target \"T1\",1,1,0\r\n"
+            L"#Target \"T1\",1,1,0,1,1,45.50\r\n"
             L"#Round 1,1\r\n"
             L"#Projection 3\r\n");
 
@@ -48,7 +48,7 @@ TEST(DesignerLayoutText, TheWrittenTextOfASmallLayout) {
             L"InitialiseWorld \r\n"
             L"Stand 10.00,-5.00,0.00\r\n"
             L"Trap -3.50,20.25,1.00\r\n"
-            L"#Target \"T1\",1,1,0\r\n"
+            L"#Target \"T1\",1,1,0,1,1,45.50\r\n"
             L"#Projection 1\r\n");
 
   // A new, empty layout has no projection mode yet.

@@ -233,6 +233,69 @@ TEST_F(CanvasFixture, AfterADragATreeLiesBelowAStand) {
   EXPECT_TRUE(treeBelow);
 }
 
+bool IsOrange(COLORREF c) { return GetRValue(c) > 128 && GetBValue(c) < 64 && GetGValue(c) < GetRValue(c); }
+
+TEST_F(CanvasFixture, ObjectsDrawTheirListsOnTheCanvasAndTheOverlay) {
+  Open(L"Stand 0,0,0\r\nTree 8,0,0\r\n");
+  auto* stand = dynamic_cast<TestObject*>(world->GetObjectByNumber(1));
+  auto* tree = dynamic_cast<TestObject*>(world->GetObjectByNumber(2));
+  ASSERT_NE(stand, nullptr);
+  ASSERT_NE(tree, nullptr);
+  // Tools and pen sizes when the window is made, pen sizes again after a zoom.
+  EXPECT_EQ(stand->toolsCreated, 1);
+  EXPECT_EQ(stand->penUpdates, 1);
+  world->SetZoom(2, 4, 0);
+  EXPECT_EQ(stand->penUpdates, 2);
+  world->SetZoom(1, 4, 0);
+  window->ApplyTransforms();
+
+  world->GetSelection().Add(stand, true);
+  Paint();
+  // Both squares filled green on the canvas; the selected stand's name in a white box on the
+  // overlay, its lower left corner at the stand.
+  for (const TestObject* o : {stand, tree}) {
+    const ClientPoint inside = At(o->GetPosition2D().x + 0.2F, o->GetPosition2D().y + 0.2F);
+    EXPECT_EQ(GetPixel(host.back, inside.x, inside.y), RGB(0, 160, 0));
+  }
+  const ClientPoint corner = At(0, 0);
+  EXPECT_EQ(GetPixel(host.overlayDc, corner.x + 2, corner.y - 2), RGB(255, 255, 255));
+  const ClientPoint treeAt = At(8, 0);
+  EXPECT_EQ(GetPixel(host.overlayDc, treeAt.x + 2, treeAt.y - 2), RGB(0, 0, 0));
+  EXPECT_TRUE(vk::testing::SaveScreenshot(host.view, "designer_canvas_objects.png"));
+
+  // Dragging the tree by (2, 2): the overlay is cleared and shows the tree's orange outline
+  // there, not where it stands; the canvas still has the tree in place.
+  host.cursor = At(8, 0);
+  SendMessageW(window->WindowOf(*tree), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  HWND capture = GetCapture();
+  ASSERT_NE(capture, nullptr);
+  host.cursor = At(10, 2);
+  SendMessageW(capture, WM_MOUSEMOVE, MK_LBUTTON, 0);
+  Paint();
+  const PlanVector offset = *world->GetSelection().GetDragOffset();
+  const ClientPoint edge = At(8 + offset.dx - 0.5F, offset.dy);
+  EXPECT_TRUE(IsOrange(GetPixel(host.overlayDc, edge.x, edge.y)))
+      << std::hex << GetPixel(host.overlayDc, edge.x, edge.y);
+  const ClientPoint oldEdge = At(7.5F, 0);
+  EXPECT_EQ(GetPixel(host.overlayDc, oldEdge.x, oldEdge.y), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(host.overlayDc, corner.x + 2, corner.y - 2), RGB(0, 0, 0));  // the label went
+  const ClientPoint treeInside = At(8.2F, 0.2F);
+  EXPECT_EQ(GetPixel(host.back, treeInside.x, treeInside.y), RGB(0, 160, 0));
+  EXPECT_TRUE(vk::testing::SaveScreenshot(host.view, "designer_canvas_drag.png"));
+  SendMessageW(capture, WM_LBUTTONUP, 0, 0);
+  EXPECT_NEAR(tree->GetPosition2D().x, 8 + offset.dx, 1e-4);
+
+  // A preview of a new object at (-6, -3): its dashed blue outline on the overlay.
+  window->DrawPreview(*tree, {-6, -3});
+  int blue = 0;
+  for (float y = -3.4F; y < -2.6F; y += 0.05F) {
+    const ClientPoint p = At(-6.5F, y);
+    const COLORREF c = GetPixel(host.overlayDc, p.x, p.y);
+    blue += GetBValue(c) > 128 && GetRValue(c) < 64 ? 1 : 0;
+  }
+  EXPECT_GT(blue, 0);
+}
+
 TEST_F(CanvasFixture, AnAnchoredLayoutWarnsWhenItsCanvasOpens) {
   Open(L"#Anchor 1,2\r\nStand 0,0,0\r\n");
   const auto boxes = ui.boxes();

@@ -4,7 +4,8 @@
 
 namespace designer {
 
-ObjectWindow::ObjectWindow(WorldObject& object, CMessageMap& world) : m_object(object), m_world(world) {}
+ObjectWindow::ObjectWindow(WorldObject& object, CMessageMap& world, DrawListCanvas& canvas)
+    : m_object(object), m_world(world), m_canvas(canvas) {}
 
 ObjectWindow::~ObjectWindow() {
   m_object.SetHost(nullptr);
@@ -21,15 +22,20 @@ void ObjectWindow::SelectionStateChanged() {
 
 LRESULT ObjectWindow::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   SetChainEntry(kWorldChainId, &m_world);
-  // The kinds create their pens and size them here, and place the window on WM_USER+2.
+  m_object.CreateDrawingTools();
+  m_object.UpdatePenWidths();
+  // The kinds place their windows on WM_USER+2.
   SendMessage(kMsgObjectMoved, 0, 0);
   return 0;
 }
 
 LRESULT ObjectWindow::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
-  // The World sends WM_PAINT to draw each object into the back buffer; the kinds draw through
-  // their draw lists. Handled here, so that it never goes on to the World's own painting.
+  // The World sends WM_PAINT to draw each object into the back buffer. Handled here, so that it
+  // never goes on to the World's own painting.
   ::ValidateRect(m_hWnd, nullptr);
+  DrawList list;
+  m_object.Paint(list);
+  if (!list.IsEmpty()) m_canvas.Draw(list);
   return 0;
 }
 
@@ -39,7 +45,7 @@ LRESULT ObjectWindow::OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&) {
 }
 
 LRESULT ObjectWindow::OnZoomChanged(UINT, WPARAM, LPARAM, BOOL&) {
-  // The kinds resize their pens for the zoom.
+  m_object.UpdatePenWidths();
   return 0;
 }
 

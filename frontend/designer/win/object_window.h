@@ -6,18 +6,27 @@
 
 #include "designer/designer_messages.h"
 #include "designer/designer_ports.h"
+#include "designer/draw_list.h"
 #include "designer/world_object.h"
 #include "platform/win/dynamic_chain.h"
 #include "platform/win/window_impl.h"
 
 namespace designer {
 
+// Where the objects' draw lists are carried out: the canvas window, on the World's and the
+// overlay's drawing objects.
+class DrawListCanvas {
+ public:
+  virtual ~DrawListCanvas() = default;
+  virtual void Draw(const DrawList& list) = 0;
+};
+
 class ObjectWindow : public CWindowImpl<ObjectWindow>, public CDynamicChain, public ObjectHost {
  public:
   DECLARE_WND_CLASS_EX(L"VkDesignerObject", CS_DBLCLKS, COLOR_WINDOW)
 
-  // world: the map that gets what this one leaves.
-  ObjectWindow(WorldObject& object, CMessageMap& world);
+  // world: the map that gets what this one leaves; canvas: where the object's drawing goes.
+  ObjectWindow(WorldObject& object, CMessageMap& world, DrawListCanvas& canvas);
   ~ObjectWindow() override;
   ObjectWindow(const ObjectWindow&) = delete;
   ObjectWindow& operator=(const ObjectWindow&) = delete;
@@ -54,6 +63,7 @@ class ObjectWindow : public CWindowImpl<ObjectWindow>, public CDynamicChain, pub
 
   WorldObject& m_object;
   CMessageMap& m_world;
+  DrawListCanvas& m_canvas;
 };
 
 }  // namespace designer

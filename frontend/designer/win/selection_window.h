@@ -9,12 +9,14 @@
 namespace designer {
 
 class DesignSurface;
+class DrawListCanvas;
 
 class SelectionWindow : public CWindowImpl<SelectionWindow> {
  public:
   DECLARE_WND_CLASS_EX(L"VkDesignerSelection", 0, COLOR_WINDOW)
 
-  SelectionWindow(Selection& selection, DesignSurface& surface) : m_selection(selection), m_surface(surface) {}
+  SelectionWindow(Selection& selection, DesignSurface& surface, DrawListCanvas& canvas)
+      : m_selection(selection), m_surface(surface), m_canvas(canvas) {}
 
   BEGIN_MSG_MAP(SelectionWindow)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
@@ -29,6 +31,7 @@ class SelectionWindow : public CWindowImpl<SelectionWindow> {
 
   Selection& m_selection;
   DesignSurface& m_surface;
+  DrawListCanvas& m_canvas;
 };
 
 }  // namespace designer

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "designer/win/draw_list_gdiplus.h"
+
 namespace designer {
 
 namespace {
@@ -15,7 +17,7 @@ constexpr UINT kAnchorCaption = 101;
 }  // namespace
 
 WorldWindow::WorldWindow(World& world, DesignSurface& surface)
-    : m_world(world), m_surface(surface), m_selectionWindow(world.GetSelection(), surface) {}
+    : m_world(world), m_surface(surface), m_selectionWindow(world.GetSelection(), surface, *this) {}
 
 WorldWindow::~WorldWindow() {
   m_world.DetachWindows();
@@ -71,6 +73,16 @@ void WorldWindow::ApplyTransforms() {
 }
 
 // ---- painting --------------------------------------------------------------------------------
+
+void WorldWindow::Draw(const DrawList& list) {
+  ExecuteDrawList(list, m_graphics.get(), m_surface.GetOverlayGraphics(), m_world.PixelsToWorld(1));
+}
+
+void WorldWindow::DrawPreview(const WorldObject& object, PlanPoint at) {
+  DrawList list;
+  object.DrawPreviewAt(list, at);
+  Draw(list);
+}
 
 void WorldWindow::PaintGrid(HDC dc, const RECT& client) const {
   const ViewRect& v = m_world.GetViewRect();
@@ -163,7 +175,7 @@ LRESULT WorldWindow::OnLayoutArea(UINT, WPARAM, LPARAM lParam, BOOL&) {
 
 void WorldWindow::CreateObjectWindow(WorldObject& object) {
   if (m_hWnd == nullptr) return;
-  auto window = std::make_unique<ObjectWindow>(object, *this);
+  auto window = std::make_unique<ObjectWindow>(object, *this, *this);
   object.SetHost(window.get());
   m_objectWindows[&object] = std::move(window);
   RECT none{0, 0, 0, 0};

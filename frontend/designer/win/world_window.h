@@ -32,7 +32,7 @@ class DesignSurface {
   virtual Gdiplus::Graphics* GetOverlayGraphics() = 0;
 };
 
-class WorldWindow : public CWindowImpl<WorldWindow>, public WorldWindows {
+class WorldWindow : public CWindowImpl<WorldWindow>, public WorldWindows, public DrawListCanvas {
  public:
   DECLARE_WND_CLASS_EX(L"VkDesignerWorld", CS_DBLCLKS, COLOR_WINDOW)
 
@@ -52,6 +52,12 @@ class WorldWindow : public CWindowImpl<WorldWindow>, public WorldWindows {
   // The World's and the overlay's drawing objects.
   void ApplyTransforms();
   HWND WindowOf(const WorldObject& object) const;
+  // The outline a new object would have at a world point, on the overlay (the tool panel, while
+  // a new object is dragged onto the canvas).
+  void DrawPreview(const WorldObject& object, PlanPoint at);
+
+  // DrawListCanvas: on the World's and the overlay's drawing objects.
+  void Draw(const DrawList& list) override;
 
   // WorldWindows
   void CreateObjectWindow(WorldObject& object) override;

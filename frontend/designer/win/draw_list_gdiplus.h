@@ -1,0 +1,17 @@
+// Carries out a designer draw list with GDI+: the canvas's commands on the World's drawing
+// object, the overlay's on the overlay's (both with the plan's transform applied), pixel sizes
+// taken into metres at the scale they draw at.
+#pragma once
+#include <windows.h>
+
+#include <gdiplus.h>
+
+#include "designer/draw_list.h"
+
+namespace designer {
+
+// pixel: one screen pixel in metres at the current zoom (World::PixelsToWorld(1)). A surface
+// that is none skips its commands.
+void ExecuteDrawList(const DrawList& list, Gdiplus::Graphics* world, Gdiplus::Graphics* overlay, float pixel);
+
+}  // namespace designer
