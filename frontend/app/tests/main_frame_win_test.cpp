@@ -328,7 +328,7 @@ TEST(MainFrameRouting, CommandsAndPrivateMessagesRunTheirHandlersInMapOrder) {
   EXPECT_EQ(CommandHandlers(f.frame->handlersRun), expected);
   // Commands whose dialogs are not built are greyed and refused: no stand-in writes a file back
   // unchanged.
-  for (unsigned id : {32867u, 32919u, 32850u})
+  for (unsigned id : {32867u, 32850u})
     EXPECT_NE(f.frame->UIGetState(static_cast<int>(id)) & UPDUI_DISABLED, 0u) << id;
   // WM_USER+41 opened the results box's help page.
   ASSERT_EQ(help.opened.size(), 1u);

@@ -291,6 +291,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void RunDesignerCommand(unsigned id);
   // Squad credits (32892): the shooters' accounts, for the administrator only.
   void OnSquadCredits();
+  // The about box: the program's, the engine's and the unit's versions and the unit's serial.
+  void OnAbout();
   // Trap details (32791): the measured flights of the current layout's traps.
   void OnTrapDetails();
 
@@ -412,7 +414,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void StartFrameTimer(unsigned id, unsigned milliseconds) override;
   bool SaveUsersFile() override;
   MuzzleAlignmentAnswer RunAlignMuzzle(CGunDetails& gun, bool standAlone) override;
-  AutoReleaseAnswer RunAutoRelease(bool demonstration) override;
+  AutoReleaseAnswer RunAutoRelease(bool demonstration, double interval) override;
   VoiceReleaseAnswer RunVoiceReleaseSetup() override;
   // LayoutLoadingPort
   void ShowLayoutStatus(unsigned message) override;
