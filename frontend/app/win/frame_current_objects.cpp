@@ -58,7 +58,7 @@ void CMainFrame::StartFrameTimer(unsigned id, unsigned milliseconds) { SetTimer(
 
 bool CMainFrame::SaveUsersFile() { return Users(App()).SaveToFile(App().usersFile); }
 
-// The muzzle alignment dialog is not built: it answers Cancel.
+// The muzzle dialog is not built: it answers Cancel.
 MuzzleAlignmentAnswer CMainFrame::RunAlignMuzzle(CGunDetails&, bool) { return MuzzleAlignmentAnswer{}; }
 
 AutoReleaseAnswer CMainFrame::RunAutoRelease(bool demonstration, double interval) {

@@ -402,8 +402,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   // AccordionOwner
   void OnPanelNotify(int index, CAccordionSectionHeader* section) override;
   void ToggleSidePanel(bool show) override;
-  // CurrentObjectsPort (frame_current_objects.cpp): the muzzle and auto-release dialogs are later
-  // parts; meanwhile they answer Cancel.
+  // CurrentObjectsPort (frame_current_objects.cpp): the muzzle dialog is a later part; meanwhile
+  // it answers Cancel.
   std::uint8_t* ShotParameterRecords() override;
   void ShowWarningText(const CString& text) override;
   void SendAcousticThreshold(int threshold) override;

@@ -45,5 +45,5 @@ LRESULT CDisplayOptionsDlg::OnCancel(WORD, WORD, HWND, BOOL&) {
   return 0;
 }
 
-// The dialog has no help page.
+// Nothing to do: the dialog has no help page.
 LRESULT CDisplayOptionsDlg::OnHelp(WORD, WORD, HWND, BOOL&) { return 0; }

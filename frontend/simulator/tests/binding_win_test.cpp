@@ -1073,11 +1073,23 @@ class MaintenanceOnTheUnit : public OpenWithTheUnit {
     OpenWithTheUnit::SetUp();
     LoadStandInDriver();
     ASSERT_EQ(engine.Load(), 1);
-    for (const char* c : {"reset", "calibration seed", "set serial VK000042", "set imager1 2", "set imager2 2"})
+    for (const char* c : {"reset", "calibration seed", "set serial VK000042", "set imager1 2", "set imager2 2",
+                          "set imager-fw1 40", "set imager-fw2 40"})
       ASSERT_EQ(Control(c), "ok") << c;
     ASSERT_EQ(BindToTheRealEngine(view), 1);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"VkMaintenanceEvents";
+    RegisterClassW(&wc);
+    main.window = CreateWindowW(L"VkMaintenanceEvents", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
+                                nullptr);
+    ASSERT_NE(main.window, nullptr);
+    SimEventState::Instance().Clear();
+    SimEventState::Instance().SetEventWindow(main.window);
     view.SetMainFrame(&main);
     ASSERT_EQ(view.ReopenSimulator(1), 0);
+    ASSERT_EQ(view.Engine().SimReadCalibration(nullptr, 0), 0) << "as the main window's open reads it";
     TheAppData.ServoExerciseCycles = 2;
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
@@ -1093,6 +1105,8 @@ class MaintenanceOnTheUnit : public OpenWithTheUnit {
   void TearDown() override {
     view.Engine().SimClose();
     OpenWithTheUnit::TearDown();
+    SimEventState::Instance().Clear();
+    DestroyWindow(main.window);
   }
   // The files of the data folder that match the pattern.
   static std::vector<std::wstring> DataFiles(const wchar_t* pattern) {
@@ -1105,7 +1119,7 @@ class MaintenanceOnTheUnit : public OpenWithTheUnit {
     FindClose(h);
     return names;
   }
-  // The unit's received commands of a type (its first byte in the log, "0f" ...).
+  // The unit's received commands of a type (the log's first byte: the type with bit 7, "8f" ...).
   static int Commands(const std::string& log, const char* type) {
     int n = 0;
     for (size_t at = log.find('\n'); at != std::string::npos; at = log.find('\n', at + 1))
@@ -1160,7 +1174,7 @@ TEST_F(MaintenanceOnTheUnit, TheControllerIsProgrammedAfterABackupOfItsMemory) {
   ASSERT_EQ(boxes.size(), 2u) << (boxes.size() > 2 ? Utf8(boxes[2].text) : "");
   EXPECT_EQ(boxes[0].style, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
   EXPECT_EQ(boxes[1].style & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION)) << Utf8(boxes[1].text);
-  EXPECT_GT(Commands(log, "0f"), 20) << "the controller's pages written and read back";
+  EXPECT_GT(Commands(log, "8f"), 20) << "the controller's pages written and read back";
   EXPECT_GT(bar, 0) << "the bar moved";
   EXPECT_TRUE(closeAfter);
   EXPECT_TRUE(programAfter);
@@ -1172,7 +1186,7 @@ TEST_F(MaintenanceOnTheUnit, ImagerFirmwareGoesIntoBothHeadsAndACutOffFileIntoNo
   namespace t = vk::testing;
   UiRecorder ui;
   ui.Answer(IDYES);
-  std::string log, cutLog;
+  std::string cutLog;
   std::wstring cutDescription;
   bool cutOffered = true;
   ui.Drive([&](HWND dlg) {
@@ -1183,9 +1197,7 @@ TEST_F(MaintenanceOnTheUnit, ImagerFirmwareGoesIntoBothHeadsAndACutOffFileIntoNo
     t::Click(dlg, IDC_FIRMWARE_PROGRAM);
     cutLog = Control("log");
     t::SetText(dlg, IDC_FIRMWARE_PATH, Wide(folder + "imager.hex"));
-    Control("log clear");
     t::Click(dlg, IDC_FIRMWARE_PROGRAM);
-    log = Control("log");
     return t::Click(dlg, IDCANCEL);
   });
   CMaintenanceDlg dialog(unit, TheAppData);
@@ -1194,15 +1206,16 @@ TEST_F(MaintenanceOnTheUnit, ImagerFirmwareGoesIntoBothHeadsAndACutOffFileIntoNo
   texts.LoadSubSection(RootMessageSection, L"Maintenance");
   texts.SetStringItem(1, Wide(folder + "cut.hex").c_str());
   texts.SetIntItem(2, vk::kFirmwareFileIsInvalid);
-  EXPECT_EQ(Utf8(cutDescription), Utf8(texts.GetTextWithItems(161)));
+  EXPECT_EQ(Utf8(cutDescription), texts.GetTextWithItems(161).ToUtf8());
   EXPECT_FALSE(cutOffered);
   EXPECT_EQ(cutLog, "ok") << "the unit was not touched";
   const auto boxes = ui.boxes();
   ASSERT_EQ(boxes.size(), 2u) << (boxes.size() > 2 ? Utf8(boxes[2].text) : "");
   EXPECT_EQ(boxes[1].style & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION)) << Utf8(boxes[1].text);
-  EXPECT_GT(Commands(log, "0e"), 40) << "pages of both heads";
-  EXPECT_NE((log + "\n").find("\n0e 00\n"), std::string::npos) << "head 1's imager selected";
-  EXPECT_NE((log + "\n").find("\n0e 01\n"), std::string::npos) << "head 2's imager selected";
+  // Both heads run the new firmware (version 48: the stamp of the file's code) when opened again.
+  ASSERT_EQ(view.ReopenSimulator(1), 0);
+  EXPECT_EQ(view.Engine().OpenRecord().imagerVersion[0], 48);
+  EXPECT_EQ(view.Engine().OpenRecord().imagerVersion[1], 48);
 }
 
 TEST_F(MaintenanceOnTheUnit, TheServoExerciseWaitsOverADisabledDialog) {
@@ -1224,7 +1237,11 @@ TEST_F(MaintenanceOnTheUnit, TheServoExerciseWaitsOverADisabledDialog) {
     t::Click(dlg, IDC_EXERCISE_SERVOS);
     disabledDuring = !IsWindowEnabled(dlg);
     waitingShown = waiting() != nullptr;
-    ended = PumpUntil([&] { return IsWindowEnabled(dlg) != FALSE; }, 120000);
+    // The servos swing for a while; then the wait is ended as closing the dialog would end it (the
+    // exercise's cycle reports need the scene the flight tests set up).
+    PumpUntil([] { return false; }, 3000);
+    view.AbortEngineWait();
+    ended = PumpUntil([&] { return IsWindowEnabled(dlg) != FALSE; }, 60000);
     enabledAfter = IsWindowEnabled(dlg) != FALSE;
     waitingGone = waiting() == nullptr;
     return t::Click(dlg, IDCANCEL);
@@ -1276,7 +1293,7 @@ TEST_F(MaintenanceOnTheUnit, TheCalibrationImageAndACopyOfTheSettings) {
   EXPECT_EQ(Utf8(boxes[0].text), Utf8(texts.GetText(183)));
   texts.SetStringItem(1, Wide(folder + "missing\\copy.ini").c_str());
   texts.SetIntItem(2, ERROR_PATH_NOT_FOUND);
-  EXPECT_EQ(Utf8(boxes[1].text), Utf8(texts.GetTextWithItems(195)));
+  EXPECT_EQ(Utf8(boxes[1].text), texts.GetTextWithItems(195).ToUtf8());
   DeleteFileW(image);
 }
 
