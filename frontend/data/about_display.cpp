@@ -16,9 +16,14 @@ std::vector<CString> AboutItems(const AboutFacts& facts) {
   };
   CString serial;
   serial.Format(L"%u", static_cast<unsigned>(facts.serial));
-  return {facts.productVersion,           EngineVersionText(facts.engineVersion), tenths(facts.unitVersions[1]),
-          tenths(facts.unitVersions[0]),  tenths(facts.unitVersions[2]),          tenths(facts.unitVersions[3]),
-          serial,                         facts.fileVersion};
+  return {facts.productVersion,
+          EngineVersionText(facts.engineVersion),
+          tenths(facts.unitVersions[1]),
+          tenths(facts.unitVersions[0]),
+          tenths(facts.unitVersions[2]),
+          tenths(facts.unitVersions[3]),
+          serial,
+          facts.fileVersion};
 }
 
 int ClaySizePosition(double factor) { return static_cast<int>(std::lround(factor * 20)); }

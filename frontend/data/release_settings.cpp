@@ -18,8 +18,7 @@ constexpr double kLongestDelay = 10;
 
 int FirstRefused(const std::vector<ReleaseFieldCheck>& checks, const std::vector<double>& values) {
   for (size_t i = 0; i < checks.size() && i < values.size(); ++i)
-    if (values[i] < checks[i].minimum || values[i] > checks[i].maximum || std::isnan(values[i]))
-      return checks[i].label;
+    if (values[i] < checks[i].minimum || values[i] > checks[i].maximum || std::isnan(values[i])) return checks[i].label;
   return 0;
 }
 

@@ -23,7 +23,8 @@ class SimulatorPlatform : public ModuleLoader, public SimulatorMessagePoster {
   // Text the engine gives in that code page; this form reads it as Latin-1.
   virtual CString FromAnsi(const char* bytes) {
     CString text;
-    for (const char* p = bytes; p != nullptr && *p != 0; ++p) text += static_cast<wchar_t>(static_cast<unsigned char>(*p));
+    for (const char* p = bytes; p != nullptr && *p != 0; ++p)
+      text += static_cast<wchar_t>(static_cast<unsigned char>(*p));
     return text;
   }
   virtual LocalTime Now() = 0;

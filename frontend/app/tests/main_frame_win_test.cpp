@@ -329,8 +329,7 @@ TEST(MainFrameRouting, CommandsAndPrivateMessagesRunTheirHandlersInMapOrder) {
   EXPECT_EQ(CommandHandlers(f.frame->handlersRun), expected);
   // Commands whose dialogs are not built are greyed and refused: no stand-in writes a file back
   // unchanged.
-  for (unsigned id : {32867u, 32850u})
-    EXPECT_NE(f.frame->UIGetState(static_cast<int>(id)) & UPDUI_DISABLED, 0u) << id;
+  for (unsigned id : {32867u, 32850u}) EXPECT_NE(f.frame->UIGetState(static_cast<int>(id)) & UPDUI_DISABLED, 0u) << id;
   // WM_USER+41 opened the results box's help page.
   ASSERT_EQ(help.opened.size(), 1u);
   EXPECT_NE(help.opened[0].find(L"ResultsBox"), std::wstring::npos);
@@ -1104,7 +1103,7 @@ std::string FileBytes(const std::wstring& path) {
 
 TEST(MainFrameCommands, TheAutoReleaseCommandStoresItsDialogsSettingsAndCancelGivesTheIntervalBack) {
   namespace t = vk::testing;
-  StartedFrame f("ViewState=3\r\nImperialMeasures=0\r\nAutoReleaseInterval=4.5\r\nTargetDistanceSound=-20\r\n");
+  StartedFrame f("ViewState=3\r\nImperialMeasures=0\r\nDemoMode=0\r\nAutoReleaseInterval=4.5\r\nTargetDistanceSound=-20\r\n");
   CAppData& app = TheAppData;
   ASSERT_DOUBLE_EQ(app.AutoReleaseInterval, 4.5);
   bool shownOn = false, distanceShownOn = true;
@@ -1147,11 +1146,14 @@ TEST(MainFrameCommands, TheAutoReleaseCommandStoresItsDialogsSettingsAndCancelGi
 TEST(MainFrameCommands, TheAboutBoxShowsTheProgramsVersionAndNoUnit) {
   namespace t = vk::testing;
   StartedFrame f("ViewState=3\r\n");
+  CreateDirectoryW(L"screenshots", nullptr);
   std::wstring text, unit;
   f.ui.Drive([&](HWND dlg) {
     text = t::GetText(dlg, 1136);
     unit = t::GetText(dlg, 1399);
-    t::SaveScreenshot(dlg, "about_vk2.png");
+    // The frame stands beyond the screen's edge: the box is brought onto it for its picture.
+    SetWindowPos(dlg, HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE);
+    EXPECT_TRUE(t::SaveScreenshot(dlg, "screenshots\\main_frame_about.png"));
     return t::Click(dlg, IDOK);
   });
   f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(57664, 0), 0);

@@ -28,14 +28,11 @@ TEST(DelaySettingsTest, TheFirstFieldOutOfItsRangeIsRefused) {
       {{0.5, 0.3, 0.4}, 115},   // the maximum below the minimum
       {{0.5, 0.3, 0.5}, 0},     // a window of no width
       {{-0.1, 0.3, 1.0}, 110},  // first of several
-      {{10.5, 11, 12}, 110},
-      {{1.0, 10.01, 2.0}, 111},
-      {{1.0, 0, 10.5}, 115},
-      {{0, 0, 10}, 0},
+      {{10.5, 11, 12}, 110},   {{1.0, 10.01, 2.0}, 111}, {{1.0, 0, 10.5}, 115}, {{0, 0, 10}, 0},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(RefusedDelayField(c.entry), c.label) << c.entry.minimum << " " << c.entry.interShot << " "
-                                                   << c.entry.maximum;
+    EXPECT_EQ(RefusedDelayField(c.entry), c.label)
+        << c.entry.minimum << " " << c.entry.interShot << " " << c.entry.maximum;
 }
 
 TEST(DelaySettingsTest, AnAcceptedEntrySetsTheWindowAndLeavesTheFixedDelay) {
@@ -87,7 +84,7 @@ TEST(AutoReleaseSettingsTest, OnlySwitchedOnFieldsAreChecked) {
     double distance;
     int label;
   } cases[] = {
-      {true, 0.05, false, 0, 103}, {true, 0.1, false, 0, 0},    {true, 25.01, true, 50, 103},
+      {true, 0.05, false, 0, 103},   {true, 0.1, false, 0, 0},  {true, 25.01, true, 50, 103},
       {false, 0.05, true, 9.9, 132}, {false, 0, false, 500, 0}, {true, 5, true, 100, 0},
   };
   for (const Case& c : cases) {

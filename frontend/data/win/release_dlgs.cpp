@@ -28,9 +28,7 @@ constexpr SwitchedControls kAutoReleaseSwitches[] = {
     {IDC_AUTO_RELEASE_ON,
      kAutoReleaseIntervalControl,
      {IDC_AUTO_RELEASE_INTERVAL_LABEL, IDC_AUTO_RELEASE_INTERVAL_UNIT, IDC_AUTO_RELEASE_OVERRIDE}},
-    {IDC_DISTANCE_SOUND_ON,
-     kAutoReleaseDistanceControl,
-     {IDC_DISTANCE_SOUND_LABEL, IDC_DISTANCE_SOUND_UNIT, 0}},
+    {IDC_DISTANCE_SOUND_ON, kAutoReleaseDistanceControl, {IDC_DISTANCE_SOUND_LABEL, IDC_DISTANCE_SOUND_UNIT, 0}},
 };
 
 }  // namespace

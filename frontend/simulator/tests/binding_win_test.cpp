@@ -1082,8 +1082,8 @@ class MaintenanceOnTheUnit : public OpenWithTheUnit {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"VkMaintenanceEvents";
     RegisterClassW(&wc);
-    main.window = CreateWindowW(L"VkMaintenanceEvents", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
-                                nullptr);
+    main.window =
+        CreateWindowW(L"VkMaintenanceEvents", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(main.window, nullptr);
     SimEventState::Instance().Clear();
     SimEventState::Instance().SetEventWindow(main.window);
