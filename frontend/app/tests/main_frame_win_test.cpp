@@ -1103,7 +1103,8 @@ std::string FileBytes(const std::wstring& path) {
 
 TEST(MainFrameCommands, TheAutoReleaseCommandStoresItsDialogsSettingsAndCancelGivesTheIntervalBack) {
   namespace t = vk::testing;
-  StartedFrame f("ViewState=3\r\nImperialMeasures=0\r\nDemoMode=0\r\nAutoReleaseInterval=4.5\r\nTargetDistanceSound=-20\r\n");
+  StartedFrame f(
+      "ViewState=3\r\nImperialMeasures=0\r\nDemoMode=0\r\nAutoReleaseInterval=4.5\r\nTargetDistanceSound=-20\r\n");
   CAppData& app = TheAppData;
   ASSERT_DOUBLE_EQ(app.AutoReleaseInterval, 4.5);
   bool shownOn = false, distanceShownOn = true;
