@@ -31,7 +31,7 @@ struct VkUiRequest {
   UINT style;              // MB_* flags for message boxes
   HWND window;             // the live modal window (dialog or property sheet), else null
   UINT_PTR resource;       // dialog template id (or 0 for a named template / a sheet)
-  OPENFILENAMEW* file;     // a save-file dialog's settings; the hook fills its file name
+  OPENFILENAMEW* file;     // a save-file or open-file dialog's settings; the hook fills its file name
   // PrintDlgW through the seam: true when a printer was chosen. With PD_RETURNDC the chosen
   // printer's device context is in dialog->hDC (the caller deletes it).
   bool RunPrintDialog(PRINTDLGW* dialog);
@@ -50,7 +50,8 @@ enum VkUiKind {
   VkUiModalPropertySheet = 3,
   VkUiSaveFileDialog = 4,
   VkUiBrowseForFolder = 5,
-  VkUiPrintDialog = 6
+  VkUiPrintDialog = 6,
+  VkUiOpenFileDialog = 7
 };
 // Exported by a test executable; answers the request (IDOK, IDYES, ...; the modal result for
 // a modal window that the hook did not end).
@@ -77,6 +78,8 @@ INT_PTR RunModalPropertySheet(PROPSHEETHEADERW* header);
 
 // GetSaveFileNameW through the seam: true when a file was chosen (its name in file->lpstrFile).
 bool RunSaveFileDialog(OPENFILENAMEW* file);
+// GetOpenFileNameW through the seam, asked as the save-file dialog is.
+bool RunOpenFileDialog(OPENFILENAMEW* file);
 
 // PrintDlgW through the seam: true when a printer was chosen. With PD_RETURNDC the chosen
 // printer's device context is in dialog->hDC (the caller deletes it).

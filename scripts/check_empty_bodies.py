@@ -42,7 +42,7 @@ FEATURES = (
     "the fixed camera",
     "the world resource import",
     "the layout changes",
-    "the muzzle and auto-release dialogs",
+    "the muzzle dialog",
     "the clay positions",
 )
 DELIBERATE = "nothing to do:"

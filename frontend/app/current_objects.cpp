@@ -247,7 +247,8 @@ void FrameCore::OnAutoReleaseSettings() {
     currentObjects->KillFrameTimer(32);
     app.AutoReleaseInterval = -remembered;
   }
-  const AutoReleaseAnswer answer = currentObjects->RunAutoRelease(m_window->IsCommandChecked(32994));
+  // The dialog shows the setting as it was, not its paused form.
+  const AutoReleaseAnswer answer = currentObjects->RunAutoRelease(m_window->IsCommandChecked(32994), remembered);
   if (answer.result == 1) {
     app.AutoReleaseOverride = answer.override;
     app.AutoReleaseSound = answer.sound;

@@ -80,7 +80,8 @@ class CurrentObjectsPort {
   virtual bool SaveUsersFile() = 0;
   // Dialogs of later parts run through these; a stand-in answers Cancel.
   virtual MuzzleAlignmentAnswer RunAlignMuzzle(CGunDetails& gun, bool standAlone) = 0;
-  virtual AutoReleaseAnswer RunAutoRelease(bool demonstration) = 0;
+  // interval: the stored AutoReleaseInterval; the setting holds it negated while the dialog is up.
+  virtual AutoReleaseAnswer RunAutoRelease(bool demonstration, double interval) = 0;
   // The voice release set-up on the current settings.
   virtual VoiceReleaseAnswer RunVoiceReleaseSetup() = 0;
 };

@@ -53,6 +53,8 @@ class CVKGraphFunc : public CVKGraphDLL, public SimulatorControlServices, public
   std::uint16_t OpenMode = 0;  // low open-mode bits of the last open
   CString PendingWarning;      // the warning of the last open, asked by ConfirmSimulatorWarning
   const SimOpenRecord& OpenRecord() const { return m_openRecord; }
+  // The link of the last open is up (closed by SimClose or a failed open).
+  bool IsUnitOpen() const { return m_unitOpen; }
 
   // 0, kOpenConfirmLater or kOpenEndProgram. Flags: kOpenAtStartUp leaves a warning on a usable
   // unit pending; kOpenForced opens even after the user went on without the simulator.

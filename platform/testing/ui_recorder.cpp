@@ -30,7 +30,7 @@ int AnswerSaveFile(const VkUiRequest* r) {
     std::lock_guard<std::mutex> lock(g_lock);
     g_saveFiles.push_back({f->lpstrTitle ? f->lpstrTitle : L"", FilterText(f->lpstrFilter), f->nFilterIndex,
                            f->lpstrDefExt ? f->lpstrDefExt : L"", f->lpstrFile ? f->lpstrFile : L"", f->nMaxFile,
-                           f->Flags});
+                           f->Flags, r->kind == VkUiOpenFileDialog});
     if (!g_savePaths.empty()) {
       path = g_savePaths.front();
       g_savePaths.pop_front();
@@ -110,7 +110,7 @@ int AnswerPrint(const VkUiRequest* r) {
 
 extern "C" __declspec(dllexport) int __cdecl VkUiSeamHook(const VkUiRequest* r) {
   if (r->kind == VkUiModalDialog || r->kind == VkUiModalPropertySheet) return AnswerModal(r);
-  if (r->kind == VkUiSaveFileDialog) return AnswerSaveFile(r);
+  if (r->kind == VkUiSaveFileDialog || r->kind == VkUiOpenFileDialog) return AnswerSaveFile(r);
   if (r->kind == VkUiBrowseForFolder) return AnswerBrowse(r);
   if (r->kind == VkUiPrintDialog) return AnswerPrint(r);
   std::lock_guard<std::mutex> lock(g_lock);

@@ -41,7 +41,7 @@ struct RecordedModal {
   UINT_PTR resource;     // dialog template id (0 for sheets and named templates)
 };
 
-// A save-file dialog's settings (the filter's separators shown as '|').
+// A save-file or open-file dialog's settings (the filter's separators shown as '|').
 struct RecordedSaveFile {
   std::wstring title;
   std::wstring filter;
@@ -50,6 +50,7 @@ struct RecordedSaveFile {
   std::wstring initialFile;
   DWORD maxFile;
   DWORD flags;
+  bool open;  // an open-file dialog
 };
 
 // A print dialog as it was asked (from and to: its page limits), or an answer: the printer's
@@ -75,6 +76,7 @@ class UiRecorder {
   void Drive(ModalDriver driver);
   // The name the user picks in the next save-file dialog, as typed (the default extension is
   // added to a name without one, as the dialog does); empty: Cancel. Without one queued, Cancel.
+  // Open-file dialogs take their answers from the same queue and are recorded with them.
   void AnswerSaveFile(const std::wstring& path);
   // The item chosen in the next folder browser (recorded among the modals); an empty name cancels.
   void Choose(std::wstring name);

@@ -49,4 +49,26 @@ TEST(UiSeam, SaveFileDialogsAreRecordedAndAnsweredAsTheDialogWould) {
   EXPECT_EQ(dialogs[0].initialFile, L"first");
   EXPECT_EQ(dialogs[0].flags, static_cast<DWORD>(OFN_OVERWRITEPROMPT));
   EXPECT_EQ(dialogs[1].initialFile, L"C:\\dumps\\unit.VKM");
+  EXPECT_FALSE(dialogs[0].open);
+}
+
+TEST(UiSeam, OpenFileDialogsShareTheAnswersAndAreMarked) {
+  UiRecorder ui;
+  ui.AnswerSaveFile(L"C:\\firmware\\unit.hex");
+  wchar_t file[MAX_PATH] = L"";
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrTitle = L"Firmware";
+  ofn.lpstrFilter = L"Firmware (*.hex)\0*.hex\0";
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = MAX_PATH;
+  ofn.Flags = OFN_FILEMUSTEXIST;
+  ASSERT_TRUE(vk::ui::RunOpenFileDialog(&ofn));
+  EXPECT_STREQ(file, L"C:\\firmware\\unit.hex");
+  EXPECT_FALSE(vk::ui::RunOpenFileDialog(&ofn)) << "nothing queued: cancelled";
+  const auto dialogs = ui.saveFiles();
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_TRUE(dialogs[0].open);
+  EXPECT_EQ(dialogs[0].title, L"Firmware");
+  EXPECT_EQ(dialogs[0].flags, static_cast<DWORD>(OFN_FILEMUSTEXIST));
 }

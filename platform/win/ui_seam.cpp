@@ -333,6 +333,14 @@ bool RunSaveFileDialog(OPENFILENAMEW* file) {
   return hook(&r) == IDOK;
 }
 
+bool RunOpenFileDialog(OPENFILENAMEW* file) {
+  VkUiSeamHookFn hook = Hook();
+  if (!hook) return GetOpenFileNameW(file) != FALSE;
+  const wchar_t* title = file->lpstrTitle ? file->lpstrTitle : L"";
+  VkUiRequest r{VkUiOpenFileDialog, file->hwndOwner, L"", title, file->Flags, nullptr, 0, file, nullptr, 0, nullptr};
+  return hook(&r) == IDOK;
+}
+
 bool RunPrintDialog(PRINTDLGW* dialog) {
   VkUiSeamHookFn hook = Hook();
   if (!hook) return PrintDlgW(dialog) != FALSE;

@@ -115,8 +115,10 @@ struct Objects : CurrentObjectsPort {
                     std::to_string(gun.NoFireTime));
     return alignment;
   }
-  AutoReleaseAnswer RunAutoRelease(bool demonstration) override {
+  double intervalShown = 0;
+  AutoReleaseAnswer RunAutoRelease(bool demonstration, double interval) override {
     dialogSawDemonstration = demonstration;
+    intervalShown = interval;
     intervalDuringDialog = app->AutoReleaseInterval;
     calls.push_back("autorelease");
     return autoRelease;
@@ -563,6 +565,7 @@ TEST(AutoRelease, PausedDuringTheDialogThenTakenOrGivenBack) {
     f.core.OnAutoReleaseSettings();
     EXPECT_TRUE(f.objects.dialogSawDemonstration);
     EXPECT_DOUBLE_EQ(f.objects.intervalDuringDialog, -4.5);
+    EXPECT_DOUBLE_EQ(f.objects.intervalShown, 4.5) << "the dialog shows the release on";
     EXPECT_EQ(f.objects.calls, (std::vector<std::string>{"kill32", "autorelease"}));
     EXPECT_DOUBLE_EQ(f.app.AutoReleaseInterval, result == 1 ? 6.0 : 4.5);
     EXPECT_EQ(f.app.AutoReleaseOverride, result == 1 ? 1 : overrideBefore);

@@ -29,6 +29,7 @@
 #include "data/user_details.h"
 #include "data/win/manage_users_dlg.h"
 #include "data/win/password_dlg.h"
+#include "data/win/release_dlgs.h"
 #include "data/win/set_password_dlg.h"
 #include "data/win/trap_details_dlg.h"
 #include "foundation/app_data.h"
@@ -328,8 +329,7 @@ TEST(MainFrameRouting, CommandsAndPrivateMessagesRunTheirHandlersInMapOrder) {
   EXPECT_EQ(CommandHandlers(f.frame->handlersRun), expected);
   // Commands whose dialogs are not built are greyed and refused: no stand-in writes a file back
   // unchanged.
-  for (unsigned id : {32867u, 32919u, 32850u})
-    EXPECT_NE(f.frame->UIGetState(static_cast<int>(id)) & UPDUI_DISABLED, 0u) << id;
+  for (unsigned id : {32867u, 32850u}) EXPECT_NE(f.frame->UIGetState(static_cast<int>(id)) & UPDUI_DISABLED, 0u) << id;
   // WM_USER+41 opened the results box's help page.
   ASSERT_EQ(help.opened.size(), 1u);
   EXPECT_NE(help.opened[0].find(L"ResultsBox"), std::wstring::npos);
@@ -1144,6 +1144,70 @@ std::string FileBytes(const std::wstring& path) {
   while (ReadFile(f, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
   CloseHandle(f);
   return bytes;
+}
+
+TEST(MainFrameCommands, TheAutoReleaseCommandStoresItsDialogsSettingsAndCancelGivesTheIntervalBack) {
+  namespace t = vk::testing;
+  StartedFrame f(
+      "ViewState=3\r\nImperialMeasures=0\r\nDemoMode=0\r\nAutoReleaseInterval=4.5\r\nTargetDistanceSound=-20\r\n");
+  CAppData& app = TheAppData;
+  ASSERT_DOUBLE_EQ(app.AutoReleaseInterval, 4.5);
+  bool shownOn = false, distanceShownOn = true;
+  std::wstring interval, distance;
+  f.ui.Drive([&](HWND dlg) {
+    shownOn = IsDlgButtonChecked(dlg, IDC_AUTO_RELEASE_ON) == BST_CHECKED;
+    distanceShownOn = IsDlgButtonChecked(dlg, IDC_DISTANCE_SOUND_ON) == BST_CHECKED;
+    interval = t::GetText(dlg, kAutoReleaseIntervalControl);
+    distance = t::GetText(dlg, kAutoReleaseDistanceControl);
+    t::SetText(dlg, kAutoReleaseIntervalControl, L"6");
+    t::Click(dlg, IDC_AUTO_RELEASE_OVERRIDE);
+    t::Click(dlg, IDC_DISTANCE_SOUND_ON);
+    t::SetText(dlg, kAutoReleaseDistanceControl, L"30");
+    t::Click(dlg, IDC_RELEASE_SOUND);
+    t::Click(dlg, IDC_DEMO_MODE);
+    return t::Click(dlg, IDOK);
+  });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32919, 0), 0);
+  ASSERT_EQ(f.ui.modals().size(), 1u);
+  EXPECT_EQ(f.ui.modals()[0].resource, 287u);
+  EXPECT_TRUE(shownOn) << "the release shown as stored, not paused";
+  EXPECT_FALSE(distanceShownOn);
+  EXPECT_EQ(interval, L"4.50");
+  EXPECT_EQ(distance, L"20.00");
+  EXPECT_DOUBLE_EQ(app.AutoReleaseInterval, 6);
+  EXPECT_EQ(app.AutoReleaseOverride, 1);
+  EXPECT_EQ(app.AutoReleaseSound, 1);
+  EXPECT_DOUBLE_EQ(app.TargetDistanceSound, 30);
+  EXPECT_NE(f.frame->UIGetState(32994) & UPDUI_CHECKED, 0u) << "the demonstration check";
+
+  f.ui.Drive([&](HWND dlg) {
+    t::SetText(dlg, kAutoReleaseIntervalControl, L"9");
+    return t::Click(dlg, IDCANCEL);
+  });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32919, 0), 0);
+  EXPECT_DOUBLE_EQ(app.AutoReleaseInterval, 6) << "given back after the pause";
+  EXPECT_NE(f.frame->UIGetState(32994) & UPDUI_CHECKED, 0u);
+}
+
+TEST(MainFrameCommands, TheAboutBoxShowsTheProgramsVersionAndNoUnit) {
+  namespace t = vk::testing;
+  StartedFrame f("ViewState=3\r\n");
+  CreateDirectoryW(L"screenshots", nullptr);
+  std::wstring text, unit;
+  f.ui.Drive([&](HWND dlg) {
+    text = t::GetText(dlg, 1136);
+    unit = t::GetText(dlg, 1399);
+    // The frame stands beyond the screen's edge: the box is brought onto it for its picture.
+    SetWindowPos(dlg, HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE);
+    EXPECT_TRUE(t::SaveScreenshot(dlg, "screenshots\\main_frame_about.png"));
+    return t::Click(dlg, IDOK);
+  });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(57664, 0), 0);
+  ASSERT_EQ(f.ui.modals().size(), 1u);
+  EXPECT_EQ(f.ui.modals()[0].resource, 100u);
+  EXPECT_NE(text.find(L"4.0.1 "), std::wstring::npos) << vk::testing::Utf8(text);
+  EXPECT_NE(text.find(L"4.0.1.0"), std::wstring::npos) << vk::testing::Utf8(text);
+  EXPECT_EQ(unit, RootMessageSection.GetText(93));
 }
 
 TEST(MainFrameCommands, AddGunRunsTheGunEditorAndEditChokesAsksTheAdministrator) {

@@ -8,6 +8,7 @@
 #include "data/win/edit_choke_dlg.h"
 #include "data/win/edit_gun_dlg.h"
 #include "data/win/manage_users_dlg.h"
+#include "data/win/release_dlgs.h"
 #include "data/win/select_user_dlg.h"
 #include "data/win/trap_details_dlg.h"
 #include "data/win/universal_trench_table_dlg.h"
@@ -57,9 +58,26 @@ void CMainFrame::StartFrameTimer(unsigned id, unsigned milliseconds) { SetTimer(
 
 bool CMainFrame::SaveUsersFile() { return Users(App()).SaveToFile(App().usersFile); }
 
-// The muzzle and auto-release dialogs are not built: they answer Cancel.
+// The muzzle dialog is not built: it answers Cancel.
 MuzzleAlignmentAnswer CMainFrame::RunAlignMuzzle(CGunDetails&, bool) { return MuzzleAlignmentAnswer{}; }
-AutoReleaseAnswer CMainFrame::RunAutoRelease(bool) { return AutoReleaseAnswer{}; }
+
+AutoReleaseAnswer CMainFrame::RunAutoRelease(bool demonstration, double interval) {
+  CAutoReleaseDlg dialog(App());
+  AutoReleaseSettings& settings = dialog.Settings();
+  settings.releaseOn = interval > 0;
+  settings.interval = interval < 0 ? -interval : interval;
+  settings.demoMode = demonstration ? 1 : 0;
+  HWND owner = ::GetActiveWindow();
+  AutoReleaseAnswer answer;
+  answer.result = dialog.DoModal(owner != nullptr ? owner : m_hWnd) == 1 ? 1 : 2;
+  if (answer.result != 1) return answer;
+  answer.override = settings.override;
+  answer.sound = settings.releaseSound;
+  answer.interval = settings.StoredInterval();
+  answer.distanceSound = settings.StoredDistance();
+  answer.demonstration = settings.demoMode > 0;
+  return answer;
+}
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "data/target_round.h"
 #include "data/user_access_file.h"
 #include "data/user_details.h"
+#include "data/win/about_display_dlgs.h"
 #include "foundation/app_data.h"
 #include "foundation/win/message_section.h"
 #include "foundation/win/show_help.h"
@@ -33,9 +34,9 @@ constexpr DWORD kBarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIB
                             CCS_NOPARENTALIGN | TBSTYLE_FLAT;
 constexpr int kSidePanelWidth = 260;
 constexpr int kRoomLayoutHeight = 180;
-// Commands whose dialogs are not built yet (the muzzle and auto-release dialogs, the ATA trap
-// dialog): greyed and refused, so that no stand-in writes a file back unchanged.
-constexpr unsigned kCommandsWithoutDialog[] = {32867, 32919, 32850};
+// Commands whose dialogs are not built yet (the muzzle dialog, the ATA trap dialog): greyed and
+// refused, so that no stand-in writes a file back unchanged.
+constexpr unsigned kCommandsWithoutDialog[] = {32867, 32850};
 constexpr COLORREF kLightGreyLamp = RGB(0xC0, 0xC0, 0xC0);  // no round under way
 
 bool HasNoDialog(unsigned id) {
@@ -873,6 +874,10 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     OnSquadCredits();
     return 0;
   }
+  if (id == 57664) {
+    OnAbout();
+    return 0;
+  }
   if (m_shortcuts.Run(id)) return 0;
   if (id == 32791) {
     OnTrapDetails();
@@ -886,6 +891,21 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
 
 // The dialog may change the payment options: the header is read again after it, and the command
 // stays enabled while charging is on.
+void CMainFrame::OnAbout() {
+  CAboutDlg dialog;
+  AboutFacts& facts = dialog.facts;
+  facts.serial = GetUnitSerialNumber();
+  facts.engineVersion = SimulatorBinding().Version();
+  if (m_views.IsSimulatorOpen()) {
+    const SimOpenRecord& unit = SimulatorBinding().OpenRecord();
+    facts.unitVersions[0] = unit.firmwareVersion;
+    facts.unitVersions[1] = unit.secondVersion;
+    facts.unitVersions[2] = unit.imagerVersion[0];
+    facts.unitVersions[3] = unit.imagerVersion[1];
+  }
+  dialog.DoModal(m_hWnd);
+}
+
 void CMainFrame::OnSquadCredits() {
   UserAccessFile access(App(), nullptr);
   if (access.AskAdministratorPassword(nullptr) != 1) return;

@@ -294,6 +294,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void RunDesignerCommand(unsigned id);
   // Squad credits (32892): the shooters' accounts, for the administrator only.
   void OnSquadCredits();
+  // The about box: the program's, the engine's and the unit's versions and the unit's serial.
+  void OnAbout();
   // Trap details (32791): the measured flights of the current layout's traps.
   void OnTrapDetails();
 
@@ -403,8 +405,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   // AccordionOwner
   void OnPanelNotify(int index, CAccordionSectionHeader* section) override;
   void ToggleSidePanel(bool show) override;
-  // CurrentObjectsPort (frame_current_objects.cpp): the muzzle and auto-release dialogs are later
-  // parts; meanwhile they answer Cancel.
+  // CurrentObjectsPort (frame_current_objects.cpp): the muzzle dialog is a later part; meanwhile
+  // it answers Cancel.
   std::uint8_t* ShotParameterRecords() override;
   void ShowWarningText(const CString& text) override;
   void SendAcousticThreshold(int threshold) override;
@@ -415,7 +417,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void StartFrameTimer(unsigned id, unsigned milliseconds) override;
   bool SaveUsersFile() override;
   MuzzleAlignmentAnswer RunAlignMuzzle(CGunDetails& gun, bool standAlone) override;
-  AutoReleaseAnswer RunAutoRelease(bool demonstration) override;
+  AutoReleaseAnswer RunAutoRelease(bool demonstration, double interval) override;
   VoiceReleaseAnswer RunVoiceReleaseSetup() override;
   // LayoutLoadingPort
   void ShowLayoutStatus(unsigned message) override;

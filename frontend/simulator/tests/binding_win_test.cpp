@@ -22,10 +22,14 @@
 #include "data/gun_details.h"
 #include "data/laser_positions.h"
 #include "data/world_definition.h"
+#include "data/win/maintenance_dlg.h"
+#include "firmware_images.h"
 #include "foundation/win/message_section.h"
 #include "graph_flights.h"
+#include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
 #include "simulator/layout_engine.h"
+#include "simulator/maintenance_unit.h"
 #include "simulator/sim_events.h"
 #include "simulator/vkgraph_func.h"
 #include "loader_with_stand_ins.h"
@@ -1057,6 +1061,240 @@ TEST_F(EventsInAWindow, RecalcPoiMovesTheAngleWithTheBoardsCentre) {
   std::printf("over and under: %.4f, %.4f -> %.4f, %.4f degrees (atan(0.3/32) = %.4f); side by side %.4f, %.4f\n",
               level.elevation[0], level.elevation[1], high.elevation[0], high.elevation[1], expected,
               sideBySide.elevation[0], sideBySide.lateral[0]);
+}
+
+// ---- the maintenance dialog on the unit ----
+
+// A unit with two heads of imager type 2, its calibration seeded and serial VK000042, opened by
+// the view's own binding as the main window's would be; made firmware files in the temp folder.
+class MaintenanceOnTheUnit : public OpenWithTheUnit {
+ protected:
+  void SetUp() override {
+    OpenWithTheUnit::SetUp();
+    LoadStandInDriver();
+    ASSERT_EQ(engine.Load(), 1);
+    for (const char* c : {"reset", "calibration seed", "set serial VK000042", "set imager1 2", "set imager2 2",
+                          "set imager-fw1 40", "set imager-fw2 40"})
+      ASSERT_EQ(Control(c), "ok") << c;
+    ASSERT_EQ(BindToTheRealEngine(view), 1);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"VkMaintenanceEvents";
+    RegisterClassW(&wc);
+    main.window =
+        CreateWindowW(L"VkMaintenanceEvents", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(main.window, nullptr);
+    SimEventState::Instance().Clear();
+    SimEventState::Instance().SetEventWindow(main.window);
+    view.SetMainFrame(&main);
+    ASSERT_EQ(view.ReopenSimulator(1), 0);
+    ASSERT_EQ(view.Engine().SimReadCalibration(nullptr, 0), 0) << "as the main window's open reads it";
+    TheAppData.ServoExerciseCycles = 2;
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    folder = std::string(temp) + "vk_maintenance_" + std::to_string(GetCurrentProcessId()) + "\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    using namespace vk::link::testing;
+    const std::string controllerText = HexFile(128, 53, "Controller 5.3 (test)", ControllerCode(53, 52, 3600));
+    ASSERT_TRUE(WriteText(folder + "controller.hex", controllerText));
+    ASSERT_TRUE(WriteText(folder + "imager.hex", HexFile(2, 48, "Imager 4.8 (test)", ImagerCode(2, 48, 1040, 64))));
+    // Cut off before its end record.
+    ASSERT_TRUE(WriteText(folder + "cut.hex", controllerText.substr(0, controllerText.size() / 2)));
+  }
+  void TearDown() override {
+    view.Engine().SimClose();
+    OpenWithTheUnit::TearDown();
+    SimEventState::Instance().Clear();
+    DestroyWindow(main.window);
+  }
+  // The files of the data folder that match the pattern.
+  static std::vector<std::wstring> DataFiles(const wchar_t* pattern) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(TheAppData.DataFilePath(pattern), &found);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do names.emplace_back(found.cFileName);
+    while (FindNextFileW(h, &found));
+    FindClose(h);
+    return names;
+  }
+  // The unit's received commands of a type (the log's first byte: the type with bit 7, "8f" ...).
+  static int Commands(const std::string& log, const char* type) {
+    int n = 0;
+    for (size_t at = log.find('\n'); at != std::string::npos; at = log.find('\n', at + 1))
+      if (log.compare(at + 1, 2, type) == 0) ++n;
+    return n;
+  }
+  // Pumps this thread's messages until the test holds or the time is up.
+  static bool PumpUntil(const std::function<bool()>& done, DWORD ms) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+      if (GetTickCount() - start > ms) return false;
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+      vk::testing::PumpMessages();
+    }
+    return true;
+  }
+
+  ViewLoader loader{false};
+  GraphViewWindowHost host;
+  GraphView view{TheAppData, loader, host};
+  ViewMain main;
+  ViewMaintenanceUnit unit{view};
+  std::string folder;
+};
+
+TEST_F(MaintenanceOnTheUnit, TheControllerIsProgrammedAfterABackupOfItsMemory) {
+  namespace t = vk::testing;
+  const std::vector<std::wstring> before = DataFiles(L"*.vkm");
+  UiRecorder ui;
+  ui.Answer(IDYES);
+  std::wstring description;
+  bool offered = false, closeAfter = false, programAfter = false;
+  LRESULT bar = 0;
+  std::string log;
+  ui.Drive([&](HWND dlg) {
+    t::SetText(dlg, IDC_FIRMWARE_PATH, Wide(folder + "controller.hex"));
+    description = t::GetText(dlg, IDC_FIRMWARE_DESCRIPTION);
+    offered = t::IsEnabled(dlg, IDC_FIRMWARE_PROGRAM);
+    Control("log clear");
+    t::Click(dlg, IDC_FIRMWARE_PROGRAM);
+    log = Control("log");
+    bar = SendDlgItemMessageW(dlg, IDC_FIRMWARE_PROGRESS, PBM_GETPOS, 0, 0);
+    closeAfter = t::IsEnabled(dlg, IDCANCEL);
+    programAfter = t::IsEnabled(dlg, IDC_FIRMWARE_PROGRAM);
+    return t::Click(dlg, IDCANCEL);
+  });
+  CMaintenanceDlg dialog(unit, TheAppData);
+  EXPECT_EQ(dialog.DoModal(nullptr), IDCANCEL);
+  EXPECT_EQ(description, L"Controller 5.3 (test)");
+  EXPECT_TRUE(offered);
+  const auto boxes = ui.boxes();
+  ASSERT_EQ(boxes.size(), 2u) << (boxes.size() > 2 ? Utf8(boxes[2].text) : "");
+  EXPECT_EQ(boxes[0].style, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+  EXPECT_EQ(boxes[1].style & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION)) << Utf8(boxes[1].text);
+  EXPECT_GT(Commands(log, "8f"), 20) << "the controller's pages written and read back";
+  EXPECT_GT(bar, 0) << "the bar moved";
+  EXPECT_TRUE(closeAfter);
+  EXPECT_TRUE(programAfter);
+  EXPECT_EQ(DataFiles(L"*.vkm").size(), before.size() + 1) << "the memory saved first, under the time";
+  EXPECT_TRUE(unit.IsOpen()) << "back in normal use";
+}
+
+TEST_F(MaintenanceOnTheUnit, ImagerFirmwareGoesIntoBothHeadsAndACutOffFileIntoNone) {
+  namespace t = vk::testing;
+  UiRecorder ui;
+  ui.Answer(IDYES);
+  std::string cutLog;
+  std::wstring cutDescription;
+  bool cutOffered = true;
+  ui.Drive([&](HWND dlg) {
+    Control("log clear");
+    t::SetText(dlg, IDC_FIRMWARE_PATH, Wide(folder + "cut.hex"));
+    cutDescription = t::GetText(dlg, IDC_FIRMWARE_DESCRIPTION);
+    cutOffered = t::IsEnabled(dlg, IDC_FIRMWARE_PROGRAM);
+    t::Click(dlg, IDC_FIRMWARE_PROGRAM);
+    cutLog = Control("log");
+    t::SetText(dlg, IDC_FIRMWARE_PATH, Wide(folder + "imager.hex"));
+    t::Click(dlg, IDC_FIRMWARE_PROGRAM);
+    return t::Click(dlg, IDCANCEL);
+  });
+  CMaintenanceDlg dialog(unit, TheAppData);
+  dialog.DoModal(nullptr);
+  CMessageSection texts;
+  texts.LoadSubSection(RootMessageSection, L"Maintenance");
+  texts.SetStringItem(1, Wide(folder + "cut.hex").c_str());
+  texts.SetIntItem(2, vk::kFirmwareFileIsInvalid);
+  EXPECT_EQ(Utf8(cutDescription), texts.GetTextWithItems(161).ToUtf8());
+  EXPECT_FALSE(cutOffered);
+  EXPECT_EQ(cutLog, "ok") << "the unit was not touched";
+  const auto boxes = ui.boxes();
+  ASSERT_EQ(boxes.size(), 2u) << (boxes.size() > 2 ? Utf8(boxes[2].text) : "");
+  EXPECT_EQ(boxes[1].style & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION)) << Utf8(boxes[1].text);
+  // Both heads run the new firmware (version 48: the stamp of the file's code) when opened again.
+  ASSERT_EQ(view.ReopenSimulator(1), 0);
+  EXPECT_EQ(view.Engine().OpenRecord().imagerVersion[0], 48);
+  EXPECT_EQ(view.Engine().OpenRecord().imagerVersion[1], 48);
+}
+
+TEST_F(MaintenanceOnTheUnit, TheServoExerciseWaitsOverADisabledDialog) {
+  namespace t = vk::testing;
+  UiRecorder ui;
+  bool disabledDuring = false, waitingShown = false, ended = false, enabledAfter = false, waitingGone = false;
+  const std::wstring caption = [] {
+    CMessageSection texts;
+    texts.LoadSubSection(RootMessageSection, L"Maintenance");
+    return std::wstring(texts.GetText(1));
+  }();
+  auto waiting = [&]() -> HWND {
+    HWND w = nullptr;
+    while ((w = FindWindowExW(nullptr, w, L"#32770", caption.c_str())) != nullptr)
+      if (GetDlgItem(w, CWaitingDlg::kTextId) != nullptr && IsWindowVisible(w)) return w;
+    return nullptr;
+  };
+  ui.Drive([&](HWND dlg) {
+    t::Click(dlg, IDC_EXERCISE_SERVOS);
+    disabledDuring = !IsWindowEnabled(dlg);
+    waitingShown = waiting() != nullptr;
+    // The servos swing for a while; then the wait is ended as closing the dialog would end it (the
+    // exercise's cycle reports need the scene the flight tests set up).
+    PumpUntil([] { return false; }, 3000);
+    view.AbortEngineWait();
+    ended = PumpUntil([&] { return IsWindowEnabled(dlg) != FALSE; }, 60000);
+    enabledAfter = IsWindowEnabled(dlg) != FALSE;
+    waitingGone = waiting() == nullptr;
+    return t::Click(dlg, IDCANCEL);
+  });
+  CMaintenanceDlg dialog(unit, TheAppData);
+  dialog.DoModal(nullptr);
+  EXPECT_TRUE(disabledDuring);
+  EXPECT_TRUE(waitingShown);
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(enabledAfter);
+  EXPECT_TRUE(waitingGone);
+  const std::string state = Control("state");
+  unsigned played[2] = {};
+  const size_t at = state.find("played=");
+  ASSERT_NE(at, std::string::npos) << state;
+  std::sscanf(state.c_str() + at, "played=%u,%u", &played[0], &played[1]);
+  EXPECT_GT(played[0] + played[1], 0u) << state;
+}
+
+TEST_F(MaintenanceOnTheUnit, TheCalibrationImageAndACopyOfTheSettings) {
+  namespace t = vk::testing;
+  const CString settings = TheAppData.DataFilePath(L"velkora.ini");
+  const std::string bytes = "[Settings]\r\nTrapDelay=0.5\r\n";
+  ASSERT_TRUE(vk::link::testing::WriteText(Utf8(std::wstring(settings.GetString())), bytes));
+  const CString image = TheAppData.DataFilePath(L"simcal42.vkm");
+  DeleteFileW(image);
+  UiRecorder ui;
+  ui.AnswerSaveFile(Wide(folder + "copy.ini"));
+  ui.AnswerSaveFile(Wide(folder + "missing\\copy.ini"));
+  ui.Drive([&](HWND dlg) {
+    t::Click(dlg, IDC_CALIBRATION_IMAGE);
+    t::Click(dlg, IDC_SETTINGS_COPY);
+    t::Click(dlg, IDC_SETTINGS_COPY);
+    return t::Click(dlg, IDCANCEL);
+  });
+  CMaintenanceDlg dialog(unit, TheAppData);
+  dialog.DoModal(nullptr);
+  EXPECT_NE(GetFileAttributesW(image), INVALID_FILE_ATTRIBUTES) << "the simcal file";
+  const auto files = ui.saveFiles();
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0].initialFile, L"VK000042.ini");
+  EXPECT_EQ(files[0].defaultExtension, L"ini");
+  EXPECT_FALSE(files[0].open);
+  EXPECT_EQ(FileBytes(folder + "copy.ini"), bytes) << "byte for byte";
+  CMessageSection texts;
+  texts.LoadSubSection(RootMessageSection, L"Maintenance");
+  const auto boxes = ui.boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(Utf8(boxes[0].text), Utf8(texts.GetText(183)));
+  texts.SetStringItem(1, Wide(folder + "missing\\copy.ini").c_str());
+  texts.SetIntItem(2, ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(Utf8(boxes[1].text), texts.GetTextWithItems(195).ToUtf8());
+  DeleteFileW(image);
 }
 
 }  // namespace

@@ -58,6 +58,15 @@ bool SystemSimulatorPlatform::ToAnsi(const CString& text, std::string& bytes) {
   return !lossy;
 }
 
+CString SystemSimulatorPlatform::FromAnsi(const char* bytes) {
+  if (bytes == nullptr || *bytes == 0) return CString();
+  const int n = MultiByteToWideChar(CP_THREAD_ACP, 0, bytes, -1, nullptr, 0);
+  if (n <= 1) return CString();
+  std::wstring text(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_THREAD_ACP, 0, bytes, -1, &text[0], n);
+  return CString(text.c_str());
+}
+
 SimulatorPlatform::LocalTime SystemSimulatorPlatform::Now() {
   SYSTEMTIME t;
   GetLocalTime(&t);

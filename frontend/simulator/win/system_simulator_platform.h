@@ -16,6 +16,7 @@ class SystemSimulatorPlatform : public SimulatorPlatform {
   void ReleaseModule(void* module) override;
   bool PostWindowMessage(void* window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
   bool ToAnsi(const CString& text, std::string& bytes) override;
+  CString FromAnsi(const char* bytes) override;
   LocalTime Now() override;
   std::unique_ptr<ProfileFile> OpenProfile(const CString& path) override;
 };
