@@ -38,6 +38,8 @@ bool IsVisible(HWND dialog, int id);
 
 // Writes the window's on-screen pixels as a PNG file (24-bit). False when nothing was captured.
 bool SaveScreenshot(HWND window, const std::string& path);
+// The colour at (x, y) of the window's client area as 0xRRGGBB.
+unsigned PixelRgb(HWND window, int x, int y);
 // The visible windows of a class among the window's descendants, with their client areas on the
 // screen.
 struct ChildArea {

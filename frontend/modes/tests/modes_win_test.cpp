@@ -86,13 +86,6 @@ struct BirdWindow {
   }
 };
 
-unsigned PixelAt(HWND window, int x, int y) {
-  HDC dc = GetDC(window);
-  const COLORREF c = GetPixel(dc, x, y);
-  ReleaseDC(window, dc);
-  return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-}
-
 TEST_F(GameModes, ABirdWithItsZonesInAWindow) {
   WinGameModes modes(TheAppData);
   CWorldDefinition woodland(TheAppData);
@@ -131,16 +124,17 @@ TEST_F(GameModes, ABirdWithItsZonesInAWindow) {
   // Opaque: the zones in list order, so the circle (radius 0.06 m) covers the aim point's dot.
   paintWith(0, "screenshots\\game_bird_zones_opaque.png");
   ASSERT_EQ(paint.zones.size(), 3U);  // aim point, circle, polygon
-  EXPECT_EQ(PixelAt(window, aimX, aimY), 0xC0C0C0U);
-  EXPECT_EQ(PixelAt(window, aimX + static_cast<int>(0.04 * scale), aimY), 0xC0C0C0U);
+  EXPECT_EQ(vk::testing::PixelRgb(window, aimX, aimY), 0xC0C0C0U);
+  EXPECT_EQ(vk::testing::PixelRgb(window, aimX + static_cast<int>(0.04 * scale), aimY), 0xC0C0C0U);
   // On the polygon's left edge (x 0.02 m) below the circle: the grey outline.
-  EXPECT_EQ(PixelAt(window, static_cast<int>(0.02 * scale), static_cast<int>(height - 0.09 * scale)), 0xC0C0C0U);
+  EXPECT_EQ(vk::testing::PixelRgb(window, static_cast<int>(0.02 * scale), static_cast<int>(height - 0.09 * scale)),
+            0xC0C0C0U);
   // Far from every zone, at the top right: the window's white.
-  EXPECT_EQ(PixelAt(window, 250, 2), 0xFFFFFFU);
+  EXPECT_EQ(vk::testing::PixelRgb(window, 250, 2), 0xFFFFFFU);
 
   // Half transparent (flags bit 20): the cyan dot shows through the circle's grey.
   paintWith(kShapesTranslucent, "screenshots\\game_bird_zones.png");
-  const unsigned blend = PixelAt(window, aimX, aimY);
+  const unsigned blend = vk::testing::PixelRgb(window, aimX, aimY);
   EXPECT_NEAR(static_cast<int>(blend >> 16), 96, 8);
   EXPECT_NEAR(static_cast<int>((blend >> 8) & 0xFF), 224, 8);
   EXPECT_NEAR(static_cast<int>(blend & 0xFF), 224, 8);

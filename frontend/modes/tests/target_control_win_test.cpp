@@ -49,13 +49,6 @@ std::vector<WORD> RingDialogTemplate() {
 
 INT_PTR CALLBACK RingDialogProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
 
-unsigned RingPixelAt(HWND window, int x, int y) {
-  HDC dc = GetDC(window);
-  const COLORREF c = GetPixel(dc, x, y);
-  ReleaseDC(window, dc);
-  return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-}
-
 TEST(TargetControl, ADialogsControlDrawsTheFaceAndItsHits) {
   ASSERT_NE(CTargetControl::RegisterControlClass(), 0);
   std::vector<WORD> t = RingDialogTemplate();
@@ -76,33 +69,33 @@ TEST(TargetControl, ADialogsControlDrawsTheFaceAndItsHits) {
   vk::testing::PumpMessages();
   const int cx = 106, cy = 150;
   // The centre hit's red, inside its black outline, over the blue centre disc.
-  EXPECT_EQ(RingPixelAt(window, cx, cy), 0xFF0000U);
-  EXPECT_EQ(RingPixelAt(window, cx - 5, cy), 0x000000U);
-  EXPECT_EQ(RingPixelAt(window, cx - 8, cy), 0x0000FFU);  // the centre disc (radius 10) beside it
-  EXPECT_EQ(RingPixelAt(window, cx + 60, cy - 30), 0xFF0000U);
-  EXPECT_EQ(RingPixelAt(window, cx, cy + 125), 0xFF0000U);
-  EXPECT_EQ(RingPixelAt(window, cx, cy + 125 - 5), 0x000000U);
+  EXPECT_EQ(vk::testing::PixelRgb(window, cx, cy), 0xFF0000U);
+  EXPECT_EQ(vk::testing::PixelRgb(window, cx - 5, cy), 0x000000U);
+  EXPECT_EQ(vk::testing::PixelRgb(window, cx - 8, cy), 0x0000FFU);  // the centre disc (radius 10) beside it
+  EXPECT_EQ(vk::testing::PixelRgb(window, cx + 60, cy - 30), 0xFF0000U);
+  EXPECT_EQ(vk::testing::PixelRgb(window, cx, cy + 125), 0xFF0000U);
+  EXPECT_EQ(vk::testing::PixelRgb(window, cx, cy + 125 - 5), 0x000000U);
   // The face: white between rings, the ring of radius 50 blue on the horizontal through the centre.
-  EXPECT_EQ(RingPixelAt(window, cx + 45, cy), 0xFFFFFFU);
-  EXPECT_EQ(RingPixelAt(window, cx + 50, cy), 0x0000FFU);
+  EXPECT_EQ(vk::testing::PixelRgb(window, cx + 45, cy), 0xFFFFFFU);
+  EXPECT_EQ(vk::testing::PixelRgb(window, cx + 50, cy), 0x0000FFU);
   // Outside the face: black.
-  EXPECT_EQ(RingPixelAt(window, 2, 2), 0x000000U);
-  EXPECT_EQ(RingPixelAt(window, cx + 104, cy), 0x000000U);
+  EXPECT_EQ(vk::testing::PixelRgb(window, 2, 2), 0x000000U);
+  EXPECT_EQ(vk::testing::PixelRgb(window, cx + 104, cy), 0x000000U);
   CreateDirectoryA("screenshots", nullptr);
   EXPECT_TRUE(vk::testing::SaveScreenshot(dialog, "screenshots\\ring_target_control.png"));
 
   // Without a repaint the hit waits for the next paint.
   control->AddHit(-65, 0, false);  // between rings 6 and 7
   vk::testing::PumpMessages();
-  EXPECT_EQ(RingPixelAt(window, cx - 65, cy), 0xFFFFFFU);
+  EXPECT_EQ(vk::testing::PixelRgb(window, cx - 65, cy), 0xFFFFFFU);
   InvalidateRect(window, nullptr, FALSE);
   UpdateWindow(window);
-  EXPECT_EQ(RingPixelAt(window, cx - 65, cy), 0xFF0000U);
+  EXPECT_EQ(vk::testing::PixelRgb(window, cx - 65, cy), 0xFF0000U);
 
   // Cleared with a repaint: the hit off the face goes too, not left on the ground.
   control->ClearHits(true);
-  EXPECT_EQ(RingPixelAt(window, cx, cy + 125), 0x000000U);
-  EXPECT_EQ(RingPixelAt(window, cx + 60, cy - 30), 0xFFFFFFU);
+  EXPECT_EQ(vk::testing::PixelRgb(window, cx, cy + 125), 0x000000U);
+  EXPECT_EQ(vk::testing::PixelRgb(window, cx + 60, cy - 30), 0xFFFFFFU);
   DestroyWindow(dialog);
 }
 
