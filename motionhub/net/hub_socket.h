@@ -62,6 +62,8 @@ int RecvFrom(Socket s, void* buffer, int size, Address* from);
 int SendTo(Socket s, const void* data, int size, const Address& to);
 // Ends the sending side (FIN after what was sent); the socket still reads.
 void ShutdownSend(Socket s);
+// Ends both sides: a thread waiting on the socket wakes (it reads the end), the peer sees it close.
+void ShutdownBoth(Socket s);
 void Close(Socket s);
 
 struct PollItem {

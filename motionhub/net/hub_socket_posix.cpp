@@ -182,6 +182,10 @@ void ShutdownSend(Socket s) {
   if (s != kInvalidSocket) shutdown(static_cast<int>(s), SHUT_WR);
 }
 
+void ShutdownBoth(Socket s) {
+  if (s != kInvalidSocket) shutdown(static_cast<int>(s), SHUT_RDWR);
+}
+
 void Close(Socket s) {
   if (s != kInvalidSocket) close(static_cast<int>(s));
 }

@@ -181,6 +181,10 @@ void ShutdownSend(Socket s) {
   if (s != kInvalidSocket) shutdown(S(s), SD_SEND);
 }
 
+void ShutdownBoth(Socket s) {
+  if (s != kInvalidSocket) shutdown(S(s), SD_BOTH);
+}
+
 void Close(Socket s) {
   if (s != kInvalidSocket) closesocket(S(s));
 }
