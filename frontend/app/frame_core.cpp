@@ -61,8 +61,10 @@ CGunDetails* InitialGun(const CUserDetailsArray& users, const CUserDetails* user
 }
 
 FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser,
-                     SleepPort& sleep, SessionWindowPort& sessionPort, ShootAccessPort& accessPort)
+                     SleepPort& sleep, SessionWindowPort& sessionPort, ShootAccessPort& accessPort,
+                     GunMotionClient& gunMotionClient)
     : layout(app),
+      gunMotion(gunMotionClient),
       sessionWindow(sessionPort),
       shootAccess(accessPort),
       m_app(&app),
@@ -231,6 +233,14 @@ void FrameCore::OnAfterShow() {
   if (afterShow == nullptr) return;
   afterShow->ShowStandWindow(m_app->FrontViewVisible != 0);
   if (!anchorErrors.empty()) m_panels->ShowAnchorErrors(anchorErrors);
+  // The gun-motion hub started and its client connected (once per run).
+  if (!gunMotion.Exists()) {
+    gunMotion.Create(m_app->RovAzovezServer);
+    gunMotion.StartHub();
+    gunMotion.SetHubAddress();
+    m_app->RovAzovezServer = gunMotion.HubName();
+    gunMotion.Connect();
+  }
   afterShow->SaveSidePanelState();
   const bool projector = afterShow->ProjectorWindowExists();
   afterShow->SetModeButtons(projector && layout.CountUnsetScoringRules() > 0 ? 2 : 1);
@@ -346,10 +356,9 @@ bool FrameCore::OnClose() {
     m_window->PostCommand(32955);
     return false;
   }
-  if (rovAzovezClient) {
-    rovAzovezClient->StopRecording();
-    rovAzovezClient->Shutdown();
-    rovAzovezClient.reset();
+  if (gunMotion.Exists()) {
+    gunMotion.StopRecording();
+    gunMotion.Shutdown();
   }
   return true;
 }

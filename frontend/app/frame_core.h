@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "app/first_start.h"
 #include "app/frame_session.h"
@@ -20,6 +21,7 @@
 #include "app/test_server_core.h"
 #include "data/user_access_file.h"
 #include "data/world_definition.h"
+#include "gunmotion/rovazovez_recording.h"
 #include "platform/core/cstring.h"
 #include "sessions/session_frame.h"
 #include "sessions/too_far_timer.h"
@@ -60,18 +62,53 @@ class FrameWindowPort {
   virtual void SetUnitsPaneText(unsigned message) = 0;
 };
 
-// The gun-motion hub's client, while one runs.
+// The gun-motion hub's client (CMainFrame's adapter runs CRovAzovezClient). Nothing exists until
+// the step after the window's first display creates it; the frame asks Exists before any other call.
 class GunMotionClient {
  public:
   virtual ~GunMotionClient() = default;
+  virtual bool Exists() = 0;
+  // The client for the unit (its serial number read by the adapter) under the hub name text.
+  virtual void Create(const CString& hubName) = 0;
+  // "VKMotion.exe" started hidden: 0, else -1.
+  virtual int StartHub() = 0;
+  // 127.0.0.1, the hub's port.
+  virtual void SetHubAddress() = 0;
+  virtual CString HubName() = 0;
+  // The connection thread started (it retries while the hub starts): 0, else -1.
+  virtual int Connect() = 0;
+  // Stored samples of the target.
   virtual int StopRecording() = 0;
-  // Tells the hub "shutdown".
+  // Tells the hub "shutdown" and deletes the client.
   virtual void Shutdown() = 0;
-  // A recording runs; its label (the target and its name) once the target ends. Defaults for
-  // the gun-motion client that records nothing.
-  virtual bool IsRecording() { return false; }
-  virtual void LabelRecording(int /*target*/, const CString& /*name*/) {}
+  // Without suppress the hub hears "targetlaunched"; a new recording starts either way.
+  virtual void TargetLaunched(bool suppress, unsigned flags) = 0;
+  virtual void TargetEnded() = 0;
+  // The release: the store sized for the flight (whole seconds), the reference attitude taken
+  // and the recording cut to its latest frames.
+  virtual void MarkLaunch(int seconds) = 0;
+  virtual void CaptureReferenceAttitude() = 0;
+  virtual void TrimRecording() = 0;
+  // A registered shot; called on the engine's thread.
+  virtual void MarkShotSample() = 0;
+  virtual bool IsRecording() = 0;
+  // The recording is labelled with the target that ended.
+  virtual void LabelRecording(int target, const CString& name) = 0;
+  // "rovazovez.dat" in the data folder from the target's messages and its shots.
+  virtual bool ExportRecording(const std::vector<RovAzovezShotRecord>& shots) = 0;
+  // The recording, now the caller's (null when none).
+  virtual std::unique_ptr<CRovAzovezRecording> DetachRecording() = 0;
+  // The aim for automatic shots (radians), once the sensor was zeroed and moved since.
+  virtual bool CurrentAim(double* horizontal, double* vertical) = 0;
+  virtual bool SetRealtime(bool on) = 0;
+  virtual bool IsConnected() = 0;
+  virtual int SensorCount() = 0;
+  virtual unsigned SensorTypes() = 0;
+  // The thread of a connection that ended is joined.
+  virtual void JoinEndedConnection() = 0;
 };
+// A client that never exists (frames built without the hub).
+GunMotionClient& NoGunMotionClient();
 
 // The replay log of replayed shots, while one is open.
 class ReplayLogPort {
@@ -257,7 +294,8 @@ CGunDetails* InitialGun(const CUserDetailsArray& users, const CUserDetails* user
 class FrameCore : public MainWindowServices, public SessionFrame, public FrameSessionState {
  public:
   FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser, SleepPort& sleep,
-            SessionWindowPort& sessionPort, ShootAccessPort& accessPort);
+            SessionWindowPort& sessionPort, ShootAccessPort& accessPort,
+            GunMotionClient& gunMotionClient = NoGunMotionClient());
   ~FrameCore() override;
   FrameCore(const FrameCore&) = delete;
   FrameCore& operator=(const FrameCore&) = delete;
@@ -287,7 +325,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   bool creationComplete = false;
   // The current session, owned (SetSession and CloseSession replace and delete it).
   CShootingSession* session = nullptr;
-  std::unique_ptr<GunMotionClient> rovAzovezClient;
+  // The gun-motion hub's client; it exists once the window was first shown.
+  GunMotionClient& gunMotion;
   // The warning of a clay flown beyond "TargetDistanceSound" without a shot; made while the
   // setting is above 0. Its worker plays the sound through the frame, so the frame closes it
   // before it goes.
@@ -314,7 +353,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   virtual int CheckDevice(int flags);
   DeviceCheckPort* deviceCheck = nullptr;
   // WM_USER+58, once after the window was first shown (steps whose parts are not built yet are
-  // left out: the projector's first-time set-up, the gun-motion client, the coaching object).
+  // left out: the projector's first-time set-up, the coaching object).
   void OnAfterShow();
   AfterShowPort* afterShow = nullptr;
   // 1 when the current user ends with a gun (the first user with one, or one the user adds when
@@ -412,6 +451,11 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void OnDing();
   void OnTimer(unsigned id);
   void OnRovAzovezConnection(int state, int value);
+  // "ZEB.VK2.RovAzovezData" from the gun-motion client (wParam 1 the connection ended, 2 its
+  // sensor list, 3 the trigger pulled).
+  void OnGunMotionData(int wParam);
+  // Timer 44: the target's gun-motion trace stopped, written to "rovazovez.dat" and marked.
+  void ShowGunMotionTrace();
   void OnRovAzovezReplayTime(int timeMs);
   void ShowRovAzovezResult(void* recording, bool show, int timeMs);
   virtual void LeaveStopMotion(int resume);
@@ -490,6 +534,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void OnFixedCameraSpot();
   void PostFixedCameraSpot(FixedCamera* camera);  // any thread
   void NoteClayLaunched();
+  // A second clay flew: the gun-motion recording starts again without telling the hub.
+  void NoteSecondClayLaunched();
 
   // ---- current shooter, gun and layout (current_objects.cpp, layout_loading.cpp) ----
   CurrentObjectsPort* currentObjects = nullptr;

@@ -231,7 +231,7 @@ void FrameCore::FinishSession(bool stoppedByUser) {
   run.sessionRunning = false;
   cycle.targetKind = 0;
   if (session != nullptr) session->OnFinished(cycle.score, cycle.roundScore, flags);
-  if (rovAzovezClient) rovAzovezClient->StopRecording();
+  if (gunMotion.Exists()) gunMotion.StopRecording();
   if (soundMeter) soundMeter->Arm(0, 0);
   ArmArcadeShooting(2);
 }
@@ -458,7 +458,7 @@ void FrameCore::RelayoutWithSidePanel() {
 }
 
 // The gun-motion client's real-time mode: no client runs yet.
-bool FrameCore::SetRovAzovezRealtime(bool) { return false; }
+bool FrameCore::SetRovAzovezRealtime(bool on) { return gunMotion.Exists() && gunMotion.SetRealtime(on); }
 
 ArcadeGame* FrameCore::GetArcadeGame(bool force) {
   return (m_app->ArcadeOptions & 1u) != 0 || force ? arcadeGameDisplay : nullptr;

@@ -78,9 +78,9 @@ void FrameCore::SetRifleProjectorValue(int, std::intptr_t value) {
 }
 
 void FrameCore::LabelGunMotionRecording() {
-  if (!rovAzovezClient || !rovAzovezClient->IsRecording()) return;
+  if (!gunMotion.Exists() || !gunMotion.IsRecording()) return;
   const LayoutTarget* target = layout.GetTarget(cycle.currentTarget);
-  rovAzovezClient->LabelRecording(cycle.currentTarget, target ? CString(target->name) : CString());
+  gunMotion.LabelRecording(cycle.currentTarget, target ? CString(target->name) : CString());
 }
 
 void FrameCore::OnActivateApp(bool active) {

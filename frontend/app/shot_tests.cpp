@@ -265,6 +265,11 @@ void FrameCore::SimulateShotsAtAllTargets(CGunDetails* gun, int barrel) {
 
 void FrameCore::NoteClayLaunched() { shotTests.launchTick = m_system->TickCount(); }
 
+void FrameCore::NoteSecondClayLaunched() {
+  NoteClayLaunched();
+  if (gunMotion.Exists()) gunMotion.TargetLaunched(true, 0);
+}
+
 int FrameCore::ShotTimeMs() {
   int ms = 0;
   if (shotTestPort != nullptr && shotTestPort->ProjectorFlightTime(&ms)) return ms;

@@ -37,7 +37,7 @@ class NoEngine final : public CycleEnginePort {
   void SetCameraToStand(int, int) override {}
   int ShowTargetOfStand(int, int, int, int, unsigned) override { return 0; }
   void PrepareTrap(int, int, CShootingSession*) override {}
-  void StoreFlightTime(int) override {}
+  double StoreFlightTime(int) override { return 0; }
   void LoadDisplayOffsets() override {}
   void ClearPendingShot() override {}
   int ShowTrapLaunchPosition(int, int, int) override { return 0; }
@@ -317,11 +317,11 @@ int FrameCore::PrepareTargets(bool loadUnit, int flags) {
   m_engine->ClearPendingShot();
   if (cycle.trapA != 0) {
     if (PrepareTrap(cycle.trapA, flags) == 0) return 0;
-    m_engine->StoreFlightTime(0);
+    run.flightTimes[0] = m_engine->StoreFlightTime(0);
   }
   if (cycle.trapB > 0) {
     PrepareTrap(cycle.trapB, flags);
-    m_engine->StoreFlightTime(1);
+    run.flightTimes[1] = m_engine->StoreFlightTime(1);
   }
   UpdateAnchorErrors();
   int result = 0;
@@ -569,6 +569,7 @@ void FrameCore::RunTarget(int speedPercent) {
       m_system->SetTimer(kCountdownTimer, gameTarget ? static_cast<unsigned>(delay) : 100u);
     }
   }
+  if (gunMotion.Exists()) gunMotion.TargetLaunched(false, 0);
 }
 
 int FrameCore::RunTrialTarget(int speedPercent) {
@@ -692,6 +693,11 @@ void FrameCore::ReleaseTarget(bool newTarget) {
       m_system->PlaySoundSequence(item->Texts(), kSequenceFlags);
       announced = true;
     }
+  }
+  if (gunMotion.Exists()) {
+    gunMotion.MarkLaunch(static_cast<int>(run.flightTimes[0] + run.flightTimes[1]));
+    gunMotion.CaptureReferenceAttitude();
+    gunMotion.TrimRecording();
   }
   if ((app.ArcadeOptions & 1u) != 0) {
     if (arcadeTimers && arcadeTimers->IsActive()) arcadeTimers->Restart();
@@ -854,7 +860,7 @@ void FrameCore::OnTimer(unsigned id) {
       if (cycle.flightsLaunched == 1) {
         if (run.autoShotMode == 0 && cycle.gameTargetA == nullptr && app.AutoReleaseSound > 0)
           m_system->PlaySoundFile(L"release.wav", kSoundFile);
-        if (m_engine->SimLaunch() == 0) NoteClayLaunched();
+        if (m_engine->SimLaunch() == 0) NoteSecondClayLaunched();
         ++cycle.flightsLaunched;
       }
       return;
@@ -863,8 +869,8 @@ void FrameCore::OnTimer(unsigned id) {
       if (run.sessionRunning) FireAutoShot();
       return;
     case kGunMotionTimer:
-      // The gun-motion client does not exist yet: no trace to show.
       m_system->KillTimer(id);
+      ShowGunMotionTrace();
       if (run.sessionRunning) ContinueSession();
       return;
     case kRifleTickTimer:
@@ -908,7 +914,7 @@ void FrameCore::OnCountdownTick() {
   }
 }
 
-// The gun-motion client and its view are not built yet: nothing is shown or connected.
+// The gun-motion view and the projector's trace show recordings with "Gun-motion view and its
+// settings" and the projector.
 void FrameCore::ShowRovAzovezResult(void*, bool, int) {}
 void FrameCore::OnRovAzovezReplayTime(int) {}
-void FrameCore::OnRovAzovezConnection(int, int) {}

@@ -77,6 +77,7 @@ struct TargetRunState {
   bool walkRunning = false;  // a timed step (timer 5) runs
   bool redrawOff = false;    // the main views stopped redrawing until the target ends
   double speed = 1.0;        // the clay speed factor of the running target
+  double flightTimes[2] = {};  // seconds, of trap A and trap B as last prepared
   int failedLaunches = 0;    // launches the unit refused (error 58 included)
   // Clays killed on the current target by the main view (first clay) and the second view
   // (second clay), and clays the main view counted (layout option "star").
@@ -163,7 +164,8 @@ class CycleEnginePort {
   virtual int ShowTargetOfStand(int target, int station, int kind, int trap, unsigned flags) = 0;
   // Defines, calibrates and launches the trap in the engine; a session given adjusts the launch.
   virtual void PrepareTrap(int trap, int flags, CShootingSession* adjuster) = 0;
-  virtual void StoreFlightTime(int index) = 0;
+  // The flight time (seconds) of the trap prepared last kept as trap index 0 or 1's; returns it.
+  virtual double StoreFlightTime(int index) = 0;
   virtual void LoadDisplayOffsets() = 0;
   virtual void ClearPendingShot() = 0;
   virtual int ShowTrapLaunchPosition(int trap, int head, int target) = 0;

@@ -57,7 +57,7 @@ int FrameCore::OnFlightEnded(unsigned trap) {
         ms += m_system->Random() * app.RandomLaunchDelay * 1000.0 / 32767.0;
       if (ms >= 1.0) m_system->Sleep(static_cast<int>(ms));
     }
-    if (m_engine->SimLaunch() == 0) NoteClayLaunched();
+    if (m_engine->SimLaunch() == 0) NoteSecondClayLaunched();
     ++cycle.flightsLaunched;
     lock.lock();
     ++run.flightsEnded;
@@ -131,8 +131,9 @@ void FrameCore::EndTarget(int mode) {
     }
     // A gun-motion recording of the target is labelled with it and shown before the session
     // moves on (timer 44); after shots the client is given a second to take their samples.
-    if (rovAzovezClient && rovAzovezClient->IsRecording()) {
+    if (gunMotion.Exists() && gunMotion.IsRecording()) {
       if (shotsFired > 0) m_system->Sleep(1000);
+      gunMotion.TargetEnded();
       LabelGunMotionRecording();
       m_system->SetTimer(kGunMotionTimer, 2000);
     } else {
@@ -258,5 +259,7 @@ int FrameCore::AcceptShot(int type, const void* record) {
     return 0;
   }();
   if (soundView >= 0 && shotSound != nullptr) shotSound->PlayShotSound(soundView);
+  // The gun's attitude at the shot; the client keeps its own lock.
+  if (refused == 0 && gunMotion.Exists()) gunMotion.MarkShotSample();
   return refused;
 }

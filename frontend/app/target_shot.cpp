@@ -346,7 +346,7 @@ void FrameCore::LaunchSecondClay(bool switchSound, bool countFirstEnded) {
     m_system->ReportEngineError(error, L"OnShotDetected");
     return;
   }
-  NoteClayLaunched();
+  NoteSecondClayLaunched();
   ++cycle.flightsLaunched;
   if (countFirstEnded) {
     std::lock_guard<std::mutex> lock(run.shotLock);

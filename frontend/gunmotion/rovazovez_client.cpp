@@ -482,6 +482,11 @@ std::unique_ptr<CRovAzovezRecording> CRovAzovezClient::DetachRecording() {
   return std::move(recording_);
 }
 
+void CRovAzovezClient::LabelRecording(int target, const CString& name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (recording_) recording_->SetTarget(target, name);
+}
+
 int CRovAzovezClient::MarkShotSample() {
   std::lock_guard<std::mutex> lock(mutex_);
   shotSample_ = currentSample_;

@@ -133,6 +133,8 @@ class CRovAzovezClient {
   // Stored samples; the recording gets the heading offset (0 without zeroing).
   int StopRecording();
   std::unique_ptr<CRovAzovezRecording> DetachRecording();
+  // The target the recording belongs to (the main window, once the target ended).
+  void LabelRecording(int target, const CString& name);
   int MarkShotSample();
   int ZeroSensor();
   // "rovazovez.dat" at path from the message log, the gyro bias and the shots; false when the log

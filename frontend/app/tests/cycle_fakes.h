@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/frame_core.h"
+#include "frame_fakes.h"
 #include "app/target_cycle.h"
 #include "data/gun_details.h"
 #include "data/layout_items.h"
@@ -76,7 +77,11 @@ struct FakeEngine : CycleEnginePort {
   void PrepareTrap(int trap, int flags, CShootingSession* adjuster) override {
     j.Add("prepare " + Num(trap) + " " + Num(flags) + (adjuster != nullptr ? " adjusted" : ""));
   }
-  void StoreFlightTime(int index) override { j.Add("flightTime " + Num(index)); }
+  double StoreFlightTime(int index) override {
+    j.Add("flightTime " + Num(index));
+    return flightTimes[index == 1 ? 1 : 0];
+  }
+  double flightTimes[2] = {};
   void LoadDisplayOffsets() override {}
   void ClearPendingShot() override {}
   int ShowTrapLaunchPosition(int trap, int head, int target) override {
@@ -446,7 +451,8 @@ struct Cycle {
   NoSleep sleep;
   QuietSessionWindow sessionWindow;
   UserAccessGate access{app};
-  FrameCore core{app, window, views, chooser, sleep, sessionWindow, access};
+  FakeGunMotion motion;
+  FrameCore core{app, window, views, chooser, sleep, sessionWindow, access, motion};
   Cycle() {
     core.SetCyclePorts(&engine, &panels, &clock);
     app.WalkBetweenStands = 0;

@@ -139,7 +139,8 @@ struct Frame {
   FakeSleep sleep;
   QuietSessionWindow sessionWindow;
   UserAccessGate access{app};
-  FrameCore core{app, window, views, chooser, sleep, sessionWindow, access};
+  FakeGunMotion motion;
+  FrameCore core{app, window, views, chooser, sleep, sessionWindow, access, motion};
 
   CUserDetails* AddUser(const wchar_t* name, const std::vector<const wchar_t*>& guns, double eye = 1.7) {
     auto user = std::make_unique<CUserDetails>(app, name);
@@ -456,11 +457,11 @@ TEST(FrameHandlers, CloseAsksTheSessionThenTheDesignerThenEndsTheGunMotionClient
   EXPECT_FALSE(f.core.OnClose());
   EXPECT_EQ(f.window.posted, std::vector<unsigned>{32955});
   f.window.designerVisible = false;
-  std::vector<std::string> motion;
-  f.core.rovAzovezClient = std::make_unique<FakeGunMotion>(&motion);
+  EXPECT_TRUE(f.motion.calls.empty());
+  f.motion.exists = true;
   EXPECT_TRUE(f.core.OnClose());
-  EXPECT_EQ(motion, (std::vector<std::string>{"stop", "shutdown"}));
-  EXPECT_EQ(f.core.rovAzovezClient, nullptr);
+  EXPECT_EQ(f.motion.calls, (std::vector<std::string>{"stop", "shutdown"}));
+  EXPECT_FALSE(f.motion.exists);
   f.core.session = nullptr;  // the frame owns its session: this one is the test's
 }
 
@@ -820,29 +821,20 @@ TEST(FrameWindowOps, ActivationPreparesTheGameTargetsOnceTheirFlightsEnded) {
 }
 
 TEST(FrameWindowOps, TheGunMotionRecordingIsLabelledWithTheEndedTarget) {
-  struct Recorder : GunMotionClient {
-    bool recording = false;
-    std::vector<std::string> labels;
-    int StopRecording() override { return 0; }
-    void Shutdown() override {}
-    bool IsRecording() override { return recording; }
-    void LabelRecording(int target, const CString& name) override {
-      labels.push_back(std::to_string(target) + " " + name.ToUtf8());
-    }
-  };
   PanedFrame f;
   ASSERT_EQ(f.core.layout.Load(L"#Version 4\r\n#Target \"One\", 2, 1, 0, 0, S, 0\r\n", CWorldDefinition::kLoadText),
             CWorldDefinition::kLoadOk);
+  f.motion.recording = true;
   f.core.LabelGunMotionRecording();  // no client: nothing
-  auto client = std::make_unique<Recorder>();
-  Recorder* recorder = client.get();
-  f.core.rovAzovezClient = std::move(client);
+  EXPECT_TRUE(f.motion.calls.empty());
+  f.motion.exists = true;
+  f.motion.recording = false;
   f.core.cycle.currentTarget = 1;
   f.core.LabelGunMotionRecording();
-  EXPECT_TRUE(recorder->labels.empty());
-  recorder->recording = true;
+  EXPECT_TRUE(f.motion.calls.empty());
+  f.motion.recording = true;
   f.core.LabelGunMotionRecording();
-  EXPECT_EQ(recorder->labels, std::vector<std::string>{"1 One"});
+  EXPECT_EQ(f.motion.calls, std::vector<std::string>{"label 1 One"});
 }
 
 // ---- the unit's check and the step after the first display ----------------------------------
@@ -972,6 +964,19 @@ TEST(FrameAfterShow, StandWindowByFrontViewVisibleThenModeButtonsAndFocus) {
     EXPECT_EQ(after.calls,
               (std::vector<std::string>{visible ? "stand shown" : "stand hidden", "side", "mode1", "front"}));
   }
+}
+
+TEST(FrameAfterShow, TheGunMotionHubIsStartedAndItsClientConnectedOnce) {
+  Frame f;
+  FakeAfterShow after;
+  f.core.afterShow = &after;
+  f.app.RovAzovezServer = L"Range";
+  f.core.OnAfterShow();
+  EXPECT_EQ(f.motion.calls, (std::vector<std::string>{"create Range", "startHub", "address", "connect"}));
+  EXPECT_EQ(f.app.RovAzovezServer, CString(L"hub"));  // the client's name text written back
+  f.motion.calls.clear();
+  f.core.OnAfterShow();
+  EXPECT_TRUE(f.motion.calls.empty());
 }
 
 TEST(FrameAfterShow, AOneHeadUnitResetsTheLayoutsFollowingPairs) {

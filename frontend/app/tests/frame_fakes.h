@@ -41,14 +41,82 @@ struct RefusingSession : CShootingSession {
   void UploadScore() override { ++uploads; }
 };
 
+// The gun-motion client: every call recorded; exists once created (or when the test says so).
 struct FakeGunMotion : GunMotionClient {
-  std::vector<std::string>* calls;
-  explicit FakeGunMotion(std::vector<std::string>* c) : calls(c) {}
-  int StopRecording() override {
-    calls->push_back("stop");
+  std::vector<std::string> calls;
+  bool exists = false;
+  bool recording = false;
+  bool connected = false;
+  int sensors = 0;
+  unsigned types = 0;
+  int stored = 0;
+  bool aim = false;
+  double aimH = 0, aimV = 0;
+  std::vector<RovAzovezShotRecord> exported;
+  bool Exists() override { return exists; }
+  void Create(const CString& hubName) override {
+    calls.push_back("create " + hubName.ToUtf8());
+    exists = true;
+  }
+  int StartHub() override {
+    calls.push_back("startHub");
     return 0;
   }
-  void Shutdown() override { calls->push_back("shutdown"); }
+  void SetHubAddress() override { calls.push_back("address"); }
+  CString HubName() override { return L"hub"; }
+  int Connect() override {
+    calls.push_back("connect");
+    return 0;
+  }
+  int StopRecording() override {
+    calls.push_back("stop");
+    recording = false;
+    return stored;
+  }
+  void Shutdown() override {
+    calls.push_back("shutdown");
+    exists = false;
+  }
+  void TargetLaunched(bool suppress, unsigned flags) override {
+    calls.push_back(std::string(suppress ? "launched suppress " : "launched ") + std::to_string(flags));
+    recording = true;
+  }
+  void TargetEnded() override { calls.push_back("ended"); }
+  void MarkLaunch(int seconds) override { calls.push_back("markLaunch " + std::to_string(seconds)); }
+  void CaptureReferenceAttitude() override { calls.push_back("reference"); }
+  void TrimRecording() override { calls.push_back("trim"); }
+  void MarkShotSample() override { calls.push_back("shotSample"); }
+  bool IsRecording() override { return recording; }
+  void LabelRecording(int target, const CString& name) override {
+    calls.push_back("label " + std::to_string(target) + " " + name.ToUtf8());
+  }
+  bool ExportRecording(const std::vector<RovAzovezShotRecord>& shots) override {
+    calls.push_back("export " + std::to_string(shots.size()));
+    exported = shots;
+    return true;
+  }
+  std::unique_ptr<CRovAzovezRecording> DetachRecording() override {
+    calls.push_back("detach");
+    return nullptr;  // what the frame does with a recording is the gun-motion view's
+  }
+  bool CurrentAim(double* h, double* v) override {
+    *h = aimH;
+    *v = aimV;
+    return aim;
+  }
+  bool SetRealtime(bool on) override {
+    calls.push_back(on ? "realtime 1" : "realtime 0");
+    return connected;
+  }
+  bool IsConnected() override { return connected; }
+  int SensorCount() override { return sensors; }
+  unsigned SensorTypes() override { return types; }
+  void JoinEndedConnection() override { calls.push_back("join"); }
+  bool Called(const std::string& call) const {
+    for (const std::string& c : calls)
+      if (c == call) return true;
+    return false;
+  }
 };
 
 // The frame's panes, views and status bar, each call recorded.
@@ -118,8 +186,12 @@ struct QuietSessionWindow : SessionWindowPort {
   void KillTimer(int) override {}
   void ShowPanelNotice(int, int) override {}
   void SetSectionState(int, int) override {}
-  void SetSectionButtons(int, unsigned) override {}
-  void ExpandSection(int) override {}
+  // The side panel's sections, the one thing kept.
+  std::vector<std::string> sections;
+  void SetSectionButtons(int section, unsigned buttons) override {
+    sections.push_back("buttons " + std::to_string(section) + " " + std::to_string(buttons));
+  }
+  void ExpandSection(int section) override { sections.push_back("expand " + std::to_string(section)); }
   int ExpandedSection() override { return -1; }
   bool IsSidePanelHidden() override { return false; }
   bool HasConfigurationSection() override { return false; }

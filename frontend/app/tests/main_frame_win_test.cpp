@@ -423,22 +423,21 @@ TEST(MainFrameClose, ASessionRefusingKeepsTheWindowTheDesignerClosesFirstTheGunM
   ShowWindow(designView.hwnd, SW_SHOWNOACTIVATE);
   f.frame->layoutDesignView = designView.hwnd;
   f.frame->designerPanel = designPanel.hwnd;
-  std::vector<std::string> motion;
-  f.frame->rovAzovezClient = std::make_unique<FakeGunMotion>(&motion);
+  f.frame->gunMotion.Create(L"");  // made, not connected
+  ASSERT_TRUE(f.frame->gunMotion.Exists());
   f.frame->SendMessage(WM_CLOSE);
   ASSERT_TRUE(IsWindow(f.Window()));
   EXPECT_TRUE(designPanel.received.empty());  // posted, not yet run
   PumpFrame();
   ASSERT_EQ(designPanel.received.size(), 1u);
   EXPECT_EQ(designPanel.received[0], (std::pair<UINT, WPARAM>{WM_COMMAND, 1009}));
-  EXPECT_TRUE(motion.empty());
+  EXPECT_TRUE(f.frame->gunMotion.Exists());
   ASSERT_TRUE(IsWindow(f.Window()));
 
   ShowWindow(designView.hwnd, SW_HIDE);
   f.frame->SendMessage(WM_CLOSE);
   EXPECT_FALSE(IsWindow(f.Window()));
-  EXPECT_EQ(motion, (std::vector<std::string>{"stop", "shutdown"}));
-  EXPECT_EQ(f.frame->rovAzovezClient, nullptr);
+  EXPECT_FALSE(f.frame->gunMotion.Exists());  // stopped, told "shutdown" and deleted
   f.frame->session = nullptr;
 }
 

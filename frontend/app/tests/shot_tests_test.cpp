@@ -55,7 +55,7 @@ struct Engine : CycleEnginePort {
   void PrepareTrap(int trap, int flags, CShootingSession*) override {
     j.Add("prepare " + std::to_string(trap) + " " + std::to_string(flags));
   }
-  void StoreFlightTime(int) override {}
+  double StoreFlightTime(int) override { return 0; }
   void LoadDisplayOffsets() override {}
   void ClearPendingShot() override { j.Add("clearPending"); }
   int ShowTrapLaunchPosition(int, int, int) override { return 0; }

@@ -726,28 +726,88 @@ TEST(ShotDisplay, NothingWithoutAShotAndAFailedReplayShowsItsText) {
 // A running gun-motion recording is labelled with the ended target, shown, and the session
 // moves on when timer 44 expires.
 TEST(TargetEnd, AGunMotionRecordingIsLabelledBeforeTheSessionMovesOn) {
-  struct Recording : GunMotionClient {
-    Journal& j;
-    explicit Recording(Journal& journal) : j(journal) {}
-    int StopRecording() override { return 0; }
-    void Shutdown() override {}
-    bool IsRecording() override { return true; }
-    void LabelRecording(int target, const CString& name) override {
-      j.Add("label " + std::to_string(target) + " " + Narrow(name));
-    }
-  };
   Shots c;
-  c.core.rovAzovezClient = std::make_unique<Recording>(c.j);
+  c.motion.exists = true;
   c.Released(1);
+  c.motion.recording = true;
   c.Shoot(1, true, true);
   EXPECT_TRUE(c.Ended());
-  EXPECT_TRUE(c.j.Has("label 1 Single"));
-  EXPECT_LT(c.j.Index("sleep 1000"), c.j.Index("label 1 Single"));
+  EXPECT_TRUE(c.motion.Called("label 1 Single"));
+  EXPECT_TRUE(c.motion.Called("ended"));  // "targetended" before the trace
+  EXPECT_TRUE(c.j.Has("sleep 1000"));
   EXPECT_TRUE(c.j.Has("timer 44 2000"));
   EXPECT_FALSE(c.j.Has("status m461"));  // the session has not moved on yet
+  c.motion.stored = 12;
   ASSERT_TRUE(c.clock.Fire(c.core, kGunMotionTimer));
   EXPECT_TRUE(c.j.Has("status m461"));
-  c.core.rovAzovezClient.reset();
+  // Samples stored and a shot fired: the export, then the recording taken.
+  const std::vector<std::string>& calls = c.motion.calls;
+  const auto at = [&](const std::string& call) {
+    return std::find_if(calls.begin(), calls.end(), [&](const std::string& s) { return s.rfind(call, 0) == 0; }) -
+           calls.begin();
+  };
+  EXPECT_LT(at("stop"), at("export "));
+  EXPECT_LT(at("export "), at("detach"));
+  EXPECT_LT(at("detach"), static_cast<long>(calls.size()));
+}
+
+// The gun-motion client through one target: "targetlaunched" when it is presented, the launch
+// marked with the flights' whole seconds at the release, each taken shot's sample, a second clay
+// restarting the recording without a word to the hub.
+TEST(TargetCycleGunMotion, PresentedReleasedShotAndTheSecondClayReachTheClient) {
+  Shots c;
+  c.motion.exists = true;
+  c.engine.flightTimes[0] = 1.6;
+  c.engine.flightTimes[1] = 1.5;
+  c.engine.deviceType = 1;
+  c.app.OnReportDelay = 0;
+  LayoutTarget* pair = c.core.layout.GetTarget(3);
+  pair->kind = layout::kReportPair;
+  pair->markedTrap = 4;
+  c.Armed(3);
+  EXPECT_EQ(c.motion.calls.back(), "launched 0");
+  c.motion.calls.clear();
+  c.core.ReleaseTarget(true);
+  ASSERT_GE(c.motion.calls.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(c.motion.calls.begin(), c.motion.calls.begin() + 3),
+            (std::vector<std::string>{"markLaunch 3", "reference", "trim"}));
+  c.motion.calls.clear();
+  c.Shoot(4, true, true);  // the first clay hit: the second follows
+  EXPECT_EQ(c.motion.calls, (std::vector<std::string>{"shotSample", "launched suppress 0"}));
+  // Without a client nothing is asked of it.
+  Shots none;
+  none.Armed(1);
+  none.core.ReleaseTarget(true);
+  none.Shoot(1, true, true);
+  EXPECT_TRUE(none.motion.calls.empty());
+}
+
+// What the client posts: the sensor list shows in the side panel's gun-motion section (expanded
+// while no session runs), the connection's end joins its thread and shows no sensor.
+TEST(TargetCycleGunMotion, TheClientsPostsReachTheSidePanel) {
+  Shots c;
+  c.motion.sensors = 1;
+  c.motion.types = 2;
+  c.core.OnGunMotionData(2);  // no client: nothing
+  EXPECT_TRUE(c.sessionWindow.sections.empty());
+  c.motion.exists = true;
+  c.core.run.sessionRunning = false;
+  c.core.OnGunMotionData(2);
+  EXPECT_EQ(c.sessionWindow.sections, (std::vector<std::string>{"buttons 7 65536", "expand 7"}));
+  c.sessionWindow.sections.clear();
+  c.core.run.sessionRunning = true;
+  c.motion.sensors = 2;
+  c.core.OnGunMotionData(2);
+  EXPECT_EQ(c.sessionWindow.sections, (std::vector<std::string>{"buttons 7 131072"}));
+  c.sessionWindow.sections.clear();
+  c.core.OnGunMotionData(1);
+  EXPECT_EQ(c.motion.calls, std::vector<std::string>{"join"});
+  EXPECT_EQ(c.sessionWindow.sections, (std::vector<std::string>{"buttons 7 131072"}));
+  // A pull without a session fires nothing.
+  c.core.run.sessionRunning = false;
+  c.motion.calls.clear();
+  c.core.OnGunMotionData(3);
+  EXPECT_TRUE(c.motion.calls.empty());
 }
 
 // ---- stopping ------------------------------------------------------------------------------

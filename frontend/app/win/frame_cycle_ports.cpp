@@ -68,7 +68,7 @@ void FrameCyclePorts::PrepareTrap(int trap, int flags, CShootingSession* adjuste
   Simulator().PrepareTrap(&m_frame.layout, trap, static_cast<unsigned>(flags), nullptr, nullptr, nullptr, adjuster,
                           m_frame.currentGun);
 }
-void FrameCyclePorts::StoreFlightTime(int index) { Simulator().GetFlightTime(index); }
+double FrameCyclePorts::StoreFlightTime(int index) { return Simulator().GetFlightTime(index); }
 void FrameCyclePorts::LoadDisplayOffsets() { Simulator().LoadDisplayOffsets(); }
 // Nothing to do: the view keeps no pending shot value of its own (the simulator's event state
 // holds the shots).

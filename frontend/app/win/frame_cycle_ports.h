@@ -30,7 +30,7 @@ class FrameCyclePorts final : public CycleEnginePort, public CyclePanelsPort, pu
   void SetCameraToStand(int stand, int station) override;
   int ShowTargetOfStand(int target, int station, int kind, int trap, unsigned flags) override;
   void PrepareTrap(int trap, int flags, CShootingSession* adjuster) override;
-  void StoreFlightTime(int index) override;
+  double StoreFlightTime(int index) override;
   void LoadDisplayOffsets() override;
   void ClearPendingShot() override;
   int ShowTrapLaunchPosition(int trap, int head, int target) override;

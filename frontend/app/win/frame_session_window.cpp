@@ -296,3 +296,8 @@ void FrameSessionWindow::SendPanelNotification(WindowHandle panel, int code, int
 void FrameSessionWindow::SetTitle(const CString& title) {
   if (m_frame.m_hWnd) m_frame.SetWindowText(title);
 }
+
+bool FrameSessionWindow::IsGunMotionConnected() {
+  GunMotionClient& client = m_frame.gunMotion;
+  return client.Exists() && client.IsConnected() && client.SensorCount() > 0;
+}

@@ -67,7 +67,8 @@ class FrameSessionWindow : public SessionWindowPort, public SquadWindowPort, pub
   void AimHeadLaser(int head, double offset) override;
   void ArmShotDetection(int head, int mode) override;
   // The gun-motion client: not built.
-  bool IsGunMotionConnected() override { return false; }
+  // A connection to the hub with at least one sensor.
+  bool IsGunMotionConnected() override;
   WindowHandle FrameWindow() override;
   WindowHandle MainFormWindow() override;
   WindowHandle SidePanelContainer() override;

@@ -82,7 +82,9 @@ void FrameShotTests::ShowStandWindow() { m_frame.ShowStandWindow(true); }
 void FrameShotTests::SaveUsersFile() { m_frame.SaveUsersFile(); }
 
 // The gun-motion client keeps no aim of its own yet.
-bool FrameShotTests::GunMotionAim(double*, double*) { return false; }
+bool FrameShotTests::GunMotionAim(double* horizontal, double* vertical) {
+  return m_frame.gunMotion.Exists() && m_frame.gunMotion.CurrentAim(horizontal, vertical);
+}
 
 // The projector is not built: the frame measures the flight time itself.
 bool FrameShotTests::ProjectorFlightTime(int*) { return false; }

@@ -53,7 +53,7 @@ HICON LoadFrameIcon(int id) {
 }  // namespace
 
 CMainFrame::CMainFrame()
-    : FrameCore(TheAppData, *this, m_views, *this, *this, m_sessionWindow, m_shootAccess),
+    : FrameCore(TheAppData, *this, m_views, *this, *this, m_sessionWindow, m_shootAccess, m_gunMotion),
       sidePanel(this),
       m_views(TheAppData),
       m_soundMeter(m_audioDevices, SystemSimulatorPlatform::Instance(), SystemWaitClock()) {
@@ -211,6 +211,7 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   g_frameWindow = m_hWnd;
   SimEventState::Instance().SetMainWindow(m_hWnd, this);
   m_soundMeter.SetWindow(m_hWnd);
+  m_gunMotion.SetWindow(m_hWnd);
   BuildViews();        // steps 7 to 11
   PlaceStandWindow();  // step 12
   UISetText(ID_VIEW_STAND, RootText(standWindow.IsWindowVisible() ? 253 : 252));
@@ -408,6 +409,11 @@ LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
   KillTimer(8);
   if (tooFarTimer) tooFarTimer->Close();  // its worker plays through this frame
   m_soundMeter.Close();                   // its thread posts to this frame
+  if (gunMotion.Exists()) {               // its thread too
+    gunMotion.StopRecording();
+    gunMotion.Shutdown();
+  }
+  m_gunMotion.SetWindow(nullptr);
   m_views.StopSimulatorAndClose(1);       // step 1
   if (testServer != nullptr) {            // step 6
     CTestServer::DestroyInstance();
@@ -719,7 +725,7 @@ LRESULT CMainFrame::OnInitMenuPopup(UINT, WPARAM wParam, LPARAM, BOOL& handled) 
   }
   MenuPopupState state;
   state.demoMode = App().DemoMode;
-  state.gunMotionClient = rovAzovezClient != nullptr;
+  state.gunMotionClient = gunMotion.Exists();
   state.ballistics = m_rifle.Bound();
   state.bluetooth = bluetoothAvailable == 1;
   for (unsigned id : MenuPopupDeletions(state)) ::DeleteMenu(popup, id, MF_BYCOMMAND);

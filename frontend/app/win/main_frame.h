@@ -17,6 +17,7 @@
 #include "app/layout_loading.h"
 #include "app/win/frame_cycle_ports.h"
 #include "app/win/frame_exposure.h"
+#include "app/win/frame_gun_motion.h"
 #include "app/win/frame_practice.h"
 #include "app/win/frame_panes_ports.h"
 #include "app/win/frame_rifle.h"
@@ -161,6 +162,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
     MESSAGE_HANDLER(WM_DISPLAYCHANGE, OnDisplayChange)
     NOTIFY_HANDLER(ID_VIEW_STATUS_BAR, NM_DBLCLK, OnStatusBarDoubleClick)
     MESSAGE_RANGE_HANDLER(WM_USER + 15, WM_USER + 90, OnPrivateMessage)
+    MESSAGE_HANDLER(RovAzovezDataMessage(), OnRovAzovezData)
     MESSAGE_HANDLER(WM_COMMAND, OnFrameCommand)
     CHAIN_MSG_MAP(CUpdateUI<CMainFrame>)
     CHAIN_MSG_MAP(CFrameWindowImpl<CMainFrame>)
@@ -271,6 +273,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   // The computer's microphone for the voice release: one meter for the whole run.
   CoreAudioEndpoints m_audioDevices;
   FrameSoundMeter m_soundMeter;
+  // The gun-motion hub's client (FrameCore's port; created after the first display).
+  FrameGunMotion m_gunMotion{*this};
 
   LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
@@ -288,6 +292,12 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   LRESULT OnDisplayChange(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnStatusBarDoubleClick(int, LPNMHDR, BOOL&);
   LRESULT OnPrivateMessage(UINT, WPARAM, LPARAM, BOOL&);
+  // "ZEB.VK2.RovAzovezData" from the gun-motion client.
+  LRESULT OnRovAzovezData(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    Record("OnRovAzovezData");
+    OnGunMotionData(static_cast<int>(wParam));
+    return 0;
+  }
   LRESULT OnFrameCommand(UINT, WPARAM, LPARAM, BOOL&);
   void Record(const char* handler);
   // The designer commands (32955, 32961, 32962, 32965, 32966, 32968): nothing without the designer.

@@ -1,0 +1,109 @@
+// The main frame and the gun-motion hub's client: what the client posts, the trace after a target
+// (timer 44) and the connection's state in the side panel.
+#include <mutex>
+
+#include "app/frame_core.h"
+#include "data/shot_log.h"
+#include "foundation/app_data.h"
+
+namespace {
+
+constexpr int kGunMotionSection = 7;
+constexpr unsigned kGunMotionConnectedButtons = 0x10000;
+constexpr unsigned kGunMotionDisconnectedButtons = 0x20000;
+
+class AbsentGunMotionClient final : public GunMotionClient {
+ public:
+  // Never created: every call below finds no client (frames built without the hub).
+  bool Exists() override { return false; }
+  void Create(const CString&) override {}
+  int StartHub() override { return -1; }
+  void SetHubAddress() override {}
+  CString HubName() override { return CString(); }
+  int Connect() override { return -1; }
+  int StopRecording() override { return 0; }
+  void Shutdown() override {}
+  void TargetLaunched(bool, unsigned) override {}
+  void TargetEnded() override {}
+  void MarkLaunch(int) override {}
+  void CaptureReferenceAttitude() override {}
+  void TrimRecording() override {}
+  void MarkShotSample() override {}
+  bool IsRecording() override { return false; }
+  void LabelRecording(int, const CString&) override {}
+  bool ExportRecording(const std::vector<RovAzovezShotRecord>&) override { return false; }
+  std::unique_ptr<CRovAzovezRecording> DetachRecording() override { return nullptr; }
+  bool CurrentAim(double*, double*) override { return false; }
+  bool SetRealtime(bool) override { return false; }
+  bool IsConnected() override { return false; }
+  int SensorCount() override { return 0; }
+  unsigned SensorTypes() override { return 0; }
+  void JoinEndedConnection() override {}
+};
+
+// What the recording and its export take of a shot the view kept: the time, where the pattern went
+// and whether the clay broke.
+RovAzovezShotRecord GunMotionShot(const ShotInfo& info) {
+  RovAzovezShotRecord shot;
+  shot.time = info.record.shotTime;
+  for (int i = 0; i < 3; ++i) shot.point[i] = info.record.patternCentre[i];
+  shot.hit = info.record.broken;
+  return shot;
+}
+
+}  // namespace
+
+GunMotionClient& NoGunMotionClient() {
+  static AbsentGunMotionClient none;
+  return none;
+}
+
+void FrameCore::OnGunMotionData(int wParam) {
+  if (!gunMotion.Exists()) return;
+  switch (wParam) {
+    case 1:  // the connection ended: its thread is joined, the panel shows no sensor
+      gunMotion.JoinEndedConnection();
+      OnRovAzovezConnection(-1, 0);
+      return;
+    case 2:
+      OnRovAzovezConnection(gunMotion.SensorCount(), static_cast<int>(gunMotion.SensorTypes()));
+      return;
+    case 3:  // the trigger unit's pull is an automatic shot
+      if (run.sessionRunning) FireAutoShot();
+      return;
+    default:
+      return;
+  }
+}
+
+void FrameCore::OnRovAzovezConnection(int state, int) {
+  // The gun-motion view shows the state and the projector its overlay with "Gun-motion view and
+  // its settings" and the projector; the side panel's section follows the connection here.
+  sessionWindow.SetSectionButtons(kGunMotionSection,
+                                  state == 1 ? kGunMotionConnectedButtons : kGunMotionDisconnectedButtons);
+  if (state == 1 && !run.sessionRunning) sessionWindow.ExpandSection(kGunMotionSection);
+}
+
+void FrameCore::ShowGunMotionTrace() {
+  if (!gunMotion.Exists()) return;
+  const int stored = gunMotion.StopRecording();
+  int shotsFired = 0;
+  {
+    std::lock_guard<std::mutex> lock(run.shotLock);
+    shotsFired = cycle.shotsFired;
+  }
+  if (stored <= 0 || shotsFired <= 0) return;
+  std::vector<RovAzovezShotRecord> shots;
+  for (int view = 0; view < 2; ++view) {
+    ShotInfo info;
+    if (GetViewShotInfo(view, info)) shots.push_back(GunMotionShot(info));
+  }
+  gunMotion.ExportRecording(shots);
+  std::unique_ptr<CRovAzovezRecording> recording = gunMotion.DetachRecording();
+  if (!recording) return;
+  for (size_t i = 0; i < shots.size() && static_cast<int>(i) < (shotsFired > 1 ? 2 : 1); ++i)
+    recording->MarkShot(shots[i].time, shots[i].hit, shots[i].point, 0);
+  recording->FindSteadyRange();
+  // The gun-motion view keeps and shows it with "Gun-motion view and its settings"; until then the
+  // trace goes with the recording.
+}

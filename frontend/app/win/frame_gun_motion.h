@@ -1,0 +1,25 @@
+// The main frame's gun-motion client: GunMotionLink over the shell, the frame's window, the local
+// time and the files of the system. The client registers under root message 495 (this computer's
+// name, the unit's serial number).
+#pragma once
+#include "app/gun_motion_link.h"
+#include "foundation/win/win_file_system.h"
+#include "gunmotion/win/rovazovez_win.h"
+#include "gunmotion/win/system_recording_clock.h"
+
+class CMainFrame;
+
+class FrameGunMotion : public GunMotionLink {
+ public:
+  explicit FrameGunMotion(CMainFrame& frame);
+  // The frame's window, once it exists, receives "ZEB.VK2.RovAzovezData".
+  void SetWindow(HWND window) { m_poster.SetOwnerWindow(window); }
+
+ private:
+  Ports MakePorts();
+  CMainFrame& m_frame;
+  ShellHubLauncher m_launcher;
+  RovAzovezWindowPoster m_poster;
+  SystemRecordingClock m_clock;
+  WinFileSystem m_files;
+};
