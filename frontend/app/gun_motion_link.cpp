@@ -21,9 +21,9 @@ bool GunMotionLink::Exists() {
 
 void GunMotionLink::Create(const CString& hubName) {
   if (Exists()) return;
-  auto client = std::make_unique<CRovAzovezClient>(ports_.owner, *ports_.launcher, *ports_.clock,
-                                                   ports_.deviceName ? ports_.deviceName() : CString(), hubName,
-                                                   ports_.timing);
+  auto client =
+      std::make_unique<CRovAzovezClient>(ports_.owner, *ports_.launcher, *ports_.clock,
+                                         ports_.deviceName ? ports_.deviceName() : CString(), hubName, ports_.timing);
   client->SetSensorOrientation(app_.RovAzovezSensorOrientation);
   std::lock_guard<std::mutex> lock(mutex_);
   client_ = std::move(client);

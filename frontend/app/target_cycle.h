@@ -74,11 +74,11 @@ struct TargetRunState {
   int displayedShots = 0;
   std::uint32_t countdownStart = 0;  // tick count
   int autoShotMode = 0;
-  bool walkRunning = false;  // a timed step (timer 5) runs
-  bool redrawOff = false;    // the main views stopped redrawing until the target ends
-  double speed = 1.0;        // the clay speed factor of the running target
+  bool walkRunning = false;    // a timed step (timer 5) runs
+  bool redrawOff = false;      // the main views stopped redrawing until the target ends
+  double speed = 1.0;          // the clay speed factor of the running target
   double flightTimes[2] = {};  // seconds, of trap A and trap B as last prepared
-  int failedLaunches = 0;    // launches the unit refused (error 58 included)
+  int failedLaunches = 0;      // launches the unit refused (error 58 included)
   // Clays killed on the current target by the main view (first clay) and the second view
   // (second clay), and clays the main view counted (layout option "star").
   int killsA = 0, killsB = 0, countedA = 0;

@@ -274,6 +274,7 @@ void CRovAzovezClient::ReceiveLoop(hubnet::Socket socket) {
       if (n == hubnet::kWouldBlock) continue;
       // 0: the hub closed the connection. A failed receive ends it too: it would fail again at once.
       if (n <= 0) break;
+      hubnet::AckPromptly(socket);  // the hub's small relayed lines are not held by a delayed acknowledgement
       ConsumeBytes(state, buffer.get(), n);
     }
   }
@@ -351,8 +352,8 @@ void CRovAzovezClient::HandleSample(const CJsonNode& a) {
       const double ax = Number(*acc, L"x"), ay = Number(*acc, L"y"), az = Number(*acc, L"z");
       const double g[3] = {Number(*gyro, L"x"), Number(*gyro, L"y"), Number(*gyro, L"z")};
       for (int i = 0; i < 3; ++i) lastGyro_[i] = g[i];
-      const Quaternion q = filter_.Update(ax, ay, az, g[0] - gyroBias_[0], g[1] - gyroBias_[1], g[2] - gyroBias_[2],
-                                          kSamplesPerSecond);
+      const Quaternion q =
+          filter_.Update(ax, ay, az, g[0] - gyroBias_[0], g[1] - gyroBias_[1], g[2] - gyroBias_[2], kSamplesPerSecond);
       const double pitch = std::atan2(ay, std::sqrt(ax * ax + az * az));
       double heading = std::atan2(2 * (q.q0 * q.q1 + q.q2 * q.q3), 1 - 2 * (q.q1 * q.q1 + q.q2 * q.q2));
       if (heading < 0) heading += 2 * kPi;

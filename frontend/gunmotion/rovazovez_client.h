@@ -79,10 +79,10 @@ class CRovAzovezClient {
 
   // Timings of the connection; tests shorten them.
   struct Timing {
-    int retryPeriodMs = 250;     // a refused connect is tried again this often ...
-    int retryForMs = 5000;       // ... for this long (the hub takes a moment to listen)
-    int shutdownWaitMs = 500;    // "shutdown" is given this long before the socket goes
-    int connectTimeoutMs = 1000; // one attempt
+    int retryPeriodMs = 250;      // a refused connect is tried again this often ...
+    int retryForMs = 5000;        // ... for this long (the hub takes a moment to listen)
+    int shutdownWaitMs = 500;     // "shutdown" is given this long before the socket goes
+    int connectTimeoutMs = 1000;  // one attempt
   };
 
   // owner may be null (nothing is posted). The names are kept as given.

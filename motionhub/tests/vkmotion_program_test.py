@@ -277,7 +277,7 @@ def dnssd_run(args, bin_dir, work):
         check(hub.wait(30) == 2, "and ends on shutdown")
         c.close()
         text = open(record).read() if os.path.exists(record) else ""
-        check(text.startswith("register|Velkora gun motion service|_vkmotion-2._tcp.||(null)|%d|flags=0|interface=0|txt=0|callback=1\n" % port),
+        check(text.startswith("register|Velkora gun motion service|_vkmotion-2._tcp.||(null)|%d|flags=4|interface=0|txt=0|callback=1\n" % port),
               "the service is registered as _vkmotion-2._tcp. on the hub's port (%r)" % text)
         check("deallocate|registration\n" in text, "the registration is withdrawn at the end")
     finally:

@@ -50,8 +50,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     return 0;  // another hub serves the port, or it cannot be bound
   }
 
-  if (dnssd.RegisterService(HubServiceType(command.suffix).ToUtf8(), server->GetPort(), "Velkora gun motion service") !=
-      0)
+  if (dnssd.Register(HubServiceType(command.suffix).ToUtf8().c_str(), server->GetPort(),
+                     "Velkora gun motion service") != 0)
     vk::ui::ShowMessageBoxW(nullptr, L"Failed to register VKMotion service with Bonjour", L"VKMotion",
                             MB_OK | MB_ICONWARNING);
 

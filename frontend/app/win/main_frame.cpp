@@ -414,8 +414,8 @@ LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
     gunMotion.Shutdown();
   }
   m_gunMotion.SetWindow(nullptr);
-  m_views.StopSimulatorAndClose(1);       // step 1
-  if (testServer != nullptr) {            // step 6
+  m_views.StopSimulatorAndClose(1);  // step 1
+  if (testServer != nullptr) {       // step 6
     CTestServer::DestroyInstance();
     testServer = nullptr;
   }

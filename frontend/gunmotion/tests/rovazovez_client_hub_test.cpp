@@ -108,8 +108,9 @@ TEST(RovAzovezClientHub, TheFirstBytesAreRegisterFilterAndTheSensorListRequest) 
   EXPECT_EQ(peer.Received(), expected);
 
   // A scripted list of two sensors: the count and the types ored.
-  ASSERT_TRUE(peer.Send("{\"name\":\"gmsensors\",\"data\":{\"count\":2,\"sensors\":[{\"name\":\"a\",\"type\":1},"
-                        "{\"name\":\"b\",\"type\":2}]}}\n"));
+  ASSERT_TRUE(
+      peer.Send("{\"name\":\"gmsensors\",\"data\":{\"count\":2,\"sensors\":[{\"name\":\"a\",\"type\":1},"
+                "{\"name\":\"b\",\"type\":2}]}}\n"));
   ASSERT_TRUE(WaitFor([&] { return rig.posts.Count(kRovAzovezSensorList) == 1; }));
   EXPECT_EQ(rig.client->SensorCount(), 2);
   EXPECT_EQ(rig.client->SensorTypes(), 3u);
@@ -140,8 +141,9 @@ TEST(RovAzovezClientHub, RegistersWithTheHubAndHearsItsSensorAndTargets) {
   rig.client->MarkLaunch(2);
 
   // The sensor's samples and pull come back relayed.
-  ASSERT_TRUE(sensor.Send("[\"gm\",{\"m\":1,\"time\":0.020,\"acc\":{\"x\":0,\"y\":0.5,\"z\":0.5},"
-                          "\"gyro\":{\"x\":0,\"y\":0,\"z\":0}}]\n[\"fire\",{}]\n"));
+  ASSERT_TRUE(
+      sensor.Send("[\"gm\",{\"m\":1,\"time\":0.020,\"acc\":{\"x\":0,\"y\":0.5,\"z\":0.5},"
+                  "\"gyro\":{\"x\":0,\"y\":0,\"z\":0}}]\n[\"fire\",{}]\n"));
   ASSERT_TRUE(WaitFor([&] { return rig.posts.Count(kRovAzovezFire) == 1; }));
   EXPECT_EQ(rig.client->StoredSamples(), 1);
   EXPECT_EQ(rig.client->CurrentSample().acceleration[1], 8192);

@@ -164,8 +164,9 @@ TEST(RovAzovezClientStream, EveryFireArrayPullsTheTriggerOnce) {
 
 TEST(RovAzovezClientStream, TheSensorListGivesTheCountAndTheTypesOred) {
   Stream s;
-  s.Feed("{\"name\":\"gmsensors\",\"data\":{\"count\":2,\"sensors\":[{\"name\":\"a\",\"type\":1},"
-         "{\"name\":\"b\",\"type\":2}]}}\n");
+  s.Feed(
+      "{\"name\":\"gmsensors\",\"data\":{\"count\":2,\"sensors\":[{\"name\":\"a\",\"type\":1},"
+      "{\"name\":\"b\",\"type\":2}]}}\n");
   EXPECT_EQ(s.client.SensorCount(), 2);
   EXPECT_EQ(s.client.SensorTypes(), 3u);
   EXPECT_EQ(s.posts.Count(kRovAzovezSensorList), 1);
@@ -279,8 +280,9 @@ TEST(RovAzovezClientSamples, AttitudeMessagesSwapRollAndPitchUnlessTheOrientatio
     Stream s;
     s.client.SetSensorOrientation(c.orientation);
     s.client.StartRecording();
-    s.Feed("[\"gm\",{\"m\":3,\"g\":{\"x\":1,\"y\":2,\"z\":3},\"r\":9.5,\"sight\":[0.5,1,2],"
-           "\"attitude\":{\"roll\":0.25,\"pitch\":-0.5,\"yaw\":1.5}}]\n");
+    s.Feed(
+        "[\"gm\",{\"m\":3,\"g\":{\"x\":1,\"y\":2,\"z\":3},\"r\":9.5,\"sight\":[0.5,1,2],"
+        "\"attitude\":{\"roll\":0.25,\"pitch\":-0.5,\"yaw\":1.5}}]\n");
     const RovAzovezSample cur = s.client.CurrentSample();
     EXPECT_DOUBLE_EQ(cur.roll, c.roll);
     EXPECT_DOUBLE_EQ(cur.pitch, c.pitch);
@@ -387,8 +389,9 @@ TEST(RovAzovezClientExport, TheLogTheLaunchAndTheShotsGoToTheFile) {
   shot.time = 0.75;
   shot.hit = 1;
   ASSERT_TRUE(s.client.ExportRecording(path, {shot}, files));
-  EXPECT_EQ(files.Bytes(path), "\xEF\xBB\xBF[{\"align\":{\"gx\":0,\"gy\":0,\"gz\":0}},{\"launch\":true},[\"fire\"],"
-                               "{\"shot\":{\"t\":0.75,\"x\":0,\"y\":0,\"z\":0,\"hit\":1}}]");
+  EXPECT_EQ(files.Bytes(path),
+            "\xEF\xBB\xBF[{\"align\":{\"gx\":0,\"gy\":0,\"gz\":0}},{\"launch\":true},[\"fire\"],"
+            "{\"shot\":{\"t\":0.75,\"x\":0,\"y\":0,\"z\":0,\"hit\":1}}]");
   files.fault = [](MemoryFileSystem::Op, const CString&) { return 5; };
   EXPECT_FALSE(s.client.ExportRecording(path, {shot}, files));
 }

@@ -1,0 +1,182 @@
+// VK2.exe with the gun-motion hub under Wine: VK2 starts VKMotion.exe from its install folder and
+// connects; a sensor peer on the hub's port hears the presented target, streams its motion, and
+// its pull fires the shot that marks the card; the trace of the target is written to
+// "rovazovez.dat" (copied where VK_GUNMOTION_EXPORT names, for the runner to read with Python's
+// json module); VK2's end ends the hub.
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "data_folder_aside.h"
+#include "vk2_driving.h"
+
+namespace {
+
+using vk2drive::IsArming;
+using vk2drive::IsLaunch;
+using vk2drive::Vk2Process;
+using vk2drive::WaitFor;
+
+constexpr unsigned short kHubPort = 11711;
+
+const char kGunMotionUsers[] =
+    "User name: Ann\r\nUserID: 1\r\nUser eye height: 1.6500\r\nGun name: Miroku\r\nBarrel length: 0.7600\r\n";
+const std::string kGunMotionIni =
+    "ShooterToWall=3.5\r\nWindowLeft=3000\r\nWindowTop=0\r\nWindowWidth=900\r\nWindowHeight=700\r\n"
+    "SuppressWarnings=1\r\nSoftwareRendering=0\r\nWDFName=demonstration.wdf\r\nTarget=1\r\nTrapDelay=0\r\n"
+    "RandomLaunchDelay=0\r\nVoiceReleaseDelay=0\r\n";
+
+// A client of the hub on this computer, as a sensor is.
+class HubPeer {
+ public:
+  ~HubPeer() { Close(); }
+  bool Connect(DWORD timeoutMs) {
+    return WaitFor(
+        [&] {
+          socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+          sockaddr_in a{};
+          a.sin_family = AF_INET;
+          a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+          a.sin_port = htons(kHubPort);
+          if (connect(socket_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return true;
+          Close();
+          return false;
+        },
+        timeoutMs, 250);
+  }
+  bool Send(const std::string& text) {
+    return send(socket_, text.data(), static_cast<int>(text.size()), 0) == static_cast<int>(text.size());
+  }
+  // Reads until the text arrived; false at the time-out or the hub's close.
+  bool ReadUntil(const std::string& text, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (received.find(text) == std::string::npos) {
+      if (GetTickCount() - start > timeoutMs || !ReadSome()) return false;
+    }
+    return true;
+  }
+  // True once the hub has closed the connection.
+  bool WaitClosed(DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start <= timeoutMs) {
+      if (!ReadSome() && closed_) return true;
+    }
+    return false;
+  }
+  void Close() {
+    if (socket_ != INVALID_SOCKET) closesocket(socket_);
+    socket_ = INVALID_SOCKET;
+  }
+  std::string received;
+
+ private:
+  bool ReadSome() {
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(socket_, &set);
+    timeval wait{0, 200000};
+    if (select(0, &set, nullptr, nullptr, &wait) <= 0) return true;  // nothing yet
+    char block[2048];
+    const int n = recv(socket_, block, sizeof block, 0);
+    if (n <= 0) {
+      closed_ = true;
+      return false;
+    }
+    received.append(block, static_cast<size_t>(n));
+    return true;
+  }
+  SOCKET socket_ = INVALID_SOCKET;
+  bool closed_ = false;
+};
+
+std::string GmLine(int i) {
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "[\"gm\",{\"m\":1,\"time\":%.3f,\"acc\":{\"x\":0.01,\"y\":0.02,\"z\":1},"
+                "\"gyro\":{\"x\":0,\"y\":0.05,\"z\":-0.02}}]\n",
+                i * 0.02);
+  return line;
+}
+
+TEST(Vk2GunMotion, ASensorHearsTheTargetItsPullMarksTheCardAndTheTraceIsWritten) {
+  WSADATA wsa;
+  ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &wsa), 0);
+  ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", kGunMotionIni}, {L"velkora.usf", kGunMotionUsers}}));
+  const std::wstring install = vk2drive::MakeUnitInstall(L"gunmotion");
+  ASSERT_TRUE(CopyFileW((vk2drive::BinFolder() + L"VKMotion.exe").c_str(), (install + L"VKMotion.exe").c_str(), FALSE));
+  DeleteFileW((vk2drive::DataFolder() + L"rovazovez.dat").c_str());
+  Vk2Process vk2;
+  ASSERT_TRUE(vk2.Start(install));
+  ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+
+  // VK2 started the hub after its window was shown; a sensor registers with it.
+  HubPeer sensor;
+  ASSERT_TRUE(sensor.Connect(120000));
+  ASSERT_TRUE(sensor.Send("[\"addsensor\",{\"type\":2,\"name\":\"peer\"}]\n"));
+  ASSERT_TRUE(sensor.ReadUntil("\"sensors\":[{\"name\":\"peer\",\"type\":2}]", 60000)) << sensor.received;
+
+  // The presented target reaches the sensor.
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  ASSERT_EQ(vk2.Command(32775), "OK");
+  ASSERT_TRUE(sensor.ReadUntil("{\"name\":\"targetlaunched\",\"flags\":0}", 60000)) << sensor.received;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (const std::string& line : vk2.UnitLog())
+          if (IsArming(line)) return true;
+        return false;
+      },
+      60000, 50));
+
+  // The shooter's call releases it; the sensor's motion is recorded and its pull fires the shot.
+  ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (const std::string& line : vk2.UnitLog())
+          if (IsLaunch(line)) return true;
+        return false;
+      },
+      60000, 50));
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(sensor.Send(GmLine(i)));
+  Sleep(500);  // the samples reach VK2 before the pull that follows them
+  ASSERT_TRUE(sensor.Send("[\"fire\",{}]\n"));
+  std::string card;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        card = vk2.Card();
+        return card.find_first_of("/x12") != std::string::npos;
+      },
+      120000, 200))
+      << card << "\n"
+      << vk2.Boxes();
+
+  // The target's end: "targetended", then the trace written (two seconds later).
+  ASSERT_TRUE(sensor.ReadUntil("{\"name\":\"targetended\"}", 120000)) << sensor.received;
+  const std::wstring exported = vk2drive::DataFolder() + L"rovazovez.dat";
+  ASSERT_TRUE(WaitFor([&] { return GetFileAttributesW(exported.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000, 100));
+  std::string bytes;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        bytes = vk2drive::ReadFileBytes(exported);
+        return !bytes.empty() && bytes.back() == ']';
+      },
+      10000, 50));
+  EXPECT_EQ(bytes.compare(0, 3, "\xEF\xBB\xBF"), 0);
+  EXPECT_NE(bytes.find("{\"launch\":true}"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("{\"shot\":{"), std::string::npos) << bytes;
+  wchar_t copyTo[MAX_PATH] = L"";
+  if (GetEnvironmentVariableW(L"VK_GUNMOTION_EXPORT", copyTo, MAX_PATH) > 0)
+    EXPECT_TRUE(vk2drive::WriteFileBytes(copyTo, bytes));
+
+  // VK2's end tells the hub "shutdown": the hub closes its connections and ends.
+  vk2.End();
+  EXPECT_TRUE(sensor.WaitClosed(60000));
+  sensor.Close();
+  HubPeer late;
+  EXPECT_FALSE(late.Connect(2000)) << "the hub still listens";
+  WSACleanup();
+}
+
+}  // namespace
