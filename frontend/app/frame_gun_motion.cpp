@@ -12,9 +12,9 @@ constexpr int kGunMotionSection = 7;
 constexpr unsigned kGunMotionConnectedButtons = 0x10000;
 constexpr unsigned kGunMotionDisconnectedButtons = 0x20000;
 
-class AbsentGunMotionClient final : public GunMotionClient {
+class NoGunMotionClientImpl final : public GunMotionClient {
  public:
-  // Never created: every call below finds no client (frames built without the hub).
+  // Nothing to do: never created, so every call finds no client (frames built without the hub).
   bool Exists() override { return false; }
   void Create(const CString&) override {}
   int StartHub() override { return -1; }
@@ -54,7 +54,7 @@ RovAzovezShotRecord GunMotionShot(const ShotInfo& info) {
 }  // namespace
 
 GunMotionClient& NoGunMotionClient() {
-  static AbsentGunMotionClient none;
+  static NoGunMotionClientImpl none;
   return none;
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kClientPi = 3.14159265358979323846;
 constexpr double kAccelerationUnit = 16384.0;
 // The receive wait is bounded so a stop is seen even where shutting the socket down wakes no wait.
 constexpr int kReceiveWaitMs = 200;
@@ -356,7 +356,7 @@ void CRovAzovezClient::HandleSample(const CJsonNode& a) {
           filter_.Update(ax, ay, az, g[0] - gyroBias_[0], g[1] - gyroBias_[1], g[2] - gyroBias_[2], kSamplesPerSecond);
       const double pitch = std::atan2(ay, std::sqrt(ax * ax + az * az));
       double heading = std::atan2(2 * (q.q0 * q.q1 + q.q2 * q.q3), 1 - 2 * (q.q1 * q.q1 + q.q2 * q.q2));
-      if (heading < 0) heading += 2 * kPi;
+      if (heading < 0) heading += 2 * kClientPi;
       const double forward[4] = {0, 1, 0, 0};
       double aim[4];
       filter_.Rotate(forward, aim);
@@ -521,8 +521,8 @@ bool CRovAzovezClient::ExportRecording(const CString& path, const std::vector<Ro
 bool CRovAzovezClient::CurrentAim(double* horizontal, double* vertical) const {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!zeroValid_ || !sampleSinceZero_) return false;
-  double h = std::remainder(currentSample_.heading - zeroAngles_[2], 2 * kPi);  // [-pi, pi]
-  if (h <= -kPi) h += 2 * kPi;
+  double h = std::remainder(currentSample_.heading - zeroAngles_[2], 2 * kClientPi);  // [-pi, pi]
+  if (h <= -kClientPi) h += 2 * kClientPi;
   *horizontal = h;
   *vertical = currentSample_.pitch - zeroAngles_[1];
   return true;

@@ -6,7 +6,7 @@ trace it wrote with Python's json module.
 
 The hub listens on its own port 11711 here, so no other hub test may run meanwhile (the lock file
 is the one the hub's program test takes). The program copies "rovazovez.dat" to the file that
-VK_GUNMOTION_EXPORT names; it must be one JSON array (UTF-8 with a byte-order mark) holding the
+VELKORA_GUNMOTION_EXPORT names; it must be one JSON array (UTF-8 with a byte-order mark) holding the
 launch marker and a shot object.
 """
 import fcntl
@@ -23,7 +23,7 @@ def main():
     try:
         folder = tempfile.mkdtemp(prefix="vk-gunmotion-")
         export = os.path.join(folder, "rovazovez.dat")
-        env = dict(os.environ, VK_GUNMOTION_EXPORT="Z:" + export.replace("/", "\\"))
+        env = dict(os.environ, VELKORA_GUNMOTION_EXPORT="Z:" + export.replace("/", "\\"))
         code = subprocess.call(sys.argv[1:], env=env)
         if code != 0:
             return code

@@ -1,7 +1,7 @@
 // VK2.exe with the gun-motion hub under Wine: VK2 starts VKMotion.exe from its install folder and
 // connects; a sensor peer on the hub's port hears the presented target, streams its motion, and
 // its pull fires the shot that marks the card; the trace of the target is written to
-// "rovazovez.dat" (copied where VK_GUNMOTION_EXPORT names, for the runner to read with Python's
+// "rovazovez.dat" (copied where VELKORA_GUNMOTION_EXPORT names, for the runner to read with Python's
 // json module); VK2's end ends the hub.
 #include <winsock2.h>
 
@@ -167,7 +167,7 @@ TEST(Vk2GunMotion, ASensorHearsTheTargetItsPullMarksTheCardAndTheTraceIsWritten)
   EXPECT_NE(bytes.find("{\"launch\":true}"), std::string::npos) << bytes;
   EXPECT_NE(bytes.find("{\"shot\":{"), std::string::npos) << bytes;
   wchar_t copyTo[MAX_PATH] = L"";
-  if (GetEnvironmentVariableW(L"VK_GUNMOTION_EXPORT", copyTo, MAX_PATH) > 0)
+  if (GetEnvironmentVariableW(L"VELKORA_GUNMOTION_EXPORT", copyTo, MAX_PATH) > 0)
     EXPECT_TRUE(vk2drive::WriteFileBytes(copyTo, bytes));
 
   // VK2's end tells the hub "shutdown": the hub closes its connections and ends.
