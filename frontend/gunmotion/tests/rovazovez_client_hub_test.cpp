@@ -58,7 +58,7 @@ CRovAzovezClient::Timing QuickTiming() {
   CRovAzovezClient::Timing t;
   t.retryPeriodMs = 20;
   t.retryForMs = 200;
-  t.shutdownWaitMs = 50;
+  t.shutdownWaitMs = kWaitMs;  // a hub that takes "shutdown" closes the connection, which ends the wait
   return t;
 }
 
@@ -157,7 +157,7 @@ TEST(RovAzovezClientHub, RegistersWithTheHubAndHearsItsSensorAndTargets) {
 
   // "shutdown" reaches the hub's window and ends the hub; the client's thread is gone after it.
   rig.client->Shutdown();
-  EXPECT_TRUE(rig.window.closeRequested);
+  EXPECT_TRUE(WaitFor([&] { return rig.window.closeRequested.load(); }));
   EXPECT_FALSE(rig.client->IsConnected());
   EXPECT_FALSE(rig.client->HasConnectionThread());
   EXPECT_TRUE(sensor.WaitClosed());
@@ -195,6 +195,7 @@ TEST(RovAzovezClientHub, AConnectBeforeTheHubListensIsRetriedOnTheClientsThread)
   HubPosts posts;
   CRovAzovezClient::Timing timing = QuickTiming();
   timing.retryForMs = kWaitMs;
+  timing.shutdownWaitMs = 0;  // this hub has no window: it does not end on "shutdown"
   CRovAzovezClient client(&posts, launcher, clock, L"late", L"", timing);
   EXPECT_EQ(client.StartHub(), 0);
   EXPECT_EQ(launcher.calls, 1);
