@@ -42,7 +42,8 @@ bool SendAll(hubnet::Socket s, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const long asked = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 5;
+  const int seconds = asked >= 1 && asked <= 3600 ? static_cast<int>(asked) : 5;
   hubnet::Startup();
   CRovAzovezServer::Options options;
   options.port = 0;
