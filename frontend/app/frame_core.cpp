@@ -233,13 +233,14 @@ void FrameCore::OnAfterShow() {
   if (afterShow == nullptr) return;
   afterShow->ShowStandWindow(m_app->FrontViewVisible != 0);
   if (!anchorErrors.empty()) m_panels->ShowAnchorErrors(anchorErrors);
-  // The gun-motion hub started and its client connected (once per run).
+  // The gun-motion hub started and its client connected (once per run). Only when the hub program
+  // could be started: a hub of another program on the port would be told to end with VK2.
   if (!gunMotion.Exists()) {
     gunMotion.Create(m_app->RovAzovezServer);
-    gunMotion.StartHub();
+    const bool started = gunMotion.StartHub() == 0;
     gunMotion.SetHubAddress();
     m_app->RovAzovezServer = gunMotion.HubName();
-    gunMotion.Connect();
+    if (started) gunMotion.Connect();
   }
   afterShow->SaveSidePanelState();
   const bool projector = afterShow->ProjectorWindowExists();

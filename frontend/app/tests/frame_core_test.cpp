@@ -979,6 +979,17 @@ TEST(FrameAfterShow, TheGunMotionHubIsStartedAndItsClientConnectedOnce) {
   EXPECT_TRUE(f.motion.calls.empty());
 }
 
+// Without the hub program (it could not be started) nothing is connected: a hub another program
+// runs on the port would be told to end when VK2 ends.
+TEST(FrameAfterShow, WithoutTheHubProgramTheClientDoesNotConnect) {
+  Frame f;
+  FakeAfterShow after;
+  f.core.afterShow = &after;
+  f.motion.hubStart = -1;
+  f.core.OnAfterShow();
+  EXPECT_EQ(f.motion.calls, (std::vector<std::string>{"create ", "startHub", "address"}));
+}
+
 TEST(FrameAfterShow, AOneHeadUnitResetsTheLayoutsFollowingPairs) {
   for (int heads : {1, 2}) {
     Frame f;

@@ -58,9 +58,10 @@ struct FakeGunMotion : GunMotionClient {
     calls.push_back("create " + hubName.ToUtf8());
     exists = true;
   }
+  int hubStart = 0;  // what starting the hub program answers
   int StartHub() override {
     calls.push_back("startHub");
-    return 0;
+    return hubStart;
   }
   void SetHubAddress() override { calls.push_back("address"); }
   CString HubName() override { return L"hub"; }
