@@ -53,8 +53,8 @@ class NoReplayCommands : public ReplayCommandsPort {
   bool AskExportName(CString&) override { return false; }
   int CopyFileOver(const CString&, const CString&) override { return 5; }
   bool FileExists(const CString&) override { return false; }
-  void RunReportGenerator(const CString&) override {}  // no windows: no report generator
-  void ShowReplayMode() override {}                     // no windows to show it in
+  void RunReportGenerator(const CString&) override {}  // nothing to do: no windows here
+  void ShowReplayMode() override {}                    // no windows to show it in
   void ShowReplayLayout() override {}
   void AfterReplayLayout() override {}
   void SetMainViewStatusText(const CString&) override {}
@@ -70,9 +70,9 @@ ReplayCommandsPort& FrameCore::ReplayCommands() {
 // Replay logging off: Yes to the offer switches it on and saves the settings.
 bool FrameCore::OfferReplayLogging(int message) {
   if (m_app->Replay == 1) return false;
-  const int answer = m_system->ShowMessageBox(m_system->RootMessage(message, {}),
-                                              m_system->RootMessage(kMessageBoxCaption, {}),
-                                              msgbox::kYesNo | msgbox::kIconQuestion);
+  const int answer =
+      m_system->ShowMessageBox(m_system->RootMessage(message, {}), m_system->RootMessage(kMessageBoxCaption, {}),
+                               msgbox::kYesNo | msgbox::kIconQuestion);
   if (answer == msgbox::kIdYes) {
     m_app->Replay = 1;
     m_app->WriteIniFile();
@@ -90,7 +90,8 @@ void FrameCore::OnReplay() {
   savedLayoutPath = currentLayoutPath;
   savedTarget = cycle.currentTarget;
   retiredReplayLog.reset();
-  ownedReplayLog = std::make_unique<FrameReplayLog>(*this, *m_app, replayStorage != nullptr ? *replayStorage : SystemReplayLogStorage());
+  ownedReplayLog = std::make_unique<FrameReplayLog>(
+      *this, *m_app, replayStorage != nullptr ? *replayStorage : SystemReplayLogStorage());
   replayLog = ownedReplayLog.get();
   ClearViewMessages();
   sessionWindow.SetFrontView();

@@ -28,7 +28,9 @@ constexpr int kBarrelField = 37;
 constexpr std::array<RecordField, kRecordFieldCount> MakeRecordFields() {
   std::array<RecordField, kRecordFieldCount> fields{};
   int n = 0;
-  auto add = [&](int offset, bool word) { fields[static_cast<std::size_t>(n++)] = {static_cast<std::uint16_t>(offset), word}; };
+  auto add = [&](int offset, bool word) {
+    fields[static_cast<std::size_t>(n++)] = {static_cast<std::uint16_t>(offset), word};
+  };
   add(4, false);
   add(8, true);
   add(10, true);
@@ -367,10 +369,10 @@ int CReplayLog::Scan(int n, CReplayShot* shot, ReplayLogEntryList* list) {
   std::string line;
   line.reserve(kLineLimit);
   std::int64_t offset = 0, lineOffset = 0;
-  int index = 0;           // of the line being read
-  bool inLine = false;     // a line has begun and not ended
-  bool reached = false;    // line n was read
-  bool found = false;      // and held a record
+  int index = 0;         // of the line being read
+  bool inLine = false;   // a line has begun and not ended
+  bool reached = false;  // line n was read
+  bool found = false;    // and held a record
   bool stop = false;
   CReplayShot summary;
 

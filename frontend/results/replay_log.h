@@ -45,9 +45,9 @@ class ReplayLogStream {
 class ReplayLogStorage {
  public:
   enum Mode {
-    kRead,      // an existing file
-    kUpdate,    // an existing file, read and written
-    kCreate,    // a new, empty file (one that exists is emptied)
+    kRead,    // an existing file
+    kUpdate,  // an existing file, read and written
+    kCreate,  // a new, empty file (one that exists is emptied)
   };
   virtual ~ReplayLogStorage() = default;
   // Null with the system's error number (2 for a missing file) when it cannot be opened.

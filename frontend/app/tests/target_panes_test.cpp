@@ -524,12 +524,8 @@ TEST(ReplayCommands, AShotOfAnotherLayoutLoadsItFromTheLayoutsFolder) {
     const wchar_t* stored;
     const wchar_t* loaded;  // null: the current layout stays
   } cases[] = {
-      {L"Sporting.wdf", nullptr},
-      {L"SPORTING.WDF", nullptr},
-      {L"sporting", nullptr},
-      {L"Woodland.wdf", L"Woodland.wdf"},
-      {L"Woodland.WDF", L"Woodland.WDF"},
-      {L"woodland", L"woodland.wdf"},
+      {L"Sporting.wdf", nullptr},         {L"SPORTING.WDF", nullptr},         {L"sporting", nullptr},
+      {L"Woodland.wdf", L"Woodland.wdf"}, {L"Woodland.WDF", L"Woodland.WDF"}, {L"woodland", L"woodland.wdf"},
   };
   for (const Case& k : cases) {
     ReplayFrame c;

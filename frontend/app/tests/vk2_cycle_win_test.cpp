@@ -507,8 +507,8 @@ TEST_F(Vk2TargetCycle, TheGameBirdsZonesMarkAShotOnItAHitAndOneWellBesideItAMiss
 TEST_F(Vk2TargetCycle, AShotShownIsKeptInTheReplayLog) {
   std::string ini = kIni + "Replay=1\r\n";
   ini.replace(ini.find("demonstration.wdf"), 17, "woodland-game.wdf");
-  ASSERT_TRUE(vk2drive::FillDataFolder(
-      {{L"velkora.ini", ini}, {L"velkora.usf", std::string(kUsers) + "GunID: 4\r\n"}}));
+  ASSERT_TRUE(
+      vk2drive::FillDataFolder({{L"velkora.ini", ini}, {L"velkora.usf", std::string(kUsers) + "GunID: 4\r\n"}}));
   ASSERT_TRUE(vk2.Start(vk2drive::MakeUnitInstall(L"game")));
   ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
   ASSERT_EQ(vk2.Command(32775), "OK");
@@ -526,7 +526,9 @@ TEST_F(Vk2TargetCycle, AShotShownIsKeptInTheReplayLog) {
       << Log();
   const std::string log = vk2drive::ReadFileBytes(vk2drive::DataFolder() + L"replayv4.csv");
   std::printf("the replay log:\n%s\n", log.c_str());
-  const std::string header = "\xEF\xBB\xBF" "DD,MM,YY,HH,MM,Layout,Station,Yardage,\r\n";
+  const std::string header =
+      "\xEF\xBB\xBF"
+      "DD,MM,YY,HH,MM,Layout,Station,Yardage,\r\n";
   ASSERT_EQ(log.substr(0, header.size()), header);
   const std::string record = log.substr(header.size());
   ASSERT_EQ(std::count(record.begin(), record.end(), '\n'), 1) << record;
@@ -544,10 +546,10 @@ TEST_F(Vk2TargetCycle, AShotShownIsKeptInTheReplayLog) {
   EXPECT_EQ(fields[74].substr(fields[74].size() - 2), "\r\n") << "the record's last field ends its line";
   EXPECT_EQ(vk2.Boxes(), "");
 
-  // Replay (F5's command) shows the kept shot again: the main form counts it as shot 1 of 1, and
-  // there is no shot before it to step to.
+  // F5 (replay) shows the kept shot again: the main form counts it as shot 1 of 1; there is no
+  // shot before or after it to step to.
   const HWND position = vk2drive::ChildById(vk2.window, 1229);
-  ASSERT_EQ(vk2.Command(32793), "OK");
+  PostMessageW(vk2.window, WM_KEYDOWN, VK_F5, 0x003F0001);
   std::string shown;
   EXPECT_TRUE(WaitFor(
       [&] {
@@ -557,8 +559,10 @@ TEST_F(Vk2TargetCycle, AShotShownIsKeptInTheReplayLog) {
       60000, 50))
       << shown << "\n"
       << vk2.Boxes();
-  ASSERT_EQ(vk2.Command(32869), "OK");
-  EXPECT_EQ(vk2drive::WindowTextOf(position), "Shot 1 of 1");
+  for (WPARAM step : {32869, 32868}) {
+    SendMessageW(vk2.window, WM_COMMAND, step, 0);
+    EXPECT_EQ(vk2drive::WindowTextOf(position), "Shot 1 of 1") << step;
+  }
   EXPECT_EQ(vk2.Boxes(), "");
   EXPECT_EQ(vk2drive::ReadFileBytes(vk2drive::DataFolder() + L"replayv4.csv"), log) << "replaying writes nothing";
 }

@@ -21,7 +21,8 @@ bool FrameReplayCommands::AskExportName(CString& name) {
   // The filter's parts are separated by '|' in the message; the dialog wants them NUL-separated.
   std::vector<wchar_t> filter(300, L'\0');
   const CString text = m_frame.RootText(kExportFilterMessage);
-  for (int i = 0; i < text.GetLength() && i < 297; ++i) filter[static_cast<size_t>(i)] = text[i] == L'|' ? L'\0' : text[i];
+  for (int i = 0; i < text.GetLength() && i < 297; ++i)
+    filter[static_cast<size_t>(i)] = text[i] == L'|' ? L'\0' : text[i];
   const CString title = m_frame.RootText(kExportTitleMessage);
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;
@@ -33,7 +34,7 @@ bool FrameReplayCommands::AskExportName(CString& name) {
   ofn.lpstrDefExt = L"csv";
   ofn.lpstrTitle = title.GetString();
   ofn.Flags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
-  if (!RunSaveFileDialog(&ofn)) return false;
+  if (!vk::ui::RunSaveFileDialog(&ofn)) return false;
   name = file;
   return true;
 }
@@ -47,7 +48,7 @@ bool FrameReplayCommands::FileExists(const CString& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-void FrameReplayCommands::RunReportGenerator(const CString&) {}  // the report generator dialog
+void FrameReplayCommands::RunReportGenerator(const CString&) {}  // results output: the report generator dialog
 
 void FrameReplayCommands::ShowReplayMode() {
   m_frame.MainView().SetStatusText(L"");
@@ -69,4 +70,6 @@ void FrameReplayCommands::AfterReplayLayout() {
   if (front.m_hWnd) front.SetFrontView();
 }
 
-void FrameReplayCommands::SetMainViewStatusText(const CString& text) { m_frame.MainView().SetStatusText(text.GetString()); }
+void FrameReplayCommands::SetMainViewStatusText(const CString& text) {
+  m_frame.MainView().SetStatusText(text.GetString());
+}

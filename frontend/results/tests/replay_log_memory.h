@@ -15,10 +15,10 @@ namespace vk::testing {
 class MemoryReplayLogStorage : public ReplayLogStorage {
  public:
   std::map<std::wstring, std::string> files;
-  int openError = 0;       // the next opens fail with it (0: they work)
+  int openError = 0;         // the next opens fail with it (0: they work)
   long long writeRoom = -1;  // bytes the writes may still add, -1 without limit
-  int writeError = 28;     // what a write that runs out answers (ENOSPC)
-  int removeError = 0;     // Remove fails with it
+  int writeError = 28;       // what a write that runs out answers (ENOSPC)
+  int removeError = 0;       // Remove fails with it
   bool truncateFails = false;
   std::function<void(long long bytesRead)> onRead;  // after each block read
 

@@ -18,7 +18,9 @@ namespace vk::testing {
 namespace {
 
 constexpr const wchar_t* kLogPath = L"C:\\ProgramData\\Velkora\\replayv4.csv";
-const std::string kHeaderLine = "\xEF\xBB\xBF" "DD,MM,YY,HH,MM,Layout,Station,Yardage,\r\n";
+const std::string kHeaderLine =
+    "\xEF\xBB\xBF"
+    "DD,MM,YY,HH,MM,Layout,Station,Yardage,\r\n";
 
 // A configuration with two shooters (ids 11 and 12; 11 owns guns 21 and 22) and two chokes.
 struct ReplayFixture {
@@ -101,10 +103,11 @@ TEST(ReplayLog, AppendingToAMissingFileWritesTheHeaderThenRecordOneOnLineTwo) {
   EXPECT_EQ(log.AppendShot(&shot), 0);
   // Every field as the format gives it: fields 13 to 16 hold variations 0, 1, 3, 2; the choke of
   // barrel 2 (the record's barrel word) is 9; 16-bit words unsigned.
-  const std::string record = "5,3,2024,14,7,Sporting 1.wdf,3,25,11,21,9,2,"
-                             "0.500000,-0.250000,2.750000,1.500000,4,1,0,65535,"
-                             "0.750000,65535,240," +
-                             Zeros(12) + "0,2," + Zeros(29) + "1,0,0,0,-12.500000," + Zeros(3) + "0.000000";
+  const std::string record =
+      "5,3,2024,14,7,Sporting 1.wdf,3,25,11,21,9,2,"
+      "0.500000,-0.250000,2.750000,1.500000,4,1,0,65535,"
+      "0.750000,65535,240," +
+      Zeros(12) + "0,2," + Zeros(29) + "1,0,0,0,-12.500000," + Zeros(3) + "0.000000";
   EXPECT_EQ(f.File(), kHeaderLine + record + "\r\n");
   EXPECT_EQ(CReplayLog::FormatRecord(shot), record);
 
@@ -170,7 +173,8 @@ TEST(ReplayLog, BarrelsOneTwoArePairedAndAThirdOnBarrelTwoIsAFirstShot) {
   EXPECT_EQ(shot.pairPlace, 2);
   EXPECT_EQ(shot.barrel, 2);
   EXPECT_EQ(shot.trap, 4);
-  EXPECT_EQ(list[1]->offset, static_cast<std::int64_t>(kHeaderLine.size() + CReplayLog::FormatRecord(f.Shot(1)).size() + 2));
+  EXPECT_EQ(list[1]->offset,
+            static_cast<std::int64_t>(kHeaderLine.size() + CReplayLog::FormatRecord(f.Shot(1)).size() + 2));
 }
 
 TEST(ReplayLog, ScanResultsOfShortAndDamagedFiles) {
@@ -359,7 +363,7 @@ TEST(ReplayLog, ProgressOfA150000ByteLogRunsFromNothingToAThousand) {
   EXPECT_EQ(log.ListRecords(list), f.records + 1);  // the blank last line is counted, not listed
   EXPECT_EQ(list.size(), static_cast<std::size_t>(f.records));
   ASSERT_EQ(seen.size(), 10u);  // blocks of 16384 bytes
-  EXPECT_EQ(seen.front(), 0);  // each read is seen before its bytes are counted
+  EXPECT_EQ(seen.front(), 0);   // each read is seen before its bytes are counted
   EXPECT_EQ(seen[1], 16384 * 1000 / 150000);
   for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i], seen[i - 1]);
   EXPECT_EQ(log.ProgressPerMille(), 1000);
