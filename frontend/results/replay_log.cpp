@@ -117,7 +117,10 @@ double RealOf(std::string_view text) {
 int Int32Of(std::string_view text) { return static_cast<int>(static_cast<std::int32_t>(IntOf(text))); }
 
 std::int64_t FileTimeOf(int day, int month, int year, int hour, int minute) {
-  if (month < 1 || month > 12 || day < 1 || day > 31) return 0;
+  // A date no file time can hold (a damaged record) has none.
+  if (year < 1601 || year > 30000 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
+      minute < 0 || minute > 59)
+    return 0;
   const std::int64_t days = vk::DaysFromCivil(year, month, day) - vk::DaysFromCivil(1601, 1, 1);
   return ((days * 24 + hour) * 60 + minute) * 60 * 10000000LL;
 }
