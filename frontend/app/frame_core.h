@@ -503,7 +503,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void OnExportReplay();
   // 32913: the report generator over the log.
   void OnReplayReport();
-  // The three commands; false for any other.
+  // 32794: the log emptied down to its header (replay mode ends).
+  void OnClearReplayLog();
+  // The replay commands; false for any other.
   bool RunReplayCommand(unsigned id);
   ReplayCommandsPort& ReplayCommands();
   // With "Replay" not 1, the offer (root message 420 or 424) to switch it on: true, the command

@@ -154,6 +154,12 @@ void FrameCore::OnReplayReport() {
   port.RunReportGenerator(path);
 }
 
+void FrameCore::OnClearReplayLog() {
+  CReplayLog(*m_app, replayStorage != nullptr ? *replayStorage : SystemReplayLogStorage()).Reset();
+  // The shots being replayed are gone with the file: replay mode ends as a stopped target ends it.
+  if (replayLog != nullptr) ResetTargetState();
+}
+
 bool FrameCore::RunReplayCommand(unsigned id) {
   switch (id) {
     case 32793:
@@ -164,6 +170,9 @@ bool FrameCore::RunReplayCommand(unsigned id) {
       return true;
     case 32913:
       OnReplayReport();
+      return true;
+    case 32794:
+      OnClearReplayLog();
       return true;
     default:
       return false;

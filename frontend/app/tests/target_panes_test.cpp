@@ -496,6 +496,21 @@ TEST(ReplayCommands, ReplayModeShowsTheLastShotStepsAndEndsWithTheTarget) {
   EXPECT_TRUE(c.core.savedLayoutPath.IsEmpty());
 }
 
+TEST(ReplayCommands, ClearingTheLogLeavesItsHeaderAndEndsReplayMode) {
+  ReplayFrame c;
+  c.Store({L"Sporting.wdf", L"Sporting.wdf"});
+  c.core.OnReplay();
+  ASSERT_NE(c.core.replayLog, nullptr);
+  EXPECT_TRUE(c.core.RunTableCommand(32794));
+  EXPECT_EQ(c.core.replayLog, nullptr);
+  EXPECT_EQ(c.storage.File(c.logPath.GetString()),
+            "\xEF\xBB\xBF"
+            "DD,MM,YY,HH,MM,Layout,Station,Yardage,\r\n");
+  c.core.OnReplay();  // nothing left to replay
+  EXPECT_EQ(c.core.replayLog, nullptr);
+  EXPECT_EQ(c.answering.boxes.back().rfind("m421|", 0), 0u);
+}
+
 TEST(ReplayCommands, NoStoredShotShows421AndNoReplayMode) {
   for (bool headerOnly : {false, true}) {
     ReplayFrame c;
