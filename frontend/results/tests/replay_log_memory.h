@@ -52,7 +52,7 @@ class MemoryReplayLogStream : public ReplayLogStream {
   int Append(std::string_view bytes) override {
     std::size_t n = bytes.size();
     if (m_storage.writeRoom >= 0) n = std::min<std::size_t>(n, static_cast<std::size_t>(m_storage.writeRoom));
-    m_bytes.append(bytes.data(), n);
+    m_bytes += bytes.substr(0, n);
     if (m_storage.writeRoom >= 0) m_storage.writeRoom -= static_cast<long long>(n);
     return n == bytes.size() ? 0 : m_storage.writeError;
   }
