@@ -409,6 +409,7 @@ void FrameCore::ToggleUnits() {
 }
 
 bool FrameCore::RunTableCommand(unsigned id) {
+  if (RunReplayCommand(id)) return true;
   switch (id) {
     case 57665:
       m_window->PostClose();

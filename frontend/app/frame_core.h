@@ -28,6 +28,7 @@
 #include "simulator/main_window_services.h"
 
 class CAppData;
+class ReplayLogStorage;
 class CurrentObjectsPort;
 class LayoutLoadingPort;
 struct LayoutShortcut;
@@ -115,9 +116,34 @@ class ReplayLogPort {
  public:
   virtual ~ReplayLogPort() = default;
   virtual int CurrentShot() = 0;
-  virtual void ReplayShot(int shot) = 0;
+  // Stored shot n (-1 the last) shown; false when there is no such shot.
+  virtual bool ReplayShot(int shot) = 0;
   // Nothing to do: a log that does not count its shots has none to offer.
   virtual int ShotCount() { return 0; }
+};
+
+// The replay commands' window side.
+class ReplayCommandsPort {
+ public:
+  virtual ~ReplayCommandsPort() = default;
+  // The save dialog of the export (title root message 405, filter 406, extension "csv", the
+  // overwrite asked); false on Cancel.
+  virtual bool AskExportName(CString& name) = 0;
+  // A file copied over another; 0 or the system's error number.
+  virtual int CopyFileOver(const CString& from, const CString& to) = 0;
+  virtual bool FileExists(const CString& path) = 0;
+  virtual void RunReportGenerator(const CString& logPath) = 0;
+  // Replay mode's look: the main view's status text cleared, the main form in its replay state
+  // (its stop-motion controls), the view splitter's first pane alone, the projector view's
+  // display mode 0.
+  virtual void ShowReplayMode() = 0;
+  // A replayed shot's other layout in the views: the main form out of its replay state, the
+  // stand-view flag cleared, scene object 97 deleted, the "ViewScene" scene, the second and
+  // front views repainted.
+  virtual void ShowReplayLayout() = 0;
+  // The main view's caption texts again when one had slid in; the front view to its front view.
+  virtual void AfterReplayLayout() = 0;
+  virtual void SetMainViewStatusText(const CString& text) = 0;
 };
 
 // The frame's 3D views and, through the simulator view, the engine binding of the unit.
@@ -331,7 +357,12 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // setting is above 0. Its worker plays the sound through the frame, so the frame closes it
   // before it goes.
   std::unique_ptr<CTooFarTimer> tooFarTimer;
-  ReplayLogPort* replayLog = nullptr;
+  ReplayLogPort* replayLog = nullptr;  // replay mode: the log below, or a test's
+  std::unique_ptr<ReplayLogPort> ownedReplayLog;
+  // Replay mode ended from inside one of its own replays: the log goes at the next replay mode.
+  std::unique_ptr<ReplayLogPort> retiredReplayLog;
+  ReplayCommandsPort* replayCommands = nullptr;
+  ReplayLogStorage* replayStorage = nullptr;  // null: the system's files
   bool servoExerciseRunning = false;
   bool shotTestMode = false;
   bool stopMotionShown = false;
@@ -507,6 +538,23 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   bool UpdateProjectorPane(bool check);
   // Called by the replay log with one of its shots.
   void ShowReplayedShot(const CReplayShot& shot);
+  // ---- the replay commands (frame_replay.cpp) ----
+  // 32793: replay mode over the data folder's replay log, from its last shot.
+  void OnReplay();
+  // The replayed shot's layout made current when it is another (the layouts folder's file).
+  void LoadReplayLayout(const CReplayShot& shot);
+  // 32795: the log copied to a file the user chooses.
+  void OnExportReplay();
+  // 32913: the report generator over the log.
+  void OnReplayReport();
+  // 32794: the log emptied down to its header (replay mode ends).
+  void OnClearReplayLog();
+  // The replay commands; false for any other.
+  bool RunReplayCommand(unsigned id);
+  ReplayCommandsPort& ReplayCommands();
+  // With "Replay" not 1, the offer (root message 420 or 424) to switch it on: true, the command
+  // ends there.
+  bool OfferReplayLogging(int message);
   // ---- stop motion (target_stop_motion.cpp) ----
   StopMotionPort* stopMotionPort = nullptr;  // null: nothing freezes or draws
   int stopMotionTrap = 0;                    // only this trap's pattern is drawn; 0 both

@@ -260,6 +260,7 @@ void FrameCore::ResetTargetState() {
   port.SimStop(11);
   if (replayLog != nullptr) {
     replayLog = nullptr;
+    retiredReplayLog = std::move(ownedReplayLog);
     ShowMainFormPanel(false);
     port.SetMainViewStatus(0);
     RestorePreviousLayout();

@@ -8,6 +8,7 @@
 #include "platform/core/cstring.h"
 #include "vkgraph.h"
 
+class CAppData;
 class CUserDetails;
 class CGunDetails;
 
@@ -20,6 +21,9 @@ class CReplayShot {
 
   // Everything back to a new record (place in a pair 1, choke key -1).
   void Clear();
+  // The shooter, gun and barrel (1 or 2), and that barrel's choke from the configuration's
+  // table (its name and values; a key without a record leaves them as they are).
+  void SetShooter(CUserDetails* user, CGunDetails* gun, int barrel, const CAppData& app);
 
   // ---- the simulator's shot entry ----
   std::int32_t trap = 0;          // the entry's first word: the trap number
@@ -63,12 +67,15 @@ class CReplayShot {
 
   std::int32_t chokeKey = -1;  // of the barrel that fired; -1 without a gun
   std::int32_t pairPlace = 1;  // 1 first shot, 2 second shot
+  CString chokeName;           // of the choke record with chokeKey
+  double chokeValues[4] = {};  // its two distances and pattern sizes
 };
 
-// Where ProcessShot hands a shot for the replay log; the replay log's part implements it. A
-// view without one writes nothing.
+// Where ProcessShot hands a shot for the replay log (CReplayLog, results/replay_log.h). A view
+// without one writes nothing.
 class ReplayLogWriter {
  public:
   virtual ~ReplayLogWriter() = default;
+  // 0, or the error number when the record could not be written.
   virtual int AppendShot(const CReplayShot* shot) = 0;
 };

@@ -595,7 +595,10 @@ TEST(FrameHandlers, TableCommands) {
     int current = 4;
     std::vector<int> replayed;
     int CurrentShot() override { return current; }
-    void ReplayShot(int shot) override { replayed.push_back(shot); }
+    bool ReplayShot(int shot) override {
+      replayed.push_back(shot);
+      return true;
+    }
   } log;
   f.core.replayLog = &log;
   f.core.RunTableCommand(32868);
@@ -733,7 +736,7 @@ TEST(FrameWindowOps, StandViewStatusTextsAndTheRifleValue) {
   // With replayed shots shown, the scene objects go first; without a target the camera takes 0.
   struct NoLog : ReplayLogPort {
     int CurrentShot() override { return 0; }
-    void ReplayShot(int) override {}
+    bool ReplayShot(int) override { return true; }
   } log;
   f.core.replayLog = &log;
   f.core.cycle.currentTarget = 0;

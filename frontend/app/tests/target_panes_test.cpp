@@ -11,12 +11,15 @@
 #include "cycle_fakes.h"
 #include "data/gun_details.h"
 #include "data/user_details.h"
+#include "replay_log_memory.h"
+#include "results/replay_log.h"
 #include "results/replay_shot.h"
 #include "simulator/sim_events.h"
 
 namespace {
 
 using namespace cycle_test;
+using vk::testing::U8;
 
 struct FakePanes : TargetPanesPort {
   Journal& j;
@@ -81,7 +84,7 @@ struct ReplayViews : ShotViewPort {
 
 struct FakeReplayLog : ReplayLogPort {
   int CurrentShot() override { return 4; }
-  void ReplayShot(int) override {}
+  bool ReplayShot(int) override { return true; }
   int ShotCount() override { return 9; }
 };
 
@@ -361,6 +364,246 @@ TEST(ReplayedShot, AShooterOrGunDeletedSinceShowsMessage422AndOnlyTheClay) {
     EXPECT_EQ(c.j.Count("process"), 0);
     EXPECT_EQ(c.j.Count("form replay"), 0);
     EXPECT_EQ(c.core.currentUser, before);
+  }
+}
+
+// ---- the replay commands ------------------------------------------------------------------------
+
+// The window side of the replay commands, and the boxes answered in turn.
+struct FakeReplayCommands : ReplayCommandsPort {
+  Journal& j;
+  explicit FakeReplayCommands(Journal& journal) : j(journal) {}
+  bool chosen = true;
+  CString exportName = L"C:\\Users\\coach\\shots";
+  int copyError = 0;
+  bool logExists = true;
+  bool AskExportName(CString& name) override {
+    j.Add("ask export");
+    name = exportName;
+    return chosen;
+  }
+  int CopyFileOver(const CString& from, const CString& to) override {
+    j.Add("copy " + Narrow(from) + " > " + Narrow(to));
+    return copyError;
+  }
+  bool FileExists(const CString&) override { return logExists; }
+  void RunReportGenerator(const CString& path) override { j.Add("generator " + Narrow(path)); }
+  void ShowReplayMode() override { j.Add("replay mode"); }
+  void ShowReplayLayout() override { j.Add("replay layout"); }
+  void AfterReplayLayout() override { j.Add("after layout"); }
+  void SetMainViewStatusText(const CString& text) override { j.Add("status " + Narrow(text)); }
+};
+
+struct AnsweringClock : FakeClock {
+  using FakeClock::FakeClock;
+  std::deque<int> answers;
+  bool message562Empty = false;
+  int ShowMessageBox(const CString& text, const CString& caption, unsigned style) override {
+    FakeClock::ShowMessageBox(text, caption, style);
+    if (answers.empty()) return msgbox::kIdOk;
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  CString RootMessage(int n, const std::vector<CString>& items) override {
+    if (n == 562 && message562Empty) return CString();
+    return FakeClock::RootMessage(n, items);
+  }
+};
+
+struct ReplayFrame : Panes {
+  FakeReplayCommands commands{j};
+  AnsweringClock answering{j};
+  vk::testing::MemoryReplayLogStorage storage;
+  CString logPath = CReplayLog::DataFolderPath(app);
+  ReplayFrame() {
+    core.SetCyclePorts(&engine, &panels, &answering);
+    core.replayCommands = &commands;
+    core.replayStorage = &storage;
+    app.Replay = 1;
+    core.currentLayoutPath = app.layoutsFolder + L"Sporting.wdf";
+  }
+  // Stored shots of Ann's gun on the layouts named.
+  void Store(const std::vector<const wchar_t*>& layouts) {
+    CUserDetails* ann = Users(app).Add(std::make_unique<CUserDetails>(app, L"Ann"));
+    ann->UserID = 3;
+    auto g = std::make_unique<CGunDetails>(app, gun::kShotgun);
+    g->GunID = 8;
+    CGunDetails* gun = ann->guns.Add(std::move(g));
+    CReplayLog log(app, storage);
+    for (const wchar_t* name : layouts) {
+      CReplayShot shot;
+      shot.layoutName = name;
+      shot.shooter = ann;
+      shot.gun = gun;
+      shot.trap = 1;
+      shot.stationPlace = 1;
+      shot.record.barrel = 1;
+      ASSERT_EQ(log.AppendShot(&shot), 0);
+    }
+  }
+};
+
+TEST(ReplayCommands, WithReplayLoggingOffEachCommandOnlyOffersIt) {
+  for (unsigned id : {32793u, 32795u, 32913u}) {
+    for (int answer : {msgbox::kIdNo, msgbox::kIdYes}) {
+      ReplayFrame c;
+      c.Store({L"Sporting.wdf"});
+      c.app.Replay = 0;
+      c.answering.answers = {answer};
+      c.j.calls.clear();
+      EXPECT_TRUE(c.core.RunTableCommand(id));
+      ASSERT_EQ(c.answering.boxes.size(), 1u) << id;
+      EXPECT_EQ(c.answering.boxes[0], std::string(id == 32793 ? "m420" : "m424") + "|m1|" +
+                                          std::to_string(msgbox::kYesNo | msgbox::kIconQuestion));
+      EXPECT_EQ(c.app.Replay, answer == msgbox::kIdYes ? 1 : 0) << id;
+      if (answer == msgbox::kIdYes) {
+        std::string ini;
+        ASSERT_TRUE(c.started.platform.files.ReadAll(c.app.settingsFile, ini));
+        EXPECT_NE(ini.find("Replay=1"), std::string::npos);
+      }
+      EXPECT_EQ(c.core.replayLog, nullptr);
+      EXPECT_EQ(c.j.Count("ask export") + c.j.Count("generator") + c.j.Count("replay mode"), 0) << id;
+    }
+  }
+}
+
+TEST(ReplayCommands, ReplayModeShowsTheLastShotStepsAndEndsWithTheTarget) {
+  ReplayFrame c;
+  c.Store({L"Sporting.wdf", L"Sporting.wdf"});
+  c.core.cycle.currentTarget = 2;
+  c.core.OnReplay();
+  ASSERT_NE(c.core.replayLog, nullptr);
+  EXPECT_TRUE(c.answering.boxes.empty());
+  EXPECT_TRUE(c.j.Has("form replay Ann 2/2"));
+  EXPECT_TRUE(c.j.Has("replay mode"));
+  EXPECT_EQ(c.j.Count("replay layout"), 0);  // the same layout is not loaded again
+  EXPECT_TRUE(c.j.Has("status "));
+  EXPECT_EQ(U8(c.core.savedLayoutPath), U8(c.app.layoutsFolder + L"Sporting.wdf"));
+  EXPECT_EQ(c.core.savedTarget, 2);
+  c.j.calls.clear();
+  c.core.RunTableCommand(32869);  // the shot before
+  EXPECT_TRUE(c.j.Has("form replay Ann 1/2"));
+  c.j.calls.clear();
+  c.core.RunTableCommand(32869);  // none before the first
+  EXPECT_EQ(c.j.Count("form replay"), 0);
+  c.core.RunTableCommand(32868);
+  EXPECT_TRUE(c.j.Has("form replay Ann 2/2"));
+  c.core.OnReplay();  // already in replay mode: nothing
+  EXPECT_EQ(c.j.Count("replay mode"), 0);
+  c.core.ResetTargetState();
+  EXPECT_EQ(c.core.replayLog, nullptr);
+  EXPECT_TRUE(c.core.savedLayoutPath.IsEmpty());
+}
+
+TEST(ReplayCommands, ClearingTheLogLeavesItsHeaderAndEndsReplayMode) {
+  ReplayFrame c;
+  c.Store({L"Sporting.wdf", L"Sporting.wdf"});
+  c.core.OnReplay();
+  ASSERT_NE(c.core.replayLog, nullptr);
+  EXPECT_TRUE(c.core.RunTableCommand(32794));
+  EXPECT_EQ(c.core.replayLog, nullptr);
+  EXPECT_EQ(c.storage.File(c.logPath.GetString()),
+            "\xEF\xBB\xBF"
+            "DD,MM,YY,HH,MM,Layout,Station,Yardage,\r\n");
+  c.core.OnReplay();  // nothing left to replay
+  EXPECT_EQ(c.core.replayLog, nullptr);
+  EXPECT_EQ(c.answering.boxes.back().rfind("m421|", 0), 0u);
+}
+
+TEST(ReplayCommands, NoStoredShotShows421AndNoReplayMode) {
+  for (bool headerOnly : {false, true}) {
+    ReplayFrame c;
+    if (headerOnly) CReplayLog(c.app, c.storage).AppendShot(nullptr);
+    c.core.OnReplay();
+    EXPECT_EQ(c.core.replayLog, nullptr);
+    ASSERT_EQ(c.answering.boxes.size(), 1u);
+    EXPECT_EQ(c.answering.boxes[0], "m421|m1|" + std::to_string(msgbox::kOk | msgbox::kIconWarning));
+    EXPECT_EQ(c.j.Count("replay mode"), 0);
+    EXPECT_TRUE(c.core.savedLayoutPath.IsEmpty());
+  }
+}
+
+TEST(ReplayCommands, ASquadSessionKeepsReplayModeOff) {
+  ReplayFrame c;
+  c.Store({L"Sporting.wdf"});
+  c.core.cycle.sessionMode = kSessionSquad;
+  c.core.OnReplay();
+  EXPECT_EQ(c.core.replayLog, nullptr);
+  EXPECT_TRUE(c.answering.boxes.empty());
+  EXPECT_EQ(c.j.Count("form replay"), 0);
+}
+
+TEST(ReplayCommands, AShotOfAnotherLayoutLoadsItFromTheLayoutsFolder) {
+  struct Case {
+    const wchar_t* stored;
+    const wchar_t* loaded;  // null: the current layout stays
+  } cases[] = {
+      {L"Sporting.wdf", nullptr},         {L"SPORTING.WDF", nullptr},         {L"sporting", nullptr},
+      {L"Woodland.wdf", L"Woodland.wdf"}, {L"Woodland.WDF", L"Woodland.WDF"}, {L"woodland", L"woodland.wdf"},
+  };
+  for (const Case& k : cases) {
+    ReplayFrame c;
+    CReplayShot shot;
+    shot.layoutName = k.stored;
+    c.core.LoadReplayLayout(shot);
+    const CString expected = c.app.layoutsFolder + (k.loaded ? k.loaded : L"Sporting.wdf");
+    EXPECT_EQ(U8(c.core.currentLayoutPath), U8(expected)) << U8(k.stored);
+    EXPECT_EQ(c.j.Count("replay layout"), k.loaded ? 1 : 0) << U8(k.stored);
+    EXPECT_EQ(c.j.Count("status m51|"), k.loaded ? 1 : 0) << U8(k.stored);
+    EXPECT_TRUE(c.j.Has("after layout"));
+  }
+}
+
+TEST(ReplayCommands, TheExportCopiesTheLogToTheChosenCsvFile) {
+  struct Case {
+    const wchar_t* chosen;
+    const char* target;
+  } cases[] = {
+      {L"C:\\out\\X.CSV", "C:\\out\\X.CSV"},
+      {L"C:\\out\\x", "C:\\out\\x.csv"},
+      {L"C:\\out\\x.csv.bak", "C:\\out\\x.csv.bak.csv"},
+  };
+  for (const Case& k : cases) {
+    ReplayFrame c;
+    c.commands.exportName = k.chosen;
+    c.core.RunTableCommand(32795);
+    EXPECT_TRUE(c.j.Has("copy " + U8(c.logPath) + " > " + k.target)) << k.target;
+    EXPECT_TRUE(c.answering.boxes.empty());
+  }
+  ReplayFrame failed;
+  failed.commands.copyError = 5;
+  failed.core.OnExportReplay();
+  ASSERT_EQ(failed.answering.boxes.size(), 1u);
+  EXPECT_EQ(failed.answering.boxes[0],
+            "m524|C:\\Users\\coach\\shots.csv|m405|" + std::to_string(msgbox::kOk | msgbox::kIconWarning));
+  ReplayFrame cancelled;
+  cancelled.commands.chosen = false;
+  cancelled.core.OnExportReplay();
+  EXPECT_EQ(cancelled.j.Count("copy"), 0);
+  EXPECT_TRUE(cancelled.answering.boxes.empty());
+  // A name that ".csv" would carry past the system's 260 characters is refused, not cut.
+  ReplayFrame tooLong;
+  tooLong.commands.exportName = CString(std::wstring(257, L'a').c_str());
+  tooLong.core.OnExportReplay();
+  EXPECT_EQ(tooLong.j.Count("copy"), 0);
+  ASSERT_EQ(tooLong.answering.boxes.size(), 1u);
+  EXPECT_EQ(tooLong.answering.boxes[0].rfind("m524|", 0), 0u);
+}
+
+TEST(ReplayCommands, TheReportRunsTheGeneratorOverAnExistingLog) {
+  ReplayFrame c;
+  c.core.RunTableCommand(32913);
+  EXPECT_TRUE(c.j.Has("generator " + U8(c.logPath)));
+  for (bool empty562 : {false, true}) {
+    ReplayFrame missing;
+    missing.commands.logExists = false;
+    missing.answering.message562Empty = empty562;
+    missing.core.OnReplayReport();
+    EXPECT_EQ(missing.j.Count("generator"), 0);
+    ASSERT_EQ(missing.answering.boxes.size(), 1u);
+    EXPECT_EQ(missing.answering.boxes[0],
+              std::string(empty562 ? "m421" : "m562") + "|m1|" + std::to_string(msgbox::kOk | msgbox::kIconWarning));
   }
 }
 

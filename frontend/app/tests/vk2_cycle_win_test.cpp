@@ -500,6 +500,73 @@ TEST_F(Vk2TargetCycle, TheGameBirdsZonesMarkAShotOnItAHitAndOneWellBesideItAMiss
   EXPECT_EQ(vk2.Boxes(), "");
 }
 
+// With "Replay" 1 every shot the main view shows is kept in the data folder's "replayv4.csv":
+// the woodland pheasant shot once (the hit of the case above) leaves the header and one record
+// naming the layout, Ann (UserID 1) and her gun, the station's place and the barrel that fired;
+// the replay command then shows that shot again.
+TEST_F(Vk2TargetCycle, AShotShownIsKeptInTheReplayLog) {
+  std::string ini = kIni + "Replay=1\r\n";
+  ini.replace(ini.find("demonstration.wdf"), 17, "woodland-game.wdf");
+  ASSERT_TRUE(
+      vk2drive::FillDataFolder({{L"velkora.ini", ini}, {L"velkora.usf", std::string(kUsers) + "GunID: 4\r\n"}}));
+  ASSERT_TRUE(vk2.Start(vk2drive::MakeUnitInstall(L"game")));
+  ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+  ASSERT_EQ(vk2.Command(32775), "OK");
+  ASSERT_TRUE(WaitForLine(IsArming)) << Log() << vk2.Boxes();
+  ASSERT_EQ(vk2.Unit("spot 1 xy 384 320 at 30"), "ok\n.\n");
+  ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
+  std::string card;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        card = vk2.Card();
+        return card.find('/') != std::string::npos;
+      },
+      120000, 100))
+      << card << "\n"
+      << Log();
+  const std::string log = vk2drive::ReadFileBytes(vk2drive::DataFolder() + L"replayv4.csv");
+  std::printf("the replay log:\n%s\n", log.c_str());
+  const std::string header =
+      "\xEF\xBB\xBF"
+      "DD,MM,YY,HH,MM,Layout,Station,Yardage,\r\n";
+  ASSERT_EQ(log.substr(0, header.size()), header);
+  const std::string record = log.substr(header.size());
+  ASSERT_EQ(std::count(record.begin(), record.end(), '\n'), 1) << record;
+  std::vector<std::string> fields;
+  for (size_t at = 0, comma; at <= record.size(); at = comma + 1) {
+    comma = std::min(record.find(',', at), record.size());
+    fields.push_back(record.substr(at, comma - at));
+  }
+  ASSERT_EQ(fields.size(), 75u) << record;
+  EXPECT_EQ(fields[5], "woodland-game.wdf");
+  EXPECT_EQ(fields[8], "1");   // Ann
+  EXPECT_EQ(fields[9], "4");   // her gun
+  EXPECT_EQ(fields[11], "1");  // the first station
+  EXPECT_EQ(fields[36], "1");  // barrel 1 fired
+  EXPECT_EQ(fields[74].substr(fields[74].size() - 2), "\r\n") << "the record's last field ends its line";
+  EXPECT_EQ(vk2.Boxes(), "");
+
+  // F5 (replay) shows the kept shot again: the main form counts it as shot 1 of 1; there is no
+  // shot before or after it to step to.
+  const HWND position = vk2drive::ChildById(vk2.window, 1229);
+  PostMessageW(vk2.window, WM_KEYDOWN, VK_F5, 0x003F0001);
+  std::string shown;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        shown = vk2drive::WindowTextOf(position);
+        return shown == "Shot 1 of 1";
+      },
+      60000, 50))
+      << shown << "\n"
+      << vk2.Boxes();
+  for (WPARAM step : {32869, 32868}) {
+    SendMessageW(vk2.window, WM_COMMAND, step, 0);
+    EXPECT_EQ(vk2drive::WindowTextOf(position), "Shot 1 of 1") << step;
+  }
+  EXPECT_EQ(vk2.Boxes(), "");
+  EXPECT_EQ(vk2drive::ReadFileBytes(vk2drive::DataFolder() + L"replayv4.csv"), log) << "replaying writes nothing";
+}
+
 // The rifle target command through the test server, on the install's ballistics library: for a
 // shooter with a rifle it runs the rifle target dialog (template 334, answered Cancel here), and
 // nothing else is shown.

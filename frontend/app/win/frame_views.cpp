@@ -22,7 +22,9 @@ LRESULT CGraphViewStandIn::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
   return 0;
 }
 
-FrameViews::FrameViews(CAppData& app) : m_app(&app), m_engine(app, SystemSimulatorPlatform::Instance()) {}
+FrameViews::FrameViews(CAppData& app) : shotLog(app), m_app(&app), m_engine(app, SystemSimulatorPlatform::Instance()) {
+  mainView.SetReplayLog(&shotLog);
+}
 
 SimOpenRecord& FrameViews::OpenRecordCopy() {
   static SimOpenRecord record{};

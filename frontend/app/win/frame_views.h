@@ -6,6 +6,7 @@
 
 #include "app/frame_core.h"
 #include "platform/win/window_impl.h"
+#include "results/replay_log.h"
 #include "simulator/vkgraph_func.h"
 #include "simulator/win/vk_graph_view.h"
 
@@ -31,6 +32,9 @@ class FrameViews : public FrameViewsPort {
   CVKGraphFunc& SimulatorBinding() { return m_engine; }
   CVKGraphView mainView, secondView, standView;
   CString loadedWorld;  // the layout file the main view's engine world came from
+  // The data folder's replay log, where the main view keeps every shot it shows while the
+  // setting Replay is 1.
+  CReplayLog shotLog;
   // The frame the views report shots and buttons to.
   void SetMainFrame(MainWindowServices* frame);
 

@@ -66,6 +66,7 @@ CMainFrame::CMainFrame()
   shotSound = &m_shotPorts;
   stopMotionPort = &m_stopMotionPorts;
   targetPanes = &m_panesPorts;
+  replayCommands = &m_replayCommands;
   gameTargets = &m_gameTargets;
   panes = this;
   squadWindow = &m_sessionWindow;

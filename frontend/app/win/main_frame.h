@@ -20,6 +20,7 @@
 #include "app/win/frame_gun_motion.h"
 #include "app/win/frame_practice.h"
 #include "app/win/frame_panes_ports.h"
+#include "app/win/frame_replay_commands.h"
 #include "app/win/frame_rifle.h"
 #include "app/win/frame_session_window.h"
 #include "app/win/frame_shoot_dialogs.h"
@@ -270,6 +271,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   friend class FramePanesPorts;
   LayoutGameTargets m_gameTargets{layout};
   FramePanesPorts m_panesPorts{*this};
+  friend class FrameReplayCommands;
+  FrameReplayCommands m_replayCommands{*this};
   // The computer's microphone for the voice release: one meter for the whole run.
   CoreAudioEndpoints m_audioDevices;
   FrameSoundMeter m_soundMeter;

@@ -1,0 +1,75 @@
+#include "app/win/frame_replay_commands.h"
+
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include <vector>
+
+#include "app/win/main_frame.h"
+#include "platform/ui_seam.h"
+
+namespace {
+
+constexpr int kExportTitleMessage = 405, kExportFilterMessage = 406;
+constexpr int kReplayLayoutSceneObject = 97;
+
+}  // namespace
+
+bool FrameReplayCommands::AskExportName(CString& name) {
+  wchar_t file[MAX_PATH] = L"";
+  // The filter's parts are separated by '|' in the message; the dialog wants them NUL-separated.
+  std::vector<wchar_t> filter(300, L'\0');
+  const CString text = m_frame.RootText(kExportFilterMessage);
+  for (int i = 0; i < text.GetLength() && i < 297; ++i)
+    filter[static_cast<size_t>(i)] = text[i] == L'|' ? L'\0' : text[i];
+  const CString title = m_frame.RootText(kExportTitleMessage);
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = m_frame.m_hWnd;
+  ofn.lpstrFilter = filter.data();
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = MAX_PATH;
+  ofn.lpstrDefExt = L"csv";
+  ofn.lpstrTitle = title.GetString();
+  ofn.Flags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
+  if (!vk::ui::RunSaveFileDialog(&ofn)) return false;
+  name = file;
+  return true;
+}
+
+int FrameReplayCommands::CopyFileOver(const CString& from, const CString& to) {
+  return ::CopyFileW(from.GetString(), to.GetString(), FALSE) ? 0 : static_cast<int>(::GetLastError());
+}
+
+bool FrameReplayCommands::FileExists(const CString& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.GetString());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+void FrameReplayCommands::RunReportGenerator(const CString&) {}  // results output: the report generator dialog
+
+void FrameReplayCommands::ShowReplayMode() {
+  m_frame.MainView().SetStatusText(L"");
+  if (m_frame.mainForm.m_hWnd) m_frame.mainForm.SetReplayMode(true);
+  if (m_frame.viewSplitter.m_hWnd) m_frame.viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
+  // The projector view's display mode: there is no projector view yet (the projector).
+}
+
+void FrameReplayCommands::ShowReplayLayout() {
+  if (m_frame.mainForm.m_hWnd) m_frame.mainForm.SetReplayMode(false);
+  m_frame.DeleteSceneObjects(kReplayLayoutSceneObject);
+  m_frame.ShowScene(m_frame.App().ViewScene);
+  m_frame.RepaintSideViews();
+}
+
+void FrameReplayCommands::AfterReplayLayout() {
+  // A caption that slid in keeps its texts: the view does not tell whether one is shown.
+  CVKGraphView& front = m_frame.ViewWindows().standView;
+  if (front.m_hWnd) front.SetFrontView();
+}
+
+void FrameReplayCommands::SetMainViewStatusText(const CString& text) {
+  m_frame.MainView().SetStatusText(text.GetString());
+}
