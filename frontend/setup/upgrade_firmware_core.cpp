@@ -4,7 +4,6 @@
 #include <unordered_map>
 
 #include "foundation/app_data.h"
-#include "simulator/graph_view.h"
 #include "simulator/vkgraph_func.h"
 
 namespace {
@@ -65,8 +64,8 @@ int UpgradeProgressPercent(std::int32_t total, std::int32_t done) {
   return static_cast<int>(100LL * done / total);
 }
 
-UpgradeFirmwareCore::UpgradeFirmwareCore(GraphView& view, UpgradeFirmwareWindow& window, int mode)
-    : m_view(view), m_window(window), m_mode(mode), m_userValue(UpgradeCoreRegistry::Instance().Add(this)) {}
+UpgradeFirmwareCore::UpgradeFirmwareCore(CVKGraphFunc& engine, UpgradeFirmwareWindow& window, int mode)
+    : m_engine(engine), m_window(window), m_mode(mode), m_userValue(UpgradeCoreRegistry::Instance().Add(this)) {}
 
 UpgradeFirmwareCore::~UpgradeFirmwareCore() { UpgradeCoreRegistry::Instance().Remove(m_userValue); }
 
@@ -96,7 +95,7 @@ int UpgradeFirmwareCore::Run() {
 }
 
 int UpgradeFirmwareCore::Fail(int error, const wchar_t* operation) {
-  m_view.Engine().ReportEngineError(m_window.Owner(), error, operation);
+  m_engine.ReportEngineError(m_window.Owner(), error, operation);
   return 2;
 }
 
@@ -107,14 +106,14 @@ int UpgradeFirmwareCore::Finished() {
 }
 
 bool UpgradeFirmwareCore::InstallFile(const wchar_t* name, std::string& ansi) {
-  CVKGraphFunc& engine = m_view.Engine();
+  CVKGraphFunc& engine = m_engine;
   return engine.Platform().ToAnsi(engine.App().installFolder + name, ansi);
 }
 
 int UpgradeFirmwareCore::RunRequired() {
   m_window.SetIntro(kUpgradeIntroReading);
   m_window.SetProgress(0);
-  const std::uint16_t error = m_view.Engine().SimReadCalibration(&ProgressThunk, m_userValue);
+  const std::uint16_t error = m_engine.SimReadCalibration(&ProgressThunk, m_userValue);
   if (error != 0) return Fail(error, L"OnUpgrade - ReadCalibration");
   Finished();
   m_window.Pause(kUpgradeRequiredPauseMs);
@@ -122,9 +121,9 @@ int UpgradeFirmwareCore::RunRequired() {
 }
 
 int UpgradeFirmwareCore::RunOnRequest() {
-  CVKGraphFunc& engine = m_view.Engine();
+  CVKGraphFunc& engine = m_engine;
   CAppData& app = engine.App();
-  if (const std::uint16_t error = m_view.ReopenSimulator(3)) {
+  if (const std::uint16_t error = m_engine.ReopenSimulator(3)) {
     Fail(error, L"OnUpgrade - ReopenSimulator");
     m_window.ShowCancel();
     return kWaitForCancel;
@@ -141,7 +140,7 @@ int UpgradeFirmwareCore::RunOnRequest() {
       return Fail(error, L"OnUpgrade - SimProgramImager");
   }
   engine.SimClose();
-  if (const std::uint16_t error = m_view.ReopenSimulator(1)) return Fail(error, L"OnUpgrade - ReopenSimulator");
+  if (const std::uint16_t error = m_engine.ReopenSimulator(1)) return Fail(error, L"OnUpgrade - ReopenSimulator");
   engine.ApplyImagerResolution();
   app.calibration.deviceType = 1;
   const int reset = app.ResetSimulatorCalibration(engine);
@@ -154,7 +153,7 @@ int UpgradeFirmwareCore::RunOnRequest() {
 }
 
 int UpgradeFirmwareCore::RunDirect() {
-  CVKGraphFunc& engine = m_view.Engine();
+  CVKGraphFunc& engine = m_engine;
   CAppData& app = engine.App();
   m_window.SetIntro(kUpgradeIntroDirect);
   m_window.SetStatus(kUpgradeStatusReady);

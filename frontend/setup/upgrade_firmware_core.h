@@ -1,13 +1,13 @@
 // UpgradeFirmwareCore: the portable half of the firmware upgrade dialog (CUpgradeFirmwareDlg,
-// win/). It runs one of three fixed sequences on the unit through the main window's engine
-// view, on the window thread, and reports the engine's progress to the dialog:
+// win/). It runs one of three fixed sequences on the unit through the main window's simulator
+// binding (the engine binding the unit is opened with), on the window thread, and reports the engine's progress to the dialog:
 //   mode 1  the unit asked for it at start-up: read the unit's calibration into the engine;
 //   mode 3  bring a unit of the previous generation to the current firmware ("QentraV3.hex",
 //           "newimager.hex"), then reset its calibration;
 //   mode 0  (any other) move the stored values and the calibration into the unit after a
 //           firmware change, saving the unit's memory first below firmware 4.0.
 //
-//   UpgradeFirmwareCore core(view, window, 1);
+//   UpgradeFirmwareCore core(engine, window, 1);
 //   core.Intro();                 // WM_INITDIALOG: the intro text of the mode
 //   int result = core.Run();      // OK: 1 ended normally, 2 cancelled or failed,
 //                                 // kWaitForCancel: a failure left only Cancel (which ends 2)
@@ -22,7 +22,7 @@
 #include "vkgraph.h"
 #include "vkgraph_firmware.h"
 
-class GraphView;
+class CVKGraphFunc;
 
 // The dialog's window as the sequences use it. Message numbers are of section "UpgradeFirmware".
 class UpgradeFirmwareWindow {
@@ -73,7 +73,7 @@ class UpgradeFirmwareCore {
  public:
   static constexpr int kWaitForCancel = 0;
 
-  UpgradeFirmwareCore(GraphView& view, UpgradeFirmwareWindow& window, int mode);
+  UpgradeFirmwareCore(CVKGraphFunc& engine, UpgradeFirmwareWindow& window, int mode);
   ~UpgradeFirmwareCore();
   UpgradeFirmwareCore(const UpgradeFirmwareCore&) = delete;
   UpgradeFirmwareCore& operator=(const UpgradeFirmwareCore&) = delete;
@@ -93,7 +93,7 @@ class UpgradeFirmwareCore {
   std::int32_t UserValue() const { return m_userValue; }
 
  private:
-  GraphView& m_view;
+  CVKGraphFunc& m_engine;
   UpgradeFirmwareWindow& m_window;
   int m_mode;
   std::int32_t m_userValue;

@@ -22,6 +22,7 @@
 #include "sessions/win/report_card_outputs.h"
 #include "sessions/win/squad_credits_dlg.h"
 #include "sessions/win/statistics_dlg.h"
+#include "setup/win/upgrade_firmware_dlg.h"
 #include "simulator/sim_events.h"
 
 namespace {
@@ -363,7 +364,12 @@ void CMainFrame::ReportEngineError(int error, const wchar_t* operation) {
   SimulatorBinding().ReportEngineError(m_hWnd, error, operation);
 }
 
-int CMainFrame::RunUpgradeFirmware(int) { return 2; }
+// Mode 1 (the unit asked for it) over the active window; mode 0 over the frame; 3 on request.
+int CMainFrame::RunUpgradeFirmware(int mode) {
+  if (mode == 1) return CUpgradeFirmwareDlg::RunRequired(SimulatorBinding());
+  if (mode == 3) return CUpgradeFirmwareDlg::RunOnRequest(SimulatorBinding());
+  return static_cast<int>(CUpgradeFirmwareDlg(SimulatorBinding(), mode).DoModal(m_hWnd));
+}
 int CMainFrame::ConfirmSimulatorWarning() { return SimulatorBinding().ConfirmSimulatorWarning(); }
 
 void CMainFrame::ShowStandWindow(bool show) {

@@ -86,7 +86,7 @@ struct UpgradeBench : ViewBench {
     engine.ClearCalls();
   }
   int Run(int mode) {
-    UpgradeFirmwareCore core(*view, window, mode);
+    UpgradeFirmwareCore core(view->Engine(), window, mode);
     core.Intro();
     return core.Run();
   }
