@@ -38,9 +38,9 @@ struct UpgradeCoreRegistry {
 
 constexpr unsigned kUpgradeRequiredPauseMs = 2000;
 constexpr std::uint16_t kDumpSelection = 0x803F;  // every memory, and the silent flag
-constexpr int kFirmwareWithoutDump = 40;           // 4.0: the unit keeps its memory over a change
-constexpr std::uint16_t kSetSimulatorAgain = 99;   // the engine asks for the defaults once more
-constexpr std::uint16_t kValuesNeedPower = 54;     // the unit's external power is off
+constexpr int kFirmwareWithoutDump = 40;          // 4.0: the unit keeps its memory over a change
+constexpr std::uint16_t kSetSimulatorAgain = 99;  // the engine asks for the defaults once more
+constexpr std::uint16_t kValuesNeedPower = 54;    // the unit's external power is off
 
 }  // namespace
 
@@ -70,7 +70,7 @@ UpgradeFirmwareCore::UpgradeFirmwareCore(CVKGraphFunc& engine, UpgradeFirmwareWi
 UpgradeFirmwareCore::~UpgradeFirmwareCore() { UpgradeCoreRegistry::Instance().Remove(m_userValue); }
 
 std::int32_t VKAPI UpgradeFirmwareCore::ProgressThunk(std::int32_t user, std::int32_t step, std::int32_t total,
-                                                       std::int32_t done) {
+                                                      std::int32_t done) {
   if (UpgradeFirmwareCore* core = UpgradeCoreRegistry::Instance().Find(user)) core->OnProgress(step, total, done);
   return 0;
 }
@@ -115,6 +115,7 @@ int UpgradeFirmwareCore::RunRequired() {
   m_window.SetProgress(0);
   const std::uint16_t error = m_engine.SimReadCalibration(&ProgressThunk, m_userValue);
   if (error != 0) return Fail(error, L"OnUpgrade - ReadCalibration");
+  m_engine.AcknowledgeUnitStatus();
   Finished();
   m_window.Pause(kUpgradeRequiredPauseMs);
   return 1;

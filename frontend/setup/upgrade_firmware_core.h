@@ -1,6 +1,7 @@
 // UpgradeFirmwareCore: the portable half of the firmware upgrade dialog (CUpgradeFirmwareDlg,
 // win/). It runs one of three fixed sequences on the unit through the main window's simulator
-// binding (the engine binding the unit is opened with), on the window thread, and reports the engine's progress to the dialog:
+// binding (the engine binding the unit is opened with), on the window thread, and reports the
+// engine's progress to the dialog:
 //   mode 1  the unit asked for it at start-up: read the unit's calibration into the engine;
 //   mode 3  bring a unit of the previous generation to the current firmware ("QentraV3.hex",
 //           "newimager.hex"), then reset its calibration;
@@ -88,8 +89,7 @@ class UpgradeFirmwareCore {
   void OnProgress(std::int32_t step, std::int32_t total, std::int32_t done);
 
   // The progress callback the engine calls and the user value that names this core.
-  static std::int32_t VKAPI ProgressThunk(std::int32_t user, std::int32_t step, std::int32_t total,
-                                          std::int32_t done);
+  static std::int32_t VKAPI ProgressThunk(std::int32_t user, std::int32_t step, std::int32_t total, std::int32_t done);
   std::int32_t UserValue() const { return m_userValue; }
 
  private:

@@ -75,9 +75,10 @@ struct UpgradeBench : ViewBench {
     });
   }
 
-  explicit UpgradeBench(int firmware = 40) {
-    engine.On<Entry::VKSimOpen>([firmware](std::uint16_t, SimOpenRecord* r, SimEventCallback) {
+  explicit UpgradeBench(int firmware = 40, std::uint16_t unitFlags = 1) {
+    engine.On<Entry::VKSimOpen>([firmware, unitFlags](std::uint16_t, SimOpenRecord* r, SimEventCallback) {
       r->imagerCount = 2;
+      r->unitFlags = unitFlags;
       r->firmwareVersion = static_cast<std::uint16_t>(firmware);
       std::memcpy(r->serialNumber, "VK42", 5);
       return std::uint16_t{0};
@@ -104,7 +105,8 @@ std::vector<std::uint8_t> UpgradeBytesOf(const void* p, size_t n) {
   return std::vector<std::uint8_t>(b, b + n);
 }
 
-const std::vector<std::uint8_t> kRequestBytes = {22, 0, 0, 0, 7, 0, 8, 0, 8, 0, 4, 0, 0xFF, 0, 2, 0, 4, 0, 0xFF, 0, 0, 0};
+const std::vector<std::uint8_t> kRequestBytes = {22, 0,    0, 0, 7, 0, 8, 0,    8, 0, 4,
+                                                 0,  0xFF, 0, 2, 0, 4, 0, 0xFF, 0, 0, 0};
 
 TEST(UpgradeFirmwareRecords, TheCalibrationRequestByteForByte) {
   const unsigned char flags[4] = {1, 2, 3, 4};
@@ -137,6 +139,27 @@ TEST(UpgradeFirmwareCoreTest, RequiredReadsTheCalibrationWithProgressThenPauses)
   EXPECT_EQ(b.window.pauses, (std::vector<unsigned>{2000}));
   EXPECT_EQ(b.window.running, 1);
   EXPECT_TRUE(b.platform.boxes.empty());
+}
+
+// A unit that marks its memory (or an imager's) invalid asks for the required upgrade (identity
+// status 142) until a required run has read its calibration; a failed run leaves it asking.
+TEST(UpgradeFirmwareCoreTest, RequiredRunAnswersTheUnitsRequest) {
+  for (std::uint16_t flags : {0x03, 0x11, 0x21}) {
+    for (int readError : {0, 30}) {
+      UpgradeBench b(40, flags);
+      std::uint16_t status = 0;
+      b.view->Engine().ReadUnitIdentity(&status, false);
+      EXPECT_EQ(status, 142) << flags;
+      b.engine.Answer(Entry::VKSimReadCalibration, static_cast<std::uint32_t>(readError));
+      EXPECT_EQ(b.Run(1), readError == 0 ? 1 : 2);
+      b.view->Engine().ReadUnitIdentity(&status, false);
+      EXPECT_EQ(status, readError == 0 ? 0 : 142) << flags;
+    }
+  }
+  UpgradeBench plain(40, 0x05);  // usable, with a flash warning: no request
+  std::uint16_t status = 9;
+  plain.view->Engine().ReadUnitIdentity(&status, false);
+  EXPECT_EQ(status, 0);
 }
 
 TEST(UpgradeFirmwareCoreTest, RequiredReadFailureIsReportedAndEndsWithTwo) {
@@ -210,7 +233,7 @@ TEST(UpgradeFirmwareCoreTest, OnRequestStopsAtTheFirstFailure) {
     EXPECT_EQ(b.platform.boxes.size(), 1u);
     EXPECT_EQ(b.Count(Entry::VKSimProgramImager), r.imagerCalls);
     EXPECT_EQ(b.Count(Entry::VKSimOpen), 1u);  // never reopened in mode 1
-    EXPECT_TRUE(b.window.asked.empty());        // no box 140
+    EXPECT_TRUE(b.window.asked.empty());       // no box 140
   }
 }
 

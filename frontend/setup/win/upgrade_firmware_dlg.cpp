@@ -11,7 +11,8 @@ namespace {
 constexpr wchar_t kUpgradePicture[] = L"Images\\firmware.png";
 }  // namespace
 
-CUpgradeFirmwareDlg::CUpgradeFirmwareDlg(CVKGraphFunc& engine, int mode) : m_engine(engine), m_core(engine, *this, mode) {}
+CUpgradeFirmwareDlg::CUpgradeFirmwareDlg(CVKGraphFunc& engine, int mode)
+    : m_engine(engine), m_core(engine, *this, mode) {}
 
 INT_PTR CUpgradeFirmwareDlg::DoModal(HWND owner) {
   if (m_hWnd != nullptr) return 2;
