@@ -22,6 +22,7 @@
 #include "sessions/win/report_card_outputs.h"
 #include "sessions/win/squad_credits_dlg.h"
 #include "sessions/win/statistics_dlg.h"
+#include "setup/win/calibration_sheet.h"
 #include "setup/win/upgrade_firmware_dlg.h"
 #include "simulator/sim_events.h"
 
@@ -861,9 +862,17 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     }
     UserAccessFile access(App(), &shooter);
     if (access.AskLevel1Password(nullptr) != 1) return 0;
+    Record(route->handler);
+    RunCalibrationSheet(m_hWnd, App());
+    return 0;
   }
   Record(route->handler);
   if (HasNoDialog(id)) return 0;
+  // The requested firmware upgrade leaves the unit closed for a fresh start: the window closes.
+  if (id == 32872) {
+    if (RunUpgradeFirmware(3) == 1) PostMessage(WM_CLOSE);
+    return 0;
+  }
   if (id == 33019) {
     ::ShellExecuteW(nullptr, nullptr, L"velkoratrigger://", nullptr, nullptr, SW_SHOWNORMAL);
     return 0;
