@@ -136,12 +136,14 @@ int UpgradeFirmwareCore::RunOnRequest() {
   InstallFile(kUpgradeImagerFile, imager);
   if (const std::uint16_t error = engine.SimProgramAVR(controller.c_str(), &ProgressThunk, m_userValue))
     return Fail(error, L"OnUpgrade - SimProgramAVR");
+  // The controller takes its firmware through the boot loader, the imagers through the running
+  // controller: the link is opened again in mode 1 before them.
+  engine.SimClose();
+  if (const std::uint16_t error = m_engine.ReopenSimulator(1)) return Fail(error, L"OnUpgrade - ReopenSimulator");
   for (std::uint16_t head : {std::uint16_t{1}, std::uint16_t{2}}) {
     if (const std::uint16_t error = engine.SimProgramImager(head, imager.c_str(), &ProgressThunk, m_userValue))
       return Fail(error, L"OnUpgrade - SimProgramImager");
   }
-  engine.SimClose();
-  if (const std::uint16_t error = m_engine.ReopenSimulator(1)) return Fail(error, L"OnUpgrade - ReopenSimulator");
   engine.ApplyImagerResolution();
   app.calibration.deviceType = 1;
   const int reset = app.ResetSimulatorCalibration(engine);

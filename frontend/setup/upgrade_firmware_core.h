@@ -3,8 +3,9 @@
 // binding (the engine binding the unit is opened with), on the window thread, and reports the
 // engine's progress to the dialog:
 //   mode 1  the unit asked for it at start-up: read the unit's calibration into the engine;
-//   mode 3  bring a unit of the previous generation to the current firmware ("QentraV3.hex",
-//           "newimager.hex"), then reset its calibration;
+//   mode 3  bring a unit of the previous generation to the current firmware: the controller
+//           from "QentraV3.hex" through the boot loader, then, in mode 1, both imagers from
+//           "newimager.hex"; then reset its calibration;
 //   mode 0  (any other) move the stored values and the calibration into the unit after a
 //           firmware change, saving the unit's memory first below firmware 4.0.
 //

@@ -92,8 +92,12 @@ class CVKGraphFunc : public CVKGraphDLL, public SimulatorControlServices, public
   // imager's as invalid at the open (it asks for the required upgrade), until
   // AcknowledgeUnitStatus; else 0.
   bool ReadUnitIdentity(std::uint16_t* status, bool force);
-  // The required upgrade answered the unit's request: the status is 0 until the next open.
-  void AcknowledgeUnitStatus() { m_unitStatus = 0; }
+  // The required upgrade answered the unit's request: the status is 0 until OpenSimulator
+  // connects again (reopening the link after a dump or programming keeps it answered).
+  void AcknowledgeUnitStatus() {
+    m_unitStatus = 0;
+    m_unitStatusAnswered = true;
+  }
   std::uint32_t GetUnitSerialNumber() override;
   bool GetUnitSerialNumber(int* serial) override;
 
@@ -143,6 +147,7 @@ class CVKGraphFunc : public CVKGraphDLL, public SimulatorControlServices, public
   SimOpenRecord m_openRecord;
   bool m_unitOpen = false;
   std::uint16_t m_unitStatus = 0;  // what the identity read reports for an open unit
+  bool m_unitStatusAnswered = false;
   std::uint32_t m_userValue;
   std::unique_ptr<ProfileFile> m_voiceFile;
   std::unique_ptr<CVoiceSetList> m_voiceSets;

@@ -154,6 +154,10 @@ TEST(UpgradeFirmwareCoreTest, RequiredRunAnswersTheUnitsRequest) {
       EXPECT_EQ(b.Run(1), readError == 0 ? 1 : 2);
       b.view->Engine().ReadUnitIdentity(&status, false);
       EXPECT_EQ(status, readError == 0 ? 0 : 142) << flags;
+      // Reopening the link (after a dump or programming) keeps the answer.
+      b.view->Engine().ReopenSimulator(1);
+      b.view->Engine().ReadUnitIdentity(&status, false);
+      EXPECT_EQ(status, readError == 0 ? 0 : 142) << flags;
     }
   }
   UpgradeBench plain(40, 0x05);  // usable, with a flash warning: no request
@@ -190,15 +194,15 @@ TEST(UpgradeFirmwareCoreTest, OnRequestProgramsResetsAndShowsTheEndBox) {
   EXPECT_EQ(calls[0].args[0].value & 0x7F, 3u);
   EXPECT_EQ(calls[1].name, "VKSimProgramAVR");
   EXPECT_EQ(calls[1].args[0].text, "C:\\Program Files\\Velkora\\QentraV3.hex");
+  EXPECT_EQ(calls[2].name, "VKSimClose");
+  EXPECT_EQ(calls[3].name, "VKSimOpen");
+  EXPECT_EQ(calls[3].args[0].value & 0x7F, 1u);
   for (int head : {1, 2}) {
-    const FakeCall& c = calls[1 + head];
+    const FakeCall& c = calls[3 + head];
     EXPECT_EQ(c.name, "VKSimProgramImager");
     EXPECT_EQ(c.args[0].value, static_cast<std::uint64_t>(head));
     EXPECT_EQ(c.args[1].text, "C:\\Program Files\\Velkora\\newimager.hex");
   }
-  EXPECT_EQ(calls[4].name, "VKSimClose");
-  EXPECT_EQ(calls[5].name, "VKSimOpen");
-  EXPECT_EQ(calls[5].args[0].value & 0x7F, 1u);
   EXPECT_EQ(calls.back().name, "VKSimClose");
   EXPECT_GE(b.Count(Entry::VKEnvironment), 1u);  // the reset's defaults went to the engine
   EXPECT_EQ(b.app->calibration.deviceType, 1);
@@ -232,8 +236,8 @@ TEST(UpgradeFirmwareCoreTest, OnRequestStopsAtTheFirstFailure) {
     EXPECT_TRUE(b.Reported(r.reported));
     EXPECT_EQ(b.platform.boxes.size(), 1u);
     EXPECT_EQ(b.Count(Entry::VKSimProgramImager), r.imagerCalls);
-    EXPECT_EQ(b.Count(Entry::VKSimOpen), 1u);  // never reopened in mode 1
-    EXPECT_TRUE(b.window.asked.empty());       // no box 140
+    EXPECT_EQ(b.Count(Entry::VKSimOpen), r.imagerCalls == 0 ? 1u : 2u);  // mode 3, then 1 for the imagers
+    EXPECT_TRUE(b.window.asked.empty());                                 // no box 140
   }
 }
 
