@@ -208,8 +208,8 @@ TEST_F(CalibrationSheetTest, FirmwarePageBrowse) {
   script(0x00010002, 0x1FF, 0, 42, nullptr, 0);
   TheAppData.CalibrationAction = 0x10;
   const std::wstring chosen = CalibrationBin() + L"calstandin\\Other.hex";
-  ui.AnswerOpenFile(chosen);
-  ui.AnswerOpenFile(L"");
+  ui.AnswerSaveFile(chosen);
+  ui.AnswerSaveFile(L"");
   std::wstring shown, afterCancel;
   ui.Drive([&](HWND sheet) -> int {
     PropSheet_SetCurSel(sheet, nullptr, 1);
@@ -227,11 +227,12 @@ TEST_F(CalibrationSheetTest, FirmwarePageBrowse) {
   EXPECT_EQ(shown, chosen);
   const std::wstring folder = CalibrationBin() + L"calstandin\\";
   EXPECT_EQ(afterCancel, folder + L"ImagerPAS106V4.hex");
-  ASSERT_EQ(ui.openFiles().size(), 2u);
-  EXPECT_EQ(ui.openFiles()[0].defaultExtension, L"hex");
-  EXPECT_EQ(ui.openFiles()[0].filter, L"Firmware files (*.hex)|*.hex|All files (*.*)|*.*|");
-  EXPECT_EQ(ui.openFiles()[0].title, L"Choose a firmware file");
-  EXPECT_EQ(ui.openFiles()[0].flags & (OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR),
+  ASSERT_EQ(ui.saveFiles().size(), 2u);
+  EXPECT_TRUE(ui.saveFiles()[0].open);
+  EXPECT_EQ(ui.saveFiles()[0].defaultExtension, L"hex");
+  EXPECT_EQ(ui.saveFiles()[0].filter, L"Firmware files (*.hex)|*.hex|All files (*.*)|*.*|");
+  EXPECT_EQ(ui.saveFiles()[0].title, L"Choose a firmware file");
+  EXPECT_EQ(ui.saveFiles()[0].flags & (OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR),
             DWORD{OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR});
   char paths[3][260] = {};
   lastRequest(nullptr, &paths[0][0]);
