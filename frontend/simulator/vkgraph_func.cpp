@@ -31,6 +31,8 @@ constexpr std::uint16_t kOpenModeFlags = 0x180;
 constexpr std::uint16_t kUnitUsable = 0x1;
 constexpr std::uint16_t kUnitOldFirmware = 0x2;
 constexpr std::uint16_t kUnitWarn = 0x4;
+// The unit's own memory (kUnitOldFirmware) or an imager's marked invalid.
+constexpr std::uint16_t kUnitMemoryInvalid = kUnitOldFirmware | 0x10 | 0x20;
 
 // ImagerRecordV4 flags: compute only, absolute values, offsets from the imager's defaults.
 constexpr std::uint16_t kImagerComputeOnly = 8;
@@ -95,6 +97,10 @@ std::uint16_t CVKGraphFunc::OpenLink(std::uint16_t mode) {
   const std::uint16_t result = SimOpen(
       mode, &m_openRecord, reinterpret_cast<SimEventCallback>(reinterpret_cast<void (*)()>(&SimulatorEventThunk)));
   m_unitOpen = result == 0;
+  // Reopening the same connection (after a dump or programming) keeps an answered request answered.
+  const bool memoryInvalid = m_unitOpen && (m_openRecord.unitFlags & kUnitMemoryInvalid) != 0;
+  m_unitStatus =
+      memoryInvalid && !m_unitStatusAnswered ? std::uint16_t{vk::kEEPROMOrImagerEEPROMIsCorrupt} : std::uint16_t{0};
   if (result == 0) m_app->SimulatorHeadCount = static_cast<short>(m_openRecord.imagerCount);
   return result;
 }
@@ -113,6 +119,7 @@ int CVKGraphFunc::OpenSimulator(int flags) {
   if (!SimulatorReady && !(flags & kOpenForced)) return 0;
   if (flags & kOpenForced) SimulatorReady = true;
 
+  m_unitStatusAnswered = false;  // a new connection: the unit may ask again
   std::uint16_t result;
   for (;;) {
     OpenMode = 1;
@@ -350,7 +357,7 @@ int CVKGraphFunc::SaveCalibrationImage(bool force) {
 bool CVKGraphFunc::ReadUnitIdentity(std::uint16_t* status, bool) {
   const char* serial = m_openRecord.serialNumber;
   bool valid = m_unitOpen && serial[0] == 'V' && serial[1] == 'K' && serial[2] >= '0' && serial[2] <= '9';
-  if (status) *status = m_unitOpen ? 0 : vk::kSimulatorIsNotOpen;
+  if (status) *status = m_unitOpen ? m_unitStatus : std::uint16_t{vk::kSimulatorIsNotOpen};
   return valid;
 }
 

@@ -87,9 +87,17 @@ class CVKGraphFunc : public CVKGraphDLL, public SimulatorControlServices, public
   // local time in the data folder).
   std::uint16_t DumpSimulatorMemory(std::uint16_t selection, SimProgressCallback progress, std::int32_t context,
                                     const wchar_t* path);
-  // Whether the open unit's identity is known (its serial "VK" and digits); the status is 0 when
-  // it is, else the engine's "link closed" number.
+  // Whether the open unit's identity is known (its serial "VK" and digits). The status: the
+  // engine's "link closed" number without a link; 142 while the unit marks its memory or an
+  // imager's as invalid at the open (it asks for the required upgrade), until
+  // AcknowledgeUnitStatus; else 0.
   bool ReadUnitIdentity(std::uint16_t* status, bool force);
+  // The required upgrade answered the unit's request: the status is 0 until OpenSimulator
+  // connects again (reopening the link after a dump or programming keeps it answered).
+  void AcknowledgeUnitStatus() {
+    m_unitStatus = 0;
+    m_unitStatusAnswered = true;
+  }
   std::uint32_t GetUnitSerialNumber() override;
   bool GetUnitSerialNumber(int* serial) override;
 
@@ -138,6 +146,8 @@ class CVKGraphFunc : public CVKGraphDLL, public SimulatorControlServices, public
   SimulatorPlatform* m_platform;
   SimOpenRecord m_openRecord;
   bool m_unitOpen = false;
+  std::uint16_t m_unitStatus = 0;  // what the identity read reports for an open unit
+  bool m_unitStatusAnswered = false;
   std::uint32_t m_userValue;
   std::unique_ptr<ProfileFile> m_voiceFile;
   std::unique_ptr<CVoiceSetList> m_voiceSets;

@@ -6,12 +6,15 @@
 //
 // When the environment names a port (SIMUNIT_CONTROL_PORT), the library also listens on
 // 127.0.0.1 for the unit's text commands, one a line, answered with the command's answer and a
-// line ".": a script steers and watches the unit of a running program from outside.
+// line ".": a script steers and watches the unit of a running program from outside. Commands
+// named by SIMUNIT_COMMANDS (separated by ';') run once as the library loads, so a program that
+// a test starts finds its unit already set up.
 // winsock2.h before windows.h, which would bring the older socket header.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -216,10 +219,27 @@ int32_t WINAPI SimUnitControl(const char* command, char* answer, int32_t size) {
 
 }  // extern "C"
 
+namespace {
+void RunStartCommands() {
+  char value[1024] = {};
+  const DWORD n = GetEnvironmentVariableA("SIMUNIT_COMMANDS", value, sizeof value);
+  if (n == 0 || n >= sizeof value) return;
+  std::string commands(value, n);
+  size_t from = 0;
+  while (from <= commands.size()) {
+    const size_t end = std::min(commands.find(';', from), commands.size());
+    const std::string command = commands.substr(from, end - from);
+    if (!command.empty()) simunit::Control(TheBridge(), command);
+    from = end + 1;
+  }
+}
+}  // namespace
+
 BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     g_module = module;
     TheBridge().store().Attach(DefaultStore());
+    RunStartCommands();
     g_controlPort.Start();  // its thread runs once the loader lets it
   } else if (reason == DLL_PROCESS_DETACH) {
     g_ticker.Stop(false);  // never wait for a thread under the loader lock

@@ -439,6 +439,26 @@ TEST(Vk2Startup, TheWindowOpensOnTheEmulatedUnit) {
   WSACleanup();
 }
 
+// A unit that marks its memory invalid asks for the required firmware run at start-up: the
+// firmware dialog (template 239) shows in mode 1, Start reads the unit's calibration, and the
+// program goes on to its window; the unit's request answered, no second dialog comes.
+TEST(Vk2Startup, AUnitAskingForTheRequiredUpgradeGetsTheDialogAndTheProgramGoesOn) {
+  const std::wstring install = MakeInstall(L"upgrade", Engine::Real);
+  PrepareData({{L"velkora.ini", kBaseIni + "SuppressWarnings=1\r\nSoftwareRendering=0\r\n"}, {L"velkora.usf", kUsers}});
+  const std::wstring answers = install + L"answers.txt";
+  WriteFileBytes(answers, "239\t1\n");
+  SetEnvironmentVariableW(L"VK_UI_ANSWERS", answers.c_str());
+  SetEnvironmentVariableW(L"SIMUNIT_COMMANDS", L"calibration seed;set status-bits 8");
+  Vk2Run run = StartVk2(install, L"");
+  SetEnvironmentVariableW(L"VK_UI_ANSWERS", nullptr);
+  SetEnvironmentVariableW(L"SIMUNIT_COMMANDS", nullptr);
+  EXPECT_TRUE(run.windowShown);
+  EXPECT_EQ(run.log.rfind("dialog\tSimulator firmware\t", 0), 0u) << run.log;
+  EXPECT_NE(run.log.find("\t239"), std::string::npos) << run.log;
+  EXPECT_EQ(std::count(run.log.begin(), run.log.end(), '\n'), 1) << run.log;
+  EXPECT_EQ(run.exitCode, 1u);
+}
+
 std::wstring WindowText(HWND w) {
   wchar_t text[256] = L"";
   if (w) GetWindowTextW(w, text, 256);

@@ -22,6 +22,8 @@
 #include "sessions/win/report_card_outputs.h"
 #include "sessions/win/squad_credits_dlg.h"
 #include "sessions/win/statistics_dlg.h"
+#include "setup/win/calibration_sheet.h"
+#include "setup/win/upgrade_firmware_dlg.h"
 #include "simulator/sim_events.h"
 
 namespace {
@@ -365,7 +367,12 @@ void CMainFrame::ReportEngineError(int error, const wchar_t* operation) {
   SimulatorBinding().ReportEngineError(m_hWnd, error, operation);
 }
 
-int CMainFrame::RunUpgradeFirmware(int) { return 2; }
+// Mode 1 (the unit asked for it) over the active window; mode 0 over the frame; 3 on request.
+int CMainFrame::RunUpgradeFirmware(int mode) {
+  if (mode == 1) return CUpgradeFirmwareDlg::RunRequired(SimulatorBinding());
+  if (mode == 3) return CUpgradeFirmwareDlg::RunOnRequest(SimulatorBinding());
+  return static_cast<int>(CUpgradeFirmwareDlg(SimulatorBinding(), mode).DoModal(m_hWnd));
+}
 int CMainFrame::ConfirmSimulatorWarning() { return SimulatorBinding().ConfirmSimulatorWarning(); }
 
 void CMainFrame::ShowStandWindow(bool show) {
@@ -862,9 +869,17 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     }
     UserAccessFile access(App(), &shooter);
     if (access.AskLevel1Password(nullptr) != 1) return 0;
+    Record(route->handler);
+    RunCalibrationSheet(m_hWnd, App());
+    return 0;
   }
   Record(route->handler);
   if (HasNoDialog(id)) return 0;
+  // The requested firmware upgrade leaves the unit closed for a fresh start: the window closes.
+  if (id == 32872) {
+    if (RunUpgradeFirmware(3) == 1) PostMessage(WM_CLOSE);
+    return 0;
+  }
   if (id == 33019) {
     ::ShellExecuteW(nullptr, nullptr, L"velkoratrigger://", nullptr, nullptr, SW_SHOWNORMAL);
     return 0;

@@ -121,6 +121,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif head == "lastscore":
             with state["lock"]:
                 self.reply(200, json.dumps(state.get("score", {}), separators=(",", ":")).encode())
+        elif head == "caldata":
+            # A unit's calibration data: serials from 900000 on find the service refusing them.
+            if arg.isdigit() and int(arg) >= 900000:
+                self.reply(500, b"refused")
+                return
+            with state["lock"]:
+                state["caldata"] = {"path": self.path, "type": self.headers.get("Content-Type", ""),
+                                    "body": body.hex()}
+            self.reply(200, b"kept")
+        elif head == "lastcaldata":
+            with state["lock"]:
+                self.reply(200, json.dumps(state.get("caldata", {}), sort_keys=True).encode())
         else:
             self.reply(404, b"not here")
 
