@@ -26,6 +26,7 @@ programs=(
   "engine_motion_tests --gtest_filter=*Concurrent*"  # trap rows read by the whistle's check and copied beside the caller
   "modes_core_tests --gtest_filter=RifleSession.TheEnginesThread*"  # a rifle target's shot index read on the engine's thread
   "simulator_meter_tests"  # the sound-level meter's thread, armed and stopped from the window's
+  "projector_core_tests --gtest_filter=ProjectorAnimationThread*"  # clay steps on the animation thread beside frames and projections
 )
 
 targets=()
