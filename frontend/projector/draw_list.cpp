@@ -12,7 +12,9 @@ constexpr std::uint32_t kEdgeFillArgb = 0xC0404040;
 constexpr std::uint32_t kEdgeOutlineArgb = 0xA0E0F0FF;
 constexpr std::uint32_t kCircleArgb = 0x80FF0000;
 
-bool IsClayKind(int kind) { return kind == kDrawClayA || kind == kDrawClayB || kind == kDrawPicture || kind == kDrawRoundClay; }
+bool IsClayKind(int kind) {
+  return kind == kDrawClayA || kind == kDrawClayB || kind == kDrawPicture || kind == kDrawRoundClay;
+}
 
 ProjectorStep StepIn(ProjectorOp op, const PixelRect& r, int dx, int dy, std::uint32_t argb, float width = 1.0f) {
   ProjectorStep step;
@@ -56,7 +58,9 @@ int CDrawList::Append(const DrawItem& item) {
   return Count() - 1;
 }
 
-int CDrawList::AddErase(PixelPoint centre, int width, int height) { return AddErase(CentredRect(centre, width, height)); }
+int CDrawList::AddErase(PixelPoint centre, int width, int height) {
+  return AddErase(CentredRect(centre, width, height));
+}
 
 int CDrawList::AddErase(const PixelRect& rect) {
   DrawItem item;
@@ -217,8 +221,10 @@ int CDrawList::MergeRects(std::vector<PixelRect>& clusters, int limit, int infla
         if (!RectsMeet(clusters[a], clusters[b])) continue;
         clusters[a] = UnionRect(clusters[a], clusters[b]);
         for (DrawItem& item : m_items) {
-          if (item.cluster == static_cast<int>(b)) item.cluster = static_cast<int>(a);
-          else if (item.cluster > static_cast<int>(b)) --item.cluster;
+          if (item.cluster == static_cast<int>(b))
+            item.cluster = static_cast<int>(a);
+          else if (item.cluster > static_cast<int>(b))
+            --item.cluster;
         }
         clusters.erase(clusters.begin() + static_cast<std::ptrdiff_t>(b));
         merged = true;
@@ -331,11 +337,21 @@ void CDrawList::PlanItem(const DrawItem& item, int dx, int dy, bool claySteps, s
       const float centre = (left + right) / 2;
       std::vector<float> points;
       switch (item.kind) {
-        case kDrawEdgeLeft: points = {left, mid, right, top, right, bottom}; break;
-        case kDrawEdgeRight: points = {right, mid, left, top, left, bottom}; break;
-        case kDrawEdgeUp: points = {centre, top, left, bottom, right, bottom}; break;
-        case kDrawEdgeUpLeft: points = {left, top, right, top, left, bottom}; break;
-        default: points = {left, top, right, top, right, bottom}; break;
+        case kDrawEdgeLeft:
+          points = {left, mid, right, top, right, bottom};
+          break;
+        case kDrawEdgeRight:
+          points = {right, mid, left, top, left, bottom};
+          break;
+        case kDrawEdgeUp:
+          points = {centre, top, left, bottom, right, bottom};
+          break;
+        case kDrawEdgeUpLeft:
+          points = {left, top, right, top, left, bottom};
+          break;
+        default:
+          points = {left, top, right, top, right, bottom};
+          break;
       }
       polygon(points, kEdgeFillArgb, kEdgeOutlineArgb);
       break;

@@ -31,6 +31,4 @@ std::unique_ptr<ProjectorPanel> ProjectorPanel::FromFields(const std::vector<CSt
   return panel;
 }
 
-std::uint32_t PanelFillColour(const ProjectorPanel& panel) {
-  return panel.hasColour ? panel.colour : 0xC0C0C0u;
-}
+std::uint32_t PanelFillColour(const ProjectorPanel& panel) { return panel.hasColour ? panel.colour : 0xC0C0C0u; }

@@ -18,9 +18,9 @@ class ProjectorPanel : public LayoutPanel {
 
   float x = 0, y = 0, z = 0;  // the centre of the panel's foot (m)
   float width = 0, depth = 0, height = 0;
-  CString name;                // field 4 when it is no colour
-  bool hasColour = false;      // field 4 began with "#"
-  std::uint32_t colour = 0;    // COLORREF: red in the lowest byte
+  CString name;              // field 4 when it is no colour
+  bool hasColour = false;    // field 4 began with "#"
+  std::uint32_t colour = 0;  // COLORREF: red in the lowest byte
 };
 
 // The colour a panel is filled with: its own, or a neutral light grey for a named one.

@@ -33,8 +33,8 @@ ProjectorStep SceneStep(ProjectorOp op, float x, float y, float w, float h, std:
 }
 
 ProjectorStep CentredStep(ProjectorOp op, PixelPoint centre, float diameter, std::uint32_t argb, float width = 1.0f) {
-  ProjectorStep step = SceneStep(op, static_cast<float>(centre.x) - diameter / 2, static_cast<float>(centre.y) - diameter / 2,
-                                 diameter, diameter, argb, width);
+  ProjectorStep step = SceneStep(op, static_cast<float>(centre.x) - diameter / 2,
+                                 static_cast<float>(centre.y) - diameter / 2, diameter, diameter, argb, width);
   step.antialias = true;
   return step;
 }
@@ -292,8 +292,8 @@ void CProjectorView::DrawProjectorView(std::vector<ProjectorStep>& steps, int sk
         distance = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
       }
       const float q = static_cast<float>(std::max(ClaySizeAtDistance(distance), 3.0));
-      steps.push_back(SceneStep(ProjectorOp::kFillEllipse, static_cast<float>(p.x) - q, static_cast<float>(p.y) - q, q, q,
-                                kPathArgb));
+      steps.push_back(SceneStep(ProjectorOp::kFillEllipse, static_cast<float>(p.x) - q, static_cast<float>(p.y) - q, q,
+                                q, kPathArgb));
     }
   }
   // 9. The gun-motion trace comes with the gun-motion recording on the projector.
@@ -319,8 +319,9 @@ void CProjectorView::DrawProjectorView(std::vector<ProjectorStep>& steps, int sk
       }
       if (m_textPosition[index] != -1 || (m_outsideBits & (1u << index)) != 0)
         rect = GetTextBlockRect(index + 1, RingPosition(std::max(m_textPosition[index], 0)), 0);
-      ProjectorStep step = SceneStep(ProjectorOp::kTextTable, static_cast<float>(rect.left), static_cast<float>(rect.top),
-                                     static_cast<float>(rect.Width()), static_cast<float>(rect.Height()), 0xFFFFFFFF);
+      ProjectorStep step =
+          SceneStep(ProjectorOp::kTextTable, static_cast<float>(rect.left), static_cast<float>(rect.top),
+                    static_cast<float>(rect.Width()), static_cast<float>(rect.Height()), 0xFFFFFFFF);
       step.table = &table;
       step.flags = CTextTable::kBackground;
       steps.push_back(step);
@@ -408,6 +409,7 @@ void CProjectorView::ClearAnimation() {
 // ---- animation ------------------------------------------------------------------------------
 
 int CProjectorView::FlushDrawList(CDrawList& list) {
+  std::lock_guard<std::mutex> lock(m_drawLock);
   return m_host.RenderDrawList(list, ColorRefToArgb(m_app.ProjectClayColour)) ? 1 : 0;
 }
 
@@ -423,49 +425,51 @@ void CProjectorView::DrawClayFrame(CDrawList* list, int trap, int slotNumber, in
     own = std::make_unique<CDrawList>(Client());
     list = own.get();
   }
-  std::lock_guard<std::mutex> lock(m_drawLock);
-  if (m_pieErase) {
-    list->AddErase(PixelPoint{30, 30}, 40, 40);
-    m_pieErase = false;
-  }
-  if (m_showShots) {
-    for (const Shot& shot : m_shots)
-      if (shot.target == m_shotFilter) list->AddShotSquare(shot.point, shot.value);
-  }
-  if (position != nullptr) {
-    double station[3] = {};
-    m_frame->CurrentStation(station);
-    const double d[3] = {position[0] - station[0], position[1] - station[1], position[2] - station[2]};
-    size = std::max(static_cast<int>(ClaySizeAtDistance(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]))), 3);
-  }
-  if (slot.drawn && !m_host.BothShiftKeysDown()) {
-    list->AddOutline(slot.lastClay, slot.lastSize + 2);
-    if (slot.lastAim.x >= -99) list->AddErase(slot.lastAim, 21, 21);
-  }
-  const unsigned bit = slotNumber == 1 ? 2u : 1u;
-  if ((m_hitMask & bit) != 0 || size <= 0 || position == nullptr) {
-    slot.drawn = false;
-    if (slot.breakSeconds > 0) {
-      list->AddErase(slot.breakRect);
-      const int elapsed = nowMs - slot.breakMs;
-      if (elapsed < 1000) {
-        const PixelPoint clay = position != nullptr ? pixel : slot.lastClay;
-        const PixelPoint centre{slot.breakPoint.x + (clay.x - slot.breakPoint.x) * slot.intensity / 256,
-                                slot.breakPoint.y + (clay.y - slot.breakPoint.y) * slot.intensity / 256};
-        const double angle = shotComponents != nullptr
-                                 ? std::atan2(shotComponents[1], shotComponents[0]) * 180.0 / kScenePi
-                                 : 75.0;
-        const int index = list->AddBurst(centre, elapsed, angle, ArgbToColorRef(TrapColour(slot.colourIndex)));
-        if (index >= 0) slot.breakRect = list->Item(index).rect;
-      }
+  {
+    std::lock_guard<std::mutex> lock(m_drawLock);
+    if (m_pieErase) {
+      list->AddErase(PixelPoint{30, 30}, 40, 40);
+      m_pieErase = false;
     }
-  } else {
-    const int clayType = m_frame->ClayType(trap);
-    list->AddClay(pixel, size, clayType, slotNumber == 1 ? 1 : 0);
-    slot.lastAim = PixelPoint{-100, -100};
-    slot.lastClay = pixel;
-    slot.drawn = true;
+    if (m_showShots) {
+      for (const Shot& shot : m_shots)
+        if (shot.target == m_shotFilter) list->AddShotSquare(shot.point, shot.value);
+    }
+    if (position != nullptr) {
+      double station[3] = {};
+      m_frame->CurrentStation(station);
+      const double d[3] = {position[0] - station[0], position[1] - station[1], position[2] - station[2]};
+      size = std::max(static_cast<int>(ClaySizeAtDistance(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]))), 3);
+    }
+    if (slot.drawn && !m_host.BothShiftKeysDown()) {
+      list->AddOutline(slot.lastClay, slot.lastSize + 2);
+      if (slot.lastAim.x >= -99) list->AddErase(slot.lastAim, 21, 21);
+    }
+    const unsigned bit = slotNumber == 1 ? 2u : 1u;
+    if ((m_hitMask & bit) != 0 || size <= 0 || position == nullptr) {
+      slot.drawn = false;
+      if (slot.breakSeconds > 0) {
+        list->AddErase(slot.breakRect);
+        const int elapsed = nowMs - slot.breakMs;
+        if (elapsed < 1000) {
+          const PixelPoint clay = position != nullptr ? pixel : slot.lastClay;
+          const PixelPoint centre{slot.breakPoint.x + (clay.x - slot.breakPoint.x) * slot.intensity / 256,
+                                  slot.breakPoint.y + (clay.y - slot.breakPoint.y) * slot.intensity / 256};
+          const double angle =
+              shotComponents != nullptr ? std::atan2(shotComponents[1], shotComponents[0]) * 180.0 / kScenePi : 75.0;
+          const int index = list->AddBurst(centre, elapsed, angle, ArgbToColorRef(TrapColour(slot.colourIndex)));
+          if (index >= 0) slot.breakRect = list->Item(index).rect;
+        }
+      }
+    } else {
+      const int clayType = m_frame->ClayType(trap);
+      list->AddClay(pixel, size, clayType, slotNumber == 1 ? 1 : 0);
+      slot.lastAim = PixelPoint{-100, -100};
+      slot.lastClay = pixel;
+      slot.drawn = true;
+    }
+    slot.lastSize = size;
   }
-  slot.lastSize = size;
+  // A list made here is drawn now; the caller flushes its own.
   if (own) FlushDrawList(*own);
 }

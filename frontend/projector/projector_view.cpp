@@ -128,14 +128,16 @@ void CProjectorView::AttachWindow() {
   m_practiceTarget = m_frame->PracticeTarget();
   const unsigned arcade = m_app.ArcadeOptions;
   const bool was = m_incremental;
-  m_incremental = (arcade & 0x8) != 0 || (((arcade >> 2) & 7) == 4 && m_frame->ProjectionMode() != 1) ||
-                  !m_frame->SimulatorOpen();
+  m_incremental =
+      (arcade & 0x8) != 0 || (((arcade >> 2) & 7) == 4 && m_frame->ProjectionMode() != 1) || !m_frame->SimulatorOpen();
   if (!was && m_incremental) m_host.DropBackgroundCache();
 }
 
 void CProjectorView::SetBlankScreen(bool on, bool reset) {
-  if (on) m_idleFlags |= kIdleScreen;
-  else m_idleFlags &= ~static_cast<unsigned>(kIdleScreen);
+  if (on)
+    m_idleFlags |= kIdleScreen;
+  else
+    m_idleFlags &= ~static_cast<unsigned>(kIdleScreen);
   if (!reset) return;
   if (on) {
     m_displayMode &= kResultPanels;
@@ -166,8 +168,10 @@ void CProjectorView::ShowMessage(const wchar_t* text, int kind, unsigned flags) 
   if (empty || (rifle && (flags & 0x200) == 0)) kind = 0;
   m_bannerKind = kind;
   m_bannerFlags = flags;
-  if (kind == 5 || (flags & 1) != 0) m_bannerFlags |= 1;
-  else m_bannerFlags &= ~1u;
+  if (kind == 5 || (flags & 1) != 0)
+    m_bannerFlags |= 1;
+  else
+    m_bannerFlags &= ~1u;
   if ((flags & 0x100) != 0 && !empty) {
     CTextTable measure(nullptr, m_banner.GetString(), 800);
     for (int i = 0; i < CTextTable::kFontSlots; ++i) measure.SetFont(i, m_blockFonts[i]);
@@ -305,8 +309,10 @@ void CProjectorView::ToggleClays() {
 void CProjectorView::Redraw() { Repaint(); }
 
 void CProjectorView::SetShowShotAim(bool on) {
-  if (on) m_idleFlags |= kShotAimPoints;
-  else m_idleFlags &= ~static_cast<unsigned>(kShotAimPoints);
+  if (on)
+    m_idleFlags |= kShotAimPoints;
+  else
+    m_idleFlags &= ~static_cast<unsigned>(kShotAimPoints);
 }
 
 // ---- targets in flight ----------------------------------------------------------------------

@@ -59,9 +59,9 @@ struct ProjectorLaunch {
   float start[3] = {};
   float second[3] = {};
   float end[3] = {};
-  double size = 0;        // the clay's size (m)
-  double time = 0;        // seconds
-  int secondPlane = 0;    // flag
+  double size = 0;      // the clay's size (m)
+  double time = 0;      // seconds
+  int secondPlane = 0;  // flag
 };
 
 class CProjectorView {
@@ -210,11 +210,13 @@ class CProjectorView {
   // One step of a clay in slot i at now (ms of flight); position null when it is gone.
   void DrawClayFrame(CDrawList* list, int trap, int slot, int nowMs, const float* position,
                      const float* shotComponents);
+  // Renders the list over the background cache (0 without one); takes the draw lock.
   int FlushDrawList(CDrawList& list);
   std::mutex& DrawLock() { return m_drawLock; }
 
   // ---- state read by the window side and the tests ----
   unsigned DisplayOptions() const { return m_displayOptions; }
+  bool IncrementalDrawing() const { return m_incremental; }
   unsigned IdleFlags() const { return m_idleFlags; }
   bool TextBlocksAllowed() const { return m_allowText; }
   bool ClaysAllowed() const { return m_allowClays; }

@@ -12,8 +12,8 @@ TEST(ProjectorDrawList, AClayThatLeftTheScreenBecomesAnEdgeMarker) {
     int kind;
   };
   const Case cases[] = {
-      {{-50, 300}, kDrawEdgeLeft}, {{-50, -50}, kDrawEdgeUpLeft}, {{400, -50}, kDrawEdgeUp},
-      {{850, -50}, kDrawEdgeUpRight}, {{850, 300}, kDrawEdgeRight}, {{400, 300}, kDrawClayA},
+      {{-50, 300}, kDrawEdgeLeft},    {{-50, -50}, kDrawEdgeUpLeft}, {{400, -50}, kDrawEdgeUp},
+      {{850, -50}, kDrawEdgeUpRight}, {{850, 300}, kDrawEdgeRight},  {{400, 300}, kDrawClayA},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);

@@ -97,11 +97,11 @@ class MeasuringDevice : public TextTableDevice {
   }
   // The fake draws nothing: the tests read the planned steps.
   void DrawText(void*, const CString&, const TableRect&, unsigned, std::uint32_t) override {}
-  void FillBackground(const TableRect&) override {}  // as DrawText
-  void FillShading(const TableRect&) override {}     // as DrawText
-  void Line(int, int, int, int, std::uint32_t) override {}          // as DrawText
-  void Frame(const TableRect&, std::uint32_t) override {}           // as DrawText
-  void ResultBox(int, int, int, wchar_t) override {}                // as DrawText
+  void FillBackground(const TableRect&) override {}         // as DrawText
+  void FillShading(const TableRect&) override {}            // as DrawText
+  void Line(int, int, int, int, std::uint32_t) override {}  // as DrawText
+  void Frame(const TableRect&, std::uint32_t) override {}   // as DrawText
+  void ResultBox(int, int, int, wchar_t) override {}        // as DrawText
   bool ImageSize(const CString&, int& width, int& height) override {
     width = 0;
     height = 0;

@@ -87,7 +87,8 @@ TEST(ProjectorScene, TheClayDiscAndOutlineAndColourByTrap) {
   EXPECT_EQ(CountOf(steps, ProjectorOp::kFillEllipse, 0x80282828), 1);
   EXPECT_EQ(CountOf(steps, ProjectorOp::kFrameEllipse, 0xE0ABD4DE), 1);
   EXPECT_EQ(CountOf(steps, ProjectorOp::kFillEllipse, 0xFFFF0000), 1);  // the start mark
-  const auto disc = std::find_if(steps.begin(), steps.end(), [](const ProjectorStep& s) { return s.argb == 0x80282828u; });
+  const auto disc =
+      std::find_if(steps.begin(), steps.end(), [](const ProjectorStep& s) { return s.argb == 0x80282828u; });
   EXPECT_EQ(disc->w, 2.0f * static_cast<float>(size));
   EXPECT_EQ(disc->x + disc->w / 2, static_cast<float>(f.view->SlotAt(0).end.x));
 
@@ -98,8 +99,9 @@ TEST(ProjectorScene, TheClayDiscAndOutlineAndColourByTrap) {
   EXPECT_EQ(CountOf(steps, ProjectorOp::kFrameEllipse, 0xFFC688E0), 1);  // trap A's outline, pen 3
   EXPECT_EQ(CountOf(steps, ProjectorOp::kFrameEllipse, 0xFF83ADE0), 1);
   EXPECT_EQ(CountOf(steps, ProjectorOp::kFillEllipse, 0xFFC688E0), 1);
-  EXPECT_EQ(std::find_if(steps.begin(), steps.end(), [](const ProjectorStep& s) { return s.argb == 0xFFC688E0u; })->width,
-            3.0f);
+  EXPECT_EQ(
+      std::find_if(steps.begin(), steps.end(), [](const ProjectorStep& s) { return s.argb == 0xFFC688E0u; })->width,
+      3.0f);
 
   // Marks skipped while a frozen scene is the background, or clays not allowed.
   EXPECT_EQ(CountOf(Plan(*f.view, CProjectorView::kSkipClayMarks), ProjectorOp::kFillEllipse, 0x80282828), 0);
@@ -207,8 +209,8 @@ TEST(ProjectorScene, StatusBoxCountdownAndTimerPie) {
     std::uint32_t rest;
     float restSweep;
   };
-  for (const PieCase c : {PieCase{0, 0, 0xFFFFFF00, 360}, PieCase{5000, 360, 0xFFFF0000, 0},
-                          PieCase{1250, 90, 0xFFFF0000, 270}}) {
+  for (const PieCase c :
+       {PieCase{0, 0, 0xFFFFFF00, 360}, PieCase{5000, 360, 0xFFFF0000, 0}, PieCase{1250, 90, 0xFFFF0000, 270}}) {
     SCOPED_TRACE(c.value);
     f.view->SetStatusIndicator(c.value, 5000);
     steps = Plan(*f.view);
@@ -238,15 +240,15 @@ TEST(ProjectorScene, AimPointAndLayoutPanels) {
   EXPECT_EQ(circle->w, 40.0f);
   EXPECT_EQ(CountOf(steps, ProjectorOp::kLine, 0xFFFFFFFF), 2);
 
-  f.frame.panels.push_back(ProjectorPanel::FromFields(
-      {L"#DRAW", L"0", L"10", L"-0.5", L"#FF8000", L"0.4", L"0.1", L"0.3"}));
+  f.frame.panels.push_back(
+      ProjectorPanel::FromFields({L"#DRAW", L"0", L"10", L"-0.5", L"#FF8000", L"0.4", L"0.1", L"0.3"}));
   steps = Plan(*f.view);
   const ProjectorStep* panel = FindStep(steps, ProjectorOp::kFillPolygon);
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->argb, 0xFFFF8000u);
   ASSERT_EQ(panel->points.size(), 8u);
-  EXPECT_NEAR(panel->points[0], 800.0f, 1);   // x = -0.2 m
-  EXPECT_NEAR(panel->points[2], 1200.0f, 1);  // x = 0.2 m
+  EXPECT_NEAR(panel->points[0], 800.0f, 1);                     // x = -0.2 m
+  EXPECT_NEAR(panel->points[2], 1200.0f, 1);                    // x = 0.2 m
   EXPECT_NEAR(panel->points[5] - panel->points[1], -30.0f, 1);  // 0.3 m high
   // A corner the engine refuses drops the panel.
   f.frame.project = [](int, ProjectRecord& r) -> std::uint16_t {
