@@ -96,7 +96,10 @@ PixelRect CProjectorView::GetTextBlockRect(int block, int position, unsigned fla
     rect.left += shift;
     rect.right += shift;
   }
-  if ((flags & 1) != 0) table.SetRect(&rect);
+  if ((flags & 1) != 0) {
+    const TableRect bounds = ToTableRect(rect);
+    table.SetRect(&bounds);
+  }
   return rect;
 }
 

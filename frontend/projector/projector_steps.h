@@ -5,15 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/controls/picture_geometry.h"
 #include "foundation/panels/text_table.h"
 #include "platform/core/cstring.h"
 
-using PixelRect = TableRect;
-
-struct PixelPoint {
-  int x = 0;
-  int y = 0;
-};
+// Pixels of the view's client area: PixelRect and PixelPoint of the picture geometry.
+inline TableRect ToTableRect(const PixelRect& r) { return TableRect{r.left, r.top, r.right, r.bottom}; }
+inline PixelRect ToPixelRect(const TableRect& r) { return PixelRect{r.left, r.top, r.right, r.bottom}; }
 
 enum class ProjectorOp {
   kBackground,    // the background cache over x, y, w, h (the wall's grey without one)

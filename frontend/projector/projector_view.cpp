@@ -210,7 +210,8 @@ void CProjectorView::SetText(int block, const wchar_t* text, unsigned flags) {
   table.Measure(m_host.MeasureDevice(), -1, 0);
   if ((flags & 1) != 0) {
     PixelRect rect = TextBlockDefaultRect(block);
-    table.SetRect(&rect);
+    const TableRect bounds = ToTableRect(rect);
+    table.SetRect(&bounds);
     PixelRect dirty = rect;
     dirty.right = std::max(dirty.right, dirty.left + m_blockDrawn[index].Width());
     dirty.top = std::min(dirty.top, dirty.bottom - m_blockDrawn[index].Height());
