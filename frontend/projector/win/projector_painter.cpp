@@ -85,6 +85,7 @@ void PaintProjectorSteps(Gdiplus::Graphics& g, HDC dc, const std::vector<Project
     const Gdiplus::Color colour = PainterColour(s.argb);
     switch (s.op) {
       case ProjectorOp::kBackground:
+        if (c.backgroundCopied) break;
         if (Usable(c.background)) {
           g.DrawImage(c.background, s.x, s.y, s.w, s.h);
         } else {

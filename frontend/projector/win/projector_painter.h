@@ -11,6 +11,7 @@
 // may be missing and is then not drawn).
 struct ProjectorPaintContext {
   Gdiplus::Bitmap* background = nullptr;
+  bool backgroundCopied = false;  // the caller copied the cache's device bitmap already
   Gdiplus::Bitmap* logo = nullptr;
   Gdiplus::Bitmap* brandLogo = nullptr;
   Gdiplus::Bitmap* clayA = nullptr;

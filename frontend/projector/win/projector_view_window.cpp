@@ -146,9 +146,19 @@ void CProjectorViewWindow::ComposeInto(HDC memory, int width, int height, int sk
   EnsureCache();
   std::vector<ProjectorStep> steps;
   m_view.DrawProjectorView(steps, skipFlags);
+  ProjectorPaintContext context = PaintContext(width, height);
+  if (m_cacheBitmap != nullptr) {
+    // The background from the cache's device bitmap, not drawn again through GDI+.
+    HDC cache = CreateCompatibleDC(memory);
+    HGDIOBJ old = SelectObject(cache, m_cacheBitmap);
+    BitBlt(memory, 0, 0, width, height, cache, 0, 0, SRCCOPY);
+    SelectObject(cache, old);
+    DeleteDC(cache);
+    context.backgroundCopied = true;
+  }
   {
     Gdiplus::Graphics g(memory);
-    PaintProjectorSteps(g, memory, steps, PaintContext(width, height));
+    PaintProjectorSteps(g, memory, steps, context);
   }
   if (m_paint != nullptr) m_paint(this, memory, m_paintUser);
 }
