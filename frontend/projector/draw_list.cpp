@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -254,7 +255,7 @@ void CDrawList::PlanItem(const DrawItem& item, int dx, int dy, bool claySteps, s
     ProjectorStep step;
     step.op = ProjectorOp::kFillPolygon;
     step.argb = fill;
-    step.points = points;
+    step.points = std::move(points);
     step.antialias = true;
     steps.push_back(step);
     if (outline != 0) {

@@ -206,26 +206,45 @@ void CProjectorView::PlanClayMarks(std::vector<ProjectorStep>& steps) {
 }
 
 void CProjectorView::PlanIdleScreen(std::vector<ProjectorStep>& steps) {
+  TextTableDevice& device = m_host.MeasureDevice();
   if (!m_idleTable) m_idleTable = std::make_unique<CTextTable>(nullptr, L"", 350);
   CTextTable& table = *m_idleTable;
+  table.installFolder = m_app.installFolder;
   table.Clear();
   for (int i = 0; i < CTextTable::kFontSlots; ++i) table.SetFont(i, m_blockFonts[i]);
-  table.CreateRows(5, 350);
-  table.SetRow(0, L"", 10, 0);
-  table.SetRow(1, L"=%2%vklogo.png", 250, 0);
-  table.SetRow(2, L"", 15, 0);
-  const CString welcome = (m_app.ArcadeOptions & 1) != 0 ? m_host.RootText(800) : CString();
-  table.SetRow(3, welcome.GetString(), 45, 0);
-  CString last = L"=*4*";
-  last += m_ownerLine.IsEmpty() ? CString(L"Velkora dry-fire trainer - our own work, all rights kept") : m_ownerLine;
-  table.SetRow(4, last.GetString(), 30, 0);
+  const CString welcome = m_host.RootText(800);
+  TableRect measured{0, 0, 2000, 1000};
+  device.MeasureText(m_blockFonts[5], welcome, measured);
+  const int e = std::max(measured.Width(), 300);
   const int cx = m_width.load() / 2;
   const int cy = m_height.load() / 2;
-  const int e = 300;
-  ProjectorStep step = SceneStep(ProjectorOp::kTextTable, static_cast<float>(cx - e / 2), static_cast<float>(cy - 200),
-                                 static_cast<float>(e), 350, 0xFFFFFFFF);
+  // The wide picture from the install folder (not the current folder, which may be anywhere).
+  CString folder = m_app.installFolder;
+  if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != L'\\') folder += L'\\';
+  int w = 0, h = 0;
+  const bool wide = device.ImageSize(folder + L"Images\\vkshow.png", w, h) && w > 0;
+  if (m_idleRect.IsEmpty()) {
+    if (w > 400 && h > 0) {
+      const int k = std::max(w * 250 / h, e) / 2;
+      m_idleRect = PixelRect{cx - k - 50, cy - 200, cx + k + 50, cy + 150};
+    }
+    if (m_idleRect.IsEmpty()) m_idleRect = PixelRect{cx - e / 2, cy - 200, cx + e / 2, cy + 150};
+  }
+  table.CreateRows(5, 350);
+  table.SetRow(0, L"", 10, 0);
+  table.SetRow(1, wide ? L"%2%vkshow.png" : L"%2%vklogo.png", 250, 0);
+  table.SetRow(2, L"", 15, 0);
+  table.SetRow(3, (m_app.ArcadeOptions & 1) != 0 ? welcome.GetString() : L"", 45, 0);
+  CString last = L"=*4*";
+  last +=
+      m_ownerLine.IsEmpty() ? CString(L"Velkora dry-fire trainer (c) its makers, all rights reserved") : m_ownerLine;
+  table.SetRow(4, last.GetString(), 30, 0);
+  ProjectorStep step =
+      SceneStep(ProjectorOp::kTextTable, static_cast<float>(m_idleRect.left), static_cast<float>(m_idleRect.top),
+                static_cast<float>(m_idleRect.Width()), static_cast<float>(m_idleRect.Height()), 0xFFFFFFFF);
   step.table = &table;
   step.flags = CTextTable::kBackground;
+  step.measure = m_idleRect.Width();
   steps.push_back(step);
 }
 
@@ -342,6 +361,7 @@ void CProjectorView::DrawProjectorView(std::vector<ProjectorStep>& steps, int sk
                                    static_cast<float>(rect.Width()), static_cast<float>(rect.Height()), 0xFFFFFFFF);
     step.table = m_bannerTable.get();
     step.flags = CTextTable::kBackground;
+    step.measure = rect.Width();
     steps.push_back(step);
   }
   // 13. Corner logos and caption (the window side places them at their own sizes).
@@ -368,8 +388,28 @@ void CProjectorView::DrawProjectorView(std::vector<ProjectorStep>& steps, int sk
     box.flags = 1;  // on a rounded grey box
     steps.push_back(box);
   }
-  // 15. The wind indicator comes with the result panels. 16 and 17: the idle screen.
-  if ((m_idleFlags & kIdleScreen) != 0 && m_shownBits == 0 && !m_showAim) PlanIdleScreen(steps);
+  // 15. The wind indicator comes with the result panels.
+  // 16. The middle-screen block, centred across, at its bounding rectangle's top or centred.
+  if (m_middle) {
+    CTextTable& block = *m_middle;
+    block.Measure(m_host.MeasureDevice(), -1, 0);
+    const int width = std::min(block.GetTotalWidth(), std::min(640, m_width.load() - 400));
+    if (width > 0) block.Measure(m_host.MeasureDevice(), width, width);
+    const int height = block.GetTotalHeight();
+    const TableRect& bounds = block.GetBoundingRect();
+    const int top = bounds.IsEmpty() ? (m_height.load() - height) / 2 : bounds.top;
+    const int left = (m_width.load() - std::max(width, 0)) / 2;
+    m_middleRect = PixelRect{left, top, left + std::max(width, 0), top + height};
+    ProjectorStep step = SceneStep(ProjectorOp::kTextTable, static_cast<float>(left), static_cast<float>(top),
+                                   static_cast<float>(m_middleRect.Width()), static_cast<float>(height), 0xFFFFFFFF);
+    step.table = &block;
+    step.flags = CTextTable::kBackground | CTextTable::kCentreVertically;
+    step.measure = std::max(width, 0);
+    steps.push_back(step);
+  } else if ((m_idleFlags & kIdleScreen) != 0 && m_shownBits == 0 && !m_showAim) {
+    // 17. Otherwise the idle screen.
+    PlanIdleScreen(steps);
+  }
   // 18. Countdown.
   if (!m_countdown.IsEmpty()) {
     ProjectorStep count = SceneStep(ProjectorOp::kText, w / 2, h / 2, 0, 0, 0x80FFFFFF);

@@ -56,6 +56,7 @@ struct ProjectorStep {
   bool centred = false;
   CTextTable* table = nullptr;  // borrowed from the view
   int flags = 0;
+  int measure = 0;  // a table measured to this width first; 0 at its own size
   bool antialias = false;
 };
 

@@ -18,7 +18,10 @@ int Truncate(double value) { return static_cast<int>(value); }
 }  // namespace
 
 CProjectorView::CProjectorView(CAppData& app, ProjectorViewHost& host) : m_app(app), m_host(host) {
-  for (auto& block : m_blocks) block = std::make_unique<CTextTable>(nullptr, L"", 800);
+  for (auto& block : m_blocks) {
+    block = std::make_unique<CTextTable>(nullptr, L"", 800);
+    block->installFolder = m_app.installFolder;
+  }
   m_shots.reserve(kMaxShots);
   m_displayOptions = m_app.ProjDisplayOptions;
   ReloadProjectionRect();
@@ -31,6 +34,7 @@ CProjectorView::~CProjectorView() {
 void CProjectorView::SetClientSize(int width, int height) {
   m_width = width;
   m_height = height;
+  m_idleRect = PixelRect();
 }
 
 PixelRect CProjectorView::Client() const { return PixelRect{0, 0, m_width.load(), m_height.load()}; }
@@ -254,6 +258,41 @@ void CProjectorView::SetCountdown(int n) {
   }
   m_idleFlags &= ~static_cast<unsigned>(kIdleScreen);
   Repaint();
+}
+
+CTextTable& CProjectorView::GetFormattedTextBlock() {
+  if (m_middle) {
+    m_middle->Clear();
+  } else {
+    m_middle = std::make_unique<CTextTable>(nullptr, L"", 800);
+    m_middle->installFolder = m_app.installFolder;
+    for (int i = 0; i < CTextTable::kFontSlots; ++i) m_middle->SetFont(i, m_blockFonts[i]);
+  }
+  return *m_middle;
+}
+
+void CProjectorView::ClearFormattedText() {
+  if (!m_middle) return;
+  m_middle.reset();
+  Repaint();
+}
+
+int CProjectorView::HitTestFormattedText(PixelPoint point) const {
+  int cell = -1;
+  if (!m_middle || !m_middle->HitTest(point.x, point.y, ToTableRect(m_middleRect), cell, false)) return -1;
+  return cell;
+}
+
+void CProjectorView::SetWind(bool on, double speed, int direction) {
+  if (on) {
+    m_idleFlags |= kWindOn;
+    m_windSpeed = speed;
+    m_windDirection = direction;
+  } else {
+    m_idleFlags &= ~static_cast<unsigned>(kWindOn);
+  }
+  const PixelRect square{m_width.load() - 70, 10, m_width.load() - 10, 70};
+  m_host.Invalidate(&square, true);
 }
 
 void CProjectorView::SetStatusIndicator(int value, int total) {

@@ -165,6 +165,15 @@ class CProjectorView {
   void ToggleClays();
   void Redraw();
   void SetShowShotAim(bool on);
+  // The middle-screen block of the arcade menus: made with text block 1's fonts on first use,
+  // else cleared, for the caller to fill.
+  CTextTable& GetFormattedTextBlock();
+  void ClearFormattedText();
+  // The block's cell under the point (column x 65536 + row), or -1.
+  int HitTestFormattedText(PixelPoint point) const;
+  bool HasFormattedText() const { return m_middle != nullptr; }
+  // The wind indicator's values (its drawing comes with the result panels).
+  void SetWind(bool on, double speed, int direction);
   void SetCaption(const wchar_t* text) { m_caption = text; }
   void SetOwnerLine(const wchar_t* text) { m_ownerLine = text; }
   void SetIncrementalDrawing(bool on) { m_incremental = on; }
@@ -281,6 +290,11 @@ class CProjectorView {
   CString m_ownerLine;
   std::unique_ptr<CTextTable> m_bannerTable;
   std::unique_ptr<CTextTable> m_idleTable;
+  std::unique_ptr<CTextTable> m_middle;
+  PixelRect m_idleRect;  // made on the first idle screen after a resize
+  PixelRect m_middleRect;
+  double m_windSpeed = 0;
+  int m_windDirection = 0;
   CString m_countdown;
   void* m_countdownFont = nullptr;
   int m_statusMode = 0;

@@ -102,10 +102,15 @@ class MeasuringDevice : public TextTableDevice {
   void Line(int, int, int, int, std::uint32_t) override {}  // as DrawText
   void Frame(const TableRect&, std::uint32_t) override {}   // as DrawText
   void ResultBox(int, int, int, wchar_t) override {}        // as DrawText
-  bool ImageSize(const CString&, int& width, int& height) override {
-    width = 0;
-    height = 0;
-    return false;
+  // Pictures of this size answer for any path that ends in "vkshow.png" (none when 0).
+  int showWidth = 0, showHeight = 0;
+  std::vector<CString> imagesAsked;
+  bool ImageSize(const CString& path, int& width, int& height) override {
+    imagesAsked.push_back(path);
+    const bool show = showWidth > 0 && path.GetLength() >= 10 && path.Mid(path.GetLength() - 10) == L"vkshow.png";
+    width = show ? showWidth : 0;
+    height = show ? showHeight : 0;
+    return show;
   }
   void DrawImage(const CString&, const TableRect&) override {}  // as DrawText
 };

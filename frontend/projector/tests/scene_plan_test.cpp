@@ -55,8 +55,63 @@ TEST(ProjectorScene, WithNothingSetTheFrameIsTheBackgroundTheLogosAndTheIdleScre
   ASSERT_EQ(steps[3].op, ProjectorOp::kTextTable);
   ASSERT_NE(steps[3].table, nullptr);
   EXPECT_EQ(steps[3].table->GetRowCount(), 5);
-  EXPECT_EQ(steps[3].table->GetCell(1, 0), CString(L"=%2%vklogo.png"));
+  EXPECT_EQ(steps[3].table->GetCell(1, 0), CString(L"%2%vklogo.png"));
   EXPECT_EQ(steps[3].flags, CTextTable::kBackground);
+  EXPECT_EQ(steps[3].w, 300.0f);
+  EXPECT_EQ(steps[3].y, 300.0f - 200);
+}
+
+TEST(ProjectorScene, TheIdleScreenShowsTheWidePictureFromTheInstallFolder) {
+  ProjectorFixture f(1200, 800);
+  f.App().installFolder = L"C:\\Velkora\\";
+  f.host.device.showWidth = 500;
+  f.host.device.showHeight = 250;
+  f.view->SetBlankScreen(true, false);
+  auto steps = Plan(*f.view);
+  const ProjectorStep* idle = FindStep(steps, ProjectorOp::kTextTable);
+  ASSERT_NE(idle, nullptr);
+  EXPECT_EQ(idle->table->GetCell(1, 0), CString(L"%2%vkshow.png"));
+  ASSERT_FALSE(f.host.device.imagesAsked.empty());
+  EXPECT_EQ(f.host.device.imagesAsked[0], CString(L"C:\\Velkora\\Images\\vkshow.png"));
+  // k = max(500 x 250 / 250, 300) / 2 = 250: the rectangle is 2 x (250 + 50) wide.
+  EXPECT_EQ(idle->w, 600.0f);
+  EXPECT_EQ(idle->x, 600.0f - 300);
+  EXPECT_EQ(idle->table->installFolder, CString(L"C:\\Velkora\\"));
+  // The owner line replaces the notice as the last row.
+  f.view->SetOwnerLine(L"Club range 3");
+  steps = Plan(*f.view);
+  EXPECT_EQ(FindStep(steps, ProjectorOp::kTextTable)->table->GetCell(4, 0), CString(L"=*4*Club range 3"));
+}
+
+TEST(ProjectorScene, TheMiddleBlockIsCentredHitTestedAndReplacesTheIdleScreen) {
+  ProjectorFixture f(1200, 800);
+  f.view->SetBlankScreen(true, false);
+  EXPECT_EQ(f.view->HitTestFormattedText(PixelPoint{600, 400}), -1);
+  CTextTable& block = f.view->GetFormattedTextBlock();
+  block.SetText(L"Play again\r\nQuit");
+  auto steps = Plan(*f.view);
+  std::vector<ProjectorStep> tables;
+  for (const ProjectorStep& s : steps)
+    if (s.op == ProjectorOp::kTextTable) tables.push_back(s);
+  ASSERT_EQ(tables.size(), 1u);  // no idle screen beside it
+  const ProjectorStep& middle = tables[0];
+  EXPECT_EQ(middle.table, &block);
+  EXPECT_EQ(middle.flags, CTextTable::kBackground | CTextTable::kCentreVertically);
+  EXPECT_EQ(middle.x + middle.w / 2, 600.0f);
+  EXPECT_EQ(middle.y + middle.h / 2, 400.0f);
+  EXPECT_LE(middle.w, 640.0f);
+  EXPECT_EQ(f.view->HitTestFormattedText(PixelPoint{static_cast<int>(middle.x) + 2, static_cast<int>(middle.y) + 2}),
+            0);
+  EXPECT_EQ(f.view->HitTestFormattedText(PixelPoint{5, 5}), -1);
+  // A second call clears the block; clearing it repaints once.
+  EXPECT_EQ(&f.view->GetFormattedTextBlock(), &block);
+  EXPECT_EQ(block.GetRowCount(), 0);
+  f.host.invalidations.clear();
+  f.view->ClearFormattedText();
+  EXPECT_FALSE(f.view->HasFormattedText());
+  EXPECT_EQ(f.host.invalidations.size(), 1u);
+  f.view->ClearFormattedText();
+  EXPECT_EQ(f.host.invalidations.size(), 1u);
 }
 
 TEST(ProjectorScene, ShotSquaresOfTheFilteredTargetInTheirColours) {

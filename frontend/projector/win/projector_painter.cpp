@@ -160,7 +160,10 @@ void PaintProjectorSteps(Gdiplus::Graphics& g, HDC dc, const std::vector<Project
         const COLORREF oldColour = SetTextColor(dc, RGB(255, 255, 255));
         const TableRect rect{static_cast<int>(s.x), static_cast<int>(s.y), static_cast<int>(s.x + s.w),
                              static_cast<int>(s.y + s.h)};
-        s.table->Measure(device, -1, 0);
+        if (s.measure > 0)
+          s.table->Measure(device, s.measure, s.measure);
+        else
+          s.table->Measure(device, -1, 0);
         s.table->Draw(device, rect, s.flags);
         SetTextColor(dc, oldColour);
         SetBkMode(dc, oldMode);
