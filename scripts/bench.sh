@@ -9,3 +9,22 @@ if [ $# -gt 0 ]; then list=("$@"); else mapfile -t list < <(find build/bench/bin
 for b in "${list[@]}"; do
   echo "== $b"; "$b" --benchmark_min_time=0.2
 done
+
+# The Windows programs' benchmarks (the projector's frame and animation step), under Wine on a
+# display of its own, when the Windows tree is configured and no benchmark was named.
+if [ $# -eq 0 ] && [ -f build/win32/build.ninja ]; then
+  cmake --build build/win32 -j "$(nproc)" --target projector_frame_bench
+  if [ -z "${DISPLAY:-}" ]; then
+    xdir=$(mktemp -d)
+    mkfifo "$xdir/display"
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$xdir/display" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+    read -r display <"$xdir/display" || true
+    rm -rf "$xdir"
+    export DISPLAY=":$display"
+  fi
+  echo "== build/win32/bin/projector_frame_bench.exe (Wine)"
+  scripts/in-win32-env.sh bash -c 'scripts/wineenv.sh server && exec "$@"' - \
+    scripts/wine-run.sh build/win32/bin/projector_frame_bench.exe
+fi

@@ -27,6 +27,7 @@ programs=(
   "modes_core_tests --gtest_filter=RifleSession.TheEnginesThread*"  # a rifle target's shot index read on the engine's thread
   "simulator_meter_tests"  # the sound-level meter's thread, armed and stopped from the window's
   "gunmotion_tests --gtest_filter=RovAzovezClient*"  # the hub client's connection thread beside the window's operations
+  "projector_core_tests --gtest_filter=ProjectorAnimationThread*"  # clay steps on the animation thread beside frames and projections
 )
 
 targets=()

@@ -417,6 +417,9 @@ bool FrameCore::RunTableCommand(unsigned id) {
     case 32994:
       m_window->CheckCommand(id, !m_window->IsCommandChecked(id));
       return true;
+    case 32991:
+      OnToggleUnifiedView();
+      return true;
     case 32779:
       m_views->StartAimView();
       return true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/first_start.h"
+#include "app/frame_projector.h"
 #include "app/frame_session.h"
 #include "app/frame_window_ops.h"
 #include "app/shot_tests.h"
@@ -41,6 +42,8 @@ class CUserDetailsArray;
 // ---- ports --------------------------------------------------------------------------------
 
 // The frame window itself.
+struct ProjectRecord;
+
 class FrameWindowPort {
  public:
   virtual ~FrameWindowPort() = default;
@@ -183,6 +186,18 @@ class FrameViewsPort {
   virtual void ParkLasers() = 0;
   // The unit's target stopped and the engine and its sound stream closed.
   virtual void StopSimulatorAndClose(int code) = 0;
+  // ---- what the projector views read of the main 3D view ----
+  // The engine's projection of a room point for a trap; without a main view nothing lies on a
+  // surface (13).
+  virtual std::uint16_t Project(int /*trap*/, ProjectRecord& /*record*/) { return 13; }
+  // Its two display offsets: the horizontal offset and the shooter-to-wall distance.
+  virtual void DisplayOffsets(float& horizontal, float& wall) {
+    horizontal = 0;
+    wall = 0;
+  }
+  // The flight time of the trap prepared in a slot (seconds); nothing to do: without a main view
+  // no trap is prepared.
+  virtual float FlightTime(int /*slot*/) { return 0; }
 };
 
 // The layout chooser, modal (answers 1 OK, 2 Cancel).
@@ -346,6 +361,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   int layoutChooserValue = 0;
   bool layoutChooserShown = false;
   bool projectorInPane = false;
+  // What the projector views read of this frame.
+  FrameProjectorPort projectorFrame{*this};
+  friend class FrameProjectorPort;
   // Set when window creation ran to its end; a creation that stopped (a close posted) writes no
   // settings at the end, so the stored target and shooter survive a cancelled start.
   bool creationComplete = false;
@@ -536,6 +554,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // and the layout want; without check the pane stays. The frame is laid out again; whether the
   // projector holds the pane.
   bool UpdateProjectorPane(bool check);
+  // Command 32991: "UnifiedView" toggled, the main view alone in the splitter while the projector
+  // view takes or gives back the main view's pane.
+  void OnToggleUnifiedView();
   // Called by the replay log with one of its shots.
   void ShowReplayedShot(const CReplayShot& shot);
   // ---- the replay commands (frame_replay.cpp) ----

@@ -94,6 +94,12 @@ void FrameCore::UpdateLayoutSectionTitle() {
       0, LayoutSectionTitle(m_system->RootMessage(kLayoutSectionMessage, {}), kind, rifleSession));
 }
 
+void FrameCore::OnToggleUnifiedView() {
+  sessionWindow.ShowMainViewOnly();
+  m_app->UnifiedView = m_app->UnifiedView != 0 ? 0 : 1;
+  UpdateProjectorPane(true);
+}
+
 bool FrameCore::UpdateProjectorPane(bool check) {
   TargetPanesPort& panes = TargetPanes();
   if (check) {

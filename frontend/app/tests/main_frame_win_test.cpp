@@ -634,6 +634,46 @@ TEST(MainFrameSessions, ScoreCardUnitReadinessAndTheViewsNotices) {
   EXPECT_EQ(TheAppData.UnifiedView, 0u);
 }
 
+// "UnifiedView" set: the embedded projector view holds the main view's pane from the start,
+// drawing the wall with the current target's marks; command 32991 (F10) clears the setting and
+// gives the pane back to the 3D view, and takes it again.
+TEST(MainFrameSessions, TheEmbeddedProjectorViewTakesTheMainPaneWithUnifiedView) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\nUnifiedView=1\r\nImperialMeasures=0\r\n");
+  CMainFrame& frame = *f.frame;
+  ASSERT_NE(frame.projectorView, nullptr);
+  ASSERT_TRUE(frame.projectorView->IsWindow());
+  EXPECT_EQ(::GetParent(frame.projectorView->m_hWnd), frame.viewSplitter.m_hWnd);
+  EXPECT_TRUE(frame.projectorInPane);
+  EXPECT_EQ(frame.viewSplitter.GetSplitterPane(0), frame.projectorView->m_hWnd);
+  frame.SetWindowPos(HWND_TOP, 0, 0, 1100, 700, SWP_SHOWWINDOW);
+  EXPECT_TRUE(frame.projectorView->IsWindowVisible());
+  EXPECT_FALSE(frame.MainView().IsWindowVisible());
+  CProjectorView& view = frame.projectorView->View();
+  view.SetBlankScreen(true, false);
+  view.SetCountdown(5);
+  CreateDirectoryW(L"screenshots", nullptr);
+  EXPECT_TRUE(vk::testing::SaveScreenshot(f.Window(), "screenshots\\main_frame_projector_pane.png"));
+  RECT pane{};
+  ::GetClientRect(frame.projectorView->m_hWnd, &pane);
+  EXPECT_GT(pane.right, 200);
+  EXPECT_EQ(view.Client().right, pane.right);
+  // The wall's grey away from the countdown and the idle screen.
+  HDC dc = ::GetDC(frame.projectorView->m_hWnd);
+  EXPECT_EQ(::GetPixel(dc, pane.right - 5, 60), RGB(128, 128, 128));
+  ::ReleaseDC(frame.projectorView->m_hWnd, dc);
+
+  frame.SendMessage(WM_COMMAND, 32991, 0);
+  EXPECT_EQ(TheAppData.UnifiedView, 0u);
+  EXPECT_FALSE(frame.projectorInPane);
+  EXPECT_EQ(frame.viewSplitter.GetSplitterPane(0), frame.MainView().m_hWnd);
+  EXPECT_TRUE(frame.MainView().IsWindowVisible());
+  EXPECT_FALSE(frame.projectorView->IsWindowVisible());
+  frame.SendMessage(WM_COMMAND, 32991, 0);
+  EXPECT_EQ(TheAppData.UnifiedView, 1u);
+  EXPECT_EQ(frame.viewSplitter.GetSplitterPane(0), frame.projectorView->m_hWnd);
+  TheAppData.UnifiedView = 0;
+}
+
 // The rifle target command on the frame's windows: its dialog (template 334) chooses the target,
 // the rifle session starts inside the frame with the shooter's rifle, and its tick (timer 45)
 // ends trigger mode 4's countdown of 0 seconds: shooting opens. The session's ring scores reach

@@ -285,6 +285,44 @@ TEST(ProjectorPane, TakenAndGivenBackOnceEach) {
   EXPECT_EQ(none.j.Count("projector"), 0);
 }
 
+TEST(ProjectorPane, Command32991TogglesTheUnifiedViewAndThePane) {
+  Panes c;
+  c.panes.projectorView = true;
+  EXPECT_TRUE(c.core.RunTableCommand(32991));
+  EXPECT_EQ(c.app.UnifiedView, 1u);
+  EXPECT_TRUE(c.core.projectorInPane);
+  EXPECT_EQ(c.j.Count("projector takes"), 1);
+  EXPECT_TRUE(c.core.RunTableCommand(32991));
+  EXPECT_EQ(c.app.UnifiedView, 0u);
+  EXPECT_FALSE(c.core.projectorInPane);
+  EXPECT_EQ(c.j.Count("projector gives back"), 1);
+}
+
+TEST(FrameProjector, TheProjectorReadsTheCurrentTargetsStationAndTraps) {
+  Panes c;
+  ASSERT_TRUE(c.core.SelectTarget(3, 0));
+  ProjectorFrame& f = c.core.projectorFrame;
+  EXPECT_EQ(f.CurrentTarget(), 3);
+  EXPECT_EQ(f.TrapA(), c.core.cycle.trapA);
+  EXPECT_EQ(f.TrapB(), c.core.cycle.trapB);
+  double station[3] = {};
+  ASSERT_TRUE(f.CurrentStation(station));
+  const LayoutStand* stand = c.core.layout.GetTargetStand(3);
+  ASSERT_NE(stand, nullptr);
+  EXPECT_EQ(station[0], stand->x);
+  EXPECT_EQ(station[1], stand->y);
+  ASSERT_GT(f.CountTraps(), 0);
+  EXPECT_EQ(f.CountTraps(), c.core.layout.GetTrapCount());
+  double trap[3] = {};
+  ASSERT_TRUE(f.TrapPosition(0, trap));
+  EXPECT_EQ(trap[1], c.core.layout.GetTrap(1)->y);
+  EXPECT_FALSE(f.TrapPosition(f.CountTraps(), trap));
+  EXPECT_EQ(f.ClayType(1), c.core.layout.GetTrap(1)->kind == layout::kRabbitTrap ? 2 : 1);
+  // The fake views have no main 3D view: nothing is projected.
+  ProjectRecord record{};
+  EXPECT_EQ(f.Project(1, record), 13);
+}
+
 // ---- a replayed shot ----------------------------------------------------------------------------
 
 struct Replayed {

@@ -393,10 +393,19 @@ LayoutEngine* CMainFrame::UnitLayoutEngine() {
 CString CMainFrame::DesignerLayoutPath() { return designerLayoutPath; }
 
 void CMainFrame::ShowMainViews() {
-  // The projector view is a later part: the main view takes the first pane, as at creation.
+  // The first pane is the embedded projector view while it holds the view area, else the main
+  // 3D view; the second pane the second 3D view.
   if (!viewSplitter.m_hWnd || !m_views.mainView.m_hWnd) return;
-  viewSplitter.SetSplitterPanes(m_views.mainView, m_views.secondView);
-  m_views.mainView.ShowWindow(SW_SHOW);
+  const bool projector = projectorInPane && projectorView && projectorView->IsWindow();
+  if (projector) {
+    viewSplitter.SetSplitterPanes(*projectorView, m_views.secondView);
+    projectorView->ShowWindow(SW_SHOW);
+    m_views.mainView.ShowWindow(SW_HIDE);
+  } else {
+    viewSplitter.SetSplitterPanes(m_views.mainView, m_views.secondView);
+    m_views.mainView.ShowWindow(SW_SHOW);
+    if (projectorView && projectorView->IsWindow()) projectorView->ShowWindow(SW_HIDE);
+  }
   viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
 }
 

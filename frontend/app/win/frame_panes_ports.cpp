@@ -19,12 +19,26 @@ void FramePanesPorts::SetSectionTitle(int section, const CString& title) {
 }
 
 // Without a projector view only the giving back can happen: the 3D views take their panes again.
+bool FramePanesPorts::HasProjectorView() { return m_frame.projectorView && m_frame.projectorView->IsWindow(); }
+
 void FramePanesPorts::SetProjectorPane(bool take) {
-  if (take || !m_frame.viewSplitter.m_hWnd) return;
+  if (!m_frame.viewSplitter.m_hWnd) return;
   FrameViews& views = m_frame.ViewWindows();
+  if (take && HasProjectorView()) {
+    CProjectorViewWindow& projector = *m_frame.projectorView;
+    m_frame.viewSplitter.SetSplitterPanes(projector, views.secondView);
+    projector.ShowWindow(SW_SHOW);
+    views.mainView.ShowWindow(SW_HIDE);
+    views.secondView.ShowWindow(SW_HIDE);
+    m_frame.viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
+    projector.View().Redraw();
+    return;
+  }
+  if (take) return;
   views.mainView.ShowWindow(SW_SHOW);
   m_frame.ShowStandView();
   m_frame.viewSplitter.SetSplitterPanes(views.mainView, views.secondView);
+  if (HasProjectorView()) m_frame.projectorView->ShowWindow(SW_HIDE);
 }
 
 void FramePanesPorts::RefreshFrameLayout() {

@@ -13,8 +13,7 @@ class FramePanesPorts final : public TargetPanesPort {
   void FillTargetList() override;
   void ShowFlightPath(int mode) override;
   void SetSectionTitle(int section, const CString& title) override;
-  // The projector's view: not built.
-  bool HasProjectorView() override { return false; }
+  bool HasProjectorView() override;
   void SetProjectorPane(bool take) override;
   void RefreshFrameLayout() override;
   void PrepareReplayTrap(const CReplayShot& shot) override;

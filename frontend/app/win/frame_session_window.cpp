@@ -118,7 +118,7 @@ void FrameSessionWindow::RefreshViewLayout() {
   if (m_frame.m_hWnd) m_frame.UpdateLayout();
 }
 
-void FrameSessionWindow::ArrangeViews() { RefreshViewLayout(); }
+void FrameSessionWindow::ArrangeViews() { m_frame.UpdateProjectorPane(true); }
 
 void FrameSessionWindow::SetCameraToStand() {
   CVKGraphView& view = m_frame.m_views.mainView;

@@ -155,3 +155,14 @@ CVKGraphView* FrameViews::ViewOf(View view) {
       return nullptr;
   }
 }
+
+// ---- what the projector views read of the main 3D view ----------------------------------------
+
+std::uint16_t FrameViews::Project(int trap, ProjectRecord& record) {
+  if (!mainView.EngineLoaded()) return 13;
+  return mainView.Engine().Project(static_cast<std::uint32_t>(trap), &record);
+}
+
+void FrameViews::DisplayOffsets(float& horizontal, float& wall) { mainView.GetViewSize(horizontal, wall); }
+
+float FrameViews::FlightTime(int slot) { return mainView.GetViewAngle(slot); }

@@ -155,6 +155,9 @@ void CMainFrame::BuildViews() {
   // second view's on the right.
   m_views.mainView.SetOverlayMode(1, false);
   m_views.secondView.SetOverlayMode(2, false);
+  projectorView = std::make_unique<CProjectorViewWindow>(App(), App().installFolder);
+  projectorView->Create(viewSplitter, RECT{0, 0, 0, 0}, false);
+  projectorView->View().Attach(&projectorFrame, nullptr);
   viewSplitter.SetSplitterPanes(m_views.mainView, m_views.secondView);
   m_views.secondView.ShowWindow(SW_HIDE);
   viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
@@ -436,6 +439,7 @@ LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
   rifleTargetDialog = nullptr;
   m_rifle.Destroy();
   if (sidePanel.m_hWnd) sidePanel.DestroyWindow();  // step 11
+  projectorView.reset();
   if (infoPopup.m_hWnd) infoPopup.DestroyWindow();
   if (shotStatusIcon) ::DestroyIcon(shotStatusIcon);
   if (linkStatusIcon) ::DestroyIcon(linkStatusIcon);

@@ -41,6 +41,7 @@
 #include "platform/win/frame.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/splitter.h"
+#include "projector/win/projector_view_window.h"
 #include "platform/win/status_bar.h"
 #include "platform/win/update_ui.h"
 #include "results/win/report_outputs.h"
@@ -188,6 +189,9 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
 
   // The main 3D view and the layout file its engine world came from.
   CVKGraphView& MainView() { return m_views.mainView; }
+  // The embedded projector view: a child of the view splitter, hidden unless it takes the main
+  // view's pane.
+  std::unique_ptr<CProjectorViewWindow> projectorView;
   const CString& MainWorldPath() const { return m_views.loadedWorld; }
   // Windows, for tests and later parts.
   HMENU mainMenu = nullptr;

@@ -26,6 +26,7 @@
 #include "foundation/panels/win/panel_drawing.h"
 #include "foundation/win/message_section.h"
 #include "modes/win/game_pictures_win.h"
+#include "projector/projector_panel.h"
 #include "sessions/squad.h"
 #include "platform/ui_seam.h"
 
@@ -171,6 +172,9 @@ int RunApplication(const wchar_t* commandLine, int show) {
   vk::controls::EnsureGdiplusStarted();
   // Every layout the program loads holds the real game targets, flights and hit zones.
   auto gameModes = std::make_unique<WinGameModes>(app);
+  // and its "#DRAW" lines the projector's coloured panels.
+  ProjectorLayoutItems projectorItems(DefaultLayoutItems());
+  SetDefaultLayoutItems(&projectorItems);
   // Every password question of the access file goes through the password dialogs from here on.
   WinPasswordQuestions passwordQuestions;
   SetPasswordQuestions(&passwordQuestions);

@@ -112,6 +112,8 @@ class CTextTable {
   void SetRowColour(int row, std::uint32_t colour);
   void SetRowHeight(int row, int height);
   void SetRect(const TableRect* rect);
+  // The bounding rectangle (empty when none is set).
+  const TableRect& GetBoundingRect() const { return m_rect; }
   void SetDefaultAlignment(unsigned alignment) { m_defaultAlignment = alignment; }
 
   void Measure(TextTableDevice& dc, int targetWidth, int widthLimit);

@@ -1,0 +1,34 @@
+// What the projector views read of the main frame: the current shooter's eye height, the current
+// target's station and traps, the layout's traps and panels, and the main 3D view's projection.
+#pragma once
+#include "projector/projector_frame.h"
+
+class FrameCore;
+
+class FrameProjectorPort final : public ProjectorFrame {
+ public:
+  explicit FrameProjectorPort(FrameCore& frame) : m_frame(frame) {}
+
+  double EyeHeight() override;
+  int CurrentTarget() override;
+  int TrapA() override;
+  int TrapB() override;
+  int ClayType(int trap) override;
+  bool CurrentStation(double position[3]) override;
+  std::uint16_t Project(int trap, ProjectRecord& record) override;
+  void DisplayOffsets(float& horizontal, float& wall) override;
+  float SlotDuration(int slot) override;
+  // The game targets' display modes come with the game targets on the projector.
+  int HitZoneMode() override { return 0; }
+  int PracticeTarget() override { return 0; }
+  int SizeMode() override { return 0; }
+  int ProjectionMode() override;
+  bool SimulatorOpen() override;
+  int CountTraps() override;
+  bool TrapPosition(int index, double position[3]) override;
+  int CountPanels() override;
+  const ProjectorPanel* Panel(int index) override;
+
+ private:
+  FrameCore& m_frame;
+};

@@ -1,0 +1,108 @@
+// The projector view's cost on a 1920 x 1080 window: a full frame (two clays with their marks,
+// both text blocks and the banner, painted and copied to the window) and one animation step of
+// two clays over the frozen scene (draw list, clusters, copy). Prints the median and the 99th
+// percentile of each in milliseconds; run by scripts/bench.sh under Wine.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "platform/win/window_impl.h"
+#include "projector/win/projector_view_window.h"
+#include "projector_test_support.h"
+
+namespace {
+
+class BenchHost : public CWindowImpl<BenchHost> {
+ public:
+  DECLARE_WND_CLASS(L"VKProjectorBenchHost")
+  BEGIN_MSG_MAP(BenchHost)
+  END_MSG_MAP()
+};
+
+double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to) {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(to.QuadPart - from.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+void Report(const char* what, std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  const double median = times[times.size() / 2];
+  const double p99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+  std::printf("%-40s median %8.3f ms   99th percentile %8.3f ms   (%zu runs)\n", what, median, p99, times.size());
+}
+
+}  // namespace
+
+int main() {
+  using namespace vk::testing;
+  vk::controls::EnsureGdiplusStarted();
+  StartedApp started;
+  CAppData& app = *started.app;
+  app.ProjDisplayOptions = CProjectorView::kShowClays | CProjectorView::kShowTextBlocks;
+  app.ShooterToWall = 2.25f;
+  app.ShooterHeight = 1.7f;
+  app.ClaySizeMultiplier = 1.5;
+  app.ProjectClayColour = RGB(255, 128, 0);
+  FakeProjectorFrame frame;
+  BenchHost host;
+  RECT full{0, 0, 1920, 1080};
+  host.Create(nullptr, &full, L"Projector bench", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+  {
+    CProjectorViewWindow window(app, CString());
+    window.Create(host.m_hWnd, full, true);
+    CProjectorView& view = window.View();
+    view.Attach(&frame, nullptr);
+    for (int slot = 0; slot < 2; ++slot) {
+      ProjectorLaunch launch;
+      launch.trap = slot == 0 ? frame.trapA : frame.trapB;
+      launch.start[0] = slot == 0 ? -0.8f : 1.0f;
+      launch.start[1] = launch.second[1] = launch.end[1] = 20;
+      launch.start[2] = 0.2f;
+      launch.end[0] = slot == 0 ? 0.3f : -0.2f;
+      launch.end[2] = 0.9f;
+      launch.size = 0.05;
+      view.PrepareFlight(slot, launch);
+    }
+    view.SetText(1, L"*1*Trap A|42 km/h\r\nDistance|23 m", 0);
+    view.SetText(2, L"*1*Trap B|38 km/h\r\nDistance|27 m", 0);
+    view.ShowMessage(L"Pull when ready", 5, 0);
+    view.PlaceTextBlocks(false);
+
+    constexpr int kRuns = 200;
+    std::vector<double> frames;
+    for (int i = 0; i < kRuns; ++i) {
+      LARGE_INTEGER a, b;
+      QueryPerformanceCounter(&a);
+      RedrawWindow(window.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      QueryPerformanceCounter(&b);
+      frames.push_back(Milliseconds(a, b));
+    }
+    Report("full frame 1920 x 1080", frames);
+
+    view.FreezeScene(true);
+    view.SetIncrementalDrawing(true);
+    std::vector<double> steps;
+    for (int i = 0; i < kRuns * 5; ++i) {
+      const float t = static_cast<float>(i % 200) / 200.0f;
+      const float a[3] = {-0.8f + 1.1f * t, 20, 0.2f + 0.7f * t};
+      const float b[3] = {1.0f - 1.2f * t, 20, 0.2f + 0.7f * t};
+      LARGE_INTEGER from, to;
+      QueryPerformanceCounter(&from);
+      CDrawList list(view.Client());
+      view.DrawClayFrame(&list, frame.trapA, 0, i * 8, a, nullptr);
+      view.DrawClayFrame(&list, frame.trapB, 1, i * 8, b, nullptr);
+      view.FlushDrawList(list);
+      QueryPerformanceCounter(&to);
+      steps.push_back(Milliseconds(from, to));
+    }
+    Report("animation step, two clays", steps);
+    std::sort(steps.begin(), steps.end());
+    std::printf("a step's 99th percentile is %s 1/120 s (8.33 ms)\n",
+                steps[steps.size() * 99 / 100] < 1000.0 / 120 ? "inside" : "NOT inside");
+  }
+  host.DestroyWindow();
+  return 0;
+}

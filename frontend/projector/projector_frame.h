@@ -1,0 +1,46 @@
+// What a projector view reads of the main window, and where the projector window's clay states
+// come from. FrameCore answers the first in the program; the tests give fakes.
+#pragma once
+#include <cstdint>
+
+struct ProjectRecord;  // vkgraph.h
+class ProjectorPanel;
+
+class ProjectorFrame {
+ public:
+  virtual ~ProjectorFrame() = default;
+  // The current shooter's eye height (metres).
+  virtual double EyeHeight() = 0;
+  // The current target number (from 1, 0 none) and its traps (0 or less: none).
+  virtual int CurrentTarget() = 0;
+  virtual int TrapA() = 0;
+  virtual int TrapB() = 0;
+  // The layout's clay type of a trap (2 = round).
+  virtual int ClayType(int trap) = 0;
+  // The station of the current target (x, y, z in metres); false when there is none.
+  virtual bool CurrentStation(double position[3]) = 0;
+  // The engine's projection of a room point for a trap, through the main 3D view's binding.
+  virtual std::uint16_t Project(int trap, ProjectRecord& record) = 0;
+  // The main 3D view's display offsets: the horizontal offset and the shooter-to-wall distance.
+  virtual void DisplayOffsets(float& horizontal, float& wall) = 0;
+  // The main 3D view's flight time of the trap prepared in a slot (seconds).
+  virtual float SlotDuration(int slot) = 0;
+  virtual int HitZoneMode() = 0;
+  virtual int PracticeTarget() = 0;
+  virtual int SizeMode() = 0;
+  // The layout's projection mode value, and whether the simulator is open.
+  virtual int ProjectionMode() = 0;
+  virtual bool SimulatorOpen() = 0;
+  // The loaded layout's traps (index from 0) and coloured panels.
+  virtual int CountTraps() = 0;
+  virtual bool TrapPosition(int index, double position[3]) = 0;
+  virtual int CountPanels() = 0;
+  virtual const ProjectorPanel* Panel(int index) = 0;
+};
+
+// The clay's room position at a time of its flight (the projector window's GetClayStateAtTime).
+class ClayStateSource {
+ public:
+  virtual ~ClayStateSource() = default;
+  virtual bool GetClayStateAtTime(int trap, double seconds, double position[3]) = 0;
+};

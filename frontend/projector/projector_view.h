@@ -1,0 +1,322 @@
+// CProjectorView: the projected scene of one projector view, apart from its window. It keeps
+// the view's state (clays of the current target, shots, texts, countdown, pie, aim point), the
+// projection from room positions to pixels, plans a full frame as draw steps and runs the
+// animation steps through a draw list. The window side (win/projector_view_window.h) is its
+// host: it paints the planned steps, renders draw lists and answers repaint requests.
+//
+//   CProjectorView view(app, host);  view.Attach(&frame, &projectorWindow);
+//   view.PrepareFlight(0, launch);                   // the clay's start, end and size in pixels
+//   view.DrawClayFrame(nullptr, trap, 0, nowMs, clayPosition, nullptr);   // animation thread
+//   std::vector<ProjectorStep> steps;  view.DrawProjectorView(steps, 0);  // draw lock held
+//
+// Two locks: the draw lock around composing a frame and every animation step, the projection
+// lock around one projection; the projection lock is taken inside the draw lock, never around it.
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "foundation/panels/text_table.h"
+#include "projector/draw_list.h"
+#include "projector/projector_frame.h"
+#include "projector/projector_steps.h"
+
+class CAppData;
+class CGameTarget;
+struct ProjectRecord;
+
+// What the view asks of its window.
+class ProjectorViewHost {
+ public:
+  virtual ~ProjectorViewHost() = default;
+  // Invalidates the rectangle (null: the client area) without erasing; updateNow paints at once.
+  virtual void Invalidate(const PixelRect* rect, bool updateNow) = 0;
+  // The window's device to measure text tables on.
+  virtual TextTableDevice& MeasureDevice() = 0;
+  // The countdown font (Arial, height -280, bold, antialiased) and its release.
+  virtual void* MakeCountdownFont() = 0;
+  virtual void FreeFont(void* font) = 0;
+  // True while both shift keys are held down.
+  virtual bool BothShiftKeysDown() = 0;
+  // A text of the root message section.
+  virtual CString RootText(int number) = 0;
+  // The list rendered into the window over the background cache with the clay brush's colour;
+  // false (nothing drawn) without a cache.
+  virtual bool RenderDrawList(CDrawList& list, std::uint32_t clayArgb) = 0;
+  // The frozen scene kept as the background (on) or dropped with the cache (off).
+  virtual void FreezeBackground(bool on) = 0;
+  virtual void DropFrozenBitmap() = 0;
+  // The wall picture's cache dropped, to be built again at the next erase.
+  virtual void DropBackgroundCache() = 0;
+};
+
+// What the main window hands PrepareFlight for one clay.
+struct ProjectorLaunch {
+  int trap = 0;
+  float start[3] = {};
+  float second[3] = {};
+  float end[3] = {};
+  double size = 0;      // the clay's size (m)
+  double time = 0;      // seconds
+  int secondPlane = 0;  // flag
+};
+
+class CProjectorView {
+ public:
+  static constexpr int kMaxShots = 80;
+  static constexpr int kMaxHitMarks = 30;
+  static constexpr int kMaxCountdown = 99;
+  static constexpr int kSlots = 2;
+  // Engine answer for a point it projects on no surface.
+  static constexpr int kNoDirectProjection = 13;
+
+  // Display options (ProjDisplayOptions).
+  enum DisplayOptions : unsigned {
+    kUseProjectionRect = 0x1,
+    kShowTextBlocks = 0x2,
+    kShowClays = 0x4,
+    kColourByTrap = 0x8,
+  };
+  enum IdleFlags : unsigned { kIdleScreen = 0x1, kWindOn = 0x2, kShotAimPoints = 0x4 };
+  enum DisplayMode : unsigned { kResultPanels = 0x1, kSidePanel = 0x2 };
+  enum SkipFlags : int { kSkipClayMarks = 0x1, kSkipTextBlocks = 0x2 };
+
+  struct Shot {
+    int target = 0;
+    int trap = 0;
+    int value = 0;  // 1 first mark of a target, 2 the second
+    double position[3] = {};
+    PixelPoint point;
+  };
+  struct HitMark {
+    float x = 0, y = 0;
+    int value = 0;
+  };
+  struct ClaySlot {
+    PixelPoint start, second, end;
+    float endPosition[3] = {};
+    int size = 0;
+    int colourIndex = 0;
+    int intensity = 128;
+    PixelPoint breakPoint;
+    double breakSeconds = -1.0;
+    int breakMs = 0;
+    PixelRect breakRect;
+    CGameTarget* gameTarget = nullptr;
+    PixelRect targetRect;
+    // The animation's last step.
+    bool drawn = false;
+    PixelPoint lastClay;
+    int lastSize = 0;
+    PixelPoint lastAim{-100, -100};
+  };
+  struct ClayPath {
+    int trap = 0;
+    std::vector<std::array<double, 3>> samples;
+    std::vector<bool> sampled;
+  };
+
+  CProjectorView(CAppData& app, ProjectorViewHost& host);
+  ~CProjectorView();
+  CProjectorView(const CProjectorView&) = delete;
+  CProjectorView& operator=(const CProjectorView&) = delete;
+
+  // The main frame and the projector window (null for the main window's own view).
+  void Attach(ProjectorFrame* frame, ClayStateSource* owner) {
+    m_frame = frame;
+    m_owner = owner;
+  }
+  // The window's client size (WM_SIZE).
+  void SetClientSize(int width, int height);
+  PixelRect Client() const;
+
+  // ---- conversions ----
+  // A plane point (u across, v above the eye, metres) to a pixel; flags bit 0 takes the offset
+  // from "SIMULATORTORIGHT" instead of the 3D view. Answers 0.
+  int AngleToScreen(PixelPoint& out, double u, double v, const double* rect = nullptr, unsigned flags = 0);
+  // A room position to a pixel for a trap: 0, the engine's answer (the point untouched), or -1
+  // for a ceiling point without unfold. Flags bit 0 computes a point the engine answers 13 for.
+  // answer, when given, gets the engine's plane point and surface.
+  int ProjectPoint(int trap, const float position[3], PixelPoint& out, bool unfold, unsigned flags = 0,
+                   ProjectRecord* answer = nullptr);
+  // The ceiling point (u, v) laid out above the wall.
+  void UnfoldCeiling(float& u, float& v);
+  double ClaySizeAtDistance(double distance) const;
+
+  // ---- main window operations ----
+  void AttachWindow();
+  void SetBlankScreen(bool on, bool reset);
+  void ShowMessage(const wchar_t* text, int kind, unsigned flags);
+  void SetText(int block, const wchar_t* text, unsigned flags);
+  void ClearText(unsigned flags);
+  void UpdateTextBlocks(void* const fonts[6]);
+  void SetCountdown(int n);
+  void SetStatusIndicator(int value, int total);
+  void SetOverlayMode(int mode);
+  void SetOverlayFlag(bool on);
+  void SetDisplayMode(unsigned bits);
+  void SetDisplayFlags(unsigned bits);
+  void ReloadDisplayOptions();
+  void LoadDisplayOptions();
+  void SetMarkerFlags(int a, int b);
+  void ToggleClays();
+  void Redraw();
+  void SetShowShotAim(bool on);
+  // The middle-screen block of the arcade menus: made with text block 1's fonts on first use,
+  // else cleared, for the caller to fill.
+  CTextTable& GetFormattedTextBlock();
+  void ClearFormattedText();
+  // The block's cell under the point (column x 65536 + row), or -1.
+  int HitTestFormattedText(PixelPoint point) const;
+  bool HasFormattedText() const { return m_middle != nullptr; }
+  // The wind indicator's values (its drawing comes with the result panels).
+  void SetWind(bool on, double speed, int direction);
+  void SetCaption(const wchar_t* text) { m_caption = text; }
+  void SetOwnerLine(const wchar_t* text) { m_ownerLine = text; }
+  void SetIncrementalDrawing(bool on) { m_incremental = on; }
+
+  // ---- targets in flight ----
+  void Reset();
+  int PrepareFlight(int slot, const ProjectorLaunch& launch);
+  void BreakClay(int slot, int flightMs, const float* shotPosition, int clayType);
+  bool HasFlight(int slot) const { return m_slots[Slot(slot)].breakSeconds > 0; }
+  int SampleClayPath(int slot, double seconds);
+  void ClearCounters();
+  void AddShot(int value, int trap, const double position[3]);
+  void ClearShots() {
+    std::lock_guard<std::mutex> lock(m_drawLock);
+    m_shots.clear();
+  }
+  void SetShotFilter(int target, bool show) {
+    m_shotFilter = target;
+    m_showShots = show;
+  }
+  void AddHitMark(int index, float x, float y, int value);
+  void UpdateHitMark(int index, const float* point, int value);
+  void SetAimPoint(double x, double y, bool show);
+  void ComputeTrapExtent();
+  void SetTargetHit(int slot, CGameTarget* target, bool redraw);
+  void ClearTargetHits();
+  void InvalidateScoreLine();
+  void SetPathDisplay(unsigned bits) { m_pathBits = bits; }
+
+  // ---- scene ----
+  // One full frame's steps (the draw lock held by the caller); skip flags kSkipClayMarks and
+  // kSkipTextBlocks while a frozen scene is the background.
+  void DrawProjectorView(std::vector<ProjectorStep>& steps, int skipFlags);
+  void FreezeScene(bool on);
+  void ClearAnimation();
+  bool BannerAtTop() const;
+  PixelRect GetCornerRect(int slot) const;
+  PixelRect GetTextBlockRect(int block, int position, unsigned flags);
+  unsigned FindFreeTextPositions(int block, int step, const PixelRect* avoid);
+  void PlaceTextBlocks(bool redraw);
+
+  // ---- animation ----
+  // One step of a clay in slot i at now (ms of flight); position null when it is gone.
+  void DrawClayFrame(CDrawList* list, int trap, int slot, int nowMs, const float* position,
+                     const float* shotComponents);
+  // Renders the list over the background cache (0 without one); takes the draw lock.
+  int FlushDrawList(CDrawList& list);
+  std::mutex& DrawLock() { return m_drawLock; }
+
+  // ---- state read by the window side and the tests ----
+  unsigned DisplayOptions() const { return m_displayOptions; }
+  bool IncrementalDrawing() const { return m_incremental; }
+  unsigned IdleFlags() const { return m_idleFlags; }
+  bool TextBlocksAllowed() const { return m_allowText; }
+  bool ClaysAllowed() const { return m_allowClays; }
+  const CString& CountdownText() const { return m_countdown; }
+  void* CountdownFont() const { return m_countdownFont; }
+  int ShotCount() const { return static_cast<int>(m_shots.size()); }
+  const Shot& ShotAt(int index) const { return m_shots[static_cast<std::size_t>(index)]; }
+  int HitMarkCount() const { return m_hitMarkCount; }
+  const HitMark& HitMarkAt(int index) const { return m_hitMarks[static_cast<std::size_t>(index)]; }
+  const ClaySlot& SlotAt(int slot) const { return m_slots[Slot(slot)]; }
+  const ClayPath& PathAt(int slot) const { return m_paths[Slot(slot)]; }
+  unsigned ShownBits() const { return m_shownBits; }
+  unsigned OutsideBits() const { return m_outsideBits; }
+  unsigned HitMask() const { return m_hitMask; }
+  void SetPlacedMask(unsigned mask) { m_placedMask = mask; }
+  const double* ProjectionRect() const { return m_rect; }
+  const float* TrapExtent() const { return m_trapExtent; }
+  int TextPosition(int block) const { return m_textPosition[block == 2 ? 1 : 0]; }
+  CTextTable& TextBlock(int block) { return *m_blocks[block == 2 ? 1 : 0]; }
+  bool TextShown(int block) const { return (m_textFlags & (block == 2 ? 2u : 1u)) != 0; }
+
+ private:
+  static std::size_t Slot(int slot) { return slot == 1 ? 1 : 0; }
+  void ReloadProjectionRect();
+  void Repaint() { m_host.Invalidate(nullptr, true); }
+  PixelRect BannerRect(bool top) const;
+  std::uint32_t TrapColour(int colourIndex) const;
+  void PlanClayMarks(std::vector<ProjectorStep>& steps);
+  void PlanIdleScreen(std::vector<ProjectorStep>& steps);
+  PixelRect TextBlockDefaultRect(int block) const;
+
+  CAppData& m_app;
+  ProjectorViewHost& m_host;
+  ProjectorFrame* m_frame = nullptr;
+  ClayStateSource* m_owner = nullptr;
+  std::mutex m_drawLock;
+  std::mutex m_projectionLock;
+  std::atomic<int> m_width{0};
+  std::atomic<int> m_height{0};
+
+  unsigned m_displayOptions = 0;
+  double m_rect[4] = {-1.0, 2.3, 1.3, 0.66};  // left, top, right, bottom
+  unsigned m_displayMode = 0;
+  unsigned m_idleFlags = 0;
+  unsigned m_textFlags = 0;
+  bool m_allowText = true;
+  bool m_allowClays = true;
+  bool m_incremental = false;
+  bool m_finished = false;
+  bool m_pieErase = false;
+
+  std::unique_ptr<CTextTable> m_blocks[2];
+  CString m_blockText[2];
+  int m_textPosition[2] = {-1, -1};
+  PixelRect m_blockDrawn[2];
+  void* m_blockFonts[6] = {};
+  CString m_banner;
+  int m_bannerHeight = 30;
+  unsigned m_bannerFlags = 0;
+  int m_bannerKind = 0;
+  CString m_caption;
+  CString m_ownerLine;
+  std::unique_ptr<CTextTable> m_bannerTable;
+  std::unique_ptr<CTextTable> m_idleTable;
+  std::unique_ptr<CTextTable> m_middle;
+  PixelRect m_idleRect;  // made on the first idle screen after a resize
+  PixelRect m_middleRect;
+  double m_windSpeed = 0;
+  int m_windDirection = 0;
+  CString m_countdown;
+  void* m_countdownFont = nullptr;
+  int m_statusMode = 0;
+  int m_hitZoneMode = 0;
+  int m_practiceTarget = 0;
+
+  ClaySlot m_slots[kSlots];
+  unsigned m_shownBits = 0;
+  unsigned m_outsideBits = 0;
+  unsigned m_placedMask = 0;
+  unsigned m_hitMask = 0;
+
+  std::vector<Shot> m_shots;
+  int m_shotFilter = -1;
+  bool m_showShots = true;
+  std::array<HitMark, kMaxHitMarks> m_hitMarks{};
+  int m_hitMarkCount = 0;
+  ClayPath m_paths[kSlots];
+  unsigned m_pathBits = 0;
+  PixelPoint m_aimPoint;
+  bool m_showAim = false;
+  int m_pieValue = -1;
+  int m_pieTotal = 5000;
+  float m_trapExtent[9] = {};  // centre, minimum, maximum
+};

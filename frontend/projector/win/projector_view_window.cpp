@@ -1,0 +1,290 @@
+#include "projector/win/projector_view_window.h"
+
+#include <vector>
+
+#include "foundation/app_data.h"
+#include "foundation/panels/win/text_table_gdi.h"
+#include "foundation/win/message_section.h"
+
+namespace {
+
+// Composed frames are checked at this pixel: a black one there is not copied to the window.
+constexpr int kCheckX = 100;
+constexpr int kCheckY = 100;
+
+std::unique_ptr<Gdiplus::Bitmap> LoadPicture(const CString& path) {
+  std::unique_ptr<Gdiplus::Bitmap> file(Gdiplus::Bitmap::FromFile(path.GetString()));
+  if (!file || file->GetLastStatus() != Gdiplus::Ok || file->GetWidth() == 0) return nullptr;
+  // A copy in memory, so the file is not held open while the view lives.
+  auto copy = std::make_unique<Gdiplus::Bitmap>(static_cast<INT>(file->GetWidth()), static_cast<INT>(file->GetHeight()),
+                                                PixelFormat32bppARGB);
+  Gdiplus::Graphics g(copy.get());
+  g.DrawImage(file.get(), 0, 0, static_cast<INT>(file->GetWidth()), static_cast<INT>(file->GetHeight()));
+  return copy;
+}
+
+}  // namespace
+
+CProjectorViewWindow::CProjectorViewWindow(CAppData& app, const CString& installFolder)
+    : m_app(app), m_installFolder(installFolder), m_view(app, *this) {
+  vk::controls::EnsureGdiplusStarted();
+  m_measureDc = CreateCompatibleDC(nullptr);
+  m_measure = std::make_unique<GdiTextTableDevice>(m_measureDc);
+  CString folder = installFolder;
+  if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != L'\\') folder += L"\\";
+  m_installFolder = folder;
+  HBITMAP logo = static_cast<HBITMAP>(LoadImageW(CWindow::InstanceOfThisModule(), MAKEINTRESOURCEW(kLogoResource),
+                                                 IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  if (logo != nullptr) {
+    m_logo.reset(Gdiplus::Bitmap::FromHBITMAP(logo, nullptr));
+    DeleteObject(logo);
+  }
+  m_brandLogo = LoadPicture(m_installFolder + L"images\\brandlogo.png");
+}
+
+CProjectorViewWindow::~CProjectorViewWindow() {
+  if (IsWindow()) DestroyWindow();
+  ReleaseCache();
+  if (m_frozen != nullptr) DeleteObject(m_frozen);
+  m_measure.reset();
+  if (m_measureDc != nullptr) DeleteDC(m_measureDc);
+}
+
+HWND CProjectorViewWindow::Create(HWND parent, const RECT& rect, bool visible) {
+  const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0);
+  HWND window = CWindowImpl<CProjectorViewWindow>::Create(parent, &rect, L"", style);
+  if (window != nullptr) {
+    RECT client{};
+    GetClientRect(&client);
+    m_view.SetClientSize(client.right, client.bottom);
+  }
+  return window;
+}
+
+int CProjectorViewWindow::SetPaintCallback(PaintCallback callback, void* user) {
+  m_paint = callback;
+  m_paintUser = user;
+  return -1;
+}
+
+void CProjectorViewWindow::ClearPaintCallback() {
+  const bool had = m_paint != nullptr;
+  m_paint = nullptr;
+  m_paintUser = nullptr;
+  if (had) Invalidate(nullptr, true);
+}
+
+// ---- host ------------------------------------------------------------------------------------
+
+void CProjectorViewWindow::Invalidate(const PixelRect* rect, bool updateNow) {
+  if (!IsWindow()) return;
+  if (rect != nullptr) {
+    const RECT r{rect->left, rect->top, rect->right, rect->bottom};
+    ::InvalidateRect(m_hWnd, &r, FALSE);
+  } else {
+    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+  }
+  if (updateNow) ::UpdateWindow(m_hWnd);
+}
+
+TextTableDevice& CProjectorViewWindow::MeasureDevice() { return *m_measure; }
+
+void* CProjectorViewWindow::MakeCountdownFont() {
+  LOGFONTW font{};
+  font.lfHeight = -280;
+  font.lfWeight = FW_BOLD;
+  font.lfQuality = ANTIALIASED_QUALITY;
+  lstrcpyW(font.lfFaceName, L"Arial");
+  return CreateFontIndirectW(&font);
+}
+
+void CProjectorViewWindow::FreeFont(void* font) { DeleteObject(static_cast<HFONT>(font)); }
+
+bool CProjectorViewWindow::BothShiftKeysDown() {
+  return (GetAsyncKeyState(VK_LSHIFT) & 0x8000) != 0 && (GetAsyncKeyState(VK_RSHIFT) & 0x8000) != 0;
+}
+
+CString CProjectorViewWindow::RootText(int number) { return RootMessageSection.GetText(static_cast<UINT>(number)); }
+
+void CProjectorViewWindow::EnsureCache() {
+  if (m_cache) return;
+  const int w = m_view.Client().right;
+  const int h = m_view.Client().bottom;
+  if (w <= 0 || h <= 0) return;
+  // The wall's grey: the wall picture comes with the projector's wall picture and trap houses.
+  m_cache = std::make_unique<Gdiplus::Bitmap>(w, h, PixelFormat32bppARGB);
+  {
+    Gdiplus::Graphics g(m_cache.get());
+    g.Clear(Gdiplus::Color(0xFF808080));
+  }
+  m_cache->GetHBITMAP(Gdiplus::Color(0xFF000000), &m_cacheBitmap);
+}
+
+void CProjectorViewWindow::ReleaseCache() {
+  m_cache.reset();
+  if (m_cacheBitmap != nullptr) DeleteObject(m_cacheBitmap);
+  m_cacheBitmap = nullptr;
+}
+
+void CProjectorViewWindow::DropBackgroundCache() { ReleaseCache(); }
+
+ProjectorPaintContext CProjectorViewWindow::PaintContext(int width, int height) {
+  ProjectorPaintContext c;
+  c.background = m_cache.get();
+  c.logo = m_logo.get();
+  c.brandLogo = m_brandLogo.get();
+  c.clayA = m_clayA.get();
+  c.clayB = m_clayB.get();
+  c.roundClay = m_roundClay.get();
+  c.countdownFont = static_cast<HFONT>(m_view.CountdownFont());
+  c.width = width;
+  c.height = height;
+  return c;
+}
+
+void CProjectorViewWindow::ComposeInto(HDC memory, int width, int height, int skipFlags) {
+  EnsureCache();
+  std::vector<ProjectorStep> steps;
+  m_view.DrawProjectorView(steps, skipFlags);
+  ProjectorPaintContext context = PaintContext(width, height);
+  if (m_cacheBitmap != nullptr) {
+    // The background from the cache's device bitmap, not drawn again through GDI+.
+    HDC cache = CreateCompatibleDC(memory);
+    HGDIOBJ old = SelectObject(cache, m_cacheBitmap);
+    BitBlt(memory, 0, 0, width, height, cache, 0, 0, SRCCOPY);
+    SelectObject(cache, old);
+    DeleteDC(cache);
+    context.backgroundCopied = true;
+  }
+  {
+    Gdiplus::Graphics g(memory);
+    PaintProjectorSteps(g, memory, steps, context);
+  }
+  if (m_paint != nullptr) m_paint(this, memory, m_paintUser);
+}
+
+LRESULT CProjectorViewWindow::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(m_hWnd, &ps);
+  {
+    std::lock_guard<std::mutex> lock(m_view.DrawLock());
+    const int w = m_view.Client().right;
+    const int h = m_view.Client().bottom;
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max(w, 1), std::max(h, 1));
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    ComposeInto(memory, w, h, m_frozen != nullptr ? 3 : 0);
+    // A black frame there is taken for a failed composition, unless the background is itself
+    // black at that pixel (a dark wall picture), where it would freeze the projector.
+    bool copy = GetPixel(memory, kCheckX, kCheckY) != RGB(0, 0, 0);
+    if (!copy && m_cache) {
+      Gdiplus::Color wall;
+      m_cache->GetPixel(kCheckX, kCheckY, &wall);
+      copy = (wall.GetValue() & 0xFFFFFF) == 0;
+    }
+    if (copy) BitBlt(dc, 0, 0, w, h, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+  }
+  EndPaint(m_hWnd, &ps);
+  return 0;
+}
+
+LRESULT CProjectorViewWindow::OnEraseBackground(UINT, WPARAM wParam, LPARAM, BOOL&) {
+  if (m_view.IncrementalDrawing()) return 1;
+  std::lock_guard<std::mutex> lock(m_view.DrawLock());
+  EnsureCache();
+  if (m_cacheBitmap == nullptr) return 1;
+  HDC dc = reinterpret_cast<HDC>(wParam);
+  HDC memory = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(memory, m_cacheBitmap);
+  RECT box{};
+  GetClipBox(dc, &box);
+  BitBlt(dc, box.left, box.top, box.right - box.left, box.bottom - box.top, memory, box.left, box.top, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  return 1;
+}
+
+LRESULT CProjectorViewWindow::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&) {
+  std::lock_guard<std::mutex> lock(m_view.DrawLock());
+  ReleaseCache();
+  m_view.SetClientSize(LOWORD(lParam), HIWORD(lParam));
+  return 0;
+}
+
+LRESULT CProjectorViewWindow::OnDoubleClick(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
+  if (m_mouse != nullptr) m_mouse(this, message, wParam, lParam, m_mouseUser);
+  return 0;
+}
+
+// ---- the frozen scene and the draw lists -------------------------------------------------------
+
+void CProjectorViewWindow::FreezeBackground(bool on) {
+  std::lock_guard<std::mutex> lock(m_view.DrawLock());
+  if (on) {
+    if (m_frozen != nullptr) DeleteObject(m_frozen);
+    m_frozen = nullptr;
+    const int w = std::max(m_view.Client().right, 1);
+    const int h = std::max(m_view.Client().bottom, 1);
+    HDC screen = GetDC(m_hWnd);
+    HDC memory = CreateCompatibleDC(screen);
+    m_frozen = CreateCompatibleBitmap(screen, w, h);
+    ReleaseDC(m_hWnd, screen);
+    HGDIOBJ old = SelectObject(memory, m_frozen);
+    ComposeInto(memory, w, h, 0);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    auto frozen = std::unique_ptr<Gdiplus::Bitmap>(Gdiplus::Bitmap::FromHBITMAP(m_frozen, nullptr));
+    ReleaseCache();
+    m_cache = std::move(frozen);
+    if (m_cache) m_cache->GetHBITMAP(Gdiplus::Color(0xFF000000), &m_cacheBitmap);
+  } else if (m_frozen != nullptr) {
+    DeleteObject(m_frozen);
+    m_frozen = nullptr;
+    ReleaseCache();
+  }
+}
+
+void CProjectorViewWindow::DropFrozenBitmap() {
+  std::lock_guard<std::mutex> lock(m_view.DrawLock());
+  if (m_frozen != nullptr) DeleteObject(m_frozen);
+  m_frozen = nullptr;
+}
+
+bool CProjectorViewWindow::RenderDrawList(CDrawList& list, std::uint32_t clayArgb) {
+  if (!m_cache || m_cacheBitmap == nullptr || !IsWindow()) return false;
+  HDC window = GetDC(m_hWnd);
+  HDC background = CreateCompatibleDC(window);
+  HGDIOBJ oldBackground = SelectObject(background, m_cacheBitmap);
+  list.SetClayPictures(m_clayA ? ProjectorPicture::kClayA : ProjectorPicture::kNone,
+                       m_roundClay ? ProjectorPicture::kRoundClay : ProjectorPicture::kNone,
+                       m_clayB ? ProjectorPicture::kClayB : ProjectorPicture::kNone);
+  std::vector<PixelRect> clusters;
+  const int count = list.MergeRects(clusters, CDrawList::kMaxItems);
+  const ProjectorPaintContext context = PaintContext(m_view.Client().right, m_view.Client().bottom);
+  std::vector<ProjectorStep> steps;
+  for (int i = 0; i < count; ++i) {
+    const PixelRect& r = clusters[static_cast<std::size_t>(i)];
+    if (r.IsEmpty()) continue;
+    HDC cluster = CreateCompatibleDC(window);
+    HBITMAP bitmap = CreateCompatibleBitmap(window, r.Width(), r.Height());
+    HGDIOBJ old = SelectObject(cluster, bitmap);
+    BitBlt(cluster, 0, 0, r.Width(), r.Height(), background, r.left, r.top, SRCCOPY);
+    steps.clear();
+    list.PlanCluster(i, r, true, clayArgb, 0, steps);
+    {
+      Gdiplus::Graphics g(cluster);
+      PaintProjectorSteps(g, cluster, steps, context);
+    }
+    BitBlt(window, r.left, r.top, r.Width(), r.Height(), cluster, 0, 0, SRCCOPY);
+    SelectObject(cluster, old);
+    DeleteObject(bitmap);
+    DeleteDC(cluster);
+  }
+  SelectObject(background, oldBackground);
+  DeleteDC(background);
+  ReleaseDC(m_hWnd, window);
+  return true;
+}

@@ -1,0 +1,91 @@
+// CProjectorViewWindow: the window of a projector view (class "VKProjectorView"; child, clip
+// siblings and children). It hosts a CProjectorView: paints its planned frame into a memory
+// bitmap with GDI+ and copies it in one step, keeps the background cache (the wall's grey until
+// the wall picture fills it, or the frozen scene) and renders the animation's draw lists over it.
+//
+//   CProjectorViewWindow view(app, installFolder);
+//   view.Create(parent, rect, false);    // hidden until a pane or projector window shows it
+//   view.View().Attach(&frame, nullptr);  view.View().SetCountdown(3);
+#pragma once
+#include <windows.h>
+
+#include <memory>
+
+#include "platform/win/window_impl.h"
+#include "projector/projector_view.h"
+#include "projector/win/projector_painter.h"
+
+class CProjectorViewWindow : public CWindowImpl<CProjectorViewWindow>, public ProjectorViewHost {
+ public:
+  DECLARE_WND_CLASS_EX(L"VKProjectorView", CS_DBLCLKS, COLOR_WINDOW)
+  BEGIN_MSG_MAP(CProjectorViewWindow)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnDoubleClick)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+  END_MSG_MAP()
+
+  // The resource number of the corner logo.
+  static constexpr int kLogoResource = 325;
+  using PaintCallback = void (*)(CProjectorViewWindow* view, HDC dc, void* user);
+  using MouseCallback = void (*)(CProjectorViewWindow* view, UINT message, WPARAM wParam, LPARAM lParam, void* user);
+
+  CProjectorViewWindow(CAppData& app, const CString& installFolder);
+  ~CProjectorViewWindow() override;
+  CProjectorViewWindow(const CProjectorViewWindow&) = delete;
+  CProjectorViewWindow& operator=(const CProjectorViewWindow&) = delete;
+
+  HWND Create(HWND parent, const RECT& rect, bool visible);
+  CProjectorView& View() { return m_view; }
+
+  int SetPaintCallback(PaintCallback callback, void* user);
+  void ClearPaintCallback();
+  void SetMouseCallback(MouseCallback callback, void* user) {
+    m_mouse = callback;
+    m_mouseUser = user;
+  }
+
+  // ---- ProjectorViewHost ----
+  void Invalidate(const PixelRect* rect, bool updateNow) override;
+  TextTableDevice& MeasureDevice() override;
+  void* MakeCountdownFont() override;
+  void FreeFont(void* font) override;
+  bool BothShiftKeysDown() override;
+  CString RootText(int number) override;
+  bool RenderDrawList(CDrawList& list, std::uint32_t clayArgb) override;
+  void FreezeBackground(bool on) override;
+  void DropFrozenBitmap() override;
+  void DropBackgroundCache() override;
+
+ private:
+  LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnDoubleClick(UINT, WPARAM, LPARAM, BOOL&);
+  // Nothing to release before the window goes: the object owns what it drew with.
+  LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+
+  // The background cache of the client size, made on first use (the caller holds the draw lock).
+  void EnsureCache();
+  void ReleaseCache();
+  // One full frame into the memory device context; the paint callback after it.
+  void ComposeInto(HDC memory, int width, int height, int skipFlags);
+  ProjectorPaintContext PaintContext(int width, int height);
+
+  CAppData& m_app;
+  CString m_installFolder;
+  CProjectorView m_view;
+  HDC m_measureDc = nullptr;  // a screen-compatible device to measure text tables on
+  std::unique_ptr<TextTableDevice> m_measure;
+  std::unique_ptr<Gdiplus::Bitmap> m_cache;
+  HBITMAP m_cacheBitmap = nullptr;  // the device bitmap of the cache the draw lists copy from
+  HBITMAP m_frozen = nullptr;       // the frozen scene's device bitmap
+  std::unique_ptr<Gdiplus::Bitmap> m_logo;
+  std::unique_ptr<Gdiplus::Bitmap> m_brandLogo;
+  std::unique_ptr<Gdiplus::Bitmap> m_clayA, m_clayB, m_roundClay;
+  PaintCallback m_paint = nullptr;
+  void* m_paintUser = nullptr;
+  MouseCallback m_mouse = nullptr;
+  void* m_mouseUser = nullptr;
+};
