@@ -74,8 +74,9 @@ bool RingPractice::Start(const RingPracticeSettings& s) {
   m_exactRings = m_variant == Variant::kView || s.exactRings;
   m_diameter = diameter;
   const int width = m_window.ControlWidth();
-  m_scale = m_variant == Variant::kPanel ? static_cast<double>(static_cast<float>((width * 100) / diameter))
-                                         : 100.0 / diameter * width;
+  // The panel's window counts whole pixels a metre; the view's keeps the fraction.
+  const int wholePixels = (width * 100) / diameter;
+  m_scale = m_variant == Variant::kPanel ? static_cast<double>(wholePixels) : 100.0 / diameter * width;
   const bool limits = m_variant == Variant::kPanel && s.limitsOn;
   m_timeLimit = limits ? s.timeLimit : 0;
   m_shotLimit = m_timeLimit != 0 && s.randomPoints ? s.shotLimit : 0;
