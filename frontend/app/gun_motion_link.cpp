@@ -74,7 +74,9 @@ void GunMotionLink::MarkShotSample() {
   if (client_) client_->MarkShotSample();
 }
 
-bool GunMotionLink::IsRecording() { return client_ && client_->IsRecording(); }
+// Without the hub nothing reaches the recording: the target's end does not wait for it (a second
+// after shots and the trace's 2 s) as it does for a gun that is followed.
+bool GunMotionLink::IsRecording() { return client_ && client_->IsConnected() && client_->IsRecording(); }
 
 void GunMotionLink::LabelRecording(int target, const CString& name) {
   if (client_) client_->LabelRecording(target, name);
