@@ -12,6 +12,7 @@
 #include "data/user_details.h"
 #include "foundation/app_data.h"
 #include "modes/rifle_simulation.h"
+#include "modes/win/rifle_dlg.h"
 #include "modes/win/rifle_target_dlg.h"
 #include "modes/win/rifle_win.h"
 #include "foundation/win/app_platform_win.h"
@@ -190,6 +191,115 @@ TEST_F(RifleWin, TheRifleTargetDialogShowsTheChoiceAndTakesTheTypedOne) {
   EXPECT_EQ(eye.substr(0, 5), L"66.92");
   EXPECT_NEAR(imperial.m_choice.distance, 45.72, 1e-9);
   EXPECT_NEAR(imperial.m_choice.eyeHeight, 1.7, 1e-4);
+}
+
+// The rifle dialog on its template with the shipped texts: a new rifle shown with its defaults in
+// imperial units, a ratio locking the twist edit, a BC of 0 refused with the range warning, and
+// the typed values stored in metres.
+TEST_F(RifleWin, TheRifleDialogStoresANewRifleTypedInImperialUnits) {
+  ASSERT_TRUE(LoadRootMessageSection(TheAppData.installFolder, L"eng"));
+  namespace t = vk::testing;
+  UseAppDataSettings();
+  TheAppData.ImperialMeasures = 1;
+  CRifleDlg dlg(TheAppData);
+  struct Seen {
+    std::wstring caption, group, barrel, velocity, twist, barrelUnit, velocityUnit, zeroUnit, boreUnit;
+    bool twistEnabled = true, customTwistEnabled = false, boreEnabled = true, boreAfterCustom = false;
+    int calibres = 0, models = 0;
+    bool screenshot = false;
+  } seen;
+  ui.Drive([&](HWND d) {
+    wchar_t text[128] = {};
+    GetWindowTextW(d, text, 128);
+    seen.caption = text;
+    seen.group = t::GetText(d, IDC_RIFLE_KIND_GROUP);
+    seen.barrel = t::GetText(d, IDC_RIFLE_BARREL);
+    seen.velocity = t::GetText(d, IDC_RIFLE_VELOCITY);
+    seen.twist = t::GetText(d, IDC_RIFLE_TWIST_LENGTH);
+    seen.twistEnabled = t::IsEnabled(d, IDC_RIFLE_TWIST_LENGTH);
+    seen.barrelUnit = t::GetText(d, IDC_RIFLE_BARREL_UNIT);
+    seen.velocityUnit = t::GetText(d, IDC_RIFLE_VELOCITY_UNIT);
+    seen.zeroUnit = t::GetText(d, IDC_RIFLE_ZERO_UNIT);
+    seen.boreUnit = t::GetText(d, IDC_RIFLE_BORE_UNIT);
+    seen.boreEnabled = t::IsEnabled(d, IDC_RIFLE_BORE_AREA);
+    seen.calibres = static_cast<int>(SendDlgItemMessageW(d, IDC_RIFLE_CALIBRE, CB_GETCOUNT, 0, 0));
+    seen.models = static_cast<int>(SendDlgItemMessageW(d, IDC_RIFLE_MODEL, CB_GETCOUNT, 0, 0));
+    t::PumpMessages();
+    seen.screenshot = t::SaveScreenshot(d, "rifle.png");
+    t::SetText(d, IDC_RIFLE_NAME, L"Varmint");
+    t::SetText(d, IDC_RIFLE_BARREL, L"24");
+    t::SelectComboIndex(d, IDC_RIFLE_TWIST, 12);  // the custom entry after 1:18 .. 1:7
+    seen.customTwistEnabled = t::IsEnabled(d, IDC_RIFLE_TWIST_LENGTH);
+    t::SetText(d, IDC_RIFLE_TWIST_LENGTH, L"10");
+    t::SelectComboIndex(d, IDC_RIFLE_CALIBRE, seen.calibres - 1);  // a typed bore area
+    seen.boreAfterCustom = t::IsEnabled(d, IDC_RIFLE_BORE_AREA);
+    t::SetText(d, IDC_RIFLE_BORE_AREA, L"0.0536");
+    t::SetText(d, IDC_RIFLE_SIGHT_HEIGHT, L"1.5");
+    t::SetText(d, IDC_RIFLE_ZERO_DISTANCE, L"50");
+    t::SetText(d, IDC_RIFLE_VELOCITY, L"2800");
+    t::SetText(d, IDC_RIFLE_SHOT_COUNT, L"5");
+    t::SetText(d, IDC_RIFLE_NO_FIRE, L"0.5");
+    t::SetText(d, IDC_RIFLE_BC, L"0");
+    t::Click(d, IDOK);  // refused: the dialog stays
+    t::SetText(d, IDC_RIFLE_BC, L"0.45");
+    return t::Click(d, IDOK);
+  });
+  const INT_PTR result = dlg.EditNewRifle(gun::kRifle);
+  TheAppData.ImperialMeasures = 0;
+  ASSERT_EQ(result, 1);
+  EXPECT_EQ(seen.caption, L"Rifle or pistol");
+  EXPECT_EQ(seen.group, L"Rifle");
+  EXPECT_EQ(seen.barrel.substr(0, 5), L"35.43");     // 0.9 m
+  EXPECT_EQ(seen.velocity.substr(0, 6), L"1968.5");  // 600 m/s
+  EXPECT_EQ(seen.twist, L"12");                      // 1:12, in inches
+  EXPECT_FALSE(seen.twistEnabled);
+  EXPECT_TRUE(seen.customTwistEnabled);
+  EXPECT_EQ(seen.barrelUnit, L"in");
+  EXPECT_EQ(seen.velocityUnit, L"ft/s");
+  EXPECT_EQ(seen.zeroUnit, L"yd");
+  EXPECT_EQ(seen.boreUnit, L"in\u00b2");
+  EXPECT_FALSE(seen.boreEnabled);  // a calibre of the table
+  EXPECT_TRUE(seen.boreAfterCustom);
+  EXPECT_EQ(seen.calibres, 26);
+  EXPECT_EQ(seen.models, 8);
+  EXPECT_TRUE(seen.screenshot);
+  // The BC of 0 met the range warning naming it.
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_NE(ui.boxes()[0].text.find(L"Ballistic coefficient"), std::wstring::npos) << t::Utf8(ui.boxes()[0].text);
+
+  const std::unique_ptr<CGunDetails> rifle = dlg.TakeRifle();
+  ASSERT_NE(rifle, nullptr);
+  EXPECT_EQ(dlg.TakeRifle(), nullptr);
+  EXPECT_EQ(rifle->GunType, gun::kRifle);
+  EXPECT_EQ(rifle->name, CString(L"Varmint"));
+  EXPECT_NEAR(rifle->rifle.barrelLength, 0.6096, 1e-6);
+  EXPECT_EQ(rifle->TwistRatio, 0);
+  EXPECT_NEAR(rifle->rifle.twist, 0.254, 1e-6);
+  EXPECT_EQ(rifle->Calibre, -1);
+  EXPECT_NEAR(rifle->rifle.boreArea, 0.0536 * 0.00064516, 1e-9);
+  EXPECT_NEAR(rifle->BeadBarrelDistance, 0.0381, 1e-9);
+  EXPECT_NEAR(rifle->ZeroDistance, 45.72, 1e-9);
+  EXPECT_NEAR(rifle->barrels[0].velocity, 853.44, 1e-9);
+  EXPECT_EQ(rifle->NumShots, 5);
+  EXPECT_EQ(rifle->NoFireTime, 500u);
+  EXPECT_FLOAT_EQ(rifle->bullet.bc, 0.45f);
+
+  // An existing pistol edited in place in metric units: the group says so, Cancel keeps it.
+  CGunDetails pistol(TheAppData, gun::kPistol);
+  pistol.name = L"Free pistol";
+  std::wstring group, name;
+  ui.Drive([&](HWND d) {
+    group = t::GetText(d, IDC_RIFLE_KIND_GROUP);
+    name = t::GetText(d, IDC_RIFLE_NAME);
+    t::SetText(d, IDC_RIFLE_NAME, L"changed");
+    return t::Click(d, IDCANCEL);
+  });
+  CRifleDlg edit(TheAppData);
+  EXPECT_EQ(edit.EditRifle(pistol), 2);
+  EXPECT_EQ(group, L"Pistol");
+  EXPECT_EQ(name, L"Free pistol");
+  EXPECT_EQ(pistol.name, CString(L"Free pistol"));
+  EXPECT_EQ(edit.TakeRifle(), nullptr);
 }
 
 }  // namespace

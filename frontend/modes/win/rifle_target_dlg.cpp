@@ -5,9 +5,8 @@
 
 namespace {
 
-// Messages of section "RifleTarget": the distance's label (its range warning names it), the
-// trigger modes (1 to 4), the projector options and the imperial unit labels.
-constexpr UINT kDistanceLabel = 101;
+// Messages of section "RifleTarget": the trigger modes (1 to 4), the projector options and the
+// imperial unit labels.
 constexpr UINT kTriggerModeFirst = 211;
 constexpr int kTriggerModes = 4;
 constexpr UINT kNoAimPoint = 200;
@@ -85,9 +84,6 @@ LRESULT CRifleTargetDlg::OnTriggerChanged(WORD, WORD, HWND, BOOL&) {
 }
 
 LRESULT CRifleTargetDlg::OnOk(WORD, WORD, HWND, BOOL&) {
-  if (!m_helper.ValidateIntRange(IDC_RIFLE_DISTANCE, m_section.GetText(kDistanceLabel), kRifleDistanceMin,
-                                 kRifleDistanceMax, true))
-    return 0;
   RifleTargetForm f;
   f.distance = m_helper.GetItemDouble(IDC_RIFLE_DISTANCE);
   f.diameter = m_helper.GetItemDouble(IDC_RIFLE_DIAMETER);
@@ -102,6 +98,16 @@ LRESULT CRifleTargetDlg::OnOk(WORD, WORD, HWND, BOOL&) {
   f.triggerMode = static_cast<int>(m_helper.GetComboSelData(IDC_RIFLE_TRIGGER));
   f.projectorOption = static_cast<int>(m_helper.GetComboSelData(IDC_RIFLE_PROJECTOR));
   f.countdown = static_cast<int>(GetDlgItemInt(IDC_RIFLE_COUNTDOWN, nullptr, TRUE));
+  if (const auto fault = CheckRifleTarget(f, m_imperial)) {
+    // The helper's range warning names the field and its limits; the dialog stays open.
+    const CString label = m_section.GetText(fault->label);
+    if (fault->whole)
+      m_helper.ValidateIntRange(fault->control, label, static_cast<int>(fault->min), static_cast<int>(fault->max),
+                                true);
+    else
+      m_helper.ValidateFloatRange(fault->control, label, fault->min, fault->max, true);
+    return 0;
+  }
   m_choice = TakeRifleTarget(f, m_imperial, m_choice);
   EndDialog(1);
   return 0;
