@@ -101,8 +101,9 @@ RifleGunForm ShowRifleGun(const CGunDetails& g, bool imperial) {
   } else {
     f.calibre = rifle_gun::kNoCalibre;
   }
-  f.boreArea =
-      imperial ? g.rifle.boreArea / kSquareMetresPerSquareInch : g.rifle.boreArea * kSquareMillimetresPerSquareMetre;
+  // A calibre shows the bore area OK will store for it.
+  const double bore = f.calibre >= 0 ? rifle_gun::CalibreBoreArea(f.calibre) : g.rifle.boreArea;
+  f.boreArea = imperial ? bore / kSquareMetresPerSquareInch : bore * kSquareMillimetresPerSquareMetre;
   f.sightHeight = g.BeadBarrelDistance / length;
   f.zeroDistance = g.ZeroDistance / (imperial ? kMetresPerYard : 1.0);
   f.noFireSeconds = g.NoFireTime / kMillisecondsPerSecond;

@@ -674,6 +674,34 @@ TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSessi
   }
   EXPECT_EQ(session->ShotIndex(), 0);
   ASSERT_NE(session->CurrentGroup(), nullptr);
+  // The target plate view took the view pane with the session; a shot on the group is drawn red
+  // on the plate's background.
+  CTargetPlateView& plate = f.frame->targetPlate;
+  ASSERT_TRUE(plate.IsWindow());
+  EXPECT_EQ(plate.Session(), session);
+  EXPECT_EQ(f.frame->viewSplitter.GetSplitterPane(SPLIT_PANE_LEFT), plate.m_hWnd);
+  EXPECT_NE(plate.GetStyle() & WS_VISIBLE, 0u);
+  EXPECT_EQ(f.frame->MainView().GetStyle() & WS_VISIBLE, 0u);
+  // On the screen for the screenshot.
+  f.frame->SetWindowPos(nullptr, 0, 0, 900, 700, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  f.frame->UpdateLayout();
+  const float shot[2] = {0.05f, 0.0f};  // 5 cm right of the centre
+  session->CurrentGroup()->AddShot(nullptr, shot);
+  plate.Repaint();
+  plate.UpdateWindow();
+  vk::testing::PumpMessages();
+  EXPECT_TRUE(vk::testing::SaveScreenshot(f.Window(), "screenshots\\rifle_target_frame.png"));
+  RECT client{};
+  plate.GetClientRect(&client);
+  HDC dc = ::GetDC(plate.m_hWnd);
+  EXPECT_EQ(GetPixel(dc, 3, 3), RGB(0xE0, 0xF0, 0xFF));
+  // The plate's side is half the view's height; the last shot is marked magenta.
+  const int side = client.bottom / 2;
+  const double diameter = f.frame->rifleSimulation->targetDiameter;
+  ASSERT_GE(diameter, 0.1);
+  const int x = client.right / 2 + static_cast<int>(0.05 * side / diameter);
+  EXPECT_EQ(GetPixel(dc, x, client.bottom / 2), RGB(0xFF, 0, 0xFF)) << x;
+  ::ReleaseDC(plate.m_hWnd, dc);
   const int entries = f.frame->scoreCardView.Card().GetCount();
   f.frame->RifleFrame().AddRifleCardLine(L"X9", true, 0, session->CurrentGroup());
   ASSERT_EQ(f.frame->scoreCardView.Card().GetCount(), entries + 1);
@@ -684,6 +712,11 @@ TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSessi
   EXPECT_FALSE(f.frame->run.sessionRunning);
   EXPECT_EQ(TheAppData.TiltAngle, 5);
   EXPECT_EQ(f.frame->currentGun, shotgun);
+  // The main view has its pane back.
+  EXPECT_EQ(f.frame->viewSplitter.GetSplitterPane(SPLIT_PANE_LEFT), f.frame->MainView().m_hWnd);
+  EXPECT_EQ(plate.GetStyle() & WS_VISIBLE, 0u);
+  EXPECT_NE(f.frame->MainView().GetStyle() & WS_VISIBLE, 0u);
+  EXPECT_EQ(plate.Session(), nullptr);
 }
 
 // The views draw a shot's result only in an overlay mode: the main view's panel on the left, the

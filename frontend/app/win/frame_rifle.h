@@ -2,7 +2,8 @@
 // system's loader, its failure boxes through the box seam, the tick count, and what a rifle shot
 // reads of the frame (the main view's target and launch wind, the current shooter and gun); the
 // rifle session's engine and score card (the simulator view's target display, aim and loaded
-// sound), and the rifle target dialog.
+// sound), the target plate view and the rifle panel in the frame's panes, and the rifle target
+// dialog.
 #pragma once
 #include <atomic>
 #include <memory>
@@ -41,6 +42,10 @@ class FrameRifle : public RifleShotSource,
   // The engine's thread calls it: the sound loaded last is kept apart for it.
   void PlayLoadedSound() override;
   void AddRingScores(const CString& marks, bool newLine, int style, void* group) override;
+  void ShowRifleWindows(CRifleShootingSession* session) override;
+  void HideRifleWindows() override;
+  void PlateText(const CString& text, bool alert) override;
+  void RepaintPlate() override;
   bool Run(RifleTargetChoice& choice) override;
 
  private:

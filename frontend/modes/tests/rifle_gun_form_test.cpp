@@ -34,6 +34,8 @@ TEST_F(RifleGunFormTest, CalibreEntriesGiveTheirBoreAreas) {
   TakeRifleGun(form, false, gun);
   EXPECT_EQ(gun.Calibre, 0);
   EXPECT_FLOAT_EQ(gun.rifle.boreArea, static_cast<float>(kPiForm * 0.00225 * 0.00225));
+  // Shown again, the edit carries the calibre's bore area in square millimetres.
+  EXPECT_NEAR(ShowRifleGun(gun, false).boreArea, kPiForm * 2.25 * 2.25, 1e-9);
 }
 
 TEST_F(RifleGunFormTest, NewRiflesAndPistolsTakeTheirDefaults) {

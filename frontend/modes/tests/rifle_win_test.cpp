@@ -14,6 +14,8 @@
 #include "modes/rifle_simulation.h"
 #include "modes/win/rifle_dlg.h"
 #include "modes/win/rifle_target_dlg.h"
+#include "modes/win/target_plate_view.h"
+#include "modes/rifle_session.h"
 #include "modes/win/rifle_win.h"
 #include "foundation/win/app_platform_win.h"
 #include "foundation/win/message_section.h"
@@ -300,6 +302,111 @@ TEST_F(RifleWin, TheRifleDialogStoresANewRifleTypedInImperialUnits) {
   EXPECT_EQ(name, L"Free pistol");
   EXPECT_EQ(pistol.name, CString(L"Free pistol"));
   EXPECT_EQ(edit.TakeRifle(), nullptr);
+}
+
+// The rifle session as the plate view reads it: no engine, no windows, no history.
+class QuietRifleFrame : public RifleSessionFrame, public RifleHistoryFiles {
+ public:
+  explicit QuietRifleFrame(CAppData& app) : m_gun(app, gun::kRifle) {}
+  // The plate view's test shows no target on a unit.
+  void ShowTargetDisplay(const RifleTargetDisplay&) override {}
+  uint32_t LastRawShotWord() override { return 0; }
+  uint16_t LastRawHead() override { return 1; }
+  int Aim(AimRequest&) override { return -1; }
+  // No engine: no sounds and no wind.
+  void LoadRifleSound(const CString&) override {}
+  void PlayLoadedSound() override {}
+  void RandomizeWind() override {}
+  const LaunchRecord* TrapLaunch() override { return nullptr; }
+  int CurrentTrap() override { return 1; }
+  CUserDetails* CurrentShooter() override { return nullptr; }
+  const CGunDetails* CurrentGun() override { return &m_gun; }
+  // No frame: nothing counted, restored, written or shown beside the plate.
+  void CountShot() override {}
+  void RestoreAfterRifle() override {}
+  void SetStatusText(const CString&) override {}
+  void AddRifleCardLine(const CString&, bool, int, RifleTargetScore*) override {}
+  void PlateText(const CString&, bool) override {}
+  void RepaintPlate() override {}
+  void ProjectorMessage(const CString&, int, int) override {}
+  void ProjectorAimPoint(const float*) override {}
+  void ProjectorUnblank() override {}
+  void ProjectorRedraw() override {}
+  bool HasProjector() override { return false; }
+  std::unique_ptr<RecordFile> OpenHistory() override { return nullptr; }
+  int64_t UtcSeconds() override { return 0; }
+
+ private:
+  CGunDetails m_gun;
+};
+
+// The target plate view on a real window: the background and a shot's red by pixel, the status
+// repainting only its strip, the countdown drawn and its font released; saved as
+// bin\screenshots\target_plate.png.
+TEST_F(RifleWin, TheTargetPlateViewDrawsTheGroupAndReleasesTheCountdownFont) {
+  namespace t = vk::testing;
+  CRifleSimulation simulation(loader, reporter, TheAppData, clock);
+  simulation.targetDiameter = 0.2;
+  simulation.SetShotsPerTarget(10);
+  QuietRifleFrame quiet(TheAppData);
+  CRifleShootingSession session(simulation, quiet, quiet, clock);
+  session.StartShooting();
+  ASSERT_NE(session.CurrentGroup(), nullptr);
+  const float right[2] = {0.05f, 0.05f};  // 75 pixels right and down of the centre
+  const float left[2] = {-0.05f, 0.05f};  // the last shot, marked magenta
+  session.CurrentGroup()->AddShot(nullptr, right);
+  session.CurrentGroup()->AddShot(nullptr, left);
+
+  HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(parent, nullptr);
+  CTargetPlateView plate;
+  RECT area{0, 0, 800, 600};
+  ASSERT_NE(plate.Create(parent, &area, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN), nullptr);
+  plate.SetSession(&session);
+  plate.SetCaption(L"50 m");
+  plate.SetCountdown(3);
+  UpdateWindow(plate);
+  t::PumpMessages();
+  HFONT countdownFont = plate.CountdownFont();
+  ASSERT_NE(countdownFont, nullptr);
+  LOGFONTW made{};
+  ASSERT_EQ(GetObjectW(countdownFont, sizeof made, &made), static_cast<int>(sizeof made));
+  EXPECT_EQ(made.lfHeight, -400);  // two thirds of 600
+  EXPECT_EQ(made.lfWeight, FW_BOLD);
+  EXPECT_TRUE(t::SaveScreenshot(plate, "screenshots\\target_plate.png"));
+  // The number's translucent white lies over the face.
+  HDC dc = GetDC(plate);
+  EXPECT_EQ(GetPixel(dc, 5, 5), RGB(0xE0, 0xF0, 0xFF));
+  EXPECT_EQ(GetPixel(dc, 475, 375), RGB(0xFF, 0xE8, 0xE8));
+  ReleaseDC(plate, dc);
+
+  // The status repaints its strip only.
+  ValidateRect(plate, nullptr);
+  plate.SetStatus(L"12.5", true);
+  RECT update{};
+  ASSERT_TRUE(GetUpdateRect(plate, &update, FALSE));
+  EXPECT_EQ(update.left, 600);
+  EXPECT_EQ(update.top, 70);
+  EXPECT_EQ(update.right, 800);
+  EXPECT_EQ(update.bottom, 110);
+  EXPECT_EQ(plate.Texts().status, CString(L"12.5"));
+  EXPECT_TRUE(plate.Texts().alarm);
+
+  // The countdown gone, the next paint draws none and releases its font.
+  plate.SetCountdown(-1);
+  UpdateWindow(plate);
+  t::PumpMessages();
+  EXPECT_EQ(plate.CountdownFont(), nullptr);
+  EXPECT_EQ(GetObjectType(countdownFont), 0u);
+  // Without it the shots show: red, and the last one magenta.
+  dc = GetDC(plate);
+  EXPECT_EQ(GetPixel(dc, 5, 5), RGB(0xE0, 0xF0, 0xFF));
+  EXPECT_EQ(GetPixel(dc, 475, 375), RGB(0xFF, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 325, 375), RGB(0xFF, 0, 0xFF));
+  ReleaseDC(plate, dc);
+  plate.DestroyWindow();
+  DestroyWindow(parent);
 }
 
 }  // namespace

@@ -80,16 +80,19 @@ void CRifleDlg::FillCombos() {
   // A bore area typed instead of a calibre.
   m_helper.AddComboItem(IDC_RIFLE_CALIBRE, m_section.GetText(kRifleDlgBoreAreaEntry), rifle_gun::kNoCalibre);
   for (int model = 1; model <= kRifleDlgModels; ++model)
-    m_helper.AddComboItem(IDC_RIFLE_MODEL, m_section.GetText(kRifleDlgFirstModel + static_cast<UINT>(model) - 1), model);
+    m_helper.AddComboItem(IDC_RIFLE_MODEL, m_section.GetText(kRifleDlgFirstModel + static_cast<UINT>(model) - 1),
+                          model);
 }
 
 void CRifleDlg::SetUnitLabels() {
   const UINT length = m_imperial ? kRifleDlgInches : kRifleDlgMetres;
   for (int id : {IDC_RIFLE_BARREL_UNIT, IDC_RIFLE_TWIST_UNIT, IDC_RIFLE_CHAMBER_UNIT, IDC_RIFLE_SIGHT_UNIT})
     SetDlgItemText(id, m_section.GetText(length));
-  SetDlgItemText(IDC_RIFLE_BORE_UNIT, m_section.GetText(m_imperial ? kRifleDlgSquareInches : kRifleDlgSquareMillimetres));
+  SetDlgItemText(IDC_RIFLE_BORE_UNIT,
+                 m_section.GetText(m_imperial ? kRifleDlgSquareInches : kRifleDlgSquareMillimetres));
   SetDlgItemText(IDC_RIFLE_ZERO_UNIT, m_section.GetText(m_imperial ? kRifleDlgYards : kRifleDlgMetres));
-  SetDlgItemText(IDC_RIFLE_VELOCITY_UNIT, m_section.GetText(m_imperial ? kRifleDlgFeetPerSecond : kRifleDlgMetresPerSecond));
+  SetDlgItemText(IDC_RIFLE_VELOCITY_UNIT,
+                 m_section.GetText(m_imperial ? kRifleDlgFeetPerSecond : kRifleDlgMetresPerSecond));
 }
 
 void CRifleDlg::Fill(const RifleGunForm& f) {
@@ -145,7 +148,8 @@ LRESULT CRifleDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   m_section.SetDialogTexts(m_hWnd);
   m_helper.Attach(m_hWnd);
   m_imperial = !m_helper.UsesMetricUnits();
-  SetDlgItemText(IDC_RIFLE_KIND_GROUP, m_section.GetText(m_gun->GunType == gun::kRifle ? kRifleDlgRifleGroup : kRifleDlgPistolGroup));
+  SetDlgItemText(IDC_RIFLE_KIND_GROUP,
+                 m_section.GetText(m_gun->GunType == gun::kRifle ? kRifleDlgRifleGroup : kRifleDlgPistolGroup));
   FillCombos();
   SetUnitLabels();
   Fill(ShowRifleGun(*m_gun, m_imperial));
@@ -169,7 +173,7 @@ LRESULT CRifleDlg::OnCalibreChanged(WORD, WORD, HWND, BOOL&) {
   if (!typed) {
     // The chosen calibre's bore area, for the eye; OK stores it from the table.
     CGunDetails shown(*m_gun);
-    shown.rifle.boreArea = static_cast<float>(rifle_gun::CalibreBoreArea(calibre));
+    shown.Calibre = calibre;
     m_helper.SetItemDouble(IDC_RIFLE_BORE_AREA, ShowRifleGun(shown, m_imperial).boreArea,
                            m_imperial ? kRifleBoreImperialFormat : kRifleBoreMetricFormat);
   }
