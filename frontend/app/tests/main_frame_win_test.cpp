@@ -702,6 +702,22 @@ TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSessi
   const int x = client.right / 2 + static_cast<int>(0.05 * side / diameter);
   EXPECT_EQ(GetPixel(dc, x, client.bottom / 2), RGB(0xFF, 0, 0xFF)) << x;
   ::ReleaseDC(plate.m_hWnd, dc);
+  // The rifle panel took the form pane: stop on its start/stop, one adjustment entry (its steps
+  // hidden); typing -5 mm before any entry is chosen selects entry 0, keeps the text and gives
+  // the session an aim offset of -0.005 m.
+  CRiflePanelView& panel = f.frame->riflePanel;
+  EXPECT_EQ(f.frame->formSplitter.GetSplitterPane(SPLIT_PANE_TOP), panel.m_hWnd);
+  EXPECT_NE(panel.GetStyle() & WS_VISIBLE, 0u);
+  EXPECT_EQ(panel.GetDlgItemText(kRifleStartStop), CString(RootMessageSection.GetText(113)));
+  EXPECT_FALSE(IsWindowVisible(panel.GetDlgItem(kRifleNextEntry)));
+  EXPECT_TRUE(GetWindowLongW(panel.GetDlgItem(kRifleSingleEntry), GWL_STYLE) & WS_VISIBLE);
+  panel.SetDlgItemText(kRifleAdjustX, L"-5");
+  EXPECT_EQ(panel.Table().Index(), 0);
+  EXPECT_EQ(panel.GetDlgItemText(kRifleAdjustX), CString(L"-5"));
+  EXPECT_DOUBLE_EQ(panel.AppliedX(), -0.005);
+  float aim[2] = {0, 0};
+  f.frame->rifleSimulation->ApplySightAdjustment(aim);
+  EXPECT_FLOAT_EQ(aim[0], 0.005f);  // the point aimed at moves against the offset
   const int entries = f.frame->scoreCardView.Card().GetCount();
   f.frame->RifleFrame().AddRifleCardLine(L"X9", true, 0, session->CurrentGroup());
   ASSERT_EQ(f.frame->scoreCardView.Card().GetCount(), entries + 1);
@@ -715,6 +731,8 @@ TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSessi
   // The main view has its pane back.
   EXPECT_EQ(f.frame->viewSplitter.GetSplitterPane(SPLIT_PANE_LEFT), f.frame->MainView().m_hWnd);
   EXPECT_EQ(plate.GetStyle() & WS_VISIBLE, 0u);
+  EXPECT_EQ(f.frame->formSplitter.GetSplitterPane(SPLIT_PANE_TOP), f.frame->mainForm.m_hWnd);
+  EXPECT_EQ(panel.GetStyle() & WS_VISIBLE, 0u);
   EXPECT_NE(f.frame->MainView().GetStyle() & WS_VISIBLE, 0u);
   EXPECT_EQ(plate.Session(), nullptr);
 }

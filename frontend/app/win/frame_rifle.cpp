@@ -89,8 +89,16 @@ void FrameRifle::ShowRifleWindows(CRifleShootingSession* session) {
   views.secondView.ShowWindow(SW_HIDE);
   plate.ShowWindow(SW_SHOW);
   plate.Repaint();
-  // The main form keeps the form pane (its start/stop and next target) until the rifle panel
-  // takes it.
+  if (f.formSplitter.m_hWnd && f.riflePanel.m_hWnd) {
+    CRiflePanelView& panel = f.riflePanel;
+    panel.SetContext(m_app.TargetAdjustX, m_app.TargetAdjustY);
+    panel.ShowShooter(f.currentUser, f.currentGun);
+    panel.ResetToDefault();
+    panel.ShowSessionState(true);
+    f.formSplitter.SetSplitterPane(SPLIT_PANE_TOP, panel);
+    f.mainForm.ShowWindow(SW_HIDE);
+    panel.ShowWindow(SW_SHOW);
+  }
   f.UpdateLayout();
 }
 
@@ -104,6 +112,13 @@ void FrameRifle::HideRifleWindows() {
     f.viewSplitter.SetSplitterPanes(views.mainView, views.secondView);
     views.mainView.ShowWindow(SW_SHOW);
     f.viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
+  }
+  if (f.formSplitter.m_hWnd && f.riflePanel.m_hWnd &&
+      f.formSplitter.GetSplitterPane(SPLIT_PANE_TOP) == f.riflePanel.m_hWnd) {
+    f.riflePanel.ShowSessionState(false);
+    f.riflePanel.ShowWindow(SW_HIDE);
+    f.formSplitter.SetSplitterPane(SPLIT_PANE_TOP, f.mainForm);
+    f.mainForm.ShowWindow(SW_SHOW);
   }
   if (f.m_hWnd) f.UpdateLayout();
 }
@@ -121,3 +136,11 @@ bool FrameRifle::Run(RifleTargetChoice& choice) {
   choice = dialog.m_choice;
   return true;
 }
+
+std::uint16_t FrameRifle::Project(ProjectRecord& record, int headOneTrap) {
+  return m_frame.MainView().Engine().Project(static_cast<std::uint32_t>(headOneTrap), &record);
+}
+
+int FrameRifle::SimTarget(const SimTargetRecord& record) { return m_frame.MainView().SimTarget(&record); }
+
+int FrameRifle::HeadOneTrap() { return m_frame.cycle.trapA; }

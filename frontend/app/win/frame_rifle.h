@@ -10,6 +10,7 @@
 
 #include "app/frame_session_rifle.h"
 #include "modes/rifle_simulation.h"
+#include "modes/target_precision.h"
 #include "modes/win/rifle_win.h"
 
 class CAppData;
@@ -18,7 +19,8 @@ class CMainFrame;
 class FrameRifle : public RifleShotSource,
                    public RifleTargetTracker,
                    public RifleWindowPort,
-                   public RifleTargetDialogPort {
+                   public RifleTargetDialogPort,
+                   public PrecisionEngine {
  public:
   FrameRifle(CAppData& app, CMainFrame& frame);
   ~FrameRifle() override;
@@ -47,6 +49,10 @@ class FrameRifle : public RifleShotSource,
   void PlateText(const CString& text, bool alert) override;
   void RepaintPlate() override;
   bool Run(RifleTargetChoice& choice) override;
+  // The precision controller's engine: the main view's projection and static target.
+  std::uint16_t Project(ProjectRecord& record, int headOneTrap) override;
+  int SimTarget(const SimTargetRecord& record) override;
+  int HeadOneTrap() override;
 
  private:
   CAppData& m_app;

@@ -30,6 +30,7 @@
 #include "modes/win/target_plate_view.h"
 #include "app/win/shortcut_dialogs.h"
 #include "app/win/main_form_view.h"
+#include "app/win/rifle_panel_view.h"
 #include "app/win/resource.h"
 #include "app/win/standin_windows.h"
 #include "app/win/test_server.h"
@@ -413,6 +414,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void StopSimulator() override;
   bool RifleSimulationExists() override { return m_rifle.Simulation() != nullptr; }
   void RepaintRifleTargetPlate() override { targetPlate.Repaint(); }
+  // Filled by the projector.
   void ClearProjectorBlankScreen() override {}
   // AccordionOwner
   void OnPanelNotify(int index, CAccordionSectionHeader* section) override;

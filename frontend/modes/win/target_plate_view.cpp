@@ -109,15 +109,24 @@ LRESULT CTargetPlateView::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
     }
     std::vector<DrawStep> steps;
     DrawTargetPlate(steps, layout, texts, group, m_session != nullptr ? &m_session->Simulation() : nullptr);
-    Gdiplus::Bitmap picture(width, height, PixelFormat32bppARGB);
-    {
-      Gdiplus::Graphics graphics(&picture);
-      graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-      graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
-      DrawCardSteps(graphics, dc, steps, *this);
+    // The status time repaints ten times a second: only the invalid part is drawn and copied.
+    const RECT& dirty = ps.rcPaint;
+    const int left = dirty.left < 0 ? 0 : dirty.left;
+    const int top = dirty.top < 0 ? 0 : dirty.top;
+    const int partWidth = (dirty.right > width ? width : dirty.right) - left;
+    const int partHeight = (dirty.bottom > height ? height : dirty.bottom) - top;
+    if (partWidth > 0 && partHeight > 0) {
+      Gdiplus::Bitmap picture(partWidth, partHeight, PixelFormat32bppARGB);
+      {
+        Gdiplus::Graphics graphics(&picture);
+        graphics.TranslateTransform(static_cast<Gdiplus::REAL>(-left), static_cast<Gdiplus::REAL>(-top));
+        graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+        graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+        DrawCardSteps(graphics, dc, steps, *this);
+      }
+      Gdiplus::Graphics screen(dc);
+      screen.DrawImage(&picture, left, top, partWidth, partHeight);
     }
-    Gdiplus::Graphics screen(dc);
-    screen.DrawImage(&picture, 0, 0, width, height);
   }
   ::EndPaint(m_hWnd, &ps);
   return 0;
