@@ -31,9 +31,11 @@ TargetPlateLayout LayOutTargetPlate(int width, int height, int pixelsPerInch) {
   l.width = width;
   l.height = height;
   const int side = height / 2;
-  const float left = static_cast<float>((width - side) / 2);
-  const float top = static_cast<float>((height - side) / 2);
-  l.square = {left, top, left + static_cast<float>(side), top + static_cast<float>(side)};
+  // Whole pixels, as the window places them.
+  const int left = (width - side) / 2;
+  const int top = (height - side) / 2;
+  l.square = {static_cast<float>(left), static_cast<float>(top), static_cast<float>(left + side),
+              static_cast<float>(top + side)};
   const float boxLeft = static_cast<float>(width) - kPlateBoxInset;
   l.score = {boxLeft, kPlateScoreTop, boxLeft + kPlateBoxWidth, kPlateScoreTop + kPlateBoxHeight};
   l.status = {boxLeft, kPlateStatusTop, boxLeft + kPlateBoxWidth, kPlateStatusTop + kPlateBoxHeight};

@@ -29,8 +29,22 @@ constexpr int kRifleScaleMin = 10;
 constexpr int kRifleScaleMax = 400;
 constexpr int kRifleScaleNormal = 100;
 constexpr int kRifleSessionType = 2;
+// The two columns right of the adjustment group: 8-pixel gaps, the lists 2 % in and 96 % wide,
+// the pictures 24 pixels square side by side.
+constexpr int kRifleColumnGap = 8;
+constexpr int kRiflePictureSize = 24;
+constexpr int kRifleListLeft = 2;
+constexpr int kRifleListWidth = 96;
 
 CString RiflePanelRoot(UINT n) { return CString(RootMessageSection.GetText(n)); }
+
+// A control's rectangle in the panel's client coordinates.
+RECT RiflePanelRect(HWND panel, int id) {
+  RECT r{};
+  ::GetWindowRect(::GetDlgItem(panel, id), &r);
+  ::MapWindowPoints(nullptr, panel, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
 
 }  // namespace
 
@@ -72,6 +86,31 @@ LRESULT CRiflePanelView::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   }
   UpdateNavigation();
   return TRUE;
+}
+
+LRESULT CRiflePanelView::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&) {
+  const int width = LOWORD(lParam);
+  const RECT adjust = RiflePanelRect(m_hWnd, kRifleAdjustGroup);
+  const int column = (width - adjust.right - 3 * kRifleColumnGap) / 2;
+  if (column <= 2 * kRiflePictureSize) return 0;
+  const int shooterLeft = adjust.right + kRifleColumnGap;
+  const int gunLeft = m_panel.PlaceControlX(kRifleShooterGroup, shooterLeft, column) + kRifleColumnGap;
+  m_panel.PlaceControlX(kRifleGunGroup, gunLeft, column);
+  for (int id : {kRifleUsers, kRifleShooterLine})
+    m_panel.PlaceInColumn(id, kRifleShooterGroup, kRifleListLeft, kRifleListWidth, 0);
+  m_panel.PlaceInColumn(kRifleGuns, kRifleGunGroup, kRifleListLeft, kRifleListWidth, 0);
+  const int inset = column * kRifleListLeft / 100;
+  int x = m_panel.PlaceControl(kRifleAddUser, shooterLeft + inset, kRiflePictureSize, -1, kRiflePictureSize);
+  m_panel.PlaceControl(kRifleEditUser, x, kRiflePictureSize, -1, kRiflePictureSize);
+  const RECT choose = RiflePanelRect(m_hWnd, kRifleChooseShooter);
+  m_panel.PlaceControlX(kRifleChooseShooter, shooterLeft + column - inset - (choose.right - choose.left),
+                        choose.right - choose.left);
+  x = m_panel.PlaceControl(kRifleAddGun, gunLeft + inset, kRiflePictureSize, -1, kRiflePictureSize);
+  m_panel.PlaceControl(kRifleEditGun, x, kRiflePictureSize, -1, kRiflePictureSize);
+  // Muzzle alignment takes the right half of the gun column.
+  m_panel.PlaceControlX(kRifleAlignMuzzle, gunLeft + column / 2, column / 2 - inset);
+  Invalidate();
+  return 0;
 }
 
 void CRiflePanelView::SetContext(int x, int y) { m_table.SetContext(x, y); }

@@ -59,6 +59,7 @@ class CRiflePanelView : public CDialogImpl<CRiflePanelView>, public CToolTipDial
   BEGIN_MSG_MAP(CRiflePanelView)
     MESSAGE_RANGE_HANDLER(WM_MOUSEFIRST, WM_MOUSELAST, OnMouse)
     MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(WM_COMMAND, OnCommand)
   END_MSG_MAP()
 
@@ -104,4 +105,5 @@ class CRiflePanelView : public CDialogImpl<CRiflePanelView>, public CToolTipDial
   LRESULT OnMouse(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
 };

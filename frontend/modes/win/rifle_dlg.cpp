@@ -1,6 +1,7 @@
 #include "modes/win/rifle_dlg.h"
 
 #include "foundation/win/show_help.h"
+#include "modes/win/rifle_target_dlg.h"
 #include "platform/ui_seam.h"
 
 namespace {
@@ -183,13 +184,8 @@ LRESULT CRifleDlg::OnCalibreChanged(WORD, WORD, HWND, BOOL&) {
 LRESULT CRifleDlg::OnOk(WORD, WORD, HWND, BOOL&) {
   const RifleGunForm f = Read();
   if (const auto fault = CheckRifleGun(f, m_imperial)) {
-    // The helper's range warning names the field and its limits; the dialog stays open.
-    const CString label = m_section.GetText(fault->label);
-    if (fault->whole)
-      m_helper.ValidateIntRange(fault->control, label, static_cast<int>(fault->min), static_cast<int>(fault->max),
-                                true);
-    else
-      m_helper.ValidateFloatRange(fault->control, label, fault->min, fault->max, true);
+    WarnRifleValueRange(m_helper, m_section.GetText(fault->label), fault->control, fault->min, fault->max,
+                        fault->whole);
     return 0;
   }
   m_gun->name = m_helper.GetItemText(IDC_RIFLE_NAME);

@@ -16,6 +16,13 @@ constexpr UINT kInches = 70;
 
 }  // namespace
 
+void WarnRifleValueRange(CDialogHelper& helper, const wchar_t* label, int control, double min, double max, bool whole) {
+  if (whole)
+    helper.ValidateIntRange(control, label, static_cast<int>(min), static_cast<int>(max), true);
+  else
+    helper.ValidateFloatRange(control, label, min, max, true);
+}
+
 INT_PTR CRifleTargetDlg::DoModal(HWND owner) {
   if (m_hWnd != nullptr) return -1;
   m_bModal = true;
@@ -99,13 +106,8 @@ LRESULT CRifleTargetDlg::OnOk(WORD, WORD, HWND, BOOL&) {
   f.projectorOption = static_cast<int>(m_helper.GetComboSelData(IDC_RIFLE_PROJECTOR));
   f.countdown = static_cast<int>(GetDlgItemInt(IDC_RIFLE_COUNTDOWN, nullptr, TRUE));
   if (const auto fault = CheckRifleTarget(f, m_imperial)) {
-    // The helper's range warning names the field and its limits; the dialog stays open.
-    const CString label = m_section.GetText(fault->label);
-    if (fault->whole)
-      m_helper.ValidateIntRange(fault->control, label, static_cast<int>(fault->min), static_cast<int>(fault->max),
-                                true);
-    else
-      m_helper.ValidateFloatRange(fault->control, label, fault->min, fault->max, true);
+    WarnRifleValueRange(m_helper, m_section.GetText(fault->label), fault->control, fault->min, fault->max,
+                        fault->whole);
     return 0;
   }
   m_choice = TakeRifleTarget(f, m_imperial, m_choice);
