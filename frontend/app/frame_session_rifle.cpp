@@ -112,6 +112,15 @@ void FrameRifleSession::RestoreAfterRifle() {
   SessionWindowPort& port = m_frame.sessionWindow;
   port.EnableCommands(RifleDisabledCommands(), true);
   port.ShowRoomLayoutHint(true);
+  if (m_frame.rifleWindow != nullptr) m_frame.rifleWindow->HideRifleWindows();
+}
+
+void FrameRifleSession::PlateText(const CString& text, bool alert) {
+  if (m_frame.rifleWindow != nullptr) m_frame.rifleWindow->PlateText(text, alert);
+}
+
+void FrameRifleSession::RepaintPlate() {
+  if (m_frame.rifleWindow != nullptr) m_frame.rifleWindow->RepaintPlate();
 }
 
 void FrameRifleSession::SetStatusText(const CString& text) { m_frame.SetStatusText(text); }
@@ -171,8 +180,6 @@ void FrameCore::OnRifleTarget() {
   m_views->SetEnvironment(FrameViewsPort::kMainView, currentGun, currentUser->eyeHeight);
   port.ResetMainView();
 
-  // The rifle target view in the view pane and the rifle panel in the form pane come with the
-  // rifle panel; the score card and the side panel are the rifle session's already.
   UpdateScoreCard();
   port.SetSectionState(kRifleRoomSection, kSectionHidden);
   port.SetSectionState(kRifleGunMotionSection, kSectionHidden);
@@ -185,6 +192,8 @@ void FrameCore::OnRifleTarget() {
   CRifleShootingSession* rifleSession = made.get();
   SetSession(made.release(), 0);
   rifleSession->Start(this);
+  // The plate view in the view pane draws this session's group; the rifle panel takes the form.
+  if (rifleWindow != nullptr) rifleWindow->ShowRifleWindows(rifleSession);
   cycle.targetKind = rifle::kRifleTargetKind;
   run.sessionRunning = true;
   SetSessionActive(true);

@@ -24,6 +24,13 @@ class RifleWindowPort {
   virtual void PlayLoadedSound() = 0;
   // The score card's line of ring scores (a new line, or the last one's marks replaced).
   virtual void AddRingScores(const CString& marks, bool newLine, int style, void* group) = 0;
+  // The target plate view (made on first use) in the view pane with the session, the rifle panel
+  // in the form pane; and the main view and form given back when the session stops.
+  virtual void ShowRifleWindows(CRifleShootingSession* session) = 0;
+  virtual void HideRifleWindows() = 0;
+  // The plate view's status time (red with the alert) and a repaint of the whole plate.
+  virtual void PlateText(const CString& text, bool alert) = 0;
+  virtual void RepaintPlate() = 0;
 };
 
 // The rifle target dialog, modal: true after OK with the choice filled in.
@@ -53,10 +60,8 @@ class FrameRifleSession : public RifleSessionFrame, public RifleHistoryFiles, pu
   void RestoreAfterRifle() override;
   void SetStatusText(const CString& text) override;
   void AddRifleCardLine(const CString& marks, bool newLine, int style, RifleTargetScore* group) override;
-  // Filled by the rifle panel's target plate view.
-  void PlateText(const CString& text, bool alert) override {}
-  // Filled by the rifle panel's target plate view.
-  void RepaintPlate() override {}
+  void PlateText(const CString& text, bool alert) override;
+  void RepaintPlate() override;
   // Filled by the projector's rifle display.
   void ProjectorMessage(const CString& text, int seconds, int style) override {}
   // Filled by the projector's rifle display.

@@ -300,7 +300,8 @@ void WriteGun(UsersFileWriter& w, const CGunDetails& g) {
     w.Real(L"BarrelTwistLength", g.rifle.twist, L"%0.4f");
     w.Int(L"TwistDirection", g.rifle.rightHand);
     w.Real(L"ChamberLength", g.rifle.extraTravel, L"%0.4f");
-    w.Real(L"BoreArea", g.rifle.boreArea, L"%0.4f");
+    // A typed bore area is a few square millimetres: four places would keep none of it.
+    w.Real(L"BoreArea", g.rifle.boreArea, L"%g");
     w.Real(L"BC", g.bullet.bc, L"%0.4f");
     w.Int(L"BCModel", g.bullet.dragModel);
     w.Real(L"MuzzleVelocity", g.barrels[0].velocity, L"%0.4f");

@@ -121,6 +121,7 @@ class CRifleShootingSession : public CSingleTargetShootingSession {
 
   int ShotIndex() const { return m_shotIndex.load(); }
   RifleTargetScore* CurrentGroup() const { return m_current; }
+  CRifleSimulation& Simulation() const { return m_simulation; }
   int Status() const { return m_status; }
   const RifleTargetDisplay& Display() const { return m_display; }
   const std::vector<std::unique_ptr<RifleTargetScore>>& Groups() const { return m_groups; }

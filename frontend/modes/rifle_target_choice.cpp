@@ -1,17 +1,36 @@
 #include "modes/rifle_target_choice.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "foundation/app_data.h"
+#include "foundation/units.h"
 #include "modes/rifle_simulation.h"
 
 namespace {
 
-constexpr double kMetresPerYard = 0.9144;
-constexpr double kMetresPerInch = 0.0254;
 constexpr int kUnlimitedShotTimeShown = 5;
 constexpr int kUnlimitedTargetTimeShown = 20;
 constexpr int kEndlessShotsShown = 10;
+
+// The dialog's controls and labels that OK checks.
+constexpr int kDistanceControl = 1378;
+constexpr int kDiameterControl = 1379;
+constexpr int kShotsControl = 1381;
+constexpr unsigned kDistanceLabel = 101;
+constexpr unsigned kDiameterLabel = 102;
+constexpr unsigned kShotsLabel = 105;
+// A plate from 1 mm to 10 m across (inches in imperial units).
+constexpr double kDiameterMinMetres = 0.001;
+constexpr double kDiameterMaxMetres = 10;
+constexpr double kDiameterMinInches = 0.04;
+constexpr double kDiameterMaxInches = 400;
+constexpr int kShotsMax = rifle::kEndlessGroup - 1;
+
+bool OutsideTargetLimit(double value, const RifleTargetLimit& limit) {
+  if (!(value >= limit.min && value <= limit.max)) return true;
+  return limit.whole && value != std::floor(value);
+}
 
 }  // namespace
 
@@ -84,4 +103,15 @@ RifleTargetChoice TakeRifleTarget(const RifleTargetForm& f, bool imperial, Rifle
   c.projectorOption = f.projectorOption;
   c.countdown = f.countdown;
   return c;
+}
+
+std::optional<RifleTargetLimit> CheckRifleTarget(const RifleTargetForm& f, bool imperial) {
+  const RifleTargetLimit distance{kDistanceControl, kDistanceLabel, kRifleDistanceMin, kRifleDistanceMax, true};
+  if (OutsideTargetLimit(f.distance, distance)) return distance;
+  const RifleTargetLimit diameter{kDiameterControl, kDiameterLabel, imperial ? kDiameterMinInches : kDiameterMinMetres,
+                                  imperial ? kDiameterMaxInches : kDiameterMaxMetres, false};
+  if (OutsideTargetLimit(f.diameter, diameter)) return diameter;
+  const RifleTargetLimit shots{kShotsControl, kShotsLabel, 1, kShotsMax, true};
+  if (!f.endless && OutsideTargetLimit(f.shots, shots)) return shots;
+  return std::nullopt;
 }

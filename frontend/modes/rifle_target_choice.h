@@ -3,6 +3,7 @@
 // the shooting position, how shooting opens, the projector's aim point and the countdown. The
 // settings remember the last choice; the main window hands an accepted one to the simulation.
 #pragma once
+#include <optional>
 
 class CAppData;
 class CRifleSimulation;
@@ -54,3 +55,16 @@ RifleTargetChoice TakeRifleTarget(const RifleTargetForm& form, bool imperial, Ri
 // The distance the form accepts: a whole number of the shown unit from 5 to 100.
 inline constexpr int kRifleDistanceMin = 5;
 inline constexpr int kRifleDistanceMax = 100;
+// A value OK refuses: its control, its label (a message of section "RifleTarget") and the range
+// the warning names.
+struct RifleTargetLimit {
+  int control;
+  unsigned label;
+  double min;
+  double max;
+  bool whole;
+};
+// The first value the dialog's OK refuses (distance, diameter, shots unless endless); none when
+// the choice may be taken. A diameter of 0 would leave every shot unscored and the plate
+// undrawable.
+std::optional<RifleTargetLimit> CheckRifleTarget(const RifleTargetForm& form, bool imperial);

@@ -29,6 +29,8 @@ enum ScoreCardFont {
 enum DrawTextAlign {
   kAlignLeft = 0,
   kAlignCentre = 1,  // also centred vertically
+  kAlignRight = 2,   // centred vertically
+  kAlignTopCentre = 3,
 };
 
 struct DrawStep {

@@ -1254,6 +1254,16 @@ struct RecordingRifleWindow : RifleWindowPort {
     log->push_back("rifle.card " + marks.ToUtf8() + " " + std::to_string(newLine) + " " + std::to_string(style) +
                    (group != nullptr ? " group" : " none"));
   }
+  CRifleShootingSession* plateSession = nullptr;
+  void ShowRifleWindows(CRifleShootingSession* session) override {
+    plateSession = session;
+    log->push_back("rifle.windows on");
+  }
+  void HideRifleWindows() override { log->push_back("rifle.windows off"); }
+  std::vector<std::string> plate;
+  void PlateText(const CString& text, bool alert) override { plate.push_back(text.ToUtf8() + (alert ? " !" : "")); }
+  int repaints = 0;
+  void RepaintPlate() override { ++repaints; }
 };
 
 // The rifle target dialog: what it was shown, and OK with the answer's values (or Cancel).
@@ -1389,6 +1399,9 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   EXPECT_TRUE(Has(f.log, "port.enable 0 32888 32791 32790"));
   EXPECT_LT(IndexOf(f.log, "port.timer 45 100"), IndexOf(f.log, "RunTarget 0"));
   EXPECT_EQ(f.log.back(), "RunTarget 0");
+  // The plate view and the rifle panel took their panes with the session.
+  EXPECT_TRUE(Has(f.log, "rifle.windows on"));
+  EXPECT_EQ(f.window.plateSession, session);
 
   // The target shown (as the target cycle does): the simulator's display at the target's centre.
   session->BeginTarget(nullptr);
@@ -1413,6 +1426,8 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   ASSERT_NE(session->CurrentGroup(), nullptr);
   EXPECT_EQ(session->CurrentGroup()->Count(), 1);
   EXPECT_TRUE(Has(f.log, "rifle.card " + session->CurrentGroup()->Marks().ToUtf8() + " 1 0 group")) << f.log.back();
+  // The plate view was repainted with the shot.
+  EXPECT_GT(f.window.repaints, 0);
   // The score card's line chosen gives its group back to the session.
   ScoreCardEntry line;
   line.data = session->CurrentGroup();
@@ -1425,6 +1440,7 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   f.frame.EndSessionMode();
   EXPECT_TRUE(Has(f.log, "port.kill 45"));
   EXPECT_TRUE(Has(f.log, "port.enable 1 32888 32791 32790"));
+  EXPECT_TRUE(Has(f.log, "rifle.windows off"));
   EXPECT_EQ(f.frame.currentGun, f.shotgun);
   EXPECT_EQ(f.frame.rifleSavedGun, nullptr);
 }

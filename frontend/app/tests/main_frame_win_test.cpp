@@ -714,6 +714,50 @@ TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSessi
   }
   EXPECT_EQ(session->ShotIndex(), 0);
   ASSERT_NE(session->CurrentGroup(), nullptr);
+  // The target plate view took the view pane with the session; a shot on the group is drawn red
+  // on the plate's background.
+  CTargetPlateView& plate = f.frame->targetPlate;
+  ASSERT_TRUE(plate.IsWindow());
+  EXPECT_EQ(plate.Session(), session);
+  EXPECT_EQ(f.frame->viewSplitter.GetSplitterPane(SPLIT_PANE_LEFT), plate.m_hWnd);
+  EXPECT_NE(plate.GetStyle() & WS_VISIBLE, 0u);
+  EXPECT_EQ(f.frame->MainView().GetStyle() & WS_VISIBLE, 0u);
+  // On the screen for the screenshot.
+  f.frame->SetWindowPos(nullptr, 0, 0, 900, 700, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  f.frame->UpdateLayout();
+  const float shot[2] = {0.05f, 0.0f};  // 5 cm right of the centre
+  session->CurrentGroup()->AddShot(nullptr, shot);
+  plate.Repaint();
+  plate.UpdateWindow();
+  vk::testing::PumpMessages();
+  EXPECT_TRUE(vk::testing::SaveScreenshot(f.Window(), "screenshots\\rifle_target_frame.png"));
+  RECT client{};
+  plate.GetClientRect(&client);
+  HDC dc = ::GetDC(plate.m_hWnd);
+  EXPECT_EQ(GetPixel(dc, 3, 3), RGB(0xE0, 0xF0, 0xFF));
+  // The plate's side is half the view's height; the last shot is marked magenta.
+  const int side = client.bottom / 2;
+  const double diameter = f.frame->rifleSimulation->targetDiameter;
+  ASSERT_GE(diameter, 0.1);
+  const int x = client.right / 2 + static_cast<int>(0.05 * side / diameter);
+  EXPECT_EQ(GetPixel(dc, x, client.bottom / 2), RGB(0xFF, 0, 0xFF)) << x;
+  ::ReleaseDC(plate.m_hWnd, dc);
+  // The rifle panel took the form pane: stop on its start/stop, one adjustment entry (its steps
+  // hidden); typing -5 mm before any entry is chosen selects entry 0, keeps the text and gives
+  // the session an aim offset of -0.005 m.
+  CRiflePanelView& panel = f.frame->riflePanel;
+  EXPECT_EQ(f.frame->formSplitter.GetSplitterPane(SPLIT_PANE_TOP), panel.m_hWnd);
+  EXPECT_NE(panel.GetStyle() & WS_VISIBLE, 0u);
+  EXPECT_EQ(panel.GetDlgItemText(kRifleStartStop), CString(RootMessageSection.GetText(113)));
+  EXPECT_FALSE(IsWindowVisible(panel.GetDlgItem(kRifleNextEntry)));
+  EXPECT_TRUE(GetWindowLongW(panel.GetDlgItem(kRifleSingleEntry), GWL_STYLE) & WS_VISIBLE);
+  panel.SetDlgItemText(kRifleAdjustX, L"-5");
+  EXPECT_EQ(panel.Table().Index(), 0);
+  EXPECT_EQ(panel.GetDlgItemText(kRifleAdjustX), CString(L"-5"));
+  EXPECT_DOUBLE_EQ(panel.AppliedX(), -0.005);
+  float aim[2] = {0, 0};
+  f.frame->rifleSimulation->ApplySightAdjustment(aim);
+  EXPECT_FLOAT_EQ(aim[0], 0.005f);  // the point aimed at moves against the offset
   const int entries = f.frame->scoreCardView.Card().GetCount();
   f.frame->RifleFrame().AddRifleCardLine(L"X9", true, 0, session->CurrentGroup());
   ASSERT_EQ(f.frame->scoreCardView.Card().GetCount(), entries + 1);
@@ -724,6 +768,13 @@ TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSessi
   EXPECT_FALSE(f.frame->run.sessionRunning);
   EXPECT_EQ(TheAppData.TiltAngle, 5);
   EXPECT_EQ(f.frame->currentGun, shotgun);
+  // The main view has its pane back.
+  EXPECT_EQ(f.frame->viewSplitter.GetSplitterPane(SPLIT_PANE_LEFT), f.frame->MainView().m_hWnd);
+  EXPECT_EQ(plate.GetStyle() & WS_VISIBLE, 0u);
+  EXPECT_EQ(f.frame->formSplitter.GetSplitterPane(SPLIT_PANE_TOP), f.frame->mainForm.m_hWnd);
+  EXPECT_EQ(panel.GetStyle() & WS_VISIBLE, 0u);
+  EXPECT_NE(f.frame->MainView().GetStyle() & WS_VISIBLE, 0u);
+  EXPECT_EQ(plate.Session(), nullptr);
 }
 
 // The views draw a shot's result only in an overlay mode: the main view's panel on the left, the

@@ -13,6 +13,7 @@
 #include "data/win/trap_details_dlg.h"
 #include "data/win/universal_trench_table_dlg.h"
 #include "data/win/user_dlg.h"
+#include "modes/win/rifle_dlg.h"
 #include "foundation/web_hosts.h"
 #include "foundation/win/show_help.h"
 #include "sessions/shooter_squads.h"
@@ -215,9 +216,8 @@ class FrameUserDialogHost : public UserDialogHost {
   FrameUserDialogHost(UserCommandsPort& frame, PoiCalculator& poi, const CAppData& app)
       : m_frame(frame), m_poi(poi), m_app(app) {}
   PoiCalculator* Poi() override { return &m_poi; }
-  // Filled by the rifle dialogs, the rifle panel, the target plate view and the precision
-  // controller.
-  bool HasRifleMode() override { return false; }
+  // Rifles and pistols are edited by the rifle dialog.
+  bool HasRifleMode() override { return true; }
   int RunRifleDialog(CGunDetails& gun, bool isNew) override { return m_frame.RunGunDialog(gun, isNew); }
   // Filled by the online score cards.
   bool HasSubscription() override { return false; }
@@ -293,8 +293,17 @@ CMainFrame::SelectedShooter CMainFrame::RunSelectUser() {
 int CMainFrame::RunEditSquads() { return m_shootDialogs.RunEditSquads(); }
 
 int CMainFrame::RunGunDialog(CGunDetails& gun, bool isNew) {
-  // Rifles and pistols: filled by the rifle dialogs, the rifle panel, the target plate view and
-  // the precision controller.
+  if (gun.GunType == gun::kRifle || gun.GunType == gun::kPistol) {
+    CRifleDlg dlg(App());
+    if (!isNew) return static_cast<int>(dlg.EditRifle(gun));
+    const int result = static_cast<int>(dlg.EditNewRifle(gun.GunType));
+    // The new gun takes the edited record's values; its place in the lists stays the caller's.
+    if (result == 1) {
+      const std::unique_ptr<CGunDetails> edited = dlg.TakeRifle();
+      if (edited) gun.CopyFrom(*edited);
+    }
+    return result;
+  }
   if (gun.GunType != gun::kShotgun) return IDCANCEL;
   ViewPoiCalculator poi(m_views.mainView);
   CEditGunDlg dlg(poi);

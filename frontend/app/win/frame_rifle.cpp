@@ -75,6 +75,60 @@ void FrameRifle::AddRingScores(const CString& marks, bool newLine, int style, vo
   m_frame.scoreCardView.AddRingScores(marks, newLine, style, group);
 }
 
+void FrameRifle::ShowRifleWindows(CRifleShootingSession* session) {
+  CMainFrame& f = m_frame;
+  if (!f.viewSplitter.m_hWnd) return;
+  CTargetPlateView& plate = f.targetPlate;
+  if (!plate.m_hWnd)
+    plate.Create(f.viewSplitter, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+  plate.SetSession(session);
+  FrameViews& views = f.ViewWindows();
+  f.viewSplitter.SetSplitterPanes(plate, views.secondView);
+  f.viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
+  views.mainView.ShowWindow(SW_HIDE);
+  views.secondView.ShowWindow(SW_HIDE);
+  plate.ShowWindow(SW_SHOW);
+  plate.Repaint();
+  if (f.formSplitter.m_hWnd && f.riflePanel.m_hWnd) {
+    CRiflePanelView& panel = f.riflePanel;
+    panel.SetContext(m_app.TargetAdjustX, m_app.TargetAdjustY);
+    panel.ShowShooter(f.currentUser, f.currentGun);
+    panel.ResetToDefault();
+    panel.ShowSessionState(true);
+    f.formSplitter.SetSplitterPane(SPLIT_PANE_TOP, panel);
+    f.mainForm.ShowWindow(SW_HIDE);
+    panel.ShowWindow(SW_SHOW);
+  }
+  f.UpdateLayout();
+}
+
+void FrameRifle::HideRifleWindows() {
+  CMainFrame& f = m_frame;
+  CTargetPlateView& plate = f.targetPlate;
+  plate.SetSession(nullptr);
+  if (plate.m_hWnd) plate.ShowWindow(SW_HIDE);
+  if (f.viewSplitter.m_hWnd && f.viewSplitter.GetSplitterPane(SPLIT_PANE_LEFT) == plate.m_hWnd) {
+    FrameViews& views = f.ViewWindows();
+    f.viewSplitter.SetSplitterPanes(views.mainView, views.secondView);
+    views.mainView.ShowWindow(SW_SHOW);
+    f.viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
+  }
+  if (f.formSplitter.m_hWnd && f.riflePanel.m_hWnd &&
+      f.formSplitter.GetSplitterPane(SPLIT_PANE_TOP) == f.riflePanel.m_hWnd) {
+    f.riflePanel.ShowSessionState(false);
+    f.riflePanel.ShowWindow(SW_HIDE);
+    f.formSplitter.SetSplitterPane(SPLIT_PANE_TOP, f.mainForm);
+    f.mainForm.ShowWindow(SW_SHOW);
+  }
+  if (f.m_hWnd) f.UpdateLayout();
+}
+
+void FrameRifle::PlateText(const CString& text, bool alert) {
+  m_frame.targetPlate.SetStatus(text.IsEmpty() ? nullptr : text.GetString(), alert);
+}
+
+void FrameRifle::RepaintPlate() { m_frame.targetPlate.Repaint(); }
+
 bool FrameRifle::Run(RifleTargetChoice& choice) {
   CRifleTargetDlg dialog;
   dialog.m_choice = choice;
@@ -82,3 +136,11 @@ bool FrameRifle::Run(RifleTargetChoice& choice) {
   choice = dialog.m_choice;
   return true;
 }
+
+std::uint16_t FrameRifle::Project(ProjectRecord& record, int headOneTrap) {
+  return m_frame.MainView().Engine().Project(static_cast<std::uint32_t>(headOneTrap), &record);
+}
+
+int FrameRifle::SimTarget(const SimTargetRecord& record) { return m_frame.MainView().SimTarget(&record); }
+
+int FrameRifle::HeadOneTrap() { return m_frame.cycle.trapA; }

@@ -2,13 +2,15 @@
 // system's loader, its failure boxes through the box seam, the tick count, and what a rifle shot
 // reads of the frame (the main view's target and launch wind, the current shooter and gun); the
 // rifle session's engine and score card (the simulator view's target display, aim and loaded
-// sound), and the rifle target dialog.
+// sound), the target plate view and the rifle panel in the frame's panes, and the rifle target
+// dialog.
 #pragma once
 #include <atomic>
 #include <memory>
 
 #include "app/frame_session_rifle.h"
 #include "modes/rifle_simulation.h"
+#include "modes/target_precision.h"
 #include "modes/win/rifle_win.h"
 
 class CAppData;
@@ -17,7 +19,8 @@ class CMainFrame;
 class FrameRifle : public RifleShotSource,
                    public RifleTargetTracker,
                    public RifleWindowPort,
-                   public RifleTargetDialogPort {
+                   public RifleTargetDialogPort,
+                   public PrecisionEngine {
  public:
   FrameRifle(CAppData& app, CMainFrame& frame);
   ~FrameRifle() override;
@@ -41,7 +44,15 @@ class FrameRifle : public RifleShotSource,
   // The engine's thread calls it: the sound loaded last is kept apart for it.
   void PlayLoadedSound() override;
   void AddRingScores(const CString& marks, bool newLine, int style, void* group) override;
+  void ShowRifleWindows(CRifleShootingSession* session) override;
+  void HideRifleWindows() override;
+  void PlateText(const CString& text, bool alert) override;
+  void RepaintPlate() override;
   bool Run(RifleTargetChoice& choice) override;
+  // The precision controller's engine: the main view's projection and static target.
+  std::uint16_t Project(ProjectRecord& record, int headOneTrap) override;
+  int SimTarget(const SimTargetRecord& record) override;
+  int HeadOneTrap() override;
 
  private:
   CAppData& m_app;

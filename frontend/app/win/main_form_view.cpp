@@ -27,31 +27,21 @@ constexpr int kNormalControls[] = {kFormNoteGroup,       kFormNote,       kFormR
 
 CString Root(UINT n) { return CString(RootMessageSection.GetText(n)); }
 
-// The user's questions when he has no usable gun.
-class FormQuestions : public ShooterChoiceQuestions {
- public:
-  FormQuestions(HWND form, CAppData& app, MainFormFrame& frame) : m_form(form), m_app(&app), m_frame(&frame) {}
-  bool AddGunForUser(CUserDetails* user) override {
-    RootMessageSection.SetStringItem(1, user->name);
-    if (m_app->Platform().ShowMessageBox(m_form, RootMessageSection.GetTextWithItems(419), Root(1),
-                                         msgbox::kYesNo | msgbox::kIconQuestion) != msgbox::kIdYes) {
-      return false;
-    }
-    AccessShooter shooter;
-    shooter.userId = user->UserID;
-    shooter.name = user->name;
-    UserAccessFile access(*m_app, &shooter);
-    if (access.AskUserPassword(nullptr) != 1) return false;
-    return m_frame->EditUserToAddGun(*user);
-  }
-
- private:
-  HWND m_form;
-  CAppData* m_app;
-  MainFormFrame* m_frame;
-};
-
 }  // namespace
+
+bool FormQuestions::AddGunForUser(CUserDetails* user) {
+  RootMessageSection.SetStringItem(1, user->name);
+  if (m_app->Platform().ShowMessageBox(m_form, RootMessageSection.GetTextWithItems(419), Root(1),
+                                       msgbox::kYesNo | msgbox::kIconQuestion) != msgbox::kIdYes) {
+    return false;
+  }
+  AccessShooter shooter;
+  shooter.userId = user->UserID;
+  shooter.name = user->name;
+  UserAccessFile access(*m_app, &shooter);
+  if (access.AskUserPassword(nullptr) != 1) return false;
+  return m_frame->EditUserToAddGun(*user);
+}
 
 FormBox CMainFormView::Box(int id) const {
   RECT r{};

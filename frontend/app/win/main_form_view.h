@@ -55,6 +55,19 @@ enum MainFormControl : int {
   kFormLamp = 1522,
 };
 
+// The user's questions when he has no usable gun (message 419, his password, the user dialog);
+// the main form's and the rifle panel's shooter lists ask them.
+class FormQuestions : public ShooterChoiceQuestions {
+ public:
+  FormQuestions(HWND form, CAppData& app, MainFormFrame& frame) : m_form(form), m_app(&app), m_frame(&frame) {}
+  bool AddGunForUser(CUserDetails* user) override;
+
+ private:
+  HWND m_form;
+  CAppData* m_app;
+  MainFormFrame* m_frame;
+};
+
 class CMainFormView : public CDialogImpl<CMainFormView>, public CToolTipDialog<CMainFormView> {
  public:
   enum { IDD = 201 };

@@ -140,7 +140,12 @@ void CMainFrame::BuildViews() {
   testPlateForm.Create(formSplitter, nullptr, nullptr, WS_CHILD);
   exerciseForm.Create(formSplitter, nullptr, nullptr, WS_CHILD);
   targetPracticePanel.Create(formSplitter);
-  riflePanel.Create(formSplitter, nullptr, nullptr, WS_CHILD);
+  riflePanel.frame = this;
+  riflePanel.core = this;
+  riflePanel.precision = &m_rifle;
+  riflePanel.app = &app;
+  riflePanel.Create(formSplitter);
+  riflePanel.ShowWindow(SW_HIDE);
   if (ViewStateEffects(app.ViewState).formPane) mainForm.ShowWindow(SW_SHOW);
 
   sideSplitter.Create(formSplitter, nullptr, nullptr, kChildStyle);

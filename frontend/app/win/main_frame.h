@@ -28,8 +28,10 @@
 #include "app/win/frame_shot_ports.h"
 #include "app/win/frame_stop_motion_ports.h"
 #include "app/win/frame_views.h"
+#include "modes/win/target_plate_view.h"
 #include "app/win/shortcut_dialogs.h"
 #include "app/win/main_form_view.h"
+#include "app/win/rifle_panel_view.h"
 #include "app/win/resource.h"
 #include "app/win/standin_windows.h"
 #include "app/win/test_server.h"
@@ -204,6 +206,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   CExerciseFormView exerciseForm;
   CTargetPracticePanelForm targetPracticePanel;
   CRiflePanelView riflePanel;
+  // The rifle target on the screen: made by the first rifle target, the view pane's first.
+  CTargetPlateView targetPlate;
   CInsetViewToolWindow standWindow;
   CAccordionWindow sidePanel;
   CRoomLayoutWindow roomLayoutWindow;
@@ -416,8 +420,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void PlaceShooter(int stand, int target, double eyeHeight) override;
   void StopSimulator() override;
   bool RifleSimulationExists() override { return m_rifle.Simulation() != nullptr; }
-  // The target plate view and the projector: not built.
-  void RepaintRifleTargetPlate() override {}
+  void RepaintRifleTargetPlate() override { targetPlate.Repaint(); }
+  // Filled by the projector.
   void ClearProjectorBlankScreen() override {}
   // AccordionOwner
   void OnPanelNotify(int index, CAccordionSectionHeader* section) override;

@@ -20,6 +20,5 @@ VK_STANDIN_WINDOW(CRovAzovezView, L"VkRovAzovezView")
 VK_STANDIN_WINDOW(CConfigurationTreeView, L"VkConfigurationTreeView")
 VK_STANDIN_WINDOW(CTestPlateFormView, L"VkTestPlateFormView")
 VK_STANDIN_WINDOW(CExerciseFormView, L"VkExerciseFormView")
-VK_STANDIN_WINDOW(CRiflePanelView, L"VkRiflePanelView")
 
 #undef VK_STANDIN_WINDOW

@@ -435,7 +435,7 @@ std::string GoldenFile() {
       "BarrelTwistLength      : 0.2500\n"
       "TwistDirection         : 1\n"
       "ChamberLength          : 0.0000\n"
-      "BoreArea               : 0.0000\n"
+      "BoreArea               : 3.459e-05\n"
       "BC                     : 0.1000\n"
       "BCModel                : 1\n"
       "MuzzleVelocity         : 850.0000\n"
@@ -499,6 +499,8 @@ TEST(UsersFile, TheWriterMatchesTheGoldenFileAndReadsBackTheSame) {
   ASSERT_EQ(again.LoadFromFile(f.path), 2);
   const CGunDetails& rifle = *again.Get(1)->guns.Get(1);
   EXPECT_EQ(rifle.Barrel(1).velocity, 850.0);
+  // A bore area of a few square millimetres survives the file.
+  EXPECT_FLOAT_EQ(rifle.rifle.boreArea, 0.00003459f);
   EXPECT_EQ(again.Get(1)->guns.Get(0)->horizontalPoiAngle[1], 0.0125);
   const CString second = CString(f.path) + L".2";
   ASSERT_TRUE(again.SaveToFile(second));

@@ -94,6 +94,35 @@ TEST(RifleTargetForm, TheFormsValuesComeBackInMetresAndTheBoxesNegateTheLimits) 
   EXPECT_NEAR(back.eyeHeight, 1.6, 1e-9);
 }
 
+TEST(RifleTargetForm, OkRefusesADistanceAPlateOrAShotCountOutOfRange) {
+  const RifleTargetForm good = ShowRifleTarget(Metric(), false);
+  ASSERT_FALSE(CheckRifleTarget(good, false).has_value());
+  struct Case {
+    const char* what;
+    void (*change)(RifleTargetForm&);
+    bool imperial;
+    unsigned label;  // 0: accepted
+  } cases[] = {
+      {"distance 4", [](RifleTargetForm& f) { f.distance = 4; }, false, 101},
+      {"distance 100", [](RifleTargetForm& f) { f.distance = 100; }, false, 0},
+      {"a broken distance", [](RifleTargetForm& f) { f.distance = 50.5; }, false, 101},
+      {"diameter 0 (or no number)", [](RifleTargetForm& f) { f.diameter = 0; }, false, 102},
+      {"a negative diameter", [](RifleTargetForm& f) { f.diameter = -0.1; }, false, 102},
+      {"8 inches", [](RifleTargetForm& f) { f.diameter = 8; }, true, 0},
+      {"8 metres is a plate", [](RifleTargetForm& f) { f.diameter = 8; }, false, 0},
+      {"no shots", [](RifleTargetForm& f) { f.shots = 0; }, false, 105},
+      {"32766 shots", [](RifleTargetForm& f) { f.shots = 32766; }, false, 0},
+      {"32767 typed", [](RifleTargetForm& f) { f.shots = 32767; }, false, 105},
+      {"endless ignores the edit", [](RifleTargetForm& f) { f.endless = true, f.shots = 0; }, false, 0},
+  };
+  for (const Case& c : cases) {
+    RifleTargetForm f = good;
+    c.change(f);
+    const auto fault = CheckRifleTarget(f, c.imperial);
+    EXPECT_EQ(fault ? fault->label : 0u, c.label) << c.what;
+  }
+}
+
 // The history file as the session appends to it: records follow each other, and a record cut
 // back leaves the file as it was.
 TEST(RifleHistoryFile, AppendsWholeRecordsAndCutsBackAFailedOne) {

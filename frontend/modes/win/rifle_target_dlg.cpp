@@ -5,9 +5,8 @@
 
 namespace {
 
-// Messages of section "RifleTarget": the distance's label (its range warning names it), the
-// trigger modes (1 to 4), the projector options and the imperial unit labels.
-constexpr UINT kDistanceLabel = 101;
+// Messages of section "RifleTarget": the trigger modes (1 to 4), the projector options and the
+// imperial unit labels.
 constexpr UINT kTriggerModeFirst = 211;
 constexpr int kTriggerModes = 4;
 constexpr UINT kNoAimPoint = 200;
@@ -16,6 +15,13 @@ constexpr UINT kYards = 60;
 constexpr UINT kInches = 70;
 
 }  // namespace
+
+void WarnRifleValueRange(CDialogHelper& helper, const wchar_t* label, int control, double min, double max, bool whole) {
+  if (whole)
+    helper.ValidateIntRange(control, label, static_cast<int>(min), static_cast<int>(max), true);
+  else
+    helper.ValidateFloatRange(control, label, min, max, true);
+}
 
 INT_PTR CRifleTargetDlg::DoModal(HWND owner) {
   if (m_hWnd != nullptr) return -1;
@@ -85,9 +91,6 @@ LRESULT CRifleTargetDlg::OnTriggerChanged(WORD, WORD, HWND, BOOL&) {
 }
 
 LRESULT CRifleTargetDlg::OnOk(WORD, WORD, HWND, BOOL&) {
-  if (!m_helper.ValidateIntRange(IDC_RIFLE_DISTANCE, m_section.GetText(kDistanceLabel), kRifleDistanceMin,
-                                 kRifleDistanceMax, true))
-    return 0;
   RifleTargetForm f;
   f.distance = m_helper.GetItemDouble(IDC_RIFLE_DISTANCE);
   f.diameter = m_helper.GetItemDouble(IDC_RIFLE_DIAMETER);
@@ -102,6 +105,11 @@ LRESULT CRifleTargetDlg::OnOk(WORD, WORD, HWND, BOOL&) {
   f.triggerMode = static_cast<int>(m_helper.GetComboSelData(IDC_RIFLE_TRIGGER));
   f.projectorOption = static_cast<int>(m_helper.GetComboSelData(IDC_RIFLE_PROJECTOR));
   f.countdown = static_cast<int>(GetDlgItemInt(IDC_RIFLE_COUNTDOWN, nullptr, TRUE));
+  if (const auto fault = CheckRifleTarget(f, m_imperial)) {
+    WarnRifleValueRange(m_helper, m_section.GetText(fault->label), fault->control, fault->min, fault->max,
+                        fault->whole);
+    return 0;
+  }
   m_choice = TakeRifleTarget(f, m_imperial, m_choice);
   EndDialog(1);
   return 0;

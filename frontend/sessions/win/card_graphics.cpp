@@ -47,7 +47,7 @@ HFONT CardFonts::Get(int font) const {
   }
 }
 
-void DrawCardSteps(Gdiplus::Graphics& graphics, HDC dc, const std::vector<DrawStep>& steps, const CardFonts& fonts) {
+void DrawCardSteps(Gdiplus::Graphics& graphics, HDC dc, const std::vector<DrawStep>& steps, const StepFonts& fonts) {
   for (const DrawStep& s : steps) {
     const Gdiplus::Color colour = ColourOf(s.argb);
     switch (s.op) {
@@ -96,9 +96,11 @@ void DrawCardSteps(Gdiplus::Graphics& graphics, HDC dc, const std::vector<DrawSt
         Gdiplus::StringFormat format;
         format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
         format.SetTrimming(s.ellipsis ? Gdiplus::StringTrimmingEllipsisCharacter : Gdiplus::StringTrimmingNone);
-        if (s.align == kAlignCentre) {
-          format.SetAlignment(Gdiplus::StringAlignmentCenter);
+        if (s.align == kAlignCentre || s.align == kAlignRight) {
+          format.SetAlignment(s.align == kAlignRight ? Gdiplus::StringAlignmentFar : Gdiplus::StringAlignmentCenter);
           format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+        } else if (s.align == kAlignTopCentre) {
+          format.SetAlignment(Gdiplus::StringAlignmentCenter);
         }
         Gdiplus::SolidBrush brush(colour);
         const Gdiplus::RectF box(s.x, s.y, s.w, s.h);

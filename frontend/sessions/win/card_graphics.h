@@ -17,21 +17,28 @@ using std::min;
 // Starts GDI+ unless it runs (the program's one GDI+ session, shut down at its end).
 bool EnsureGdiplus();
 
+// The fonts text steps name (DrawStep::font).
+class StepFonts {
+ public:
+  virtual ~StepFonts() = default;
+  virtual HFONT Get(int font) const = 0;
+};
+
 // The card's fonts: the GUI font, and the large and bold ones made from it. Deleted with the object.
-class CardFonts {
+class CardFonts : public StepFonts {
  public:
   CardFonts();
-  ~CardFonts();
+  ~CardFonts() override;
   CardFonts(const CardFonts&) = delete;
   CardFonts& operator=(const CardFonts&) = delete;
-  HFONT Get(int font) const;
+  HFONT Get(int font) const override;
 
  private:
   HFONT m_large = nullptr;
   HFONT m_bold = nullptr;
 };
 
-void DrawCardSteps(Gdiplus::Graphics& graphics, HDC dc, const std::vector<DrawStep>& steps, const CardFonts& fonts);
+void DrawCardSteps(Gdiplus::Graphics& graphics, HDC dc, const std::vector<DrawStep>& steps, const StepFonts& fonts);
 
 // Draws score marks scaled to a square cell (the gun-motion view's shot lines).
 class ScoreMarkPainter {
