@@ -40,10 +40,10 @@ phase "set-up" scripts/setup.sh
 # With cores to spare, the longest Windows test programs that would wait on the others' Wine state
 # (registry, data folder, the unit's link) run in prefixes of their own, copied from the project's
 # while the trees build: otherwise they run one after another and that chain sets the phase's time.
-# "link" takes the programs that each bring their own engine and emulated unit, away from VK2's;
-# "vk2" takes the target cycle's cases from the start-up's and the scripted shooter's.
+# The prefixes share one X display: programs whose windows are pictured or read by pixel must not
+# overlap another prefix's windows, so VK2's own programs and the link's stay on the project's.
 export VK_WINE_PREFIXES=
-[ "$jobs" -gt 2 ] && VK_WINE_PREFIXES="app tools link vk2"
+[ "$jobs" -gt 2 ] && VK_WINE_PREFIXES="app tools"
 (for name in $VK_WINE_PREFIXES; do VK_WINE_PREFIX=$name scripts/wineenv.sh copy || exit 1; done) &
 prefix_copies=$!
 
