@@ -82,9 +82,12 @@ echo "== ThreadSanitizer (scripts/tsan.sh)"
 phase "tsan tests" scripts/tsan.sh --no-build || status=1
 echo "== Windows tests (Wine, build/win32$([ "$VK_WIN_RUN" = qemu ] && echo ', 32-bit side under qemu-i386'))"
 wait "$prefix_copies" || { echo "test.sh: the test programs' own Wine prefixes could not be copied" >&2; status=1; }
-# One Wine server a prefix, kept for the whole run, so each test process starts fast.
+# One Wine server a prefix, kept for the whole run, so each test process starts fast. At most four
+# programs at once: they share one X display, and with more, one program's windows came over
+# another's screen-pixel checks.
+win_jobs=$((jobs < 4 ? jobs : 4))
 phase "Windows tests" scripts/in-win32-env.sh bash -c 'scripts/wineenv.sh servers && exec "$@"' - \
-  ctest --test-dir build/win32 --output-on-failure -j "$jobs" || status=1
+  ctest --test-dir build/win32 --output-on-failure -j "$win_jobs" || status=1
 echo "== fuzzers (build/host)"
 phase "fuzzers" scripts/fuzz.sh --from-seeds "${VK_FUZZ_SECONDS:-10}" || status=1
 echo "== style (clang-format, clang-tidy)"
