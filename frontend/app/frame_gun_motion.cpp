@@ -14,15 +14,16 @@ constexpr unsigned kGunMotionDisconnectedButtons = 0x20000;
 
 class NoGunMotionClientImpl final : public GunMotionClient {
  public:
-  // Nothing to do: never created, so every call finds no client (frames built without the hub).
-  bool Exists() override { return false; }
-  void Create(const CString&) override {}
-  int StartHub() override { return -1; }
-  void SetHubAddress() override {}
-  CString HubName() override { return CString(); }
-  int Connect() override { return -1; }
-  int StopRecording() override { return 0; }
-  void Shutdown() override {}
+  // A frame built without the hub's client (the test frames): never created, so every call finds
+  // none. VK2's frame passes the gun-motion client (FrameGunMotion), which fills each of these.
+  bool Exists() override { return false; }          // the gun-motion client: VK2's frame passes FrameGunMotion
+  void Create(const CString&) override {}           // the gun-motion client (FrameGunMotion) makes one
+  int StartHub() override { return -1; }            // the gun-motion client starts VKMotion.exe
+  void SetHubAddress() override {}                  // the gun-motion client takes the hub's port
+  CString HubName() override { return CString(); }  // the gun-motion client names the hub
+  int Connect() override { return -1; }             // the gun-motion client connects to the hub
+  int StopRecording() override { return 0; }        // the gun-motion client's recording
+  void Shutdown() override {}                       // the gun-motion client ends the hub
   void TargetLaunched(bool, unsigned) override {}
   void TargetEnded() override {}
   void MarkLaunch(int) override {}
