@@ -50,8 +50,10 @@ prefix_copies=$!
 # The trees: the native one (clang where installed, address and undefined-behaviour sanitizers, and
 # the fuzz targets), the Windows one, and the optimised native one of scripts/bench.sh, only
 # configured here so that a change that breaks it is seen.
+# Line tables are enough for the sanitizers' reports, and a third of full debugging information's size.
+host_debug_info=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 configure() {
-  cmake -S . -B build/host -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null &&
+  cmake -S . -B build/host -G Ninja -DCMAKE_BUILD_TYPE=Debug "${host_debug_info[@]}" >/dev/null &&
     cmake -S . -B build/win32 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake "-DVK_WINE_PREFIXES=${VK_WINE_PREFIXES// /;}" >/dev/null &&
     cmake -S . -B build/bench -G Ninja -DVK_BENCH=ON >/dev/null

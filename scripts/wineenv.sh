@@ -53,7 +53,14 @@ case "${1:-}" in
   copy)
     if [ -n "${VK_WINE_PREFIX:-}" ] && [ ! -f "$WINEPREFIX/system.reg" ]; then
       rm -rf "$WINEPREFIX.part"
-      cp -a "$base_prefix" "$WINEPREFIX.part" && mv "$WINEPREFIX.part" "$WINEPREFIX"
+      # Wine's own programs and libraries (a gigabyte) are shared by hard links: no test writes them.
+      # Everything else (registry, users, program folders) is the copy's own.
+      part="$WINEPREFIX.part"
+      cp -al "$base_prefix" "$part" &&
+        find "$part" -type f ! -path "$part/drive_c/windows/system32/*" \
+          ! -path "$part/drive_c/windows/syswow64/*" \
+          -exec sh -c 'for f; do cp -p "$f" "$f.own" && mv "$f.own" "$f"; done' - {} + &&
+        mv "$part" "$WINEPREFIX"
     fi
     ;;
   servers)
