@@ -19,14 +19,23 @@ int FrameProjectorPort::ClayType(int trap) {
   return record != nullptr && record->kind == layout::kRabbitTrap ? 2 : 1;
 }
 
-bool FrameProjectorPort::CurrentStation(double position[3]) {
+const LayoutStand* FrameProjectorPort::Stand() {
   const LayoutStand* stand = m_frame.layout.GetTargetStand(m_frame.cycle.currentTarget);
-  if (stand == nullptr) stand = m_frame.layout.GetStand(m_frame.cycle.currentStation);
+  return stand != nullptr ? stand : m_frame.layout.GetStand(m_frame.cycle.currentStation);
+}
+
+bool FrameProjectorPort::CurrentStation(double position[3]) {
+  const LayoutStand* stand = Stand();
   if (stand == nullptr) return false;
   position[0] = stand->x;
   position[1] = stand->y;
   position[2] = stand->z;
   return true;
+}
+
+double FrameProjectorPort::StationHeading() {
+  const LayoutStand* stand = Stand();
+  return stand != nullptr ? stand->direction : 0.0;
 }
 
 std::uint16_t FrameProjectorPort::Project(int trap, ProjectRecord& record) {

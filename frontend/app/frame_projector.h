@@ -4,6 +4,7 @@
 #include "projector/projector_frame.h"
 
 class FrameCore;
+struct LayoutStand;
 
 class FrameProjectorPort final : public ProjectorFrame {
  public:
@@ -15,6 +16,7 @@ class FrameProjectorPort final : public ProjectorFrame {
   int TrapB() override;
   int ClayType(int trap) override;
   bool CurrentStation(double position[3]) override;
+  double StationHeading() override;
   std::uint16_t Project(int trap, ProjectRecord& record) override;
   void DisplayOffsets(float& horizontal, float& wall) override;
   float SlotDuration(int slot) override;
@@ -30,5 +32,7 @@ class FrameProjectorPort final : public ProjectorFrame {
   const ProjectorPanel* Panel(int index) override;
 
  private:
+  // The current target's station, else the current station's.
+  const LayoutStand* Stand();
   FrameCore& m_frame;
 };

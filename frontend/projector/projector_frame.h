@@ -19,6 +19,8 @@ class ProjectorFrame {
   virtual int ClayType(int trap) = 0;
   // The station of the current target (x, y, z in metres); false when there is none.
   virtual bool CurrentStation(double position[3]) = 0;
+  // The direction the current target's station faces (degrees).
+  virtual double StationHeading() = 0;
   // The engine's projection of a room point for a trap, through the main 3D view's binding.
   virtual std::uint16_t Project(int trap, ProjectRecord& record) = 0;
   // The main 3D view's display offsets: the horizontal offset and the shooter-to-wall distance.

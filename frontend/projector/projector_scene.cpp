@@ -5,6 +5,7 @@
 
 #include "foundation/app_data.h"
 #include "projector/projector_panel.h"
+#include "projector/projector_recording.h"
 #include "projector/projector_view.h"
 
 namespace {
@@ -291,8 +292,9 @@ void CProjectorView::DrawProjectorView(std::vector<ProjectorStep>& steps, int sk
                                 shot.value == 1 ? kFirstShotArgb : kSecondShotArgb, 2.0f));
     }
   }
-  // 7. The clays' marks (the result panels of display-mode bit 0 come with the result panels).
-  if ((m_displayMode & kResultPanels) == 0 && (m_displayOptions & kShowClays) != 0 && m_shownBits != 0 &&
+  // 7. The clays' marks (a rifle session's aim and panel, and the result panels of display-mode
+  // bit 0, come with the result panels).
+  if (m_session == nullptr && (m_displayMode & kResultPanels) == 0 && (m_displayOptions & kShowClays) != 0 && m_shownBits != 0 &&
       m_allowClays && (!m_incremental || !m_finished || (m_placedMask & m_hitMask) != 0) &&
       (skipFlags & kSkipClayMarks) == 0)
     PlanClayMarks(steps);
@@ -300,6 +302,9 @@ void CProjectorView::DrawProjectorView(std::vector<ProjectorStep>& steps, int sk
   for (int i = 0; i < kSlots; ++i) {
     if ((m_pathBits & (1u << i)) == 0) continue;
     const ClayPath& path = m_paths[i];
+    for (const auto& q : path.replay)
+      steps.push_back(SceneStep(ProjectorOp::kFillEllipse, q[0] - q[2], q[1] - q[2], q[2], q[2], kPathArgb));
+    if (!path.replay.empty()) continue;
     double station[3] = {};
     const bool hasStation = m_frame != nullptr && m_frame->CurrentStation(station);
     for (std::size_t k = 0; k < path.samples.size(); ++k) {
@@ -318,7 +323,13 @@ void CProjectorView::DrawProjectorView(std::vector<ProjectorStep>& steps, int sk
                                 q, kPathArgb));
     }
   }
-  // 9. The gun-motion trace comes with the gun-motion recording on the projector.
+  // 9. The gun-motion trace.
+  if (m_recording != nullptr && m_recording->SampleCount() > 0) {
+    if (m_recording->Kind() == 2)
+      DrawRovAzovezTrace3D(steps, *m_recording);
+    else if (m_recording->SampleCount() > 1)
+      PlanFlatTrace(steps, *m_recording);
+  }
   // 10. Aim point.
   if (m_showAim) {
     const float x = static_cast<float>(m_aimPoint.x);
@@ -419,7 +430,7 @@ void CProjectorView::DrawProjectorView(std::vector<ProjectorStep>& steps, int sk
     steps.push_back(count);
   }
   // 19. Timer pie.
-  if (m_pieValue >= 0 && m_pieTotal != 0) {
+  if (m_session == nullptr && m_pieValue >= 0 && m_pieTotal != 0) {
     const int a = static_cast<int>(static_cast<long long>(m_pieValue) * 360 / m_pieTotal);
     ProjectorStep green = SceneStep(ProjectorOp::kFillPie, 10, 10, 40, 40, 0xFF00FF00);
     green.start = -90;

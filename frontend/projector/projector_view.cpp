@@ -368,6 +368,10 @@ void CProjectorView::Reset() {
   }
   m_textPosition[0] = m_textPosition[1] = -1;
   for (auto& path : m_paths) path.trap = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_drawLock);
+    m_recording = nullptr;
+  }
   Repaint();
 }
 
@@ -452,6 +456,7 @@ void CProjectorView::ClearCounters() {
   for (auto& path : m_paths) {
     path.samples.clear();
     path.sampled.clear();
+    path.replay.clear();
   }
   m_pathBits = 0;
 }

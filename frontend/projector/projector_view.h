@@ -26,6 +26,7 @@
 
 class CAppData;
 class CGameTarget;
+class ProjectorRecording;
 struct ProjectRecord;
 
 // What the view asks of its window.
@@ -115,6 +116,7 @@ class CProjectorView {
   };
   struct ClayPath {
     int trap = 0;
+    std::vector<std::array<float, 3>> replay;  // screen points {x, y, radius} of a recording
     std::vector<std::array<double, 3>> samples;
     std::vector<bool> sampled;
   };
@@ -177,6 +179,15 @@ class CProjectorView {
   void SetCaption(const wchar_t* text) { m_caption = text; }
   void SetOwnerLine(const wchar_t* text) { m_ownerLine = text; }
   void SetIncrementalDrawing(bool on) { m_incremental = on; }
+  // The rifle session drawn instead of the live scene (null: the live scene again); the rifle
+  // panels draw it. Marks the target finished and clears both text blocks; with reset, Reset.
+  void SetSession(const void* rifleSession, bool reset);
+  const void* Session() const { return m_session; }
+  // The score panel's source: the current user, the user's shot group and the target's name.
+  void SetScoreSource(const void* user, const void* shotGroup, const wchar_t* targetName);
+  // The gun-motion recording whose trace layer 9 draws (mode 1: strong colours); null none.
+  void ShowResults(ProjectorRecording* recording, int mode);
+  void OnSessionState(int /*state*/) {}  // the view keeps no session state
 
   // ---- targets in flight ----
   void Reset();
@@ -202,6 +213,12 @@ class CProjectorView {
   void ClearTargetHits();
   void InvalidateScoreLine();
   void SetPathDisplay(unsigned bits) { m_pathBits = bits; }
+  // The recording's samples (its gun direction from the station, 25 m out) and the clay paths of
+  // its shots as screen points kept in the recording for this view.
+  void ProjectRecording(ProjectorRecording& recording, int shotCount);
+  // Both clay paths from the recording's screen points; show: 0 none, 1 path 0, else both.
+  void SetReplayPaths(ProjectorRecording& recording, int show);
+  ProjectorRecording* Recording() const { return m_recording; }
 
   // ---- scene ----
   // One full frame's steps (the draw lock held by the caller); skip flags kSkipClayMarks and
@@ -210,6 +227,8 @@ class CProjectorView {
   void FreezeScene(bool on);
   void ClearAnimation();
   bool BannerAtTop() const;
+  // The triangle of an arrow head of size a at the point, turned by the angle (radians).
+  static ProjectorStep DrawArrowHead(PixelPoint point, double size, double angle, std::uint32_t argb);
   PixelRect GetCornerRect(int slot) const;
   PixelRect GetTextBlockRect(int block, int position, unsigned flags);
   unsigned FindFreeTextPositions(int block, int step, const PixelRect* avoid);
@@ -255,6 +274,8 @@ class CProjectorView {
   std::uint32_t TrapColour(int colourIndex) const;
   void PlanClayMarks(std::vector<ProjectorStep>& steps);
   void PlanIdleScreen(std::vector<ProjectorStep>& steps);
+  void PlanFlatTrace(std::vector<ProjectorStep>& steps, ProjectorRecording& recording);
+  void DrawRovAzovezTrace3D(std::vector<ProjectorStep>& steps, ProjectorRecording& recording);
   PixelRect TextBlockDefaultRect(int block) const;
 
   CAppData& m_app;
@@ -319,4 +340,10 @@ class CProjectorView {
   int m_pieValue = -1;
   int m_pieTotal = 5000;
   float m_trapExtent[9] = {};  // centre, minimum, maximum
+  ProjectorRecording* m_recording = nullptr;  // borrowed
+  int m_recordingMode = 0;
+  const void* m_session = nullptr;  // the rifle session, borrowed
+  const void* m_scoreUser = nullptr;
+  const void* m_scoreGroup = nullptr;
+  CString m_scoreTarget;
 };

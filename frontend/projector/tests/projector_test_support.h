@@ -25,6 +25,7 @@ class FakeProjectorFrame : public ProjectorFrame {
   int trapA = 1, trapB = 2;
   int clayType = 1;
   double station[3] = {0, 0, 0};
+  double stationHeading = 0;
   bool hasStation = true;
   float horizontal = 0, wall = 2.25f;
   float duration = 0;
@@ -48,6 +49,7 @@ class FakeProjectorFrame : public ProjectorFrame {
     for (int i = 0; i < 3; ++i) position[i] = station[i];
     return hasStation;
   }
+  double StationHeading() override { return stationHeading; }
   std::uint16_t Project(int trap, ProjectRecord& record) override {
     ++projections;
     return project(trap, record);
