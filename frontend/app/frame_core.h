@@ -364,6 +364,10 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // What the projector views read of this frame.
   FrameProjectorPort projectorFrame{*this};
   friend class FrameProjectorPort;
+  // The last target's gun-motion recording (the gun-motion view keeps the earlier ones with
+  // "Gun-motion view and its settings") and its trace as the projector views read it.
+  std::unique_ptr<CRovAzovezRecording> gunMotionRecording;
+  std::unique_ptr<RecordingOnProjector> projectorTrace;
   // Set when window creation ran to its end; a creation that stopped (a close posted) writes no
   // settings at the end, so the stored target and shooter survive a cancelled start.
   bool creationComplete = false;
@@ -506,7 +510,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // Timer 44: the target's gun-motion trace stopped, written to "rovazovez.dat" and marked.
   void ShowGunMotionTrace();
   void OnRovAzovezReplayTime(int timeMs);
-  void ShowRovAzovezResult(void* recording, bool show, int timeMs);
+  // The recording aligned with the target's shots and drawn by the projector view in the main
+  // pane (taking it when hidden); show draws it in strong colours.
+  void ShowRovAzovezResult(CRovAzovezRecording* recording, bool show, int timeMs);
   virtual void LeaveStopMotion(int resume);
   // ---- flight end and target end (target_end.cpp) ----
   int OnFlightEnded(unsigned trap);

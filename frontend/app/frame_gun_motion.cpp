@@ -1,5 +1,6 @@
 // The main frame and the gun-motion hub's client: what the client posts, the trace after a target
 // (timer 44) and the connection's state in the side panel.
+#include <algorithm>
 #include <mutex>
 
 #include "app/frame_core.h"
@@ -9,6 +10,7 @@
 namespace {
 
 constexpr int kGunMotionSection = 7;
+constexpr int kShotsInOneViewMessage = 692;
 constexpr unsigned kGunMotionConnectedButtons = 0x10000;
 constexpr unsigned kGunMotionDisconnectedButtons = 0x20000;
 
@@ -105,6 +107,41 @@ void FrameCore::ShowGunMotionTrace() {
   for (size_t i = 0; i < shots.size() && static_cast<int>(i) < (shotsFired > 1 ? 2 : 1); ++i)
     recording->MarkShot(shots[i].time, shots[i].hit, shots[i].point, 0);
   recording->FindSteadyRange();
-  // The gun-motion view keeps and shows it with "Gun-motion view and its settings"; until then the
-  // trace goes with the recording.
+  // The gun-motion view keeps the earlier ones with "Gun-motion view and its settings"; the frame
+  // keeps the last for the projector's trace.
+  CRovAzovezRecording* shown = recording.get();
+  std::swap(gunMotionRecording, recording);
+  ShowRovAzovezResult(shown, sessionWindow.ExpandedSection() == kGunMotionSection, 0);
+  // A trace still drawn from the earlier recording goes with it.
+  if (projectorTrace && &projectorTrace->Recording() != shown) {
+    TargetPanes().ShowProjectorTrace(nullptr, 0, 0);
+    projectorTrace.reset();
+  }
+}
+
+void FrameCore::ShowRovAzovezResult(CRovAzovezRecording* recording, bool show, int timeMs) {
+  if (recording == nullptr) return;
+  recording->timeOffset = timeMs / 1000.0;
+  int shotsFired = 0;
+  {
+    std::lock_guard<std::mutex> lock(run.shotLock);
+    shotsFired = cycle.shotsFired;
+  }
+  std::vector<RovAzovezShotRecord> shots;
+  for (int view = 0; view < 2; ++view) {
+    ShotInfo info;
+    if (GetViewShotInfo(view, info)) shots.push_back(GunMotionShot(info));
+  }
+  recording->Align(shots.data(), std::min(static_cast<int>(shots.size()), shotsFired), GetTargetViewAngle());
+  TargetPanesPort& panes = TargetPanes();
+  if (!panes.HasProjectorView()) return;
+  if (!projectorInPane) {
+    m_app->UnifiedView = 1;
+    UpdateProjectorPane(true);
+  }
+  // The view takes the new trace before the old one goes.
+  auto trace = std::make_unique<RecordingOnProjector>(*recording);
+  panes.ShowProjectorTrace(trace.get(), show ? 1 : 0, shotsFired);
+  projectorTrace = std::move(trace);
+  ShowNotification(RootMessage(kShotsInOneViewMessage, {}), CString(), 0, 0, 0);
 }

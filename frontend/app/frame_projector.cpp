@@ -1,8 +1,12 @@
 #include "app/frame_projector.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "app/frame_core.h"
 #include "data/user_details.h"
 #include "foundation/app_data.h"
+#include "gunmotion/rovazovez_recording.h"
 #include "projector/projector_panel.h"
 
 double FrameProjectorPort::EyeHeight() {
@@ -67,4 +71,53 @@ int FrameProjectorPort::CountPanels() { return m_frame.layout.CountDrawItems(); 
 
 const ProjectorPanel* FrameProjectorPort::Panel(int index) {
   return dynamic_cast<const ProjectorPanel*>(m_frame.layout.GetDrawItem(index));
+}
+
+// ---- the gun-motion recording on the projector ---------------------------------------------------
+
+int RecordingOnProjector::Kind() { return m_recording.Kind(); }
+
+int RecordingOnProjector::SampleCount() {
+  const int base = m_recording.SteadyStart() >= 0 ? m_recording.SteadyStart() : 0;
+  return std::max(m_recording.FrameCount() - base, 0);
+}
+
+bool RecordingOnProjector::Sample(int i, ProjectorTraceSample& out) {
+  RovAzovezFrame frame{};
+  float direction[3] = {};
+  if (m_recording.GetFrame(&frame, i) == nullptr || m_recording.AimPoint(&frame, 0, direction) == nullptr)
+    return false;
+  out.time = frame.time;
+  out.mode = frame.mode;
+  out.marker = frame.shot;
+  out.a = frame.aim[0];
+  out.b = frame.aim[2];
+  for (int axis = 0; axis < 3; ++axis) out.direction[axis] = direction[axis];
+  return true;
+}
+
+int RecordingOnProjector::ShotCount() { return m_recording.ShotCount(); }
+
+bool RecordingOnProjector::Shot(int i, double& time, double position[3]) {
+  RovAzovezShotEntry shot{};
+  if (m_recording.GetPoint(&shot, i) == nullptr) return false;
+  time = shot.time;
+  float point[3];
+  std::memcpy(point, shot.point, sizeof point);  // the entry is packed
+  for (int axis = 0; axis < 3; ++axis) position[axis] = point[axis];
+  return true;
+}
+
+double RecordingOnProjector::Heading() { return m_recording.HeadingOffset(); }
+
+float* RecordingOnProjector::AllocTracePoints(const void* key, int n) { return m_recording.AllocSlotPoints2(key, n); }
+float* RecordingOnProjector::TracePoints(const void* key) { return m_recording.GetSlotPoints2(key); }
+
+float* RecordingOnProjector::AllocPathPoints(const void* key, int slot, int n) {
+  return m_recording.AllocSlotPoints3(key, slot, n);
+}
+
+float* RecordingOnProjector::PathPoints(const void* key, int slot, int& count) {
+  count = m_recording.GetSlotPoints3Count(key, slot);
+  return m_recording.GetSlotPoints3(key, slot);
 }

@@ -2,6 +2,9 @@
 // target's station and traps, the layout's traps and panels, and the main 3D view's projection.
 #pragma once
 #include "projector/projector_frame.h"
+#include "projector/projector_recording.h"
+
+class CRovAzovezRecording;
 
 class FrameCore;
 struct LayoutStand;
@@ -35,4 +38,26 @@ class FrameProjectorPort final : public ProjectorFrame {
   // The current target's station, else the current station's.
   const LayoutStand* Stand();
   FrameCore& m_frame;
+};
+
+// A gun-motion recording as the projector views draw it: its frames from the steady start, the
+// marked shots, and the screen points each view keeps in one of its two drawing slots.
+class RecordingOnProjector final : public ProjectorRecording {
+ public:
+  explicit RecordingOnProjector(CRovAzovezRecording& recording) : m_recording(recording) {}
+
+  int Kind() override;
+  int SampleCount() override;
+  bool Sample(int i, ProjectorTraceSample& out) override;
+  int ShotCount() override;
+  bool Shot(int i, double& time, double position[3]) override;
+  double Heading() override;
+  float* AllocTracePoints(const void* key, int n) override;
+  float* TracePoints(const void* key) override;
+  float* AllocPathPoints(const void* key, int slot, int n) override;
+  float* PathPoints(const void* key, int slot, int& count) override;
+  CRovAzovezRecording& Recording() { return m_recording; }
+
+ private:
+  CRovAzovezRecording& m_recording;
 };

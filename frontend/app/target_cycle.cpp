@@ -914,7 +914,5 @@ void FrameCore::OnCountdownTick() {
   }
 }
 
-// The gun-motion view and the projector's trace show recordings with "Gun-motion view and its
-// settings" and the projector.
-void FrameCore::ShowRovAzovezResult(void*, bool, int) {}
+// The gun-motion view re-shows its recordings with "Gun-motion view and its settings".
 void FrameCore::OnRovAzovezReplayTime(int) {}

@@ -10,6 +10,7 @@
 #include "platform/core/cstring.h"
 
 class CReplayShot;
+class ProjectorRecording;
 struct SimShotSlot;
 
 // Commands of the coaching script (WM_USER+74's wParam).
@@ -59,6 +60,9 @@ class TargetPanesPort {
   // pane 0 alone, both 3D views hidden), or gives it back (the main view shown with both stand
   // cameras moved, panes 0 and 1 the main and second views, the projector view hidden).
   virtual void SetProjectorPane(bool take) = 0;
+  // The second projector view projects the recording's trace and shows it (mode 1 strong colours);
+  // null takes the trace away.
+  virtual void ShowProjectorTrace(ProjectorRecording* trace, int mode, int shotCount) = 0;
   // The frame's layout refreshed.
   virtual void RefreshFrameLayout() = 0;
   // ---- a replayed shot ----
@@ -86,6 +90,7 @@ class QuietTargetPanes : public TargetPanesPort {
   void SetSectionTitle(int, const CString&) override {}
   bool HasProjectorView() override { return false; }
   void SetProjectorPane(bool) override {}
+  void ShowProjectorTrace(ProjectorRecording*, int, int) override {}  // no projector view to show it
   void RefreshFrameLayout() override {}
   void PrepareReplayTrap(const CReplayShot&) override {}
   void InvalidateStandView() override {}

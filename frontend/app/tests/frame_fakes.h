@@ -41,6 +41,11 @@ struct RefusingSession : CShootingSession {
   void UploadScore() override { ++uploads; }
 };
 
+// A recording's creation time: always the same.
+struct FixedRecordingClock : RecordingClock {
+  RecordingTime LocalNow() override { return RecordingTime{2026, 3, 1, 2, 10, 30, 0, 0}; }
+};
+
 // The gun-motion client: every call recorded; exists once created (or when the test says so).
 struct FakeGunMotion : GunMotionClient {
   std::vector<std::string> calls;
@@ -96,9 +101,10 @@ struct FakeGunMotion : GunMotionClient {
     exported = shots;
     return true;
   }
+  std::unique_ptr<CRovAzovezRecording> detached;  // handed over once
   std::unique_ptr<CRovAzovezRecording> DetachRecording() override {
     calls.push_back("detach");
-    return nullptr;  // what the frame does with a recording is the gun-motion view's
+    return std::move(detached);
   }
   bool CurrentAim(double* h, double* v) override {
     *h = aimH;

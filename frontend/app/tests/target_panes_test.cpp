@@ -9,6 +9,7 @@
 
 #include "app/frame_core.h"
 #include "cycle_fakes.h"
+#include "frame_fakes.h"
 #include "data/gun_details.h"
 #include "data/user_details.h"
 #include "replay_log_memory.h"
@@ -34,6 +35,12 @@ struct FakePanes : TargetPanesPort {
   }
   bool HasProjectorView() override { return projectorView; }
   void SetProjectorPane(bool take) override { j.Add(take ? "projector takes" : "projector gives back"); }
+  ProjectorRecording* trace = nullptr;
+  void ShowProjectorTrace(ProjectorRecording* shown, int mode, int shotCount) override {
+    trace = shown;
+    j.Add("trace " + std::to_string(shown != nullptr ? shown->SampleCount() : -1) + " mode " + std::to_string(mode) +
+          " shots " + std::to_string(shotCount));
+  }
   void RefreshFrameLayout() override { j.Add("relayout"); }
   void PrepareReplayTrap(const CReplayShot& shot) override { j.Add("replayTrap " + std::to_string(shot.trap)); }
   void InvalidateStandView() override { j.Add("standView"); }
@@ -321,6 +328,49 @@ TEST(FrameProjector, TheProjectorReadsTheCurrentTargetsStationAndTraps) {
   // The fake views have no main 3D view: nothing is projected.
   ProjectRecord record{};
   EXPECT_EQ(f.Project(1, record), 13);
+}
+
+TEST(FrameProjector, AGunMotionResultTakesThePaneAndShowsTheAlignedTrace) {
+  Panes c;
+  c.panes.projectorView = true;
+  ASSERT_TRUE(c.core.SelectTarget(3, 0));
+  FixedRecordingClock clock;
+  CRovAzovezRecording recording(nullptr, clock);
+  for (int i = 0; i < 4; ++i) recording.AddFrame(0.1 * i, 0, 0.01 * i, 0, 0, 0);
+  recording.MarkShot(0.15, 1, nullptr, 0);
+  c.core.cycle.shotsFired = 1;
+  c.core.ShowRovAzovezResult(&recording, true, 1500);
+  EXPECT_EQ(recording.timeOffset, 1.5);
+  EXPECT_EQ(c.app.UnifiedView, 1u);
+  EXPECT_TRUE(c.core.projectorInPane);
+  EXPECT_TRUE(c.j.Has("trace 4 mode 1 shots 1"));
+  ASSERT_NE(c.panes.trace, nullptr);
+  ProjectorTraceSample sample;
+  ASSERT_TRUE(c.panes.trace->Sample(2, sample));
+  EXPECT_DOUBLE_EQ(sample.time, 1.7);
+  EXPECT_FALSE(c.panes.trace->Sample(4, sample));
+  double time = 0, position[3] = {};
+  ASSERT_TRUE(c.panes.trace->Shot(0, time, position));
+  EXPECT_EQ(time, 0.15);
+  EXPECT_FALSE(c.panes.trace->Shot(1, time, position));
+  // The view's points live in the recording's drawing slot for that view.
+  int view = 0;
+  ASSERT_NE(c.panes.trace->AllocTracePoints(&view, 4), nullptr);
+  EXPECT_EQ(c.panes.trace->TracePoints(&view), recording.GetSlotPoints2(&view));
+
+  // Shown again in weak colours: the pane stays, the view takes the new trace.
+  c.j.calls.clear();
+  c.core.ShowRovAzovezResult(&recording, false, 0);
+  EXPECT_EQ(c.j.Count("projector takes"), 0);
+  EXPECT_TRUE(c.j.Has("trace 4 mode 0 shots 1"));
+  // Nothing without a recording, and no trace without a projector view.
+  c.j.calls.clear();
+  c.core.ShowRovAzovezResult(nullptr, true, 0);
+  EXPECT_EQ(c.j.Count("trace"), 0);
+  Panes none;
+  none.core.ShowRovAzovezResult(&recording, true, 0);
+  EXPECT_EQ(none.j.Count("trace"), 0);
+  EXPECT_EQ(none.app.UnifiedView, 0u);
 }
 
 // ---- a replayed shot ----------------------------------------------------------------------------

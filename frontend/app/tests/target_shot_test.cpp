@@ -738,7 +738,11 @@ TEST(TargetEnd, AGunMotionRecordingIsLabelledBeforeTheSessionMovesOn) {
   EXPECT_TRUE(c.j.Has("timer 44 2000"));
   EXPECT_FALSE(c.j.Has("status m461"));  // the session has not moved on yet
   c.motion.stored = 12;
+  FixedRecordingClock recordingClock;
+  c.motion.detached = std::make_unique<CRovAzovezRecording>(nullptr, recordingClock);
+  CRovAzovezRecording* detached = c.motion.detached.get();
   ASSERT_TRUE(c.clock.Fire(c.core, kGunMotionTimer));
+  EXPECT_EQ(c.core.gunMotionRecording.get(), detached);  // the frame keeps the last recording
   EXPECT_TRUE(c.j.Has("status m461"));
   // Samples stored and a shot fired: the export, then the recording taken.
   const std::vector<std::string>& calls = c.motion.calls;

@@ -41,6 +41,13 @@ void FramePanesPorts::SetProjectorPane(bool take) {
   if (HasProjectorView()) m_frame.projectorView->ShowWindow(SW_HIDE);
 }
 
+void FramePanesPorts::ShowProjectorTrace(ProjectorRecording* trace, int mode, int shotCount) {
+  if (!HasProjectorView()) return;
+  CProjectorView& view = m_frame.projectorView->View();
+  if (trace != nullptr) view.ProjectRecording(*trace, shotCount);
+  view.ShowResults(trace, mode);
+}
+
 void FramePanesPorts::RefreshFrameLayout() {
   if (m_frame.m_hWnd) m_frame.UpdateLayout();
 }

@@ -15,6 +15,7 @@ class FramePanesPorts final : public TargetPanesPort {
   void SetSectionTitle(int section, const CString& title) override;
   bool HasProjectorView() override;
   void SetProjectorPane(bool take) override;
+  void ShowProjectorTrace(ProjectorRecording* trace, int mode, int shotCount) override;
   void RefreshFrameLayout() override;
   void PrepareReplayTrap(const CReplayShot& shot) override;
   void InvalidateStandView() override;
