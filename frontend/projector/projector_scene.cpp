@@ -468,7 +468,7 @@ int CProjectorView::FlushDrawList(CDrawList& list) {
 }
 
 void CProjectorView::DrawClayFrame(CDrawList* list, int trap, int slotNumber, int nowMs, const float* position,
-                                   const float* shotComponents) {
+                                   const float* shotComponents, const ProjectorAimRecord* aim) {
   if (!m_incremental || m_frame == nullptr) return;
   ClaySlot& slot = m_slots[Slot(slotNumber)];
   int size = 4;
@@ -495,6 +495,13 @@ void CProjectorView::DrawClayFrame(CDrawList* list, int trap, int slotNumber, in
       const double d[3] = {position[0] - station[0], position[1] - station[1], position[2] - station[2]};
       size = std::max(static_cast<int>(ClaySizeAtDistance(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]))), 3);
     }
+    bool hasAim = false, bright = false;
+    PixelPoint aimPixel;
+    if (aim != nullptr && aim->flag == 0 && aim->grade < 255 && (m_idleFlags & kShotAimPoints) != 0) {
+      AngleToScreen(aimPixel, aim->u, aim->v);
+      hasAim = true;
+      bright = (aim->grade & 0x40) == 0;
+    }
     if (slot.drawn && !m_host.BothShiftKeysDown()) {
       list->AddOutline(slot.lastClay, slot.lastSize + 2);
       if (slot.lastAim.x >= -99) list->AddErase(slot.lastAim, 21, 21);
@@ -518,7 +525,8 @@ void CProjectorView::DrawClayFrame(CDrawList* list, int trap, int slotNumber, in
     } else {
       const int clayType = m_frame->ClayType(trap);
       list->AddClay(pixel, size, clayType, slotNumber == 1 ? 1 : 0);
-      slot.lastAim = PixelPoint{-100, -100};
+      if (hasAim) list->AddAimMark(aimPixel, bright);
+      slot.lastAim = hasAim ? aimPixel : PixelPoint{-100, -100};
       slot.lastClay = pixel;
       slot.drawn = true;
     }

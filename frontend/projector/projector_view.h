@@ -54,6 +54,14 @@ class ProjectorViewHost {
   virtual void DropBackgroundCache() = 0;
 };
 
+// The aim point the gun-motion client reports during a flight: a plane point (u across, v above
+// the eye, metres), a word flag (0: an aim) and a grade (255: none; bit 6: drawn dim).
+struct ProjectorAimRecord {
+  float u = 0, v = 0;
+  std::uint16_t flag = 0;
+  std::uint8_t grade = 0;
+};
+
 // What the main window hands PrepareFlight for one clay.
 struct ProjectorLaunch {
   int trap = 0;
@@ -236,8 +244,9 @@ class CProjectorView {
 
   // ---- animation ----
   // One step of a clay in slot i at now (ms of flight); position null when it is gone.
+  // With an aim record (and shot aim points shown) the aim mark moves with the clay.
   void DrawClayFrame(CDrawList* list, int trap, int slot, int nowMs, const float* position,
-                     const float* shotComponents);
+                     const float* shotComponents, const ProjectorAimRecord* aim = nullptr);
   // Renders the list over the background cache (0 without one); takes the draw lock.
   int FlushDrawList(CDrawList& list);
   std::mutex& DrawLock() { return m_drawLock; }

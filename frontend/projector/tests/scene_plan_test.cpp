@@ -360,6 +360,48 @@ TEST(ProjectorAnimation, ABrokenClayBurstsForASecond) {
   EXPECT_EQ(f.host.lastItems.back().kind, kDrawErase);
 }
 
+TEST(ProjectorAnimation, TheAimRecordMovesItsMarkWithTheClay) {
+  ProjectorFixture f;
+  f.view->SetIncrementalDrawing(true);
+  f.view->SetShowShotAim(true);
+  const float at[3] = {0, 20, 0.5f};
+  ProjectorAimRecord aim;
+  aim.u = 0.2f;  // 0.2 m right of the eye, at its height: (600, 650)
+  aim.v = 0;
+  f.view->DrawClayFrame(nullptr, 1, 0, 100, at, nullptr, &aim);
+  ASSERT_EQ(f.host.lastItems.size(), 2u);
+  const DrawItem mark = f.host.lastItems[1];
+  EXPECT_EQ(mark.kind, kDrawAimMark);
+  EXPECT_NEAR((mark.rect.left + mark.rect.right) / 2, 600, 1);
+  EXPECT_NEAR((mark.rect.top + mark.rect.bottom) / 2, 650, 1);
+  EXPECT_EQ(mark.flag, 1);
+  EXPECT_EQ(f.view->SlotAt(0).lastAim.x, (mark.rect.left + mark.rect.right) / 2);
+  // Grade bit 6 dims it; the next step erases the last mark (21 x 21) before drawing.
+  aim.grade = 0x40;
+  f.view->DrawClayFrame(nullptr, 1, 0, 110, at, nullptr, &aim);
+  ASSERT_EQ(f.host.lastItems.size(), 4u);
+  EXPECT_EQ(f.host.lastItems[1].kind, kDrawErase);
+  EXPECT_EQ(f.host.lastItems[1].rect.Width(), 21);
+  EXPECT_EQ(f.host.lastItems[3].kind, kDrawAimMark);
+  EXPECT_EQ(f.host.lastItems[3].flag, 0);
+  // No mark for grade 255, a non-zero word flag, or with shot aim points off.
+  struct Case {
+    std::uint8_t grade;
+    std::uint16_t flag;
+    bool shown;
+  } cases[] = {{255, 0, true}, {0, 1, true}, {0, 0, false}};
+  for (const Case& k : cases) {
+    f.view->SetShowShotAim(k.shown);
+    aim.grade = k.grade;
+    aim.flag = k.flag;
+    f.view->DrawClayFrame(nullptr, 1, 0, 120, at, nullptr, &aim);
+    EXPECT_EQ(std::count_if(f.host.lastItems.begin(), f.host.lastItems.end(),
+                            [](const DrawItem& i) { return i.kind == kDrawAimMark; }),
+              0);
+    EXPECT_EQ(f.view->SlotAt(0).lastAim.x, -100);
+  }
+}
+
 TEST(ProjectorAnimation, WithoutIncrementalDrawingOrACacheNothingIsDrawn) {
   ProjectorFixture f;
   const float at[3] = {0, 20, 0.5f};
