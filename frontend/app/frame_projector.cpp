@@ -85,8 +85,7 @@ int RecordingOnProjector::SampleCount() {
 bool RecordingOnProjector::Sample(int i, ProjectorTraceSample& out) {
   RovAzovezFrame frame{};
   float direction[3] = {};
-  if (m_recording.GetFrame(&frame, i) == nullptr || m_recording.AimPoint(&frame, 0, direction) == nullptr)
-    return false;
+  if (m_recording.GetFrame(&frame, i) == nullptr || m_recording.AimPoint(&frame, 0, direction) == nullptr) return false;
   out.time = frame.time;
   out.mode = frame.mode;
   out.marker = frame.shot;

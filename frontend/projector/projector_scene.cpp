@@ -294,8 +294,8 @@ void CProjectorView::DrawProjectorView(std::vector<ProjectorStep>& steps, int sk
   }
   // 7. The clays' marks (a rifle session's aim and panel, and the result panels of display-mode
   // bit 0, come with the result panels).
-  if (m_session == nullptr && (m_displayMode & kResultPanels) == 0 && (m_displayOptions & kShowClays) != 0 && m_shownBits != 0 &&
-      m_allowClays && (!m_incremental || !m_finished || (m_placedMask & m_hitMask) != 0) &&
+  if (m_session == nullptr && (m_displayMode & kResultPanels) == 0 && (m_displayOptions & kShowClays) != 0 &&
+      m_shownBits != 0 && m_allowClays && (!m_incremental || !m_finished || (m_placedMask & m_hitMask) != 0) &&
       (skipFlags & kSkipClayMarks) == 0)
     PlanClayMarks(steps);
   // 8. Clay paths.

@@ -110,8 +110,8 @@ void CProjectorView::ProjectRecording(ProjectorRecording& recording, int shotCou
       const double d[3] = {sample[0] - station[0], sample[1] - station[1], sample[2] - station[2]};
       point[0] = static_cast<float>(p.x);
       point[1] = static_cast<float>(p.y);
-      point[2] = static_cast<float>(
-          std::max(ClaySizeAtDistance(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2])), 3.0));
+      point[2] =
+          static_cast<float>(std::max(ClaySizeAtDistance(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2])), 3.0));
     }
   }
 }

@@ -245,8 +245,8 @@ class CProjectorView {
   // ---- animation ----
   // One step of a clay in slot i at now (ms of flight); position null when it is gone.
   // With an aim record (and shot aim points shown) the aim mark moves with the clay.
-  void DrawClayFrame(CDrawList* list, int trap, int slot, int nowMs, const float* position,
-                     const float* shotComponents, const ProjectorAimRecord* aim = nullptr);
+  void DrawClayFrame(CDrawList* list, int trap, int slot, int nowMs, const float* position, const float* shotComponents,
+                     const ProjectorAimRecord* aim = nullptr);
   // Renders the list over the background cache (0 without one); takes the draw lock.
   int FlushDrawList(CDrawList& list);
   std::mutex& DrawLock() { return m_drawLock; }
@@ -348,7 +348,7 @@ class CProjectorView {
   bool m_showAim = false;
   int m_pieValue = -1;
   int m_pieTotal = 5000;
-  float m_trapExtent[9] = {};  // centre, minimum, maximum
+  float m_trapExtent[9] = {};                 // centre, minimum, maximum
   ProjectorRecording* m_recording = nullptr;  // borrowed
   int m_recordingMode = 0;
   const void* m_session = nullptr;  // the rifle session, borrowed

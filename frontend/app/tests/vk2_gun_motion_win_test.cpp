@@ -2,15 +2,18 @@
 // connects; a sensor peer on the hub's port hears the presented target, streams its motion, and
 // its pull fires the shot that marks the card; the trace of the target is written to
 // "rovazovez.dat" (copied where VELKORA_GUNMOTION_EXPORT names, for the runner to read with Python's
-// json module); VK2's end ends the hub.
+// json module) and drawn by the projector view that takes the main pane; VK2's end ends the hub.
 #include <winsock2.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "data_folder_aside.h"
+#include "platform/testing/dialog_harness.h"
 #include "vk2_driving.h"
 
 namespace {
@@ -101,6 +104,54 @@ std::string GmLine(int i) {
   return line;
 }
 
+// The projector view's pixels: the wall's grey and the trace's line colour 0xC0E0E0E0 over it.
+struct TracePixels {
+  int total = 0, grey = 0, line = 0;
+};
+
+TracePixels CountTracePixels(HWND view) {
+  RECT client{};
+  GetClientRect(view, &client);
+  TracePixels counted;
+  const int w = client.right, h = client.bottom;
+  if (w <= 0 || h <= 0) return counted;
+  HDC dc = GetDC(view);
+  HDC memory = CreateCompatibleDC(dc);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap != nullptr) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto* p = static_cast<const unsigned*>(bits);
+    const auto around = [](unsigned c, int v) {
+      const int r = static_cast<int>((c >> 16) & 0xFF), g = static_cast<int>((c >> 8) & 0xFF),
+                b = static_cast<int>(c & 0xFF);
+      return std::abs(r - v) <= 2 && std::abs(g - v) <= 2 && std::abs(b - v) <= 2;
+    };
+    // The corners' logos stay out: the lowest 90 rows are not counted.
+    for (int y = 0; y < h - 90; ++y)
+      for (int x = 0; x < w; ++x) {
+        const unsigned c = p[y * w + x] & 0xFFFFFF;
+        ++counted.total;
+        if (c == 0x808080) ++counted.grey;
+        if (around(c, 200)) ++counted.line;
+      }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(memory);
+  ReleaseDC(view, dc);
+  return counted;
+}
+
 TEST(Vk2GunMotion, ASensorHearsTheTargetItsPullMarksTheCardAndTheTraceIsWritten) {
   WSADATA wsa;
   ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &wsa), 0);
@@ -169,6 +220,25 @@ TEST(Vk2GunMotion, ASensorHearsTheTargetItsPullMarksTheCardAndTheTraceIsWritten)
   wchar_t copyTo[MAX_PATH] = L"";
   if (GetEnvironmentVariableW(L"VELKORA_GUNMOTION_EXPORT", copyTo, MAX_PATH) > 0)
     EXPECT_TRUE(vk2drive::WriteFileBytes(copyTo, bytes));
+
+  // The trace on the projector: the embedded projector view takes the main pane and draws the
+  // sensor's aim as the flat trace, light lines over the wall's grey.
+  std::vector<vk::testing::ChildArea> projector;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        projector = vk::testing::VisibleChildrenOfClass(vk2.window, L"VKProjectorView");
+        return !projector.empty();
+      },
+      60000, 200));
+  SetWindowPos(vk2.window, HWND_TOP, 0, 0, 900, 700, SWP_NOACTIVATE);
+  Sleep(1000);  // the pane laid out and painted at its new place
+  projector = vk::testing::VisibleChildrenOfClass(vk2.window, L"VKProjectorView");
+  ASSERT_FALSE(projector.empty());
+  CreateDirectoryW(L"screenshots", nullptr);
+  EXPECT_TRUE(vk::testing::SaveScreenshot(vk2.window, "screenshots\vk2_gun_motion_trace.png"));
+  const TracePixels pixels = CountTracePixels(projector[0].window);
+  EXPECT_GT(pixels.grey, pixels.total / 2) << "the wall";
+  EXPECT_GT(pixels.line, 4) << "the trace's lines";
 
   // VK2's end tells the hub "shutdown": the hub closes its connections and ends.
   vk2.End();

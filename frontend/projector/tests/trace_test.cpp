@@ -136,10 +136,10 @@ TEST(ProjectorTrace, AProjectedTraceSkipsJumpsAndDotsTheSampleAfterEachShot) {
   FakeRecording recording;
   // Directions along y with heights giving z = 25 h: pixels x 500, y 650 - 12500 h.
   recording.Add(0.0, 0, 1, 0.0);
-  recording.Add(0.1, 0, 1, 0.004);   // 50 pixels up
-  recording.Add(0.2, 0, 1, 0.004);   // the shot at 0.15 lands on this one
-  recording.Add(0.3, 0, 1, 0.030);   // 325 pixels further: not joined
-  recording.Add(0.4, 0, 1, 0.031);   // the second shot at 0.4
+  recording.Add(0.1, 0, 1, 0.004);  // 50 pixels up
+  recording.Add(0.2, 0, 1, 0.004);  // the shot at 0.15 lands on this one
+  recording.Add(0.3, 0, 1, 0.030);  // 325 pixels further: not joined
+  recording.Add(0.4, 0, 1, 0.031);  // the second shot at 0.4
   recording.shots.push_back({0.15, {0, 0, 0}});
   recording.shots.push_back({0.4, {0, 0, 0}});
   f.view->ProjectRecording(recording, 0);
