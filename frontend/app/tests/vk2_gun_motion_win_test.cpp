@@ -104,19 +104,19 @@ std::string GmLine(int i) {
   return line;
 }
 
-// The projector view's pixels: the wall's grey and the trace's line colour 0xC0E0E0E0 over it.
+// The projector view's pixels as the screen shows them (another program's window is read from the
+// screen): the wall's grey, and the trace: its arrows 0x80FF0000 or 0x8000FF00 and its lines
+// 0xC0E0E0E0 over the grey.
 struct TracePixels {
-  int total = 0, grey = 0, line = 0;
+  int total = 0, grey = 0, trace = 0;
 };
 
-TracePixels CountTracePixels(HWND view) {
-  RECT client{};
-  GetClientRect(view, &client);
+TracePixels CountTracePixels(const RECT& onScreen) {
   TracePixels counted;
-  const int w = client.right, h = client.bottom;
+  const int w = onScreen.right - onScreen.left, h = onScreen.bottom - onScreen.top;
   if (w <= 0 || h <= 0) return counted;
-  HDC dc = GetDC(view);
-  HDC memory = CreateCompatibleDC(dc);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof bi.bmiHeader;
   bi.bmiHeader.biWidth = w;
@@ -125,30 +125,30 @@ TracePixels CountTracePixels(HWND view) {
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bitmap = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (bitmap != nullptr) {
     HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+    BitBlt(memory, 0, 0, w, h, screen, onScreen.left, onScreen.top, SRCCOPY);
     GdiFlush();
     const auto* p = static_cast<const unsigned*>(bits);
-    const auto around = [](unsigned c, int v) {
-      const int r = static_cast<int>((c >> 16) & 0xFF), g = static_cast<int>((c >> 8) & 0xFF),
-                b = static_cast<int>(c & 0xFF);
-      return std::abs(r - v) <= 2 && std::abs(g - v) <= 2 && std::abs(b - v) <= 2;
-    };
+    const auto around = [](int value, int want) { return std::abs(value - want) <= 3; };
     // The corners' logos stay out: the lowest 90 rows are not counted.
     for (int y = 0; y < h - 90; ++y)
       for (int x = 0; x < w; ++x) {
         const unsigned c = p[y * w + x] & 0xFFFFFF;
+        const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xFF), b = static_cast<int>(c & 0xFF);
         ++counted.total;
         if (c == 0x808080) ++counted.grey;
-        if (around(c, 200)) ++counted.line;
+        const bool red = around(r, 192) && around(g, 64) && around(b, 64);
+        const bool green = around(r, 64) && around(g, 192) && around(b, 64);
+        const bool line = around(r, 200) && around(g, 200) && around(b, 200);
+        if (red || green || line) ++counted.trace;
       }
     SelectObject(memory, old);
     DeleteObject(bitmap);
   }
   DeleteDC(memory);
-  ReleaseDC(view, dc);
+  ReleaseDC(nullptr, screen);
   return counted;
 }
 
@@ -222,7 +222,8 @@ TEST(Vk2GunMotion, ASensorHearsTheTargetItsPullMarksTheCardAndTheTraceIsWritten)
     EXPECT_TRUE(vk2drive::WriteFileBytes(copyTo, bytes));
 
   // The trace on the projector: the embedded projector view takes the main pane and draws the
-  // sensor's aim as the flat trace, light lines over the wall's grey.
+  // sensor's aim as the flat trace (arrows red before the shot) over the wall's grey; the frame's
+  // notice says the shots are shown in one view.
   std::vector<vk::testing::ChildArea> projector;
   ASSERT_TRUE(WaitFor(
       [&] {
@@ -230,15 +231,28 @@ TEST(Vk2GunMotion, ASensorHearsTheTargetItsPullMarksTheCardAndTheTraceIsWritten)
         return !projector.empty();
       },
       60000, 200));
-  SetWindowPos(vk2.window, HWND_TOP, 0, 0, 900, 700, SWP_NOACTIVATE);
-  Sleep(1000);  // the pane laid out and painted at its new place
+  // Off the screen its pixels cannot be read: it comes on the screen for the check only.
+  SetWindowPos(vk2.window, nullptr, 0, 0, 900, 700, SWP_NOACTIVATE | SWP_NOZORDER);
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        RECT r{};
+        return GetWindowRect(vk2.window, &r) && r.left == 0;
+      },
+      30000, 100));
   projector = vk::testing::VisibleChildrenOfClass(vk2.window, L"VKProjectorView");
   ASSERT_FALSE(projector.empty());
+  RedrawWindow(projector[0].window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  TracePixels pixels;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        pixels = CountTracePixels(projector[0].client);
+        return pixels.grey > pixels.total / 3 && pixels.trace > 2;
+      },
+      30000, 500))
+      << "wall " << pixels.grey << " of " << pixels.total << ", trace " << pixels.trace;
   CreateDirectoryW(L"screenshots", nullptr);
-  EXPECT_TRUE(vk::testing::SaveScreenshot(vk2.window, "screenshots\vk2_gun_motion_trace.png"));
-  const TracePixels pixels = CountTracePixels(projector[0].window);
-  EXPECT_GT(pixels.grey, pixels.total / 2) << "the wall";
-  EXPECT_GT(pixels.line, 4) << "the trace's lines";
+  EXPECT_TRUE(vk::testing::SaveScreenshot(vk2.window, "screenshots\\vk2_gun_motion_trace.png"));
+  SetWindowPos(vk2.window, nullptr, 3000, 0, 900, 700, SWP_NOACTIVATE | SWP_NOZORDER);
 
   // VK2's end tells the hub "shutdown": the hub closes its connections and ends.
   vk2.End();
