@@ -10,6 +10,7 @@
 class CShotLog;
 class CUserDetails;
 class CWorldDefinition;
+class LayoutStationList;
 
 // Where pages go. False from a step that failed.
 class PageOutput {
@@ -32,13 +33,13 @@ enum ResultsReportOptions : int {
 class ResultsReportPages {
  public:
   virtual ~ResultsReportPages() = default;
-  // The names of the layouts the statistics cover (null: none).
-  virtual void SetStatistics(const std::vector<CString>* stations) = 0;
+  // The layouts the shots cover, with their station names (null: none, not owned).
+  virtual void SetStatistics(const LayoutStationList* stations) = 0;
   virtual int CountPages(CUserDetails* shooter, const CShotLog* log, const CWorldDefinition* layout, int options) = 0;
   // The first page; the number of the log's shots it lists.
   virtual int BuildPages(PageItemList& page, CUserDetails* shooter, const CShotLog* log, const CWorldDefinition* layout,
                          const CString* label, int options) = 0;
-  // A page of shots from first on; the number of the next shot not yet listed.
+  // A page of shots from first on, its title at top; the number of the next shot not yet listed.
   virtual int BuildSessionPage(PageItemList& page, CUserDetails* shooter, const CShotLog* log, const CString& title,
                                int first, int top, int options) = 0;
 };

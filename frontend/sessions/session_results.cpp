@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr int kShotsPerPage = 50;
+// Where the title of a page of shots stands.
+constexpr int kSessionPageTop = 50;
 
 class Page {
  public:
@@ -136,7 +137,7 @@ int WriteLogPages(ResultsReportPages& report, PageOutput& output, CUserDetails* 
   const int shots = log != nullptr ? log->GetShotCount() : 0;
   while (placed < shots) {
     page.Clear();
-    const int next = report.BuildSessionPage(page, shooter, log, CString(), placed, kShotsPerPage, nextOptions);
+    const int next = report.BuildSessionPage(page, shooter, log, CString(), placed, kSessionPageTop, nextOptions);
     if (!output.WritePage(page)) {
       return -1;
     }

@@ -43,7 +43,7 @@ bool FrameLoginLayoutChooser::Choose(HWND owner, const CString& current, CString
 // A layout without a folder is a squad record's layout name, looked for in the layout folders.
 ShootDialogs::SquadLogin FrameShootDialogs::RunSquadLogin(CActiveSquad& squad, bool reused, const CString& layoutPath,
                                                           CSquad* record) {
-  PagesReportOutputs outputs(m_frame.reportOutputs);
+  PagesReportOutputs outputs(m_frame.reportOutputs, m_frame.App().Platform());
   CSquadLoginDlg dlg(m_frame.App(), m_chooser, outputs);
   dlg.m_squad = &squad;
   dlg.m_repeat = reused;

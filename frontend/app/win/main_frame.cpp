@@ -19,6 +19,7 @@
 #include "sessions/score_upload.h"
 #include "sessions/sound_cue_list.h"
 #include "data/laser_positions.h"
+#include "results/results_report.h"
 #include "sessions/win/report_card_outputs.h"
 #include "sessions/win/squad_credits_dlg.h"
 #include "sessions/win/statistics_dlg.h"
@@ -601,11 +602,13 @@ void CMainFrame::PostScoreUpload(const CJsonRoot& data) {
 }
 
 void CMainFrame::ShowStatistics(const StatisticsRequest& request) {
-  NoResultsOutputs outputs;  // the statistics' pages come with results output's results report
+  PagesReportOutputs outputs(reportOutputs, App().Platform());
   CStatisticsDlg dialog(outputs);
   dialog.AddEntry(request.shooter, request.shooter != nullptr ? request.shooter->name : CString(), request.log,
                   request.title);
-  dialog.SetStationList(&request.layouts);
+  LayoutStationList stations(App());
+  for (const CString& name : request.layouts) stations.AddLayout(name);
+  dialog.SetStationList(&stations);
   dialog.DoModal(m_hWnd);
 }
 
@@ -940,7 +943,7 @@ void CMainFrame::OnAbout() {
 void CMainFrame::OnSquadCredits() {
   UserAccessFile access(App(), nullptr);
   if (access.AskAdministratorPassword(nullptr) != 1) return;
-  PagesReportOutputs outputs(reportOutputs);
+  PagesReportOutputs outputs(reportOutputs, App().Platform());
   CSquadCreditsDlg dialog(App(), outputs);
   dialog.DoModal(m_hWnd, nullptr);
   UserAccessFile::ResetCache();

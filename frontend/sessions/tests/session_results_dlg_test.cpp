@@ -16,6 +16,7 @@
 #include "foundation/win/message_section.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
+#include "results/results_report.h"
 #include "sessions/stats_graph.h"
 #include "sessions/win/session_results_dlg.h"
 #include "sessions/win/statistics_dlg.h"
@@ -106,8 +107,8 @@ class ResultsDlgOutput : public PageOutput {
 class RecordingReport : public ResultsReportPages {
  public:
   explicit RecordingReport(Strings& log) : m_log(log) {}
-  void SetStatistics(const std::vector<CString>* stations) override {
-    m_log.push_back("SetStatistics " + std::to_string(stations != nullptr ? stations->size() : 0));
+  void SetStatistics(const LayoutStationList* stations) override {
+    m_log.push_back("SetStatistics " + std::to_string(stations != nullptr ? stations->GetCount() : 0));
   }
   int CountPages(CUserDetails*, const CShotLog* log, const CWorldDefinition*, int options) override {
     m_log.push_back("CountPages " + std::to_string(options));
@@ -345,7 +346,8 @@ TEST_F(ResultsTest, StatisticsOfTwoLogsAndTheirGraph) {
   CShotLog second = MakeLog(14, 4, may + 10);
   ResultsDlgOutputs outputs;
   CStatisticsDlg dlg(outputs);
-  std::vector<CString> layouts = {L"Sporting One"};
+  LayoutStationList layouts(frame.settings);
+  layouts.AddNames(L"Sporting One", {L"High house"});
   dlg.AddEntry(nullptr, L"Ann", &first, L"Ann in May");
   dlg.AddEntry(nullptr, L"Bob", &second, L"Bob in May");
   dlg.AddEntry(nullptr, L"Ann", &first, L"Ann in May");  // the same label and shots: Ann's tab again

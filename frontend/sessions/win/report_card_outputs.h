@@ -23,10 +23,14 @@ class ScoreCardReportOutputs : public ScoreCardOutputs {
   ReportOutputs& m_outputs;
 };
 
-// For dialogs that print and save pages but build no results report (the squad credits).
+class AppPlatform;
+
+// The results dialogs' outputs: results output's printer and PDF writer, and the results report
+// with the texts of the platform's message file.
 class PagesReportOutputs : public ResultsOutputs {
  public:
-  explicit PagesReportOutputs(ReportOutputs& outputs) : m_outputs(outputs) {}
+  // Both must outlive this object.
+  PagesReportOutputs(ReportOutputs& outputs, AppPlatform& platform) : m_outputs(outputs), m_platform(platform) {}
   bool Available() override { return true; }
   std::unique_ptr<PageOutput> ChoosePrinter(HWND owner, const CString& documentName, int maxPage) override {
     return m_outputs.ChoosePrinter(owner, documentName, maxPage, nullptr);
@@ -35,9 +39,10 @@ class PagesReportOutputs : public ResultsOutputs {
     return m_outputs.ChooseSavePath(owner, title, filter, path);
   }
   std::unique_ptr<PageOutput> MakePdf(FILE* file) override { return m_outputs.MakePdf(file); }
-  // The results report comes with the report generator.
-  std::unique_ptr<ResultsReportPages> MakeReport() override { return nullptr; }
+  // Distances in the units the dialogs show; dated now.
+  std::unique_ptr<ResultsReportPages> MakeReport() override;
 
  private:
   ReportOutputs& m_outputs;
+  AppPlatform& m_platform;
 };

@@ -17,6 +17,8 @@
 #include "sessions/win/card_graphics.h"
 #include "sessions/win/session_results_dlg.h"
 
+class LayoutStationList;
+
 // Dates of the range: FILETIMEs holding local times, as the shots' dates do.
 int DayNumberOfFileTime(const FILETIME& time);
 
@@ -27,8 +29,8 @@ class CStatisticsDlg : public CSquaddingSessionResultsDlg {
   // The same label with the same shot count selects the existing tab; otherwise a new entry
   // with copies of the log's shots.
   StatisticsEntry* AddEntry(CUserDetails* shooter, const CString& name, const CShotLog* log, const CString& label);
-  // The names of the layouts the statistics cover (not owned).
-  void SetStationList(const std::vector<CString>* stations) { m_stations = stations; }
+  // The layouts the statistics cover, with their station names (not owned).
+  void SetStationList(const LayoutStationList* stations) { m_stations = stations; }
   void SetDateRange(const FILETIME& from, const FILETIME& to);
   void ClearReportFlags() { m_reportFlags = 0; }
   const StatisticsEntries& Entries() const { return m_entries; }
@@ -45,7 +47,7 @@ class CStatisticsDlg : public CSquaddingSessionResultsDlg {
 
  private:
   StatisticsEntries m_entries;
-  const std::vector<CString>* m_stations = nullptr;
+  const LayoutStationList* m_stations = nullptr;
   int m_reportFlags = 8;
   FILETIME m_from{};
   FILETIME m_to{};
