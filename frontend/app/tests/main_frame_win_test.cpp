@@ -26,6 +26,7 @@
 #include "data_folder_aside.h"
 #include "frame_fakes.h"
 #include "data/user_access_file.h"
+#include "data/shot_log.h"
 #include "data/user_details.h"
 #include "data/win/manage_users_dlg.h"
 #include "data/win/password_dlg.h"
@@ -848,6 +849,62 @@ TEST(MainFrameSessions, TheScoreCardPrintsAndSavesThroughItsSectionButtons) {
     std::fputs(texts.c_str(), list);
     std::fclose(list);
   }
+}
+
+// The statistics the frame shows print and save the results report: the summary, its breakdown
+// and the shot list naming each shot's target from the layout of the data folder.
+TEST(MainFrameSessions, TheStatisticsSaveTheResultsReportWithItsShotList) {
+  namespace t = vk::testing;
+  wchar_t folder[MAX_PATH] = L"";
+  ASSERT_NE(GetEnvironmentVariableW(L"VELKORA_OUTPUT_DIR", folder, MAX_PATH), 0u) << "run by check_outputs.py";
+  const CString output = folder;
+  StartedFrame f("ViewState=3\r\n");
+  ASSERT_TRUE(f.frame->IsWindow());
+  CreateDirectoryW((DataFolder() + L"Layouts4").c_str(), nullptr);
+  WriteFileBytes(DataFolder() + L"Layouts4\\Report club.wdf",
+                 "#Version 4\r\n#Stand \"Peg\", 0, 0, 0, 0\r\n"
+                 "TRAP 1, \"One\", 0, 20, 1, 0, 60, 0, 25, 3, 3, 3, 0\r\n"
+                 "#Target \"High house\", 1, 1, 0, 0, S, 0, L\r\n#Target \"Low house\", 1, 1, 0, 0, S, 0, L\r\n");
+  CShotLog log;
+  for (int i = 0; i < 30; ++i) {
+    ShotInfo shot;
+    shot.target = 1 + i % 2;
+    shot.station = 1;
+    shot.kills = i % 3 != 0 ? 1 : 0;
+    shot.shotTime = 1.5;
+    shot.shotDistance = 30;
+    ShotLogEntry* entry = log.AddShot(&shot, 1, 0);
+    entry->listIndex = 0;
+    entry->direction = i % 2 == 0 ? kDirectionLeftToRight : kDirectionRising;
+  }
+  CUserDetails ann(TheAppData, L"Ann");
+  StatisticsRequest request;
+  request.title = L"Ann at the club";
+  request.shooter = &ann;
+  request.log = &log;
+  request.layouts = {L"Report club"};
+  f.ui.Clear();
+  f.ui.Drive([&](HWND dlg) {
+    SetWindowPos(dlg, HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE);
+    f.ui.AnswerSaveFile((output + L"statistics").GetString());
+    t::Click(dlg, 1002);  // Save PDF
+    return t::Click(dlg, IDOK);
+  });
+  // As the complete-layout session asks for its results.
+  static_cast<SessionFrame&>(*f.frame).ShowStatistics(request);
+  ASSERT_EQ(f.ui.modals().size(), 1u);
+  EXPECT_EQ(f.ui.modals()[0].resource, 258u);
+  ASSERT_EQ(f.ui.saveFiles().size(), 1u);
+  EXPECT_TRUE(f.ui.boxes().empty()) << "the save failed";
+  // The runner finds these in the file: the shooter and label, the summary, the breakdown, the
+  // named targets of the shot list on its two pages, and the page foot.
+  const std::string texts =
+      "Ann\nAnn at the club\nSummary\nKill percentage\nLeft to right\nHigh house\nLow house\nShots\n"
+      "Velkora dry-fire trainer\n";
+  FILE* list = _wfopen(output + L"statistics.pdf.txt", L"wb");
+  ASSERT_NE(list, nullptr);
+  std::fputs(texts.c_str(), list);
+  std::fclose(list);
 }
 
 TEST(MainFrameHandlers, MinimumTrackingSizeAndUnitPaneDoubleClick) {

@@ -28,7 +28,7 @@ void AddReportTexts(FakePlatform& p) {
   p.texts[{L"MonthNames", 3}] = L"March";
 }
 
-struct Report {
+struct ReportFixture {
   StartedApp started;
   DateParts now{2024, 3, 5, 14, 7, 9};
   ResultsReport report;
@@ -37,7 +37,7 @@ struct Report {
   CUserDetails shooter{*started.app, L"Ann Shooter"};
   PageItemList page;
 
-  explicit Report(bool imperial = false)
+  explicit ReportFixture(bool imperial = false)
       : started(49, imperial, AddReportTexts), report(started.platform, imperial, now) {}
 
   ShotLogEntry& Add(int target, int station, int barrel, bool kill) {
@@ -71,20 +71,20 @@ struct Report {
   }
 };
 
-struct Item {
+struct ReportItem {
   int kind;
   std::string text;
   int x, y, w, h, value;
-  bool operator==(const Item& o) const {
+  bool operator==(const ReportItem& o) const {
     return kind == o.kind && text == o.text && x == o.x && y == o.y && w == o.w && h == o.h && value == o.value;
   }
 };
-std::ostream& operator<<(std::ostream& out, const Item& i) {
+std::ostream& operator<<(std::ostream& out, const ReportItem& i) {
   return out << "{" << i.kind << " '" << i.text << "' " << i.x << "," << i.y << "," << i.w << "," << i.h << " v"
              << i.value << "}";
 }
-std::vector<Item> Items(const PageItemList& page, size_t from = 0, size_t to = SIZE_MAX) {
-  std::vector<Item> out;
+std::vector<ReportItem> ReportItems(const PageItemList& page, size_t from = 0, size_t to = SIZE_MAX) {
+  std::vector<ReportItem> out;
   const auto& items = page.Items();
   for (size_t i = from; i < items.size() && i < to; ++i) {
     const PageItem& p = items[i];
@@ -94,10 +94,10 @@ std::vector<Item> Items(const PageItemList& page, size_t from = 0, size_t to = S
 }
 
 TEST(ResultsReport, WithoutALogThePageHoldsItsHeadingsFramesAndHeaderOnly) {
-  Report r;
+  ReportFixture r;
   const CString subtitle = L"May at the club";
   EXPECT_EQ(r.report.BuildPages(r.page, &r.shooter, nullptr, nullptr, &subtitle, kReportFlagShotList), 0);
-  const std::vector<Item> expected = {
+  const std::vector<ReportItem> expected = {
       {kPageFont, "", 0, 0, 0, 0, 2},
       {kPageText, "Summary", 50, 112, 900, 30, kPageAlignLeft},
       {kPageRectangle, "", 50, 150, 900, 290, -1},
@@ -109,7 +109,7 @@ TEST(ResultsReport, WithoutALogThePageHoldsItsHeadingsFramesAndHeaderOnly) {
       {kPageText, "May at the club", 50, 60, 900, 25, kPageAlignLeft},
       {kPageText, "5 March 2024 14:07", 650, 30, 300, 25, kPageAlignRight},
   };
-  EXPECT_EQ(Items(r.page), expected);
+  EXPECT_EQ(ReportItems(r.page), expected);
   EXPECT_EQ(r.report.CountPages(&r.shooter, nullptr, nullptr, 0x13), 1);
 }
 
@@ -117,7 +117,7 @@ TEST(ResultsReport, WithoutALogThePageHoldsItsHeadingsFramesAndHeaderOnly) {
 TEST(ResultsReport, ScoreRowsGiveEveryMarkOnTheRowOfItsTargetOrStand) {
   for (const bool stands : {false, true}) {
     SCOPED_TRACE(stands ? "stand rows" : "target rows");
-    Report r;
+    ReportFixture r;
     r.AddTargets({{L"Single", 0}, {L"Pair", 2}});
     for (const wchar_t* name : {L"Peg A", L"Peg B", L"Peg C"}) std::wcscpy(r.layout.AddStand()->name, name);
     if (stands) r.layout.SetDisciplineFlags(0x2);
@@ -146,8 +146,8 @@ TEST(ResultsReport, ScoreRowsGiveEveryMarkOnTheRowOfItsTargetOrStand) {
     const auto& items = r.page.Items();
     size_t start = 0;
     while (start < items.size() && !(items[start].kind == kPageFont && items[start].size == 85)) ++start;
-    const std::vector<Item> want = Items(expected);
-    EXPECT_EQ(Items(r.page, start, start + want.size()), want);
+    const std::vector<ReportItem> want = ReportItems(expected);
+    EXPECT_EQ(ReportItems(r.page, start, start + want.size()), want);
     EXPECT_EQ(r.TextAt(50, 112), "Scorecard");
     const int rows = stands ? 3 : 2;
     EXPECT_EQ(r.TextAt(50, 18 * rows + 30 + 112), "Summary");
@@ -155,7 +155,7 @@ TEST(ResultsReport, ScoreRowsGiveEveryMarkOnTheRowOfItsTargetOrStand) {
 }
 
 TEST(ResultsReport, ARowLongerThanThePageGoesOnInAFurtherLineThatIsCounted) {
-  Report r;
+  ReportFixture r;
   r.AddTargets({{L"Long", 0}, {L"Short", 0}});
   for (int i = 0; i < 45; ++i) r.Add(1, 1, 1, i % 2 == 0);
   r.Add(2, 1, 1, true);
@@ -175,7 +175,7 @@ TEST(ResultsReport, ARowLongerThanThePageGoesOnInAFurtherLineThatIsCounted) {
 }
 
 TEST(ResultsReport, TheSummaryAndItsBreakdownByDirection) {
-  Report r;
+  ReportFixture r;
   r.Add(1, 1, 1, true).direction = kDirectionLeftToRight;
   ShotLogEntry& miss = r.Add(1, 1, 1, false);
   miss.direction = kDirectionLeftToRight;
@@ -200,7 +200,7 @@ TEST(ResultsReport, TheSummaryAndItsBreakdownByDirection) {
 }
 
 TEST(ResultsReport, TheCartridgeBlockNarrowsTheSummary) {
-  Report r;
+  ReportFixture r;
   r.Add(1, 1, 1, true);
   r.report.BuildPages(r.page, &r.shooter, &r.log, nullptr, nullptr, kReportFlagCartridge);
   EXPECT_NE(r.Find(kPageRectangle, 60, 155), nullptr);
@@ -217,7 +217,7 @@ TEST(ResultsReport, TheCartridgeBlockNarrowsTheSummary) {
 }
 
 TEST(ResultsReport, TheFirstPageListsTwentyFiveShotsAndLaterPagesFiftyOrFortyEight) {
-  Report r;
+  ReportFixture r;
   for (int i = 0; i < 26; ++i) r.Add(1, 1, 1, true);
   EXPECT_EQ(r.report.BuildPages(r.page, &r.shooter, &r.log, nullptr, nullptr, kReportFlagShotList), 25);
   EXPECT_EQ(r.TextAt(50, 450), "Shots");
@@ -232,7 +232,7 @@ TEST(ResultsReport, TheFirstPageListsTwentyFiveShotsAndLaterPagesFiftyOrFortyEig
 }
 
 TEST(ResultsReport, AListPageIsRuledToTheBottomWithItsColumnsAndFoot) {
-  Report r;
+  ReportFixture r;
   ShotLogEntry& first = r.Add(2, 4, 1, true);
   first.listIndex = 0;
   first.kind = 0;
@@ -273,7 +273,7 @@ TEST(ResultsReport, AListPageIsRuledToTheBottomWithItsColumnsAndFoot) {
   EXPECT_EQ(r.Find(kPageText, 50, 980)->value, kPageAlignCentre);
 
   // Imperial units; without the number column, column 1 starts at the page's left.
-  Report imperial(true);
+  ReportFixture imperial(true);
   imperial.Add(1, 3, 1, true).shotDistance = 0.9144 * 25;
   PageItemList page;
   imperial.report.BuildSessionPage(imperial.page, nullptr, &imperial.log, L"Shots", 0, 50, 0);
@@ -289,7 +289,7 @@ TEST(ResultsReport, AListPageIsRuledToTheBottomWithItsColumnsAndFoot) {
 
 // However the options combine, the pages built are the pages counted.
 TEST(ResultsReport, PagesBuiltAreThePagesCountedForEveryOption) {
-  Report r;
+  ReportFixture r;
   r.AddTargets({{L"One", 0}, {L"Two", 2}, {L"Three", 0}});
   for (const int shots : {0, 1, 22, 23, 25, 26, 74, 75}) {
     for (const bool withLayout : {false, true}) {

@@ -137,7 +137,7 @@ class ResultsDlgOutputs : public ResultsOutputs {
   bool Available() override { return available; }
   std::unique_ptr<PageOutput> ChoosePrinter(HWND, const CString& documentName, int maxPage) override {
     log.push_back("ChoosePrinter " + U8(documentName) + " " + std::to_string(maxPage));
-    return choose ? std::make_unique<ResultsDlgOutput>(log) : nullptr;
+    return choose ? std::make_unique<ResultsDlgOutput>(log, nullptr, printFailPage) : nullptr;
   }
   bool ChooseSavePath(HWND, const CString& title, const CString& filter, CString& path) override {
     log.push_back("ChooseSavePath " + U8(title) + " " + U8(filter));
@@ -155,6 +155,7 @@ class ResultsDlgOutputs : public ResultsOutputs {
   bool choose = true;
   CString savePath;
   int failPage = 0;  // the PDF file's page that fails to write (from 1), 0: none
+  int printFailPage = 0;  // the same for the printer
 };
 
 // The results dialog of a squad of three: Ann (4 shots, 3 kills), Bob (no shots), Cat (12, 6).
@@ -276,7 +277,8 @@ TEST_F(ResultsTest, PrintAndSaveThePages) {
 }
 
 // A page of the PDF file that fails to write: no file that looks saved is left, and the user is
-// told; the results of a squad and the statistics alike.
+// told; a page the printer does not take is told too. The results of a squad and the statistics
+// alike.
 TEST_F(ResultsTest, APageThatFailsToWriteLeavesNoFile) {
   Squad squad;
   const CString name = CString::FromUtf8(TempFolder() + "vk_results_failed");
@@ -285,6 +287,7 @@ TEST_F(ResultsTest, APageThatFailsToWriteLeavesNoFile) {
     ResultsDlgOutputs outputs;
     outputs.savePath = name;
     outputs.failPage = 2;
+    outputs.printFailPage = 2;
     std::unique_ptr<CSquaddingSessionResultsDlg> dlg;
     if (statistics) {
       auto stats = std::make_unique<CStatisticsDlg>(outputs);
@@ -299,13 +302,22 @@ TEST_F(ResultsTest, APageThatFailsToWriteLeavesNoFile) {
     t::UiRecorder ui;
     ui.Drive([&](HWND w) {
       t::Click(w, kResultsSavePdf);
+      if (!statistics) {
+        ::SendDlgItemMessageW(w, kResultsTabs, TCM_SETCURSEL, 2, 0);
+        t::NotifyHeader(w, kResultsTabs, TCN_SELCHANGE);
+      }
+      t::Click(w, kResultsPrintSelected);
       return IDOK;
     });
     dlg->DoModal(nullptr);
     EXPECT_EQ(GetFileAttributesW(name + L".pdf"), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(std::count(outputs.log.begin(), outputs.log.end(), "Finish"), 0);
-    ASSERT_EQ(ui.boxes().size(), 1u);
+    // The print job is ended after its failed page (the printer's own output then aborts it).
+    EXPECT_EQ(std::count(outputs.log.begin(), outputs.log.end(), "Finish"), 1);
+    EXPECT_EQ(outputs.log.back(), "Finish");
+    ASSERT_EQ(ui.boxes().size(), 2u) << ::testing::PrintToString(outputs.log) << " "
+                                     << (ui.boxes().empty() ? std::string() : t::Utf8(ui.boxes()[0].text));
     EXPECT_NE(t::Utf8(ui.boxes()[0].text).find("vk_results_failed.pdf"), std::string::npos);
+    EXPECT_EQ(t::Utf8(ui.boxes()[1].text), "The results could not be printed: the printer did not take every page.");
   }
 }
 
@@ -346,6 +358,7 @@ TEST_F(ResultsTest, StatisticsOfTwoLogsAndTheirGraph) {
   CShotLog second = MakeLog(14, 4, may + 10);
   ResultsDlgOutputs outputs;
   CStatisticsDlg dlg(outputs);
+  t::FakeSessionFrame frame;
   LayoutStationList layouts(frame.settings);
   layouts.AddNames(L"Sporting One", {L"High house"});
   dlg.AddEntry(nullptr, L"Ann", &first, L"Ann in May");

@@ -18,6 +18,7 @@ enum ResultsMessages : UINT {
   kSaveTitleMessage = 160,
   kSaveFilterMessage = 161,
   kSaveFailedMessage = 162,
+  kPrintFailedMessage = 163,
   kDocumentNameMessage = 171,
 };
 
@@ -87,7 +88,7 @@ LRESULT CSquaddingSessionResultsDlg::OnPrintAll(WORD, WORD, HWND, BOOL&) {
   std::unique_ptr<PageOutput> printer =
       m_outputs.ChoosePrinter(m_hWnd, m_section.GetText(kDocumentNameMessage), GetPageCount());
   if (printer != nullptr) {
-    PrintAll(*printer);
+    ReportPrinted(PrintAll(*printer));
   }
   return 0;
 }
@@ -95,9 +96,13 @@ LRESULT CSquaddingSessionResultsDlg::OnPrintAll(WORD, WORD, HWND, BOOL&) {
 LRESULT CSquaddingSessionResultsDlg::OnPrintSelected(WORD, WORD, HWND, BOOL&) {
   std::unique_ptr<PageOutput> printer = m_outputs.ChoosePrinter(m_hWnd, m_section.GetText(kDocumentNameMessage), 1);
   if (printer != nullptr) {
-    PrintCurrent(*printer);
+    ReportPrinted(PrintCurrent(*printer));
   }
   return 0;
+}
+
+void CSquaddingSessionResultsDlg::ReportPrinted(bool printed) {
+  if (!printed) m_helper.ShowMessage(m_section.GetText(kPrintFailedMessage), MB_OK | MB_ICONWARNING);
 }
 
 LRESULT CSquaddingSessionResultsDlg::OnSavePdf(WORD, WORD, HWND, BOOL&) {
@@ -175,10 +180,10 @@ int CSquaddingSessionResultsDlg::MemberPageCount(ResultsReportPages& report, con
 }
 
 // Every member with a log, or only member `only` (when 0 or more).
-void CSquaddingSessionResultsDlg::PrintMembers(PageOutput& printer, int only) {
+bool CSquaddingSessionResultsDlg::PrintMembers(PageOutput& printer, int only) {
   std::unique_ptr<ResultsReportPages> report = m_outputs.MakeReport();
   if (report == nullptr) {
-    return;
+    return false;
   }
   const CWorldDefinition* layout = m_frame != nullptr ? m_frame->Layout() : nullptr;
   int pages = 0;
@@ -188,24 +193,27 @@ void CSquaddingSessionResultsDlg::PrintMembers(PageOutput& printer, int only) {
     }
   }
   if (!printer.Begin(pages)) {
-    return;
+    return false;
   }
   for (size_t i = 0; i < m_members.size(); ++i) {
     const ResultsMember& member = m_members[i];
-    if (member.log != nullptr && (only < 0 || static_cast<int>(i) == only)) {
-      WriteLogPages(*report, printer, member.user, member.log, layout, nullptr, kReportFirstPage, 0);
+    if (member.log != nullptr && (only < 0 || static_cast<int>(i) == only) &&
+        WriteLogPages(*report, printer, member.user, member.log, layout, nullptr, kReportFirstPage, 0) < 0) {
+      printer.Finish();
+      return false;
     }
   }
-  printer.Finish();
+  return printer.Finish();
 }
 
-void CSquaddingSessionResultsDlg::PrintAll(PageOutput& printer) { PrintMembers(printer, -1); }
+bool CSquaddingSessionResultsDlg::PrintAll(PageOutput& printer) { return PrintMembers(printer, -1); }
 
-void CSquaddingSessionResultsDlg::PrintCurrent(PageOutput& printer) {
+bool CSquaddingSessionResultsDlg::PrintCurrent(PageOutput& printer) {
   if (m_selectedTab >= 0 && m_selectedTab < static_cast<int>(m_members.size()) &&
       m_members[static_cast<size_t>(m_selectedTab)].log != nullptr) {
-    PrintMembers(printer, m_selectedTab);
+    return PrintMembers(printer, m_selectedTab);
   }
+  return true;
 }
 
 int CSquaddingSessionResultsDlg::WritePdfPages(const CString& path, int pageCount,

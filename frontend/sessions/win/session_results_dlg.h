@@ -93,8 +93,9 @@ class CSquaddingSessionResultsDlg : public CDialogImpl<CSquaddingSessionResultsD
   virtual void ShowTab(int index);
   virtual void AddTabs();
   virtual int GetPageCount();
-  virtual void PrintAll(PageOutput& printer);
-  virtual void PrintCurrent(PageOutput& printer);
+  // False when the printer did not take every page (or no report could be made).
+  virtual bool PrintAll(PageOutput& printer);
+  virtual bool PrintCurrent(PageOutput& printer);
   // 0, or the error of the file that could not be written (the file is then removed).
   virtual int WritePdf(const CString& path);
   virtual void OnAnnounce();
@@ -132,5 +133,6 @@ class CSquaddingSessionResultsDlg : public CDialogImpl<CSquaddingSessionResultsD
   LRESULT OnTabChange(int, LPNMHDR, BOOL&);
 
   int MemberPageCount(ResultsReportPages& report, const ResultsMember& member);
-  void PrintMembers(PageOutput& printer, int only);
+  bool PrintMembers(PageOutput& printer, int only);
+  void ReportPrinted(bool printed);
 };

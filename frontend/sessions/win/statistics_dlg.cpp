@@ -83,39 +83,45 @@ void CStatisticsDlg::AddTabs() {
 
 int CStatisticsDlg::GetPageCount() { return m_entries.GetCount(); }
 
-void CStatisticsDlg::PrintAll(PageOutput& printer) {
+bool CStatisticsDlg::PrintAll(PageOutput& printer) {
   std::unique_ptr<ResultsReportPages> report = m_outputs.MakeReport();
   if (report == nullptr) {
-    return;
+    return false;
   }
   report->SetStatistics(m_stations);
   if (!printer.Begin(m_entries.GetCount())) {
-    return;
+    return false;
   }
   // Each entry's first page.
   for (int i = 0; i < m_entries.GetCount(); ++i) {
     StatisticsEntry* entry = m_entries.Get(i);
     PageItemList page;
     report->BuildPages(page, entry->shooter, &entry->log, nullptr, &entry->label, m_reportFlags | kReportFirstPage);
-    printer.WritePage(page);
+    if (!printer.WritePage(page)) {
+      printer.Finish();
+      return false;
+    }
   }
-  printer.Finish();
+  return printer.Finish();
 }
 
-void CStatisticsDlg::PrintCurrent(PageOutput& printer) {
+bool CStatisticsDlg::PrintCurrent(PageOutput& printer) {
   StatisticsEntry* entry = m_entries.Get(m_selectedTab);
   std::unique_ptr<ResultsReportPages> report = m_outputs.MakeReport();
-  if (entry == nullptr || report == nullptr) {
-    return;
+  if (entry == nullptr) {
+    return true;
+  }
+  if (report == nullptr) {
+    return false;
   }
   report->SetStatistics(m_stations);
   const int pages = report->CountPages(entry->shooter, &entry->log, nullptr, m_reportFlags | 0x3);
   if (!printer.Begin(pages)) {
-    return;
+    return false;
   }
-  WriteLogPages(*report, printer, entry->shooter, &entry->log, nullptr, &entry->label, m_reportFlags | kReportFirstPage,
-                m_reportFlags | kReportSessionPages);
-  printer.Finish();
+  const bool written = WriteLogPages(*report, printer, entry->shooter, &entry->log, nullptr, &entry->label,
+                                     m_reportFlags | kReportFirstPage, m_reportFlags | kReportSessionPages) >= 0;
+  return printer.Finish() && written;
 }
 
 int CStatisticsDlg::WritePdf(const CString& path) {

@@ -40,8 +40,8 @@ class CStatisticsDlg : public CSquaddingSessionResultsDlg {
   void ShowTab(int index) override;
   void AddTabs() override;
   int GetPageCount() override;
-  void PrintAll(PageOutput& printer) override;
-  void PrintCurrent(PageOutput& printer) override;
+  bool PrintAll(PageOutput& printer) override;
+  bool PrintCurrent(PageOutput& printer) override;
   int WritePdf(const CString& path) override;
   void OnExtraButton() override;
 
