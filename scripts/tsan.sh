@@ -28,6 +28,7 @@ programs=(
   "simulator_meter_tests"  # the sound-level meter's thread, armed and stopped from the window's
   "gunmotion_tests --gtest_filter=RovAzovezClient*"  # the hub client's connection thread beside the window's operations
   "projector_core_tests --gtest_filter=ProjectorAnimationThread*"  # clay steps on the animation thread beside frames and projections
+  "results_tests --gtest_filter=ReportGeneratorScan.*"  # the replay log's scan on its thread, its progress read and cancelled beside it
 )
 
 targets=()

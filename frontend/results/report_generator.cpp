@@ -161,6 +161,8 @@ void ReportGenerator::ApplyFilter(const ReportFilter& filter) {
     m_newest = m_entries.empty() ? 0 : m_entries.back()->fileTime;
     m_oldest = m_entries.empty() ? 0 : m_entries.front()->fileTime;
   }
+  m_rows.reserve(m_entries.size());
+  m_shots.reserve(m_entries.size());
   std::unique_ptr<ReplayLogStream> stream;
   const bool readable = m_log.OpenForReading(stream) == 0;
   for (int i = static_cast<int>(m_entries.size()) - 1; i >= 0; --i) {

@@ -1,12 +1,17 @@
-// A replay log of 100,000 records on disk: the full scan that lists them, and every listed
-// record read back whole at its offset (the report generator's filter over full records).
+// A replay log of 100,000 records on disk: the full scan that lists them, every listed record
+// read back whole at its offset, and the report generator's filter that lists them all as rows
+// with their statistics.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "foundation/app_data.h"
+#include "memory_platform.h"
 #include "results/replay_log.h"
+#include "results/report_generator.h"
+#include "results/results_report.h"
 
 namespace {
 
@@ -68,6 +73,29 @@ void ReadEveryRecord(benchmark::State& state) {
   }
 }
 BENCHMARK(ReadEveryRecord)->Unit(benchmark::kMillisecond);
+
+class BenchTexts : public ReportGeneratorTexts {
+ public:
+  CString Text(int n) override { return n == 130 ? L"Kill" : L"Miss"; }
+  bool Imperial() override { return false; }
+  CString ShotResult(const CReplayShot&, int) override { return L"12 cm ahead"; }
+};
+
+void ApplyFilter(benchmark::State& state) {
+  vk::testing::FakePlatform platform;
+  CAppData app(platform);
+  CReplayLog log(CString::FromUtf8(LogFile().string()));
+  BenchTexts texts;
+  LayoutStationList stations(app);
+  stations.AddNames(L"Sporting, east.wdf", {L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8"});
+  ReportGenerator generator(log, texts, stations, L"d/M/yyyy");
+  if (generator.Scan() != kRecords) state.SkipWithError("records lost");
+  for (auto _ : state) {
+    generator.ApplyFilter(ReportFilter());
+    if (generator.Rows().size() != static_cast<size_t>(kRecords)) state.SkipWithError("rows lost");
+  }
+}
+BENCHMARK(ApplyFilter)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -265,6 +267,39 @@ TEST(ReportGenerator, TablePagesHoldTheCheckedRowsFortyOneToAPage) {
   // Nothing checked: one page without rows.
   for (int row = 0; row < 90; ++row) g.generator.SetChecked(row, false);
   EXPECT_EQ(g.generator.CountPages(), 1);
+}
+
+// The scan runs on its own thread while the window's timer reads its progress; closing cancels
+// it and waits for the thread, which stops after the line it reads.
+TEST(ReportGeneratorScan, ACancelledScanOnItsThreadEndsAtOnce) {
+  Generator g;
+  for (int i = 0; i < 400; ++i) g.Add(g.ann, L"Club.wdf", 5, 1, 1, true);
+  std::atomic<bool> reading{false}, cancelled{false};
+  g.storage.onRead = [&](long long) {
+    reading = true;
+    while (!cancelled) std::this_thread::yield();
+  };
+  int answer = 0;
+  std::thread scan([&] { answer = g.generator.Scan(); });
+  while (!reading) {
+    EXPECT_GE(g.generator.Progress(), 0);
+    std::this_thread::yield();
+  }
+  const int seen = g.generator.Progress();
+  EXPECT_GE(seen, 0);
+  EXPECT_LE(seen, 1000);
+  g.generator.CancelScan();
+  cancelled = true;
+  scan.join();
+  EXPECT_EQ(answer, -1);
+  EXPECT_LT(g.generator.Entries().size(), 400u);
+
+  // Scanned again, the whole log.
+  g.storage.onRead = nullptr;
+  std::thread again([&] { answer = g.generator.Scan(); });
+  again.join();
+  EXPECT_EQ(answer, 400);
+  EXPECT_EQ(g.generator.Progress(), 1000);
 }
 
 }  // namespace
