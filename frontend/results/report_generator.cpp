@@ -181,8 +181,13 @@ void ReportGenerator::ApplyFilter(const ReportFilter& filter) {
     row.entry = i;
     FillRow(row, i, shot);
     m_rows.push_back(std::move(row));
-    RowShot rowShot{shot.record,   shot.stationPlace, shot.station, shot.barrel, shot.pairPlace,
-                    m_stations.Find(shot.layoutName), entry.fileTime / kTicksPerSecond - kDaysFrom1601To1970 * 86400};
+    RowShot rowShot{shot.record,
+                    shot.stationPlace,
+                    shot.station,
+                    shot.barrel,
+                    shot.pairPlace,
+                    m_stations.Find(shot.layoutName),
+                    entry.fileTime / kTicksPerSecond - kDaysFrom1601To1970 * 86400};
     m_shots.push_back(rowShot);
     AddShot(m_statistics, rowShot);
   }
@@ -203,8 +208,8 @@ CShotLog ReportGenerator::CheckedShots(bool checkedOnly) const {
   return log;
 }
 
-CString ReportGenerator::BuildTitle(const CString& shooter, const CString* layout, int firstDay, int lastDay,
-                                    int place, const CString* station) const {
+CString ReportGenerator::BuildTitle(const CString& shooter, const CString* layout, int firstDay, int lastDay, int place,
+                                    const CString* station) const {
   auto day = [this](int code) {
     if (code == 0) return CString();
     const int full = code + 20000000;

@@ -49,7 +49,7 @@ struct SavedReportFilter {
   CString layout;  // empty: every layout
   int gun = -1;
   int station = -1;
-  int place = 0;  // the place combo's choice (0 all, 1 first, 2 second)
+  int place = 0;                  // the place combo's choice (0 all, 1 first, 2 second)
   int firstDay = 0, lastDay = 0;  // ReportDayCode, 0 when not set
 };
 SavedReportFilter& TheSavedReportFilter();

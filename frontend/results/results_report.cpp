@@ -18,7 +18,8 @@ constexpr wchar_t kResultsSection[] = L"Results";
 constexpr int kDateMessage = 170;
 constexpr int kShotListTitleMessage = 200;
 constexpr int kCopyrightLineTop = 980;
-constexpr wchar_t kCopyrightLine[] = L"Velkora dry-fire trainer - Copyright 2026 Velkora Corporation. All rights reserved.";
+constexpr wchar_t kCopyrightLine[] =
+    L"Velkora dry-fire trainer - Copyright 2026 Velkora Corporation. All rights reserved.";
 
 // Score rows are stands for these disciplines, else targets.
 constexpr int kStandRowDisciplines = 0x7F6;
@@ -107,9 +108,15 @@ int LayoutStationList::GetStationCount(int layout) const {
 ResultsReport::ResultsReport(AppPlatform& platform, bool imperial, const DateParts& now)
     : m_platform(platform), m_imperial(imperial) {
   const std::vector<CString> items = {
-      Number(now.day),       Number(now.month),   platform.SectionText(L"MonthNames", static_cast<unsigned>(now.month)),
-      Number(now.year),      TwoDigits(now.hour), Number(TwelveHourClock(now.hour)),
-      CString(AmPm(now.hour)), TwoDigits(now.minute), TwoDigits(now.second),
+      Number(now.day),
+      Number(now.month),
+      platform.SectionText(L"MonthNames", static_cast<unsigned>(now.month)),
+      Number(now.year),
+      TwoDigits(now.hour),
+      Number(TwelveHourClock(now.hour)),
+      CString(AmPm(now.hour)),
+      TwoDigits(now.minute),
+      TwoDigits(now.second),
   };
   m_date = SubstituteItems(Text(kDateMessage), items);
 }

@@ -54,11 +54,11 @@ class LayoutStationList {
 
 // The options of a page (combined freely).
 enum ResultsReportFlags : int {
-  kReportFlagShotList = 1,     // the shot list starts on the first page
-  kReportFlagPageHeader = 2,   // shot-list pages get the page header (48 rows instead of 50)
-  kReportFlagCartridge = 4,    // the summary's third panel with the cartridge block
-  kReportFlagShotNumber = 8,   // the shot list's number column
-  kReportFlagScoreRows = 16,   // the score card on the first page (with a layout)
+  kReportFlagShotList = 1,    // the shot list starts on the first page
+  kReportFlagPageHeader = 2,  // shot-list pages get the page header (48 rows instead of 50)
+  kReportFlagCartridge = 4,   // the summary's third panel with the cartridge block
+  kReportFlagShotNumber = 8,  // the shot list's number column
+  kReportFlagScoreRows = 16,  // the score card on the first page (with a layout)
 };
 
 class ResultsReport : public ResultsReportPages {
@@ -74,8 +74,8 @@ class ResultsReport : public ResultsReportPages {
   int CountPages(CUserDetails* shooter, const CShotLog* log, const CWorldDefinition* layout, int options) override;
   int BuildPages(PageItemList& page, CUserDetails* shooter, const CShotLog* log, const CWorldDefinition* layout,
                  const CString* subtitle, int options) override;
-  int BuildSessionPage(PageItemList& page, CUserDetails* shooter, const CShotLog* log, const CString& title,
-                       int first, int top, int options) override;
+  int BuildSessionPage(PageItemList& page, CUserDetails* shooter, const CShotLog* log, const CString& title, int first,
+                       int top, int options) override;
 
   // The shot-list rows a page holds from top on.
   static int SessionRows(int top, int options);

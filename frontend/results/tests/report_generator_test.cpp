@@ -21,10 +21,11 @@ constexpr const wchar_t* kGeneratorLogPath = L"C:\\ProgramData\\Velkora\\replayv
 
 class GeneratorTexts : public ReportGeneratorTexts {
  public:
-  std::map<int, CString> texts = {{130, L"Kill"}, {131, L"Miss"}, {140, L"Both"},  {141, L"First"},
-                                  {142, L"Second"}, {145, L"All stations"}, {147, L"(selected)"},
-                                  {175, L"!1|!2|!3|!4|!5|!6|!7"}, {176, L"All layouts"}, {110, L"No."},
-                                  {111, L"Date"}, {112, L"Layout"}, {113, L"Station"}};
+  std::map<int, CString> texts = {
+      {130, L"Kill"},        {131, L"Miss"},         {140, L"Both"},       {141, L"First"},
+      {142, L"Second"},      {145, L"All stations"}, {147, L"(selected)"}, {175, L"!1|!2|!3|!4|!5|!6|!7"},
+      {176, L"All layouts"}, {110, L"No."},          {111, L"Date"},       {112, L"Layout"},
+      {113, L"Station"}};
   bool imperial = false;
   CString Text(int n) override { return texts.count(n) != 0 ? texts[n] : CString(); }
   bool Imperial() override { return imperial; }
@@ -148,8 +149,8 @@ TEST(ReportGenerator, RowsAreNumberedFromTheNewestRecordAlsoWhenFiltered) {
   filter.shooter = g.ann;
   g.generator.ApplyFilter(filter);
   EXPECT_EQ(g.Column(0), (std::vector<std::string>{"2", "3", "4", "6"}));
-  EXPECT_EQ(g.Column(1), (std::vector<std::string>{"6/3/2024 09:05", "5/3/2024 09:05", "5/3/2024 09:05",
-                                                   "4/3/2024 09:05"}));
+  EXPECT_EQ(g.Column(1),
+            (std::vector<std::string>{"6/3/2024 09:05", "5/3/2024 09:05", "5/3/2024 09:05", "4/3/2024 09:05"}));
   EXPECT_EQ(g.Column(3), (std::vector<std::string>{"7", "Low house", "Low house", "High house"}));
   EXPECT_EQ(g.Column(4), (std::vector<std::string>{"1", "2", "1", "1"}));
   EXPECT_EQ(g.Column(5)[0], "0.500");
@@ -228,9 +229,9 @@ TEST(ReportGenerator, TheTitleNamesEveryChoice) {
   const CString layout = L"Club.wdf", station = L"Low house";
   EXPECT_EQ(U8(g.generator.BuildTitle(L"Ann", nullptr, 0, 0, 0, nullptr)), "Ann|All layouts|||Both|All stations|");
   g.generator.SetChecked(1, false);
-  EXPECT_EQ(U8(g.generator.BuildTitle(L"Ann", &layout, ReportDayCode(2024, 3, 4), ReportDayCode(2024, 3, 5), 2,
-                                      &station)),
-            "Ann|Club.wdf|4/3/2024|5/3/2024|Second|Low house|(selected)");
+  EXPECT_EQ(
+      U8(g.generator.BuildTitle(L"Ann", &layout, ReportDayCode(2024, 3, 4), ReportDayCode(2024, 3, 5), 2, &station)),
+      "Ann|Club.wdf|4/3/2024|5/3/2024|Second|Low house|(selected)");
 }
 
 TEST(ReportGenerator, TablePagesHoldTheCheckedRowsFortyOneToAPage) {

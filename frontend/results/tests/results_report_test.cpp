@@ -17,9 +17,9 @@ namespace {
 // The texts the report reads, in the words of an English message file.
 void AddReportTexts(FakePlatform& p) {
   const std::pair<unsigned, const wchar_t*> results[] = {
-      {170, L"!1 !3 !4 !5:!8"}, {200, L"Shots"}, {210, L"Kill"}, {211, L"Miss"}, {173, L"!1 !2"}, {174, L"!3 !4"},
-      {110, L"Time"},          {82, L"s"},      {50, L"m"},     {60, L"yd"},    {220, L"Left to right"},
-      {221, L"Right to left"}, {180, L"Load"},  {201, L"No."},  {191, L"Station"}};
+      {170, L"!1 !3 !4 !5:!8"}, {200, L"Shots"},         {210, L"Kill"}, {211, L"Miss"}, {173, L"!1 !2"},
+      {174, L"!3 !4"},          {110, L"Time"},          {82, L"s"},     {50, L"m"},     {60, L"yd"},
+      {220, L"Left to right"},  {221, L"Right to left"}, {180, L"Load"}, {201, L"No."},  {191, L"Station"}};
   for (const auto& t : results) p.texts[{L"Results", t.first}] = t.second;
   const std::pair<unsigned, const wchar_t*> root[] = {{442, L"ahead"}, {443, L"behind"}, {444, L"above"},
                                                       {445, L"below"}, {438, L"left"},   {439, L"right"},
@@ -187,7 +187,7 @@ TEST(ResultsReport, TheSummaryAndItsBreakdownByDirection) {
   EXPECT_EQ(r.TextAt(376, 183), "m");
   EXPECT_EQ(r.TextAt(700, 158), "66");  // kill percentage
   EXPECT_EQ(r.TextAt(754, 158), "%");
-  EXPECT_EQ(r.TextAt(700, 233), "3");   // shots
+  EXPECT_EQ(r.TextAt(700, 233), "3");  // shots
   EXPECT_EQ(r.TextAt(332, 298), "1 (50%)");
   EXPECT_EQ(r.TextAt(422, 298), "1");
   EXPECT_EQ(r.TextAt(612, 298), "0.50");  // behind
@@ -209,9 +209,12 @@ TEST(ResultsReport, TheCartridgeBlockNarrowsTheSummary) {
   EXPECT_EQ(r.TextAt(202, 158), "0.00");
   EXPECT_EQ(r.TextAt(442, 233), "1");
   EXPECT_EQ(r.TextAt(730, 158), "Load");
-  for (const auto& [x, y, text] : std::vector<std::tuple<int, int, std::string>>{
-           {870, 158, "1.0"}, {870, 183, "1197.5"}, {660, 208, "16"}, {660, 233, "5"}, {800, 208, "Modified"},
-           {800, 233, "60/40"}}) {
+  for (const auto& [x, y, text] : std::vector<std::tuple<int, int, std::string>>{{870, 158, "1.0"},
+                                                                                 {870, 183, "1197.5"},
+                                                                                 {660, 208, "16"},
+                                                                                 {660, 233, "5"},
+                                                                                 {800, 208, "Modified"},
+                                                                                 {800, 233, "60/40"}}) {
     EXPECT_EQ(r.TextAt(x, y), text) << x << "," << y;
   }
 }
@@ -253,8 +256,8 @@ TEST(ResultsReport, AListPageIsRuledToTheBottomWithItsColumnsAndFoot) {
   EXPECT_EQ(r.report.BuildSessionPage(r.page, &r.shooter, &r.log, L"Shots", 0, 50, kReportFlagShotNumber), 2);
   EXPECT_EQ(r.TextAt(50, 50), "Shots");
   EXPECT_EQ(r.TextAt(53, 82), "No.");
-  const std::vector<std::pair<int, std::string>> row1 = {{55, "1"},      {115, "High two"},  {385, "Kill"},
-                                                         {465, "1.25"},  {555, "30.00"},     {625, "0.15"},
+  const std::vector<std::pair<int, std::string>> row1 = {{55, "1"},           {115, "High two"},  {385, "Kill"},
+                                                         {465, "1.25"},       {555, "30.00"},     {625, "0.15"},
                                                          {715, "0.10 ahead"}, {835, "0.20 below"}};
   for (const auto& cell : row1) EXPECT_EQ(r.TextAt(cell.first, 103), cell.second) << cell.first;
   EXPECT_EQ(r.TextAt(115, 119), "5");

@@ -154,7 +154,7 @@ class ResultsDlgOutputs : public ResultsOutputs {
   bool available = true;
   bool choose = true;
   CString savePath;
-  int failPage = 0;  // the PDF file's page that fails to write (from 1), 0: none
+  int failPage = 0;       // the PDF file's page that fails to write (from 1), 0: none
   int printFailPage = 0;  // the same for the printer
 };
 
