@@ -23,6 +23,7 @@ FEATURES = (
     "the rifle simulation",
     "the course designer",
     "the gun-motion client",
+    "the gun-motion view",
     "the coaching script",
     "the layout chooser",
     "the firmware upgrade dialog",

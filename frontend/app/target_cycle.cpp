@@ -914,5 +914,5 @@ void FrameCore::OnCountdownTick() {
   }
 }
 
-// The gun-motion view re-shows its recordings with "Gun-motion view and its settings".
+// Filled by the gun-motion view: it re-shows its recordings at the replay time.
 void FrameCore::OnRovAzovezReplayTime(int) {}
