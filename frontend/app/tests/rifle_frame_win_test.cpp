@@ -189,6 +189,26 @@ TEST(RifleTargetOnTheUnit, ThreeSpotsScoreAGroupThatTheTargetHistoryKeeps) {
   EXPECT_EQ(f.frame->currentGun, rifle);
   vk::testing::PumpMessages();
   EXPECT_EQ(session->ShotIndex(), -1);
+  // The rifle panel with the session: stop, next target available, the gun list the rifle alone;
+  // its scale is the current target's stand's.
+  CRiflePanelView& panel = f.frame->riflePanel;
+  EXPECT_EQ(panel.GetDlgItemText(kRifleStartStop), CString(RootMessageSection.GetText(113)));
+  EXPECT_TRUE(IsWindowEnabled(panel.GetDlgItem(kRifleNextTarget)));
+  ASSERT_EQ(panel.SendDlgItemMessage(kRifleGuns, CB_GETCOUNT, 0, 0), 1);
+  EXPECT_EQ(panel.SendDlgItemMessage(kRifleGuns, CB_GETITEMDATA, 0, 0), reinterpret_cast<LRESULT>(rifle));
+  // The stand list: the layout's stands, then the separator (layouts define no views).
+  const int stands = f.frame->layout.GetStandCount();
+  ASSERT_GE(stands, 1);
+  ASSERT_EQ(panel.SendDlgItemMessage(kRifleStands, CB_GETCOUNT, 0, 0), stands + 1);
+  EXPECT_EQ(panel.SendDlgItemMessage(kRifleStands, CB_GETITEMDATA, 0, 0), -1);
+  EXPECT_EQ(panel.SendDlgItemMessage(kRifleStands, CB_GETITEMDATA, stands - 1, 0), -stands);
+  EXPECT_EQ(panel.SendDlgItemMessage(kRifleStands, CB_GETITEMDATA, stands, 0), 0);
+  EXPECT_EQ(panel.SendDlgItemMessage(kRifleStands, CB_GETCURSEL, 0, 0), 0);
+  panel.SendDlgItemMessage(kRifleScale, TBM_SETPOS, TRUE, 150);
+  panel.SendMessage(WM_HSCROLL, SB_THUMBPOSITION, reinterpret_cast<LPARAM>(panel.GetDlgItem(kRifleScale)));
+  const LayoutStand* stand = f.frame->layout.GetTargetStand(f.frame->cycle.currentTarget);
+  ASSERT_NE(stand, nullptr);
+  EXPECT_DOUBLE_EQ(stand->factor, 1.5);
 
   f.frame->SendMessage(WM_COMMAND, 32909, 0);  // the release
   ASSERT_TRUE(PumpUntil([&] { return session->ShotIndex() == 0; }, 5000));
@@ -250,9 +270,17 @@ TEST(RifleTargetOnTheUnit, ThreeSpotsScoreAGroupThatTheTargetHistoryKeeps) {
   }
   ASSERT_TRUE(WriteFileBytes(out + L"rifle_card_shots.txt", shots));
 
+  // A sight adjustment typed last is kept for the next rifle target; the finished session takes
+  // next target away, the stopped one gives the shooter's guns back to the list.
+  panel.SetDlgItemText(kRifleAdjustX, L"-5");
   f.frame->FinishSession(true);
+  EXPECT_FALSE(IsWindowEnabled(panel.GetDlgItem(kRifleNextTarget)));
   f.frame->EndSessionMode();
   EXPECT_FALSE(f.frame->run.sessionRunning);
+  EXPECT_EQ(TheAppData.TargetAdjustX, -5);
+  EXPECT_EQ(TheAppData.TargetAdjustY, 0);
+  EXPECT_EQ(panel.SendDlgItemMessage(kRifleGuns, CB_GETCOUNT, 0, 0), 2);
+  EXPECT_NE(f.frame->currentGun, rifle);
 }
 
 }  // namespace
