@@ -127,6 +127,10 @@ void FrameRifleSession::RiflePanel(RiflePanelStage stage) {
   if (m_frame.rifleWindow != nullptr) m_frame.rifleWindow->RiflePanel(stage);
 }
 
+WindowHandle FrameRifleSession::RiflePanelWindow() {
+  return m_frame.rifleWindow != nullptr ? m_frame.rifleWindow->RiflePanelWindow() : nullptr;
+}
+
 void FrameRifleSession::SetStatusText(const CString& text) { m_frame.SetStatusText(text); }
 
 void FrameRifleSession::AddRifleCardLine(const CString& marks, bool newLine, int style, RifleTargetScore* group) {

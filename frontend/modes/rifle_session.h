@@ -65,6 +65,8 @@ class RifleSessionFrame {
   virtual void AddRifleCardLine(const CString& marks, bool newLine, int style, RifleTargetScore* group) = 0;
   // ---- the target plate view, the rifle panel and the projector ----
   virtual void RiflePanel(RiflePanelStage stage) = 0;
+  // The rifle panel, the session's side panel; null without one.
+  virtual WindowHandle RiflePanelWindow() = 0;
   virtual void PlateText(const CString& text, bool alert) = 0;
   virtual void RepaintPlate() = 0;
   virtual void ProjectorMessage(const CString& text, int seconds, int style) = 0;
@@ -107,6 +109,7 @@ class CRifleShootingSession : public CSingleTargetShootingSession {
   ~CRifleShootingSession() override;
 
   void Attach(SessionFrame* frame, int option) override;
+  WindowHandle GetPanelWindow() override { return m_rifle.RiflePanelWindow(); }
   int Start(SessionFrame* frame) override;
   void OnStopped(SessionFrame* frame) override;
   void OnFinished(int score, int standScore, int flags) override;

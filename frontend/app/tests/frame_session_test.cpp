@@ -1263,6 +1263,8 @@ struct RecordingRifleWindow : RifleWindowPort {
   void RiflePanel(RiflePanelStage stage) override {
     log->push_back("rifle.panel " + std::to_string(static_cast<int>(stage)));
   }
+  int panelWindow = 0;
+  WindowHandle RiflePanelWindow() override { return &panelWindow; }
   std::vector<std::string> plate;
   void PlateText(const CString& text, bool alert) override { plate.push_back(text.ToUtf8() + (alert ? " !" : "")); }
   int repaints = 0;
@@ -1409,6 +1411,7 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   EXPECT_LE(0, IndexOf(f.log, "rifle.panel 0"));
   EXPECT_LT(IndexOf(f.log, "rifle.panel 0"), IndexOf(f.log, "rifle.windows on"));
   EXPECT_LT(IndexOf(f.log, "rifle.windows on"), IndexOf(f.log, "rifle.panel 1"));
+  EXPECT_EQ(f.frame.sessionPanel, &f.window.panelWindow);
 
   // The target shown (as the target cycle does): the simulator's display at the target's centre.
   session->BeginTarget(nullptr);

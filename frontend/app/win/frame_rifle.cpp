@@ -125,6 +125,8 @@ void FrameRifle::HideRifleWindows() {
   if (f.m_hWnd) f.UpdateLayout();
 }
 
+WindowHandle FrameRifle::RiflePanelWindow() { return m_frame.riflePanel.m_hWnd; }
+
 void FrameRifle::RiflePanel(RiflePanelStage stage) {
   CRiflePanelView& panel = m_frame.riflePanel;
   if (!panel.m_hWnd) return;

@@ -47,6 +47,7 @@ class FrameRifle : public RifleShotSource,
   void ShowRifleWindows(CRifleShootingSession* session) override;
   void HideRifleWindows() override;
   void RiflePanel(RiflePanelStage stage) override;
+  WindowHandle RiflePanelWindow() override;
   void PlateText(const CString& text, bool alert) override;
   void RepaintPlate() override;
   bool Run(RifleTargetChoice& choice) override;

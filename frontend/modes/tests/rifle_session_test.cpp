@@ -49,6 +49,8 @@ class RecordingRifleFrame : public RifleSessionFrame {
   void RestoreAfterRifle() override { ++restored; }
   std::vector<RiflePanelStage> panel;
   void RiflePanel(RiflePanelStage stage) override { panel.push_back(stage); }
+  int panelWindow = 0;
+  WindowHandle RiflePanelWindow() override { return &panelWindow; }
   void SetStatusText(const CString& text) override { status.push_back(text.ToUtf8()); }
   void AddRifleCardLine(const CString& marks, bool newLine, int style, RifleTargetScore*) override {
     cards.push_back(marks.ToUtf8() + (newLine ? " new " : " same ") + std::to_string(style));
@@ -308,6 +310,7 @@ TEST(RifleSession, ThePanelFollowsTheSessionsStages) {
   using S = RiflePanelStage;
   RifleSession s(2);
   EXPECT_EQ(s.rifle.panel, (std::vector<S>{S::kAttached, S::kStarted}));
+  EXPECT_EQ(s.session.GetPanelWindow(), &s.rifle.panelWindow);
   s.session.OnFinished(0, 0, 0);
   EXPECT_EQ(s.rifle.panel.back(), S::kFinished);
   s.session.OnStopped(&s.frame);
