@@ -456,6 +456,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   int SetShooterPosition(int letter, bool relaunch, int eyeArgument);
   // The main view's camera at the current stand, while a station is current.
   void ShowStandView();
+  // The rifle panel's scale: the current target's stand drawn at it (1 nominal), the camera set
+  // at the stand again.
+  void SetStandScale(double scale);
   // The default status pane: a root message, or a text.
   void SetStatusMessage(int message);
   void SetStatusText(const CString& text);

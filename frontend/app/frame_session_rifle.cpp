@@ -123,6 +123,14 @@ void FrameRifleSession::RepaintPlate() {
   if (m_frame.rifleWindow != nullptr) m_frame.rifleWindow->RepaintPlate();
 }
 
+void FrameRifleSession::RiflePanel(RiflePanelStage stage) {
+  if (m_frame.rifleWindow != nullptr) m_frame.rifleWindow->RiflePanel(stage);
+}
+
+WindowHandle FrameRifleSession::RiflePanelWindow() {
+  return m_frame.rifleWindow != nullptr ? m_frame.rifleWindow->RiflePanelWindow() : nullptr;
+}
+
 void FrameRifleSession::SetStatusText(const CString& text) { m_frame.SetStatusText(text); }
 
 void FrameRifleSession::AddRifleCardLine(const CString& marks, bool newLine, int style, RifleTargetScore* group) {
@@ -191,9 +199,10 @@ void FrameCore::OnRifleTarget() {
   auto made = std::make_unique<CRifleShootingSession>(*rifleSimulation, rifleFrame, rifleFrame, rifleFrame);
   CRifleShootingSession* rifleSession = made.get();
   SetSession(made.release(), 0);
-  rifleSession->Start(this);
-  // The plate view in the view pane draws this session's group; the rifle panel takes the form.
+  // The plate view in the view pane draws this session's group; the rifle panel takes the form
+  // (the session's start then narrows its gun list).
   if (rifleWindow != nullptr) rifleWindow->ShowRifleWindows(rifleSession);
+  rifleSession->Start(this);
   cycle.targetKind = rifle::kRifleTargetKind;
   run.sessionRunning = true;
   SetSessionActive(true);

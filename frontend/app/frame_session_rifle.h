@@ -28,6 +28,9 @@ class RifleWindowPort {
   // in the form pane; and the main view and form given back when the session stops.
   virtual void ShowRifleWindows(CRifleShootingSession* session) = 0;
   virtual void HideRifleWindows() = 0;
+  // The rifle panel's items at the session's stages.
+  virtual void RiflePanel(RiflePanelStage stage) = 0;
+  virtual WindowHandle RiflePanelWindow() = 0;
   // The plate view's status time (red with the alert) and a repaint of the whole plate.
   virtual void PlateText(const CString& text, bool alert) = 0;
   virtual void RepaintPlate() = 0;
@@ -62,6 +65,8 @@ class FrameRifleSession : public RifleSessionFrame, public RifleHistoryFiles, pu
   void AddRifleCardLine(const CString& marks, bool newLine, int style, RifleTargetScore* group) override;
   void PlateText(const CString& text, bool alert) override;
   void RepaintPlate() override;
+  void RiflePanel(RiflePanelStage stage) override;
+  WindowHandle RiflePanelWindow() override;
   // Filled by the projector's rifle display.
   void ProjectorMessage(const CString& text, int seconds, int style) override {}
   // Filled by the projector's rifle display.

@@ -54,6 +54,14 @@ int FrameCore::SetShooterPosition(int letter, bool relaunch, int eyeArgument) {
   return letter;
 }
 
+void FrameCore::SetStandScale(double scale) {
+  LayoutTarget* target = layout.GetTarget(cycle.currentTarget);
+  LayoutStand* stand = target != nullptr ? layout.GetStand(target->stand) : nullptr;
+  if (stand == nullptr) return;
+  stand->factor = scale;
+  if (panes != nullptr && cycle.currentStation >= 0) panes->CameraToStand(StandIndex(cycle), TargetIndex(cycle));
+}
+
 void FrameCore::ShowStandView() {
   if (cycle.currentStation < 0 || panes == nullptr) return;
   if (replayLog != nullptr) panes->DeleteSceneObjects(-1);  // replayed shots are shown

@@ -39,8 +39,6 @@ AdjustmentPair RifleAdjustmentTable::Current() const {
   return m_pairs[static_cast<size_t>(m_index)];
 }
 
-std::vector<int> RifleAdjustmentTable::TargetStates(int count, int chosen) {
-  std::vector<int> states(static_cast<size_t>(std::max(count, 0)), kOtherTargetState);
-  if (chosen >= 0 && chosen < count) states[static_cast<size_t>(chosen)] = kChosenTargetState;
-  return states;
+void RifleAdjustmentTable::MarkTargetStates(std::vector<TargetStateRow>& rows, int chosen) {
+  for (TargetStateRow& row : rows) row.state = row.target == chosen + 1 ? kChosenTargetState : kOtherTargetState;
 }

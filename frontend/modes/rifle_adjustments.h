@@ -4,6 +4,8 @@
 #pragma once
 #include <vector>
 
+#include "data/target_round.h"
+
 struct AdjustmentPair {
   int x = 0;  // millimetres, horizontal
   int y = 0;  // millimetres, vertical
@@ -34,8 +36,9 @@ class RifleAdjustmentTable {
   void Store(const AdjustmentPair& pair);
   AdjustmentPair Current() const;
 
-  // The targets' states when entry `chosen` is shown: 0 for it, 3 for every other.
-  static std::vector<int> TargetStates(int count, int chosen);
+  // A round's targets when entry `chosen` (target chosen + 1) is shown: 0 for it, 3 for every
+  // other.
+  static void MarkTargetStates(std::vector<TargetStateRow>& rows, int chosen);
   // Millimetres as the aim offset in metres.
   static double Metres(int millimetres) { return millimetres * 0.001; }
 

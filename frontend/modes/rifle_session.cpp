@@ -38,12 +38,14 @@ void CRifleShootingSession::Attach(SessionFrame* sessionFrame, int option) {
   m_savedTilt = app.TiltAngle;
   app.TiltAngle = 0;
   m_simulation.SetSightAdjustment(app.TargetAdjustX / 1000.0, app.TargetAdjustY / 1000.0);
+  m_rifle.RiflePanel(RiflePanelStage::kAttached);
 }
 
 int CRifleShootingSession::Start(SessionFrame* sessionFrame) {
   if (frame == nullptr) frame = sessionFrame;
   m_trap = m_rifle.CurrentTrap();
   PublishShotIndex(-1);
+  m_rifle.RiflePanel(RiflePanelStage::kStarted);
   if (frame != nullptr) {
     const CString name = frame->RootMessage(rifle::kRifleTitleText, {});
     frame->SetTitle(name.IsEmpty() ? frame->RootMessage(rifle::kCaptionText, {})
@@ -57,12 +59,15 @@ void CRifleShootingSession::OnStopped(SessionFrame* sessionFrame) {
   m_rifle.ProjectorAimPoint(nullptr);
   if (f != nullptr) f->SetTitle(f->RootMessage(rifle::kTitleText, {f->LayoutDisplayName()}));
   m_rifle.PlateText(CString(), false);
+  m_rifle.RiflePanel(RiflePanelStage::kStopped);
   m_rifle.RestoreAfterRifle();
   if (f != nullptr) {
     f->UpdateScoreCard();
     f->Settings().TiltAngle = m_savedTilt;
   }
 }
+
+void CRifleShootingSession::OnFinished(int, int, int) { m_rifle.RiflePanel(RiflePanelStage::kFinished); }
 
 int CRifleShootingSession::BeginTarget(CString*) {
   if (!m_practice) m_practice = std::make_unique<RifleTargetScore>(1, m_simulation.targetDiameter, 0.0, 0.0);

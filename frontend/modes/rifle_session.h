@@ -30,9 +30,15 @@ struct RifleTargetDisplay {
   uint16_t words[3] = {1, 2, 1};
 };
 
+// The rifle panel's items the session sets as it goes: attached (start/stop shows "stop", next
+// target disabled and shown), started (next target enabled, the gun list holds the current gun
+// only), finished (next target disabled) and stopped (next target shown, the gun lists refilled,
+// the typed sight adjustment kept in the settings).
+enum class RiflePanelStage { kAttached, kStarted, kFinished, kStopped };
+
 // What the rifle session asks of the main window besides SessionFrame: the engine, the views,
-// the rifle panel, the target plate view and the projector group. The plate view, the rifle panel
-// and the projector do nothing until they are built.
+// the rifle panel, the target plate view and the projector group. The projector's do nothing
+// until it is built.
 class RifleSessionFrame {
  public:
   virtual ~RifleSessionFrame() = default;
@@ -58,6 +64,9 @@ class RifleSessionFrame {
   virtual void SetStatusText(const CString& text) = 0;
   virtual void AddRifleCardLine(const CString& marks, bool newLine, int style, RifleTargetScore* group) = 0;
   // ---- the target plate view, the rifle panel and the projector ----
+  virtual void RiflePanel(RiflePanelStage stage) = 0;
+  // The rifle panel, the session's side panel; null without one.
+  virtual WindowHandle RiflePanelWindow() = 0;
   virtual void PlateText(const CString& text, bool alert) = 0;
   virtual void RepaintPlate() = 0;
   virtual void ProjectorMessage(const CString& text, int seconds, int style) = 0;
@@ -100,8 +109,10 @@ class CRifleShootingSession : public CSingleTargetShootingSession {
   ~CRifleShootingSession() override;
 
   void Attach(SessionFrame* frame, int option) override;
+  WindowHandle GetPanelWindow() override { return m_rifle.RiflePanelWindow(); }
   int Start(SessionFrame* frame) override;
   void OnStopped(SessionFrame* frame) override;
+  void OnFinished(int score, int standScore, int flags) override;
   void ShowTargetDistances(const CWorldDefinition*, int, int, int) override {}
   int BeginTarget(CString* status) override;
   int SelectNextTarget() override;

@@ -724,6 +724,26 @@ TEST(FrameWindowOps, ShooterPositionMovesTheShooterOnlyWhenItChanges) {
   EXPECT_EQ(g.continued, 1);
 }
 
+// The rifle panel's scale goes to the current target's stand (its camera set again); without a
+// target or stand nothing changes.
+TEST(FrameWindowOps, TheStandScaleOfTheCurrentTarget) {
+  PanedFrame f;
+  f.core.SetStandScale(2.0);
+  EXPECT_TRUE(f.panes.calls.empty());
+  for (int i = 0; i < 2; ++i) f.core.layout.AddStand();
+  LayoutTarget* target = f.core.layout.AddTarget();
+  target->stand = 2;
+  f.core.cycle.currentStation = 2;
+  f.core.cycle.currentTarget = 1;
+  f.core.SetStandScale(0.25);
+  EXPECT_DOUBLE_EQ(f.core.layout.GetStand(2)->factor, 0.25);
+  EXPECT_DOUBLE_EQ(f.core.layout.GetStand(1)->factor, 1.0);
+  EXPECT_EQ(f.panes.calls, (std::vector<std::string>{"camera 1 0"}));
+  target->stand = 3;  // no such stand
+  f.core.SetStandScale(4.0);
+  EXPECT_EQ(f.panes.calls.size(), 1u);
+}
+
 TEST(FrameWindowOps, StandViewStatusTextsAndTheRifleValue) {
   PanedFrame f;
   f.core.cycle.currentStation = -1;

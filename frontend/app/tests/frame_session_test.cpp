@@ -1260,6 +1260,11 @@ struct RecordingRifleWindow : RifleWindowPort {
     log->push_back("rifle.windows on");
   }
   void HideRifleWindows() override { log->push_back("rifle.windows off"); }
+  void RiflePanel(RiflePanelStage stage) override {
+    log->push_back("rifle.panel " + std::to_string(static_cast<int>(stage)));
+  }
+  int panelWindow = 0;
+  WindowHandle RiflePanelWindow() override { return &panelWindow; }
   std::vector<std::string> plate;
   void PlateText(const CString& text, bool alert) override { plate.push_back(text.ToUtf8() + (alert ? " !" : "")); }
   int repaints = 0;
@@ -1402,6 +1407,11 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   // The plate view and the rifle panel took their panes with the session.
   EXPECT_TRUE(Has(f.log, "rifle.windows on"));
   EXPECT_EQ(f.window.plateSession, session);
+  // The rifle panel attached to the session, then shown, then started (its gun list narrowed).
+  EXPECT_LE(0, IndexOf(f.log, "rifle.panel 0"));
+  EXPECT_LT(IndexOf(f.log, "rifle.panel 0"), IndexOf(f.log, "rifle.windows on"));
+  EXPECT_LT(IndexOf(f.log, "rifle.windows on"), IndexOf(f.log, "rifle.panel 1"));
+  EXPECT_EQ(f.frame.sessionPanel, &f.window.panelWindow);
 
   // The target shown (as the target cycle does): the simulator's display at the target's centre.
   session->BeginTarget(nullptr);
@@ -1441,6 +1451,8 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   EXPECT_TRUE(Has(f.log, "port.kill 45"));
   EXPECT_TRUE(Has(f.log, "port.enable 1 32888 32791 32790"));
   EXPECT_TRUE(Has(f.log, "rifle.windows off"));
+  EXPECT_LE(0, IndexOf(f.log, "rifle.panel 3"));
+  EXPECT_LT(IndexOf(f.log, "rifle.panel 3"), IndexOf(f.log, "rifle.windows off"));
   EXPECT_EQ(f.frame.currentGun, f.shotgun);
   EXPECT_EQ(f.frame.rifleSavedGun, nullptr);
 }

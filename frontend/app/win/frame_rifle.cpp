@@ -93,8 +93,8 @@ void FrameRifle::ShowRifleWindows(CRifleShootingSession* session) {
     CRiflePanelView& panel = f.riflePanel;
     panel.SetContext(m_app.TargetAdjustX, m_app.TargetAdjustY);
     panel.ShowShooter(f.currentUser, f.currentGun);
+    panel.ShowStands(f.layout);
     panel.ResetToDefault();
-    panel.ShowSessionState(true);
     f.formSplitter.SetSplitterPane(SPLIT_PANE_TOP, panel);
     f.mainForm.ShowWindow(SW_HIDE);
     panel.ShowWindow(SW_SHOW);
@@ -104,6 +104,8 @@ void FrameRifle::ShowRifleWindows(CRifleShootingSession* session) {
 
 void FrameRifle::HideRifleWindows() {
   CMainFrame& f = m_frame;
+  // The gun the rifle target took over is given back by now: the panel's lists show the shooter's.
+  f.riflePanel.ShowShooter(f.currentUser, f.currentGun);
   CTargetPlateView& plate = f.targetPlate;
   plate.SetSession(nullptr);
   if (plate.m_hWnd) plate.ShowWindow(SW_HIDE);
@@ -121,6 +123,35 @@ void FrameRifle::HideRifleWindows() {
     f.mainForm.ShowWindow(SW_SHOW);
   }
   if (f.m_hWnd) f.UpdateLayout();
+}
+
+WindowHandle FrameRifle::RiflePanelWindow() { return m_frame.riflePanel.m_hWnd; }
+
+void FrameRifle::RiflePanel(RiflePanelStage stage) {
+  CRiflePanelView& panel = m_frame.riflePanel;
+  if (!panel.m_hWnd) return;
+  switch (stage) {
+    case RiflePanelStage::kAttached:
+      panel.ShowSessionState(true);
+      panel.EnableNextTarget(false);
+      panel.ShowNextTarget();
+      break;
+    case RiflePanelStage::kStarted:
+      panel.EnableNextTarget(true);
+      panel.ShowOnlyGun(m_frame.currentGun);
+      break;
+    case RiflePanelStage::kFinished:
+      panel.EnableNextTarget(false);
+      break;
+    case RiflePanelStage::kStopped: {
+      panel.ShowNextTarget();
+      // The sight adjustment typed last is the rifle target's default from now on.
+      const AdjustmentPair typed = panel.TypedPair();
+      m_app.TargetAdjustX = typed.x;
+      m_app.TargetAdjustY = typed.y;
+      break;
+    }
+  }
 }
 
 void FrameRifle::PlateText(const CString& text, bool alert) {

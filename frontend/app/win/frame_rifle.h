@@ -46,6 +46,8 @@ class FrameRifle : public RifleShotSource,
   void AddRingScores(const CString& marks, bool newLine, int style, void* group) override;
   void ShowRifleWindows(CRifleShootingSession* session) override;
   void HideRifleWindows() override;
+  void RiflePanel(RiflePanelStage stage) override;
+  WindowHandle RiflePanelWindow() override;
   void PlateText(const CString& text, bool alert) override;
   void RepaintPlate() override;
   bool Run(RifleTargetChoice& choice) override;

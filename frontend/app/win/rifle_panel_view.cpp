@@ -1,5 +1,7 @@
 #include "app/win/rifle_panel_view.h"
 
+#include <vector>
+
 #include "app/frame_core.h"
 #include "app/win/main_form_view.h"
 #include "data/user_details.h"
@@ -74,6 +76,7 @@ LRESULT CRiflePanelView::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   SendDlgItemMessage(kRifleScale, TBM_SETRANGE, TRUE, MAKELPARAM(kRifleScaleMin, kRifleScaleMax));
   SendDlgItemMessage(kRifleScale, TBM_SETPOS, TRUE, kRifleScaleNormal);
   if (frame != nullptr) ShowShooter(frame->CurrentUser(), frame->CurrentGun());
+  if (core != nullptr) ShowStands(core->layout);
   TTInit();
   for (int i = 0; i < 4; ++i) {
     m_tipTexts[i] = RiflePanelRoot(kRifleFirstTip + static_cast<UINT>(i));
@@ -111,6 +114,44 @@ LRESULT CRiflePanelView::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&) {
   m_panel.PlaceControlX(kRifleAlignMuzzle, gunLeft + column / 2, column / 2 - inset);
   Invalidate();
   return 0;
+}
+
+LRESULT CRiflePanelView::OnHScroll(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
+  if (reinterpret_cast<HWND>(lParam) != GetDlgItem(kRifleScale) || core == nullptr) {
+    handled = FALSE;
+    return 0;
+  }
+  const auto position = static_cast<int>(SendDlgItemMessage(kRifleScale, TBM_GETPOS, 0, 0));
+  core->SetStandScale(static_cast<double>(position) / kRifleScaleNormal);
+  // The projector's refresh of its game targets comes with the projector.
+  return 0;
+}
+
+LRESULT CRiflePanelView::OnMeasureItem(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+  if (wParam != static_cast<WPARAM>(kRifleStands)) {
+    handled = FALSE;
+    return 0;
+  }
+  m_panel.MeasureComboItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+  return TRUE;
+}
+
+LRESULT CRiflePanelView::OnDrawItem(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+  if (wParam != static_cast<WPARAM>(kRifleStands)) {
+    handled = FALSE;
+    return 0;
+  }
+  m_panel.DrawComboItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+  return TRUE;
+}
+
+void CRiflePanelView::ShowStands(const CWorldDefinition& layout) {
+  if (!m_hWnd) return;
+  std::vector<CString> stands;
+  for (int i = 1; i <= layout.GetStandCount(); ++i) stands.emplace_back(layout.GetStand(i)->name);
+  std::vector<CString> views;
+  for (int i = 0; i < layout.GetViewCount(); ++i) views.emplace_back();
+  m_panel.FillStandCombo(stands, views);
 }
 
 void CRiflePanelView::SetContext(int x, int y) { m_table.SetContext(x, y); }
@@ -154,8 +195,11 @@ void CRiflePanelView::UpdateNavigation() {
 
 void CRiflePanelView::SelectEntry(int index, bool show) {
   const AdjustmentPair pair = m_table.Select(index);
-  // The round's targets marked (the chosen one state 0, the others 3) come with the projector.
-  (void)show;
+  if (show && m_table.PerTarget() && core != nullptr) {
+    // The round's targets marked: the chosen one standing, the others disabled.
+    if (CTargetRound* round = core->layout.GetSquadOrder(core->cycle.currentRound))
+      RifleAdjustmentTable::MarkTargetStates(round->GetTargetStates(core->layout), m_table.Index());
+  }
   ShowPair(pair);
   ApplyAdjustment();
 }
@@ -216,6 +260,22 @@ void CRiflePanelView::OnAdjustmentTyped(int id) {
 
 void CRiflePanelView::ShowSessionState(bool running) {
   if (m_hWnd) SetDlgItemText(kRifleStartStop, RiflePanelRoot(running ? kRifleStopText : kRifleStartText));
+}
+
+void CRiflePanelView::EnableNextTarget(bool enabled) {
+  if (m_hWnd) m_panel.EnableItem(kRifleNextTarget, enabled);
+}
+
+void CRiflePanelView::ShowNextTarget() {
+  if (m_hWnd) m_panel.ShowItem(kRifleNextTarget, SW_SHOW);
+}
+
+void CRiflePanelView::ShowOnlyGun(CGunDetails* gun) {
+  if (!m_hWnd) return;
+  SendDlgItemMessage(kRifleGuns, CB_RESETCONTENT, 0, 0);
+  if (gun == nullptr) return;
+  const int index = m_panel.AddComboItem(kRifleGuns, gun->name, reinterpret_cast<LPARAM>(gun));
+  SendDlgItemMessage(kRifleGuns, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 void CRiflePanelView::OnShooterOrGunChanged() {

@@ -25,12 +25,14 @@ class FrameCore;
 class MainFormFrame;
 class PrecisionEngine;
 class CUserDetails;
+class CWorldDefinition;
 
 enum RiflePanelControl : int {
   kRiflePanelTemplate = 34301,
   kRifleShooterLine = 1000,
   kRifleStartStop = 1003,
   kRifleUsers = 1044,
+  kRifleStands = 1362,
   kRifleGuns = 1139,
   kRifleChooseShooter = 1183,
   kRifleShooterGroup = 1219,
@@ -61,6 +63,9 @@ class CRiflePanelView : public CDialogImpl<CRiflePanelView>, public CToolTipDial
     MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+    MESSAGE_HANDLER(WM_HSCROLL, OnHScroll)
+    MESSAGE_HANDLER(WM_MEASUREITEM, OnMeasureItem)
+    MESSAGE_HANDLER(WM_DRAWITEM, OnDrawItem)
   END_MSG_MAP()
 
   // Set by the frame before the panel is created: its form actions (as the main form's) and its
@@ -72,6 +77,8 @@ class CRiflePanelView : public CDialogImpl<CRiflePanelView>, public CToolTipDial
   PrecisionEngine* precision = nullptr;
 
   void SetContext(int x, int y);
+  // The stand list (1362): the layout's stands.
+  void ShowStands(const CWorldDefinition& layout);
   void ShowShooter(CUserDetails* user, CGunDetails* gun);
   // A pair per target of the layout's round replaces the table.
   void SetTargets(int count);
@@ -83,6 +90,13 @@ class CRiflePanelView : public CDialogImpl<CRiflePanelView>, public CToolTipDial
   void ApplyAdjustment();
   // Start/stop's text: root message 113 while a session runs, else 111.
   void ShowSessionState(bool running);
+  // Next target (1753).
+  void EnableNextTarget(bool enabled);
+  void ShowNextTarget();
+  // The gun list holds the gun alone, chosen (empty without one).
+  void ShowOnlyGun(CGunDetails* gun);
+  // The two adjustment edits as typed, in millimetres.
+  AdjustmentPair TypedPair();
 
   const RifleAdjustmentTable& Table() const { return m_table; }
   // The last aim offset handed on (metres).
@@ -98,7 +112,6 @@ class CRiflePanelView : public CDialogImpl<CRiflePanelView>, public CToolTipDial
   double m_appliedX = 0;
   double m_appliedY = 0;
 
-  AdjustmentPair TypedPair();
   void ShowPair(const AdjustmentPair& pair);
   void OnAdjustmentTyped(int id);
   void OnShooterOrGunChanged();
@@ -106,4 +119,9 @@ class CRiflePanelView : public CDialogImpl<CRiflePanelView>, public CToolTipDial
   LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+  // The scale trackbar moved: the current target's stand scale.
+  LRESULT OnHScroll(UINT, WPARAM, LPARAM, BOOL&);
+  // The stand list is drawn by the panel helper.
+  LRESULT OnMeasureItem(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnDrawItem(UINT, WPARAM, LPARAM, BOOL&);
 };

@@ -58,9 +58,22 @@ TEST(RifleAdjustments, PerTargetPairsWrapBothWaysAndKeepWhatWasTyped) {
 TEST(RifleAdjustments, MillimetresAndTargetStates) {
   EXPECT_DOUBLE_EQ(RifleAdjustmentTable::Metres(-5), -0.005);
   EXPECT_DOUBLE_EQ(RifleAdjustmentTable::Metres(120), 0.12);
-  EXPECT_EQ(RifleAdjustmentTable::TargetStates(4, 2), (std::vector<int>{3, 3, 0, 3}));
-  EXPECT_EQ(RifleAdjustmentTable::TargetStates(2, -1), (std::vector<int>{3, 3}));
-  EXPECT_TRUE(RifleAdjustmentTable::TargetStates(0, 0).empty());
+  // A round of targets 4, 2, 3 (and 2 again); entry 1 is target 2.
+  std::vector<TargetStateRow> rows(4);
+  const int targets[] = {4, 2, 3, 2};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    rows[i].target = targets[i];
+    rows[i].state = 1;
+  }
+  auto states = [&] {
+    std::vector<int> out;
+    for (const TargetStateRow& r : rows) out.push_back(r.state);
+    return out;
+  };
+  RifleAdjustmentTable::MarkTargetStates(rows, 1);
+  EXPECT_EQ(states(), (std::vector<int>{3, 0, 3, 0}));
+  RifleAdjustmentTable::MarkTargetStates(rows, -1);
+  EXPECT_EQ(states(), (std::vector<int>{3, 3, 3, 3}));
 }
 
 }  // namespace

@@ -47,6 +47,10 @@ class RecordingRifleFrame : public RifleSessionFrame {
   void CountShot() override { ++shotsCounted; }
   int restored = 0;
   void RestoreAfterRifle() override { ++restored; }
+  std::vector<RiflePanelStage> panel;
+  void RiflePanel(RiflePanelStage stage) override { panel.push_back(stage); }
+  int panelWindow = 0;
+  WindowHandle RiflePanelWindow() override { return &panelWindow; }
   void SetStatusText(const CString& text) override { status.push_back(text.ToUtf8()); }
   void AddRifleCardLine(const CString& marks, bool newLine, int style, RifleTargetScore*) override {
     cards.push_back(marks.ToUtf8() + (newLine ? " new " : " same ") + std::to_string(style));
@@ -298,6 +302,20 @@ TEST(RifleSession, StoppingRestoresTheTilt) {
   // The title names the layout again; the frame gives the gun back.
   EXPECT_EQ(other.calls.front(), "SetTitle msg2[Range]");
   EXPECT_EQ(t.rifle.restored, 1);
+}
+
+// The rifle panel follows the session: attached, started, finished, stopped (before the frame
+// takes its windows back).
+TEST(RifleSession, ThePanelFollowsTheSessionsStages) {
+  using S = RiflePanelStage;
+  RifleSession s(2);
+  EXPECT_EQ(s.rifle.panel, (std::vector<S>{S::kAttached, S::kStarted}));
+  EXPECT_EQ(s.session.GetPanelWindow(), &s.rifle.panelWindow);
+  s.session.OnFinished(0, 0, 0);
+  EXPECT_EQ(s.rifle.panel.back(), S::kFinished);
+  s.session.OnStopped(&s.frame);
+  EXPECT_EQ(s.rifle.panel, (std::vector<S>{S::kAttached, S::kStarted, S::kFinished, S::kStopped}));
+  EXPECT_EQ(s.rifle.restored, 1);
 }
 
 // The engine's thread asks about type-0 events while the window thread opens and ends targets.

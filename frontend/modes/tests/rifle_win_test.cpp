@@ -324,6 +324,8 @@ class QuietRifleFrame : public RifleSessionFrame, public RifleHistoryFiles {
   // No frame: nothing counted, restored, written or shown beside the plate.
   void CountShot() override {}
   void RestoreAfterRifle() override {}
+  void RiflePanel(RiflePanelStage) override {}
+  WindowHandle RiflePanelWindow() override { return nullptr; }
   void SetStatusText(const CString&) override {}
   void AddRifleCardLine(const CString&, bool, int, RifleTargetScore*) override {}
   void PlateText(const CString&, bool) override {}

@@ -271,6 +271,27 @@ TEST(PanelViewHelper, PlacingControlsAndValues) {
   EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(GetDlgItem(p.host, 1005), WM_GETFONT, 0, 0)), p.helper.PanelFont());
 }
 
+// The stand and view list: three stands (one without a name) and two views give the data -1, -2,
+// -3, the separator 0, then 1 and 2; without a layout one unnamed stand; entry 0 chosen.
+TEST(PanelViewHelper, TheStandAndViewList) {
+  Panel p;
+  auto data = [&] {
+    std::vector<LRESULT> out;
+    const auto n = SendDlgItemMessageW(p.host, 1362, CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i) out.push_back(SendDlgItemMessageW(p.host, 1362, CB_GETITEMDATA, i, 0));
+    return out;
+  };
+  p.helper.FillStandCombo({L"North", L"", L"South"}, {L"Top", L"Side"});
+  EXPECT_EQ(data(), (std::vector<LRESULT>{-1, -2, -3, 0, 1, 2}));
+  EXPECT_EQ(SendDlgItemMessageW(p.host, 1362, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(p.helper.GetComboItemText(1362, 1), CString(RootMessageSection.GetText(701)));
+  EXPECT_EQ(p.helper.GetComboItemText(1362, 2), CString(L"South"));
+  EXPECT_EQ(p.helper.GetComboItemText(1362, 5), CString(L"Side"));
+  p.helper.FillStandCombo({}, {L"Top"});
+  EXPECT_EQ(data(), (std::vector<LRESULT>{-1}));
+  EXPECT_EQ(p.helper.GetComboItemText(1362, 0), CString(RootMessageSection.GetText(701)));
+}
+
 namespace {
 
 // Draws three lamps in owner-drawn buttons: 0, a quarter and full.

@@ -143,6 +143,22 @@ void CPanelViewHelper::ShowPanelMessage(HWND parent, const PanelMessage& message
   m_messagePane->SetMessage(message);
 }
 
+void CPanelViewHelper::FillStandCombo(const std::vector<CString>& stands, const std::vector<CString>& views) {
+  constexpr UINT kNoNameMessage = 701;
+  const HWND combo = ::GetDlgItem(GetWindow(), kStandComboId);
+  ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  const CString noName(RootMessageSection.GetText(kNoNameMessage));
+  if (stands.empty()) {
+    AddComboItem(kStandComboId, noName, -1);
+  } else {
+    for (size_t i = 0; i < stands.size(); ++i)
+      AddComboItem(kStandComboId, stands[i].IsEmpty() ? noName : stands[i], -1 - static_cast<LPARAM>(i));
+    AddComboItem(kStandComboId, L"", 0);
+    for (size_t i = 0; i < views.size(); ++i) AddComboItem(kStandComboId, views[i], static_cast<LPARAM>(i) + 1);
+  }
+  ::SendMessageW(combo, CB_SETCURSEL, 0, 0);
+}
+
 void CPanelViewHelper::DrawComboItem(const DRAWITEMSTRUCT* item) {
   if (!item || item->CtlID != kStandComboId || static_cast<int>(item->itemID) < 0) return;
   HDC dc = item->hDC;

@@ -75,6 +75,10 @@ class CPanelViewHelper : public CDialogHelper {
       if (r == selected) ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     }
   }
+  // Combo 1362 as the layout's stand and view list: the stands (root message 701 for one without
+  // a name; data -1 - index), a separator (data 0), the views (data 1, 2, ...); without stands
+  // (no layout) the one entry 701 (data -1). Entry 0 chosen.
+  void FillStandCombo(const std::vector<CString>& stands, const std::vector<CString>& views);
   void DrawComboItem(const DRAWITEMSTRUCT* item);
   void MeasureComboItem(MEASUREITEMSTRUCT* item);
 

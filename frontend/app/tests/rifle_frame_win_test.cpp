@@ -1,0 +1,286 @@
+// The rifle target end to end in this test's own process: the main frame on the real engine
+// library and the emulated unit (VKGraph.dll and the stand-in FTD2xx.DLL beside the test, the
+// shots put on the unit's imager through its control entry), with the ballistics library. The
+// runner (check_rifle_record.py) reads the target history the frame appended with Python's struct
+// module and compares it with the score card's shots this test leaves beside it.
+#include <winsock2.h>
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/win/control_classes.h"
+#include "app/win/main_frame.h"
+#include "copy_tree.h"
+#include "data/gun_details.h"
+#include "data/user_details.h"
+#include "data_folder_aside.h"
+#include "foundation/app_data.h"
+#include "foundation/win/message_section.h"
+#include "modes/rifle_session.h"
+#include "platform/testing/dialog_harness.h"
+#include "platform/testing/ui_recorder.h"
+#include "simunit_control.h"
+
+namespace {
+
+std::wstring ProgramFolder() {
+  wchar_t path[MAX_PATH] = L"";
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring p(path);
+  return p.substr(0, p.find_last_of(L'\\') + 1);
+}
+
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const BOOL ok = WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(f);
+  return ok && written == bytes.size();
+}
+
+std::string ReadFileBytes(const std::wstring& path) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return {};
+  std::string bytes(1 << 16, '\0');
+  DWORD read = 0;
+  ReadFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+  CloseHandle(f);
+  bytes.resize(read);
+  return bytes;
+}
+
+std::wstring DataFolder() { return CommonDataFolder(L"Velkora") + L"\\"; }
+
+// The program folder as installed: the real engine, the emulated unit's driver library, the
+// ballistics library and the shipped content, once per run.
+void Install() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  const std::wstring here = ProgramFolder();
+  std::wstring bin = here.substr(0, here.size() - 1);
+  bin = bin.substr(0, bin.find_last_of(L'\\') + 1);
+  for (const wchar_t* f :
+       {L"Textor32.dll", L"VKGraph.dll", L"Trajex.dll", L"velkora.ccc", L"velkora.car", L"vksound.wav", L"QentraV4.hex",
+        L"ImagerPAS106V4.hex", L"caldefaults.txt", L"caldefaultsnew.txt"})
+    CopyFileW((bin + f).c_str(), (here + f).c_str(), FALSE);
+  CopyFileW((bin + L"simunit\\FTD2xx.DLL").c_str(), (here + L"FTD2xx.DLL").c_str(), FALSE);
+  for (const wchar_t* folder : {L"Messages", L"Layouts4", L"VKManual", L"Images", L"Game"})
+    CopyTree(bin + folder, here + folder);
+  TheAppModule().Init(GetModuleHandleW(nullptr));
+  RegisterControlClasses();
+}
+
+// One command to the emulated unit; its answer's first line.
+std::string Unit(const std::string& command) {
+  HMODULE driver = GetModuleHandleW(L"FTD2xx.DLL");
+  if (driver == nullptr) return "no unit library";
+  auto control =
+      reinterpret_cast<SimUnitControlFn>(reinterpret_cast<void*>(GetProcAddress(driver, kSimUnitControlName)));
+  if (control == nullptr) return "no control entry";
+  char answer[4096] = "";
+  control(command.c_str(), answer, sizeof answer);
+  std::string text(answer);
+  return text.substr(0, text.find('\n'));
+}
+
+// The unit's first head looks for spots (its motion control's bit 0).
+bool DetectingOnHeadOne() {
+  const std::string state = Unit("state");
+  const size_t at = state.find("motion=");
+  return at != std::string::npos && (std::strtoul(state.c_str() + at + 7, nullptr, 16) & 1) != 0;
+}
+
+template <typename Done>
+bool PumpUntil(Done done, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > timeoutMs) return false;
+    vk::testing::PumpMessages();
+    Sleep(10);
+  }
+  return true;
+}
+
+const char kUsers[] =
+    "User name: Ann\r\nUserID: 1\r\nUser eye height: 1.6500\r\nGun name: Miroku\r\nBarrel length: 0.7600\r\n";
+
+// The frame as start-up makes it, on the demonstration layout, beyond the screen's edge.
+struct UnitFrame {
+  vk::testing::UiRecorder ui;
+  CMessageLoop loop;
+  std::unique_ptr<CMainFrame> frame;
+
+  explicit UnitFrame(const std::string& settings) {
+    Install();
+    const std::wstring data = DataFolder();
+    CreateDirectoryW(data.c_str(), nullptr);
+    DeleteFileW((data + L"targetrecord.dat").c_str());
+    WriteFileBytes(data + L"velkora.ini",
+                   "ShooterToWall=3.5\r\nSuppressWarnings=1\r\nWDFName=demonstration.wdf\r\nTarget=1\r\n" + settings);
+    WriteFileBytes(data + L"velkora.usf", kUsers);
+    DeleteFileW((data + L"velkora.dua").c_str());
+    CAppData& app = TheAppData;
+    LoadRootMessageSection(app.installFolder, L"eng");
+    app.SetDefaults(2);
+    app.BuildFilePaths();
+    app.ReadIniFile();
+    app.ReadEquipmentFile();
+    Users(app).DeleteAll();
+    ReadUsersFile(app);
+    TheAppModule().AddMessageLoop(&loop);
+    frame = std::make_unique<CMainFrame>();
+    frame->SimulatorBinding().Load();
+    RECT r{3000, 0, 3900, 700};
+    frame->CreateEx(nullptr, &r, WS_OVERLAPPEDWINDOW, WS_EX_APPWINDOW | WS_EX_WINDOWEDGE);
+  }
+  ~UnitFrame() {
+    if (frame->IsWindow()) frame->DestroyWindow();
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    frame.reset();
+    TheAppModule().RemoveMessageLoop();
+  }
+};
+
+// Where the runner wants the history and the card's shots; the program folder without it.
+std::wstring ExportFolder() {
+  wchar_t path[MAX_PATH] = L"";
+  if (GetEnvironmentVariableW(L"VELKORA_RIFLE_EXPORT", path, MAX_PATH) == 0) return ProgramFolder();
+  return std::wstring(path) + L"\\";
+}
+
+// A shooter with a rifle: the rifle target command with its dialog typed (release by command,
+// three shots, 50 m); the release command opens shooting; three spots on the unit's first
+// imager give three marks on the card and three shots on the plate; the third ends the target
+// with its text and one 72-byte record in "targetrecord.dat".
+TEST(RifleTargetOnTheUnit, ThreeSpotsScoreAGroupThatTheTargetHistoryKeeps) {
+  // Shots here come quicker than the double-shot filter's 200 ms allow.
+  UnitFrame f("ViewState=3\r\nAlignBeforeRifleTarget=0\r\nImperialMeasures=0\r\nMinConsecutiveShotInterval=0\r\n");
+  ASSERT_TRUE(f.frame->IsWindow());
+  ASSERT_TRUE(f.frame->simulatorOpen) << "the emulated unit did not open";
+  ASSERT_NE(f.frame->rifleSimulation, nullptr) << "no ballistics library";
+  ASSERT_NE(f.frame->currentUser, nullptr);
+  CGunDetails* rifle = f.frame->currentUser->guns.Add(std::make_unique<CGunDetails>(TheAppData, gun::kRifle));
+  rifle->GunID = 7;
+  rifle->name = L"Tikka";
+  f.ui.Drive([](HWND d) {
+    vk::testing::SetText(d, 1378, L"50");
+    vk::testing::SelectComboIndex(d, 1003, 1);  // the release command
+    vk::testing::SetText(d, 1379, L"1");        // 1 m across
+    vk::testing::SetText(d, 1381, L"3");
+    return vk::testing::Click(d, IDOK);
+  });
+  f.frame->SendMessage(WM_COMMAND, 32999, 0);
+  ASSERT_EQ(f.ui.modals().size(), 1u);
+  EXPECT_EQ(f.ui.modals()[0].resource, 334u);
+  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame->session);
+  ASSERT_NE(session, nullptr);
+  ASSERT_EQ(f.frame->rifleSimulation->triggerMode, 2);
+  ASSERT_EQ(f.frame->rifleSimulation->ShotsPerTarget(), 3);
+  EXPECT_EQ(f.frame->currentGun, rifle);
+  vk::testing::PumpMessages();
+  EXPECT_EQ(session->ShotIndex(), -1);
+  // The rifle panel with the session: stop, next target available, the gun list the rifle alone;
+  // its scale is the current target's stand's.
+  CRiflePanelView& panel = f.frame->riflePanel;
+  EXPECT_EQ(panel.GetDlgItemText(kRifleStartStop), CString(RootMessageSection.GetText(113)));
+  EXPECT_TRUE(IsWindowEnabled(panel.GetDlgItem(kRifleNextTarget)));
+  ASSERT_EQ(panel.SendDlgItemMessage(kRifleGuns, CB_GETCOUNT, 0, 0), 1);
+  EXPECT_EQ(panel.SendDlgItemMessage(kRifleGuns, CB_GETITEMDATA, 0, 0), reinterpret_cast<LRESULT>(rifle));
+  // The stand list: the layout's stands, then the separator (layouts define no views).
+  const int stands = f.frame->layout.GetStandCount();
+  ASSERT_GE(stands, 1);
+  ASSERT_EQ(panel.SendDlgItemMessage(kRifleStands, CB_GETCOUNT, 0, 0), stands + 1);
+  EXPECT_EQ(panel.SendDlgItemMessage(kRifleStands, CB_GETITEMDATA, 0, 0), -1);
+  EXPECT_EQ(panel.SendDlgItemMessage(kRifleStands, CB_GETITEMDATA, stands - 1, 0), -stands);
+  EXPECT_EQ(panel.SendDlgItemMessage(kRifleStands, CB_GETITEMDATA, stands, 0), 0);
+  EXPECT_EQ(panel.SendDlgItemMessage(kRifleStands, CB_GETCURSEL, 0, 0), 0);
+  panel.SendDlgItemMessage(kRifleScale, TBM_SETPOS, TRUE, 150);
+  panel.SendMessage(WM_HSCROLL, SB_THUMBPOSITION, reinterpret_cast<LPARAM>(panel.GetDlgItem(kRifleScale)));
+  const LayoutStand* stand = f.frame->layout.GetTargetStand(f.frame->cycle.currentTarget);
+  ASSERT_NE(stand, nullptr);
+  EXPECT_DOUBLE_EQ(stand->factor, 1.5);
+
+  f.frame->SendMessage(WM_COMMAND, 32909, 0);  // the release
+  ASSERT_TRUE(PumpUntil([&] { return session->ShotIndex() == 0; }, 5000));
+  RifleTargetScore* group = session->CurrentGroup();
+  ASSERT_NE(group, nullptr);
+
+  const CScoreCard& card = f.frame->scoreCardView.Card();
+  const int entries = card.GetCount();
+  // Near the target's centre on the wall with the unit's default calibration, 8 pixels apart.
+  const char* spots[] = {"spot 1 xy 383 330", "spot 1 xy 391 330", "spot 1 xy 383 338"};
+  for (int i = 0; i < 3; ++i) {
+    // The unit looks for the spot once the laser is on the target.
+    ASSERT_TRUE(PumpUntil(DetectingOnHeadOne, 10000)) << Unit("state");
+    ASSERT_EQ(Unit(spots[i]), "ok") << spots[i];
+    ASSERT_TRUE(PumpUntil([&] { return group->Count() == i + 1; }, 10000)) << "shot " << i + 1;
+    printf("shot %d: %.4f %.4f m\n", i + 1, group->Shot(i)[0], group->Shot(i)[1]);
+  }
+  // The target ended with the release command's text; the card shows the three marks.
+  EXPECT_EQ(session->ShotIndex(), -1);
+  EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneDefault), RootMessageSection.GetText(684));
+  ASSERT_GE(card.GetCount(), entries + 1);
+  const ScoreCardEntry* line = card.GetEntry(card.GetCount() - 1);
+  EXPECT_EQ(line->data, group);
+  EXPECT_FALSE(group->Marks().IsEmpty());
+  EXPECT_EQ(line->marks, group->Marks());
+  EXPECT_EQ(f.frame->targetPlate.Session(), session);
+
+  // The plate and the panel on the screen: the background and the first shot's red.
+  f.frame->SetWindowPos(nullptr, 0, 0, 900, 700, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  f.frame->UpdateLayout();
+  CTargetPlateView& plate = f.frame->targetPlate;
+  plate.Repaint();
+  plate.UpdateWindow();
+  vk::testing::PumpMessages();
+  EXPECT_TRUE(vk::testing::SaveScreenshot(f.frame->m_hWnd, "screenshots\\rifle_unit_frame.png"));
+  RECT client{};
+  plate.GetClientRect(&client);
+  HDC dc = ::GetDC(plate.m_hWnd);
+  EXPECT_EQ(GetPixel(dc, 3, 3), RGB(0xE0, 0xF0, 0xFF));
+  const int a = client.bottom / 2 / 2;  // half the plate's side
+  const double diameter = f.frame->rifleSimulation->targetDiameter;
+  const int x = client.right / 2 + static_cast<int>(group->Shot(0)[0] * 2 * a / diameter);
+  const int y = client.bottom / 2 + static_cast<int>(group->Shot(0)[1] * 2 * a / diameter);
+  EXPECT_EQ(GetPixel(dc, x, y), RGB(0xFF, 0, 0)) << x << ", " << y;
+  ::ReleaseDC(plate.m_hWnd, dc);
+
+  // The history and the card's shots for the runner.
+  const std::string history = ReadFileBytes(DataFolder() + L"targetrecord.dat");
+  EXPECT_EQ(history.size(), 72u);
+  const std::wstring out = ExportFolder();
+  ASSERT_TRUE(WriteFileBytes(out + L"targetrecord.dat", history));
+  std::string shots;
+  char row[96];
+  std::snprintf(row, sizeof row, "distance %.9g\n", f.frame->rifleSimulation->targetDistance);
+  shots += row;
+  for (int i = 0; i < group->Count(); ++i) {
+    std::snprintf(row, sizeof row, "shot %.9g %.9g\n", group->Shot(i)[0], group->Shot(i)[1]);
+    shots += row;
+  }
+  ASSERT_TRUE(WriteFileBytes(out + L"rifle_card_shots.txt", shots));
+
+  // A sight adjustment typed last is kept for the next rifle target; the finished session takes
+  // next target away, the stopped one gives the shooter's guns back to the list.
+  panel.SetDlgItemText(kRifleAdjustX, L"-5");
+  f.frame->FinishSession(true);
+  EXPECT_FALSE(IsWindowEnabled(panel.GetDlgItem(kRifleNextTarget)));
+  f.frame->EndSessionMode();
+  EXPECT_FALSE(f.frame->run.sessionRunning);
+  EXPECT_EQ(TheAppData.TargetAdjustX, -5);
+  EXPECT_EQ(TheAppData.TargetAdjustY, 0);
+  EXPECT_EQ(panel.SendDlgItemMessage(kRifleGuns, CB_GETCOUNT, 0, 0), 2);
+  EXPECT_NE(f.frame->currentGun, rifle);
+}
+
+}  // namespace
