@@ -137,9 +137,9 @@ int CLayoutIndex::ScanFolder(std::uint32_t kind, const CString& folder, bool mer
     searched = m_app.installFolder + L"Layouts4\\";
     prefix = m_app.installFolder + L"Layouts4." + m_app.language + L"\\";
   }
-  // Sub-folders are not searched: the file system port lists files only.
   const std::vector<CString> names = files.ListFiles(searched, L"*.wdf");
-  if (names.empty()) return -1;
+  const std::vector<CString> folders = files.ListFolders(searched);
+  if (names.empty() && folders.empty()) return -1;
   for (const CString& name : names) {
     CString path = prefix + name;
     if (!files.Exists(path)) path = searched + name;
@@ -154,6 +154,9 @@ int CLayoutIndex::ScanFolder(std::uint32_t kind, const CString& folder, bool mer
     entry->kind = kind;
     entry->name = DisplayNameFromFile(name);
   }
+  // Folders whose names begin with "." are the system's or a tool's, not layouts.
+  for (const CString& name : folders)
+    if (!name.IsEmpty() && name[0] != L'.') ScanFolder(kind, searched + name + L"\\", merge);
   return Count();
 }
 
@@ -193,8 +196,7 @@ int CLayoutIndex::LoadDetails(LayoutIndexEntry& entry) const {
   entry.description = layout.GetInfoText() + L"\r\n\r\n" + layout.GetSecondInfoText();
   entry.options = static_cast<std::uint32_t>(layout.DisciplineFlags());
   entry.options2 = static_cast<std::uint32_t>(layout.PlayOptions());
-  // The file system port gives no write times.
-  entry.written = 0;
+  if (!m_app.Platform().Files().LastWriteTime(entry.path, &entry.written)) entry.written = 0;
   return 0;
 }
 

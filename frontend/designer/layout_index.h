@@ -64,9 +64,10 @@ class CLayoutIndex {
   int ReadIndexFile();
   // Reads an index file's bytes into the list.
   void ReadIndexBytes(std::string_view bytes);
-  // Adds or updates the entries of one folder's "*.wdf" files (folder empty: the shipped
-  // layouts, a copy of the same name in the language folder "Layouts4.<language>\" preferred).
-  // The number of entries afterwards, or -1 when the folder has no layout file.
+  // Adds or updates the entries of one folder's "*.wdf" files and of its folders' (not those
+  // beginning with "."); folder empty: the shipped layouts, a copy of the same name in the
+  // language folder "Layouts4.<language>\" preferred. The number of entries afterwards, or -1
+  // when the folder holds neither a layout file nor a folder.
   int ScanFolder(std::uint32_t kind, const CString& folder, bool merge);
   // The index as "layouts.idx" stores it (entries of kind 0 left out).
   std::string IndexBytes() const;

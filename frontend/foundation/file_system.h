@@ -15,6 +15,7 @@
 // result; the file itself then still holds its previous contents. A crash between steps
 // leaves the old file (before step 3) or the new one (after it).
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,11 @@ class FileSystem {
   // Names (without folder) of the files, not folders, in the folder that match a pattern
   // with '*' and '?' wildcards.
   virtual std::vector<CString> ListFiles(const CString& folder, const CString& pattern) = 0;
+  // Names of the folders in the folder ("." and ".." left out).
+  virtual std::vector<CString> ListFolders(const CString& folder) = 0;
+  // The file's last-write time (100 ns units since 1601, as the system keeps it) when the file
+  // can be opened for reading; false otherwise.
+  virtual bool LastWriteTime(const CString& path, std::uint64_t* time) = 0;
   // Gives the file the hidden attribute. A file system without attributes cannot (50: not
   // supported), so a caller that needs it learns that it did not happen.
   virtual int SetHidden(const CString& path) { return kNotSupported; }

@@ -1102,6 +1102,46 @@ TEST(MainFrameShortcuts, ShiftAltF3LoadsItsShortcutsLayoutTargetShooterAndGun) {
   EXPECT_EQ(f.frame->cycle.currentTarget, 1);
 }
 
+// The import command: the open-file dialog, titled and filtered by the message file, chooses a
+// layout file, which is copied into the data folder's "Imported\" and shown; cancelled, nothing
+// changes and no box comes.
+TEST(MainFrameCommands, TheImportCommandCopiesTheChosenLayoutAndShowsIt) {
+  StartedFrame f("ViewState=3\r\n");
+  ASSERT_TRUE(f.frame->IsWindow());
+  const std::wstring data = DataFolder();
+  std::string layout;
+  {
+    FILE* shipped = _wfopen(TheAppData.installFolder + L"Layouts4\\trap-starter.wdf", L"rb");
+    ASSERT_NE(shipped, nullptr);
+    char block[4096];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, shipped)) > 0;) layout.append(block, n);
+    std::fclose(shipped);
+  }
+  const std::wstring source = data + L"Club-Round.WDF";
+  WriteFileBytes(source, layout);
+  DeleteFileW((data + L"Imported\\Club-Round.WDF").c_str());
+  f.ui.Clear();
+  const CString before = f.frame->currentLayoutPath;
+
+  f.ui.AnswerSaveFile(L"");
+  f.frame->SendMessage(WM_COMMAND, 32975, 0);
+  EXPECT_EQ(f.frame->currentLayoutPath, before);
+  f.ui.AnswerSaveFile(source);
+  f.frame->SendMessage(WM_COMMAND, 32975, 0);
+  const auto dialogs = f.ui.saveFiles();
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_TRUE(dialogs[1].open);
+  EXPECT_EQ(vk::testing::Utf8(dialogs[1].title), "Import a layout");
+  EXPECT_NE(dialogs[1].filter.find(L"*.wdf;*.wrc"), std::wstring::npos) << vk::testing::Utf8(dialogs[1].filter);
+  EXPECT_TRUE(EndsWithNoCase(f.frame->currentLayoutPath, L"\\Imported\\Club-Round.WDF"))
+      << f.frame->currentLayoutPath.ToUtf8();
+  FILE* copy = _wfopen((data + L"Imported\\Club-Round.WDF").c_str(), L"rb");
+  ASSERT_NE(copy, nullptr);
+  std::fclose(copy);
+  EXPECT_TRUE(f.ui.boxes().empty());
+  DeleteFileW(source.c_str());
+}
+
 TEST(MainFrameShortcuts, ShiftCtrlF10SavesTheShownSetUpInTheDataFolder) {
   ShortcutFileInDataFolder sct;
   StartedFrame f("ViewState=3\r\n");

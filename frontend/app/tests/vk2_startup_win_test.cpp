@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -588,10 +590,89 @@ TEST(Vk2Startup, ASecondStartsFilesOpenInTheFirstInstance) {
   EXPECT_EQ(secondExit, 0u);
   // After the stand-in unit's own box: one box for the competition, one for the fourth block.
   const std::string expected =
-      "box\tVelkora\tInvalid competition file\t0\r\nbox\tVelkora\tInvalid world resource file\t0\r\n";
+      "box\tVelkora\tInvalid competition file\t0\r\n"
+      "box\tImport a layout\tThe layout package club.wrc could not be opened (error 2).\t0\r\n"
+      "box\tVelkora\tInvalid world resource file\t0\r\n";
   ASSERT_GE(logWhileOpen.size(), expected.size()) << logWhileOpen;
   EXPECT_EQ(logWhileOpen.substr(logWhileOpen.size() - expected.size()), expected) << logWhileOpen;
   EXPECT_EQ(logWhileOpen.find("Invalid"), logWhileOpen.size() - expected.size() + 12) << logWhileOpen;
+}
+
+// A layout package as another program writes it: the header, then records of a 16-byte header
+// (type, payload length, 8 unread bytes) and the payload.
+std::string PackageRecord(std::uint32_t type, const std::string& payload) {
+  std::string record(16, '\0');
+  std::memcpy(&record[0], &type, 4);
+  const std::uint32_t length = static_cast<std::uint32_t>(payload.size());
+  std::memcpy(&record[4], &length, 4);
+  return record + payload;
+}
+
+std::string LayoutPackage(const std::string& name, const std::string& layout, const std::string& competition = "") {
+  std::string package = std::string("WRC0", 4) + std::string(12, '\0');
+  if (!competition.empty()) package += PackageRecord(5, competition);
+  return package + PackageRecord(1, name + '\0') + PackageRecord(2, layout);
+}
+
+// VK2 started with "/World" and a layout package imports the layout into the data folder's
+// "Imported\" and shows it; a competition package given later by a second start also hands its
+// competition to the store; a text file is no package (its box, then the frame's warning) and the
+// layout stays. The start gave the shipped start layout's custom settings "LaserStart=1".
+TEST(Vk2Startup, WorldPackagesAreImportedAndShownAndTheStartGivesTheLaserStart) {
+  WSADATA wsa;
+  ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &wsa), 0);
+  const std::wstring install = MakeInstall(L"world", Engine::Real);
+  PrepareData({{L"velkora.ini", kBaseIni + "SuppressWarnings=1\r\nSoftwareRendering=0\r\n"},
+               {L"velkora.usf", kUsers},
+               {L"trap-starter.custom", "[VelkoraSystem]\r\nMinDelay=1.5\r\n"}});
+  const std::string layout = ReadFileBytes(install + L"Layouts4\\trap-starter.wdf");
+  ASSERT_FALSE(layout.empty());
+  WriteFileBytes(install + L"club.wrc", LayoutPackage("club-round.wdf", layout));
+  std::string competition(20, '\0');
+  const std::uint32_t key = 4711, rounds = 3;
+  std::memcpy(&competition[0], &key, 4);
+  std::memcpy(&competition[4], &rounds, 4);
+  std::memcpy(&competition[8], "31/12/2099", 10);
+  WriteFileBytes(install + L"cup.wrc", LayoutPackage("club-cup.wdf", layout, competition));
+  WriteFileBytes(install + L"notes.txt", "Not a package at all.\r\n");
+  const unsigned short server = FreeLoopbackPort();
+  ASSERT_NE(server, 0);
+  SetEnvironmentVariableW(L"VK2_TEST_SERVER", std::to_wstring(server).c_str());
+  std::string imported, withCompetition, afterText, logWhileOpen;
+  auto copyData = [](HWND window, const std::wstring& line) {
+    std::vector<wchar_t> text(line.begin(), line.end());
+    text.push_back(0);
+    COPYDATASTRUCT data{1, static_cast<DWORD>(text.size() * 2), text.data()};
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 60000, &answer);
+  };
+  Vk2Run run = StartVk2(install, L"/World \"" + install + L"club.wrc\"", [&](HWND window) {
+    imported = Ask(server, "status\r\n", "_\n-\n");
+    copyData(window, L"VK2.exe /World \"" + install + L"cup.wrc\"");
+    withCompetition = Ask(server, "status\r\n", "_\n-\n");
+    copyData(window, L"VK2.exe /World \"" + install + L"notes.txt\"");
+    afterText = Ask(server, "status\r\n", "_\n-\n");
+    logWhileOpen = ReadFileBytes(install + L"ui.log");
+  });
+  EXPECT_TRUE(run.windowShown);
+  EXPECT_EQ(imported, "L:Club round\n-\nU:Ann\nG:Miroku\nS:_ _ _ _ _\n-\n");
+  EXPECT_EQ(withCompetition.rfind("L:Club cup\n", 0), 0u) << withCompetition;
+  EXPECT_EQ(afterText.rfind("L:Club cup\n", 0), 0u) << afterText;
+  EXPECT_EQ(ReadFileBytes(DataFolder() + L"Imported\\club-round.wdf"), layout);
+  EXPECT_EQ(ReadFileBytes(DataFolder() + L"Imported\\club-cup.wdf.comp"), layout);
+  // The competition store keeps the competition with its layout.
+  const std::string store = ReadFileBytes(DataFolder() + L"velkora.cmp");
+  EXPECT_GE(store.size(), 1024u);
+  const std::string narrow(install.begin(), install.end());
+  EXPECT_EQ(logWhileOpen, "box\tImport a layout\t" + narrow +
+                              "notes.txt is not a layout package.\t0\r\n"
+                              "box\tVelkora\tInvalid world resource file\t0\r\n");
+  const std::string custom = ReadFileBytes(DataFolder() + L"trap-starter.custom");
+  EXPECT_NE(custom.find("[VelkoraSystem]"), std::string::npos) << custom;
+  EXPECT_NE(custom.find("LaserStart=1"), std::string::npos) << custom;
+  EXPECT_NE(custom.find("MinDelay=1.5"), std::string::npos) << custom;
+  EXPECT_FALSE(Exists(DataFolder() + L"default.custom")) << "a layout without custom settings gets none";
+  WSACleanup();
 }
 
 // A first start (no settings file): the room dialog comes before the window is shown; cancelled,

@@ -4,6 +4,8 @@
 #include "app/win/layout_preview_view.h"
 
 #include <cstdio>
+#include <cstdint>
+#include <cstring>
 #include <cwchar>
 
 #include "app/frame_routing.h"
@@ -12,10 +14,12 @@
 #include "data/user_access_file.h"
 #include "data/user_details.h"
 #include "data/win/about_display_dlgs.h"
+#include "designer/win/layout_import_win.h"
 #include "foundation/app_data.h"
 #include "foundation/win/message_section.h"
 #include "foundation/win/show_help.h"
 #include "foundation/web_hosts.h"
+#include "sessions/competition.h"
 #include "sessions/score_upload.h"
 #include "sessions/sound_cue_list.h"
 #include "data/laser_positions.h"
@@ -478,7 +482,43 @@ void CMainFrame::ShowWarning(const wchar_t* text) {
 // The exercise plans' import: not built, the plan is not opened.
 void CMainFrame::OpenExercisePlan(const CString&) {}
 
-CommandLinePort::WorldImport CMainFrame::ImportWorld(const CString&, CString*) { return WorldImport::kNotImported; }
+namespace {
+
+// The layout import's competition record goes to the competition store.
+class FrameLayoutImportPort : public WinLayoutImportPort {
+ public:
+  bool AddCompetition(const std::uint8_t (&record)[20], const CString& layoutPath) override {
+    CompetitionDefinition definition;
+    static_assert(sizeof definition == sizeof record, "the package's competition record");
+    std::memcpy(&definition, record, sizeof definition);
+    return GetCompetitionStore().Add(&definition, layoutPath);
+  }
+};
+
+// Nothing imported: cancelled, a copy that failed or a package that wrote no layout (its box
+// said why). Bit 0 of the result: a competition came with the layout.
+CommandLinePort::WorldImport ImportResult(int result, const CLayoutImport& import, CString* layoutPath) {
+  if (result < 0 || import.GetPath().IsEmpty()) return CommandLinePort::WorldImport::kNotImported;
+  *layoutPath = import.GetPath();
+  return (result & 1) != 0 ? CommandLinePort::WorldImport::kImportedWithCompetition
+                           : CommandLinePort::WorldImport::kImported;
+}
+
+}  // namespace
+
+CommandLinePort::WorldImport CMainFrame::ImportWorld(const CString& path, CString* layoutPath) {
+  FrameLayoutImportPort port;
+  CLayoutImport import(App(), port);
+  const int result = import.ImportPackage(m_hWnd, path);
+  return ImportResult(result, import, layoutPath);
+}
+
+CommandLinePort::WorldImport CMainFrame::ImportChosenWorld(CString* layoutPath) {
+  FrameLayoutImportPort port;
+  CLayoutImport import(App(), port);
+  const int result = import.Import(m_hWnd);
+  return ImportResult(result, import, layoutPath);
+}
 
 bool CMainFrame::AskRoomMetrics(RoomMetrics* room) {
   CRoomMetricsDlg dialog(App());

@@ -351,12 +351,13 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   // The firmware upgrade dialog is a later part: meanwhile it answers Cancel (2).
   int RunUpgradeFirmware(int mode) override;
   int ConfirmSimulatorWarning() override;
-  // CommandLinePort: the plan and world-resource imports are later parts; meanwhile a plan is
-  // not imported and a world resource is reported as not imported.
+  // CommandLinePort: the plan import is a later part; meanwhile a plan is not imported. A world
+  // resource (a layout package) and the import command's chosen file go through the layout import.
   CString ProgramCommandLine() override;
   void ShowWarning(const wchar_t* text) override;
   void OpenExercisePlan(const CString& path) override;
   WorldImport ImportWorld(const CString& path, CString* layoutPath) override;
+  WorldImport ImportChosenWorld(CString* layoutPath) override;
   bool AskRoomMetrics(RoomMetrics* room) override;
   void ShowWelcome() override;
   void BringToFront() override;

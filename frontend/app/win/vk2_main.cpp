@@ -11,14 +11,18 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/startup.h"
 #include "app/win/control_classes.h"
 #include "app/win/main_frame.h"
 #include "data/checksum.h"
+#include "designer/layout_changes.h"
 #include "data/user_access_file.h"
+#include "data/world_definition.h"
 #include "data/user_details.h"
+#include "data/win/layout_services_win.h"
 #include "data/win/set_password_dlg.h"
 #include "foundation/app_data.h"
 #include "foundation/controls/win/gdiplus_session.h"
@@ -27,7 +31,9 @@
 #include "foundation/win/message_section.h"
 #include "modes/win/game_pictures_win.h"
 #include "projector/projector_panel.h"
+#include "sessions/competition.h"
 #include "sessions/squad.h"
+#include "sessions/win/competition_win.h"
 #include "platform/ui_seam.h"
 
 namespace {
@@ -158,7 +164,25 @@ bool InitApplication(CVKGraphFunc& engine, const wchar_t*) {
   }
   WSADATA wsa;
   ::WSAStartup(MAKEWORD(2, 2), &wsa);
-  // The layouts' "LaserStart" entries are added once the course designer's layout changes come.
+  // The shipped layouts' custom settings are the data folder's profile files.
+  WinProfileFileStore customSettings;
+  LayoutChangeList changes;
+  changes.push_back(std::make_unique<CLayoutChangeSetLaserStartPos>(app, &customSettings));
+  ApplyLayoutChanges(app, changes);
+  // The competition store of the data folder: imported layout packages hand it their competitions.
+  static ThreadAnsiCodePage codePage;
+  CompetitionEnvironment competitions;
+  competitions.files = &app.Platform().Files();
+  competitions.dataFolder = app.dataFolder;
+  competitions.codePage = &codePage;
+  competitions.readLayoutName = [&app](const CString& path, CString& name) {
+    CWorldDefinition layout(app);
+    if (!app.Platform().Files().Exists(path) || layout.Load(path, CWorldDefinition::kLoadKeepTilt) != 0) return false;
+    name = layout.GetTitle();
+    return true;
+  };
+  competitions.randomBytes = SystemRandomBytes;
+  SetCompetitionEnvironment(std::move(competitions));
   return true;
 }
 

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
 #include "data/layout_services.h"
+#include "layout_files.h"
 #include "memory_platform.h"
 
 namespace {
@@ -219,6 +222,91 @@ TEST(LayoutIndex, DetailsComeFromTheLayoutFile) {
   entry->name = L"Kept";
   EXPECT_NE(index->LoadDetails(*entry), 0);
   EXPECT_EQ(entry->name, CString(L"Kept"));
+}
+
+std::string PythonIndex(const char* name) {
+  std::string bytes;
+  std::ifstream file(designer_files::Path(name), std::ios::binary);
+  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(bytes.empty()) << name;
+  return bytes;
+}
+
+// Index files written by Python's struct module, as another program writes them.
+TEST(LayoutIndex, IndexFilesOfAnotherWriter) {
+  IndexFixture f;
+  const CString mine = f.designed + L"mine.wdf";
+  const CString gone = f.designed + L"gone.wdf";
+  f.Add(mine);
+  f.files.AddFile(f.app.DataFilePath(L"layouts.idx"), PythonIndex("records.idx"));
+  auto index = f.Built();
+  ASSERT_EQ(index->Count(), 2);
+  const LayoutIndexEntry* kept = index->Get(0);
+  EXPECT_EQ(Entry(kept), "2 Mine " + mine.ToUtf8());
+  EXPECT_EQ(kept->options, kLayoutOptionEditable);
+  EXPECT_EQ(kept->written, 0x01D1020304050607ull);
+  EXPECT_EQ(kept->description, CString(L"my own\r\n\r\nlayout"));
+  // The file is gone: kind 0, which no mask selects; its stored details stay.
+  const LayoutIndexEntry* lost = index->Get(1);
+  EXPECT_EQ(Entry(lost), "0 Gone " + gone.ToUtf8());
+  for (const std::uint32_t mask : {1u, 2u, 4u, 5u, 7u}) EXPECT_EQ(lost->kind & mask, 0u);
+  EXPECT_EQ(lost->options, kLayoutOptionGame);
+  EXPECT_EQ(lost->options2, kLayoutOption2Practical);
+  EXPECT_FALSE(lost->IsGameLayout()) << "a practical layout is not listed among the game layouts";
+  // Written back, the stored index leaves the lost entry out and reads the same again.
+  CLayoutIndex again(f.app);
+  again.ReadIndexBytes(index->IndexBytes());
+  ASSERT_EQ(again.Count(), 1);
+  EXPECT_EQ(again.Get(0)->written, kept->written);
+  EXPECT_EQ(again.Get(0)->description, kept->description);
+
+  struct Case {
+    const char* file;
+    int count;
+    const char* lastDescription;
+  };
+  // A -3 tag before any entry eats 4 bytes (8 would read its neighbour as a header); unknown tags
+  // and fields are passed over; a text ends at its first zero unit. A file cut short keeps what
+  // was read whole.
+  for (const Case& c : {Case{"early-time.idx", 1, "a"}, Case{"truncated.idx", 2, ""}}) {
+    CLayoutIndex read(f.app);
+    read.ReadIndexBytes(PythonIndex(c.file));
+    ASSERT_EQ(read.Count(), c.count) << c.file;
+    EXPECT_EQ(read.Get(0)->path, mine) << c.file;
+    EXPECT_EQ(read.Get(0)->options, kLayoutOptionEditable) << c.file;
+    EXPECT_EQ(read.Get(c.count - 1)->description.ToUtf8(), c.lastDescription) << c.file;
+  }
+  CLayoutIndex cut(f.app);
+  cut.ReadIndexBytes(PythonIndex("truncated.idx"));
+  EXPECT_EQ(cut.Get(1)->path, gone);
+  EXPECT_EQ(cut.Get(1)->written, 0x01D0000000000001ull);
+}
+
+TEST(LayoutIndex, FoldersWithinTheFoldersAndTheDetailsOfARealLayout) {
+  IndexFixture f;
+  f.Add(f.designed + L"club\\new-layout.wdf");
+  f.files.AddFolder(f.designed + L"club");
+  f.files.AddFolder(f.designed + L".backup");
+  f.Add(f.designed + L".backup\\old.wdf");
+  f.files.AddFolder(f.designed + L"club\\deeper");
+  f.Add(f.designed + L"club\\deeper\\woodland.wdf", vk::testing::ShippedFile("Layouts4/woodland-game.wdf"));
+  auto index = f.Built();
+  ASSERT_EQ(index->Count(), 2);
+  EXPECT_EQ(Entry(index->FindByName(L"NEW LAYOUT")), "2 New layout " + (f.designed + L"club\\new-layout.wdf").ToUtf8());
+  EXPECT_EQ(index->FindByName(L"Old"), nullptr) << "a folder beginning with a dot is passed over";
+  // The details: the game bit from the "#Game" lines, the file's write time.
+  LayoutIndexEntry* woodland = index->FindByName(L"woodland");
+  ASSERT_NE(woodland, nullptr);
+  f.files.SetWriteTime(woodland->path, 0x01DC0102030405ull);
+  EXPECT_EQ(index->LoadDetails(*woodland), 0);
+  EXPECT_TRUE(woodland->IsGameLayout());
+  EXPECT_EQ(woodland->IsPractical(), 0);
+  EXPECT_EQ(woodland->written, 0x01DC0102030405ull);
+  LayoutIndexEntry* layout = index->FindByName(L"new layout");
+  ASSERT_NE(layout, nullptr);
+  f.files.AddFile(layout->path, "#Version 4\r\n#Game 1, 1, \"a\", 0.5, 0.06/0.08/x, y, 8, 0.35, 0.175, 0.14\r\n");
+  EXPECT_EQ(index->LoadDetails(*layout), 0);
+  EXPECT_TRUE(layout->IsGameLayout()) << "a #Game line of eleven fields marks a game layout";
 }
 
 }  // namespace

@@ -94,6 +94,33 @@ TEST(DesignerLayoutTarget, GamePointsAreNumberedAfterTheTraps) {
   EXPECT_EQ(target.GetGame(1), flown);
 }
 
+// A game point's launcher number is no trap's: the designator is compared with the target's own
+// launchers, so a game target's designated second launcher reads back as the second.
+TEST(DesignerLayoutTarget, TheDesignatorOfGameTargetsRoundTrips) {
+  DesignerFixture f;
+  // One trap: the game points are launchers 2 and 3.
+  auto world = f.Open(L"Stand 0,0,0\r\nTrap 1,0,0\r\n");
+  world->AddObject(std::make_unique<TestGame>(L"8,8,0", L"f", L"9"), true);
+  world->AddObject(std::make_unique<TestGame>(L"9,9,0", L"f", L"9"), true);
+  struct Case {
+    const wchar_t* rest;
+    int designator;
+    const wchar_t* written;
+  };
+  for (const Case& c : {Case{L"\"G\",1,2,3,2,D,90", 1, L"#Target \"G\",1,2,3,2,1,90.00\r\n"},
+                        Case{L"\"G\",1,2,3,3,D,90", 2, L"#Target \"G\",1,2,3,3,1,90.00\r\n"},
+                        Case{L"\"G\",1,3,2,2,R,90", 2, L"#Target \"G\",1,3,2,2,2,90.00\r\n"},
+                        Case{L"\"G\",1,3,2,3,R,90", 1, L"#Target \"G\",1,3,2,3,2,90.00\r\n"}}) {
+    const LayoutTarget target(world.get(), c.rest);
+    ASSERT_TRUE(target.HasGame()) << CString(c.rest).ToUtf8();
+    EXPECT_EQ(target.GetDesignator(), c.designator) << CString(c.rest).ToUtf8();
+    EXPECT_EQ(Line(target), c.written);
+    // Read again from what was written: the same line.
+    const std::wstring rest = Line(target).substr(8, Line(target).size() - 10);
+    EXPECT_EQ(Line(LayoutTarget(world.get(), rest.c_str())), c.written);
+  }
+}
+
 TEST(DesignerLayoutTarget, SettingAGameLauncherClearsTheSlotsTrap) {
   DesignerFixture f;
   auto world = f.Open(kGround);

@@ -3,6 +3,7 @@
 // without overwrite refuses an existing target) and can fail any step, and a platform whose
 // folders, locale and year the test chooses.
 #pragma once
+#include <cstdint>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -40,8 +41,12 @@ class MemoryFileSystem : public FileSystem {
   int changesBeforeStop = -1;
   std::vector<std::pair<Op, CString>> log;  // every changing operation tried
 
-  void AddFolder(const CString& path) { m_folders.insert(KeyOf(path)); }
-  void AddFile(const CString& path, const std::string& bytes) { m_files[KeyOf(path)] = {path, bytes}; }
+  void AddFolder(const CString& path) { m_folders[KeyOf(path)] = Trimmed(path); }
+  void AddFile(const CString& path, const std::string& bytes) {
+    m_files[KeyOf(path)] = {path, bytes};
+    m_times[KeyOf(path)] = ++m_clock;
+  }
+  void SetWriteTime(const CString& path, std::uint64_t time) { m_times[KeyOf(path)] = time; }
   // The file exists but cannot be read (locked by another program, no permission), as on Windows.
   void MakeUnreadable(const CString& path) { m_unreadable.insert(KeyOf(path)); }
   bool HasFile(const CString& path) const { return m_files.count(KeyOf(path)) > 0; }
@@ -71,6 +76,7 @@ class MemoryFileSystem : public FileSystem {
     if (!m_folders.count(FolderOf(path))) return kPathNotFound;
     m_files[KeyOf(path)] = {path, std::string(bytes)};
     m_hidden.erase(KeyOf(path));
+    m_times[KeyOf(path)] = ++m_clock;
     return 0;
   }
   int Copy(const CString& from, const CString& to, bool overwrite) override {
@@ -80,6 +86,7 @@ class MemoryFileSystem : public FileSystem {
     if (!overwrite && m_files.count(KeyOf(to))) return kFileExists;
     if (!m_folders.count(FolderOf(to))) return kPathNotFound;
     m_files[KeyOf(to)] = {to, it->second.second};
+    m_times[KeyOf(to)] = ++m_clock;
     return 0;
   }
   int MoveOver(const CString& target, const CString& replacement) override {
@@ -101,7 +108,7 @@ class MemoryFileSystem : public FileSystem {
     if (m_folders.count(KeyOf(path))) return 0;
     if (int e = Change(Op::MakeFolder, path)) return e;
     if (!m_folders.count(FolderOf(path))) return kPathNotFound;
-    m_folders.insert(KeyOf(path));
+    m_folders[KeyOf(path)] = Trimmed(path);
     return 0;
   }
   std::vector<CString> ListFiles(const CString& folder, const CString& pattern) override {
@@ -115,6 +122,20 @@ class MemoryFileSystem : public FileSystem {
       if (Matches(low.MakeLower().GetString(), lowPattern.GetString())) names.push_back(name);
     }
     return names;
+  }
+
+  std::vector<CString> ListFolders(const CString& folder) override {
+    std::vector<CString> names;
+    for (const auto& f : m_folders) {
+      if (f.first == KeyOf(folder) || FolderOf(f.second) != KeyOf(folder)) continue;
+      names.push_back(f.second.Mid(f.second.ReverseFind(L'\\') + 1));
+    }
+    return names;
+  }
+  bool LastWriteTime(const CString& path, std::uint64_t* time) override {
+    if (!m_files.count(KeyOf(path)) || m_unreadable.count(KeyOf(path))) return false;
+    *time = m_times[KeyOf(path)];
+    return true;
   }
 
   int SetHidden(const CString& path) override {
@@ -134,7 +155,9 @@ class MemoryFileSystem : public FileSystem {
 
  private:
   std::map<std::wstring, std::pair<CString, std::string>> m_files;
-  std::set<std::wstring> m_folders;
+  std::map<std::wstring, CString> m_folders;  // key -> the path as given
+  std::map<std::wstring, std::uint64_t> m_times;
+  std::uint64_t m_clock = 0x01DB000000000000ull;  // every change one tick later
   std::set<std::wstring> m_hidden;
   std::set<std::wstring> m_unreadable;
 
@@ -149,6 +172,10 @@ class MemoryFileSystem : public FileSystem {
     p.MakeLower();
     while (p.GetLength() > 1 && p[p.GetLength() - 1] == L'\\') p = p.Left(p.GetLength() - 1);
     return p.ToStdWString();
+  }
+  static CString Trimmed(CString p) {
+    while (p.GetLength() > 1 && p[p.GetLength() - 1] == L'\\') p = p.Left(p.GetLength() - 1);
+    return p;
   }
   static std::wstring FolderOf(const CString& path) {
     CString p = path;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
 
 namespace {
 
@@ -107,4 +108,29 @@ std::vector<CString> WinFileSystem::ListFiles(const CString& folder, const CStri
   } while (FindNextFileW(h, &found));
   FindClose(h);
   return names;
+}
+
+std::vector<CString> WinFileSystem::ListFolders(const CString& folder) {
+  std::vector<CString> names;
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileW(folder + L"*", &found);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    const bool dots = std::wcscmp(found.cFileName, L".") == 0 || std::wcscmp(found.cFileName, L"..") == 0;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !dots) names.emplace_back(found.cFileName);
+  } while (FindNextFileW(h, &found));
+  FindClose(h);
+  return names;
+}
+
+bool WinFileSystem::LastWriteTime(const CString& path, std::uint64_t* time) {
+  // Opened as the layout index has always opened it: for reading, shared with no one.
+  HANDLE f = CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  FILETIME written;
+  const BOOL ok = GetFileTime(f, nullptr, nullptr, &written);
+  CloseHandle(f);
+  if (!ok) return false;
+  *time = (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+  return true;
 }

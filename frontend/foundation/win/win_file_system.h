@@ -14,5 +14,7 @@ class WinFileSystem : public FileSystem {
   int Remove(const CString& path) override;
   int CreateFolder(const CString& path) override;
   std::vector<CString> ListFiles(const CString& folder, const CString& pattern) override;
+  std::vector<CString> ListFolders(const CString& folder) override;
+  bool LastWriteTime(const CString& path, std::uint64_t* time) override;
   int SetHidden(const CString& path) override;
 };
