@@ -58,12 +58,14 @@ bool CalibrationChecked(HWND page, int id) { return IsDlgButtonChecked(page, id)
 class CalibrationSheetTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { LoadRootMessageSection(CalibrationBin().c_str(), L"eng"); }
+  static void TearDownTestSuite() { t::RemoveOwnDataFolder(t::OwnDataFolder(L"vk_calibration_sheet")); }
   void SetUp() override {
     TheAppData.SetDefaults(2);
+    // The sheet writes the settings file: into a folder of this program's own.
+    TheAppData.dataFolder = t::OwnDataFolder(L"vk_calibration_sheet");
     TheAppData.BuildFilePaths();
     TheAppData.installFolder = (CalibrationBin() + L"calstandin\\").c_str();
     TheAppData.WebServicesHost = t::HttpsServer();
-    CreateDirectoryW(TheAppData.dataFolder.GetString(), nullptr);
     CreateDirectoryW((CalibrationBin() + L"screenshots").c_str(), nullptr);
     library = LoadLibraryW((CalibrationBin() + L"calstandin\\VKCalibrate.dll").c_str());
     ASSERT_NE(library, nullptr);

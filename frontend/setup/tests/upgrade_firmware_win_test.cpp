@@ -83,12 +83,15 @@ class UpgradeOnTheUnit : public ::testing::Test {
       ASSERT_EQ(UpgradeUnit("store " + store), "ok");
     }
   }
+  static void TearDownTestSuite() { t::RemoveOwnDataFolder(t::OwnDataFolder(L"vk_upgrade_unit")); }
   // The unit as the case wants it, opened as the main window opens it.
   void Open(const std::vector<std::string>& settings) {
     ASSERT_EQ(UpgradeUnit("reset"), "ok");
     for (const std::string& s : settings) ASSERT_EQ(UpgradeUnit(s), "ok") << s;
     ASSERT_EQ(UpgradeUnit("calibration seed"), "ok");
     TheAppData.SetDefaults(2);
+    // The direct run dumps the unit's memory into the data folder: one of this program's own.
+    TheAppData.dataFolder = t::OwnDataFolder(L"vk_upgrade_unit");
     TheAppData.BuildFilePaths();
     // The picture and the firmware files come from the install folder: the programs' own.
     TheAppData.installFolder = UpgradeWide(UpgradeBin()).c_str();
