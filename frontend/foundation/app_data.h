@@ -205,7 +205,9 @@ class CAppData {
   enum { kWriteServoOffsets = 1, kWriteSignatureOnly = 2 };
   int WriteCalibrationData(SimulatorControlServices& services, int flags);
   // Back to the installed calibration defaults on the unit and in the engine: the first failure
-  // (an engine error number or -1), 0 when every step succeeded.
+  // writing or reading the unit (an engine error number or -1), 0 when it holds the defaults (the
+  // engine's answer to them does not count). Where the unit keeps its data is read from it first;
+  // a unit that keeps none yet gets the EEPROM form.
   int ResetSimulatorCalibration(SimulatorControlServices& services);
 
   // ---- layouts ------------------------------------------------------------------------

@@ -178,7 +178,19 @@ int CAppData::WriteCalibrationData(SimulatorControlServices& services, int flags
 }
 
 int CAppData::ResetSimulatorCalibration(SimulatorControlServices& services) {
+  // The unit may have been programmed since it was last read: where it keeps its data is read
+  // from it now. A unit that keeps nothing there yet gets the EEPROM form (nothing is lost); the
+  // first generation's short form stays as it is (the write says so).
+  std::vector<std::uint8_t> eeprom(kBufferSize, 0);
+  if (int e = services.SimReadEEPROM(eeprom.data())) {
+    services.ReportEngineError(nullptr, e, L"ResetSimulatorCalibration - VKSimReadEEPROM");
+    return e;
+  }
+  int layout = LayoutOfSignature(eeprom.data());
+  if (layout == CalibrationValues::kNoLayout && ShortCalibrationForm::IsBlank(eeprom.data(), kEepromSize))
+    layout = CalibrationValues::kEeprom;
   LoadCalibrationDefaults();
+  calibration.storedLayout = layout;
   SimulatorHeight = 1.0f;
   TiltAngle = 0;
   SimulatorToRight = 0;
@@ -188,18 +200,20 @@ int CAppData::ResetSimulatorCalibration(SimulatorControlServices& services) {
   environment.simulatorDistances[0] = SimulatorToWall;
   environment.markDistance = static_cast<float>(ServoDistance);
 
+  // What counts is the unit's memory: the engine may well find the defaults too few to aim by
+  // (its servo tables) until the unit is calibrated again, which is what a reset leaves.
   int first = 0;
   auto keep = [&first](int result) {
     if (first == 0) first = result;
   };
   keep(WriteCalibrationData(services, 0));
   if (ReadSimulatorCalibration(services, 0) == 0)
-    keep(services.Environment(&GetEnvironmentRecord(), targetTable));
+    services.Environment(&GetEnvironmentRecord(), targetTable);
   else
     keep(-1);
   keep(WriteCalibrationData(services, kWriteServoOffsets | kWriteSignatureOnly));
   if (ReadSimulatorCalibration(services, kReadServoOffsets | kReadOnly) == 0)
-    keep(services.Environment(&GetEnvironmentRecord(), targetTable));
+    services.Environment(&GetEnvironmentRecord(), targetTable);
   else
     keep(-1);
   return first;

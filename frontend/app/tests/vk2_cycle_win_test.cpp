@@ -422,11 +422,14 @@ TEST_F(Vk2TargetCycle, TheExposureCommandRunsTheExposureDialogOnTheUnit) {
   EXPECT_TRUE(WaitFor([&] { return StateField(vk2.Unit("state"), "laser") == "00"; }, 60000, 50)) << vk2.Unit("state");
   EXPECT_NE(vk2.Status().find("U:Ann"), std::string::npos);  // the frame goes on
   EXPECT_EQ(vk2.End(), 1u);                                  // the frame's normal end
+  // The settings as VK2 saved them at its end, and every box it showed up to then (a save that
+  // failed at the end would show one).
   const std::string ini = vk2drive::ReadFileBytes(vk2drive::DataFolder() + L"velkora.ini");
-  EXPECT_NE(ini.find("CameraGain=4"), std::string::npos) << ini;
-  EXPECT_NE(ini.find("CameraExposure=100"), std::string::npos) << ini;
-  EXPECT_NE(ini.find("CameraExposure2=100"), std::string::npos) << ini;
-  EXPECT_EQ(boxes.find("box\t"), std::string::npos) << boxes;
+  const std::string closed = vk2.Boxes();
+  EXPECT_NE(ini.find("CameraGain=4"), std::string::npos) << ini << closed;
+  EXPECT_NE(ini.find("CameraExposure=100"), std::string::npos) << ini << closed;
+  EXPECT_NE(ini.find("CameraExposure2=100"), std::string::npos) << ini << closed;
+  EXPECT_EQ(closed.find("box\t"), std::string::npos) << closed;
 }
 
 // Each session of the Olympic trench layout draws its own sequence: the first target, from stand

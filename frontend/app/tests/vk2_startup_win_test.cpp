@@ -251,6 +251,29 @@ TEST(Vk2Startup, EarlyEndsShowTheirMessageAndEndWithZero) {
   RemoveTree(data.substr(0, data.size() - 1));
 }
 
+// A pending reprogramming ("Reprogram" in the settings) opens the calibration sheet before the
+// main window; closed without a change (the seam's Cancel) the program ends with 0 and no window,
+// the settings written again as the sheet leaves them. Without it the window opens as always.
+TEST(Vk2Startup, APendingReprogrammingOpensTheCalibrationSheetFirst) {
+  const std::wstring install = MakeInstall(L"reprogram", Engine::StandIn);
+  const std::wstring settings = DataFolder() + L"velkora.ini";
+  PrepareData({{L"velkora.usf", kUsers}, {L"velkora.ini", kBaseIni + "Reprogram=AUTO\r\nCalibrationAction=1026\r\n"}});
+  Vk2Run run = StartVk2(install, L"");
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_FALSE(run.windowShown);
+  EXPECT_EQ(run.log, "sheet\tSimulator calibration\t\t0\r\n");
+  const std::string written = ReadFileBytes(settings);
+  EXPECT_NE(written.find("Reprogram=AUTO"), std::string::npos) << written;
+  EXPECT_NE(written.find("CalibrationAction=1026"), std::string::npos) << written;
+  EXPECT_NE(written.find("TrapDelay="), std::string::npos) << written;  // every setting: the file written anew
+
+  PrepareData({{L"velkora.usf", kUsers}, {L"velkora.ini", kBaseIni}});
+  run = StartVk2(install, L"");
+  EXPECT_TRUE(run.windowShown);
+  EXPECT_EQ(run.log.find("sheet\t"), std::string::npos) << run.log;
+  RemoveTree(DataFolder().substr(0, DataFolder().size() - 1));
+}
+
 TEST(Vk2Startup, LanguageOptionWithoutItsFileAndTheStoredUserLanguage) {
   const std::wstring install = MakeInstall(L"lang", Engine::None);
   // A second language whose engine message differs from the English one.

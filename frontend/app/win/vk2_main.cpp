@@ -34,6 +34,7 @@
 #include "sessions/competition.h"
 #include "sessions/squad.h"
 #include "sessions/win/competition_win.h"
+#include "setup/win/calibration_sheet.h"
 #include "platform/ui_seam.h"
 
 namespace {
@@ -232,8 +233,10 @@ int RunApplication(const wchar_t* commandLine, int show) {
       // No texts: nothing can be said.
     } else if (FindRunningInstance(*frame)) {
       SendCommandLineToInstance(*frame);
+    } else if (settingsRead && !app.Reprogram.IsEmpty() && RunCalibrationSheet(nullptr, app) == 0) {
+      // A pending reprogramming: the calibration sheet first, and the program ends when it is
+      // closed without a change.
     } else if ((winsock = InitApplication(frame->SimulatorBinding(), commandLine))) {
-      // A pending reprogramming asks for the calibration sheet, which comes later: start-up goes on.
       const StartupRect stored = StartupWindowRect(app);
       RECT rect{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT};
       if (!stored.systemChosen) rect = RECT{stored.left, stored.top, stored.right, stored.bottom};

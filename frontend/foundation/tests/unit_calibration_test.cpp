@@ -3,6 +3,7 @@
 // order with the bytes they carry, the boxes shown, and what is (or is not) applied or written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -443,7 +444,7 @@ TEST(UnitCalibration, ResetWritesTheDefaultsReadsThemBackAndHandsThemToTheEngine
 
     EXPECT_EQ(f.app->ResetSimulatorCalibration(f.unit), 0);
     const Names image = {c.layout == 1 ? "SimWriteFlash" : "SimWriteEEPROM"};
-    Names expected = {"SimWaitServos", "SimWriteEEPROM", image[0], "SimReadEEPROM"};
+    Names expected = {"SimReadEEPROM", "SimWaitServos", "SimWriteEEPROM", image[0], "SimReadEEPROM"};
     if (c.layout == 1) expected.push_back("SimReadFlash");
     for (const char* n : {"Environment", "SimWaitServos", "SimWriteServoOffsets", "SimWriteEEPROM",
                           "SimReadServoOffsets", "SimReadEEPROM", "Environment"})
@@ -483,10 +484,59 @@ TEST(UnitCalibration, ResetGivesTheFirstFailure) {
   f.Store(2, UnitValues());
   ASSERT_EQ(f.app->ReadSimulatorCalibration(f.unit, 0), 0);
   f.unit.calls.clear();
-  f.unit.errors["SimReadEEPROM"] = {92};
+  f.unit.errors["SimReadEEPROM"] = {0, 92};
   EXPECT_EQ(f.app->ResetSimulatorCalibration(f.unit), -1);
-  // The first read failed (no first hand-over); the second part still ran.
+  // The read after the first write failed (no first hand-over); the second part still ran.
   EXPECT_EQ(f.unit.environments.size(), 1u);
+
+  // The engine refusing the defaults (too few servo points to aim by) leaves the unit reset.
+  Fixture refused;
+  refused.Store(2, UnitValues());
+  refused.unit.errors["Environment"] = {102, 102};
+  EXPECT_EQ(refused.app->ResetSimulatorCalibration(refused.unit), 0);
+  const Names calls = refused.unit.Names();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "Environment"), 2);
+  EXPECT_TRUE(refused.unit.errors["Environment"].empty());
+  EXPECT_TRUE(refused.platform.boxes.empty());
+}
+
+// The unit may have been programmed since it was last read: the reset asks it where its data
+// live. One that keeps nothing past its servo offsets (as read before any calibration was stored)
+// gets the EEPROM form, whatever an earlier read said; one that cannot be read is left alone.
+TEST(UnitCalibration, ResetAsksTheUnitWhereItsDataLive) {
+  Fixture f(1);
+  f.app->calibration.storedLayout = CalibrationValues::kFlashFile;  // an earlier read, before programming
+  EXPECT_EQ(f.app->ResetSimulatorCalibration(f.unit), 0);
+  EXPECT_TRUE(f.platform.boxes.empty());
+  EXPECT_EQ(f.unit.eeprom[8], 0xAA);
+  EXPECT_EQ(f.unit.eeprom[9], 0x55);
+  EXPECT_TRUE(f.unit.flash.empty());
+  EXPECT_EQ(f.app->calibration.storedLayout, CalibrationValues::kEeprom);
+  const Bytes image = ImageOf(f.app->calibration, 1);
+  EXPECT_TRUE(std::equal(image.begin(), image.end(), f.unit.eeprom.begin() + 10));
+  EXPECT_EQ(f.unit.environments.size(), 2u);
+
+  Fixture unreadable(1);
+  unreadable.unit.errors["SimReadEEPROM"] = {54};
+  EXPECT_EQ(unreadable.app->ResetSimulatorCalibration(unreadable.unit), 54);
+  EXPECT_EQ(unreadable.unit.Names(), Names{"SimReadEEPROM"});
+  ASSERT_EQ(unreadable.unit.reported.size(), 1u);
+  EXPECT_EQ(unreadable.unit.reported[0].first, 54);
+  EXPECT_EQ(unreadable.unit.reported[0].second, L"ResetSimulatorCalibration - VKSimReadEEPROM");
+}
+
+// The first generation's short form is kept: both writes refuse with their box, the unit's
+// memories untouched.
+TEST(UnitCalibration, ResetLeavesTheShortFormAsItIs) {
+  Fixture f(1);
+  f.unit.eeprom[8] = 0x12;
+  f.unit.eeprom[20] = 0x34;
+  const auto eeprom = f.unit.eeprom;
+  EXPECT_EQ(f.app->ResetSimulatorCalibration(f.unit), -1);
+  ASSERT_EQ(f.platform.boxes.size(), 2u);
+  for (const auto& box : f.platform.boxes) EXPECT_EQ(box.text.ToUtf8(), "Older form");
+  EXPECT_EQ(f.unit.eeprom, eeprom);
+  EXPECT_TRUE(f.unit.flash.empty());
 }
 
 }  // namespace

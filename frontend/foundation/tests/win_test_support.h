@@ -20,6 +20,30 @@ inline std::string TempFolder() {
   return CString(path).ToUtf8();
 }
 
+// A data folder of the test program's own under the temporary folder, with its backslash: what a
+// program under test writes there (the settings file, memory dumps) never lands in the machine's
+// shared data folder, where VK2 under test reads and writes the same files at the same time.
+inline CString OwnDataFolder(const wchar_t* name) {
+  wchar_t path[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, path);
+  CString folder = CString(path) + name + L"_" + std::to_wstring(GetCurrentProcessId()).c_str() + L"\\";
+  CreateDirectoryW(folder.GetString(), nullptr);
+  return folder;
+}
+
+// Removes the files of a folder OwnDataFolder made, then the folder.
+inline void RemoveOwnDataFolder(const CString& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileW((folder + L"*").GetString(), &found);
+  if (h != INVALID_HANDLE_VALUE) {
+    do
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder + found.cFileName).GetString());
+    while (FindNextFileW(h, &found));
+    FindClose(h);
+  }
+  RemoveDirectoryW(folder.GetString());
+}
+
 inline int WindowHeight(HWND window) {
   RECT r{};
   GetWindowRect(window, &r);

@@ -58,12 +58,14 @@ bool CalibrationChecked(HWND page, int id) { return IsDlgButtonChecked(page, id)
 class CalibrationSheetTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { LoadRootMessageSection(CalibrationBin().c_str(), L"eng"); }
+  static void TearDownTestSuite() { t::RemoveOwnDataFolder(t::OwnDataFolder(L"vk_calibration_sheet")); }
   void SetUp() override {
     TheAppData.SetDefaults(2);
+    // The sheet writes the settings file: into a folder of this program's own.
+    TheAppData.dataFolder = t::OwnDataFolder(L"vk_calibration_sheet");
     TheAppData.BuildFilePaths();
     TheAppData.installFolder = (CalibrationBin() + L"calstandin\\").c_str();
     TheAppData.WebServicesHost = t::HttpsServer();
-    CreateDirectoryW(TheAppData.dataFolder.GetString(), nullptr);
     CreateDirectoryW((CalibrationBin() + L"screenshots").c_str(), nullptr);
     library = LoadLibraryW((CalibrationBin() + L"calstandin\\VKCalibrate.dll").c_str());
     ASSERT_NE(library, nullptr);
@@ -181,6 +183,34 @@ TEST_F(CalibrationSheetTest, RefusalsAndLibraryFailures) {
     counts(&calls, &frees);
     EXPECT_EQ(frees, 1);
   }
+}
+
+// The upload through recorded sessions: with no session to be had box 190 asks, and Cancel gives
+// -1 with nothing sent; a service that answers 200 takes the block once, to "/caldata/%06d" of the
+// services host with the octet-stream type, and no box shows.
+TEST_F(CalibrationSheetTest, UploadWithoutASessionAndAccepted) {
+  CMessageSection section;
+  section.LoadSubSection(RootMessageSection, L"Calibration");
+  const std::uint8_t block[] = {0x56, 0x00, 0xFF, 0x0D};
+  t::RecordingWebSessions sessions;
+  t::ScopedWebSessions scoped(sessions);
+  sessions.refuseOpen = true;
+  ui.Answer(IDCANCEL);
+  EXPECT_EQ(UploadCalibrationData(TheAppData, nullptr, section, 42, block, sizeof block), -1);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].style & MB_TYPEMASK, unsigned{MB_RETRYCANCEL});
+  EXPECT_TRUE(sessions.sent.empty());
+
+  ui.Clear();
+  sessions.refuseOpen = false;
+  sessions.reply.status = 200;
+  EXPECT_EQ(UploadCalibrationData(TheAppData, nullptr, section, 42, block, sizeof block), 0);
+  EXPECT_TRUE(ui.boxes().empty());
+  ASSERT_EQ(sessions.sent.size(), 1u);
+  EXPECT_EQ(sessions.sent[0].hostName, L"127.0.0.1");
+  EXPECT_EQ(sessions.sent[0].path, L"/caldata/000042");
+  EXPECT_EQ(sessions.sent[0].contentType, L"application/octet-stream");
+  EXPECT_EQ(sessions.sent[0].body, std::string(reinterpret_cast<const char*>(block), sizeof block));
 }
 
 // Without the library the page says so and Calibrate calls nothing.

@@ -83,12 +83,15 @@ class UpgradeOnTheUnit : public ::testing::Test {
       ASSERT_EQ(UpgradeUnit("store " + store), "ok");
     }
   }
+  static void TearDownTestSuite() { t::RemoveOwnDataFolder(t::OwnDataFolder(L"vk_upgrade_unit")); }
   // The unit as the case wants it, opened as the main window opens it.
   void Open(const std::vector<std::string>& settings) {
     ASSERT_EQ(UpgradeUnit("reset"), "ok");
     for (const std::string& s : settings) ASSERT_EQ(UpgradeUnit(s), "ok") << s;
     ASSERT_EQ(UpgradeUnit("calibration seed"), "ok");
     TheAppData.SetDefaults(2);
+    // The direct run dumps the unit's memory into the data folder: one of this program's own.
+    TheAppData.dataFolder = t::OwnDataFolder(L"vk_upgrade_unit");
     TheAppData.BuildFilePaths();
     // The picture and the firmware files come from the install folder: the programs' own.
     TheAppData.installFolder = UpgradeWide(UpgradeBin()).c_str();
@@ -116,8 +119,9 @@ class UpgradeOnTheUnit : public ::testing::Test {
     SimEventState::Instance().Clear();
   }
   void WriteFirmwareFiles() {
+    // The third generation's controller firmware: 3.9, of the older protocol.
     ASSERT_TRUE(img::WriteText(UpgradeBin() + "QentraV3.hex",
-                               img::HexFile(128, 53, "controller", img::ControllerCode(53, 52, 3600))));
+                               img::HexFile(128, 39, "controller", img::ControllerCode(39, 38, 3600))));
     ASSERT_TRUE(img::WriteText(UpgradeBin() + "newimager.hex",
                                img::HexFile(2, 48, "imager", img::ImagerCode(2, 48, 1040, 128))));
   }
@@ -143,29 +147,35 @@ class UpgradeOnTheUnit : public ::testing::Test {
   bool barHiddenBefore = false, cancelShownAfter = true;
 };
 
-// Mode 3 programs the controller through the boot loader and both imagers in mode 1 from the
-// install folder's files (the unit then reports the new versions), then resets the calibration.
-// The emulated unit does not keep the program's calibration in a form that can be written, so
-// the reset is refused with its box and the run ends 2 without box 140: nothing claimed.
-TEST_F(UpgradeOnTheUnit, OnRequestProgramsTheUnitAndReportsTheRefusedReset) {
-  Open({"set firmware 45", "set imager1 2", "set imager2 2", "set imager-fw1 40", "set imager-fw2 40"});
+// Mode 3 programs a third-generation unit's controller through the boot loader and both imagers
+// in mode 1 from the install folder's files (the unit then reports the new versions), then resets
+// the calibration: the unit, which kept none yet, holds the defaults in its EEPROM afterwards.
+// Box 140 says the program closes, and the run ends 1.
+TEST_F(UpgradeOnTheUnit, OnRequestProgramsTheUnitAndResetsItsCalibration) {
+  Open({"set firmware 35", "set bootloader 35", "set imager1 2", "set imager2 2", "set imager-fw1 40",
+        "set imager-fw2 40"});
   WriteFirmwareFiles();
   CreateDirectoryA((UpgradeBin() + "screenshots").c_str(), nullptr);
   const int result = Run(3, "upgrade_firmware_dialog.png");
   EXPECT_NE(introBefore.find(L"brought up to date"), std::wstring::npos) << introBefore;
   EXPECT_TRUE(barHiddenBefore);
-  EXPECT_EQ(result, 2);
-  // The reset's two writes each say why they were refused; no other box.
-  ASSERT_EQ(ui.boxes().size(), 2u);
-  for (const auto& box : ui.boxes())
-    EXPECT_NE(box.text.find(L"older form that cannot be written"), std::wstring::npos) << box.text;
-  EXPECT_FALSE(AnyBoxHas(ui, L"program closes now"));
-  EXPECT_NE(statusAfter, L"Finished");
-  // The unit runs what was programmed.
+  EXPECT_EQ(result, 1);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_TRUE(AnyBoxHas(ui, L"program closes now")) << ui.boxes()[0].text;
+  EXPECT_EQ(statusAfter, L"Finished");
+  // The unit runs what was programmed and keeps the calibration in its EEPROM from byte 10.
   ASSERT_EQ(engine->ReopenSimulator(1), 0);
-  EXPECT_EQ(engine->OpenRecord().firmwareVersion, 53);
+  EXPECT_EQ(engine->OpenRecord().firmwareVersion, 39);
   EXPECT_EQ(engine->OpenRecord().imagerVersion[0], 48);
   EXPECT_EQ(engine->OpenRecord().imagerVersion[1], 48);
+  std::uint8_t eeprom[512] = {};
+  ASSERT_EQ(engine->SimReadEEPROM(eeprom), 0);
+  EXPECT_EQ(eeprom[8], 0xAA);
+  EXPECT_EQ(eeprom[9], 0x55);
+  TheAppData.calibration.storedLayout = CalibrationValues::kNoLayout;
+  ASSERT_EQ(TheAppData.ReadSimulatorCalibration(*engine, 0), 0);
+  EXPECT_EQ(TheAppData.calibration.storedLayout, CalibrationValues::kEeprom);
+  EXPECT_EQ(TheAppData.calibration.general[0], 1500);  // the defaults' distance to the front wall
 }
 
 // A programming whose pages read back changed is reported under its step and ends with 2: no
