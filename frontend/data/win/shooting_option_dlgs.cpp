@@ -291,8 +291,7 @@ LRESULT CRemoteDisplayDlg::OnSwitch(WORD, WORD, HWND, BOOL&) {
   return 0;
 }
 
-// The button of the second group is there to be pressed; the remote display's set-up beyond
-// the switch and the channel is not the front end's.
+// Nothing to do: the remote computer's own set-up is not the front end's; the button only answers.
 LRESULT CRemoteDisplayDlg::OnSecondButton(WORD, WORD, HWND, BOOL&) { return 0; }
 
 LRESULT CRemoteDisplayDlg::OnOk(WORD, WORD, HWND, BOOL&) {
