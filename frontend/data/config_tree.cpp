@@ -96,12 +96,14 @@ std::vector<ConfigItem> AppDataConfigLists::Guns(int userId) {
 
 std::vector<ConfigItem> AppDataConfigLists::Clays() {
   std::vector<ConfigItem> items;
+  items.reserve(m_app.clays.size());
   for (const auto& clay : m_app.clays) items.push_back({kConfigClay, clay->name, 0, 0});
   return items;
 }
 
 std::vector<ConfigItem> AppDataConfigLists::Chokes() {
   std::vector<ConfigItem> items;
+  items.reserve(m_app.chokes.size());
   for (const auto& choke : m_app.chokes) items.push_back({kConfigChoke, choke->name, choke->key, 0});
   return items;
 }

@@ -8,7 +8,8 @@ CRepeatingButton::~CRepeatingButton() {
 
 bool CRepeatingButton::SubclassDlgItem(HWND dialog, int id) {
   HWND button = ::GetDlgItem(dialog, id);
-  return button != nullptr && SubclassWindow(button) != FALSE;
+  // Parenthesised: windowsx.h may define SubclassWindow as a macro.
+  return button != nullptr && (SubclassWindow)(button) != FALSE;
 }
 
 void CRepeatingButton::StopTimer() {
