@@ -335,7 +335,7 @@ TEST(MainFrameRouting, CommandsAndPrivateMessagesRunTheirHandlersInMapOrder) {
   EXPECT_EQ(CommandHandlers(f.frame->handlersRun), expected);
   // Commands whose dialogs are not built are greyed and refused: no stand-in writes a file back
   // unchanged.
-  for (unsigned id : {32867u, 32850u}) EXPECT_NE(f.frame->UIGetState(static_cast<int>(id)) & UPDUI_DISABLED, 0u) << id;
+  EXPECT_NE(f.frame->UIGetState(32867) & UPDUI_DISABLED, 0u);
   // WM_USER+41 opened the results box's help page.
   ASSERT_EQ(help.opened.size(), 1u);
   EXPECT_NE(help.opened[0].find(L"ResultsBox"), std::wstring::npos);
@@ -1426,6 +1426,7 @@ void DoubleClickTreeItem(CConfigurationTreeView& view, HTREEITEM item) {
 
 TEST(MainFrameConfigurationTree, ShowsTheListsUnderTheShippedHeadingsAndOpensTheClayEditorOnAClay) {
   const std::wstring squadFile = DataFolder() + L"velkora.sqd";
+  CreateDirectoryW(DataFolder().c_str(), nullptr);
   WriteFileBytes(squadFile, "Squad name: Monday\r\nMember: Ann\r\nTarget: 0\r\n");
   const std::wstring treeFile = ProgramFolder() + L"velkora.cft";
   {
@@ -1434,7 +1435,7 @@ TEST(MainFrameConfigurationTree, ShowsTheListsUnderTheShippedHeadingsAndOpensThe
     bin = bin.substr(0, bin.find_last_of(L'\\') + 1);
     ASSERT_TRUE(CopyFileW((bin + L"velkora.cft").c_str(), treeFile.c_str(), FALSE));
   }
-  StartedFrame f("ViewState=3\r\nShowConfigTree=1\r\nSideBarState=0\r\n");
+  StartedFrame f("ViewState=3\r\nShowConfigTree=1\r\nSideBarState=5\r\n");
   CMainFrame& frame = *f.frame;
   ASSERT_NE(frame.configurationTree, nullptr);
   CConfigurationTreeView& view = *frame.configurationTree;
@@ -1454,10 +1455,16 @@ TEST(MainFrameConfigurationTree, ShowsTheListsUnderTheShippedHeadingsAndOpensThe
   vk::testing::PumpMessages();
   RECT client{}, tree{};
   view.GetClientRect(&client);
-  GetClientRect(view.TreeControl(), &tree);
-  EXPECT_EQ(tree.right, client.right);
-  EXPECT_EQ(tree.bottom, client.bottom);
-  vk::testing::SaveScreenshot(frame, "configuration_tree.png");
+  GetWindowRect(view.TreeControl(), &tree);
+  EXPECT_GT(client.bottom, 0);
+  EXPECT_EQ(tree.right - tree.left, client.right);
+  EXPECT_EQ(tree.bottom - tree.top, client.bottom);
+  // Onto the screen for its picture, the tree from its top.
+  TreeView_SelectSetFirstVisible(view.TreeControl(), TreeView_GetRoot(view.TreeControl()));
+  frame.SetWindowPos(HWND_TOP, 0, 0, 1000, 700, SWP_SHOWWINDOW);
+  vk::testing::PumpMessages();
+  CreateDirectoryW(L"screenshots", nullptr);
+  EXPECT_TRUE(vk::testing::SaveScreenshot(frame, "screenshots\\configuration_tree.png"));
 
   // A shooter, a gun or a heading opens nothing; a clay its editor on it, after the password.
   CountingQuestions questions;
@@ -1481,7 +1488,11 @@ TEST(MainFrameConfigurationTree, ShowsTheListsUnderTheShippedHeadingsAndOpensThe
   EXPECT_EQ(vk::testing::Utf8(shown), second);
 
   // Deleted since: its item opens nothing.
-  ASSERT_TRUE(TheAppData.DeleteClayRecord(TheAppData.clays[1].get()));
+  const ClayRecord* deleted = nullptr;
+  for (const auto& clay : TheAppData.clays)
+    if (vk::testing::Utf8(clay->name.GetString()) == second) deleted = clay.get();
+  ASSERT_NE(deleted, nullptr);
+  ASSERT_TRUE(TheAppData.DeleteClayRecord(deleted));
   DoubleClickTreeItem(view, items.at(second));
   EXPECT_EQ(f.ui.modals().size(), 1u);
   EXPECT_EQ(questions.levels.size(), 1u);
@@ -1501,7 +1512,7 @@ TEST(MainFrameConfigurationTree, WithoutTheTreeFileTheSectionHasNoTreeControl) {
 }
 
 TEST(MainFrameLayout, TheAtaCommandRewritesTheDataFoldersCopyAndResetDeletesIt) {
-  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\nImperialMeasures=0\r\n");
   CMainFrame& frame = *f.frame;
   FrameCore& core = frame;
   const CString installed = TheAppData.installFolder + L"Layouts4\\trap-american-single.wdf";

@@ -38,9 +38,9 @@ constexpr DWORD kBarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIB
                             CCS_NOPARENTALIGN | TBSTYLE_FLAT;
 constexpr int kSidePanelWidth = 260;
 constexpr int kRoomLayoutHeight = 180;
-// Commands whose dialogs are not built yet (the muzzle dialog, the ATA trap dialog): greyed and
-// refused, so that no stand-in writes a file back unchanged.
-constexpr unsigned kCommandsWithoutDialog[] = {32867, 32850};
+// Commands whose dialogs are not built yet (the muzzle dialog): greyed and refused, so that no
+// stand-in writes a file back unchanged.
+constexpr unsigned kCommandsWithoutDialog[] = {32867};
 constexpr COLORREF kLightGreyLamp = RGB(0xC0, 0xC0, 0xC0);  // no round under way
 
 bool HasNoDialog(unsigned id) {
