@@ -1488,16 +1488,20 @@ TEST(MainFrameConfigurationTree, ShowsTheListsUnderTheShippedHeadingsAndOpensThe
   EXPECT_EQ(vk::testing::Utf8(shown), second);
 
   // Deleted since: its item opens nothing.
-  const ClayRecord* deleted = nullptr;
-  for (const auto& clay : TheAppData.clays)
-    if (vk::testing::Utf8(clay->name.GetString()) == second) deleted = clay.get();
-  ASSERT_NE(deleted, nullptr);
-  ASSERT_TRUE(TheAppData.DeleteClayRecord(deleted));
+  // Every clay of that name: the clays are known by their names (and each start of a frame here
+  // reads the equipment file again, after the clays of the cases before).
+  int deleted = 0;
+  for (size_t i = TheAppData.clays.size(); i-- > 0;)
+    if (vk::testing::Utf8(TheAppData.clays[i]->name.GetString()) == second)
+      deleted += TheAppData.DeleteClayRecord(TheAppData.clays[i].get()) ? 1 : 0;
+  ASSERT_GT(deleted, 0);
   DoubleClickTreeItem(view, items.at(second));
   EXPECT_EQ(f.ui.modals().size(), 1u);
   EXPECT_EQ(questions.levels.size(), 1u);
   StartedFrame::SetAccessControl(false);
   SetPasswordQuestions(nullptr);
+  TheAppData.clays.clear();
+  TheAppData.chokes.clear();
   TheAppData.ReadEquipmentFile();
   DeleteFileW(squadFile.c_str());
   DeleteFileW(treeFile.c_str());
