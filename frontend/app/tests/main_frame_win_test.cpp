@@ -138,6 +138,11 @@ struct StartedFrame {
     app.SetDefaults(2);
     app.BuildFilePaths();
     app.ReadIniFile();
+    // The equipment as a fresh start reads it (reading adds to the lists).
+    app.pellets.clear();
+    app.shotLoads.clear();
+    app.chokes.clear();
+    app.clays.clear();
     app.ReadEquipmentFile();
     Users(app).DeleteAll();
     ReadUsersFile(app);
@@ -1488,8 +1493,7 @@ TEST(MainFrameConfigurationTree, ShowsTheListsUnderTheShippedHeadingsAndOpensThe
   EXPECT_EQ(vk::testing::Utf8(shown), second);
 
   // Deleted since: its item opens nothing.
-  // Every clay of that name: the clays are known by their names (and each start of a frame here
-  // reads the equipment file again, after the clays of the cases before).
+  // Every clay of that name: the clays are known by their names.
   int deleted = 0;
   for (size_t i = TheAppData.clays.size(); i-- > 0;)
     if (vk::testing::Utf8(TheAppData.clays[i]->name.GetString()) == second)
