@@ -92,7 +92,7 @@ class LayoutLoadingPort {
   virtual CString DesignerLayoutPath() = 0;
   virtual void ShowMainViews() = 0;
   virtual void CloseDesignerWindows() = 0;
-  // The ATA trap dialog on the layout's seven values (a stand-in answers Cancel).
+  // The ATA trap dialog on the layout's seven values.
   virtual AtaTrapAnswer RunAtaTrapSettings(const CWorldDefinition& layout, const double values[7]) = 0;
   // The discipline tables' dialogs over the frame: 1 after OK with the chosen values written
   // back, else 2 with them untouched.

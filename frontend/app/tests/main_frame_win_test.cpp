@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,6 +33,9 @@
 #include "data/win/password_dlg.h"
 #include "data/win/release_dlgs.h"
 #include "data/win/set_password_dlg.h"
+#include "data/win/shooting_option_dlgs.h"
+#include "data/win/edit_choke_dlg.h"
+#include "data/equipment_edit_core.h"
 #include "data/win/trap_details_dlg.h"
 #include "foundation/app_data.h"
 #include "foundation/win/show_help.h"
@@ -134,9 +138,15 @@ struct StartedFrame {
     app.SetDefaults(2);
     app.BuildFilePaths();
     app.ReadIniFile();
+    // The equipment as a fresh start reads it (reading adds to the lists).
+    app.pellets.clear();
+    app.shotLoads.clear();
+    app.chokes.clear();
+    app.clays.clear();
     app.ReadEquipmentFile();
     Users(app).DeleteAll();
     ReadUsersFile(app);
+    ReadSquadFile(app);
     // The access file as start-up makes it, with access control off unless a case turns it on.
     SetAccessControl(false);
     TheAppModule().AddMessageLoop(&loop);
@@ -330,7 +340,7 @@ TEST(MainFrameRouting, CommandsAndPrivateMessagesRunTheirHandlersInMapOrder) {
   EXPECT_EQ(CommandHandlers(f.frame->handlersRun), expected);
   // Commands whose dialogs are not built are greyed and refused: no stand-in writes a file back
   // unchanged.
-  for (unsigned id : {32867u, 32850u}) EXPECT_NE(f.frame->UIGetState(static_cast<int>(id)) & UPDUI_DISABLED, 0u) << id;
+  EXPECT_NE(f.frame->UIGetState(32867) & UPDUI_DISABLED, 0u);
   // WM_USER+41 opened the results box's help page.
   ASSERT_EQ(help.opened.size(), 1u);
   EXPECT_NE(help.opened[0].find(L"ResultsBox"), std::wstring::npos);
@@ -1429,6 +1439,159 @@ TEST(MainFrameCommands, AddGunRunsTheGunEditorAndEditChokesAsksTheAdministrator)
   EXPECT_EQ(f.ui.modals()[1].resource, 206u);
   StartedFrame::SetAccessControl(false);
   SetPasswordQuestions(nullptr);
+}
+
+// ---- the configuration section and the ATA trap values --------------------------------------
+
+// The tree control's items, "text" with two blanks a level, and their handles by text.
+void TreeOutline(HWND tree, HTREEITEM parent, const std::string& indent, std::string& out,
+                 std::map<std::string, HTREEITEM>& items) {
+  for (HTREEITEM item = TreeView_GetChild(tree, parent); item != nullptr; item = TreeView_GetNextSibling(tree, item)) {
+    wchar_t text[128] = L"";
+    TVITEMW data{};
+    data.mask = TVIF_TEXT;
+    data.hItem = item;
+    data.pszText = text;
+    data.cchTextMax = 128;
+    TreeView_GetItem(tree, &data);
+    const std::string name = vk::testing::Utf8(text);
+    out += indent + name + "\n";
+    items[name] = item;
+    TreeView_Expand(tree, item, TVE_EXPAND);
+    TreeOutline(tree, item, indent + "  ", out, items);
+  }
+}
+
+void DoubleClickTreeItem(CConfigurationTreeView& view, HTREEITEM item) {
+  HWND tree = view.TreeControl();
+  TreeView_SelectItem(tree, item);
+  NMHDR header{tree, static_cast<UINT_PTR>(CConfigurationTreeView::kTreeControlId), static_cast<UINT>(NM_DBLCLK)};
+  view.SendMessage(WM_NOTIFY, CConfigurationTreeView::kTreeControlId, reinterpret_cast<LPARAM>(&header));
+}
+
+TEST(MainFrameConfigurationTree, ShowsTheListsUnderTheShippedHeadingsAndOpensTheClayEditorOnAClay) {
+  const std::wstring squadFile = DataFolder() + L"velkora.sqd";
+  CreateDirectoryW(DataFolder().c_str(), nullptr);
+  WriteFileBytes(squadFile, "Squad name: Monday\r\nMember: Ann\r\nTarget: 0\r\n");
+  const std::wstring treeFile = ProgramFolder() + L"velkora.cft";
+  {
+    std::wstring bin = ProgramFolder();
+    bin = bin.substr(0, bin.size() - 1);
+    bin = bin.substr(0, bin.find_last_of(L'\\') + 1);
+    ASSERT_TRUE(CopyFileW((bin + L"velkora.cft").c_str(), treeFile.c_str(), FALSE));
+  }
+  StartedFrame f("ViewState=3\r\nShowConfigTree=1\r\nSideBarState=5\r\n");
+  CMainFrame& frame = *f.frame;
+  ASSERT_NE(frame.configurationTree, nullptr);
+  CConfigurationTreeView& view = *frame.configurationTree;
+  ASSERT_NE(view.TreeControl(), nullptr);
+  EXPECT_EQ(GetDlgCtrlID(view.TreeControl()), CConfigurationTreeView::kTreeControlId);
+  std::string outline;
+  std::map<std::string, HTREEITEM> items;
+  TreeOutline(view.TreeControl(), TVI_ROOT, "", outline, items);
+  std::string expected = "Shooters\n  Ann\n    Miroku\nEquipment\n  Clays\n";
+  for (const auto& clay : TheAppData.clays) expected += "    " + vk::testing::Utf8(clay->name.GetString()) + "\n";
+  expected += "  Chokes\n";
+  for (const auto& choke : TheAppData.chokes) expected += "    " + vk::testing::Utf8(choke->name.GetString()) + "\n";
+  expected += "Squads\n  Monday\n";
+  EXPECT_EQ(outline, expected);
+  // The section open, the tree over its whole client area.
+  frame.sidePanel.ExpandSection(kSectionConfiguration);
+  vk::testing::PumpMessages();
+  RECT client{}, tree{};
+  view.GetClientRect(&client);
+  GetWindowRect(view.TreeControl(), &tree);
+  EXPECT_GT(client.bottom, 0);
+  EXPECT_EQ(tree.right - tree.left, client.right);
+  EXPECT_EQ(tree.bottom - tree.top, client.bottom);
+  // Onto the screen for its picture, the tree from its top.
+  TreeView_SelectSetFirstVisible(view.TreeControl(), TreeView_GetRoot(view.TreeControl()));
+  frame.SetWindowPos(HWND_TOP, 0, 0, 1000, 700, SWP_SHOWWINDOW);
+  vk::testing::PumpMessages();
+  CreateDirectoryW(L"screenshots", nullptr);
+  EXPECT_TRUE(vk::testing::SaveScreenshot(frame, "screenshots\\configuration_tree.png"));
+
+  // A shooter, a gun or a heading opens nothing; a clay its editor on it, after the password.
+  CountingQuestions questions;
+  questions.answer = true;
+  SetPasswordQuestions(&questions);
+  StartedFrame::SetAccessControl(true);
+  for (const char* plain : {"Ann", "Miroku", "Equipment", "Monday"}) DoubleClickTreeItem(view, items.at(plain));
+  EXPECT_TRUE(f.ui.modals().empty());
+  EXPECT_TRUE(questions.levels.empty());
+  ASSERT_GE(TheAppData.clays.size(), 2u);
+  const std::string second = vk::testing::Utf8(TheAppData.clays[1]->name.GetString());
+  std::wstring shown;
+  f.ui.Drive([&](HWND dlg) {
+    shown = vk::testing::GetText(dlg, clay_edit::kName);
+    return vk::testing::Click(dlg, IDCANCEL);
+  });
+  DoubleClickTreeItem(view, items.at(second));
+  EXPECT_EQ(questions.levels, std::vector<int>{kLevelAdministrator});
+  ASSERT_EQ(f.ui.modals().size(), 1u);
+  EXPECT_EQ(f.ui.modals()[0].resource, static_cast<UINT_PTR>(IDD_EDIT_CLAYS));
+  EXPECT_EQ(vk::testing::Utf8(shown), second);
+
+  // Deleted since: its item opens nothing.
+  // Every clay of that name: the clays are known by their names.
+  int deleted = 0;
+  for (size_t i = TheAppData.clays.size(); i-- > 0;)
+    if (vk::testing::Utf8(TheAppData.clays[i]->name.GetString()) == second)
+      deleted += TheAppData.DeleteClayRecord(TheAppData.clays[i].get()) ? 1 : 0;
+  ASSERT_GT(deleted, 0);
+  DoubleClickTreeItem(view, items.at(second));
+  EXPECT_EQ(f.ui.modals().size(), 1u);
+  EXPECT_EQ(questions.levels.size(), 1u);
+  StartedFrame::SetAccessControl(false);
+  SetPasswordQuestions(nullptr);
+  TheAppData.clays.clear();
+  TheAppData.chokes.clear();
+  TheAppData.ReadEquipmentFile();
+  DeleteFileW(squadFile.c_str());
+  DeleteFileW(treeFile.c_str());
+}
+
+TEST(MainFrameConfigurationTree, WithoutTheTreeFileTheSectionHasNoTreeControl) {
+  DeleteFileW((ProgramFolder() + L"velkora.cft").c_str());
+  StartedFrame f("ViewState=3\r\nShowConfigTree=1\r\n");
+  ASSERT_NE(f.frame->configurationTree, nullptr);
+  EXPECT_EQ(f.frame->configurationTree->TreeControl(), nullptr);
+  EXPECT_EQ(GetWindow(*f.frame->configurationTree, GW_CHILD), nullptr);
+}
+
+TEST(MainFrameLayout, TheAtaCommandRewritesTheDataFoldersCopyAndResetDeletesIt) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\nImperialMeasures=0\r\n");
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
+  const CString installed = TheAppData.installFolder + L"Layouts4\\trap-american-single.wdf";
+  const std::wstring copy = DataFolder() + L"trap-american-single.wdf";
+  DeleteFileW(copy.c_str());
+  ASSERT_TRUE(core.LoadLayoutFile(installed, 2));
+  ASSERT_EQ(frame.currentLayoutPath, installed);
+  std::wstring distance;
+  f.ui.Drive([&](HWND dlg) {
+    distance = vk::testing::GetText(dlg, IDC_ATA_DISTANCE);
+    vk::testing::SetText(dlg, IDC_ATA_DISTANCE, L"42");
+    return vk::testing::Click(dlg, IDOK);
+  });
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(32850, 0), 0);
+  ASSERT_EQ(f.ui.modals().size(), 1u);
+  EXPECT_EQ(f.ui.modals()[0].resource, static_cast<UINT_PTR>(IDD_ATA_TRAPS));
+  EXPECT_EQ(distance, L"45.00");
+  const std::string written = FileBytes(copy);
+  EXPECT_NE(written.find("td=42"), std::string::npos) << written;
+  EXPECT_EQ(frame.currentLayoutPath, CString(copy.c_str()));
+  EXPECT_EQ(frame.MainWorldPath(), CString(copy.c_str()));
+  EXPECT_DOUBLE_EQ(frame.layout.GetDisciplineValue(2), 42);
+
+  f.ui.Answer(IDYES);
+  f.ui.Drive([](HWND dlg) { return vk::testing::Click(dlg, IDC_ATA_RESET); });
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(32850, 0), 0);
+  ASSERT_EQ(f.ui.modals().size(), 2u);
+  EXPECT_EQ(GetFileAttributesW(copy.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(frame.currentLayoutPath, installed);
+  EXPECT_EQ(frame.MainWorldPath(), installed);
+  EXPECT_DOUBLE_EQ(frame.layout.GetDisciplineValue(2), 45);
 }
 
 // ---- the menus, accelerators and toolbar ---------------------------------------------------

@@ -3,6 +3,8 @@
 // commands the layout allows.
 #include "app/win/main_frame.h"
 
+#include <algorithm>
+
 #include "data/user_access_file.h"
 #include "data/user_details.h"
 #include "data/win/edit_choke_dlg.h"
@@ -10,6 +12,7 @@
 #include "data/win/manage_users_dlg.h"
 #include "data/win/release_dlgs.h"
 #include "data/win/select_user_dlg.h"
+#include "data/win/shooting_option_dlgs.h"
 #include "data/win/trap_details_dlg.h"
 #include "data/win/universal_trench_table_dlg.h"
 #include "data/win/user_dlg.h"
@@ -349,8 +352,15 @@ void CMainFrame::ShowTestPlate(bool on, const CString& layoutName) {
   }
 }
 
-// The ATA trap dialog comes with the course designer's trap dialogs: its stand-in answers Cancel.
-AtaTrapAnswer CMainFrame::RunAtaTrapSettings(const CWorldDefinition&, const double*) { return AtaTrapAnswer{}; }
+AtaTrapAnswer CMainFrame::RunAtaTrapSettings(const CWorldDefinition& layout, const double values[7]) {
+  CATATrapDlg dlg(layout);
+  std::copy(values, values + kAtaValueCount, dlg.inputs);
+  AtaTrapAnswer answer;
+  answer.result = static_cast<int>(dlg.DoModal(m_hWnd));
+  answer.installedDefaults = dlg.reset;
+  std::copy(dlg.outputs, dlg.outputs + kAtaValueCount, answer.values);
+  return answer;
+}
 
 int CMainFrame::RunHandicapYardage(int& yardage) {
   CSelectHandicapYardageDlg dlg;

@@ -21,6 +21,7 @@
 #include "foundation/web_hosts.h"
 #include "sessions/competition.h"
 #include "sessions/score_upload.h"
+#include "sessions/squad.h"
 #include "sessions/sound_cue_list.h"
 #include "data/laser_positions.h"
 #include "results/results_report.h"
@@ -41,9 +42,9 @@ constexpr DWORD kBarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIB
                             CCS_NOPARENTALIGN | TBSTYLE_FLAT;
 constexpr int kSidePanelWidth = 260;
 constexpr int kRoomLayoutHeight = 180;
-// Commands whose dialogs are not built yet (the muzzle dialog, the ATA trap dialog): greyed and
-// refused, so that no stand-in writes a file back unchanged.
-constexpr unsigned kCommandsWithoutDialog[] = {32867, 32850};
+// Commands whose dialogs are not built yet (the muzzle dialog): greyed and refused, so that no
+// stand-in writes a file back unchanged.
+constexpr unsigned kCommandsWithoutDialog[] = {32867};
 constexpr COLORREF kLightGreyLamp = RGB(0xC0, 0xC0, 0xC0);  // no round under way
 
 bool HasNoDialog(unsigned id) {
@@ -185,6 +186,20 @@ void CMainFrame::PlaceStandWindow() {
   standWindow.SetView(m_views.standView.m_hWnd);
 }
 
+namespace {
+
+// The configuration section's double-click: the frame's clay or choke editor command.
+class FrameConfigTreeEditors : public ConfigTreeEditors {
+ public:
+  explicit FrameConfigTreeEditors(FrameCore& frame) : m_frame(frame) {}
+  void EditEquipment(bool chokes, int preselect) override { m_frame.OnEditEquipment(chokes, preselect); }
+
+ private:
+  FrameCore& m_frame;
+};
+
+}  // namespace
+
 void CMainFrame::BuildSidePanel() {
   CAppData& app = App();
   sidePanel.SetImageFolder(app.installFolder);
@@ -210,8 +225,17 @@ void CMainFrame::BuildSidePanel() {
   rovAzovezView.Create(sidePanel, nullptr, nullptr, WS_CHILD);
   sidePanel.AddSection(&rovAzovezView, RootText(46), kSectionGunMotion, 0x20000, false);
   if (app.ShowConfigTree > 0) {
-    configurationTree = std::make_unique<CConfigurationTreeView>();
+    configurationLists = std::make_unique<AppDataConfigLists>(app, [&app] {
+      std::vector<ConfigItem> squads;
+      if (app.squads)
+        for (const auto& squad : app.squads->squads) squads.push_back({kConfigSquad, squad->name, 0, 0});
+      return squads;
+    });
+    configurationEditors = std::make_unique<FrameConfigTreeEditors>(*this);
+    configurationTree = std::make_unique<CConfigurationTreeView>(app, app.Platform().Files(), *configurationLists,
+                                                                 *configurationEditors);
     configurationTree->Create(sidePanel, nullptr, nullptr, WS_CHILD);
+    configurationTree->Fill(app.installFolder + L"velkora.cft");
     sidePanel.AddSection(configurationTree.get(), RootText(44), kSectionConfiguration, 0, false);
   }
 

@@ -33,6 +33,7 @@
 #include "app/win/main_form_view.h"
 #include "app/win/rifle_panel_view.h"
 #include "app/win/resource.h"
+#include "app/win/configuration_tree_view.h"
 #include "app/win/standin_windows.h"
 #include "app/win/test_server.h"
 #include "data/layout_services.h"
@@ -220,6 +221,9 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   ScoreCardReportOutputs scoreCardOutputs{reportOutputs};
   CScoreCardView scoreCardView{scoreCardOutputs};
   CRovAzovezView rovAzovezView;
+  // The configuration section (setting ShowConfigTree): its lists and the editors it opens.
+  std::unique_ptr<ConfigTreeLists> configurationLists;
+  std::unique_ptr<ConfigTreeEditors> configurationEditors;
   std::unique_ptr<CConfigurationTreeView> configurationTree;
   // The simulator view's engine as the layouts ask it (made on first use).
   std::unique_ptr<LayoutEngine> unitLayoutEngine;
