@@ -40,6 +40,7 @@
 #include "foundation/app_data.h"
 #include "foundation/win/show_help.h"
 #include "foundation/controls/win/interactive_picture_control.h"
+#include "simulator/sim_events.h"
 #include "foundation/win/message_section.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
@@ -582,6 +583,11 @@ TEST(MainFrameSessions, TheRingTargetPracticeCommandOpensItsPanelAndWindow) {
   auto shown = [](HWND w) { return (GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) != 0; };
   EXPECT_TRUE(shown(frame.targetPracticePanel));
   EXPECT_FALSE(shown(frame.mainForm));
+  const int formPane = frame.formSplitter.GetSplitterPos();
+  RECT panelRect{}, closeRect{};
+  frame.targetPracticePanel.GetWindowRect(&panelRect);
+  ::GetWindowRect(frame.targetPracticePanel.GetDlgItem(1009), &closeRect);
+  EXPECT_LE(closeRect.bottom, panelRect.bottom);  // the pane holds the panel's buttons
   HWND practice = nullptr;
   for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
     if (GetWindow(w, GW_OWNER) == frame.m_hWnd && GetDlgItem(w, 1362) != nullptr) practice = w;
@@ -610,10 +616,50 @@ TEST(MainFrameSessions, TheRingTargetPracticeCommandOpensItsPanelAndWindow) {
   vk::testing::Click(frame.targetPracticePanel, 1003);
   EXPECT_TRUE(vk::testing::IsEnabled(frame.targetPracticePanel, 1139));
 
+  // The panel's dialog keys through the frame's loop: Tab from the diameter to the spread.
+  SetForegroundWindow(frame);
+  SetFocus(frame.targetPracticePanel.GetDlgItem(1195));
+  ASSERT_EQ(GetFocus(), frame.targetPracticePanel.GetDlgItem(1195));
+  MSG tab{frame.targetPracticePanel.GetDlgItem(1195), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+  EXPECT_TRUE(frame.PreTranslateMessage(&tab));
+  EXPECT_EQ(GetFocus(), frame.targetPracticePanel.GetDlgItem(1196));
+
   vk::testing::Click(frame.targetPracticePanel, 1009);
   EXPECT_FALSE(IsWindow(practice));
   EXPECT_TRUE(shown(frame.mainForm));
   EXPECT_FALSE(shown(frame.targetPracticePanel));
+  EXPECT_LT(frame.formSplitter.GetSplitterPos(), formPane);  // the main form's height again
+}
+
+// With the form pane hidden the command opens the one-window practice view in place of the 3D
+// view; Start takes the simulator's events, its Close gives them and the 3D view back.
+TEST(MainFrameSessions, WithoutTheFormPaneTheRingTargetPracticeIsOneView) {
+  StartedFrame f("ViewState=2\r\nSideBarState=4\r\n");
+  CMainFrame& frame = *f.frame;
+  frame.SetWindowPos(HWND_TOP, 0, 0, 1100, 700, SWP_SHOWWINDOW);
+  auto shown = [](HWND w) { return (GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) != 0; };
+  void* const events = SimEventState::Instance().EventWindow();
+  frame.SendMessage(WM_COMMAND, 33030, 0);
+  const HWND view = frame.viewSplitter.GetSplitterPane(SPLIT_PANE_LEFT);
+  ASSERT_NE(view, frame.MainView().m_hWnd);
+  ASSERT_NE(GetDlgItem(view, 1410), nullptr);
+  EXPECT_TRUE(shown(view));
+  EXPECT_FALSE(shown(frame.MainView()));
+  EXPECT_FALSE(shown(frame.targetPracticePanel));
+  EXPECT_EQ(TheAppData.ViewState & 1u, 0u);  // the form pane stays hidden
+  RECT r{};
+  GetClientRect(view, &r);
+  EXPECT_GT(r.right, 400);  // the pane's size
+
+  frame.SimulatorBinding().SimulatorReady = true;
+  vk::testing::Click(view, 1139);
+  EXPECT_FALSE(vk::testing::IsEnabled(view, 1139));
+  EXPECT_EQ(SimEventState::Instance().EventWindow(), static_cast<void*>(view));
+  vk::testing::Click(view, 1009);
+  EXPECT_FALSE(IsWindow(view));
+  EXPECT_EQ(SimEventState::Instance().EventWindow(), events);
+  EXPECT_EQ(frame.viewSplitter.GetSplitterPane(SPLIT_PANE_LEFT), frame.MainView().m_hWnd);
+  EXPECT_TRUE(shown(frame.MainView()));
 }
 
 // Session control on the frame's windows: the score card section holds the card, listing the

@@ -1,6 +1,7 @@
 // The target cycle of VK2.exe under Wine, on the real engine library and the emulated unit,
-// driven from outside as a shooter would: commands through VK2's test server, the shooter's call
-// and faults through the unit's control port, and what the unit received read from its log.
+// driven from outside as a shooter would: commands through VK2's test server, the shooter's call,
+// shots and faults through the unit's control port, and what the unit received read from its log;
+// the ring-target practice too, its panel's controls worked from outside.
 #include <winsock2.h>
 
 #include <gtest/gtest.h>
@@ -8,12 +9,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/crc32.h"
 #include "data_folder_aside.h"
+#include "platform/testing/dialog_harness.h"
 #include "vk2_driving.h"
 
 namespace {
@@ -584,6 +589,190 @@ TEST_F(Vk2TargetCycle, TheRifleTargetCommandRunsTheRifleTargetDialog) {
   EXPECT_EQ(std::count(boxes.begin(), boxes.end(), '\n'), 1) << boxes;
   // Cancelled: the shooter keeps his gun, no session starts.
   EXPECT_EQ(vk2.Status(), before);
+}
+
+// ---- ring-target practice ----
+
+// A window of VK2's frame (itself, a descendant, or a popup it owns) holding all the controls given.
+HWND PracticeWindowWith(HWND frame, std::initializer_list<int> ids) {
+  struct Find {
+    HWND frame;
+    std::initializer_list<int> ids;
+    HWND found;
+  } find{frame, ids, nullptr};
+  auto match = [](HWND w, LPARAM p) WINAPI -> BOOL {
+    auto* f = reinterpret_cast<Find*>(p);
+    for (int id : f->ids)
+      if (GetDlgItem(w, id) == nullptr) return TRUE;
+    if (!IsWindowVisible(w)) return TRUE;
+    f->found = w;
+    return FALSE;
+  };
+  EnumChildWindows(frame, match, reinterpret_cast<LPARAM>(&find));
+  if (find.found == nullptr) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(frame, &process);
+    struct Owned {
+      Find* find;
+      DWORD process;
+      BOOL(WINAPI* match)(HWND, LPARAM);
+    } owned{&find, process, match};
+    EnumWindows(
+        [](HWND w, LPARAM p) WINAPI -> BOOL {
+          auto* o = reinterpret_cast<Owned*>(p);
+          DWORD process = 0;
+          GetWindowThreadProcessId(w, &process);
+          if (process != o->process || GetWindow(w, GW_OWNER) != o->find->frame) return TRUE;
+          return o->match(w, reinterpret_cast<LPARAM>(o->find));
+        },
+        reinterpret_cast<LPARAM>(&owned));
+  }
+  return find.found;
+}
+
+bool ItemEnabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+
+void ClickItem(HWND dialog, int id) {
+  SendMessageTimeoutW(GetDlgItem(dialog, id), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 20000, nullptr);
+}
+
+void SetItemText(HWND dialog, int id, const wchar_t* text) {
+  SendMessageTimeoutW(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 20000,
+                      nullptr);
+}
+
+// Another process's window as it is on the screen, once it has painted (VK2's own windows, which
+// the harness's redraw would erase from here before VK2 paints them again).
+bool ScreenPicture(HWND window, const std::string& path) {
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  Sleep(1500);
+  RECT r{};
+  if (!GetWindowRect(window, &r)) return false;
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return false;
+  std::vector<unsigned> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+  HGDIOBJ old = SelectObject(mem, bitmap);
+  bool ok = BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY) != FALSE;
+  SelectObject(mem, old);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;  // top row first
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  ok = ok && GetDIBits(mem, bitmap, 0, static_cast<UINT>(h), pixels.data(), &bi, DIB_RGB_COLORS) == h;
+  DeleteObject(bitmap);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return ok && vk::testing::WritePng(path, w, h, pixels.data());
+}
+
+// The score line "Score <total> from <shots> shots": the two numbers, or -1s.
+std::pair<int, int> ScoreLine(const std::string& line) {
+  int total = -1, shots = -1;
+  if (std::sscanf(line.c_str(), "Score %d from %d", &total, &shots) != 2) return {-1, -1};
+  return {total, shots};
+}
+
+bool IsServoPositions(const std::string& line) { return vk2drive::ParseUnitCommand(line).type == 0x01; }
+// The end of a laser move: motion control switching bit 0x01 on, the unit looking for shots again
+// (a spot before it is not reported).
+bool IsShotLookOut(const std::string& line) {
+  const vk2drive::UnitCommand c = vk2drive::ParseUnitCommand(line);
+  return c.type == 0x0a && c.payload.size() == 2 && (c.payload[1] & 0x01) != 0;
+}
+
+// Ring-target practice (33030) with the form pane shown, as a shooter runs it on the unit: its
+// panel takes the form pane and its window with the ring target opens over the frame; limits on
+// with 20 s and 3 shots; Start points the laser at the first point (the unit receives the servo
+// positions); the first shot aligns the gun (the time starts), the next three are drawn and scored,
+// each moving the point; after the third scored shot the practice stops by itself. Kept as
+// screenshots\ring_practice_vk2_panel.png and ring_practice_vk2_window.png.
+TEST_F(Vk2TargetCycle, TheRingTargetPracticeScoresThreeShotsAndStopsAtTheShotLimit) {
+  Start("ViewState=3\r\n");
+  ASSERT_EQ(vk2.Command(33030), "OK");
+  HWND panel = nullptr, practice = nullptr;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        panel = PracticeWindowWith(vk2.window, {1139, 1200, 1223});
+        practice = PracticeWindowWith(vk2.window, {1362});
+        return panel != nullptr && practice != nullptr;
+      },
+      30000, 50));
+  EXPECT_TRUE(ItemEnabled(panel, 1139));
+  EXPECT_TRUE(WaitFor([&] { return !ItemEnabled(panel, 1198); }, 30000, 50));  // the limits off at first
+  ClickItem(panel, 1200);  // limits on
+  EXPECT_TRUE(ItemEnabled(panel, 1198));
+  SetItemText(panel, 1199, L"20");
+  SetItemText(panel, 1198, L"3");
+
+  // Start moves the laser to the point; once there the unit looks for shots again.
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  ClickItem(panel, 1139);
+  ASSERT_TRUE(WaitFor([&] { return !ItemEnabled(panel, 1139) && ItemEnabled(panel, 1003); }, 30000, 50))
+      << vk2.Boxes();
+  EXPECT_TRUE(WaitForLine(IsServoPositions)) << Log();
+  ASSERT_TRUE(WaitForLine(IsShotLookOut)) << Log();
+  EXPECT_EQ(ScoreLine(vk2drive::WindowTextOf(GetDlgItem(panel, 1223))), std::make_pair(0, 0));
+
+  // The first shot aligns the gun to the spot: the time runs, and the laser moves on.
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  ASSERT_EQ(vk2.Unit("spot 1 xy 356 292"), "ok\n.\n");
+  EXPECT_TRUE(WaitFor([&] { return vk2drive::WindowTextOf(GetDlgItem(panel, 1006)) != "0.00"; }, 30000, 50))
+      << vk2.Boxes();
+  EXPECT_TRUE(WaitForLine(IsServoPositions)) << Log();
+  ASSERT_TRUE(WaitForLine(IsShotLookOut)) << Log();
+  // Three scored shots beside the spot, each once the laser is at its point.
+  const char* shots[] = {"spot 1 xy 366 292", "spot 1 xy 356 306", "spot 1 xy 340 280"};
+  int total = 0;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+    ASSERT_EQ(vk2.Unit(shots[i]), "ok\n.\n");
+    std::pair<int, int> score;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          score = ScoreLine(vk2drive::WindowTextOf(GetDlgItem(panel, 1223)));
+          return score.second == i + 1;
+        },
+        30000, 50))
+        << i << " " << vk2drive::WindowTextOf(GetDlgItem(panel, 1223)) << "\n"
+        << vk2.Boxes();
+    EXPECT_GE(score.first - total, 1) << i;
+    EXPECT_LE(score.first - total, 10) << i;
+    total = score.first;
+    std::printf("ring-target practice, shot %d: %s, elapsed %s\n", i + 1,
+                vk2drive::WindowTextOf(GetDlgItem(panel, 1223)).c_str(),
+                vk2drive::WindowTextOf(GetDlgItem(panel, 1006)).c_str());
+    if (i < 2) {
+      EXPECT_TRUE(WaitForLine(IsServoPositions)) << i << "\n" << Log();  // the next point
+      ASSERT_TRUE(WaitForLine(IsShotLookOut)) << i << "\n" << Log();
+    }
+  }
+  // The shot limit: the practice stops by itself.
+  EXPECT_TRUE(WaitFor([&] { return ItemEnabled(panel, 1139) && !ItemEnabled(panel, 1003); }, 30000, 50));
+  const std::string elapsed = vk2drive::WindowTextOf(GetDlgItem(panel, 1006));
+  EXPECT_LT(std::atof(elapsed.c_str()), 20.0) << elapsed;
+  EXPECT_EQ(vk2.Boxes(), "");
+
+  // On the screen for the pictures: the frame at the left, the practice window beside its panel.
+  SetWindowPos(vk2.window, nullptr, 0, 0, 900, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(practice, HWND_TOP, 320, 60, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  RECT panelRect{}, closeRect{};
+  GetWindowRect(panel, &panelRect);
+  GetWindowRect(GetDlgItem(panel, 1009), &closeRect);
+  EXPECT_LE(closeRect.bottom, panelRect.bottom);  // the form pane holds the panel's buttons
+  CreateDirectoryA("screenshots", nullptr);
+  EXPECT_TRUE(ScreenPicture(panel, "screenshots\\ring_practice_vk2_panel.png"));
+  EXPECT_TRUE(ScreenPicture(practice, "screenshots\\ring_practice_vk2_window.png"));
+  SetWindowPos(vk2.window, nullptr, 3000, 0, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+
+  // Close gives the main form back and ends the window.
+  ClickItem(panel, 1009);
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(practice); }, 30000, 50));
 }
 
 }  // namespace

@@ -12,23 +12,40 @@ namespace {
 
 constexpr int kPracticeShootMessage = 20;
 constexpr int kPracticeTitleMessage = 21;
+constexpr int kPanelHeightDlu = 206;  // the panel's template down to its last buttons, and a margin
 
 }  // namespace
 
 FramePractice::~FramePractice() {
   if (m_window && m_window->IsWindow()) m_window->DestroyWindow();
+  if (m_view && m_view->IsWindow()) m_view->DestroyWindow();
 }
 
 void FramePractice::Open(bool formPane) {
   CTargetPracticePanelForm& panel = m_frame.targetPracticePanel;
-  if (!panel.m_hWnd) return;
   if (m_window && m_window->IsWindow()) {
     m_window->SetFocus();
     return;
   }
-  if (!formPane) m_frame.ShowMainFormPanel(true);
+  if (m_view && m_view->IsWindow()) {
+    m_view->SetFocus();
+    return;
+  }
+  if (!formPane) {
+    OpenView();
+    return;
+  }
+  if (!panel.m_hWnd) return;
   panel.SetHost(this);
   m_frame.sessionWindow.ShowSessionPanel(panel.m_hWnd);
+  // The form pane holds the whole panel, its buttons below the settings.
+  if (m_frame.formSplitter.m_hWnd) {
+    RECT size{0, 0, 0, kPanelHeightDlu};
+    ::MapDialogRect(panel, &size);
+    m_savedFormPane = m_frame.formSplitter.GetSplitterPos();
+    m_frame.formSplitter.SetSplitterPos(size.bottom);
+    m_frame.UpdateLayout();
+  }
   m_window = std::make_unique<CTargetPracticeDlg>(m_frame.App(), *this, panel, m_frame.Random(), m_clock);
   if (m_window->Create(m_frame.m_hWnd) == nullptr) {
     m_window.reset();
@@ -39,10 +56,52 @@ void FramePractice::Open(bool formPane) {
 }
 
 void FramePractice::Close() {
-  // The window may be the caller (its OK or Cancel): it is destroyed here and its object kept
-  // until the practice opens again or the frame ends.
-  if (m_window && m_window->IsWindow()) m_window->DestroyWindow();
-  m_frame.ShowMainFormPanel(true);
+  // The window or the view may be the caller (OK, Cancel, Close): it is destroyed here and its
+  // object kept until the practice opens again or the frame ends.
+  if (m_window && m_window->IsWindow()) {
+    m_window->DestroyWindow();
+    if (m_savedFormPane >= 0 && m_frame.formSplitter.m_hWnd) m_frame.formSplitter.SetSplitterPos(m_savedFormPane);
+    m_savedFormPane = -1;
+    m_frame.ShowMainFormPanel(true);
+  }
+  CloseView();
+}
+
+// The view takes the view pane's place of the 3D views, as the rifle target does.
+void FramePractice::OpenView() {
+  CMainFrame& f = m_frame;
+  if (!f.viewSplitter.m_hWnd) return;
+  m_view = std::make_unique<CTargetPracticeView>(f.App(), *this, f.Random(), m_clock);
+  if (m_view->Create(f.viewSplitter) == nullptr) {
+    m_view.reset();
+    return;
+  }
+  FrameViews& views = f.ViewWindows();
+  f.viewSplitter.SetSplitterPanes(*m_view, views.secondView);
+  f.viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
+  views.mainView.ShowWindow(SW_HIDE);
+  views.secondView.ShowWindow(SW_HIDE);
+  m_view->ShowWindow(SW_SHOW);
+  f.UpdateLayout();
+}
+
+void FramePractice::CloseView() {
+  if (!m_view || !m_view->IsWindow()) return;
+  CMainFrame& f = m_frame;
+  const HWND view = m_view->m_hWnd;
+  if (f.viewSplitter.m_hWnd && f.viewSplitter.GetSplitterPane(SPLIT_PANE_LEFT) == view) {
+    FrameViews& views = f.ViewWindows();
+    f.viewSplitter.SetSplitterPanes(views.mainView, views.secondView);
+    views.mainView.ShowWindow(SW_SHOW);
+    f.viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
+  }
+  m_view->DestroyWindow();
+  if (f.m_hWnd) f.UpdateLayout();
+}
+
+BOOL FramePractice::PreTranslateMessage(MSG* msg) {
+  if (m_frame.targetPracticePanel.m_hWnd && m_frame.targetPracticePanel.PreTranslateMessage(msg)) return TRUE;
+  return m_view && m_view->IsWindow() && m_view->PreTranslateMessage(msg);
 }
 
 void FramePractice::TakeSimulatorEvents(HWND window) {

@@ -1,6 +1,7 @@
-// Ring-target practice as the main frame runs it: the panel in the form pane, the practice window
-// over the frame, and the practice's engine over the frame's main view (the unit's static target,
-// the muzzle calibration and the aim computation).
+// Ring-target practice as the main frame runs it: the panel in the form pane and the practice
+// window over the frame, or, with the form pane hidden, the one-window practice view in place of
+// the 3D views; the practice's engine over the frame's main view (the unit's static target, the
+// muzzle calibration and the aim computation).
 #pragma once
 #include <memory>
 
@@ -16,11 +17,15 @@ class FramePractice : public PracticeHost, public RingPracticeEngine {
   FramePractice(const FramePractice&) = delete;
   FramePractice& operator=(const FramePractice&) = delete;
 
-  // Command 33030. Without the form pane the pane is shown first: the practice needs its panel.
+  // Command 33030: the panel and the practice window with the form pane shown, else the view.
   void Open(bool formPane);
-  // The practice window ends and the main form comes back (the frame closing its other views).
+  // The practice window or view ends and the main form and 3D view come back (the frame closing
+  // its other views).
   void Close();
   CTargetPracticeDlg* Window() const { return m_window.get(); }
+  CTargetPracticeView* View() const { return m_view.get(); }
+  // The dialog keys of the panel and the view: true when one took the message.
+  BOOL PreTranslateMessage(MSG* msg);
 
   // PracticeHost
   RingPracticeEngine& PracticeEngine() override { return *this; }
@@ -44,7 +49,12 @@ class FramePractice : public PracticeHost, public RingPracticeEngine {
  private:
   CMainFrame& m_frame;
   TickRifleClock m_clock;
+  void OpenView();
+  void CloseView();
+
   std::unique_ptr<CTargetPracticeDlg> m_window;
+  std::unique_ptr<CTargetPracticeView> m_view;
   void* m_savedEventWindow = nullptr;
+  int m_savedFormPane = -1;  // the form pane's height before the panel took it
   bool m_tookEvents = false;
 };

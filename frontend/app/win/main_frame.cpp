@@ -459,6 +459,7 @@ LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
     gunMotion.Shutdown();
   }
   m_gunMotion.SetWindow(nullptr);
+  m_practice.Close();                // the practice view puts its settings back through the engine
   m_views.StopSimulatorAndClose(1);  // step 1
   if (testServer != nullptr) {       // step 6
     CTestServer::DestroyInstance();
@@ -563,7 +564,7 @@ BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
   if (mainForm.m_hWnd && mainForm.IsWindowVisible() && ::IsChild(mainForm.m_hWnd, msg->hwnd)) {
     return mainForm.PreTranslateMessage(msg);
   }
-  return FALSE;
+  return m_practice.PreTranslateMessage(msg);
 }
 
 bool CMainFrame::SelectTarget(int target, int refresh) {

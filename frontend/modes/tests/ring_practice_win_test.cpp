@@ -2,7 +2,8 @@
 // a recording engine: Start points the laser and swaps the buttons, posted shot messages draw hits
 // and move the score line and the elapsed time, the limits' box enables its controls, a refused
 // diameter starts nothing. The panel and the window are kept as bin\screenshots\ring_practice.png
-// and ring_practice_window.png.
+// and ring_practice_window.png; the one-window view (ring_practice_view.png) runs the same on its own
+// controls.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -168,6 +169,103 @@ TEST(RingPracticeWin, ThePanelStartsAndPostedShotsDrawAndScore) {
 
   practice.DestroyWindow();
   EXPECT_EQ(host.eventWindow, nullptr);  // given back
+  DestroyWindow(frame);
+}
+
+// The one-window view as a child of the frame: its own settings and buttons; Start points the laser
+// and takes the simulator's events; the first shot only keeps the spot (a centre mark, no
+// calibration), later ones are scored with every shot after the first counted; Tab moves among its
+// controls through its dialog keys; Close stops, gives the events back and closes the views; the
+// close button keeps to the bottom right corner.
+TEST(RingPracticeWin, TheViewRunsThePracticeInOneWindow) {
+  TheAppData.SetDefaults(2);
+  TheAppData.BuildFilePaths();
+  ASSERT_TRUE(LoadRootMessageSection(TheAppData.installFolder, L"eng"));
+  vk::testing::UiRecorder ui;
+  namespace t = vk::testing;
+
+  WNDCLASSW c{};
+  c.lpfnWndProc = DefWindowProcW;
+  c.hInstance = GetModuleHandleW(nullptr);
+  c.lpszClassName = L"VkRingPracticeViewHost";
+  c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  RegisterClassW(&c);
+  HWND frame = CreateWindowExW(0, L"VkRingPracticeViewHost", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 760, 520,
+                               nullptr, nullptr, c.hInstance, nullptr);
+  ASSERT_NE(frame, nullptr);
+  RecordingPracticeHost host;
+  NoRandom random;
+  vk::testing::HandClock clock;
+  CTargetPracticeView view(TheAppData, host, random, clock);
+  ASSERT_NE(view.Create(frame), nullptr);
+  view.SetWindowPos(nullptr, 0, 0, 720, 460, SWP_NOZORDER | SWP_SHOWWINDOW);
+  EXPECT_EQ(host.eventWindow, nullptr);  // not before Start
+  EXPECT_EQ(t::GetText(view, kPracticeDiameter), L"20");
+  EXPECT_EQ(t::GetText(view, kPracticeClose), L"Close");
+  EXPECT_TRUE(t::IsEnabled(view, kPracticeStart));
+  EXPECT_FALSE(t::IsEnabled(view, kPracticeStop));
+  RECT closeRect{};
+  ::GetWindowRect(view.GetDlgItem(kPracticeClose), &closeRect);
+  ::MapWindowPoints(nullptr, view, reinterpret_cast<POINT*>(&closeRect), 2);
+  EXPECT_EQ(closeRect.right, 720 - 4);
+  EXPECT_EQ(closeRect.bottom, 460 - 4);
+
+  // Tab from the diameter goes on to the next control that takes it.
+  ::SetForegroundWindow(frame);
+  ::SetFocus(view.GetDlgItem(kPracticeDiameter));
+  ASSERT_EQ(::GetFocus(), view.GetDlgItem(kPracticeDiameter));
+  MSG tab{view.GetDlgItem(kPracticeDiameter), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+  EXPECT_TRUE(view.PreTranslateMessage(&tab));
+  EXPECT_EQ(::GetFocus(), view.GetDlgItem(kPracticeStart));
+  MSG outside{frame, WM_KEYDOWN, VK_TAB, 0, 0, {}};
+  EXPECT_FALSE(view.PreTranslateMessage(&outside));
+
+  t::SetText(view, kPracticeDiameter, L"abc");
+  t::Click(view, kPracticeStart);
+  EXPECT_EQ(ui.boxes().size(), 1u);  // the range warning
+  EXPECT_EQ(CountOf(host.calls, "target"), 0);
+  EXPECT_EQ(host.eventWindow, nullptr);
+  t::SetText(view, kPracticeDiameter, L"20");
+  t::Click(view, kPracticeStart);
+  EXPECT_EQ(CountOf(host.calls, "target"), 1);
+  EXPECT_EQ(host.eventWindow, view.m_hWnd);
+  EXPECT_FALSE(t::IsEnabled(view, kPracticeStart));
+  EXPECT_TRUE(t::IsEnabled(view, kPracticeStop));
+  EXPECT_EQ(t::GetText(view, kPracticeViewScore), L"Score 0 from 0 shots");
+
+  CTargetControl* target = CTargetControl::FromWindow(view.GetDlgItem(kPracticeTarget));
+  ASSERT_NE(target, nullptr);
+  RECT client{};
+  ::GetClientRect(*target, &client);
+  ASSERT_GT(client.right, 100);
+  EXPECT_GE(client.bottom, client.right);  // the face's rings as wide as the scored ones
+  EXPECT_NEAR(view.Practice().Scale(), 100.0 / 20 * client.right, 1e-9);  // the fraction kept
+  std::uint8_t record[460] = {};
+  auto shoot = [&] {
+    ::PostMessageW(view, CTargetPracticeView::kShotMessage, 1, reinterpret_cast<LPARAM>(record));
+    t::PumpMessages();
+  };
+  shoot();  // the spot kept: a centre mark, no calibration
+  EXPECT_EQ(CountOf(host.calls, "calibrate"), 0);
+  ASSERT_EQ(target->Face().Hits().size(), 1u);
+  EXPECT_EQ(target->Face().Hits()[0], (RingTargetHit{0, 0}));
+  const double scale = view.Practice().Scale();
+  host.aimX = static_cast<float>(-50.5 / scale);  // 50 pixels left, 20 low
+  host.aimY = static_cast<float>(-19.5 / scale);
+  shoot();
+  ASSERT_EQ(target->Face().Hits().size(), 2u);
+  EXPECT_EQ(target->Face().Hits()[1], (RingTargetHit{-50, 20}));
+  const int score = RingPractice::RingScore(-50, 20, (client.right / 2) / 10, true);
+  EXPECT_EQ(t::GetText(view, kPracticeViewScore), L"Score " + std::to_wstring(score) + L" from 1 shots");
+  EXPECT_EQ(CountOf(host.calls, "sound"), 2);
+  CreateDirectoryA("screenshots", nullptr);
+  EXPECT_TRUE(t::SaveScreenshot(frame, "screenshots\\ring_practice_view.png"));
+
+  t::Click(view, kPracticeClose);
+  EXPECT_EQ(CountOf(host.calls, "stop"), 1);
+  EXPECT_EQ(host.eventWindow, nullptr);
+  EXPECT_TRUE(host.closed);
+  view.DestroyWindow();
   DestroyWindow(frame);
 }
 

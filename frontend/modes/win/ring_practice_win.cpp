@@ -9,6 +9,7 @@ constexpr int kPracticeCaptionMessage = 21;
 constexpr int kPracticeNotReadyMessage = 22;
 constexpr int kPracticeScoreMessage = 30;
 constexpr int kPracticeDiameterLabel = 103;
+constexpr int kPracticeViewCloseMargin = 4;
 
 }  // namespace
 
@@ -21,9 +22,30 @@ LRESULT CTargetPracticePanelForm::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   return 1;
 }
 
+namespace {
+
+// The settings both windows have: the ring mode and the diameter.
+void FillRingSettings(HWND window, int diameter) {
+  ::CheckRadioButton(window, kPracticeExactRings, kPracticeWidenedRings, kPracticeExactRings);
+  ::SetDlgItemInt(window, kPracticeDiameter, static_cast<UINT>(diameter), TRUE);
+}
+
+void ReadRingSettings(HWND window, const CDialogHelper& helper, RingPracticeSettings& s) {
+  s.exactRings = ::IsDlgButtonChecked(window, kPracticeExactRings) == BST_CHECKED;
+  s.diameter = helper.GetItemText(kPracticeDiameter);
+}
+
+// The dialog keys of a window among the frame's panes, for messages of its own controls.
+BOOL PracticeDialogMessage(HWND window, MSG* msg) {
+  if (window == nullptr || !::IsWindowVisible(window)) return FALSE;
+  if (msg->hwnd != window && !::IsChild(window, msg->hwnd)) return FALSE;
+  return ::IsDialogMessageW(window, msg);
+}
+
+}  // namespace
+
 void CTargetPracticePanelForm::FillInitialValues(int diameter) {
-  CheckRadioButton(kPracticeExactRings, kPracticeWidenedRings, kPracticeExactRings);
-  SetDlgItemInt(kPracticeDiameter, static_cast<UINT>(diameter), TRUE);
+  FillRingSettings(m_hWnd, diameter);
   ::SetDlgItemTextW(m_hWnd, kPracticeSpread, L"0.4");
   CheckDlgButton(kPracticeLimits, BST_UNCHECKED);
   CheckDlgButton(kPracticeRandomPoints, BST_CHECKED);
@@ -37,8 +59,7 @@ void CTargetPracticePanelForm::FillInitialValues(int diameter) {
 
 RingPracticeSettings CTargetPracticePanelForm::ReadSettings() const {
   RingPracticeSettings s;
-  s.exactRings = IsDlgButtonChecked(kPracticeExactRings) == BST_CHECKED;
-  s.diameter = m_helper.GetItemText(kPracticeDiameter);
+  ReadRingSettings(m_hWnd, m_helper, s);
   s.spread = m_helper.GetItemDouble(kPracticeSpread);
   s.limitsOn = IsDlgButtonChecked(kPracticeLimits) == BST_CHECKED;
   s.randomPoints = IsDlgButtonChecked(kPracticeRandomPoints) == BST_CHECKED;
@@ -54,6 +75,8 @@ void CTargetPracticePanelForm::EnableLimitControls() {
     m_helper.EnableItem(id, on);
   }
 }
+
+BOOL CTargetPracticePanelForm::PreTranslateMessage(MSG* msg) { return PracticeDialogMessage(m_hWnd, msg); }
 
 LRESULT CTargetPracticePanelForm::OnStart(WORD, WORD, HWND, BOOL&) {
   if (m_practice != nullptr) m_practice->Start();
@@ -179,4 +202,106 @@ void CTargetPracticeDlg::RefuseDiameter() {
   CDialogHelper helper(m_panel);
   helper.ShowRangeWarning(kPracticeDiameter, m_section.GetText(kPracticeDiameterLabel), 1, 1000, true);
   ::SetFocus(::GetDlgItem(m_panel, kPracticeDiameter));
+}
+
+// ---- the practice view -----------------------------------------------------------------------
+
+CTargetPracticeView::CTargetPracticeView(CAppData& app, PracticeHost& host, RandomSource& random, RifleClock& clock)
+    : m_host(host), m_practice(RingPractice::Variant::kView, app, host.PracticeEngine(), *this, random, clock) {
+  CTargetControl::RegisterControlClass();
+}
+
+LRESULT CTargetPracticeView::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+  m_section.LoadSubSection(RootMessageSection, L"TargetPractice");
+  m_section.SetDialogTexts(m_hWnd);
+  m_helper.Attach(m_hWnd);
+  m_target = CTargetControl::FromWindow(GetDlgItem(kPracticeTarget));
+  FillRingSettings(m_hWnd, 20);
+  SetRunning(false);
+  m_practice.Open();
+  return 1;
+}
+
+LRESULT CTargetPracticeView::OnDestroy(UINT, WPARAM, LPARAM, BOOL&) {
+  m_host.GiveBackSimulatorEvents();
+  m_practice.Destroy();
+  return 0;
+}
+
+// The close button keeps to the bottom right corner.
+LRESULT CTargetPracticeView::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&) {
+  HWND close = GetDlgItem(kPracticeClose);
+  if (close == nullptr) return 0;
+  RECT r{};
+  ::GetWindowRect(close, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  const int right = LOWORD(lParam) - kPracticeViewCloseMargin, bottom = HIWORD(lParam) - kPracticeViewCloseMargin;
+  ::SetWindowPos(close, nullptr, right - width, bottom - height, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+  return 0;
+}
+
+LRESULT CTargetPracticeView::OnShot(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+  std::uint8_t record[460] = {};
+  if (wParam == 1 && lParam != 0 && m_host.CopyShotRecord(lParam, record)) m_practice.OnShot(record);
+  return 0;
+}
+
+LRESULT CTargetPracticeView::OnStart(WORD, WORD, HWND, BOOL&) {
+  RingPracticeSettings s;
+  ReadRingSettings(m_hWnd, m_helper, s);
+  if (m_practice.Start(s)) m_host.TakeSimulatorEvents(m_hWnd);
+  return 0;
+}
+
+LRESULT CTargetPracticeView::OnStop(WORD, WORD, HWND, BOOL&) {
+  if (m_practice.Running()) m_practice.Stop();
+  return 0;
+}
+
+LRESULT CTargetPracticeView::OnReset(WORD, WORD, HWND, BOOL&) {
+  m_practice.Reset();
+  return 0;
+}
+
+LRESULT CTargetPracticeView::OnClosePractice(WORD, WORD, HWND, BOOL&) {
+  if (m_practice.Running()) m_practice.Stop();
+  m_host.GiveBackSimulatorEvents();
+  m_host.CloseAuxiliaryViews();
+  return 0;
+}
+
+BOOL CTargetPracticeView::PreTranslateMessage(MSG* msg) { return PracticeDialogMessage(m_hWnd, msg); }
+
+int CTargetPracticeView::ControlWidth() {
+  RECT client{};
+  if (m_target != nullptr) ::GetClientRect(*m_target, &client);
+  return client.right - client.left;
+}
+
+void CTargetPracticeView::AddHit(int x, int y) {
+  if (m_target != nullptr) m_target->AddHit(x, y, true);
+}
+
+void CTargetPracticeView::ClearHits() {
+  if (m_target != nullptr) m_target->ClearHits(true);
+}
+
+void CTargetPracticeView::ShowScore(int total, int shots) {
+  m_section.SetIntItem(1, total);
+  m_section.SetIntItem(2, shots);
+  SetDlgItemTextW(kPracticeViewScore, m_section.GetTextWithItems(kPracticeScoreMessage));
+}
+
+void CTargetPracticeView::SetRunning(bool running) {
+  m_helper.EnableItem(kPracticeStart, !running);
+  m_helper.EnableItem(kPracticeStop, running);
+}
+
+void CTargetPracticeView::ShowNotReady() {
+  m_section.ShowMessageBox(m_hWnd, kPracticeNotReadyMessage, kPracticeCaptionMessage, MB_ICONINFORMATION);
+}
+
+void CTargetPracticeView::RefuseDiameter() {
+  m_helper.ShowRangeWarning(kPracticeDiameter, m_section.GetText(kPracticeDiameterLabel), 1, 1000, true);
+  ::SetFocus(GetDlgItem(kPracticeDiameter));
 }

@@ -1,6 +1,7 @@
 // Ring-target practice's windows: the panel in the frame's form pane (template 267) with the
-// settings and the buttons, and the practice window (236) holding the ring-target control. The
-// cycle is RingPractice; the main window gives the engine, the simulator's events and the close.
+// settings and the buttons, the practice window (236) holding the ring-target control, and the
+// one-window practice view (268) for a frame without its form pane. The cycle is RingPractice; the
+// main window gives the engine, the simulator's events and the close.
 #pragma once
 #include <windows.h>
 
@@ -35,6 +36,7 @@ enum TargetPracticeControl : int {
   kPracticeScore = 1223,
   kPracticeReset = 1228,
   kPracticeTarget = 1362,
+  kPracticeViewScore = 1410,
 };
 
 // What the practice asks of the main window.
@@ -75,6 +77,8 @@ class CTargetPracticePanelForm : public CDialogImpl<CTargetPracticePanelForm> {
   RingPracticeSettings ReadSettings() const;
   void EnableLimitControls();
   const CMessageSection& Section() const { return m_section; }
+  // Tab, Enter and the arrows among its controls, for the frame's message loop: true when taken.
+  BOOL PreTranslateMessage(MSG* msg);
 
  private:
   LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
@@ -140,4 +144,59 @@ class CTargetPracticeDlg : public CDialogImpl<CTargetPracticeDlg>, public RingPr
   RingPractice m_practice;
   CTargetControl* m_target = nullptr;
   CMessageSection m_section;
+};
+
+// The practice in one window, in the frame's view pane: its own settings, buttons, score line and
+// ring-target control; the first shot only keeps the spot; no limits or random points. It takes
+// the simulator's events from Start until it closes.
+class CTargetPracticeView : public CDialogImpl<CTargetPracticeView>, public RingPracticeWindow {
+ public:
+  enum { IDD = 268 };
+  static constexpr UINT kShotMessage = WM_USER + 22;
+
+  CTargetPracticeView(CAppData& app, PracticeHost& host, RandomSource& random, RifleClock& clock);
+
+  BEGIN_MSG_MAP(CTargetPracticeView)
+    MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(kShotMessage, OnShot)
+    COMMAND_ID_HANDLER(kPracticeStart, OnStart)
+    COMMAND_ID_HANDLER(kPracticeStop, OnStop)
+    COMMAND_ID_HANDLER(kPracticeReset, OnReset)
+    COMMAND_ID_HANDLER(kPracticeClose, OnClosePractice)
+  END_MSG_MAP()
+
+  const RingPractice& Practice() const { return m_practice; }
+  // Tab, Enter and the arrows among its controls, for the frame's message loop.
+  BOOL PreTranslateMessage(MSG* msg);
+
+  // RingPracticeWindow
+  int ControlWidth() override;
+  void AddHit(int x, int y) override;
+  void ClearHits() override;
+  void ShowScore(int total, int shots) override;
+  void ShowElapsed(double) override {}  // the view keeps no time
+  void SetRunning(bool running) override;
+  void StartTimer() override {}  // the view keeps no time
+  void StopTimer() override {}   // the view keeps no time
+  void PlayShotSound() override { m_host.PlayShotSound(); }
+  void ShowNotReady() override;
+  void RefuseDiameter() override;
+
+ private:
+  LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnShot(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnStart(WORD, WORD, HWND, BOOL&);
+  LRESULT OnStop(WORD, WORD, HWND, BOOL&);
+  LRESULT OnReset(WORD, WORD, HWND, BOOL&);
+  LRESULT OnClosePractice(WORD, WORD, HWND, BOOL&);
+
+  PracticeHost& m_host;
+  RingPractice m_practice;
+  CTargetControl* m_target = nullptr;
+  CMessageSection m_section;
+  CDialogHelper m_helper;
 };
