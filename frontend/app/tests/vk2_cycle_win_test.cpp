@@ -704,8 +704,9 @@ TEST_F(Vk2TargetCycle, TheRingTargetPracticeScoresThreeShotsAndStopsAtTheShotLim
       },
       30000, 50));
   EXPECT_TRUE(ItemEnabled(panel, 1139));
-  EXPECT_TRUE(WaitFor([&] { return !ItemEnabled(panel, 1198); }, 30000, 50));  // the limits off at first
-  ClickItem(panel, 1200);  // limits on
+  // The limits are off at first; then on.
+  EXPECT_TRUE(WaitFor([&] { return !ItemEnabled(panel, 1198); }, 30000, 50));
+  ClickItem(panel, 1200);
   EXPECT_TRUE(ItemEnabled(panel, 1198));
   SetItemText(panel, 1199, L"20");
   SetItemText(panel, 1198, L"3");
@@ -713,8 +714,7 @@ TEST_F(Vk2TargetCycle, TheRingTargetPracticeScoresThreeShotsAndStopsAtTheShotLim
   // Start moves the laser to the point; once there the unit looks for shots again.
   ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
   ClickItem(panel, 1139);
-  ASSERT_TRUE(WaitFor([&] { return !ItemEnabled(panel, 1139) && ItemEnabled(panel, 1003); }, 30000, 50))
-      << vk2.Boxes();
+  ASSERT_TRUE(WaitFor([&] { return !ItemEnabled(panel, 1139) && ItemEnabled(panel, 1003); }, 30000, 50)) << vk2.Boxes();
   EXPECT_TRUE(WaitForLine(IsServoPositions)) << Log();
   ASSERT_TRUE(WaitForLine(IsShotLookOut)) << Log();
   EXPECT_EQ(ScoreLine(vk2drive::WindowTextOf(GetDlgItem(panel, 1223))), std::make_pair(0, 0));

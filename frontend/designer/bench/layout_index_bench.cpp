@@ -27,7 +27,8 @@ struct IndexBench {
       name.Format(L"\\layout-number-%d.wdf", i);
       const CString& folder = i < 600 ? shipped : i < 900 ? designed : imported;
       files.AddFile(folder + name, "#Version 4\r\n");
-      if (i < 600 && i % 10 == 0) files.AddFile(app.installFolder + L"Layouts4." + app.language + name, "#Version 4\r\n");
+      if (i < 600 && i % 10 == 0)
+        files.AddFile(app.installFolder + L"Layouts4." + app.language + name, "#Version 4\r\n");
     }
     files.AddFile(shipped + L"\\trap-olympic-single.wdf", vk::testing::ShippedFile("Layouts4/trap-olympic-single.wdf"));
   }

@@ -103,7 +103,9 @@ TEST(LayoutImport, ACompetitionBeforeItsLayoutGivesACompLayoutAndIsKnownTheSecon
   EXPECT_FALSE(f.files.HasFile(f.imported + L"club-round.wdf"));
   EXPECT_EQ(f.Written(L"Views\\sky.bmp").size(), 42u);
   ASSERT_EQ(f.port.records.size(), 1u);
-  EXPECT_EQ(f.port.records[0], std::string("\x67\x12\0\0\3\0\0\0" "31/12/2026\0\0", 20));
+  EXPECT_EQ(f.port.records[0], std::string("\x67\x12\0\0\3\0\0\0"
+                                           "31/12/2026\0\0",
+                                           20));
   EXPECT_EQ(f.port.store[4711], path.ToUtf8());
   EXPECT_TRUE(f.Boxes().empty());
 

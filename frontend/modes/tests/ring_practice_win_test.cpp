@@ -238,7 +238,7 @@ TEST(RingPracticeWin, TheViewRunsThePracticeInOneWindow) {
   RECT client{};
   ::GetClientRect(*target, &client);
   ASSERT_GT(client.right, 100);
-  EXPECT_GE(client.bottom, client.right);  // the face's rings as wide as the scored ones
+  EXPECT_GE(client.bottom, client.right);                                 // the face's rings as wide as the scored ones
   EXPECT_NEAR(view.Practice().Scale(), 100.0 / 20 * client.right, 1e-9);  // the fraction kept
   std::uint8_t record[460] = {};
   auto shoot = [&] {
