@@ -24,9 +24,9 @@ class FrameProjectorPort final : public ProjectorFrame {
   void DisplayOffsets(float& horizontal, float& wall) override;
   float SlotDuration(int slot) override;
   // The game targets' display modes come with the game targets on the projector.
-  int HitZoneMode() override { return 0; }
-  int PracticeTarget() override { return 0; }
-  int SizeMode() override { return 0; }
+  int HitZoneMode() override { return 0; }     // filled by the game targets on the projector
+  int PracticeTarget() override { return 0; }  // filled by the game targets on the projector
+  int SizeMode() override { return 0; }        // filled by the game targets on the projector
   int ProjectionMode() override;
   bool SimulatorOpen() override;
   int CountTraps() override;

@@ -50,8 +50,8 @@ class FrameReplayLog : public ReplayLogPort, private ReplayTarget {
 
 class NoReplayCommands : public ReplayCommandsPort {
  public:
-  bool AskExportName(CString&) override { return false; }
-  int CopyFileOver(const CString&, const CString&) override { return 5; }
+  bool AskExportName(CString&) override { return false; }                  // nothing to do: no windows to ask in
+  int CopyFileOver(const CString&, const CString&) override { return 5; }  // nothing to do: no export without a name
   bool FileExists(const CString&) override { return false; }
   void RunReportGenerator(const CString&) override {}  // nothing to do: no windows here
   void ShowReplayMode() override {}                    // no windows to show it in

@@ -60,8 +60,8 @@ class FakeProjectorFrame : public ProjectorFrame {
   }
   float SlotDuration(int) override { return duration; }
   int HitZoneMode() override { return hitZoneMode; }
-  int PracticeTarget() override { return 0; }
-  int SizeMode() override { return 0; }
+  int PracticeTarget() override { return 0; }  // the game targets on the projector: no case uses it yet
+  int SizeMode() override { return 0; }        // the game targets on the projector: no case uses it yet
   int ProjectionMode() override { return 0; }
   bool SimulatorOpen() override { return false; }
   int CountTraps() override { return static_cast<int>(traps.size()); }
