@@ -193,13 +193,15 @@ bool LayoutTarget::References(const WorldObject* object) const {
 
 bool LayoutTarget::Forget(const WorldObject* object) {
   if (object == nullptr) return false;
+  // One trap may fill both launcher slots: every slot holding it is cleared.
+  bool forgotten = false;
   for (WorldObject** slot : {&m_stand, &m_trap1, &m_trap2, &m_game1, &m_game2}) {
     if (*slot == object) {
       *slot = nullptr;
-      return true;
+      forgotten = true;
     }
   }
-  return false;
+  return forgotten;
 }
 
 WorldObject* LayoutTarget::GetTrap(int slot) const {

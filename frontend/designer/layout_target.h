@@ -38,8 +38,8 @@ class LayoutTarget {
   std::vector<WorldObject*> GetObjects() const;
   // True when the object is the stand or one of the launchers.
   bool References(const WorldObject* object) const;
-  // Clears the one slot that holds the object (stand, trap 1, trap 2, game 1, game 2, in that
-  // order); true when one was cleared.
+  // Clears every slot that holds the object (stand, trap 1, trap 2, game 1, game 2); true when
+  // one was cleared.
   bool Forget(const WorldObject* object);
 
   World* GetWorld() const { return m_world; }

@@ -120,23 +120,23 @@ TEST(LayoutChooser, HeadersPreviewSearchCollapseAndDoubleClick) {
     okAfter = vk::testing::IsEnabled(w, IDOK);
     vk::testing::PumpMessages();
     shot = vk::testing::SaveScreenshotWithViews(w, L"VkGraphView", "open_layout.png", &problem);
-    // The recent header row as it is on the screen: green, a light-grey triangle, white text.
+    // The recent header row as the list paints it: green, a light-grey triangle, white text. Painted
+    // into a memory picture, not read from the screen, where another program's window may lie over it.
     const HWND list = GetDlgItem(w, IDC_OPEN_LIST);
     SendMessageW(list, LB_SETTOPINDEX, 0, 0);
-    UpdateWindow(list);
-    RECT r{};
+    RECT client{}, r{};
+    GetClientRect(list, &client);
     SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
-    MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&r), 2);
-    const int width = r.right - r.left, height = r.bottom - r.top;
+    const int height = r.bottom - r.top;
     HDC screen = GetDC(nullptr);
     HDC copy = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
     HGDIOBJ old = SelectObject(copy, bitmap);
-    BitBlt(copy, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    headerPixel = GetPixel(copy, width - 3, 1);
-    trianglePixel = GetPixel(copy, 5, height / 2);
-    for (int x = 20; x < 120 && x < width && !whiteText; ++x)
-      for (int y = 0; y < height && !whiteText; ++y) whiteText = GetPixel(copy, x, y) == RGB(255, 255, 255);
+    SendMessageW(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(copy), PRF_CLIENT | PRF_ERASEBKGND);
+    headerPixel = GetPixel(copy, r.right - 3, r.top + 1);
+    trianglePixel = GetPixel(copy, r.left + 5, r.top + height / 2);
+    for (int x = r.left + 20; x < r.left + 120 && x < r.right && !whiteText; ++x)
+      for (int y = r.top; y < r.bottom && !whiteText; ++y) whiteText = GetPixel(copy, x, y) == RGB(255, 255, 255);
     SelectObject(copy, old);
     DeleteObject(bitmap);
     DeleteDC(copy);

@@ -151,6 +151,15 @@ TEST(DesignerLayoutText, TrapsGoWhenGamePointsWereRead) {
   EXPECT_FLOAT_EQ(game->GetPosition2D().x, 5);
   EXPECT_EQ(world->GetTarget(1)->GetGame(1), game);
   EXPECT_EQ(world->GetTarget(1)->GetTrap(1), nullptr);
+
+  // A target whose two launchers are the same trap keeps neither once the trap is gone.
+  world = f.Open(L"Trap 5,5,0\r\n#Target \"Pair\",0,1,1\r\n#Game 1,1,0\r\nTrap 9: DrawTrap\r\n");
+  ASSERT_EQ(world->ObjectsOfKind(kKindTrap).size(), 0U);
+  LayoutTarget* pair = world->GetTarget(1);
+  ASSERT_NE(pair, nullptr);
+  EXPECT_EQ(pair->GetTrap(1), nullptr);
+  EXPECT_EQ(pair->GetTrap(2), nullptr);
+  for (WorldObject* o : pair->GetObjects()) EXPECT_GT(world->GetObjectNumber(o), 0);
 }
 
 TEST(DesignerLayoutText, AnAnchorLineIsKeptForTheWindowsWarning) {
