@@ -162,6 +162,7 @@ void AddRovAzovezStatusSteps(std::vector<DrawStep>& steps, int w, int h, const C
   const CString shown = text.GetLength() > kRovAzovezStatusMaxChars ? text.Left(kRovAzovezStatusMaxChars) : text;
   AddViewText(steps, shown, 10, 30, static_cast<float>(w - 10), static_cast<float>(h - 40), kRovAzovezStatusFont,
               kAlignCentre, kRovAzovezStatusText);
+  steps.back().wrap = true;
 }
 
 void AddRovAzovezTraceSteps(std::vector<DrawStep>& steps, const CRovAzovezRecording& recording, int x, int y,

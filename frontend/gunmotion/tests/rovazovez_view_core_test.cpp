@@ -151,6 +151,7 @@ TEST(RovAzovezDrawing, TheStatusButtonFillsGreyAndCentresItsTextCutAt300Characte
   EXPECT_EQ(text.argb, 0xFF404040u);
   EXPECT_EQ(text.align, kAlignCentre);
   EXPECT_EQ(text.font, kRovAzovezStatusFont);
+  EXPECT_TRUE(text.wrap);
   EXPECT_EQ(text.x, 10);
   EXPECT_EQ(text.y, 30);
   EXPECT_EQ(text.x + text.w, 200);

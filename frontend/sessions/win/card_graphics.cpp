@@ -95,7 +95,7 @@ void DrawCardSteps(Gdiplus::Graphics& graphics, HDC dc, const std::vector<DrawSt
       case DrawOp::kText: {
         Gdiplus::Font font(dc, fonts.Get(s.font));
         Gdiplus::StringFormat format;
-        format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
+        if (!s.wrap) format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
         format.SetTrimming(s.ellipsis ? Gdiplus::StringTrimmingEllipsisCharacter : Gdiplus::StringTrimmingNone);
         if (s.align == kAlignCentre || s.align == kAlignRight) {
           format.SetAlignment(s.align == kAlignRight ? Gdiplus::StringAlignmentFar : Gdiplus::StringAlignmentCenter);
