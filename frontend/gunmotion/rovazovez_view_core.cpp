@@ -175,10 +175,11 @@ void AddRovAzovezTraceSteps(std::vector<DrawStep>& steps, const CRovAzovezRecord
   RovAzovezFrame frame{};
   if (recording.FrameCount() > 0 && recording.GetFrame(&frame, 0) != nullptr && frame.mode == 1) {
     // The frames between the steady ends (all of them while the range is not computed).
-    const int frames = recording.SteadyStart() >= 0 ? recording.SteadyEnd() - recording.SteadyStart()
-                                                     : recording.FrameCount();
+    const int frames =
+        recording.SteadyStart() >= 0 ? recording.SteadyEnd() - recording.SteadyStart() : recording.FrameCount();
     for (int i = 0; i < frames && recording.GetFrame(&frame, i) != nullptr; ++i)
-      points.push_back({TraceCoordinate(cx - kAimScale * frame.aim[0]), TraceCoordinate(cy + kAimScale * frame.aim[2])});
+      points.push_back(
+          {TraceCoordinate(cx - kAimScale * frame.aim[0]), TraceCoordinate(cy + kAimScale * frame.aim[2])});
   } else {
     RovAzovezBox box{};
     if (recording.Extent(&box, 0, -1) != nullptr) {
@@ -194,8 +195,8 @@ void AddRovAzovezTraceSteps(std::vector<DrawStep>& steps, const CRovAzovezRecord
   AddTraceLines(steps, points, x, y, size);
 }
 
-void AddRecordingItemSteps(std::vector<DrawStep>& steps, const CRovAzovezRecording& recording, const RovAzovezRect& item,
-                           bool selected, int lineHeight) {
+void AddRecordingItemSteps(std::vector<DrawStep>& steps, const CRovAzovezRecording& recording,
+                           const RovAzovezRect& item, bool selected, int lineHeight) {
   const float x = static_cast<float>(item.x), y = static_cast<float>(item.y);
   const float w = static_cast<float>(item.w), h = static_cast<float>(item.h);
   AddViewFill(steps, x, y, w, h, selected ? kViewItemWhite : kRovAzovezBackground);

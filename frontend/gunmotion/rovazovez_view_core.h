@@ -124,7 +124,7 @@ void AddRovAzovezStatusSteps(std::vector<DrawStep>& steps, int w, int h, const C
 // One recording in the item (x, y, w, h): the background (white when selected), the trace in the
 // square plot box at the left, the name and one line per shot (mark and "%0.2fs") a line height
 // apart at x + h + 4, a black line along the bottom.
-void AddRecordingItemSteps(std::vector<DrawStep>& steps, const CRovAzovezRecording& recording, const RovAzovezRect& item,
-                           bool selected, int lineHeight);
+void AddRecordingItemSteps(std::vector<DrawStep>& steps, const CRovAzovezRecording& recording,
+                           const RovAzovezRect& item, bool selected, int lineHeight);
 // The trace alone in the square box (x, y, size): filled grey, lines clipped to it.
 void AddRovAzovezTraceSteps(std::vector<DrawStep>& steps, const CRovAzovezRecording& recording, int x, int y, int size);

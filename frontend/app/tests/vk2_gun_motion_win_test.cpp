@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data_folder_aside.h"
+#include "platform/core/cstring.h"
 #include "platform/testing/dialog_harness.h"
 #include "vk2_driving.h"
 

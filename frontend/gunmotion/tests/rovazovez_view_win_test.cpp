@@ -256,7 +256,7 @@ TEST(RovAzovezViewWindow, RecordingsAreListedDrawnSelectedAndMovedInTime) {
     EXPECT_EQ(paint.At(190, 30), selected ? 0xFFFFFFu : 0xE0E0E0u) << selected;
     EXPECT_EQ(paint.At(1, 1), 0xC0C0C0u);
     EXPECT_GT(paint.Count(0x800000, 0, 0, 60, 60), 3);
-    EXPECT_EQ(paint.Count(0x800000, 60, 0, 200, 60), 0);  // clipped to the box
+    EXPECT_EQ(paint.Count(0x800000, 60, 0, 200, 60), 0);    // clipped to the box
     EXPECT_GT(paint.Count(0x000000, 0, 59, 200, 60), 150);  // the bottom line
   }
   // The mode-0 recording's points lie beyond the box's right edge: nothing of them outside it.
@@ -356,10 +356,8 @@ TEST(RovAzovezSettingsDialog, OpensOnTheSettingAndGivesTheChoiceBack) {
     INT_PTR result;
     int after;
   } cases[] = {
-      {"2 opens on 1746", 2, 0, IDOK, 1746, 1, 2},
-      {"1745 and OK give 4", 2, 1745, IDOK, 1746, 1, 4},
-      {"Cancel keeps 2", 2, 1745, IDCANCEL, 1746, 2, 2},
-      {"a stored 7 checks none and OK gives 1", 7, 0, IDOK, 0, 1, 1},
+      {"2 opens on 1746", 2, 0, IDOK, 1746, 1, 2},       {"1745 and OK give 4", 2, 1745, IDOK, 1746, 1, 4},
+      {"Cancel keeps 2", 2, 1745, IDCANCEL, 1746, 2, 2}, {"a stored 7 checks none and OK gives 1", 7, 0, IDOK, 0, 1, 1},
       {"1 opens on 1744", 1, 1746, IDOK, 1744, 1, 2},
   };
   for (const Case& c : cases) {

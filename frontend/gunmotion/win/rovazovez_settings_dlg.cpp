@@ -7,8 +7,8 @@ INT_PTR CRovAzovezSettingsDlg::DoModal(HWND owner) {
   if (m_hWnd != nullptr) return -1;
   m_bModal = true;
   vk::win::ParkCreatingObject(static_cast<CDialogImplBase*>(this));
-  const INT_PTR r = vk::ui::RunModalDialog(CWindow::InstanceOfThisModule(), MAKEINTRESOURCEW(IDD), owner,
-                                           StartDialogProc, 0);
+  const INT_PTR r =
+      vk::ui::RunModalDialog(CWindow::InstanceOfThisModule(), MAKEINTRESOURCEW(IDD), owner, StartDialogProc, 0);
   vk::win::ParkCreatingObject(nullptr);
   m_hWnd = nullptr;
   m_bModal = false;

@@ -10,8 +10,7 @@
 
 namespace {
 
-constexpr DWORD kRecordingListStyle =
-    WS_CHILD | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT;
+constexpr DWORD kRecordingListStyle = WS_CHILD | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT;
 constexpr wchar_t kTriggerAppText[] = L"Run Trigger Configuration app";
 constexpr wchar_t kTriggerAppUri[] = L"velkoratrigger://";
 constexpr COLORREF kViewGrey = RGB(224, 224, 224);
@@ -20,8 +19,7 @@ constexpr UINT kOrientationTexts[3] = {102, 104, 103};
 
 HWND MakeViewChild(HWND parent, const wchar_t* className, const wchar_t* text, DWORD style, int id) {
   return ::CreateWindowExW(0, className, text, style, 0, 0, 10, 10, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), CWindow::InstanceOfThisModule(),
-                           nullptr);
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), CWindow::InstanceOfThisModule(), nullptr);
 }
 
 void PlaceViewChild(HWND child, const RovAzovezRect& r) {
@@ -71,8 +69,8 @@ LRESULT CRovAzovezView::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   EnsureCommonControls();
   m_list = MakeViewChild(m_hWnd, L"LISTBOX", nullptr, kRecordingListStyle, kRovAzovezListId);
   m_status = MakeViewChild(m_hWnd, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, kRovAzovezStatusId);
-  m_triggerApp = MakeViewChild(m_hWnd, L"BUTTON", kTriggerAppText, WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON,
-                               kRovAzovezTriggerAppId);
+  m_triggerApp =
+      MakeViewChild(m_hWnd, L"BUTTON", kTriggerAppText, WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON, kRovAzovezTriggerAppId);
   for (int i = 0; i < 3; ++i) {
     const CString text = m_section.GetText(kOrientationTexts[i]);
     m_orientation[i] = MakeViewChild(m_hWnd, L"BUTTON", text, WS_CHILD | BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP : 0),
