@@ -26,11 +26,12 @@ int SendTriggerAppAnnouncement(const TriggerAppBeaconTarget& target) {
   return sent;
 }
 
-void TriggerAppBeacon::Start() const {
+bool TriggerAppBeacon::Start() const {
   const TriggerAppBeaconTarget target = m_target;
   try {
     std::thread([target] { SendTriggerAppAnnouncement(target); }).detach();
   } catch (const std::system_error&) {
-    // No thread, no announcement: the user may click again.
+    return false;  // no thread, no announcement: the user may click again
   }
+  return true;
 }

@@ -25,8 +25,8 @@ class TriggerAppBeacon {
   explicit TriggerAppBeacon(const TriggerAppBeaconTarget& target) : m_target(target) {}
   void SetTarget(const TriggerAppBeaconTarget& target) { m_target = target; }
   const TriggerAppBeaconTarget& Target() const { return m_target; }
-  // A new detached thread sends one announcement.
-  void Start() const;
+  // A new detached thread sends one announcement; false when no thread could be started.
+  bool Start() const;
 
  private:
   TriggerAppBeaconTarget m_target;

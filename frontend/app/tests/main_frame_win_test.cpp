@@ -271,7 +271,10 @@ TEST(MainFrameWindow, TheGunMotionSectionFollowsTheSensorListAndStoresTheOrienta
   EXPECT_EQ(std::wstring(text), std::wstring(RootMessageSection.GetText(662)));
   EXPECT_TRUE(view.Model().OrientationShown());
   EXPECT_EQ(IsDlgButtonChecked(view, kRovAzovezOrientation1Id), BST_CHECKED);
-  vk::testing::Click(view, kRovAzovezOrientation2Id);
+  // The radio is shown in its view (the test's frame itself may be off the screen) and clicked.
+  const HWND radio = GetDlgItem(view, kRovAzovezOrientation2Id);
+  ASSERT_NE(GetWindowLongW(radio, GWL_STYLE) & WS_VISIBLE, 0);
+  SendMessageW(radio, BM_CLICK, 0, 0);
   EXPECT_EQ(TheAppData.RovAzovezSensorOrientation, 2);
 
   // The runner: 1745 and OK give 4; Cancel gives the current value back.

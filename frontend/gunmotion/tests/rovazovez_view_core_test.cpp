@@ -372,8 +372,8 @@ TEST(TriggerAppBeacon, TwoClicksSendTwoPairsFromTwoThreads) {
   target.port = hubnet::LocalPort(listener);
   target.holdMs = 200;
   TriggerAppBeacon beacon(target);
-  beacon.Start();
-  beacon.Start();
+  EXPECT_TRUE(beacon.Start());
+  EXPECT_TRUE(beacon.Start());
   std::vector<std::string> texts;
   std::set<uint16_t> senders;
   hubtest::WaitFor(
