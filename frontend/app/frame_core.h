@@ -114,6 +114,25 @@ class GunMotionClient {
 // A client that never exists (frames built without the hub).
 GunMotionClient& NoGunMotionClient();
 
+// The gun-motion view of the side panel (section 7). Window thread only.
+class GunMotionViewPort {
+ public:
+  virtual ~GunMotionViewPort() = default;
+  // The hub's sensor list (count negative: no answer, or the connection ended).
+  virtual void ShowConnectionState(int count, int types) = 0;
+  // The view lists the recording and owns it from now on.
+  virtual void SetRecording(std::unique_ptr<CRovAzovezRecording> recording) = 0;
+  // Every listed recording is deleted.
+  virtual void ClearRecordings() = 0;
+  virtual void LayoutOrientationButtons() = 0;
+};
+
+// What the gun-motion settings dialog answered: 1 (OK) with the chosen orientation, or 2.
+struct GunMotionSettingsAnswer {
+  int result = 2;
+  int value = 0;
+};
+
 // The replay log of replayed shots, while one is open.
 class ReplayLogPort {
  public:
@@ -368,6 +387,10 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // "Gun-motion view and its settings") and its trace as the projector views read it.
   std::unique_ptr<CRovAzovezRecording> gunMotionRecording;
   std::unique_ptr<RecordingOnProjector> projectorTrace;
+  // The gun-motion view, which owns the recordings it lists (null: the frame keeps the last one
+  // itself), and the recording the projector shows (the view's or gunMotionRecording).
+  GunMotionViewPort* gunMotionView = nullptr;
+  CRovAzovezRecording* shownGunMotionRecording = nullptr;
   // Set when window creation ran to its end; a creation that stopped (a close posted) writes no
   // settings at the end, so the stored target and shooter survive a cancelled start.
   bool creationComplete = false;
@@ -513,6 +536,11 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // Timer 44: the target's gun-motion trace stopped, written to "rovazovez.dat" and marked.
   void ShowGunMotionTrace();
   void OnRovAzovezReplayTime(int timeMs);
+  // A session's start: the projector's trace goes, then the view's recordings.
+  void ClearGunMotionRecordings();
+  // The gun-motion settings dialog over the active window with the current orientation; frames
+  // without windows answer Cancel.
+  virtual GunMotionSettingsAnswer RunGunMotionSettings(int current);
   // The recording aligned with the target's shots and drawn by the projector view in the main
   // pane (taking it when hidden); show draws it in strong colours.
   void ShowRovAzovezResult(CRovAzovezRecording* recording, bool show, int timeMs);

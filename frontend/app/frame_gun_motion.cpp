@@ -79,9 +79,8 @@ void FrameCore::OnGunMotionData(int wParam) {
   }
 }
 
-void FrameCore::OnRovAzovezConnection(int state, int) {
-  // The gun-motion view shows the state and the projector its overlay with "Gun-motion view and
-  // its settings" and the projector; the side panel's section follows the connection here.
+void FrameCore::OnRovAzovezConnection(int state, int value) {
+  if (gunMotionView != nullptr) gunMotionView->ShowConnectionState(state, value);
   sessionWindow.SetSectionButtons(kGunMotionSection,
                                   state == 1 ? kGunMotionConnectedButtons : kGunMotionDisconnectedButtons);
   if (state == 1 && !run.sessionRunning) sessionWindow.ExpandSection(kGunMotionSection);
@@ -107,10 +106,12 @@ void FrameCore::ShowGunMotionTrace() {
   for (size_t i = 0; i < shots.size() && static_cast<int>(i) < (shotsFired > 1 ? 2 : 1); ++i)
     recording->MarkShot(shots[i].time, shots[i].hit, shots[i].point, 0);
   recording->FindSteadyRange();
-  // The gun-motion view keeps the earlier ones with "Gun-motion view and its settings"; the frame
-  // keeps the last for the projector's trace.
+  // The view lists it and owns it; without a view the frame keeps the last one.
   CRovAzovezRecording* shown = recording.get();
-  std::swap(gunMotionRecording, recording);
+  if (gunMotionView != nullptr)
+    gunMotionView->SetRecording(std::move(recording));
+  else
+    std::swap(gunMotionRecording, recording);
   ShowRovAzovezResult(shown, sessionWindow.ExpandedSection() == kGunMotionSection, 0);
   // A trace still drawn from the earlier recording goes with it.
   if (projectorTrace && &projectorTrace->Recording() != shown) {
@@ -121,6 +122,7 @@ void FrameCore::ShowGunMotionTrace() {
 
 void FrameCore::ShowRovAzovezResult(CRovAzovezRecording* recording, bool show, int timeMs) {
   if (recording == nullptr) return;
+  shownGunMotionRecording = recording;
   recording->timeOffset = timeMs / 1000.0;
   int shotsFired = 0;
   {
@@ -144,4 +146,26 @@ void FrameCore::ShowRovAzovezResult(CRovAzovezRecording* recording, bool show, i
   panes.ShowProjectorTrace(trace.get(), show ? 1 : 0, shotsFired);
   projectorTrace = std::move(trace);
   ShowNotification(RootMessage(kShotsInOneViewMessage, {}), CString(), 0, 0, 0);
+}
+
+void FrameCore::OnRovAzovezReplayTime(int timeMs) {
+  // The slider moves the trace shown last (the view's selection or the latest target's).
+  ShowRovAzovezResult(shownGunMotionRecording, true, timeMs);
+}
+
+void FrameCore::ClearGunMotionRecordings() {
+  if (projectorTrace) {
+    TargetPanes().ShowProjectorTrace(nullptr, 0, 0);
+    projectorTrace.reset();
+  }
+  shownGunMotionRecording = nullptr;
+  gunMotionRecording.reset();
+  if (gunMotionView != nullptr) gunMotionView->ClearRecordings();
+}
+
+GunMotionSettingsAnswer FrameCore::RunGunMotionSettings(int current) {
+  // A frame without windows (the native tests) has no dialog to show: Cancel.
+  GunMotionSettingsAnswer answer;
+  answer.value = current;
+  return answer;
 }

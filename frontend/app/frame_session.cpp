@@ -156,6 +156,7 @@ bool FrameCore::StartSession(int type, int option) {
   ShowScoreText();
   UpdateScoreCard();
   port.ReloadShotSound((layout.DisciplineFlags() & kLayoutDuckPond) != 0);
+  ClearGunMotionRecordings();
   port.SimStop(7);
   port.ShowRoomLayoutHint(false);
   // A call into the computer's microphone releases: its meter listens from now on, not armed.

@@ -29,6 +29,11 @@ void GunMotionLink::Create(const CString& hubName) {
   client_ = std::move(client);
 }
 
+void GunMotionLink::SetSensorOrientation(int orientation) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (client_) client_->SetSensorOrientation(orientation);
+}
+
 int GunMotionLink::StartHub() { return client_ ? client_->StartHub() : -1; }
 
 void GunMotionLink::SetHubAddress() {

@@ -54,6 +54,8 @@ class GunMotionLink : public GunMotionClient {
   int SensorCount() override;
   unsigned SensorTypes() override;
   void JoinEndedConnection() override;
+  // A changed RovAzovezSensorOrientation reaches a running client.
+  void SetSensorOrientation(int orientation);
 
  private:
   CAppData& app_;

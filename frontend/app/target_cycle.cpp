@@ -915,4 +915,3 @@ void FrameCore::OnCountdownTick() {
 }
 
 // Filled by the gun-motion view: it re-shows its recordings at the replay time.
-void FrameCore::OnRovAzovezReplayTime(int) {}

@@ -42,7 +42,11 @@ struct DrawStep {
   int font = kFontNormal;
   int align = kAlignLeft;
   bool ellipsis = false;      // cut with "..." where the box ends (by character)
+  bool wrap = false;          // text broken into lines at the box's width
   std::vector<float> points;  // the polygons' vertices, x and y in turn
+  // Drawn only inside this rectangle when its width and height are above 0.
+  float clipX = 0, clipY = 0, clipW = 0, clipH = 0;
+  bool Clipped() const { return clipW > 0 && clipH > 0; }
 };
 
 // Colours (ARGB).

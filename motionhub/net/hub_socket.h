@@ -46,6 +46,8 @@ uint16_t LocalPort(Socket s);
 Address LocalAddress(Socket s);
 
 bool SetNonBlocking(Socket s, bool on);
+// Lets a UDP socket send to broadcast addresses.
+bool SetBroadcast(Socket s, bool on);
 bool SetNoDelay(Socket s);
 // Acknowledges what arrived at once instead of after the delayed-acknowledgement timer. A peer
 // that streams small writes with Nagle's algorithm on waits for each acknowledgement; a hub that

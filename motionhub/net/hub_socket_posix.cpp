@@ -119,6 +119,11 @@ bool SetNonBlocking(Socket s, bool on) {
   return fcntl(static_cast<int>(s), F_SETFL, flags) == 0;
 }
 
+bool SetBroadcast(Socket s, bool on) {
+  int value = on ? 1 : 0;
+  return setsockopt(static_cast<int>(s), SOL_SOCKET, SO_BROADCAST, &value, sizeof value) == 0;
+}
+
 bool SetNoDelay(Socket s) {
   int one = 1;
   return setsockopt(static_cast<int>(s), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) == 0;

@@ -116,6 +116,11 @@ bool SetNonBlocking(Socket s, bool on) {
   return ioctlsocket(S(s), FIONBIO, &mode) == 0;
 }
 
+bool SetBroadcast(Socket s, bool on) {
+  BOOL value = on ? TRUE : FALSE;
+  return setsockopt(S(s), SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&value), sizeof value) == 0;
+}
+
 bool SetNoDelay(Socket s) {
   BOOL one = TRUE;
   return setsockopt(S(s), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one) == 0;

@@ -254,6 +254,49 @@ TEST(MainFrameWindow, SideBarStateHidesThePanelAndExpandsTheScoreCard) {
   }
 }
 
+// The side panel's gun-motion section: the view made at creation shows that no sensor is there;
+// the client's sensor list reaches it through the frame; its radios store the orientation; the
+// frame's runner shows the settings dialog.
+TEST(MainFrameWindow, TheGunMotionSectionFollowsTheSensorListAndStoresTheOrientation) {
+  StartedFrame f("ViewState=3\r\nSideBarState=3\r\nRovAzovezSensorOrientation=1\r\n");
+  CRovAzovezView& view = f.frame->rovAzovezView;
+  ASSERT_TRUE(view.IsWindow());
+  wchar_t text[400] = {};
+  GetDlgItemTextW(view, kRovAzovezStatusId, text, 400);
+  EXPECT_EQ(std::wstring(text), std::wstring(RootMessageSection.GetText(661)));
+  EXPECT_EQ(view.Model().SensorCount(), 0);
+
+  f.frame->OnRovAzovezConnection(1, 1);
+  GetDlgItemTextW(view, kRovAzovezStatusId, text, 400);
+  EXPECT_EQ(std::wstring(text), std::wstring(RootMessageSection.GetText(662)));
+  EXPECT_TRUE(view.Model().OrientationShown());
+  EXPECT_EQ(IsDlgButtonChecked(view, kRovAzovezOrientation1Id), BST_CHECKED);
+  // The radio is shown in its view (the test's frame itself may be off the screen) and clicked.
+  const HWND radio = GetDlgItem(view, kRovAzovezOrientation2Id);
+  ASSERT_NE(GetWindowLongW(radio, GWL_STYLE) & WS_VISIBLE, 0);
+  SendMessageW(radio, BM_CLICK, 0, 0);
+  EXPECT_EQ(TheAppData.RovAzovezSensorOrientation, 2);
+
+  // The runner: 1745 and OK give 4; Cancel gives the current value back.
+  f.ui.Drive([](HWND w) {
+    EXPECT_EQ(IsDlgButtonChecked(w, 1746), BST_CHECKED);
+    vk::testing::Click(w, 1745);
+    return vk::testing::Click(w, IDOK);
+  });
+  GunMotionSettingsAnswer answer = f.frame->RunGunMotionSettings(2);
+  EXPECT_EQ(answer.result, 1);
+  EXPECT_EQ(answer.value, 4);
+  f.ui.Drive([](HWND w) { return vk::testing::Click(w, IDCANCEL); });
+  answer = f.frame->RunGunMotionSettings(2);
+  EXPECT_EQ(answer.result, 2);
+  EXPECT_EQ(answer.value, 2);
+
+  // The connection's end: message 660.
+  f.frame->OnRovAzovezConnection(-1, 0);
+  GetDlgItemTextW(view, kRovAzovezStatusId, text, 400);
+  EXPECT_EQ(std::wstring(text), std::wstring(RootMessageSection.GetText(660)));
+}
+
 TEST(MainFrameWindow, StandWindowPlaceAndProjectionRestartInterval) {
   struct Case {
     const char* settings;

@@ -755,6 +755,71 @@ TEST(TargetEnd, AGunMotionRecordingIsLabelledBeforeTheSessionMovesOn) {
   EXPECT_LT(at("detach"), static_cast<long>(calls.size()));
 }
 
+// The side panel's gun-motion view as the frame uses it: it is told the sensor list, takes each
+// target's recording, and a session's start clears it; its slider moves the shown trace.
+struct FakeGunMotionView : GunMotionViewPort {
+  std::vector<std::string> calls;
+  std::vector<std::unique_ptr<CRovAzovezRecording>> owned;
+  void ShowConnectionState(int count, int types) override {
+    calls.push_back("state " + std::to_string(count) + " " + std::to_string(types));
+  }
+  void SetRecording(std::unique_ptr<CRovAzovezRecording> recording) override {
+    calls.push_back("set");
+    owned.push_back(std::move(recording));
+  }
+  void ClearRecordings() override {
+    calls.push_back("clear");
+    owned.clear();
+  }
+  void LayoutOrientationButtons() override { calls.push_back("layout"); }
+};
+
+TEST(TargetEnd, TheGunMotionViewTakesTheRecordingAndTheSliderMovesIt) {
+  Shots c;
+  FakeGunMotionView view;
+  c.core.gunMotionView = &view;
+  c.motion.exists = true;
+  // The client's posted sensor list reaches the view on the window thread's handler.
+  c.motion.sensors = 1;
+  c.motion.types = 1;
+  c.core.OnGunMotionData(2);
+  c.core.OnGunMotionData(1);
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"state 1 1", "state -1 0"}));
+
+  c.Released(1);
+  c.motion.recording = true;
+  c.Shoot(1, true, true);
+  ASSERT_TRUE(c.Ended());
+  c.motion.stored = 12;
+  FixedRecordingClock recordingClock;
+  c.motion.detached = std::make_unique<CRovAzovezRecording>(nullptr, recordingClock);
+  CRovAzovezRecording* detached = c.motion.detached.get();
+  for (int i = 0; i < 4; ++i) detached->AddFrame(0.1 * i, 0, 0.01 * i, 0, 0, 0);
+  ASSERT_TRUE(c.clock.Fire(c.core, kGunMotionTimer));
+  // The view owns it; the frame keeps none of its own but knows which is shown.
+  ASSERT_EQ(view.owned.size(), 1u);
+  EXPECT_EQ(view.owned[0].get(), detached);
+  EXPECT_EQ(c.core.gunMotionRecording, nullptr);
+  EXPECT_EQ(c.core.shownGunMotionRecording, detached);
+
+  // The slider at 1500: the shown recording 1.5 s later, aligned again.
+  c.core.OnRovAzovezReplayTime(1500);
+  EXPECT_EQ(detached->timeOffset, 1.5);
+  c.core.OnRovAzovezReplayTime(0);
+  EXPECT_EQ(detached->timeOffset, 0.0);
+
+  // A session's start clears the view and forgets the shown recording.
+  view.calls.clear();
+  c.core.ClearGunMotionRecordings();
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"clear"}));
+  EXPECT_EQ(c.core.shownGunMotionRecording, nullptr);
+  c.core.OnRovAzovezReplayTime(1500);  // nothing shown: nothing to move
+  // Frames without windows answer the settings dialog with Cancel and the value unchanged.
+  const GunMotionSettingsAnswer answer = c.core.RunGunMotionSettings(7);
+  EXPECT_EQ(answer.result, 2);
+  EXPECT_EQ(answer.value, 7);
+}
+
 // The gun-motion client through one target: "targetlaunched" when it is presented, the launch
 // marked with the flights' whole seconds at the release, each taken shot's sample, a second clay
 // restarting the recording without a word to the hub.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data_folder_aside.h"
+#include "platform/core/cstring.h"
 #include "platform/testing/dialog_harness.h"
 #include "vk2_driving.h"
 
@@ -152,6 +153,28 @@ TracePixels CountTracePixels(const RECT& onScreen) {
   return counted;
 }
 
+// The side panel's gun-motion view in VK2's window (another process: found by its class).
+HWND FindGunMotionView(HWND frame) {
+  HWND found = nullptr;
+  EnumChildWindows(
+      frame,
+      [](HWND child, LPARAM p) WINAPI -> BOOL {
+        wchar_t name[64] = {};
+        GetClassNameW(child, name, 64);
+        if (std::wstring(name) != L"VkRovAzovezView") return TRUE;
+        *reinterpret_cast<HWND*>(p) = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+std::wstring ChildText(HWND parent, int id) {
+  wchar_t text[400] = {};
+  GetWindowTextW(GetDlgItem(parent, id), text, 400);
+  return text;
+}
+
 TEST(Vk2GunMotion, ASensorHearsTheTargetItsPullMarksTheCardAndTheTraceIsWritten) {
   WSADATA wsa;
   ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &wsa), 0);
@@ -168,6 +191,22 @@ TEST(Vk2GunMotion, ASensorHearsTheTargetItsPullMarksTheCardAndTheTraceIsWritten)
   ASSERT_TRUE(sensor.Connect(120000));
   ASSERT_TRUE(sensor.Send("[\"addsensor\",{\"type\":2,\"name\":\"peer\"}]\n"));
   ASSERT_TRUE(sensor.ReadUntil("\"sensors\":[{\"name\":\"peer\",\"type\":2}]", 60000)) << sensor.received;
+  // The side panel's gun-motion section says a trigger unit is there (root message 662), without
+  // the orientation radios (the sensor is of type 2); no trace is listed yet.
+  HWND gunMotionView = nullptr;
+  std::wstring status;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        gunMotionView = FindGunMotionView(vk2.window);
+        status = gunMotionView != nullptr ? ChildText(gunMotionView, 11412) : L"";
+        return status == L"A trigger unit is connected.";
+      },
+      60000, 200))
+      << CString(status.c_str()).ToUtf8();
+  ASSERT_NE(gunMotionView, nullptr);
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(gunMotionView, 11412)));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(gunMotionView, 11413)));
+  EXPECT_EQ(SendMessageW(GetDlgItem(gunMotionView, 11410), LB_GETCOUNT, 0, 0), 0);
 
   // The presented target reaches the sensor.
   ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
@@ -221,6 +260,13 @@ TEST(Vk2GunMotion, ASensorHearsTheTargetItsPullMarksTheCardAndTheTraceIsWritten)
   if (GetEnvironmentVariableW(L"VELKORA_GUNMOTION_EXPORT", copyTo, MAX_PATH) > 0)
     EXPECT_TRUE(vk2drive::WriteFileBytes(copyTo, bytes));
 
+  // The gun-motion view lists the target's trace in place of its status area.
+  const HWND traces = GetDlgItem(gunMotionView, 11410);
+  EXPECT_TRUE(WaitFor([&] { return SendMessageW(traces, LB_GETCOUNT, 0, 0) == 1; }, 30000, 100));
+  EXPECT_TRUE(IsWindowVisible(traces));
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(gunMotionView, 11411)));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(gunMotionView, 11412)));
+
   // The trace on the projector: the embedded projector view takes the main pane and draws the
   // sensor's aim as the flat trace (arrows red before the shot) over the wall's grey; the frame's
   // notice says the shots are shown in one view.
@@ -252,6 +298,7 @@ TEST(Vk2GunMotion, ASensorHearsTheTargetItsPullMarksTheCardAndTheTraceIsWritten)
       << "wall " << pixels.grey << " of " << pixels.total << ", trace " << pixels.trace;
   CreateDirectoryW(L"screenshots", nullptr);
   EXPECT_TRUE(vk::testing::SaveScreenshot(vk2.window, "screenshots\\vk2_gun_motion_trace.png"));
+  EXPECT_TRUE(vk::testing::SaveScreenshot(gunMotionView, "screenshots\\vk2_gun_motion_view.png"));
   SetWindowPos(vk2.window, nullptr, 3000, 0, 900, 700, SWP_NOACTIVATE | SWP_NOZORDER);
 
   // VK2's end tells the hub "shutdown": the hub closes its connections and ends.

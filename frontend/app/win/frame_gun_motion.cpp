@@ -3,6 +3,7 @@
 #include "app/win/main_frame.h"
 #include "foundation/app_data.h"
 #include "foundation/win/message_section.h"
+#include "gunmotion/win/rovazovez_settings_dlg.h"
 #include "net/hub_socket.h"
 
 namespace {
@@ -24,4 +25,39 @@ GunMotionLink::Ports FrameGunMotion::MakePorts() {
     return RootMessageSection.GetTextWithItems(kDeviceNameMessage);
   };
   return ports;
+}
+
+void FrameGunMotionView::ShowConnectionState(int count, int types) {
+  m_frame.rovAzovezView.ShowConnectionState(count, types);
+}
+
+void FrameGunMotionView::SetRecording(std::unique_ptr<CRovAzovezRecording> recording) {
+  m_frame.rovAzovezView.SetRecording(std::move(recording));
+}
+
+void FrameGunMotionView::ClearRecordings() { m_frame.rovAzovezView.ClearRecordings(); }
+
+void FrameGunMotionView::LayoutOrientationButtons() { m_frame.rovAzovezView.LayoutOrientationButtons(); }
+
+void FrameGunMotionView::ShowRovAzovezRecording(CRovAzovezRecording* recording) {
+  m_frame.ShowRovAzovezResult(recording, true, 0);
+}
+
+void FrameGunMotionView::OnRovAzovezReplayTime(int timeMs) { m_frame.OnRovAzovezReplayTime(timeMs); }
+
+bool FrameGunMotionView::TriggerAppAvailable() { return m_frame.bluetoothAvailable > 0; }
+
+int FrameGunMotionView::SensorOrientation() { return m_frame.App().RovAzovezSensorOrientation; }
+
+void FrameGunMotionView::SetSensorOrientation(int value) {
+  m_frame.App().RovAzovezSensorOrientation = value;
+  m_frame.GunMotionLinkOfFrame().SetSensorOrientation(value);
+}
+
+GunMotionSettingsAnswer CMainFrame::RunGunMotionSettings(int current) {
+  CRovAzovezSettingsDlg dialog(nullptr, current);
+  GunMotionSettingsAnswer answer;
+  answer.result = static_cast<int>(dialog.DoModal(::GetActiveWindow()));
+  answer.value = answer.result == 1 ? dialog.Orientation() : current;
+  return answer;
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include "app/gun_motion_link.h"
 #include "foundation/win/win_file_system.h"
+#include "gunmotion/win/rovazovez_view.h"
 #include "gunmotion/win/rovazovez_win.h"
 #include "gunmotion/win/system_recording_clock.h"
 
@@ -22,4 +23,25 @@ class FrameGunMotion : public GunMotionLink {
   RovAzovezWindowPoster m_poster;
   SystemRecordingClock m_clock;
   WinFileSystem m_files;
+};
+
+// The side panel's gun-motion view as the frame's port, and the frame as the view's owner: the
+// list's selection and the slider show the trace, the orientation radios store the setting.
+class FrameGunMotionView : public GunMotionViewPort, public RovAzovezViewOwner {
+ public:
+  explicit FrameGunMotionView(CMainFrame& frame) : m_frame(frame) {}
+  // GunMotionViewPort
+  void ShowConnectionState(int count, int types) override;
+  void SetRecording(std::unique_ptr<CRovAzovezRecording> recording) override;
+  void ClearRecordings() override;
+  void LayoutOrientationButtons() override;
+  // RovAzovezViewOwner
+  void ShowRovAzovezRecording(CRovAzovezRecording* recording) override;
+  void OnRovAzovezReplayTime(int timeMs) override;
+  bool TriggerAppAvailable() override;
+  int SensorOrientation() override;
+  void SetSensorOrientation(int value) override;
+
+ private:
+  CMainFrame& m_frame;
 };

@@ -67,6 +67,7 @@ CMainFrame::CMainFrame()
       m_soundMeter(m_audioDevices, SystemSimulatorPlatform::Instance(), SystemWaitClock()) {
   deviceCheck = this;
   afterShow = this;
+  gunMotionView = &m_gunMotionView;
   commandLine = this;
   SetCyclePorts(&m_cyclePorts, &m_cyclePorts, &m_cyclePorts);
   shotTestPort = &m_shotTestPort;
@@ -223,6 +224,7 @@ void CMainFrame::BuildSidePanel() {
   // score card.
   sidePanel.AddSection(&scoreCardView, RootText(42), kSectionScoreCard, 0, false);
   rovAzovezView.Create(sidePanel, nullptr, nullptr, WS_CHILD);
+  rovAzovezView.ShowConnectionState(0, 0);
   sidePanel.AddSection(&rovAzovezView, RootText(46), kSectionGunMotion, 0x20000, false);
   if (app.ShowConfigTree > 0) {
     configurationLists = std::make_unique<AppDataConfigLists>(app, [&app] {

@@ -196,6 +196,9 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   // view's pane.
   std::unique_ptr<CProjectorViewWindow> projectorView;
   const CString& MainWorldPath() const { return m_views.loadedWorld; }
+  // The gun-motion settings dialog (template 335) over the active window.
+  GunMotionSettingsAnswer RunGunMotionSettings(int current) override;
+  GunMotionLink& GunMotionLinkOfFrame() { return m_gunMotion; }
   // Windows, for tests and later parts.
   HMENU mainMenu = nullptr;
   CCommandBarCtrl commandBar;
@@ -220,7 +223,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   ReportOutputs reportOutputs{TheAppData.installFolder, TheAppData.language};
   ScoreCardReportOutputs scoreCardOutputs{reportOutputs};
   CScoreCardView scoreCardView{scoreCardOutputs};
-  CRovAzovezView rovAzovezView;
+  CRovAzovezView rovAzovezView{m_gunMotionView};
   // The configuration section (setting ShowConfigTree): its lists and the editors it opens.
   std::unique_ptr<ConfigTreeLists> configurationLists;
   std::unique_ptr<ConfigTreeEditors> configurationEditors;
@@ -290,6 +293,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameSoundMeter m_soundMeter;
   // The gun-motion hub's client (FrameCore's port; created after the first display).
   FrameGunMotion m_gunMotion{*this};
+  friend class FrameGunMotionView;
+  FrameGunMotionView m_gunMotionView{*this};
 
   LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);

@@ -50,6 +50,7 @@ HFONT CardFonts::Get(int font) const {
 void DrawCardSteps(Gdiplus::Graphics& graphics, HDC dc, const std::vector<DrawStep>& steps, const StepFonts& fonts) {
   for (const DrawStep& s : steps) {
     const Gdiplus::Color colour = ColourOf(s.argb);
+    if (s.Clipped()) graphics.SetClip(Gdiplus::RectF(s.clipX, s.clipY, s.clipW, s.clipH));
     switch (s.op) {
       case DrawOp::kFillRect: {
         Gdiplus::SolidBrush brush(colour);
@@ -94,7 +95,7 @@ void DrawCardSteps(Gdiplus::Graphics& graphics, HDC dc, const std::vector<DrawSt
       case DrawOp::kText: {
         Gdiplus::Font font(dc, fonts.Get(s.font));
         Gdiplus::StringFormat format;
-        format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
+        if (!s.wrap) format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
         format.SetTrimming(s.ellipsis ? Gdiplus::StringTrimmingEllipsisCharacter : Gdiplus::StringTrimmingNone);
         if (s.align == kAlignCentre || s.align == kAlignRight) {
           format.SetAlignment(s.align == kAlignRight ? Gdiplus::StringAlignmentFar : Gdiplus::StringAlignmentCenter);
@@ -108,6 +109,7 @@ void DrawCardSteps(Gdiplus::Graphics& graphics, HDC dc, const std::vector<DrawSt
         break;
       }
     }
+    if (s.Clipped()) graphics.ResetClip();
   }
 }
 
