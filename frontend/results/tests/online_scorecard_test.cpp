@@ -121,22 +121,33 @@ TEST(OnlineScorecardJson, CardsOfLayoutsAndLogs) {
       {"default form, points 3/2: the second barrel's points", MakeCardLayout(0, 2, twoStands, 3, 2), twoStandShots,
        R"({"targets":[{"clays":[{"hit":true,"score":3}]},{"clays":[{"hit":true,"score":2}]}],)"
        R"("hit_total":2,"clay_total":2,"score_total":5},{"hit_total":0,"clay_total":0,"score_total":0})"},
-      {"a single clay missed twice", MakeCardLayout(0, 1, {{1, false}}, 3, 2), {{1, 1, false}, {1, 2, false}},
+      {"a single clay missed twice",
+       MakeCardLayout(0, 1, {{1, false}}, 3, 2),
+       {{1, 1, false}, {1, 2, false}},
        R"({"targets":[{"clays":[{"hit":false,"score":0}]}],"hit_total":0,"clay_total":1,"score_total":0})"},
-      {"a pair: one clay per entry", MakeCardLayout(0, 1, {{1, true}}), {{1, 1, true}, {1, 2, false}},
+      {"a pair: one clay per entry",
+       MakeCardLayout(0, 1, {{1, true}}),
+       {{1, 1, true}, {1, 2, false}},
        R"({"targets":[{"clays":[{"hit":true},{"hit":false}]}],"hit_total":1,"clay_total":2})"},
-      {"by target: totals per target, half of a pair's clays first", MakeCardLayout(1, 1, {{1, false}, {1, true}, {1, false}}),
+      {"by target: totals per target, half of a pair's clays first",
+       MakeCardLayout(1, 1, {{1, false}, {1, true}, {1, false}}),
        {{1, 1, false}, {1, 2, false}, {2, 1, true}, {2, 2, false}},
        R"({"targets":[{"clays":[{"hit":false}],"hit_total":0,"clay_total":1,"first_trap_clay_total":1}],)"
        R"("hit_total":0,"clay_total":1,"first_trap_clay_total":1},)"
        R"({"targets":[{"clays":[{"hit":true},{"hit":false}],"hit_total":1,"clay_total":2,"first_trap_clay_total":1}],)"
        R"("hit_total":1,"clay_total":2,"first_trap_clay_total":1},{})"},
-      {"by target with points", MakeCardLayout(1, 1, {{1, false}}, 3, 2), {{1, 1, false}, {1, 2, true}},
+      {"by target with points",
+       MakeCardLayout(1, 1, {{1, false}}, 3, 2),
+       {{1, 1, false}, {1, 2, true}},
        R"({"targets":[{"clays":[{"hit":true,"score":2}],"hit_total":1,"clay_total":1,"first_trap_clay_total":1,)"
        R"("score_total":2}],"hit_total":1,"clay_total":1,"first_trap_clay_total":1,"score_total":2})"},
-      {"separate targets: one clays array per clay", MakeCardLayout(2, 1, {{1, true}}), {{1, 1, true}, {1, 2, true}},
+      {"separate targets: one clays array per clay",
+       MakeCardLayout(2, 1, {{1, true}}),
+       {{1, 1, true}, {1, 2, true}},
        R"({"targets":[{"clays":[{"hit":true}],"clays":[{"hit":true}]}],"hit_total":2,"clay_total":2})"},
-      {"by target wins over separate targets", MakeCardLayout(3, 1, {{1, true}}), {{1, 1, true}, {1, 2, true}},
+      {"by target wins over separate targets",
+       MakeCardLayout(3, 1, {{1, true}}),
+       {{1, 1, true}, {1, 2, true}},
        R"({"targets":[{"clays":[{"hit":true},{"hit":true}],"hit_total":2,"clay_total":2,"first_trap_clay_total":1}],)"
        R"("hit_total":2,"clay_total":2,"first_trap_clay_total":1})"},
       {"nothing shot", MakeCardLayout(0, 1, {{1, false}}), {}, R"({"hit_total":0,"clay_total":0})"},
@@ -167,7 +178,7 @@ struct ModeCase {
 
 TEST(OnlineScorecardUpload, EachModeRunsItsDialog) {
   const ModeCase cases[] = {
-      {0, L"", kPromptManual, false},   {0, L"pw", kPromptManual, false},   {1, L"", kPromptPassword, false},
+      {0, L"", kPromptManual, false},    {0, L"pw", kPromptManual, false},  {1, L"", kPromptPassword, false},
       {1, L"pw", kPromptPassword, true}, {3, L"", kPromptAutomatic, false}, {3, L"pw", kPromptAutomatic, false},
       {2, L"pw", kPromptManual, false},
   };
@@ -246,7 +257,8 @@ TEST(OnlineScorecardUpload, DialogEndsSetTheFlagsAndThePassword) {
     EXPECT_EQ(app.shooter->password, CString(c.passwordAfter));
     ASSERT_EQ(host.dialogs.size(), 1u);
     EXPECT_EQ(host.dialogs[0].email, CString(L"ann@example.org"));
-    EXPECT_EQ(host.dialogs[0].json.ToUtf8(), CardOf(R"({"targets":[{"clays":[{"hit":true}]}],"hit_total":1,"clay_total":1})", 1, 1));
+    EXPECT_EQ(host.dialogs[0].json.ToUtf8(),
+              CardOf(R"({"targets":[{"clays":[{"hit":true}]}],"hit_total":1,"clay_total":1})", 1, 1));
   }
 }
 

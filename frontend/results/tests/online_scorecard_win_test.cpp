@@ -78,7 +78,26 @@ bool PaintToPng(HWND window, const std::string& name) {
     return false;
   }
   HGDIOBJ old = ::SelectObject(memory, bitmap);
-  ::PrintWindow(window, memory, 0);
+  constexpr LPARAM kPrintAll = PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN;
+  ::SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(memory), kPrintAll);
+  // Each control paints itself at its place (the dialog's own print leaves them out here).
+  for (HWND child = ::GetWindow(window, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if ((::GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) == 0) continue;
+    RECT c{};
+    ::GetWindowRect(child, &c);
+    POINT previous{};
+    ::SetViewportOrgEx(memory, c.left - r.left, c.top - r.top, &previous);
+    const int saved = ::SaveDC(memory);
+    ::IntersectClipRect(memory, 0, 0, c.right - c.left, c.bottom - c.top);
+    // Labels and buttons paint into a given DC through WM_PAINT; the others print.
+    wchar_t kind[32] = {};
+    ::GetClassNameW(child, kind, 32);
+    const bool paintsGivenDc = ::lstrcmpiW(kind, L"Static") == 0 || ::lstrcmpiW(kind, L"Button") == 0;
+    ::SendMessageW(child, paintsGivenDc ? WM_PAINT : WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory),
+                   PRF_CLIENT | PRF_ERASEBKGND);
+    ::RestoreDC(memory, saved);
+    ::SetViewportOrgEx(memory, previous.x, previous.y, nullptr);
+  }
   std::vector<unsigned> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
   const auto* source = static_cast<const unsigned*>(bits);
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = source[i] & 0xFFFFFFu;
@@ -141,7 +160,8 @@ TEST_F(ScorecardWin, TypedPasswordSendsTheCardToThePlainServer) {
     EXPECT_TRUE(PaintToPng(w, "online_scorecard_upload_typed.png"));
     t::Click(w, IDOK);
     EXPECT_FALSE(t::IsEnabled(w, IDOK));  // busy
-    EXPECT_TRUE(PumpNotingStatus(w, statuses, [&] { return dlg.m_state.done.load(); }, 20000));
+    EXPECT_TRUE(PumpNotingStatus(
+        w, statuses, [&] { return dlg.m_state.done.load(); }, 20000));
     okLabel = DialogText(w, IDOK);
     EXPECT_TRUE(t::IsEnabled(w, IDOK));
     EXPECT_TRUE(PaintToPng(w, "online_scorecard_upload_done.png"));
@@ -177,12 +197,14 @@ TEST_F(ScorecardWin, RefusedPasswordCanBeTypedAgain) {
     EXPECT_EQ(DialogText(w, IDC_SCORECARD_PROMPT), SectionText(201));
     t::SetText(w, IDC_SCORECARD_PASSWORD, L"wrong");
     t::Click(w, IDOK);
-    EXPECT_TRUE(PumpNotingStatus(w, statuses, [&] { return !dlg.m_state.busy.load(); }, 20000));
+    EXPECT_TRUE(PumpNotingStatus(
+        w, statuses, [&] { return !dlg.m_state.busy.load(); }, 20000));
     EXPECT_EQ(statuses.back(), SectionText(226));
     EXPECT_TRUE(t::IsEnabled(w, IDOK));
     t::SetText(w, IDC_SCORECARD_PASSWORD, kServerPassword);
     t::Click(w, IDOK);
-    EXPECT_TRUE(PumpNotingStatus(w, statuses, [&] { return dlg.m_state.done.load(); }, 20000));
+    EXPECT_TRUE(PumpNotingStatus(
+        w, statuses, [&] { return dlg.m_state.done.load(); }, 20000));
     return t::Click(w, IDOK);
   });
   EXPECT_EQ(dlg.DoModal(nullptr), IDOK);
@@ -215,7 +237,8 @@ TEST_F(ScorecardWin, AutomaticModeRefusedStaysOpen) {
   std::vector<std::string> statuses;
   t::UiRecorder ui;
   ui.Drive([&](HWND w) {
-    EXPECT_TRUE(PumpNotingStatus(w, statuses, [&] { return !dlg.m_state.busy.load(); }, 20000));
+    EXPECT_TRUE(PumpNotingStatus(
+        w, statuses, [&] { return !dlg.m_state.busy.load(); }, 20000));
     EXPECT_TRUE(::IsWindowVisible(w));
     return t::Click(w, IDCANCEL);
   });
@@ -267,7 +290,9 @@ TEST_F(ScorecardWin, SaveWritesTheCardOrNothing) {
   t::UiRecorder ui;
   ui.AnswerSaveFile(CString::FromUtf8(saved).ToStdWString());
   ui.AnswerSaveFile(CString::FromUtf8(missing).ToStdWString());
-  ui.AnswerSaveFile(std::wstring(L"C:\\") + std::wstring(254, L'a'));
+  // A name outside the ANSI code page is kept as it is.
+  const std::wstring wide = CString::FromUtf8(folder).ToStdWString() + L"karta_\u0141\u00f3d\u017a.dsf";
+  ui.AnswerSaveFile(wide);
   ui.Drive([&](HWND w) {
     t::Click(w, IDC_SCORECARD_SAVE);
     t::Click(w, IDC_SCORECARD_SAVE);
@@ -289,15 +314,15 @@ TEST_F(ScorecardWin, SaveWritesTheCardOrNothing) {
   EXPECT_EQ(files[0].defaultExtension, L"dsf");
   EXPECT_NE(files[0].flags & OFN_OVERWRITEPROMPT, 0u);
   const auto boxes = ui.boxes();
-  ASSERT_EQ(boxes.size(), 2u);
-  for (const auto& box : boxes) {
-    EXPECT_EQ(Utf8(box.caption), SectionText(1));
-    EXPECT_NE(box.style & MB_ICONWARNING, 0u);
-  }
-  EXPECT_NE(Utf8(boxes[0].text).find("no_such_folder_scorecard"), std::string::npos) << Utf8(boxes[0].text);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(Utf8(boxes[0].caption), SectionText(1));
+  EXPECT_EQ(boxes[0].style & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+  EXPECT_NE(Utf8(boxes[0].text).find("no_such_folder_scorecard\\card.dsf"), std::string::npos) << Utf8(boxes[0].text);
   EXPECT_EQ(::GetFileAttributesW(CString::FromUtf8(missing + ".dsf")), INVALID_FILE_ATTRIBUTES);
-  EXPECT_EQ(::GetFileAttributesW((std::wstring(L"C:\\") + std::wstring(254, L'a') + L".dsf").c_str()),
-            INVALID_FILE_ATTRIBUTES);
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  ASSERT_TRUE(::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data));
+  EXPECT_GE(data.nFileSizeLow, static_cast<DWORD>(card.ToUtf8().size()));
+  ::DeleteFileW(wide.c_str());
 }
 
 TEST_F(ScorecardWin, AccountDialogTestsTheLoginAndKeepsItsChoice) {
@@ -338,6 +363,7 @@ TEST_F(ScorecardWin, AccountDialogTestsTheLoginAndKeepsItsChoice) {
   EXPECT_EQ(Utf8(boxes[0].text), SectionText(131));
   EXPECT_NE(boxes[0].style & MB_ICONINFORMATION, 0u);
   EXPECT_EQ(Utf8(boxes[1].text), SectionText(132));
+  EXPECT_EQ(Utf8(boxes[1].caption), SectionText(1));
   EXPECT_EQ(boxes[1].style & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
   EXPECT_EQ(focusAfterRefusal, emailEdit);
   EXPECT_EQ(dlg.m_email, CString(L"ann@example.org"));

@@ -158,8 +158,8 @@ TEST(ScorecardExchange, UploadPostsTheCardOnceToAHostItMayGoTo) {
     SCOPED_TRACE(CString(c.setting).ToUtf8());
     RecordingScorecardPoster poster;
     std::vector<int> steps;
-    const ScorecardAnswer a = RunScorecardUpload(poster, c.setting, L"e@x", L"pw", L"[]\n",
-                                                 [&](int step) { steps.push_back(step); });
+    const ScorecardAnswer a =
+        RunScorecardUpload(poster, c.setting, L"e@x", L"pw", L"[]\n", [&](int step) { steps.push_back(step); });
     steps.push_back(a.step);
     EXPECT_EQ(steps, c.steps);
     ASSERT_EQ(poster.sent.size(), c.sent ? 1u : 0u);

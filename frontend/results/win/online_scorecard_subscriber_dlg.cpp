@@ -31,8 +31,8 @@ INT_PTR COnlineScorecardSubscriberDlg::DoModal(HWND owner) {
   if (m_hWnd != nullptr) return -1;
   m_bModal = true;
   vk::win::ParkCreatingObject(static_cast<CDialogImplBase*>(this));
-  const INT_PTR r = vk::ui::RunModalDialog(CWindow::InstanceOfThisModule(),
-                                           MAKEINTRESOURCEW(IDD_SCORECARD_SUBSCRIBER), owner, StartDialogProc, 0);
+  const INT_PTR r = vk::ui::RunModalDialog(CWindow::InstanceOfThisModule(), MAKEINTRESOURCEW(IDD_SCORECARD_SUBSCRIBER),
+                                           owner, StartDialogProc, 0);
   vk::win::ParkCreatingObject(nullptr);
   m_hWnd = nullptr;
   m_bModal = false;
@@ -74,8 +74,10 @@ LRESULT COnlineScorecardSubscriberDlg::OnTest(WORD, WORD, HWND, BOOL&) {
                                            GetDlgItemText(IDC_SUBSCRIBER_PASSWORD));
   m_section.SetIntItem(1, -answer);
   const UINT text = answer < 0 ? kLoginNotTested : answer == 0 ? kLoginAccepted : kLoginRefused;
-  vk::ui::ShowMessageBoxW(m_hWnd, m_section.GetTextWithItems(text), m_section.GetText(kSubscriberCaption),
-                          MB_OK | (answer == 0 ? MB_ICONINFORMATION : MB_ICONWARNING));
+  // The section's texts share one buffer: each is copied before the next is read.
+  const CString caption = m_section.GetText(kSubscriberCaption);
+  const CString message = m_section.GetTextWithItems(text);
+  vk::ui::ShowMessageBoxW(m_hWnd, message, caption, MB_OK | (answer == 0 ? MB_ICONINFORMATION : MB_ICONWARNING));
   if (answer != 0) GotoDlgCtrl(GetDlgItem(IDC_SUBSCRIBER_EMAIL));
   return 0;
 }

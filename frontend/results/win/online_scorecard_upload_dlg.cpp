@@ -39,8 +39,8 @@ class FormScorecardPoster : public ScorecardPoster {
     outcome.session = form.Post(at.host, path, at.secure ? kWebPostHttps : 0) >= 0;
     outcome.status = form.GetStatus();
     // A 200 reply read whole, or a redirection that came back: both are replies.
-    outcome.completed = form.Succeeded() || !form.GetLocation().IsEmpty() ||
-                        (outcome.status != 0 && outcome.status != 200);
+    outcome.completed =
+        form.Succeeded() || !form.GetLocation().IsEmpty() || (outcome.status != 0 && outcome.status != 200);
     outcome.body = form.GetResponseText();
     return outcome;
   }
@@ -101,9 +101,7 @@ INT_PTR COnlineScorecardUploadDlg::RunAutomatic() {
 
 CString COnlineScorecardUploadDlg::ReadPassword() const { return GetDlgItemText(IDC_SCORECARD_PASSWORD); }
 
-void COnlineScorecardUploadDlg::UpdateOk() {
-  m_helper.EnableItem(IDOK, m_state.OkEnabled(!ReadPassword().IsEmpty()));
-}
+void COnlineScorecardUploadDlg::UpdateOk() { m_helper.EnableItem(IDOK, m_state.OkEnabled(!ReadPassword().IsEmpty())); }
 
 void COnlineScorecardUploadDlg::StartUpload() {
   if (m_job) m_job->Detach();
@@ -244,8 +242,10 @@ LRESULT COnlineScorecardUploadDlg::OnSaveToFile(WORD, WORD, HWND, BOOL&) {
   if (error != 0) {
     m_section.SetIntItem(1, error);
     m_section.SetStringItem(2, path);
-    vk::ui::ShowMessageBoxW(m_hWnd, m_section.GetTextWithItems(kSaveFailedMessage),
-                            m_section.GetText(kCaptionMessage), MB_OK | MB_ICONWARNING);
+    // The section's texts share one buffer: each is copied before the next is read.
+    const CString caption = m_section.GetText(kCaptionMessage);
+    const CString text = m_section.GetTextWithItems(kSaveFailedMessage);
+    vk::ui::ShowMessageBoxW(m_hWnd, text, caption, MB_OK | MB_ICONWARNING);
   }
   return 0;
 }

@@ -49,7 +49,7 @@ class COnlineScorecardUploadDlg : public CDialogImpl<COnlineScorecardUploadDlg> 
   int m_prompt = 207;
   CString m_json;
   CString m_email;
-  CString m_password;     // in: the remembered one; out: as typed
+  CString m_password;      // in: the remembered one; out: as typed
   bool m_remember = true;  // out: the box's state
   ScorecardUploadState m_state;
 
