@@ -907,6 +907,36 @@ TEST(MainFrameSessions, TheScoreCardPrintsAndSavesThroughItsSectionButtons) {
   }
 }
 
+// The score card's section shows its Upload button; the frame keeps one online card, whose
+// upload runs the upload dialog (328) with the card of the layout.
+TEST(MainFrameSessions, TheFrameKeepsOneOnlineCardWhoseUploadRunsItsDialog) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  ASSERT_TRUE(f.frame->IsWindow());
+  f.frame->RestoreSidebarSections();
+  CAccordionSectionHeader* header = f.frame->sidePanel.FindSection(kSectionScoreCard);
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->flags & 0xD000u, 0xD000u);
+  f.ui.Clear();
+
+  EXPECT_EQ(f.frame->GetOnlineScorecard(), nullptr);
+  OnlineScorecard* card = f.frame->CreateOnlineScorecard(f.frame->currentUser);
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(f.frame->GetOnlineScorecard(), card);
+  EXPECT_EQ(f.frame->CreateOnlineScorecard(f.frame->currentUser), card);
+  std::wstring prompt;
+  f.ui.Drive([&](HWND w) {
+    prompt = vk::testing::GetText(w, 1701);
+    return vk::testing::Click(w, IDCANCEL);
+  });
+  CShotLog log;
+  card->Upload(log);
+  ASSERT_EQ(f.ui.modals().size(), 1u);
+  EXPECT_EQ(f.ui.modals()[0].resource, 328u);
+  CMessageSection section;
+  section.LoadSubSection(RootMessageSection, L"OnlineScorecards");
+  EXPECT_EQ(prompt, std::wstring(section.GetText(202)));  // mode 1 without a remembered password
+}
+
 // The statistics the frame shows print and save the results report: the summary, its breakdown
 // and the shot list naming each shot's target from the layout of the data folder.
 TEST(MainFrameSessions, TheStatisticsSaveTheResultsReportWithItsShotList) {
