@@ -62,7 +62,7 @@ CGunDetails* InitialGun(const CUserDetailsArray& users, const CUserDetails* user
 
 FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser,
                      SleepPort& sleep, SessionWindowPort& sessionPort, ShootAccessPort& accessPort,
-                     GunMotionClient& gunMotionClient)
+                     GunMotionClient& gunMotionClient, OnlineScorecardMaker& scorecards)
     : layout(app),
       gunMotion(gunMotionClient),
       sessionWindow(sessionPort),
@@ -71,7 +71,13 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       m_window(&window),
       m_views(&views),
       m_chooser(&chooser),
-      m_sleep(&sleep) {}
+      m_sleep(&sleep),
+      m_scorecards(scorecards) {}
+
+OnlineScorecard* FrameCore::CreateOnlineScorecard(CUserDetails* shooter) {
+  if (!m_onlineScorecard) m_onlineScorecard = m_scorecards.Make(shooter);
+  return m_onlineScorecard.get();
+}
 
 FrameCore::~FrameCore() {
   tooFarTimer.reset();

@@ -24,6 +24,7 @@
 #include "data/world_definition.h"
 #include "gunmotion/rovazovez_recording.h"
 #include "platform/core/cstring.h"
+#include "results/online_scorecard.h"
 #include "sessions/session_frame.h"
 #include "sessions/too_far_timer.h"
 #include "simulator/main_window_services.h"
@@ -355,7 +356,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
  public:
   FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser, SleepPort& sleep,
             SessionWindowPort& sessionPort, ShootAccessPort& accessPort,
-            GunMotionClient& gunMotionClient = NoGunMotionClient());
+            GunMotionClient& gunMotionClient = NoGunMotionClient(),
+            OnlineScorecardMaker& scorecards = NoOnlineScorecards());
   ~FrameCore() override;
   FrameCore(const FrameCore&) = delete;
   FrameCore& operator=(const FrameCore&) = delete;
@@ -862,9 +864,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   CString RootMessage(int n, const std::vector<CString>& items) override;
   int ShowMessageBox(const CString& text, const CString& caption, unsigned style) override;
   RandomSource& Random() override;
-  // The online score card is not built: sessions go without one.
-  OnlineScorecard* GetOnlineScorecard() override { return nullptr; }
-  OnlineScorecard* CreateOnlineScorecard(CUserDetails* shooter) override { return nullptr; }
+  // The frame's one online score card, made by the first complete-layout session.
+  OnlineScorecard* GetOnlineScorecard() override { return m_onlineScorecard.get(); }
+  OnlineScorecard* CreateOnlineScorecard(CUserDetails* shooter) override;
   // Nothing to do: the statistics dialog is a window (CMainFrame opens it).
   void ShowStatistics(const StatisticsRequest& request) override {}
   CString SectionMessage(const wchar_t* section, int n, const std::vector<CString>& items) override;
@@ -900,6 +902,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   FrameViewsPort* m_views;
   LayoutChooserPort* m_chooser;
   SleepPort* m_sleep;
+  OnlineScorecardMaker& m_scorecards;
+  std::unique_ptr<OnlineScorecard> m_onlineScorecard;  // deleted with the frame
   int PrepareWithChecks();
   ShotViewPort& ShotViews() const;
   TargetPanesPort& TargetPanes() const;

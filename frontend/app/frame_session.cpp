@@ -27,7 +27,7 @@ std::atomic<unsigned char> g_sessionActive{0};
 constexpr unsigned kGreyLamps = 0xC0C0C0;
 constexpr int kSidePanelSplit = 260;
 constexpr unsigned kProjectorPanelOnly = 0x40;  // "ProjDisplayOptions": the side panel stays as it is
-constexpr unsigned kScoreCardButtons = 0x5000;  // Print and Save PDF; Upload comes with the online score cards
+constexpr unsigned kScoreCardButtons = 0xD000;  // Print, Save PDF and Upload
 constexpr int kLayoutDuckPond = 0x2000;
 constexpr int kRifleTargetKind = 1000;
 

@@ -950,6 +950,70 @@ TEST(MainFrameSessions, TheScoreCardPrintsAndSavesThroughItsSectionButtons) {
   }
 }
 
+// The score card's section shows its Upload button; the frame keeps one online card, whose
+// upload runs the upload dialog (328) with the card of the layout.
+TEST(MainFrameSessions, TheFrameKeepsOneOnlineCardWhoseUploadRunsItsDialog) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  ASSERT_TRUE(f.frame->IsWindow());
+  f.frame->RestoreSidebarSections();
+  CAccordionSectionHeader* header = f.frame->sidePanel.FindSection(kSectionScoreCard);
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->flags & 0xD000u, 0xD000u);
+  f.ui.Clear();
+
+  EXPECT_EQ(f.frame->GetOnlineScorecard(), nullptr);
+  OnlineScorecard* card = f.frame->CreateOnlineScorecard(f.frame->currentUser);
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(f.frame->GetOnlineScorecard(), card);
+  EXPECT_EQ(f.frame->CreateOnlineScorecard(f.frame->currentUser), card);
+  std::wstring prompt;
+  f.ui.Drive([&](HWND w) {
+    prompt = vk::testing::GetText(w, 1701);
+    return vk::testing::Click(w, IDCANCEL);
+  });
+  CShotLog log;
+  card->Upload(log);
+  ASSERT_EQ(f.ui.modals().size(), 1u);
+  EXPECT_EQ(f.ui.modals()[0].resource, 328u);
+  CMessageSection section;
+  section.LoadSubSection(RootMessageSection, L"OnlineScorecards");
+  EXPECT_EQ(prompt, std::wstring(section.GetText(202)));  // mode 1 without a remembered password
+}
+
+// The shooter dialog's subscription button runs the account dialog (327) through the frame.
+TEST(MainFrameSessions, TheShooterDialogOpensTheOnlineAccount) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  ASSERT_TRUE(f.frame->IsWindow());
+  CMainFormView& form = f.frame->mainForm;
+  CUserDetails* dee = Users(TheAppData).Add(std::make_unique<CUserDetails>(TheAppData, L"Dee"));
+  dee->Email = L"dee@example.org";
+  form.ShowShooter(f.frame->currentUser, f.frame->currentGun, nullptr);
+  const int entry =
+      static_cast<int>(form.SendDlgItemMessage(kFormUsers, CB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(L"Dee")));
+  form.SendDlgItemMessage(kFormUsers, CB_SETCURSEL, entry, 0);
+  const size_t modalsBefore = f.ui.modals().size();
+  f.ui.Answer(IDYES);  // he has no gun: the shooter dialog
+  bool subscribeEnabled = false;
+  std::wstring emailShown;
+  f.ui.Drive([&](HWND w) {
+    subscribeEnabled = vk::testing::IsEnabled(w, 1001);
+    vk::testing::Click(w, 1001);
+    return vk::testing::Click(w, IDCANCEL);
+  });
+  f.ui.Drive([&](HWND w) {
+    emailShown = vk::testing::GetText(w, 1378);
+    return vk::testing::Click(w, IDCANCEL);
+  });
+  form.SendMessage(WM_COMMAND, MAKEWPARAM(kFormUsers, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(form.GetDlgItem(kFormUsers)));
+  EXPECT_TRUE(subscribeEnabled);
+  const auto modals = f.ui.modals();
+  ASSERT_GE(modals.size(), modalsBefore + 2);
+  EXPECT_EQ(modals[modalsBefore].resource, 219u) << "the shooter dialog";
+  EXPECT_EQ(modals[modalsBefore + 1].resource, 327u) << "the account dialog";
+  EXPECT_EQ(emailShown, L"dee@example.org");
+}
+
 // The statistics the frame shows print and save the results report: the summary, its breakdown
 // and the shot list naming each shot's target from the layout of the data folder.
 TEST(MainFrameSessions, TheStatisticsSaveTheResultsReportWithItsShotList) {

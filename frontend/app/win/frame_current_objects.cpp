@@ -17,6 +17,7 @@
 #include "data/win/universal_trench_table_dlg.h"
 #include "data/win/user_dlg.h"
 #include "modes/win/rifle_dlg.h"
+#include "results/win/online_scorecard_win.h"
 #include "foundation/web_hosts.h"
 #include "foundation/win/show_help.h"
 #include "sessions/shooter_squads.h"
@@ -222,9 +223,10 @@ class FrameUserDialogHost : public UserDialogHost {
   // Rifles and pistols are edited by the rifle dialog.
   bool HasRifleMode() override { return true; }
   int RunRifleDialog(CGunDetails& gun, bool isNew) override { return m_frame.RunGunDialog(gun, isNew); }
-  // Filled by the online score cards.
-  bool HasSubscription() override { return false; }
-  int RunSubscription(CString&, int&) override { return IDCANCEL; }
+  bool HasSubscription() override { return true; }
+  int RunSubscription(CString& email, int& onlineScores) override {
+    return static_cast<int>(RunScorecardSubscription(::GetActiveWindow(), m_app, email, onlineScores));
+  }
   void OpenScorecardsPage() override {
     const CString address = ScorecardsPageAddress(AppDataWebHosts(m_app));
     if (!address.IsEmpty()) ShowHelpPage(nullptr, address);

@@ -61,7 +61,8 @@ HICON LoadFrameIcon(int id) {
 }  // namespace
 
 CMainFrame::CMainFrame()
-    : FrameCore(TheAppData, *this, m_views, *this, *this, m_sessionWindow, m_shootAccess, m_gunMotion),
+    : FrameCore(TheAppData, *this, m_views, *this, *this, m_sessionWindow, m_shootAccess, m_gunMotion,
+                m_onlineScorecards),
       sidePanel(this),
       m_views(TheAppData),
       m_soundMeter(m_audioDevices, SystemSimulatorPlatform::Instance(), SystemWaitClock()) {

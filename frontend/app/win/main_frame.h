@@ -19,6 +19,7 @@
 #include "app/win/frame_exposure.h"
 #include "app/win/frame_gun_motion.h"
 #include "app/win/frame_practice.h"
+#include "results/win/online_scorecard_win.h"
 #include "app/win/frame_panes_ports.h"
 #include "app/win/frame_replay_commands.h"
 #include "app/win/frame_rifle.h"
@@ -221,7 +222,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   // only once the window exists).
   CSquadShootersWindow squadShootersWindow{m_sessionWindow};
   ReportOutputs reportOutputs{TheAppData.installFolder, TheAppData.language};
-  ScoreCardReportOutputs scoreCardOutputs{reportOutputs};
+  ScoreCardReportOutputs scoreCardOutputs{reportOutputs, TheAppData};
   CScoreCardView scoreCardView{scoreCardOutputs};
   CRovAzovezView rovAzovezView{m_gunMotionView};
   // The configuration section (setting ShowConfigTree): its lists and the editors it opens.
@@ -295,6 +296,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameGunMotion m_gunMotion{*this};
   friend class FrameGunMotionView;
   FrameGunMotionView m_gunMotionView{*this};
+  // The online score card's window side: the first complete-layout session makes the card.
+  WindowsOnlineScorecards m_onlineScorecards{*this, TheAppData, [this] { return m_hWnd; }};
 
   LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);

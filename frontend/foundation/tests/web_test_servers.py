@@ -24,9 +24,12 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import urllib.parse
 
 TIME_LIMIT_S = 240
+# The online score-card login the servers accept.
+SCORECARD_PASSWORD = "s3cret \u0141&="
 PATTERN = b"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ+/"
 
 
@@ -130,6 +133,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 state["caldata"] = {"path": self.path, "type": self.headers.get("Content-Type", ""),
                                     "body": body.hex()}
             self.reply(200, b"kept")
+        elif head == "velkora" and arg == "upload":
+            self.scorecard_upload(body)
+        elif head == "testlogin":
+            pairs = dict(urllib.parse.parse_qsl(body.decode("ascii"), keep_blank_values=True, encoding="utf-8"))
+            self.reply(200, b"1 welcome" if pairs.get("password") == SCORECARD_PASSWORD else b"0 unknown")
+        elif head == "lastscorecard":
+            # One part of the last card kept: "card" (its text), "fields" and "email" (joined by ",").
+            with state["lock"]:
+                value = state.get("scorecard", {}).get(arg, "")
+            self.reply(200, (",".join(value) if isinstance(value, list) else str(value)).encode("utf-8"))
         elif head == "lastcaldata":
             with state["lock"]:
                 self.reply(200, json.dumps(state.get("caldata", {}), sort_keys=True).encode())
@@ -170,6 +183,41 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with self.server.state["lock"]:
             self.server.state["score"] = record
         self.reply(200, b"OK")
+
+
+    def scorecard_upload(self, body):
+        # An online score card: the form's fields email, password and json; the card is kept as
+        # its compact text with the members in the order sent. "-" refuses a wrong password; an
+        # e-mail beginning "slow" is answered after 3 s.
+        try:
+            pairs = urllib.parse.parse_qsl(body.decode("ascii"), keep_blank_values=True, strict_parsing=True,
+                                           encoding="utf-8", errors="strict")
+            values = dict(pairs)
+            card = json.loads(values["json"], object_pairs_hook=Members)
+        except (ValueError, KeyError, UnicodeDecodeError) as e:
+            self.reply(400, str(e).encode())
+            return
+        if values.get("email", "").startswith("slow"):
+            time.sleep(3)
+        with self.server.state["lock"]:
+            self.server.state["scorecard"] = {"fields": [name for name, _ in pairs], "email": values.get("email"),
+                                              "card": compact(card), "https": self.server.tls}
+        if values.get("password") != SCORECARD_PASSWORD:
+            self.reply(200, b"-login refused")
+        else:
+            self.reply(200, b"OK")
+
+
+class Members(list):
+    """A JSON object's members in the order read, repeated names kept."""
+
+
+def compact(value):
+    if isinstance(value, Members):
+        return "{" + ",".join(json.dumps(k) + ":" + compact(v) for k, v in value) + "}"
+    if isinstance(value, list):
+        return "[" + ",".join(compact(v) for v in value) + "]"
+    return json.dumps(value)
 
 
 class Server(http.server.ThreadingHTTPServer):

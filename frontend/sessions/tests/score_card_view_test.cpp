@@ -10,6 +10,7 @@
 
 #include "fake_session_frame.h"
 #include "common/json/json.h"
+#include "foundation/controls/win/interactive_picture_control.h"
 #include "foundation/web_hosts.h"
 #include "foundation/win/message_section.h"
 #include "platform/testing/dialog_harness.h"
@@ -223,7 +224,7 @@ TEST(ScoreCardView, SavePdfThroughTheSaveRequestWritesAWholeFile) {
   const CString install = ProgramFolder();
   const CString english = L"eng";
   ReportOutputs report(install, english);
-  ScoreCardReportOutputs outputs(report);
+  ScoreCardReportOutputs outputs(report, frame.Settings());
   CScoreCardView view(outputs);
   RECT rect = {40, 40, 40 + 262, 40 + 360};
   view.Create(nullptr, &rect, L"Score card", WS_POPUP | WS_VISIBLE | WS_BORDER);
@@ -438,3 +439,36 @@ TEST(ScoreCardView, Screenshots) {
 }
 
 }  // namespace
+
+// Upload as VK2 has it: a shooter without an e-mail address gets the account dialog (327) first;
+// what he types there goes to the shooter, then the card is uploaded.
+TEST(ScoreCardView, UploadAsksForTheAccountFirst) {
+  CInteractivePictureControl::RegisterControlClass();
+  WinFrame frame;
+  frame.SetSingleTargets(2);
+  frame.disciplineCode = L"sporting";
+  frame.shooter.email = L"";
+  frame.shooter.onlineScores = 1;
+  CCompleteLayoutShootingSession session;
+  frame.session = &session;
+  frame.onlineCard = std::make_unique<vk::testing::FakeOnlineScorecard>(frame.calls);
+  frame.onlineCard->complete = true;
+  ReportOutputs report(ProgramFolder(), L"eng");
+  ScoreCardReportOutputs outputs(report, frame.Settings());
+  CScoreCardView view(outputs);
+  RECT rect = {40, 40, 40 + 262, 40 + 360};
+  view.Create(nullptr, &rect, L"Score card", WS_POPUP | WS_VISIBLE | WS_BORDER);
+  view.SetFrame(&frame);
+  vk::testing::UiRecorder ui;
+  ui.Drive([](HWND w) {
+    vk::testing::SetText(w, 1378, L"ann@example.org");
+    vk::testing::SelectComboIndex(w, 1138, 2);
+    return vk::testing::Click(w, IDOK);
+  });
+  view.SendMessage(kSectionButtonMessage, kCardButtonUpload, 1);
+  view.DestroyWindow();
+  ASSERT_EQ(ui.modals().size(), 1u);
+  EXPECT_EQ(ui.modals()[0].resource, 327u);
+  EXPECT_TRUE(frame.Called("SetShooterOnlineScores ann@example.org 3"));
+  EXPECT_TRUE(frame.Called("card.Upload"));
+}

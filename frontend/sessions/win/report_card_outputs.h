@@ -1,5 +1,6 @@
 // The score card's and the squad credits' outputs over results output's printer and PDF writer.
 #pragma once
+#include "results/win/online_scorecard_win.h"
 #include "results/win/report_outputs.h"
 #include "sessions/win/score_card_view.h"
 #include "sessions/win/session_results_dlg.h"
@@ -7,7 +8,8 @@
 class ScoreCardReportOutputs : public ScoreCardOutputs {
  public:
   // The outputs must outlive this object.
-  explicit ScoreCardReportOutputs(ReportOutputs& outputs) : m_outputs(outputs) {}
+  // Both must outlive this object.
+  ScoreCardReportOutputs(ReportOutputs& outputs, const CAppData& app) : m_outputs(outputs), m_app(app) {}
   bool Available() override { return true; }
   std::unique_ptr<PageOutput> ChoosePrinter(HWND owner, const CString& documentName, bool* colour) override {
     return m_outputs.ChoosePrinter(owner, documentName, 1, colour);
@@ -16,11 +18,13 @@ class ScoreCardReportOutputs : public ScoreCardOutputs {
     return m_outputs.ChooseSavePath(owner, title, filter, path);
   }
   std::unique_ptr<PageOutput> MakePdf(FILE* file) override { return m_outputs.MakePdf(file); }
-  // The online score cards fill this.
-  bool EditSubscription(HWND, CString&, int&) override { return false; }
+  bool EditSubscription(HWND owner, CString& email, int& onlineScores) override {
+    return RunScorecardSubscription(owner, m_app, email, onlineScores) == IDOK;
+  }
 
  private:
   ReportOutputs& m_outputs;
+  const CAppData& m_app;
 };
 
 class AppPlatform;
