@@ -215,12 +215,7 @@ void CEditExercisesDlg::ShowSummaries() {
                    {IDC_EXERCISE_RELEASE_SUMMARY, ReleaseDelaySummary(*m_current)},
                    {IDC_EXERCISE_WIND_SUMMARY, WindSummary(*m_current, metric, text)},
                    {IDC_EXERCISE_ACCURACY_MODE, AccuracySummary(*m_current, metric, text)}};
-  for (const auto& s : summaries) {
-    m_texts.Reset();
-    for (size_t i = 0; i < s.summary.items.size(); ++i)
-      m_texts.SetStringItem(static_cast<int>(i) + 1, s.summary.items[i]);
-    SetDlgItemText(s.id, m_texts.GetTextWithItems(s.summary.message));
-  }
+  for (const auto& s : summaries) SetDlgItemText(s.id, SummaryText(s.summary, text));
 }
 
 void CEditExercisesDlg::CollectInto(CExercise& exercise) {
@@ -360,8 +355,9 @@ LRESULT CEditExercisesDlg::OnTargetDoubleClick(int, LPNMHDR header, BOOL&) {
 LRESULT CEditExercisesDlg::OnCellEditDone(UINT, WPARAM, LPARAM lParam, BOOL&) {
   const int row = CellRow(lParam);
   const int column = CellColumn(lParam);
-  CString typed;
-  m_cellEditor.GetWindowText(typed);
+  wchar_t typedText[CListViewCellEditor::kMaxText] = {};
+  ::GetWindowTextW(m_cellEditor.m_hWnd, typedText, CListViewCellEditor::kMaxText);
+  const CString typed(typedText);
   m_cellEditor.ShowWindow(SW_HIDE);
   int repeats = 0;
   // Anything but 1 to 99 leaves the cell and the pair as they were.

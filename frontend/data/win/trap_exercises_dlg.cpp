@@ -187,10 +187,12 @@ void CEditTrapExercisesDlg::ShowTypeControls() {
 
 void CEditTrapExercisesDlg::EnableAccuracyControls() {
   const int mode = static_cast<int>(m_helper.GetComboSelData(IDC_EXERCISE_ACCURACY_MODE));
-  for (int id : {IDC_EXERCISE_SIZE_LABEL, static_cast<int>(IDC_TRAP_ACCURACY_SIZE), IDC_EXERCISE_SIZE_UNIT})
+  for (int id : {static_cast<int>(IDC_EXERCISE_SIZE_LABEL), static_cast<int>(IDC_TRAP_ACCURACY_SIZE),
+                 static_cast<int>(IDC_EXERCISE_SIZE_UNIT)})
     m_helper.EnableItem(id, mode == 1 || mode == 2);
-  for (int id : {IDC_EXERCISE_NEAREST_LABEL, IDC_EXERCISE_FARTHEST_LABEL, static_cast<int>(IDC_TRAP_NEAREST),
-                 static_cast<int>(IDC_TRAP_FARTHEST), IDC_EXERCISE_DISTANCE_UNIT})
+  for (int id : {static_cast<int>(IDC_EXERCISE_NEAREST_LABEL), static_cast<int>(IDC_EXERCISE_FARTHEST_LABEL),
+                 static_cast<int>(IDC_TRAP_NEAREST), static_cast<int>(IDC_TRAP_FARTHEST),
+                 static_cast<int>(IDC_EXERCISE_DISTANCE_UNIT)})
     m_helper.EnableItem(id, mode == 2);
 }
 
