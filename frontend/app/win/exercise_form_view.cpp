@@ -82,6 +82,7 @@ LRESULT CExerciseFormView::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     ti.lpszText = const_cast<LPWSTR>(text.GetString());
     m_tip.SendMessage(TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
   }
+  SetShooter(m_frame.FormUser(), m_frame.FormGun());
   SetPlanMode(false);
   return TRUE;
 }
