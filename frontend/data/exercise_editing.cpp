@@ -177,7 +177,8 @@ TrapExerciseTexts ShowTrapExercise(const CExercise& exercise, bool imperial, int
   t.maxDirection = ExerciseEditingInt(exercise.WindDirectionMax);
   t.centreLine = ExerciseEditingFloat(exercise.CentreLine);
   t.trapAngle = ExerciseEditingFloat(exercise.TrapAngle);
-  t.height = ExerciseEditingFloat(imperial ? exercise.IntermediateHeight / kMetresPerFoot : exercise.IntermediateHeight);
+  t.height =
+      ExerciseEditingFloat(imperial ? exercise.IntermediateHeight / kMetresPerFoot : exercise.IntermediateHeight);
   t.accuracySize = FormatDistanceText(exercise.PointingAccuracy, kUnitInches, imperial);
   t.nearest = FormatDistanceText(exercise.MinHitDistance, kUnitYards, imperial);
   t.farthest = FormatDistanceText(exercise.MaxHitDistance, kUnitYards, imperial);

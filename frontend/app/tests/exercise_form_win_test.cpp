@@ -138,8 +138,8 @@ class ExerciseForm : public ::testing::Test {
     // The picture controls' class, as the program registers it at start-up.
     static const bool registered = (RegisterControlClasses(), true);
     (void)registered;
-    host = CreateWindowExW(0, L"STATIC", L"Exercise form", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
-                           0, 0, 1120, 190, nullptr, nullptr, nullptr, nullptr);
+    host = CreateWindowExW(0, L"STATIC", L"Exercise form", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                           1120, 190, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(host, nullptr);
     form = std::make_unique<CExerciseFormView>(frame, TheAppData, editors);
     ASSERT_NE(form->Create(host), nullptr);

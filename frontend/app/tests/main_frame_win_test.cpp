@@ -1816,8 +1816,7 @@ TEST(MainFrameCommands, TheSquadStartSignsInThreeMembersAndStoresTheResultAmongT
   EXPECT_EQ(GetWindowLongW(GetDlgItem(form, 1002), GWL_STYLE) & WS_VISIBLE, 0);
   EXPECT_EQ(vk::testing::GetText(form, 1044), L"Ann");
   EXPECT_GE(static_cast<int>(SendDlgItemMessageW(form, 1362, CB_GETCOUNT, 0, 0)), f.frame->layout.GetStandCount());
-  EXPECT_EQ(static_cast<int>(SendDlgItemMessageW(form, 1362, CB_GETCURSEL, 0, 0)),
-            f.frame->cycle.currentStation - 1);
+  EXPECT_EQ(static_cast<int>(SendDlgItemMessageW(form, 1362, CB_GETCURSEL, 0, 0)), f.frame->cycle.currentStation - 1);
   EXPECT_NE(GetWindowLongW(form, GWL_STYLE) & WS_VISIBLE, 0);
 
   // Read back after the start: both squads are there, Tuesday in the login's order.

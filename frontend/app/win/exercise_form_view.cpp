@@ -198,9 +198,9 @@ void CExerciseFormView::Layout() {
   GetClientRect(&client);
   const RECT title = ExerciseFormRect(m_hWnd, kExerciseFormTitle);
   const RECT second = ExerciseFormRect(m_hWnd, kExerciseFormSecondGroup);
-  const int secondLeft = m_panel.PlaceControlX(kExerciseFormSecondGroup, title.right + kExerciseFormGap,
-                                               second.right - second.left) +
-                         kExerciseFormGap;
+  const int secondLeft =
+      m_panel.PlaceControlX(kExerciseFormSecondGroup, title.right + kExerciseFormGap, second.right - second.left) +
+      kExerciseFormGap;
   // The shooter's and the gun's groups share the rest, 8 pixels apart.
   const int column = (client.right - secondLeft - 2 * kExerciseFormGap) / 2;
   if (column <= 2 * kExerciseFormPictureSize) return;
@@ -294,9 +294,9 @@ void CExerciseFormView::OnExerciseChosen() {
   }
   CUserDetails* user = m_frame.FormUser();
   MultiShooterTraining* training = m_frame.FormTraining();
-  const std::vector<CString> items = ExerciseChangeItems(user ? user->name : CString(),
-                                                         plan->GetExercise(exerciseIndex)->Name,
-                                                         training ? training->GetRoundInExercise() : 0);
+  const std::vector<CString> items =
+      ExerciseChangeItems(user ? user->name : CString(), plan->GetExercise(exerciseIndex)->Name,
+                          training ? training->GetRoundInExercise() : 0);
   for (size_t i = 0; i < items.size(); ++i) RootMessageSection.SetStringItem(static_cast<int>(i) + 1, items[i]);
   const CString question = RootMessageSection.GetTextWithItems(ef::kChangeQuestion);
   const CString caption = ExerciseFormRoot(ef::kChangeCaption);

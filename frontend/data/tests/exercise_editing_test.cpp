@@ -81,8 +81,8 @@ TEST(ExerciseEditing, RepeatsAreWholeNumbersOfOneToNinetyNine) {
     const wchar_t* text;
     bool taken;
     int repeats;
-  } cases[] = {{L"4", true, 4},    {L" 99 ", true, 99}, {L"1", true, 1},      {L"0", false, 0},
-               {L"100", false, 0}, {L"abc", false, 0},  {L"-3", false, 0},    {L"", false, 0},
+  } cases[] = {{L"4", true, 4},    {L" 99 ", true, 99}, {L"1", true, 1},       {L"0", false, 0},
+               {L"100", false, 0}, {L"abc", false, 0},  {L"-3", false, 0},     {L"", false, 0},
                {L"4x", false, 0},  {L"1e3", false, 0},  {L"000004", false, 0}, {L"1000000000", false, 0}};
   for (const auto& c : cases) {
     int repeats = -7;
@@ -94,10 +94,9 @@ TEST(ExerciseEditing, RepeatsAreWholeNumbersOfOneToNinetyNine) {
 // The trap editor's fields by control, as the dialog would read them.
 struct TrapFields {
   std::map<int, double> values = {
-      {IDC_TRAP_SPEED, 100},         {IDC_TRAP_MAX_DELAY, 0.5},   {IDC_TRAP_MIN_DELAY, 0.2},
-      {IDC_TRAP_MAX_WIND, 5},        {IDC_TRAP_MIN_WIND, 0},      {IDC_TRAP_MAX_DIRECTION, 270},
-      {IDC_TRAP_MIN_DIRECTION, 90},  {IDC_TRAP_CENTRE_LINE, 0},   {IDC_TRAP_ANGLE, 17},
-      {IDC_TRAP_HEIGHT, 2.7},        {IDC_TRAP_ACCURACY_SIZE, 0.1}, {IDC_TRAP_NEAREST, 25},
+      {IDC_TRAP_SPEED, 100},  {IDC_TRAP_MAX_DELAY, 0.5},     {IDC_TRAP_MIN_DELAY, 0.2},     {IDC_TRAP_MAX_WIND, 5},
+      {IDC_TRAP_MIN_WIND, 0}, {IDC_TRAP_MAX_DIRECTION, 270}, {IDC_TRAP_MIN_DIRECTION, 90},  {IDC_TRAP_CENTRE_LINE, 0},
+      {IDC_TRAP_ANGLE, 17},   {IDC_TRAP_HEIGHT, 2.7},        {IDC_TRAP_ACCURACY_SIZE, 0.1}, {IDC_TRAP_NEAREST, 25},
       {IDC_TRAP_FARTHEST, 35}};
   // The label of the first refused check (for an order check, its first label), or 0.
   int Refused(bool imperial, int accuracyMode) {
@@ -122,10 +121,12 @@ TEST(ExerciseEditing, TrapChecksRefuseTheFirstWrongFieldInOrder) {
       {"speed 501", {{IDC_TRAP_SPEED, 501}}, false, 0, ee::kSpeedLabel},
       {"speed 10", {{IDC_TRAP_SPEED, 10}}, false, 0, 0},
       {"speed 500", {{IDC_TRAP_SPEED, 500}}, false, 0, 0},
-      {"delays in the wrong order", {{IDC_TRAP_MIN_DELAY, 1}, {IDC_TRAP_MAX_DELAY, 0.5}}, false, 0,
-       ee::kMinDelayLabel},
-      {"min wind above max before any range", {{IDC_TRAP_MIN_WIND, 70}, {IDC_TRAP_MAX_WIND, 65}, {IDC_TRAP_SPEED, 1}},
-       false, 0, ee::kMinWindLabel},
+      {"delays in the wrong order", {{IDC_TRAP_MIN_DELAY, 1}, {IDC_TRAP_MAX_DELAY, 0.5}}, false, 0, ee::kMinDelayLabel},
+      {"min wind above max before any range",
+       {{IDC_TRAP_MIN_WIND, 70}, {IDC_TRAP_MAX_WIND, 65}, {IDC_TRAP_SPEED, 1}},
+       false,
+       0,
+       ee::kMinWindLabel},
       {"max wind beyond 60", {{IDC_TRAP_MAX_WIND, 61}}, false, 0, ee::kMaxWindLabel},
       {"two wrong fields: the first", {{IDC_TRAP_SPEED, 9}, {IDC_TRAP_ANGLE, 61}}, false, 0, ee::kSpeedLabel},
       {"direction 361", {{IDC_TRAP_MAX_DIRECTION, 361}}, false, 0, ee::kMaxDirectionLabel},

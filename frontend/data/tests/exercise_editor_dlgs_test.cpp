@@ -209,8 +209,9 @@ TEST_F(ExerciseEditors, TypedRepeatsReachThePairAtOnceAndOnlyOneToNinetyNineIsTa
     for (auto* typed : {L"0", L"abc", L"1000000000"}) {
       DoubleClickCell(dlg, IDC_EXERCISE_TARGETS, 1, 1);
       TypeRepeats(dlg, typed);
-      (typed[0] == L'0' ? afterZero : typed[0] == L'a' ? afterText : afterBillion) =
-          Cell(dlg, IDC_EXERCISE_TARGETS, 1, 1);
+      (typed[0] == L'0'   ? afterZero
+       : typed[0] == L'a' ? afterText
+                          : afterBillion) = Cell(dlg, IDC_EXERCISE_TARGETS, 1, 1);
     }
     return t::Click(dlg, IDCANCEL);
   });

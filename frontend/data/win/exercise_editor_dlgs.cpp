@@ -142,7 +142,8 @@ LRESULT CEditExercisesDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   m_helper.AddListColumn(IDC_EXERCISE_LAYOUT_TARGETS, Text(ee::kTargetColumn), -1);
   m_helper.AddListColumn(IDC_EXERCISE_TARGETS, Text(ee::kTargetColumn), kLayoutEditorTargetColumnWidth);
   m_helper.AddListColumn(IDC_EXERCISE_TARGETS, Text(ee::kRepeatsColumn), -1);
-  for (int id : {IDC_EXERCISE_LIST, IDC_EXERCISE_LAYOUT_TARGETS, IDC_EXERCISE_TARGETS}) m_helper.SetListFullRowStyle(id);
+  for (int id : {IDC_EXERCISE_LIST, IDC_EXERCISE_LAYOUT_TARGETS, IDC_EXERCISE_TARGETS})
+    m_helper.SetListFullRowStyle(id);
   LoadLayout();
   ShowExercise();
   m_cellEditor.SubclassDlgItem(m_hWnd, IDC_EXERCISE_CELL_EDIT);

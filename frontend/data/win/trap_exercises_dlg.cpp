@@ -122,8 +122,7 @@ LRESULT CEditTrapExercisesDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   m_helper.AddComboItem(IDC_EXERCISE_TYPE, Text(ee::kRandomAngleType), exercise::kRandomAngle);
   m_helper.AddComboItem(IDC_EXERCISE_TYPE, Text(ee::kFixedAngleType), exercise::kFixedAngle);
   for (int mode = 0; mode < ee::kAccuracyModeCount; ++mode)
-    m_helper.AddComboItem(IDC_EXERCISE_ACCURACY_MODE, Text(ee::kFirstAccuracyMode + static_cast<unsigned>(mode)),
-                          mode);
+    m_helper.AddComboItem(IDC_EXERCISE_ACCURACY_MODE, Text(ee::kFirstAccuracyMode + static_cast<unsigned>(mode)), mode);
   ShowExercise();
   EnableAccuracyControls();
   UpdateOk();
@@ -144,12 +143,18 @@ void CEditTrapExercisesDlg::ShowExercise() {
   const struct {
     int id;
     const CString& text;
-  } fields[] = {{IDC_TRAP_SPEED, t.speed},           {IDC_TRAP_MAX_DELAY, t.maxDelay},
-                {IDC_TRAP_MIN_DELAY, t.minDelay},    {IDC_TRAP_MIN_WIND, t.minWind},
-                {IDC_TRAP_MAX_WIND, t.maxWind},      {IDC_TRAP_MIN_DIRECTION, t.minDirection},
-                {IDC_TRAP_MAX_DIRECTION, t.maxDirection}, {IDC_TRAP_CENTRE_LINE, t.centreLine},
-                {IDC_TRAP_ANGLE, t.trapAngle},       {IDC_TRAP_HEIGHT, t.height},
-                {IDC_TRAP_ACCURACY_SIZE, t.accuracySize}, {IDC_TRAP_NEAREST, t.nearest},
+  } fields[] = {{IDC_TRAP_SPEED, t.speed},
+                {IDC_TRAP_MAX_DELAY, t.maxDelay},
+                {IDC_TRAP_MIN_DELAY, t.minDelay},
+                {IDC_TRAP_MIN_WIND, t.minWind},
+                {IDC_TRAP_MAX_WIND, t.maxWind},
+                {IDC_TRAP_MIN_DIRECTION, t.minDirection},
+                {IDC_TRAP_MAX_DIRECTION, t.maxDirection},
+                {IDC_TRAP_CENTRE_LINE, t.centreLine},
+                {IDC_TRAP_ANGLE, t.trapAngle},
+                {IDC_TRAP_HEIGHT, t.height},
+                {IDC_TRAP_ACCURACY_SIZE, t.accuracySize},
+                {IDC_TRAP_NEAREST, t.nearest},
                 {IDC_TRAP_FARTHEST, t.farthest}};
   for (const auto& f : fields) SetDlgItemText(f.id, f.text);
   for (int i = 0; i < kTrapEditorFixedPairs; ++i) {
@@ -226,12 +231,12 @@ bool CEditTrapExercisesDlg::CheckAndStore() {
         }
         break;
       case TrapExerciseCheck::kIntRange:
-        passes = m_helper.ValidateIntRange(c.control, Text(static_cast<unsigned>(c.label)),
-                                           static_cast<int>(c.minimum), static_cast<int>(c.maximum), true);
+        passes = m_helper.ValidateIntRange(c.control, Text(static_cast<unsigned>(c.label)), static_cast<int>(c.minimum),
+                                           static_cast<int>(c.maximum), true);
         break;
       case TrapExerciseCheck::kFloatRange:
-        passes = m_helper.ValidateFloatRange(c.control, Text(static_cast<unsigned>(c.label)), c.minimum, c.maximum,
-                                             true);
+        passes =
+            m_helper.ValidateFloatRange(c.control, Text(static_cast<unsigned>(c.label)), c.minimum, c.maximum, true);
         break;
     }
     if (!passes) return false;
