@@ -1913,6 +1913,19 @@ TEST(MainFrameCommands, TheSquadStartSignsInThreeMembersAndStoresTheResultAmongT
   EXPECT_EQ(f.frame->squadShootersWindow.GetRowCount(), 3);
   EXPECT_EQ(f.frame->squadShootersWindow.GetCurrentRow(), 0);
 
+  // The exercise form is the squad's panel: the squad's texts, its shooter and the layout's stands
+  // with the station's entry chosen.
+  HWND form = f.frame->exerciseForm.m_hWnd;
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(f.frame->exerciseForm.IsSquadMode());
+  EXPECT_EQ(vk::testing::GetText(form, 1306), std::wstring(RootMessageSection.GetText(166)));
+  EXPECT_EQ(vk::testing::GetText(form, 1009), std::wstring(RootMessageSection.GetText(169)));
+  EXPECT_EQ(GetWindowLongW(GetDlgItem(form, 1002), GWL_STYLE) & WS_VISIBLE, 0);
+  EXPECT_EQ(vk::testing::GetText(form, 1044), L"Ann");
+  EXPECT_GE(static_cast<int>(SendDlgItemMessageW(form, 1362, CB_GETCOUNT, 0, 0)), f.frame->layout.GetStandCount());
+  EXPECT_EQ(static_cast<int>(SendDlgItemMessageW(form, 1362, CB_GETCURSEL, 0, 0)), f.frame->cycle.currentStation - 1);
+  EXPECT_NE(GetWindowLongW(form, GWL_STYLE) & WS_VISIBLE, 0);
+
   // Read back after the start: both squads are there, Tuesday in the login's order.
   SquadList saved;
   ASSERT_EQ(ReadSquadFile(saved, TheAppData.Platform().Files(), CString(squadFile.c_str())), 2);

@@ -226,6 +226,28 @@ void FrameSessionWindow::ExerciseSetItemText(int item, const CString& text) {
   if (m_frame.exerciseForm.m_hWnd) m_frame.exerciseForm.SetDlgItemText(item, text);
 }
 
+void FrameSessionWindow::ExerciseSetPlanMode(bool plan) { m_frame.exerciseForm.SetPlanMode(plan); }
+
+void FrameSessionWindow::ExerciseSetShooter(CUserDetails* shooter, CGunDetails* gun) {
+  m_frame.exerciseForm.SetShooter(shooter, gun);
+}
+
+void FrameSessionWindow::ExerciseSetShotNumber(int number) { m_frame.exerciseForm.SetShotNumber(number); }
+
+void FrameSessionWindow::ExerciseShowDistances(double first, double second) {
+  if (second < 0) {
+    m_frame.exerciseForm.SetItemValue(first);
+  } else {
+    m_frame.exerciseForm.SetItemValuePair(first, second);
+  }
+}
+
+void FrameSessionWindow::ExerciseSelectTargetItem(int index) { m_frame.exerciseForm.SelectTargetEntry(index); }
+
+void FrameSessionWindow::ExerciseFillStandCombo() { m_frame.exerciseForm.FillStandCombo(); }
+
+void FrameSessionWindow::ExerciseSelectStation(int station) { m_frame.exerciseForm.SelectStation(station); }
+
 void FrameSessionWindow::ShowFirstViewPane() {
   if (HWND first = m_frame.viewSplitter.GetSplitterPane(0)) ::ShowWindow(first, SW_SHOW);
 }

@@ -1,8 +1,7 @@
 // The window effects of the frame's session control (SessionWindowPort) on CMainFrame's windows:
 // the main form's button and lists, the status bar, the side panel's sections and the score card,
 // the view splitter and the 3D views, the timers and the session commands' states; and a squad's
-// windows (SquadWindowPort): the exercise form, whose own class is still a stand-in (of it only
-// its window and items are reached), and the squad shooters window, whose anchor-points command
+// windows (SquadWindowPort): the exercise form, and the squad shooters window, whose anchor-points command
 // comes back here (SquadShootersCommands).
 #pragma once
 #include <windows.h>
@@ -86,16 +85,14 @@ class FrameSessionWindow : public SessionWindowPort, public SquadWindowPort, pub
   void SelectSquadShooter(CUserDetails* shooter, int target) override;
   void ClearSquadSelection() override;
   WindowHandle ExerciseFormWindow() override;
-  // The exercise form's items: a stand-in form.
-  void ExerciseSetPlanMode(bool plan) override {}
-  void ExerciseSetShooter(CUserDetails* shooter, CGunDetails* gun) override {}
-  void ExerciseSetShotNumber(int number) override {}
+  void ExerciseSetPlanMode(bool plan) override;
+  void ExerciseSetShooter(CUserDetails* shooter, CGunDetails* gun) override;
+  void ExerciseSetShotNumber(int number) override;
   void ExerciseSetItemText(int item, const CString& text) override;
-  // The exercise form's items: a stand-in form.
-  void ExerciseShowDistances(double first, double second) override {}
-  void ExerciseSelectTargetItem(int index) override {}
-  void ExerciseFillStandCombo() override {}
-  void ExerciseSelectStation(int station) override {}
+  void ExerciseShowDistances(double first, double second) override;
+  void ExerciseSelectTargetItem(int index) override;
+  void ExerciseFillStandCombo() override;
+  void ExerciseSelectStation(int station) override;
   // The squad results dialogs come with results output.
   void ShowSquadResults(int dialogTemplate) override {}
   void ShowFirstViewPane() override;

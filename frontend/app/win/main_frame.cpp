@@ -146,7 +146,8 @@ void CMainFrame::BuildViews() {
   mainForm.Create(formSplitter);
   mainForm.ShowWindow(SW_HIDE);
   testPlateForm.Create(formSplitter, nullptr, nullptr, WS_CHILD);
-  exerciseForm.Create(formSplitter, nullptr, nullptr, WS_CHILD);
+  exerciseForm.Create(formSplitter);
+  exerciseForm.ShowWindow(SW_HIDE);
   targetPracticePanel.Create(formSplitter);
   riflePanel.frame = this;
   riflePanel.core = this;

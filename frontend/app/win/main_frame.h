@@ -16,6 +16,8 @@
 #include "app/game_targets.h"
 #include "app/layout_loading.h"
 #include "app/win/frame_cycle_ports.h"
+#include "app/win/exercise_form_view.h"
+#include "app/win/frame_exercise_form.h"
 #include "app/win/frame_exposure.h"
 #include "app/win/frame_gun_motion.h"
 #include "app/win/frame_practice.h"
@@ -208,7 +210,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   CSplitterWindow sideSplitter, viewSplitter;
   CMainFormView mainForm;
   CTestPlateFormView testPlateForm;
-  CExerciseFormView exerciseForm;
+  // The side panel of trainings and squads; its ports are bound here, used once it exists.
+  CExerciseFormView exerciseForm{m_exerciseFormPorts, TheAppData, m_exerciseFormPorts};
   CTargetPracticePanelForm targetPracticePanel;
   CRiflePanelView riflePanel;
   // The rifle target on the screen: made by the first rifle target, the view pane's first.
@@ -264,6 +267,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameViews m_views;
   FrameRifle m_rifle{App(), *this};
   FrameSessionWindow m_sessionWindow{*this};
+  friend class FrameExerciseForm;
+  FrameExerciseForm m_exerciseFormPorts{*this};
   UserAccessGate m_shootAccess{App()};
   friend class FrameSquadEditor;
   FrameShootDialogs m_shootDialogs{*this};

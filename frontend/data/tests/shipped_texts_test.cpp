@@ -402,3 +402,26 @@ TEST(ShippedTexts, EveryEngineErrorHasAText) {
 }
 
 }  // namespace
+
+// The exercise editors and the exercise form ask by named numbers of their own sections (and
+// their templates' "!n" labels), which the scan cannot follow.
+TEST(ShippedTexts, EveryExerciseEditorAndFormMessageHasAText) {
+  vk::testing::FakePlatform shipped;
+  vk::testing::LoadShippedMessages(shipped, {L"Exercises", L"TrapExercises"});
+  const struct {
+    const wchar_t* section;
+    std::vector<unsigned> numbers;
+  } used[] = {
+      {L"", {159, 160, 161, 164, 166, 169, 782, 783, 11, 12, 735, 784, 785, 786}},
+      {L"Exercises",
+       {1,   2,   10,  11,  13,  50,  60,  70,  90,  91,  101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111,
+        112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 160, 170, 171, 172, 200, 201, 202, 203, 204, 205}},
+      {L"TrapExercises", {1,   2,   10,  11,  13,  50,  60,  70,  71,  90,  91,  92,  93,  94,  100, 101, 102, 103, 104,
+                          105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 120, 121, 122, 126, 130, 131,
+                          160, 165, 170, 171, 172, 181, 182, 183, 190, 191, 192, 210, 211, 212, 220, 221, 222, 223}},
+  };
+  for (const auto& section : used)
+    for (unsigned n : section.numbers)
+      EXPECT_FALSE(shipped.texts[std::make_pair(std::wstring(section.section), n)].IsEmpty())
+          << CString(section.section).ToUtf8() << " message " << n;
+}

@@ -1,0 +1,60 @@
+#include "app/win/frame_exercise_form.h"
+
+#include "app/win/layout_preview_view.h"
+#include "app/win/main_frame.h"
+#include "data/exercise.h"
+#include "data/win/edit_gun_dlg.h"
+#include "data/win/release_dlgs.h"
+#include "sessions/win/open_layout_dlg.h"
+#include "simulator/view_poi_calculator.h"
+
+CUserDetails* FrameExerciseForm::FormUser() { return m_frame.currentUser; }
+CGunDetails* FrameExerciseForm::FormGun() { return m_frame.currentGun; }
+EngineIdSource* FrameExerciseForm::FormEngineObjects() { return &m_frame.MainView().Objects(); }
+const CWorldDefinition* FrameExerciseForm::FormLayout() { return &m_frame.layout; }
+int FrameExerciseForm::FormStation() { return m_frame.cycle.currentStation; }
+
+void FrameExerciseForm::StartOrStopSession(int type) {
+  m_frame.ClearViewMessages();
+  m_frame.StartSession(type, 0);
+}
+
+void FrameExerciseForm::CloseFormSession() { m_frame.CloseSession(); }
+// The main form's commands of the same purpose.
+void FrameExerciseForm::SetFormShooter(CUserDetails* user, CGunDetails* gun) { m_frame.SetShooter(user, gun, 5); }
+void FrameExerciseForm::FormAlignMuzzle() { m_frame.OnAlignMuzzle(); }
+void FrameExerciseForm::FormAddGun() { m_frame.OnAddGun(0); }
+void FrameExerciseForm::FormEditGun() { m_frame.OnEditGun(); }
+void FrameExerciseForm::FormAutoRelease() { m_frame.OnAutoReleaseSettings(); }
+
+int FrameExerciseForm::EditGun(HWND owner, CGunDetails& gun, double eyeHeight, unsigned modeFlags) {
+  ViewPoiCalculator poi(m_frame.MainView());
+  CEditGunDlg dlg(poi);
+  dlg.m_shooter = nullptr;
+  dlg.m_gun = &gun;
+  dlg.m_eyeHeight = eyeHeight;
+  dlg.m_modeFlags = modeFlags;
+  return dlg.DoModal(owner) == IDOK ? 1 : 2;
+}
+
+int FrameExerciseForm::EditReleaseDelays(HWND owner) {
+  CDelayConfigDlg dlg(m_frame.App());
+  return static_cast<int>(dlg.DoModal(owner));
+}
+
+int FrameExerciseForm::ChooseLayout(HWND owner, const CString& currentLayout, CString& chosenPath) {
+  CLayoutPreviewView preview(m_frame.App());
+  COpenLayoutDlg dlg(m_frame.App(), preview);
+  dlg.m_currentPath = ExerciseLayoutPath(m_frame.App(), currentLayout);
+  if (dlg.DoModal(owner, false, 0) != 1) return 2;
+  chosenPath = dlg.m_chosenPath;
+  return 1;
+}
+
+int FrameExerciseForm::Exchange(HWND, CString& email, CString& guidance) {
+  email.Empty();
+  guidance.Empty();
+  return 1;
+}
+
+bool FrameExerciseForm::SaveFile(OPENFILENAMEW& file) { return vk::ui::RunSaveFileDialog(&file); }

@@ -1,0 +1,51 @@
+// The exercise form's ports on CMainFrame: what the form asks of the frame (ExerciseFormFrame) and
+// the program's dialogs for the exercise editors it opens (ExerciseEditorDialogs): the gun editor
+// over the main 3D view, the release delays, the layout chooser and the save dialog; the trap
+// layout and exchange dialogs answer for themselves until the course designer and the exercise
+// plans bring theirs.
+#pragma once
+#include "app/exercise_form_core.h"
+#include "data/win/exercise_editor_dlgs.h"
+
+class CMainFrame;
+
+class FrameExerciseForm : public ExerciseFormFrame, public ExerciseEditorDialogs {
+ public:
+  explicit FrameExerciseForm(CMainFrame& frame) : m_frame(frame) {}
+
+  // ---- ExerciseFormFrame ----
+  CUserDetails* FormUser() override;
+  CGunDetails* FormGun() override;
+  // The frame holds no exercise, plan or training yet: the exercise plans bring them.
+  CExercise* FormExercise() override { return nullptr; }
+  ExercisePlan* FormPlan() override { return nullptr; }
+  MultiShooterTraining* FormTraining() override { return nullptr; }
+  EngineIdSource* FormEngineObjects() override;
+  const CWorldDefinition* FormLayout() override;
+  int FormStation() override;
+  void StartOrStopSession(int type) override;
+  void CloseFormSession() override;
+  // Without a current exercise there is nothing to take the edits: the exercise plans bring it.
+  void ApplyEditedExercise(const CExercise&) override {}
+  // Without a training there is no shooter to move: the multi-shooter training brings it.
+  void SwitchToExercise(int) override {}
+  void SetFormShooter(CUserDetails* user, CGunDetails* gun) override;
+  void FormAlignMuzzle() override;
+  void FormAddGun() override;
+  void FormEditGun() override;
+  void FormAutoRelease() override;
+
+  // ---- ExerciseEditorDialogs ----
+  int EditGun(HWND owner, CGunDetails& gun, double eyeHeight, unsigned modeFlags) override;
+  int EditReleaseDelays(HWND owner) override;
+  int ChooseLayout(HWND owner, const CString& currentLayout, CString& chosenPath) override;
+  // The trap layout dialog is the course designer's: until it is built, Cancel.
+  int DefineTrapLayout(HWND, TrapLayoutValues&, EngineIdSource*) override { return 2; }
+  // The exchange dialog comes with the exercise plans: until then an export goes on without its
+  // texts, which the exercise's own file does not use.
+  int Exchange(HWND, CString& email, CString& guidance) override;
+  bool SaveFile(OPENFILENAMEW& file) override;
+
+ private:
+  CMainFrame& m_frame;
+};
