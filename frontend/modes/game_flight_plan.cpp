@@ -13,9 +13,7 @@ namespace {
 // that pixel, not to the one before it.
 int PlanPixel(double v) { return static_cast<int>(v + std::copysign(1e-4, v)); }
 
-bool IsTimedPoint(const GameFlightPoint& p) {
-  return p.kind == kGameTimingAbsolute || p.kind == kGameTimingRelative;
-}
+bool IsTimedPoint(const GameFlightPoint& p) { return p.kind == kGameTimingAbsolute || p.kind == kGameTimingRelative; }
 
 CString PlanSeconds(double value) {
   CString text;
@@ -79,9 +77,7 @@ void GameFlightPlan::SetScale(double pixelsPerMetre) {
   m_window.Repaint();
 }
 
-const GameFlightPoint* GameFlightPlan::GetPoint(int index) const {
-  return m_flight ? m_flight->Point(index) : nullptr;
-}
+const GameFlightPoint* GameFlightPlan::GetPoint(int index) const { return m_flight ? m_flight->Point(index) : nullptr; }
 
 int GameFlightPlan::AppendPoint(double x, double y) {
   if (!m_flight) m_flight = std::make_unique<CGameFlight>(m_context);

@@ -52,8 +52,7 @@ class GameFlightPlan {
   static constexpr double kInitialScale = 4.0;
   static constexpr float kAppendedTimeStep = 2.0f;  // an added point flies 2 s after the one before
 
-  GameFlightPlan(const GameModeContext& context, GameFlightPlanWindow& window)
-      : m_context(context), m_window(window) {}
+  GameFlightPlan(const GameModeContext& context, GameFlightPlanWindow& window) : m_context(context), m_window(window) {}
 
   // ---- the control's operations ----
   // The target's points (a copy), or its flight file's when it has no flight; no selection.

@@ -140,8 +140,9 @@ namespace {
 void PrintInto(HDC memory, HWND window, POINT origin) {
   POINT before{};
   SetViewportOrgEx(memory, origin.x, origin.y, &before);
-  SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(memory),
-               PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
+  // Straight to the client's painting: not every control's default WM_PRINT reaches it.
+  SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0);
+  SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
   SetViewportOrgEx(memory, before.x, before.y, nullptr);
   // The children from the bottom of the order up, each at its place in the window's client.
   for (HWND child = GetWindow(GetWindow(window, GW_CHILD), GW_HWNDLAST); child != nullptr;

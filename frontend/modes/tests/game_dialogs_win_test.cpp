@@ -24,7 +24,8 @@ using vk::testing::Utf8;
 // A game point that keeps its flight as the designer's would and records every call.
 class RecordingGame : public GameObjectEditing {
  public:
-  explicit RecordingGame(const GameModeContext& context) : flight(std::make_unique<CGameFlight>(context)) {
+  explicit RecordingGame(const GameModeContext& gameContext)
+      : context(&gameContext), flight(std::make_unique<CGameFlight>(gameContext)) {
     AddBuiltInGameKinds(kinds);
     flight->AppendPoint(1, 2, 0.5f, kGameTimingSpeed, 0);
     flight->SetPointVelocity(0, 8);
@@ -32,8 +33,10 @@ class RecordingGame : public GameObjectEditing {
     flight->AppendPoint(9, 4, 1.5f, kGameTimingSpeed, 0);
     flight->SetPointVelocity(2, 6);
   }
+  const GameModeContext* context;
   std::vector<std::string> calls;
   GameList kinds;
+  double position[3] = {3, 4, 0.25};  // the game point's own, without a flight
   std::unique_ptr<CGameFlight> flight;
   CString image = L"ducklr";
   int frames = 8;
@@ -48,20 +51,23 @@ class RecordingGame : public GameObjectEditing {
   int FrameCount() const override { return frames; }
   void SetCurrentPoint(int index) override { current = index; }
   void AddFlightPoint(double x, double y, double z) override {
+    if (!flight) flight = std::make_unique<CGameFlight>(*context);
     calls.push_back("add " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z));
     flight->AppendPoint(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), kGameTimingNone, 0);
   }
   void RemoveFlightPoint(int index) override {
     calls.push_back("remove " + std::to_string(index));
-    flight->RemovePoint(index);
+    if (flight) flight->RemovePoint(index);
   }
   void GetPoint(double& x, double& y, double& z, int index) override {
-    const GameFlightPoint* p = flight->Point(index < 0 ? 0 : index);
-    x = p ? p->position[0] : 0;
-    y = p ? p->position[1] : 0;
-    z = p ? p->position[2] : 0;
+    const GameFlightPoint* p = flight ? flight->Point(index < 0 ? 0 : index) : nullptr;
+    x = p ? p->position[0] : position[0];
+    y = p ? p->position[1] : position[1];
+    z = p ? p->position[2] : position[2];
   }
-  void GetLastPosition(double& x, double& y, double& z) override { GetPoint(x, y, z, flight->PointCount() - 1); }
+  void GetLastPosition(double& x, double& y, double& z) override {
+    GetPoint(x, y, z, flight ? flight->PointCount() - 1 : 0);
+  }
   CString GetTargetName() override { return image; }
   void SetKind(const GameListEntry& entry) override {
     calls.push_back("kind " + Utf8(entry.image.GetString()));
@@ -81,30 +87,31 @@ struct PropertiesPage : ::testing::Test {
   HWND sideBar = nullptr;
   std::unique_ptr<WinGameModes> modes;
   std::unique_ptr<RecordingGame> game;
-  GamePropertiesDialog page;
+  std::unique_ptr<GamePropertiesDialog> page = std::make_unique<GamePropertiesDialog>();
 
   void SetUp() override {
     TheAppData.SetDefaults(2);
     TheAppData.BuildFilePaths();
+    TheAppData.ImperialMeasures = 0;
     ASSERT_TRUE(LoadRootMessageSection(TheAppData.installFolder, L"eng"));
     CInteractivePictureControl::RegisterControlClass();
     modes = std::make_unique<WinGameModes>(TheAppData);
     game = std::make_unique<RecordingGame>(modes->Context());
     sideBar = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 420, nullptr, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
-    ASSERT_NE(page.Create(sideBar, game.get()), nullptr);
-    page.ShowWindow(SW_SHOW);
+    ASSERT_NE(page->Create(sideBar, game.get()), nullptr);
+    page->ShowWindow(SW_SHOW);
     vk::testing::PumpMessages();
   }
   void TearDown() override {
-    if (page.m_hWnd) page.DestroyWindow();
+    if (page->m_hWnd) page->DestroyWindow();
     DestroyWindow(sideBar);
   }
   int KindIndex(const wchar_t* image) const { return game->kinds.FindByImage(image); }
 };
 
 TEST_F(PropertiesPage, OpensOnTheFirstPointWithTheKindsNamesAndPicture) {
-  HWND dlg = page.m_hWnd;
+  HWND dlg = page->m_hWnd;
   EXPECT_EQ(SendDlgItemMessageW(dlg, IDC_GAME_KIND, CB_GETCOUNT, 0, 0), game->kinds.Count());
   EXPECT_EQ(SendDlgItemMessageW(dlg, IDC_GAME_KIND, CB_GETCURSEL, 0, 0), KindIndex(L"ducklr"));
   wchar_t name[100] = {};
@@ -121,19 +128,19 @@ TEST_F(PropertiesPage, OpensOnTheFirstPointWithTheKindsNamesAndPicture) {
   EXPECT_FALSE(vk::testing::IsEnabled(dlg, IDC_GAME_TIME));
   EXPECT_FALSE(vk::testing::IsVisible(dlg, IDC_GAME_DELAY));  // a game point with a flight
   EXPECT_NE(vk::testing::GetText(dlg, IDC_GAME_HINT), L"");
-  EXPECT_NE(Utf8(page.PicturePath().GetString()).find("Images\\Game\\ducklr_1.png"), std::string::npos);
+  EXPECT_NE(Utf8(page->PicturePath().GetString()).find("Images\\Game\\ducklr_1.png"), std::string::npos);
 
   // A kind chosen reaches the game point; the picture is its first frame.
   vk::testing::SelectComboIndex(dlg, IDC_GAME_KIND, KindIndex(L"boar"));
   ASSERT_FALSE(game->calls.empty());
   EXPECT_EQ(game->calls.back(), "kind boar");
-  EXPECT_NE(Utf8(page.PicturePath().GetString()).find("Images\\Game\\boar.png"), std::string::npos);
+  EXPECT_NE(Utf8(page->PicturePath().GetString()).find("Images\\Game\\boar.png"), std::string::npos);
   vk::testing::SelectComboIndex(dlg, IDC_GAME_KIND, KindIndex(L"deerlr"));
   EXPECT_EQ(game->calls.back(), "kind deerlr");
-  EXPECT_NE(Utf8(page.PicturePath().GetString()).find("Images\\Game\\deerlr_1.png"), std::string::npos);
+  EXPECT_NE(Utf8(page->PicturePath().GetString()).find("Images\\Game\\deerlr_1.png"), std::string::npos);
   auto* picture = CInteractivePictureControl::FromHandle(GetDlgItem(dlg, IDC_GAME_PICTURE));
   ASSERT_NE(picture, nullptr);
-  EXPECT_GT(picture->PictureSize().width, 0);  // the shipped picture was read
+  EXPECT_GT(picture->PictureSize().cx, 0);  // the shipped picture was read
   EXPECT_TRUE(ui.boxes().empty());
 
   CreateDirectoryA("screenshots", nullptr);
@@ -141,7 +148,7 @@ TEST_F(PropertiesPage, OpensOnTheFirstPointWithTheKindsNamesAndPicture) {
 }
 
 TEST_F(PropertiesPage, PlusAndMinusReachTheGamePoint) {
-  HWND dlg = page.m_hWnd;
+  HWND dlg = page->m_hWnd;
   vk::testing::Click(dlg, IDC_GAME_ADD_POINT);
   ASSERT_FALSE(game->calls.empty());
   // 1 m further in x and y than the last point, at its height.
@@ -165,7 +172,7 @@ TEST_F(PropertiesPage, PlusAndMinusReachTheGamePoint) {
 }
 
 TEST_F(PropertiesPage, TimeAndSpeedOfThePoint) {
-  HWND dlg = page.m_hWnd;
+  HWND dlg = page->m_hWnd;
   vk::testing::SelectListIndex(dlg, IDC_GAME_POINTS, 2);
   EXPECT_EQ(vk::testing::GetText(dlg, IDC_GAME_VELOCITY), L"6.00");
   EXPECT_EQ(game->flight->Point(2)->kind, kGameTimingSpeed);
@@ -192,16 +199,24 @@ TEST_F(PropertiesPage, TimeAndSpeedOfThePoint) {
 }
 
 TEST_F(PropertiesPage, AGamePointWithoutFlightShowsItsDelay) {
-  page.DestroyWindow();
+  page->DestroyWindow();
   game->flight.reset();
-  ASSERT_NE(page.Create(sideBar, game.get()), nullptr);
-  HWND dlg = page.m_hWnd;
+  page = std::make_unique<GamePropertiesDialog>();
+  ASSERT_NE(page->Create(sideBar, game.get()), nullptr);
+  page->ShowWindow(SW_SHOW);
+  HWND dlg = page->m_hWnd;
   EXPECT_EQ(SendDlgItemMessageW(dlg, IDC_GAME_POINTS, LB_GETCOUNT, 0, 0), 1);
   EXPECT_TRUE(vk::testing::IsVisible(dlg, IDC_GAME_DELAY));
   EXPECT_FALSE(vk::testing::IsVisible(dlg, IDC_GAME_TIME));
   EXPECT_EQ(vk::testing::GetText(dlg, IDC_GAME_DELAY), L"1.00");
+  EXPECT_EQ(vk::testing::GetText(dlg, IDC_GAME_X), L"3.00");  // the game point's own place
   vk::testing::SetText(dlg, IDC_GAME_DELAY, L"2.5");
   EXPECT_DOUBLE_EQ(game->delay, 2.5);
+  // "+" on a game point without a flight: 1 m on from its own place; the flight is made.
+  vk::testing::Click(dlg, IDC_GAME_ADD_POINT);
+  ASSERT_FALSE(game->calls.empty());
+  EXPECT_EQ(game->calls[0], "add 4.000000 5.000000 0.250000");
+  EXPECT_FALSE(vk::testing::IsVisible(dlg, IDC_GAME_DELAY));
 }
 
 }  // namespace

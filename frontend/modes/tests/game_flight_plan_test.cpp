@@ -50,7 +50,7 @@ TEST(GameFlightPlan, MapsRoomAndWindowBothWays) {
     double x, y;
     int wx, wy;
   } const cases[] = {
-      {4, 0, 0, 200, 150},   {4, 10, 5, 240, 130},      {4, -10, -5, 160, 170},
+      {4, 0, 0, 200, 150},     {4, 10, 5, 240, 130},       {4, -10, -5, 160, 170},
       {4, 2.6, 0.9, 210, 147}, {3, 10 / 3.0, 0, 210, 150}, {7, -1.0 / 7, 2.0 / 7, 199, 148},
   };
   for (const Case& c : cases) {
@@ -81,8 +81,8 @@ TEST(GameFlightPlan, HitTestSquare) {
   struct Case {
     int x, y, index;
   } const cases[] = {
-      {200, 150, 0}, {197, 147, 0}, {202, 152, 0}, {203, 150, -1}, {200, 153, -1}, {196, 150, -1},
-      {200, 146, -1}, {237, 147, 1}, {243, 150, -1}, {220, 150, -1},
+      {200, 150, 0},  {197, 147, 0},  {202, 152, 0}, {203, 150, -1}, {200, 153, -1},
+      {196, 150, -1}, {200, 146, -1}, {237, 147, 1}, {243, 150, -1}, {220, 150, -1},
   };
   for (const Case& c : cases) EXPECT_EQ(f.plan.HitTestPoint(c.x, c.y), c.index) << c.x << "," << c.y;
 }
@@ -115,8 +115,8 @@ TEST(GameFlightPlan, PressNearTheLastPointAppendsUnderTheMouseAndDrags) {
   EXPECT_FALSE(f.window.captured);
   EXPECT_EQ(f.plan.Selection(), 2);
   EXPECT_EQ(f.plan.PreviousSelection(), 2);
-  EXPECT_EQ(f.window.notes, (std::vector<int>{kFlightDragStarted, kFlightPointMoved, kFlightDragEnded,
-                                              kFlightSelectionChanged}));
+  EXPECT_EQ(f.window.notes,
+            (std::vector<int>{kFlightDragStarted, kFlightPointMoved, kFlightDragEnded, kFlightSelectionChanged}));
 }
 
 TEST(GameFlightPlan, FarFromTheLastPointAPressAddsNothing) {
@@ -354,8 +354,8 @@ TEST(GameFlightPlan, FlightPathDrawRequestBytes) {
   DrawClayRecord request;
   std::memset(&request, 0xAB, sizeof request);
   FillFlightPathRequest(request);
-  const std::uint8_t expected[44] = {44, 0, 0, 0,  1, 0, 10, 0, 0xFF, 0xFF, 1, 0, 7, 0, 7, 0, 7, 0, 0, 0, 0, 0,
-                                     0,  0, 0, 0, 0x40, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const std::uint8_t expected[44] = {44, 0, 0, 0, 1,    0,    10, 0, 0xFF, 0xFF, 1, 0, 7, 0, 7, 0, 7, 0, 0, 0, 0, 0,
+                                     0,  0, 0, 0, 0x40, 0x40, 0,  0, 0,    0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   ASSERT_EQ(sizeof request, 44u);
   EXPECT_EQ(std::memcmp(&request, expected, sizeof expected), 0);
 }

@@ -44,9 +44,7 @@ int CEditGameFlightDlg::SliderPosition(int id) const {
   return static_cast<int>(::SendMessageW(GetDlgItem(id), TBM_GETPOS, 0, 0));
 }
 
-void CEditGameFlightDlg::SetSlider(int id, int position) {
-  ::SendMessageW(GetDlgItem(id), TBM_SETPOS, TRUE, position);
-}
+void CEditGameFlightDlg::SetSlider(int id, int position) { ::SendMessageW(GetDlgItem(id), TBM_SETPOS, TRUE, position); }
 
 LRESULT CEditGameFlightDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   m_section.LoadSubSection(RootMessageSection, L"GameFlight");
@@ -170,7 +168,7 @@ void CEditGameFlightDlg::ShowPoint(int index) {
   EnablePointItems(index);
 }
 
-LRESULT CEditGameFlightDlg::OnPlanNotification(WORD, WORD code, HWND, BOOL&) {
+LRESULT CEditGameFlightDlg::OnPlanNotification(WORD code, WORD, HWND, BOOL&) {
   if (m_plan == nullptr) return 0;
   switch (code) {
     case kFlightSelectionChanged: {
@@ -268,8 +266,9 @@ void CEditGameFlightDlg::ApplyPointValues(int index) {
   if (m_plan == nullptr || m_plan->Plan().Flight() == nullptr) return;
   const int point = index < 0 ? m_plan->Plan().Selection() : index;
   if (point < 0) return;
-  const PointValueAnswer answer = ::ApplyPointValues(*m_plan->Plan().Flight(), point, m_helper.GetItemText(IDC_FLIGHT_TIME),
-                                                     m_helper.GetItemText(IDC_FLIGHT_VELOCITY));
+  const PointValueAnswer answer =
+      ::ApplyPointValues(*m_plan->Plan().Flight(), point, m_helper.GetItemText(IDC_FLIGHT_TIME),
+                         m_helper.GetItemText(IDC_FLIGHT_VELOCITY));
   if (answer.message == 0) return;
   m_section.SetStringItem(1, answer.items[0]);
   m_section.SetStringItem(2, answer.items[1]);

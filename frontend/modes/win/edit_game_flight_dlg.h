@@ -82,7 +82,7 @@ class CEditGameFlightDlg : public CDialogImpl<CEditGameFlightDlg> {
   LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnSlider(UINT, WPARAM, LPARAM lParam, BOOL&);
   LRESULT OnTargetChosen(WORD, WORD, HWND, BOOL&);
-  LRESULT OnPlanNotification(WORD, WORD code, HWND, BOOL&);
+  LRESULT OnPlanNotification(WORD code, WORD, HWND, BOOL&);
   LRESULT OnRemovePoint(WORD, WORD, HWND, BOOL&);
   LRESULT OnRevert(WORD, WORD, HWND, BOOL&);
   LRESULT OnViewButton(WORD, WORD id, HWND, BOOL&);

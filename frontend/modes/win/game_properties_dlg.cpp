@@ -50,6 +50,7 @@ LRESULT GamePropertiesDialog::OnInitDialog(UINT, WPARAM, LPARAM lParam, BOOL&) {
   m_section.LoadSubSection(RootMessageSection, L"GamePropertiesDialog");
   m_section.SetDialogTexts(m_hWnd);
   m_helper.Attach(m_hWnd);
+  m_helper.UsesMetricUnits(true);  // the units as they are set when the page opens
   for (int id : {IDC_GAME_X, IDC_GAME_Y, IDC_GAME_HEIGHT}) SetItemColour(id, ::GetSysColor(COLOR_WINDOWTEXT));
   if (m_game == nullptr) return TRUE;
   SectionGameTexts texts(m_section);
@@ -75,7 +76,7 @@ void GamePropertiesDialog::LoadKindPicture(const CString& image, int frames) {
 }
 
 int GamePropertiesDialog::SelectedPoint() const {
-  const auto selected = static_cast<int>(SendDlgItemMessage(IDC_GAME_POINTS, LB_GETCURSEL, 0, 0));
+  const auto selected = static_cast<int>(::SendDlgItemMessageW(m_hWnd, IDC_GAME_POINTS, LB_GETCURSEL, 0, 0));
   return selected < 0 ? 0 : selected;
 }
 

@@ -76,7 +76,7 @@ struct FlightEditor : ::testing::Test {
   std::unique_ptr<WinGameModes> modes;
   HWND frame = nullptr;
   CVKGraphView worldView{TheAppData, g_editorLoader};  // loads the process's world
-  CWorldDefinition woodland{TheAppData};
+  std::unique_ptr<CWorldDefinition> layout;            // made once the game modes are there
   CString savedFile, inlineFile;
 
   void SetUp() override {
@@ -95,9 +95,11 @@ struct FlightEditor : ::testing::Test {
     ASSERT_NE(worldView.Create(frame, &r), nullptr);
     ASSERT_TRUE(worldView.EngineLoaded());
     const CString path = TheAppData.InstallFilePath(L"Layouts4\\woodland-game.wdf");
-    ASSERT_EQ(woodland.Load(path.GetString(), 0), CWorldDefinition::kLoadOk);
+    layout = std::make_unique<CWorldDefinition>(TheAppData);
+    ASSERT_EQ(layout->Load(path.GetString(), 0), CWorldDefinition::kLoadOk);
+    ASSERT_EQ(layout->GetScoringRuleCount(), 2);
     ASSERT_TRUE(worldView.LoadWorld(path.GetString(), 0));
-    worldView.SetWorldExtent(woodland);
+    worldView.SetWorldExtent(*layout);
     worldView.SetEnvironment(nullptr, -1);
   }
   void TearDown() override {
@@ -108,6 +110,7 @@ struct FlightEditor : ::testing::Test {
 };
 
 TEST_F(FlightEditor, DragsAPointSeesARefusalAndSavesTheFlightFile) {
+  CWorldDefinition& woodland = *layout;
   CGameFlightPreview preview(TheAppData, g_editorLoader);
   CEditGameFlightDlg dialog(woodland, preview, TheAppData);
   std::vector<GameFlightPoint> dragged;  // the pheasant's points after the drag
