@@ -1609,8 +1609,8 @@ TEST(MainFrameConfigurationTree, WithoutTheTreeFileTheSectionHasNoTreeControl) {
 // Game flights (33031) from the view menu: the flight editor over the current layout, listing its
 // game targets; not while the session refuses a change.
 TEST(MainFrameLayout, TheGameFlightsCommandOpensTheEditorOverTheCurrentLayout) {
+  WinGameModes modes(TheAppData);  // before the frame, as at start-up: its layout holds game targets
   StartedFrame f("ViewState=3\r\n");
-  WinGameModes modes(TheAppData);
   CMainFrame& frame = *f.frame;
   FrameCore& core = frame;
   ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\woodland-game.wdf", 2));

@@ -89,6 +89,8 @@ struct FlightEditor : ::testing::Test {
     inlineFile = TheAppData.DataFilePath(L"Game\\rabbit-ride.gam");
     DeleteFileW(savedFile.GetString());
     DeleteFileW(inlineFile.GetString());
+    RemoveDirectoryW((savedFile + L".tmp").GetString());
+    RemoveDirectoryW(savedFile.GetString());
     frame = CreateWindowExW(WS_EX_NOACTIVATE, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr, nullptr,
                             GetModuleHandleW(nullptr), nullptr);
     RECT r{0, 0, 320, 240};
@@ -104,6 +106,7 @@ struct FlightEditor : ::testing::Test {
   }
   void TearDown() override {
     DeleteFileW(savedFile.GetString());
+    RemoveDirectoryW((savedFile + L".tmp").GetString());
     worldView.DestroyWindow();
     DestroyWindow(frame);
   }
@@ -168,6 +171,8 @@ TEST_F(FlightEditor, DragsAPointSeesARefusalAndSavesTheFlightFile) {
     // Undone, then the last point moved 4 pixels up: flown again.
     vk::testing::Click(d, IDC_FLIGHT_REVERT);
     EXPECT_EQ(vk::testing::GetText(d, IDC_FLIGHT_ERROR), L"");
+    EXPECT_EQ(plan.Flight()->PointCount(), 4);
+    if (plan.GetPoint(3) == nullptr) return vk::testing::Click(d, IDCANCEL);
     const GameFlightPoint& last = *plan.GetPoint(3);
     DragPoint(planWindow, plan, 3, plan.WindowX(last.position[0]), plan.WindowY(last.position[1]) - 4);
     EXPECT_EQ(vk::testing::GetText(d, IDC_FLIGHT_ERROR), L"");
@@ -200,6 +205,44 @@ TEST_F(FlightEditor, DragsAPointSeesARefusalAndSavesTheFlightFile) {
     EXPECT_NEAR(reread.Point(i)->time, dragged[static_cast<size_t>(i)].time, 1e-4) << i;
   }
   EXPECT_NE(reread.Point(1)->position[0], 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A flight file that cannot be written: message 206 with the file and the error, and the editor
+// stays open with the edit; once the file can be written, OK writes it.
+TEST_F(FlightEditor, AFileThatCannotBeWrittenKeepsTheEditorOpen) {
+  // A folder where the new file's contents go first: the file cannot be written.
+  CreateDirectoryW(TheAppData.DataFilePath(L"Game").GetString(), nullptr);
+  const CString blocker = savedFile + L".tmp";
+  ASSERT_TRUE(CreateDirectoryW(blocker.GetString(), nullptr));
+  CGameFlightPreview preview(TheAppData, g_editorLoader);
+  CEditGameFlightDlg dialog(*layout, preview, TheAppData);
+  bool stayedOpen = false;
+  ui.Drive([&](HWND d) {
+    vk::testing::SelectListIndex(d, IDC_FLIGHT_TARGETS, 0);
+    HWND planWindow = GetDlgItem(d, IDC_FLIGHT_PLAN);
+    const GameFlightPlan& plan = CGameFlightControl::FromWindow(planWindow)->Plan();
+    EXPECT_EQ(plan.Flight()->PointCount(), 4);
+    if (plan.GetPoint(3) == nullptr) return vk::testing::Click(d, IDCANCEL);
+    const GameFlightPoint& last = *plan.GetPoint(3);
+    DragPoint(planWindow, plan, 3, plan.WindowX(last.position[0]) + 6, plan.WindowY(last.position[1]));
+    vk::testing::Click(d, IDOK);
+    stayedOpen = IsWindow(d) && IsWindowVisible(d);
+    RemoveDirectoryW(blocker.GetString());
+    return vk::testing::Click(d, IDOK);
+  });
+  EXPECT_EQ(dialog.DoModal(frame), IDOK);
+  EXPECT_TRUE(stayedOpen);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  const std::wstring text = ui.boxes()[0].text;
+  EXPECT_NE(text.find(L"could not be written"), std::wstring::npos) << Utf8(text);
+  EXPECT_NE(text.find(savedFile.GetString()), std::wstring::npos) << Utf8(text);
+  CGameFlight reread(modes->Context(), L"pheasant-drive");
+  ASSERT_EQ(reread.PointCount(), 4);
+  EXPECT_NE(reread.Point(3)->position[0], 0.0f);  // the dragged point, written on the second OK
 }
 
 }  // namespace
