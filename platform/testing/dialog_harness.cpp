@@ -137,22 +137,31 @@ bool SaveScreenshot(HWND window, const std::string& path) {
 
 namespace {
 
-void PrintInto(HDC memory, HWND window, POINT origin) {
-  POINT before{};
-  SetViewportOrgEx(memory, origin.x, origin.y, &before);
+// The window's client painted into a bitmap of its own, then copied to (x, y) of the target:
+// not every control's painting follows a device context's moved origin.
+void PrintInto(HDC target, HWND window, POINT at) {
+  RECT client{};
+  GetClientRect(window, &client);
+  if (client.right <= 0 || client.bottom <= 0) return;
+  HDC memory = CreateCompatibleDC(target);
+  HBITMAP bitmap = CreateCompatibleBitmap(target, client.right, client.bottom);
+  HGDIOBJ old = SelectObject(memory, bitmap);
   // Straight to the client's painting: not every control's default WM_PRINT reaches it.
   SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0);
   SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
-  SetViewportOrgEx(memory, before.x, before.y, nullptr);
   // The children from the bottom of the order up, each at its place in the window's client.
   for (HWND child = GetWindow(GetWindow(window, GW_CHILD), GW_HWNDLAST); child != nullptr;
        child = GetWindow(child, GW_HWNDPREV)) {
     if (!IsWindowVisible(child)) continue;
     RECT r{};
-    GetWindowRect(child, &r);
-    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
-    PrintInto(memory, child, POINT{origin.x + r.left, origin.y + r.top});
+    GetClientRect(child, &r);
+    MapWindowPoints(child, window, reinterpret_cast<POINT*>(&r), 2);
+    PrintInto(memory, child, POINT{r.left, r.top});
   }
+  BitBlt(target, at.x, at.y, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
 }
 
 }  // namespace
@@ -175,16 +184,7 @@ bool SavePrintedScreenshot(HWND window, const std::string& path, std::vector<uns
   if (bmp && bits) {
     HGDIOBJ old = SelectObject(mem, bmp);
     PatBlt(mem, 0, 0, w, h, WHITENESS);
-    SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(mem), 0);
-    SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT);
-    for (HWND child = GetWindow(GetWindow(window, GW_CHILD), GW_HWNDLAST); child != nullptr;
-         child = GetWindow(child, GW_HWNDPREV)) {
-      if (!IsWindowVisible(child)) continue;
-      RECT r{};
-      GetWindowRect(child, &r);
-      MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
-      PrintInto(mem, child, POINT{r.left, r.top});
-    }
+    PrintInto(mem, window, POINT{0, 0});
     GdiFlush();
     SelectObject(mem, old);
     const auto* p = static_cast<const unsigned*>(bits);
