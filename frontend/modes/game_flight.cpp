@@ -342,6 +342,30 @@ void CGameFlight::CopyPoints(const CGameFlight& source) {
   TakePoints(std::move(points), source.PointCount());
 }
 
+int CGameFlight::AppendPoint(float x, float y, float z, std::uint16_t kind, float time) {
+  const int count = PointCount();
+  if (count >= kMaxPoints) return -1;
+  GameFlightPoint point{};
+  point.position[0] = x;
+  point.position[1] = y;
+  point.position[2] = z;
+  point.kind = kind;
+  point.time = time;
+  std::vector<GameFlightPoint> points(m_points.begin(), m_points.begin() + count);
+  points.push_back(point);
+  TakePoints(std::move(points), count + 1);
+  return count;
+}
+
+bool CGameFlight::RemovePoint(int index) {
+  if (At(index) == nullptr) return false;
+  std::vector<GameFlightPoint> points(m_points.begin(), m_points.begin() + PointCount());
+  points.erase(points.begin() + index);
+  const int count = static_cast<int>(points.size());
+  TakePoints(std::move(points), count);
+  return true;
+}
+
 const GameFlightPoint* CGameFlight::Point(int index) const {
   return index >= 0 && index < PointCount() ? &m_points[static_cast<size_t>(index)] : nullptr;
 }

@@ -49,6 +49,13 @@ class CGameFlight : public GameFlightItem {
   void SetPointTension(int index, float value);
   void SetPointBias(int index, float value);
   void ClearPointVelocity(int index);
+  // A point at (x, y, z) with the timing kind and time, the others 0; its index, or -1 when the
+  // flight holds kMaxPoints already.
+  int AppendPoint(float x, float y, float z, std::uint16_t kind, float time);
+  // Removes the point (later ones move down one place); false for an index outside the flight.
+  bool RemovePoint(int index);
+  // The point to change in place (its timing kind stays); null outside 0..count-1.
+  GameFlightPoint* EditPoint(int index) { return At(index); }
 
   int PointCount() const { return static_cast<int>(m_header.count); }
   const GameFlightPoint* Point(int index) const;

@@ -120,6 +120,13 @@ int CGameTarget::NextSequenceCode(int mode) {
   return static_cast<signed char>(m_codes[static_cast<size_t>(m_codePosition)]);
 }
 
+void CGameTarget::CopyIdentity(const CGameTarget& other) {
+  m_id = other.m_id;
+  m_trap = other.m_trap;
+  m_name = other.m_name;
+  std::memcpy(m_start, other.m_start, sizeof m_start);
+}
+
 void CGameTarget::SetPicture(const CString& image, int frames, double width, double x, double y) {
   m_imageName = image;
   m_frames = std::min(frames, kMaxFrames);

@@ -54,6 +54,9 @@ class CGameTarget : public GameRule, public GameLaunchServices {
   const GameData* GetLaunchRequest(const CGunDetails* gun) override;
 
   const CString& GetName() const { return m_name; }
+  // A temporary target standing in for another (the flight editor's preview): its id, trap,
+  // name and start position.
+  void CopyIdentity(const CGameTarget& other);
   void SetPicture(const CString& image, int frames, double width, double x, double y);
   // Takes the layout's flight of the target's name when it has points, else loads its own from
   // the file. The flight's point count, or -1 when the target has no name.

@@ -319,6 +319,11 @@ class GraphView {
   int AimPathPoints() const { return m_aimPathPoints; }
   double RandomAngle() const { return m_randomAngle; }
   double RandomFraction() const { return m_randomFraction; }
+  // The heading and offset factor the next game trap launches with (a preview's are 0).
+  void SetLaunchVariation(double angle, double fraction) {
+    m_randomAngle = angle;
+    m_randomFraction = fraction;
+  }
   // Engine threads: the registered "flight complete" message to a view's window.
   static void PostFlightComplete(void* window);
   static GraphView* FindView(std::uint32_t id);

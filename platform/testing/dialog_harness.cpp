@@ -135,6 +135,70 @@ bool SaveScreenshot(HWND window, const std::string& path) {
   return ok;
 }
 
+namespace {
+
+// The window's client painted into a bitmap of its own, then copied to (x, y) of the target:
+// not every control's painting follows a device context's moved origin.
+void PrintInto(HDC target, HWND window, POINT at) {
+  RECT client{};
+  GetClientRect(window, &client);
+  if (client.right <= 0 || client.bottom <= 0) return;
+  HDC memory = CreateCompatibleDC(target);
+  HBITMAP bitmap = CreateCompatibleBitmap(target, client.right, client.bottom);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  // Straight to the client's painting: not every control's default WM_PRINT reaches it.
+  SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0);
+  SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+  // The children from the bottom of the order up, each at its place in the window's client.
+  for (HWND child = GetWindow(GetWindow(window, GW_CHILD), GW_HWNDLAST); child != nullptr;
+       child = GetWindow(child, GW_HWNDPREV)) {
+    if (!IsWindowVisible(child)) continue;
+    RECT r{};
+    GetClientRect(child, &r);
+    MapWindowPoints(child, window, reinterpret_cast<POINT*>(&r), 2);
+    PrintInto(memory, child, POINT{r.left, r.top});
+  }
+  BitBlt(target, at.x, at.y, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+}
+
+}  // namespace
+
+bool SavePrintedScreenshot(HWND window, const std::string& path, std::vector<unsigned>* pixels, int* width) {
+  RECT client{};
+  if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0) return false;
+  const int w = client.right, h = client.bottom;
+  HDC mem = CreateCompatibleDC(nullptr);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;  // top row first
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool ok = false;
+  if (bmp && bits) {
+    HGDIOBJ old = SelectObject(mem, bmp);
+    PatBlt(mem, 0, 0, w, h, WHITENESS);
+    PrintInto(mem, window, POINT{0, 0});
+    GdiFlush();
+    SelectObject(mem, old);
+    const auto* p = static_cast<const unsigned*>(bits);
+    std::vector<unsigned> rgb(p, p + static_cast<size_t>(w) * h);
+    for (unsigned& c : rgb) c &= 0xFFFFFF;
+    ok = WritePng(path, w, h, rgb.data());
+    if (pixels) *pixels = std::move(rgb);
+    if (width) *width = w;
+    DeleteObject(bmp);
+  }
+  DeleteDC(mem);
+  return ok;
+}
+
 std::vector<ChildArea> VisibleChildrenOfClass(HWND window, const wchar_t* className) {
   struct Search {
     const wchar_t* className;

@@ -38,6 +38,12 @@ bool IsVisible(HWND dialog, int id);
 
 // Writes the window's on-screen pixels as a PNG file (24-bit). False when nothing was captured.
 bool SaveScreenshot(HWND window, const std::string& path);
+// The window's client area and its visible children painted into memory (WM_PRINTCLIENT to each, the
+// children over it in their order), not read from the screen, where other programs' windows may
+// lie: a PNG file and, when asked, the pixels (0x00RRGGBB, rows top first). A child that does not
+// paint for WM_PRINTCLIENT (an OpenGL view) stays as its parent left it.
+bool SavePrintedScreenshot(HWND window, const std::string& path, std::vector<unsigned>* pixels = nullptr,
+                           int* width = nullptr);
 // The colour at (x, y) of the window's client area as 0xRRGGBB.
 unsigned PixelRgb(HWND window, int x, int y);
 // The visible windows of a class among the window's descendants, with their client areas on the

@@ -185,7 +185,7 @@ TEST(FrameResources, EveryMenuItemHasAnEntryAndTextsAreNotShared) {
     EXPECT_TRUE(commands.count(id)) << id;
   for (const MenuPopupEntry& popup : MainMenuTable())
     for (const MenuItemEntry& item : popup.items) EXPECT_EQ(item.initiallyDisabled, item.command == 32843);
-  EXPECT_EQ(commands.size(), 65u);
+  EXPECT_EQ(commands.size(), 66u);
   ASSERT_EQ(DesignerMenuTable().size(), 1u);
   EXPECT_EQ(DesignerMenuTable()[0].message, 500u);
 }

@@ -26,6 +26,7 @@
 #include "copy_tree.h"
 #include "data_folder_aside.h"
 #include "frame_fakes.h"
+#include "modes/win/game_pictures_win.h"
 #include "data/user_access_file.h"
 #include "data/shot_log.h"
 #include "data/user_details.h"
@@ -1710,6 +1711,37 @@ TEST(MainFrameConfigurationTree, WithoutTheTreeFileTheSectionHasNoTreeControl) {
   ASSERT_NE(f.frame->configurationTree, nullptr);
   EXPECT_EQ(f.frame->configurationTree->TreeControl(), nullptr);
   EXPECT_EQ(GetWindow(*f.frame->configurationTree, GW_CHILD), nullptr);
+}
+
+// Game flights (33031) from the view menu: the flight editor over the current layout, listing its
+// game targets; not while the session refuses a change.
+TEST(MainFrameLayout, TheGameFlightsCommandOpensTheEditorOverTheCurrentLayout) {
+  WinGameModes modes(TheAppData);  // before the frame, as at start-up: its layout holds game targets
+  StartedFrame f("ViewState=3\r\n");
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
+  ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\woodland-game.wdf", 2));
+  RefusingSession session;
+  frame.session = &session;
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(33031, 0), 0);
+  EXPECT_TRUE(f.ui.modals().empty());
+  frame.session = nullptr;
+
+  std::wstring first;
+  LRESULT targets = 0;
+  f.ui.Drive([&](HWND dlg) {
+    targets = SendDlgItemMessageW(dlg, 1708, LB_GETCOUNT, 0, 0);
+    wchar_t line[200] = {};
+    SendDlgItemMessageW(dlg, 1708, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(line));
+    first = line;
+    return vk::testing::Click(dlg, IDCANCEL);
+  });
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(33031, 0), 0);
+  ASSERT_EQ(f.ui.modals().size(), 1u);
+  EXPECT_EQ(f.ui.modals()[0].resource, 330u);
+  EXPECT_EQ(f.ui.modals()[0].owner, f.Window());
+  EXPECT_EQ(targets, 2);
+  EXPECT_EQ(first, L"rabbit-ride (target 2, trap 2)");
 }
 
 TEST(MainFrameLayout, TheAtaCommandRewritesTheDataFoldersCopyAndResetDeletesIt) {

@@ -2,6 +2,7 @@
 
 #include "foundation/controls/win/interactive_picture_control.h"
 #include "foundation/panels/win/message_window.h"
+#include "modes/win/game_flight_control.h"
 #include "modes/win/target_control.h"
 #include "platform/win/control_impl.h"
 #include "sessions/win/statistics_dlg.h"
@@ -19,7 +20,6 @@ namespace {
   };
 
 VK_EMPTY_CONTROL(CRoomLayoutControl, L"ROOMLAYOUTCLASSNAME", COLOR_WINDOW)
-VK_EMPTY_CONTROL(CGameFlightControl, L"GAMEFLIGHTCLASSNAME", COLOR_APPWORKSPACE)
 
 #undef VK_EMPTY_CONTROL
 

@@ -986,6 +986,10 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     OnTrapDetails();
     return 0;
   }
+  if (id == 33031) {
+    OnGameFlights();
+    return 0;
+  }
   if (RunCurrentObjectsCommand(id)) return 0;
   RunDesignerCommand(id);
   if (!RunSessionCommand(id)) RunTableCommand(id);

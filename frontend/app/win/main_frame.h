@@ -334,6 +334,9 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void OnSquadCredits();
   // The about box: the program's, the engine's and the unit's versions and the unit's serial.
   void OnAbout();
+  // Game flights (33031): the flight editor over the current layout; after OK the current
+  // targets are prepared again, so the next launch flies the edited flights.
+  void OnGameFlights();
   // Trap details (32791): the measured flights of the current layout's traps.
   void OnTrapDetails();
 
