@@ -267,12 +267,13 @@ void FrameCore::NoteClayLaunched() { shotTests.launchTick = m_system->TickCount(
 
 void FrameCore::NoteSecondClayLaunched() {
   NoteClayLaunched();
+  if (HasProjectorWindow()) projectorWindowPort->RecordTargetTime();
   if (gunMotion.Exists()) gunMotion.TargetLaunched(true, 0);
 }
 
 int FrameCore::ShotTimeMs() {
   int ms = 0;
-  if (shotTestPort != nullptr && shotTestPort->ProjectorFlightTime(&ms)) return ms;
+  if (HasProjectorWindow()) return projectorWindowPort->FlightTimeMs();
   // Without a projector window: the time since the launch as the frame saw it.
   return static_cast<int>(m_system->TickCount() - shotTests.launchTick);
 }

@@ -536,6 +536,13 @@ void FrameCore::RunTarget(int speedPercent) {
   ArmArcadeShooting(1);
   run.targetPresented = true;
 
+  // The projector samples the target's flights before the unit plays them.
+  if (HasProjectorWindow()) {
+    int precision[2] = {};
+    layout.GetPrecision(cycle.currentTarget - 1, precision);
+    projectorWindowPort->LaunchTarget(cycle.trapA, cycle.trapB, cycle.targetKind, run.speed, precision[0],
+                                      precision[1]);
+  }
   const int chosen = session ? session->SelectNextTarget() : -1;
   if (chosen < 0) {
     const int error = m_engine->SimPlay(cycle.trapA, cycle.trapB, flags, mode, 0x3F, run.speed, 20);
@@ -761,6 +768,7 @@ void FrameCore::ReleaseTarget(bool newTarget) {
     return;
   }
   NoteClayLaunched();
+  if (HasProjectorWindow()) projectorWindowPort->BeginSession();
   if (tooFarTimer) tooFarTimer->Start();
 
   if (cycle.targetKind == 3 && record) {

@@ -83,6 +83,7 @@ void FrameCore::EndTarget(int mode) {
   }
   if (cycle.flightsLaunched != 0) {
     m_engine->SimStop(10);
+    if (HasProjectorWindow()) projectorWindowPort->StartTarget();
     if (shotsFired == 0) m_engine->DeleteSceneObjects();
     if (run.autoShotMode == 1) m_system->KillTimer(kAutoShotTimer);
     DrawFlightPaths();
@@ -147,6 +148,11 @@ void FrameCore::EndTarget(int mode) {
   m_panels->ClearStatusIcon();
   cycle.flightsLaunched = 0;
   m_engine->ClearPendingShot();
+  if (HasProjectorWindow()) {
+    CString rate;
+    rate.Format(L"Frame rate=%d", projectorWindowPort->FramesPerSecond());
+    SetStatusText(rate);
+  }
   SyncShotGate();
 }
 

@@ -74,6 +74,7 @@ CMainFrame::CMainFrame()
   shotSound = &m_shotPorts;
   stopMotionPort = &m_stopMotionPorts;
   targetPanes = &m_panesPorts;
+  projectorWindowPort = &m_projectorWindow;
   replayCommands = &m_replayCommands;
   gameTargets = &m_gameTargets;
   panes = this;
@@ -420,7 +421,11 @@ void CMainFrame::ShowStandWindow(bool show) {
   if (standWindow.m_hWnd) standWindow.ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
 }
 // The projector: not built.
-bool CMainFrame::ProjectorWindowExists() { return false; }
+bool CMainFrame::ProjectorWindowExists() { return m_projectorWindow.Exists(); }
+
+void CMainFrame::ClearProjectorBlankScreen() {
+  if (CProjectorWindow* window = m_projectorWindow.Window()) window->View().SetBlankScreen(false, true);
+}
 void CMainFrame::SaveSidePanelState() { savedSidePaneMode = sideSplitter.GetSinglePaneMode(); }
 // Mode 2 (the projected target positions) comes only with the projector, which also decides
 // whether the first game target lets them be used.
@@ -460,6 +465,7 @@ LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
   }
   m_gunMotion.SetWindow(nullptr);
   m_practice.Close();                // the practice view puts its settings back through the engine
+  m_projectorWindow.Destroy();       // its animation samples through the engine
   m_views.StopSimulatorAndClose(1);  // step 1
   if (testServer != nullptr) {       // step 6
     CTestServer::DestroyInstance();
@@ -814,7 +820,7 @@ LRESULT CMainFrame::OnInitMenuPopup(UINT, WPARAM wParam, LPARAM, BOOL& handled) 
   state.ballistics = m_rifle.Bound();
   state.bluetooth = bluetoothAvailable == 1;
   for (unsigned id : MenuPopupDeletions(state)) ::DeleteMenu(popup, id, MF_BYCOMMAND);
-  UISetCheck(32921, FALSE);
+  UISetCheck(32921, m_projectorWindow.IsVisible() ? TRUE : FALSE);
   handled = FALSE;
   return 0;
 }
