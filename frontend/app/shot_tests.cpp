@@ -273,7 +273,7 @@ void FrameCore::NoteSecondClayLaunched() {
 
 int FrameCore::ShotTimeMs() {
   int ms = 0;
-  if (HasProjectorWindow()) return projectorWindowPort->FlightTimeMs();
+  if (shotTestPort != nullptr && shotTestPort->ProjectorFlightTime(&ms)) return ms;
   // Without a projector window: the time since the launch as the frame saw it.
   return static_cast<int>(m_system->TickCount() - shotTests.launchTick);
 }

@@ -151,7 +151,7 @@ void FrameCore::EndTarget(int mode) {
   if (HasProjectorWindow()) {
     CString rate;
     rate.Format(L"Frame rate=%d", projectorWindowPort->FramesPerSecond());
-    SetStatusText(rate);
+    m_panels->SetStatusText(rate);
   }
   SyncShotGate();
 }
