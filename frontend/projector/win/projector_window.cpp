@@ -71,8 +71,8 @@ HWND CProjectorWindow::CreateOn(HWND owner, const RECT& rect, const wchar_t* cap
   if (window == nullptr) return nullptr;
   if (!bordered) {
     // A borderless window: the projector shows only the scene.
-    SetWindowLongW(window, GWL_STYLE, static_cast<LONG>(WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
-    SetWindowLongW(window, GWL_EXSTYLE, 0);
+    ::SetWindowLongW(window, GWL_STYLE, static_cast<LONG>(WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
+    ::SetWindowLongW(window, GWL_EXSTYLE, 0);
     SetWindowPos(nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   return window;
@@ -97,10 +97,10 @@ void CProjectorWindow::RestorePlacement() {
   // A window maximises on the monitor its normal place lies on: that place is the projector's.
   WINDOWPLACEMENT placement{};
   placement.length = sizeof placement;
-  GetWindowPlacement(&placement);
+  ::GetWindowPlacement(m_hWnd, &placement);
   placement.rcNormalPosition = RECT{r.left, r.top, r.right, r.bottom};
   placement.showCmd = SW_SHOWMAXIMIZED;
-  SetWindowPlacement(&placement);
+  ::SetWindowPlacement(m_hWnd, &placement);
 }
 
 bool CProjectorWindow::RunDisplaySwitch(const wchar_t* parameters) {
@@ -115,7 +115,7 @@ bool CProjectorWindow::RunDisplaySwitch(const wchar_t* parameters) {
 }
 
 void CProjectorWindow::PostEndTarget() {
-  if (IsWindow()) PostMessageW(m_hWnd, kEndTargetMessage, 0, 0);
+  if (IsWindow()) ::PostMessageW(m_hWnd, kEndTargetMessage, 0, 0);
 }
 
 void CProjectorWindow::SetResultsTimer(int seconds) {
