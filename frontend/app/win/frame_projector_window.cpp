@@ -1,6 +1,11 @@
+// The frame first: windows.h comes after the engine's binding.
+#include "app/win/main_frame.h"
+
 #include "app/win/frame_projector_window.h"
 
-#include "app/win/main_frame.h"
+#include <cstdio>
+
+#include "projector/win/projector_window.h"
 #include "foundation/win/message_section.h"
 
 namespace {
@@ -9,6 +14,8 @@ constexpr UINT kProjectorCaptionMessage = 23;
 constexpr int kProjectorMaximised = 2;
 constexpr int kProjectorHiddenMaximised = 3;
 }  // namespace
+
+FrameProjectorWindow::FrameProjectorWindow(CMainFrame& frame) : m_frame(frame) {}
 
 FrameProjectorWindow::~FrameProjectorWindow() { Destroy(); }
 
@@ -32,7 +39,8 @@ void FrameProjectorWindow::RebuildGroup() {
 
 void FrameProjectorWindow::Create() {
   CAppData& app = m_frame.App();
-  m_window = std::make_unique<CProjectorWindow>(app, app.installFolder, *this);
+  ProjectorWindowEngine& engine = *this;
+  m_window = std::make_unique<CProjectorWindow>(app, app.installFolder, engine);
   RECT rect{app.ProjViewLeft, app.ProjViewTop, app.ProjViewLeft + app.ProjViewWidth,
             app.ProjViewTop + app.ProjViewHeight};
   Win32ProjectorMonitors monitors;
@@ -153,6 +161,58 @@ void FrameProjectorWindow::MarkShotTime() {
 int FrameProjectorWindow::FramesPerSecond() { return Exists() ? m_window->Core().FramesPerSecond() : 0; }
 
 int FrameProjectorWindow::FlightTimeMs() { return Exists() ? m_window->Core().GetFlightTimeMs() : 0; }
+
+std::string FrameProjectorWindow::Report(const CString& folder) {
+  if (!Exists()) return "none";
+  CProjectorViewWindow& view = m_window->ViewWindow();
+  RECT client{};
+  view.GetClientRect(&client);
+  const int w = client.right, h = client.bottom;
+  int wall = 0, other = 0;
+  if (w > 0 && h > 0) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap != nullptr && bits != nullptr) {
+      HGDIOBJ old = SelectObject(memory, bitmap);
+      view.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+      GdiFlush();
+      const auto* pixels = static_cast<const std::uint32_t*>(bits);
+      for (int i = 0; i < w * h; ++i) ((pixels[i] & 0xFFFFFFu) == 0x808080u ? wall : other) += 1;
+      // The copy as a bitmap file, to be looked at.
+      BITMAPFILEHEADER file{};
+      file.bfType = 0x4D42;
+      file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+      file.bfSize = file.bfOffBits + static_cast<DWORD>(w * h * 4);
+      BITMAPINFOHEADER header = info.bmiHeader;
+      const CString path = folder + L"projector.bmp";
+      HANDLE out =
+          CreateFileW(path.GetString(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (out != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(out, &file, sizeof file, &written, nullptr);
+        WriteFile(out, &header, sizeof header, &written, nullptr);
+        WriteFile(out, bits, static_cast<DWORD>(w * h * 4), &written, nullptr);
+        CloseHandle(out);
+      }
+      SelectObject(memory, old);
+    }
+    if (bitmap != nullptr) DeleteObject(bitmap);
+    DeleteDC(memory);
+  }
+  char text[200];
+  std::snprintf(text, sizeof text, "state=%d shown=%d maximised=%d fps=%d width=%d height=%d wall=%d other=%d",
+                m_frame.App().ProjViewState, IsVisible() ? 1 : 0, m_window->IsZoomed() ? 1 : 0,
+                m_window->Core().FramesPerSecond(), w, h, wall, other);
+  return text;
+}
 
 // ---- the engine, through the main 3D view's binding ------------------------------------------------
 

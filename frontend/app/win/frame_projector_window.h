@@ -4,15 +4,17 @@
 #pragma once
 #include <memory>
 
+#include <string>
+
 #include "app/frame_projector.h"
 #include "projector/projector_view_group.h"
-#include "projector/win/projector_window.h"
 
 class CMainFrame;
+class CProjectorWindow;
 
 class FrameProjectorWindow final : public ProjectorWindowPort, private ProjectorWindowEngine {
  public:
-  explicit FrameProjectorWindow(CMainFrame& frame) : m_frame(frame) {}
+  explicit FrameProjectorWindow(CMainFrame& frame);
   ~FrameProjectorWindow() override;
   FrameProjectorWindow(const FrameProjectorWindow&) = delete;
   FrameProjectorWindow& operator=(const FrameProjectorWindow&) = delete;
@@ -41,6 +43,9 @@ class FrameProjectorWindow final : public ProjectorWindowPort, private Projector
   bool HideForDisplayChange();
   // Timer 48: placed on the projector's monitor again.
   void PlaceAgain();
+  // For the test server: the window's state and the pixels of a painted copy of its view (kept
+  // as "projector.bmp" in the folder): "state= shown= maximised= fps= width= height= wall= other=".
+  std::string Report(const CString& folder);
 
  private:
   std::uint16_t GetClayPosition(int trap, ClayPositionRecord& record) override;

@@ -19,6 +19,7 @@
 #include "foundation/win/message_section.h"
 #include "foundation/win/show_help.h"
 #include "foundation/web_hosts.h"
+#include "projector/win/projector_window.h"
 #include "sessions/competition.h"
 #include "sessions/score_upload.h"
 #include "sessions/squad.h"
@@ -308,6 +309,10 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   ToggleSidePanel(SideBarStateEffects(app.SideBarState).panelShown);  // step 32
   UpdateLayoutSectionTitle();
   app.ProjectionRestartInterval = CheckedProjectionRestartInterval(app.ProjectionRestartInterval);  // step 33
+  if (app.ProjViewState == 1 || app.ProjViewState == 2) {  // step 35: the projector as it was left
+    app.TiltAngle = 0;
+    PostMessageW(WM_COMMAND, kProjectorWindowCommand, 0);
+  }
   viewsNeedRefresh = false;  // step 38: the views were drawn above
   SetTimer(8, 5000, nullptr);
   int clockFirst = 0, clockSecond = 0;
@@ -353,6 +358,7 @@ void CMainFrame::StartTestServer() {
   testServer->AddCommand(1, "squads", m_hWnd, kTestSquads, 0);
   testServer->AddCommand(1, "status", m_hWnd, kTestStatus, 0);
   testServer->AddCommand(1, "command", m_hWnd, kTestCommand, 0);
+  testServer->AddCommand(1, "projector", m_hWnd, kTestProjector, 0);
 }
 
 LRESULT CMainFrame::OnTestServerCommand(WPARAM code, LPARAM lParam) {

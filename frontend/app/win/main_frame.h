@@ -381,6 +381,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   CString SquadsFilePath() override;
   TestStatus Status() override;
   void PostFrameCommand(unsigned id) override;
+  std::string ProjectorReport() override { return m_projectorWindow.Report(App().installFolder); }
   // MainFormFrame: each named operation is recorded; those of parts not built yet do nothing.
   void OnAddUser() override;
   void OnManageUsers(int mode) override;
