@@ -61,6 +61,13 @@ void CProjectorViewGroup::SetScoreCounts(int target, bool show) {
 void CProjectorViewGroup::ShowMessage(const wchar_t* text, int kind, unsigned flags) {
   ForEach([&](CProjectorView& v) { v.ShowMessage(text, kind, flags); });
 }
+void CProjectorViewGroup::SetBackgroundRect(const PixelRect* source) {
+  ForEach([&](CProjectorView& v) { v.SetBackgroundRect(source); });
+}
+void CProjectorViewGroup::LoadBackgroundImage(const CString& name, double angle, const PixelRect* source,
+                                              PictureNameSource from) {
+  ForEach([&](CProjectorView& v) { v.LoadBackgroundImage(name, angle, source, from); });
+}
 void CProjectorViewGroup::Redraw(bool update) {
   ForEach([&](CProjectorView& v) { v.Invalidate(update); });
 }

@@ -44,6 +44,8 @@ class CProjectorViewGroup {
   void SetCountdown(int n);
   void SetScoreCounts(int target, bool show);
   void ShowMessage(const wchar_t* text, int kind, unsigned flags);
+  void SetBackgroundRect(const PixelRect* source);
+  void LoadBackgroundImage(const CString& name, double angle, const PixelRect* source, PictureNameSource from);
   // Each view's whole window invalidated without erasing; with update, painted at once.
   void Redraw(bool update);
 

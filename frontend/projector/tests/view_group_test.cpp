@@ -83,6 +83,9 @@ TEST(ProjectorViewGroup, EachCallReachesEachViewInOrder) {
   f.group.SetDisplayBit(true);
   EXPECT_NE(f.a.IdleFlags() & CProjectorView::kShotAimPoints, 0u);
   EXPECT_NE(f.b.IdleFlags() & CProjectorView::kShotAimPoints, 0u);
+  f.group.LoadBackgroundImage(L"", 0, nullptr, PictureNameSource::kLayoutFile);
+  EXPECT_EQ(f.a.WallPicture(), f.b.WallPicture());
+  EXPECT_FALSE(f.b.WallPicture().IsEmpty());
   f.group.SetCountdown(3);
   EXPECT_EQ(f.a.CountdownText(), f.b.CountdownText());
   EXPECT_FALSE(f.b.CountdownText().IsEmpty());
