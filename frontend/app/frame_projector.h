@@ -29,6 +29,10 @@ class ProjectorWindowPort {
   virtual void MarkShotTime() = 0;
   virtual int FramesPerSecond() = 0;
   virtual int FlightTimeMs() = 0;
+  // Timer 47: no message, the idle screen with its texts cleared.
+  virtual void ShowIdleScreen() = 0;
+  // Timer 48, after a display change: placed on the projector's monitor again.
+  virtual void PlaceAgain() = 0;
 };
 
 class FrameProjectorPort final : public ProjectorWindowFrame {

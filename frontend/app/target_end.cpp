@@ -267,5 +267,6 @@ int FrameCore::AcceptShot(int type, const void* record) {
   if (soundView >= 0 && shotSound != nullptr) shotSound->PlayShotSound(soundView);
   // The gun's attitude at the shot; the client keeps its own lock.
   if (refused == 0 && gunMotion.Exists()) gunMotion.MarkShotSample();
+  if (refused == 0 && !run.stopMotionActive && HasProjectorWindow()) projectorWindowPort->MarkShotTime();
   return refused;
 }

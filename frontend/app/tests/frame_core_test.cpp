@@ -677,6 +677,8 @@ struct ShowingProjectorWindow : ProjectorWindowPort {
   void MarkShotTime() override {}                                      // the projector: see above
   int FramesPerSecond() override { return 0; }                         // the projector: see above
   int FlightTimeMs() override { return 0; }                            // the projector: see above
+  void ShowIdleScreen() override {}                                    // the projector: see above
+  void PlaceAgain() override {}                                        // the projector: see above
 };
 
 TEST(FrameWindowOps, TheProjectorCommandShowsAndHidesTheWindow) {

@@ -1017,6 +1017,8 @@ struct FakeProjectorWindow : ProjectorWindowPort {
   void MarkShotTime() override { calls.push_back("mark"); }
   int FramesPerSecond() override { return 117; }
   int FlightTimeMs() override { return 0; }
+  void ShowIdleScreen() override { calls.push_back("idle"); }
+  void PlaceAgain() override { calls.push_back("place"); }
 };
 
 // Presented: its flights sampled; released: the flight begins; the first clay of a report pair
@@ -1026,6 +1028,7 @@ TEST(TargetCycleProjector, PresentedReleasedHitAndEndedReachTheWindow) {
   Shots c;
   FakeProjectorWindow projector;
   c.core.projectorWindowPort = &projector;
+  c.app.ProjectionRestartInterval = 30;
   LayoutTarget* pair = c.core.layout.GetTarget(3);
   pair->kind = layout::kReportPair;
   pair->markedTrap = 4;
@@ -1036,13 +1039,20 @@ TEST(TargetCycleProjector, PresentedReleasedHitAndEndedReachTheWindow) {
   EXPECT_EQ(projector.calls.back(), "begin");
   projector.calls.clear();
   c.Shoot(c.core.cycle.trapA, true, true);
-  ASSERT_GE(projector.calls.size(), 2u);
-  EXPECT_EQ(projector.calls[0], "hit " + std::to_string(c.core.cycle.trapA) + " 0");
-  EXPECT_EQ(projector.calls[1], "record");
+  // The shot's time marked as the unit hears it, then the break.
+  ASSERT_GE(projector.calls.size(), 3u);
+  EXPECT_EQ(projector.calls[0], "mark");
+  EXPECT_EQ(projector.calls[1], "hit " + std::to_string(c.core.cycle.trapA) + " 0");
+  EXPECT_EQ(projector.calls[2], "record");
   projector.calls.clear();
   c.core.EndTarget(-1);
   EXPECT_EQ(projector.calls, (std::vector<std::string>{"start"}));
   EXPECT_TRUE(c.j.Has("status Frame rate=117"));
+  // After a while without a target the idle screen; after a display change the window placed again.
+  projector.calls.clear();
+  ASSERT_TRUE(c.clock.Fire(c.core, kProjectorIdleTimer));
+  c.core.OnTimer(kDisplayChangeTimer);
+  EXPECT_EQ(projector.calls, (std::vector<std::string>{"idle", "place"}));
 
   FakeProjectorWindow hidden;
   hidden.exists = false;

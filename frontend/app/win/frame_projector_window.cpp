@@ -131,6 +131,12 @@ void FrameProjectorWindow::PlaceAgain() {
   RebuildGroup();
 }
 
+void FrameProjectorWindow::ShowIdleScreen() {
+  if (!Exists()) return;
+  m_window->View().ShowMessage(L"", 0, 0);
+  m_window->View().SetBlankScreen(true, true);
+}
+
 void FrameProjectorWindow::LaunchTarget(int trapA, int trapB, int kind, double speed, int precisionA, int precisionB) {
   if (!Exists()) return;
   m_window->View().SetBlankScreen(false, false);

@@ -41,8 +41,8 @@ class FrameProjectorWindow final : public ProjectorWindowPort, private Projector
   void SetProjectorBackground();
   // The main window's display changed: a maximised projector window hides until timer 48.
   bool HideForDisplayChange();
-  // Timer 48: placed on the projector's monitor again.
-  void PlaceAgain();
+  void PlaceAgain() override;
+  void ShowIdleScreen() override;
   // For the test server: the window's state and the pixels of a painted copy of its view (kept
   // as "projector.bmp" in the folder): "state= shown= maximised= fps= width= height= wall= other=".
   std::string Report(const CString& folder);

@@ -845,7 +845,11 @@ LRESULT CMainFrame::OnActivateApp(UINT, WPARAM wParam, LPARAM, BOOL&) {
 }
 
 // The projector's window is hidden and placed again on a new display: not built.
-LRESULT CMainFrame::OnDisplayChange(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+// A maximised projector window hides until the displays settle (timer 48 places it again).
+LRESULT CMainFrame::OnDisplayChange(UINT, WPARAM, LPARAM, BOOL&) {
+  if (m_projectorWindow.HideForDisplayChange()) SetTimer(kDisplayChangeTimer, 4000, nullptr);
+  return 0;
+}
 
 LRESULT CMainFrame::OnStatusBarDoubleClick(int, LPNMHDR header, BOOL&) {
   const auto* mouse = reinterpret_cast<const NMMOUSE*>(header);
