@@ -36,7 +36,7 @@ CString ResolveWallPicture(const CString& name, const WallPictureFolders& folder
     return folders.installFolder + (folders.wideScreen ? L"images\\canvas_wide.jpg" : L"images\\canvas.jpg");
   const bool layoutName = source == PictureNameSource::kLayoutFile;
   // A layout's name that would leave the folders is taken by its last part only.
-  const CString lookup = layoutName && PictureNameLeavesFolder(name) ? WallPictureLastPart(name) : name;
+  CString lookup = layoutName && PictureNameLeavesFolder(name) ? WallPictureLastPart(name) : name;
   if (lookup.IsEmpty()) return folders.dataFolder + L"canvas.jpg";
   const CString candidates[] = {
       folders.installFolder + L"Layouts4\\" + lookup,
