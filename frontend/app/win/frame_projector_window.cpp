@@ -112,6 +112,8 @@ void FrameProjectorWindow::Show(bool show, bool blank) {
   SetForegroundWindow(m_window->m_hWnd);
   RebuildGroup();
   m_window->View().Redraw();
+  // The projector takes no focus of its own: the keys stay with the main view.
+  if (m_frame.MainView().m_hWnd) ::SetFocus(m_frame.MainView().m_hWnd);
 }
 
 bool FrameProjectorWindow::HideForDisplayChange() {
