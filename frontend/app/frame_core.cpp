@@ -439,6 +439,9 @@ bool FrameCore::RunTableCommand(unsigned id) {
     case 33030:
       sessionWindow.OpenTargetPractice((m_app->ViewState & 1u) != 0);
       return true;
+    case 32921:
+      OnToggleProjector();
+      return true;
     case 32881:
     case 32989:
     case 32990:

@@ -384,6 +384,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   bool projectorInPane = false;
   // What the projector views read of this frame.
   FrameProjectorPort projectorFrame{*this};
+  // The projector window (CMainFrame's); null in a frame without windows.
+  ProjectorWindowPort* projectorWindowPort = nullptr;
+  bool HasProjectorWindow() const { return projectorWindowPort != nullptr && projectorWindowPort->Exists(); }
   friend class FrameProjectorPort;
   // The last target's gun-motion recording (the gun-motion view keeps the earlier ones with
   // "Gun-motion view and its settings") and its trace as the projector views read it.
@@ -472,8 +475,11 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // A notice in the form pane, while "ViewState" shows the form pane and it holds a window
   // (the sessions' notice: a text, a link's text, two values and its kind).
   void ShowNotification(const CString& text, const CString& link, int value1, int value2, int kind) override;
-  // The projector window is a later part: showing does nothing, hiding unchecks its command.
+  // The projector window created and shown, or hidden (not while the projector shows in a pane);
+  // its command checked accordingly.
   void ShowProjectorWindow(bool show, bool blank);
+  // Command 32921: the projector window shown when hidden or missing, else hidden.
+  void OnToggleProjector();
   void SetResultFontSize(int height);
   void RefreshViews(bool force);
   // The shooter's position letter ('S', 'K', 'P'); a new one moves him, and with relaunch the

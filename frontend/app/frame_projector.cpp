@@ -73,6 +73,13 @@ const ProjectorPanel* FrameProjectorPort::Panel(int index) {
   return dynamic_cast<const ProjectorPanel*>(m_frame.layout.GetDrawItem(index));
 }
 
+int FrameProjectorPort::TargetKind() { return m_frame.cycle.targetKind; }
+
+// The frame's display flags come with the projector's display options: every flight animates.
+unsigned FrameProjectorPort::DisplayFlags() { return 0; }
+
+void FrameProjectorPort::EndTarget() { m_frame.EndTarget(-1); }
+
 // ---- the gun-motion recording on the projector ---------------------------------------------------
 
 int RecordingOnProjector::Kind() { return m_recording.Kind(); }

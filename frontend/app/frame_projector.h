@@ -3,13 +3,39 @@
 #pragma once
 #include "projector/projector_frame.h"
 #include "projector/projector_recording.h"
+#include "projector/projector_window.h"
 
 class CRovAzovezRecording;
 
 class FrameCore;
 struct LayoutStand;
 
-class FrameProjectorPort final : public ProjectorFrame {
+// The projector window as the frame's target cycle drives it; CMainFrame implements it over its
+// one CProjectorWindow.
+class ProjectorWindowPort {
+ public:
+  virtual ~ProjectorWindowPort() = default;
+  // Whether the window was created, and whether it is shown.
+  virtual bool Exists() = 0;
+  virtual bool IsVisible() = 0;
+  // Creates (first time) and shows the window, or hides it; the view group follows.
+  virtual void Show(bool show, bool blank) = 0;
+  virtual void LaunchTarget(int trapA, int trapB, int kind, double speed, int precisionA, int precisionB) = 0;
+  virtual void BeginSession() = 0;
+  virtual void RecordTargetTime() = 0;
+  // The clay of index 0/1 on trap broken by the shot: 0, or the engine's error.
+  virtual int HitTarget(int trap, int index, float hitSeconds, const float* shotPosition) = 0;
+  virtual void StartTarget() = 0;
+  virtual void MarkShotTime() = 0;
+  virtual int FramesPerSecond() = 0;
+  virtual int FlightTimeMs() = 0;
+  // Timer 47: no message, the idle screen with its texts cleared.
+  virtual void ShowIdleScreen() = 0;
+  // Timer 48, after a display change: placed on the projector's monitor again.
+  virtual void PlaceAgain() = 0;
+};
+
+class FrameProjectorPort final : public ProjectorWindowFrame {
  public:
   explicit FrameProjectorPort(FrameCore& frame) : m_frame(frame) {}
 
@@ -33,6 +59,19 @@ class FrameProjectorPort final : public ProjectorFrame {
   bool TrapPosition(int index, double position[3]) override;
   int CountPanels() override;
   const ProjectorPanel* Panel(int index) override;
+
+  // ---- ProjectorWindowFrame ----
+  int TargetKind() override;
+  unsigned DisplayFlags() override;
+  // The aim marks of each clay come with the projector's aim option: no aim point yet.
+  bool AimPoint(int, int, double, const float*, ProjectorAimRecord&) override { return false; }
+  // The game targets on the projector fill these: until then a game target's flight ends on the
+  // unit's report, and its hit is the frame's.
+  bool HasGameTargets() override { return false; }
+  bool StepGameTarget(int, double, bool&, bool&) override { return false; }
+  bool HitGameTarget(int, int, float, std::uint16_t&) override { return false; }
+  void EndGameTargets(unsigned) override {}  // the game targets on the projector
+  void EndTarget() override;
 
  private:
   // The current target's station, else the current station's.

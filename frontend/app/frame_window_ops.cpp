@@ -23,10 +23,20 @@ void FrameCore::ShowNotification(const CString& text, const CString& link, int v
   panes->SetFormPaneHeight(kNoticeFormPaneHeight);
 }
 
-void FrameCore::ShowProjectorWindow(bool show, bool) {
-  // No projector window exists yet: the stored "ProjViewState" is left as the user had it.
-  if ((App().ProjDisplayOptions & kProjectorInPaneOption) != 0 || show) return;
-  Window().CheckCommand(kProjectorWindowCommand, false);
+void FrameCore::ShowProjectorWindow(bool show, bool blank) {
+  if ((App().ProjDisplayOptions & kProjectorInPaneOption) != 0) return;
+  // A frame without windows has no projector window: the stored "ProjViewState" stays.
+  if (projectorWindowPort == nullptr) {
+    if (!show) Window().CheckCommand(kProjectorWindowCommand, false);
+    return;
+  }
+  projectorWindowPort->Show(show, blank);
+  Window().CheckCommand(kProjectorWindowCommand, show && projectorWindowPort->IsVisible());
+}
+
+void FrameCore::OnToggleProjector() {
+  const bool shown = projectorWindowPort != nullptr && projectorWindowPort->IsVisible();
+  ShowProjectorWindow(!shown, true);
 }
 
 void FrameCore::SetResultFontSize(int height) {

@@ -267,6 +267,7 @@ void FrameCore::NoteClayLaunched() { shotTests.launchTick = m_system->TickCount(
 
 void FrameCore::NoteSecondClayLaunched() {
   NoteClayLaunched();
+  if (HasProjectorWindow()) projectorWindowPort->RecordTargetTime();
   if (gunMotion.Exists()) gunMotion.TargetLaunched(true, 0);
 }
 

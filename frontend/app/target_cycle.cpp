@@ -536,6 +536,17 @@ void FrameCore::RunTarget(int speedPercent) {
   ArmArcadeShooting(1);
   run.targetPresented = true;
 
+  // The projector samples the target's flights before the unit plays them.
+  if (HasProjectorWindow()) {
+    int precision[2] = {};
+    layout.GetPrecision(cycle.currentTarget - 1, precision);
+    projectorWindowPort->LaunchTarget(cycle.trapA, cycle.trapB, cycle.targetKind, run.speed, precision[0],
+                                      precision[1]);
+    // The projector goes back to its idle screen after a while without a target.
+    m_system->KillTimer(kProjectorIdleTimer);
+    if (app.ProjectionRestartInterval > 0)
+      m_system->SetTimer(kProjectorIdleTimer, static_cast<unsigned>(app.ProjectionRestartInterval) * 1000u);
+  }
   const int chosen = session ? session->SelectNextTarget() : -1;
   if (chosen < 0) {
     const int error = m_engine->SimPlay(cycle.trapA, cycle.trapB, flags, mode, 0x3F, run.speed, 20);
@@ -761,6 +772,7 @@ void FrameCore::ReleaseTarget(bool newTarget) {
     return;
   }
   NoteClayLaunched();
+  if (HasProjectorWindow()) projectorWindowPort->BeginSession();
   if (tooFarTimer) tooFarTimer->Start();
 
   if (cycle.targetKind == 3 && record) {
@@ -881,9 +893,16 @@ void FrameCore::OnTimer(unsigned id) {
       return;
     case kProjectorIdleTimer:
     case kDisplayChangeTimer:
-      // The arcade game sees them first; without a projector window there is nothing more.
+      // The arcade game sees them first.
       if (arcadeTimers && arcadeTimers->OnTimer(id) > 0) return;
       m_system->KillTimer(id);
+      if (!HasProjectorWindow()) return;
+      if (id == kDisplayChangeTimer) {
+        projectorWindowPort->PlaceAgain();
+        RefreshProjectorTargets();
+      } else {
+        projectorWindowPort->ShowIdleScreen();
+      }
       return;
     default:
       if (arcadeTimers) arcadeTimers->OnTimer(id);

@@ -83,6 +83,7 @@ void FrameCore::EndTarget(int mode) {
   }
   if (cycle.flightsLaunched != 0) {
     m_engine->SimStop(10);
+    if (HasProjectorWindow()) projectorWindowPort->StartTarget();
     if (shotsFired == 0) m_engine->DeleteSceneObjects();
     if (run.autoShotMode == 1) m_system->KillTimer(kAutoShotTimer);
     DrawFlightPaths();
@@ -147,6 +148,11 @@ void FrameCore::EndTarget(int mode) {
   m_panels->ClearStatusIcon();
   cycle.flightsLaunched = 0;
   m_engine->ClearPendingShot();
+  if (HasProjectorWindow()) {
+    CString rate;
+    rate.Format(L"Frame rate=%d", projectorWindowPort->FramesPerSecond());
+    m_panels->SetStatusText(rate);
+  }
   SyncShotGate();
 }
 
@@ -261,5 +267,6 @@ int FrameCore::AcceptShot(int type, const void* record) {
   if (soundView >= 0 && shotSound != nullptr) shotSound->PlayShotSound(soundView);
   // The gun's attitude at the shot; the client keeps its own lock.
   if (refused == 0 && gunMotion.Exists()) gunMotion.MarkShotSample();
+  if (refused == 0 && !run.stopMotionActive && HasProjectorWindow()) projectorWindowPort->MarkShotTime();
   return refused;
 }

@@ -259,6 +259,11 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
         // An extra shot cannot break a clay.
         if (!extra) {
           countedHit = true;
+          if (HasProjectorWindow()) {
+            const ShotRecord& evaluated = full.results[0].shot;
+            const int index = shot.trap == cycle.trapB && cycle.trapB != cycle.trapA ? 1 : 0;
+            projectorWindowPort->HitTarget(shot.trap, index, evaluated.shotTime, evaluated.patternCentre);
+          }
           const int error = views.RegisterHit(shot.trap);
           if (error == kHitAfterTheEnd || error == kHitWithoutPlayback) return;
           if (error != 0) m_system->ReportEngineError(error, L"OnShotDetected(RegisterHit)");

@@ -17,6 +17,7 @@ enum TestServerCode : int {
   kTestSquads = 3,
   kTestStatus = 4,
   kTestCommand = 5,
+  kTestProjector = 6,
 };
 inline constexpr std::uint16_t kDefaultTestServerPort = 7610;
 inline constexpr std::size_t kTestLineCapacity = 256;

@@ -535,3 +535,32 @@ void CProjectorView::InvalidateScoreLine() {
   const PixelRect band{0, m_height.load() - 50, m_width.load() / 4, m_height.load()};
   m_host.Invalidate(&band, false);
 }
+
+// ---- wall picture ------------------------------------------------------------------------------
+
+int CProjectorView::LoadBackgroundImage(const CString& name, double /*angle*/, const PixelRect* source,
+                                        PictureNameSource from) {
+  m_host.DropBackgroundCache();
+  WallPictureFolders folders;
+  folders.installFolder = m_app.installFolder;
+  folders.dataFolder = m_app.dataFolder;
+  folders.wideScreen = m_app.ProjectorWideScreen != 0;
+  const CString path = ResolveWallPicture(name, folders, from,
+                                          [this](const CString& candidate) { return m_host.FileExists(candidate); });
+  {
+    std::lock_guard<std::mutex> lock(m_wallLock);
+    m_wallPicture = path;
+  }
+  if (!m_host.FileExists(path)) return 0;
+  SetBackgroundRect(source);
+  return 1;
+}
+
+void CProjectorView::SetBackgroundRect(const PixelRect* source) {
+  {
+    std::lock_guard<std::mutex> lock(m_wallLock);
+    m_wallSource = source != nullptr && !source->IsEmpty() ? *source : PixelRect();
+  }
+  m_host.DropBackgroundCache();
+  Repaint();
+}

@@ -23,6 +23,7 @@
 #include "projector/draw_list.h"
 #include "projector/projector_frame.h"
 #include "projector/projector_steps.h"
+#include "projector/wall_picture.h"
 
 class CAppData;
 class CGameTarget;
@@ -52,6 +53,8 @@ class ProjectorViewHost {
   virtual void DropFrozenBitmap() = 0;
   // The wall picture's cache dropped, to be built again at the next erase.
   virtual void DropBackgroundCache() = 0;
+  // Whether a file exists (the wall picture's folders are searched with it).
+  virtual bool FileExists(const CString& path) = 0;
 };
 
 // The aim point the gun-motion client reports during a flight: a plane point (u across, v above
@@ -174,6 +177,8 @@ class CProjectorView {
   void SetMarkerFlags(int a, int b);
   void ToggleClays();
   void Redraw();
+  // The whole window invalidated without erasing; painted at once with updateNow.
+  void Invalidate(bool updateNow = false) { m_host.Invalidate(nullptr, updateNow); }
   void SetShowShotAim(bool on);
   // The middle-screen block of the arcade menus: made with text block 1's fonts on first use,
   // else cleared, for the caller to fill.
@@ -196,6 +201,21 @@ class CProjectorView {
   // The gun-motion recording whose trace layer 9 draws (mode 1: strong colours); null none.
   void ShowResults(ProjectorRecording* recording, int mode);
   void OnSessionState(int /*state*/) {}  // the view keeps no session state
+
+  // ---- wall picture ----
+  // The wall picture found for the name (empty: the canvas) and its source rectangle (null or
+  // empty: the whole picture); the cache is built again. 1 when the file exists, else 0 (the
+  // path is kept all the same). The angle is accepted and not used: the picture is not turned.
+  int LoadBackgroundImage(const CString& name, double angle, const PixelRect* source, PictureNameSource from);
+  void SetBackgroundRect(const PixelRect* source);
+  CString WallPicture() const {
+    std::lock_guard<std::mutex> lock(m_wallLock);
+    return m_wallPicture;
+  }
+  PixelRect WallSource() const {
+    std::lock_guard<std::mutex> lock(m_wallLock);
+    return m_wallSource;
+  }
 
   // ---- targets in flight ----
   void Reset();
@@ -290,6 +310,9 @@ class CProjectorView {
   CAppData& m_app;
   ProjectorViewHost& m_host;
   ProjectorFrame* m_frame = nullptr;
+  mutable std::mutex m_wallLock;  // the wall picture's path and source, read by the cache's builder
+  CString m_wallPicture;
+  PixelRect m_wallSource;
   ClayStateSource* m_owner = nullptr;
   std::mutex m_drawLock;
   std::mutex m_projectionLock;

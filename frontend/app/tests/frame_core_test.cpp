@@ -658,6 +658,44 @@ TEST(FrameWindowOps, ProjectorWindowHidingUnchecksItsCommandAndKeepsTheStoredSta
   EXPECT_TRUE(f.panes.calls.empty());
 }
 
+// The projector window behind the frame's command: shown, hidden, shown again.
+struct ShowingProjectorWindow : ProjectorWindowPort {
+  std::vector<std::string> calls;
+  bool visible = false;
+  bool Exists() override { return !calls.empty(); }
+  bool IsVisible() override { return visible; }
+  void Show(bool show, bool blank) override {
+    calls.push_back(std::string(show ? "show" : "hide") + (blank ? " blank" : ""));
+    visible = show;
+  }
+  // The target cycle's calls: this test drives only the command.
+  void LaunchTarget(int, int, int, double, int, int) override {}
+  void BeginSession() override {}                                      // the projector: see above
+  void RecordTargetTime() override {}                                  // the projector: see above
+  int HitTarget(int, int, float, const float*) override { return 0; }  // the projector: see above
+  void StartTarget() override {}                                       // the projector: see above
+  void MarkShotTime() override {}                                      // the projector: see above
+  int FramesPerSecond() override { return 0; }                         // the projector: see above
+  int FlightTimeMs() override { return 0; }                            // the projector: see above
+  void ShowIdleScreen() override {}                                    // the projector: see above
+  void PlaceAgain() override {}                                        // the projector: see above
+};
+
+TEST(FrameWindowOps, TheProjectorCommandShowsAndHidesTheWindow) {
+  PanedFrame f;
+  ShowingProjectorWindow projector;
+  f.core.projectorWindowPort = &projector;
+  f.core.OnToggleProjector();
+  EXPECT_TRUE(f.window.checks[32921]);
+  f.core.OnToggleProjector();
+  EXPECT_FALSE(f.window.checks[32921]);
+  EXPECT_EQ(projector.calls, (std::vector<std::string>{"show blank", "hide blank"}));
+  // Shown in a pane: no window comes.
+  f.app.ProjDisplayOptions = 0x40;
+  f.core.OnToggleProjector();
+  EXPECT_EQ(projector.calls.size(), 2u);
+}
+
 TEST(FrameWindowOps, ResultFontSizeCommandsStopAt42And7AndAltZeroSets18) {
   struct Case {
     unsigned command;

@@ -1058,3 +1058,77 @@ TEST(AutoShot, WhatTheEngineBreaksIsMarkedOnTheCard) {
 }
 
 }  // namespace
+
+namespace vk::testing {
+namespace {
+
+// The projector window as the target cycle drives it.
+struct FakeProjectorWindow : ProjectorWindowPort {
+  std::vector<std::string> calls;
+  bool exists = true;
+  bool Exists() override { return exists; }
+  bool IsVisible() override { return exists; }
+  void Show(bool show, bool) override { calls.push_back(show ? "show" : "hide"); }
+  void LaunchTarget(int a, int b, int kind, double, int, int) override {
+    calls.push_back("launch " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(kind));
+  }
+  void BeginSession() override { calls.push_back("begin"); }
+  void RecordTargetTime() override { calls.push_back("record"); }
+  int HitTarget(int trap, int index, float, const float*) override {
+    calls.push_back("hit " + std::to_string(trap) + " " + std::to_string(index));
+    return 0;
+  }
+  void StartTarget() override { calls.push_back("start"); }
+  void MarkShotTime() override { calls.push_back("mark"); }
+  int FramesPerSecond() override { return 117; }
+  int FlightTimeMs() override { return 0; }
+  void ShowIdleScreen() override { calls.push_back("idle"); }
+  void PlaceAgain() override { calls.push_back("place"); }
+};
+
+// Presented: its flights sampled; released: the flight begins; the first clay of a report pair
+// hit: it breaks and the second's time is recorded; the end: the animation stops, the frame rate
+// shows. Without a window nothing is asked of it.
+TEST(TargetCycleProjector, PresentedReleasedHitAndEndedReachTheWindow) {
+  Shots c;
+  FakeProjectorWindow projector;
+  c.core.projectorWindowPort = &projector;
+  c.app.ProjectionRestartInterval = 30;
+  LayoutTarget* pair = c.core.layout.GetTarget(3);
+  pair->kind = layout::kReportPair;
+  pair->markedTrap = 4;
+  c.Armed(3);
+  ASSERT_EQ(projector.calls.size(), 1u);
+  EXPECT_EQ(projector.calls[0].rfind("launch ", 0), 0u);
+  c.core.ReleaseTarget(true);
+  EXPECT_EQ(projector.calls.back(), "begin");
+  projector.calls.clear();
+  c.Shoot(c.core.cycle.trapA, true, true);
+  // The shot's time marked as the unit hears it, then the break.
+  ASSERT_GE(projector.calls.size(), 3u);
+  EXPECT_EQ(projector.calls[0], "mark");
+  EXPECT_EQ(projector.calls[1], "hit " + std::to_string(c.core.cycle.trapA) + " 0");
+  EXPECT_EQ(projector.calls[2], "record");
+  projector.calls.clear();
+  c.core.EndTarget(-1);
+  EXPECT_EQ(projector.calls, (std::vector<std::string>{"start"}));
+  EXPECT_TRUE(c.j.Has("status Frame rate=117"));
+  // After a while without a target the idle screen; after a display change the window placed again.
+  projector.calls.clear();
+  ASSERT_TRUE(c.clock.Fire(c.core, kProjectorIdleTimer));
+  c.core.OnTimer(kDisplayChangeTimer);
+  EXPECT_EQ(projector.calls, (std::vector<std::string>{"idle", "place"}));
+
+  FakeProjectorWindow hidden;
+  hidden.exists = false;
+  Shots none;
+  none.core.projectorWindowPort = &hidden;
+  none.Armed(1);
+  none.core.ReleaseTarget(true);
+  none.Shoot(1, true, true);
+  none.core.EndTarget(-1);
+  EXPECT_TRUE(hidden.calls.empty());
+}
+
+}  // namespace
+}  // namespace vk::testing

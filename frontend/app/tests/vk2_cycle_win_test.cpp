@@ -162,6 +162,49 @@ TEST_F(Vk2TargetCycle, TheCallReleasesThePlayedTargetAndARefusedLaunchShowsItsEr
   EXPECT_EQ(std::stoul(state.substr(motion + 7, 2), nullptr, 16) & 0x0cu, 0u) << state;
 }
 
+// The projector window as the user left it shown ("ProjViewState" 1): VK2 shows it at start and
+// the target's flight plays on it; after the flight the status bar shows the animation's frame
+// rate. Its view is read through the test server from a painted copy (kept as a screenshot).
+TEST_F(Vk2TargetCycle, TheProjectorWindowPlaysTheTargetAndShowsItsFrameRate) {
+  Start(
+      "ProjViewState=1\r\nProjViewLeft=40\r\nProjViewTop=40\r\nProjViewWidth=640\r\nProjViewHeight=480\r\n"
+      "ProjectionViewStyle=1\r\n");
+  const auto projector = [&] {
+    return vk2.Serve("projector\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
+  };
+  std::string report;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        report = projector();
+        return report.rfind("state=", 0) == 0;
+      },
+      60000, 200))
+      << report;
+  EXPECT_NE(report.find("shown=1"), std::string::npos) << report;
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  ASSERT_EQ(vk2.Command(32775), "OK");
+  ASSERT_TRUE(WaitForLine(IsArming)) << Log();
+  ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
+  ASSERT_TRUE(WaitForLine(IsLaunch)) << Log();
+  std::string status;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        status = vk2drive::WindowTextOf(vk2drive::StatusBarOf(vk2.window));
+        return status.rfind("Frame rate=", 0) == 0;
+      },
+      60000, 100))
+      << status;
+  const int rate = std::atoi(status.c_str() + 11);
+  EXPECT_GT(rate, 0) << status;
+  EXPECT_LE(rate, 121) << status;
+  report = projector();
+  std::printf("projector: %s; %s\n", report.c_str(), status.c_str());
+  const size_t wall = report.find("wall=");
+  ASSERT_NE(wall, std::string::npos) << report;
+  EXPECT_GT(std::atoi(report.c_str() + wall + 5), 1000) << report;  // the wall's grey
+  EXPECT_EQ(vk2.Boxes(), "");
+}
+
 // With "AutoReleaseInterval" 2 the countdown releases the target 2 s after it was run, without
 // the acoustic release armed and without a call.
 TEST_F(Vk2TargetCycle, TheCountdownReleasesAfterTheAutoReleaseInterval) {

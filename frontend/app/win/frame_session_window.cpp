@@ -323,3 +323,5 @@ bool FrameSessionWindow::IsGunMotionConnected() {
   GunMotionClient& client = m_frame.gunMotion;
   return client.Exists() && client.IsConnected() && client.SensorCount() > 0;
 }
+
+bool FrameSessionWindow::ProjectorWindowExists() { return m_frame.HasProjectorWindow(); }

@@ -58,8 +58,7 @@ class FrameSessionWindow : public SessionWindowPort, public SquadWindowPort, pub
   void ScoreCardShowTarget(int target) override;
   void ScoreCardShowLayout(const CTargetRound* order) override;
   void ClearShotGroupText() override;
-  // The projector: not built.
-  bool ProjectorWindowExists() override { return false; }
+  bool ProjectorWindowExists() override;
   void ShowRestoredLayout() override;
   void ShowWarningBox(const CString& text) override;
   void ShowInformationBox(const CString& text) override;

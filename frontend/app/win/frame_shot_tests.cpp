@@ -86,8 +86,12 @@ bool FrameShotTests::GunMotionAim(double* horizontal, double* vertical) {
   return m_frame.gunMotion.Exists() && m_frame.gunMotion.CurrentAim(horizontal, vertical);
 }
 
-// The projector is not built: the frame measures the flight time itself.
-bool FrameShotTests::ProjectorFlightTime(int*) { return false; }
+bool FrameShotTests::ProjectorFlightTime(int* milliseconds) {
+  if (!m_frame.HasProjectorWindow()) return false;
+  *milliseconds = m_frame.projectorWindowPort->FlightTimeMs();
+  return true;
+}
+// The camera's aim on the projector comes with the fixed camera's projector mark.
 void FrameShotTests::ShowCameraAimOnProjector(const double*) {}
 
 // The shot sound the views loaded, as for a shot of the main view.

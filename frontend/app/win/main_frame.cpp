@@ -19,6 +19,7 @@
 #include "foundation/win/message_section.h"
 #include "foundation/win/show_help.h"
 #include "foundation/web_hosts.h"
+#include "projector/win/projector_window.h"
 #include "sessions/competition.h"
 #include "sessions/score_upload.h"
 #include "sessions/squad.h"
@@ -76,6 +77,7 @@ CMainFrame::CMainFrame()
   shotSound = &m_shotPorts;
   stopMotionPort = &m_stopMotionPorts;
   targetPanes = &m_panesPorts;
+  projectorWindowPort = &m_projectorWindow;
   replayCommands = &m_replayCommands;
   gameTargets = &m_gameTargets;
   panes = this;
@@ -311,6 +313,10 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   ToggleSidePanel(SideBarStateEffects(app.SideBarState).panelShown);  // step 32
   UpdateLayoutSectionTitle();
   app.ProjectionRestartInterval = CheckedProjectionRestartInterval(app.ProjectionRestartInterval);  // step 33
+  if (app.ProjViewState == 1 || app.ProjViewState == 2) {  // step 35: the projector as it was left
+    app.TiltAngle = 0;
+    PostMessageW(WM_COMMAND, kProjectorWindowCommand, 0);
+  }
   viewsNeedRefresh = false;  // step 38: the views were drawn above
   SetTimer(8, 5000, nullptr);
   int clockFirst = 0, clockSecond = 0;
@@ -356,6 +362,7 @@ void CMainFrame::StartTestServer() {
   testServer->AddCommand(1, "squads", m_hWnd, kTestSquads, 0);
   testServer->AddCommand(1, "status", m_hWnd, kTestStatus, 0);
   testServer->AddCommand(1, "command", m_hWnd, kTestCommand, 0);
+  testServer->AddCommand(1, "projector", m_hWnd, kTestProjector, 0);
 }
 
 LRESULT CMainFrame::OnTestServerCommand(WPARAM code, LPARAM lParam) {
@@ -424,7 +431,11 @@ void CMainFrame::ShowStandWindow(bool show) {
   if (standWindow.m_hWnd) standWindow.ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
 }
 // The projector: not built.
-bool CMainFrame::ProjectorWindowExists() { return false; }
+bool CMainFrame::ProjectorWindowExists() { return m_projectorWindow.Exists(); }
+
+void CMainFrame::ClearProjectorBlankScreen() {
+  if (CProjectorWindow* window = m_projectorWindow.Window()) window->View().SetBlankScreen(false, true);
+}
 void CMainFrame::SaveSidePanelState() { savedSidePaneMode = sideSplitter.GetSinglePaneMode(); }
 // Mode 2 (the projected target positions) comes only with the projector, which also decides
 // whether the first game target lets them be used.
@@ -464,6 +475,7 @@ LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
   }
   m_gunMotion.SetWindow(nullptr);
   m_practice.Close();                // the practice view puts its settings back through the engine
+  m_projectorWindow.Destroy();       // its animation samples through the engine
   m_views.StopSimulatorAndClose(1);  // step 1
   if (testServer != nullptr) {       // step 6
     CTestServer::DestroyInstance();
@@ -818,7 +830,7 @@ LRESULT CMainFrame::OnInitMenuPopup(UINT, WPARAM wParam, LPARAM, BOOL& handled) 
   state.ballistics = m_rifle.Bound();
   state.bluetooth = bluetoothAvailable == 1;
   for (unsigned id : MenuPopupDeletions(state)) ::DeleteMenu(popup, id, MF_BYCOMMAND);
-  UISetCheck(32921, FALSE);
+  UISetCheck(32921, m_projectorWindow.IsVisible() ? TRUE : FALSE);
   handled = FALSE;
   return 0;
 }
@@ -837,7 +849,11 @@ LRESULT CMainFrame::OnActivateApp(UINT, WPARAM wParam, LPARAM, BOOL&) {
 }
 
 // The projector's window is hidden and placed again on a new display: not built.
-LRESULT CMainFrame::OnDisplayChange(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+// A maximised projector window hides until the displays settle (timer 48 places it again).
+LRESULT CMainFrame::OnDisplayChange(UINT, WPARAM, LPARAM, BOOL&) {
+  if (m_projectorWindow.HideForDisplayChange()) SetTimer(kDisplayChangeTimer, 4000, nullptr);
+  return 0;
+}
 
 LRESULT CMainFrame::OnStatusBarDoubleClick(int, LPNMHDR header, BOOL&) {
   const auto* mouse = reinterpret_cast<const NMMOUSE*>(header);

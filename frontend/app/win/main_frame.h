@@ -47,6 +47,7 @@
 #include "platform/win/frame.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/splitter.h"
+#include "app/win/frame_projector_window.h"
 #include "projector/win/projector_view_window.h"
 #include "platform/win/status_bar.h"
 #include "platform/win/update_ui.h"
@@ -292,6 +293,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   friend class FramePanesPorts;
   LayoutGameTargets m_gameTargets{layout};
   FramePanesPorts m_panesPorts{*this};
+  friend class FrameProjectorWindow;
+  FrameProjectorWindow m_projectorWindow{*this};
   friend class FrameReplayCommands;
   FrameReplayCommands m_replayCommands{*this};
   // The computer's microphone for the voice release: one meter for the whole run.
@@ -394,6 +397,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   CString SquadsFilePath() override;
   TestStatus Status() override;
   void PostFrameCommand(unsigned id) override;
+  std::string ProjectorReport() override { return m_projectorWindow.Report(App().installFolder); }
   // MainFormFrame: each named operation is recorded; those of parts not built yet do nothing.
   void OnAddUser() override;
   void OnManageUsers(int mode) override;
@@ -443,7 +447,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   bool RifleSimulationExists() override { return m_rifle.Simulation() != nullptr; }
   void RepaintRifleTargetPlate() override { targetPlate.Repaint(); }
   // Filled by the projector.
-  void ClearProjectorBlankScreen() override {}
+  void ClearProjectorBlankScreen() override;
   // AccordionOwner
   void OnPanelNotify(int index, CAccordionSectionHeader* section) override;
   void ToggleSidePanel(bool show) override;

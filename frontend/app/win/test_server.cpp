@@ -333,6 +333,9 @@ void CTestServer::HandleCommand(const TestRequestBlock& block) {
     case kTestStatus:
       SendText(connection, TestStatusText(m_host->Status()));
       return;
+    case kTestProjector:
+      SendText(connection, m_host->ProjectorReport() + "\n.\n");
+      return;
     case kTestCommand: {
       std::optional<long> id = ParseCommandId(block.arguments);
       if (!id || !IsDrivableCommand(*id)) {

@@ -32,6 +32,8 @@ class TestServerHost {
   virtual TestStatus Status() = 0;
   // WM_COMMAND posted to the frame.
   virtual void PostFrameCommand(unsigned id) = 0;
+  // The projector window as a test reads it: its state and a painted copy's pixels.
+  virtual std::string ProjectorReport() = 0;
 };
 
 class CTestServer {

@@ -1,7 +1,9 @@
 // The projector view's cost on a 1920 x 1080 window: a full frame (two clays with their marks,
 // both text blocks and the banner, painted and copied to the window) and one animation step of
 // two clays over the frozen scene (draw list, clusters, copy). Prints the median and the 99th
-// percentile of each in milliseconds; run by scripts/bench.sh under Wine.
+// percentile of each in milliseconds; then the projector window's sampling of a 3-second flight
+// (LaunchTarget, on a fake engine) and the animation loop's achieved updates a second with two
+// clays. Run by scripts/bench.sh under Wine.
 #include <windows.h>
 
 #include <algorithm>
@@ -10,7 +12,8 @@
 
 #include "platform/win/window_impl.h"
 #include "projector/win/projector_view_window.h"
-#include "projector_test_support.h"
+#include "projector/win/projector_window.h"
+#include "projector_window_fakes.h"
 
 namespace {
 
@@ -102,6 +105,37 @@ int main() {
     std::sort(steps.begin(), steps.end());
     std::printf("a step's 99th percentile is %s 1/120 s (8.33 ms)\n",
                 steps[steps.size() * 99 / 100] < 1000.0 / 120 ? "inside" : "NOT inside");
+
+    // The projector window's loop over this view: two clays of a 3-second flight.
+    view.FreezeScene(false);
+    FakeWindowFrame owner;
+    owner.duration = 3.0f;
+    owner.kind = 1;
+    FakeWindowEngine engine;
+    FakeWindowHost shown;
+    shown.visible = true;
+    PerformanceClock clock;
+    ProjectorWindowCore core(app, view, engine, clock, shown);
+    view.Attach(&frame, &core);
+    std::vector<double> launches;
+    for (int i = 0; i < 20; ++i) {
+      LARGE_INTEGER from, to;
+      QueryPerformanceCounter(&from);
+      core.LaunchTarget(&owner, owner.trapA, owner.trapB, 1, 1.0, 0, 0);
+      QueryPerformanceCounter(&to);
+      launches.push_back(Milliseconds(from, to));
+    }
+    Report("LaunchTarget, 3 s flight (601 samples)", launches);
+    view.SetIncrementalDrawing(true);
+    core.BeginSession(&owner);
+    const DWORD start = GetTickCount();
+    MSG msg;
+    while (GetTickCount() - start < 3000) {
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+      Sleep(10);
+    }
+    core.StartTarget(&owner);
+    std::printf("animation loop, two clays, 1920 x 1080: %d updates a second\n", core.FramesPerSecond());
   }
   host.DestroyWindow();
   return 0;

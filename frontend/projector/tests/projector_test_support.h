@@ -17,8 +17,9 @@
 namespace vk::testing {
 
 // The engine's projection made plain: the plane point is the room point's x and z, on the wall,
-// unless a test sets its own.
-class FakeProjectorFrame : public ProjectorFrame {
+// unless a test sets its own. Base: ProjectorFrame, or an interface that extends it.
+template <typename Base = ProjectorFrame>
+class FakeProjectorFrameOf : public Base {
  public:
   double eye = 1.0;
   int target = 1;
@@ -72,6 +73,7 @@ class FakeProjectorFrame : public ProjectorFrame {
   int CountPanels() override { return static_cast<int>(panels.size()); }
   const ProjectorPanel* Panel(int index) override { return panels[static_cast<std::size_t>(index)].get(); }
 };
+using FakeProjectorFrame = FakeProjectorFrameOf<>;
 
 // The projector window's clay states: a straight flight, with some times refused.
 class FakeClayStates : public ClayStateSource {
@@ -161,6 +163,12 @@ class FakeViewHost : public ProjectorViewHost {
   void FreezeBackground(bool on) override { frozen = on ? 1 : 0; }
   void DropFrozenBitmap() override { frozen = 2; }
   void DropBackgroundCache() override { hasCache = false; }
+  std::vector<CString> files;  // the files that exist
+  bool FileExists(const CString& path) override {
+    for (const CString& f : files)
+      if (f == path) return true;
+    return false;
+  }
 };
 
 // A view of 1150 x 820 pixels on the fakes, with the clays shown.

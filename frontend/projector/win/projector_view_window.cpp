@@ -111,11 +111,22 @@ void CProjectorViewWindow::EnsureCache() {
   const int w = m_view.Client().right;
   const int h = m_view.Client().bottom;
   if (w <= 0 || h <= 0) return;
-  // The wall's grey: the wall picture comes with the projector's wall picture and trap houses.
+  // The wall's grey, under the wall picture when there is one.
   m_cache = std::make_unique<Gdiplus::Bitmap>(w, h, PixelFormat32bppARGB);
   {
     Gdiplus::Graphics g(m_cache.get());
     g.Clear(Gdiplus::Color(0xFF808080));
+    const CString path = m_view.WallPicture();
+    std::unique_ptr<Gdiplus::Bitmap> wall = path.IsEmpty() ? nullptr : LoadPicture(path);
+    if (wall && wall->GetHeight() > 0) {
+      const PixelRect source = m_view.WallSource();
+      g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBilinear);
+      if (source.IsEmpty())
+        g.DrawImage(wall.get(), Gdiplus::Rect(0, 0, w, h));
+      else
+        g.DrawImage(wall.get(), Gdiplus::Rect(0, 0, w, h), source.left, source.top, source.Width(), source.Height(),
+                    Gdiplus::UnitPixel);
+    }
   }
   m_cache->GetHBITMAP(Gdiplus::Color(0xFF000000), &m_cacheBitmap);
 }
@@ -126,7 +137,15 @@ void CProjectorViewWindow::ReleaseCache() {
   m_cacheBitmap = nullptr;
 }
 
-void CProjectorViewWindow::DropBackgroundCache() { ReleaseCache(); }
+void CProjectorViewWindow::DropBackgroundCache() {
+  std::lock_guard<std::mutex> lock(m_view.DrawLock());
+  ReleaseCache();
+}
+
+bool CProjectorViewWindow::FileExists(const CString& path) {
+  const DWORD attributes = GetFileAttributesW(path.GetString());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
 
 ProjectorPaintContext CProjectorViewWindow::PaintContext(int width, int height) {
   ProjectorPaintContext c;
@@ -161,6 +180,14 @@ void CProjectorViewWindow::ComposeInto(HDC memory, int width, int height, int sk
     PaintProjectorSteps(g, memory, steps, context);
   }
   if (m_paint != nullptr) m_paint(this, memory, m_paintUser);
+}
+
+LRESULT CProjectorViewWindow::OnPrintClient(UINT, WPARAM wParam, LPARAM, BOOL&) {
+  std::lock_guard<std::mutex> lock(m_view.DrawLock());
+  ComposeInto(reinterpret_cast<HDC>(wParam), m_view.Client().right,
+              m_view.Client().bottom,  // NOLINT(performance-no-int-to-ptr)
+              m_frozen != nullptr ? 3 : 0);
+  return 0;
 }
 
 LRESULT CProjectorViewWindow::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {

@@ -20,6 +20,7 @@ class CProjectorViewWindow : public CWindowImpl<CProjectorViewWindow>, public Pr
   DECLARE_WND_CLASS_EX(L"VKProjectorView", CS_DBLCLKS, COLOR_WINDOW)
   BEGIN_MSG_MAP(CProjectorViewWindow)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_PRINTCLIENT, OnPrintClient)
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnDoubleClick)
@@ -57,9 +58,12 @@ class CProjectorViewWindow : public CWindowImpl<CProjectorViewWindow>, public Pr
   void FreezeBackground(bool on) override;
   void DropFrozenBitmap() override;
   void DropBackgroundCache() override;
+  bool FileExists(const CString& path) override;
 
  private:
   LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+  // The full frame into the given device (a memory copy of the view).
+  LRESULT OnPrintClient(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnDoubleClick(UINT, WPARAM, LPARAM, BOOL&);

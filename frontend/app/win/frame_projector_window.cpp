@@ -1,0 +1,240 @@
+// The frame first: windows.h comes after the engine's binding.
+#include "app/win/main_frame.h"
+
+#include "app/win/frame_projector_window.h"
+
+#include <cstdio>
+
+#include "projector/win/projector_window.h"
+#include "foundation/win/message_section.h"
+
+namespace {
+// The projector window's caption (root message).
+constexpr UINT kProjectorCaptionMessage = 23;
+constexpr int kProjectorMaximised = 2;
+constexpr int kProjectorHiddenMaximised = 3;
+}  // namespace
+
+FrameProjectorWindow::FrameProjectorWindow(CMainFrame& frame) : m_frame(frame) {}
+
+FrameProjectorWindow::~FrameProjectorWindow() { Destroy(); }
+
+bool FrameProjectorWindow::Exists() { return m_window && m_window->IsWindow(); }
+
+bool FrameProjectorWindow::IsVisible() { return Exists() && m_window->IsWindowVisible(); }
+
+void FrameProjectorWindow::Destroy() {
+  m_group.Free();
+  if (m_window) {
+    if (m_window->IsWindow()) m_window->DestroyWindow();
+    m_window.reset();
+  }
+}
+
+void FrameProjectorWindow::RebuildGroup() {
+  m_group.Free();
+  if (m_frame.projectorView && m_frame.projectorView->IsWindow()) m_group.Add(&m_frame.projectorView->View());
+  if (IsVisible()) m_group.Add(&m_window->View());
+}
+
+void FrameProjectorWindow::Create() {
+  CAppData& app = m_frame.App();
+  ProjectorWindowEngine& engine = *this;
+  m_window = std::make_unique<CProjectorWindow>(app, app.installFolder, engine);
+  RECT rect{app.ProjViewLeft, app.ProjViewTop, app.ProjViewLeft + app.ProjViewWidth,
+            app.ProjViewTop + app.ProjViewHeight};
+  Win32ProjectorMonitors monitors;
+  ProjectorWindowCore& core = m_window->Core();
+  core.FindProjectorMonitor(monitors);
+  const PixelRect saved{rect.left, rect.top, rect.right, rect.bottom};
+  if (core.IsPlacementUsable(saved) == 0 || app.ProjViewWidth <= 0 || app.ProjViewHeight <= 0) {
+    // A place off every monitor: the system chooses one.
+    app.ProjViewState = 0;
+    rect = RECT{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT};
+  }
+  const CString caption = RootMessageSection.GetText(kProjectorCaptionMessage);
+  const RECT* place = rect.left == CW_USEDEFAULT ? nullptr : &rect;
+  if (m_window->CreateOn(m_frame.m_hWnd, place != nullptr ? *place : RECT{0, 0, 800, 600}, caption.GetString(),
+                         app.ProjectionViewStyle != 0) == nullptr) {
+    m_window.reset();
+    return;
+  }
+  core.SetFrame(&m_frame.projectorFrame);
+  CProjectorView& view = m_window->View();
+  view.Attach(&m_frame.projectorFrame, &core);
+  const int placed = m_window->PlaceOnProjectorMonitor(monitors);
+  if (placed != 0 || core.ActiveMonitorCount() > 1) {
+    app.ProjViewState = kProjectorMaximised;
+    if (core.ActiveMonitorCount() > 1 && app.AutoExtendProjection != 0) CProjectorWindow::RunDisplaySwitch(L"/extend");
+  }
+  SetProjectorBackground();
+  view.ComputeTrapExtent();
+}
+
+void FrameProjectorWindow::SetProjectorBackground() {
+  CAppData& app = m_frame.App();
+  CString name;
+  PictureNameSource source = PictureNameSource::kUserSettings;
+  PixelRect rect;
+  if (app.PreferLayoutImage != 0) {
+    LayoutImageInfo info;
+    const int target = m_frame.cycle.currentTarget > 0 ? m_frame.cycle.currentTarget : 1;
+    if (const CString* image = m_frame.layout.GetImage(target, &info)) {
+      name = *image;
+      source = PictureNameSource::kLayoutFile;  // a shared layout names it: only our folders
+      rect = PixelRect{info.rect[0], info.rect[1], info.rect[2], info.rect[3]};
+    }
+  }
+  if (name.IsEmpty()) name = app.ProjectorImageFile;
+  if (m_frame.projectorView && m_frame.projectorView->IsWindow())
+    m_frame.projectorView->View().LoadBackgroundImage(name, 0, &rect, source);
+  if (Exists()) m_window->View().LoadBackgroundImage(name, 0, &rect, source);
+}
+
+void FrameProjectorWindow::Show(bool show, bool blank) {
+  CAppData& app = m_frame.App();
+  if (!show) {
+    if (Exists()) {
+      app.ProjViewState = m_window->IsZoomed() ? kProjectorHiddenMaximised : 0;
+      m_window->ShowWindow(SW_HIDE);
+    }
+    RebuildGroup();
+    return;
+  }
+  if (!Exists()) {
+    Create();
+    if (!Exists()) return;
+    if (blank) m_window->View().SetBlankScreen(true, true);
+  }
+  const bool maximised = app.ProjViewState == kProjectorMaximised || app.ProjViewState == kProjectorHiddenMaximised;
+  m_window->ShowWindow(maximised ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+  if (maximised && m_window->Core().HasProjectorMonitor()) m_window->RestorePlacement();
+  SetForegroundWindow(m_window->m_hWnd);
+  RebuildGroup();
+  m_window->View().Redraw();
+  // The projector takes no focus of its own: the keys stay with the main view.
+  if (m_frame.MainView().m_hWnd) ::SetFocus(m_frame.MainView().m_hWnd);
+}
+
+bool FrameProjectorWindow::HideForDisplayChange() {
+  if (!Exists() || m_frame.App().ProjViewState != kProjectorMaximised) return false;
+  m_window->ShowWindow(SW_HIDE);
+  return true;
+}
+
+void FrameProjectorWindow::PlaceAgain() {
+  if (!Exists()) return;
+  m_frame.App().ProjViewState = kProjectorMaximised;
+  m_window->View().SetBlankScreen(false, false);
+  m_window->PlaceOnProjectorMonitor();
+  m_window->ShowWindow(SW_SHOWMAXIMIZED);
+  m_window->View().Reset();
+  m_window->View().SetBlankScreen(true, true);
+  RebuildGroup();
+}
+
+void FrameProjectorWindow::ShowIdleScreen() {
+  if (!Exists()) return;
+  m_window->View().ShowMessage(L"", 0, 0);
+  m_window->View().SetBlankScreen(true, true);
+}
+
+void FrameProjectorWindow::LaunchTarget(int trapA, int trapB, int kind, double speed, int precisionA, int precisionB) {
+  if (!Exists()) return;
+  m_window->View().SetBlankScreen(false, false);
+  m_window->Core().LaunchTarget(&m_frame.projectorFrame, trapA, trapB, kind, speed, precisionA, precisionB);
+}
+
+void FrameProjectorWindow::BeginSession() {
+  if (Exists()) m_window->Core().BeginSession(&m_frame.projectorFrame);
+}
+
+void FrameProjectorWindow::RecordTargetTime() {
+  if (Exists()) m_window->Core().RecordTargetTime(&m_frame.projectorFrame);
+}
+
+int FrameProjectorWindow::HitTarget(int trap, int index, float hitSeconds, const float* shotPosition) {
+  if (!Exists()) return 0;
+  return m_window->Core().HitTarget(&m_frame.projectorFrame, trap, index, hitSeconds, shotPosition);
+}
+
+void FrameProjectorWindow::StartTarget() {
+  if (Exists()) m_window->Core().StartTarget(&m_frame.projectorFrame);
+}
+
+void FrameProjectorWindow::MarkShotTime() {
+  if (Exists()) m_window->Core().MarkShotTime();
+}
+
+int FrameProjectorWindow::FramesPerSecond() { return Exists() ? m_window->Core().FramesPerSecond() : 0; }
+
+int FrameProjectorWindow::FlightTimeMs() { return Exists() ? m_window->Core().GetFlightTimeMs() : 0; }
+
+std::string FrameProjectorWindow::Report(const CString& folder) {
+  if (!Exists()) return "none";
+  CProjectorViewWindow& view = m_window->ViewWindow();
+  RECT client{};
+  view.GetClientRect(&client);
+  const int w = client.right, h = client.bottom;
+  int wall = 0, other = 0;
+  if (w > 0 && h > 0) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap != nullptr && bits != nullptr) {
+      HGDIOBJ old = SelectObject(memory, bitmap);
+      view.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+      GdiFlush();
+      const auto* pixels = static_cast<const std::uint32_t*>(bits);
+      for (int i = 0; i < w * h; ++i) ((pixels[i] & 0xFFFFFFu) == 0x808080u ? wall : other) += 1;
+      // The copy as a bitmap file, to be looked at.
+      BITMAPFILEHEADER file{};
+      file.bfType = 0x4D42;
+      file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+      file.bfSize = file.bfOffBits + static_cast<DWORD>(w * h * 4);
+      BITMAPINFOHEADER header = info.bmiHeader;
+      const CString path = folder + L"projector.bmp";
+      HANDLE out =
+          CreateFileW(path.GetString(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (out != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(out, &file, sizeof file, &written, nullptr);
+        WriteFile(out, &header, sizeof header, &written, nullptr);
+        WriteFile(out, bits, static_cast<DWORD>(w * h * 4), &written, nullptr);
+        CloseHandle(out);
+      }
+      SelectObject(memory, old);
+    }
+    if (bitmap != nullptr) DeleteObject(bitmap);
+    DeleteDC(memory);
+  }
+  char text[200];
+  std::snprintf(text, sizeof text, "state=%d shown=%d maximised=%d fps=%d width=%d height=%d wall=%d other=%d",
+                m_frame.App().ProjViewState, IsVisible() ? 1 : 0, m_window->IsZoomed() ? 1 : 0,
+                m_window->Core().FramesPerSecond(), w, h, wall, other);
+  return text;
+}
+
+// ---- the engine, through the main 3D view's binding ------------------------------------------------
+
+std::uint16_t FrameProjectorWindow::GetClayPosition(int trap, ClayPositionRecord& record) {
+  return m_frame.MainView().Engine().GetClayPosition(static_cast<std::uint32_t>(trap), &record);
+}
+
+std::uint16_t FrameProjectorWindow::GetClayPositionEx(int trap, ClayPositionRecordEx& record) {
+  return m_frame.MainView().Engine().GetClayPositionEx(static_cast<std::uint32_t>(trap), &record);
+}
+
+std::uint16_t FrameProjectorWindow::SimGetTrapTime(int trap, SimTrapTimeRecord& record) {
+  CVKGraphFunc& engine = m_frame.MainView().Engine();
+  // An engine without the unit's trap time: the window's own clock runs alone.
+  if (engine.Entries().VKSimGetTrapTime == nullptr) return ProjectorWindowCore::kErrorNoTrapTime;
+  return engine.SimGetTrapTime(static_cast<std::uint32_t>(trap), &record);
+}
