@@ -118,6 +118,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.reply(200, json.dumps(state.get("upload", [])).encode())
         elif head == "uploadscore":
             self.score_upload(body)
+        elif head == "jsoncheck":
+            # A JSON text as Python's json module reads it: "ok " and the value written again.
+            try:
+                value = json.loads(body.decode("utf-8"))
+            except (ValueError, UnicodeDecodeError) as e:
+                self.reply(200, ("bad " + str(e)).encode())
+                return
+            self.reply(200, ("ok " + json.dumps(value, sort_keys=True)).encode())
         elif head == "lastscore":
             with state["lock"]:
                 self.reply(200, json.dumps(state.get("score", {}), separators=(",", ":")).encode())
