@@ -74,13 +74,13 @@ std::vector<OpenCompetitionRow> OpenCompetitionRows(const CCompetitionList& list
 
 // ---- the intro ------------------------------------------------------------------------------
 
-IntroRound CompetitionIntroRound(const CCompetition& competition) {
+CompetitionIntroItems CompetitionIntroRound(const CCompetition& competition) {
   if (competition.expired) return {1, 1};
   return {competition.GetRoundNumber(), competition.GetRoundsAllowed()};
 }
 
-ShooterChoice ChooseCompetitionShooters(const CUserDetailsArray& users, const CUserDetails* preset) {
-  ShooterChoice choice;
+CompetitionShooterChoice ChooseCompetitionShooters(const CUserDetailsArray& users, const CUserDetails* preset) {
+  CompetitionShooterChoice choice;
   for (int i = 0; i < users.GetCount(); ++i) {
     CUserDetails* u = users.Get(i);
     if (u == nullptr || u->guns.GetCount() == 0) continue;
@@ -92,8 +92,8 @@ ShooterChoice ChooseCompetitionShooters(const CUserDetailsArray& users, const CU
   return choice;
 }
 
-GunChoice ChooseShooterGuns(const CUserDetails* shooter, const CGunDetails* preset) {
-  GunChoice choice;
+CompetitionGunChoice ChooseShooterGuns(const CUserDetails* shooter, const CGunDetails* preset) {
+  CompetitionGunChoice choice;
   if (shooter == nullptr) return choice;
   for (const auto& gun : shooter->guns) {
     if (gun.get() == preset) choice.selected = static_cast<int>(choice.guns.size());
@@ -103,8 +103,8 @@ GunChoice ChooseShooterGuns(const CUserDetails* shooter, const CGunDetails* pres
   return choice;
 }
 
-IntroButtons CompetitionIntroButtons(bool started, bool shooterChosen, bool gunChosen) {
-  IntroButtons b;
+CompetitionIntroState CompetitionIntroButtons(bool started, bool shooterChosen, bool gunChosen) {
+  CompetitionIntroState b;
   const bool chosen = shooterChosen && gunChosen;
   b.startShown = !started;
   b.startEnabled = !started && chosen;
@@ -116,8 +116,8 @@ IntroButtons CompetitionIntroButtons(bool started, bool shooterChosen, bool gunC
 
 // ---- the end of a round ---------------------------------------------------------------------
 
-EndRoundState CompetitionEndRoundState(int pendingUploads, int canShoot) {
-  EndRoundState s;
+CompetitionEndState CompetitionEndRoundState(int pendingUploads, int canShoot) {
+  CompetitionEndState s;
   s.uploadText = pendingUploads > 0 ? kCompetitionBestWaiting : kCompetitionNothingPending;
   s.uploadEnabled = pendingUploads > 0;
   s.noRoundLeft = canShoot < 0;
@@ -222,17 +222,17 @@ CompetitionPanelPlaces CompetitionPanelLayout(int leftGroupRight, int clientWidt
   p.shooterGroup.width = (clientWidth - leftGroupRight - 2 * kPanelGap) / 2;
   p.gunGroup.x = p.shooterGroup.x + p.shooterGroup.width + kPanelGap;
   p.gunGroup.width = clientWidth - p.gunGroup.x - kPanelGap;
-  auto inGroup = [](PanelBox& box, const PanelBox& group, int leftPercent, int widthPercent) {
+  auto inGroup = [](CompetitionBox& box, const CompetitionBox& group, int leftPercent, int widthPercent) {
     box.x = group.x + PanelShare(group.width, leftPercent);
     box.width = PanelShare(group.width, widthPercent);
   };
   inGroup(p.shooterCombo, p.shooterGroup, kPanelComboLeft, kPanelComboWidth);
   inGroup(p.gunCombo, p.gunGroup, kPanelComboLeft, kPanelComboWidth);
   inGroup(p.align, p.gunGroup, kPanelAlignLeft, kPanelAlignWidth);
-  const PanelBox* groups[2] = {&p.shooterGroup, &p.gunGroup};
+  const CompetitionBox* groups[2] = {&p.shooterGroup, &p.gunGroup};
   for (int i = 0; i < 4; ++i) {
-    const PanelBox& group = *groups[i / 2];
-    PanelBox& picture = p.pictures[i];
+    const CompetitionBox& group = *groups[i / 2];
+    CompetitionBox& picture = p.pictures[i];
     picture.x = group.x + PanelShare(group.width, kPanelComboLeft) + (i % 2) * (kPanelPicture + kPanelPictureGap);
     picture.width = kPanelPicture;
     picture.height = kPanelPicture;

@@ -71,43 +71,43 @@ inline bool OpenCompetitionOkEnabled(int selectedRows) { return selectedRows == 
 // ---- the intro ------------------------------------------------------------------------------
 
 // Items 3 and 4 of the intro's texts: the round and the rounds allowed, 1 and 1 once expired.
-struct IntroRound {
+struct CompetitionIntroItems {
   int round = 1;
   int of = 1;
 };
-IntroRound CompetitionIntroRound(const CCompetition& competition);
+CompetitionIntroItems CompetitionIntroRound(const CCompetition& competition);
 
 // The users that own a gun, the preset one selected, else the first listed (-1: none listed).
-struct ShooterChoice {
+struct CompetitionShooterChoice {
   std::vector<CUserDetails*> users;
   int selected = -1;
 };
-ShooterChoice ChooseCompetitionShooters(const CUserDetailsArray& users, const CUserDetails* preset);
+CompetitionShooterChoice ChooseCompetitionShooters(const CUserDetailsArray& users, const CUserDetails* preset);
 // The shooter's own guns, the preset one selected, else the first (-1: none).
-struct GunChoice {
+struct CompetitionGunChoice {
   std::vector<CGunDetails*> guns;
   int selected = -1;
 };
-GunChoice ChooseShooterGuns(const CUserDetails* shooter, const CGunDetails* preset);
+CompetitionGunChoice ChooseShooterGuns(const CUserDetails* shooter, const CGunDetails* preset);
 
-struct IntroButtons {
+struct CompetitionIntroState {
   bool startShown = false, startEnabled = false;
   bool okShown = false, okEnabled = false;
   bool startGroupShown = true;  // 1528
 };
 // Start for a competition never started, OK after; neither passes without a shooter and a gun.
-IntroButtons CompetitionIntroButtons(bool started, bool shooterChosen, bool gunChosen);
+CompetitionIntroState CompetitionIntroButtons(bool started, bool shooterChosen, bool gunChosen);
 // Start (1001) with Shift held starts at once (1); else the view walks to the stand first.
 inline int CompetitionIntroStartResult(bool shiftHeld) { return shiftHeld ? 1 : 1001; }
 
 // ---- the end of a round ---------------------------------------------------------------------
 
-struct EndRoundState {
+struct CompetitionEndState {
   int uploadText = kCompetitionNothingPending;  // 164 or 167
   bool uploadEnabled = false;                   // 1003 and 1004
   bool noRoundLeft = false;                     // 1794
 };
-EndRoundState CompetitionEndRoundState(int pendingUploads, int canShoot);
+CompetitionEndState CompetitionEndRoundState(int pendingUploads, int canShoot);
 
 // The message an export's outcome shows; 0 when it was written.
 int CompetitionExportMessage(const CompetitionExportResult& result);
@@ -191,12 +191,12 @@ class CompetitionPanelCore {
 };
 
 // The panel's groups and controls placed for a client width (WM_SIZE).
-struct PanelBox {
+struct CompetitionBox {
   int x = 0, y = 0, width = 0, height = 0;
 };
 struct CompetitionPanelPlaces {
-  PanelBox shooterGroup, gunGroup, shooterCombo, gunCombo, align;
-  PanelBox pictures[4];  // 1356, 1357 in the shooter group; 1358, 1359 in the gun group
+  CompetitionBox shooterGroup, gunGroup, shooterCombo, gunCombo, align;
+  CompetitionBox pictures[4];  // 1356, 1357 in the shooter group; 1358, 1359 in the gun group
 };
 // leftGroupRight: the right edge of group 1515. The boxes give y and height as they are.
 CompetitionPanelPlaces CompetitionPanelLayout(int leftGroupRight, int clientWidth, const CompetitionPanelPlaces& now);

@@ -155,7 +155,7 @@ TEST(CompetitionIntro, ItemsOfTheRound) {
     competition.expired = c.expired;
     competition.roundsShot = c.shot;
     competition.roundsAllowed = c.allowed;
-    const IntroRound r = CompetitionIntroRound(competition);
+    const CompetitionIntroItems r = CompetitionIntroRound(competition);
     EXPECT_EQ(r.round, c.round) << c.expired << c.shot;
     EXPECT_EQ(r.of, c.of) << c.expired << c.shot;
   }
@@ -187,7 +187,7 @@ TEST_F(CompetitionUsersTest, IntroCombosListShootersWithGuns) {
   };
   // A preset shooter without a gun is not listed: the first listed one is chosen.
   for (const Case& c : {Case{2, 1}, Case{1, 0}, Case{0, 0}, Case{-1, 0}}) {
-    const ShooterChoice choice = ChooseCompetitionShooters(users, c.preset < 0 ? nullptr : User(c.preset));
+    const CompetitionShooterChoice choice = ChooseCompetitionShooters(users, c.preset < 0 ? nullptr : User(c.preset));
     ASSERT_EQ(choice.users.size(), 2u);
     EXPECT_EQ(choice.users[0], User(1));
     EXPECT_EQ(choice.users[1], User(2));
@@ -217,7 +217,7 @@ TEST(CompetitionIntro, ButtonsByStartedAndChoice) {
       {true, false, true, "--O--"},
   };
   for (const Case& c : cases) {
-    const IntroButtons b = CompetitionIntroButtons(c.started, c.shooter, c.gun);
+    const CompetitionIntroState b = CompetitionIntroButtons(c.started, c.shooter, c.gun);
     std::string s;
     s += b.startShown ? "S" : "-";
     s += b.startEnabled ? "E" : "-";
@@ -243,7 +243,7 @@ TEST(CompetitionEndRound, TextsAndTheNoRoundLeftLine) {
       {0, -1, 167, false, true},
   };
   for (const Case& c : cases) {
-    const EndRoundState s = CompetitionEndRoundState(c.pending, c.canShoot);
+    const CompetitionEndState s = CompetitionEndRoundState(c.pending, c.canShoot);
     EXPECT_EQ(s.uploadText, c.text) << c.pending;
     EXPECT_EQ(s.uploadEnabled, c.upload) << c.pending;
     EXPECT_EQ(s.noRoundLeft, c.noRoundLeft) << c.canShoot;
@@ -347,7 +347,7 @@ TEST(CompetitionPanel, GeometryForTwoWidths) {
   now.shooterGroup = {0, 0, 10, 90};
   now.gunGroup = {0, 0, 10, 90};
   now.shooterCombo = {0, 40, 10, 20};
-  for (PanelBox& p : now.pictures) p = {0, 14, 16, 16};
+  for (CompetitionBox& p : now.pictures) p = {0, 14, 16, 16};
   struct Case {
     int right, width;
     int shooterX, shooterW, gunX, gunW, comboX, comboW, alignX, alignW, picture1, picture2, picture3;

@@ -243,7 +243,7 @@ LRESULT CCompetitionIntroDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   CDateText date;
   date.InitFromTime(m_competition->lastValidSecond);
   const CString dateText = date.FormatWithSection(m_section, kCompetitionIntroDate);
-  const IntroRound round = CompetitionIntroRound(*m_competition);
+  const CompetitionIntroItems round = CompetitionIntroRound(*m_competition);
   m_section.SetStringItem(1, m_competition->name);
   m_section.SetStringItem(2, dateText);
   m_section.SetIntItem(3, round.round);
@@ -265,7 +265,7 @@ LRESULT CCompetitionIntroDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
       if (m_gun == nullptr) m_gun = users.FindSharedGunById(gun.id);
     }
   }
-  const ShooterChoice shooters = ChooseCompetitionShooters(users, m_shooter);
+  const CompetitionShooterChoice shooters = ChooseCompetitionShooters(users, m_shooter);
   for (CUserDetails* u : shooters.users)
     m_helper.AddComboItem(IDC_COMPETITION_SHOOTERS, u->name, reinterpret_cast<LPARAM>(u));
   SendDlgItemMessage(IDC_COMPETITION_SHOOTERS, CB_SETCURSEL, static_cast<WPARAM>(shooters.selected), 0);
@@ -278,7 +278,7 @@ LRESULT CCompetitionIntroDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
 void CCompetitionIntroDlg::FillGuns(const CGunDetails* preset) {
   SendDlgItemMessage(IDC_COMPETITION_GUNS, CB_RESETCONTENT, 0, 0);
   auto* shooter = reinterpret_cast<CUserDetails*>(m_helper.GetComboSelData(IDC_COMPETITION_SHOOTERS));
-  const GunChoice guns = ChooseShooterGuns(shooter, preset);
+  const CompetitionGunChoice guns = ChooseShooterGuns(shooter, preset);
   for (CGunDetails* g : guns.guns) m_helper.AddComboItem(IDC_COMPETITION_GUNS, g->name, reinterpret_cast<LPARAM>(g));
   SendDlgItemMessage(IDC_COMPETITION_GUNS, CB_SETCURSEL, static_cast<WPARAM>(guns.selected), 0);
 }
@@ -286,7 +286,7 @@ void CCompetitionIntroDlg::FillGuns(const CGunDetails* preset) {
 void CCompetitionIntroDlg::UpdateButtons() {
   const bool shooter = SendDlgItemMessage(IDC_COMPETITION_SHOOTERS, CB_GETCURSEL, 0, 0) >= 0;
   const bool gun = SendDlgItemMessage(IDC_COMPETITION_GUNS, CB_GETCURSEL, 0, 0) >= 0;
-  const IntroButtons b = CompetitionIntroButtons(m_competition->started, shooter, gun);
+  const CompetitionIntroState b = CompetitionIntroButtons(m_competition->started, shooter, gun);
   m_helper.ShowItem(IDC_COMPETITION_START, b.startShown ? SW_SHOW : SW_HIDE);
   m_helper.EnableItem(IDC_COMPETITION_START, b.startEnabled);
   m_helper.ShowItem(IDOK, b.okShown ? SW_SHOW : SW_HIDE);
@@ -374,7 +374,7 @@ LRESULT CCompetitionEndRoundDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   if (!m_title.IsEmpty()) SetWindowText(m_title);
   m_helper.ShowItem(IDC_COMPETITION_END_LIST_GROUP, SW_HIDE);
   m_helper.ShowItem(IDC_COMPETITION_UPLOAD_GROUP, SW_HIDE);  // the list inside the hidden group
-  const EndRoundState state = CompetitionEndRoundState(m_store.CountPendingUploads(), m_competition->CanShoot());
+  const CompetitionEndState state = CompetitionEndRoundState(m_store.CountPendingUploads(), m_competition->CanShoot());
   SetDlgItemText(IDC_COMPETITION_END_UPLOAD_TEXT, m_section.GetText(static_cast<UINT>(state.uploadText)));
   m_helper.EnableItem(IDC_COMPETITION_UPLOAD, state.uploadEnabled);
   m_helper.EnableItem(IDC_COMPETITION_EXPORT, state.uploadEnabled);
@@ -397,7 +397,7 @@ LRESULT CCompetitionEndRoundDlg::OnHelp(WORD, WORD, HWND, BOOL&) {
 LRESULT CCompetitionEndRoundDlg::OnUpload(WORD, WORD, HWND, BOOL&) {
   CompetitionScoreButtons(m_frame, m_store, m_section).Upload(m_hWnd, false);
   // The text follows what is still waiting.
-  const EndRoundState state = CompetitionEndRoundState(m_store.CountPendingUploads(), m_competition->CanShoot());
+  const CompetitionEndState state = CompetitionEndRoundState(m_store.CountPendingUploads(), m_competition->CanShoot());
   SetDlgItemText(IDC_COMPETITION_END_UPLOAD_TEXT, m_section.GetText(static_cast<UINT>(state.uploadText)));
   m_helper.EnableItem(IDC_COMPETITION_UPLOAD, state.uploadEnabled);
   m_helper.EnableItem(IDC_COMPETITION_EXPORT, state.uploadEnabled);

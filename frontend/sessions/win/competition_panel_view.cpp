@@ -27,12 +27,12 @@ RECT CompetitionPanelRect(HWND panel, int id) {
   return r;
 }
 
-PanelBox CompetitionPanelBox(HWND panel, int id) {
+CompetitionBox CompetitionPanelBox(HWND panel, int id) {
   const RECT r = CompetitionPanelRect(panel, id);
   return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
-void MoveCompetitionControl(HWND panel, int id, const PanelBox& box) {
+void MoveCompetitionControl(HWND panel, int id, const CompetitionBox& box) {
   ::MoveWindow(::GetDlgItem(panel, id), box.x, box.y, box.width, box.height, TRUE);
 }
 
