@@ -158,7 +158,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 
     def score_upload(self, body):
-        # A score upload: one form field "data", a JSON object whose keys are kept in order.
+        # A score upload: one form field "data", a JSON object whose keys are kept in order, or an
+        # array of them.
         try:
             pairs = urllib.parse.parse_qsl(body.decode("ascii"), keep_blank_values=True, strict_parsing=True,
                                            encoding="utf-8", errors="strict")
@@ -166,6 +167,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except (ValueError, KeyError, UnicodeDecodeError) as e:
             self.reply(400, str(e).encode())
             return
+        if document and isinstance(document[0], list):
+            document = document[0]  # an array of score entries (competitions): the first
         values = dict(document)
         record = {
             "fields": [name for name, _ in pairs],

@@ -27,6 +27,8 @@
 #include "sessions/win/competition_win.h"
 #include "web_test_support.h"
 
+std::shared_ptr<CWorldDefinition> MakeCompetitionTestLayout(CAppData& app);
+
 namespace {
 
 namespace t = vk::testing;
@@ -134,6 +136,8 @@ class CompetitionDialogsWinTest : public ::testing::Test {
     frame.hasShooter = false;
     frame.hasGun = false;
     frame.unitSerial = 4242;
+    layout = MakeCompetitionTestLayout(frame.settings);
+    frame.layoutToken = layout.get();
   }
   void TearDown() override {
     SetHelpShell(nullptr);
@@ -161,7 +165,9 @@ class CompetitionDialogsWinTest : public ::testing::Test {
     }
     ASSERT_TRUE(store->AddScore(key, &log, L"XX-X"));
   }
+  // The list loaded afresh; its competition of that name.
   CCompetition* Current(CCompetitionList& list, const wchar_t* name) {
+    list.Clear();
     list.LoadCurrent(*store);
     for (int i = 0; i < list.GetCount(); ++i) {
       if (list.Get(i)->name == name) return list.Get(i);
@@ -174,6 +180,7 @@ class CompetitionDialogsWinTest : public ::testing::Test {
   ThreadAnsiCodePage codePage;
   std::unique_ptr<CCompetitionStore> store;
   vk::testing::FakeSessionFrame frame;
+  std::shared_ptr<CWorldDefinition> layout;
   RecordingHelpShell shell;
   int sends = 0;
   int failingSends = 0;
@@ -253,7 +260,8 @@ TEST_F(CompetitionDialogsWinTest, AFailedSendIsTriedAgainThenTaken) {
   EXPECT_EQ(t::Utf8(ui.boxes()[1].text), "Your scores have been sent.");
   EXPECT_EQ(store->CountPendingUploads(), 0);
   const std::string last = t::AskHttpServer(L"/lastscore");
-  EXPECT_NE(last.find("4242"), std::string::npos) << last;
+  EXPECT_NE(last.find("\"layout\":\"\\\\Finished cup\""), std::string::npos) << last;
+  EXPECT_NE(last.find("serial_number"), std::string::npos) << last;
 }
 
 TEST_F(CompetitionDialogsWinTest, TheExportIsReadBackAndAFailureIsShown) {
@@ -268,8 +276,9 @@ TEST_F(CompetitionDialogsWinTest, TheExportIsReadBackAndAFailureIsShown) {
     return t::Click(w, IDCANCEL);
   });
   EXPECT_EQ(dlg.DoModal(nullptr), IDCANCEL);
-  ASSERT_EQ(ui.saveFiles().size(), 2u);
-  const auto& asked = ui.saveFiles()[0];
+  const std::vector<t::RecordedSaveFile> asks = ui.saveFiles();
+  ASSERT_EQ(asks.size(), 2u);
+  const t::RecordedSaveFile& asked = asks[0];
   EXPECT_EQ(t::Utf8(asked.title), "Export scores");
   EXPECT_EQ(t::Utf8(asked.filter), "Competition scores (*.dcs)|*.dcs|All files (*.*)|*.*|");
   EXPECT_EQ(t::Utf8(asked.defaultExtension), "dcs");
@@ -354,6 +363,7 @@ TEST_F(CompetitionDialogsWinTest, TheIntroStartsAtOnceWithShiftAndItsCancelRetur
       EXPECT_EQ(::SendDlgItemMessageW(w, IDC_COMPETITION_SHOOTERS, CB_GETCOUNT, 0, 0), 1);
       EXPECT_EQ(::SendDlgItemMessageW(w, IDC_COMPETITION_SHOOTERS, CB_GETCURSEL, 0, 0), 0);
       EXPECT_EQ(::SendDlgItemMessageW(w, IDC_COMPETITION_GUNS, CB_GETCURSEL, 0, 0), 0);
+      EXPECT_EQ(t::Utf8(t::GetText(w, IDC_COMPETITION_LAYOUT_TEXT)), "\r\n\r\n") << "the layout has no captions";
       EXPECT_TRUE(t::IsVisible(w, IDC_COMPETITION_START));
       EXPECT_TRUE(t::IsEnabled(w, IDC_COMPETITION_START));
       EXPECT_FALSE(t::IsVisible(w, IDOK));
