@@ -152,8 +152,7 @@ bool CompetitionPanelCore::StartRound(bool ask) {
 }
 
 bool CompetitionPanelCore::Abandon() {
-  if (m_frame.TargetsScored() != 0 &&
-      !m_window.Ask(kCompetitionAbandonQuestion, kCompetitionAbandonCaption, true)) {
+  if (m_frame.TargetsScored() != 0 && !m_window.Ask(kCompetitionAbandonQuestion, kCompetitionAbandonCaption, true)) {
     return false;
   }
   EndRound(true, true);

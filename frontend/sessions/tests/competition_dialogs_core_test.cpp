@@ -263,9 +263,9 @@ class PanelRecorder : public CompetitionPanelFrame, public CompetitionPanelWindo
  public:
   explicit PanelRecorder(CUserDetailsArray& users) : m_users(users) {}
   bool StartSession() override { return true; }
-  void FinishSession() override {}         // nothing to do: the session's end is not part of these cases
-  void EndSessionMode() override {}        // nothing to do: the session mode is not part of these cases
-  void OnAlignMuzzle() override {}         // nothing to do: the muzzle alignment is not part of these cases
+  void FinishSession() override {}          // nothing to do: the session's end is not part of these cases
+  void EndSessionMode() override {}         // nothing to do: the session mode is not part of these cases
+  void OnAlignMuzzle() override {}          // nothing to do: the muzzle alignment is not part of these cases
   void OnAutoReleaseSettings() override {}  // nothing to do: the auto-release settings are not part of these cases
   void SetShooter(CUserDetails* user, CGunDetails* gun, int flags) override {
     shooter = user;

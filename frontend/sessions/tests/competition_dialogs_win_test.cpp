@@ -331,7 +331,8 @@ TEST_F(CompetitionDialogsWinTest, TheWebPageButtonOpensTheCompetitionsPage) {
 class CompetitionOwnerWindow {
  public:
   CompetitionOwnerWindow() {
-    window = ::CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    window =
+        ::CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 100, 100, 600, 500, nullptr, nullptr, nullptr, nullptr);
   }
   ~CompetitionOwnerWindow() { ::DestroyWindow(window); }
   CompetitionOwnerWindow(const CompetitionOwnerWindow&) = delete;
@@ -412,7 +413,8 @@ TEST_F(CompetitionDialogsWinTest, TheEndOfARoundOffersTheSendAndReturnsToTheList
   t::UiRecorder ui;
   ui.Drive([&](HWND w) {
     EXPECT_EQ(t::Utf8(t::GetText(w, IDC_COMPETITION_END_TEXT)), "Your score in this round: 2");
-    EXPECT_EQ(t::Utf8(t::GetText(w, IDC_COMPETITION_END_UPLOAD_TEXT)).rfind("Your best score has not been sent", 0), 0u);
+    EXPECT_EQ(t::Utf8(t::GetText(w, IDC_COMPETITION_END_UPLOAD_TEXT)).rfind("Your best score has not been sent", 0),
+              0u);
     EXPECT_TRUE(t::IsEnabled(w, IDC_COMPETITION_UPLOAD));
     EXPECT_TRUE(t::IsEnabled(w, IDC_COMPETITION_EXPORT));
     EXPECT_FALSE(t::IsVisible(w, IDC_COMPETITION_NO_ROUND_LEFT));

@@ -449,8 +449,8 @@ TEST_F(CompetitionPanelSessionTest, ARefusedOrDeclinedStartLeavesThePanelAsItWas
     bool ask, answer, accepted;
     std::vector<std::string> asked;
   };
-  for (const Case& c : {Case{false, true, false, {}}, Case{true, false, true, {"216/215"}},
-                        Case{true, true, false, {"216/215"}}}) {
+  for (const Case& c :
+       {Case{false, true, false, {}}, Case{true, false, true, {"216/215"}}, Case{true, true, false, {"216/215"}}}) {
     core->asked.clear();
     core->items.clear();
     core->answerYes = c.answer;

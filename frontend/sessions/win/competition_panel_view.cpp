@@ -66,7 +66,8 @@ LRESULT CCompetitionPanelView::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   m_panel.SetItemFont(kPanelCountdown, kCompetitionCountdownFont);
   for (int i = 0; i < 4; ++i) {
     m_pictures[i] = CInteractivePictureControl::FromHandle(GetDlgItem(kCompetitionPictureIds[i]));
-    if (m_pictures[i] != nullptr) m_pictures[i]->LoadImageFile(m_app.InstallFilePath(kCompetitionPictureFiles[i]), true);
+    if (m_pictures[i] != nullptr)
+      m_pictures[i]->LoadImageFile(m_app.InstallFilePath(kCompetitionPictureFiles[i]), true);
   }
   TTInit();
   for (int i = 0; i < 4; ++i) {
@@ -188,7 +189,8 @@ void CCompetitionPanelView::HideAndDisable() {
 void CCompetitionPanelView::ShowCombos(const Combos& combos) {
   if (m_hWnd == nullptr) return;
   SendDlgItemMessage(IDC_PANEL_SHOOTERS, CB_RESETCONTENT, 0, 0);
-  for (CUserDetails* u : combos.shooters) m_panel.AddComboItem(IDC_PANEL_SHOOTERS, u->name, reinterpret_cast<LPARAM>(u));
+  for (CUserDetails* u : combos.shooters)
+    m_panel.AddComboItem(IDC_PANEL_SHOOTERS, u->name, reinterpret_cast<LPARAM>(u));
   SendDlgItemMessage(IDC_PANEL_SHOOTERS, CB_SETCURSEL, static_cast<WPARAM>(combos.shooter), 0);
   SendDlgItemMessage(IDC_PANEL_GUNS, CB_RESETCONTENT, 0, 0);
   const CUserDetails* owner = combos.shooter >= 0 ? combos.shooters[static_cast<std::size_t>(combos.shooter)] : nullptr;
