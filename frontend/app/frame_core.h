@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/first_start.h"
+#include "app/frame_competition.h"
 #include "app/frame_projector.h"
 #include "app/frame_session.h"
 #include "app/frame_window_ops.h"
@@ -388,6 +389,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   ProjectorWindowPort* projectorWindowPort = nullptr;
   bool HasProjectorWindow() const { return projectorWindowPort != nullptr && projectorWindowPort->Exists(); }
   friend class FrameProjectorPort;
+  // What the competition panel asks of this frame.
+  FrameCompetitionPanelPort competitionPanelFrame{*this};
   // The last target's gun-motion recording (the gun-motion view keeps the earlier ones with
   // "Gun-motion view and its settings") and its trace as the projector views read it.
   std::unique_ptr<CRovAzovezRecording> gunMotionRecording;

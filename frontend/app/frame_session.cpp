@@ -655,7 +655,10 @@ void FrameCore::OnOpenCompetition() {
   ShootDialogs::CompetitionChoice choice = dialogs.RunOpenCompetition();
   if (!choice.ok) return;
   if (!choice.hasShooters || !choice.competition) {
-    sessionWindow.ShowWarningBox(RootMessage(kMessageNoShooters, {}));
+    // Without a shooter who owns a gun the competition's own end dialog says so.
+    const CString text = RootMessage(kMessageNoShooters, {});
+    if (!choice.competition || !dialogs.ShowCompetitionText(*choice.competition, text))
+      sessionWindow.ShowWarningBox(text);
     return;
   }
   // The competition session's maker comes with the competition panel and dialogs.

@@ -262,6 +262,8 @@ class ShootDialogs {
     std::shared_ptr<CCompetition> competition;  // the chosen one
   };
   virtual CompetitionChoice RunOpenCompetition() = 0;
+  // The competition's end-of-round dialog with the text; false when there is none to show it.
+  virtual bool ShowCompetitionText(CCompetition& competition, const CString& text) = 0;
   // The squad chosen in the squad list (the select squad dialog's choosing use); null for Cancel.
   virtual CSquad* RunSelectSquad() = 0;
   struct SquadLogin {
@@ -277,6 +279,7 @@ class ShootDialogs {
 class CancelledShootDialogs : public ShootDialogs {
  public:
   CompetitionChoice RunOpenCompetition() override { return {}; }
+  bool ShowCompetitionText(CCompetition&, const CString&) override { return false; }
   CSquad* RunSelectSquad() override { return nullptr; }
   SquadLogin RunSquadLogin(CActiveSquad&, bool, const CString&, CSquad*) override { return {}; }
 };

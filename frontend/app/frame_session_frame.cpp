@@ -133,11 +133,18 @@ void FrameCore::LoadWorldInViews(const CString& path) {
 }
 
 bool FrameCore::OpenLayoutFile(const CString& path, int flags) {
-  if ((flags & 4) != 0 && savedLayoutPath.IsEmpty()) {
+  const bool remember = (flags & 4) != 0 && savedLayoutPath.IsEmpty();
+  if (remember) {
     savedLayoutPath = currentLayoutPath;
     savedTarget = cycle.currentTarget;
   }
-  return commandLine != nullptr && commandLine->LoadLayoutFile(path, flags);
+  if (commandLine != nullptr && commandLine->LoadLayoutFile(path, flags)) return true;
+  // Nothing was borrowed: the layout before stays the user's own.
+  if (remember) {
+    savedLayoutPath.Empty();
+    savedTarget = 0;
+  }
+  return false;
 }
 
 void FrameCore::SetTitle(const CString& title) { sessionWindow.SetTitle(title); }

@@ -233,21 +233,39 @@ bool CCompetitionStore::Load() {
     }
   }
   m_droppedAtLoad = dropped;
-  m_backupHoldsDropped = false;
+  m_readBytes.clear();
+  if (dropped) {
+    m_readBytes = std::move(bytes);
+    BackUpDropped();
+  }
+  return true;
+}
+
+bool CCompetitionStore::BackUpDropped() {
+  if (!m_droppedAtLoad) return true;
+  if (m_readBytes.empty()) return true;  // written already
+  if (m_env.files->WriteAll(FilePath() + L".bak", m_readBytes) != 0) return false;
+  m_readBytes.clear();
+  m_readBytes.shrink_to_fit();
   return true;
 }
 
 bool CCompetitionStore::Save() {
   if (m_env.files == nullptr) return false;
+  // The records a load dropped live only in the file as it was read: no save may replace it
+  // before its copy is safe.
+  if (!BackUpDropped()) return false;
   std::string bytes(m_records.size() * kRecordSize, '\0');
   if (!m_records.empty()) std::memcpy(bytes.data(), m_records.data(), bytes.size());
-  // After a load that dropped records the first save keeps the file as it was read in ".bak";
-  // later saves leave that backup alone, so the dropped records stay there to be recovered.
-  const SaveResult saved = SaveFileSafely(*m_env.files, FilePath(), bytes, !m_backupHoldsDropped);
-  if (m_droppedAtLoad && (saved.ok() || saved.step == SaveResult::PutInPlace)) m_backupHoldsDropped = true;
+  const SaveResult saved = SaveFileSafely(*m_env.files, FilePath(), bytes, !m_droppedAtLoad);
   if (!saved.ok()) return false;
-  // The records are safely in place: a file left visible is no failure of the save.
-  m_env.files->SetHidden(FilePath());
+  // The records are safely in place: a file left visible is no failure of the save, and every
+  // save hides it again.
+  if (const int error = m_env.files->SetHidden(FilePath()); error != 0 && m_env.log) {
+    CString note;
+    note.Format(L"velkora.cmp could not be hidden (error %d); tried again at the next save", error);
+    m_env.log(note);
+  }
   return true;
 }
 

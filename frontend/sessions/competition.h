@@ -120,6 +120,8 @@ struct CompetitionEnvironment {
   // Posts the upload's JSON text as "data" to "/uploadscore"; 0 when the service took it.
   std::function<int(const CJsonRoot& root)> sendScores;
   RandomByteSource randomBytes;
+  // Notes of what went wrong without failing (a file left visible); may be empty.
+  std::function<void(const CString& note)> log;
 };
 
 class CCompetitionStore;
@@ -197,8 +199,10 @@ class CCompetitionStore {
   bool Load();
   // Replaces the file safely and hides it; false when the file could not be replaced (it then
   // holds its previous contents; the records in memory keep the change). Hiding it is not part
-  // of success. After a load that dropped damaged records, "velkora.cmp.bak" keeps the file as
-  // it was read until a load drops nothing.
+  // of success: a file left visible is noted and hidden at the next save.
+  // A load that dropped damaged records writes the file as it was read to "velkora.cmp.bak" at
+  // once; the saves of that run leave the copy alone, and none is made while the copy cannot be
+  // written. The copy is kept until the first save of a run whose load dropped nothing.
   bool Save();
   // False when a competition with the key is stored already (nothing changes then) or the
   // save failed. Rounds beyond the ten score slots are not allowed.
@@ -242,8 +246,9 @@ class CCompetitionStore {
   std::unique_ptr<CompetitionClock> m_ownClock;  // when the environment gave none
   std::unique_ptr<AnsiCodePage> m_ownCodePage;
   std::vector<CompetitionFileRecord> m_records;
-  bool m_droppedAtLoad = false;       // the last load dropped damaged records
-  bool m_backupHoldsDropped = false;  // and ".bak" holds the file as that load read it
+  bool m_droppedAtLoad = false;  // the last load dropped damaged records
+  std::string m_readBytes;       // what that load read, while ".bak" does not hold it yet
+  bool BackUpDropped();          // ".bak" holds the file as that load read it
 };
 
 // The store of the process, made and loaded by the first call after SetCompetitionEnvironment.

@@ -32,7 +32,7 @@ CompetitionPanel* CCompetitionShootingSession::EnsurePanel() {
 }
 
 WindowHandle CCompetitionShootingSession::GetPanelWindow() {
-  if (m_panelWindow == nullptr && frame != nullptr && m_ui.makePanel) {
+  if (m_panelWindow == nullptr && frame != nullptr && !m_layoutFailed && m_ui.makePanel) {
     if (!m_panel) m_panel = m_ui.makePanel();
     if (m_panel) m_panelWindow = m_panel->Create(frame->SidePanelContainer(), frame);
   }
@@ -44,6 +44,10 @@ void CCompetitionShootingSession::Attach(SessionFrame* owner, int option) {
   const CString path = m_competition->store != nullptr
                            ? m_competition->store->CodePage().FromAnsi(m_competition->layoutPath)
                            : Latin1CodePage().FromAnsi(m_competition->layoutPath);
+  // The layout first: a round shot on the layout before, which the views no longer show, would
+  // be recorded for this competition. The loader's box has said why it failed.
+  m_layoutFailed = !owner->OpenLayoutFile(path, kBorrowLayout);
+  if (m_layoutFailed) return;
   owner->LoadWorldInViews(path);
 
   // Automatic release is off for a competition; its value comes back when the session stops.
@@ -51,7 +55,6 @@ void CCompetitionShootingSession::Attach(SessionFrame* owner, int option) {
   m_savedAutoReleaseInterval = settings.AutoReleaseInterval;
   if (settings.AutoReleaseInterval > 0) settings.AutoReleaseInterval = -settings.AutoReleaseInterval;
 
-  owner->OpenLayoutFile(path, kBorrowLayout);
   owner->SetLayoutName(m_competition->name);
   CCompleteLayoutShootingSession::Attach(owner, option);
   owner->SetTitle(owner->RootMessage(kTitleMessage, {m_competition->name}));
@@ -62,6 +65,7 @@ void CCompetitionShootingSession::Attach(SessionFrame* owner, int option) {
 }
 
 int CCompetitionShootingSession::OnAttached() {
+  if (m_layoutFailed) return -1;  // as a cancelled intro: nothing was borrowed
   ShooterValues shooter;
   GunValues gun;
   const bool haveShooter = frame->GetCurrentShooter(shooter);

@@ -79,6 +79,7 @@ class CCompetitionShootingSession : public CCompleteLayoutShootingSession {
   std::unique_ptr<CompetitionPanel> m_panel;
   WindowHandle m_panelWindow = nullptr;
   bool m_roundRunning = false;
+  bool m_layoutFailed = false;  // Attach stopped: the competition's layout did not load
   int m_shotsCounted = 0;
   double m_savedAutoReleaseInterval = kNotAttached;
 

@@ -1155,9 +1155,10 @@ struct FakeCommandLine : CommandLinePort {
   }
   void ShowWelcome() override { calls.push_back("welcome"); }
   void BringToFront() override { calls.push_back("front"); }
+  bool loads = true;  // false: every layout file fails to load
   bool LoadLayoutFile(const CString& path, int flags) override {
     calls.push_back("load " + path.ToUtf8() + " " + std::to_string(flags));
-    return true;
+    return loads;
   }
   WorldImport chosenResult = WorldImport::kNotImported;
   WorldImport ImportChosenWorld(CString* layoutPath) override {
@@ -1183,6 +1184,26 @@ struct CommandLineFrame : Frame {
     frame.commandLine = &port;
   }
 };
+
+// A borrowed layout remembers the user's own only when it loads: after a failure nothing is
+// borrowed, so nothing is given back later.
+TEST(FrameBorrowedLayout, AFailedLoadBorrowsNothing) {
+  CommandLineFrame f;
+  f.frame.currentLayoutPath = L"C:\\mine.wdf";
+  f.frame.cycle.currentTarget = 3;
+  f.port.loads = false;
+  EXPECT_FALSE(f.frame.OpenLayoutFile(L"C:\\Cup.comp", 0xC));
+  EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
+  EXPECT_EQ(f.frame.savedTarget, 0);
+  f.port.loads = true;
+  EXPECT_TRUE(f.frame.OpenLayoutFile(L"C:\\Cup.comp", 0xC));
+  EXPECT_EQ(f.frame.savedLayoutPath, CString(L"C:\\mine.wdf"));
+  EXPECT_EQ(f.frame.savedTarget, 3);
+  // A later failure keeps what an earlier borrowing remembered.
+  f.port.loads = false;
+  EXPECT_FALSE(f.frame.OpenLayoutFile(L"C:\\Other.comp", 0xC));
+  EXPECT_EQ(f.frame.savedLayoutPath, CString(L"C:\\mine.wdf"));
+}
 
 TEST(FrameCommandLine, OptionsInTheirOrderWithTheirResults) {
   using W = CommandLinePort::WorldImport;

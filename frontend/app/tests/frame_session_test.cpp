@@ -1166,6 +1166,11 @@ struct Dialogs : ShootDialogs {
     log->push_back("dialog.competition");
     return choice;
   }
+  bool endDialog = false;  // the competition's end dialog can be shown
+  bool ShowCompetitionText(CCompetition& competition, const CString& text) override {
+    log->push_back("dialog.competitionText " + competition.name.ToUtf8() + ": " + text.ToUtf8());
+    return endDialog;
+  }
   CSquad* chosen = nullptr;  // the select squad dialog's answer (null: Cancel)
   SquadLogin login;          // the login's answer
   CSquad* loginRecord = nullptr;
@@ -1192,8 +1197,13 @@ TEST(ShootCommands, OpenCompetitionInstallsTheSessionAndDisablesTheSessionComman
   // Without shooters: message 557.
   dialogs.choice.ok = true;
   dialogs.choice.competition = std::make_shared<CCompetition>();
+  dialogs.choice.competition->name = L"Club cup";
   f.frame.RunSessionCommand(32917);
   EXPECT_EQ(f.log.back(), "port.warning no shooters");
+  f.log.clear();
+  dialogs.endDialog = true;
+  f.frame.RunSessionCommand(32917);
+  EXPECT_EQ(f.log.back(), "dialog.competitionText Club cup: no shooters");
   f.log.clear();
   // With shooters, made by the sessions core's factory.
   dialogs.choice.hasShooters = true;

@@ -50,7 +50,13 @@
 #include "modes/rifle_session.h"
 #include "data/gun_details.h"
 #include "app/frame_session_rifle.h"
+#include "sessions/competition.h"
+#include "sessions/competition_session.h"
 #include "sessions/squad.h"
+#include "sessions/win/competition_dialogs.h"
+#include "sessions/win/competition_panel_view.h"
+#include "sessions/win/competition_win.h"
+#include "foundation/win/win_file_system.h"
 #include "sessions/win/edit_squads_dlg.h"
 #include "sessions/win/select_squad_dlg.h"
 #include "sessions/win/squad_login_dlg.h"
@@ -3244,6 +3250,187 @@ TEST(FirstStartDialogs, TheWelcomeShowsItsPictureAndTheGuideKeepsItOpen) {
   MoveFileW((picturePath + L".aside").c_str(), picturePath.c_str());
   EXPECT_TRUE(emptyPicture);
   SetHelpShell(nullptr);
+}
+
+// ---- competitions ------------------------------------------------------------------------------
+
+// A store of one competition in the data folder, on a copy of a shipped layout, for the run of
+// one test; the process's store goes back to none at the end.
+struct CompetitionInDataFolder {
+  WinFileSystem files;
+  ThreadAnsiCodePage codePage;
+  std::wstring layout = DataFolder() + L"club cup.wdf.comp";
+  CompetitionInDataFolder() {
+    const std::wstring store = DataFolder() + L"velkora.cmp";
+    SetFileAttributesW(store.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(store.c_str());
+    CopyFileW((ProgramFolder() + L"Layouts4\\training-dtl.wdf").c_str(), layout.c_str(), FALSE);
+    CompetitionEnvironment env;
+    env.files = &files;
+    env.dataFolder = TheAppData.dataFolder;
+    env.codePage = &codePage;
+    env.readLayoutName = [](const CString&, CString& name) {
+      name = L"Club cup";
+      return true;
+    };
+    SetCompetitionEnvironment(env);
+    CompetitionDefinition d{};
+    d.key = 77;
+    d.roundsAllowed = 3;
+    std::memcpy(d.closingDay, "31/12/2099", 10);
+    EXPECT_TRUE(GetCompetitionStore().Add(&d, CString(layout.c_str())));
+  }
+  ~CompetitionInDataFolder() {
+    SetCompetitionEnvironment(CompetitionEnvironment{});
+    const std::wstring store = DataFolder() + L"velkora.cmp";
+    for (const std::wstring& path : {store, store + L".bak", layout}) {
+      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(path.c_str());
+    }
+  }
+  CompetitionInDataFolder(const CompetitionInDataFolder&) = delete;
+  CompetitionInDataFolder& operator=(const CompetitionInDataFolder&) = delete;
+};
+
+std::string CompetitionComboState(HWND panel, int id) {
+  const auto count = static_cast<int>(SendDlgItemMessageW(panel, id, CB_GETCOUNT, 0, 0));
+  return std::to_string(count) + (IsWindowEnabled(GetDlgItem(panel, id)) ? " enabled" : " disabled");
+}
+
+// Command 32917 from the list to a running round in the side panel, then abandoned before any
+// target: no question, the end dialog says so and the competition's record is as it was.
+TEST(MainFrameCompetitions, ARoundChosenStartedAndAbandonedBeforeAnyTarget) {
+  StartedFrame f("ViewState=3\r\n");
+  CompetitionInDataFolder competition;
+  f.frame->SimulatorBinding().SimulatorReady = true;
+  f.ui.Drive([&](HWND dlg) {
+    EXPECT_EQ(SendDlgItemMessageW(dlg, IDC_COMPETITION_LIST, LVM_GETITEMCOUNT, 0, 0), 1);
+    LVITEMW item{};
+    item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendDlgItemMessageW(dlg, IDC_COMPETITION_LIST, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
+    vk::testing::PumpMessages();
+    return vk::testing::Click(dlg, IDOK);
+  });
+  f.ui.Drive([&](HWND dlg) {
+    KeyState shift({VK_SHIFT});
+    return vk::testing::Click(dlg, IDC_COMPETITION_START);
+  });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32917, 0), 0);
+  ASSERT_EQ(f.ui.modals().size(), 2u);
+  EXPECT_EQ(f.ui.modals()[0].resource, 285u);
+  EXPECT_EQ(f.ui.modals()[1].resource, 292u);
+  auto* session = dynamic_cast<CCompetitionShootingSession*>(f.frame->session);
+  ASSERT_NE(session, nullptr);
+  EXPECT_TRUE(f.frame->run.sessionRunning);
+  EXPECT_TRUE(session->IsRoundRunning());
+  EXPECT_EQ(f.frame->currentLayoutPath, CString(competition.layout.c_str()));
+
+  // The panel in the side panel: the target and its distance; one shooter and one gun, fixed.
+  auto* panel = dynamic_cast<CCompetitionPanelView*>(session->GetPanel());
+  ASSERT_NE(panel, nullptr);
+  HWND w = panel->m_hWnd;
+  ASSERT_TRUE(IsWindow(w));
+  EXPECT_EQ(f.frame->sessionPanel, w);
+  EXPECT_EQ(GetParent(w), f.frame->sidePanel.m_hWnd);
+  EXPECT_NE(GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE, 0);
+  EXPECT_EQ(SendDlgItemMessageW(w, IDC_PANEL_TARGETS, CB_GETCOUNT, 0, 0), 1);
+  EXPECT_FALSE(vk::testing::GetText(w, IDC_PANEL_TARGETS).empty());
+  EXPECT_FALSE(vk::testing::GetText(w, IDC_PANEL_DISTANCE).empty());
+  EXPECT_EQ(CompetitionComboState(w, IDC_PANEL_SHOOTERS), "1 disabled");
+  EXPECT_EQ(CompetitionComboState(w, IDC_PANEL_GUNS), "1 disabled");
+  EXPECT_FALSE(vk::testing::IsEnabled(w, kPanelStartRound));
+  EXPECT_TRUE(vk::testing::IsEnabled(w, kPanelAbandon));
+
+  // The round's lamp: half of it green after the frame's progress.
+  SendMessageW(w, WM_USER + 111, 10, 0);
+  SendMessageW(w, WM_USER + 110, RGB(0xC0, 0xC0, 0xC0), 5);
+  HWND lamp = GetDlgItem(w, IDC_PANEL_LAMP);
+  RECT box{};
+  GetClientRect(lamp, &box);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, box.right, box.bottom);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  DRAWITEMSTRUCT item{};
+  item.CtlType = ODT_BUTTON;
+  item.CtlID = IDC_PANEL_LAMP;
+  item.hwndItem = lamp;
+  item.hDC = memory;
+  item.rcItem = box;
+  panel->Lamp().Draw(&item);
+  const COLORREF share = GetPixel(memory, box.right * 3 / 4, box.bottom / 2);
+  const COLORREF rest = GetPixel(memory, box.right / 4, box.bottom / 2);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  EXPECT_EQ(share, RGB(0, 0xFF, 0));
+  EXPECT_EQ(rest, RGB(0xC0, 0xC0, 0xC0));
+  f.frame->SetWindowPos(nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  f.frame->UpdateLayout();
+  vk::testing::PumpMessages();
+  CreateDirectoryW(L"screenshots", nullptr);
+  EXPECT_TRUE(vk::testing::SaveScreenshot(f.Window(), "screenshots\\competition_round.png"));
+
+  // Abandoned before any target: no question, the end dialog, and back to the list.
+  const CompetitionFileRecord before = GetCompetitionStore().GetRecord(0);
+  std::string endText;
+  f.ui.Drive([&](HWND dlg) {
+    endText = vk::testing::Utf8(vk::testing::GetText(dlg, IDC_COMPETITION_END_TEXT));
+    return vk::testing::Click(dlg, IDOK);
+  });
+  const size_t boxesBefore = f.ui.boxes().size();
+  vk::testing::Click(w, kPanelAbandon);
+  EXPECT_EQ(f.ui.boxes().size(), boxesBefore) << "nothing was counted: no question";
+  ASSERT_GE(f.ui.modals().size(), 3u);
+  EXPECT_EQ(f.ui.modals()[2].resource, 293u);
+  EXPECT_EQ(endText, "The round was abandoned. It counts as a round shot.");
+  EXPECT_FALSE(f.frame->run.sessionRunning);
+  EXPECT_EQ(std::memcmp(&before, &GetCompetitionStore().GetRecord(0), sizeof before), 0);
+  EXPECT_EQ(GetCompetitionStore().GetRecord(0).roundsShot, 0u);
+  vk::testing::PumpMessages();  // the end dialog's way back to the list (cancelled here)
+  EXPECT_EQ(f.ui.modals().back().resource, 285u);
+  f.frame->CloseSession();
+}
+
+TEST(MainFrameCompetitions, WithoutAShooterWhoOwnsAGunTheEndDialogSaysSo) {
+  StartedFrame f("ViewState=3\r\n");
+  CompetitionInDataFolder competition;
+  // Ann's only gun gone (the start-up asks for a shooter with a gun first).
+  f.frame->currentGun = nullptr;
+  Users(TheAppData).Get(0)->guns.DeleteAll();
+  f.frame->SimulatorBinding().SimulatorReady = true;
+  f.ui.Drive([&](HWND dlg) {
+    EXPECT_EQ(SendDlgItemMessageW(dlg, IDC_COMPETITION_LIST, LVM_GETITEMCOUNT, 0, 0), 1);
+    LVITEMW item{};
+    item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendDlgItemMessageW(dlg, IDC_COMPETITION_LIST, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
+    vk::testing::PumpMessages();
+    EXPECT_TRUE(vk::testing::IsEnabled(dlg, IDOK));
+    return vk::testing::Click(dlg, IDOK);
+  });
+  std::string text, title;
+  f.ui.Drive([&](HWND dlg) {
+    text = vk::testing::Utf8(vk::testing::GetText(dlg, IDC_COMPETITION_END_TEXT));
+    wchar_t caption[100] = {};
+    GetWindowTextW(dlg, caption, 100);
+    title = vk::testing::Utf8(caption);
+    return vk::testing::Click(dlg, IDOK);
+  });
+  const size_t modalsBefore = f.ui.modals().size();
+  const size_t boxesBefore = f.ui.boxes().size();
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32917, 0), 0);
+  const std::vector<vk::testing::RecordedModal> modals = f.ui.modals();
+  std::string shown;
+  for (const auto& m : modals) shown += std::to_string(m.resource) + " " + vk::testing::Utf8(m.caption) + "; ";
+  for (const auto& b : f.ui.boxes()) shown += "box " + vk::testing::Utf8(b.text) + "; ";
+  ASSERT_GE(modals.size(), modalsBefore + 2) << shown;
+  EXPECT_EQ(modals[modalsBefore].resource, 285u);
+  EXPECT_EQ(modals[modalsBefore + 1].resource, 293u);
+  EXPECT_EQ(text, vk::testing::Utf8(RootMessageSection.GetText(557)));
+  EXPECT_EQ(title, "Club cup");
+  EXPECT_EQ(f.frame->session, nullptr);
+  EXPECT_EQ(f.ui.boxes().size(), boxesBefore) << "no warning box besides";
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include "app/win/layout_preview_view.h"
 #include "app/win/main_frame.h"
 #include "foundation/app_data.h"
+#include "data/user_details.h"
 #include "sessions/active_squad.h"
+#include "sessions/competition_dialogs_core.h"
 #include "sessions/squad.h"
 #include "sessions/squad_dialogs_core.h"
 #include "sessions/win/open_layout_dlg.h"
@@ -62,4 +64,21 @@ ShootDialogs::SquadLogin FrameShootDialogs::RunSquadLogin(CActiveSquad& squad, b
   login.layoutPath = dlg.m_layoutPath;
   login.squadOrder = dlg.m_squadOrder;
   return login;
+}
+
+ShootDialogs::CompetitionChoice FrameShootDialogs::RunOpenCompetition() {
+  CCompetitionStore& store = GetCompetitionStore();
+  COpenCompetitionDlg::RetireFinished(m_frame.m_hWnd, store, m_frame.App().Platform().Files());
+  COpenCompetitionDlg dlg(m_frame, store);
+  CompetitionChoice choice;
+  if (dlg.DoModal(m_frame.m_hWnd) != IDOK || dlg.m_selected == nullptr) return choice;
+  choice.ok = true;
+  choice.competition = dlg.m_selected->Clone();
+  choice.hasShooters = ChooseCompetitionShooters(Users(m_frame.App()), nullptr).selected >= 0;
+  return choice;
+}
+
+bool FrameShootDialogs::ShowCompetitionText(CCompetition& competition, const CString& text) {
+  competitionDialogs.ShowText(m_frame, competition, text);
+  return true;
 }

@@ -1,10 +1,12 @@
-// The dialogs the frame's shoot commands run (ShootDialogs) over CMainFrame: the squad chosen in
-// the select squad dialog and its members' login; the competition answers Cancel until its
-// dialog comes. The squads' managing run and the squad editor it runs are here too.
+// The dialogs the frame's shoot commands run (ShootDialogs) over CMainFrame: the competition
+// chosen in the open dialog (after the finished ones are given back), the squad chosen in the
+// select squad dialog and its members' login. The squads' managing run and the squad editor it
+// runs are here too, and the competition session's intro and end-of-round dialogs.
 #pragma once
 #include <windows.h>
 
 #include "app/frame_session.h"
+#include "sessions/win/competition_dialogs.h"
 #include "sessions/win/select_squad_dlg.h"
 #include "sessions/win/squad_login_dlg.h"
 
@@ -33,6 +35,13 @@ class FrameLoginLayoutChooser : public SquadLoginLayoutChooser {
 class FrameShootDialogs : public CancelledShootDialogs {
  public:
   explicit FrameShootDialogs(CMainFrame& frame) : m_frame(frame) {}
+
+  // The open dialog over the store of the process; OK gives a copy of the chosen competition,
+  // which has shooters when a user owns a gun.
+  CompetitionChoice RunOpenCompetition() override;
+  bool ShowCompetitionText(CCompetition& competition, const CString& text) override;
+  // The intro and end-of-round dialogs the competition session runs.
+  WinCompetitionDialogs competitionDialogs;
 
   // Choosing mode, for the current shooter, over the program's squad list.
   CSquad* RunSelectSquad() override;

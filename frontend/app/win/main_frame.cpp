@@ -21,6 +21,8 @@
 #include "foundation/web_hosts.h"
 #include "projector/win/projector_window.h"
 #include "sessions/competition.h"
+#include "sessions/competition_session.h"
+#include "sessions/win/competition_panel_view.h"
 #include "sessions/score_upload.h"
 #include "sessions/squad.h"
 #include "sessions/sound_cue_list.h"
@@ -268,6 +270,14 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   rifleShots = &m_rifle;
   rifleWindow = &m_rifle;
   rifleTargetDialog = &m_rifle;
+  // The competition session's panel and dialogs, over this window.
+  m_shootDialogs.competitionDialogs.SetOwner(m_hWnd);
+  CompetitionUi competitionUi;
+  competitionUi.makePanel = [this]() -> std::unique_ptr<CompetitionPanel> {
+    return std::make_unique<CCompetitionPanelView>(competitionPanelFrame, App());
+  };
+  competitionUi.dialogs = &m_shootDialogs.competitionDialogs;
+  RegisterCompetitionSession(competitionUi);
 
   if (!OpenSimulatorAndShooter()) return 0;  // steps 14 to 22
   mainForm.ShowScoreItems(SW_HIDE);          // step 17

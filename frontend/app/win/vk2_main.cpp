@@ -31,7 +31,9 @@
 #include "foundation/win/message_section.h"
 #include "modes/win/game_pictures_win.h"
 #include "projector/projector_panel.h"
+#include "foundation/web_hosts.h"
 #include "sessions/competition.h"
+#include "sessions/score_upload.h"
 #include "sessions/squad.h"
 #include "sessions/win/competition_win.h"
 #include "setup/win/calibration_sheet.h"
@@ -183,6 +185,15 @@ bool InitApplication(CVKGraphFunc& engine, const wchar_t*) {
     return true;
   };
   competitions.randomBytes = SystemRandomBytes;
+  static SystemCompetitionClock competitionClock;
+  competitions.clock = &competitionClock;
+  if (!app.CompetitionSeal.IsEmpty()) competitions.seal = app.CompetitionSeal;
+  if (!app.CompetitionExportKey.IsEmpty()) competitions.exportKey = app.CompetitionExportKey;
+  // Scores go to the score service of the web-host settings.
+  competitions.sendScores = [&app](const CJsonRoot& root) {
+    return ScoreUpload::SendToScoreService(AppDataWebHosts(app), root);
+  };
+  competitions.log = [](const CString& note) { ::OutputDebugStringW(note + L"\n"); };
   SetCompetitionEnvironment(std::move(competitions));
   return true;
 }

@@ -121,6 +121,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.reply(200, json.dumps(state.get("upload", [])).encode())
         elif head == "uploadscore":
             self.score_upload(body)
+        elif head == "jsoncheck":
+            # A JSON text as Python's json module reads it: "ok " and the value written again.
+            try:
+                value = json.loads(body.decode("utf-8"))
+            except (ValueError, UnicodeDecodeError) as e:
+                self.reply(200, ("bad " + str(e)).encode())
+                return
+            self.reply(200, ("ok " + json.dumps(value, sort_keys=True)).encode())
         elif head == "lastscore":
             with state["lock"]:
                 self.reply(200, json.dumps(state.get("score", {}), separators=(",", ":")).encode())
@@ -163,7 +171,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 
     def score_upload(self, body):
-        # A score upload: one form field "data", a JSON object whose keys are kept in order.
+        # A score upload: one form field "data", a JSON object whose keys are kept in order, or an
+        # array of them.
         try:
             pairs = urllib.parse.parse_qsl(body.decode("ascii"), keep_blank_values=True, strict_parsing=True,
                                            encoding="utf-8", errors="strict")
@@ -171,6 +180,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except (ValueError, KeyError, UnicodeDecodeError) as e:
             self.reply(400, str(e).encode())
             return
+        if document and isinstance(document[0], list):
+            document = document[0]  # an array of score entries (competitions): the first
         values = dict(document)
         record = {
             "fields": [name for name, _ in pairs],

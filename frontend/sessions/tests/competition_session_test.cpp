@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
+#include "data/gun_details.h"
+#include "data/user_details.h"
 #include "fake_session_frame.h"
+#include "sessions/competition_dialogs_core.h"
 #include "memory_platform.h"
 
 namespace {
@@ -132,8 +136,8 @@ TEST_F(CompetitionSessionTest, AutomaticReleaseIsOffWhileTheCompetitionRuns) {
 
 TEST_F(CompetitionSessionTest, AttachBorrowsTheLayoutAndShowsThePanel) {
   auto s = Attached();
-  const std::vector<std::string> expected = {"LoadWorldInViews C:\\Data\\Cup.comp",
-                                             "OpenLayoutFile C:\\Data\\Cup.comp 12", "SetLayoutName ",
+  const std::vector<std::string> expected = {"OpenLayoutFile C:\\Data\\Cup.comp 12",
+                                             "LoadWorldInViews C:\\Data\\Cup.comp", "SetLayoutName ",
                                              "PrepareLayoutSession 0"};
   std::vector<std::string> first(frame.calls.begin(), frame.calls.begin() + 4);
   EXPECT_EQ(first, expected);
@@ -293,6 +297,172 @@ TEST_F(CompetitionSessionTest, TheFactoryMakesACompetitionSession) {
   EXPECT_EQ(competition->GetTargetSpeed(), 1.0);
   EXPECT_EQ(competition->FilterDisplayFlags(0x1001), 0x1);
   GetSessionFactory().competition = nullptr;
+}
+
+// A layout that does not load ends the attach before anything is borrowed: the session answers
+// -1 as after a cancelled intro, without an upload, an intro or a panel.
+TEST_F(CompetitionSessionTest, ALayoutThatFailsBorrowsNothing) {
+  frame.settings.AutoReleaseInterval = 3.0;
+  frame.openLayoutResult = false;
+  auto s = Attached();
+  EXPECT_EQ(frame.calls, std::vector<std::string>{"OpenLayoutFile C:\\Data\\Cup.comp 12"});
+  EXPECT_EQ(frame.settings.AutoReleaseInterval, 3.0);
+  EXPECT_EQ(s->GetPanelWindow(), nullptr);
+  EXPECT_EQ(s->OnAttached(), -1);
+  EXPECT_FALSE(frame.Called("intro"));
+  EXPECT_EQ(posts, 0) << "no upload";
+  s->OnStopped(&frame);
+  EXPECT_EQ(frame.settings.AutoReleaseInterval, 3.0);
+  EXPECT_FALSE(frame.Called("LoadWorldInViews C:\\Data\\Cup.comp"));
+}
+
+// The competition panel's core between a session and a frame that runs the session's end as
+// the main frame does: FinishSession ends the round through the session's OnFinished.
+class CorePanel : public CompetitionPanel, public CompetitionPanelFrame, public CompetitionPanelWindow {
+ public:
+  CorePanel(FakeSessionFrame& frame, CUserDetailsArray& users) : m_fake(frame), m_users(users) {}
+  WindowHandle Create(WindowHandle parent, SessionFrame*) override { return parent; }
+  void Destroy() override { m_fake.calls.push_back("panel.Destroy"); }
+  void SetTarget(int) override {}
+  void SetDistance(double, double) override {}
+  bool StartRound(bool ask) override { return core.StartRound(ask); }
+  void Cancel() override { core.Cancel(); }
+  void Close(bool abandoned) override { core.Close(abandoned); }
+  bool IsAbandoned() const override { return core.IsAbandoned(); }
+
+  bool StartSession() override {
+    m_fake.calls.push_back("StartSession 4");
+    if (!startAccepted) return false;
+    return session->Start(&m_fake) >= 0;
+  }
+  void FinishSession() override {
+    if (!sessionRunning) return;
+    sessionRunning = false;
+    session->OnFinished(m_fake.cycle.score, m_fake.cycle.score, 0);
+  }
+  void EndSessionMode() override { m_fake.calls.push_back("EndSessionMode"); }
+  void SetShooter(CUserDetails*, CGunDetails*, int flags) override {
+    m_fake.calls.push_back("panel SetShooter " + std::to_string(flags));
+  }
+  void OnAlignMuzzle() override { m_fake.calls.push_back("OnAlignMuzzle"); }
+  void OnAutoReleaseSettings() override { m_fake.calls.push_back("OnAutoReleaseSettings"); }
+  const CUserDetailsArray* Users() override { return &m_users; }
+  CUserDetails* CurrentShooter() override { return m_users.Get(0); }
+  CGunDetails* CurrentGun() override { return m_users.Get(0)->guns.Get(0); }
+  int TargetsScored() override { return m_fake.cycle.targetsScored; }
+
+  bool Ask(int message, int caption, bool noDefault) override {
+    asked.push_back(std::to_string(message) + "/" + std::to_string(caption) + (noDefault ? " no" : ""));
+    return answerYes;
+  }
+  void EnableItem(int id, bool enabled) override { items[id] = enabled; }
+  void HideAndDisable() override { hidden = true; }
+  void ShowCombos(const Combos& c) override { combos = c; }
+
+  CompetitionPanelCore core{*this, *this};
+  CCompetitionShootingSession* session = nullptr;
+  bool startAccepted = true;
+  bool sessionRunning = false;
+  bool answerYes = true;
+  bool hidden = false;
+  std::vector<std::string> asked;
+  std::map<int, bool> items;
+  Combos combos;
+
+ private:
+  FakeSessionFrame& m_fake;
+  CUserDetailsArray& m_users;
+};
+
+class CompetitionPanelSessionTest : public CompetitionSessionTest {
+ protected:
+  CompetitionPanelSessionTest() {
+    auto ann = std::make_unique<CUserDetails>(frame.settings, L"Ann");
+    ann->guns.Add(std::make_unique<CGunDetails>(frame.settings, 0));
+    users.Add(std::move(ann));
+  }
+  std::unique_ptr<CCompetitionShootingSession> WithCorePanel() {
+    CompetitionUi ui;
+    ui.makePanel = [this] {
+      auto p = std::make_unique<CorePanel>(frame, users);
+      core = p.get();
+      return p;
+    };
+    ui.dialogs = &dialogs;
+    auto s = std::make_unique<CCompetitionShootingSession>(*list.Get(0), ui);
+    s->Attach(&frame, 0);
+    core->session = s.get();
+    return s;
+  }
+  CUserDetailsArray users{frame.settings};
+  CorePanel* core = nullptr;
+};
+
+TEST_F(CompetitionPanelSessionTest, AbandonAfterAScoredTargetRecordsTheRoundWithoutUpload) {
+  auto s = WithCorePanel();
+  ASSERT_TRUE(core->StartRound(false));
+  core->sessionRunning = true;
+  EXPECT_EQ(core->items[kPanelStartRound], false);
+  EXPECT_EQ(core->items[kPanelAbandon], true);
+  EXPECT_TRUE(core->combos.running);
+  EXPECT_EQ(core->combos.shooters.size(), 1u);
+  int counted = 0;
+  frame.viewShots[0].kills = 1;
+  s->ScoreTarget(1, 1, &counted);
+  frame.cycle.targetsScored = 1;
+  const int postsBefore = posts;
+
+  core->answerYes = false;
+  EXPECT_FALSE(core->core.Abandon());
+  EXPECT_EQ(core->asked, std::vector<std::string>{"211/210 no"});
+  EXPECT_TRUE(core->core.IsRunning());
+  EXPECT_EQ(store->GetRecord(0).roundsShot, 0u);
+
+  core->answerYes = true;
+  EXPECT_TRUE(core->core.Abandon());
+  EXPECT_TRUE(frame.Called("end.Abandoned"));
+  EXPECT_FALSE(frame.Called("end.Result 1"));
+  EXPECT_TRUE(core->hidden);
+  EXPECT_FALSE(core->core.IsRunning());
+  EXPECT_TRUE(core->core.IsAbandoned());
+  EXPECT_TRUE(frame.Called("EndSessionMode"));
+  EXPECT_EQ(store->GetRecord(0).roundsShot, 1u);
+  EXPECT_EQ(store->GetRecord(0).scores[0], 1u);
+  EXPECT_EQ(posts, postsBefore) << "no upload";
+}
+
+TEST_F(CompetitionPanelSessionTest, AbandonBeforeAnyTargetAsksNothing) {
+  auto s = WithCorePanel();
+  ASSERT_TRUE(core->StartRound(false));
+  core->sessionRunning = true;
+  EXPECT_TRUE(core->core.Abandon());
+  EXPECT_TRUE(core->asked.empty());
+  EXPECT_TRUE(frame.Called("end.Abandoned"));
+  EXPECT_EQ(store->GetRecord(0).roundsShot, 0u) << "nothing shot: nothing recorded";
+}
+
+TEST_F(CompetitionPanelSessionTest, ARefusedOrDeclinedStartLeavesThePanelAsItWas) {
+  auto s = WithCorePanel();
+  core->core.RefreshShooter(users.Get(0), users.Get(0)->guns.Get(0));
+  const CompetitionPanelWindow::Combos before = core->combos;
+  struct Case {
+    bool ask, answer, accepted;
+    std::vector<std::string> asked;
+  };
+  for (const Case& c :
+       {Case{false, true, false, {}}, Case{true, false, true, {"216/215"}}, Case{true, true, false, {"216/215"}}}) {
+    core->asked.clear();
+    core->items.clear();
+    core->answerYes = c.answer;
+    core->startAccepted = c.accepted;
+    EXPECT_FALSE(core->StartRound(c.ask));
+    EXPECT_EQ(core->asked, c.asked);
+    EXPECT_TRUE(core->items.empty()) << "1003 and 1009 untouched";
+    EXPECT_FALSE(core->core.IsRunning());
+    EXPECT_FALSE(s->IsRoundRunning());
+    EXPECT_FALSE(core->combos.running);
+    EXPECT_EQ(core->combos.shooters, before.shooters);
+  }
 }
 
 }  // namespace

@@ -404,8 +404,8 @@ TEST_F(CompetitionStoreTest, EverySaveStepFailingLeavesAWholeFile) {
   EXPECT_EQ(NewStore()->GetCount(), 2);
 }
 
-// Records dropped at load as damaged stay in "velkora.cmp.bak" as the file was read, however
-// many saves follow, until a load finds nothing to drop.
+// Records dropped at load as damaged stay in "velkora.cmp.bak" as the file was read: written by
+// the load itself, left alone by every save of that run, replaced only after a clean load.
 TEST_F(CompetitionStoreTest, TheBackupKeepsTheRecordsALoadDropped) {
   auto store = NewStore();
   for (std::uint32_t key : {1u, 2u}) {
@@ -415,10 +415,11 @@ TEST_F(CompetitionStoreTest, TheBackupKeepsTheRecordsALoadDropped) {
   std::string damaged = FileBytes();
   damaged[1024 + 400] ^= 0x01;
   files.AddFile(kStorePath, damaged);
+  files.Remove(kStorePath + L".bak");
   auto reloaded = NewStore();
   ASSERT_EQ(reloaded->GetCount(), 1);
+  EXPECT_EQ(files.Bytes(kStorePath + L".bak"), damaged);  // before any save
   ASSERT_TRUE(reloaded->MarkStarted(1));
-  ASSERT_TRUE(reloaded->MarkRoundUnderWay(1));
   CompetitionDefinition third = Definition(3, 2, "01/01/2030");
   ASSERT_TRUE(reloaded->Add(&third, kLayout));
   EXPECT_EQ(files.Bytes(kStorePath + L".bak"), damaged);
@@ -430,6 +431,56 @@ TEST_F(CompetitionStoreTest, TheBackupKeepsTheRecordsALoadDropped) {
   const std::string before = FileBytes();
   ASSERT_TRUE(clean->MarkStarted(3));
   EXPECT_EQ(files.Bytes(kStorePath + L".bak"), before);
+}
+
+// While the copy of a damaged file cannot be written the store keeps that file as it is; once
+// the copy can be made, saves go on.
+TEST_F(CompetitionStoreTest, NoSaveWhileTheCopyOfADamagedFileCannotBeWritten) {
+  auto store = NewStore();
+  for (std::uint32_t key : {1u, 2u}) {
+    CompetitionDefinition d = Definition(key, 2, "01/01/2030");
+    ASSERT_TRUE(store->Add(&d, kLayout));
+  }
+  std::string damaged = FileBytes();
+  damaged[10] ^= 0x40;
+  files.AddFile(kStorePath, damaged);
+  files.Remove(kStorePath + L".bak");
+  const CString backup = kStorePath + L".bak";
+  files.fault = [backup](MemoryFileSystem::Op op, const CString& path) {
+    return op == MemoryFileSystem::Op::Write && path.CompareNoCase(backup) == 0 ? 5 : 0;
+  };
+  auto reloaded = NewStore();
+  ASSERT_EQ(reloaded->GetCount(), 1);
+  EXPECT_FALSE(files.Exists(backup));
+  EXPECT_FALSE(reloaded->MarkStarted(2));
+  EXPECT_EQ(FileBytes(), damaged);
+  EXPECT_FALSE(files.Exists(kStorePath + L".tmp"));
+
+  files.fault = nullptr;
+  EXPECT_TRUE(reloaded->MarkStarted(2));
+  EXPECT_EQ(files.Bytes(backup), damaged);
+  EXPECT_EQ(FileBytes().size(), 1024u);
+}
+
+// A file that cannot be hidden is no failed save: the competition is kept, the failure noted,
+// and the next save hides the file.
+TEST_F(CompetitionStoreTest, AFileLeftVisibleIsHiddenAtTheNextSave) {
+  std::vector<std::string> notes;
+  CompetitionEnvironment env = Environment();
+  env.log = [&notes](const CString& note) { notes.push_back(note.ToUtf8()); };
+  CCompetitionStore store(env);
+  files.fault = [](MemoryFileSystem::Op op, const CString&) { return op == MemoryFileSystem::Op::Hide ? 5 : 0; };
+  CompetitionDefinition d = Definition(4, 2, "01/01/2030");
+  EXPECT_TRUE(store.Add(&d, kLayout));
+  files.fault = nullptr;
+  EXPECT_EQ(store.GetCount(), 1);
+  EXPECT_EQ(FileBytes().size(), 1024u);
+  EXPECT_FALSE(files.IsHidden(kStorePath));
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].find("error 5"), std::string::npos);
+  EXPECT_TRUE(store.MarkStarted(4));
+  EXPECT_TRUE(files.IsHidden(kStorePath));
+  EXPECT_EQ(NewStore()->GetCount(), 1);
 }
 
 TEST_F(CompetitionStoreTest, DestroyingACopyWithShotsStoresTheRound) {

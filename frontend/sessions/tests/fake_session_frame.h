@@ -308,8 +308,9 @@ class FakeSessionFrame : public SessionFrame {
   void LoadWorldInViews(const CString& path) override { Log("LoadWorldInViews " + U8(path)); }
   bool OpenLayoutFile(const CString& path, int flags) override {
     Log("OpenLayoutFile " + U8(path) + " " + std::to_string(flags));
-    return true;
+    return openLayoutResult;
   }
+  bool openLayoutResult = true;  // false: the layout file does not load
   void SetLayoutName(const CString& name) override { Log("SetLayoutName " + U8(name)); }
   void RestorePreviousLayout() override { Log("RestorePreviousLayout"); }
   void SetTitle(const CString& title) override { Log("SetTitle " + U8(title)); }
