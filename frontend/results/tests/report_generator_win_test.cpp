@@ -215,7 +215,8 @@ bool SavePicture(HWND w, const std::string& path) {
   void* bits = nullptr;
   HBITMAP bitmap = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = ::SelectObject(memory, bitmap);
-  ::SendMessageW(w, WM_PRINT, reinterpret_cast<WPARAM>(memory), PRF_CHILDREN | PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
+  ::SendMessageW(w, WM_PRINT, reinterpret_cast<WPARAM>(memory),
+                 PRF_CHILDREN | PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
   const bool drawn = true;
   ::GdiFlush();
   std::vector<unsigned> pixels(static_cast<const unsigned*>(bits),
@@ -244,7 +245,8 @@ TEST_F(GeneratorDlgTest, ListsFiltersSpreadsChecksAndSavesTheCheckedShots) {
     EXPECT_EQ(ComboTexts(w, Dlg::kLayoutCombo), (Strings{"All layouts", "Field", "Club"}));
     EXPECT_EQ(ComboTexts(w, Dlg::kGunCombo), (Strings{"All guns", "Gun 21"}));
     EXPECT_EQ(Column(w, 0), (Strings{"2", "3", "5", "6", "7", "8", "9", "10", "11", "12"}));
-    EXPECT_EQ(Column(w, 2), (Strings{"Field", "Field", "Club", "Club", "Club", "Club", "Club", "Club", "Club", "Club"}));
+    EXPECT_EQ(Column(w, 2),
+              (Strings{"Field", "Field", "Club", "Club", "Club", "Club", "Club", "Club", "Club", "Club"}));
     EXPECT_EQ(Column(w, 3), (Strings{"3", "2", "2", "2", "1", "1", "2", "2", "1", "1"}));
     EXPECT_EQ(Column(w, 4), (Strings{"1", "1", "2", "1", "2", "1", "2", "1", "2", "1"}));
     EXPECT_EQ(Column(w, 5)[0], "0.500");

@@ -38,13 +38,14 @@ CString UserShortDatePattern() {
 
 // The controls the scan keeps disabled.
 constexpr int kFilterControls[] = {
-    CReportGeneratorDlg::kFilterGroup,    CReportGeneratorDlg::kShooterCombo,    CReportGeneratorDlg::kLayoutCombo,
-    CReportGeneratorDlg::kStationCombo,   CReportGeneratorDlg::kGunCombo,        CReportGeneratorDlg::kPlaceCombo,
+    CReportGeneratorDlg::kFilterGroup,    CReportGeneratorDlg::kShooterCombo,  CReportGeneratorDlg::kLayoutCombo,
+    CReportGeneratorDlg::kStationCombo,   CReportGeneratorDlg::kGunCombo,      CReportGeneratorDlg::kPlaceCombo,
     CReportGeneratorDlg::kFirstDayPicker, CReportGeneratorDlg::kLastDayPicker,
 };
 
 int AddComboItem(HWND combo, const CString& text, LPARAM data) {
-  const auto index = static_cast<int>(::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.GetString())));
+  const auto index =
+      static_cast<int>(::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.GetString())));
   if (index >= 0) ::SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), data);
   return index;
 }
@@ -237,7 +238,8 @@ void CReportGeneratorDlg::FillStations(int select) {
   AddComboItem(combo, Text(kAllStationsItem), -1);
   if (const CString* layout = SelectedLayout()) {
     const int place = m_stations.AddLayout(*layout);
-    for (int n = 1; n <= m_stations.GetStationCount(place); ++n) AddComboItem(combo, *m_stations.GetStation(place, n), n);
+    for (int n = 1; n <= m_stations.GetStationCount(place); ++n)
+      AddComboItem(combo, *m_stations.GetStation(place, n), n);
   }
   SelectComboData(combo, select);
 }
@@ -363,8 +365,8 @@ LRESULT CReportGeneratorDlg::OnListItemChanged(int, LPNMHDR header, BOOL&) {
     return 0;
   // A check on one of the selected rows goes to all of them.
   m_ownChange = true;
-  for (int row = -1; (row = static_cast<int>(::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(row),
-                                                            LVNI_SELECTED))) >= 0;) {
+  for (int row = -1;
+       (row = static_cast<int>(::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED))) >= 0;) {
     if (row >= static_cast<int>(m_generator.Rows().size())) break;
     LVITEMW state{};
     state.stateMask = LVIS_STATEIMAGEMASK;
