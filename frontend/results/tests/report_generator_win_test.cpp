@@ -199,13 +199,36 @@ void PickDay(HWND w, int id, int day) {
   ::SendMessageW(w, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&change));
 }
 
-// The dialog drawn by itself into a memory picture (the shared screen may be covered).
+// The dialog's client area drawn by the dialog and each of its controls into a memory picture
+// (the shared screen may be covered).
+BOOL CALLBACK PrintChildInto(HWND child, LPARAM dc) {
+  if (!::IsWindowVisible(child) || ::GetParent(child) != ::GetAncestor(child, GA_ROOT)) return TRUE;
+  RECT r{};
+  ::GetWindowRect(child, &r);
+  ::MapWindowPoints(nullptr, ::GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+  // Each control into a picture of its own size, then into its place: controls set their own
+  // origins while they draw.
+  const auto memory = reinterpret_cast<HDC>(dc);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  HDC own = ::CreateCompatibleDC(memory);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(memory, width, height);
+  HGDIOBJ old = ::SelectObject(own, bitmap);
+  const RECT area{0, 0, width, height};
+  ::FillRect(own, &area, ::GetSysColorBrush(COLOR_BTNFACE));
+  ::SendMessageW(child, WM_PRINT, reinterpret_cast<WPARAM>(own), PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
+  ::BitBlt(memory, r.left, r.top, width, height, own, 0, 0, SRCCOPY);
+  ::SelectObject(own, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(own);
+  return TRUE;
+}
+
 bool SavePicture(HWND w, const std::string& path) {
   RECT r{};
-  ::GetWindowRect(w, &r);
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  HDC screen = ::GetDC(w);
-  HDC memory = ::CreateCompatibleDC(screen);
+  ::GetClientRect(w, &r);
+  const int width = r.right, height = r.bottom;
+  HDC window = ::GetDC(w);
+  HDC memory = ::CreateCompatibleDC(window);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = width;
@@ -215,9 +238,9 @@ bool SavePicture(HWND w, const std::string& path) {
   void* bits = nullptr;
   HBITMAP bitmap = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = ::SelectObject(memory, bitmap);
-  ::SendMessageW(w, WM_PRINT, reinterpret_cast<WPARAM>(memory),
-                 PRF_CHILDREN | PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
-  const bool drawn = true;
+  ::FillRect(memory, &r, ::GetSysColorBrush(COLOR_BTNFACE));
+  ::SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+  ::EnumChildWindows(w, PrintChildInto, reinterpret_cast<LPARAM>(memory));
   ::GdiFlush();
   std::vector<unsigned> pixels(static_cast<const unsigned*>(bits),
                                static_cast<const unsigned*>(bits) + static_cast<size_t>(width) * height);
@@ -225,8 +248,8 @@ bool SavePicture(HWND w, const std::string& path) {
   ::SelectObject(memory, old);
   ::DeleteObject(bitmap);
   ::DeleteDC(memory);
-  ::ReleaseDC(w, screen);
-  return drawn && t::WritePng(path, width, height, pixels.data());
+  ::ReleaseDC(w, window);
+  return t::WritePng(path, width, height, pixels.data());
 }
 
 TEST_F(GeneratorDlgTest, ListsFiltersSpreadsChecksAndSavesTheCheckedShots) {
