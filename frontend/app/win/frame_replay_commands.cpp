@@ -31,7 +31,7 @@ class FrameReportGeneratorHost final : public ReportGeneratorHost {
  public:
   explicit FrameReportGeneratorHost(CMainFrame& frame) : m_frame(frame) {}
   CUserDetails* CurrentShooter() override { return m_frame.currentUser; }
-  // The view's result texts come with the 3D view's shot texts; until then columns 8 and 9 stay empty.
+  // Columns 8 and 9 stay empty until the view's shot result texts come to the main 3D view.
   CString ShotResult(const CReplayShot&, int) override { return CString(); }
   std::unique_ptr<ResultsReportPages> MakeReport() override {
     return PagesReportOutputs(m_frame.reportOutputs, m_frame.App().Platform()).MakeReport();
