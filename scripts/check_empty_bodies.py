@@ -45,6 +45,7 @@ FEATURES = (
     "the layout changes",
     "the muzzle dialog",
     "the clay positions",
+    "the view's shot result texts",
 )
 DELIBERATE = "nothing to do:"
 

@@ -45,6 +45,7 @@
 #include "foundation/win/message_section.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
+#include "results/replay_log.h"
 #include "results/tests/wine_printer.h"
 #include "sessions/shooting_session.h"
 #include "modes/rifle_session.h"
@@ -1075,6 +1076,60 @@ TEST(MainFrameSessions, TheStatisticsSaveTheResultsReportWithItsShotList) {
   ASSERT_NE(list, nullptr);
   std::fputs(texts.c_str(), list);
   std::fclose(list);
+}
+
+// The replay report command opens the report generator over the data folder's replay log; its
+// Statistics button opens the statistics dialog on the listed shots.
+TEST(MainFrameSessions, TheReplayReportCommandListsTheLogAndOpensItsStatistics) {
+  namespace t = vk::testing;
+  StartedFrame f("ViewState=3\r\nReplay=1\r\n");
+  ASSERT_TRUE(f.frame->IsWindow());
+  ASSERT_NE(f.frame->currentUser, nullptr);
+  CreateDirectoryW((DataFolder() + L"Layouts4").c_str(), nullptr);
+  WriteFileBytes(DataFolder() + L"Layouts4\\Replay club.wdf",
+                 "#Version 4\r\n#Stand \"Peg\", 0, 0, 0, 0\r\n"
+                 "TRAP 1, \"One\", 0, 20, 1, 0, 60, 0, 25, 3, 3, 3, 0\r\n"
+                 "#Target \"High house\", 1, 1, 0, 0, S, 0, L\r\n#Target \"Low house\", 1, 1, 0, 0, S, 0, L\r\n");
+  CReplayLog log(TheAppData);
+  log.Reset();
+  for (int i = 0; i < 3; ++i) {
+    CReplayShot shot;
+    shot.day = 10 + i;
+    shot.month = 3;
+    shot.year = 2024;
+    shot.layoutName = L"Replay club";
+    shot.shooter = f.frame->currentUser;
+    shot.stationPlace = 1 + i % 2;
+    shot.barrel = 1;
+    shot.record.barrel = 1;
+    shot.record.broken = i != 1 ? 1 : 0;
+    ASSERT_EQ(log.AppendShot(&shot), 0);
+  }
+  f.ui.Clear();
+  std::vector<std::string> stations;
+  f.ui.Drive([&](HWND dlg) {
+    for (int i = 0; i < 2000 && !t::IsVisible(dlg, 1445); ++i) {
+      t::PumpMessages();
+      Sleep(5);
+    }
+    HWND list = GetDlgItem(dlg, 1445);
+    for (int r = 0; r < ListView_GetItemCount(list); ++r) {
+      wchar_t text[100] = L"";
+      ListView_GetItemText(list, r, 3, text, 100);
+      stations.push_back(t::Utf8(text));
+    }
+    t::Click(dlg, 1005);  // Statistics
+    return t::Click(dlg, IDOK);
+  });
+  f.ui.Drive([](HWND statistics) { return t::Click(statistics, IDOK); });
+  f.frame->SendMessage(WM_COMMAND, 32913, 0);
+  ASSERT_EQ(f.ui.modals().size(), 2u);
+  EXPECT_EQ(f.ui.modals()[0].resource, 277u);
+  EXPECT_EQ(t::Utf8(f.ui.modals()[0].caption), "Report generator");
+  EXPECT_EQ(f.ui.modals()[1].resource, 258u);
+  EXPECT_EQ(stations, (std::vector<std::string>{"High house", "Low house", "High house"}));
+  EXPECT_TRUE(f.ui.boxes().empty());
+  log.Reset();
 }
 
 TEST(MainFrameHandlers, MinimumTrackingSizeAndUnitPaneDoubleClick) {

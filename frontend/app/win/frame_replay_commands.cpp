@@ -4,15 +4,51 @@
 
 #include <commdlg.h>
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "app/win/main_frame.h"
+#include "data/user_details.h"
 #include "platform/ui_seam.h"
+#include "results/win/report_generator_dlg.h"
+#include "sessions/win/report_card_outputs.h"
+#include "sessions/win/statistics_dlg.h"
 
 namespace {
 
 constexpr int kExportTitleMessage = 405, kExportFilterMessage = 406;
 constexpr int kReplayLayoutSceneObject = 97;
+
+FILETIME FileTimeOf(std::int64_t time) {
+  const auto value = static_cast<std::uint64_t>(time > 0 ? time : 0);
+  return FILETIME{static_cast<DWORD>(value), static_cast<DWORD>(value >> 32)};
+}
+
+// What the report generator takes from the frame: the shooter, the results report and the
+// statistics dialog of the sessions above it.
+class FrameReportGeneratorHost final : public ReportGeneratorHost {
+ public:
+  explicit FrameReportGeneratorHost(CMainFrame& frame) : m_frame(frame) {}
+  CUserDetails* CurrentShooter() override { return m_frame.currentUser; }
+  // Columns 8 and 9 stay empty until the view's shot result texts come to the main 3D view.
+  CString ShotResult(const CReplayShot&, int) override { return CString(); }
+  std::unique_ptr<ResultsReportPages> MakeReport() override {
+    return PagesReportOutputs(m_frame.reportOutputs, m_frame.App().Platform()).MakeReport();
+  }
+  void ShowStatistics(HWND owner, const ReportStatisticsRequest& request) override {
+    PagesReportOutputs outputs(m_frame.reportOutputs, m_frame.App().Platform());
+    CStatisticsDlg dialog(outputs);
+    dialog.AddEntry(request.shooter, request.shooter != nullptr ? request.shooter->name : CString(), request.shots,
+                    request.title);
+    dialog.SetStationList(request.stations);
+    dialog.SetDateRange(FileTimeOf(request.first), FileTimeOf(request.last));
+    dialog.DoModal(owner);
+  }
+
+ private:
+  CMainFrame& m_frame;
+};
 
 }  // namespace
 
@@ -48,7 +84,11 @@ bool FrameReplayCommands::FileExists(const CString& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-void FrameReplayCommands::RunReportGenerator(const CString&) {}  // results output: the report generator dialog
+void FrameReplayCommands::RunReportGenerator(const CString& logPath) {
+  FrameReportGeneratorHost host(m_frame);
+  CReportGeneratorDlg dialog(m_frame.App(), m_frame.reportOutputs, host, logPath);
+  dialog.DoModal(m_frame.m_hWnd);
+}
 
 void FrameReplayCommands::ShowReplayMode() {
   m_frame.MainView().SetStatusText(L"");
