@@ -9,14 +9,14 @@
 
 namespace {
 
-constexpr double kFootInMetres = 0.3048;
-constexpr int kMetricUnitText = 11;
-constexpr int kFeetUnitText = 13;
-constexpr int kDisplayModeLaser = 2;
-constexpr int kDisplayModeNormal = 1;
-constexpr int kFreezeModeFlag = 256;
-constexpr unsigned kProjectorDisplayMode = 0x20;  // "ProjDisplayOptions": the projector freezes the clays
-constexpr double kTypedTimeMargin = 10.0;         // seconds beyond the longest flight
+constexpr double kToolsFootInMetres = 0.3048;
+constexpr int kToolsMetricUnitText = 11;
+constexpr int kToolsFeetUnitText = 13;
+constexpr int kToolsDisplayModeLaser = 2;
+constexpr int kToolsDisplayModeNormal = 1;
+constexpr int kToolsFreezeModeFlag = 256;
+constexpr unsigned kToolsProjectorDisplayMode = 0x20;  // "ProjDisplayOptions": the projector freezes the clays
+constexpr double kToolsTypedTimeMargin = 10.0;         // seconds beyond the longest flight
 
 // The engine's clay position at a time (request type 0) or the time at a horizontal path length
 // (type 2).
@@ -56,7 +56,7 @@ void TargetToolsPanel::ShowNumber(int id, double value) {
 }
 
 void TargetToolsPanel::ShowDistance(int head, double metres) {
-  ShowNumber(head == 1 ? kToolsDistance1 : kToolsDistance2, m_frame.Metric() ? metres : metres / kFootInMetres);
+  ShowNumber(head == 1 ? kToolsDistance1 : kToolsDistance2, m_frame.Metric() ? metres : metres / kToolsFootInMetres);
 }
 
 // NaN for a text that is not a number.
@@ -106,11 +106,11 @@ void TargetToolsPanel::Reset() {
 void TargetToolsPanel::EnableControls() {
   const unsigned options = m_frame.ProjDisplayOptions();
   const bool projector = m_frame.ProjectorInUse();
-  const bool checked = projector && (options & kProjectorDisplayMode) != 0;
+  const bool checked = projector && (options & kToolsProjectorDisplayMode) != 0;
   m_controls.Check(kToolsDisplayMode, checked);
   m_displayMode = checked;
   m_controls.Enable(kToolsDisplayMode,
-                    (options & kProjectorDisplayMode) == 0 && (m_frame.SimulatorReady() || projector));
+                    (options & kToolsProjectorDisplayMode) == 0 && (m_frame.SimulatorReady() || projector));
   m_controls.Enable(kToolsEndShotTest, false);
   m_controls.Enable(kToolsSecondHead, false);
 }
@@ -118,7 +118,7 @@ void TargetToolsPanel::EnableControls() {
 bool TargetToolsPanel::StopMotion(int head, Mode mode, int position, double value, int flags) {
   if (m_busy) return false;
   m_busy = true;
-  const int modeValue = (m_displayMode ? kDisplayModeLaser : kDisplayModeNormal) | ((flags & kFreeze) ? kFreezeModeFlag : 0);
+  const int modeValue = (m_displayMode ? kToolsDisplayModeLaser : kToolsDisplayModeNormal) | ((flags & kFreeze) ? kToolsFreezeModeFlag : 0);
   float times[2] = {0, 0};
   float distances[2] = {0, 0};
   bool done = false;
@@ -246,7 +246,7 @@ void TargetToolsPanel::OnTyped(int id) {
   const double x = TypedValue(id);
   if (std::isnan(x)) return;
   if (id == kToolsTime) {
-    if (x < 0 || x > m_frame.LongestFlightTime() + kTypedTimeMargin) return;
+    if (x < 0 || x > m_frame.LongestFlightTime() + kToolsTypedTimeMargin) return;
     EnterOnce();
     for (int head = 1; head <= 2; ++head)
       if (Trap(head) > 0) StopMotion(head, kByTime, 0, x, kFreeze);
@@ -254,7 +254,7 @@ void TargetToolsPanel::OnTyped(int id) {
   }
   if (id != kToolsDistance1 && id != kToolsDistance2) return;
   const int head = id == kToolsDistance1 ? 1 : 2;
-  const double metres = m_frame.Metric() ? x : x * kFootInMetres;
+  const double metres = m_frame.Metric() ? x : x * kToolsFootInMetres;
   if (m_largestDistance < 0) ComputeLargestDistance();
   if (metres < 0 || metres > m_largestDistance || Trap(head) <= 0) return;
   EnterOnce();
@@ -314,7 +314,7 @@ void TargetToolsPanel::ShowTrapNames(const CString& nameA, const CString& nameB)
 }
 
 void TargetToolsPanel::UpdateUnitLabels(bool update) {
-  const CString unit = m_frame.RootText(m_frame.Metric() ? kMetricUnitText : kFeetUnitText);
+  const CString unit = m_frame.RootText(m_frame.Metric() ? kToolsMetricUnitText : kToolsFeetUnitText);
   SetText(kToolsUnit1, unit);
   SetText(kToolsUnit2, unit);
   if (update) UpdateStopMotion(kAgain);

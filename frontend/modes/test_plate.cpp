@@ -8,29 +8,29 @@
 
 namespace {
 
-constexpr double kYardInMetres = 0.9144;
+constexpr double kPlateYardInMetres = 0.9144;
 constexpr double kPlateRange = 60.0;  // metres from the stand to the far end of the plate's range
-constexpr int kMetricUnitText = 11;
-constexpr int kYardUnitText = 12;
-constexpr int kBarrel1Text = 126;
-constexpr int kBarrel2Text = 127;
-constexpr int kSingleBarrelText = 128;
-constexpr int kBarrelModeText = 760;
-constexpr int kLaunchStatusMessage = 459;
-constexpr int kTestTargetEndedText = 463;
-constexpr int kShotAboutToBeEvaluated = 0;
-constexpr int kEvaluatedShot = 2;
+constexpr int kPlateMetricUnitText = 11;
+constexpr int kPlateYardUnitText = 12;
+constexpr int kPlateBarrel1Text = 126;
+constexpr int kPlateBarrel2Text = 127;
+constexpr int kPlateSingleBarrelText = 128;
+constexpr int kPlateBarrelModeText = 760;
+constexpr int kPlateLaunchStatusMessage = 459;
+constexpr int kPlateTestTargetEndedText = 463;
+constexpr int kPlateShotAboutToBeEvaluated = 0;
+constexpr int kPlateEvaluatedShot = 2;
 
 }  // namespace
 
 int TestPlateForm::ShownDistance(double metres, bool metric) {
-  const double shown = std::floor((metric ? metres : metres / kYardInMetres) + 0.5);
+  const double shown = std::floor((metric ? metres : metres / kPlateYardInMetres) + 0.5);
   // A point of impact beyond the plate's range would put the plate behind the stand.
   return static_cast<int>(std::clamp(shown, static_cast<double>(kNearest), static_cast<double>(kFarthest)));
 }
 
 double TestPlateForm::PlatePosition(int distance, bool metric) {
-  return kPlateRange - (metric ? distance : distance * kYardInMetres);
+  return kPlateRange - (metric ? distance : distance * kPlateYardInMetres);
 }
 
 void TestPlateForm::SetText(int id, const CString& text) {
@@ -50,7 +50,7 @@ void TestPlateForm::OnShow(bool shown) {
     m_frame.KillTimer(kTestTargetTimer);
     return;
   }
-  SetText(kPlateUnit, m_frame.RootMessage(m_frame.Metric() ? kMetricUnitText : kYardUnitText, {}));
+  SetText(kPlateUnit, m_frame.RootMessage(m_frame.Metric() ? kPlateMetricUnitText : kPlateYardUnitText, {}));
   ShowGunDistance();
   ShowBarrelTexts();
 }
@@ -78,7 +78,7 @@ void TestPlateForm::SetPlateDistance(int value) {
   SetText(kPlateDistance, text);
   m_controls.SetPosition(kPlateSlider, value);
   const bool metric = m_frame.Metric();
-  SetText(kPlateUnit, m_frame.RootMessage(metric ? kMetricUnitText : kYardUnitText, {}));
+  SetText(kPlateUnit, m_frame.RootMessage(metric ? kPlateMetricUnitText : kPlateYardUnitText, {}));
   if (m_frame.TestPlateOn()) m_frame.MovePlate(PlatePosition(value, metric));
   m_settingDistance = false;
 }
@@ -91,14 +91,14 @@ void TestPlateForm::ShowBarrelTexts() {
     return;
   }
   if (gun->BarrelConfiguration == gun::kSingleBarrel) {
-    SetText(kPlateBarrel1, m_frame.RootMessage(kSingleBarrelText, {}));
+    SetText(kPlateBarrel1, m_frame.RootMessage(kPlateSingleBarrelText, {}));
     m_controls.Enable(kPlateBarrel2, false);
     return;
   }
-  const CString first = m_frame.RootMessage(kBarrelModeText + gun->GetBarrelMode(1), {});
-  const CString second = m_frame.RootMessage(kBarrelModeText + gun->GetBarrelMode(2), {});
-  SetText(kPlateBarrel1, m_frame.RootMessage(kBarrel1Text, {first, second}));
-  SetText(kPlateBarrel2, m_frame.RootMessage(kBarrel2Text, {first, second}));
+  const CString first = m_frame.RootMessage(kPlateBarrelModeText + gun->GetBarrelMode(1), {});
+  const CString second = m_frame.RootMessage(kPlateBarrelModeText + gun->GetBarrelMode(2), {});
+  SetText(kPlateBarrel1, m_frame.RootMessage(kPlateBarrel1Text, {first, second}));
+  SetText(kPlateBarrel2, m_frame.RootMessage(kPlateBarrel2Text, {first, second}));
   m_controls.Enable(kPlateBarrel2, true);
 }
 
@@ -113,7 +113,7 @@ int TestPlateForm::LaunchTestTarget(int barrel) {
   if (!m_frame.SimulatorReady()) return -1;
   CGunDetails* gun = m_window.ChosenGun();
   if (gun == nullptr) return -1;
-  m_frame.SetStatusMessage(kLaunchStatusMessage);
+  m_frame.SetStatusMessage(kPlateLaunchStatusMessage);
   m_frame.StopTarget();
   m_frame.SendSimValues();
   std::uint8_t record[kTestPlateRecordSize] = {};
@@ -126,7 +126,7 @@ int TestPlateForm::LaunchTestTarget(int barrel) {
 }
 
 void TestPlateForm::OnShotEvent(int type, const std::uint8_t* record) {
-  if (type == kShotAboutToBeEvaluated) {
+  if (type == kPlateShotAboutToBeEvaluated) {
     if (!m_showing) {
       LaunchTestTarget(ChosenBarrel());
       m_frame.SetMainViewStatus(CString());
@@ -135,7 +135,7 @@ void TestPlateForm::OnShotEvent(int type, const std::uint8_t* record) {
     m_frame.PlayShotSound();
     return;
   }
-  if (type == kEvaluatedShot && m_showing && record != nullptr) m_frame.DrawPattern(record);
+  if (type == kPlateEvaluatedShot && m_showing && record != nullptr) m_frame.DrawPattern(record);
 }
 
 void TestPlateForm::OnTimer(unsigned id) {
@@ -144,7 +144,7 @@ void TestPlateForm::OnTimer(unsigned id) {
   m_frame.StopTarget();
   m_frame.ShowStaticTarget();
   m_showing = false;
-  m_frame.SetMainViewStatus(m_frame.RootMessage(kTestTargetEndedText, {}));
+  m_frame.SetMainViewStatus(m_frame.RootMessage(kPlateTestTargetEndedText, {}));
 }
 
 void TestPlateForm::OnCommand(int id) {

@@ -14,10 +14,8 @@
   };
 
 VK_STANDIN_WINDOW(CRoomLayoutWindow, L"VkRoomLayoutWindow")
-VK_STANDIN_WINDOW(CTargetToolsPanelForm, L"VkTargetToolsPanelForm")
 VK_STANDIN_WINDOW(CCoachingSideBar, L"VkCoachingSideBar")
 VK_STANDIN_WINDOW(CRovAzovezView, L"VkRovAzovezView")
-VK_STANDIN_WINDOW(CTestPlateFormView, L"VkTestPlateFormView")
 VK_STANDIN_WINDOW(CExerciseFormView, L"VkExerciseFormView")
 
 #undef VK_STANDIN_WINDOW
