@@ -93,7 +93,7 @@ bool FrameTestPlatePort::TestPlateOn() { return m_frame.testPlateOn; }
 
 void FrameTestPlatePort::MovePlate(double platePosition) {
   m_frame.layout.SetPlatePosition(platePosition);
-  m_frame.SelectTarget(0, 0);
+  m_frame.SelectTarget(m_frame.cycle.currentTarget, 0);
   CVKGraphView& view = m_frame.MainView();
   if (!view.m_hWnd) return;
   view.SetView();
