@@ -53,6 +53,9 @@ void TestPlateForm::OnShow(bool shown) {
   SetText(kPlateUnit, m_frame.RootMessage(m_frame.Metric() ? kPlateMetricUnitText : kPlateYardUnitText, {}));
   ShowGunDistance();
   ShowBarrelTexts();
+  // The unit's laser marks the plate, as after a test target, and the unit watches for the first
+  // shot that launches one.
+  if (!m_showing && m_frame.SimulatorReady()) m_frame.ShowStaticTarget();
 }
 
 int TestPlateForm::ChosenBarrel(int request) {

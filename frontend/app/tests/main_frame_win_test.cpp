@@ -2618,8 +2618,31 @@ TEST(MainFrameLayout, TheTestPlateBorrowsTheLayoutAndGivesItBack) {
   for (int id : {32789, 32860}) EXPECT_FALSE(disabled(id)) << id;
 }
 
-// A window's picture as it paints itself into a memory bitmap (PrintWindow), never the screen's
-// pixels, kept as a PNG.
+// A window's picture as it paints itself into a memory bitmap (WM_PRINT to it and to each visible
+// child, bottom of the z-order first, at its place), never the screen's pixels, kept as a PNG.
+void PrintFrameWindowTree(HWND window, HDC dc, POINT origin) {
+  RECT r{};
+  ::GetWindowRect(window, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w > 0 && h > 0) {
+    // Each window into a bitmap of its own, then into the picture at its place.
+    HDC own = ::CreateCompatibleDC(dc);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(dc, w, h);
+    HGDIOBJ old = ::SelectObject(own, bitmap);
+    // What lies below first: a group box or a clear label paints only its own lines.
+    ::BitBlt(own, 0, 0, w, h, dc, r.left - origin.x, r.top - origin.y, SRCCOPY);
+    ::SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(own), PRF_NONCLIENT | PRF_ERASEBKGND | PRF_CLIENT);
+    ::BitBlt(dc, r.left - origin.x, r.top - origin.y, w, h, own, 0, 0, SRCCOPY);
+    ::SelectObject(own, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(own);
+  }
+  HWND child = ::GetWindow(window, GW_CHILD);
+  if (child == nullptr) return;
+  for (HWND c = ::GetWindow(child, GW_HWNDLAST); c != nullptr; c = ::GetWindow(c, GW_HWNDPREV))
+    if ((::GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE) != 0) PrintFrameWindowTree(c, dc, origin);
+}
+
 bool PrintedFramePicture(HWND window, const std::string& path) {
   RECT r{};
   ::GetWindowRect(window, &r);
@@ -2640,11 +2663,11 @@ bool PrintedFramePicture(HWND window, const std::string& path) {
   bool ok = false;
   if (bitmap != nullptr && bits != nullptr) {
     HGDIOBJ old = ::SelectObject(mem, bitmap);
-    ok = ::PrintWindow(window, mem, 0) != FALSE;
+    PrintFrameWindowTree(window, mem, POINT{r.left, r.top});
     ::GdiFlush();
     ::SelectObject(mem, old);
     CreateDirectoryA("screenshots", nullptr);
-    if (ok) ok = vk::testing::WritePng(path, w, h, static_cast<const unsigned*>(bits));
+    ok = vk::testing::WritePng(path, w, h, static_cast<const unsigned*>(bits));
   }
   if (bitmap != nullptr) ::DeleteObject(bitmap);
   ::DeleteDC(mem);

@@ -205,6 +205,18 @@ TEST_F(PlateTest, ChosenBarrelAndTheOrderOfFiring) {
   EXPECT_FALSE(controls.checked[kPlateBarrel2]);
 }
 
+TEST_F(PlateTest, ShowingMarksThePlateWithTheLaser) {
+  form.OnShow(true);
+  EXPECT_EQ(Count("static"), 1);
+  EXPECT_EQ(controls.texts[kPlateUnit], L"<11>");
+  frame.timers[9] = 100;
+  form.OnShow(false);
+  EXPECT_TRUE(frame.timers.empty());
+  frame.ready = false;
+  form.OnShow(true);
+  EXPECT_EQ(Count("static"), 1);
+}
+
 TEST_F(PlateTest, LaunchWithoutTheSimulatorDoesNothing) {
   frame.ready = false;
   EXPECT_EQ(form.LaunchTestTarget(1), -1);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "data/gun_details.h"
 #include "data/user_details.h"
@@ -22,6 +23,7 @@ constexpr int kPlateGap = 6;
 constexpr int kPlateLogo = 1388;
 constexpr int kPlateShooterGroup = 1219;
 constexpr int kPlateGunGroup = 1220;
+constexpr int kPlateBarrelGroup = 1632;
 
 // A control's rectangle in its dialog's client coordinates.
 RECT ToolsItemRect(HWND dialog, int id) {
@@ -249,8 +251,12 @@ LRESULT CTestPlateFormView::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&) {
   const int width = LOWORD(lParam);
   const RECT logo = ToolsItemRect(m_hWnd, kPlateLogo);
   const int left = logo.right + kPlateGap;
-  const int column = (width - left - 2 * kPlateGap) / 2;
-  if (column <= 3 * kPlatePictureSize) return 0;
+  // The shooter and gun columns share what the barrel group and the buttons leave.
+  const RECT barrel = ToolsItemRect(m_hWnd, kPlateBarrelGroup);
+  const RECT close = ToolsItemRect(m_hWnd, kPlateClose);
+  const int fixed = close.right - barrel.left;
+  const int column = (width - left - fixed - 3 * kPlateGap) / 2;
+  if (column <= 3 * kPlatePictureSize || fixed <= 0) return 0;
   const int gunLeft = m_helper.PlaceControlX(kPlateShooterGroup, left, column) + kPlateGap;
   m_helper.PlaceControlX(kPlateGunGroup, gunLeft, column);
   const int inset = kPlateGap;
@@ -260,10 +266,16 @@ LRESULT CTestPlateFormView::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&) {
   m_helper.PlaceControl(kPlateEditUser, x, kPlatePictureSize, -1, kPlatePictureSize);
   x = m_helper.PlaceControl(kPlateAddGun, gunLeft + inset, kPlatePictureSize, -1, kPlatePictureSize);
   m_helper.PlaceControl(kPlateEditGun, x, kPlatePictureSize, -1, kPlatePictureSize);
-  // Muzzle alignment at the right of the gun column.
+  // Muzzle alignment at the right of the gun column; the barrel group and the buttons after it.
   const RECT muzzle = ToolsItemRect(m_hWnd, kPlateMuzzle);
   const int muzzleWidth = muzzle.right - muzzle.left;
   m_helper.PlaceControlX(kPlateMuzzle, gunLeft + column - inset - muzzleWidth, muzzleWidth);
+  const int shift = gunLeft + column + kPlateGap - barrel.left;
+  for (const int id : std::initializer_list<int>{kPlateBarrelGroup, kPlateBarrel1, kPlateBarrel2, kPlateSlider, kPlateDistance, kPlateUnit,
+                       kPlateLaunch, kPlateRedraw, kPlateSimulate, kPlateSimulateAll, kPlateClose}) {
+    const RECT item = ToolsItemRect(m_hWnd, id);
+    m_helper.PlaceControlX(id, item.left + shift, item.right - item.left);
+  }
   Invalidate();
   return 0;
 }
