@@ -118,7 +118,8 @@ void TargetToolsPanel::EnableControls() {
 bool TargetToolsPanel::StopMotion(int head, Mode mode, int position, double value, int flags) {
   if (m_busy) return false;
   m_busy = true;
-  const int modeValue = (m_displayMode ? kToolsDisplayModeLaser : kToolsDisplayModeNormal) | ((flags & kFreeze) ? kToolsFreezeModeFlag : 0);
+  const int modeValue = (m_displayMode ? kToolsDisplayModeLaser : kToolsDisplayModeNormal) |
+                        ((flags & kFreeze) ? kToolsFreezeModeFlag : 0);
   float times[2] = {0, 0};
   float distances[2] = {0, 0};
   bool done = false;

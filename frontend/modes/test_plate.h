@@ -50,7 +50,8 @@ class TestPlateFrame {
   virtual void StopTarget() = 0;
   virtual void SendSimValues() = 0;
   // The engine's shot-parameter record of a barrel of a gun.
-  virtual void ShotParameterRecord(const CGunDetails& gun, int barrel, std::uint8_t (&record)[kTestPlateRecordSize]) = 0;
+  virtual void ShotParameterRecord(const CGunDetails& gun, int barrel,
+                                   std::uint8_t (&record)[kTestPlateRecordSize]) = 0;
   // The current target's traps played with the record; then the launch: 0 or the engine's error.
   virtual void PlayTestTarget(const std::uint8_t (&record)[kTestPlateRecordSize]) = 0;
   virtual int Launch() = 0;

@@ -2710,8 +2710,9 @@ TEST(MainFrameTools, TheToolsSectionFreezesTheTargetAndKeepsTheHoldPoint) {
   ASSERT_NE(frame.currentUser, nullptr);
   EXPECT_DOUBLE_EQ(ReadHoldPointSetting(frame.layout, station, 1, *frame.currentUser), 50.0);
   EXPECT_NE(custom.find("HoldPoint_" + std::to_string(station) + ".1"), std::string::npos)
-      << std::string(frame.layout.GetCustomSettingsPath().GetString(),
-                     frame.layout.GetCustomSettingsPath().GetString() + frame.layout.GetCustomSettingsPath().GetLength())
+      << std::string(
+             frame.layout.GetCustomSettingsPath().GetString(),
+             frame.layout.GetCustomSettingsPath().GetString() + frame.layout.GetCustomSettingsPath().GetLength())
       << "\n"
       << custom;
   EXPECT_NE(custom.find("[Ann]"), std::string::npos) << custom;
@@ -2778,7 +2779,8 @@ TEST(MainFrameTestPlate, TheFormShowsTheShooterAndGunAndCloseGivesTheLayoutBack)
   EXPECT_EQ(form.SendDlgItemMessage(kPlateSlider, TBM_GETPOS, 0, 0), 40);
   EXPECT_TRUE(PrintedFramePicture(f.Window(), "screenshots\\main_frame_test_plate.png"));
 
-  form.SendMessage(WM_COMMAND, MAKEWPARAM(kPlateClose, BN_CLICKED), reinterpret_cast<LPARAM>(form.GetDlgItem(kPlateClose)));
+  form.SendMessage(WM_COMMAND, MAKEWPARAM(kPlateClose, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(form.GetDlgItem(kPlateClose)));
   EXPECT_FALSE(frame.testPlateOn);
   EXPECT_EQ(frame.currentLayoutPath, previous);
   EXPECT_EQ(frame.cycle.currentTarget, 3);

@@ -31,7 +31,7 @@ struct ToolsFrame : TargetToolsFrame {
   std::vector<int> stationAngles;
   std::vector<std::pair<int, int>> savedAngles;  // (station, angle)
   int viewAngle = 0;
-  std::map<int, double> holdPoints;              // head -> value; missing: none
+  std::map<int, double> holdPoints;                // head -> value; missing: none
   std::vector<std::pair<int, double>> holdWrites;  // (head, value)
   std::vector<int> holdStations;
   bool projector = false, ready = true;
@@ -350,7 +350,7 @@ TEST_F(ToolsTest, OpenShowsTheTargetsAngleAndEnablesTheDisplayMode) {
     unsigned options;
     bool checked, enabled;
   } cases[] = {
-      {false, true, 0, false, true},   {false, false, 0, false, false}, {true, false, 0, false, true},
+      {false, true, 0, false, true},   {false, false, 0, false, false},   {true, false, 0, false, true},
       {true, true, 0x20, true, false}, {false, true, 0x20, false, false},
   };
   frame.viewAngle = 270;

@@ -229,8 +229,7 @@ TEST_F(PlateTest, LaunchWithoutTheSimulatorDoesNothing) {
 TEST_F(PlateTest, LaunchPlaysTheChosenBarrelAndArmsTimer9) {
   controls.checked[kPlateBarrel1] = false;
   form.OnCommand(kPlateLaunch);
-  EXPECT_EQ(frame.calls,
-            (std::vector<std::string>{"status 459", "stop", "values", "record 2", "play 2", "launch"}));
+  EXPECT_EQ(frame.calls, (std::vector<std::string>{"status 459", "stop", "values", "record 2", "play 2", "launch"}));
   EXPECT_EQ(frame.timers[9], 16000u);
   EXPECT_TRUE(form.TargetShowing());
   // A launch the engine refuses shows nothing.

@@ -62,9 +62,7 @@ void DialogControls::SetPosition(int id, int position) {
   ::SendDlgItemMessageW(m_dialog, id, TBM_SETPOS, TRUE, position);
 }
 
-int DialogControls::Position(int id) {
-  return static_cast<int>(::SendDlgItemMessageW(m_dialog, id, TBM_GETPOS, 0, 0));
-}
+int DialogControls::Position(int id) { return static_cast<int>(::SendDlgItemMessageW(m_dialog, id, TBM_GETPOS, 0, 0)); }
 
 // ---- the target tools panel ------------------------------------------------------------------
 
@@ -97,7 +95,7 @@ LRESULT CTargetToolsPanelForm::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&) {
 void CTargetToolsPanelForm::ScrollTo(int position) {
   if (position != m_shownScroll) {
     ::ScrollWindowEx(m_hWnd, 0, m_shownScroll - position, nullptr, nullptr, nullptr, nullptr,
-                   SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+                     SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
     m_shownScroll = position;
   }
   ::SetScrollPos(m_hWnd, SB_VERT, position, TRUE);
@@ -271,8 +269,9 @@ LRESULT CTestPlateFormView::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&) {
   const int muzzleWidth = muzzle.right - muzzle.left;
   m_helper.PlaceControlX(kPlateMuzzle, gunLeft + column - inset - muzzleWidth, muzzleWidth);
   const int shift = gunLeft + column + kPlateGap - barrel.left;
-  for (const int id : std::initializer_list<int>{kPlateBarrelGroup, kPlateBarrel1, kPlateBarrel2, kPlateSlider, kPlateDistance, kPlateUnit,
-                       kPlateLaunch, kPlateRedraw, kPlateSimulate, kPlateSimulateAll, kPlateClose}) {
+  for (const int id : std::initializer_list<int>{kPlateBarrelGroup, kPlateBarrel1, kPlateBarrel2, kPlateSlider,
+                                                 kPlateDistance, kPlateUnit, kPlateLaunch, kPlateRedraw, kPlateSimulate,
+                                                 kPlateSimulateAll, kPlateClose}) {
     const RECT item = ToolsItemRect(m_hWnd, id);
     m_helper.PlaceControlX(id, item.left + shift, item.right - item.left);
   }
