@@ -83,6 +83,15 @@ unsigned WriteShotParameterRecords(std::uint8_t* records, const CGunDetails& gun
   return unknown;
 }
 
+void WriteTestPlateRecord(std::uint8_t* record, const CGunDetails& gun, int barrel, const CAppData& app) {
+  std::uint8_t records[kShotParameterRecordsSize] = {};
+  WriteShotParameterRecords(records, gun, app);
+  const int b = barrel == 2 ? 2 : 1;
+  std::memcpy(record, records + (b - 1) * kShotParameterRecordSize, kShotParameterRecordSize);
+  Put(record, shot_parameters::kPlateMarker, std::int16_t{24});
+  Put(record, shot_parameters::kBarrel, static_cast<std::int16_t>(b));
+}
+
 CString UnknownChokeWarning(const CGunDetails& gun) {
   CString text;
   text.Format(

@@ -21,7 +21,7 @@ namespace shot_parameters {
 inline constexpr std::size_t kSize = 0, kTime = 4, kVelocity = 12, kPatternDistance1 = 16, kPatternDistance2 = 20,
                              kPatternDiameter1 = 24, kPatternDiameter2 = 28, kCoreFraction = 32, kPelletCount = 36,
                              kLoadMass = 40, kPelletRadius = 44, kStrikeFactor = 48, kAngleRange = 52, kElevation = 56,
-                             kBarrel = 62, kCentreX = 112, kCentreY = 116, kLateral = 208;
+                             kPlateMarker = 60, kBarrel = 62, kCentreX = 112, kCentreY = 116, kLateral = 208;
 }
 
 // Writes the gun's barrels into the two records (barrel numbers: "FirstFireBarrel" in record 1,
@@ -31,6 +31,8 @@ inline constexpr std::size_t kSize = 0, kTime = 4, kVelocity = 12, kPatternDista
 // 2) of the answer say which barrels had an unknown choke. Load and pellet indexes outside their
 // tables give 0. Fields the gun does not own keep their values.
 unsigned WriteShotParameterRecords(std::uint8_t* records, const CGunDetails& gun, const CAppData& app);
+// The test plate's one record: barrel b's record as above, its number b and 24 at byte 60.
+void WriteTestPlateRecord(std::uint8_t* record, const CGunDetails& gun, int barrel, const CAppData& app);
 
 // The muzzle alignment dialog's answer.
 struct MuzzleAlignmentAnswer {

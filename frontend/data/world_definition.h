@@ -343,6 +343,8 @@ class CWorldDefinition : public TargetRuleLookup {
   int PlayOptions() const { return m_playOptions; }
   double GetDisciplineValue(int which) const;  // layout::DisciplineValue
   int GetSimulatorAngle() const { return m_simulatorAngle; }
+  // The test plate's position, metres back from the far end of its 60 m range.
+  double GetPlatePosition() const { return m_platePosition; }
   double GetMinimumDelay() const { return m_minimumDelay; }
   double GetMaximumDelay() const { return m_maximumDelay; }
   int GetAnchorMode() const { return m_anchorMode; }
@@ -425,6 +427,7 @@ class CWorldDefinition : public TargetRuleLookup {
   void SetOrder(int index, int value);               // ignored outside 0..24
   void SetRelease(int index, int value);             // ignored outside 0..4
   void SetSimulatorAngle(int angle) { m_simulatorAngle = angle; }
+  void SetPlatePosition(double position) { m_platePosition = position; }
   void SetGunType(int type) { m_gunType = type; }
   void SetDelays(double minimum, double maximum) {
     m_minimumDelay = minimum;
@@ -616,6 +619,7 @@ class CWorldDefinition : public TargetRuleLookup {
   int m_olympicAngleRows = 0;
   int m_trenchAngleRows = 0;
   int m_simulatorAngle = 0;
+  double m_platePosition = 0;
   double m_minimumDelay = 0;
   double m_maximumDelay = 0;
   int m_anchorMode = 0;

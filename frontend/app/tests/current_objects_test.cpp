@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -1858,3 +1860,28 @@ TEST(DisciplineTables, TheUniversalTrenchTableRebuildsTheTargetsInTheLayoutsOrde
 }
 
 }  // namespace
+
+// The test plate's record of barrel 2 (Skeet, 24 g of No 9) as the engine reads it.
+TEST(ShotParameterRecords, TestPlateRecordAgainstItsFile) {
+  std::ifstream file(VK_TEST_SOURCE_DIR "/tests/test_plate_record.bin", std::ios::binary);
+  ASSERT_TRUE(file.good());
+  const std::vector<std::uint8_t> golden((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(golden.size(), kShotParameterRecordSize);
+  Frame f;
+  auto gun = f.Gun();
+  // Whatever the order of firing, the record is the chosen barrel's and names it.
+  for (const int firstFire : {1, 2}) {
+    gun->FirstFireBarrel = firstFire;
+    std::uint8_t record[kShotParameterRecordSize];
+    std::memset(record, 0xAB, sizeof record);
+    WriteTestPlateRecord(record, *gun, 2, f.app);
+    EXPECT_EQ(std::vector<std::uint8_t>(record, record + sizeof record), golden) << firstFire;
+  }
+  std::uint8_t first[kShotParameterRecordSize];
+  WriteTestPlateRecord(first, *gun, 1, f.app);
+  std::int16_t barrel = 0, marker = 0;
+  std::memcpy(&barrel, first + 62, 2);
+  std::memcpy(&marker, first + 60, 2);
+  EXPECT_EQ(barrel, 1);
+  EXPECT_EQ(marker, 24);
+}

@@ -30,6 +30,8 @@
 #include "data/user_access_file.h"
 #include "data/shot_log.h"
 #include "data/user_details.h"
+#include "data/hold_points.h"
+#include "data/win/layout_services_win.h"
 #include "data/win/manage_users_dlg.h"
 #include "data/win/password_dlg.h"
 #include "data/win/release_dlgs.h"
@@ -110,6 +112,8 @@ void Install() {
   CopyFileW((bin + L"bindingtest\\standin-full\\VKGraph.dll").c_str(), (here + L"VKGraph.dll").c_str(), FALSE);
   TheAppModule().Init(GetModuleHandleW(nullptr));
   RegisterControlClasses();
+  // Layout settings in the layouts' ".custom" files, as the program keeps them.
+  InstallSystemLayoutServices();
 }
 
 // Help pages the frame opens, instead of a browser.
@@ -2825,6 +2829,184 @@ TEST(MainFrameLayout, TheTestPlateBorrowsTheLayoutAndGivesItBack) {
   EXPECT_TRUE(visible(frame.mainForm));
   EXPECT_FALSE(visible(frame.testPlateForm));
   for (int id : {32789, 32860}) EXPECT_FALSE(disabled(id)) << id;
+}
+
+// A window's picture as it paints itself into a memory bitmap (WM_PRINT to it and to each visible
+// child, bottom of the z-order first, at its place), never the screen's pixels, kept as a PNG.
+void PrintFrameWindowTree(HWND window, HDC dc, POINT origin) {
+  RECT r{};
+  ::GetWindowRect(window, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w > 0 && h > 0) {
+    // Each window into a bitmap of its own, then into the picture at its place.
+    HDC own = ::CreateCompatibleDC(dc);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(dc, w, h);
+    HGDIOBJ old = ::SelectObject(own, bitmap);
+    // What lies below first: a group box or a clear label paints only its own lines.
+    ::BitBlt(own, 0, 0, w, h, dc, r.left - origin.x, r.top - origin.y, SRCCOPY);
+    ::SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(own), PRF_NONCLIENT | PRF_ERASEBKGND | PRF_CLIENT);
+    ::BitBlt(dc, r.left - origin.x, r.top - origin.y, w, h, own, 0, 0, SRCCOPY);
+    ::SelectObject(own, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(own);
+  }
+  HWND child = ::GetWindow(window, GW_CHILD);
+  if (child == nullptr) return;
+  for (HWND c = ::GetWindow(child, GW_HWNDLAST); c != nullptr; c = ::GetWindow(c, GW_HWNDPREV))
+    if ((::GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE) != 0) PrintFrameWindowTree(c, dc, origin);
+}
+
+bool PrintedFramePicture(HWND window, const std::string& path) {
+  RECT r{};
+  ::GetWindowRect(window, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return false;
+  HDC screen = ::GetDC(nullptr);
+  HDC mem = ::CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ::ReleaseDC(nullptr, screen);
+  bool ok = false;
+  if (bitmap != nullptr && bits != nullptr) {
+    HGDIOBJ old = ::SelectObject(mem, bitmap);
+    PrintFrameWindowTree(window, mem, POINT{r.left, r.top});
+    ::GdiFlush();
+    ::SelectObject(mem, old);
+    CreateDirectoryA("screenshots", nullptr);
+    ok = vk::testing::WritePng(path, w, h, static_cast<const unsigned*>(bits));
+  }
+  if (bitmap != nullptr) ::DeleteObject(bitmap);
+  ::DeleteDC(mem);
+  return ok;
+}
+
+// The target tools section on a layout target with the stand-in engine: its slider freezes the
+// frame's clays and moves the main form's slider, its hold point lands in the layout's own
+// settings, and the units pane switches its labels to feet.
+TEST(MainFrameTools, TheToolsSectionFreezesTheTargetAndKeepsTheHoldPoint) {
+  StartedFrame f("ViewState=3\r\nImperialMeasures=0\r\nTarget=3\r\n");
+  CMainFrame& frame = *f.frame;
+  frame.recordHandlers = true;
+  CTargetToolsPanelForm& tools = frame.targetToolsPanel;
+  ASSERT_TRUE(tools.IsWindow());
+  frame.sidePanel.ExpandSection(kSectionTargetTools);
+  ASSERT_GT(frame.cycle.trapA, 0);
+  const auto text = [&tools](int id) {
+    wchar_t buffer[64] = L"";
+    ::GetDlgItemTextW(tools, id, buffer, 64);
+    return std::wstring(buffer);
+  };
+  EXPECT_EQ(text(kToolsUnit1), std::wstring(RootMessageSection.GetText(11)));
+
+  const HWND slider = tools.GetDlgItem(kToolsStopMotion);
+  EXPECT_EQ(::SendMessageW(slider, TBM_GETRANGEMAX, 0, 0), 1024);
+  ::SendMessageW(slider, TBM_SETPOS, TRUE, 512);
+  tools.SendMessage(WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(slider));
+  EXPECT_EQ(CountHandler(frame, "EnterStopMotion"), 1);
+  EXPECT_TRUE(frame.run.stopMotionActive);
+  EXPECT_EQ(frame.stopMotionPosition, 512);
+  EXPECT_EQ(frame.mainForm.SendDlgItemMessage(kFormStopMotion, TBM_GETPOS, 0, 0), 512);
+  EXPECT_FALSE(text(kToolsTime).empty());
+
+  tools.SendMessage(WM_COMMAND, MAKEWPARAM(kToolsKeepHold1, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(tools.GetDlgItem(kToolsKeepHold1)));
+  EXPECT_EQ(text(kToolsHoldPoint1), L"50.0%");
+  const int station = frame.cycle.currentStation > 0 ? frame.cycle.currentStation : 1;
+  const std::string custom = ReadFileText(frame.layout.GetCustomSettingsPath().GetString());
+  ASSERT_NE(frame.currentUser, nullptr);
+  EXPECT_DOUBLE_EQ(ReadHoldPointSetting(frame.layout, station, 1, *frame.currentUser), 50.0);
+  EXPECT_NE(custom.find("HoldPoint_" + std::to_string(station) + ".1"), std::string::npos)
+      << std::string(
+             frame.layout.GetCustomSettingsPath().GetString(),
+             frame.layout.GetCustomSettingsPath().GetString() + frame.layout.GetCustomSettingsPath().GetLength())
+      << "\n"
+      << custom;
+  EXPECT_NE(custom.find("[Ann]"), std::string::npos) << custom;
+
+  // The main form's slider moves the panel's.
+  frame.mainForm.SendDlgItemMessage(kFormStopMotion, TBM_SETPOS, TRUE, 256);
+  frame.mainForm.SendMessage(WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0),
+                             reinterpret_cast<LPARAM>(frame.mainForm.GetDlgItem(kFormStopMotion)));
+  EXPECT_EQ(::SendMessageW(slider, TBM_GETPOS, 0, 0), 256);
+
+  RECT pane;
+  ASSERT_TRUE(frame.statusBar.GetPaneRect(kPaneUnits, &pane));
+  NMMOUSE click{};
+  click.hdr.hwndFrom = frame.statusBar;
+  click.hdr.idFrom = ID_VIEW_STATUS_BAR;
+  click.hdr.code = NM_DBLCLK;
+  click.pt = POINT{pane.left + 3, pane.top + 3};
+  frame.SendMessage(WM_NOTIFY, ID_VIEW_STATUS_BAR, reinterpret_cast<LPARAM>(&click));
+  EXPECT_EQ(text(kToolsUnit1), L"ft");
+  EXPECT_EQ(text(kToolsUnit2), L"ft");
+  EXPECT_TRUE(PrintedFramePicture(f.Window(), "screenshots\\main_frame_target_tools.png"));
+  frame.SendMessage(WM_NOTIFY, ID_VIEW_STATUS_BAR, reinterpret_cast<LPARAM>(&click));
+  EXPECT_EQ(text(kToolsUnit1), std::wstring(RootMessageSection.GetText(11)));
+  DeleteFileW(frame.layout.GetCustomSettingsPath().GetString());
+}
+
+// Commands 32799 and 32911 show the test-plate form with the shooter, his gun, its distance and
+// the pictures; a typed distance moves the slider; Close gives the main form and layout back.
+TEST(MainFrameTestPlate, TheFormShowsTheShooterAndGunAndCloseGivesTheLayoutBack) {
+  StartedFrame f("ViewState=3\r\nImperialMeasures=0\r\nTarget=3\r\n");
+  CMainFrame& frame = *f.frame;
+  const CString previous = frame.currentLayoutPath;
+  CTestPlateFormView& form = frame.testPlateForm;
+  auto visible = [](HWND w) { return (::GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) != 0; };
+  const auto text = [&form](int id) {
+    wchar_t buffer[64] = L"";
+    ::GetDlgItemTextW(form, id, buffer, 64);
+    return std::wstring(buffer);
+  };
+  frame.SendMessage(WM_COMMAND, 32799);
+  ASSERT_TRUE(frame.testPlateOn);
+  EXPECT_TRUE(visible(form));
+  EXPECT_EQ(frame.formSplitter.GetSplitterPane(SPLIT_PANE_TOP), form.m_hWnd);
+  EXPECT_EQ(form.SendDlgItemMessage(kPlateUser, CB_GETCOUNT, 0, 0), 1);
+  EXPECT_EQ(text(kPlateUser), L"Ann");
+  EXPECT_EQ(text(kPlateGun), L"Miroku");
+  EXPECT_EQ(text(kPlateDistance), L"32");
+  EXPECT_EQ(form.SendDlgItemMessage(kPlateSlider, TBM_GETPOS, 0, 0), 32);
+  EXPECT_DOUBLE_EQ(frame.layout.GetPlatePosition(), 28.0);
+  EXPECT_EQ(text(kPlateUnit), std::wstring(RootMessageSection.GetText(11)));
+  EXPECT_FALSE(text(kPlateBarrel1).empty());
+  for (int id : {kPlateAddUser, kPlateEditUser, kPlateAddGun, kPlateEditGun}) {
+    CInteractivePictureControl* picture = CInteractivePictureControl::FromHandle(form.GetDlgItem(id));
+    ASSERT_NE(picture, nullptr) << id;
+    EXPECT_NE(picture->Picture(), nullptr) << id;
+  }
+  // The form takes the simulator's events while it shows.
+  EXPECT_EQ(SimEventState::Instance().EventWindow(), form.m_hWnd);
+
+  ::SetDlgItemTextW(form, kPlateDistance, L"40");
+  EXPECT_EQ(form.SendDlgItemMessage(kPlateSlider, TBM_GETPOS, 0, 0), 40);
+  EXPECT_DOUBLE_EQ(frame.layout.GetPlatePosition(), 20.0);
+  ::SetDlgItemTextW(form, kPlateDistance, L"61");
+  EXPECT_EQ(form.SendDlgItemMessage(kPlateSlider, TBM_GETPOS, 0, 0), 40);
+  EXPECT_TRUE(PrintedFramePicture(f.Window(), "screenshots\\main_frame_test_plate.png"));
+
+  form.SendMessage(WM_COMMAND, MAKEWPARAM(kPlateClose, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(form.GetDlgItem(kPlateClose)));
+  EXPECT_FALSE(frame.testPlateOn);
+  EXPECT_EQ(frame.currentLayoutPath, previous);
+  EXPECT_EQ(frame.cycle.currentTarget, 3);
+  EXPECT_TRUE(visible(frame.mainForm));
+  EXPECT_FALSE(visible(form));
+  EXPECT_NE(SimEventState::Instance().EventWindow(), form.m_hWnd);
+
+  // The commands show and hide it again.
+  frame.SendMessage(WM_COMMAND, 32911);
+  EXPECT_TRUE(visible(form));
+  frame.SendMessage(WM_COMMAND, 32911);
+  EXPECT_FALSE(visible(form));
+  EXPECT_EQ(frame.currentLayoutPath, previous);
 }
 
 TEST(MainFrameLayout, TheDesignersCloseLoadsItsLayoutAndGivesTheViewAreaBack) {

@@ -818,4 +818,28 @@ TEST_F(Vk2TargetCycle, TheRingTargetPracticeScoresThreeShotsAndStopsAtTheShotLim
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(practice); }, 30000, 50));
 }
 
+// The test plate on the unit, driven through the test server: command 32799 shows it (the
+// layout becomes the plate), the shooter's first shot launches the unit's test target (its play
+// and launch in the unit's log), and a second shot while it shows is drawn on the plate instead
+// of launching another.
+TEST_F(Vk2TargetCycle, TheTestPlateLaunchesWithTheFirstShotAndDrawsTheSecond) {
+  Start("ViewState=3\r\n");
+  const std::string before = vk2.Status();
+  ASSERT_EQ(vk2.Command(32799), "OK");
+  ASSERT_TRUE(WaitFor([&] { return vk2.Status() != before; }, 30000, 50)) << vk2.Status();
+  std::printf("test plate status: %s\n", vk2.Status().c_str());
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  ASSERT_EQ(vk2.Unit("spot 1 xy 356 292"), "ok\n.\n");
+  ASSERT_TRUE(WaitForLine(IsPlay)) << Log() << vk2.Boxes();
+  ASSERT_TRUE(WaitForLine(IsLaunch)) << Log() << vk2.Boxes();
+  // The second shot: drawn, nothing played again.
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  ASSERT_EQ(vk2.Unit("spot 1 xy 360 290"), "ok\n.\n");
+  Sleep(3000);
+  EXPECT_EQ(Find(vk2.UnitLog(), IsPlay), -1) << Log();
+  EXPECT_EQ(Find(vk2.UnitLog(), IsLaunch), -1) << Log();
+  EXPECT_EQ(vk2.Boxes(), "");
+  std::printf("test plate status after the shots: %s\n", vk2.Status().c_str());
+}
+
 }  // namespace

@@ -177,11 +177,17 @@ void FrameCyclePorts::SendPanelLamp(std::uint32_t colour, int millisecondsLeft) 
 void FrameCyclePorts::SendPanelDelay(int milliseconds) {
   if (HWND panel = PanelWindow(m_frame)) ::SendMessageW(panel, kPanelDelayMessage, milliseconds, 0);
 }
-// The target tools panel, the score card's marks and the room layout window are stand-ins until
-// their own windows come: they show nothing of the target yet.
-void FrameCyclePorts::ShowToolsAngle(double) {}
-void FrameCyclePorts::ShowTrapNames(const CString&, const CString&) {}
-void FrameCyclePorts::InitialiseToolsControls() {}
+void FrameCyclePorts::ShowToolsAngle(double angle) {
+  if (m_frame.targetToolsPanel.m_hWnd) m_frame.targetToolsPanel.Panel().ShowViewAngle(angle);
+}
+void FrameCyclePorts::ShowTrapNames(const CString& trapA, const CString& trapB) {
+  if (m_frame.targetToolsPanel.m_hWnd) m_frame.targetToolsPanel.Panel().ShowTrapNames(trapA, trapB);
+}
+void FrameCyclePorts::InitialiseToolsControls() {
+  if (m_frame.targetToolsPanel.m_hWnd) m_frame.targetToolsPanel.Panel().EnableControls();
+}
+// The score card's marks and the room layout window are stand-ins until their own windows come:
+// they show nothing of the target yet.
 void FrameCyclePorts::MarkScoreCardTarget(int) {}
 void FrameCyclePorts::MarkRoomStand(int) {}
 void FrameCyclePorts::ShowAnchorErrors(const std::vector<TrapAnchorError>& errors) {
@@ -195,6 +201,7 @@ void FrameCyclePorts::SetStandWindowCaption(const CString& text) {
 }
 void FrameCyclePorts::ResetStopMotionControls() {
   if (m_frame.mainForm.m_hWnd) m_frame.mainForm.ResetStopMotion();
+  if (m_frame.targetToolsPanel.m_hWnd) m_frame.targetToolsPanel.Panel().Reset();
 }
 void FrameCyclePorts::ShowFormClock(int first, int second) {
   if (m_frame.mainForm.m_hWnd) m_frame.mainForm.ShowClock(first, second);

@@ -146,10 +146,11 @@ void FrameSessionWindow::SimStop(int code) {
 // The frame picks the sound itself (a duck pond's, a rifle's or the shot's).
 void FrameSessionWindow::ReloadShotSound(bool) { m_frame.LoadShotSound(); }
 
-// The room layout window's hint and the target tools panel's angle controls: their windows are
-// stand-ins.
+// The room layout window's hint: its window is a stand-in.
 void FrameSessionWindow::ShowRoomLayoutHint(bool) {}
-void FrameSessionWindow::EnableAngleControls(bool) {}
+void FrameSessionWindow::EnableAngleControls(bool enable) {
+  if (m_frame.targetToolsPanel.m_hWnd) m_frame.targetToolsPanel.Panel().EnableAngleControls(enable);
+}
 
 void FrameSessionWindow::EnableCommands(const std::vector<unsigned>& ids, bool enable) {
   for (unsigned id : ids) m_frame.UIEnable(static_cast<int>(id), enable);

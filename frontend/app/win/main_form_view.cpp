@@ -340,6 +340,12 @@ void CMainFormView::ResetStopMotion() {
   m_stopMotionPosition = 0;
 }
 
+void CMainFormView::ShowStopMotionPosition(int position) {
+  SendDlgItemMessage(kFormStopMotion, TBM_SETPOS, TRUE, position);
+  m_panel.EnableItem(kFormLeaveStopMotion, position != 0);
+  m_stopMotionPosition = position;
+}
+
 void CMainFormView::UpdateStopMotion() {
   const int p = static_cast<int>(SendDlgItemMessage(kFormStopMotion, TBM_GETPOS, 0, 0));
   if (p == 0 && m_stopMotionPosition == 0) return;

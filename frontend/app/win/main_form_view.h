@@ -91,6 +91,8 @@ class CMainFormView : public CDialogImpl<CMainFormView>, public CToolTipDialog<C
   // ---- operations ----
   void ShowShooter(CUserDetails* user, CGunDetails* gun, const wchar_t* note);
   void ResetStopMotion();
+  // The slider at a point another control chose (the target tools panel's), stop motion shown.
+  void ShowStopMotionPosition(int position);
   void UpdateStopMotion();
   void SetReplayMode(bool replay);
   void ShowReplayPosition(int shot, int count);

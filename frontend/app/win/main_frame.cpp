@@ -149,7 +149,7 @@ void CMainFrame::BuildViews() {
   mainForm.app = &app;
   mainForm.Create(formSplitter);
   mainForm.ShowWindow(SW_HIDE);
-  testPlateForm.Create(formSplitter, nullptr, nullptr, WS_CHILD);
+  testPlateForm.Create(formSplitter);
   exerciseForm.Create(formSplitter);
   exerciseForm.ShowWindow(SW_HIDE);
   targetPracticePanel.Create(formSplitter);
@@ -214,7 +214,7 @@ void CMainFrame::BuildSidePanel() {
   roomLayoutWindow.Create(sidePanel, nullptr, nullptr, WS_CHILD);
   sidePanel.AddSection(&roomLayoutWindow, RootText(43), kSectionRoomLayout, 5, false);
   sidePanel.SetSectionHeight(kSectionRoomLayout, kRoomLayoutHeight);
-  targetToolsPanel.Create(sidePanel, nullptr, nullptr, WS_CHILD);
+  targetToolsPanel.Create(sidePanel);
   sidePanel.AddSection(&targetToolsPanel, RootText(40), kSectionTargetTools, 0, false);
   sideSplitter.SetSplitterPanes(sidePanel, viewSplitter);
   sideSplitter.SetSplitterPos(kSidePanelWidth);
@@ -590,6 +590,7 @@ BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
   if (mainForm.m_hWnd && mainForm.IsWindowVisible() && ::IsChild(mainForm.m_hWnd, msg->hwnd)) {
     return mainForm.PreTranslateMessage(msg);
   }
+  if (testPlateForm.PreTranslateMessage(msg)) return TRUE;
   return m_practice.PreTranslateMessage(msg);
 }
 
@@ -720,9 +721,9 @@ void CMainFrame::LeaveStopMotion(int resume) {
   Record("LeaveStopMotion");
   FrameCore::LeaveStopMotion(resume);
 }
-// The form has moved the frozen clays; the coaching script's stop-motion value and the target
-// tools panel's own slider follow it once they exist.
-void CMainFrame::StopMotionMoved(int) {}
+// The form has moved the frozen clays: the target tools panel's slider follows (the coaching
+// script's stop-motion value follows it once that script exists).
+void CMainFrame::StopMotionMoved(int position) { targetToolsPanel.FollowStopMotion(position); }
 
 // The chooser over the frame, or with no owner while the frame is hidden at start-up.
 LayoutChooserPort::Result CMainFrame::Run(const CString& candidate, int mode) {
@@ -1086,6 +1087,7 @@ bool CMainFrame::IsCommandChecked(unsigned id) { return (UIGetState(static_cast<
 void CMainFrame::SetUnitsPaneText(unsigned message) {
   statusBar.SetPaneText(kPaneUnits, RootText(static_cast<int>(message)));
   if (mainForm.m_hWnd) mainForm.SetUnitText();
+  if (targetToolsPanel.m_hWnd) targetToolsPanel.Panel().UpdateUnitLabels(true);
 }
 
 // ---- the small window operations' effects ----

@@ -30,6 +30,7 @@
 #include "app/win/frame_shot_tests.h"
 #include "app/win/frame_shot_ports.h"
 #include "app/win/frame_stop_motion_ports.h"
+#include "app/win/frame_tools_ports.h"
 #include "app/win/frame_views.h"
 #include "modes/win/target_plate_view.h"
 #include "app/win/shortcut_dialogs.h"
@@ -210,7 +211,10 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   CHorSplitterWindow formSplitter;
   CSplitterWindow sideSplitter, viewSplitter;
   CMainFormView mainForm;
-  CTestPlateFormView testPlateForm;
+  // The target tools panel's and the test-plate form's ports, before the windows that take them.
+  FrameToolsPanelPort toolsPanelPort{*this};
+  FrameTestPlatePort testPlatePort{*this};
+  CTestPlateFormView testPlateForm{testPlatePort};
   // The side panel of trainings and squads; its ports are bound here, used once it exists.
   CExerciseFormView exerciseForm{m_exerciseFormPorts, TheAppData, m_exerciseFormPorts};
   CTargetPracticePanelForm targetPracticePanel;
@@ -220,7 +224,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   CInsetViewToolWindow standWindow;
   CAccordionWindow sidePanel;
   CRoomLayoutWindow roomLayoutWindow;
-  CTargetToolsPanelForm targetToolsPanel;
+  CTargetToolsPanelForm targetToolsPanel{toolsPanelPort};
   CCoachingSideBar coachingSideBar;
   // Its anchor-points command comes back through the session window's port (bound here, used
   // only once the window exists).
@@ -287,6 +291,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameCyclePorts m_cyclePorts{*this};
   // The shot tests' port over these windows.
   friend class FrameShotTests;
+  friend class FrameTestPlatePort;
+  friend class FrameToolsPanelPort;
   FrameShotTests m_shotTestPort{*this};
   FrameShotPorts m_shotPorts{*this};
   FrameStopMotionPorts m_stopMotionPorts{*this};

@@ -14,8 +14,6 @@
   };
 
 VK_STANDIN_WINDOW(CRoomLayoutWindow, L"VkRoomLayoutWindow")
-VK_STANDIN_WINDOW(CTargetToolsPanelForm, L"VkTargetToolsPanelForm")
 VK_STANDIN_WINDOW(CCoachingSideBar, L"VkCoachingSideBar")
-VK_STANDIN_WINDOW(CTestPlateFormView, L"VkTestPlateFormView")
 
 #undef VK_STANDIN_WINDOW

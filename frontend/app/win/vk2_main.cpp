@@ -214,6 +214,9 @@ int RunApplication(const wchar_t* commandLine, int show) {
   // Every password question of the access file goes through the password dialogs from here on.
   WinPasswordQuestions passwordQuestions;
   SetPasswordQuestions(&passwordQuestions);
+  // A layout's own settings (hold points, view angles) go to its ".custom" file in the data
+  // folder, not only to memory: before the frame makes its layout.
+  InstallSystemLayoutServices();
   auto frame = std::make_unique<CMainFrame>();
   BuildChecksumTables();
   std::srand(static_cast<unsigned>(std::time(nullptr)));
