@@ -427,7 +427,10 @@ TEST(Vk2Startup, TheWindowOpensOnTheEmulatedUnit) {
   WSADATA wsa;
   ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &wsa), 0);
   const std::wstring install = MakeInstall(L"unit", Engine::Real);
-  PrepareData({{L"velkora.ini", kBaseIni + "SuppressWarnings=1\r\nSoftwareRendering=0\r\n"}, {L"velkora.usf", kUsers}});
+  // Laser starting position 1, as the layout change marks the shipped layouts: loading the start
+  // layout keeps the mark (with another position it would discard the layout's room values).
+  PrepareData({{L"velkora.ini", kBaseIni + "SuppressWarnings=1\r\nSoftwareRendering=0\r\nLaserStartingPosition=1\r\n"},
+               {L"velkora.usf", kUsers}});
   const unsigned short server = FreeLoopbackPort(), control = FreeLoopbackPort();
   ASSERT_NE(server, 0);
   ASSERT_NE(control, 0);
@@ -469,7 +472,10 @@ TEST(Vk2Startup, TheWindowOpensOnTheEmulatedUnit) {
 // program goes on to its window; the unit's request answered, no second dialog comes.
 TEST(Vk2Startup, AUnitAskingForTheRequiredUpgradeGetsTheDialogAndTheProgramGoesOn) {
   const std::wstring install = MakeInstall(L"upgrade", Engine::Real);
-  PrepareData({{L"velkora.ini", kBaseIni + "SuppressWarnings=1\r\nSoftwareRendering=0\r\n"}, {L"velkora.usf", kUsers}});
+  // Laser starting position 1, as the layout change marks the shipped layouts: loading the start
+  // layout keeps the mark (with another position it would discard the layout's room values).
+  PrepareData({{L"velkora.ini", kBaseIni + "SuppressWarnings=1\r\nSoftwareRendering=0\r\nLaserStartingPosition=1\r\n"},
+               {L"velkora.usf", kUsers}});
   const std::wstring answers = install + L"answers.txt";
   WriteFileBytes(answers, "239\t1\n");
   SetEnvironmentVariableW(L"VK_UI_ANSWERS", answers.c_str());
@@ -640,12 +646,15 @@ std::string LayoutPackage(const std::string& name, const std::string& layout, co
 // VK2 started with "/World" and a layout package imports the layout into the data folder's
 // "Imported\" and shows it; a competition package given later by a second start also hands its
 // competition to the store; a text file is no package (its box, then the frame's warning) and the
-// layout stays. The start gave the shipped start layout's custom settings "LaserStart=1".
+// layout stays. The start gave the shipped start layout's custom settings "LaserStart=1", which
+// the layout's load keeps and, with the layout services installed, writes to its file.
 TEST(Vk2Startup, WorldPackagesAreImportedAndShownAndTheStartGivesTheLaserStart) {
   WSADATA wsa;
   ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &wsa), 0);
   const std::wstring install = MakeInstall(L"world", Engine::Real);
-  PrepareData({{L"velkora.ini", kBaseIni + "SuppressWarnings=1\r\nSoftwareRendering=0\r\n"},
+  // Laser starting position 1, as the layout change marks the shipped layouts: loading the start
+  // layout keeps the mark (with another position it would discard the layout's room values).
+  PrepareData({{L"velkora.ini", kBaseIni + "SuppressWarnings=1\r\nSoftwareRendering=0\r\nLaserStartingPosition=1\r\n"},
                {L"velkora.usf", kUsers},
                {L"trap-starter.custom", "[VelkoraSystem]\r\nMinDelay=1.5\r\n"}});
   const std::string layout = ReadFileBytes(install + L"Layouts4\\trap-starter.wdf");
@@ -687,7 +696,8 @@ TEST(Vk2Startup, WorldPackagesAreImportedAndShownAndTheStartGivesTheLaserStart) 
   const std::string store = ReadFileBytes(DataFolder() + L"velkora.cmp");
   EXPECT_GE(store.size(), 1024u);
   const std::string narrow(install.begin(), install.end());
-  EXPECT_EQ(logWhileOpen, "box\tImport a layout\t" + narrow +
+  // The competition package's import opens the competition list (32917); then the text file's boxes.
+  EXPECT_EQ(logWhileOpen, "dialog\tCompetitions\t\t285\r\nbox\tImport a layout\t" + narrow +
                               "notes.txt is not a layout package.\t0\r\n"
                               "box\tVelkora\tInvalid world resource file\t0\r\n");
   const std::string custom = ReadFileBytes(DataFolder() + L"trap-starter.custom");
