@@ -60,7 +60,8 @@ std::string CardText(const ScorecardLayout& layout, const CShotLog& log, int hit
 }
 
 // The document as Python's json reads it, written again compactly with the members in the order
-// read (repeated names kept).
+// read (repeated names kept). Native only: the Windows build's test runs where no Python is.
+#ifndef _WIN32
 std::string ReadBackInPython(const std::string& text) {
   const std::string path = ::testing::TempDir() + "online_scorecard_card.json";
   {
@@ -93,6 +94,7 @@ std::string ReadBackInPython(const std::string& text) {
   std::remove(scriptPath.c_str());
   return result;
 }
+#endif
 
 const std::string kCardHead = R"([{"context":"d","discipline":"sporting","date":"05/03/2026","rounds":[{"stands":[)";
 std::string CardOf(const std::string& stands, int hits, int clays) {
@@ -157,7 +159,9 @@ TEST(OnlineScorecardJson, CardsOfLayoutsAndLogs) {
     const CShotLog log = MakeCardLog(c.shots);
     const std::string text = CardText(c.layout, log, 7, 9);
     EXPECT_EQ(text, CardOf(c.stands, 7, 9));
+#ifndef _WIN32
     EXPECT_EQ(ReadBackInPython(text), text);
+#endif
   }
 }
 
@@ -166,7 +170,9 @@ TEST(OnlineScorecardJson, TextsAreEscapedAndTheLayoutIsRead) {
   layout.discipline = L"d\"t&l=\u0141";
   const std::string text = CardText(layout, MakeCardLog({{1, 1, true}}), 1, 1);
   EXPECT_NE(text.find("\"discipline\":\"d\\\"t&l=\\u0141\""), std::string::npos) << text;
+#ifndef _WIN32
   EXPECT_EQ(ReadBackInPython(text), text);
+#endif
 }
 
 struct ModeCase {
