@@ -873,8 +873,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   CString RootMessage(int n, const std::vector<CString>& items) override;
   int ShowMessageBox(const CString& text, const CString& caption, unsigned style) override;
   RandomSource& Random() override;
-  // The frame's one online score card, made by the first complete-layout session.
-  OnlineScorecard* GetOnlineScorecard() override { return m_onlineScorecard.get(); }
+  // The frame's one card, made by the first complete-layout session.
+  OnlineScorecard* GetOnlineScorecard() override { return m_onlineScorecard.get(); }  // the online score card
   OnlineScorecard* CreateOnlineScorecard(CUserDetails* shooter) override;
   // Nothing to do: the statistics dialog is a window (CMainFrame opens it).
   void ShowStatistics(const StatisticsRequest& request) override {}

@@ -63,14 +63,14 @@ class FrameProjectorPort final : public ProjectorWindowFrame {
   // ---- ProjectorWindowFrame ----
   int TargetKind() override;
   unsigned DisplayFlags() override;
-  // The aim marks of each clay come with the projector's aim option: no aim point yet.
-  bool AimPoint(int, int, double, const float*, ProjectorAimRecord&) override { return false; }
-  // The game targets on the projector fill these: until then a game target's flight ends on the
-  // unit's report, and its hit is the frame's.
-  bool HasGameTargets() override { return false; }
-  bool StepGameTarget(int, double, bool&, bool&) override { return false; }
-  bool HitGameTarget(int, int, float, std::uint16_t&) override { return false; }
-  void EndGameTargets(unsigned) override {}  // the game targets on the projector
+  // No aim point yet: filled by the projector's aim marks.
+  bool AimPoint(int, int, double, const float*, ProjectorAimRecord&) override { return false; }  // the projector
+  // Until the game targets on the projector fill these, a game target's flight ends on the unit's
+  // report, and its hit is the frame's.
+  bool HasGameTargets() override { return false; }  // filled by the game targets on the projector
+  bool StepGameTarget(int, double, bool&, bool&) override { return false; }       // the game targets on the projector
+  bool HitGameTarget(int, int, float, std::uint16_t&) override { return false; }  // the projector's game targets
+  void EndGameTargets(unsigned) override {}                                       // the game targets on the projector
   void EndTarget() override;
 
  private:

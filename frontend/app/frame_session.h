@@ -279,6 +279,7 @@ class ShootDialogs {
 class CancelledShootDialogs : public ShootDialogs {
  public:
   CompetitionChoice RunOpenCompetition() override { return {}; }
+  // nothing to do: without dialogs the frame shows its own warning box instead.
   bool ShowCompetitionText(CCompetition&, const CString&) override { return false; }
   CSquad* RunSelectSquad() override { return nullptr; }
   SquadLogin RunSquadLogin(CActiveSquad&, bool, const CString&, CSquad*) override { return {}; }

@@ -14,7 +14,7 @@ namespace ef = exercise_form;
 
 class ExerciseFormRandom : public RandomSource {
  public:
-  int Next() override { return 0; }
+  int Next() override { return 0; }  // nothing to do: the form's exercises are never shot here
 };
 
 TEST(ExerciseFormCore, TrainingAndSquadTexts) {

@@ -28,7 +28,7 @@ namespace {
 
 class FormTestRandom : public RandomSource {
  public:
-  int Next() override { return 0; }
+  int Next() override { return 0; }  // nothing to do: the form's exercises are never shot here
 };
 
 struct RecordingFormFrame : ExerciseFormFrame {

@@ -106,8 +106,7 @@ class CExerciseFormView : public CDialogImpl<CExerciseFormView>, public CToolTip
   // The copy is shown and edited, never shot: it draws no random numbers.
   class NoRandom : public RandomSource {
    public:
-    // nothing to do: the copy is never shot, so it draws no number.
-    int Next() override { return 0; }
+    int Next() override { return 0; }  // nothing to do: the copy is never shot, so it draws no number
   } m_noRandom;
 
   void Layout();
