@@ -296,6 +296,23 @@ int UserAccessFile::ChangeAdministratorPassword(const CString& password) {
   return SetPassword(&password, kLevelAdministrator);
 }
 
+int UserAccessFile::InitAdministratorPassword(const CString& password) {
+  if (GetAccessMode() != 0) return 0;
+  // The object's own record stays the current one.
+  const int kept = m_recordIndex;
+  const int written = FindRecord(nullptr, 0, kLevelAdministrator) ? SetPassword(&password, kLevelAdministrator) : 0;
+  m_recordIndex = kept;
+  return written;
+}
+
+bool UserAccessFile::AdministratorTakesDefaultPassword() {
+  const int kept = m_recordIndex;
+  UserAccessRecord r{};
+  const bool builtIn = FindRecord(&r, 0, kLevelAdministrator) && ComparePassword(r, kDefaultPassword) == 0;
+  m_recordIndex = kept;
+  return builtIn;
+}
+
 int UserAccessFile::GetCredits() {
   UserAccessRecord r{};
   return ReadCurrentRecord(r) ? r.credit : 0;

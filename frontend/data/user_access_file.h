@@ -125,6 +125,11 @@ class UserAccessFile {
   int SetPassword(const CString* password, int level);
   int SetLevel(int level) { return SetPassword(nullptr, level); }
   int ChangeAdministratorPassword(const CString& password);
+  // While access control is off nobody logs in: the administrator record takes the password that
+  // is to guard it once access control is turned on. 1 when written; 0 with access control on.
+  int InitAdministratorPassword(const CString& password);
+  // The administrator record still takes the built-in password of a new file.
+  bool AdministratorTakesDefaultPassword();
   int GetCredits();
   int GetBalance();
   int SetCounter2(int value);
