@@ -3,7 +3,9 @@
 sharp crack over a low, longer boom) and content/sound/rifleshot.wav (a rifle's shorter, harder
 crack); and the rifle target's cues in content/sound/: RoundComplete.wav (the target time ran
 out: three falling notes), NextTarget.wav (the group is full: two rising notes) and timedout.wav
-(a shot timed out: a low double buzz). 16-bit mono PCM at 44100 Hz, the one format the engine plays.
+(a shot timed out: a low double buzz); and the six shot sounds the system configuration offers in
+content/sound/: shot(VKV4).wav, shot(VKV3).wav and shot1.wav to shot4.wav, reports of different
+weight and length. 16-bit mono PCM at 44100 Hz, the one format the engine plays.
 
 Run from anywhere; it is deterministic (a fixed noise seed)."""
 import math
@@ -66,3 +68,10 @@ write("content/sound/rifleshot.wav", report(0.45, 0.006, 0.07, 0.35, 0.12, 30))
 write("content/sound/RoundComplete.wav", notes([(880, 0.16), (0, 0.04), (698, 0.16), (0, 0.04), (587, 0.3)]))
 write("content/sound/NextTarget.wav", notes([(660, 0.14), (0, 0.04), (880, 0.22)]))
 write("content/sound/timedout.wav", notes([(196, 0.18), (0, 0.06), (196, 0.18)]))
+# The shot sounds of the system configuration's list, lightest to heaviest after the two units'.
+write("content/sound/shot(VKV4).wav", report(0.7, 0.012, 0.16, 0.6, 0.06, 41))
+write("content/sound/shot(VKV3).wav", report(0.6, 0.010, 0.12, 0.5, 0.08, 42))
+write("content/sound/shot1.wav", report(0.5, 0.008, 0.09, 0.4, 0.10, 43))
+write("content/sound/shot2.wav", report(0.7, 0.014, 0.18, 0.65, 0.05, 44))
+write("content/sound/shot3.wav", report(0.9, 0.016, 0.25, 0.7, 0.04, 45))
+write("content/sound/shot4.wav", report(1.1, 0.020, 0.32, 0.75, 0.03, 46))

@@ -168,6 +168,8 @@ class CAppData {
   // head-1 imager type.
   short SimulatorHeadCount = 2;
   int SimulatorImagerType = 1;
+  // 1 when the user's default locale measures in the US system (set at start-up, no key).
+  int UsMeasurementLocale = 0;
 
   // ---- engine set-up records ----------------------------------------------------------
   // The engine's combined environment record (VKEnvironment) is where the configuration keeps

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -40,6 +41,7 @@
 #include "data/win/edit_choke_dlg.h"
 #include "data/equipment_edit_core.h"
 #include "data/win/trap_details_dlg.h"
+#include "data/win/system_config_dlgs.h"
 #include "foundation/app_data.h"
 #include "foundation/win/show_help.h"
 #include "foundation/controls/win/interactive_picture_control.h"
@@ -3668,6 +3670,152 @@ TEST(MainFrameCompetitions, WithoutAShooterWhoOwnsAGunTheEndDialogSaysSo) {
   EXPECT_EQ(title, "Club cup");
   EXPECT_EQ(f.frame->session, nullptr);
   EXPECT_EQ(f.ui.boxes().size(), boxesBefore) << "no warning box besides";
+}
+
+// The stand-in engine's record of its calls (the library the frame loaded from the test's folder).
+std::string StandInEngineLog() {
+  HMODULE engine = GetModuleHandleW(L"VKGraph.dll");
+  auto log =
+      reinterpret_cast<int32_t(WINAPI*)(char*, int32_t)>(reinterpret_cast<void*>(GetProcAddress(engine, "StandInLog")));
+  if (!log) return "";
+  std::string text(static_cast<size_t>(log(nullptr, 0)) + 1, '\0');
+  text.resize(static_cast<size_t>(log(&text[0], static_cast<int32_t>(text.size()))));
+  return text;
+}
+
+void ClearStandInEngineLog() {
+  HMODULE engine = GetModuleHandleW(L"VKGraph.dll");
+  auto clear = reinterpret_cast<void(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(engine, "StandInClear")));
+  if (clear) clear();
+}
+
+size_t CountLines(const std::string& log, const std::string& name) {
+  size_t n = 0;
+  for (size_t at = 0; (at = log.find(name, at)) != std::string::npos; ++at) {
+    const size_t end = at + name.size();
+    if ((at == 0 || log[at - 1] == '\n') && end < log.size() && (log[end] == ' ' || log[end] == '\n')) ++n;
+  }
+  return n;
+}
+
+std::vector<std::wstring> ComboTexts(HWND dlg, int id) {
+  std::vector<std::wstring> texts;
+  const int count = static_cast<int>(SendDlgItemMessageW(dlg, id, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    wchar_t text[200] = L"";
+    SendDlgItemMessageW(dlg, id, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    texts.emplace_back(text);
+  }
+  return texts;
+}
+
+TEST(MainFrameConfiguration, CancelKeepsTheSettingsOkStoresThemWithDelaysAdvancedAndLanguages) {
+  namespace t = vk::testing;
+  // A language file of the install folder whose name message is empty: listed by its code.
+  const std::wstring italian = ProgramFolder() + L"Messages\\vkita.cmf";
+  WriteFileBytes(italian, "[Velkora]\r\n1=Velkora\r\n");
+  StartedFrame f("ViewState=3\r\nImperialMeasures=0\r\nClaySpeed=1.0\r\nSideWallLeft=0.5\r\nTiltAngle=0\r\n");
+  CAppData& app = TheAppData;
+  f.frame->MainView().Engine().SimulatorReady = false;  // the unit closed
+  CreateDirectoryW(L"screenshots", nullptr);
+
+  std::wstring shownWall;
+  bool roomTestShown = true;
+  f.ui.Drive([&](HWND dlg) {
+    shownWall = t::GetText(dlg, kCfgShooterToWall);
+    roomTestShown = t::IsVisible(dlg, kCfgRoomTest);
+    EXPECT_TRUE(t::SavePrintedScreenshot(dlg, "screenshots\\system_config_metric.png"));
+    t::SetText(dlg, kCfgShooterToWall, L"4.00");
+    t::SetText(dlg, kCfgClaySpeed, L"150");
+    return t::Click(dlg, IDCANCEL);
+  });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32796, 0), 0);
+  ASSERT_EQ(f.ui.modals().size(), 1u);
+  EXPECT_EQ(f.ui.modals()[0].resource, 204u);
+  EXPECT_EQ(shownWall, L"3.50");
+  EXPECT_FALSE(roomTestShown) << "no room test without the unit";
+  EXPECT_FLOAT_EQ(app.ShooterToWall, 3.5f) << "Cancel stores nothing";
+  EXPECT_DOUBLE_EQ(app.ClaySpeed, 1.0);
+
+  std::vector<std::wstring> languages;
+  std::wstring delayMinimum, delayInterShot, wallAfterAdvanced, sideWallBefore, sideWallAfter;
+  bool maintenanceShown = true;
+  f.ui.Drive([&](HWND dlg) {
+    languages = ComboTexts(dlg, kCfgLanguage);
+    t::SetText(dlg, kCfgShooterToWall, L"3.10");
+    t::SetText(dlg, kCfgClaySpeed, L"150");
+    t::Click(dlg, kCfgDelaysButton);
+    delayMinimum = t::GetText(dlg, kCfgTrapDelay);
+    delayInterShot = t::GetText(dlg, kCfgInterShotDelay);
+    t::Click(dlg, kCfgAdvanced);
+    wallAfterAdvanced = t::GetText(dlg, kCfgShooterToWall);
+    EXPECT_TRUE(t::SavePrintedScreenshot(dlg, "screenshots\\system_config_imperial.png"));
+    return t::Click(dlg, IDOK);
+  });
+  f.ui.Drive([&](HWND dlg) {
+    t::SetText(dlg, kDelayMinimumControl, L"1.50");
+    t::SetText(dlg, kDelayMaximumControl, L"2.50");
+    t::SetText(dlg, kDelayInterShotControl, L"2.00");
+    return t::Click(dlg, IDOK);
+  });
+  f.ui.Drive([&](HWND dlg) {
+    maintenanceShown = t::IsVisible(dlg, kAdvMaintenance);
+    EXPECT_TRUE(t::SavePrintedScreenshot(dlg, "screenshots\\advanced_config_metric.png"));
+    sideWallBefore = t::GetText(dlg, kAdvSideWallLeft);
+    t::Click(dlg, kAdvImperial);
+    sideWallAfter = t::GetText(dlg, kAdvSideWallLeft);
+    EXPECT_TRUE(t::SavePrintedScreenshot(dlg, "screenshots\\advanced_config_imperial.png"));
+    return t::Click(dlg, IDOK);
+  });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32796, 0), 0);
+  DeleteFileW(italian.c_str());
+  const auto modals = f.ui.modals();
+  ASSERT_EQ(modals.size(), 4u);
+  EXPECT_EQ(modals[2].resource, 253u);
+  EXPECT_EQ(modals[3].resource, 238u);
+  std::string listed;
+  for (const std::wstring& l : languages) listed += t::Utf8(l) + "; ";
+  ASSERT_GE(languages.size(), 3u) << listed;
+  EXPECT_NE(std::find(languages.begin(), languages.end(), L"English"), languages.end());
+  EXPECT_NE(std::find(languages.begin(), languages.end(), L"Italiano"), languages.end());
+  EXPECT_EQ(delayMinimum, L"1.50") << "the delays dialog's values back in 1017";
+  EXPECT_EQ(delayInterShot, L"2.00");
+  EXPECT_FALSE(maintenanceShown) << "hidden with the unit closed";
+  EXPECT_EQ(sideWallBefore, L"0.50");
+  EXPECT_EQ(sideWallAfter, L"19.7");
+  EXPECT_EQ(wallAfterAdvanced, L"122.0") << "3.10 m shown again in inches";
+  // Read back from the inches shown ("122.0"), as the user would have typed them.
+  EXPECT_NEAR(app.ShooterToWall, 122.0 * 0.0254, 1e-5);
+  EXPECT_NEAR(app.ClaySpeed, 1.5, 1e-6);
+  EXPECT_EQ(app.ImperialMeasures, 1);
+  EXPECT_NE(ReadFileText(DataFolder() + L"velkora.ini").find("ShooterToWall=3.09"), std::string::npos)
+      << "saved by the command";
+}
+
+TEST(MainFrameConfiguration, TheRoomTestAimsAtNinePointsThroughTheEngine) {
+  namespace t = vk::testing;
+  StartedFrame f("ViewState=3\r\nTiltAngle=0\r\n");
+  f.frame->MainView().Engine().SimulatorReady = true;
+  std::vector<int> pauses;
+  f.frame->configuration.sleep = [&](int ms) { pauses.push_back(ms); };
+  std::string log;
+  bool shown = false;
+  const size_t boxesBefore = f.ui.boxes().size();  // the stand-in unit's start-up notice
+  f.ui.Drive([&](HWND dlg) {
+    shown = t::IsVisible(dlg, kCfgRoomTest);
+    ClearStandInEngineLog();
+    t::Click(dlg, kCfgRoomTest);
+    log = StandInEngineLog();
+    return t::Click(dlg, IDCANCEL);
+  });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32796, 0), 0);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(CountLines(log, "VKSimTarget"), 18u) << log;
+  EXPECT_EQ(CountLines(log, "VKSimStop"), 1u) << log;
+  EXPECT_EQ(pauses, std::vector<int>(9, 750));
+  std::string boxes;
+  for (const auto& b : f.ui.boxes()) boxes += t::Utf8(b.text) + "; ";
+  EXPECT_EQ(f.ui.boxes().size(), boxesBefore) << "no point refused: " << boxes;
 }
 
 }  // namespace

@@ -1008,6 +1008,10 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     OnAbout();
     return 0;
   }
+  if (id == 32796) {
+    configuration.OnConfiguration();
+    return 0;
+  }
   if (m_shortcuts.Run(id)) return 0;
   if (id == 32791) {
     OnTrapDetails();

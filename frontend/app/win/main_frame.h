@@ -19,6 +19,7 @@
 #include "app/win/exercise_form_view.h"
 #include "app/win/frame_exercise_form.h"
 #include "app/win/frame_exposure.h"
+#include "app/win/frame_configuration.h"
 #include "app/win/frame_gun_motion.h"
 #include "app/win/frame_practice.h"
 #include "results/win/online_scorecard_win.h"
@@ -263,12 +264,15 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   HWND designerPanel = nullptr;
   // The layout file the designer holds; the design mode keeps it here for its close.
   CString designerLayoutPath;
+  // The configuration command's dialog and what the frame lends it.
+  FrameConfiguration configuration{*this};
   // Tests set it: the name of each handler the frame's map runs is kept, in order.
   bool recordHandlers = false;
   std::vector<std::string> handlersRun;
 
  private:
   friend class FrameSessionWindow;
+  friend class FrameConfiguration;
   FrameViews m_views;
   FrameRifle m_rifle{App(), *this};
   FrameSessionWindow m_sessionWindow{*this};

@@ -1,0 +1,200 @@
+#include "app/win/frame_configuration.h"
+
+#include <utility>
+
+#include "app/win/main_frame.h"
+#include "data/win/system_config_dlgs.h"
+#include "foundation/win/profile_file_win.h"
+#include "setup/win/exposure_dlg.h"
+#include "setup/win/voice_release_dlg.h"
+#include "simulator/voice_sets.h"
+
+namespace {
+
+// The unit as the voice release set-up reaches it from the configuration dialog.
+class FrameConfigVoiceUnit : public VoiceReleaseUnit {
+ public:
+  FrameConfigVoiceUnit(CMainFrame& frame, CVKGraphView& view, std::function<void(int)> sendThreshold)
+      : m_frame(frame), m_view(view), m_sendThreshold(std::move(sendThreshold)) {}
+  void PointLaser(const SimTargetRecord& target) override {
+    if (m_frame.simulatorOpen) m_view.SimTarget(&target);
+  }
+  void SendThreshold(int threshold) override { m_sendThreshold(threshold); }
+  void StopMotion() override { m_view.SimStop(-1); }
+
+ private:
+  CMainFrame& m_frame;
+  CVKGraphView& m_view;
+  std::function<void(int)> m_sendThreshold;
+};
+
+}  // namespace
+
+void FrameConfiguration::OnConfiguration() {
+  CMainFrame& frame = m_frame;
+  CAppData& app = TheAppData;
+  if (frame.session != nullptr && !frame.session->ConfirmChange()) return;
+  const AccessShooter shooter = CurrentShooter();
+  UserAccessFile access(app, &shooter);
+  if (access.AskLevel1Password(nullptr) != 1) return;
+  const int tilt = static_cast<int>(app.TiltAngle);
+  const int laserStart = app.LaserStartingPosition;
+  const unsigned unifiedView = app.UnifiedView;
+  const CString language = app.UserLanguage;
+  if (frame.soundMeter) frame.soundMeter->Arm(0, 0);
+  wchar_t measure[4] = L"";
+  if (::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4) > 0)
+    app.UsMeasurementLocale = measure[0] == L'1' ? 1 : 0;
+  CMainConfigurationDlg dialog(app, *this, &access);
+  const INT_PTR result = dialog.DoModal(frame.m_hWnd);
+  if (result != IDOK && result != kCfgSecondOk) return;
+  Apply(static_cast<int>(result), tilt, laserStart, unifiedView, language);
+}
+
+void FrameConfiguration::Apply(int result, int tilt, int laserStart, unsigned unifiedView, const CString& language) {
+  CMainFrame& frame = m_frame;
+  CAppData& app = TheAppData;
+  frame.StopTarget();
+  app.WriteIniFile();
+  frame.SetUnitsPaneText(app.ImperialMeasures ? 16 : 15);
+  SetEnvironment();
+  if (frame.simulatorOpen) frame.SimulatorBinding().SetSimValues(false);
+  frame.SetAcousticRelease(app.MicrophoneId, app.ARThreshold, app.MicrophoneThreshold);
+  // The header again: the dialog may have turned charging on or off.
+  UserAccessFile::ResetCache();
+  UserAccessFile access(app, nullptr);
+  frame.UIEnable(32892, access.IsSecondFlagOn());
+  if (static_cast<int>(app.TiltAngle) != tilt) frame.layout.SaveSimAngle(static_cast<int>(app.TiltAngle));
+  if (app.LaserStartingPosition != laserStart) frame.layout.SaveLaserStart(app.LaserStartingPosition);
+  if (app.UnifiedView != unifiedView) frame.UpdateProjectorPane(true);
+  if (app.UserLanguage.CompareNoCase(language) != 0) CMainConfigurationDlg::ShowLanguageChangedNotice(frame.m_hWnd);
+  frame.SelectTarget(frame.cycle.currentTarget, -1);
+  frame.ArmArcadeShooting(2);
+  // Result 1004 asks for the projector as well.
+  if (result == kCfgSecondOk) frame.PostCommand(32921);
+}
+
+ConfigLayout FrameConfiguration::CurrentLayout() {
+  const CWorldDefinition& layout = m_frame.layout;
+  ConfigLayout facts;
+  facts.path = m_frame.MainWorldPath();
+  facts.present = !facts.path.IsEmpty();
+  facts.minimumDelay = layout.GetMinimumDelay();
+  facts.maximumDelay = layout.GetMaximumDelay();
+  facts.simulatorAngle = layout.GetSimulatorAngle();
+  return facts;
+}
+
+ConfigLayout FrameConfiguration::LoadLayoutFile(const CString& path) {
+  ConfigLayout facts;
+  if (path.IsEmpty()) return facts;
+  CWorldDefinition loaded(TheAppData);
+  if (loaded.Load(path, CWorldDefinition::kLoadKeepTilt | CWorldDefinition::kLoadCustom) ==
+      CWorldDefinition::kLoadNoFile)
+    return facts;
+  facts.present = true;
+  facts.path = path;
+  facts.minimumDelay = loaded.GetMinimumDelay();
+  facts.maximumDelay = loaded.GetMaximumDelay();
+  facts.simulatorAngle = loaded.GetSimulatorAngle();
+  return facts;
+}
+
+void FrameConfiguration::SetLayoutDelays(double minimum, double maximum) { m_frame.layout.SetDelays(minimum, maximum); }
+
+void FrameConfiguration::SaveLayoutDelays(double minimum, double maximum) {
+  m_frame.layout.SaveDelays(minimum, maximum);
+}
+
+double FrameConfiguration::RawEyeHeight() { return m_frame.currentUser ? m_frame.currentUser->eyeHeight : 0.0; }
+
+AccessShooter FrameConfiguration::CurrentShooter() {
+  AccessShooter shooter;
+  if (m_frame.currentUser) {
+    shooter.userId = m_frame.currentUser->UserID;
+    shooter.name = m_frame.currentUser->name;
+  }
+  return shooter;
+}
+
+std::vector<int> FrameConfiguration::UserIds() {
+  std::vector<int> ids;
+  CUserDetailsArray& users = Users(TheAppData);
+  for (int i = 0; i < users.GetCount(); ++i) ids.push_back(users.Get(i)->UserID);
+  return ids;
+}
+
+bool FrameConfiguration::IsSimulatorReady() { return m_frame.MainView().IsSimulatorReady(false); }
+
+void FrameConfiguration::SetEnvironment() {
+  CUserDetails* user = m_frame.currentUser;
+  m_frame.ViewWindows().SetEnvironment(FrameViewsPort::kSimulatorView, m_frame.currentGun,
+                                       user ? user->GetEyeHeight(true) : 0.0);
+}
+
+std::uint16_t FrameConfiguration::SimTarget(const SimTargetRecord& record) {
+  return m_frame.MainView().SimTarget(&record);
+}
+
+void FrameConfiguration::SimStop() { m_frame.MainView().SimStop(-1); }
+
+void FrameConfiguration::PlaySoundFile(const CString& path) { m_frame.SimulatorBinding().PlaySoundFile(path); }
+
+void FrameConfiguration::WriteSetup(int software) { m_frame.SimulatorBinding().WriteSetup(software); }
+
+void FrameConfiguration::ShowScene(int scene) { m_frame.MainView().ShowScene(static_cast<float>(scene)); }
+
+void FrameConfiguration::RepaintViews() { m_frame.ViewWindows().RedrawShownViews(); }
+
+void FrameConfiguration::Sleep(int milliseconds) {
+  if (sleep)
+    sleep(milliseconds);
+  else
+    ::Sleep(static_cast<DWORD>(milliseconds));
+}
+
+CString FrameConfiguration::LocaleLanguage() { return UserLocaleLanguage(); }
+
+std::vector<CString> FrameConfiguration::LanguageFiles() { return FindLanguageFiles(TheAppData.installFolder); }
+
+bool FrameConfiguration::LanguageFileName(const CString& path, CString& name) {
+  return ReadLanguageFileName(path, name);
+}
+
+std::vector<VoiceSetEntry> FrameConfiguration::VoiceSets() {
+  WinProfileFile file(TheAppData.InstallFilePath(L"Sound\\voice.ini"));
+  CVoiceSetList list(file);
+  list.Load();
+  std::vector<VoiceSetEntry> sets;
+  for (int i = 0; i < list.GetCount(); ++i) sets.push_back({list.GetName(i), list.GetDescription(i)});
+  return sets;
+}
+
+VoiceReleaseChoice FrameConfiguration::RunVoiceRelease(const CString& microphoneId, int unitThreshold,
+                                                       int microphoneThreshold) {
+  VoiceReleaseSettings settings;
+  settings.arThreshold = unitThreshold;
+  settings.microphoneThreshold = microphoneThreshold;
+  settings.microphoneId = microphoneId;
+  FrameConfigVoiceUnit unit(m_frame, m_frame.MainView(), [this](int t) { m_frame.SendAcousticThreshold(t); });
+  CVoiceReleaseConfigDlg dialog(unit, m_frame.m_audioDevices, SystemSimulatorPlatform::Instance(), SystemWaitClock(),
+                                settings);
+  VoiceReleaseChoice choice;
+  choice.result = static_cast<int>(dialog.DoModal(::GetActiveWindow()));
+  if (choice.result != 1) return choice;
+  choice.microphoneId = dialog.Settings().microphoneId;
+  choice.unitThreshold = dialog.Settings().arThreshold;
+  choice.microphoneThreshold = dialog.Settings().microphoneThreshold;
+  return choice;
+}
+
+ExposureChoice FrameConfiguration::RunExposure() {
+  const ExposureResult r =
+      ::RunExposure(::GetActiveWindow(), TheAppData, m_frame.MainView(), m_frame.currentUser, m_frame.currentGun);
+  return ExposureChoice{static_cast<int>(r.result), r.gain, r.exposure};
+}
+
+MaintenanceUnit* FrameConfiguration::Maintenance() {
+  if (!m_maintenance) m_maintenance = std::make_unique<ViewMaintenanceUnit>(m_frame.MainView());
+  return m_maintenance.get();
+}
