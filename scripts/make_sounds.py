@@ -66,3 +66,7 @@ write("content/sound/rifleshot.wav", report(0.45, 0.006, 0.07, 0.35, 0.12, 30))
 write("content/sound/RoundComplete.wav", notes([(880, 0.16), (0, 0.04), (698, 0.16), (0, 0.04), (587, 0.3)]))
 write("content/sound/NextTarget.wav", notes([(660, 0.14), (0, 0.04), (880, 0.22)]))
 write("content/sound/timedout.wav", notes([(196, 0.18), (0, 0.06), (196, 0.18)]))
+# The coaching pages' cues (content/Coaching/): "watch the target" (two rising notes) and "get
+# ready to shoot" (three notes up to a held one).
+write("content/Coaching/coach_watch.wav", notes([(523, 0.14), (0, 0.04), (784, 0.24)]))
+write("content/Coaching/coach_ready.wav", notes([(392, 0.12), (0, 0.04), (523, 0.12), (0, 0.04), (659, 0.3)]))
