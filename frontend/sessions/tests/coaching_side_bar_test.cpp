@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -348,16 +349,21 @@ TEST(CoachingMedia, AShippedSoundReturnsWithinItsLength) {
   // The first sound also starts the system's media player: its time is that start.
   DWORD start = GetTickCount();
   player.PlayMedia(sound);
-  std::printf("coaching sound, first: %d in %lu ms\n", player.lastResult, static_cast<unsigned long>(GetTickCount() - start));
+  const DWORD first = GetTickCount() - start;
   start = GetTickCount();
   player.PlayMedia(sound);
   const DWORD took = GetTickCount() - start;
   // The sound lasts under two seconds: played or passed over, the call comes back.
   EXPECT_LT(took, 2000u + 3000u);
   EXPECT_NE(player.lastResult, 0);
-  std::printf("coaching sound: %s in %lu ms\n",
-              player.lastResult == 1 ? "played" : player.lastResult == -1 ? "not opened" : "opened, not played",
-              static_cast<unsigned long>(took));
+  // What happened, for the notes (Wine's "mpegvideo" device may or may not play).
+  CreateDirectoryW(L"screenshots", nullptr);
+  if (FILE* f = _wfopen(L"screenshots\\coaching_sound.txt", L"w")) {
+    std::fprintf(f, "first sound %lu ms; coaching sound: %s in %lu ms\n", static_cast<unsigned long>(first),
+                 player.lastResult == 1 ? "played" : player.lastResult == -1 ? "not opened" : "opened, not played",
+                 static_cast<unsigned long>(took));
+    std::fclose(f);
+  }
   CMciMediaPlayer missing;
   missing.PlayMedia(CoachingTestFolder() + L"Coaching\\no such sound.wav");
   EXPECT_EQ(missing.lastResult, -1);
