@@ -39,13 +39,13 @@ class FrameCoachingPort final : public CoachingFramePort {
   bool HasProjectorWindow() override;
   // The projector's view, its view group and marks wait for the projector window; until then
   // coaching acts as without a projector.
-  void ProjectorBlankScreenOff() override {}                // filled by the projector window
-  bool HasProjectorViews() override { return false; }        // filled by the projector window
-  void ResetTrack() override {}                              // filled by the projector window
-  void AddHoldPoint(int, const float*) override {}           // filled by the projector window
-  void AddKillPoint(int, const float*) override {}           // filled by the projector window
-  void SetScoreCounts(int, int) override {}                  // filled by the projector window
-  void RedrawProjectors(bool) override {}                    // filled by the projector window
+  void ProjectorBlankScreenOff() override {}           // filled by the projector window
+  bool HasProjectorViews() override { return false; }  // filled by the projector window
+  void ResetTrack() override {}                        // filled by the projector window
+  void AddHoldPoint(int, const float*) override {}     // filled by the projector window
+  void AddKillPoint(int, const float*) override {}     // filled by the projector window
+  void SetScoreCounts(int, int) override {}            // filled by the projector window
+  void RedrawProjectors(bool) override {}              // filled by the projector window
 
  private:
   FrameCore& m_frame;

@@ -88,13 +88,26 @@ unsigned CCoachingScript::ParsePrefix(const CString& line, int* end) {
   if (line.GetLength() > 0 && line[0] == L'[') {
     for (i = 1; i < line.GetLength() && line[i] != L']'; ++i) {
       switch (line[i]) {
-        case L'S': flags |= kCoachSingle; break;
-        case L'D': flags |= kCoachPair; break;
-        case L'P': flags |= kCoachSimultaneous; break;
-        case L'E': flags |= kCoachNoFirstTrap; break;
-        case L'R': flags |= kCoachReport; break;
-        case L'!': flags |= kCoachNot; break;
-        default: break;
+        case L'S':
+          flags |= kCoachSingle;
+          break;
+        case L'D':
+          flags |= kCoachPair;
+          break;
+        case L'P':
+          flags |= kCoachSimultaneous;
+          break;
+        case L'E':
+          flags |= kCoachNoFirstTrap;
+          break;
+        case L'R':
+          flags |= kCoachReport;
+          break;
+        case L'!':
+          flags |= kCoachNot;
+          break;
+        default:
+          break;
       }
     }
     if (i < line.GetLength()) ++i;  // the ']'

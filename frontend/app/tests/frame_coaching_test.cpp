@@ -79,7 +79,7 @@ TEST(FrameCoaching, WhileHoldingNoReleaseAndNoCountdownAfterTheNextSelectionAsEv
   c.core.RunTarget(0);
   ASSERT_TRUE(c.core.run.releasePending);
   EXPECT_EQ(c.clock.timers.count(kCountdownTimer), 0u);  // no countdown of the frame's own
-  EXPECT_EQ(c.j.Count("acoustic 0 0"), 1);                // the unit's acoustic release is off
+  EXPECT_EQ(c.j.Count("acoustic 0 0"), 1);               // the unit's acoustic release is off
   EXPECT_EQ(c.j.Count("acoustic 1"), 0);
   c.j.calls.clear();
   c.core.OnContinueRelease();

@@ -84,16 +84,16 @@ TEST_F(Vk2Coaching, TheCoachedPairIsReleasedByTheCountdownAndTheNextTargetIsNotH
   Start();
   // Page 1 of the shipped script shows once the window is up.
   ASSERT_TRUE(WaitFor([&] { return Button(kPreview) != nullptr; }, 60000, 50)) << vk2.Boxes();
-  ASSERT_TRUE(Click(kNext));     // page 2: the slider
-  ASSERT_TRUE(Click(kNext));     // page 3: which clay first
+  ASSERT_TRUE(Click(kNext));  // page 2: the slider
+  ASSERT_TRUE(Click(kNext));  // page 3: which clay first
   ASSERT_TRUE(WaitFor([&] { return Button(kTrapB) != nullptr; }, 30000, 50));
   EXPECT_FALSE(IsWindowEnabled(Button(kNext)));
-  ASSERT_TRUE(Click(kTrapB));    // trap B first: the coaching takes the hold
-  ASSERT_TRUE(Click(kNext));     // page 4: hold point
+  ASSERT_TRUE(Click(kTrapB));  // trap B first: the coaching takes the hold
+  ASSERT_TRUE(Click(kNext));   // page 4: hold point
   ASSERT_TRUE(Click(kCheckHold));
-  ASSERT_TRUE(Click(kCheckKill));  // page 5: kill point
-  ASSERT_TRUE(Click(kCheckHold));  // page 6: the second clay's hold point (a report pair)
-  ASSERT_TRUE(Click(kCheckKill));  // page 7: its kill point
+  ASSERT_TRUE(Click(kCheckKill));    // page 5: kill point
+  ASSERT_TRUE(Click(kCheckHold));    // page 6: the second clay's hold point (a report pair)
+  ASSERT_TRUE(Click(kCheckKill));    // page 7: its kill point
   ASSERT_TRUE(Click(kFirstAnswer));  // page 8: "I am ready"
   ASSERT_TRUE(WaitFor([&] { return Button(kRelease) != nullptr; }, 30000, 50));
 
@@ -126,7 +126,8 @@ TEST_F(Vk2Coaching, TheCoachedPairIsReleasedByTheCountdownAndTheNextTargetIsNotH
     if (SendMessageW(targets, CB_GETITEMDATA, i, 0) != 0 && i != SendMessageW(targets, CB_GETCURSEL, 0, 0)) next = i;
   ASSERT_GE(next, 0);
   SendMessageW(targets, CB_SETCURSEL, next, 0);
-  SendMessageW(GetParent(targets), WM_COMMAND, MAKEWPARAM(kTargetList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(targets));
+  SendMessageW(GetParent(targets), WM_COMMAND, MAKEWPARAM(kTargetList, CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(targets));
   ASSERT_TRUE(WaitFor([&] { return Button(kPreview) != nullptr && Button(kRelease) == nullptr; }, 30000, 50));
   ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
   ASSERT_EQ(vk2.Command(32775), "OK");

@@ -32,7 +32,9 @@ class RecordingSideBar : public CoachingSideBarPort {
   void AddCheckHoldButton() override { calls.push_back("CheckHold"); }
   void AddRestartButton() override { calls.push_back("Restart"); }
   void AddReleaseButton(const CString& s) override { calls.push_back("Release:" + Narrow(s)); }
-  void AddButton(const CString& t, int id) override { calls.push_back("Button:" + Narrow(t) + ":" + std::to_string(id)); }
+  void AddButton(const CString& t, int id) override {
+    calls.push_back("Button:" + Narrow(t) + ":" + std::to_string(id));
+  }
   void AddSlider() override { calls.push_back("Slider"); }
   void AddTrapChoices(const CString& a, const CString& b) override {
     calls.push_back("Traps:" + Narrow(a) + "|" + Narrow(b));
@@ -81,7 +83,9 @@ class RecordingFrame : public CoachingFramePort {
   void ResetTrack() override { calls.push_back("ResetTrack"); }
   void AddHoldPoint(int trap, const float p[3]) override { calls.push_back(Mark("Hold", trap, p)); }
   void AddKillPoint(int trap, const float p[3]) override { calls.push_back(Mark("Kill", trap, p)); }
-  void SetScoreCounts(int t, int v) override { calls.push_back("Counts:" + std::to_string(t) + "," + std::to_string(v)); }
+  void SetScoreCounts(int t, int v) override {
+    calls.push_back("Counts:" + std::to_string(t) + "," + std::to_string(v));
+  }
   void RedrawProjectors(bool now) override { calls.push_back(now ? "Redraw:now" : "Redraw"); }
   static std::string Mark(const char* kind, int trap, const float p[3]) {
     return std::string(kind) + ":" + std::to_string(trap) + "@" + std::to_string(static_cast<int>(p[0]));
@@ -240,7 +244,8 @@ TEST(CoachingScriptRead, AScriptFileShowsPageOneAtConstruction) {
     EXPECT_EQ(Narrow(script.resourcePath), "pics/");
     EXPECT_EQ(script.currentPage, 1);
     // The relative resource path resolves against the install folder.
-    EXPECT_EQ(bar.Page(), (std::vector<std::string>{"Title:Welcome", "Picture:" + frame.folder + "pics/a.png", "Repaint"}));
+    EXPECT_EQ(bar.Page(),
+              (std::vector<std::string>{"Title:Welcome", "Picture:" + frame.folder + "pics/a.png", "Repaint"}));
     EXPECT_EQ(media.played, (std::vector<std::string>{frame.folder + "pics/s.wav"}));
   }
   EXPECT_EQ(bar.script, nullptr);  // the side bar no longer calls a deleted script
@@ -347,8 +352,9 @@ TEST(CoachingPage, PreviewSpeeds) {
 TEST(CoachingPage, ReleaseButtonNextButtonsAndTrapChoices) {
   Coach c;
   c.frame.trapA = 1, c.frame.trapB = 2;
-  c.Load("Page 1\nNextButton\nReleaseButton\nSelectFirstTarget\nNextButton\nButton Yes please\nRestartButton\n"
-         "TargetSlider\nShowViewPoint\nUnknownKey 5\nPage 2\nNextButton\n");
+  c.Load(
+      "Page 1\nNextButton\nReleaseButton\nSelectFirstTarget\nNextButton\nButton Yes please\nRestartButton\n"
+      "TargetSlider\nShowViewPoint\nUnknownKey 5\nPage 2\nNextButton\n");
   c.script.GoToPage(1);
   EXPECT_EQ(c.bar.Page(), (std::vector<std::string>{"Next:on", "Release:", "Traps:Trap 1|High house", "Next:off",
                                                     "Button:Yes please:-1", "Restart", "Slider"}));
@@ -381,7 +387,8 @@ TEST(CoachingHold, SelectTrapSetsTheStopMotionTrapAndPostsThree) {
   EXPECT_EQ(c.script.trapIndex, 1);
   EXPECT_TRUE(c.script.IsCurrentTrap(5));
   EXPECT_FALSE(c.script.IsCurrentTrap(3));
-  EXPECT_EQ(c.frame.codes, (std::vector<std::pair<unsigned, std::intptr_t>>{{kCoachTakeHold, 0}, {kCoachSelectTrap, 0}}));
+  EXPECT_EQ(c.frame.codes,
+            (std::vector<std::pair<unsigned, std::intptr_t>>{{kCoachTakeHold, 0}, {kCoachSelectTrap, 0}}));
   c.script.SelectTrap(0, false);
   EXPECT_EQ(c.frame.stopMotionTrap, 3);
   EXPECT_EQ(c.script.firstTrap, 5);  // without setFirst the first trap stays
@@ -455,7 +462,8 @@ TEST(CoachingHold, ReleaseCodesAndPreparing) {
   c.script.StartRelease();
   EXPECT_TRUE(c.script.preparing);
   c.script.Release();
-  EXPECT_EQ(c.frame.codes, (std::vector<std::pair<unsigned, std::intptr_t>>{{kCoachStartRelease, 0}, {kCoachRelease, 0}}));
+  EXPECT_EQ(c.frame.codes,
+            (std::vector<std::pair<unsigned, std::intptr_t>>{{kCoachStartRelease, 0}, {kCoachRelease, 0}}));
   c.script.Restart();
   EXPECT_FALSE(c.script.preparing);
 }
@@ -478,8 +486,8 @@ TEST(CoachingHold, RestartEndsAHoldThatNoWaitForShotsEnded) {
 TEST(CoachingSideBarLayout, HeightsAndTops) {
   int top = kCoachingFirstTop;
   std::vector<int> tops;
-  for (CoachingPlaceKind kind : {kCoachPlaceButton, kCoachPlaceNextButton, kCoachPlaceTrapChoice, kCoachPlaceSlider,
-                                 kCoachPlaceButton}) {
+  for (CoachingPlaceKind kind :
+       {kCoachPlaceButton, kCoachPlaceNextButton, kCoachPlaceTrapChoice, kCoachPlaceSlider, kCoachPlaceButton}) {
     const CoachingPlace p = CoachingControlPlace(kind, top, 200);
     tops.push_back(p.top);
     EXPECT_EQ(p.bottom - p.top, kind == kCoachPlaceSlider ? 30 : 20);
@@ -518,12 +526,11 @@ TEST(CoachingSideBarLayout, ScrollRangeAndSteps) {
   struct Case {
     int code, thumb, pos, content, client, d;
   } cases[] = {
-      {1, 0, 0, 400, 100, 30},    {1, 0, 290, 400, 100, 10},  {1, 0, 300, 400, 100, 0},
-      {0, 0, 50, 400, 100, -30},  {0, 0, 20, 400, 100, -20},  {0, 0, 0, 400, 100, 0},
-      {3, 0, 0, 400, 100, 100},   {3, 0, 250, 400, 100, 50},  {2, 0, 250, 400, 100, -100},
-      {2, 0, 0, 400, 100, 0},     {4, 120, 50, 400, 100, 70}, {5, 10, 50, 400, 100, -40},
-      {8, 0, 50, 400, 100, 0},    {1, 0, 0, 109, 100, 0},     {0, 0, 5, 109, 100, 0},
-      {1, 0, 0, 80, 100, 0},      {3, 0, 0, 80, 100, 0},
+      {1, 0, 0, 400, 100, 30},     {1, 0, 290, 400, 100, 10}, {1, 0, 300, 400, 100, 0},   {0, 0, 50, 400, 100, -30},
+      {0, 0, 20, 400, 100, -20},   {0, 0, 0, 400, 100, 0},    {3, 0, 0, 400, 100, 100},   {3, 0, 250, 400, 100, 50},
+      {2, 0, 250, 400, 100, -100}, {2, 0, 0, 400, 100, 0},    {4, 120, 50, 400, 100, 70}, {5, 10, 50, 400, 100, -40},
+      {8, 0, 50, 400, 100, 0},     {1, 0, 0, 109, 100, 0},    {0, 0, 5, 109, 100, 0},     {1, 0, 0, 80, 100, 0},
+      {3, 0, 0, 80, 100, 0},
   };
   for (const Case& k : cases)
     EXPECT_EQ(CoachingScrollChange(k.code, k.thumb, k.pos, k.content, k.client), k.d)

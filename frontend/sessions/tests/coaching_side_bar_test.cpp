@@ -360,7 +360,9 @@ TEST(CoachingMedia, AShippedSoundReturnsWithinItsLength) {
   CreateDirectoryW(L"screenshots", nullptr);
   if (FILE* f = _wfopen(L"screenshots\\coaching_sound.txt", L"w")) {
     std::fprintf(f, "first sound %lu ms; coaching sound: %s in %lu ms\n", static_cast<unsigned long>(first),
-                 player.lastResult == 1 ? "played" : player.lastResult == -1 ? "not opened" : "opened, not played",
+                 player.lastResult == 1    ? "played"
+                 : player.lastResult == -1 ? "not opened"
+                                           : "opened, not played",
                  static_cast<unsigned long>(took));
     std::fclose(f);
   }

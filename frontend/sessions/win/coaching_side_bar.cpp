@@ -72,10 +72,10 @@ LRESULT CCoachingSideBar::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
 HWND CCoachingSideBar::MakeControl(const wchar_t* className, const CString& text, DWORD style, int id,
                                    const RECT& place) {
   if (controlCount >= kMaxControls) return nullptr;
-  HWND control = ::CreateWindowExW(0, className, text.GetString(), WS_CHILD | WS_VISIBLE | style, place.left,
-                                   place.top, place.right - place.left, place.bottom - place.top, m_hWnd,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr),
-                                   nullptr);
+  HWND control =
+      ::CreateWindowExW(0, className, text.GetString(), WS_CHILD | WS_VISIBLE | style, place.left, place.top,
+                        place.right - place.left, place.bottom - place.top, m_hWnd,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
   if (control == nullptr) return nullptr;
   m_controls[controlCount++] = control;
   return control;
@@ -129,8 +129,8 @@ void CCoachingSideBar::AddPreviewButton(int speed) {
 void CCoachingSideBar::AddNextButton(bool enabled) {
   if (controlCount >= kMaxControls) return;
   const CoachingPlace p = CoachingControlPlace(kCoachPlaceNextButton, nextTop, ClientWidth());
-  HWND button = MakeControl(L"BUTTON", m_messages.GetText(kCoachNextText), BS_PUSHBUTTON | WS_TABSTOP,
-                            kCoachNextButton, CoachingRect(p));
+  HWND button = MakeControl(L"BUTTON", m_messages.GetText(kCoachNextText), BS_PUSHBUTTON | WS_TABSTOP, kCoachNextButton,
+                            CoachingRect(p));
   if (button) {
     ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
     ::EnableWindow(button, enabled ? TRUE : FALSE);
@@ -138,8 +138,12 @@ void CCoachingSideBar::AddNextButton(bool enabled) {
   nextTop = p.nextTop;
 }
 
-void CCoachingSideBar::AddCheckKillButton() { AddButton(m_messages.GetText(kCoachCheckKillText), kCoachCheckKillButton); }
-void CCoachingSideBar::AddCheckHoldButton() { AddButton(m_messages.GetText(kCoachCheckHoldText), kCoachCheckHoldButton); }
+void CCoachingSideBar::AddCheckKillButton() {
+  AddButton(m_messages.GetText(kCoachCheckKillText), kCoachCheckKillButton);
+}
+void CCoachingSideBar::AddCheckHoldButton() {
+  AddButton(m_messages.GetText(kCoachCheckHoldText), kCoachCheckHoldButton);
+}
 void CCoachingSideBar::AddRestartButton() { AddButton(m_messages.GetText(kCoachRestartText), kCoachRestartButton); }
 
 CString CCoachingSideBar::CountdownText(UINT message, int seconds) {
@@ -157,8 +161,8 @@ void CCoachingSideBar::AddReleaseButton(const CString& seconds) {
 void CCoachingSideBar::AddTrapChoice(const CString& text, int id, bool group) {
   if (controlCount >= kMaxControls) return;
   const CoachingPlace p = CoachingControlPlace(kCoachPlaceTrapChoice, nextTop, ClientWidth());
-  HWND radio = MakeControl(L"BUTTON", text, BS_AUTORADIOBUTTON | WS_TABSTOP | (group ? WS_GROUP : 0), id,
-                           CoachingRect(p));
+  HWND radio =
+      MakeControl(L"BUTTON", text, BS_AUTORADIOBUTTON | WS_TABSTOP | (group ? WS_GROUP : 0), id, CoachingRect(p));
   if (radio) ::SendMessageW(radio, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
   nextTop = p.nextTop;
 }
@@ -238,9 +242,10 @@ LRESULT CCoachingSideBar::OnDrawItem(UINT, WPARAM, LPARAM lParam, BOOL& handled)
   // The panel's background colour behind a picture's transparent parts.
   COLORREF background = ::GetSysColor(COLOR_BTNFACE);
   HWND parent = ::GetParent(m_hWnd);
-  auto brush = reinterpret_cast<HBRUSH>(
-      parent ? ::SendMessageW(parent, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(memory), reinterpret_cast<LPARAM>(m_hWnd))
-             : 0);
+  auto brush =
+      reinterpret_cast<HBRUSH>(parent ? ::SendMessageW(parent, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(memory),
+                                                       reinterpret_cast<LPARAM>(m_hWnd))
+                                      : 0);
   LOGBRUSH lb{};
   if (brush != nullptr && ::GetObjectW(brush, sizeof lb, &lb) == sizeof lb) background = lb.lbColor;
   {
@@ -380,15 +385,16 @@ void CMciMediaPlayer::PlayMedia(const CString& path) {
   MCI_OPEN_PARMSW open{};
   open.lpstrDeviceType = L"mpegvideo";
   open.lpstrElementName = full;
-  if (::mciSendCommandW(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT | MCI_WAIT,
-                        reinterpret_cast<DWORD_PTR>(&open)) != 0) {
+  if (::mciSendCommandW(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&open)) !=
+      0) {
     lastResult = -1;
     return;
   }
   const MCIDEVICEID device = open.wDeviceID;
   MCI_PLAY_PARMS play{};
   play.dwFrom = 0;
-  lastResult = ::mciSendCommandW(device, MCI_PLAY, MCI_FROM | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&play)) == 0 ? 1 : -2;
+  lastResult =
+      ::mciSendCommandW(device, MCI_PLAY, MCI_FROM | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&play)) == 0 ? 1 : -2;
   MCI_GENERIC_PARMS close{};
   ::mciSendCommandW(device, MCI_CLOSE, MCI_WAIT, reinterpret_cast<DWORD_PTR>(&close));
 }
