@@ -342,6 +342,20 @@ TEST_F(CoachingSideBarTest, PicturesAreCentred) {
   EXPECT_GT(other, 100);
 }
 
+// A PCM wave file's length from its header (byte rate at 28, the data after the 44-byte header).
+DWORD WaveLengthMs(const CString& path) {
+  FILE* f = _wfopen(path.GetString(), L"rb");
+  if (f == nullptr) return 0;
+  unsigned char header[44] = {};
+  const size_t got = std::fread(header, 1, sizeof header, f);
+  std::fseek(f, 0, SEEK_END);
+  const long size = std::ftell(f);
+  std::fclose(f);
+  if (got != sizeof header) return 0;
+  const DWORD byteRate = header[28] | (header[29] << 8) | (header[30] << 16) | (static_cast<DWORD>(header[31]) << 24);
+  return byteRate == 0 ? 0 : static_cast<DWORD>((size - 44) * 1000.0 / byteRate);
+}
+
 TEST(CoachingMedia, AShippedSoundReturnsWithinItsLength) {
   CMciMediaPlayer player;
   const CString sound = CoachingTestFolder() + L"Coaching\\coach_ready.wav";
@@ -353,13 +367,14 @@ TEST(CoachingMedia, AShippedSoundReturnsWithinItsLength) {
   start = GetTickCount();
   player.PlayMedia(sound);
   const DWORD took = GetTickCount() - start;
-  // The sound lasts under two seconds: played or passed over, the call comes back.
-  EXPECT_LT(took, 2000u + 3000u);
+  // Played or passed over, the call comes back within the sound's length and a margin.
+  EXPECT_LT(took, WaveLengthMs(sound) + 3000u);
   EXPECT_NE(player.lastResult, 0);
   // What happened, for the notes (Wine's "mpegvideo" device may or may not play).
   CreateDirectoryW(L"screenshots", nullptr);
   if (FILE* f = _wfopen(L"screenshots\\coaching_sound.txt", L"w")) {
-    std::fprintf(f, "first sound %lu ms; coaching sound: %s in %lu ms\n", static_cast<unsigned long>(first),
+    std::fprintf(f, "sound of %lu ms; first %lu ms; again: %s in %lu ms\n",
+                 static_cast<unsigned long>(WaveLengthMs(sound)), static_cast<unsigned long>(first),
                  player.lastResult == 1    ? "played"
                  : player.lastResult == -1 ? "not opened"
                                            : "opened, not played",
