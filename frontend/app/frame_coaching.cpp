@@ -39,8 +39,10 @@ bool FrameCoachingPort::HasProjectorWindow() { return m_frame.HasProjectorWindow
 
 // ---- the frame's side ----
 
+// Only with the side bar shown ("ShowCoaching"): a script over a hidden side bar would play its
+// sounds and hold targets on every selection with nothing on screen to go on with.
 void FrameCore::CreateCoachingScript() {
-  if (coachingHost == nullptr || coachingScript != nullptr) return;
+  if (coachingHost == nullptr || coachingScript != nullptr || m_app->ShowCoaching == 0) return;
   coachingScript = std::make_unique<CCoachingScript>(coachingFrame, coachingHost->CoachingSideBar(),
                                                      coachingHost->CoachingMedia(), L"bh.dcs");
 }

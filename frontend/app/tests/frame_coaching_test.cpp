@@ -212,6 +212,10 @@ TEST(FrameCoaching, StopMotionKeepsTheCoachingPageOpen) {
 TEST(FrameCoaching, TheScriptIsMadeOnceWithAHostAndOnlyThen) {
   Coached c;
   c.core.coachingScript.reset();
+  c.app.ShowCoaching = 0;  // the side bar is not shown: no script
+  c.core.CreateCoachingScript();
+  EXPECT_EQ(c.core.coachingScript, nullptr);
+  c.app.ShowCoaching = 1;
   c.core.CreateCoachingScript();
   ASSERT_NE(c.core.coachingScript, nullptr);
   EXPECT_EQ(c.host.bar.script, c.core.coachingScript.get());
@@ -226,6 +230,7 @@ TEST(FrameCoaching, TheScriptIsMadeOnceWithAHostAndOnlyThen) {
   EXPECT_EQ(c.host.bar.script, nullptr);
 
   Cycle bare;  // no host: no script
+  bare.app.ShowCoaching = 1;
   bare.core.CreateCoachingScript();
   EXPECT_EQ(bare.core.coachingScript, nullptr);
 }
