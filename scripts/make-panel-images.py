@@ -6,7 +6,11 @@ helper's four icons for the test resources (.ico). Run from the repository's top
 
     scripts/make-panel-images.py
 
-Writes content/Images/*.png and frontend/foundation/panels/tests/panel_icon_20[3-6].ico."""
+Also draws the coaching pages' pictures (content/Coaching/*.png): a clay's flight from the trap
+house, with the hold point and the kill point marked.
+
+Writes content/Images/*.png, content/Coaching/*.png and
+frontend/foundation/panels/tests/panel_icon_20[3-6].ico."""
 import math
 import struct
 import zlib
@@ -137,11 +141,12 @@ def updown():
 
 def png(img):
     raw = b"".join(b"\0" + bytes(v for px in row for v in px) for row in img)
+    height, width = len(img), len(img[0])
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
@@ -152,6 +157,63 @@ def ico(img):
     info = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 32, 0, len(pixels) + len(mask), 0, 0, 0, 0)
     body = info + pixels + mask
     return struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, 1, 32, len(body), 22) + body
+
+
+COACH_W, COACH_H = 200, 90
+
+
+def coach_canvas():
+    return [[(0, 0, 0, 0) for _ in range(COACH_W)] for _ in range(COACH_H)]
+
+
+def coach_put(img, x, y, rgba):
+    if 0 <= x < COACH_W and 0 <= y < COACH_H:
+        img[y][x] = rgba
+
+
+def coach_disc(img, cx, cy, r, rgba):
+    for y in range(cy - r, cy + r + 1):
+        for x in range(cx - r, cx + r + 1):
+            if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
+                coach_put(img, x, y, rgba)
+
+
+def coach_ring(img, cx, cy, r, rgba):
+    for y in range(cy - r - 1, cy + r + 2):
+        for x in range(cx - r - 1, cx + r + 2):
+            d = math.hypot(x - cx, y - cy)
+            if r - 1.2 <= d <= r + 0.6:
+                coach_put(img, x, y, rgba)
+
+
+def coach_flight(point):
+    """The sky, the ground line, the trap house at the left, the clay's arc; point: None, "hold"
+    or "kill" marks that point of the arc."""
+    img = coach_canvas()
+    for y in range(COACH_H):
+        for x in range(COACH_W):
+            img[y][x] = (150 + y // 2, 190 + y // 4, 235, 255) if y < 72 else (90, 140, 60, 255)
+    for y in range(60, 72):  # the trap house
+        for x in range(8, 30):
+            coach_put(img, x, y, (120, 110, 100, 255))
+    arc = []
+    for i in range(160):
+        t = i / 159
+        arc.append((int(30 + 160 * t), int(62 - 130 * t * (1 - t) * 1.9 + 20 * t)))
+    for x, y in arc[::2]:
+        coach_put(img, x, y, (255, 255, 255, 255))
+    hold, kill = arc[40], arc[95]
+    if point == "hold":
+        coach_ring(img, hold[0], hold[1], 6, (20, 90, 220, 255))
+    if point == "kill":
+        coach_disc(img, kill[0], kill[1], 4, (230, 110, 20, 255))
+        for a in range(8):
+            ang = a * math.pi / 4
+            for r in range(6, 11):
+                coach_put(img, kill[0] + int(r * math.cos(ang)), kill[1] + int(r * math.sin(ang)), (230, 60, 20, 255))
+    if point is None:
+        coach_disc(img, arc[70][0], arc[70][1], 4, (230, 110, 20, 255))
+    return img
 
 
 def main():
@@ -170,6 +232,9 @@ def main():
         f.write(png(motion(False)))
     with open("content/Images/updown.png", "wb") as f:
         f.write(png(updown()))
+    for name, point in (("watch", None), ("hold", "hold"), ("kill", "kill")):
+        with open(f"content/Coaching/coach_{name}.png", "wb") as f:
+            f.write(png(coach_flight(point)))
     colours = [(200, 40, 40, 255), (40, 160, 40, 255), (40, 80, 200, 255), (200, 160, 30, 255)]
     for i, colour in enumerate(colours):
         img = canvas()

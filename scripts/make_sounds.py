@@ -7,11 +7,16 @@ out: three falling notes), NextTarget.wav (the group is full: two rising notes) 
 content/sound/: shot(VKV4).wav, shot(VKV3).wav and shot1.wav to shot4.wav, reports of different
 weight and length. 16-bit mono PCM at 44100 Hz, the one format the engine plays.
 
+Also the coaching pages' spoken steps in content/Coaching/ (coach_watch.wav, coach_ready.wav),
+spoken by Debian's espeak-ng when it is installed.
+
 Run from anywhere; it is deterministic (a fixed noise seed)."""
 import math
 import os
 import random
+import shutil
 import struct
+import subprocess
 
 TOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 RATE = 44100
@@ -75,3 +80,43 @@ write("content/sound/shot1.wav", report(0.5, 0.008, 0.09, 0.4, 0.10, 43))
 write("content/sound/shot2.wav", report(0.7, 0.014, 0.18, 0.65, 0.05, 44))
 write("content/sound/shot3.wav", report(0.9, 0.016, 0.25, 0.7, 0.04, 45))
 write("content/sound/shot4.wav", report(1.1, 0.020, 0.32, 0.75, 0.03, 46))
+
+
+def spoken(path, text, cue):
+    """The coaching step spoken by Debian's espeak-ng (22050 Hz mono, as it speaks; the coaching
+    pages play through the system's media player, not the engine), after a short cue. Without
+    espeak-ng the file already shipped stays as it is."""
+    path = os.path.join(TOP, path)
+    if shutil.which("espeak-ng") is None:
+        print(f"espeak-ng is not installed: {path} kept")
+        return
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    voice = subprocess.run(["espeak-ng", "-v", "en-gb", "-s", "150", "--stdout", text], check=True,
+                           capture_output=True).stdout
+    rate = struct.unpack("<I", voice[24:28])[0]
+    data = voice[44:]
+    tone = b"".join(struct.pack("<h", int(round(v * 0.6 * 32767)))
+                    for v in notes_at(cue, rate))
+    body = tone + data
+    fmt = struct.pack("<HHIIHH", 1, 1, rate, rate * 2, 2, 16)
+    chunks = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(body)) + body
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", len(chunks)) + chunks)
+
+
+def notes_at(parts, rate):
+    """notes() at another sampling rate."""
+    out = []
+    for frequency, seconds in parts:
+        n = int(seconds * rate)
+        edge = int(0.01 * rate)
+        for i in range(n):
+            envelope = min(1.0, i / edge, (n - 1 - i) / edge)
+            out.append(envelope * math.sin(2 * math.pi * frequency * i / rate) if frequency > 0 else 0.0)
+    return out
+
+
+# The coaching pages' spoken steps (content/Coaching/), each after a short cue.
+spoken("content/Coaching/coach_watch.wav", "Watch the target.", [(523, 0.12), (0, 0.03), (784, 0.18), (0, 0.15)])
+spoken("content/Coaching/coach_ready.wav", "Mount the gun, and look at your hold point.",
+       [(392, 0.1), (0, 0.03), (659, 0.18), (0, 0.15)])

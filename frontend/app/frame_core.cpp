@@ -249,6 +249,7 @@ void FrameCore::OnAfterShow() {
     if (started) gunMotion.Connect();
   }
   afterShow->SaveSidePanelState();
+  CreateCoachingScript();
   const bool projector = afterShow->ProjectorWindowExists();
   afterShow->SetModeButtons(projector && layout.CountUnsetScoringRules() > 0 ? 2 : 1);
   afterShow->ActivateFrame();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/first_start.h"
+#include "app/frame_coaching.h"
 #include "app/frame_competition.h"
 #include "app/frame_projector.h"
 #include "app/frame_session.h"
@@ -587,6 +588,16 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void OnShotStatus();
   void OnLinkStatus();
   void StopForDesignerPreview();
+  // ---- the coaching script (frame_coaching.cpp) ----
+  CoachingHost* coachingHost = nullptr;  // null: no side bar, so no script
+  // Made after the window is first shown, deleted with the window (before the side bar goes).
+  std::unique_ptr<CCoachingScript> coachingScript;
+  FrameCoachingPort coachingFrame{*this};
+  void CreateCoachingScript();
+  // The script holds the release and the projector's resets; it prepares the targets itself.
+  bool CoachingHolds() const { return coachingScript != nullptr && coachingScript->holding; }
+  bool CoachingPrepares() const { return coachingScript != nullptr && coachingScript->preparing; }
+  void PostCoachingCode(unsigned code, std::intptr_t value);
   // ---- coaching, a round's target, the flight path, the layout title, the projector's pane
   // (target_panes.cpp) and a replayed shot (target_replay.cpp) ----
   TargetPanesPort* targetPanes = nullptr;  // null: nothing shows, no projector view

@@ -257,6 +257,7 @@ bool FrameCore::SelectTarget(int target, int refresh) {
     }
   }
   m_panels->InitialiseToolsControls();
+  if (coachingScript) coachingScript->Restart();
   m_engine->SetSimulatorShooter();
   SyncShotGate();
   if (!run.sessionRunning && mode != 5 && replayLog == nullptr && !run.walkRunning) ArmArcadeShooting(2);
@@ -385,9 +386,16 @@ int FrameCore::DrawFlightPaths() {
   ClayDrawRequest request;
   m_engine->SetSimulatorView();
   int id = 0;
+  // The trap that coaching does not coach is drawn in colour 5.
+  const auto colour = [&](std::uint16_t c) {
+    for (std::uint16_t& word : request.colours) word = c;
+  };
+  const bool coaching = coachingScript != nullptr;
+  colour(coaching && coachingScript->IsCurrentTrap(cycle.trapB) && cycle.trapB > 0 ? 5 : 7);
   if (const int error = m_engine->DrawClayPath(cycle.trapA, request, &id)) return error;
   m_engine->ShowPreviewObject(id);
   if (cycle.trapB > 0) {
+    colour(coaching && coachingScript->IsCurrentTrap(cycle.trapA) ? 5 : 7);
     if (const int error = m_engine->DrawClayPath(cycle.trapB, request, &id)) return error;
     m_engine->ShowPreviewObject(id);
   }
@@ -452,7 +460,9 @@ void FrameCore::RunTarget(int speedPercent) {
   if (!(cycle.sessionMode == 2 && cycle.currentTarget != 1)) m_panels->ShowTargetOnForm(cycle.currentTarget);
   m_panels->SendPanelLamp(kLampGrey, 0);
 
-  PrepareTargets(true, 0);
+  // Coaching prepares the targets itself from its release button on (a plan's exercise of a
+  // type other than 0 prepares as ever).
+  if (!CoachingPrepares() || (exerciseStep != nullptr && exerciseStep->Type() != 0)) PrepareTargets(true, 0);
   // A shooting squad marks whose turn it is, else the score card marks the target.
   if (cycle.sessionMode == kSessionSquad && activeSquad != nullptr) {
     if (squadWindow != nullptr)
@@ -529,7 +539,9 @@ void FrameCore::RunTarget(int speedPercent) {
   }
   int mode = continuing ? 1 : 3;
   int acoustic = 1;
-  if (app.AutoReleaseInterval > 0 && app.AutoReleaseOverride == 0) {
+  // While coaching holds the target, neither the unit's acoustic release nor the auto-release
+  // releases it: the side bar's release button does.
+  if ((app.AutoReleaseInterval > 0 && app.AutoReleaseOverride == 0) || CoachingHolds()) {
     mode &= ~2;
     acoustic = 0;
   }
@@ -575,7 +587,8 @@ void FrameCore::RunTarget(int speedPercent) {
     const int delay =
         gameTarget ? m_system->Random() * 4000 / 32767 : static_cast<int>(std::fabs(app.AutoReleaseInterval) * 1000);
     m_panels->SendPanelDelay(delay);
-    if (!(gameTarget && app.AutoReleaseInterval < 0 && (layout.PlayOptions() & layout::kPractical) != 0)) {
+    if (!(gameTarget && app.AutoReleaseInterval < 0 && (layout.PlayOptions() & layout::kPractical) != 0) &&
+        !CoachingHolds()) {
       run.countdownStart = m_system->TickCount();
       m_system->SetTimer(kCountdownTimer, gameTarget ? static_cast<unsigned>(delay) : 100u);
     }
@@ -803,13 +816,17 @@ void FrameCore::OnReleaseCommand() {
   }
 }
 
-// The coaching script never holds the release: it is not built yet.
+// While the coaching script holds, the shooter's call and the microphone do not release: the
+// side bar's countdown does.
 void FrameCore::OnContinueRelease() {
+  if (CoachingHolds()) return;
   if (soundMeter) soundMeter->Arm(0, 0);
   if (run.releasePending) ReleaseTarget(true);
 }
 
-void FrameCore::OnVoiceRelease() { Window().PostCommand(32909); }
+void FrameCore::OnVoiceRelease() {
+  if (!CoachingHolds()) Window().PostCommand(32909);
+}
 
 void FrameCore::OnDing() {
   if (soundMeter && !m_app->MicrophoneId.IsEmpty()) soundMeter->Arm(1, 0);
@@ -900,7 +917,7 @@ void FrameCore::OnTimer(unsigned id) {
       if (id == kDisplayChangeTimer) {
         projectorWindowPort->PlaceAgain();
         RefreshProjectorTargets();
-      } else {
+      } else if (!CoachingHolds()) {
         projectorWindowPort->ShowIdleScreen();
       }
       return;

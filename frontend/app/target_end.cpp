@@ -70,6 +70,8 @@ int FrameCore::OnFlightEnded(unsigned trap) {
     const bool followingOnOneHead = cycle.targetKind == layout::kFollowingPair && oneHead && ended == 1;
     if (allEnded || followingOnOneHead) EndTarget(-1);
   }
+  // While coaching holds, the projector group's session state of the coached trap waits for the
+  // projector window's view group.
   return 0;
 }
 

@@ -47,17 +47,27 @@ void FrameCore::OnCoachingCommand(unsigned code, std::intptr_t value) {
       m_system->KillTimer(kCountdownTimer);
       return;
     case kCoachingShowPair:
+      // The projector group's session state of the coached trap waits for the projector window.
       if (cycle.trapB == 0) return;
       DrawFlightPaths();
       m_engine->InvalidateViews();
       return;
     case kCoachingRunTrialTarget:
+      if (HasProjectorWindow()) projectorWindowPort->StartTarget();
       LeaveStopMotion(0);
       if (!run.sessionRunning && !StartSession(1, 0)) return;
       RunTrialTarget(static_cast<int>(value));
       Window().PostCommand(kReleaseCommand);
       return;
-    default:  // 4 launches on the projector only
+    case kCoachingLaunchOnProjector:
+      // The clays shown at time -1 wait for the projector window's view group.
+      if (HasProjectorWindow()) {
+        int precision[2] = {};
+        layout.GetPrecision(cycle.currentTarget - 1, precision);
+        projectorWindowPort->LaunchTarget(cycle.trapA, cycle.trapB, cycle.targetKind, 1.0, precision[0], precision[1]);
+      }
+      return;
+    default:
       return;
   }
 }

@@ -75,7 +75,9 @@ bool FrameCore::EnterStopMotion() {
     m_system->KillTimer(kWalkStepTimer);
     run.walkRunning = false;
   }
-  sessionWindow.ExpandSection(1);
+  // The coaching page the shooter works on stays open.
+  const bool coachingShown = coachingHost != nullptr && coachingHost->IsCoachingSideBarVisible();
+  if (!CoachingHolds() && !coachingShown) sessionWindow.ExpandSection(1);
   sessionWindow.SetSidePanelSplit(260);
   m_panels->ShowMainViewPane();
   UpdateAnchorErrors();

@@ -109,7 +109,7 @@ void Install() {
   for (const wchar_t* f : {L"Textor32.dll", L"velkora.ccc", L"velkora.car", L"vksound.wav", L"QentraV4.hex",
                            L"ImagerPAS106V4.hex", L"caldefaults.txt", L"caldefaultsnew.txt"})
     CopyFileW((bin + f).c_str(), (here + f).c_str(), FALSE);
-  for (const wchar_t* folder : {L"Messages", L"Layouts4", L"VKManual", L"Images"})
+  for (const wchar_t* folder : {L"Messages", L"Layouts4", L"VKManual", L"Images", L"Coaching"})
     CopyTree(bin + folder, here + folder);
   CopyFileW((bin + L"bindingtest\\standin-full\\VKGraph.dll").c_str(), (here + L"VKGraph.dll").c_str(), FALSE);
   TheAppModule().Init(GetModuleHandleW(nullptr));
@@ -3816,6 +3816,30 @@ TEST(MainFrameConfiguration, TheRoomTestAimsAtNinePointsThroughTheEngine) {
   std::string boxes;
   for (const auto& b : f.ui.boxes()) boxes += t::Utf8(b.text) + "; ";
   EXPECT_EQ(f.ui.boxes().size(), boxesBefore) << "no point refused: " << boxes;
+// The coaching section of the real frame: with "ShowCoaching" the script is made once the window is
+// shown, page 1 of the shipped "Coaching\bh.dcs" is in the side bar, its Next button turns the
+// page, and a target chosen starts it again at page 1; without the setting there is no script.
+TEST(MainFrameWindow, TheCoachingSectionShowsTheShippedScript) {
+  {
+    StartedFrame f("ViewState=3\r\nSideBarState=2\r\nShowCoaching=1\r\n");
+    ASSERT_TRUE(f.frame->IsWindow());
+    f.frame->OnAfterShow();
+    ASSERT_NE(f.frame->coachingScript, nullptr);
+    const HWND bar = f.frame->coachingSideBar.m_hWnd;
+    EXPECT_EQ(f.frame->coachingScript->currentPage, 1);
+    EXPECT_NE(GetDlgItem(bar, 14000), nullptr);
+    EXPECT_EQ(f.frame->sidePanel.GetExpandedSectionId(), kSectionCoaching);
+    EXPECT_NE(GetWindowLongW(bar, GWL_STYLE) & WS_VISIBLE, 0);  // its section is the expanded one
+    SendMessageW(GetDlgItem(bar, 14001), BM_CLICK, 0, 0);
+    EXPECT_EQ(f.frame->coachingScript->currentPage, 2);
+    ASSERT_TRUE(f.frame->SelectTarget(1, 0));
+    EXPECT_EQ(f.frame->coachingScript->currentPage, 1);
+  }
+  {
+    StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+    f.frame->OnAfterShow();
+    EXPECT_EQ(f.frame->coachingScript, nullptr);
+  }
 }
 
 }  // namespace

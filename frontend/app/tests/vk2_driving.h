@@ -70,7 +70,7 @@ inline std::wstring MakeUnitInstall(const std::wstring& name) {
         L"QentraV4.hex", L"ImagerPAS106V4.hex", L"caldefaults.txt", L"caldefaultsnew.txt"})
     CopyFileW((bin + f).c_str(), (dir + f).c_str(), FALSE);
   CopyFileW((bin + L"simunit\\FTD2xx.DLL").c_str(), (dir + L"FTD2xx.DLL").c_str(), FALSE);
-  for (const wchar_t* folder : {L"Messages", L"Layouts4", L"VKManual", L"Images", L"Game"})
+  for (const wchar_t* folder : {L"Messages", L"Layouts4", L"VKManual", L"Images", L"Game", L"Coaching"})
     CopyTree(bin + folder, dir + folder);
   return dir;
 }

@@ -54,8 +54,8 @@ void FrameToolsPanelPort::SetFormStopMotion(int position) {
   if (m_frame.mainForm.m_hWnd) m_frame.mainForm.ShowStopMotionPosition(position);
 }
 
-// The coaching script's stop-motion value does not exist yet: nothing overrides the panel.
-void FrameToolsPanelPort::ClearStopMotionOverride() {}
+// The trap a coaching page chose for the stop motion: the panel's own slider shows both again.
+void FrameToolsPanelPort::ClearStopMotionOverride() { m_frame.stopMotionTrap = 0; }
 
 void FrameToolsPanelPort::SetStationAngle(int degrees) { m_frame.SetStationAngle(degrees); }
 void FrameToolsPanelPort::SaveViewAngle(int station, int angle) { m_frame.SetTargetViewAngle(station, angle); }

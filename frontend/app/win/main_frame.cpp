@@ -71,6 +71,7 @@ CMainFrame::CMainFrame()
       m_soundMeter(m_audioDevices, SystemSimulatorPlatform::Instance(), SystemWaitClock()) {
   deviceCheck = this;
   afterShow = this;
+  coachingHost = &m_coachingHost;
   gunMotionView = &m_gunMotionView;
   commandLine = this;
   SetCyclePorts(&m_cyclePorts, &m_cyclePorts, &m_cyclePorts);
@@ -93,6 +94,7 @@ CMainFrame::CMainFrame()
 }
 
 CMainFrame::~CMainFrame() {
+  coachingScript.reset();  // before the side bar it calls goes
   if (g_frame == this) {
     g_frame = nullptr;
     g_frameWindow = nullptr;
@@ -219,7 +221,7 @@ void CMainFrame::BuildSidePanel() {
   sideSplitter.SetSplitterPanes(sidePanel, viewSplitter);
   sideSplitter.SetSplitterPos(kSidePanelWidth);
 
-  coachingSideBar.Create(sidePanel, nullptr, nullptr, WS_CHILD);
+  coachingSideBar.Create(sidePanel);
   if (app.ShowCoaching != 0) sidePanel.AddSection(&coachingSideBar, RootText(47), kSectionCoaching, 0, false);
   squadShootersWindow.Create(sidePanel, nullptr, nullptr, WS_CHILD);
   sidePanel.AddSection(&squadShootersWindow, RootText(41), kSectionSquad, 2, false);
@@ -494,6 +496,7 @@ LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
   SimEventState::Instance().SetEventWindow(nullptr);
   SimEventState::Instance().SetMainWindow(nullptr, nullptr);
   cycle.gameTargetA = cycle.gameTargetB = nullptr;  // step 2
+  coachingScript.reset();                           // step 8
   rifleSimulation = nullptr;                        // step 10
   rifleShots = nullptr;
   rifleWindow = nullptr;
@@ -721,9 +724,12 @@ void CMainFrame::LeaveStopMotion(int resume) {
   Record("LeaveStopMotion");
   FrameCore::LeaveStopMotion(resume);
 }
-// The form has moved the frozen clays: the target tools panel's slider follows (the coaching
-// script's stop-motion value follows it once that script exists).
-void CMainFrame::StopMotionMoved(int position) { targetToolsPanel.FollowStopMotion(position); }
+// The form has moved the frozen clays: the target tools panel's slider follows, and a trap that a
+// coaching page chose for the stop motion is forgotten (both traps show again).
+void CMainFrame::StopMotionMoved(int position) {
+  stopMotionTrap = 0;
+  targetToolsPanel.FollowStopMotion(position);
+}
 
 // The chooser over the frame, or with no owner while the frame is hidden at start-up.
 LayoutChooserPort::Result CMainFrame::Run(const CString& candidate, int mode) {
@@ -740,8 +746,9 @@ LayoutChooserPort::Result CMainFrame::Run(const CString& candidate, int mode) {
 
 void CMainFrame::Sleep(int milliseconds) { ::Sleep(static_cast<DWORD>(milliseconds)); }
 
-void CMainFrame::OnPanelNotify(int, CAccordionSectionHeader* section) {
+void CMainFrame::OnPanelNotify(int index, CAccordionSectionHeader* section) {
   if (section && IsWindowVisible()) expandedSectionId = section->id;
+  if (index == kSectionCoaching && coachingSideBar.m_hWnd) coachingSideBar.UpdateScrollBar();
 }
 
 void CMainFrame::ToggleSidePanel(bool show) {

@@ -39,6 +39,7 @@
 #include "app/win/rifle_panel_view.h"
 #include "app/win/resource.h"
 #include "app/win/configuration_tree_view.h"
+#include "app/win/frame_coaching_host.h"
 #include "app/win/standin_windows.h"
 #include "app/win/test_server.h"
 #include "data/layout_services.h"
@@ -305,6 +306,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FramePanesPorts m_panesPorts{*this};
   friend class FrameProjectorWindow;
   FrameProjectorWindow m_projectorWindow{*this};
+  FrameCoachingHost m_coachingHost{*this};
   friend class FrameReplayCommands;
   FrameReplayCommands m_replayCommands{*this};
   // The computer's microphone for the voice release: one meter for the whole run.

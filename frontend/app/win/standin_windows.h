@@ -14,6 +14,5 @@
   };
 
 VK_STANDIN_WINDOW(CRoomLayoutWindow, L"VkRoomLayoutWindow")
-VK_STANDIN_WINDOW(CCoachingSideBar, L"VkCoachingSideBar")
 
 #undef VK_STANDIN_WINDOW

@@ -1,0 +1,52 @@
+// What the coaching script reads and changes of the main frame.
+#include "app/frame_coaching.h"
+
+#include "app/frame_core.h"
+#include "foundation/app_data.h"
+
+int FrameCoachingPort::TrapA() { return m_frame.cycle.trapA; }
+int FrameCoachingPort::TrapB() { return m_frame.cycle.trapB; }
+int FrameCoachingPort::TargetKind() { return m_frame.cycle.targetKind; }
+int FrameCoachingPort::CurrentTarget() { return m_frame.cycle.currentTarget; }
+
+int FrameCoachingPort::FirstTrapValue() {
+  const LayoutTarget* record = m_frame.GetStationName();
+  return record != nullptr ? record->markedTrap : 0;
+}
+
+CString FrameCoachingPort::TrapName(int trap) {
+  const LayoutTrap* record = trap > 0 ? m_frame.layout.GetTrap(trap) : nullptr;
+  return record != nullptr ? CString(record->name) : CString();
+}
+
+CString FrameCoachingPort::InstallFilePath(const CString& name) { return m_frame.App().InstallFilePath(name); }
+
+void FrameCoachingPort::SetStopMotionTrap(int trap) { m_frame.stopMotionTrap = trap; }
+
+bool FrameCoachingPort::GetStopMotionPosition(float position[3], int i) {
+  return m_frame.GetStopMotionPosition(position, i);
+}
+
+void FrameCoachingPort::LeaveStopMotion() { m_frame.LeaveStopMotion(0); }
+
+void FrameCoachingPort::SetStopMotionSliders(int position) {
+  if (m_frame.coachingHost != nullptr) m_frame.coachingHost->SetCoachingSliders(position);
+}
+
+void FrameCoachingPort::PostCoachingCode(unsigned code, std::intptr_t value) { m_frame.PostCoachingCode(code, value); }
+
+bool FrameCoachingPort::HasProjectorWindow() { return m_frame.HasProjectorWindow(); }
+
+// ---- the frame's side ----
+
+// Only with the side bar shown ("ShowCoaching"): a script over a hidden side bar would play its
+// sounds and hold targets on every selection with nothing on screen to go on with.
+void FrameCore::CreateCoachingScript() {
+  if (coachingHost == nullptr || coachingScript != nullptr || m_app->ShowCoaching == 0) return;
+  coachingScript = std::make_unique<CCoachingScript>(coachingFrame, coachingHost->CoachingSideBar(),
+                                                     coachingHost->CoachingMedia(), L"bh.dcs");
+}
+
+void FrameCore::PostCoachingCode(unsigned code, std::intptr_t value) {
+  m_system->PostFrameMessage(kCoachingMessage, code, value);
+}

@@ -1,0 +1,52 @@
+// The coaching script's hold on the main frame: what the script reads and changes of the frame
+// (FrameCoachingPort over FrameCore), and what the window side gives it (CoachingHost: the side
+// bar, the media player and the stop-motion sliders). The frame creates the script once the window
+// is shown and deletes it with the window.
+#pragma once
+#include "sessions/coaching_script.h"
+
+class FrameCore;
+
+// The window side of coaching (CMainFrame).
+class CoachingHost {
+ public:
+  virtual ~CoachingHost() = default;
+  virtual CoachingSideBarPort& CoachingSideBar() = 0;
+  virtual CoachingMediaPort& CoachingMedia() = 0;
+  // The main form's stop-motion display brought up to date from its own slider, then slider 1074
+  // of the main form and of the target tools panel set to the position.
+  virtual void SetCoachingSliders(int position) = 0;
+  // The side bar is shown (its side-panel section expanded).
+  virtual bool IsCoachingSideBarVisible() = 0;
+};
+
+class FrameCoachingPort final : public CoachingFramePort {
+ public:
+  explicit FrameCoachingPort(FrameCore& frame) : m_frame(frame) {}
+
+  int TrapA() override;
+  int TrapB() override;
+  int TargetKind() override;
+  int CurrentTarget() override;
+  int FirstTrapValue() override;
+  CString TrapName(int trap) override;
+  CString InstallFilePath(const CString& name) override;
+  void SetStopMotionTrap(int trap) override;
+  bool GetStopMotionPosition(float position[3], int i) override;
+  void LeaveStopMotion() override;
+  void SetStopMotionSliders(int position) override;
+  void PostCoachingCode(unsigned code, std::intptr_t value) override;
+  bool HasProjectorWindow() override;
+  // The projector's view, its view group and marks wait for the projector window; until then
+  // coaching acts as without a projector.
+  void ProjectorBlankScreenOff() override {}           // filled by the projector window
+  bool HasProjectorViews() override { return false; }  // filled by the projector window
+  void ResetTrack() override {}                        // filled by the projector window
+  void AddHoldPoint(int, const float*) override {}     // filled by the projector window
+  void AddKillPoint(int, const float*) override {}     // filled by the projector window
+  void SetScoreCounts(int, int) override {}            // filled by the projector window
+  void RedrawProjectors(bool) override {}              // filled by the projector window
+
+ private:
+  FrameCore& m_frame;
+};

@@ -1,0 +1,238 @@
+// The frame's side of coaching: the hold on the release, the script's own preparation, the clay
+// colours and the restart on every new target.
+#include "app/frame_coaching.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/frame_core.h"
+#include "cycle_fakes.h"
+#include "frame_fakes.h"
+
+namespace {
+
+using namespace cycle_test;
+
+struct PageRecorder : CoachingSideBarPort {
+  CCoachingScript* script = nullptr;
+  std::vector<std::string> texts;
+  int clears = 0;
+  void SetScript(CCoachingScript* s) override { script = s; }
+  void Clear() override {
+    ++clears;
+    texts.clear();
+  }
+  // Nothing to do: the page's height matters only to the real side bar.
+  void FinishPage() override {}
+  void AddTitle(const CString& t) override { texts.push_back(Narrow(t)); }
+  void AddText(const CString& t) override { texts.push_back(Narrow(t)); }
+  // Nothing to do: these tests look at the texts and the hold, not at the controls.
+  void AddPicture(const CString&) override {}
+  void AddPreviewButton(int) override {}
+  void AddNextButton(bool) override {}
+  void AddCheckKillButton() override {}
+  void AddCheckHoldButton() override {}
+  void AddRestartButton() override {}
+  void AddReleaseButton(const CString&) override {}
+  void AddButton(const CString&, int) override {}
+  void AddSlider() override {}
+  void AddTrapChoices(const CString&, const CString&) override {}
+  void RepaintNow() override {}
+};
+
+struct SilentMedia : CoachingMediaPort {
+  std::vector<std::string> played;
+  void PlayMedia(const CString& path) override { played.push_back(Narrow(path)); }
+};
+
+struct Host : CoachingHost {
+  PageRecorder bar;
+  SilentMedia media;
+  std::vector<int> sliders;
+  bool visible = false;
+  CoachingSideBarPort& CoachingSideBar() override { return bar; }
+  CoachingMediaPort& CoachingMedia() override { return media; }
+  void SetCoachingSliders(int position) override { sliders.push_back(position); }
+  bool IsCoachingSideBarVisible() override { return visible; }
+};
+
+struct Coached : Cycle {
+  Host host;
+  Coached() {
+    core.coachingHost = &host;
+    core.coachingScript = std::make_unique<CCoachingScript>(core.coachingFrame, host.bar, host.media, nullptr);
+    core.coachingScript->LoadText("Page 1\nTitle First page\nPage 2\nText Second\nWaitForShots\n");
+  }
+  CCoachingScript& Script() { return *core.coachingScript; }
+};
+
+TEST(FrameCoaching, WhileHoldingNoReleaseAndNoCountdownAfterTheNextSelectionAsEver) {
+  Coached c;
+  c.app.AutoReleaseInterval = 3;
+  c.core.run.sessionRunning = true;
+  ASSERT_TRUE(c.core.SelectTarget(1, 0));
+  c.Script().TakeHold();
+  ASSERT_TRUE(c.core.CoachingHolds());
+  c.j.calls.clear();
+  c.core.RunTarget(0);
+  ASSERT_TRUE(c.core.run.releasePending);
+  EXPECT_EQ(c.clock.timers.count(kCountdownTimer), 0u);  // no countdown of the frame's own
+  EXPECT_EQ(c.j.Count("acoustic 0 0"), 1);               // the unit's acoustic release is off
+  EXPECT_EQ(c.j.Count("acoustic 1"), 0);
+  c.j.calls.clear();
+  c.core.OnContinueRelease();
+  c.core.OnVoiceRelease();
+  EXPECT_EQ(c.j.Count("launch"), 0);
+  EXPECT_TRUE(c.window.posted.empty());
+  EXPECT_TRUE(c.core.run.releasePending);
+
+  // The next target: the hold is gone, the releases and the countdown work again.
+  ASSERT_TRUE(c.core.SelectTarget(1, 0));
+  EXPECT_FALSE(c.core.CoachingHolds());
+  EXPECT_EQ(c.Script().currentPage, 1);
+  EXPECT_EQ(c.host.bar.texts, (std::vector<std::string>{"First page"}));
+  c.j.calls.clear();
+  c.core.RunTarget(0);
+  EXPECT_EQ(c.clock.timers.count(kCountdownTimer), 1u);
+  c.core.OnVoiceRelease();
+  EXPECT_EQ(c.window.posted, (std::vector<unsigned>{32909}));
+  c.core.OnContinueRelease();
+  EXPECT_EQ(c.j.Count("launch"), 1);
+}
+
+TEST(FrameCoaching, WithoutAutoReleaseTheAcousticReleaseIsArmedUnlessHolding) {
+  for (bool hold : {false, true}) {
+    Coached c;
+    c.core.run.sessionRunning = true;
+    ASSERT_TRUE(c.core.SelectTarget(1, 0));
+    if (hold) c.Script().TakeHold();
+    c.j.calls.clear();
+    c.core.RunTarget(0);
+    EXPECT_EQ(c.j.Count("acoustic 1 0"), hold ? 0 : 1) << hold;
+    EXPECT_EQ(c.j.Count("play 1 0 0x") > 0, true);
+    // The launch mode's acoustic bit (2) goes with it.
+    bool mode3 = false;
+    for (const std::string& call : c.j.calls) mode3 = mode3 || call.find("mode 3") != std::string::npos;
+    EXPECT_EQ(mode3, !hold) << hold;
+  }
+}
+
+TEST(FrameCoaching, WhilePreparingRunTargetLeavesOutItsPreparation) {
+  Coached c;
+  c.core.run.sessionRunning = true;
+  ASSERT_TRUE(c.core.SelectTarget(1, 0));
+  c.j.calls.clear();
+  c.core.RunTarget(0);
+  const int asEver = c.j.Count("prepare 1");
+  EXPECT_GT(asEver, 0);
+  c.j.calls.clear();
+  c.Script().StartRelease();
+  EXPECT_TRUE(c.core.CoachingPrepares());
+  // The start-release code went to the frame.
+  EXPECT_EQ(c.j.Count("post " + std::to_string(kCoachingMessage)), 1);
+  c.j.calls.clear();
+  c.core.RunTarget(0);
+  EXPECT_EQ(c.j.Count("prepare 1"), 0);
+  EXPECT_EQ(c.j.Count("play 1 0"), 1);
+  // The next selection ends the script's preparation.
+  ASSERT_TRUE(c.core.SelectTarget(1, 0));
+  EXPECT_FALSE(c.core.CoachingPrepares());
+}
+
+TEST(FrameCoaching, TheCoachedTrapChoosesTheColours) {
+  struct Case {
+    bool script;
+    int trapIndex;
+    std::vector<std::string> draws;
+  } cases[] = {
+      {false, 0, {"draw 4 size 44 colour 7", "draw 5 size 44 colour 7"}},
+      {true, 0, {"draw 4 size 44 colour 7", "draw 5 size 44 colour 5"}},
+      {true, 1, {"draw 4 size 44 colour 5", "draw 5 size 44 colour 7"}},
+  };
+  for (const Case& k : cases) {
+    Coached c;
+    if (!k.script) c.core.coachingScript.reset();
+    ASSERT_TRUE(c.core.SelectTarget(3, 0));  // the simultaneous pair 4 + 5
+    if (k.script) c.Script().trapIndex = k.trapIndex;
+    c.j.calls.clear();
+    c.core.DrawFlightPaths();
+    std::vector<std::string> draws;
+    for (const std::string& call : c.j.calls)
+      if (call.rfind("draw ", 0) == 0) draws.push_back(call);
+    EXPECT_EQ(draws, k.draws) << k.script << k.trapIndex;
+  }
+  // A single: trap A keeps colour 7 whatever the script coaches.
+  Coached s;
+  ASSERT_TRUE(s.core.SelectTarget(1, 0));
+  s.Script().trapIndex = 1;
+  s.j.calls.clear();
+  s.core.DrawFlightPaths();
+  EXPECT_EQ(s.j.Count("draw 1 size 44 colour 7"), 1);
+}
+
+TEST(FrameCoaching, TheFramePortReadsTheTargetAndPostsTheCodes) {
+  Coached c;
+  ASSERT_TRUE(c.core.SelectTarget(2, 0));  // the following pair 2 + 3, trap 3 first
+  FrameCoachingPort& port = c.core.coachingFrame;
+  EXPECT_EQ(port.TrapA(), 2);
+  EXPECT_EQ(port.TrapB(), 3);
+  EXPECT_EQ(port.FirstTrapValue(), 3);
+  EXPECT_EQ(port.CurrentTarget(), 2);
+  EXPECT_EQ(Narrow(port.TrapName(3)), "Trap3");
+  EXPECT_TRUE(port.TrapName(0).IsEmpty());
+  EXPECT_TRUE(port.TrapName(99).IsEmpty());
+  c.j.calls.clear();
+  c.Script().SelectTrap(1, true);
+  EXPECT_EQ(c.core.stopMotionTrap, 3);
+  EXPECT_EQ(c.j.Count("post " + std::to_string(kCoachingMessage)), 2);  // hold (4), then the trap (3)
+  c.Script().OnSlider(300);
+  EXPECT_EQ(c.host.sliders, (std::vector<int>{300}));
+}
+
+TEST(FrameCoaching, StopMotionKeepsTheCoachingPageOpen) {
+  struct Case {
+    bool hold, visible;
+    int expands;
+  } cases[] = {{false, false, 1}, {true, false, 0}, {false, true, 0}};
+  for (const Case& k : cases) {
+    Coached c;
+    ASSERT_TRUE(c.core.SelectTarget(1, 0));
+    if (k.hold) c.Script().TakeHold();
+    c.host.visible = k.visible;
+    c.sessionWindow.sections.clear();
+    c.core.EnterStopMotion();
+    int expands = 0;
+    for (const std::string& call : c.sessionWindow.sections) expands += call == "expand 1" ? 1 : 0;
+    EXPECT_EQ(expands, k.expands) << k.hold << k.visible;
+  }
+}
+
+TEST(FrameCoaching, TheScriptIsMadeOnceWithAHostAndOnlyThen) {
+  Coached c;
+  c.core.coachingScript.reset();
+  c.app.ShowCoaching = 0;  // the side bar is not shown: no script
+  c.core.CreateCoachingScript();
+  EXPECT_EQ(c.core.coachingScript, nullptr);
+  c.app.ShowCoaching = 1;
+  c.core.CreateCoachingScript();
+  ASSERT_NE(c.core.coachingScript, nullptr);
+  EXPECT_EQ(c.host.bar.script, c.core.coachingScript.get());
+  CCoachingScript* first = c.core.coachingScript.get();
+  c.core.CreateCoachingScript();
+  EXPECT_EQ(c.core.coachingScript.get(), first);
+  // The install folder has no "Coaching\bh.dcs" here: no page, and a new target changes nothing.
+  EXPECT_TRUE(first->lines.empty());
+  ASSERT_TRUE(c.core.SelectTarget(1, 0));
+  EXPECT_EQ(c.host.bar.clears, 0);
+  c.core.coachingScript.reset();
+  EXPECT_EQ(c.host.bar.script, nullptr);
+
+  Cycle bare;  // no host: no script
+  bare.app.ShowCoaching = 1;
+  bare.core.CreateCoachingScript();
+  EXPECT_EQ(bare.core.coachingScript, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+// The coaching script's window side in the main frame.
+#include "app/win/frame_coaching_host.h"
+
+#include "app/win/main_frame.h"
+
+CoachingSideBarPort& FrameCoachingHost::CoachingSideBar() { return m_frame.coachingSideBar; }
+
+// The main form's slider takes the position before its display is brought up to date, so the
+// frozen clays (and a hold or kill point recorded from them) are those of this position.
+void FrameCoachingHost::SetCoachingSliders(int position) {
+  if (m_frame.mainForm.m_hWnd) {
+    m_frame.mainForm.SendDlgItemMessage(kFormStopMotion, TBM_SETPOS, TRUE, position);
+    m_frame.mainForm.UpdateStopMotion();
+  }
+  m_frame.targetToolsPanel.FollowStopMotion(position);
+}
+
+bool FrameCoachingHost::IsCoachingSideBarVisible() {
+  const HWND bar = m_frame.coachingSideBar.m_hWnd;
+  return bar != nullptr && ::IsWindowVisible(bar);
+}
