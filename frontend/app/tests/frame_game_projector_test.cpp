@@ -1,0 +1,105 @@
+// What the projector reads of the frame's game targets: whether there are any, their animation
+// step through the projector window's view, the round's states on the wall and the display modes.
+#include <gtest/gtest.h>
+
+#include "app/frame_core.h"
+#include "cycle_fakes.h"
+#include "data/target_round.h"
+#include "modes/game_target.h"
+#include "modes_test_support.h"
+#include "projector_test_support.h"
+
+namespace vk::testing {
+namespace {
+
+struct GameProjector : Cycle {
+  RecordingReporter reporter;
+  FakePictures pictures;
+  GameModeContext context{app, reporter, pictures};
+  std::unique_ptr<CGameTarget> Bird(const wchar_t* delay) {
+    std::vector<CString> fields = {L"#GAME", L"1",   L"1",   L"bird", delay, L"0.05",
+                                   L"pheasant", L"1", L"0.8", L"0.4", L"0.2"};
+    return std::make_unique<CGameTarget>(context, nullptr, &fields);
+  }
+};
+
+TEST(FrameGameProjector, StepsSetTheFlightTimeDrawAndReportTheTargetsState) {
+  GameProjector c;
+  ASSERT_TRUE(c.core.SelectTarget(3, 0));
+  FrameProjectorPort& port = c.core.projectorFrame;
+  c.core.cycle.gameTargetA = nullptr;
+  c.core.cycle.gameTargetB = nullptr;
+  EXPECT_FALSE(port.HasGameTargets());
+  bool falling = true, finished = true;
+  EXPECT_FALSE(port.StepGameTarget(0, 0.1, falling, finished));
+
+  auto bird = c.Bird(L"0.5");
+  c.core.cycle.gameTargetB = bird.get();
+  EXPECT_TRUE(port.HasGameTargets());
+  EXPECT_FALSE(port.StepGameTarget(0, 0.1, falling, finished));
+
+  struct Case {
+    const char* name;
+    double fallStart, fallEnd, seconds;
+    bool falling, finished;
+  } cases[] = {
+      {"flying", -1, -1, 0.3, false, false},
+      {"past its delay", -1, -1, 0.6, false, true},
+      {"hit and falling", 0.2, 0.9, 0.4, true, false},
+      {"hit and down", 0.2, 0.35, 0.4, false, true},
+  };
+  for (const Case& k : cases) {
+    bird->ResetFlightTime();
+    bird->SetFallStart(k.fallStart);
+    bird->SetFallEndTime(k.fallEnd);
+    ASSERT_TRUE(port.StepGameTarget(1, k.seconds, falling, finished)) << k.name;
+    EXPECT_DOUBLE_EQ(bird->GetElapsedTime(), k.seconds) << k.name;
+    EXPECT_EQ(falling, k.falling) << k.name;
+    EXPECT_EQ(finished, k.finished) << k.name;
+  }
+
+  // With the projector window's view the step draws there: a target past its delay marks its
+  // slot hit on the view.
+  FakeViewHost host;
+  CProjectorView view(c.app, host);
+  view.SetClientSize(800, 600);
+  view.Attach(&port, nullptr);
+  port.SetAnimatedView(&view);
+  bird->ResetFlightTime();
+  ASSERT_TRUE(port.StepGameTarget(1, 0.6, falling, finished));
+  EXPECT_EQ(view.HitMask(), 2u);
+  port.SetAnimatedView(nullptr);
+}
+
+TEST(FrameGameProjector, TheRoundsStatesOnlyForTargetsOnTheWallAndTheDisplayModes) {
+  GameProjector c;
+  ASSERT_TRUE(c.core.SelectTarget(3, 0));
+  FrameProjectorPort& port = c.core.projectorFrame;
+  CTargetRound round;
+  round.PushBackInt(1);
+  round.PushBackInt(2);
+  c.core.cycle.roundOrder = &round;
+  const int flags = c.core.layout.DisciplineFlags();
+  c.core.layout.SetDisciplineFlags(flags & ~(layout::kPopup | layout::kStatic | layout::kLight));
+  EXPECT_EQ(port.GameTargetStates(), nullptr);
+  c.core.layout.SetDisciplineFlags(flags | layout::kStatic);
+  std::vector<TargetStateRow>* states = port.GameTargetStates();
+  ASSERT_NE(states, nullptr);
+  EXPECT_EQ(states->size(), 2u);
+  EXPECT_EQ(states, &round.GetTargetStates(c.core.layout));
+  c.core.cycle.roundOrder = nullptr;
+  EXPECT_EQ(port.GameTargetStates(), nullptr);
+
+  c.core.gameHitZoneMode = 1;
+  c.core.practiceTarget = 4;
+  c.core.gameSizeMode = 2;
+  EXPECT_EQ(port.HitZoneMode(), 1);
+  EXPECT_EQ(port.PracticeTarget(), 4);
+  EXPECT_EQ(port.SizeMode(), 2);
+  // Without a main 3D view the engine has no position for a game target.
+  ClayPositionRecordEx record{};
+  EXPECT_EQ(port.ClayPositionEx(1, record), 4);
+}
+
+}  // namespace
+}  // namespace vk::testing
