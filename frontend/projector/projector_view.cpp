@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "foundation/app_data.h"
+#include "foundation/wind_speed.h"
 #include "vkgraph.h"
 
 namespace {
@@ -288,6 +289,10 @@ void CProjectorView::SetWind(bool on, double speed, int direction) {
     m_idleFlags |= kWindOn;
     m_windSpeed = speed;
     m_windDirection = direction;
+    // The speed in the user's wind unit, named by the configuration's unit texts.
+    const int unit = m_app.WindUnits;
+    const CString name = m_app.Platform().SectionText(L"SystemConfig", static_cast<unsigned>(unit + 90));
+    m_windText.Format(L"%0.2f%ls", WindSpeed(speed).InUnit(unit), name.GetString());
   } else {
     m_idleFlags &= ~static_cast<unsigned>(kWindOn);
   }

@@ -190,7 +190,9 @@ class CProjectorView {
   int HitTestFormattedText(PixelPoint point) const;
   bool HasFormattedText() const { return m_middle != nullptr; }
   // The wind indicator's values (its drawing comes with the result panels).
+  // On: the speed (m/s) and direction, and the text of the speed in the unit of "WindUnits".
   void SetWind(bool on, double speed, int direction);
+  const CString& WindText() const { return m_windText; }
   void SetCaption(const wchar_t* text) { m_caption = text; }
   void SetOwnerLine(const wchar_t* text) { m_ownerLine = text; }
   void SetIncrementalDrawing(bool on) { m_incremental = on; }
@@ -382,6 +384,7 @@ class CProjectorView {
   PixelRect m_middleRect;
   double m_windSpeed = 0;
   int m_windDirection = 0;
+  CString m_windText;
   CString m_countdown;
   void* m_countdownFont = nullptr;
   int m_statusMode = 0;

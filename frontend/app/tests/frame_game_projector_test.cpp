@@ -7,10 +7,43 @@
 #include "data/target_round.h"
 #include "modes/game_target.h"
 #include "modes_test_support.h"
-#include "projector_test_support.h"
+#include "projector/projector_view.h"
 
 namespace vk::testing {
 namespace {
+
+// The view's window as far as a game target's step needs it: repaints counted, nothing measured
+// or drawn.
+class StepDevice : public TextTableDevice {
+ public:
+  void* Handle() override { return nullptr; }
+  void MeasureText(void*, const CString&, TableRect&) override {}                        // no texts in a step
+  void DrawText(void*, const CString&, const TableRect&, unsigned, std::uint32_t) override {}  // as MeasureText
+  void FillBackground(const TableRect&) override {}                                       // as MeasureText
+  void FillShading(const TableRect&) override {}                                          // as MeasureText
+  void Line(int, int, int, int, std::uint32_t) override {}                                // as MeasureText
+  void Frame(const TableRect&, std::uint32_t) override {}                                 // as MeasureText
+  void ResultBox(int, int, int, wchar_t) override {}                                      // as MeasureText
+  bool ImageSize(const CString&, int&, int&) override { return false; }
+  void DrawImage(const CString&, const TableRect&) override {}  // as MeasureText
+};
+
+class StepHost : public ProjectorViewHost {
+ public:
+  int invalidated = 0;
+  StepDevice device;
+  void Invalidate(const PixelRect*, bool) override { ++invalidated; }
+  TextTableDevice& MeasureDevice() override { return device; }
+  void* MakeCountdownFont() override { return nullptr; }
+  void FreeFont(void*) override {}  // no fonts made
+  bool BothShiftKeysDown() override { return false; }
+  CString RootText(int) override { return CString(); }
+  bool RenderDrawList(CDrawList&, std::uint32_t) override { return true; }
+  void FreezeBackground(bool) override {}  // no background in a step
+  void DropFrozenBitmap() override {}      // as FreezeBackground
+  void DropBackgroundCache() override {}   // as FreezeBackground
+  bool FileExists(const CString&) override { return false; }
+};
 
 struct GameProjector : Cycle {
   RecordingReporter reporter;
@@ -60,7 +93,7 @@ TEST(FrameGameProjector, StepsSetTheFlightTimeDrawAndReportTheTargetsState) {
 
   // With the projector window's view the step draws there: a target past its delay marks its
   // slot hit on the view.
-  FakeViewHost host;
+  StepHost host;
   CProjectorView view(c.app, host);
   view.SetClientSize(800, 600);
   view.Attach(&port, nullptr);
