@@ -164,3 +164,32 @@ float* RecordingOnProjector::PathPoints(const void* key, int slot, int& count) {
   count = m_recording.GetSlotPoints3Count(key, slot);
   return m_recording.GetSlotPoints3(key, slot);
 }
+
+bool RecordingOnProjector::StoreClays(const void* key, const ProjectorClayPositions& clays) {
+  RovAzovezSlotValues values;
+  values.value = static_cast<std::int32_t>(clays.shown);
+  std::int32_t* rects[2] = {values.rect, values.rect2};
+  for (int i = 0; i < 2; ++i) {
+    rects[i][0] = clays.start[i][0];
+    rects[i][1] = clays.start[i][1];
+    rects[i][2] = clays.end[i][0];
+    rects[i][3] = clays.end[i][1];
+    values.point[i] = clays.size[i];
+  }
+  return m_recording.SetSlotValues(key, values);
+}
+
+bool RecordingOnProjector::LoadClays(const void* key, ProjectorClayPositions& clays) {
+  RovAzovezSlotValues values;
+  if (!m_recording.GetSlotValues(key, &values)) return false;
+  clays.shown = static_cast<unsigned>(values.value);
+  const std::int32_t* rects[2] = {values.rect, values.rect2};
+  for (int i = 0; i < 2; ++i) {
+    clays.start[i][0] = rects[i][0];
+    clays.start[i][1] = rects[i][1];
+    clays.end[i][0] = rects[i][2];
+    clays.end[i][1] = rects[i][3];
+    clays.size[i] = values.point[i];
+  }
+  return true;
+}

@@ -106,6 +106,10 @@ class RecordingOnProjector final : public ProjectorRecording {
   float* TracePoints(const void* key) override;
   float* AllocPathPoints(const void* key, int slot, int n) override;
   float* PathPoints(const void* key, int slot, int& count) override;
+  // The clays in the recording's slot values: the shown bits, slot 0's start and end in the
+  // first rectangle, slot 1's in the second, the two sizes in the point.
+  bool StoreClays(const void* key, const ProjectorClayPositions& clays) override;
+  bool LoadClays(const void* key, ProjectorClayPositions& clays) override;
   CRovAzovezRecording& Recording() { return m_recording; }
 
  private:

@@ -251,6 +251,10 @@ class CProjectorView {
   void ProjectRecording(ProjectorRecording& recording, int shotCount);
   // Both clay paths from the recording's screen points; show: 0 none, 1 path 0, else both.
   void SetReplayPaths(ProjectorRecording& recording, int show);
+  // The clays' start and end points and sizes kept in the recording for this view, and back; a
+  // recording that keeps none for it changes nothing (false).
+  bool LoadClaysFromRecording(ProjectorRecording& recording);
+  bool StoreClayPositions(ProjectorRecording& recording);
   ProjectorRecording* Recording() const { return m_recording; }
 
   // ---- scene ----

@@ -4,6 +4,7 @@
 
 #include "app/frame_core.h"
 #include "cycle_fakes.h"
+#include "frame_fakes.h"
 #include "data/target_round.h"
 #include "modes/game_target.h"
 #include "modes_test_support.h"
@@ -132,6 +133,40 @@ TEST(FrameGameProjector, TheRoundsStatesOnlyForTargetsOnTheWallAndTheDisplayMode
   // Without a main 3D view the engine has no position for a game target.
   ClayPositionRecordEx record{};
   EXPECT_EQ(port.ClayPositionEx(1, record), 4);
+}
+
+TEST(FrameGameProjector, ARecordingKeepsEachViewsClaysInItsSlotValues) {
+  FixedRecordingClock clock;
+  CRovAzovezRecording recording(nullptr, clock);
+  RecordingOnProjector port(recording);
+  ProjectorClayPositions clays;
+  clays.shown = 3;
+  clays.start[0][0] = 10;
+  clays.start[0][1] = 20;
+  clays.end[0][0] = 30;
+  clays.end[0][1] = 40;
+  clays.start[1][0] = 50;
+  clays.end[1][1] = 80;
+  clays.size[0] = 7;
+  clays.size[1] = 9;
+  int first = 0, second = 0, third = 0;
+  ProjectorClayPositions back;
+  EXPECT_FALSE(port.LoadClays(&first, back));
+  ASSERT_TRUE(port.StoreClays(&first, clays));
+  ASSERT_TRUE(port.StoreClays(&second, ProjectorClayPositions()));
+  EXPECT_FALSE(port.StoreClays(&third, clays));  // two views at most
+  ASSERT_TRUE(port.LoadClays(&first, back));
+  EXPECT_EQ(back.shown, 3u);
+  EXPECT_EQ(back.start[0][0], 10);
+  EXPECT_EQ(back.start[0][1], 20);
+  EXPECT_EQ(back.end[0][0], 30);
+  EXPECT_EQ(back.end[0][1], 40);
+  EXPECT_EQ(back.start[1][0], 50);
+  EXPECT_EQ(back.end[1][1], 80);
+  EXPECT_EQ(back.size[0], 7);
+  EXPECT_EQ(back.size[1], 9);
+  ASSERT_TRUE(port.LoadClays(&second, back));
+  EXPECT_EQ(back.shown, 0u);
 }
 
 }  // namespace
