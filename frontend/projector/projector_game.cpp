@@ -35,8 +35,7 @@ bool CProjectorView::PlaceGameTarget(int trap, CGameTarget& target, const float 
   if (ProjectPoint(trap, cornerA, a, true) != 0) return false;
   // The target's width in pixels where it is (the start mark's radius in the clay marks).
   const float across[3] = {static_cast<float>(position[0] + w), position[1], position[2]};
-  if (ProjectPoint(trap, position, b, true) == 0 && ProjectPoint(trap, across, c, true) == 0)
-    aimOffset = b.x - c.x;
+  if (ProjectPoint(trap, position, b, true) == 0 && ProjectPoint(trap, across, c, true) == 0) aimOffset = b.x - c.x;
   const float cornerD[3] = {static_cast<float>(position[0] - ax + w), position[1],
                             static_cast<float>(position[2] + ay - h)};
   if (ProjectPoint(trap, cornerD, d, true) != 0) return false;
@@ -153,8 +152,8 @@ bool CProjectorView::DrawGameTarget(std::vector<ProjectorStep>* steps, CDrawList
 }
 
 void CProjectorView::DrawGameTargetFrame(CDrawList* list, int trap, int slotNumber, CGameTarget* target,
-                                         const float position[3], const ProjectorAimRecord* aim, unsigned flags,
-                                         int dx, int dy) {
+                                         const float position[3], const ProjectorAimRecord* aim, unsigned flags, int dx,
+                                         int dy) {
   std::lock_guard<std::mutex> lock(m_drawLock);
   GameTargetFrameLocked(list, trap, slotNumber, target, position, aim, flags, dx, dy);
 }

@@ -119,8 +119,8 @@ class CProjectorView {
     PixelRect breakRect;
     CGameTarget* gameTarget = nullptr;  // the slot's moving game target (borrowed)
     PixelRect targetRect;
-    int aimOffset = 0;           // the target's width in pixels at its position
-    float aimX = 0, aimY = 0;    // its aim point in the rectangle (pixels)
+    int aimOffset = 0;         // the target's width in pixels at its position
+    float aimX = 0, aimY = 0;  // its aim point in the rectangle (pixels)
     // The animation's last step.
     bool drawn = false;
     PixelPoint lastClay;
@@ -412,8 +412,8 @@ class CProjectorView {
   bool m_showAim = false;
   int m_pieValue = -1;
   int m_pieTotal = 5000;
-  float m_trapExtent[9] = {};                 // centre, minimum, maximum
-  std::vector<PixelRect> m_gameRects;  // one per entry of the game-target states
+  float m_trapExtent[9] = {};                           // centre, minimum, maximum
+  std::vector<PixelRect> m_gameRects;                   // one per entry of the game-target states
   std::vector<TargetStateRow>* m_gameStates = nullptr;  // the round's, borrowed
   ProjectorRecording* m_recording = nullptr;            // borrowed
   int m_recordingMode = 0;

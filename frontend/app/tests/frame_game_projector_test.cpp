@@ -18,13 +18,13 @@ namespace {
 class StepDevice : public TextTableDevice {
  public:
   void* Handle() override { return nullptr; }
-  void MeasureText(void*, const CString&, TableRect&) override {}                        // no texts in a step
+  void MeasureText(void*, const CString&, TableRect&) override {}                              // no texts in a step
   void DrawText(void*, const CString&, const TableRect&, unsigned, std::uint32_t) override {}  // as MeasureText
-  void FillBackground(const TableRect&) override {}                                       // as MeasureText
-  void FillShading(const TableRect&) override {}                                          // as MeasureText
-  void Line(int, int, int, int, std::uint32_t) override {}                                // as MeasureText
-  void Frame(const TableRect&, std::uint32_t) override {}                                 // as MeasureText
-  void ResultBox(int, int, int, wchar_t) override {}                                      // as MeasureText
+  void FillBackground(const TableRect&) override {}                                            // as MeasureText
+  void FillShading(const TableRect&) override {}                                               // as MeasureText
+  void Line(int, int, int, int, std::uint32_t) override {}                                     // as MeasureText
+  void Frame(const TableRect&, std::uint32_t) override {}                                      // as MeasureText
+  void ResultBox(int, int, int, wchar_t) override {}                                           // as MeasureText
   bool ImageSize(const CString&, int&, int&) override { return false; }
   void DrawImage(const CString&, const TableRect&) override {}  // as MeasureText
 };
@@ -51,8 +51,8 @@ struct GameProjector : Cycle {
   FakePictures pictures;
   GameModeContext context{app, reporter, pictures};
   std::unique_ptr<CGameTarget> Bird(const wchar_t* delay) {
-    std::vector<CString> fields = {L"#GAME", L"1",   L"1",   L"bird", delay, L"0.05",
-                                   L"pheasant", L"1", L"0.8", L"0.4", L"0.2"};
+    std::vector<CString> fields = {L"#GAME",    L"1", L"1",   L"bird", delay, L"0.05",
+                                   L"pheasant", L"1", L"0.8", L"0.4",  L"0.2"};
     return std::make_unique<CGameTarget>(context, nullptr, &fields);
   }
 };

@@ -19,11 +19,13 @@ struct GameFixture : ProjectorFixture {
   FakePictures pictures;
   GameModeContext context{*started.app, reporter, pictures};
 
-  GameFixture() { pictures.sizes[started.app->InstallFilePath(L"Images\\Game\\pheasant.png").ToStdWString()] = {80, 40}; }
+  GameFixture() {
+    pictures.sizes[started.app->InstallFilePath(L"Images\\Game\\pheasant.png").ToStdWString()] = {80, 40};
+  }
 
   std::unique_ptr<CGameTarget> Bird(const wchar_t* delay = L"0") {
-    std::vector<CString> fields = {L"#GAME", L"1",   L"1",   L"bird", delay, L"0.05",
-                                   L"pheasant", L"1", L"0.8", L"0.4", L"0.2"};
+    std::vector<CString> fields = {L"#GAME",    L"1", L"1",   L"bird", delay, L"0.05",
+                                   L"pheasant", L"1", L"0.8", L"0.4",  L"0.2"};
     return std::make_unique<CGameTarget>(context, nullptr, &fields);
   }
 };
@@ -138,9 +140,9 @@ TEST(ProjectorGameTargets, DrawGameTargetFitsKeepsAspectAndMarksTheAim) {
     PixelRect rect;
     PixelRect fitted;
   } cases[] = {
-      {PixelRect{0, 0, 400, 400}, PixelRect{0, 0, 400, 200}},     // the height follows the width
-      {PixelRect{0, 0, 400, 100}, PixelRect{100, 0, 300, 100}},   // too tall: narrowed, centred
-      {PixelRect{10, 20, 90, 60}, PixelRect{10, 20, 90, 60}},     // already the picture's shape
+      {PixelRect{0, 0, 400, 400}, PixelRect{0, 0, 400, 200}},    // the height follows the width
+      {PixelRect{0, 0, 400, 100}, PixelRect{100, 0, 300, 100}},  // too tall: narrowed, centred
+      {PixelRect{10, 20, 90, 60}, PixelRect{10, 20, 90, 60}},    // already the picture's shape
   };
   for (const Case& c : cases) {
     PixelRect rect = c.rect;
@@ -315,8 +317,9 @@ TEST(ProjectorGameTargets, APreparedFlightPutsTheTargetInItsSlotWithItsZones) {
   EXPECT_FALSE(std::any_of(steps.begin(), steps.end(), [&](const ProjectorStep& s) {
     return s.op == ProjectorOp::kFillEllipse && s.x == static_cast<float>(start.x) - 3.0f;
   }));
-  EXPECT_TRUE(std::any_of(steps.begin(), steps.end(),
-                          [](const ProjectorStep& s) { return s.op == ProjectorOp::kFillEllipse && s.argb == 0x80282828u; }));
+  EXPECT_TRUE(std::any_of(steps.begin(), steps.end(), [](const ProjectorStep& s) {
+    return s.op == ProjectorOp::kFillEllipse && s.argb == 0x80282828u;
+  }));
 }
 
 TEST(ProjectorGameTargets, TheDrawListPlansTheHitZonesInTheirCluster) {

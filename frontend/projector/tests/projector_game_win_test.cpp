@@ -43,7 +43,8 @@ struct MemoryPixels {
   int width = 0, height = 0;
   std::vector<unsigned> bits;
   COLORREF At(int x, int y) const {
-    const unsigned p = bits[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+    const unsigned p =
+        bits[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
     return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
   }
 };
@@ -96,8 +97,8 @@ class ProjectorGameWindow : public ::testing::Test {
     host.GetClientRect(&client);
     ASSERT_NE(view->Create(host.m_hWnd, client, true), nullptr);
     view->View().Attach(&frame, nullptr);
-    std::vector<CString> fields = {L"#GAME", L"1",   L"1",   L"bird", L"0", L"0.05",
-                                   L"pheasant", L"1", L"0.8", L"0.4", L"0.2"};
+    std::vector<CString> fields = {L"#GAME",    L"1", L"1",   L"bird", L"0",  L"0.05",
+                                   L"pheasant", L"1", L"0.8", L"0.4",  L"0.2"};
     bird = std::make_unique<CGameTarget>(context, nullptr, &fields);
   }
   void TearDown() override {

@@ -87,8 +87,8 @@ void PaintGamePicture(Gdiplus::Graphics& g, const ProjectorStep& s) {
     g.DrawImage(bitmap, box);
     return;
   }
-  Gdiplus::ColorMatrix matrix = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, s.opacity, 0},
-                                  {0, 0, 0, 0, 1}}};
+  Gdiplus::ColorMatrix matrix = {
+      {{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, s.opacity, 0}, {0, 0, 0, 0, 1}}};
   Gdiplus::ImageAttributes attributes;
   attributes.SetColorMatrix(&matrix);
   g.DrawImage(bitmap, box, 0.0f, 0.0f, static_cast<Gdiplus::REAL>(bitmap->GetWidth()),
