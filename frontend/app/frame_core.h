@@ -220,6 +220,9 @@ class FrameViewsPort {
   // The flight time of the trap prepared in a slot (seconds); nothing to do: without a main view
   // no trap is prepared.
   virtual float FlightTime(int /*slot*/) { return 0; }
+  // A trap's clay or game target position (74-byte request); without a main view there is no
+  // further position (4).
+  virtual std::uint16_t ClayPositionEx(int /*trap*/, ClayPositionRecordEx& /*record*/) { return 4; }
 };
 
 // The layout chooser, modal (answers 1 OK, 2 Cancel).
@@ -386,6 +389,11 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   bool projectorInPane = false;
   // What the projector views read of this frame.
   FrameProjectorPort projectorFrame{*this};
+  // How the projector shows game targets: the hit-zone display mode (0: the clay's disc, else the
+  // radius set whose zones show), the practice target's number and the size mode.
+  int gameHitZoneMode = 0;
+  int practiceTarget = 0;
+  int gameSizeMode = 0;
   // The projector window (CMainFrame's); null in a frame without windows.
   ProjectorWindowPort* projectorWindowPort = nullptr;
   bool HasProjectorWindow() const { return projectorWindowPort != nullptr && projectorWindowPort->Exists(); }

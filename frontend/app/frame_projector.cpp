@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "app/frame_core.h"
+#include "data/target_round.h"
 #include "data/user_details.h"
 #include "foundation/app_data.h"
 #include "gunmotion/rovazovez_recording.h"
+#include "modes/game_target.h"
 #include "projector/projector_panel.h"
 
 double FrameProjectorPort::EyeHeight() {
@@ -73,6 +75,41 @@ const ProjectorPanel* FrameProjectorPort::Panel(int index) {
   return dynamic_cast<const ProjectorPanel*>(m_frame.layout.GetDrawItem(index));
 }
 
+int FrameProjectorPort::HitZoneMode() { return m_frame.gameHitZoneMode; }
+int FrameProjectorPort::PracticeTarget() { return m_frame.practiceTarget; }
+int FrameProjectorPort::SizeMode() { return m_frame.gameSizeMode; }
+
+std::vector<TargetStateRow>* FrameProjectorPort::GameTargetStates() {
+  // Only targets that stand on the wall (popup, static or light layouts) keep states here.
+  constexpr int kTargetsOnWall = layout::kPopup | layout::kStatic | layout::kLight;
+  if ((m_frame.layout.DisciplineFlags() & kTargetsOnWall) == 0 || m_frame.cycle.roundOrder == nullptr) return nullptr;
+  return &m_frame.cycle.roundOrder->GetTargetStates(m_frame.layout);
+}
+
+std::uint16_t FrameProjectorPort::ClayPositionEx(int trap, ClayPositionRecordEx& record) {
+  return m_frame.Views().ClayPositionEx(trap, record);
+}
+
+CGameTarget* FrameProjectorPort::GameTargetOf(int index) {
+  GameRule* rule = index == 1 ? m_frame.cycle.gameTargetB : m_frame.cycle.gameTargetA;
+  return rule != nullptr ? rule->AsGameTarget() : nullptr;
+}
+
+bool FrameProjectorPort::HasGameTargets() { return GameTargetOf(0) != nullptr || GameTargetOf(1) != nullptr; }
+
+bool FrameProjectorPort::StepGameTarget(int index, double seconds, bool& falling, bool& finished) {
+  CGameTarget* target = GameTargetOf(index);
+  if (target == nullptr) return false;
+  target->SetFlightTime(seconds);
+  if (CProjectorView* view = m_animatedView.load()) {
+    const int trap = index == 1 ? m_frame.cycle.trapB : m_frame.cycle.trapA;
+    view->DrawGameTargetStep(nullptr, trap, index, target, nullptr, nullptr, 0, 0);
+  }
+  falling = target->GetFallStart() > 0 && !(target->GetLandingTime() > 0);
+  finished = !falling && (target->HasStarted() || target->GetLandingTime() > 0);
+  return true;
+}
+
 int FrameProjectorPort::TargetKind() { return m_frame.cycle.targetKind; }
 
 // The frame's display flags come with the projector's display options: every flight animates.
@@ -126,4 +163,33 @@ float* RecordingOnProjector::AllocPathPoints(const void* key, int slot, int n) {
 float* RecordingOnProjector::PathPoints(const void* key, int slot, int& count) {
   count = m_recording.GetSlotPoints3Count(key, slot);
   return m_recording.GetSlotPoints3(key, slot);
+}
+
+bool RecordingOnProjector::StoreClays(const void* key, const ProjectorClayPositions& clays) {
+  RovAzovezSlotValues values;
+  values.value = static_cast<std::int32_t>(clays.shown);
+  std::int32_t* rects[2] = {values.rect, values.rect2};
+  for (int i = 0; i < 2; ++i) {
+    rects[i][0] = clays.start[i][0];
+    rects[i][1] = clays.start[i][1];
+    rects[i][2] = clays.end[i][0];
+    rects[i][3] = clays.end[i][1];
+    values.point[i] = clays.size[i];
+  }
+  return m_recording.SetSlotValues(key, values);
+}
+
+bool RecordingOnProjector::LoadClays(const void* key, ProjectorClayPositions& clays) {
+  RovAzovezSlotValues values;
+  if (!m_recording.GetSlotValues(key, &values)) return false;
+  clays.shown = static_cast<unsigned>(values.value);
+  const std::int32_t* rects[2] = {values.rect, values.rect2};
+  for (int i = 0; i < 2; ++i) {
+    clays.start[i][0] = rects[i][0];
+    clays.start[i][1] = rects[i][1];
+    clays.end[i][0] = rects[i][2];
+    clays.end[i][1] = rects[i][3];
+    clays.size[i] = values.point[i];
+  }
+  return true;
 }

@@ -1,12 +1,15 @@
 // What the projector views read of the main frame: the current shooter's eye height, the current
 // target's station and traps, the layout's traps and panels, and the main 3D view's projection.
 #pragma once
+#include <atomic>
+
 #include "projector/projector_frame.h"
 #include "projector/projector_recording.h"
 #include "projector/projector_window.h"
 
 class CRovAzovezRecording;
 
+class CGameTarget;
 class FrameCore;
 struct LayoutStand;
 
@@ -49,16 +52,18 @@ class FrameProjectorPort final : public ProjectorWindowFrame {
   std::uint16_t Project(int trap, ProjectRecord& record) override;
   void DisplayOffsets(float& horizontal, float& wall) override;
   float SlotDuration(int slot) override;
-  // The game targets' display modes come with the game targets on the projector.
-  int HitZoneMode() override { return 0; }     // filled by the game targets on the projector
-  int PracticeTarget() override { return 0; }  // filled by the game targets on the projector
-  int SizeMode() override { return 0; }        // filled by the game targets on the projector
+  // The game targets' display modes as the frame holds them.
+  int HitZoneMode() override;
+  int PracticeTarget() override;
+  int SizeMode() override;
   int ProjectionMode() override;
   bool SimulatorOpen() override;
   int CountTraps() override;
   bool TrapPosition(int index, double position[3]) override;
   int CountPanels() override;
   const ProjectorPanel* Panel(int index) override;
+  std::vector<TargetStateRow>* GameTargetStates() override;
+  std::uint16_t ClayPositionEx(int trap, ClayPositionRecordEx& record) override;
 
   // ---- ProjectorWindowFrame ----
   int TargetKind() override;
@@ -67,16 +72,22 @@ class FrameProjectorPort final : public ProjectorWindowFrame {
   bool AimPoint(int, int, double, const float*, ProjectorAimRecord&) override { return false; }  // the projector
   // Until the game targets on the projector fill these, a game target's flight ends on the unit's
   // report, and its hit is the frame's.
-  bool HasGameTargets() override { return false; }  // filled by the game targets on the projector
-  bool StepGameTarget(int, double, bool&, bool&) override { return false; }       // the game targets on the projector
+  bool HasGameTargets() override;
+  // Draws through the projector window's view (SetAnimatedView).
+  bool StepGameTarget(int index, double seconds, bool& falling, bool& finished) override;
   bool HitGameTarget(int, int, float, std::uint16_t&) override { return false; }  // the projector's game targets
   void EndGameTargets(unsigned) override {}                                       // the game targets on the projector
   void EndTarget() override;
+  // The projector window's view, which the animation steps of game targets draw into (null: none).
+  void SetAnimatedView(CProjectorView* view) { m_animatedView = view; }
 
  private:
   // The current target's station, else the current station's.
   const LayoutStand* Stand();
+  // The game target of clay index 0/1, or null.
+  CGameTarget* GameTargetOf(int index);
   FrameCore& m_frame;
+  std::atomic<CProjectorView*> m_animatedView{nullptr};
 };
 
 // A gun-motion recording as the projector views draw it: its frames from the steady start, the
@@ -95,6 +106,10 @@ class RecordingOnProjector final : public ProjectorRecording {
   float* TracePoints(const void* key) override;
   float* AllocPathPoints(const void* key, int slot, int n) override;
   float* PathPoints(const void* key, int slot, int& count) override;
+  // The clays in the recording's slot values: the shown bits, slot 0's start and end in the
+  // first rectangle, slot 1's in the second, the two sizes in the point.
+  bool StoreClays(const void* key, const ProjectorClayPositions& clays) override;
+  bool LoadClays(const void* key, ProjectorClayPositions& clays) override;
   CRovAzovezRecording& Recording() { return m_recording; }
 
  private:

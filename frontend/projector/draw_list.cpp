@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "modes/game_target.h"
+
 namespace {
 
 constexpr double kDrawListPi = 3.14159265358979323846;
@@ -120,6 +122,23 @@ int CDrawList::AddPicture(const PixelRect& rect, ProjectorPicture picture) {
   item.kind = kDrawPicture;
   item.rect = rect;
   item.picture = picture;
+  return Append(item);
+}
+
+int CDrawList::AddPicture(const PixelRect& rect, std::shared_ptr<const GamePicture> picture) {
+  DrawItem item;
+  item.kind = kDrawPicture;
+  item.rect = rect;
+  item.gamePicture = std::move(picture);
+  return Append(item);
+}
+
+int CDrawList::AddHitZones(const PixelRect& rect, CGameTarget* target, int mode) {
+  DrawItem item;
+  item.kind = kDrawHitZones;
+  item.rect = rect;
+  item.gameTarget = target;
+  item.value = mode;
   return Append(item);
 }
 
@@ -308,6 +327,7 @@ void CDrawList::PlanItem(const DrawItem& item, int dx, int dy, bool claySteps, s
     case kDrawPicture: {
       ProjectorStep step = StepIn(ProjectorOp::kPicture, r, dx, dy, 0);
       step.picture = item.picture;
+      step.gamePicture = item.gamePicture;
       steps.push_back(step);
       break;
     }
@@ -366,8 +386,57 @@ void CDrawList::PlanItem(const DrawItem& item, int dx, int dy, bool claySteps, s
     case kDrawShotSquare:
       steps.push_back(StepIn(ProjectorOp::kFrameRect, r, dx, dy, ColorRefToArgb(item.colour), 2.0f));
       break;
-    default:
-      // Kind 14, the hit zones of a game target, comes with the game targets on the projector.
+    case kDrawHitZones: {
+      const CTargetShapeSet* zones = item.gameTarget != nullptr ? item.gameTarget->GetHitModel() : nullptr;
+      if (zones == nullptr) break;
+      std::vector<DrawStep> shapes;
+      zones->Draw(shapes, ShapeRect{left, top, right - left, bottom - top}, item.gameTarget->GetImageWidth(),
+                  item.value, 0);
+      AppendShapeSteps(shapes, 0, 0, steps);
       break;
+    }
+    default:
+      break;
+  }
+}
+
+void AppendShapeSteps(const std::vector<DrawStep>& shapes, float dx, float dy, std::vector<ProjectorStep>& steps) {
+  for (const DrawStep& shape : shapes) {
+    ProjectorStep step;
+    switch (shape.op) {
+      case DrawOp::kFillRect:
+        step.op = ProjectorOp::kFillRect;
+        break;
+      case DrawOp::kFrameRect:
+        step.op = ProjectorOp::kFrameRect;
+        break;
+      case DrawOp::kLine:
+        step.op = ProjectorOp::kLine;
+        break;
+      case DrawOp::kFillEllipse:
+        step.op = ProjectorOp::kFillEllipse;
+        break;
+      case DrawOp::kFrameEllipse:
+        step.op = ProjectorOp::kFrameEllipse;
+        break;
+      case DrawOp::kFillPolygon:
+        step.op = ProjectorOp::kFillPolygon;
+        break;
+      case DrawOp::kFramePolygon:
+        step.op = ProjectorOp::kFramePolygon;
+        break;
+      default:
+        continue;  // hit zones have no texts
+    }
+    step.x = shape.x - dx;
+    step.y = shape.y - dy;
+    step.w = shape.w;
+    step.h = shape.h;
+    step.argb = shape.argb;
+    step.width = shape.width;
+    step.antialias = true;
+    for (std::size_t i = 0; i < shape.points.size(); ++i)
+      step.points.push_back(shape.points[i] - ((i % 2) == 0 ? dx : dy));
+    steps.push_back(step);
   }
 }

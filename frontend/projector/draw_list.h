@@ -9,9 +9,13 @@
 //   std::vector<PixelRect> clusters;  list.MergeRects(clusters, CDrawList::kMaxItems);
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "projector/projector_steps.h"
+
+class CGameTarget;
+struct DrawStep;
 
 enum DrawItemKind : int {
   kDrawErase = 0,
@@ -39,6 +43,8 @@ struct DrawItem {
   int value = 0;
   std::uint32_t colour = 0;  // COLORREF
   ProjectorPicture picture = ProjectorPicture::kNone;
+  std::shared_ptr<const GamePicture> gamePicture;  // kind 4: a game target's picture
+  CGameTarget* gameTarget = nullptr;               // kind 14: whose hit zones (borrowed)
 };
 
 class CDrawList {
@@ -58,6 +64,9 @@ class CDrawList {
   int AddAimMark(PixelPoint centre, bool flag);
   int AddBurst(PixelPoint centre, int elapsedMs, double angleDegrees, std::uint32_t colour);
   int AddPicture(const PixelRect& rect, ProjectorPicture picture);
+  int AddPicture(const PixelRect& rect, std::shared_ptr<const GamePicture> picture);
+  // The target's hit zones drawn into the rectangle with the radius set of the mode.
+  int AddHitZones(const PixelRect& rect, CGameTarget* target, int mode);
   int AddShotSquare(PixelPoint centre, int value);
   int AddCircle(PixelPoint centre, int radius);
 
@@ -89,6 +98,9 @@ class CDrawList {
   PixelRect m_client;
   ProjectorPicture m_clayPictures[3] = {ProjectorPicture::kNone, ProjectorPicture::kNone, ProjectorPicture::kNone};
 };
+
+// The hit zones' draw steps (modes' DrawStep) as the projector's, moved by (-dx, -dy).
+void AppendShapeSteps(const std::vector<DrawStep>& shapes, float dx, float dy, std::vector<ProjectorStep>& steps);
 
 // Rectangle helpers of the projector.
 PixelRect InflatedRect(const PixelRect& rect, int by);

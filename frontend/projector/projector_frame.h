@@ -2,8 +2,11 @@
 // come from. FrameCore answers the first in the program; the tests give fakes.
 #pragma once
 #include <cstdint>
+#include <vector>
 
-struct ProjectRecord;  // vkgraph.h
+struct ProjectRecord;         // vkgraph.h
+struct ClayPositionRecordEx;  // vkgraph.h
+struct TargetStateRow;        // data/target_round.h
 class ProjectorPanel;
 
 class ProjectorFrame {
@@ -38,6 +41,11 @@ class ProjectorFrame {
   virtual bool TrapPosition(int index, double position[3]) = 0;
   virtual int CountPanels() = 0;
   virtual const ProjectorPanel* Panel(int index) = 0;
+  // The current round's target-state table while the layout's targets stand on the wall (its
+  // popup, static or light options), else null.
+  virtual std::vector<TargetStateRow>* GameTargetStates() = 0;
+  // The engine's position of a trap's clay or game target (the 74-byte request).
+  virtual std::uint16_t ClayPositionEx(int trap, ClayPositionRecordEx& record) = 0;
 };
 
 // The clay's room position at a time of its flight (the projector window's GetClayStateAtTime).

@@ -12,6 +12,15 @@ struct ProjectorTraceSample {
   double direction[3] = {};  // the gun's direction (x across, y away, z up)
 };
 
+// The clays of a replayed target as one view drew them: the shown bits (bit 0 slot 0, bit 1 slot
+// 1) and each slot's start and end pixels and size.
+struct ProjectorClayPositions {
+  unsigned shown = 0;
+  int start[2][2] = {};
+  int end[2][2] = {};
+  int size[2] = {};
+};
+
 class ProjectorRecording {
  public:
   virtual ~ProjectorRecording() = default;
@@ -31,4 +40,8 @@ class ProjectorRecording {
   virtual float* TracePoints(const void* key) = 0;
   virtual float* AllocPathPoints(const void* key, int slot, int n) = 0;
   virtual float* PathPoints(const void* key, int slot, int& count) = 0;
+  // The clays one view keeps in the recording: false when none are kept (load) or there is no
+  // room for another view (store).
+  virtual bool StoreClays(const void* key, const ProjectorClayPositions& clays) = 0;
+  virtual bool LoadClays(const void* key, ProjectorClayPositions& clays) = 0;
 };

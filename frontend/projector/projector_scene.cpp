@@ -2,8 +2,10 @@
 // and the animation steps of a clay through a draw list.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "foundation/app_data.h"
+#include "modes/game_target.h"
 #include "projector/projector_panel.h"
 #include "projector/projector_recording.h"
 #include "projector/projector_view.h"
@@ -20,6 +22,7 @@ constexpr std::uint32_t kClayDiscArgb = 0x80282828;
 constexpr std::uint32_t kClayOutlineArgb = 0xE0ABD4DE;
 constexpr std::uint32_t kHalfWhite = 0x80FFFFFF;
 constexpr std::uint32_t kPathArgb = 0x80FFFFFF;
+constexpr std::uint32_t kGameStartArgb = 0xE0A0A0A0;
 
 ProjectorStep SceneStep(ProjectorOp op, float x, float y, float w, float h, std::uint32_t argb, float width = 1.0f) {
   ProjectorStep step;
@@ -175,8 +178,11 @@ void CProjectorView::PlanClayMarks(std::vector<ProjectorStep>& steps) {
     if ((m_shownBits & (1u << i)) == 0) continue;
     ClaySlot slot = m_slots[i];
     const float s = static_cast<float>(slot.size);
-    const float r = 3.0f;
     const std::uint32_t trapColour = TrapColour(slot.colourIndex);
+    // A game target placed in the slot: its start mark is its width, in grey.
+    const bool game = (m_placedMask & (1u << i)) != 0 && slot.gameTarget != nullptr;
+    const float r = game ? static_cast<float>(std::abs(slot.aimOffset)) : 3.0f;
+    const std::uint32_t startArgb = game ? kGameStartArgb : trapColour;
     if ((m_outsideBits & (1u << i)) != 0) {
       if ((m_outsideBits & 0x60000) == 0) continue;
       const PixelRect box = GetCornerRect(i);
@@ -188,7 +194,10 @@ void CProjectorView::PlanClayMarks(std::vector<ProjectorStep>& steps) {
       const int dy = (box.top + box.bottom) / 2 - (slot.start.y + slot.end.y) / 2;
       slot.start = PixelPoint{slot.start.x + dx, slot.start.y + dy};
       slot.end = PixelPoint{slot.end.x + dx, slot.end.y + dy};
+      const PixelRect& t = slot.targetRect;
+      slot.targetRect = PixelRect{t.left + dx, t.top + dy, t.right + dx, t.bottom + dy};
     }
+    if (game) DrawGameTarget(&steps, nullptr, i, slot.gameTarget, &slot.targetRect, slot.breakSeconds, 1);
     if (m_hitZoneMode == 0) {
       steps.push_back(CentredStep(ProjectorOp::kFillEllipse, slot.end, 2 * s, kClayDiscArgb));
       if ((m_displayOptions & kColourByTrap) != 0)
@@ -202,7 +211,16 @@ void CProjectorView::PlanClayMarks(std::vector<ProjectorStep>& steps) {
       steps.push_back(SceneStep(ProjectorOp::kLine, static_cast<float>(slot.end.x), static_cast<float>(slot.end.y - 30),
                                 0, 60, cross));
     }
-    steps.push_back(CentredStep(ProjectorOp::kFillEllipse, slot.start, 2 * r, trapColour));
+    const CTargetShapeSet* zones = game ? slot.gameTarget->GetHitModel() : nullptr;
+    if (zones != nullptr) {
+      std::vector<DrawStep> shapes;
+      const PixelRect& t = slot.targetRect;
+      zones->DrawInRect(shapes, static_cast<float>(t.left), static_cast<float>(t.top), static_cast<float>(t.right),
+                        static_cast<float>(t.bottom), slot.gameTarget->GetImageWidth(), m_hitZoneMode, 0);
+      AppendShapeSteps(shapes, 0, 0, steps);
+    } else {
+      steps.push_back(CentredStep(ProjectorOp::kFillEllipse, slot.start, 2 * r, startArgb));
+    }
   }
 }
 
@@ -281,8 +299,9 @@ void CProjectorView::DrawProjectorView(std::vector<ProjectorStep>& steps, int sk
       if (all) steps.push_back(step);
     }
   }
-  // 4 and 5: the trap houses and the layout's game targets come with the wall picture and the
-  // game targets on the projector.
+  // 4: the trap houses come with the wall picture.
+  // 5. The round's game targets standing on the wall.
+  PlanGameTargets(steps);
   // 6. Shot squares.
   if (m_showShots) {
     for (const Shot& shot : m_shots) {

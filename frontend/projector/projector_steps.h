@@ -3,11 +3,14 @@
 // (win/projector_painter.h) only executes them with GDI+ (text tables through GDI).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/controls/picture_geometry.h"
 #include "foundation/panels/text_table.h"
 #include "platform/core/cstring.h"
+
+class GamePicture;  // modes/game_context.h: a game target's picture
 
 // Pixels of the view's client area: PixelRect and PixelPoint of the picture geometry.
 inline TableRect ToTableRect(const PixelRect& r) { return TableRect{r.left, r.top, r.right, r.bottom}; }
@@ -58,6 +61,9 @@ struct ProjectorStep {
   int flags = 0;
   int measure = 0;  // a table measured to this width first; 0 at its own size
   bool antialias = false;
+  // A game target's picture drawn by kPicture instead of picture, at this opacity.
+  std::shared_ptr<const GamePicture> gamePicture;
+  float opacity = 1.0f;
 };
 
 // Colours from settings and records (COLORREF, red in the low byte) made opaque.

@@ -282,3 +282,28 @@ void CProjectorView::DrawRovAzovezTrace3D(std::vector<ProjectorStep>& steps, Pro
     steps.push_back(TraceLine(a, b, argb));
   }
 }
+
+bool CProjectorView::LoadClaysFromRecording(ProjectorRecording& recording) {
+  ProjectorClayPositions clays;
+  if (!recording.LoadClays(this, clays)) return false;
+  for (int i = 0; i < kSlots; ++i) {
+    m_slots[i].start = PixelPoint{clays.start[i][0], clays.start[i][1]};
+    m_slots[i].end = PixelPoint{clays.end[i][0], clays.end[i][1]};
+    m_slots[i].size = clays.size[i];
+  }
+  m_shownBits = clays.shown & 3u;
+  return true;
+}
+
+bool CProjectorView::StoreClayPositions(ProjectorRecording& recording) {
+  ProjectorClayPositions clays;
+  clays.shown = m_shownBits;
+  for (int i = 0; i < kSlots; ++i) {
+    clays.start[i][0] = m_slots[i].start.x;
+    clays.start[i][1] = m_slots[i].start.y;
+    clays.end[i][0] = m_slots[i].end.x;
+    clays.end[i][1] = m_slots[i].end.y;
+    clays.size[i] = m_slots[i].size;
+  }
+  return recording.StoreClays(this, clays);
+}

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "foundation/app_data.h"
+#include "foundation/wind_speed.h"
 #include "vkgraph.h"
 
 namespace {
@@ -288,6 +289,10 @@ void CProjectorView::SetWind(bool on, double speed, int direction) {
     m_idleFlags |= kWindOn;
     m_windSpeed = speed;
     m_windDirection = direction;
+    // The speed in the user's wind unit, named by the configuration's unit texts.
+    const int unit = m_app.WindUnits;
+    const CString name = m_app.Platform().SectionText(L"SystemConfig", static_cast<unsigned>(unit + 90));
+    m_windText.Format(L"%0.2f%ls", WindSpeed(speed).InUnit(unit), name.GetString());
   } else {
     m_idleFlags &= ~static_cast<unsigned>(kWindOn);
   }
@@ -375,11 +380,17 @@ void CProjectorView::Reset() {
   Repaint();
 }
 
-int CProjectorView::PrepareFlight(int slotNumber, const ProjectorLaunch& launch) {
+int CProjectorView::PrepareFlight(int slotNumber, const ProjectorLaunch& launch, CGameTarget* gameTarget) {
   ClaySlot& slot = m_slots[Slot(slotNumber)];
   const unsigned bit = slotNumber == 1 ? 2u : 1u;
   if (int e = ProjectPoint(launch.trap, launch.start, slot.start, true)) return e;
   if (ProjectPoint(launch.trap, launch.second, slot.second, true) != 0) slot.second = slot.start;
+  if (gameTarget != nullptr) {
+    // The target stands at its start in the slot; its flight's time is the slot's break time.
+    std::lock_guard<std::mutex> lock(m_drawLock);
+    GameTargetFrameLocked(nullptr, launch.trap, slotNumber, gameTarget, launch.start, nullptr, 0, 0, 0);
+    slot.breakSeconds = launch.time;
+  }
   for (int i = 0; i < 3; ++i) slot.endPosition[i] = launch.end[i];
   ProjectRecord last{};
   if (int e = ProjectPoint(launch.trap, launch.end, slot.end, true, 0, &last)) return e;
@@ -519,13 +530,21 @@ void CProjectorView::ComputeTrapExtent() {
 
 void CProjectorView::SetTargetHit(int slotNumber, CGameTarget* target, bool redraw) {
   const unsigned bit = slotNumber == 1 ? 2u : 1u;
-  const bool placed = (m_placedMask & bit) != 0;
-  const bool hit = (m_hitMask & bit) != 0;
-  m_hitMask |= bit;
-  if (target != nullptr && placed && !hit) m_host.Invalidate(&m_slots[Slot(slotNumber)].targetRect, redraw);
+  bool placed = false, hit = false;
+  PixelRect rect;
+  {
+    // The animation thread marks a target hit too; the repaint below takes the lock itself.
+    std::lock_guard<std::mutex> lock(m_drawLock);
+    placed = (m_placedMask & bit) != 0;
+    hit = (m_hitMask & bit) != 0;
+    m_hitMask |= bit;
+    rect = m_slots[Slot(slotNumber)].targetRect;
+  }
+  if (target != nullptr && placed && !hit) m_host.Invalidate(&rect, redraw);
 }
 
 void CProjectorView::ClearTargetHits() {
+  std::lock_guard<std::mutex> lock(m_drawLock);
   m_placedMask = 0;
   m_hitMask = 0;
   for (auto& slot : m_slots) slot.gameTarget = nullptr;

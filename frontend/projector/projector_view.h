@@ -117,8 +117,10 @@ class CProjectorView {
     double breakSeconds = -1.0;
     int breakMs = 0;
     PixelRect breakRect;
-    CGameTarget* gameTarget = nullptr;
+    CGameTarget* gameTarget = nullptr;  // the slot's moving game target (borrowed)
     PixelRect targetRect;
+    int aimOffset = 0;         // the target's width in pixels at its position
+    float aimX = 0, aimY = 0;  // its aim point in the rectangle (pixels)
     // The animation's last step.
     bool drawn = false;
     PixelPoint lastClay;
@@ -188,7 +190,9 @@ class CProjectorView {
   int HitTestFormattedText(PixelPoint point) const;
   bool HasFormattedText() const { return m_middle != nullptr; }
   // The wind indicator's values (its drawing comes with the result panels).
+  // On: the speed (m/s) and direction, and the text of the speed in the unit of "WindUnits".
   void SetWind(bool on, double speed, int direction);
+  const CString& WindText() const { return m_windText; }
   void SetCaption(const wchar_t* text) { m_caption = text; }
   void SetOwnerLine(const wchar_t* text) { m_ownerLine = text; }
   void SetIncrementalDrawing(bool on) { m_incremental = on; }
@@ -219,7 +223,8 @@ class CProjectorView {
 
   // ---- targets in flight ----
   void Reset();
-  int PrepareFlight(int slot, const ProjectorLaunch& launch);
+  // The clay's start, end and size in pixels; a game target is placed at the start in the slot.
+  int PrepareFlight(int slot, const ProjectorLaunch& launch, CGameTarget* gameTarget = nullptr);
   void BreakClay(int slot, int flightMs, const float* shotPosition, int clayType);
   bool HasFlight(int slot) const { return m_slots[Slot(slot)].breakSeconds > 0; }
   int SampleClayPath(int slot, double seconds);
@@ -246,6 +251,10 @@ class CProjectorView {
   void ProjectRecording(ProjectorRecording& recording, int shotCount);
   // Both clay paths from the recording's screen points; show: 0 none, 1 path 0, else both.
   void SetReplayPaths(ProjectorRecording& recording, int show);
+  // The clays' start and end points and sizes kept in the recording for this view, and back; a
+  // recording that keeps none for it changes nothing (false).
+  bool LoadClaysFromRecording(ProjectorRecording& recording);
+  bool StoreClayPositions(ProjectorRecording& recording);
   ProjectorRecording* Recording() const { return m_recording; }
 
   // ---- scene ----
@@ -267,6 +276,30 @@ class CProjectorView {
   // With an aim record (and shot aim points shown) the aim mark moves with the clay.
   void DrawClayFrame(CDrawList* list, int trap, int slot, int nowMs, const float* position, const float* shotComponents,
                      const ProjectorAimRecord* aim = nullptr);
+  // ---- game targets ----
+  // The rectangles of the round's game targets at their places (highlight pictures built); each
+  // entry's state 0 with keep, else 3. Without targets on the wall the list is empty.
+  void PrepareGameTargets(bool keep);
+  void ClearGameTargets();
+  // The rectangle of game target index; null out of range.
+  const PixelRect* GetGameTargetRect(int index) const;
+  // One step of a game target in slot i at the room position (moved by dx, dy pixels); takes the
+  // draw lock. Flags as DrawGameTarget's.
+  void DrawGameTargetFrame(CDrawList* list, int trap, int slot, CGameTarget* target, const float position[3],
+                           const ProjectorAimRecord* aim, unsigned flags, int dx, int dy);
+  // One animation step of a game target: a started target is only marked hit; its position from
+  // the engine when none is given or while it falls.
+  void DrawGameTargetStep(CDrawList* list, int trap, int slot, CGameTarget* target, const float* position,
+                          const ProjectorAimRecord* aim, int dx, int dy);
+  // The target's picture (at time, or its current one when time < 0) into the rectangle, as
+  // steps and/or draw-list items. Flags: 1 no tumbling, 2 highlight, 0x10000/0x20000 hit zones,
+  // 0x40000 aim mark, 0x80000 aspect kept, 0x100000 half opacity, 0x200000 fitted rectangle
+  // written back. Target null: the slot's; rect null: the slot's. False when nothing was drawn.
+  bool DrawGameTarget(std::vector<ProjectorStep>* steps, CDrawList* list, int slot, CGameTarget* target,
+                      PixelRect* rect, double time, unsigned flags);
+  unsigned PlacedMask() const { return m_placedMask; }
+  int GameTargetCount() const { return static_cast<int>(m_gameRects.size()); }
+
   // Renders the list over the background cache (0 without one); takes the draw lock.
   int FlushDrawList(CDrawList& list);
   std::mutex& DrawLock() { return m_drawLock; }
@@ -306,6 +339,13 @@ class CProjectorView {
   void PlanFlatTrace(std::vector<ProjectorStep>& steps, ProjectorRecording& recording);
   void DrawRovAzovezTrace3D(std::vector<ProjectorStep>& steps, ProjectorRecording& recording);
   PixelRect TextBlockDefaultRect(int block) const;
+  // The game target's rectangle at a room position and its width in pixels there; false when a
+  // corner cannot be projected.
+  bool PlaceGameTarget(int trap, CGameTarget& target, const float position[3], PixelRect& rect, int& aimOffset);
+  // DrawGameTargetFrame with the draw lock held.
+  void GameTargetFrameLocked(CDrawList* list, int trap, int slot, CGameTarget* target, const float position[3],
+                             const ProjectorAimRecord* aim, unsigned flags, int dx, int dy);
+  void PlanGameTargets(std::vector<ProjectorStep>& steps);
 
   CAppData& m_app;
   ProjectorViewHost& m_host;
@@ -348,6 +388,7 @@ class CProjectorView {
   PixelRect m_middleRect;
   double m_windSpeed = 0;
   int m_windDirection = 0;
+  CString m_windText;
   CString m_countdown;
   void* m_countdownFont = nullptr;
   int m_statusMode = 0;
@@ -371,8 +412,10 @@ class CProjectorView {
   bool m_showAim = false;
   int m_pieValue = -1;
   int m_pieTotal = 5000;
-  float m_trapExtent[9] = {};                 // centre, minimum, maximum
-  ProjectorRecording* m_recording = nullptr;  // borrowed
+  float m_trapExtent[9] = {};                           // centre, minimum, maximum
+  std::vector<PixelRect> m_gameRects;                   // one per entry of the game-target states
+  std::vector<TargetStateRow>* m_gameStates = nullptr;  // the round's, borrowed
+  ProjectorRecording* m_recording = nullptr;            // borrowed
   int m_recordingMode = 0;
   const void* m_session = nullptr;  // the rifle session, borrowed
   const void* m_scoreUser = nullptr;

@@ -15,8 +15,8 @@ void CProjectorViewGroup::ClearCounters() {
 void CProjectorViewGroup::SetText(int block, const wchar_t* text, unsigned flags) {
   ForEach([&](CProjectorView& v) { v.SetText(block, text, flags); });
 }
-void CProjectorViewGroup::PrepareFlight(int slot, const ProjectorLaunch& launch) {
-  ForEach([&](CProjectorView& v) { v.PrepareFlight(slot, launch); });
+void CProjectorViewGroup::PrepareFlight(int slot, const ProjectorLaunch& launch, CGameTarget* gameTarget) {
+  ForEach([&](CProjectorView& v) { v.PrepareFlight(slot, launch, gameTarget); });
 }
 void CProjectorViewGroup::OnSessionState(int state) {
   ForEach([&](CProjectorView& v) { v.OnSessionState(state); });
@@ -70,4 +70,12 @@ void CProjectorViewGroup::LoadBackgroundImage(const CString& name, double angle,
 }
 void CProjectorViewGroup::Redraw(bool update) {
   ForEach([&](CProjectorView& v) { v.Invalidate(update); });
+}
+
+void CProjectorViewGroup::PrepareGameTargets(bool keep) {
+  ForEach([&](CProjectorView& v) { v.PrepareGameTargets(keep); });
+}
+
+void CProjectorViewGroup::ClearGameTargets() {
+  ForEach([](CProjectorView& v) { v.ClearGameTargets(); });
 }

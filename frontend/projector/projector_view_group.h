@@ -27,7 +27,9 @@ class CProjectorViewGroup {
   void Reset();
   void ClearCounters();
   void SetText(int block, const wchar_t* text, unsigned flags);
-  void PrepareFlight(int slot, const ProjectorLaunch& launch);
+  void PrepareFlight(int slot, const ProjectorLaunch& launch, CGameTarget* gameTarget = nullptr);
+  void PrepareGameTargets(bool keep);
+  void ClearGameTargets();
   void OnSessionState(int state);
   // Each view samples the slot's clay path over the slot's own duration.
   void DrawShot(int slot);

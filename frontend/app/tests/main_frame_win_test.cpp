@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -785,6 +786,97 @@ TEST(MainFrameSessions, TheEmbeddedProjectorViewTakesTheMainPaneWithUnifiedView)
   frame.SendMessage(WM_COMMAND, 32991, 0);
   EXPECT_EQ(TheAppData.UnifiedView, 1u);
   EXPECT_EQ(frame.viewSplitter.GetSplitterPane(0), frame.projectorView->m_hWnd);
+  TheAppData.UnifiedView = 0;
+}
+
+// The embedded projector view in the frame with the demonstration layout, painted into memory
+// (WM_PRINTCLIENT, never read from the screen): a clay prepared through the frame's engine
+// binding, a shot square, both text blocks, the banner, the countdown and the timer pie. The
+// test's stand-in engine answers every point at the eye straight ahead, so the clay has no size
+// here; its disc is checked over the fake frame (projector_win_tests).
+TEST(MainFrameSessions, TheProjectorViewPaintsTextsBannerCountdownAndShotsInTheFrame) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\nUnifiedView=1\r\nImperialMeasures=0\r\nProjDisplayOptions=6\r\n");
+  CMainFrame& frame = *f.frame;
+  frame.SetWindowPos(HWND_TOP, 0, 0, 1100, 700, SWP_SHOWWINDOW);
+  ASSERT_NE(frame.projectorView, nullptr);
+  ASSERT_TRUE(frame.MainView().EngineLoaded());
+  ASSERT_GT(frame.cycle.trapA, 0);
+  CProjectorView& view = frame.projectorView->View();
+  const int w = view.Client().right;
+  const int h = view.Client().bottom;
+  ASSERT_GT(w, 400);
+  ASSERT_GT(h, 300);
+  const float* eye = frame.MainView().StandEyeNow();
+  ProjectorLaunch launch;
+  launch.trap = frame.cycle.trapA;
+  launch.size = 0.11;
+  for (int i = 0; i < 3; ++i) launch.start[i] = launch.second[i] = launch.end[i] = eye[i];
+  launch.end[1] += 20;
+  ASSERT_EQ(view.PrepareFlight(0, launch), 0);
+  EXPECT_EQ(view.ShownBits(), 1u);
+  const double shot[3] = {launch.end[0], launch.end[1], launch.end[2] + 0.6};
+  view.AddShot(1, launch.trap, shot);
+  view.SetShotFilter(frame.cycle.currentTarget, true);
+  view.SetText(1, L"Trap A|Crossing", 0);
+  view.SetText(2, L"Trap B|Incomer", 0);
+  view.ShowMessage(L"Pull when ready", 5, 0);
+  view.SetCountdown(7);
+  view.SetStatusIndicator(0, 5000);
+
+  std::vector<unsigned> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  HDC memory = ::CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(bitmap, nullptr);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  frame.projectorView->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
+  ::GdiFlush();
+  std::memcpy(pixels.data(), bits, pixels.size() * 4);
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  CreateDirectoryW(L"screenshots", nullptr);
+  EXPECT_TRUE(vk::testing::WritePng("screenshots\\projector_view_real_engine.png", w, h, pixels.data()));
+  auto at = [&](int x, int y) {
+    const unsigned p = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  };
+  auto count = [&](int left, int top, int right, int bottom, auto match) {
+    int n = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, h); ++y)
+      for (int x = std::max(left, 0); x < std::min(right, w); ++x) n += match(at(x, y)) ? 1 : 0;
+    return n;
+  };
+  auto about = [](COLORREF c, int r, int g, int b) {
+    return std::abs(GetRValue(c) - r) <= 3 && std::abs(GetGValue(c) - g) <= 3 && std::abs(GetBValue(c) - b) <= 3;
+  };
+  EXPECT_EQ(at(w - 20, 70), RGB(128, 128, 128));  // the wall's grey
+  EXPECT_EQ(at(30, 30), RGB(255, 255, 0));        // the pie at value 0: yellow
+  // The shot square's green edge.
+  const PixelPoint square = view.ShotAt(0).point;
+  EXPECT_GT(count(square.x - 12, square.y - 12, square.x + 12, square.y + 12,
+                  [](COLORREF c) { return c == RGB(0, 255, 80); }),
+            20);
+  // The countdown "7" in half-transparent white over the grey, about the middle.
+  EXPECT_GT(
+      count(w / 2 - 120, h / 2 - 150, w / 2 + 120, h / 2 + 150, [&](COLORREF c) { return about(c, 191, 191, 191); }),
+      200);
+  // Both text blocks and the banner on their dark translucent boxes, with white text.
+  auto dark = [&](COLORREF c) { return about(c, 80, 80, 80); };
+  auto white = [](COLORREF c) { return c == RGB(255, 255, 255); };
+  EXPECT_GT(count(0, h - 120, w / 3, h, dark), 200);
+  EXPECT_GT(count(0, h - 120, w / 3, h, white), 20);
+  EXPECT_GT(count(2 * w / 3, h - 120, w, h, dark), 200);
+  // The banner's box runs across the middle under the blocks, its text from the left.
+  EXPECT_GT(count(w / 3, h - 50, 2 * w / 3, h - 22, dark), 1000);
+  EXPECT_GT(count(w / 16 + 30, h - 40, w / 3, h - 22, white), 20);
   TheAppData.UnifiedView = 0;
 }
 

@@ -24,6 +24,7 @@ bool FrameProjectorWindow::Exists() { return m_window && m_window->IsWindow(); }
 bool FrameProjectorWindow::IsVisible() { return Exists() && m_window->IsWindowVisible(); }
 
 void FrameProjectorWindow::Destroy() {
+  m_frame.projectorFrame.SetAnimatedView(nullptr);
   m_group.Free();
   if (m_window) {
     if (m_window->IsWindow()) m_window->DestroyWindow();
@@ -62,6 +63,7 @@ void FrameProjectorWindow::Create() {
   core.SetFrame(&m_frame.projectorFrame);
   CProjectorView& view = m_window->View();
   view.Attach(&m_frame.projectorFrame, &core);
+  m_frame.projectorFrame.SetAnimatedView(&view);  // the game targets' animation steps
   const int placed = m_window->PlaceOnProjectorMonitor(monitors);
   if (placed != 0 || core.ActiveMonitorCount() > 1) {
     app.ProjViewState = kProjectorMaximised;

@@ -166,3 +166,8 @@ std::uint16_t FrameViews::Project(int trap, ProjectRecord& record) {
 void FrameViews::DisplayOffsets(float& horizontal, float& wall) { mainView.GetViewSize(horizontal, wall); }
 
 float FrameViews::FlightTime(int slot) { return mainView.GetViewAngle(slot); }
+
+std::uint16_t FrameViews::ClayPositionEx(int trap, ClayPositionRecordEx& record) {
+  if (!mainView.EngineLoaded()) return 4;
+  return mainView.Engine().GetClayPositionEx(static_cast<std::uint32_t>(trap), &record);
+}

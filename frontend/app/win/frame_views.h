@@ -51,6 +51,7 @@ class FrameViews : public FrameViewsPort {
   std::uint16_t Project(int trap, ProjectRecord& record) override;
   void DisplayOffsets(float& horizontal, float& wall) override;
   float FlightTime(int slot) override;
+  std::uint16_t ClayPositionEx(int trap, ClayPositionRecordEx& record) override;
   void Render(View view, int mode) override;
   // The main and second views that are shown drawn again at their sizes, after their panes
   // changed: a view the engine does not pace is drawn only when asked, and would otherwise keep

@@ -302,3 +302,35 @@ TEST(ProjectorOperations, TheTrapExtentSpansTheLayoutsTraps) {
 
 }  // namespace
 }  // namespace vk::testing
+
+namespace vk::testing {
+namespace {
+
+TEST(ProjectorOperations, TheWindTextIsTheSpeedInTheUsersUnitWithItsName) {
+  struct Case {
+    int unit;
+    const wchar_t* name;
+    double speed;
+    const wchar_t* text;
+  } cases[] = {
+      {0, L" m/s", 2.5, L"2.50 m/s"},
+      {2, L" km/h", 2.5, L"9.00 km/h"},
+      {4, L" kn", 0, L"0.00 kn"},
+  };
+  for (const Case& c : cases) {
+    ProjectorFixture f;
+    f.App().WindUnits = c.unit;
+    f.started.platform.texts[{L"SystemConfig", static_cast<unsigned>(c.unit + 90)}] = c.name;
+    f.view->SetWind(true, c.speed, 90);
+    EXPECT_EQ(f.view->WindText().ToStdWString(), std::wstring(c.text)) << c.unit;
+    EXPECT_NE(f.view->IdleFlags() & CProjectorView::kWindOn, 0u);
+    // The indicator's square is repainted.
+    ASSERT_FALSE(f.host.invalidations.empty());
+    EXPECT_EQ(f.host.invalidations.back().rect.left, 1150 - 70);
+    f.view->SetWind(false, 0, 0);
+    EXPECT_EQ(f.view->IdleFlags() & CProjectorView::kWindOn, 0u);
+  }
+}
+
+}  // namespace
+}  // namespace vk::testing

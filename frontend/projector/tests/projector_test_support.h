@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "data/target_round.h"
 #include "memory_platform.h"
 #include "projector/projector_frame.h"
 #include "projector/projector_panel.h"
@@ -72,6 +73,20 @@ class FakeProjectorFrameOf : public Base {
   }
   int CountPanels() override { return static_cast<int>(panels.size()); }
   const ProjectorPanel* Panel(int index) override { return panels[static_cast<std::size_t>(index)].get(); }
+  std::vector<TargetStateRow>* GameTargetStates() override { return statesOnWall ? &states : nullptr; }
+  // The engine's game-target position: positionAt(trap, record), counted.
+  std::uint16_t ClayPositionEx(int trap, ClayPositionRecordEx& record) override {
+    ++positionRequests;
+    lastRequestMode = record.position.mode;
+    return positionAt(trap, record);
+  }
+  std::vector<TargetStateRow> states;
+  bool statesOnWall = false;
+  std::function<std::uint16_t(int, ClayPositionRecordEx&)> positionAt = [](int, ClayPositionRecordEx&) {
+    return std::uint16_t{4};
+  };
+  int positionRequests = 0;
+  int lastRequestMode = -1;
 };
 using FakeProjectorFrame = FakeProjectorFrameOf<>;
 

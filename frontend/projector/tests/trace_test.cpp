@@ -52,6 +52,20 @@ class FakeRecording : public ProjectorRecording {
     return it == paths.end() ? nullptr : it->second.data();
   }
 
+  std::map<const void*, ProjectorClayPositions> clays;
+  bool roomForClays = true;
+  bool StoreClays(const void* key, const ProjectorClayPositions& c) override {
+    if (!roomForClays) return false;
+    clays[key] = c;
+    return true;
+  }
+  bool LoadClays(const void* key, ProjectorClayPositions& c) override {
+    auto it = clays.find(key);
+    if (it == clays.end()) return false;
+    c = it->second;
+    return true;
+  }
+
   ProjectorTraceSample& Add(double time, double x, double y, double z, int marker = 0) {
     ProjectorTraceSample s;
     s.time = time;
@@ -276,6 +290,35 @@ TEST(ProjectorTrace, ARifleSessionTakesTheClaysTheTextsAndThePie) {
   f.view->SetSession(nullptr, true);
   EXPECT_EQ(f.view->ShownBits(), 0u);  // reset
   EXPECT_EQ(StepsOf(TracePlan(*f.view), ProjectorOp::kFillPie).size(), 2u);
+}
+
+TEST(ProjectorTrace, TheClaysGoIntoTheRecordingPerViewAndComeBack) {
+  ProjectorFixture f;
+  TwoEnds(f);
+  FakeRecording recording;
+  ASSERT_TRUE(f.view->StoreClayPositions(recording));
+  const CProjectorView::ClaySlot before[2] = {f.view->SlotAt(0), f.view->SlotAt(1)};
+  const unsigned shown = f.view->ShownBits();
+  ASSERT_EQ(shown, 3u);
+
+  // Another view keeps nothing there: loading changes nothing.
+  ProjectorFixture other;
+  EXPECT_FALSE(other.view->LoadClaysFromRecording(recording));
+  EXPECT_EQ(other.view->ShownBits(), 0u);
+  // The view's own entry, handed to a reset view under the same key, brings the clays back.
+  recording.clays[other.view.get()] = recording.clays[f.view.get()];
+  ASSERT_TRUE(other.view->LoadClaysFromRecording(recording));
+  EXPECT_EQ(other.view->ShownBits(), shown);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(other.view->SlotAt(i).start.x, before[i].start.x) << i;
+    EXPECT_EQ(other.view->SlotAt(i).start.y, before[i].start.y) << i;
+    EXPECT_EQ(other.view->SlotAt(i).end.x, before[i].end.x) << i;
+    EXPECT_EQ(other.view->SlotAt(i).end.y, before[i].end.y) << i;
+    EXPECT_EQ(other.view->SlotAt(i).size, before[i].size) << i;
+  }
+  // No room in the recording for another view.
+  recording.roomForClays = false;
+  EXPECT_FALSE(other.view->StoreClayPositions(recording));
 }
 
 }  // namespace

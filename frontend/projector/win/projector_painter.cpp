@@ -1,6 +1,7 @@
 #include "projector/win/projector_painter.h"
 
 #include "foundation/panels/win/text_table_gdi.h"
+#include "modes/win/game_pictures_win.h"
 
 namespace {
 
@@ -76,6 +77,24 @@ void PaintText(Gdiplus::Graphics& g, HDC dc, const ProjectorStep& s, const Proje
                &brush);
 }
 
+// A game target's picture stretched to the step's box, at half opacity through a colour matrix.
+void PaintGamePicture(Gdiplus::Graphics& g, const ProjectorStep& s) {
+  const auto* game = dynamic_cast<const GdiplusGamePicture*>(s.gamePicture.get());
+  Gdiplus::Bitmap* bitmap = game != nullptr ? game->Bitmap() : nullptr;
+  if (!Usable(bitmap) || s.w <= 0 || s.h <= 0) return;
+  const Gdiplus::RectF box(s.x, s.y, s.w, s.h);
+  if (s.opacity >= 1.0f) {
+    g.DrawImage(bitmap, box);
+    return;
+  }
+  Gdiplus::ColorMatrix matrix = {
+      {{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, s.opacity, 0}, {0, 0, 0, 0, 1}}};
+  Gdiplus::ImageAttributes attributes;
+  attributes.SetColorMatrix(&matrix);
+  g.DrawImage(bitmap, box, 0.0f, 0.0f, static_cast<Gdiplus::REAL>(bitmap->GetWidth()),
+              static_cast<Gdiplus::REAL>(bitmap->GetHeight()), Gdiplus::UnitPixel, &attributes);
+}
+
 }  // namespace
 
 void PaintProjectorSteps(Gdiplus::Graphics& g, HDC dc, const std::vector<ProjectorStep>& steps,
@@ -136,6 +155,10 @@ void PaintProjectorSteps(Gdiplus::Graphics& g, HDC dc, const std::vector<Project
         break;
       }
       case ProjectorOp::kPicture: {
+        if (s.gamePicture) {
+          PaintGamePicture(g, s);
+          break;
+        }
         Gdiplus::Bitmap* picture = PictureOf(s.picture, c);
         if (!Usable(picture)) break;
         if (s.w > 0) {

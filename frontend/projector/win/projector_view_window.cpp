@@ -40,6 +40,27 @@ CProjectorViewWindow::CProjectorViewWindow(CAppData& app, const CString& install
     DeleteObject(logo);
   }
   m_brandLogo = LoadPicture(m_installFolder + L"images\\brandlogo.png");
+  SetTextFonts(14);
+}
+
+void CProjectorViewWindow::SetTextFonts(int height) {
+  struct Face {
+    int height;
+    bool bold;
+  } const faces[6] = {{16, true}, {13, false}, {height, false}, {height, true}, {10, false}, {28, true}};
+  HFONT old[6];
+  void* fonts[6];
+  for (int i = 0; i < 6; ++i) {
+    old[i] = m_textFonts[i];
+    m_textFonts[i] = CreateFontW(-faces[i].height, 0, 0, 0, faces[i].bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                                 DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+                                 VARIABLE_PITCH | FF_SWISS, L"Arial");
+    fonts[i] = m_textFonts[i];
+  }
+  m_view.UpdateTextBlocks(fonts);
+  // Freed once the view no longer holds them.
+  for (HFONT font : old)
+    if (font != nullptr) DeleteObject(font);
 }
 
 CProjectorViewWindow::~CProjectorViewWindow() {
@@ -48,6 +69,8 @@ CProjectorViewWindow::~CProjectorViewWindow() {
   if (m_frozen != nullptr) DeleteObject(m_frozen);
   m_measure.reset();
   if (m_measureDc != nullptr) DeleteDC(m_measureDc);
+  for (HFONT font : m_textFonts)
+    if (font != nullptr) DeleteObject(font);
 }
 
 HWND CProjectorViewWindow::Create(HWND parent, const RECT& rect, bool visible) {
@@ -156,6 +179,7 @@ ProjectorPaintContext CProjectorViewWindow::PaintContext(int width, int height) 
   c.clayB = m_clayB.get();
   c.roundClay = m_roundClay.get();
   c.countdownFont = static_cast<HFONT>(m_view.CountdownFont());
+  c.captionFont = m_textFonts[3];  // block 1's font 3
   c.width = width;
   c.height = height;
   return c;

@@ -39,6 +39,9 @@ class CProjectorViewWindow : public CWindowImpl<CProjectorViewWindow>, public Pr
 
   HWND Create(HWND parent, const RECT& rect, bool visible);
   CProjectorView& View() { return m_view; }
+  // The six fonts of the text blocks, banner and menus (Arial: 16 bold, 13, height, height bold,
+  // 10, 28 bold, as the main 3D view's); the window owns them, the view borrows them.
+  void SetTextFonts(int height);
 
   int SetPaintCallback(PaintCallback callback, void* user);
   void ClearPaintCallback();
@@ -88,6 +91,7 @@ class CProjectorViewWindow : public CWindowImpl<CProjectorViewWindow>, public Pr
   std::unique_ptr<Gdiplus::Bitmap> m_logo;
   std::unique_ptr<Gdiplus::Bitmap> m_brandLogo;
   std::unique_ptr<Gdiplus::Bitmap> m_clayA, m_clayB, m_roundClay;
+  HFONT m_textFonts[6] = {};
   PaintCallback m_paint = nullptr;
   void* m_paintUser = nullptr;
   MouseCallback m_mouse = nullptr;
