@@ -257,3 +257,5 @@ unsigned ImportFailureMessage(int result) {
   if (result == 0) return 0;
   return (static_cast<unsigned>(result) >> 16) == 1 ? plan_rows::kImportUnreadable : plan_rows::kImportFailed;
 }
+
+int DeletePlanFile(ExercisePlan& plan) { return plan.DeleteFile(); }

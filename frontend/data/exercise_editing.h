@@ -184,3 +184,6 @@ CString PlanLayoutColumn(const CString& layoutFile, int planType, plan_rows::Ori
 // The message an import's result shows: 0 for success, 132 when the failed step's error is 1,
 // 133 for any other (inserts: the result's low half, the chosen file, the plan's target file).
 unsigned ImportFailureMessage(int result);
+
+// ExercisePlan::DeleteFile for code that sees windows.h, whose macro renames the call.
+int DeletePlanFile(ExercisePlan& plan);
