@@ -22,7 +22,10 @@
 #include "foundation/win/message_section.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
+#include "foundation/win/app_platform_win.h"
 #include "results/report_output.h"
+#include "results/win/report_outputs.h"
+#include "sessions/win/report_card_outputs.h"
 #include "win_test_support.h"
 
 namespace {
@@ -241,6 +244,44 @@ TEST_F(ExerciseCompleteDlgTest, PrintingTakesTheRangeAsShootersAndThePdfIsTheCur
   EXPECT_TRUE(ui.boxes().empty());
   EXPECT_NE(GetFileAttributesW((folder + L"ann.pdf").GetString()), INVALID_FILE_ATTRIBUTES);
   t::RemoveOwnDataFolder(folder);
+}
+
+// The real report and PDF writer: the runner checks the file (qpdf --check, and pdftotext finds
+// the shooter and his shots, as listed beside it).
+TEST_F(ExerciseCompleteDlgTest, SavePdfWritesTheCurrentShootersResultsWithTheRealWriter) {
+  wchar_t output[MAX_PATH] = L"";
+  GetEnvironmentVariableW(L"VELKORA_OUTPUT_DIR", output, MAX_PATH);
+  const CString folder = output[0] != 0 ? CString(output) : t::OwnDataFolder(L"vk_training_pdf");
+  const CString language = L"eng";
+  const CString install = t::ProgramFolder();
+  ReportOutputs printer(install, language);
+  PagesReportOutputs real(printer, WindowsAppPlatform::Instance());
+  CExerciseCompleteDlg dlg(real);
+  dlg.SetTraining(training.get());
+  t::UiRecorder ui;
+  ui.AnswerSaveFile((folder + L"bob-training").GetString());
+  ui.Drive([&](HWND w) {
+    SelectTab(w, 1);
+    t::Click(w, kResultsSavePdf);
+    return t::Click(w, IDOK);
+  });
+  dlg.DoModal(nullptr);
+  for (const auto& box : ui.boxes()) ADD_FAILURE() << t::Utf8(box.text);
+  const CString pdf = folder + L"bob-training.pdf";
+  FILE* file = _wfopen(pdf, L"rb");
+  ASSERT_NE(file, nullptr);
+  char head[5] = {};
+  EXPECT_EQ(std::fread(head, 1, 4, file), 4u);
+  std::fclose(file);
+  EXPECT_EQ(std::string(head), "%PDF");
+  if (output[0] == 0) {
+    t::RemoveOwnDataFolder(folder);
+    return;
+  }
+  FILE* expected = _wfopen(pdf + L".txt", L"wb");
+  ASSERT_NE(expected, nullptr);
+  std::fputs("Bob\nShots\n", expected);
+  std::fclose(expected);
 }
 
 }  // namespace
