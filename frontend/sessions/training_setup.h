@@ -67,8 +67,8 @@ struct TrainingRow {
   CUserDetails* user = nullptr;
   int startExercise = 1;  // the stand, 1 .. 5
   int yardage = training_setup::kFirstYardage;
-  ExercisePlan* plan = nullptr;          // the selected one: listed, or the row's ad-hoc plan
-  std::unique_ptr<ExercisePlan> adHoc;   // composed in the row; the dialog's until OK completes
+  ExercisePlan* plan = nullptr;         // the selected one: listed, or the row's ad-hoc plan
+  std::unique_ptr<ExercisePlan> adHoc;  // composed in the row; the dialog's until OK completes
 };
 
 // Which of a row's controls are shown and enabled.

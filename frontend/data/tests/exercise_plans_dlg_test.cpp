@@ -149,7 +149,8 @@ TEST_F(ExercisePlansDialog, RowsShowTheLayoutColumnAndTwoSelectedRowsDisableTheR
     for (int id : {IDC_PLANS_DELETE, IDC_PLANS_EDIT, IDC_PLANS_COPY, IDC_PLANS_EXPORT}) oneOn &= t::IsEnabled(dlg, id);
     SelectPlanRows(dlg, {0, 1});
     twoOff = true;
-    for (int id : {IDC_PLANS_DELETE, IDC_PLANS_EDIT, IDC_PLANS_COPY, IDC_PLANS_EXPORT}) twoOff &= !t::IsEnabled(dlg, id);
+    for (int id : {IDC_PLANS_DELETE, IDC_PLANS_EDIT, IDC_PLANS_COPY, IDC_PLANS_EXPORT})
+      twoOff &= !t::IsEnabled(dlg, id);
     t::SavePrintedScreenshot(dlg, "training_plans.png");
     return t::Click(dlg, IDOK);
   });

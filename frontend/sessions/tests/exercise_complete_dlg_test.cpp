@@ -239,7 +239,8 @@ TEST_F(ExerciseCompleteDlgTest, PrintingTakesTheRangeAsShootersAndThePdfIsTheCur
   });
   dlg.DoModal(nullptr);
   EXPECT_EQ(printedRange, (CompleteLog{"ChoosePrinter Velkora training results 3", "Begin 1", "Bob 4", "Finish"}));
-  EXPECT_EQ(printedAll, (CompleteLog{"ChoosePrinter Velkora training results 3", "Begin 2", "Ann 5", "Bob 4", "Finish"}));
+  EXPECT_EQ(printedAll,
+            (CompleteLog{"ChoosePrinter Velkora training results 3", "Begin 2", "Ann 5", "Bob 4", "Finish"}));
   EXPECT_EQ(saved, (CompleteLog{"Begin 1", "Ann 5", "Finish"}));
   EXPECT_TRUE(ui.boxes().empty());
   EXPECT_NE(GetFileAttributesW((folder + L"ann.pdf").GetString()), INVALID_FILE_ATTRIBUTES);
@@ -280,7 +281,7 @@ TEST_F(ExerciseCompleteDlgTest, SavePdfWritesTheCurrentShootersResultsWithTheRea
   }
   FILE* expected = _wfopen(pdf + L".txt", L"wb");
   ASSERT_NE(expected, nullptr);
-  std::fputs("Bob\nShots\n", expected);
+  std::fputs("Bob\nShots\nKill\nMiss\n", expected);
   std::fclose(expected);
 }
 

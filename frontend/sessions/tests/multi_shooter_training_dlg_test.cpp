@@ -113,7 +113,10 @@ class MultiShooterTrainingDlgTest : public ::testing::Test {
       e->Name.Format(L"%ls %d", name, i + 1);
       e->ExerciseType = exercise::kRandomAngle;
     }
-    ASSERT_EQ(plan.Save(), 0);
+    // Save writes no guidance: a plan with guidance is written as an export is.
+    const CString guidanceText = guidance;
+    const CString path = app.app->DataFilePath((CString(name) + L".vkx").GetString());
+    ASSERT_EQ(guidanceText.IsEmpty() ? plan.Save() : plan.Write(path, nullptr, &guidanceText), 0);
   }
   void Charge(int annCredit) {
     UserAccessFile header(*app.app, nullptr);
@@ -195,7 +198,8 @@ TEST_F(MultiShooterTrainingDlgTest, RowsSignInByPasswordAndTheAdministratorAndOk
     int stand, yardage;
     const wchar_t* plan;
     int exercises;
-  } expected[] = {{shooters[0], 1, 16, L"Doubles", 2}, {shooters[1], 2, 16, L"Doubles", 2}, {shooters[2], 3, 16, L"Singles", 1}};
+  } expected[] = {
+      {shooters[0], 1, 16, L"Doubles", 2}, {shooters[1], 2, 16, L"Doubles", 2}, {shooters[2], 3, 16, L"Singles", 1}};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     const TrainingShooter* entry = target.GetShooter(i);
@@ -271,6 +275,47 @@ TEST_F(MultiShooterTrainingDlgTest, AShooterChosenTwiceIsAskedAboutAndANoKeepsTh
   EXPECT_NE(ui.boxes()[0].text.find(L"Ann Example"), std::wstring::npos);
   MultiShooterTraining target(*app.app, frame.ids);
   EXPECT_EQ(dlg.TakeTraining(target), 2);
+}
+
+TEST_F(MultiShooterTrainingDlgTest, ThePlanGuidanceIsShownAndAnAdHocPlanJoinsTheRowsList) {
+  UserAccessFile header(*app.app, nullptr);
+  ASSERT_EQ(header.WriteHeader(false, false, 0), 0);
+  UserAccessFile::ResetCache();
+  CMultiShooterTrainingDlg dlg(*app.app, random, frame);
+  t::UiRecorder ui;
+  bool guidanceOn = false, guidanceOffAfter = false;
+  std::wstring planShown;
+  int plansAfter = 0;
+  ui.Drive([&](HWND w) {
+    const int doubles = static_cast<int>(::SendDlgItemMessageW(
+        w, IDC_TRAINING_PLAN, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"Doubles")));
+    t::SelectComboIndex(w, IDC_TRAINING_PLAN, doubles);  // with guidance
+    guidanceOn = t::IsEnabled(w, IDC_TRAINING_GUIDANCE);
+    t::Click(w, IDC_TRAINING_GUIDANCE);
+    t::Click(w, IDC_TRAINING_AD_HOC_FIRST);  // the trap editor, driven below
+    planShown = t::GetText(w, IDC_TRAINING_PLAN);
+    plansAfter = static_cast<int>(::SendDlgItemMessageW(w, IDC_TRAINING_PLAN, CB_GETCOUNT, 0, 0));
+    guidanceOffAfter = !t::IsEnabled(w, IDC_TRAINING_GUIDANCE);
+    return t::Click(w, IDOK);
+  });
+  ui.Drive([](HWND editor) {
+    t::SetText(editor, IDC_EXERCISE_NAME, L"Quick pair");
+    return t::Click(editor, IDOK);
+  });
+  ASSERT_EQ(dlg.DoModal(nullptr), 1);
+  EXPECT_TRUE(guidanceOn);
+  const auto boxes = ui.boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, L"Doubles");
+  EXPECT_EQ(boxes[0].text.rfind(L"Watch the second bird.", 0), 0u) << t::Utf8(boxes[0].text);
+  EXPECT_EQ(planShown, L"Ad hoc: Quick pair");
+  EXPECT_EQ(plansAfter, 3);
+  EXPECT_TRUE(guidanceOffAfter);
+  MultiShooterTraining target(*app.app, frame.ids);
+  ASSERT_EQ(dlg.TakeTraining(target), 1);
+  ASSERT_NE(target.GetShooter(0)->plan, nullptr);
+  EXPECT_EQ(target.GetShooter(0)->plan->adHoc, 1);
+  EXPECT_EQ(target.GetShooter(0)->plan->Name, L"Ad hoc: Quick pair");
 }
 
 }  // namespace

@@ -66,9 +66,7 @@ class TrainingSetupTest : public ::testing::Test {
     }
     return plan;
   }
-  std::unique_ptr<MultiShooterTraining> Training() {
-    return std::make_unique<MultiShooterTraining>(*squad.app, ids);
-  }
+  std::unique_ptr<MultiShooterTraining> Training() { return std::make_unique<MultiShooterTraining>(*squad.app, ids); }
 
   vk::testing::SquadApp squad;
   SetupRandom random;

@@ -133,8 +133,8 @@ void CMultiShooterTrainingDlg::SetRowState(int r) {
   const RowControls c = m_setup.RowState(r);
   m_helper.ShowItem(IDC_TRAINING_SHOOTER + r, SW_SHOW);
   m_helper.EnableItem(IDC_TRAINING_SHOOTER + r, c.shooterEnabled);
-  for (int id : {IDC_TRAINING_STAND + r, kTrainingYardageIds[r], IDC_TRAINING_PLAN + r, IDC_TRAINING_GUIDANCE + r,
-                 AdHocId(r)}) {
+  for (int id :
+       {IDC_TRAINING_STAND + r, kTrainingYardageIds[r], IDC_TRAINING_PLAN + r, IDC_TRAINING_GUIDANCE + r, AdHocId(r)}) {
     m_helper.ShowItem(id, c.setupShown ? SW_SHOW : SW_HIDE);
     m_helper.EnableItem(id, c.setupEnabled);
   }
@@ -222,7 +222,8 @@ LRESULT CMultiShooterTrainingDlg::OnLogin(WORD, WORD id, HWND, BOOL&) {
 }
 
 LRESULT CMultiShooterTrainingDlg::OnPlanInfo(WORD, WORD id, HWND, BOOL&) {
-  const auto* plan = reinterpret_cast<ExercisePlan*>(m_helper.GetComboSelData(IDC_TRAINING_PLAN + id - IDC_TRAINING_GUIDANCE));
+  const auto* plan =
+      reinterpret_cast<ExercisePlan*>(m_helper.GetComboSelData(IDC_TRAINING_PLAN + id - IDC_TRAINING_GUIDANCE));
   if (plan == nullptr) return 0;
   CString text;
   if (!plan->Email.IsEmpty()) {
