@@ -232,3 +232,30 @@ bool ExportFileName(const CString& chosen, int capacity, CString& path) {
   if (dot <= slash) path += L".vkx";
   return path.GetLength() < capacity;
 }
+
+CString PlanLayoutColumn(const CString& layoutFile, int planType, plan_rows::Origin origin) {
+  switch (origin) {
+    case plan_rows::kNewLayoutPlan:
+      return layoutFile;
+    case plan_rows::kNewTrapPlan:
+      return CString();
+    case plan_rows::kImported:
+      return planType == exercise::kTrapPlan ? CString() : layoutFile;
+    case plan_rows::kCopied:
+      return layoutFile;
+    case plan_rows::kListed:
+      break;
+  }
+  CString name = layoutFile.Mid(layoutFile.ReverseFind(L'\\') + 1);
+  // Every ".wdf", whatever its case: "a.wdf.wdf" is "a".
+  for (int at = CString(name).MakeLower().Find(L".wdf"); at >= 0; at = CString(name).MakeLower().Find(L".wdf"))
+    name.Delete(at, 4);
+  return name;
+}
+
+unsigned ImportFailureMessage(int result) {
+  if (result == 0) return 0;
+  return (static_cast<unsigned>(result) >> 16) == 1 ? plan_rows::kImportUnreadable : plan_rows::kImportFailed;
+}
+
+int DeletePlanFile(ExercisePlan& plan) { return plan.DeleteFile(); }

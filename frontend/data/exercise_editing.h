@@ -168,3 +168,22 @@ int StandWithinPlan(int stand, int numStands);
 // The export's file name: ".vkx" added when the name has no extension; false when the name with
 // it would not fit in capacity characters (terminator included).
 bool ExportFileName(const CString& chosen, int capacity, CString& path);
+
+// ---- the training plans dialog's rows and import results ------------------------------------
+namespace plan_rows {
+// Messages of section "TrainingPlans" and "OpenExercise".
+enum Message : unsigned { kNoLayout = 130, kImportUnreadable = 132, kImportFailed = 133 };
+// How a row came to the list: the layout column is written differently for each.
+enum Origin : int { kListed, kNewLayoutPlan, kNewTrapPlan, kCopied, kImported };
+}  // namespace plan_rows
+
+// The layout column of a plan's row; empty when the row shows message 130. A listed plan shows its
+// layout's file name without folder and without any ".wdf"; rows added later as the dialog adds them.
+CString PlanLayoutColumn(const CString& layoutFile, int planType, plan_rows::Origin origin);
+
+// The message an import's result shows: 0 for success, 132 when the failed step's error is 1,
+// 133 for any other (inserts: the result's low half, the chosen file, the plan's target file).
+unsigned ImportFailureMessage(int result);
+
+// ExercisePlan::DeleteFile for code that sees windows.h, whose macro renames the call.
+int DeletePlanFile(ExercisePlan& plan);

@@ -4,6 +4,7 @@
 #include "app/win/main_frame.h"
 #include "data/exercise.h"
 #include "data/win/edit_gun_dlg.h"
+#include "data/win/exercise_exchange_dlg.h"
 #include "data/win/release_dlgs.h"
 #include "sessions/win/open_layout_dlg.h"
 #include "simulator/view_poi_calculator.h"
@@ -51,10 +52,10 @@ int FrameExerciseForm::ChooseLayout(HWND owner, const CString& currentLayout, CS
   return 1;
 }
 
-int FrameExerciseForm::Exchange(HWND, CString& email, CString& guidance) {
-  email.Empty();
-  guidance.Empty();
-  return 1;
+int FrameExerciseForm::Exchange(HWND owner, CString& email, CString& guidance) {
+  return RunExerciseExchange(owner, email, guidance);
 }
+
+CString FrameExerciseForm::CurrentLayoutFile() { return m_frame.currentLayoutPath; }
 
 bool FrameExerciseForm::SaveFile(OPENFILENAMEW& file) { return vk::ui::RunSaveFileDialog(&file); }

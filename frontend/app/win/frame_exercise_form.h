@@ -1,15 +1,16 @@
 // The exercise form's ports on CMainFrame: what the form asks of the frame (ExerciseFormFrame) and
 // the program's dialogs for the exercise editors it opens (ExerciseEditorDialogs): the gun editor
-// over the main 3D view, the release delays, the layout chooser and the save dialog; the trap
-// layout and exchange dialogs answer for themselves until the course designer and the exercise
-// plans bring theirs.
+// over the main 3D view, the release delays, the layout chooser, the exchange and save dialogs;
+// the trap layout dialog answers for itself until the course designer brings its own. The
+// training plans dialog's frame (TrainingPlansFrame) too.
 #pragma once
 #include "app/exercise_form_core.h"
 #include "data/win/exercise_editor_dlgs.h"
+#include "data/win/exercise_plans_dlg.h"
 
 class CMainFrame;
 
-class FrameExerciseForm : public ExerciseFormFrame, public ExerciseEditorDialogs {
+class FrameExerciseForm : public ExerciseFormFrame, public ExerciseEditorDialogs, public TrainingPlansFrame {
  public:
   explicit FrameExerciseForm(CMainFrame& frame) : m_frame(frame) {}
 
@@ -41,10 +42,12 @@ class FrameExerciseForm : public ExerciseFormFrame, public ExerciseEditorDialogs
   int ChooseLayout(HWND owner, const CString& currentLayout, CString& chosenPath) override;
   // The trap layout dialog is the course designer's: until it is built, Cancel.
   int DefineTrapLayout(HWND, TrapLayoutValues&, EngineIdSource*) override { return 2; }
-  // The exchange dialog comes with the exercise plans: until then an export goes on without its
-  // texts, which the exercise's own file does not use.
-  int Exchange(HWND, CString& email, CString& guidance) override;
+  int Exchange(HWND owner, CString& email, CString& guidance) override;
   bool SaveFile(OPENFILENAMEW& file) override;
+
+  // ---- TrainingPlansFrame ----
+  CString CurrentLayoutFile() override;
+  EngineIdSource* EngineObjects() override { return FormEngineObjects(); }
 
  private:
   CMainFrame& m_frame;

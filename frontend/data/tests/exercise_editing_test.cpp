@@ -238,5 +238,34 @@ TEST(ExerciseEditing, StandsBeyondThePlanTakeTheLastAndExportNamesGetTheirExtens
   EXPECT_TRUE(ExportFileName(CString(L'a', 255), 260, path));
 }
 
+TEST(ExerciseEditing, ThePlanRowsLayoutColumnFollowsHowTheRowCameAndImportFailuresPickTheirMessage) {
+  struct Case {
+    const wchar_t* layoutFile;
+    int planType;
+    plan_rows::Origin origin;
+    const wchar_t* shown;  // empty: message 130
+  } cases[] = {
+      {L"C:\\L\\Sporting 1.wdf", exercise::kLayoutPlan, plan_rows::kListed, L"Sporting 1"},
+      {L"a.wdf.wdf", exercise::kLayoutPlan, plan_rows::kListed, L"a"},
+      {L"D:\\x\\Mixed.WDF", exercise::kLayoutPlan, plan_rows::kListed, L"Mixed"},
+      {L"", exercise::kLayoutPlan, plan_rows::kListed, L""},
+      {L"", exercise::kTrapPlan, plan_rows::kListed, L""},
+      {L"C:\\L\\Sporting 1.wdf", exercise::kLayoutPlan, plan_rows::kNewLayoutPlan, L"C:\\L\\Sporting 1.wdf"},
+      {L"C:\\L\\Sporting 1.wdf", exercise::kLayoutPlan, plan_rows::kCopied, L"C:\\L\\Sporting 1.wdf"},
+      {L"", exercise::kLayoutPlan, plan_rows::kCopied, L""},
+      {L"", exercise::kTrapPlan, plan_rows::kNewTrapPlan, L""},
+      {L"x.wdf", exercise::kTrapPlan, plan_rows::kImported, L""},
+      {L"x.wdf", exercise::kLayoutPlan, plan_rows::kImported, L"x.wdf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layoutFile);
+    EXPECT_EQ(PlanLayoutColumn(c.layoutFile, c.planType, c.origin), c.shown);
+  }
+  EXPECT_EQ(ImportFailureMessage(0), 0u);
+  EXPECT_EQ(ImportFailureMessage(exercise::kImportFailed | (1 << 16)), 132u);
+  EXPECT_EQ(ImportFailureMessage(exercise::kImportFailed | (2 << 16)), 133u);
+  EXPECT_EQ(ImportFailureMessage(exercise::kImportFailed | (5 << 16)), 133u);  // once silent
+}
+
 }  // namespace
 }  // namespace vk::testing

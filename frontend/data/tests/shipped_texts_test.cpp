@@ -425,3 +425,29 @@ TEST(ShippedTexts, EveryExerciseEditorAndFormMessageHasAText) {
       EXPECT_FALSE(shipped.texts[std::make_pair(std::wstring(section.section), n)].IsEmpty())
           << CString(section.section).ToUtf8() << " message " << n;
 }
+
+// The training plans, exchange and training dialogs fill their templates' "!n" texts.
+TEST(ShippedTexts, EveryTrainingPlanAndTrainingDialogMessageHasAText) {
+  const std::vector<std::wstring> sections = {L"TrainingPlans",    L"OpenExercise",         L"PlanDetails",
+                                              L"ExerciseExchange", L"MultiShooterTraining", L"TrainingComplete"};
+  vk::testing::FakePlatform shipped;
+  vk::testing::LoadShippedMessages(shipped, sections);
+  const struct {
+    const wchar_t* section;
+    std::vector<unsigned> numbers;
+  } used[] = {
+      {L"TrainingPlans", {1, 10, 11, 13, 102, 103, 104, 105, 106, 107, 111, 112, 114, 130, 140, 141, 150, 151, 152}},
+      {L"OpenExercise", {130, 131, 132, 133}},
+      {L"PlanDetails", {1, 10, 11, 100}},
+      {L"ExerciseExchange", {1, 10, 11, 13, 100, 101}},
+      {L"TrainingComplete",
+       {1,  2,  20, 21, 22, 23, 24, 25, 26, 27, 28, 30, 31, 32, 33, 34, 35, 36, 37,  38,  40,  41,  42,  43,
+        44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 60, 70, 71, 72, 73, 74, 75, 160, 161, 162, 163, 171, 172}},
+      {L"MultiShooterTraining", {1,   10,  11,  13,  100, 101, 102, 103, 104, 106, 107, 108, 110, 111, 112,
+                                 120, 121, 122, 123, 130, 131, 140, 141, 142, 143, 150, 151, 152, 153, 154}},
+  };
+  for (const auto& section : used)
+    for (unsigned n : section.numbers)
+      EXPECT_FALSE(shipped.texts[std::make_pair(std::wstring(section.section), n)].IsEmpty())
+          << CString(section.section).ToUtf8() << " message " << n;
+}

@@ -29,7 +29,7 @@ constexpr UINT kAnnounceDelayMs = 1000;
 CSquaddingSessionResultsDlg::CSquaddingSessionResultsDlg(ResultsOutputs& outputs) : m_outputs(outputs) {}
 
 LRESULT CSquaddingSessionResultsDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
-  m_section.LoadSubSection(RootMessageSection, L"Results");
+  m_section.LoadSubSection(RootMessageSection, m_sectionName);
   m_section.SetDialogTexts(m_hWnd);
   m_helper.Attach(m_hWnd);
   m_helper.SetCaption(m_section.GetText(kCaptionMessage));
@@ -85,9 +85,11 @@ LRESULT CSquaddingSessionResultsDlg::OnHelp(WORD, WORD, HWND, BOOL&) {
 }
 
 LRESULT CSquaddingSessionResultsDlg::OnPrintAll(WORD, WORD, HWND, BOOL&) {
+  int from = 0, to = 0;
   std::unique_ptr<PageOutput> printer =
-      m_outputs.ChoosePrinter(m_hWnd, m_section.GetText(kDocumentNameMessage), GetPageCount());
+      m_outputs.ChoosePrinterRange(m_hWnd, m_section.GetText(kDocumentNameMessage), GetPageCount(), from, to);
   if (printer != nullptr) {
+    SetPrintRange(from, to);
     ReportPrinted(PrintAll(*printer));
   }
   return 0;

@@ -32,6 +32,14 @@ class ResultsOutputs {
   virtual bool Available() = 0;
   // The print dialog for pages 1 to maxPage; null when it was cancelled.
   virtual std::unique_ptr<PageOutput> ChoosePrinter(HWND owner, const CString& documentName, int maxPage) = 0;
+  // The print dialog as above with the range the user chose (from 0: all); a dialog that reads
+  // the range as its own numbers gets a printer that prints every page it is given. Until the
+  // printer can say so, every page (range all).
+  virtual std::unique_ptr<PageOutput> ChoosePrinterRange(HWND owner, const CString& documentName, int maxPage,
+                                                         int& from, int& to) {
+    from = to = 0;
+    return ChoosePrinter(owner, documentName, maxPage);
+  }
   // The save dialog (title, filter with "|" between its parts, default extension "pdf"); false
   // when it was cancelled.
   virtual bool ChooseSavePath(HWND owner, const CString& title, const CString& filter, CString& path) = 0;
@@ -93,7 +101,12 @@ class CSquaddingSessionResultsDlg : public CDialogImpl<CSquaddingSessionResultsD
   virtual void ShowTab(int index);
   virtual void AddTabs();
   virtual int GetPageCount();
-  // False when the printer did not take every page (or no report could be made).
+  // False when the printer did not take every page (or no report could be made). The range
+  // chosen in the print dialog comes first (from 0: all).
+  void SetPrintRange(int from, int to) {
+    m_printFrom = from;
+    m_printTo = to;
+  }
   virtual bool PrintAll(PageOutput& printer);
   virtual bool PrintCurrent(PageOutput& printer);
   // 0, or the error of the file that could not be written (the file is then removed).
@@ -116,8 +129,11 @@ class CSquaddingSessionResultsDlg : public CDialogImpl<CSquaddingSessionResultsD
   std::vector<ResultsMember> m_members;
   SessionFrame* m_frame = nullptr;
   CString m_helpTopic = L"SquaddingResults";
+  CString m_sectionName = L"Results";  // the texts' section
   int m_selectedTab = 0;
   HWND m_tabs = nullptr;
+  int m_printFrom = 0;
+  int m_printTo = 0;
 
  private:
   LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
