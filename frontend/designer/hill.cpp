@@ -88,9 +88,9 @@ std::vector<PlanFigure> Hill::Handles(float circlePixels, float stemPixels) cons
   return figures;
 }
 
-PlanPoint Hill::HandleCentre(int handle) const {
+PlanPoint Hill::HandleCentre(int handle, bool drawn) const {
   int n = 0;
-  for (const PlanFigure& figure : m_hitHandles) {
+  for (const PlanFigure& figure : drawn ? m_drawnHandles : m_hitHandles) {
     if (!figure.closed || ++n != handle) continue;
     const PlanRect b = FigureBounds(figure);
     return {b.left + b.width / 2, b.top + b.height / 2};

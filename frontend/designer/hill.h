@@ -36,8 +36,8 @@ class Hill : public WorldObject {
   const std::vector<PlanFigure>& GetOutline() const { return m_outline; }
   const std::vector<PlanFigure>& GetHitHandles() const { return m_hitHandles; }
   const std::vector<PlanFigure>& GetDrawnHandles() const { return m_drawnHandles; }
-  // The centre of handle n (1 to 9) in world coordinates, on the hit path.
-  PlanPoint HandleCentre(int handle) const;
+  // The centre of handle n (1 to 9) in world coordinates, on the hit path (or the drawn one).
+  PlanPoint HandleCentre(int handle, bool drawn = false) const;
   const HeightSlider& Slider() const { return m_slider; }
 
   CString GetLayoutLine() const override;
