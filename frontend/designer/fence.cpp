@@ -173,12 +173,12 @@ void Fence::OnMouseUp() {
   const bool moved =
       m_pressPoint && m_currentPoint &&
       !IsWithinDistance(m_pressPoint->x, m_pressPoint->y, m_currentPoint->x, m_currentPoint->y, Pixels(5));
-  if (moved && m_dragVector) {
+  if (moved && m_dragVector && m_currentPoint) {
     const BearingDistance v = *m_dragVector;
+    const PlanPoint p = *m_currentPoint;
     SetDirection(v.bearing);
     if (m_dragMode == 1) {
       m_length = v.distance;
-      const PlanPoint p = *m_currentPoint;
       const PlanPoint middle = PointAtBearing(p.x, p.y, OppositeBearing(v.bearing), v.distance / 2);
       // The fence keeps its base height.
       MoveTo(middle.x, middle.y, GetZ());

@@ -194,6 +194,7 @@ void Hill::OnMouseDown() {
 float Hill::ResizedFrom(float startSize, float sideAngle) const {
   // A is on the hill's axis, across from the grabbed side: the size is twice the cursor's
   // distance from it along the line to where the handle was grabbed, without sign.
+  if (!m_dragStart || !m_dragPoint) return startSize;
   const PlanPoint start = m_dragStart->point;
   const PlanPoint a = PointAtBearing(start.x, start.y, sideAngle, startSize / 2);
   const float lx = start.x - a.x;

@@ -114,6 +114,8 @@ void Tree::OnDragEnd() {
 
 void Tree::OnSliderValue(int value, bool complete) {
   m_height = HeightOfSliderValue(value);
+  // The crown grows or shrinks with the height: the window follows, so that all of it is hit.
+  OnMoved(nullptr, nullptr);
   m_slider.SetTipText(HeightText(m_height, IsImperial()));
   if (complete) PushHeightUndo(m_slider);
   InvalidateView();

@@ -323,6 +323,9 @@ TEST(DesignerTree, ClickClosesThePageAndTheSliderRecordsAStep) {
   EXPECT_EQ(W(tree->Slider().GetTipText()), L"15.00m");
   EXPECT_EQ(s.Steps(), steps + 1);
   EXPECT_EQ(s.f.sideBar.changing.size(), changing);  // no coordinates for a tree
+  // The window grew with the crown: twice 0.75 x 15 m.
+  const ClientRect placed = s.f.windows.hosts.back()->placed;
+  EXPECT_EQ(placed.right - placed.left, 180);
 }
 
 // ---- wall --------------------------------------------------------------------------------------
