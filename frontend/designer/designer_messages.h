@@ -36,6 +36,17 @@ enum DesignerMessage : unsigned {
 // The side bar's controls that show a dragged object's x and y.
 constexpr int kControlX = 1378;
 constexpr int kControlY = 1379;
+// Undo restore code: the height slider shown again at the recorded anchor.
+constexpr int kRestoreHeightSlider = 308;
+// The side bar's pages of the scenery objects, and their value controls.
+constexpr int kPaneNone = 0;
+constexpr int kPaneStand = 318;
+constexpr int kPaneWall = 321;
+constexpr int kPaneTargetCreation = 314;
+constexpr int kControlHeight = 1585;
+constexpr int kControlDirection = 1586;
+constexpr int kControlLength = 1587;
+constexpr int kControlThickness = 1588;
 // The side bar's target list panel.
 constexpr int kPanelTargetList = 311;
 // The chain through which an object's unhandled messages reach the World's map.

@@ -11,6 +11,7 @@ class CWorldDefinition;
 
 namespace designer {
 
+class DrawList;
 class LayoutTarget;
 class Selection;
 class WorldObject;
@@ -44,6 +45,8 @@ class DesignViewHost {
   virtual bool IsCtrlDown() = 0;
   // A box owned by the design view's window, through the modal seam; the button pressed.
   virtual int ShowMessageBox(const CString& text, const CString& caption, unsigned style) = 0;
+  // Values are shown in feet, yards and inches (the front-end's units setting above 0).
+  virtual bool IsImperial() = 0;
 };
 
 // The side bar.
@@ -135,6 +138,28 @@ class ObjectHost {
   virtual void Moved(float dx, float dy) = 0;
   // WM_USER+5.
   virtual void SelectionStateChanged() = 0;
+  // Moves and sizes the window over client pixels of the World, without redrawing; bottom puts it
+  // at the bottom of the z-order, otherwise the z-order stays.
+  virtual void PlaceWindow(const ClientRect& rect, bool bottom) = 0;
+  // The mouse capture of the object's own window (its handle and end drags).
+  virtual void CaptureMouse() = 0;
+  virtual bool HasCapture() = 0;
+  virtual void ReleaseMouse() = 0;
+  // The drawing of a drag in progress (end drags' rubber bands), carried out on the spot.
+  virtual void DrawNow(const DrawList& list) = 0;
+};
+
+// The window of a height slider (the floating dialog over the canvas).
+class HeightSliderWindow {
+ public:
+  virtual ~HeightSliderWindow() = default;
+  virtual void SetRange(int minimum, int maximum) = 0;
+  // The trackbar's position (the top is the highest value, so position = maximum - value).
+  virtual void SetPosition(int position) = 0;
+  virtual void SetTipText(const CString& text) = 0;
+  // The window's top-left corner in the World's client pixels.
+  virtual void MoveTo(ClientPoint point) = 0;
+  virtual void Show(bool show) = 0;
 };
 
 }  // namespace designer

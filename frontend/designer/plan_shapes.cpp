@@ -39,6 +39,26 @@ PlanPoint BezierAt(PlanPoint p0, PlanPoint p1, PlanPoint p2, PlanPoint p3, float
   return {a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y};
 }
 
+// An open figure is hit as a pen with flat ends strokes it: beside a piece, not beyond the ends.
+bool IsOnOpenOutline(const PlanFigure& figure, PlanPoint p, float tolerance) {
+  const std::vector<PlanPoint>& pts = figure.points;
+  if (pts.size() == 1) return std::hypot(p.x - pts[0].x, p.y - pts[0].y) <= tolerance;
+  for (size_t i = 0; i + 1 < pts.size(); ++i) {
+    const PlanPoint a = pts[i];
+    const PlanPoint b = pts[i + 1];
+    const float dx = b.x - a.x;
+    const float dy = b.y - a.y;
+    const float length2 = dx * dx + dy * dy;
+    if (length2 <= 0) continue;
+    const float t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2;
+    const bool firstEnd = i == 0 && t < 0;
+    const bool lastEnd = i + 2 == pts.size() && t > 1;
+    if (firstEnd || lastEnd) continue;
+    if (SegmentDistance(a, b, p) <= tolerance) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 PlanRect FigureBounds(const PlanFigure& figure) {
@@ -117,6 +137,7 @@ float DistanceToOutline(const PlanFigure& figure, PlanPoint p) {
 }
 
 bool IsInsideOrOnOutline(const PlanFigure& figure, PlanPoint p, float tolerance) {
+  if (!figure.closed) return IsOnOpenOutline(figure, p, tolerance);
   if (DistanceToOutline(figure, p) <= tolerance) return true;
   if (!figure.closed || figure.points.size() < 3) return false;
   // Even-odd crossings of a ray towards +x.

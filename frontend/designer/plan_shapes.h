@@ -29,7 +29,8 @@ PlanFigure Rotated(const PlanFigure& figure, PlanPoint centre, float bearing);
 PlanFigure Moved(const PlanFigure& figure, float dx, float dy);
 
 // True when the point lies inside a closed figure, or on its outline within the tolerance (an
-// open figure: on its outline only).
+// open figure: beside its pieces within the tolerance, not beyond its two ends, as a pen with flat
+// ends strokes it).
 bool IsInsideOrOnOutline(const PlanFigure& figure, PlanPoint p, float tolerance);
 // The distance from the point to the nearest piece of the outline.
 float DistanceToOutline(const PlanFigure& figure, PlanPoint p);

@@ -1,5 +1,6 @@
 #include "designer/world_object.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "designer/designer_messages.h"
 #include "designer/designer_ports.h"
+#include "designer/height_slider.h"
 #include "designer/layout_line.h"
 #include "designer/world.h"
 
@@ -166,6 +168,69 @@ void WorldObject::OnLButtonDown() {
   }
   if (m_selectionState >= 1) selection.BeginDrag();
   m_world->GetView().InvalidateView();
+}
+
+void WorldObject::PushHeightUndo(const HeightSlider& slider) {
+  if (m_world == nullptr) return;
+  auto record = std::make_unique<UndoRestoreRecord>();
+  record->objects.push_back(m_world->GetObjectNumber(this));
+  record->code = kRestoreHeightSlider;
+  record->data = slider.GetAnchor();
+  m_world->PushUndoState(std::move(record));
+}
+
+void WorldObject::TakeOverDrag() {
+  if (m_world != nullptr) m_world->GetSelection().EndDrag();
+  if (m_host != nullptr) m_host->CaptureMouse();
+}
+
+void WorldObject::PushUndoIfChanged() {
+  if (m_world == nullptr) return;
+  const int step = m_world->GetUndoIndex();
+  if (step >= 0 && m_world->GetUndoText(step) == m_world->WriteLayout()) return;
+  m_world->PushUndoState(nullptr);
+}
+
+PlanRect FiguresBounds(const std::vector<PlanFigure>& figures) {
+  bool any = false;
+  float left = 0, bottom = 0, right = 0, top = 0;
+  for (const PlanFigure& figure : figures) {
+    if (figure.points.empty()) continue;
+    const PlanRect b = FigureBounds(figure);
+    if (!any) {
+      left = b.left;
+      bottom = b.top;
+      right = b.left + b.width;
+      top = b.top + b.height;
+      any = true;
+      continue;
+    }
+    left = std::min(left, b.left);
+    bottom = std::min(bottom, b.top);
+    right = std::max(right, b.left + b.width);
+    top = std::max(top, b.top + b.height);
+  }
+  return {left, bottom, right - left, top - bottom};
+}
+
+void WorldObject::PlaceWindowOver(const PlanRect& box, int growPixels, bool bottom) const {
+  if (m_world == nullptr || m_host == nullptr) return;
+  const ClientPoint corner = m_world->WorldToClient(box.left, box.top + box.height);
+  const int width = m_world->WorldToPixels(box.width);
+  const int height = m_world->WorldToPixels(box.height);
+  m_host->PlaceWindow(
+      {corner.x - growPixels, corner.y - growPixels, corner.x + width + growPixels, corner.y + height + growPixels},
+      bottom);
+}
+
+PlanPoint WorldObject::CursorPoint() const { return m_world != nullptr ? m_world->GetCursorWorldPoint() : PlanPoint{}; }
+
+bool WorldObject::IsImperial() const { return m_world != nullptr && m_world->GetView().IsImperial(); }
+
+float WorldObject::Pixels(float pixels) const { return m_world != nullptr ? m_world->PixelsToWorld(pixels) : 0.0F; }
+
+void WorldObject::InvalidateView() const {
+  if (m_world != nullptr) m_world->GetView().InvalidateView();
 }
 
 }  // namespace designer

@@ -11,11 +11,16 @@
 #include <memory>
 
 #include "designer/draw_list.h"
+#include "designer/plan_shapes.h"
 #include "foundation/controls/designer_geometry.h"
 #include "platform/core/cstring.h"
 
 namespace designer {
 
+// The box of several figures (left, least y, width, height); empty for none.
+PlanRect FiguresBounds(const std::vector<PlanFigure>& figures);
+
+class HeightSlider;
 class ObjectHost;
 struct UndoRestoreRecord;
 class World;
@@ -89,6 +94,26 @@ class WorldObject {
   // WM_USER+8.
   virtual void OnDragEnd();
 
+  // The object's window exists (after its drawing tools were made): the kinds build their
+  // outlines, place the window and attach their height slider's window.
+  virtual void OnWindowCreated() {}  // nothing to do: kinds without a window of their own
+  // WM_USER+2 after a move, with the deltas (either may be missing): the kinds place their windows
+  // and move their sliders with them.
+  virtual void OnMoved(const float* dx, const float* dy) {}  // nothing to do: kinds without a window of their own
+  // WM_USER+5: the selection state changed.
+  virtual void OnSelectionChanged() {}  // nothing to do: kinds that show nothing when selected
+  // The mouse on the object's window. WM_LBUTTONDOWN runs the base's selection handling unless a
+  // kind grabs a handle; WM_MOUSEMOVE and WM_LBUTTONUP matter while the kind's window holds the
+  // capture; WM_MOUSELEAVE after the mouse left it.
+  virtual void OnMouseDown() { OnLButtonDown(); }
+  virtual void OnMouseMove() {}   // nothing to do: kinds without handles of their own
+  virtual void OnMouseUp() {}     // nothing to do: kinds without handles of their own
+  virtual void OnMouseLeave() {}  // nothing to do: kinds without a hover state
+  // WM_USER+9 from the height slider: its value, and whether the change is complete.
+  virtual void OnSliderValue(int value, bool complete) {}  // nothing to do: kinds without a height slider
+  // The kind's height slider, or none.
+  virtual HeightSlider* GetSlider() { return nullptr; }
+
   // A click on the object (WM_LBUTTONDOWN): selects it as Ctrl says and starts a drag.
   void OnLButtonDown();
 
@@ -110,6 +135,22 @@ class WorldObject {
  protected:
   explicit WorldObject(ObjectKind kind) : m_kind(kind) {}
   void SetValid(bool valid) { m_valid = valid ? 1 : 0; }
+
+  // Helpers of the kinds. An undo step whose restore record names this object by its number, the
+  // code 308 and the slider's anchor (undo shows the slider there again).
+  void PushHeightUndo(const HeightSlider& slider);
+  // The window over a world box (left, least y, width, height) grown by pixels on every side.
+  void PlaceWindowOver(const PlanRect& box, int growPixels, bool bottom) const;
+  // The cursor's world point; (0, 0) without a World.
+  PlanPoint CursorPoint() const;
+  bool IsImperial() const;
+  // A press on a handle: the selection's drag that the click started ends (with its capture) and
+  // the object's own window takes the mouse.
+  void TakeOverDrag();
+  // An undo step when the layout differs from the current step's (a text edit that ended).
+  void PushUndoIfChanged();
+  float Pixels(float pixels) const;
+  void InvalidateView() const;
 
  private:
   ObjectKind m_kind = kKindNone;

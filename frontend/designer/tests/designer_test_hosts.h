@@ -33,6 +33,8 @@ class TestView : public DesignViewHost {
   void ViewChanged() override { ++viewChanges; }
   ClientPoint GetCursorPoint() override { return cursor; }
   bool IsCtrlDown() override { return ctrl; }
+  bool imperial = false;
+  bool IsImperial() override { return imperial; }
   int ShowMessageBox(const CString& text, const CString& caption, unsigned style) override {
     boxes.push_back({std::wstring(text.View()), std::wstring(caption.View()), style});
     if (answers.empty()) return kAnswerOk;
@@ -79,13 +81,34 @@ class TestSideBar : public SideBarPort {
 // Windows as numbers: an object has a window while it has a host here.
 class TestWindows : public WorldWindows {
  public:
+  // An object's window as its placement and capture; the messages the window would send come
+  // back to the object as the window delivers them (WM_USER+2 and +5).
   struct Host : ObjectHost {
-    int moves = 0, stateChanges = 0;
-    void Moved(float, float) override { ++moves; }
-    void SelectionStateChanged() override { ++stateChanges; }
+    TestWindows* windows = nullptr;
+    WorldObject* object = nullptr;
+    int moves = 0, stateChanges = 0, drawn = 0;
+    ClientRect placed;
+    bool bottom = false;
+    void Moved(float dx, float dy) override {
+      ++moves;
+      if (object != nullptr) object->OnMoved(&dx, &dy);
+    }
+    void SelectionStateChanged() override {
+      ++stateChanges;
+      if (object != nullptr) object->OnSelectionChanged();
+    }
+    void PlaceWindow(const ClientRect& rect, bool atBottom) override {
+      placed = rect;
+      bottom = atBottom;
+    }
+    void CaptureMouse() override;
+    bool HasCapture() override;
+    void ReleaseMouse() override;
+    void DrawNow(const DrawList& list) override { drawn += static_cast<int>(list.Commands().size()); }
   };
-  enum class Capture { None, Selection, World };
+  enum class Capture { None, Selection, World, Object };
   Capture capture = Capture::None;
+  Host* captured = nullptr;
   std::vector<std::unique_ptr<Host>> hosts;
   int created = 0, destroyed = 0, zoomNotices = 0;
   std::vector<std::pair<WorldObject*, bool>> zOrders;  // bottom when true
@@ -94,19 +117,45 @@ class TestWindows : public WorldWindows {
     hosts.push_back(std::make_unique<Host>());
     object.SetHost(hosts.back().get());
     ++created;
+    hosts.back()->windows = this;
+    if (!deliver) return;
+    hosts.back()->object = &object;
+    object.CreateDrawingTools();
+    object.UpdatePenWidths();
+    object.OnWindowCreated();
   }
+  // Deliver the windows' messages to the objects (the scenery's tests).
+  bool deliver = false;
   void DestroyObjectWindow(WorldObject& object) override {
     object.SetHost(nullptr);
     ++destroyed;
   }
   void NotifyZoomChanged() override { ++zoomNotices; }
   void SetObjectZOrder(WorldObject& object, bool bottom) override { zOrders.emplace_back(&object, bottom); }
-  void CaptureForSelection() override { capture = Capture::Selection; }
+  void CaptureForSelection() override {
+    capture = Capture::Selection;
+    captured = nullptr;
+  }
   bool SelectionHasCapture() override { return capture == Capture::Selection; }
-  void CaptureForWorld() override { capture = Capture::World; }
+  void CaptureForWorld() override {
+    capture = Capture::World;
+    captured = nullptr;
+  }
   bool WorldHasCapture() override { return capture == Capture::World; }
-  void ReleaseCapture() override { capture = Capture::None; }
+  void ReleaseCapture() override {
+    capture = Capture::None;
+    captured = nullptr;
+  }
 };
+
+inline void TestWindows::Host::CaptureMouse() {
+  windows->capture = Capture::Object;
+  windows->captured = this;
+}
+inline bool TestWindows::Host::HasCapture() { return windows != nullptr && windows->captured == this; }
+inline void TestWindows::Host::ReleaseMouse() {
+  if (windows != nullptr) windows->ReleaseCapture();
+}
 
 // An object of any kind: its line is "<Keyword> x,y,z\r\n"; a line holding "bad" is not
 // understood. It keeps the text its maker was given and the restore codes it was handed.

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "designer/scenery_kinds.h"
 #include "designer_test_hosts.h"
 #include "platform/testing/ui_recorder.h"
 
@@ -33,24 +34,28 @@ std::string Ansi(const CString& text) {
   return out;
 }
 
-TEST(DesignerEngineLoad, AnEmptyDesignedLayoutLoadsInTheEngineWithTheWorldLibrary) {
-  DesignerFixture f;
-  World world(f.Services(), L"", L"", World::kOpenEmpty);
-  world.SetInfo(L"Practice ground\r\nFor the club\r\n");
-  world.SetImagePath(L"C:\\pics\\ground.png");
-  world.SetProjectionMode(3);
-  std::string text = Ansi(world.WriteLayout());
-  ASSERT_NE(text.find("uselibrary"), std::string::npos);
-
+// The engine's error for the layout's text with the world library after it; boxes none.
+std::uint32_t LoadInEngine(std::string text) {
+  constexpr std::uint32_t kNotLoaded = 0xFFFFFFFFU;
   const std::wstring layouts = ProgramFolder() + L"Layouts4";
   std::ifstream library((layouts + L"\\general.wlf").c_str(), std::ios::binary);
-  ASSERT_TRUE(library.good());
+  if (!library.good()) {
+    ADD_FAILURE() << "no world library";
+    return kNotLoaded;
+  }
   text += std::string((std::istreambuf_iterator<char>(library)), std::istreambuf_iterator<char>());
 
   HMODULE engine = LoadLibraryW((ProgramFolder() + L"VKGraph.dll").c_str());
-  ASSERT_NE(engine, nullptr) << GetLastError();
+  if (engine == nullptr) {
+    ADD_FAILURE() << "no engine: " << GetLastError();
+    return kNotLoaded;
+  }
   auto load = reinterpret_cast<LoadWorldFn>(reinterpret_cast<void*>(GetProcAddress(engine, "VKLoadWorld")));
-  ASSERT_NE(load, nullptr);
+  if (load == nullptr) {
+    FreeLibrary(engine);
+    ADD_FAILURE() << "no VKLoadWorld";
+    return kNotLoaded;
+  }
   wchar_t before[MAX_PATH] = {};
   GetCurrentDirectoryW(MAX_PATH, before);
   SetCurrentDirectoryW(layouts.c_str());
@@ -58,8 +63,34 @@ TEST(DesignerEngineLoad, AnEmptyDesignedLayoutLoadsInTheEngineWithTheWorldLibrar
   const std::uint32_t error = load(nullptr, text.c_str(), kEngineEmptyScene | kEngineSourceIsText);
   SetCurrentDirectoryW(before);
   FreeLibrary(engine);
-  EXPECT_EQ(error, 0U);
   EXPECT_TRUE(ui.boxes().empty());
+  return error;
+}
+
+TEST(DesignerEngineLoad, AnEmptyDesignedLayoutLoadsInTheEngineWithTheWorldLibrary) {
+  DesignerFixture f;
+  World world(f.Services(), L"", L"", World::kOpenEmpty);
+  world.SetInfo(L"Practice ground\r\nFor the club\r\n");
+  world.SetImagePath(L"C:\\pics\\ground.png");
+  world.SetProjectionMode(3);
+  const std::string text = Ansi(world.WriteLayout());
+  ASSERT_NE(text.find("uselibrary"), std::string::npos);
+  EXPECT_EQ(LoadInEngine(text), 0U);
+}
+
+// Every scenery kind, as the designer writes it, is a statement the world library draws.
+TEST(DesignerEngineLoad, TheSceneryLoadsInTheEngineWithTheWorldLibrary) {
+  DesignerFixture f;
+  RegisterSceneryKinds();
+  World world(f.Services(), L"", L"", World::kOpenEmpty);
+  world.ReadLayout(
+      L"Stand \"One, first\",1,2,0.5,360: DrawStand 1,2,0.5,360,1:\r\n"
+      L"Stand \"Two\",-5,2,0,90: DrawStand -5,2,0,90,0:\r\n"
+      L"Tree 10,12,0,9.4\r\nWall 3,-4,0,45,12,1.5,3.2,\"Club, ground\",1.5,0.2,1.5\r\n"
+      L"Fence -20,0,0,180,30\r\nHill 0,30,0,360,40,12,4.25\r\n",
+      true);
+  ASSERT_EQ(world.GetObjectCount(), 6);
+  EXPECT_EQ(LoadInEngine(Ansi(world.WriteLayout())), 0U);
 }
 
 }  // namespace

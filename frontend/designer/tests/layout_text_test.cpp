@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "designer/scenery_kinds.h"
 #include "designer_test_hosts.h"
 #include "fake_layout_engine.h"
 #include "layout_test_support.h"
@@ -218,6 +219,38 @@ TEST(DesignerLayoutText, TheLoaderReadsAnEmptyLayoutsText) {
   EXPECT_EQ(loader.layout->Load(world.WriteLayout(), CWorldDefinition::kLoadText | CWorldDefinition::kLoadReportErrors),
             CWorldDefinition::kLoadOk);
   EXPECT_TRUE(loader.Platform().boxes.empty());
+}
+
+// Stands, trees, walls, fences and hills as the designer writes them: the loader finds the stands
+// with their names, places and directions, and passes over the scenery's lines.
+TEST(DesignerLayoutText, TheLoaderReadsTheSceneryAndItsStands) {
+  DesignerFixture f;
+  RegisterSceneryKinds();
+  auto world = f.Open(
+      L"Stand \"One, first\",1,2,0.5,360: DrawStand 1,2,0.5,360,1:\r\n"
+      L"Stand \"Two\",-5,2,0,90: DrawStand -5,2,0,90,0:\r\n"
+      L"Tree 10,12,0,9.4\r\nWall 3,-4,0,45,12,1.5,3.2,\"Club, ground\",1.5,0.2,1.5\r\n"
+      L"Fence -20,0,0,180,30\r\nHill 0,30,0,360,40,12,4.25\r\n");
+  ASSERT_EQ(world->GetObjectCount(), 6);
+
+  vk::testing::LayoutFixture loader({L"WdfErrors"});
+  MemoryProfileFileStore store;
+  vk::testing::FakeLayoutTexts texts;
+  loader.layout->SetProfileFiles(store);
+  loader.layout->SetLayoutTexts(texts);
+  loader.layout->SetPathAndNames(L"C:\\ProgramData\\Velkora\\CDLayouts\\scenery.wdf");
+  EXPECT_EQ(
+      loader.layout->Load(world->WriteLayout(), CWorldDefinition::kLoadText | CWorldDefinition::kLoadReportErrors),
+      CWorldDefinition::kLoadOk);
+  EXPECT_TRUE(loader.Platform().boxes.empty());
+  ASSERT_EQ(loader.layout->GetStandCount(), 2);
+  const LayoutStand* one = loader.layout->GetStand(1);
+  EXPECT_STREQ(one->name, L"One, first");
+  EXPECT_DOUBLE_EQ(one->x, 1);
+  EXPECT_DOUBLE_EQ(one->y, 2);
+  EXPECT_DOUBLE_EQ(one->z, 0.5);
+  EXPECT_STREQ(loader.layout->GetStand(2)->name, L"Two");
+  EXPECT_DOUBLE_EQ(loader.layout->GetStand(2)->x, -5);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ TEST(PlanShapes, HitTestsInsideOnAndOffTheOutline) {
       {&square, {1, 1}, 0, true},       {&square, {2.05F, 1}, 0.1F, true}, {&square, {2.2F, 1}, 0.1F, false},
       {&square, {-1, -1}, 0.5F, false}, {&ring, {5, 5}, 0, true},          {&ring, {8.1F, 5}, 0.2F, true},
       {&ring, {8.5F, 5}, 0.2F, false},  {&line, {2, 0.1F}, 0.2F, true},    {&line, {2, 1}, 0.2F, false},
-      {&line, {4.5F, 0}, 0.2F, false},
+      {&line, {4.5F, 0}, 0.2F, false},  {&line, {4.1F, 0}, 0.2F, false},   {&line, {3.9F, 0.1F}, 0.2F, true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(IsInsideOrOnOutline(*c.figure, c.p, c.tolerance), c.hit) << c.p.x << "," << c.p.y;

@@ -11,6 +11,8 @@
 #include "platform/win/dynamic_chain.h"
 #include "platform/win/window_impl.h"
 
+#include <memory>
+
 namespace designer {
 
 // Where the objects' draw lists are carried out: the canvas window, on the World's and the
@@ -19,7 +21,12 @@ class DrawListCanvas {
  public:
   virtual ~DrawListCanvas() = default;
   virtual void Draw(const DrawList& list) = 0;
+  // The design view's overlay window, where the objects' height sliders live; none before it
+  // exists.
+  virtual HWND GetSliderParent() = 0;
 };
+
+class HeightSliderDialog;
 
 class ObjectWindow : public CWindowImpl<ObjectWindow>, public CDynamicChain, public ObjectHost {
  public:
@@ -36,12 +43,27 @@ class ObjectWindow : public CWindowImpl<ObjectWindow>, public CDynamicChain, pub
   // ObjectHost
   void Moved(float dx, float dy) override;
   void SelectionStateChanged() override;
+  void PlaceWindow(const ClientRect& rect, bool bottom) override;
+  void CaptureMouse() override;
+  bool HasCapture() override;
+  void ReleaseMouse() override;
+  void DrawNow(const DrawList& list) override;
+  // The object's height slider window, or none.
+  HeightSliderDialog* GetSliderDialog() const { return m_slider.get(); }
 
   BEGIN_MSG_MAP(ObjectWindow)
     MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_NCHITTEST, OnHitTest)
     MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
+    MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
+    MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
+    MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
+    MESSAGE_HANDLER(kMsgObjectMoved, OnMoved)
+    MESSAGE_HANDLER(kMsgSelectionState, OnSelectionState)
+    MESSAGE_HANDLER(kMsgHeightChanged, OnHeightChanged)
     MESSAGE_HANDLER(kMsgZoomChanged, OnZoomChanged)
     MESSAGE_HANDLER(kMsgDragOffset, OnDragOffset)
     MESSAGE_HANDLER(kMsgDragEnd, OnDragEnd)
@@ -52,6 +74,14 @@ class ObjectWindow : public CWindowImpl<ObjectWindow>, public CDynamicChain, pub
 
  private:
   LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnHitTest(UINT, WPARAM, LPARAM lParam, BOOL&);
+  LRESULT OnMouseMove(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnMoved(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
+  LRESULT OnSelectionState(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnHeightChanged(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
   LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
   LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&);
@@ -64,6 +94,7 @@ class ObjectWindow : public CWindowImpl<ObjectWindow>, public CDynamicChain, pub
   WorldObject& m_object;
   CMessageMap& m_world;
   DrawListCanvas& m_canvas;
+  std::unique_ptr<HeightSliderDialog> m_slider;
 };
 
 }  // namespace designer

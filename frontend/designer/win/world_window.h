@@ -58,6 +58,7 @@ class WorldWindow : public CWindowImpl<WorldWindow>, public WorldWindows, public
 
   // DrawListCanvas: on the World's and the overlay's drawing objects.
   void Draw(const DrawList& list) override;
+  HWND GetSliderParent() override { return m_surface.GetOverlayWindow(); }
 
   // WorldWindows
   void CreateObjectWindow(WorldObject& object) override;
