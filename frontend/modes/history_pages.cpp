@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "data/world_definition.h"
+#include "modes/game_target.h"
 #include "results/page_items.h"
 
 namespace {
@@ -25,6 +27,20 @@ void AddEntryPicture(PageItemList& page, HistoryPageSource& source, const Target
 
 }  // namespace
 
+bool FindLayoutTargetPicture(const CWorldDefinition& layout, int targetNumber, HistoryTargetPicture& picture) {
+  if (targetNumber < 1 || targetNumber > layout.GetTargetCount()) return false;
+  const LayoutTarget* target = layout.GetTarget(targetNumber);
+  if (target == nullptr) return false;
+  GameRule* rule = layout.FindScoringRule(targetNumber, target->firstTrap);
+  const CGameTarget* game = rule != nullptr ? rule->AsGameTarget() : nullptr;
+  if (game == nullptr || !game->GetImageFileName(0, picture.path)) return false;
+  const GamePicture* image = game->GetImage(0, 0);
+  picture.width = image != nullptr ? image->Width() : 0;
+  picture.height = image != nullptr ? image->Height() : 0;
+  picture.targetWidth = game->GetImageWidth();
+  return true;
+}
+
 void AddLayoutPicture(PageItemList& page, const HistoryTargetPicture& picture, const TargetHistoryEntry& entry,
                       const rifle::PageBox* box, int markRadius) {
   // Sizes at or below 0 (a missing picture, a target without width) would divide by nothing.
@@ -43,8 +59,8 @@ void AddLayoutPicture(PageItemList& page, const HistoryTargetPicture& picture, c
   const double size = picture.targetWidth;
   for (int i = 0; i < entry.Count(); ++i) {
     const float* shot = entry.Shot(i);
-    const int px = static_cast<int>(shot[0] * w / size);
-    const int py = static_cast<int>(shot[1] * h / (ih * size / iw));
+    const int px = rifle::PixelOffset(shot[0] * w / size);
+    const int py = rifle::PixelOffset(shot[1] * h / (ih * size / iw));
     page.SetColour(history::kMarkRed);
     page.AddFilledCircle(px, py, markRadius);
     page.SetColour(kPageWhite);

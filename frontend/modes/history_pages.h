@@ -8,6 +8,8 @@
 #include "modes/target_history.h"
 #include "platform/core/cstring.h"
 
+class CUserDetails;
+class CWorldDefinition;
 class PageItemList;
 
 // A layout target's picture as a group's shots are drawn on: the file, its size in pixels and
@@ -38,6 +40,19 @@ struct HistoryPageHeader {
   bool hasDate = false;
   std::int64_t firstRound = 0;
 };
+
+// Each squad member's result on each target of the layout (index = target number - 1), and the
+// time of his first stored round for the page's header.
+class SquadResultsSource {
+ public:
+  virtual ~SquadResultsSource() = default;
+  virtual const TargetHistoryEntry* GetTargetResult(CUserDetails& member, int index) = 0;
+  virtual bool GetFirstRoundTime(CUserDetails& member, std::int64_t& utcSeconds) = 0;
+};
+
+// The first picture of the game target the layout gives its target of that number; false when
+// the layout has no such target or no game target for it.
+bool FindLayoutTargetPicture(const CWorldDefinition& layout, int targetNumber, HistoryTargetPicture& picture);
 
 namespace history {
 constexpr int kEntriesPerPage = 8;

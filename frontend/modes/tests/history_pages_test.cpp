@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "data/world_definition.h"
+#include "modes/game_items.h"
+#include "modes_test_support.h"
 #include "results/page_items.h"
 
 namespace vk::testing {
@@ -210,6 +213,31 @@ TEST(HistoryPages, TitlesReplaceTheDatesAndMissingResultsKeepTheirFrames) {
   EXPECT_EQ(history::PageCount(9), 2);
   EXPECT_EQ(history::PageCount(16), 2);
   EXPECT_EQ(history::PageCount(17), 3);
+}
+
+// The woodland layout's two targets, each with its game target; a third number names none.
+TEST(HistoryPages, ALayoutTargetsPictureIsItsGameTargetsFirstPicture) {
+  ModesFixture f;
+  f.pictures.sizes[f.Install(L"Images\\Game\\rabbitlr_1.png").GetString()] = {128, 96};
+  GameModeItems items{f.context};
+  CWorldDefinition layout{*f.app.app};
+  layout.SetItemFactory(items);
+  const wchar_t* text =
+      L"#VERSION 4\r\n#Stand \"Peg\", 0, 0, 0, 0\r\n"
+      L"TRAP 1, \"Wood\", 0, 40, 4, 0, -30, 6\r\nTRAP 2, \"Ride\", -25, 20, 0, 25, 20, 0\r\n"
+      L"#Target \"Pheasant\", 1, 1, 0, 0, S, 0\r\n#Target \"Rabbit\", 1, 2, 0, 0, S, -20\r\n"
+      L"#Target \"Clay\", 1, 1, 0, 0, S, 0\r\n"
+      L"#Game 1, 1, \"pheasant-drive\", 0.5, 0.06, pheasantlr, 1, 0.35, 0.175, 0.14\r\n"
+      L"#Game 2, 2, \"rabbit-ride\", 0.2, 0.08, rabbitlr, 7, 0.3, 0.175, 0.14\r\n";
+  ASSERT_EQ(layout.Load(text, CWorldDefinition::kLoadText), 0);
+  HistoryTargetPicture picture;
+  ASSERT_TRUE(FindLayoutTargetPicture(layout, 2, picture));
+  EXPECT_EQ(picture.path, f.Install(L"Images\\Game\\rabbitlr_1.png"));
+  EXPECT_EQ(picture.width, 128);
+  EXPECT_EQ(picture.height, 96);
+  EXPECT_EQ(picture.targetWidth, 0.3);
+  EXPECT_TRUE(FindLayoutTargetPicture(layout, 1, picture));
+  for (int number : {0, 3, 4, -1}) EXPECT_FALSE(FindLayoutTargetPicture(layout, number, picture)) << number;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -290,6 +291,26 @@ TEST(TargetHistory, HostileRecordsStopTheWalkKeepingWhatWasRead) {
     EXPECT_EQ(ReadTargetHistory(good + good + c.tail).size(), 2u);
     if (!c.torn) EXPECT_EQ(ReadTargetHistory(good + good + c.tail + good).size(), 2u);
   }
+}
+
+// Shots read back may be anything a file holds: they score nothing and draw nowhere.
+TEST(TargetHistory, ShotsFarOffOrNotNumbersScoreNothing) {
+  const float shots[6] = {1e30f, 0, std::nanf(""), 0, 0.0123f, 0};
+  RifleTargetScore group(3, 1e-30, 0, 0);
+  for (int i = 0; i < 3; ++i) group.AddShot(nullptr, &shots[2 * i]);
+  EXPECT_EQ(group.Marks(), CString(L"000"));
+  const std::string bytes = RifleTargetScore(3, 0.2, 0, 0).RecordBytes(nullptr, 1).substr(0, 48);
+  std::string record = bytes;
+  record[40] = 3;
+  record[0] = 48 + 24;
+  record.append(reinterpret_cast<const char*>(shots), sizeof shots);
+  TargetHistory entries = ReadTargetHistory(record);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0]->Marks(), CString(L"009"));
+  EXPECT_EQ(rifle::PixelOffset(1e30), 1000000);
+  EXPECT_EQ(rifle::PixelOffset(-1e30), -1000000);
+  EXPECT_EQ(rifle::PixelOffset(std::nan("")), -1000000);
+  EXPECT_EQ(rifle::PixelOffset(-12.7), -12);
 }
 
 TEST(TargetHistory, AMissingOrUnreadableFileIsAnEmptyHistory) {
