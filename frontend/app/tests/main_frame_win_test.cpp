@@ -1823,8 +1823,8 @@ TEST(MainFrameLayout, TheTargetHistoryAndTheSquadsResultsPerTargetOpenFromTheFra
   DeleteFileW(history.GetString());
   TargetHistoryMark mark;
   const float shots[2] = {0.01f, 0.02f};
-  ASSERT_TRUE(AppendTargetGroupFile(history, mark, TheAppData.installFolder + L"Layouts4\\woodland-game.wdf", 2,
-                                    shots, 1, 1797249600));
+  ASSERT_TRUE(AppendTargetGroupFile(history, mark, TheAppData.installFolder + L"Layouts4\\woodland-game.wdf", 2, shots,
+                                    1, 1797249600));
   LRESULT listed = 0;
   f.ui.Drive([&](HWND dlg) {
     listed = SendDlgItemMessageW(dlg, 1365, LB_GETCOUNT, 0, 0);
