@@ -29,6 +29,12 @@ bool IsTimedOut(const float* shot) { return shot[0] == rifle::kTimedOut && shot[
 
 }  // namespace
 
+int rifle::PixelOffset(double value) {
+  constexpr double kFar = 1e6;
+  if (!(value > -kFar)) return -static_cast<int>(kFar);  // NaN counts as far off
+  return static_cast<int>(std::min(value, kFar));
+}
+
 bool rifle::AppendRecord(RecordFile& file, std::string_view record) {
   const int64_t before = file.Length();
   if (file.Append(record)) return true;
@@ -61,8 +67,9 @@ int RifleTargetScore::AddShot(CRifleSimulation* simulation, const float* shot) {
     m_marks += L'0';
   } else {
     const double r = std::hypot(static_cast<double>(stored[0]), static_cast<double>(stored[1]));
-    const int k = static_cast<int>(std::floor((r - rifle::kShotEdge) * 20.0 / m_ringScale));
-    const int score = std::min(10 - k, 10);
+    // In doubles until the score is known: a shot read back from a file may be anything.
+    const double ring = 10.0 - std::floor((r - rifle::kShotEdge) * 20.0 / m_ringScale);
+    const int score = ring > 0 ? static_cast<int>(std::min(ring, 10.0)) : 0;
     if (score > 0) m_total += score;
     m_marks += score >= 10 ? L'X' : (score <= 0 ? L'0' : static_cast<wchar_t>(L'0' + score));
   }
@@ -172,8 +179,8 @@ int RifleTargetScore::DrawShots(std::vector<DrawStep>& steps, const rifle::DrawR
   double lastAngle = 0;
   for (int i = 0; i < count; ++i) {
     const float* s = Shot(i);
-    const int m = scale > 0 ? static_cast<int>(s[0] * 2 * a / scale) : 0;
-    const int o = scale > 0 ? static_cast<int>(s[1] * 2 * a / scale) : 0;
+    const int m = scale > 0 ? rifle::PixelOffset(s[0] * 2 * a / scale) : 0;
+    const int o = scale > 0 ? rifle::PixelOffset(s[1] * 2 * a / scale) : 0;
     lastOutside = false;
     if (std::abs(m) <= a && std::abs(o) <= a) {
       const bool last = (flags & rifle::kMarkLastShot) && i == count - 1;
@@ -236,8 +243,8 @@ void RifleTargetScore::DrawToPage(PageItemList& page, const rifle::PageBox* box,
   page.BeginViewport(cx, cy, kViewport, kViewport);
   for (int i = 0; m_ringScale > 0 && i < m_count; ++i) {
     const float* shot = Shot(i);
-    const int m = static_cast<int>(shot[0] * e / m_ringScale);
-    const int o = static_cast<int>(shot[1] * e / m_ringScale);
+    const int m = rifle::PixelOffset(shot[0] * e / m_ringScale);
+    const int o = rifle::PixelOffset(shot[1] * e / m_ringScale);
     if (std::abs(m) > d || std::abs(o) > d) continue;
     page.SetColour(kMarkRed);
     page.AddFilledCircle(m, o, markerRadius);

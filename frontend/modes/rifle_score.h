@@ -33,6 +33,9 @@ constexpr int kRifleGroupKind = 1;
 // Appends one record whole: a record written short is cut off again, so that it does not
 // misalign the records after it. False when nothing was kept.
 bool AppendRecord(RecordFile& file, std::string_view record);
+// A drawing offset truncated to an int, held within +-1e6 (NaN far off): shots read back from a
+// file may lie anywhere.
+int PixelOffset(double value);
 // The pixel rectangle a target is drawn in.
 struct DrawRect {
   float left, top, right, bottom;

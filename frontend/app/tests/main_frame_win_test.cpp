@@ -28,6 +28,8 @@
 #include "copy_tree.h"
 #include "data_folder_aside.h"
 #include "frame_fakes.h"
+#include "modes/target_history.h"
+#include "sessions/active_squad.h"
 #include "modes/win/game_pictures_win.h"
 #include "data/user_access_file.h"
 #include "data/shot_log.h"
@@ -1901,6 +1903,50 @@ TEST(MainFrameLayout, TheGameFlightsCommandOpensTheEditorOverTheCurrentLayout) {
   EXPECT_EQ(f.ui.modals()[0].owner, f.Window());
   EXPECT_EQ(targets, 2);
   EXPECT_EQ(first, L"rabbit-ride (target 2, trap 2)");
+}
+
+// Target history (33011) from the view menu: the history dialog (345) over the active window,
+// listing the groups of the data folder's "targetrecord.dat"; a squad's results per target (346)
+// over the frame with the squad's members as tabs.
+TEST(MainFrameLayout, TheTargetHistoryAndTheSquadsResultsPerTargetOpenFromTheFrame) {
+  WinGameModes modes(TheAppData);
+  StartedFrame f("ViewState=3\r\n");
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
+  const CString history = TheAppData.DataFilePath(L"targetrecord.dat");
+  DeleteFileW(history.GetString());
+  TargetHistoryMark mark;
+  const float shots[2] = {0.01f, 0.02f};
+  ASSERT_TRUE(AppendTargetGroupFile(history, mark, TheAppData.installFolder + L"Layouts4\\woodland-game.wdf", 2, shots,
+                                    1, 1797249600));
+  LRESULT listed = 0;
+  f.ui.Drive([&](HWND dlg) {
+    listed = SendDlgItemMessageW(dlg, 1365, LB_GETCOUNT, 0, 0);
+    return vk::testing::Click(dlg, IDOK);
+  });
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(33011, 0), 0);
+  ASSERT_EQ(f.ui.modals().size(), 1u);
+  EXPECT_EQ(f.ui.modals()[0].resource, 345u);
+  EXPECT_EQ(listed, 1);
+  DeleteFileW(history.GetString());
+
+  ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\woodland-game.wdf", 2));
+  CUserDetails ann(TheAppData, L"Ann"), bob(TheAppData, L"Bob"), cy(TheAppData, L"Cy");
+  core.activeSquad = std::make_unique<CActiveSquad>();
+  core.activeSquad->SetMembers({&ann, &bob, &cy});
+  LRESULT tabs = 0, targets = 0;
+  f.ui.Drive([&](HWND dlg) {
+    tabs = SendDlgItemMessageW(dlg, 1313, TCM_GETITEMCOUNT, 0, 0);
+    targets = SendDlgItemMessageW(dlg, 1365, LB_GETSELCOUNT, 0, 0);
+    return vk::testing::Click(dlg, IDCANCEL);
+  });
+  core.SquadFrame().ShowSquadResults(346);
+  ASSERT_EQ(f.ui.modals().size(), 2u);
+  EXPECT_EQ(f.ui.modals()[1].resource, 346u);
+  EXPECT_EQ(f.ui.modals()[1].owner, f.Window());
+  EXPECT_EQ(tabs, 3);
+  EXPECT_EQ(targets, 2);
+  core.activeSquad.reset();
 }
 
 TEST(MainFrameLayout, TheAtaCommandRewritesTheDataFoldersCopyAndResetDeletesIt) {

@@ -92,8 +92,8 @@ class FrameSessionWindow : public SessionWindowPort, public SquadWindowPort, pub
   void ExerciseSelectTargetItem(int index) override;
   void ExerciseFillStandCombo() override;
   void ExerciseSelectStation(int station) override;
-  // The squad results dialogs come with results output.
-  void ShowSquadResults(int dialogTemplate) override {}
+  // The results per target (346) of a squad on a layout that keeps them.
+  void ShowSquadResults(int dialogTemplate) override;
   void ShowFirstViewPane() override;
 
   // ---- SquadShootersCommands ----

@@ -1028,6 +1028,10 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     OnGameFlights();
     return 0;
   }
+  if (id == 33011) {
+    OnTargetHistory();
+    return 0;
+  }
   if (RunCurrentObjectsCommand(id)) return 0;
   RunDesignerCommand(id);
   if (!RunSessionCommand(id)) RunTableCommand(id);

@@ -354,6 +354,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void OnGameFlights();
   // Trap details (32791): the measured flights of the current layout's traps.
   void OnTrapDetails();
+  // Target history (33011): the stored shot groups of "targetrecord.dat", over the active window.
+  void OnTargetHistory();
 
   void BuildBars();
   void BuildViews();

@@ -1,0 +1,129 @@
+#include "modes/win/history_pages_win.h"
+
+#include <gdiplus.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "data/world_definition.h"
+#include "foundation/app_data.h"
+#include "foundation/win/date_text.h"
+#include "results/page_items.h"
+#include "sessions/win/card_graphics.h"
+#include "sessions/win/session_results_dlg.h"
+
+namespace {
+
+bool HistoryPathHasExtension(const CString& path) {
+  const int dot = path.ReverseFind(L'.');
+  return dot > path.ReverseFind(L'\\') && dot > path.ReverseFind(L'/');
+}
+
+// Writes every page; false when a step failed.
+bool WriteHistoryPages(PageOutput& output, int pages, const HistoryPageBuilder& build) {
+  if (!output.Begin(pages)) return false;
+  PageItemList list;
+  for (int p = 0; p < pages; ++p) {
+    list.Clear();
+    build(p, list);
+    if (!output.WritePage(list)) {
+      output.Finish();
+      return false;
+    }
+  }
+  return output.Finish();
+}
+
+}  // namespace
+
+WinHistoryPageSource::WinHistoryPageSource(CAppData& app, CMessageSection& section, const CString& historyPath)
+    : m_app(app), m_section(section), m_historyPath(historyPath) {}
+
+WinHistoryPageSource::~WinHistoryPageSource() = default;
+
+CString WinHistoryPageSource::EntryDate(std::int64_t utcSeconds) {
+  CDateText date;
+  date.InitFromTime(utcSeconds);
+  return date.Format(1);
+}
+
+CString WinHistoryPageSource::HeaderDate(std::int64_t utcSeconds) {
+  CDateText date;
+  date.InitFromTime(utcSeconds);
+  return date.FormatWithSection(m_section, 170);
+}
+
+bool WinHistoryPageSource::FindTargetPicture(const TargetHistoryEntry& entry, HistoryTargetPicture& picture) {
+  CString path;
+  if (!entry.fromTargetGroup || !entry.ReadLayoutPath(m_historyPath, path)) return false;
+  auto found = m_layouts.find(path.GetString());
+  if (found == m_layouts.end()) {
+    std::unique_ptr<CWorldDefinition> layout;
+    // A layout moved away since is no box while the dialog paints: its pictures stay out.
+    if (::GetFileAttributesW(path.GetString()) != INVALID_FILE_ATTRIBUTES) {
+      layout = std::make_unique<CWorldDefinition>(m_app);
+      if (layout->Load(path.GetString(), 0) != CWorldDefinition::kLoadOk) layout.reset();
+    }
+    found = m_layouts.emplace(path.GetString(), std::move(layout)).first;
+  }
+  return found->second != nullptr && FindLayoutTargetPicture(*found->second, entry.targetNumber, picture);
+}
+
+void DrawRifleGroup(HDC dc, const RECT& area, const RifleTargetScore& group, double markerScale, int flags) {
+  const LONG side = std::min(area.right - area.left, area.bottom - area.top);
+  if (side <= 0) return;
+  const float left = static_cast<float>(area.left + (area.right - area.left - side) / 2);
+  const float top = static_cast<float>(area.top + (area.bottom - area.top - side) / 2);
+  const rifle::DrawRect square{left, top, left + static_cast<float>(side), top + static_cast<float>(side)};
+  std::vector<DrawStep> steps;
+  group.DrawRings(steps, square);
+  group.DrawShots(steps, square, nullptr, markerScale, flags);
+  Gdiplus::Graphics graphics(dc);
+  static const CardFonts fonts;
+  DrawCardSteps(graphics, dc, steps, fonts);
+}
+
+bool PrintHistoryPages(ResultsOutputs& outputs, HWND owner, const CString& jobName, int pages,
+                       const HistoryPageBuilder& build) {
+  std::unique_ptr<PageOutput> printer = outputs.ChoosePrinter(owner, jobName, pages);
+  // The printer's output prints the chosen range of the pages written (none beyond the last).
+  return printer == nullptr || WriteHistoryPages(*printer, pages, build);
+}
+
+void SaveHistoryPdf(ResultsOutputs& outputs, HWND owner, CMessageSection& section, int titleMessage, int filterMessage,
+                    int failedMessage, int captionMessage, int pages, const HistoryPageBuilder& build) {
+  CString path;
+  const CString title = section.GetText(static_cast<UINT>(titleMessage));
+  const CString filter = section.GetText(static_cast<UINT>(filterMessage));
+  if (!outputs.ChooseSavePath(owner, title, filter, path)) return;
+  auto fail = [&](int error) {
+    section.SetIntItem(1, error);
+    section.SetStringItem(2, path.GetString());
+    section.ShowMessageBox(owner, static_cast<UINT>(failedMessage), static_cast<UINT>(captionMessage),
+                           MB_OK | MB_ICONWARNING);
+  };
+  if (!HistoryPathHasExtension(path)) {
+    // A name that no longer fits the system's paths is refused, not cut.
+    if (path.GetLength() + 4 >= MAX_PATH) {
+      fail(ENAMETOOLONG);
+      return;
+    }
+    path += L".pdf";
+  }
+  FILE* file = _wfopen(path.GetString(), L"wb");
+  if (file == nullptr) {
+    fail(errno);
+    return;
+  }
+  std::unique_ptr<PageOutput> pdf = outputs.MakePdf(file);
+  const bool written = pdf != nullptr && WriteHistoryPages(*pdf, pages, build);
+  pdf.reset();
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    // Half a file is no file: nothing is left behind.
+    _wremove(path.GetString());
+    fail(EIO);
+  }
+}
