@@ -75,9 +75,9 @@ void FrameCore::ShowSimulatorClosed() {
 
 void FrameCore::OnViewCamera(FrameSettingsPort::Camera camera) {
   using Camera = FrameSettingsPort::Camera;
-  const unsigned message = camera == Camera::kFront  ? kFrontViewMessage
-                           : camera == Camera::kStand ? kStandViewMessage
-                                                      : kAboveViewMessage;
+  unsigned message = kAboveViewMessage;
+  if (camera == Camera::kFront) message = kFrontViewMessage;
+  if (camera == Camera::kStand) message = kStandViewMessage;
   if (panes) panes->SetPaneMessage(kViewModePane, message);
   if (settingsPort) settingsPort->SetViewsCamera(camera);
 }
@@ -143,8 +143,8 @@ void FrameCore::OnToggleFormPane() {
 }
 
 void FrameCore::OnToggleStatusBar() {
-  const bool show = settingsPort != nullptr ? !settingsPort->IsStatusBarVisible()
-                                            : (m_app->ViewState & kViewStateStatusBar) == 0;
+  const bool show =
+      settingsPort != nullptr ? !settingsPort->IsStatusBarVisible() : (m_app->ViewState & kViewStateStatusBar) == 0;
   if (settingsPort) settingsPort->ShowStatusBar(show);
   Window().CheckCommand(kStatusBarCommand, show);
   if (settingsPort) settingsPort->LayoutFrame();
@@ -328,7 +328,9 @@ void FrameCore::OnSidePanelSectionExpanded(int index, int sectionId) {
   if (index == 2) settingsPort->RefreshCoaching();
 }
 
-bool FrameCore::AllFlightsEnded() const { return cycle.flightsLaunched > 0 && run.flightsEnded >= cycle.flightsLaunched; }
+bool FrameCore::AllFlightsEnded() const {
+  return cycle.flightsLaunched > 0 && run.flightsEnded >= cycle.flightsLaunched;
+}
 
 int FrameCore::TestLaunch(int trapA, int trapB, GameRule* gameA, GameRule* gameB, int /*flags*/, double delaySeconds) {
   const bool projector = HasProjectorWindow() && (UsesProjectorTargets() || !m_views->IsSimulatorOpen());

@@ -163,6 +163,6 @@ class FrameSettingsPort {
   virtual void RefreshCoaching() {}     // the coaching script refreshes itself
   // The test launch's projector side: counters cleared and redrawn, the traps' shot marks, the
   // blank screen off, its hits cleared, the target launched on it (again after the play).
-  virtual void PrepareProjectorLaunch(int trapA, int trapB) {}    // the projector
+  virtual void PrepareProjectorLaunch(int trapA, int trapB) {}       // the projector
   virtual void LaunchOnProjector(int trapA, int trapB, int kind) {}  // the projector
 };

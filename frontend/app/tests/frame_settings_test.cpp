@@ -298,9 +298,8 @@ TEST(FrameSettings, FormPaneAndStatusBarKeepEachOthersBit) {
     unsigned after;
     bool check;
   } cases[] = {
-      {2, 59392, true, 3, true},    {3, 59392, true, 2, false},  {0, 59392, false, 1, true},
-      {3, 59393, true, 1, false},   {1, 59393, false, 3, true},  {0, 59393, false, 2, true},
-      {2, 59393, true, 0, false},
+      {2, 59392, true, 3, true},  {3, 59392, true, 2, false}, {0, 59392, false, 1, true}, {3, 59393, true, 1, false},
+      {1, 59393, false, 3, true}, {0, 59393, false, 2, true}, {2, 59393, true, 0, false},
   };
   for (const Case& c : cases) {
     Frame f;
@@ -361,7 +360,8 @@ TEST(FrameSettings, ConnectAgainUsableAndUnusable) {
     int usable;
     Calls expected;
   } cases[] = {
-      {true, 1,
+      {true,
+       1,
        {"stop", "open 2", "check 0", "commandLine '' 1", "enable 32790 on", "enable 32944 on", "icon none", "arm 2"}},
       {true, 0, {"stop", "open 2", "check 0", "enable 32790 off", "enable 32944 off", "icon 298"}},
       {false, 1, {"stop", "open 2", "enable 32790 off", "enable 32944 off", "icon 298"}},
@@ -458,7 +458,7 @@ TEST(FrameSettings, ProjectorOptions) {
     const char* box;  // null: the box is not touched
     unsigned arcadeKept;
   } cases[] = {
-      {2, 0x0D, 0x01, 0x20, nullptr, 0x0D},      // Cancel: the arcade options back
+      {2, 0x0D, 0x01, 0x20, nullptr, 0x0D},        // Cancel: the arcade options back
       {1, 0x00, 0x0C, 0x20, "box 1208 on", 0x0C},  // projector targets and bit 5
       {1, 0x00, 0x0C, 0x00, "box 1208 off", 0x0C},
       {1, 0x00, 0x00, 0x20, "box 1208 off", 0x00},  // the unit open, no projector targets
@@ -643,9 +643,9 @@ TEST(FrameSettings, ProjectorTargets) {
       {false, false, false, 0x0C, true, 0, false},  // no window
       {true, false, false, 0x0C, true, 0, false},   // a hidden window
       {true, true, false, 0x00, false, 0, true},    // the unit closed
-      {true, true, true, 0x00, false, 0, false},    {true, true, true, 0x0C, false, 0, true},
-      {true, true, true, 0x1C, false, 0, false},    {true, true, true, 0x04, false, 0, false},
-      {true, true, true, 0x10, false, 0, true},     {true, true, true, 0x10, false, 1, false},
+      {true, true, true, 0x00, false, 0, false},   {true, true, true, 0x0C, false, 0, true},
+      {true, true, true, 0x1C, false, 0, false},   {true, true, true, 0x04, false, 0, false},
+      {true, true, true, 0x10, false, 0, true},    {true, true, true, 0x10, false, 1, false},
       {true, true, true, 0x00, true, 1, true},  // a game target
   };
   for (const Case& c : cases) {

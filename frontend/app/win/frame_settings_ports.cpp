@@ -3,7 +3,7 @@
 #include "app/win/main_frame.h"
 #include "data/win/shooting_option_dlgs.h"
 #include "foundation/app_data.h"
-#include "projector/projector_window.h"
+#include "projector/win/projector_window.h"
 
 namespace {
 
@@ -77,8 +77,9 @@ void FrameSettingsPorts::SetCaption(bool shown) {
                   shown ? 1 : 0, kSettingsCaptionStyle);
 }
 
+// The windows' own visibility: the frame itself may be hidden (at start-up, in the tests).
 bool FrameSettingsPorts::IsStandWindowVisible() {
-  return m_frame.standWindow.m_hWnd && m_frame.standWindow.IsWindowVisible();
+  return m_frame.standWindow.m_hWnd && (m_frame.standWindow.GetStyle() & WS_VISIBLE) != 0;
 }
 
 void FrameSettingsPorts::ShowStandWindow(bool show) {
@@ -86,12 +87,13 @@ void FrameSettingsPorts::ShowStandWindow(bool show) {
   if (!window.m_hWnd) return;
   window.ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
   window.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  m_frame.UISetText(ID_VIEW_STAND, m_frame.RootText(show ? kSettingsStandShownText : kSettingsStandHiddenText).GetString());
+  m_frame.UISetText(ID_VIEW_STAND,
+                    m_frame.RootText(show ? kSettingsStandShownText : kSettingsStandHiddenText).GetString());
   m_frame.SetFocus();
 }
 
 bool FrameSettingsPorts::IsStatusBarVisible() {
-  return m_frame.statusBar.m_hWnd && m_frame.statusBar.IsWindowVisible();
+  return m_frame.statusBar.m_hWnd && (m_frame.statusBar.GetStyle() & WS_VISIBLE) != 0;
 }
 
 void FrameSettingsPorts::ShowStatusBar(bool show) {
@@ -168,7 +170,7 @@ bool FrameSettingsPorts::BackspaceInFocusedEdit() {
 }
 
 void FrameSettingsPorts::ToggleProjectorViewOption() {
-  if (CProjectorWindow* window = m_frame.m_projectorWindow.Window()) window->ToggleViewOption();
+  if (CProjectorWindow* window = m_frame.m_projectorWindow.Window()) window->Core().ToggleViewOption();
 }
 
 void FrameSettingsPorts::SetProjectorTargetsBox(bool checked) {
