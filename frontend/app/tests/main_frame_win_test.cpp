@@ -1,13 +1,12 @@
-// The main frame in this test's own process under Wine: its window tree and
-// states after creation, its routing (each handler it runs is recorded), the
-// keys through its message filter, and the window handlers. The program's
-// folder (this test's) holds the shipped content and the binding's stand-in
-// engine; the data folder of the prefix is filled per case.
+// The main frame in this test's own process under Wine: its window tree and states after
+// creation, its routing (each handler it runs is recorded), the keys through its message filter,
+// and the window handlers. The program's folder (this test's) holds the shipped content and the
+// binding's stand-in engine; the data folder of the prefix is filled per case.
+#include <winsock2.h>
+#include <windows.h>
 #include <commctrl.h>
 #include <iphlpapi.h>
 #include <shlobj.h>
-#include <windows.h>
-#include <winsock2.h>
 
 #include <gtest/gtest.h>
 
@@ -20,51 +19,51 @@
 #include <vector>
 
 #include "app/frame_routing.h"
-#include "app/frame_session_rifle.h"
 #include "app/win/control_classes.h"
 #include "app/win/first_start_dialogs.h"
 #include "app/win/main_frame.h"
+#include "sessions/win/open_layout_dlg.h"
 #include "copy_tree.h"
-#include "data/about_display.h"
-#include "data/equipment_edit_core.h"
-#include "data/gun_details.h"
-#include "data/hold_points.h"
-#include "data/shot_log.h"
+#include "data_folder_aside.h"
+#include "frame_fakes.h"
+#include "modes/win/game_pictures_win.h"
 #include "data/user_access_file.h"
+#include "data/shot_log.h"
+#include "data/about_display.h"
 #include "data/user_details.h"
-#include "data/win/edit_choke_dlg.h"
+#include "data/hold_points.h"
 #include "data/win/layout_services_win.h"
 #include "data/win/manage_users_dlg.h"
 #include "data/win/password_dlg.h"
 #include "data/win/release_dlgs.h"
 #include "data/win/set_password_dlg.h"
 #include "data/win/shooting_option_dlgs.h"
+#include "data/win/edit_choke_dlg.h"
+#include "data/equipment_edit_core.h"
 #include "data/win/trap_details_dlg.h"
-#include "data_folder_aside.h"
 #include "foundation/app_data.h"
-#include "foundation/controls/win/interactive_picture_control.h"
-#include "foundation/win/message_section.h"
 #include "foundation/win/show_help.h"
-#include "foundation/win/win_file_system.h"
-#include "frame_fakes.h"
-#include "modes/rifle_session.h"
-#include "modes/win/game_pictures_win.h"
+#include "foundation/controls/win/interactive_picture_control.h"
+#include "simulator/sim_events.h"
+#include "foundation/win/message_section.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
 #include "results/replay_log.h"
 #include "results/tests/wine_printer.h"
+#include "sessions/shooting_session.h"
+#include "modes/rifle_session.h"
+#include "data/gun_details.h"
+#include "app/frame_session_rifle.h"
 #include "sessions/competition.h"
 #include "sessions/competition_session.h"
-#include "sessions/shooting_session.h"
 #include "sessions/squad.h"
 #include "sessions/win/competition_dialogs.h"
 #include "sessions/win/competition_panel_view.h"
 #include "sessions/win/competition_win.h"
+#include "foundation/win/win_file_system.h"
 #include "sessions/win/edit_squads_dlg.h"
-#include "sessions/win/open_layout_dlg.h"
 #include "sessions/win/select_squad_dlg.h"
 #include "sessions/win/squad_login_dlg.h"
-#include "simulator/sim_events.h"
 
 namespace {
 
@@ -75,18 +74,15 @@ std::wstring ProgramFolder() {
   return p.substr(0, p.find_last_of(L'\\') + 1);
 }
 
-void WriteFileBytes(const std::wstring &path, const std::string &bytes) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   DWORD written = 0;
-  WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-            nullptr);
+  WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   CloseHandle(f);
 }
 
-std::string ReadFileText(const std::wstring &path) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
+std::string ReadFileText(const std::wstring& path) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   std::string bytes(1 << 20, '\0');
   DWORD read = 0;
   ReadFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
@@ -97,30 +93,24 @@ std::string ReadFileText(const std::wstring &path) {
 
 std::wstring DataFolder() {
   wchar_t path[MAX_PATH] = L"";
-  SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT,
-                   path);
+  SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path);
   return std::wstring(path) + L"\\Velkora\\";
 }
 
 // The program folder as installed, once per run.
 void Install() {
   static bool done = false;
-  if (done)
-    return;
+  if (done) return;
   done = true;
   const std::wstring here = ProgramFolder();
   std::wstring bin = here.substr(0, here.size() - 1);
   bin = bin.substr(0, bin.find_last_of(L'\\') + 1);
-  for (const wchar_t *f :
-       {L"Textor32.dll", L"velkora.ccc", L"velkora.car", L"vksound.wav",
-        L"QentraV4.hex", L"ImagerPAS106V4.hex", L"caldefaults.txt",
-        L"caldefaultsnew.txt"})
+  for (const wchar_t* f : {L"Textor32.dll", L"velkora.ccc", L"velkora.car", L"vksound.wav", L"QentraV4.hex",
+                           L"ImagerPAS106V4.hex", L"caldefaults.txt", L"caldefaultsnew.txt"})
     CopyFileW((bin + f).c_str(), (here + f).c_str(), FALSE);
-  for (const wchar_t *folder :
-       {L"Messages", L"Layouts4", L"VKManual", L"Images"})
+  for (const wchar_t* folder : {L"Messages", L"Layouts4", L"VKManual", L"Images"})
     CopyTree(bin + folder, here + folder);
-  CopyFileW((bin + L"bindingtest\\standin-full\\VKGraph.dll").c_str(),
-            (here + L"VKGraph.dll").c_str(), FALSE);
+  CopyFileW((bin + L"bindingtest\\standin-full\\VKGraph.dll").c_str(), (here + L"VKGraph.dll").c_str(), FALSE);
   TheAppModule().Init(GetModuleHandleW(nullptr));
   RegisterControlClasses();
   // Layout settings in the layouts' ".custom" files, as the program keeps them.
@@ -130,38 +120,34 @@ void Install() {
 // Help pages the frame opens, instead of a browser.
 struct RecordingHelpShell : HelpShell {
   std::vector<std::wstring> opened;
-  CString FindBrowser(const CString &) override { return L"browser.exe"; }
-  std::intptr_t Open(const CString &, const CString &parameters) override {
+  CString FindBrowser(const CString&) override { return L"browser.exe"; }
+  std::intptr_t Open(const CString&, const CString& parameters) override {
     opened.emplace_back(parameters.GetString());
     return 42;
   }
 };
 
-const char kUsers[] = "User name: Ann\r\nUserID: 1\r\nUser eye height: "
-                      "1.6500\r\nGun name: Miroku\r\nBarrel length: 0.7600\r\n";
+const char kUsers[] =
+    "User name: Ann\r\nUserID: 1\r\nUser eye height: 1.6500\r\nGun name: Miroku\r\nBarrel length: 0.7600\r\n";
 
-// A frame created as start-up creates it, with the settings given (beyond the
-// screen's edge).
+// A frame created as start-up creates it, with the settings given (beyond the screen's edge).
 struct StartedFrame {
   vk::testing::UiRecorder ui;
   CMessageLoop loop;
   std::unique_ptr<CMainFrame> frame;
 
-  // A driver given here answers the first modal window of the creation (the
-  // layout chooser of a start whose layout is gone).
-  explicit StartedFrame(const std::string &settings,
-                        vk::testing::ModalDriver creationDriver = nullptr,
-                        const char *users = kUsers) {
-    if (creationDriver)
-      ui.Drive(std::move(creationDriver));
+  // A driver given here answers the first modal window of the creation (the layout chooser of a
+  // start whose layout is gone).
+  explicit StartedFrame(const std::string& settings, vk::testing::ModalDriver creationDriver = nullptr,
+                        const char* users = kUsers) {
+    if (creationDriver) ui.Drive(std::move(creationDriver));
     Install();
     const std::wstring data = DataFolder();
     CreateDirectoryW(data.c_str(), nullptr);
     DeleteFileW((data + L"velkora.ini").c_str());
-    WriteFileBytes(data + L"velkora.ini",
-                   "ShooterToWall=3.5\r\nSuppressWarnings=1\r\n" + settings);
+    WriteFileBytes(data + L"velkora.ini", "ShooterToWall=3.5\r\nSuppressWarnings=1\r\n" + settings);
     WriteFileBytes(data + L"velkora.usf", users);
-    CAppData &app = TheAppData;
+    CAppData& app = TheAppData;
     LoadRootMessageSection(app.installFolder, L"eng");
     app.SetDefaults(2);
     app.BuildFilePaths();
@@ -175,19 +161,16 @@ struct StartedFrame {
     Users(app).DeleteAll();
     ReadUsersFile(app);
     ReadSquadFile(app);
-    // The access file as start-up makes it, with access control off unless a
-    // case turns it on.
+    // The access file as start-up makes it, with access control off unless a case turns it on.
     SetAccessControl(false);
     TheAppModule().AddMessageLoop(&loop);
     frame = std::make_unique<CMainFrame>();
     frame->SimulatorBinding().Load();
     RECT r{3000, 0, 3900, 700};
-    frame->CreateEx(nullptr, &r, WS_OVERLAPPEDWINDOW,
-                    WS_EX_APPWINDOW | WS_EX_WINDOWEDGE);
+    frame->CreateEx(nullptr, &r, WS_OVERLAPPEDWINDOW, WS_EX_APPWINDOW | WS_EX_WINDOWEDGE);
   }
   ~StartedFrame() {
-    if (frame->IsWindow())
-      frame->DestroyWindow();
+    if (frame->IsWindow()) frame->DestroyWindow();
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
@@ -213,22 +196,19 @@ struct KeyState {
   KeyState(std::initializer_list<int> down) {
     GetKeyboardState(saved);
     BYTE state[256] = {};
-    for (int k : down)
-      state[k] = 0x80;
+    for (int k : down) state[k] = 0x80;
     SetKeyboardState(state);
   }
   ~KeyState() { SetKeyboardState(saved); }
 };
 
-int CountHandler(const CMainFrame &frame, const std::string &name) {
+int CountHandler(const CMainFrame& frame, const std::string& name) {
   int n = 0;
-  for (const std::string &h : frame.handlersRun)
-    n += h == name ? 1 : 0;
+  for (const std::string& h : frame.handlersRun) n += h == name ? 1 : 0;
   return n;
 }
 
-TEST(MainFrameWindow,
-     WithoutTheUnitConnectAndCalibrateAreDisabledAndPaneShowsItsIcon) {
+TEST(MainFrameWindow, WithoutTheUnitConnectAndCalibrateAreDisabledAndPaneShowsItsIcon) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
   ASSERT_TRUE(f.frame->IsWindow());
   EXPECT_FALSE(f.frame->simulatorOpen);
@@ -237,12 +217,9 @@ TEST(MainFrameWindow,
   EXPECT_FALSE(f.frame->UIGetState(32775) & UPDUI_DISABLED);
   ASSERT_NE(f.frame->linkStatusIcon, nullptr);
   const int pane = f.frame->statusBar.GetPaneIndexFromID(kPaneSimulator);
-  EXPECT_EQ(reinterpret_cast<HICON>(
-                f.frame->statusBar.SendMessage(SB_GETICON, pane, 0)),
-            f.frame->linkStatusIcon);
-  EXPECT_STREQ(
-      f.frame->statusBar.GetPaneText(kPaneUnits),
-      RootMessageSection.GetText(TheAppData.ImperialMeasures ? 16 : 15));
+  EXPECT_EQ(reinterpret_cast<HICON>(f.frame->statusBar.SendMessage(SB_GETICON, pane, 0)), f.frame->linkStatusIcon);
+  EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneUnits),
+               RootMessageSection.GetText(TheAppData.ImperialMeasures ? 16 : 15));
   EXPECT_TRUE(GetPropW(f.Window(), L"ZEB.VK2.MainWindow") != nullptr);
   EXPECT_EQ(CMainFrame::InstanceWindow(), f.Window());
   EXPECT_TRUE(f.frame->creationComplete);
@@ -250,15 +227,15 @@ TEST(MainFrameWindow,
 
 TEST(MainFrameWindow, ViewStateShowsTheFormPaneAndTheStatusBar) {
   struct Case {
-    const char *settings;
+    const char* settings;
     bool statusBar;
-    int singlePane; // of the form splitter
+    int singlePane;  // of the form splitter
   } cases[] = {
       {"ViewState=0\r\n", false, SPLIT_PANE_BOTTOM},
       {"ViewState=1\r\n", false, SPLIT_PANE_NONE},
       {"ViewState=3\r\n", true, SPLIT_PANE_NONE},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.settings);
     StartedFrame f(c.settings);
     EXPECT_EQ((f.frame->statusBar.GetStyle() & WS_VISIBLE) != 0, c.statusBar);
@@ -273,7 +250,7 @@ TEST(MainFrameWindow, ViewStateShowsTheFormPaneAndTheStatusBar) {
 
 TEST(MainFrameWindow, SideBarStateHidesThePanelAndExpandsTheScoreCard) {
   {
-    StartedFrame f("ViewState=3\r\nSideBarState=32771\r\n"); // 0x8003
+    StartedFrame f("ViewState=3\r\nSideBarState=32771\r\n");  // 0x8003
     EXPECT_EQ(f.frame->sideSplitter.GetSinglePaneMode(), SPLIT_PANE_RIGHT);
     EXPECT_EQ(f.frame->sidePanel.GetExpandedSectionId(), kSectionScoreCard);
     EXPECT_FALSE(f.frame->UIGetState(ID_VIEW_SIDE_PANEL) & UPDUI_CHECKED);
@@ -285,21 +262,17 @@ TEST(MainFrameWindow, SideBarStateHidesThePanelAndExpandsTheScoreCard) {
     EXPECT_TRUE(f.frame->UIGetState(ID_VIEW_SIDE_PANEL) & UPDUI_CHECKED);
     // The sections in order; the squad's is hidden.
     ASSERT_EQ(f.frame->sidePanel.GetSectionCount(), 5);
-    const int ids[] = {kSectionRoomLayout, kSectionTargetTools, kSectionSquad,
-                       kSectionScoreCard, kSectionGunMotion};
-    for (int i = 0; i < 5; ++i)
-      EXPECT_EQ(f.frame->sidePanel.GetSection(i)->id, ids[i]);
+    const int ids[] = {kSectionRoomLayout, kSectionTargetTools, kSectionSquad, kSectionScoreCard, kSectionGunMotion};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(f.frame->sidePanel.GetSection(i)->id, ids[i]);
   }
 }
 
-// The side panel's gun-motion section: the view made at creation shows that no
-// sensor is there; the client's sensor list reaches it through the frame; its
-// radios store the orientation; the frame's runner shows the settings dialog.
-TEST(MainFrameWindow,
-     TheGunMotionSectionFollowsTheSensorListAndStoresTheOrientation) {
-  StartedFrame f(
-      "ViewState=3\r\nSideBarState=3\r\nRovAzovezSensorOrientation=1\r\n");
-  CRovAzovezView &view = f.frame->rovAzovezView;
+// The side panel's gun-motion section: the view made at creation shows that no sensor is there;
+// the client's sensor list reaches it through the frame; its radios store the orientation; the
+// frame's runner shows the settings dialog.
+TEST(MainFrameWindow, TheGunMotionSectionFollowsTheSensorListAndStoresTheOrientation) {
+  StartedFrame f("ViewState=3\r\nSideBarState=3\r\nRovAzovezSensorOrientation=1\r\n");
+  CRovAzovezView& view = f.frame->rovAzovezView;
   ASSERT_TRUE(view.IsWindow());
   wchar_t text[400] = {};
   GetDlgItemTextW(view, kRovAzovezStatusId, text, 400);
@@ -311,8 +284,7 @@ TEST(MainFrameWindow,
   EXPECT_EQ(std::wstring(text), std::wstring(RootMessageSection.GetText(662)));
   EXPECT_TRUE(view.Model().OrientationShown());
   EXPECT_EQ(IsDlgButtonChecked(view, kRovAzovezOrientation1Id), BST_CHECKED);
-  // The radio is shown in its view (the test's frame itself may be off the
-  // screen) and clicked.
+  // The radio is shown in its view (the test's frame itself may be off the screen) and clicked.
   const HWND radio = GetDlgItem(view, kRovAzovezOrientation2Id);
   ASSERT_NE(GetWindowLongW(radio, GWL_STYLE) & WS_VISIBLE, 0);
   SendMessageW(radio, BM_CLICK, 0, 0);
@@ -340,15 +312,13 @@ TEST(MainFrameWindow,
 
 TEST(MainFrameWindow, StandWindowPlaceAndProjectionRestartInterval) {
   struct Case {
-    const char *settings;
+    const char* settings;
     int interval;
   } cases[] = {{"ProjectionRestartInterval=59\r\n", 120},
-               {"ProjectionRestartInterval=601\r\nFrontViewLeft="
-                "40\r\nFrontViewTop=50\r\n",
-                120},
+               {"ProjectionRestartInterval=601\r\nFrontViewLeft=40\r\nFrontViewTop=50\r\n", 120},
                {"ProjectionRestartInterval=60\r\n", 60},
                {"ProjectionRestartInterval=600\r\n", 600}};
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.settings);
     StartedFrame f(c.settings);
     EXPECT_EQ(TheAppData.ProjectionRestartInterval, c.interval);
@@ -371,8 +341,8 @@ TEST(MainFrameWindow, StandWindowPlaceAndProjectionRestartInterval) {
 TEST(MainFrameWindow, SevenControlClassesAreGlobal) {
   Install();
   struct Case {
-    const wchar_t *name;
-    int background; // the system colour of the class's brush
+    const wchar_t* name;
+    int background;  // the system colour of the class's brush
   } cases[] = {{L"CAMERAVIEWCLASSNAME", COLOR_APPWORKSPACE},
                {L"INTERACTIVEPICTURECLASSNAME", COLOR_APPWORKSPACE},
                {L"STATSGRAPHCONTROLCLASSNAME", COLOR_APPWORKSPACE},
@@ -380,36 +350,29 @@ TEST(MainFrameWindow, SevenControlClassesAreGlobal) {
                {L"ROOMLAYOUTCLASSNAME", COLOR_WINDOW},
                {L"GAMEFLIGHTCLASSNAME", COLOR_APPWORKSPACE},
                {L"PANELMESSAGECLASSNAME", COLOR_APPWORKSPACE}};
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    ASSERT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), c.name, &wc))
-        << c.name;
+    ASSERT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), c.name, &wc)) << c.name;
     EXPECT_TRUE(wc.style & CS_GLOBALCLASS);
-    EXPECT_EQ(wc.hbrBackground,
-              reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(c.background + 1)))
-        << c.name;
-    // A window of the class gets its control object and loses it with the
-    // window (the message pane's windows are made by the panel helper with
-    // their object).
-    if (std::wstring(c.name) == L"PANELMESSAGECLASSNAME")
-      continue;
-    HWND w = CreateWindowW(c.name, L"", WS_CHILD, 0, 0, 10, 10, HWND_MESSAGE,
-                           nullptr, nullptr, nullptr);
+    EXPECT_EQ(wc.hbrBackground, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(c.background + 1))) << c.name;
+    // A window of the class gets its control object and loses it with the window (the message
+    // pane's windows are made by the panel helper with their object).
+    if (std::wstring(c.name) == L"PANELMESSAGECLASSNAME") continue;
+    HWND w = CreateWindowW(c.name, L"", WS_CHILD, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_NE(w, nullptr) << c.name;
     EXPECT_NE(GetWindowLongPtrW(w, GWLP_USERDATA), 0);
     DestroyWindow(w);
   }
 }
 
-// The handlers a frame ran, without the arcade arming that the shoot commands'
-// target selection runs on the way and the stop motion that stopping a target
-// leaves (they are the target cycle's, not handlers of the commands' own).
-std::vector<std::string> CommandHandlers(const std::vector<std::string> &run) {
+// The handlers a frame ran, without the arcade arming that the shoot commands' target selection
+// runs on the way and the stop motion that stopping a target leaves (they are the target cycle's,
+// not handlers of the commands' own).
+std::vector<std::string> CommandHandlers(const std::vector<std::string>& run) {
   std::vector<std::string> handlers;
-  for (const std::string &h : run)
-    if (h.rfind("ArmArcadeShooting", 0) != 0 && h != "LeaveStopMotion")
-      handlers.push_back(h);
+  for (const std::string& h : run)
+    if (h.rfind("ArmArcadeShooting", 0) != 0 && h != "LeaveStopMotion") handlers.push_back(h);
   return handlers;
 }
 
@@ -419,31 +382,25 @@ TEST(MainFrameRouting, CommandsAndPrivateMessagesRunTheirHandlersInMapOrder) {
   SetHelpShell(&help);
   f.frame->recordHandlers = true;
   std::vector<std::string> expected;
-  for (const FrameRoute &r : FrameCommands()) {
-    // The exit would close the window; the trigger app's address would start a
-    // browser.
-    if (r.first == 57665 || r.first == 33019)
-      continue;
+  for (const FrameRoute& r : FrameCommands()) {
+    // The exit would close the window; the trigger app's address would start a browser.
+    if (r.first == 57665 || r.first == 33019) continue;
     f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(r.first, 0), 0);
     expected.emplace_back(r.handler);
-    // The shooters' list (cancelled here) makes the current shooter current
-    // again.
-    if (r.first == 32782)
-      expected.emplace_back("SetShooter");
+    // The shooters' list (cancelled here) makes the current shooter current again.
+    if (r.first == 32782) expected.emplace_back("SetShooter");
     // The projector options apply the current shooter again.
-    if (r.first == 32950)
-      expected.emplace_back("SetShooter");
+    if (r.first == 32950) expected.emplace_back("SetShooter");
   }
-  for (const FrameRoute &r : FramePrivateMessages()) {
+  for (const FrameRoute& r : FramePrivateMessages()) {
     f.frame->SendMessage(r.first, 2, 0);
     expected.emplace_back(r.handler);
   }
   EXPECT_EQ(CommandHandlers(f.frame->handlersRun), expected);
-  // Commands whose dialogs are not built are greyed and refused: no stand-in
-  // writes a file back unchanged.
+  // Commands whose dialogs are not built are greyed and refused: no stand-in writes a file back
+  // unchanged.
   EXPECT_NE(f.frame->UIGetState(32867) & UPDUI_DISABLED, 0u);
-  // The help index (32804), the guide (57669), then WM_USER+41's results box
-  // page.
+  // The help index (32804), the guide (57669), then WM_USER+41's results box page.
   ASSERT_EQ(help.opened.size(), 3u);
   EXPECT_NE(help.opened[0].find(L"index"), std::wstring::npos);
   EXPECT_NE(help.opened[1].find(L"guide"), std::wstring::npos);
@@ -465,36 +422,31 @@ TEST(MainFrameRouting, DemonstrationCommandTogglesItsCheckMark) {
   EXPECT_EQ((f.frame->UIGetState(32994) & UPDUI_CHECKED) != 0, before);
 }
 
-// A disabled UI state swallows an accelerator's command only where the frame
-// has no entry: the frame's own entries come first and run even while their
-// item is disabled.
-TEST(MainFrameRouting,
-     DisabledStatesSwallowOnlyAcceleratorsTheFrameDoesNotTake) {
+// A disabled UI state swallows an accelerator's command only where the frame has no entry: the
+// frame's own entries come first and run even while their item is disabled.
+TEST(MainFrameRouting, DisabledStatesSwallowOnlyAcceleratorsTheFrameDoesNotTake) {
   StartedFrame f("ViewState=3\r\n");
   f.frame->recordHandlers = true;
-  ASSERT_TRUE(f.frame->UIGetState(32790) & UPDUI_DISABLED); // no unit here
+  ASSERT_TRUE(f.frame->UIGetState(32790) & UPDUI_DISABLED);  // no unit here
   LRESULT result = 0;
-  // The update chain alone: an accelerator's disabled command is swallowed, a
-  // menu's is not, an enabled or unlisted one goes on.
-  EXPECT_TRUE(f.frame->CUpdateUI<CMainFrame>::ProcessWindowMessage(
-      f.Window(), WM_COMMAND, MAKEWPARAM(32790, 1), 0, result, 0));
-  EXPECT_FALSE(f.frame->CUpdateUI<CMainFrame>::ProcessWindowMessage(
-      f.Window(), WM_COMMAND, MAKEWPARAM(32790, 0), 0, result, 0));
-  EXPECT_FALSE(f.frame->CUpdateUI<CMainFrame>::ProcessWindowMessage(
-      f.Window(), WM_COMMAND, MAKEWPARAM(32775, 1), 0, result, 0));
-  EXPECT_FALSE(f.frame->CUpdateUI<CMainFrame>::ProcessWindowMessage(
-      f.Window(), WM_COMMAND, MAKEWPARAM(32901, 1), 0, result, 0));
-  // The whole frame: F2 runs its handler although its item is disabled; an
-  // accelerator without a frame entry (Ctrl+R, Ctrl+V) is left to the default
-  // processing.
+  // The update chain alone: an accelerator's disabled command is swallowed, a menu's is not, an
+  // enabled or unlisted one goes on.
+  EXPECT_TRUE(
+      f.frame->CUpdateUI<CMainFrame>::ProcessWindowMessage(f.Window(), WM_COMMAND, MAKEWPARAM(32790, 1), 0, result, 0));
+  EXPECT_FALSE(
+      f.frame->CUpdateUI<CMainFrame>::ProcessWindowMessage(f.Window(), WM_COMMAND, MAKEWPARAM(32790, 0), 0, result, 0));
+  EXPECT_FALSE(
+      f.frame->CUpdateUI<CMainFrame>::ProcessWindowMessage(f.Window(), WM_COMMAND, MAKEWPARAM(32775, 1), 0, result, 0));
+  EXPECT_FALSE(
+      f.frame->CUpdateUI<CMainFrame>::ProcessWindowMessage(f.Window(), WM_COMMAND, MAKEWPARAM(32901, 1), 0, result, 0));
+  // The whole frame: F2 runs its handler although its item is disabled; an accelerator without a
+  // frame entry (Ctrl+R, Ctrl+V) is left to the default processing.
   KeyState keys({});
   MSG f2{f.Window(), WM_KEYDOWN, VK_F2, 1, 0, {0, 0}};
   EXPECT_TRUE(f.frame->PreTranslateMessage(&f2));
   EXPECT_EQ(f.frame->handlersRun, std::vector<std::string>{"OnClayPositions"});
   for (unsigned id : {32901u, 57637u})
-    EXPECT_FALSE(f.frame->ProcessWindowMessage(f.Window(), WM_COMMAND,
-                                               MAKEWPARAM(id, 1), 0, result, 0))
-        << id;
+    EXPECT_FALSE(f.frame->ProcessWindowMessage(f.Window(), WM_COMMAND, MAKEWPARAM(id, 1), 0, result, 0)) << id;
   EXPECT_EQ(f.frame->handlersRun.size(), 1u);
 }
 
@@ -503,10 +455,8 @@ struct RecordingWindow {
   HWND hwnd = nullptr;
   std::vector<std::pair<UINT, WPARAM>> received;
   static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    auto *self = reinterpret_cast<RecordingWindow *>(
-        GetWindowLongPtrW(w, GWLP_USERDATA));
-    if (self && (m == WM_COMMAND || (m >= WM_USER && m < WM_USER + 100)))
-      self->received.emplace_back(m, wp);
+    auto* self = reinterpret_cast<RecordingWindow*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+    if (self && (m == WM_COMMAND || (m >= WM_USER && m < WM_USER + 100))) self->received.emplace_back(m, wp);
     return DefWindowProcW(w, m, wp, lp);
   }
   RecordingWindow() {
@@ -515,10 +465,8 @@ struct RecordingWindow {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"VkTestRecordingWindow";
     RegisterClassW(&wc);
-    hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
-                           L"VkTestRecordingWindow", L"", WS_POPUP, 3000, 0, 50,
-                           50, nullptr, nullptr, GetModuleHandleW(nullptr),
-                           nullptr);
+    hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"VkTestRecordingWindow", L"", WS_POPUP, 3000, 0, 50,
+                           50, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
   ~RecordingWindow() { DestroyWindow(hwnd); }
@@ -527,15 +475,12 @@ struct RecordingWindow {
 void PumpFrame() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT)
-      continue;
+    if (msg.message == WM_QUIT) continue;
     DispatchMessageW(&msg);
   }
 }
 
-TEST(
-    MainFrameClose,
-    ASessionRefusingKeepsTheWindowTheDesignerClosesFirstTheGunMotionClientEnds) {
+TEST(MainFrameClose, ASessionRefusingKeepsTheWindowTheDesignerClosesFirstTheGunMotionClientEnds) {
   StartedFrame f("ViewState=3\r\n");
   RefusingSession session;
   f.frame->session = &session;
@@ -543,30 +488,28 @@ TEST(
   PumpFrame();
   ASSERT_TRUE(IsWindow(f.Window()));
 
-  // The designer is visible: it gets the close command (its panel's close
-  // button) and the frame stays; with the designer gone, a second close closes.
+  // The designer is visible: it gets the close command (its panel's close button) and the frame
+  // stays; with the designer gone, a second close closes.
   session.answer = true;
   RecordingWindow designView, designPanel;
   ShowWindow(designView.hwnd, SW_SHOWNOACTIVATE);
   f.frame->layoutDesignView = designView.hwnd;
   f.frame->designerPanel = designPanel.hwnd;
-  f.frame->gunMotion.Create(L""); // made, not connected
+  f.frame->gunMotion.Create(L"");  // made, not connected
   ASSERT_TRUE(f.frame->gunMotion.Exists());
   f.frame->SendMessage(WM_CLOSE);
   ASSERT_TRUE(IsWindow(f.Window()));
-  EXPECT_TRUE(designPanel.received.empty()); // posted, not yet run
+  EXPECT_TRUE(designPanel.received.empty());  // posted, not yet run
   PumpFrame();
   ASSERT_EQ(designPanel.received.size(), 1u);
-  EXPECT_EQ(designPanel.received[0],
-            (std::pair<UINT, WPARAM>{WM_COMMAND, 1009}));
+  EXPECT_EQ(designPanel.received[0], (std::pair<UINT, WPARAM>{WM_COMMAND, 1009}));
   EXPECT_TRUE(f.frame->gunMotion.Exists());
   ASSERT_TRUE(IsWindow(f.Window()));
 
   ShowWindow(designView.hwnd, SW_HIDE);
   f.frame->SendMessage(WM_CLOSE);
   EXPECT_FALSE(IsWindow(f.Window()));
-  EXPECT_FALSE(
-      f.frame->gunMotion.Exists()); // stopped, told "shutdown" and deleted
+  EXPECT_FALSE(f.frame->gunMotion.Exists());  // stopped, told "shutdown" and deleted
   f.frame->session = nullptr;
 }
 
@@ -575,17 +518,13 @@ TEST(MainFrameRouting, DesignerCommandsReachTheDesignViewOnlyWhileItExists) {
   RecordingHelpShell help;
   SetHelpShell(&help);
   const unsigned commands[] = {32961, 32962, 32965, 32966, 32968};
-  for (unsigned id : commands)
-    f.frame->SendMessage(WM_COMMAND, id, 0);
+  for (unsigned id : commands) f.frame->SendMessage(WM_COMMAND, id, 0);
   EXPECT_TRUE(help.opened.empty());
   RecordingWindow designView;
   f.frame->layoutDesignView = designView.hwnd;
-  for (unsigned id : commands)
-    f.frame->SendMessage(WM_COMMAND, id, 0);
-  const std::vector<std::pair<UINT, WPARAM>> expected = {{WM_USER + 18, 0},
-                                                         {WM_USER + 19, 0},
-                                                         {WM_USER + 21, 0},
-                                                         {WM_USER + 22, 0}};
+  for (unsigned id : commands) f.frame->SendMessage(WM_COMMAND, id, 0);
+  const std::vector<std::pair<UINT, WPARAM>> expected = {
+      {WM_USER + 18, 0}, {WM_USER + 19, 0}, {WM_USER + 21, 0}, {WM_USER + 22, 0}};
   EXPECT_EQ(designView.received, expected);
   ASSERT_EQ(help.opened.size(), 1u);
   EXPECT_NE(help.opened[0].find(L"CourseDesigner"), std::wstring::npos);
@@ -595,14 +534,14 @@ TEST(MainFrameRouting, DesignerCommandsReachTheDesignViewOnlyWhileItExists) {
 
 TEST(MainFramePrivateMessages, ViewButtonHelpUploadAndServoExercise) {
   StartedFrame f("ViewState=3\r\nArcadeOptions=0\r\n");
-  CVKGraphView &main = f.frame->ViewWindows().mainView;
-  CVKGraphView &second = f.frame->ViewWindows().secondView;
-  // Low word 0: the stand view, and the button's title 526; high word 1 is the
-  // second view, 7 the main one.
+  CVKGraphView& main = f.frame->ViewWindows().mainView;
+  CVKGraphView& second = f.frame->ViewWindows().secondView;
+  // Low word 0: the stand view, and the button's title 526; high word 1 is the second view, 7 the
+  // main one.
   struct Case {
     WPARAM wParam;
-    CVKGraphView *changed;
-    unsigned title; // 0: no view's title changes
+    CVKGraphView* changed;
+    unsigned title;  // 0: no view's title changes
   } cases[] = {
       {MAKEWPARAM(0, 0), &main, 526},
       {MAKEWPARAM(0, 1), &second, 526},
@@ -614,17 +553,13 @@ TEST(MainFramePrivateMessages, ViewButtonHelpUploadAndServoExercise) {
       {MAKEWPARAM(1, 0), nullptr, 0},
       {MAKEWPARAM(1, 1), nullptr, 0},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.wParam);
     main.SetTitleText(L"before", 5);
     second.SetTitleText(L"before", 5);
     f.frame->SendMessage(WM_USER + 40, c.wParam, 0);
-    EXPECT_STREQ(main.TitleText(), c.changed == &main
-                                       ? RootMessageSection.GetText(c.title)
-                                       : L"before");
-    EXPECT_STREQ(second.TitleText(), c.changed == &second
-                                         ? RootMessageSection.GetText(c.title)
-                                         : L"before");
+    EXPECT_STREQ(main.TitleText(), c.changed == &main ? RootMessageSection.GetText(c.title) : L"before");
+    EXPECT_STREQ(second.TitleText(), c.changed == &second ? RootMessageSection.GetText(c.title) : L"before");
   }
 
   RecordingHelpShell help;
@@ -641,17 +576,14 @@ TEST(MainFramePrivateMessages, ViewButtonHelpUploadAndServoExercise) {
   EXPECT_NE(help.opened[2].find(L"PatternShotBox"), std::wstring::npos);
 
   // WM_USER+73: without a session nothing; with one, codes 1 and 2 upload.
-  for (WPARAM code : {1, 2, 3})
-    EXPECT_EQ(f.frame->SendMessage(WM_USER + 73, code), 0);
+  for (WPARAM code : {1, 2, 3}) EXPECT_EQ(f.frame->SendMessage(WM_USER + 73, code), 0);
   RefusingSession session;
   f.frame->session = &session;
-  for (WPARAM code : {1, 2, 3, 0})
-    EXPECT_EQ(f.frame->SendMessage(WM_USER + 73, code), 0);
+  for (WPARAM code : {1, 2, 3, 0}) EXPECT_EQ(f.frame->SendMessage(WM_USER + 73, code), 0);
   EXPECT_EQ(session.uploads, 2);
   f.frame->session = nullptr;
 
-  // WM_USER+56 clears the running flag; "ArcadeOptions" bit 0 arms arcade
-  // shooting.
+  // WM_USER+56 clears the running flag; "ArcadeOptions" bit 0 arms arcade shooting.
   f.frame->recordHandlers = true;
   for (unsigned options : {2u, 3u}) {
     TheAppData.ArcadeOptions = options;
@@ -659,27 +591,22 @@ TEST(MainFramePrivateMessages, ViewButtonHelpUploadAndServoExercise) {
     f.frame->handlersRun.clear();
     f.frame->SendMessage(WM_USER + 56);
     EXPECT_FALSE(f.frame->servoExerciseRunning);
-    EXPECT_EQ(CountHandler(*f.frame, "ArmArcadeShooting 2"),
-              options & 1 ? 1 : 0)
-        << options;
+    EXPECT_EQ(CountHandler(*f.frame, "ArmArcadeShooting 2"), options & 1 ? 1 : 0) << options;
   }
 }
 
-// The small window operations on the real frame: status texts, the stand view's
-// pane, a notice in the form pane, the result font and the projector window's
-// command.
+// The small window operations on the real frame: status texts, the stand view's pane, a notice
+// in the form pane, the result font and the projector window's command.
 TEST(MainFrameHandlers, WindowOperationsReachTheirWindows) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\nResultFontSize=18\r\n");
   f.frame->SetStatusText(L"Shooting");
   EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneDefault), L"Shooting");
   f.frame->SetStatusMessage(452);
-  EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneDefault),
-               RootMessageSection.GetText(452));
+  EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneDefault), RootMessageSection.GetText(452));
   f.frame->statusBar.SetPaneText(kPaneViewMode, L"");
   f.frame->cycle.currentStation = 1;
   f.frame->ShowStandView();
-  EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneViewMode),
-               RootMessageSection.GetText(32));
+  EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneViewMode), RootMessageSection.GetText(32));
 
   // The notice goes to the form pane's window, which grows to 122 pixels.
   ASSERT_EQ(f.frame->formSplitter.GetSplitterPos(), 92);
@@ -690,7 +617,7 @@ TEST(MainFrameHandlers, WindowOperationsReachTheirWindows) {
   f.frame->ShowNotification(L"Next shooter", L"", 1, 2, 0);
   EXPECT_EQ(f.frame->formSplitter.GetSplitterPos(), 92);
 
-  f.frame->SendMessage(WM_COMMAND, 32883); // Alt+0
+  f.frame->SendMessage(WM_COMMAND, 32883);  // Alt+0
   EXPECT_EQ(TheAppData.ResultFontSize, 18);
   f.frame->SendMessage(WM_COMMAND, 32881);
   EXPECT_EQ(TheAppData.ResultFontSize, 21);
@@ -705,33 +632,25 @@ TEST(MainFrameHandlers, WindowOperationsReachTheirWindows) {
   EXPECT_FALSE(f.frame->viewsNeedRefresh);
 }
 
-// Ring-target practice from the Settings menu (33030): its panel in the form
-// pane in place of the main form, its window with the ring-target control over
-// the frame; Start without the unit says so and starts nothing, with it runs
-// until Stop; Close gives the main form back and ends the window.
+// Ring-target practice from the Settings menu (33030): its panel in the form pane in place of the
+// main form, its window with the ring-target control over the frame; Start without the unit says
+// so and starts nothing, with it runs until Stop; Close gives the main form back and ends the window.
 TEST(MainFrameSessions, TheRingTargetPracticeCommandOpensItsPanelAndWindow) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
-  CMainFrame &frame = *f.frame;
-  frame.SetWindowPos(HWND_TOP, 0, 0, 1100, 700,
-                     SWP_SHOWWINDOW); // its buttons clicked as a user would
+  CMainFrame& frame = *f.frame;
+  frame.SetWindowPos(HWND_TOP, 0, 0, 1100, 700, SWP_SHOWWINDOW);  // its buttons clicked as a user would
   frame.SendMessage(WM_COMMAND, 33030, 0);
-  auto shown = [](HWND w) {
-    return (GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) != 0;
-  };
+  auto shown = [](HWND w) { return (GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) != 0; };
   EXPECT_TRUE(shown(frame.targetPracticePanel));
   EXPECT_FALSE(shown(frame.mainForm));
   const int formPane = frame.formSplitter.GetSplitterPos();
   RECT panelRect{}, closeRect{};
   frame.targetPracticePanel.GetWindowRect(&panelRect);
   ::GetWindowRect(frame.targetPracticePanel.GetDlgItem(1009), &closeRect);
-  EXPECT_LE(closeRect.bottom,
-            panelRect.bottom); // the pane holds the panel's buttons
+  EXPECT_LE(closeRect.bottom, panelRect.bottom);  // the pane holds the panel's buttons
   HWND practice = nullptr;
-  for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w != nullptr;
-       w = GetWindow(w, GW_HWNDNEXT)) {
-    if (GetWindow(w, GW_OWNER) == frame.m_hWnd &&
-        GetDlgItem(w, 1362) != nullptr)
-      practice = w;
+  for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+    if (GetWindow(w, GW_OWNER) == frame.m_hWnd && GetDlgItem(w, 1362) != nullptr) practice = w;
   }
   ASSERT_NE(practice, nullptr);
   EXPECT_TRUE(shown(practice));
@@ -748,8 +667,7 @@ TEST(MainFrameSessions, TheRingTargetPracticeCommandOpensItsPanelAndWindow) {
   section.LoadSubSection(RootMessageSection, L"TargetPractice");
   EXPECT_EQ(f.ui.boxes()[0].text, std::wstring(section.GetText(22)));
   EXPECT_TRUE(vk::testing::IsEnabled(frame.targetPracticePanel, 1139));
-  // Ready (the test's engine library takes the laser's point): it runs until
-  // Stop.
+  // Ready (the test's engine library takes the laser's point): it runs until Stop.
   frame.SimulatorBinding().SimulatorReady = true;
   vk::testing::Click(frame.targetPracticePanel, 1139);
   EXPECT_EQ(f.ui.boxes().size(), 1u);
@@ -758,13 +676,11 @@ TEST(MainFrameSessions, TheRingTargetPracticeCommandOpensItsPanelAndWindow) {
   vk::testing::Click(frame.targetPracticePanel, 1003);
   EXPECT_TRUE(vk::testing::IsEnabled(frame.targetPracticePanel, 1139));
 
-  // The panel's dialog keys through the frame's loop: Tab from the diameter to
-  // the spread.
+  // The panel's dialog keys through the frame's loop: Tab from the diameter to the spread.
   SetForegroundWindow(frame);
   SetFocus(frame.targetPracticePanel.GetDlgItem(1195));
   ASSERT_EQ(GetFocus(), frame.targetPracticePanel.GetDlgItem(1195));
-  MSG tab{
-      frame.targetPracticePanel.GetDlgItem(1195), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+  MSG tab{frame.targetPracticePanel.GetDlgItem(1195), WM_KEYDOWN, VK_TAB, 0, 0, {}};
   EXPECT_TRUE(frame.PreTranslateMessage(&tab));
   EXPECT_EQ(GetFocus(), frame.targetPracticePanel.GetDlgItem(1196));
 
@@ -772,21 +688,17 @@ TEST(MainFrameSessions, TheRingTargetPracticeCommandOpensItsPanelAndWindow) {
   EXPECT_FALSE(IsWindow(practice));
   EXPECT_TRUE(shown(frame.mainForm));
   EXPECT_FALSE(shown(frame.targetPracticePanel));
-  EXPECT_LT(frame.formSplitter.GetSplitterPos(),
-            formPane); // the main form's height again
+  EXPECT_LT(frame.formSplitter.GetSplitterPos(), formPane);  // the main form's height again
 }
 
-// With the form pane hidden the command opens the one-window practice view in
-// place of the 3D view; Start takes the simulator's events, its Close gives
-// them and the 3D view back.
+// With the form pane hidden the command opens the one-window practice view in place of the 3D
+// view; Start takes the simulator's events, its Close gives them and the 3D view back.
 TEST(MainFrameSessions, WithoutTheFormPaneTheRingTargetPracticeIsOneView) {
   StartedFrame f("ViewState=2\r\nSideBarState=4\r\n");
-  CMainFrame &frame = *f.frame;
+  CMainFrame& frame = *f.frame;
   frame.SetWindowPos(HWND_TOP, 0, 0, 1100, 700, SWP_SHOWWINDOW);
-  auto shown = [](HWND w) {
-    return (GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) != 0;
-  };
-  void *const events = SimEventState::Instance().EventWindow();
+  auto shown = [](HWND w) { return (GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) != 0; };
+  void* const events = SimEventState::Instance().EventWindow();
   frame.SendMessage(WM_COMMAND, 33030, 0);
   const HWND view = frame.viewSplitter.GetSplitterPane(SPLIT_PANE_LEFT);
   ASSERT_NE(view, frame.MainView().m_hWnd);
@@ -794,48 +706,42 @@ TEST(MainFrameSessions, WithoutTheFormPaneTheRingTargetPracticeIsOneView) {
   EXPECT_TRUE(shown(view));
   EXPECT_FALSE(shown(frame.MainView()));
   EXPECT_FALSE(shown(frame.targetPracticePanel));
-  EXPECT_EQ(TheAppData.ViewState & 1u, 0u); // the form pane stays hidden
+  EXPECT_EQ(TheAppData.ViewState & 1u, 0u);  // the form pane stays hidden
   RECT r{};
   GetClientRect(view, &r);
-  EXPECT_GT(r.right, 400); // the pane's size
+  EXPECT_GT(r.right, 400);  // the pane's size
 
   frame.SimulatorBinding().SimulatorReady = true;
   vk::testing::Click(view, 1139);
   EXPECT_FALSE(vk::testing::IsEnabled(view, 1139));
-  EXPECT_EQ(SimEventState::Instance().EventWindow(), static_cast<void *>(view));
+  EXPECT_EQ(SimEventState::Instance().EventWindow(), static_cast<void*>(view));
   vk::testing::Click(view, 1009);
   EXPECT_FALSE(IsWindow(view));
   EXPECT_EQ(SimEventState::Instance().EventWindow(), events);
-  EXPECT_EQ(frame.viewSplitter.GetSplitterPane(SPLIT_PANE_LEFT),
-            frame.MainView().m_hWnd);
+  EXPECT_EQ(frame.viewSplitter.GetSplitterPane(SPLIT_PANE_LEFT), frame.MainView().m_hWnd);
   EXPECT_TRUE(shown(frame.MainView()));
 }
 
-// Session control on the frame's windows: the score card section holds the
-// card, listing the layout's targets; without the unit the shoot commands show
-// message 517 and nothing runs; the notices of the views come back as
-// WM_USER+72 with their kind, which sets "UnifiedView".
+// Session control on the frame's windows: the score card section holds the card, listing the
+// layout's targets; without the unit the shoot commands show message 517 and nothing runs; the
+// notices of the views come back as WM_USER+72 with their kind, which sets "UnifiedView".
 TEST(MainFrameSessions, ScoreCardUnitReadinessAndTheViewsNotices) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
   ASSERT_TRUE(f.frame->IsWindow());
   wchar_t name[64] = L"";
   GetClassNameW(f.frame->scoreCardView.m_hWnd, name, 64);
   EXPECT_STREQ(name, L"VkScoreCardView");
-  EXPECT_EQ(f.frame->scoreCardView.GetFrame(),
-            static_cast<SessionFrame *>(f.frame.get()));
+  EXPECT_EQ(f.frame->scoreCardView.GetFrame(), static_cast<SessionFrame*>(f.frame.get()));
   ASSERT_GT(f.frame->layout.GetTargetCount(), 1);
-  EXPECT_EQ(SendMessageW(f.frame->scoreCardView.GetList(), LB_GETCOUNT, 0, 0),
-            f.frame->layout.GetTargetCount());
+  EXPECT_EQ(SendMessageW(f.frame->scoreCardView.GetList(), LB_GETCOUNT, 0, 0), f.frame->layout.GetTargetCount());
 
   for (unsigned command : {32776u, 32775u, 32852u}) {
     f.ui.Clear();
     f.frame->SendMessage(WM_COMMAND, command, 0);
     ASSERT_EQ(f.ui.boxes().size(), 1u) << command;
-    EXPECT_EQ(f.ui.boxes()[0].text,
-              std::wstring(RootMessageSection.GetText(517)));
+    EXPECT_EQ(f.ui.boxes()[0].text, std::wstring(RootMessageSection.GetText(517)));
     EXPECT_FALSE(f.frame->run.sessionRunning);
-    EXPECT_EQ(f.frame->mainForm.GetDlgItemText(kFormStartStop),
-              CString(RootMessageSection.GetText(111)));
+    EXPECT_EQ(f.frame->mainForm.GetDlgItemText(kFormStartStop), CString(RootMessageSection.GetText(111)));
   }
 
   TheAppData.UnifiedView = 0;
@@ -845,30 +751,25 @@ TEST(MainFrameSessions, ScoreCardUnitReadinessAndTheViewsNotices) {
   EXPECT_EQ(TheAppData.UnifiedView, 0u);
 }
 
-// "UnifiedView" set: the embedded projector view holds the main view's pane
-// from the start, drawing the wall with the current target's marks; command
-// 32991 (F10) clears the setting and gives the pane back to the 3D view, and
-// takes it again.
-TEST(MainFrameSessions,
-     TheEmbeddedProjectorViewTakesTheMainPaneWithUnifiedView) {
-  StartedFrame f("ViewState=3\r\nSideBarState=4\r\nUnifiedView="
-                 "1\r\nImperialMeasures=0\r\n");
-  CMainFrame &frame = *f.frame;
+// "UnifiedView" set: the embedded projector view holds the main view's pane from the start,
+// drawing the wall with the current target's marks; command 32991 (F10) clears the setting and
+// gives the pane back to the 3D view, and takes it again.
+TEST(MainFrameSessions, TheEmbeddedProjectorViewTakesTheMainPaneWithUnifiedView) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\nUnifiedView=1\r\nImperialMeasures=0\r\n");
+  CMainFrame& frame = *f.frame;
   ASSERT_NE(frame.projectorView, nullptr);
   ASSERT_TRUE(frame.projectorView->IsWindow());
-  EXPECT_EQ(::GetParent(frame.projectorView->m_hWnd),
-            frame.viewSplitter.m_hWnd);
+  EXPECT_EQ(::GetParent(frame.projectorView->m_hWnd), frame.viewSplitter.m_hWnd);
   EXPECT_TRUE(frame.projectorInPane);
   EXPECT_EQ(frame.viewSplitter.GetSplitterPane(0), frame.projectorView->m_hWnd);
   frame.SetWindowPos(HWND_TOP, 0, 0, 1100, 700, SWP_SHOWWINDOW);
   EXPECT_TRUE(frame.projectorView->IsWindowVisible());
   EXPECT_FALSE(frame.MainView().IsWindowVisible());
-  CProjectorView &view = frame.projectorView->View();
+  CProjectorView& view = frame.projectorView->View();
   view.SetBlankScreen(true, false);
   view.SetCountdown(5);
   CreateDirectoryW(L"screenshots", nullptr);
-  EXPECT_TRUE(vk::testing::SaveScreenshot(
-      f.Window(), "screenshots\\main_frame_projector_pane.png"));
+  EXPECT_TRUE(vk::testing::SaveScreenshot(f.Window(), "screenshots\\main_frame_projector_pane.png"));
   RECT pane{};
   ::GetClientRect(frame.projectorView->m_hWnd, &pane);
   EXPECT_GT(pane.right, 200);
@@ -890,24 +791,21 @@ TEST(MainFrameSessions,
   TheAppData.UnifiedView = 0;
 }
 
-// The rifle target command on the frame's windows: its dialog (template 334)
-// chooses the target, the rifle session starts inside the frame with the
-// shooter's rifle, and its tick (timer 45) ends trigger mode 4's countdown of 0
-// seconds: shooting opens. The session's ring scores reach the score card.
-TEST(MainFrameSessions,
-     TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSession) {
-  StartedFrame f(
-      "ViewState=3\r\nAlignBeforeRifleTarget=0\r\nImperialMeasures=0\r\n");
+// The rifle target command on the frame's windows: its dialog (template 334) chooses the target,
+// the rifle session starts inside the frame with the shooter's rifle, and its tick (timer 45)
+// ends trigger mode 4's countdown of 0 seconds: shooting opens. The session's ring scores reach
+// the score card.
+TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSession) {
+  StartedFrame f("ViewState=3\r\nAlignBeforeRifleTarget=0\r\nImperialMeasures=0\r\n");
   ASSERT_NE(f.frame->rifleSimulation, nullptr);
   ASSERT_NE(f.frame->currentUser, nullptr);
-  CGunDetails *shotgun = f.frame->currentGun;
-  CGunDetails *rifle = f.frame->currentUser->guns.Add(
-      std::make_unique<CGunDetails>(TheAppData, gun::kRifle));
+  CGunDetails* shotgun = f.frame->currentGun;
+  CGunDetails* rifle = f.frame->currentUser->guns.Add(std::make_unique<CGunDetails>(TheAppData, gun::kRifle));
   rifle->GunID = 7;
   TheAppData.TiltAngle = 5;
   f.ui.Drive([](HWND d) {
     vk::testing::SetText(d, 1378, L"50");
-    vk::testing::SelectComboIndex(d, 1003, 3); // after the countdown
+    vk::testing::SelectComboIndex(d, 1003, 3);  // after the countdown
     vk::testing::SetText(d, 1384, L"0");
     return vk::testing::Click(d, IDOK);
   });
@@ -916,7 +814,7 @@ TEST(MainFrameSessions,
   EXPECT_EQ(f.ui.modals()[0].resource, 334u);
   EXPECT_EQ(TheAppData.TargetDistance, 50);
   EXPECT_EQ(TheAppData.TargetTrigger, 4);
-  auto *session = dynamic_cast<CRifleShootingSession *>(f.frame->session);
+  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame->session);
   ASSERT_NE(session, nullptr);
   EXPECT_TRUE(f.frame->run.sessionRunning);
   EXPECT_EQ(f.frame->cycle.targetKind, 1000);
@@ -924,7 +822,7 @@ TEST(MainFrameSessions,
   EXPECT_EQ(f.frame->rifleSavedGun, shotgun);
   EXPECT_EQ(f.frame->rifleSimulation->triggerMode, 4);
   EXPECT_EQ(session->ShotIndex(), -1);
-  EXPECT_EQ(TheAppData.TiltAngle, 0); // level while the rifle session runs
+  EXPECT_EQ(TheAppData.TiltAngle, 0);  // level while the rifle session runs
   // The rifle tick ends the countdown.
   const DWORD start = GetTickCount();
   while (session->ShotIndex() < 0 && GetTickCount() - start < 10000) {
@@ -933,89 +831,75 @@ TEST(MainFrameSessions,
   }
   EXPECT_EQ(session->ShotIndex(), 0);
   ASSERT_NE(session->CurrentGroup(), nullptr);
-  // The target plate view took the view pane with the session; a shot on the
-  // group is drawn red on the plate's background.
-  CTargetPlateView &plate = f.frame->targetPlate;
+  // The target plate view took the view pane with the session; a shot on the group is drawn red
+  // on the plate's background.
+  CTargetPlateView& plate = f.frame->targetPlate;
   ASSERT_TRUE(plate.IsWindow());
   EXPECT_EQ(plate.Session(), session);
-  EXPECT_EQ(f.frame->viewSplitter.GetSplitterPane(SPLIT_PANE_LEFT),
-            plate.m_hWnd);
+  EXPECT_EQ(f.frame->viewSplitter.GetSplitterPane(SPLIT_PANE_LEFT), plate.m_hWnd);
   EXPECT_NE(plate.GetStyle() & WS_VISIBLE, 0u);
   EXPECT_EQ(f.frame->MainView().GetStyle() & WS_VISIBLE, 0u);
   // On the screen for the screenshot.
-  f.frame->SetWindowPos(nullptr, 0, 0, 900, 700,
-                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  f.frame->SetWindowPos(nullptr, 0, 0, 900, 700, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   f.frame->UpdateLayout();
-  const float shot[2] = {0.05f, 0.0f}; // 5 cm right of the centre
+  const float shot[2] = {0.05f, 0.0f};  // 5 cm right of the centre
   session->CurrentGroup()->AddShot(nullptr, shot);
   plate.Repaint();
   plate.UpdateWindow();
   vk::testing::PumpMessages();
-  EXPECT_TRUE(vk::testing::SaveScreenshot(
-      f.Window(), "screenshots\\rifle_target_frame.png"));
+  EXPECT_TRUE(vk::testing::SaveScreenshot(f.Window(), "screenshots\\rifle_target_frame.png"));
   RECT client{};
   plate.GetClientRect(&client);
   HDC dc = ::GetDC(plate.m_hWnd);
   EXPECT_EQ(GetPixel(dc, 3, 3), RGB(0xE0, 0xF0, 0xFF));
-  // The plate's side is half the view's height; the last shot is marked
-  // magenta.
+  // The plate's side is half the view's height; the last shot is marked magenta.
   const int side = client.bottom / 2;
   const double diameter = f.frame->rifleSimulation->targetDiameter;
   ASSERT_GE(diameter, 0.1);
   const int x = client.right / 2 + static_cast<int>(0.05 * side / diameter);
   EXPECT_EQ(GetPixel(dc, x, client.bottom / 2), RGB(0xFF, 0, 0xFF)) << x;
   ::ReleaseDC(plate.m_hWnd, dc);
-  // The rifle panel took the form pane: stop on its start/stop, one adjustment
-  // entry (its steps hidden); typing -5 mm before any entry is chosen selects
-  // entry 0, keeps the text and gives the session an aim offset of -0.005 m.
-  CRiflePanelView &panel = f.frame->riflePanel;
-  EXPECT_EQ(f.frame->formSplitter.GetSplitterPane(SPLIT_PANE_TOP),
-            panel.m_hWnd);
+  // The rifle panel took the form pane: stop on its start/stop, one adjustment entry (its steps
+  // hidden); typing -5 mm before any entry is chosen selects entry 0, keeps the text and gives
+  // the session an aim offset of -0.005 m.
+  CRiflePanelView& panel = f.frame->riflePanel;
+  EXPECT_EQ(f.frame->formSplitter.GetSplitterPane(SPLIT_PANE_TOP), panel.m_hWnd);
   EXPECT_NE(panel.GetStyle() & WS_VISIBLE, 0u);
-  EXPECT_EQ(panel.GetDlgItemText(kRifleStartStop),
-            CString(RootMessageSection.GetText(113)));
+  EXPECT_EQ(panel.GetDlgItemText(kRifleStartStop), CString(RootMessageSection.GetText(113)));
   EXPECT_FALSE(IsWindowVisible(panel.GetDlgItem(kRifleNextEntry)));
-  EXPECT_TRUE(GetWindowLongW(panel.GetDlgItem(kRifleSingleEntry), GWL_STYLE) &
-              WS_VISIBLE);
+  EXPECT_TRUE(GetWindowLongW(panel.GetDlgItem(kRifleSingleEntry), GWL_STYLE) & WS_VISIBLE);
   panel.SetDlgItemText(kRifleAdjustX, L"-5");
   EXPECT_EQ(panel.Table().Index(), 0);
   EXPECT_EQ(panel.GetDlgItemText(kRifleAdjustX), CString(L"-5"));
   EXPECT_DOUBLE_EQ(panel.AppliedX(), -0.005);
   float aim[2] = {0, 0};
   f.frame->rifleSimulation->ApplySightAdjustment(aim);
-  EXPECT_FLOAT_EQ(aim[0],
-                  0.005f); // the point aimed at moves against the offset
+  EXPECT_FLOAT_EQ(aim[0], 0.005f);  // the point aimed at moves against the offset
   const int entries = f.frame->scoreCardView.Card().GetCount();
-  f.frame->RifleFrame().AddRifleCardLine(L"X9", true, 0,
-                                         session->CurrentGroup());
+  f.frame->RifleFrame().AddRifleCardLine(L"X9", true, 0, session->CurrentGroup());
   ASSERT_EQ(f.frame->scoreCardView.Card().GetCount(), entries + 1);
-  EXPECT_EQ(f.frame->scoreCardView.Card().GetEntry(entries)->data,
-            session->CurrentGroup());
-  // Stopped (the simulator closed here, as the start/stop toggle does), the
-  // session is told.
+  EXPECT_EQ(f.frame->scoreCardView.Card().GetEntry(entries)->data, session->CurrentGroup());
+  // Stopped (the simulator closed here, as the start/stop toggle does), the session is told.
   f.frame->FinishSession(true);
   f.frame->EndSessionMode();
   EXPECT_FALSE(f.frame->run.sessionRunning);
   EXPECT_EQ(TheAppData.TiltAngle, 5);
   EXPECT_EQ(f.frame->currentGun, shotgun);
   // The main view has its pane back.
-  EXPECT_EQ(f.frame->viewSplitter.GetSplitterPane(SPLIT_PANE_LEFT),
-            f.frame->MainView().m_hWnd);
+  EXPECT_EQ(f.frame->viewSplitter.GetSplitterPane(SPLIT_PANE_LEFT), f.frame->MainView().m_hWnd);
   EXPECT_EQ(plate.GetStyle() & WS_VISIBLE, 0u);
-  EXPECT_EQ(f.frame->formSplitter.GetSplitterPane(SPLIT_PANE_TOP),
-            f.frame->mainForm.m_hWnd);
+  EXPECT_EQ(f.frame->formSplitter.GetSplitterPane(SPLIT_PANE_TOP), f.frame->mainForm.m_hWnd);
   EXPECT_EQ(panel.GetStyle() & WS_VISIBLE, 0u);
   EXPECT_NE(f.frame->MainView().GetStyle() & WS_VISIBLE, 0u);
   EXPECT_EQ(plate.Session(), nullptr);
 }
 
-// The views draw a shot's result only in an overlay mode: the main view's panel
-// on the left, the second view's on the right; the after-shot display brings a
-// hidden result back.
+// The views draw a shot's result only in an overlay mode: the main view's panel on the left, the
+// second view's on the right; the after-shot display brings a hidden result back.
 TEST(MainFrameSessions, TheViewsDrawTheirShotResultsFromTheStart) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
   ASSERT_TRUE(f.frame->IsWindow());
-  FrameViews &views = f.frame->ViewWindows();
+  FrameViews& views = f.frame->ViewWindows();
   EXPECT_EQ(views.mainView.ResultMode(), 1);
   EXPECT_EQ(views.secondView.ResultMode(), 2);
   views.mainView.HideResultText();
@@ -1026,15 +910,12 @@ TEST(MainFrameSessions, TheViewsDrawTheirShotResultsFromTheStart) {
   EXPECT_EQ(views.secondView.ResultMode(), 2);
 }
 
-// A click on a header button of the side panel, as the mouse gives it: over the
-// button, then down.
-void ClickSectionButton(CAccordionSectionHeader &header, unsigned bit) {
+// A click on a header button of the side panel, as the mouse gives it: over the button, then down.
+void ClickSectionButton(CAccordionSectionHeader& header, unsigned bit) {
   RECT r{};
   header.GetClientRect(&r);
-  for (const HeaderSquare &square :
-       HeaderButtonSquares(header.flags, r.right, r.bottom)) {
-    if (square.bit != bit)
-      continue;
+  for (const HeaderSquare& square : HeaderButtonSquares(header.flags, r.right, r.bottom)) {
+    if (square.bit != bit) continue;
     const LPARAM at = MAKELPARAM(square.left + r.bottom / 2, r.bottom / 2);
     header.SendMessage(WM_MOUSEMOVE, 0, at);
     header.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
@@ -1043,32 +924,26 @@ void ClickSectionButton(CAccordionSectionHeader &header, unsigned bit) {
   ADD_FAILURE() << "no button " << bit << " on the header";
 }
 
-// The score card section's Print and Save PDF buttons through the frame's
-// report outputs: the print dialog answered with Wine's PostScript printer on a
-// file, the save dialog with a PDF file, both in the runner's folder
-// (check_outputs.py reads them once the program has ended).
+// The score card section's Print and Save PDF buttons through the frame's report outputs: the
+// print dialog answered with Wine's PostScript printer on a file, the save dialog with a PDF
+// file, both in the runner's folder (check_outputs.py reads them once the program has ended).
 TEST(MainFrameSessions, TheScoreCardPrintsAndSavesThroughItsSectionButtons) {
   wchar_t folder[MAX_PATH] = L"";
-  ASSERT_NE(GetEnvironmentVariableW(L"VELKORA_OUTPUT_DIR", folder, MAX_PATH),
-            0u)
-      << "run by check_outputs.py";
+  ASSERT_NE(GetEnvironmentVariableW(L"VELKORA_OUTPUT_DIR", folder, MAX_PATH), 0u) << "run by check_outputs.py";
   const CString output = folder;
-  ASSERT_TRUE(vk::testing::InstallWinePrinter(
-      vk::testing::LinuxPortPath(output, "score_card.ps"),
-      CString::FromUtf8(VK_TEST_SOURCE_DIR
-                        "\\..\\results\\tests\\velkora_test.ppd")));
+  ASSERT_TRUE(
+      vk::testing::InstallWinePrinter(vk::testing::LinuxPortPath(output, "score_card.ps"),
+                                      CString::FromUtf8(VK_TEST_SOURCE_DIR "\\..\\results\\tests\\velkora_test.ppd")));
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
   ASSERT_TRUE(f.frame->IsWindow());
-  // The section gets its Print and Save PDF buttons as the end of a session
-  // gives them back.
+  // The section gets its Print and Save PDF buttons as the end of a session gives them back.
   f.frame->RestoreSidebarSections();
-  CAccordionSectionHeader *header =
-      f.frame->sidePanel.FindSection(kSectionScoreCard);
+  CAccordionSectionHeader* header = f.frame->sidePanel.FindSection(kSectionScoreCard);
   ASSERT_NE(header, nullptr);
   ASSERT_EQ(header->flags & 0x5000u, 0x5000u);
   // A kill on the first target, as the session marks it.
   f.frame->scoreCardView.AppendMark(0, L'/');
-  f.ui.Clear(); // the start's question about the missing unit
+  f.ui.Clear();  // the start's question about the missing unit
 
   f.ui.AnswerPrint(vk::testing::kWinePrinter);
   ClickSectionButton(*header, 0x1000);
@@ -1082,31 +957,29 @@ TEST(MainFrameSessions, TheScoreCardPrintsAndSavesThroughItsSectionButtons) {
   ASSERT_EQ(f.ui.saveFiles().size(), 1u);
   EXPECT_TRUE(f.ui.boxes().empty()) << "the save failed";
 
-  // The texts the runner must find in each file: the shooter, the layout, the
-  // card and a stand.
+  // The texts the runner must find in each file: the shooter, the layout, the card and a stand.
   const std::string texts = "Ann\nTrap starter\nScore card\nStand 1\n";
-  for (const wchar_t *file : {L"score_card.ps.txt", L"score_card.pdf.txt"}) {
-    FILE *list = _wfopen(output + file, L"wb");
+  for (const wchar_t* file : {L"score_card.ps.txt", L"score_card.pdf.txt"}) {
+    FILE* list = _wfopen(output + file, L"wb");
     ASSERT_NE(list, nullptr);
     std::fputs(texts.c_str(), list);
     std::fclose(list);
   }
 }
 
-// The score card's section shows its Upload button; the frame keeps one online
-// card, whose upload runs the upload dialog (328) with the card of the layout.
+// The score card's section shows its Upload button; the frame keeps one online card, whose
+// upload runs the upload dialog (328) with the card of the layout.
 TEST(MainFrameSessions, TheFrameKeepsOneOnlineCardWhoseUploadRunsItsDialog) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
   ASSERT_TRUE(f.frame->IsWindow());
   f.frame->RestoreSidebarSections();
-  CAccordionSectionHeader *header =
-      f.frame->sidePanel.FindSection(kSectionScoreCard);
+  CAccordionSectionHeader* header = f.frame->sidePanel.FindSection(kSectionScoreCard);
   ASSERT_NE(header, nullptr);
   EXPECT_EQ(header->flags & 0xD000u, 0xD000u);
   f.ui.Clear();
 
   EXPECT_EQ(f.frame->GetOnlineScorecard(), nullptr);
-  OnlineScorecard *card = f.frame->CreateOnlineScorecard(f.frame->currentUser);
+  OnlineScorecard* card = f.frame->CreateOnlineScorecard(f.frame->currentUser);
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(f.frame->GetOnlineScorecard(), card);
   EXPECT_EQ(f.frame->CreateOnlineScorecard(f.frame->currentUser), card);
@@ -1121,25 +994,22 @@ TEST(MainFrameSessions, TheFrameKeepsOneOnlineCardWhoseUploadRunsItsDialog) {
   EXPECT_EQ(f.ui.modals()[0].resource, 328u);
   CMessageSection section;
   section.LoadSubSection(RootMessageSection, L"OnlineScorecards");
-  EXPECT_EQ(prompt, std::wstring(section.GetText(
-                        202))); // mode 1 without a remembered password
+  EXPECT_EQ(prompt, std::wstring(section.GetText(202)));  // mode 1 without a remembered password
 }
 
-// The shooter dialog's subscription button runs the account dialog (327)
-// through the frame.
+// The shooter dialog's subscription button runs the account dialog (327) through the frame.
 TEST(MainFrameSessions, TheShooterDialogOpensTheOnlineAccount) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
   ASSERT_TRUE(f.frame->IsWindow());
-  CMainFormView &form = f.frame->mainForm;
-  CUserDetails *dee =
-      Users(TheAppData).Add(std::make_unique<CUserDetails>(TheAppData, L"Dee"));
+  CMainFormView& form = f.frame->mainForm;
+  CUserDetails* dee = Users(TheAppData).Add(std::make_unique<CUserDetails>(TheAppData, L"Dee"));
   dee->Email = L"dee@example.org";
   form.ShowShooter(f.frame->currentUser, f.frame->currentGun, nullptr);
-  const int entry = static_cast<int>(form.SendDlgItemMessage(
-      kFormUsers, CB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(L"Dee")));
+  const int entry =
+      static_cast<int>(form.SendDlgItemMessage(kFormUsers, CB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(L"Dee")));
   form.SendDlgItemMessage(kFormUsers, CB_SETCURSEL, entry, 0);
   const size_t modalsBefore = f.ui.modals().size();
-  f.ui.Answer(IDYES); // he has no gun: the shooter dialog
+  f.ui.Answer(IDYES);  // he has no gun: the shooter dialog
   bool subscribeEnabled = false;
   std::wstring emailShown;
   f.ui.Drive([&](HWND w) {
@@ -1161,15 +1031,12 @@ TEST(MainFrameSessions, TheShooterDialogOpensTheOnlineAccount) {
   EXPECT_EQ(emailShown, L"dee@example.org");
 }
 
-// The statistics the frame shows print and save the results report: the
-// summary, its breakdown and the shot list naming each shot's target from the
-// layout of the data folder.
+// The statistics the frame shows print and save the results report: the summary, its breakdown
+// and the shot list naming each shot's target from the layout of the data folder.
 TEST(MainFrameSessions, TheStatisticsSaveTheResultsReportWithItsShotList) {
   namespace t = vk::testing;
   wchar_t folder[MAX_PATH] = L"";
-  ASSERT_NE(GetEnvironmentVariableW(L"VELKORA_OUTPUT_DIR", folder, MAX_PATH),
-            0u)
-      << "run by check_outputs.py";
+  ASSERT_NE(GetEnvironmentVariableW(L"VELKORA_OUTPUT_DIR", folder, MAX_PATH), 0u) << "run by check_outputs.py";
   const CString output = folder;
   StartedFrame f("ViewState=3\r\n");
   ASSERT_TRUE(f.frame->IsWindow());
@@ -1177,8 +1044,7 @@ TEST(MainFrameSessions, TheStatisticsSaveTheResultsReportWithItsShotList) {
   WriteFileBytes(DataFolder() + L"Layouts4\\Report club.wdf",
                  "#Version 4\r\n#Stand \"Peg\", 0, 0, 0, 0\r\n"
                  "TRAP 1, \"One\", 0, 20, 1, 0, 60, 0, 25, 3, 3, 3, 0\r\n"
-                 "#Target \"High house\", 1, 1, 0, 0, S, 0, L\r\n#Target \"Low "
-                 "house\", 1, 1, 0, 0, S, 0, L\r\n");
+                 "#Target \"High house\", 1, 1, 0, 0, S, 0, L\r\n#Target \"Low house\", 1, 1, 0, 0, S, 0, L\r\n");
   CShotLog log;
   for (int i = 0; i < 30; ++i) {
     ShotInfo shot;
@@ -1187,7 +1053,7 @@ TEST(MainFrameSessions, TheStatisticsSaveTheResultsReportWithItsShotList) {
     shot.kills = i % 3 != 0 ? 1 : 0;
     shot.shotTime = 1.5;
     shot.shotDistance = 30;
-    ShotLogEntry *entry = log.AddShot(&shot, 1, 0);
+    ShotLogEntry* entry = log.AddShot(&shot, 1, 0);
     entry->listIndex = 0;
     entry->direction = i % 2 == 0 ? kDirectionLeftToRight : kDirectionRising;
   }
@@ -1201,33 +1067,29 @@ TEST(MainFrameSessions, TheStatisticsSaveTheResultsReportWithItsShotList) {
   f.ui.Drive([&](HWND dlg) {
     SetWindowPos(dlg, HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE);
     f.ui.AnswerSaveFile((output + L"statistics").GetString());
-    t::Click(dlg, 1002); // Save PDF
+    t::Click(dlg, 1002);  // Save PDF
     return t::Click(dlg, IDOK);
   });
   // As the complete-layout session asks for its results.
-  static_cast<SessionFrame &>(*f.frame).ShowStatistics(request);
+  static_cast<SessionFrame&>(*f.frame).ShowStatistics(request);
   ASSERT_EQ(f.ui.modals().size(), 1u);
   EXPECT_EQ(f.ui.modals()[0].resource, 258u);
   ASSERT_EQ(f.ui.saveFiles().size(), 1u);
   EXPECT_TRUE(f.ui.boxes().empty()) << "the save failed";
-  // The runner finds these in the file: the shooter and label, the summary, the
-  // breakdown, the named targets of the shot list on its two pages, and the
-  // page foot.
+  // The runner finds these in the file: the shooter and label, the summary, the breakdown, the
+  // named targets of the shot list on its two pages, and the page foot.
   const std::string texts =
-      "Ann\nAnn at the club\nSummary\nKill percentage\nLeft to right\nHigh "
-      "house\nLow house\nShots\n"
+      "Ann\nAnn at the club\nSummary\nKill percentage\nLeft to right\nHigh house\nLow house\nShots\n"
       "Velkora dry-fire trainer\n";
-  FILE *list = _wfopen(output + L"statistics.pdf.txt", L"wb");
+  FILE* list = _wfopen(output + L"statistics.pdf.txt", L"wb");
   ASSERT_NE(list, nullptr);
   std::fputs(texts.c_str(), list);
   std::fclose(list);
 }
 
-// The replay report command opens the report generator over the data folder's
-// replay log; its Statistics button opens the statistics dialog on the listed
-// shots.
-TEST(MainFrameSessions,
-     TheReplayReportCommandListsTheLogAndOpensItsStatistics) {
+// The replay report command opens the report generator over the data folder's replay log; its
+// Statistics button opens the statistics dialog on the listed shots.
+TEST(MainFrameSessions, TheReplayReportCommandListsTheLogAndOpensItsStatistics) {
   namespace t = vk::testing;
   StartedFrame f("ViewState=3\r\nReplay=1\r\n");
   ASSERT_TRUE(f.frame->IsWindow());
@@ -1236,8 +1098,7 @@ TEST(MainFrameSessions,
   WriteFileBytes(DataFolder() + L"Layouts4\\Replay club.wdf",
                  "#Version 4\r\n#Stand \"Peg\", 0, 0, 0, 0\r\n"
                  "TRAP 1, \"One\", 0, 20, 1, 0, 60, 0, 25, 3, 3, 3, 0\r\n"
-                 "#Target \"High house\", 1, 1, 0, 0, S, 0, L\r\n#Target \"Low "
-                 "house\", 1, 1, 0, 0, S, 0, L\r\n");
+                 "#Target \"High house\", 1, 1, 0, 0, S, 0, L\r\n#Target \"Low house\", 1, 1, 0, 0, S, 0, L\r\n");
   CReplayLog log(TheAppData);
   log.Reset();
   for (int i = 0; i < 3; ++i) {
@@ -1266,7 +1127,7 @@ TEST(MainFrameSessions,
       ListView_GetItemText(list, r, 3, text, 100);
       stations.push_back(t::Utf8(text));
     }
-    t::Click(dlg, 1005); // Statistics
+    t::Click(dlg, 1005);  // Statistics
     return t::Click(dlg, IDOK);
   });
   f.ui.Drive([](HWND statistics) { return t::Click(statistics, IDOK); });
@@ -1275,8 +1136,7 @@ TEST(MainFrameSessions,
   EXPECT_EQ(f.ui.modals()[0].resource, 277u);
   EXPECT_EQ(t::Utf8(f.ui.modals()[0].caption), "Report generator");
   EXPECT_EQ(f.ui.modals()[1].resource, 258u);
-  EXPECT_EQ(stations, (std::vector<std::string>{"High house", "Low house",
-                                                "High house"}));
+  EXPECT_EQ(stations, (std::vector<std::string>{"High house", "Low house", "High house"}));
   EXPECT_TRUE(f.ui.boxes().empty());
   log.Reset();
 }
@@ -1308,29 +1168,24 @@ TEST(MainFrameHandlers, MinimumTrackingSizeAndUnitPaneDoubleClick) {
     return CString(text);
   };
   EXPECT_STREQ(unitLabel(), RootMessageSection.GetText(11));
-  f.frame->SendMessage(WM_NOTIFY, ID_VIEW_STATUS_BAR,
-                       reinterpret_cast<LPARAM>(&click));
+  f.frame->SendMessage(WM_NOTIFY, ID_VIEW_STATUS_BAR, reinterpret_cast<LPARAM>(&click));
   EXPECT_EQ(TheAppData.ImperialMeasures, 1);
-  EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneUnits),
-               RootMessageSection.GetText(16));
+  EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneUnits), RootMessageSection.GetText(16));
   EXPECT_STREQ(unitLabel(), RootMessageSection.GetText(12));
-  f.frame->SendMessage(WM_NOTIFY, ID_VIEW_STATUS_BAR,
-                       reinterpret_cast<LPARAM>(&click));
+  f.frame->SendMessage(WM_NOTIFY, ID_VIEW_STATUS_BAR, reinterpret_cast<LPARAM>(&click));
   EXPECT_EQ(TheAppData.ImperialMeasures, 0);
   EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneUnits), metric);
   EXPECT_STREQ(unitLabel(), RootMessageSection.GetText(11));
   // Elsewhere on the bar nothing changes.
   click.pt = POINT{2, 2};
-  f.frame->SendMessage(WM_NOTIFY, ID_VIEW_STATUS_BAR,
-                       reinterpret_cast<LPARAM>(&click));
+  f.frame->SendMessage(WM_NOTIFY, ID_VIEW_STATUS_BAR, reinterpret_cast<LPARAM>(&click));
   EXPECT_EQ(TheAppData.ImperialMeasures, 0);
 }
 
 TEST(MainFrameHandlers, MaximiseThenRestoreKeepsTheRestoredPlace) {
   StartedFrame f("ViewState=3\r\n");
   f.frame->ShowWindow(SW_SHOWNOACTIVATE);
-  f.frame->SetWindowPos(nullptr, 3100, 20, 900, 700,
-                        SWP_NOZORDER | SWP_NOACTIVATE);
+  f.frame->SetWindowPos(nullptr, 3100, 20, 900, 700, SWP_NOZORDER | SWP_NOACTIVATE);
   EXPECT_EQ(TheAppData.WindowLeft, 3100);
   EXPECT_EQ(TheAppData.WindowTop, 20);
   f.frame->SendMessage(WM_SIZE, SIZE_MAXIMIZED, 0);
@@ -1340,8 +1195,7 @@ TEST(MainFrameHandlers, MaximiseThenRestoreKeepsTheRestoredPlace) {
   EXPECT_EQ(TheAppData.WindowMaximized, 0);
   EXPECT_EQ(TheAppData.WindowLeft, 3100);
   EXPECT_EQ(TheAppData.WindowTop, 20);
-  // The stand window comes back after a restore only when it was visible
-  // before.
+  // The stand window comes back after a restore only when it was visible before.
   f.frame->SendMessage(WM_SIZE, SIZE_MINIMIZED, 0);
   f.frame->SendMessage(WM_SIZE, SIZE_RESTORED, 0);
   EXPECT_FALSE(f.frame->standWindow.IsWindowVisible());
@@ -1350,8 +1204,8 @@ TEST(MainFrameHandlers, MaximiseThenRestoreKeepsTheRestoredPlace) {
   EXPECT_FALSE(f.frame->standWindow.IsWindowVisible());
   f.frame->SendMessage(WM_SIZE, SIZE_RESTORED, 0);
   EXPECT_TRUE(f.frame->standWindow.IsWindowVisible());
-  // With the test plate's layout loaded a minimise hides the stand window
-  // without remembering it, and the restore leaves it hidden.
+  // With the test plate's layout loaded a minimise hides the stand window without remembering it,
+  // and the restore leaves it hidden.
   f.frame->testPlateOn = true;
   f.frame->standWindowShown = 0;
   f.frame->SendMessage(WM_SIZE, SIZE_MINIMIZED, 0);
@@ -1377,8 +1231,7 @@ TEST(MainFrameHandlers, ToggleSidePanelSetsTheStateBitAndTheCheck) {
 TEST(MainFrameHandlers, MenuPopupsLoseTheirHiddenItems) {
   StartedFrame f("DemoMode=-1\r\n");
   HMENU popup = CreatePopupMenu();
-  for (unsigned id : {32843u, 32779u, 32948u, 32977u, 32979u, 32798u, 33003u,
-                      32994u, 32997u, 32999u, 33011u, 32775u})
+  for (unsigned id : {32843u, 32779u, 32948u, 32977u, 32979u, 32798u, 33003u, 32994u, 32997u, 32999u, 33011u, 32775u})
     AppendMenuW(popup, MF_STRING, id, L"x");
   f.frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
   ASSERT_EQ(GetMenuItemCount(popup), 1);
@@ -1387,16 +1240,15 @@ TEST(MainFrameHandlers, MenuPopupsLoseTheirHiddenItems) {
   DestroyMenu(popup);
 }
 
-// Keys reach their commands through the frame's message filter, also those
-// whose menu items are deleted; keys without a frame entry run nothing of the
-// frame's.
+// Keys reach their commands through the frame's message filter, also those whose menu items are
+// deleted; keys without a frame entry run nothing of the frame's.
 TEST(MainFrameRouting, KeysGiveTheirCommandsThroughTheMessageFilter) {
   StartedFrame f("ViewState=3\r\n");
   f.frame->recordHandlers = true;
   struct Case {
     std::initializer_list<int> modifiers;
     int key;
-    const char *handler; // null: nothing of the frame's runs
+    const char* handler;  // null: nothing of the frame's runs
   } cases[] = {
       {{}, VK_F6, "OnImagerExposure"},
       {{VK_CONTROL}, 'H', "OnAimView"},
@@ -1405,15 +1257,14 @@ TEST(MainFrameRouting, KeysGiveTheirCommandsThroughTheMessageFilter) {
       {{VK_CONTROL}, 'R', nullptr},
       {{VK_CONTROL}, 'V', nullptr},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     f.frame->handlersRun.clear();
     KeyState keys(c.modifiers);
     MSG msg{f.Window(), WM_KEYDOWN, static_cast<WPARAM>(c.key), 1, 0, {0, 0}};
     const BOOL taken = f.frame->PreTranslateMessage(&msg);
     EXPECT_TRUE(taken) << c.key;
     if (c.handler) {
-      const std::vector<std::string> handlers =
-          CommandHandlers(f.frame->handlersRun);
+      const std::vector<std::string> handlers = CommandHandlers(f.frame->handlersRun);
       ASSERT_EQ(handlers.size(), 1u) << c.key;
       EXPECT_EQ(handlers[0], c.handler);
     } else {
@@ -1422,48 +1273,43 @@ TEST(MainFrameRouting, KeysGiveTheirCommandsThroughTheMessageFilter) {
   }
 }
 
-// The keyboard shortcuts through the frame's keys, on the data folder's
-// "velkora.sct".
+// The keyboard shortcuts through the frame's keys, on the data folder's "velkora.sct".
 struct ShortcutFileInDataFolder {
   std::wstring path = DataFolder() + L"velkora.sct";
   ShortcutFileInDataFolder() { DeleteFileW(path.c_str()); }
   ~ShortcutFileInDataFolder() { DeleteFileW(path.c_str()); }
-  void Put(const wchar_t *section, const wchar_t *key,
-           const wchar_t *value) const {
+  void Put(const wchar_t* section, const wchar_t* key, const wchar_t* value) const {
     WritePrivateProfileStringW(section, key, value, path.c_str());
   }
-  std::wstring Get(const wchar_t *section, const wchar_t *key) const {
+  std::wstring Get(const wchar_t* section, const wchar_t* key) const {
     wchar_t value[256] = L"";
     GetPrivateProfileStringW(section, key, L"", value, 256, path.c_str());
     return value;
   }
 };
 
-bool EndsWithNoCase(const CString &text, const wchar_t *end) {
+bool EndsWithNoCase(const CString& text, const wchar_t* end) {
   const CString tail(end);
-  return text.GetLength() >= tail.GetLength() &&
-         text.Right(tail.GetLength()).CompareNoCase(tail) == 0;
+  return text.GetLength() >= tail.GetLength() && text.Right(tail.GetLength()).CompareNoCase(tail) == 0;
 }
 
 TEST(MainFrameShortcuts, ShiftAltF3LoadsItsShortcutsLayoutTargetShooterAndGun) {
   ShortcutFileInDataFolder sct;
   StartedFrame f("ViewState=3\r\n");
-  CUserDetails *bob =
-      Users(TheAppData).Add(std::make_unique<CUserDetails>(TheAppData, L"Bob"));
+  CUserDetails* bob = Users(TheAppData).Add(std::make_unique<CUserDetails>(TheAppData, L"Bob"));
   bob->UserID = 7;
   auto beretta = std::make_unique<CGunDetails>(TheAppData, gun::kShotgun);
   beretta->name = L"Beretta";
   beretta->GunID = 12;
   bob->guns.Add(std::move(beretta));
-  const wchar_t *const entries[][2] = {{L"Name", L"Demonstration, Bob"},
+  const wchar_t* const entries[][2] = {{L"Name", L"Demonstration, Bob"},
                                        {L"Accl", L"3"},
                                        {L"Key", L"65"},
                                        {L"Layout", L"demonstration"},
                                        {L"Target", L"2"},
                                        {L"UserId", L"7"},
                                        {L"GunId", L"12"}};
-  for (const auto &entry : entries)
-    sct.Put(L"Shortcut65", entry[0], entry[1]);
+  for (const auto& entry : entries) sct.Put(L"Shortcut65", entry[0], entry[1]);
   sct.Put(L"Index", L"Shortcut65", L"3");
   ASSERT_NE(f.frame->currentUser, bob);
   f.frame->recordHandlers = true;
@@ -1473,8 +1319,7 @@ TEST(MainFrameShortcuts, ShiftAltF3LoadsItsShortcutsLayoutTargetShooterAndGun) {
     EXPECT_TRUE(f.frame->PreTranslateMessage(&msg));
   }
   EXPECT_EQ(CountHandler(*f.frame, "OnRunShortcut"), 1);
-  EXPECT_TRUE(EndsWithNoCase(f.frame->currentLayoutPath,
-                             L"\\Layouts4\\demonstration.wdf"))
+  EXPECT_TRUE(EndsWithNoCase(f.frame->currentLayoutPath, L"\\Layouts4\\demonstration.wdf"))
       << f.frame->currentLayoutPath.ToUtf8();
   EXPECT_EQ(f.frame->cycle.currentTarget, 2);
   EXPECT_EQ(f.frame->currentUser, bob);
@@ -1491,21 +1336,19 @@ TEST(MainFrameShortcuts, ShiftAltF3LoadsItsShortcutsLayoutTargetShooterAndGun) {
   EXPECT_EQ(f.frame->cycle.currentTarget, 1);
 }
 
-// The import command: the open-file dialog, titled and filtered by the message
-// file, chooses a layout file, which is copied into the data folder's
-// "Imported\" and shown; cancelled, nothing changes and no box comes.
+// The import command: the open-file dialog, titled and filtered by the message file, chooses a
+// layout file, which is copied into the data folder's "Imported\" and shown; cancelled, nothing
+// changes and no box comes.
 TEST(MainFrameCommands, TheImportCommandCopiesTheChosenLayoutAndShowsIt) {
   StartedFrame f("ViewState=3\r\n");
   ASSERT_TRUE(f.frame->IsWindow());
   const std::wstring data = DataFolder();
   std::string layout;
   {
-    FILE *shipped = _wfopen(
-        TheAppData.installFolder + L"Layouts4\\trap-starter.wdf", L"rb");
+    FILE* shipped = _wfopen(TheAppData.installFolder + L"Layouts4\\trap-starter.wdf", L"rb");
     ASSERT_NE(shipped, nullptr);
     char block[4096];
-    for (size_t n; (n = std::fread(block, 1, sizeof block, shipped)) > 0;)
-      layout.append(block, n);
+    for (size_t n; (n = std::fread(block, 1, sizeof block, shipped)) > 0;) layout.append(block, n);
     std::fclose(shipped);
   }
   const std::wstring source = data + L"Club-Round.WDF";
@@ -1523,12 +1366,10 @@ TEST(MainFrameCommands, TheImportCommandCopiesTheChosenLayoutAndShowsIt) {
   ASSERT_EQ(dialogs.size(), 2u);
   EXPECT_TRUE(dialogs[1].open);
   EXPECT_EQ(vk::testing::Utf8(dialogs[1].title), "Import a layout");
-  EXPECT_NE(dialogs[1].filter.find(L"*.wdf;*.wrc"), std::wstring::npos)
-      << vk::testing::Utf8(dialogs[1].filter);
-  EXPECT_TRUE(
-      EndsWithNoCase(f.frame->currentLayoutPath, L"\\Imported\\Club-Round.WDF"))
+  EXPECT_NE(dialogs[1].filter.find(L"*.wdf;*.wrc"), std::wstring::npos) << vk::testing::Utf8(dialogs[1].filter);
+  EXPECT_TRUE(EndsWithNoCase(f.frame->currentLayoutPath, L"\\Imported\\Club-Round.WDF"))
       << f.frame->currentLayoutPath.ToUtf8();
-  FILE *copy = _wfopen((data + L"Imported\\Club-Round.WDF").c_str(), L"rb");
+  FILE* copy = _wfopen((data + L"Imported\\Club-Round.WDF").c_str(), L"rb");
   ASSERT_NE(copy, nullptr);
   std::fclose(copy);
   EXPECT_TRUE(f.ui.boxes().empty());
@@ -1556,19 +1397,16 @@ TEST(MainFrameShortcuts, ShiftCtrlF10SavesTheShownSetUpInTheDataFolder) {
   EXPECT_EQ(CountHandler(*f.frame, "OnSaveShortcut"), 1);
   ASSERT_EQ(f.ui.modals().size(), 1u);
   EXPECT_EQ(f.ui.modals()[0].resource, 298u);
-  const CString &layout = f.frame->currentLayoutPath;
+  const CString& layout = f.frame->currentLayoutPath;
   CString bare = layout.Mid(layout.ReverseFind(L'\\') + 1);
   bare = bare.Left(bare.ReverseFind(L'.'));
-  EXPECT_EQ(proposed.rfind(bare.GetString(), 0), 0u)
-      << vk::testing::Utf8(proposed);
+  EXPECT_EQ(proposed.rfind(bare.GetString(), 0), 0u) << vk::testing::Utf8(proposed);
   EXPECT_EQ(sct.Get(L"Shortcut81", L"Name"), L"Club");
   EXPECT_EQ(sct.Get(L"Shortcut81", L"Layout"), bare.GetString());
   EXPECT_EQ(sct.Get(L"Shortcut81", L"Key"), L"81");
   EXPECT_EQ(sct.Get(L"Shortcut81", L"Accl"), L"2");
-  EXPECT_EQ(sct.Get(L"Shortcut81", L"Target"),
-            std::to_wstring(f.frame->cycle.currentTarget));
-  EXPECT_EQ(sct.Get(L"Shortcut81", L"UserId"),
-            std::to_wstring(f.frame->currentUser->UserID));
+  EXPECT_EQ(sct.Get(L"Shortcut81", L"Target"), std::to_wstring(f.frame->cycle.currentTarget));
+  EXPECT_EQ(sct.Get(L"Shortcut81", L"UserId"), std::to_wstring(f.frame->currentUser->UserID));
   EXPECT_EQ(sct.Get(L"Index", L"Shortcut81"), L"2");
 }
 
@@ -1578,8 +1416,7 @@ TEST(MainFrameShortcuts, CtrlF10OpensTheShortcutGrid) {
   f.frame->recordHandlers = true;
   int buttons = 0;
   f.ui.Drive([&](HWND w) {
-    for (int id = 1001; id <= 1016; ++id)
-      buttons += vk::testing::IsVisible(w, id) ? 1 : 0;
+    for (int id = 1001; id <= 1016; ++id) buttons += vk::testing::IsVisible(w, id) ? 1 : 0;
     return vk::testing::Click(w, IDCANCEL);
   });
   const CString before = f.frame->currentLayoutPath;
@@ -1595,43 +1432,35 @@ TEST(MainFrameShortcuts, CtrlF10OpensTheShortcutGrid) {
   EXPECT_EQ(f.frame->currentLayoutPath, before);
 }
 
-// The hidden calibration key asks the level-1 password while access control is
-// on; a refusal runs nothing.
+// The hidden calibration key asks the level-1 password while access control is on; a refusal
+// runs nothing.
 struct AnsweringQuestions : PasswordQuestions {
   bool answer = false;
   int asked = 0;
-  bool AskPassword(UserAccessFile &, int level,
-                   ProjectorMessageTarget *) override {
+  bool AskPassword(UserAccessFile&, int level, ProjectorMessageTarget*) override {
     ++asked;
     EXPECT_EQ(level, 1);
     return answer;
   }
-  bool AskNewPassword(const AccessShooter *, CString &) override {
-    return false;
-  }
+  bool AskNewPassword(const AccessShooter*, CString&) override { return false; }
 };
 
-// Squad credits (32892): the shooters' accounts are the administrator's. The
-// command is enabled while the access file charges targets (and so asks
-// passwords); it asks the administrator's password, opens the accounts only
-// when it was given, and reads the file's header again after.
+// Squad credits (32892): the shooters' accounts are the administrator's. The command is enabled
+// while the access file charges targets (and so asks passwords); it asks the administrator's
+// password, opens the accounts only when it was given, and reads the file's header again after.
 struct AdministratorQuestions : PasswordQuestions {
   bool answer = false;
   std::vector<int> levels;
-  bool AskPassword(UserAccessFile &, int level,
-                   ProjectorMessageTarget *) override {
+  bool AskPassword(UserAccessFile&, int level, ProjectorMessageTarget*) override {
     levels.push_back(level);
     return answer;
   }
-  bool AskNewPassword(const AccessShooter *, CString &) override {
-    return false;
-  }
+  bool AskNewPassword(const AccessShooter*, CString&) override { return false; }
 };
 
 TEST(MainFrameRouting, SquadCreditsAreOpenedWithTheAdministratorsPassword) {
   StartedFrame f("ViewState=3\r\n");
-  EXPECT_TRUE(f.frame->UIGetState(32892) &
-              UPDUI_DISABLED); // access control off at the start
+  EXPECT_TRUE(f.frame->UIGetState(32892) & UPDUI_DISABLED);  // access control off at the start
   AdministratorQuestions questions;
   SetPasswordQuestions(&questions);
   StartedFrame::SetAccessControl(true);
@@ -1672,9 +1501,9 @@ TEST(MainFrameRouting, CalibrationKeyAsksTheLevelOnePassword) {
   SetPasswordQuestions(nullptr);
 }
 
-// With access control on the user management asks the shooter's password in the
-// real password dialog; a wrong one is told there and Cancel runs nothing
-// further; the right one opens the shooters' list.
+// With access control on the user management asks the shooter's password in the real password
+// dialog; a wrong one is told there and Cancel runs nothing further; the right one opens the
+// shooters' list.
 TEST(MainFrameCommands, ManageUsersAsksThePasswordInThePasswordDialog) {
   StartedFrame f("ViewState=3\r\n");
   WinPasswordQuestions questions;
@@ -1688,8 +1517,7 @@ TEST(MainFrameCommands, ManageUsersAsksThePasswordInThePasswordDialog) {
     vk::testing::SetText(dlg, IDC_PASSWORD_EDIT, L"wrong");
     vk::testing::Click(dlg, IDOK);
     boxes = f.ui.boxes().size() - boxesBefore;
-    if (boxes > 0)
-      told = f.ui.boxes().back().text;
+    if (boxes > 0) told = f.ui.boxes().back().text;
     return vk::testing::Click(dlg, IDCANCEL);
   });
   f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32782, 0), 0);
@@ -1697,8 +1525,7 @@ TEST(MainFrameCommands, ManageUsersAsksThePasswordInThePasswordDialog) {
   EXPECT_EQ(f.ui.modals()[0].resource, static_cast<UINT_PTR>(IDD_PASSWORD));
   EXPECT_EQ(boxes, 1u);
   EXPECT_EQ(told, L"The password is wrong.");
-  EXPECT_NE(prompt.find(L"Please type the password of"), std::wstring::npos)
-      << vk::testing::Utf8(prompt);
+  EXPECT_NE(prompt.find(L"Please type the password of"), std::wstring::npos) << vk::testing::Utf8(prompt);
   // The administrator's password opens the shooters' list.
   f.ui.Drive([](HWND dlg) {
     vk::testing::SetText(dlg, IDC_PASSWORD_EDIT, L"quorbix");
@@ -1717,50 +1544,40 @@ TEST(MainFrameCommands, ManageUsersAsksThePasswordInThePasswordDialog) {
   SetPasswordQuestions(nullptr);
 }
 
-// The gun and equipment commands reach the real editors: add-gun runs the gun
-// editor on a new gun and saves it to the users file; edit-chokes asks the
-// administrator's password first.
+// The gun and equipment commands reach the real editors: add-gun runs the gun editor on a new
+// gun and saves it to the users file; edit-chokes asks the administrator's password first.
 struct CountingQuestions : PasswordQuestions {
   bool answer = false;
   std::vector<int> levels;
-  bool AskPassword(UserAccessFile &, int level,
-                   ProjectorMessageTarget *) override {
+  bool AskPassword(UserAccessFile&, int level, ProjectorMessageTarget*) override {
     levels.push_back(level);
     return answer;
   }
-  bool AskNewPassword(const AccessShooter *, CString &) override {
-    return false;
-  }
+  bool AskNewPassword(const AccessShooter*, CString&) override { return false; }
 };
 
-std::string FileBytes(const std::wstring &path) {
+std::string FileBytes(const std::wstring& path) {
   std::string bytes;
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE)
-    return bytes;
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return bytes;
   char buffer[4096];
   DWORD read = 0;
-  while (ReadFile(f, buffer, sizeof buffer, &read, nullptr) && read > 0)
-    bytes.append(buffer, read);
+  while (ReadFile(f, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
   CloseHandle(f);
   return bytes;
 }
 
-TEST(
-    MainFrameCommands,
-    TheAutoReleaseCommandStoresItsDialogsSettingsAndCancelGivesTheIntervalBack) {
+TEST(MainFrameCommands, TheAutoReleaseCommandStoresItsDialogsSettingsAndCancelGivesTheIntervalBack) {
   namespace t = vk::testing;
-  StartedFrame f("ViewState=3\r\nImperialMeasures=0\r\nDemoMode="
-                 "0\r\nAutoReleaseInterval=4.5\r\nTargetDistanceSound=-20\r\n");
-  CAppData &app = TheAppData;
+  StartedFrame f(
+      "ViewState=3\r\nImperialMeasures=0\r\nDemoMode=0\r\nAutoReleaseInterval=4.5\r\nTargetDistanceSound=-20\r\n");
+  CAppData& app = TheAppData;
   ASSERT_DOUBLE_EQ(app.AutoReleaseInterval, 4.5);
   bool shownOn = false, distanceShownOn = true;
   std::wstring interval, distance;
   f.ui.Drive([&](HWND dlg) {
     shownOn = IsDlgButtonChecked(dlg, IDC_AUTO_RELEASE_ON) == BST_CHECKED;
-    distanceShownOn =
-        IsDlgButtonChecked(dlg, IDC_DISTANCE_SOUND_ON) == BST_CHECKED;
+    distanceShownOn = IsDlgButtonChecked(dlg, IDC_DISTANCE_SOUND_ON) == BST_CHECKED;
     interval = t::GetText(dlg, kAutoReleaseIntervalControl);
     distance = t::GetText(dlg, kAutoReleaseDistanceControl);
     t::SetText(dlg, kAutoReleaseIntervalControl, L"6");
@@ -1782,8 +1599,7 @@ TEST(
   EXPECT_EQ(app.AutoReleaseOverride, 1);
   EXPECT_EQ(app.AutoReleaseSound, 1);
   EXPECT_DOUBLE_EQ(app.TargetDistanceSound, 30);
-  EXPECT_NE(f.frame->UIGetState(32994) & UPDUI_CHECKED, 0u)
-      << "the demonstration check";
+  EXPECT_NE(f.frame->UIGetState(32994) & UPDUI_CHECKED, 0u) << "the demonstration check";
 
   f.ui.Drive([&](HWND dlg) {
     t::SetText(dlg, kAutoReleaseIntervalControl, L"9");
@@ -1802,8 +1618,7 @@ TEST(MainFrameCommands, TheAboutBoxShowsTheProgramsVersionAndNoUnit) {
   f.ui.Drive([&](HWND dlg) {
     text = t::GetText(dlg, 1136);
     unit = t::GetText(dlg, 1399);
-    // The frame stands beyond the screen's edge: the box is brought onto it for
-    // its picture.
+    // The frame stands beyond the screen's edge: the box is brought onto it for its picture.
     SetWindowPos(dlg, HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE);
     EXPECT_TRUE(t::SaveScreenshot(dlg, "screenshots\\main_frame_about.png"));
     return t::Click(dlg, IDOK);
@@ -1811,20 +1626,15 @@ TEST(MainFrameCommands, TheAboutBoxShowsTheProgramsVersionAndNoUnit) {
   f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(57664, 0), 0);
   ASSERT_EQ(f.ui.modals().size(), 1u);
   EXPECT_EQ(f.ui.modals()[0].resource, 100u);
-  EXPECT_NE(text.find(L"4.0.1 "), std::wstring::npos)
-      << vk::testing::Utf8(text);
-  EXPECT_NE(text.find(L"4.0.1.0"), std::wstring::npos)
-      << vk::testing::Utf8(text);
+  EXPECT_NE(text.find(L"4.0.1 "), std::wstring::npos) << vk::testing::Utf8(text);
+  EXPECT_NE(text.find(L"4.0.1.0"), std::wstring::npos) << vk::testing::Utf8(text);
   EXPECT_EQ(unit, RootMessageSection.GetText(93));
   // The engine library's version, "major.minor" with three minor digits.
-  const CString engine =
-      EngineVersionText(f.frame->SimulatorBinding().Version());
-  EXPECT_NE(text.find(engine.GetString()), std::wstring::npos)
-      << vk::testing::Utf8(text);
+  const CString engine = EngineVersionText(f.frame->SimulatorBinding().Version());
+  EXPECT_NE(text.find(engine.GetString()), std::wstring::npos) << vk::testing::Utf8(text);
 }
 
-TEST(MainFrameCommands,
-     AddGunRunsTheGunEditorAndEditChokesAsksTheAdministrator) {
+TEST(MainFrameCommands, AddGunRunsTheGunEditorAndEditChokesAsksTheAdministrator) {
   StartedFrame f("ViewState=3\r\n");
   bool okBeforeName = true;
   f.ui.Drive([&](HWND dlg) {
@@ -1832,18 +1642,15 @@ TEST(MainFrameCommands,
     vk::testing::SetText(dlg, 1159, L"Beretta 686");
     return vk::testing::Click(dlg, IDOK);
   });
-  CMainFormView &form = f.frame->mainForm; // its add-gun picture adds a shotgun
+  CMainFormView& form = f.frame->mainForm;  // its add-gun picture adds a shotgun
   form.SendMessage(WM_COMMAND, MAKEWPARAM(kFormAddGun, kPictureButtonUp),
                    reinterpret_cast<LPARAM>(form.GetDlgItem(kFormAddGun)));
   ASSERT_EQ(f.ui.modals().size(), 1u);
   EXPECT_EQ(f.ui.modals()[0].resource, 221u);
   EXPECT_FALSE(okBeforeName);
-  EXPECT_NE(FileBytes(DataFolder() + L"velkora.usf")
-                .find("Gun name               : Beretta 686"),
-            std::string::npos);
+  EXPECT_NE(FileBytes(DataFolder() + L"velkora.usf").find("Gun name               : Beretta 686"), std::string::npos);
   ASSERT_NE(f.frame->currentGun, nullptr);
-  EXPECT_EQ(std::wstring(f.frame->currentGun->name.GetString()),
-            L"Beretta 686");
+  EXPECT_EQ(std::wstring(f.frame->currentGun->name.GetString()), L"Beretta 686");
 
   CountingQuestions questions;
   SetPasswordQuestions(&questions);
@@ -1861,15 +1668,12 @@ TEST(MainFrameCommands,
   SetPasswordQuestions(nullptr);
 }
 
-// ---- the configuration section and the ATA trap values
-// --------------------------------------
+// ---- the configuration section and the ATA trap values --------------------------------------
 
-// The tree control's items, "text" with two blanks a level, and their handles
-// by text.
-void TreeOutline(HWND tree, HTREEITEM parent, const std::string &indent,
-                 std::string &out, std::map<std::string, HTREEITEM> &items) {
-  for (HTREEITEM item = TreeView_GetChild(tree, parent); item != nullptr;
-       item = TreeView_GetNextSibling(tree, item)) {
+// The tree control's items, "text" with two blanks a level, and their handles by text.
+void TreeOutline(HWND tree, HTREEITEM parent, const std::string& indent, std::string& out,
+                 std::map<std::string, HTREEITEM>& items) {
+  for (HTREEITEM item = TreeView_GetChild(tree, parent); item != nullptr; item = TreeView_GetNextSibling(tree, item)) {
     wchar_t text[128] = L"";
     TVITEMW data{};
     data.mask = TVIF_TEXT;
@@ -1885,46 +1689,37 @@ void TreeOutline(HWND tree, HTREEITEM parent, const std::string &indent,
   }
 }
 
-void DoubleClickTreeItem(CConfigurationTreeView &view, HTREEITEM item) {
+void DoubleClickTreeItem(CConfigurationTreeView& view, HTREEITEM item) {
   HWND tree = view.TreeControl();
   TreeView_SelectItem(tree, item);
-  NMHDR header{tree,
-               static_cast<UINT_PTR>(CConfigurationTreeView::kTreeControlId),
-               static_cast<UINT>(NM_DBLCLK)};
-  view.SendMessage(WM_NOTIFY, CConfigurationTreeView::kTreeControlId,
-                   reinterpret_cast<LPARAM>(&header));
+  NMHDR header{tree, static_cast<UINT_PTR>(CConfigurationTreeView::kTreeControlId), static_cast<UINT>(NM_DBLCLK)};
+  view.SendMessage(WM_NOTIFY, CConfigurationTreeView::kTreeControlId, reinterpret_cast<LPARAM>(&header));
 }
 
-TEST(MainFrameConfigurationTree,
-     ShowsTheListsUnderTheShippedHeadingsAndOpensTheClayEditorOnAClay) {
+TEST(MainFrameConfigurationTree, ShowsTheListsUnderTheShippedHeadingsAndOpensTheClayEditorOnAClay) {
   const std::wstring squadFile = DataFolder() + L"velkora.sqd";
   CreateDirectoryW(DataFolder().c_str(), nullptr);
-  WriteFileBytes(squadFile,
-                 "Squad name: Monday\r\nMember: Ann\r\nTarget: 0\r\n");
+  WriteFileBytes(squadFile, "Squad name: Monday\r\nMember: Ann\r\nTarget: 0\r\n");
   const std::wstring treeFile = ProgramFolder() + L"velkora.cft";
   {
     std::wstring bin = ProgramFolder();
     bin = bin.substr(0, bin.size() - 1);
     bin = bin.substr(0, bin.find_last_of(L'\\') + 1);
-    ASSERT_TRUE(
-        CopyFileW((bin + L"velkora.cft").c_str(), treeFile.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((bin + L"velkora.cft").c_str(), treeFile.c_str(), FALSE));
   }
   StartedFrame f("ViewState=3\r\nShowConfigTree=1\r\nSideBarState=5\r\n");
-  CMainFrame &frame = *f.frame;
+  CMainFrame& frame = *f.frame;
   ASSERT_NE(frame.configurationTree, nullptr);
-  CConfigurationTreeView &view = *frame.configurationTree;
+  CConfigurationTreeView& view = *frame.configurationTree;
   ASSERT_NE(view.TreeControl(), nullptr);
-  EXPECT_EQ(GetDlgCtrlID(view.TreeControl()),
-            CConfigurationTreeView::kTreeControlId);
+  EXPECT_EQ(GetDlgCtrlID(view.TreeControl()), CConfigurationTreeView::kTreeControlId);
   std::string outline;
   std::map<std::string, HTREEITEM> items;
   TreeOutline(view.TreeControl(), TVI_ROOT, "", outline, items);
   std::string expected = "Shooters\n  Ann\n    Miroku\nEquipment\n  Clays\n";
-  for (const auto &clay : TheAppData.clays)
-    expected += "    " + vk::testing::Utf8(clay->name.GetString()) + "\n";
+  for (const auto& clay : TheAppData.clays) expected += "    " + vk::testing::Utf8(clay->name.GetString()) + "\n";
   expected += "  Chokes\n";
-  for (const auto &choke : TheAppData.chokes)
-    expected += "    " + vk::testing::Utf8(choke->name.GetString()) + "\n";
+  for (const auto& choke : TheAppData.chokes) expected += "    " + vk::testing::Utf8(choke->name.GetString()) + "\n";
   expected += "Squads\n  Monday\n";
   EXPECT_EQ(outline, expected);
   // The section open, the tree over its whole client area.
@@ -1937,27 +1732,22 @@ TEST(MainFrameConfigurationTree,
   EXPECT_EQ(tree.right - tree.left, client.right);
   EXPECT_EQ(tree.bottom - tree.top, client.bottom);
   // Onto the screen for its picture, the tree from its top.
-  TreeView_SelectSetFirstVisible(view.TreeControl(),
-                                 TreeView_GetRoot(view.TreeControl()));
+  TreeView_SelectSetFirstVisible(view.TreeControl(), TreeView_GetRoot(view.TreeControl()));
   frame.SetWindowPos(HWND_TOP, 0, 0, 1000, 700, SWP_SHOWWINDOW);
   vk::testing::PumpMessages();
   CreateDirectoryW(L"screenshots", nullptr);
-  EXPECT_TRUE(vk::testing::SaveScreenshot(
-      frame, "screenshots\\configuration_tree.png"));
+  EXPECT_TRUE(vk::testing::SaveScreenshot(frame, "screenshots\\configuration_tree.png"));
 
-  // A shooter, a gun or a heading opens nothing; a clay its editor on it, after
-  // the password.
+  // A shooter, a gun or a heading opens nothing; a clay its editor on it, after the password.
   CountingQuestions questions;
   questions.answer = true;
   SetPasswordQuestions(&questions);
   StartedFrame::SetAccessControl(true);
-  for (const char *plain : {"Ann", "Miroku", "Equipment", "Monday"})
-    DoubleClickTreeItem(view, items.at(plain));
+  for (const char* plain : {"Ann", "Miroku", "Equipment", "Monday"}) DoubleClickTreeItem(view, items.at(plain));
   EXPECT_TRUE(f.ui.modals().empty());
   EXPECT_TRUE(questions.levels.empty());
   ASSERT_GE(TheAppData.clays.size(), 2u);
-  const std::string second =
-      vk::testing::Utf8(TheAppData.clays[1]->name.GetString());
+  const std::string second = vk::testing::Utf8(TheAppData.clays[1]->name.GetString());
   std::wstring shown;
   f.ui.Drive([&](HWND dlg) {
     shown = vk::testing::GetText(dlg, clay_edit::kName);
@@ -1996,16 +1786,14 @@ TEST(MainFrameConfigurationTree, WithoutTheTreeFileTheSectionHasNoTreeControl) {
   EXPECT_EQ(GetWindow(*f.frame->configurationTree, GW_CHILD), nullptr);
 }
 
-// Game flights (33031) from the view menu: the flight editor over the current
-// layout, listing its game targets; not while the session refuses a change.
+// Game flights (33031) from the view menu: the flight editor over the current layout, listing its
+// game targets; not while the session refuses a change.
 TEST(MainFrameLayout, TheGameFlightsCommandOpensTheEditorOverTheCurrentLayout) {
-  WinGameModes modes(TheAppData); // before the frame, as at start-up: its
-                                  // layout holds game targets
+  WinGameModes modes(TheAppData);  // before the frame, as at start-up: its layout holds game targets
   StartedFrame f("ViewState=3\r\n");
-  CMainFrame &frame = *f.frame;
-  FrameCore &core = frame;
-  ASSERT_TRUE(core.LoadLayoutFile(
-      TheAppData.installFolder + L"Layouts4\\woodland-game.wdf", 2));
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
+  ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\woodland-game.wdf", 2));
   RefusingSession session;
   frame.session = &session;
   frame.SendMessage(WM_COMMAND, MAKEWPARAM(33031, 0), 0);
@@ -2017,8 +1805,7 @@ TEST(MainFrameLayout, TheGameFlightsCommandOpensTheEditorOverTheCurrentLayout) {
   f.ui.Drive([&](HWND dlg) {
     targets = SendDlgItemMessageW(dlg, 1708, LB_GETCOUNT, 0, 0);
     wchar_t line[200] = {};
-    SendDlgItemMessageW(dlg, 1708, LB_GETTEXT, 1,
-                        reinterpret_cast<LPARAM>(line));
+    SendDlgItemMessageW(dlg, 1708, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(line));
     first = line;
     return vk::testing::Click(dlg, IDCANCEL);
   });
@@ -2030,13 +1817,11 @@ TEST(MainFrameLayout, TheGameFlightsCommandOpensTheEditorOverTheCurrentLayout) {
   EXPECT_EQ(first, L"rabbit-ride (target 2, trap 2)");
 }
 
-TEST(MainFrameLayout,
-     TheAtaCommandRewritesTheDataFoldersCopyAndResetDeletesIt) {
+TEST(MainFrameLayout, TheAtaCommandRewritesTheDataFoldersCopyAndResetDeletesIt) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\nImperialMeasures=0\r\n");
-  CMainFrame &frame = *f.frame;
-  FrameCore &core = frame;
-  const CString installed =
-      TheAppData.installFolder + L"Layouts4\\trap-american-single.wdf";
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
+  const CString installed = TheAppData.installFolder + L"Layouts4\\trap-american-single.wdf";
   const std::wstring copy = DataFolder() + L"trap-american-single.wdf";
   DeleteFileW(copy.c_str());
   ASSERT_TRUE(core.LoadLayoutFile(installed, 2));
@@ -2067,13 +1852,10 @@ TEST(MainFrameLayout,
   EXPECT_DOUBLE_EQ(frame.layout.GetDisciplineValue(2), 45);
 }
 
-// ---- the menus, accelerators and toolbar
-// ---------------------------------------------------
+// ---- the menus, accelerators and toolbar ---------------------------------------------------
 
-// A menu's popups and items as the table gives them, with texts of the section
-// given.
-void ExpectMenuIsTheTable(HMENU menu, const std::vector<MenuPopupEntry> &table,
-                          CMessageSection &texts) {
+// A menu's popups and items as the table gives them, with texts of the section given.
+void ExpectMenuIsTheTable(HMENU menu, const std::vector<MenuPopupEntry>& table, CMessageSection& texts) {
   ASSERT_EQ(GetMenuItemCount(menu), static_cast<int>(table.size()));
   for (size_t p = 0; p < table.size(); ++p) {
     wchar_t text[128] = L"";
@@ -2081,45 +1863,38 @@ void ExpectMenuIsTheTable(HMENU menu, const std::vector<MenuPopupEntry> &table,
     EXPECT_STREQ(text, texts.GetText(table[p].message)) << table[p].message;
     HMENU popup = GetSubMenu(menu, static_cast<int>(p));
     ASSERT_NE(popup, nullptr);
-    const std::vector<MenuItemEntry> &items = table[p].items;
-    ASSERT_EQ(GetMenuItemCount(popup), static_cast<int>(items.size()))
-        << table[p].message;
+    const std::vector<MenuItemEntry>& items = table[p].items;
+    ASSERT_EQ(GetMenuItemCount(popup), static_cast<int>(items.size())) << table[p].message;
     for (size_t i = 0; i < items.size(); ++i) {
-      const MenuItemEntry &item = items[i];
-      const UINT state =
-          GetMenuState(popup, static_cast<UINT>(i), MF_BYPOSITION);
+      const MenuItemEntry& item = items[i];
+      const UINT state = GetMenuState(popup, static_cast<UINT>(i), MF_BYPOSITION);
       if (item.command == 0) {
         EXPECT_TRUE(state & MF_SEPARATOR) << table[p].message << " " << i;
         continue;
       }
       EXPECT_EQ(GetMenuItemID(popup, static_cast<int>(i)), item.command);
       GetMenuStringW(popup, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
-      const wchar_t *expected =
-          item.literal ? item.literal : texts.GetText(item.message);
+      const wchar_t* expected = item.literal ? item.literal : texts.GetText(item.message);
       EXPECT_STREQ(text, expected) << item.command;
       EXPECT_NE(text[0], L'!') << item.command;
       EXPECT_NE(text[0], 0) << item.command;
-      EXPECT_EQ((state & MF_GRAYED) != 0, item.initiallyDisabled)
-          << item.command;
+      EXPECT_EQ((state & MF_GRAYED) != 0, item.initiallyDisabled) << item.command;
     }
   }
 }
 
-// The squads command (managing) and the squad start (choosing) open the select
-// squad dialog on the squads start-up read from the data folder: a deletion
-// answered Yes and OK leave it out of the squad file; the squad chosen at the
-// start goes on to the login.
+// The squads command (managing) and the squad start (choosing) open the select squad dialog on
+// the squads start-up read from the data folder: a deletion answered Yes and OK leave it out of
+// the squad file; the squad chosen at the start goes on to the login.
 std::string SquadRows(HWND dlg) {
   std::string rows;
-  const int n = static_cast<int>(
-      SendDlgItemMessageW(dlg, IDC_SELECT_SQUAD_LIST, LVM_GETITEMCOUNT, 0, 0));
+  const int n = static_cast<int>(SendDlgItemMessageW(dlg, IDC_SELECT_SQUAD_LIST, LVM_GETITEMCOUNT, 0, 0));
   for (int r = 0; r < n; ++r) {
     wchar_t text[100] = {};
     LVITEMW item{};
     item.pszText = text;
     item.cchTextMax = 100;
-    SendDlgItemMessageW(dlg, IDC_SELECT_SQUAD_LIST, LVM_GETITEMTEXTW,
-                        static_cast<WPARAM>(r),
+    SendDlgItemMessageW(dlg, IDC_SELECT_SQUAD_LIST, LVM_GETITEMTEXTW, static_cast<WPARAM>(r),
                         reinterpret_cast<LPARAM>(&item));
     rows += (rows.empty() ? "" : "|") + vk::testing::Utf8(text);
   }
@@ -2130,19 +1905,17 @@ void SelectSquadRow(HWND dlg, int row) {
   LVITEMW item{};
   item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
   item.state = LVIS_SELECTED | LVIS_FOCUSED;
-  SendDlgItemMessageW(dlg, IDC_SELECT_SQUAD_LIST, LVM_SETITEMSTATE,
-                      static_cast<WPARAM>(row),
+  SendDlgItemMessageW(dlg, IDC_SELECT_SQUAD_LIST, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
                       reinterpret_cast<LPARAM>(&item));
   vk::testing::PumpMessages();
 }
 
-TEST(MainFrameCommands,
-     TheSquadCommandsOpenTheSelectSquadDialogOnTheSavedSquads) {
+TEST(MainFrameCommands, TheSquadCommandsOpenTheSelectSquadDialogOnTheSavedSquads) {
   StartedFrame f("ViewState=3\r\n");
   const std::wstring squadFile = DataFolder() + L"velkora.sqd";
-  WriteFileBytes(squadFile,
-                 "Squad name: Tuesday\r\nMember: Ann\r\nTarget: 0\r\nSquad "
-                 "name: Monday\r\nMember: Ann\r\nTarget: 0\r\n");
+  WriteFileBytes(
+      squadFile,
+      "Squad name: Tuesday\r\nMember: Ann\r\nTarget: 0\r\nSquad name: Monday\r\nMember: Ann\r\nTarget: 0\r\n");
   ASSERT_EQ(ReadSquadFile(TheAppData), 2);
   EXPECT_EQ(f.frame->UIGetState(32848) & UPDUI_DISABLED, 0u);
   std::string rows;
@@ -2161,9 +1934,8 @@ TEST(MainFrameCommands,
   EXPECT_NE(written.find("Squad name: Tuesday"), std::string::npos);
   EXPECT_EQ(written.find("Monday"), std::string::npos);
 
-  // The squad start chooses among them (the unit counted as open); the login
-  // that follows is cancelled, and the frame goes back to its layout without a
-  // squad.
+  // The squad start chooses among them (the unit counted as open); the login that follows is
+  // cancelled, and the frame goes back to its layout without a squad.
   f.frame->SimulatorBinding().SimulatorReady = true;
   bool okBefore = true, okAfter = false;
   f.ui.Drive([&](HWND dlg) {
@@ -2187,40 +1959,30 @@ TEST(MainFrameCommands,
 
 // Three shooters, each with his own gun.
 const char kSquadUsers[] =
-    "User name: Ann\r\nUserID: 1\r\nUser eye height: 1.6500\r\nGun name: "
-    "Miroku\r\nBarrel length: 0.7600\r\n"
-    "User name: Bob\r\nUserID: 2\r\nUser eye height: 1.7000\r\nGun name: "
-    "Sidelock\r\nBarrel length: 0.7100\r\n"
-    "User name: Cleo\r\nUserID: 3\r\nUser eye height: 1.6000\r\nGun name: "
-    "Pump\r\nBarrel length: 0.6600\r\n";
+    "User name: Ann\r\nUserID: 1\r\nUser eye height: 1.6500\r\nGun name: Miroku\r\nBarrel length: 0.7600\r\n"
+    "User name: Bob\r\nUserID: 2\r\nUser eye height: 1.7000\r\nGun name: Sidelock\r\nBarrel length: 0.7100\r\n"
+    "User name: Cleo\r\nUserID: 3\r\nUser eye height: 1.6000\r\nGun name: Pump\r\nBarrel length: 0.6600\r\n";
 
 std::string LoginNames(HWND dlg) {
   std::string names;
   for (int r = 0; r < kSquadLoginRows; ++r) {
-    if (!vk::testing::IsVisible(dlg, kSquadLoginRowIds[r].group))
-      continue;
-    names +=
-        (names.empty() ? "" : "|") +
-        vk::testing::Utf8(vk::testing::GetText(dlg, kSquadLoginRowIds[r].name));
+    if (!vk::testing::IsVisible(dlg, kSquadLoginRowIds[r].group)) continue;
+    names += (names.empty() ? "" : "|") + vk::testing::Utf8(vk::testing::GetText(dlg, kSquadLoginRowIds[r].name));
   }
   return names;
 }
 
-// The squad start through the real dialogs: the squad chosen, its three members
-// signed in (access control off: ready at once), Cleo moved up a row. The squad
-// shoots in the login's order, the side panel's squad section lists it with the
-// first shooter marked, the squad file keeps both squads with the login's
-// result stored in the chosen one, and a target after the rotation marks the
-// second shooter.
-TEST(MainFrameCommands,
-     TheSquadStartSignsInThreeMembersAndStoresTheResultAmongTheSavedSquads) {
+// The squad start through the real dialogs: the squad chosen, its three members signed in (access
+// control off: ready at once), Cleo moved up a row. The squad shoots in the login's order, the
+// side panel's squad section lists it with the first shooter marked, the squad file keeps both
+// squads with the login's result stored in the chosen one, and a target after the rotation marks
+// the second shooter.
+TEST(MainFrameCommands, TheSquadStartSignsInThreeMembersAndStoresTheResultAmongTheSavedSquads) {
   StartedFrame f("ViewState=3\r\n", nullptr, kSquadUsers);
   const std::wstring squadFile = DataFolder() + L"velkora.sqd";
   WriteFileBytes(squadFile,
-                 "Squad name: Tuesday\r\nLayout: default.wdf\r\nMember: "
-                 "Ann\r\nTarget: 0\r\nMember: Bob\r\n"
-                 "Target: 0\r\nMember: Cleo\r\nTarget: 0\r\nSquad name: "
-                 "Monday\r\nMember: Ann\r\nTarget: 0\r\n");
+                 "Squad name: Tuesday\r\nLayout: default.wdf\r\nMember: Ann\r\nTarget: 0\r\nMember: Bob\r\n"
+                 "Target: 0\r\nMember: Cleo\r\nTarget: 0\r\nSquad name: Monday\r\nMember: Ann\r\nTarget: 0\r\n");
   ASSERT_EQ(ReadSquadFile(TheAppData), 2);
   f.frame->SimulatorBinding().SimulatorReady = true;
   std::string rows, names, moved;
@@ -2236,8 +1998,7 @@ TEST(MainFrameCommands,
     HWND picture = GetDlgItem(dlg, kSquadLoginRowIds[2].picture);
     RECT client{};
     GetClientRect(picture, &client);
-    SendMessageW(picture, WM_LBUTTONDOWN, MK_LBUTTON,
-                 MAKELPARAM(client.right - 2, 2));
+    SendMessageW(picture, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.right - 2, 2));
     SendMessageW(picture, WM_LBUTTONUP, 0, MAKELPARAM(client.right - 2, 2));
     moved = LoginNames(dlg);
     return vk::testing::Click(dlg, IDOK);
@@ -2257,31 +2018,22 @@ TEST(MainFrameCommands,
   EXPECT_EQ(f.frame->squadShootersWindow.GetRowCount(), 3);
   EXPECT_EQ(f.frame->squadShootersWindow.GetCurrentRow(), 0);
 
-  // The exercise form is the squad's panel: the squad's texts, its shooter and
-  // the layout's stands with the station's entry chosen.
+  // The exercise form is the squad's panel: the squad's texts, its shooter and the layout's stands
+  // with the station's entry chosen.
   HWND form = f.frame->exerciseForm.m_hWnd;
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(f.frame->exerciseForm.IsSquadMode());
-  EXPECT_EQ(vk::testing::GetText(form, 1306),
-            std::wstring(RootMessageSection.GetText(166)));
-  EXPECT_EQ(vk::testing::GetText(form, 1009),
-            std::wstring(RootMessageSection.GetText(169)));
+  EXPECT_EQ(vk::testing::GetText(form, 1306), std::wstring(RootMessageSection.GetText(166)));
+  EXPECT_EQ(vk::testing::GetText(form, 1009), std::wstring(RootMessageSection.GetText(169)));
   EXPECT_EQ(GetWindowLongW(GetDlgItem(form, 1002), GWL_STYLE) & WS_VISIBLE, 0);
   EXPECT_EQ(vk::testing::GetText(form, 1044), L"Ann");
-  EXPECT_GE(
-      static_cast<int>(SendDlgItemMessageW(form, 1362, CB_GETCOUNT, 0, 0)),
-      f.frame->layout.GetStandCount());
-  EXPECT_EQ(
-      static_cast<int>(SendDlgItemMessageW(form, 1362, CB_GETCURSEL, 0, 0)),
-      f.frame->cycle.currentStation - 1);
+  EXPECT_GE(static_cast<int>(SendDlgItemMessageW(form, 1362, CB_GETCOUNT, 0, 0)), f.frame->layout.GetStandCount());
+  EXPECT_EQ(static_cast<int>(SendDlgItemMessageW(form, 1362, CB_GETCURSEL, 0, 0)), f.frame->cycle.currentStation - 1);
   EXPECT_NE(GetWindowLongW(form, GWL_STYLE) & WS_VISIBLE, 0);
 
-  // Read back after the start: both squads are there, Tuesday in the login's
-  // order.
+  // Read back after the start: both squads are there, Tuesday in the login's order.
   SquadList saved;
-  ASSERT_EQ(ReadSquadFile(saved, TheAppData.Platform().Files(),
-                          CString(squadFile.c_str())),
-            2);
+  ASSERT_EQ(ReadSquadFile(saved, TheAppData.Platform().Files(), CString(squadFile.c_str())), 2);
   EXPECT_EQ(saved.Get(0)->name, CString(L"Tuesday"));
   EXPECT_EQ(saved.Get(0)->layout, CString(L"default.wdf"));
   CString members;
@@ -2289,11 +2041,10 @@ TEST(MainFrameCommands,
   EXPECT_EQ(members, CString(L"Ann, Cleo, Bob"));
   EXPECT_EQ(saved.Get(1)->name, CString(L"Monday"));
 
-  // The rotation moves on to Cleo (Ann may shoot her target more than once
-  // first): the next target marks her row.
-  CActiveSquad &squad = *f.frame->activeSquad;
-  for (int turn = 0;
-       turn < 10 && squad.GetCurrentShooter() == squad.GetMember(0); ++turn)
+  // The rotation moves on to Cleo (Ann may shoot her target more than once first): the next
+  // target marks her row.
+  CActiveSquad& squad = *f.frame->activeSquad;
+  for (int turn = 0; turn < 10 && squad.GetCurrentShooter() == squad.GetMember(0); ++turn)
     squad.Advance(f.frame->cycle.roundOrder);
   ASSERT_NE(squad.GetCurrentShooter(), nullptr);
   EXPECT_EQ(squad.GetCurrentShooter()->name.ToUtf8(), "Cleo");
@@ -2306,13 +2057,12 @@ TEST(MainFrameCommands,
   ReadSquadFile(TheAppData);
 }
 
-// New in the squads' dialog runs the squad editor over it: the squad named and
-// given a shooter there is in the squad file at once.
+// New in the squads' dialog runs the squad editor over it: the squad named and given a shooter
+// there is in the squad file at once.
 TEST(MainFrameCommands, NewInTheSquadsDialogRunsTheSquadEditor) {
   StartedFrame f("ViewState=3\r\n");
   const std::wstring squadFile = DataFolder() + L"velkora.sqd";
-  WriteFileBytes(squadFile,
-                 "Squad name: Tuesday\r\nMember: Ann\r\nTarget: 0\r\n");
+  WriteFileBytes(squadFile, "Squad name: Tuesday\r\nMember: Ann\r\nTarget: 0\r\n");
   ASSERT_EQ(ReadSquadFile(TheAppData), 1);
   f.ui.Drive([&](HWND dlg) {
     vk::testing::Click(dlg, IDC_SELECT_SQUAD_NEW);
@@ -2323,8 +2073,7 @@ TEST(MainFrameCommands, NewInTheSquadsDialogRunsTheSquadEditor) {
     LVITEMW item{};
     item.stateMask = LVIS_STATEIMAGEMASK;
     item.state = INDEXTOSTATEIMAGEMASK(2);
-    SendDlgItemMessageW(dlg, IDC_SQUAD_SHOOTERS, LVM_SETITEMSTATE, 0,
-                        reinterpret_cast<LPARAM>(&item));
+    SendDlgItemMessageW(dlg, IDC_SQUAD_SHOOTERS, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
     vk::testing::PumpMessages();
     return vk::testing::Click(dlg, IDOK);
   });
@@ -2344,11 +2093,10 @@ TEST(MainFrameResources, TheMainMenuIsTheTableWithItsTextsFromTheMessageFile) {
   ExpectMenuIsTheTable(f.frame->mainMenu, MainMenuTable(), RootMessageSection);
   // The command bar shows the popups; the frame has no menu bar of its own.
   EXPECT_EQ(GetMenu(f.Window()), nullptr);
-  EXPECT_EQ(f.frame->commandBar.GetButtonCount(),
-            static_cast<int>(MainMenuTable().size()));
+  EXPECT_EQ(f.frame->commandBar.GetButtonCount(), static_cast<int>(MainMenuTable().size()));
   // Every item's command reaches an entry of the frame.
-  for (const MenuPopupEntry &popup : MainMenuTable())
-    for (const MenuItemEntry &item : popup.items)
+  for (const MenuPopupEntry& popup : MainMenuTable())
+    for (const MenuItemEntry& item : popup.items)
       if (item.command) {
         EXPECT_NE(FindFrameCommand(item.command), nullptr) << item.command;
       }
@@ -2359,18 +2107,15 @@ TEST(MainFrameResources, TheDesignerMenuTakesItsTextsFromItsSection) {
   LoadRootMessageSection(TheAppData.installFolder, L"eng");
   CMessageSection design;
   ASSERT_TRUE(design.LoadSubSection(RootMessageSection, kDesignerMenuSection));
-  HMENU menu =
-      LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_DESIGNER));
+  HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_DESIGNER));
   ASSERT_NE(menu, nullptr);
   design.SetMenuTexts(menu);
   ExpectMenuIsTheTable(menu, DesignerMenuTable(), design);
   DestroyMenu(menu);
 }
 
-void ExpectAcceleratorsAreTheTable(int resource,
-                                   const std::vector<AcceleratorEntry> &table) {
-  HACCEL handle =
-      LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource));
+void ExpectAcceleratorsAreTheTable(int resource, const std::vector<AcceleratorEntry>& table) {
+  HACCEL handle = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource));
   ASSERT_NE(handle, nullptr) << resource;
   const int n = CopyAcceleratorTableW(handle, nullptr, 0);
   std::vector<ACCEL> keys(static_cast<size_t>(n));
@@ -2395,8 +2140,7 @@ TEST(MainFrameResources, TheToolbarAndItsBitmapGiveTheCommandBarItsImages) {
   StartedFrame f("ViewState=3\r\n");
   std::vector<WORD> commands;
   SIZE size{};
-  ASSERT_TRUE(vk::win::ReadToolBarResource(GetModuleHandleW(nullptr),
-                                           IDR_MAINFRAME, commands, size));
+  ASSERT_TRUE(vk::win::ReadToolBarResource(GetModuleHandleW(nullptr), IDR_MAINFRAME, commands, size));
   EXPECT_EQ(size.cx, kToolBarButtonWidth);
   EXPECT_EQ(size.cy, kToolBarButtonHeight);
   ASSERT_EQ(commands.size(), MainToolBarTable().size());
@@ -2404,83 +2148,65 @@ TEST(MainFrameResources, TheToolbarAndItsBitmapGiveTheCommandBarItsImages) {
   for (size_t i = 0; i < commands.size(); ++i) {
     EXPECT_EQ(commands[i], MainToolBarTable()[i]);
     if (commands[i]) {
-      EXPECT_EQ(f.frame->commandBar.GetImageIndex(commands[i]), images)
-          << commands[i];
+      EXPECT_EQ(f.frame->commandBar.GetImageIndex(commands[i]), images) << commands[i];
       ++images;
     }
   }
   HBITMAP bitmap = static_cast<HBITMAP>(
-      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME),
-                 IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
   ASSERT_NE(bitmap, nullptr);
   BITMAP info{};
   GetObjectW(bitmap, sizeof info, &info);
   EXPECT_EQ(info.bmWidth, images * kToolBarButtonWidth);
   EXPECT_EQ(info.bmHeight, kToolBarButtonHeight);
   DeleteObject(bitmap);
-  // The frame's toolbar (its band hidden) has a button per command and a
-  // separator per gap.
-  HWND toolBar = FindWindowExW(f.frame->m_hWndToolBar, nullptr,
-                               TOOLBARCLASSNAMEW, nullptr);
+  // The frame's toolbar (its band hidden) has a button per command and a separator per gap.
+  HWND toolBar = FindWindowExW(f.frame->m_hWndToolBar, nullptr, TOOLBARCLASSNAMEW, nullptr);
   while (toolBar && toolBar == f.frame->commandBar.m_hWnd)
-    toolBar = FindWindowExW(f.frame->m_hWndToolBar, toolBar, TOOLBARCLASSNAMEW,
-                            nullptr);
+    toolBar = FindWindowExW(f.frame->m_hWndToolBar, toolBar, TOOLBARCLASSNAMEW, nullptr);
   ASSERT_NE(toolBar, nullptr);
-  EXPECT_EQ(SendMessageW(toolBar, TB_BUTTONCOUNT, 0, 0),
-            static_cast<LRESULT>(commands.size()));
-  EXPECT_EQ(SendMessageW(toolBar, TB_COMMANDTOINDEX, 57664, 0),
-            static_cast<LRESULT>(commands.size() - 1));
+  EXPECT_EQ(SendMessageW(toolBar, TB_BUTTONCOUNT, 0, 0), static_cast<LRESULT>(commands.size()));
+  EXPECT_EQ(SendMessageW(toolBar, TB_COMMANDTOINDEX, 57664, 0), static_cast<LRESULT>(commands.size() - 1));
 }
 
-// The frame on the screen: the command bar with every popup's text and the
-// status bar's panes; then each popup opened over it (the frame deletes its
-// hidden items first).
+// The frame on the screen: the command bar with every popup's text and the status bar's panes;
+// then each popup opened over it (the frame deletes its hidden items first).
 struct PopupShot {
   static inline HWND frame = nullptr;
   static inline int index = 0;
   static inline bool saved = false;
   static void CALLBACK Take(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
-    // The popup opens over the frame: the frame's rectangle of the screen holds
-    // both.
-    saved =
-        vk::testing::SaveScreenshot(frame, "screenshots\\main_frame_popup_" +
-                                               std::to_string(index) + ".png");
+    // The popup opens over the frame: the frame's rectangle of the screen holds both.
+    saved = vk::testing::SaveScreenshot(frame, "screenshots\\main_frame_popup_" + std::to_string(index) + ".png");
     EndMenu();
   }
 };
 
 TEST(MainFrameResources, ScreenshotOfTheCommandBarThePopupsAndTheStatusBar) {
-  StartedFrame f(
-      "ViewState=3\r\nSideBarState=4\r\nImperialMeasures=0\r\nDemoMode=0\r\n");
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\nImperialMeasures=0\r\nDemoMode=0\r\n");
   f.frame->SetWindowPos(HWND_TOP, 0, 0, 1100, 700, SWP_SHOWWINDOW);
   CreateDirectoryW(L"screenshots", nullptr);
-  EXPECT_TRUE(vk::testing::SaveScreenshot(
-      f.Window(), "screenshots\\main_frame_command_bar.png"));
+  EXPECT_TRUE(vk::testing::SaveScreenshot(f.Window(), "screenshots\\main_frame_command_bar.png"));
   // The command bar's buttons carry the popups' texts.
   for (size_t p = 0; p < MainMenuTable().size(); ++p) {
     TBBUTTON button{};
     ASSERT_TRUE(f.frame->commandBar.GetButton(static_cast<int>(p), &button));
     wchar_t text[64] = L"";
-    f.frame->commandBar.SendMessage(TB_GETBUTTONTEXTW, button.idCommand,
-                                    reinterpret_cast<LPARAM>(text));
+    f.frame->commandBar.SendMessage(TB_GETBUTTONTEXTW, button.idCommand, reinterpret_cast<LPARAM>(text));
     EXPECT_STREQ(text, RootMessageSection.GetText(MainMenuTable()[p].message));
   }
-  EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneUnits),
-               RootMessageSection.GetText(15));
-  EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneDefault),
-               RootMessageSection.GetText(452));
+  EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneUnits), RootMessageSection.GetText(15));
+  EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneDefault), RootMessageSection.GetText(452));
   PopupShot::frame = f.Window();
   for (int p = 0; p < static_cast<int>(MainMenuTable().size()); ++p) {
     PopupShot::index = p;
     PopupShot::saved = false;
     SetTimer(nullptr, 0, 200, &PopupShot::Take);
-    // Should the menu loop never run the timer, a watchdog ends the menu rather
-    // than the test.
+    // Should the menu loop never run the timer, a watchdog ends the menu rather than the test.
     HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::thread watchdog([done] {
-      if (WaitForSingleObject(done, 30000) == WAIT_TIMEOUT)
-        EndMenu();
+      if (WaitForSingleObject(done, 30000) == WAIT_TIMEOUT) EndMenu();
     });
     f.frame->commandBar.OpenPopup(p);
     SetEvent(done);
@@ -2488,24 +2214,18 @@ TEST(MainFrameResources, ScreenshotOfTheCommandBarThePopupsAndTheStatusBar) {
     CloseHandle(done);
     EXPECT_TRUE(PopupShot::saved) << p;
   }
-  // The popups lost their hidden items (no gun-motion client, no ballistics
-  // here).
-  for (unsigned id :
-       {32843u, 32779u, 32948u, 32979u, 32798u, 33003u, 32999u, 33011u})
-    EXPECT_EQ(GetMenuState(f.frame->mainMenu, id, MF_BYCOMMAND),
-              static_cast<UINT>(-1))
-        << id;
-  EXPECT_NE(GetMenuState(f.frame->mainMenu, 32994, MF_BYCOMMAND),
-            static_cast<UINT>(-1));
+  // The popups lost their hidden items (no gun-motion client, no ballistics here).
+  for (unsigned id : {32843u, 32779u, 32948u, 32979u, 32798u, 33003u, 32999u, 33011u})
+    EXPECT_EQ(GetMenuState(f.frame->mainMenu, id, MF_BYCOMMAND), static_cast<UINT>(-1)) << id;
+  EXPECT_NE(GetMenuState(f.frame->mainMenu, 32994, MF_BYCOMMAND), static_cast<UINT>(-1));
 }
 
-// ---- the test server
-// ------------------------------------------------------------------------
+// ---- the test server ------------------------------------------------------------------------
 
-// A client of the frame's test server on this thread: between reads the frame's
-// messages are dispatched, since the frame answers on this same thread.
+// A client of the frame's test server on this thread: between reads the frame's messages are
+// dispatched, since the frame answers on this same thread.
 class TestClient {
-public:
+ public:
   TestClient() = default;
   ~TestClient() { Close(); }
   bool Connect(std::uint16_t port) {
@@ -2515,7 +2235,7 @@ public:
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(port);
-    if (connect(m_socket, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+    if (connect(m_socket, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
       Close();
       return false;
     }
@@ -2524,11 +2244,10 @@ public:
     m_closed = false;
     return true;
   }
-  void Send(const std::string &bytes) {
+  void Send(const std::string& bytes) {
     size_t sent = 0;
     while (sent < bytes.size()) {
-      const int n = send(m_socket, bytes.data() + sent,
-                         static_cast<int>(bytes.size() - sent), 0);
+      const int n = send(m_socket, bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
       if (n > 0) {
         sent += static_cast<size_t>(n);
       } else if (WSAGetLastError() == WSAEWOULDBLOCK) {
@@ -2538,15 +2257,13 @@ public:
       }
     }
   }
-  // Reads until the received text ends with end, the server closes, or 30 s
-  // pass; all of it. A status reply ends with the "-" line after its "S:" line
-  // (the card's marks).
+  // Reads until the received text ends with end, the server closes, or 30 s pass; all of it.
+  // A status reply ends with the "-" line after its "S:" line (the card's marks).
   std::string ReadStatus() { return ReadUntil("\n-\n", "\nS:"); }
-  std::string ReadUntil(const std::string &end, const std::string &after = "") {
+  std::string ReadUntil(const std::string& end, const std::string& after = "") {
     const DWORD deadline = GetTickCount() + 30000;
     while (!m_closed && GetTickCount() < deadline) {
-      if (m_text.size() >= end.size() &&
-          m_text.compare(m_text.size() - end.size(), end.size(), end) == 0 &&
+      if (m_text.size() >= end.size() && m_text.compare(m_text.size() - end.size(), end.size(), end) == 0 &&
           m_text.find(after) != std::string::npos)
         break;
       char block[4096];
@@ -2565,18 +2282,16 @@ public:
   }
   bool Closed() const { return m_closed; }
   void Close() {
-    if (m_socket != INVALID_SOCKET)
-      closesocket(m_socket);
+    if (m_socket != INVALID_SOCKET) closesocket(m_socket);
     m_socket = INVALID_SOCKET;
   }
   static void Pump() {
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-      DispatchMessageW(&msg);
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     Sleep(2);
   }
 
-private:
+ private:
   SOCKET m_socket = INVALID_SOCKET;
   std::string m_text;
   bool m_closed = false;
@@ -2590,13 +2305,11 @@ struct ServedFrame : StartedFrame {
     return "ViewState=3\r\nSideBarState=4\r\nDemoMode=1\r\n";
   }
   ~ServedFrame() { SetEnvironmentVariableW(L"VK2_TEST_SERVER", nullptr); }
-  std::uint16_t Port() const {
-    return frame->testServer ? frame->testServer->Port() : 0;
-  }
+  std::uint16_t Port() const { return frame->testServer ? frame->testServer->Port() : 0; }
 };
 
-const char kStatusEnd[] = "-\nU:"; // only to find the reply's second part
-std::string StatusOf(TestClient &client) {
+const char kStatusEnd[] = "-\nU:";  // only to find the reply's second part
+std::string StatusOf(TestClient& client) {
   client.Send("status\n");
   std::string reply = client.ReadStatus();
   return reply;
@@ -2612,8 +2325,7 @@ TEST(MainFrameTestServer, StatusPasswordsFilesAndCommands) {
 
   const std::string status = StatusOf(client);
   // The card lists the start layout's round of five targets, none shot yet.
-  EXPECT_EQ(status, "L:" + TestServerAnsi(f.frame->layout.GetDisplayName()) +
-                        "\n-\nU:Ann\nG:Miroku\nS:_ _ _ _ _\n-\n");
+  EXPECT_EQ(status, "L:" + TestServerAnsi(f.frame->layout.GetDisplayName()) + "\n-\nU:Ann\nG:Miroku\nS:_ _ _ _ _\n-\n");
   EXPECT_NE(status.find(kStatusEnd), std::string::npos);
 
   // A second client is turned away with the busy line; the first goes on.
@@ -2625,8 +2337,7 @@ TEST(MainFrameTestServer, StatusPasswordsFilesAndCommands) {
   EXPECT_TRUE(second.ReadUntil("never").empty());
   EXPECT_TRUE(second.Closed());
 
-  // Passwords: the administrator's, a shooter's own (not enough), a missing
-  // one.
+  // Passwords: the administrator's, a shooter's own (not enough), a missing one.
   StartedFrame::SetAccessControl(true);
   {
     AccessShooter ann{1, L"Ann"};
@@ -2643,8 +2354,7 @@ TEST(MainFrameTestServer, StatusPasswordsFilesAndCommands) {
   client.Send("password\n");
   EXPECT_EQ(client.ReadUntil("\r\n"), "! Parameter missing\r\n");
 
-  // The users file, then the end mark; the line's LF after its CR makes no
-  // second request.
+  // The users file, then the end mark; the line's LF after its CR makes no second request.
   client.Send("users\r\n");
   std::string users = client.ReadUntil("\r\n.\r\n");
   EXPECT_EQ(users, std::string(kUsers) + "\r\n.\r\n");
@@ -2654,22 +2364,20 @@ TEST(MainFrameTestServer, StatusPasswordsFilesAndCommands) {
   StatusOf(client);
   EXPECT_EQ(CountHandler(*f.frame, "OnTestServerCommand"), before + 2);
 
-  // Only a block's first line counts, and an unknown word gets nothing: the
-  // next two requests are answered alone, in order.
+  // Only a block's first line counts, and an unknown word gets nothing: the next two requests
+  // are answered alone, in order.
   client.Send("Status\nstatus\n");
   EXPECT_EQ(StatusOf(client).rfind("L:", 0), 0u);
   client.Send("nothing here\n");
   client.Send("command 1\n");
   const std::string next = client.ReadUntil(".\n");
-  EXPECT_TRUE(next == "ERR\n.\n" || next.empty())
-      << next; // empty: both lines came in one block
+  EXPECT_TRUE(next == "ERR\n.\n" || next.empty()) << next;  // empty: both lines came in one block
 
   // Commands: a listed one is run (its check mark toggles), another refused.
   const bool checked = (f.frame->UIGetState(32994) & UPDUI_CHECKED) != 0;
   client.Send("command 32994\n");
   EXPECT_EQ(client.ReadUntil(".\n"), "OK\n.\n");
-  for (int i = 0; i < 20; ++i)
-    TestClient::Pump();
+  for (int i = 0; i < 20; ++i) TestClient::Pump();
   EXPECT_EQ((f.frame->UIGetState(32994) & UPDUI_CHECKED) != 0, !checked);
   client.Send("command 1\n");
   EXPECT_EQ(client.ReadUntil(".\n"), "ERR\n.\n");
@@ -2689,21 +2397,18 @@ TEST(MainFrameTestServer, StatusPasswordsFilesAndCommands) {
   StartedFrame::SetAccessControl(false);
 }
 
-// The window thread sends the replies: a client that asks for a file and stops
-// reading is let go after a short wait instead of holding the frame, and the
-// next client is served.
+// The window thread sends the replies: a client that asks for a file and stops reading is let go
+// after a short wait instead of holding the frame, and the next client is served.
 TEST(MainFrameTestServer, AClientThatStopsReadingIsDroppedAndTheFrameGoesOn) {
   ServedFrame f;
   f.frame->recordHandlers = true;
   // More than the sockets between the two ends can hold.
   const std::string big(24 << 20, 'u');
   {
-    HANDLE file = CreateFileW(TheAppData.usersFile.GetString(), GENERIC_WRITE,
-                              0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE file = CreateFileW(TheAppData.usersFile.GetString(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     DWORD written = 0;
-    WriteFile(file, big.data(), static_cast<DWORD>(big.size()), &written,
-              nullptr);
+    WriteFile(file, big.data(), static_cast<DWORD>(big.size()), &written, nullptr);
     CloseHandle(file);
     ASSERT_EQ(written, big.size());
   }
@@ -2711,12 +2416,9 @@ TEST(MainFrameTestServer, AClientThatStopsReadingIsDroppedAndTheFrameGoesOn) {
   ASSERT_TRUE(client.Connect(f.Port()));
   client.Send("users\r\n");
   const DWORD start = GetTickCount();
-  for (int i = 0;
-       i < 100000 && CountHandler(*f.frame, "OnTestServerCommand") == 0; ++i)
-    TestClient::Pump();
+  for (int i = 0; i < 100000 && CountHandler(*f.frame, "OnTestServerCommand") == 0; ++i) TestClient::Pump();
   const DWORD took = GetTickCount() - start;
-  std::printf("the reply to a client that does not read gave up after %lu ms\n",
-              static_cast<unsigned long>(took));
+  std::printf("the reply to a client that does not read gave up after %lu ms\n", static_cast<unsigned long>(took));
   EXPECT_EQ(CountHandler(*f.frame, "OnTestServerCommand"), 1);
   EXPECT_LT(took, 60000u);
   // What was sent arrives, then the end: no end mark, the file cut short.
@@ -2728,15 +2430,12 @@ TEST(MainFrameTestServer, AClientThatStopsReadingIsDroppedAndTheFrameGoesOn) {
   TestClient next;
   ASSERT_TRUE(next.Connect(f.Port()));
   std::string status;
-  for (int i = 0; i < 50 && status.rfind("L:", 0) != 0; ++i)
-    status = StatusOf(next);
+  for (int i = 0; i < 50 && status.rfind("L:", 0) != 0; ++i) status = StatusOf(next);
   EXPECT_EQ(status.rfind("L:", 0), 0u) << status;
   // The users file as the fixture wrote it, for what follows.
-  HANDLE file = CreateFileW(TheAppData.usersFile.GetString(), GENERIC_WRITE, 0,
-                            nullptr, CREATE_ALWAYS, 0, nullptr);
+  HANDLE file = CreateFileW(TheAppData.usersFile.GetString(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD written = 0;
-  WriteFile(file, kUsers, static_cast<DWORD>(std::strlen(kUsers)), &written,
-            nullptr);
+  WriteFile(file, kUsers, static_cast<DWORD>(std::strlen(kUsers)), &written, nullptr);
   CloseHandle(file);
 }
 
@@ -2762,11 +2461,10 @@ TEST(MainFrameTestServer, AFullLineIsNeverProcessedAndCyclesLeakNothing) {
   EXPECT_EQ(CountHandler(*f.frame, "OnTestServerCommand"), 1);
   client.Close();
 
-  // A hundred clients that connect and leave. The server's listen queue holds
-  // five: when a loaded machine holds its thread up, a connection beyond them
-  // waits for the system to try again (seconds each time, and at last the
-  // connect fails). So every fourth client asks for the status: answered,
-  // turned away or closed, it was taken, and the server takes them in order.
+  // A hundred clients that connect and leave. The server's listen queue holds five: when a loaded
+  // machine holds its thread up, a connection beyond them waits for the system to try again
+  // (seconds each time, and at last the connect fails). So every fourth client asks for the status:
+  // answered, turned away or closed, it was taken, and the server takes them in order.
   DWORD handlesBefore = 0, handlesAfter = 0;
   GetProcessHandleCount(GetCurrentProcess(), &handlesBefore);
   for (int i = 0; i < 100; ++i) {
@@ -2784,8 +2482,7 @@ TEST(MainFrameTestServer, AFullLineIsNeverProcessedAndCyclesLeakNothing) {
     ASSERT_TRUE(client.Connect(f.Port()));
     client.Send("status\n");
     status = client.ReadStatus();
-    if (status.rfind("L:", 0) == 0)
-      break;
+    if (status.rfind("L:", 0) == 0) break;
   }
   EXPECT_EQ(status.rfind("L:", 0), 0u);
   client.Close();
@@ -2793,8 +2490,7 @@ TEST(MainFrameTestServer, AFullLineIsNeverProcessedAndCyclesLeakNothing) {
   EXPECT_LE(handlesAfter, handlesBefore + 4);
 }
 
-// The listening socket is on 127.0.0.1 only, and there is none without the
-// environment.
+// The listening socket is on 127.0.0.1 only, and there is none without the environment.
 TEST(MainFrameTestServer, LoopbackOnlyAndOnlyWhenAsked) {
   std::uint16_t port = 0;
   {
@@ -2805,16 +2501,12 @@ TEST(MainFrameTestServer, LoopbackOnlyAndOnlyWhenAsked) {
     GetTcpTable(nullptr, &size, FALSE);
     std::vector<char> buffer(size + 4096);
     size = static_cast<ULONG>(buffer.size());
-    ASSERT_EQ(GetTcpTable(reinterpret_cast<MIB_TCPTABLE *>(buffer.data()),
-                          &size, FALSE),
-              static_cast<DWORD>(NO_ERROR));
-    const auto *table = reinterpret_cast<const MIB_TCPTABLE *>(buffer.data());
+    ASSERT_EQ(GetTcpTable(reinterpret_cast<MIB_TCPTABLE*>(buffer.data()), &size, FALSE), static_cast<DWORD>(NO_ERROR));
+    const auto* table = reinterpret_cast<const MIB_TCPTABLE*>(buffer.data());
     int listening = 0;
     for (DWORD i = 0; i < table->dwNumEntries; ++i) {
-      const MIB_TCPROW &row = table->table[i];
-      if (row.dwState != MIB_TCP_STATE_LISTEN ||
-          ntohs(static_cast<u_short>(row.dwLocalPort)) != port)
-        continue;
+      const MIB_TCPROW& row = table->table[i];
+      if (row.dwState != MIB_TCP_STATE_LISTEN || ntohs(static_cast<u_short>(row.dwLocalPort)) != port) continue;
       ++listening;
       EXPECT_EQ(ntohl(row.dwLocalAddr), static_cast<u_long>(INADDR_LOOPBACK));
     }
@@ -2828,8 +2520,7 @@ TEST(MainFrameTestServer, LoopbackOnlyAndOnlyWhenAsked) {
   EXPECT_EQ(CTestServer::Instance(), nullptr);
 }
 
-// A kind-0 command reaches the frame as a plain value, never read as a request
-// block.
+// A kind-0 command reaches the frame as a plain value, never read as a request block.
 TEST(MainFrameTestServer, AKindZeroCommandIsNotTakenForABlock) {
   ServedFrame f;
   ASSERT_NE(f.frame->testServer, nullptr);
@@ -2838,26 +2529,23 @@ TEST(MainFrameTestServer, AKindZeroCommandIsNotTakenForABlock) {
   TestClient client;
   ASSERT_TRUE(client.Connect(f.Port()));
   client.Send("ping\n");
-  for (int i = 0;
-       i < 10000 && CountHandler(*f.frame, "OnTestServerCommand") == 0; ++i)
-    TestClient::Pump();
+  for (int i = 0; i < 10000 && CountHandler(*f.frame, "OnTestServerCommand") == 0; ++i) TestClient::Pump();
   ASSERT_EQ(CountHandler(*f.frame, "OnTestServerCommand"), 1);
   // The status after it shows the frame went on; ping itself has no reply.
   EXPECT_EQ(StatusOf(client).rfind("L:", 0), 0u);
   EXPECT_EQ(CountHandler(*f.frame, "OnTestServerCommand"), 2);
 }
 
-// ---- the main form and the step after the first display
-// --------------------------------------
+// ---- the main form and the step after the first display --------------------------------------
 
 // The control's own visible style (the frame of these tests is never shown).
-bool Shown(const CMainFormView &form, int id) {
+bool Shown(const CMainFormView& form, int id) {
   return (::GetWindowLongW(form.GetDlgItem(id), GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
 TEST(MainForm, ShowsTheShooterGunAndTheLayoutsTargets) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
-  CMainFormView &form = f.frame->mainForm;
+  CMainFormView& form = f.frame->mainForm;
   ASSERT_TRUE(form.IsWindow());
   EXPECT_TRUE(form.GetStyle() & WS_VISIBLE);
   wchar_t text[256] = L"";
@@ -2869,27 +2557,21 @@ TEST(MainForm, ShowsTheShooterGunAndTheLayoutsTargets) {
   EXPECT_EQ(form.SendDlgItemMessage(kFormUsers, CB_GETCURSEL, 0, 0), 0);
   EXPECT_GE(form.SendDlgItemMessage(kFormGuns, CB_GETCURSEL, 0, 0), 0);
   // The rounds (at least one line), a separator, then every target.
-  const int rounds =
-      f.frame->layout.GetRoundCount() > 0 ? f.frame->layout.GetRoundCount() : 1;
-  EXPECT_EQ(form.SendDlgItemMessage(kFormTargets, CB_GETCOUNT, 0, 0),
-            rounds + 1 + f.frame->layout.GetTargetCount());
-  EXPECT_EQ(form.SendDlgItemMessage(kFormTargets, CB_GETITEMDATA, rounds, 0),
-            0);
+  const int rounds = f.frame->layout.GetRoundCount() > 0 ? f.frame->layout.GetRoundCount() : 1;
+  EXPECT_EQ(form.SendDlgItemMessage(kFormTargets, CB_GETCOUNT, 0, 0), rounds + 1 + f.frame->layout.GetTargetCount());
+  EXPECT_EQ(form.SendDlgItemMessage(kFormTargets, CB_GETITEMDATA, rounds, 0), 0);
   // Template texts became root messages; the unit follows the setting.
   wcscpy_s(text, form.GetDlgItemText(kFormAlignMuzzle).GetString());
   EXPECT_STREQ(text, RootMessageSection.GetText(143));
   wcscpy_s(text, form.GetDlgItemText(kFormDistanceUnit).GetString());
-  EXPECT_STREQ(
-      text, RootMessageSection.GetText(TheAppData.ImperialMeasures ? 12 : 11));
-  // Groups 1219 and 1220 share the room right of the note group, 8 pixels from
-  // the edge.
+  EXPECT_STREQ(text, RootMessageSection.GetText(TheAppData.ImperialMeasures ? 12 : 11));
+  // Groups 1219 and 1220 share the room right of the note group, 8 pixels from the edge.
   RECT client, shooter, gun, note;
   form.GetClientRect(&client);
-  for (auto [id, r] : {std::pair<int, RECT *>{kFormShooterGroup, &shooter},
-                       {kFormGunGroup, &gun},
-                       {kFormNoteGroup, &note}}) {
+  for (auto [id, r] :
+       {std::pair<int, RECT*>{kFormShooterGroup, &shooter}, {kFormGunGroup, &gun}, {kFormNoteGroup, &note}}) {
     ::GetWindowRect(form.GetDlgItem(id), r);
-    ::MapWindowPoints(nullptr, form.m_hWnd, reinterpret_cast<POINT *>(r), 2);
+    ::MapWindowPoints(nullptr, form.m_hWnd, reinterpret_cast<POINT*>(r), 2);
   }
   EXPECT_EQ(shooter.left, note.right + 8);
   EXPECT_EQ(gun.left, shooter.right + 8);
@@ -2898,16 +2580,15 @@ TEST(MainForm, ShowsTheShooterGunAndTheLayoutsTargets) {
 
 TEST(MainForm, TargetListSeparatorReplayButtonsClockAndAddGun) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
-  CMainFormView &form = f.frame->mainForm;
+  CMainFormView& form = f.frame->mainForm;
   f.frame->recordHandlers = true;
-  const int rounds =
-      f.frame->layout.GetRoundCount() > 0 ? f.frame->layout.GetRoundCount() : 1;
+  const int rounds = f.frame->layout.GetRoundCount() > 0 ? f.frame->layout.GetRoundCount() : 1;
   // The separator stands for the entry above it.
   form.SendDlgItemMessage(kFormTargets, CB_SETCURSEL, rounds, 0);
   form.SendMessage(WM_COMMAND, MAKEWPARAM(kFormTargets, CBN_SELCHANGE),
                    reinterpret_cast<LPARAM>(form.GetDlgItem(kFormTargets)));
-  // The separator stands for the round entry above it: that round with no
-  // target becomes current (the list then shows the round's first target).
+  // The separator stands for the round entry above it: that round with no target becomes current
+  // (the list then shows the round's first target).
   EXPECT_EQ(f.frame->cycle.currentRound, rounds - 1);
   EXPECT_EQ(f.frame->cycle.currentTarget, 0);
   // A target entry selects its target.
@@ -2917,8 +2598,7 @@ TEST(MainForm, TargetListSeparatorReplayButtonsClockAndAddGun) {
                      reinterpret_cast<LPARAM>(form.GetDlgItem(kFormTargets)));
     EXPECT_EQ(f.frame->cycle.currentTarget, 2);
   }
-  EXPECT_EQ(CountHandler(*f.frame, "OnTargetSelected"),
-            f.frame->layout.GetTargetCount() >= 2 ? 2 : 1);
+  EXPECT_EQ(CountHandler(*f.frame, "OnTargetSelected"), f.frame->layout.GetTargetCount() >= 2 ? 2 : 1);
 
   // Replay positions.
   form.SetReplayMode(true);
@@ -2948,8 +2628,7 @@ TEST(MainForm, TargetListSeparatorReplayButtonsClockAndAddGun) {
   EXPECT_EQ(c.substr(2, 1), ":");
   EXPECT_EQ(c.substr(5), " / 03:07");
 
-  // Without the ballistics library the add-gun picture adds a shotgun at once,
-  // without a menu.
+  // Without the ballistics library the add-gun picture adds a shotgun at once, without a menu.
   form.SendMessage(WM_COMMAND, MAKEWPARAM(kFormAddGun, kPictureButtonUp),
                    reinterpret_cast<LPARAM>(form.GetDlgItem(kFormAddGun)));
   EXPECT_EQ(CountHandler(*f.frame, "OnAddGun shotgun"), 1);
@@ -2958,67 +2637,57 @@ TEST(MainForm, TargetListSeparatorReplayButtonsClockAndAddGun) {
   f.frame->handlersRun.clear();
   form.SendMessage(WM_COMMAND, MAKEWPARAM(kFormStartStop, BN_CLICKED),
                    reinterpret_cast<LPARAM>(form.GetDlgItem(kFormStartStop)));
-  for (int i = 0; i < 5; ++i)
-    TestClient::Pump();
+  for (int i = 0; i < 5; ++i) TestClient::Pump();
   EXPECT_EQ(CountHandler(*f.frame, "OnShootTarget"), 1);
 }
 
 TEST(MainForm, AShooterWithoutAGunWhoAnswersNoKeepsThePreviousSelection) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
-  CMainFormView &form = f.frame->mainForm;
+  CMainFormView& form = f.frame->mainForm;
   f.frame->recordHandlers = true;
-  CUserDetails *cyd =
-      Users(TheAppData).Add(std::make_unique<CUserDetails>(TheAppData, L"Cyd"));
+  CUserDetails* cyd = Users(TheAppData).Add(std::make_unique<CUserDetails>(TheAppData, L"Cyd"));
   form.ShowShooter(f.frame->currentUser, f.frame->currentGun, nullptr);
   ASSERT_EQ(form.SendDlgItemMessage(kFormUsers, CB_GETCOUNT, 0, 0), 2);
-  const int cydEntry = static_cast<int>(form.SendDlgItemMessage(
-      kFormUsers, CB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(L"Cyd")));
+  const int cydEntry =
+      static_cast<int>(form.SendDlgItemMessage(kFormUsers, CB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(L"Cyd")));
   form.SendDlgItemMessage(kFormUsers, CB_SETCURSEL, cydEntry, 0);
   const size_t boxesBefore = f.ui.boxes().size();
   f.ui.Answer(IDNO);
   form.SendMessage(WM_COMMAND, MAKEWPARAM(kFormUsers, CBN_SELCHANGE),
                    reinterpret_cast<LPARAM>(form.GetDlgItem(kFormUsers)));
   ASSERT_EQ(f.ui.boxes().size(), boxesBefore + 1);
-  EXPECT_NE(f.ui.boxes().back().text.find(L"Cyd has no gun"),
-            std::wstring::npos);
+  EXPECT_NE(f.ui.boxes().back().text.find(L"Cyd has no gun"), std::wstring::npos);
   EXPECT_EQ(f.ui.boxes().back().style & MB_YESNO, static_cast<UINT>(MB_YESNO));
-  EXPECT_EQ(reinterpret_cast<CUserDetails *>(
-                form.Panel().GetComboSelData(kFormUsers)),
-            f.frame->currentUser);
-  EXPECT_EQ(
-      reinterpret_cast<CGunDetails *>(form.Panel().GetComboSelData(kFormGuns)),
-      f.frame->currentGun);
+  EXPECT_EQ(reinterpret_cast<CUserDetails*>(form.Panel().GetComboSelData(kFormUsers)), f.frame->currentUser);
+  EXPECT_EQ(reinterpret_cast<CGunDetails*>(form.Panel().GetComboSelData(kFormGuns)), f.frame->currentGun);
   EXPECT_NE(f.frame->currentUser, cyd);
   EXPECT_EQ(CountHandler(*f.frame, "SetShooter"), 0);
-  // Cyd leaves the list as a user removed elsewhere does; the list is never
-  // read again under the frame, whose shooter and gun point into it.
+  // Cyd leaves the list as a user removed elsewhere does; the list is never read again under the
+  // frame, whose shooter and gun point into it.
   Users(TheAppData).RemoveUser(cyd);
   f.frame->KeepShooterInList();
   form.ShowShooter(f.frame->currentUser, f.frame->currentGun, nullptr);
   EXPECT_EQ(form.SendDlgItemMessage(kFormUsers, CB_GETCOUNT, 0, 0), 1);
 }
 
-// Answering Yes for a shooter without a gun opens the shooter dialog, which
-// refuses OK until he has one; a shotgun added through the gun editor makes him
-// and it current, saved in the users file.
+// Answering Yes for a shooter without a gun opens the shooter dialog, which refuses OK until he
+// has one; a shotgun added through the gun editor makes him and it current, saved in the users file.
 TEST(MainForm, AShooterWithoutAGunAddsOneInTheShooterDialog) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
-  CMainFormView &form = f.frame->mainForm;
-  CUserDetails *cyd =
-      Users(TheAppData).Add(std::make_unique<CUserDetails>(TheAppData, L"Cyd"));
+  CMainFormView& form = f.frame->mainForm;
+  CUserDetails* cyd = Users(TheAppData).Add(std::make_unique<CUserDetails>(TheAppData, L"Cyd"));
   form.ShowShooter(f.frame->currentUser, f.frame->currentGun, nullptr);
-  const int cydEntry = static_cast<int>(form.SendDlgItemMessage(
-      kFormUsers, CB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(L"Cyd")));
+  const int cydEntry =
+      static_cast<int>(form.SendDlgItemMessage(kFormUsers, CB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(L"Cyd")));
   form.SendDlgItemMessage(kFormUsers, CB_SETCURSEL, cydEntry, 0);
   const size_t boxesBefore = f.ui.boxes().size();
   const size_t modalsBefore = f.ui.modals().size();
   f.ui.Answer(IDYES);
   std::wstring refusal;
   f.ui.Drive([&](HWND dlg) {
-    vk::testing::Click(dlg, IDOK); // no gun yet
-    if (f.ui.boxes().size() == boxesBefore + 2)
-      refusal = f.ui.boxes().back().text;
-    vk::testing::Click(dlg, 1154); // new shotgun
+    vk::testing::Click(dlg, IDOK);  // no gun yet
+    if (f.ui.boxes().size() == boxesBefore + 2) refusal = f.ui.boxes().back().text;
+    vk::testing::Click(dlg, 1154);  // new shotgun
     return vk::testing::Click(dlg, IDOK);
   });
   f.ui.Drive([](HWND gunEditor) {
@@ -3033,21 +2702,17 @@ TEST(MainForm, AShooterWithoutAGunAddsOneInTheShooterDialog) {
   EXPECT_EQ(f.frame->currentUser, cyd);
   ASSERT_NE(f.frame->currentGun, nullptr);
   EXPECT_EQ(std::wstring(f.frame->currentGun->name.GetString()), L"Cyd gun");
-  EXPECT_NE(FileBytes(DataFolder() + L"velkora.usf").find("Cyd gun"),
-            std::string::npos);
+  EXPECT_NE(FileBytes(DataFolder() + L"velkora.usf").find("Cyd gun"), std::string::npos);
 }
 
 TEST(MainFrameAfterShow, StandWindowByTheSettingAndModeButtons) {
   for (int visible : {0, 1}) {
-    StartedFrame f("ViewState=3\r\nSideBarState=4\r\nFrontViewVisible=" +
-                   std::to_string(visible) + "\r\n");
-    // The form as the projector's mode leaves it; the start puts the
-    // stop-motion mode back.
+    StartedFrame f("ViewState=3\r\nSideBarState=4\r\nFrontViewVisible=" + std::to_string(visible) + "\r\n");
+    // The form as the projector's mode leaves it; the start puts the stop-motion mode back.
     f.frame->mainForm.SetModeButtons(2);
     ASSERT_FALSE(Shown(f.frame->mainForm, kFormLeaveStopMotion));
     f.frame->SendMessage(WM_USER + 58);
-    EXPECT_EQ(f.frame->standWindow.IsWindowVisible() != FALSE, visible == 1)
-        << visible;
+    EXPECT_EQ(f.frame->standWindow.IsWindowVisible() != FALSE, visible == 1) << visible;
     EXPECT_EQ(f.frame->modeButtons, 1);
     EXPECT_EQ(f.frame->savedSidePaneMode, SPLIT_PANE_NONE);
     EXPECT_TRUE(Shown(f.frame->mainForm, kFormLeaveStopMotion));
@@ -3055,21 +2720,19 @@ TEST(MainFrameAfterShow, StandWindowByTheSettingAndModeButtons) {
   }
 }
 
-// ---- the target cycle on the frame's window
-// ------------------------------------------------
+// ---- the target cycle on the frame's window ------------------------------------------------
 
 TEST(MainFrameTargetCycle, ReleaseCommandDingAndCountdownTimerReachTheCycle) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
-  CMainFrame &frame = *f.frame;
-  CAppData &app = TheAppData;
+  CMainFrame& frame = *f.frame;
+  CAppData& app = TheAppData;
   app.TrapDelay = 0;
   app.VoiceReleaseDelay = 0;
   app.RandomLaunchDelay = 0;
   app.AutoReleaseInterval = 0;
-  // The release command's key typed into an edit box is a space there, and
-  // releases nothing.
-  HWND edit = CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE, 0, 0, 80,
-                              20, frame.m_hWnd, nullptr, nullptr, nullptr);
+  // The release command's key typed into an edit box is a space there, and releases nothing.
+  HWND edit =
+      CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE, 0, 0, 80, 20, frame.m_hWnd, nullptr, nullptr, nullptr);
   ASSERT_NE(edit, nullptr);
   SetFocus(edit);
   frame.run.sessionRunning = true;
@@ -3088,36 +2751,32 @@ TEST(MainFrameTargetCycle, ReleaseCommandDingAndCountdownTimerReachTheCycle) {
   frame.run.sessionRunning = false;
   frame.SendMessage(WM_TIMER, 32);
   EXPECT_TRUE(frame.run.releasePending);
-  // ... a running one releases the target at 0, and the status pane says it was
-  // launched.
+  // ... a running one releases the target at 0, and the status pane says it was launched.
   frame.run.sessionRunning = true;
   frame.SendMessage(WM_TIMER, 32);
   EXPECT_FALSE(frame.run.releasePending);
-  EXPECT_EQ(CString(frame.statusBar.GetPaneText(kPaneDefault)),
-            CString(RootMessageSection.GetText(451)));
+  EXPECT_EQ(CString(frame.statusBar.GetPaneText(kPaneDefault)), CString(RootMessageSection.GetText(451)));
   frame.run.sessionRunning = false;
 }
 
-// ---- the current layout and the main view's camera
-// -----------------------------------------
+// ---- the current layout and the main view's camera -----------------------------------------
 
 TEST(MainFrameLayout, TheMainViewStandsAtTheStartTargetsStand) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\nTarget=3\r\n");
-  CMainFrame &frame = *f.frame;
+  CMainFrame& frame = *f.frame;
   ASSERT_EQ(frame.cycle.currentTarget, 3);
   ASSERT_NE(frame.currentUser, nullptr);
-  const LayoutStand *stand = frame.layout.GetStand(frame.cycle.currentStation);
+  const LayoutStand* stand = frame.layout.GetStand(frame.cycle.currentStation);
   ASSERT_NE(stand, nullptr);
   EXPECT_EQ(frame.MainView().ViewModeNow(), GraphView::kStandView);
-  EXPECT_NEAR(frame.MainView().StandEyeNow()[2],
-              stand->z * stand->factor + frame.currentUser->GetEyeHeight(false),
+  EXPECT_NEAR(frame.MainView().StandEyeNow()[2], stand->z * stand->factor + frame.currentUser->GetEyeHeight(false),
               1e-3);
 }
 
 TEST(MainFrameLayout, ABrokenLayoutLeavesThePreviousLayoutInFrameAndViews) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
-  CMainFrame &frame = *f.frame;
-  FrameCore &core = frame;
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
   const CString previous = frame.currentLayoutPath;
   ASSERT_EQ(frame.MainWorldPath(), previous);
   const int targets = frame.layout.GetTargetCount();
@@ -3134,8 +2793,7 @@ TEST(MainFrameLayout, ABrokenLayoutLeavesThePreviousLayoutInFrameAndViews) {
   EXPECT_EQ(TheAppData.WDFName, startLayout);
   EXPECT_EQ(frame.cycle.currentTarget, 2);
 
-  // A layout that loads is taken by frame and views, stored as the start
-  // layout, no target.
+  // A layout that loads is taken by frame and views, stored as the start layout, no target.
   const std::wstring good = DataFolder() + L"good.wdf";
   ASSERT_TRUE(CopyFileW(previous.GetString(), good.c_str(), FALSE));
   EXPECT_TRUE(core.LoadLayoutFile(good.c_str(), 2));
@@ -3143,37 +2801,31 @@ TEST(MainFrameLayout, ABrokenLayoutLeavesThePreviousLayoutInFrameAndViews) {
   EXPECT_EQ(frame.MainWorldPath(), CString(good.c_str()));
   EXPECT_EQ(TheAppData.WDFName, CString(good.c_str()));
   EXPECT_EQ(frame.cycle.currentTarget, 0);
-  EXPECT_EQ(frame.GetWindowText(),
-            L"Velkora - " + frame.layout.GetDisplayName());
+  EXPECT_EQ(frame.GetWindowText(), L"Velkora - " + frame.layout.GetDisplayName());
   DeleteFileW(broken.c_str());
   DeleteFileW(good.c_str());
 }
 
 TEST(MainFrameLayout, TheTestPlateBorrowsTheLayoutAndGivesItBack) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\nTarget=3\r\n");
-  CMainFrame &frame = *f.frame;
+  CMainFrame& frame = *f.frame;
   const CString previous = frame.currentLayoutPath;
   ASSERT_EQ(frame.cycle.currentTarget, 3);
-  auto visible = [](HWND w) {
-    return (::GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) != 0;
-  };
+  auto visible = [](HWND w) { return (::GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) != 0; };
   frame.SendMessage(WM_COMMAND, 32799);
   EXPECT_TRUE(frame.testPlateOn);
   EXPECT_EQ(frame.currentLayoutPath, TheAppData.testPlateLayoutFile);
   EXPECT_EQ(frame.MainWorldPath(), TheAppData.testPlateLayoutFile);
   EXPECT_EQ(frame.savedLayoutPath, previous);
   EXPECT_EQ(frame.savedTarget, 3);
-  EXPECT_EQ(frame.cycle.currentTarget, 1); // the shipped plate has one target
+  EXPECT_EQ(frame.cycle.currentTarget, 1);  // the shipped plate has one target
   EXPECT_TRUE(visible(frame.testPlateForm));
   EXPECT_FALSE(visible(frame.mainForm));
 
-  // The plate's commands with a menu item (the flight view, the side panel) are
-  // off while it is shown, and given back with the layout.
-  auto disabled = [&frame](int id) {
-    return (frame.UIGetState(id) & UPDUI_DISABLED) != 0;
-  };
-  for (int id : {32789, 32860})
-    EXPECT_TRUE(disabled(id)) << id;
+  // The plate's commands with a menu item (the flight view, the side panel) are off while it is
+  // shown, and given back with the layout.
+  auto disabled = [&frame](int id) { return (frame.UIGetState(id) & UPDUI_DISABLED) != 0; };
+  for (int id : {32789, 32860}) EXPECT_TRUE(disabled(id)) << id;
 
   frame.SendMessage(WM_COMMAND, 32911);
   EXPECT_FALSE(frame.testPlateOn);
@@ -3184,13 +2836,11 @@ TEST(MainFrameLayout, TheTestPlateBorrowsTheLayoutAndGivesItBack) {
   EXPECT_TRUE(frame.savedLayoutPath.IsEmpty());
   EXPECT_TRUE(visible(frame.mainForm));
   EXPECT_FALSE(visible(frame.testPlateForm));
-  for (int id : {32789, 32860})
-    EXPECT_FALSE(disabled(id)) << id;
+  for (int id : {32789, 32860}) EXPECT_FALSE(disabled(id)) << id;
 }
 
-// A window's picture as it paints itself into a memory bitmap (WM_PRINT to it
-// and to each visible child, bottom of the z-order first, at its place), never
-// the screen's pixels, kept as a PNG.
+// A window's picture as it paints itself into a memory bitmap (WM_PRINT to it and to each visible
+// child, bottom of the z-order first, at its place), never the screen's pixels, kept as a PNG.
 void PrintFrameWindowTree(HWND window, HDC dc, POINT origin) {
   RECT r{};
   ::GetWindowRect(window, &r);
@@ -3200,31 +2850,25 @@ void PrintFrameWindowTree(HWND window, HDC dc, POINT origin) {
     HDC own = ::CreateCompatibleDC(dc);
     HBITMAP bitmap = ::CreateCompatibleBitmap(dc, w, h);
     HGDIOBJ old = ::SelectObject(own, bitmap);
-    // What lies below first: a group box or a clear label paints only its own
-    // lines.
+    // What lies below first: a group box or a clear label paints only its own lines.
     ::BitBlt(own, 0, 0, w, h, dc, r.left - origin.x, r.top - origin.y, SRCCOPY);
-    ::SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(own),
-                   PRF_NONCLIENT | PRF_ERASEBKGND | PRF_CLIENT);
+    ::SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(own), PRF_NONCLIENT | PRF_ERASEBKGND | PRF_CLIENT);
     ::BitBlt(dc, r.left - origin.x, r.top - origin.y, w, h, own, 0, 0, SRCCOPY);
     ::SelectObject(own, old);
     ::DeleteObject(bitmap);
     ::DeleteDC(own);
   }
   HWND child = ::GetWindow(window, GW_CHILD);
-  if (child == nullptr)
-    return;
-  for (HWND c = ::GetWindow(child, GW_HWNDLAST); c != nullptr;
-       c = ::GetWindow(c, GW_HWNDPREV))
-    if ((::GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE) != 0)
-      PrintFrameWindowTree(c, dc, origin);
+  if (child == nullptr) return;
+  for (HWND c = ::GetWindow(child, GW_HWNDLAST); c != nullptr; c = ::GetWindow(c, GW_HWNDPREV))
+    if ((::GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE) != 0) PrintFrameWindowTree(c, dc, origin);
 }
 
-bool PrintedFramePicture(HWND window, const std::string &path) {
+bool PrintedFramePicture(HWND window, const std::string& path) {
   RECT r{};
   ::GetWindowRect(window, &r);
   const int w = r.right - r.left, h = r.bottom - r.top;
-  if (w <= 0 || h <= 0)
-    return false;
+  if (w <= 0 || h <= 0) return false;
   HDC screen = ::GetDC(nullptr);
   HDC mem = ::CreateCompatibleDC(screen);
   BITMAPINFO bi{};
@@ -3234,9 +2878,8 @@ bool PrintedFramePicture(HWND window, const std::string &path) {
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
-  void *bits = nullptr;
-  HBITMAP bitmap =
-      ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  void* bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   ::ReleaseDC(nullptr, screen);
   bool ok = false;
   if (bitmap != nullptr && bits != nullptr) {
@@ -3245,23 +2888,21 @@ bool PrintedFramePicture(HWND window, const std::string &path) {
     ::GdiFlush();
     ::SelectObject(mem, old);
     CreateDirectoryA("screenshots", nullptr);
-    ok = vk::testing::WritePng(path, w, h, static_cast<const unsigned *>(bits));
+    ok = vk::testing::WritePng(path, w, h, static_cast<const unsigned*>(bits));
   }
-  if (bitmap != nullptr)
-    ::DeleteObject(bitmap);
+  if (bitmap != nullptr) ::DeleteObject(bitmap);
   ::DeleteDC(mem);
   return ok;
 }
 
-// The target tools section on a layout target with the stand-in engine: its
-// slider freezes the frame's clays and moves the main form's slider, its hold
-// point lands in the layout's own settings, and the units pane switches its
-// labels to feet.
+// The target tools section on a layout target with the stand-in engine: its slider freezes the
+// frame's clays and moves the main form's slider, its hold point lands in the layout's own
+// settings, and the units pane switches its labels to feet.
 TEST(MainFrameTools, TheToolsSectionFreezesTheTargetAndKeepsTheHoldPoint) {
   StartedFrame f("ViewState=3\r\nImperialMeasures=0\r\nTarget=3\r\n");
-  CMainFrame &frame = *f.frame;
+  CMainFrame& frame = *f.frame;
   frame.recordHandlers = true;
-  CTargetToolsPanelForm &tools = frame.targetToolsPanel;
+  CTargetToolsPanelForm& tools = frame.targetToolsPanel;
   ASSERT_TRUE(tools.IsWindow());
   frame.sidePanel.ExpandSection(kSectionTargetTools);
   ASSERT_GT(frame.cycle.trapA, 0);
@@ -3275,41 +2916,32 @@ TEST(MainFrameTools, TheToolsSectionFreezesTheTargetAndKeepsTheHoldPoint) {
   const HWND slider = tools.GetDlgItem(kToolsStopMotion);
   EXPECT_EQ(::SendMessageW(slider, TBM_GETRANGEMAX, 0, 0), 1024);
   ::SendMessageW(slider, TBM_SETPOS, TRUE, 512);
-  tools.SendMessage(WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0),
-                    reinterpret_cast<LPARAM>(slider));
+  tools.SendMessage(WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(slider));
   EXPECT_EQ(CountHandler(frame, "EnterStopMotion"), 1);
   EXPECT_TRUE(frame.run.stopMotionActive);
   EXPECT_EQ(frame.stopMotionPosition, 512);
-  EXPECT_EQ(
-      frame.mainForm.SendDlgItemMessage(kFormStopMotion, TBM_GETPOS, 0, 0),
-      512);
+  EXPECT_EQ(frame.mainForm.SendDlgItemMessage(kFormStopMotion, TBM_GETPOS, 0, 0), 512);
   EXPECT_FALSE(text(kToolsTime).empty());
 
-  tools.SendMessage(
-      WM_COMMAND, MAKEWPARAM(kToolsKeepHold1, BN_CLICKED),
-      reinterpret_cast<LPARAM>(tools.GetDlgItem(kToolsKeepHold1)));
+  tools.SendMessage(WM_COMMAND, MAKEWPARAM(kToolsKeepHold1, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(tools.GetDlgItem(kToolsKeepHold1)));
   EXPECT_EQ(text(kToolsHoldPoint1), L"50.0%");
-  const int station =
-      frame.cycle.currentStation > 0 ? frame.cycle.currentStation : 1;
-  const std::string custom =
-      ReadFileText(frame.layout.GetCustomSettingsPath().GetString());
+  const int station = frame.cycle.currentStation > 0 ? frame.cycle.currentStation : 1;
+  const std::string custom = ReadFileText(frame.layout.GetCustomSettingsPath().GetString());
   ASSERT_NE(frame.currentUser, nullptr);
-  EXPECT_DOUBLE_EQ(
-      ReadHoldPointSetting(frame.layout, station, 1, *frame.currentUser), 50.0);
-  EXPECT_NE(custom.find("HoldPoint_" + std::to_string(station) + ".1"),
-            std::string::npos)
-      << std::string(frame.layout.GetCustomSettingsPath().GetString(),
-                     frame.layout.GetCustomSettingsPath().GetString() +
-                         frame.layout.GetCustomSettingsPath().GetLength())
+  EXPECT_DOUBLE_EQ(ReadHoldPointSetting(frame.layout, station, 1, *frame.currentUser), 50.0);
+  EXPECT_NE(custom.find("HoldPoint_" + std::to_string(station) + ".1"), std::string::npos)
+      << std::string(
+             frame.layout.GetCustomSettingsPath().GetString(),
+             frame.layout.GetCustomSettingsPath().GetString() + frame.layout.GetCustomSettingsPath().GetLength())
       << "\n"
       << custom;
   EXPECT_NE(custom.find("[Ann]"), std::string::npos) << custom;
 
   // The main form's slider moves the panel's.
   frame.mainForm.SendDlgItemMessage(kFormStopMotion, TBM_SETPOS, TRUE, 256);
-  frame.mainForm.SendMessage(
-      WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0),
-      reinterpret_cast<LPARAM>(frame.mainForm.GetDlgItem(kFormStopMotion)));
+  frame.mainForm.SendMessage(WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0),
+                             reinterpret_cast<LPARAM>(frame.mainForm.GetDlgItem(kFormStopMotion)));
   EXPECT_EQ(::SendMessageW(slider, TBM_GETPOS, 0, 0), 256);
 
   RECT pane;
@@ -3319,30 +2951,23 @@ TEST(MainFrameTools, TheToolsSectionFreezesTheTargetAndKeepsTheHoldPoint) {
   click.hdr.idFrom = ID_VIEW_STATUS_BAR;
   click.hdr.code = NM_DBLCLK;
   click.pt = POINT{pane.left + 3, pane.top + 3};
-  frame.SendMessage(WM_NOTIFY, ID_VIEW_STATUS_BAR,
-                    reinterpret_cast<LPARAM>(&click));
+  frame.SendMessage(WM_NOTIFY, ID_VIEW_STATUS_BAR, reinterpret_cast<LPARAM>(&click));
   EXPECT_EQ(text(kToolsUnit1), L"ft");
   EXPECT_EQ(text(kToolsUnit2), L"ft");
-  EXPECT_TRUE(PrintedFramePicture(f.Window(),
-                                  "screenshots\\main_frame_target_tools.png"));
-  frame.SendMessage(WM_NOTIFY, ID_VIEW_STATUS_BAR,
-                    reinterpret_cast<LPARAM>(&click));
+  EXPECT_TRUE(PrintedFramePicture(f.Window(), "screenshots\\main_frame_target_tools.png"));
+  frame.SendMessage(WM_NOTIFY, ID_VIEW_STATUS_BAR, reinterpret_cast<LPARAM>(&click));
   EXPECT_EQ(text(kToolsUnit1), std::wstring(RootMessageSection.GetText(11)));
   DeleteFileW(frame.layout.GetCustomSettingsPath().GetString());
 }
 
-// Commands 32799 and 32911 show the test-plate form with the shooter, his gun,
-// its distance and the pictures; a typed distance moves the slider; Close gives
-// the main form and layout back.
-TEST(MainFrameTestPlate,
-     TheFormShowsTheShooterAndGunAndCloseGivesTheLayoutBack) {
+// Commands 32799 and 32911 show the test-plate form with the shooter, his gun, its distance and
+// the pictures; a typed distance moves the slider; Close gives the main form and layout back.
+TEST(MainFrameTestPlate, TheFormShowsTheShooterAndGunAndCloseGivesTheLayoutBack) {
   StartedFrame f("ViewState=3\r\nImperialMeasures=0\r\nTarget=3\r\n");
-  CMainFrame &frame = *f.frame;
+  CMainFrame& frame = *f.frame;
   const CString previous = frame.currentLayoutPath;
-  CTestPlateFormView &form = frame.testPlateForm;
-  auto visible = [](HWND w) {
-    return (::GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) != 0;
-  };
+  CTestPlateFormView& form = frame.testPlateForm;
+  auto visible = [](HWND w) { return (::GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) != 0; };
   const auto text = [&form](int id) {
     wchar_t buffer[64] = L"";
     ::GetDlgItemTextW(form, id, buffer, 64);
@@ -3361,8 +2986,7 @@ TEST(MainFrameTestPlate,
   EXPECT_EQ(text(kPlateUnit), std::wstring(RootMessageSection.GetText(11)));
   EXPECT_FALSE(text(kPlateBarrel1).empty());
   for (int id : {kPlateAddUser, kPlateEditUser, kPlateAddGun, kPlateEditGun}) {
-    CInteractivePictureControl *picture =
-        CInteractivePictureControl::FromHandle(form.GetDlgItem(id));
+    CInteractivePictureControl* picture = CInteractivePictureControl::FromHandle(form.GetDlgItem(id));
     ASSERT_NE(picture, nullptr) << id;
     EXPECT_NE(picture->Picture(), nullptr) << id;
   }
@@ -3374,8 +2998,7 @@ TEST(MainFrameTestPlate,
   EXPECT_DOUBLE_EQ(frame.layout.GetPlatePosition(), 20.0);
   ::SetDlgItemTextW(form, kPlateDistance, L"61");
   EXPECT_EQ(form.SendDlgItemMessage(kPlateSlider, TBM_GETPOS, 0, 0), 40);
-  EXPECT_TRUE(PrintedFramePicture(f.Window(),
-                                  "screenshots\\main_frame_test_plate.png"));
+  EXPECT_TRUE(PrintedFramePicture(f.Window(), "screenshots\\main_frame_test_plate.png"));
 
   form.SendMessage(WM_COMMAND, MAKEWPARAM(kPlateClose, BN_CLICKED),
                    reinterpret_cast<LPARAM>(form.GetDlgItem(kPlateClose)));
@@ -3396,14 +3019,13 @@ TEST(MainFrameTestPlate,
 
 TEST(MainFrameLayout, TheDesignersCloseLoadsItsLayoutAndGivesTheViewAreaBack) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
-  CMainFrame &frame = *f.frame;
+  CMainFrame& frame = *f.frame;
   const CString start = frame.currentLayoutPath;
   const std::wstring designed = DataFolder() + L"designed.wdf";
   ASSERT_TRUE(CopyFileW(start.GetString(), designed.c_str(), FALSE));
-  // The designer as the design mode leaves it: its windows, its view in the
-  // view area.
-  auto *designView = new RecordingWindow;
-  auto *designPanel = new RecordingWindow;
+  // The designer as the design mode leaves it: its windows, its view in the view area.
+  auto* designView = new RecordingWindow;
+  auto* designPanel = new RecordingWindow;
   const HWND view = designView->hwnd;
   const HWND panel = designPanel->hwnd;
   frame.layoutDesignView = view;
@@ -3422,43 +3044,36 @@ TEST(MainFrameLayout, TheDesignersCloseLoadsItsLayoutAndGivesTheViewAreaBack) {
   EXPECT_FALSE(IsWindow(panel));
   EXPECT_EQ(frame.layoutDesignView, nullptr);
   EXPECT_EQ(frame.viewSplitter.m_hWndPane[0], frame.MainView().m_hWnd);
-  EXPECT_NE(::GetWindowLongW(frame.MainView().m_hWnd, GWL_STYLE) & WS_VISIBLE,
-            0);
+  EXPECT_NE(::GetWindowLongW(frame.MainView().m_hWnd, GWL_STYLE) & WS_VISIBLE, 0);
   EXPECT_EQ(frame.cycle.currentTarget, 0);
 
-  // Nothing to load (wParam 1): the most recent layout, not the designer's
-  // file.
+  // Nothing to load (wParam 1): the most recent layout, not the designer's file.
   const std::wstring other = DataFolder() + L"other.wdf";
   ASSERT_TRUE(CopyFileW(start.GetString(), other.c_str(), FALSE));
   frame.designerLayoutPath = other.c_str();
   frame.SendMessage(WM_USER + 15, 1, 0);
   EXPECT_EQ(frame.currentLayoutPath, CString(designed.c_str()));
   EXPECT_TRUE(frame.designerLayoutPath.IsEmpty());
-  // The windows were destroyed by the frame: the stand-ins only let go of their
-  // memory.
+  // The windows were destroyed by the frame: the stand-ins only let go of their memory.
   designView->hwnd = nullptr;
   designPanel->hwnd = nullptr;
   delete designView;
   delete designPanel;
   DeleteFileW(other.c_str());
   TheAppData.WDFName = start;
-  static_cast<FrameCore &>(frame).LoadLayoutFile(start, 2);
+  static_cast<FrameCore&>(frame).LoadLayoutFile(start, 2);
   DeleteFileW(designed.c_str());
 }
 
-// ---- the layout chooser over the frame
-// ----------------------------------------------------
+// ---- the layout chooser over the frame ----------------------------------------------------
 
 // Selects the chooser's row of a layout file and ends with the button.
-int ChooseRow(HWND dlg, const std::wstring &path, int button) {
-  const int count = static_cast<int>(
-      SendDlgItemMessageW(dlg, IDC_OPEN_LIST, LB_GETCOUNT, 0, 0));
+int ChooseRow(HWND dlg, const std::wstring& path, int button) {
+  const int count = static_cast<int>(SendDlgItemMessageW(dlg, IDC_OPEN_LIST, LB_GETCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
-    const LPARAM data = static_cast<LPARAM>(SendDlgItemMessageW(
-        dlg, IDC_OPEN_LIST, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
-    if (data < 0x10000 ||
-        reinterpret_cast<const LayoutIndexEntry *>(data)->path.CompareNoCase(
-            path.c_str()) != 0)
+    const LPARAM data =
+        static_cast<LPARAM>(SendDlgItemMessageW(dlg, IDC_OPEN_LIST, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    if (data < 0x10000 || reinterpret_cast<const LayoutIndexEntry*>(data)->path.CompareNoCase(path.c_str()) != 0)
       continue;
     vk::testing::SelectListIndex(dlg, IDC_OPEN_LIST, i);
     return vk::testing::Click(dlg, button);
@@ -3466,15 +3081,13 @@ int ChooseRow(HWND dlg, const std::wstring &path, int button) {
   return IDCANCEL;
 }
 
-TEST(MainFrameLayout,
-     TheOpenLayoutCommandLoadsTheChosenLayoutAndEditAsksForDesignMode) {
+TEST(MainFrameLayout, TheOpenLayoutCommandLoadsTheChosenLayoutAndEditAsksForDesignMode) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
-  CMainFrame &frame = *f.frame;
-  FrameCore &core = frame;
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
   const CString start = frame.currentLayoutPath;
   const std::wstring american =
-      std::wstring(TheAppData.installFolder.GetString()) +
-      L"Layouts4\\trap-american-single.wdf";
+      std::wstring(TheAppData.installFolder.GetString()) + L"Layouts4\\trap-american-single.wdf";
   f.ui.Drive([&](HWND dlg) { return ChooseRow(dlg, american, IDOK); });
   frame.SendMessage(WM_COMMAND, 57601);
   ASSERT_EQ(f.ui.modals().size(), 1U);
@@ -3487,8 +3100,7 @@ TEST(MainFrameLayout,
   const std::wstring own = DataFolder() + L"CDLayouts\\";
   CreateDirectoryW(own.c_str(), nullptr);
   const std::wstring mine = own + L"my-course.wdf";
-  WriteFileBytes(mine,
-                 "#OPTIONS editable\r\n" + ReadFileText(start.GetString()));
+  WriteFileBytes(mine, "#OPTIONS editable\r\n" + ReadFileText(start.GetString()));
   f.ui.Drive([&](HWND dlg) { return ChooseRow(dlg, mine, IDC_OPEN_EDIT); });
   frame.SendMessage(WM_COMMAND, 57601);
   EXPECT_EQ(frame.currentLayoutPath.CompareNoCase(mine.c_str()), 0);
@@ -3507,22 +3119,18 @@ TEST(MainFrameLayout,
   TheAppData.recentLayouts.RemoveAll();
 }
 
-TEST(MainFrameLayout,
-     AStartWhoseLayoutCannotBeReadShowsTheChooserAndOpensTheChosenLayout) {
+TEST(MainFrameLayout, AStartWhoseLayoutCannotBeReadShowsTheChooserAndOpensTheChosenLayout) {
   Install();
   CreateDirectoryW(DataFolder().c_str(), nullptr);
   const std::wstring broken = DataFolder() + L"broken-start.wdf";
   WriteFileBytes(broken, "#Version 2\r\nnot a layout\r\n");
-  const std::wstring olympic =
-      ProgramFolder() + L"Layouts4\\trap-olympic-single.wdf";
+  const std::wstring olympic = ProgramFolder() + L"Layouts4\\trap-olympic-single.wdf";
   bool hidden = false;
-  StartedFrame f("ViewState=3\r\nSideBarState=4\r\nLayout=" +
-                     vk::testing::Utf8(broken) + "\r\n",
-                 [&](HWND dlg) {
-                   hidden = GetWindow(dlg, GW_OWNER) == nullptr;
-                   return ChooseRow(dlg, olympic, IDOK);
-                 });
-  CMainFrame &frame = *f.frame;
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\nLayout=" + vk::testing::Utf8(broken) + "\r\n", [&](HWND dlg) {
+    hidden = GetWindow(dlg, GW_OWNER) == nullptr;
+    return ChooseRow(dlg, olympic, IDOK);
+  });
+  CMainFrame& frame = *f.frame;
   ASSERT_EQ(f.ui.modals().size(), 1U);
   EXPECT_EQ(f.ui.modals()[0].resource, 306U);
   EXPECT_TRUE(hidden);
@@ -3533,24 +3141,21 @@ TEST(MainFrameLayout,
   DeleteFileW(broken.c_str());
 }
 
-// ---- the discipline tables
-// ------------------------------------------------------------------
+// ---- the discipline tables ------------------------------------------------------------------
 
-std::wstring FormTargetText(CMainFrame &frame, int index) {
+std::wstring FormTargetText(CMainFrame& frame, int index) {
   wchar_t text[128] = L"";
-  frame.mainForm.SendDlgItemMessage(kFormTargets, CB_GETLBTEXT,
-                                    static_cast<WPARAM>(index),
+  frame.mainForm.SendDlgItemMessage(kFormTargets, CB_GETLBTEXT, static_cast<WPARAM>(index),
                                     reinterpret_cast<LPARAM>(text));
   return text;
 }
 
 TEST(MainFrameDisciplineTables, TheHandicapYardageMovesTheAmericanStandsBack) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
-  CMainFrame &frame = *f.frame;
-  FrameCore &core = frame;
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
   const CString start = frame.currentLayoutPath;
-  const CString american =
-      TheAppData.installFolder + L"Layouts4\\trap-american-single.wdf";
+  const CString american = TheAppData.installFolder + L"Layouts4\\trap-american-single.wdf";
   ASSERT_TRUE(core.LoadLayoutFile(american, 0));
   EXPECT_EQ(frame.UIGetState(32800) & UPDUI_DISABLED, 0U);
   ASSERT_EQ(frame.layout.GetTrapStandDistance(), 16);
@@ -3561,10 +3166,9 @@ TEST(MainFrameDisciplineTables, TheHandicapYardageMovesTheAmericanStandsBack) {
   f.ui.Drive([&](HWND dlg) {
     wchar_t text[64] = L"";
     const LRESULT i = SendDlgItemMessageW(dlg, 1138, CB_GETCURSEL, 0, 0);
-    SendDlgItemMessageW(dlg, 1138, CB_GETLBTEXT, static_cast<WPARAM>(i),
-                        reinterpret_cast<LPARAM>(text));
+    SendDlgItemMessageW(dlg, 1138, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
     shown = text;
-    vk::testing::SelectComboIndex(dlg, 1138, 7); // 23 yards
+    vk::testing::SelectComboIndex(dlg, 1138, 7);  // 23 yards
     return vk::testing::Click(dlg, IDOK);
   });
   frame.SendMessage(WM_COMMAND, 32800);
@@ -3585,32 +3189,27 @@ TEST(MainFrameDisciplineTables, TheHandicapYardageMovesTheAmericanStandsBack) {
   core.LoadLayoutFile(start, 0);
 }
 
-// The voice release command runs the set-up over the frame; choosing Wine's
-// capture endpoint there makes it the release microphone, the unit's own
-// release is set out of the way (200) and the frame's meter is made on it (its
-// start fails under Wine: the endpoint has no peak meter, so no thread runs).
-TEST(MainFrameCommands,
-     TheVoiceReleaseCommandRunsTheSetUpAndTakesTheComputersMicrophone) {
-  StartedFrame f("ViewState=3\r\nSideBarState=4\r\nARThreshold="
-                 "90\r\nMicrophoneThreshold=250\r\n");
-  CMainFrame &frame = *f.frame;
-  FrameCore &core = frame;
+// The voice release command runs the set-up over the frame; choosing Wine's capture endpoint
+// there makes it the release microphone, the unit's own release is set out of the way (200) and
+// the frame's meter is made on it (its start fails under Wine: the endpoint has no peak meter,
+// so no thread runs).
+TEST(MainFrameCommands, TheVoiceReleaseCommandRunsTheSetUpAndTakesTheComputersMicrophone) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\nARThreshold=90\r\nMicrophoneThreshold=250\r\n");
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
   ASSERT_TRUE(TheAppData.MicrophoneId.IsEmpty());
-  frame.SetWindowPos(HWND_TOP, 0, 0, 1100, 700,
-                     SWP_SHOWWINDOW); // the dialog opens over it
+  frame.SetWindowPos(HWND_TOP, 0, 0, 1100, 700, SWP_SHOWWINDOW);  // the dialog opens over it
   CreateDirectoryW(L"screenshots", nullptr);
   bool unitChecked = false, devicesEnabled = false;
   int position = -1;
   std::wstring device;
   f.ui.Drive([&](HWND dlg) {
     unitChecked = IsDlgButtonChecked(dlg, 1778) == BST_CHECKED;
-    position =
-        static_cast<int>(SendDlgItemMessageW(dlg, 1585, TBM_GETPOS, 0, 0));
+    position = static_cast<int>(SendDlgItemMessageW(dlg, 1585, TBM_GETPOS, 0, 0));
     vk::testing::Click(dlg, 1779);
     devicesEnabled = vk::testing::IsEnabled(dlg, 1780);
     device = vk::testing::GetText(dlg, 1780);
-    EXPECT_TRUE(vk::testing::SaveScreenshot(
-        dlg, "screenshots\\main_frame_voice_release.png"));
+    EXPECT_TRUE(vk::testing::SaveScreenshot(dlg, "screenshots\\main_frame_voice_release.png"));
     return vk::testing::Click(dlg, IDOK);
   });
   frame.SendMessage(WM_COMMAND, 33006);
@@ -3624,7 +3223,7 @@ TEST(MainFrameCommands,
   EXPECT_EQ(TheAppData.MicrophoneId.Left(1), L"{");
   EXPECT_EQ(TheAppData.ARThreshold, 200);
   EXPECT_EQ(TheAppData.MicrophoneThreshold, 700);
-  auto *meter = dynamic_cast<FrameSoundMeter *>(core.soundMeter);
+  auto* meter = dynamic_cast<FrameSoundMeter*>(core.soundMeter);
   ASSERT_NE(meter, nullptr);
   ASSERT_TRUE(meter->IsMade());
   EXPECT_FALSE(meter->Meter()->HasThread());
@@ -3638,30 +3237,25 @@ TEST(MainFrameCommands,
   TheAppData.MicrophoneId.Empty();
 }
 
-TEST(MainFrameDisciplineTables,
-     TheOlympicTableBuildsTheTargetsOfTheChosenTable) {
+TEST(MainFrameDisciplineTables, TheOlympicTableBuildsTheTargetsOfTheChosenTable) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
-  CMainFrame &frame = *f.frame;
-  FrameCore &core = frame;
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
   const CString start = frame.currentLayoutPath;
-  // The shipped Olympic trench is set for the nine tables: table 5 throws traps
-  // 61 to 75.
-  const CString olympic =
-      TheAppData.installFolder + L"Layouts4\\trap-olympic-single.wdf";
+  // The shipped Olympic trench is set for the nine tables: table 5 throws traps 61 to 75.
+  const CString olympic = TheAppData.installFolder + L"Layouts4\\trap-olympic-single.wdf";
   ASSERT_TRUE(core.LoadLayoutFile(olympic, 0));
   ASSERT_NE(frame.layout.DisciplineFlags() & 0x2, 0);
   EXPECT_EQ(frame.UIGetState(32802) & UPDUI_DISABLED, 0U);
   ASSERT_EQ(frame.layout.GetTrenchTable(), 1);
-  const int offset =
-      frame.layout.GetRoundCount() > 0 ? frame.layout.GetRoundCount() : 1;
+  const int offset = frame.layout.GetRoundCount() > 0 ? frame.layout.GetRoundCount() : 1;
 
   std::wstring shown;
   bool checked = true;
   f.ui.Drive([&](HWND dlg) {
     wchar_t entry[64] = L"";
     const LRESULT i = SendDlgItemMessageW(dlg, 1138, CB_GETCURSEL, 0, 0);
-    SendDlgItemMessageW(dlg, 1138, CB_GETLBTEXT, static_cast<WPARAM>(i),
-                        reinterpret_cast<LPARAM>(entry));
+    SendDlgItemMessageW(dlg, 1138, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry));
     shown = entry;
     checked = IsDlgButtonChecked(dlg, 1414) == BST_CHECKED;
     vk::testing::SelectComboIndex(dlg, 1138, 4);
@@ -3677,22 +3271,20 @@ TEST(MainFrameDisciplineTables,
   EXPECT_TRUE(frame.layout.NoMarkedTrap());
   ASSERT_EQ(frame.layout.GetTargetCount(), 25);
   for (int n = 1; n <= 25; ++n) {
-    const LayoutTarget *target = frame.layout.GetTarget(n);
+    const LayoutTarget* target = frame.layout.GetTarget(n);
     EXPECT_GE(target->firstTrap, 61) << n;
     EXPECT_LE(target->firstTrap, 75) << n;
     EXPECT_EQ(target->markedTrap, -1) << n;
   }
   // The main form lists the new targets.
-  EXPECT_EQ(FormTargetText(frame, offset + 1),
-            std::wstring(frame.layout.GetTarget(1)->name));
+  EXPECT_EQ(FormTargetText(frame, offset + 1), std::wstring(frame.layout.GetTarget(1)->name));
   EXPECT_EQ(frame.cycle.currentTarget, 0);
 
   // The dialog opens on what the layout keeps; Cancel changes nothing.
   f.ui.Drive([&](HWND dlg) {
     wchar_t entry[64] = L"";
     const LRESULT i = SendDlgItemMessageW(dlg, 1138, CB_GETCURSEL, 0, 0);
-    SendDlgItemMessageW(dlg, 1138, CB_GETLBTEXT, static_cast<WPARAM>(i),
-                        reinterpret_cast<LPARAM>(entry));
+    SendDlgItemMessageW(dlg, 1138, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry));
     shown = entry;
     checked = IsDlgButtonChecked(dlg, 1414) == BST_CHECKED;
     vk::testing::SelectComboIndex(dlg, 1138, 0);
@@ -3705,16 +3297,14 @@ TEST(MainFrameDisciplineTables,
   core.LoadLayoutFile(start, 0);
 }
 
-// The shipped universal trench has five traps: table 1 only; the menu's command
-// opens the table dialog over the frame and its choice builds the targets.
-TEST(MainFrameDisciplineTables,
-     TheUniversalTrenchTableBuildsTheTargetsOfTheChosenTable) {
+// The shipped universal trench has five traps: table 1 only; the menu's command opens the table
+// dialog over the frame and its choice builds the targets.
+TEST(MainFrameDisciplineTables, TheUniversalTrenchTableBuildsTheTargetsOfTheChosenTable) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
-  CMainFrame &frame = *f.frame;
-  FrameCore &core = frame;
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
   const CString start = frame.currentLayoutPath;
-  const CString universal =
-      TheAppData.installFolder + L"Layouts4\\trap-universal.wdf";
+  const CString universal = TheAppData.installFolder + L"Layouts4\\trap-universal.wdf";
   ASSERT_TRUE(core.LoadLayoutFile(universal, 0));
   ASSERT_NE(frame.layout.DisciplineFlags() & 0x4, 0);
   EXPECT_EQ(frame.UIGetState(32803) & UPDUI_DISABLED, 0U);
@@ -3727,15 +3317,12 @@ TEST(MainFrameDisciplineTables,
     f.ui.Drive([&, index](HWND dlg) {
       wchar_t entry[64] = L"";
       const LRESULT i = SendDlgItemMessageW(dlg, 1138, CB_GETCURSEL, 0, 0);
-      SendDlgItemMessageW(dlg, 1138, CB_GETLBTEXT, static_cast<WPARAM>(i),
-                          reinterpret_cast<LPARAM>(entry));
+      SendDlgItemMessageW(dlg, 1138, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry));
       shown = entry;
-      entries =
-          static_cast<int>(SendDlgItemMessageW(dlg, 1138, CB_GETCOUNT, 0, 0));
+      entries = static_cast<int>(SendDlgItemMessageW(dlg, 1138, CB_GETCOUNT, 0, 0));
       checked = IsDlgButtonChecked(dlg, 1414) == BST_CHECKED;
       vk::testing::SelectComboIndex(dlg, 1138, index);
-      if (!checked)
-        vk::testing::Click(dlg, 1414);
+      if (!checked) vk::testing::Click(dlg, 1414);
       return vk::testing::Click(dlg, IDOK);
     });
     frame.SendMessage(WM_COMMAND, 32803);
@@ -3749,8 +3336,7 @@ TEST(MainFrameDisciplineTables,
   EXPECT_FALSE(checked);
   EXPECT_TRUE(frame.layout.NoMarkedTrap());
   ASSERT_EQ(frame.layout.GetTargetCount(), 25);
-  const int order[25] = {1, 2, 3, 4, 5, 2, 3, 4, 5, 1, 3, 4, 5,
-                         1, 2, 4, 5, 1, 2, 3, 5, 1, 2, 3, 4};
+  const int order[25] = {1, 2, 3, 4, 5, 2, 3, 4, 5, 1, 3, 4, 5, 1, 2, 4, 5, 1, 2, 3, 5, 1, 2, 3, 4};
   for (int n = 1; n <= 25; ++n) {
     EXPECT_EQ(frame.layout.GetTarget(n)->firstTrap, order[n - 1]) << n;
     EXPECT_EQ(frame.layout.GetTarget(n)->markedTrap, -1) << n;
@@ -3766,18 +3352,14 @@ TEST(MainFrameDisciplineTables,
   core.LoadLayoutFile(start, 0);
 }
 
-// Trap details (32791) lists the traps the layout's targets use, one column
-// each.
+// Trap details (32791) lists the traps the layout's targets use, one column each.
 TEST(MainFrameDisciplineTables, TrapDetailsShowTheLayoutsTraps) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
-  CMainFrame &frame = *f.frame;
-  FrameCore &core = frame;
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
   const CString start = frame.currentLayoutPath;
-  ASSERT_TRUE(core.LoadLayoutFile(
-      TheAppData.installFolder + L"Layouts4\\trap-universal.wdf", 0));
-  EXPECT_EQ(::GetFocus(),
-            frame.MainView()
-                .m_hWnd); // a load ends with the keyboard on the main view
+  ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\trap-universal.wdf", 0));
+  EXPECT_EQ(::GetFocus(), frame.MainView().m_hWnd);  // a load ends with the keyboard on the main view
   std::vector<std::wstring> headings;
   std::vector<bool> visible;
   bool paging = true;
@@ -3788,8 +3370,7 @@ TEST(MainFrameDisciplineTables, TrapDetailsShowTheLayoutsTraps) {
       headings.push_back(text);
       visible.push_back(IsWindowVisible(GetDlgItem(dlg, id)) != FALSE);
     }
-    paging =
-        IsWindowVisible(GetDlgItem(dlg, IDC_TRAP_DETAILS_FORWARD)) != FALSE;
+    paging = IsWindowVisible(GetDlgItem(dlg, IDC_TRAP_DETAILS_FORWARD)) != FALSE;
     return vk::testing::Click(dlg, IDCANCEL);
   });
   frame.SendMessage(WM_COMMAND, 32791);
@@ -3804,13 +3385,12 @@ TEST(MainFrameDisciplineTables, TrapDetailsShowTheLayoutsTraps) {
   core.LoadLayoutFile(start, 0);
 }
 
-// ---- the dialogs of a first start
-// ---------------------------------------------------------
+// ---- the dialogs of a first start ---------------------------------------------------------
 
 struct FirstStartTexts {
   FirstStartTexts() {
     Install();
-    CAppData &app = TheAppData;
+    CAppData& app = TheAppData;
     LoadRootMessageSection(app.installFolder, L"eng");
     app.SetDefaults(2);
     app.BuildFilePaths();
@@ -3821,21 +3401,20 @@ struct FirstStartTexts {
   }
 };
 
-TEST(FirstStartDialogs,
-     TheRoomDialogShowsTheDistancesInTheUnitsAndTakesTheTypedOnes) {
+TEST(FirstStartDialogs, TheRoomDialogShowsTheDistancesInTheUnitsAndTakesTheTypedOnes) {
   FirstStartTexts texts;
   vk::testing::UiRecorder ui;
   struct Case {
     int imperial;
     const wchar_t *shown, *unit, *typed;
     double metres;
-    const char *screenshot;
+    const char* screenshot;
   } cases[] = {
       {0, L"1.50", L"m", L"2.25", 2.25, "room_metrics_metric.png"},
       {1, L"59.06", L"in", L"100", 2.54, "room_metrics_imperial.png"},
   };
   CreateDirectoryW(L"screenshots", nullptr);
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     TheAppData.ImperialMeasures = c.imperial;
     std::wstring shown, unit, caption, ceiling;
     ui.Drive([&](HWND dlg) {
@@ -3845,8 +3424,7 @@ TEST(FirstStartDialogs,
       wchar_t title[64] = L"";
       GetWindowTextW(dlg, title, 64);
       caption = title;
-      EXPECT_TRUE(vk::testing::SaveScreenshot(
-          dlg, std::string("screenshots\\") + c.screenshot));
+      EXPECT_TRUE(vk::testing::SaveScreenshot(dlg, std::string("screenshots\\") + c.screenshot));
       vk::testing::SetText(dlg, 1236, c.typed);
       vk::testing::SetText(dlg, 1238, c.typed);
       vk::testing::SetText(dlg, 1241, c.typed);
@@ -3883,8 +3461,7 @@ TEST(FirstStartDialogs, TheWelcomeShowsItsPictureAndTheGuideKeepsItOpen) {
   bool pictureShown = false, openAfterGuide = false;
   std::wstring caption;
   ui.Drive([&](HWND dlg) {
-    auto *picture =
-        CInteractivePictureControl::FromHandle(GetDlgItem(dlg, 1246));
+    auto* picture = CInteractivePictureControl::FromHandle(GetDlgItem(dlg, 1246));
     pictureShown = picture != nullptr && picture->Picture() != nullptr;
     wchar_t title[64] = L"";
     GetWindowTextW(dlg, title, 64);
@@ -3904,15 +3481,12 @@ TEST(FirstStartDialogs, TheWelcomeShowsItsPictureAndTheGuideKeepsItOpen) {
   EXPECT_EQ(welcome.guideOpened, 2);
   EXPECT_EQ(help.opened.size(), 2u);
 
-  // Without its picture the dialog opens with an empty control and ends as
-  // asked (Cancel: 2).
+  // Without its picture the dialog opens with an empty control and ends as asked (Cancel: 2).
   const std::wstring picturePath = ProgramFolder() + L"Images\\welcome.png";
-  ASSERT_TRUE(
-      MoveFileW(picturePath.c_str(), (picturePath + L".aside").c_str()));
+  ASSERT_TRUE(MoveFileW(picturePath.c_str(), (picturePath + L".aside").c_str()));
   bool emptyPicture = false;
   ui.Drive([&](HWND dlg) {
-    auto *picture =
-        CInteractivePictureControl::FromHandle(GetDlgItem(dlg, 1246));
+    auto* picture = CInteractivePictureControl::FromHandle(GetDlgItem(dlg, 1246));
     emptyPicture = picture != nullptr && picture->Picture() == nullptr;
     return vk::testing::Click(dlg, IDCANCEL);
   });
@@ -3923,11 +3497,10 @@ TEST(FirstStartDialogs, TheWelcomeShowsItsPictureAndTheGuideKeepsItOpen) {
   SetHelpShell(nullptr);
 }
 
-// ---- competitions
-// ------------------------------------------------------------------------------
+// ---- competitions ------------------------------------------------------------------------------
 
-// A store of one competition in the data folder, on a copy of a shipped layout,
-// for the run of one test; the process's store goes back to none at the end.
+// A store of one competition in the data folder, on a copy of a shipped layout, for the run of
+// one test; the process's store goes back to none at the end.
 struct CompetitionInDataFolder {
   WinFileSystem files;
   ThreadAnsiCodePage codePage;
@@ -3936,13 +3509,12 @@ struct CompetitionInDataFolder {
     const std::wstring store = DataFolder() + L"velkora.cmp";
     SetFileAttributesW(store.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(store.c_str());
-    CopyFileW((ProgramFolder() + L"Layouts4\\training-dtl.wdf").c_str(),
-              layout.c_str(), FALSE);
+    CopyFileW((ProgramFolder() + L"Layouts4\\training-dtl.wdf").c_str(), layout.c_str(), FALSE);
     CompetitionEnvironment env;
     env.files = &files;
     env.dataFolder = TheAppData.dataFolder;
     env.codePage = &codePage;
-    env.readLayoutName = [](const CString &, CString &name) {
+    env.readLayoutName = [](const CString&, CString& name) {
       name = L"Club cup";
       return true;
     };
@@ -3956,37 +3528,31 @@ struct CompetitionInDataFolder {
   ~CompetitionInDataFolder() {
     SetCompetitionEnvironment(CompetitionEnvironment{});
     const std::wstring store = DataFolder() + L"velkora.cmp";
-    for (const std::wstring &path : {store, store + L".bak", layout}) {
+    for (const std::wstring& path : {store, store + L".bak", layout}) {
       SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
       DeleteFileW(path.c_str());
     }
   }
-  CompetitionInDataFolder(const CompetitionInDataFolder &) = delete;
-  CompetitionInDataFolder &operator=(const CompetitionInDataFolder &) = delete;
+  CompetitionInDataFolder(const CompetitionInDataFolder&) = delete;
+  CompetitionInDataFolder& operator=(const CompetitionInDataFolder&) = delete;
 };
 
 std::string CompetitionComboState(HWND panel, int id) {
-  const auto count =
-      static_cast<int>(SendDlgItemMessageW(panel, id, CB_GETCOUNT, 0, 0));
-  return std::to_string(count) +
-         (IsWindowEnabled(GetDlgItem(panel, id)) ? " enabled" : " disabled");
+  const auto count = static_cast<int>(SendDlgItemMessageW(panel, id, CB_GETCOUNT, 0, 0));
+  return std::to_string(count) + (IsWindowEnabled(GetDlgItem(panel, id)) ? " enabled" : " disabled");
 }
 
-// Command 32917 from the list to a running round in the side panel, then
-// abandoned before any target: no question, the end dialog says so and the
-// competition's record is as it was.
+// Command 32917 from the list to a running round in the side panel, then abandoned before any
+// target: no question, the end dialog says so and the competition's record is as it was.
 TEST(MainFrameCompetitions, ARoundChosenStartedAndAbandonedBeforeAnyTarget) {
   StartedFrame f("ViewState=3\r\n");
   CompetitionInDataFolder competition;
   f.frame->SimulatorBinding().SimulatorReady = true;
   f.ui.Drive([&](HWND dlg) {
-    EXPECT_EQ(
-        SendDlgItemMessageW(dlg, IDC_COMPETITION_LIST, LVM_GETITEMCOUNT, 0, 0),
-        1);
+    EXPECT_EQ(SendDlgItemMessageW(dlg, IDC_COMPETITION_LIST, LVM_GETITEMCOUNT, 0, 0), 1);
     LVITEMW item{};
     item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendDlgItemMessageW(dlg, IDC_COMPETITION_LIST, LVM_SETITEMSTATE, 0,
-                        reinterpret_cast<LPARAM>(&item));
+    SendDlgItemMessageW(dlg, IDC_COMPETITION_LIST, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
     vk::testing::PumpMessages();
     return vk::testing::Click(dlg, IDOK);
   });
@@ -3998,15 +3564,14 @@ TEST(MainFrameCompetitions, ARoundChosenStartedAndAbandonedBeforeAnyTarget) {
   ASSERT_EQ(f.ui.modals().size(), 2u);
   EXPECT_EQ(f.ui.modals()[0].resource, 285u);
   EXPECT_EQ(f.ui.modals()[1].resource, 292u);
-  auto *session = dynamic_cast<CCompetitionShootingSession *>(f.frame->session);
+  auto* session = dynamic_cast<CCompetitionShootingSession*>(f.frame->session);
   ASSERT_NE(session, nullptr);
   EXPECT_TRUE(f.frame->run.sessionRunning);
   EXPECT_TRUE(session->IsRoundRunning());
   EXPECT_EQ(f.frame->currentLayoutPath, CString(competition.layout.c_str()));
 
-  // The panel in the side panel: the target and its distance; one shooter and
-  // one gun, fixed.
-  auto *panel = dynamic_cast<CCompetitionPanelView *>(session->GetPanel());
+  // The panel in the side panel: the target and its distance; one shooter and one gun, fixed.
+  auto* panel = dynamic_cast<CCompetitionPanelView*>(session->GetPanel());
   ASSERT_NE(panel, nullptr);
   HWND w = panel->m_hWnd;
   ASSERT_TRUE(IsWindow(w));
@@ -4046,37 +3611,29 @@ TEST(MainFrameCompetitions, ARoundChosenStartedAndAbandonedBeforeAnyTarget) {
   DeleteDC(memory);
   EXPECT_EQ(share, RGB(0, 0xFF, 0));
   EXPECT_EQ(rest, RGB(0xC0, 0xC0, 0xC0));
-  f.frame->SetWindowPos(nullptr, 0, 0, 1000, 700,
-                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  f.frame->SetWindowPos(nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   f.frame->UpdateLayout();
   vk::testing::PumpMessages();
   CreateDirectoryW(L"screenshots", nullptr);
-  EXPECT_TRUE(vk::testing::SaveScreenshot(
-      f.Window(), "screenshots\\competition_round.png"));
+  EXPECT_TRUE(vk::testing::SaveScreenshot(f.Window(), "screenshots\\competition_round.png"));
 
-  // Abandoned before any target: no question, the end dialog, and back to the
-  // list.
+  // Abandoned before any target: no question, the end dialog, and back to the list.
   const CompetitionFileRecord before = GetCompetitionStore().GetRecord(0);
   std::string endText;
   f.ui.Drive([&](HWND dlg) {
-    endText =
-        vk::testing::Utf8(vk::testing::GetText(dlg, IDC_COMPETITION_END_TEXT));
+    endText = vk::testing::Utf8(vk::testing::GetText(dlg, IDC_COMPETITION_END_TEXT));
     return vk::testing::Click(dlg, IDOK);
   });
   const size_t boxesBefore = f.ui.boxes().size();
   vk::testing::Click(w, kPanelAbandon);
-  EXPECT_EQ(f.ui.boxes().size(), boxesBefore)
-      << "nothing was counted: no question";
+  EXPECT_EQ(f.ui.boxes().size(), boxesBefore) << "nothing was counted: no question";
   ASSERT_GE(f.ui.modals().size(), 3u);
   EXPECT_EQ(f.ui.modals()[2].resource, 293u);
   EXPECT_EQ(endText, "The round was abandoned. It counts as a round shot.");
   EXPECT_FALSE(f.frame->run.sessionRunning);
-  EXPECT_EQ(
-      std::memcmp(&before, &GetCompetitionStore().GetRecord(0), sizeof before),
-      0);
+  EXPECT_EQ(std::memcmp(&before, &GetCompetitionStore().GetRecord(0), sizeof before), 0);
   EXPECT_EQ(GetCompetitionStore().GetRecord(0).roundsShot, 0u);
-  vk::testing::PumpMessages(); // the end dialog's way back to the list
-                               // (cancelled here)
+  vk::testing::PumpMessages();  // the end dialog's way back to the list (cancelled here)
   EXPECT_EQ(f.ui.modals().back().resource, 285u);
   f.frame->CloseSession();
 }
@@ -4089,21 +3646,17 @@ TEST(MainFrameCompetitions, WithoutAShooterWhoOwnsAGunTheEndDialogSaysSo) {
   Users(TheAppData).Get(0)->guns.DeleteAll();
   f.frame->SimulatorBinding().SimulatorReady = true;
   f.ui.Drive([&](HWND dlg) {
-    EXPECT_EQ(
-        SendDlgItemMessageW(dlg, IDC_COMPETITION_LIST, LVM_GETITEMCOUNT, 0, 0),
-        1);
+    EXPECT_EQ(SendDlgItemMessageW(dlg, IDC_COMPETITION_LIST, LVM_GETITEMCOUNT, 0, 0), 1);
     LVITEMW item{};
     item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendDlgItemMessageW(dlg, IDC_COMPETITION_LIST, LVM_SETITEMSTATE, 0,
-                        reinterpret_cast<LPARAM>(&item));
+    SendDlgItemMessageW(dlg, IDC_COMPETITION_LIST, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
     vk::testing::PumpMessages();
     EXPECT_TRUE(vk::testing::IsEnabled(dlg, IDOK));
     return vk::testing::Click(dlg, IDOK);
   });
   std::string text, title;
   f.ui.Drive([&](HWND dlg) {
-    text =
-        vk::testing::Utf8(vk::testing::GetText(dlg, IDC_COMPETITION_END_TEXT));
+    text = vk::testing::Utf8(vk::testing::GetText(dlg, IDC_COMPETITION_END_TEXT));
     wchar_t caption[100] = {};
     GetWindowTextW(dlg, caption, 100);
     title = vk::testing::Utf8(caption);
@@ -4114,11 +3667,8 @@ TEST(MainFrameCompetitions, WithoutAShooterWhoOwnsAGunTheEndDialogSaysSo) {
   f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32917, 0), 0);
   const std::vector<vk::testing::RecordedModal> modals = f.ui.modals();
   std::string shown;
-  for (const auto &m : modals)
-    shown +=
-        std::to_string(m.resource) + " " + vk::testing::Utf8(m.caption) + "; ";
-  for (const auto &b : f.ui.boxes())
-    shown += "box " + vk::testing::Utf8(b.text) + "; ";
+  for (const auto& m : modals) shown += std::to_string(m.resource) + " " + vk::testing::Utf8(m.caption) + "; ";
+  for (const auto& b : f.ui.boxes()) shown += "box " + vk::testing::Utf8(b.text) + "; ";
   ASSERT_GE(modals.size(), modalsBefore + 2) << shown;
   EXPECT_EQ(modals[modalsBefore].resource, 285u);
   EXPECT_EQ(modals[modalsBefore + 1].resource, 293u);
@@ -4130,26 +3680,19 @@ TEST(MainFrameCompetitions, WithoutAShooterWhoOwnsAGunTheEndDialogSaysSo) {
 
 // ---- settings, view and tool commands ----
 
-bool StyleVisible(HWND window) {
-  return window != nullptr &&
-         (::GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0;
-}
+bool StyleVisible(HWND window) { return window != nullptr && (::GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0; }
 
-// The view commands on the real frame: the view pane's text, the status bar and
-// the form pane with their own "ViewState" bits and checks, the stand window
-// with its check.
+// The view commands on the real frame: the view pane's text, the status bar and the form pane
+// with their own "ViewState" bits and checks, the stand window with its check.
 TEST(MainFrameSettings, ViewCommandsSwitchTheirWindowsChecksAndViewStateBits) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
-  CMainFrame &frame = *f.frame;
+  CMainFrame& frame = *f.frame;
   frame.SendMessage(WM_COMMAND, MAKEWPARAM(32785, 0), 0);
-  EXPECT_STREQ(frame.statusBar.GetPaneText(kPaneViewMode),
-               RootMessageSection.GetText(31));
+  EXPECT_STREQ(frame.statusBar.GetPaneText(kPaneViewMode), RootMessageSection.GetText(31));
   EXPECT_STREQ(RootMessageSection.GetText(31), L"Front view");
-  EXPECT_TRUE(PrintedFramePicture(f.Window(),
-                                  "screenshots\\main_frame_front_view.png"));
+  EXPECT_TRUE(PrintedFramePicture(f.Window(), "screenshots\\main_frame_front_view.png"));
   frame.SendMessage(WM_COMMAND, MAKEWPARAM(32824, 0), 0);
-  EXPECT_STREQ(frame.statusBar.GetPaneText(kPaneViewMode),
-               RootMessageSection.GetText(33));
+  EXPECT_STREQ(frame.statusBar.GetPaneText(kPaneViewMode), RootMessageSection.GetText(33));
 
   // 59393: the status bar goes, bit 2 with it; the form pane's bit stays.
   ASSERT_TRUE(StyleVisible(frame.statusBar));
@@ -4157,8 +3700,7 @@ TEST(MainFrameSettings, ViewCommandsSwitchTheirWindowsChecksAndViewStateBits) {
   EXPECT_FALSE(StyleVisible(frame.statusBar));
   EXPECT_EQ(TheAppData.ViewState, 1u);
   EXPECT_FALSE(frame.UIGetState(59393) & UPDUI_CHECKED);
-  // 59392: the form pane goes, then comes back at 92 with the main form; bit 1
-  // only.
+  // 59392: the form pane goes, then comes back at 92 with the main form; bit 1 only.
   frame.SendMessage(WM_COMMAND, MAKEWPARAM(59392, 0), 0);
   EXPECT_EQ(TheAppData.ViewState, 0u);
   EXPECT_EQ(frame.formSplitter.GetSinglePaneMode(), SPLIT_PANE_BOTTOM);
@@ -4185,13 +3727,11 @@ TEST(MainFrameSettings, ViewCommandsSwitchTheirWindowsChecksAndViewStateBits) {
   EXPECT_EQ((frame.UIGetState(32856) & UPDUI_CHECKED) != 0, standShown);
 }
 
-// The remote display (reached only by WM_COMMAND: the menus always lose it)
-// writes the settings file; the skeet options keep the blink time for the file
-// written at the end.
+// The remote display (reached only by WM_COMMAND: the menus always lose it) writes the settings
+// file; the skeet options keep the blink time for the file written at the end.
 TEST(MainFrameSettings, RemoteDisplayWritesTheChannelAndSkeetSetsTheBlinkTime) {
   namespace t = vk::testing;
-  StartedFrame f(
-      "ViewState=3\r\nNetworkMode=1\r\nNetworkChannel=3\r\nBlinkTime=0.5\r\n");
+  StartedFrame f("ViewState=3\r\nNetworkMode=1\r\nNetworkChannel=3\r\nBlinkTime=0.5\r\n");
   std::wstring shownChannel;
   f.ui.Drive([&](HWND dlg) {
     shownChannel = t::GetText(dlg, IDC_OPTION_VALUE);
@@ -4204,9 +3744,7 @@ TEST(MainFrameSettings, RemoteDisplayWritesTheChannelAndSkeetSetsTheBlinkTime) {
   EXPECT_EQ(shownChannel, L"3");
   EXPECT_EQ(TheAppData.NetworkChannel, 7u);
   EXPECT_EQ(TheAppData.NetworkMode, 1);
-  EXPECT_NE(
-      ReadFileText(DataFolder() + L"velkora.ini").find("NetworkChannel=7"),
-      std::string::npos);
+  EXPECT_NE(ReadFileText(DataFolder() + L"velkora.ini").find("NetworkChannel=7"), std::string::npos);
 
   f.ui.Drive([&](HWND dlg) {
     t::SetText(dlg, IDC_OPTION_VALUE, L"0.35");
@@ -4227,10 +3765,8 @@ TEST(MainFrameSettings, RemoteDisplayWritesTheChannelAndSkeetSetsTheBlinkTime) {
 BOOL CALLBACK FindFirstEdit(HWND child, LPARAM out) {
   wchar_t name[16] = {};
   GetClassNameW(child, name, 16);
-  if (lstrcmpiW(name, L"Edit") != 0 ||
-      (GetWindowLongW(child, GWL_STYLE) & ES_READONLY) != 0)
-    return TRUE;
-  *reinterpret_cast<HWND *>(out) = child;
+  if (lstrcmpiW(name, L"Edit") != 0 || (GetWindowLongW(child, GWL_STYLE) & ES_READONLY) != 0) return TRUE;
+  *reinterpret_cast<HWND*>(out) = child;
   return FALSE;
 }
 
@@ -4240,9 +3776,8 @@ HWND FirstEditOf(HWND parent) {
   return found;
 }
 
-// The backspace key belongs to the frame's keys; an edit with the focus still
-// gets it (the test plate's distance, a form of the form pane: the main form's
-// own fields are read-only).
+// The backspace key belongs to the frame's keys; an edit with the focus still gets it (the test
+// plate's distance, a form of the form pane: the main form's own fields are read-only).
 TEST(MainFrameSettings, BackspaceInAnEditOfTheFormPaneDeletesACharacter) {
   StartedFrame f("ViewState=3\r\n");
   HWND edit = FirstEditOf(f.frame->testPlateForm);
@@ -4277,15 +3812,13 @@ TEST(MainFrameSettings, F1OpensTheGuide) {
   f.frame->shotTestMode = false;
   SetHelpShell(nullptr);
   ASSERT_EQ(help.opened.size(), 3u);
-  EXPECT_NE(help.opened[0].find(L"guide"), std::wstring::npos)
-      << vk::testing::Utf8(help.opened[0]);
+  EXPECT_NE(help.opened[0].find(L"guide"), std::wstring::npos) << vk::testing::Utf8(help.opened[0]);
   EXPECT_EQ(help.opened[0].find(L"advancedguide"), std::wstring::npos);
   EXPECT_NE(help.opened[1].find(L"index"), std::wstring::npos);
   EXPECT_NE(help.opened[2].find(L"advancedguide"), std::wstring::npos);
 }
 
-// The side panel's notification keeps the hidden bit while it stores the opened
-// section.
+// The side panel's notification keeps the hidden bit while it stores the opened section.
 TEST(MainFrameSettings, AnOpenedSectionIsStoredWithThePanelsHiddenBit) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
   f.frame->ShowWindow(SW_SHOWNOACTIVATE);
@@ -4295,4 +3828,4 @@ TEST(MainFrameSettings, AnOpenedSectionIsStoredWithThePanelsHiddenBit) {
   f.frame->ShowWindow(SW_HIDE);
 }
 
-} // namespace
+}  // namespace
