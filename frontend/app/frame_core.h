@@ -774,6 +774,10 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // The course designer's test launch of one trap or a pair (delay in seconds before the second):
   // 0, or the engine's error.
   int TestLaunch(int trapA, int trapB, GameRule* gameA, GameRule* gameB, int flags, double delaySeconds);
+  // The course designer's side bar form: the pair launched from its definitions (an engine error
+  // in a box named "TestLaunch" and returned), then TestLaunch with the traps' numbers.
+  int TestLaunchPair(const TrapDefinition* first, const LaunchRecord* firstLaunch, int trapA,
+                     const TrapDefinition* second, const LaunchRecord* secondLaunch, int trapB, double delaySeconds);
 
   // ---- window handlers of the frame's own table ----
   // WM_CLOSE: false keeps the window (a session refused, or the designer closes first).

@@ -351,6 +351,19 @@ int FrameCore::TestLaunch(int trapA, int trapB, GameRule* gameA, GameRule* gameB
   return 0;
 }
 
+int FrameCore::TestLaunchPair(const TrapDefinition* first, const LaunchRecord* firstLaunch, int trapA,
+                              const TrapDefinition* second, const LaunchRecord* secondLaunch, int trapB,
+                              double delaySeconds) {
+  if (settingsPort != nullptr) {
+    const int error = settingsPort->LaunchTrapPair(first, firstLaunch, second, secondLaunch);
+    if (error != 0) {
+      m_system->ReportEngineError(error, L"TestLaunch");
+      return error;
+    }
+  }
+  return TestLaunch(trapA, trapB, nullptr, nullptr, 0, delaySeconds);
+}
+
 bool FrameCore::RunSettingsCommand(unsigned id) {
   using Camera = FrameSettingsPort::Camera;
   switch (id) {

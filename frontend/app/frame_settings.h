@@ -3,6 +3,9 @@
 #pragma once
 #include "platform/core/cstring.h"
 
+struct LaunchRecord;
+struct TrapDefinition;
+
 // Root messages of these commands.
 enum SettingsCommandMessage : int {
   kFrontViewMessage = 31,
@@ -165,4 +168,8 @@ class FrameSettingsPort {
   // blank screen off, its hits cleared, the target launched on it (again after the play).
   virtual void PrepareProjectorLaunch(int trapA, int trapB) {}       // the projector
   virtual void LaunchOnProjector(int trapA, int trapB, int kind) {}  // the projector
+  // The designer's pair: the projector window (locked) off its blank screen, then the unit
+  // launches the two traps' definitions; 0 or the engine's error.
+  virtual int LaunchTrapPair(const TrapDefinition* first, const LaunchRecord* firstLaunch, const TrapDefinition* second,
+                             const LaunchRecord* secondLaunch) = 0;
 };

@@ -79,6 +79,11 @@ struct FakeSettings : FrameSettingsPort {
   }
   void WriteSettings() override { j.Add("write"); }
   void SetMenuItemText(unsigned id, int message) override { j.Add("menu " + N(id) + " " + N(message)); }
+  int pairResult = 0;
+  int LaunchTrapPair(const TrapDefinition*, const LaunchRecord*, const TrapDefinition*, const LaunchRecord*) override {
+    j.Add("pair");
+    return pairResult;
+  }
 };
 
 // A dialog port that also answers the projector dialogs and the arcade game.
@@ -711,6 +716,20 @@ TEST(FrameSettings, TestLaunch) {
   f.j.calls.clear();
   EXPECT_EQ(f.core.TestLaunch(2, 3, nullptr, nullptr, 0, 1.5), 17);
   EXPECT_EQ(f.j.Count("timer 40"), 0);
+}
+
+TEST(FrameSettings, TestLaunchPairReportsTheEnginesErrorUnderItsName) {
+  Frame f;
+  f.settings.pairResult = 42;
+  EXPECT_EQ(f.core.TestLaunchPair(nullptr, nullptr, 2, nullptr, nullptr, 3, 1.5), 42);
+  EXPECT_EQ(f.clock.errors, std::vector<std::string>{"42 TestLaunch"});
+  EXPECT_FALSE(f.j.Has("launch"));
+  f.settings.pairResult = 0;
+  f.j.calls.clear();
+  EXPECT_EQ(f.core.TestLaunchPair(nullptr, nullptr, 2, nullptr, nullptr, 3, 1.5), 0);
+  EXPECT_EQ(f.j.Index("pair"), 0);
+  EXPECT_TRUE(f.j.Has("play 2 3 0x201 mode 1 heads 0x3f speed 1.00 step 20"));
+  EXPECT_TRUE(f.j.Has("timer 40 1500"));
 }
 
 TEST(FrameSettings, AllFlightsEnded) {

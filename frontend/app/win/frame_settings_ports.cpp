@@ -207,3 +207,15 @@ void FrameSettingsPorts::WriteSettings() { m_frame.App().WriteIniFile(); }
 void FrameSettingsPorts::SetMenuItemText(unsigned id, int message) {
   m_frame.UISetText(static_cast<int>(id), m_frame.RootText(message).GetString());
 }
+
+int FrameSettingsPorts::LaunchTrapPair(const TrapDefinition* first, const LaunchRecord* firstLaunch,
+                                       const TrapDefinition* second, const LaunchRecord* secondLaunch) {
+  if (CProjectorWindow* projector = m_frame.m_projectorWindow.Window()) {
+    // Its animation reads the view while the blank screen goes; the targets follow with the
+    // projector's game targets.
+    projector->Core().Lock();
+    projector->View().SetBlankScreen(false, true);
+    projector->Core().Unlock();
+  }
+  return m_frame.m_views.mainView.LaunchTrapPair(first, firstLaunch, second, secondLaunch, 0, true);
+}
