@@ -3828,4 +3828,39 @@ TEST(MainFrameSettings, AnOpenedSectionIsStoredWithThePanelsHiddenBit) {
   f.frame->ShowWindow(SW_HIDE);
 }
 
+// Connect again (32797) with no unit to open: the icon of pane 12003 is made anew and the
+// commands that need the unit stay disabled.
+TEST(MainFrameSettings, ConnectAgainWithoutAUnitKeepsTheIconAndTheCommandsDisabled) {
+  StartedFrame f("ViewState=3\r\n");
+  CMainFrame& frame = *f.frame;
+  ASSERT_FALSE(frame.simulatorOpen);
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(32797, 0), 0);
+  EXPECT_FALSE(frame.simulatorOpen);
+  ASSERT_NE(frame.linkStatusIcon, nullptr);
+  const int pane = frame.statusBar.GetPaneIndexFromID(kPaneSimulator);
+  EXPECT_EQ(reinterpret_cast<HICON>(frame.statusBar.SendMessage(SB_GETICON, pane, 0)), frame.linkStatusIcon);
+  EXPECT_TRUE(frame.UIGetState(32790) & UPDUI_DISABLED);
+  EXPECT_TRUE(frame.UIGetState(32944) & UPDUI_DISABLED);
+}
+
+// The caption panel (32830) slides the layout's captions in and out of the main view; a message
+// over the scene gives way to them.
+TEST(MainFrameSettings, TheCaptionPanelSlidesTheLayoutsCaptionsWithItsCheck) {
+  StartedFrame f("ViewState=3\r\n");
+  CVKGraphView& view = f.frame->ViewWindows().mainView;
+  const bool shownAtStart = view.GetSlidePosition(true) != 0;
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32830, 0), 0);
+  EXPECT_EQ(view.GetSlidePosition(true) != 0, !shownAtStart);
+  EXPECT_EQ((f.frame->UIGetState(32830) & UPDUI_CHECKED) != 0, !shownAtStart);
+  // Twice more from a shown caption: hidden, then a result message gives way to the caption.
+  if (!shownAtStart) f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32830, 0), 0);
+  EXPECT_EQ(view.GetSlidePosition(true), 0);
+  view.SetMessage(L"Killed", nullptr, 0);
+  ASSERT_FALSE(view.ResultText(0).IsEmpty());
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32830, 0), 0);
+  EXPECT_TRUE(view.ResultText(0).IsEmpty());
+  EXPECT_EQ(view.GetSlidePosition(true), 100);
+  EXPECT_TRUE(f.frame->UIGetState(32830) & UPDUI_CHECKED);
+}
+
 }  // namespace

@@ -67,7 +67,11 @@ void FrameSettingsPorts::FlyAlongTrap(int trap, int /*station*/, double speed) {
 void FrameSettingsPorts::ShowClayPositions() { m_frame.m_views.mainView.ShowClayPositions(); }
 
 int FrameSettingsPorts::CaptionPosition() { return m_frame.MainView().GetSlidePosition(true); }
-bool FrameSettingsPorts::MainViewHasMessage() { return m_frame.MainView().HasMessage(); }
+// The result texts over the scene (the caption's own texts are not a message).
+bool FrameSettingsPorts::MainViewHasMessage() {
+  const CVKGraphView& view = m_frame.MainView();
+  return !view.ResultText(0).IsEmpty() || !view.ResultText(1).IsEmpty();
+}
 void FrameSettingsPorts::ClearMainViewMessage() { m_frame.MainView().ClearMessage(); }
 
 void FrameSettingsPorts::SetCaption(bool shown) {
