@@ -2,6 +2,8 @@
 // side panel's notification, the projector-target test, the course designer's test launch.
 #include "app/frame_settings.h"
 
+#include <cmath>
+
 #include "app/frame_core.h"
 #include "data/user_details.h"
 #include "foundation/app_data.h"
@@ -347,7 +349,7 @@ int FrameCore::TestLaunch(int trapA, int trapB, GameRule* gameA, GameRule* gameB
   if (launched != 0) return launched;
   run.flightsEnded = 0;
   cycle.flightsLaunched = kind == 1 ? 2 : 1;
-  if (kind == 3) m_system->SetTimer(kSecondClayTimer, static_cast<unsigned>(delaySeconds * 1000.0 + 0.5));
+  if (kind == 3) m_system->SetTimer(kSecondClayTimer, static_cast<unsigned>(std::lround(delaySeconds * 1000.0)));
   return 0;
 }
 
