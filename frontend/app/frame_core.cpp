@@ -416,7 +416,7 @@ void FrameCore::ToggleUnits() {
 }
 
 bool FrameCore::RunTableCommand(unsigned id) {
-  if (RunReplayCommand(id)) return true;
+  if (RunReplayCommand(id) || RunSettingsCommand(id)) return true;
   switch (id) {
     case 57665:
       m_window->PostClose();

@@ -15,6 +15,7 @@
 #include "app/frame_competition.h"
 #include "app/frame_projector.h"
 #include "app/frame_session.h"
+#include "app/frame_settings.h"
 #include "app/frame_window_ops.h"
 #include "app/shot_tests.h"
 #include "app/target_cycle.h"
@@ -745,6 +746,57 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // A running session's target prepared and run again after a dialog (the target cycle's
   // PrepareTargets (trap A, trap B, 1, 0) and RunTarget (0)).
   virtual void RelaunchCurrentTarget();
+
+  // ---- settings, view and tool commands (frame_settings.cpp) ----
+  FrameSettingsPort* settingsPort = nullptr;  // null: a frame without windows does nothing
+  // The frame's target-source value that the projector-target test compares with 1.
+  int targetSource = 0;
+  bool arcadeGameMade = false;
+  // The commands of the View, Settings and Help menus and their keys; false for another command.
+  bool RunSettingsCommand(unsigned id);
+  // The countdown stopped before a dialog; whether a target was running.
+  bool PauseTargetCycle();
+  // After the dialog: the running target prepared and run again, else the arcade lasers re-armed.
+  void ResumeAfterPause(bool wasRunning);
+  // A session is current and refuses a change now.
+  bool SessionRefusesChange();
+  void ShowSimulatorClosed();
+  void OnViewCamera(FrameSettingsPort::Camera camera);
+  void OnFlightPathView();
+  void OnFlightView();
+  void OnShowClayPositions();
+  void OnToggleCaption();
+  void OnToggleStandWindow();
+  void OnToggleFormPane();
+  void OnToggleStatusBar();
+  void OnToggleMessageText();
+  void OnDesignerSwapPanes();
+  void OnConnectSimulator();
+  void OnGunMotionSettings();
+  void OnRemoteDisplay();
+  void OnSkeetOptions();
+  void OnToggleAutoRelease();
+  // Projector options (page 1 from the menu, 0 from the projection properties).
+  void OnProjectorOptions(int page);
+  void OnProjectionProperties();
+  void OnLaserAnchorAdjust();
+  void OnHelp();
+  void OnNextSquadShooter();
+  void OnEscape();
+  void OnBackspace();
+  void OnWalkCourse();
+  // The side panel opened a section (its index and id) while the frame is visible.
+  void OnSidePanelSectionExpanded(int index, int sectionId);
+  // The projector window shows the targets (the arcade options, a game target, no unit).
+  bool UsesProjectorTargets();
+  bool AllFlightsEnded() const;
+  // The course designer's test launch of one trap or a pair (delay in seconds before the second):
+  // 0, or the engine's error.
+  int TestLaunch(int trapA, int trapB, GameRule* gameA, GameRule* gameB, int flags, double delaySeconds);
+  // The course designer's side bar form: the pair launched from its definitions (an engine error
+  // in a box named "TestLaunch" and returned), then TestLaunch with the traps' numbers.
+  int TestLaunchPair(const TrapDefinition* first, const LaunchRecord* firstLaunch, int trapA,
+                     const TrapDefinition* second, const LaunchRecord* secondLaunch, int trapB, double delaySeconds);
 
   // ---- window handlers of the frame's own table ----
   // WM_CLOSE: false keeps the window (a session refused, or the designer closes first).

@@ -33,6 +33,7 @@
 #include "modes/win/game_pictures_win.h"
 #include "data/user_access_file.h"
 #include "data/shot_log.h"
+#include "data/about_display.h"
 #include "data/user_details.h"
 #include "data/hold_points.h"
 #include "data/win/layout_services_win.h"
@@ -393,6 +394,8 @@ TEST(MainFrameRouting, CommandsAndPrivateMessagesRunTheirHandlersInMapOrder) {
     expected.emplace_back(r.handler);
     // The shooters' list (cancelled here) makes the current shooter current again.
     if (r.first == 32782) expected.emplace_back("SetShooter");
+    // The projector options apply the current shooter again.
+    if (r.first == 32950) expected.emplace_back("SetShooter");
   }
   for (const FrameRoute& r : FramePrivateMessages()) {
     f.frame->SendMessage(r.first, 2, 0);
@@ -402,9 +405,11 @@ TEST(MainFrameRouting, CommandsAndPrivateMessagesRunTheirHandlersInMapOrder) {
   // Commands whose dialogs are not built are greyed and refused: no stand-in writes a file back
   // unchanged.
   EXPECT_NE(f.frame->UIGetState(32867) & UPDUI_DISABLED, 0u);
-  // WM_USER+41 opened the results box's help page.
-  ASSERT_EQ(help.opened.size(), 1u);
-  EXPECT_NE(help.opened[0].find(L"ResultsBox"), std::wstring::npos);
+  // The help index (32804), the guide (57669), then WM_USER+41's results box page.
+  ASSERT_EQ(help.opened.size(), 3u);
+  EXPECT_NE(help.opened[0].find(L"index"), std::wstring::npos);
+  EXPECT_NE(help.opened[1].find(L"guide"), std::wstring::npos);
+  EXPECT_NE(help.opened[2].find(L"ResultsBox"), std::wstring::npos);
   SetHelpShell(nullptr);
   // Commands without an entry run nothing of the frame's.
   f.frame->handlersRun.clear();
@@ -1720,6 +1725,9 @@ TEST(MainFrameCommands, TheAboutBoxShowsTheProgramsVersionAndNoUnit) {
   EXPECT_NE(text.find(L"4.0.1 "), std::wstring::npos) << vk::testing::Utf8(text);
   EXPECT_NE(text.find(L"4.0.1.0"), std::wstring::npos) << vk::testing::Utf8(text);
   EXPECT_EQ(unit, RootMessageSection.GetText(93));
+  // The engine library's version, "major.minor" with three minor digits.
+  const CString engine = EngineVersionText(f.frame->SimulatorBinding().Version());
+  EXPECT_NE(text.find(engine.GetString()), std::wstring::npos) << vk::testing::Utf8(text);
 }
 
 TEST(MainFrameCommands, AddGunRunsTheGunEditorAndEditChokesAsksTheAdministrator) {
@@ -3978,6 +3986,191 @@ TEST(MainFrameWindow, TheCoachingSectionShowsTheShippedScript) {
     f.frame->OnAfterShow();
     EXPECT_EQ(f.frame->coachingScript, nullptr);
   }
+}
+
+// ---- settings, view and tool commands ----
+
+bool StyleVisible(HWND window) { return window != nullptr && (::GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+// The view commands on the real frame: the view pane's text, the status bar and the form pane
+// with their own "ViewState" bits and checks, the stand window with its check.
+TEST(MainFrameSettings, ViewCommandsSwitchTheirWindowsChecksAndViewStateBits) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  CMainFrame& frame = *f.frame;
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(32785, 0), 0);
+  EXPECT_STREQ(frame.statusBar.GetPaneText(kPaneViewMode), RootMessageSection.GetText(31));
+  EXPECT_STREQ(RootMessageSection.GetText(31), L"Front view");
+  EXPECT_TRUE(PrintedFramePicture(f.Window(), "screenshots\\main_frame_front_view.png"));
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(32824, 0), 0);
+  EXPECT_STREQ(frame.statusBar.GetPaneText(kPaneViewMode), RootMessageSection.GetText(33));
+
+  // 59393: the status bar goes, bit 2 with it; the form pane's bit stays.
+  ASSERT_TRUE(StyleVisible(frame.statusBar));
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(59393, 0), 0);
+  EXPECT_FALSE(StyleVisible(frame.statusBar));
+  EXPECT_EQ(TheAppData.ViewState, 1u);
+  EXPECT_FALSE(frame.UIGetState(59393) & UPDUI_CHECKED);
+  // 59392: the form pane goes, then comes back at 92 with the main form; bit 1 only.
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(59392, 0), 0);
+  EXPECT_EQ(TheAppData.ViewState, 0u);
+  EXPECT_EQ(frame.formSplitter.GetSinglePaneMode(), SPLIT_PANE_BOTTOM);
+  EXPECT_FALSE(frame.UIGetState(59392) & UPDUI_CHECKED);
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(59392, 0), 0);
+  EXPECT_EQ(TheAppData.ViewState, 1u);
+  EXPECT_EQ(frame.formSplitter.GetSinglePaneMode(), SPLIT_PANE_NONE);
+  EXPECT_EQ(frame.formSplitter.GetSplitterPos(), 92);
+  EXPECT_EQ(frame.formSplitter.m_hWndPane[0], frame.mainForm.m_hWnd);
+  EXPECT_TRUE(StyleVisible(frame.mainForm));
+  EXPECT_TRUE(frame.UIGetState(59392) & UPDUI_CHECKED);
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(59393, 0), 0);
+  EXPECT_TRUE(StyleVisible(frame.statusBar));
+  EXPECT_EQ(TheAppData.ViewState, 3u);
+  EXPECT_TRUE(frame.UIGetState(59393) & UPDUI_CHECKED);
+
+  // 32856: the stand window and its check follow each other.
+  const bool standShown = StyleVisible(frame.standWindow);
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(32856, 0), 0);
+  EXPECT_EQ(StyleVisible(frame.standWindow), !standShown);
+  EXPECT_EQ((frame.UIGetState(32856) & UPDUI_CHECKED) != 0, !standShown);
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(32856, 0), 0);
+  EXPECT_EQ(StyleVisible(frame.standWindow), standShown);
+  EXPECT_EQ((frame.UIGetState(32856) & UPDUI_CHECKED) != 0, standShown);
+}
+
+// The remote display (reached only by WM_COMMAND: the menus always lose it) writes the settings
+// file; the skeet options keep the blink time for the file written at the end.
+TEST(MainFrameSettings, RemoteDisplayWritesTheChannelAndSkeetSetsTheBlinkTime) {
+  namespace t = vk::testing;
+  StartedFrame f("ViewState=3\r\nNetworkMode=1\r\nNetworkChannel=3\r\nBlinkTime=0.5\r\n");
+  std::wstring shownChannel;
+  f.ui.Drive([&](HWND dlg) {
+    shownChannel = t::GetText(dlg, IDC_OPTION_VALUE);
+    t::SetText(dlg, IDC_OPTION_VALUE, L"7");
+    return t::Click(dlg, IDOK);
+  });
+  f.frame->PostMessage(WM_COMMAND, MAKEWPARAM(32948, 0), 0);
+  PumpFrame();
+  ASSERT_EQ(f.ui.modals().size(), 1u);
+  EXPECT_EQ(shownChannel, L"3");
+  EXPECT_EQ(TheAppData.NetworkChannel, 7u);
+  EXPECT_EQ(TheAppData.NetworkMode, 1);
+  EXPECT_NE(ReadFileText(DataFolder() + L"velkora.ini").find("NetworkChannel=7"), std::string::npos);
+
+  f.ui.Drive([&](HWND dlg) {
+    t::SetText(dlg, IDC_OPTION_VALUE, L"0.35");
+    return t::Click(dlg, IDOK);
+  });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(33009, 0), 0);
+  ASSERT_EQ(f.ui.modals().size(), 2u);
+  EXPECT_DOUBLE_EQ(TheAppData.BlinkTime, 0.35);
+  // Cancel keeps it.
+  f.ui.Drive([&](HWND dlg) {
+    t::SetText(dlg, IDC_OPTION_VALUE, L"0.9");
+    return t::Click(dlg, IDCANCEL);
+  });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(33009, 0), 0);
+  EXPECT_DOUBLE_EQ(TheAppData.BlinkTime, 0.35);
+}
+
+BOOL CALLBACK FindFirstEdit(HWND child, LPARAM out) {
+  wchar_t name[16] = {};
+  GetClassNameW(child, name, 16);
+  if (lstrcmpiW(name, L"Edit") != 0 || (GetWindowLongW(child, GWL_STYLE) & ES_READONLY) != 0) return TRUE;
+  *reinterpret_cast<HWND*>(out) = child;
+  return FALSE;
+}
+
+HWND FirstEditOf(HWND parent) {
+  HWND found = nullptr;
+  EnumChildWindows(parent, FindFirstEdit, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// The backspace key belongs to the frame's keys; an edit with the focus still gets it (the test
+// plate's distance, a form of the form pane: the main form's own fields are read-only).
+TEST(MainFrameSettings, BackspaceInAnEditOfTheFormPaneDeletesACharacter) {
+  StartedFrame f("ViewState=3\r\n");
+  HWND edit = FirstEditOf(f.frame->testPlateForm);
+  ASSERT_NE(edit, nullptr);
+  SetWindowTextW(edit, L"abc");
+  SetFocus(edit);
+  SendMessageW(edit, EM_SETSEL, 3, 3);
+  ASSERT_EQ(GetFocus(), edit);
+  f.frame->recordHandlers = true;
+  KeyState keys({});
+  MSG msg{f.Window(), WM_KEYDOWN, VK_BACK, 1, 0, {0, 0}};
+  EXPECT_TRUE(f.frame->PreTranslateMessage(&msg));
+  EXPECT_EQ(CountHandler(*f.frame, "OnBackspace"), 1);
+  wchar_t text[16] = {};
+  GetWindowTextW(edit, text, 16);
+  EXPECT_STREQ(text, L"ab");
+}
+
+// F1 opens the guide (no target view, no shot test) through the help shell.
+TEST(MainFrameSettings, F1OpensTheGuide) {
+  StartedFrame f("ViewState=3\r\n");
+  RecordingHelpShell help;
+  SetHelpShell(&help);
+  {
+    KeyState keys({});
+    MSG msg{f.Window(), WM_KEYDOWN, VK_F1, 1, 0, {0, 0}};
+    EXPECT_TRUE(f.frame->PreTranslateMessage(&msg));
+  }
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32804, 0), 0);
+  f.frame->shotTestMode = true;
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(57669, 0), 0);
+  f.frame->shotTestMode = false;
+  SetHelpShell(nullptr);
+  ASSERT_EQ(help.opened.size(), 3u);
+  EXPECT_NE(help.opened[0].find(L"guide"), std::wstring::npos) << vk::testing::Utf8(help.opened[0]);
+  EXPECT_EQ(help.opened[0].find(L"advancedguide"), std::wstring::npos);
+  EXPECT_NE(help.opened[1].find(L"index"), std::wstring::npos);
+  EXPECT_NE(help.opened[2].find(L"advancedguide"), std::wstring::npos);
+}
+
+// The side panel's notification keeps the hidden bit while it stores the opened section.
+TEST(MainFrameSettings, AnOpenedSectionIsStoredWithThePanelsHiddenBit) {
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  f.frame->ShowWindow(SW_SHOWNOACTIVATE);
+  TheAppData.SideBarState = 0x8000 | kSectionGunMotion;
+  f.frame->sidePanel.ExpandSection(kSectionScoreCard);
+  EXPECT_EQ(TheAppData.SideBarState, 0x8000 | kSectionScoreCard);
+  f.frame->ShowWindow(SW_HIDE);
+}
+
+// Connect again (32797) with no unit to open: the icon of pane 12003 is made anew and the
+// commands that need the unit stay disabled.
+TEST(MainFrameSettings, ConnectAgainWithoutAUnitKeepsTheIconAndTheCommandsDisabled) {
+  StartedFrame f("ViewState=3\r\n");
+  CMainFrame& frame = *f.frame;
+  ASSERT_FALSE(frame.simulatorOpen);
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(32797, 0), 0);
+  EXPECT_FALSE(frame.simulatorOpen);
+  ASSERT_NE(frame.linkStatusIcon, nullptr);
+  const int pane = frame.statusBar.GetPaneIndexFromID(kPaneSimulator);
+  EXPECT_EQ(reinterpret_cast<HICON>(frame.statusBar.SendMessage(SB_GETICON, pane, 0)), frame.linkStatusIcon);
+  EXPECT_TRUE(frame.UIGetState(32790) & UPDUI_DISABLED);
+  EXPECT_TRUE(frame.UIGetState(32944) & UPDUI_DISABLED);
+}
+
+// The caption panel (32830) slides the layout's captions in and out of the main view; a message
+// over the scene gives way to them.
+TEST(MainFrameSettings, TheCaptionPanelSlidesTheLayoutsCaptionsWithItsCheck) {
+  StartedFrame f("ViewState=3\r\n");
+  CVKGraphView& view = f.frame->ViewWindows().mainView;
+  const bool shownAtStart = view.GetSlidePosition(true) != 0;
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32830, 0), 0);
+  EXPECT_EQ(view.GetSlidePosition(true) != 0, !shownAtStart);
+  EXPECT_EQ((f.frame->UIGetState(32830) & UPDUI_CHECKED) != 0, !shownAtStart);
+  // Twice more from a shown caption: hidden, then a result message gives way to the caption.
+  if (!shownAtStart) f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32830, 0), 0);
+  EXPECT_EQ(view.GetSlidePosition(true), 0);
+  view.SetMessage(L"Killed", nullptr, 0);
+  ASSERT_FALSE(view.ResultText(0).IsEmpty());
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32830, 0), 0);
+  EXPECT_TRUE(view.ResultText(0).IsEmpty());
+  EXPECT_EQ(view.GetSlidePosition(true), 100);
+  EXPECT_TRUE(f.frame->UIGetState(32830) & UPDUI_CHECKED);
 }
 
 }  // namespace

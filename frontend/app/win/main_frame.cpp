@@ -82,6 +82,7 @@ CMainFrame::CMainFrame()
   targetPanes = &m_panesPorts;
   projectorWindowPort = &m_projectorWindow;
   replayCommands = &m_replayCommands;
+  settingsPort = &m_settingsPorts;
   gameTargets = &m_gameTargets;
   panes = this;
   squadWindow = &m_sessionWindow;
@@ -747,7 +748,9 @@ LayoutChooserPort::Result CMainFrame::Run(const CString& candidate, int mode) {
 void CMainFrame::Sleep(int milliseconds) { ::Sleep(static_cast<DWORD>(milliseconds)); }
 
 void CMainFrame::OnPanelNotify(int index, CAccordionSectionHeader* section) {
-  if (section && IsWindowVisible()) expandedSectionId = section->id;
+  if (section == nullptr) return;
+  if (IsWindowVisible()) expandedSectionId = section->id;
+  OnSidePanelSectionExpanded(index, section->id);
   if (index == kSectionCoaching && coachingSideBar.m_hWnd) coachingSideBar.UpdateScrollBar();
 }
 

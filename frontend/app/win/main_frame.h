@@ -26,6 +26,7 @@
 #include "app/win/frame_panes_ports.h"
 #include "app/win/frame_replay_commands.h"
 #include "app/win/frame_rifle.h"
+#include "app/win/frame_settings_ports.h"
 #include "app/win/frame_session_window.h"
 #include "app/win/frame_shoot_dialogs.h"
 #include "app/win/frame_shot_tests.h"
@@ -317,6 +318,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   friend class FrameGunMotionView;
   FrameGunMotionView m_gunMotionView{*this};
   // The online score card's window side: the first complete-layout session makes the card.
+  friend class FrameSettingsPorts;
+  FrameSettingsPorts m_settingsPorts{*this};
   WindowsOnlineScorecards m_onlineScorecards{*this, TheAppData, [this] { return m_hWnd; }};
 
   LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);

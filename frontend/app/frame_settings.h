@@ -1,0 +1,175 @@
+// The main frame's settings, view and tool commands: what they decide (frame_settings.cpp) and
+// what they ask of the window side (FrameSettingsPort, CMainFrame's in win/frame_settings_ports).
+#pragma once
+#include "platform/core/cstring.h"
+
+struct LaunchRecord;
+struct TrapDefinition;
+
+// Root messages of these commands.
+enum SettingsCommandMessage : int {
+  kFrontViewMessage = 31,
+  kAboveViewMessage = 33,
+  kFlightPathViewMessage = 34,
+  kStopWalkingMessage = 290,
+  kFlightViewNoReplayMessage = 453,
+  kSimulatorClosedMessage = 517,
+};
+// The link-status icon of pane 12003 while no usable unit is connected.
+inline constexpr int kNoSimulatorIcon = 298;
+inline constexpr int kSimulatorPane = 12003;
+// "ViewState" bits.
+inline constexpr unsigned kViewStateFormPane = 1;
+inline constexpr unsigned kViewStateStatusBar = 2;
+// The target tools form's "projector targets" box.
+inline constexpr int kProjectorTargetsBox = 1208;
+// "ProjDisplayOptions" bit that the box reflects.
+inline constexpr unsigned kProjectorTargetsOption = 0x20;
+
+// What the form pane shows when the pane is switched on: the first that applies.
+enum class FormPaneContent { kSessionPanel, kExerciseForm, kTestPlateForm, kMainForm };
+FormPaneContent FormPaneContentFor(bool sessionPanel, bool exerciseActive, bool shotTestMode);
+
+// The help page of F1: "Target" while the target view window is shown, "advancedguide" in
+// shot-test mode, else "guide".
+const wchar_t* FrameHelpPage(bool targetViewVisible, bool shotTestMode);
+
+// What projector targets mean to the frame (the projector window exists and is shown).
+struct ProjectorTargetsInput {
+  bool windowExists = false;
+  bool windowVisible = false;
+  bool simulatorOpen = false;
+  unsigned arcadeOptions = 0;
+  bool gameTargetCurrent = false;
+  int targetSource = 0;
+};
+bool ProjectorTargetsInUse(const ProjectorTargetsInput& in);
+
+// The commands whose check marks or enabling these operations set.
+inline constexpr unsigned kClayPositionsCommand = 32790;
+inline constexpr unsigned kCaptionCommand = 32830;
+inline constexpr unsigned kStandWindowCommand = 32856;
+inline constexpr unsigned kFormPaneCommand = 59392;
+inline constexpr unsigned kStatusBarCommand = 59393;
+inline constexpr unsigned kDesignerPanesCommand = 32957;
+inline constexpr unsigned kLaserAnchorCommand = 32944;
+inline constexpr unsigned kWalkCommand = 32888;
+
+// The test launch's kind: 3 a pair with a delay, 1 a pair at once, 0 one trap.
+int TestLaunchKind(int trapA, int trapB, double delaySeconds);
+// Its play flags: 0xA00 with the projector, else 0x200; plus 1 for kind 3.
+unsigned TestLaunchFlags(int kind, bool projector);
+
+// "SideBarState" after a section opened: its id, the panel's hidden bit kept.
+int SideBarStateAfterExpand(int sideBarState, int sectionId);
+
+// The settings dialogs' answers (1 OK, anything else Cancel).
+struct RemoteDisplayAnswer {
+  int result = 2;
+  int mode = 0;
+  unsigned channel = 0;
+};
+struct SkeetOptionsAnswer {
+  int result = 2;
+  double blinkTime = 0;
+};
+struct ProjectorOptionsAnswer {
+  int result = 2;  // 1 OK: the projector keys below were written by the dialog into the settings
+};
+
+// The window side of the commands. The dialogs of items not in the program yet answer Cancel
+// (their default bodies), and leave every setting as it was.
+class FrameSettingsPort {
+ public:
+  virtual ~FrameSettingsPort() = default;
+  // ---- views ----
+  enum class Camera { kFront, kStand, kAbove };
+  // The main and second views take the camera.
+  virtual void SetViewsCamera(Camera camera) = 0;
+  // The view splitter shows the main view alone.
+  virtual void ShowMainViewAlone() = 0;
+  virtual void ShowMainViewFlightPath(int mode) = 0;
+  // The main view's status text (root message 0 when message is 0).
+  virtual void SetMainViewStatusMessage(int message) = 0;
+  // The main view's camera flies along a trap's flight from the station (speed factor).
+  virtual void FlyAlongTrap(int trap, int station, double speed) = 0;
+  // The unit's lasers show the clay positions of the layout.
+  virtual void ShowClayPositions() = 0;
+  // The caption panel: the main view's caption slide position (0 hidden, 100 shown), its message
+  // text, and the layout's two caption texts shown or hidden (style 15).
+  virtual int CaptionPosition() = 0;
+  virtual bool MainViewHasMessage() = 0;
+  virtual void ClearMainViewMessage() = 0;
+  virtual void SetCaption(bool shown) = 0;
+  virtual bool IsStandWindowVisible() = 0;
+  // Shown or hidden, repainted, the focus back to the frame.
+  virtual void ShowStandWindow(bool show) = 0;
+  virtual bool IsStatusBarVisible() = 0;
+  virtual void ShowStatusBar(bool show) = 0;
+  // The form splitter with both panes (the top one at height, showing content, enabled; the
+  // main form hidden and disabled unless it is shown), or its right pane alone.
+  virtual void ShowFormPane(FormPaneContent content, int height) = 0;
+  virtual void HideFormPane() = 0;
+  // Rebar, status bar and client area laid out again.
+  virtual void LayoutFrame() = 0;
+  // The main and second views hide their message texts, or show them again, and repaint.
+  virtual void ToggleViewMessageTexts() = 0;
+  // The course designer's panes: the second (the side bar's preview selection 0x103) or the first
+  // (0x203) pane of the view splitter alone; false without the design view.
+  virtual bool SwapDesignerPanes(bool secondPane) = 0;
+  // ---- the unit ----
+  // Pane 12003's icon: icon 298, or none.
+  virtual void ShowNoSimulatorIcon(bool show) = 0;
+  virtual void EnableCommand(unsigned id, bool enable) = 0;
+  // ---- help and tools ----
+  virtual bool IsTargetViewVisible() = 0;
+  // The window with the keyboard focus, when of class "Edit", gets WM_CHAR 8; false otherwise.
+  virtual bool BackspaceInFocusedEdit() = 0;
+  // The projector window's view option toggled, when the window exists.
+  virtual void ToggleProjectorViewOption() = 0;
+  // The target tools form's box 1208.
+  virtual void SetProjectorTargetsBox(bool checked) = 0;
+  // ---- dialogs ----
+  virtual RemoteDisplayAnswer RunRemoteDisplay(int mode, unsigned channel) = 0;
+  virtual SkeetOptionsAnswer RunSkeetOptions(double blinkTime) = 0;
+  virtual void WriteSettings() = 0;
+  // The projector options dialog (the page value given).
+  virtual ProjectorOptionsAnswer RunProjectorOptions(int page) {
+    return {};  // nothing to do: the room layout window brings the projector options dialog
+  }
+  // The projection properties dialog: 1784 asks for the projector options.
+  virtual int RunProjectionProperties() {
+    return 2;  // nothing to do: the projector's projection properties dialog comes with the projector
+  }
+  // The laser anchor adjustment: the notice 164 of "LaserAdjust" when the layout has no anchor
+  // value and a kind-1 laser position is saved, the target stopped, the dialog, and on OK the
+  // saved positions sent to the unit again.
+  virtual void RunLaserAnchor() {}  // the layout changes bring the laser anchor dialog
+  // The projector options' step 3 on a visible window: reset, display mode 3, texts cleared.
+  virtual void ResetProjectorForOptions() {}  // the projector
+  // The arcade game made (the frame asks once).
+  virtual void MakeArcadeGame() {}  // the arcade game
+  // The arcade game restarts when it is active.
+  virtual void RestartArcadeGame() {}  // the arcade game restarts itself
+  // The course walk: true while one goes on; its end, or its start with the flags (the first
+  // step's time in milliseconds, 0 for none; negative when no walk could start).
+  virtual bool IsWalking() {
+    return false;  // nothing to do: the course designer's walk
+  }
+  virtual void EndWalk() {}  // the course designer ends its walk
+  virtual int StartWalk(int flags) {
+    return -1;  // nothing to do: the course designer's walk starts
+  }
+  virtual void SetMenuItemText(unsigned id, int message) = 0;
+  // The side panel: the target tools form (index 1) and the coaching object (2) refreshed.
+  virtual void RefreshTargetTools() {}  // the target tools panel refreshes itself
+  virtual void RefreshCoaching() {}     // the coaching script refreshes itself
+  // The test launch's projector side: counters cleared and redrawn, the traps' shot marks, the
+  // blank screen off, its hits cleared, the target launched on it (again after the play).
+  virtual void PrepareProjectorLaunch(int trapA, int trapB) {}       // the projector
+  virtual void LaunchOnProjector(int trapA, int trapB, int kind) {}  // the projector
+  // The designer's pair: the projector window (locked) off its blank screen, then the unit
+  // launches the two traps' definitions; 0 or the engine's error.
+  virtual int LaunchTrapPair(const TrapDefinition* first, const LaunchRecord* firstLaunch, const TrapDefinition* second,
+                             const LaunchRecord* secondLaunch) = 0;
+};

@@ -1,0 +1,783 @@
+// The main frame's settings, view and tool commands on the frame's fakes: what each decides and
+// which window effects it asks for.
+#include "app/frame_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cycle_fakes.h"
+#include "sessions/active_squad.h"
+
+namespace {
+
+using cycle_test::Journal;
+
+// The window side: every effect recorded in the journal, dialogs answering as told.
+struct FakeSettings : FrameSettingsPort {
+  Journal& j;
+  explicit FakeSettings(Journal& journal) : j(journal) {}
+  bool standVisible = false;
+  bool statusVisible = true;
+  bool targetView = false;
+  bool editFocus = false;
+  int captionPosition = 0;
+  bool message = false;
+  RemoteDisplayAnswer remote;
+  SkeetOptionsAnswer skeet;
+  std::string N(int v) { return std::to_string(v); }
+  void SetViewsCamera(Camera camera) override { j.Add("camera " + N(static_cast<int>(camera))); }
+  void ShowMainViewAlone() override { j.Add("mainAlone"); }
+  void ShowMainViewFlightPath(int mode) override { j.Add("flightPath " + N(mode)); }
+  void SetMainViewStatusMessage(int m) override { j.Add("viewStatus " + N(m)); }
+  void FlyAlongTrap(int trap, int station, double speed) override {
+    j.Add("fly " + N(trap) + " " + N(station) + " " + N(static_cast<int>(speed * 100 + 0.5)));
+  }
+  void ShowClayPositions() override { j.Add("clayPositions"); }
+  int CaptionPosition() override { return captionPosition; }
+  bool MainViewHasMessage() override { return message; }
+  void ClearMainViewMessage() override { j.Add("clearMessage"); }
+  void SetCaption(bool shown) override { j.Add(shown ? "caption on" : "caption off"); }
+  bool IsStandWindowVisible() override { return standVisible; }
+  void ShowStandWindow(bool show) override {
+    standVisible = show;
+    j.Add(show ? "stand on" : "stand off");
+  }
+  bool IsStatusBarVisible() override { return statusVisible; }
+  void ShowStatusBar(bool show) override {
+    statusVisible = show;
+    j.Add(show ? "status on" : "status off");
+  }
+  void ShowFormPane(FormPaneContent content, int height) override {
+    j.Add("form " + N(static_cast<int>(content)) + " " + N(height));
+  }
+  void HideFormPane() override { j.Add("form off"); }
+  void LayoutFrame() override { j.Add("layout"); }
+  void ToggleViewMessageTexts() override { j.Add("messages"); }
+  bool SwapDesignerPanes(bool second) override {
+    j.Add(second ? "designer second" : "designer first");
+    return true;
+  }
+  void ShowNoSimulatorIcon(bool show) override { j.Add(show ? "icon 298" : "icon none"); }
+  void EnableCommand(unsigned id, bool enable) override { j.Add("enable " + N(id) + (enable ? " on" : " off")); }
+  bool IsTargetViewVisible() override { return targetView; }
+  bool BackspaceInFocusedEdit() override {
+    if (editFocus) j.Add("backspace");
+    return editFocus;
+  }
+  void ToggleProjectorViewOption() override { j.Add("viewOption"); }
+  void SetProjectorTargetsBox(bool checked) override { j.Add(checked ? "box 1208 on" : "box 1208 off"); }
+  RemoteDisplayAnswer RunRemoteDisplay(int mode, unsigned channel) override {
+    j.Add("remote " + N(mode) + " " + N(static_cast<int>(channel)));
+    return remote;
+  }
+  SkeetOptionsAnswer RunSkeetOptions(double) override {
+    j.Add("skeet");
+    return skeet;
+  }
+  void WriteSettings() override { j.Add("write"); }
+  void SetMenuItemText(unsigned id, int message) override { j.Add("menu " + N(id) + " " + N(message)); }
+  int pairResult = 0;
+  int LaunchTrapPair(const TrapDefinition*, const LaunchRecord*, const TrapDefinition*, const LaunchRecord*) override {
+    j.Add("pair");
+    return pairResult;
+  }
+};
+
+// A dialog port that also answers the projector dialogs and the arcade game.
+struct ProjectorSettings : FakeSettings {
+  using FakeSettings::FakeSettings;
+  int optionsResult = 2;
+  unsigned arcadeAfterOk = 0;
+  unsigned displayAfterOk = 0;
+  CAppData* app = nullptr;
+  int propertiesResult = 2;
+  ProjectorOptionsAnswer RunProjectorOptions(int page) override {
+    j.Add("options " + N(page) + " arcade " + N(static_cast<int>(app->ArcadeOptions)));
+    if (optionsResult == 1) {
+      app->ArcadeOptions = arcadeAfterOk;
+      app->ProjDisplayOptions = displayAfterOk;
+    }
+    return ProjectorOptionsAnswer{optionsResult};
+  }
+  int RunProjectionProperties() override {
+    j.Add("properties");
+    return propertiesResult;
+  }
+  void MakeArcadeGame() override { j.Add("arcadeGame"); }
+  void ResetProjectorForOptions() override { j.Add("projectorReset"); }
+};
+
+struct FakeProjector : ProjectorWindowPort {
+  bool exists = true;
+  bool visible = true;
+  bool Exists() override { return exists; }
+  bool IsVisible() override { return visible; }
+  void Show(bool show, bool) override {
+    exists = true;
+    visible = show;
+  }
+  void LaunchTarget(int, int, int, double, int, int) override {}
+  void BeginSession() override {}
+  void RecordTargetTime() override {}
+  int HitTarget(int, int, float, const float*) override { return 0; }
+  void StartTarget() override {}
+  void MarkShotTime() override {}
+  int FramesPerSecond() override { return 60; }
+  int FlightTimeMs() override { return 0; }
+  void ShowIdleScreen() override {}
+  void PlaceAgain() override {}
+};
+
+// The frame's operations these commands call, recorded instead of run.
+struct RecordingCore : FrameCore {
+  Journal& j;
+  int deviceUsable = 1;
+  std::vector<std::string> checks;
+  RecordingCore(Journal& journal, CAppData& app, FrameWindowPort& window, FrameViewsPort& views,
+                LayoutChooserPort& chooser, SleepPort& sleep, SessionWindowPort& sessionPort, ShootAccessPort& access)
+      : FrameCore(app, window, views, chooser, sleep, sessionPort, access), j(journal) {}
+  void ArmArcadeShooting(int flags) override { j.Add("arm " + std::to_string(flags)); }
+  void RelaunchCurrentTarget() override { j.Add("relaunch"); }
+  int CheckDevice(int flags) override {
+    j.Add("check " + std::to_string(flags));
+    return deviceUsable;
+  }
+  int ApplyCommandLine(const wchar_t* text, int mode) override {
+    j.Add("commandLine '" + cycle_test::Narrow(text) + "' " + std::to_string(mode));
+    return 1;
+  }
+  void StopTarget() override { j.Add("stop"); }
+  void RunTarget(int speed) override { j.Add("run " + std::to_string(speed)); }
+  void FinishSession(bool byUser) override { j.Add(byUser ? "finish 1" : "finish 0"); }
+  void SetShooter(CUserDetails*, CGunDetails*, int flags) override { j.Add("shooter " + std::to_string(flags)); }
+  GunMotionSettingsAnswer RunGunMotionSettings(int current) override {
+    j.Add("gunMotion " + std::to_string(current));
+    return gunMotionAnswer;
+  }
+  GunMotionSettingsAnswer gunMotionAnswer;
+};
+
+// The window's checks, kept so that the tests read them back.
+struct CheckingWindow : cycle_test::NoWindow {
+  std::map<unsigned, bool> checks;
+  std::vector<std::wstring> help;
+  bool visible = true;
+  bool IsFrameVisible() override { return visible; }
+  void CheckCommand(unsigned id, bool check) override { checks[id] = check; }
+  bool IsCommandChecked(unsigned id) override { return checks[id]; }
+  void ShowHelpPage(const wchar_t* page) override { help.emplace_back(page); }
+};
+
+struct OpenViews : QuietViews {
+  Journal& j;
+  explicit OpenViews(Journal& journal) : j(journal) {}
+  bool open = true;
+  bool openAfterConnect = true;
+  bool IsSimulatorOpen() override { return open; }
+  int OpenSimulator(int flags) override {
+    j.Add("open " + std::to_string(flags));
+    open = openAfterConnect;
+    return 0;
+  }
+};
+
+struct Frame {
+  vk::testing::StartedApp started;
+  CAppData& app = *started.app;
+  Journal j;
+  cycle_test::FakeEngine engine{j};
+  cycle_test::FakePanels panels{j};
+  cycle_test::FakeClock clock{j};
+  CheckingWindow window;
+  OpenViews views{j};
+  cycle_test::NoChooser chooser;
+  cycle_test::NoSleep sleep;
+  QuietSessionWindow sessionWindow;
+  UserAccessGate access{app};
+  RecordingCore core{j, app, window, views, chooser, sleep, sessionWindow, access};
+  ProjectorSettings settings{j};
+  FakePanes panes;
+  Frame() {
+    core.SetCyclePorts(&engine, &panels, &clock);
+    core.settingsPort = &settings;
+    core.panes = &panes;
+    settings.app = &app;
+    app.ArcadeOptions = 0;
+    app.ProjDisplayOptions = 0;
+  }
+  // Runs the command and answers the journal from here on.
+  std::vector<std::string> Run(unsigned id) {
+    j.calls.clear();
+    EXPECT_TRUE(core.RunTableCommand(id)) << id;
+    return j.calls;
+  }
+};
+
+using Calls = std::vector<std::string>;
+
+// ---- views ---------------------------------------------------------------------------------
+
+TEST(FrameSettings, ViewCommandsWriteTheViewPaneAndMoveBothViews) {
+  struct Case {
+    unsigned id;
+    unsigned message;
+    const char* camera;
+  } cases[] = {{32785, 31, "camera 0"}, {32787, 32, "camera 1"}, {32824, 33, "camera 2"}};
+  for (const Case& c : cases) {
+    Frame f;
+    EXPECT_EQ(f.Run(c.id), Calls{c.camera}) << c.id;
+    ASSERT_FALSE(f.panes.calls.empty());
+    EXPECT_EQ(f.panes.calls.back(), "pane 12001 #" + std::to_string(c.message)) << c.id;
+  }
+  Frame f;
+  EXPECT_EQ(f.Run(32788), (Calls{"mainAlone", "flightPath 6"}));
+  EXPECT_EQ(f.panes.calls.back(), "pane 12001 #34");
+}
+
+TEST(FrameSettings, FlightViewNeedsNoShotTestAndSaysWhenThereIsNoReplayLog) {
+  Frame f;
+  f.core.cycle.trapA = 2;
+  f.core.cycle.currentStation = 3;
+  f.core.shotTestMode = true;
+  EXPECT_TRUE(f.Run(32789).empty());
+  f.core.shotTestMode = false;
+  f.panes.calls.clear();
+  EXPECT_EQ(f.Run(32789), (Calls{"viewStatus 0", "mainAlone", "fly 2 3 98"}));
+  EXPECT_EQ(f.panes.calls, Calls{"pane 0 #453"});
+  struct Log : ReplayLogPort {
+    int CurrentShot() override { return 0; }
+    bool ReplayShot(int) override { return true; }
+  } log;
+  f.core.replayLog = &log;
+  f.panes.calls.clear();
+  EXPECT_EQ(f.Run(32789), (Calls{"mainAlone", "fly 2 3 98"}));
+  EXPECT_TRUE(f.panes.calls.empty());
+}
+
+TEST(FrameSettings, ClayPositionsOnlyWithTheUnitOpen) {
+  Frame f;
+  f.views.open = false;
+  EXPECT_TRUE(f.Run(32790).empty());
+  f.views.open = true;
+  const Calls calls = f.Run(32790);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), "clayPositions");
+}
+
+TEST(FrameSettings, CaptionPanelTogglesAndAMessageGivesWay) {
+  struct Case {
+    int position;
+    bool message;
+    Calls expected;
+    bool check;
+  } cases[] = {
+      {0, false, {"mainAlone", "caption on"}, true},
+      {100, false, {"mainAlone", "caption off"}, false},
+      {100, true, {"mainAlone", "clearMessage", "caption on"}, true},
+  };
+  for (const Case& c : cases) {
+    Frame f;
+    f.settings.captionPosition = c.position;
+    f.settings.message = c.message;
+    EXPECT_EQ(f.Run(32830), c.expected) << c.position << c.message;
+    EXPECT_EQ(f.window.checks[32830], c.check);
+  }
+}
+
+TEST(FrameSettings, StandWindowFollowsItsCheck) {
+  Frame f;
+  EXPECT_EQ(f.Run(32856), Calls{"stand on"});
+  EXPECT_TRUE(f.window.checks[32856]);
+  EXPECT_EQ(f.Run(32856), Calls{"stand off"});
+  EXPECT_FALSE(f.window.checks[32856]);
+}
+
+TEST(FrameSettings, FormPaneAndStatusBarKeepEachOthersBit) {
+  struct Case {
+    unsigned start;
+    unsigned id;
+    bool statusShown;
+    unsigned after;
+    bool check;
+  } cases[] = {
+      {2, 59392, true, 3, true},  {3, 59392, true, 2, false}, {0, 59392, false, 1, true}, {3, 59393, true, 1, false},
+      {1, 59393, false, 3, true}, {0, 59393, false, 2, true}, {2, 59393, true, 0, false},
+  };
+  for (const Case& c : cases) {
+    Frame f;
+    f.app.ViewState = c.start;
+    f.settings.statusVisible = c.statusShown;
+    f.Run(c.id);
+    EXPECT_EQ(f.app.ViewState, c.after) << c.start << " " << c.id;
+    EXPECT_EQ(f.window.checks[c.id], c.check) << c.start << " " << c.id;
+  }
+  Frame f;
+  f.app.ViewState = 2;
+  EXPECT_EQ(f.Run(59392), (Calls{"form 3 92", "layout"}));
+  EXPECT_EQ(f.Run(59392), (Calls{"form off", "layout"}));
+  EXPECT_EQ(f.Run(59393), (Calls{"status off", "layout"}));
+}
+
+TEST(FrameSettings, FormPaneShowsTheFirstThatApplies) {
+  struct Case {
+    bool panel, exercise, shotTest;
+    FormPaneContent content;
+  } cases[] = {
+      {true, true, true, FormPaneContent::kSessionPanel},
+      {false, true, true, FormPaneContent::kExerciseForm},
+      {false, false, true, FormPaneContent::kTestPlateForm},
+      {false, false, false, FormPaneContent::kMainForm},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FormPaneContentFor(c.panel, c.exercise, c.shotTest), c.content) << c.panel << c.exercise << c.shotTest;
+  Frame f;
+  f.core.multiShooterTraining = true;
+  f.app.ViewState = 0;
+  EXPECT_EQ(f.Run(59392), (Calls{"form 1 92", "layout"}));
+}
+
+TEST(FrameSettings, MessageTextsOnlyWhileATargetRunsOrStopMotionShows) {
+  Frame f;
+  EXPECT_TRUE(f.Run(33007).empty());
+  f.core.stopMotionShown = true;
+  EXPECT_EQ(f.Run(33007), Calls{"messages"});
+  f.core.stopMotionShown = false;
+  f.core.run.sessionRunning = true;
+  EXPECT_EQ(f.Run(33007), Calls{"messages"});
+}
+
+TEST(FrameSettings, DesignerPanesSwapWithTheCheck) {
+  Frame f;
+  EXPECT_EQ(f.Run(32957), Calls{"designer first"});
+  EXPECT_TRUE(f.window.checks[32957]);
+  EXPECT_EQ(f.Run(32957), Calls{"designer second"});
+  EXPECT_FALSE(f.window.checks[32957]);
+}
+
+// ---- settings ------------------------------------------------------------------------------
+
+TEST(FrameSettings, ConnectAgainUsableAndUnusable) {
+  struct Case {
+    bool openAfter;
+    int usable;
+    Calls expected;
+  } cases[] = {
+      {true,
+       1,
+       {"stop", "open 2", "check 0", "commandLine '' 1", "enable 32790 on", "enable 32944 on", "icon none", "arm 2"}},
+      {true, 0, {"stop", "open 2", "check 0", "enable 32790 off", "enable 32944 off", "icon 298"}},
+      {false, 1, {"stop", "open 2", "enable 32790 off", "enable 32944 off", "icon 298"}},
+  };
+  for (const Case& c : cases) {
+    Frame f;
+    f.views.openAfterConnect = c.openAfter;
+    f.core.deviceUsable = c.usable;
+    EXPECT_EQ(f.Run(32797), c.expected) << c.openAfter << c.usable;
+    EXPECT_EQ(f.core.simulatorOpen, c.openAfter);
+  }
+}
+
+TEST(FrameSettings, CommandsThatNeedTheUnitSay517WithoutIt) {
+  for (unsigned id : {32798u, 33013u, 33000u}) {
+    Frame f;
+    f.views.open = false;
+    f.app.RovAzovezSensorOrientation = 2;
+    f.started.platform.texts[{L"", 517}] = L"The simulator is not open";
+    f.Run(id);
+    ASSERT_EQ(f.started.platform.boxes.size(), 1u) << id;
+    EXPECT_EQ(f.started.platform.boxes[0].text, CString(L"The simulator is not open"));
+    EXPECT_FALSE(f.j.Has("gunMotion 2"));
+    EXPECT_EQ(f.app.RovAzovezSensorOrientation, 2);
+  }
+}
+
+TEST(FrameSettings, AutoReleaseTwiceGivesTheIntervalBackAndARefusalChangesNothing) {
+  Frame f;
+  f.app.AutoReleaseInterval = 2.7;
+  f.clock.timers[32] = 1000;
+  EXPECT_EQ(f.Run(32982), (Calls{"kill 32", "arm 2"}));
+  EXPECT_EQ(f.app.AutoReleaseInterval, -2.7);
+  f.core.run.sessionRunning = true;
+  EXPECT_EQ(f.Run(32982), Calls{"relaunch"});
+  EXPECT_EQ(f.app.AutoReleaseInterval, 2.7);
+
+  RefusingSession refusing;
+  f.core.session = &refusing;
+  f.clock.timers[32] = 1000;
+  EXPECT_TRUE(f.Run(32982).empty());
+  EXPECT_EQ(f.app.AutoReleaseInterval, 2.7);
+  EXPECT_EQ(f.clock.timers.count(32), 1u);
+  f.core.session = nullptr;
+}
+
+TEST(FrameSettings, GunMotionSettingsPauseAndResume) {
+  struct Case {
+    int result;
+    bool running;
+    int orientation;
+    const char* resume;
+  } cases[] = {{1, false, 4, "arm 2"}, {2, false, 1, "arm 2"}, {1, true, 4, "relaunch"}};
+  for (const Case& c : cases) {
+    Frame f;
+    f.app.RovAzovezSensorOrientation = 1;
+    f.core.run.sessionRunning = c.running;
+    f.core.gunMotionAnswer = GunMotionSettingsAnswer{c.result, 4};
+    EXPECT_EQ(f.Run(33000), (Calls{"gunMotion 1", c.resume}));
+    EXPECT_EQ(f.app.RovAzovezSensorOrientation, c.orientation);
+  }
+  Frame f;
+  RefusingSession refusing;
+  f.core.session = &refusing;
+  EXPECT_TRUE(f.Run(33000).empty());
+  f.core.session = nullptr;
+}
+
+TEST(FrameSettings, RemoteDisplayAndSkeetTakeTheirAnswersOnOkOnly) {
+  Frame f;
+  f.app.NetworkMode = 0;
+  f.app.NetworkChannel = 3;
+  f.app.BlinkTime = 0.5;
+  f.settings.remote = RemoteDisplayAnswer{2, 1, 7};
+  f.settings.skeet = SkeetOptionsAnswer{2, 0.35};
+  EXPECT_EQ(f.Run(32948), Calls{"remote 0 3"});
+  EXPECT_EQ(f.Run(33009), Calls{"skeet"});
+  EXPECT_EQ(f.app.NetworkChannel, 3u);
+  EXPECT_EQ(f.app.BlinkTime, 0.5);
+  f.settings.remote.result = 1;
+  f.settings.skeet.result = 1;
+  EXPECT_EQ(f.Run(32948), (Calls{"remote 0 3", "write"}));
+  EXPECT_EQ(f.Run(33009), Calls{"skeet"});
+  EXPECT_EQ(f.app.NetworkMode, 1);
+  EXPECT_EQ(f.app.NetworkChannel, 7u);
+  EXPECT_EQ(f.app.BlinkTime, 0.35);
+  EXPECT_TRUE(f.Run(33003).empty());  // no fixed camera in the running system
+}
+
+TEST(FrameSettings, ProjectorOptions) {
+  struct Case {
+    int result;
+    unsigned arcadeBefore, arcadeAfter, display;
+    const char* box;  // null: the box is not touched
+    unsigned arcadeKept;
+  } cases[] = {
+      {2, 0x0D, 0x01, 0x20, nullptr, 0x0D},        // Cancel: the arcade options back
+      {1, 0x00, 0x0C, 0x20, "box 1208 on", 0x0C},  // projector targets and bit 5
+      {1, 0x00, 0x0C, 0x00, "box 1208 off", 0x0C},
+      {1, 0x00, 0x00, 0x20, "box 1208 off", 0x00},  // the unit open, no projector targets
+  };
+  for (const Case& c : cases) {
+    Frame f;
+    FakeProjector projector;
+    f.core.projectorWindowPort = &projector;
+    f.app.ArcadeOptions = c.arcadeBefore;
+    f.app.ProjectionRestartInterval = 120;
+    f.settings.optionsResult = c.result;
+    f.settings.arcadeAfterOk = c.arcadeAfter;
+    f.settings.displayAfterOk = c.display;
+    f.clock.timers[47] = 5000;
+    const Calls calls = f.Run(32950);
+    EXPECT_TRUE(f.j.Has("options 1 arcade 0")) << c.result;  // no arcade while the dialog is up
+    EXPECT_TRUE(f.j.Has("projectorReset"));
+    EXPECT_EQ(f.app.ArcadeOptions, c.arcadeKept);
+    if (c.box) {
+      EXPECT_TRUE(f.j.Has(c.box)) << c.box;
+    } else {
+      EXPECT_EQ(f.j.Count("box"), 0);
+    }
+    EXPECT_TRUE(f.j.Has("kill 47"));
+    EXPECT_EQ(calls.back(), "timer 47 120000");
+  }
+  // The arcade game is made once however often the options say arcade.
+  Frame f;
+  FakeProjector projector;
+  f.core.projectorWindowPort = &projector;
+  f.settings.optionsResult = 1;
+  f.settings.arcadeAfterOk = 1;
+  const Calls first = f.Run(32950);
+  EXPECT_EQ(std::count(first.begin(), first.end(), "arcadeGame"), 1);
+  f.Run(32950);
+  EXPECT_EQ(f.j.Count("arcadeGame"), 0);  // the second time
+  EXPECT_TRUE(f.j.Has("arm 2"));
+  EXPECT_TRUE(f.core.arcadeGameMade);
+}
+
+TEST(FrameSettings, ProjectionPropertiesOpensTheOptionsOrResumes) {
+  Frame f;
+  f.clock.timers[32] = 1000;
+  f.settings.propertiesResult = 1784;
+  f.core.run.sessionRunning = true;
+  f.j.calls.clear();
+  f.core.OnProjectionProperties();
+  EXPECT_TRUE(f.j.Has("kill 32"));
+  EXPECT_TRUE(f.j.Has("options 0 arcade 0"));
+  EXPECT_FALSE(f.j.Has("run 0"));
+  f.settings.propertiesResult = 2;
+  f.core.run.sessionRunning = true;
+  f.j.calls.clear();
+  f.core.OnProjectionProperties();
+  EXPECT_FALSE(f.j.Has("options 0 arcade 0"));
+  EXPECT_TRUE(f.j.Has("run 0"));
+  RefusingSession refusing;
+  f.core.session = &refusing;
+  f.j.calls.clear();
+  f.core.OnProjectionProperties();
+  EXPECT_TRUE(f.j.calls.empty());
+  f.core.session = nullptr;
+}
+
+// ---- help and tools ------------------------------------------------------------------------
+
+TEST(FrameSettings, HelpPages) {
+  struct Case {
+    bool targetView, shotTest;
+    const wchar_t* page;
+  } cases[] = {{true, true, L"Target"}, {false, true, L"advancedguide"}, {false, false, L"guide"}};
+  for (const Case& c : cases) {
+    Frame f;
+    f.settings.targetView = c.targetView;
+    f.core.shotTestMode = c.shotTest;
+    f.Run(57669);
+    ASSERT_EQ(f.window.help.size(), 1u);
+    EXPECT_EQ(f.window.help[0], c.page);
+  }
+  Frame f;
+  f.Run(32804);
+  EXPECT_EQ(f.window.help, std::vector<std::wstring>{L"index"});
+}
+
+TEST(FrameSettings, NextSquadShooterOnlyInSquadMode) {
+  Frame f;
+  EXPECT_TRUE(f.Run(32905).empty());  // no squad
+  f.core.activeSquad = std::make_unique<CActiveSquad>();
+  f.core.cycle.sessionMode = kSessionSingleTarget;
+  EXPECT_TRUE(f.Run(32905).empty());
+  // A squad without shooters has shot all its rounds: the session finishes.
+  f.core.cycle.sessionMode = kSessionSquad;
+  EXPECT_EQ(f.Run(32905), Calls{"finish 1"});
+}
+
+TEST(FrameSettings, BackspaceGoesToAnEditElseTheProjectorOption) {
+  Frame f;
+  f.settings.editFocus = true;
+  EXPECT_EQ(f.Run(33015), Calls{"backspace"});
+  f.settings.editFocus = false;
+  EXPECT_EQ(f.Run(33015), Calls{"viewOption"});
+}
+
+TEST(FrameSettings, EscapeRestartsOnlyAnArcadeGame) {
+  struct Arcade : FakeSettings {
+    using FakeSettings::FakeSettings;
+    void RestartArcadeGame() override { j.Add("restart"); }
+  };
+  Frame f;
+  Arcade arcade{f.j};
+  f.core.settingsPort = &arcade;
+  EXPECT_TRUE(f.Run(32984).empty());
+  f.app.ArcadeOptions = 1;
+  EXPECT_EQ(f.Run(32984), Calls{"restart"});
+}
+
+TEST(FrameSettings, CourseWalkStartsOrEndsAndASessionMayRefuse) {
+  struct Walk : FakeSettings {
+    using FakeSettings::FakeSettings;
+    bool walking = false;
+    int next = 400;
+    bool IsWalking() override { return walking; }
+    void EndWalk() override { j.Add("endWalk"); }
+    int StartWalk(int flags) override {
+      j.Add("startWalk " + N(flags));
+      return next;
+    }
+  };
+  Frame f;
+  Walk walk{f.j};
+  f.core.settingsPort = &walk;
+  EXPECT_EQ(f.Run(32888),
+            (Calls{"stop", "viewStatus 0", "mainAlone", "layout", "startWalk 3", "menu 32888 290", "timer 5 400"}));
+  walk.walking = true;
+  EXPECT_EQ(f.Run(32888), Calls{"endWalk"});
+  RefusingSession refusing;
+  f.core.session = &refusing;
+  EXPECT_TRUE(f.Run(32888).empty());
+  f.core.session = nullptr;
+}
+
+// ---- operations for other windows ----------------------------------------------------------
+
+TEST(FrameSettings, PanelNotifyKeepsTheHiddenBit) {
+  struct Case {
+    int state, index, id, after;
+    bool visible;
+    const char* refresh;
+  } cases[] = {
+      {0x8004, 7, 7, 0x8007, true, nullptr},  // the gun-motion section opened by itself
+      {0x0004, 1, 1, 0x0001, true, "tools"},
+      {0x0001, 2, 2, 0x0002, true, "coaching"},
+      {0x0004, 1, 1, 0x0004, false, nullptr},  // not while the frame is hidden
+  };
+  for (const Case& c : cases) {
+    struct Refresh : FakeSettings {
+      using FakeSettings::FakeSettings;
+      void RefreshTargetTools() override { j.Add("tools"); }
+      void RefreshCoaching() override { j.Add("coaching"); }
+    };
+    Frame f;
+    Refresh refresh{f.j};
+    f.core.settingsPort = &refresh;
+    f.app.SideBarState = c.state;
+    f.window.visible = c.visible;
+    f.core.OnSidePanelSectionExpanded(c.index, c.id);
+    EXPECT_EQ(f.app.SideBarState, c.after) << c.state << " " << c.id;
+    EXPECT_EQ(f.j.calls, c.refresh ? Calls{c.refresh} : Calls{});
+  }
+  EXPECT_EQ(SideBarStateAfterExpand(0x8000, 3), 0x8003);
+  EXPECT_EQ(SideBarStateAfterExpand(0x0005, 0), 0);
+}
+
+TEST(FrameSettings, ProjectorTargets) {
+  struct Case {
+    bool exists, visible, open;
+    unsigned arcade;
+    bool game;
+    int source;
+    bool expected;
+  } cases[] = {
+      {false, false, false, 0x0C, true, 0, false},  // no window
+      {true, false, false, 0x0C, true, 0, false},   // a hidden window
+      {true, true, false, 0x00, false, 0, true},    // the unit closed
+      {true, true, true, 0x00, false, 0, false},   {true, true, true, 0x0C, false, 0, true},
+      {true, true, true, 0x1C, false, 0, false},   {true, true, true, 0x04, false, 0, false},
+      {true, true, true, 0x10, false, 0, true},    {true, true, true, 0x10, false, 1, false},
+      {true, true, true, 0x00, true, 1, true},  // a game target
+  };
+  for (const Case& c : cases) {
+    ProjectorTargetsInput in{c.exists, c.visible, c.open, c.arcade, c.game, c.source};
+    EXPECT_EQ(ProjectorTargetsInUse(in), c.expected) << c.exists << c.visible << c.open << c.arcade << c.game;
+  }
+  // Through the frame: its projector window, unit, options and game targets.
+  Frame f;
+  FakeProjector projector;
+  EXPECT_FALSE(f.core.UsesProjectorTargets());
+  f.core.projectorWindowPort = &projector;
+  EXPECT_FALSE(f.core.UsesProjectorTargets());
+  f.app.ArcadeOptions = 0x0C;
+  EXPECT_TRUE(f.core.UsesProjectorTargets());
+  projector.visible = false;
+  EXPECT_FALSE(f.core.UsesProjectorTargets());
+  projector.visible = true;
+  f.app.ArcadeOptions = 0;
+  f.views.open = false;
+  EXPECT_TRUE(f.core.UsesProjectorTargets());
+}
+
+TEST(FrameSettings, TestLaunch) {
+  struct Case {
+    int trapA, trapB;
+    double delay;
+    bool projector;
+    const char* play;
+    int inFlight;
+    const char* timer;  // null: no timer 40
+  } cases[] = {
+      {2, 3, 0.0, false, "play 2 3 0x200 mode 1 heads 0x3f speed 1.00 step 20", 2, nullptr},
+      {2, 3, 1.5, false, "play 2 3 0x201 mode 1 heads 0x3f speed 1.00 step 20", 1, "timer 40 1500"},
+      {2, 3, 1.5, true, "play 2 3 0xa01 mode 1 heads 0x3f speed 1.00 step 20", 1, "timer 40 1500"},
+      {4, 0, 1.5, false, "play 4 0 0x200 mode 1 heads 0x3f speed 1.00 step 20", 1, nullptr},
+  };
+  for (const Case& c : cases) {
+    Frame f;
+    FakeProjector projector;
+    if (c.projector) {
+      f.core.projectorWindowPort = &projector;
+      f.app.ArcadeOptions = 0x0C;
+    }
+    f.j.calls.clear();
+    EXPECT_EQ(f.core.TestLaunch(c.trapA, c.trapB, nullptr, nullptr, 0, c.delay), 0);
+    EXPECT_TRUE(f.j.Has(c.play)) << c.play;
+    EXPECT_TRUE(f.j.Has("launch"));
+    EXPECT_EQ(f.core.cycle.trapA, c.trapA);
+    EXPECT_EQ(f.core.cycle.flightsLaunched, c.inFlight);
+    EXPECT_EQ(f.j.Count("timer 40"), c.timer ? 1 : 0);
+    if (c.timer) EXPECT_TRUE(f.j.Has(c.timer));
+  }
+  EXPECT_EQ(TestLaunchKind(2, 3, 0), 1);
+  EXPECT_EQ(TestLaunchKind(2, 3, 0.5), 3);
+  EXPECT_EQ(TestLaunchKind(2, 0, 0.5), 0);
+  // The engine's errors come back and nothing flies.
+  Frame f;
+  f.engine.playResult = 21;
+  EXPECT_EQ(f.core.TestLaunch(2, 3, nullptr, nullptr, 0, 1.5), 21);
+  EXPECT_FALSE(f.j.Has("launch"));
+  f.engine.playResult = 0;
+  f.engine.launchResults.push_back(17);
+  f.j.calls.clear();
+  EXPECT_EQ(f.core.TestLaunch(2, 3, nullptr, nullptr, 0, 1.5), 17);
+  EXPECT_EQ(f.j.Count("timer 40"), 0);
+}
+
+TEST(FrameSettings, TestLaunchPairReportsTheEnginesErrorUnderItsName) {
+  Frame f;
+  f.settings.pairResult = 42;
+  EXPECT_EQ(f.core.TestLaunchPair(nullptr, nullptr, 2, nullptr, nullptr, 3, 1.5), 42);
+  EXPECT_EQ(f.clock.errors, std::vector<std::string>{"42 TestLaunch"});
+  EXPECT_FALSE(f.j.Has("launch"));
+  f.settings.pairResult = 0;
+  f.j.calls.clear();
+  EXPECT_EQ(f.core.TestLaunchPair(nullptr, nullptr, 2, nullptr, nullptr, 3, 1.5), 0);
+  EXPECT_EQ(f.j.Index("pair"), 0);
+  EXPECT_TRUE(f.j.Has("play 2 3 0x201 mode 1 heads 0x3f speed 1.00 step 20"));
+  EXPECT_TRUE(f.j.Has("timer 40 1500"));
+}
+
+TEST(FrameSettings, AllFlightsEnded) {
+  struct Case {
+    int launched, ended;
+    bool expected;
+  } cases[] = {{0, 0, false}, {1, 0, false}, {1, 1, true}, {2, 1, false}, {2, 2, true}, {2, 3, true}};
+  for (const Case& c : cases) {
+    Frame f;
+    f.core.cycle.flightsLaunched = c.launched;
+    f.core.run.flightsEnded = c.ended;
+    EXPECT_EQ(f.core.AllFlightsEnded(), c.expected) << c.launched << " " << c.ended;
+  }
+}
+
+// The dialogs of items not in the program yet answer Cancel: nothing they touch changes.
+TEST(FrameSettings, StandInRunnersLeaveTheSettings) {
+  Frame f;
+  FakeSettings plain{f.j};  // keeps the port's own projector, walk and anchor bodies
+  f.core.settingsPort = &plain;
+  FakeProjector projector;
+  f.core.projectorWindowPort = &projector;
+  f.app.ArcadeOptions = 0x0D;
+  f.app.ProjDisplayOptions = 0x24;
+  f.app.AutoReleaseInterval = 3;
+  f.Run(32950);
+  EXPECT_EQ(f.app.ArcadeOptions, 0x0Du);
+  EXPECT_EQ(f.app.ProjDisplayOptions, 0x24u);
+  EXPECT_EQ(f.j.Count("box"), 0);
+  f.Run(32944);
+  f.Run(32888);  // no walk starts: the menu keeps its text
+  EXPECT_FALSE(f.j.Has("menu 32888 290"));
+  EXPECT_EQ(f.j.Count("timer 5"), 0);
+  f.j.calls.clear();
+  f.core.run.sessionRunning = true;
+  f.core.OnProjectionProperties();  // Cancel: the cycle resumes
+  EXPECT_TRUE(f.j.Has("run 0"));
+  EXPECT_EQ(f.app.ArcadeOptions, 0x0Du);
+  // The frame's own gun-motion runner without windows answers Cancel.
+  vk::testing::StartedApp started;
+  cycle_test::NoWindow window;
+  QuietViews views;
+  cycle_test::NoChooser chooser;
+  cycle_test::NoSleep sleep;
+  QuietSessionWindow sessionWindow;
+  UserAccessGate access{*started.app};
+  FrameCore bare(*started.app, window, views, chooser, sleep, sessionWindow, access);
+  EXPECT_NE(bare.RunGunMotionSettings(3).result, 1);
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// The settings, view and tool commands' window side (FrameSettingsPort over CMainFrame): the 3D
+// views' cameras and texts, the panes, the stand window, the status bar, the unit's icon, the
+// remote display and skeet dialogs, the backspace key.
+#pragma once
+#include "app/frame_settings.h"
+
+class CMainFrame;
+
+class FrameSettingsPorts : public FrameSettingsPort {
+ public:
+  explicit FrameSettingsPorts(CMainFrame& frame) : m_frame(frame) {}
+
+  void SetViewsCamera(Camera camera) override;
+  void ShowMainViewAlone() override;
+  void ShowMainViewFlightPath(int mode) override;
+  void SetMainViewStatusMessage(int message) override;
+  void FlyAlongTrap(int trap, int station, double speed) override;
+  void ShowClayPositions() override;
+  int CaptionPosition() override;
+  bool MainViewHasMessage() override;
+  void ClearMainViewMessage() override;
+  void SetCaption(bool shown) override;
+  bool IsStandWindowVisible() override;
+  void ShowStandWindow(bool show) override;
+  bool IsStatusBarVisible() override;
+  void ShowStatusBar(bool show) override;
+  void ShowFormPane(FormPaneContent content, int height) override;
+  void HideFormPane() override;
+  void LayoutFrame() override;
+  void ToggleViewMessageTexts() override;
+  bool SwapDesignerPanes(bool secondPane) override;
+  void ShowNoSimulatorIcon(bool show) override;
+  void EnableCommand(unsigned id, bool enable) override;
+  bool IsTargetViewVisible() override;
+  bool BackspaceInFocusedEdit() override;
+  void ToggleProjectorViewOption() override;
+  void SetProjectorTargetsBox(bool checked) override;
+  RemoteDisplayAnswer RunRemoteDisplay(int mode, unsigned channel) override;
+  SkeetOptionsAnswer RunSkeetOptions(double blinkTime) override;
+  void WriteSettings() override;
+  void SetMenuItemText(unsigned id, int message) override;
+  int LaunchTrapPair(const TrapDefinition* first, const LaunchRecord* firstLaunch, const TrapDefinition* second,
+                     const LaunchRecord* secondLaunch) override;
+
+ private:
+  CMainFrame& m_frame;
+  bool m_messagesHidden = false;
+};
