@@ -3962,6 +3962,8 @@ TEST(MainFrameConfiguration, TheRoomTestAimsAtNinePointsThroughTheEngine) {
   std::string boxes;
   for (const auto& b : f.ui.boxes()) boxes += t::Utf8(b.text) + "; ";
   EXPECT_EQ(f.ui.boxes().size(), boxesBefore) << "no point refused: " << boxes;
+}
+
 // The coaching section of the real frame: with "ShowCoaching" the script is made once the window is
 // shown, page 1 of the shipped "Coaching\bh.dcs" is in the side bar, its Next button turns the
 // page, and a target chosen starts it again at page 1; without the setting there is no script.
