@@ -292,11 +292,23 @@ void CProjectorView::DrawProjectorView(std::vector<ProjectorStep>& steps, int sk
                                 shot.value == 1 ? kFirstShotArgb : kSecondShotArgb, 2.0f));
     }
   }
-  // 7. The clays' marks (a rifle session's aim and panel, and the result panels of display-mode
-  // bit 0, come with the result panels).
-  if (m_session == nullptr && (m_displayMode & kResultPanels) == 0 && (m_displayOptions & kShowClays) != 0 &&
-      m_shownBits != 0 && m_allowClays && (!m_incremental || !m_finished || (m_placedMask & m_hitMask) != 0) &&
-      (skipFlags & kSkipClayMarks) == 0)
+  // 7. A rifle session's aim and panel, else the result panels of display-mode bit 0, else the
+  // clays' marks.
+  if (m_session != nullptr) {
+    DrawRifleAim(steps);
+    DrawRiflePanel(steps);
+  } else if ((m_displayMode & kResultPanels) != 0) {
+    if ((m_displayMode & kSidePanel) != 0) {
+      DrawSidePanel(steps);
+      DrawScorePanel(steps);
+      if (HasShotGroup()) {
+        DrawScoreChart(steps);
+        DrawSpreadChart(steps);
+      }
+    }
+  } else if (m_session == nullptr && (m_displayMode & kResultPanels) == 0 && (m_displayOptions & kShowClays) != 0 &&
+             m_shownBits != 0 && m_allowClays && (!m_incremental || !m_finished || (m_placedMask & m_hitMask) != 0) &&
+             (skipFlags & kSkipClayMarks) == 0)
     PlanClayMarks(steps);
   // 8. Clay paths.
   for (int i = 0; i < kSlots; ++i) {
@@ -399,7 +411,8 @@ void CProjectorView::DrawProjectorView(std::vector<ProjectorStep>& steps, int sk
     box.flags = 1;  // on a rounded grey box
     steps.push_back(box);
   }
-  // 15. The wind indicator comes with the result panels.
+  // 15. The wind indicator.
+  if ((m_idleFlags & kWindOn) != 0 && !m_middle) DrawWindIndicator(steps);
   // 16. The middle-screen block, centred across, at its bounding rectangle's top or centred.
   if (m_middle) {
     CTextTable& block = *m_middle;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "foundation/app_data.h"
+#include "foundation/wind_speed.h"
 #include "vkgraph.h"
 
 namespace {
@@ -288,6 +289,9 @@ void CProjectorView::SetWind(bool on, double speed, int direction) {
     m_idleFlags |= kWindOn;
     m_windSpeed = speed;
     m_windDirection = direction;
+    wchar_t text[64];
+    std::swprintf(text, 64, L"%0.2f", WindSpeed(speed).InUnit(m_app.WindUnits));
+    m_windText = CString(text) + m_host.WindUnitName(m_app.WindUnits);
   } else {
     m_idleFlags &= ~static_cast<unsigned>(kWindOn);
   }

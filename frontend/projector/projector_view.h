@@ -22,6 +22,7 @@
 #include "foundation/panels/text_table.h"
 #include "projector/draw_list.h"
 #include "projector/projector_frame.h"
+#include "projector/projector_results.h"
 #include "projector/projector_steps.h"
 #include "projector/wall_picture.h"
 
@@ -45,6 +46,8 @@ class ProjectorViewHost {
   virtual bool BothShiftKeysDown() = 0;
   // A text of the root message section.
   virtual CString RootText(int number) = 0;
+  // The name of a wind unit (WindUnits value) as the settings show it.
+  virtual CString WindUnitName(int unit) = 0;
   // The list rendered into the window over the background cache with the clay brush's colour;
   // false (nothing drawn) without a cache.
   virtual bool RenderDrawList(CDrawList& list, std::uint32_t clayArgb) = 0;
@@ -187,17 +190,20 @@ class CProjectorView {
   // The block's cell under the point (column x 65536 + row), or -1.
   int HitTestFormattedText(PixelPoint point) const;
   bool HasFormattedText() const { return m_middle != nullptr; }
-  // The wind indicator's values (its drawing comes with the result panels).
+  // The wind dial's speed (m/s), direction (degrees) and text in the user's wind unit.
   void SetWind(bool on, double speed, int direction);
+  const CString& WindText() const { return m_windText; }
   void SetCaption(const wchar_t* text) { m_caption = text; }
   void SetOwnerLine(const wchar_t* text) { m_ownerLine = text; }
   void SetIncrementalDrawing(bool on) { m_incremental = on; }
   // The rifle session drawn instead of the live scene (null: the live scene again); the rifle
   // panels draw it. Marks the target finished and clears both text blocks; with reset, Reset.
-  void SetSession(const void* rifleSession, bool reset);
-  const void* Session() const { return m_session; }
-  // The score panel's source: the current user, the user's shot group and the target's name.
-  void SetScoreSource(const void* user, const void* shotGroup, const wchar_t* targetName);
+  void SetSession(ProjectorRifleSession* rifleSession, bool reset);
+  ProjectorRifleSession* Session() const { return m_session; }
+  // The score panel's source: the current user and the user's shot group, and the target's name.
+  void SetScoreSource(ProjectorScoreSource* scores, const wchar_t* targetName);
+  // The side panel's practice target (null: none).
+  void SetPracticeTarget(ProjectorPracticeTarget* target) { m_practice = target; }
   // The gun-motion recording whose trace layer 9 draws (mode 1: strong colours); null none.
   void ShowResults(ProjectorRecording* recording, int mode);
   void OnSessionState(int /*state*/) {}  // the view keeps no session state
@@ -256,6 +262,15 @@ class CProjectorView {
   void ClearAnimation();
   bool BannerAtTop() const;
   // The triangle of an arrow head of size a at the point, turned by the angle (radians).
+  // The result panels (result_panels.cpp).
+  void DrawSidePanel(std::vector<ProjectorStep>& steps);
+  void DrawScorePanel(std::vector<ProjectorStep>& steps);
+  void DrawScoreChart(std::vector<ProjectorStep>& steps);
+  void DrawSpreadChart(std::vector<ProjectorStep>& steps);
+  void DrawRiflePanel(std::vector<ProjectorStep>& steps);
+  void DrawRifleAim(std::vector<ProjectorStep>& steps);
+  void DrawWindIndicator(std::vector<ProjectorStep>& steps);
+  bool HasShotGroup() const { return m_scores != nullptr && m_scores->HasShotGroup(); }
   static ProjectorStep DrawArrowHead(PixelPoint point, double size, double angle, std::uint32_t argb);
   PixelRect GetCornerRect(int slot) const;
   PixelRect GetTextBlockRect(int block, int position, unsigned flags);
@@ -348,6 +363,7 @@ class CProjectorView {
   PixelRect m_middleRect;
   double m_windSpeed = 0;
   int m_windDirection = 0;
+  CString m_windText;
   CString m_countdown;
   void* m_countdownFont = nullptr;
   int m_statusMode = 0;
@@ -374,8 +390,8 @@ class CProjectorView {
   float m_trapExtent[9] = {};                 // centre, minimum, maximum
   ProjectorRecording* m_recording = nullptr;  // borrowed
   int m_recordingMode = 0;
-  const void* m_session = nullptr;  // the rifle session, borrowed
-  const void* m_scoreUser = nullptr;
-  const void* m_scoreGroup = nullptr;
+  ProjectorRifleSession* m_session = nullptr;     // borrowed
+  ProjectorScoreSource* m_scores = nullptr;       // borrowed
+  ProjectorPracticeTarget* m_practice = nullptr;  // borrowed
   CString m_scoreTarget;
 };

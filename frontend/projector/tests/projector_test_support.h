@@ -152,6 +152,7 @@ class FakeViewHost : public ProjectorViewHost {
     text.Format(L"message %d", number);
     return text;
   }
+  CString WindUnitName(int unit) override { return unit == 2 ? L" km/h" : L" unit"; }
   bool RenderDrawList(CDrawList& list, std::uint32_t) override {
     if (!hasCache) return false;
     std::lock_guard<std::mutex> hold(lock);

@@ -24,6 +24,8 @@ Gdiplus::Bitmap* PictureOf(ProjectorPicture picture, const ProjectorPaintContext
       return c.clayB;
     case ProjectorPicture::kRoundClay:
       return c.roundClay;
+    case ProjectorPicture::kFile:
+      return nullptr;  // looked up by name
     default:
       return nullptr;
   }
@@ -74,6 +76,25 @@ void PaintText(Gdiplus::Graphics& g, HDC dc, const ProjectorStep& s, const Proje
   const float logoWidth = Usable(c.logo) ? static_cast<float>(c.logo->GetWidth()) : 0.0f;
   g.DrawString(s.text.GetString(), -1, &font, Gdiplus::PointF(s.x - logoWidth - extent.Width, s.y - extent.Height),
                &brush);
+}
+
+// A result panel's text: Arial in points, laid out in its rectangle (at its point without one).
+void PaintPanelText(Gdiplus::Graphics& g, const ProjectorStep& s) {
+  if (s.text.IsEmpty()) return;
+  Gdiplus::FontFamily family(L"Arial");
+  Gdiplus::Font font(&family, s.width, (s.flags & kPanelBold) != 0 ? Gdiplus::FontStyleBold : Gdiplus::FontStyleRegular,
+                     Gdiplus::UnitPoint);
+  Gdiplus::StringFormat format;
+  if ((s.flags & kPanelCentre) != 0)
+    format.SetAlignment(Gdiplus::StringAlignmentCenter);
+  else if ((s.flags & kPanelFar) != 0)
+    format.SetAlignment(Gdiplus::StringAlignmentFar);
+  Gdiplus::SolidBrush brush(PainterColour(s.argb));
+  g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+  if (s.w > 0 && s.h > 0)
+    g.DrawString(s.text.GetString(), -1, &font, Gdiplus::RectF(s.x, s.y, s.w, s.h), &format, &brush);
+  else
+    g.DrawString(s.text.GetString(), -1, &font, Gdiplus::PointF(s.x, s.y), &format, &brush);
 }
 
 }  // namespace
@@ -136,7 +157,8 @@ void PaintProjectorSteps(Gdiplus::Graphics& g, HDC dc, const std::vector<Project
         break;
       }
       case ProjectorOp::kPicture: {
-        Gdiplus::Bitmap* picture = PictureOf(s.picture, c);
+        Gdiplus::Bitmap* picture =
+            s.picture == ProjectorPicture::kFile ? (c.file ? c.file(s.text) : nullptr) : PictureOf(s.picture, c);
         if (!Usable(picture)) break;
         if (s.w > 0) {
           g.DrawImage(picture, s.x, s.y, s.w, s.h);
@@ -151,6 +173,9 @@ void PaintProjectorSteps(Gdiplus::Graphics& g, HDC dc, const std::vector<Project
       }
       case ProjectorOp::kText:
         PaintText(g, dc, s, c);
+        break;
+      case ProjectorOp::kPanelText:
+        PaintPanelText(g, s);
         break;
       case ProjectorOp::kTextTable: {
         if (s.table == nullptr) break;

@@ -106,6 +106,12 @@ bool CProjectorViewWindow::BothShiftKeysDown() {
 
 CString CProjectorViewWindow::RootText(int number) { return RootMessageSection.GetText(static_cast<UINT>(number)); }
 
+CString CProjectorViewWindow::WindUnitName(int unit) {
+  CMessageSection units;
+  units.LoadSubSection(RootMessageSection, L"SystemConfig");
+  return units.GetText(static_cast<UINT>(unit + 90));
+}
+
 void CProjectorViewWindow::EnsureCache() {
   if (m_cache) return;
   const int w = m_view.Client().right;

@@ -54,6 +54,7 @@ class CProjectorViewWindow : public CWindowImpl<CProjectorViewWindow>, public Pr
   void FreeFont(void* font) override;
   bool BothShiftKeysDown() override;
   CString RootText(int number) override;
+  CString WindUnitName(int unit) override;
   bool RenderDrawList(CDrawList& list, std::uint32_t clayArgb) override;
   void FreezeBackground(bool on) override;
   void DropFrozenBitmap() override;
