@@ -48,7 +48,7 @@ bool Inside(const PixelRect& inner, const PixelRect& outer) {
 
 std::uint32_t CProjectorView::TrapColour(int colourIndex) const {
   if ((m_displayOptions & kColourByTrap) != 0) return colourIndex == 0 ? kTrapAColour : kTrapBColour;
-  return ColorRefToArgb(m_app.ProjectClayColour);
+  return ColorRefToArgb(m_trapHouses->ClayColour(colourIndex));
 }
 
 bool CProjectorView::BannerAtTop() const {
@@ -281,8 +281,11 @@ void CProjectorView::DrawProjectorView(std::vector<ProjectorStep>& steps, int sk
       if (all) steps.push_back(step);
     }
   }
-  // 4 and 5: the trap houses and the layout's game targets come with the wall picture and the
-  // game targets on the projector.
+  // 4. Trap houses: the layout's game traps, else the chosen pictures (drawn into the background
+  // cache with incremental drawing).
+  if (m_trapHouses->DrawTrapHouses(steps) == 0 && !m_incremental && m_trapHouses->HasPicture())
+    m_trapHouses->DrawTrapHousePictures(steps);
+  // 5. The layout's game targets come with the game targets on the projector.
   // 6. Shot squares.
   if (m_showShots) {
     for (const Shot& shot : m_shots) {

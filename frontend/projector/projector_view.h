@@ -24,6 +24,7 @@
 #include "projector/projector_frame.h"
 #include "projector/projector_results.h"
 #include "projector/projector_steps.h"
+#include "projector/trap_houses.h"
 #include "projector/wall_picture.h"
 
 class CAppData;
@@ -58,6 +59,10 @@ class ProjectorViewHost {
   virtual void DropBackgroundCache() = 0;
   // Whether a file exists (the wall picture's folders are searched with it).
   virtual bool FileExists(const CString& path) = 0;
+  // The size of a picture file (loaded once and kept); false when it does not load.
+  virtual bool PictureSize(const CString& path, int& width, int& height) = 0;
+  // The three clay pictures made again in the clays' colours (COLORREF).
+  virtual void MakeClayPictures(std::uint32_t colourA, std::uint32_t colourB) = 0;
 };
 
 // The aim point the gun-motion client reports during a flight: a plane point (u across, v above
@@ -140,6 +145,11 @@ class CProjectorView {
   CProjectorView(const CProjectorView&) = delete;
   CProjectorView& operator=(const CProjectorView&) = delete;
 
+  ProjectorFrame* Frame() const { return m_frame; }
+  ClayStateSource* Owner() const { return m_owner; }
+  CTrapHouses& TrapHouses() { return *m_trapHouses; }
+  // The current targets' trap houses placed again (the main window's targets changed).
+  void ShowCurrentTargets(bool redraw);
   // The main frame and the projector window (null for the main window's own view).
   void Attach(ProjectorFrame* frame, ClayStateSource* owner) {
     m_frame = frame;
@@ -212,7 +222,8 @@ class CProjectorView {
   // The wall picture found for the name (empty: the canvas) and its source rectangle (null or
   // empty: the whole picture); the cache is built again. 1 when the file exists, else 0 (the
   // path is kept all the same). The angle is accepted and not used: the picture is not turned.
-  int LoadBackgroundImage(const CString& name, double angle, const PixelRect* source, PictureNameSource from);
+  int LoadBackgroundImage(const CString& name, double angle, const PixelRect* source, PictureNameSource from,
+                          const WallAnchor* anchor = nullptr);
   void SetBackgroundRect(const PixelRect* source);
   CString WallPicture() const {
     std::lock_guard<std::mutex> lock(m_wallLock);
@@ -390,6 +401,7 @@ class CProjectorView {
   float m_trapExtent[9] = {};                 // centre, minimum, maximum
   ProjectorRecording* m_recording = nullptr;  // borrowed
   int m_recordingMode = 0;
+  std::unique_ptr<CTrapHouses> m_trapHouses;
   ProjectorRifleSession* m_session = nullptr;     // borrowed
   ProjectorScoreSource* m_scores = nullptr;       // borrowed
   ProjectorPracticeTarget* m_practice = nullptr;  // borrowed
