@@ -461,6 +461,11 @@ void CProjectorView::DrawProjectorView(std::vector<ProjectorStep>& steps, int sk
   }
 }
 
+void CProjectorView::PlanBackgroundCache(std::vector<ProjectorStep>& steps) {
+  if (m_trapHouses->DrawTrapHouses(steps) == 0 && m_incremental && m_trapHouses->HasPicture())
+    m_trapHouses->DrawTrapHousePictures(steps);
+}
+
 void CProjectorView::FreezeScene(bool on) {
   m_finished = false;
   m_allowText = true;

@@ -288,6 +288,10 @@ class CProjectorView {
   unsigned FindFreeTextPositions(int block, int step, const PixelRect* avoid);
   void PlaceTextBlocks(bool redraw);
 
+  // What the background cache holds over the wall picture: the game traps' pictures, else with
+  // incremental drawing the trap houses (the frame draws them otherwise).
+  void PlanBackgroundCache(std::vector<ProjectorStep>& steps);
+
   // ---- animation ----
   // One step of a clay in slot i at now (ms of flight); position null when it is gone.
   // With an aim record (and shot aim points shown) the aim mark moves with the clay.

@@ -69,6 +69,20 @@ void FrameProjectorWindow::Create() {
   }
   SetProjectorBackground();
   view.ComputeTrapExtent();
+  ShowCurrentTargets();
+}
+
+void FrameProjectorWindow::ShowCurrentTargets() {
+  const LayoutTarget* target = m_frame.layout.GetTarget(m_frame.cycle.currentTarget > 0 ? m_frame.cycle.currentTarget : 1);
+  const LayoutTrap* trapA = m_frame.layout.GetTrap(m_frame.cycle.trapA);
+  const LayoutTrap* trapB = m_frame.cycle.trapB > 0 ? m_frame.layout.GetTrap(m_frame.cycle.trapB) : nullptr;
+  auto show = [&](CProjectorView& view) {
+    view.TrapHouses().SetLayout(&m_frame.projectorFrame);
+    view.TrapHouses().LoadTrapImages(target, trapA, trapB);
+    view.ShowCurrentTargets(true);
+  };
+  if (m_frame.projectorView && m_frame.projectorView->IsWindow()) show(m_frame.projectorView->View());
+  if (Exists()) show(m_window->View());
 }
 
 void FrameProjectorWindow::SetProjectorBackground() {
