@@ -79,22 +79,35 @@ void PaintText(Gdiplus::Graphics& g, HDC dc, const ProjectorStep& s, const Proje
 }
 
 // A result panel's text: Arial in points, laid out in its rectangle (at its point without one).
-void PaintPanelText(Gdiplus::Graphics& g, const ProjectorStep& s) {
-  if (s.text.IsEmpty()) return;
-  Gdiplus::FontFamily family(L"Arial");
-  Gdiplus::Font font(&family, s.width, (s.flags & kPanelBold) != 0 ? Gdiplus::FontStyleBold : Gdiplus::FontStyleRegular,
-                     Gdiplus::UnitPoint);
-  Gdiplus::StringFormat format;
-  if ((s.flags & kPanelCentre) != 0)
-    format.SetAlignment(Gdiplus::StringAlignmentCenter);
-  else if ((s.flags & kPanelFar) != 0)
-    format.SetAlignment(Gdiplus::StringAlignmentFar);
-  Gdiplus::SolidBrush brush(PainterColour(s.argb));
-  g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
-  if (s.w > 0 && s.h > 0)
-    g.DrawString(s.text.GetString(), -1, &font, Gdiplus::RectF(s.x, s.y, s.w, s.h), &format, &brush);
-  else
-    g.DrawString(s.text.GetString(), -1, &font, Gdiplus::PointF(s.x, s.y), &format, &brush);
+// The font comes through GDI, whose mapper stands in another face where Arial is missing.
+void PaintPanelText(Gdiplus::Graphics& g, HDC dc, const ProjectorStep& s) {
+  if (s.text.IsEmpty() || dc == nullptr) return;
+  LOGFONTW face{};
+  face.lfHeight = -static_cast<LONG>(s.width * 96.0f / 72.0f + 0.5f);
+  face.lfWeight = (s.flags & kPanelBold) != 0 ? FW_BOLD : FW_NORMAL;
+  face.lfQuality = ANTIALIASED_QUALITY;
+  lstrcpyW(face.lfFaceName, L"Arial");
+  HFONT handle = CreateFontIndirectW(&face);
+  if (handle == nullptr) return;
+  {
+    Gdiplus::Font font(dc, handle);
+    Gdiplus::StringFormat format;
+    if ((s.flags & kPanelCentre) != 0)
+      format.SetAlignment(Gdiplus::StringAlignmentCenter);
+    else if ((s.flags & kPanelFar) != 0)
+      format.SetAlignment(Gdiplus::StringAlignmentFar);
+    Gdiplus::SolidBrush brush(PainterColour(s.argb));
+    // At a point, the text ends there (far) or is centred on it: a box around the point.
+    constexpr float kReach = 2000.0f;
+    Gdiplus::RectF box(s.x, s.y, s.w, s.h);
+    if (s.w <= 0 || s.h <= 0) {
+      box = Gdiplus::RectF(s.x, s.y, kReach, kReach);
+      if ((s.flags & kPanelFar) != 0) box.X = s.x - kReach;
+      if ((s.flags & kPanelCentre) != 0) box.X = s.x - kReach / 2;
+    }
+    g.DrawString(s.text.GetString(), -1, &font, box, &format, &brush);
+  }
+  DeleteObject(handle);
 }
 
 }  // namespace
@@ -175,7 +188,7 @@ void PaintProjectorSteps(Gdiplus::Graphics& g, HDC dc, const std::vector<Project
         PaintText(g, dc, s, c);
         break;
       case ProjectorOp::kPanelText:
-        PaintPanelText(g, s);
+        PaintPanelText(g, dc, s);
         break;
       case ProjectorOp::kTextTable: {
         if (s.table == nullptr) break;

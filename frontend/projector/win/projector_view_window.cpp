@@ -109,7 +109,11 @@ CString CProjectorViewWindow::RootText(int number) { return RootMessageSection.G
 CString CProjectorViewWindow::WindUnitName(int unit) {
   CMessageSection units;
   units.LoadSubSection(RootMessageSection, L"SystemConfig");
-  return units.GetText(static_cast<UINT>(unit + 90));
+  const CString text = units.GetText(static_cast<UINT>(unit + 90));
+  if (!text.IsEmpty()) return text;
+  // A message file without the section: the units' own short names.
+  static const wchar_t* const kUnits[] = {L"m/s", L"ft/s", L"km/h", L"mph", L"knots"};
+  return unit >= 0 && unit < 5 ? CString(kUnits[unit]) : CString();
 }
 
 void CProjectorViewWindow::EnsureCache() {
