@@ -87,7 +87,7 @@ class FrameProjectorPort final : public ProjectorWindowFrame, public TrapHouseLa
   // The clay leaves from its trap.
   bool ClayStart(int trap, float position[3]) override;
   // The layout keeps no objects of its "#OBJECT" lines: no tower pole.
-  bool TowerPole(float* /*position*/) override { return false; }
+  bool TowerPole(float* /*position*/) override { return false; }  // the projector: the layout keeps no objects
   // The layout's trap images: a picture name and its size for a trap.
   bool HasGameTraps() override;
   bool GameTrap(int trap, CString& picture, double& size) override;

@@ -68,7 +68,8 @@ int CTrapHouses::GetTrapOption(bool withFrame) {
 
 void CTrapHouses::InvalidatePlaced() {
   PixelRect r;
-  const bool separate = m_style == kSporting || m_style == kSkeetTowers || !GetTrapHouseRect(r, kSharedHouse, nullptr, 0);
+  const bool separate =
+      m_style == kSporting || m_style == kSkeetTowers || !GetTrapHouseRect(r, kSharedHouse, nullptr, 0);
   if (!separate) m_host.Invalidate(&r, false);
   if (GetTrapHouseRect(r, 1, nullptr, 0)) m_host.Invalidate(&r, false);
   if ((m_bits & 2) != 0 && GetTrapHouseRect(r, 2, nullptr, 0)) m_host.Invalidate(&r, false);
@@ -201,8 +202,7 @@ unsigned CTrapHouses::PlaceTrapHouses(int trapA, int trapB, int style, bool show
 
 bool CTrapHouses::GetTrapHouseRect(PixelRect& out, int which, const CString* picture, double size) {
   const bool useB = which == 2 && (m_bits & 2) != 0;
-  const CString& path =
-      picture != nullptr ? *picture : (useB && !m_picture[1].IsEmpty() ? m_picture[1] : m_picture[0]);
+  const CString& path = picture != nullptr ? *picture : (useB && !m_picture[1].IsEmpty() ? m_picture[1] : m_picture[0]);
   int pw = 0, ph = 0;
   if (!PictureSize(path, pw, ph)) return false;
   PixelPoint anchor = m_anchor[useB ? 1 : 0];
@@ -276,8 +276,8 @@ void CTrapHouses::DrawTrapHousePictures(std::vector<ProjectorStep>& steps) {
   }
   if (m_style == kSkeetTowers && Placed(m_poleFoot)) {
     const double x = m_poleFoot.x;
-    ProjectorStep column = HouseStep(ProjectorOp::kFillRect, x - 3.5, m_poleTop.y, 7, m_poleFoot.y - m_poleTop.y,
-                                     0xFFC0C0B0);
+    ProjectorStep column =
+        HouseStep(ProjectorOp::kFillRect, x - 3.5, m_poleTop.y, 7, m_poleFoot.y - m_poleTop.y, 0xFFC0C0B0);
     column.antialias = true;
     steps.push_back(column);
     ProjectorStep light =
@@ -335,8 +335,7 @@ int CTrapHouses::TrapHeightOffset(int trap) {
   return f.y > p.y ? f.y - p.y : 0;
 }
 
-int CTrapHouses::ProjectedWidth(int trap, const float point[3], const PixelPoint* known, int fallback,
-                                double length) {
+int CTrapHouses::ProjectedWidth(int trap, const float point[3], const PixelPoint* known, int fallback, double length) {
   PixelPoint p;
   if (known != nullptr)
     p = *known;
@@ -361,9 +360,9 @@ void CTrapHouses::LoadTrapImages(const LayoutTarget* target, const LayoutTrap* t
   for (int i = 0; i < 2; ++i)
     m_clayColour[i] = colour[i] == -1 ? m_app.ProjectClayColour : static_cast<std::uint32_t>(colour[i]) & 0xFFFFFFu;
   m_coloursLoaded = true;
-  m_host.MakeClayPictures(m_clayColour[0], m_clayColour[1]);
+  m_host.MakeClayPictures(m_clayColour[0].load(), m_clayColour[1].load());
 }
 
 std::uint32_t CTrapHouses::ClayColour(int index) const {
-  return m_coloursLoaded ? m_clayColour[index == 1 ? 1 : 0] : m_app.ProjectClayColour;
+  return m_coloursLoaded ? m_clayColour[index == 1 ? 1 : 0].load() : m_app.ProjectClayColour;
 }

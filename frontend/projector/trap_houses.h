@@ -8,6 +8,7 @@
 //   houses.PlaceTrapHouses(trapA, trapB, -1, true);   // when the targets change
 //   if (houses.DrawTrapHouses(steps) == 0) houses.DrawTrapHousePictures(steps);
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -116,6 +117,7 @@ class CTrapHouses {
   unsigned m_rabbitBits = 0;
   int m_heightOffset[2] = {};
   int m_highHouse = 1;
-  std::uint32_t m_clayColour[2] = {};
-  bool m_coloursLoaded = false;  // until then the setting's colour
+  // Written on the window thread, read by the animation's steps.
+  std::atomic<std::uint32_t> m_clayColour[2] = {};
+  std::atomic<bool> m_coloursLoaded{false};  // until then the setting's colour
 };

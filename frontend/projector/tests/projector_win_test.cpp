@@ -298,10 +298,9 @@ TEST_F(ProjectorWindow, TheCanvasTrapHouseResultPanelsAndWindPaintIntoMemory) {
   const unsigned sky = frame.At(w / 2, 4);
   EXPECT_TRUE(ColourClose(sky, 150, 185, 225, 20)) << std::hex << sky;
   // The trap house's concrete face below its roof, left of its opening.
-  const unsigned face =
-      frame.At(house.left + house.Width() / 4, house.top + house.Height() * 8 / 10);
-  EXPECT_TRUE(ColourClose(face, 176, 172, 160, 16)) << std::hex << face << " in " << house.left << "," << house.top
-                                                    << " " << house.Width() << "x" << house.Height();
+  const unsigned face = frame.At(house.left + house.Width() / 4, house.top + house.Height() * 8 / 10);
+  EXPECT_TRUE(ColourClose(face, 176, 172, 160, 16))
+      << std::hex << face << " in " << house.left << "," << house.top << " " << house.Width() << "x" << house.Height();
   // The wind dial's face above its arrow, which points left for wind from 90 degrees.
   EXPECT_TRUE(ColourClose(frame.At(w - 40, 15), 0xE0, 0xE0, 0xF0, 8)) << std::hex << frame.At(w - 40, 15);
   EXPECT_TRUE(ColourClose(frame.At(w - 50, 30), 0x28, 0x6D, 0x6D, 30)) << std::hex << frame.At(w - 50, 30);

@@ -89,8 +89,8 @@ TEST(TrapHouses, TrapHousePictureByStationHeading) {
     double heading;
     const wchar_t* picture;
   };
-  const Case cases[] = {{85, L"traphouseleft"},  {86, L"traphousecent"},  {90, L"traphousecent"},
-                        {94, L"traphousecent"},  {95, L"traphouseright"}, {0, L"traphouseleft"}};
+  const Case cases[] = {{85, L"traphouseleft"}, {86, L"traphousecent"},  {90, L"traphousecent"},
+                        {94, L"traphousecent"}, {95, L"traphouseright"}, {0, L"traphouseleft"}};
   for (const Case& c : cases) {
     HouseFixture f;
     f.frame.stationHeading = c.heading;
@@ -170,8 +170,8 @@ TEST(TrapHouses, SportingAndRabbitTrapsStandOnTheirTrapsWithStands) {
   PixelRect a, b;
   ASSERT_TRUE(f.Houses().GetTrapHouseRect(a, 1, nullptr, 0));
   ASSERT_TRUE(f.Houses().GetTrapHouseRect(b, 2, nullptr, 0));
-  EXPECT_PIXEL(a.top, 350);      // hangs below
-  EXPECT_PIXEL(b.bottom, 350);   // the rabbit trap stands on it
+  EXPECT_PIXEL(a.top, 350);     // hangs below
+  EXPECT_PIXEL(b.bottom, 350);  // the rabbit trap stands on it
   EXPECT_PIXEL(a.Width(), 500);
   const auto steps = f.Pictures();
   // Two pictures, each with its stand: a frame and two diagonals per section of the picture's height.
