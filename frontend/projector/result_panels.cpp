@@ -168,8 +168,9 @@ void CProjectorView::DrawScoreChart(std::vector<ProjectorStep>& steps) {
   const int x0 = w - p;
   const int h = hh / 4 - 20;
   const int b = p / 20;
-  steps.push_back(PanelStep(ProjectorOp::kLine, x0, 100, 0, hh / 4 - 20, kPanelAxis, 1.2));
-  steps.push_back(PanelStep(ProjectorOp::kLine, x0, hh / 4 + 80, p, 0, kPanelAxis, 1.2));
+  const int foot = hh / 4 + 80;  // whole pixels
+  steps.push_back(PanelStep(ProjectorOp::kLine, x0, 100, 0, h, kPanelAxis, 1.2));
+  steps.push_back(PanelStep(ProjectorOp::kLine, x0, foot, p, 0, kPanelAxis, 1.2));
   const int n = m_scores->RoundCount();
   int g = 0;
   int first = 0;
