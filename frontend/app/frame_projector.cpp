@@ -117,6 +117,38 @@ unsigned FrameProjectorPort::DisplayFlags() { return 0; }
 
 void FrameProjectorPort::EndTarget() { m_frame.EndTarget(-1); }
 
+// ---- the trap houses ------------------------------------------------------------------------------
+
+bool FrameProjectorPort::HasScoringRules() { return m_frame.layout.HasScoringRules(); }
+int FrameProjectorPort::TrapHouseOption() { return m_frame.layout.GetProjectionValue(1); }
+bool FrameProjectorPort::SuppressTrapStands() { return (m_frame.layout.GetProjectionValue(2) & 1) != 0; }
+
+int FrameProjectorPort::StationNumber() {
+  const LayoutTarget* target = m_frame.layout.GetTarget(m_frame.cycle.currentTarget);
+  return target != nullptr ? target->stand : m_frame.cycle.currentStation;
+}
+
+bool FrameProjectorPort::LaunchesRabbits(int trap) { return m_frame.layout.IsRabbitTarget(trap); }
+
+bool FrameProjectorPort::ClayStart(int trap, float position[3]) {
+  const LayoutTrap* record = m_frame.layout.GetTrap(trap);
+  if (record == nullptr) return false;
+  position[0] = static_cast<float>(record->x);
+  position[1] = static_cast<float>(record->y);
+  position[2] = static_cast<float>(record->z);
+  return true;
+}
+
+bool FrameProjectorPort::HasGameTraps() { return m_frame.layout.GetTrapImageCount() > 0; }
+
+bool FrameProjectorPort::GameTrap(int trap, CString& picture, double& size) {
+  const LayoutTrapImage* image = m_frame.layout.FindHitZone(trap);
+  if (image == nullptr) return false;
+  picture = image->fileName;
+  size = image->secondValue;
+  return true;
+}
+
 // ---- the gun-motion recording on the projector ---------------------------------------------------
 
 int RecordingOnProjector::Kind() { return m_recording.Kind(); }

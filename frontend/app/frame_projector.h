@@ -6,6 +6,7 @@
 #include "projector/projector_frame.h"
 #include "projector/projector_recording.h"
 #include "projector/projector_window.h"
+#include "projector/trap_houses.h"
 
 class CRovAzovezRecording;
 
@@ -36,9 +37,11 @@ class ProjectorWindowPort {
   virtual void ShowIdleScreen() = 0;
   // Timer 48, after a display change: placed on the projector's monitor again.
   virtual void PlaceAgain() = 0;
+  // The current targets changed: their clay pictures and trap houses on each projector view.
+  virtual void ShowCurrentTargets() = 0;
 };
 
-class FrameProjectorPort final : public ProjectorWindowFrame {
+class FrameProjectorPort final : public ProjectorWindowFrame, public TrapHouseLayout {
  public:
   explicit FrameProjectorPort(FrameCore& frame) : m_frame(frame) {}
 
@@ -80,6 +83,22 @@ class FrameProjectorPort final : public ProjectorWindowFrame {
   void EndTarget() override;
   // The projector window's view, which the animation steps of game targets draw into (null: none).
   void SetAnimatedView(CProjectorView* view) { m_animatedView = view; }
+
+  // ---- TrapHouseLayout ----
+  bool HasScoringRules() override;
+  // The "#PROJECTION" line's second value (1 unless the layout sets it).
+  int TrapHouseOption() override;
+  // Bit 0 of its third value.
+  bool SuppressTrapStands() override;
+  int StationNumber() override;
+  bool LaunchesRabbits(int trap) override;
+  // The clay leaves from its trap.
+  bool ClayStart(int trap, float position[3]) override;
+  // The layout keeps no objects of its "#OBJECT" lines: no tower pole.
+  bool TowerPole(float* /*position*/) override { return false; }  // the projector: the layout keeps no objects
+  // The layout's trap images: a picture name and its size for a trap.
+  bool HasGameTraps() override;
+  bool GameTrap(int trap, CString& picture, double& size) override;
 
  private:
   // The current target's station, else the current station's.

@@ -402,8 +402,9 @@ int FrameCore::DrawFlightPaths() {
   return 0;
 }
 
-// The projector's preview: no projector window exists yet, so there is nothing to refresh.
-void FrameCore::RefreshProjectorTargets() {}
+void FrameCore::RefreshProjectorTargets() {
+  if (HasProjectorWindow()) projectorWindowPort->ShowCurrentTargets();
+}
 
 void FrameCore::DeleteSceneObjects() { m_engine->DeleteSceneObjects(); }
 void FrameCore::ClearViewMessages() { m_engine->ClearViewMessages(); }

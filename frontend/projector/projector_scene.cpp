@@ -51,7 +51,7 @@ bool Inside(const PixelRect& inner, const PixelRect& outer) {
 
 std::uint32_t CProjectorView::TrapColour(int colourIndex) const {
   if ((m_displayOptions & kColourByTrap) != 0) return colourIndex == 0 ? kTrapAColour : kTrapBColour;
-  return ColorRefToArgb(m_app.ProjectClayColour);
+  return ColorRefToArgb(m_trapHouses->ClayColour(colourIndex));
 }
 
 bool CProjectorView::BannerAtTop() const {
@@ -299,7 +299,10 @@ void CProjectorView::DrawProjectorView(std::vector<ProjectorStep>& steps, int sk
       if (all) steps.push_back(step);
     }
   }
-  // 4: the trap houses come with the wall picture.
+  // 4. Trap houses: the layout's game traps, else the chosen pictures (drawn into the background
+  // cache with incremental drawing).
+  if (m_trapHouses->DrawTrapHouses(steps) == 0 && !m_incremental && m_trapHouses->HasPicture())
+    m_trapHouses->DrawTrapHousePictures(steps);
   // 5. The round's game targets standing on the wall.
   PlanGameTargets(steps);
   // 6. Shot squares.
@@ -311,11 +314,23 @@ void CProjectorView::DrawProjectorView(std::vector<ProjectorStep>& steps, int sk
                                 shot.value == 1 ? kFirstShotArgb : kSecondShotArgb, 2.0f));
     }
   }
-  // 7. The clays' marks (a rifle session's aim and panel, and the result panels of display-mode
-  // bit 0, come with the result panels).
-  if (m_session == nullptr && (m_displayMode & kResultPanels) == 0 && (m_displayOptions & kShowClays) != 0 &&
-      m_shownBits != 0 && m_allowClays && (!m_incremental || !m_finished || (m_placedMask & m_hitMask) != 0) &&
-      (skipFlags & kSkipClayMarks) == 0)
+  // 7. A rifle session's aim and panel, else the result panels of display-mode bit 0, else the
+  // clays' marks.
+  if (m_session != nullptr) {
+    DrawRifleAim(steps);
+    DrawRiflePanel(steps);
+  } else if ((m_displayMode & kResultPanels) != 0) {
+    if ((m_displayMode & kSidePanel) != 0) {
+      DrawSidePanel(steps);
+      DrawScorePanel(steps);
+      if (HasShotGroup()) {
+        DrawScoreChart(steps);
+        DrawSpreadChart(steps);
+      }
+    }
+  } else if (m_session == nullptr && (m_displayMode & kResultPanels) == 0 && (m_displayOptions & kShowClays) != 0 &&
+             m_shownBits != 0 && m_allowClays && (!m_incremental || !m_finished || (m_placedMask & m_hitMask) != 0) &&
+             (skipFlags & kSkipClayMarks) == 0)
     PlanClayMarks(steps);
   // 8. Clay paths.
   for (int i = 0; i < kSlots; ++i) {
@@ -418,7 +433,8 @@ void CProjectorView::DrawProjectorView(std::vector<ProjectorStep>& steps, int sk
     box.flags = 1;  // on a rounded grey box
     steps.push_back(box);
   }
-  // 15. The wind indicator comes with the result panels.
+  // 15. The wind indicator.
+  if ((m_idleFlags & kWindOn) != 0 && !m_middle) DrawWindIndicator(steps);
   // 16. The middle-screen block, centred across, at its bounding rectangle's top or centred.
   if (m_middle) {
     CTextTable& block = *m_middle;
@@ -462,6 +478,11 @@ void CProjectorView::DrawProjectorView(std::vector<ProjectorStep>& steps, int sk
     rest.argb = m_pieValue <= 0 ? 0xFFFFFF00 : 0xFFFF0000;
     steps.push_back(rest);
   }
+}
+
+void CProjectorView::PlanBackgroundCache(std::vector<ProjectorStep>& steps) {
+  if (m_trapHouses->DrawTrapHouses(steps) == 0 && m_incremental && m_trapHouses->HasPicture())
+    m_trapHouses->DrawTrapHousePictures(steps);
 }
 
 void CProjectorView::FreezeScene(bool on) {

@@ -29,7 +29,11 @@ enum class ProjectorOp {
   kPicture,       // picture at x, y stretched to w, h (its own size when w is 0)
   kText,          // text with its top-left at (x, y), or centred on x with centred set
   kTextTable,     // table drawn into x, y, w, h with table flags and white text
+  kPanelText,     // text in Arial of width points (flags: kPanelBold, alignment) laid out in x, y, w, h
 };
+
+// kPanelText's flags: bold, and the alignment across its rectangle (near by default).
+enum PanelTextFlags : int { kPanelBold = 0x1, kPanelCentre = 0x10, kPanelFar = 0x20 };
 
 enum class ProjectorPicture {
   kNone,
@@ -38,6 +42,7 @@ enum class ProjectorPicture {
   kClayA,      // the clay pictures of the draw list
   kClayB,
   kRoundClay,
+  kFile,  // the picture file named by the step's text (trap houses, game traps)
 };
 
 enum class ProjectorFont {

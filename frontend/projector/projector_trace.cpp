@@ -38,7 +38,7 @@ double Elevation(const double v[3]) { return std::atan2(v[2], std::sqrt(v[0] * v
 
 // ---- sessions and results -------------------------------------------------------------------
 
-void CProjectorView::SetSession(const void* rifleSession, bool reset) {
+void CProjectorView::SetSession(ProjectorRifleSession* rifleSession, bool reset) {
   m_session = rifleSession;
   m_finished = true;
   for (auto& slot : m_slots) slot.drawn = false;
@@ -52,9 +52,8 @@ void CProjectorView::SetSession(const void* rifleSession, bool reset) {
     Repaint();
 }
 
-void CProjectorView::SetScoreSource(const void* user, const void* shotGroup, const wchar_t* targetName) {
-  m_scoreUser = user;
-  m_scoreGroup = shotGroup;
+void CProjectorView::SetScoreSource(ProjectorScoreSource* scores, const wchar_t* targetName) {
+  m_scores = scores;
   m_scoreTarget = targetName != nullptr ? targetName : L"";
 }
 

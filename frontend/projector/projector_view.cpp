@@ -18,7 +18,8 @@ int Truncate(double value) { return static_cast<int>(value); }
 
 }  // namespace
 
-CProjectorView::CProjectorView(CAppData& app, ProjectorViewHost& host) : m_app(app), m_host(host) {
+CProjectorView::CProjectorView(CAppData& app, ProjectorViewHost& host)
+    : m_app(app), m_host(host), m_trapHouses(std::make_unique<CTrapHouses>(app, *this, host)) {
   for (auto& block : m_blocks) {
     block = std::make_unique<CTextTable>(nullptr, L"", 800);
     block->installFolder = m_app.installFolder;
@@ -558,7 +559,7 @@ void CProjectorView::InvalidateScoreLine() {
 // ---- wall picture ------------------------------------------------------------------------------
 
 int CProjectorView::LoadBackgroundImage(const CString& name, double /*angle*/, const PixelRect* source,
-                                        PictureNameSource from) {
+                                        PictureNameSource from, const WallAnchor* anchor) {
   m_host.DropBackgroundCache();
   WallPictureFolders folders;
   folders.installFolder = m_app.installFolder;
@@ -571,8 +572,21 @@ int CProjectorView::LoadBackgroundImage(const CString& name, double /*angle*/, c
     m_wallPicture = path;
   }
   if (!m_host.FileExists(path)) return 0;
-  SetBackgroundRect(source);
+  PixelRect shifted = source != nullptr ? *source : PixelRect();
+  PixelPoint projected;
+  // The anchor's room position lands where the picture shows it.
+  if (anchor != nullptr && !shifted.IsEmpty() && m_width.load() > 0 &&
+      ProjectPoint(1, anchor->room, projected, true, 1) == 0)
+    ShiftWallSource(shifted, projected, anchor->x, anchor->y, m_width.load(), m_height.load());
+  SetBackgroundRect(&shifted);
   return 1;
+}
+
+void CProjectorView::ShowCurrentTargets(bool redraw) {
+  if (m_frame == nullptr) return;
+  ComputeTrapExtent();
+  m_trapHouses->PlaceTrapHouses(m_frame->TrapA(), m_frame->TrapB(), -1, true);
+  if (redraw) Repaint();
 }
 
 void CProjectorView::SetBackgroundRect(const PixelRect* source) {

@@ -22,7 +22,9 @@
 #include "foundation/panels/text_table.h"
 #include "projector/draw_list.h"
 #include "projector/projector_frame.h"
+#include "projector/projector_results.h"
 #include "projector/projector_steps.h"
+#include "projector/trap_houses.h"
 #include "projector/wall_picture.h"
 
 class CAppData;
@@ -55,6 +57,10 @@ class ProjectorViewHost {
   virtual void DropBackgroundCache() = 0;
   // Whether a file exists (the wall picture's folders are searched with it).
   virtual bool FileExists(const CString& path) = 0;
+  // The size of a picture file (loaded once and kept); false when it does not load.
+  virtual bool PictureSize(const CString& path, int& width, int& height) = 0;
+  // The three clay pictures made again in the clays' colours (COLORREF).
+  virtual void MakeClayPictures(std::uint32_t colourA, std::uint32_t colourB) = 0;
 };
 
 // The aim point the gun-motion client reports during a flight: a plane point (u across, v above
@@ -139,6 +145,11 @@ class CProjectorView {
   CProjectorView(const CProjectorView&) = delete;
   CProjectorView& operator=(const CProjectorView&) = delete;
 
+  ProjectorFrame* Frame() const { return m_frame; }
+  ClayStateSource* Owner() const { return m_owner; }
+  CTrapHouses& TrapHouses() { return *m_trapHouses; }
+  // The current targets' trap houses placed again (the main window's targets changed).
+  void ShowCurrentTargets(bool redraw);
   // The main frame and the projector window (null for the main window's own view).
   void Attach(ProjectorFrame* frame, ClayStateSource* owner) {
     m_frame = frame;
@@ -189,8 +200,7 @@ class CProjectorView {
   // The block's cell under the point (column x 65536 + row), or -1.
   int HitTestFormattedText(PixelPoint point) const;
   bool HasFormattedText() const { return m_middle != nullptr; }
-  // The wind indicator's values (its drawing comes with the result panels).
-  // On: the speed (m/s) and direction, and the text of the speed in the unit of "WindUnits".
+  // The wind dial's speed (m/s), direction (degrees) and text in the user's wind unit.
   void SetWind(bool on, double speed, int direction);
   const CString& WindText() const { return m_windText; }
   void SetCaption(const wchar_t* text) { m_caption = text; }
@@ -198,10 +208,12 @@ class CProjectorView {
   void SetIncrementalDrawing(bool on) { m_incremental = on; }
   // The rifle session drawn instead of the live scene (null: the live scene again); the rifle
   // panels draw it. Marks the target finished and clears both text blocks; with reset, Reset.
-  void SetSession(const void* rifleSession, bool reset);
-  const void* Session() const { return m_session; }
-  // The score panel's source: the current user, the user's shot group and the target's name.
-  void SetScoreSource(const void* user, const void* shotGroup, const wchar_t* targetName);
+  void SetSession(ProjectorRifleSession* rifleSession, bool reset);
+  ProjectorRifleSession* Session() const { return m_session; }
+  // The score panel's source: the current user and the user's shot group, and the target's name.
+  void SetScoreSource(ProjectorScoreSource* scores, const wchar_t* targetName);
+  // The side panel's practice target (null: none).
+  void SetPracticeTarget(ProjectorPracticeTarget* target) { m_practice = target; }
   // The gun-motion recording whose trace layer 9 draws (mode 1: strong colours); null none.
   void ShowResults(ProjectorRecording* recording, int mode);
   void OnSessionState(int /*state*/) {}  // the view keeps no session state
@@ -210,7 +222,8 @@ class CProjectorView {
   // The wall picture found for the name (empty: the canvas) and its source rectangle (null or
   // empty: the whole picture); the cache is built again. 1 when the file exists, else 0 (the
   // path is kept all the same). The angle is accepted and not used: the picture is not turned.
-  int LoadBackgroundImage(const CString& name, double angle, const PixelRect* source, PictureNameSource from);
+  int LoadBackgroundImage(const CString& name, double angle, const PixelRect* source, PictureNameSource from,
+                          const WallAnchor* anchor = nullptr);
   void SetBackgroundRect(const PixelRect* source);
   CString WallPicture() const {
     std::lock_guard<std::mutex> lock(m_wallLock);
@@ -265,11 +278,24 @@ class CProjectorView {
   void ClearAnimation();
   bool BannerAtTop() const;
   // The triangle of an arrow head of size a at the point, turned by the angle (radians).
+  // The result panels (result_panels.cpp).
+  void DrawSidePanel(std::vector<ProjectorStep>& steps);
+  void DrawScorePanel(std::vector<ProjectorStep>& steps);
+  void DrawScoreChart(std::vector<ProjectorStep>& steps);
+  void DrawSpreadChart(std::vector<ProjectorStep>& steps);
+  void DrawRiflePanel(std::vector<ProjectorStep>& steps);
+  void DrawRifleAim(std::vector<ProjectorStep>& steps);
+  void DrawWindIndicator(std::vector<ProjectorStep>& steps);
+  bool HasShotGroup() const { return m_scores != nullptr && m_scores->HasShotGroup(); }
   static ProjectorStep DrawArrowHead(PixelPoint point, double size, double angle, std::uint32_t argb);
   PixelRect GetCornerRect(int slot) const;
   PixelRect GetTextBlockRect(int block, int position, unsigned flags);
   unsigned FindFreeTextPositions(int block, int step, const PixelRect* avoid);
   void PlaceTextBlocks(bool redraw);
+
+  // What the background cache holds over the wall picture: the game traps' pictures, else with
+  // incremental drawing the trap houses (the frame draws them otherwise).
+  void PlanBackgroundCache(std::vector<ProjectorStep>& steps);
 
   // ---- animation ----
   // One step of a clay in slot i at now (ms of flight); position null when it is gone.
@@ -417,8 +443,9 @@ class CProjectorView {
   std::vector<TargetStateRow>* m_gameStates = nullptr;  // the round's, borrowed
   ProjectorRecording* m_recording = nullptr;            // borrowed
   int m_recordingMode = 0;
-  const void* m_session = nullptr;  // the rifle session, borrowed
-  const void* m_scoreUser = nullptr;
-  const void* m_scoreGroup = nullptr;
+  std::unique_ptr<CTrapHouses> m_trapHouses;
+  ProjectorRifleSession* m_session = nullptr;     // borrowed
+  ProjectorScoreSource* m_scores = nullptr;       // borrowed
+  ProjectorPracticeTarget* m_practice = nullptr;  // borrowed
   CString m_scoreTarget;
 };

@@ -31,8 +31,8 @@ void CProjectorViewGroup::DrawClayFrame(CDrawList* list, int trap, int slot, int
                                         const float* shotComponents) {
   ForEach([&](CProjectorView& v) { v.DrawClayFrame(list, trap, slot, nowMs, position, shotComponents); });
 }
-void CProjectorViewGroup::SetScoreSource(const void* user, const void* shotGroup, const wchar_t* targetName) {
-  ForEach([&](CProjectorView& v) { v.SetScoreSource(user, shotGroup, targetName); });
+void CProjectorViewGroup::SetScoreSource(ProjectorScoreSource* scores, const wchar_t* targetName) {
+  ForEach([&](CProjectorView& v) { v.SetScoreSource(scores, targetName); });
 }
 void CProjectorViewGroup::ResetTrack() {
   ForEach([](CProjectorView& v) { v.ClearShots(); });

@@ -36,7 +36,7 @@ class CProjectorViewGroup {
   void ComputeShotSpread();
   void DrawClayFrame(CDrawList* list, int trap, int slot, int nowMs, const float* position,
                      const float* shotComponents);
-  void SetScoreSource(const void* user, const void* shotGroup, const wchar_t* targetName);
+  void SetScoreSource(ProjectorScoreSource* scores, const wchar_t* targetName);
   void ResetTrack();
   void AddFirstMark(int trap, const double position[3]);
   void AddSecondMark(int trap, const double position[3]);

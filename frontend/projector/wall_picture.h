@@ -32,6 +32,15 @@ const wchar_t* HighTowerPicture(double heading);
 const wchar_t* LowTowerPicture(double heading);
 int SkeetTowerTrap(int station);
 
+// A point of the wall picture that shows a known room position.
+struct WallAnchor {
+  float room[3] = {};
+  double x = 0, y = 0;  // picture pixels
+};
+// The source rectangle moved so that picture pixel (x, y) falls on the client pixel projected,
+// in a client of width x height.
+void ShiftWallSource(PixelRect& source, PixelPoint projected, double x, double y, int width, int height);
+
 // A shared trap house over two anchors: their midpoint, or false when they lie 60 pixels or more
 // apart in x or y.
 bool SharedHouseAnchor(PixelPoint a, PixelPoint b, PixelPoint& out);

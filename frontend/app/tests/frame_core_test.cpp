@@ -678,6 +678,7 @@ struct ShowingProjectorWindow : ProjectorWindowPort {
   int FramesPerSecond() override { return 0; }                         // the projector: see above
   int FlightTimeMs() override { return 0; }                            // the projector: see above
   void ShowIdleScreen() override {}                                    // the projector: see above
+  void ShowCurrentTargets() override {}                                // the projector: see above
   void PlaceAgain() override {}                                        // the projector: see above
 };
 

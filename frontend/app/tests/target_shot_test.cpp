@@ -1084,6 +1084,8 @@ struct FakeProjectorWindow : ProjectorWindowPort {
   int FlightTimeMs() override { return 0; }
   void ShowIdleScreen() override { calls.push_back("idle"); }
   void PlaceAgain() override { calls.push_back("place"); }
+  int targetsShown = 0;  // counted apart: the calls above keep to the cycle's steps
+  void ShowCurrentTargets() override { ++targetsShown; }
 };
 
 // Presented: its flights sampled; released: the flight begins; the first clay of a report pair
@@ -1128,6 +1130,11 @@ TEST(TargetCycleProjector, PresentedReleasedHitAndEndedReachTheWindow) {
   none.Shoot(1, true, true);
   none.core.EndTarget(-1);
   EXPECT_TRUE(hidden.calls.empty());
+  EXPECT_EQ(hidden.targetsShown, 0);
+  // Choosing a target places its trap houses and clays on the projector.
+  const int before = projector.targetsShown;
+  c.core.OnTargetSelected(0);
+  EXPECT_GT(projector.targetsShown, before);
 }
 
 }  // namespace

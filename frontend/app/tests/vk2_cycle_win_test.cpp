@@ -199,9 +199,13 @@ TEST_F(Vk2TargetCycle, TheProjectorWindowPlaysTheTargetAndShowsItsFrameRate) {
   EXPECT_LE(rate, 121) << status;
   report = projector();
   std::printf("projector: %s; %s\n", report.c_str(), status.c_str());
-  const size_t wall = report.find("wall=");
-  ASSERT_NE(wall, std::string::npos) << report;
-  EXPECT_GT(std::atoi(report.c_str() + wall + 5), 1000) << report;  // the wall's grey
+  // The wall canvas, and the target's trap house on it.
+  const size_t canvas = report.find("canvas=");
+  ASSERT_NE(canvas, std::string::npos) << report;
+  EXPECT_GT(std::atoi(report.c_str() + canvas + 7), 1000) << report;
+  const size_t house = report.find("house=");
+  ASSERT_NE(house, std::string::npos) << report;
+  EXPECT_GT(std::atoi(report.c_str() + house + 6), 20) << report;
   EXPECT_EQ(vk2.Boxes(), "");
 }
 

@@ -4,6 +4,7 @@
 #include "app/win/frame_projector_window.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "projector/win/projector_window.h"
 #include "foundation/win/message_section.h"
@@ -71,6 +72,21 @@ void FrameProjectorWindow::Create() {
   }
   SetProjectorBackground();
   view.ComputeTrapExtent();
+  ShowCurrentTargets();
+}
+
+void FrameProjectorWindow::ShowCurrentTargets() {
+  const LayoutTarget* target =
+      m_frame.layout.GetTarget(m_frame.cycle.currentTarget > 0 ? m_frame.cycle.currentTarget : 1);
+  const LayoutTrap* trapA = m_frame.layout.GetTrap(m_frame.cycle.trapA);
+  const LayoutTrap* trapB = m_frame.cycle.trapB > 0 ? m_frame.layout.GetTrap(m_frame.cycle.trapB) : nullptr;
+  auto show = [&](CProjectorView& view) {
+    view.TrapHouses().SetLayout(&m_frame.projectorFrame);
+    view.TrapHouses().LoadTrapImages(target, trapA, trapB);
+    view.ShowCurrentTargets(true);
+  };
+  if (m_frame.projectorView && m_frame.projectorView->IsWindow()) show(m_frame.projectorView->View());
+  if (Exists()) show(m_window->View());
 }
 
 void FrameProjectorWindow::SetProjectorBackground() {
@@ -178,7 +194,7 @@ std::string FrameProjectorWindow::Report(const CString& folder) {
   RECT client{};
   view.GetClientRect(&client);
   const int w = client.right, h = client.bottom;
-  int wall = 0, other = 0;
+  int wall = 0, other = 0, canvas = 0, house = 0;
   if (w > 0 && h > 0) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -195,7 +211,13 @@ std::string FrameProjectorWindow::Report(const CString& folder) {
       view.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
       GdiFlush();
       const auto* pixels = static_cast<const std::uint32_t*>(bits);
-      for (int i = 0; i < w * h; ++i) ((pixels[i] & 0xFFFFFFu) == 0x808080u ? wall : other) += 1;
+      for (int i = 0; i < w * h; ++i) {
+        const std::uint32_t p = pixels[i] & 0xFFFFFFu;
+        ((p == 0x808080u) ? wall : other) += 1;
+        const int r = static_cast<int>(p >> 16), g = static_cast<int>((p >> 8) & 0xFF), b = static_cast<int>(p & 0xFF);
+        if (b > r + 40 && b > 180) ++canvas;                                                      // the canvas's sky
+        if (std::abs(r - 176) <= 8 && std::abs(g - 172) <= 8 && std::abs(b - 160) <= 8) ++house;  // a house's face
+      }
       // The copy as a bitmap file, to be looked at.
       BITMAPFILEHEADER file{};
       file.bfType = 0x4D42;
@@ -217,10 +239,11 @@ std::string FrameProjectorWindow::Report(const CString& folder) {
     if (bitmap != nullptr) DeleteObject(bitmap);
     DeleteDC(memory);
   }
-  char text[200];
-  std::snprintf(text, sizeof text, "state=%d shown=%d maximised=%d fps=%d width=%d height=%d wall=%d other=%d",
+  char text[240];
+  std::snprintf(text, sizeof text,
+                "state=%d shown=%d maximised=%d fps=%d width=%d height=%d wall=%d other=%d canvas=%d house=%d",
                 m_frame.App().ProjViewState, IsVisible() ? 1 : 0, m_window->IsZoomed() ? 1 : 0,
-                m_window->Core().FramesPerSecond(), w, h, wall, other);
+                m_window->Core().FramesPerSecond(), w, h, wall, other, canvas, house);
   return text;
 }
 

@@ -43,8 +43,11 @@ class FrameProjectorWindow final : public ProjectorWindowPort, private Projector
   bool HideForDisplayChange();
   void PlaceAgain() override;
   void ShowIdleScreen() override;
+  void ShowCurrentTargets() override;
   // For the test server: the window's state and the pixels of a painted copy of its view (kept
-  // as "projector.bmp" in the folder): "state= shown= maximised= fps= width= height= wall= other=".
+  // as "projector.bmp" in the folder): "state= shown= maximised= fps= width= height= wall= other=
+  // canvas= house=" (wall: the grey without a picture; canvas: the canvas's sky; house: a trap
+  // house's face).
   std::string Report(const CString& folder);
 
  private:

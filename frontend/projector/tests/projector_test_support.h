@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -178,6 +179,21 @@ class FakeViewHost : public ProjectorViewHost {
   void FreezeBackground(bool on) override { frozen = on ? 1 : 0; }
   void DropFrozenBitmap() override { frozen = 2; }
   void DropBackgroundCache() override { hasCache = false; }
+  std::map<CString, std::pair<int, int>> pictures;  // the pictures that load, and their sizes
+  bool PictureSize(const CString& path, int& width, int& height) override {
+    const auto it = pictures.find(path);
+    if (it == pictures.end()) return false;
+    width = it->second.first;
+    height = it->second.second;
+    return true;
+  }
+  std::uint32_t clayColours[2] = {};
+  int clayPictures = 0;
+  void MakeClayPictures(std::uint32_t a, std::uint32_t b) override {
+    clayColours[0] = a;
+    clayColours[1] = b;
+    ++clayPictures;
+  }
   std::vector<CString> files;  // the files that exist
   bool FileExists(const CString& path) override {
     for (const CString& f : files)

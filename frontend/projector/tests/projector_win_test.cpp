@@ -8,6 +8,7 @@
 #include "platform/win/window_impl.h"
 #include "projector/win/projector_view_window.h"
 #include "projector_test_support.h"
+#include "result_panel_fakes.h"
 #include "win_test_support.h"
 
 namespace vk::testing {
@@ -202,6 +203,118 @@ TEST_F(ProjectorWindow, TheClayPicturesHaveTheirColourAndOutline) {
   EXPECT_EQ(c.GetB(), 255);
   round->GetPixel(0, 10, &c);
   EXPECT_LT(c.GetB(), 128);  // the black outline
+}
+
+// The view's full frame painted into a memory bitmap (WM_PRINTCLIENT), as 0x00RRGGBB pixels.
+struct PrintedView {
+  int width = 0, height = 0;
+  std::vector<unsigned> pixels;
+  unsigned At(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)] & 0xFFFFFFu; }
+};
+
+PrintedView PrintView(HWND window, int width, int height) {
+  PrintedView out;
+  HDC memory = CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap != nullptr && bits != nullptr) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+    GdiFlush();
+    out.width = width;
+    out.height = height;
+    const auto* p = static_cast<const unsigned*>(bits);
+    out.pixels.assign(p, p + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    SelectObject(memory, old);
+  }
+  if (bitmap != nullptr) DeleteObject(bitmap);
+  DeleteDC(memory);
+  return out;
+}
+
+bool ColourClose(unsigned rgb, int r, int g, int b, int tolerance) {
+  return std::abs(static_cast<int>((rgb >> 16) & 0xFF) - r) <= tolerance &&
+         std::abs(static_cast<int>((rgb >> 8) & 0xFF) - g) <= tolerance &&
+         std::abs(static_cast<int>(rgb & 0xFF) - b) <= tolerance;
+}
+
+// The layout of a trap range: one trap house for both traps, 20 m out.
+class RangeLayout : public TrapHouseLayout {
+ public:
+  bool HasScoringRules() override { return false; }
+  int TrapHouseOption() override { return 1; }
+  bool SuppressTrapStands() override { return false; }
+  int StationNumber() override { return 1; }
+  bool LaunchesRabbits(int) override { return false; }
+  bool ClayStart(int trap, float position[3]) override {
+    position[0] = trap == 1 ? -0.1f : 0.1f;
+    position[1] = 20;
+    position[2] = 0.3f;
+    return true;
+  }
+  bool TowerPole(float*) override { return false; }
+  bool HasGameTraps() override { return false; }
+  bool GameTrap(int, CString&, double&) override { return false; }
+};
+
+TEST_F(ProjectorWindow, TheCanvasTrapHouseResultPanelsAndWindPaintIntoMemory) {
+  CString folder = ProgramFolder();
+  if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != L'\\') folder += L"\\";
+  started.app->installFolder = folder;
+  started.app->ProjectorTrapOption = -1;
+  started.app->TrapSizeMultiplier = 0.25;  // the fake's 2.1 m house spans most of the wall
+  started.app->WindSpeedMax = 10;
+  frame_.traps = {{-0.1, 20, 0.3}, {0.1, 20, 0.3}};
+  CProjectorView& v = view->View();
+  RangeLayout layout;
+  v.TrapHouses().SetLayout(&layout);
+  ASSERT_EQ(v.LoadBackgroundImage(L"", 0, nullptr, PictureNameSource::kUserSettings), 1);
+  v.ShowCurrentTargets(false);
+  ASSERT_EQ(v.TrapHouses().Bits(), 3u);
+  PixelRect house;
+  ASSERT_TRUE(v.TrapHouses().GetTrapHouseRect(house, 0, nullptr, 0));
+  FakeScores scores;
+  for (int i = 0; i < 6; ++i) scores.rounds.push_back(ProjectorRound{10 + i, 2, 1.0 + i});
+  scores.total = 75;
+  scores.maxScore = 15;
+  scores.maxSpread = 6;
+  v.SetScoreSource(&scores, L"Sporting 3");
+  v.SetDisplayMode(CProjectorView::kResultPanels | 2);
+  v.SetWind(true, 5, 90);
+
+  const int w = v.Client().right;
+  const int h = v.Client().bottom;
+  const PrintedView frame = PrintView(view->m_hWnd, w, h);
+  ASSERT_EQ(frame.width, w);
+  EXPECT_TRUE(WritePng(ProjectorScreenshot("projector_view_panels.png"), w, h, frame.pixels.data()));
+  // The canvas's sky at the top middle (pale blue, not the wall's grey).
+  const unsigned sky = frame.At(w / 2, 4);
+  EXPECT_TRUE(ColourClose(sky, 150, 185, 225, 20)) << std::hex << sky;
+  // The trap house's concrete face below its roof, left of its opening.
+  const unsigned face = frame.At(house.left + house.Width() / 4, house.top + house.Height() * 8 / 10);
+  EXPECT_TRUE(ColourClose(face, 176, 172, 160, 16))
+      << std::hex << face << " in " << house.left << "," << house.top << " " << house.Width() << "x" << house.Height();
+  // The wind dial's face above its arrow, which points left for wind from 90 degrees.
+  EXPECT_TRUE(ColourClose(frame.At(w - 40, 15), 0xE0, 0xE0, 0xF0, 8)) << std::hex << frame.At(w - 40, 15);
+  EXPECT_TRUE(ColourClose(frame.At(w - 50, 30), 0x28, 0x6D, 0x6D, 30)) << std::hex << frame.At(w - 50, 30);
+  // The side panel lays two thirds of white over the left quarter's grass.
+  const unsigned panel = frame.At(w / 8, h * 3 / 4);
+  const unsigned grass = frame.At(w / 2, h * 3 / 4);
+  auto whitened = [](unsigned c, int shift) { return static_cast<int>(((c >> shift) & 0xFF) * 0x55 / 0xFF + 0xAA); };
+  EXPECT_TRUE(ColourClose(panel, whitened(grass, 16), whitened(grass, 8), whitened(grass, 0), 6))
+      << std::hex << panel << " over " << grass;
+  // The score chart's last bar (round 6, the best): red over the canvas at the chart's foot.
+  const int p = w / 4;
+  const int bar = w - p + 1 + 5 * (p / 20) + p / 40;
+  const unsigned red = frame.At(bar, h / 4 + 78);
+  EXPECT_GT((red >> 16) & 0xFF, (red & 0xFF) + 40) << std::hex << red;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "projector/projector_recording.h"
 #include "projector_test_support.h"
+#include "result_panel_fakes.h"
 
 namespace vk::testing {
 namespace {
@@ -278,7 +279,8 @@ TEST(ProjectorTrace, ARifleSessionTakesTheClaysTheTextsAndThePie) {
   TwoEnds(f);
   f.view->SetText(1, L"score", 0);
   f.view->SetStatusIndicator(0, 5000);
-  int session = 0;
+  FakeRifleSession session;
+  session.hasTarget = false;  // its panel's background only
   f.host.invalidations.clear();
   f.view->SetSession(&session, false);
   EXPECT_FALSE(f.view->TextShown(1));

@@ -25,6 +25,8 @@ Gdiplus::Bitmap* PictureOf(ProjectorPicture picture, const ProjectorPaintContext
       return c.clayB;
     case ProjectorPicture::kRoundClay:
       return c.roundClay;
+    case ProjectorPicture::kFile:
+      return nullptr;  // looked up by name
     default:
       return nullptr;
   }
@@ -95,6 +97,38 @@ void PaintGamePicture(Gdiplus::Graphics& g, const ProjectorStep& s) {
               static_cast<Gdiplus::REAL>(bitmap->GetHeight()), Gdiplus::UnitPixel, &attributes);
 }
 
+// A result panel's text: Arial in points, laid out in its rectangle (at its point without one).
+// The font comes through GDI, whose mapper stands in another face where Arial is missing.
+void PaintPanelText(Gdiplus::Graphics& g, HDC dc, const ProjectorStep& s) {
+  if (s.text.IsEmpty() || dc == nullptr) return;
+  LOGFONTW face{};
+  face.lfHeight = -static_cast<LONG>(s.width * 96.0f / 72.0f + 0.5f);
+  face.lfWeight = (s.flags & kPanelBold) != 0 ? FW_BOLD : FW_NORMAL;
+  face.lfQuality = ANTIALIASED_QUALITY;
+  lstrcpyW(face.lfFaceName, L"Arial");
+  HFONT handle = CreateFontIndirectW(&face);
+  if (handle == nullptr) return;
+  {
+    Gdiplus::Font font(dc, handle);
+    Gdiplus::StringFormat format;
+    if ((s.flags & kPanelCentre) != 0)
+      format.SetAlignment(Gdiplus::StringAlignmentCenter);
+    else if ((s.flags & kPanelFar) != 0)
+      format.SetAlignment(Gdiplus::StringAlignmentFar);
+    Gdiplus::SolidBrush brush(PainterColour(s.argb));
+    // At a point, the text ends there (far) or is centred on it: a box around the point.
+    constexpr float kReach = 2000.0f;
+    Gdiplus::RectF box(s.x, s.y, s.w, s.h);
+    if (s.w <= 0 || s.h <= 0) {
+      box = Gdiplus::RectF(s.x, s.y, kReach, kReach);
+      if ((s.flags & kPanelFar) != 0) box.X = s.x - kReach;
+      if ((s.flags & kPanelCentre) != 0) box.X = s.x - kReach / 2;
+    }
+    g.DrawString(s.text.GetString(), -1, &font, box, &format, &brush);
+  }
+  DeleteObject(handle);
+}
+
 }  // namespace
 
 void PaintProjectorSteps(Gdiplus::Graphics& g, HDC dc, const std::vector<ProjectorStep>& steps,
@@ -159,7 +193,8 @@ void PaintProjectorSteps(Gdiplus::Graphics& g, HDC dc, const std::vector<Project
           PaintGamePicture(g, s);
           break;
         }
-        Gdiplus::Bitmap* picture = PictureOf(s.picture, c);
+        Gdiplus::Bitmap* picture =
+            s.picture == ProjectorPicture::kFile ? (c.file ? c.file(s.text) : nullptr) : PictureOf(s.picture, c);
         if (!Usable(picture)) break;
         if (s.w > 0) {
           g.DrawImage(picture, s.x, s.y, s.w, s.h);
@@ -174,6 +209,9 @@ void PaintProjectorSteps(Gdiplus::Graphics& g, HDC dc, const std::vector<Project
       }
       case ProjectorOp::kText:
         PaintText(g, dc, s, c);
+        break;
+      case ProjectorOp::kPanelText:
+        PaintPanelText(g, dc, s);
         break;
       case ProjectorOp::kTextTable: {
         if (s.table == nullptr) break;

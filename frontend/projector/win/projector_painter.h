@@ -1,6 +1,7 @@
 // The projected scene's draw steps executed with GDI+ (text tables through GDI), and the clay
 // pictures of the draw list.
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct ProjectorPaintContext {
   Gdiplus::Bitmap* roundClay = nullptr;
   HFONT countdownFont = nullptr;
   HFONT captionFont = nullptr;
+  // The picture of a file named by a step (trap houses, game traps), or null.
+  std::function<Gdiplus::Bitmap*(const CString&)> file;
   int width = 0, height = 0;  // the client area
 };
 

@@ -150,6 +150,7 @@ void CProjectorViewWindow::EnsureCache() {
         g.DrawImage(wall.get(), Gdiplus::Rect(0, 0, w, h), source.left, source.top, source.Width(), source.Height(),
                     Gdiplus::UnitPixel);
     }
+    PaintCacheExtras(g, w, h);
   }
   m_cache->GetHBITMAP(Gdiplus::Color(0xFF000000), &m_cacheBitmap);
 }
@@ -163,6 +164,48 @@ void CProjectorViewWindow::ReleaseCache() {
 void CProjectorViewWindow::DropBackgroundCache() {
   std::lock_guard<std::mutex> lock(m_view.DrawLock());
   ReleaseCache();
+}
+
+Gdiplus::Bitmap* CProjectorViewWindow::FilePicture(const CString& path) {
+  std::lock_guard<std::mutex> lock(m_picturesLock);
+  auto it = m_pictures.find(path);
+  if (it == m_pictures.end()) it = m_pictures.emplace(path, LoadPicture(path)).first;
+  return it->second.get();
+}
+
+bool CProjectorViewWindow::PictureSize(const CString& path, int& width, int& height) {
+  Gdiplus::Bitmap* picture = FilePicture(path);
+  if (picture == nullptr) return false;
+  width = static_cast<int>(picture->GetWidth());
+  height = static_cast<int>(picture->GetHeight());
+  return width > 0;
+}
+
+void CProjectorViewWindow::MakeClayPictures(std::uint32_t colourA, std::uint32_t colourB) {
+  std::lock_guard<std::mutex> lock(m_view.DrawLock());
+  m_clayA = MakeClayImage(colourA);
+  m_clayB = MakeClayImage(colourB);
+  m_roundClay = MakeRoundClayImage(colourA);
+}
+
+void CProjectorViewWindow::PaintCacheExtras(Gdiplus::Graphics& g, int width, int height) {
+  if (m_view.Owner() == nullptr && m_view.Frame() == nullptr) return;
+  std::vector<ProjectorStep> steps;
+  m_view.PlanBackgroundCache(steps);
+  PaintProjectorSteps(g, nullptr, steps, PaintContext(width, height));  // shapes and pictures only
+  // Each monitor's part of the window in its own colour (the first colour set turns them on).
+  const std::uint32_t* colours = m_app.ProjectionColours;
+  if (m_view.Owner() == nullptr || colours[0] == 0 || !m_monitorClip || !IsWindow()) return;
+  for (int i = 0; i < 4; ++i) {
+    RECT screen{};
+    ::GetWindowRect(m_hWnd, &screen);
+    PixelRect part{screen.left, screen.top, screen.right, screen.bottom};
+    if (!m_monitorClip(i, part)) continue;
+    POINT corner{part.left, part.top};
+    ::ScreenToClient(m_hWnd, &corner);
+    Gdiplus::SolidBrush brush(Gdiplus::Color(static_cast<Gdiplus::ARGB>(colours[i])));
+    g.FillRectangle(&brush, corner.x, corner.y, part.Width(), part.Height());
+  }
 }
 
 bool CProjectorViewWindow::FileExists(const CString& path) {
@@ -180,6 +223,7 @@ ProjectorPaintContext CProjectorViewWindow::PaintContext(int width, int height) 
   c.roundClay = m_roundClay.get();
   c.countdownFont = static_cast<HFONT>(m_view.CountdownFont());
   c.captionFont = m_textFonts[3];  // block 1's font 3
+  c.file = [this](const CString& path) { return FilePicture(path); };
   c.width = width;
   c.height = height;
   return c;

@@ -9,7 +9,10 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include "platform/win/window_impl.h"
 #include "projector/projector_view.h"
@@ -62,6 +65,11 @@ class CProjectorViewWindow : public CWindowImpl<CProjectorViewWindow>, public Pr
   void DropFrozenBitmap() override;
   void DropBackgroundCache() override;
   bool FileExists(const CString& path) override;
+  bool PictureSize(const CString& path, int& width, int& height) override;
+  void MakeClayPictures(std::uint32_t colourA, std::uint32_t colourB) override;
+  // The projector window's monitors (0 main, 1 projector): the screen rectangle clipped to one,
+  // false when it has none. The "ProjectionColours" fill the cache's parts on each.
+  void SetMonitorClip(std::function<bool(int, PixelRect&)> clip) { m_monitorClip = std::move(clip); }
 
  private:
   LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
@@ -79,6 +87,9 @@ class CProjectorViewWindow : public CWindowImpl<CProjectorViewWindow>, public Pr
   // One full frame into the memory device context; the paint callback after it.
   void ComposeInto(HDC memory, int width, int height, int skipFlags);
   ProjectorPaintContext PaintContext(int width, int height);
+  Gdiplus::Bitmap* FilePicture(const CString& path);
+  // What the cache holds besides the wall picture (the caller holds the draw lock).
+  void PaintCacheExtras(Gdiplus::Graphics& g, int width, int height);
 
   CAppData& m_app;
   CString m_installFolder;
@@ -92,6 +103,9 @@ class CProjectorViewWindow : public CWindowImpl<CProjectorViewWindow>, public Pr
   std::unique_ptr<Gdiplus::Bitmap> m_brandLogo;
   std::unique_ptr<Gdiplus::Bitmap> m_clayA, m_clayB, m_roundClay;
   HFONT m_textFonts[6] = {};
+  std::mutex m_picturesLock;
+  std::map<CString, std::unique_ptr<Gdiplus::Bitmap>> m_pictures;  // null: did not load
+  std::function<bool(int, PixelRect&)> m_monitorClip;
   PaintCallback m_paint = nullptr;
   void* m_paintUser = nullptr;
   MouseCallback m_mouse = nullptr;

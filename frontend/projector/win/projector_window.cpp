@@ -58,7 +58,9 @@ int PerformanceClock::NowMs() {
 // ---- the window --------------------------------------------------------------------------------
 
 CProjectorWindow::CProjectorWindow(CAppData& app, const CString& installFolder, ProjectorWindowEngine& engine)
-    : m_app(app), m_view(app, installFolder), m_core(app, m_view.View(), engine, m_clock, *this) {}
+    : m_app(app), m_view(app, installFolder), m_core(app, m_view.View(), engine, m_clock, *this) {
+  m_view.SetMonitorClip([this](int which, PixelRect& rect) { return m_core.ClipToMonitor(which, rect) != 0; });
+}
 
 CProjectorWindow::~CProjectorWindow() {
   if (IsWindow()) DestroyWindow();
