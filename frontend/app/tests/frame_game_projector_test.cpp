@@ -44,6 +44,8 @@ class StepHost : public ProjectorViewHost {
   void DropFrozenBitmap() override {}      // as FreezeBackground
   void DropBackgroundCache() override {}   // as FreezeBackground
   bool FileExists(const CString&) override { return false; }
+  bool PictureSize(const CString&, int&, int&) override { return false; }
+  void MakeClayPictures(std::uint32_t, std::uint32_t) override {}  // no clay pictures in a step
 };
 
 struct GameProjector : Cycle {

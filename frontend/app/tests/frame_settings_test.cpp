@@ -129,6 +129,7 @@ struct FakeProjector : ProjectorWindowPort {
   int FlightTimeMs() override { return 0; }
   void ShowIdleScreen() override {}
   void PlaceAgain() override {}
+  void ShowCurrentTargets() override {}  // no projector views in these tests
 };
 
 // The frame's operations these commands call, recorded instead of run.

@@ -8,6 +8,7 @@
 #include "modes/game_target.h"
 #include "modes_test_support.h"
 #include "projector_test_support.h"
+#include "result_panel_fakes.h"
 
 namespace vk::testing {
 namespace {
@@ -128,7 +129,7 @@ TEST(ProjectorGameTargets, TheFrameDrawsEachTargetByItsState) {
   EXPECT_NEAR(circle->y, 625.0f, 2.0f);
   EXPECT_NEAR(circle->w, 50.0f, 2.0f);
   // A rifle session's panels hide them.
-  int session = 0;
+  FakeRifleSession session;
   f.view->SetSession(&session, false);
   EXPECT_TRUE(Pictures(Plan(*f.view)).empty());
 }
