@@ -50,7 +50,7 @@ struct MemoryPixels {
 };
 
 // The view's full frame painted into a memory bitmap.
-MemoryPixels PrintView(HWND view, int width, int height) {
+MemoryPixels PrintGameView(HWND view, int width, int height) {
   MemoryPixels out;
   out.width = width;
   out.height = height;
@@ -131,7 +131,7 @@ TEST_F(ProjectorGameWindow, StandingTargetsArePaintedWithTheirHitZonesAndHitOnes
   ASSERT_GT(rect->Width(), 40);
   const int w = view->View().Client().right;
   const int h = view->View().Client().bottom;
-  MemoryPixels standing = PrintView(view->m_hWnd, w, h);
+  MemoryPixels standing = PrintGameView(view->m_hWnd, w, h);
   EXPECT_TRUE(WritePng(GameScreenshot("projector_game_targets.png"), w, h, standing.bits.data()));
   // The wall's grey away from the target, the picture's red inside its rectangle, and the light
   // grey hit circle at the aim point (the rectangle's middle, 0.4 of 0.8 m across, 0.2 of 0.4 down).
@@ -143,7 +143,7 @@ TEST_F(ProjectorGameWindow, StandingTargetsArePaintedWithTheirHitZonesAndHitOnes
 
   // Hit (state 1) keeps the zones; gone (state 2) shows the lightened picture and no zones.
   frame.states[0].state = 2;
-  MemoryPixels gone = PrintView(view->m_hWnd, w, h);
+  MemoryPixels gone = PrintGameView(view->m_hWnd, w, h);
   const COLORREF light = gone.At(cx + 6, cy);
   EXPECT_EQ(GetRValue(light), 255);
   EXPECT_EQ(GetGValue(light), 100);
