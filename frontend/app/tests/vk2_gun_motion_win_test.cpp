@@ -199,7 +199,8 @@ TEST(Vk2GunMotion, ASensorHearsTheTargetItsPullMarksTheCardAndTheTraceIsWritten)
       [&] {
         gunMotionView = FindGunMotionView(vk2.window);
         status = gunMotionView != nullptr ? ChildText(gunMotionView, 11412) : L"";
-        return status == L"A trigger unit is connected.";
+        // The text and the line's showing come in two steps of the view's window thread.
+        return status == L"A trigger unit is connected." && IsWindowVisible(GetDlgItem(gunMotionView, 11412));
       },
       60000, 200))
       << CString(status.c_str()).ToUtf8();
