@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 
 #include "foundation/app_data.h"
 
@@ -307,12 +308,18 @@ bool ProjectorWindowCore::GetClayStateAtTime(int trap, double seconds, double po
 // ---- the animation loop ------------------------------------------------------------------------
 
 void ProjectorWindowCore::RunAnimationLoop() {
-  const int start = GetFlightTimeMs();
+  // The rate is measured on the loop's own clock: the flight time jumps when the unit's time is
+  // taken up late or lost as its flight ends.
+  const int start = m_clock.NowMs();
   int slot = 0;
   int frames = 0;
+  int last = std::numeric_limits<int>::min();
   // The stop request is taken (and cleared) only once the frames after a hit have run.
   while (m_framesToRun.load() > 0 || !m_stop.exchange(false)) {
     const int now = GetFlightTimeMs();
+    // A flight time that went back would hold every update until it caught up again.
+    if (now < last) slot = 0;
+    last = now;
     // Compared unrounded: a slot's start rounded down to whole milliseconds would let a second
     // update into the slot the last one ended in.
     if (static_cast<long long>(now) * kUpdatesPerSecond >= static_cast<long long>(slot) * 1000) {
@@ -323,10 +330,11 @@ void ProjectorWindowCore::RunAnimationLoop() {
       }
       ++frames;
       slot = after * kUpdatesPerSecond / 1000 + 1;
+      last = after;
     }
     m_clock.Sleep(1);
   }
-  const int elapsed = GetFlightTimeMs() - start;
+  const int elapsed = m_clock.NowMs() - start;
   // A loop that ended in the millisecond it started measured nothing.
   m_framesPerSecond = elapsed > 0 ? static_cast<int>(static_cast<long long>(frames) * 1000 / elapsed) : 0;
   m_loopEnded = true;

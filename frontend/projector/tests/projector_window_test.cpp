@@ -216,6 +216,20 @@ TEST(ProjectorWindow, UpdatesAtMost120TimesASecond) {
   EXPECT_LE(f.view.host.rendered.load(), 121);
 }
 
+// The unit's time taken for two calls, then lost (its flight over): the flight time goes back by
+// two seconds, and the updates and the measured rate go on as before.
+TEST(ProjectorWindow, AFlightTimeThatGoesBackNeitherStopsTheUpdatesNorTheRate) {
+  WindowFixture f;
+  f.view.view->SetIncrementalDrawing(true);
+  f.core.LaunchTarget(&f.frame, 1, 2, 1, 1.0, 0, 0);
+  f.core.BeginSession(&f.frame);
+  f.engine.trapTimes = {{0, 2.0f}, {0, 2.0f}};
+  f.RunLoopUntil(f.clock.now + 1000);
+  EXPECT_GE(f.core.FramesPerSecond(), 115);
+  EXPECT_LE(f.core.FramesPerSecond(), 121);
+  EXPECT_GE(f.view.host.rendered.load(), 115);
+}
+
 TEST(ProjectorWindow, ALoopThatEndsAtOnceMeasuresNoFrameRate) {
   WindowFixture f;
   f.core.LaunchTarget(&f.frame, 1, 0, 0, 1.0, 0, 0);
