@@ -69,6 +69,12 @@ void FlightSoundOutput::BeginCheck(uint32_t trap, int16_t shape,
     checkTrap_ = trap;
     checkRunning_ = true;
   }
+  // A start or restart left from the check before is dropped: taken after the device opened anew,
+  // it would start the sound a second time and reset what the first start had queued.
+  {
+    const std::lock_guard<std::mutex> w(wakeMutex_);
+    start_ = timerArmed_ = false;
+  }
   Open();
   Signal(false, true);
 }
