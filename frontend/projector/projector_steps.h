@@ -72,6 +72,20 @@ struct ProjectorStep {
 };
 
 // Colours from settings and records (COLORREF, red in the low byte) made opaque.
+// A step of one shape: its box (or a line's ends), colour and pen width.
+inline ProjectorStep MakeShapeStep(ProjectorOp op, double x, double y, double w, double h, std::uint32_t argb,
+                                   double width = 1.0) {
+  ProjectorStep step;
+  step.op = op;
+  step.x = static_cast<float>(x);
+  step.y = static_cast<float>(y);
+  step.w = static_cast<float>(w);
+  step.h = static_cast<float>(h);
+  step.argb = argb;
+  step.width = static_cast<float>(width);
+  return step;
+}
+
 inline std::uint32_t ColorRefToArgb(std::uint32_t colour) {
   return 0xFF000000u | ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
 }

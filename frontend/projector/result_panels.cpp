@@ -18,22 +18,9 @@ constexpr std::uint32_t kSpreadBars = 0x800000FF;
 constexpr int kChartRounds = 20;  // earlier rounds, besides the current one
 constexpr double kResultsPi = 3.14159265358979323846;
 
-ProjectorStep PanelStep(ProjectorOp op, double x, double y, double w, double h, std::uint32_t argb,
-                        double width = 1.0) {
-  ProjectorStep step;
-  step.op = op;
-  step.x = static_cast<float>(x);
-  step.y = static_cast<float>(y);
-  step.w = static_cast<float>(w);
-  step.h = static_cast<float>(h);
-  step.argb = argb;
-  step.width = static_cast<float>(width);
-  return step;
-}
-
 ProjectorStep PanelText(const CString& text, double points, int flags, double x, double y, double w, double h,
                         std::uint32_t argb) {
-  ProjectorStep step = PanelStep(ProjectorOp::kPanelText, x, y, w, h, argb, points);
+  ProjectorStep step = MakeShapeStep(ProjectorOp::kPanelText, x, y, w, h, argb, points);
   step.text = text;
   step.flags = flags;
   return step;
@@ -59,8 +46,8 @@ CString PanelReal(double value) {
 
 // The panel's background and its right edge.
 void PanelBackground(std::vector<ProjectorStep>& steps, int p, int h) {
-  steps.push_back(PanelStep(ProjectorOp::kFillRect, 0, 0, p, h, kPanelWhite));
-  steps.push_back(PanelStep(ProjectorOp::kLine, p, 0, 0, h, kPanelEdge, 2.0));
+  steps.push_back(MakeShapeStep(ProjectorOp::kFillRect, 0, 0, p, h, kPanelWhite));
+  steps.push_back(MakeShapeStep(ProjectorOp::kLine, p, 0, 0, h, kPanelEdge, 2.0));
 }
 
 }  // namespace
@@ -114,8 +101,8 @@ void CProjectorView::DrawSidePanel(std::vector<ProjectorStep>& steps) {
     const double oy = fitted.bottom - m_practice->AimY() * sy;
     for (int i = 0; i < m_hitMarkCount; ++i) {
       const HitMark& mark = m_hitMarks[static_cast<std::size_t>(i)];
-      steps.push_back(PanelStep(ProjectorOp::kFillEllipse, ox + mark.x * sx - 2, oy + mark.y * sy - 2, 4, 4,
-                                mark.value != 0 ? 0xFFFF0000 : 0xFFC000C0));
+      steps.push_back(MakeShapeStep(ProjectorOp::kFillEllipse, ox + mark.x * sx - 2, oy + mark.y * sy - 2, 4, 4,
+                                    mark.value != 0 ? 0xFFFF0000 : 0xFFC000C0));
     }
   }
   if (HasShotGroup() && m_scores->RoundCount() > 0) {
@@ -130,7 +117,7 @@ void CProjectorView::DrawScorePanel(std::vector<ProjectorStep>& steps) {
   if (m_scores == nullptr || !m_scores->UserName(name)) return;
   const int w = m_width.load();
   const int p = w / 4;
-  steps.push_back(PanelStep(ProjectorOp::kFillRect, w - p, 20, p - 5, 60, 0x80C0C0C0));
+  steps.push_back(MakeShapeStep(ProjectorOp::kFillRect, w - p, 20, p - 5, 60, 0x80C0C0C0));
   steps.push_back(PanelText(name, 14, kPanelBold, w - p, 20, 0, 0, 0xE0000000));
   steps.push_back(PanelText(m_scoreTarget, 12, 0, w - p, 45, p - 5, 40, 0xE0000000));
   if (m_scores->HasShotGroup())
@@ -147,15 +134,15 @@ void CProjectorView::DrawSpreadChart(std::vector<ProjectorStep>& steps) {
   const int t = hh / 4 + 100;
   const int h = hh / 4 - 20;
   const int b = p / 20;
-  steps.push_back(PanelStep(ProjectorOp::kLine, x0, t, 0, h, kPanelAxis, 1.2));
-  steps.push_back(PanelStep(ProjectorOp::kLine, x0, t + h, p, 0, kPanelAxis, 1.2));
+  steps.push_back(MakeShapeStep(ProjectorOp::kLine, x0, t, 0, h, kPanelAxis, 1.2));
+  steps.push_back(MakeShapeStep(ProjectorOp::kLine, x0, t + h, p, 0, kPanelAxis, 1.2));
   const int n = m_scores->RoundCount();
   const double largest = std::max(1.0, m_scores->MaxSpread());
   const int first = std::max(0, n - kChartRounds);
   for (int i = first; i <= n; ++i) {
     const double height = h * m_scores->Round(i).spread / largest;
     const int k = i - first;
-    steps.push_back(PanelStep(ProjectorOp::kFillRect, x0 + 1 + k * b, t + h - height, b, height, kSpreadBars));
+    steps.push_back(MakeShapeStep(ProjectorOp::kFillRect, x0 + 1 + k * b, t + h - height, b, height, kSpreadBars));
   }
   steps.push_back(PanelText(L"Spread", 12, kPanelBold | kPanelFar, x0 + p, t, 0, 0, kSpreadBars));
 }
@@ -169,8 +156,8 @@ void CProjectorView::DrawScoreChart(std::vector<ProjectorStep>& steps) {
   const int h = hh / 4 - 20;
   const int b = p / 20;
   const int foot = hh / 4 + 80;  // whole pixels
-  steps.push_back(PanelStep(ProjectorOp::kLine, x0, 100, 0, h, kPanelAxis, 1.2));
-  steps.push_back(PanelStep(ProjectorOp::kLine, x0, foot, p, 0, kPanelAxis, 1.2));
+  steps.push_back(MakeShapeStep(ProjectorOp::kLine, x0, 100, 0, h, kPanelAxis, 1.2));
+  steps.push_back(MakeShapeStep(ProjectorOp::kLine, x0, foot, p, 0, kPanelAxis, 1.2));
   const int n = m_scores->RoundCount();
   int g = 0;
   int first = 0;
@@ -184,7 +171,7 @@ void CProjectorView::DrawScoreChart(std::vector<ProjectorStep>& steps) {
     for (int i = first; i <= n; ++i) {
       const double height = static_cast<double>(m_scores->Round(i).score) * h / g;
       const int k = i - first;
-      steps.push_back(PanelStep(ProjectorOp::kFillRect, x0 + 1 + k * b, 100 + h - height, b, height, kScoreBars));
+      steps.push_back(MakeShapeStep(ProjectorOp::kFillRect, x0 + 1 + k * b, 100 + h - height, b, height, kScoreBars));
     }
   }
   steps.push_back(PanelText(L"Scores", 12, kPanelBold | kPanelFar, x0 + p, 100, 0, 0, kScoreBars));
@@ -211,13 +198,13 @@ void CProjectorView::DrawRiflePanel(std::vector<ProjectorStep>& steps) {
     const int planned = std::max(1, session.PlannedShots());
     const double step = static_cast<double>(p - 90) / planned;
     for (int g = -1; g <= 6; ++g)
-      steps.push_back(PanelStep(ProjectorOp::kLine, 70, y0 + 10 * g, p - 90, 0, 0xFF808080));
-    steps.push_back(PanelStep(ProjectorOp::kLine, 70, y0, p - 90, 0, 0xFF303030));
-    steps.push_back(PanelStep(ProjectorOp::kLine, 70, y0 - 10, 0, 70, 0xFF303030));
+      steps.push_back(MakeShapeStep(ProjectorOp::kLine, 70, y0 + 10 * g, p - 90, 0, 0xFF808080));
+    steps.push_back(MakeShapeStep(ProjectorOp::kLine, 70, y0, p - 90, 0, 0xFF303030));
+    steps.push_back(MakeShapeStep(ProjectorOp::kLine, 70, y0 - 10, 0, 70, 0xFF303030));
     for (int k = 0; k < shots; ++k) {
       const double e = 100.0 * session.VerticalError(k);
       if (std::fabs(e) >= 50.0) continue;  // off the chart
-      steps.push_back(PanelStep(ProjectorOp::kFillRect, 70 + k * step, y0 - e, 2, 2, 0xFF0000FF));
+      steps.push_back(MakeShapeStep(ProjectorOp::kFillRect, 70 + k * step, y0 - e, 2, 2, 0xFF0000FF));
     }
   }
 
@@ -248,28 +235,29 @@ void CProjectorView::DrawRifleAim(std::vector<ProjectorStep>& steps) {
   AngleToScreen(side, edge, v);
   const int ring = std::max(2, side.x - centre.x + 1);
   const int dot = (side.x - centre.x + 1) / 2;
-  steps.push_back(PanelStep(ProjectorOp::kFillRect, centre.x - ring - 10, centre.y - ring - 10, 2 * ring + 20,
-                            2 * ring + 20, 0xFFFFFFFF));
+  steps.push_back(MakeShapeStep(ProjectorOp::kFillRect, centre.x - ring - 10, centre.y - ring - 10, 2 * ring + 20,
+                                2 * ring + 20, 0xFFFFFFFF));
   steps.push_back(
-      PanelStep(ProjectorOp::kFrameEllipse, centre.x - ring, centre.y - ring, 2 * ring, 2 * ring, 0xFF000000));
+      MakeShapeStep(ProjectorOp::kFrameEllipse, centre.x - ring, centre.y - ring, 2 * ring, 2 * ring, 0xFF000000));
   if (dot > 1)
-    steps.push_back(PanelStep(ProjectorOp::kFillEllipse, centre.x - dot, centre.y - dot, 2 * dot, 2 * dot, 0xFF000000));
+    steps.push_back(
+        MakeShapeStep(ProjectorOp::kFillEllipse, centre.x - dot, centre.y - dot, 2 * dot, 2 * dot, 0xFF000000));
 }
 
 void CProjectorView::DrawWindIndicator(std::vector<ProjectorStep>& steps) {
   const int w = m_width.load();
   const int top = 0;
-  ProjectorStep disc = PanelStep(ProjectorOp::kFillEllipse, w - 60, top + 10, 40, 40, 0xFFE0E0F0);
+  ProjectorStep disc = MakeShapeStep(ProjectorOp::kFillEllipse, w - 60, top + 10, 40, 40, 0xFFE0E0F0);
   disc.antialias = true;
   steps.push_back(disc);
-  ProjectorStep ring = PanelStep(ProjectorOp::kFrameEllipse, w - 60, top + 10, 40, 40, 0xFF284BD1, 2.0);
+  ProjectorStep ring = MakeShapeStep(ProjectorOp::kFrameEllipse, w - 60, top + 10, 40, 40, 0xFF284BD1, 2.0);
   ring.antialias = true;
   steps.push_back(ring);
   const double cx = w - 40;
   const double cy = top + 30;
   const double a = (m_windDirection + 90) * kResultsPi / 180.0;
   const double length = WindArrowLength(m_windSpeed, m_app.WindSpeedMax);
-  ProjectorStep arrow = PanelStep(ProjectorOp::kFillPolygon, 0, 0, 0, 0, 0xFF286D6D);
+  ProjectorStep arrow = MakeShapeStep(ProjectorOp::kFillPolygon, 0, 0, 0, 0, 0xFF286D6D);
   arrow.antialias = true;
   const double angles[3] = {a, a + 2.6, a - 2.6};
   arrow.points = {static_cast<float>(cx + length * std::cos(angles[0])),

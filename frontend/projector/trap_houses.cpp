@@ -14,21 +14,8 @@ constexpr double kTowerFootHeight = 0.1;  // metres: where a skeet tower stands 
 constexpr double kPoleHeight = 0.75;
 constexpr int kSharedHouse = 0;
 
-ProjectorStep HouseStep(ProjectorOp op, double x, double y, double w, double h, std::uint32_t argb,
-                        double width = 1.0) {
-  ProjectorStep step;
-  step.op = op;
-  step.x = static_cast<float>(x);
-  step.y = static_cast<float>(y);
-  step.w = static_cast<float>(w);
-  step.h = static_cast<float>(h);
-  step.argb = argb;
-  step.width = static_cast<float>(width);
-  return step;
-}
-
 ProjectorStep HousePicture(const CString& path, const PixelRect& r) {
-  ProjectorStep step = HouseStep(ProjectorOp::kPicture, r.left, r.top, r.Width(), r.Height(), 0);
+  ProjectorStep step = MakeShapeStep(ProjectorOp::kPicture, r.left, r.top, r.Width(), r.Height(), 0);
   step.picture = ProjectorPicture::kFile;
   step.text = path;
   return step;
@@ -242,13 +229,13 @@ void CTrapHouses::DrawTrapStand(std::vector<ProjectorStep>& steps, const PixelRe
   const double top = picture.bottom;
   const double w = picture.Width();
   constexpr std::uint32_t kStand = 0xFF8080A0;
-  steps.push_back(HouseStep(ProjectorOp::kFrameRect, x, top, w, a, kStand, 2.0));
+  steps.push_back(MakeShapeStep(ProjectorOp::kFrameRect, x, top, w, a, kStand, 2.0));
   const int n = static_cast<int>(std::ceil(static_cast<double>(a) / picture.Height()));
   const double section = static_cast<double>(a) / n;
   for (int k = 0; k < n; ++k) {
     const double y = top + k * section;
-    steps.push_back(HouseStep(ProjectorOp::kLine, x, y, w, section, kStand, 2.0));
-    steps.push_back(HouseStep(ProjectorOp::kLine, x + w, y, -w, section, kStand, 2.0));
+    steps.push_back(MakeShapeStep(ProjectorOp::kLine, x, y, w, section, kStand, 2.0));
+    steps.push_back(MakeShapeStep(ProjectorOp::kLine, x + w, y, -w, section, kStand, 2.0));
   }
 }
 
@@ -277,11 +264,11 @@ void CTrapHouses::DrawTrapHousePictures(std::vector<ProjectorStep>& steps) {
   if (m_style == kSkeetTowers && Placed(m_poleFoot)) {
     const double x = m_poleFoot.x;
     ProjectorStep column =
-        HouseStep(ProjectorOp::kFillRect, x - 3.5, m_poleTop.y, 7, m_poleFoot.y - m_poleTop.y, 0xFFC0C0B0);
+        MakeShapeStep(ProjectorOp::kFillRect, x - 3.5, m_poleTop.y, 7, m_poleFoot.y - m_poleTop.y, 0xFFC0C0B0);
     column.antialias = true;
     steps.push_back(column);
     ProjectorStep light =
-        HouseStep(ProjectorOp::kLine, x + 3, m_poleTop.y, 0, m_poleFoot.y - m_poleTop.y, 0xFFE0E0E0, 2.2);
+        MakeShapeStep(ProjectorOp::kLine, x + 3, m_poleTop.y, 0, m_poleFoot.y - m_poleTop.y, 0xFFE0E0E0, 2.2);
     light.antialias = true;
     steps.push_back(light);
     ProjectorStep dark = light;
