@@ -235,7 +235,7 @@ TEST(CoachingScriptRead, AScriptFileShowsPageOneAtConstruction) {
     f << "\xEF\xBB\xBFResources pics/\r\nPage 1\r\nTitle Welcome\r\nGraphic a.png\r\nPlaySound s.wav\r\n";
   }
   RecordingFrame frame;
-  frame.folder = folder.string() + "/";
+  frame.folder = folder.generic_string() + "/";  // one separator throughout, on Windows too
   RecordingSideBar bar;
   RecordingMedia media;
   {
