@@ -180,17 +180,24 @@ std::string Describe(const RECT& r) {
 // The views' panes as the display should have them: the main view alone filling the view area,
 // or two views side by side sharing it.
 void CheckViewPanes(HWND frame, size_t shown, const std::string& when) {
-  RECT area;
-  const std::vector<Pane> panes = ShownViewPanes(frame, &area);
-  std::string seen = "view area " + Describe(area) + ";";
-  for (const Pane& p : panes) seen += " view " + Describe(p.client);
+  std::string seen;
+  // The frame lays its panes out on its own thread: a layout under way is given a moment.
+  const bool held = WaitFor(
+      [&] {
+        RECT area;
+        const std::vector<Pane> panes = ShownViewPanes(frame, &area);
+        seen = "view area " + Describe(area) + ";";
+        for (const Pane& p : panes) seen += " view " + Describe(p.client);
+        bool ok = panes.size() == shown && !IsRectEmpty(&area);
+        if (ok && shown == 1) ok = EqualRect(&panes[0].client, &area) != FALSE;
+        if (ok && shown == 2)
+          ok = panes[0].client.left == area.left && panes[1].client.right == area.right &&
+               panes[0].client.right < panes[1].client.left && panes[0].client.top == area.top &&
+               panes[1].client.bottom == area.bottom;
+        return ok;
+      },
+      5000, 20);
   std::printf("  %s: %s\n", when.c_str(), seen.c_str());
-  bool held = panes.size() == shown && !IsRectEmpty(&area);
-  if (held && shown == 1) held = EqualRect(&panes[0].client, &area) != FALSE;
-  if (held && shown == 2)
-    held = panes[0].client.left == area.left && panes[1].client.right == area.right &&
-           panes[0].client.right < panes[1].client.left && panes[0].client.top == area.top &&
-           panes[1].client.bottom == area.bottom;
   Check(held, when + ": " + (shown == 1 ? "the main view alone fills" : "two views side by side share") +
                   " the view area (" + seen + ")");
 }
