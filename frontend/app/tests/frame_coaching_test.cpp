@@ -24,22 +24,20 @@ struct PageRecorder : CoachingSideBarPort {
     ++clears;
     texts.clear();
   }
-  // Nothing to do: the page's height matters only to the real side bar.
-  void FinishPage() override {}
+  void FinishPage() override {}  // nothing to do: the page's height matters only to the real side bar
   void AddTitle(const CString& t) override { texts.push_back(Narrow(t)); }
   void AddText(const CString& t) override { texts.push_back(Narrow(t)); }
-  // Nothing to do: these tests look at the texts and the hold, not at the controls.
-  void AddPicture(const CString&) override {}
-  void AddPreviewButton(int) override {}
-  void AddNextButton(bool) override {}
-  void AddCheckKillButton() override {}
-  void AddCheckHoldButton() override {}
-  void AddRestartButton() override {}
-  void AddReleaseButton(const CString&) override {}
-  void AddButton(const CString&, int) override {}
-  void AddSlider() override {}
-  void AddTrapChoices(const CString&, const CString&) override {}
-  void RepaintNow() override {}
+  void AddPicture(const CString&) override {}        // nothing to do: these tests read the texts and the hold
+  void AddPreviewButton(int) override {}             // nothing to do: these tests read the texts and the hold
+  void AddNextButton(bool) override {}               // nothing to do: these tests read the texts and the hold
+  void AddCheckKillButton() override {}              // nothing to do: these tests read the texts and the hold
+  void AddCheckHoldButton() override {}              // nothing to do: these tests read the texts and the hold
+  void AddRestartButton() override {}                // nothing to do: these tests read the texts and the hold
+  void AddReleaseButton(const CString&) override {}  // nothing to do: these tests read the texts and the hold
+  void AddButton(const CString&, int) override {}    // nothing to do: these tests read the texts and the hold
+  void AddSlider() override {}                       // nothing to do: these tests read the texts and the hold
+  void AddTrapChoices(const CString&, const CString&) override {}  // nothing to do: texts only
+  void RepaintNow() override {}                                    // nothing to do: texts only
 };
 
 struct SilentMedia : CoachingMediaPort {
