@@ -38,24 +38,43 @@ bool IsBand(COLORREF c) { return GetRValue(c) == 165 && GetGValue(c) == 1 && Get
 bool IsWhite(COLORREF c) { return GetRValue(c) > 240 && GetGValue(c) > 240 && GetBValue(c) > 240; }
 bool IsGrey(COLORREF c) { return GetRValue(c) == 192 && GetGValue(c) == 192 && GetBValue(c) == 192; }
 
-// What a rectangle of the window shows: band pixels, white pixels, grey pixels.
+// What a rectangle of the window shows: band pixels, white pixels, grey pixels. The window and
+// its labels are printed into memory, so that no other program's window on the shared screen
+// can cover them.
 struct Pixels {
   int band = 0, white = 0, grey = 0;
 };
 Pixels CountPixels(HWND window, RECT r) {
+  RECT client{};
+  GetClientRect(window, &client);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child)) continue;
+    RECT place{};
+    GetWindowRect(child, &place);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+    POINT before{};
+    SetViewportOrgEx(memory, place.left, place.top, &before);
+    SendMessageW(child, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
+    SetViewportOrgEx(memory, before.x, before.y, nullptr);
+  }
   Pixels p;
-  HDC dc = GetDC(nullptr);
-  POINT origin{0, 0};
-  ClientToScreen(window, &origin);
   for (int y = r.top; y < r.bottom; ++y) {
     for (int x = r.left; x < r.right; ++x) {
-      const COLORREF c = GetPixel(dc, origin.x + x, origin.y + y);
+      const COLORREF c = GetPixel(memory, x, y);
       p.band += IsBand(c) ? 1 : 0;
       p.white += IsWhite(c) ? 1 : 0;
       p.grey += IsGrey(c) ? 1 : 0;
     }
   }
-  ReleaseDC(nullptr, dc);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
   return p;
 }
 

@@ -95,14 +95,23 @@ void CSquadShootersWindow::SelectShooter(CUserDetails* shooter, int) {
 LRESULT CSquadShootersWindow::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
   PAINTSTRUCT ps{};
   HDC dc = ::BeginPaint(m_hWnd, &ps);
+  PaintBands(dc);
+  ::EndPaint(m_hWnd, &ps);
+  return 0;
+}
+
+LRESULT CSquadShootersWindow::OnPrintClient(UINT, WPARAM wParam, LPARAM, BOOL&) {
+  PaintBands(reinterpret_cast<HDC>(wParam));
+  return 0;
+}
+
+void CSquadShootersWindow::PaintBands(HDC dc) {
   RECT client{};
   GetClientRect(&client);
   for (const SquadShooterBand& band : SquadShooterBands(m_current, m_rowCount, client.bottom, m_rowsTop)) {
     RECT r{client.left, band.top, client.right, band.bottom};
     ::FillRect(dc, &r, band.brush == SquadShooterBrush::kHighlight ? m_highlight : m_background);
   }
-  ::EndPaint(m_hWnd, &ps);
-  return 0;
 }
 
 LRESULT CSquadShootersWindow::OnCtlColorStatic(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled) {

@@ -56,6 +56,7 @@ class CSquadShootersWindow : public CWindowImpl<CSquadShootersWindow> {
   BEGIN_MSG_MAP(CSquadShootersWindow)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_PRINTCLIENT, OnPrintClient)
     MESSAGE_HANDLER(WM_SHOWWINDOW, OnShowWindow)
     COMMAND_ID_HANDLER(kAnchorPointsCommand, OnAnchorPoints)
     MESSAGE_HANDLER(WM_CTLCOLORSTATIC, OnCtlColorStatic)
@@ -77,6 +78,9 @@ class CSquadShootersWindow : public CWindowImpl<CSquadShootersWindow> {
   // The rows keep the geometry they were made with.
   LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
   LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+  // The bands painted into a given device context (a window print, e.g. into memory).
+  LRESULT OnPrintClient(UINT, WPARAM wParam, LPARAM, BOOL&);
+  void PaintBands(HDC dc);
   // Nothing to do: showing and hiding need no default processing.
   LRESULT OnShowWindow(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
   LRESULT OnAnchorPoints(WORD, WORD, HWND, BOOL&);
