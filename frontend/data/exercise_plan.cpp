@@ -163,6 +163,12 @@ int ExercisePlan::DeleteFile() {
   return files.Remove(filePath) == 0 ? 1 : 0;
 }
 
+namespace {
+// The system's answers to a copy onto a file that exists.
+constexpr int kFileExistsError = 80;
+constexpr int kAlreadyExistsError = 183;
+}  // namespace
+
 int ExercisePlan::Import(const CString& sourcePath) {
   FileSystem& files = m_settings->Platform().Files();
   int day = 0, month = 0, year = 0;
@@ -175,11 +181,19 @@ int ExercisePlan::Import(const CString& sourcePath) {
     if (files.Exists(filePath)) continue;
     const int error = files.Copy(sourcePath, filePath, false);
     if (error == 0) break;
-    if (!files.Exists(filePath)) return failed(error);
+    // Another import took the name meanwhile: the next one. Any other failure may have left
+    // part of a copy, which is no plan.
+    if (error == kFileExistsError || error == kAlreadyExistsError) continue;
+    files.Remove(filePath);
+    return failed(error);
   }
-  if (const int error = LoadFromFile(filePath)) return failed(error);
-  const CString brought = Name;
   const CString copied = filePath;
+  const auto failedAndRemoved = [&](int error) {
+    files.Remove(copied);
+    return failed(error);
+  };
+  if (const int error = LoadFromFile(filePath)) return failedAndRemoved(error);
+  const CString brought = Name;
   ExercisePlanList others(*m_settings, *m_random);
   const auto nameTakenByAnother = [&]() {
     others.Scan(-1, &Name);
@@ -191,7 +205,7 @@ int ExercisePlan::Import(const CString& sourcePath) {
     Name.Format(L"%ls (%d)", brought.GetString(), k);
     const CString email = Email;
     const CString guidance = Guidance;
-    if (const int error = Write(copied, &email, &guidance)) return failed(error);
+    if (const int error = Write(copied, &email, &guidance)) return failedAndRemoved(error);
   }
   return 0;
 }

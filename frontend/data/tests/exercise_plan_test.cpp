@@ -151,6 +151,28 @@ TEST(ExercisePlan, AFailedImportIsPacked) {
   EXPECT_EQ(f.Plan()->Import(L"C:\\Mail\\gone.vkx"), 2 | (MemoryFileSystem::kFileNotFound << 16));
 }
 
+// A copy that fails part-way, or a copy that cannot be renamed, leaves nothing in the data folder.
+TEST(ExercisePlan, AFailedImportLeavesNoCopyBehind) {
+  ImportFixture f;
+  ASSERT_EQ(f.Plan()->Import(f.source), 0);  // "Drills": the next import renames its copy
+  const CString second = f.DataPath(L"IMP532024-2.vkx");
+  struct Case {
+    MemoryFileSystem::Op op;
+    bool partial;
+  };
+  for (const Case c : {Case{MemoryFileSystem::Op::Copy, true}, Case{MemoryFileSystem::Op::Write, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.op));
+    f.Files().fault = [&f, c](MemoryFileSystem::Op op, const CString& path) {
+      if (op != c.op) return 0;
+      if (c.partial) f.Files().AddFile(path, "\nName: Dr");
+      return 112;
+    };
+    EXPECT_EQ(f.Plan()->Import(f.source), 2 | (112 << 16));
+    f.Files().fault = nullptr;
+    EXPECT_FALSE(f.Files().Exists(second));
+  }
+}
+
 TEST(ExercisePlan, ScanListsTheDataFoldersPlansByTypeAndName) {
   TrainingFixture f;
   f.Files().AddFile(f.DataPath(L"a.vkx"), TextModeBytes("\nName: Alpha\nPlanType: 0\n"));
