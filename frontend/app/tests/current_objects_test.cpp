@@ -900,7 +900,7 @@ TEST(LoadLayoutFile, InArcadeModeFlag4SetsTheSimulatorViewUpForTheGame) {
 TEST(FrameCamera, TheMainViewStandsAtTheCurrentTargetsStandAndAsksALiveShooter) {
   Frame f;
   vk::testing::FakeEngine engine;
-  vk::testing::FakeViewHost host;
+  vk::testing::FakeGraphViewHost host;
   GraphView view(f.app, engine, host);
   view.SetMainFrame(&f.core);
   f.app.WalkBetweenStands = 0;  // the camera jumps to each stand

@@ -19,7 +19,7 @@
 
 namespace vk::testing {
 
-class FakeViewHost : public GraphViewHost {
+class FakeGraphViewHost : public GraphViewHost {
  public:
   int window = 0;  // its address is the view's window
   int parent = 0;
@@ -75,7 +75,7 @@ class FakeViewHost : public GraphViewHost {
   bool eventSetBeforeWait = false;
   class Event : public GraphViewEvent {
    public:
-    explicit Event(FakeViewHost& host) : m_host(host) {}
+    explicit Event(FakeGraphViewHost& host) : m_host(host) {}
     void Set() override { m_set = true; }
     bool Wait(unsigned ms) override {
       m_host.eventWaits.push_back(ms);
@@ -84,7 +84,7 @@ class FakeViewHost : public GraphViewHost {
     }
 
    private:
-    FakeViewHost& m_host;
+    FakeGraphViewHost& m_host;
     bool m_set = false;
   };
   std::unique_ptr<GraphViewEvent> MakeEvent() override { return std::make_unique<Event>(*this); }
@@ -132,7 +132,7 @@ struct ViewBench {
   FakePlatform platform;
   std::unique_ptr<CAppData> app;
   FakeEngine engine;
-  FakeViewHost host;
+  FakeGraphViewHost host;
   FakeMainWindow main;
   std::unique_ptr<CWorldDefinition> layout;
   std::unique_ptr<CUserDetails> shooter;
