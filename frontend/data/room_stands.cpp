@@ -90,6 +90,28 @@ void CWorldDefinition::StopPlacement(LayoutEngine& engine, int result, const wch
   WriteSettingText(nullptr, L"AnchorMode", L"0");
 }
 
+bool CWorldDefinition::ApplyRoomConfiguration(LayoutEngine* engine, bool laserStartChanged) {
+  if (m_roomStandCount == 0) return false;
+  const int measure = m_settings->DimensionChanges;
+  const bool measuredAgain = ReadSettingInt(nullptr, L"RoomDimensions", 1) != measure;
+  if (!measuredAgain && !laserStartChanged) return false;
+  constexpr double kDefaultDistance = 5.0;
+  const double distance = CountActiveAnchorPoints() > 0
+                              ? ReadSettingDouble(nullptr, L"PreferredDistanceFromWall", kDefaultDistance)
+                              : kDefaultDistance;
+  SaveRoomSettings();
+  if (engine != nullptr) {
+    GetRoomStandPosition(*engine, distance);
+  } else {
+    m_launchBlocks.clear();
+    m_placementResult = 0;
+  }
+  if (measuredAgain) WriteSettingInt(nullptr, L"RoomDimensions", measure);
+  SaveLaserStart(m_settings->LaserStartingPosition);
+  LoadRoomSettings(3);
+  return true;
+}
+
 void CWorldDefinition::GetRoomStandPosition(LayoutEngine& engine, double height) {
   m_launchBlocks.clear();
   m_placementResult = 0;

@@ -522,6 +522,15 @@ class CWorldDefinition : public TargetRuleLookup {
   // from it. A failure is reported once, kept as the placement result, and turns anchor mode
   // off (and "0" into AnchorMode).
   void GetRoomStandPosition(LayoutEngine& engine, double height);
+  // After the system configuration: when the room was measured again since the layout's room
+  // values were saved ("RoomDimensions", default 1, against the configuration's
+  // DimensionChanges) or the laser starting position changed, the room values go back to the
+  // layout's own, the room stands are placed again at the preferred distance from the wall
+  // (with active anchor points "PreferredDistanceFromWall", else 5 m), and the measure and the
+  // starting position are written. Without an engine (the unit is not open) the stands are placed
+  // when a target first needs them. A layout without room stands is left alone. True when the
+  // layout's room settings were rewritten.
+  bool ApplyRoomConfiguration(LayoutEngine* engine, bool laserStartChanged);
   // The launch blocks, placed first when anchor mode is on and nothing is placed or failed yet;
   // 0 when anchor mode is off or a placement failed.
   int CountRoomStands(LayoutEngine& engine);

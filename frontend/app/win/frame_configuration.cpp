@@ -65,7 +65,8 @@ void FrameConfiguration::Apply(int result, int tilt, int laserStart, unsigned un
   UserAccessFile access(app, nullptr);
   frame.UIEnable(32892, access.IsSecondFlagOn());
   if (static_cast<int>(app.TiltAngle) != tilt) frame.layout.SaveSimAngle(static_cast<int>(app.TiltAngle));
-  if (app.LaserStartingPosition != laserStart) frame.layout.SaveLaserStart(app.LaserStartingPosition);
+  // The room's stands follow a new room measure or laser starting position.
+  frame.layout.ApplyRoomConfiguration(frame.UnitLayoutEngine(), app.LaserStartingPosition != laserStart);
   if (app.UnifiedView != unifiedView) frame.UpdateProjectorPane(true);
   if (app.UserLanguage.CompareNoCase(language) != 0) CMainConfigurationDlg::ShowLanguageChangedNotice(frame.m_hWnd);
   frame.SelectTarget(frame.cycle.currentTarget, -1);

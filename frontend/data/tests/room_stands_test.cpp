@@ -238,5 +238,79 @@ TEST(RoomStands, AtaLayoutsPlaceFromTheirGeneratedStands) {
   EXPECT_FLOAT_EQ(view.heading, 90.0f);
 }
 
+// The configuration's room step: the layout's room values are put back and the stands placed
+// again only when the room was measured again or the laser starting position changed.
+TEST(RoomStands, TheConfigurationRewritesTheRoomOnlyWhenTheRoomOrTheStartChanged) {
+  struct Case {
+    const char* name;
+    int measure;  // the configuration's DimensionChanges ("RoomDimensions" unset: 1)
+    bool laserStartChanged;
+    bool activeAnchors;  // then "PreferredDistanceFromWall" 7.5 is the distance
+    bool rewritten;
+    const wchar_t* dimensions;  // "RoomDimensions" afterwards
+    float distance;
+  };
+  const Case cases[] = {
+      {"nothing changed", 1, false, false, false, L"<none>", 0},
+      {"measured again", 2, false, false, true, L"2", 5.0f},
+      {"only the start changed", 1, true, false, true, L"<none>", 5.0f},
+      {"preferred distance with active anchors", 2, false, true, true, L"2", 7.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RoomFixture f;
+    CWorldDefinition& l = *f.layout;
+    f.app.app->DimensionChanges = c.measure;
+    f.app.app->LaserStartingPosition = 2;
+    l.GetAnchorPoint(0)->extended = c.activeAnchors;
+    ProfileFile& file = f.store.Open(l.GetCustomSettingsPath());
+    file.WriteString(L"VelkoraSystem", L"RoomStandPos_0", L"0.75");
+    file.WriteString(L"VelkoraSystem", L"PreferredDistanceFromWall", L"7.5");
+    f.engine.heights = {2.0f, 2.5f};
+    EXPECT_EQ(l.ApplyRoomConfiguration(&f.engine, c.laserStartChanged), c.rewritten);
+    EXPECT_EQ(f.Raw(L"RoomDimensions"), c.dimensions);
+    if (!c.rewritten) {
+      EXPECT_TRUE(f.engine.calls.empty());
+      EXPECT_EQ(f.Raw(L"RoomStandPos_0"), L"0.75");
+      EXPECT_EQ(f.Raw(L"LaserStart"), L"<none>");
+      continue;
+    }
+    EXPECT_EQ(f.Raw(L"RoomStandPos_0"), L"<none>");  // the saved room value is gone
+    EXPECT_EQ(f.Raw(L"LaserStart"), L"2");
+    const auto heights = f.engine.CallsOf("GetAnchorHeight");
+    ASSERT_EQ(heights.size(), 2u);  // every anchor from the distance
+    AnchorHeightRecord request;
+    std::memcpy(&request, heights[0]->bytes.data(), sizeof request);
+    EXPECT_FLOAT_EQ(request.distance, c.distance);
+  }
+}
+
+// With the unit closed the stands placed before are dropped and placed again when asked for.
+TEST(RoomStands, WithoutTheUnitTheConfigurationLeavesThePlacementForLater) {
+  RoomFixture f;
+  CWorldDefinition& l = *f.layout;
+  l.GetRoomStandPosition(f.engine, 0);
+  ASSERT_EQ(l.GetLaunchBlockCount(), 1);
+  f.app.app->DimensionChanges = 3;
+  EXPECT_TRUE(l.ApplyRoomConfiguration(nullptr, false));
+  EXPECT_EQ(f.Raw(L"RoomDimensions"), L"3");
+  EXPECT_EQ(l.GetLaunchBlockCount(), 0);
+  f.engine.calls.clear();
+  EXPECT_EQ(l.CountRoomStands(f.engine), 1);
+  EXPECT_EQ(f.engine.CallsOf("Anchor").size(), 1u);
+}
+
+TEST(RoomStands, ALayoutWithoutRoomStandsIsNeverRewrittenByTheConfiguration) {
+  LayoutFixture f({L"WdfErrors"});
+  MemoryProfileFileStore store;
+  FakeLayoutEngine engine;
+  f.layout->SetProfileFiles(store);
+  f.layout->SetPathAndNames(L"C:\\x\\sporting-two.wdf");
+  f.app.app->DimensionChanges = 4;
+  EXPECT_FALSE(f.layout->ApplyRoomConfiguration(&engine, true));
+  EXPECT_TRUE(engine.calls.empty());
+  EXPECT_EQ(store.Find(f.layout->GetCustomSettingsPath()), nullptr);
+}
+
 }  // namespace
 }  // namespace vk::testing
