@@ -3938,6 +3938,37 @@ TEST(MainFrameConfiguration, CancelKeepsTheSettingsOkStoresThemWithDelaysAdvance
       << "saved by the command";
 }
 
+// With a metric user locale the configuration's second OK is "Projector...": it stores the
+// configuration as OK does and goes on to the projector options, which keep the projector window
+// shown (its toggle would hide it). (The locale is put back at once: the other configuration
+// tests expect Wine's US one.)
+TEST(MainFrameConfiguration, TheSecondOkStoresAndGoesOnToTheProjectorOptions) {
+  namespace t = vk::testing;
+  StartedFrame f("ViewState=3\r\nTiltAngle=0\r\nClaySpeed=1.0\r\n");
+  f.frame->MainView().Engine().SimulatorReady = false;
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32921, 0), 0);
+  ASSERT_TRUE(f.frame->HasProjectorWindow());
+  ASSERT_TRUE(f.frame->projectorWindowPort->IsVisible());
+  wchar_t measure[4] = L"";
+  ASSERT_GT(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4), 0);
+  ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, L"0"));
+  std::wstring second;
+  f.ui.Drive([&](HWND dlg) {
+    SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure);
+    second = t::GetText(dlg, kCfgSecondOk);
+    t::SetText(dlg, kCfgClaySpeed, L"150");
+    return t::Click(dlg, kCfgSecondOk);
+  });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32796, 0), 0);
+  SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure);
+  t::PumpMessages();
+  EXPECT_NE(second, L"Display options...");
+  ASSERT_EQ(f.ui.modals().size(), 1u) << "no display options dialog";
+  EXPECT_NEAR(TheAppData.ClaySpeed, 1.5, 1e-6);
+  EXPECT_TRUE(f.frame->projectorWindowPort->IsVisible());
+  EXPECT_TRUE(f.frame->UIGetState(32921) & UPDUI_CHECKED);
+}
+
 TEST(MainFrameConfiguration, TheRoomTestAimsAtNinePointsThroughTheEngine) {
   namespace t = vk::testing;
   StartedFrame f("ViewState=3\r\nTiltAngle=0\r\n");

@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr unsigned kProjectorOptionsCommand = 32950;
+
 // The unit as the voice release set-up reaches it from the configuration dialog.
 class FrameConfigVoiceUnit : public VoiceReleaseUnit {
  public:
@@ -64,15 +66,25 @@ void FrameConfiguration::Apply(int result, int tilt, int laserStart, unsigned un
   UserAccessFile::ResetCache();
   UserAccessFile access(app, nullptr);
   frame.UIEnable(32892, access.IsSecondFlagOn());
+  // The forms show lengths in the units just chosen.
+  if (frame.mainForm.m_hWnd) frame.mainForm.ShowShooter(frame.currentUser, frame.currentGun, nullptr);
+  frame.exerciseForm.UpdateModeText();
   if (static_cast<int>(app.TiltAngle) != tilt) frame.layout.SaveSimAngle(static_cast<int>(app.TiltAngle));
   // The room's stands follow a new room measure or laser starting position.
   frame.layout.ApplyRoomConfiguration(frame.UnitLayoutEngine(), app.LaserStartingPosition != laserStart);
   if (app.UnifiedView != unifiedView) frame.UpdateProjectorPane(true);
   if (app.UserLanguage.CompareNoCase(language) != 0) CMainConfigurationDlg::ShowLanguageChangedNotice(frame.m_hWnd);
+  // The status line and the shot sound may follow new units and sound settings.
+  frame.UIUpdateStatusBar();
+  frame.LoadShotSound();
   frame.SelectTarget(frame.cycle.currentTarget, -1);
   frame.ArmArcadeShooting(2);
-  // Result 1004 asks for the projector as well.
-  if (result == kCfgSecondOk) frame.PostCommand(32921);
+  // Result 1004 ("Display options...") goes on to the projector options; OK shows the targets
+  // on the projector again.
+  if (result == kCfgSecondOk)
+    frame.PostCommand(kProjectorOptionsCommand);
+  else
+    frame.RefreshProjectorTargets();
 }
 
 ConfigLayout FrameConfiguration::CurrentLayout() {
