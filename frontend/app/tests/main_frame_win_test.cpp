@@ -3957,6 +3957,7 @@ TEST(MainFrameConfiguration, TheSecondOkStoresAndGoesOnToTheProjectorOptions) {
     SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure);
     second = t::GetText(dlg, kCfgSecondOk);
     t::SetText(dlg, kCfgClaySpeed, L"150");
+    SendDlgItemMessageW(dlg, kCfgUnifiedView, CB_SETCURSEL, 1, 0);  // the projector in the view area
     return t::Click(dlg, kCfgSecondOk);
   });
   f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32796, 0), 0);
@@ -3965,6 +3966,9 @@ TEST(MainFrameConfiguration, TheSecondOkStoresAndGoesOnToTheProjectorOptions) {
   EXPECT_NE(second, L"Display options...");
   ASSERT_EQ(f.ui.modals().size(), 1u) << "no display options dialog";
   EXPECT_NEAR(TheAppData.ClaySpeed, 1.5, 1e-6);
+  EXPECT_EQ(TheAppData.UnifiedView, 1u);
+  EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneViewMode), RootMessageSection.GetText(32))
+      << "a new view arrangement starts at the stand view";
   EXPECT_TRUE(f.frame->projectorWindowPort->IsVisible());
   EXPECT_TRUE(f.frame->UIGetState(32921) & UPDUI_CHECKED);
 }

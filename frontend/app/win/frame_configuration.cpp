@@ -72,7 +72,10 @@ void FrameConfiguration::Apply(int result, int tilt, int laserStart, unsigned un
   if (static_cast<int>(app.TiltAngle) != tilt) frame.layout.SaveSimAngle(static_cast<int>(app.TiltAngle));
   // The room's stands follow a new room measure or laser starting position.
   frame.layout.ApplyRoomConfiguration(frame.UnitLayoutEngine(), app.LaserStartingPosition != laserStart);
-  if (app.UnifiedView != unifiedView) frame.UpdateProjectorPane(true);
+  if (app.UnifiedView != unifiedView) {
+    frame.UpdateProjectorPane(true);
+    frame.OnViewCamera(FrameSettingsPort::Camera::kStand);
+  }
   if (app.UserLanguage.CompareNoCase(language) != 0) CMainConfigurationDlg::ShowLanguageChangedNotice(frame.m_hWnd);
   // The status line and the shot sound may follow new units and sound settings.
   frame.UIUpdateStatusBar();
