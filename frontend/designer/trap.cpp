@@ -294,6 +294,7 @@ int Trap::RecomputeFlight() {
     m_launchSpeed = speed > 0 ? speed : kLowAngle;
   }
   if (GetHost() == nullptr) return 1;
+  BuildDrawingPath();
   InvalidateView();
   return 1;
 }

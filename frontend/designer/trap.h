@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "designer/height_slider.h"
 #include "designer/trap_engine.h"
 #include "designer/world_object.h"
 
@@ -99,7 +100,64 @@ class Trap : public WorldObject {
   PlanPoint SideViewPoint(int sample) const;
   PlanPoint GetAimHandle() const;
 
+  // ---- the canvas (trap_drawing.cpp) ----
+  static constexpr std::uint32_t kBodyArgb = 0xC8FF0000;
+  static constexpr std::uint32_t kOrangeArgb = 0xFFFF6A00;
+  static constexpr std::uint32_t kHandleArgb = 0xC8FF6A00;
+  static constexpr std::uint32_t kWedgeArgb = 0x64FF6A00;
+  static constexpr std::uint32_t kDragArgb = 0xC8FF6A00;
+  static constexpr std::uint32_t kFrameArgb = 0xFF000000;
+  enum HitZone : int {
+    kZoneNone = 0,
+    kZoneBody = 1,
+    kZoneLine = 2,
+    kZoneAim = 3,
+    kZoneTrack = 4,
+    kZoneSwayLow = 5,
+    kZoneSwayHigh = 6,
+    kZoneTargetBox = 7,
+  };
+  struct ZoneFigure {
+    int zone;
+    PlanFigure figure;
+  };
+  // The drawing path, then the hit path, then the window over the hit path's bounds.
+  void BuildDrawingPath();
+  void BuildHitPath();
+  const std::vector<ZoneFigure>& DrawingPath() const { return m_drawing; }
+  const std::vector<ZoneFigure>& HitPath() const { return m_hit; }
+  int GetHitZone() const { return m_zone; }
+  // The drag's bearing and distance from the trap (after the Ctrl lock); none outside a drag.
+  std::optional<BearingDistance> GetDragPolar() const;
+  std::optional<float> GetLockedBearing() const { return m_lockedBearing; }
+  // Slider value v and height: v = trunc((z + 2) / 0.2), z = v * 0.2 - 2.
+  static int SliderValueOf(float z);
+  static float HeightOfSliderValue(int value);
+  const HeightSlider& Slider() const { return m_slider; }
+
+  void Paint(DrawList& list) const override;
+  bool IsInRect(float left, float bottom, float width, float height) const override;
+  void DrawPreviewAt(DrawList& list, PlanPoint at) const override;
+  void DrawDragOutline(DrawList& list, float dx, float dy) const override;
+  int HitTest(PlanPoint point) const override;
+  void OnRestore(const UndoRestoreRecord& record) override;
+  void OnDragOffset(float dx, float dy) override;
+  void OnWindowCreated() override;
+  void OnMoved(const float* dx, const float* dy) override;
+  void OnSelectionChanged() override;
+  void OnMouseDown() override;
+  void OnMouseMove() override;
+  void OnMouseUp() override;
+  void OnMouseLeave() override;
+  void OnSliderValue(int value, bool complete) override;
+  HeightSlider* GetSlider() override { return &m_slider; }
+
  private:
+  void UpdateDrag();
+  void FitWindowToPath() const;
+  void PushSideViewUndo();
+  ZoneFigure SwayHandle(int zone, float tip, float base, float width) const;
+
   // Everything a rejected change puts back.
   struct FlightState {
     std::int32_t mode;
@@ -132,6 +190,17 @@ class Trap : public WorldObject {
   std::optional<CString> m_clayName;
   std::optional<std::uint32_t> m_clayColour;
   std::vector<ClayPositionRecordEx> m_samples;
+
+  HeightSlider m_slider{*this};
+  std::vector<ZoneFigure> m_drawing;
+  std::vector<ZoneFigure> m_hit;
+  mutable int m_zone = kZoneNone;
+  std::optional<PlanPoint> m_dragStart;
+  std::optional<PlanPoint> m_dragPoint;
+  std::optional<BearingDistance> m_dragPolar;
+  std::optional<float> m_lockedBearing;
+  // Where the trajectory side view stands (its undo steps keep it).
+  PlanPoint m_sideViewAnchor;
 };
 
 // Registers the "trap" maker and the "#Clay" hook with the core, and the engine every trap uses.

@@ -216,6 +216,7 @@ class TestTrapEngines : public TrapEngineSource {
  public:
   std::uint16_t answer = 0;
   int opened = 0;
+  bool backwards = false;  // the clay flies away from the aim
   std::vector<std::unique_ptr<ClayRecord>> clays;
   std::vector<Box> boxes;
 
@@ -233,7 +234,7 @@ class TestTrapEngines : public TrapEngineSource {
     std::uint16_t DefineTrap(const TrapDefinition& d) override {
       m_from = {d.position[0], d.position[1], d.position[2]};
       const BearingDistance aim = BearingAndDistance(d.position[0], d.position[1], d.target[0], d.target[1]);
-      m_bearing = aim.bearing;
+      m_bearing = m_owner.backwards ? OppositeBearing(aim.bearing) : aim.bearing;
       return m_owner.answer;
     }
     std::uint16_t CalibrateTrap(std::uint32_t, const ClayParameters&) override { return 0; }
