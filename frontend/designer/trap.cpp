@@ -79,14 +79,22 @@ void Trap::ReadLine(const CString& rest) {
         m_name = fields[i];
         m_name.Remove(L'"');
         break;
-      case 2: x = value; break;
-      case 3: y = value; break;
+      case 2:
+        x = value;
+        break;
+      case 3:
+        y = value;
+        break;
       case 4:
         z = value;
         SetPosition(x, y, z);
         break;
-      case 5: m_aim.x = value; break;
-      case 6: m_aim.y = value; break;
+      case 5:
+        m_aim.x = value;
+        break;
+      case 6:
+        m_aim.y = value;
+        break;
       case 7:
         m_aim.z = value;
         AimDirection();
@@ -95,13 +103,26 @@ void Trap::ReadLine(const CString& rest) {
         m_apexDistance = value;
         m_mode = value == 0 ? kModeSpeedAngle : kModeApex;
         break;
-      case 9: (m_mode == kModeApex ? m_apexHeight : m_launchAngle) = value; break;
-      case 10: (m_mode == kModeApex ? m_apexLow : m_lowestAngle) = value; break;
-      case 11: (m_mode == kModeApex ? m_apexHigh : m_highestAngle) = value; break;
-      case 12: m_oscillation = value; break;
-      case 13: (m_mode == kModeApex ? m_bank : m_launchSpeed) = value; break;
-      case 14: m_bank = value; break;
-      default: break;
+      case 9:
+        (m_mode == kModeApex ? m_apexHeight : m_launchAngle) = value;
+        break;
+      case 10:
+        (m_mode == kModeApex ? m_apexLow : m_lowestAngle) = value;
+        break;
+      case 11:
+        (m_mode == kModeApex ? m_apexHigh : m_highestAngle) = value;
+        break;
+      case 12:
+        m_oscillation = value;
+        break;
+      case 13:
+        (m_mode == kModeApex ? m_bank : m_launchSpeed) = value;
+        break;
+      case 14:
+        m_bank = value;
+        break;
+      default:
+        break;
     }
   }
   SetValid(true);
@@ -159,8 +180,8 @@ CString Trap::GetLayoutLine() const {
                   d(m_lowestAngle), d(m_highestAngle), d(m_oscillation), d(m_launchSpeed), d(m_bank));
       break;
     default:
-      line.Format(L"Trap %d,\"%ls\",%.2f,%.2f,%.2f,%.2f,%.2f,%.2f: ", n, m_name.GetString(), d(p.x), d(p.y),
-                  d(GetZ()), d(m_aim.x), d(m_aim.y), d(m_aim.z));
+      line.Format(L"Trap %d,\"%ls\",%.2f,%.2f,%.2f,%.2f,%.2f,%.2f: ", n, m_name.GetString(), d(p.x), d(p.y), d(GetZ()),
+                  d(m_aim.x), d(m_aim.y), d(m_aim.z));
       break;
   }
   CString draw;
@@ -302,8 +323,8 @@ int Trap::RecomputeFlight() {
 // ---- the flight definition -------------------------------------------------------------------
 
 Trap::FlightState Trap::SaveFlight() const {
-  return {m_mode,        m_aim,          GetDirection(), m_launchAngle, m_launchSpeed, m_apexDistance, m_apexHeight,
-          m_oscillation, m_lowestAngle, m_highestAngle,   m_apexLow,     m_apexHigh,    m_bank,         m_clayName};
+  return {m_mode,        m_aim,         GetDirection(), m_launchAngle, m_launchSpeed, m_apexDistance, m_apexHeight,
+          m_oscillation, m_lowestAngle, m_highestAngle, m_apexLow,     m_apexHigh,    m_bank,         m_clayName};
 }
 
 void Trap::RestoreFlight(const FlightState& s) {
@@ -355,7 +376,8 @@ void Trap::SetFlightMode(int mode, const TrapPoint* aim) {
     SetFlightMode(kModeApex, aim);
     std::unique_ptr<TrapEngine> engine = g_trapEngines != nullptr ? g_trapEngines->OpenTemporary() : nullptr;
     std::uint16_t result = engine != nullptr ? engine->DefineTrap(BuildTrapDefinition(0)) : kTrapMissingEngine;
-    if (result == 0) result = engine->CalibrateTrap(static_cast<std::uint32_t>(GetTrapNumber()), BuildEngineClay().clay);
+    if (result == 0)
+      result = engine->CalibrateTrap(static_cast<std::uint32_t>(GetTrapNumber()), BuildEngineClay().clay);
     engine.reset();
     if (result != 0 || RecomputeFlight() < 0) {
       ShowImpossible(L"Flight path is impossible");

@@ -81,8 +81,8 @@ void Trap::BuildDrawingPath() {
   const float direction = GetDirection();
   m_drawing.clear();
   m_drawing.push_back({kZoneBody, TrapSquare(p, 0.5F, direction)});
-  m_drawing.push_back(
-      {kZoneLine, Segment(PointAtBearing(p.x, p.y, to.bearing, 0.5F), PointAtBearing(p.x, p.y, to.bearing, to.distance - 0.4F))});
+  m_drawing.push_back({kZoneLine, Segment(PointAtBearing(p.x, p.y, to.bearing, 0.5F),
+                                          PointAtBearing(p.x, p.y, to.bearing, to.distance - 0.4F))});
   m_drawing.push_back({kZoneAim, Circle(a, 0.4F)});
   if (GetSelectionState() == 2) {
     if (m_samples.size() == kSampleCount) {
@@ -95,7 +95,8 @@ void Trap::BuildDrawingPath() {
           return PlanPoint{s.position.position[0], s.position.position[1]};
         };
         const PlanFigure piece = Bezier(at(i), at(i + 1), at(i + 2), at(i + 3));
-        track.points.insert(track.points.end(), piece.points.begin() + (track.points.empty() ? 0 : 1), piece.points.end());
+        track.points.insert(track.points.end(), piece.points.begin() + (track.points.empty() ? 0 : 1),
+                            piece.points.end());
       }
       m_drawing.push_back({kZoneTrack, track});
     }
@@ -129,11 +130,13 @@ void Trap::BuildHitPath() {
     m_hit.push_back(SwayHandle(kZoneSwayHigh, 17, 2, 15));
   }
   const World* world = GetWorld();
-  const LayoutTarget* target = world != nullptr ? const_cast<World*>(world)->GetSelection().GetCurrentTarget() : nullptr;
+  const LayoutTarget* target =
+      world != nullptr ? const_cast<World*>(world)->GetSelection().GetCurrentTarget() : nullptr;
   if (target != nullptr && target->References(this)) {
     const float left = a.x + Pixels(10);
     const float side = Pixels(20);
-    m_hit.push_back({kZoneTargetBox, Polygon({{left, a.y}, {left, a.y + side}, {left + side, a.y + side}, {left + side, a.y}})});
+    m_hit.push_back(
+        {kZoneTargetBox, Polygon({{left, a.y}, {left, a.y + side}, {left + side, a.y + side}, {left + side, a.y}})});
   }
   FitWindowToPath();
 }
@@ -145,9 +148,9 @@ void Trap::FitWindowToPath() const {
   for (const ZoneFigure& f : m_hit) figures.push_back(f.figure);
   const PlanRect box = FiguresBounds(figures);
   const ClientPoint corner = world->WorldToClient(box.left, box.top + box.height);
-  GetHost()->PlaceWindow(
-      {corner.x, corner.y, corner.x + world->WorldToPixels(box.width) + 5, corner.y + world->WorldToPixels(box.height) + 2},
-      false);
+  GetHost()->PlaceWindow({corner.x, corner.y, corner.x + world->WorldToPixels(box.width) + 5,
+                          corner.y + world->WorldToPixels(box.height) + 2},
+                         false);
 }
 
 int Trap::HitTest(PlanPoint point) const {
@@ -165,7 +168,9 @@ int Trap::HitTest(PlanPoint point) const {
 
 bool Trap::IsInRect(float left, float bottom, float width, float height) const {
   const PlanPoint a = GetAimHandle();
-  auto inside = [&](PlanPoint q) { return left <= q.x && q.x < left + width && bottom <= q.y && q.y < bottom + height; };
+  auto inside = [&](PlanPoint q) {
+    return left <= q.x && q.x < left + width && bottom <= q.y && q.y < bottom + height;
+  };
   return inside(GetPosition2D()) || inside(a);
 }
 
@@ -174,13 +179,25 @@ void Trap::Paint(DrawList& list) const {
   const DrawPen orange = SolidPen(kOrangeArgb);
   for (const ZoneFigure& f : m_drawing) {
     switch (f.zone) {
-      case kZoneBody: list.Fill(DrawSurface::kWorld, f.figure, kBodyArgb); break;
-      case kZoneLine: list.Stroke(DrawSurface::kWorld, f.figure, orange); break;
-      case kZoneAim: list.FillAndStroke(DrawSurface::kWorld, f.figure, kHandleArgb, orange); break;
-      case kZoneTrack: list.Stroke(DrawSurface::kWorld, f.figure, DashedPen(kOrangeArgb, 1, 5)); break;
+      case kZoneBody:
+        list.Fill(DrawSurface::kWorld, f.figure, kBodyArgb);
+        break;
+      case kZoneLine:
+        list.Stroke(DrawSurface::kWorld, f.figure, orange);
+        break;
+      case kZoneAim:
+        list.FillAndStroke(DrawSurface::kWorld, f.figure, kHandleArgb, orange);
+        break;
+      case kZoneTrack:
+        list.Stroke(DrawSurface::kWorld, f.figure, DashedPen(kOrangeArgb, 1, 5));
+        break;
       case kZoneSwayLow:
-      case kZoneSwayHigh: list.FillAndStroke(DrawSurface::kWorld, f.figure, kHandleArgb, orange); break;
-      default: list.Fill(DrawSurface::kWorld, f.figure, kWedgeArgb); break;
+      case kZoneSwayHigh:
+        list.FillAndStroke(DrawSurface::kWorld, f.figure, kHandleArgb, orange);
+        break;
+      default:
+        list.Fill(DrawSurface::kWorld, f.figure, kWedgeArgb);
+        break;
     }
   }
   const int state = GetSelectionState();

@@ -4188,10 +4188,11 @@ TEST(MainFrameWindow, TheTrapLayoutPortOpensTheTrapLayoutDialog) {
   values.numStands = 5;
   values.standAngle = 17.14;
   values.yardage = 16 * 0.9144;
-  std::wstring angle, distance;
+  std::wstring angle, distance, unit;
   f.ui.Drive([&](HWND w) {
     angle = vk::testing::GetText(w, 1297);
     distance = vk::testing::GetText(w, 1011);
+    unit = vk::testing::GetText(w, 1296);
     vk::testing::SelectComboIndex(w, 1295, 6);
     vk::testing::SetText(w, 1297, L"12");
     vk::testing::SetText(w, 1011, L"20");
@@ -4202,10 +4203,12 @@ TEST(MainFrameWindow, TheTrapLayoutPortOpensTheTrapLayoutDialog) {
   ASSERT_FALSE(modals.empty());
   EXPECT_EQ(modals.back().resource, 252U);
   EXPECT_EQ(angle, L"17.14");
-  EXPECT_EQ(distance, L"14.63");
+  // The distance in the unit of the frame's settings; the port keeps metres.
+  const bool yards = unit == L"yd";
+  EXPECT_EQ(distance, yards ? L"16.00" : L"14.63");
   EXPECT_EQ(values.numStands, 7);
   EXPECT_DOUBLE_EQ(values.standAngle, 12);
-  EXPECT_DOUBLE_EQ(values.yardage, 20);
+  EXPECT_NEAR(values.yardage, yards ? 20 * 0.9144 : 20, 1e-9);
 
   f.ui.Drive([](HWND w) {
     vk::testing::SetText(w, 1297, L"5");

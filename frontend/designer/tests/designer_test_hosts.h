@@ -217,6 +217,7 @@ class TestTrapEngines : public TrapEngineSource {
   std::uint16_t answer = 0;
   int opened = 0;
   bool backwards = false;  // the clay flies away from the aim
+  float drift = 0;         // and drifts toward +x by drift × t² metres
   std::vector<std::unique_ptr<ClayRecord>> clays;
   std::vector<Box> boxes;
 
@@ -245,7 +246,7 @@ class TestTrapEngines : public TrapEngineSource {
     std::uint16_t GetClayPositionEx(std::uint32_t, ClayPositionRecordEx& s) override {
       const float t = s.position.time;
       const PlanPoint at = PointAtBearing(m_from.x, m_from.y, m_bearing, 10 * t);
-      s.position.position[0] = at.x;
+      s.position.position[0] = at.x + m_owner.drift * t * t;
       s.position.position[1] = at.y;
       s.position.position[2] = m_from.z + 5 * t - t * t;
       const PlanPoint v = PointAtBearing(0, 0, m_bearing, 10);

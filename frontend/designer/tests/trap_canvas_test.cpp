@@ -68,12 +68,13 @@ TEST(DesignerTrapCanvas, ThePartUnderTheMouse) {
     int zone;
   };
   // Unselected: body, line and aim only.
-  for (const Case& k : {Case{0, 0, 1}, Case{0.3F, 0.3F, 1}, Case{0, 5, 2}, Case{0, 25, 3}, Case{3, 12, 0}, Case{0, 30, 0}})
+  for (const Case& k :
+       {Case{0, 0, 1}, Case{0.3F, 0.3F, 1}, Case{0, 5, 2}, Case{0, 25, 3}, Case{3, 12, 0}, Case{0, 30, 0}})
     EXPECT_EQ(c.Zone(trap, k.x, k.y), k.zone) << k.x << "," << k.y;
   // Selected: the ground track under the line never takes it; the sway handles beside the middle.
   c.SelectOnly(&trap);
-  for (const Case& k : {Case{0, 0, 1}, Case{0, 5, 2}, Case{0, 25, 3}, Case{-1.2F, 12.05F, 5}, Case{1.2F, 12.05F, 6},
-                        Case{4, 12, 0}})
+  for (const Case& k :
+       {Case{0, 0, 1}, Case{0, 5, 2}, Case{0, 25, 3}, Case{-1.2F, 12.05F, 5}, Case{1.2F, 12.05F, 6}, Case{4, 12, 0}})
     EXPECT_EQ(c.Zone(trap, k.x, k.y), k.zone) << k.x << "," << k.y;
   // Where only the track runs (the line stops 0.4 m short of the aim handle's centre, the handle
   // is 0.4 m wide, and the tolerance is 5 px): a turned flight shows it.
@@ -132,7 +133,6 @@ TEST(DesignerTrapCanvas, SwayHandlesClampByThePreviousSway) {
   EXPECT_NE(c.world->GetUndoText(c.world->GetUndoIndex()).Find(L",180.00,20.00,"), -1);
 }
 
-
 TEST(DesignerTrapCanvas, AnAimReleasedWithinFivePixelsChangesNothing) {
   TrapCanvas c(L"");
   Trap* trap = static_cast<Trap*>(c.world->AddObject(std::make_unique<Trap>(), true));
@@ -154,10 +154,11 @@ TEST(DesignerTrapCanvas, AnAimReleasedWithinFivePixelsChangesNothing) {
 }
 
 TEST(DesignerTrapCanvas, TheTargetBoxSwapsTheTargetsTraps) {
-  TrapCanvas c(L"Stand \"S\",0,-20,0,360: DrawStand 0,-20,0,360,0:\r\n"
-               L"Trap 1,\"R\",0,0,0,0,10,0: DrawTrap 0,0,0,360:\r\n"
-               L"Trap 2,\"N\",5,0,0,5,10,0,0,12,12,12,0,20,0: DrawTrap 5,0,0,360:\r\n"
-               L"#Target \"T\",1,1,2,0,0,90.00\r\n");
+  TrapCanvas c(
+      L"Stand \"S\",0,-20,0,360: DrawStand 0,-20,0,360,0:\r\n"
+      L"Trap 1,\"R\",0,0,0,0,10,0: DrawTrap 0,0,0,360:\r\n"
+      L"Trap 2,\"N\",5,0,0,5,10,0,0,12,12,12,0,20,0: DrawTrap 5,0,0,360:\r\n"
+      L"#Target \"T\",1,1,2,0,0,90.00\r\n");
   Trap& rabbit = *c.TrapAt(1);
   ASSERT_EQ(rabbit.GetFlightMode(), Trap::kModeRabbit);
   LayoutTarget* target = c.world->GetTarget(1);
@@ -173,7 +174,8 @@ TEST(DesignerTrapCanvas, TheTargetBoxSwapsTheTargetsTraps) {
   DrawList list;
   rabbit.Paint(list);
   bool slot = false;
-  for (const DrawCommand& d : list.Commands()) slot = slot || (d.kind == DrawCommand::Kind::kText && d.text.text == L"2");
+  for (const DrawCommand& d : list.Commands())
+    slot = slot || (d.kind == DrawCommand::Kind::kText && d.text.text == L"2");
   EXPECT_TRUE(slot);
 }
 

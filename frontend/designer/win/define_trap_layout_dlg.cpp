@@ -14,7 +14,9 @@ CDefineTrapLayoutDlg::CDefineTrapLayoutDlg(CAppData& app, TrapLayoutView& view) 
 
 CDefineTrapLayoutDlg::~CDefineTrapLayoutDlg() { m_view.Destroy(); }
 
-int CDefineTrapLayoutDlg::ReadCount() const { return static_cast<int>(std::wcstol(m_helper.GetItemText(kCount).GetString(), nullptr, 10)); }
+int CDefineTrapLayoutDlg::ReadCount() const {
+  return static_cast<int>(std::wcstol(m_helper.GetItemText(kCount).GetString(), nullptr, 10));
+}
 
 LRESULT CDefineTrapLayoutDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   m_texts.LoadSubSection(RootMessageSection, L"DefineTrapLayout");

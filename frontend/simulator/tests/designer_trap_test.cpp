@@ -135,17 +135,16 @@ TEST(DesignerTrap, ReadsTheThreeLineFormsAndTheirEdges) {
   EXPECT_NEAR(apex.GetLaunchAngle(), 26.565F, 0.01F);
   EXPECT_NEAR(apex.GetLaunchSpeed(), 11.180F, 0.01F);
   EXPECT_EQ(apex.GetOscillation(), 10.0F);
-  EXPECT_EQ(b.Names(), (std::vector<std::string>{"VKDefineTrap", "VKCalibrateTrap", "VKSimStop", "VKDefineTrap",
-                                                 "VKCalibrateTrap", "VKLaunchTrap", "VKGetClayPositionEx",
-                                                 "VKGetClayPositionEx", "VKGetClayPositionEx", "VKGetClayPositionEx",
-                                                 "VKGetClayPositionEx", "VKGetClayPositionEx", "VKGetClayPositionEx",
-                                                 "VKGetClayPositionEx", "VKGetClayPositionEx", "VKGetClayPositionEx",
-                                                 "VKGetClayPositionEx", "VKGetClayPositionEx", "VKGetClayPositionEx",
-                                                 "VKGetClayPositionEx", "VKGetClayPositionEx", "VKGetClayPositionEx",
-                                                 "VKGetClayPositionEx", "VKGetClayPositionEx", "VKGetClayPositionEx",
-                                                 "VKGetClayPositionEx", "VKGetClayPositionEx", "VKGetClayPositionEx",
-                                                 "VKGetClayPositionEx", "VKGetClayPositionEx", "VKGetClayPositionEx",
-                                                 "VKGetClayPositionEx", "VKFreeTrap"}));
+  EXPECT_EQ(b.Names(), (std::vector<std::string>{
+                           "VKDefineTrap",        "VKCalibrateTrap",     "VKSimStop",           "VKDefineTrap",
+                           "VKCalibrateTrap",     "VKLaunchTrap",        "VKGetClayPositionEx", "VKGetClayPositionEx",
+                           "VKGetClayPositionEx", "VKGetClayPositionEx", "VKGetClayPositionEx", "VKGetClayPositionEx",
+                           "VKGetClayPositionEx", "VKGetClayPositionEx", "VKGetClayPositionEx", "VKGetClayPositionEx",
+                           "VKGetClayPositionEx", "VKGetClayPositionEx", "VKGetClayPositionEx", "VKGetClayPositionEx",
+                           "VKGetClayPositionEx", "VKGetClayPositionEx", "VKGetClayPositionEx", "VKGetClayPositionEx",
+                           "VKGetClayPositionEx", "VKGetClayPositionEx", "VKGetClayPositionEx", "VKGetClayPositionEx",
+                           "VKGetClayPositionEx", "VKGetClayPositionEx", "VKGetClayPositionEx", "VKGetClayPositionEx",
+                           "VKFreeTrap"}));
 
   // Fifteen fields are the speed-and-angle line; a sixteenth makes the line invalid, and so do
   // fewer than eight.
@@ -292,13 +291,14 @@ TEST(DesignerTrap, SamplesTheFlightAndStopsOnEveryRejection) {
     Entry entry;
     std::uint16_t answer;
   };
-  for (const Case& c : {Case{Entry::VKDefineTrap, 37}, Case{Entry::VKDefineTrap, 2}, Case{Entry::VKDefineTrap, 999},
-                        Case{Entry::VKLaunchTrap, 6}, Case{Entry::VKLaunchTrap, 62},
-                        Case{Entry::VKGetClayPositionEx, 2}}) {
+  for (const Case& c :
+       {Case{Entry::VKDefineTrap, 37}, Case{Entry::VKDefineTrap, 2}, Case{Entry::VKDefineTrap, 999},
+        Case{Entry::VKLaunchTrap, 6}, Case{Entry::VKLaunchTrap, 62}, Case{Entry::VKGetClayPositionEx, 2}}) {
     DesignerTrapBench again;
     Trap t(L" 1,\"A\",0,0,0,0,20,0,0,12,12,12,0,20,0");
     ASSERT_EQ(t.RecomputeFlight(), 1);
-    if (c.entry == Entry::VKDefineTrap) again.engine.On<Entry::VKDefineTrap>([&c](const TrapDefinition*) { return c.answer; });
+    if (c.entry == Entry::VKDefineTrap)
+      again.engine.On<Entry::VKDefineTrap>([&c](const TrapDefinition*) { return c.answer; });
     if (c.entry == Entry::VKLaunchTrap)
       again.engine.On<Entry::VKLaunchTrap>([&c](std::uint32_t, LaunchRecord* r) {
         r->duration = 1;
@@ -344,8 +344,8 @@ TEST(DesignerTrap, KeepsLaunchAnglesTheEngineCanFly) {
   struct Case {
     float z, angle, expected;
   };
-  for (const Case& c : {Case{0, 0, 0.9F}, Case{0, 0.5F, 0.9F}, Case{0, 1, 1}, Case{0, -0.5F, -0.5F}, Case{2, 0.5F, 0.9F},
-                        Case{-1, 0.5F, 0.5F}}) {
+  for (const Case& c : {Case{0, 0, 0.9F}, Case{0, 0.5F, 0.9F}, Case{0, 1, 1}, Case{0, -0.5F, -0.5F},
+                        Case{2, 0.5F, 0.9F}, Case{-1, 0.5F, 0.5F}}) {
     Trap t(L" 1,\"A\",0,0,0,0,20,0,0,12,12,12,0,20,0");
     t.SetPosition(0, 0, c.z);
     t.SetLaunchAngle(c.angle);
@@ -371,7 +371,8 @@ TEST(DesignerTrap, KeepsLaunchAnglesTheEngineCanFly) {
 TEST(DesignerTrap, AFlightModeTheEngineRefusesIsPutBackWithItsBox) {
   DesignerTrapBench b;
   auto world = b.Open(L"");
-  auto* trap = static_cast<Trap*>(world->AddObject(std::make_unique<Trap>(L" 1,\"A\",0,0,0,0,20,0,0,12,10,14,30,25,0"), true));
+  auto* trap =
+      static_cast<Trap*>(world->AddObject(std::make_unique<Trap>(L" 1,\"A\",0,0,0,0,20,0,0,12,10,14,30,25,0"), true));
   const CString before = trap->GetLayoutLine();
   struct Case {
     Entry entry;
@@ -433,7 +434,8 @@ TEST(DesignerTrap, MovesWithItsAimAndBackWhenTheEngineRefuses) {
     float z, expected;
   };
   for (const Case& c : {Case{0, 0.9F}, Case{-1, 0}}) {
-    auto* t = static_cast<Trap*>(world->AddObject(std::make_unique<Trap>(L" 1,\"A\",0,0,2,0,20,2,0,5,-10,20,0,20,0"), true));
+    auto* t =
+        static_cast<Trap*>(world->AddObject(std::make_unique<Trap>(L" 1,\"A\",0,0,2,0,20,2,0,5,-10,20,0,20,0"), true));
     t->MoveTo(0, 0, c.z);
     EXPECT_EQ(t->GetLowestAngle(), c.expected) << c.z;
     EXPECT_EQ(t->GetLaunchAngle(), c.expected);
@@ -441,7 +443,8 @@ TEST(DesignerTrap, MovesWithItsAimAndBackWhenTheEngineRefuses) {
   }
 
   // A refused flight puts position, aim and direction back, with the box.
-  auto* t = static_cast<Trap*>(world->AddObject(std::make_unique<Trap>(L" 1,\"A\",1,1,0,1,21,0,0,12,12,12,0,20,0"), true));
+  auto* t =
+      static_cast<Trap*>(world->AddObject(std::make_unique<Trap>(L" 1,\"A\",1,1,0,1,21,0,0,12,12,12,0,20,0"), true));
   const CString before = t->GetLayoutLine();
   b.engine.Answer(Entry::VKDefineTrap, 37);
   b.view.boxes.clear();

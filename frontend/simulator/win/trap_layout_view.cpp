@@ -37,4 +37,3 @@ void CTrapLayoutView::Destroy() {
   if (m_view && m_view->m_hWnd != nullptr) m_view->DestroyWindow();
   m_view.reset();
 }
-
