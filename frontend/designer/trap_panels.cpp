@@ -1,0 +1,86 @@
+#include "designer/trap_panels.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace designer {
+
+AngleSliderRange SideViewAngleRange(float trapHeight, bool rabbit) {
+  if (trapHeight <= 0) return {90, 0};
+  return rabbit ? AngleSliderRange{134, 44} : AngleSliderRange{180, 90};
+}
+
+int AngleToSliderPosition(float angle, const AngleSliderRange& range) { return static_cast<int>(angle) + range.offset; }
+
+float SliderPositionToAngle(int position, const AngleSliderRange& range) {
+  return static_cast<float>(position - range.offset);
+}
+
+float ClampHighestAngle(float angle, float lowest) { return angle < lowest ? lowest : angle; }
+
+float ClampLowestAngle(float angle, float highest) { return angle > highest ? highest : angle; }
+
+std::array<int, 4> SideViewPlacementOrder(float direction, int hitZone) {
+  const bool swayHeld = hitZone == 5 || hitZone == 6;
+  const bool across = (direction >= 90 && direction <= 180) || (direction >= 270 && direction <= 360);
+  if (across && !swayHeld) return {1, 2, 3, 0};
+  return {3, 0, 1, 2};
+}
+
+SideViewCandidate SideViewPlace(int place, float x, float y, float w, float h) {
+  switch (place) {
+    case 0: return {{x - w, y + h}, {x - w, y + h}};
+    case 1: return {{x, y + h}, {x + w, y + h}};
+    case 2: return {{x - w, y}, {x - w, y - h}};
+    default: return {{x, y}, {x + w, y - h}};
+  }
+}
+
+PlanPoint ChooseSideViewAnchor(float x, float y, float w, float h, float direction, int hitZone,
+                               const std::function<bool(float, float)>& isInView) {
+  const std::array<int, 4> order = SideViewPlacementOrder(direction, hitZone);
+  for (int place : order) {
+    const SideViewCandidate c = SideViewPlace(place, x, y, w, h);
+    if (isInView(c.tested.x, c.tested.y)) return c.anchor;
+  }
+  return SideViewPlace(order[0], x, y, w, h).anchor;
+}
+
+float SideViewScale(float reach, float height, int width, int controlHeight) {
+  if (reach == 0 || height <= 0) return 0;
+  const float s = static_cast<float>(width) / std::fabs(reach);
+  return s * height > 120.0F ? static_cast<float>(controlHeight) / height : s;
+}
+
+bool SideViewRunsRight(float direction) { return direction > 0 && direction <= 180; }
+
+float BankFromSlider(int position) {
+  if (position == 0) return 179.99F;
+  return position > 180 ? static_cast<float>(position - 180) : static_cast<float>(position + 180);
+}
+
+int SliderFromBank(float bank) {
+  if (bank <= 180 && bank != 179.99F) return static_cast<int>(180 + bank);
+  return static_cast<int>(bank - 180);
+}
+
+int BankShown(int position) { return position - 180; }
+
+float TargetFromSlider(int position) {
+  return position <= 270 ? static_cast<float>(270 - position) : static_cast<float>(631 - position);
+}
+
+int SliderFromTarget(float direction) {
+  if (direction >= 0 && direction <= 270) return static_cast<int>(270 - direction);
+  if (direction > 270 && direction <= 360) return static_cast<int>(631 - direction);
+  return 0;
+}
+
+int VerticalRangeMaximum(float launchAngle, float trapHeight) {
+  const float t = trapHeight == 0 ? 45.0F : 0.0F;
+  const float l = trapHeight == 0 ? 0.0F : -90.0F;
+  const float g = launchAngle >= t ? 90.0F - launchAngle : l - launchAngle;
+  return static_cast<int>(2 * std::fabs(g));
+}
+
+}  // namespace designer
