@@ -134,6 +134,10 @@ class Trap : public WorldObject {
   static int SliderValueOf(float z);
   static float HeightOfSliderValue(int value);
   const HeightSlider& Slider() const { return m_slider; }
+  // The trajectory side view's place, and the undo step (code 309) that shows it there again.
+  PlanPoint GetSideViewAnchor() const { return m_sideViewAnchor; }
+  void SetSideViewAnchor(PlanPoint anchor) { m_sideViewAnchor = anchor; }
+  void PushSideViewUndo();
 
   void Paint(DrawList& list) const override;
   bool IsInRect(float left, float bottom, float width, float height) const override;
@@ -155,7 +159,6 @@ class Trap : public WorldObject {
  private:
   void UpdateDrag();
   void FitWindowToPath() const;
-  void PushSideViewUndo();
   ZoneFigure SwayHandle(int zone, float tip, float base, float width) const;
 
   // Everything a rejected change puts back.

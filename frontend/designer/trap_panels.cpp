@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "designer/trap.h"
+
 namespace designer {
 
 AngleSliderRange SideViewAngleRange(float trapHeight, bool rabbit) {
@@ -29,10 +31,14 @@ std::array<int, 4> SideViewPlacementOrder(float direction, int hitZone) {
 
 SideViewCandidate SideViewPlace(int place, float x, float y, float w, float h) {
   switch (place) {
-    case 0: return {{x - w, y + h}, {x - w, y + h}};
-    case 1: return {{x, y + h}, {x + w, y + h}};
-    case 2: return {{x - w, y}, {x - w, y - h}};
-    default: return {{x, y}, {x + w, y - h}};
+    case 0:
+      return {{x - w, y + h}, {x - w, y + h}};
+    case 1:
+      return {{x, y + h}, {x + w, y + h}};
+    case 2:
+      return {{x - w, y}, {x - w, y - h}};
+    default:
+      return {{x, y}, {x + w, y - h}};
   }
 }
 
@@ -53,6 +59,64 @@ float SideViewScale(float reach, float height, int width, int controlHeight) {
 }
 
 bool SideViewRunsRight(float direction) { return direction > 0 && direction <= 180; }
+
+SideViewControls SideViewRefresh(const Trap& trap) {
+  SideViewControls c;
+  c.range = SideViewAngleRange(trap.GetZ(), trap.GetFlightMode() == Trap::kModeRabbit);
+  c.anglePosition = AngleToSliderPosition(trap.GetHighestAngle(), c.range);
+  c.lowestPosition = AngleToSliderPosition(trap.GetLowestAngle(), c.range);
+  c.speedPosition = static_cast<int>(trap.GetLaunchSpeed());
+  c.rangeChecked = trap.HasAngleRange();
+  c.angleLabel = c.rangeChecked ? 103 : 100;
+  c.lowestShown = c.rangeChecked;
+  c.othersEnabled = trap.GetFlightMode() != Trap::kModeRabbit;
+  return c;
+}
+
+void SideViewRangeClicked(Trap& trap, bool checked) {
+  if (checked) return;
+  trap.SetLaunchAngle(trap.GetLaunchAngle());
+  trap.RecomputeFlight();
+}
+
+SideViewSliderAnswer SideViewSliderMoved(Trap& trap, int control, int code, int position, bool rangeChecked) {
+  constexpr int kEndTrack = 8;
+  SideViewSliderAnswer answer;
+  if (code == kEndTrack) {
+    trap.PushSideViewUndo();
+    answer.ended = true;
+    return answer;
+  }
+  if (trap.GetFlightMode() == Trap::kModeApex) trap.SetFlightMode(Trap::kModeSpeedAngle);
+  const AngleSliderRange range = SideViewAngleRange(trap.GetZ(), trap.GetFlightMode() == Trap::kModeRabbit);
+  float a = SliderPositionToAngle(position, range);
+  if (control == 1585) {
+    if (rangeChecked) {
+      const float lowest = trap.GetLowestAngle();
+      if (a < lowest) {
+        a = lowest;
+        answer.setPosition = AngleToSliderPosition(a, range);
+      }
+      trap.SetLaunchAngles((a - lowest) / 2 + lowest, lowest, a);
+    } else if (trap.SetRabbitElevation(a) == 1) {
+      trap.SetLaunchAngle(a);
+    }
+    answer.tip.Format(L"%.0f\u00b0", static_cast<double>(a));
+  } else if (control == 1586) {
+    const float highest = trap.GetHighestAngle();
+    if (a > highest) {
+      a = highest;
+      answer.setPosition = AngleToSliderPosition(a, range);
+    }
+    trap.SetLaunchAngles((highest - a) / 2 + a, a, highest);
+    answer.tip.Format(L"%.0f\u00b0", static_cast<double>(a));
+  } else if (control == 1589) {
+    trap.SetLaunchSpeed(static_cast<float>(position));
+    answer.tip.Format(L"%d", position);
+  }
+  trap.RecomputeFlight();
+  return answer;
+}
 
 float BankFromSlider(int position) {
   if (position == 0) return 179.99F;

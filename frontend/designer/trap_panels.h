@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "foundation/controls/designer_geometry.h"
+#include "platform/core/cstring.h"
 
 namespace designer {
 
@@ -46,6 +47,35 @@ PlanPoint ChooseSideViewAnchor(float x, float y, float w, float h, float directi
 float SideViewScale(float reach, float height, int width, int controlHeight);
 // Flights heading into (0, 180] run left to right; the others are mirrored.
 bool SideViewRunsRight(float direction);
+
+// What the side view's controls show for a trap (its Refresh): the angle sliders' range and
+// positions (1585 the angle or highest angle, 1586 the lowest), the speed slider (1589), the range
+// check box (1445) with its label (message 100, or 103 with a range), and which controls a rabbit
+// leaves enabled (only the angle slider).
+struct SideViewControls {
+  AngleSliderRange range;
+  int anglePosition = 0;
+  int lowestPosition = 0;
+  int speedPosition = 0;
+  bool rangeChecked = false;
+  unsigned angleLabel = 100;
+  bool lowestShown = false;
+  bool othersEnabled = true;
+};
+SideViewControls SideViewRefresh(const Trap& trap);
+// The range check box clicked: unchecked, the three angles collapse to the launch angle and the
+// flight is recomputed; checked changes nothing of the trap.
+void SideViewRangeClicked(Trap& trap, bool checked);
+// A side view slider moved (WM_HSCROLL: control, scroll code, position). The end of a drag (code
+// 8) records the undo step with the side view's anchor and changes nothing else. The answer: the
+// tip's text, and the position the slider is set back to when it passed the other angle (-1 when
+// not).
+struct SideViewSliderAnswer {
+  CString tip;
+  int setPosition = -1;
+  bool ended = false;
+};
+SideViewSliderAnswer SideViewSliderMoved(Trap& trap, int control, int code, int position, bool rangeChecked);
 
 // ---- the launch configuration pane ----
 

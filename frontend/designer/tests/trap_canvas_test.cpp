@@ -8,6 +8,7 @@
 
 #include "designer/scenery_kinds.h"
 #include "designer/trap.h"
+#include "designer/trap_panels.h"
 #include "designer_test_hosts.h"
 
 namespace designer::testing {
@@ -217,6 +218,61 @@ TEST(DesignerTrapCanvas, PopUpsPerPartHeightsAndUnits) {
   for (const DrawCommand& d : list.Commands())
     if (d.kind == DrawCommand::Kind::kText && d.text.text.Find(L"yd") >= 0) reach = std::wstring(d.text.text.View());
   EXPECT_EQ(reach, L"-27.34yd");
+}
+
+TEST(DesignerTrapCanvas, TheSideViewsSlidersAndRangeBox) {
+  TrapCanvas c(
+      L"Trap 1,\"N\",0,0,1.5,0,10,1.5,0,20,10,30,0,20,0: DrawTrap 0,0,1.5,360:\r\n"
+      L"Trap 2,\"R\",5,0,1.5,5,10,1.5: DrawTrap 5,0,1.5,360:\r\n");
+  Trap& trap = *c.TrapAt(1);
+  SideViewControls shown = SideViewRefresh(trap);
+  EXPECT_EQ(shown.range.maximum, 180);
+  EXPECT_EQ(shown.anglePosition, 120);
+  EXPECT_EQ(shown.lowestPosition, 100);
+  EXPECT_TRUE(shown.rangeChecked);
+  EXPECT_EQ(shown.angleLabel, 103U);
+  EXPECT_TRUE(shown.lowestShown && shown.othersEnabled);
+
+  // The highest angle stops at the lowest, the lowest at the highest.
+  SideViewSliderAnswer moved = SideViewSliderMoved(trap, 1585, 5, 95, true);
+  EXPECT_EQ(moved.setPosition, 100);
+  EXPECT_EQ(trap.GetHighestAngle(), 10.0F);
+  EXPECT_EQ(moved.tip, L"10\u00b0");
+  SideViewSliderMoved(trap, 1585, 5, 130, true);
+  moved = SideViewSliderMoved(trap, 1586, 5, 150, true);
+  EXPECT_EQ(moved.setPosition, 130);
+  EXPECT_EQ(trap.GetLowestAngle(), 40.0F);
+  SideViewSliderMoved(trap, 1586, 5, 110, true);
+  EXPECT_EQ(trap.GetLaunchAngle(), 30.0F);  // the centre between 20 and 40
+  moved = SideViewSliderMoved(trap, 1589, 5, 31, true);
+  EXPECT_EQ(moved.tip, L"31");
+  EXPECT_EQ(trap.GetLaunchSpeed(), 31.0F);
+
+  // Unchecking collapses the range to the launch angle.
+  SideViewRangeClicked(trap, false);
+  EXPECT_EQ(trap.GetLowestAngle(), 30.0F);
+  EXPECT_EQ(trap.GetHighestAngle(), 30.0F);
+  EXPECT_FALSE(SideViewRefresh(trap).rangeChecked);
+
+  // The end of a drag is one undo step that shows the side view at its anchor again.
+  trap.SetSideViewAnchor({3, 4});
+  const int steps = c.Steps();
+  EXPECT_TRUE(SideViewSliderMoved(trap, 1589, 8, 31, false).ended);
+  EXPECT_EQ(c.Steps(), steps + 1);
+  c.world->Undo();
+  c.world->Redo();
+  EXPECT_EQ(c.f.sideBar.pane, 317);
+  EXPECT_EQ(c.TrapAt(1)->GetSideViewAnchor().x, 3.0F);
+  EXPECT_EQ(c.TrapAt(1)->GetSideViewAnchor().y, 4.0F);
+
+  // A rabbit has only its angle slider, from -44 to 90; it sets the elevation.
+  Trap& rabbit = *c.TrapAt(2);
+  shown = SideViewRefresh(rabbit);
+  EXPECT_FALSE(shown.othersEnabled);
+  EXPECT_EQ(SliderPositionToAngle(0, shown.range), -44.0F);
+  const float before = rabbit.GetAim().z;
+  SideViewSliderMoved(rabbit, 1585, 5, 44 + 30, false);
+  EXPECT_NE(rabbit.GetAim().z, before);
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ TEST(TrapPanels, AngleSlidersRangesAndStops) {
     bool rabbit;
     int low, high;
   };
-  for (const Case& c : {Case{0, false, 0, 90}, Case{-1, true, 0, 90}, Case{1.5F, false, -90, 90}, Case{1.5F, true, -44, 90}}) {
+  for (const Case& c :
+       {Case{0, false, 0, 90}, Case{-1, true, 0, 90}, Case{1.5F, false, -90, 90}, Case{1.5F, true, -44, 90}}) {
     const AngleSliderRange r = SideViewAngleRange(c.z, c.rabbit);
     EXPECT_EQ(SliderPositionToAngle(0, r), c.low) << c.z << c.rabbit;
     EXPECT_EQ(SliderPositionToAngle(r.maximum, r), c.high);
@@ -43,9 +44,9 @@ TEST(TrapPanels, SideViewPlacesScalesAndTurns) {
   EXPECT_EQ(none.x, 0.0F);
   EXPECT_EQ(none.y, 0.0F);
 
-  EXPECT_FLOAT_EQ(SideViewScale(40, 5, 400, 150), 10);       // 50 px high: by the width
-  EXPECT_FLOAT_EQ(SideViewScale(-40, 20, 400, 150), 7.5F);   // 200 px: by the height
-  EXPECT_EQ(SideViewScale(0, 5, 400, 150), 0.0F);            // nothing to draw
+  EXPECT_FLOAT_EQ(SideViewScale(40, 5, 400, 150), 10);      // 50 px high: by the width
+  EXPECT_FLOAT_EQ(SideViewScale(-40, 20, 400, 150), 7.5F);  // 200 px: by the height
+  EXPECT_EQ(SideViewScale(0, 5, 400, 150), 0.0F);           // nothing to draw
   EXPECT_TRUE(SideViewRunsRight(90));
   EXPECT_TRUE(SideViewRunsRight(180));
   EXPECT_FALSE(SideViewRunsRight(270));  // west: mirrored
