@@ -145,6 +145,7 @@ void Trap::FitWindowToPath() const {
   const World* world = GetWorld();
   if (world == nullptr || GetHost() == nullptr || m_hit.empty()) return;
   std::vector<PlanFigure> figures;
+  figures.reserve(m_hit.size());
   for (const ZoneFigure& f : m_hit) figures.push_back(f.figure);
   const PlanRect box = FiguresBounds(figures);
   const ClientPoint corner = world->WorldToClient(box.left, box.top + box.height);
@@ -344,9 +345,9 @@ void Trap::OnMouseMove() {
   if (GetHost() != nullptr && GetHost()->HasCapture() && m_dragStart) {
     UpdateDrag();
     m_slider.Show(false);
-    if (m_zone == kZoneSwayLow || m_zone == kZoneSwayHigh) {
-      const float a = m_zone == kZoneSwayLow ? TrapWrap(GetDirection() - m_dragPolar->bearing)
-                                             : TrapWrap(m_dragPolar->bearing - GetDirection());
+    if ((m_zone == kZoneSwayLow || m_zone == kZoneSwayHigh) && m_dragPolar) {
+      const float drag = m_dragPolar->bearing;
+      const float a = m_zone == kZoneSwayLow ? TrapWrap(GetDirection() - drag) : TrapWrap(drag - GetDirection());
       SetOscillation(2 * a, true);
       if (world != nullptr) {
         CString value;

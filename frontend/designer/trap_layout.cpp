@@ -1,9 +1,12 @@
 #include "designer/trap_layout.h"
 
+#include <cstddef>
+
 namespace designer {
 
 std::vector<double> TrapStandAngles(int count, double angle) {
   std::vector<double> angles;
+  angles.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
   for (int i = 0; i < count; ++i) angles.push_back(i * angle - (count - 1) * angle / 2);
   return angles;
 }
