@@ -146,6 +146,7 @@ class Trap : public WorldObject {
   int HitTest(PlanPoint point) const override;
   void OnRestore(const UndoRestoreRecord& record) override;
   void OnDragOffset(float dx, float dy) override;
+  void OnDragEnd() override;
   void OnWindowCreated() override;
   void OnMoved(const float* dx, const float* dy) override;
   void OnSelectionChanged() override;

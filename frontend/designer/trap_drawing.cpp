@@ -298,6 +298,21 @@ void Trap::OnDragOffset(float dx, float dy) {
   if (drag && drag->distance > Pixels(5)) m_slider.Show(false);
 }
 
+void Trap::OnDragEnd() {
+  WorldObject::OnDragEnd();
+  World* world = GetWorld();
+  if (world == nullptr || world->GetSelection().GetCount() != 1 || GetSelectionState() == 0) return;
+  const PlanPoint cursor = CursorPoint();
+  if (m_zone == kZoneBody) {
+    m_slider.SetAnchor(cursor.x, cursor.y, 0);
+    m_slider.Show(true);
+  } else if (m_zone == kZoneLine) {
+    // The side view opens at the cursor (it comes with the side view's window).
+    m_slider.Show(false);
+    m_sideViewAnchor = cursor;
+  }
+}
+
 void Trap::OnMouseDown() {
   OnLButtonDown();
   World* world = GetWorld();

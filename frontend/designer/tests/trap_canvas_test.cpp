@@ -196,6 +196,15 @@ TEST(DesignerTrapCanvas, PopUpsPerPartHeightsAndUnits) {
   EXPECT_TRUE(trap.Slider().IsShown());
   trap.SetSelectionState(0);
   EXPECT_FALSE(trap.Slider().IsShown());
+  // A drag of the selection that ended over the body shows the slider again, over the line not.
+  c.SelectOnly(&trap);
+  c.Zone(trap, 0, 5);
+  trap.OnDragEnd();
+  EXPECT_FALSE(trap.Slider().IsShown());
+  c.Zone(trap, 0, 0);
+  trap.OnDragEnd();
+  EXPECT_TRUE(trap.Slider().IsShown());
+  trap.SetSelectionState(0);
 
   // The slider's value v is the height v × 0.2 - 2, shown in metres or feet.
   trap.OnSliderValue(20, false);
