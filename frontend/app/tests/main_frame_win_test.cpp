@@ -24,6 +24,8 @@
 #include "app/win/control_classes.h"
 #include "app/win/first_start_dialogs.h"
 #include "app/win/main_frame.h"
+#include "app/win/frame_exercise_form.h"
+#include "simulator/engine_object_list.h"
 #include "sessions/win/open_layout_dlg.h"
 #include "copy_tree.h"
 #include "data_folder_aside.h"
@@ -4208,6 +4210,47 @@ TEST(MainFrameSettings, TheCaptionPanelSlidesTheLayoutsCaptionsWithItsCheck) {
   EXPECT_TRUE(view.ResultText(0).IsEmpty());
   EXPECT_EQ(view.GetSlidePosition(true), 100);
   EXPECT_TRUE(f.frame->UIGetState(32830) & UPDUI_CHECKED);
+}
+
+// The trap exercise editor's Layout button asks the frame's port, which opens the course
+// designer's trap layout dialog (template 252): the values go in, the edited ones come back after
+// OK, and Cancel leaves them.
+TEST(MainFrameWindow, TheTrapLayoutPortOpensTheTrapLayoutDialog) {
+  StartedFrame f("");
+  FrameExerciseForm ports(*f.frame);
+  EngineObjectList ids;
+  TrapLayoutValues values;
+  values.numStands = 5;
+  values.standAngle = 17.14;
+  values.yardage = 16 * 0.9144;
+  std::wstring angle, distance, unit;
+  f.ui.Drive([&](HWND w) {
+    angle = vk::testing::GetText(w, 1297);
+    distance = vk::testing::GetText(w, 1011);
+    unit = vk::testing::GetText(w, 1296);
+    vk::testing::SelectComboIndex(w, 1295, 6);
+    vk::testing::SetText(w, 1297, L"12");
+    vk::testing::SetText(w, 1011, L"20");
+    return vk::testing::Click(w, IDOK);
+  });
+  EXPECT_EQ(ports.DefineTrapLayout(f.Window(), values, &ids), 1);
+  const auto modals = f.ui.modals();
+  ASSERT_FALSE(modals.empty());
+  EXPECT_EQ(modals.back().resource, 252U);
+  EXPECT_EQ(angle, L"17.14");
+  // The distance in the unit of the frame's settings; the port keeps metres.
+  const bool yards = unit == L"yd";
+  EXPECT_EQ(distance, yards ? L"16.00" : L"14.63");
+  EXPECT_EQ(values.numStands, 7);
+  EXPECT_DOUBLE_EQ(values.standAngle, 12);
+  EXPECT_NEAR(values.yardage, yards ? 20 * 0.9144 : 20, 1e-9);
+
+  f.ui.Drive([](HWND w) {
+    vk::testing::SetText(w, 1297, L"5");
+    return vk::testing::Click(w, IDCANCEL);
+  });
+  EXPECT_EQ(ports.DefineTrapLayout(f.Window(), values, &ids), 2);
+  EXPECT_DOUBLE_EQ(values.standAngle, 12);
 }
 
 }  // namespace

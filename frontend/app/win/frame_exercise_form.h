@@ -1,8 +1,8 @@
 // The exercise form's ports on CMainFrame: what the form asks of the frame (ExerciseFormFrame) and
 // the program's dialogs for the exercise editors it opens (ExerciseEditorDialogs): the gun editor
 // over the main 3D view, the release delays, the layout chooser, the exchange and save dialogs;
-// the trap layout dialog answers for itself until the course designer brings its own. The
-// training plans dialog's frame (TrainingPlansFrame) too.
+// the course designer's trap layout dialog. The training plans dialog's frame (TrainingPlansFrame)
+// too.
 #pragma once
 #include "app/exercise_form_core.h"
 #include "data/win/exercise_editor_dlgs.h"
@@ -40,8 +40,8 @@ class FrameExerciseForm : public ExerciseFormFrame, public ExerciseEditorDialogs
   int EditGun(HWND owner, CGunDetails& gun, double eyeHeight, unsigned modeFlags) override;
   int EditReleaseDelays(HWND owner) override;
   int ChooseLayout(HWND owner, const CString& currentLayout, CString& chosenPath) override;
-  // The trap layout dialog is the course designer's: until it is built, Cancel.
-  int DefineTrapLayout(HWND, TrapLayoutValues&, EngineIdSource*) override { return 2; }
+  // The course designer's trap layout dialog (trap_layout_view.cpp).
+  int DefineTrapLayout(HWND owner, TrapLayoutValues& values, EngineIdSource* objects) override;
   int Exchange(HWND owner, CString& email, CString& guidance) override;
   bool SaveFile(OPENFILENAMEW& file) override;
 

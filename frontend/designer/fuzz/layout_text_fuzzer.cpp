@@ -1,5 +1,6 @@
 // libFuzzer target: a layout file as the course designer opens it (UTF-8 bytes, any lines),
-// with objects of every kind, targets and game points read by the tests' kinds. Reading never
+// with objects of every kind, targets and game points read by the tests' kinds, and traps and
+// their "#Clay" lines by the designer's own trap on the tests' engine. Reading never
 // fails; every target refers only to objects of the World and every entry of the order to one of
 // its targets; the text written, read and written again settles (the second writing is the
 // third), so undo and redo rebuild the same layout.
@@ -27,6 +28,7 @@ void CheckReferences(const World& world) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   designer::testing::DesignerFixture f;
+  designer::testing::TestTrapEngines engines;
   const CString path = L"C:\\Velkora\\Layouts4\\fuzzed.wdf";
   f.files.AddFile(path, std::string(reinterpret_cast<const char*>(data), size));
   World opened(f.Services(), path, L"", World::kOpenFile);

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "designer/designer_messages.h"
+#include "designer/trap.h"
 #include "designer/world.h"
+#include "foundation/equipment.h"
 #include "memory_platform.h"
 
 namespace designer::testing {
@@ -205,6 +207,74 @@ class TestKinds {
   ~TestKinds();
   static std::wstring& LastText();
   static std::vector<std::wstring>& Clays();
+};
+
+// The engine as the traps see it, without the library: a clay thrown along the trap's aim at
+// 10 m/s, rising 5 m/s and falling 2 m/s² for 2.5 s; answer holds what define answers (0 flies).
+// Registers the trap kind while it lives.
+class TestTrapEngines : public TrapEngineSource {
+ public:
+  std::uint16_t answer = 0;
+  int opened = 0;
+  bool backwards = false;  // the clay flies away from the aim
+  float drift = 0;         // and drifts toward +x by drift × t² metres
+  std::vector<std::unique_ptr<ClayRecord>> clays;
+  std::vector<Box> boxes;
+
+  TestTrapEngines() {
+    clays.push_back(std::make_unique<ClayRecord>());
+    clays.back()->name = L"Standard";
+    RegisterTrapKind(*this);
+  }
+  ~TestTrapEngines() override { Trap::SetEngineSource(nullptr); }
+
+  class Binding : public TrapEngine {
+   public:
+    explicit Binding(TestTrapEngines& owner) : m_owner(owner) {}
+    std::uint16_t SimStop() override { return 0; }
+    std::uint16_t DefineTrap(const TrapDefinition& d) override {
+      m_from = {d.position[0], d.position[1], d.position[2]};
+      const BearingDistance aim = BearingAndDistance(d.position[0], d.position[1], d.target[0], d.target[1]);
+      m_bearing = m_owner.backwards ? OppositeBearing(aim.bearing) : aim.bearing;
+      return m_owner.answer;
+    }
+    std::uint16_t CalibrateTrap(std::uint32_t, const ClayParameters&) override { return 0; }
+    std::uint16_t LaunchTrap(std::uint32_t, LaunchRecord& launch) override {
+      launch.duration = 2.5F;
+      return 0;
+    }
+    std::uint16_t GetClayPositionEx(std::uint32_t, ClayPositionRecordEx& s) override {
+      const float t = s.position.time;
+      const PlanPoint at = PointAtBearing(m_from.x, m_from.y, m_bearing, 10 * t);
+      s.position.position[0] = at.x + m_owner.drift * t * t;
+      s.position.position[1] = at.y;
+      s.position.position[2] = m_from.z + 5 * t - t * t;
+      const PlanPoint v = PointAtBearing(0, 0, m_bearing, 10);
+      s.velocity[0] = v.x;
+      s.velocity[1] = v.y;
+      s.velocity[2] = 5 - 2 * t;
+      s.horizontalDistance = 10 * t;
+      s.distance = 10 * t;
+      return 0;
+    }
+    std::uint16_t FreeTrap(std::uint32_t) override { return 0; }
+
+   private:
+    TestTrapEngines& m_owner;
+    TrapPoint m_from;
+    float m_bearing = 0;
+  };
+
+  std::unique_ptr<TrapEngine> OpenTemporary() override {
+    ++opened;
+    return std::make_unique<Binding>(*this);
+  }
+  std::unique_ptr<TrapEngine> OpenSecondView() override { return OpenTemporary(); }
+  const std::vector<std::unique_ptr<ClayRecord>>& Clays() override { return clays; }
+  int ShowMessageBox(const CString& text, const CString& caption, unsigned style) override {
+    boxes.push_back({std::wstring(text.View()), std::wstring(caption.View()), style});
+    return kAnswerOk;
+  }
 };
 
 struct DesignerFixture {

@@ -93,5 +93,23 @@ TEST(DesignerEngineLoad, TheSceneryLoadsInTheEngineWithTheWorldLibrary) {
   EXPECT_EQ(LoadInEngine(Ansi(world.WriteLayout())), 0U);
 }
 
+// Traps in the three flight modes, with a clay line: the engine defines each "Trap" line as its
+// trap statement and the world library draws it with "DrawTrap".
+TEST(DesignerEngineLoad, TrapsOfEveryModeLoadInTheEngineWithTheWorldLibrary) {
+  DesignerFixture f;
+  TestTrapEngines engines;
+  World world(f.Services(), L"", L"", World::kOpenEmpty);
+  world.ReadLayout(
+      L"Trap 1,\"Apex, left\",0,0,0,-5,20,0,5,3,3,3,10,0: DrawTrap 0,0,0,90:\r\n"
+      L"Trap 2,\"Speed\",4,0,1.5,4,25,1.5,0,12,10,14,30,25,180: DrawTrap 4,0,1.5,90:\r\n"
+      L"Trap 3,\"Rabbit\",8,0,0,20,0,0: DrawTrap 8,0,0,0:\r\n#Clay 3, Rabbit,ff8000\r\n",
+      true);
+  ASSERT_EQ(world.ObjectsOfKind(kKindTrap).size(), 3U);
+  const std::string text = Ansi(world.WriteLayout());
+  ASSERT_NE(text.find("DrawTrap"), std::string::npos);
+  ASSERT_NE(text.find("#Clay 3"), std::string::npos);
+  EXPECT_EQ(LoadInEngine(text), 0U);
+}
+
 }  // namespace
 }  // namespace designer::testing

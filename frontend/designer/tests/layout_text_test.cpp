@@ -253,5 +253,34 @@ TEST(DesignerLayoutText, TheLoaderReadsTheSceneryAndItsStands) {
   EXPECT_DOUBLE_EQ(loader.layout->GetStand(2)->x, -5);
 }
 
+// Traps in the three flight modes as the designer writes them: the loader takes each trap line
+// with its place and aim, and passes over "DrawTrap" and "#Clay".
+TEST(DesignerLayoutText, TheLoaderReadsTrapsInEveryMode) {
+  DesignerFixture f;
+  TestTrapEngines engines;
+  auto world = f.Open(
+      L"Trap 1,\"Apex, left\",0,0,0,-5,20,0,5,3,3,3,10,0: DrawTrap 0,0,0,90:\r\n"
+      L"Trap 2,\"Speed\",4,0,1.5,4,25,1.5,0,12,10,14,30,25,180: DrawTrap 4,0,1.5,90:\r\n"
+      L"Trap 3,\"Rabbit\",8,0,0,20,0,0: DrawTrap 8,0,0,0:\r\n#Clay 3, Rabbit,ff8000\r\n");
+  ASSERT_EQ(world->GetObjectCount(), 3);
+  ASSERT_EQ(engines.boxes.size() + f.view.boxes.size(), 0U);
+  const CString text = world->WriteLayout();
+  EXPECT_NE(text.Find(L"#Clay 3, Rabbit,ff8000\r\n"), -1);
+
+  vk::testing::LayoutFixture loader({L"WdfErrors"});
+  MemoryProfileFileStore store;
+  vk::testing::FakeLayoutTexts texts;
+  loader.layout->SetProfileFiles(store);
+  loader.layout->SetLayoutTexts(texts);
+  loader.layout->SetPathAndNames(L"C:\\ProgramData\\Velkora\\CDLayouts\\traps.wdf");
+  EXPECT_EQ(loader.layout->Load(text, CWorldDefinition::kLoadText | CWorldDefinition::kLoadReportErrors),
+            CWorldDefinition::kLoadOk);
+  EXPECT_TRUE(loader.Platform().boxes.empty());
+  ASSERT_EQ(loader.layout->GetTrapCount(), 3);
+  EXPECT_DOUBLE_EQ(loader.layout->GetTrap(2)->x, 4);
+  EXPECT_DOUBLE_EQ(loader.layout->GetTrap(2)->z, 1.5);
+  EXPECT_DOUBLE_EQ(loader.layout->GetTrap(3)->x, 8);
+}
+
 }  // namespace
 }  // namespace designer::testing

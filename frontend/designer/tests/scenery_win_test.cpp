@@ -21,6 +21,7 @@
 #include "designer/wall.h"
 #include "designer/win/height_slider_dialog.h"
 #include "designer/win/world_window.h"
+#include "designer/trap.h"
 #include "designer_test_hosts.h"
 #include "foundation/win/message_section.h"
 #include "platform/testing/dialog_harness.h"
@@ -229,6 +230,54 @@ TEST_F(SceneryCanvas, EveryKindPaintsItsColours) {
   const COLORREF grey = Back(handle.x, handle.y);
   EXPECT_EQ(grey, RGB(200, 200, 200)) << std::hex << grey;
   SaveBack("designer_scenery_hill_selected.png");
+}
+
+// A trap paints its red body and orange line; selected, its ground track dashed in orange; its aim
+// handle dragged with the real mouse messages turns the flight, and undo turns it back.
+TEST_F(SceneryCanvas, ATrapPaintsItsTrackAndItsAimHandleTurnsIt) {
+  TestTrapEngines engines;
+  Open(
+      L"Trap 1,\"N\",0.00,0.00,0.00,0.00,10.00,0.00,0,12.00,12.00,12.00,0.00,20.00,0.00: "
+      L"DrawTrap 0.00,0.00,0.00,360.00:\r\n");
+  auto* trap = dynamic_cast<Trap*>(world->GetTrap(1));
+  ASSERT_NE(trap, nullptr);
+  ASSERT_EQ(trap->Samples().size(), 26U);
+  Paint();
+  const COLORREF body = Back(0.2F, 0.2F);
+  EXPECT_TRUE(GetRValue(body) > 200 && GetGValue(body) < 120 && GetBValue(body) < 120) << std::hex << body;
+  const COLORREF line = Back(0, 5);
+  EXPECT_EQ(line, RGB(255, 106, 0)) << std::hex << line;
+  // The flight drifts east (x = 2 t²): its ground track leaves the line. Orange pixels near the
+  // samples it passes through (every third), none before the trap is selected.
+  engines.drift = 2;
+  ASSERT_EQ(trap->RecomputeFlight(), 1);
+  auto trackPixels = [this, trap]() {
+    int n = 0;
+    for (int i : {12, 15, 18, 21, 24}) {
+      const ClayPositionRecordEx& sample = trap->Samples()[static_cast<size_t>(i)];
+      const ClientPoint c = world->WorldToClient(sample.position.position[0], sample.position.position[1]);
+      for (int dx = -3; dx <= 3; ++dx)
+        for (int dy = -3; dy <= 3; ++dy) n += GetPixel(host.back, c.x + dx, c.y + dy) == RGB(255, 106, 0) ? 1 : 0;
+    }
+    return n;
+  };
+  Paint();
+  EXPECT_EQ(trackPixels(), 0);
+  world->GetSelection().SelectOnly(trap, true);
+  trap->SetSelectionState(2);
+  Paint();
+  EXPECT_GT(trackPixels(), 5);
+  SaveBack("designer_trap_selected.png");
+
+  // The aim handle (25 m out) dragged east: the trap throws east, one step; undo turns it back.
+  const int steps = world->GetUndoIndex();
+  const PlanPoint aim = trap->GetAimHandle();
+  Drag(trap, aim, {{10, 20}, {25, 0}});
+  trap = dynamic_cast<Trap*>(world->GetTrap(1));
+  EXPECT_NEAR(trap->GetDirection(), 90, 0.5);
+  EXPECT_EQ(world->GetUndoIndex(), steps + 1);
+  world->Undo();
+  EXPECT_NEAR(dynamic_cast<Trap*>(world->GetTrap(1))->GetDirection(), 0, 0.5);
 }
 
 TEST_F(SceneryCanvas, TheStandTurnsByItsKnobAndUndoTurnsItBack) {

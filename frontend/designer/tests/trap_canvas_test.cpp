@@ -1,0 +1,288 @@
+// The trap on the canvas: which part the mouse finds where, the aim handle's drag with and without
+// Ctrl, the sway handles' clamp, the release that changes nothing, the target box's swap, the
+// pop-ups per part, the height slider's values and the labels' units.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "designer/scenery_kinds.h"
+#include "designer/trap.h"
+#include "designer/trap_panels.h"
+#include "designer_test_hosts.h"
+
+namespace designer::testing {
+namespace {
+
+// A World of traps (and stands) over a view of 100 x 75 m at 8 pixels a metre, with windows whose
+// messages reach the objects; the engine flies each clay 25 m along its aim.
+struct TrapCanvas {
+  DesignerFixture f;
+  TestTrapEngines engines;
+  std::unique_ptr<World> world;
+
+  explicit TrapCanvas(const wchar_t* text) {
+    RegisterSceneryKinds();
+    RegisterTrapKind(engines);
+    f.windows.deliver = true;
+    world = f.Open(text);
+    world->AttachWindows(&f.windows);
+    world->SetViewRect({-50, 37.5F, 100, 75});
+  }
+  Trap* TrapAt(int n) const { return dynamic_cast<Trap*>(world->GetTrap(n)); }
+  void CursorAt(float x, float y) { f.view.cursor = world->WorldToClient(x, y); }
+  int Zone(Trap& trap, float x, float y) {
+    CursorAt(x, y);
+    trap.HitTest(world->GetCursorWorldPoint());
+    return trap.GetHitZone();
+  }
+  void Press(Trap& trap, float x, float y) {
+    CursorAt(x, y);
+    ASSERT_EQ(trap.HitTest(world->GetCursorWorldPoint()), 1) << x << "," << y;
+    trap.OnMouseDown();
+  }
+  void Move(Trap& trap, float x, float y) {
+    CursorAt(x, y);
+    trap.OnMouseMove();
+  }
+  void Release(Trap& trap, float x, float y) {
+    Move(trap, x, y);
+    trap.OnMouseUp();
+    if (world->GetSelection().IsDragging()) world->GetSelection().OnLButtonUp();
+  }
+  void SelectOnly(Trap* trap) {
+    world->GetSelection().SelectOnly(trap, true);
+    trap->SetSelectionState(2);
+  }
+  int Steps() const { return world->GetUndoIndex() + 1; }
+};
+
+// A speed-and-angle trap at the origin throwing north: its aim handle lies 25 m out.
+const wchar_t* const kNorthTrap = L"Trap 1,\"N\",0,0,0,0,10,0,0,12,12,12,0,20,0: DrawTrap 0,0,0,360:\r\n";
+
+TEST(DesignerTrapCanvas, ThePartUnderTheMouse) {
+  TrapCanvas c(kNorthTrap);
+  Trap& trap = *c.TrapAt(1);
+  ASSERT_EQ(trap.GetAimHandle().y, 25.0F);
+  struct Case {
+    float x, y;
+    int zone;
+  };
+  // Unselected: body, line and aim only.
+  for (const Case& k :
+       {Case{0, 0, 1}, Case{0.3F, 0.3F, 1}, Case{0, 5, 2}, Case{0, 25, 3}, Case{3, 12, 0}, Case{0, 30, 0}})
+    EXPECT_EQ(c.Zone(trap, k.x, k.y), k.zone) << k.x << "," << k.y;
+  // Selected: the ground track under the line never takes it; the sway handles beside the middle.
+  c.SelectOnly(&trap);
+  for (const Case& k :
+       {Case{0, 0, 1}, Case{0, 5, 2}, Case{0, 25, 3}, Case{-1.2F, 12.05F, 5}, Case{1.2F, 12.05F, 6}, Case{4, 12, 0}})
+    EXPECT_EQ(c.Zone(trap, k.x, k.y), k.zone) << k.x << "," << k.y;
+  // Where only the track runs (the line stops 0.4 m short of the aim handle's centre, the handle
+  // is 0.4 m wide, and the tolerance is 5 px): a turned flight shows it.
+  c.engines.backwards = true;
+  ASSERT_EQ(trap.RecomputeFlight(), 1);
+  EXPECT_EQ(c.Zone(trap, 0, -10), 4);
+}
+
+TEST(DesignerTrapCanvas, CtrlKeepsTheAimBearingAndFlipsBehind) {
+  TrapCanvas c(kNorthTrap);
+  Trap& trap = *c.TrapAt(1);
+  c.SelectOnly(&trap);
+  c.f.view.ctrl = true;
+  c.Press(trap, 0, 25);
+  ASSERT_EQ(trap.GetHitZone(), Trap::kZoneAim);
+  EXPECT_EQ(trap.GetLockedBearing().value_or(-1), 0.0F);
+  c.Move(trap, 3, 20);
+  EXPECT_NEAR(trap.GetDragPolar()->bearing, 0, 1e-3);
+  EXPECT_NEAR(trap.GetDragPolar()->distance, 20, 1e-3);
+  c.Move(trap, 2, -10);
+  EXPECT_NEAR(trap.GetDragPolar()->bearing, 180, 1e-3);
+  EXPECT_NEAR(trap.GetDragPolar()->distance, 10, 1e-3);
+  // Without Ctrl the lock goes and the drag follows the cursor.
+  c.f.view.ctrl = false;
+  c.Move(trap, 10, 10);
+  EXPECT_FALSE(trap.GetLockedBearing());
+  EXPECT_NEAR(trap.GetDragPolar()->bearing, 45, 1e-3);
+  const int steps = c.Steps();
+  c.Release(trap, 10, 10);
+  // The flight now heads north-east, toward the released point; one step.
+  EXPECT_NEAR(trap.GetDirection(), 45, 1e-3);
+  EXPECT_EQ(c.Steps(), steps + 1);
+  EXPECT_EQ(trap.GetHitZone(), Trap::kZoneNone);
+}
+
+TEST(DesignerTrapCanvas, SwayHandlesClampByThePreviousSway) {
+  TrapCanvas c(kNorthTrap);
+  Trap& trap = *c.TrapAt(1);
+  c.SelectOnly(&trap);
+  c.Press(trap, 1.2F, 12.05F);
+  ASSERT_EQ(trap.GetHitZone(), Trap::kZoneSwayHigh);
+  auto toward = [&](float bearing) {
+    const PlanPoint q = PointAtBearing(0, 0, bearing, 12);
+    c.Move(trap, q.x, q.y);
+    return trap.GetOscillation();
+  };
+  EXPECT_NEAR(toward(200), 0, 0.5);    // past the far side from a small sway: 0
+  EXPECT_NEAR(toward(60), 120, 0.5);   // twice the angle from the direction
+  EXPECT_NEAR(toward(100), 180, 0.5);  // past the far side from a wide sway: 180
+  ASSERT_FALSE(c.f.sideBar.changing.empty());
+  EXPECT_EQ(c.f.sideBar.changing.back(), (std::pair<int, std::wstring>{1586, L"180"}));
+  const int steps = c.Steps();
+  const PlanPoint end = PointAtBearing(0, 0, 100, 12);
+  c.Release(trap, end.x, end.y);
+  EXPECT_EQ(c.Steps(), steps + 1);
+  EXPECT_NE(c.world->GetUndoText(c.world->GetUndoIndex()).Find(L",180.00,20.00,"), -1);
+}
+
+TEST(DesignerTrapCanvas, AnAimReleasedWithinFivePixelsChangesNothing) {
+  TrapCanvas c(L"");
+  Trap* trap = static_cast<Trap*>(c.world->AddObject(std::make_unique<Trap>(), true));
+  ASSERT_EQ(trap->GetFlightMode(), Trap::kModeApex);
+  c.SelectOnly(trap);
+  const int steps = c.Steps();
+  // 8 pixels a metre: 0.5 m are 4 pixels, 0.75 m are 6.
+  c.Press(*trap, 0, 10);
+  ASSERT_EQ(trap->GetHitZone(), Trap::kZoneAim);
+  c.Release(*trap, 0.5F, 10);
+  EXPECT_EQ(trap->GetFlightMode(), Trap::kModeApex);
+  EXPECT_EQ(c.Steps(), steps);
+  EXPECT_EQ(trap->GetAim().x, 0.0F);
+  c.Press(*trap, 0, 10);
+  c.Release(*trap, 0.75F, 10);
+  EXPECT_EQ(trap->GetFlightMode(), Trap::kModeSpeedAngle);
+  EXPECT_EQ(c.Steps(), steps + 1);
+  EXPECT_NEAR(trap->GetAim().x, 0.75F, 1e-4);
+}
+
+TEST(DesignerTrapCanvas, TheTargetBoxSwapsTheTargetsTraps) {
+  TrapCanvas c(
+      L"Stand \"S\",0,-20,0,360: DrawStand 0,-20,0,360,0:\r\n"
+      L"Trap 1,\"R\",0,0,0,0,10,0: DrawTrap 0,0,0,360:\r\n"
+      L"Trap 2,\"N\",5,0,0,5,10,0,0,12,12,12,0,20,0: DrawTrap 5,0,0,360:\r\n"
+      L"#Target \"T\",1,1,2,0,0,90.00\r\n");
+  Trap& rabbit = *c.TrapAt(1);
+  ASSERT_EQ(rabbit.GetFlightMode(), Trap::kModeRabbit);
+  LayoutTarget* target = c.world->GetTarget(1);
+  ASSERT_NE(target, nullptr);
+  c.world->GetSelection().SetCurrentTarget(target);
+  c.SelectOnly(&rabbit);
+  ASSERT_EQ(target->TrapSlotOf(&rabbit), 1);
+  // The box lies 10 px right of the aim handle, 20 px wide: 1.25 m + 2.5 m at 8 px a metre.
+  const PlanPoint a = rabbit.GetAimHandle();
+  c.Press(rabbit, a.x + 2.5F, a.y + 1.25F);
+  EXPECT_EQ(rabbit.GetHitZone(), Trap::kZoneTargetBox);
+  EXPECT_EQ(target->TrapSlotOf(&rabbit), 2);
+  DrawList list;
+  rabbit.Paint(list);
+  bool slot = false;
+  for (const DrawCommand& d : list.Commands())
+    slot = slot || (d.kind == DrawCommand::Kind::kText && d.text.text == L"2");
+  EXPECT_TRUE(slot);
+}
+
+TEST(DesignerTrapCanvas, PopUpsPerPartHeightsAndUnits) {
+  TrapCanvas c(kNorthTrap);
+  Trap& trap = *c.TrapAt(1);
+  // Selected on the line: the launch configuration pane, no slider; on the body: the slider and
+  // the launch point pane.
+  c.Zone(trap, 0, 5);
+  c.SelectOnly(&trap);
+  EXPECT_EQ(c.f.sideBar.pane, 317);
+  EXPECT_FALSE(trap.Slider().IsShown());
+  trap.SetSelectionState(0);
+  c.Zone(trap, 0, 0);
+  trap.SetSelectionState(2);
+  EXPECT_EQ(c.f.sideBar.pane, 315);
+  EXPECT_TRUE(trap.Slider().IsShown());
+  trap.SetSelectionState(0);
+  EXPECT_FALSE(trap.Slider().IsShown());
+  // A drag of the selection that ended over the body shows the slider again, over the line not.
+  c.SelectOnly(&trap);
+  c.Zone(trap, 0, 5);
+  trap.OnDragEnd();
+  EXPECT_FALSE(trap.Slider().IsShown());
+  c.Zone(trap, 0, 0);
+  trap.OnDragEnd();
+  EXPECT_TRUE(trap.Slider().IsShown());
+  trap.SetSelectionState(0);
+
+  // The slider's value v is the height v × 0.2 - 2, shown in metres or feet.
+  trap.OnSliderValue(20, false);
+  EXPECT_FLOAT_EQ(trap.GetZ(), 2.0F);
+  EXPECT_EQ(trap.Slider().GetTipText(), L"2.00m");
+  c.f.view.imperial = true;
+  const int steps = c.Steps();
+  trap.OnSliderValue(20, true);
+  EXPECT_EQ(trap.Slider().GetTipText(), L"6.56'");
+  EXPECT_EQ(c.Steps(), steps + 1);
+
+  // The reach label keeps its sign in yards: a flight that ends behind the trap.
+  c.engines.backwards = true;
+  ASSERT_EQ(trap.RecomputeFlight(), 1);
+  trap.SetSelectionState(2);
+  c.f.sideBar.pane = 315;
+  DrawList list;
+  trap.Paint(list);
+  std::wstring reach;
+  for (const DrawCommand& d : list.Commands())
+    if (d.kind == DrawCommand::Kind::kText && d.text.text.Find(L"yd") >= 0) reach = std::wstring(d.text.text.View());
+  EXPECT_EQ(reach, L"-27.34yd");
+}
+
+TEST(DesignerTrapCanvas, TheSideViewsSlidersAndRangeBox) {
+  TrapCanvas c(
+      L"Trap 1,\"N\",0,0,1.5,0,10,1.5,0,20,10,30,0,20,0: DrawTrap 0,0,1.5,360:\r\n"
+      L"Trap 2,\"R\",5,0,1.5,5,10,1.5: DrawTrap 5,0,1.5,360:\r\n");
+  Trap& trap = *c.TrapAt(1);
+  SideViewControls shown = SideViewRefresh(trap);
+  EXPECT_EQ(shown.range.maximum, 180);
+  EXPECT_EQ(shown.anglePosition, 120);
+  EXPECT_EQ(shown.lowestPosition, 100);
+  EXPECT_TRUE(shown.rangeChecked);
+  EXPECT_EQ(shown.angleLabel, 103U);
+  EXPECT_TRUE(shown.lowestShown && shown.othersEnabled);
+
+  // The highest angle stops at the lowest, the lowest at the highest.
+  SideViewSliderAnswer moved = SideViewSliderMoved(trap, 1585, 5, 95, true);
+  EXPECT_EQ(moved.setPosition, 100);
+  EXPECT_EQ(trap.GetHighestAngle(), 10.0F);
+  EXPECT_EQ(moved.tip, L"10\u00b0");
+  SideViewSliderMoved(trap, 1585, 5, 130, true);
+  moved = SideViewSliderMoved(trap, 1586, 5, 150, true);
+  EXPECT_EQ(moved.setPosition, 130);
+  EXPECT_EQ(trap.GetLowestAngle(), 40.0F);
+  SideViewSliderMoved(trap, 1586, 5, 110, true);
+  EXPECT_EQ(trap.GetLaunchAngle(), 30.0F);  // the centre between 20 and 40
+  moved = SideViewSliderMoved(trap, 1589, 5, 31, true);
+  EXPECT_EQ(moved.tip, L"31");
+  EXPECT_EQ(trap.GetLaunchSpeed(), 31.0F);
+
+  // Unchecking collapses the range to the launch angle.
+  SideViewRangeClicked(trap, false);
+  EXPECT_EQ(trap.GetLowestAngle(), 30.0F);
+  EXPECT_EQ(trap.GetHighestAngle(), 30.0F);
+  EXPECT_FALSE(SideViewRefresh(trap).rangeChecked);
+
+  // The end of a drag is one undo step that shows the side view at its anchor again.
+  trap.SetSideViewAnchor({3, 4});
+  const int steps = c.Steps();
+  EXPECT_TRUE(SideViewSliderMoved(trap, 1589, 8, 31, false).ended);
+  EXPECT_EQ(c.Steps(), steps + 1);
+  c.world->Undo();
+  c.world->Redo();
+  EXPECT_EQ(c.f.sideBar.pane, 317);
+  EXPECT_EQ(c.TrapAt(1)->GetSideViewAnchor().x, 3.0F);
+  EXPECT_EQ(c.TrapAt(1)->GetSideViewAnchor().y, 4.0F);
+
+  // A rabbit has only its angle slider, from -44 to 90; it sets the elevation.
+  Trap& rabbit = *c.TrapAt(2);
+  shown = SideViewRefresh(rabbit);
+  EXPECT_FALSE(shown.othersEnabled);
+  EXPECT_EQ(SliderPositionToAngle(0, shown.range), -44.0F);
+  const float before = rabbit.GetAim().z;
+  SideViewSliderMoved(rabbit, 1585, 5, 44 + 30, false);
+  EXPECT_NE(rabbit.GetAim().z, before);
+}
+
+}  // namespace
+}  // namespace designer::testing
