@@ -30,6 +30,10 @@
 
 option(VK_UNITY "Compile in batches of eight (unity build): every target of the Windows tree, the test programs of the native trees" ON)
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+# Test files to a batch in the Windows tree. Each batch costs MinGW a fixed part (the framework's
+# headers and their instantiations): at sixteen the two largest test programs compiled in a fifth
+# less CPU time. Only programs of more than eight test files change; their files must not clash.
+set(VK_WIN_TEST_BATCH 8 CACHE STRING "Test files to a unity batch in the Windows tree")
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows" AND CMAKE_CROSSCOMPILING)
   set(VK_WIN32 ON)
@@ -132,7 +136,8 @@ function(vk_add_test name)
   if(VK_HOST AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # The test framework's headers precompiled once per test program: about a sixth of a test
     # file's compile with clang. Not in the Windows tree, where MinGW's precompiled headers made
-    # the test programs slower to build.
+    # the test programs slower to build; one header shared by all of them saved nothing either
+    # (its 90 MB load costs what the parse of a batch saves).
     target_precompile_headers(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/test_pch.h>)
     # No timestamp in the header: one that ccache hands back from another clone or an earlier
     # build of this one would otherwise be refused as older than its source.
@@ -148,6 +153,9 @@ function(vk_add_test name)
   if(VK_HOST AND VK_UNITY)
     # The test files eight to a translation unit here too: most of the native trees' compile time.
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
+  endif()
+  if(VK_WIN32 AND VK_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${VK_WIN_TEST_BATCH})
   endif()
   if(T_INCLUDES)
     target_include_directories(${name} PRIVATE ${T_INCLUDES})
