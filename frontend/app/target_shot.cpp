@@ -262,7 +262,9 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
           if (HasProjectorWindow()) {
             const ShotRecord& evaluated = full.results[0].shot;
             const int index = shot.trap == cycle.trapB && cycle.trapB != cycle.trapA ? 1 : 0;
-            projectorWindowPort->HitTarget(shot.trap, index, evaluated.shotTime, evaluated.patternCentre);
+            // A game target that falls is marked hit on the views.
+            if (projectorWindowPort->HitTarget(shot.trap, index, evaluated) == 0)
+              projectorLaunch.MarkGameTargetHit(index);
           }
           const int error = views.RegisterHit(shot.trap);
           if (error == kHitAfterTheEnd || error == kHitWithoutPlayback) return;

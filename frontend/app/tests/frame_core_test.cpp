@@ -672,7 +672,7 @@ struct ShowingProjectorWindow : ProjectorWindowPort {
   void LaunchTarget(int, int, int, double, int, int) override {}
   void BeginSession() override {}                                      // the projector: see above
   void RecordTargetTime() override {}                                  // the projector: see above
-  int HitTarget(int, int, float, const float*) override { return 0; }  // the projector: see above
+  int HitTarget(int, int, const ShotRecord&) override { return 0; }  // the projector: see above
   void StartTarget() override {}                                       // the projector: see above
   void MarkShotTime() override {}                                      // the projector: see above
   int FramesPerSecond() override { return 0; }                         // the projector: see above

@@ -1074,7 +1074,7 @@ struct FakeProjectorWindow : ProjectorWindowPort {
   }
   void BeginSession() override { calls.push_back("begin"); }
   void RecordTargetTime() override { calls.push_back("record"); }
-  int HitTarget(int trap, int index, float, const float*) override {
+  int HitTarget(int trap, int index, const ShotRecord&) override {
     calls.push_back("hit " + std::to_string(trap) + " " + std::to_string(index));
     return 0;
   }
