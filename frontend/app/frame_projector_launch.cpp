@@ -156,6 +156,13 @@ void ProjectorLaunchSteps::MarkGameTargetHit(int slot) {
   if (m_port != nullptr && target != nullptr) m_port->MarkTargetHit(slot, target);
 }
 
+void ProjectorLaunchSteps::RefreshAfterStandScale() {
+  if (m_port == nullptr) return;
+  m_frame.RefreshProjectorTargets();
+  m_port->PrepareGameTargets(false);
+  m_port->RedrawUnblanked();
+}
+
 void ProjectorLaunchSteps::ShowWind() {
   if (m_port == nullptr || !m_frame.HasProjectorWindow()) return;
   if (m_frame.App().WindSpeedMax > 0) {

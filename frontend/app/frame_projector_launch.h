@@ -40,6 +40,8 @@ class ProjectorLaunchPort {
   virtual void SetPracticeTarget(CGameTarget* target) = 0;
   // The game target in a slot marked hit (its rectangle repainted).
   virtual void MarkTargetHit(int slot, CGameTarget* target) = 0;
+  // Every view repainted, the projector window's out of its blank screen.
+  virtual void RedrawUnblanked() = 0;
   // ---- the projector window's view ----
   virtual void SetWind(bool on, double speed, int direction) = 0;
   // ---- the engine of the main 3D view ----
@@ -57,12 +59,12 @@ class ShooterScoreSource final : public ProjectorScoreSource {
  public:
   void SetUser(CUserDetails* user) { m_user = user; }
   bool UserName(CString& name) override;
-  bool HasShotGroup() override { return false; }  // the shot-group record
-  int RoundCount() override { return 0; }
-  ProjectorRound Round(int) override { return {}; }
-  int TotalScore() override { return 0; }
-  int MaxScore() override { return 0; }
-  double MaxSpread() override { return 0; }
+  bool HasShotGroup() override { return false; }     // the shot-group record
+  int RoundCount() override { return 0; }            // the shot-group record
+  ProjectorRound Round(int) override { return {}; }  // the shot-group record
+  int TotalScore() override { return 0; }            // the shot-group record
+  int MaxScore() override { return 0; }              // the shot-group record
+  double MaxSpread() override { return 0; }          // the shot-group record
 
  private:
   CUserDetails* m_user = nullptr;
@@ -121,6 +123,8 @@ class ProjectorLaunchSteps {
   void ShowPracticalResults();
   // A hit counted on the projector: the game target of the slot marked hit.
   void MarkGameTargetHit(int slot);
+  // The rifle panel's trackbar scaled the current stand: the projector's targets placed again.
+  void RefreshAfterStandScale();
   // The wind dial: the next launch's wind when "WindSpeedMax" is above 0, else none.
   void ShowWind();
   // How many of the frame's two game targets fall (hit and not yet down).

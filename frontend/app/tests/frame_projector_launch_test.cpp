@@ -64,6 +64,7 @@ class RecordingLaunchPort : public ProjectorLaunchPort {
   }
   void SetPracticeTarget(CGameTarget* target) override { practice = target; }
   void MarkTargetHit(int slot, CGameTarget*) override { hitSlots.push_back(slot); }
+  void RedrawUnblanked() override { calls.push_back("redraw"); }
   void SetWind(bool on, double speed, int direction) override {
     windOn = on;
     windSpeed = speed;
@@ -355,6 +356,28 @@ TEST(ProjectorLaunch, TheWindDialFollowsTheTargetsWind) {
   EXPECT_DOUBLE_EQ(c.port.windSpeed, 5.0);
   EXPECT_EQ(c.port.windDirection, 0);
   c.core.projectorWindowPort = nullptr;
+}
+
+// A pane the projector view can take.
+class PaneWithProjector : public QuietTargetPanes {
+ public:
+  bool HasProjectorView() override { return true; }
+};
+
+TEST(ProjectorLaunch, TheGameTargetsArePlacedAgainWhenTheProjectorTakesThePaneOrTheStandIsScaled) {
+  Launch c;
+  PaneWithProjector panes;
+  c.core.targetPanes = &panes;
+  c.app.UnifiedView = 1;
+  c.core.run.sessionRunning = true;
+  EXPECT_TRUE(c.core.UpdateProjectorPane(true));
+  EXPECT_EQ(c.port.calls, std::vector<std::string>{"prepare games kept"});
+  c.port.calls.clear();
+  EXPECT_TRUE(c.core.UpdateProjectorPane(true));  // taken already: nothing again
+  EXPECT_TRUE(c.port.calls.empty());
+  c.core.projectorLaunch.RefreshAfterStandScale();
+  EXPECT_EQ(c.port.calls, (std::vector<std::string>{"prepare games", "redraw"}));
+  c.core.targetPanes = nullptr;
 }
 
 }  // namespace

@@ -243,11 +243,23 @@ std::string FrameProjectorWindow::Report(const CString& folder) {
     if (bitmap != nullptr) DeleteObject(bitmap);
     DeleteDC(memory);
   }
-  char text[240];
+  // The flights the release prepared on the view (the slots that hold an end position) and the
+  // wind dial's text.
+  CProjectorView& shown = m_window->View();
+  int prepared = 0;
+  for (int slot = 0; slot < CProjectorView::kSlots; ++slot) {
+    const float* end = shown.SlotAt(slot).endPosition;
+    if (end[0] != 0 || end[1] != 0 || end[2] != 0) prepared |= 1 << slot;
+  }
+  std::string wind;
+  for (const wchar_t* c = shown.WindText().GetString(); *c != 0; ++c) wind += *c > 32 && *c < 127 ? char(*c) : '_';
+  char text[320];
   std::snprintf(text, sizeof text,
-                "state=%d shown=%d maximised=%d fps=%d width=%d height=%d wall=%d other=%d canvas=%d house=%d",
+                "state=%d shown=%d maximised=%d fps=%d width=%d height=%d wall=%d other=%d canvas=%d house=%d "
+                "prepared=%d wind=%s",
                 m_frame.App().ProjViewState, IsVisible() ? 1 : 0, m_window->IsZoomed() ? 1 : 0,
-                m_window->Core().FramesPerSecond(), w, h, wall, other, canvas, house);
+                m_window->Core().FramesPerSecond(), w, h, wall, other, canvas, house, prepared,
+                wind.empty() ? "-" : wind.c_str());
   return text;
 }
 
@@ -313,6 +325,11 @@ void FrameProjectorWindow::SetPracticeTarget(CGameTarget* target) {
 
 void FrameProjectorWindow::MarkTargetHit(int slot, CGameTarget* target) {
   EachView([&](CProjectorView& view, int) { view.SetTargetHit(slot, target, true); });
+}
+
+void FrameProjectorWindow::RedrawUnblanked() {
+  if (Exists()) m_window->View().SetBlankScreen(false, false);
+  EachView([](CProjectorView& view, int) { view.Redraw(); });
 }
 
 void FrameProjectorWindow::SetWind(bool on, double speed, int direction) {

@@ -49,8 +49,9 @@ class FrameProjectorWindow final : public ProjectorWindowPort,
   void ShowCurrentTargets() override;
   // For the test server: the window's state and the pixels of a painted copy of its view (kept
   // as "projector.bmp" in the folder): "state= shown= maximised= fps= width= height= wall= other=
-  // canvas= house=" (wall: the grey without a picture; canvas: the canvas's sky; house: a trap
-  // house's face).
+  // canvas= house= prepared= wind=" (wall: the grey without a picture; canvas: the canvas's sky;
+  // house: a trap house's face; prepared: bit i, slot i's flight prepared at the release; wind:
+  // the wind dial's text, "-" none).
   std::string Report(const CString& folder);
 
   // ---- the launch steps on every projector view (the pane's, then the window's, shown or not) ----
@@ -63,6 +64,7 @@ class FrameProjectorWindow final : public ProjectorWindowPort,
   void SetScoreSource(ProjectorScoreSource* scores, const wchar_t* targetName) override;
   void SetPracticeTarget(CGameTarget* target) override;
   void MarkTargetHit(int slot, CGameTarget* target) override;
+  void RedrawUnblanked() override;
   void SetWind(bool on, double speed, int direction) override;
   void CurrentWind(double& speed, double& direction) override;
   std::uint16_t FallingBird(int trap, const ShotRecord& shot, FallingBirdRecord& fall) override;
