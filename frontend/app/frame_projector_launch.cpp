@@ -113,7 +113,7 @@ void ProjectorLaunchSteps::ClearGameTargets() {
 
 void ProjectorLaunchSteps::OnRelease() {
   if (m_port == nullptr) return;
-  m_port->ResetForLaunch();
+  m_port->ResetForLaunch(m_frame.App().ProjectionRestartInterval > 0);
   // Each set trap's flight, with its game target standing at the start.
   const int traps[2] = {m_frame.cycle.trapA, m_frame.cycle.trapB};
   for (int slot = 0; slot < 2; ++slot) {
@@ -145,6 +145,10 @@ void ProjectorLaunchSteps::MarkGameTargetsEnded() {
   for (int slot = 0; slot < 2; ++slot) {
     if (CGameTarget* target = GameTarget(slot)) m_port->MarkTargetHit(slot, target);
   }
+}
+
+void ProjectorLaunchSteps::ShowTargetShots() {
+  if (m_port != nullptr) m_port->SetScoreCounts(m_frame.cycle.currentTarget, true);
 }
 
 void ProjectorLaunchSteps::ShowPracticalResults() {

@@ -28,8 +28,8 @@ class ProjectorLaunchPort {
   virtual void PrepareGameTargets(bool keep) = 0;
   virtual void ClearGameTargets() = 0;
   // Before a launch: text blocks cleared, no message, the clays and the hit game targets
-  // forgotten.
-  virtual void ResetForLaunch() = 0;
+  // forgotten; the projector window's status box off and, with unblank, its blank screen.
+  virtual void ResetForLaunch(bool unblank) = 0;
   virtual void PrepareFlight(int slot, const ProjectorLaunch& launch, CGameTarget* target) = 0;
   // Only the shot marks of the target are drawn (show), or none.
   virtual void SetScoreCounts(int target, bool show) = 0;
@@ -117,8 +117,10 @@ class ProjectorLaunchSteps {
   // Before the unit launches the target: every view reset and each trap's flight (its game
   // target) prepared; the display modes, score source and practice target for the target.
   void OnRelease();
-  // At the end of a target: the current game targets marked ended on the views.
+  // At the end of a target: the current game targets marked ended on the views, and the
+  // target's shot marks shown.
   void MarkGameTargetsEnded();
+  void ShowTargetShots();
   // The practical discipline's target closed: both views show the result panels.
   void ShowPracticalResults();
   // A hit counted on the projector: the game target of the slot marked hit.

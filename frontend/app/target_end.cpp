@@ -86,6 +86,7 @@ void FrameCore::EndTarget(int mode) {
   if (cycle.flightsLaunched != 0) {
     m_engine->SimStop(10);
     if (HasProjectorWindow()) projectorWindowPort->StartTarget();
+    projectorLaunch.ShowTargetShots();
     if (shotsFired == 0) m_engine->DeleteSceneObjects();
     if (run.autoShotMode == 1) m_system->KillTimer(kAutoShotTimer);
     DrawFlightPaths();

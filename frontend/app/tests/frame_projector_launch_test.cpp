@@ -3,6 +3,7 @@
 // on the unit, the aim record of a perfect shot and the wind dial.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ class RecordingLaunchPort : public ProjectorLaunchPort {
 
   void PrepareGameTargets(bool keep) override { calls.push_back(keep ? "prepare games kept" : "prepare games"); }
   void ClearGameTargets() override { calls.push_back("clear games"); }
-  void ResetForLaunch() override { calls.push_back("reset"); }
+  void ResetForLaunch(bool unblank) override { calls.push_back(unblank ? "reset unblanked" : "reset"); }
   void PrepareFlight(int slot, const ProjectorLaunch& launch, CGameTarget* target) override {
     flights.push_back({slot, launch, target});
   }
@@ -131,12 +132,13 @@ struct Launch : Cycle {
 
 TEST(ProjectorLaunch, TheReleasePreparesEachTrapsFlightOnTheViews) {
   Launch c;
-  c.Armed(3);  // a simultaneous pair of traps 4 and 5
+  c.app.ProjectionRestartInterval = 30;  // the idle screen comes back: the release leaves it
+  c.Armed(3);                            // a simultaneous pair of traps 4 and 5
   auto bird = c.Bird(L"0.5");
   c.core.cycle.gameTargetA = bird.get();
   c.core.ReleaseTarget(true);
   ASSERT_FALSE(c.port.calls.empty());
-  EXPECT_EQ(c.port.calls.front(), "reset");
+  EXPECT_EQ(c.port.calls.front(), "reset unblanked");
   ASSERT_EQ(c.port.flights.size(), 2u);
   const PreparedFlight& a = c.port.flights[0];
   EXPECT_EQ(a.slot, 0);
@@ -334,6 +336,8 @@ TEST(ProjectorLaunch, TheEndOfATargetMarksItsGameTargetsAndAPracticalTargetShows
   c.core.ReleaseTarget(true);
   c.core.EndTarget(-1);
   EXPECT_EQ(c.port.hitSlots, std::vector<int>{1});
+  // The target's shot marks are shown again.
+  EXPECT_NE(std::find(c.port.calls.begin(), c.port.calls.end(), "counts 3 shown"), c.port.calls.end());
   EXPECT_EQ(c.port.paneMode, 3u);
   EXPECT_EQ(c.port.windowMode, 3u);
   c.core.cycle.gameTargetB = nullptr;

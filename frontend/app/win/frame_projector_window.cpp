@@ -287,13 +287,16 @@ void FrameProjectorWindow::ClearGameTargets() {
   });
 }
 
-void FrameProjectorWindow::ResetForLaunch() {
+void FrameProjectorWindow::ResetForLaunch(bool unblank) {
   EachView([](CProjectorView& view, int) {
     view.ClearText(3);
     view.ShowMessage(L"", 0, 0);
     view.Reset();
     view.ClearTargetHits();
   });
+  if (!Exists()) return;
+  m_window->View().SetOverlayFlag(false);
+  if (unblank) m_window->View().SetBlankScreen(false, false);
 }
 
 void FrameProjectorWindow::PrepareFlight(int slot, const ProjectorLaunch& launch, CGameTarget* target) {
