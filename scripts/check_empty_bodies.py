@@ -46,6 +46,7 @@ FEATURES = (
     "the muzzle dialog",
     "the clay positions",
     "the view's shot result texts",
+    "the shot-group record",
 )
 DELIBERATE = "nothing to do:"
 

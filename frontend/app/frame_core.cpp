@@ -238,6 +238,10 @@ void FrameCore::OnAfterShow() {
   if (m_app->SimulatorHeadCount == 1) layout.ResetDisabledTargets();
   if (afterShow == nullptr) return;
   afterShow->ShowStandWindow(m_app->FrontViewVisible != 0);
+  if (projectorInPane) {
+    projectorLaunch.PrepareGameTargets(false);
+    RefreshProjectorTargets();
+  }
   if (!anchorErrors.empty()) m_panels->ShowAnchorErrors(anchorErrors);
   // The gun-motion hub started and its client connected (once per run). Only when the hub program
   // could be started: a hub of another program on the port would be told to end with VK2.

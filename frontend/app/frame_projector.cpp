@@ -97,17 +97,35 @@ CGameTarget* FrameProjectorPort::GameTargetOf(int index) {
 
 bool FrameProjectorPort::HasGameTargets() { return GameTargetOf(0) != nullptr || GameTargetOf(1) != nullptr; }
 
-bool FrameProjectorPort::StepGameTarget(int index, double seconds, bool& falling, bool& finished) {
+bool FrameProjectorPort::GameTargetFalling(int index) {
+  const CGameTarget* target = GameTargetOf(index);
+  return target != nullptr && target->GetFallStart() > 0 && !(target->GetLandingTime() > 0);
+}
+
+bool FrameProjectorPort::StepGameTarget(int index, double seconds, const ProjectorAimRecord* aim, int dx, int dy,
+                                        bool& falling, bool& finished) {
   CGameTarget* target = GameTargetOf(index);
   if (target == nullptr) return false;
   target->SetFlightTime(seconds);
   if (CProjectorView* view = m_animatedView.load()) {
     const int trap = index == 1 ? m_frame.cycle.trapB : m_frame.cycle.trapA;
-    view->DrawGameTargetStep(nullptr, trap, index, target, nullptr, nullptr, 0, 0);
+    view->DrawGameTargetStep(nullptr, trap, index, target, nullptr, aim, dx, dy);
   }
   falling = target->GetFallStart() > 0 && !(target->GetLandingTime() > 0);
   finished = !falling && (target->HasStarted() || target->GetLandingTime() > 0);
   return true;
+}
+
+bool FrameProjectorPort::HitGameTarget(int index, int trap, float hitSeconds, const ShotRecord* shot,
+                                       std::uint16_t& error) {
+  return m_frame.projectorLaunch.HitGameTarget(index, trap, hitSeconds, shot, error);
+}
+
+void FrameProjectorPort::EndGameTargets(unsigned finishedMask) { m_frame.projectorLaunch.EndGameTargets(finishedMask); }
+
+bool FrameProjectorPort::AimPoint(int trap, int barrel, double seconds, const float* /*position*/,
+                                  ProjectorAimRecord& aim) {
+  return m_frame.projectorLaunch.AimPoint(trap, barrel, seconds, aim);
 }
 
 int FrameProjectorPort::TargetKind() { return m_frame.cycle.targetKind; }

@@ -27,8 +27,9 @@ class ProjectorWindowPort {
   virtual void LaunchTarget(int trapA, int trapB, int kind, double speed, int precisionA, int precisionB) = 0;
   virtual void BeginSession() = 0;
   virtual void RecordTargetTime() = 0;
-  // The clay of index 0/1 on trap broken by the shot: 0, or the engine's error.
-  virtual int HitTarget(int trap, int index, float hitSeconds, const float* shotPosition) = 0;
+  // The clay of index 0/1 on trap broken by the evaluated shot (a game target falls by it): 0,
+  // or the engine's error.
+  virtual int HitTarget(int trap, int index, const ShotRecord& shot) = 0;
   virtual void StartTarget() = 0;
   virtual void MarkShotTime() = 0;
   virtual int FramesPerSecond() = 0;
@@ -71,15 +72,16 @@ class FrameProjectorPort final : public ProjectorWindowFrame, public TrapHouseLa
   // ---- ProjectorWindowFrame ----
   int TargetKind() override;
   unsigned DisplayFlags() override;
-  // No aim point yet: filled by the projector's aim marks.
-  bool AimPoint(int, int, double, const float*, ProjectorAimRecord&) override { return false; }  // the projector
-  // Until the game targets on the projector fill these, a game target's flight ends on the unit's
-  // report, and its hit is the frame's.
+  // The perfect shot of the current gun (ProjectorLaunchSteps::AimPoint).
+  bool AimPoint(int trap, int barrel, double seconds, const float* position, ProjectorAimRecord& aim) override;
   bool HasGameTargets() override;
+  bool GameTargetFalling(int index) override;
   // Draws through the projector window's view (SetAnimatedView).
-  bool StepGameTarget(int index, double seconds, bool& falling, bool& finished) override;
-  bool HitGameTarget(int, int, float, std::uint16_t&) override { return false; }  // the projector's game targets
-  void EndGameTargets(unsigned) override {}                                       // the game targets on the projector
+  bool StepGameTarget(int index, double seconds, const ProjectorAimRecord* aim, int dx, int dy, bool& falling,
+                      bool& finished) override;
+  // The fall through the engine (ProjectorLaunchSteps).
+  bool HitGameTarget(int index, int trap, float hitSeconds, const ShotRecord* shot, std::uint16_t& error) override;
+  void EndGameTargets(unsigned finishedMask) override;
   void EndTarget() override;
   // The projector window's view, which the animation steps of game targets draw into (null: none).
   void SetAnimatedView(CProjectorView* view) { m_animatedView = view; }

@@ -131,6 +131,7 @@ bool FrameCore::LoadLayoutFile(const CString& path, int flags, const LayoutShort
   }
   if ((flags & kLoadStoreAsStart) != 0) app.WDFName = resolved;
   if (app.SimulatorHeadCount == 1) layout.ResetDisabledTargets();
+  projectorLaunch.ClearGameTargets();  // the old layout's targets are gone
   if (currentUser != nullptr) currentUser->LoadHoldPoints(layout);
   if (shortcut == nullptr) m_window->ShowShooter(currentUser, currentGun);
   if (layoutLoading != nullptr) layoutLoading->FillTargetList();
@@ -154,6 +155,7 @@ bool FrameCore::LoadLayoutFile(const CString& path, int flags, const LayoutShort
     m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
     m_engine->LoadDisplayOffsets();
   }
+  if (HasProjectorWindow()) projectorLaunch.PrepareGameTargets(false);
   // No arcade game opens its start menu yet: the unit is armed as after any load.
   ArmArcadeShooting(2);
   if (layoutLoading != nullptr) layoutLoading->ShowLayoutStatus(452);

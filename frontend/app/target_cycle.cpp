@@ -445,6 +445,7 @@ void FrameCore::RunTarget(int speedPercent) {
 
   m_system->KeepDisplayOn();
   m_engine->RandomizeWind();
+  projectorLaunch.ShowWind();  // the dial follows the target's wind
   CString status;
   if (session) session->BeginTarget(&status);
   if (speedPercent >= 1)
@@ -711,6 +712,7 @@ void FrameCore::ReleaseTarget(bool newTarget) {
   }
   m_panels->SetFormLamps(kLampRed);
   m_engine->ClearViewMessages();
+  projectorLaunch.OnRelease();
 
   bool announced = false;
   if (const CAnnouncementItem* item = layout.FindAnnouncement(cycle.currentTarget)) {

@@ -86,9 +86,11 @@ void FrameCore::EndTarget(int mode) {
   if (cycle.flightsLaunched != 0) {
     m_engine->SimStop(10);
     if (HasProjectorWindow()) projectorWindowPort->StartTarget();
+    projectorLaunch.ShowTargetShots();
     if (shotsFired == 0) m_engine->DeleteSceneObjects();
     if (run.autoShotMode == 1) m_system->KillTimer(kAutoShotTimer);
     DrawFlightPaths();
+    if (HasProjectorWindow()) projectorLaunch.MarkGameTargetsEnded();
     if (mode == -1 && run.targetPresented) {
       displayShown = true;
       if (shotsFired > 0) {
@@ -113,8 +115,11 @@ void FrameCore::EndTarget(int mode) {
       if (star) {
         points = kills;
         cycle.targetsScored += run.countedA;
-      } else if (!practical) {
-        // The practical discipline's shot groups are scored by their own part.
+      } else if (practical) {
+        // The practical discipline's shot groups are scored by their own part; the projector
+        // views show the results.
+        projectorLaunch.ShowPracticalResults();
+      } else {
         if (shotsFired > 0 || counted > 0) cycle.targetsScored += cycle.trapA != 0 && cycle.trapB != 0 ? 2 : 1;
         points = TargetPoints(run.killsA, run.killsB, layout.GetScoringValue(0), layout.GetScoringValue(1),
                               layout.GetScoringValue(2));

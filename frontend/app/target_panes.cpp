@@ -122,7 +122,10 @@ bool FrameCore::UpdateProjectorPane(bool check) {
     if (take != projectorInPane) {
       projectorInPane = take;
       // The projector's targets are brought up to date before its view is shown.
-      if (take) RefreshProjectorTargets();
+      if (take) {
+        projectorLaunch.PrepareGameTargets(run.sessionRunning);
+        RefreshProjectorTargets();
+      }
       panes.SetProjectorPane(take);
     }
   }

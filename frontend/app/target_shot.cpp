@@ -34,6 +34,8 @@ constexpr int kLinkIcon = 297;
 constexpr int kSessionTestShots = -1;
 constexpr int kSessionPatternTest = -2;
 constexpr int kUnitStopAfterError = 5;
+// How long the last shot waits for a falling game target to land on the projector.
+constexpr int kGameTargetLandingMs = 2000;
 
 // Record fields by their place in the engine's 460-byte record.
 constexpr std::size_t kSpotXAt = 4, kSpotYAt = 6, kSpotWidthAt = 8, kSpotHeightAt = 10, kHeadAt = 16;
@@ -262,7 +264,9 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
           if (HasProjectorWindow()) {
             const ShotRecord& evaluated = full.results[0].shot;
             const int index = shot.trap == cycle.trapB && cycle.trapB != cycle.trapA ? 1 : 0;
-            projectorWindowPort->HitTarget(shot.trap, index, evaluated.shotTime, evaluated.patternCentre);
+            // A game target that falls is marked hit on the views.
+            if (projectorWindowPort->HitTarget(shot.trap, index, evaluated) == 0)
+              projectorLaunch.MarkGameTargetHit(index);
           }
           const int error = views.RegisterHit(shot.trap);
           if (error == kHitAfterTheEnd || error == kHitWithoutPlayback) return;
@@ -288,6 +292,21 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
       if (countedHit) {
         std::lock_guard<std::mutex> lock(run.shotLock);
         ++run.flightsEnded;
+      }
+      // The last shot at game targets: a falling one lands on the projector first, then both
+      // are marked ended there and their flights count ended.
+      if ((cycle.gameTargetA != nullptr || cycle.gameTargetB != nullptr) && HasProjectorWindow()) {
+        bool last = false;
+        {
+          std::lock_guard<std::mutex> lock(run.shotLock);
+          last = cycle.shotsFired >= cycle.shotsAllowed;
+        }
+        if (last) {
+          if (projectorLaunch.CountFallingTargets() > 0) m_system->Sleep(kGameTargetLandingMs);
+          projectorLaunch.MarkGameTargetsEnded();
+          std::lock_guard<std::mutex> lock(run.shotLock);
+          run.flightsEnded = cycle.flightsLaunched;
+        }
       }
       DrawFlightPaths();
       if (run.displayedShots < 2 && showShotResultsMode > 0) ShowShotDisplay(1, nullptr);

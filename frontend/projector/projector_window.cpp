@@ -198,13 +198,13 @@ void ProjectorWindowCore::RecordTargetTime(ProjectorWindowFrame* frame) {
 }
 
 std::uint16_t ProjectorWindowCore::HitTarget(ProjectorWindowFrame* frame, int trap, int index, float hitSeconds,
-                                             const float* shotPosition) {
+                                             const float* shotPosition, const ShotRecord* shot) {
   if (frame != nullptr) m_frame = frame;
   ProjectorWindowFrame* owner = m_frame;
   const int slot = index == 1 ? 1 : 0;
   std::lock_guard<std::recursive_mutex> lock(m_lock);
   std::uint16_t error = 0;
-  const bool gameTarget = owner != nullptr && owner->HitGameTarget(slot, trap, hitSeconds, error);
+  const bool gameTarget = owner != nullptr && owner->HitGameTarget(slot, trap, hitSeconds, shot, error);
   if (error != 0) return error;
   m_hitTimes[slot] = TruncMs(hitSeconds);
   m_framesToRun = kFramesAfterHit;
@@ -349,8 +349,16 @@ void ProjectorWindowCore::UpdateFrame(int t) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     unsigned falling = 0, present = 0, finished = m_finishedMask.load();
     for (int i = 0; i < 2; ++i) {
+      // A falling target has no aim point to show.
+      ProjectorAimRecord aim;
+      aim.flag = 0xFF;
+      aim.grade = 255;
+      if (aimWanted && !frame->GameTargetFalling(i)) GetClayState(i, ts, nullptr, &aim, 0);
+      const bool hasAim = aim.flag == 0 && aim.grade != 255;
       bool isFalling = false, isFinished = false;
-      if (!frame->StepGameTarget(i, ts / 1000.0, isFalling, isFinished)) continue;
+      if (!frame->StepGameTarget(i, ts / 1000.0, hasAim ? &aim : nullptr, m_precision[0], m_precision[1], isFalling,
+                                 isFinished))
+        continue;
       const unsigned bit = 1u << i;
       present |= bit;
       if (isFalling)

@@ -99,13 +99,17 @@ class ProjectorWindowFrame : public ProjectorFrame {
   virtual bool AimPoint(int trap, int barrel, double seconds, const float position[3], ProjectorAimRecord& aim) = 0;
   // Whether either of the frame's game targets exists.
   virtual bool HasGameTargets() = 0;
+  // Whether the game target of clay index 0/1 falls (hit, not yet down); false without one.
+  virtual bool GameTargetFalling(int index) = 0;
   // One animation step of the game target of clay index 0/1: false when there is none; else its
-  // flight time is set to seconds, it is drawn, and its state read (falling: hit and not yet down;
-  // finished: started, or down).
-  virtual bool StepGameTarget(int index, double seconds, bool& falling, bool& finished) = 0;
-  // A hit on the game target of clay index 0/1: false when the clay has none (or one that is hit
-  // anywhere); else the engine's answer of its fall, 0 when it falls.
-  virtual bool HitGameTarget(int index, int trap, float hitSeconds, std::uint16_t& error) = 0;
+  // flight time is set to seconds, it is drawn (with the aim mark when given, moved by the
+  // layout's precision pair), and its state read (falling: hit and not yet down; finished:
+  // started, or down).
+  virtual bool StepGameTarget(int index, double seconds, const ProjectorAimRecord* aim, int dx, int dy, bool& falling,
+                              bool& finished) = 0;
+  // A hit by the shot on the game target of clay index 0/1: false when the clay has none; else
+  // the engine's answer of its fall in error, 0 when it falls.
+  virtual bool HitGameTarget(int index, int trap, float hitSeconds, const ShotRecord* shot, std::uint16_t& error) = 0;
   // At the end of a target the unit is told of each game target that did not finish (bit i of
   // finishedMask clear) and has a positive delay.
   virtual void EndGameTargets(unsigned finishedMask) = 0;
@@ -144,9 +148,10 @@ class ProjectorWindowCore : public ClayStateSource {
                    int precisionB);
   void BeginSession(ProjectorWindowFrame* frame);
   void RecordTargetTime(ProjectorWindowFrame* frame);
-  // The clay of index 0/1 broken at hitSeconds of flight by a shot at shotPosition: 0.
-  std::uint16_t HitTarget(ProjectorWindowFrame* frame, int trap, int index, float hitSeconds,
-                          const float* shotPosition);
+  // The clay of index 0/1 broken at hitSeconds of flight by a shot at shotPosition (a game
+  // target falls by the shot's record): 0, or the engine's error of the fall.
+  std::uint16_t HitTarget(ProjectorWindowFrame* frame, int trap, int index, float hitSeconds, const float* shotPosition,
+                          const ShotRecord* shot = nullptr);
   void StartTarget(ProjectorWindowFrame* frame);
   void OnResultsTimer();
   void MarkShotTime();
@@ -179,6 +184,7 @@ class ProjectorWindowCore : public ClayStateSource {
   ProjectorWindowFrame* Frame() const { return m_frame.load(); }
   void SetFrame(ProjectorWindowFrame* frame) { m_frame = frame; }
   int PrecisionA() const { return m_precision[0]; }
+  int PrecisionB() const { return m_precision[1]; }
 
  private:
   // What the loop reads of the main window, copied at BeginSession.

@@ -281,6 +281,16 @@ struct Views : QuietViews {
   bool IsSimulatorOpen() override { return open; }
   void Render(View v, int mode) override { j.Add("render " + std::to_string(v) + " " + std::to_string(mode)); }
   void SetStandView(View v) override { j.Add("jump " + std::to_string(v)); }
+  // With flight set each trap's clay flies from (trap, 0, 2) along y at 10 m/s for that long.
+  float flight = 0;
+  float FlightTime(int) override { return flight; }
+  std::uint16_t ClayPositionEx(int trap, ClayPositionRecordEx& record) override {
+    if (flight <= 0 || record.position.time > flight) return 4;
+    record.position.position[0] = static_cast<float>(trap);
+    record.position.position[1] = 10 * record.position.time;
+    record.position.position[2] = 2;
+    return 0;
+  }
 };
 
 struct NoChooser : LayoutChooserPort {

@@ -670,16 +670,16 @@ struct ShowingProjectorWindow : ProjectorWindowPort {
   }
   // The target cycle's calls: this test drives only the command.
   void LaunchTarget(int, int, int, double, int, int) override {}
-  void BeginSession() override {}                                      // the projector: see above
-  void RecordTargetTime() override {}                                  // the projector: see above
-  int HitTarget(int, int, float, const float*) override { return 0; }  // the projector: see above
-  void StartTarget() override {}                                       // the projector: see above
-  void MarkShotTime() override {}                                      // the projector: see above
-  int FramesPerSecond() override { return 0; }                         // the projector: see above
-  int FlightTimeMs() override { return 0; }                            // the projector: see above
-  void ShowIdleScreen() override {}                                    // the projector: see above
-  void ShowCurrentTargets() override {}                                // the projector: see above
-  void PlaceAgain() override {}                                        // the projector: see above
+  void BeginSession() override {}                                    // the projector: see above
+  void RecordTargetTime() override {}                                // the projector: see above
+  int HitTarget(int, int, const ShotRecord&) override { return 0; }  // the projector: see above
+  void StartTarget() override {}                                     // the projector: see above
+  void MarkShotTime() override {}                                    // the projector: see above
+  int FramesPerSecond() override { return 0; }                       // the projector: see above
+  int FlightTimeMs() override { return 0; }                          // the projector: see above
+  void ShowIdleScreen() override {}                                  // the projector: see above
+  void ShowCurrentTargets() override {}                              // the projector: see above
+  void PlaceAgain() override {}                                      // the projector: see above
 };
 
 TEST(FrameWindowOps, TheProjectorCommandShowsAndHidesTheWindow) {

@@ -67,12 +67,12 @@ TEST(FrameGameProjector, StepsSetTheFlightTimeDrawAndReportTheTargetsState) {
   c.core.cycle.gameTargetB = nullptr;
   EXPECT_FALSE(port.HasGameTargets());
   bool falling = true, finished = true;
-  EXPECT_FALSE(port.StepGameTarget(0, 0.1, falling, finished));
+  EXPECT_FALSE(port.StepGameTarget(0, 0.1, nullptr, 0, 0, falling, finished));
 
   auto bird = c.Bird(L"0.5");
   c.core.cycle.gameTargetB = bird.get();
   EXPECT_TRUE(port.HasGameTargets());
-  EXPECT_FALSE(port.StepGameTarget(0, 0.1, falling, finished));
+  EXPECT_FALSE(port.StepGameTarget(0, 0.1, nullptr, 0, 0, falling, finished));
 
   struct Case {
     const char* name;
@@ -88,7 +88,7 @@ TEST(FrameGameProjector, StepsSetTheFlightTimeDrawAndReportTheTargetsState) {
     bird->ResetFlightTime();
     bird->SetFallStart(k.fallStart);
     bird->SetFallEndTime(k.fallEnd);
-    ASSERT_TRUE(port.StepGameTarget(1, k.seconds, falling, finished)) << k.name;
+    ASSERT_TRUE(port.StepGameTarget(1, k.seconds, nullptr, 0, 0, falling, finished)) << k.name;
     EXPECT_DOUBLE_EQ(bird->GetElapsedTime(), k.seconds) << k.name;
     EXPECT_EQ(falling, k.falling) << k.name;
     EXPECT_EQ(finished, k.finished) << k.name;
@@ -102,7 +102,7 @@ TEST(FrameGameProjector, StepsSetTheFlightTimeDrawAndReportTheTargetsState) {
   view.Attach(&port, nullptr);
   port.SetAnimatedView(&view);
   bird->ResetFlightTime();
-  ASSERT_TRUE(port.StepGameTarget(1, 0.6, falling, finished));
+  ASSERT_TRUE(port.StepGameTarget(1, 0.6, nullptr, 0, 0, falling, finished));
   EXPECT_EQ(view.HitMask(), 2u);
   port.SetAnimatedView(nullptr);
 }

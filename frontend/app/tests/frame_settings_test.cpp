@@ -122,7 +122,7 @@ struct FakeProjector : ProjectorWindowPort {
   void LaunchTarget(int, int, int, double, int, int) override {}
   void BeginSession() override {}
   void RecordTargetTime() override {}
-  int HitTarget(int, int, float, const float*) override { return 0; }
+  int HitTarget(int, int, const ShotRecord&) override { return 0; }
   void StartTarget() override {}
   void MarkShotTime() override {}
   int FramesPerSecond() override { return 60; }

@@ -18,7 +18,9 @@
 #include "app/target_panes.h"
 #include "data/gun_details.h"
 #include "data/user_details.h"
+#include "modes/game_target.h"
 #include "modes/rifle_simulation.h"
+#include "modes_test_support.h"
 #include "rifle_test_support.h"
 #include "cycle_fakes.h"
 #include "simulator/sim_events.h"
@@ -1074,7 +1076,7 @@ struct FakeProjectorWindow : ProjectorWindowPort {
   }
   void BeginSession() override { calls.push_back("begin"); }
   void RecordTargetTime() override { calls.push_back("record"); }
-  int HitTarget(int trap, int index, float, const float*) override {
+  int HitTarget(int trap, int index, const ShotRecord&) override {
     calls.push_back("hit " + std::to_string(trap) + " " + std::to_string(index));
     return 0;
   }
@@ -1135,6 +1137,35 @@ TEST(TargetCycleProjector, PresentedReleasedHitAndEndedReachTheWindow) {
   const int before = projector.targetsShown;
   c.core.OnTargetSelected(0);
   EXPECT_GT(projector.targetsShown, before);
+}
+
+// The last shot at a game target: a falling one is given time to land on the projector, both are
+// marked ended there and the target ends with its flights counted, though the shot missed.
+TEST(TargetCycleProjector, TheLastShotAtAGameTargetLetsItLandAndEndsTheTarget) {
+  for (const bool falling : {false, true}) {
+    Shots c;
+    FakeProjectorWindow projector;
+    c.core.projectorWindowPort = &projector;
+    RecordingReporter reporter;
+    FakePictures pictures;
+    GameModeContext context{c.app, reporter, pictures};
+    const std::vector<CString> fields = {L"#GAME", L"1", L"1", L"bird", L"3.0", L"0.05", L"pheasant"};
+    CGameTarget bird(context, nullptr, &fields);
+    c.Armed(1);
+    c.core.cycle.gameTargetA = &bird;
+    c.core.ReleaseTarget(true);
+    c.core.cycle.shotsAllowed = 1;
+    bird.ResetFlightTime();
+    if (falling) bird.SetFallStart(0.2);
+    c.clock.sleeps.clear();
+    c.j.calls.clear();
+    c.Shoot(1, false, false);
+    const bool waited = std::find(c.clock.sleeps.begin(), c.clock.sleeps.end(), 2000) != c.clock.sleeps.end();
+    EXPECT_EQ(waited, falling) << falling;
+    EXPECT_TRUE(c.Ended()) << falling;
+    c.core.cycle.gameTargetA = nullptr;
+    c.core.projectorWindowPort = nullptr;
+  }
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ TEST_F(Vk2TargetCycle, TheCallReleasesThePlayedTargetAndARefusedLaunchShowsItsEr
 TEST_F(Vk2TargetCycle, TheProjectorWindowPlaysTheTargetAndShowsItsFrameRate) {
   Start(
       "ProjViewState=1\r\nProjViewLeft=40\r\nProjViewTop=40\r\nProjViewWidth=640\r\nProjViewHeight=480\r\n"
-      "ProjectionViewStyle=1\r\n");
+      "ProjectionViewStyle=1\r\nWindSpeedMin=3\r\nWindSpeedMax=3\r\nWindUnits=0\r\n");
   const auto projector = [&] {
     return vk2.Serve("projector\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
   };
@@ -206,6 +206,11 @@ TEST_F(Vk2TargetCycle, TheProjectorWindowPlaysTheTargetAndShowsItsFrameRate) {
   const size_t house = report.find("house=");
   ASSERT_NE(house, std::string::npos) << report;
   EXPECT_GT(std::atoi(report.c_str() + house + 6), 20) << report;
+  // The release prepared the target's clay on the view, and the wind dial shows the target's wind.
+  const size_t prepared = report.find("prepared=");
+  ASSERT_NE(prepared, std::string::npos) << report;
+  EXPECT_EQ(std::atoi(report.c_str() + prepared + 9) & 1, 1) << report;
+  EXPECT_NE(report.find("wind=3.00"), std::string::npos) << report;
   EXPECT_EQ(vk2.Boxes(), "");
 }
 

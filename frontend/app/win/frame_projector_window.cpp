@@ -26,6 +26,9 @@ bool FrameProjectorWindow::IsVisible() { return Exists() && m_window->IsWindowVi
 
 void FrameProjectorWindow::Destroy() {
   m_frame.projectorFrame.SetAnimatedView(nullptr);
+  if (CProjectorView* view = ViewAt(0)) view->SetPracticeTarget(nullptr);
+  m_practice[0].reset();
+  m_practice[1].reset();
   m_group.Free();
   if (m_window) {
     if (m_window->IsWindow()) m_window->DestroyWindow();
@@ -71,8 +74,9 @@ void FrameProjectorWindow::Create() {
     if (core.ActiveMonitorCount() > 1 && app.AutoExtendProjection != 0) CProjectorWindow::RunDisplaySwitch(L"/extend");
   }
   SetProjectorBackground();
-  view.ComputeTrapExtent();
+  m_frame.projectorLaunch.PrepareGameTargets(m_frame.run.sessionRunning);
   ShowCurrentTargets();
+  m_frame.projectorLaunch.ShowWind();
 }
 
 void FrameProjectorWindow::ShowCurrentTargets() {
@@ -171,9 +175,9 @@ void FrameProjectorWindow::RecordTargetTime() {
   if (Exists()) m_window->Core().RecordTargetTime(&m_frame.projectorFrame);
 }
 
-int FrameProjectorWindow::HitTarget(int trap, int index, float hitSeconds, const float* shotPosition) {
+int FrameProjectorWindow::HitTarget(int trap, int index, const ShotRecord& shot) {
   if (!Exists()) return 0;
-  return m_window->Core().HitTarget(&m_frame.projectorFrame, trap, index, hitSeconds, shotPosition);
+  return m_window->Core().HitTarget(&m_frame.projectorFrame, trap, index, shot.shotTime, shot.patternCentre, &shot);
 }
 
 void FrameProjectorWindow::StartTarget() {
@@ -239,12 +243,118 @@ std::string FrameProjectorWindow::Report(const CString& folder) {
     if (bitmap != nullptr) DeleteObject(bitmap);
     DeleteDC(memory);
   }
-  char text[240];
+  // The flights the release prepared on the view (the slots that hold an end position) and the
+  // wind dial's text.
+  CProjectorView& shown = m_window->View();
+  int prepared = 0;
+  for (int slot = 0; slot < CProjectorView::kSlots; ++slot) {
+    const float* end = shown.SlotAt(slot).endPosition;
+    if (end[0] != 0 || end[1] != 0 || end[2] != 0) prepared |= 1 << slot;
+  }
+  std::string wind;
+  for (const wchar_t* c = shown.WindText().GetString(); *c != 0; ++c) wind += *c > 32 && *c < 127 ? char(*c) : '_';
+  char text[320];
   std::snprintf(text, sizeof text,
-                "state=%d shown=%d maximised=%d fps=%d width=%d height=%d wall=%d other=%d canvas=%d house=%d",
+                "state=%d shown=%d maximised=%d fps=%d width=%d height=%d wall=%d other=%d canvas=%d house=%d "
+                "prepared=%d wind=%s",
                 m_frame.App().ProjViewState, IsVisible() ? 1 : 0, m_window->IsZoomed() ? 1 : 0,
-                m_window->Core().FramesPerSecond(), w, h, wall, other, canvas, house);
+                m_window->Core().FramesPerSecond(), w, h, wall, other, canvas, house, prepared,
+                wind.empty() ? "-" : wind.c_str());
   return text;
+}
+
+// ---- the launch steps --------------------------------------------------------------------------
+
+CProjectorView* FrameProjectorWindow::ViewAt(int index) {
+  if (index == 0)
+    return m_frame.projectorView && m_frame.projectorView->IsWindow() ? &m_frame.projectorView->View() : nullptr;
+  return Exists() ? &m_window->View() : nullptr;
+}
+
+void FrameProjectorWindow::PrepareGameTargets(bool keep) {
+  EachView([keep](CProjectorView& view, int) {
+    view.ComputeTrapExtent();
+    view.PrepareGameTargets(keep);
+  });
+}
+
+void FrameProjectorWindow::ClearGameTargets() {
+  // The layout that owned them is gone: no view keeps a pointer to them.
+  SetPracticeTarget(nullptr);
+  EachView([](CProjectorView& view, int) {
+    view.ClearGameTargets();
+    view.ClearTargetHits();
+  });
+}
+
+void FrameProjectorWindow::ResetForLaunch(bool unblank) {
+  EachView([](CProjectorView& view, int) {
+    view.ClearText(3);
+    view.ShowMessage(L"", 0, 0);
+    view.Reset();
+    view.ClearTargetHits();
+  });
+  if (!Exists()) return;
+  m_window->View().SetOverlayFlag(false);
+  if (unblank) m_window->View().SetBlankScreen(false, false);
+}
+
+void FrameProjectorWindow::PrepareFlight(int slot, const ProjectorLaunch& launch, CGameTarget* target) {
+  EachView([&](CProjectorView& view, int) { view.PrepareFlight(slot, launch, target); });
+}
+
+void FrameProjectorWindow::SetScoreCounts(int target, bool show) {
+  EachView([&](CProjectorView& view, int) { view.SetShotFilter(target, show); });
+}
+
+void FrameProjectorWindow::SetDisplayModes(unsigned paneMode, unsigned windowMode) {
+  EachView([&](CProjectorView& view, int i) { view.SetDisplayMode(i == 0 ? paneMode : windowMode); });
+}
+
+void FrameProjectorWindow::SetScoreSource(ProjectorScoreSource* scores, const wchar_t* targetName) {
+  EachView([&](CProjectorView& view, int) { view.SetScoreSource(scores, targetName); });
+}
+
+void FrameProjectorWindow::SetPracticeTarget(CGameTarget* target) {
+  for (int i = 0; i < 2; ++i) {
+    CProjectorView* view = ViewAt(i);
+    if (view != nullptr) view->SetPracticeTarget(nullptr);
+    m_practice[i].reset();
+    if (view == nullptr || target == nullptr) continue;
+    m_practice[i] = std::make_unique<GamePracticeTarget>(*view, *target);
+    view->SetPracticeTarget(m_practice[i].get());
+  }
+}
+
+void FrameProjectorWindow::MarkTargetHit(int slot, CGameTarget* target) {
+  EachView([&](CProjectorView& view, int) { view.SetTargetHit(slot, target, true); });
+}
+
+void FrameProjectorWindow::RedrawUnblanked() {
+  if (Exists()) m_window->View().SetBlankScreen(false, false);
+  EachView([](CProjectorView& view, int) { view.Redraw(); });
+}
+
+void FrameProjectorWindow::SetWind(bool on, double speed, int direction) {
+  if (Exists()) m_window->View().SetWind(on, speed, direction);
+}
+
+void FrameProjectorWindow::CurrentWind(double& speed, double& direction) {
+  const LaunchRecord& launch = m_frame.MainView().Launch();
+  speed = launch.windSpeed;
+  direction = launch.windDirection;
+}
+
+std::uint16_t FrameProjectorWindow::FallingBird(int trap, const ShotRecord& shot, FallingBirdRecord& fall) {
+  return m_frame.MainView().Engine().FallingBird(static_cast<std::uint32_t>(trap), &shot, &fall);
+}
+
+std::uint16_t FrameProjectorWindow::SimHitTarget(int trap) {
+  return m_frame.MainView().Engine().SimHitTarget(static_cast<std::uint32_t>(trap));
+}
+
+std::uint16_t FrameProjectorWindow::PerfectShot(int trap, ShotRecord& shot, PerfectShotPoint& point) {
+  return m_frame.MainView().Engine().PerfectShot(static_cast<std::uint32_t>(trap), &shot, &point);
 }
 
 // ---- the engine, through the main 3D view's binding ------------------------------------------------

@@ -7,12 +7,15 @@
 #include <string>
 
 #include "app/frame_projector.h"
+#include "app/frame_projector_launch.h"
 #include "projector/projector_view_group.h"
 
 class CMainFrame;
 class CProjectorWindow;
 
-class FrameProjectorWindow final : public ProjectorWindowPort, private ProjectorWindowEngine {
+class FrameProjectorWindow final : public ProjectorWindowPort,
+                                   public ProjectorLaunchPort,
+                                   private ProjectorWindowEngine {
  public:
   explicit FrameProjectorWindow(CMainFrame& frame);
   ~FrameProjectorWindow() override;
@@ -25,7 +28,7 @@ class FrameProjectorWindow final : public ProjectorWindowPort, private Projector
   void LaunchTarget(int trapA, int trapB, int kind, double speed, int precisionA, int precisionB) override;
   void BeginSession() override;
   void RecordTargetTime() override;
-  int HitTarget(int trap, int index, float hitSeconds, const float* shotPosition) override;
+  int HitTarget(int trap, int index, const ShotRecord& shot) override;
   void StartTarget() override;
   void MarkShotTime() override;
   int FramesPerSecond() override;
@@ -46,9 +49,27 @@ class FrameProjectorWindow final : public ProjectorWindowPort, private Projector
   void ShowCurrentTargets() override;
   // For the test server: the window's state and the pixels of a painted copy of its view (kept
   // as "projector.bmp" in the folder): "state= shown= maximised= fps= width= height= wall= other=
-  // canvas= house=" (wall: the grey without a picture; canvas: the canvas's sky; house: a trap
-  // house's face).
+  // canvas= house= prepared= wind=" (wall: the grey without a picture; canvas: the canvas's sky;
+  // house: a trap house's face; prepared: bit i, slot i's flight prepared at the release; wind:
+  // the wind dial's text, "-" none).
   std::string Report(const CString& folder);
+
+  // ---- the launch steps on every projector view (the pane's, then the window's, shown or not) ----
+  void PrepareGameTargets(bool keep) override;
+  void ClearGameTargets() override;
+  void ResetForLaunch(bool unblank) override;
+  void PrepareFlight(int slot, const ProjectorLaunch& launch, CGameTarget* target) override;
+  void SetScoreCounts(int target, bool show) override;
+  void SetDisplayModes(unsigned paneMode, unsigned windowMode) override;
+  void SetScoreSource(ProjectorScoreSource* scores, const wchar_t* targetName) override;
+  void SetPracticeTarget(CGameTarget* target) override;
+  void MarkTargetHit(int slot, CGameTarget* target) override;
+  void RedrawUnblanked() override;
+  void SetWind(bool on, double speed, int direction) override;
+  void CurrentWind(double& speed, double& direction) override;
+  std::uint16_t FallingBird(int trap, const ShotRecord& shot, FallingBirdRecord& fall) override;
+  std::uint16_t SimHitTarget(int trap) override;
+  std::uint16_t PerfectShot(int trap, ShotRecord& shot, PerfectShotPoint& point) override;
 
  private:
   std::uint16_t GetClayPosition(int trap, ClayPositionRecord& record) override;
@@ -56,8 +77,18 @@ class FrameProjectorWindow final : public ProjectorWindowPort, private Projector
   std::uint16_t SimGetTrapTime(int trap, SimTrapTimeRecord& record) override;
   void Create();
   void RebuildGroup();
+  // The pane's view (0) and the window's (1), when they exist.
+  CProjectorView* ViewAt(int index);
+  template <typename Op>
+  void EachView(Op op) {
+    for (int i = 0; i < 2; ++i) {
+      if (CProjectorView* view = ViewAt(i)) op(*view, i);
+    }
+  }
 
   CMainFrame& m_frame;
   std::unique_ptr<CProjectorWindow> m_window;
   CProjectorViewGroup m_group;
+  // Each view's practice target (the side panel draws it with the view's own drawing).
+  std::unique_ptr<GamePracticeTarget> m_practice[2];
 };

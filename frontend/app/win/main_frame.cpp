@@ -81,6 +81,7 @@ CMainFrame::CMainFrame()
   stopMotionPort = &m_stopMotionPorts;
   targetPanes = &m_panesPorts;
   projectorWindowPort = &m_projectorWindow;
+  projectorLaunch.SetPort(&m_projectorWindow);
   replayCommands = &m_replayCommands;
   settingsPort = &m_settingsPorts;
   gameTargets = &m_gameTargets;

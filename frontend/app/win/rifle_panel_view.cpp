@@ -123,7 +123,7 @@ LRESULT CRiflePanelView::OnHScroll(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
   }
   const auto position = static_cast<int>(SendDlgItemMessage(kRifleScale, TBM_GETPOS, 0, 0));
   core->SetStandScale(static_cast<double>(position) / kRifleScaleNormal);
-  // The projector's refresh of its game targets comes with the projector.
+  core->projectorLaunch.RefreshAfterStandScale();
   return 0;
 }
 
@@ -254,7 +254,12 @@ void CRiflePanelView::OnAdjustmentTyped(int id) {
   }
   StoreEntry();
   ApplyAdjustment();
-  // The settings keep the pair while the projector window shows it: that comes with the projector.
+  // While the projector shows the shots, the typed pair is the default from now on.
+  if (core != nullptr && app != nullptr && core->HasProjectorWindow() && core->projectorWindowPort->IsVisible()) {
+    const AdjustmentPair typed = TypedPair();
+    app->TargetAdjustX = typed.x;
+    app->TargetAdjustY = typed.y;
+  }
   m_typing = false;
 }
 

@@ -103,6 +103,10 @@ class FakeWindowFrame : public FakeProjectorFrameOf<ProjectorWindowFrame> {
   };
   Game games[2];
   std::uint16_t fallError = 0;
+  // What the last steps and hit were given.
+  ProjectorAimRecord stepAims[2];
+  int stepDx = 0;
+  const ShotRecord* hitShot = nullptr;
   unsigned endedMask = 0xFFFF;
 
   int TargetKind() override { return kind; }
@@ -114,14 +118,19 @@ class FakeWindowFrame : public FakeProjectorFrameOf<ProjectorWindowFrame> {
     return true;
   }
   bool HasGameTargets() override { return games[0].present || games[1].present; }
-  bool StepGameTarget(int index, double, bool& falling, bool& finished) override {
+  bool GameTargetFalling(int index) override { return games[index].present && games[index].falling; }
+  bool StepGameTarget(int index, double, const ProjectorAimRecord* aim, int dx, int, bool& falling,
+                      bool& finished) override {
     const Game& g = games[index];
+    stepAims[index] = aim != nullptr ? *aim : ProjectorAimRecord{0, 0, 0xFF, 255};
+    stepDx = dx;
     falling = g.falling;
     finished = g.finished;
     return g.present;
   }
-  bool HitGameTarget(int index, int, float, std::uint16_t& error) override {
+  bool HitGameTarget(int index, int, float, const ShotRecord* shot, std::uint16_t& error) override {
     if (!games[index].present) return false;
+    hitShot = shot;
     error = fallError;
     return true;
   }

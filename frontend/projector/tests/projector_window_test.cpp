@@ -388,5 +388,42 @@ TEST(ProjectorAnimationThread, WindowLoopBesideHitsAndANewLaunch) {
   EXPECT_GT(view.host.rendered.load(), 0);
 }
 
+TEST(ProjectorWindow, GameTargetStepsGetTheAimMarkUnlessFallingAndThePrecisionPair) {
+  struct Case {
+    const char* name;
+    unsigned options;  // "ProjDisplayOptions"
+    bool gun, falling;
+    bool aim;
+  };
+  const Case cases[] = {
+      {"aim marks on, a gun, flying", 0x20, true, false, true},
+      {"aim marks off", 0, true, false, false},
+      {"no gun", 0x20, false, false, false},
+      {"falling", 0x20, true, true, false},
+  };
+  for (const Case& c : cases) {
+    WindowFixture f;
+    f.view.App().ProjDisplayOptions = c.options;
+    f.frame.gun = c.gun;
+    f.frame.games[0].present = true;
+    f.frame.games[0].falling = c.falling;
+    f.core.LaunchTarget(&f.frame, 1, 0, 0, 1.0, 7, -3);
+    f.core.BeginSession(&f.frame);
+    f.core.UpdateFrame(500);
+    EXPECT_EQ(f.frame.stepDx, 7) << c.name;
+    EXPECT_EQ(f.frame.stepAims[0].flag == 0 && f.frame.stepAims[0].grade != 255, c.aim) << c.name;
+  }
+}
+
+TEST(ProjectorWindow, AHitHandsTheShotsRecordToTheGameTarget) {
+  WindowFixture f;
+  f.frame.games[0].present = true;
+  f.core.LaunchTarget(&f.frame, 1, 0, 0, 1.0, 0, 0);
+  f.core.BeginSession(&f.frame);
+  ShotRecord shot{};
+  EXPECT_EQ(f.core.HitTarget(&f.frame, 1, 0, 0.5f, nullptr, &shot), 0);
+  EXPECT_EQ(f.frame.hitShot, &shot);
+}
+
 }  // namespace
 }  // namespace vk::testing

@@ -1,0 +1,230 @@
+#include "app/frame_projector_launch.h"
+
+#include <cstdlib>
+
+#include "app/frame_core.h"
+#include "data/gun_details.h"
+#include "data/user_details.h"
+#include "foundation/app_data.h"
+#include "modes/game_target.h"
+#include "modes/target_shapes.h"
+
+namespace {
+// Display modes: the result panels, and with them the side panel.
+constexpr unsigned kProjectorResults = 0x1;
+constexpr unsigned kProjectorResultsWithSide = 0x3;
+constexpr std::uint16_t kDimAim = 0x40;
+// The engine's request for a trap's position at a time of its flight.
+constexpr std::uint16_t kPositionAtTime = 0;
+constexpr double kSecondPositionSeconds = 0.1;
+
+bool FlightPositionAt(FrameViewsPort& views, int trap, double seconds, float at[3]) {
+  ClayPositionRecordEx record{};
+  record.size = sizeof(ClayPositionRecordEx);
+  record.position.time = static_cast<float>(seconds);
+  record.position.mode = kPositionAtTime;
+  if (views.ClayPositionEx(trap, record) != 0) return false;
+  for (int i = 0; i < 3; ++i) at[i] = record.position.position[i];
+  return true;
+}
+}  // namespace
+
+// ---- the score source and the practice target --------------------------------------------------
+
+bool ShooterScoreSource::UserName(CString& name) {
+  if (m_user == nullptr) return false;
+  name = m_user->name;
+  return true;
+}
+
+bool GamePracticeTarget::HasHitZones() {
+  const CTargetShapeSet* zones = m_target.GetHitModel();
+  return zones != nullptr && zones->Count() > 0;
+}
+
+double GamePracticeTarget::Width() { return m_target.GetImageWidth(); }
+double GamePracticeTarget::Height() { return m_target.GetImageHeight(); }
+
+double GamePracticeTarget::AimX() {
+  double x = 0, y = 0;
+  const CTargetShapeSet* zones = m_target.GetHitModel();
+  if (zones != nullptr) zones->GetAimPoint(x, y);
+  return x;
+}
+
+double GamePracticeTarget::AimY() {
+  double x = 0, y = 0;
+  const CTargetShapeSet* zones = m_target.GetHitModel();
+  if (zones != nullptr) zones->GetAimPoint(x, y);
+  return y;
+}
+
+void GamePracticeTarget::Draw(std::vector<ProjectorStep>& steps, PixelRect& rect) {
+  // Its frame at time 0, fitted with its aspect kept, half opaque, with its hit zones.
+  constexpr unsigned kPracticeFlags = 0x390000;
+  m_view.DrawGameTarget(&steps, nullptr, 0, &m_target, &rect, 0, kPracticeFlags);
+}
+
+// ---- the launch record --------------------------------------------------------------------------
+
+ProjectorLaunch MakeProjectorLaunch(int trap, const FlightPositions& positions, double flightSeconds) {
+  ProjectorLaunch launch;
+  launch.trap = trap;
+  for (int i = 0; i < 3; ++i) {
+    launch.start[i] = positions.startAt[i];
+    // A flight shorter than a tenth of a second has no second position: its start stands in.
+    launch.second[i] = positions.second ? positions.secondAt[i] : positions.startAt[i];
+    launch.end[i] = positions.end ? positions.endAt[i] : positions.startAt[i];
+  }
+  launch.size = kProjectorClaySize;
+  launch.time = flightSeconds;
+  return launch;
+}
+
+bool AimRecordOfPerfectShot(std::uint16_t result, const PerfectShotPoint& point, ProjectorAimRecord& aim) {
+  aim = ProjectorAimRecord();
+  // Error 12: no shot reaches the clay; any other error gives no point either.
+  if (result != 0) {
+    aim.flag = 0xFF;
+    aim.grade = 255;
+    return false;
+  }
+  aim.u = point.lateral;
+  aim.v = point.height;
+  aim.flag = point.onCeiling;
+  aim.grade = static_cast<std::uint8_t>(point.status & kDimAim);
+  return true;
+}
+
+// ---- the steps ------------------------------------------------------------------------------------
+
+CGameTarget* ProjectorLaunchSteps::GameTarget(int index) {
+  GameRule* rule = index == 1 ? m_frame.cycle.gameTargetB : m_frame.cycle.gameTargetA;
+  return rule != nullptr ? rule->AsGameTarget() : nullptr;
+}
+
+void ProjectorLaunchSteps::PrepareGameTargets(bool keep) {
+  if (m_port != nullptr) m_port->PrepareGameTargets(keep);
+}
+
+void ProjectorLaunchSteps::ClearGameTargets() {
+  if (m_port != nullptr) m_port->ClearGameTargets();
+}
+
+void ProjectorLaunchSteps::OnRelease() {
+  if (m_port == nullptr) return;
+  m_port->ResetForLaunch(m_frame.App().ProjectionRestartInterval > 0);
+  // Each set trap's flight, with its game target standing at the start.
+  const int traps[2] = {m_frame.cycle.trapA, m_frame.cycle.trapB};
+  for (int slot = 0; slot < 2; ++slot) {
+    const int trap = traps[slot];
+    if (trap <= 0) continue;
+    const double seconds = m_frame.Views().FlightTime(slot);
+    FlightPositions at;
+    at.start = FlightPositionAt(m_frame.Views(), trap, 0.0, at.startAt);
+    if (!at.start) continue;  // the engine has no flight for the trap: nothing to show
+    if (seconds >= kSecondPositionSeconds)
+      at.second = FlightPositionAt(m_frame.Views(), trap, kSecondPositionSeconds, at.secondAt);
+    at.end = seconds > 0 && FlightPositionAt(m_frame.Views(), trap, seconds, at.endAt);
+    m_port->PrepareFlight(slot, MakeProjectorLaunch(trap, at, seconds), GameTarget(slot));
+  }
+  m_port->SetScoreCounts(m_frame.cycle.currentTarget, false);
+  const bool practical = (m_frame.layout.PlayOptions() & layout::kPractical) != 0;
+  m_port->SetDisplayModes(practical ? kProjectorResultsWithSide : 0, practical ? kProjectorResults : 0);
+  m_scores.SetUser(m_frame.currentUser);
+  const LayoutTarget* record = m_frame.layout.GetTarget(m_frame.cycle.currentTarget);
+  const CString name = record != nullptr ? CString(record->name) : CString();
+  m_port->SetScoreSource(&m_scores, name.GetString());
+  CGameTarget* practice = GameTarget(0);
+  m_port->SetPracticeTarget(practical && practice != nullptr && practice->GetHitModel() != nullptr ? practice
+                                                                                                   : nullptr);
+}
+
+void ProjectorLaunchSteps::MarkGameTargetsEnded() {
+  if (m_port == nullptr) return;
+  for (int slot = 0; slot < 2; ++slot) {
+    if (CGameTarget* target = GameTarget(slot)) m_port->MarkTargetHit(slot, target);
+  }
+}
+
+void ProjectorLaunchSteps::ShowTargetShots() {
+  if (m_port != nullptr) m_port->SetScoreCounts(m_frame.cycle.currentTarget, true);
+}
+
+void ProjectorLaunchSteps::ShowPracticalResults() {
+  if (m_port != nullptr) m_port->SetDisplayModes(kProjectorResultsWithSide, kProjectorResultsWithSide);
+}
+
+void ProjectorLaunchSteps::MarkGameTargetHit(int slot) {
+  CGameTarget* target = GameTarget(slot);
+  if (m_port != nullptr && target != nullptr) m_port->MarkTargetHit(slot, target);
+}
+
+void ProjectorLaunchSteps::RefreshAfterStandScale() {
+  if (m_port == nullptr) return;
+  m_frame.RefreshProjectorTargets();
+  m_port->PrepareGameTargets(false);
+  m_port->RedrawUnblanked();
+}
+
+void ProjectorLaunchSteps::ShowWind() {
+  if (m_port == nullptr || !m_frame.HasProjectorWindow()) return;
+  if (m_frame.App().WindSpeedMax > 0) {
+    double speed = 0, direction = 0;
+    m_port->CurrentWind(speed, direction);
+    m_port->SetWind(true, speed, static_cast<int>(direction));
+  } else {
+    // Nothing shown.
+    m_port->SetWind(false, 5.0, 0);
+  }
+}
+
+int ProjectorLaunchSteps::CountFallingTargets() {
+  int falling = 0;
+  for (int index = 0; index < 2; ++index) {
+    const CGameTarget* target = GameTarget(index);
+    if (target != nullptr && target->GetFallStart() > 0 && !(target->GetLandingTime() > 0)) ++falling;
+  }
+  return falling;
+}
+
+bool ProjectorLaunchSteps::HitGameTarget(int index, int trap, float hitSeconds, const ShotRecord* shot,
+                                         std::uint16_t& error) {
+  CGameTarget* target = GameTarget(index);
+  if (target == nullptr) return false;
+  double fallSeconds = 0;
+  // A target without a fall picture ("*") drops where it was hit.
+  if (target->GetFallImageName() != L"*") {
+    FallingBirdRecord fall{};
+    fall.size = sizeof(FallingBirdRecord);
+    const ShotRecord none{};
+    error = m_port != nullptr ? m_port->FallingBird(trap, shot != nullptr ? *shot : none, fall)
+                              : static_cast<std::uint16_t>(vk::kFallingBirdNotComputed);
+    if (error != 0) return true;
+    fallSeconds = fall.landingTime;
+  }
+  target->SetFallStart(hitSeconds);
+  target->SetFallEndTime(hitSeconds + fallSeconds);
+  return true;
+}
+
+void ProjectorLaunchSteps::EndGameTargets(unsigned finishedMask) {
+  if (m_port == nullptr) return;
+  const int traps[2] = {m_frame.cycle.trapA, m_frame.cycle.trapB};
+  for (int index = 0; index < 2; ++index) {
+    const CGameTarget* target = GameTarget(index);
+    // A target still out when the target ended: the unit takes it down.
+    if (target != nullptr && (finishedMask & (1u << index)) == 0 && target->GetStartDelay() > 0 && traps[index] > 0)
+      m_port->SimHitTarget(traps[index]);
+  }
+}
+
+bool ProjectorLaunchSteps::AimPoint(int trap, int barrel, double seconds, ProjectorAimRecord& aim) {
+  const CGunDetails* gun = m_frame.currentGun;
+  if (m_port == nullptr || gun == nullptr || trap <= 0) return false;
+  ShotRecord shot{};
+  gun->FillShotParameters(shot, barrel, seconds);
+  PerfectShotPoint point{};
+  const std::uint16_t result = m_port->PerfectShot(trap, shot, point);
+  return AimRecordOfPerfectShot(result, point, aim);
+}

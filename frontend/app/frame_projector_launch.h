@@ -1,0 +1,144 @@
+// The frame's steps on the projector views around a target: the game targets placed on the wall
+// when the projector comes or the layout changes, each clay (or game target) prepared on every
+// view before it is launched, a hit game target falling, the game targets ended, the display
+// modes of the result panels with their score source and practice target, and the wind dial.
+// The views are reached through ProjectorLaunchPort (CMainFrame's view group and the main 3D
+// view's engine); native tests fake it.
+//
+//   frame.projectorLaunch.OnRelease();      // before the unit launches: every view prepared
+//   frame.projectorLaunch.ShowWind();       // the wind dial on the projector window
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "projector/projector_results.h"
+#include "projector/projector_view.h"
+#include "vkgraph.h"
+
+class CGameTarget;
+class CUserDetails;
+class FrameCore;
+
+class ProjectorLaunchPort {
+ public:
+  virtual ~ProjectorLaunchPort() = default;
+  // ---- every projector view (the main window's pane view first, then the projector window's) ----
+  // The traps' extent, then the round's game targets placed on the wall (states 0 with keep,
+  // else 3).
+  virtual void PrepareGameTargets(bool keep) = 0;
+  virtual void ClearGameTargets() = 0;
+  // Before a launch: text blocks cleared, no message, the clays and the hit game targets
+  // forgotten; the projector window's status box off and, with unblank, its blank screen.
+  virtual void ResetForLaunch(bool unblank) = 0;
+  virtual void PrepareFlight(int slot, const ProjectorLaunch& launch, CGameTarget* target) = 0;
+  // Only the shot marks of the target are drawn (show), or none.
+  virtual void SetScoreCounts(int target, bool show) = 0;
+  // The display modes of the main window's pane view and of the projector window's view.
+  virtual void SetDisplayModes(unsigned paneMode, unsigned windowMode) = 0;
+  virtual void SetScoreSource(ProjectorScoreSource* scores, const wchar_t* targetName) = 0;
+  // The side panel's practice target (null: none).
+  virtual void SetPracticeTarget(CGameTarget* target) = 0;
+  // The game target in a slot marked hit (its rectangle repainted).
+  virtual void MarkTargetHit(int slot, CGameTarget* target) = 0;
+  // Every view repainted, the projector window's out of its blank screen.
+  virtual void RedrawUnblanked() = 0;
+  // ---- the projector window's view ----
+  virtual void SetWind(bool on, double speed, int direction) = 0;
+  // ---- the engine of the main 3D view ----
+  // The wind of the next launch (m/s, degrees).
+  virtual void CurrentWind(double& speed, double& direction) = 0;
+  virtual std::uint16_t FallingBird(int trap, const ShotRecord& shot, FallingBirdRecord& fall) = 0;
+  virtual std::uint16_t SimHitTarget(int trap) = 0;
+  // The perfect shot of the request at a trap; called on the projector's animation thread.
+  virtual std::uint16_t PerfectShot(int trap, ShotRecord& shot, PerfectShotPoint& point) = 0;
+};
+
+// The score panel's source: the current shooter's name. The shooter's shot group comes with
+// the shot-group record; until then the panel shows no rounds.
+class ShooterScoreSource final : public ProjectorScoreSource {
+ public:
+  void SetUser(CUserDetails* user) { m_user = user; }
+  bool UserName(CString& name) override;
+  bool HasShotGroup() override { return false; }     // the shot-group record
+  int RoundCount() override { return 0; }            // the shot-group record
+  ProjectorRound Round(int) override { return {}; }  // the shot-group record
+  int TotalScore() override { return 0; }            // the shot-group record
+  int MaxScore() override { return 0; }              // the shot-group record
+  double MaxSpread() override { return 0; }          // the shot-group record
+
+ private:
+  CUserDetails* m_user = nullptr;
+};
+
+// A game target with a hit-zone set as one view's practice target: drawn by that view.
+class GamePracticeTarget final : public ProjectorPracticeTarget {
+ public:
+  static constexpr int kNoMaximum = 1000;
+  GamePracticeTarget(CProjectorView& view, CGameTarget& target) : m_view(view), m_target(target) {}
+  bool HasHitZones() override;
+  double Width() override;
+  double Height() override;
+  double AimX() override;
+  double AimY() override;
+  // A game target keeps no maximum score: the charts scale by the shooter's rounds.
+  int MaxScore() override { return kNoMaximum; }
+  void Draw(std::vector<ProjectorStep>& steps, PixelRect& rect) override;
+  CGameTarget& Target() { return m_target; }
+
+ private:
+  CProjectorView& m_view;
+  CGameTarget& m_target;
+};
+
+// A clay of the layout's size on the projector (m).
+constexpr double kProjectorClaySize = 0.11;
+// What the frame hands a view for one trap's flight: where the clay (or game target) starts, a
+// tenth of a second later and where the flight ends, from the engine's positions.
+struct FlightPositions {
+  bool start = false, second = false, end = false;
+  float startAt[3] = {}, secondAt[3] = {}, endAt[3] = {};
+};
+ProjectorLaunch MakeProjectorLaunch(int trap, const FlightPositions& positions, double flightSeconds);
+// The aim record of a perfect shot's answer: none on error 12 or another error, a ceiling point
+// (flag set) not drawn, only bit 0x40 of the status kept (drawn dim).
+bool AimRecordOfPerfectShot(std::uint16_t result, const PerfectShotPoint& point, ProjectorAimRecord& aim);
+
+class ProjectorLaunchSteps {
+ public:
+  explicit ProjectorLaunchSteps(FrameCore& frame) : m_frame(frame) {}
+  void SetPort(ProjectorLaunchPort* port) { m_port = port; }
+  ProjectorLaunchPort* Port() const { return m_port; }
+
+  // The projector came, took the pane or the layout changed: its game targets placed again
+  // (kept standing while a session runs).
+  void PrepareGameTargets(bool keep);
+  // A new layout: its game targets are gone.
+  void ClearGameTargets();
+  // Before the unit launches the target: every view reset and each trap's flight (its game
+  // target) prepared; the display modes, score source and practice target for the target.
+  void OnRelease();
+  // At the end of a target: the current game targets marked ended on the views, and the
+  // target's shot marks shown.
+  void MarkGameTargetsEnded();
+  void ShowTargetShots();
+  // The practical discipline's target closed: both views show the result panels.
+  void ShowPracticalResults();
+  // A hit counted on the projector: the game target of the slot marked hit.
+  void MarkGameTargetHit(int slot);
+  // The rifle panel's trackbar scaled the current stand: the projector's targets placed again.
+  void RefreshAfterStandScale();
+  // The wind dial: the next launch's wind when "WindSpeedMax" is above 0, else none.
+  void ShowWind();
+  // How many of the frame's two game targets fall (hit and not yet down).
+  int CountFallingTargets();
+  // The projector window's game target calls (FrameProjectorPort).
+  bool HitGameTarget(int index, int trap, float hitSeconds, const ShotRecord* shot, std::uint16_t& error);
+  void EndGameTargets(unsigned finishedMask);
+  bool AimPoint(int trap, int barrel, double seconds, ProjectorAimRecord& aim);
+
+ private:
+  CGameTarget* GameTarget(int index);
+  FrameCore& m_frame;
+  ProjectorLaunchPort* m_port = nullptr;
+  ShooterScoreSource m_scores;
+};

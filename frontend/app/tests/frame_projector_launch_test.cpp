@@ -1,0 +1,388 @@
+// The frame's launch steps on the projector views: each trap's flight prepared at the release,
+// the display modes, score source and practice target, game targets falling when hit and ended
+// on the unit, the aim record of a perfect shot and the wind dial.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/frame_core.h"
+#include "cycle_fakes.h"
+#include "data/user_details.h"
+#include "frame_fakes.h"
+#include "modes/game_target.h"
+#include "modes_test_support.h"
+
+namespace vk::testing {
+namespace {
+
+using cycle_test::Cycle;
+
+struct PreparedFlight {
+  int slot = 0;
+  ProjectorLaunch launch;
+  CGameTarget* target = nullptr;
+};
+
+// The views and the engine as the steps drive them: every call recorded.
+class RecordingLaunchPort : public ProjectorLaunchPort {
+ public:
+  std::vector<std::string> calls;
+  std::vector<PreparedFlight> flights;
+  unsigned paneMode = 99, windowMode = 99;
+  ProjectorScoreSource* scores = nullptr;
+  CString targetName;
+  CGameTarget* practice = nullptr;
+  std::vector<int> hitSlots;
+  std::vector<int> unitHits;
+  bool windOn = false;
+  double windSpeed = -1;
+  int windDirection = -1;
+  std::uint16_t fallError = 0;
+  float landing = 0.8f;
+  std::uint16_t perfectError = 0;
+  PerfectShotPoint perfect{1.5f, -0.25f, 0, 0x41};
+  int perfectBarrel = 0;
+  float perfectSeconds = -1;
+
+  void PrepareGameTargets(bool keep) override { calls.push_back(keep ? "prepare games kept" : "prepare games"); }
+  void ClearGameTargets() override { calls.push_back("clear games"); }
+  void ResetForLaunch(bool unblank) override { calls.push_back(unblank ? "reset unblanked" : "reset"); }
+  void PrepareFlight(int slot, const ProjectorLaunch& launch, CGameTarget* target) override {
+    flights.push_back({slot, launch, target});
+  }
+  void SetScoreCounts(int target, bool show) override {
+    calls.push_back("counts " + std::to_string(target) + (show ? " shown" : " hidden"));
+  }
+  void SetDisplayModes(unsigned pane, unsigned window) override {
+    paneMode = pane;
+    windowMode = window;
+  }
+  void SetScoreSource(ProjectorScoreSource* source, const wchar_t* name) override {
+    scores = source;
+    targetName = name;
+  }
+  void SetPracticeTarget(CGameTarget* target) override { practice = target; }
+  void MarkTargetHit(int slot, CGameTarget*) override { hitSlots.push_back(slot); }
+  void RedrawUnblanked() override { calls.push_back("redraw"); }
+  void SetWind(bool on, double speed, int direction) override {
+    windOn = on;
+    windSpeed = speed;
+    windDirection = direction;
+  }
+  void CurrentWind(double& speed, double& direction) override {
+    speed = 4.5;
+    direction = 271.8;
+  }
+  std::uint16_t FallingBird(int, const ShotRecord&, FallingBirdRecord& fall) override {
+    calls.push_back("falling bird");
+    fall.landingTime = landing;
+    return fallError;
+  }
+  std::uint16_t SimHitTarget(int trap) override {
+    unitHits.push_back(trap);
+    return 0;
+  }
+  std::uint16_t PerfectShot(int, ShotRecord& shot, PerfectShotPoint& point) override {
+    perfectSeconds = shot.shotTime;
+    point = perfect;
+    return perfectError;
+  }
+};
+
+// A projector window that exists and does nothing.
+class ShownProjector : public ProjectorWindowPort {
+ public:
+  bool Exists() override { return true; }
+  bool IsVisible() override { return true; }
+  void Show(bool, bool) override {}  // the projector: shown already
+  void LaunchTarget(int, int, int, double, int, int) override {}
+  void BeginSession() override {}
+  void RecordTargetTime() override {}
+  int HitTarget(int, int, const ShotRecord&) override { return 0; }
+  void StartTarget() override {}
+  void MarkShotTime() override {}
+  int FramesPerSecond() override { return 0; }
+  int FlightTimeMs() override { return 0; }
+  void ShowIdleScreen() override {}
+  void PlaceAgain() override {}
+  void ShowCurrentTargets() override {}
+};
+
+struct Launch : Cycle {
+  RecordingLaunchPort port;
+  ShownProjector projector;
+  RecordingReporter reporter;
+  FakePictures pictures;
+  GameModeContext context{app, reporter, pictures};
+  Launch() {
+    core.projectorLaunch.SetPort(&port);
+    views.flight = 1.0f;
+  }
+  // A bird on trap 4 (field 20: its fall picture, "*" for none).
+  std::unique_ptr<CGameTarget> Bird(const wchar_t* delay, const wchar_t* fallPicture = L"fall") {
+    std::vector<CString> fields = {L"#GAME",    L"3", L"4",   L"bird", delay, L"0.05",
+                                   L"pheasant", L"1", L"0.8", L"0.4",  L"0.2"};
+    while (fields.size() < 20) fields.emplace_back(L"0");
+    fields.emplace_back(fallPicture);
+    return std::make_unique<CGameTarget>(context, nullptr, &fields);
+  }
+};
+
+TEST(ProjectorLaunch, TheReleasePreparesEachTrapsFlightOnTheViews) {
+  Launch c;
+  c.app.ProjectionRestartInterval = 30;  // the idle screen comes back: the release leaves it
+  c.Armed(3);                            // a simultaneous pair of traps 4 and 5
+  auto bird = c.Bird(L"0.5");
+  c.core.cycle.gameTargetA = bird.get();
+  c.core.ReleaseTarget(true);
+  ASSERT_FALSE(c.port.calls.empty());
+  EXPECT_EQ(c.port.calls.front(), "reset unblanked");
+  ASSERT_EQ(c.port.flights.size(), 2u);
+  const PreparedFlight& a = c.port.flights[0];
+  EXPECT_EQ(a.slot, 0);
+  EXPECT_EQ(a.launch.trap, 4);
+  EXPECT_EQ(a.target, bird.get());  // the game target stands at the start of its slot
+  EXPECT_FLOAT_EQ(a.launch.start[0], 4.0f);
+  EXPECT_FLOAT_EQ(a.launch.start[1], 0.0f);
+  EXPECT_FLOAT_EQ(a.launch.second[1], 1.0f);  // a tenth of a second out
+  EXPECT_FLOAT_EQ(a.launch.end[1], 10.0f);    // where the flight ends
+  EXPECT_DOUBLE_EQ(a.launch.time, 1.0);
+  EXPECT_DOUBLE_EQ(a.launch.size, kProjectorClaySize);
+  const PreparedFlight& b = c.port.flights[1];
+  EXPECT_EQ(b.slot, 1);
+  EXPECT_EQ(b.launch.trap, 5);
+  EXPECT_EQ(b.target, nullptr);
+  EXPECT_NE(std::find(c.port.calls.begin(), c.port.calls.end(), "counts 3 hidden"), c.port.calls.end());
+  // Not a practical layout: the live scene, no practice target.
+  EXPECT_EQ(c.port.paneMode, 0u);
+  EXPECT_EQ(c.port.windowMode, 0u);
+  EXPECT_EQ(c.port.practice, nullptr);
+  EXPECT_STREQ(c.port.targetName.GetString(), L"Simultaneous");
+  c.core.cycle.gameTargetA = nullptr;
+}
+
+TEST(ProjectorLaunch, APracticalLayoutShowsTheResultPanelsWithItsPracticeTarget) {
+  Launch c;
+  c.core.layout.SetPlayOptions(layout::kPractical);
+  CUserDetails user(c.app, L"Kim");
+  c.core.currentUser = &user;
+  c.Armed(1);
+  auto bird = c.Bird(L"0.5");
+  c.core.cycle.gameTargetA = bird.get();
+  c.core.ReleaseTarget(true);
+  EXPECT_EQ(c.port.paneMode, 3u);  // the pane's view with the side panel
+  EXPECT_EQ(c.port.windowMode, 1u);
+  EXPECT_EQ(c.port.practice, bird.get());
+  ASSERT_NE(c.port.scores, nullptr);
+  CString name;
+  EXPECT_TRUE(c.port.scores->UserName(name));
+  EXPECT_STREQ(name.GetString(), L"Kim");
+  EXPECT_FALSE(c.port.scores->HasShotGroup());
+  // A trap the engine has no flight for is not prepared.
+  c.port.flights.clear();
+  c.views.flight = 0;
+  c.core.run.releasePending = true;
+  c.core.ReleaseTarget(true);
+  EXPECT_TRUE(c.port.flights.empty());
+  c.core.cycle.gameTargetA = nullptr;
+  c.core.currentUser = nullptr;
+}
+
+TEST(ProjectorLaunch, TheLaunchRecordOfShortAndEndlessFlights) {
+  struct Case {
+    const char* name;
+    bool second, end;
+    float secondY, endY;
+  } cases[] = {
+      {"all three", true, true, 1, 10},
+      {"shorter than a tenth", false, true, 0, 10},
+      {"no end", true, false, 1, 0},
+  };
+  for (const Case& k : cases) {
+    FlightPositions at;
+    at.start = true;
+    at.second = k.second;
+    at.end = k.end;
+    at.secondAt[1] = 1;
+    at.endAt[1] = 10;
+    const ProjectorLaunch launch = MakeProjectorLaunch(2, at, 0.7);
+    EXPECT_EQ(launch.trap, 2) << k.name;
+    EXPECT_FLOAT_EQ(launch.second[1], k.secondY) << k.name;
+    EXPECT_FLOAT_EQ(launch.end[1], k.endY) << k.name;
+    EXPECT_DOUBLE_EQ(launch.time, 0.7) << k.name;
+  }
+}
+
+TEST(ProjectorLaunch, TheAimRecordOfAPerfectShot) {
+  struct Case {
+    const char* name;
+    std::uint16_t result;
+    PerfectShotPoint point;
+    bool aim;
+    std::uint16_t flag;
+    int grade;
+  } cases[] = {
+      {"on the wall", 0, {1.5f, -0.25f, 0, 0}, true, 0, 0},
+      {"no break: dim, other status bits dropped", 0, {1.5f, -0.25f, 0, 0x41}, true, 0, 0x40},
+      {"on the ceiling", 0, {1.5f, 3.0f, 1, 0}, true, 1, 0},
+      {"no shot reaches the clay", 12, {1.5f, -0.25f, 0, 0}, false, 0xFF, 255},
+      {"another error", 3, {1.5f, -0.25f, 0, 0}, false, 0xFF, 255},
+  };
+  for (const Case& k : cases) {
+    ProjectorAimRecord aim;
+    EXPECT_EQ(AimRecordOfPerfectShot(k.result, k.point, aim), k.aim) << k.name;
+    EXPECT_EQ(aim.flag, k.flag) << k.name;
+    EXPECT_EQ(aim.grade, k.grade) << k.name;
+    if (k.aim) {
+      EXPECT_FLOAT_EQ(aim.u, k.point.lateral) << k.name;
+      EXPECT_FLOAT_EQ(aim.v, k.point.height) << k.name;
+    }
+  }
+  // Through the projector window's frame: the current gun's barrel at the time of flight.
+  Launch c;
+  ASSERT_TRUE(c.core.SelectTarget(3, 0));
+  ProjectorAimRecord aim;
+  const float at[3] = {};
+  c.core.currentGun = nullptr;
+  EXPECT_FALSE(c.core.projectorFrame.AimPoint(4, 1, 0.5, at, aim));  // no gun, no aim
+  CGunDetails gun(c.app, 0);
+  c.core.currentGun = &gun;
+  EXPECT_TRUE(c.core.projectorFrame.AimPoint(4, 1, 0.5, at, aim));
+  EXPECT_FLOAT_EQ(c.port.perfectSeconds, 0.5f);
+  EXPECT_EQ(aim.grade, 0x40);
+  c.core.currentGun = nullptr;
+}
+
+TEST(ProjectorLaunch, AHitGameTargetFallsByTheEnginesAnswer) {
+  Launch c;
+  ASSERT_TRUE(c.core.SelectTarget(3, 0));
+  FrameProjectorPort& frame = c.core.projectorFrame;
+  c.core.cycle.gameTargetA = nullptr;
+  c.core.cycle.gameTargetB = nullptr;
+  std::uint16_t error = 0;
+  ShotRecord shot{};
+  EXPECT_FALSE(frame.HitGameTarget(0, 4, 0.4f, &shot, error));  // a clay: it breaks
+
+  auto bird = c.Bird(L"2.0");
+  c.core.cycle.gameTargetA = bird.get();
+  bird->ResetFlightTime();
+  // The engine cannot compute the fall: its error, the target flies on.
+  c.port.fallError = 229;
+  EXPECT_TRUE(frame.HitGameTarget(0, 4, 0.4f, &shot, error));
+  EXPECT_EQ(error, 229);
+  EXPECT_LT(bird->GetFallStart(), 0);
+  EXPECT_EQ(c.core.projectorLaunch.CountFallingTargets(), 0);
+  // It falls from the hit for the engine's time of fall, then lies down.
+  c.port.fallError = 0;
+  error = 0;
+  EXPECT_TRUE(frame.HitGameTarget(0, 4, 0.4f, &shot, error));
+  EXPECT_EQ(error, 0);
+  EXPECT_NEAR(bird->GetFallStart(), 0.4, 1e-6);
+  EXPECT_NEAR(bird->GetFallEndTime(), 1.2, 1e-6);
+  EXPECT_TRUE(frame.GameTargetFalling(0));
+  EXPECT_EQ(c.core.projectorLaunch.CountFallingTargets(), 1);
+  bird->SetFlightTime(1.3);
+  EXPECT_FALSE(frame.GameTargetFalling(0));
+  EXPECT_EQ(c.core.projectorLaunch.CountFallingTargets(), 0);
+
+  // Without a fall picture the engine is not asked: it drops where it was hit.
+  auto still = c.Bird(L"2.0", L"*");
+  c.core.cycle.gameTargetB = still.get();
+  still->ResetFlightTime();
+  c.port.calls.clear();
+  EXPECT_TRUE(frame.HitGameTarget(1, 5, 0.6f, &shot, error));
+  EXPECT_TRUE(c.port.calls.empty());
+  EXPECT_NEAR(still->GetFallStart(), 0.6, 1e-6);
+  EXPECT_NEAR(still->GetFallEndTime(), 0.6, 1e-6);
+  c.core.cycle.gameTargetA = nullptr;
+  c.core.cycle.gameTargetB = nullptr;
+}
+
+TEST(ProjectorLaunch, TheUnitTakesDownEveryGameTargetStillOutAtTheEnd) {
+  struct Case {
+    const char* name;
+    unsigned finished;
+    const wchar_t* delayA;
+    std::vector<int> hits;
+  } cases[] = {
+      {"both out", 0, L"1.0", {4, 5}},
+      {"A finished", 1, L"1.0", {5}},
+      {"both finished", 3, L"1.0", {}},
+      {"A without a delay", 0, L"0", {5}},
+  };
+  for (const Case& k : cases) {
+    Launch c;
+    ASSERT_TRUE(c.core.SelectTarget(3, 0));
+    auto a = c.Bird(k.delayA);
+    auto b = c.Bird(L"1.0");
+    c.core.cycle.gameTargetA = a.get();
+    c.core.cycle.gameTargetB = b.get();
+    c.core.projectorFrame.EndGameTargets(k.finished);
+    EXPECT_EQ(c.port.unitHits, k.hits) << k.name;
+    c.core.cycle.gameTargetA = nullptr;
+    c.core.cycle.gameTargetB = nullptr;
+  }
+}
+
+TEST(ProjectorLaunch, TheEndOfATargetMarksItsGameTargetsAndAPracticalTargetShowsResults) {
+  Launch c;
+  c.core.projectorWindowPort = &c.projector;
+  c.core.layout.SetPlayOptions(layout::kPractical);
+  c.Armed(3);
+  auto bird = c.Bird(L"0.5");
+  c.core.cycle.gameTargetB = bird.get();
+  c.core.ReleaseTarget(true);
+  c.core.EndTarget(-1);
+  EXPECT_EQ(c.port.hitSlots, std::vector<int>{1});
+  // The target's shot marks are shown again.
+  EXPECT_NE(std::find(c.port.calls.begin(), c.port.calls.end(), "counts 3 shown"), c.port.calls.end());
+  EXPECT_EQ(c.port.paneMode, 3u);
+  EXPECT_EQ(c.port.windowMode, 3u);
+  c.core.cycle.gameTargetB = nullptr;
+  c.core.projectorWindowPort = nullptr;
+}
+
+TEST(ProjectorLaunch, TheWindDialFollowsTheTargetsWind) {
+  Launch c;
+  c.app.WindSpeedMax = 8;
+  c.core.projectorLaunch.ShowWind();
+  EXPECT_LT(c.port.windSpeed, 0);  // no projector window: nothing
+  c.core.projectorWindowPort = &c.projector;
+  c.Armed(1);  // presenting a target draws a new wind and shows it
+  EXPECT_TRUE(c.port.windOn);
+  EXPECT_DOUBLE_EQ(c.port.windSpeed, 4.5);
+  EXPECT_EQ(c.port.windDirection, 271);
+  c.app.WindSpeedMax = 0;
+  c.core.projectorLaunch.ShowWind();
+  EXPECT_FALSE(c.port.windOn);
+  EXPECT_DOUBLE_EQ(c.port.windSpeed, 5.0);
+  EXPECT_EQ(c.port.windDirection, 0);
+  c.core.projectorWindowPort = nullptr;
+}
+
+// A pane the projector view can take.
+class PaneWithProjector : public QuietTargetPanes {
+ public:
+  bool HasProjectorView() override { return true; }
+};
+
+TEST(ProjectorLaunch, TheGameTargetsArePlacedAgainWhenTheProjectorTakesThePaneOrTheStandIsScaled) {
+  Launch c;
+  PaneWithProjector panes;
+  c.core.targetPanes = &panes;
+  c.app.UnifiedView = 1;
+  c.core.run.sessionRunning = true;
+  EXPECT_TRUE(c.core.UpdateProjectorPane(true));
+  EXPECT_EQ(c.port.calls, std::vector<std::string>{"prepare games kept"});
+  c.port.calls.clear();
+  EXPECT_TRUE(c.core.UpdateProjectorPane(true));  // taken already: nothing again
+  EXPECT_TRUE(c.port.calls.empty());
+  c.core.projectorLaunch.RefreshAfterStandScale();
+  EXPECT_EQ(c.port.calls, (std::vector<std::string>{"prepare games", "redraw"}));
+  c.core.targetPanes = nullptr;
+}
+
+}  // namespace
+}  // namespace vk::testing
