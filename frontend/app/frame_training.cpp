@@ -404,6 +404,8 @@ void FrameTraining::ShowPlanOnScoreCard() {
 }
 
 int FrameTraining::ScoreCardPosition() const {
+  // A list exercise's card lists its pairs; a trap exercise's, the training's exercises.
+  if (exercise != nullptr && exercise->ExerciseType == exercise::kLayoutTargets) return exercise->GetListIndex();
   if (training) return training->GetOverallExerciseIndex();
   if (plan == nullptr) return 0;
   for (int i = 0; i < plan->GetExerciseCount(); ++i)

@@ -129,8 +129,8 @@ class FrameTraining : public ExerciseSessionFrame, public CycleExercise, public 
   void ApplyEditedExercise(const CExercise& edited);
   // The score card of a plan (type 3): the training, or a one-shooter view of the user and plan.
   void ShowPlanOnScoreCard();
-  // The card's row of the current exercise: the training's overall exercise index, else the
-  // exercise's index in the plan.
+  // The card's row of the current target: a list exercise's pair, else the training's overall
+  // exercise index, or the exercise's index in the plan.
   int ScoreCardPosition() const;
   // The exercise session's maker installed while a plan is current.
   void InstallSessionMaker(bool on);
