@@ -36,6 +36,28 @@ const char kAnglesPlan[] =
     "\xEF\xBB\xBF\r\nName: Angles\r\nPlanType: 1\r\nNumStands: 5\r\n-- Exercise\r\nName: Random angles\r\n"
     "ExerciseType: 1\r\nStand: 3\r\nCentreLine: 0\r\nTrapAngle: 20\r\nMinReleaseDelay: 0\r\nMaxReleaseDelay: 0\r\n";
 
+// The exercise form's start button: the 1001 whose dialog has the round (1291) and the lamp (1522).
+BOOL CALLBACK FindExerciseFormButton(HWND child, LPARAM data) {
+  if (GetDlgCtrlID(child) != 1001) return TRUE;
+  const HWND parent = GetParent(child);
+  if (GetDlgItem(parent, 1291) == nullptr || GetDlgItem(parent, 1522) == nullptr) return TRUE;
+  *reinterpret_cast<HWND*>(data) = child;
+  return FALSE;
+}
+HWND ExerciseFormButton(HWND frame) {
+  HWND found = nullptr;
+  EnumChildWindows(frame, FindExerciseFormButton, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+std::string TitleOf(HWND window) {
+  wchar_t text[512] = {};
+  GetWindowTextW(window, text, 512);
+  char out[1024] = {};
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, out, sizeof out, nullptr, nullptr);
+  return out;
+}
+
 class Vk2Training : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -89,9 +111,11 @@ TEST_F(Vk2Training, AnExercisePlanFromTheCommandLineIsImportedShotAndStopped) {
   ASSERT_EQ(imported.size(), 1u);
   EXPECT_EQ(imported[0].substr(imported[0].size() - 6), L"-1.vkx");
 
-  const HWND button = vk2drive::ChildById(vk2.window, 1001);
+  const HWND button = ExerciseFormButton(vk2.window);
   ASSERT_NE(button, nullptr);
-  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(button) != FALSE; }, 30000, 50)) << "the exercise form is shown";
+  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(button) != FALSE; }, 30000, 50))
+      << "the exercise form is shown; " << vk2.Status() << " / " << TitleOf(vk2.window);
+  std::printf("title: %s\nstatus: %s\n", TitleOf(vk2.window).c_str(), vk2.Status().c_str());
   const std::string start = vk2drive::RootMessage(vk2.window, 160);
   EXPECT_EQ(vk2drive::WindowTextOf(button), start);
   EXPECT_NE(vk2.Status().find("L:"), std::string::npos);
@@ -102,7 +126,9 @@ TEST_F(Vk2Training, AnExercisePlanFromTheCommandLineIsImportedShotAndStopped) {
   for (int target = 1; target <= 3; ++target) {
     SCOPED_TRACE(target);
     // Played and armed: a shot 3 m beside the clay, then the call launches it.
-    ASSERT_TRUE(WaitFor([&] { return Find(vk2.UnitLog(), IsArming) >= 0; }, 120000, 50)) << Log();
+    ASSERT_TRUE(WaitFor([&] { return Find(vk2.UnitLog(), IsArming) >= 0; }, 120000, 50))
+        << Log() << "\nboxes: " << vk2.Boxes() << "\nbutton: " << vk2drive::WindowTextOf(button)
+        << "\nstatus: " << vk2.Status();
     ASSERT_EQ(vk2.Unit("spot 1 xy 436 155 at 30"), "ok\n.\n");
     ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
     EXPECT_TRUE(WaitFor([&] { return Find(vk2.UnitLog(), IsLaunch) >= 0; }, 60000, 50)) << Log();
@@ -133,7 +159,7 @@ TEST_F(Vk2Training, AMissingPlanShowsTheImportBoxAndChangesNothing) {
   const std::string boxes = vk2.Boxes();
   EXPECT_NE(boxes.find("missing.vkx"), std::string::npos) << boxes;
   EXPECT_TRUE(DataFiles(L"IMP").empty());
-  const HWND button = vk2drive::ChildById(vk2.window, 1001);
+  const HWND button = ExerciseFormButton(vk2.window);
   EXPECT_TRUE(button == nullptr || IsWindowVisible(button) == FALSE);
   EXPECT_NE(vk2.Status().find("L:"), std::string::npos);
 }

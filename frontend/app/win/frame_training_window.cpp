@@ -102,6 +102,7 @@ ExerciseStandView* FrameTrainingWindow::StandView(int view) {
 }
 
 int FrameTrainingWindow::FreeTrap(int trap) {
+  m_frame.MainView().ForgetPreparedTrap(trap);
   return m_frame.MainView().Engine().FreeTrap(static_cast<std::uint32_t>(trap));
 }
 
