@@ -48,11 +48,12 @@ class PlanScoreCard final : public ScoreCardTraining {
     if (!entry) entry = std::make_unique<ExerciseScoreCardEntry>(*e);
     return entry.get();
   }
-  int GetCurrentShooter() const override { return 0; }
+  int GetCurrentShooter() const override { return m_onlyShooter; }
 
  private:
   CUserDetails* m_user;
   const ExercisePlan& m_plan;
+  int m_onlyShooter = 0;  // the frame's shooter is the card's one entry
   mutable std::map<const CExercise*, std::unique_ptr<ExerciseScoreCardEntry>> m_entries;
 };
 

@@ -88,8 +88,7 @@ void FrameTrainingWindow::SetMainViewCaption(const CString& heading, const CStri
 
 void FrameTrainingWindow::ShowShooterOnViews(int standIndex, int targetIndex) {
   for (CVKGraphView* view : {&m_frame.m_views.mainView, &m_frame.m_views.secondView}) {
-    if (view->m_hWnd)
-      view->ShowShooter(&m_frame.layout, m_frame.currentUser, standIndex + 1, targetIndex + 1, 1.0f);
+    if (view->m_hWnd) view->ShowShooter(&m_frame.layout, m_frame.currentUser, standIndex + 1, targetIndex + 1, 1.0f);
   }
 }
 
@@ -158,6 +157,7 @@ CUserDetails* FrameTrainingWindow::CurrentShooter() { return m_frame.currentUser
 ExerciseEditorDialogs& FrameTrainingWindow::EditorDialogs() { return m_frame.m_exerciseFormPorts; }
 
 ResultsOutputs& FrameTrainingWindow::CreditOutputs() {
-  if (!m_creditOutputs) m_creditOutputs = std::make_unique<PagesReportOutputs>(m_frame.reportOutputs, m_frame.App().Platform());
+  if (!m_creditOutputs)
+    m_creditOutputs = std::make_unique<PagesReportOutputs>(m_frame.reportOutputs, m_frame.App().Platform());
   return *m_creditOutputs;
 }
