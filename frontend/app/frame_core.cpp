@@ -1,4 +1,5 @@
 #include "app/frame_core.h"
+#include "app/frame_training.h"
 
 #include "app/command_line.h"
 

@@ -359,6 +359,9 @@ CGunDetails* InitialGun(const CUserDetailsArray& users, const CUserDetails* user
 
 // ---- the frame's portable half ------------------------------------------------------------
 
+class FrameTraining;
+class TrainingWindowPort;
+
 class FrameCore : public MainWindowServices, public SessionFrame, public FrameSessionState {
  public:
   FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser, SleepPort& sleep,
@@ -965,8 +968,13 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void StartWalkCourse(int flags) override {}
   void AddEmptyShotToLog(int view, CShotLog& log) override;
   int scoreCardMode = 0;
+  // Training plans and multi-shooter trainings (frame_training.cpp); their windows (null: none).
+  FrameTraining& Training();
+  TrainingWindowPort* trainingWindow = nullptr;
+  ExerciseServices* GetExercise() override;
 
  protected:
+  friend class FrameTraining;
   friend class FrameSquadSession;
   friend class FrameRifleSession;
   FrameWindowPort& Window() const { return *m_window; }
@@ -1000,6 +1008,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   bool PatternRequest(int barrel, ShotRecord& request) const;
   int ShotTimeMs();
   AccessFileCredits m_accessCredits{*m_app, accessUser};
+  std::unique_ptr<FrameTraining> m_training;
   CycleEnginePort* m_engine = &NoCycleEngine();
   CyclePanelsPort* m_panels = &NoCyclePanels();
   CycleSystemPort* m_system = &NoCycleSystem();

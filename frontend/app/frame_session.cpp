@@ -8,6 +8,7 @@
 #include "app/frame_core.h"
 #include "app/frame_session_rifle.h"
 #include "app/frame_session_squad.h"
+#include "app/frame_training.h"
 #include "data/target_round.h"
 #include "data/user_access_file.h"
 #include "data/user_details.h"
@@ -310,7 +311,7 @@ void FrameCore::CloseSession() {
   DeleteActiveSquad();
   UpdateScoreCard();
   RelayoutWithSidePanel();
-  multiShooterTraining = false;
+  Training().DeleteTraining();
   // Without a session the simulator's callback must not act as in one.
   SetSessionActive(false);
   ReplaceSession(nullptr);
@@ -354,7 +355,10 @@ void FrameCore::UpdateScoreCard() {
     sessionWindow.ScoreCardShowTarget(cycle.currentTarget);
     return;
   }
-  // Exercise plans come with the training plans; until then every other case lists the order.
+  if (cycle.sessionMode == kSessionExercise && Training().exercise != nullptr) {
+    Training().ShowPlanOnScoreCard();
+    return;
+  }
   scoreCardMode = kCardRound;
   sessionWindow.ScoreCardShowLayout(layout.GetSquadOrder(squadOrderNumber));
 }

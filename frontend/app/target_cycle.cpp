@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/frame_core.h"
+#include "app/frame_training.h"
+#include "data/multi_shooter_training.h"
 #include "app/frame_session_squad.h"
 #include "data/gun_details.h"
 #include "data/layout_items.h"
@@ -660,9 +662,12 @@ void FrameCore::RunArcadeTarget(int) {
   run.countdownStart = m_system->TickCount();
 }
 
-// The multi-shooter training chooses the exercise; until it exists there is none to run.
-void FrameCore::RunExerciseStep(int, int) {
-  if (exerciseStep != nullptr) RunTarget(0);
+void FrameCore::RunExerciseStep(int shooter, int exercise) {
+  FrameTraining& training = Training();
+  CExercise* chosen = training.training ? training.training->SelectExercise(shooter, exercise) : nullptr;
+  if (chosen == nullptr) return;
+  training.SetExercise(chosen);
+  RunTarget(0);
 }
 
 void FrameCore::ChargeTargetCredits() {

@@ -112,6 +112,8 @@ class CycleExercise {
   // 0: a list of layout targets.
   virtual int Type() = 0;
   virtual int RandomReleaseDelayMs() = 0;
+  // The exercise's hit decision on an evaluated shot (pointing exercises).
+  virtual bool IsPointingAccurate(const ShotRecord& shot) = 0;
 };
 
 // The 44-byte clay-drawing request, in the engine's layout: the line of the path, 10 points a

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/frame_core.h"
+#include "app/frame_training.h"
 #include "foundation/app_data.h"
 #include "foundation/number_text.h"
 #include "sessions/shooting_session.h"
@@ -188,6 +189,8 @@ void FrameCore::MarkScoreCard(int shots, int kills, bool firstKilled) {
     position = 0;
   else if (cycle.sessionMode == 2)
     position = cycle.roundPosition;
+  else if (cycle.sessionMode == kSessionExercise && exerciseStep != nullptr)
+    position = Training().ScoreCardPosition();
   m_panels->MarkScoreCardCell(position, ScoreCardMark(shots, kills, firstKilled));
 }
 

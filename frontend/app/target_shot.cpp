@@ -246,6 +246,8 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
     }
   }
   const bool sessionScored = session != nullptr && session->EvaluateShot(&full, &full.results[0].shot) >= 1;
+  // A pointing exercise decides the hit by its own accuracy rule.
+  if (!sessionScored && exerciseStep != nullptr) hit = exerciseStep->IsPointingAccurate(full.results[0].shot);
   if (!sessionScored && cycle.sessionMode == kSessionPatternTest) ShowPatternTestShot(record);
   if (!sessionScored && cycle.sessionMode != kSessionPatternTest) {
     bool countedHit = false;

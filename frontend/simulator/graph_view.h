@@ -275,6 +275,10 @@ class GraphView {
     const wchar_t* detail;  // the room stand's name, or null
   };
 
+  // A trap freed and defined anew outside PrepareTrap (an exercise's own trap) is prepared again.
+  void ForgetPreparedTrap(int trap) {
+    if (trap >= 0 && trap <= 31) m_preparedTraps &= ~(1u << trap);
+  }
   int PrepareTrap(const CWorldDefinition* layout, int trap, unsigned flags, const float* aimPoint,
                   const CReplayShot* kept, ExerciseServices* exercise, CShootingSession* session, CGunDetails* gun);
   int PrepareGameTrap(GameLaunchServices* game, int trap, unsigned flags, CShootingSession* session, CGunDetails* gun);

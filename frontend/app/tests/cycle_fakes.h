@@ -444,6 +444,8 @@ struct FakeExercise : CycleExercise {
   int type = 1, delay = 0;
   int Type() override { return type; }
   int RandomReleaseDelayMs() override { return delay; }
+  bool IsPointingAccurate(const ShotRecord&) override { return accurate; }
+  bool accurate = false;
 };
 
 inline void Name(wchar_t* field, const wchar_t* text) { std::wcsncpy(field, text, layout::kNameSize - 1); }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@
 #include "app/frame_session_rifle.h"
 #include "app/frame_routing.h"
 #include "app/frame_session_squad.h"
+#include "app/frame_training.h"
+#include "data/exercise.h"
+#include "data/exercise_plan.h"
+#include "data/multi_shooter_training.h"
 #include "app/frame_sound_meter.h"
 #include "data/gun_details.h"
 #include "data/user_details.h"
@@ -1770,6 +1775,346 @@ TEST(TargetPractice, TheCommandOpensThePracticeWithOrWithoutTheFormPane) {
     EXPECT_TRUE(f.frame.RunTableCommand(33030));
     EXPECT_EQ(f.log, Log{"port.practice " + std::to_string(viewState & 1u)});
   }
+}
+
+}  // namespace
+
+// ---- training plans and multi-shooter trainings ---------------------------------------------------
+
+namespace {
+
+// The training's windows, each call written to the log as "training.<what>".
+struct RecordingTrainingWindow : TrainingWindowPort {
+  Log* log;
+  explicit RecordingTrainingWindow(Log* l) : log(l) {}
+  void Put(const std::string& s) { log->push_back("training." + s); }
+  int form = 0;
+  WindowHandle ExerciseFormWindow() override { return &form; }
+  void ShowExerciseForm() override { Put("form"); }
+  void FormSetPlanMode(bool squad) override { Put("planmode " + std::to_string(squad)); }
+  void FormShowExercise(const CExercise& e) override { Put("exercise " + e.Name.ToUtf8()); }
+  void FormFillTargetCombo() override { Put("combo"); }
+  void FormSetShooter(CUserDetails* u, CGunDetails* g) override {
+    Put("shooter " + (u ? u->name.ToUtf8() : std::string("-")) + " " + (g ? g->name.ToUtf8() : std::string("-")));
+  }
+  void FormSetItemText(int item, const CString& text) override {
+    Put("item " + std::to_string(item) + " " + text.ToUtf8());
+  }
+  void FormShowDistances(double, double) override {}
+  void FormShowRound(int round) override { Put("round " + std::to_string(round)); }
+  void FormClearRound() override { Put("clearround"); }
+  void FormGreyLamp() override { Put("lamp"); }
+  void SetMainViewCaption(const CString& heading, const CString& text) override {
+    Put("caption " + heading.ToUtf8() + " | " + text.ToUtf8());
+  }
+  void ShowShooterOnViews(int stand, int target) override {
+    Put("figure " + std::to_string(stand) + " " + std::to_string(target));
+  }
+  ExerciseStandView* StandView(int) override { return nullptr; }
+  int FreeTrap(int trap) override {
+    Put("free " + std::to_string(trap));
+    return 0;
+  }
+  int DefineTrap(const TrapDefinition& d) override {
+    defined.push_back(d);
+    return 0;
+  }
+  void PrepareExerciseTrap(int trap, int, ExerciseServices* e) override {
+    Put("prepare " + std::to_string(trap) + (e ? " exercise" : ""));
+  }
+  void ScoreCardShowPlan(const ScoreCardTraining& t, const ScoreCardExercise& e) override {
+    Put("card " + std::to_string(t.GetShooterCount()) + " " + e.GetName().ToUtf8() + " " +
+        std::to_string(t.GetCurrentShooter()));
+  }
+  void ScoreCardHighlight(const ScoreCardTraining& t) override {
+    Put("highlight " + std::to_string(t.GetCurrentShooter()));
+  }
+  struct Ids : EngineIdSource {
+    std::int32_t NewId() override { return ++last; }
+    std::int32_t last = 0;
+  } ids;
+  EngineIdSource& EngineObjects() override { return ids; }
+  // The dialog's answer; on OK fill fills the training.
+  int answer = 2;
+  std::function<void(MultiShooterTraining&)> fill;
+  int RunTrainingDialog(MultiShooterTraining& t) override {
+    Put("dialog");
+    if (answer == 1 && fill) fill(t);
+    return answer;
+  }
+  void RunTrainingPlans() override { Put("plans"); }
+  void RunCreditsDialog(const std::vector<CUserDetails*>& s) override { Put("credits " + std::to_string(s.size())); }
+  int ShowTrainingComplete(MultiShooterTraining&) override {
+    Put("complete");
+    return 2;
+  }
+  std::vector<TrapDefinition> defined;
+};
+
+// A one-trap training layout, five stands facing 0, 10, 20, 30 and 40 degrees.
+constexpr char kTrainingLayoutText[] =
+    "#Version 4\r\nTRAP 1, \"Trap\", 50, 50, 0.5, 50, 110, 0, 45, 2.5, 2, 3, 44\r\n"
+    "#Stand \"S1\", 44, 36, 0, 0\r\n#Stand \"S2\", 47, 35, 0, 10\r\n#Stand \"S3\", 50, 35, 0, 20\r\n"
+    "#Stand \"S4\", 53, 35, 0, 30\r\n#Stand \"S5\", 56, 36, 0, 40\r\n#Target \"Trap\", 3, 1, 0, 0, S, 0\r\n";
+
+struct TrainingFixture : Fixture {
+  RecordingTrainingWindow trainingPort{&log};
+  CString folder;
+  TrainingFixture() {
+    frame.trainingWindow = &trainingPort;
+    folder = app.installFolder + L"Layouts4\\";
+    started.platform.files.AddFolder(app.installFolder + L"Layouts4");
+    AddLayout(L"drill.wdf", kLayoutUtf8());
+    AddLayout(L"training.wdf", kTrainingLayoutText);
+    AddLayout(L"training-ata.wdf", kTrainingLayoutText);
+    for (int n : {5, 551, 590, 591, 592, 593}) {
+      static const wchar_t* texts[] = {L"!1 - !2 - !3", L"no plans", L"Targets", L"!1", L"!1 x !2", L"Trap"};
+      const int i = n == 5 ? 0 : n == 551 ? 1 : n - 588;
+      started.platform.texts[{L"", n}] = texts[i];
+    }
+    frame.currentLayoutPath = L"C:\\before.wdf";
+    started.platform.files.AddFile(L"C:\\before.wdf", kLayoutUtf8());
+    frame.layout.Load(L"C:\\before.wdf", 0);
+  }
+  static std::string kLayoutUtf8() { return CString(kLayout).ToUtf8(); }
+  void AddLayout(const wchar_t* name, const std::string& text) { started.platform.files.AddFile(folder + name, text); }
+  // A plan file of one list exercise on drill.wdf: target 1 once, target 3 three times; and a
+  // trap exercise.
+  CString WritePlan() {
+    ExercisePlan plan(app, frame.Random(), exercise::kLayoutPlan);
+    plan.Name = L"Morning";
+    auto list = plan.MakeExercise();
+    list->Name = L"List";
+    list->ExerciseType = exercise::kLayoutTargets;
+    list->LayoutFile = L"drill";
+    list->AddTarget(1, 1);
+    list->AddTarget(3, 3);
+    plan.AddExercise(std::move(list));
+    auto trap = plan.MakeExercise();
+    trap->Name = L"Angles";
+    trap->ExerciseType = exercise::kRandomAngle;
+    trap->Stand = 9;  // beyond the layout's stands
+    plan.AddExercise(std::move(trap));
+    const CString path = L"C:\\ProgramData\\morning.vkx";
+    EXPECT_EQ(plan.Write(path, nullptr, nullptr), 0);
+    return path;
+  }
+  const ExercisePlan& Given(const CString& path) {
+    given = std::make_unique<ExercisePlan>(app, frame.Random(), exercise::kLayoutPlan);
+    given->filePath = path;
+    return *given;
+  }
+  std::unique_ptr<ExercisePlan> given;
+};
+
+TEST(TrainingLayouts, TheLayoutOfAnExerciseByTheTable) {
+  vk::testing::StartedApp started;
+  CAppData& app = *started.app;
+  struct Zero : RandomSource {
+    int Next() override { return 0; }
+  } random;
+  const CString layouts = app.installFolder + L"Layouts4\\";
+  struct Case {
+    int type;
+    const wchar_t* layoutFile;
+    bool training;
+    CString expected;
+  } cases[] = {
+      {1, L"ignored", false, layouts + L"training.wdf"},
+      {2, L"", false, layouts + L"training.wdf"},
+      {0, L"skeet", false, layouts + L"skeet.wdf"},
+      {0, L"D:\\courses\\mine.wdf", false, L"D:\\courses\\mine.wdf"},
+      {0, L"\\\\server\\share\\theirs.wdf", false, layouts + L"theirs.wdf"},
+      {0, L"C:\\a\\..\\..\\up.wdf", false, layouts + L"up.wdf"},
+      {0, L"..", false, L"plan fallback"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CString(c.layoutFile).ToUtf8());
+    ExercisePlan plan(app, random, 0);
+    plan.LayoutFile = L"fallback";
+    auto e = plan.MakeExercise();
+    e->ExerciseType = c.type;
+    e->LayoutFile = c.layoutFile;
+    const CString expected = c.expected == L"plan fallback" ? layouts + L"fallback.wdf" : c.expected;
+    EXPECT_EQ(ExerciseLayoutFor(app, *e, &plan, nullptr).ToUtf8(), expected.ToUtf8());
+  }
+  struct Ids : EngineIdSource {
+    std::int32_t NewId() override { return 1; }
+  } ids;
+  MultiShooterTraining training(app, ids);
+  training.SetTrapLayoutType(exercise::kAbt);
+  ExercisePlan plan(app, random, 1);
+  auto e = plan.MakeExercise();
+  e->ExerciseType = exercise::kFixedAngle;
+  EXPECT_EQ(ExerciseLayoutFor(app, *e, &plan, &training).ToUtf8(), (layouts + L"training-abt.wdf").ToUtf8());
+}
+
+TEST(TrainingPlans, OpeningAListExerciseShowsItsFormTitleCaptionAndCard) {
+  TrainingFixture f;
+  const CString path = f.WritePlan();
+  f.log.clear();
+  ASSERT_TRUE(f.frame.Training().OpenExercisePlan(f.Given(path), 0));
+  FrameTraining& t = f.frame.Training();
+  ASSERT_NE(t.exercise, nullptr);
+  EXPECT_EQ(t.exercise->Name.ToUtf8(), "List");
+  EXPECT_EQ(t.plan, t.ownPlan.get());
+  EXPECT_EQ(f.frame.cycle.sessionMode, kSessionExercise);
+  EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), (f.folder + L"drill.wdf").ToUtf8());
+  EXPECT_EQ(f.frame.savedLayoutPath.ToUtf8(), "C:\\before.wdf");
+  EXPECT_TRUE(Has(f.log, "views.load " + (f.folder + L"drill.wdf").ToUtf8()));
+  EXPECT_TRUE(Has(f.log, "training.form"));
+  EXPECT_TRUE(Has(f.log, "training.exercise List"));
+  // Title root 5: the layout's display name, the exercise, the plan.
+  EXPECT_TRUE(Has(f.log, "port.settitle " + f.frame.layout.GetDisplayName().ToUtf8() + " - List - Morning"));
+  // Two caption lines: 591 for repeats 1, then 592.
+  EXPECT_TRUE(Has(f.log, "training.caption Targets | a\r\nc x 3"));
+  EXPECT_TRUE(f.window.checks[32830]);
+  EXPECT_TRUE(Has(f.log, "training.card 1 List 0"));
+  EXPECT_TRUE(Has(f.log, "port.section 3 0"));
+  EXPECT_TRUE(Has(f.log, "port.expand 4"));
+  EXPECT_TRUE(Has(f.log, "port.split 260"));
+  EXPECT_TRUE(Has(f.log, "port.bothviews"));
+  // The list's first target is current; the exercise runs as session type 3.
+  EXPECT_EQ(f.frame.cycle.currentTarget, 1);
+  EXPECT_TRUE(f.frame.CanMakeSession(SessionKind::kExercise));
+  EXPECT_NE(f.frame.GetExercise(), nullptr);
+}
+
+TEST(TrainingPlans, ATrapExerciseOfAFileIsShotOnTheTrainingLayoutWithoutCaption) {
+  TrainingFixture f;
+  const CString path = f.WritePlan();
+  f.window.checks[32830] = true;
+  ASSERT_TRUE(f.frame.Training().OpenExercisePlan(f.Given(path), 1));
+  EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), (f.folder + L"training.wdf").ToUtf8());
+  EXPECT_TRUE(Has(f.log, "port.settitle Trap - Angles - Morning"));
+  EXPECT_FALSE(f.window.checks[32830]);
+  // Stand 9 is beyond the five stands: station 1.
+  EXPECT_EQ(f.frame.cycle.currentStation, 1);
+  EXPECT_EQ(f.frame.layout.GetTarget(1)->stand, 1);
+}
+
+TEST(TrainingPlans, ABadIndexOrAnUnreadableFileChangesNothing) {
+  TrainingFixture f;
+  const CString path = f.WritePlan();
+  ASSERT_TRUE(f.frame.Training().OpenExercisePlan(f.Given(path), 0));
+  CExercise* before = f.frame.Training().exercise;
+  const CString layoutBefore = f.frame.currentLayoutPath;
+  for (const auto& [file, index] : std::vector<std::pair<CString, unsigned>>{
+           {path, 2}, {path, 0xFFFFFFFFu}, {L"C:\\ProgramData\\missing.vkx", 0}}) {
+    f.log.clear();
+    EXPECT_FALSE(f.frame.Training().OpenExercisePlan(f.Given(file), index));
+    EXPECT_EQ(f.frame.Training().exercise, before);
+    EXPECT_EQ(f.frame.currentLayoutPath, layoutBefore);
+    EXPECT_TRUE(f.log.empty()) << f.log.front();
+  }
+}
+
+// Ann without a gun and Bob, each on a two-exercise trap plan, ATA.
+void FillTraining(TrainingFixture& f, MultiShooterTraining& t, bool annHasExercises = true) {
+  t.SetTrapLayoutType(exercise::kAta);
+  t.SetRoundsPerExercise(5);
+  static std::vector<std::unique_ptr<CUserDetails>> users;
+  users.clear();
+  for (const wchar_t* name : {L"Ann", L"Bob"}) {
+    users.push_back(std::make_unique<CUserDetails>(f.app, name));
+    TrainingShooter* s = t.AddShooter();
+    s->user = users.back().get();
+    s->stand = name[0] == L'A' ? 2 : 4;
+    s->plan = std::make_unique<ExercisePlan>(f.app, f.frame.Random(), exercise::kTrapPlan);
+    s->plan->Name = CString(name) + L"'s plan";
+    for (int k = 0; k < (annHasExercises || name[0] != L'A' ? 2 : 0); ++k) {
+      auto e = s->plan->MakeExercise();
+      e->Name.Format(L"Drill %d", k + 1);
+      e->ExerciseType = exercise::kFixedAngle;
+      s->plan->AddExercise(std::move(e));
+    }
+  }
+}
+
+TEST(TrainingPlans, TheMultiShooterTrainingStartsWithItsFirstShooter) {
+  TrainingFixture f;
+  auto gun = std::make_unique<CGunDetails>(f.app, 0);
+  gun->name = L"Over and under";
+  f.frame.currentGun = gun.get();
+  f.trainingPort.answer = 1;
+  f.trainingPort.fill = [&f](MultiShooterTraining& t) { FillTraining(f, t); };
+  f.frame.Training().OnMultiShooterTraining();
+  FrameTraining& t = f.frame.Training();
+  ASSERT_TRUE(t.training);
+  EXPECT_TRUE(f.frame.multiShooterTraining);
+  EXPECT_EQ(t.exercise, t.training->GetShooter(0)->exercise);
+  EXPECT_EQ(f.frame.currentUser->name.ToUtf8(), "Ann");
+  EXPECT_EQ(f.frame.currentGun, gun.get());  // a gunless entry keeps the gun
+  EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), (f.folder + L"training-ata.wdf").ToUtf8());
+  // Target 1 re-aimed from Ann's stand 2 (direction 10); the temporary session turned the trap.
+  EXPECT_EQ(f.frame.cycle.currentStation, 2);
+  EXPECT_EQ(f.frame.layout.GetTarget(1)->stand, 2);
+  EXPECT_DOUBLE_EQ(f.frame.layout.GetTarget(1)->viewAngle, 10.0);
+  EXPECT_TRUE(Has(f.log, "training.free 1"));
+  EXPECT_TRUE(Has(f.log, "training.prepare 1 exercise"));
+  EXPECT_EQ(f.frame.session, nullptr);
+  EXPECT_TRUE(Has(f.log, "training.card 2 Drill 1 0"));
+  EXPECT_TRUE(Has(f.log, "port.settitle Trap - Drill 1 - Ann's plan"));
+  EXPECT_TRUE(Has(f.log, "port.enable 0 32898 32917 32896 32926 32939"));
+  EXPECT_TRUE(Has(f.log, "training.shooter Ann Over and under"));
+  // Shooting it starts the exercise session (type 3).
+  EXPECT_TRUE(f.frame.CanMakeSession(SessionKind::kExercise));
+  // Close: the training goes with every holder, the layout before comes back.
+  f.frame.CloseSession();
+  EXPECT_FALSE(t.training);
+  EXPECT_EQ(t.exercise, nullptr);
+  EXPECT_EQ(t.plan, nullptr);
+  EXPECT_EQ(f.frame.exerciseStep, nullptr);
+  EXPECT_FALSE(f.frame.multiShooterTraining);
+  EXPECT_FALSE(f.frame.CanMakeSession(SessionKind::kExercise));
+  EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), "C:\\before.wdf");
+  EXPECT_EQ(f.frame.cycle.sessionMode, kSessionSingleTarget);
+}
+
+TEST(TrainingPlans, TheTrainingCommandRefusesWithoutPlansOrWhenCancelledOrUnstartable) {
+  struct Case {
+    const char* what;
+    int answer;
+    bool annHasExercises;
+    bool ready;
+    std::string expected;  // a log line that must be there, or empty
+  } cases[] = {
+      {"no plans", TrainingWindowPort::kNoTrainingPlans, true, true, "port.warning no plans"},
+      {"cancel", 2, true, true, "training.dialog"},
+      {"first shooter without exercises", 1, false, true, "training.dialog"},
+      {"simulator closed", 1, true, false, "port.ready 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrainingFixture f;
+    f.port.simulatorReady = c.ready;
+    f.trainingPort.answer = c.answer;
+    f.trainingPort.fill = [&f, &c](MultiShooterTraining& t) { FillTraining(f, t, c.annHasExercises); };
+    f.log.clear();
+    f.frame.Training().OnMultiShooterTraining();
+    EXPECT_TRUE(Has(f.log, c.expected));
+    EXPECT_FALSE(f.frame.Training().training);
+    EXPECT_FALSE(f.frame.multiShooterTraining);
+    EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), "C:\\before.wdf");
+    EXPECT_FALSE(Has(f.log, "training.form"));
+  }
+}
+
+TEST(TrainingPlans, TheCardMarksTheOverallExerciseIndex) {
+  TrainingFixture f;
+  f.trainingPort.answer = 1;
+  f.trainingPort.fill = [&f](MultiShooterTraining& t) { FillTraining(f, t); };
+  f.frame.Training().OnMultiShooterTraining();
+  MultiShooterTraining& t = *f.frame.Training().training;
+  EXPECT_EQ(f.frame.Training().ScoreCardPosition(), 0);
+  t.SelectExercise(1, 1);  // Bob (after Ann's two exercises) on his second
+  EXPECT_EQ(f.frame.Training().ScoreCardPosition(), 3);
+}
+
+TEST(TrainingPlans, TheTrainingPlansCommandOpensTheDialog) {
+  TrainingFixture f;
+  f.frame.Training().OnTrainingPlans();
+  EXPECT_EQ(f.log, Log{"training.plans"});
 }
 
 }  // namespace

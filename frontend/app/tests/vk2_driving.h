@@ -287,10 +287,10 @@ class Vk2Process {
   Vk2Process& operator=(const Vk2Process&) = delete;
   ~Vk2Process() { End(); }
 
-  // Starts VK2 (boxes go to `install`ui.log, answered with their first button; dialogs are
-  // cancelled unless `answers` answers them); false when the
+  // Starts VK2 with the command line's arguments (boxes go to `install`ui.log, answered with their
+  // first button; dialogs are cancelled unless `answers` answers them); false when the
   // process or the ports could not be had.
-  bool Start(const std::wstring& install, bool showWindow = false) {
+  bool Start(const std::wstring& install, bool showWindow = false, const std::wstring& arguments = L"") {
     install_ = install;
     server = FreeLoopbackPort();
     control = FreeLoopbackPort();
@@ -302,6 +302,7 @@ class Vk2Process {
     SetEnvironmentVariableW(L"SIMUNIT_CONTROL_PORT", std::to_wstring(control).c_str());
     if (!answers.empty()) SetEnvironmentVariableW(L"VK_UI_ANSWERS", answers.c_str());
     std::wstring line = L"\"" + install + L"VK2.exe\"";
+    if (!arguments.empty()) line += L" " + arguments;
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESHOWWINDOW;

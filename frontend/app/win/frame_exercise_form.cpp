@@ -1,5 +1,6 @@
 #include "app/win/frame_exercise_form.h"
 
+#include "app/frame_training.h"
 #include "app/win/layout_preview_view.h"
 #include "app/win/main_frame.h"
 #include "data/exercise.h"
@@ -14,6 +15,11 @@ CGunDetails* FrameExerciseForm::FormGun() { return m_frame.currentGun; }
 EngineIdSource* FrameExerciseForm::FormEngineObjects() { return &m_frame.MainView().Objects(); }
 const CWorldDefinition* FrameExerciseForm::FormLayout() { return &m_frame.layout; }
 int FrameExerciseForm::FormStation() { return m_frame.cycle.currentStation; }
+CExercise* FrameExerciseForm::FormExercise() { return m_frame.Training().exercise; }
+ExercisePlan* FrameExerciseForm::FormPlan() { return m_frame.Training().plan; }
+MultiShooterTraining* FrameExerciseForm::FormTraining() { return m_frame.Training().training.get(); }
+void FrameExerciseForm::ApplyEditedExercise(const CExercise& edited) { m_frame.Training().ApplyEditedExercise(edited); }
+void FrameExerciseForm::SwitchToExercise(int index) { m_frame.Training().SwitchToExercise(index); }
 
 void FrameExerciseForm::StartOrStopSession(int type) {
   m_frame.ClearViewMessages();

@@ -17,19 +17,16 @@ class FrameExerciseForm : public ExerciseFormFrame, public ExerciseEditorDialogs
   // ---- ExerciseFormFrame ----
   CUserDetails* FormUser() override;
   CGunDetails* FormGun() override;
-  // The frame holds no exercise, plan or training yet: the exercise plans bring them.
-  CExercise* FormExercise() override { return nullptr; }
-  ExercisePlan* FormPlan() override { return nullptr; }
-  MultiShooterTraining* FormTraining() override { return nullptr; }
+  CExercise* FormExercise() override;
+  ExercisePlan* FormPlan() override;
+  MultiShooterTraining* FormTraining() override;
   EngineIdSource* FormEngineObjects() override;
   const CWorldDefinition* FormLayout() override;
   int FormStation() override;
   void StartOrStopSession(int type) override;
   void CloseFormSession() override;
-  // Without a current exercise there is nothing to take the edits: the exercise plans bring it.
-  void ApplyEditedExercise(const CExercise&) override {}
-  // Without a training there is no shooter to move: the multi-shooter training brings it.
-  void SwitchToExercise(int) override {}
+  void ApplyEditedExercise(const CExercise& edited) override;
+  void SwitchToExercise(int index) override;
   void SetFormShooter(CUserDetails* user, CGunDetails* gun) override;
   void FormAlignMuzzle() override;
   void FormAddGun() override;

@@ -87,6 +87,7 @@ CMainFrame::CMainFrame()
   gameTargets = &m_gameTargets;
   panes = this;
   squadWindow = &m_sessionWindow;
+  trainingWindow = &m_trainingWindow;
   shootDialogs = &m_shootDialogs;
   exposure = &m_exposure;
   currentObjects = this;
@@ -535,8 +536,7 @@ void CMainFrame::ShowWarning(const wchar_t* text) {
   App().Platform().ShowMessageBox(m_hWnd, text, RootText(1), msgbox::kOk | msgbox::kIconWarning);
 }
 
-// The exercise plans' import: not built, the plan is not opened.
-void CMainFrame::OpenExercisePlan(const CString&) {}
+void CMainFrame::OpenExercisePlan(const CString& path) { m_trainingWindow.OpenExercisePlanFile(path); }
 
 namespace {
 
@@ -1037,6 +1037,7 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     return 0;
   }
   if (RunCurrentObjectsCommand(id)) return 0;
+  if (m_trainingWindow.RunCommand(id)) return 0;
   RunDesignerCommand(id);
   if (!RunSessionCommand(id)) RunTableCommand(id);
   return 0;

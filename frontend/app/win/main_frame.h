@@ -18,6 +18,7 @@
 #include "app/win/frame_cycle_ports.h"
 #include "app/win/exercise_form_view.h"
 #include "app/win/frame_exercise_form.h"
+#include "app/win/frame_training_window.h"
 #include "app/win/frame_exposure.h"
 #include "app/win/frame_configuration.h"
 #include "app/win/frame_gun_motion.h"
@@ -280,6 +281,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameSessionWindow m_sessionWindow{*this};
   friend class FrameExerciseForm;
   FrameExerciseForm m_exerciseFormPorts{*this};
+  friend class FrameTrainingWindow;
+  FrameTrainingWindow m_trainingWindow{*this};
   UserAccessGate m_shootAccess{App()};
   friend class FrameSquadEditor;
   FrameShootDialogs m_shootDialogs{*this};
@@ -391,7 +394,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   // The firmware upgrade dialog is a later part: meanwhile it answers Cancel (2).
   int RunUpgradeFirmware(int mode) override;
   int ConfirmSimulatorWarning() override;
-  // CommandLinePort: the plan import is a later part; meanwhile a plan is not imported. A world
+  // CommandLinePort: a plan is imported and opened (frame_training_window.cpp). A world
   // resource (a layout package) and the import command's chosen file go through the layout import.
   CString ProgramCommandLine() override;
   void ShowWarning(const wchar_t* text) override;

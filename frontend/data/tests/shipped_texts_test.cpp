@@ -374,6 +374,8 @@ TEST(ShippedTexts, EveryRootMessageTheFrontEndShowsHasAText) {
   for (unsigned n = 410; n <= 416; ++n)
     if (n != 415) used.push_back(n);
   for (unsigned n = 438; n <= 447; ++n) used.push_back(n);
+  // Training plans: the title, the training's boxes and the list exercise's caption.
+  for (unsigned n : {5u, 544u, 551u, 560u, 561u, 590u, 591u, 592u, 593u}) used.push_back(n);
   for (unsigned n : used) {
     const std::pair<std::wstring, unsigned> key{L"", n};
     EXPECT_FALSE(shipped.texts[key].IsEmpty()) << "root message " << n;

@@ -1,0 +1,514 @@
+// The frame's training plans and multi-shooter trainings.
+#include "app/frame_training.h"
+
+#include <algorithm>
+#include <map>
+
+#include "app/frame_core.h"
+#include "app/frame_session.h"
+#include "app/layout_loading.h"
+#include "data/exercise.h"
+#include "data/exercise_plan.h"
+#include "data/gun_details.h"
+#include "data/multi_shooter_training.h"
+#include "data/shot_log.h"
+#include "data/user_details.h"
+#include "data/world_definition.h"
+#include "foundation/app_data.h"
+#include "foundation/number_text.h"
+#include "sessions/training_score_card.h"
+
+namespace {
+
+// A plan shot without a training: one shooter, the frame's, on the plan.
+class PlanScoreCard final : public ScoreCardTraining {
+ public:
+  PlanScoreCard(CUserDetails* user, const ExercisePlan& plan) : m_user(user), m_plan(plan) {}
+  int GetShooterCount() const override { return 1; }
+  CString GetShooterName(int) const override { return m_user != nullptr ? m_user->name : CString(); }
+  CString GetPlanName(int) const override { return m_plan.Name; }
+  int GetNumber(int, int which) const override {
+    const CExercise* first = m_plan.GetExercise(0);
+    switch (which) {
+      case 0:
+        return first != nullptr ? first->Stand : 1;
+      case 1:
+        return first != nullptr ? first->yardage : 16;
+      default: {
+        const CShotLog* log = m_user != nullptr ? m_user->FindShotLog() : nullptr;
+        return log != nullptr ? log->GetKillCount() : 0;
+      }
+    }
+  }
+  int GetPlanLength(int) const override { return m_plan.GetExerciseCount(); }
+  const ScoreCardExercise* GetExercise(int, int index) const override {
+    const CExercise* e = m_plan.GetExercise(index);
+    if (e == nullptr) return nullptr;
+    auto& entry = m_entries[e];
+    if (!entry) entry = std::make_unique<ExerciseScoreCardEntry>(*e);
+    return entry.get();
+  }
+  int GetCurrentShooter() const override { return m_onlyShooter; }
+
+ private:
+  CUserDetails* m_user;
+  const ExercisePlan& m_plan;
+  int m_onlyShooter = 0;  // the frame's shooter is the card's one entry
+  mutable std::map<const CExercise*, std::unique_ptr<ExerciseScoreCardEntry>> m_entries;
+};
+
+// The port of a frame without training windows: nothing is shown, no dialog runs.
+class NoTrainingWindow final : public TrainingWindowPort {
+ public:
+  WindowHandle ExerciseFormWindow() override { return nullptr; }
+  // A frame without windows (tests, early start-up) shows nothing of the exercise form.
+  void ShowExerciseForm() override {}                                  // the exercise form
+  void FormSetPlanMode(bool) override {}                               // the exercise form
+  void FormShowExercise(const CExercise&) override {}                  // the exercise form
+  void FormFillTargetCombo() override {}                               // the exercise form
+  void FormSetShooter(CUserDetails*, CGunDetails*) override {}         // the exercise form
+  void FormSetItemText(int, const CString&) override {}                // the exercise form
+  void FormShowDistances(double, double) override {}                   // the exercise form
+  void FormShowRound(int) override {}                                  // the exercise form
+  void FormClearRound() override {}                                    // the exercise form
+  void FormGreyLamp() override {}                                      // the exercise form
+  void SetMainViewCaption(const CString&, const CString&) override {}  // the 3D views
+  void ShowShooterOnViews(int, int) override {}                        // the 3D views
+  ExerciseStandView* StandView(int) override { return nullptr; }
+  int FreeTrap(int) override { return 0; }
+  int DefineTrap(const TrapDefinition&) override { return 0; }
+  void PrepareExerciseTrap(int, int, ExerciseServices*) override {}                       // the 3D views
+  void ScoreCardShowPlan(const ScoreCardTraining&, const ScoreCardExercise&) override {}  // the score card
+  void ScoreCardHighlight(const ScoreCardTraining&) override {}                           // the score card
+  EngineIdSource& EngineObjects() override { return m_objects; }
+  int RunTrainingDialog(MultiShooterTraining&) override { return 2; }
+  void RunTrainingPlans() override {}                                   // the training plans dialog
+  void RunCreditsDialog(const std::vector<CUserDetails*>&) override {}  // the squad credits dialog
+  int ShowTrainingComplete(MultiShooterTraining&) override { return 2; }
+
+ private:
+  class Counter final : public EngineIdSource {
+   public:
+    std::int32_t NewId() override { return ++m_last; }
+
+   private:
+    std::int32_t m_last = 0;
+  } m_objects;
+};
+
+constexpr wchar_t kTrainingLayout[] = L"Layouts4\\training.wdf";
+
+}  // namespace
+
+CString ExerciseLayoutFor(const CAppData& settings, const CExercise& exercise, const ExercisePlan* plan,
+                          MultiShooterTraining* training) {
+  if (exercise.ExerciseType != exercise::kLayoutTargets) {
+    if (training != nullptr) return training->GetTrainingLayoutPath();
+    return settings.InstallFilePath(kTrainingLayout);
+  }
+  CString path = ExerciseLayoutPath(settings, exercise.LayoutFile);
+  if (path.IsEmpty() && plan != nullptr) path = ExerciseLayoutPath(settings, plan->LayoutFile);
+  return path;
+}
+
+CString ExerciseListCaption(FrameCore& frame, const CExercise& exercise) {
+  CString text;
+  for (int i = 0; i < exercise.GetTargetCount(); ++i) {
+    int repeats = 0;
+    const int target = exercise.GetTarget(i, &repeats);
+    const LayoutTarget* record = frame.layout.GetTarget(target);
+    const CString name = record != nullptr ? CString(record->name) : IntText(target);
+    const CString line = frame.RootMessage(repeats == 1 ? frame_training::kTargetOnce : frame_training::kTargetRepeated,
+                                           {name, IntText(repeats)});
+    if (!text.IsEmpty()) text += L"\r\n";
+    text += line;
+  }
+  return text;
+}
+
+FrameTraining& FrameCore::Training() {
+  if (!m_training) m_training = std::make_unique<FrameTraining>(*this);
+  return *m_training;
+}
+
+// The views ask for the running exercise only while a plan's exercise is current.
+ExerciseServices* FrameCore::GetExercise() { return exerciseStep != nullptr ? &Training() : nullptr; }
+
+FrameTraining::FrameTraining(FrameCore& frame) : m_frame(frame) {}
+FrameTraining::~FrameTraining() = default;
+
+TrainingWindowPort& FrameTraining::Port() {
+  static NoTrainingWindow none;
+  return m_frame.trainingWindow != nullptr ? *m_frame.trainingWindow : none;
+}
+
+void FrameTraining::InstallSessionMaker(bool on) {
+  if (!on) {
+    m_frame.sessionMakers.SetMaker(SessionKind::kExercise, nullptr);
+    return;
+  }
+  m_frame.sessionMakers.SetMaker(SessionKind::kExercise,
+                                 [this] { return std::make_unique<CExerciseShootingSession>(*this); });
+}
+
+bool FrameTraining::LoadExerciseLayout(const CString& path) {
+  if (path.IsEmpty()) return true;  // none named: the current layout serves
+  const CString previous = m_frame.currentLayoutPath;
+  m_frame.currentLayoutPath = path;
+  if (m_frame.ReloadCurrentLayout(kReloadClearCaptions) != -1) {
+    // The layout is as it was; so is the path.
+    m_frame.currentLayoutPath = previous;
+    return false;
+  }
+  m_frame.cycle.roundOrder = nullptr;
+  m_frame.Views().LoadWorld(path, 0);
+  m_frame.sessionWindow.ShowRestoredLayout();
+  m_frame.FillStandCombo();
+  return true;
+}
+
+void FrameTraining::ShowTitle() {
+  if (exercise == nullptr) return;
+  const CString where = exercise->ExerciseType != exercise::kLayoutTargets
+                            ? m_frame.RootMessage(frame_training::kTrapLayoutName, {})
+                            : m_frame.layout.GetDisplayName();
+  m_frame.sessionWindow.SetTitle(
+      m_frame.RootMessage(frame_training::kTitle, {where, exercise->Name, plan != nullptr ? plan->Name : CString()}));
+}
+
+void FrameTraining::ShowListCaption() {
+  SessionWindowPort& port = m_frame.sessionWindow;
+  CString text;
+  if (exercise != nullptr && exercise->ExerciseType == exercise::kLayoutTargets) {
+    text = ExerciseListCaption(m_frame, *exercise);
+    ShowPlanOnScoreCard();
+    port.SetSectionState(frame_training::kSquadSection, kSectionHidden);
+    port.ExpandSection(frame_training::kCardSection);
+    port.SetSidePanelSplit(frame_training::kSidePanelSplit);
+    port.ShowBothViews();
+    m_frame.RelayoutWithSidePanel();
+  } else {
+    m_frame.PrepareCurrentTargets(false);
+  }
+  if (!text.IsEmpty()) Port().SetMainViewCaption(m_frame.RootMessage(frame_training::kCaptionHeading, {}), text);
+  m_frame.Window().CheckCommand(frame_training::kCaptionCommand, !text.IsEmpty());
+}
+
+void FrameTraining::MakeCurrent(CExercise* chosen) {
+  exercise = chosen;
+  m_frame.exerciseStep = chosen != nullptr ? this : nullptr;
+  if (chosen != nullptr) {
+    m_frame.cycle.sessionMode = kSessionExercise;
+    InstallSessionMaker(true);
+  }
+}
+
+bool FrameTraining::OpenExercisePlan(const ExercisePlan& given, unsigned index) {
+  // Read and checked before anything is shown or given up.
+  auto fresh = std::make_unique<ExercisePlan>(m_frame.App(), m_frame.Random(), given.PlanType);
+  if (given.filePath.IsEmpty() || fresh->LoadFromFile(given.filePath) != 0) return false;
+  CExercise* chosen =
+      index < static_cast<unsigned>(fresh->GetExerciseCount()) ? fresh->GetExercise(static_cast<int>(index)) : nullptr;
+  if (chosen == nullptr) return false;
+
+  m_frame.StopTarget();
+  if (m_frame.run.sessionRunning) m_frame.FinishSession(true);
+  const bool saved = m_frame.savedLayoutPath.IsEmpty();
+  if (saved) {
+    m_frame.savedLayoutPath = m_frame.currentLayoutPath;
+    m_frame.savedTarget = m_frame.cycle.currentTarget;
+  }
+  if (!LoadExerciseLayout(ExerciseLayoutFor(m_frame.App(), *chosen, fresh.get(), nullptr))) {
+    if (saved) m_frame.savedLayoutPath.Empty();
+    return false;
+  }
+  DeleteTraining();
+  ownPlan = std::move(fresh);
+  plan = ownPlan.get();
+  MakeCurrent(chosen);
+
+  Port().ShowExerciseForm();
+  m_frame.sessionWindow.SetMainViewStatus(0);
+  Port().FormSetPlanMode(false);
+  Port().FormShowExercise(*chosen);
+  ShowTitle();
+  SelectExercise(chosen);
+  Port().FormFillTargetCombo();
+  Port().FormSetShooter(m_frame.currentUser, m_frame.currentGun);
+  ShowListCaption();
+  return true;
+}
+
+bool FrameTraining::StartMultiShooterTraining() {
+  if (!training) return false;
+  // A first shooter without an exercise: the training is not started, nothing changes.
+  TrainingShooter* first = training->GetShooter(0);
+  if (first == nullptr || first->GetPlanLength() == 0) return false;
+  const bool saved = m_frame.savedLayoutPath.IsEmpty();
+  if (saved) {
+    m_frame.savedLayoutPath = m_frame.currentLayoutPath;
+    m_frame.savedTarget = m_frame.cycle.currentTarget;
+  }
+  CExercise* chosen = training->SelectExercise(0, 0);
+  if (chosen == nullptr ||
+      !LoadExerciseLayout(ExerciseLayoutFor(m_frame.App(), *chosen, training->GetCurrentPlan(), training.get()))) {
+    if (saved) m_frame.savedLayoutPath.Empty();
+    return false;
+  }
+  plan = training->GetCurrentPlan();
+  MakeCurrent(chosen);
+  m_frame.multiShooterTraining = true;
+  Port().ShowExerciseForm();
+  m_frame.cycle.currentTarget = 0;
+  m_frame.cycle.roundPosition = 0;
+  ShowTitle();
+
+  SelectExercise(chosen);
+  Port().FormSetPlanMode(false);
+  Port().FormGreyLamp();
+  training->Start(0);
+
+  // The entry's gun, else the gun before, else the shooter's first.
+  TrainingShooter* entry = training->GetCurrentEntry();
+  CUserDetails* user = entry->user;
+  CGunDetails* gun = entry->gun != nullptr ? entry->gun : m_frame.currentGun;
+  if (gun == nullptr && user != nullptr && user->guns.GetCount() > 0) gun = user->guns.Get(0);
+  m_frame.currentUser = user;
+  m_frame.currentGun = gun;
+  m_frame.Window().ShowShooter(user, gun);
+  Port().FormFillTargetCombo();
+  Port().FormSetShooter(user, gun);
+  ShowListCaption();
+
+  const int station = training->GetCurrentStand();
+  if (station >= 1 && station <= m_frame.layout.GetStandCount()) {
+    m_frame.cycle.currentStation = station;
+    if (chosen->ExerciseType != exercise::kLayoutTargets) {
+      if (LayoutTarget* target = m_frame.layout.GetTarget(1)) {
+        target->stand = station;
+        if (const LayoutStand* stand = m_frame.layout.GetStand(station)) target->viewAngle = stand->direction;
+      }
+    }
+    // A session of its own turns the trap for the first look, then goes.
+    CExerciseShootingSession preview(*this);
+    preview.Attach(&m_frame, 0);
+    preview.PrepareTrap(1, nullptr, 0);
+    m_frame.PrepareCurrentTargets(false);
+  }
+  m_frame.sessionWindow.SetCameraToStand();
+  m_frame.sessionWindow.SetFrontView();
+  ShowPlanOnScoreCard();
+  m_frame.sessionWindow.SetSectionState(frame_training::kSquadSection, kSectionHidden);
+  m_frame.sessionWindow.ExpandSection(frame_training::kCardSection);
+  return true;
+}
+
+void FrameTraining::OnMultiShooterTraining() {
+  if (m_frame.session != nullptr && !m_frame.session->ConfirmChange()) return;
+  if (!m_frame.sessionWindow.IsSimulatorReady(true)) return;
+  auto fresh = std::make_unique<MultiShooterTraining>(m_frame.App(), Port().EngineObjects());
+  const int answer = Port().RunTrainingDialog(*fresh);
+  if (answer == TrainingWindowPort::kNoTrainingPlans) {
+    m_frame.sessionWindow.ShowWarningBox(m_frame.RootMessage(frame_training::kPlansMissing, {}));
+    return;
+  }
+  if (answer != 1 || fresh->GetShooterCount() == 0) return;
+  // A training whose first shooter has no exercise cannot start: the one before stays.
+  if (fresh->GetShooter(0)->GetPlanLength() == 0) return;
+  m_frame.StopTarget();
+  if (m_frame.run.sessionRunning) m_frame.FinishSession(true);
+  DeleteTraining();
+  training = std::move(fresh);
+  training->SetCompleteDialog([this](MultiShooterTraining& t) { return Port().ShowTrainingComplete(t); });
+  if (!StartMultiShooterTraining()) {
+    DeleteTraining();
+    return;
+  }
+  m_frame.sessionWindow.EnableCommands(
+      std::vector<unsigned>(std::begin(frame_training::kTrainingCommands), std::end(frame_training::kTrainingCommands)),
+      false);
+}
+
+void FrameTraining::OnTrainingPlans() { Port().RunTrainingPlans(); }
+
+void FrameTraining::SelectExercise(CExercise* chosen) {
+  if (chosen == nullptr) return;
+  // The training's markers on the simulator view's engine; the exercise's on both views.
+  if (plan != nullptr) {
+    chosen->ApplyToLayout(training.get(), *plan, m_frame.layout, Port().StandView(0));
+    if (ExerciseStandView* second = Port().StandView(1))
+      chosen->ApplyToLayout(training.get(), *plan, m_frame.layout, second);
+  }
+  TargetCycleState& cycle = m_frame.cycle;
+  int station = training ? training->GetCurrentStand() : chosen->Stand;
+  // A stand from a file may name any number: the views and panes index by it.
+  if (station < 1 || station > m_frame.layout.GetStandCount()) station = 1;
+  cycle.currentStation = station;
+  cycle.currentTarget = 1;
+  cycle.trapA = 1;
+  cycle.trapB = 0;
+  if (chosen->ExerciseType == exercise::kLayoutTargets) {
+    cycle.roundPosition = 0;
+    cycle.roundOrder = m_frame.layout.GetSquadOrder(0);
+    chosen->ResetProgress();
+    const int target = chosen->NextTargetNumber();
+    m_frame.SelectTarget(target > 0 ? target : 1, 1);
+  } else {
+    if (LayoutTarget* target = m_frame.layout.GetTarget(1)) {
+      target->stand = station;
+      if (const LayoutStand* stand = m_frame.layout.GetStand(station)) target->viewAngle = stand->direction;
+    }
+    m_frame.SelectTarget(1, -1);
+    m_frame.sessionWindow.SetCameraToStand();
+    m_frame.sessionWindow.SetPaneText(12001, kMessageStandView);
+  }
+  if (m_frame.targetPending) m_frame.RunTarget(0);
+}
+
+void FrameTraining::SwitchToExercise(int n) {
+  if (training) {
+    CExercise* chosen = training->SelectExercise(-1, n);
+    if (chosen == nullptr) return;
+    exercise = chosen;
+    plan = training->GetCurrentPlan();
+  } else {
+    if (plan == nullptr || plan->GetExercise(n) == nullptr) return;
+    exercise = plan->GetExercise(n);
+  }
+  Port().FormShowExercise(*exercise);
+  ShowTitle();
+  if (m_frame.run.sessionRunning) SelectExercise(exercise);
+}
+
+void FrameTraining::ApplyEditedExercise(const CExercise& edited) {
+  if (exercise == nullptr) return;
+  exercise->CopyFrom(edited);
+  Port().FormShowExercise(*exercise);
+  ShowTitle();
+  SelectExercise(exercise);
+}
+
+void FrameTraining::ShowPlanOnScoreCard() {
+  if (!m_frame.sessionWindow.HasScoreCard() || exercise == nullptr) return;
+  if (training) {
+    m_card = std::make_unique<TrainingScoreCard>(*training);
+  } else if (plan != nullptr) {
+    m_card = std::make_unique<PlanScoreCard>(m_frame.currentUser, *plan);
+  } else {
+    return;
+  }
+  const ScoreCardExercise* entry = training ? static_cast<TrainingScoreCard&>(*m_card).EntryFor(exercise)
+                                            : m_card->GetExercise(0, std::max(ScoreCardPosition(), 0));
+  if (entry == nullptr) return;
+  m_frame.scoreCardMode = 3;
+  Port().ScoreCardShowPlan(*m_card, *entry);
+}
+
+int FrameTraining::ScoreCardPosition() const {
+  // A list exercise's card lists its pairs; a trap exercise's, the training's exercises.
+  if (exercise != nullptr && exercise->ExerciseType == exercise::kLayoutTargets) return exercise->GetListIndex();
+  if (training) return training->GetOverallExerciseIndex();
+  if (plan == nullptr) return 0;
+  for (int i = 0; i < plan->GetExerciseCount(); ++i)
+    if (plan->GetExercise(i) == exercise) return i;
+  return 0;
+}
+
+// ---- ExerciseSessionFrame ---------------------------------------------------------------------
+
+void FrameTraining::SetExercise(CExercise* next) {
+  exercise = next;
+  if (training) plan = training->GetCurrentPlan();
+  m_frame.exerciseStep = next != nullptr ? this : nullptr;
+}
+
+CWorldDefinition* FrameTraining::ExerciseLayout() { return &m_frame.layout; }
+
+void FrameTraining::DeleteTraining() {
+  // Every holder lets go first: the form and the card read the training's plans and exercises.
+  if (m_card) {
+    m_card.reset();
+    m_frame.scoreCardMode = 0;
+  }
+  exercise = nullptr;
+  plan = nullptr;
+  m_frame.exerciseStep = nullptr;
+  m_frame.multiShooterTraining = false;
+  InstallSessionMaker(false);
+  training.reset();
+  ownPlan.reset();
+}
+
+CUserDetails* FrameTraining::CurrentUser() { return m_frame.currentUser; }
+CGunDetails* FrameTraining::CurrentGun() { return m_frame.currentGun; }
+
+void FrameTraining::SetShooter(CUserDetails* user, CGunDetails* gun, int flags) {
+  if (user == nullptr) return;
+  // A training entry without a gun keeps the gun before.
+  if (gun == nullptr) gun = m_frame.currentGun;
+  m_frame.currentUser = user;
+  m_frame.currentGun = gun;
+  m_frame.Window().ShowShooter(user, gun);
+  if ((flags & 2) != 0) {
+    m_frame.accessUser.userId = user->UserID;
+    m_frame.accessUser.name = user->name;
+  }
+  Port().FormSetShooter(user, gun);
+}
+
+void FrameTraining::ApplyGunParameters(CUserDetails* user, CGunDetails* gun, CExercise*) {
+  m_frame.ApplyGunParameters(user, gun, nullptr);
+}
+
+void FrameTraining::SetEnvironment(CGunDetails* gun, double eyeHeight) {
+  m_frame.Views().SetEnvironment(FrameViewsPort::kSimulatorView, gun, eyeHeight);
+}
+
+bool FrameTraining::GetViewShotInfo(int view, ShotInfo& info) { return m_frame.GetViewShotInfo(view, info); }
+void FrameTraining::ShowShooter(int standIndex, int targetIndex) { Port().ShowShooterOnViews(standIndex, targetIndex); }
+void FrameTraining::RefreshTargetViews() { m_frame.RefreshViews(true); }
+int FrameTraining::FreeTrap(int trap) { return Port().FreeTrap(trap); }
+int FrameTraining::DefineTrap(const TrapDefinition& definition) { return Port().DefineTrap(definition); }
+void FrameTraining::PrepareExerciseTrap(int trap, int flags, CExercise*) {
+  Port().PrepareExerciseTrap(trap, flags, this);
+}
+WindowHandle FrameTraining::ExerciseFormWindow() { return Port().ExerciseFormWindow(); }
+void FrameTraining::FormSetShooter(CUserDetails* user, CGunDetails* gun) { Port().FormSetShooter(user, gun); }
+void FrameTraining::FormSetItemText(int item, const CString& text) { Port().FormSetItemText(item, text); }
+void FrameTraining::FormShowDistances(double first, double second) { Port().FormShowDistances(first, second); }
+void FrameTraining::FormFillTargetCombo() { Port().FormFillTargetCombo(); }
+void FrameTraining::FormShowRound(int round) { Port().FormShowRound(round); }
+void FrameTraining::FormClearRound() { Port().FormClearRound(); }
+
+void FrameTraining::UpdateTrainingHighlight() {
+  if (m_card) Port().ScoreCardHighlight(*m_card);
+}
+
+void FrameTraining::MarkScoreCard(int shots, int kills, bool firstKilled) {
+  m_frame.MarkScoreCard(shots, kills, firstKilled);
+}
+
+void FrameTraining::EnableCommand(int command, bool enable) {
+  m_frame.sessionWindow.EnableCommands({static_cast<unsigned>(command)}, enable);
+}
+
+ExerciseCredits& FrameTraining::Credits() {
+  if (credits != nullptr) return *credits;
+  if (!m_accessCredits) m_accessCredits = std::make_unique<UserAccessExerciseCredits>(m_frame.App());
+  return *m_accessCredits;
+}
+
+void FrameTraining::RunCreditsDialog(const std::vector<CUserDetails*>& shooters) { Port().RunCreditsDialog(shooters); }
+
+// ---- the current exercise as the cycle and the views read it ----------------------------------
+
+int FrameTraining::Type() { return exercise != nullptr ? exercise->ExerciseType : 0; }
+int FrameTraining::RandomReleaseDelayMs() { return exercise != nullptr ? exercise->RandomReleaseDelayMs() : 0; }
+
+bool FrameTraining::IsPointingAccurate(const ShotRecord& shot) {
+  return exercise != nullptr && exercise->IsPointingAccurate(shot);
+}
+
+double FrameTraining::GetCurrentValue() { return exercise != nullptr ? exercise->GetCurrentValue() : 0.0; }
+
+bool FrameTraining::RandomWind(LaunchRecord* launch) { return exercise != nullptr && exercise->RandomWind(launch); }

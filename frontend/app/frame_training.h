@@ -1,0 +1,197 @@
+// The frame's training plans: a plan opened from a file or a multi-shooter training becomes the
+// frame's mode (session type 3). FrameTraining holds the training, the plan and the current
+// exercise for FrameCore, answers the exercise session (ExerciseSessionFrame), picks the layout
+// of an exercise, and runs the plan commands; the windows it uses go through TrainingWindowPort,
+// which CMainFrame implements and native tests record.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "app/target_cycle.h"
+#include "platform/core/cstring.h"
+#include "sessions/exercise_session.h"
+#include "simulator/main_window_services.h"
+
+class CAppData;
+class CExercise;
+class EngineIdSource;
+class ExercisePlan;
+class ExerciseStandView;
+class FrameCore;
+class MultiShooterTraining;
+class ScoreCardExercise;
+class ScoreCardTraining;
+
+namespace frame_training {
+// Root messages.
+enum Message : int {
+  kTitle = 5,
+  kPlansMissing = 551,
+  kCaptionHeading = 590,
+  kTargetOnce = 591,
+  kTargetRepeated = 592,
+  kTrapLayoutName = 593,
+};
+enum Command : unsigned {
+  kCaptionCommand = 32830,
+  kTrainingPlansCommand = 32894,
+  kMultiShooterTrainingCommand = 32896,
+};
+// Commands a loaded training keeps from the user (session mode's end gives them back).
+inline constexpr unsigned kTrainingCommands[] = {32898, 32917, 32896, 32926, 32939};
+constexpr int kCardSection = 4;
+constexpr int kSquadSection = 3;
+constexpr int kSidePanelSplit = 260;
+}  // namespace frame_training
+
+// The layout an exercise is shot on (the first rule that applies): a trap exercise of a plan
+// opened from a file, the install folder's "Layouts4\training.wdf"; of a training, the training's
+// layout; a list exercise, its "LayoutFile" as ExerciseLayoutPath reads it (shares and climbs out
+// of a folder only by their file name among the layouts), else the plan's. Empty: none named.
+CString ExerciseLayoutFor(const CAppData& settings, const CExercise& exercise, const ExercisePlan* plan,
+                          MultiShooterTraining* training);
+
+// The list exercise's caption: one line per (target, repeats) pair, root message 591 for a pair
+// shot once, else 592, joined by CR LF. Targets the layout does not have are named by number.
+class FrameCore;
+CString ExerciseListCaption(FrameCore& frame, const CExercise& exercise);
+
+// The windows of the frame's trainings.
+class TrainingWindowPort {
+ public:
+  virtual ~TrainingWindowPort() = default;
+  // ---- the exercise form ----
+  virtual WindowHandle ExerciseFormWindow() = 0;
+  // The form as the panel splitter's first pane instead of the main form, laid out.
+  virtual void ShowExerciseForm() = 0;
+  virtual void FormSetPlanMode(bool squad) = 0;
+  virtual void FormShowExercise(const CExercise& exercise) = 0;
+  virtual void FormFillTargetCombo() = 0;
+  virtual void FormSetShooter(CUserDetails* user, CGunDetails* gun) = 0;
+  virtual void FormSetItemText(int item, const CString& text) = 0;
+  virtual void FormShowDistances(double first, double second) = 0;
+  virtual void FormShowRound(int round) = 0;
+  virtual void FormClearRound() = 0;
+  virtual void FormGreyLamp() = 0;
+  // ---- the 3D views ----
+  // The main view's caption under a heading (CVKGraphView::SetCaption (heading, text, 0, 1, 5)).
+  virtual void SetMainViewCaption(const CString& heading, const CString& text) = 0;
+  // Both views show the shooter figure at a stand and target (from 0).
+  virtual void ShowShooterOnViews(int standIndex, int targetIndex) = 0;
+  // View 0 (main) or 1 (second) as the exercise draws its stand markers; null: none.
+  virtual ExerciseStandView* StandView(int view) = 0;
+  virtual int FreeTrap(int trap) = 0;
+  virtual int DefineTrap(const TrapDefinition& definition) = 0;
+  virtual void PrepareExerciseTrap(int trap, int flags, ExerciseServices* exercise) = 0;
+  // ---- the score card ----
+  virtual void ScoreCardShowPlan(const ScoreCardTraining& training, const ScoreCardExercise& exercise) = 0;
+  virtual void ScoreCardHighlight(const ScoreCardTraining& training) = 0;
+  // ---- dialogs, modal over the frame ----
+  // The engine's object list of the main view (stand markers).
+  virtual EngineIdSource& EngineObjects() = 0;
+  // The training dialog fills the training: 1 for OK, kNoTrainingPlans when it has no plans to
+  // offer (not opened), else cancelled.
+  static constexpr int kNoTrainingPlans = -1;
+  virtual int RunTrainingDialog(MultiShooterTraining& training) = 0;
+  virtual void RunTrainingPlans() = 0;
+  virtual void RunCreditsDialog(const std::vector<CUserDetails*>& shooters) = 0;
+  virtual int ShowTrainingComplete(MultiShooterTraining& training) = 0;
+};
+
+class FrameTraining : public ExerciseSessionFrame, public CycleExercise, public ExerciseServices {
+ public:
+  explicit FrameTraining(FrameCore& frame);
+  ~FrameTraining() override;
+  FrameTraining(const FrameTraining&) = delete;
+  FrameTraining& operator=(const FrameTraining&) = delete;
+
+  // Owned; only DeleteTraining deletes it.
+  std::unique_ptr<MultiShooterTraining> training;
+  // The plan read from a file (OpenExercisePlan), else null.
+  std::unique_ptr<ExercisePlan> ownPlan;
+  // The current plan (ownPlan or the training's) and exercise; null when no plan is current.
+  ExercisePlan* plan = nullptr;
+  CExercise* exercise = nullptr;
+
+  // Exercise index of the plan made current: the plan read again from its file first. False,
+  // with nothing changed, when the file does not read, the index is outside the plan or the
+  // exercise's layout does not load.
+  bool OpenExercisePlan(const ExercisePlan& given, unsigned index);
+  // The frame's training started: its first shooter on his first exercise.
+  bool StartMultiShooterTraining();
+  void OnMultiShooterTraining();
+  void OnTrainingPlans();
+  // The exercise made current: markers, station, target (SelectExercise of the frame).
+  void SelectExercise(CExercise* chosen);
+  // The form's choice of the plan's exercise n for the current shooter (running only while a
+  // session runs) and the editor's edited copy of the current exercise.
+  void SwitchToExercise(int n);
+  void ApplyEditedExercise(const CExercise& edited);
+  // The score card of a plan (type 3): the training, or a one-shooter view of the user and plan.
+  void ShowPlanOnScoreCard();
+  // The card's row of the current target: a list exercise's pair, else the training's overall
+  // exercise index, or the exercise's index in the plan.
+  int ScoreCardPosition() const;
+  // The exercise session's maker installed while a plan is current.
+  void InstallSessionMaker(bool on);
+
+  // ---- ExerciseSessionFrame ----
+  MultiShooterTraining* Training() override { return training.get(); }
+  ExercisePlan* Plan() override { return plan; }
+  CExercise* Exercise() override { return exercise; }
+  void SetExercise(CExercise* next) override;
+  CWorldDefinition* ExerciseLayout() override;
+  // Deletes the training and clears every holder: plan, exercise, the cycle's exercise step, the
+  // frame's flag, the form and the card.
+  void DeleteTraining() override;
+  CUserDetails* CurrentUser() override;
+  CGunDetails* CurrentGun() override;
+  void SetShooter(CUserDetails* user, CGunDetails* gun, int flags) override;
+  void ApplyGunParameters(CUserDetails* user, CGunDetails* gun, CExercise* exercise) override;
+  void SetEnvironment(CGunDetails* gun, double eyeHeight) override;
+  bool GetViewShotInfo(int view, ShotInfo& info) override;
+  void ShowShooter(int standIndex, int targetIndex) override;
+  void RefreshTargetViews() override;
+  // The projector views compute no shot spread of their own yet: the projector's shot spread.
+  void ComputeShotSpread() override {}
+  int FreeTrap(int trap) override;
+  int DefineTrap(const TrapDefinition& definition) override;
+  void PrepareExerciseTrap(int trap, int flags, CExercise* current) override;
+  WindowHandle ExerciseFormWindow() override;
+  void FormSetShooter(CUserDetails* user, CGunDetails* gun) override;
+  void FormSetItemText(int item, const CString& text) override;
+  void FormShowDistances(double first, double second) override;
+  void FormFillTargetCombo() override;
+  void FormShowRound(int round) override;
+  void FormClearRound() override;
+  void UpdateTrainingHighlight() override;
+  void MarkScoreCard(int shots, int kills, bool firstKilled) override;
+  void EnableCommand(int command, bool enable) override;
+  ExerciseCredits& Credits() override;
+  void RunCreditsDialog(const std::vector<CUserDetails*>& shooters) override;
+
+  // ---- CycleExercise (the target cycle's view of the current exercise) ----
+  int Type() override;
+  int RandomReleaseDelayMs() override;
+  bool IsPointingAccurate(const ShotRecord& shot) override;
+  // ---- ExerciseServices (the 3D views' view of it) ----
+  double GetCurrentValue() override;
+  int GetExerciseType() override { return Type(); }
+  bool RandomWind(LaunchRecord* launch) override;
+
+  // Credits of a test; null: the access file's.
+  ExerciseCredits* credits = nullptr;
+
+ private:
+  TrainingWindowPort& Port();
+  // Steps shared by opening a plan and starting a training: the layout made current, the title,
+  // the caption and the card.
+  bool LoadExerciseLayout(const CString& path);
+  void ShowTitle();
+  void ShowListCaption();
+  void MakeCurrent(CExercise* chosen);
+
+  FrameCore& m_frame;
+  std::unique_ptr<ExerciseCredits> m_accessCredits;
+  std::unique_ptr<ScoreCardTraining> m_card;
+};

@@ -1,0 +1,167 @@
+// Training plans in VK2.exe under Wine, on the real engine library and the emulated unit, driven
+// from outside: "/Exercise" on the command line imports a plan and opens it, the exercise form's
+// start button runs its exercise, the shooter's call launches each target, a shot beside the clay
+// reaches the score card, and the start button stops it again.
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/testing/dialog_harness.h"
+#include "vk2_driving.h"
+
+namespace {
+
+using vk2drive::IsArming;
+using vk2drive::IsLaunch;
+using vk2drive::Vk2Process;
+using vk2drive::WaitFor;
+
+const char kTrainingUsers[] =
+    "User name: Ann\r\nUserID: 1\r\nUser eye height: 1.6500\r\nGun name: Miroku\r\nBarrel length: 0.7600\r\n";
+
+const std::string kTrainingIni =
+    "ShooterToWall=3.5\r\nWindowLeft=0\r\nWindowTop=0\r\nWindowWidth=1000\r\nWindowHeight=740\r\n"
+    "SuppressWarnings=1\r\nSoftwareRendering=0\r\nWDFName=demonstration.wdf\r\nTarget=1\r\nTrapDelay=0\r\n"
+    "RandomLaunchDelay=0\r\nVoiceReleaseDelay=0\r\nSpeechLevel=0\r\nShowShotResultsMode=1\r\nViewState=3\r\n"
+    "SideBarState=4\r\nFrontViewVisible=0\r\n";
+
+// A trap plan of one random-angle exercise from stand 3, its angles within 20 degrees of the
+// centre line; no release delay.
+const char kAnglesPlan[] =
+    "\xEF\xBB\xBF\r\nName: Angles\r\nPlanType: 1\r\nNumStands: 5\r\n-- Exercise\r\nName: Random angles\r\n"
+    "ExerciseType: 1\r\nStand: 3\r\nCentreLine: 0\r\nTrapAngle: 20\r\nMinReleaseDelay: 0\r\nMaxReleaseDelay: 0\r\n";
+
+// The exercise form's start button: the 1001 whose dialog has the round (1291) and the lamp (1522).
+BOOL CALLBACK FindExerciseFormButton(HWND child, LPARAM data) {
+  if (GetDlgCtrlID(child) != 1001) return TRUE;
+  const HWND parent = GetParent(child);
+  if (GetDlgItem(parent, 1291) == nullptr || GetDlgItem(parent, 1522) == nullptr) return TRUE;
+  *reinterpret_cast<HWND*>(data) = child;
+  return FALSE;
+}
+HWND ExerciseFormButton(HWND frame) {
+  HWND found = nullptr;
+  EnumChildWindows(frame, FindExerciseFormButton, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+std::string TitleOf(HWND window) {
+  wchar_t text[512] = {};
+  GetWindowTextW(window, text, 512);
+  char out[1024] = {};
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, out, sizeof out, nullptr, nullptr);
+  return out;
+}
+
+class Vk2Training : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+  }
+  static void TearDownTestSuite() { WSACleanup(); }
+
+  // VK2 started with the arguments, the data folder holding the shooter and the settings.
+  void Start(const std::wstring& install, const std::wstring& arguments) {
+    ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", kTrainingIni}, {L"velkora.usf", kTrainingUsers}}));
+    ASSERT_TRUE(vk2.Start(install, true, arguments));
+    ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+  }
+  // The data folder's files whose names start with the prefix.
+  static std::vector<std::wstring> DataFiles(const std::wstring& prefix) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((vk2drive::DataFolder() + prefix + L"*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(fd.cFileName);
+    while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return names;
+  }
+  static int Find(const std::vector<std::string>& log, bool (*match)(const std::string&), int from = 0) {
+    for (int i = from; i < static_cast<int>(log.size()); ++i)
+      if (match(log[static_cast<size_t>(i)])) return i;
+    return -1;
+  }
+  std::string Log() const {
+    std::string text;
+    for (const std::string& line : vk2.UnitLog())
+      if (vk2drive::ParseUnitCommand(line).type != 0x02) text += line + "\n";
+    return text;
+  }
+
+  Vk2Process vk2;
+};
+
+// "/Exercise" with a random-angle plan: imported as IMP<day><month><year>-1.vkx and its exercise
+// shown on the exercise form; its start button runs it: each target is played, the call launches
+// it, the shot beside the clay marks it 'x' on the card; the button again stops it and shows
+// "Start" (160).
+TEST_F(Vk2Training, AnExercisePlanFromTheCommandLineIsImportedShotAndStopped) {
+  const std::wstring install = vk2drive::MakeUnitInstall(L"training");
+  const std::wstring planPath = install + L"angles.vkx";
+  ASSERT_TRUE(vk2drive::WriteFileBytes(planPath, kAnglesPlan));
+  Start(install, L"/Exercise \"" + planPath + L"\"");
+  const std::vector<std::wstring> imported = DataFiles(L"IMP");
+  ASSERT_EQ(imported.size(), 1u);
+  EXPECT_EQ(imported[0].substr(imported[0].size() - 6), L"-1.vkx");
+
+  const HWND button = ExerciseFormButton(vk2.window);
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(button) != FALSE; }, 30000, 50))
+      << "the exercise form is shown; " << vk2.Status() << " / " << TitleOf(vk2.window);
+  std::printf("title: %s\nstatus: %s\n", TitleOf(vk2.window).c_str(), vk2.Status().c_str());
+  const std::string start = vk2drive::RootMessage(vk2.window, 160);
+  EXPECT_EQ(vk2drive::WindowTextOf(button), start);
+  EXPECT_NE(vk2.Status().find("L:"), std::string::npos);
+
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  PostMessageW(button, BM_CLICK, 0, 0);
+  std::string card;
+  for (int target = 1; target <= 3; ++target) {
+    SCOPED_TRACE(target);
+    // Played and armed: a shot 3 m beside the clay, then the call launches it.
+    ASSERT_TRUE(WaitFor([&] { return Find(vk2.UnitLog(), IsArming) >= 0; }, 120000, 50))
+        << Log() << "\nboxes: " << vk2.Boxes() << "\nbutton: " << vk2drive::WindowTextOf(button)
+        << "\nstatus: " << vk2.Status();
+    ASSERT_EQ(vk2.Unit("spot 1 xy 436 155 at 30"), "ok\n.\n");
+    ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
+    EXPECT_TRUE(WaitFor([&] { return Find(vk2.UnitLog(), IsLaunch) >= 0; }, 60000, 50)) << Log();
+    ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+    const std::string marks(static_cast<size_t>(target), 'x');
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          card = vk2.Card();
+          return card == marks;
+        },
+        120000, 100))
+        << card;
+  }
+  std::string problem;
+  EXPECT_TRUE(vk::testing::SaveScreenshotWithViews(vk2.window, L"VkGraphView", "vk2_training.png", &problem, 90000))
+      << problem;
+  PostMessageW(button, BM_CLICK, 0, 0);
+  EXPECT_TRUE(WaitFor([&] { return vk2drive::WindowTextOf(button) == start; }, 60000, 50));
+  EXPECT_EQ(vk2.Card(), card);
+  EXPECT_EQ(vk2.Boxes(), "");
+}
+
+// "/Exercise" of a file that is not there: the import's box 133 (the plans dialog's) and nothing
+// else; the layout stays the one VK2 started with.
+TEST_F(Vk2Training, AMissingPlanShowsTheImportBoxAndChangesNothing) {
+  const std::wstring install = vk2drive::MakeUnitInstall(L"training");
+  Start(install, L"/Exercise \"" + install + L"missing.vkx\"");
+  const std::string boxes = vk2.Boxes();
+  EXPECT_NE(boxes.find("missing.vkx"), std::string::npos) << boxes;
+  EXPECT_TRUE(DataFiles(L"IMP").empty());
+  const HWND button = ExerciseFormButton(vk2.window);
+  EXPECT_TRUE(button == nullptr || IsWindowVisible(button) == FALSE);
+  EXPECT_NE(vk2.Status().find("L:"), std::string::npos);
+}
+
+}  // namespace
