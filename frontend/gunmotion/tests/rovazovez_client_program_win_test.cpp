@@ -1,8 +1,8 @@
 // The gun-motion client with the hub program VKMotion.exe under Wine: a name with a quote and a
 // letter beyond ASCII registers and comes back in the hub's discovery answer in the ANSI code
 // page; the client's hub launcher starts VKMotion.exe from a folder holding it, the hub serves its
-// own port 11711, and "shutdown" ends it with exit code 2. The runner holds the machine-wide lock
-// of the hub's ports (discovery on UDP 11717, the hub's 11711), so no other hub runs meanwhile.
+// own port 11711 with its window hidden, and "shutdown" ends it with exit code 2. The runner holds the machine-wide
+// lock of the hub's ports (discovery on UDP 11717, the hub's 11711), so no other hub runs meanwhile.
 #include <winsock2.h>
 #include <windows.h>
 #include <tlhelp32.h>
@@ -159,6 +159,27 @@ HANDLE FindHubProcess(const std::wstring& program) {
   return found;
 }
 
+// The hub window of the process (its title begins "VKMotion"); null while there is none.
+HWND HubWindowOf(DWORD processId) {
+  struct Search {
+    DWORD processId;
+    HWND found;
+  } search{processId, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM p) WINAPI -> BOOL {
+        auto* s = reinterpret_cast<Search*>(p);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        wchar_t title[64] = {};
+        GetWindowTextW(window, title, 64);
+        if (owner != s->processId || std::wstring(title).rfind(L"VKMotion", 0) != 0) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 DWORD ExitCodeAfterEnd(HANDLE process) {
   if (WaitForSingleObject(process, kProgramWaitMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
   DWORD code = STILL_ACTIVE;
@@ -236,6 +257,16 @@ TEST(RovAzovezClientProgram, StartHubOpensVKMotionFromItsFolderOnPort11711AndShu
     EXPECT_TRUE(client.IsConnected());
     HANDLE process = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (process = FindHubProcess(program)) != nullptr; }, kProgramWaitMs));
+    // Started hidden, its window stays so: once it shows the client's connection (control 1000,
+    // written after the modal window was up), it is still not visible.
+    HWND window = nullptr;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          window = HubWindowOf(GetProcessId(process));
+          return window != nullptr && GetDlgItemInt(window, 1000, nullptr, FALSE) == 1;
+        },
+        kProgramWaitMs));
+    EXPECT_FALSE(IsWindowVisible(window));
     client.Shutdown();
     EXPECT_EQ(ExitCodeAfterEnd(process), 2u);
     CloseHandle(process);
