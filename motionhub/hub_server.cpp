@@ -279,7 +279,8 @@ void CRovAzovezServer::AnswerDiscovery() {
       std::string computer = hubnet::ComputerName();
       name = computer.empty() ? CString(L"?") : CString::FromUtf8(computer);
     }
-    const std::string answer = hub::DiscoveryAnswer(name);
+    // In the system's ANSI code page, as the hub's other readers on Windows take its texts.
+    const std::string answer = hubnet::AnsiText(hub::DiscoveryAnswer(name));
     hubnet::SendTo(discovery_, answer.data(), static_cast<int>(answer.size()), from);
   }
 }

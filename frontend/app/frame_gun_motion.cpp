@@ -13,6 +13,8 @@ constexpr int kGunMotionSection = 7;
 constexpr int kShotsInOneViewMessage = 692;
 constexpr unsigned kGunMotionConnectedButtons = 0x10000;
 constexpr unsigned kGunMotionDisconnectedButtons = 0x20000;
+// WM_USER+75: the gun-motion reply, which the frame takes and consumes.
+constexpr unsigned kGunMotionReplyMessage = 0x0400 + 75;
 
 class NoGunMotionClientImpl final : public GunMotionClient {
  public:
@@ -84,6 +86,7 @@ void FrameCore::OnRovAzovezConnection(int state, int value) {
   sessionWindow.SetSectionButtons(kGunMotionSection,
                                   state == 1 ? kGunMotionConnectedButtons : kGunMotionDisconnectedButtons);
   if (state == 1 && !run.sessionRunning) sessionWindow.ExpandSection(kGunMotionSection);
+  if (gunMotion.Exists() && state > 0) m_system->PostFrameMessage(kGunMotionReplyMessage, 1, 0);
 }
 
 void FrameCore::ShowGunMotionTrace() {

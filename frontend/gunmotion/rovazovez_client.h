@@ -80,7 +80,8 @@ class CRovAzovezClient {
   // Timings of the connection; tests shorten them.
   struct Timing {
     int retryPeriodMs = 250;      // a refused connect is tried again this often ...
-    int retryForMs = 5000;        // ... for this long (the hub takes a moment to listen)
+    int retryForMs = 30000;       // ... for this long (a hub just started takes a moment to listen,
+                                  // several seconds on a busy machine; the wait is the thread's own)
     int shutdownWaitMs = 500;     // "shutdown" is given this long before the socket goes
     int connectTimeoutMs = 1000;  // one attempt
   };

@@ -85,4 +85,9 @@ int Poll(PollItem* items, int count, int timeoutMs);
 // The computer's name as UTF-8; empty when it cannot be read.
 std::string ComputerName();
 
+// UTF-8 text in the system's ANSI code page, the bytes the hub's Windows readers take (a
+// character the code page lacks becomes its default character). Unchanged where that code page
+// is UTF-8 itself (POSIX). Never longer than the UTF-8 text.
+std::string AnsiText(const std::string& utf8);
+
 }  // namespace hubnet

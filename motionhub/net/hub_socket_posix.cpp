@@ -222,4 +222,6 @@ std::string ComputerName() {
   return name;
 }
 
+std::string AnsiText(const std::string& utf8) { return utf8; }
+
 }  // namespace hubnet

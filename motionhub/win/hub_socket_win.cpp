@@ -227,4 +227,18 @@ std::string ComputerName() {
   return std::string(utf8, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
+std::string AnsiText(const std::string& utf8) {
+  if (utf8.empty()) return std::string();
+  const int length = static_cast<int>(utf8.size());
+  const int wide = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
+  if (wide <= 0) return std::string();
+  std::wstring text(static_cast<size_t>(wide), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, text.data(), wide);
+  const int bytes = WideCharToMultiByte(CP_ACP, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return std::string();
+  std::string ansi(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), wide, ansi.data(), bytes, nullptr, nullptr);
+  return ansi;
+}
+
 }  // namespace hubnet

@@ -6,6 +6,12 @@
 #include "resource.h"
 
 INT_PTR CMainDlg::DoModal(HWND owner) {
+  // Started hidden (VK2 starts the hub so), the window never shows: the modal dialog would show
+  // itself whatever the starter asked for.
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  GetStartupInfoW(&startup);
+  startHidden_ = (startup.dwFlags & STARTF_USESHOWWINDOW) != 0 && startup.wShowWindow == SW_HIDE;
   return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAINDLG), owner, &CMainDlg::DialogProc,
                          reinterpret_cast<LPARAM>(this));
 }
@@ -24,6 +30,9 @@ INT_PTR CALLBACK CMainDlg::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LP
     case WM_SHOW_COUNTS:
       if (self) self->ShowCounts();
       return TRUE;
+    case WM_WINDOWPOSCHANGING:
+      if (self && self->startHidden_) reinterpret_cast<WINDOWPOS*>(lParam)->flags &= ~SWP_SHOWWINDOW;
+      return FALSE;
     case WM_DESTROY:
       if (self) self->hwnd_.store(nullptr);
       return FALSE;

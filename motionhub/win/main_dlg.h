@@ -35,4 +35,5 @@ class CMainDlg : public IHubWindow {
   std::atomic<int> connections_{0};
   std::atomic<int> sensors_{0};
   std::atomic<bool> closeRequested_{false};  // "shutdown" may come before the window exists
+  bool startHidden_ = false;                 // the starter asked for no window
 };

@@ -5,6 +5,7 @@ sensor list, relayed gm lines while a target flies, their end, a second start an
 leave the first window as it was, the URI scheme's registration, and the sensor leaving when
 Quillset closes. Every wait is bounded; every process started here is ended here."""
 import argparse
+import fcntl
 import json
 import os
 import shutil
@@ -126,6 +127,9 @@ def main():
     parser.add_argument("--screenshot", help="a PNG of the screen once the settings show (by hand)")
     args = parser.parse_args()
     bin_dir = args.bin
+    # Its hub answers discovery on the machine's one UDP port: hub tests of other clones take turns.
+    lock = open(os.path.join(tempfile.gettempdir(), "velkora-vkmotion-discovery.lock"), "a")
+    fcntl.flock(lock, fcntl.LOCK_EX)
     work = tempfile.mkdtemp(prefix="quillset-test-")
     env = dict(os.environ)
     env["TEMP"] = env["TMP"] = "Z:" + work.replace("/", "\\")
@@ -206,6 +210,7 @@ def main():
         for process in processes:
             process.stop()
         shutil.rmtree(work, ignore_errors=True)
+        lock.close()
     print("%d failures" % len(FAILURES))
     return 1 if FAILURES else 0
 

@@ -865,15 +865,21 @@ TEST(TargetCycleGunMotion, TheClientsPostsReachTheSidePanel) {
   c.core.run.sessionRunning = false;
   c.core.OnGunMotionData(2);
   EXPECT_EQ(c.sessionWindow.sections, (std::vector<std::string>{"buttons 7 65536", "expand 7"}));
+  // With sensors the frame posts itself the gun-motion reply (WM_USER+75, wParam 1).
+  EXPECT_EQ(c.j.Count("post 1099"), 1);
   c.sessionWindow.sections.clear();
   c.core.run.sessionRunning = true;
   c.motion.sensors = 2;
   c.core.OnGunMotionData(2);
   EXPECT_EQ(c.sessionWindow.sections, (std::vector<std::string>{"buttons 7 131072"}));
+  EXPECT_EQ(c.j.Count("post 1099"), 2);
   c.sessionWindow.sections.clear();
   c.core.OnGunMotionData(1);
   EXPECT_EQ(c.motion.calls, std::vector<std::string>{"join"});
   EXPECT_EQ(c.sessionWindow.sections, (std::vector<std::string>{"buttons 7 131072"}));
+  c.motion.sensors = 0;
+  c.core.OnGunMotionData(2);
+  EXPECT_EQ(c.j.Count("post 1099"), 2);  // no sensor, no reply
   // A pull without a session fires nothing.
   c.core.run.sessionRunning = false;
   c.motion.calls.clear();

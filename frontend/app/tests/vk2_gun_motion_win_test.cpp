@@ -205,6 +205,24 @@ TEST(Vk2GunMotion, ASensorHearsTheTargetItsPullMarksTheCardAndTheTraceIsWritten)
       60000, 200))
       << CString(status.c_str()).ToUtf8();
   ASSERT_NE(gunMotionView, nullptr);
+  // VK2 (which heard the list, so registered before) goes by root message 495 at the hub.
+  ASSERT_TRUE(sensor.Send("[\"info\"]\n"));
+  const std::string infoHead = "{\"name\":\"info\",\"info\":{\"name\":\"";
+  ASSERT_TRUE(sensor.ReadUntil(infoHead, 60000)) << sensor.received;
+  ASSERT_TRUE(sensor.ReadUntil("\"}}\n", 60000)) << sensor.received;
+  const size_t nameAt = sensor.received.find(infoHead) + infoHead.size();
+  const std::string hubName = sensor.received.substr(nameAt, sensor.received.find("\"}}\n", nameAt) - nameAt);
+  EXPECT_EQ(hubName.rfind("VK2 on ", 0), 0u) << hubName;
+  EXPECT_NE(hubName.find(", unit "), std::string::npos) << hubName;
+  // VK2 started the hub hidden: its window, showing VK2 and the sensor connected, is not seen.
+  HWND hubWindow = nullptr;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        hubWindow = FindWindowW(nullptr, L"VKMotion");
+        return hubWindow != nullptr && GetDlgItemInt(hubWindow, 1000, nullptr, FALSE) == 2;
+      },
+      60000, 100));
+  EXPECT_FALSE(IsWindowVisible(hubWindow));
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(gunMotionView, 11412)));
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(gunMotionView, 11413)));
   EXPECT_EQ(SendMessageW(GetDlgItem(gunMotionView, 11410), LB_GETCOUNT, 0, 0), 0);
