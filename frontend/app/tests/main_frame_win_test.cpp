@@ -1928,14 +1928,29 @@ TEST(MainFrameLayout, TheTargetHistoryAndTheSquadsResultsPerTargetOpenFromTheFra
   ASSERT_TRUE(AppendTargetGroupFile(history, mark, TheAppData.installFolder + L"Layouts4\\woodland-game.wdf", 2, shots,
                                     1, 1797249600));
   LRESULT listed = 0;
+  int red = 0;
   f.ui.Drive([&](HWND dlg) {
     listed = SendDlgItemMessageW(dlg, 1365, LB_GETCOUNT, 0, 0);
+    // The group chosen: the target plot draws its shot on the rabbit's picture (painted into
+    // memory), red inside the large area.
+    SendDlgItemMessageW(dlg, 1365, LB_SETSEL, TRUE, 0);
+    vk::testing::Notify(dlg, 1365, LBN_SELCHANGE);
+    std::vector<unsigned> pixels;
+    int width = 0;
+    CreateDirectoryA("screenshots", nullptr);
+    EXPECT_TRUE(vk::testing::SavePrintedScreenshot(dlg, "screenshots\\frame_target_history.png", &pixels, &width));
+    RECT area;
+    GetClientRect(GetDlgItem(dlg, 1001), &area);
+    MapWindowPoints(GetDlgItem(dlg, 1001), dlg, reinterpret_cast<POINT*>(&area), 2);
+    for (LONG y = area.top; y < area.bottom; ++y)
+      for (LONG x = area.left; x < area.right; ++x) red += pixels[static_cast<size_t>(y) * width + x] == 0xFF0000u;
     return vk::testing::Click(dlg, IDOK);
   });
   frame.SendMessage(WM_COMMAND, MAKEWPARAM(33011, 0), 0);
   ASSERT_EQ(f.ui.modals().size(), 1u);
   EXPECT_EQ(f.ui.modals()[0].resource, 345u);
   EXPECT_EQ(listed, 1);
+  EXPECT_GT(red, 4);
   DeleteFileW(history.GetString());
 
   ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\woodland-game.wdf", 2));
