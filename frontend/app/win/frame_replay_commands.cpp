@@ -31,8 +31,10 @@ class FrameReportGeneratorHost final : public ReportGeneratorHost {
  public:
   explicit FrameReportGeneratorHost(CMainFrame& frame) : m_frame(frame) {}
   CUserDetails* CurrentShooter() override { return m_frame.currentUser; }
-  // Columns 8 and 9 stay empty until the view's shot result texts come to the main 3D view.
-  CString ShotResult(const CReplayShot&, int) override { return CString(); }
+  // Columns 8 and 9: the main 3D view's result text of the logged shot with the column's message.
+  CString ShotResult(const CReplayShot& shot, int message) override {
+    return m_frame.MainView().ComposeResultText(shot.record, static_cast<unsigned>(message), 0);
+  }
   std::unique_ptr<ResultsReportPages> MakeReport() override {
     return PagesReportOutputs(m_frame.reportOutputs, m_frame.App().Platform()).MakeReport();
   }
