@@ -4268,4 +4268,33 @@ TEST(MainFrameSessions, TheReplayExportCopiesTheLogToTheChosenFile) {
   log.Reset();
 }
 
+// Sharing (33002) a layout of the data folder's "CDLayouts\": the frame hands its file to the
+// layout upload, which here refuses the host setting (not a host name) in its own box; a layout
+// of the install's layouts folder is not sent at all.
+TEST(MainFrameSessions, SharingTheOpenLayoutReachesTheLayoutUpload) {
+  namespace t = vk::testing;
+  StartedFrame f("ViewState=3\r\nLayoutShareHost=not a host!\r\n");
+  ASSERT_TRUE(f.frame->IsWindow());
+  FrameCore& core = *f.frame;
+  CreateDirectoryW((DataFolder() + L"CDLayouts").c_str(), nullptr);
+  const std::wstring shared = DataFolder() + L"CDLayouts\\Share me.wdf";
+  WriteFileBytes(shared,
+                 "#Version 4\r\n#Stand \"Peg\", 0, 0, 0, 0\r\n"
+                 "TRAP 1, \"One\", 0, 20, 1, 0, 60, 0, 25, 3, 3, 3, 0\r\n"
+                 "#Target \"High house\", 1, 1, 0, 0, S, 0, L\r\n");
+  ASSERT_TRUE(core.LoadLayoutFile(CString(shared.c_str()), 2));
+  f.ui.Clear();
+  f.frame->SendMessage(WM_COMMAND, 33002, 0);
+  std::vector<t::RecordedBox> boxes = f.ui.boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(t::Utf8(boxes[0].caption), "Share layout");
+  EXPECT_NE(boxes[0].text.find(L"LayoutShareHost = not a host!"), std::wstring::npos) << t::Utf8(boxes[0].text);
+
+  ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\woodland-game.wdf", 2));
+  f.ui.Clear();
+  f.frame->SendMessage(WM_COMMAND, 33002, 0);
+  EXPECT_TRUE(f.ui.boxes().empty());
+  DeleteFileW(shared.c_str());
+}
+
 }  // namespace

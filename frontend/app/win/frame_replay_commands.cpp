@@ -10,6 +10,7 @@
 
 #include "app/win/main_frame.h"
 #include "data/user_details.h"
+#include "foundation/win/layout_upload.h"
 #include "platform/ui_seam.h"
 #include "results/win/report_generator_dlg.h"
 #include "sessions/win/report_card_outputs.h"
@@ -114,4 +115,12 @@ void FrameReplayCommands::AfterReplayLayout() {
 
 void FrameReplayCommands::SetMainViewStatusText(const CString& text) {
   m_frame.MainView().SetStatusText(text.GetString());
+}
+
+int FrameReplayCommands::ShareLayout(const CString& path) {
+  CLayoutUpload upload;
+  upload.ReadSimulatorSerial(&m_frame.SimulatorBinding());
+  // Without a unit the service knows the sharer by the shooter's address.
+  if (m_frame.currentUser != nullptr) upload.SetEmail(m_frame.currentUser->Email);
+  return upload.Upload(path.GetString(), m_frame.m_hWnd);
 }
