@@ -171,6 +171,10 @@ class ReplayCommandsPort {
   // The main view's caption texts again when one had slid in; the front view to its front view.
   virtual void AfterReplayLayout() = 0;
   virtual void SetMainViewStatusText(const CString& text) = 0;
+  // The layout file posted to the layout-sharing service (the unit's serial read first) and its
+  // share page opened: 0 shared, -1 no Internet session (the caller says so), 1 failed and
+  // already shown to the user.
+  virtual int ShareLayout(const CString& path) = 0;
 };
 
 // The frame's 3D views and, through the simulator view, the engine binding of the unit.
@@ -647,6 +651,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void OnClearReplayLog();
   // The replay commands; false for any other.
   bool RunReplayCommand(unsigned id);
+  // Command 33002: a layout of a "\CDLayouts\" folder shared; root message 622 without Internet.
+  void OnShareLayout();
   ReplayCommandsPort& ReplayCommands();
   // With "Replay" not 1, the offer (root message 420 or 424) to switch it on: true, the command
   // ends there.

@@ -1,7 +1,7 @@
 // The frame's replay commands: replay mode over the data folder's replay log (its shots shown
-// again one by one, each with its own layout), the log's export and the report over it. Replay
-// logging itself is the main view's, while the setting "Replay" is 1; each command first offers to
-// switch it on.
+// again one by one, each with its own layout), the log's export and the report over it, and the
+// sharing of the open layout. Replay logging itself is the main view's, while the setting
+// "Replay" is 1; each replay command first offers to switch it on.
 #include <memory>
 #include <string>
 
@@ -21,7 +21,10 @@ enum ReplayMessage : int {
   kExportFailedMessage = 524,
   kNoReplayLogMessage = 562,
   kReplayLayoutStatusMessage = 51,
+  kShareNoInternetMessage = 622,
 };
+
+constexpr int kShareNoInternet = -1;  // ReplayCommandsPort::ShareLayout without an Internet session
 
 constexpr int kPathLimit = 260;  // the file dialog's buffer, its NUL included
 
@@ -58,6 +61,7 @@ class NoReplayCommands : public ReplayCommandsPort {
   void ShowReplayLayout() override {}
   void AfterReplayLayout() override {}
   void SetMainViewStatusText(const CString&) override {}
+  int ShareLayout(const CString&) override { return 1; }  // nothing to do: no window to share from
 };
 
 }  // namespace
@@ -160,6 +164,14 @@ void FrameCore::OnClearReplayLog() {
   if (replayLog != nullptr) ResetTargetState();
 }
 
+void FrameCore::OnShareLayout() {
+  // Only the layouts that came with the program's layout collection are shared.
+  if (!layout.IsCdLayout()) return;
+  if (ReplayCommands().ShareLayout(layout.GetPath()) == kShareNoInternet)
+    m_system->ShowMessageBox(m_system->RootMessage(kShareNoInternetMessage, {}), m_system->RootMessage(1, {}),
+                             msgbox::kOk | msgbox::kIconWarning);
+}
+
 bool FrameCore::RunReplayCommand(unsigned id) {
   switch (id) {
     case 32793:
@@ -173,6 +185,9 @@ bool FrameCore::RunReplayCommand(unsigned id) {
       return true;
     case 32794:
       OnClearReplayLog();
+      return true;
+    case 33002:
+      OnShareLayout();
       return true;
     default:
       return false;

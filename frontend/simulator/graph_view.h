@@ -228,6 +228,10 @@ class GraphView {
   int ProcessShot(const CWorldDefinition* layout, int index, GraphShotResult* result, unsigned flags);
   int ShowResult(const CWorldDefinition* layout, const SimClayResult& entry, int index, int trap,
                  GraphShotResult* result, unsigned message, unsigned flags);
+  // A stored shot's result text with a root message of the caller's (its items as ShowResult
+  // gives them: !1 the shot's number 1, !2 the verdict, !3 !4 the lead, !5 !6 the line, ...),
+  // composed only: nothing is drawn or shown. Flags: kShotFlagged.
+  CString ComposeResultText(const ShotRecord& record, unsigned message, unsigned flags);
   int ShowStoredResult(const CWorldDefinition* layout, int slot, int entry, int trap, GraphShotResult* result,
                        unsigned message, unsigned flags);
   int DrawShotObjects(const CWorldDefinition* layout, const ShotRecord& record, double factor, std::int32_t* haloSlot,
@@ -239,6 +243,10 @@ class GraphView {
   bool LookFrom(const float pose[6]);
   int DrawClay(int trap, DrawClayRecord* record);
   CString FormatDistance(double metres, bool longForm) const;
+  // The items !1 to !12 of a shot's result message; message becomes 426 for a layout that
+  // measures the pattern from the trap's line (unless kShotTextOnly).
+  std::vector<CString> ResultItems(const CWorldDefinition* layout, const ShotRecord& r, int index, int trap,
+                                   unsigned& message, unsigned flags);
   void AddReplayShotToLog(CShotLog* log);
   void AddShotToLog(CShotLog* log, int value, bool force);
   // The view's record of the shot it processed last: the target and stand it was shot at, its

@@ -188,9 +188,8 @@ int GraphView::ShowStoredResult(const CWorldDefinition* layout, int slot, int en
   return ShowResult(layout, e, slot, trap, result, message, flags);
 }
 
-int GraphView::ShowResult(const CWorldDefinition* layout, const SimClayResult& entry, int index, int trap,
-                          GraphShotResult* result, unsigned message, unsigned flags) {
-  const ShotRecord& r = entry.shot;
+std::vector<CString> GraphView::ResultItems(const CWorldDefinition* layout, const ShotRecord& r, int index, int trap,
+                                            unsigned& message, unsigned flags) {
   const bool hit = U16(r, kHitFlag) != 0;
   const int patternCount = U16(r, kPatternCount);
   ExerciseServices* exercise = m_main ? m_main->GetExercise() : nullptr;
@@ -230,6 +229,20 @@ int GraphView::ShowResult(const CWorldDefinition* layout, const SimClayResult& e
   items[9] = FormatDistance(F(r, 160), false);
   if (exercise) items[10] = Number(L"%0.1f", exercise->GetCurrentValue());
   items[11] = Number(L"%0.2fs", F(r, 4));
+  return items;
+}
+
+CString GraphView::ComposeResultText(const ShotRecord& record, unsigned message, unsigned flags) {
+  const std::vector<CString> items = ResultItems(nullptr, record, 0, 0, message, flags | kShotTextOnly);
+  return InsertItems(RootText(message), items);
+}
+
+int GraphView::ShowResult(const CWorldDefinition* layout, const SimClayResult& entry, int index, int trap,
+                          GraphShotResult* result, unsigned message, unsigned flags) {
+  const ShotRecord& r = entry.shot;
+  const std::vector<CString> items = ResultItems(layout, r, index, trap, message, flags);
+  const bool hit = U16(r, kHitFlag) != 0;
+  const int patternCount = U16(r, kPatternCount);
 
   m_replayShot.hit = hit ? 1 : 0;
   m_replayShot.patternCount = patternCount;

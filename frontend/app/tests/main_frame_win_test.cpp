@@ -5,6 +5,7 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <commdlg.h>
 #include <iphlpapi.h>
 #include <shlobj.h>
 
@@ -1185,11 +1186,12 @@ TEST(MainFrameSessions, TheStatisticsSaveTheResultsReportWithItsShotList) {
   std::fclose(list);
 }
 
-// The replay report command opens the report generator over the data folder's replay log; its
-// Statistics button opens the statistics dialog on the listed shots.
+// The replay report command opens the report generator over the data folder's replay log, its
+// Lead and Line columns written by the main 3D view from each logged record; its Statistics
+// button opens the statistics dialog on the listed shots.
 TEST(MainFrameSessions, TheReplayReportCommandListsTheLogAndOpensItsStatistics) {
   namespace t = vk::testing;
-  StartedFrame f("ViewState=3\r\nReplay=1\r\n");
+  StartedFrame f("ViewState=3\r\nReplay=1\r\nImperialMeasures=0\r\n");
   ASSERT_TRUE(f.frame->IsWindow());
   ASSERT_NE(f.frame->currentUser, nullptr);
   CreateDirectoryW((DataFolder() + L"Layouts4").c_str(), nullptr);
@@ -1210,10 +1212,19 @@ TEST(MainFrameSessions, TheReplayReportCommandListsTheLogAndOpensItsStatistics) 
     shot.barrel = 1;
     shot.record.barrel = 1;
     shot.record.broken = i != 1 ? 1 : 0;
+    // Misses of 0.25 m and 0.1 m plus a tenth a shot; the first shot left and low, the others
+    // right and high (one pellet: no pattern).
+    const float side = i == 0 ? -1.0f : 1.0f;
+    const float across = 0.25f + 0.1f * i, up = 0.1f + 0.1f * i;
+    auto* bytes = reinterpret_cast<unsigned char*>(&shot.record);
+    std::memcpy(bytes + 164, &side, 4);
+    std::memcpy(bytes + 168, &side, 4);
+    std::memcpy(bytes + 172, &across, 4);
+    std::memcpy(bytes + 176, &up, 4);
     ASSERT_EQ(log.AppendShot(&shot), 0);
   }
   f.ui.Clear();
-  std::vector<std::string> stations;
+  std::vector<std::string> stations, leads, lines;
   f.ui.Drive([&](HWND dlg) {
     for (int i = 0; i < 2000 && !t::IsVisible(dlg, 1445); ++i) {
       t::PumpMessages();
@@ -1224,6 +1235,10 @@ TEST(MainFrameSessions, TheReplayReportCommandListsTheLogAndOpensItsStatistics) 
       wchar_t text[100] = L"";
       ListView_GetItemText(list, r, 3, text, 100);
       stations.push_back(t::Utf8(text));
+      ListView_GetItemText(list, r, 8, text, 100);
+      leads.push_back(t::Utf8(text));
+      ListView_GetItemText(list, r, 9, text, 100);
+      lines.push_back(t::Utf8(text));
     }
     t::Click(dlg, 1005);  // Statistics
     return t::Click(dlg, IDOK);
@@ -1235,6 +1250,9 @@ TEST(MainFrameSessions, TheReplayReportCommandListsTheLogAndOpensItsStatistics) 
   EXPECT_EQ(t::Utf8(f.ui.modals()[0].caption), "Report generator");
   EXPECT_EQ(f.ui.modals()[1].resource, 258u);
   EXPECT_EQ(stations, (std::vector<std::string>{"High house", "Low house", "High house"}));
+  // Newest first.
+  EXPECT_EQ(leads, (std::vector<std::string>{"0.45m right", "0.35m right", "0.25m left"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"0.30m high", "0.20m high", "0.10m low"}));
   EXPECT_TRUE(f.ui.boxes().empty());
   log.Reset();
 }
@@ -1930,14 +1948,29 @@ TEST(MainFrameLayout, TheTargetHistoryAndTheSquadsResultsPerTargetOpenFromTheFra
   ASSERT_TRUE(AppendTargetGroupFile(history, mark, TheAppData.installFolder + L"Layouts4\\woodland-game.wdf", 2, shots,
                                     1, 1797249600));
   LRESULT listed = 0;
+  int red = 0;
   f.ui.Drive([&](HWND dlg) {
     listed = SendDlgItemMessageW(dlg, 1365, LB_GETCOUNT, 0, 0);
+    // The group chosen: the target plot draws its shot on the rabbit's picture (painted into
+    // memory), red inside the large area.
+    SendDlgItemMessageW(dlg, 1365, LB_SETSEL, TRUE, 0);
+    vk::testing::Notify(dlg, 1365, LBN_SELCHANGE);
+    std::vector<unsigned> pixels;
+    int width = 0;
+    CreateDirectoryA("screenshots", nullptr);
+    EXPECT_TRUE(vk::testing::SavePrintedScreenshot(dlg, "screenshots\\frame_target_history.png", &pixels, &width));
+    RECT area;
+    GetClientRect(GetDlgItem(dlg, 1001), &area);
+    MapWindowPoints(GetDlgItem(dlg, 1001), dlg, reinterpret_cast<POINT*>(&area), 2);
+    for (LONG y = area.top; y < area.bottom; ++y)
+      for (LONG x = area.left; x < area.right; ++x) red += pixels[static_cast<size_t>(y) * width + x] == 0xFF0000u;
     return vk::testing::Click(dlg, IDOK);
   });
   frame.SendMessage(WM_COMMAND, MAKEWPARAM(33011, 0), 0);
   ASSERT_EQ(f.ui.modals().size(), 1u);
   EXPECT_EQ(f.ui.modals()[0].resource, 345u);
   EXPECT_EQ(listed, 1);
+  EXPECT_GT(red, 4);
   DeleteFileW(history.GetString());
 
   ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\woodland-game.wdf", 2));
@@ -4251,6 +4284,95 @@ TEST(MainFrameWindow, TheTrapLayoutPortOpensTheTrapLayoutDialog) {
   });
   EXPECT_EQ(ports.DefineTrapLayout(f.Window(), values, &ids), 2);
   EXPECT_DOUBLE_EQ(values.standAngle, 12);
+}
+
+// The replay export (32795) copies the data folder's replay log byte for byte to the file named
+// in the save dialog ("club" gets the dialog's ".csv", "KEPT.CSV" keeps its name); a copy into a folder that
+// does not exist shows message 524 naming the file and leaves the log as it was.
+TEST(MainFrameSessions, TheReplayExportCopiesTheLogToTheChosenFile) {
+  namespace t = vk::testing;
+  StartedFrame f("ViewState=3\r\nReplay=1\r\n");
+  ASSERT_TRUE(f.frame->IsWindow());
+  CReplayLog log(TheAppData);
+  log.Reset();
+  for (int i = 0; i < 2; ++i) {
+    CReplayShot shot;
+    shot.day = 5;
+    shot.month = 3;
+    shot.year = 2024;
+    shot.layoutName = L"Club, north";  // a comma kept inside the field
+    shot.shooter = f.frame->currentUser;
+    shot.stationPlace = 1 + i;
+    shot.barrel = 1;
+    shot.record.barrel = 1;
+    shot.record.broken = i;
+    ASSERT_EQ(log.AppendShot(&shot), 0);
+  }
+  const std::wstring logPath = DataFolder() + L"replayv4.csv";
+  const std::string bytes = FileBytes(logPath);
+  ASSERT_NE(bytes.find("\"Club, north\""), std::string::npos) << bytes;
+  const std::wstring folder = DataFolder() + L"export\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  struct Case {
+    const wchar_t* chosen;
+    const wchar_t* written;
+  } cases[] = {{L"club", L"club.csv"}, {L"KEPT.CSV", L"KEPT.CSV"}};
+  for (const Case& c : cases) {
+    DeleteFileW((folder + c.written).c_str());
+    f.ui.Clear();
+    f.ui.AnswerSaveFile(folder + c.chosen);
+    f.frame->SendMessage(WM_COMMAND, 32795, 0);
+    ASSERT_EQ(f.ui.saveFiles().size(), 1u);
+    EXPECT_EQ(t::Utf8(f.ui.saveFiles()[0].title), "Export the replay log");
+    EXPECT_EQ(f.ui.saveFiles()[0].defaultExtension, L"csv");
+    EXPECT_NE(f.ui.saveFiles()[0].flags & OFN_OVERWRITEPROMPT, 0u);
+    EXPECT_EQ(FileBytes(folder + c.written), bytes) << t::Utf8(c.written);
+    EXPECT_TRUE(f.ui.boxes().empty());
+  }
+
+  const std::wstring missing = DataFolder() + L"no such folder\\club";
+  f.ui.Clear();
+  f.ui.AnswerSaveFile(missing);
+  f.frame->SendMessage(WM_COMMAND, 32795, 0);
+  const std::vector<t::RecordedBox> boxes = f.ui.boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find(missing + L".csv"), std::wstring::npos) << t::Utf8(boxes[0].text);
+  EXPECT_EQ(FileBytes(logPath), bytes);
+  // A cancelled dialog copies nothing and says nothing.
+  f.ui.Clear();
+  f.ui.AnswerSaveFile(L"");
+  f.frame->SendMessage(WM_COMMAND, 32795, 0);
+  EXPECT_TRUE(f.ui.boxes().empty());
+  log.Reset();
+}
+
+// Sharing (33002) a layout of the data folder's "CDLayouts\": the frame hands its file to the
+// layout upload, which here refuses the host setting (not a host name) in its own box; a layout
+// of the install's layouts folder is not sent at all.
+TEST(MainFrameSessions, SharingTheOpenLayoutReachesTheLayoutUpload) {
+  namespace t = vk::testing;
+  StartedFrame f("ViewState=3\r\nLayoutShareHost=not a host!\r\n");
+  ASSERT_TRUE(f.frame->IsWindow());
+  FrameCore& core = *f.frame;
+  CreateDirectoryW((DataFolder() + L"CDLayouts").c_str(), nullptr);
+  const std::wstring shared = DataFolder() + L"CDLayouts\\Share me.wdf";
+  WriteFileBytes(shared,
+                 "#Version 4\r\n#Stand \"Peg\", 0, 0, 0, 0\r\n"
+                 "TRAP 1, \"One\", 0, 20, 1, 0, 60, 0, 25, 3, 3, 3, 0\r\n"
+                 "#Target \"High house\", 1, 1, 0, 0, S, 0, L\r\n");
+  ASSERT_TRUE(core.LoadLayoutFile(CString(shared.c_str()), 2));
+  f.ui.Clear();
+  f.frame->SendMessage(WM_COMMAND, 33002, 0);
+  std::vector<t::RecordedBox> boxes = f.ui.boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(t::Utf8(boxes[0].caption), "Share layout");
+  EXPECT_NE(boxes[0].text.find(L"LayoutShareHost = not a host!"), std::wstring::npos) << t::Utf8(boxes[0].text);
+
+  ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\woodland-game.wdf", 2));
+  f.ui.Clear();
+  f.frame->SendMessage(WM_COMMAND, 33002, 0);
+  EXPECT_TRUE(f.ui.boxes().empty());
+  DeleteFileW(shared.c_str());
 }
 
 }  // namespace

@@ -480,6 +480,11 @@ struct FakeReplayCommands : ReplayCommandsPort {
   void ShowReplayLayout() override { j.Add("replay layout"); }
   void AfterReplayLayout() override { j.Add("after layout"); }
   void SetMainViewStatusText(const CString& text) override { j.Add("status " + Narrow(text)); }
+  int shareAnswer = 0;
+  int ShareLayout(const CString& path) override {
+    j.Add("share " + Narrow(path));
+    return shareAnswer;
+  }
 };
 
 struct AnsweringClock : FakeClock {
@@ -692,6 +697,35 @@ TEST(ReplayCommands, TheReportRunsTheGeneratorOverAnExistingLog) {
     ASSERT_EQ(missing.answering.boxes.size(), 1u);
     EXPECT_EQ(missing.answering.boxes[0],
               std::string(empty562 ? "m421" : "m562") + "|m1|" + std::to_string(msgbox::kOk | msgbox::kIconWarning));
+  }
+}
+
+// Sharing (33002): only a layout of a "CDLayouts" folder goes to the service; without an
+// Internet session root message 622 says so, any other failure the upload has shown itself.
+TEST(ReplayCommands, SharingSendsOnlyTheCollectionsLayoutsAndSaysWhenThereIsNoInternet) {
+  struct Case {
+    const wchar_t* path;
+    int answer;
+    bool shared;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {L"C:\\Data\\CDLayouts\\Sporting.wdf", 0, true, {}},
+      {L"C:\\Data\\CDLayouts\\Sporting.wdf", 1, true, {}},
+      {L"C:\\Data\\CDLayouts\\Sporting.wdf",
+       -1,
+       true,
+       {"m622|m1|" + std::to_string(msgbox::kOk | msgbox::kIconWarning)}},
+      {L"C:\\Data\\Layouts4\\Sporting.wdf", -1, false, {}},
+      {L"", -1, false, {}},
+  };
+  for (const Case& k : cases) {
+    ReplayFrame c;
+    c.core.layout.SetPath(k.path);
+    c.commands.shareAnswer = k.answer;
+    c.core.RunTableCommand(33002);
+    EXPECT_EQ(c.j.Count("share"), k.shared ? 1 : 0) << Narrow(k.path);
+    if (k.shared) EXPECT_TRUE(c.j.Has("share " + Narrow(k.path)));
+    EXPECT_EQ(c.answering.boxes, k.boxes) << k.answer;
   }
 }
 

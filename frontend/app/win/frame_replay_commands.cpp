@@ -10,6 +10,7 @@
 
 #include "app/win/main_frame.h"
 #include "data/user_details.h"
+#include "foundation/win/layout_upload.h"
 #include "platform/ui_seam.h"
 #include "results/win/report_generator_dlg.h"
 #include "sessions/win/report_card_outputs.h"
@@ -31,8 +32,10 @@ class FrameReportGeneratorHost final : public ReportGeneratorHost {
  public:
   explicit FrameReportGeneratorHost(CMainFrame& frame) : m_frame(frame) {}
   CUserDetails* CurrentShooter() override { return m_frame.currentUser; }
-  // Columns 8 and 9 stay empty until the view's shot result texts come to the main 3D view.
-  CString ShotResult(const CReplayShot&, int) override { return CString(); }
+  // Columns 8 and 9: the main 3D view's result text of the logged shot with the column's message.
+  CString ShotResult(const CReplayShot& shot, int message) override {
+    return m_frame.MainView().ComposeResultText(shot.record, static_cast<unsigned>(message), 0);
+  }
   std::unique_ptr<ResultsReportPages> MakeReport() override {
     return PagesReportOutputs(m_frame.reportOutputs, m_frame.App().Platform()).MakeReport();
   }
@@ -112,4 +115,12 @@ void FrameReplayCommands::AfterReplayLayout() {
 
 void FrameReplayCommands::SetMainViewStatusText(const CString& text) {
   m_frame.MainView().SetStatusText(text.GetString());
+}
+
+int FrameReplayCommands::ShareLayout(const CString& path) {
+  CLayoutUpload upload;
+  upload.ReadSimulatorSerial(&m_frame.SimulatorBinding());
+  // Without a unit the service knows the sharer by the shooter's address.
+  if (m_frame.currentUser != nullptr) upload.SetEmail(m_frame.currentUser->Email);
+  return upload.Upload(path.GetString(), m_frame.m_hWnd);
 }

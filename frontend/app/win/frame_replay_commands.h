@@ -1,5 +1,6 @@
 // The replay commands' port over the frame's windows: the export's save dialog and copy, the
-// replay mode's look, a replayed shot's layout in the views. CMainFrame owns one.
+// replay mode's look, a replayed shot's layout in the views, the layout's upload for sharing.
+// CMainFrame owns one.
 #pragma once
 #include "app/frame_core.h"
 
@@ -16,6 +17,7 @@ class FrameReplayCommands final : public ReplayCommandsPort {
   void ShowReplayLayout() override;
   void AfterReplayLayout() override;
   void SetMainViewStatusText(const CString& text) override;
+  int ShareLayout(const CString& path) override;
 
  private:
   CMainFrame& m_frame;

@@ -2,13 +2,17 @@
 // with the dialog harness: a prepared "targetrecord.dat" of rifle groups and of the shipped game
 // layout's target groups; figures in metres and in yards and inches; eight cells of nine chosen;
 // pages printed on Wine's PostScript printer and saved as PDF files, which the runner
-// (check_outputs.py) checks with qpdf and pdftotext. Screenshots painted into memory:
-// bin\screenshots\history_one_rifle.png, history_nine.png, squad_results.png.
+// (check_outputs.py) checks with qpdf and pdftotext; target groups plotted on their game targets'
+// pictures. Screenshots painted into memory: bin\screenshots\history_one_rifle.png,
+// history_nine.png, squad_results.png, history_target_group.png, history_target_cells.png,
+// history_moved_layout.png, squad_results_plot.png, squad_results_plot_bob.png,
+// squad_results_plot_one.png.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -356,6 +360,131 @@ TEST_F(HistoryDialogs, PdfsOfNineAndTwelveGroupsAndAWriteThatFails) {
   EXPECT_EQ(GetFileAttributesW(failing.GetString()), INVALID_FILE_ATTRIBUTES);
 }
 
+// Where the target plot puts a woodland target's points in a dialog's client area: both game
+// targets have pictures of 128 x 102 pixels, 0.35 m wide, with the aim point 0.175 m from their
+// left edge and 0.14 m from their top. The plot fills the control less the margin from its
+// top-left corner, proportions kept.
+struct WoodlandPlot {
+  float left = 0, top = 0, width = 0, height = 0, k = 0;
+  // A point (x, y) in metres from the aim point, y upward, in the dialog's pixels.
+  POINT At(float x, float y) const {
+    return POINT{static_cast<LONG>(left + (0.175f + x) * k), static_cast<LONG>(top + (0.14f - y) * k)};
+  }
+};
+WoodlandPlot PlotOf(HWND dialog, int id, int margin) {
+  RECT r;
+  GetClientRect(GetDlgItem(dialog, id), &r);
+  MapWindowPoints(GetDlgItem(dialog, id), dialog, reinterpret_cast<POINT*>(&r), 2);
+  WoodlandPlot plot;
+  plot.left = static_cast<float>(r.left + margin);
+  plot.top = static_cast<float>(r.top + margin);
+  const float rw = static_cast<float>(r.right - r.left - 2 * margin);
+  const float rh = static_cast<float>(r.bottom - r.top - 2 * margin);
+  const float s = std::max(128.0f / rw, 102.0f / rh);
+  plot.width = 128.0f / s;
+  plot.height = 102.0f / s;
+  plot.k = plot.width / 0.35f;
+  return plot;
+}
+
+// The pixels of a window painted into memory.
+struct PrintedPixels {
+  std::vector<unsigned> pixels;
+  int width = 0;
+  unsigned At(LONG x, LONG y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x]; }
+  // The colour within one pixel of (x, y) (a mark 4 pixels across covers the point's neighbours).
+  bool Near(POINT p, unsigned colour) const {
+    for (LONG dy = -1; dy <= 1; ++dy)
+      for (LONG dx = -1; dx <= 1; ++dx)
+        if (At(p.x + dx, p.y + dy) == colour) return true;
+    return false;
+  }
+  // Pixels of the box (in the dialog's pixels) that are not white.
+  int Coloured(LONG left, LONG top, LONG right, LONG bottom) const {
+    int n = 0;
+    for (LONG y = top; y < bottom; ++y)
+      for (LONG x = left; x < right; ++x) n += At(x, y) != 0xFFFFFFu ? 1 : 0;
+    return n;
+  }
+};
+PrintedPixels PrintDialog(HWND dialog, const char* path) {
+  CreateDirectoryA("screenshots", nullptr);
+  PrintedPixels printed;
+  EXPECT_TRUE(vk::testing::SavePrintedScreenshot(dialog, path, &printed.pixels, &printed.width));
+  return printed;
+}
+
+constexpr unsigned kPlotRed = 0xFF0000u;
+
+// The woodland groups' shots of WriteHistory: right of and above the aim point, left and below.
+constexpr float kShot1[2] = {0.05f, 0.02f};
+constexpr float kShot2[2] = {-0.04f, -0.01f};
+
+void ExpectWoodlandGroup(const PrintedPixels& printed, const WoodlandPlot& plot) {
+  EXPECT_TRUE(printed.Near(plot.At(kShot1[0], kShot1[1]), kPlotRed));
+  EXPECT_TRUE(printed.Near(plot.At(kShot2[0], kShot2[1]), kPlotRed));
+  // Stored y is upward: nothing where the first shot would stand mirrored below the aim point.
+  EXPECT_FALSE(printed.Near(plot.At(kShot1[0], -kShot1[1]), kPlotRed));
+  // The aim point half-transparent blue over the picture.
+  const POINT aim = plot.At(0, 0);
+  const unsigned colour = printed.At(aim.x, aim.y);
+  EXPECT_GT(colour & 0xFFu, (colour >> 16) & 0xFFu) << std::hex << colour;
+  EXPECT_NE(colour, 0x0000FFu);
+}
+
+TEST_F(HistoryDialogs, TargetGroupsArePlottedOnTheirLayoutTargetsPictures) {
+  WriteHistory(4);  // rows: rabbit (target 2), rifle, pheasant (target 1), rifle
+  CTargetShootingHistoryDlg dlg(TheAppData, *outputs, historyPath);
+  ui.Drive([&](HWND d) {
+    // One group: the pheasant fills the area's width less 40 pixels a side, space below it.
+    Choose(d, {2});
+    const PrintedPixels one = PrintDialog(d, "screenshots\\history_target_group.png");
+    const WoodlandPlot plot = PlotOf(d, kHistoryArea, 40);
+    ExpectWoodlandGroup(one, plot);
+    const auto left = static_cast<LONG>(plot.left), top = static_cast<LONG>(plot.top);
+    const auto right = static_cast<LONG>(plot.left + plot.width);
+    const auto bottom = static_cast<LONG>(plot.top + plot.height);
+    EXPECT_GT(one.Coloured(left, top, right, bottom), (right - left) * (bottom - top) / 10);
+    RECT area;
+    GetClientRect(GetDlgItem(d, kHistoryArea), &area);
+    MapWindowPoints(GetDlgItem(d, kHistoryArea), d, reinterpret_cast<POINT*>(&area), 2);
+    EXPECT_GT(area.bottom - 40, bottom + 2);
+    EXPECT_EQ(one.Coloured(area.left, bottom + 2, area.right, area.bottom), 0);
+    EXPECT_EQ(one.Coloured(area.left, area.top, area.right, top - 1), 0);
+
+    // Three groups: the rabbit and the pheasant plotted in their cells (less 5 pixels a side), the
+    // rifle group between them on its face.
+    Choose(d, {0, 1, 2});
+    const PrintedPixels three = PrintDialog(d, "screenshots\\history_target_cells.png");
+    for (int cell : {0, 2}) {
+      SCOPED_TRACE(cell);
+      ExpectWoodlandGroup(three, PlotOf(d, kHistoryCells[cell], 5));
+    }
+    return vk::testing::Click(d, IDOK);
+  });
+  EXPECT_EQ(dlg.DoModal(nullptr), IDOK);
+  EXPECT_TRUE(ui.boxes().empty());
+}
+
+TEST_F(HistoryDialogs, AGroupWhoseLayoutIsGoneLeavesItsAreaWhite) {
+  // The group's layout record names a layout that is not there (moved since).
+  TargetHistoryMark mark;
+  ASSERT_TRUE(AppendTargetGroupFile(historyPath, mark, folder + L"moved away.wdf", 1, kShot1, 1, kFirstTime));
+  CTargetShootingHistoryDlg dlg(TheAppData, *outputs, historyPath);
+  ui.Drive([&](HWND d) {
+    Choose(d, {0});
+    EXPECT_TRUE(IsVisible(d, kHistoryArea));
+    const PrintedPixels printed = PrintDialog(d, "screenshots\\history_moved_layout.png");
+    RECT area;
+    GetClientRect(GetDlgItem(d, kHistoryArea), &area);
+    MapWindowPoints(GetDlgItem(d, kHistoryArea), d, reinterpret_cast<POINT*>(&area), 2);
+    EXPECT_EQ(printed.Coloured(area.left, area.top, area.right, area.bottom), 0);
+    return vk::testing::Click(d, IDOK);
+  });
+  EXPECT_EQ(dlg.DoModal(nullptr), IDOK);
+  EXPECT_TRUE(ui.boxes().empty());
+}
+
 // Each member's result on each target, as the frame's source will give them from the shot groups.
 class RecordingResults : public SquadResultsSource {
  public:
@@ -437,6 +566,51 @@ TEST_F(HistoryDialogs, TheSquadsResultsPerMemberPrintedAllOrShownAndSaved) {
             outputs->pages[0].texts.end());
   ExpectTexts(pdf, {"Ann", "Bob", "Cy", CString(layout.GetTarget(2)->name).ToUtf8()});
   EXPECT_NE(ReadWhole(pdf).find("/Count 3"), std::string::npos);
+  EXPECT_TRUE(ui.boxes().empty());
+}
+
+TEST_F(HistoryDialogs, TheSquadsResultsArePlottedOnTheLayoutsGameTargets) {
+  CWorldDefinition layout(TheAppData);
+  ASSERT_EQ(layout.Load(woodland.GetString(), 0), 0);
+  ASSERT_EQ(layout.GetTargetCount(), 2);
+  CUserDetails ann(TheAppData, L"Ann"), bob(TheAppData, L"Bob");
+  RecordingResults results;
+  auto entry = std::make_unique<TargetHistoryEntry>(2, 0, 0, 0);
+  entry->AddShot(nullptr, kShot1);
+  entry->AddShot(nullptr, kShot2);
+  results.results[{&ann, 0}] = std::move(entry);  // Ann on the pheasant; nobody on the rabbit
+  CTargetSquaddingResultsDlg dlg(TheAppData, *outputs, results, layout, {&ann, &bob});
+  ui.Drive([&](HWND d) {
+    // Both targets chosen: two cells, each the whole cell's plot.
+    EXPECT_TRUE(IsVisible(d, kHistoryCells[1]));
+    const PrintedPixels annCells = PrintDialog(d, "screenshots\\squad_results_plot.png");
+    ExpectWoodlandGroup(annCells, PlotOf(d, kHistoryCells[0], 0));
+    // The rabbit without a result: its picture and aim point, no shot.
+    const WoodlandPlot rabbit = PlotOf(d, kHistoryCells[1], 0);
+    EXPECT_FALSE(annCells.Near(rabbit.At(kShot1[0], kShot1[1]), kPlotRed));
+    EXPECT_GT(
+        annCells.Coloured(static_cast<LONG>(rabbit.left), static_cast<LONG>(rabbit.top),
+                          static_cast<LONG>(rabbit.left + rabbit.width), static_cast<LONG>(rabbit.top + rabbit.height)),
+        100);
+
+    // Bob's tab: the pheasant without marks.
+    SendDlgItemMessageW(d, kSquadResultsTabs, TCM_SETCURSEL, 1, 0);
+    vk::testing::NotifyHeader(d, kSquadResultsTabs, TCN_SELCHANGE);
+    const PrintedPixels bobCells = PrintDialog(d, "screenshots\\squad_results_plot_bob.png");
+    EXPECT_FALSE(bobCells.Near(PlotOf(d, kHistoryCells[0], 0).At(kShot1[0], kShot1[1]), kPlotRed));
+
+    // Back to Ann with the pheasant alone: the large area.
+    SendDlgItemMessageW(d, kSquadResultsTabs, TCM_SETCURSEL, 0, 0);
+    vk::testing::NotifyHeader(d, kSquadResultsTabs, TCN_SELCHANGE);
+    SendDlgItemMessageW(d, kSquadResultsList, LB_SETSEL, FALSE, -1);
+    SendDlgItemMessageW(d, kSquadResultsList, LB_SETSEL, TRUE, 0);
+    vk::testing::Notify(d, kSquadResultsList, LBN_SELCHANGE);
+    EXPECT_TRUE(IsVisible(d, kSquadResultsArea));
+    const PrintedPixels large = PrintDialog(d, "screenshots\\squad_results_plot_one.png");
+    ExpectWoodlandGroup(large, PlotOf(d, kSquadResultsArea, 0));
+    return vk::testing::Click(d, IDCANCEL);
+  });
+  EXPECT_EQ(dlg.DoModal(nullptr), IDCANCEL);
   EXPECT_TRUE(ui.boxes().empty());
 }
 

@@ -10,6 +10,7 @@
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
 #include "foundation/win/date_text.h"
+#include "modes/win/game_pictures_win.h"
 #include "results/page_items.h"
 #include "sessions/win/card_graphics.h"
 #include "sessions/win/session_results_dlg.h"
@@ -55,9 +56,9 @@ CString WinHistoryPageSource::HeaderDate(std::int64_t utcSeconds) {
   return date.FormatWithSection(m_section, 170);
 }
 
-bool WinHistoryPageSource::FindTargetPicture(const TargetHistoryEntry& entry, HistoryTargetPicture& picture) {
+const CWorldDefinition* WinHistoryPageSource::FindGroupLayout(const TargetHistoryEntry& group) {
   CString path;
-  if (!entry.fromTargetGroup || !entry.ReadLayoutPath(m_historyPath, path)) return false;
+  if (!group.fromTargetGroup || !group.ReadLayoutPath(m_historyPath, path)) return nullptr;
   auto found = m_layouts.find(path.GetString());
   if (found == m_layouts.end()) {
     std::unique_ptr<CWorldDefinition> layout;
@@ -68,7 +69,12 @@ bool WinHistoryPageSource::FindTargetPicture(const TargetHistoryEntry& entry, Hi
     }
     found = m_layouts.emplace(path.GetString(), std::move(layout)).first;
   }
-  return found->second != nullptr && FindLayoutTargetPicture(*found->second, entry.targetNumber, picture);
+  return found->second.get();
+}
+
+bool WinHistoryPageSource::FindTargetPicture(const TargetHistoryEntry& entry, HistoryTargetPicture& picture) {
+  const CWorldDefinition* layout = FindGroupLayout(entry);
+  return layout != nullptr && FindLayoutTargetPicture(*layout, entry.targetNumber, picture);
 }
 
 void DrawRifleGroup(HDC dc, const RECT& area, const RifleTargetScore& group, double markerScale, int flags) {
@@ -83,6 +89,20 @@ void DrawRifleGroup(HDC dc, const RECT& area, const RifleTargetScore& group, dou
   Gdiplus::Graphics graphics(dc);
   static const CardFonts fonts;
   DrawCardSteps(graphics, dc, steps, fonts);
+}
+
+void DrawTargetPlotSteps(HDC dc, const std::vector<PlotStep>& steps) {
+  Gdiplus::Graphics graphics(dc);
+  for (const PlotStep& step : steps) {
+    const Gdiplus::RectF box(step.x, step.y, step.w, step.h);
+    if (step.kind == PlotStep::kPicture) {
+      const auto* picture = dynamic_cast<const GdiplusGamePicture*>(step.picture);
+      if (picture != nullptr && picture->Bitmap() != nullptr) graphics.DrawImage(picture->Bitmap(), box);
+    } else {
+      Gdiplus::SolidBrush brush{Gdiplus::Color(step.argb)};
+      graphics.FillEllipse(&brush, box);
+    }
+  }
 }
 
 bool PrintHistoryPages(ResultsOutputs& outputs, HWND owner, const CString& jobName, int pages,

@@ -1,6 +1,6 @@
-// What the history and squad results dialogs share in the program: the pages' dates and the
-// pictures of layout targets (layouts read once per dialog), the screen drawing of a rifle
-// group, and the print and PDF steps over the results outputs.
+// What the history and squad results dialogs share in the program: the pages' dates, the
+// pictures and game targets of layout targets (layouts read once per dialog), the screen drawing
+// of a rifle group and of a target plot, and the print and PDF steps over the results outputs.
 #pragma once
 #include <windows.h>
 
@@ -8,16 +8,18 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/win/message_section.h"
 #include "modes/history_pages.h"
 #include "platform/core/cstring.h"
+#include "results/target_plot.h"
 
 class CAppData;
 class CWorldDefinition;
 class ResultsOutputs;
 
-class WinHistoryPageSource : public HistoryPageSource {
+class WinHistoryPageSource : public HistoryPageSource, public ShotGroupLayouts {
  public:
   // The section gives the header's date format (170); the history file the layout records.
   WinHistoryPageSource(CAppData& app, CMessageSection& section, const CString& historyPath);
@@ -28,6 +30,7 @@ class WinHistoryPageSource : public HistoryPageSource {
   CString EntryDate(std::int64_t utcSeconds) override;
   CString HeaderDate(std::int64_t utcSeconds) override;
   bool FindTargetPicture(const TargetHistoryEntry& entry, HistoryTargetPicture& picture) override;
+  const CWorldDefinition* FindGroupLayout(const TargetHistoryEntry& group) override;
 
  private:
   CAppData& m_app;
@@ -39,6 +42,9 @@ class WinHistoryPageSource : public HistoryPageSource {
 
 // A rifle group on the screen: its face and shots in the largest square of the area, centred.
 void DrawRifleGroup(HDC dc, const RECT& area, const RifleTargetScore& group, double markerScale, int flags);
+
+// A target plot on the screen (GDI+): its picture, then its marks.
+void DrawTargetPlotSteps(HDC dc, const std::vector<PlotStep>& steps);
 
 // Builds page p (from 0) into the cleared list.
 using HistoryPageBuilder = std::function<void(int page, PageItemList& list)>;

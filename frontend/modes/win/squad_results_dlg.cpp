@@ -107,15 +107,28 @@ LRESULT CTargetSquaddingResultsDlg::OnChoiceChanged(WORD, WORD, HWND, BOOL&) {
 LRESULT CTargetSquaddingResultsDlg::OnDrawItem(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
   const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
   const bool area = item->CtlID == kSquadResultsArea;
-  const bool cell = std::find(std::begin(kHistoryCells), std::end(kHistoryCells), static_cast<int>(item->CtlID)) !=
-                    std::end(kHistoryCells);
-  if (!area && !cell) {
+  const auto* cell = std::find(std::begin(kHistoryCells), std::end(kHistoryCells), static_cast<int>(item->CtlID));
+  if (!area && cell == std::end(kHistoryCells)) {
     handled = FALSE;
     return 0;
   }
   ::FillRect(item->hDC, &item->rcItem, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-  // The shown member's shots on the target's game-target picture are the target plot's (results
-  // output): until then the areas stay empty.
+  // The large area shows the one chosen target, cell i the i-th of several.
+  const size_t position = area ? 0 : static_cast<size_t>(cell - std::begin(kHistoryCells));
+  const bool shown = area ? m_chosen.size() == 1 : m_chosen.size() > 1 && position < m_chosen.size();
+  if (!shown || m_shown == nullptr) return TRUE;
+  const int index = m_chosen[position];
+  const CGameTarget* target = TargetPlot::FindLayoutTarget(m_layout, index + 1);
+  if (target == nullptr) return TRUE;
+  // The shown member's shots on the target's game-target picture; without a result the picture
+  // and its aim point.
+  const TargetHistoryEntry* result = m_results.GetTargetResult(*m_shown, index);
+  const RECT& r = item->rcItem;
+  const PlotRect rect{static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right - r.left),
+                      static_cast<float>(r.bottom - r.top)};
+  std::vector<PlotStep> steps;
+  TargetPlot(target, result).Draw(steps, rect, *target);
+  DrawTargetPlotSteps(item->hDC, steps);
   return TRUE;
 }
 

@@ -182,11 +182,16 @@ LRESULT CTargetShootingHistoryDlg::OnDrawItem(UINT, WPARAM, LPARAM lParam, BOOL&
     if (m_chosenCount > 1 && index < m_chosen.size()) entry = m_chosen[index];
   }
   ::FillRect(item->hDC, &item->rcItem, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-  // A layout target's group is drawn by the target plot (results output): until then its area
-  // stays empty.
-  if (entry != nullptr && !entry->fromTargetGroup) {
-    RECT area = item->rcItem;
-    ::InflateRect(&area, -margin, -margin);
+  if (entry == nullptr) return TRUE;
+  RECT area = item->rcItem;
+  ::InflateRect(&area, -margin, -margin);
+  if (entry->fromTargetGroup) {
+    // The group's layout target, found through the layout record it points to.
+    std::vector<PlotStep> steps;
+    const PlotRect rect{static_cast<float>(area.left), static_cast<float>(area.top),
+                        static_cast<float>(area.right - area.left), static_cast<float>(area.bottom - area.top)};
+    if (TargetPlot(entry).LoadTarget(steps, rect, m_pages)) DrawTargetPlotSteps(item->hDC, steps);
+  } else {
     DrawRifleGroup(item->hDC, area, *entry, scale, flags);
   }
   return TRUE;

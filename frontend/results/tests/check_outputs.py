@@ -8,7 +8,8 @@ names it to the program as VELKORA_OUTPUT_DIR (a Windows path). Once the program
 success, every PDF it left there must pass qpdf --check and give its texts to pdftotext (a file
 "<name>.pdf.txt" beside it lists the texts each must hold, one a line), and every PostScript
 file "<name>.ps" must be read by Ghostscript: its texts as "<name>.ps.txt" lists them, and a
-picture of its first page at "<name>.png" whose kill mark is green.
+picture of its first page at "<name>.png" whose kill mark is green (unless "<name>.ps.plain" says
+its pages hold no score marks).
 """
 import glob
 import os
@@ -57,6 +58,8 @@ def check_ps(ps, faults):
          "-sOutputFile=" + png, ps])
     if not os.path.exists(png):
         faults.append("%s: Ghostscript drew no page" % ps)
+        return
+    if os.path.exists(ps + ".plain"):
         return
     # The kill mark's fill: green 192 with blue 24 (or near it, as the driver's colours go).
     listed = run(["convert", png, "-fuzz", "12%", "-fill", "white", "+opaque", "rgb(0,192,24)", "-format", "%[fx:mean]",

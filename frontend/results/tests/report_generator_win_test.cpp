@@ -1,6 +1,7 @@
 // The report generator dialog on real windows over a replay log of three shooters on two
 // layouts: the list's texts, the filter controls, check spreading, the PDF (checked by the
-// runner with qpdf and pdftotext), the statistics hand-over and a failed save.
+// runner with qpdf and pdftotext), the print on Wine's PostScript printer (read by the runner
+// with Ghostscript), the statistics hand-over and a failed save.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -23,6 +24,7 @@
 #include "results/results_report.h"
 #include "results/win/report_generator_dlg.h"
 #include "win_test_support.h"
+#include "wine_printer.h"
 
 namespace {
 
@@ -379,6 +381,52 @@ TEST_F(GeneratorDlgTest, ASaveThatFailsSaysSoWithThePathAndLeavesNoFile) {
   ASSERT_EQ(ui.boxes().size(), 1u);
   EXPECT_NE(ui.boxes()[0].text.find(path), std::wstring::npos) << t::Utf8(ui.boxes()[0].text);
   EXPECT_EQ(t::Utf8(ui.boxes()[0].caption), "Report generator");
+}
+
+// Print: the table page of Ann's shots and the statistics page after it, both offered in the
+// print dialog, on Wine's PostScript printer; the runner reads the file with Ghostscript.
+TEST_F(GeneratorDlgTest, PrintsTheTablePagesAndTheStatisticsPage) {
+  const CString folder = GeneratorOutputFolder();
+  // The score card's test prints on the first printer.
+  ASSERT_TRUE(t::InstallWinePrinter(t::LinuxPortPath(folder, "generator.ps"),
+                                    CString::FromUtf8(VK_TEST_SOURCE_DIR "\\tests\\velkora_test.ppd"),
+                                    t::kSecondWinePrinter));
+  Dlg dlg(app, outputs, host, logPath);
+  t::UiRecorder ui;
+  ui.Drive([&](HWND w) {
+    EXPECT_TRUE(WaitForScan(w));
+    ui.AnswerPrint(t::kSecondWinePrinter);
+    t::Click(w, Dlg::kPrintButton);
+    return t::Click(w, IDOK);
+  });
+  EXPECT_EQ(dlg.DoModal(nullptr), IDOK);
+  ASSERT_EQ(ui.prints().size(), 1u);
+  // The dialog offered one table page (Ann's ten shots) and the statistics page; both printed.
+  EXPECT_EQ(ui.prints()[0].to, 2);
+  // Wine's spooler writes the port's file after the job has ended.
+  std::string printed;
+  for (int wait = 0; wait < 100 && printed.find("%%EOF") == std::string::npos; ++wait) {
+    printed.clear();
+    if (FILE* ps = _wfopen((folder + L"generator.ps").GetString(), L"rb")) {
+      char buffer[4096];
+      size_t n;
+      while ((n = std::fread(buffer, 1, sizeof buffer, ps)) > 0) printed.append(buffer, n);
+      std::fclose(ps);
+    }
+    Sleep(50);
+  }
+  size_t pages = 0;
+  for (size_t at = printed.find("%%Page:"); at != std::string::npos; at = printed.find("%%Page:", at + 1)) ++pages;
+  EXPECT_EQ(pages, 2u) << printed.size();
+  EXPECT_TRUE(ui.boxes().empty()) << t::Utf8(ui.boxes().empty() ? L"" : ui.boxes()[0].text);
+  // The texts of both pages; the pages hold no score marks (no kill mark for the runner to find).
+  FILE* expect = _wfopen((folder + L"generator.ps.txt").GetString(), L"wb");
+  ASSERT_NE(expect, nullptr);
+  std::fputs("Ann\nClub\nField\nKill\nMiss\nSummary\n", expect);
+  std::fclose(expect);
+  FILE* plain = _wfopen((folder + L"generator.ps.plain").GetString(), L"wb");
+  ASSERT_NE(plain, nullptr);
+  std::fclose(plain);
 }
 
 }  // namespace

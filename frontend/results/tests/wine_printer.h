@@ -13,6 +13,7 @@
 namespace vk::testing {
 
 inline constexpr wchar_t kWinePrinter[] = L"Velkora Test Printer";
+inline constexpr wchar_t kSecondWinePrinter[] = L"Velkora Test Printer 2";
 inline constexpr wchar_t kWinePrinterDriver[] = L"Velkora Test PostScript";
 
 // A file of a Windows folder on Wine's Z: drive ("Z:\tmp\x\") as the Linux path a port names.
@@ -24,8 +25,10 @@ inline CString LinuxPortPath(const CString& folder, const char* file) {
   return CString::FromUtf8(unix + file);
 }
 
-// Installs the driver (ppd: our PPD file) and the printer on `port`; false on any failure.
-inline bool InstallWinePrinter(const CString& port, const CString& ppdSource) {
+// Installs the driver (ppd: our PPD file) and the printer on `port`; false on any failure. Wine
+// keeps printing a printer's jobs to the port it first printed to in a process: a second file in
+// one test program needs a printer of another name.
+inline bool InstallWinePrinter(const CString& port, const CString& ppdSource, const wchar_t* name = kWinePrinter) {
   // The driver reads its PPD from the printer drivers' folder: put it there first.
   wchar_t drivers[MAX_PATH] = L"";
   DWORD needed = 0;
@@ -39,7 +42,7 @@ inline bool InstallWinePrinter(const CString& port, const CString& ppdSource) {
   // A printer left by an earlier run goes: its port was another run's folder.
   HANDLE old = nullptr;
   PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  if (OpenPrinterW(const_cast<wchar_t*>(kWinePrinter), &old, &all) && old != nullptr) {
+  if (OpenPrinterW(const_cast<wchar_t*>(name), &old, &all) && old != nullptr) {
     DeletePrinter(old);
     ClosePrinter(old);
   }
@@ -54,7 +57,7 @@ inline bool InstallWinePrinter(const CString& port, const CString& ppdSource) {
     return false;
   }
   PRINTER_INFO_2W info{};
-  info.pPrinterName = const_cast<wchar_t*>(kWinePrinter);
+  info.pPrinterName = const_cast<wchar_t*>(name);
   info.pPortName = const_cast<wchar_t*>(port.GetString());
   info.pDriverName = const_cast<wchar_t*>(kWinePrinterDriver);
   info.pPrintProcessor = const_cast<wchar_t*>(L"WinPrint");

@@ -286,6 +286,40 @@ TEST(GraphViewShots, AnEntryWithoutTrapChangesNothing) {
   EXPECT_EQ(b.view->ReplayShot().trap, 0);
 }
 
+// The report generator's columns: a logged shot's result text with a message of the caller's,
+// composed from the stored record alone; the view shows, draws and keeps nothing of it.
+TEST(GraphViewShots, ALoggedShotsResultTextIsComposedWithoutShowingIt) {
+  ShotBench b;
+  b.platform.texts[{L"", 771}] = L"!3 !4";
+  b.platform.texts[{L"", 772}] = L"!5 !6";
+  b.view->SetMessage(L"before", nullptr, 0);
+  b.engine.ClearCalls();
+  struct Case {
+    std::uint16_t patternCount;
+    float horizontalSide, verticalSide;
+    const char *lead, *line;
+  } cases[] = {
+      {0, 0.1f, -0.2f, "0.25m 442", "0.14m 445"},
+      {1, -0.1f, 0.2f, "0.25m 443", "0.14m 446"},
+      {2, 0.1f, -0.2f, "0.25m 438", "0.14m 447"},
+      {2, -0.1f, 0.2f, "0.25m 439", "0.14m 446"},
+  };
+  for (const Case& c : cases) {
+    EntrySpec e = Typical();
+    e.values[41] = c.horizontalSide;
+    e.values[42] = c.verticalSide;
+    ShotRecord record{};
+    std::memcpy(&record, e.values, sizeof e.values);
+    record.size = 208;
+    record.motionClass = c.patternCount;
+    EXPECT_EQ(b.view->ComposeResultText(record, 771, 0).ToUtf8(), c.lead) << c.patternCount;
+    EXPECT_EQ(b.view->ComposeResultText(record, 772, 0).ToUtf8(), c.line) << c.patternCount;
+  }
+  EXPECT_EQ(b.view->ResultText(0).ToUtf8(), "before");
+  EXPECT_TRUE(b.engine.Calls().empty());
+  EXPECT_EQ(b.view->ReplayShot().horizontalMiss, 0.0f);  // the view's own last shot is untouched
+}
+
 TEST(GraphViewShots, TheDrawingFunctionsAndTheirValues) {
   ShotBench b;
   b.app->ClaySizeMultiplier2 = 2.0;
