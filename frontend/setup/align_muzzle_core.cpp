@@ -7,28 +7,29 @@
 
 namespace {
 
-constexpr int kAlignInstruction = 100;
-constexpr int kCheckInstruction = 101;
-constexpr int kProjectorAlignMessage = 120;
-constexpr int kProjectorCheckMessage = 121;
-constexpr int kProjectorAlignInstruction = 130;
-constexpr int kProjectorCheckInstruction = 131;
-constexpr int kSpotTooLargeMessage = 518;  // root section
-constexpr int kProjectorMessageA = 5;
-constexpr int kProjectorMessageB = 0x300;
-constexpr int kProjectorTextBlock = 3;
+constexpr int kMuzzleAlignInstruction = 100;
+constexpr int kMuzzleCheckInstruction = 101;
+constexpr int kMuzzleProjectorAlignMessage = 120;
+constexpr int kMuzzleProjectorCheckMessage = 121;
+constexpr int kMuzzleProjectorAlignInstruction = 130;
+constexpr int kMuzzleProjectorCheckInstruction = 131;
+constexpr int kMuzzleSpotTooLargeMessage = 518;  // root section
+constexpr int kMuzzleProjectorMessageA = 5;
+constexpr int kMuzzleProjectorMessageB = 0x300;
+constexpr int kMuzzleProjectorTextBlock = 3;
 
-constexpr std::uint32_t kCheckDiscColour = 0xAAFFFFFF;
-constexpr std::uint32_t kRingPen = 0xAA000000;
-constexpr std::uint32_t kInnerRingFill = 0xAA0000FF;
-constexpr std::uint32_t kMarkColour = 0xFFFF0000;
-constexpr int kCheckDiscDiameter = 200;
-constexpr int kRingStep = 20;
-constexpr int kMarkDiameter = 10;
-constexpr int kAimDotDiameter = 6;
+constexpr std::uint32_t kMuzzleCheckDiscColour = 0xAAFFFFFF;
+constexpr std::uint32_t kMuzzleRingPen = 0xAA000000;
+constexpr std::uint32_t kMuzzleInnerRingFill = 0xAA0000FF;
+constexpr std::uint32_t kMuzzleMarkColour = 0xFFFF0000;
+constexpr int kMuzzleCheckDiscDiameter = 200;
+constexpr int kMuzzleRingStep = 20;
+constexpr int kMuzzleMarkDiameter = 10;
+constexpr int kMuzzleAimDotDiameter = 6;
 
 // The spot's place and size in a raw shot record, and the head at +16.
-constexpr std::size_t kSpotX = 4, kSpotY = 6, kSpotWidth = 8, kSpotHeight = 10, kShotHead = 16;
+constexpr std::size_t kMuzzleSpotX = 4, kMuzzleSpotY = 6, kMuzzleSpotWidth = 8, kMuzzleSpotHeight = 10,
+                      kMuzzleShotHead = 16;
 
 }  // namespace
 
@@ -73,7 +74,7 @@ void AlignMuzzleCore::Begin(void* dialog) {
   m_window.EnableItem(kAlignMuzzleAlignAgain, false);
   m_begun = true;
   if (m_projector == nullptr) return;
-  ProjectorMessage(kProjectorAlignMessage);
+  ProjectorMessage(kMuzzleProjectorAlignMessage);
   if (m_projectorOption != 0 && !m_projectorShown) {
     // The projector cannot draw the point: the laser shows it.
     m_projectorOption = 0;
@@ -81,7 +82,7 @@ void AlignMuzzleCore::Begin(void* dialog) {
     Aim(kAimAfterOpenMs);
   }
   if (m_projectorShown) {
-    ShowProjectorInstruction(kProjectorAlignInstruction);
+    ShowProjectorInstruction(kMuzzleProjectorAlignInstruction);
     m_projector->SetPaintCallback(true);
   }
 }
@@ -147,16 +148,16 @@ void AlignMuzzleCore::OnShot(const SimShotSlot& record) {
 }
 
 void AlignMuzzleCore::Calibrate(const SimShotSlot& record) {
-  const int width = record.U16(kSpotWidth);
-  const int height = record.U16(kSpotHeight);
+  const int width = record.U16(kMuzzleSpotWidth);
+  const int height = record.U16(kMuzzleSpotHeight);
   if (width != 0 && height != 0) {
     const int largest = 2 * m_app.ShotDotSize;
     if (width > largest || height > largest) {
-      m_window.SetItemText(kAlignMuzzleError, m_window.RootText(kSpotTooLargeMessage));
+      m_window.SetItemText(kAlignMuzzleError, m_window.RootText(kMuzzleSpotTooLargeMessage));
     } else {
       MuzzleCalibrationEx request{};
-      request.spotX = static_cast<std::int16_t>(record.U16(kSpotX));
-      request.spotY = static_cast<std::int16_t>(record.U16(kSpotY));
+      request.spotX = static_cast<std::int16_t>(record.U16(kMuzzleSpotX));
+      request.spotY = static_cast<std::int16_t>(record.U16(kMuzzleSpotY));
       request.head = 1;
       const int error = m_view.Engine().CalibrateMuzzleEx(&request);
       if (error != 0) {
@@ -179,10 +180,10 @@ void AlignMuzzleCore::Check(const SimShotSlot& record) {
   AimRequest request{};
   request.x = m_aim.x;
   request.y = m_aim.y;
-  request.spotX = static_cast<std::int16_t>(record.U16(kSpotX));
-  request.spotY = static_cast<std::int16_t>(record.U16(kSpotY));
+  request.spotX = static_cast<std::int16_t>(record.U16(kMuzzleSpotX));
+  request.spotY = static_cast<std::int16_t>(record.U16(kMuzzleSpotY));
   request.surface = 0;
-  request.head = record.U16(kShotHead);
+  request.head = record.U16(kMuzzleShotHead);
   const int error = m_view.Engine().Aim(&request);
   if (error != 0) {
     m_view.ReportEngineError(error, L"CheckMuzzleAlignmentShot");
@@ -202,7 +203,8 @@ void AlignMuzzleCore::Check(const SimShotSlot& record) {
 }
 
 void AlignMuzzleCore::ProjectorMessage(int n) {
-  if (m_projector != nullptr) m_projector->ShowMessage(m_window.Text(n), kProjectorMessageA, kProjectorMessageB);
+  if (m_projector != nullptr)
+    m_projector->ShowMessage(m_window.Text(n), kMuzzleProjectorMessageA, kMuzzleProjectorMessageB);
 }
 
 void AlignMuzzleCore::ShowProjectorInstruction(int n) {
@@ -212,14 +214,14 @@ void AlignMuzzleCore::ShowProjectorInstruction(int n) {
 
 void AlignMuzzleCore::CheckPhase() {
   m_window.ShowPhase(1);
-  m_window.SetItemText(kAlignMuzzleInstruction, m_window.Text(kCheckInstruction));
-  if (m_projectorShown) ShowProjectorInstruction(kProjectorCheckInstruction);
+  m_window.SetItemText(kAlignMuzzleInstruction, m_window.Text(kMuzzleCheckInstruction));
+  if (m_projectorShown) ShowProjectorInstruction(kMuzzleProjectorCheckInstruction);
   Aim(kAimAfterOpenMs);
   if (m_projector != nullptr) {
     m_markX = m_markY = kNoMark;
-    m_projector->ClearText(kProjectorTextBlock);
+    m_projector->ClearText(kMuzzleProjectorTextBlock);
     m_projector->ResetView();
-    ProjectorMessage(kProjectorCheckMessage);
+    ProjectorMessage(kMuzzleProjectorCheckMessage);
     m_projector->SetPaintCallback(true);
   }
   m_window.EnableItem(kAlignMuzzleCheck, false);
@@ -229,16 +231,16 @@ void AlignMuzzleCore::CheckPhase() {
 
 void AlignMuzzleCore::AlignPhase() {
   m_window.ShowPhase(0);
-  m_window.SetItemText(kAlignMuzzleInstruction, m_window.Text(kAlignInstruction));
+  m_window.SetItemText(kAlignMuzzleInstruction, m_window.Text(kMuzzleAlignInstruction));
   m_window.EnableItem(kAlignMuzzleCheck, false);
   m_window.EnableItem(kAlignMuzzleAlignAgain, false);
   m_phase = 0;
   m_window.ClearHits();
   if (m_projector != nullptr) {
     m_projector->SetPaintCallback(false);
-    ProjectorMessage(kProjectorAlignMessage);
+    ProjectorMessage(kMuzzleProjectorAlignMessage);
     if (m_projectorShown) {
-      ShowProjectorInstruction(kProjectorAlignInstruction);
+      ShowProjectorInstruction(kMuzzleProjectorAlignInstruction);
       m_window.StopTimer(kAutoTimer);
     }
   }
@@ -250,13 +252,14 @@ std::vector<AlignMuzzleDrawStep> AlignMuzzleCore::DrawSteps() {
   int x = 0, y = 0;
   if (!m_projector->AngleToScreen(m_aim.x, m_aim.y, x, y)) return steps;
   if (m_phase == 1) {
-    steps.push_back({AlignMuzzleDrawStep::kDisc, x, y, kCheckDiscDiameter, kCheckDiscColour, 0});
-    for (int d = kRingStep; d <= kCheckDiscDiameter; d += kRingStep)
-      steps.push_back({AlignMuzzleDrawStep::kRing, x, y, d, kRingPen, d == kRingStep ? kInnerRingFill : 0});
+    steps.push_back({AlignMuzzleDrawStep::kDisc, x, y, kMuzzleCheckDiscDiameter, kMuzzleCheckDiscColour, 0});
+    for (int d = kMuzzleRingStep; d <= kMuzzleCheckDiscDiameter; d += kMuzzleRingStep)
+      steps.push_back(
+          {AlignMuzzleDrawStep::kRing, x, y, d, kMuzzleRingPen, d == kMuzzleRingStep ? kMuzzleInnerRingFill : 0});
     if (m_markX != kNoMark)
-      steps.push_back({AlignMuzzleDrawStep::kDisc, m_markX, m_markY, kMarkDiameter, kMarkColour, 0});
+      steps.push_back({AlignMuzzleDrawStep::kDisc, m_markX, m_markY, kMuzzleMarkDiameter, kMuzzleMarkColour, 0});
   } else {
-    steps.push_back({AlignMuzzleDrawStep::kDisc, x, y, kAimDotDiameter, kMarkColour, 0});
+    steps.push_back({AlignMuzzleDrawStep::kDisc, x, y, kMuzzleAimDotDiameter, kMuzzleMarkColour, 0});
   }
   return steps;
 }
@@ -279,7 +282,7 @@ void AlignMuzzleCore::End() {
   m_window.StopTimer(kAimTimer);
   m_frame.TargetEnded();
   if (m_projector != nullptr) {
-    m_projector->ShowMessage(CString(), kProjectorMessageA, kProjectorMessageB);
+    m_projector->ShowMessage(CString(), kMuzzleProjectorMessageA, kMuzzleProjectorMessageB);
     m_projector->SetPaintCallback(false);
   }
   if (m_eventWindowTaken) SimEventState::Instance().SetEventWindow(m_savedEventWindow);

@@ -112,8 +112,7 @@ void AnchorPointsCore::FillStandResults() {
   m_standResults.clear();
   for (int n = 0; n < m_layout->GetRoomStandCount(); ++n) {
     const LayoutRoomStand* stand = m_layout->GetRoomStand(n);
-    m_standResults.emplace_back(static_cast<float>(stand->position * m_halfWidth),
-                                static_cast<float>(stand->distance));
+    m_standResults.emplace_back(static_cast<float>(stand->position * m_halfWidth), static_cast<float>(stand->distance));
   }
 }
 
@@ -288,9 +287,7 @@ std::vector<AnchorRow> AnchorPointsCore::Rows() {
   return rows;
 }
 
-int AnchorPointsCore::PreferredMessage() const {
-  return m_preferredSet ? kAnchorPreferredGiven : kAnchorPreferredNone;
-}
+int AnchorPointsCore::PreferredMessage() const { return m_preferredSet ? kAnchorPreferredGiven : kAnchorPreferredNone; }
 
 CString AnchorPointsCore::PreferredDistanceText() const { return LengthText(m_preferred); }
 

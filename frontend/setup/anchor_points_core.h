@@ -103,7 +103,7 @@ class AnchorPointsCore {
   int ModeSelection() const;
   // The handicap list holds 16 .. 27 yards; the index of the layout's distance, else 0.
   int HandicapSelection() const;
-  CString ShooterHeightText() const;  // "%0.2f", metres or inches
+  CString ShooterHeightText() const;        // "%0.2f", metres or inches
   CString LengthText(double metres) const;  // "%0.3f", metres or inches
   // The rows of the anchor list; an anchor of unknown (negative) height gets one computed and
   // recorded as a pending edit.

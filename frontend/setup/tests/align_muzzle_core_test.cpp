@@ -61,8 +61,7 @@ class RecordingProjector : public AlignMuzzleProjector {
   std::vector<std::string> calls;
   bool Shown() override { return shown; }
   void ShowMessage(const CString& text, int a, int b) override {
-    calls.push_back("message " + std::string(text.IsEmpty() ? "" : "x") + std::to_string(a) + "," +
-                    std::to_string(b));
+    calls.push_back("message " + std::string(text.IsEmpty() ? "" : "x") + std::to_string(a) + "," + std::to_string(b));
   }
   void ClearText(int block) override { calls.push_back("clear " + std::to_string(block)); }
   void ResetView() override { calls.push_back("reset"); }
@@ -183,8 +182,8 @@ TEST(AlignMuzzleCore, ASpotOfTwiceTheDotSizeCalibratesOnePixelMoreIsRefused) {
     int width, height;
     bool calibrated;
     bool refused;
-  } rows[] = {{20, 20, true, false}, {21, 20, false, true}, {20, 21, false, true}, {0, 5, false, false},
-              {5, 0, false, false}};
+  } rows[] = {
+      {20, 20, true, false}, {21, 20, false, true}, {20, 21, false, true}, {0, 5, false, false}, {5, 0, false, false}};
   for (const Row& r : rows) {
     MuzzleBench b;
     b.engine.On<Entry::VKCalibrateMuzzleEx>([](MuzzleCalibrationEx* record) {

@@ -260,10 +260,9 @@ TEST(AnchorPointsCore, ApplyChangesWritesTheKeysAndReturnsThePlacement) {
   ASSERT_EQ(b.core->Ok(1, L"1.70", 18), 1);
   EXPECT_EQ(b.core->ApplyChanges(*b.layout), 0);
   const std::set<std::wstring> keys = b.Keys();
-  for (const wchar_t* key :
-       {L"AnchorMode", L"AnchorShooterHeight", L"AnchorHandicap", L"AnchorPointPos_0", L"AnchorPointWall_0",
-        L"RoomStandPos_0", L"RoomStandDistance_0", L"RoomStandPos_1", L"RoomStandDistance_1", L"RoomDimensions",
-        L"PreferredDistanceFromWall"})
+  for (const wchar_t* key : {L"AnchorMode", L"AnchorShooterHeight", L"AnchorHandicap", L"AnchorPointPos_0",
+                             L"AnchorPointWall_0", L"RoomStandPos_0", L"RoomStandDistance_0", L"RoomStandPos_1",
+                             L"RoomStandDistance_1", L"RoomDimensions", L"PreferredDistanceFromWall"})
     EXPECT_TRUE(keys.count(key)) << CString(key).ToUtf8();
   EXPECT_FALSE(keys.count(L"AnchorPointPos_1"));
   EXPECT_FALSE(keys.count(L"AnchorPointWall_2"));

@@ -17,6 +17,8 @@
 #include "loader_with_stand_ins.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
+#include "modes/win/target_control.h"
+#include "setup/win/align_muzzle_dlg.h"
 #include "setup/win/camera_view_control.h"
 #include "setup/win/exposure_dlg.h"
 #include "simulator/graph_view.h"
@@ -321,6 +323,94 @@ TEST_F(ExposureOnTheUnit, TheDialogShowsWhatEachHeadSeesAndPutsEverythingBack) {
   EXPECT_FALSE(SimEventState::Instance().ImagerReportsWanted());
   EXPECT_TRUE(t::PumpUntil([&] { return StateField("laser") == "00"; }, 60000)) << Unit("state");
   EXPECT_TRUE(ui.boxes().empty());
+}
+
+// ---- the muzzle alignment ----
+
+class RecordingAlignFrame : public AlignMuzzleFrame {
+ public:
+  int launched = 0, ended = 0, zeroed = 0;
+  bool PassShotGate() override { return true; }
+  void TargetLaunched(unsigned, void*) override { ++launched; }
+  void TargetEnded() override { ++ended; }
+  void ZeroSensor() override { ++zeroed; }
+};
+
+// The dialog printed into memory (a screenshot of it saved) and the colour (0xRRGGBB) at (x, y)
+// from the ring target's centre.
+unsigned RingTargetPixel(HWND dialog, int x, int y, const char* screenshot) {
+  std::vector<unsigned> pixels;
+  int width = 0;
+  if (!t::SavePrintedScreenshot(dialog, Screenshot(screenshot), &pixels, &width) || width <= 0) return 0xFFFFFFFF;
+  HWND control = GetDlgItem(dialog, kAlignMuzzleTarget);
+  RECT r{};
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  const int px = (r.left + r.right) / 2 + x, py = (r.top + r.bottom) / 2 + y;
+  const size_t at = static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px);
+  return at < pixels.size() ? pixels[at] & 0xFFFFFF : 0xFFFFFFFF;
+}
+
+using MuzzleOnTheUnit = ExposureOnTheUnit;
+
+// A spot of the unit calibrates the muzzle (the engine's offsets kept, the sensor zeroed); in the
+// check phase the next spot is a hit on the ring target; Cancel puts the opening offsets back.
+TEST_F(MuzzleOnTheUnit, ASpotCalibratesThenTheCheckDrawsItsHitAndCancelRestores) {
+  TheAppData.ShotDotSize = 20;
+  TheAppData.ProjectorAlignMuzzle = 0;
+  TheAppData.environment.muzzleAngles[0] = 0.5f;
+  TheAppData.environment.muzzleAngles[1] = -0.25f;
+  RecordingAlignFrame frame;
+  CAlignMuzzleDlg dlg(TheAppData, *view, frame, nullptr, L"Ann", L"Miroku");
+  bool calibrated = false, checked = false, targetShown = false, pictureHidden = false;
+  std::string laser;
+  std::wstring caption;
+  float angles[2] = {};
+  std::vector<RingTargetHit> hits;
+  unsigned hitPixel = 0;
+  t::UiRecorder ui;
+  ui.Drive([&](HWND w) -> int {
+    wchar_t title[100] = {};
+    GetWindowTextW(w, title, 100);
+    caption = title;
+    t::PumpUntil([&] { return StateField("laser").substr(0, 1) == "1"; }, 60000);
+    laser = StateField("laser");
+    EXPECT_EQ(Unit("spot 1 xy 320 320"), "ok");
+    calibrated = t::PumpUntil([&] { return frame.zeroed == 1; }, 60000);
+    angles[0] = TheAppData.environment.muzzleAngles[0];
+    angles[1] = TheAppData.environment.muzzleAngles[1];
+    t::Click(w, kAlignMuzzleCheck);
+    targetShown = t::IsVisible(w, kAlignMuzzleTarget);
+    pictureHidden = !t::IsVisible(w, kAlignMuzzlePicture);
+    EXPECT_EQ(Unit("spot 1 xy 330 310"), "ok");
+    CTargetControl* target = CTargetControl::FromWindow(GetDlgItem(w, kAlignMuzzleTarget));
+    checked = target != nullptr && t::PumpUntil([&] { return !target->Face().Hits().empty(); }, 60000);
+    t::PumpMessages();
+    if (checked) {
+      hits = target->Face().Hits();
+      hitPixel = RingTargetPixel(w, hits[0].x, hits[0].y, "align_muzzle_check.png");
+    }
+    return t::Click(w, IDCANCEL);
+  });
+  EXPECT_EQ(dlg.DoModal(owner), IDCANCEL);
+  EXPECT_EQ(caption, L"Muzzle alignment - Ann, Miroku");
+  EXPECT_EQ(laser.substr(0, 1), "1") << laser;
+  EXPECT_TRUE(calibrated);
+  EXPECT_EQ(frame.launched, 1);
+  EXPECT_EQ(frame.ended, 1);
+  // The engine's offsets from the spot replaced the opening ones while the dialog was open.
+  EXPECT_FALSE(angles[0] == 0.5f && angles[1] == -0.25f) << angles[0] << " " << angles[1];
+  EXPECT_FLOAT_EQ(dlg.Core().OffsetX(), angles[0]);
+  EXPECT_TRUE(targetShown);
+  EXPECT_TRUE(pictureHidden);
+  ASSERT_TRUE(checked);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hitPixel, 0xFF0000u) << hits[0].x << "," << hits[0].y;
+  // Cancel: the opening offsets and the event window back.
+  EXPECT_FLOAT_EQ(TheAppData.environment.muzzleAngles[0], 0.5f);
+  EXPECT_FLOAT_EQ(TheAppData.environment.muzzleAngles[1], -0.25f);
+  EXPECT_EQ(SimEventState::Instance().EventWindow(), owner);
+  EXPECT_TRUE(ui.boxes().empty()) << (ui.boxes().empty() ? "" : CString(ui.boxes()[0].text.c_str()).ToUtf8());
 }
 
 // ---- the imager view control ----
