@@ -1,6 +1,7 @@
 // The muzzle alignment and anchor points dialogs in VK2.exe under Wine, on the real engine and
 // the emulated unit: each opened by its frame command through the test server and answered by the
-// dialog answers file (the commands posted to its window as its menu would), and what OK wrote read back from the data folder.
+// dialog answers file (the commands posted to its window as its menu would), and what OK wrote read back from the data
+// folder.
 #include <winsock2.h>
 
 #include <gtest/gtest.h>

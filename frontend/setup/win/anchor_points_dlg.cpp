@@ -180,7 +180,8 @@ void CAnchorPointsDlg::SetEnabledStates() {
 // The group and what lies in it are hidden; everything below moves up and the dialog shrinks.
 void CAnchorPointsDlg::Collapse(int group) {
   HWND box = GetDlgItem(group);
-  if (box == nullptr || !::IsWindowVisible(box)) return;
+  // The dialog is not shown yet while it opens: the group's own style says whether it is.
+  if (box == nullptr || (::GetWindowLongW(box, GWL_STYLE) & WS_VISIBLE) == 0) return;
   const RECT band = ChildRect(m_hWnd, box);
   const int shift = band.bottom - band.top + 4;
   std::vector<HWND> children;
