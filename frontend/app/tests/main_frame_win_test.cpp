@@ -405,9 +405,6 @@ TEST(MainFrameRouting, CommandsAndPrivateMessagesRunTheirHandlersInMapOrder) {
     expected.emplace_back(r.handler);
   }
   EXPECT_EQ(CommandHandlers(f.frame->handlersRun), expected);
-  // Commands whose dialogs are not built are greyed and refused: no stand-in writes a file back
-  // unchanged.
-  EXPECT_NE(f.frame->UIGetState(32867) & UPDUI_DISABLED, 0u);
   // The help index (32804), the guide (57669), then WM_USER+41's results box page.
   ASSERT_EQ(help.opened.size(), 3u);
   EXPECT_NE(help.opened[0].find(L"index"), std::wstring::npos);

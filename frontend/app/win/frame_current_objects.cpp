@@ -63,9 +63,6 @@ void CMainFrame::StartFrameTimer(unsigned id, unsigned milliseconds) { SetTimer(
 
 bool CMainFrame::SaveUsersFile() { return Users(App()).SaveToFile(App().usersFile); }
 
-// The muzzle dialog is not built: it answers Cancel.
-MuzzleAlignmentAnswer CMainFrame::RunAlignMuzzle(CGunDetails&, bool) { return MuzzleAlignmentAnswer{}; }
-
 AutoReleaseAnswer CMainFrame::RunAutoRelease(bool demonstration, double interval) {
   CAutoReleaseDlg dialog(App());
   AutoReleaseSettings& settings = dialog.Settings();

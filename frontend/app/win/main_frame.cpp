@@ -3,6 +3,7 @@
 #include "app/win/first_start_dialogs.h"
 #include "app/win/layout_preview_view.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
@@ -45,9 +46,9 @@ constexpr DWORD kBarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIB
                             CCS_NOPARENTALIGN | TBSTYLE_FLAT;
 constexpr int kSidePanelWidth = 260;
 constexpr int kRoomLayoutHeight = 180;
-// Commands whose dialogs are not built yet (the muzzle dialog): greyed and refused, so that no
-// stand-in writes a file back unchanged.
-constexpr unsigned kCommandsWithoutDialog[] = {32867};
+// Commands whose dialogs are not built yet: greyed and refused, so that no stand-in writes a
+// file back unchanged.
+constexpr std::array<unsigned, 0> kCommandsWithoutDialog{};
 constexpr COLORREF kLightGreyLamp = RGB(0xC0, 0xC0, 0xC0);  // no round under way
 
 bool HasNoDialog(unsigned id) {
@@ -1021,6 +1022,10 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
   }
   if (id == 32796) {
     configuration.OnConfiguration();
+    return 0;
+  }
+  if (id == 32908) {
+    OnAnchorPoints();
     return 0;
   }
   if (m_shortcuts.Run(id)) return 0;

@@ -471,8 +471,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   // AccordionOwner
   void OnPanelNotify(int index, CAccordionSectionHeader* section) override;
   void ToggleSidePanel(bool show) override;
-  // CurrentObjectsPort (frame_current_objects.cpp): the muzzle dialog is a later part; meanwhile
-  // it answers Cancel.
+  // CurrentObjectsPort (frame_current_objects.cpp; the muzzle dialog in frame_align_muzzle.cpp).
   std::uint8_t* ShotParameterRecords() override;
   void ShowWarningText(const CString& text) override;
   void SendAcousticThreshold(int threshold) override;
@@ -502,6 +501,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   int RunOlympicTrapTable(int& table, bool& option) override;
   int RunUniversalTrenchTable(int& table, bool& noMarkedTrap) override;
   LayoutEngine* UnitLayoutEngine() override;
+  // The anchor points dialog (frame_anchor_points.cpp): 1 after OK.
+  int OnAnchorPoints() override;
   // UserCommandsPort: passwords through the access file, the shooter dialogs.
   int AskPassword(Password kind) override;
   bool MayManageAllUsers() override;

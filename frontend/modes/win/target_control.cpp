@@ -48,15 +48,27 @@ LRESULT CTargetControl::OnEraseBackground(UINT, WPARAM wParam, LPARAM, BOOL&) {
 LRESULT CTargetControl::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
   PAINTSTRUCT paint{};
   HDC dc = ::BeginPaint(m_hWnd, &paint);
-  RECT client{};
-  ::GetClientRect(m_hWnd, &client);
-  {
-    std::vector<DrawStep> steps;
-    m_face.AddPaintSteps(steps, client.right - client.left, client.bottom - client.top);
-    Gdiplus::Graphics graphics(dc);
-    static const CardFonts fonts;
-    DrawCardSteps(graphics, dc, steps, fonts);
-  }
+  PaintFace(dc);
   ::EndPaint(m_hWnd, &paint);
   return 0;
+}
+
+// The face into a device context of the caller's (a printed copy of the window).
+LRESULT CTargetControl::OnPrintClient(UINT, WPARAM wParam, LPARAM, BOOL&) {
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  HDC dc = reinterpret_cast<HDC>(wParam);
+  ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+  PaintFace(dc);
+  return 0;
+}
+
+void CTargetControl::PaintFace(HDC dc) {
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  std::vector<DrawStep> steps;
+  m_face.AddPaintSteps(steps, client.right - client.left, client.bottom - client.top);
+  Gdiplus::Graphics graphics(dc);
+  static const CardFonts fonts;
+  DrawCardSteps(graphics, dc, steps, fonts);
 }

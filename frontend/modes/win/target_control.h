@@ -17,6 +17,7 @@ class CTargetControl : public CWindowsControl {
     MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_PRINTCLIENT, OnPrintClient)
   END_MSG_MAP()
 
   // The object of a control window of this class; null for another window.
@@ -33,6 +34,8 @@ class CTargetControl : public CWindowsControl {
   LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnPrintClient(UINT, WPARAM, LPARAM, BOOL&);
+  void PaintFace(HDC dc);
   void Repaint();
 
   RingTargetFace m_face;

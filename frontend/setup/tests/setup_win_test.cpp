@@ -17,6 +17,11 @@
 #include "loader_with_stand_ins.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
+#include "modes/win/target_control.h"
+#include "data/world_definition.h"
+#include "setup/win/align_muzzle_dlg.h"
+#include "setup/win/anchor_points_dlg.h"
+#include "simulator/layout_engine.h"
 #include "setup/win/camera_view_control.h"
 #include "setup/win/exposure_dlg.h"
 #include "simulator/graph_view.h"
@@ -321,6 +326,230 @@ TEST_F(ExposureOnTheUnit, TheDialogShowsWhatEachHeadSeesAndPutsEverythingBack) {
   EXPECT_FALSE(SimEventState::Instance().ImagerReportsWanted());
   EXPECT_TRUE(t::PumpUntil([&] { return StateField("laser") == "00"; }, 60000)) << Unit("state");
   EXPECT_TRUE(ui.boxes().empty());
+}
+
+// ---- the muzzle alignment ----
+
+class RecordingAlignFrame : public AlignMuzzleFrame {
+ public:
+  int launched = 0, ended = 0, zeroed = 0;
+  bool PassShotGate() override { return true; }
+  void TargetLaunched(unsigned, void*) override { ++launched; }
+  void TargetEnded() override { ++ended; }
+  void ZeroSensor() override { ++zeroed; }
+};
+
+// The dialog printed into memory (a screenshot of it saved) and the colour (0xRRGGBB) at (x, y)
+// from the ring target's centre.
+unsigned RingTargetPixel(HWND dialog, int x, int y, const char* screenshot) {
+  std::vector<unsigned> pixels;
+  int width = 0;
+  if (!t::SavePrintedScreenshot(dialog, Screenshot(screenshot), &pixels, &width) || width <= 0) return 0xFFFFFFFF;
+  HWND control = GetDlgItem(dialog, kAlignMuzzleTarget);
+  RECT r{};
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  const int px = (r.left + r.right) / 2 + x, py = (r.top + r.bottom) / 2 + y;
+  const size_t at = static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px);
+  return at < pixels.size() ? pixels[at] & 0xFFFFFF : 0xFFFFFFFF;
+}
+
+using MuzzleOnTheUnit = ExposureOnTheUnit;
+
+// A spot of the unit calibrates the muzzle (the engine's offsets kept, the sensor zeroed); in the
+// check phase the next spot is a hit on the ring target; Cancel puts the opening offsets back.
+TEST_F(MuzzleOnTheUnit, ASpotCalibratesThenTheCheckDrawsItsHitAndCancelRestores) {
+  TheAppData.ShotDotSize = 20;
+  TheAppData.ProjectorAlignMuzzle = 0;
+  TheAppData.environment.muzzleAngles[0] = 0.5f;
+  TheAppData.environment.muzzleAngles[1] = -0.25f;
+  RecordingAlignFrame frame;
+  CAlignMuzzleDlg dlg(TheAppData, *view, frame, nullptr, L"Ann", L"Miroku");
+  bool calibrated = false, checked = false, targetShown = false, pictureHidden = false;
+  std::string laser;
+  std::wstring caption;
+  float angles[2] = {};
+  std::vector<RingTargetHit> hits;
+  unsigned hitPixel = 0;
+  t::UiRecorder ui;
+  ui.Drive([&](HWND w) -> int {
+    wchar_t title[100] = {};
+    GetWindowTextW(w, title, 100);
+    caption = title;
+    t::PumpUntil([&] { return StateField("laser").substr(0, 1) == "1"; }, 60000);
+    laser = StateField("laser");
+    EXPECT_EQ(Unit("spot 1 xy 320 320"), "ok");
+    calibrated = t::PumpUntil([&] { return frame.zeroed == 1; }, 60000);
+    angles[0] = TheAppData.environment.muzzleAngles[0];
+    angles[1] = TheAppData.environment.muzzleAngles[1];
+    t::Click(w, kAlignMuzzleCheck);
+    targetShown = t::IsVisible(w, kAlignMuzzleTarget);
+    pictureHidden = !t::IsVisible(w, kAlignMuzzlePicture);
+    EXPECT_EQ(Unit("spot 1 xy 330 310"), "ok");
+    CTargetControl* target = CTargetControl::FromWindow(GetDlgItem(w, kAlignMuzzleTarget));
+    checked = target != nullptr && t::PumpUntil([&] { return !target->Face().Hits().empty(); }, 60000);
+    t::PumpMessages();
+    if (checked) {
+      hits = target->Face().Hits();
+      hitPixel = RingTargetPixel(w, hits[0].x, hits[0].y, "align_muzzle_check.png");
+    }
+    // Escape: the dialog manager's IDCANCEL (the dialog has no Cancel button).
+    SendMessageW(w, WM_COMMAND, IDCANCEL, 0);
+    return IDCANCEL;
+  });
+  EXPECT_EQ(dlg.DoModal(owner), IDCANCEL);
+  EXPECT_EQ(caption, L"Muzzle alignment - Ann, Miroku");
+  EXPECT_EQ(laser.substr(0, 1), "1") << laser;
+  EXPECT_TRUE(calibrated);
+  EXPECT_EQ(frame.launched, 1);
+  EXPECT_EQ(frame.ended, 1);
+  // The engine's offsets from the spot replaced the opening ones while the dialog was open.
+  EXPECT_FALSE(angles[0] == 0.5f && angles[1] == -0.25f) << angles[0] << " " << angles[1];
+  EXPECT_FLOAT_EQ(dlg.Core().OffsetX(), angles[0]);
+  EXPECT_TRUE(targetShown);
+  EXPECT_TRUE(pictureHidden);
+  ASSERT_TRUE(checked);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hitPixel, 0xFF0000u) << hits[0].x << "," << hits[0].y;
+  // Cancel: the opening offsets and the event window back.
+  EXPECT_FLOAT_EQ(TheAppData.environment.muzzleAngles[0], 0.5f);
+  EXPECT_FLOAT_EQ(TheAppData.environment.muzzleAngles[1], -0.25f);
+  EXPECT_EQ(SimEventState::Instance().EventWindow(), owner);
+  EXPECT_TRUE(ui.boxes().empty()) << (ui.boxes().empty() ? "" : CString(ui.boxes()[0].text.c_str()).ToUtf8());
+}
+
+// ---- the anchor points ----
+
+// A user's click into a cell of the anchor list: the list's NM_CLICK at the cell's centre.
+void ClickAnchorCell(HWND dialog, int row, int column) {
+  HWND list = GetDlgItem(dialog, kAnchorList);
+  RECT cell{};
+  cell.top = column;
+  cell.left = LVIR_BOUNDS;
+  SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+  NMITEMACTIVATE click{};
+  click.hdr.hwndFrom = list;
+  click.hdr.idFrom = kAnchorList;
+  click.hdr.code = NM_CLICK;
+  click.iItem = row;
+  click.iSubItem = column;
+  click.ptAction = POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+  SendMessageW(dialog, WM_NOTIFY, kAnchorList, reinterpret_cast<LPARAM>(&click));
+}
+
+std::wstring AnchorCell(HWND dialog, int row, int column) {
+  wchar_t text[100] = {};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = 100;
+  SendDlgItemMessageW(dialog, kAnchorList, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
+// Enter in a window as the keyboard gives it: the key, then its character.
+void PressEnter(HWND window) {
+  SendMessageW(window, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+  SendMessageW(window, WM_CHAR, VK_RETURN, 0x001C0001);
+  SendMessageW(window, WM_KEYUP, VK_RETURN, 0xC01C0001);
+}
+
+using AnchorsOnTheUnit = ExposureOnTheUnit;
+
+// The anchored sporting layout: the list shows the anchors' names, walls and positions; a wall
+// chosen through the cell's drop list and a position typed into the cell's edit are kept, and OK
+// writes them into the layout's ".custom" settings.
+TEST_F(AnchorsOnTheUnit, AWallChosenAndAPositionTypedAreWrittenOnOk) {
+  TheAppData.ImperialMeasures = 0;
+  CWorldDefinition layout(TheAppData);
+  ASSERT_EQ(layout.Load(Wide(Bin() + "Layouts4\\sporting-anchors.wdf").c_str(), CWorldDefinition::kLoadCustom), 0);
+  layout.SetAnchorMode(1);
+  // The engine places the stands in the layout's world, as VK2 loads it.
+  ASSERT_TRUE(view->LoadWorld(layout.GetPath(), 0));
+  view->SetWorldExtent(layout);
+  VKGraphLayoutEngine engine(view->Engine(), owner);
+  CAnchorPointsDlg dlg(TheAppData, layout, engine, nullptr, nullptr, true);
+  const double half = TheAppData.GetUsableWallHalfWidth(false);
+  std::vector<std::wstring> names, walls, positions;
+  std::wstring wallAfter, positionAfter, chosenPosition;
+  bool dropListShown = false, editShown = false;
+  std::wstring refusedShown;
+  size_t boxesBeforeOk = 99;
+  bool collapsed = false;
+  unsigned printedWidth = 0;
+  t::UiRecorder ui;
+  ui.Drive([&](HWND w) -> int {
+    for (int row = 0; row < 3; ++row) {
+      names.push_back(AnchorCell(w, row, 0));
+      walls.push_back(AnchorCell(w, row, 1));
+      positions.push_back(AnchorCell(w, row, 2));
+    }
+    // Row 0's wall: the left wall (message 139) from the cell's drop list, the focus then taken
+    // elsewhere as a user's next click would.
+    ClickAnchorCell(w, 0, 1);
+    dropListShown = t::IsVisible(w, kAnchorCellList);
+    SendDlgItemMessageW(w, kAnchorCellList, CB_SETCURSEL, 1, 0);
+    SetFocus(GetDlgItem(w, kAnchorHeightEdit));
+    t::PumpUntil([&] { return AnchorCell(w, 0, 1) != walls[0]; }, 10000);
+    wallAfter = AnchorCell(w, 0, 1);
+
+    chosenPosition = AnchorCell(w, 0, 2);
+    // The right corner's position typed into the cell's edit and ended with Enter.
+    ClickAnchorCell(w, 2, 2);
+    editShown = t::IsVisible(w, kAnchorCellEdit);
+    SetDlgItemTextW(w, kAnchorCellEdit, L"1.5");
+    PressEnter(GetDlgItem(w, kAnchorCellEdit));
+    t::PumpUntil([&] { return dlg.Core().AnchorEdits().size() >= 2; }, 10000);
+    positionAfter = AnchorCell(w, 2, 2);
+    // Text that is no number is refused: the cell shows its value again.
+    ClickAnchorCell(w, 2, 2);
+    SetDlgItemTextW(w, kAnchorCellEdit, L"abc");
+    PressEnter(GetDlgItem(w, kAnchorCellEdit));
+    t::PumpMessages();
+    refusedShown = AnchorCell(w, 2, 2);
+    boxesBeforeOk = ui.boxes().size();
+    t::SetText(w, kAnchorHeightEdit, L"1.80");
+    // The target anchor and room stand groups are hidden and collapsed: OK, below them in the
+    // template, moved up into their place.
+    RECT ok{}, group{};
+    GetWindowRect(GetDlgItem(w, IDOK), &ok);
+    GetWindowRect(GetDlgItem(w, kAnchorStandGroup), &group);
+    collapsed = !t::IsVisible(w, kAnchorTargetGroup) && !t::IsVisible(w, kAnchorStandGroup) && ok.top < group.bottom;
+    std::vector<unsigned> pixels;
+    int width = 0;
+    t::SavePrintedScreenshot(w, Screenshot("anchor_points.png"), &pixels, &width);
+    printedWidth = static_cast<unsigned>(width);
+    return t::Click(w, IDOK);
+  });
+  ASSERT_EQ(dlg.DoModal(owner), IDOK);
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"Left corner", L"Centre", L"Right corner"}));
+  EXPECT_EQ(walls, (std::vector<std::wstring>{L"Front wall", L"Front wall", L"Front wall"}));
+  wchar_t expected[32];
+  swprintf(expected, 32, L"%0.3f", -0.8 * half);
+  EXPECT_EQ(positions[0], expected);
+  EXPECT_EQ(positions[1], L"0.000");
+  EXPECT_TRUE(dropListShown);
+  EXPECT_EQ(wallAfter, L"Left wall");
+  EXPECT_EQ(chosenPosition, L"0.000");  // from the front wall to a side wall
+  EXPECT_TRUE(editShown);
+  EXPECT_EQ(positionAfter, L"1.500");
+  EXPECT_EQ(refusedShown, L"1.500");
+  EXPECT_EQ(boxesBeforeOk, 0u);
+  EXPECT_TRUE(collapsed);
+  EXPECT_GT(printedWidth, 0u);
+  // The result is the layout's own placement of its stands from the values written (a failure
+  // of it reported once).
+  const int applied = dlg.ApplyChanges(layout);
+  EXPECT_EQ(applied, layout.GetPlacementResult());
+  EXPECT_EQ(ui.boxes().size(), applied == 0 ? 0u : 1u);
+  EXPECT_EQ(layout.ReadSettingInt(nullptr, L"AnchorPointWall_0", -1), 2);
+  EXPECT_NEAR(layout.ReadSettingDouble(nullptr, L"AnchorPointPos_0", 1), 0, 1e-9);
+  EXPECT_NEAR(layout.ReadSettingDouble(nullptr, L"AnchorPointPos_2", 0), 1.5 / half, 1e-9);
+  EXPECT_NEAR(layout.ReadSettingDouble(nullptr, L"AnchorShooterHeight", 0), 1.8, 1e-9);
+  EXPECT_NE(layout.ReadSetting(nullptr, L"RoomStandPos_0", L"none"), L"none");
+  EXPECT_NE(layout.ReadSetting(nullptr, L"RoomDimensions", L"none"), L"none");
+  // The prefix's data folder keeps nothing of the case.
+  if (!layout.GetCustomSettingsPath().IsEmpty()) DeleteFileW(layout.GetCustomSettingsPath());
 }
 
 // ---- the imager view control ----

@@ -1,0 +1,125 @@
+// The muzzle alignment and anchor points dialogs in VK2.exe under Wine, on the real engine and
+// the emulated unit: each opened by its frame command through the test server and answered by the
+// dialog answers file (the commands posted to its window as its menu would), and what OK wrote read back from the data
+// folder.
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data_folder_aside.h"
+#include "vk2_driving.h"
+
+namespace {
+
+using vk2drive::Vk2Process;
+using vk2drive::WaitFor;
+
+const char kSetupUsers[] =
+    "User name: Ann\r\nUserID: 1\r\nUser eye height: 1.6500\r\nGun name: Miroku\r\nBarrel length: 0.7600\r\n"
+    "Muzzle adjustment X: 0.0125\r\nMuzzle adjustment Y: -0.0075\r\n";
+
+// The window beyond the screen's edge (the display is shared with other tests).
+std::string SetupIni(const char* layout) {
+  return std::string(
+             "ShooterToWall=3.5\r\nWindowLeft=3000\r\nWindowTop=0\r\nWindowWidth=900\r\nWindowHeight=700\r\n"
+             "SuppressWarnings=1\r\nSoftwareRendering=0\r\nTarget=1\r\nImperialMeasures=0\r\nWDFName=") +
+         layout + "\r\n";
+}
+
+// The value of a users file's key ("Key   : value").
+std::string UsersValue(const std::string& file, const char* key) {
+  const size_t at = file.find(key);
+  if (at == std::string::npos) return "";
+  const size_t colon = file.find(':', at);
+  const size_t end = file.find_first_of("\r\n", colon);
+  std::string value = file.substr(colon + 1, end - colon - 1);
+  while (!value.empty() && value.front() == ' ') value.erase(value.begin());
+  return value;
+}
+
+class Vk2SetupDialogs : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+  }
+  static void TearDownTestSuite() { WSACleanup(); }
+
+  // VK2 on the layout with the dialogs answered as the lines say ("<template>\t<control>=<text>
+  // \t<button>").
+  void Start(const char* layout, const std::string& answers) {
+    ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", SetupIni(layout)}, {L"velkora.usf", kSetupUsers}}));
+    const std::wstring install = vk2drive::MakeUnitInstall(L"setupdialogs");
+    vk2.answers = install + L"answers.txt";
+    ASSERT_TRUE(vk2drive::WriteFileBytes(vk2.answers, answers));
+    ASSERT_TRUE(vk2.Start(install));
+    ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+  }
+  // The dialog lines of the UI log: their templates in order.
+  std::vector<std::string> Dialogs() const {
+    std::vector<std::string> templates;
+    for (const std::string& line : vk2drive::Lines(vk2.Boxes())) {
+      if (line.rfind("dialog\t", 0) != 0) continue;
+      std::string resource = line.substr(line.find_last_of('\t') + 1);
+      if (!resource.empty() && resource.back() == '\r') resource.pop_back();
+      templates.push_back(resource);
+    }
+    return templates;
+  }
+  static std::string Custom(const char* name) {
+    return vk2drive::ReadFileBytes(vk2drive::DataFolder() + std::wstring(name, name + strlen(name)) + L".custom");
+  }
+
+  Vk2Process vk2;
+};
+
+// The muzzle command opens the dialog captioned with the shooter's and the gun's names; OK takes
+// the gun's alignment through the frame and saves the users file.
+TEST_F(Vk2SetupDialogs, MuzzleAlignmentOpensFromItsCommandAndOkSavesTheUsersFile) {
+  Start("demonstration.wdf", "244\t1\r\n");
+  const std::string before = vk2drive::ReadFileBytes(vk2drive::DataFolder() + L"velkora.usf");
+  ASSERT_TRUE(PostMessageW(vk2.window, WM_COMMAND, 32867, 0));
+  ASSERT_TRUE(WaitFor([&] { return !Dialogs().empty(); }, 30000)) << vk2.Boxes();
+  EXPECT_EQ(Dialogs(), std::vector<std::string>{"244"});
+  EXPECT_NE(vk2.Boxes().find("Muzzle alignment - Ann, Miroku"), std::string::npos) << vk2.Boxes();
+  ASSERT_TRUE(
+      WaitFor([&] { return vk2drive::ReadFileBytes(vk2drive::DataFolder() + L"velkora.usf") != before; }, 30000));
+  const std::string after = vk2drive::ReadFileBytes(vk2drive::DataFolder() + L"velkora.usf");
+  EXPECT_EQ(UsersValue(after, "Muzzle adjustment X"), "0.012500") << after;
+  EXPECT_EQ(UsersValue(after, "Muzzle adjustment Y"), "-0.007500") << after;
+  EXPECT_EQ(vk2.End(), 1u);  // the frame's normal end
+}
+
+// The anchor command on the anchored sporting layout: a shooter height typed and OK writes the
+// anchor mode, the height and the room stands into the layout's ".custom" file.
+TEST_F(Vk2SetupDialogs, AnchorPointsOkWritesTheLayoutsCustomKeys) {
+  Start("sporting-anchors.wdf", "260\t1045=1.80\t1\r\n");
+  ASSERT_TRUE(PostMessageW(vk2.window, WM_COMMAND, 32908, 0));
+  ASSERT_TRUE(WaitFor([&] { return Custom("sporting-anchors").find("RoomDimensions") != std::string::npos; }, 30000))
+      << vk2.Boxes();
+  const std::string custom = Custom("sporting-anchors");
+  for (const char* key : {"AnchorMode=", "AnchorShooterHeight=1.8", "AnchorHandicap=", "RoomStandPos_0=",
+                          "RoomStandDistance_0=", "RoomStandPos_1=", "RoomStandDistance_1=", "RoomDimensions="})
+    EXPECT_NE(custom.find(key), std::string::npos) << key << "\n" << custom;
+  EXPECT_EQ(Dialogs(), std::vector<std::string>{"260"});
+  EXPECT_EQ(vk2.End(), 1u);  // the frame's normal end
+}
+
+// The anchor dialog's preferred-distance button opens the preferred distance dialog over it; its
+// OK applies the distance through the anchor dialog. The anchor dialog itself is then cancelled:
+// nothing is written.
+TEST_F(Vk2SetupDialogs, ThePreferredDistanceDialogOpensFromTheAnchorDialog) {
+  Start("sporting-anchors.wdf", "260\t1572\r\n303\t1378=2.50\t1\r\n");
+  ASSERT_TRUE(PostMessageW(vk2.window, WM_COMMAND, 32908, 0));
+  ASSERT_TRUE(WaitFor([&] { return Dialogs().size() >= 2; }, 30000)) << vk2.Boxes();
+  EXPECT_EQ(Dialogs(), (std::vector<std::string>{"260", "303"}));
+  EXPECT_EQ(Custom("sporting-anchors").find("PreferredDistanceFromWall"), std::string::npos);
+  EXPECT_EQ(vk2.End(), 1u);  // the frame's normal end
+}
+
+}  // namespace
