@@ -52,6 +52,17 @@ void AddStoredShots(TargetHistoryEntry& entry, std::string_view bytes, size_t at
 
 }  // namespace
 
+std::unique_ptr<TargetHistoryEntry> MakeTargetHistoryEntry(const TargetGroupEntry& group) {
+  const int count = std::clamp(group.count, 0, history::kMaxTargetShots);
+  auto entry = std::make_unique<TargetHistoryEntry>(count, 0.0, 0.0, 0.0);
+  entry->time = group.time;
+  entry->layoutOffset = group.layoutOffset;
+  entry->targetNumber = group.targetNumber;
+  entry->fromTargetGroup = true;
+  for (int i = 0; i < count; ++i) entry->AddShot(nullptr, group.positions[i]);
+  return entry;
+}
+
 // The shot group owns the records' layout.
 std::string LayoutRecordBytes(const CString& layoutPath) { return shotgroup::LayoutRecord(layoutPath); }
 

@@ -236,6 +236,51 @@ TEST(ShotResult, AGameTargetsZonesDecideTheHit) {
   }
 }
 
+// A grouped-shot layout: the shooter's group counts a miss and a hit with where they went, the
+// target's end closes its round into the history, marks the card from it and shows the totals.
+TEST(ShotResult, AGroupedShotTargetIsScoredByTheShootersGroup) {
+  Shots c;
+  c.core.layout.SetPlayOptions(layout::kPractical);
+  c.core.layout.SetPath(L"C:\\Layouts\\practical.wdf");
+  CUserDetails shooter(c.app, L"Ann");
+  c.core.currentUser = &shooter;
+  CShotGroup* group = shooter.GetShotGroup();
+  c.Released(1);
+  EXPECT_EQ(vk::testing::U8(group->GetMarks()), "||");  // reset by the release
+  c.Shoot(1, false, false);
+  EXPECT_FALSE(c.Ended());
+  c.Shoot(1, true, true);
+  ASSERT_TRUE(c.Ended());
+  EXPECT_EQ(vk::testing::U8(group->GetMarks()), "||X1");
+  ASSERT_EQ(group->GetRoundCount(), 1);
+  EXPECT_EQ(group->GetRound(0)->hits, 1);
+  EXPECT_EQ(group->GetRound(0)->shots, 2);
+  EXPECT_EQ(group->GetRound(0)->positionCount, 2);
+  EXPECT_EQ(group->GetAllowedTotal(), 2);  // the target's shots allowed
+  EXPECT_EQ(c.core.cycle.score, 0);        // points stay 0
+  EXPECT_EQ(c.panels.marks, "1");          // two shots, one hit
+  // The totals: one hit of two allowed.
+  bool totals = false;
+  for (const std::string& call : c.j.calls) totals = totals || (call.rfind("score m", 0) == 0 && call.size() > 4 && call.substr(call.size() - 4) == "|1|2");
+  EXPECT_TRUE(totals);
+  // The history: the layout record, then the target's group of two positions.
+  const std::string bytes = c.started.platform.files.Bytes(c.app.DataFilePath(L"targetrecord.dat"));
+  ASSERT_EQ(bytes.size(), 12 + 2 * 24 + 32 + 16u);
+  EXPECT_EQ(bytes[4], 3);
+  EXPECT_EQ(bytes[60 + 4], 2);
+  EXPECT_EQ(bytes[60 + 20], 1);  // target 1
+  EXPECT_EQ(bytes[60 + 24], 2);  // two positions
+
+  // Without the option the group is fed but never closed or stored.
+  Shots other;
+  CUserDetails bob(other.app, L"Bob");
+  other.core.currentUser = &bob;
+  other.Released(1);
+  other.Shoot(1, true, true);
+  EXPECT_EQ(bob.GetShotGroup()->GetRoundCount(), 0);
+  EXPECT_FALSE(other.started.platform.files.HasFile(other.app.DataFilePath(L"targetrecord.dat")));
+}
+
 TEST(ShotResult, HitRegistrationAnswers) {
   struct Case {
     int error;
