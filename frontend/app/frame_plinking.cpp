@@ -32,10 +32,8 @@ double FramePlinking::TargetDistance(const ShotRecord& shot, int target) {
   aimed.shot.rangeAtTrigger = static_cast<float>(RoomDistance(trap, station) * scale);
   for (int i = 0; i < 3; ++i) aimed.shot.clayAtTrigger[i] = static_cast<float>(trap[i]);
   // The elevation the shot itself was fired at, as the simulation reads a direction.
-  const float* d = shot.shotDirection;
-  const double across = std::cos(static_cast<double>(d[0]));
-  const double sine = across != 0.0 ? static_cast<double>(d[2]) / across : 0.0;
-  m_shotRecord.elevation = std::asin(sine < -1.0 ? -1.0 : (sine > 1.0 ? 1.0 : sine)) * 180.0 / 3.14159265358979323846;
+  const double up = static_cast<double>(shot.gunDirection[2]);
+  m_shotRecord.elevation = std::asin(up < -1.0 ? -1.0 : (up > 1.0 ? 1.0 : up)) * 180.0 / 3.14159265358979323846;
   const int error = simulation->ComputeTrajectory(m_shotRecord, &aimed, nullptr, nullptr, m_frame.currentUser,
                                                   m_frame.currentGun, 2);
   return error == 0 ? m_shotRecord.missDistance : -1.0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/frame_core.h"
+#include "app/frame_plinking.h"
 #include "app/frame_session_squad.h"
 #include "app/shot_tests.h"
 #include "app/target_panes.h"
@@ -374,6 +375,76 @@ struct RifleShots : Shots {
     core.OnEngineEvent(2, &r);
   }
 };
+
+// The plinking session's windows are not needed for its distances.
+struct NoPlinkingWindow : PlinkingWindowPort {
+  WindowHandle RiflePanelWindow() override { return nullptr; }
+  // The rifle panel is a window's.
+  void PreparePanel() override {}
+  // The rifle panel is a window's.
+  void SetStartButtonText(const CString&) override {}
+  // The projector view group is a window's.
+  void ClearGameTargets() override {}
+  // The projector view group is a window's.
+  void PrepareGameTargets(int) override {}
+  // The projector view group is a window's.
+  void SetCountdown(int) override {}
+  // The projector view group is a window's.
+  void RedrawViews() override {}
+  // The projector view group is a window's.
+  void ShowMessage(const CString&, int) override {}
+  bool AngleToScreen(double, double, double&, double&) override { return false; }
+  bool TargetRectangle(int, PlinkingRect&) override { return false; }
+  int GetClayPosition(int, double*) override { return -1; }
+  int Project(const double*, double*) override { return -1; }
+  int FieldOfView(double*) override { return -1; }
+  // The score card is a window's.
+  void AppendCardMark(int, wchar_t) override {}
+  // The projector window's timeout is a window's.
+  void RestartProjectorTimeout() override {}
+};
+
+// A plinking shot's distance from a target is the rifle's miss of the shot at that target from its
+// stand; a target the layout does not have, or no rifle simulation, gives -1.
+TEST(PlinkingFrame, TheDistanceIsTheRifleShotsMissAtTheTarget) {
+  RifleShots c;
+  LayoutTrap* trap = c.core.layout.GetTrap(1);
+  trap->x = 0;
+  trap->y = 100;
+  trap->z = 1.6;
+  LayoutStand* stand = c.core.layout.GetStand(1);
+  stand->x = stand->y = stand->z = 0;
+  NoPlinkingWindow window;
+  FramePlinking plinking(c.core, window);
+  ShotRecord shot{};
+  shot.gunDirection[1] = 1.0f;
+  const double onTarget = plinking.TargetDistance(shot, 1);
+  EXPECT_GE(onTarget, 0.0);
+  EXPECT_LT(onTarget, 0.1);
+  EXPECT_NEAR(plinking.LastComputed().record.shot.rangeAtTrigger, std::hypot(100.0, 1.6), 1e-4);  // stand to trap
+  const float length = std::sqrt(1.0f + 100.0f * 100.0f);
+  shot.gunDirection[0] = 1.0f / length;  // a metre to the right at the target
+  shot.gunDirection[1] = 100.0f / length;
+  const double beside = plinking.TargetDistance(shot, 1);
+  EXPECT_GT(beside, 0.7);
+  EXPECT_LT(beside, 1.3);
+  EXPECT_EQ(plinking.TargetDistance(shot, 99), -1.0);
+  c.core.rifleSimulation = nullptr;
+  EXPECT_EQ(plinking.TargetDistance(shot, 1), -1.0);
+
+  // The hit distance: the definition's second radius for a rifle, its first for a shotgun.
+  FakeGames games(c.j);
+  games.hitRadius = 0.3;
+  c.core.gameTargets = &games;
+  FakeRule rule(1, 1);
+  EXPECT_EQ(plinking.HitDistance(&rule), 0.3);
+  EXPECT_TRUE(c.j.Has("hitRadius 1"));
+  CGunDetails shotgun(c.app, gun::kShotgun);
+  c.core.currentGun = &shotgun;
+  plinking.HitDistance(&rule);
+  EXPECT_TRUE(c.j.Has("hitRadius 0"));
+  EXPECT_EQ(plinking.HitDistance(nullptr), -1.0);
+}
 
 TEST(ShotResult, ARifleShotIsTheBulletsImpact) {
   struct Case {

@@ -886,7 +886,7 @@ TEST(ShippedLayouts, EveryOneLoadsAsDesigned) {
       {"trap-random-doubles", layout::kOlympic2013, 5, 3, 25, 1, 25},
       {"sporting-anchors", 0, 2, 3, 5, 2, 7},
       {"woodland-game", layout::kGame, 1, 2, 2, 1, 5},
-      {"plinking-static", layout::kStatic, 1, 6, 6, 1, 6},
+      {"plinking-static", layout::kStatic | layout::kGame, 1, 6, 6, 1, 6},
       {"sporting-messages", 0, 2, 2, 3, 1, 3},
       {"demonstration", 0, 1, 3, 3, 1, 3},
       {"training-ata", layout::kTraining, 5, 1, 5, 1, 5},
