@@ -34,8 +34,8 @@ double FramePlinking::TargetDistance(const ShotRecord& shot, int target) {
   // The elevation the shot itself was fired at, as the simulation reads a direction.
   const double up = static_cast<double>(shot.gunDirection[2]);
   m_shotRecord.elevation = std::asin(up < -1.0 ? -1.0 : (up > 1.0 ? 1.0 : up)) * 180.0 / 3.14159265358979323846;
-  const int error = simulation->ComputeTrajectory(m_shotRecord, &aimed, nullptr, nullptr, m_frame.currentUser,
-                                                  m_frame.currentGun, 2);
+  const int error =
+      simulation->ComputeTrajectory(m_shotRecord, &aimed, nullptr, nullptr, m_frame.currentUser, m_frame.currentGun, 2);
   return error == 0 ? m_shotRecord.missDistance : -1.0;
 }
 

@@ -52,9 +52,7 @@ CShotGroup::CShotGroup(const CAppData* app, Clock clock) : m_app(app), m_clock(s
 
 CShotGroup::~CShotGroup() = default;
 
-std::int64_t CShotGroup::Now() const {
-  return m_clock ? m_clock() : static_cast<std::int64_t>(std::time(nullptr));
-}
+std::int64_t CShotGroup::Now() const { return m_clock ? m_clock() : static_cast<std::int64_t>(std::time(nullptr)); }
 
 int CShotGroup::StoredPositions() const { return std::min(m_positionCount, shotgroup::kMaxPositions); }
 

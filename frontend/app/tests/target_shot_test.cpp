@@ -262,7 +262,8 @@ TEST(ShotResult, AGroupedShotTargetIsScoredByTheShootersGroup) {
   EXPECT_EQ(c.panels.marks, "1");          // two shots, one hit
   // The totals: one hit of two allowed.
   bool totals = false;
-  for (const std::string& call : c.j.calls) totals = totals || (call.rfind("score m", 0) == 0 && call.size() > 4 && call.substr(call.size() - 4) == "|1|2");
+  for (const std::string& call : c.j.calls)
+    totals = totals || (call.rfind("score m", 0) == 0 && call.size() > 4 && call.substr(call.size() - 4) == "|1|2");
   EXPECT_TRUE(totals);
   // The history: the layout record, then the target's group of two positions.
   const std::string bytes = c.started.platform.files.Bytes(c.app.DataFilePath(L"targetrecord.dat"));

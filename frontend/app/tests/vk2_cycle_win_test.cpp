@@ -216,8 +216,9 @@ TEST_F(Vk2TargetCycle, TheProjectorWindowPlaysTheTargetAndShowsItsFrameRate) {
 TEST_F(Vk2TargetCycle, ThePlinkingLayoutCountsDownLaunchesAndMarksAShotBesideTheTargets) {
   std::string ini = kIni;
   ini.replace(ini.find("demonstration.wdf"), 17, "plinking-static.wdf");
-  ini += "ProjViewState=1\r\nProjViewLeft=40\r\nProjViewTop=40\r\nProjViewWidth=640\r\nProjViewHeight=480\r\n"
-         "ProjectionViewStyle=1\r\n";
+  ini +=
+      "ProjViewState=1\r\nProjViewLeft=40\r\nProjViewTop=40\r\nProjViewWidth=640\r\nProjViewHeight=480\r\n"
+      "ProjectionViewStyle=1\r\n";
   ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", ini}, {L"velkora.usf", kUsers}}));
   ASSERT_TRUE(vk2.Start(vk2drive::MakeUnitInstall(L"plinking")));
   ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();

@@ -116,7 +116,7 @@ TEST(ShotGroup, TheCurrentRoundOnlyWhileShotAndCappedAtTheLargestSpread) {
   group.AddMiss(1);
   group.AddPosition(0, 2);
   group.AddAllowed(3);
-  group.FinishRound();  // spread 1
+  group.FinishRound();                    // spread 1
   EXPECT_EQ(group.GetRound(1), nullptr);  // nothing shot since
   group.Reset();
   group.AddHit(1, 1);
@@ -231,7 +231,8 @@ TEST(ShotGroupHistory, TheLayoutDeletedBetweenTargetsDoesNoHarm) {
   group.Reset();
   group.AddPosition(2, 2);
   ASSERT_TRUE(group.AppendToHistory(&again, 2));
-  EXPECT_EQ(app.platform.files.Bytes(history), Layout("C:\\L\\gone.wdf") + Group(77, 0, 1, {1, 1}) + Group(77, 0, 2, {2, 2}));
+  EXPECT_EQ(app.platform.files.Bytes(history),
+            Layout("C:\\L\\gone.wdf") + Group(77, 0, 1, {1, 1}) + Group(77, 0, 2, {2, 2}));
   EXPECT_FALSE(group.AppendToHistory(nullptr, 3));
 }
 
