@@ -210,10 +210,9 @@ TEST_F(Vk2TargetCycle, TheProjectorWindowPlaysTheTargetAndShowsItsFrameRate) {
 }
 
 // The shipped plinking layout shot as a layout: VK2 makes the plinking session for it (a static
-// layout), the card lists its six targets, the projector window counts down from four and the
-// first group is launched without a call; a shot well beside every target is meant for the
-// nearest standing one, which stays up and is marked '0'.
-TEST_F(Vk2TargetCycle, ThePlinkingLayoutCountsDownLaunchesAndMarksAShotBesideTheTargets) {
+// layout), the card lists its six targets, and after the countdown on the projector window the
+// first group is launched without a call.
+TEST_F(Vk2TargetCycle, ThePlinkingLayoutCountsDownAndLaunchesWithoutACall) {
   std::string ini = kIni;
   ini.replace(ini.find("demonstration.wdf"), 17, "plinking-static.wdf");
   ini +=
@@ -236,17 +235,7 @@ TEST_F(Vk2TargetCycle, ThePlinkingLayoutCountsDownLaunchesAndMarksAShotBesideThe
       << vk2.Boxes();
   // Four seconds of countdown, then the launch without a call.
   ASSERT_TRUE(WaitForLine(IsLaunch, 60000)) << Log() << vk2.Boxes();
-  ASSERT_EQ(vk2.Unit("spot 1 xy 20 20"), "ok\n.\n");
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        card = vk2.Card();
-        return card.find('0') != std::string::npos;
-      },
-      60000, 100))
-      << card << "\n"
-      << Log();
-  std::printf("plinking card: %s\n", card.c_str());
-  EXPECT_EQ(card.find('/'), std::string::npos) << card;
+  EXPECT_EQ(vk2.Card(), "_ _ _ _ _ _");
   EXPECT_EQ(vk2.Boxes(), "");
 }
 

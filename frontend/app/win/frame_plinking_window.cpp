@@ -10,6 +10,8 @@ constexpr int kPlinkingStations = 1362;
 constexpr int kPlinkingStart = 1003;
 }  // namespace
 
+FramePlinkingWindow::FramePlinkingWindow(CMainFrame& frame) : m_frame(frame), m_services(frame, *this) {}
+
 WindowHandle FramePlinkingWindow::RiflePanelWindow() { return m_frame.riflePanel.m_hWnd; }
 
 void FramePlinkingWindow::PreparePanel() {

@@ -8,7 +8,7 @@ class CProjectorView;
 
 class FramePlinkingWindow final : public PlinkingWindowPort {
  public:
-  explicit FramePlinkingWindow(CMainFrame& frame) : m_frame(frame), m_services(frame, *this) {}
+  explicit FramePlinkingWindow(CMainFrame& frame);
   PlinkingServices& Services() { return m_services; }
 
   WindowHandle RiflePanelWindow() override;
