@@ -159,7 +159,7 @@ TEST(ConfigWin, AppendsAtTheEndAndCutsBack) {
   ASSERT_EQ(fs.Truncate(file, 3), 0);
   ASSERT_TRUE(fs.ReadAll(file, bytes));
   EXPECT_EQ(bytes, "abc");
-  EXPECT_EQ(fs.AppendBytes(dir.path + L"no\such.dat", "x", &offset), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(fs.AppendBytes(dir.path + L"no\\such.dat", "x", &offset), ERROR_PATH_NOT_FOUND);
   EXPECT_EQ(offset, -1);
   EXPECT_NE(fs.Truncate(dir.path + L"none.dat", 0), 0);
 }
