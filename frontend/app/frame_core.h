@@ -41,6 +41,7 @@ struct LayoutShortcut;
 class UserCommandsPort;
 class CGunDetails;
 class CShootingSession;
+class CShotGroup;
 class CUserDetails;
 class CUserDetailsArray;
 
@@ -583,6 +584,15 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void ContinueSession() override;
   void MarkScoreCard(int shots, int kills, bool firstKilled);
   void ShowScoreText() override;
+  // ---- the shooter's shot group on grouped-shot layouts (frame_shot_group.cpp) ----
+  CShotGroup* ShooterGroup() const;  // null without a shooter
+  bool KeepsShotGroups() const;
+  void ResetShooterGroup();
+  void CountGroupShot(bool hit, const ShotRecord& evaluated, bool rifleShot);
+  // The target's round, with its allowed shots, into the history; then its mark on the card.
+  void CloseGroupTarget();
+  void MarkGroupRound();
+  void ClearShooterGroup();
   // The minimum interval between consecutive shots (flags bit 0: the setting's own interval
   // restarts the timer first, bit 1: always); called with the shot lock held.
   bool ShotIntervalOK(int flags);

@@ -154,6 +154,7 @@ bool FrameCore::StartSession(int type, int option) {
   else
     LeaveStopMotion(0);
   cycle.score = cycle.targetsScored = cycle.roundScore = 0;
+  if (KeepsShotGroups()) ClearShooterGroup();
   ShowScoreText();
   UpdateScoreCard();
   port.ReloadShotSound((layout.DisciplineFlags() & kLayoutDuckPond) != 0);

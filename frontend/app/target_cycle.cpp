@@ -777,6 +777,7 @@ void FrameCore::ReleaseTarget(bool newTarget) {
       run.shotTimerStart = m_system->TickCount();
     }
   }
+  if (newTarget) ResetShooterGroup();
   SyncShotGate();
   const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
   m_panels->ShowTargetNameOnForm(record ? CString(record->name) : CString());

@@ -9,6 +9,7 @@
 #include "app/frame_core.h"
 #include "app/frame_training.h"
 #include "foundation/app_data.h"
+#include "data/shot_group.h"
 #include "foundation/number_text.h"
 #include "sessions/shooting_session.h"
 
@@ -124,6 +125,8 @@ void FrameCore::EndTarget(int mode) {
         if (shotsFired > 0 || counted > 0) cycle.targetsScored += cycle.trapA != 0 && cycle.trapB != 0 ? 2 : 1;
         points = TargetPoints(run.killsA, run.killsB, layout.GetScoringValue(0), layout.GetScoringValue(1),
                               layout.GetScoringValue(2));
+      } else {
+        CloseGroupTarget();
       }
       cycle.score += points;
       cycle.roundScore += points;
@@ -134,6 +137,7 @@ void FrameCore::EndTarget(int mode) {
         else
           MarkScoreCard(shotsFired + counted, kills, run.killsA > 0);
       }
+      if (practical) MarkGroupRound();
       if (shotsFired > 0) ChargeTargetCredits();
       m_panels->SendPanelNotification(kTargetScoredNotification,
                                       ((cycle.targetsScored & 0xFFFF) << 16) | (cycle.score & 0xFFFF));
@@ -196,8 +200,12 @@ void FrameCore::MarkScoreCard(int shots, int kills, bool firstKilled) {
 
 void FrameCore::ShowScoreText() {
   const int message = layout.GetScoringValue(3);
-  CString text = m_system->RootMessage(message, {IntText(cycle.score), IntText(cycle.targetsScored)});
-  if (text.IsEmpty() || cycle.targetsScored >= 10000) text = IntText(cycle.score);
+  // A grouped-shot layout shows the group's totals: hits of the allowed shots.
+  const CShotGroup* group = KeepsShotGroups() ? ShooterGroup() : nullptr;
+  const int score = group != nullptr ? group->GetTotalScore() : cycle.score;
+  const int counted = group != nullptr ? group->GetAllowedTotal() : cycle.targetsScored;
+  CString text = m_system->RootMessage(message, {IntText(score), IntText(counted)});
+  if (text.IsEmpty() || counted >= 10000) text = IntText(score);
   if (text.IsEmpty()) text = m_system->RootMessage(kNoScoreMessage, {});
   m_panels->ShowScoreText(text);
 }

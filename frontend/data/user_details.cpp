@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/hold_points.h"
+#include "data/shot_group.h"
 #include "data/layout_text.h"
 #include "data/user_access_file.h"
 #include "data/world_definition.h"
@@ -91,6 +92,27 @@ CShotLog* CUserDetails::GetShotLog() {
 
 void CUserDetails::AddTargetToLog(const ShotInfo* first, const ShotInfo* second, int flags) {
   GetShotLog()->AddTarget(first, second, flags);
+}
+
+CShotGroup* CUserDetails::GetShotGroup() {
+  if (!m_shotGroup) m_shotGroup = std::make_unique<CShotGroup>(m_settings);
+  return m_shotGroup.get();
+}
+
+const TargetGroupEntry* CUserDetails::GetTargetRecord(const CWorldDefinition& layout, int n) {
+  if ((layout.PlayOptions() & layout::kPractical) == 0) return nullptr;
+  const int count = layout.GetTargetCount();
+  if (n < 1 || n > count) return nullptr;
+  // Results of a layout with another number of targets mean nothing for this one.
+  if (m_targetResults.size() != static_cast<size_t>(count)) m_targetResults.assign(static_cast<size_t>(count), {});
+  TargetGroupEntry& entry = m_targetResults[static_cast<size_t>(n - 1)];
+  GetShotGroup()->MakeHistoryEntry(entry, n);
+  return &entry;
+}
+
+const TargetGroupEntry* CUserDetails::GetTargetResult(int i) const {
+  if (i < 0 || i >= GetTargetResultCount()) return nullptr;
+  return &m_targetResults[static_cast<size_t>(i)];
 }
 
 // ---- CUserDetailsArray ------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/gun_details.h"
+#include "data/shot_group.h"
 #include "data/shot_log.h"
 #include "platform/core/cstring.h"
 
@@ -64,9 +65,21 @@ class CUserDetails {
   void AddTargetToLog(const ShotInfo* first, const ShotInfo* second, int flags);
   void FreeShotLog() { m_shotLog.reset(); }
 
+  CShotGroup* GetShotGroup();  // made on first use
+  // Entry n (1 .. the layout's target count) of the results per target, filled from the shot
+  // group; null unless the layout keeps grouped shots (second option word 0x4) or outside.
+  const TargetGroupEntry* GetTargetRecord(const CWorldDefinition& layout, int n);
+  // Result i (from 0); null when there are none or outside.
+  const TargetGroupEntry* GetTargetResult(int i) const;
+  int GetTargetResultCount() const { return static_cast<int>(m_targetResults.size()); }
+  // The next GetTargetRecord starts a fresh array.
+  void FreeTargetResults() { m_targetResults.clear(); }
+
  private:
   const CAppData* m_settings;
   std::unique_ptr<CShotLog> m_shotLog;
+  std::unique_ptr<CShotGroup> m_shotGroup;
+  std::vector<TargetGroupEntry> m_targetResults;
 };
 
 class CUserDetailsArray {

@@ -28,6 +28,15 @@ SaveResult SaveFileSafely(FileSystem& files, const CString& path, std::string_vi
   return result;
 }
 
+int AppendWhole(FileSystem& files, const CString& path, std::string_view bytes, std::int64_t* offset) {
+  std::int64_t start = -1;
+  const int error = files.AppendBytes(path, bytes, &start);
+  // A short record would be read as the start of the next one.
+  if (error != 0 && start >= 0) files.Truncate(path, start);
+  if (offset != nullptr) *offset = start;
+  return error;
+}
+
 std::string Utf8TextFileBytes(const CString& text) {
   return std::string("\xEF\xBB\xBF") + CTextFile::Encode(text.View());
 }

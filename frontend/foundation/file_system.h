@@ -50,6 +50,11 @@ class FileSystem {
   // Gives the file the hidden attribute. A file system without attributes cannot (50: not
   // supported), so a caller that needs it learns that it did not happen.
   virtual int SetHidden(const CString& path) { return kNotSupported; }
+  // Writes the bytes at the end of the file, made when missing; offset gets the length the file
+  // had before. A write that stops short answers its error with part of the bytes written.
+  virtual int AppendBytes(const CString& path, std::string_view bytes, std::int64_t* offset) = 0;
+  // Cuts the file back to length bytes.
+  virtual int Truncate(const CString& path, std::int64_t length) = 0;
 
   static constexpr int kNotSupported = 50;
 };
@@ -74,6 +79,10 @@ struct SaveResult {
 // Without keepPrevious step 2 is left out: ".bak" stays as it is (a caller keeping in it a file
 // that holds more than the new contents).
 SaveResult SaveFileSafely(FileSystem& files, const CString& path, std::string_view bytes, bool keepPrevious = true);
+
+// Appends a record whole: a write that stops short is cut back off, so that the file is as it
+// was and later records stay aligned. 0 with offset the record's start, or the error.
+int AppendWhole(FileSystem& files, const CString& path, std::string_view bytes, std::int64_t* offset);
 
 // The bytes of a text in the front-end's UTF-8 text mode: the byte-order mark, then the text
 // with each "\n" as CR LF.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/user_details.h"
 #include "data/world_definition.h"
 #include "modes/game_target.h"
 #include "results/page_items.h"
@@ -123,4 +124,15 @@ void BuildHistoryPage(PageItemList& page, HistoryPageSource& source, const Histo
     page.SetColour(kPageBlack);
     page.AddRectangle(x0 + 40, y0 + 50, 420, 210);
   }
+}
+
+const TargetHistoryEntry* UserSquadResults::GetTargetResult(CUserDetails& member, int index) {
+  const TargetGroupEntry* result = member.GetTargetResult(index);
+  if (result == nullptr || !result->filled) return nullptr;
+  m_entries.push_back(MakeTargetHistoryEntry(*result));
+  return m_entries.back().get();
+}
+
+bool UserSquadResults::GetFirstRoundTime(CUserDetails& member, std::int64_t& utcSeconds) {
+  return member.GetShotGroup()->GetFirstRoundTime(utcSeconds);
 }

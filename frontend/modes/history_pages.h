@@ -50,6 +50,17 @@ class SquadResultsSource {
   virtual bool GetFirstRoundTime(CUserDetails& member, std::int64_t& utcSeconds) = 0;
 };
 
+// The members' own results per target and shot groups, as entries the source keeps while it
+// lives: a result never filled is none.
+class UserSquadResults final : public SquadResultsSource {
+ public:
+  const TargetHistoryEntry* GetTargetResult(CUserDetails& member, int index) override;
+  bool GetFirstRoundTime(CUserDetails& member, std::int64_t& utcSeconds) override;
+
+ private:
+  TargetHistory m_entries;
+};
+
 // The first picture of the game target the layout gives its target of that number; false when
 // the layout has no such target or no game target for it.
 bool FindLayoutTargetPicture(const CWorldDefinition& layout, int targetNumber, HistoryTargetPicture& picture);

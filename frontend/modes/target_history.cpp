@@ -6,12 +6,9 @@
 
 #include "common/little_endian.h"
 #include "common/utf.h"
+#include "data/shot_group.h"
 
 namespace {
-
-void PutHistoryLe(std::string& out, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
 
 std::uint32_t HistoryLe32(std::string_view bytes, size_t at) {
   return vk::ReadLe32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at);
@@ -55,34 +52,23 @@ void AddStoredShots(TargetHistoryEntry& entry, std::string_view bytes, size_t at
 
 }  // namespace
 
-std::string LayoutRecordBytes(const CString& layoutPath) {
-  const std::u16string units = vk::Utf16(std::wstring_view(layoutPath.GetString(), layoutPath.GetLength()));
-  std::string out;
-  PutHistoryLe(out, history::kLayoutHead + 2 * units.size(), 4);
-  PutHistoryLe(out, history::kLayoutRecord, 4);
-  for (const char16_t unit : units) PutHistoryLe(out, unit, 2);
-  PutHistoryLe(out, 0, 2);
-  PutHistoryLe(out, 0, 2);
-  return out;
+std::unique_ptr<TargetHistoryEntry> MakeTargetHistoryEntry(const TargetGroupEntry& group) {
+  const int count = std::clamp(group.count, 0, history::kMaxTargetShots);
+  auto entry = std::make_unique<TargetHistoryEntry>(count, 0.0, 0.0, 0.0);
+  entry->time = group.time;
+  entry->layoutOffset = group.layoutOffset;
+  entry->targetNumber = group.targetNumber;
+  entry->fromTargetGroup = true;
+  for (int i = 0; i < count; ++i) entry->AddShot(nullptr, group.positions[i]);
+  return entry;
 }
+
+// The shot group owns the records' layout.
+std::string LayoutRecordBytes(const CString& layoutPath) { return shotgroup::LayoutRecord(layoutPath); }
 
 std::string TargetGroupBytes(std::int64_t utcSeconds, std::uint32_t layoutOffset, int targetNumber, const float* shots,
                              int count) {
-  const int kept = std::clamp(count, 0, history::kMaxTargetShots);
-  std::string out;
-  PutHistoryLe(out, history::kTargetHead + 8u * static_cast<std::uint32_t>(kept), 4);
-  PutHistoryLe(out, history::kTargetGroup, 4);
-  PutHistoryLe(out, static_cast<std::uint64_t>(utcSeconds), 8);
-  PutHistoryLe(out, layoutOffset, 4);
-  PutHistoryLe(out, static_cast<std::uint32_t>(targetNumber), 4);
-  PutHistoryLe(out, static_cast<std::uint32_t>(kept), 4);
-  PutHistoryLe(out, 0, 4);
-  for (int i = 0; i < 2 * kept; ++i) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &shots[i], sizeof bits);
-    PutHistoryLe(out, bits, 4);
-  }
-  return out;
+  return shotgroup::TargetGroupRecord(utcSeconds, layoutOffset, targetNumber, shots, count);
 }
 
 bool AppendTargetGroup(RecordFile& file, TargetHistoryMark& mark, const CString& layoutPath, int targetNumber,

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/shot_group.h"
 #include "modes/rifle_history_file.h"
 #include "modes/rifle_score.h"
 #include "platform/core/cstring.h"
@@ -60,6 +61,9 @@ struct TargetHistoryMark {
   CString layoutPath;
   std::uint32_t offset = 0;
 };
+
+// A shooter's result on a layout target as the history would read it back.
+std::unique_ptr<TargetHistoryEntry> MakeTargetHistoryEntry(const TargetGroupEntry& group);
 
 // The records as bytes.
 std::string LayoutRecordBytes(const CString& layoutPath);

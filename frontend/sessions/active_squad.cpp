@@ -54,6 +54,7 @@ void CActiveSquad::Start(CWorldDefinition* layout) {
     m_stats.assign(m_members.size(), SquadMemberStats{});
     for (CUserDetails* member : m_members) {
       if (layout != nullptr) member->BuildTargetSequence(*layout);
+      member->FreeTargetResults();
     }
     BuildTargetNames();
   }
@@ -83,8 +84,10 @@ void CActiveSquad::ResetRound() {
   m_turnCount = 0;
   m_lastTurnCount = 0;
   for (int i = 0; i < kMaxMembers; ++i) m_order[i] = i;
-  if (m_shotGroups != nullptr) {
-    for (CUserDetails* member : m_members) m_shotGroups->Reset(member);
+  for (CUserDetails* member : m_members) {
+    CShotGroup* group = member->GetShotGroup();
+    group->ClearRounds();
+    group->Reset();
   }
 }
 

@@ -33,19 +33,6 @@ struct SquadMemberStats {
   std::int32_t passKills = 0;  // since the last ClearPassKills
 };
 
-// The shot groups of the members (grouped-shot layouts). The squad and its session only reset
-// them and read a round; the record itself belongs to the shot-group code.
-class SquadShotGroups {
- public:
-  virtual ~SquadShotGroups() = default;
-  // Clears the member's rounds and resets his group.
-  virtual void Reset(CUserDetails* member) = 0;
-  // The shot count and total of the member's current round; false when there is none.
-  virtual bool CurrentRound(CUserDetails* member, int& shots, int& total) = 0;
-  // The member's group finishes the target and writes its record for it.
-  virtual void FinishTarget(CUserDetails* member, int target) = 0;
-};
-
 // Answers of Advance.
 enum SquadAdvance : int {
   kSquadSameShooter = 0,
@@ -70,9 +57,11 @@ class CActiveSquad {
   int LoadMembers(CSquad* squad, const CUserDetailsArray& users);
   // LoadMembers with the stored squad, and an empty login list.
   int Reload(const CUserDetailsArray& users);
-  // Ready to shoot the layout (not owned): statistics, target sequences, names, counters.
+  // Ready to shoot the layout (not owned): statistics, target sequences, results per target
+  // freed, names, counters.
   void Start(CWorldDefinition* layout);
-  // Position, turn and round counters 0, the order 0, 1, 2, ...; the shot groups reset.
+  // Position, turn and round counters 0, the order 0, 1, 2, ...; each member's shot group
+  // cleared of its rounds and reset.
   void ResetRound();
   // The rotation after a scored target (SquadAdvance). round: the layout's order of the round.
   int Advance(const CTargetRound* round);
@@ -104,9 +93,6 @@ class CActiveSquad {
   int ChargeCredits(const CAppData& app, std::vector<CString>* unwritten);
   // ChargeCredits once: only while the charge is pending, which it then clears.
   int ChargeCreditsOnce(const CAppData& app, std::vector<CString>* unwritten);
-
-  void SetShotGroups(SquadShotGroups* groups) { m_shotGroups = groups; }
-  SquadShotGroups* GetShotGroups() const { return m_shotGroups; }
 
   // ---- what the squad shooters window, the dialogs and the tests read ---------------------
   int GetMemberCount() const { return static_cast<int>(m_members.size()); }
@@ -148,5 +134,4 @@ class CActiveSquad {
   std::uint32_t m_memberSets[2] = {};
   int m_order[kMaxMembers] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
   UserPointers m_loginList;
-  SquadShotGroups* m_shotGroups = nullptr;
 };

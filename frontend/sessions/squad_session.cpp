@@ -113,16 +113,11 @@ int CSquadShootingSession::ScoreTarget(int shotsFired, int kills, int* counted) 
   if (squad == nullptr) return 1;
   CUserDetails* shooter = squad->GetCurrentShooter();
   const bool grouped = (frame->LayoutOptions(1) & kGroupedShotOption) != 0;
-  SquadShotGroups* groups = squad->GetShotGroups();
+  CShotGroup* group = grouped && shooter != nullptr ? shooter->GetShotGroup() : nullptr;
   if (grouped) {
-    shotsFired = 0;
-    kills = 0;
-    int shots = 0;
-    int total = 0;
-    if (groups != nullptr && shooter != nullptr && groups->CurrentRound(shooter, shots, total)) {
-      shotsFired = shots;
-      kills = total;
-    }
+    const ShotGroupRound* round = group != nullptr ? group->GetRound(shotgroup::kCurrentRound) : nullptr;
+    shotsFired = round != nullptr ? round->shots : 0;
+    kills = round != nullptr ? round->hits : 0;
   }
   squad->AddTargetResult(shotsFired, kills);
   if (!grouped) {
@@ -134,7 +129,11 @@ int CSquadShootingSession::ScoreTarget(int shotsFired, int kills, int* counted) 
   }
   m_squadFrame.ShowSquad(squad);
   if (grouped) {
-    if (groups != nullptr && shooter != nullptr) groups->FinishTarget(shooter, frame->Cycle().currentTarget);
+    if (group != nullptr) {
+      group->AddAllowed(frame->Cycle().shotsAllowed);
+      group->FinishRound();
+      group->AppendToHistory(m_squadFrame.GetSquadLayout(), frame->Cycle().currentTarget);
+    }
     m_squadFrame.SetProjectorDisplayMode(kProjectorShotDisplay);
   }
   return 1;
@@ -143,6 +142,10 @@ int CSquadShootingSession::ScoreTarget(int shotsFired, int kills, int* counted) 
 bool CSquadShootingSession::AdvanceTarget() {
   CActiveSquad* squad = m_squadFrame.GetActiveSquad();
   if (squad == nullptr) return false;
+  // The shooter's result on this target, for the results per target at the end.
+  CUserDetails* shooter = squad->GetCurrentShooter();
+  CWorldDefinition* layout = m_squadFrame.GetSquadLayout();
+  if (shooter != nullptr && layout != nullptr) shooter->GetTargetRecord(*layout, frame->Cycle().currentTarget);
   // A no-bird: the same shooter shoots the same target again, and the squad does not rotate.
   if (frame->Cycle().shotsFired == 0) return true;
 

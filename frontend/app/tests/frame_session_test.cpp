@@ -396,6 +396,27 @@ TEST(StartSession, StartsInOrderAndRunsTheFirstTargetWithoutACountdown) {
   EXPECT_FALSE(Has(f.log, "port.timer 46 1000"));
 }
 
+// A grouped-shot layout starts its session with the shooter's rounds cleared and the group's
+// text emptied; another layout leaves them.
+TEST(StartSession, AGroupedShotLayoutClearsTheShootersRounds) {
+  for (const bool grouped : {true, false}) {
+    Fixture f;
+    CUserDetails shooter(f.app, L"Ann");
+    f.frame.currentUser = &shooter;
+    CShotGroup* group = shooter.GetShotGroup();
+    group->AddHit(1, 1);
+    group->AddPosition(0, 0);
+    group->AddAllowed(2);
+    group->FinishRound();
+    f.frame.layout.SetPlayOptions(grouped ? layout::kPractical : 0);
+    f.RecordingMakers();
+    ASSERT_TRUE(f.frame.StartSession(1, 0));
+    EXPECT_EQ(group->GetRoundCount(), grouped ? 0 : 1);
+    EXPECT_EQ(group->GetAllowedTotal(), grouped ? 0 : 2);
+    EXPECT_EQ(Has(f.log, "port.shotgroup"), grouped);
+  }
+}
+
 // The frame's meter on a scripted microphone and a hand-moved clock.
 struct MeterFixture : Fixture {
   vk::testing::FakeCaptureEndpoints endpoints;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/frame_core.h"
+#include "app/frame_plinking.h"
 #include "app/frame_session_squad.h"
 #include "app/shot_tests.h"
 #include "app/target_panes.h"
@@ -238,6 +239,52 @@ TEST(ShotResult, AGameTargetsZonesDecideTheHit) {
   }
 }
 
+// A grouped-shot layout: the shooter's group counts a miss and a hit with where they went, the
+// target's end closes its round into the history, marks the card from it and shows the totals.
+TEST(ShotResult, AGroupedShotTargetIsScoredByTheShootersGroup) {
+  Shots c;
+  c.core.layout.SetPlayOptions(layout::kPractical);
+  c.core.layout.SetPath(L"C:\\Layouts\\practical.wdf");
+  CUserDetails shooter(c.app, L"Ann");
+  c.core.currentUser = &shooter;
+  CShotGroup* group = shooter.GetShotGroup();
+  c.Released(1);
+  EXPECT_EQ(vk::testing::U8(group->GetMarks()), "||");  // reset by the release
+  c.Shoot(1, false, false);
+  EXPECT_FALSE(c.Ended());
+  c.Shoot(1, true, true);
+  ASSERT_TRUE(c.Ended());
+  EXPECT_EQ(vk::testing::U8(group->GetMarks()), "||X1");
+  ASSERT_EQ(group->GetRoundCount(), 1);
+  EXPECT_EQ(group->GetRound(0)->hits, 1);
+  EXPECT_EQ(group->GetRound(0)->shots, 2);
+  EXPECT_EQ(group->GetRound(0)->positionCount, 2);
+  EXPECT_EQ(group->GetAllowedTotal(), 2);  // the target's shots allowed
+  EXPECT_EQ(c.core.cycle.score, 0);        // points stay 0
+  EXPECT_EQ(c.panels.marks, "1");          // two shots, one hit
+  // The totals: one hit of two allowed.
+  bool totals = false;
+  for (const std::string& call : c.j.calls)
+    totals = totals || (call.rfind("score m", 0) == 0 && call.size() > 4 && call.substr(call.size() - 4) == "|1|2");
+  EXPECT_TRUE(totals);
+  // The history: the layout record, then the target's group of two positions.
+  const std::string bytes = c.started.platform.files.Bytes(c.app.DataFilePath(L"targetrecord.dat"));
+  ASSERT_EQ(bytes.size(), 12 + 2 * 24 + 32 + 16u);
+  EXPECT_EQ(bytes[4], 3);
+  EXPECT_EQ(bytes[60 + 4], 2);
+  EXPECT_EQ(bytes[60 + 20], 1);  // target 1
+  EXPECT_EQ(bytes[60 + 24], 2);  // two positions
+
+  // Without the option the group is fed but never closed or stored.
+  Shots other;
+  CUserDetails bob(other.app, L"Bob");
+  other.core.currentUser = &bob;
+  other.Released(1);
+  other.Shoot(1, true, true);
+  EXPECT_EQ(bob.GetShotGroup()->GetRoundCount(), 0);
+  EXPECT_FALSE(other.started.platform.files.HasFile(other.app.DataFilePath(L"targetrecord.dat")));
+}
+
 TEST(ShotResult, HitRegistrationAnswers) {
   struct Case {
     int error;
@@ -331,6 +378,76 @@ struct RifleShots : Shots {
     core.OnEngineEvent(2, &r);
   }
 };
+
+// The plinking session's windows are not needed for its distances.
+struct NoPlinkingWindow : PlinkingWindowPort {
+  WindowHandle RiflePanelWindow() override { return nullptr; }
+  // The rifle panel is a window's.
+  void PreparePanel() override {}
+  // The rifle panel is a window's.
+  void SetStartButtonText(const CString&) override {}
+  // The projector view group is a window's.
+  void ClearGameTargets() override {}
+  // The projector view group is a window's.
+  void PrepareGameTargets(int) override {}
+  // The projector view group is a window's.
+  void SetCountdown(int) override {}
+  // The projector view group is a window's.
+  void RedrawViews() override {}
+  // The projector view group is a window's.
+  void ShowMessage(const CString&, int) override {}
+  bool AngleToScreen(double, double, double&, double&) override { return false; }
+  bool TargetRectangle(int, PlinkingRect&) override { return false; }
+  int GetClayPosition(int, double*) override { return -1; }
+  int Project(const double*, double*) override { return -1; }
+  int FieldOfView(double*) override { return -1; }
+  // The score card is a window's.
+  void AppendCardMark(int, wchar_t) override {}
+  // The projector window's timeout is a window's.
+  void RestartProjectorTimeout() override {}
+};
+
+// A plinking shot's distance from a target is the rifle's miss of the shot at that target from its
+// stand; a target the layout does not have, or no rifle simulation, gives -1.
+TEST(PlinkingFrame, TheDistanceIsTheRifleShotsMissAtTheTarget) {
+  RifleShots c;
+  LayoutTrap* trap = c.core.layout.GetTrap(1);
+  trap->x = 0;
+  trap->y = 100;
+  trap->z = 1.6;
+  LayoutStand* stand = c.core.layout.GetStand(1);
+  stand->x = stand->y = stand->z = 0;
+  NoPlinkingWindow window;
+  FramePlinking plinking(c.core, window);
+  ShotRecord shot{};
+  shot.gunDirection[1] = 1.0f;
+  const double onTarget = plinking.TargetDistance(shot, 1);
+  EXPECT_GE(onTarget, 0.0);
+  EXPECT_LT(onTarget, 0.1);
+  EXPECT_NEAR(plinking.LastComputed().record.shot.rangeAtTrigger, std::hypot(100.0, 1.6), 1e-4);  // stand to trap
+  const float length = std::sqrt(1.0f + 100.0f * 100.0f);
+  shot.gunDirection[0] = 1.0f / length;  // a metre to the right at the target
+  shot.gunDirection[1] = 100.0f / length;
+  const double beside = plinking.TargetDistance(shot, 1);
+  EXPECT_GT(beside, 0.7);
+  EXPECT_LT(beside, 1.3);
+  EXPECT_EQ(plinking.TargetDistance(shot, 99), -1.0);
+  c.core.rifleSimulation = nullptr;
+  EXPECT_EQ(plinking.TargetDistance(shot, 1), -1.0);
+
+  // The hit distance: the definition's second radius for a rifle, its first for a shotgun.
+  FakeGames games(c.j);
+  games.hitRadius = 0.3;
+  c.core.gameTargets = &games;
+  FakeRule rule(1, 1);
+  EXPECT_EQ(plinking.HitDistance(&rule), 0.3);
+  EXPECT_TRUE(c.j.Has("hitRadius 1"));
+  CGunDetails shotgun(c.app, gun::kShotgun);
+  c.core.currentGun = &shotgun;
+  plinking.HitDistance(&rule);
+  EXPECT_TRUE(c.j.Has("hitRadius 0"));
+  EXPECT_EQ(plinking.HitDistance(nullptr), -1.0);
+}
 
 TEST(ShotResult, ARifleShotIsTheBulletsImpact) {
   struct Case {

@@ -214,6 +214,36 @@ TEST_F(Vk2TargetCycle, TheProjectorWindowPlaysTheTargetAndShowsItsFrameRate) {
   EXPECT_EQ(vk2.Boxes(), "");
 }
 
+// The shipped plinking layout shot as a layout: VK2 makes the plinking session for it (a static
+// layout), the card lists its six targets, and after the countdown on the projector window the
+// first group is launched without a call.
+TEST_F(Vk2TargetCycle, ThePlinkingLayoutCountsDownAndLaunchesWithoutACall) {
+  std::string ini = kIni;
+  ini.replace(ini.find("demonstration.wdf"), 17, "plinking-static.wdf");
+  ini +=
+      "ProjViewState=1\r\nProjViewLeft=40\r\nProjViewTop=40\r\nProjViewWidth=640\r\nProjViewHeight=480\r\n"
+      "ProjectionViewStyle=1\r\n";
+  ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", ini}, {L"velkora.usf", kUsers}}));
+  ASSERT_TRUE(vk2.Start(vk2drive::MakeUnitInstall(L"plinking")));
+  ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+  ASSERT_NE(vk2.Status().find("L:Plinking"), std::string::npos) << vk2.Status();
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  ASSERT_EQ(vk2.Command(32776), "OK");
+  std::string card;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        card = vk2.Card();
+        return card == "_ _ _ _ _ _";
+      },
+      60000, 50))
+      << card << "\n"
+      << vk2.Boxes();
+  // Four seconds of countdown, then the launch without a call.
+  ASSERT_TRUE(WaitForLine(IsLaunch, 60000)) << Log() << vk2.Boxes();
+  EXPECT_EQ(vk2.Card(), "_ _ _ _ _ _");
+  EXPECT_EQ(vk2.Boxes(), "");
+}
+
 // With "AutoReleaseInterval" 2 the countdown releases the target 2 s after it was run, without
 // the acoustic release armed and without a call.
 TEST_F(Vk2TargetCycle, TheCountdownReleasesAfterTheAutoReleaseInterval) {

@@ -2,26 +2,13 @@
 // target at the end of its round (346).
 #include "app/win/frame_session_window.h"
 #include "app/win/main_frame.h"
+#include "modes/history_pages.h"
 #include "modes/rifle_history_file.h"
 #include "modes/win/squad_results_dlg.h"
 #include "modes/win/target_history_dlg.h"
 #include "sessions/active_squad.h"
 #include "sessions/squad_session.h"
 #include "sessions/win/report_card_outputs.h"
-
-namespace {
-
-// The members' results per target are kept by their shot groups, which the plinking session
-// brings: until then none, so the dialog's areas stay empty and its pages carry no date.
-class NoSquadTargetResults final : public SquadResultsSource {
- public:
-  // The plinking session's shot groups.
-  const TargetHistoryEntry* GetTargetResult(CUserDetails&, int) override { return nullptr; }
-  // The plinking session's shot groups.
-  bool GetFirstRoundTime(CUserDetails&, std::int64_t&) override { return false; }
-};
-
-}  // namespace
 
 void CMainFrame::OnTargetHistory() {
   PagesReportOutputs outputs(reportOutputs, App().Platform());
@@ -33,7 +20,7 @@ void FrameSessionWindow::ShowSquadResults(int dialogTemplate) {
   // 258, the squad session's own results, is the session results dialog's (sessions).
   if (dialogTemplate != kSquadResultsPerTarget || m_frame.activeSquad == nullptr) return;
   PagesReportOutputs outputs(m_frame.reportOutputs, m_frame.App().Platform());
-  NoSquadTargetResults results;
+  UserSquadResults results;
   CTargetSquaddingResultsDlg dialog(m_frame.App(), outputs, results, m_frame.layout, m_frame.activeSquad->GetMembers());
   dialog.DoModal(m_frame.m_hWnd);
 }

@@ -23,6 +23,7 @@
 #include "projector/win/projector_window.h"
 #include "sessions/competition.h"
 #include "sessions/competition_session.h"
+#include "sessions/plinking_session.h"
 #include "sessions/win/competition_panel_view.h"
 #include "sessions/score_upload.h"
 #include "sessions/squad.h"
@@ -86,6 +87,8 @@ CMainFrame::CMainFrame()
   replayCommands = &m_replayCommands;
   settingsPort = &m_settingsPorts;
   gameTargets = &m_gameTargets;
+  sessionMakers.SetMaker(SessionKind::kPlinking,
+                         [this] { return std::make_unique<CPlinkingSession>(m_plinking.Services()); });
   panes = this;
   squadWindow = &m_sessionWindow;
   trainingWindow = &m_trainingWindow;

@@ -52,6 +52,7 @@
 #include "platform/win/frame.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/splitter.h"
+#include "app/win/frame_plinking_window.h"
 #include "app/win/frame_projector_window.h"
 #include "projector/win/projector_view_window.h"
 #include "platform/win/status_bar.h"
@@ -310,6 +311,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FramePanesPorts m_panesPorts{*this};
   friend class FrameProjectorWindow;
   FrameProjectorWindow m_projectorWindow{*this};
+  friend class FramePlinkingWindow;
+  FramePlinkingWindow m_plinking{*this};
   FrameCoachingHost m_coachingHost{*this};
   friend class FrameReplayCommands;
   FrameReplayCommands m_replayCommands{*this};

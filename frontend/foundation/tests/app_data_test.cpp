@@ -283,3 +283,21 @@ TEST(AppData, ClearImagerSettingsAndStartUpDefaults) {
 }
 
 }  // namespace
+
+// A record written short would shift every later one for a reader: it is cut back off.
+TEST(FileAppend, ARecordIsKeptWholeOrNotAtAll) {
+  MemoryFileSystem files;
+  files.AddFolder(L"C:");
+  const CString path = L"C:\\record.dat";
+  std::int64_t offset = -7;
+  ASSERT_EQ(AppendWhole(files, path, "abcd", &offset), 0);
+  EXPECT_EQ(offset, 0);
+  files.appendStopsAfter = 2;
+  EXPECT_EQ(AppendWhole(files, path, "efgh", &offset), MemoryFileSystem::kDiskFull);
+  EXPECT_EQ(files.Bytes(path), "abcd");
+  ASSERT_EQ(AppendWhole(files, path, "ij", &offset), 0);
+  EXPECT_EQ(offset, 4);
+  EXPECT_EQ(files.Bytes(path), "abcdij");
+  EXPECT_EQ(AppendWhole(files, L"C:\\none\\x.dat", "x", &offset), MemoryFileSystem::kPathNotFound);
+  EXPECT_EQ(offset, -1);
+}

@@ -144,6 +144,26 @@ TEST(ConfigWin, FileOperationsOnDisk) {
   EXPECT_EQ(fs.Remove(b), 0);
 }
 
+TEST(ConfigWin, AppendsAtTheEndAndCutsBack) {
+  TestFolder dir;
+  WinFileSystem fs;
+  const CString file = dir.path + L"record.dat";
+  std::int64_t offset = -7;
+  ASSERT_EQ(fs.AppendBytes(file, "abc", &offset), 0);  // made when missing
+  EXPECT_EQ(offset, 0);
+  ASSERT_EQ(AppendWhole(fs, file, "defg", &offset), 0);
+  EXPECT_EQ(offset, 3);
+  std::string bytes;
+  ASSERT_TRUE(fs.ReadAll(file, bytes));
+  EXPECT_EQ(bytes, "abcdefg");
+  ASSERT_EQ(fs.Truncate(file, 3), 0);
+  ASSERT_TRUE(fs.ReadAll(file, bytes));
+  EXPECT_EQ(bytes, "abc");
+  EXPECT_EQ(fs.AppendBytes(dir.path + L"no\\such.dat", "x", &offset), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(offset, -1);
+  EXPECT_NE(fs.Truncate(dir.path + L"none.dat", 0), 0);
+}
+
 TEST(ConfigWin, SafeSaveOnDisk) {
   TestFolder dir;
   WinFileSystem fs;

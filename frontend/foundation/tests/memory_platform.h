@@ -33,12 +33,14 @@ inline CalibrationPoint CalPoint(int x, int y, int kind) {
 
 class MemoryFileSystem : public FileSystem {
  public:
-  enum class Op { Write, Copy, Replace, Remove, MakeFolder, Hide };
+  enum class Op { Write, Copy, Replace, Remove, MakeFolder, Hide, Append, Truncate };
   // Called before each changing operation: a non-zero result is the error the step fails with.
   std::function<int(Op op, const CString& path)> fault;
   // When 0 or more: that many changing operations succeed, then the program "stops": every
   // later change fails and does nothing (as if the process had been killed).
   int changesBeforeStop = -1;
+  // When 0 or more: the next append writes only that many bytes and fails (a full disk).
+  int appendStopsAfter = -1;
   std::vector<std::pair<Op, CString>> log;  // every changing operation tried
 
   void AddFolder(const CString& path) { m_folders[KeyOf(path)] = Trimmed(path); }
@@ -138,6 +140,30 @@ class MemoryFileSystem : public FileSystem {
     return true;
   }
 
+  int AppendBytes(const CString& path, std::string_view bytes, std::int64_t* offset) override {
+    if (offset != nullptr) *offset = -1;
+    if (int e = Change(Op::Append, path)) return e;
+    if (!m_folders.count(FolderOf(path))) return kPathNotFound;
+    auto it = m_files.find(KeyOf(path));
+    if (it == m_files.end()) it = m_files.emplace(KeyOf(path), std::make_pair(path, std::string())).first;
+    if (offset != nullptr) *offset = static_cast<std::int64_t>(it->second.second.size());
+    m_times[KeyOf(path)] = ++m_clock;
+    if (appendStopsAfter >= 0 && static_cast<size_t>(appendStopsAfter) < bytes.size()) {
+      it->second.second.append(bytes.substr(0, static_cast<size_t>(appendStopsAfter)));
+      appendStopsAfter = -1;
+      return kDiskFull;
+    }
+    it->second.second.append(bytes);
+    return 0;
+  }
+  int Truncate(const CString& path, std::int64_t length) override {
+    if (int e = Change(Op::Truncate, path)) return e;
+    auto it = m_files.find(KeyOf(path));
+    if (it == m_files.end()) return kFileNotFound;
+    if (length < 0 || static_cast<size_t>(length) > it->second.second.size()) return kInvalidParameter;
+    it->second.second.resize(static_cast<size_t>(length));
+    return 0;
+  }
   int SetHidden(const CString& path) override {
     if (int e = Change(Op::Hide, path)) return e;
     auto it = m_files.find(KeyOf(path));
@@ -151,6 +177,8 @@ class MemoryFileSystem : public FileSystem {
   static constexpr int kFileNotFound = 2;
   static constexpr int kPathNotFound = 3;
   static constexpr int kFileExists = 80;
+  static constexpr int kInvalidParameter = 87;
+  static constexpr int kDiskFull = 112;
   static constexpr int kStopped = 1117;  // the "device" is gone: the program was stopped
 
  private:

@@ -70,6 +70,36 @@ int WinFileSystem::WriteAll(const CString& path, std::string_view bytes) {
   return 0;
 }
 
+int WinFileSystem::AppendBytes(const CString& path, std::string_view bytes, std::int64_t* offset) {
+  if (offset != nullptr) *offset = -1;
+  if (path.IsEmpty()) return ERROR_INVALID_NAME;
+  Handle f(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                       nullptr));
+  if (!f.Valid()) return LastError();
+  LARGE_INTEGER end{};
+  if (!SetFilePointerEx(f.get(), LARGE_INTEGER{}, &end, FILE_END)) return LastError();
+  if (offset != nullptr) *offset = end.QuadPart;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
+    DWORD written = 0;
+    if (!::WriteFile(f.get(), bytes.data() + done, chunk, &written, nullptr)) return LastError();
+    if (written == 0) return ERROR_WRITE_FAULT;
+    done += written;
+  }
+  return f.Close() ? 0 : LastError();
+}
+
+int WinFileSystem::Truncate(const CString& path, std::int64_t length) {
+  if (path.IsEmpty()) return ERROR_INVALID_NAME;
+  Handle f(CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f.Valid()) return LastError();
+  LARGE_INTEGER at{};
+  at.QuadPart = length;
+  if (!SetFilePointerEx(f.get(), at, nullptr, FILE_BEGIN) || !SetEndOfFile(f.get())) return LastError();
+  return f.Close() ? 0 : LastError();
+}
+
 int WinFileSystem::Copy(const CString& from, const CString& to, bool overwrite) {
   // CopyFile refuses to overwrite a hidden file; a hidden file's copy is hidden again.
   const DWORD target = GetFileAttributesW(to);

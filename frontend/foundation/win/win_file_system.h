@@ -17,4 +17,6 @@ class WinFileSystem : public FileSystem {
   std::vector<CString> ListFolders(const CString& folder) override;
   bool LastWriteTime(const CString& path, std::uint64_t* time) override;
   int SetHidden(const CString& path) override;
+  int AppendBytes(const CString& path, std::string_view bytes, std::int64_t* offset) override;
+  int Truncate(const CString& path, std::int64_t length) override;
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/user_details.h"
 #include "data/world_definition.h"
 #include "modes/game_items.h"
 #include "modes_test_support.h"
@@ -238,6 +239,37 @@ TEST(HistoryPages, ALayoutTargetsPictureIsItsGameTargetsFirstPicture) {
   EXPECT_EQ(picture.targetWidth, 0.3);
   EXPECT_TRUE(FindLayoutTargetPicture(layout, 1, picture));
   for (int number : {0, 3, 4, -1}) EXPECT_FALSE(FindLayoutTargetPicture(layout, number, picture)) << number;
+}
+
+// A squad member's results per target come from his own shot group: a target he has not shot
+// is none, one he has shot his positions as a target-group entry.
+TEST(HistoryPages, SquadResultsAreTheMembersOwnGroups) {
+  StartedApp app;
+  CWorldDefinition layout(*app.app);
+  for (int i = 0; i < 2; ++i) layout.AddTarget();
+  layout.SetPlayOptions(layout::kPractical);
+  CUserDetails member(*app.app, L"Ann");
+  UserSquadResults results;
+  std::int64_t first = 0;
+  EXPECT_EQ(results.GetTargetResult(member, 0), nullptr);
+  EXPECT_FALSE(results.GetFirstRoundTime(member, first));
+
+  CShotGroup* group = member.GetShotGroup();
+  group->Reset();
+  group->AddHit(1, 1);
+  group->AddPosition(0.25f, -0.5f);
+  group->FinishRound();
+  ASSERT_NE(member.GetTargetRecord(layout, 2), nullptr);
+  EXPECT_EQ(results.GetTargetResult(member, 0), nullptr);  // never shot
+  const TargetHistoryEntry* entry = results.GetTargetResult(member, 1);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(entry->fromTargetGroup);
+  EXPECT_EQ(entry->targetNumber, 2);
+  ASSERT_EQ(entry->Count(), 1);
+  EXPECT_EQ(entry->Shot(0)[0], 0.25f);
+  EXPECT_EQ(entry->Shot(0)[1], -0.5f);
+  EXPECT_TRUE(results.GetFirstRoundTime(member, first));
+  EXPECT_GT(first, 0);
 }
 
 }  // namespace

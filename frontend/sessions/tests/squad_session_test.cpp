@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -402,6 +403,77 @@ TEST(SquadSession, FrameEventFiveShowsTheSquadsResults) {
   }
   EXPECT_EQ(shown, (Strings{"ShowSquadResults 258", "ShowSquadResults 346"}));
   EXPECT_EQ(f.session.GetPanelWindow(), f.frame.ExerciseFormWindow());
+}
+
+// Each member's shots on a grouped-shot layout: his own group scores the target, stores it in the
+// history and keeps his result per target.
+TEST(SquadSession, ASquadOfThreeOnAGroupedShotLayoutKeepsAGroupPerMemberAndTarget) {
+  SessionFixture f;
+  f.Setup(2, 3);
+  f.frame.options2 = kGroupedShotOption;
+  f.frame.layout.SetPlayOptions(layout::kPractical);
+  f.frame.layout.SetPath(L"C:\\Layouts\\practical.wdf");
+  f.frame.cycle.shotsAllowed = 3;
+  ASSERT_EQ(f.Start(), 0);
+  for (CUserDetails* member : f.frame.squad.GetMembers()) {
+    EXPECT_EQ(member->GetShotGroup()->GetRoundCount(), 0);
+    EXPECT_EQ(vk::testing::U8(member->GetShotGroup()->GetMarks()), "||");  // reset by the round
+  }
+  std::string order;
+  for (int i = 0; i < 6; ++i) {
+    CString status;
+    f.session.BeginTarget(&status);
+    CShotGroup* group = f.frame.currentShooter->GetShotGroup();
+    group->Reset();
+    // Member m hits m + 1 times, each a little higher.
+    const int m = static_cast<int>(f.frame.currentShooter->name[0] - L'A');
+    for (int k = 0; k <= m; ++k) {
+      group->AddHit(1, 1);
+      group->AddPosition(static_cast<float>(f.frame.cycle.currentTarget), static_cast<float>(k));
+    }
+    order += f.frame.currentShooter->name.ToUtf8() + std::to_string(f.frame.cycle.currentTarget) + " ";
+    f.frame.cycle.shotsFired = 5;  // the frame's own count does not score a grouped target
+    int extra = 0;
+    f.session.ScoreTarget(5, 0, &extra);
+    f.session.AdvanceTarget();
+  }
+  EXPECT_EQ(order, "A1 B1 C1 A2 B2 C2 ");
+  for (int m = 0; m < 3; ++m) {
+    CUserDetails* member = f.frame.squad.GetMember(m);
+    EXPECT_EQ(f.frame.squad.GetStats(m)->kills, 2 * (m + 1)) << m;
+    EXPECT_EQ(f.frame.squad.GetStats(m)->shots, 2 * (m + 1)) << m;
+    EXPECT_EQ(member->GetShotGroup()->GetRoundCount(), 2) << m;
+    EXPECT_EQ(member->GetShotGroup()->GetAllowedTotal(), 6) << m;
+    for (int t = 0; t < 2; ++t) {
+      const TargetGroupEntry* result = member->GetTargetResult(t);
+      ASSERT_NE(result, nullptr);
+      EXPECT_TRUE(result->filled);
+      EXPECT_EQ(result->targetNumber, t + 1);
+      EXPECT_EQ(result->count, m + 1);
+      EXPECT_EQ(result->positions[0][0], static_cast<float>(t + 1));
+    }
+  }
+  // The history: per member one layout record, then his group of each target.
+  const std::string bytes = f.app.platform.files.Bytes(f.app.app->DataFilePath(L"targetrecord.dat"));
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> records;  // kind, target
+  for (size_t at = 0; at + 8 <= bytes.size();) {
+    std::uint32_t size = 0;
+    std::uint32_t kind = 0;
+    std::uint32_t target = 0;
+    std::memcpy(&size, bytes.data() + at, 4);
+    std::memcpy(&kind, bytes.data() + at + 4, 4);
+    if (kind == 2) std::memcpy(&target, bytes.data() + at + 20, 4);
+    records.emplace_back(kind, target);
+    ASSERT_GE(size, 8u);
+    at += size;
+  }
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected{{3, 0}, {2, 1}, {3, 0}, {2, 1}, {3, 0},
+                                                                      {2, 1}, {2, 2}, {2, 2}, {2, 2}};
+  EXPECT_EQ(records, expected);
+
+  // A new start frees the results per target.
+  ASSERT_EQ(f.Start(), 0);
+  EXPECT_EQ(f.frame.squad.GetMember(0)->GetTargetResult(0), nullptr);
 }
 
 TEST(SquadSession, TheFactoryMakesTheSquadSession) {

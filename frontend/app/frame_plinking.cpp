@@ -1,0 +1,48 @@
+#include "app/frame_plinking.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "app/frame_core.h"
+#include "data/gun_details.h"
+#include "data/world_definition.h"
+
+void FramePlinking::SetSightAdjustment(double x, double y) {
+  if (m_frame.rifleSimulation != nullptr) m_frame.rifleSimulation->SetSightAdjustment(x, y);
+}
+
+const TargetRuleLookup* FramePlinking::TargetRules() { return &m_frame.layout; }
+
+double FramePlinking::TargetDistance(const ShotRecord& shot, int target) {
+  CRifleSimulation* simulation = m_frame.rifleSimulation;
+  const CWorldDefinition& layout = m_frame.layout;
+  const LayoutTarget* record = layout.GetTarget(target);
+  if (record == nullptr || simulation == nullptr) return -1.0;
+  simulation->SetStationConditions(&layout, target);
+  double trap[3] = {};
+  double station[3] = {};
+  if (!m_frame.GetTrapPosition(&layout, record->firstTrap, trap) ||
+      !m_frame.GetStationPosition(&layout, record->stand, station))
+    return -1.0;
+  const LayoutStand* stand = layout.GetStand(record->stand);
+  const double scale = stand != nullptr && stand->factor > 0 ? stand->factor : 1.0;
+  // The shot's own record, aimed at this target: its range and aim point.
+  SimClayResult aimed{};
+  aimed.shot = shot;
+  aimed.shot.rangeAtTrigger = static_cast<float>(RoomDistance(trap, station) * scale);
+  for (int i = 0; i < 3; ++i) aimed.shot.clayAtTrigger[i] = static_cast<float>(trap[i]);
+  // The elevation the shot itself was fired at, as the simulation reads a direction.
+  const double up = static_cast<double>(shot.gunDirection[2]);
+  m_shotRecord.elevation = std::asin(up < -1.0 ? -1.0 : (up > 1.0 ? 1.0 : up)) * 180.0 / 3.14159265358979323846;
+  const int error =
+      simulation->ComputeTrajectory(m_shotRecord, &aimed, nullptr, nullptr, m_frame.currentUser, m_frame.currentGun, 2);
+  return error == 0 ? m_shotRecord.missDistance : -1.0;
+}
+
+double FramePlinking::HitDistance(GameRule* definition) {
+  if (definition == nullptr || m_frame.gameTargets == nullptr) return -1.0;
+  const bool rifle = m_frame.currentGun != nullptr && m_frame.currentGun->GunType != gun::kShotgun;
+  return m_frame.gameTargets->HitRadius(definition, rifle ? 1 : 0);
+}
+
+void FramePlinking::SimStop(int code) { m_frame.sessionWindow.SimStop(code); }

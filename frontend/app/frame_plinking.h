@@ -1,0 +1,69 @@
+// The frame's side of the plinking session: what the session borrows, answered on FrameCore's
+// state where it is portable (the layout's targets, the rifle simulation's miss distance, the hit
+// distance of a target's definition) and through PlinkingWindowPort where it is the projector,
+// the rifle panel, the score card or the engine's view (CMainFrame implements it).
+#pragma once
+#include "modes/rifle_simulation.h"
+#include "sessions/plinking_session.h"
+
+class FrameCore;
+
+class PlinkingWindowPort {
+ public:
+  virtual ~PlinkingWindowPort() = default;
+  virtual WindowHandle RiflePanelWindow() = 0;
+  virtual void PreparePanel() = 0;
+  virtual void SetStartButtonText(const CString& text) = 0;
+  virtual void ClearGameTargets() = 0;
+  virtual void PrepareGameTargets(int firstViewFlags) = 0;
+  virtual void SetCountdown(int value) = 0;
+  virtual void RedrawViews() = 0;
+  virtual void ShowMessage(const CString& text, int mode) = 0;
+  virtual bool AngleToScreen(double yaw, double pitch, double& x, double& y) = 0;
+  virtual bool TargetRectangle(int row, PlinkingRect& rect) = 0;
+  virtual int GetClayPosition(int trap, double position[3]) = 0;
+  virtual int Project(const double position[3], double screen[2]) = 0;
+  virtual int FieldOfView(double corners[4]) = 0;
+  virtual void AppendCardMark(int row, wchar_t mark) = 0;
+  virtual void RestartProjectorTimeout() = 0;
+};
+
+class FramePlinking final : public PlinkingServices {
+ public:
+  FramePlinking(FrameCore& frame, PlinkingWindowPort& window) : m_frame(frame), m_window(window) {}
+
+  WindowHandle RiflePanelWindow() override { return m_window.RiflePanelWindow(); }
+  void PreparePanel() override { m_window.PreparePanel(); }
+  void SetStartButtonText(const CString& text) override { m_window.SetStartButtonText(text); }
+  void SetSightAdjustment(double x, double y) override;
+  const TargetRuleLookup* TargetRules() override;
+  // The shot toward the target's trap from its stand, through the rifle simulation without the
+  // engine's view or wind, for the current shooter and gun: its miss distance, or -1.0.
+  double TargetDistance(const ShotRecord& shot, int target) override;
+  // The definition's hit radius for the current gun: the second set for a rifle, the first for a
+  // shotgun.
+  double HitDistance(GameRule* definition) override;
+  void ClearGameTargets() override { m_window.ClearGameTargets(); }
+  void PrepareGameTargets(int flags) override { m_window.PrepareGameTargets(flags); }
+  void SetCountdown(int value) override { m_window.SetCountdown(value); }
+  void RedrawViews() override { m_window.RedrawViews(); }
+  void ShowMessage(const CString& text, int mode) override { m_window.ShowMessage(text, mode); }
+  bool AngleToScreen(double yaw, double pitch, double& x, double& y) override {
+    return m_window.AngleToScreen(yaw, pitch, x, y);
+  }
+  bool TargetRectangle(int row, PlinkingRect& rect) override { return m_window.TargetRectangle(row, rect); }
+  int GetClayPosition(int trap, double position[3]) override { return m_window.GetClayPosition(trap, position); }
+  int Project(const double position[3], double screen[2]) override { return m_window.Project(position, screen); }
+  int FieldOfView(double corners[4]) override { return m_window.FieldOfView(corners); }
+  void SimStop(int code) override;
+  void AppendCardMark(int row, wchar_t mark) override { m_window.AppendCardMark(row, mark); }
+  void RestartProjectorTimeout() override { m_window.RestartProjectorTimeout(); }
+
+  // The last computation's record, for the tests.
+  const RifleShotGroup& LastComputed() const { return m_shotRecord; }
+
+ private:
+  FrameCore& m_frame;
+  PlinkingWindowPort& m_window;
+  RifleShotGroup m_shotRecord;
+};

@@ -1,0 +1,93 @@
+#include "app/win/frame_plinking_window.h"
+
+#include "app/win/main_frame.h"
+#include "projector/projector_view.h"
+#include "vkgraph_field.h"
+
+namespace {
+constexpr int kPlinkingNextTarget = 1753;
+constexpr int kPlinkingStations = 1362;
+constexpr int kPlinkingStart = 1003;
+}  // namespace
+
+FramePlinkingWindow::FramePlinkingWindow(CMainFrame& frame) : m_frame(frame), m_services(frame, *this) {}
+
+WindowHandle FramePlinkingWindow::RiflePanelWindow() { return m_frame.riflePanel.m_hWnd; }
+
+void FramePlinkingWindow::PreparePanel() {
+  const HWND panel = m_frame.riflePanel.m_hWnd;
+  if (panel == nullptr) return;
+  const HWND next = ::GetDlgItem(panel, kPlinkingNextTarget);
+  ::EnableWindow(next, FALSE);
+  ::ShowWindow(next, SW_HIDE);
+  // No stands to choose: the targets stand where the layout puts them.
+  ::SendDlgItemMessageW(panel, kPlinkingStations, CB_RESETCONTENT, 0, 0);
+}
+
+void FramePlinkingWindow::SetStartButtonText(const CString& text) {
+  if (m_frame.riflePanel.m_hWnd != nullptr) ::SetDlgItemTextW(m_frame.riflePanel.m_hWnd, kPlinkingStart, text);
+}
+
+void FramePlinkingWindow::ClearGameTargets() { m_frame.m_projectorWindow.Group().ClearGameTargets(); }
+
+void FramePlinkingWindow::PrepareGameTargets(int firstViewFlags) {
+  m_frame.m_projectorWindow.Group().PrepareGameTargets(firstViewFlags != 0);
+}
+
+void FramePlinkingWindow::SetCountdown(int value) { m_frame.m_projectorWindow.Group().SetCountdown(value); }
+
+void FramePlinkingWindow::RedrawViews() { m_frame.m_projectorWindow.Group().Redraw(false); }
+
+void FramePlinkingWindow::ShowMessage(const CString& text, int mode) {
+  m_frame.m_projectorWindow.Group().ShowMessage(text, mode, 0);
+  m_frame.ClearProjectorBlankScreen();
+  RedrawViews();
+}
+
+CProjectorView* FramePlinkingWindow::FirstView() { return m_frame.m_projectorWindow.Group().View(0); }
+
+bool FramePlinkingWindow::AngleToScreen(double yaw, double pitch, double& x, double& y) {
+  CProjectorView* view = FirstView();
+  if (view == nullptr) return false;
+  PixelPoint point;
+  if (view->AngleToScreen(point, yaw, pitch) != 0) return false;
+  x = point.x;
+  y = point.y;
+  return true;
+}
+
+bool FramePlinkingWindow::TargetRectangle(int row, PlinkingRect& rect) {
+  CProjectorView* view = FirstView();
+  const PixelRect* shown = view != nullptr ? view->GetGameTargetRect(row) : nullptr;
+  if (shown == nullptr) return false;
+  rect.left = shown->left;
+  rect.top = shown->top;
+  rect.right = shown->right;
+  rect.bottom = shown->bottom;
+  return true;
+}
+
+int FramePlinkingWindow::GetClayPosition(int trap, double position[3]) {
+  return m_frame.GetClayPosition(trap, 0.0, position);
+}
+
+int FramePlinkingWindow::Project(const double position[3], double screen[2]) {
+  ProjectRecord record{};
+  for (int i = 0; i < 3; ++i) record.point[i] = static_cast<float>(position[i]);
+  const int error = m_frame.SimulatorBinding().Project(static_cast<std::uint32_t>(m_frame.cycle.trapA), &record);
+  screen[0] = record.u;
+  screen[1] = record.v;
+  return error;
+}
+
+int FramePlinkingWindow::FieldOfView(double corners[4]) {
+  FieldOfViewRequest request{};
+  request.size = sizeof request;
+  const int error = m_frame.SimulatorBinding().FieldOfView(1, &request);
+  for (int i = 0; i < 4; ++i) corners[i] = request.field[i];
+  return error;
+}
+
+void FramePlinkingWindow::AppendCardMark(int row, wchar_t mark) { m_frame.scoreCardView.AppendMark(row, mark); }
+
+void FramePlinkingWindow::RestartProjectorTimeout() { m_frame.RestartProjectorTimeout(); }

@@ -1,0 +1,35 @@
+// The plinking session's window side on the main frame: the rifle panel, the projector window's
+// view group, the score card and the main 3D view's engine.
+#pragma once
+#include "app/frame_plinking.h"
+
+class CMainFrame;
+class CProjectorView;
+
+class FramePlinkingWindow final : public PlinkingWindowPort {
+ public:
+  explicit FramePlinkingWindow(CMainFrame& frame);
+  PlinkingServices& Services() { return m_services; }
+
+  WindowHandle RiflePanelWindow() override;
+  void PreparePanel() override;
+  void SetStartButtonText(const CString& text) override;
+  void ClearGameTargets() override;
+  void PrepareGameTargets(int firstViewFlags) override;
+  void SetCountdown(int value) override;
+  void RedrawViews() override;
+  void ShowMessage(const CString& text, int mode) override;
+  bool AngleToScreen(double yaw, double pitch, double& x, double& y) override;
+  bool TargetRectangle(int row, PlinkingRect& rect) override;
+  int GetClayPosition(int trap, double position[3]) override;
+  int Project(const double position[3], double screen[2]) override;
+  int FieldOfView(double corners[4]) override;
+  void AppendCardMark(int row, wchar_t mark) override;
+  void RestartProjectorTimeout() override;
+
+ private:
+  CProjectorView* FirstView();
+
+  CMainFrame& m_frame;
+  FramePlinking m_services;
+};
