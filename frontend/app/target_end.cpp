@@ -120,13 +120,12 @@ void FrameCore::EndTarget(int mode) {
       } else if (practical) {
         // The practical discipline's shot groups are scored by their own part; the projector
         // views show the results.
+        CloseGroupTarget();
         projectorLaunch.ShowPracticalResults();
       } else {
         if (shotsFired > 0 || counted > 0) cycle.targetsScored += cycle.trapA != 0 && cycle.trapB != 0 ? 2 : 1;
         points = TargetPoints(run.killsA, run.killsB, layout.GetScoringValue(0), layout.GetScoringValue(1),
                               layout.GetScoringValue(2));
-      } else {
-        CloseGroupTarget();
       }
       cycle.score += points;
       cycle.roundScore += points;
