@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "data/layout_placement.h"
 #include "data/layout_text.h"
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
@@ -17,45 +18,36 @@ constexpr int kLimitOptions = 0x38;
 constexpr double kAnchorMargin = 0.3;
 const wchar_t kPlacementOperation[] = L"RoomStand::GetPosition";
 
-// The handicap in whole yards; the small term keeps a whole number of yards given in metres
-// (16 yards = 14.6304 m) from falling to the yard below.
-int WholeYards(double metres) { return TruncateToInt(metres / kMetresPerYard + 1e-9); }
-
-// The layout and the engine as the anchor request block asks for them.
-class PlacementContext : public AnchorRequestContext {
- public:
-  PlacementContext(const CWorldDefinition& layout, LayoutEngine& engine) : m_layout(layout), m_engine(engine) {}
-
-  int GetStationCount() override {
-    const int stands = m_layout.GetStandCount();
-    // Layouts with generated trap stands have their five stands whatever the file holds.
-    return (m_layout.DisciplineFlags() & layout::kFiveTrapStands) != 0 && stands < 5 ? 5 : stands;
-  }
-  int GetTargetStation(int target) override {
-    const LayoutTarget* t = target >= 1 ? m_layout.GetTarget(target) : nullptr;
-    return t != nullptr ? t->stand : 0;
-  }
-  bool GetTrapStandPosition(int yards, int station, float& x, float& y, float& heading) override {
-    LayoutStand stand;
-    if (!m_layout.GetTrapStandPosition(yards, station, &stand)) return false;
-    x = static_cast<float>(stand.x);
-    y = static_cast<float>(stand.y);
-    heading = static_cast<float>(stand.direction);
-    return true;
-  }
-  int SetTrapView(int trap, const AnchorTrapView& view) override {
-    return m_engine.SetTrapView(static_cast<std::uint32_t>(trap), view);
-  }
-  int Anchor(int trap, int count, AnchorRequestEntry* entries, AnchorRequestHeader* header) override {
-    return m_engine.Anchor(static_cast<std::uint32_t>(trap), static_cast<std::int16_t>(count), entries, header);
-  }
-
- private:
-  const CWorldDefinition& m_layout;
-  LayoutEngine& m_engine;
-};
-
 }  // namespace
+
+int WholeHandicapYards(double metres) { return TruncateToInt(metres / kMetresPerYard + 1e-9); }
+
+int LayoutPlacementContext::GetStationCount() {
+  const int stands = m_layout.GetStandCount();
+  return (m_layout.DisciplineFlags() & layout::kFiveTrapStands) != 0 && stands < 5 ? 5 : stands;
+}
+
+int LayoutPlacementContext::GetTargetStation(int target) {
+  const LayoutTarget* t = target >= 1 ? m_layout.GetTarget(target) : nullptr;
+  return t != nullptr ? t->stand : 0;
+}
+
+bool LayoutPlacementContext::GetTrapStandPosition(int yards, int station, float& x, float& y, float& heading) {
+  LayoutStand stand;
+  if (!m_layout.GetTrapStandPosition(yards, station, &stand)) return false;
+  x = static_cast<float>(stand.x);
+  y = static_cast<float>(stand.y);
+  heading = static_cast<float>(stand.direction);
+  return true;
+}
+
+int LayoutPlacementContext::SetTrapView(int trap, const AnchorTrapView& view) {
+  return m_engine.SetTrapView(static_cast<std::uint32_t>(trap), view);
+}
+
+int LayoutPlacementContext::Anchor(int trap, int count, AnchorRequestEntry* entries, AnchorRequestHeader* header) {
+  return m_engine.Anchor(static_cast<std::uint32_t>(trap), static_cast<std::int16_t>(count), entries, header);
+}
 
 float CWorldDefinition::ComputeAnchorHeight(LayoutEngine& engine, const CAnchorPoint& anchor, double shooterHeight,
                                             int yards, double distance, int* error) const {
@@ -115,7 +107,7 @@ bool CWorldDefinition::ApplyRoomConfiguration(LayoutEngine* engine, bool laserSt
 void CWorldDefinition::GetRoomStandPosition(LayoutEngine& engine, double height) {
   m_launchBlocks.clear();
   m_placementResult = 0;
-  const int yards = WholeYards(m_anchorHandicap);
+  const int yards = WholeHandicapYards(m_anchorHandicap);
 
   for (int n = 0; n < m_anchorPointCount; ++n) {
     CAnchorPoint& anchor = *m_anchorPoints[static_cast<size_t>(n)];
@@ -150,7 +142,7 @@ void CWorldDefinition::GetRoomStandPosition(LayoutEngine& engine, double height)
     anchors.push_back(values);
   }
   const double halfWidth = m_settings->GetUsableWallHalfWidth(false);
-  PlacementContext context(*this, engine);
+  LayoutPlacementContext context(*this, engine);
   for (int i = 0; i < m_roomStandCount; ++i) {
     LayoutRoomStand& stand = m_roomStands[i];
     auto block = std::make_unique<CAnchorRequestBlock>(m_anchorPointCount, halfWidth);

@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "data/anchor_request_block.h"
+#include "data/layout_placement.h"
 #include "data/layout_services.h"
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
@@ -40,41 +41,6 @@ CString AnchorKey(const wchar_t* format, int n) {
   key.Format(format, n);
   return key;
 }
-
-int AnchorWholeYards(double metres) { return static_cast<int>(metres / kMetresPerYard + 1e-9); }
-
-// The layout and the engine as the anchor request block asks for them.
-class AnchorDialogPlacement : public AnchorRequestContext {
- public:
-  AnchorDialogPlacement(const CWorldDefinition& layout, LayoutEngine& engine) : m_layout(layout), m_engine(engine) {}
-
-  int GetStationCount() override {
-    const int stands = m_layout.GetStandCount();
-    return (m_layout.DisciplineFlags() & layout::kFiveTrapStands) != 0 && stands < 5 ? 5 : stands;
-  }
-  int GetTargetStation(int target) override {
-    const LayoutTarget* t = target >= 1 ? m_layout.GetTarget(target) : nullptr;
-    return t != nullptr ? t->stand : 0;
-  }
-  bool GetTrapStandPosition(int yards, int station, float& x, float& y, float& heading) override {
-    LayoutStand stand;
-    if (!m_layout.GetTrapStandPosition(yards, station, &stand)) return false;
-    x = static_cast<float>(stand.x);
-    y = static_cast<float>(stand.y);
-    heading = static_cast<float>(stand.direction);
-    return true;
-  }
-  int SetTrapView(int trap, const AnchorTrapView& view) override {
-    return m_engine.SetTrapView(static_cast<std::uint32_t>(trap), view);
-  }
-  int Anchor(int trap, int count, AnchorRequestEntry* entries, AnchorRequestHeader* header) override {
-    return m_engine.Anchor(static_cast<std::uint32_t>(trap), static_cast<std::int16_t>(count), entries, header);
-  }
-
- private:
-  const CWorldDefinition& m_layout;
-  LayoutEngine& m_engine;
-};
 
 }  // namespace
 
@@ -301,7 +267,8 @@ CString AnchorPointsCore::ShooterDistanceText() const {
 
 int AnchorPointsCore::ComputeRoomStands(int mask, int edited, int trapFlags, int options) {
   const double height = (options & kStoredHeight) != 0 ? m_layout->GetAnchorShooterHeight() : m_controlHeight;
-  const int yards = (options & kStoredHandicap) != 0 ? AnchorWholeYards(m_layout->GetAnchorHandicap()) : m_controlYards;
+  const int yards =
+      (options & kStoredHandicap) != 0 ? WholeHandicapYards(m_layout->GetAnchorHandicap()) : m_controlYards;
   const std::vector<std::pair<float, float>> kept = m_standResults;
   std::vector<std::pair<double, double>> keptStands;
   for (int n = 0; n < m_layout->GetRoomStandCount(); ++n)
@@ -331,7 +298,7 @@ int AnchorPointsCore::ComputeRoomStands(int mask, int edited, int trapFlags, int
   }
 
   const double gap = std::min(m_app.MaxWallWidth * 0.5, m_halfWidth - kAnchorWallMargin);
-  AnchorDialogPlacement context(*m_layout, m_engine);
+  LayoutPlacementContext context(*m_layout, m_engine);
   std::vector<std::pair<int, std::pair<float, float>>> placed;
   for (int n = 0; n < m_layout->GetRoomStandCount(); ++n) {
     if (mask != kAllStands && (n >= 32 || (mask & (1 << n)) == 0)) continue;
