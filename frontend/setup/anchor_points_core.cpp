@@ -265,12 +265,13 @@ CString AnchorPointsCore::ShooterDistanceText() const {
 
 // ---- the room stands ----------------------------------------------------------------------
 
-int AnchorPointsCore::ComputeRoomStands(int mask, int edited, int trapFlags, int options) {
+int AnchorPointsCore::ComputeRoomStands(int mask, int edited, int placementFlags, int options) {
   const double height = (options & kStoredHeight) != 0 ? m_layout->GetAnchorShooterHeight() : m_controlHeight;
   const int yards =
       (options & kStoredHandicap) != 0 ? WholeHandicapYards(m_layout->GetAnchorHandicap()) : m_controlYards;
   const std::vector<std::pair<float, float>> kept = m_standResults;
   std::vector<std::pair<double, double>> keptStands;
+  keptStands.reserve(static_cast<size_t>(std::max(0, m_layout->GetRoomStandCount())));
   for (int n = 0; n < m_layout->GetRoomStandCount(); ++n)
     keptStands.emplace_back(m_layout->GetRoomStand(n)->position, m_layout->GetRoomStand(n)->distance);
 
@@ -283,8 +284,10 @@ int AnchorPointsCore::ComputeRoomStands(int mask, int edited, int trapFlags, int
     int wall = 0;
     CurrentAnchor(n, position, anchorHeight, wall);
     if (anchorHeight < 0) {
+      // An unknown height holds the distance its height is computed from.
+      const double fromDistance = anchorHeight;
       double computed = 0;
-      if (!ComputeHeight(n, anchorHeight, computed)) return -1;
+      if (!ComputeHeight(n, fromDistance, computed)) return -1;
       SetAnchorHeight(n, computed);
       anchorHeight = computed;
     }
@@ -318,17 +321,19 @@ int AnchorPointsCore::ComputeRoomStands(int mask, int edited, int trapFlags, int
     int first = -1;
     if (edited == 1 && (editFlags & 1) != 0) {
       block.SetLimits(position, distance, position, 0);
-      first = block.ComputeTrap(context, kAnchorPlacementTrap, -stand.standNumber, height, yards, out, trapFlags | 3);
+      first =
+          block.ComputeTrap(context, kAnchorPlacementTrap, -stand.standNumber, height, yards, out, placementFlags | 3);
     } else if (edited == 2 && (editFlags & 2) != 0) {
       block.SetLimits(position, distance, m_halfWidth + position, distance);
-      first = block.ComputeTrap(context, kAnchorPlacementTrap, -stand.standNumber, height, yards, out, trapFlags | 3);
+      first =
+          block.ComputeTrap(context, kAnchorPlacementTrap, -stand.standNumber, height, yards, out, placementFlags | 3);
     }
-    if ((trapFlags & 1) != 0)
+    if ((placementFlags & 1) != 0)
       block.SetLimits(position, distance, position, distance + 1.0);
     else
       block.SetLimits(position, stand.distance, position, stand.distance);
     if (first != 0)
-      result = block.ComputeTrap(context, kAnchorPlacementTrap, -stand.standNumber, height, yards, out, trapFlags);
+      result = block.ComputeTrap(context, kAnchorPlacementTrap, -stand.standNumber, height, yards, out, placementFlags);
     if (result != 0) {
       failedName = stand.name;
       break;

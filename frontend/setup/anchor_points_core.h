@@ -152,7 +152,7 @@ class AnchorPointsCore {
 
   // The stands placed from the anchors with the edits (mask bit n: stand n; edited 0 none, 1
   // position, 2 distance); 0 or the failure (kept results restored and reported).
-  int ComputeRoomStands(int mask, int edited, int trapFlags, int options);
+  int ComputeRoomStands(int mask, int edited, int placementFlags, int options);
 
   const std::vector<AnchorEdit>& AnchorEdits() const { return m_anchorEdits; }
   const std::vector<RoomStandEdit>& StandEdits() const { return m_standEdits; }

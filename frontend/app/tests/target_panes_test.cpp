@@ -724,7 +724,9 @@ TEST(ReplayCommands, SharingSendsOnlyTheCollectionsLayoutsAndSaysWhenThereIsNoIn
     c.commands.shareAnswer = k.answer;
     c.core.RunTableCommand(33002);
     EXPECT_EQ(c.j.Count("share"), k.shared ? 1 : 0) << Narrow(k.path);
-    if (k.shared) EXPECT_TRUE(c.j.Has("share " + Narrow(k.path)));
+    if (k.shared) {
+      EXPECT_TRUE(c.j.Has("share " + Narrow(k.path)));
+    }
     EXPECT_EQ(c.answering.boxes, k.boxes) << k.answer;
   }
 }
