@@ -32,6 +32,7 @@ class FramePlinking final : public PlinkingServices {
  public:
   FramePlinking(FrameCore& frame, PlinkingWindowPort& window) : m_frame(frame), m_window(window) {}
 
+  // The window half answers these: the rifle panel, the projector view group and the engine.
   WindowHandle RiflePanelWindow() override { return m_window.RiflePanelWindow(); }
   void PreparePanel() override { m_window.PreparePanel(); }
   void SetStartButtonText(const CString& text) override { m_window.SetStartButtonText(text); }

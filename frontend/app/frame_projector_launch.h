@@ -81,7 +81,7 @@ class GamePracticeTarget final : public ProjectorPracticeTarget {
   double AimX() override;
   double AimY() override;
   // A game target keeps no maximum score: the charts scale by the shooter's rounds.
-  int MaxScore() override { return kNoMaximum; }
+  int MaxScore() override { return kNoMaximum; }  // game targets keep no maximum: charts scale by rounds
   void Draw(std::vector<ProjectorStep>& steps, PixelRect& rect) override;
   CGameTarget& Target() { return m_target; }
 

@@ -24,8 +24,10 @@ namespace {
 class PlanScoreCard final : public ScoreCardTraining {
  public:
   PlanScoreCard(CUserDetails* user, const ExercisePlan& plan) : m_user(user), m_plan(plan) {}
-  int GetShooterCount() const override { return 1; }
-  CString GetShooterName(int) const override { return m_user != nullptr ? m_user->name : CString(); }
+  int GetShooterCount() const override { return 1; }  // a plan from a file: the frame's own shooter
+  CString GetShooterName(int) const override {        // the one shooter, whatever the index
+    return m_user != nullptr ? m_user->name : CString();
+  }
   CString GetPlanName(int) const override { return m_plan.Name; }
   int GetNumber(int, int which) const override {
     const CExercise* first = m_plan.GetExercise(0);
