@@ -1,9 +1,11 @@
 #include "app/frame_projector_launch.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/frame_core.h"
 #include "data/gun_details.h"
+#include "data/shot_group.h"
 #include "data/user_details.h"
 #include "foundation/app_data.h"
 #include "modes/game_target.h"
@@ -35,6 +37,42 @@ bool ShooterScoreSource::UserName(CString& name) {
   if (m_user == nullptr) return false;
   name = m_user->name;
   return true;
+}
+
+CShotGroup* ShooterScoreSource::Group() const { return m_user != nullptr ? m_user->FindShotGroup() : nullptr; }
+
+int ShooterScoreSource::RoundCount() {
+  CShotGroup* group = Group();
+  return group != nullptr ? group->GetRoundCount() : 0;
+}
+
+ProjectorRound ShooterScoreSource::Round(int index) {
+  CShotGroup* group = Group();
+  const ShotGroupRound* round = group != nullptr ? group->GetRound(index) : nullptr;
+  if (round == nullptr) return {};  // the current round before its first shot
+  ProjectorRound summary;
+  summary.score = round->hits;
+  summary.shots = round->shots;
+  summary.spread = round->spread;
+  return summary;
+}
+
+int ShooterScoreSource::TotalScore() {
+  CShotGroup* group = Group();
+  return group != nullptr ? group->GetTotalScore() : 0;
+}
+
+int ShooterScoreSource::MaxScore() {
+  CShotGroup* group = Group();
+  if (group == nullptr) return 0;
+  int most = 0;
+  for (int i = 0; i < group->GetRoundCount(); ++i) most = std::max(most, group->GetRound(i)->hits);
+  return most;
+}
+
+double ShooterScoreSource::MaxSpread() {
+  CShotGroup* group = Group();
+  return group != nullptr ? group->GetLargestSpread() : 0;
 }
 
 bool GamePracticeTarget::HasHitZones() {

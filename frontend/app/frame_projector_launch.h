@@ -16,6 +16,7 @@
 #include "vkgraph.h"
 
 class CGameTarget;
+class CShotGroup;
 class CUserDetails;
 class FrameCore;
 
@@ -53,20 +54,22 @@ class ProjectorLaunchPort {
   virtual std::uint16_t PerfectShot(int trap, ShotRecord& shot, PerfectShotPoint& point) = 0;
 };
 
-// The score panel's source: the current shooter's name. The shooter's shot group comes with
-// the shot-group record; until then the panel shows no rounds.
+// The score panel's source: the current shooter's name and the shot group of a grouped-shot
+// layout (a round's score is its hits).
 class ShooterScoreSource final : public ProjectorScoreSource {
  public:
   void SetUser(CUserDetails* user) { m_user = user; }
   bool UserName(CString& name) override;
-  bool HasShotGroup() override { return false; }     // the shot-group record
-  int RoundCount() override { return 0; }            // the shot-group record
-  ProjectorRound Round(int) override { return {}; }  // the shot-group record
-  int TotalScore() override { return 0; }            // the shot-group record
-  int MaxScore() override { return 0; }              // the shot-group record
-  double MaxSpread() override { return 0; }          // the shot-group record
+  bool HasShotGroup() override { return Group() != nullptr; }
+  int RoundCount() override;
+  ProjectorRound Round(int index) override;
+  int TotalScore() override;
+  int MaxScore() override;
+  double MaxSpread() override;
 
  private:
+  // Null until the shooter's first grouped shot: no charts for other layouts.
+  CShotGroup* Group() const;
   CUserDetails* m_user = nullptr;
 };
 

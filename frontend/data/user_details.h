@@ -65,7 +65,8 @@ class CUserDetails {
   void AddTargetToLog(const ShotInfo* first, const ShotInfo* second, int flags);
   void FreeShotLog() { m_shotLog.reset(); }
 
-  CShotGroup* GetShotGroup();  // made on first use
+  CShotGroup* GetShotGroup();                                      // made on first use
+  CShotGroup* FindShotGroup() const { return m_shotGroup.get(); }  // null until made
   // Entry n (1 .. the layout's target count) of the results per target, filled from the shot
   // group; null unless the layout keeps grouped shots (second option word 0x4) or outside.
   const TargetGroupEntry* GetTargetRecord(const CWorldDefinition& layout, int n);

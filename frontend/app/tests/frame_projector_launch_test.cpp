@@ -9,6 +9,7 @@
 
 #include "app/frame_core.h"
 #include "cycle_fakes.h"
+#include "data/shot_group.h"
 #include "data/user_details.h"
 #include "frame_fakes.h"
 #include "modes/game_target.h"
@@ -179,7 +180,7 @@ TEST(ProjectorLaunch, APracticalLayoutShowsTheResultPanelsWithItsPracticeTarget)
   CString name;
   EXPECT_TRUE(c.port.scores->UserName(name));
   EXPECT_STREQ(name.GetString(), L"Kim");
-  EXPECT_FALSE(c.port.scores->HasShotGroup());
+  EXPECT_TRUE(c.port.scores->HasShotGroup());  // the release made the shooter's group: charts shown
   // A trap the engine has no flight for is not prepared.
   c.port.flights.clear();
   c.views.flight = 0;
@@ -188,6 +189,38 @@ TEST(ProjectorLaunch, APracticalLayoutShowsTheResultPanelsWithItsPracticeTarget)
   EXPECT_TRUE(c.port.flights.empty());
   c.core.cycle.gameTargetA = nullptr;
   c.core.currentUser = nullptr;
+}
+
+TEST(ProjectorLaunch, TheScorePanelReadsTheShootersShotGroup) {
+  Launch c;
+  CUserDetails user(c.app, L"Kim");
+  ShooterScoreSource scores;
+  scores.SetUser(&user);
+  EXPECT_FALSE(scores.HasShotGroup());  // no grouped shot yet: no charts
+  EXPECT_EQ(scores.RoundCount(), 0);
+  CShotGroup& group = *user.GetShotGroup();
+  group.AddHit(1, 1);
+  group.AddPosition(0.0f, 0.0f);
+  group.AddHit(1, 1);
+  group.AddPosition(0.0f, 0.2f);
+  group.FinishRound();
+  group.Reset();
+  group.AddHit(1, 1);
+  group.AddMiss(1);
+  group.FinishRound();
+  group.Reset();
+  group.AddHit(1, 1);  // the target being shot
+  ASSERT_TRUE(scores.HasShotGroup());
+  EXPECT_EQ(scores.RoundCount(), 2);
+  EXPECT_EQ(scores.Round(0).score, 2);
+  EXPECT_EQ(scores.Round(1).score, 1);
+  EXPECT_EQ(scores.Round(1).shots, 2);
+  EXPECT_EQ(scores.Round(2).score, 1);  // the current round
+  EXPECT_EQ(scores.TotalScore(), 3);
+  EXPECT_EQ(scores.MaxScore(), 2);
+  EXPECT_DOUBLE_EQ(scores.MaxSpread(), group.GetLargestSpread());
+  EXPECT_GT(scores.MaxSpread(), 0.05);
+  EXPECT_EQ(scores.Round(7).score, 0);  // beyond the rounds: an empty bar
 }
 
 TEST(ProjectorLaunch, TheLaunchRecordOfShortAndEndlessFlights) {
