@@ -45,8 +45,6 @@ FEATURES = (
     "the layout changes",
     "the muzzle dialog",
     "the clay positions",
-    "the view's shot result texts",
-    "the shot-group record",
 )
 DELIBERATE = "nothing to do:"
 
