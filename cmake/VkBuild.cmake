@@ -32,8 +32,9 @@ option(VK_UNITY "Compile in batches of eight (unity build): every target of the 
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 # Test files to a batch in the Windows tree. Each batch costs MinGW a fixed part (the framework's
 # headers and their instantiations): at sixteen the two largest test programs compiled in a fifth
-# less CPU time. Only programs of more than eight test files change; their files must not clash.
-set(VK_WIN_TEST_BATCH 8 CACHE STRING "Test files to a unity batch in the Windows tree")
+# less CPU time. Test files of one program must not clash in names of their own (file-specific
+# names for fakes and helpers).
+set(VK_WIN_TEST_BATCH 16 CACHE STRING "Test files to a unity batch in the Windows tree")
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows" AND CMAKE_CROSSCOMPILING)
   set(VK_WIN32 ON)

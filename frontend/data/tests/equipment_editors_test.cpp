@@ -22,7 +22,7 @@ namespace {
 
 using vk::testing::ProgramFolder;
 
-std::string FileText(const CString& path) {
+std::string EquipmentFileText(const CString& path) {
   std::string bytes;
   TheAppData.Platform().Files().ReadAll(path, bytes);
   return bytes;
@@ -165,9 +165,9 @@ TEST_F(EquipmentEditors, AUsedChokeStaysAnUnusedOneGoesAndThePointsMustRise) {
   EXPECT_EQ(boxes[2].text, Text(L"Choke", 113).GetString());
   // Cancelled: gone from memory, still in the file until the next save.
   EXPECT_EQ(TheAppData.chokes.size(), 8u);
-  EXPECT_NE(FileText(TheAppData.equipmentFile).find("Spare"), std::string::npos);
+  EXPECT_NE(EquipmentFileText(TheAppData.equipmentFile).find("Spare"), std::string::npos);
   ASSERT_EQ(TheAppData.WriteEquipmentFile().step, SaveResult::Saved);
-  EXPECT_EQ(FileText(TheAppData.equipmentFile).find("Spare"), std::string::npos);
+  EXPECT_EQ(EquipmentFileText(TheAppData.equipmentFile).find("Spare"), std::string::npos);
   EXPECT_DOUBLE_EQ(TheAppData.chokes[1]->distance2, 35) << "nothing stored after the refusal";
 }
 
@@ -201,7 +201,7 @@ TEST_F(EquipmentEditors, ClayChangesAreKeptAtTheQuestionOrTheListGoesBack) {
   EXPECT_EQ(boxes[0].style & 0xF, static_cast<UINT>(MB_YESNOCANCEL));
   EXPECT_EQ(selectionAfterCancel, 5) << "the list stays on the clay being edited";
   EXPECT_EQ(valueAfterCancel, L"130");
-  EXPECT_NE(FileText(TheAppData.equipmentFile)
+  EXPECT_NE(EquipmentFileText(TheAppData.equipmentFile)
                 .find("Sporting, 0.1100, 0.009000, 0.003000, 0.8000, 1.0000, 1.2000, "
                       "2.0000, 0.4000, -6, 120,"),
             std::string::npos);
@@ -228,7 +228,7 @@ TEST_F(EquipmentEditors, AnImperialClayMassIsStoredInKilograms) {
   EXPECT_TRUE(ui.boxes().empty());
   EXPECT_NEAR(TheAppData.clays[5]->mass, 0.1134, 5e-5);
   EXPECT_NEAR(TheAppData.clays[5]->length, 0.0254, 1e-9);
-  EXPECT_NE(FileText(TheAppData.equipmentFile).find("Sporting, 0.1134,"), std::string::npos);
+  EXPECT_NE(EquipmentFileText(TheAppData.equipmentFile).find("Sporting, 0.1134,"), std::string::npos);
 }
 
 }  // namespace

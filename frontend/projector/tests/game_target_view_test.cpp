@@ -31,7 +31,7 @@ struct GameFixture : ProjectorFixture {
   }
 };
 
-std::vector<ProjectorStep> Plan(CProjectorView& view) {
+std::vector<ProjectorStep> GameTargetPlan(CProjectorView& view) {
   std::vector<ProjectorStep> steps;
   std::lock_guard<std::mutex> lock(view.DrawLock());
   view.DrawProjectorView(steps, 0);
@@ -91,7 +91,7 @@ TEST(ProjectorGameTargets, PreparedTargetsStandAtTheirStartWithTheirHighlightsBu
   f.view->PrepareGameTargets(true);
   f.view->ClearGameTargets();
   EXPECT_EQ(f.view->GameTargetCount(), 0);
-  EXPECT_TRUE(Pictures(Plan(*f.view)).empty());
+  EXPECT_TRUE(Pictures(GameTargetPlan(*f.view)).empty());
 }
 
 TEST(ProjectorGameTargets, TheFrameDrawsEachTargetByItsState) {
@@ -107,7 +107,7 @@ TEST(ProjectorGameTargets, TheFrameDrawsEachTargetByItsState) {
   } cases[] = {{0, 1, false}, {1, 1, false}, {2, 0, true}, {3, 0, true}};
   for (const Case& c : cases) {
     f.frame.states[0].state = c.state;
-    const auto steps = Plan(*f.view);
+    const auto steps = GameTargetPlan(*f.view);
     const auto pictures = Pictures(steps);
     ASSERT_EQ(pictures.size(), 1u) << c.state;
     EXPECT_NEAR(pictures[0]->x, 300.0f, 2.0f);
@@ -120,7 +120,7 @@ TEST(ProjectorGameTargets, TheFrameDrawsEachTargetByItsState) {
   }
   // The hit circle of 0.05 m at (0.4, 0.2) on a picture 500 px a metre: 25 px around (500, 650).
   f.frame.states[0].state = 0;
-  const auto steps = Plan(*f.view);
+  const auto steps = GameTargetPlan(*f.view);
   const auto circle = std::find_if(steps.begin(), steps.end(), [](const ProjectorStep& s) {
     return s.op == ProjectorOp::kFillEllipse && s.argb == 0xFFC0C0C0u;
   });
@@ -131,7 +131,7 @@ TEST(ProjectorGameTargets, TheFrameDrawsEachTargetByItsState) {
   // A rifle session's panels hide them.
   FakeRifleSession session;
   f.view->SetSession(&session, false);
-  EXPECT_TRUE(Pictures(Plan(*f.view)).empty());
+  EXPECT_TRUE(Pictures(GameTargetPlan(*f.view)).empty());
 }
 
 TEST(ProjectorGameTargets, DrawGameTargetFitsKeepsAspectAndMarksTheAim) {
@@ -308,7 +308,7 @@ TEST(ProjectorGameTargets, APreparedFlightPutsTheTargetInItsSlotWithItsZones) {
 
   // The clay marks: the target's picture at its rectangle and its hit circle instead of the
   // start disc; the end disc stays.
-  const auto steps = Plan(*f.view);
+  const auto steps = GameTargetPlan(*f.view);
   const auto pictures = Pictures(steps);
   ASSERT_EQ(pictures.size(), 1u);
   EXPECT_NEAR(pictures[0]->x, 300.0f, 2.0f);

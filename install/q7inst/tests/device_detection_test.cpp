@@ -11,7 +11,7 @@
 namespace q7 {
 namespace {
 
-class FakeDevices : public IDeviceSystem {
+class DetectionDevices : public IDeviceSystem {
  public:
   struct Device {
     DeviceEntry entry;
@@ -71,7 +71,7 @@ class FakeDevices : public IDeviceSystem {
   std::vector<std::string> Ports() override { return ports; }
 };
 
-class FakeDialog : public IDetectionDialog, public IInstallDialog {
+class DetectionDialog : public IDetectionDialog, public IInstallDialog {
  public:
   std::vector<std::string> posted, warnings, navigated;
   std::map<unsigned, unsigned> timers;
@@ -104,7 +104,7 @@ class FakeDialog : public IDetectionDialog, public IInstallDialog {
   void SetPendingAuxCommand(std::unique_ptr<InstallCommand>) override {}
 };
 
-class FakeWork : public IWorkFile, public IPortListFile {
+class DetectionWork : public IWorkFile, public IPortListFile {
  public:
   std::map<std::string, std::u16string> device;
   std::map<std::string, std::string> ports{{"stale", "x"}};
@@ -123,7 +123,7 @@ class FakeWork : public IWorkFile, public IPortListFile {
 using testing::NoFiles;
 using testing::Program;
 
-class FakeCommands : public ICommandHost {
+class DetectionCommands : public ICommandHost {
  public:
   std::vector<std::string> started;
   std::unique_ptr<IStartedProgram> Start(uintptr_t, const std::string& file, const std::string&, uint32_t*) override {
@@ -136,14 +136,14 @@ class FakeCommands : public ICommandHost {
   void SetWaitCursor(bool) override {}
 };
 
-class ConfigHost : public IConfigHost {
+class DetectionConfigHost : public IConfigHost {
  public:
   void ShowMessage(const std::string&, const std::string&, bool) override {}
   std::vector<std::string> InstalledLanguageGroups() override { return {"1"}; }
   std::string UserLanguage() override { return "ENU"; }
 };
 
-const char kIns[] =
+const char kDetectionIns[] =
     "[Config]\r\nUsbVendor=0403\r\n"
     "[Device]\r\nUnit=USB\\VID_0403&PID_D8B2\r\nOther=USB\\VID_FFFE&PID_0081\r\n"
     "[Models]\r\nvid_0403.pid_d8b2=Velkora unit\r\nQ7 console printer=Q7 printer\r\n"
@@ -154,7 +154,7 @@ const char kIns[] =
 
 class DeviceDetection : public ::testing::Test {
  protected:
-  explicit DeviceDetection(const char* ins = kIns)
+  explicit DeviceDetection(const char* ins = kDetectionIns)
       : profile(ins),
         config("velkora", "D:\\medium", profile, host),
         env{config, files, commands, work},
@@ -162,14 +162,14 @@ class DeviceDetection : public ::testing::Test {
     detection.SetLanguage("enu");
   }
 
-  ConfigHost host;
+  DetectionConfigHost host;
   CIniText profile;
   CInstallConfig config;
-  FakeDevices devices;
-  FakeDialog dialog;
-  FakeWork work;
+  DetectionDevices devices;
+  DetectionDialog dialog;
+  DetectionWork work;
   NoFiles files;
-  FakeCommands commands;
+  DetectionCommands commands;
   CommandEnvironment env;
   CDeviceDetection detection;
 };

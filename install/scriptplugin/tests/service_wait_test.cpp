@@ -7,7 +7,7 @@
 namespace zeb {
 namespace {
 
-class HandClock : public IWaitClock {
+class ServiceHandClock : public IWaitClock {
  public:
   uint32_t NowMs() override { return now; }
   void SleepMs(uint32_t ms) override {
@@ -55,12 +55,12 @@ TEST(ServiceWait, PendingToWantedAndItsFailures) {
   };
   for (const Case& c : cases) {
     ScriptedService service(c.script);
-    HandClock clock;
+    ServiceHandClock clock;
     EXPECT_EQ(WaitForServiceState(service, clock, kStartPending, kRunning), c.result) << c.what;
   }
   ScriptedService failing({{kStartPending, 0, 1000}});
   failing.failAt = 1;
-  HandClock clock;
+  ServiceHandClock clock;
   EXPECT_EQ(WaitForServiceState(failing, clock, kStartPending, kRunning), 5u);
 }
 
@@ -71,7 +71,7 @@ TEST(ServiceWait, PollsATenthOfTheHintWithinBounds) {
   } cases[] = {{1000, 500}, {30000, 3000}, {200000, 10000}};
   for (const Case& c : cases) {
     ScriptedService service({{kStartPending, 0, c.hint}, {kRunning, 0, 0}});
-    HandClock clock;
+    ServiceHandClock clock;
     ASSERT_EQ(WaitForServiceState(service, clock, kStartPending, kRunning), 0u);
     EXPECT_EQ(clock.sleeps, std::vector<uint32_t>{c.sleep}) << c.hint;
   }
@@ -112,7 +112,7 @@ TEST(TaskWait, SeenRunningThenEndedOrGivenUp) {
   };
   for (const Case& c : cases) {
     ScriptedTask task(c.states, c.ranUnseen);
-    HandClock clock;
+    ServiceHandClock clock;
     int polls = 0;
     EXPECT_EQ(WaitForTaskRun(task, clock, &polls), c.ran) << c.what;
     EXPECT_EQ(polls, c.polls) << c.what;
@@ -121,7 +121,7 @@ TEST(TaskWait, SeenRunningThenEndedOrGivenUp) {
   }
   ScriptedTask broken({3});
   broken.fail = true;
-  HandClock clock;
+  ServiceHandClock clock;
   EXPECT_FALSE(WaitForTaskRun(broken, clock));
 }
 
