@@ -24,7 +24,8 @@ constexpr float kPanelFoot = 3.28084F;
 void PanelFrame(DrawList& list, int width, int height) {
   const auto w = static_cast<float>(width);
   const auto h = static_cast<float>(height);
-  list.FillAndStroke(DrawSurface::kWorld, Polygon({{0.5F, 0.5F}, {w - 0.5F, 0.5F}, {w - 0.5F, h - 0.5F}, {0.5F, h - 0.5F}}),
+  list.FillAndStroke(DrawSurface::kWorld,
+                     Polygon({{0.5F, 0.5F}, {w - 0.5F, 0.5F}, {w - 0.5F, h - 0.5F}, {0.5F, h - 0.5F}}),
                      kPanelGroundArgb, SolidPen(kPanelFrameArgb));
 }
 
@@ -61,8 +62,20 @@ PlanFigure CardinalCurve(const std::vector<PlanPoint>& points, float tension) {
     const PlanPoint after = points[std::min(i + 2, n - 1)];
     const PlanPoint c1{from.x + k * (to.x - before.x), from.y + k * (to.y - before.y)};
     const PlanPoint c2{to.x - k * (after.x - from.x), to.y - k * (after.y - from.y)};
-    const PlanFigure piece = Bezier(from, c1, c2, to);
-    curve.points.insert(curve.points.end(), piece.points.begin() + (curve.points.empty() ? 0 : 1), piece.points.end());
+    // Two pixels a step are smooth enough for a one-pixel line, and keep the dashes cheap.
+    const float hull = std::hypot(c1.x - from.x, c1.y - from.y) + std::hypot(c2.x - c1.x, c2.y - c1.y) +
+                       std::hypot(to.x - c2.x, to.y - c2.y);
+    const int steps = std::clamp(static_cast<int>(std::ceil(hull / 2.0F)), 1, 200);
+    for (int j = curve.points.empty() ? 0 : 1; j <= steps; ++j) {
+      const float t = static_cast<float>(j) / static_cast<float>(steps);
+      const float u = 1 - t;
+      const float a = u * u * u;
+      const float b = 3 * u * u * t;
+      const float c = 3 * u * t * t;
+      const float d = t * t * t;
+      curve.points.push_back(
+          {a * from.x + b * c1.x + c * c2.x + d * to.x, a * from.y + b * c1.y + c * c2.y + d * to.y});
+    }
   }
   return curve;
 }

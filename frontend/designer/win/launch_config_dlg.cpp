@@ -59,7 +59,8 @@ LRESULT LaunchConfigDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
       RECT r{};
       ::GetWindowRect(control, &r);
       ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
-      ::SetWindowPos(control, nullptr, r.left, r.top - kLaunchPaneLift, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      ::SetWindowPos(control, nullptr, r.left, r.top - kLaunchPaneLift, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
   ::SendDlgItemMessageW(m_hWnd, kBank, TBM_SETRANGE, FALSE, MAKELPARAM(0, 360));

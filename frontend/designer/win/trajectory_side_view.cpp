@@ -75,7 +75,8 @@ void TrajectorySideView::SetLabel(unsigned message) {
 void TrajectorySideView::Refresh() {
   if (m_hWnd == nullptr) return;
   const SideViewControls c = SideViewRefresh(m_trap);
-  for (int id : {kAngle, kLowest}) ::SendDlgItemMessageW(m_hWnd, id, TBM_SETRANGE, TRUE, MAKELPARAM(0, c.range.maximum));
+  for (int id : {kAngle, kLowest})
+    ::SendDlgItemMessageW(m_hWnd, id, TBM_SETRANGE, TRUE, MAKELPARAM(0, c.range.maximum));
   ::SendDlgItemMessageW(m_hWnd, kAngle, TBM_SETPOS, TRUE, c.anglePosition);
   ::SendDlgItemMessageW(m_hWnd, kLowest, TBM_SETPOS, TRUE, c.lowestPosition);
   ::SendDlgItemMessageW(m_hWnd, kSpeed, TBM_SETRANGE, TRUE, MAKELPARAM(0, 50));
