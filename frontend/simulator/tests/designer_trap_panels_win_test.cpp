@@ -98,6 +98,16 @@ class TrapPanelsSideBar : public designer::testing::TestSideBar {
  public:
   HWND paneWindow = nullptr;
   int paneNotices = 0;
+  std::vector<float> previewedDirections;
+  int launches = 0;
+  int PreviewTarget(designer::LayoutTarget& target) override {
+    previewedDirections.push_back(target.GetDirection());
+    return 0;
+  }
+  int LaunchTarget(designer::LayoutTarget&) override {
+    ++launches;
+    return 0;
+  }
   void TrapFlightChanged(designer::WorldObject& trap) override {
     TestSideBar::TrapFlightChanged(trap);
     if (paneWindow == nullptr) return;
@@ -354,6 +364,45 @@ TEST_F(DesignerTrapPanels, TheLaunchPaneChangesBankSwayRangeAndRabbit) {
   EXPECT_TRUE(vk::testing::IsEnabled(p, designer::LaunchConfigDlg::kBank));
   EXPECT_EQ(trap->Samples().size(), 26U);
   sideBar.paneWindow = nullptr;
+  pane.DestroyWindow();
+  DestroyWindow(bar);
+}
+
+// A trap of the current layout target: the pane turns the target's direction and shows it.
+TEST_F(DesignerTrapPanels, TheLaunchPaneTurnsTheTargetOfItsTrap) {
+  auto* trap = static_cast<Trap*>(world->AddObject(std::make_unique<Trap>(), true));
+  auto target = std::make_unique<designer::LayoutTarget>(world.get());
+  target->SetTrap(1, trap);
+  target->SetDirection(90);
+  designer::LayoutTarget* held = world->AddTarget(std::move(target), true);
+  ASSERT_NE(held, nullptr);
+  world->GetSelection().SetCurrentTarget(held);
+
+  HWND bar = CreateWindowExW(WS_EX_NOACTIVATE, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 820, 0, 300, 400, nullptr,
+                             nullptr, nullptr, nullptr);
+  designer::LaunchConfigDlg pane(*trap, *world);
+  HWND p = pane.CreateIn(bar);
+  ASSERT_NE(p, nullptr);
+  ShowWindow(p, SW_SHOWNA);
+  for (int id : {designer::LaunchConfigDlg::kTargetLabel, designer::LaunchConfigDlg::kTarget,
+                 designer::LaunchConfigDlg::kShowTarget})
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(p, id))) << id;
+  EXPECT_EQ(SendDlgItemMessageW(p, designer::LaunchConfigDlg::kTarget, TBM_GETPOS, 0, 0), 180);
+  // The bank slider keeps its place below the target slider.
+  RECT targetRect{};
+  RECT bankRect{};
+  GetWindowRect(GetDlgItem(p, designer::LaunchConfigDlg::kTarget), &targetRect);
+  GetWindowRect(GetDlgItem(p, designer::LaunchConfigDlg::kBank), &bankRect);
+  EXPECT_GT(bankRect.top, targetRect.bottom);
+
+  const int invalidations = host.invalidations;
+  Scroll(p, designer::LaunchConfigDlg::kTarget, 300, TB_THUMBTRACK);
+  EXPECT_FLOAT_EQ(held->GetDirection(), 331);
+  ASSERT_EQ(sideBar.previewedDirections.size(), 1U);
+  EXPECT_FLOAT_EQ(sideBar.previewedDirections[0], 331);
+  EXPECT_GT(host.invalidations, invalidations);
+  vk::testing::Click(p, designer::LaunchConfigDlg::kShowTarget);
+  EXPECT_EQ(sideBar.launches, 1);
   pane.DestroyWindow();
   DestroyWindow(bar);
 }
