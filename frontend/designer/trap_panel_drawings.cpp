@@ -80,10 +80,10 @@ PlanFigure CardinalCurve(const std::vector<PlanPoint>& points, float tension) {
   return curve;
 }
 
-DrawList SideViewDrawing(const Trap& trap, int width, int height, bool imperial, const PanelMessage& messages,
+DrawList SideViewDrawing(const Trap& trap, int width, int controlHeight, bool imperial, const PanelMessage& messages,
                          const TextMeasure& measure) {
   DrawList list;
-  PanelFrame(list, width, height);
+  PanelFrame(list, width, controlHeight);
   const bool range = trap.HasAngleRange();
   std::vector<std::vector<ClayPositionRecordEx>> others;
   if (range) {
@@ -92,9 +92,9 @@ DrawList SideViewDrawing(const Trap& trap, int width, int height, bool imperial,
       if (flight.size() == Trap::kSampleCount) others.push_back(std::move(flight));
     }
   }
-  // Reach and height over every flight drawn.
+  // Reach and controlHeight over every flight drawn.
   float reach = 0;
-  float top = 0;
+  float greatestHeight = 0;
   bool any = false;
   auto consider = [&](const std::vector<ClayPositionRecordEx>& flight) {
     if (flight.size() != Trap::kSampleCount) return;
@@ -107,17 +107,18 @@ DrawList SideViewDrawing(const Trap& trap, int width, int height, bool imperial,
     const float r = trap.SignedDistanceOf(*farthest);
     const float z = highest->position.position[2];
     reach = any ? std::max(reach, r) : r;
-    top = any ? std::max(top, z) : z;
+    greatestHeight = any ? std::max(greatestHeight, z) : z;
     any = true;
   };
   consider(trap.Samples());
   for (const auto& flight : others) consider(flight);
 
-  const float scale = any ? SideViewScale(reach, top, width, height) : 0;
+  const float scale = any ? SideViewScale(reach, greatestHeight, width, controlHeight) : 0;
   const bool right = SideViewRunsRight(trap.GetDirection());
   auto pixel = [&](PlanPoint side) {
     const float x = side.x * scale;
-    return PlanPoint{right ? x : static_cast<float>(width - 1) - x, static_cast<float>(height - 1) - side.y * scale};
+    return PlanPoint{right ? x : static_cast<float>(width - 1) - x,
+                     static_cast<float>(controlHeight - 1) - side.y * scale};
   };
   auto curveOf = [&](const std::vector<ClayPositionRecordEx>& flight) {
     std::vector<PlanPoint> points;
@@ -145,8 +146,8 @@ DrawList SideViewDrawing(const Trap& trap, int width, int height, bool imperial,
   std::vector<CString> lines;
   lines.push_back(imperial ? PanelValue(messages(range ? 111 : 105), L" %.2fyd", reach * kPanelYard)
                            : PanelValue(messages(range ? 111 : 105), L" %.2fm", reach));
-  lines.push_back(imperial ? PanelValue(messages(range ? 106 : 112), L" %.2f'", top * kPanelFoot)
-                           : PanelValue(messages(range ? 106 : 112), L" %.2fm", top));
+  lines.push_back(imperial ? PanelValue(messages(range ? 106 : 112), L" %.2f'", greatestHeight * kPanelFoot)
+                           : PanelValue(messages(range ? 106 : 112), L" %.2fm", greatestHeight));
   lines.push_back(PanelValue(messages(range ? 108 : 107), L" %.0f\u00b0", trap.GetHighestAngle()));
   if (range) lines.push_back(PanelValue(messages(109), L" %.0f\u00b0", trap.GetLowestAngle()));
   lines.push_back(PanelValue(messages(110), L" %.0f", trap.GetLaunchSpeed()));
@@ -196,7 +197,9 @@ DrawList OscillationPreview(float oscillation, int rangePosition, float rangeDeg
                 SolidPen(kPanelSwayArgb));
   }
   if (rangePosition > 0) {
-    const auto r = static_cast<float>(rangePosition / 2);
+    // Half the position, truncated to whole units.
+    const int half = rangePosition / 2;
+    const auto r = static_cast<float>(half);
     list.Stroke(DrawSurface::kWorld, CardinalCurve({at(0, -r), at(m, r), at(2 * m, -r), at(3 * m, r)}),
                 SolidPen(kPanelVerticalArgb));
   }

@@ -47,7 +47,7 @@ PlanPoint ChooseSideViewAnchor(float x, float y, float w, float h, float directi
 // Pixels per metre of the side view: the reach across the width, unless the height would then
 // exceed 120 pixels, when the greatest height fills the control's height. 0 when there is nothing
 // to draw (no reach or no height).
-float SideViewScale(float reach, float height, int width, int controlHeight);
+float SideViewScale(float reach, float flightHeight, int width, int controlHeight);
 // Flights heading into (0, 180] run left to right; the others are mirrored.
 bool SideViewRunsRight(float direction);
 
@@ -115,7 +115,7 @@ PlanFigure CardinalCurve(const std::vector<PlanPoint>& points, float tension = 0
 // with an arrow head, with a range the lowest and highest flights (computed here) half
 // transparent, and the text lines 105 to 112 with their values. Without samples, reach or height
 // only the frame and the texts.
-DrawList SideViewDrawing(const Trap& trap, int width, int height, bool imperial, const PanelMessage& messages,
+DrawList SideViewDrawing(const Trap& trap, int width, int controlHeight, bool imperial, const PanelMessage& messages,
                          const TextMeasure& measure);
 // The bank preview (1656): a clay edge-on turned by the bank, and message 107 with the value
 // shown.
