@@ -65,6 +65,9 @@ class SideBarPort {
   virtual void ValueFinal(int control) = 0;
   // WM_USER+13: targets were deleted, the target list is filled again.
   virtual void TargetsDeleted() = 0;
+  // WM_USER+13 with the trap: its flight was computed again (the launch configuration pane shows
+  // it anew).
+  virtual void TrapFlightChanged(WorldObject& trap) = 0;
   // The target that the target creation page edits, or none.
   virtual LayoutTarget* EditingTarget() = 0;
 

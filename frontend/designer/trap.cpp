@@ -6,6 +6,7 @@
 
 #include "designer/designer_messages.h"
 #include "designer/layout_line.h"
+#include "designer/trap_panels.h"
 #include "designer/world.h"
 #include "foundation/equipment.h"
 
@@ -317,6 +318,8 @@ int Trap::RecomputeFlight() {
   if (GetHost() == nullptr) return 1;
   BuildDrawingPath();
   InvalidateView();
+  if (m_sideView != nullptr) m_sideView->Refresh();
+  if (World* world = GetWorld()) world->GetSideBar().TrapFlightChanged(*this);
   return 1;
 }
 
@@ -508,7 +511,10 @@ bool Trap::IsBehind(float bearing) const {
 
 float Trap::SignedSampleDistance(int sample) const {
   if (sample < 0 || sample >= static_cast<int>(m_samples.size())) return 0;
-  const ClayPositionRecordEx& s = m_samples[static_cast<size_t>(sample)];
+  return SignedDistanceOf(m_samples[static_cast<size_t>(sample)]);
+}
+
+float Trap::SignedDistanceOf(const ClayPositionRecordEx& s) const {
   const PlanPoint p = GetPosition2D();
   const float bearing = BearingAndDistance(p.x, p.y, s.position.position[0], s.position.position[1]).bearing;
   return IsBehind(bearing) ? -s.horizontalDistance : s.horizontalDistance;
@@ -516,7 +522,11 @@ float Trap::SignedSampleDistance(int sample) const {
 
 PlanPoint Trap::SideViewPoint(int sample) const {
   if (sample < 0 || sample >= static_cast<int>(m_samples.size())) return {};
-  return {SignedSampleDistance(sample), m_samples[static_cast<size_t>(sample)].position.position[2]};
+  return SideViewPointOf(m_samples[static_cast<size_t>(sample)]);
+}
+
+PlanPoint Trap::SideViewPointOf(const ClayPositionRecordEx& sample) const {
+  return {SignedDistanceOf(sample), sample.position.position[2]};
 }
 
 PlanPoint Trap::GetAimHandle() const {

@@ -16,6 +16,8 @@
 
 namespace designer {
 
+class TrapSideViewWindow;
+
 struct TrapPoint {
   float x = 0;
   float y = 0;
@@ -98,6 +100,9 @@ class Trap : public WorldObject {
   // The horizontal distance, negative when the sample lies straight behind the trap.
   float SignedSampleDistance(int sample) const;
   PlanPoint SideViewPoint(int sample) const;
+  // The same of a sample of another flight of this trap (a side view's range flights).
+  float SignedDistanceOf(const ClayPositionRecordEx& sample) const;
+  PlanPoint SideViewPointOf(const ClayPositionRecordEx& sample) const;
   PlanPoint GetAimHandle() const;
 
   // ---- the canvas (trap_drawing.cpp) ----
@@ -138,6 +143,16 @@ class Trap : public WorldObject {
   PlanPoint GetSideViewAnchor() const { return m_sideViewAnchor; }
   void SetSideViewAnchor(PlanPoint anchor) { m_sideViewAnchor = anchor; }
   void PushSideViewUndo();
+  // The side view's window, from the trap's window creation to its destruction.
+  void AttachSideView(TrapSideViewWindow* window);
+  TrapSideViewWindow* GetSideViewWindow() const { return m_sideView; }
+  // Placement 0 beside the world point (x, y), 1 the point itself, others keep the anchor; then the
+  // window moves there (and shows while the trap is the only selection).
+  void ShowSideViewAt(float x, float y, int placement);
+  // WM_USER+2 of the side view: to its anchor, shown while the trap is the only selection.
+  void PlaceSideView();
+  void ShowSideView(bool show);
+  bool IsSideViewShown() const { return m_sideViewShown; }
 
   void Paint(DrawList& list) const override;
   bool IsInRect(float left, float bottom, float width, float height) const override;
@@ -205,6 +220,11 @@ class Trap : public WorldObject {
   std::optional<float> m_lockedBearing;
   // Where the trajectory side view stands (its undo steps keep it).
   PlanPoint m_sideViewAnchor;
+  TrapSideViewWindow* m_sideView = nullptr;
+  bool m_sideViewShown = false;
+  // The pop-up the trap chose last (the side view, else the height slider): the one a position
+  // notice shows again, so that the two never show together.
+  bool m_sideViewChosen = false;
 };
 
 // Registers the "trap" maker and the "#Clay" hook with the core, and the engine every trap uses.

@@ -4,6 +4,7 @@
 
 #include "designer/designer_messages.h"
 #include "designer/trap.h"
+#include "designer/trap_panels.h"
 #include "designer/world.h"
 
 namespace designer {
@@ -268,6 +269,9 @@ void Trap::OnWindowCreated() {
 void Trap::OnMoved(const float* dx, const float* dy) {
   if (!m_hit.empty()) FitWindowToPath();
   m_slider.OnMoved(dx, dy);
+  // The slider shows itself for a selected owner; only the pop-up chosen last shows again.
+  if (m_sideViewChosen) m_slider.Show(false);
+  PlaceSideView();
 }
 
 void Trap::OnSelectionChanged() {
@@ -275,19 +279,61 @@ void Trap::OnSelectionChanged() {
   if (GetSelectionState() == 2 && world != nullptr) {
     const PlanPoint cursor = CursorPoint();
     if (m_zone == kZoneLine || m_zone == kZoneAim) {
-      // The trajectory side view opens here (it comes with the side view's window).
-      m_sideViewAnchor = cursor;
       m_slider.Show(false);
+      ShowSideViewAt(cursor.x, cursor.y, 0);
+      ShowSideView(true);
       world->GetSideBar().ShowPane(kTrapPaneLaunchConfig);
     } else {
+      m_sideViewChosen = false;
       m_slider.SetAnchor(cursor.x, cursor.y, 0);
       m_slider.Show(true);
+      ShowSideView(false);
       world->GetSideBar().ShowPane(kTrapPaneLaunchPoint);
     }
   } else {
     m_slider.Show(false);
+    ShowSideView(false);
   }
   BuildDrawingPath();
+}
+
+void Trap::AttachSideView(TrapSideViewWindow* window) {
+  m_sideView = window;
+  if (m_sideView == nullptr) return;
+  m_sideView->Refresh();
+  PlaceSideView();
+  m_sideView->Show(m_sideViewShown);
+}
+
+void Trap::ShowSideViewAt(float x, float y, int placement) {
+  m_sideViewChosen = true;
+  const World* world = GetWorld();
+  if (placement == 0 && world != nullptr) {
+    // Without a window the panel's size is unknown: it opens at the point.
+    const ClientPoint size = m_sideView != nullptr ? m_sideView->ClientSize() : ClientPoint{};
+    const float w = world->PixelsToWorld(static_cast<float>(size.x));
+    const float h = world->PixelsToWorld(static_cast<float>(size.y));
+    m_sideViewAnchor = ChooseSideViewAnchor(x, y, w, h, GetDirection(), m_zone,
+                                            [world](float px, float py) { return world->IsInView(px, py); });
+  } else if (placement == 1) {
+    m_sideViewAnchor = {x, y};
+  }
+  PlaceSideView();
+}
+
+void Trap::PlaceSideView() {
+  World* world = GetWorld();
+  if (world == nullptr) return;
+  if (m_sideView != nullptr) m_sideView->MoveTo(world->WorldToClient(m_sideViewAnchor.x, m_sideViewAnchor.y));
+  if (GetSelectionState() == 2 && m_sideViewChosen) {
+    ShowSideView(true);
+    world->GetView().InvalidateView();
+  }
+}
+
+void Trap::ShowSideView(bool show) {
+  m_sideViewShown = show;
+  if (m_sideView != nullptr) m_sideView->Show(show);
 }
 
 void Trap::OnDragOffset(float dx, float dy) {
@@ -295,7 +341,10 @@ void Trap::OnDragOffset(float dx, float dy) {
   World* world = GetWorld();
   if (world == nullptr) return;
   const auto drag = world->GetSelection().GetDragBearingDistance();
-  if (drag && drag->distance > Pixels(5)) m_slider.Show(false);
+  if (drag && drag->distance > Pixels(5)) {
+    m_slider.Show(false);
+    ShowSideView(false);
+  }
 }
 
 void Trap::OnDragEnd() {
@@ -304,12 +353,14 @@ void Trap::OnDragEnd() {
   if (world == nullptr || world->GetSelection().GetCount() != 1 || GetSelectionState() == 0) return;
   const PlanPoint cursor = CursorPoint();
   if (m_zone == kZoneBody) {
+    ShowSideView(false);
+    m_sideViewChosen = false;
     m_slider.SetAnchor(cursor.x, cursor.y, 0);
     m_slider.Show(true);
   } else if (m_zone == kZoneLine) {
-    // The side view opens at the cursor (it comes with the side view's window).
     m_slider.Show(false);
-    m_sideViewAnchor = cursor;
+    ShowSideViewAt(cursor.x, cursor.y, 0);
+    ShowSideView(true);
   }
 }
 
@@ -360,6 +411,7 @@ void Trap::OnMouseMove() {
   if (GetHost() != nullptr && GetHost()->HasCapture() && m_dragStart) {
     UpdateDrag();
     m_slider.Show(false);
+    ShowSideView(false);
     if ((m_zone == kZoneSwayLow || m_zone == kZoneSwayHigh) && m_dragPolar) {
       const float drag = m_dragPolar->bearing;
       const float a = m_zone == kZoneSwayLow ? TrapWrap(GetDirection() - drag) : TrapWrap(drag - GetDirection());
@@ -442,11 +494,19 @@ void Trap::OnRestore(const UndoRestoreRecord& record) {
   if (world == nullptr || !record.code) return;
   if (*record.code == kRestoreHeightSlider) {
     world->GetSideBar().ShowPane(kTrapPaneLaunchPoint);
+    m_sideViewChosen = false;
+    ShowSideView(false);
     if (record.data) m_slider.SetAnchor(record.data->x, record.data->y, 1);
     m_slider.Show(true);
   } else if (*record.code == kTrapRestoreSideView) {
     world->GetSideBar().ShowPane(kTrapPaneLaunchConfig);
-    if (record.data) m_sideViewAnchor = *record.data;
+    m_slider.Show(false);
+    if (record.data) {
+      ShowSideViewAt(record.data->x, record.data->y, 1);
+    } else {
+      ShowSideViewAt(0, 0, 2);
+    }
+    ShowSideView(true);
   }
 }
 

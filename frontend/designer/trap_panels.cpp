@@ -52,10 +52,10 @@ PlanPoint ChooseSideViewAnchor(float x, float y, float w, float h, float directi
   return SideViewPlace(order[0], x, y, w, h).anchor;
 }
 
-float SideViewScale(float reach, float height, int width, int controlHeight) {
-  if (reach == 0 || height <= 0) return 0;
+float SideViewScale(float reach, float flightHeight, int width, int controlHeight) {
+  if (reach == 0 || flightHeight <= 0) return 0;
   const float s = static_cast<float>(width) / std::fabs(reach);
-  return s * height > 120.0F ? static_cast<float>(controlHeight) / height : s;
+  return s * flightHeight > 120.0F ? static_cast<float>(controlHeight) / flightHeight : s;
 }
 
 bool SideViewRunsRight(float direction) { return direction > 0 && direction <= 180; }

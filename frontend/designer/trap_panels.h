@@ -4,7 +4,10 @@
 #pragma once
 #include <array>
 #include <functional>
+#include <vector>
 
+#include "designer/designer_ports.h"
+#include "designer/draw_list.h"
 #include "foundation/controls/designer_geometry.h"
 #include "platform/core/cstring.h"
 
@@ -44,7 +47,7 @@ PlanPoint ChooseSideViewAnchor(float x, float y, float w, float h, float directi
 // Pixels per metre of the side view: the reach across the width, unless the height would then
 // exceed 120 pixels, when the greatest height fills the control's height. 0 when there is nothing
 // to draw (no reach or no height).
-float SideViewScale(float reach, float height, int width, int controlHeight);
+float SideViewScale(float reach, float flightHeight, int width, int controlHeight);
 // Flights heading into (0, 180] run left to right; the others are mirrored.
 bool SideViewRunsRight(float direction);
 
@@ -76,6 +79,51 @@ struct SideViewSliderAnswer {
   bool ended = false;
 };
 SideViewSliderAnswer SideViewSliderMoved(Trap& trap, int control, int code, int position, bool rangeChecked);
+
+// The side view's window (win/TrajectorySideView, template 309), a child of the design view's
+// overlay from the trap's window creation to its destruction.
+class TrapSideViewWindow {
+ public:
+  virtual ~TrapSideViewWindow() = default;
+  // The panel's client size in pixels.
+  virtual ClientPoint ClientSize() const = 0;
+  // The top-left corner in the World's client pixels.
+  virtual void MoveTo(ClientPoint point) = 0;
+  virtual void Show(bool show) = 0;
+  // The controls from the trap (SideViewRefresh), and the drawing again.
+  virtual void Refresh() = 0;
+};
+
+// ---- the panels' drawings, in the control's pixels (y down) ----
+
+struct TextSize {
+  float width = 0;
+  float height = 0;
+};
+// The measured size of a text in Arial of the points given (the window's font mapper).
+using TextMeasure = std::function<TextSize(const CString& text, float points)>;
+// Message n of the panel's section.
+using PanelMessage = std::function<CString(unsigned)>;
+
+constexpr std::uint32_t kPanelTextArgb = 0xFF646464;
+constexpr float kPanelTextPoints = 7.5F;
+
+// A cardinal spline through the points (tension 0.5, as the system's curves draw), flattened.
+PlanFigure CardinalCurve(const std::vector<PlanPoint>& points, float tension = 0.5F);
+
+// The side view of control 1662 (width × height pixels): its frame, the flight dashed in orange
+// with an arrow head, with a range the lowest and highest flights (computed here) half
+// transparent, and the text lines 105 to 112 with their values. Without samples, reach or height
+// only the frame and the texts.
+DrawList SideViewDrawing(const Trap& trap, int width, int controlHeight, bool imperial, const PanelMessage& messages,
+                         const TextMeasure& measure);
+// The bank preview (1656): a clay edge-on turned by the bank, and message 107 with the value
+// shown.
+DrawList BankPreview(float bank, int shown, int width, int height, const CString& label);
+// The oscillation preview (1659): the level line, the sway (oscillation) in red and the vertical
+// range (the range slider's position) in blue, and messages 108 and 109 with their values.
+DrawList OscillationPreview(float oscillation, int rangePosition, float rangeDegrees, int width, int height,
+                            const CString& oscillationLabel, const CString& rangeLabel, float lineHeight);
 
 // ---- the launch configuration pane ----
 

@@ -67,6 +67,8 @@ class TestSideBar : public SideBarPort {
   void ShowChangingValue(int control, const CString& text) override { changing.emplace_back(control, text.View()); }
   void ValueFinal(int control) override { finals.push_back(control); }
   void TargetsDeleted() override { ++targetsDeleted; }
+  void TrapFlightChanged(WorldObject& trap) override { flightChanges.push_back(&trap); }
+  std::vector<WorldObject*> flightChanges;
   LayoutTarget* EditingTarget() override { return editing; }
   void RebuildPreview() override { ++previewRebuilds; }
   void PreviewTraps(const std::vector<WorldObject*>& objects) override { previewed = objects; }

@@ -284,5 +284,204 @@ TEST(DesignerTrapCanvas, TheSideViewsSlidersAndRangeBox) {
   EXPECT_NE(rabbit.GetAim().z, before);
 }
 
+// The side view's window as the trap drives it: where it is placed, when it shows, what refreshes
+// it.
+class RecordingSideView : public TrapSideViewWindow {
+ public:
+  ClientPoint size{100, 50};
+  ClientPoint at{-1, -1};
+  bool shown = false;
+  int refreshes = 0;
+  ClientPoint ClientSize() const override { return size; }
+  void MoveTo(ClientPoint point) override { at = point; }
+  void Show(bool show) override { shown = show; }
+  void Refresh() override { ++refreshes; }
+};
+
+TEST(DesignerTrapCanvas, TheSideViewOpensBesideTheLineAndNeverWithTheSlider) {
+  TrapCanvas c(kNorthTrap);
+  Trap& trap = *c.TrapAt(1);
+  RecordingSideView window;
+  trap.AttachSideView(&window);
+  EXPECT_EQ(window.refreshes, 1);
+  EXPECT_FALSE(window.shown);
+
+  // Selected on its line at (0, 5): a trap throwing north (360) tries below right first, which is
+  // in view: the panel's corner at the point.
+  c.Zone(trap, 0, 5);
+  c.SelectOnly(&trap);
+  EXPECT_TRUE(window.shown);
+  EXPECT_FALSE(trap.Slider().IsShown());
+  const ClientPoint point = c.world->WorldToClient(0, 5);
+  EXPECT_EQ(window.at.x, point.x);
+  EXPECT_EQ(window.at.y, point.y);
+  // Near the view's right edge the panel (100 px = 12.5 m) goes to the left, above.
+  trap.ShowSideViewAt(45, -30, 0);
+  EXPECT_FLOAT_EQ(trap.GetSideViewAnchor().x, 45 - 12.5F);
+  EXPECT_FLOAT_EQ(trap.GetSideViewAnchor().y, -30 + 6.25F);
+  // A position notice (a scroll, a move) keeps the side view and does not bring the slider back.
+  trap.OnMoved(nullptr, nullptr);
+  EXPECT_TRUE(window.shown);
+  EXPECT_FALSE(trap.Slider().IsShown());
+
+  // Each accepted flight refreshes the panel and tells the side bar; a refused one neither.
+  const int refreshes = window.refreshes;
+  ASSERT_EQ(trap.RecomputeFlight(), 1);
+  EXPECT_EQ(window.refreshes, refreshes + 1);
+  ASSERT_EQ(c.f.sideBar.flightChanges.size(), 1U);
+  EXPECT_EQ(c.f.sideBar.flightChanges[0], &trap);
+  c.engines.answer = 37;
+  EXPECT_EQ(trap.RecomputeFlight(), -1);
+  EXPECT_EQ(window.refreshes, refreshes + 1);
+  c.engines.answer = 0;
+
+  // Selected on the body: the slider, not the side view, also after a position notice.
+  trap.SetSelectionState(0);
+  EXPECT_FALSE(window.shown);
+  c.Zone(trap, 0, 0);
+  trap.SetSelectionState(2);
+  EXPECT_TRUE(trap.Slider().IsShown());
+  EXPECT_FALSE(window.shown);
+  trap.OnMoved(nullptr, nullptr);
+  EXPECT_FALSE(window.shown);
+  EXPECT_TRUE(trap.Slider().IsShown());
+
+  // A drag of the selection ending over the line swaps them.
+  c.Zone(trap, 0, 5);
+  trap.OnDragEnd();
+  EXPECT_TRUE(window.shown);
+  EXPECT_FALSE(trap.Slider().IsShown());
+
+  // The undo step of a panel's change shows it at the saved anchor again.
+  trap.SetSideViewAnchor({-10, 10});
+  trap.PushSideViewUndo();
+  trap.ShowSideViewAt(20, 20, 1);
+  trap.ShowSideView(false);
+  c.world->Undo();
+  c.world->Redo();
+  Trap& again = *c.TrapAt(1);
+  EXPECT_EQ(again.GetSideViewAnchor().x, -10.0F);
+  EXPECT_EQ(c.f.sideBar.pane, 317);
+}
+
+TEST(DesignerTrapCanvas, TheSideViewDrawsTheFlightItsRangeAndItsTexts) {
+  TrapCanvas c(
+      L"Trap 1,\"N\",0,0,0,0,10,0,0,12,12,12,0,20,0: DrawTrap 0,0,0,360:\r\n"
+      L"Trap 2,\"E\",0,0,0,10,0,0,0,12,12,12,0,20,0: DrawTrap 0,0,0,90:\r\n");
+  const auto messages = [](unsigned n) {
+    CString text;
+    text.Format(L"<%u>", n);
+    return text;
+  };
+  // Six pixels a character, ten a line.
+  const auto measure = [](const CString& text, float) { return TextSize{6.0F * text.GetLength(), 10}; };
+  auto texts = [](const DrawList& list) {
+    std::vector<DrawText> found;
+    for (const DrawCommand& d : list.Commands())
+      if (d.kind == DrawCommand::Kind::kText) found.push_back(d.text);
+    return found;
+  };
+  auto strokes = [](const DrawList& list, std::uint32_t argb) {
+    std::vector<DrawCommand> found;
+    for (const DrawCommand& d : list.Commands())
+      if (d.kind == DrawCommand::Kind::kStroke && d.pen.argb == argb) found.push_back(d);
+    return found;
+  };
+
+  // North (360): mirrored, from the right edge; the clay flies 25 m and climbs to 6.25 m, so 400
+  // pixels across make 16 a metre (100 high, under 120).
+  Trap& north = *c.TrapAt(1);
+  ASSERT_EQ(north.Samples().size(), 26U);
+  DrawList list = SideViewDrawing(north, 400, 150, false, messages, measure);
+  ASSERT_GE(list.Commands().size(), 2U);
+  EXPECT_EQ(list.Commands()[0].fill, 0xFFFFFFFFU);  // the frame first
+  const std::vector<DrawCommand> orange = strokes(list, Trap::kOrangeArgb);
+  ASSERT_EQ(orange.size(), 2U);
+  EXPECT_EQ(orange[0].pen.dash, (std::vector<float>{5, 5}));
+  EXPECT_FLOAT_EQ(orange[0].figure.points.front().x, 399);
+  EXPECT_FLOAT_EQ(orange[0].figure.points.front().y, 149);
+  EXPECT_NEAR(orange[0].figure.points.back().x, -1, 0.01);
+  EXPECT_NEAR(orange[0].figure.points.back().y, 149 - 100, 0.01);
+  // The arrow head: six pixels wide, one pixel long, heading left (west on the mirrored view).
+  EXPECT_EQ(orange[1].pen.width, 6.0F);
+  EXPECT_EQ(orange[1].pen.endCap, LineCap::kArrowAnchor);
+  EXPECT_LT(orange[1].figure.points[1].x, orange[1].figure.points[0].x);
+  std::vector<DrawText> lines = texts(list);
+  ASSERT_EQ(lines.size(), 4U);
+  EXPECT_EQ(lines[0].text, L"<105> 25.00m");
+  EXPECT_EQ(lines[1].text, L"<112> 6.25m");
+  EXPECT_EQ(lines[3].text.Left(6), L"<110> ");
+  EXPECT_EQ(lines[0].at.x, 2.0F);
+  EXPECT_EQ(lines[2].at.y, 22.0F);
+  EXPECT_EQ(lines[0].argb, kPanelTextArgb);
+  EXPECT_EQ(lines[0].points, 7.5F);
+
+  // East (90): from the left edge, the texts at the right; imperial in yards and feet.
+  Trap& east = *c.TrapAt(2);
+  list = SideViewDrawing(east, 400, 150, true, messages, measure);
+  EXPECT_FLOAT_EQ(strokes(list, Trap::kOrangeArgb)[0].figure.points.front().x, 0);
+  lines = texts(list);
+  EXPECT_EQ(lines[0].text, L"<105> 27.34yd");
+  EXPECT_EQ(lines[1].text, L"<112> 20.51'");
+  EXPECT_FLOAT_EQ(lines[0].at.x, 400 - 6.0F * 13 - 3);
+
+  // With a range of angles: the lowest and highest flights half transparent, five lines.
+  east.SetLaunchAngles(20, 10, 30);
+  list = SideViewDrawing(east, 400, 150, false, messages, measure);
+  EXPECT_EQ(strokes(list, 0x80FF6A00).size(), 2U);
+  lines = texts(list);
+  ASSERT_EQ(lines.size(), 5U);
+  EXPECT_EQ(lines[0].text.Left(5), L"<111>");
+  EXPECT_EQ(lines[1].text.Left(5), L"<106>");
+  EXPECT_EQ(lines[2].text, L"<108> 30\u00b0");
+  EXPECT_EQ(lines[3].text, L"<109> 10\u00b0");
+
+  // A trap without a flight: the frame and the texts only.
+  Trap bare;
+  list = SideViewDrawing(bare, 400, 150, false, messages, measure);
+  EXPECT_TRUE(strokes(list, Trap::kOrangeArgb).empty());
+  EXPECT_EQ(texts(list).size(), 4U);
+}
+
+TEST(DesignerTrapCanvas, TheLaunchPanesPreviews) {
+  // Bank 90: the clay stands on its edge, every line upright through the middle.
+  DrawList bank = BankPreview(90, 90, 80, 80, L"Bank:");
+  int upright = 0;
+  for (const DrawCommand& d : bank.Commands()) {
+    if (d.kind != DrawCommand::Kind::kStroke || d.pen.argb != Trap::kOrangeArgb) continue;
+    EXPECT_NEAR(d.figure.points[0].x, d.figure.points[1].x, 0.01);
+    ++upright;
+  }
+  EXPECT_EQ(upright, 3);
+  EXPECT_EQ(bank.Commands().back().text.text, L"Bank: 90\u00b0");
+  // Level at 0: the three lines lie across, 5 and 10 pixels above the middle.
+  bank = BankPreview(360, 0, 80, 80, L"Bank:");
+  EXPECT_NEAR(bank.Commands()[3].figure.points[0].y, 35, 0.01);
+
+  // The sway of 40 in red swings 20 units (20 / 180 of half the height) about the middle; without
+  // a vertical range no blue.
+  DrawList sway = OscillationPreview(40, 0, 0, 90, 72, L"Osc:", L"Vert:", 10);
+  std::vector<DrawCommand> red;
+  bool blue = false;
+  for (const DrawCommand& d : sway.Commands()) {
+    if (d.kind == DrawCommand::Kind::kStroke && d.pen.argb == 0xB4FF0000) red.push_back(d);
+    blue = blue || (d.kind == DrawCommand::Kind::kStroke && d.pen.argb == 0xB40000FF);
+  }
+  ASSERT_EQ(red.size(), 1U);
+  EXPECT_FALSE(blue);
+  EXPECT_NEAR(red[0].figure.points.front().y, 36 - 4, 0.01);
+  EXPECT_NEAR(red[0].figure.points.back().x, 90, 0.01);
+  EXPECT_EQ(sway.Commands().back().text.text, L"Vert: 0\u00b0");
+  EXPECT_EQ(sway.Commands().back().text.at.y, 12.0F);
+  sway = OscillationPreview(0, 21, 20, 90, 72, L"Osc:", L"Vert:", 10);
+  int blues = 0;
+  for (const DrawCommand& d : sway.Commands())
+    if (d.kind == DrawCommand::Kind::kStroke && d.pen.argb == 0xB40000FF) {
+      ++blues;
+      EXPECT_NEAR(d.figure.points.front().y, 36 + 2, 0.01);  // R' = 21 / 2 = 10 units (2 px) below
+    }
+  EXPECT_EQ(blues, 1);
+}
+
 }  // namespace
 }  // namespace designer::testing

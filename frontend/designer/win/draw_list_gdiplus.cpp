@@ -60,7 +60,8 @@ void FillFigure(Gdiplus::Graphics& g, const PlanFigure& figure, std::uint32_t ar
 std::unique_ptr<Gdiplus::Font> LabelFont(Gdiplus::Graphics& g, float points) {
   HDC dc = g.GetHDC();
   LOGFONTW face{};
-  face.lfHeight = -MulDiv(static_cast<int>(points + 0.5F), ::GetDeviceCaps(dc, LOGPIXELSY), 72);
+  // Half points too (the panels' 7.5).
+  face.lfHeight = -static_cast<LONG>(points * static_cast<float>(::GetDeviceCaps(dc, LOGPIXELSY)) / 72.0F + 0.5F);
   face.lfWeight = FW_NORMAL;
   face.lfCharSet = DEFAULT_CHARSET;
   face.lfQuality = ANTIALIASED_QUALITY;
@@ -98,6 +99,13 @@ void DrawTextCommand(Gdiplus::Graphics& g, const DrawText& text) {
 }
 
 }  // namespace
+
+Gdiplus::SizeF MeasureLabel(Gdiplus::Graphics& g, const CString& text, float points) {
+  const auto font = LabelFont(g, points);
+  Gdiplus::RectF size;
+  g.MeasureString(text.GetString(), text.GetLength(), font.get(), Gdiplus::PointF(0, 0), &size);
+  return {size.Width, size.Height};
+}
 
 void ExecuteDrawList(const DrawList& list, Gdiplus::Graphics* world, Gdiplus::Graphics* overlay, float pixel) {
   for (const DrawCommand& c : list.Commands()) {

@@ -13,5 +13,7 @@ namespace designer {
 // pixel: one screen pixel in metres at the current zoom (World::PixelsToWorld(1)). A surface
 // that is none skips its commands.
 void ExecuteDrawList(const DrawList& list, Gdiplus::Graphics* world, Gdiplus::Graphics* overlay, float pixel);
+// The size a text of the draw list takes in Arial of the points given.
+Gdiplus::SizeF MeasureLabel(Gdiplus::Graphics& g, const CString& text, float points);
 
 }  // namespace designer

@@ -1,7 +1,9 @@
 #include "designer/win/object_window.h"
 
 #include "designer/height_slider.h"
+#include "designer/trap.h"
 #include "designer/win/height_slider_dialog.h"
+#include "designer/win/trajectory_side_view.h"
 #include "designer/world.h"
 
 namespace designer {
@@ -11,6 +13,7 @@ ObjectWindow::ObjectWindow(WorldObject& object, CMessageMap& world, DrawListCanv
 
 ObjectWindow::~ObjectWindow() {
   m_object.SetHost(nullptr);
+  m_sideView.reset();
   m_slider.reset();
   if (m_hWnd != nullptr) DestroyWindow();
 }
@@ -52,6 +55,11 @@ LRESULT ObjectWindow::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     // Over the canvas: the overlay when the design view has one, else the canvas itself.
     m_slider->CreateIn(sliderParent != nullptr ? sliderParent : GetParent());
   }
+  // A trap's side view floats beside it on the same overlay.
+  if (auto* trap = dynamic_cast<Trap*>(&m_object); trap != nullptr && m_object.GetWorld() != nullptr) {
+    m_sideView = std::make_unique<TrajectorySideView>(*trap, *m_object.GetWorld(), GetParent());
+    m_sideView->CreateIn(sliderParent != nullptr ? sliderParent : GetParent());
+  }
   m_object.OnWindowCreated();
   // The kinds place their windows on WM_USER+2.
   SendMessage(kMsgObjectMoved, 0, 0);
@@ -59,6 +67,7 @@ LRESULT ObjectWindow::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
 }
 
 LRESULT ObjectWindow::OnDestroy(UINT, WPARAM, LPARAM, BOOL&) {
+  m_sideView.reset();
   m_slider.reset();
   return 0;
 }

@@ -27,6 +27,7 @@ class DrawListCanvas {
 };
 
 class HeightSliderDialog;
+class TrajectorySideView;
 
 class ObjectWindow : public CWindowImpl<ObjectWindow>, public CDynamicChain, public ObjectHost {
  public:
@@ -50,6 +51,8 @@ class ObjectWindow : public CWindowImpl<ObjectWindow>, public CDynamicChain, pub
   void DrawNow(const DrawList& list) override;
   // The object's height slider window, or none.
   HeightSliderDialog* GetSliderDialog() const { return m_slider.get(); }
+  // A trap's side view window, or none.
+  TrajectorySideView* GetSideView() const { return m_sideView.get(); }
 
   BEGIN_MSG_MAP(ObjectWindow)
     MESSAGE_HANDLER(WM_CREATE, OnCreate)
@@ -95,6 +98,7 @@ class ObjectWindow : public CWindowImpl<ObjectWindow>, public CDynamicChain, pub
   CMessageMap& m_world;
   DrawListCanvas& m_canvas;
   std::unique_ptr<HeightSliderDialog> m_slider;
+  std::unique_ptr<TrajectorySideView> m_sideView;
 };
 
 }  // namespace designer
