@@ -56,7 +56,7 @@ int ProjectionModel::LoadPoints() {
 void ProjectionModel::CellToScreen(CProjectorView* view, int cell, PlanePoint* plane, PixelPoint* pixel) const {
   double u = 64, v = 64;
   if (cell >= 0 && cell <= 15) {
-    u = 40.0 * (cell / 4) + 4;
+    u = 40.0 * (cell / 4) + 4;  // NOLINT(bugprone-integer-division): the column is a whole number
     v = 40.0 * (cell % 4) + 4;
   }
   const double w = rect[kRight] - rect[kLeft];
