@@ -19,7 +19,9 @@
 #include "loader_with_stand_ins.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
+#include "projector/win/projection_first_time_dlg.h"
 #include "projector/win/projection_setup_dlg.h"
+#include "projector_window_fakes.h"
 #include "simulator/graph_view.h"
 #include "simulator/layout_engine.h"
 #include "simulator/sim_events.h"
@@ -319,6 +321,60 @@ TEST_F(ProjectionSetupOnTheUnit, CancelStoresNothingAndGivesTheEngineItsRoomBack
   EXPECT_NEAR(owner.model.rect[ProjectionModel::kTop], 2.1, 1e-9);
   EXPECT_EQ(SimEventState::Instance().EventWindow(), ownerWindow);
   EXPECT_TRUE(t::PumpUntil([] { return SetupStateField("laser") == "00"; }, 30000)) << SetupUnit("state");
+}
+
+}  // namespace
+
+namespace {
+
+// The first-time page: what it says for the monitors found (the system's: one on this display),
+// and the box not to show it again handed to the caller with OK.
+TEST(ProjectionFirstTime, ThePageNamesWhatWasFoundAndKeepsTheBoxForTheCaller) {
+  LoadRootMessageSection(SetupWide(SetupBin()).c_str(), L"eng");
+  TheAppData.SetDefaults(2);
+  TheAppData.BuildFilePaths();
+  TheAppData.installFolder = SetupWide(SetupBin()).c_str();
+  vk::testing::FakeWindowEngine engine;
+  struct Case {
+    const char* name;
+    bool system;
+    std::vector<ProjectorMonitor> monitors;
+    std::vector<std::vector<unsigned>> adapters;
+    int message;
+    bool check;
+  };
+  const std::vector<ProjectorMonitor> two = {{PixelRect{0, 0, 1280, 1024}, nullptr},
+                                             {PixelRect{1280, 0, 2304, 768}, nullptr}};
+  const Case cases[] = {
+      {"this display", true, {}, {}, 304, false},
+      {"one monitor", false, {{PixelRect{0, 0, 1280, 1024}, nullptr}}, {{1}}, 304, true},
+      {"two monitors, one active", false, two, {{1}, {1}}, 305, false},
+      {"two monitors active", false, two, {{1, 1}}, 303, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vk::testing::FakeMonitors monitors;
+    monitors.monitors = c.monitors;
+    monitors.adapters = c.adapters;
+    CProjectionFirstTimeDlg page(TheAppData, engine, c.system ? nullptr : &monitors);
+    std::wstring text;
+    bool printed = false;
+    t::UiRecorder ui;
+    ui.Drive([&](HWND w) -> int {
+      text = t::GetText(w, IDC_FIRST_TIME_TEXT);
+      if (c.check) SendDlgItemMessageW(w, IDC_FIRST_TIME_DONT_SHOW, BM_CLICK, 0, 0);
+      if (c.message == 305) printed = SetupPrinted(w, "projection_first_time.png");
+      return t::Click(w, IDOK);
+    });
+    EXPECT_EQ(page.DoModal(nullptr), 1);
+    EXPECT_EQ(page.ShownMessage(), c.message);
+    EXPECT_EQ(page.DontShowAgain(), c.check);
+    EXPECT_EQ(text.substr(0, 2), c.message == 304 ? L"No" : L"A ");
+    if (c.message == 305) EXPECT_TRUE(printed);
+    ASSERT_EQ(ui.modals().size(), 1u);
+    EXPECT_EQ(ui.modals()[0].resource, 332u);
+    EXPECT_EQ(ui.modals()[0].caption, L"Projector");
+  }
 }
 
 }  // namespace
