@@ -244,6 +244,14 @@ void FrameCore::OnAfterShow() {
     RefreshProjectorTargets();
   }
   if (!anchorErrors.empty()) m_panels->ShowAnchorErrors(anchorErrors);
+  // The projector's first-time page until it is set up or the user asks not to see it again.
+  if (m_app->ProjectionSetup == 0 && (m_app->ProjDisplayOptions & 1) == 0) {
+    bool dontShowAgain = false;
+    if (afterShow->RunProjectorFirstTime(dontShowAgain) == 1) OnProjectorOptions(1);
+    if (dontShowAgain) m_app->ProjectionSetup = 1;
+  } else if (afterShow->ProjectorWindowExists()) {
+    SetShooter(currentUser, currentGun, 5);
+  }
   // The gun-motion hub started and its client connected (once per run). Only when the hub program
   // could be started: a hub of another program on the port would be told to end with VK2.
   if (!gunMotion.Exists()) {

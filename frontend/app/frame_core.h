@@ -277,6 +277,9 @@ class AfterShowPort {
   virtual void SetModeButtons(int mode) = 0;
   // The frame becomes the foreground window with the keyboard focus.
   virtual void ActivateFrame() = 0;
+  // The projector's first-time page over the active window: 1 when the user wants the projector
+  // options; dontShowAgain gets its box.
+  virtual int RunProjectorFirstTime(bool& dontShowAgain) = 0;
 };
 
 // What opening the command line's files and a first start ask of the window side.

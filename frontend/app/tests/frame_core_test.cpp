@@ -1014,6 +1014,14 @@ struct FakeAfterShow : AfterShowPort {
   void SaveSidePanelState() override { calls.push_back("side"); }
   void SetModeButtons(int mode) override { calls.push_back("mode" + std::to_string(mode)); }
   void ActivateFrame() override { calls.push_back("front"); }
+  int firstTimeResult = 2;
+  bool firstTimeDontShow = false;
+  int firstTimeRuns = 0;
+  int RunProjectorFirstTime(bool& dontShowAgain) override {
+    ++firstTimeRuns;
+    dontShowAgain = firstTimeDontShow;
+    return firstTimeResult;
+  }
 };
 
 TEST(FrameAfterShow, StandWindowByFrontViewVisibleThenModeButtonsAndFocus) {
@@ -1025,6 +1033,39 @@ TEST(FrameAfterShow, StandWindowByFrontViewVisibleThenModeButtonsAndFocus) {
     f.core.OnAfterShow();
     EXPECT_EQ(after.calls,
               (std::vector<std::string>{visible ? "stand shown" : "stand hidden", "side", "mode1", "front"}));
+  }
+}
+
+// The projector's first-time page runs while the projector is not set up and not declined; OK
+// leads on to the projector options; the box not to show it again sets "ProjectionSetup".
+TEST(FrameAfterShow, TheProjectorFirstTimePageRunsUntilSetUpOrDeclined) {
+  struct Case {
+    unsigned setup, options;
+    int result;
+    bool dontShow;
+    int runs, optionsShown;
+    unsigned setupAfter;
+  };
+  const Case cases[] = {
+      {0, 0, 2, false, 1, 0, 0}, {0, 0, 1, false, 1, 1, 0}, {0, 0, 2, true, 1, 0, 1},
+      {0, 0, 1, true, 1, 1, 1},  {1, 0, 1, false, 0, 0, 1}, {0, 1, 1, false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.setup << " " << c.options << " " << c.result << " " << c.dontShow);
+    Frame f;
+    FakeAfterShow after;
+    f.core.afterShow = &after;
+    f.app.ProjectionSetup = c.setup;
+    f.app.ProjDisplayOptions = c.options;
+    after.firstTimeResult = c.result;
+    after.firstTimeDontShow = c.dontShow;
+    f.core.OnAfterShow();
+    EXPECT_EQ(after.firstTimeRuns, c.runs);
+    EXPECT_EQ(f.app.ProjectionSetup, c.setupAfter);
+    // The projector options set the simulator view's environment before and after their dialog.
+    const auto env = std::count(f.views.calls.begin(), f.views.calls.end(),
+                                std::string("env") + std::to_string(FrameViewsPort::kSimulatorView));
+    EXPECT_EQ(env > 0, c.optionsShown == 1) << env;
   }
 }
 

@@ -153,7 +153,8 @@ struct StartedFrame {
     const std::wstring data = DataFolder();
     CreateDirectoryW(data.c_str(), nullptr);
     DeleteFileW((data + L"velkora.ini").c_str());
-    WriteFileBytes(data + L"velkora.ini", "ShooterToWall=3.5\r\nSuppressWarnings=1\r\n" + settings);
+    WriteFileBytes(data + L"velkora.ini",
+                   "ShooterToWall=3.5\r\nSuppressWarnings=1\r\nProjectionSetup=1\r\n" + settings);
     WriteFileBytes(data + L"velkora.usf", users);
     CAppData& app = TheAppData;
     LoadRootMessageSection(app.installFolder, L"eng");

@@ -123,8 +123,10 @@ struct UnitFrame {
     const std::wstring data = DataFolder();
     CreateDirectoryW(data.c_str(), nullptr);
     DeleteFileW((data + L"targetrecord.dat").c_str());
-    WriteFileBytes(data + L"velkora.ini",
-                   "ShooterToWall=3.5\r\nSuppressWarnings=1\r\nWDFName=demonstration.wdf\r\nTarget=1\r\n" + settings);
+    WriteFileBytes(
+        data + L"velkora.ini",
+        "ShooterToWall=3.5\r\nSuppressWarnings=1\r\nProjectionSetup=1\r\nWDFName=demonstration.wdf\r\nTarget=1\r\n" +
+            settings);
     WriteFileBytes(data + L"velkora.usf", kUsers);
     DeleteFileW((data + L"velkora.dua").c_str());
     CAppData& app = TheAppData;

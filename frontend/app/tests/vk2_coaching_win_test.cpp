@@ -27,7 +27,8 @@ const char kCoachUsers[] =
 // window beyond the screen's edge (the display is shared with other tests).
 const std::string kCoachIni =
     "ShooterToWall=3.5\r\nWindowLeft=3000\r\nWindowTop=0\r\nWindowWidth=900\r\nWindowHeight=700\r\n"
-    "SuppressWarnings=1\r\nSoftwareRendering=0\r\nWDFName=demonstration.wdf\r\nTarget=2\r\nTrapDelay=0\r\n"
+    "SuppressWarnings=1\r\nProjectionSetup=1\r\nSoftwareRendering=0\r\nWDFName=demonstration.wdf\r\nTarget="
+    "2\r\nTrapDelay=0\r\n"
     "RandomLaunchDelay=0\r\nVoiceReleaseDelay=0\r\nShowCoaching=1\r\n";
 
 enum : int {

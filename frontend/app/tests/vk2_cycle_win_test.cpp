@@ -36,7 +36,8 @@ const char kUsers[] =
 // edge (the display is shared with other tests).
 const std::string kIni =
     "ShooterToWall=3.5\r\nWindowLeft=3000\r\nWindowTop=0\r\nWindowWidth=900\r\nWindowHeight=700\r\n"
-    "SuppressWarnings=1\r\nSoftwareRendering=0\r\nWDFName=demonstration.wdf\r\nTarget=1\r\nTrapDelay=0\r\n"
+    "SuppressWarnings=1\r\nProjectionSetup=1\r\nSoftwareRendering=0\r\nWDFName=demonstration.wdf\r\nTarget="
+    "1\r\nTrapDelay=0\r\n"
     "RandomLaunchDelay=0\r\nVoiceReleaseDelay=0\r\n";
 
 // The user-access file "velkora.dua" as the venue's administrator leaves it: access control on,

@@ -27,7 +27,8 @@ const char kSetupUsers[] =
 std::string SetupIni(const char* layout) {
   return std::string(
              "ShooterToWall=3.5\r\nWindowLeft=3000\r\nWindowTop=0\r\nWindowWidth=900\r\nWindowHeight=700\r\n"
-             "SuppressWarnings=1\r\nSoftwareRendering=0\r\nTarget=1\r\nImperialMeasures=0\r\nWDFName=") +
+             "SuppressWarnings=1\r\nProjectionSetup=1\r\nSoftwareRendering=0\r\nTarget=1\r\nImperialMeasures="
+             "0\r\nWDFName=") +
          layout + "\r\n";
 }
 

@@ -29,6 +29,7 @@ using vk2drive::ChildById;
 using vk2drive::DataFolder;
 using vk2drive::FreeLoopbackPort;
 using vk2drive::ReadFileBytes;
+using vk2drive::WaitFor;
 std::wstring TestFolder() { return vk2drive::ProgramFolder(); }
 
 void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
@@ -172,7 +173,8 @@ std::wstring ReadClassesRootDefault(const std::wstring& key) {
 }
 
 const std::string kBaseIni =
-    "ShooterToWall=3.5\r\nWindowLeft=3000\r\nWindowTop=0\r\nWindowWidth=900\r\nWindowHeight=700\r\n";
+    "ShooterToWall=3.5\r\nWindowLeft=3000\r\nWindowTop=0\r\nWindowWidth=900\r\nWindowHeight=700\r\n"
+    "ProjectionSetup=1\r\n";  // the projector's first-time page is not the cases' matter
 
 TEST(Vk2Startup, AssociationsAreWrittenQuotedAndTheProgramEnds) {
   const std::wstring install = MakeInstall(L"assoc", Engine::None);
@@ -349,6 +351,24 @@ TEST(Vk2Startup, SecondStartHandsItsCommandLineToTheRunningInstance) {
   const std::wstring expected = L"\"" + install + L"VK2.exe\" /World \"C:\\a b\\x.wrc\"";
   // The whole command line with its terminating zero.
   EXPECT_EQ(FakeInstance::Received()[0].second, expected + L'\0');
+}
+
+// While the projector is neither set up nor declined, the window once shown runs the projector's
+// first-time page (cancelled here, so the next start shows it again).
+TEST(Vk2Startup, TheProjectorsFirstTimePageFollowsTheWindowUntilItIsSetUp) {
+  const std::wstring install = MakeInstall(L"projector", Engine::StandIn);
+  std::string baseIni = kBaseIni;
+  baseIni.erase(baseIni.find("ProjectionSetup=1\r\n"));
+  PrepareData({{L"velkora.ini", baseIni + "SuppressWarnings=1\r\n"}, {L"velkora.usf", kUsers}});
+  const std::string page = "dialog\tProjector\t\t332\r\n";
+  bool shown = false;
+  Vk2Run run = StartVk2(install, L"", [&](HWND) {
+    shown = WaitFor([&] { return ReadFileBytes(install + L"ui.log").find(page) != std::string::npos; }, 60000, 50);
+  });
+  EXPECT_TRUE(run.windowShown) << run.log;
+  EXPECT_TRUE(shown) << run.log;
+  EXPECT_EQ(run.log.find("ProjectionSetup"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(DataFolder() + L"velkora.ini").find("ProjectionSetup=1"), std::string::npos);
 }
 
 TEST(Vk2Startup, EngineVersionsAtTheRangesEdgesOpenTheWindow) {

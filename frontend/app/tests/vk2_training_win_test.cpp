@@ -26,7 +26,8 @@ const char kTrainingUsers[] =
 
 const std::string kTrainingIni =
     "ShooterToWall=3.5\r\nWindowLeft=0\r\nWindowTop=0\r\nWindowWidth=1000\r\nWindowHeight=740\r\n"
-    "SuppressWarnings=1\r\nSoftwareRendering=0\r\nWDFName=demonstration.wdf\r\nTarget=1\r\nTrapDelay=0\r\n"
+    "SuppressWarnings=1\r\nProjectionSetup=1\r\nSoftwareRendering=0\r\nWDFName=demonstration.wdf\r\nTarget="
+    "1\r\nTrapDelay=0\r\n"
     "RandomLaunchDelay=0\r\nVoiceReleaseDelay=0\r\nSpeechLevel=0\r\nShowShotResultsMode=1\r\nViewState=3\r\n"
     "SideBarState=4\r\nFrontViewVisible=0\r\n";
 

@@ -22,6 +22,8 @@ class FrameProjectorWindow final : public ProjectorWindowPort,
   FrameProjectorWindow(const FrameProjectorWindow&) = delete;
   FrameProjectorWindow& operator=(const FrameProjectorWindow&) = delete;
 
+  // The engine a projector window of the frame works with (also a window made only to probe).
+  ProjectorWindowEngine& Engine() { return *this; }
   bool Exists() override;
   bool IsVisible() override;
   void Show(bool show, bool blank) override;

@@ -414,6 +414,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void SaveSidePanelState() override;
   void SetModeButtons(int mode) override;
   void ActivateFrame() override;
+  int RunProjectorFirstTime(bool& dontShowAgain) override;  // win/frame_projection.cpp
   // TestServerHost
   int CheckPassword(const CString& password) override;
   CString UsersFilePath() override;

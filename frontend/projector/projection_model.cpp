@@ -1,0 +1,69 @@
+#include "projector/projection_model.h"
+
+#include <cmath>
+
+#include "data/layout_services.h"
+#include "foundation/app_data.h"
+#include "projector/projector_view.h"
+
+ProjectionModel::ProjectionModel(CAppData& app) : m_app(app), m_points(app, false, nullptr) { ResetRect(); }
+
+void ProjectionModel::ResetRect() {
+  if ((m_app.ProjDisplayOptions & 1) != 0) {
+    SetRect(m_app.ProjScreenLeft, m_app.ProjScreenTop, m_app.ProjScreenRight, m_app.ProjScreenBottom);
+    return;
+  }
+  const double top = static_cast<double>(m_app.CeilingHeight) - 0.4;
+  SetRect(-1.2, top, 1.2, top - 1.5);
+}
+
+void ProjectionModel::SetRect(double left, double top, double right, double bottom) {
+  rect[kLeft] = left;
+  rect[kTop] = top;
+  rect[kRight] = right;
+  rect[kBottom] = bottom;
+}
+
+void ProjectionModel::SetPoints(CLaserPositionList& list) {
+  m_points.DeleteAll();
+  while (list.GetCount() > 0) m_points.Add(list.Take(0));
+  m_changed |= kPointsChanged;
+}
+
+int ProjectionModel::Apply() {
+  int error = 0;
+  if (m_changed != 0 && m_engine != nullptr) {
+    error = m_points.SaveToFile(m_engine->GetUnitSerialNumber());
+    if (error == 0) m_changed = 0;
+  }
+  m_app.ProjScreenLeft = rect[kLeft];
+  m_app.ProjScreenTop = rect[kTop];
+  m_app.ProjScreenRight = rect[kRight];
+  m_app.ProjScreenBottom = rect[kBottom];
+  return error;
+}
+
+int ProjectionModel::SendPoints() {
+  if (m_engine == nullptr) return 0;
+  return m_points.SendToSimulator(*m_engine, nullptr);
+}
+
+int ProjectionModel::LoadPoints() {
+  if (m_engine == nullptr) return 0;
+  return m_points.LoadFromFile(m_engine, m_engine->GetUnitSerialNumber());
+}
+
+void ProjectionModel::CellToScreen(CProjectorView* view, int cell, PlanePoint* plane, PixelPoint* pixel) const {
+  double u = 64, v = 64;
+  if (cell >= 0 && cell <= 15) {
+    u = 40.0 * (cell / 4) + 4;  // NOLINT(bugprone-integer-division): the column is a whole number
+    v = 40.0 * (cell % 4) + 4;
+  }
+  const double w = rect[kRight] - rect[kLeft];
+  const double h = std::fabs(rect[kBottom] - rect[kTop]);
+  PlanePoint p;
+  p.x = rect[kLeft] + u * w / 128 + w / 256 + static_cast<double>(m_app.SimulatorToRight);
+  p.y = rect[kTop] - v * h / 128 + h / 256 - static_cast<double>(m_app.ShooterHeight);
+  if (plane != nullptr) *plane = p;
+  if (pixel != nullptr && view != nullptr) view->AngleToScreen(*pixel, p.x, p.y, rect, 1);
+}

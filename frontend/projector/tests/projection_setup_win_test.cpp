@@ -1,0 +1,380 @@
+// The projector set-up wizard under Wine, on the real engine library and the emulated unit (its
+// stand-in driver beside this program): driven as a user would through the walls, the screen,
+// the centre and the sixteen cross points, each shot posted as the binding posts it. The unit's
+// servos follow the outline walk and each cross point; the model's rectangle, the room values
+// and "velkora.hpa" are read back. Screenshots are painted into memory.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/app_data.h"
+#include "foundation/win/message_section.h"
+#include "loader_with_stand_ins.h"
+#include "platform/testing/dialog_harness.h"
+#include "platform/testing/ui_recorder.h"
+#include "projector/win/projection_first_time_dlg.h"
+#include "projector/win/projection_setup_dlg.h"
+#include "projector_window_fakes.h"
+#include "simulator/graph_view.h"
+#include "simulator/layout_engine.h"
+#include "simulator/sim_events.h"
+#include "simunit_control.h"
+#include "test_paths.h"
+#include "win_test_support.h"
+
+namespace {
+
+namespace t = vk::testing;
+
+std::wstring SetupWide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::string SetupHere() { return Folder(); }
+std::string SetupBin() { return Parent(Folder()); }
+std::string SetupScreenshot(const char* name) {
+  CreateDirectoryA((SetupBin() + "screenshots").c_str(), nullptr);
+  return SetupBin() + "screenshots\\" + name;
+}
+
+std::uint16_t VKAPI SetupNoFlightSound(const FlightSoundSettings*) { return 0; }
+LoaderWithStandIns g_setupLoader({{"VKSound", reinterpret_cast<void*>(&SetupNoFlightSound)}});
+SimUnitControlFn g_setupControl = nullptr;
+
+std::string SetupUnit(const std::string& command) {
+  char answer[8192] = {};
+  g_setupControl(command.c_str(), answer, sizeof answer);
+  return answer;
+}
+
+void LoadSetupUnit() {
+  if (g_setupControl) return;
+  HMODULE m = LoadLibraryA((SetupHere() + "FTD2xx.DLL").c_str());
+  ASSERT_NE(m, nullptr);
+  g_setupControl = reinterpret_cast<SimUnitControlFn>(reinterpret_cast<void*>(GetProcAddress(m, kSimUnitControlName)));
+  ASSERT_NE(g_setupControl, nullptr);
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  const std::string store = std::string(temp) + "vk_projection_unit_" + std::to_string(GetCurrentProcessId()) + ".dat";
+  DeleteFileA(store.c_str());
+  ASSERT_EQ(SetupUnit("store " + store), "ok");
+}
+
+std::string SetupStateField(const std::string& key) {
+  const std::string state = SetupUnit("state");
+  const size_t at = state.find(key + "=");
+  if (at == std::string::npos) return "";
+  const size_t from = at + key.size() + 1;
+  return state.substr(from, state.find(' ', from) - from);
+}
+
+// The view the wizard aims through: the engine's, without a window.
+class SetupWindowlessHost : public GraphViewHost {
+ public:
+  void* Window() override { return nullptr; }
+  void* ParentWindow() override { return nullptr; }
+  void Repaint() override {}                       // nothing to draw: the view has no window of its own
+  void StartTimer(unsigned, unsigned) override {}  // no window, so no timers
+  void StopTimer(unsigned) override {}             // no window, so no timers
+  void ClientSize(int& w, int& h) override { w = h = 0; }
+  void TakeFocus() override {}     // no window to take the focus
+  void CaptureMouse() override {}  // no window to capture the mouse
+  void ReleaseMouse() override {}  // no window to release the mouse
+  std::uint32_t TickCount() override { return GetTickCount(); }
+  void Pause(unsigned ms) override { Sleep(ms); }
+  CString CurrentFolder() override { return CString(); }
+  bool SetCurrentFolder(const CString&) override { return true; }
+  void PlaySoundFile(const CString&) override {}  // the wizard plays its sound through the engine
+  void* MakeFont(int, bool) override { return nullptr; }
+  void FreeFont(void*) override {}                // no fonts were made
+  void SetColour(int, int, int, int) override {}  // no overlay is drawn without a window
+  bool DrawImage(const CString&, const TextRect&) override { return false; }
+  void DrawLines(const std::vector<int>&) override {}  // no overlay is drawn without a window
+  class Event : public GraphViewEvent {
+   public:
+    void Set() override { SetEvent(m_event); }
+    bool Wait(unsigned ms) override { return WaitForSingleObject(m_event, ms) == WAIT_OBJECT_0; }
+    ~Event() override { CloseHandle(m_event); }
+
+   private:
+    HANDLE m_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  };
+  std::unique_ptr<GraphViewEvent> MakeEvent() override { return std::make_unique<Event>(); }
+};
+
+// The options dialog's part: its window, its model, the marks it would draw (kept here).
+class SetupTestOwner : public ProjectionDialogOwner {
+ public:
+  SetupTestOwner(CAppData& app, GraphView& view, HWND window) : model(app), m_view(view), m_window(window) {}
+  ProjectionModel model;
+  std::vector<std::pair<int, int>> marks;
+  bool hiddenWhileRunning = false;
+  ProjectionModel& Model() override { return model; }
+  GraphView& SimulatorView() override { return m_view; }
+  CProjectorView* ProjectorView() override { return nullptr; }
+  void SetMarkPixel(int x, int y) override { marks.emplace_back(x, y); }
+  void SetMarkMode(int, int, const double*) override {}  // the set-up shows no rectangle mark
+  void ShowFirstMark(bool) override {}                   // no projector window in this test
+  void ShowSecondMark(bool) override {}                  // no projector window in this test
+  void HideOwner(bool hidden) override {
+    ShowWindow(m_window, hidden ? SW_HIDE : SW_SHOW);
+    if (hidden) hiddenWhileRunning = true;
+  }
+  void* Window() override { return m_window; }
+
+ private:
+  GraphView& m_view;
+  HWND m_window;
+};
+
+class ProjectionSetupOnTheUnit : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { LoadRootMessageSection(SetupWide(SetupBin()).c_str(), L"eng"); }
+  void SetUp() override {
+    LoadSetupUnit();
+    ASSERT_EQ(SetupUnit("reset"), "ok");
+    TheAppData.SetDefaults(2);
+    TheAppData.BuildFilePaths();
+    TheAppData.installFolder = SetupWide(SetupBin()).c_str();
+    TheAppData.SimulatorToRight = 0.25f;
+    TheAppData.UsableWallLeft = 1.75f;
+    TheAppData.UsableWallRight = 2.25f;
+    TheAppData.CeilingHeight = 2.5f;
+    TheAppData.ShooterHeight = 1.5f;
+    TheAppData.ProjDisplayOptions = 0;
+    SimEventState::Instance().Clear();
+    view = std::make_unique<GraphView>(TheAppData, g_setupLoader, host);
+    // The install folder is the engine's folder: the view loaded it from there.
+    if (!view->Engine().IsLoaded()) {
+      view->Engine().SetLibraryName(SetupWide(SetupBin() + "VKGraph.dll").c_str());
+      view->Engine().Load();
+    }
+    ASSERT_TRUE(view->Engine().IsLoaded());
+    t::UiRecorder quiet;
+    ASSERT_EQ(view->OpenSimulator(CVKGraphFunc::kOpenForced), 0) << quiet.boxes().size();
+    int calibrationError = 0;
+    ASSERT_EQ(TheAppData.ReadSimulatorCalibration(view->Engine(), CAppData::kReadServoOffsets | CAppData::kReadOnly,
+                                                  &calibrationError),
+              0);
+    ASSERT_EQ(view->SetV3Environment(true), 0);
+    ownerWindow = CreateWindowExW(0, L"STATIC", L"projector options", WS_POPUP | WS_VISIBLE, 500, 400, 20, 20, nullptr,
+                                  nullptr, nullptr, nullptr);
+    SimEventState::Instance().SetEventWindow(ownerWindow);
+    unit = std::make_unique<VKGraphLayoutEngine>(view->Engine());
+  }
+  void TearDown() override {
+    unit.reset();
+    view->Engine().SimClose();
+    view->Engine().CloseStream(0);
+    view->Engine().Close();
+    view.reset();
+    DestroyWindow(ownerWindow);
+    SimEventState::Instance().Clear();
+  }
+  SetupWindowlessHost host;
+  std::unique_ptr<GraphView> view;
+  std::unique_ptr<VKGraphLayoutEngine> unit;
+  HWND ownerWindow = nullptr;
+};
+
+// A shot as the binding posts it: the raw record (event 5), its head word at byte 16.
+void PostSetupShot(int head) {
+  std::uint8_t record[460] = {};
+  record[4] = 0x40;
+  record[5] = 0x01;
+  record[6] = 0x20;
+  record[7] = 0x01;
+  record[16] = static_cast<std::uint8_t>(head);
+  SimEventState::Instance().OnSimulatorEvent(5, 0, record);
+}
+
+bool SetupPrinted(HWND w, const char* name, std::vector<unsigned>* pixels = nullptr) {
+  RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  return t::SavePrintedScreenshot(w, SetupScreenshot(name), pixels);
+}
+
+TEST_F(ProjectionSetupOnTheUnit, WallsScreenCentreAndSixteenCrossPointsAreStoredAndApplied) {
+  SetupTestOwner owner(TheAppData, *view, ownerWindow);
+  owner.model.SetEngine(unit.get());
+  CProjectionSetupDlg dlg(TheAppData, owner);
+  std::set<std::string> walkServos;
+  std::string walkLaser;
+  std::vector<std::string> crossServos;
+  bool eventWindowWhileOpen = false, printed[4] = {};
+  std::wstring wallTop, screenBottom, labels[3], instruction;
+  bool bottomEnabledAtWalls = true, leftShownAtCentre = true, backFromCross = false;
+  int pointsAtEnd = 0;
+  t::UiRecorder ui;
+  ui.Drive([&](HWND w) -> int {
+    eventWindowWhileOpen = SimEventState::Instance().EventWindow() == w;
+    wallTop = t::GetText(w, kSetupTopEdit);
+    labels[0] = t::GetText(w, kSetupTopLabel);
+    bottomEnabledAtWalls = t::IsEnabled(w, kSetupBottomEdit);
+    // The walls: the right wall typed; the laser walks the outline every 500 ms.
+    t::SetText(w, kSetupRightEdit, L"2.10");
+    t::PumpUntil(
+        [&] {
+          walkServos.insert(SetupStateField("servo1"));
+          return walkServos.size() >= 6;
+        },
+        30000);
+    t::PumpUntil(
+        [&] {
+          walkLaser = SetupStateField("laser");
+          return walkLaser.substr(0, 1) == "1";
+        },
+        30000);
+    printed[0] = SetupPrinted(w, "projection_setup_walls.png");
+    // The screen: its bottom spun down by a centimetre.
+    t::Click(w, kSetupNext);
+    labels[1] = t::GetText(w, kSetupTopLabel);
+    NMUPDOWN spin{};
+    spin.hdr.hwndFrom = GetDlgItem(w, kSetupBottomSpin);
+    spin.hdr.idFrom = kSetupBottomSpin;
+    spin.hdr.code = UDN_DELTAPOS;
+    spin.iDelta = 1;
+    SendMessageW(w, WM_NOTIFY, kSetupBottomSpin, reinterpret_cast<LPARAM>(&spin));
+    screenBottom = t::GetText(w, kSetupBottomEdit);
+    printed[1] = SetupPrinted(w, "projection_setup_screen.png");
+    // The centre: the servo exercise, then the laser at the centre.
+    t::Click(w, kSetupNext);
+    labels[2] = t::GetText(w, kSetupTopLabel);
+    leftShownAtCentre = t::IsVisible(w, kSetupLeftEdit);
+    printed[2] = SetupPrinted(w, "projection_setup_centre.png");
+    // The cross points: Back from the first returns to the centre.
+    t::Click(w, kSetupNext);
+    t::Click(w, kSetupBack);
+    backFromCross = dlg.Core().CurrentStep() == ProjectionSetupCore::kCentre;
+    t::Click(w, kSetupNext);
+    printed[3] = SetupPrinted(w, "projection_setup_cross.png");
+    for (int point = 0; point < 16; ++point) {
+      const int step = dlg.Core().CurrentStep();
+      Sleep(520);  // past the 500 ms guard
+      t::PumpMessages();
+      crossServos.push_back(SetupStateField("servo1") + "/" + SetupStateField("servo2"));
+      PostSetupShot(1);
+      PostSetupShot(2);
+      t::PumpUntil([&] { return dlg.Core().CurrentStep() != step; }, 30000);
+    }
+    instruction = t::GetText(w, kSetupInstruction);
+    pointsAtEnd = dlg.Core().PointCount();
+    return t::Click(w, IDCANCEL);  // "Finish" at the end: 1
+  });
+  EXPECT_EQ(dlg.Run(), 1);
+  EXPECT_TRUE(ui.boxes().empty());
+  EXPECT_TRUE(eventWindowWhileOpen);
+  EXPECT_TRUE(owner.hiddenWhileRunning);
+  EXPECT_TRUE(IsWindowVisible(ownerWindow));
+  EXPECT_EQ(SimEventState::Instance().EventWindow(), ownerWindow);
+  EXPECT_EQ(wallTop, L"2.50");
+  EXPECT_EQ(labels[0], L"Ceiling height");
+  EXPECT_EQ(labels[1], L"Screen top");
+  EXPECT_EQ(labels[2], L"Centre up");
+  EXPECT_FALSE(bottomEnabledAtWalls);
+  EXPECT_GE(walkServos.size(), 6u);
+  EXPECT_EQ(walkLaser.substr(0, 1), "1") << walkLaser;
+  EXPECT_EQ(screenBottom, L"0.59");
+  EXPECT_FALSE(leftShownAtCentre);
+  EXPECT_TRUE(backFromCross);
+  ASSERT_EQ(crossServos.size(), 16u);
+  EXPECT_GE(std::set<std::string>(crossServos.begin(), crossServos.end()).size(), 12u);
+  EXPECT_EQ(pointsAtEnd, 16);
+  EXPECT_EQ(instruction.substr(0, 15), L"All points are ");
+  for (bool p : printed) EXPECT_TRUE(p);
+  // Stored: the right wall as shown, the screen with its bottom spun, the points for unit 123.
+  EXPECT_FLOAT_EQ(TheAppData.UsableWallRight, 2.35f);
+  EXPECT_FLOAT_EQ(TheAppData.UsableWallLeft, 1.75f);
+  EXPECT_FLOAT_EQ(TheAppData.CeilingHeight, 2.5f);
+  EXPECT_NEAR(owner.model.rect[ProjectionModel::kBottom], 0.59, 1e-6);
+  EXPECT_NEAR(TheAppData.ProjScreenBottom, 0.59, 1e-6);
+  EXPECT_NEAR(TheAppData.ProjScreenLeft, -1.2, 1e-6);
+  CLaserPositionList back(TheAppData, false, nullptr);
+  ASSERT_EQ(back.LoadFromFile(nullptr, 123), 0);
+  EXPECT_EQ(back.GetCount(), 16);
+  if (back.GetCount() == 16) {
+    EXPECT_EQ(back.Get(0)->kind, 1);
+    ProjectionModel::PlanePoint first;
+    owner.model.CellToScreen(nullptr, 0, &first, nullptr);
+    EXPECT_NEAR(back.Get(0)->x, first.x, 0.002);
+  }
+}
+
+TEST_F(ProjectionSetupOnTheUnit, CancelStoresNothingAndGivesTheEngineItsRoomBack) {
+  SetupTestOwner owner(TheAppData, *view, ownerWindow);
+  owner.model.SetEngine(unit.get());
+  CProjectionSetupDlg dlg(TheAppData, owner);
+  t::UiRecorder ui;
+  ui.Drive([&](HWND w) -> int {
+    t::SetText(w, kSetupRightEdit, L"1.00");
+    t::SetText(w, kSetupTopEdit, L"3.00");
+    t::Click(w, kSetupNext);
+    return t::Click(w, IDCANCEL);
+  });
+  EXPECT_EQ(dlg.Run(), 2);
+  EXPECT_FLOAT_EQ(TheAppData.UsableWallRight, 2.25f);
+  EXPECT_FLOAT_EQ(TheAppData.CeilingHeight, 2.5f);
+  EXPECT_EQ(TheAppData.ProjScreenTop, 0);
+  EXPECT_NEAR(owner.model.rect[ProjectionModel::kTop], 2.1, 1e-9);
+  EXPECT_EQ(SimEventState::Instance().EventWindow(), ownerWindow);
+  EXPECT_TRUE(t::PumpUntil([] { return SetupStateField("laser") == "00"; }, 30000)) << SetupUnit("state");
+}
+
+}  // namespace
+
+namespace {
+
+// The first-time page: what it says for the monitors found (the system's: one on this display),
+// and the box not to show it again handed to the caller with OK.
+TEST(ProjectionFirstTime, ThePageNamesWhatWasFoundAndKeepsTheBoxForTheCaller) {
+  LoadRootMessageSection(SetupWide(SetupBin()).c_str(), L"eng");
+  TheAppData.SetDefaults(2);
+  TheAppData.BuildFilePaths();
+  TheAppData.installFolder = SetupWide(SetupBin()).c_str();
+  vk::testing::FakeWindowEngine engine;
+  struct Case {
+    const char* name;
+    bool system;
+    std::vector<ProjectorMonitor> monitors;
+    std::vector<std::vector<unsigned>> adapters;
+    int message;
+    bool check;
+  };
+  const std::vector<ProjectorMonitor> two = {{PixelRect{0, 0, 1280, 1024}, nullptr},
+                                             {PixelRect{1280, 0, 2304, 768}, nullptr}};
+  const Case cases[] = {
+      {"this display", true, {}, {}, 304, false},
+      {"one monitor", false, {{PixelRect{0, 0, 1280, 1024}, nullptr}}, {{1}}, 304, true},
+      {"two monitors, one active", false, two, {{1}, {1}}, 305, false},
+      {"two monitors active", false, two, {{1, 1}}, 303, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vk::testing::FakeMonitors monitors;
+    monitors.monitors = c.monitors;
+    monitors.adapters = c.adapters;
+    CProjectionFirstTimeDlg page(TheAppData, engine, c.system ? nullptr : &monitors);
+    std::wstring text;
+    bool printed = false;
+    t::UiRecorder ui;
+    ui.Drive([&](HWND w) -> int {
+      text = t::GetText(w, IDC_FIRST_TIME_TEXT);
+      if (c.check) SendDlgItemMessageW(w, IDC_FIRST_TIME_DONT_SHOW, BM_CLICK, 0, 0);
+      if (c.message == 305) printed = SetupPrinted(w, "projection_first_time.png");
+      return t::Click(w, IDOK);
+    });
+    EXPECT_EQ(page.DoModal(nullptr), 1);
+    EXPECT_EQ(page.ShownMessage(), c.message);
+    EXPECT_EQ(page.DontShowAgain(), c.check);
+    EXPECT_EQ(text.substr(0, 2), c.message == 304 ? L"No" : L"A ");
+    if (c.message == 305) EXPECT_TRUE(printed);
+    ASSERT_EQ(ui.modals().size(), 1u);
+    EXPECT_EQ(ui.modals()[0].resource, 332u);
+    EXPECT_EQ(ui.modals()[0].caption, L"Projector");
+  }
+}
+
+}  // namespace
