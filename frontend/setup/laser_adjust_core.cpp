@@ -27,11 +27,11 @@ int LaserSideMessage(int surface, double offset) {
 
 const std::vector<LaserArrow>& LaserArrows() {
   static const std::vector<LaserArrow> arrows = {
-      {1004, 1, 0, 5, true, 0xF1},  {1003, 1, 0, 1, false, 0xE9},  {1009, 1, -5, 0, true, 0xEF},
-      {1005, 1, -1, 0, false, 0xE7}, {1006, 1, 1, 0, false, 0xE8},  {1010, 1, 5, 0, true, 0xF0},
-      {1007, 1, 0, -1, false, 0xEA}, {1008, 1, 0, -5, true, 0xF2},  {1012, 2, 0, 5, true, 0xF1},
-      {1011, 2, 0, 1, false, 0xE9},  {1017, 2, -5, 0, true, 0xEF},  {1013, 2, -1, 0, false, 0xE7},
-      {1014, 2, 1, 0, false, 0xE8},  {1018, 2, 5, 0, true, 0xF0},   {1015, 2, 0, -1, false, 0xEA},
+      {1004, 1, 0, 5, true, 0xF1},   {1003, 1, 0, 1, false, 0xE9}, {1009, 1, -5, 0, true, 0xEF},
+      {1005, 1, -1, 0, false, 0xE7}, {1006, 1, 1, 0, false, 0xE8}, {1010, 1, 5, 0, true, 0xF0},
+      {1007, 1, 0, -1, false, 0xEA}, {1008, 1, 0, -5, true, 0xF2}, {1012, 2, 0, 5, true, 0xF1},
+      {1011, 2, 0, 1, false, 0xE9},  {1017, 2, -5, 0, true, 0xEF}, {1013, 2, -1, 0, false, 0xE7},
+      {1014, 2, 1, 0, false, 0xE8},  {1018, 2, 5, 0, true, 0xF0},  {1015, 2, 0, -1, false, 0xEA},
       {1016, 2, 0, -5, true, 0xF2},
   };
   return arrows;
@@ -47,7 +47,12 @@ std::vector<int> LaserHeadControls(int head) {
 
 LaserAdjustCore::LaserAdjustCore(CAppData& app, GraphView& view, LayoutEngine& engine, LaserAdjustWindow& window,
                                  bool imperial)
-    : m_app(app), m_view(view), m_engine(engine), m_window(window), m_imperial(imperial), m_positions(app, false, nullptr) {}
+    : m_app(app),
+      m_view(view),
+      m_engine(engine),
+      m_window(window),
+      m_imperial(imperial),
+      m_positions(app, false, nullptr) {}
 
 LaserAdjustCore::~LaserAdjustCore() = default;
 
@@ -153,7 +158,8 @@ void LaserAdjustCore::NewPosition() {
   p->x = 0;
   p->y = m_app.ShooterHeight;
   p->tilt = m_angle;
-  if (const std::uint16_t error = p->ReadAllFromSimulator(m_engine)) m_engine.ReportEngineError(error, kLaserSaveOperation);
+  if (const std::uint16_t error = p->ReadAllFromSimulator(m_engine))
+    m_engine.ReportEngineError(error, kLaserSaveOperation);
   CLaserPosition* added = p.get();
   m_positions.Add(std::move(p));
   AddRow(added);

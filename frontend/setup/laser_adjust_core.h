@@ -74,12 +74,12 @@ std::vector<int> LaserHeadControls(int head);
 
 // Items 2 to 7 of the messages that describe a point (131, 132, 133).
 struct LaserPointItems {
-  CString offset;           // 2: the offset's absolute value, as a distance
-  CString height;           // 3: as a distance
-  int unitMessage = 50;     // 4: 50 metres, 70 inches
-  int sideMessage = 151;    // 5: 150 left, 151 right, 153 along a side wall
+  CString offset;            // 2: the offset's absolute value, as a distance
+  CString height;            // 3: as a distance
+  int unitMessage = 50;      // 4: 50 metres, 70 inches
+  int sideMessage = 151;     // 5: 150 left, 151 right, 153 along a side wall
   int surfaceMessage = 152;  // 6: 152, 153 for surface 1
-  int angle = 0;            // 7
+  int angle = 0;             // 7
 };
 
 struct LaserRow {

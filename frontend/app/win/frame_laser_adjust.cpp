@@ -32,7 +32,8 @@ void FrameSettingsPorts::RunLaserAnchor() {
   m_frame.StopTarget();
   HWND owner = ::GetActiveWindow();
   if (owner == nullptr) owner = m_frame.m_hWnd;
-  if (RunLaserAnchorAdjust(owner, app, m_frame.m_views.mainView, *engine, m_frame.layout, mode, nullptr) != IDOK) return;
+  if (RunLaserAnchorAdjust(owner, app, m_frame.m_views.mainView, *engine, m_frame.layout, mode, nullptr) != IDOK)
+    return;
   CLaserPositionList positions(app, true, engine);
   positions.SendToSimulator(*engine, &m_frame.layout);
 }

@@ -200,8 +200,10 @@ TEST(LaserAdjustCore, RowsOfEverySurfaceBothSignsAndUnits) {
     EXPECT_EQ(row.texts[0].Left(4), L"133:") << r.line;
     EXPECT_EQ(row.texts[2].Left(4), L"132:") << r.line;
     // The edits show the absolute offset; the direction list holds the sign.
-    EXPECT_EQ(b.window.items[kLaserOffset], r.imperial ? (r.surfaceMessage == 143 ? L"118.11" : L"59.06") :
-                                                         (r.surfaceMessage == 141 ? L"0.25" : r.surfaceMessage >= 142 ? L"3.00" : L"1.50"))
+    EXPECT_EQ(b.window.items[kLaserOffset], r.imperial ? (r.surfaceMessage == 143 ? L"118.11" : L"59.06")
+                                                       : (r.surfaceMessage == 141   ? L"0.25"
+                                                          : r.surfaceMessage >= 142 ? L"3.00"
+                                                                                    : L"1.50"))
         << r.line;
     const bool negative = std::string(r.line).find("=-") != std::string::npos;
     if (r.surfaceMessage <= 141) {
@@ -309,10 +311,10 @@ TEST(LaserAdjustCore, TheLargeRightArrowOfHead2NudgesAndAimsWhileHeld) {
   struct Arrow {
     int id, head, a, b;
     wchar_t glyph;
-  } arrows[] = {{1004, 1, 0, 5, 0xF1},  {1003, 1, 0, 1, 0xE9},  {1009, 1, -5, 0, 0xEF},  {1005, 1, -1, 0, 0xE7},
-                {1006, 1, 1, 0, 0xE8},  {1010, 1, 5, 0, 0xF0},  {1007, 1, 0, -1, 0xEA},  {1008, 1, 0, -5, 0xF2},
-                {1012, 2, 0, 5, 0xF1},  {1011, 2, 0, 1, 0xE9},  {1017, 2, -5, 0, 0xEF},  {1013, 2, -1, 0, 0xE7},
-                {1014, 2, 1, 0, 0xE8},  {1018, 2, 5, 0, 0xF0},  {1015, 2, 0, -1, 0xEA},  {1016, 2, 0, -5, 0xF2}};
+  } arrows[] = {{1004, 1, 0, 5, 0xF1}, {1003, 1, 0, 1, 0xE9}, {1009, 1, -5, 0, 0xEF}, {1005, 1, -1, 0, 0xE7},
+                {1006, 1, 1, 0, 0xE8}, {1010, 1, 5, 0, 0xF0}, {1007, 1, 0, -1, 0xEA}, {1008, 1, 0, -5, 0xF2},
+                {1012, 2, 0, 5, 0xF1}, {1011, 2, 0, 1, 0xE9}, {1017, 2, -5, 0, 0xEF}, {1013, 2, -1, 0, 0xE7},
+                {1014, 2, 1, 0, 0xE8}, {1018, 2, 5, 0, 0xF0}, {1015, 2, 0, -1, 0xEA}, {1016, 2, 0, -5, 0xF2}};
   ASSERT_EQ(LaserArrows().size(), 16u);
   for (const Arrow& a : arrows) {
     const LaserArrow* found = nullptr;

@@ -96,7 +96,7 @@ class LaserWindowlessHost : public GraphViewHost {
   bool SetCurrentFolder(const CString&) override { return true; }
   void PlaySoundFile(const CString&) override {}  // the laser dialogs play no sound
   void* MakeFont(int, bool) override { return nullptr; }
-  void FreeFont(void*) override {}                 // no fonts were made
+  void FreeFont(void*) override {}                // no fonts were made
   void SetColour(int, int, int, int) override {}  // no overlay is drawn without a window
   bool DrawImage(const CString&, const TextRect&) override { return false; }
   void DrawLines(const std::vector<int>&) override {}  // no overlay is drawn without a window
@@ -294,8 +294,8 @@ TEST_F(LaserOnTheUnit, TheFullDialogMovesHeadOneAndSavesTheUnitsLines) {
 // and OK writes each anchor's correction for the unit into the layout's ".custom" settings.
 TEST_F(LaserOnTheUnit, TheAnchorDialogAimsAtEachChosenAnchor) {
   CWorldDefinition layout(TheAppData);
-  ASSERT_EQ(layout.Load(LaserWide(LaserBin() + "Layouts4\\sporting-anchors.wdf").c_str(), CWorldDefinition::kLoadCustom),
-            0);
+  ASSERT_EQ(
+      layout.Load(LaserWide(LaserBin() + "Layouts4\\sporting-anchors.wdf").c_str(), CWorldDefinition::kLoadCustom), 0);
   layout.SetAnchorMode(1);
   ASSERT_TRUE(view->LoadWorld(layout.GetPath(), 0));
   view->SetWorldExtent(layout);

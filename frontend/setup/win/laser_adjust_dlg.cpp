@@ -50,8 +50,8 @@ INT_PTR CLaserAdjustDlg::DoModal(HWND owner) {
   if (m_hWnd != nullptr) return -1;
   m_bModal = true;
   vk::win::ParkCreatingObject(static_cast<CDialogImplBase*>(this));
-  const INT_PTR r = vk::ui::RunModalDialog(CWindow::InstanceOfThisModule(), MAKEINTRESOURCEW(m_template), owner,
-                                           StartDialogProc, 0);
+  const INT_PTR r =
+      vk::ui::RunModalDialog(CWindow::InstanceOfThisModule(), MAKEINTRESOURCEW(m_template), owner, StartDialogProc, 0);
   vk::win::ParkCreatingObject(nullptr);
   for (CRepeatingButton& arrow : m_arrows)
     if (arrow.m_hWnd != nullptr) arrow.UnsubclassWindow();
@@ -226,8 +226,7 @@ int CLaserAdjustDlg::RunAdvanced() {
 // ---- the anchor dialog ----
 
 CLaserAnchorAdjustDlg::CLaserAnchorAdjustDlg(CAppData& app, GraphView& view, LayoutEngine& engine,
-                                             CWorldDefinition& layout, int mode,
-                                             const std::vector<AnchorEdit>* pending)
+                                             CWorldDefinition& layout, int mode, const std::vector<AnchorEdit>* pending)
     : CLaserAdjustDlg(app, view, engine), m_layout(layout), m_mode(mode), m_pending(pending) {
   m_template = IDD_LASER_ANCHOR_ADJUST;
 }
