@@ -21,6 +21,7 @@
 #include "loader_with_stand_ins.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
+#include "setup/win/anchor_points_dlg.h"
 #include "setup/win/laser_adjust_dlg.h"
 #include "simulator/graph_view.h"
 #include "simulator/layout_engine.h"
@@ -346,6 +347,46 @@ TEST_F(LaserOnTheUnit, TheAnchorDialogAimsAtEachChosenAnchor) {
     CLaserPosition back(TheAppData);
     EXPECT_EQ(layout.LoadHeadAdjustment(i, serial, back, 0), 0) << i;
   }
+  if (!layout.GetCustomSettingsPath().IsEmpty()) DeleteFileW(layout.GetCustomSettingsPath());
+}
+
+// The anchor points dialog's laser anchors button (1574) runs the laser anchor dialog on the
+// anchors being edited: a position typed for the centre anchor is what the laser dialog shows.
+TEST_F(LaserOnTheUnit, TheAnchorDialogsButtonShowsItsPendingPosition) {
+  CWorldDefinition layout(TheAppData);
+  ASSERT_EQ(
+      layout.Load(LaserWide(LaserBin() + "Layouts4\\sporting-anchors.wdf").c_str(), CWorldDefinition::kLoadCustom), 0);
+  layout.SetAnchorMode(1);
+  ASSERT_TRUE(view->LoadWorld(layout.GetPath(), 0));
+  view->SetWorldExtent(layout);
+  int runs = 0;
+  LaserAnchorRunner runner = [&](CWorldDefinition& adjusted, int mode, const AnchorPointsCore& edits) {
+    ++runs;
+    return RunLaserAnchorAdjust(GetActiveWindow(), TheAppData, *view, *engine, adjusted, mode, &edits.AnchorEdits());
+  };
+  CAnchorPointsDlg anchors(TheAppData, layout, *engine, nullptr, runner, true);
+  std::wstring shown;
+  int anchorShown = -1;
+  bool buttonEnabled = false;
+  t::UiRecorder ui;
+  ui.Drive([&](HWND w) -> int {
+    buttonEnabled = t::IsEnabled(w, kAnchorLaserButton);
+    CString text;
+    anchors.Core().EditPosition(1, L"-0.75", text);
+    t::Click(w, kAnchorLaserButton);
+    return t::Click(w, IDCANCEL);
+  });
+  ui.Drive([&](HWND w) -> int {
+    t::SelectComboIndex(w, kLaserDirection, 1);
+    shown = t::GetText(w, kLaserAnchorText1);
+    anchorShown = static_cast<int>(SendDlgItemMessageW(w, kLaserDirection, CB_GETCURSEL, 0, 0));
+    return t::Click(w, IDCANCEL);
+  });
+  EXPECT_EQ(anchors.DoModal(owner), IDCANCEL);
+  EXPECT_TRUE(buttonEnabled);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(anchorShown, 1);
+  EXPECT_EQ(shown, L"0.75 m left of the centre") << shown;
   if (!layout.GetCustomSettingsPath().IsEmpty()) DeleteFileW(layout.GetCustomSettingsPath());
 }
 
