@@ -229,9 +229,10 @@ void LaserAdjustCore::UpdateEnabled() {
 }
 
 void LaserAdjustCore::OnNameChanged() {
-  const bool named = m_current != nullptr && !m_window.GetItemText(kLaserName).IsEmpty();
-  m_window.EnableItem(1, named);
-  m_window.EnableItem(kLaserApply, named);
+  const bool named = !m_window.GetItemText(kLaserName).IsEmpty();
+  // With every position deleted OK still saves the empty list.
+  m_window.EnableItem(1, named || m_current == nullptr);
+  m_window.EnableItem(kLaserApply, named && m_current != nullptr);
 }
 
 void LaserAdjustCore::OnSurfaceChanged() {

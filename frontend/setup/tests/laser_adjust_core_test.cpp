@@ -406,6 +406,8 @@ TEST(LaserAdjustCore, DeleteAndDeleteAllAskFirst) {
   EXPECT_TRUE(b.window.rows.empty());
   EXPECT_FALSE(b.window.enabled[kLaserDeleteAll]);
   EXPECT_TRUE(b.window.enabled[kLaserNew]);
+  EXPECT_TRUE(b.window.enabled[1]);  // OK saves the empty list
+  EXPECT_FALSE(b.window.enabled[kLaserApply]);
   // New after deleting everything makes position 1 again, current and selected.
   core.OnCommand(kLaserNew);
   EXPECT_EQ(core.Current()->name, L"Position 1");
