@@ -144,7 +144,7 @@ class FrameSettingsPort {
   // The laser anchor adjustment: the notice 164 of "LaserAdjust" when the layout has no anchor
   // value and a kind-1 laser position is saved, the target stopped, the dialog, and on OK the
   // saved positions sent to the unit again.
-  virtual void RunLaserAnchor() {}  // the layout changes bring the laser anchor dialog
+  virtual void RunLaserAnchor() {}  // nothing to do: the laser anchor dialog is the window side's
   // The projector options' step 3 on a visible window: reset, display mode 3, texts cleared.
   virtual void ResetProjectorForOptions() {}  // the projector
   // The arcade game made (the frame asks once).

@@ -326,14 +326,14 @@ int CWorldDefinition::LoadHeadAdjustment(int anchorIndex, std::uint32_t serial, 
   return result;
 }
 
-void CWorldDefinition::SaveHeadAdjustment(int anchorIndex, std::uint32_t serial, const CLaserPosition& position) {
-  if (GetAnchorPoint(anchorIndex) == nullptr) return;
+bool CWorldDefinition::SaveHeadAdjustment(int anchorIndex, std::uint32_t serial, const CLaserPosition& position) {
+  if (GetAnchorPoint(anchorIndex) == nullptr) return false;
   CString key;
   key.Format(L"HeadAdjustment_%d.%u", anchorIndex, static_cast<unsigned>(serial));
   CString value;
   value.Format(L"%g,%g,%g,%g", static_cast<double>(position.offsets[0][0]), static_cast<double>(position.offsets[0][1]),
                static_cast<double>(position.offsets[1][0]), static_cast<double>(position.offsets[1][1]));
-  WriteSettingText(nullptr, key, value);
+  return WriteSettingText(nullptr, key, value);
 }
 
 void CWorldDefinition::LoadLaserPositions(std::uint32_t serial, CLaserPositionList& list) const {

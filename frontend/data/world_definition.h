@@ -510,7 +510,8 @@ class CWorldDefinition : public TargetRuleLookup {
   // values, 0 when read. Fill bit 0: the position also takes the anchor's name, wall, place on
   // the wall and height (the setting ShooterHeight when the anchor has none).
   int LoadHeadAdjustment(int anchorIndex, std::uint32_t serial, CLaserPosition& position, int fill) const;
-  void SaveHeadAdjustment(int anchorIndex, std::uint32_t serial, const CLaserPosition& position);
+  // False when the index is no anchor point or the settings file could not be written.
+  bool SaveHeadAdjustment(int anchorIndex, std::uint32_t serial, const CLaserPosition& position);
   // With anchor mode on: the anchor points' saved positions for the unit, appended.
   void LoadLaserPositions(std::uint32_t serial, CLaserPositionList& list) const;
 

@@ -123,4 +123,19 @@ TEST_F(Vk2SetupDialogs, ThePreferredDistanceDialogOpensFromTheAnchorDialog) {
   EXPECT_EQ(vk2.End(), 1u);  // the frame's normal end
 }
 
+// The laser adjustment command (32944) with the unit open, on a layout without anchor points: the
+// laser anchor dialog (302) in its start-position variant; its advanced button opens the full
+// dialog (300), whose OK saves the unit's positions into "velkora.hpa" and ends both.
+TEST_F(Vk2SetupDialogs, LaserAdjustmentOpensTheFullDialogWhoseOkSavesThePositions) {
+  Start("demonstration.wdf", "302\t1001\r\n300\t1378=Mark B\t1\r\n");
+  const std::wstring hpa = vk2drive::DataFolder() + L"velkora.hpa";
+  ASSERT_TRUE(PostMessageW(vk2.window, WM_COMMAND, 32944, 0));
+  ASSERT_TRUE(WaitFor([&] { return vk2drive::ReadFileBytes(hpa).find(",Mark B\r\r\n") != std::string::npos; }, 30000))
+      << vk2.Boxes() << vk2drive::ReadFileBytes(hpa);
+  EXPECT_EQ(Dialogs(), (std::vector<std::string>{"302", "300"}));
+  EXPECT_NE(vk2.Boxes().find("Laser start position"), std::string::npos) << vk2.Boxes();
+  EXPECT_NE(vk2.Boxes().find("Laser adjustment"), std::string::npos) << vk2.Boxes();
+  EXPECT_EQ(vk2.End(), 1u);  // the frame's normal end
+}
+
 }  // namespace

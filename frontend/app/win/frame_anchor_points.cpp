@@ -1,21 +1,19 @@
 // The anchor points dialog as the main frame runs it: the command 32908, and through the
 // sessions' frame port the score card's and the squad shooters window's Ctrl+R (32901). The unit
 // stops, the dialog edits the current layout's anchors, and OK writes them into the layout's
-// ".custom" settings. Refreshing the views after it comes with the course designer.
+// ".custom" settings; its laser anchors button runs the laser anchor adjustment on them.
+// Refreshing the views after it comes with the course designer.
 #include <memory>
 
 #include "app/win/main_frame.h"
 #include "data/world_definition.h"
 #include "simulator/layout_engine.h"
 #include "setup/win/anchor_points_dlg.h"
+#include "setup/win/laser_adjust_dlg.h"
 
 namespace {
 
 constexpr int kAnchorPointsStopCode = 6;
-
-// The laser anchor adjustment on the dialog's layout: the layout changes bring the laser anchor
-// dialog; until then it answers Cancel.
-int RunLaserAnchorStandIn(CWorldDefinition&, int, const AnchorPointsCore&) { return 2; }
 
 }  // namespace
 
@@ -32,7 +30,14 @@ int CMainFrame::OnAnchorPoints() {
     if (fresh->Load(path, CWorldDefinition::kLoadKeepTilt) != CWorldDefinition::kLoadOk) return nullptr;
     return fresh;
   };
-  CAnchorPointsDlg dialog(app, layout, engine, loader, RunLaserAnchorStandIn, m_views.IsSimulatorOpen());
+  // Button 1574: the laser anchor adjustment on the dialog's layout, its pending edits shown.
+  LaserAnchorRunner laserAnchors = [this, &app, &engine](CWorldDefinition& adjusted, int mode,
+                                                         const AnchorPointsCore& edits) {
+    HWND owner = ::GetActiveWindow();
+    return RunLaserAnchorAdjust(owner != nullptr ? owner : m_hWnd, app, m_views.mainView, engine, adjusted, mode,
+                                &edits.AnchorEdits());
+  };
+  CAnchorPointsDlg dialog(app, layout, engine, loader, laserAnchors, m_views.IsSimulatorOpen());
   if (dialog.DoModal(m_hWnd) != 1) return 0;
   dialog.ApplyChanges(layout);
   return 1;

@@ -37,6 +37,7 @@ class FrameSettingsPorts : public FrameSettingsPort {
   void SetProjectorTargetsBox(bool checked) override;
   RemoteDisplayAnswer RunRemoteDisplay(int mode, unsigned channel) override;
   SkeetOptionsAnswer RunSkeetOptions(double blinkTime) override;
+  void RunLaserAnchor() override;  // frame_laser_adjust.cpp
   void WriteSettings() override;
   void SetMenuItemText(unsigned id, int message) override;
   int LaunchTrapPair(const TrapDefinition* first, const LaunchRecord* firstLaunch, const TrapDefinition* second,

@@ -163,9 +163,9 @@ TEST(LayoutSettings, EveryKeyWritesAndReadsBackInItsFormat) {
   position.offsets[0][1] = -2;
   position.offsets[1][0] = 0.125f;
   position.offsets[1][1] = 300;
-  l.SaveHeadAdjustment(0, 1234, position);
+  EXPECT_TRUE(l.SaveHeadAdjustment(0, 1234, position));
   EXPECT_EQ(f.Raw(L"HeadAdjustment_0.1234"), L"1.5,-2,0.125,300");
-  l.SaveHeadAdjustment(1, 1234, position);  // no such anchor: nothing written
+  EXPECT_FALSE(l.SaveHeadAdjustment(1, 1234, position));  // no such anchor: nothing written
   EXPECT_EQ(f.Raw(L"HeadAdjustment_1.1234"), L"<none>");
 }
 
