@@ -1,6 +1,7 @@
 #include "modes/history_pages.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "data/user_details.h"
 #include "data/world_definition.h"
@@ -39,6 +40,8 @@ bool FindLayoutTargetPicture(const CWorldDefinition& layout, int targetNumber, H
   picture.width = image != nullptr ? image->Width() : 0;
   picture.height = image != nullptr ? image->Height() : 0;
   picture.targetWidth = game->GetImageWidth();
+  picture.aimX = picture.aimY = 0;
+  if (const CTargetShapeSet* zones = game->GetHitModel()) zones->GetAimPoint(picture.aimX, picture.aimY);
   return true;
 }
 
@@ -54,20 +57,27 @@ void AddLayoutPicture(PageItemList& page, const HistoryTargetPicture& picture, c
   const double w = iw / s, h = ih / s;
   const int cx = box != nullptr ? (box->left + box->right) / 2 : 500;
   const int cy = box != nullptr ? (box->top + box->bottom) / 2 : 500;
-  page.AddImage(picture.path.GetString(), static_cast<int>(cx - w / 2), static_cast<int>(cy - h / 2),
-                static_cast<int>(w), static_cast<int>(h));
-  page.BeginViewport(cx, cy, 1000, 1000);
-  const double size = picture.targetWidth;
+  const int left = static_cast<int>(cx - w / 2);
+  const int top = static_cast<int>(cy - h / 2);
+  page.AddImage(picture.path.GetString(), left, top, static_cast<int>(w), static_cast<int>(h));
+  // Page units across and down differ (thousandths of the page's width and of its height) and the
+  // picture is stretched over both, so the marks go in page units too: a viewport's units are
+  // the same both ways and would squeeze the group's height against the picture's.
+  const double k = w / picture.targetWidth;  // page units a target unit, across and down alike
+  const double aimX = left + picture.aimX * k;
+  const double aimY = top + picture.aimY * k;
   for (int i = 0; i < entry.Count(); ++i) {
     const float* shot = entry.Shot(i);
-    const int px = rifle::PixelOffset(shot[0] * w / size);
-    const int py = rifle::PixelOffset(shot[1] * h / (ih * size / iw));
+    // A damaged history file may hold anything: a shot that is no number is not drawn.
+    if (!std::isfinite(shot[0]) || !std::isfinite(shot[1])) continue;
+    // The group keeps y upward, the page's y grows downward.
+    const int px = rifle::PixelOffset(aimX + shot[0] * k);
+    const int py = rifle::PixelOffset(aimY - shot[1] * k);
     page.SetColour(history::kMarkRed);
     page.AddFilledCircle(px, py, markRadius);
     page.SetColour(kPageWhite);
     page.AddCircle(px, py, markRadius);
   }
-  page.EndViewport();
 }
 
 void BuildHistoryPage(PageItemList& page, HistoryPageSource& source, const HistoryPageHeader* header,

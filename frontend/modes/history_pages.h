@@ -12,13 +12,16 @@ class CUserDetails;
 class CWorldDefinition;
 class PageItemList;
 
-// A layout target's picture as a group's shots are drawn on: the file, its size in pixels and
-// the target's width (the unit of the shots).
+// A layout target's picture as a group's shots are drawn on: the file, its size in pixels, the
+// target's width (the unit of the shots) and the aim point the shots are measured from, in the
+// target's units from the picture's top-left corner (y downward, as the hit model keeps it).
 struct HistoryTargetPicture {
   CString path;
   int width = 0;
   int height = 0;
   double targetWidth = 0;
+  double aimX = 0;
+  double aimY = 0;
 };
 
 // What the pages take from the program: the date texts and the pictures of layout targets.
@@ -78,7 +81,7 @@ void BuildHistoryPage(PageItemList& page, HistoryPageSource& source, const Histo
                       const TargetHistoryEntry* const* entries, const CString* const* titles, int n);
 
 // The picture centred in the box (none: 900 x 900 at the page's centre) at 0.85 of its size,
-// and the shots as red marks outlined white in a 1000 x 1000 viewport at its centre. A picture
-// without pixels or a target without width draws nothing.
+// and the shots as red marks outlined white, placed from the aim point with y upward as the
+// screen's plot places them. A picture without pixels or a target without width draws nothing.
 void AddLayoutPicture(PageItemList& page, const HistoryTargetPicture& picture, const TargetHistoryEntry& entry,
                       const rifle::PageBox* box, int markRadius);

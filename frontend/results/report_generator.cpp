@@ -6,6 +6,7 @@
 #include "common/civil_days.h"
 #include "data/layout_text.h"
 #include "data/user_details.h"
+#include "designer/layout_target_names.h"
 #include "results/results_report.h"
 
 namespace {
@@ -103,7 +104,7 @@ SavedReportFilter& TheSavedReportFilter() {
 
 // ---- ReportGenerator -------------------------------------------------------------------------
 
-ReportGenerator::ReportGenerator(CReplayLog& log, ReportGeneratorTexts& texts, LayoutStationList& stations,
+ReportGenerator::ReportGenerator(CReplayLog& log, ReportGeneratorTexts& texts, LayoutTargetNameList& stations,
                                  const CString& datePattern)
     : m_log(log), m_texts(texts), m_stations(stations), m_datePattern(datePattern) {}
 
@@ -113,8 +114,8 @@ int ReportGenerator::Scan() {
 }
 
 CString ReportGenerator::StationName(const CReplayShot& shot) {
-  const int layout = m_stations.AddLayout(shot.layoutName);
-  if (const CString* name = m_stations.GetStation(layout, shot.stationPlace)) return *name;
+  const int layout = m_stations.FindOrAddLayout(shot.layoutName);
+  if (const CString* name = m_stations.GetTargetName(layout, shot.stationPlace)) return *name;
   return RowNumber(shot.stationPlace);
 }
 
@@ -186,7 +187,7 @@ void ReportGenerator::ApplyFilter(const ReportFilter& filter) {
                     shot.station,
                     shot.barrel,
                     shot.pairPlace,
-                    m_stations.Find(shot.layoutName),
+                    m_stations.IndexOf(shot.layoutName),
                     entry.fileTime / kTicksPerSecond - kDaysFrom1601To1970 * 86400};
     m_shots.push_back(rowShot);
     AddShot(m_statistics, rowShot);

@@ -16,7 +16,7 @@
 #include "results/page_items.h"
 #include "results/replay_log.h"
 
-class LayoutStationList;
+class LayoutTargetNameList;
 
 // A day of the saved filter: year × 10000 + month × 100 + day − 20000000 (0: not set).
 int ReportDayCode(int year, int month, int day);
@@ -80,7 +80,7 @@ class ReportGenerator {
   };
 
   // All must outlive the generator.
-  ReportGenerator(CReplayLog& log, ReportGeneratorTexts& texts, LayoutStationList& stations,
+  ReportGenerator(CReplayLog& log, ReportGeneratorTexts& texts, LayoutTargetNameList& stations,
                   const CString& datePattern);
 
   // The whole log into the entry list (the worker thread): the number of records, -1 when it
@@ -120,7 +120,7 @@ class ReportGenerator {
 
   CReplayLog& m_log;
   ReportGeneratorTexts& m_texts;
-  LayoutStationList& m_stations;
+  LayoutTargetNameList& m_stations;
   CString m_datePattern;
   ReplayLogEntryList m_entries;
   std::vector<Row> m_rows;

@@ -10,7 +10,7 @@
 class CShotLog;
 class CUserDetails;
 class CWorldDefinition;
-class LayoutStationList;
+class LayoutTargetNameList;
 
 // Where pages go. False from a step that failed.
 class PageOutput {
@@ -34,7 +34,7 @@ class ResultsReportPages {
  public:
   virtual ~ResultsReportPages() = default;
   // The layouts the shots cover, with their station names (null: none, not owned).
-  virtual void SetStatistics(const LayoutStationList* stations) = 0;
+  virtual void SetStatistics(const LayoutTargetNameList* stations) = 0;
   virtual int CountPages(CUserDetails* shooter, const CShotLog* log, const CWorldDefinition* layout, int options) = 0;
   // The first page; the number of the log's shots it lists.
   virtual int BuildPages(PageItemList& page, CUserDetails* shooter, const CShotLog* log, const CWorldDefinition* layout,

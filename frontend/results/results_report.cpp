@@ -7,6 +7,7 @@
 #include "data/shot_log.h"
 #include "data/user_details.h"
 #include "data/world_definition.h"
+#include "designer/layout_target_names.h"
 #include "foundation/app_data.h"
 #include "foundation/app_platform.h"
 #include "foundation/file_system.h"
@@ -50,58 +51,7 @@ CString Real(double value) {
 
 bool IsKill(const ShotLogEntry& entry) { return entry.kills > 0; }
 
-bool HasLayoutExtension(const CString& name) {
-  return name.GetLength() >= 4 && name.Right(4).CompareNoCase(L".wdf") == 0;
-}
-
 }  // namespace
-
-// ---- LayoutStationList -------------------------------------------------------------------------
-
-int LayoutStationList::AddLayout(const CString& name) {
-  const int known = Find(name);
-  if (known >= 0) return known;
-  const CString file = HasLayoutExtension(name) ? name : name + L".wdf";
-  FileSystem& files = m_app.Platform().Files();
-  CString path = m_app.layoutsFolder + file;
-  if (m_app.layoutsFolder.IsEmpty() || !files.Exists(path)) {
-    path = m_app.dataFolder.IsEmpty() ? CString() : m_app.dataFolder + L"CDLayouts\\" + file;
-  }
-  std::vector<CString> stations;
-  if (!path.IsEmpty() && files.Exists(path)) {
-    CWorldDefinition layout(m_app);
-    if (layout.Load(path, CWorldDefinition::kLoadKeepTilt) == CWorldDefinition::kLoadOk) {
-      for (int n = 1; n <= layout.GetTargetCount(); ++n) stations.emplace_back(layout.GetTarget(n)->name);
-    }
-  }
-  return AddNames(name, std::move(stations));
-}
-
-int LayoutStationList::AddNames(const CString& name, std::vector<CString> stations) {
-  const int known = Find(name);
-  if (known >= 0) return known;
-  m_layouts.push_back({name, std::move(stations)});
-  return GetCount() - 1;
-}
-
-int LayoutStationList::Find(const CString& name) const {
-  for (size_t i = 0; i < m_layouts.size(); ++i) {
-    if (m_layouts[i].name == name) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-const CString* LayoutStationList::GetStation(int layout, int n) const {
-  if (layout < 0 || layout >= GetCount()) return nullptr;
-  const std::vector<CString>& stations = m_layouts[static_cast<size_t>(layout)].stations;
-  if (n < 1 || n > static_cast<int>(stations.size())) return nullptr;
-  return &stations[static_cast<size_t>(n - 1)];
-}
-
-int LayoutStationList::GetStationCount(int layout) const {
-  return layout >= 0 && layout < GetCount() ? static_cast<int>(m_layouts[static_cast<size_t>(layout)].stations.size())
-                                            : 0;
-}
 
 // ---- ResultsReport -----------------------------------------------------------------------------
 
@@ -365,7 +315,7 @@ void ResultsReport::AddCartridge(PageItemList& page, int e) const {
 
 CString ResultsReport::StationText(const ShotLogEntry& entry) const {
   if (m_stations != nullptr) {
-    if (const CString* name = m_stations->GetStation(entry.listIndex, entry.target)) return *name;
+    if (const CString* name = m_stations->GetTargetName(entry.listIndex, entry.target)) return *name;
   }
   return Number(entry.station);
 }

@@ -8,8 +8,8 @@
 //   int next = report.BuildPages(page, shooter, &log, layout, &label, flags | 0x11);
 //   while (next < log.GetCount()) { page.Clear(); next = report.BuildSessionPage(page, ..., next, 50, flags | 2); }
 //
-// LayoutStationList: the layouts a collection of shots covers, each with its target names; a
-// shot's list index picks the layout and its target number the name.
+// The stations are named by a LayoutTargetNameList of the layouts the shots cover: a shot's list
+// index picks the layout and its target number the name.
 #pragma once
 #include <map>
 #include <vector>
@@ -21,36 +21,6 @@
 class AppPlatform;
 class CAppData;
 struct ShotLogEntry;
-
-class LayoutStationList {
- public:
-  explicit LayoutStationList(CAppData& app) : m_app(app) {}
-
-  void Init() { m_layouts.clear(); }
-  void Free() { std::vector<Layout>().swap(m_layouts); }
-  // Reads "Layouts4\" + name + ".wdf" of the data folder, or else its copy under "CDLayouts\",
-  // and keeps its target names in order. A layout already listed keeps its place; one that
-  // cannot be read is listed without names, so the places of later layouts stay as the caller
-  // counts them. The layout's place.
-  int AddLayout(const CString& name);
-  // The same with names the caller has.
-  int AddNames(const CString& name, std::vector<CString> stations);
-  // The layout's place (names compared exactly), or -1.
-  int Find(const CString& name) const;
-  int GetCount() const { return static_cast<int>(m_layouts.size()); }
-  const CString& GetName(int layout) const { return m_layouts[static_cast<size_t>(layout)].name; }
-  // Station n (from 1) of the layout at place layout; null outside either list.
-  const CString* GetStation(int layout, int n) const;
-  int GetStationCount(int layout) const;
-
- private:
-  struct Layout {
-    CString name;
-    std::vector<CString> stations;
-  };
-  CAppData& m_app;
-  std::vector<Layout> m_layouts;
-};
 
 // The options of a page (combined freely).
 enum ResultsReportFlags : int {
@@ -67,7 +37,7 @@ class ResultsReport : public ResultsReportPages {
   // distances in yards, feet and inches when imperial, else metres; now is the report's date.
   ResultsReport(AppPlatform& platform, bool imperial, const DateParts& now);
 
-  void SetStatistics(const LayoutStationList* stations) override { m_stations = stations; }
+  void SetStatistics(const LayoutTargetNameList* stations) override { m_stations = stations; }
   // The pages BuildPages and BuildSessionPage make of the log: the first page counted as
   // BuildPages lays it (its shot list without a second page header), the later ones with the
   // page header when the options ask for it.
@@ -112,7 +82,7 @@ class ResultsReport : public ResultsReportPages {
   AppPlatform& m_platform;
   bool m_imperial;
   CString m_date;
-  const LayoutStationList* m_stations = nullptr;
+  const LayoutTargetNameList* m_stations = nullptr;
   // Every row repeats the same few messages: each is asked once (negative: the root's).
   mutable std::map<int, CString> m_texts;
 };

@@ -15,6 +15,7 @@
 #include "data/user_access_file.h"
 #include "data/user_details.h"
 #include "data/win/about_display_dlgs.h"
+#include "designer/layout_target_names.h"
 #include "designer/win/layout_import_win.h"
 #include "foundation/app_data.h"
 #include "foundation/win/message_section.h"
@@ -707,7 +708,7 @@ void CMainFrame::ShowStatistics(const StatisticsRequest& request) {
   CStatisticsDlg dialog(outputs);
   dialog.AddEntry(request.shooter, request.shooter != nullptr ? request.shooter->name : CString(), request.log,
                   request.title);
-  LayoutStationList stations(App());
+  LayoutTargetNameList stations(App());
   for (const CString& name : request.layouts) stations.AddLayout(name);
   dialog.SetStationList(&stations);
   dialog.DoModal(m_hWnd);

@@ -16,7 +16,7 @@ class FuzzHistorySource : public HistoryPageSource {
   CString EntryDate(std::int64_t) override { return L"date"; }
   CString HeaderDate(std::int64_t) override { return L"header"; }
   bool FindTargetPicture(const TargetHistoryEntry&, HistoryTargetPicture& picture) override {
-    picture = HistoryTargetPicture{L"picture.png", 3, 2, 1e-30};
+    picture = HistoryTargetPicture{L"picture.png", 3, 2, 1e-30, 1e30, -1e30};
     return true;
   }
 };

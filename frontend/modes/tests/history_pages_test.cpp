@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@ namespace {
 class FakeHistorySource : public HistoryPageSource {
  public:
   bool hasPicture = true;
-  HistoryTargetPicture picture{L"C:\\Images\\Game\\pheasantlr_1.png", 200, 100, 0.5};
+  // 0.5 m wide, 0.25 m high; the aim point 0.3 m from its left and 0.1 m from its top.
+  HistoryTargetPicture picture{L"C:\\Images\\Game\\pheasantlr_1.png", 200, 100, 0.5, 0.3, 0.1};
   std::vector<int> asked;
   CString EntryDate(std::int64_t t) override { return CString::FromUtf8("date " + std::to_string(t)); }
   CString HeaderDate(std::int64_t t) override { return CString::FromUtf8("header " + std::to_string(t)); }
@@ -147,29 +149,67 @@ TEST(HistoryPages, EightEntriesWithAHeaderFillTwoColumnsOfFour) {
 
 TEST(HistoryPages, ATargetGroupEntryIsItsLayoutPictureWithMarks) {
   FakeHistorySource source;
-  auto entry = GroupEntry(5, 2, {0.1f, 0.05f, -0.25f, 0});
+  auto entry = GroupEntry(5, 2, {0.125f, 0.125f, -0.25f, 0});
   const TargetHistoryEntry* entries[] = {entry.get()};
   PageItemList page;
   BuildHistoryPage(page, source, nullptr, entries, nullptr, 1);
-  // 200 x 100 pixels in 900 x 900: s = 200 / 900, 900 x 450 at the page's centre; a 0.5 m target.
+  // 200 x 100 pixels in 900 x 900: s = 200 / 900, 900 x 450 at the page's centre; a 0.5 m target,
+  // 1800 page units a metre; the aim point at (50 + 0.3 x 1800, 275 + 0.1 x 1800) = (590, 455).
   const std::vector<std::string> items = Items(page);
   const std::vector<std::string> expected = {
-      "1,,0,0,0,0,0",
-      "0,,0,0,0,0,2/130",
-      "12,date 5,50,50,900,50",
-      "17,C:\\Images\\Game\\pheasantlr_1.png,50,275,900,450",
-      "2,,500,500,1000,1000",
+      "1,,0,0,0,0,0",           "0,,0,0,0,0,2/130",
+      "12,date 5,50,50,900,50", "17,C:\\Images\\Game\\pheasantlr_1.png,50,275,900,450",
       "1,,0,0,0,0,204",
-      "22,,180,90,10,10",  // 0.1 x 900 / 0.5; 0.05 x 450 / (100 x 0.5 / 200)
-      "1,,0,0,0,0,16777215",
-      "21,,180,90,10,10",
-      "1,,0,0,0,0,204",
-      "22,,-450,0,10,10",
-      "1,,0,0,0,0,16777215",
-      "21,,-450,0,10,10",
-      "3,,0,0,0,0",
+      "22,,815,230,10,10",  // 0.125 right, 0.125 up: right of the aim point and above it
+      "1,,0,0,0,0,16777215",    "21,,815,230,10,10",
+      "1,,0,0,0,0,204",         "22,,140,455,10,10",
+      "1,,0,0,0,0,16777215",    "21,,140,455,10,10",
   };
   EXPECT_EQ(items, expected);
+}
+
+// Where a shot lands on the page against the aim point, large and in a cell: a shot up and to the
+// right of the aim point (y upward, as the group keeps it) is up and to the right on the page, as
+// the screen's plot draws it.
+TEST(HistoryPages, MarksStandWhereTheScreensPlotPutsThemFromTheAimPoint) {
+  struct Case {
+    float x, y;
+    int dx, dy;  // the mark's sign against the aim point on the page (y downward)
+  } cases[] = {{0.05f, 0.02f, 1, -1}, {-0.04f, -0.01f, -1, 1}, {0, 0.1f, 0, -1}, {0.1f, 0, 1, 0}, {0, 0, 0, 0}};
+  // In a cell: box (150, 70) - (350, 270), 170 x 85 at (165, 127); 340 page units a metre.
+  struct Layout {
+    int n;
+    int aimX, aimY;
+  } layouts[] = {{1, 590, 455}, {2, 165 + 102, 127 + 34}};
+  for (const Layout& l : layouts) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(l.n) + ": " + std::to_string(c.x) + ", " + std::to_string(c.y));
+      FakeHistorySource source;
+      auto entry = GroupEntry(5, 2, {c.x, c.y});
+      const TargetHistoryEntry* entries[] = {entry.get(), entry.get()};
+      PageItemList page;
+      BuildHistoryPage(page, source, nullptr, entries, nullptr, l.n);
+      const PageItem* mark = nullptr;
+      for (const PageItem& item : page.Items())
+        if (item.kind == kPageFilledCircle && mark == nullptr) mark = &item;
+      ASSERT_NE(mark, nullptr);
+      auto sign = [](int v) { return (v > 0) - (v < 0); };
+      EXPECT_EQ(sign(mark->x - l.aimX), c.dx) << mark->x;
+      EXPECT_EQ(sign(mark->y - l.aimY), c.dy) << mark->y;
+    }
+  }
+}
+
+// A damaged file's shot that is no number gets no mark; the others keep theirs.
+TEST(HistoryPages, AShotThatIsNoNumberIsNotMarked) {
+  FakeHistorySource source;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  auto entry = GroupEntry(5, 2, {nan, 0, 0, inf, 0.125f, 0.125f});
+  const TargetHistoryEntry* entries[] = {entry.get()};
+  PageItemList page;
+  BuildHistoryPage(page, source, nullptr, entries, nullptr, 1);
+  EXPECT_EQ(Items(page, kPageFilledCircle), (std::vector<std::string>{"22,,815,230,10,10"}));
 }
 
 TEST(HistoryPages, AMissingPictureOrATargetWithoutWidthDrawsNothing) {
@@ -237,6 +277,9 @@ TEST(HistoryPages, ALayoutTargetsPictureIsItsGameTargetsFirstPicture) {
   EXPECT_EQ(picture.width, 128);
   EXPECT_EQ(picture.height, 96);
   EXPECT_EQ(picture.targetWidth, 0.3);
+  // The aim point the marks are placed from: the hit model's, from the picture's top-left.
+  EXPECT_FLOAT_EQ(static_cast<float>(picture.aimX), 0.175f);
+  EXPECT_FLOAT_EQ(static_cast<float>(picture.aimY), 0.14f);
   EXPECT_TRUE(FindLayoutTargetPicture(layout, 1, picture));
   for (int number : {0, 3, 4, -1}) EXPECT_FALSE(FindLayoutTargetPicture(layout, number, picture)) << number;
 }

@@ -3,7 +3,8 @@
 // layout's target groups; figures in metres and in yards and inches; eight cells of nine chosen;
 // pages printed on Wine's PostScript printer and saved as PDF files, which the runner
 // (check_outputs.py) checks with qpdf and pdftotext; target groups plotted on their game targets'
-// pictures. Screenshots painted into memory: bin\screenshots\history_one_rifle.png,
+// pictures, and their marks where the screen has them on the printed and saved page. Screenshots
+// painted into memory: bin\screenshots\history_one_rifle.png, history_target_group_page.png,
 // history_nine.png, squad_results.png, history_target_group.png, history_target_cells.png,
 // history_moved_layout.png, squad_results_plot.png, squad_results_plot_bob.png,
 // squad_results_plot_one.png.
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -464,6 +466,77 @@ TEST_F(HistoryDialogs, TargetGroupsArePlottedOnTheirLayoutTargetsPictures) {
   });
   EXPECT_EQ(dlg.DoModal(nullptr), IDOK);
   EXPECT_TRUE(ui.boxes().empty());
+}
+
+// Where the page builder puts a point (x, y) of a woodland target (metres from the aim point, y
+// upward) when the group is alone on its page: the picture (128 x 102) fills 900 thousandths of
+// the page's width from 50 and stands from 141 down, 900 / 0.35 thousandths a metre both ways;
+// the aim point 0.175 m from the picture's left and 0.14 m from its top. In thousandths of the
+// page's width and height, truncated as the page's items are.
+POINT PageOfWoodland(float x, float y) {
+  const double k = 900.0 / 0.35;
+  return POINT{static_cast<LONG>(50 + (0.175 + x) * k), static_cast<LONG>(141 + (0.14 - y) * k)};
+}
+
+// The runner's check of a page's first picture: red marks at the shots' places, none where the
+// first would stand mirrored. place turns page thousandths into fractions of the picture.
+void ExpectMarksOnPage(const CString& output, const std::function<std::pair<double, double>(POINT)>& place) {
+  FILE* file = _wfopen((output + L".marks").GetString(), L"wb");
+  ASSERT_NE(file, nullptr);
+  const std::pair<const char*, POINT> marks[] = {{"red", PageOfWoodland(kShot1[0], kShot1[1])},
+                                                 {"red", PageOfWoodland(kShot2[0], kShot2[1])},
+                                                 {"clear", PageOfWoodland(kShot1[0], -kShot1[1])}};
+  for (const auto& mark : marks) {
+    const std::pair<double, double> at = place(mark.second);
+    std::fprintf(file, "%s %.4f %.4f\n", mark.first, at.first, at.second);
+  }
+  std::fclose(file);
+}
+
+// A group shot above and right of the aim point stands above and right of it on the printed and
+// the saved page too, as on the screen: the runner (check_outputs.py) finds the red marks where
+// the page puts them in the PDF drawn by pdftoppm and in the printer's PostScript drawn by
+// Ghostscript.
+TEST_F(HistoryDialogs, ATargetGroupsMarksStandOnThePageAsOnTheScreen) {
+  WriteHistory(4);  // row 2: the pheasant (target 1) with kShot1 and kShot2
+  ASSERT_TRUE(vk::testing::InstallWinePrinter(
+      vk::testing::LinuxPortPath(folder, "history_group.ps"),
+      CString::FromUtf8(VK_TEST_SOURCE_DIR "\\..\\results\\tests\\velkora_test.ppd"), vk::testing::kSecondWinePrinter));
+  const CString pdf = folder + L"history_group.pdf";
+  CTargetShootingHistoryDlg dlg(TheAppData, *outputs, historyPath);
+  ui.Drive([&](HWND d) {
+    Choose(d, {2});
+    // On the screen the first shot is above the aim point, the second below it.
+    const PrintedPixels screen = PrintDialog(d, "screenshots\\history_target_group_page.png");
+    ExpectWoodlandGroup(screen, PlotOf(d, kHistoryArea, 40));
+    ui.AnswerSaveFile(pdf.GetString());
+    vk::testing::Click(d, kHistoryPdf);
+    ui.AnswerPrint(vk::testing::kSecondWinePrinter);
+    vk::testing::Click(d, kHistoryPrint);
+    return vk::testing::Click(d, IDOK);
+  });
+  EXPECT_EQ(dlg.DoModal(nullptr), IDOK);
+  EXPECT_TRUE(ui.boxes().empty());
+  ASSERT_EQ(outputs->pages.size(), 2u);
+  EXPECT_EQ(outputs->pages[0].images, 1);
+
+  // The PDF's page: thousandths of its width and height.
+  ExpectMarksOnPage(pdf, [](POINT p) { return std::pair{p.x / 1000.0, p.y / 1000.0}; });
+  // The printer's: thousandths of its printable area, which stands off the paper's edges.
+  HDC printer = CreateDCW(nullptr, vk::testing::kSecondWinePrinter, nullptr, nullptr);
+  ASSERT_NE(printer, nullptr);
+  const double width = GetDeviceCaps(printer, HORZRES), height = GetDeviceCaps(printer, VERTRES);
+  const double left = GetDeviceCaps(printer, PHYSICALOFFSETX), top = GetDeviceCaps(printer, PHYSICALOFFSETY);
+  const double paperWidth = GetDeviceCaps(printer, PHYSICALWIDTH);
+  const double paperHeight = GetDeviceCaps(printer, PHYSICALHEIGHT);
+  DeleteDC(printer);
+  const CString ps = folder + L"history_group.ps";
+  ExpectMarksOnPage(ps, [&](POINT p) {
+    return std::pair{(left + width * p.x / 1000) / paperWidth, (top + height * p.y / 1000) / paperHeight};
+  });
+  FILE* plain = _wfopen((ps + L".plain").GetString(), L"wb");  // no score marks on this page
+  ASSERT_NE(plain, nullptr);
+  std::fclose(plain);
 }
 
 TEST_F(HistoryDialogs, AGroupWhoseLayoutIsGoneLeavesItsAreaWhite) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "designer/layout_target_names.h"
 #include "foundation/app_data.h"
 #include "memory_platform.h"
 #include "results/replay_log.h"
@@ -86,8 +87,9 @@ void ApplyFilter(benchmark::State& state) {
   CAppData app(platform);
   CReplayLog log(CString::FromUtf8(LogFile().string()));
   BenchTexts texts;
-  LayoutStationList stations(app);
-  stations.AddNames(L"Sporting, east.wdf", {L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8"});
+  LayoutTargetNameList stations(app);
+  CTextList& names = stations.AddLayout(L"Sporting, east.wdf")->targetNames;  // no such file: names given here
+  for (const wchar_t* name : {L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8"}) names.Add(name);
   ReportGenerator generator(log, texts, stations, L"d/M/yyyy");
   if (generator.Scan() != kRecords) state.SkipWithError("records lost");
   for (auto _ : state) {

@@ -9,7 +9,9 @@ success, every PDF it left there must pass qpdf --check and give its texts to pd
 "<name>.pdf.txt" beside it lists the texts each must hold, one a line), and every PostScript
 file "<name>.ps" must be read by Ghostscript: its texts as "<name>.ps.txt" lists them, and a
 picture of its first page at "<name>.png" whose kill mark is green (unless "<name>.ps.plain" says
-its pages hold no score marks).
+its pages hold no score marks). Beside either, "<name>.marks" lists places of its first page (as
+fractions of the page's width and height from its top-left corner) that must hold a red mark
+("red x y") or none ("clear x y").
 """
 import glob
 import os
@@ -28,6 +30,59 @@ def expected_texts(path):
         return [line.rstrip("\n") for line in f if line.strip()]
 
 
+def read_ppm(path):
+    """(width, height, bytes) of a binary PPM file, or None."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError:
+        return None
+    fields = []
+    at = 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        if data[at:at + 1] == b"#":
+            at = data.index(b"\n", at)
+            continue
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    if fields[0] != b"P6" or int(fields[3]) != 255:
+        return None
+    return int(fields[1]), int(fields[2]), data[at + 1:]
+
+
+def check_marks(output, ppm, faults):
+    """The marks file's places on the page's picture: red within 2 pixels of each "red" place,
+    none within 2 pixels of a "clear" one."""
+    marks = output + ".marks"
+    if not os.path.exists(marks):
+        return
+    picture = read_ppm(ppm)
+    if picture is None:
+        faults.append("%s: no picture of its first page" % output)
+        return
+    width, height, pixels = picture
+
+    def red_near(fx, fy):
+        cx, cy = round(fx * width), round(fy * height)
+        for y in range(cy - 2, cy + 3):
+            for x in range(cx - 2, cx + 3):
+                if 0 <= x < width and 0 <= y < height:
+                    r, g, b = pixels[3 * (y * width + x):3 * (y * width + x) + 3]
+                    if r > 150 and g < 60 and b < 60:
+                        return True
+        return False
+
+    for line in expected_texts(marks):
+        kind, fx, fy = line.split()
+        if red_near(float(fx), float(fy)) != (kind == "red"):
+            faults.append("%s: %s at %s, %s of the page is not so" % (output, kind, fx, fy))
+
+
 def check_pdf(pdf, faults):
     checked = run(["qpdf", "--check", pdf])
     if checked.returncode != 0 or "No syntax or stream encoding errors" not in checked.stdout:
@@ -44,6 +99,10 @@ def check_pdf(pdf, faults):
             if want not in listed:
                 faults.append("%s: no image %r in\n%s" % (pdf, want, listed))
     run(["pdftoppm", "-r", "60", "-png", "-f", "1", "-l", "1", "-singlefile", pdf, os.path.splitext(pdf)[0] + "-pdf"])
+    if os.path.exists(pdf + ".marks"):
+        base = os.path.splitext(pdf)[0] + "-pdf-marks"
+        run(["pdftoppm", "-r", "72", "-f", "1", "-l", "1", "-singlefile", pdf, base])
+        check_marks(pdf, base + ".ppm", faults)
 
 
 def check_ps(ps, faults):
@@ -59,6 +118,10 @@ def check_ps(ps, faults):
     if not os.path.exists(png):
         faults.append("%s: Ghostscript drew no page" % ps)
         return
+    if os.path.exists(ps + ".marks"):
+        run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=ppmraw", "-r72", "-dFirstPage=1", "-dLastPage=1",
+             "-sOutputFile=" + base + "-ps-marks.ppm", ps])
+        check_marks(ps, base + "-ps-marks.ppm", faults)
     if os.path.exists(ps + ".plain"):
         return
     # The kill mark's fill: green 192 with blue 24 (or near it, as the driver's colours go).

@@ -9,6 +9,7 @@
 
 #include "data/gun_details.h"
 #include "data/user_details.h"
+#include "designer/layout_target_names.h"
 #include "memory_platform.h"
 #include "replay_log_memory.h"
 #include "results/report_generator.h"
@@ -43,7 +44,7 @@ struct Generator {
   MemoryReplayLogStorage storage;
   CReplayLog log{kGeneratorLogPath, &app, storage};
   GeneratorTexts texts;
-  LayoutStationList stations{app};
+  LayoutTargetNameList stations{app};
   ReportGenerator generator{log, texts, stations, L"d/M/yy"};
   CUserDetails* ann;
   CUserDetails* ben;
@@ -54,7 +55,8 @@ struct Generator {
     ann = AddUser(L"Ann", 11, 21);
     ben = AddUser(L"Ben", 12, 31);
     cat = AddUser(L"Cat", 13, 0);
-    stations.AddNames(L"Club.wdf", {L"High house", L"Low house", L"Springer"});
+    CTextList& club = stations.AddLayout(L"Club.wdf")->targetNames;  // no such file: names given here
+    for (const wchar_t* name : {L"High house", L"Low house", L"Springer"}) club.Add(name);
   }
   CUserDetails* AddUser(const wchar_t* name, int id, int gunId) {
     CUserDetails* user = app.users->Add(std::make_unique<CUserDetails>(app, name));

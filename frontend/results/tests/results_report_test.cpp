@@ -7,6 +7,7 @@
 #include "data/shot_log.h"
 #include "data/user_details.h"
 #include "data/world_definition.h"
+#include "designer/layout_target_names.h"
 #include "foundation/app_data.h"
 #include "memory_platform.h"
 #include "results/results_report.h"
@@ -250,8 +251,10 @@ TEST(ResultsReport, AListPageIsRuledToTheBottomWithItsColumnsAndFoot) {
   second.listIndex = 0;
   second.kind = 3;
   second.alongAngle = -1;
-  LayoutStationList stations(*r.started.app);
-  stations.AddNames(L"Club", {L"High one", L"High two"});
+  LayoutTargetNameList stations(*r.started.app);
+  CTextList& names = stations.AddLayout(L"Club")->targetNames;  // no such file: names given here
+  names.Add(L"High one");
+  names.Add(L"High two");
   r.report.SetStatistics(&stations);
   EXPECT_EQ(r.report.BuildSessionPage(r.page, &r.shooter, &r.log, L"Shots", 0, 50, kReportFlagShotNumber), 2);
   EXPECT_EQ(r.TextAt(50, 50), "Shots");
@@ -316,36 +319,6 @@ TEST(ResultsReport, PagesBuiltAreThePagesCountedForEveryOption) {
       }
     }
   }
-}
-
-TEST(LayoutStationList, ReadsTheTargetNamesOfALayoutFromEitherFolder) {
-  StartedApp started;
-  CAppData& app = *started.app;
-  const std::string text =
-      "#Version 4\r\n#Stand \"Peg\", 0, 0, 0, 0\r\n"
-      "TRAP 1, \"One\", 0, 20, 1, 0, 60, 0, 25, 3, 3, 3, 0\r\n"
-      "TRAP 2, \"Two\", 5, 20, 1, -5, 60, 0, 25, 3, 3, 3, 0\r\n"
-      "#Target \"Going away\", 1, 1, 0, 0, S, 0, L\r\n#Target \"Pair\", 1, 1, 2, 0, S, 0, L\r\n";
-  started.platform.files.AddFolder(app.layoutsFolder);
-  started.platform.files.AddFile(app.layoutsFolder + L"Club.wdf", text);
-  started.platform.files.AddFolder(app.dataFolder + L"CDLayouts");
-  started.platform.files.AddFile(app.dataFolder + L"CDLayouts\\Disc.wdf", text);
-  LayoutStationList list(app);
-  EXPECT_EQ(list.AddLayout(L"Club"), 0);
-  EXPECT_EQ(list.AddLayout(L"Missing"), 1);  // kept in its place without names
-  EXPECT_EQ(list.AddLayout(L"Disc.WDF"), 2);
-  EXPECT_EQ(list.AddLayout(L"Club"), 0);
-  EXPECT_EQ(list.GetCount(), 3);
-  ASSERT_NE(list.GetStation(0, 2), nullptr);
-  EXPECT_EQ(U8(*list.GetStation(0, 2)), "Pair");
-  EXPECT_EQ(U8(*list.GetStation(2, 1)), "Going away");
-  EXPECT_EQ(list.GetStation(1, 1), nullptr);
-  EXPECT_EQ(list.GetStation(0, 3), nullptr);
-  EXPECT_EQ(list.GetStation(3, 1), nullptr);
-  EXPECT_EQ(list.Find(L"Disc.WDF"), 2);
-  EXPECT_EQ(list.Find(L"club"), -1);
-  list.Free();
-  EXPECT_EQ(list.GetCount(), 0);
 }
 
 }  // namespace

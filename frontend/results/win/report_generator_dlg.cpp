@@ -237,9 +237,9 @@ void CReportGeneratorDlg::FillStations(int select) {
   ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   AddComboItem(combo, Text(kAllStationsItem), -1);
   if (const CString* layout = SelectedLayout()) {
-    const int place = m_stations.AddLayout(*layout);
-    for (int n = 1; n <= m_stations.GetStationCount(place); ++n)
-      AddComboItem(combo, *m_stations.GetStation(place, n), n);
+    const int place = m_stations.FindOrAddLayout(*layout);
+    for (int n = 1; n <= m_stations.GetTargetCount(place); ++n)
+      AddComboItem(combo, *m_stations.GetTargetName(place, n), n);
   }
   SelectComboData(combo, select);
 }

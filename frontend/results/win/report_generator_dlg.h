@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "designer/layout_target_names.h"
 #include "foundation/win/dialog_helper.h"
 #include "foundation/win/message_section.h"
 #include "platform/win/dialog_impl.h"
@@ -28,7 +29,7 @@ struct ReportStatisticsRequest {
   CUserDetails* shooter = nullptr;
   CString title;
   const CShotLog* shots = nullptr;
-  const LayoutStationList* stations = nullptr;
+  const LayoutTargetNameList* stations = nullptr;
   std::int64_t first = 0, last = 0;  // file times of the oldest and newest shot listed
 };
 
@@ -137,7 +138,7 @@ class CReportGeneratorDlg : public CDialogImpl<CReportGeneratorDlg>, private Rep
   CMessageSection m_section;
   CDialogHelper m_helper;
   CReplayLog m_log;
-  LayoutStationList m_stations;
+  LayoutTargetNameList m_stations;
   ReportGenerator m_generator;
   CUserDetails* m_shooter = nullptr;  // chosen in combo 1219
   std::vector<CString> m_layouts;     // of the shooter in combo 1220, data: the place here

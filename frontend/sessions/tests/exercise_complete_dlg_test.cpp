@@ -69,7 +69,7 @@ class CompletePages : public PageOutput {
 // One page per log, named after the shooter and his shot count as filtered.
 class CompleteReport : public ResultsReportPages {
  public:
-  void SetStatistics(const LayoutStationList*) override {}
+  void SetStatistics(const LayoutTargetNameList*) override {}
   int CountPages(CUserDetails*, const CShotLog*, const CWorldDefinition*, int) override { return 1; }
   int BuildPages(PageItemList& page, CUserDetails* shooter, const CShotLog* log, const CWorldDefinition*,
                  const CString*, int) override {

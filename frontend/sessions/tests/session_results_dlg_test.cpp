@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "designer/layout_target_names.h"
 #include "fake_session_frame.h"
 #include "foundation/win/dialog_helper.h"
 #include "foundation/win/message_section.h"
@@ -107,7 +108,7 @@ class ResultsDlgOutput : public PageOutput {
 class RecordingReport : public ResultsReportPages {
  public:
   explicit RecordingReport(Strings& log) : m_log(log) {}
-  void SetStatistics(const LayoutStationList* stations) override {
+  void SetStatistics(const LayoutTargetNameList* stations) override {
     m_log.push_back("SetStatistics " + std::to_string(stations != nullptr ? stations->GetCount() : 0));
   }
   int CountPages(CUserDetails*, const CShotLog* log, const CWorldDefinition*, int options) override {
@@ -359,8 +360,8 @@ TEST_F(ResultsTest, StatisticsOfTwoLogsAndTheirGraph) {
   ResultsDlgOutputs outputs;
   CStatisticsDlg dlg(outputs);
   t::FakeSessionFrame frame;
-  LayoutStationList layouts(frame.settings);
-  layouts.AddNames(L"Sporting One", {L"High house"});
+  LayoutTargetNameList layouts(frame.settings);
+  layouts.AddLayout(L"Sporting One")->targetNames.Add(L"High house");  // no such file: the name given here
   dlg.AddEntry(nullptr, L"Ann", &first, L"Ann in May");
   dlg.AddEntry(nullptr, L"Bob", &second, L"Bob in May");
   dlg.AddEntry(nullptr, L"Ann", &first, L"Ann in May");  // the same label and shots: Ann's tab again

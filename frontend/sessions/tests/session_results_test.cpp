@@ -277,7 +277,7 @@ TEST(SessionResults, StatisticsEntries) {
 // A report whose first page lists 24 shots and whose shot pages list 50.
 class RecordingReport : public ResultsReportPages {
  public:
-  void SetStatistics(const LayoutStationList*) override {}  // the shot pages name no stations here
+  void SetStatistics(const LayoutTargetNameList*) override {}  // the shot pages name no stations here
   int CountPages(CUserDetails*, const CShotLog*, const CWorldDefinition*, int) override { return 0; }
   int BuildPages(PageItemList& page, CUserDetails*, const CShotLog* log, const CWorldDefinition*, const CString*,
                  int options) override {

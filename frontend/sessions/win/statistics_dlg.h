@@ -17,7 +17,7 @@
 #include "sessions/win/card_graphics.h"
 #include "sessions/win/session_results_dlg.h"
 
-class LayoutStationList;
+class LayoutTargetNameList;
 
 // Dates of the range: FILETIMEs holding local times, as the shots' dates do.
 int DayNumberOfFileTime(const FILETIME& time);
@@ -30,7 +30,7 @@ class CStatisticsDlg : public CSquaddingSessionResultsDlg {
   // with copies of the log's shots.
   StatisticsEntry* AddEntry(CUserDetails* shooter, const CString& name, const CShotLog* log, const CString& label);
   // The layouts the statistics cover, with their station names (not owned).
-  void SetStationList(const LayoutStationList* stations) { m_stations = stations; }
+  void SetStationList(const LayoutTargetNameList* stations) { m_stations = stations; }
   void SetDateRange(const FILETIME& from, const FILETIME& to);
   void ClearReportFlags() { m_reportFlags = 0; }
   const StatisticsEntries& Entries() const { return m_entries; }
@@ -47,7 +47,7 @@ class CStatisticsDlg : public CSquaddingSessionResultsDlg {
 
  private:
   StatisticsEntries m_entries;
-  const LayoutStationList* m_stations = nullptr;
+  const LayoutTargetNameList* m_stations = nullptr;
   int m_reportFlags = 8;
   FILETIME m_from{};
   FILETIME m_to{};
