@@ -141,6 +141,9 @@ void FrameCore::EndTarget(int mode) {
       m_panels->SendPanelNotification(kTargetScoredNotification,
                                       ((cycle.targetsScored & 0xFFFF) << 16) | (cycle.score & 0xFFFF));
     }
+    // The flights are over before the session moves on: a plinking layout launches its next
+    // group at once, and that flight stays counted.
+    cycle.flightsLaunched = 0;
     // A gun-motion recording of the target is labelled with it and shown before the session
     // moves on (timer 44); after shots the client is given a second to take their samples.
     if (gunMotion.Exists() && gunMotion.IsRecording()) {
@@ -157,7 +160,6 @@ void FrameCore::EndTarget(int mode) {
     }
   }
   m_panels->ClearStatusIcon();
-  cycle.flightsLaunched = 0;
   m_engine->ClearPendingShot();
   if (HasProjectorWindow()) {
     CString rate;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "app/frame_core.h"
 #include "app/frame_plinking.h"
+#include "app/frame_session.h"
 #include "app/frame_session_squad.h"
 #include "app/shot_tests.h"
 #include "app/target_panes.h"
@@ -447,6 +449,135 @@ TEST(PlinkingFrame, TheDistanceIsTheRifleShotsMissAtTheTarget) {
   plinking.HitDistance(&rule);
   EXPECT_TRUE(c.j.Has("hitRadius 0"));
   EXPECT_EQ(plinking.HitDistance(nullptr), -1.0);
+}
+
+// The plinking session's services on the frame's layout: every target has a definition of hit
+// distance 0.1 and stands in view; the distances are the test's.
+struct PlinkingOnTheFrame : PlinkingServices, TargetRuleLookup {
+  Journal& j;
+  const CWorldDefinition& layout;
+  std::vector<std::unique_ptr<FakeRule>> rules;
+  std::map<int, double> distances;
+  std::vector<std::string> rows = std::vector<std::string>(4);  // the card's marks appended by row
+  std::string Card() const { return rows[0] + "|" + rows[1] + "|" + rows[2] + "|" + rows[3]; }
+  PlinkingOnTheFrame(Journal& journal, const CWorldDefinition& l) : j(journal), layout(l) {
+    for (int t = 1; t <= 4; ++t) rules.push_back(std::make_unique<FakeRule>(t, t));
+  }
+  int GetTargetTrapA(int target) const override { return layout.GetTargetTrapA(target); }
+  GameRule* FindScoringRule(int target, int) const override {
+    return target >= 1 && target <= 4 ? rules[static_cast<size_t>(target - 1)].get() : nullptr;
+  }
+  WindowHandle RiflePanelWindow() override { return nullptr; }
+  // The rifle panel is a window's.
+  void PreparePanel() override {}
+  void SetStartButtonText(const CString& text) override { j.Add("startButton " + Narrow(text)); }
+  // The rifle simulation is not part of this test.
+  void SetSightAdjustment(double, double) override {}
+  const TargetRuleLookup* TargetRules() override { return this; }
+  double TargetDistance(const ShotRecord&, int target) override {
+    auto it = distances.find(target);
+    return it != distances.end() ? it->second : -1.0;
+  }
+  double HitDistance(GameRule*) override { return 0.1; }
+  // The projector view group is a window's.
+  void ClearGameTargets() override {}
+  // The projector view group is a window's.
+  void PrepareGameTargets(int) override {}
+  // The projector view group is a window's.
+  void SetCountdown(int) override {}
+  // The projector view group is a window's.
+  void RedrawViews() override {}
+  void ShowMessage(const CString& text, int) override { j.Add("plinkingMessage " + Narrow(text)); }
+  bool AngleToScreen(double yaw, double pitch, double& x, double& y) override {
+    x = 1000 * yaw;
+    y = -1000 * pitch;
+    return true;
+  }
+  bool TargetRectangle(int, PlinkingRect& rect) override {
+    rect.left = rect.top = -10;
+    rect.right = rect.bottom = 10;
+    return true;
+  }
+  int GetClayPosition(int, double*) override { return 0; }
+  int Project(const double*, double*) override { return 0; }
+  int FieldOfView(double*) override { return plinking::kNoFieldOfView; }
+  void SimStop(int code) override { j.Add("plinkingStop " + std::to_string(code)); }
+  void AppendCardMark(int row, wchar_t mark) override { rows[static_cast<size_t>(row)] += static_cast<char>(mark); }
+  // The projector window's timeout is a window's.
+  void RestartProjectorTimeout() override {}
+};
+
+// A static layout shot through the frame: the session marks each shot on its target's row and the
+// flight's end leaves the card alone, presenting the targets still up again instead of walking
+// the order; the last one down ends the session, and a flight's end after it does nothing.
+TEST(PlinkingFrame, TheSessionScoresTheShotsAndAFlightsEndPresentsTheStandingTargetsAgain) {
+  Shots c;
+  for (int t = 1; t <= 4; ++t) {
+    LayoutTarget* target = c.core.layout.GetTarget(t);
+    target->firstTrap = t;
+    target->secondTrap = target->markedTrap = 0;
+    target->kind = layout::kSingle;
+  }
+  c.core.layout.SetDisciplineFlags(layout::kStatic);
+  PlinkingOnTheFrame services(c.j, c.core.layout);
+  c.started.platform.texts[{L"", 111}] = L"Start";
+  // What the frame's session start does before the session starts.
+  c.core.run.sessionRunning = true;
+  c.core.cycle.sessionMode = 2;
+  c.core.cycle.roundOrder = c.core.layout.GetSquadOrder(0);
+  SetSessionActive(true);
+  c.core.SetSession(new CPlinkingSession(services), 0);
+  ASSERT_EQ(c.core.session->Start(&c.core), 0);
+  ASSERT_EQ(c.core.cycle.currentTarget, 1);
+  while (c.core.session->CountdownTick() > 0) {
+  }
+  ASSERT_EQ(c.j.Count("launch"), 1);
+  ASSERT_EQ(c.core.cycle.flightsLaunched, 1);
+
+  struct Step {
+    int target;
+    double distance;
+    const char* marks;
+    int presented;  // current target after the flight's end
+  } steps[] = {
+      {1, 0.05, "/|||", 2},    // down: the first standing one next
+      {2, 0.5, "/|0||", 2},    // missed: itself again
+      {3, 0.02, "/|0|/|", 2},  // another of the group down, out of turn
+  };
+  int launches = 1;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.marks);
+    services.distances = {{s.target, s.distance}};
+    ASSERT_EQ(c.Shoot(s.target, false, false), 0);
+    EXPECT_EQ(services.Card(), s.marks);
+    EXPECT_EQ(c.core.cycle.flightsLaunched, 1) << "the shot ended the target";
+    c.j.calls.clear();
+    c.core.OnFlightEnded(static_cast<unsigned>(s.target));
+    EXPECT_TRUE(c.panels.marks.find_first_not_of('_') == std::string::npos) << "the frame marked " << c.panels.marks;
+    EXPECT_EQ(c.core.cycle.currentTarget, s.presented);
+    EXPECT_EQ(c.core.cycle.roundPosition, 0);
+    EXPECT_EQ(c.j.Count("launch"), 1) << "presented again";
+    launches += c.j.Count("launch");
+    EXPECT_TRUE(c.core.run.sessionRunning);
+  }
+  // The score text: two down of three shots.
+  EXPECT_EQ(c.core.cycle.score, 2);
+  EXPECT_EQ(c.core.cycle.targetsScored, 3);
+
+  services.distances = {{2, 0.0}, {4, 0.3}};
+  c.j.calls.clear();
+  ASSERT_EQ(c.Shoot(2, false, false), 0);
+  services.distances = {{4, 0.01}};
+  ASSERT_EQ(c.Shoot(4, false, false), 0);
+  EXPECT_EQ(services.Card(), "/|0/|/|/");
+  EXPECT_FALSE(c.core.run.sessionRunning);
+  EXPECT_TRUE(c.j.Has("startButton Start"));
+  c.j.calls.clear();
+  c.core.OnFlightEnded(4);
+  EXPECT_EQ(c.j.Count("launch"), 0);
+  EXPECT_TRUE(c.panels.marks.find_first_not_of('_') == std::string::npos) << c.panels.marks;
+  EXPECT_EQ(launches, 4);
+  SetSessionActive(false);
 }
 
 TEST(ShotResult, ARifleShotIsTheBulletsImpact) {
