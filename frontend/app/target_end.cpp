@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/frame_core.h"
+#include "app/frame_session.h"
 #include "app/frame_training.h"
 #include "foundation/app_data.h"
 #include "data/shot_group.h"
@@ -45,6 +46,9 @@ int FrameCore::OnFlightEnded(unsigned trap) {
   ++run.flightsEnded;
   const int ended = run.flightsEnded;
   lock.unlock();
+  // A plinking layout's targets stand until its session has felled them: the end of their
+  // flights (at once for a target on the ground) ends nothing.
+  if ((layout.DisciplineFlags() & kPlinkingLayoutFlags) != 0 && session != nullptr) return 0;
   const bool oneHead = m_engine->DeviceType() != 2;
   // A pair that a one-head unit flies one clay after the other: the first report launches the
   // second clay (and counts for it), so the second report ends the target. This comes before the

@@ -452,18 +452,19 @@ TEST(PlinkingFrame, TheDistanceIsTheRifleShotsMissAtTheTarget) {
 }
 
 // The plinking session's services on the frame's layout: every target has a definition of hit
-// distance 0.1 and stands in view; the distances are the test's.
+// distance 0.1; targets 1 and 2 are in view together, then 3 and 4 (the view follows the current
+// target); the distances are the test's.
 struct PlinkingOnTheFrame : PlinkingServices, TargetRuleLookup {
   Journal& j;
-  const CWorldDefinition& layout;
+  FrameCore& frame;
   std::vector<std::unique_ptr<FakeRule>> rules;
   std::map<int, double> distances;
   std::vector<std::string> rows = std::vector<std::string>(4);  // the card's marks appended by row
   std::string Card() const { return rows[0] + "|" + rows[1] + "|" + rows[2] + "|" + rows[3]; }
-  PlinkingOnTheFrame(Journal& journal, const CWorldDefinition& l) : j(journal), layout(l) {
+  PlinkingOnTheFrame(Journal& journal, FrameCore& f) : j(journal), frame(f) {
     for (int t = 1; t <= 4; ++t) rules.push_back(std::make_unique<FakeRule>(t, t));
   }
-  int GetTargetTrapA(int target) const override { return layout.GetTargetTrapA(target); }
+  int GetTargetTrapA(int target) const override { return frame.layout.GetTargetTrapA(target); }
   GameRule* FindScoringRule(int target, int) const override {
     return target >= 1 && target <= 4 ? rules[static_cast<size_t>(target - 1)].get() : nullptr;
   }
@@ -493,9 +494,10 @@ struct PlinkingOnTheFrame : PlinkingServices, TargetRuleLookup {
     y = -1000 * pitch;
     return true;
   }
-  bool TargetRectangle(int, PlinkingRect& rect) override {
-    rect.left = rect.top = -10;
-    rect.right = rect.bottom = 10;
+  bool TargetRectangle(int row, PlinkingRect& rect) override {
+    const bool inView = row / 2 == (frame.cycle.currentTarget - 1) / 2;
+    rect.left = rect.top = inView ? -10 : 900;
+    rect.right = rect.bottom = inView ? 10 : 910;
     return true;
   }
   int GetClayPosition(int, double*) override { return 0; }
@@ -507,10 +509,11 @@ struct PlinkingOnTheFrame : PlinkingServices, TargetRuleLookup {
   void RestartProjectorTimeout() override {}
 };
 
-// A static layout shot through the frame: the session marks each shot on its target's row and the
-// flight's end leaves the card alone, presenting the targets still up again instead of walking
-// the order; the last one down ends the session, and a flight's end after it does nothing.
-TEST(PlinkingFrame, TheSessionScoresTheShotsAndAFlightsEndPresentsTheStandingTargetsAgain) {
+// A static layout shot through the frame: the session marks each shot on its target's row; a
+// flight's end (at once for a target on the ground) neither marks the card nor moves on, the
+// targets in view stay up until felled, then the next ones are presented; the last one down ends
+// the session.
+TEST(PlinkingFrame, TheSessionScoresTheShotsAndAFlightsEndLeavesTheTargetsStanding) {
   Shots c;
   for (int t = 1; t <= 4; ++t) {
     LayoutTarget* target = c.core.layout.GetTarget(t);
@@ -519,7 +522,7 @@ TEST(PlinkingFrame, TheSessionScoresTheShotsAndAFlightsEndPresentsTheStandingTar
     target->kind = layout::kSingle;
   }
   c.core.layout.SetDisciplineFlags(layout::kStatic);
-  PlinkingOnTheFrame services(c.j, c.core.layout);
+  PlinkingOnTheFrame services(c.j, c.core);
   c.started.platform.texts[{L"", 111}] = L"Start";
   // What the frame's session start does before the session starts.
   c.core.run.sessionRunning = true;
@@ -538,45 +541,44 @@ TEST(PlinkingFrame, TheSessionScoresTheShotsAndAFlightsEndPresentsTheStandingTar
     int target;
     double distance;
     const char* marks;
-    int presented;  // current target after the flight's end
+    int launches;  // by the shot
+    int current;
   } steps[] = {
-      {1, 0.05, "/|||", 2},    // down: the first standing one next
-      {2, 0.5, "/|0||", 2},    // missed: itself again
-      {3, 0.02, "/|0|/|", 2},  // another of the group down, out of turn
+      {1, 0.05, "/|||", 0, 1},
+      {2, 0.5, "/|0||", 0, 1},    // missed: it stands on
+      {2, 0.02, "/|0/||", 1, 3},  // the last in view down: the next ones presented
+      {4, 0.0, "/|0/||/", 0, 3},  // out of turn
   };
-  int launches = 1;
   for (const Step& s : steps) {
     SCOPED_TRACE(s.marks);
     services.distances = {{s.target, s.distance}};
+    c.j.calls.clear();
     ASSERT_EQ(c.Shoot(s.target, false, false), 0);
     EXPECT_EQ(services.Card(), s.marks);
-    EXPECT_EQ(c.core.cycle.flightsLaunched, 1) << "the shot ended the target";
+    EXPECT_EQ(c.j.Count("launch"), s.launches);
     c.j.calls.clear();
     c.core.OnFlightEnded(static_cast<unsigned>(s.target));
     EXPECT_TRUE(c.panels.marks.find_first_not_of('_') == std::string::npos) << "the frame marked " << c.panels.marks;
-    EXPECT_EQ(c.core.cycle.currentTarget, s.presented);
-    EXPECT_EQ(c.core.cycle.roundPosition, 0);
-    EXPECT_EQ(c.j.Count("launch"), 1) << "presented again";
-    launches += c.j.Count("launch");
+    EXPECT_EQ(c.j.Count("launch"), 0);
+    EXPECT_FALSE(c.j.Has("simStop 10")) << "the flight's end ended the target";
+    EXPECT_EQ(c.core.cycle.currentTarget, s.current);
+    EXPECT_EQ(c.core.cycle.flightsLaunched, 1);
     EXPECT_TRUE(c.core.run.sessionRunning);
   }
-  // The score text: two down of three shots.
-  EXPECT_EQ(c.core.cycle.score, 2);
-  EXPECT_EQ(c.core.cycle.targetsScored, 3);
+  // The score text: three down of four shots.
+  EXPECT_EQ(c.core.cycle.score, 3);
+  EXPECT_EQ(c.core.cycle.targetsScored, 4);
 
-  services.distances = {{2, 0.0}, {4, 0.3}};
+  services.distances = {{3, 0.01}};
   c.j.calls.clear();
-  ASSERT_EQ(c.Shoot(2, false, false), 0);
-  services.distances = {{4, 0.01}};
-  ASSERT_EQ(c.Shoot(4, false, false), 0);
+  ASSERT_EQ(c.Shoot(3, false, false), 0);
   EXPECT_EQ(services.Card(), "/|0/|/|/");
   EXPECT_FALSE(c.core.run.sessionRunning);
   EXPECT_TRUE(c.j.Has("startButton Start"));
   c.j.calls.clear();
-  c.core.OnFlightEnded(4);
+  c.core.OnFlightEnded(3);
   EXPECT_EQ(c.j.Count("launch"), 0);
   EXPECT_TRUE(c.panels.marks.find_first_not_of('_') == std::string::npos) << c.panels.marks;
-  EXPECT_EQ(launches, 4);
   SetSessionActive(false);
 }
 
