@@ -12,6 +12,7 @@
 #include "foundation/app_data.h"
 #include "data/shot_group.h"
 #include "foundation/number_text.h"
+#include "sessions/active_squad.h"
 #include "sessions/shooting_session.h"
 
 namespace {
@@ -207,8 +208,15 @@ void FrameCore::ShowScoreText() {
   const int message = layout.GetScoringValue(3);
   // A grouped-shot layout shows the group's totals: hits of the allowed shots.
   const CShotGroup* group = KeepsShotGroups() ? ShooterGroup() : nullptr;
-  const int score = group != nullptr ? group->GetTotalScore() : cycle.score;
-  const int counted = group != nullptr ? group->GetAllowedTotal() : cycle.targetsScored;
+  int score = group != nullptr ? group->GetTotalScore() : cycle.score;
+  int counted = group != nullptr ? group->GetAllowedTotal() : cycle.targetsScored;
+  // A shooting squad shows its current member's own kills of the targets he shot.
+  if (group == nullptr && cycle.sessionMode == kSessionSquad && activeSquad != nullptr) {
+    if (const SquadMemberStats* member = activeSquad->GetStats(activeSquad->GetOrder(activeSquad->GetPosition()))) {
+      score = member->kills;
+      counted = member->targets;
+    }
+  }
   CString text = m_system->RootMessage(message, {IntText(score), IntText(counted)});
   if (text.IsEmpty() || counted >= 10000) text = IntText(score);
   if (text.IsEmpty()) text = m_system->RootMessage(kNoScoreMessage, {});

@@ -26,6 +26,8 @@
 #include "modes_test_support.h"
 #include "rifle_test_support.h"
 #include "cycle_fakes.h"
+#include "sessions/active_squad.h"
+#include "sessions/squad.h"
 #include "simulator/sim_events.h"
 
 namespace {
@@ -580,6 +582,32 @@ TEST(PlinkingFrame, TheSessionScoresTheShotsAndAFlightsEndLeavesTheTargetsStandi
   EXPECT_EQ(c.j.Count("launch"), 0);
   EXPECT_TRUE(c.panels.marks.find_first_not_of('_') == std::string::npos) << c.panels.marks;
   SetSessionActive(false);
+}
+
+// In squad mode the score text is the current member's: his kills of the targets he shot.
+TEST(ScoreText, ASquadShowsItsCurrentMembersScore) {
+  Cycle c;
+  c.core.layout.SetScoring(1, 1, 2, 5);
+  c.core.cycle.score = 7;
+  c.core.cycle.targetsScored = 9;
+  CUserDetailsArray users{c.app};
+  CSquad squad;
+  for (const wchar_t* name : {L"Ann", L"Bob"}) {
+    users.Add(std::make_unique<CUserDetails>(c.app, name));
+    squad.AddMember(name);
+  }
+  c.core.activeSquad = std::make_unique<CActiveSquad>();
+  c.core.activeSquad->LoadMembers(&squad, users);
+  c.core.activeSquad->Start(&c.core.layout);
+  c.core.activeSquad->ResetRound();
+  c.core.activeSquad->AddTargetResult(2, 1);
+  c.core.activeSquad->AddTargetResult(1, 1);
+  c.core.ShowScoreText();
+  EXPECT_TRUE(c.j.Has("score m5|7|9"));  // not a squad session: the frame's own
+  c.core.cycle.sessionMode = kSessionSquad;
+  c.core.ShowScoreText();
+  EXPECT_TRUE(c.j.Has("score m5|2|2"));
+  c.core.activeSquad.reset();
 }
 
 TEST(ShotResult, ARifleShotIsTheBulletsImpact) {
