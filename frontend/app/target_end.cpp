@@ -47,9 +47,11 @@ int FrameCore::OnFlightEnded(unsigned trap) {
   ++run.flightsEnded;
   const int ended = run.flightsEnded;
   lock.unlock();
-  // A plinking layout's targets stand until its session has felled them: the end of their
-  // flights (at once for a target on the ground) ends nothing.
-  if ((layout.DisciplineFlags() & kPlinkingLayoutFlags) != 0 && session != nullptr) return 0;
+  // A plinking layout shot as a layout: its targets stand until its session has felled them, and
+  // the end of their flights (at once for a target on the ground) ends nothing.
+  if ((layout.DisciplineFlags() & kPlinkingLayoutFlags) != 0 && cycle.sessionMode == kSessionCompleteLayout &&
+      session != nullptr)
+    return 0;
   const bool oneHead = m_engine->DeviceType() != 2;
   // A pair that a one-head unit flies one clay after the other: the first report launches the
   // second clay (and counts for it), so the second report ends the target. This comes before the

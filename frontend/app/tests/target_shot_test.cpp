@@ -584,6 +584,20 @@ TEST(PlinkingFrame, TheSessionScoresTheShotsAndAFlightsEndLeavesTheTargetsStandi
   SetSessionActive(false);
 }
 
+// Practice of one target of a plinking layout is no plinking session: its flight's end ends it.
+TEST(PlinkingFrame, OneTargetOfAPlinkingLayoutEndsWithItsFlight) {
+  Shots c;
+  c.core.layout.SetDisciplineFlags(layout::kStatic);
+  c.core.cycle.sessionMode = 1;
+  c.core.run.sessionRunning = true;
+  ASSERT_TRUE(c.core.SelectTarget(1, 0));
+  c.core.RunTarget(0);  // released at once
+  ASSERT_EQ(c.core.cycle.flightsLaunched, 1);
+  c.j.calls.clear();
+  c.core.OnFlightEnded(1);
+  EXPECT_TRUE(c.Ended());
+}
+
 // In squad mode the score text is the current member's: his kills of the targets he shot.
 TEST(ScoreText, ASquadShowsItsCurrentMembersScore) {
   Cycle c;
