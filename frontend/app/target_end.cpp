@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "app/frame_core.h"
+#include "app/frame_session.h"
 #include "app/frame_training.h"
 #include "foundation/app_data.h"
 #include "data/shot_group.h"
 #include "foundation/number_text.h"
+#include "sessions/active_squad.h"
 #include "sessions/shooting_session.h"
 
 namespace {
@@ -45,6 +47,11 @@ int FrameCore::OnFlightEnded(unsigned trap) {
   ++run.flightsEnded;
   const int ended = run.flightsEnded;
   lock.unlock();
+  // A plinking layout shot as a layout: its targets stand until its session has felled them, and
+  // the end of their flights (at once for a target on the ground) ends nothing.
+  if ((layout.DisciplineFlags() & kPlinkingLayoutFlags) != 0 && cycle.sessionMode == kSessionCompleteLayout &&
+      session != nullptr)
+    return 0;
   const bool oneHead = m_engine->DeviceType() != 2;
   // A pair that a one-head unit flies one clay after the other: the first report launches the
   // second clay (and counts for it), so the second report ends the target. This comes before the
@@ -141,6 +148,9 @@ void FrameCore::EndTarget(int mode) {
       m_panels->SendPanelNotification(kTargetScoredNotification,
                                       ((cycle.targetsScored & 0xFFFF) << 16) | (cycle.score & 0xFFFF));
     }
+    // The flights are over before the session moves on: a plinking layout launches its next
+    // group at once, and that flight stays counted.
+    cycle.flightsLaunched = 0;
     // A gun-motion recording of the target is labelled with it and shown before the session
     // moves on (timer 44); after shots the client is given a second to take their samples.
     if (gunMotion.Exists() && gunMotion.IsRecording()) {
@@ -157,7 +167,6 @@ void FrameCore::EndTarget(int mode) {
     }
   }
   m_panels->ClearStatusIcon();
-  cycle.flightsLaunched = 0;
   m_engine->ClearPendingShot();
   if (HasProjectorWindow()) {
     CString rate;
@@ -201,8 +210,15 @@ void FrameCore::ShowScoreText() {
   const int message = layout.GetScoringValue(3);
   // A grouped-shot layout shows the group's totals: hits of the allowed shots.
   const CShotGroup* group = KeepsShotGroups() ? ShooterGroup() : nullptr;
-  const int score = group != nullptr ? group->GetTotalScore() : cycle.score;
-  const int counted = group != nullptr ? group->GetAllowedTotal() : cycle.targetsScored;
+  int score = group != nullptr ? group->GetTotalScore() : cycle.score;
+  int counted = group != nullptr ? group->GetAllowedTotal() : cycle.targetsScored;
+  // A shooting squad shows its current member's own kills of the targets he shot.
+  if (group == nullptr && cycle.sessionMode == kSessionSquad && activeSquad != nullptr) {
+    if (const SquadMemberStats* member = activeSquad->GetStats(activeSquad->GetOrder(activeSquad->GetPosition()))) {
+      score = member->kills;
+      counted = member->targets;
+    }
+  }
   CString text = m_system->RootMessage(message, {IntText(score), IntText(counted)});
   if (text.IsEmpty() || counted >= 10000) text = IntText(score);
   if (text.IsEmpty()) text = m_system->RootMessage(kNoScoreMessage, {});

@@ -129,6 +129,14 @@ int CPlinkingSession::EvaluateShot(SimShotRecord* event, ShotRecord* shot) {
     m_services.ShowMessage(frame->RootMessage(plinking::kDistanceMessage, items), plinking::kMessageMode);
     m_services.RedrawViews();
     m_services.AppendCardMark(best->target - 1, hit ? L'/' : L'0');
+    // The score text counts the targets felled of the shots taken at them.
+    TargetCycleState& cycle = frame->Cycle();
+    ++cycle.targetsScored;
+    if (hit) {
+      ++cycle.score;
+      ++cycle.roundScore;
+    }
+    frame->ShowScoreText();
   }
   // The next targets come into view only once none of these stands.
   if (standing == 0 && pending != nullptr) {
@@ -141,6 +149,28 @@ int CPlinkingSession::EvaluateShot(SimShotRecord* event, ShotRecord* shot) {
   }
   m_services.RestartProjectorTimeout();
   return 1;
+}
+
+int CPlinkingSession::ScoreTarget(int shotsFired, int kills, int* counted) {
+  // The flight's shots still go to the shot log, as the complete layout keeps them.
+  CCompleteLayoutShootingSession::ScoreTarget(shotsFired, kills, counted);
+  return 1;
+}
+
+bool CPlinkingSession::AdvanceTarget() {
+  std::vector<TargetStateRow>* states = States();
+  if (states == nullptr) return false;
+  const int current = frame->Cycle().currentTarget;
+  const TargetStateRow* next = nullptr;
+  for (const TargetStateRow& row : *states)
+    if (row.target == current && row.state != plinking::kHit) next = &row;
+  for (int wanted : {plinking::kStanding, plinking::kPending}) {
+    for (const TargetStateRow& row : *states) {
+      if (next == nullptr && row.state == wanted) next = &row;
+    }
+  }
+  if (next == nullptr) return false;
+  return next->target == current || frame->SelectTarget(next->target, -1);
 }
 
 void CPlinkingSession::SetSightAdjustment(double x, double y) { m_services.SetSightAdjustment(x, y); }

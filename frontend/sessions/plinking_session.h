@@ -100,6 +100,12 @@ class CPlinkingSession : public CCompleteLayoutShootingSession {
   int Release() override;
   int OnEngineEvent(int type, SimShotRecord* event) override;
   int EvaluateShot(SimShotRecord* event, ShotRecord* shot) override;
+  // The session has marked every shot as it came: the frame scores nothing at a flight's end.
+  int ScoreTarget(int shotsFired, int kills, int* counted) override;
+  // A flight's end does not move on through the order: the group is presented again while a
+  // target of it is up (the current one first), else the first pending target; false when all
+  // are down.
+  bool AdvanceTarget() override;
   void SetSightAdjustment(double x, double y) override;
   void OnFinished(int score, int standScore, int flags) override;
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "app/frame_core.h"
 #include "app/frame_plinking.h"
+#include "app/frame_session.h"
 #include "app/frame_session_squad.h"
 #include "app/shot_tests.h"
 #include "app/target_panes.h"
@@ -24,6 +26,8 @@
 #include "modes_test_support.h"
 #include "rifle_test_support.h"
 #include "cycle_fakes.h"
+#include "sessions/active_squad.h"
+#include "sessions/squad.h"
 #include "simulator/sim_events.h"
 
 namespace {
@@ -447,6 +451,177 @@ TEST(PlinkingFrame, TheDistanceIsTheRifleShotsMissAtTheTarget) {
   plinking.HitDistance(&rule);
   EXPECT_TRUE(c.j.Has("hitRadius 0"));
   EXPECT_EQ(plinking.HitDistance(nullptr), -1.0);
+}
+
+// The plinking session's services on the frame's layout: every target has a definition of hit
+// distance 0.1; targets 1 and 2 are in view together, then 3 and 4 (the view follows the current
+// target); the distances are the test's.
+struct PlinkingOnTheFrame : PlinkingServices, TargetRuleLookup {
+  Journal& j;
+  FrameCore& frame;
+  std::vector<std::unique_ptr<FakeRule>> rules;
+  std::map<int, double> distances;
+  std::vector<std::string> rows = std::vector<std::string>(4);  // the card's marks appended by row
+  std::string Card() const { return rows[0] + "|" + rows[1] + "|" + rows[2] + "|" + rows[3]; }
+  PlinkingOnTheFrame(Journal& journal, FrameCore& f) : j(journal), frame(f) {
+    for (int t = 1; t <= 4; ++t) rules.push_back(std::make_unique<FakeRule>(t, t));
+  }
+  int GetTargetTrapA(int target) const override { return frame.layout.GetTargetTrapA(target); }
+  GameRule* FindScoringRule(int target, int) const override {
+    return target >= 1 && target <= 4 ? rules[static_cast<size_t>(target - 1)].get() : nullptr;
+  }
+  WindowHandle RiflePanelWindow() override { return nullptr; }
+  // The rifle panel is a window's.
+  void PreparePanel() override {}
+  void SetStartButtonText(const CString& text) override { j.Add("startButton " + Narrow(text)); }
+  // The rifle simulation is not part of this test.
+  void SetSightAdjustment(double, double) override {}
+  const TargetRuleLookup* TargetRules() override { return this; }
+  double TargetDistance(const ShotRecord&, int target) override {
+    auto it = distances.find(target);
+    return it != distances.end() ? it->second : -1.0;
+  }
+  double HitDistance(GameRule*) override { return 0.1; }
+  // The projector view group is a window's.
+  void ClearGameTargets() override {}
+  // The projector view group is a window's.
+  void PrepareGameTargets(int) override {}
+  // The projector view group is a window's.
+  void SetCountdown(int) override {}
+  // The projector view group is a window's.
+  void RedrawViews() override {}
+  void ShowMessage(const CString& text, int) override { j.Add("plinkingMessage " + Narrow(text)); }
+  bool AngleToScreen(double yaw, double pitch, double& x, double& y) override {
+    x = 1000 * yaw;
+    y = -1000 * pitch;
+    return true;
+  }
+  bool TargetRectangle(int row, PlinkingRect& rect) override {
+    const bool inView = row / 2 == (frame.cycle.currentTarget - 1) / 2;
+    rect.left = rect.top = inView ? -10 : 900;
+    rect.right = rect.bottom = inView ? 10 : 910;
+    return true;
+  }
+  int GetClayPosition(int, double*) override { return 0; }
+  int Project(const double*, double*) override { return 0; }
+  int FieldOfView(double*) override { return plinking::kNoFieldOfView; }
+  void SimStop(int code) override { j.Add("plinkingStop " + std::to_string(code)); }
+  void AppendCardMark(int row, wchar_t mark) override { rows[static_cast<size_t>(row)] += static_cast<char>(mark); }
+  // The projector window's timeout is a window's.
+  void RestartProjectorTimeout() override {}
+};
+
+// A static layout shot through the frame: the session marks each shot on its target's row; a
+// flight's end (at once for a target on the ground) neither marks the card nor moves on, the
+// targets in view stay up until felled, then the next ones are presented; the last one down ends
+// the session.
+TEST(PlinkingFrame, TheSessionScoresTheShotsAndAFlightsEndLeavesTheTargetsStanding) {
+  Shots c;
+  for (int t = 1; t <= 4; ++t) {
+    LayoutTarget* target = c.core.layout.GetTarget(t);
+    target->firstTrap = t;
+    target->secondTrap = target->markedTrap = 0;
+    target->kind = layout::kSingle;
+  }
+  c.core.layout.SetDisciplineFlags(layout::kStatic);
+  PlinkingOnTheFrame services(c.j, c.core);
+  c.started.platform.texts[{L"", 111}] = L"Start";
+  // What the frame's session start does before the session starts.
+  c.core.run.sessionRunning = true;
+  c.core.cycle.sessionMode = 2;
+  c.core.cycle.roundOrder = c.core.layout.GetSquadOrder(0);
+  SetSessionActive(true);
+  c.core.SetSession(new CPlinkingSession(services), 0);
+  ASSERT_EQ(c.core.session->Start(&c.core), 0);
+  ASSERT_EQ(c.core.cycle.currentTarget, 1);
+  while (c.core.session->CountdownTick() > 0) {
+  }
+  ASSERT_EQ(c.j.Count("launch"), 1);
+  ASSERT_EQ(c.core.cycle.flightsLaunched, 1);
+
+  struct Step {
+    int target;
+    double distance;
+    const char* marks;
+    int launches;  // by the shot
+    int current;
+  } steps[] = {
+      {1, 0.05, "/|||", 0, 1},
+      {2, 0.5, "/|0||", 0, 1},    // missed: it stands on
+      {2, 0.02, "/|0/||", 1, 3},  // the last in view down: the next ones presented
+      {4, 0.0, "/|0/||/", 0, 3},  // out of turn
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.marks);
+    services.distances = {{s.target, s.distance}};
+    c.j.calls.clear();
+    ASSERT_EQ(c.Shoot(s.target, false, false), 0);
+    EXPECT_EQ(services.Card(), s.marks);
+    EXPECT_EQ(c.j.Count("launch"), s.launches);
+    c.j.calls.clear();
+    c.core.OnFlightEnded(static_cast<unsigned>(s.target));
+    EXPECT_TRUE(c.panels.marks.find_first_not_of('_') == std::string::npos) << "the frame marked " << c.panels.marks;
+    EXPECT_EQ(c.j.Count("launch"), 0);
+    EXPECT_FALSE(c.j.Has("simStop 10")) << "the flight's end ended the target";
+    EXPECT_EQ(c.core.cycle.currentTarget, s.current);
+    EXPECT_EQ(c.core.cycle.flightsLaunched, 1);
+    EXPECT_TRUE(c.core.run.sessionRunning);
+  }
+  // The score text: three down of four shots.
+  EXPECT_EQ(c.core.cycle.score, 3);
+  EXPECT_EQ(c.core.cycle.targetsScored, 4);
+
+  services.distances = {{3, 0.01}};
+  c.j.calls.clear();
+  ASSERT_EQ(c.Shoot(3, false, false), 0);
+  EXPECT_EQ(services.Card(), "/|0/|/|/");
+  EXPECT_FALSE(c.core.run.sessionRunning);
+  EXPECT_TRUE(c.j.Has("startButton Start"));
+  c.j.calls.clear();
+  c.core.OnFlightEnded(3);
+  EXPECT_EQ(c.j.Count("launch"), 0);
+  EXPECT_TRUE(c.panels.marks.find_first_not_of('_') == std::string::npos) << c.panels.marks;
+  SetSessionActive(false);
+}
+
+// Practice of one target of a plinking layout is no plinking session: its flight's end ends it.
+TEST(PlinkingFrame, OneTargetOfAPlinkingLayoutEndsWithItsFlight) {
+  Shots c;
+  c.core.layout.SetDisciplineFlags(layout::kStatic);
+  c.core.cycle.sessionMode = 1;
+  c.core.run.sessionRunning = true;
+  ASSERT_TRUE(c.core.SelectTarget(1, 0));
+  c.core.RunTarget(0);  // released at once
+  ASSERT_EQ(c.core.cycle.flightsLaunched, 1);
+  c.j.calls.clear();
+  c.core.OnFlightEnded(1);
+  EXPECT_TRUE(c.Ended());
+}
+
+// In squad mode the score text is the current member's: his kills of the targets he shot.
+TEST(ScoreText, ASquadShowsItsCurrentMembersScore) {
+  Cycle c;
+  c.core.layout.SetScoring(1, 1, 2, 5);
+  c.core.cycle.score = 7;
+  c.core.cycle.targetsScored = 9;
+  CUserDetailsArray users{c.app};
+  CSquad squad;
+  for (const wchar_t* name : {L"Ann", L"Bob"}) {
+    users.Add(std::make_unique<CUserDetails>(c.app, name));
+    squad.AddMember(name);
+  }
+  c.core.activeSquad = std::make_unique<CActiveSquad>();
+  c.core.activeSquad->LoadMembers(&squad, users);
+  c.core.activeSquad->Start(&c.core.layout);
+  c.core.activeSquad->ResetRound();
+  c.core.activeSquad->AddTargetResult(2, 1);
+  c.core.activeSquad->AddTargetResult(1, 1);
+  c.core.ShowScoreText();
+  EXPECT_TRUE(c.j.Has("score m5|7|9"));  // not a squad session: the frame's own
+  c.core.cycle.sessionMode = kSessionSquad;
+  c.core.ShowScoreText();
+  EXPECT_TRUE(c.j.Has("score m5|2|2"));
+  c.core.activeSquad.reset();
 }
 
 TEST(ShotResult, ARifleShotIsTheBulletsImpact) {

@@ -215,9 +215,9 @@ TEST_F(Vk2TargetCycle, TheProjectorWindowPlaysTheTargetAndShowsItsFrameRate) {
   EXPECT_EQ(vk2.Boxes(), "");
 }
 
-// The shipped plinking layout shot as a layout: VK2 makes the plinking session for it (a static
-// layout), the card lists its six targets, and after the countdown on the projector window the
-// first group is launched without a call.
+// The shipped plinking layout shot as a layout: VK2 shows the rifle panel for it and makes the
+// plinking session (a static layout), the card lists its six targets, and after the countdown on
+// the projector window the first group is launched without a call and stays up.
 TEST_F(Vk2TargetCycle, ThePlinkingLayoutCountsDownAndLaunchesWithoutACall) {
   std::string ini = kIni;
   ini.replace(ini.find("demonstration.wdf"), 17, "plinking-static.wdf");
@@ -228,6 +228,15 @@ TEST_F(Vk2TargetCycle, ThePlinkingLayoutCountsDownAndLaunchesWithoutACall) {
   ASSERT_TRUE(vk2.Start(vk2drive::MakeUnitInstall(L"plinking")));
   ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
   ASSERT_NE(vk2.Status().find("L:Plinking"), std::string::npos) << vk2.Status();
+  // The form pane is the rifle panel with a sight adjustment per target: its entry steps shown,
+  // the single entry's text hidden.
+  const HWND previousEntry = vk2drive::ChildById(vk2.window, 1755), single = vk2drive::ChildById(vk2.window, 1800);
+  ASSERT_NE(previousEntry, nullptr);
+  ASSERT_NE(single, nullptr);
+  EXPECT_TRUE(IsWindowVisible(GetParent(previousEntry)));
+  EXPECT_TRUE(IsWindowVisible(previousEntry));
+  EXPECT_TRUE(IsWindowVisible(vk2drive::ChildById(vk2.window, 1756)));
+  EXPECT_FALSE(IsWindowVisible(single));
   ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
   ASSERT_EQ(vk2.Command(32776), "OK");
   std::string card;
@@ -242,6 +251,12 @@ TEST_F(Vk2TargetCycle, ThePlinkingLayoutCountsDownAndLaunchesWithoutACall) {
   // Four seconds of countdown, then the launch without a call.
   ASSERT_TRUE(WaitForLine(IsLaunch, 60000)) << Log() << vk2.Boxes();
   EXPECT_EQ(vk2.Card(), "_ _ _ _ _ _");
+  // The targets stand on the ground: their flights end at once, and that ends nothing; no mark
+  // on the card and no next target launched while none was shot at.
+  EXPECT_FALSE(WaitFor([&] { return vk2.Card() != "_ _ _ _ _ _"; }, 8000, 200)) << vk2.Card();
+  const std::vector<std::string> log = vk2.UnitLog();
+  const int launch = Find(log, IsLaunch);
+  EXPECT_EQ(Find(log, IsLaunch, launch + 1), -1) << Log();
   EXPECT_EQ(vk2.Boxes(), "");
 }
 

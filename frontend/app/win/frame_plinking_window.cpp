@@ -1,6 +1,7 @@
 #include "app/win/frame_plinking_window.h"
 
 #include "app/win/main_frame.h"
+#include "data/target_round.h"
 #include "projector/projector_view.h"
 #include "vkgraph_field.h"
 
@@ -11,6 +12,23 @@ constexpr int kPlinkingStart = 1003;
 }  // namespace
 
 FramePlinkingWindow::FramePlinkingWindow(CMainFrame& frame) : m_frame(frame), m_services(frame, *this) {}
+
+void FramePlinkingWindow::ShowPanelForLayout() {
+  CMainFrame& f = m_frame;
+  if ((f.layout.DisciplineFlags() & kPlinkingLayoutFlags) == 0 || f.riflePanel.m_hWnd == nullptr) return;
+  CRiflePanelView& panel = f.riflePanel;
+  const CTargetRound* order = f.layout.GetSquadOrder(f.cycle.currentRound);
+  panel.SetTargets(order != nullptr ? order->GetTargetCount() : 0);
+  panel.ShowShooter(f.currentUser, f.currentGun);
+  panel.EnableWindow(TRUE);
+  panel.ShowWindow(SW_SHOW);
+  if (f.mainForm.m_hWnd != nullptr) {
+    f.mainForm.EnableWindow(FALSE);
+    f.mainForm.ShowWindow(SW_HIDE);
+  }
+  f.formSplitter.SetSplitterPanes(panel, f.sideSplitter);
+  f.UpdateLayout();
+}
 
 WindowHandle FramePlinkingWindow::RiflePanelWindow() { return m_frame.riflePanel.m_hWnd; }
 

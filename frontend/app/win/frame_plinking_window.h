@@ -10,6 +10,9 @@ class FramePlinkingWindow final : public PlinkingWindowPort {
  public:
   explicit FramePlinkingWindow(CMainFrame& frame);
   PlinkingServices& Services() { return m_services; }
+  // A plinking layout's form pane is the rifle panel, with a sight adjustment per target of the
+  // round and the current shooter; the main form is put away. Nothing for other layouts.
+  void ShowPanelForLayout();
 
   WindowHandle RiflePanelWindow() override;
   void PreparePanel() override;

@@ -337,6 +337,8 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     app.TiltAngle = 0;
     PostMessageW(WM_COMMAND, kProjectorWindowCommand, 0);
   }
+  // step 37: a plinking layout's form is the rifle panel
+  m_plinking.ShowPanelForLayout();
   viewsNeedRefresh = false;  // step 38: the views were drawn above
   SetTimer(8, 5000, nullptr);
   int clockFirst = 0, clockSecond = 0;

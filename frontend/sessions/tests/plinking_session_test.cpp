@@ -280,6 +280,59 @@ TEST(PlinkingSession, EngineEventsZeroTheShotsAndTheNextTargetMakesAllButTheHitP
   EXPECT_EQ(f.services.sight, std::make_pair(0.25, -0.5));
 }
 
+// Each scored shot counts on the frame's score text: a target felled of the shots taken at one.
+TEST(PlinkingSession, TheScoreCountsTheTargetsFelledOfTheShotsTaken) {
+  PlinkingFixture f;
+  ASSERT_EQ(f.Start(), 0);
+  f.SetStates({0, 0, 2});
+  f.services.distances = {{1, 0.5}, {2, 3.0}};
+  f.Shoot();
+  EXPECT_TRUE(f.frame.Called("ShowScoreText"));
+  f.services.distances = {{2, 1.5}};
+  f.Shoot();
+  EXPECT_EQ(f.frame.cycle.score, 1);
+  EXPECT_EQ(f.frame.cycle.targetsScored, 2);
+  f.SetStates({1, 2, 2});
+  f.Shoot();  // nothing standing: nothing scored
+  EXPECT_EQ(f.frame.cycle.targetsScored, 2);
+  EXPECT_FALSE(f.frame.Called("ShowScoreText"));
+}
+
+// The frame leaves a flight's end to the session: nothing for the frame to score, and the group
+// is presented again while one of it stands, whatever the order says.
+TEST(PlinkingSession, AFlightsEndIsScoredByTheSessionAndPresentsTheStandingGroupAgain) {
+  struct Case {
+    const char* name;
+    int current;
+    std::vector<int> states;
+    bool goesOn;
+    int selected;  // 0: nothing selected
+  } cases[] = {
+      {"the current target stands: itself again", 2, {0, 0, 2}, true, 0},
+      {"the current target missed and out of view: itself again", 2, {1, 2, 0}, true, 0},
+      {"the current target is down: the first standing", 1, {1, 2, 0}, true, 3},
+      {"none stands: the first pending", 1, {1, 2, 2}, true, 2},
+      {"all down: the end", 3, {1, 1, 1}, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlinkingFixture f;
+    ASSERT_EQ(f.Start(), 0);
+    ASSERT_TRUE(f.frame.SelectTarget(c.current, -1));
+    f.frame.cycle.roundPosition = 0;
+    f.SetStates(c.states);
+    f.frame.calls.clear();
+    int counted = 0;
+    EXPECT_EQ(f.session.ScoreTarget(1, 0, &counted), 1);
+    EXPECT_TRUE(f.frame.Called("AddShotToLog 0 0"));
+    EXPECT_EQ(f.session.AdvanceTarget(), c.goesOn);
+    EXPECT_EQ(f.frame.cycle.currentTarget, c.selected != 0 ? c.selected : c.current);
+    EXPECT_EQ(f.frame.Called("SelectTarget " + std::to_string(c.selected) + " -1"), c.selected != 0);
+    EXPECT_EQ(f.frame.cycle.roundPosition, 0);  // the order is not walked
+    EXPECT_EQ(f.States(), c.states);
+  }
+}
+
 TEST(PlinkingSession, TheEndShowsTheScoreTheArcadeResultAndRemovesTheCountdown) {
   PlinkingFixture f;
   f.frame.arcade = std::make_unique<FakeArcadeGame>();
