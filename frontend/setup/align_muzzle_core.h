@@ -149,7 +149,8 @@ class AlignMuzzleCore {
   bool m_rifle = false;
 
   std::uint16_t ShownLaserState() const;
-  void Aim(unsigned delayMs);
+  // stopMotion: the unit stops whatever it moves first (a new phase); a shot's re-aim does not.
+  void Aim(unsigned delayMs, bool stopMotion = false);
   void SendAim();
   void Calibrate(const SimShotSlot& record);
   void Check(const SimShotSlot& record);

@@ -216,7 +216,33 @@ TEST(AlignMuzzleCore, ASpotOfTwiceTheDotSizeCalibratesOnePixelMoreIsRefused) {
     ASSERT_GE(targets.size(), 3u);
     EXPECT_EQ(targets.back().args[0].bytes, TargetBytes(0, 1, 2, 1));
     EXPECT_EQ(b.window.timers[16], 200u);
+    // The laser stood still for the shot: its re-aim stops nothing.
+    EXPECT_TRUE(b.engine.CallsOf(Entry::VKSimStop).empty());
   }
+}
+
+// Aiming that starts a phase stops whatever the unit moves first, then shows the point.
+TEST(AlignMuzzleCore, OpeningAndTheCheckPhaseStopTheUnitsMotionBeforeAiming) {
+  MuzzleBench b;
+  // The first stop and the first aim record of the calls so far.
+  auto order = [&b] {
+    const std::vector<FakeCall> calls = b.engine.Calls();
+    int stop = -1, aim = -1;
+    for (int i = static_cast<int>(calls.size()) - 1; i >= 0; --i) {
+      if (calls[i].entry == Entry::VKSimStop) stop = i;
+      if (calls[i].entry == Entry::VKSimTarget) aim = i;
+    }
+    return std::make_pair(stop, aim);
+  };
+  b.core->Begin(&b.dialog);
+  auto opening = order();
+  EXPECT_GE(opening.first, 0);
+  EXPECT_LT(opening.first, opening.second);
+  b.engine.ClearCalls();
+  b.core->CheckPhase();
+  auto check = order();
+  EXPECT_GE(check.first, 0);
+  EXPECT_LT(check.first, check.second);
 }
 
 TEST(AlignMuzzleCore, AFailedCalibrationIsReportedAndKeepsTheEarlierOne) {
