@@ -217,7 +217,7 @@ void AlignMuzzleCore::CheckPhase() {
   m_window.ShowPhase(1);
   m_window.SetItemText(kAlignMuzzleInstruction, m_window.Text(kMuzzleCheckInstruction));
   if (m_projectorShown) ShowProjectorInstruction(kMuzzleProjectorCheckInstruction);
-  Aim(kAimAfterOpenMs, true);
+  Aim(kAimAfterOpenMs);
   if (m_projector != nullptr) {
     m_markX = m_markY = kNoMark;
     m_projector->ClearText(kMuzzleProjectorTextBlock);

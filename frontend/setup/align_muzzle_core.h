@@ -149,7 +149,8 @@ class AlignMuzzleCore {
   bool m_rifle = false;
 
   std::uint16_t ShownLaserState() const;
-  // stopMotion: the unit stops whatever it moves first (a new phase); a shot's re-aim does not.
+  // stopMotion: the unit stops whatever it still moves first (the dialog opening); aiming again
+  // within the dialog keeps the unit's state, on which its next shot depends.
   void Aim(unsigned delayMs, bool stopMotion = false);
   void SendAim();
   void Calibrate(const SimShotSlot& record);

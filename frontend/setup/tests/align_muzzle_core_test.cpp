@@ -221,28 +221,23 @@ TEST(AlignMuzzleCore, ASpotOfTwiceTheDotSizeCalibratesOnePixelMoreIsRefused) {
   }
 }
 
-// Aiming that starts a phase stops whatever the unit moves first, then shows the point.
-TEST(AlignMuzzleCore, OpeningAndTheCheckPhaseStopTheUnitsMotionBeforeAiming) {
+// Opening stops whatever the unit still moves, then shows the point; aiming again within the
+// dialog (the check phase) stops nothing.
+TEST(AlignMuzzleCore, OpeningStopsTheUnitsMotionBeforeAimingTheCheckPhaseDoesNot) {
   MuzzleBench b;
-  // The first stop and the first aim record of the calls so far.
-  auto order = [&b] {
-    const std::vector<FakeCall> calls = b.engine.Calls();
-    int stop = -1, aim = -1;
-    for (int i = static_cast<int>(calls.size()) - 1; i >= 0; --i) {
-      if (calls[i].entry == Entry::VKSimStop) stop = i;
-      if (calls[i].entry == Entry::VKSimTarget) aim = i;
-    }
-    return std::make_pair(stop, aim);
-  };
   b.core->Begin(&b.dialog);
-  auto opening = order();
-  EXPECT_GE(opening.first, 0);
-  EXPECT_LT(opening.first, opening.second);
+  const std::vector<FakeCall> calls = b.engine.Calls();
+  int stop = -1, aim = -1;
+  for (int i = static_cast<int>(calls.size()) - 1; i >= 0; --i) {
+    if (calls[i].entry == Entry::VKSimStop) stop = i;
+    if (calls[i].entry == Entry::VKSimTarget) aim = i;
+  }
+  EXPECT_GE(stop, 0);
+  EXPECT_LT(stop, aim);
   b.engine.ClearCalls();
   b.core->CheckPhase();
-  auto check = order();
-  EXPECT_GE(check.first, 0);
-  EXPECT_LT(check.first, check.second);
+  EXPECT_TRUE(b.engine.CallsOf(Entry::VKSimStop).empty());
+  EXPECT_EQ(b.engine.CallsOf(Entry::VKSimTarget).size(), 2u);
 }
 
 TEST(AlignMuzzleCore, AFailedCalibrationIsReportedAndKeepsTheEarlierOne) {
