@@ -29,7 +29,7 @@ constexpr int kRifleTargetKind = 1000;
 // A rifle shot hits within this distance of the point aimed at (metres) unless its bird has a
 // hit radius of its own.
 constexpr double kRifleHitRadius = 0.06;
-// The shot slots a pointing exercise's verdict is written into (those the unit keeps of them).
+// The shot slots a pointing exercise's verdict goes into; the unit keeps the first two of them.
 constexpr int kExerciseHitSlots = 10;
 constexpr int kShotIcon = 296;
 constexpr int kLinkIcon = 297;
