@@ -29,6 +29,8 @@ constexpr int kRifleTargetKind = 1000;
 // A rifle shot hits within this distance of the point aimed at (metres) unless its bird has a
 // hit radius of its own.
 constexpr double kRifleHitRadius = 0.06;
+// The shot slots a pointing exercise's verdict goes into; the unit keeps the first two of them.
+constexpr int kExerciseHitSlots = 10;
 constexpr int kShotIcon = 296;
 constexpr int kLinkIcon = 297;
 constexpr int kSessionTestShots = -1;
@@ -247,7 +249,12 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
   }
   const bool sessionScored = session != nullptr && session->EvaluateShot(&full, &full.results[0].shot) >= 1;
   // A pointing exercise decides the hit by its own accuracy rule.
-  if (!sessionScored && exerciseStep != nullptr) hit = exerciseStep->IsPointingAccurate(full.results[0].shot);
+  if (!sessionScored && exerciseStep != nullptr) {
+    hit = exerciseStep->IsPointingAccurate(full.results[0].shot);
+    // The views draw the first shots from their kept slots: they show the exercise's verdict.
+    const int slot = cycle.shotsFired - 1;
+    if (slot >= 0 && slot < kExerciseHitSlots) SimEventState::Instance().SetFirstShotHit(slot, hit);
+  }
   if (!sessionScored && cycle.sessionMode == kSessionPatternTest) ShowPatternTestShot(record);
   if (!sessionScored && cycle.sessionMode != kSessionPatternTest) {
     bool countedHit = false;

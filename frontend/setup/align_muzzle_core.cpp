@@ -68,7 +68,7 @@ void AlignMuzzleCore::Begin(void* dialog) {
   m_eventWindowTaken = true;
   SimEventState::Instance().SetEventWindow(dialog);
   m_savedTilt = m_app.TiltAngle;
-  Aim(kAimAfterOpenMs);
+  Aim(kAimAfterOpenMs, true);
   m_frame.TargetLaunched(1, dialog);
   m_window.EnableItem(kAlignMuzzleCheck, true);
   m_window.EnableItem(kAlignMuzzleAlignAgain, false);
@@ -92,8 +92,9 @@ void AlignMuzzleCore::SendAim() {
   if (error != 0) m_view.ReportEngineError(error, L"StartMuzzleAlign");
 }
 
-void AlignMuzzleCore::Aim(unsigned delayMs) {
+void AlignMuzzleCore::Aim(unsigned delayMs, bool stopMotion) {
   if (!m_view.IsSimulatorReady(false)) return;
+  if (stopMotion) m_view.SimStop(-1);
   m_aim.head = 1;
   SendAim();
   SimTargetRecord second = m_aim;

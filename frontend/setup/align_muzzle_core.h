@@ -149,7 +149,9 @@ class AlignMuzzleCore {
   bool m_rifle = false;
 
   std::uint16_t ShownLaserState() const;
-  void Aim(unsigned delayMs);
+  // stopMotion: the unit stops whatever it still moves first (the dialog opening); aiming again
+  // within the dialog keeps the unit's state, on which its next shot depends.
+  void Aim(unsigned delayMs, bool stopMotion = false);
   void SendAim();
   void Calibrate(const SimShotSlot& record);
   void Check(const SimShotSlot& record);

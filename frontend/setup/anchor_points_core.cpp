@@ -82,6 +82,45 @@ void AnchorPointsCore::FillStandResults() {
   }
 }
 
+int AnchorPointsCore::WallMessageOf(int row) const {
+  double position = 0, height = 0;
+  int wall = 0;
+  CurrentAnchor(row, position, height, wall);
+  return wall == 0 ? kAnchorFrontWall : wall == 2 ? kAnchorLeftWall : kAnchorRightWall;
+}
+
+std::vector<TargetAnchorRow> AnchorPointsCore::TargetAnchorRows() const {
+  std::vector<TargetAnchorRow> rows;
+  for (int n = 1; n <= m_layout->GetTargetCount(); ++n) {
+    const LayoutTarget* target = m_layout->GetTarget(n);
+    if (target == nullptr || target->anchorIds[0] == 0) continue;
+    TargetAnchorRow row;
+    row.target = target->name;
+    for (int k = 0; k < layout::kAnchorIdsSize && target->anchorIds[k] != 0; ++k) {
+      const CAnchorPoint* anchor = m_layout->FindAnchorPoint(target->anchorIds[k]);
+      if (anchor == nullptr) continue;
+      if (!row.anchors.IsEmpty()) row.anchors += L", ";
+      row.anchors += anchor->name;
+    }
+    for (int s = 0; s < m_layout->GetRoomStandCount(); ++s) {
+      const LayoutRoomStand* stand = m_layout->GetRoomStand(s);
+      if (stand->id == target->roomStandId) row.roomStand = stand->name;
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::vector<RoomStandRow> AnchorPointsCore::RoomStandRows() const {
+  std::vector<RoomStandRow> rows;
+  for (size_t n = 0; n < m_standResults.size(); ++n) {
+    const LayoutRoomStand* stand = m_layout->GetRoomStand(static_cast<int>(n));
+    if (stand == nullptr) break;
+    rows.push_back({CString(stand->name), LengthText(m_standResults[n].first), LengthText(m_standResults[n].second)});
+  }
+  return rows;
+}
+
 bool AnchorPointsCore::IsAmericanTrap() const { return (m_layout->DisciplineFlags() & layout::kAtaDisciplines) != 0; }
 
 std::vector<std::pair<int, int>> AnchorPointsCore::ModeEntries() const {
@@ -245,7 +284,7 @@ std::vector<AnchorRow> AnchorPointsCore::Rows() {
     }
     AnchorRow row;
     row.name = anchor->name;
-    row.wallMessage = wall == 0 ? kAnchorFrontWall : wall == 2 ? kAnchorLeftWall : kAnchorRightWall;
+    row.wallMessage = WallMessageOf(n);
     row.position = LengthText(position);
     if (anchor->extended && height >= 0) row.height = LengthText(height);
     rows.push_back(row);

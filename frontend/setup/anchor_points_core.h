@@ -76,6 +76,20 @@ struct AnchorRow {
   CString height;  // empty unless the anchor shows one
 };
 
+// A row of the target-anchor list: a target placed from anchor points, and its room stand.
+struct TargetAnchorRow {
+  CString target;
+  CString anchors;  // the anchor points' names, joined by ", "
+  CString roomStand;
+};
+
+// A row of the room-stand list: the stand as last placed.
+struct RoomStandRow {
+  CString name;
+  CString position;  // along the wall
+  CString distance;  // from the wall
+};
+
 class AnchorPointsCore {
  public:
   enum Option { kStoredHeight = 1, kStoredHandicap = 2, kQuiet = 4 };
@@ -108,6 +122,12 @@ class AnchorPointsCore {
   // The rows of the anchor list; an anchor of unknown (negative) height gets one computed and
   // recorded as a pending edit.
   std::vector<AnchorRow> Rows();
+  // The wall text's message of a row, its pending wall edit applied.
+  int WallMessageOf(int row) const;
+  // The lists the dialog keeps filled but never shows: the targets with anchor points, and the
+  // room stands with their last placement (LengthText).
+  std::vector<TargetAnchorRow> TargetAnchorRows() const;
+  std::vector<RoomStandRow> RoomStandRows() const;
   // Message 210 (a preferred distance given) or 211, and its items: 1 the distance, 3 the
   // shooter's distance (or the one unknown anchor height), both as LengthText.
   int PreferredMessage() const;

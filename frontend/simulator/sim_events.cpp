@@ -1,5 +1,6 @@
 #include "simulator/sim_events.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "simulator/main_window_services.h"
@@ -52,6 +53,16 @@ bool SimEventState::SetFirstShot(int i, const SimShotSlot& record) {
   if (i < 0 || i > 1 || i > m_firstCount) return false;
   m_first[i] = record;
   m_firstCount = i + 1;
+  return true;
+}
+
+bool SimEventState::SetFirstShotHit(int i, bool hit) {
+  // The hit word of the evaluated shot block, which follows the record's 32-byte head.
+  constexpr std::size_t kHitWordAt = 32 + offsetof(ShotRecord, broken);
+  const std::uint16_t word = hit ? 1 : 0;
+  std::lock_guard<std::mutex> hold(m_lock);
+  if (i < 0 || i >= m_firstCount) return false;
+  std::memcpy(m_first[i].bytes + kHitWordAt, &word, sizeof word);
   return true;
 }
 

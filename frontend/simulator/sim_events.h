@@ -83,6 +83,9 @@ class SimEventState {
   // The frame's own first shot i (0 or 1; a replayed shot): the first shots become those up to
   // it. False for another i, or a slot 1 without a slot 0.
   bool SetFirstShot(int i, const SimShotSlot& record);
+  // A verdict the frame reached itself (a pointing exercise's) in kept first shot i's hit word;
+  // false when the slot holds no shot.
+  bool SetFirstShotHit(int i, bool hit);
   CString GetEventLog() const;
   // Copies of what was kept; false when there is no such record.
   bool CopyFirstShot(int i, SimShotSlot& out) const;

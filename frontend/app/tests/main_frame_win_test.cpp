@@ -72,6 +72,12 @@
 #include "sessions/win/edit_squads_dlg.h"
 #include "sessions/win/select_squad_dlg.h"
 #include "sessions/win/squad_login_dlg.h"
+#include "sessions/win/multi_shooter_training_dlg.h"
+#include "data/exercise.h"
+#include "data/exercise_plan.h"
+#include "data/multi_shooter_training.h"
+#include "data/win/exercise_plans_dlg.h"
+#include "app/frame_training.h"
 
 namespace {
 
@@ -2258,6 +2264,114 @@ TEST(MainFrameCommands, NewInTheSquadsDialogRunsTheSquadEditor) {
   EXPECT_NE(written.find("Squad name: Tuesday"), std::string::npos);
   DeleteFileW(squadFile.c_str());
   ReadSquadFile(TheAppData);
+}
+
+// Two trap plans in the data folder, as the plans dialog saves them.
+void SaveTrainingPlan(CMainFrame& frame, const wchar_t* name, int exercises) {
+  ExercisePlan plan(TheAppData, frame.Random(), exercise::kTrapPlan);
+  plan.Name = name;
+  for (int i = 0; i < exercises; ++i) {
+    CExercise* e = plan.AddExercise(plan.MakeExercise());
+    e->Name.Format(L"%ls %d", name, i + 1);
+    e->ExerciseType = exercise::kRandomAngle;
+  }
+  ASSERT_EQ(plan.Save(), 0);
+}
+
+int FindComboText(HWND dlg, int id, const wchar_t* text) {
+  return static_cast<int>(
+      SendDlgItemMessageW(dlg, id, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)));
+}
+
+// The training command runs the real training dialog: Ann and Bob with a trap plan each on the
+// ATA layout. The frame shows the exercise form in training mode for Ann, the card lists both
+// plans with Ann's highlighted; the plans command opens the plans dialog; closing the session
+// gives the main form and the layout before back.
+TEST(MainFrameCommands, TheTrainingCommandStartsTheDialogsTrainingAndCloseGivesTheLayoutBack) {
+  StartedFrame f("ViewState=3\r\n", nullptr, kSquadUsers);
+  SaveTrainingPlan(*f.frame, L"Doubles", 2);
+  SaveTrainingPlan(*f.frame, L"Singles", 1);
+  f.frame->SimulatorBinding().SimulatorReady = true;
+  const CString layoutBefore = f.frame->currentLayoutPath;
+  ASSERT_FALSE(layoutBefore.IsEmpty());
+  int layoutTypes = 0;
+  bool okEnabled = false;
+  f.ui.Drive([&](HWND dlg) {
+    layoutTypes = static_cast<int>(SendDlgItemMessageW(dlg, IDC_TRAINING_LAYOUT_TYPE, CB_GETCOUNT, 0, 0));
+    vk::testing::SelectComboIndex(dlg, IDC_TRAINING_LAYOUT_TYPE, 0);  // ATA
+    vk::testing::SelectComboIndex(dlg, IDC_TRAINING_SHOOTER, FindComboText(dlg, IDC_TRAINING_SHOOTER, L"Ann"));
+    vk::testing::SelectComboIndex(dlg, IDC_TRAINING_PLAN, FindComboText(dlg, IDC_TRAINING_PLAN, L"Doubles"));
+    vk::testing::Click(dlg, IDC_TRAINING_PRESENT + 1);
+    vk::testing::SelectComboIndex(dlg, IDC_TRAINING_SHOOTER + 1, FindComboText(dlg, IDC_TRAINING_SHOOTER + 1, L"Bob"));
+    vk::testing::SelectComboIndex(dlg, IDC_TRAINING_PLAN + 1, FindComboText(dlg, IDC_TRAINING_PLAN + 1, L"Singles"));
+    okEnabled = vk::testing::IsEnabled(dlg, IDOK);
+    return vk::testing::Click(dlg, IDOK);
+  });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32896, 0), 0);
+  ASSERT_EQ(f.ui.modals().size(), 1u);
+  EXPECT_EQ(f.ui.modals()[0].resource, static_cast<UINT_PTR>(IDD_MULTI_SHOOTER_TRAINING));
+  EXPECT_EQ(layoutTypes, 3);
+  EXPECT_TRUE(okEnabled);
+  // The stand-in engine has no unit: the only question is whether to go on without it (yes).
+  for (const auto& box : f.ui.boxes())
+    EXPECT_EQ(box.text.find(RootMessageSection.GetText(510)), 0u) << CString(box.text.c_str()).ToUtf8();
+
+  FrameTraining& training = f.frame->Training();
+  ASSERT_NE(training.training, nullptr);
+  ASSERT_EQ(training.training->GetShooterCount(), 2);
+  EXPECT_TRUE(f.frame->multiShooterTraining);
+  EXPECT_EQ(f.frame->cycle.sessionMode, kSessionExercise);
+  EXPECT_NE(std::wstring(f.frame->currentLayoutPath.GetString()).find(L"training-ata.wdf"), std::wstring::npos)
+      << f.frame->currentLayoutPath.ToUtf8();
+  ASSERT_NE(f.frame->currentUser, nullptr);
+  EXPECT_EQ(f.frame->currentUser->name, CString(L"Ann"));
+  ASSERT_NE(training.exercise, nullptr);
+  EXPECT_EQ(training.exercise->Name, CString(L"Doubles 1"));
+
+  // The exercise form in training mode (not a squad's) for Ann, in place of the main form.
+  HWND form = f.frame->exerciseForm.m_hWnd;
+  ASSERT_NE(form, nullptr);
+  EXPECT_NE(GetWindowLongW(form, GWL_STYLE) & WS_VISIBLE, 0);
+  EXPECT_EQ(GetWindowLongW(f.frame->mainForm.m_hWnd, GWL_STYLE) & WS_VISIBLE, 0);
+  EXPECT_FALSE(f.frame->exerciseForm.IsSquadMode());
+  EXPECT_EQ(vk::testing::GetText(form, 1044), L"Ann");
+  // The training keeps the commands that would start another mode.
+  for (unsigned command : frame_training::kTrainingCommands) {
+    SCOPED_TRACE(command);
+    EXPECT_TRUE(f.frame->UIGetState(command) & UPDUI_DISABLED);
+  }
+
+  // The card: both shooters' plans, Ann's block highlighted.
+  CScoreCard& card = f.frame->scoreCardView.Card();
+  ASSERT_EQ(card.GetCount(), 3);
+  EXPECT_EQ(card.GetEntry(0)->header, CString(L"Ann"));
+  EXPECT_EQ(card.GetEntry(0)->subHeader, CString(L"Doubles"));
+  EXPECT_TRUE(card.GetEntry(0)->highlighted);
+  EXPECT_EQ(card.GetEntry(2)->header, CString(L"Bob"));
+  EXPECT_EQ(card.GetEntry(2)->subHeader, CString(L"Singles"));
+  EXPECT_FALSE(card.GetEntry(2)->highlighted);
+  EXPECT_EQ(static_cast<int>(SendMessageW(f.frame->scoreCardView.GetList(), LB_GETCOUNT, 0, 0)), 3);
+  CreateDirectoryW(L"screenshots", nullptr);
+  f.frame->SetWindowPos(HWND_BOTTOM, 0, 0, 1100, 700, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  vk::testing::PumpMessages();
+  EXPECT_TRUE(vk::testing::SavePrintedScreenshot(f.Window(), "screenshots\\main_frame_training.png"));
+
+  // The plans command opens the plans dialog over the frame.
+  f.ui.Drive([](HWND dlg) { return vk::testing::Click(dlg, IDCANCEL); });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32894, 0), 0);
+  ASSERT_EQ(f.ui.modals().size(), 2u);
+  EXPECT_EQ(f.ui.modals()[1].resource, static_cast<UINT_PTR>(IDD_EXERCISE_PLANS));
+
+  // Closing the session ends the training: the main form and the layout before come back.
+  f.frame->CloseSession();
+  EXPECT_EQ(training.training, nullptr);
+  EXPECT_EQ(training.exercise, nullptr);
+  EXPECT_EQ(f.frame->exerciseStep, nullptr);
+  EXPECT_FALSE(f.frame->multiShooterTraining);
+  EXPECT_EQ(f.frame->currentLayoutPath, layoutBefore);
+  EXPECT_NE(GetWindowLongW(f.frame->mainForm.m_hWnd, GWL_STYLE) & WS_VISIBLE, 0);
+  EXPECT_EQ(GetWindowLongW(form, GWL_STYLE) & WS_VISIBLE, 0);
+  for (const wchar_t* plan : {L"Doubles.vkx", L"Singles.vkx"}) DeleteFileW((DataFolder() + plan).c_str());
 }
 
 TEST(MainFrameResources, TheMainMenuIsTheTableWithItsTextsFromTheMessageFile) {

@@ -344,6 +344,36 @@ TEST(ShotResult, AnExtraShotCannotBreakAClay) {
   EXPECT_FALSE(c.Ended());
 }
 
+// A pointing exercise decides the hit whatever the unit said, and its verdict goes into the hit
+// word of the shot's kept slot, from which the views draw the shot.
+TEST(ShotResult, APointingExercisesVerdictDecidesAndReachesTheShotsSlot) {
+  struct Case {
+    bool unitHit, accurate;
+  } cases[] = {{false, true}, {true, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.accurate);
+    Shots c;
+    FakeExercise exercise;
+    exercise.accurate = k.accurate;
+    c.core.exerciseStep = &exercise;
+    c.Released(1);
+    SimEventState& events = SimEventState::Instance();
+    events.Clear();
+    // The binding keeps the first evaluated record as it came from the unit.
+    ASSERT_TRUE(events.SetFirstShot(0, Evaluated(1, k.unitHit)));
+    c.Shoot(1, k.unitHit, false);
+    EXPECT_EQ(!c.views.hits.empty(), k.accurate);
+    SimShotSlot kept{};
+    ASSERT_TRUE(events.CopyFirstShot(0, kept));
+    EXPECT_EQ(kept.U16(212), k.accurate ? 1 : 0);
+    EXPECT_EQ(events.FirstShotCount(), 1);
+    c.core.exerciseStep = nullptr;
+    events.Clear();
+  }
+  // A slot that holds no shot takes no verdict.
+  EXPECT_FALSE(SimEventState::Instance().SetFirstShotHit(0, true));
+}
+
 // A rifle's shot is the bullet's impact through the ballistics library, whatever the unit said:
 // within 0.06 m of the point aimed at it hits.
 struct RifleShots : Shots {

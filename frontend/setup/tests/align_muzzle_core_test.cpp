@@ -216,7 +216,28 @@ TEST(AlignMuzzleCore, ASpotOfTwiceTheDotSizeCalibratesOnePixelMoreIsRefused) {
     ASSERT_GE(targets.size(), 3u);
     EXPECT_EQ(targets.back().args[0].bytes, TargetBytes(0, 1, 2, 1));
     EXPECT_EQ(b.window.timers[16], 200u);
+    // The laser stood still for the shot: its re-aim stops nothing.
+    EXPECT_TRUE(b.engine.CallsOf(Entry::VKSimStop).empty());
   }
+}
+
+// Opening stops whatever the unit still moves, then shows the point; aiming again within the
+// dialog (the check phase) stops nothing.
+TEST(AlignMuzzleCore, OpeningStopsTheUnitsMotionBeforeAimingTheCheckPhaseDoesNot) {
+  MuzzleBench b;
+  b.core->Begin(&b.dialog);
+  const std::vector<FakeCall> calls = b.engine.Calls();
+  int stop = -1, aim = -1;
+  for (int i = static_cast<int>(calls.size()) - 1; i >= 0; --i) {
+    if (calls[i].entry == Entry::VKSimStop) stop = i;
+    if (calls[i].entry == Entry::VKSimTarget) aim = i;
+  }
+  EXPECT_GE(stop, 0);
+  EXPECT_LT(stop, aim);
+  b.engine.ClearCalls();
+  b.core->CheckPhase();
+  EXPECT_TRUE(b.engine.CallsOf(Entry::VKSimStop).empty());
+  EXPECT_EQ(b.engine.CallsOf(Entry::VKSimTarget).size(), 2u);
 }
 
 TEST(AlignMuzzleCore, AFailedCalibrationIsReportedAndKeepsTheEarlierOne) {

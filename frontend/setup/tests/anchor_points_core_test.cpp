@@ -123,6 +123,39 @@ TEST(AnchorPointsCore, TheListShowsNamesWallsPositionsAndHeights) {
   EXPECT_TRUE(b.engine.calls.empty());  // every height known: nothing asked
 }
 
+// The two lists the dialog keeps filled but hidden: the targets with their anchor points and room
+// stand, and the room stands as last placed.
+TEST(AnchorPointsCore, TheHiddenListsHoldTheTargetAnchorsAndTheRoomStandsAsPlaced) {
+  AnchorBench b("sporting-anchors", 1);
+  const double half = b.core->HalfWidth();
+  const std::vector<TargetAnchorRow> targets = b.core->TargetAnchorRows();
+  ASSERT_EQ(targets.size(), 5u);
+  EXPECT_EQ(targets[0].target, L"Driven bird");
+  EXPECT_EQ(targets[0].anchors, L"Left corner, Centre");
+  EXPECT_EQ(targets[0].roomStand, L"Room peg 1");
+  EXPECT_EQ(targets[3].target, L"Quarterer");
+  EXPECT_EQ(targets[3].anchors, L"Centre, Right corner");
+  EXPECT_EQ(targets[3].roomStand, L"Room peg 2");
+  std::vector<RoomStandRow> stands = b.core->RoomStandRows();
+  ASSERT_EQ(stands.size(), 2u);
+  EXPECT_EQ(stands[0].name, L"Room peg 1");
+  EXPECT_EQ(stands[0].position, b.Metres(-0.3 * half));
+  EXPECT_EQ(stands[0].distance, L"3.500");
+  EXPECT_EQ(stands[1].position, b.Metres(0.3 * half));
+  // A placement's results are what the list shows next.
+  CString shown;
+  ASSERT_TRUE(b.core->EditWall(0, 2, shown));
+  stands = b.core->RoomStandRows();
+  ASSERT_EQ(stands.size(), 2u);
+  for (size_t n = 0; n < 2; ++n) {
+    EXPECT_EQ(stands[n].position, b.Metres(b.core->StandResults()[n].first)) << n;
+    EXPECT_EQ(stands[n].distance, b.Metres(b.core->StandResults()[n].second)) << n;
+  }
+  // A layout without anchor points has no anchored targets.
+  AnchorBench plain("sporting-messages", 0);
+  EXPECT_TRUE(plain.core->TargetAnchorRows().empty());
+}
+
 TEST(AnchorPointsCore, WallChangesMoveThePositionAndAreKeptPending) {
   AnchorBench b("sporting-anchors", 1);
   const double half = b.core->HalfWidth();

@@ -437,14 +437,23 @@ void ClickAnchorCell(HWND dialog, int row, int column) {
   SendMessageW(dialog, WM_NOTIFY, kAnchorList, reinterpret_cast<LPARAM>(&click));
 }
 
-std::wstring AnchorCell(HWND dialog, int row, int column) {
+std::wstring ListCell(HWND dialog, int list, int row, int column) {
   wchar_t text[100] = {};
   LVITEMW item{};
   item.iSubItem = column;
   item.pszText = text;
   item.cchTextMax = 100;
-  SendDlgItemMessageW(dialog, kAnchorList, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  SendDlgItemMessageW(dialog, list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
   return text;
+}
+
+std::wstring AnchorCell(HWND dialog, int row, int column) { return ListCell(dialog, kAnchorList, row, column); }
+
+void SetAnchorCell(HWND dialog, int row, int column, const wchar_t* text) {
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = const_cast<wchar_t*>(text);
+  SendDlgItemMessageW(dialog, kAnchorList, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
 }
 
 // Enter in a window as the keyboard gives it: the key, then its character.
@@ -473,7 +482,8 @@ TEST_F(AnchorsOnTheUnit, AWallChosenAndAPositionTypedAreWrittenOnOk) {
   std::vector<std::wstring> names, walls, positions;
   std::wstring wallAfter, positionAfter, chosenPosition;
   bool dropListShown = false, editShown = false;
-  std::wstring refusedShown;
+  std::wstring refusedShown, otherRowAfter, firstTarget, firstStand;
+  int targetRows = 0, standRows = 0;
   size_t boxesBeforeOk = 99;
   bool collapsed = false;
   unsigned printedWidth = 0;
@@ -494,13 +504,22 @@ TEST_F(AnchorsOnTheUnit, AWallChosenAndAPositionTypedAreWrittenOnOk) {
     wallAfter = AnchorCell(w, 0, 1);
 
     chosenPosition = AnchorCell(w, 0, 2);
-    // The right corner's position typed into the cell's edit and ended with Enter.
+    // The hidden lists: the anchored targets and the room stands as placed.
+    targetRows = static_cast<int>(SendDlgItemMessageW(w, kAnchorTargetList, LVM_GETITEMCOUNT, 0, 0));
+    standRows = static_cast<int>(SendDlgItemMessageW(w, kAnchorStandList, LVM_GETITEMCOUNT, 0, 0));
+    firstTarget = ListCell(w, kAnchorTargetList, 0, 0) + L"|" + ListCell(w, kAnchorTargetList, 0, 1) + L"|" +
+                  ListCell(w, kAnchorTargetList, 0, 2);
+    firstStand = ListCell(w, kAnchorStandList, 0, 0);
+    // The right corner's position typed into the cell's edit and ended with Enter: its row's cells
+    // change, the other rows are not filled again.
     ClickAnchorCell(w, 2, 2);
     editShown = t::IsVisible(w, kAnchorCellEdit);
+    SetAnchorCell(w, 1, 2, L"untouched");
     SetDlgItemTextW(w, kAnchorCellEdit, L"1.5");
     PressEnter(GetDlgItem(w, kAnchorCellEdit));
     t::PumpUntil([&] { return dlg.Core().AnchorEdits().size() >= 2; }, 10000);
     positionAfter = AnchorCell(w, 2, 2);
+    otherRowAfter = AnchorCell(w, 1, 2);
     // Text that is no number is refused: the cell shows its value again.
     ClickAnchorCell(w, 2, 2);
     SetDlgItemTextW(w, kAnchorCellEdit, L"abc");
@@ -533,6 +552,11 @@ TEST_F(AnchorsOnTheUnit, AWallChosenAndAPositionTypedAreWrittenOnOk) {
   EXPECT_EQ(chosenPosition, L"0.000");  // from the front wall to a side wall
   EXPECT_TRUE(editShown);
   EXPECT_EQ(positionAfter, L"1.500");
+  EXPECT_EQ(otherRowAfter, L"untouched");
+  EXPECT_EQ(targetRows, 5);
+  EXPECT_EQ(firstTarget, L"Driven bird|Left corner, Centre|Room peg 1");
+  EXPECT_EQ(standRows, 2);
+  EXPECT_EQ(firstStand, L"Room peg 1");
   EXPECT_EQ(refusedShown, L"1.500");
   EXPECT_EQ(boxesBeforeOk, 0u);
   EXPECT_TRUE(collapsed);

@@ -22,6 +22,9 @@ constexpr int kAnchorWallColumn = 131;
 constexpr int kAnchorPositionColumn = 132;
 constexpr int kAnchorMetricHeightColumn = 133;
 constexpr int kAnchorImperialHeightColumn = 134;
+constexpr int kAnchorPointsHeading = 141;
+constexpr int kAnchorRoomStandsHeading = 150;
+constexpr int kAnchorDistanceColumn = 151;
 constexpr int kAnchorNameWidth = 200;
 constexpr int kAnchorColumnWidth = 100;
 // The wall choices of the list's drop list: message and wall.
@@ -101,6 +104,11 @@ LRESULT CAnchorPointsDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     m_helper.AddListColumn(kAnchorList, m_section.GetText(kAnchorPositionColumn),
                            rest > kAnchorColumnWidth ? rest : kAnchorColumnWidth);
   }
+  // The target anchors and room stands, filled though never shown.
+  for (const int heading : {kAnchorNameColumn, kAnchorPointsHeading, kAnchorRoomStandsHeading})
+    m_helper.AddListColumn(kAnchorTargetList, m_section.GetText(heading), kAnchorColumnWidth);
+  for (const int heading : {kAnchorNameColumn, kAnchorPositionColumn, kAnchorDistanceColumn})
+    m_helper.AddListColumn(kAnchorStandList, m_section.GetText(heading), kAnchorColumnWidth);
   m_core->Open();
   FillList();
 
@@ -129,6 +137,28 @@ void CAnchorPointsDlg::FillList() {
     m_helper.SetListSubItemText(kAnchorList, item, 2, row.position);
     if (m_core->HasAnchors()) m_helper.SetListSubItemText(kAnchorList, item, 3, row.height);
   }
+  FillHiddenLists();
+}
+
+void CAnchorPointsDlg::FillHiddenLists() {
+  m_helper.ClearList(kAnchorTargetList);
+  for (const TargetAnchorRow& row : m_core->TargetAnchorRows()) {
+    const int item = m_helper.AddListItem(kAnchorTargetList, row.target, 0);
+    m_helper.SetListSubItemText(kAnchorTargetList, item, 1, row.anchors);
+    m_helper.SetListSubItemText(kAnchorTargetList, item, 2, row.roomStand);
+  }
+  m_helper.ClearList(kAnchorStandList);
+  for (const RoomStandRow& row : m_core->RoomStandRows()) {
+    const int item = m_helper.AddListItem(kAnchorStandList, row.name, 0);
+    m_helper.SetListSubItemText(kAnchorStandList, item, 1, row.position);
+    m_helper.SetListSubItemText(kAnchorStandList, item, 2, row.distance);
+  }
+}
+
+void CAnchorPointsDlg::ShowCells(int row, int column, const CString& value) {
+  m_helper.SetListSubItemText(kAnchorList, row, 1, m_section.GetText(static_cast<UINT>(m_core->WallMessageOf(row))));
+  m_helper.SetListSubItemText(kAnchorList, row, column, value);
+  FillHiddenLists();
 }
 
 void CAnchorPointsDlg::ShowPreferredText() {
@@ -246,7 +276,9 @@ LRESULT CAnchorPointsDlg::OnCellEdited(UINT, WPARAM, LPARAM lParam, BOOL&) {
     m_core->EditPosition(row, text, shown);
   else if (column == 3)
     m_core->EditHeight(row, text, shown);
-  FillList();
+  else
+    return 0;
+  ShowCells(row, column, shown);
   return 0;
 }
 
@@ -263,7 +295,7 @@ LRESULT CAnchorPointsDlg::OnWallChosen(UINT, WPARAM, LPARAM, BOOL&) {
   TakeControls();
   CString shown;
   m_core->EditWall(row, static_cast<int>(wall), shown);
-  FillList();
+  ShowCells(row, 2, shown);
   return 0;
 }
 

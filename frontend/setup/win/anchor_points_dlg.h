@@ -94,6 +94,9 @@ class CAnchorPointsDlg : public CDialogImpl<CAnchorPointsDlg>,
 
   void ShowMessage(int n) override;
   void FillList();
+  void FillHiddenLists();
+  // After a cell edit: the row's wall and the edited cell.
+  void ShowCells(int row, int column, const CString& value);
   void ShowPreferredText();
   void SetEnabledStates();
   void Collapse(int group);
