@@ -187,6 +187,8 @@ struct LayoutWindow : LayoutLoadingPort {
   }
   LayoutEngine* engine = nullptr;  // the unit's engine, when a test gives one
   LayoutEngine* UnitLayoutEngine() override { return engine; }
+  void RefreshRoomLayout() override { ++roomRefreshes; }
+  int roomRefreshes = 0;
 };
 
 // FrameCore with the target cycle's and session control's operations recorded.
