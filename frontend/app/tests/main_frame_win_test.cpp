@@ -4408,7 +4408,6 @@ TEST(MainFrameSessions, SharingTheOpenLayoutReachesTheLayoutUpload) {
   DeleteFileW(shared.c_str());
 }
 
-
 // ---- the side panel's room plan --------------------------------------------------------------
 
 // The room plan control's client painted into memory (WM_PRINTCLIENT), 0x00RRGGBB rows.

@@ -101,10 +101,9 @@ TEST(RoomDistance, OnlyNumbersAbove0AreDistances) {
     bool taken;
     double metres;
   } cases[] = {
-      {L"2.25", false, true, 2.25},  {L" 3 ", false, true, 3.0}, {L"100", true, true, 2.54},
-      {L"abc", false, false, 0},     {L"", false, false, 0},     {L"-1", false, false, 0},
-      {L"0", false, false, 0},       {L"0.00", true, false, 0},  {L"2.5m", false, false, 0},
-      {L"1e400", false, false, 0},
+      {L"2.25", false, true, 2.25}, {L" 3 ", false, true, 3.0},  {L"100", true, true, 2.54}, {L"abc", false, false, 0},
+      {L"", false, false, 0},       {L"-1", false, false, 0},    {L"0", false, false, 0},    {L"0.00", true, false, 0},
+      {L"2.5m", false, false, 0},   {L"1e400", false, false, 0},
   };
   for (const Case& c : cases) {
     double metres = -7;

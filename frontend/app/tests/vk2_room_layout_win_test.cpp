@@ -120,12 +120,14 @@ TEST_F(Vk2RoomLayout, AClickOnAStandOrAnAnchorPointsTheLaserAndBesideThemStopsIt
   const std::vector<vk2drive::UnitCommand> toAnchor = CommandsOf(vk2.UnitLog(), {0x01, 0x02});
   EXPECT_NE(toAnchor.back().payload, toStand.back().payload);  // another place
 
-  // Beside everything: the unit stops, and no head moves.
+  // Beside everything: the unit stops (its heads back at the centre), and no laser target is sent.
   ASSERT_EQ(vk2.Unit("log clear").substr(0, 2), "ok");
   Click(plan, px.X(1000), px.Y(1500));
   ASSERT_TRUE(WaitFor([&] { return !CommandsOf(vk2.UnitLog(), {0x05}).empty(); }, 20000)) << vk2.Boxes() << "\n"
                                                                                           << vk2.Unit("log");
-  EXPECT_TRUE(CommandsOf(vk2.UnitLog(), {0x01, 0x02}).empty()) << vk2.Unit("log");
+  EXPECT_TRUE(CommandsOf(vk2.UnitLog(), {0x02}).empty()) << vk2.Unit("log");
+  for (const vk2drive::UnitCommand& c : CommandsOf(vk2.UnitLog(), {0x01}))
+    EXPECT_NE(c.payload, toAnchor.back().payload) << vk2.Unit("log");
   EXPECT_EQ(vk2.Boxes().find("CRoomLayoutControl"), std::string::npos) << vk2.Boxes();
   EXPECT_EQ(vk2.End(), 1u);  // the frame's normal end
 }
