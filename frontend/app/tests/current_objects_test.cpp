@@ -768,6 +768,7 @@ TEST(ReloadCurrentLayout, CaptionsTitleAndTheCaptionCommandByFlags) {
     EXPECT_EQ(f.layoutWindow.status, (std::vector<unsigned>{700, 0})) << c.flags;
     EXPECT_EQ(f.layoutWindow.scoring, 115u) << c.flags;
     EXPECT_EQ(f.layoutWindow.focused, 1) << c.flags;
+    EXPECT_EQ(f.layoutWindow.roomRefreshes, 1) << c.flags;  // the room plan shows the new layout
   }
 }
 
