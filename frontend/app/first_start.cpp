@@ -1,5 +1,6 @@
 #include "app/first_start.h"
 
+#include <cmath>
 #include <cwchar>
 
 #include "foundation/app_data.h"
@@ -22,6 +23,17 @@ CString RoomDistanceText(double metres, bool imperial) {
 double RoomDistanceFromText(const CString& text, bool imperial) {
   const double value = std::wcstod(text.GetString(), nullptr);
   return imperial ? value * kMetresPerInch : value;
+}
+
+bool ParseRoomDistance(const CString& text, bool imperial, double& metres) {
+  const wchar_t* start = text.GetString();
+  wchar_t* end = nullptr;
+  const double value = std::wcstod(start, &end);
+  if (end == start) return false;
+  while (*end == L' ' || *end == L'\t') ++end;
+  if (*end != 0 || !(value > 0) || !std::isfinite(value)) return false;
+  metres = imperial ? value * kMetresPerInch : value;
+  return true;
 }
 
 void StoreRoomMetrics(CAppData& app, const RoomMetrics& room) {

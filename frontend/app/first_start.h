@@ -21,6 +21,9 @@ RoomMetrics RoomMetricsOf(const CAppData& app);
 CString RoomDistanceText(double metres, bool imperial);
 // A typed distance back in metres (what cannot be read counts 0, as a number field would).
 double RoomDistanceFromText(const CString& text, bool imperial);
+// A typed distance in metres when the whole text (blanks around it aside) is a number above 0;
+// false for an empty text, a typo or a value of 0 or less, which no room can have.
+bool ParseRoomDistance(const CString& text, bool imperial, double& metres);
 
 // The dialog's OK: "SimulatorToWall", "SimulatorHeight", "SimulatorCentreHeight" (the same value
 // as the height), "ShooterToWall" and "CeilingHeight" take the distances.

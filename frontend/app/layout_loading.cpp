@@ -101,6 +101,7 @@ int FrameCore::ReloadCurrentLayout(int flags, const wchar_t* text) {
     port->ShowLayoutStatus(0);
     for (const LayoutCommandState& state : LayoutCommandStates(layout))
       port->EnableLayoutCommand(state.id, state.enabled);
+    port->RefreshRoomLayout();
     port->FocusMainView();
   }
   return -1;

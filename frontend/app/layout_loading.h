@@ -102,4 +102,6 @@ class LayoutLoadingPort {
   // The simulator view's engine as the layout's room stands and the unit's saved laser
   // positions ask it; null without one.
   virtual LayoutEngine* UnitLayoutEngine() = 0;
+  // The side panel's room plan drawn again from the layout's room stands and anchor points.
+  virtual void RefreshRoomLayout() = 0;
 };

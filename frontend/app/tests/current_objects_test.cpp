@@ -187,6 +187,8 @@ struct LayoutWindow : LayoutLoadingPort {
   }
   LayoutEngine* engine = nullptr;  // the unit's engine, when a test gives one
   LayoutEngine* UnitLayoutEngine() override { return engine; }
+  void RefreshRoomLayout() override { ++roomRefreshes; }
+  int roomRefreshes = 0;
 };
 
 // FrameCore with the target cycle's and session control's operations recorded.
@@ -766,6 +768,7 @@ TEST(ReloadCurrentLayout, CaptionsTitleAndTheCaptionCommandByFlags) {
     EXPECT_EQ(f.layoutWindow.status, (std::vector<unsigned>{700, 0})) << c.flags;
     EXPECT_EQ(f.layoutWindow.scoring, 115u) << c.flags;
     EXPECT_EQ(f.layoutWindow.focused, 1) << c.flags;
+    EXPECT_EQ(f.layoutWindow.roomRefreshes, 1) << c.flags;  // the room plan shows the new layout
   }
 }
 

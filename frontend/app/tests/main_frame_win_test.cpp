@@ -3740,6 +3740,42 @@ TEST(FirstStartDialogs, TheRoomDialogShowsTheDistancesInTheUnitsAndTakesTheTyped
   EXPECT_NEAR(cancelled.m_room.simulatorToWall, 1.5, 1e-6);
 }
 
+// A typo, an empty edit or a negative value refuses OK with a warning naming the field; the
+// dialog stays open and nothing is taken.
+TEST(FirstStartDialogs, TheRoomDialogRefusesValuesThatAreNoDistance) {
+  FirstStartTexts texts;
+  TheAppData.ImperialMeasures = 0;
+  struct Case {
+    int edit;
+    const wchar_t* typed;
+    const wchar_t* label;
+  } cases[] = {
+      {1236, L"abc", L"Simulator unit to front wall"},
+      {1241, L"", L"Shooter to front wall"},
+      {1028, L"-1", L"Ceiling height"},
+  };
+  for (const Case& c : cases) {
+    vk::testing::UiRecorder ui;
+    bool visibleBefore = false, visibleAfter = false;
+    ui.Drive([&](HWND dlg) {
+      vk::testing::SetText(dlg, 1238, L"2.5");
+      vk::testing::SetText(dlg, c.edit, c.typed);
+      visibleBefore = IsWindowVisible(dlg) != FALSE;
+      vk::testing::Click(dlg, IDOK);
+      visibleAfter = IsWindowVisible(dlg) != FALSE;
+      return vk::testing::Click(dlg, IDCANCEL);
+    });
+    CRoomMetricsDlg dialog(TheAppData);
+    EXPECT_EQ(dialog.DoModal(nullptr), IDCANCEL);
+    EXPECT_EQ(visibleAfter, visibleBefore);  // OK did not end it
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, std::wstring(c.label) + L": please enter a distance above 0.");
+    EXPECT_EQ(ui.boxes()[0].caption, L"Your room");
+    EXPECT_NEAR(dialog.m_room.simulatorHeight, 1.0, 1e-6);  // the valid edit was not taken either
+    EXPECT_NEAR(dialog.m_room.simulatorToWall, 1.5, 1e-6);
+  }
+}
+
 TEST(FirstStartDialogs, TheWelcomeShowsItsPictureAndTheGuideKeepsItOpen) {
   FirstStartTexts texts;
   vk::testing::UiRecorder ui;
@@ -4485,6 +4521,90 @@ TEST(MainFrameSessions, SharingTheOpenLayoutReachesTheLayoutUpload) {
   f.frame->SendMessage(WM_COMMAND, 33002, 0);
   EXPECT_TRUE(f.ui.boxes().empty());
   DeleteFileW(shared.c_str());
+}
+
+// ---- the side panel's room plan --------------------------------------------------------------
+
+// The room plan control's client painted into memory (WM_PRINTCLIENT), 0x00RRGGBB rows.
+std::vector<unsigned> PrintRoomPlan(HWND control, int width, int height) {
+  std::vector<unsigned> pixels;
+  HDC memory = CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap != nullptr && bits != nullptr) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+    GdiFlush();
+    const auto* p = static_cast<const unsigned*>(bits);
+    for (int i = 0; i < width * height; ++i) pixels.push_back(p[i] & 0xFFFFFFu);
+    SelectObject(memory, old);
+  }
+  if (bitmap != nullptr) DeleteObject(bitmap);
+  DeleteDC(memory);
+  return pixels;
+}
+
+// The anchored sporting layout in the side panel's room section: the room's colours, the unit,
+// the station's stand selected, the anchor button enabled; a layout without anchor points leaves
+// it disabled.
+TEST(MainFrameRoomLayout, TheSidePanelShowsTheLayoutsRoomPlan) {
+  StartedFrame f(
+      "SimulatorToWall=3.0\r\nSimulatorToRight=0.3\r\nUsableWallLeft=1.8\r\nUsableWallRight=2.0\r\nUsableWall=3.8\r\n");
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
+  ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\sporting-anchors.wdf", 2));
+  frame.sidePanel.ExpandSection(kSectionRoomLayout);
+  frame.roomLayoutWindow.SelectStationStand(0);
+  HWND control = frame.roomLayoutWindow.GetDlgItem(1425);
+  ASSERT_NE(control, nullptr);
+  RECT client{};
+  ::GetClientRect(control, &client);
+  ASSERT_GT(client.right, 100);
+  ASSERT_GT(client.bottom, 60);
+  const CRoomLayoutControl* plan = frame.roomLayoutWindow.Plan();
+  ASSERT_NE(plan, nullptr);
+  ASSERT_EQ(plan->Stands().size(), 2u);
+  EXPECT_EQ(plan->StandNames()[0], CString(L"Room peg 1"));
+  EXPECT_EQ(plan->Anchors().size(), 3u);
+  EXPECT_EQ(plan->UnitDistance(), 3000);
+  EXPECT_EQ(plan->SelectedStand(), 0);
+  EXPECT_TRUE(plan->AimEnabled());
+  EXPECT_TRUE(vk::testing::IsEnabled(frame.roomLayoutWindow, 1001));
+
+  const int w = client.right, h = client.bottom;
+  const std::vector<unsigned> pixels = PrintRoomPlan(control, w, h);
+  ASSERT_EQ(pixels.size(), static_cast<size_t>(w * h));
+  auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y * w + x)]; };
+  const int cx = plan->CentreX();
+  EXPECT_EQ(at(cx + 20, plan->PixelY(1000)), 0xD0FFC8u);  // the room's floor
+  EXPECT_EQ(at(cx, plan->PixelY(3000) + 4), 0x008000u);   // the unit
+  const RoomPoint& stand = plan->Stands()[0];
+  EXPECT_EQ(at(plan->PixelX(stand.x), plan->PixelY(stand.y) + 6), 0x5050A0u);  // the selected stand
+  CreateDirectoryW(L"screenshots", nullptr);
+  EXPECT_TRUE(vk::testing::WritePng("screenshots\\room_layout_side_panel.png", w, h, pixels.data()));
+  // A press on the stand (the lower half) shows its label 20 pixels above it.
+  const int sx = plan->PixelX(stand.x), sy = plan->PixelY(stand.y);
+  ASSERT_GT(sy, h / 2);
+  SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(sx, sy + 6));
+  SendMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(sx, sy + 6));
+  EXPECT_EQ(plan->PressedItem(), kRoomItemStand);
+  const std::vector<unsigned> labelled = PrintRoomPlan(control, w, h);
+  EXPECT_EQ(labelled[static_cast<size_t>((sy - 19) * w + sx)], 0xFFFFF0u);
+  EXPECT_EQ(labelled[static_cast<size_t>((sy - 20) * w + sx)], 0xC0C0C0u);  // its frame
+  EXPECT_TRUE(vk::testing::WritePng("screenshots\\room_layout_label.png", w, h, labelled.data()));
+
+  ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\trap-starter.wdf", 2));
+  EXPECT_FALSE(vk::testing::IsEnabled(frame.roomLayoutWindow, 1001));
+  EXPECT_EQ(plan->Anchors().size(), 0u);
+  ASSERT_EQ(plan->Stands().size(), 1u);  // the shooter's place, root message 744
+  EXPECT_EQ(plan->StandNames()[0], CString(RootMessageSection.GetText(744)));
 }
 
 }  // namespace

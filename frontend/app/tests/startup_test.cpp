@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "app/first_start.h"
+
 #include <gtest/gtest.h>
 
 #include "memory_platform.h"
@@ -89,6 +91,25 @@ TEST(Startup, StoredUserIndexOutsideTheListBecomesZero) {
     int user, count, expected;
   } cases[] = {{-1, 3, 0}, {0, 3, 0}, {2, 3, 2}, {3, 3, 3}, {4, 3, 0}};
   for (const Case& c : cases) EXPECT_EQ(CheckedUserIndex(c.user, c.count), c.expected) << c.user;
+}
+
+// The room dialog's typed distances: only numbers above 0 are taken; inches become metres.
+TEST(RoomDistance, OnlyNumbersAbove0AreDistances) {
+  struct Case {
+    const wchar_t* text;
+    bool imperial;
+    bool taken;
+    double metres;
+  } cases[] = {
+      {L"2.25", false, true, 2.25}, {L" 3 ", false, true, 3.0},  {L"100", true, true, 2.54}, {L"abc", false, false, 0},
+      {L"", false, false, 0},       {L"-1", false, false, 0},    {L"0", false, false, 0},    {L"0.00", true, false, 0},
+      {L"2.5m", false, false, 0},   {L"1e400", false, false, 0},
+  };
+  for (const Case& c : cases) {
+    double metres = -7;
+    EXPECT_EQ(ParseRoomDistance(c.text, c.imperial, metres), c.taken) << CString(c.text).ToUtf8();
+    EXPECT_NEAR(metres, c.taken ? c.metres : -7, 1e-9) << CString(c.text).ToUtf8();
+  }
 }
 
 }  // namespace

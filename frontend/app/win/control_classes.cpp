@@ -5,25 +5,9 @@
 #include "modes/win/game_flight_control.h"
 #include "modes/win/target_control.h"
 #include "platform/win/control_impl.h"
+#include "projector/win/room_layout_control_win.h"
 #include "sessions/win/statistics_dlg.h"
 #include "setup/win/camera_view_control.h"
-
-namespace {
-
-#define VK_EMPTY_CONTROL(theClass, className, background)   \
-  class theClass : public CWindowsControl {                 \
-   public:                                                  \
-    DECLARE_CONTROL_CLASS(theClass, className, background)  \
-    explicit theClass(HWND hWnd) : CWindowsControl(hWnd) {} \
-    BEGIN_MSG_MAP(theClass)                                 \
-    END_MSG_MAP()                                           \
-  };
-
-VK_EMPTY_CONTROL(CRoomLayoutControl, L"ROOMLAYOUTCLASSNAME", COLOR_WINDOW)
-
-#undef VK_EMPTY_CONTROL
-
-}  // namespace
 
 ControlClassAtoms RegisterControlClasses() {
   ControlClassAtoms r;
@@ -31,7 +15,7 @@ ControlClassAtoms RegisterControlClasses() {
   r.atoms[1] = CInteractivePictureControl::RegisterControlClass();
   r.atoms[2] = CStatsGraphControl::RegisterControlClass();
   r.atoms[3] = CTargetControl::RegisterControlClass();
-  r.atoms[4] = CRoomLayoutControl::RegisterControlClass();
+  r.atoms[4] = CRoomLayoutControlWindow::RegisterControlClass();
   r.atoms[5] = CGameFlightControl::RegisterControlClass();
   // The message pane is a window class of the side panels' own; registered here under its name,
   // global like the others, so a template naming it gets a working pane.

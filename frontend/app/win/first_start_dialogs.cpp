@@ -9,14 +9,16 @@ namespace {
 struct DistanceControl {
   int edit, unit;
   double RoomMetrics::*value;
+  UINT label;  // the field's label message
 };
 constexpr DistanceControl kDistances[] = {
-    {IDC_ROOM_SIMULATOR, IDC_ROOM_SIMULATOR_UNIT, &RoomMetrics::simulatorToWall},
-    {IDC_ROOM_HEIGHT, IDC_ROOM_HEIGHT_UNIT, &RoomMetrics::simulatorHeight},
-    {IDC_ROOM_SHOOTER, IDC_ROOM_SHOOTER_UNIT, &RoomMetrics::shooterToWall},
-    {IDC_ROOM_CEILING, IDC_ROOM_CEILING_UNIT, &RoomMetrics::ceilingHeight},
+    {IDC_ROOM_SIMULATOR, IDC_ROOM_SIMULATOR_UNIT, &RoomMetrics::simulatorToWall, 101},
+    {IDC_ROOM_HEIGHT, IDC_ROOM_HEIGHT_UNIT, &RoomMetrics::simulatorHeight, 102},
+    {IDC_ROOM_SHOOTER, IDC_ROOM_SHOOTER_UNIT, &RoomMetrics::shooterToWall, 103},
+    {IDC_ROOM_CEILING, IDC_ROOM_CEILING_UNIT, &RoomMetrics::ceilingHeight, 104},
 };
 constexpr UINT kMetresLabel = 50, kInchesLabel = 70;
+constexpr UINT kRoomCaption = 1, kNotADistance = 120;
 
 void LoadPicture(HWND dialog, int id, const CString& path) {
   if (CInteractivePictureControl* picture = CInteractivePictureControl::FromHandle(::GetDlgItem(dialog, id)))
@@ -42,9 +44,21 @@ LRESULT CRoomMetricsDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   return TRUE;
 }
 
+// A typo, an empty edit or a value of 0 or less would become the engine's room: the field is
+// named, focused, and nothing is taken until every value is a distance.
 LRESULT CRoomMetricsDlg::OnOk(WORD, WORD, HWND, BOOL&) {
-  for (const DistanceControl& d : kDistances)
-    m_room.*d.value = RoomDistanceFromText(GetDlgItemText(d.edit), Imperial());
+  RoomMetrics typed = m_room;
+  for (const DistanceControl& d : kDistances) {
+    if (ParseRoomDistance(GetDlgItemText(d.edit), Imperial(), typed.*d.value)) continue;
+    CString label = m_section.GetText(d.label);
+    label.TrimRight(L": ");
+    m_section.SetStringItem(1, label);
+    m_section.ShowMessageBox(m_hWnd, kNotADistance, kRoomCaption, MB_OK | MB_ICONWARNING);
+    ::SetFocus(GetDlgItem(d.edit));
+    SendDlgItemMessage(d.edit, EM_SETSEL, 0, -1);
+    return 0;
+  }
+  m_room = typed;
   EndDialog(IDOK);
   return 0;
 }

@@ -40,5 +40,6 @@ int CMainFrame::OnAnchorPoints() {
   CAnchorPointsDlg dialog(app, layout, engine, loader, laserAnchors, m_views.IsSimulatorOpen());
   if (dialog.DoModal(m_hWnd) != 1) return 0;
   dialog.ApplyChanges(layout);
+  roomLayoutWindow.Refresh();  // the anchors and stands moved
   return 1;
 }

@@ -139,6 +139,7 @@ void CMainFrame::SetScoringText(unsigned message) {
 }
 
 void CMainFrame::EnableLayoutCommand(unsigned id, bool enable) { UIEnable(static_cast<int>(id), enable); }
+void CMainFrame::RefreshRoomLayout() { roomLayoutWindow.Refresh(); }
 
 void CMainFrame::FocusMainView() {
   if (m_views.mainView.m_hWnd) m_views.mainView.SetFocus();

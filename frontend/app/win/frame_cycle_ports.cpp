@@ -189,7 +189,7 @@ void FrameCyclePorts::InitialiseToolsControls() {
 // The score card's marks and the room layout window are stand-ins until their own windows come:
 // they show nothing of the target yet.
 void FrameCyclePorts::MarkScoreCardTarget(int) {}
-void FrameCyclePorts::MarkRoomStand(int) {}
+void FrameCyclePorts::MarkRoomStand(int index) { m_frame.roomLayoutWindow.SelectStationStand(index); }
 void FrameCyclePorts::ShowAnchorErrors(const std::vector<TrapAnchorError>& errors) {
   CAnchorErrorList list;
   for (const TrapAnchorError& e : errors)

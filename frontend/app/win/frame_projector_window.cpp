@@ -121,6 +121,7 @@ void FrameProjectorWindow::Show(bool show, bool blank) {
       m_window->ShowWindow(SW_HIDE);
     }
     RebuildGroup();
+    m_frame.roomLayoutWindow.SetShowProjection(false);
     return;
   }
   if (!Exists()) {
@@ -134,6 +135,8 @@ void FrameProjectorWindow::Show(bool show, bool blank) {
   SetForegroundWindow(m_window->m_hWnd);
   RebuildGroup();
   m_window->View().Redraw();
+  // The room plan marks the projected picture on the front wall.
+  m_frame.roomLayoutWindow.SetShowProjection(true);
   // The projector takes no focus of its own: the keys stay with the main view.
   if (m_frame.MainView().m_hWnd) ::SetFocus(m_frame.MainView().m_hWnd);
 }

@@ -146,8 +146,7 @@ void FrameSessionWindow::SimStop(int code) {
 // The frame picks the sound itself (a duck pond's, a rifle's or the shot's).
 void FrameSessionWindow::ReloadShotSound(bool) { m_frame.LoadShotSound(); }
 
-// The room layout window's hint: its window is a stand-in.
-void FrameSessionWindow::ShowRoomLayoutHint(bool) {}
+void FrameSessionWindow::ShowRoomLayoutHint(bool show) { m_frame.roomLayoutWindow.ShowHint(show); }
 void FrameSessionWindow::EnableAngleControls(bool enable) {
   if (m_frame.targetToolsPanel.m_hWnd) m_frame.targetToolsPanel.Panel().EnableAngleControls(enable);
 }

@@ -221,7 +221,10 @@ void CMainFrame::BuildSidePanel() {
   CAppData& app = App();
   sidePanel.SetImageFolder(app.installFolder);
   sidePanel.Create(sideSplitter, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN);
-  roomLayoutWindow.Create(sidePanel, nullptr, nullptr, WS_CHILD);
+  roomLayoutWindow.Create(sidePanel);
+  // Click-to-aim is on until a session starts.
+  roomLayoutWindow.ShowHint(true);
+  roomLayoutWindow.Refresh();
   sidePanel.AddSection(&roomLayoutWindow, RootText(43), kSectionRoomLayout, 5, false);
   sidePanel.SetSectionHeight(kSectionRoomLayout, kRoomLayoutHeight);
   targetToolsPanel.Create(sidePanel);

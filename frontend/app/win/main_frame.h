@@ -42,7 +42,7 @@
 #include "app/win/resource.h"
 #include "app/win/configuration_tree_view.h"
 #include "app/win/frame_coaching_host.h"
-#include "app/win/standin_windows.h"
+#include "app/win/frame_room_layout.h"
 #include "app/win/test_server.h"
 #include "data/layout_services.h"
 #include "foundation/panels/win/accordion_window.h"
@@ -228,7 +228,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   CTargetPlateView targetPlate;
   CInsetViewToolWindow standWindow;
   CAccordionWindow sidePanel;
-  CRoomLayoutWindow roomLayoutWindow;
+  FrameRoomLayout roomLayoutHost{*this};
+  CRoomLayoutWindow roomLayoutWindow{roomLayoutHost};
   CTargetToolsPanelForm targetToolsPanel{toolsPanelPort};
   CCoachingSideBar coachingSideBar;
   // Its anchor-points command comes back through the session window's port (bound here, used
@@ -277,6 +278,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
  private:
   friend class FrameSessionWindow;
   friend class FrameConfiguration;
+  friend class FrameRoomLayout;
   FrameViews m_views;
   FrameRifle m_rifle{App(), *this};
   FrameSessionWindow m_sessionWindow{*this};
@@ -505,6 +507,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   int RunOlympicTrapTable(int& table, bool& option) override;
   int RunUniversalTrenchTable(int& table, bool& noMarkedTrap) override;
   LayoutEngine* UnitLayoutEngine() override;
+  void RefreshRoomLayout() override;
   // The anchor points dialog (frame_anchor_points.cpp): 1 after OK.
   int OnAnchorPoints() override;
   // UserCommandsPort: passwords through the access file, the shooter dialogs.

@@ -1,0 +1,49 @@
+#include "app/win/frame_room_layout.h"
+
+#include "app/win/main_frame.h"
+#include "data/world_definition.h"
+#include "foundation/app_data.h"
+#include "foundation/win/message_section.h"
+#include "modes/rifle_session.h"
+
+namespace {
+
+// The projected picture's rectangle when the settings give none (left and right edges).
+constexpr double kRoomDefaultProjectionLeft = -1.0, kRoomDefaultProjectionRight = 1.3;
+constexpr unsigned kRoomUseProjectionRect = 0x1;
+
+}  // namespace
+
+bool FrameRoomLayout::IsRifleTarget() { return m_frame.cycle.targetKind == rifle::kRifleTargetKind; }
+
+CString FrameRoomLayout::RootText(int number) { return RootMessageSection.GetText(static_cast<UINT>(number)); }
+
+void FrameRoomLayout::GetProjectionEdges(double& left, double& right) {
+  const CAppData& app = TheAppData;
+  const bool configured =
+      (app.ProjDisplayOptions & kRoomUseProjectionRect) != 0 && app.ProjScreenRight > app.ProjScreenLeft;
+  left = configured ? app.ProjScreenLeft : kRoomDefaultProjectionLeft;
+  right = configured ? app.ProjScreenRight : kRoomDefaultProjectionRight;
+}
+
+void FrameRoomLayout::OpenProjectionProperties() { m_frame.OnProjectionProperties(); }
+
+const CWorldDefinition& FrameRoomLayout::Layout() { return m_frame.layout; }
+
+double FrameRoomLayout::SimulatorToWall() { return TheAppData.SimulatorToWall; }
+
+bool FrameRoomLayout::RunAnchorPoints() { return m_frame.OnAnchorPoints() != 0; }
+
+bool FrameRoomLayout::IsSimulatorReady() {
+  return m_frame.MainView().m_hWnd != nullptr && m_frame.MainView().IsSimulatorReady(false);
+}
+
+std::uint16_t FrameRoomLayout::SimStop(int heads) { return m_frame.MainView().SimStop(heads); }
+
+std::uint16_t FrameRoomLayout::SimTarget(const SimTargetRecord& record) {
+  return m_frame.MainView().SimTarget(&record);
+}
+
+void FrameRoomLayout::ReportEngineError(int error, const wchar_t* place) {
+  m_frame.MainView().ReportEngineError(error, place);
+}
