@@ -165,6 +165,8 @@ CArcadeMenus* CArcadeGame::Open() {
 }
 
 void CArcadeGame::OpenMenu(const wchar_t* name) {
+  // A layout loaded before the first menu opens its start menu from a file read now.
+  if (m_menus == nullptr) m_menus = m_port.ReadMenus();
   ShowMenu(m_menus != nullptr ? m_menus->FindMenu(name) : nullptr);
   m_port.ClearTextBlocks();
   m_port.Repaint();
