@@ -38,6 +38,8 @@ class FrameSettingsPorts : public FrameSettingsPort {
   RemoteDisplayAnswer RunRemoteDisplay(int mode, unsigned channel) override;
   SkeetOptionsAnswer RunSkeetOptions(double blinkTime) override;
   void WriteSettings() override;
+  void MakeArcadeGame() override;
+  void RestartArcadeGame() override;
   void SetMenuItemText(unsigned id, int message) override;
   int LaunchTrapPair(const TrapDefinition* first, const LaunchRecord* firstLaunch, const TrapDefinition* second,
                      const LaunchRecord* secondLaunch) override;
