@@ -1017,6 +1017,10 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     OnReleaseCommand();
     return 0;
   }
+  if (id == 32958) {  // Ctrl+0: the arcade menu
+    OpenArcadeMenu();
+    return 0;
+  }
   if (id == ID_TOOLS_ACCESS) {
     OnSquadCredits();
     return 0;
