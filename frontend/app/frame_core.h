@@ -33,6 +33,8 @@
 #include "sessions/too_far_timer.h"
 #include "simulator/main_window_services.h"
 
+class CArcadeGame;
+class FrameArcadePort;
 class CAppData;
 class ReplayLogStorage;
 class CurrentObjectsPort;
@@ -618,6 +620,13 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   virtual void ShowShotDisplay(int mode, const double* cameraPose);
   void LoadShotSound();
   void OpenArcadeMenu();
+  // The arcade game's share (frame_arcade.cpp): its port, its shots, status line and start menu.
+  FrameArcadePort* arcadePort = nullptr;
+  static constexpr int kArcadeMenuStop = 21;
+  CArcadeGame* ActiveArcadeGame();
+  void GiveArcadeShot(int type, const SimShotSlot* record);
+  void ShowArcadeStatus(const CString& text, unsigned flags);
+  void OpenArcadeStartMenu();
   void OnShotStatus();
   void OnLinkStatus();
   void StopForDesignerPreview();

@@ -1,4 +1,5 @@
 #include "app/layout_loading.h"
+#include "app/frame_arcade.h"
 
 #include "app/current_objects.h"
 #include "app/frame_core.h"
@@ -152,13 +153,17 @@ bool FrameCore::LoadLayoutFile(const CString& path, int flags, const LayoutShort
     CLaserPositionList positions(app, true, engine);
     positions.SendToSimulator(*engine, &layout);
   }
-  if ((flags & kLoadArcadeStart) != 0 && (app.ArcadeOptions & 1u) != 0) {
+  const bool arcadeStart = (flags & kLoadArcadeStart) != 0 && (app.ArcadeOptions & 1u) != 0;
+  if (arcadeStart) {
     m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
     m_engine->LoadDisplayOffsets();
   }
   if (HasProjectorWindow()) projectorLaunch.PrepareGameTargets(false);
-  // No arcade game opens its start menu yet: the unit is armed as after any load.
-  ArmArcadeShooting(2);
+  // In arcade mode the game shows the new layout's start menu; otherwise the unit is armed.
+  if (arcadeStart && arcadePort != nullptr && arcadePort->ArcadeGameMade() != nullptr)
+    OpenArcadeStartMenu();
+  else
+    ArmArcadeShooting(2);
   if (layoutLoading != nullptr) layoutLoading->ShowLayoutStatus(452);
   return true;
 }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "app/frame_arcade.h"
 #include "app/frame_core.h"
 #include "app/frame_training.h"
 #include "data/multi_shooter_training.h"
@@ -581,6 +582,9 @@ void FrameCore::RunTarget(int speedPercent) {
   SyncShotGate();
   m_engine->CopyShotContext();
   if (!status.IsEmpty()) m_engine->ShowStatusText(status);
+  if ((layout.DisciplineFlags() & kPlinkingOptions) == 0)
+    ShowArcadeStatus(status, ArcadeTargetStatusFlags((layout.PlayOptions() & layout::kPractical) != 0,
+                                                     cycle.sessionMode == 5, cycle.sessionMode == 3));
 
   // The countdown.
   const bool plinking = (layout.DisciplineFlags() & kPlinkingOptions) != 0;

@@ -144,11 +144,10 @@ int FrameCore::OnEngineEvent(int type, const SimShotSlot* record) {
   if (session != nullptr && type != 0 && session->OnEngineEvent(type, record ? &full : nullptr) > 0) return 0;
 
   const bool idle = !run.sessionRunning && cycle.sessionMode != 5;
-  // Idle shots in arcade mode belong to the arcade game, shown on a projector view; without one
-  // (the projector is not built) there is nothing to show them on.
+  // Idle shots in arcade mode belong to the arcade game, shown on a projector view.
   if ((run.releasePending || idle) && !run.stopMotionActive && (app.ArcadeOptions & 1u) != 0 &&
-      (app.ProjDisplayOptions & 0x40u) != 0) {
-    if (type == 1) OpenArcadeMenu();
+      ((projectorWindowPort != nullptr && projectorWindowPort->IsVisible()) || (app.ProjDisplayOptions & 0x40u) != 0)) {
+    GiveArcadeShot(type, record);
     return 0;
   }
   bool continuing = false;
@@ -158,7 +157,7 @@ int FrameCore::OnEngineEvent(int type, const SimShotSlot* record) {
     continuing = run.continuing;
     shotsFired = cycle.shotsFired;
   }
-  if ((arcadeTimers != nullptr && arcadeTimers->IsActive()) || continuing) return 0;
+  if ((arcadeTimers != nullptr && arcadeTimers->IsActive()) || ActiveArcadeGame() != nullptr || continuing) return 0;
   if (run.stopMotionMode == 2) return 0;
   const LayoutTarget* target = layout.GetTarget(cycle.currentTarget);
   if (!run.stopMotionActive && target != nullptr && target->markedTrap < 0 && (cycle.trapA == 0 || cycle.trapB == 0) &&
@@ -387,10 +386,6 @@ void FrameCore::LaunchSecondClay(bool switchSound, bool countFirstEnded) {
     ++run.flightsEnded;
   }
 }
-
-// The arcade game's menu lives on a projector view; the projector is not built, so there is no
-// view to open it on.
-void FrameCore::OpenArcadeMenu() {}
 
 void FrameCore::LoadShotSound() {
   CString file;

@@ -200,6 +200,8 @@ class CProjectorView {
   // The block's cell under the point (column x 65536 + row), or -1.
   int HitTestFormattedText(PixelPoint point) const;
   bool HasFormattedText() const { return m_middle != nullptr; }
+  // The block as it stands (null: none), for marking a cell without emptying it.
+  CTextTable* FormattedTextBlock() { return m_middle.get(); }
   // The wind dial's speed (m/s), direction (degrees) and text in the user's wind unit.
   void SetWind(bool on, double speed, int direction);
   const CString& WindText() const { return m_windText; }

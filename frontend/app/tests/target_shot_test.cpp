@@ -28,6 +28,8 @@
 #include "cycle_fakes.h"
 #include "sessions/active_squad.h"
 #include "sessions/squad.h"
+#include "app/frame_arcade.h"
+#include "fake_arcade_port.h"
 #include "simulator/sim_events.h"
 
 namespace {
@@ -895,6 +897,104 @@ TEST(ShotEvents, WhoTakesTheEvent) {
     EXPECT_EQ(c.core.cycle.shotsFired, 0);
     EXPECT_TRUE(c.views.hits.empty());
   }
+}
+
+// ---- the arcade game's shots -----------------------------------------------------------------
+
+// The frame's arcade port over a recording game port; viewShown false: no arcade view.
+struct FakeFrameArcade : FrameArcadePort {
+  Journal& j;
+  explicit FakeFrameArcade(Journal& journal) : j(journal) {}
+  RecordingArcadePort port;
+  std::unique_ptr<CArcadeGame> game;
+  bool viewShown = true;
+  CArcadeGame* MakeArcadeGame(bool secondView) override {
+    j.Add(std::string("makeArcade ") + (secondView ? "second" : "window"));
+    if (!viewShown) return nullptr;
+    if (!game) game = std::make_unique<CArcadeGame>(port);
+    return game.get();
+  }
+  CArcadeGame* ArcadeGameMade() override { return game.get(); }
+  void UnblankArcadeView() override { j.Add("unblank"); }
+  void StopUnitQuietly(int code) override { j.Add("stopQuietly " + std::to_string(code)); }
+};
+
+TEST(ArcadeShots, IdleRawShotOpensTheMenuAndActiveGameTakesTheShots) {
+  Shots c;
+  FakeFrameArcade arcade{c.j};
+  arcade.port.menuText = "[Root]\nwidth 2\nitem align:Align\nitem startround:Shoot\n";
+  c.core.arcadePort = &arcade;
+  c.app.ArcadeOptions = 1;
+  c.app.ProjDisplayOptions = 0x40;  // the embedded projector view shows it
+  c.j.calls.clear();
+  const SimShotSlot raw = Evaluated(1, true);
+  // Evaluated shots of an idle arcade set-up open nothing.
+  c.core.OnEngineEvent(2, &raw);
+  EXPECT_FALSE(c.j.Has("makeArcade second"));
+  c.core.OnEngineEvent(1, &raw);
+  EXPECT_TRUE(c.j.Has("makeArcade second"));
+  EXPECT_TRUE(c.j.Has("stopQuietly 21"));
+  EXPECT_TRUE(c.j.Has("unblank"));
+  ASSERT_NE(arcade.game, nullptr);
+  EXPECT_TRUE(arcade.game->MenuUp());
+  // A shot while the menu is up goes to the game (not within 250 ms of the opening).
+  arcade.port.now += 1000;
+  // With head 1's offset (-0.2, 0.15) the pixel is (150, 150): row 1, column 1, "startround".
+  arcade.port.aimAnswer[0] = 0.35f;
+  arcade.port.aimAnswer[1] = 0.0f;
+  c.core.OnEngineEvent(1, &raw);
+  ASSERT_EQ(arcade.port.aims.size(), 1u);
+  EXPECT_TRUE(arcade.port.Has("round target 0 0"));
+  // Its evaluated record, within the game's 250 ms, is no target's shot.
+  c.core.OnEngineEvent(2, &raw);
+  EXPECT_EQ(c.core.cycle.shotsFired, 0);
+  EXPECT_TRUE(c.views.hits.empty());
+  // A second opening while the game is active does nothing.
+  c.j.calls.clear();
+  c.core.OpenArcadeMenu();
+  EXPECT_FALSE(c.j.Has("stopQuietly 21"));
+}
+
+TEST(ArcadeShots, WithoutArcadeViewOrOptionNothingOpens) {
+  Shots c;
+  FakeFrameArcade arcade{c.j};
+  arcade.viewShown = false;
+  c.core.arcadePort = &arcade;
+  c.app.ArcadeOptions = 1;
+  c.app.ProjDisplayOptions = 0x40;
+  const SimShotSlot raw = Evaluated(1, true);
+  c.core.OnEngineEvent(1, &raw);
+  EXPECT_TRUE(c.j.Has("makeArcade second"));
+  EXPECT_FALSE(c.j.Has("stopQuietly 21"));
+  // Arcade mode off: the shot is the frame's as ever.
+  arcade.viewShown = true;
+  c.app.ArcadeOptions = 0;
+  c.j.calls.clear();
+  c.core.OnEngineEvent(1, &raw);
+  EXPECT_FALSE(c.j.Has("makeArcade second"));
+  EXPECT_EQ(arcade.game, nullptr);
+}
+
+TEST(ArcadeShots, StatusLineFlags) {
+  struct Case {
+    bool practical, squad, plan;
+    unsigned flags;
+  };
+  const Case cases[] = {{false, false, false, 7},
+                        {true, false, false, 0x87},
+                        {false, true, true, 0xF},
+                        {false, false, true, 0x27},
+                        {true, true, false, 0x8F}};
+  for (const Case& c : cases) EXPECT_EQ(ArcadeTargetStatusFlags(c.practical, c.squad, c.plan), c.flags);
+  Shots c;
+  FakeFrameArcade arcade{c.j};
+  c.core.arcadePort = &arcade;
+  c.core.ShowArcadeStatus(L"x", 7);  // no game yet: nothing
+  EXPECT_TRUE(arcade.port.journal.empty());
+  arcade.MakeArcadeGame(false);
+  arcade.port.texts.texts[3] = L"<!1>";
+  c.core.ShowArcadeStatus(L"x", 7);
+  EXPECT_EQ(arcade.port.journal.back(), "status <x>");
 }
 
 // ---- the after-shot display ---------------------------------------------------------------

@@ -208,6 +208,14 @@ SkeetOptionsAnswer FrameSettingsPorts::RunSkeetOptions(double blinkTime) {
 
 void FrameSettingsPorts::WriteSettings() { m_frame.App().WriteIniFile(); }
 
+void FrameSettingsPorts::MakeArcadeGame() {
+  m_frame.m_arcade.MakeArcadeGame((m_frame.App().ProjDisplayOptions & 0x40u) != 0);
+}
+
+void FrameSettingsPorts::RestartArcadeGame() {
+  if (m_frame.m_arcade.IsActive()) m_frame.m_arcade.Restart();
+}
+
 void FrameSettingsPorts::SetMenuItemText(unsigned id, int message) {
   m_frame.UISetText(static_cast<int>(id), m_frame.RootText(message).GetString());
 }

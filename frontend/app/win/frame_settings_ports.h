@@ -39,6 +39,8 @@ class FrameSettingsPorts : public FrameSettingsPort {
   SkeetOptionsAnswer RunSkeetOptions(double blinkTime) override;
   void RunLaserAnchor() override;  // frame_laser_adjust.cpp
   void WriteSettings() override;
+  void MakeArcadeGame() override;
+  void RestartArcadeGame() override;
   void SetMenuItemText(unsigned id, int message) override;
   int LaunchTrapPair(const TrapDefinition* first, const LaunchRecord* firstLaunch, const TrapDefinition* second,
                      const LaunchRecord* secondLaunch) override;

@@ -78,6 +78,7 @@ CMainFrame::CMainFrame()
   gunMotionView = &m_gunMotionView;
   commandLine = this;
   SetCyclePorts(&m_cyclePorts, &m_cyclePorts, &m_cyclePorts);
+  arcadePort = &m_arcade;
   shotTestPort = &m_shotTestPort;
   shotViews = &m_shotPorts;
   shotSound = &m_shotPorts;
@@ -500,6 +501,7 @@ LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
   }
   m_gunMotion.SetWindow(nullptr);
   m_practice.Close();                // the practice view puts its settings back through the engine
+  m_arcade.Destroy();                // its menu lives on the projector view
   m_projectorWindow.Destroy();       // its animation samples through the engine
   m_views.StopSimulatorAndClose(1);  // step 1
   if (testServer != nullptr) {       // step 6
@@ -1019,6 +1021,10 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
   }
   if (id == 32909) {
     OnReleaseCommand();
+    return 0;
+  }
+  if (id == 32958) {  // Ctrl+0: the arcade menu
+    OpenArcadeMenu();
     return 0;
   }
   if (id == ID_TOOLS_ACCESS) {

@@ -53,6 +53,7 @@
 #include "platform/win/message_loop.h"
 #include "platform/win/splitter.h"
 #include "app/win/frame_plinking_window.h"
+#include "app/win/frame_arcade_game.h"
 #include "app/win/frame_projector_window.h"
 #include "projector/win/projector_view_window.h"
 #include "platform/win/status_bar.h"
@@ -313,6 +314,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FramePanesPorts m_panesPorts{*this};
   friend class FrameProjectorWindow;
   FrameProjectorWindow m_projectorWindow{*this};
+  friend class FrameArcadeGame;
+  FrameArcadeGame m_arcade{*this};
   friend class FramePlinkingWindow;
   FramePlinkingWindow m_plinking{*this};
   FrameCoachingHost m_coachingHost{*this};

@@ -27,6 +27,7 @@ class CProjectorViewWindow : public CWindowImpl<CProjectorViewWindow>, public Pr
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnDoubleClick)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, OnDoubleClick)  // a click reaches the mouse callback too
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
   END_MSG_MAP()
 
