@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/frame_core.h"
+#include "cycle_fakes.h"
 #include "frame_fakes.h"
 #include "app/frame_session.h"
 #include "app/frame_session_rifle.h"
@@ -2059,9 +2060,13 @@ TEST(TrainingPlans, TheMultiShooterTrainingStartsWithItsFirstShooter) {
   f.frame.currentGun = gun.get();
   f.trainingPort.answer = 1;
   f.trainingPort.fill = [&f](MultiShooterTraining& t) { FillTraining(f, t); };
+  cycle_test::Journal panelCalls;
+  cycle_test::FakePanels panels(panelCalls);
+  f.frame.SetCyclePorts(nullptr, &panels, nullptr);
   f.frame.Training().OnMultiShooterTraining();
   FrameTraining& t = f.frame.Training();
   ASSERT_TRUE(t.training);
+  EXPECT_TRUE(panelCalls.Has("room 0"));  // the room plan selects the training target's stand
   EXPECT_TRUE(f.frame.multiShooterTraining);
   EXPECT_EQ(t.exercise, t.training->GetShooter(0)->exercise);
   EXPECT_EQ(f.frame.currentUser->name.ToUtf8(), "Ann");
