@@ -164,7 +164,7 @@ void CArcadeMenus::ReadPiece(const CString& piece, CArcadeMenu*& current) {
     CString itemCommand, itemText;
     ArcadeMenuSplitItem(value, itemCommand, itemText);
     auto item = std::make_unique<CArcadeMenu>(itemText, itemCommand);
-    item->flags = key.CompareNoCase(L"world") == 0 ? kArcadeWorldItem : 0;
+    item->flags = key.CompareNoCase(L"world") == 0 ? static_cast<unsigned>(kArcadeWorldItem) : 0u;
     item->owner = this;
     current->items.push_back(std::move(item));
   } else if (key.CompareNoCase(L"targets") == 0) {
