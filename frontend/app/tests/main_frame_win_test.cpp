@@ -406,10 +406,15 @@ TEST(MainFrameRouting, CommandsAndPrivateMessagesRunTheirHandlersInMapOrder) {
     if (r.first == 32782) expected.emplace_back("SetShooter");
     // The projector options apply the current shooter again.
     if (r.first == 32950) expected.emplace_back("SetShooter");
+    // The arcade menu sets the current shooter up for the menu's shots.
+    if (r.first == 32958) expected.emplace_back("SetShooter");
   }
   for (const FrameRoute& r : FramePrivateMessages()) {
     f.frame->SendMessage(r.first, 2, 0);
     expected.emplace_back(r.handler);
+    // After the show, with the projector window the commands above made: the shooter is applied
+    // again for it (the first-start page does not run: the projector counts as set up here).
+    if (std::string(r.handler) == "OnAfterShow") expected.emplace_back("SetShooter");
   }
   EXPECT_EQ(CommandHandlers(f.frame->handlersRun), expected);
   // The help index (32804), the guide (57669), then WM_USER+41's results box page.
