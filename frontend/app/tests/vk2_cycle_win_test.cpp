@@ -282,7 +282,7 @@ const char kArcadeMenus[] =
 TEST_F(Vk2TargetCycle, TheArcadeMenusOpenLayoutsAndRestartOnTheProjector) {
   Start(
       "ProjViewState=1\r\nProjViewLeft=40\r\nProjViewTop=40\r\nProjViewWidth=640\r\nProjViewHeight=480\r\n"
-      "ProjectionViewStyle=1\r\n",
+      "ProjectionViewStyle=1\r\nArcadeOptions=1\r\n",
       kUsers, {{L"arcade.men", kArcadeMenus}});
   const auto projector = [&] {
     return vk2.Serve("projector\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
