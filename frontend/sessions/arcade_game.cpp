@@ -341,7 +341,9 @@ bool CArcadeGame::SelectCell(ArcadePoint point) {
   const int row = cell & 0xFFFF;
   const int column = cell >> 16;
   m_port.PlaySoundFile(L"reload.wav", kArcadeSoundFlags);
-  if (CTextTable* table = m_port.CurrentMenuTable()) {
+  CTextTable* table = m_port.CurrentMenuTable();
+  // Only a written cell is marked: the table would mark a free one with its row's last text.
+  if (table != nullptr && column < table->GetCellCount(row)) {
     table->SetCellMarked(row, column, true);
     m_port.Repaint();
     m_port.Wait(kMarkMs);

@@ -215,6 +215,155 @@ TEST_F(Vk2TargetCycle, TheProjectorWindowPlaysTheTargetAndShowsItsFrameRate) {
   EXPECT_EQ(vk2.Boxes(), "");
 }
 
+// A menu cell as the projector report gives it: the cell's text and a point inside it.
+struct ArcadeCell {
+  std::string text;
+  int x = 0, y = 0;
+};
+std::vector<ArcadeCell> ArcadeCells(const std::string& report) {
+  std::vector<ArcadeCell> cells;
+  for (const std::string& line : vk2drive::Lines(report)) {
+    if (line.rfind("cell=", 0) != 0) continue;
+    const size_t at = line.find('@'), colon = line.find(':', at);
+    if (at == std::string::npos || colon == std::string::npos) continue;
+    ArcadeCell cell;
+    cell.text = line.substr(colon + 1);
+    std::sscanf(line.c_str() + at + 1, "%d,%d", &cell.x, &cell.y);
+    cells.push_back(cell);
+  }
+  return cells;
+}
+const ArcadeCell* FindCell(const std::vector<ArcadeCell>& cells, const std::string& text) {
+  // A cell's text may begin with its format ("*2*=").
+  for (const ArcadeCell& c : cells)
+    if (c.text == text || (c.text.size() > text.size() &&
+                           c.text.compare(c.text.size() - text.size() - 1, std::string::npos, "=" + text) == 0))
+      return &c;
+  return nullptr;
+}
+std::string CellTexts(const std::vector<ArcadeCell>& cells) {
+  std::string all;
+  for (const ArcadeCell& c : cells) all += "[" + c.text + "]";
+  return all;
+}
+
+// The projector window's view (not the main window's embedded one) of the VK2 process.
+HWND ProjectorViewOf(HWND frame) {
+  struct Find {
+    DWORD process;
+    HWND frame, found;
+  } find{0, frame, nullptr};
+  GetWindowThreadProcessId(frame, &find.process);
+  EnumWindows(
+      [](HWND w, LPARAM p) WINAPI -> BOOL {
+        auto* f = reinterpret_cast<Find*>(p);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner != f->process || w == f->frame || !IsWindowVisible(w)) return TRUE;
+        for (const auto& child : vk::testing::VisibleChildrenOfClass(w, L"VKProjectorView")) f->found = child.window;
+        return f->found == nullptr;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
+// A small arcade menu file in the data folder: the root's three items fill three cells of a 2 by 2
+// table, the fourth names nothing; "Starter" loads the shipped layout.
+const char kArcadeMenus[] =
+    "[Root]\r\ntitle Pick one\r\nwidth 2\r\nitem [Layouts]:Layouts\r\nworld trap-starter:Starter\r\n"
+    "item [Layouts]:More layouts\r\n[Layouts]\r\ntitle Pick a layout\r\nworld trap-starter:Trap for starters\r\nitem "
+    "[Root]:Back\r\n"
+    "[StartLayout]\r\ntitle {layoutname}\r\nitem startround:Shoot the round\r\nitem [Root]:Back\r\n";
+
+// The arcade game on the projector window: Ctrl+0 (32958) shows the root menu, a click on a cell
+// opens the menu it names, a click on a cell that names nothing does nothing, a "world" cell loads
+// the layout and shows its start menu, and Escape (32984) takes the menu off to shoot again. The
+// menu is read through the test server from a painted copy (kept as a screenshot).
+TEST_F(Vk2TargetCycle, TheArcadeMenusOpenLayoutsAndRestartOnTheProjector) {
+  Start(
+      "ProjViewState=1\r\nProjViewLeft=40\r\nProjViewTop=40\r\nProjViewWidth=640\r\nProjViewHeight=480\r\n"
+      "ProjectionViewStyle=1\r\nArcadeOptions=1\r\n",
+      kUsers, {{L"arcade.men", kArcadeMenus}});
+  const auto projector = [&] {
+    return vk2.Serve("projector\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
+  };
+  std::string report;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        report = projector();
+        return report.find("shown=1") != std::string::npos;
+      },
+      60000, 200))
+      << report;
+  const HWND view = ProjectorViewOf(vk2.window);
+  ASSERT_NE(view, nullptr);
+  // Waits until the menu shows the cell, and gives the menu's cells.
+  std::vector<ArcadeCell> cells;
+  const auto waitForCell = [&](const std::string& text) {
+    return WaitFor(
+        [&] {
+          report = projector();
+          cells = ArcadeCells(report);
+          return FindCell(cells, text) != nullptr;
+        },
+        8000, 100);
+  };
+  const auto click = [&](const ArcadeCell& cell) {
+    PostMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(cell.x, cell.y));
+    PostMessageW(view, WM_LBUTTONUP, 0, MAKELPARAM(cell.x, cell.y));
+  };
+
+  ASSERT_EQ(vk2.Command(32958), "OK");
+  ASSERT_TRUE(waitForCell("Layouts")) << report;
+  std::printf("root menu: %s\n", report.c_str());
+  EXPECT_NE(FindCell(cells, "Pick one"), nullptr) << CellTexts(cells);
+  ASSERT_NE(FindCell(cells, "Starter"), nullptr) << CellTexts(cells);
+  const std::vector<ArcadeCell> root = cells;
+  CopyFileW((vk2drive::InstallOf(vk2.window) + L"projector.bmp").c_str(),
+            (vk2drive::ProgramFolder() + L"arcade_root_menu.bmp").c_str(), FALSE);
+
+  // The table's free cell (three items in two columns) names nothing: the menu stays as it is.
+  const ArcadeCell* layouts = FindCell(root, "Layouts");
+  ASSERT_NE(layouts, nullptr);
+  const ArcadeCell* title = FindCell(root, "Pick one");
+  const ArcadeCell* empty = nullptr;
+  for (const ArcadeCell& c : root)
+    if (c.text.empty() && (title == nullptr || c.y != title->y)) empty = &c;
+  ASSERT_NE(empty, nullptr) << report;
+  Sleep(400);  // past the opening's guard against a stray click
+  click(*empty);
+  Sleep(600);
+  report = projector();
+  EXPECT_EQ(CellTexts(ArcadeCells(report)), CellTexts(root)) << report;
+
+  // "Layouts" opens the chosen menu.
+  click(*layouts);
+  ASSERT_TRUE(waitForCell("Trap for starters")) << report;
+  EXPECT_NE(FindCell(cells, "Pick a layout"), nullptr) << CellTexts(cells);
+  EXPECT_EQ(FindCell(cells, "Layouts"), nullptr) << CellTexts(cells);
+
+  // A "world" cell loads the shipped layout and shows its start menu, titled by the layout.
+  const std::string before = vk2.Status();
+  Sleep(300);
+  click(*FindCell(cells, "Trap for starters"));
+  ASSERT_TRUE(waitForCell("Shoot the round")) << report << vk2.Boxes();
+  const std::string after = vk2.Status();
+  std::printf("status before: %s\nafter: %s\nstart menu: %s\n", before.c_str(), after.c_str(), report.c_str());
+  EXPECT_NE(after.substr(0, after.find('\n')), before.substr(0, before.find('\n'))) << after;
+  EXPECT_NE(after.find("tarter"), std::string::npos) << after;
+
+  // Escape takes the menu off to shoot again.
+  ASSERT_EQ(vk2.Command(32984), "OK");
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        report = projector();
+        return ArcadeCells(report).empty();
+      },
+      8000, 100))
+      << report;
+  EXPECT_EQ(vk2.Boxes(), "");
+}
+
 // The shipped plinking layout shot as a layout: VK2 shows the rifle panel for it and makes the
 // plinking session (a static layout), the card lists its six targets, and after the countdown on
 // the projector window the first group is launched without a call and stays up.

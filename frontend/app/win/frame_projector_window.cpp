@@ -3,8 +3,12 @@
 
 #include "app/win/frame_projector_window.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 #include "projector/win/projector_window.h"
 #include "foundation/win/message_section.h"
@@ -195,6 +199,37 @@ int FrameProjectorWindow::FramesPerSecond() { return Exists() ? m_window->Core()
 
 int FrameProjectorWindow::FlightTimeMs() { return Exists() ? m_window->Core().GetFlightTimeMs() : 0; }
 
+// The formatted text block's cells as painted: each written cell's text and a point inside it
+// (found through the view's own hit test, as a click is), "cell=<column>,<row>@<x>,<y>:<text>".
+static std::string ReportProjectorMenuCells(CProjectorView& view, int width, int height) {
+  CTextTable* block = view.FormattedTextBlock();
+  if (block == nullptr) return "\ncells=0";
+  struct Box {
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+  };
+  std::map<int, Box> boxes;
+  for (int y = 0; y < height; y += 2)
+    for (int x = 0; x < width; x += 2) {
+      const int cell = view.HitTestFormattedText(PixelPoint{x, y});
+      if (cell < 0) continue;
+      Box& b = boxes[cell];
+      b.left = std::min(b.left, x);
+      b.top = std::min(b.top, y);
+      b.right = std::max(b.right, x);
+      b.bottom = std::max(b.bottom, y);
+    }
+  std::string out = "\ncells=" + std::to_string(boxes.size());
+  for (const auto& [cell, b] : boxes) {
+    const int column = cell / 65536, row = cell % 65536;
+    std::string shown;
+    for (const wchar_t* c = block->GetCell(row, column).GetString(); *c != 0; ++c)
+      shown += *c >= 32 && *c < 127 ? char(*c) : '_';
+    out += "\ncell=" + std::to_string(column) + "," + std::to_string(row) + "@" +
+           std::to_string((b.left + b.right) / 2) + "," + std::to_string((b.top + b.bottom) / 2) + ":" + shown;
+  }
+  return out;
+}
+
 std::string FrameProjectorWindow::Report(const CString& folder) {
   if (!Exists()) return "none";
   CProjectorViewWindow& view = m_window->ViewWindow();
@@ -263,7 +298,7 @@ std::string FrameProjectorWindow::Report(const CString& folder) {
                 m_frame.App().ProjViewState, IsVisible() ? 1 : 0, m_window->IsZoomed() ? 1 : 0,
                 m_window->Core().FramesPerSecond(), w, h, wall, other, canvas, house, prepared,
                 wind.empty() ? "-" : wind.c_str());
-  return text;
+  return text + ReportProjectorMenuCells(shown, w, h);
 }
 
 // ---- the launch steps --------------------------------------------------------------------------

@@ -50,7 +50,10 @@ const char kArcadeTestMenus[] =
     "item startround:Shoot\n"
     "item [Root]:Back\n"
     "[Six]\n"
-    "item a:A\nitem b:B\nitem c:C\nitem d:D\nitem e:E\nitem f:F\n";
+    "item a:A\nitem b:B\nitem c:C\nitem d:D\nitem e:E\nitem f:F\n"
+    "[Three]\n"
+    "width 2\n"
+    "item a:A\nitem b:B\nitem c:C\n";
 
 class ArcadeGameTest : public ::testing::Test {
  protected:
@@ -238,6 +241,7 @@ TEST_F(ArcadeGameTest, EachCommand) {
     int row, column;
     Strings calls;  // what the choice asked of the port after the sound and the mark
     bool menuUp;
+    bool marked = true;  // a free cell is not marked
   };
   const Case cases[] = {
       {L"Root", 1, 0, {"repaint"}, true},                                                       // [Layouts]
@@ -246,7 +250,7 @@ TEST_F(ArcadeGameTest, EachCommand) {
       {L"Root", 2, 1, {"clear menu", "kill 35", "run arcade target"}, false},  // another command
       {L"Root", 3, 0, {"repaint"}, true},                                      // [Missing]: no change
       {L"Root", 3, 1, {"clear menu", "kill 35", "run arcade target"}, false},  // "nothing"
-      {L"Root", 4, 0, {}, true},                                               // no item there
+      {L"Root", 4, 0, {}, true, false},                                        // no item there
       {L"Layouts", 1, 0, {"load trap-starter 7"}, true},
       {L"Layouts", 2, 0, {"load skeet 7"}, true},
       {L"Layouts", 4, 0, {}, true},  // an empty command
@@ -261,12 +265,14 @@ TEST_F(ArcadeGameTest, EachCommand) {
     Click(c.row, c.column);
     Strings calls = port.Take();
     // The sound and the marked cell come first, the time-out's restart or the close last.
-    ASSERT_GE(calls.size(), 5u) << ArcadeU8(c.menu) << c.row;
+    ASSERT_GE(calls.size(), c.marked ? 5u : 2u) << ArcadeU8(c.menu) << c.row;
     EXPECT_EQ(calls[0], "sound reload.wav 131075");
-    EXPECT_EQ(calls[1], "repaint");
-    EXPECT_EQ(calls[2], "wait 100");
-    EXPECT_EQ(calls[3], "repaint");
-    calls.erase(calls.begin(), calls.begin() + 4);
+    if (c.marked) {
+      EXPECT_EQ(calls[1], "repaint");
+      EXPECT_EQ(calls[2], "wait 100");
+      EXPECT_EQ(calls[3], "repaint");
+    }
+    calls.erase(calls.begin(), calls.begin() + (c.marked ? 4 : 1));
     if (c.menuUp) {
       ASSERT_GE(calls.size(), 2u);
       EXPECT_EQ(calls[calls.size() - 2], "kill 35");
@@ -317,6 +323,25 @@ TEST_F(ArcadeGameTest, CellsPastTheListDoNothingAndKeepTheMenu) {
     EXPECT_TRUE(game.MenuUp());
     port.now += 1000;
   }
+}
+
+// The free cell of a two-column table (three items) names nothing: the table keeps its texts
+// (marking the click there must not copy the row's last cell into it) and the menu stays up.
+TEST_F(ArcadeGameTest, AFreeCellOfTheTableKeepsTheTableAsItIs) {
+  OpenOn(L"Three");
+  const CTextTable& table = *port.table;
+  const auto cells = [&] {
+    std::string all;
+    for (int row = 0; row < table.GetRowCount(); ++row)
+      for (int column = 0; column < 2; ++column) all += "[" + ArcadeU8(table.GetCell(row, column)) + "]";
+    return all;
+  };
+  const std::string before = cells();
+  EXPECT_EQ(before, "[][][A][B][C][]");
+  Click(2, 1);
+  EXPECT_EQ(cells(), before);
+  EXPECT_TRUE(game.MenuUp());
+  EXPECT_EQ(port.Take().back(), "timer 35 10000");
 }
 
 TEST_F(ArcadeGameTest, ActionChoice) {
