@@ -85,6 +85,19 @@ std::uint32_t HexTextToUnsigned(const wchar_t* text) {
   return v;
 }
 
+bool TypedNumber(const wchar_t* text, double& value) {
+  if (!text) return false;
+  const wchar_t* begin = text;
+  while (*begin == L' ') ++begin;
+  if (*begin == 0) return false;
+  wchar_t* end = nullptr;
+  const double typed = std::wcstod(begin, &end);
+  while (end != nullptr && *end == L' ') ++end;
+  if (end == nullptr || end == begin || *end != 0 || !std::isfinite(typed)) return false;
+  value = typed;
+  return true;
+}
+
 bool TextStartsWithNumber(const wchar_t* text) {
   if (!text) return false;
   const wchar_t* p = SkipSpace(text);

@@ -17,6 +17,9 @@ std::uint32_t HexTextToUnsigned(const wchar_t* text);
 // True when the text starts (after blanks) with a decimal number: an optional sign, then a
 // digit or a point followed by a digit.
 bool TextStartsWithNumber(const wchar_t* text);
+// A number typed into an edit: one finite decimal number with blanks around it and nothing
+// else. False (value untouched) for an empty text, a word, trailing letters or an overflow.
+bool TypedNumber(const wchar_t* text, double& value);
 // True when the text starts (after blanks) with a hexadecimal digit.
 bool TextStartsWithHex(const wchar_t* text);
 // The integer as decimal text ("%d"), the form TextToInt reads back.

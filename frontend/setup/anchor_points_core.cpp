@@ -11,6 +11,7 @@
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
 #include "foundation/units.h"
+#include "foundation/number_text.h"
 
 namespace {
 
@@ -156,13 +157,8 @@ CString AnchorPointsCore::ShooterHeightText() const {
 }
 
 bool AnchorPointsCore::ParseLength(const CString& text, double& metres) const {
-  const wchar_t* begin = text.GetString();
-  while (*begin == L' ') ++begin;
-  if (*begin == 0) return false;
-  wchar_t* end = nullptr;
-  const double value = std::wcstod(begin, &end);
-  while (end != nullptr && *end == L' ') ++end;
-  if (end == nullptr || *end != 0 || !std::isfinite(value)) return false;
+  double value = 0;
+  if (!TypedNumber(text.GetString(), value)) return false;
   metres = m_imperial ? value * kMetresPerInch : value;
   return true;
 }

@@ -10,6 +10,7 @@
 #include "foundation/units.h"
 #include "setup/anchor_points_core.h"
 #include "simulator/graph_view.h"
+#include "foundation/number_text.h"
 
 namespace {
 
@@ -65,13 +66,8 @@ CString LaserAdjustCore::LengthText(double metres) const {
 }
 
 bool LaserAdjustCore::ParseLength(const CString& text, double& metres) const {
-  const wchar_t* begin = text.GetString();
-  while (*begin == L' ') ++begin;
-  if (*begin == 0) return false;
-  wchar_t* end = nullptr;
-  const double value = std::wcstod(begin, &end);
-  while (end != nullptr && *end == L' ') ++end;
-  if (end == nullptr || *end != 0 || !std::isfinite(value)) return false;
+  double value = 0;
+  if (!TypedNumber(text.GetString(), value)) return false;
   metres = m_imperial ? value * kMetresPerInch : value;
   return true;
 }

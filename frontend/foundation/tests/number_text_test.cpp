@@ -33,4 +33,22 @@ TEST(NumberText, HexTextOfEitherCaseUpToTheFirstOtherCharacter) {
   }
 }
 
+TEST(NumberText, ATypedNumberIsOneFiniteNumberWithBlanksAroundIt) {
+  const struct {
+    const wchar_t* text;
+    bool accepted;
+    double value;
+  } cases[] = {
+      {L"1.5", true, 1.5}, {L"  -2 ", true, -2.0}, {L"60", true, 60.0}, {L"", false, 0},      {L"   ", false, 0},
+      {L"abc", false, 0},  {L"1.5m", false, 0},    {L"1 2", false, 0},  {L"1e999", false, 0}, {L"nan", false, 0},
+  };
+  for (const auto& c : cases) {
+    double value = 7.0;
+    EXPECT_EQ(TypedNumber(c.text, value), c.accepted) << CString(c.text).ToUtf8();
+    EXPECT_DOUBLE_EQ(value, c.accepted ? c.value : 7.0) << CString(c.text).ToUtf8();  // untouched when refused
+  }
+  double value = 3.0;
+  EXPECT_FALSE(TypedNumber(nullptr, value));
+}
+
 }  // namespace
