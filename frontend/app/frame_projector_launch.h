@@ -60,7 +60,7 @@ class ShooterScoreSource final : public ProjectorScoreSource {
  public:
   void SetUser(CUserDetails* user) { m_user = user; }
   bool UserName(CString& name) override;
-  bool HasShotGroup() override { return Group() != nullptr; }
+  bool HasShotGroup() override { return Group() != nullptr; }  // the shooter's shot group, once made
   int RoundCount() override;
   ProjectorRound Round(int index) override;
   int TotalScore() override;

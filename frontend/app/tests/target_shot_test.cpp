@@ -417,13 +417,13 @@ struct RifleShots : Shots {
 
 // The plinking session's windows are not needed for its distances.
 struct NoPlinkingWindow : PlinkingWindowPort {
-  WindowHandle RiflePanelWindow() override { return nullptr; }
+  WindowHandle RiflePanelWindow() override { return nullptr; }  // test double: no rifle panel window
   // The rifle panel is a window's.
-  void PreparePanel() override {}
+  void PreparePanel() override {}  // test double: no rifle panel
   // The rifle panel is a window's.
   void SetStartButtonText(const CString&) override {}
   // The projector view group is a window's.
-  void ClearGameTargets() override {}
+  void ClearGameTargets() override {}  // test double: no projector view group
   // The projector view group is a window's.
   void PrepareGameTargets(int) override {}
   // The projector view group is a window's.
@@ -498,24 +498,24 @@ struct PlinkingOnTheFrame : PlinkingServices, TargetRuleLookup {
   PlinkingOnTheFrame(Journal& journal, FrameCore& f) : j(journal), frame(f) {
     for (int t = 1; t <= 4; ++t) rules.push_back(std::make_unique<FakeRule>(t, t));
   }
-  int GetTargetTrapA(int target) const override { return frame.layout.GetTargetTrapA(target); }
+  int GetTargetTrapA(int target) const override { return frame.layout.GetTargetTrapA(target); }  // the layout's
   GameRule* FindScoringRule(int target, int) const override {
     return target >= 1 && target <= 4 ? rules[static_cast<size_t>(target - 1)].get() : nullptr;
   }
-  WindowHandle RiflePanelWindow() override { return nullptr; }
+  WindowHandle RiflePanelWindow() override { return nullptr; }  // test double: no rifle panel window
   // The rifle panel is a window's.
-  void PreparePanel() override {}
+  void PreparePanel() override {}  // test double: no rifle panel
   void SetStartButtonText(const CString& text) override { j.Add("startButton " + Narrow(text)); }
   // The rifle simulation is not part of this test.
-  void SetSightAdjustment(double, double) override {}
-  const TargetRuleLookup* TargetRules() override { return this; }
+  void SetSightAdjustment(double, double) override {}              // test double: no rifle simulation
+  const TargetRuleLookup* TargetRules() override { return this; }  // this double's rules
   double TargetDistance(const ShotRecord&, int target) override {
     auto it = distances.find(target);
     return it != distances.end() ? it->second : -1.0;
   }
-  double HitDistance(GameRule*) override { return 0.1; }
+  double HitDistance(GameRule*) override { return 0.1; }  // test double: a 0.1 m hit zone
   // The projector view group is a window's.
-  void ClearGameTargets() override {}
+  void ClearGameTargets() override {}  // test double: no projector view group
   // The projector view group is a window's.
   void PrepareGameTargets(int) override {}
   // The projector view group is a window's.

@@ -43,13 +43,13 @@ class BenchPlinking : public PlinkingServices {
  public:
   BenchPlinking(CRifleSimulation& simulation, CWorldDefinition& layout, CUserDetails& shooter, CGunDetails& gun)
       : m_simulation(simulation), m_layout(layout), m_shooter(shooter), m_gun(gun) {}
-  WindowHandle RiflePanelWindow() override { return nullptr; }
+  WindowHandle RiflePanelWindow() override { return nullptr; }  // benchmark: no rifle panel window
   // No panel in the benchmark.
-  void PreparePanel() override {}
+  void PreparePanel() override {}  // benchmark: no rifle panel
   // No panel in the benchmark.
   void SetStartButtonText(const CString&) override {}
   // No rifle sights in the benchmark.
-  void SetSightAdjustment(double, double) override {}
+  void SetSightAdjustment(double, double) override {}  // benchmark: no rifle sights
   const TargetRuleLookup* TargetRules() override { return &rules; }
   double TargetDistance(const ShotRecord& shot, int target) override {
     m_simulation.SetStationConditions(&m_layout, target);
@@ -63,7 +63,7 @@ class BenchPlinking : public PlinkingServices {
   }
   double HitDistance(GameRule*) override { return 0.0; }
   // No projector in the benchmark.
-  void ClearGameTargets() override {}
+  void ClearGameTargets() override {}  // benchmark: no projector
   // No projector in the benchmark.
   void PrepareGameTargets(int) override {}
   // No projector in the benchmark.

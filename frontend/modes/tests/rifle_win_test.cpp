@@ -325,7 +325,7 @@ class QuietRifleFrame : public RifleSessionFrame, public RifleHistoryFiles {
   void CountShot() override {}
   void RestoreAfterRifle() override {}
   void RiflePanel(RiflePanelStage) override {}
-  WindowHandle RiflePanelWindow() override { return nullptr; }
+  WindowHandle RiflePanelWindow() override { return nullptr; }  // test double: no rifle panel window
   void SetStatusText(const CString&) override {}
   void AddRifleCardLine(const CString&, bool, int, RifleTargetScore*) override {}
   void PlateText(const CString&, bool) override {}
