@@ -4612,4 +4612,78 @@ TEST(MainFrameRoomLayout, TheSidePanelShowsTheLayoutsRoomPlan) {
   EXPECT_EQ(plan->StandNames()[0], CString(RootMessageSection.GetText(744)));
 }
 
+// The projection properties as the room plan's projection item opens them, on the embedded
+// projector view of a unified view: the red dot sits where the straight-ahead point falls, 30
+// presses of the right arrow move the picture 30 mm right (the dot 30 mm left on it), and OK
+// keeps the moved rectangle in the settings and in "velkora.ini".
+TEST(MainFrameProjection, ThePropertiesMoveThePictureAndTheirRedDotOnTheProjectorView) {
+  StartedFrame f(
+      "ViewState=3\r\nSideBarState=4\r\nUnifiedView=1\r\nImperialMeasures=0\r\nProjDisplayOptions=3\r\n"
+      "ProjScreenLeft=-1.2\r\nProjScreenTop=2.1\r\nProjScreenRight=1.2\r\nProjScreenBottom=0.6\r\n");
+  CMainFrame& frame = *f.frame;
+  ASSERT_NE(frame.projectorView, nullptr);
+  frame.SetWindowPos(HWND_TOP, 0, 0, 1100, 700, SWP_SHOWWINDOW);
+  HWND view = frame.projectorView->m_hWnd;
+  RECT pane{};
+  ::GetClientRect(view, &pane);
+  const int w = pane.right, h = pane.bottom;
+  ASSERT_GT(w, 200);
+  // The red dot's centre: the middle of the pure red pixels.
+  auto findDot = [&](int& x, int& y) {
+    const std::vector<unsigned> pixels = PrintRoomPlan(view, w, h);
+    long sx = 0, sy = 0, n = 0;
+    for (int i = 0; i < static_cast<int>(pixels.size()); ++i)
+      if (pixels[static_cast<size_t>(i)] == 0xFF0000u) {
+        sx += i % w;
+        sy += i / w;
+        ++n;
+      }
+    if (n == 0) return 0;
+    x = static_cast<int>(sx / n);
+    y = static_cast<int>(sy / n);
+    return static_cast<int>(n);
+  };
+  int before = 0, after = 0, bx = 0, by = 0, ax = 0, ay = 0, closed = 0;
+  bool printed = false;
+  f.ui.Drive([&](HWND dialog) -> int {
+    before = findDot(bx, by);
+    HWND right = ::GetDlgItem(dialog, 1719);
+    for (int i = 0; i < 30; ++i) {
+      SendMessageW(right, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+      SendMessageW(right, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    }
+    after = findDot(ax, ay);
+    printed = vk::testing::SavePrintedScreenshot(dialog, "screenshots\\projection_properties.png");
+    std::vector<unsigned> pixels = PrintRoomPlan(view, w, h);
+    vk::testing::WritePng("screenshots\\projection_properties_dot.png", w, h, pixels.data());
+    return vk::testing::Click(dialog, IDOK);
+  });
+  CreateDirectoryW(L"screenshots", nullptr);
+  FrameCore& core = frame;
+  core.OnProjectionProperties();
+  closed = static_cast<int>(f.ui.modals().size());
+  ASSERT_EQ(closed, 1);
+  EXPECT_EQ(f.ui.modals()[0].resource, 40700u);
+  EXPECT_EQ(f.ui.modals()[0].caption, L"Projection properties");
+  EXPECT_TRUE(printed);
+  // A filled disc of 8 pixels across: about 50 red pixels, in the picture both times.
+  EXPECT_GE(before, 30);
+  EXPECT_LE(before, 80);
+  EXPECT_GE(after, 30);
+  // 30 mm of the 2.4 m wide picture across the pane's width.
+  const int shift = bx - ax;
+  EXPECT_NEAR(shift, w * 0.030 / 2.4, 2.0) << bx << " -> " << ax;
+  EXPECT_EQ(ay, by);
+  EXPECT_NEAR(TheAppData.ProjScreenLeft, -1.17, 1e-6);
+  EXPECT_NEAR(TheAppData.ProjScreenRight, 1.23, 1e-6);
+  EXPECT_NEAR(TheAppData.ProjScreenTop, 2.1, 1e-6);
+  const std::string ini = ReadFileText(DataFolder() + L"velkora.ini");
+  const size_t key = ini.find("ProjScreenLeft=");
+  ASSERT_NE(key, std::string::npos);
+  EXPECT_NEAR(std::atof(ini.c_str() + key + 15), -1.17, 1e-4);
+  frame.projectorView->View().SetBlankScreen(false, true);
+  EXPECT_EQ(findDot(ax, ay), 0);  // the dot goes with the dialog
+  TheAppData.UnifiedView = 0;
+}
+
 }  // namespace
