@@ -4686,4 +4686,39 @@ TEST(MainFrameProjection, ThePropertiesMoveThePictureAndTheirRedDotOnTheProjecto
   TheAppData.UnifiedView = 0;
 }
 
+
+// The projected target positions from the main form's button, over the frame's layout: a trap
+// layout has no static game targets, so the list is empty and 1826 stands instead of the arrows;
+// OK writes a pair for every slot 0 to the target count into the layout's "Precision".
+TEST(MainFrameProjection, TheProjectedTargetPositionsRunOverTheFramesLayout) {
+  StartedFrame f("");
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
+  ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\trap-starter.wdf", 2));
+  const int current = frame.cycle.currentTarget;
+  frame.layout.WriteSettingText(nullptr, L"Precision", L"0,0 4,5 x");
+  LRESULT entries = -1;
+  bool noSpot = false, arrows = true, printed = false;
+  f.ui.Drive([&](HWND w) -> int {
+    entries = SendDlgItemMessageW(w, 1365, LB_GETCOUNT, 0, 0);
+    noSpot = vk::testing::IsVisible(w, 1826);
+    arrows = vk::testing::IsVisible(w, 1437) || vk::testing::IsVisible(w, 1438);
+    printed = vk::testing::SavePrintedScreenshot(w, "screenshots\\projected_targets_none.png");
+    return vk::testing::Click(w, IDOK);
+  });
+  CreateDirectoryW(L"screenshots", nullptr);
+  frame.OnProjectedTargetPositions();
+  ASSERT_EQ(f.ui.modals().size(), 1u);
+  EXPECT_EQ(f.ui.modals()[0].resource, 342u);
+  EXPECT_EQ(f.ui.modals()[0].caption, L"Projected target positions");
+  EXPECT_EQ(entries, 0);
+  EXPECT_TRUE(noSpot);
+  EXPECT_FALSE(arrows);
+  EXPECT_TRUE(printed);
+  std::wstring expected = L"0,0 4,5";
+  for (int n = 2; n <= frame.layout.GetTargetCount(); ++n) expected += L" 0,0";
+  EXPECT_EQ(std::wstring(frame.layout.ReadSetting(nullptr, L"Precision", L"").GetString()), expected);
+  EXPECT_EQ(frame.cycle.currentTarget, current);  // the frame's target current again
+}
+
 }  // namespace

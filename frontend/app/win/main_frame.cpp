@@ -670,7 +670,10 @@ void CMainFrame::OnAutoReleaseSettings() {
   Record("OnAutoReleaseSettings");
   if (!HasNoDialog(32919)) FrameCore::OnAutoReleaseSettings();
 }
-void CMainFrame::OnProjectedTargetPositions() { Record("OnProjectedTargetPositions"); }
+void CMainFrame::OnProjectedTargetPositions() {
+  Record("OnProjectedTargetPositions");
+  RunProjectedTargetPositions();
+}
 void CMainFrame::OnTargetSelected(int entry) {
   Record("OnTargetSelected");
   FrameCore::OnTargetSelected(entry);
