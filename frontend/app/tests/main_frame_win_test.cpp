@@ -4707,7 +4707,7 @@ TEST(MainFrameProjection, TheProjectedTargetPositionsRunOverTheFramesLayout) {
     return vk::testing::Click(w, IDOK);
   });
   CreateDirectoryW(L"screenshots", nullptr);
-  frame.OnProjectedTargetPositions();
+  frame.mainForm.SendMessage(WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), 0);  // the main form's button
   ASSERT_EQ(f.ui.modals().size(), 1u);
   EXPECT_EQ(f.ui.modals()[0].resource, 342u);
   EXPECT_EQ(f.ui.modals()[0].caption, L"Projected target positions");
