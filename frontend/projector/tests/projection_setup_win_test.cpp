@@ -19,8 +19,10 @@
 #include "loader_with_stand_ins.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
+#include "projector/win/projection_calibration_dlg.h"
 #include "projector/win/projection_first_time_dlg.h"
 #include "projector/win/projection_setup_dlg.h"
+#include "projector/win/projector_alignment_dlg.h"
 #include "projector_window_fakes.h"
 #include "simulator/graph_view.h"
 #include "simulator/layout_engine.h"
@@ -321,6 +323,151 @@ TEST_F(ProjectionSetupOnTheUnit, CancelStoresNothingAndGivesTheEngineItsRoomBack
   EXPECT_NEAR(owner.model.rect[ProjectionModel::kTop], 2.1, 1e-9);
   EXPECT_EQ(SimEventState::Instance().EventWindow(), ownerWindow);
   EXPECT_TRUE(t::PumpUntil([] { return SetupStateField("laser") == "00"; }, 30000)) << SetupUnit("state");
+}
+
+// The calibration by points on the unit: sixteen grid points, each shot by both heads (the shots
+// posted as the binding posts them), the unit's heads moving to each; OK hands the points to the
+// model. The event window is the dialog's meanwhile and the owner's again after.
+TEST_F(ProjectionSetupOnTheUnit, TheCalibrationByPointsCollectsSixteenPointsForTheModel) {
+  SetupTestOwner owner(TheAppData, *view, ownerWindow);
+  owner.model.SetEngine(unit.get());
+  std::vector<std::string> servos;
+  bool eventWindowWhileOpen = false, printed = false, okEnabled = false;
+  std::wstring firstText, pointText;
+  int lastStep = 0;
+  t::UiRecorder ui;
+  ui.Drive([&](HWND w) -> int {
+    eventWindowWhileOpen = SimEventState::Instance().EventWindow() == w;
+    firstText = t::GetText(w, kCalibrationStepText);
+    okEnabled = t::IsEnabled(w, IDOK);
+    for (int point = 0; point < 16; ++point) {
+      Sleep(520);  // past the 500 ms guard
+      t::PumpMessages();
+      if (point == 0) {
+        pointText = t::GetText(w, kCalibrationPointText);
+        printed = SetupPrinted(w, "projection_calibration_points.png");
+      }
+      servos.push_back(SetupStateField("servo1") + "/" + SetupStateField("servo2"));
+      const std::wstring before = t::GetText(w, kCalibrationPointText);
+      PostSetupShot(1);
+      PostSetupShot(2);
+      t::PumpUntil([&] { return point == 15 || t::GetText(w, kCalibrationPointText) != before; }, 30000);
+    }
+    t::PumpMessages();
+    lastStep = t::GetText(w, kCalibrationStepText) == L"All points are done." ? 46 : 0;
+    return t::Click(w, IDOK);
+  });
+  EXPECT_EQ(CProjectionCalibrationDlg::CalibrateByPoints(TheAppData, owner), 1);
+  EXPECT_TRUE(ui.boxes().empty());
+  ASSERT_EQ(ui.modals().size(), 1u);
+  EXPECT_EQ(ui.modals()[0].resource, 325u);
+  EXPECT_EQ(ui.modals()[0].caption, L"Projector calibration");
+  EXPECT_TRUE(eventWindowWhileOpen);
+  EXPECT_EQ(SimEventState::Instance().EventWindow(), ownerWindow);
+  EXPECT_EQ(firstText, L"Shoot the laser spot on the red cross.");
+  EXPECT_EQ(pointText.substr(0, 6), L"Laser:") << pointText;
+  EXPECT_TRUE(okEnabled);
+  EXPECT_TRUE(printed);
+  EXPECT_EQ(lastStep, 46);
+  ASSERT_EQ(servos.size(), 16u);
+  EXPECT_GE(std::set<std::string>(servos.begin(), servos.end()).size(), 12u);
+  ASSERT_EQ(owner.model.Points().GetCount(), 16);
+  EXPECT_EQ(owner.model.ChangedFlags(), ProjectionModel::kPointsChanged);
+  EXPECT_EQ(owner.model.Points().Get(0)->kind, 1);
+  ProjectionModel::PlanePoint first;
+  owner.model.CellToScreen(nullptr, 0, &first, nullptr);
+  EXPECT_NEAR(owner.model.Points().Get(0)->x, first.x, 0.002);
+  EXPECT_EQ(owner.marks.size(), 16u);
+}
+
+// The full calibration's first pages on the unit: the room check asked (Yes goes on to the level
+// line, which the unit's head draws), Next to the first edge mark, Cancel before the end: 2 and
+// the model as it was.
+TEST_F(ProjectionSetupOnTheUnit, TheFullCalibrationChecksTheRoomThenDrawsTheLevelLine) {
+  SetupTestOwner owner(TheAppData, *view, ownerWindow);
+  owner.model.SetEngine(unit.get());
+  std::wstring roomText, levelText, markText, level;
+  bool levelEnabled = false, roomEnabled = false;
+  std::set<std::string> lineServos;
+  t::UiRecorder ui;
+  ui.Answer(IDYES);
+  ui.Drive([&](HWND w) -> int {
+    roomText = t::GetText(w, kCalibrationStepText);
+    roomEnabled = t::IsEnabled(w, kCalibrationRoomCheck);
+    t::Click(w, kCalibrationRoomCheck);
+    t::PumpUntil([&] { return t::GetText(w, kCalibrationStepText) != roomText; }, 10000);
+    levelText = t::GetText(w, kCalibrationStepText);
+    levelEnabled = t::IsEnabled(w, kCalibrationLevelEdit);
+    level = t::GetText(w, kCalibrationLevelEdit);
+    t::PumpUntil(
+        [&] {
+          lineServos.insert(SetupStateField("servo1"));
+          return lineServos.size() >= 3;
+        },
+        20000);
+    SetupPrinted(w, "projection_calibration_level.png");
+    t::Click(w, kCalibrationNext);
+    markText = t::GetText(w, kCalibrationStepText);
+    return t::Click(w, IDCANCEL);
+  });
+  EXPECT_EQ(CProjectionCalibrationDlg::CalibrateFull(TheAppData, owner), 2);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].text, L"Are the room's measurements right?");
+  EXPECT_TRUE(roomEnabled);
+  EXPECT_EQ(roomText, L"Check the room's measurements first: press Check room.");
+  EXPECT_EQ(levelText.substr(0, 21), L"Adjust the level heig") << levelText;
+  EXPECT_TRUE(levelEnabled);
+  EXPECT_EQ(level, L"0.85");
+  EXPECT_GE(lineServos.size(), 3u) << SetupUnit("state");
+  EXPECT_EQ(markText, L"Shoot the laser mark at the top.");
+  EXPECT_EQ(owner.model.Points().GetCount(), 0);
+  EXPECT_EQ(TheAppData.ProjScreenTop, 0);
+}
+
+// The alignment on the unit: Start walks the sixteen cells, each shot by both heads (the unit's
+// heads at each cell), a list row for each; the lasers back at the centre after the last.
+TEST_F(ProjectionSetupOnTheUnit, TheAlignmentWalksTheCellsAndListsAPointForEach) {
+  SetupTestOwner owner(TheAppData, *view, ownerWindow);
+  owner.model.SetEngine(unit.get());
+  CProjectorAlignmentDlg dlg(TheAppData, owner);
+  std::vector<std::string> servos;
+  int rows = 0, cellAtEnd = 0;
+  std::wstring position, distances;
+  bool printed = false;
+  t::UiRecorder ui;
+  ui.Drive([&](HWND w) -> int {
+    t::Click(w, kAlignmentStart);
+    for (int cell = 0; cell < 16; ++cell) {
+      Sleep(520);  // past the 500 ms guard
+      t::PumpMessages();
+      servos.push_back(SetupStateField("servo1") + "/" + SetupStateField("servo2"));
+      PostSetupShot(1);
+      PostSetupShot(2);
+      t::PumpUntil([&] { return dlg.Core().Cell() != cell; }, 30000);
+      if (cell == 3) {
+        position = t::GetText(w, kAlignmentPosition);
+        distances = t::GetText(w, kAlignmentDistances);
+        printed = SetupPrinted(w, "projector_alignment.png");
+      }
+    }
+    rows = static_cast<int>(SendDlgItemMessageW(w, kAlignmentList, LVM_GETITEMCOUNT, 0, 0));
+    cellAtEnd = dlg.Core().Cell();
+    return t::Click(w, IDOK);
+  });
+  EXPECT_EQ(dlg.Run(), 1);
+  ASSERT_EQ(ui.modals().size(), 1u);
+  EXPECT_EQ(ui.modals()[0].resource, 324u);
+  EXPECT_EQ(ui.modals()[0].caption, L"Projector alignment");
+  EXPECT_EQ(rows, 16);
+  EXPECT_EQ(cellAtEnd, -1);
+  EXPECT_EQ(dlg.Core().Points().GetCount(), 16);
+  EXPECT_EQ(position.substr(0, 6), L"Laser:") << position;
+  EXPECT_NE(position.find(L"Cell: 112,48"), std::wstring::npos) << position;  // cell 4 after 3
+  EXPECT_EQ(distances.substr(0, 11), L"Distance.X=") << distances;
+  EXPECT_TRUE(printed);
+  ASSERT_EQ(servos.size(), 16u);
+  EXPECT_GE(std::set<std::string>(servos.begin(), servos.end()).size(), 12u);
+  EXPECT_EQ(SimEventState::Instance().EventWindow(), ownerWindow);
 }
 
 }  // namespace
