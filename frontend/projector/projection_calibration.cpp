@@ -125,7 +125,8 @@ void ProjectionCalibrationCore::SetStep(int n) {
   if (Sequence()) {
     const int entry = kSequence[m_index];
     m_window.EnableItem(kCalibrationRoomCheck, entry == 61);
-    for (int id : {static_cast<int>(kCalibrationLevelEdit), static_cast<int>(kCalibrationLevelSpin), 1696}) m_window.EnableItem(id, entry == 1);
+    for (int id : {static_cast<int>(kCalibrationLevelEdit), static_cast<int>(kCalibrationLevelSpin), 1696})
+      m_window.EnableItem(id, entry == 1);
     for (int id : {1378, 1697, 1592, 1597, 1379, 1698, 1593, 1598, 1380, 1699, 1594, 1599, 1381, 1700, 1595, 1600})
       m_window.EnableItem(id, entry >= 50 && entry <= 52);
   }

@@ -104,7 +104,7 @@ class ProjectionCalibrationCore {
   CLaserPositionList& Points() { return m_points; }
   double rect[4] = {};  // working rectangle: left, top, right, bottom
   double levelHeight = 0.85;
-  float centre[2][2] = {};       // head, x/y
+  float centre[2][2] = {};        // head, x/y
   float readings[2][11][2] = {};  // head, step 0..10, x/y
   int patternFlag = -1;
 

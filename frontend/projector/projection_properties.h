@@ -39,7 +39,8 @@ class ProjectionPropertiesCore {
   static constexpr std::uint32_t kDotArgb = 0xFFFF0000u;
 
   // view: the projector view the dot is drawn on (null: none).
-  ProjectionPropertiesCore(CAppData& app, GraphView& simulator, CProjectorView* view, ProjectionPropertiesWindow& window);
+  ProjectionPropertiesCore(CAppData& app, GraphView& simulator, CProjectorView* view,
+                           ProjectionPropertiesWindow& window);
 
   ProjectionModel& Model() { return m_model; }
   CProjectorView* View() const { return m_view; }

@@ -126,9 +126,10 @@ void ProjectorAlignmentCore::OnShot(const SimShotSlot& record) {
     view.ReportEngineError(error, L"CProjectorAlignmentDlg::OnShotDetected");
     return;
   }
-  m_window.SetItemText(kAlignmentDistances,
-                       AlignmentFormat(L"Distance.X=%g Distance.Y=%g / Distance.X=%g Distance.Y=%g", m_aim[0].errorFirst,
-                                       m_aim[0].errorSecond, m_aim[1].errorFirst, m_aim[1].errorSecond));
+  m_window.SetItemText(
+      kAlignmentDistances,
+      AlignmentFormat(L"Distance.X=%g Distance.Y=%g / Distance.X=%g Distance.Y=%g", m_aim[0].errorFirst,
+                      m_aim[0].errorSecond, m_aim[1].errorFirst, m_aim[1].errorSecond));
   m_shotMask |= 1 << h;
   if (m_shotMask != 3 && Heads() == 2) return;
   auto position = std::make_unique<CLaserPosition>(m_app);

@@ -4686,7 +4686,6 @@ TEST(MainFrameProjection, ThePropertiesMoveThePictureAndTheirRedDotOnTheProjecto
   TheAppData.UnifiedView = 0;
 }
 
-
 // The projected target positions from the main form's button, over the frame's layout: a trap
 // layout has no static game targets, so the list is empty and 1826 stands instead of the arrows;
 // OK writes a pair for every slot 0 to the target count into the layout's "Precision".

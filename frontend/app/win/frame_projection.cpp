@@ -36,7 +36,10 @@ namespace {
 class FrameProjectedTargets final : public ProjectedTargetsHost {
  public:
   FrameProjectedTargets(FrameCore& frame, GraphView& simulator, PrecisionEngine& precision, CProjectorView* view)
-      : m_frame(frame), m_simulator(simulator), m_precision(precision), m_view(view),
+      : m_frame(frame),
+        m_simulator(simulator),
+        m_precision(precision),
+        m_view(view),
         m_current(frame.cycle.currentTarget) {}
   CWorldDefinition& Layout() override { return m_frame.layout; }
   void SelectTarget(int target) override { m_frame.SelectTarget(target < 0 ? m_current : target, 1); }
@@ -48,8 +51,8 @@ class FrameProjectedTargets final : public ProjectedTargetsHost {
   }
   void DrawTarget(int trap, CGameTarget& target, const PrecisionOffset& offset) override {
     if (m_view == nullptr) return;
-    m_view->DrawGameTargetFrame(nullptr, trap, 0, &target, target.GetStartPosition(), nullptr,
-                                kProjectedTargetAimMark, offset.x, offset.y);
+    m_view->DrawGameTargetFrame(nullptr, trap, 0, &target, target.GetStartPosition(), nullptr, kProjectedTargetAimMark,
+                                offset.x, offset.y);
   }
   void StopUnit() override { m_simulator.SimStop(-1); }
 

@@ -38,7 +38,8 @@ class FrameSettingsPorts : public FrameSettingsPort {
   RemoteDisplayAnswer RunRemoteDisplay(int mode, unsigned channel) override;
   SkeetOptionsAnswer RunSkeetOptions(double blinkTime) override;
   void RunLaserAnchor() override;  // frame_laser_adjust.cpp
-  int RunProjectionProperties() override;  // frame_projection.cpp
+  // frame_projection.cpp
+  int RunProjectionProperties() override;
   void WriteSettings() override;
   void MakeArcadeGame() override;
   void RestartArcadeGame() override;

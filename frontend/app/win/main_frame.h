@@ -420,7 +420,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void SetModeButtons(int mode) override;
   void ActivateFrame() override;
   int RunProjectorFirstTime(bool& dontShowAgain) override;  // win/frame_projection.cpp
-  void RunProjectedTargetPositions();                         // win/frame_projection.cpp
+  void RunProjectedTargetPositions();                       // win/frame_projection.cpp
   // TestServerHost
   int CheckPassword(const CString& password) override;
   CString UsersFilePath() override;

@@ -75,8 +75,8 @@ struct TargetsBench : ProjectorFixture {
     }
     for (const wchar_t* rule : {L"1 1", L"2 2", L"4 1"}) {
       const CString target(std::wstring(rule, 1).c_str()), trap(std::wstring(rule + 2).c_str());
-      std::vector<CString> fields = {L"#GAME", target, trap, L"bird", L"0", L"0.05", L"pheasant", L"1", L"0.8", L"0.4",
-                                     L"0.2"};
+      std::vector<CString> fields = {L"#GAME",    target, trap,   L"bird", L"0",  L"0.05",
+                                     L"pheasant", L"1",   L"0.8", L"0.4",  L"0.2"};
       layout.AddGameRule(std::make_unique<CGameTarget>(context, &layout, &fields));
     }
     core.Load();

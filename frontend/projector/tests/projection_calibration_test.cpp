@@ -162,9 +162,7 @@ TEST(ProjectionCalibration, TheLevelLineSweepsAtTheLevelHeightUntilItStops) {
   b.core->OnSpin(kCalibrationLevelSpin, -1);  // a delta <= 0 adds
   EXPECT_NEAR(b.core->levelHeight, 0.86, 1e-9);
   EXPECT_EQ(b.window.items[kCalibrationLevelEdit], CString(L"0.86"));
-  const struct {
-    float t, x;
-  } cases[] = {{0.0f, -0.8f}, {0.8f, -0.4f}, {1.6f, 0.0f}, {5.5f, -0.4f}};
+  const struct { float t, x; } cases[] = {{0.0f, -0.8f}, {0.8f, -0.4f}, {1.6f, 0.0f}, {5.5f, -0.4f}};
   for (const auto& c : cases) {
     PatternWayPoint p{};
     p.time = c.t;
@@ -174,7 +172,7 @@ TEST(ProjectionCalibration, TheLevelLineSweepsAtTheLevelHeightUntilItStops) {
   }
   PatternWayPoint second{};
   b.core->LevelPoint(second);
-  EXPECT_EQ(second.laser, 1);  // the laser is on after the first point
+  EXPECT_EQ(second.laser, 1);           // the laser is on after the first point
   b.core->OnCommand(kCalibrationNext);  // leaving step 1 stops the pattern
   PatternWayPoint after{};
   EXPECT_FALSE(b.core->LevelPoint(after));
@@ -322,6 +320,45 @@ TEST(ProjectionCalibration, PointsAreTakenFiveHundredMillisecondsAfterTheyAreSho
     EXPECT_EQ(b.owner->model.Points().GetCount(), 1);
     EXPECT_EQ(b.owner->model.ChangedFlags(), ProjectionModel::kPointsChanged);
   }
+}
+
+TEST(ProjectionCalibration, TheFullCalibrationsEdgeShotsLeadToTheRectangleAndItsDisplay) {
+  CalibrationBench b(2, ProjectionCalibrationCore::kFull);
+  b.core->OnCommand(kCalibrationNext);  // the level line
+  b.core->OnCommand(kCalibrationNext);  // the first edge mark
+  b.aimX = 0.01f;
+  b.aimY = 0.0f;
+  for (int step : {6, 4, 7, 9}) {
+    ASSERT_EQ(b.core->Step(), step);
+    EXPECT_FALSE(b.window.enabled[kCalibrationNext]);
+    b.Shoot(2);  // only head 1's shot counts in the sequence
+    EXPECT_EQ(b.core->PendingStep(), -1);
+    b.Shoot(1);
+    EXPECT_TRUE(b.window.enabled[kCalibrationNext]);
+    b.Fire();
+  }
+  // 50: the rectangle from head 1's readings of 4, 6, 9 and 7 (y + V), then 51 after 100 ms.
+  ASSERT_EQ(b.core->Step(), 50);
+  EXPECT_NEAR(b.core->rect[0], -1.6 + 0.01, 1e-6);
+  EXPECT_NEAR(b.core->rect[1], 1.0 + 1.5, 1e-6);
+  EXPECT_NEAR(b.core->rect[2], 1.6 + 0.01, 1e-6);
+  EXPECT_NEAR(b.core->rect[3], -1.0 + 1.5, 1e-6);
+  EXPECT_EQ(b.window.items[kCalibrationTopEdit], CString(L"2.50"));
+  EXPECT_EQ(b.window.items[kCalibrationLeftEdit], CString(L"-1.59"));
+  b.Fire();
+  ASSERT_EQ(b.core->Step(), 51);
+  EXPECT_EQ(b.core->SequenceIndex(), 7);
+  EXPECT_EQ(b.owner->calls.back(), "mode 3,1");
+  b.core->OnCommand(kCalibrationDisplay);
+  EXPECT_EQ(b.owner->calls.back(), "mode 3,2");
+  b.core->OnSpin(kCalibrationTopSpin, 1);  // a positive delta takes a centimetre off
+  EXPECT_NEAR(b.owner->model.rect[1], 2.49, 1e-9);
+  b.window.items[kCalibrationRightEdit] = L"1.75";
+  b.core->OnEdit(kCalibrationRightEdit);
+  EXPECT_NEAR(b.owner->model.rect[2], 1.75, 1e-9);
+  b.core->OnCommand(kCalibrationNext);  // on to the points
+  EXPECT_EQ(b.core->Step(), 30);
+  EXPECT_EQ(b.owner->calls.back(), "mark 0,0");
 }
 
 }  // namespace

@@ -83,9 +83,8 @@ struct AlignmentBench : ViewBench {
 };
 
 TEST(ProjectorAlignment, TheCellsAreWalkedRowByRowBackAndForth) {
-  const int expected[16][2] = {{16, 16},  {48, 16},  {80, 16},  {112, 16}, {112, 48}, {80, 48},
-                               {48, 48},  {16, 48},  {16, 80},  {48, 80},  {80, 80},  {112, 80},
-                               {112, 112}, {80, 112}, {48, 112}, {16, 112}};
+  const int expected[16][2] = {{16, 16}, {48, 16}, {80, 16}, {112, 16}, {112, 48},  {80, 48},  {48, 48},  {16, 48},
+                               {16, 80}, {48, 80}, {80, 80}, {112, 80}, {112, 112}, {80, 112}, {48, 112}, {16, 112}};
   for (int a = 0; a < 16; ++a) {
     int cx = 0, cy = 0;
     ProjectorAlignmentCore::CellCentre(a, cx, cy);
