@@ -14,13 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "data/world_definition.h"
 #include "foundation/app_data.h"
 #include "foundation/win/message_section.h"
 #include "loader_with_stand_ins.h"
+#include "memory_platform.h"
+#include "modes/game_target.h"
+#include "modes_test_support.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
 #include "projector/win/projection_calibration_dlg.h"
 #include "projector/win/projection_first_time_dlg.h"
+#include "projector/win/projected_targets_dlg.h"
 #include "projector/win/projection_setup_dlg.h"
 #include "projector/win/projector_alignment_dlg.h"
 #include "projector_window_fakes.h"
@@ -468,6 +473,93 @@ TEST_F(ProjectionSetupOnTheUnit, TheAlignmentWalksTheCellsAndListsAPointForEach)
   ASSERT_EQ(servos.size(), 16u);
   EXPECT_GE(std::set<std::string>(servos.begin(), servos.end()).size(), 12u);
   EXPECT_EQ(SimEventState::Instance().EventWindow(), ownerWindow);
+}
+
+// The projected target positions on real windows over a layout with two static game targets
+// (the frame's part recorded): the list's entries, the arrows moving the chosen one's offset by a
+// pixel and drawing it again, another entry chosen, a target the engine cannot project showing
+// 1826 instead of the arrows, and OK writing a pair for every slot.
+class RecordingWinTargetsHost : public ProjectedTargetsHost {
+ public:
+  explicit RecordingWinTargetsHost(CWorldDefinition& layout) : m_layout(layout) {}
+  std::vector<int> selected;
+  std::vector<std::pair<int, int>> drawn;
+  int unprojectable = 0;
+  int stops = 0;
+  CWorldDefinition& Layout() override { return m_layout; }
+  void SelectTarget(int target) override { selected.push_back(target); }
+  int ShowSpot(int target) override { return target == unprojectable ? 13 : 0; }
+  void DrawTarget(int, CGameTarget&, const PrecisionOffset& offset) override { drawn.emplace_back(offset.x, offset.y); }
+  void StopUnit() override { ++stops; }
+
+ private:
+  CWorldDefinition& m_layout;
+};
+
+TEST(ProjectedTargetPositions, TheListAndArrowsMoveTheChosenTargetAndOkWritesEverySlot) {
+  LoadRootMessageSection(SetupWide(SetupBin()).c_str(), L"eng");
+  vk::testing::StartedApp started;
+  vk::testing::RecordingReporter reporter;
+  vk::testing::FakePictures pictures;
+  GameModeContext context{*started.app, reporter, pictures};
+  CWorldDefinition layout(*started.app);
+  layout.SetCustomSettingsPath(L"C:\\Users\\Public\\Velkora\\positions.custom");
+  layout.WriteSettingText(nullptr, L"Precision", L"0,0 2,3");
+  layout.AddTrap();
+  for (const wchar_t* name : {L"Crow", L"Rabbit", L"Fox"}) {
+    LayoutTarget* t = layout.AddTarget();
+    wcsncpy(t->name, name, layout::kNameSize - 1);
+    t->firstTrap = 1;
+    t->stand = 1;
+  }
+  for (const wchar_t* target : {L"1", L"2", L"3"}) {
+    std::vector<CString> fields = {L"#GAME",    target, L"1",   L"bird", L"0",  L"0.05",
+                                   L"pheasant", L"1",   L"0.8", L"0.4",  L"0.2"};
+    layout.AddGameRule(std::make_unique<CGameTarget>(context, &layout, &fields));
+  }
+  RecordingWinTargetsHost host(layout);
+  host.unprojectable = 3;
+  CProjectedTargetPositionsDlg dialog(host);
+  std::vector<std::wstring> entries;
+  bool arrowsFirst = false, noSpotFirst = true, arrowsThird = true, noSpotThird = false, printed = false;
+  t::UiRecorder ui;
+  ui.Drive([&](HWND w) -> int {
+    HWND list = GetDlgItem(w, kTargetsList);
+    const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      wchar_t text[64] = L"";
+      SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      entries.emplace_back(text);
+    }
+    arrowsFirst = t::IsVisible(w, kTargetsUp);
+    noSpotFirst = t::IsVisible(w, kTargetsNoSpot);
+    // Target 2 chosen; right twice and up once through the repeating buttons.
+    t::SelectListIndex(w, kTargetsList, 1);
+    for (int id : {static_cast<int>(kTargetsRight), static_cast<int>(kTargetsRight), static_cast<int>(kTargetsUp)}) {
+      SendMessageW(GetDlgItem(w, id), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+      SendMessageW(GetDlgItem(w, id), WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    }
+    printed = SetupPrinted(w, "projected_targets.png");
+    t::SelectListIndex(w, kTargetsList, 2);
+    arrowsThird = t::IsVisible(w, kTargetsUp);
+    noSpotThird = t::IsVisible(w, kTargetsNoSpot);
+    return t::Click(w, IDOK);
+  });
+  EXPECT_EQ(dialog.Run(nullptr), 1);
+  ASSERT_EQ(ui.modals().size(), 1u);
+  EXPECT_EQ(ui.modals()[0].resource, 342u);
+  EXPECT_EQ(ui.modals()[0].caption, L"Projected target positions");
+  EXPECT_EQ(entries, (std::vector<std::wstring>{L"1: Crow", L"2: Rabbit", L"3: Fox"}));
+  EXPECT_TRUE(arrowsFirst);
+  EXPECT_FALSE(noSpotFirst);
+  EXPECT_FALSE(arrowsThird);
+  EXPECT_TRUE(noSpotThird);
+  EXPECT_TRUE(printed);
+  EXPECT_EQ(host.selected, (std::vector<int>{1, 2, 3, -1}));  // the frame's target again at the end
+  // Target 1 has slot 1's (2, 3); target 2 starts at (0, 0).
+  EXPECT_EQ(host.drawn, (std::vector<std::pair<int, int>>{{2, 3}, {0, 0}, {1, 0}, {2, 0}, {2, -1}}));
+  EXPECT_EQ(host.stops, 1);
+  EXPECT_EQ(std::wstring(layout.ReadSetting(nullptr, L"Precision", L"").GetString()), L"0,0 2,3 2,-1 0,0");
 }
 
 }  // namespace
