@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/game_launch.h"
 #include "designer/designer_messages.h"
 #include "designer/designer_ports.h"
 #include "vkgraph.h"
@@ -41,14 +42,12 @@ constexpr int kGamePreviewFailed = 1769;
 // The draw request of a preview flight (44 bytes; the engine's id comes back in its object).
 DrawClayRecord MakePreviewDrawRequest();
 
-// What the side bar needs of a game point to show or launch its bird (the game point fills it).
+// What the side bar needs of a game point to show its bird: the point's place and height, and
+// its flight as the engine takes it (owned by the game point, valid for the call).
 struct GamePreviewFlight {
-  bool defined = false;  // the point has a flight
   float x = 0, y = 0, height = 0;
-  std::vector<float> points;            // the flight's points, as the engine takes them
-  std::vector<std::uint8_t> request;    // the flight request
-  std::vector<std::uint8_t> target;     // the 70-byte target record of its preview game target
-  float startDelay = 0;
+  const GameFlightHeader* header = nullptr;
+  const GameData* request = nullptr;
 };
 
 // The preview and the main window's second 3D view.
@@ -68,14 +67,12 @@ class SideBarPreview {
   // The second view launches one trap (no second trap of the pair).
   virtual int LaunchTrapPair(const TrapDefinition& trap, const LaunchRecord& clay) = 0;
   // The preview's engine.
-  virtual int DefineTrap(const std::uint8_t* record70) = 0;
-  virtual int CalibrateTrap(int trap) = 0;
-  virtual int LaunchTrap(int trap, const LaunchRecord& clay) = 0;
-  virtual int LaunchGameTrap(int trap, const std::vector<float>& points, const std::vector<std::uint8_t>& request,
-                             const LaunchRecord& clay) = 0;
+  virtual int DefineTrap(const TrapDefinition& record) = 0;
+  virtual int CalibrateTrap(int trap, const ClayParameters& clay) = 0;
+  virtual int LaunchTrap(int trap, LaunchRecord& clay) = 0;
+  virtual int LaunchGameTrap(int trap, const GameFlightHeader* header, const GameData* request,
+                             LaunchRecord& clay) = 0;
   virtual int FreeTrap(int trap) = 0;
-  // The first clay of the clay list (false without one).
-  virtual bool FirstClay(LaunchRecord& clay) = 0;
   // VKSetView, VKLook, the preview redrawn at once, the same look in the second view.
   virtual void Look(const float eye[3], const float look[3]) = 0;
   virtual void FrontView() = 0;
@@ -110,7 +107,7 @@ class SideBarLaunches {
   virtual int LaunchTrapsForView(const TrapDefinition& first, const LaunchRecord& firstClay,
                                  const TrapDefinition* second, const LaunchRecord* secondClay, float followDelay) = 0;
   // The main window's views follow the launched game target.
-  virtual int TrackLaunchedTarget(int trap, float followDelay) = 0;
+  virtual int TrackLaunchedTarget(GameLaunchServices& target, float followDelay) = 0;
 };
 
 // Makes the preview as a visible bordered child of the side bar over the rectangle (control
@@ -122,11 +119,15 @@ class SideBarPreviewMaker {
   virtual std::unique_ptr<SideBarPreview> MakePreview(void* parent, const ClientRect& rect) = 0;
 };
 
-// A game point's flight for the preview (the game point's own item answers; false: no game).
+// The game points' flights (the game point's own item answers).
 class GamePreviewSource {
  public:
   virtual ~GamePreviewSource() = default;
+  // False for a game point without a flight.
   virtual bool Describe(WorldObject& game, GamePreviewFlight& flight) = 0;
+  // The game point's preview game target with the engine id 42, for a launch (none when it cannot
+  // be made); whether it has a flight; without one it has taken the point's start delay.
+  virtual GameLaunchServices* PreviewTarget(WorldObject& game, bool& hasFlight) = 0;
 };
 
 class CourseDesignerSidebar : public SideBarPort {
@@ -182,6 +183,8 @@ class CourseDesignerSidebar : public SideBarPort {
   // The camera at the target's stand looking along its direction; false for an invalid target.
   bool LookFromStand(LayoutTarget& target);
   int LaunchGameTarget(LayoutTarget& target, float followDelay);
+  // The one selected object of the World, or none.
+  WorldObject* SingleSelected() const;
 
   SideBarPreview* m_preview;
   SideBarWindowSide& m_window;
