@@ -4,6 +4,7 @@
 
 #include "designer/height_slider.h"
 #include "designer/launch_point_properties.h"
+#include "designer/layout_details.h"
 #include "designer/trap.h"
 #include "designer_test_hosts.h"
 
@@ -65,6 +66,30 @@ TEST(DesignerLaunchPointPane, ClayColourUnitsNameAndRabbit) {
   trap->SetFlightMode(2);
   EXPECT_EQ(trap->GetFlightMode(), 2);
   EXPECT_FALSE(LaunchPointClayEnabled(*trap));
+}
+
+}  // namespace
+}  // namespace designer::testing
+
+namespace designer::testing {
+namespace {
+
+TEST(DesignerLayoutName, EmptyAndFileNameCharactersAreRefused) {
+  struct Case {
+    const wchar_t* name;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {L"Sporting 1", true}, {L"   ", true},        {L"Team (A) - 2", true}, {L"", false},   {L"a\\b", false},
+      {L"a/b", false},       {L"..\\..\\x", false}, {L"C:", false},        {L"*", false},  {L"why?", false},
+      {L"\"q\"", false},     {L"<a>", false},       {L"a|b", false},       {L"é", true},
+  };
+  for (const Case& c : cases) {
+    const LayoutNameRefusal refusal = CheckLayoutName(c.name);
+    EXPECT_EQ(refusal.text == nullptr, c.accepted) << CString(c.name).ToUtf8();
+    EXPECT_EQ(CString(refusal.caption), CString(L"Layout Name"));
+  }
+  EXPECT_EQ(CString(CheckLayoutName(L"").text), CString(L"Please enter a name for the layout."));
 }
 
 }  // namespace
