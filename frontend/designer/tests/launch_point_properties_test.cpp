@@ -80,9 +80,9 @@ TEST(DesignerLayoutName, EmptyAndFileNameCharactersAreRefused) {
     bool accepted;
   };
   const Case cases[] = {
-      {L"Sporting 1", true}, {L"   ", true},        {L"Team (A) - 2", true}, {L"", false},   {L"a\\b", false},
-      {L"a/b", false},       {L"..\\..\\x", false}, {L"C:", false},        {L"*", false},  {L"why?", false},
-      {L"\"q\"", false},     {L"<a>", false},       {L"a|b", false},       {L"é", true},
+      {L"Sporting 1", true}, {L"   ", true},        {L"Team (A) - 2", true}, {L"", false},  {L"a\\b", false},
+      {L"a/b", false},       {L"..\\..\\x", false}, {L"C:", false},          {L"*", false}, {L"why?", false},
+      {L"\"q\"", false},     {L"<a>", false},       {L"a|b", false},         {L"é", true},
   };
   for (const Case& c : cases) {
     const LayoutNameRefusal refusal = CheckLayoutName(c.name);

@@ -39,7 +39,8 @@ struct LayoutDetailsWin : ::testing::Test {
     ASSERT_TRUE(LoadRootMessageSection(TheAppData.installFolder, L"eng"));
     world = f.Open(L"Stand 0,0,0\r\n");
     host.world = world.get();
-    owner = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
+    owner =
+        CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
   }
   void TearDown() override { DestroyWindow(owner); }
 };
