@@ -272,7 +272,9 @@ TEST(DesignerSideBar, TheDrawRequestsBytes) {
   std::memcpy(expected, words, sizeof words);
   const std::uint16_t marker = 7;
   std::memcpy(expected + 16, &marker, sizeof marker);
-  EXPECT_EQ(std::memcmp(&request, expected, sizeof expected), 0);
+  std::uint8_t bytes[44] = {};
+  std::memcpy(bytes, &request, sizeof bytes);
+  EXPECT_EQ(std::memcmp(bytes, expected, sizeof expected), 0);
 }
 
 TEST(DesignerSideBar, SelectedTrapsFlyInThePreview) {

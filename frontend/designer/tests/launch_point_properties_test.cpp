@@ -30,7 +30,7 @@ TEST(DesignerLaunchPointPane, ClayColourUnitsNameAndRabbit) {
       EXPECT_FALSE(trap->ClayName().has_value()) << CString(c.item).ToUtf8();
     } else {
       ASSERT_TRUE(trap->ClayName().has_value()) << CString(c.item).ToUtf8();
-      EXPECT_EQ(*trap->ClayName(), CString(c.name));
+      EXPECT_EQ(trap->ClayName().value_or(CString()), CString(c.name));
     }
   }
 
@@ -38,7 +38,7 @@ TEST(DesignerLaunchPointPane, ClayColourUnitsNameAndRabbit) {
   ChooseLaunchPointClay(*trap, L"Mini");
   ChooseLaunchPointColourMode(*trap, 1);
   ASSERT_TRUE(trap->ClayColour().has_value());
-  EXPECT_EQ(*trap->ClayColour(), 0x0080FFU);
+  EXPECT_EQ(trap->ClayColour().value_or(0), 0x0080FFU);
   EXPECT_NE(trap->GetLayoutLine().Find(L"#Clay 1, Mini,80ff"), -1) << trap->GetLayoutLine().ToUtf8();
   ChooseLaunchPointColourMode(*trap, 0);
   EXPECT_FALSE(trap->ClayColour().has_value());

@@ -84,7 +84,9 @@ TEST(DesignerSideBarPreview, ATargetIsSeenFromItsStandInBothViews) {
   ASSERT_EQ(draws.size(), 1U);
   const DrawClayRecord expected = designer::MakePreviewDrawRequest();
   ASSERT_EQ(draws[0].args[1].bytes.size(), sizeof expected);
-  EXPECT_EQ(std::memcmp(draws[0].args[1].bytes.data(), &expected, sizeof expected), 0);
+  std::uint8_t bytes[sizeof expected] = {};
+  std::memcpy(bytes, &expected, sizeof bytes);
+  EXPECT_EQ(std::memcmp(draws[0].args[1].bytes.data(), bytes, sizeof bytes), 0);
   EXPECT_EQ(b.bench.engine.CallsOf(Entry::VKLaunchTrap).size(), 1U);
 
   // An invalid target: no look, -1.
