@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "designer/win/layout_details_dlg.h"
+#include "designer/win/walk_course_texts.h"
 #include "designer_test_hosts.h"
 #include "foundation/app_data.h"
 #include "foundation/win/message_section.h"
@@ -139,6 +140,11 @@ TEST_F(LayoutDetailsWin, DetailsNamePictureAndCancel) {
   EXPECT_EQ(host.own, 1);
   EXPECT_EQ(again.GetDescription(), CString(L"Three stands"));
   EXPECT_FALSE(again.GetPicturePath().has_value());
+}
+
+TEST_F(LayoutDetailsWin, TheWalksTextNamesTargetAndStation) {
+  WalkCourseTexts texts;
+  EXPECT_EQ(texts.Message(1, L"High left", L"Stand 3"), CString(L"High left from Stand 3"));
 }
 
 }  // namespace
