@@ -125,10 +125,14 @@ TEST_F(LayoutDetailsWin, DetailsNamePictureAndCancel) {
   EXPECT_NE(files[0].flags & OFN_FILEMUSTEXIST, 0U);
   EXPECT_EQ(ui.boxes().size(), 1U);
 
-  // Remove forgets the layout's picture, OK gives the name and description back.
+  // Remove forgets the layout's picture and one chosen just before; OK gives the name and
+  // description back.
   CLayoutDetailsDlg again(host);
   again.SetName(L"Ground");
+  ui.AnswerSaveFile(L"C:\\Pictures\\chosen.png");
   ui.Drive([&](HWND d) {
+    vk::testing::Click(d, CLayoutDetailsDlg::kBrowse);
+    EXPECT_EQ(vk::testing::GetText(d, CLayoutDetailsDlg::kPicture), L"C:\\Pictures\\chosen.png");
     vk::testing::Click(d, CLayoutDetailsDlg::kRemove);
     EXPECT_FALSE(vk::testing::IsEnabled(d, CLayoutDetailsDlg::kRemove));
     EXPECT_EQ(vk::testing::GetText(d, CLayoutDetailsDlg::kPicture), L"");
