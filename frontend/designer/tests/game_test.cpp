@@ -8,6 +8,8 @@
 #include "designer/game.h"
 #include "designer/scenery_kinds.h"
 #include "designer_test_hosts.h"
+#include "fake_layout_engine.h"
+#include "layout_test_support.h"
 #include "modes/game_target.h"
 #include "modes_test_support.h"
 
@@ -415,6 +417,25 @@ TEST(DesignerGame, ALayoutOfEveryKindWithGameTargetsReadsBackIdentically) {
   GameCanvas back(written);
   EXPECT_EQ(W(back.world->WriteLayout()), W(written));
   EXPECT_NE(written.Find(L"#Flight \"Trap 2\",{pos -5, 20, 2:"), -1) << W(written);
+
+  // The program's loader takes the layout: its stand, the game points' launchers and the targets.
+  vk::testing::LayoutFixture loader({L"WdfErrors"});
+  MemoryProfileFileStore store;
+  vk::testing::FakeLayoutTexts texts;
+  loader.layout->SetProfileFiles(store);
+  loader.layout->SetLayoutTexts(texts);
+  loader.layout->SetPathAndNames(L"C:\\ProgramData\\Velkora\\CDLayouts\\games.wdf");
+  EXPECT_EQ(loader.layout->Load(written, CWorldDefinition::kLoadText | CWorldDefinition::kLoadReportErrors),
+            CWorldDefinition::kLoadOk);
+  EXPECT_TRUE(loader.Platform().boxes.empty());
+  ASSERT_EQ(loader.layout->GetStandCount(), 1);
+  ASSERT_EQ(loader.layout->GetTrapCount(), 2);
+  EXPECT_DOUBLE_EQ(loader.layout->GetTrap(1)->x, 5);
+  EXPECT_DOUBLE_EQ(loader.layout->GetTrap(2)->z, 2);
+  ASSERT_EQ(loader.layout->GetTargetCount(), 2);
+  EXPECT_STREQ(loader.layout->GetTarget(2)->name, L"T2");
+  EXPECT_EQ(loader.layout->GetTarget(2)->firstTrap, 1);
+  EXPECT_EQ(loader.layout->GetTarget(2)->secondTrap, 2);
 }
 
 }  // namespace
