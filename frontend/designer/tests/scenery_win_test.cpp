@@ -419,7 +419,7 @@ TEST_F(SceneryCanvas, AGamePointsFlightPointDragsAndIsUndone) {
   EXPECT_TRUE(IsGreen(Back(0.2F, 0.2F))) << std::hex << Back(0.2F, 0.2F);
   EXPECT_TRUE(IsGreen(Back(5, 0))) << std::hex << Back(5, 0);
   EXPECT_EQ(Back(10.3F, 10.3F), RGB(255, 255, 255));  // no circle before it is selected
-  EXPECT_EQ(Back(5, 5), RGB(255, 255, 255));
+  EXPECT_EQ(Back(6.5F, 6.5F), RGB(255, 255, 255));
 
   Click(game, 0, 0);
   ASSERT_EQ(game->GetSelectionState(), 2);
