@@ -491,7 +491,8 @@ void Game::OnDragOffset(float dx, float dy) {
 }
 
 void Game::OnDragEnd() {
-  if (GetSelectionState() == 2 && GetWorld() != nullptr) GetWorld()->GetSideBar().SelectGamePoint(m_pointUnderCursor);
+  if (GetSelectionState() == 2 && GetWorld() != nullptr && m_pointUnderCursor >= 0)
+    GetWorld()->GetSideBar().SelectGamePoint(m_pointUnderCursor);
 }
 
 void Game::UpdateDrag() {
@@ -502,9 +503,11 @@ void Game::UpdateDrag() {
 
 void Game::OnMouseDown() {
   World* world = GetWorld();
-  m_selectedPoint = m_pointUnderCursor;
-  if (GetSelectionState() == 2 && world != nullptr) world->GetSideBar().SelectGamePoint(m_selectedPoint);
-  if (m_selectedPoint == 0) {
+  const int point = m_pointUnderCursor;
+  // The page answers with the point it shows (SetCurrentPoint); the press decides by its own.
+  if (GetSelectionState() == 2 && world != nullptr && point >= 0) world->GetSideBar().SelectGamePoint(point);
+  m_selectedPoint = point;
+  if (point == 0) {
     OnLButtonDown();
     return;
   }

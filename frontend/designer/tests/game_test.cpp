@@ -326,8 +326,10 @@ TEST(DesignerGame, ClickingTheLineTakesTheCaptureAndMovesNothing) {
   game->AddFlightPoint(10, 0, 0);
   c.world->GetSelection().SelectOnly(game, true);
   const CString before = c.world->WriteLayout();
+  const size_t sent = c.f.sideBar.gamePoints.size();
   c.Press(*game, 5, 0);
   EXPECT_EQ(game->GetSelectedPoint(), -1);
+  EXPECT_EQ(c.f.sideBar.gamePoints.size(), sent);  // no point for the page to show
   EXPECT_TRUE(c.f.windows.captured != nullptr);
   c.Release(*game, 8, 4);
   EXPECT_EQ(W(c.world->WriteLayout()), W(before));
