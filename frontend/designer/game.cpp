@@ -521,15 +521,16 @@ void Game::OnMouseDown() {
 void Game::OnMouseMove() {
   if (GetHost() == nullptr || !GetHost()->HasCapture() || !m_dragStart) return;
   UpdateDrag();
-  if (m_selectedPoint <= 0 || !m_flight || !m_dragVector || m_dragVector->distance <= kDragThreshold) return;
-  if (m_flight->EditPoint(m_selectedPoint) == nullptr) return;
+  if (m_selectedPoint <= 0 || !m_flight || !m_dragVector || !m_dragCurrent) return;
+  if (m_dragVector->distance <= kDragThreshold || m_flight->EditPoint(m_selectedPoint) == nullptr) return;
+  const PlanPoint at = *m_dragCurrent;
   m_slider.Show(false);
-  m_flight->SetPointPosition(m_selectedPoint, m_dragCurrent->x, m_dragCurrent->y);
+  m_flight->SetPointPosition(m_selectedPoint, at.x, at.y);
   if (World* world = GetWorld()) {
     CString text;
-    text.Format(L"%.2f", static_cast<double>(m_dragCurrent->x));
+    text.Format(L"%.2f", static_cast<double>(at.x));
     world->GetSideBar().ShowChangingValue(kControlX, text);
-    text.Format(L"%.2f", static_cast<double>(m_dragCurrent->y));
+    text.Format(L"%.2f", static_cast<double>(at.y));
     world->GetSideBar().ShowChangingValue(kControlY, text);
   }
   RebuildPaths();
