@@ -201,6 +201,11 @@ void CourseDesignerSidebar::PreviewTrap(WorldObject* object) {
   if (m_preview->DrawClay(number, request) == 0) m_preview->KeepObject(request.object);
 }
 
+void CourseDesignerSidebar::SelectGamePoint(int point) {
+  if (m_paneId != kPaneGame) return;
+  m_window.SendToPane(kMsgValueChanging, static_cast<std::uintptr_t>(kControlGamePoints), point);
+}
+
 void CourseDesignerSidebar::ShowGamePreview(WorldObject* game) {
   if (m_preview == nullptr || game == nullptr || !game->IsDefined() || m_games == nullptr) return;
   GamePreviewFlight flight;

@@ -147,7 +147,7 @@ class CourseDesignerSidebar : public SideBarPort {
   int ShowPane(int id, WorldObject* object);
   int GetPaneId() const { return m_paneId; }
   void OnSelectionChanged(Selection& selection);
-  void ClearPreview();
+  void ClearPreview() override;
   void ShowGamePreview(WorldObject* game);
   void SetCamera(const float eye[3], const float look[3]);
   LayoutTarget* GetCreatingTarget() const { return m_creatingTarget; }
@@ -174,6 +174,9 @@ class CourseDesignerSidebar : public SideBarPort {
   void PreviewTraps(const std::vector<WorldObject*>& objects) override;
   void PreviewGames(const std::vector<WorldObject*>& objects) override;
   void PreviewTrap(WorldObject* trap) override;
+  void ShowGamePreview(WorldObject& game) override { ShowGamePreview(&game); }
+  // The game page's point list (1651) selects the point, when that page is open.
+  void SelectGamePoint(int point) override;
   int PreviewTarget(LayoutTarget& target) override;
   int LaunchTarget(LayoutTarget& target) override;
   void* SideBarWindow() override { return m_window.Window(); }

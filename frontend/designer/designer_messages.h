@@ -47,6 +47,9 @@ constexpr int kControlHeight = 1585;
 constexpr int kControlDirection = 1586;
 constexpr int kControlLength = 1587;
 constexpr int kControlThickness = 1588;
+// The game point's page, and its list of flight points.
+constexpr int kPaneGame = 339;
+constexpr int kControlGamePoints = 1651;
 // The side bar's target list panel.
 constexpr int kPanelTargetList = 311;
 // The chain through which an object's unhandled messages reach the World's map.

@@ -79,6 +79,12 @@ class SideBarPort {
   virtual void PreviewGames(const std::vector<WorldObject*>& objects) = 0;
   // One trap's flight; nothing for none.
   virtual void PreviewTrap(WorldObject* trap) = 0;
+  // Empties the preview; then one game point's flight drawn into it without emptying it.
+  virtual void ClearPreview() = 0;
+  virtual void ShowGamePreview(WorldObject& game) = 0;
+  // WM_USER+10 with the game page's point list (1651), lParam the point's number: the page
+  // selects that point.
+  virtual void SelectGamePoint(int point) = 0;
   // The shooter's view of a valid target from its stand, and its launch (the target dialogs' test
   // buttons): 0, the engine's error number, or -1 for a target that is not valid.
   virtual int PreviewTarget(LayoutTarget& target) = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "designer/designer_messages.h"
@@ -16,8 +17,15 @@ LayoutLineHooks& Hooks() {
   return hooks;
 }
 
-// Trims towards zero, as the limits and the extent are whole metres.
-int Trunc(float v) { return static_cast<int>(v); }
+// Trims towards zero, as the limits and the extent are whole metres; a layout file's far-off
+// object gives the farthest whole number instead of an undefined one.
+int Trunc(float v) {
+  constexpr float kIntLimit = 2147483520.0F;  // the greatest float below 2^31
+  if (std::isnan(v)) return 0;
+  if (v >= kIntLimit) return std::numeric_limits<int>::max();
+  if (v <= -kIntLimit) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
 
 }  // namespace
 

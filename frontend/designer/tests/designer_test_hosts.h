@@ -74,6 +74,11 @@ class TestSideBar : public SideBarPort {
   void PreviewTraps(const std::vector<WorldObject*>& objects) override { previewed = objects; }
   void PreviewGames(const std::vector<WorldObject*>& objects) override { previewed = objects; }
   void PreviewTrap(WorldObject* trap) override { previewed = {trap}; }
+  void ClearPreview() override { ++previewClears; }
+  void ShowGamePreview(WorldObject& game) override { previewed.push_back(&game); }
+  void SelectGamePoint(int point) override { gamePoints.push_back(point); }
+  int previewClears = 0;
+  std::vector<int> gamePoints;
   int PreviewTarget(LayoutTarget& target) override { return IsValidTargetComposition(target) ? 0 : -1; }
   int LaunchTarget(LayoutTarget& target) override { return IsValidTargetComposition(target) ? 0 : -1; }
   void* SideBarWindow() override { return nullptr; }  // nothing to do: the tests have no side bar window

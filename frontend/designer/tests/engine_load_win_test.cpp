@@ -9,7 +9,10 @@
 #include <iterator>
 #include <string>
 
+#include "designer/game.h"
 #include "designer/scenery_kinds.h"
+#include "foundation/app_data.h"
+#include "modes/game_context.h"
 #include "designer_test_hosts.h"
 #include "platform/testing/ui_recorder.h"
 
@@ -108,6 +111,43 @@ TEST(DesignerEngineLoad, TrapsOfEveryModeLoadInTheEngineWithTheWorldLibrary) {
   const std::string text = Ansi(world.WriteLayout());
   ASSERT_NE(text.find("DrawTrap"), std::string::npos);
   ASSERT_NE(text.find("#Clay 3"), std::string::npos);
+  EXPECT_EQ(LoadInEngine(text), 0U);
+}
+
+class EngineGameReporter : public GameFlightReporter {
+ public:
+  void Warn(const CString& text) override { ADD_FAILURE() << "flight warning"; }
+};
+class NoEnginePictures : public GamePictures {
+ public:
+  std::unique_ptr<GamePicture> Load(const CString&) override { return nullptr; }
+};
+
+// Game points, one with a flight and one with the lollipop's hit zone, with a stand and targets:
+// the engine takes "#Hitzone", "#Game" and "#Flight" and each game point's "Trap" line.
+TEST(DesignerEngineLoad, GamePointsWithTargetsLoadInTheEngineWithTheWorldLibrary) {
+  EngineGameReporter reporter;
+  NoEnginePictures pictures;
+  GameModeContext context(TheAppData, reporter, pictures);
+  DesignerFixture f;
+  RegisterSceneryKinds();
+  RegisterGameKind(context);
+  World world(f.Services(), L"", L"", World::kOpenEmpty);
+  world.ReadLayout(
+      L"Stand \"Peg\",0,-10,0,360: DrawStand 0,-10,0,360,1:\r\n"
+      L"#Game 0,1, ,1.00,0.05/0.05/nato11a,\"lollipop\",1,0.65,0.32,0.81, , , , , , , , , ,\r\n"
+      L"Trap 1,\"\",5.00,20.00,0.01: DrawTrap 5.00,20.00,0.00,90.00:\r\n"
+      L"#Game 0,2,\"Trap 2\", ,0.06,\"pheasantlr\",8,0.35,0.17,0.14, , , , , , , , , ,\r\n"
+      L"#Flight \"Trap 2\",{pos -5, 20, 2:vel 0.3},{pos 5, 25, 3:abstime 2}\r\n"
+      L"Trap 2,\"\",-5.00,20.00,2.00: DrawTrap -5.00,20.00,2.00,90.00:\r\n"
+      L"#Target \"One\",1,1,0,0,0,90.00\r\n#Target \"Two\",1,1,2,0,0,45.00\r\n",
+      true);
+  Game::SetModeContext(nullptr);
+  ASSERT_EQ(world.ObjectsOfKind(kKindGame).size(), 2U);
+  ASSERT_EQ(world.GetTargetCount(), 2);
+  const std::string text = Ansi(world.WriteLayout());
+  ASSERT_NE(text.find("#Hitzone nato11a"), std::string::npos);
+  ASSERT_NE(text.find("#Flight \"Trap 2\""), std::string::npos);
   EXPECT_EQ(LoadInEngine(text), 0U);
 }
 

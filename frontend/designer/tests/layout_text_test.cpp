@@ -253,16 +253,21 @@ TEST(DesignerLayoutText, TheLoaderReadsTheSceneryAndItsStands) {
   EXPECT_DOUBLE_EQ(loader.layout->GetStand(2)->x, -5);
 }
 
-// Traps in the three flight modes as the designer writes them: the loader takes each trap line
-// with its place and aim, and passes over "DrawTrap" and "#Clay".
+// Traps in the three flight modes as the designer writes them, with a stand and targets: the
+// loader takes each trap line with its place and aim, passes over "DrawTrap" and "#Clay", and
+// finds the targets with their stand and traps.
 TEST(DesignerLayoutText, TheLoaderReadsTrapsInEveryMode) {
   DesignerFixture f;
   TestTrapEngines engines;
+  RegisterSceneryKinds();
   auto world = f.Open(
       L"Trap 1,\"Apex, left\",0,0,0,-5,20,0,5,3,3,3,10,0: DrawTrap 0,0,0,90:\r\n"
       L"Trap 2,\"Speed\",4,0,1.5,4,25,1.5,0,12,10,14,30,25,180: DrawTrap 4,0,1.5,90:\r\n"
-      L"Trap 3,\"Rabbit\",8,0,0,20,0,0: DrawTrap 8,0,0,0:\r\n#Clay 3, Rabbit,ff8000\r\n");
-  ASSERT_EQ(world->GetObjectCount(), 3);
+      L"Trap 3,\"Rabbit\",8,0,0,20,0,0: DrawTrap 8,0,0,0:\r\n#Clay 3, Rabbit,ff8000\r\n"
+      L"Stand \"Peg\",2,-10,0,360: DrawStand 2,-10,0,360,1:\r\n"
+      L"#Target \"Single\",1,1,0,0,0,90.00\r\n#Target \"Pair\",1,2,3,2,1,45.00\r\n");
+  ASSERT_EQ(world->GetObjectCount(), 4);
+  ASSERT_EQ(world->GetTargetCount(), 2);
   ASSERT_EQ(engines.boxes.size() + f.view.boxes.size(), 0U);
   const CString text = world->WriteLayout();
   EXPECT_NE(text.Find(L"#Clay 3, Rabbit,ff8000\r\n"), -1);
@@ -280,6 +285,17 @@ TEST(DesignerLayoutText, TheLoaderReadsTrapsInEveryMode) {
   EXPECT_DOUBLE_EQ(loader.layout->GetTrap(2)->x, 4);
   EXPECT_DOUBLE_EQ(loader.layout->GetTrap(2)->z, 1.5);
   EXPECT_DOUBLE_EQ(loader.layout->GetTrap(3)->x, 8);
+  ASSERT_EQ(loader.layout->GetStandCount(), 1);
+  ASSERT_EQ(loader.layout->GetTargetCount(), 2);
+  const ::LayoutTarget* single = loader.layout->GetTarget(1);
+  EXPECT_STREQ(single->name, L"Single");
+  EXPECT_EQ(single->stand, 1);
+  EXPECT_EQ(single->firstTrap, 1);
+  EXPECT_EQ(single->secondTrap, 0);
+  const ::LayoutTarget* pair = loader.layout->GetTarget(2);
+  EXPECT_STREQ(pair->name, L"Pair");
+  EXPECT_EQ(pair->firstTrap, 2);
+  EXPECT_EQ(pair->secondTrap, 3);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The scenery kinds on real windows under Wine: each placed on the canvas, selected and dragged
 // by mouse messages to its own window (the stand's knob, the wall's end and side triangle, the
-// fence's end post, the hill's handle), with an undo after each; the height slider's window
-// reporting its value to the object; and the pixels of every kind painted into the design view's
-// back buffer (a memory device context), written as a picture.
+// fence's end post, the hill's handle, the game point's flight point), with an undo after each; the height slider's
+// window reporting its value to the object; and the pixels of every kind painted into the design view's back buffer (a
+// memory device context), written as a picture.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "designer/fence.h"
+#include "designer/game.h"
 #include "designer/hill.h"
 #include "designer/scenery_kinds.h"
 #include "designer/stand.h"
@@ -23,7 +24,9 @@
 #include "designer/win/world_window.h"
 #include "designer/trap.h"
 #include "designer_test_hosts.h"
+#include "foundation/app_data.h"
 #include "foundation/win/message_section.h"
+#include "modes/game_context.h"
 #include "platform/testing/dialog_harness.h"
 
 namespace designer::testing {
@@ -377,6 +380,71 @@ TEST_F(SceneryCanvas, TheSliderWindowReportsTheHeightToItsObject) {
   EXPECT_EQ(world->GetUndoIndex(), step + 1);
   world->Undo();
   EXPECT_FLOAT_EQ(Object<Tree>(2)->GetHeight(), 12);
+}
+
+// The game point's flights need the target modes' context; the canvas loads no pictures.
+class SceneryGameReporter : public GameFlightReporter {
+ public:
+  std::vector<CString> warnings;
+  void Warn(const CString& text) override { warnings.push_back(text); }
+};
+class NoGamePictures : public GamePictures {
+ public:
+  std::unique_ptr<GamePicture> Load(const CString&) override { return nullptr; }
+};
+
+// A game point with a flight: its square and line paint green; selected, its page opens and its
+// flight points show as circles; a flight point dragged by the real mouse messages moves, one undo
+// step, and undo puts it back.
+TEST_F(SceneryCanvas, AGamePointsFlightPointDragsAndIsUndone) {
+  SceneryGameReporter reporter;
+  NoGamePictures pictures;
+  GameModeContext context(TheAppData, reporter, pictures);
+  RegisterGameKind(context);
+  struct ContextGuard {
+    ~ContextGuard() { Game::SetModeContext(nullptr); }
+  } guard;
+  Open(
+      L"Stand \"S\",-30.00,20.00,0.00,90.00: DrawStand -30.00,20.00,0.00,90.00,0: \r\n"
+      L"#Game 0,1,\"Trap 1\", ,0.06,\"pheasantlr\",8,0.35,0.17,0.14, , , , , , , , , ,\r\n"
+      L"#Flight \"Trap 1\",{pos 0, 0, 0:vel 0.3},{pos 10, 0, 0:abstime 2},{pos 10, 10, 0:abstime 4}\r\n"
+      L"Trap 1,\"\",0.00,0.00,0.01: DrawTrap 0.00,0.00,0.00,90.00:\r\n"
+      L"#Target \"G\",1,1,0,0,0,90.00\r\n");
+  ASSERT_EQ(world->GetObjectCount(), 2);
+  auto* game = Object<Game>(2);
+  ASSERT_NE(game, nullptr);
+  ASSERT_TRUE(game->IsDefined());
+  EXPECT_EQ(world->GetTarget(1)->GetGame(1), game);
+  Paint();
+  EXPECT_TRUE(IsGreen(Back(0.2F, 0.2F))) << std::hex << Back(0.2F, 0.2F);
+  EXPECT_TRUE(IsGreen(Back(5, 0))) << std::hex << Back(5, 0);
+  EXPECT_EQ(Back(10.3F, 10.3F), RGB(255, 255, 255));  // no circle before it is selected
+  EXPECT_EQ(Back(6.5F, 6.5F), RGB(255, 255, 255));
+
+  Click(game, 0, 0);
+  ASSERT_EQ(game->GetSelectionState(), 2);
+  EXPECT_EQ(sideBar.pane, kPaneGame);
+  EXPECT_NE(VisibleSlider(), nullptr);
+  Paint();
+  EXPECT_TRUE(IsGreen(Back(10.3F, 10.3F))) << std::hex << Back(10.3F, 10.3F);
+  SaveBack("designer_game_selected.png");
+
+  const int step = world->GetUndoIndex();
+  Drag(game, {10, 10}, {{12, 11}, {15, 12}});
+  game = Object<Game>(2);
+  EXPECT_FLOAT_EQ(game->GetFlight()->Point(2)->position[0], 15);
+  EXPECT_FLOAT_EQ(game->GetFlight()->Point(2)->position[1], 12);
+  EXPECT_FLOAT_EQ(game->GetPosition2D().x, 0);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(sideBar.gamePoints.back(), 2);
+  EXPECT_EQ(world->GetUndoIndex(), step + 1);
+  Paint();
+  EXPECT_TRUE(IsGreen(Back(15.3F, 12.3F))) << std::hex << Back(15.3F, 12.3F);
+  world->Undo();
+  game = Object<Game>(2);
+  ASSERT_NE(game, nullptr);
+  EXPECT_FLOAT_EQ(game->GetFlight()->Point(2)->position[0], 10);
+  EXPECT_FLOAT_EQ(game->GetFlight()->Point(2)->position[1], 10);
 }
 
 }  // namespace
