@@ -210,11 +210,14 @@ void CArcadeGame::ComputeMenuRect() {
     m_port.AngleToScreen(p1, x1, y1);
     m_port.AngleToScreen(p2, x2, y2);
     m_menuRect = TableRect{p1.x, p2.y, p2.x, p1.y};
-    return;
+  } else {
+    ArcadePoint centre;
+    m_port.AngleToScreen(centre, 0.0, kArcadeMenuPitch);
+    m_menuRect = ArcadeFallbackRect(centre);
   }
-  ArcadePoint centre;
-  m_port.AngleToScreen(centre, 0.0, kArcadeMenuPitch);
-  m_menuRect = ArcadeFallbackRect(centre);
+  // The unit reaches higher (up to 2.5 m) than the projected picture may go: the view puts the
+  // menu at the rectangle's top, so a top above the view would cut the title off.
+  m_menuRect.top = std::max(m_menuRect.top, 0);
 }
 
 int CArcadeGame::MenuColumns(const CArcadeMenu& menu) const {

@@ -483,6 +483,11 @@ TEST_F(Vk2TargetCycle, UnitShotsPickArcadeMenuCellsAndTheMenuTimesOut) {
 
   ASSERT_EQ(vk2.Command(32958), "OK");
   ASSERT_TRUE(waitForCell("Layouts")) << report;
+  // The unit reaches higher than the picture: the menu is kept on the view, its whole title row
+  // (35 pixels) shown.
+  const ArcadeCell* title = FindCell(cells, "Pick one");
+  ASSERT_NE(title, nullptr) << report;
+  EXPECT_GE(title->y, 14) << report;
   ASSERT_TRUE(WaitFor(detecting, 8000, 100)) << vk2.Unit("state");
   ASSERT_TRUE(shoot("Layouts"));
   ASSERT_TRUE(waitForCell("Trap for starters")) << report << vk2.Boxes();
