@@ -435,7 +435,7 @@ bool FindArcadeSpot(const Vk2Process& vk2, int head, const ArcadeCell& cell, int
 // placed on the emulated unit's imager. A shot on "Layouts" opens that menu, one on a layout
 // loads it and shows its start menu; Escape takes the menu off; the menu's time-out (its timer 35
 // fired at once rather than waited for) takes it off too and leaves the unit listening, so that
-// the next shot opens the menu again.
+// the next shot opens the menu again; a target then still plays and flies.
 TEST_F(Vk2TargetCycle, UnitShotsPickArcadeMenuCellsAndTheMenuTimesOut) {
   Start(
       "ProjViewState=1\r\nProjViewLeft=40\r\nProjViewTop=40\r\nProjViewWidth=640\r\nProjViewHeight=480\r\n"
@@ -514,6 +514,17 @@ TEST_F(Vk2TargetCycle, UnitShotsPickArcadeMenuCellsAndTheMenuTimesOut) {
   Sleep(300);
   ASSERT_EQ(vk2.Unit("spot 1 xy 300 300"), "ok\n.\n");
   EXPECT_TRUE(waitForCell("Layouts")) << report;
+
+  // With the menu taken off, a target still plays, is released by the call and flies, the
+  // arcade set-up's arming around it notwithstanding.
+  ASSERT_EQ(vk2.Command(32984), "OK");
+  ASSERT_TRUE(WaitFor([&] { return ArcadeCells(projector()).empty(); }, 8000, 100)) << projector();
+  Sleep(300);
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  ASSERT_EQ(vk2.Command(32775), "OK");
+  ASSERT_TRUE(WaitForLine(IsArming)) << Log();
+  ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
+  EXPECT_TRUE(WaitForLine(IsLaunch)) << Log();
   EXPECT_EQ(vk2.Boxes(), "");
 }
 
