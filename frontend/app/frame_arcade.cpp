@@ -1,8 +1,13 @@
 #include "app/frame_arcade.h"
 
 #include "app/frame_core.h"
+#include "app/frame_training.h"
 #include "app/target_shot.h"
+#include "data/exercise.h"
+#include "data/multi_shooter_training.h"
+#include "data/target_round.h"
 #include "data/user_details.h"
+#include "sessions/active_squad.h"
 #include "sessions/arcade_game.h"
 
 unsigned ArcadeTargetStatusFlags(bool practical, bool squad, bool exercisePlan) {
@@ -52,4 +57,42 @@ void FrameCore::ShowArcadeStatus(const CString& text, unsigned flags) {
 void FrameCore::OpenArcadeStartMenu() {
   if (arcadePort == nullptr) return;  // a frame without windows has no projector view
   if (CArcadeGame* game = arcadePort->ArcadeGameMade()) game->OpenMenu(L"StartLayout");
+}
+
+ArcadeStatusValues FrameCore::ArcadeStatus() {
+  ArcadeStatusValues values;
+  values.scoreText = ScoreText();
+  // Trap disciplines group their marks by the stand's five targets.
+  GetScoreString((LayoutOptions(0) & 0x206) != 0 ? 5 : 0, values.marks);
+  if (const LayoutTarget* target = layout.GetTarget(cycle.currentTarget)) values.targetName = target->name;
+  values.roundCount = layout.GetRoundCount();
+  values.squadCardMode = cycle.sessionMode == kSessionSquad;
+  if (values.squadCardMode && activeSquad != nullptr) {
+    const int turn = activeSquad->GetOrder(activeSquad->GetPosition());
+    for (int i = 0; i < activeSquad->GetMemberCount(); ++i) {
+      const CUserDetails* user = activeSquad->GetMember(i);
+      if (user == nullptr) continue;
+      ArcadeSquadMember member;
+      member.name = user->name;
+      member.number = i + 1;
+      member.turn = i == turn;
+      // The first round that holds his next target; none (he has shot them all): 0.
+      for (int round = 0; user->NextTarget > 0 && round < values.roundCount && member.nextRound == 0; ++round) {
+        const CTargetRound* order = layout.GetSquadOrder(round);
+        if (order != nullptr && order->ContainsTarget(user->NextTarget)) member.nextRound = round + 1;
+      }
+      values.squad.push_back(member);
+    }
+  }
+  FrameTraining& training = Training();
+  if (training.exercise != nullptr) {
+    values.exercise = true;
+    values.exerciseName = training.exercise->Name;
+    const TrainingShooter* shooter = training.training ? training.training->GetCurrentEntry() : nullptr;
+    if (shooter != nullptr && shooter->user != nullptr)
+      values.trainingShooter = shooter->user->name;
+    else if (currentUser != nullptr)
+      values.trainingShooter = currentUser->name;
+  }
+  return values;
 }

@@ -34,6 +34,7 @@
 #include "simulator/main_window_services.h"
 
 class CArcadeGame;
+struct ArcadeStatusValues;
 class FrameArcadePort;
 class CAppData;
 class ReplayLogStorage;
@@ -589,6 +590,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void ContinueSession() override;
   void MarkScoreCard(int shots, int kills, bool firstKilled);
   void ShowScoreText() override;
+  // The text ShowScoreText shows.
+  CString ScoreText();
   // ---- the shooter's shot group on grouped-shot layouts (frame_shot_group.cpp) ----
   CShotGroup* ShooterGroup() const;  // null without a shooter
   bool KeepsShotGroups() const;
@@ -627,6 +630,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void GiveArcadeShot(int type, const SimShotSlot* record);
   void ShowArcadeStatus(const CString& text, unsigned flags);
   void OpenArcadeStartMenu();
+  // What the arcade status line shows of the frame (the score card's entry of an exercise left to
+  // the windows).
+  ArcadeStatusValues ArcadeStatus();
   void OnShotStatus();
   void OnLinkStatus();
   void StopForDesignerPreview();

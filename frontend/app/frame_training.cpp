@@ -407,6 +407,12 @@ void FrameTraining::ShowPlanOnScoreCard() {
   Port().ScoreCardShowPlan(*m_card, *entry);
 }
 
+const ScoreCardExercise* FrameTraining::ShownCardEntry() const {
+  if (m_card == nullptr || exercise == nullptr) return nullptr;
+  if (training) return static_cast<const TrainingScoreCard&>(*m_card).EntryFor(exercise);
+  return m_card->GetExercise(0, std::max(ScoreCardPosition(), 0));
+}
+
 int FrameTraining::ScoreCardPosition() const {
   // A list exercise's card lists its pairs; a trap exercise's, the training's exercises.
   if (exercise != nullptr && exercise->ExerciseType == exercise::kLayoutTargets) return exercise->GetListIndex();

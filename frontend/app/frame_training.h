@@ -132,6 +132,9 @@ class FrameTraining : public ExerciseSessionFrame, public CycleExercise, public 
   // The card's row of the current target: a list exercise's pair, else the training's overall
   // exercise index, or the exercise's index in the plan.
   int ScoreCardPosition() const;
+  // The card ShowPlanOnScoreCard made and its entry of the current exercise; null when none.
+  const ScoreCardTraining* ShownCard() const { return m_card.get(); }
+  const ScoreCardExercise* ShownCardEntry() const;
   // The exercise session's maker installed while a plan is current.
   void InstallSessionMaker(bool on);
 

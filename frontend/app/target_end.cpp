@@ -206,7 +206,9 @@ void FrameCore::MarkScoreCard(int shots, int kills, bool firstKilled) {
   m_panels->MarkScoreCardCell(position, ScoreCardMark(shots, kills, firstKilled));
 }
 
-void FrameCore::ShowScoreText() {
+void FrameCore::ShowScoreText() { m_panels->ShowScoreText(ScoreText()); }
+
+CString FrameCore::ScoreText() {
   const int message = layout.GetScoringValue(3);
   // A grouped-shot layout shows the group's totals: hits of the allowed shots.
   const CShotGroup* group = KeepsShotGroups() ? ShooterGroup() : nullptr;
@@ -222,7 +224,7 @@ void FrameCore::ShowScoreText() {
   CString text = m_system->RootMessage(message, {IntText(score), IntText(counted)});
   if (text.IsEmpty() || counted >= 10000) text = IntText(score);
   if (text.IsEmpty()) text = m_system->RootMessage(kNoScoreMessage, {});
-  m_panels->ShowScoreText(text);
+  return text;
 }
 
 // ---- the shot the unit heard, asked on the engine's thread ------------------------------------

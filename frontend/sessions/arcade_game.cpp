@@ -210,11 +210,14 @@ void CArcadeGame::ComputeMenuRect() {
     m_port.AngleToScreen(p1, x1, y1);
     m_port.AngleToScreen(p2, x2, y2);
     m_menuRect = TableRect{p1.x, p2.y, p2.x, p1.y};
-    return;
+  } else {
+    ArcadePoint centre;
+    m_port.AngleToScreen(centre, 0.0, kArcadeMenuPitch);
+    m_menuRect = ArcadeFallbackRect(centre);
   }
-  ArcadePoint centre;
-  m_port.AngleToScreen(centre, 0.0, kArcadeMenuPitch);
-  m_menuRect = ArcadeFallbackRect(centre);
+  // The unit reaches higher (up to 2.5 m) than the projected picture may go: the view puts the
+  // menu at the rectangle's top, so a top above the view would cut the title off.
+  m_menuRect.top = std::max(m_menuRect.top, 0);
 }
 
 int CArcadeGame::MenuColumns(const CArcadeMenu& menu) const {
@@ -296,22 +299,10 @@ CArcadeMenu* CArcadeGame::ItemAtCell(int row, int column) const {
 
 void CArcadeGame::OnShot(const ArcadeShot* shot) {
   if (shot == nullptr || !m_menuUp || WithinGuard()) return;
-  const bool twoHeads = m_port.HeadCount() == 2;
-  const int head = twoHeads ? shot->head : 1;
-  // Only the unit's two heads have aim offsets.
-  if (head != 1 && head != 2) return;
-  AimRequest request{};
-  request.x = twoHeads ? (head == 1 ? -kHeadLateral : kHeadLateral) : 0.0f;
-  request.y = m_parked.y;
-  request.spotX = static_cast<std::int16_t>(shot->spotX);
-  request.spotY = static_cast<std::int16_t>(shot->spotY);
-  request.head = static_cast<std::uint16_t>(head);
-  int error = m_port.Aim(request);
   ArcadePoint pixel;
-  if (error == 0) {
-    error = m_port.AngleToScreen(pixel, request.errorFirst + m_offsets[head - 1][0],
-                                 request.errorSecond + m_offsets[head - 1][1]);
-  }
+  const int error = ShotPixel(*shot, pixel);
+  // Only the unit's two heads have aim offsets: another head's shot is dropped.
+  if (error < 0) return;
   bool finished = false;
   if (error != 0) {
     CString text;
@@ -321,6 +312,22 @@ void CArcadeGame::OnShot(const ArcadeShot* shot) {
     finished = SelectCell(pixel);
   }
   FinishChoice(finished);
+}
+
+int CArcadeGame::ShotPixel(const ArcadeShot& shot, ArcadePoint& pixel) {
+  const bool twoHeads = m_port.HeadCount() == 2;
+  const int head = twoHeads ? shot.head : 1;
+  if (head != 1 && head != 2) return -1;
+  AimRequest request{};
+  request.x = twoHeads ? (head == 1 ? -kHeadLateral : kHeadLateral) : 0.0f;
+  request.y = m_parked.y;
+  request.spotX = static_cast<std::int16_t>(shot.spotX);
+  request.spotY = static_cast<std::int16_t>(shot.spotY);
+  request.head = static_cast<std::uint16_t>(head);
+  const int error = m_port.Aim(request);
+  if (error != 0) return error;
+  return m_port.AngleToScreen(pixel, request.errorFirst + m_offsets[head - 1][0],
+                              request.errorSecond + m_offsets[head - 1][1]);
 }
 
 void CArcadeGame::FinishChoice(bool finished) {

@@ -188,6 +188,9 @@ class CArcadeGame : public ArcadeGame {
   // The item of a table cell (row from 1 below the title); null when it names none.
   CArcadeMenu* ItemAtCell(int row, int column) const;
   void OnShot(const ArcadeShot* shot);
+  // Where a shot lands on the projector: 0 and the pixel, else the engine's or the view's error
+  // (-1 for a head the unit does not have).
+  int ShotPixel(const ArcadeShot& shot, ArcadePoint& pixel);
   // True when the chosen entry finished the menu.
   bool SelectCell(ArcadePoint point);
   bool OnTimer(unsigned id);

@@ -222,7 +222,15 @@ struct QuietSessionWindow : SessionWindowPort {
   int GetTargetListSelection() override { return -1; }
   std::intptr_t GetTargetListItemData(int) override { return 0; }
   void FillTargetList() override {}  // no target list: the frame has no windows
-  bool GetScoreString(int, CString&) override { return false; }
+  // The score card's marks a test gives (none: no card), and the group size last asked.
+  CString scoreMarks;
+  int scoreGroupSize = -1;
+  bool GetScoreString(int groupSize, CString& marks) override {
+    scoreGroupSize = groupSize;
+    if (scoreMarks.IsEmpty()) return false;
+    marks = scoreMarks;
+    return true;
+  }
   void SendPanelNotification(WindowHandle, int, int) override {}
   void SetTitle(const CString&) override {}
 };

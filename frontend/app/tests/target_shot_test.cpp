@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "app/frame_core.h"
@@ -29,6 +30,9 @@
 #include "sessions/active_squad.h"
 #include "sessions/squad.h"
 #include "app/frame_arcade.h"
+#include "app/frame_training.h"
+#include "data/exercise.h"
+#include "data/target_round.h"
 #include "fake_arcade_port.h"
 #include "simulator/sim_events.h"
 
@@ -995,6 +999,75 @@ TEST(ArcadeShots, StatusLineFlags) {
   arcade.port.texts.texts[3] = L"<!1>";
   c.core.ShowArcadeStatus(L"x", 7);
   EXPECT_EQ(arcade.port.journal.back(), "status <x>");
+}
+
+// What the status line shows of the frame: the score text ShowScoreText shows, the card's marks
+// grouped by five for trap disciplines, the squad's members with their next round and whose turn
+// it is, and the current exercise.
+TEST(ArcadeShots, StatusValuesOfTheFrame) {
+  Shots c;
+  c.sessionWindow.scoreMarks = L"/x/";
+  struct Case {
+    int discipline, groupSize;
+  };
+  for (const Case& d : {Case{0, 0}, Case{2, 5}, Case{4, 5}, Case{0x200, 5}, Case{1, 0}, Case{8, 0}}) {
+    c.core.layout.SetDisciplineFlags(d.discipline);
+    const ArcadeStatusValues values = c.core.ArcadeStatus();
+    EXPECT_EQ(c.sessionWindow.scoreGroupSize, d.groupSize) << d.discipline;
+    EXPECT_STREQ(values.marks.GetString(), L"/x/");
+  }
+  c.core.layout.SetDisciplineFlags(0);
+  c.core.cycle.score = 3;
+  c.core.cycle.targetsScored = 4;
+  ArcadeStatusValues values = c.core.ArcadeStatus();
+  EXPECT_FALSE(values.scoreText.IsEmpty());
+  EXPECT_STREQ(values.scoreText.GetString(), c.core.ScoreText().GetString());
+  EXPECT_FALSE(values.squadCardMode);
+  EXPECT_TRUE(values.squad.empty());
+  EXPECT_FALSE(values.exercise);
+
+  // Rounds "A" (targets 1, 2) and "B" (3, 4); Ann's next target is 3, Bob's 1, Cy has shot all.
+  for (const auto& [name, first, second] : {std::tuple{L"A", 1, 2}, std::tuple{L"B", 3, 4}}) {
+    auto round = std::make_unique<CTargetRound>();
+    round->SetName(name);
+    round->PushBackInt(first);
+    round->PushBackInt(second);
+    ASSERT_TRUE(c.core.layout.AddRound(std::move(round)));
+  }
+  CUserDetails ann(c.app, L"Ann"), bob(c.app, L"Bob"), cy(c.app, L"Cy");
+  ann.NextTarget = 3;
+  bob.NextTarget = 1;
+  c.core.activeSquad = std::make_unique<CActiveSquad>();
+  c.core.activeSquad->SetMembers({&ann, &bob, &cy});
+  c.core.cycle.sessionMode = kSessionSquad;
+  values = c.core.ArcadeStatus();
+  EXPECT_TRUE(values.squadCardMode);
+  ASSERT_EQ(values.squad.size(), 3u);
+  EXPECT_EQ(values.roundCount, c.core.layout.GetRoundCount());
+  const struct {
+    const wchar_t* name;
+    int number, nextRound;
+    bool turn;
+  } expected[] = {{L"Ann", 1, 2, true}, {L"Bob", 2, 1, false}, {L"Cy", 3, 0, false}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_STREQ(values.squad[i].name.GetString(), expected[i].name);
+    EXPECT_EQ(values.squad[i].number, expected[i].number);
+    EXPECT_EQ(values.squad[i].nextRound, expected[i].nextRound) << i;
+    EXPECT_EQ(values.squad[i].turn, expected[i].turn) << i;
+  }
+  c.core.activeSquad.reset();
+
+  // A current exercise: its name and, without a training, the frame's shooter.
+  CExercise exercise(c.app, c.core.Random());
+  exercise.Name = L"Crossers";
+  c.core.Training().exercise = &exercise;
+  c.core.currentUser = &ann;
+  values = c.core.ArcadeStatus();
+  EXPECT_TRUE(values.exercise);
+  EXPECT_STREQ(values.exerciseName.GetString(), L"Crossers");
+  EXPECT_STREQ(values.trainingShooter.GetString(), L"Ann");
+  c.core.Training().exercise = nullptr;
+  c.core.currentUser = nullptr;
 }
 
 // ---- the after-shot display ---------------------------------------------------------------

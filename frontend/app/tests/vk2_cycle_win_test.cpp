@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -219,6 +220,7 @@ TEST_F(Vk2TargetCycle, TheProjectorWindowPlaysTheTargetAndShowsItsFrameRate) {
 struct ArcadeCell {
   std::string text;
   int x = 0, y = 0;
+  int column = 0, row = 0;
 };
 std::vector<ArcadeCell> ArcadeCells(const std::string& report) {
   std::vector<ArcadeCell> cells;
@@ -229,6 +231,7 @@ std::vector<ArcadeCell> ArcadeCells(const std::string& report) {
     ArcadeCell cell;
     cell.text = line.substr(colon + 1);
     std::sscanf(line.c_str() + at + 1, "%d,%d", &cell.x, &cell.y);
+    std::sscanf(line.c_str() + 5, "%d,%d", &cell.column, &cell.row);
     cells.push_back(cell);
   }
   return cells;
@@ -361,6 +364,167 @@ TEST_F(Vk2TargetCycle, TheArcadeMenusOpenLayoutsAndRestartOnTheProjector) {
       },
       8000, 100))
       << report;
+  EXPECT_EQ(vk2.Boxes(), "");
+}
+
+// Where the up menu puts a unit shot of head `head` with its spot at (x, y) (the imager's half
+// pixels, as the unit's control port places a spot): VK2's own arithmetic, the engine's `Aim` and
+// the view's `AngleToScreen`, asked through the test server's "projector aim".
+struct ArcadeAim {
+  int error = -2;
+  int x = 0, y = 0;
+  int cell = -1;  // column * 65536 + row, -1: none
+  std::string reply;
+};
+ArcadeAim AskArcadeAim(const Vk2Process& vk2, int head, int x, int y) {
+  const std::string reply =
+      vk2.Serve("projector aim " + std::to_string(head) + " " + std::to_string(x) + " " + std::to_string(y) + "\r\n",
+                [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
+  ArcadeAim aim;
+  aim.reply = reply.substr(0, reply.find('\n'));
+  if (std::sscanf(reply.c_str(), "aim=%d pixel=%d,%d cell=%d", &aim.error, &aim.x, &aim.y, &aim.cell) != 4)
+    aim.error = -2;
+  return aim;
+}
+
+// A spot of the head that the menu turns into the cell, found by Newton steps on the spot ->
+// pixel map that AskArcadeAim answers (its slopes measured around the current spot), from the
+// imager's middle or, when that spot has no pixel, from the first of a coarse grid that has. Few
+// questions: the menu closes itself after 10 s. Gives false when no spot lands in the cell.
+bool FindArcadeSpot(const Vk2Process& vk2, int head, const ArcadeCell& cell, int& spotX, int& spotY, std::string& how) {
+  const int wanted = cell.column * 65536 + cell.row;
+  // Within the smaller imager's frame, so that the unit places the spot on either head.
+  const auto inside = [](double& x, double& y) {
+    x = std::min(std::max(x, 16.0), 690.0);
+    y = std::min(std::max(y, 16.0), 560.0);
+  };
+  int tried = 0;
+  const auto ask = [&](double x, double y) {
+    ++tried;
+    return AskArcadeAim(vk2, head, static_cast<int>(x), static_cast<int>(y));
+  };
+  double x = 352, y = 288;
+  ArcadeAim at = ask(x, y);
+  for (int gy = 48; at.error != 0 && gy < 560; gy += 96)
+    for (int gx = 48; at.error != 0 && gx < 690; gx += 96) at = ask(x = gx, y = gy);
+  for (int step = 0; step < 8 && at.error == 0 && at.cell != wanted; ++step) {
+    const double h = 12;
+    const ArcadeAim ax = ask(x + h, y), ay = ask(x, y + h);
+    if (ax.error != 0 || ay.error != 0) break;
+    const double a = (ax.x - at.x) / h, b = (ay.x - at.x) / h, c = (ax.y - at.y) / h, d = (ay.y - at.y) / h;
+    const double det = a * d - b * c;
+    if (std::abs(det) < 1e-9) break;
+    const double ex = cell.x - at.x, ey = cell.y - at.y;
+    x += (d * ex - b * ey) / det;
+    y += (a * ey - c * ex) / det;
+    inside(x, y);
+    at = ask(x, y);
+  }
+  char text[160];
+  std::snprintf(text, sizeof text, "head %d spot %d,%d -> cell %d (wanted %d at %d,%d; %d spots tried): ", head,
+                static_cast<int>(x), static_cast<int>(y), at.cell, wanted, cell.x, cell.y, tried);
+  how = text + at.reply;
+  spotX = static_cast<int>(x);
+  spotY = static_cast<int>(y);
+  return at.error == 0 && at.cell == wanted;
+}
+
+// A unit shot at the arcade menu on the projector window: shot detection is armed while the menu
+// is up, and the shot picks the cell the menu's arithmetic puts it in. The spots are found
+// through VK2 itself (the engine's Aim and the view's AngleToScreen, see FindArcadeSpot) and
+// placed on the emulated unit's imager. A shot on "Layouts" opens that menu, one on a layout
+// loads it and shows its start menu; Escape takes the menu off; the menu's time-out (its timer 35
+// fired at once rather than waited for) takes it off too and leaves the unit listening, so that
+// the next shot opens the menu again; a target then still plays and flies.
+TEST_F(Vk2TargetCycle, UnitShotsPickArcadeMenuCellsAndTheMenuTimesOut) {
+  Start(
+      "ProjViewState=1\r\nProjViewLeft=40\r\nProjViewTop=40\r\nProjViewWidth=640\r\nProjViewHeight=480\r\n"
+      "ProjectionViewStyle=1\r\nArcadeOptions=1\r\n",
+      kUsers, {{L"arcade.men", kArcadeMenus}});
+  const auto projector = [&] {
+    return vk2.Serve("projector\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
+  };
+  std::string report;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        report = projector();
+        return report.find("shown=1") != std::string::npos;
+      },
+      60000, 200))
+      << report;
+  std::vector<ArcadeCell> cells;
+  const auto waitForCell = [&](const std::string& text) {
+    return WaitFor(
+        [&] {
+          report = projector();
+          cells = ArcadeCells(report);
+          return FindCell(cells, text) != nullptr;
+        },
+        8000, 100);
+  };
+  const auto detecting = [&] {
+    const std::string state = vk2.Unit("state");
+    const size_t motion = state.find("motion=");
+    return motion != std::string::npos && (std::stoul(state.substr(motion + 7, 2), nullptr, 16) & 0x01u) != 0;
+  };
+  // Shoots head 1 at the cell: the spot found, placed on the unit.
+  const auto shoot = [&](const std::string& text) {
+    const ArcadeCell* cell = FindCell(cells, text);
+    if (cell == nullptr) return ::testing::AssertionFailure() << "no cell " << text << " in " << CellTexts(cells);
+    int x = 0, y = 0;
+    std::string how;
+    if (!FindArcadeSpot(vk2, 1, *cell, x, y, how)) return ::testing::AssertionFailure() << "no spot: " << how;
+    std::printf("%s: %s\n", text.c_str(), how.c_str());
+    Sleep(300);  // past the guard against a second shot
+    const std::string placed = vk2.Unit("spot 1 xy " + std::to_string(x) + " " + std::to_string(y));
+    if (placed != "ok\n.\n") return ::testing::AssertionFailure() << placed;
+    return ::testing::AssertionSuccess();
+  };
+
+  ASSERT_EQ(vk2.Command(32958), "OK");
+  ASSERT_TRUE(waitForCell("Layouts")) << report;
+  // The unit reaches higher than the picture: the menu is kept on the view, its whole title row
+  // (35 pixels) shown.
+  const ArcadeCell* title = FindCell(cells, "Pick one");
+  ASSERT_NE(title, nullptr) << report;
+  EXPECT_GE(title->y, 14) << report;
+  ASSERT_TRUE(WaitFor(detecting, 8000, 100)) << vk2.Unit("state");
+  ASSERT_TRUE(shoot("Layouts"));
+  ASSERT_TRUE(waitForCell("Trap for starters")) << report << vk2.Boxes();
+  EXPECT_EQ(FindCell(cells, "Layouts"), nullptr) << CellTexts(cells);
+
+  const std::string before = vk2.Status();
+  ASSERT_TRUE(WaitFor(detecting, 8000, 100)) << vk2.Unit("state");
+  ASSERT_TRUE(shoot("Trap for starters"));
+  ASSERT_TRUE(waitForCell("Shoot the round")) << report << vk2.Boxes();
+  const std::string after = vk2.Status();
+  EXPECT_NE(after.substr(0, after.find('\n')), before.substr(0, before.find('\n'))) << after;
+  EXPECT_NE(after.find("tarter"), std::string::npos) << after;
+
+  ASSERT_EQ(vk2.Command(32984), "OK");
+  ASSERT_TRUE(WaitFor([&] { return ArcadeCells(projector()).empty(); }, 8000, 100)) << projector();
+
+  // Open again and let the time-out come.
+  Sleep(300);
+  ASSERT_EQ(vk2.Command(32958), "OK");
+  ASSERT_TRUE(waitForCell("Layouts")) << report;
+  PostMessageW(vk2.window, WM_TIMER, 35, 0);
+  ASSERT_TRUE(WaitFor([&] { return ArcadeCells(projector()).empty(); }, 8000, 100)) << projector();
+  ASSERT_TRUE(WaitFor(detecting, 8000, 100)) << vk2.Unit("state");
+  Sleep(300);
+  ASSERT_EQ(vk2.Unit("spot 1 xy 300 300"), "ok\n.\n");
+  EXPECT_TRUE(waitForCell("Layouts")) << report;
+
+  // With the menu taken off, a target still plays, is released by the call and flies, the
+  // arcade set-up's arming around it notwithstanding.
+  ASSERT_EQ(vk2.Command(32984), "OK");
+  ASSERT_TRUE(WaitFor([&] { return ArcadeCells(projector()).empty(); }, 8000, 100)) << projector();
+  Sleep(300);
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  ASSERT_EQ(vk2.Command(32775), "OK");
+  ASSERT_TRUE(WaitForLine(IsArming)) << Log();
+  ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
+  EXPECT_TRUE(WaitForLine(IsLaunch)) << Log();
   EXPECT_EQ(vk2.Boxes(), "");
 }
 

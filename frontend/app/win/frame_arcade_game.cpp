@@ -1,5 +1,9 @@
 #include "app/win/frame_arcade_game.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/frame_training.h"
 #include "app/shortcut_store.h"
 #include "app/win/main_frame.h"
 #include "data/gun_details.h"
@@ -74,6 +78,23 @@ int FrameArcadeGame::OnTimer(unsigned id) {
     return 1;
   }
   return m_game != nullptr && m_game->OnTimer(id) ? 1 : 0;
+}
+
+std::string FrameArcadeGame::AimReport(const std::vector<std::string>& arguments) {
+  if (arguments.size() != 4 || arguments[0] != "aim") return "aim=bad";
+  if (m_game == nullptr || !m_game->IsActive()) return "aim=none";
+  ArcadeShot shot;
+  shot.head = std::atoi(arguments[1].c_str());
+  shot.spotX = std::atoi(arguments[2].c_str());
+  shot.spotY = std::atoi(arguments[3].c_str());
+  ArcadePoint pixel;
+  const int error = m_game->ShotPixel(shot, pixel);
+  const int cell = error == 0 ? MenuCellAt(pixel) : -1;
+  const TableRect& menu = m_game->MenuRect();
+  char text[128];
+  std::snprintf(text, sizeof text, "aim=%d pixel=%d,%d cell=%d menu=%d,%d,%d,%d", error, pixel.x, pixel.y, cell,
+                menu.left, menu.top, menu.right, menu.bottom);
+  return text;
 }
 
 void FrameArcadeGame::Restart() {
@@ -183,6 +204,9 @@ void FrameArcadeGame::SimTarget(float x, float y, int head, int flags) {
   record.y = y;
   record.head = static_cast<std::uint16_t>(head);
   record.flags = static_cast<std::uint16_t>(flags);
+  // The menu is shot at: a move switches the head's detection off, so it comes on again once the
+  // laser is parked.
+  record.options = kTargetOptionDetect;
   m_frame.MainView().SimTarget(&record);
 }
 
@@ -264,12 +288,9 @@ CString FrameArcadeGame::ShortcutLayout(int index) {
 }
 
 ArcadeStatusValues FrameArcadeGame::StatusValues(unsigned) {
-  ArcadeStatusValues values;
-  values.scoreText.Format(L"%d / %d", m_frame.cycle.score, m_frame.cycle.targetsScored);
-  m_frame.GetScoreString(0, values.marks);
-  if (const LayoutTarget* target = m_frame.layout.GetTarget(m_frame.cycle.currentTarget))
-    values.targetName = target->name;
-  values.roundCount = m_frame.layout.GetRoundCount();
-  values.squadCardMode = m_frame.cycle.sessionMode == 5;
+  ArcadeStatusValues values = m_frame.ArcadeStatus();
+  const FrameTraining& training = m_frame.Training();
+  if (values.exercise && training.ShownCard() != nullptr)
+    values.exerciseEntry = m_frame.scoreCardView.GetExerciseEntryText(*training.ShownCard(), training.ShownCardEntry());
   return values;
 }

@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/frame_arcade.h"
 #include "app/target_cycle.h"
@@ -37,6 +39,9 @@ class FrameArcadeGame final : public FrameArcadePort, public ArcadeTimerHook, pr
   void Restart() override;
   // The game goes with the frame's window (its OnDestroy).
   void Destroy();
+  // The test server's "projector aim <head> <x> <y>": where the up menu puts a unit shot with that
+  // spot, "aim=<error> pixel=<x>,<y> cell=<n> menu=<rectangle>" (n -1: no cell), or "aim=none" without a menu.
+  std::string AimReport(const std::vector<std::string>& arguments);
 
  private:
   CProjectorViewWindow* ViewWindow();

@@ -277,9 +277,24 @@ void FrameSessionWindow::ShowInformationBox(const CString& text) {
                                           msgbox::kOk | msgbox::kIconInformation);
 }
 
-// The arcade game's lasers and shot detection come with the arcade game.
-void FrameSessionWindow::AimHeadLaser(int, double) {}
-void FrameSessionWindow::ArmShotDetection(int, int) {}
+// Both are asked only in arcade mode with the simulator open; a failure leaves the unit as it was,
+// and the next target or menu sets it up again.
+void FrameSessionWindow::AimHeadLaser(int head, double offset) {
+  if (!m_frame.simulatorOpen) return;
+  SimTargetRecord record{};
+  record.x = static_cast<float>(offset);
+  record.head = static_cast<std::uint16_t>(head);
+  m_frame.MainView().SimTarget(&record);
+}
+
+void FrameSessionWindow::ArmShotDetection(int head, int mode) {
+  if (!m_frame.simulatorOpen) return;
+  SimShotDetectRecord record{};
+  record.size = sizeof record;
+  record.head = static_cast<std::uint16_t>(head);
+  record.enable = static_cast<std::uint16_t>(mode);
+  m_frame.SimulatorBinding().SimShotDetect(&record);
+}
 
 WindowHandle FrameSessionWindow::FrameWindow() { return m_frame.m_hWnd; }
 WindowHandle FrameSessionWindow::MainFormWindow() { return m_frame.mainForm.m_hWnd; }

@@ -427,7 +427,9 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   CString SquadsFilePath() override;
   TestStatus Status() override;
   void PostFrameCommand(unsigned id) override;
-  std::string ProjectorReport() override { return m_projectorWindow.Report(App().installFolder); }
+  std::string ProjectorReport(const std::vector<std::string>& arguments) override {
+    return arguments.empty() ? m_projectorWindow.Report(App().installFolder) : m_arcade.AimReport(arguments);
+  }
   // MainFormFrame: each named operation is recorded; those of parts not built yet do nothing.
   void OnAddUser() override;
   void OnManageUsers(int mode) override;

@@ -334,7 +334,7 @@ void CTestServer::HandleCommand(const TestRequestBlock& block) {
       SendText(connection, TestStatusText(m_host->Status()));
       return;
     case kTestProjector:
-      SendText(connection, m_host->ProjectorReport() + "\n.\n");
+      SendText(connection, m_host->ProjectorReport(block.arguments) + "\n.\n");
       return;
     case kTestCommand: {
       std::optional<long> id = ParseCommandId(block.arguments);

@@ -32,8 +32,9 @@ class TestServerHost {
   virtual TestStatus Status() = 0;
   // WM_COMMAND posted to the frame.
   virtual void PostFrameCommand(unsigned id) = 0;
-  // The projector window as a test reads it: its state and a painted copy's pixels.
-  virtual std::string ProjectorReport() = 0;
+  // The projector window as a test reads it: its state and a painted copy's pixels; with
+  // arguments, what they ask of the arcade menu on it.
+  virtual std::string ProjectorReport(const std::vector<std::string>& arguments) = 0;
 };
 
 class CTestServer {

@@ -141,7 +141,7 @@ TEST_F(ArcadeGameTest, MenuRectangle) {
       {0.5, 0, 2000, {-500, 1400, 500, 500}},  // bottom clamped to 1.0 - 0.5
       {1.0, 0, 2000, {-500, 1400, 500, 200}},  // both inside
       {1.7, 0, 1000, {-375, 800, 375, 200}},   // narrowed to 750 around the centre
-      {1.7, 13, 2000, {-200, -20, 200, 200}},  // the fallback around (0, 0.1)
+      {1.7, 13, 2000, {-200, 0, 200, 200}},    // the fallback around (0, 0.1), its top kept on the view
   };
   for (const Case& c : cases) {
     port.shooterHeight = c.shooterHeight;
