@@ -70,6 +70,11 @@ class TestSideBar : public SideBarPort {
   void TrapFlightChanged(WorldObject& trap) override { flightChanges.push_back(&trap); }
   std::vector<WorldObject*> flightChanges;
   LayoutTarget* EditingTarget() override { return editing; }
+  int creatingCleared = 0;
+  void ClearCreatingTarget() override {
+    ++creatingCleared;
+    editing = nullptr;
+  }
   void RebuildPreview() override { ++previewRebuilds; }
   void PreviewTraps(const std::vector<WorldObject*>& objects) override { previewed = objects; }
   void PreviewGames(const std::vector<WorldObject*>& objects) override { previewed = objects; }
@@ -197,6 +202,10 @@ class TestGame : public WorldObject {
   CString GetLayoutLine() const override;
   CString GetHitZoneLine() const override { return L"#Hitzone 1.5\r\n"; }
   bool IsDefined() const override { return !flight.IsEmpty(); }
+  // Within half a metre of its position: HTCLIENT (the target picker's clicks).
+  int HitTest(PlanPoint point) const override {
+    return IsWithinDistance(point.x, point.y, GetPosition2D().x, GetPosition2D().y, 0.5F) ? 1 : -1;
+  }
 
   CString flight;
   CString trap;
