@@ -1,6 +1,7 @@
 // The finish check of a target: can each of its launchers serve it? A fresh engine binding
 // defines and launches the designer's own launcher first (the engine holds only what the main
-// window defined), then asks the clay's position in mode 3 and frees the launcher again.
+// window defined), sets the trap's view from the target's stand and direction, then asks the
+// clay's position in mode 3 (the first instant the room can show it) and frees the launcher.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -11,6 +12,9 @@ namespace designer {
 
 class LayoutTarget;
 class WorldObject;
+
+// The shooter's eye above the stand in the check's view, metres.
+constexpr float kCheckEyeHeight = 1.6F;
 
 // The engine could not be bound: no answer, so the target is not accepted.
 constexpr std::uint16_t kCheckNoEngine = 0xFFFF;

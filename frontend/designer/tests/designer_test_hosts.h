@@ -268,6 +268,9 @@ class TestTrapEngines : public TrapEngineSource {
       s.distance = 10 * t;
       return 0;
     }
+    std::uint16_t SetTrapView(std::uint32_t, const TrapViewRecord&) override {
+      return 0;
+    }  // nothing to do: the test flight ignores the shooter
     std::uint16_t FreeTrap(std::uint32_t) override { return 0; }
 
    private:

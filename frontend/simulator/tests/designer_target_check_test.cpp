@@ -3,6 +3,7 @@
 // answer but 0 keeping the target out of the layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -31,6 +32,16 @@ const wchar_t kCheckLayout[] =
     L"Trap 1,\"N\",0,5,0,0,25,0,0,12,12,12,0,20,0: DrawTrap 0,5,0,360:\r\n"
     L"Trap 2,\"E\",5,5,0,25,5,0,0,12,12,12,0,20,0: DrawTrap 5,5,0,90:\r\n"
     L"#Target \"A\",1,1,0\r\n";
+
+TrapViewRecord DesignerTargetViewRecord(const vk::testing::FakeEngine& engine) {
+  TrapViewRecord view{};
+  const auto calls = engine.CallsOf(Entry::VKSetTrapView);
+  EXPECT_FALSE(calls.empty());
+  if (calls.empty()) return view;
+  const auto& bytes = calls.back().args.at(1).bytes;
+  std::memcpy(&view, bytes.data(), std::min(bytes.size(), sizeof view));
+  return view;
+}
 
 struct TargetCheckBench {
   vk::testing::FakePlatform platform;
@@ -98,7 +109,7 @@ struct TargetCheckBench {
     std::vector<std::string> names;
     for (const std::string& n : engine.Names())
       if (n.rfind("VKDefine", 0) == 0 || n.rfind("VKCalibrate", 0) == 0 || n == "VKLaunchTrap" ||
-          n == "VKGetClayPositionEx" || n == "VKFreeTrap" || n == "VKSimStop")
+          n == "VKGetClayPositionEx" || n == "VKFreeTrap" || n == "VKSimStop" || n == "VKSetTrapView")
         names.push_back(n);
     return names;
   }
@@ -112,7 +123,8 @@ TEST(DesignerTargetCheck, EachLauncherIsDefinedAndLaunchedBeforeTheModeThreeRequ
   const TargetFinalPage::FinishResult result = page.Finish(b.engines.get());
   ASSERT_EQ(result.kind, TargetFinalPage::FinishResult::kDone);
   // Thrown by speed and angle: defined and launched without calibration.
-  const std::vector<std::string> launcher = {"VKDefineTrap", "VKLaunchTrap", "VKGetClayPositionEx", "VKFreeTrap"};
+  const std::vector<std::string> launcher = {"VKDefineTrap", "VKLaunchTrap", "VKSetTrapView", "VKGetClayPositionEx",
+                                             "VKFreeTrap"};
   std::vector<std::string> expected = {"VKSimStop"};
   expected.insert(expected.end(), launcher.begin(), launcher.end());
   expected.insert(expected.end(), launcher.begin(), launcher.end());
@@ -138,6 +150,14 @@ TEST(DesignerTargetCheck, EachLauncherIsDefinedAndLaunchedBeforeTheModeThreeRequ
   EXPECT_EQ(size, 74);
   EXPECT_EQ(mode, 3);
   EXPECT_EQ(time, 0.0F);
+  // Seen from stand 1 at (0, 0) with the eye 1.6 m up, the back turned away from the target's
+  // direction (layout angle 90, north): bearing 180.
+  const TrapViewRecord view = DesignerTargetViewRecord(b.engine);
+  EXPECT_EQ(view.size, 20);
+  EXPECT_EQ(view.position[0], 0.0F);
+  EXPECT_EQ(view.position[1], 0.0F);
+  EXPECT_FLOAT_EQ(view.position[2], 1.6F);
+  EXPECT_FLOAT_EQ(view.bearing, 180.0F);
   // Added with one undo step, selected, and the side bar forgets the target it was making.
   EXPECT_EQ(result.added, t);
   EXPECT_EQ(b.world->GetTargetCount(), 2);
