@@ -383,7 +383,9 @@ TEST_F(TargetPagesWin, ThePageScrollsWhenTheSideBarIsLow) {
   const int full = bar.list->Scroller().GetFullHeight();
   ASSERT_GT(full, 200);
   SendMessageW(page, designer::kMsgLayoutArea, 0, MAKELPARAM(280, 180 + 200));
-  SCROLLINFO info{sizeof info, SIF_ALL};
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
   GetScrollInfo(page, SB_VERT, &info);
   EXPECT_EQ(info.nMax, full);
   EXPECT_EQ(info.nPage, 200U);
