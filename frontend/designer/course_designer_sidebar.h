@@ -151,7 +151,7 @@ class CourseDesignerSidebar : public SideBarPort {
   void ShowGamePreview(WorldObject* game);
   void SetCamera(const float eye[3], const float look[3]);
   LayoutTarget* GetCreatingTarget() const { return m_creatingTarget; }
-  void ClearCreatingTarget() { m_creatingTarget = nullptr; }
+  void ClearCreatingTarget() override { m_creatingTarget = nullptr; }
   bool IsArrangementSwitched() const { return m_arrangementSwitched != 0; }
   // WM_USER+13 (lParam an object or 0), WM_USER+18/+19, WM_USER+42 (wParam 1, 2, 256, 512).
   void OnObjectChanged(WorldObject* object);

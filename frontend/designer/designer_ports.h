@@ -70,6 +70,9 @@ class SideBarPort {
   virtual void TrapFlightChanged(WorldObject& trap) = 0;
   // The target that the target creation page edits, or none.
   virtual LayoutTarget* EditingTarget() = 0;
+  // The target creation page is left (back, cancel or finish): the side bar forgets the target it
+  // took from the page, which may be deleted next.
+  virtual void ClearCreatingTarget() {}  // nothing to do: a side bar that keeps no target under creation
 
   // The 3D preview: reloads its world and draws the selection (the objects call it after a drag
   // or a change).

@@ -22,6 +22,9 @@ class TrapEngine {
   virtual std::uint16_t CalibrateTrap(std::uint32_t trap, const ClayParameters& clay) = 0;
   virtual std::uint16_t LaunchTrap(std::uint32_t trap, LaunchRecord& launch) = 0;
   virtual std::uint16_t GetClayPositionEx(std::uint32_t trap, ClayPositionRecordEx& sample) = 0;
+  // Where the shooter of the trap's target stands and looks (the position requests that show the
+  // clay in the room ask from there).
+  virtual std::uint16_t SetTrapView(std::uint32_t trap, const TrapViewRecord& view) = 0;
   virtual std::uint16_t FreeTrap(std::uint32_t trap) = 0;
 };
 

@@ -157,6 +157,15 @@ class World : public TargetRoundWorld {
   void ReplaceTarget(LayoutTarget* old, std::unique_ptr<LayoutTarget> replacement);
   CTargetRoundList& GetTargetOrder() { return m_order; }
   const CTargetRoundList& GetTargetOrder() const { return m_order; }
+  // The target pages' working targets, not in the layout: held here until Finish hands one to
+  // AddTarget or ReplaceTarget (TakeDraft) or a page deletes it; the rest go with the World.
+  LayoutTarget* HoldDraft(std::unique_ptr<LayoutTarget> draft);
+  // None for a target that is not a draft (the layout's own targets are never given away).
+  std::unique_ptr<LayoutTarget> TakeDraft(LayoutTarget* draft);
+  // Deletes a draft, which stops being current or edited first; false for any other target.
+  bool DeleteDraft(LayoutTarget* draft);
+  bool IsDraft(const LayoutTarget* target) const;
+  int GetDraftCount() const { return static_cast<int>(m_drafts.size()); }
   // Every target that launches from the trap gets the game point instead (an older game point
   // placed by its trap).
   void RetargetLauncher(const WorldObject* trap, WorldObject* game);
@@ -246,6 +255,7 @@ class World : public TargetRoundWorld {
   std::vector<std::unique_ptr<LayoutTarget>> m_targets;
   CTargetRoundList m_order;
   LayoutTarget* m_editedTarget = nullptr;
+  std::vector<std::unique_ptr<LayoutTarget>> m_drafts;
   std::int32_t m_anchor = 0;
   std::optional<std::int32_t> m_projection;
   float m_width = 500.0F;

@@ -20,6 +20,9 @@ class BindingTrapEngine : public designer::TrapEngine {
   std::uint16_t GetClayPositionEx(std::uint32_t trap, ClayPositionRecordEx& sample) override {
     return m_binding.GetClayPositionEx(trap, &sample);
   }
+  std::uint16_t SetTrapView(std::uint32_t trap, const TrapViewRecord& view) override {
+    return m_binding.SetTrapView(trap, &view);
+  }
   std::uint16_t FreeTrap(std::uint32_t trap) override { return m_binding.FreeTrap(trap); }
 
  private:

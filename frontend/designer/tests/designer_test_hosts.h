@@ -70,6 +70,11 @@ class TestSideBar : public SideBarPort {
   void TrapFlightChanged(WorldObject& trap) override { flightChanges.push_back(&trap); }
   std::vector<WorldObject*> flightChanges;
   LayoutTarget* EditingTarget() override { return editing; }
+  int creatingCleared = 0;
+  void ClearCreatingTarget() override {
+    ++creatingCleared;
+    editing = nullptr;
+  }
   void RebuildPreview() override { ++previewRebuilds; }
   void PreviewTraps(const std::vector<WorldObject*>& objects) override { previewed = objects; }
   void PreviewGames(const std::vector<WorldObject*>& objects) override { previewed = objects; }
@@ -202,6 +207,10 @@ class TestGame : public WorldObject {
   CString GetLayoutLine() const override;
   CString GetHitZoneLine() const override { return L"#Hitzone 1.5\r\n"; }
   bool IsDefined() const override { return !flight.IsEmpty(); }
+  // Within half a metre of its position: HTCLIENT (the target picker's clicks).
+  int HitTest(PlanPoint point) const override {
+    return IsWithinDistance(point.x, point.y, GetPosition2D().x, GetPosition2D().y, 0.5F) ? 1 : -1;
+  }
 
   CString flight;
   CString trap;
@@ -264,6 +273,9 @@ class TestTrapEngines : public TrapEngineSource {
       s.distance = 10 * t;
       return 0;
     }
+    std::uint16_t SetTrapView(std::uint32_t, const TrapViewRecord&) override {
+      return 0;
+    }  // nothing to do: the test flight ignores the shooter
     std::uint16_t FreeTrap(std::uint32_t) override { return 0; }
 
    private:
