@@ -1,12 +1,15 @@
 #include "designer/win/course_designer_sidebar_view.h"
 
+#include "designer/game.h"
 #include "designer/stand.h"
 #include "designer/trap.h"
 #include "designer/wall.h"
 #include "designer/win/launch_config_dlg.h"
 #include "designer/win/launch_point_properties_dialog.h"
 #include "designer/win/scenery_pages.h"
+#include "designer/win/target_pages.h"
 #include "designer/world.h"
+#include "modes/win/game_properties_dlg.h"
 
 namespace designer {
 
@@ -28,6 +31,12 @@ class SideBarDialogPane : public SideBarPaneWindow {
 
  private:
   Dialog m_dialog;
+};
+
+// The target creation page (314): the side bar's creating target is the page's.
+class SideBarFinalPagePane : public SideBarDialogPane<TargetCreationFinalDialog> {
+ public:
+  LayoutTarget* WorkingTarget() override { return Get().GetTarget(); }
 };
 
 template <class Pane>
@@ -65,6 +74,32 @@ SideBarPanes::SideBarPanes() {
     if (wall == nullptr) return std::unique_ptr<SideBarPaneWindow>();
     auto pane = std::make_unique<SideBarDialogPane<WallPropertiesDialog>>();
     HWND window = pane->Get().Create(side.m_hWnd, wall);
+    return SideBarMadePane(std::move(pane), window);
+  });
+  Register(kPaneGame, [](CCourseDesignerSidebarView& side, WorldObject* object) {
+    auto* game = dynamic_cast<Game*>(object);
+    if (game == nullptr) return std::unique_ptr<SideBarPaneWindow>();
+    auto pane = std::make_unique<SideBarDialogPane<GamePropertiesDialog>>();
+    HWND window = pane->Get().Create(side.m_hWnd, game);
+    return SideBarMadePane(std::move(pane), window);
+  });
+  // The target pages work on the side bar's World; none before a layout is open.
+  Register(kPanelTargetList, [](CCourseDesignerSidebarView& side, WorldObject*) {
+    if (side.GetWorld() == nullptr) return std::unique_ptr<SideBarPaneWindow>();
+    auto pane = std::make_unique<SideBarDialogPane<TargetListDialog>>();
+    HWND window = pane->Get().Create(side.m_hWnd, *side.GetWorld());
+    return SideBarMadePane(std::move(pane), window);
+  });
+  Register(kPaneTargetPicker, [](CCourseDesignerSidebarView& side, WorldObject*) {
+    if (side.GetWorld() == nullptr) return std::unique_ptr<SideBarPaneWindow>();
+    auto pane = std::make_unique<SideBarDialogPane<TargetPickerDialog>>();
+    HWND window = pane->Get().Create(side.m_hWnd, *side.GetWorld(), side.GetDesignView());
+    return SideBarMadePane(std::move(pane), window);
+  });
+  Register(kPaneTargetCreation, [](CCourseDesignerSidebarView& side, WorldObject*) {
+    if (side.GetWorld() == nullptr) return std::unique_ptr<SideBarPaneWindow>();
+    auto pane = std::make_unique<SideBarFinalPagePane>();
+    HWND window = pane->Get().Create(side.m_hWnd, *side.GetWorld());
     return SideBarMadePane(std::move(pane), window);
   });
 }

@@ -81,6 +81,7 @@ class CCourseDesignerSidebarView : public CDialogImpl<CCourseDesignerSidebarView
   // The design view (the focus goes back to it after a pane opens) and its World.
   void SetDesignView(HWND view, World* world);
   HWND GetFrame() const { return m_frame; }
+  HWND GetDesignView() const { return m_designView; }
   HWND GetPaneWindow() const { return m_pane ? m_pane->Window() : nullptr; }
   SideBarPaneWindow* GetPane() const { return m_pane.get(); }
   SideBarPreview* GetPreview() const { return m_previewWindow.get(); }
