@@ -291,6 +291,16 @@ TEST(Exercise, AnAtaTrainingPutsItsStandsOnTheArcAndMarksEveryYard) {
     EXPECT_NEAR(t->viewAngle, angle, 1e-9);
   }
   EXPECT_LT(f.layout->GetStand(1)->x, 50);  // stand 1 on the side of positive angles
+  // The camera at each stand (and at its target) looks at the trap: the heading's direction,
+  // sin across and cos along, is the way from the stand to the trap at (50, 50).
+  for (int s = 1; s <= 5; ++s) {
+    const LayoutStand* stand = f.layout->GetStand(s);
+    for (double heading : {stand->direction, f.layout->GetTarget(s)->viewAngle}) {
+      const double h = heading * kPi / 180, dx = 50 - stand->x, dy = 50 - stand->y;
+      EXPECT_NEAR(std::sin(h) * dy - std::cos(h) * dx, 0, 1e-9) << s;
+      EXPECT_GT(std::sin(h) * dx + std::cos(h) * dy, 0) << s;
+    }
+  }
   ASSERT_EQ(f.view.markers.size(), 60u);
   for (int i = 0; i < 60; ++i) EXPECT_EQ(f.view.markers[static_cast<size_t>(i)].id, i + 1);
   const auto& last = f.view.markers.back();  // 27 yards, the fifth stand

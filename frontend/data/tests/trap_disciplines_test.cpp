@@ -50,6 +50,10 @@ TEST(TrapDisciplines, StandGeometry) {
     EXPECT_NEAR(std::hypot(stand->x - 50.0, stand->y - 50.0), 14.6304, 1e-9) << s;
     EXPECT_EQ(stand->z, 0.0);
     EXPECT_EQ(stand->factor, 1.0);
+    // The stand camera (x along the sine of the heading, y along its cosine) looks at the trap.
+    const double h = stand->direction * 3.14159265358979323846 / 180, dx = 50 - stand->x, dy = 50 - stand->y;
+    EXPECT_NEAR(std::sin(h) * dy - std::cos(h) * dx, 0, 1e-9) << s;
+    EXPECT_GT(std::sin(h) * dx + std::cos(h) * dy, 0) << s;
   }
   EXPECT_STREQ(layout.GetStand(4)->name, L"Stand 4");
 
