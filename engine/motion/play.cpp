@@ -208,6 +208,7 @@ uint16_t Motion::PrepareHead(int head, uint32_t trap, uint32_t play, uint32_t ar
     f.detectClay = (arm & kArmDetection) ? 1 : 0;
     f.launchTime = f.launchOffset = 0;
     f.lastReported = 0;
+    f.staticTime = 0;  // a static target stands at its start until a stop freezes another instant
     h.trap = static_cast<int32_t>(trap);
     // Nobody flies this trap's fall any more, nor a fall on this head.
     for (engine::HeadMotionState& m : engine_.motion) {

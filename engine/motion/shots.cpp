@@ -143,7 +143,9 @@ void Motion::HandleSpotReport(int head, uint16_t tick, const uint8_t* report) {
   const HeadSnapshot& snap = snaps[head];
   float t = 0;
   int32_t trap = 0;
-  if (snap.state & link::kHeadStopMotionStatic) {
+  // A static target (played without motion, or frozen by a stop) stands for as long as the head
+  // holds it: its shots are evaluated at its stored time, whenever they come.
+  if (snap.state & (link::kHeadStatic | link::kHeadStopMotionStatic)) {
     t = snap.staticTime;
     trap = snap.trap;
   } else if ((snap.state & 0x4004) && !(snap.state & link::kHeadSingleMove)) {

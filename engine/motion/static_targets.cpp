@@ -445,6 +445,11 @@ uint16_t Motion::StopMotion(SimStopRecord* stop, ShotRecord* result) {
     T.flags = static_cast<uint16_t>(stop->targetFlags & kTargetBacklash);
     T.options = stop->perfect == 0 ? static_cast<uint16_t>(stop->options & kTargetOptionDetect) : 0;
     if (uint16_t e = TargetHead(moving, T)) return e;
+    {
+      // The shots at the frozen clay are taken at this instant (the spot report reads it).
+      std::lock_guard<std::recursive_mutex> flights(flightLock);
+      flight[head].staticTime = flight[moving].staticTime = stop->time;
+    }
     if (stop->perfect == 0) link_.heads[moving].state |= link::kHeadStopMotionStatic;
     Publish(moving);
     frozen = true;

@@ -7,6 +7,15 @@
 #include "data/gun_details.h"
 #include "data/world_definition.h"
 
+bool PlacedTargetRectangle(const PixelRect* shown, PlinkingRect& rect) {
+  if (shown == nullptr || shown->IsEmpty()) return false;
+  rect.left = shown->left;
+  rect.top = shown->top;
+  rect.right = shown->right;
+  rect.bottom = shown->bottom;
+  return true;
+}
+
 void FramePlinking::SetSightAdjustment(double x, double y) {
   if (m_frame.rifleSimulation != nullptr) m_frame.rifleSimulation->SetSightAdjustment(x, y);
 }

@@ -3,10 +3,15 @@
 // distance of a target's definition) and through PlinkingWindowPort where it is the projector,
 // the rifle panel, the score card or the engine's view (CMainFrame implements it).
 #pragma once
+#include "foundation/controls/picture_geometry.h"
 #include "modes/rifle_simulation.h"
 #include "sessions/plinking_session.h"
 
 class FrameCore;
+
+// A row's place on the projector as the session reads it. A row the view could not place (its
+// trap not projected) keeps an empty rectangle: it has no place, rather than one at the corner.
+bool PlacedTargetRectangle(const PixelRect* shown, PlinkingRect& rect);
 
 class PlinkingWindowPort {
  public:

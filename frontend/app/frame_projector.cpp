@@ -45,7 +45,15 @@ double FrameProjectorPort::StationHeading() {
 }
 
 std::uint16_t FrameProjectorPort::Project(int trap, ProjectRecord& record) {
-  return m_frame.Views().Project(trap, record);
+  const std::uint16_t error = m_frame.Views().Project(trap, record);
+  // On a plinking layout the targets stand together, seen by one shooter, but only the current
+  // target's trap is launched: the others' places are projected through its view (the engine
+  // answers nothing for a trap that has not been launched).
+  const int launched = m_frame.cycle.trapA;
+  if (error == vk::kUnlaunchedTrap && (m_frame.layout.DisciplineFlags() & kPlinkingLayoutFlags) != 0 && launched > 0 &&
+      launched != trap)
+    return m_frame.Views().Project(launched, record);
+  return error;
 }
 
 void FrameProjectorPort::DisplayOffsets(float& horizontal, float& wall) {

@@ -45,7 +45,7 @@ bool IsAbsoluteLocal(const CString& path) {
 }
 
 // Stand j (from 0) of n on the arc a yards-distance in front of the trap: its place, and the
-// angle it looks along.
+// bearing from it to the trap, which is the way it looks.
 struct ArcPlace {
   double x, y, angle;
 };
@@ -61,7 +61,7 @@ void PlaceStand(LayoutStand& stand, const ArcPlace& place) {
   stand.x = place.x;
   stand.y = place.y;
   stand.z = 0;
-  stand.direction = 90.0 - place.angle;
+  stand.direction = place.angle;
 }
 
 }  // namespace
@@ -479,7 +479,7 @@ void CExercise::ApplyToLayout(MultiShooterTraining* training, const ExercisePlan
           target->secondTrap = 0;
           target->markedTrap = 0;
           target->kind = 0;
-          target->viewAngle = 90.0 - place.angle;
+          target->viewAngle = place.angle;
         }
       }
       if (viewTakesMarkers) {

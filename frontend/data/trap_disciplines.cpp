@@ -42,7 +42,8 @@ void CWorldDefinition::PlaceGeneratedStand(int yards, int stand, LayoutStand& ou
   out.x = kTrapX + r * std::sin(t);
   out.y = (r - r * std::cos(t)) + (kTrapY - r);
   out.z = 0;
-  out.direction = 90.0 + offset;
+  // Facing the trap: a stand to its left (negative offset) looks to the right of north.
+  out.direction = -offset;
   out.factor = 1.0;
 }
 

@@ -120,7 +120,7 @@ constexpr double kNoImageAngle = -10000.0;
 struct LayoutStand {
   wchar_t name[layout::kNameSize];
   double x, y, z;    // metres
-  double direction;  // degrees
+  double direction;  // degrees clockwise from north (+y), as the stand camera turns
   double factor;     // always 1.0
 };
 
@@ -157,6 +157,7 @@ struct LayoutTarget {
   int secondTrap;  // 0 for a single
   int markedTrap;  // one of the two traps; 0 or -1 for none
   int kind;        // layout::TargetKind
+  // Degrees clockwise from north (+y), as the stand camera turns.
   double viewAngle;
   wchar_t anchorIds[layout::kAnchorIdsSize];
   int roomStandId;  // character code

@@ -533,6 +533,16 @@ void GraphView::SetOverlayMode(int mode, bool repaint) {
   if (repaint) Repaint();
 }
 
+CString GraphView::ShownResultText() const {
+  if (m_resultMode <= 0) return CString();
+  CString text = HasMessage() ? CString() : m_resultTexts[0];
+  if (!m_resultTexts[1].IsEmpty()) {
+    if (!text.IsEmpty()) text += L"\r\n";
+    text += m_resultTexts[1];
+  }
+  return text;
+}
+
 void GraphView::HideResultText() {
   if (m_resultMode > 0) m_resultMode = -m_resultMode;
   Repaint();

@@ -203,6 +203,9 @@ class GraphView {
   const CString& StatusText() const { return m_statusText; }
   const CString& TitleText() const { return m_titleText; }
   int ResultMode() const { return m_resultMode; }
+  // The result panels the overlay draws now (the first, then the second on its own line); empty
+  // while none is drawn or a message panel covers the first. The window answers it as its text.
+  CString ShownResultText() const;
   int ViewModeNow() const { return m_viewMode; }
   // Where the last stand camera was put: its eye and its heading in degrees.
   const float* StandEyeNow() const { return m_standEye; }

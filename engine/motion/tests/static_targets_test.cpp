@@ -322,6 +322,48 @@ TEST_F(StaticTargetTest, StopMotionFreezesAClayPlayedWithoutMotion) {
   EXPECT_FALSE(link.heads[0].state & link::kHeadStopMotionStatic);
 }
 
+// A clay played without motion stands on its head until the next play or stop: every shot at it
+// is evaluated against its trap, at its start while it stands there and at the instant a stop
+// froze it at afterwards, however long after the play the shot comes.
+TEST_F(StaticTargetTest, ShotsAtAStaticTargetAreEvaluatedAgainstItsTrap) {
+  ASSERT_EQ(Play(kLeftToRight, 0, kPlayNoMotion), 0);
+  SimShotDetectRecord detect{static_cast<int32_t>(sizeof detect), 1, 1, 0, {}};
+  ASSERT_EQ(link::SimShotDetect(link, &detect), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // long past any flight clock's start
+  ASSERT_EQ(Do("spot 1 xy 356 292"), "ok");
+  Recorded shot;
+  ASSERT_TRUE(Await(6, 0, kWaitMs, &shot));
+  SimShotRecord s = ShotOf(shot);
+  EXPECT_EQ(s.results[0].trap, static_cast<int32_t>(kLeftToRight));
+  EXPECT_EQ(s.results[0].error, 0);
+  EXPECT_EQ(s.results[0].shot.shotTime, 0.0f) << "the target stands at its start";
+
+  // Frozen at 0.5 s with the laser on the clay: a spot on the laser is a shot at that instant.
+  SimStopRecord stop{};
+  stop.size = static_cast<int32_t>(sizeof stop);
+  stop.trap = kLeftToRight;
+  stop.time = 0.5f;
+  stop.options = kTargetOptionDetect;
+  ShotRecord result = records[0];
+  ASSERT_EQ(motion.StopMotion(&stop, &result), 0);
+  ASSERT_EQ(motion.WaitServos(), 0);
+  ASSERT_TRUE(Eventually([&] { return Detecting(); }));
+  Forget();
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  ASSERT_EQ(Do("spot 1 xy 356 292"), "ok");
+  ASSERT_TRUE(Await(6, 0, kWaitMs, &shot));
+  s = ShotOf(shot);
+  EXPECT_EQ(s.results[0].trap, static_cast<int32_t>(kLeftToRight));
+  EXPECT_EQ(s.results[0].error, 0);
+  EXPECT_FLOAT_EQ(s.results[0].shot.shotTime, 0.5f);
+  // The gun on the laser points at the clay where it was frozen.
+  const V3 frozen = ClayAt(kLeftToRight, 0.5);
+  const V3 toClay{frozen.x, frozen.y, frozen.z - 1.5};
+  const V3 gun{s.results[0].shot.gunDirection[0], s.results[0].shot.gunDirection[1], s.results[0].shot.gunDirection[2]};
+  const double length = std::sqrt(Dot3(toClay, toClay));
+  EXPECT_LT(std::acos(std::min(1.0, Dot3(gun, toClay) / length)), 3e-3);
+}
+
 // ---- the trap time ----
 
 struct TrapTimeTest : StaticTargetTest {

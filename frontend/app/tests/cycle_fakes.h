@@ -291,6 +291,19 @@ struct Views : QuietViews {
     record.position.position[2] = 2;
     return 0;
   }
+  // With launched traps listed the engine projects a point for those only: u = x + 100 x trap
+  // (so the trap used shows), v = z; other traps answer 4 (unlaunched), a point behind the
+  // shooter (y < 0) 13. Without a list nothing lies on a surface (13), as without a main view.
+  std::vector<int> launched;
+  std::uint16_t Project(int trap, ProjectRecord& record) override {
+    if (launched.empty()) return 13;
+    if (std::find(launched.begin(), launched.end(), trap) == launched.end()) return 4;
+    if (record.point[1] < 0) return 13;
+    record.u = record.point[0] + 100.0f * static_cast<float>(trap);
+    record.v = record.point[2];
+    record.surface = 0;
+    return 0;
+  }
 };
 
 struct NoChooser : LayoutChooserPort {

@@ -107,6 +107,49 @@ TEST(FrameGameProjector, StepsSetTheFlightTimeDrawAndReportTheTargetsState) {
   port.SetAnimatedView(nullptr);
 }
 
+// A plinking layout's targets stand together before one shooter, but only the current target's
+// trap is launched: the projector places the others through its view. Elsewhere, and for any
+// other refusal, the engine's answer stands.
+TEST(FrameGameProjector, APlinkingTargetWhoseTrapIsNotLaunchedIsPlacedThroughTheLaunchedOnes) {
+  GameProjector c;
+  ASSERT_TRUE(c.core.SelectTarget(1, 0));
+  FrameProjectorPort& port = c.core.projectorFrame;
+  c.views.launched = {c.core.cycle.trapA};
+  ASSERT_EQ(c.core.cycle.trapA, 1);
+  const int flags = c.core.layout.DisciplineFlags();
+  struct Case {
+    const char* name;
+    int layoutFlags, trap;
+    float y;
+    std::uint16_t error;
+    float u;
+  } cases[] = {
+      {"the launched trap itself", layout::kStatic, 1, 5, 0, 102},
+      {"a standing target's trap", layout::kStatic, 3, 5, 0, 102},
+      {"a pop-up target's trap", layout::kPopup, 4, 5, 0, 102},
+      {"not a plinking layout", 0, 3, 5, 4, 0},
+      {"another refusal is not retried", layout::kStatic, 1, -5, 13, 0},
+  };
+  for (const Case& k : cases) {
+    c.core.layout.SetDisciplineFlags((flags & ~(layout::kPopup | layout::kStatic | layout::kLight)) | k.layoutFlags);
+    ProjectRecord r{};
+    r.point[0] = 2;
+    r.point[1] = k.y;
+    r.point[2] = 1.5f;
+    EXPECT_EQ(port.Project(k.trap, r), k.error) << k.name;
+    if (k.error == 0) {
+      EXPECT_FLOAT_EQ(r.u, k.u) << k.name;
+      EXPECT_FLOAT_EQ(r.v, 1.5f) << k.name;
+    }
+  }
+  // Before any trap is launched nothing is placed.
+  c.core.layout.SetDisciplineFlags(flags | layout::kStatic);
+  c.core.cycle.trapA = 0;
+  ProjectRecord r{};
+  r.point[1] = 5;
+  EXPECT_EQ(port.Project(3, r), 4);
+}
+
 TEST(FrameGameProjector, TheRoundsStatesOnlyForTargetsOnTheWallAndTheDisplayModes) {
   GameProjector c;
   ASSERT_TRUE(c.core.SelectTarget(3, 0));

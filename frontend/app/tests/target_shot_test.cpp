@@ -621,6 +621,32 @@ TEST(PlinkingFrame, TheSessionScoresTheShotsAndAFlightsEndLeavesTheTargetsStandi
 }
 
 // Practice of one target of a plinking layout is no plinking session: its flight's end ends it.
+// The session reads a row's place from the projector: a row the projector could not place (its
+// rectangle left empty) has none, so it is pending rather than a rectangle in the corner.
+TEST(PlinkingFrame, ARowThatWasNotPlacedHasNoRectangle) {
+  struct Case {
+    const char* name;
+    bool row;
+    PixelRect shown;
+    bool placed;
+  } cases[] = {
+      {"placed", true, {10, 20, 40, 60}, true}, {"one pixel", true, {10, 20, 11, 21}, true},
+      {"not placed", true, {}, false},          {"no width", true, {10, 20, 10, 60}, false},
+      {"no such row", false, {}, false},
+  };
+  for (const Case& k : cases) {
+    PlinkingRect rect;
+    rect.left = rect.top = rect.right = rect.bottom = -1;
+    EXPECT_EQ(PlacedTargetRectangle(k.row ? &k.shown : nullptr, rect), k.placed) << k.name;
+    if (k.placed) {
+      EXPECT_EQ(rect.left, k.shown.left) << k.name;
+      EXPECT_EQ(rect.top, k.shown.top) << k.name;
+      EXPECT_EQ(rect.right, k.shown.right) << k.name;
+      EXPECT_EQ(rect.bottom, k.shown.bottom) << k.name;
+    }
+  }
+}
+
 TEST(PlinkingFrame, OneTargetOfAPlinkingLayoutEndsWithItsFlight) {
   Shots c;
   c.core.layout.SetDisciplineFlags(layout::kStatic);

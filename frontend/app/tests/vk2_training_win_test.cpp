@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +51,33 @@ HWND ExerciseFormButton(HWND frame) {
   HWND found = nullptr;
   EnumChildWindows(frame, FindExerciseFormButton, reinterpret_cast<LPARAM>(&found));
   return found;
+}
+
+// The texts of VK2's 3D views that show a result panel (a view answers its shown panel as its
+// window text).
+BOOL CALLBACK CollectViewTexts(HWND child, LPARAM data) {
+  wchar_t name[64] = {};
+  GetClassNameW(child, name, 64);
+  if (std::wstring(name) != L"VkGraphView") return TRUE;
+  const std::string text = vk2drive::WindowTextOf(child);
+  if (text.rfind("Shot ", 0) == 0 || text.find("(13)") != std::string::npos)
+    reinterpret_cast<std::vector<std::string>*>(data)->push_back(text);
+  return TRUE;
+}
+std::vector<std::string> ResultTexts(HWND frame) {
+  std::vector<std::string> texts;
+  EnumChildWindows(frame, CollectViewTexts, reinterpret_cast<LPARAM>(&texts));
+  return texts;
+}
+
+// The exercise's angle that a judged shot's text ends with: "... (12.3)".
+bool EndsWithAngle(const std::string& text, double* angle) {
+  const size_t open = text.rfind('(');
+  if (open == std::string::npos || text.back() != ')') return false;
+  char* end = nullptr;
+  const std::string inside = text.substr(open + 1, text.size() - open - 2);
+  *angle = std::strtod(inside.c_str(), &end);
+  return end != nullptr && *end == 0 && inside.find('.') != std::string::npos;
 }
 
 std::string TitleOf(HWND window) {
@@ -101,8 +130,8 @@ class Vk2Training : public ::testing::Test {
 
 // "/Exercise" with a random-angle plan: imported as IMP<day><month><year>-1.vkx and its exercise
 // shown on the exercise form; its start button runs it: each target is played, the call launches
-// it, the shot beside the clay marks it 'x' on the card; the button again stops it and shows
-// "Start" (160).
+// it, the shot is judged against the exercise's trap (a hit or a miss whose text names the
+// exercise's angle) and marks the card; the button again stops it and shows "Start" (160).
 TEST_F(Vk2Training, AnExercisePlanFromTheCommandLineIsImportedShotAndStopped) {
   const std::wstring install = vk2drive::MakeUnitInstall(L"training");
   const std::wstring planPath = install + L"angles.vkx";
@@ -134,14 +163,33 @@ TEST_F(Vk2Training, AnExercisePlanFromTheCommandLineIsImportedShotAndStopped) {
     ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
     EXPECT_TRUE(WaitFor([&] { return Find(vk2.UnitLog(), IsLaunch) >= 0; }, 60000, 50)) << Log();
     ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
-    const std::string marks(static_cast<size_t>(target), 'x');
     EXPECT_TRUE(WaitFor(
         [&] {
           card = vk2.Card();
-          return card == marks;
+          return card.size() == static_cast<size_t>(target);
         },
         120000, 100))
         << card;
+    // The shot is judged on the exercise's trap as the unit played it, not refused as out of the
+    // room's range (13): "Shot 1: Missed - ... (angle)", the angle within the plan's 20 degrees.
+    std::vector<std::string> texts;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          texts = ResultTexts(vk2.window);
+          return !texts.empty();
+        },
+        30000, 100));
+    ASSERT_FALSE(texts.empty());
+    const std::string& text = texts.front();
+    std::printf("target %d: %s\n", target, text.c_str());
+    EXPECT_EQ(text.rfind("Shot 1: ", 0), 0u) << text;
+    EXPECT_EQ(text.find("(13)"), std::string::npos) << text;
+    double angle = 99;
+    EXPECT_TRUE(EndsWithAngle(text, &angle)) << text;
+    EXPECT_LE(std::fabs(angle), 20.0) << text;
+    const char mark = card.empty() ? ' ' : card.back();
+    EXPECT_TRUE(mark == 'x' || mark == '/') << card;
+    EXPECT_EQ(text.find(mark == '/' ? "Missed" : "Hit"), std::string::npos) << text << " / " << card;
   }
   std::string problem;
   EXPECT_TRUE(vk::testing::SaveScreenshotWithViews(vk2.window, L"VkGraphView", "vk2_training.png", &problem, 90000))

@@ -76,13 +76,7 @@ bool FramePlinkingWindow::AngleToScreen(double yaw, double pitch, double& x, dou
 
 bool FramePlinkingWindow::TargetRectangle(int row, PlinkingRect& rect) {
   CProjectorView* view = FirstView();
-  const PixelRect* shown = view != nullptr ? view->GetGameTargetRect(row) : nullptr;
-  if (shown == nullptr) return false;
-  rect.left = shown->left;
-  rect.top = shown->top;
-  rect.right = shown->right;
-  rect.bottom = shown->bottom;
-  return true;
+  return PlacedTargetRectangle(view != nullptr ? view->GetGameTargetRect(row) : nullptr, rect);
 }
 
 int FramePlinkingWindow::GetClayPosition(int trap, double position[3]) {

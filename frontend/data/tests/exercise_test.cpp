@@ -282,15 +282,25 @@ TEST(Exercise, AnAtaTrainingPutsItsStandsOnTheArcAndMarksEveryYard) {
     const LayoutStand* s = f.layout->GetStand(j + 1);
     EXPECT_NEAR(s->x, 50 - std::sin(angle * kPi / 180) * d16, 1e-9) << j;
     EXPECT_NEAR(s->y, 50 - std::cos(angle * kPi / 180) * d16, 1e-9) << j;
-    EXPECT_NEAR(s->direction, 90 - angle, 1e-9);
+    EXPECT_NEAR(s->direction, angle, 1e-9);  // towards the trap
     EXPECT_EQ(s->name[0], 0);
     const LayoutTarget* t = f.layout->GetTarget(j + 1);
     EXPECT_EQ(t->stand, j + 1);
     EXPECT_EQ(t->firstTrap, 1);
     EXPECT_EQ(t->secondTrap, 0);
-    EXPECT_NEAR(t->viewAngle, 90 - angle, 1e-9);
+    EXPECT_NEAR(t->viewAngle, angle, 1e-9);
   }
   EXPECT_LT(f.layout->GetStand(1)->x, 50);  // stand 1 on the side of positive angles
+  // The camera at each stand (and at its target) looks at the trap: the heading's direction,
+  // sin across and cos along, is the way from the stand to the trap at (50, 50).
+  for (int s = 1; s <= 5; ++s) {
+    const LayoutStand* stand = f.layout->GetStand(s);
+    for (double heading : {stand->direction, f.layout->GetTarget(s)->viewAngle}) {
+      const double h = heading * kPi / 180, dx = 50 - stand->x, dy = 50 - stand->y;
+      EXPECT_NEAR(std::sin(h) * dy - std::cos(h) * dx, 0, 1e-9) << s;
+      EXPECT_GT(std::sin(h) * dx + std::cos(h) * dy, 0) << s;
+    }
+  }
   ASSERT_EQ(f.view.markers.size(), 60u);
   for (int i = 0; i < 60; ++i) EXPECT_EQ(f.view.markers[static_cast<size_t>(i)].id, i + 1);
   const auto& last = f.view.markers.back();  // 27 yards, the fifth stand
@@ -364,7 +374,7 @@ TEST(Exercise, PlaceStandsPutsTheShooterAtHisYardage) {
   ASSERT_EQ(f.layout->GetStandCount(), 3);
   EXPECT_NEAR(f.layout->GetStand(2)->x, 50, 1e-9);
   EXPECT_NEAR(f.layout->GetStand(2)->y, 50 - 20 * 0.9144, 1e-9);
-  EXPECT_NEAR(f.layout->GetStand(3)->direction, 110, 1e-9);
+  EXPECT_NEAR(f.layout->GetStand(3)->direction, -20, 1e-9);
   e->ExerciseType = exercise::kLayoutTargets;
   e->PlaceStands(*f.plan, *f.layout, 27);
   EXPECT_NEAR(f.layout->GetStand(2)->y, 50 - 20 * 0.9144, 1e-9);

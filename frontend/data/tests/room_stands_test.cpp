@@ -235,7 +235,7 @@ TEST(RoomStands, AtaLayoutsPlaceFromTheirGeneratedStands) {
   EXPECT_FLOAT_EQ(request.stand[1], 35.3696f);
   AnchorTrapView view;
   std::memcpy(&view, f.engine.CallsOf("SetTrapView")[0]->bytes.data(), sizeof view);
-  EXPECT_FLOAT_EQ(view.heading, 90.0f);
+  EXPECT_FLOAT_EQ(view.heading, 0.0f);  // the middle stand's direction: it faces the trap, north
 }
 
 // The configuration's room step: the layout's room values are put back and the stands placed

@@ -36,9 +36,11 @@ TEST(TrapDisciplines, StandGeometry) {
   const LayoutStand* third = layout.GetStand(3);
   EXPECT_NEAR(third->x, 50.0, 1e-9);
   EXPECT_NEAR(third->y, 35.3696, 1e-9);
-  EXPECT_NEAR(third->direction, 90.0, 1e-9);
-  EXPECT_NEAR(layout.GetStand(1)->direction, 56.0, 1e-9);
-  EXPECT_NEAR(layout.GetStand(5)->direction, 124.0, 1e-9);
+  // Each stand faces the trap: straight north from the middle, 34 degrees right of it from the
+  // first (left) stand.
+  EXPECT_NEAR(third->direction, 0.0, 1e-9);
+  EXPECT_NEAR(layout.GetStand(1)->direction, 34.0, 1e-9);
+  EXPECT_NEAR(layout.GetStand(5)->direction, -34.0, 1e-9);
   // Stands 1 and 5, 2 and 4 mirror each other about the trap's axis, on a circle of 16 yards.
   for (int s = 1; s <= 5; ++s) {
     const LayoutStand* stand = layout.GetStand(s);
@@ -48,12 +50,16 @@ TEST(TrapDisciplines, StandGeometry) {
     EXPECT_NEAR(std::hypot(stand->x - 50.0, stand->y - 50.0), 14.6304, 1e-9) << s;
     EXPECT_EQ(stand->z, 0.0);
     EXPECT_EQ(stand->factor, 1.0);
+    // The stand camera (x along the sine of the heading, y along its cosine) looks at the trap.
+    const double h = stand->direction * 3.14159265358979323846 / 180, dx = 50 - stand->x, dy = 50 - stand->y;
+    EXPECT_NEAR(std::sin(h) * dy - std::cos(h) * dx, 0, 1e-9) << s;
+    EXPECT_GT(std::sin(h) * dx + std::cos(h) * dy, 0) << s;
   }
   EXPECT_STREQ(layout.GetStand(4)->name, L"Stand 4");
 
   layout.SetDisciplineValue(layout::kStandAngle, 10);
   layout.BuildTrapStands(20);
-  EXPECT_NEAR(layout.GetStand(1)->direction, 70.0, 1e-9);
+  EXPECT_NEAR(layout.GetStand(1)->direction, 20.0, 1e-9);
   EXPECT_NEAR(layout.GetStand(3)->y, 50.0 - 20 * 0.9144, 1e-9);
 }
 
@@ -66,7 +72,7 @@ TEST(TrapDisciplines, TrapStandPositionOfAtaLayoutsAndOthers) {
   LayoutStand stand;
   ASSERT_TRUE(layout.GetTrapStandPosition(27, 1, &stand));
   EXPECT_STREQ(stand.name, L"Stand 1");
-  EXPECT_NEAR(stand.direction, 56.0, 1e-9);
+  EXPECT_NEAR(stand.direction, 34.0, 1e-9);
   EXPECT_NEAR(std::hypot(stand.x - 50.0, stand.y - 50.0), 27 * 0.9144, 1e-9);  // the yards asked for
   EXPECT_FALSE(layout.GetTrapStandPosition(16, 6, &stand));
   EXPECT_FALSE(layout.GetTrapStandPosition(16, 0, &stand));

@@ -5,6 +5,8 @@
 #include <mmsystem.h>
 #include <windowsx.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <map>
 #include <memory>
 #include <string>
@@ -219,6 +221,22 @@ LRESULT CVKGraphView::OnFlightMessage(UINT message, WPARAM, LPARAM, BOOL&) {
   else
     OnWalkProgress();
   return 0;
+}
+
+LRESULT CVKGraphView::OnGetText(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+  const CString text = ShownResultText();
+  if (text.IsEmpty()) {
+    handled = FALSE;
+    return 0;
+  }
+  const auto length = static_cast<WPARAM>(text.GetLength());
+  if (message == WM_GETTEXTLENGTH) return static_cast<LRESULT>(length);
+  auto* out = reinterpret_cast<wchar_t*>(lParam);
+  if (out == nullptr || wParam == 0) return 0;
+  const WPARAM copied = std::min(length, wParam - 1);
+  std::wmemcpy(out, text.GetString(), copied);
+  out[copied] = 0;
+  return static_cast<LRESULT>(copied);
 }
 
 std::vector<TrapFlightFigures> GraphViewTrapFlights::Measure(const CWorldDefinition& layout,

@@ -73,6 +73,8 @@ class CVKGraphView : private GraphViewHostHolder, public CWindowImpl<CVKGraphVie
     MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouse)
     MESSAGE_HANDLER(FlightCompleteMessage(), OnFlightMessage)
     MESSAGE_HANDLER(WalkProgressMessage(), OnFlightMessage)
+    MESSAGE_HANDLER(WM_GETTEXT, OnGetText)
+    MESSAGE_HANDLER(WM_GETTEXTLENGTH, OnGetText)
   END_MSG_MAP()
 
  private:
@@ -81,6 +83,9 @@ class CVKGraphView : private GraphViewHostHolder, public CWindowImpl<CVKGraphVie
   LRESULT OnKey(UINT message, WPARAM wParam, LPARAM, BOOL&);
   LRESULT OnMouse(UINT message, WPARAM wParam, LPARAM lParam, BOOL&);
   LRESULT OnFlightMessage(UINT message, WPARAM, LPARAM, BOOL&);
+  // The result panels are drawn by the engine: readers (and tools) get their text from the
+  // window's text while they are shown, the window's own text otherwise.
+  LRESULT OnGetText(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
 };
 
 // The trap details' flight source: each page measured by a temporary view with its own engine
