@@ -2,6 +2,7 @@
 // on the World with test hosts and a memory file system.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "designer/course_designer_panel_core.h"
 #include "designer/layout_design_view_core.h"
+#include "designer/scenery_kinds.h"
 #include "designer_test_hosts.h"
 
 namespace designer::testing {
@@ -402,6 +404,40 @@ TEST(DesignerClose, UnchangedClosesSilentlyChangedAsks401NoTargetsAsks404) {
       EXPECT_TRUE(f.frame.closes.empty()) << c.name;
     }
   }
+}
+
+}  // namespace
+}  // namespace designer::testing
+
+namespace designer::testing {
+namespace {
+
+// The layout the chooser's New Layout opens: what the designer writes of one stand, one trap and
+// one target, read back to the same text.
+TEST(DesignerNewLayout, TheShippedNewLayoutIsWhatTheDesignerWrites) {
+  DesignerFixture f;
+  TestTrapEngines engines;
+  WorldObject::UnregisterMaker(L"stand");
+  RegisterSceneryKinds();
+  std::string bytes;
+  {
+    FILE* file = std::fopen(VK_TEST_SOURCE_DIR "/../../content/Layouts4/new-layout.wdf", "rb");
+    ASSERT_NE(file, nullptr);
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+    std::fclose(file);
+  }
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_NE(static_cast<unsigned char>(bytes[0]), 0xEF) << "no byte-order mark";
+  f.files.AddFile(L"C:\\Velkora\\Layouts4\\new-layout.wdf", bytes);
+  World world(f.Services(), L"C:\\Velkora\\Layouts4\\new-layout.wdf", L"", World::kOpenFile);
+  EXPECT_EQ(world.GetLayoutName(), CString(L"new layout (Custom)"));
+  EXPECT_EQ(world.ObjectsOfKind(kKindStand).size(), 1U);
+  EXPECT_EQ(world.ObjectsOfKind(kKindTrap).size(), 1U);
+  ASSERT_EQ(world.GetTargetCount(), 1);
+  EXPECT_TRUE(IsValidTargetComposition(*world.GetTarget(1)));
+  EXPECT_EQ(world.WriteLayout().ToUtf8(), bytes);
+  EXPECT_NE(bytes.find("editable"), std::string::npos);
 }
 
 }  // namespace
