@@ -66,6 +66,12 @@ void FrameDesignMode::EnterLayoutDesign(const CString& path) {
   m_frame.viewSplitter.SetSplitterPane(SPLIT_PANE_LEFT, m_view->m_hWnd);
   m_frame.viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
   m_frame.formSplitter.SetSplitterPane(SPLIT_PANE_LEFT, m_panel->m_hWnd);
+  m_savedFormPaneMode = m_frame.formSplitter.GetSinglePaneMode();
+  m_savedFormPos = m_frame.formSplitter.GetSplitterPos();
+  RECT strip{};
+  m_panel->GetWindowRect(&strip);
+  // The tool strip shows whole, however small the form's pane was.
+  if (m_savedFormPos < strip.bottom - strip.top) m_frame.formSplitter.SetSplitterPos(strip.bottom - strip.top);
   m_frame.formSplitter.SetSinglePaneMode(SPLIT_PANE_NONE);
   if (m_frame.m_views.secondView.m_hWnd != nullptr) m_frame.m_views.secondView.ShowWindow(SW_HIDE);
   if (m_frame.projectorView && m_frame.projectorView->IsWindow()) m_frame.projectorView->ShowWindow(SW_HIDE);
@@ -114,7 +120,9 @@ void FrameDesignMode::CloseWindows() {
     if (m_savedSection >= 0) side.ExpandSection(m_savedSection);
   }
   m_frame.formSplitter.SetSplitterPane(SPLIT_PANE_LEFT, m_frame.mainForm.m_hWnd);
-  m_frame.mainForm.ShowWindow(SW_SHOW);
+  if (m_savedFormPos >= 0) m_frame.formSplitter.SetSplitterPos(m_savedFormPos);
+  if (m_savedFormPaneMode >= 0) m_frame.formSplitter.SetSinglePaneMode(m_savedFormPaneMode);
+  if (m_frame.formSplitter.GetSinglePaneMode() != SPLIT_PANE_RIGHT) m_frame.mainForm.ShowWindow(SW_SHOW);
   if (m_savedSidePaneMode >= 0) m_frame.sideSplitter.SetSinglePaneMode(m_savedSidePaneMode);
   m_frame.UpdateLayout();
 }

@@ -63,6 +63,8 @@ class FrameDesignMode : public designer::DesignerFrame {
   HMENU m_menu = nullptr;
   int m_menuLoads = 0;
   int m_savedSidePaneMode = -1;
+  int m_savedFormPaneMode = -1;
+  int m_savedFormPos = -1;
   int m_savedSection = -1;
   bool m_savedSectionsVisible[8] = {};
 };

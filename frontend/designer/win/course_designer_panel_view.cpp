@@ -195,7 +195,8 @@ void CCourseDesignerPanelView::ShowNameAndDescription() {
   if (m_hWnd == nullptr) return;
   World* world = m_core.GetWorld();
   const CString name = world != nullptr ? world->GetLayoutName() : CString();
-  const CString info = world != nullptr ? world->GetInfo() : CString();
+  CString info = world != nullptr ? world->GetInfo() : CString();
+  info.TrimRight(L"\r\n");  // the layout keeps a line break after each "#Info" line
   SetDlgItemTextW(kName, name.GetString());
   SetDlgItemTextW(kDescription, (info + L" ").GetString());
   SetToolText(kDescription, info);
