@@ -66,6 +66,7 @@ class Trap : public WorldObject {
   void SetBankAngle(float angle) { m_bank = angle; }
   void SetClayName(const CString& name);
   void SetClayColour(std::uint32_t colour) { m_clayColour = colour; }
+  void ClearClayColour() { m_clayColour.reset(); }
   // 1 when done or not a rabbit, 0 when the engine rejected the elevation.
   int SetRabbitElevation(float angle);
 

@@ -62,6 +62,13 @@ struct RecordedPrint {
   DWORD flags = 0;
 };
 
+// A colour chooser as it was asked: its flags and whether it had a custom colour table.
+struct RecordedColour {
+  DWORD flags = 0;
+  bool customColours = false;
+  COLORREF initial = 0;
+};
+
 // Gets the live modal window; returns the result for a window it did not end itself.
 using ModalDriver = std::function<int(HWND window)>;
 
@@ -84,6 +91,9 @@ class UiRecorder {
   // range; without one queued, Cancel.
   void AnswerPrint(const std::wstring& printer, WORD from = 0, WORD to = 0);
   std::vector<RecordedPrint> prints() const;
+  // The colour chosen in the next colour chooser; without one queued, Cancel.
+  void AnswerColour(COLORREF colour);
+  std::vector<RecordedColour> colours() const;
   std::vector<RecordedBox> boxes() const;
   std::vector<RecordedModal> modals() const;
   std::vector<RecordedSaveFile> saveFiles() const;

@@ -355,4 +355,12 @@ bool RunPrintDialog(PRINTDLGW* dialog) {
   return true;
 }
 
+bool RunColourDialog(CHOOSECOLORW* colour) {
+  VkUiSeamHookFn hook = Hook();
+  if (!hook) return ChooseColorW(colour) != FALSE;
+  VkUiRequest r{VkUiChooseColour, colour->hwndOwner, L"", L"", colour->Flags, nullptr, 0, nullptr, nullptr, 0, nullptr,
+                colour};
+  return hook(&r) == IDOK;
+}
+
 }  // namespace vk::ui
