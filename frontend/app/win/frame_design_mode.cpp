@@ -4,8 +4,10 @@
 #include "app/win/resource.h"
 #include "designer/trap.h"
 #include "designer/win/course_designer_panel_view.h"
+#include "designer/win/course_designer_sidebar_view.h"
 #include "designer/win/layout_design_view.h"
 #include "simulator/designer_trap_engines.h"
+#include "simulator/win/side_bar_preview_view.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ FrameDesignMode::FrameDesignMode(CMainFrame& frame) : m_frame(frame) {}
 FrameDesignMode::~FrameDesignMode() {
   m_panel.reset();
   m_view.reset();
+  m_sideBar.reset();
   if (m_menu != nullptr) ::DestroyMenu(m_menu);
 }
 
@@ -59,8 +62,23 @@ void FrameDesignMode::EnterLayoutDesign(const CString& path) {
     m_frame.designerPanel = m_panel->m_hWnd;
   }
   CAccordionWindow& side = m_frame.sidePanel;
-  if (side.m_hWnd != nullptr && side.FindSection(kDesignerSection) == nullptr)
-    side.AddSection(nullptr, m_frame.RootText(kDesignTitleRoot).GetString(), kDesignerSection, 0);
+  if (!m_sideBar && side.m_hWnd != nullptr) {
+    m_previews = std::make_unique<CSideBarPreviewMaker>(&m_frame.layout, &m_frame.m_views.secondView);
+    m_panes = std::make_unique<designer::SideBarPanes>();
+    m_sideBar = std::make_unique<designer::CCourseDesignerSidebarView>(*m_previews, *m_panes, nullptr, nullptr);
+    m_sideBar->Create(side.m_hWnd, m_frame.m_hWnd);
+  }
+  if (side.m_hWnd != nullptr && side.FindSection(kDesignerSection) == nullptr) {
+    if (m_sideBar && m_sideBar->m_hWnd != nullptr) {
+      side.AddSection(m_sideBar.get(), m_frame.RootText(kDesignTitleRoot).GetString(), kDesignerSection, 0, false);
+    } else {
+      side.AddSection(nullptr, m_frame.RootText(kDesignTitleRoot).GetString(), kDesignerSection, 0);
+    }
+  }
+  if (m_sideBar) {
+    m_view->GetSideBarRelay().Attach(m_sideBar.get());
+    m_sideBar->SetDesignView(m_view->m_hWnd, &m_view->GetWorld());
+  }
 
   m_savedSidePaneMode = m_frame.sideSplitter.GetSinglePaneMode();
   m_frame.viewSplitter.SetSplitterPane(SPLIT_PANE_LEFT, m_view->m_hWnd);
@@ -107,6 +125,8 @@ void FrameDesignMode::EnterLayoutDesign(const CString& path) {
 
 void FrameDesignMode::CloseWindows() {
   if (m_panel) m_panel->SetDesignView(nullptr);
+  if (m_sideBar) m_sideBar->SetDesignView(nullptr, nullptr);
+  if (m_view) m_view->GetSideBarRelay().Attach(nullptr);
   m_panel.reset();
   m_view.reset();
   m_frame.layoutDesignView = nullptr;

@@ -15,7 +15,10 @@
 namespace designer {
 class CLayoutDesignView;
 class CCourseDesignerPanelView;
+class CCourseDesignerSidebarView;
+class SideBarPanes;
 }  // namespace designer
+class CSideBarPreviewMaker;
 class CMainFrame;
 class DesignerTrapEngines;
 
@@ -38,6 +41,7 @@ class FrameDesignMode : public designer::DesignerFrame {
   bool TranslateKeys(MSG* msg);
   designer::CLayoutDesignView* View() const { return m_view.get(); }
   designer::CCourseDesignerPanelView* Panel() const { return m_panel.get(); }
+  designer::CCourseDesignerSidebarView* SideBar() const { return m_sideBar.get(); }
   HMENU DesignMenu() const { return m_menu; }
   int MenuLoads() const { return m_menuLoads; }
 
@@ -60,6 +64,10 @@ class FrameDesignMode : public designer::DesignerFrame {
   std::unique_ptr<DesignerTrapEngines> m_trapEngines;
   std::unique_ptr<designer::CLayoutDesignView> m_view;
   std::unique_ptr<designer::CCourseDesignerPanelView> m_panel;
+  // The side bar is made once, with its section, and kept.
+  std::unique_ptr<CSideBarPreviewMaker> m_previews;
+  std::unique_ptr<designer::SideBarPanes> m_panes;
+  std::unique_ptr<designer::CCourseDesignerSidebarView> m_sideBar;
   HMENU m_menu = nullptr;
   int m_menuLoads = 0;
   int m_savedSidePaneMode = -1;
