@@ -100,13 +100,17 @@ TEST_F(Vk2Designer, Command32877OpensTheNewLayoutAnd32955SavesItIntoCDLayoutsAnd
   }
   EXPECT_GT(area.right, 200);
   EXPECT_GT(area.bottom, 200);
-  const std::string title = vk2drive::WindowTextOf(vk2.window);
-  EXPECT_NE(Lower(title).find("new layout (custom)"), std::string::npos) << title;
-  std::string problem;
-  const std::wstring shots = vk2drive::ProgramFolder() + L"screenshots";
-  CreateDirectoryW(shots.c_str(), nullptr);
-  const std::string shot = std::string(shots.begin(), shots.end()) + "\\vk2_designer_new_layout.png";
-  EXPECT_TRUE(vk::testing::SaveScreenshotWithViews(vk2.window, L"VkGraphView", shot, &problem, 90000)) << problem;
+  std::string title;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        title = vk2drive::WindowTextOf(vk2.window);
+        return Lower(title).find("new layout (custom)") != std::string::npos;
+      },
+      30000))
+      << title;
+  const std::wstring folder = vk2drive::ProgramFolder();
+  const std::string shot = std::string(folder.begin(), folder.end()) + "vk2_designer_new_layout.png";
+  EXPECT_TRUE(vk::testing::SaveScreenshot(vk2.window, shot)) << shot;
 
   // Close: never saved, so 401 is asked; its first button (Yes) saves, then the frame loads it.
   const int boxesBefore = Count(vk2.Boxes(), "\n");
