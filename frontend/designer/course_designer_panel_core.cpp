@@ -223,8 +223,8 @@ bool CourseDesignerPanelCore::Close() {
       m_frame.PostCloseDesigner(false);
       return true;
     }
-    const int answer = m_window.Ask(m_window.Text(kPanelSaveChanges), m_window.Text(kPanelCaption),
-                                    kBoxYesNoCancel | kBoxIconWarning);
+    const int answer =
+        m_window.Ask(m_window.Text(kPanelSaveChanges), m_window.Text(kPanelCaption), kBoxYesNoCancel | kBoxIconWarning);
     if (answer == kAnswerCancel) return false;
     // A failed save keeps the designer open: closing would lose the changes.
     if (answer == kAnswerYes && !Save()) return false;

@@ -117,8 +117,7 @@ TEST_F(Vk2Designer, Command32877OpensTheNewLayoutAnd32955SavesItIntoCDLayoutsAnd
   ASSERT_EQ(vk2.Command(32955), "OK");
   ASSERT_TRUE(WaitFor([&] { return GetFileAttributesW(saved.c_str()) != INVALID_FILE_ATTRIBUTES; }, 30000))
       << vk2.Boxes();
-  ASSERT_TRUE(WaitFor([&] { return ChildOfClass(vk2.window, L"LayoutDesignView") == nullptr; }, 30000))
-      << vk2.Boxes();
+  ASSERT_TRUE(WaitFor([&] { return ChildOfClass(vk2.window, L"LayoutDesignView") == nullptr; }, 30000)) << vk2.Boxes();
   EXPECT_EQ(Count(vk2.Boxes(), "\n"), boxesBefore + 1) << vk2.Boxes();
   EXPECT_NE(vk2.Boxes().find("save it before closing"), std::string::npos) << vk2.Boxes();
   const std::string bytes = vk2drive::ReadFileBytes(saved);
@@ -134,8 +133,7 @@ TEST_F(Vk2Designer, Command32877OpensTheNewLayoutAnd32955SavesItIntoCDLayoutsAnd
   ASSERT_EQ(vk2.Command(32877), "OK");
   ASSERT_TRUE(WaitFor([&] { return ChildOfClass(vk2.window, L"LayoutDesignView") != nullptr; }, 30000));
   ASSERT_EQ(vk2.Command(32955), "OK");
-  ASSERT_TRUE(WaitFor([&] { return ChildOfClass(vk2.window, L"LayoutDesignView") == nullptr; }, 30000))
-      << vk2.Boxes();
+  ASSERT_TRUE(WaitFor([&] { return ChildOfClass(vk2.window, L"LayoutDesignView") == nullptr; }, 30000)) << vk2.Boxes();
   EXPECT_EQ(Count(vk2.Boxes(), "\n"), boxesAfterSave) << vk2.Boxes();
   EXPECT_EQ(vk2drive::ReadFileBytes(saved), bytes);
   EXPECT_EQ(vk2.End(), 1u);

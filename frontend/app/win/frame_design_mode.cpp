@@ -54,8 +54,8 @@ void FrameDesignMode::EnterLayoutDesign(const CString& path) {
     m_view = std::make_unique<designer::CLayoutDesignView>(setup);
     RECT none{0, 0, 0, 0};
     m_view->CreateIn(m_frame.viewSplitter, none);
-    m_panel = std::make_unique<designer::CCourseDesignerPanelView>(
-        *this, m_files, app.installFolder + L"Images\\", designer::DesignerPanelDialogs{});
+    m_panel = std::make_unique<designer::CCourseDesignerPanelView>(*this, m_files, app.installFolder + L"Images\\",
+                                                                   designer::DesignerPanelDialogs{});
     m_panel->Create(m_frame.formSplitter, m_frame.m_hWnd);
     m_panel->SetDesignView(m_view.get());
     m_frame.layoutDesignView = m_view->m_hWnd;
@@ -131,7 +131,8 @@ void FrameDesignMode::CloseWindows() {
   m_view.reset();
   m_frame.layoutDesignView = nullptr;
   m_frame.designerPanel = nullptr;
-  if (m_frame.commandBar.m_hWnd != nullptr && m_frame.mainMenu != nullptr) m_frame.commandBar.AttachMenu(m_frame.mainMenu);
+  if (m_frame.commandBar.m_hWnd != nullptr && m_frame.mainMenu != nullptr)
+    m_frame.commandBar.AttachMenu(m_frame.mainMenu);
   CAccordionWindow& side = m_frame.sidePanel;
   if (side.m_hWnd != nullptr && side.FindSection(kDesignerSection) != nullptr) {
     side.ShowSection(kDesignerSection, SW_HIDE);

@@ -109,7 +109,9 @@ TEST(LayoutDesignViewKeys, ArrowsMoveAMetreOrScrollAndDeleteIsInertOnTheCreation
     unsigned key;
     bool vertical;
     int code;
-  } const scrolls[] = {{0x25, false, kScrollLineUp}, {0x27, false, kScrollLineDown}, {0x26, true, kScrollLineUp},
+  } const scrolls[] = {{0x25, false, kScrollLineUp},
+                       {0x27, false, kScrollLineDown},
+                       {0x26, true, kScrollLineUp},
                        {0x28, true, kScrollLineDown}};
   for (const auto& s : scrolls) {
     ASSERT_TRUE(PressViewKey(*world, s.key, scroll));
@@ -186,8 +188,8 @@ class PanelFrame : public DesignerFrame {
   bool SelectTarget(int) override { return true; }
   bool PrepareLaunch() override { return true; }
   bool AreFlightsOver() override { return true; }
-  void EndTarget() override {}     // nothing to do: the panel never ends a target
-  void StopFlights() override {}   // nothing to do: the panel never launches
+  void EndTarget() override {}    // nothing to do: the panel never ends a target
+  void StopFlights() override {}  // nothing to do: the panel never launches
   CString GetStationName() override { return L""; }
   void SetLayoutTitle(const CString& name) override { titles.emplace_back(name.View()); }
   void PostRelease() override {}  // nothing to do: the panel never releases
@@ -394,8 +396,8 @@ TEST(DesignerClose, UnchangedClosesSilentlyChangedAsks401NoTargetsAsks404) {
     } else {
       ASSERT_EQ(f.window.boxes.size(), 1U) << c.name;
       EXPECT_EQ(f.window.boxes[0].text.substr(0, 8), L"text " + std::to_wstring(c.box)) << c.name;
-      const unsigned style = c.box == 404 ? (kBoxOkCancel | kBoxIconWarning | kBoxDefaultSecond)
-                                          : (kBoxYesNoCancel | kBoxIconWarning);
+      const unsigned style =
+          c.box == 404 ? (kBoxOkCancel | kBoxIconWarning | kBoxDefaultSecond) : (kBoxYesNoCancel | kBoxIconWarning);
       EXPECT_EQ(f.window.boxes[0].style, style) << c.name;
     }
     if (c.closed) {

@@ -28,8 +28,8 @@ struct PanelTool {
 };
 // In the order the panel loads them: trap, stand, fence, tree, hill, wall, measuring, game.
 constexpr PanelTool kPanelTools[] = {
-    {kToolTrap, L"cdtrap", 150},  {kToolStand, L"cdstand", 151},     {kToolFence, L"cdfence", 153},
-    {kToolTree, L"cdtree", 152},  {kToolHill, L"cdhill", 154},       {kToolWall, L"cdwall", 156},
+    {kToolTrap, L"cdtrap", 150},       {kToolStand, L"cdstand", 151}, {kToolFence, L"cdfence", 153},
+    {kToolTree, L"cdtree", 152},       {kToolHill, L"cdhill", 154},   {kToolWall, L"cdwall", 156},
     {kToolMeasure, L"cdmeasure", 155}, {kToolGame, L"cdgame", 157},
 };
 

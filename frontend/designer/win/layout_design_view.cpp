@@ -81,8 +81,8 @@ LRESULT Overlay::OnLayoutArea(UINT, WPARAM, LPARAM lParam, BOOL&) {
     return 0;
   }
   m_oldBitmap = ::SelectObject(m_dc, m_bitmap);
-  m_surface = std::make_unique<Gdiplus::Bitmap>(width, height, width * 4, PixelFormat32bppPARGB,
-                                                static_cast<BYTE*>(bits));
+  m_surface =
+      std::make_unique<Gdiplus::Bitmap>(width, height, width * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(bits));
   m_graphics = std::make_unique<Gdiplus::Graphics>(m_surface.get());
   Clear();
   return 0;
