@@ -70,8 +70,7 @@ class SideBarPreview {
   virtual int DefineTrap(const TrapDefinition& record) = 0;
   virtual int CalibrateTrap(int trap, const ClayParameters& clay) = 0;
   virtual int LaunchTrap(int trap, LaunchRecord& clay) = 0;
-  virtual int LaunchGameTrap(int trap, const GameFlightHeader* header, const GameData* request,
-                             LaunchRecord& clay) = 0;
+  virtual int LaunchGameTrap(int trap, const GameFlightHeader* header, const GameData* request, LaunchRecord& clay) = 0;
   virtual int FreeTrap(int trap) = 0;
   // VKSetView, VKLook, the preview redrawn at once, the same look in the second view.
   virtual void Look(const float eye[3], const float look[3]) = 0;

@@ -72,3 +72,23 @@ TEST(UiSeam, OpenFileDialogsShareTheAnswersAndAreMarked) {
   EXPECT_EQ(dialogs[0].title, L"Firmware");
   EXPECT_EQ(dialogs[0].flags, static_cast<DWORD>(OFN_FILEMUSTEXIST));
 }
+
+TEST(UiSeam, ColourChoosersAreRecordedAndAnswered) {
+  UiRecorder ui;
+  COLORREF custom[16] = {};
+  CHOOSECOLORW choose{};
+  choose.lStructSize = sizeof choose;
+  choose.lpCustColors = custom;
+  choose.Flags = CC_FULLOPEN;
+  choose.rgbResult = RGB(1, 2, 3);
+  EXPECT_FALSE(vk::ui::RunColourDialog(&choose)) << "nothing queued: cancelled";
+  EXPECT_EQ(choose.rgbResult, RGB(1, 2, 3));
+  ui.AnswerColour(RGB(0, 128, 255));
+  ASSERT_TRUE(vk::ui::RunColourDialog(&choose));
+  EXPECT_EQ(choose.rgbResult, RGB(0, 128, 255));
+  const auto colours = ui.colours();
+  ASSERT_EQ(colours.size(), 2u);
+  EXPECT_EQ(colours[0].flags, static_cast<DWORD>(CC_FULLOPEN));
+  EXPECT_TRUE(colours[0].customColours);
+  EXPECT_EQ(colours[0].initial, RGB(1, 2, 3));
+}

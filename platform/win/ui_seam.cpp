@@ -358,8 +358,8 @@ bool RunPrintDialog(PRINTDLGW* dialog) {
 bool RunColourDialog(CHOOSECOLORW* colour) {
   VkUiSeamHookFn hook = Hook();
   if (!hook) return ChooseColorW(colour) != FALSE;
-  VkUiRequest r{VkUiChooseColour, colour->hwndOwner, L"", L"", colour->Flags, nullptr, 0, nullptr, nullptr, 0, nullptr,
-                colour};
+  VkUiRequest r{VkUiChooseColour, colour->hwndOwner, L"", L"",     colour->Flags, nullptr, 0,
+                nullptr,          nullptr,           0,   nullptr, colour};
   return hook(&r) == IDOK;
 }
 

@@ -106,7 +106,9 @@ struct RecordingWindow : SideBarWindowSide {
     pane = 0;
   }
   void PlacePane() override { ++placed; }
-  void SendToPane(unsigned message, std::uintptr_t, std::intptr_t lParam) override { sent.emplace_back(message, lParam); }
+  void SendToPane(unsigned message, std::uintptr_t, std::intptr_t lParam) override {
+    sent.emplace_back(message, lParam);
+  }
   void ShowPaneControl(int control, bool show) override { controls.emplace_back(control, show); }
   LayoutTarget* PaneWorkingTarget() override { return working; }
   void FocusDesignView() override { ++focus; }
@@ -270,7 +272,9 @@ TEST(DesignerSideBar, TheDrawRequestsBytes) {
   std::memcpy(expected, words, sizeof words);
   const std::uint16_t marker = 7;
   std::memcpy(expected + 16, &marker, sizeof marker);
-  EXPECT_EQ(std::memcmp(&request, expected, sizeof expected), 0);
+  std::uint8_t bytes[44] = {};
+  std::memcpy(bytes, &request, sizeof bytes);
+  EXPECT_EQ(std::memcmp(bytes, expected, sizeof expected), 0);
 }
 
 TEST(DesignerSideBar, SelectedTrapsFlyInThePreview) {
@@ -295,8 +299,8 @@ TEST(DesignerSideBar, SelectedTrapsFlyInThePreview) {
   f.preview.calls.clear();
   f.preview.drawnTraps.clear();
   f.side.TrapFlightChanged(*trap2);
-  EXPECT_EQ(f.preview.calls, (std::vector<std::string>{"stop", "load", "clear", "pair", "view", "draw", "clear", "clear",
-                                                       "pair", "view", "draw"}));
+  EXPECT_EQ(f.preview.calls, (std::vector<std::string>{"stop", "load", "clear", "pair", "view", "draw", "clear",
+                                                       "clear", "pair", "view", "draw"}));
   EXPECT_EQ(f.preview.drawnTraps, (std::vector<int>{2, 2}));
   EXPECT_EQ(f.window.sent.back().first, kMsgTargetsDeleted);
   EXPECT_EQ(f.window.sent.back().second, reinterpret_cast<std::intptr_t>(trap2));

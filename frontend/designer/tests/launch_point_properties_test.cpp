@@ -4,6 +4,7 @@
 
 #include "designer/height_slider.h"
 #include "designer/launch_point_properties.h"
+#include "designer/layout_details.h"
 #include "designer/trap.h"
 #include "designer_test_hosts.h"
 
@@ -29,7 +30,7 @@ TEST(DesignerLaunchPointPane, ClayColourUnitsNameAndRabbit) {
       EXPECT_FALSE(trap->ClayName().has_value()) << CString(c.item).ToUtf8();
     } else {
       ASSERT_TRUE(trap->ClayName().has_value()) << CString(c.item).ToUtf8();
-      EXPECT_EQ(*trap->ClayName(), CString(c.name));
+      EXPECT_EQ(trap->ClayName().value_or(CString()), CString(c.name));
     }
   }
 
@@ -37,7 +38,7 @@ TEST(DesignerLaunchPointPane, ClayColourUnitsNameAndRabbit) {
   ChooseLaunchPointClay(*trap, L"Mini");
   ChooseLaunchPointColourMode(*trap, 1);
   ASSERT_TRUE(trap->ClayColour().has_value());
-  EXPECT_EQ(*trap->ClayColour(), 0x0080FFU);
+  EXPECT_EQ(trap->ClayColour().value_or(0), 0x0080FFU);
   EXPECT_NE(trap->GetLayoutLine().Find(L"#Clay 1, Mini,80ff"), -1) << trap->GetLayoutLine().ToUtf8();
   ChooseLaunchPointColourMode(*trap, 0);
   EXPECT_FALSE(trap->ClayColour().has_value());
@@ -65,6 +66,30 @@ TEST(DesignerLaunchPointPane, ClayColourUnitsNameAndRabbit) {
   trap->SetFlightMode(2);
   EXPECT_EQ(trap->GetFlightMode(), 2);
   EXPECT_FALSE(LaunchPointClayEnabled(*trap));
+}
+
+}  // namespace
+}  // namespace designer::testing
+
+namespace designer::testing {
+namespace {
+
+TEST(DesignerLayoutName, EmptyAndFileNameCharactersAreRefused) {
+  struct Case {
+    const wchar_t* name;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {L"Sporting 1", true}, {L"   ", true},        {L"Team (A) - 2", true}, {L"", false},  {L"a\\b", false},
+      {L"a/b", false},       {L"..\\..\\x", false}, {L"C:", false},          {L"*", false}, {L"why?", false},
+      {L"\"q\"", false},     {L"<a>", false},       {L"a|b", false},         {L"é", true},
+  };
+  for (const Case& c : cases) {
+    const LayoutNameRefusal refusal = CheckLayoutName(c.name);
+    EXPECT_EQ(refusal.text == nullptr, c.accepted) << CString(c.name).ToUtf8();
+    EXPECT_EQ(CString(refusal.caption), CString(L"Layout Name"));
+  }
+  EXPECT_EQ(CString(CheckLayoutName(L"").text), CString(L"Please enter a name for the layout."));
 }
 
 }  // namespace

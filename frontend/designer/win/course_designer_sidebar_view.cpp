@@ -81,6 +81,8 @@ CCourseDesignerSidebarView::CCourseDesignerSidebarView(SideBarPreviewMaker& prev
     : CourseDesignerSidebar(nullptr, *this, launches, games), m_previews(previews), m_panes(panes) {}
 
 CCourseDesignerSidebarView::~CCourseDesignerSidebarView() {
+  // A window that outlives its object would send its last messages to freed memory.
+  if (m_hWnd != nullptr && ::IsWindow(m_hWnd)) DestroyWindow();
   SetPreview(nullptr);
   m_pane.reset();
   m_previewWindow.reset();

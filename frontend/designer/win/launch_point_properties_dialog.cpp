@@ -56,8 +56,7 @@ LRESULT LaunchPointPropertiesDialog::OnInitDialog(UINT, WPARAM, LPARAM lParam, B
     SendDlgItemMessage(kColourMode, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text != nullptr ? text : L""));
   }
   // The first refresh comes with the colour mode's change notice, once the pane is shown.
-  PostMessage(WM_COMMAND, MAKEWPARAM(kColourMode, CBN_SELCHANGE),
-              reinterpret_cast<LPARAM>(GetDlgItem(kColourMode)));
+  PostMessage(WM_COMMAND, MAKEWPARAM(kColourMode, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(kColourMode)));
   return TRUE;
 }
 

@@ -25,13 +25,13 @@ class SideBarPreviewPost : public designer::WorldObject {
 
 struct SideBarWindowStub : designer::SideBarWindowSide {
   bool CreatePane(int, designer::WorldObject*) override { return false; }
-  void DestroyPane() override {}  // nothing to do: no pane is made here
-  void PlacePane() override {}    // nothing to do: no pane is made here
+  void DestroyPane() override {}                                        // nothing to do: no pane is made here
+  void PlacePane() override {}                                          // nothing to do: no pane is made here
   void SendToPane(unsigned, std::uintptr_t, std::intptr_t) override {}  // nothing to do: no pane
   void ShowPaneControl(int, bool) override {}                           // nothing to do: no pane
   designer::LayoutTarget* PaneWorkingTarget() override { return nullptr; }
-  void FocusDesignView() override {}               // nothing to do: no design view here
-  void PostFrameCommand(unsigned) override {}      // nothing to do: no main window here
+  void FocusDesignView() override {}           // nothing to do: no design view here
+  void PostFrameCommand(unsigned) override {}  // nothing to do: no main window here
   void* Window() override { return nullptr; }
 };
 
@@ -52,8 +52,7 @@ struct SideBarPreviewBench {
     designer::RegisterTrapKind(*engines);
     preview = std::make_unique<DesignerSideBarPreview>(*bench.view, second.get());
     side = std::make_unique<designer::CourseDesignerSidebar>(preview.get(), window, nullptr, nullptr);
-    trap = designer::WorldObject::CreateFromLine(
-        L"Trap 1,\"A\",2,18,0,0,10,0,0,12,12,12,0,20,0: DrawTrap 2,18,0,360:");
+    trap = designer::WorldObject::CreateFromLine(L"Trap 1,\"A\",2,18,0,0,10,0,0,12,12,12,0,20,0: DrawTrap 2,18,0,360:");
     bench.engine.ClearCalls();
   }
   ~SideBarPreviewBench() { designer::Trap::SetEngineSource(nullptr); }
@@ -85,7 +84,9 @@ TEST(DesignerSideBarPreview, ATargetIsSeenFromItsStandInBothViews) {
   ASSERT_EQ(draws.size(), 1U);
   const DrawClayRecord expected = designer::MakePreviewDrawRequest();
   ASSERT_EQ(draws[0].args[1].bytes.size(), sizeof expected);
-  EXPECT_EQ(std::memcmp(draws[0].args[1].bytes.data(), &expected, sizeof expected), 0);
+  std::uint8_t bytes[sizeof expected] = {};
+  std::memcpy(bytes, &expected, sizeof bytes);
+  EXPECT_EQ(std::memcmp(draws[0].args[1].bytes.data(), bytes, sizeof bytes), 0);
   EXPECT_EQ(b.bench.engine.CallsOf(Entry::VKLaunchTrap).size(), 1U);
 
   // An invalid target: no look, -1.

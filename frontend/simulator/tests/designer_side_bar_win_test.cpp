@@ -116,8 +116,8 @@ struct DesignerSideBarWindow : ::testing::Test {
     designer::RegisterSceneryKinds();
     designer::RegisterTrapKind(*engines);
     // The main window: a plain top-level window that keeps the commands posted to it.
-    frame = CreateWindowExW(0, L"STATIC", L"Designer", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 20, 20, 420, 720,
-                            nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    frame = CreateWindowExW(0, L"STATIC", L"Designer", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 20, 20, 420, 720, nullptr,
+                            nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(frame, nullptr);
     RECT secondArea{0, 0, 160, 120};
     ASSERT_NE(second.Create(frame, &secondArea), nullptr);
