@@ -5,6 +5,7 @@
 #include "designer/trap.h"
 #include "designer/win/course_designer_panel_view.h"
 #include "designer/win/course_designer_sidebar_view.h"
+#include "designer/win/layout_details_dlg.h"
 #include "designer/win/layout_design_view.h"
 #include "simulator/designer_trap_engines.h"
 #include "simulator/win/side_bar_preview_view.h"
@@ -21,6 +22,19 @@ constexpr int kDesignHiddenSections[] = {1, 4, 3, 7, 2, 5};
 }  // namespace
 
 FrameDesignMode::FrameDesignMode(CMainFrame& frame) : m_frame(frame) {}
+
+// Save as runs its dialog; the details dialog waits for its picture browser's host here.
+designer::DesignerPanelDialogs FrameDesignMode::SaveAsDialogs() {
+  designer::DesignerPanelDialogs dialogs;
+  dialogs.saveAs = [](HWND owner, CString& name) {
+    designer::SaveAsDlg dialog;
+    dialog.SetName(name);
+    if (dialog.DoModal(owner) != IDOK) return false;
+    name = dialog.GetName();
+    return true;
+  };
+  return dialogs;
+}
 
 FrameDesignMode::~FrameDesignMode() {
   m_panel.reset();
@@ -55,7 +69,7 @@ void FrameDesignMode::EnterLayoutDesign(const CString& path) {
     RECT none{0, 0, 0, 0};
     m_view->CreateIn(m_frame.viewSplitter, none);
     m_panel = std::make_unique<designer::CCourseDesignerPanelView>(*this, m_files, app.installFolder + L"Images\\",
-                                                                   designer::DesignerPanelDialogs{});
+                                                                   SaveAsDialogs());
     m_panel->Create(m_frame.formSplitter, m_frame.m_hWnd);
     m_panel->SetDesignView(m_view.get());
     m_frame.layoutDesignView = m_view->m_hWnd;

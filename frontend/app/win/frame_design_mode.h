@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "designer/designer_ports.h"
+#include "designer/win/course_designer_panel_view.h"
 #include "foundation/win/win_file_system.h"
 #include "platform/core/cstring.h"
 
@@ -59,6 +60,8 @@ class FrameDesignMode : public designer::DesignerFrame {
   void PostCloseDesigner(bool withoutTargets) override;
 
  private:
+  static designer::DesignerPanelDialogs SaveAsDialogs();
+
   CMainFrame& m_frame;
   WinFileSystem m_files;
   std::unique_ptr<DesignerTrapEngines> m_trapEngines;
