@@ -138,8 +138,9 @@ class DesignerFrame {
   virtual void SetLayoutTitle(const CString& layoutName) = 0;
   // WM_USER+20: the release that launches the prepared target.
   virtual void PostRelease() = 0;
-  // WM_USER+15: the designer closes and the designed layout is loaded.
-  virtual void PostCloseDesigner() = 0;
+  // WM_USER+15: the designer closes and the designed layout is loaded; withoutTargets (wParam 1)
+  // when the user closed a layout without targets, which the main window does not load.
+  virtual void PostCloseDesigner(bool withoutTargets) = 0;
 };
 
 // The window of one object: the messages the object sends itself.

@@ -217,6 +217,8 @@ class World : public TargetRoundWorld {
   // "<CDLayouts>\<name with '-' for blanks>.wdf".
   CString LayoutPathForName(const CString& name) const;
   CString GetLayoutPath() const { return LayoutPathForName(m_layoutName); }
+  // The data folder's "CDLayouts" folder, without the closing '\'.
+  const CString& GetLayoutsFolder() const { return m_services.layoutsFolder; }
 
   // ---- the layout text (layout_text.cpp) ---------------------------------------------------
   CString WriteLayout() const;

@@ -115,6 +115,7 @@ TEST(TestServerCommands, OnlyTheFixedCommandIdsDrive) {
       {{"32999"}, true, 32999, true},  {{"32799"}, true, 32799, true}, {{"32911"}, true, 32911, false},
       {{"32958"}, true, 32958, true},  {{"32984"}, true, 32984, true}, {{"1"}, true, 1, false},
       {{"32843"}, true, 32843, false}, {{"-5"}, false, 0, false},      {{"0x7f"}, false, 0, false},
+      {{"32877"}, true, 32877, true},  {{"32955"}, true, 32955, true}, {{"32961"}, true, 32961, false},
       {{}, false, 0, false},           {{"1", "2"}, false, 0, false},  {{"9999999999"}, false, 0, false},
   };
   for (const Case& c : cases) {

@@ -49,7 +49,12 @@ void FrameConfiguration::OnConfiguration() {
     app.UsMeasurementLocale = measure[0] == L'1' ? 1 : 0;
   CMainConfigurationDlg dialog(app, *this, &access);
   const INT_PTR result = dialog.DoModal(frame.m_hWnd);
-  if (result != IDOK && result != kCfgSecondOk) return;
+  if (result != IDOK && result != kCfgSecondOk) {
+    // The meter was disarmed for the dialog: armed again as the unchanged settings say, not left
+    // off until the next start.
+    frame.SetAcousticRelease(app.MicrophoneId, app.ARThreshold, app.MicrophoneThreshold);
+    return;
+  }
   Apply(static_cast<int>(result), tilt, laserStart, unifiedView, language);
 }
 

@@ -429,6 +429,7 @@ void CMainFrame::ShowMainViews() {
 }
 
 void CMainFrame::CloseDesignerWindows() {
+  if (designMode.IsOpen()) designMode.CloseWindows();
   for (HWND* window : {&designerPanel, &layoutDesignView}) {
     if (*window != nullptr && ::IsWindow(*window)) ::DestroyWindow(*window);
     *window = nullptr;

@@ -602,6 +602,7 @@ void CMainFrame::BringToFront() { ::SetForegroundWindow(m_hWnd); }
 bool CMainFrame::LoadLayoutFile(const CString& path, int flags) { return FrameCore::LoadLayoutFile(path, flags); }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
+  if (designMode.TranslateKeys(msg)) return TRUE;  // the designer's keys in place of the frame's
   if (m_hAccel && ::TranslateAcceleratorW(m_hWnd, m_hAccel, msg)) return TRUE;
   // The form's dialog navigation, for messages of its own controls.
   if (mainForm.m_hWnd && mainForm.IsWindowVisible() && ::IsChild(mainForm.m_hWnd, msg->hwnd)) {
@@ -1044,6 +1045,10 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
   }
   if (id == 32908) {
     OnAnchorPoints();
+    return 0;
+  }
+  if (id == 32877) {
+    designMode.OnDesignLayout();
     return 0;
   }
   if (m_shortcuts.Run(id)) return 0;

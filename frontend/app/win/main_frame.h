@@ -21,6 +21,7 @@
 #include "app/win/frame_training_window.h"
 #include "app/win/frame_exposure.h"
 #include "app/win/frame_configuration.h"
+#include "app/win/frame_design_mode.h"
 #include "app/win/frame_gun_motion.h"
 #include "app/win/frame_practice.h"
 #include "results/win/online_scorecard_win.h"
@@ -272,6 +273,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   CString designerLayoutPath;
   // The configuration command's dialog and what the frame lends it.
   FrameConfiguration configuration{*this};
+  // The course designer's windows, menu and keys while design mode lasts.
+  FrameDesignMode designMode{*this};
   // Tests set it: the name of each handler the frame's map runs is kept, in order.
   bool recordHandlers = false;
   std::vector<std::string> handlersRun;
@@ -280,6 +283,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   friend class FrameSessionWindow;
   friend class FrameConfiguration;
   friend class FrameRoomLayout;
+  friend class FrameDesignMode;
   FrameViews m_views;
   FrameRifle m_rifle{App(), *this};
   FrameSessionWindow m_sessionWindow{*this};

@@ -1,0 +1,142 @@
+// The course designer in VK2.exe under Wine, on the real engine and the emulated unit, driven
+// from outside through the test server: "command 32877" on the shipped New Layout opens the
+// design view and the tool panel, "command 32955" closes it (question 401 answered Yes by the box
+// log) after saving "CDLayouts\new-layout-(Custom).wdf", which the frame then loads; opened again
+// and closed unchanged, no box is shown.
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "data_folder_aside.h"
+#include "platform/testing/dialog_harness.h"
+#include "vk2_driving.h"
+
+namespace {
+
+using vk2drive::Vk2Process;
+using vk2drive::WaitFor;
+
+const char kDesignerIni[] =
+    "ShooterToWall=3.5\r\nWindowLeft=3000\r\nWindowTop=0\r\nWindowWidth=1000\r\nWindowHeight=700\r\n"
+    "SuppressWarnings=1\r\nSoftwareRendering=0\r\nTarget=1\r\nImperialMeasures=0\r\nWDFName=new-layout.wdf\r\n";
+const char kDesignerUsers[] =
+    "User name: Ann\r\nUserID: 1\r\nUser eye height: 1.6500\r\nGun name: Miroku\r\nBarrel length: 0.7600\r\n";
+
+HWND ChildOfClass(HWND parent, const wchar_t* className) {
+  struct Find {
+    const wchar_t* name;
+    HWND found;
+  } find{className, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM p) WINAPI -> BOOL {
+        auto* f = reinterpret_cast<Find*>(p);
+        wchar_t name[64] = L"";
+        GetClassNameW(w, name, 64);
+        if (std::wstring(name) != f->name) return TRUE;
+        f->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+int Count(const std::string& text, const std::string& piece) {
+  int n = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+  return n;
+}
+
+class Vk2Designer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+  }
+  static void TearDownTestSuite() { WSACleanup(); }
+  Vk2Process vk2;
+};
+
+TEST_F(Vk2Designer, Command32877OpensTheNewLayoutAnd32955SavesItIntoCDLayoutsAndLoadsIt) {
+  ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", kDesignerIni}, {L"velkora.usf", kDesignerUsers}}));
+  const std::wstring saved = vk2drive::DataFolder() + L"CDLayouts\\new-layout-(Custom).wdf";
+  DeleteFileW(saved.c_str());
+  ASSERT_TRUE(vk2.Start(vk2drive::MakeUnitInstall(L"designer")));
+  ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+  ASSERT_NE(Lower(vk2.Status()).find("l:new layout"), std::string::npos) << vk2.Status();
+
+  ASSERT_EQ(vk2.Command(32877), "OK");
+  HWND view = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (view = ChildOfClass(vk2.window, L"LayoutDesignView")) != nullptr; }, 30000))
+      << vk2.Boxes();
+  // Found as soon as it exists: the frame lays it out a moment later.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        RECT r{};
+        GetClientRect(view, &r);
+        return IsWindowVisible(view) != FALSE && r.right > 0;
+      },
+      10000));
+  Sleep(500);
+  EXPECT_NE(ChildOfClass(view, L"Overlay"), nullptr);
+  EXPECT_NE(ChildOfClass(view, L"VkDesignerWorld"), nullptr);
+  RECT area{};
+  GetClientRect(view, &area);
+  for (HWND w = view; w != nullptr && w != vk2.window; w = GetParent(w)) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    wchar_t name[64] = L"";
+    GetClassNameW(w, name, 64);
+    std::printf("%ls %ld,%ld %ldx%ld visible %d\n", name, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                IsWindowVisible(w));
+  }
+  EXPECT_GT(area.right, 200);
+  EXPECT_GT(area.bottom, 200);
+  std::string title;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        title = vk2drive::WindowTextOf(vk2.window);
+        return Lower(title).find("new layout (custom)") != std::string::npos;
+      },
+      30000))
+      << title;
+  const std::wstring folder = vk2drive::ProgramFolder();
+  const std::string shot = std::string(folder.begin(), folder.end()) + "vk2_designer_new_layout.png";
+  EXPECT_TRUE(vk::testing::SaveScreenshot(vk2.window, shot)) << shot;
+
+  // Close: never saved, so 401 is asked; its first button (Yes) saves, then the frame loads it.
+  const int boxesBefore = Count(vk2.Boxes(), "\n");
+  ASSERT_EQ(vk2.Command(32955), "OK");
+  ASSERT_TRUE(WaitFor([&] { return GetFileAttributesW(saved.c_str()) != INVALID_FILE_ATTRIBUTES; }, 30000))
+      << vk2.Boxes();
+  ASSERT_TRUE(WaitFor([&] { return ChildOfClass(vk2.window, L"LayoutDesignView") == nullptr; }, 30000)) << vk2.Boxes();
+  EXPECT_EQ(Count(vk2.Boxes(), "\n"), boxesBefore + 1) << vk2.Boxes();
+  EXPECT_NE(vk2.Boxes().find("save it before closing"), std::string::npos) << vk2.Boxes();
+  const std::string bytes = vk2drive::ReadFileBytes(saved);
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_NE(static_cast<unsigned char>(bytes[0]), 0xEF) << "UTF-8 without a byte-order mark";
+  EXPECT_EQ(bytes.substr(0, 10), "#Version 4");
+  EXPECT_NE(bytes.find("#Target \"Target 1\""), std::string::npos) << bytes;
+  ASSERT_TRUE(WaitFor([&] { return Lower(vk2.Status()).find("l:new layout (custom)") != std::string::npos; }, 30000))
+      << vk2.Status();
+
+  // Opened again and closed unchanged: no box.
+  const int boxesAfterSave = Count(vk2.Boxes(), "\n");
+  ASSERT_EQ(vk2.Command(32877), "OK");
+  ASSERT_TRUE(WaitFor([&] { return ChildOfClass(vk2.window, L"LayoutDesignView") != nullptr; }, 30000));
+  ASSERT_EQ(vk2.Command(32955), "OK");
+  ASSERT_TRUE(WaitFor([&] { return ChildOfClass(vk2.window, L"LayoutDesignView") == nullptr; }, 30000)) << vk2.Boxes();
+  EXPECT_EQ(Count(vk2.Boxes(), "\n"), boxesAfterSave) << vk2.Boxes();
+  EXPECT_EQ(vk2drive::ReadFileBytes(saved), bytes);
+  EXPECT_EQ(vk2.End(), 1u);
+}
+
+}  // namespace

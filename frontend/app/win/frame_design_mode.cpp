@@ -1,0 +1,213 @@
+#include "app/win/frame_design_mode.h"
+
+#include "app/win/main_frame.h"
+#include "app/win/resource.h"
+#include "designer/trap.h"
+#include "designer/win/course_designer_panel_view.h"
+#include "designer/win/course_designer_sidebar_view.h"
+#include "designer/win/layout_details_dlg.h"
+#include "designer/win/layout_design_view.h"
+#include "simulator/designer_trap_engines.h"
+#include "simulator/win/side_bar_preview_view.h"
+
+namespace {
+
+constexpr int kDesignTitleRoot = 45;
+constexpr unsigned kDesignStatusRoot = 465;
+constexpr unsigned kDesignFlightTimer = 40;
+constexpr int kDesignTargetList = 311;
+// The sections design mode hides, in the order it hides them.
+constexpr int kDesignHiddenSections[] = {1, 4, 3, 7, 2, 5};
+
+}  // namespace
+
+FrameDesignMode::FrameDesignMode(CMainFrame& frame) : m_frame(frame) {}
+
+// Save as runs its dialog; the details dialog waits for its picture browser's host here.
+designer::DesignerPanelDialogs FrameDesignMode::SaveAsDialogs() {
+  designer::DesignerPanelDialogs dialogs;
+  dialogs.saveAs = [](HWND owner, CString& name) {
+    designer::SaveAsDlg dialog;
+    dialog.SetName(name);
+    if (dialog.DoModal(owner) != IDOK) return false;
+    name = dialog.GetName();
+    return true;
+  };
+  return dialogs;
+}
+
+FrameDesignMode::~FrameDesignMode() {
+  m_panel.reset();
+  m_view.reset();
+  m_sideBar.reset();
+  if (m_menu != nullptr) ::DestroyMenu(m_menu);
+}
+
+void FrameDesignMode::OnDesignLayout() {
+  if ((m_frame.layout.DisciplineFlags() & 0x80000) == 0) return;  // only an editable layout
+  m_frame.StopTarget();
+  const CString path = m_frame.currentLayoutPath;
+  EnterLayoutDesign(path);
+}
+
+void FrameDesignMode::EnterLayoutDesign(const CString& path) {
+  CAppData& app = m_frame.App();
+  if (!m_view) {
+    if (!m_trapEngines) {
+      m_trapEngines = std::make_unique<DesignerTrapEngines>(app, SystemSimulatorPlatform::Instance());
+      m_trapEngines->SetSecondView([this]() -> CVKGraphDLL* { return &m_frame.m_views.secondView.Engine(); });
+    }
+    designer::RegisterTrapKind(*m_trapEngines);
+    designer::LayoutDesignViewSetup setup;
+    setup.nameOrPath = path;
+    setup.mode = path.IsEmpty() ? designer::World::kOpenEmpty : designer::World::kOpenFile;
+    setup.layoutsFolder = app.dataFolder + L"CDLayouts";
+    setup.files = &m_files;
+    setup.frame = this;
+    setup.imperial = app.ImperialMeasures > 0;
+    m_view = std::make_unique<designer::CLayoutDesignView>(setup);
+    RECT none{0, 0, 0, 0};
+    m_view->CreateIn(m_frame.viewSplitter, none);
+    m_panel = std::make_unique<designer::CCourseDesignerPanelView>(*this, m_files, app.installFolder + L"Images\\",
+                                                                   SaveAsDialogs());
+    m_panel->Create(m_frame.formSplitter, m_frame.m_hWnd);
+    m_panel->SetDesignView(m_view.get());
+    m_frame.layoutDesignView = m_view->m_hWnd;
+    m_frame.designerPanel = m_panel->m_hWnd;
+  }
+  CAccordionWindow& side = m_frame.sidePanel;
+  if (!m_sideBar && side.m_hWnd != nullptr) {
+    m_previews = std::make_unique<CSideBarPreviewMaker>(&m_frame.layout, &m_frame.m_views.secondView);
+    m_panes = std::make_unique<designer::SideBarPanes>();
+    m_sideBar = std::make_unique<designer::CCourseDesignerSidebarView>(*m_previews, *m_panes, nullptr, nullptr);
+    m_sideBar->Create(side.m_hWnd, m_frame.m_hWnd);
+  }
+  if (side.m_hWnd != nullptr && side.FindSection(kDesignerSection) == nullptr) {
+    if (m_sideBar && m_sideBar->m_hWnd != nullptr) {
+      side.AddSection(m_sideBar.get(), m_frame.RootText(kDesignTitleRoot).GetString(), kDesignerSection, 0, false);
+    } else {
+      side.AddSection(nullptr, m_frame.RootText(kDesignTitleRoot).GetString(), kDesignerSection, 0);
+    }
+  }
+  if (m_sideBar) {
+    m_view->GetSideBarRelay().Attach(m_sideBar.get());
+    m_sideBar->SetDesignView(m_view->m_hWnd, &m_view->GetWorld());
+  }
+
+  m_savedSidePaneMode = m_frame.sideSplitter.GetSinglePaneMode();
+  m_frame.viewSplitter.SetSplitterPane(SPLIT_PANE_LEFT, m_view->m_hWnd);
+  m_frame.viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
+  m_frame.formSplitter.SetSplitterPane(SPLIT_PANE_LEFT, m_panel->m_hWnd);
+  m_savedFormPaneMode = m_frame.formSplitter.GetSinglePaneMode();
+  m_savedFormPos = m_frame.formSplitter.GetSplitterPos();
+  RECT strip{};
+  m_panel->GetWindowRect(&strip);
+  // The tool strip shows whole, however small the form's pane was.
+  if (m_savedFormPos < strip.bottom - strip.top) m_frame.formSplitter.SetSplitterPos(strip.bottom - strip.top);
+  m_frame.formSplitter.SetSinglePaneMode(SPLIT_PANE_NONE);
+  if (m_frame.m_views.secondView.m_hWnd != nullptr) m_frame.m_views.secondView.ShowWindow(SW_HIDE);
+  if (m_frame.projectorView && m_frame.projectorView->IsWindow()) m_frame.projectorView->ShowWindow(SW_HIDE);
+  m_frame.m_views.mainView.ShowWindow(SW_HIDE);
+
+  if (side.m_hWnd != nullptr) {
+    m_savedSection = side.GetExpandedSectionId();
+    side.ShowSection(kDesignerSection, SW_SHOW);
+    for (int id : kDesignHiddenSections) {
+      CAccordionSectionHeader* section = side.FindSection(id);
+      m_savedSectionsVisible[id] = section != nullptr && section->IsWindowVisible();
+      side.ShowSection(id, SW_HIDE);
+    }
+    side.ExpandSection(kDesignerSection);
+  }
+  m_view->ShowWindow(SW_SHOW);
+  m_panel->ShowWindow(SW_SHOW);
+  m_frame.mainForm.ShowWindow(SW_HIDE);
+
+  if (m_menu == nullptr) {
+    m_menu = ::LoadMenuW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_DESIGNER));
+    ++m_menuLoads;
+    CMessageSection texts;
+    if (m_menu != nullptr && texts.LoadSubSection(RootMessageSection, L"LayoutDesign")) texts.SetMenuTexts(m_menu);
+  }
+  if (m_menu != nullptr && m_frame.commandBar.m_hWnd != nullptr) m_frame.commandBar.AttachMenu(m_menu);
+
+  m_view->GetSideBarRelay().ShowPane(kDesignTargetList);
+  m_frame.SetPaneMessage(0, kDesignStatusRoot);
+  m_frame.UpdateLayout();
+  m_view->SetFocus();
+}
+
+void FrameDesignMode::CloseWindows() {
+  if (m_panel) m_panel->SetDesignView(nullptr);
+  if (m_sideBar) m_sideBar->SetDesignView(nullptr, nullptr);
+  if (m_view) m_view->GetSideBarRelay().Attach(nullptr);
+  m_panel.reset();
+  m_view.reset();
+  m_frame.layoutDesignView = nullptr;
+  m_frame.designerPanel = nullptr;
+  if (m_frame.commandBar.m_hWnd != nullptr && m_frame.mainMenu != nullptr)
+    m_frame.commandBar.AttachMenu(m_frame.mainMenu);
+  CAccordionWindow& side = m_frame.sidePanel;
+  if (side.m_hWnd != nullptr && side.FindSection(kDesignerSection) != nullptr) {
+    side.ShowSection(kDesignerSection, SW_HIDE);
+    for (int id : kDesignHiddenSections)
+      if (m_savedSectionsVisible[id]) side.ShowSection(id, SW_SHOW);
+    if (m_savedSection >= 0) side.ExpandSection(m_savedSection);
+  }
+  m_frame.formSplitter.SetSplitterPane(SPLIT_PANE_LEFT, m_frame.mainForm.m_hWnd);
+  if (m_savedFormPos >= 0) m_frame.formSplitter.SetSplitterPos(m_savedFormPos);
+  if (m_savedFormPaneMode >= 0) m_frame.formSplitter.SetSinglePaneMode(m_savedFormPaneMode);
+  if (m_frame.formSplitter.GetSinglePaneMode() != SPLIT_PANE_RIGHT) m_frame.mainForm.ShowWindow(SW_SHOW);
+  if (m_savedSidePaneMode >= 0) m_frame.sideSplitter.SetSinglePaneMode(m_savedSidePaneMode);
+  m_frame.UpdateLayout();
+}
+
+bool FrameDesignMode::TranslateKeys(MSG* msg) {
+  if (!m_view || m_view->m_hWnd == nullptr || !m_view->IsWindowVisible()) return false;
+  HACCEL keys = m_view->GetAccelerators();
+  return keys != nullptr && ::TranslateAcceleratorW(m_frame.m_hWnd, keys, msg) != 0;
+}
+
+// ---- what the designer asks of the main window -------------------------------------------------
+
+CWorldDefinition& FrameDesignMode::GetLoadedLayout() { return m_frame.layout; }
+
+int FrameDesignMode::GetCurrentTarget() const { return m_frame.cycle.currentTarget; }
+
+bool FrameDesignMode::SelectTarget(int number) {
+  if (number < 1 || number > m_frame.layout.GetTargetCount()) return false;
+  return m_frame.SelectTarget(number, -1);
+}
+
+bool FrameDesignMode::PrepareLaunch() {
+  return m_frame.PrepareTargets(m_frame.cycle.trapA, m_frame.cycle.trapB, 1, 0) == 0;
+}
+
+// Launches for viewing answer nothing yet: no flight of the designer's is ever in the air.
+bool FrameDesignMode::AreFlightsOver() { return true; }
+
+void FrameDesignMode::EndTarget() { m_frame.StopTarget(); }
+
+void FrameDesignMode::StopFlights() {
+  m_frame.KillTimer(kDesignFlightTimer);
+  if (m_frame.m_views.secondView.m_hWnd != nullptr) m_frame.m_views.secondView.SimStop(6);
+}
+
+CString FrameDesignMode::GetStationName() {
+  const LayoutTarget* station = m_frame.GetStationName();
+  return station != nullptr ? CString(station->name) : CString();
+}
+
+void FrameDesignMode::SetLayoutTitle(const CString& layoutName) {
+  CString title = m_frame.RootText(2);
+  title.Replace(L"!1", layoutName);
+  m_frame.SetWindowTextW(title.GetString());
+}
+
+void FrameDesignMode::PostRelease() { m_frame.PostMessageW(WM_USER + 20, 0, 0); }
+
+void FrameDesignMode::PostCloseDesigner(bool withoutTargets) {
+  // The close loads the file the designer last loaded or saved.
+  if (m_panel) m_frame.designerLayoutPath = m_panel->Core().GetCurrentFile();
+  m_frame.PostMessageW(designer::kMsgCloseDesigner, withoutTargets ? 1 : 0, 0);
+}

@@ -1,0 +1,81 @@
+// The course designer in the main window (design mode): Ctrl+E (32877) on an editable layout
+// makes the design view, the tool panel and the designer's side bar section take the place of
+// the 3D views and the main form, attaches the designer's menu (314, loaded once) and translates
+// keys with the designer's accelerators while the designer shows. The tool panel's close (WM_USER+15)
+// loads the designed layout and gives the frame its arrangement and menu back.
+#pragma once
+#include <windows.h>
+
+#include <memory>
+
+#include "designer/designer_ports.h"
+#include "designer/win/course_designer_panel_view.h"
+#include "foundation/win/win_file_system.h"
+#include "platform/core/cstring.h"
+
+namespace designer {
+class CLayoutDesignView;
+class CCourseDesignerPanelView;
+class CCourseDesignerSidebarView;
+class SideBarPanes;
+}  // namespace designer
+class CSideBarPreviewMaker;
+class CMainFrame;
+class DesignerTrapEngines;
+
+class FrameDesignMode : public designer::DesignerFrame {
+ public:
+  static constexpr int kDesignerSection = 6;
+
+  explicit FrameDesignMode(CMainFrame& frame);
+  ~FrameDesignMode() override;
+  FrameDesignMode(const FrameDesignMode&) = delete;
+  FrameDesignMode& operator=(const FrameDesignMode&) = delete;
+
+  // Command 32877: the current layout into the designer.
+  void OnDesignLayout();
+  void EnterLayoutDesign(const CString& path);
+  // The design windows destroyed and the frame's menu given back (after the designer closed).
+  void CloseWindows();
+  bool IsOpen() const { return m_view != nullptr; }
+  // The designer's accelerators while the designer shows.
+  bool TranslateKeys(MSG* msg);
+  designer::CLayoutDesignView* View() const { return m_view.get(); }
+  designer::CCourseDesignerPanelView* Panel() const { return m_panel.get(); }
+  designer::CCourseDesignerSidebarView* SideBar() const { return m_sideBar.get(); }
+  HMENU DesignMenu() const { return m_menu; }
+  int MenuLoads() const { return m_menuLoads; }
+
+  // DesignerFrame
+  CWorldDefinition& GetLoadedLayout() override;
+  int GetCurrentTarget() const override;
+  bool SelectTarget(int number) override;
+  bool PrepareLaunch() override;
+  bool AreFlightsOver() override;
+  void EndTarget() override;
+  void StopFlights() override;
+  CString GetStationName() override;
+  void SetLayoutTitle(const CString& layoutName) override;
+  void PostRelease() override;
+  void PostCloseDesigner(bool withoutTargets) override;
+
+ private:
+  static designer::DesignerPanelDialogs SaveAsDialogs();
+
+  CMainFrame& m_frame;
+  WinFileSystem m_files;
+  std::unique_ptr<DesignerTrapEngines> m_trapEngines;
+  std::unique_ptr<designer::CLayoutDesignView> m_view;
+  std::unique_ptr<designer::CCourseDesignerPanelView> m_panel;
+  // The side bar is made once, with its section, and kept.
+  std::unique_ptr<CSideBarPreviewMaker> m_previews;
+  std::unique_ptr<designer::SideBarPanes> m_panes;
+  std::unique_ptr<designer::CCourseDesignerSidebarView> m_sideBar;
+  HMENU m_menu = nullptr;
+  int m_menuLoads = 0;
+  int m_savedSidePaneMode = -1;
+  int m_savedFormPaneMode = -1;
+  int m_savedFormPos = -1;
+  int m_savedSection = -1;
+  bool m_savedSectionsVisible[8] = {};
+};
