@@ -18,6 +18,7 @@
 #include "app/win/control_classes.h"
 #include "app/win/main_frame.h"
 #include "data/checksum.h"
+#include "designer/game.h"
 #include "designer/layout_changes.h"
 #include "data/user_access_file.h"
 #include "data/world_definition.h"
@@ -208,6 +209,8 @@ int RunApplication(const wchar_t* commandLine, int show) {
   vk::controls::EnsureGdiplusStarted();
   // Every layout the program loads holds the real game targets, flights and hit zones.
   auto gameModes = std::make_unique<WinGameModes>(app);
+  // The course designer reads and places game points with the same game kinds.
+  designer::RegisterGameKind(gameModes->Context());
   // and its "#DRAW" lines the projector's coloured panels.
   ProjectorLayoutItems projectorItems(DefaultLayoutItems());
   SetDefaultLayoutItems(&projectorItems);

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "designer/fence.h"
+#include "designer/game.h"
 #include "designer/hill.h"
 #include "designer/stand.h"
 #include "designer/trap.h"
@@ -217,8 +218,10 @@ std::unique_ptr<WorldObject> CCourseDesignerPanelView::MakeObject(int kind) {
       return std::make_unique<Fence>();
     case kKindWall:
       return std::make_unique<Wall>();
+    case kKindGame:
+      return std::make_unique<Game>();
     default:
-      return nullptr;  // the game point's tool places nothing until the game point exists
+      return nullptr;
   }
 }
 
