@@ -43,6 +43,9 @@ struct VkUiRequest {
   // The print dialog's settings: the hook writes the chosen printer's name to answerText, may
   // choose a page range (nFromPage, nToPage and PD_PAGENUMS) and answers IDOK, or IDCANCEL.
   PRINTDLGW* print;
+  // The colour chooser's settings: the hook writes the chosen colour to rgbResult and answers
+  // IDOK, or answers IDCANCEL.
+  CHOOSECOLORW* colour;
 };
 enum VkUiKind {
   VkUiMessageBox = 1,
@@ -51,7 +54,8 @@ enum VkUiKind {
   VkUiSaveFileDialog = 4,
   VkUiBrowseForFolder = 5,
   VkUiPrintDialog = 6,
-  VkUiOpenFileDialog = 7
+  VkUiOpenFileDialog = 7,
+  VkUiColourDialog = 8
 };
 // Exported by a test executable; answers the request (IDOK, IDYES, ...; the modal result for
 // a modal window that the hook did not end).
@@ -84,6 +88,9 @@ bool RunOpenFileDialog(OPENFILENAMEW* file);
 // PrintDlgW through the seam: true when a printer was chosen. With PD_RETURNDC the chosen
 // printer's device context is in dialog->hDC (the caller deletes it).
 bool RunPrintDialog(PRINTDLGW* dialog);
+
+// ChooseColorW through the seam: true when a colour was chosen (in colour->rgbResult).
+bool RunColourDialog(CHOOSECOLORW* colour);
 
 // The shell's folder browser (SHBrowseForFolderA with the caller's settings): the chosen item's
 // display name, or its path when it has one, into name (size bytes); false when cancelled. A test

@@ -104,13 +104,14 @@ bool StoreProjectorOptions(const ProjectorOptionsForm& form, CAppData& app, CWor
     }
   }
 
-  unsigned display = 1;
+  // Bits the dialog does not show are other options' and are kept.
+  unsigned display = (app.ProjDisplayOptions & ~(2u | 4u | 8u | 32u)) | 1u;  // the rectangle is used from now on
   for (int i = 0; i < 4; ++i)
     if (form.display[i]) display |= kOptionsDisplayBits[i];
-  app.ProjDisplayOptions = display;  // the projection rectangle is always used after the options
+  app.ProjDisplayOptions = display;
   static constexpr unsigned kArcadeEntryBits[4] = {0, 0xC, 0x10, 8};
   const int entry = form.arcadeEntry >= 0 && form.arcadeEntry <= 3 ? form.arcadeEntry : 0;
-  app.ArcadeOptions = (form.arcade ? 1u : 0u) | kArcadeEntryBits[entry];
+  app.ArcadeOptions = (app.ArcadeOptions & ~0x1Du) | (form.arcade ? 1u : 0u) | kArcadeEntryBits[entry];
   app.ProjectorTrapOption = form.trapOption;
   app.ClaySizeMultiplier = OptionsSliderFactor(form.claySlider);
   app.TrapSizeMultiplier = OptionsSliderFactor(form.trapSlider);

@@ -15,6 +15,8 @@ std::vector<vk::testing::RecordedSaveFile> g_saveFiles;
 std::deque<std::wstring> g_savePaths;
 std::vector<vk::testing::RecordedPrint> g_prints;
 std::deque<vk::testing::RecordedPrint> g_printAnswers;
+std::vector<COLORREF> g_colours;
+std::deque<COLORREF> g_colourAnswers;
 
 // The dialog's filter: pairs of texts, each ended by a NUL, the list by another.
 std::wstring FilterText(const wchar_t* filter) {
@@ -106,6 +108,15 @@ int AnswerPrint(const VkUiRequest* r) {
   return IDOK;
 }
 
+int AnswerColour(const VkUiRequest* r) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  g_colours.push_back(r->colour->rgbResult);
+  if (g_colourAnswers.empty()) return IDCANCEL;
+  r->colour->rgbResult = g_colourAnswers.front();
+  g_colourAnswers.pop_front();
+  return IDOK;
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) int __cdecl VkUiSeamHook(const VkUiRequest* r) {
@@ -113,6 +124,7 @@ extern "C" __declspec(dllexport) int __cdecl VkUiSeamHook(const VkUiRequest* r) 
   if (r->kind == VkUiSaveFileDialog || r->kind == VkUiOpenFileDialog) return AnswerSaveFile(r);
   if (r->kind == VkUiBrowseForFolder) return AnswerBrowse(r);
   if (r->kind == VkUiPrintDialog) return AnswerPrint(r);
+  if (r->kind == VkUiColourDialog) return AnswerColour(r);
   std::lock_guard<std::mutex> lock(g_lock);
   g_boxes.push_back({r->owner, r->text, r->caption, r->style});
   if (!g_answers.empty()) {
@@ -173,6 +185,16 @@ std::vector<RecordedPrint> UiRecorder::prints() const {
   return g_prints;
 }
 
+void UiRecorder::AnswerColour(COLORREF colour) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  g_colourAnswers.push_back(colour);
+}
+
+std::vector<COLORREF> UiRecorder::colours() const {
+  std::lock_guard<std::mutex> lock(g_lock);
+  return g_colours;
+}
+
 void UiRecorder::Clear() {
   std::lock_guard<std::mutex> lock(g_lock);
   g_boxes.clear();
@@ -184,6 +206,8 @@ void UiRecorder::Clear() {
   g_choices.clear();
   g_prints.clear();
   g_printAnswers.clear();
+  g_colours.clear();
+  g_colourAnswers.clear();
 }
 
 }  // namespace vk::testing

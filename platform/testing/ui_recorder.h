@@ -11,6 +11,7 @@
 //   EXPECT_EQ(ui.modals()[0].resource, 221u);
 //   ui.AnswerSaveFile(L"C:\\dump");      // the next save-file dialog's choice
 //   ui.AnswerPrint(L"Velkora Test Printer"); // the next print dialog's printer
+//   ui.AnswerColour(RGB(0, 0, 255));       // the next colour chooser's choice
 //
 // Boxes beyond the queued answers get the first button of their style (IDOK, IDYES, ...); a
 // modal window without a driver is cancelled (IDCANCEL). Drivers run outside the recorder's
@@ -84,6 +85,10 @@ class UiRecorder {
   // range; without one queued, Cancel.
   void AnswerPrint(const std::wstring& printer, WORD from = 0, WORD to = 0);
   std::vector<RecordedPrint> prints() const;
+  // The colour chosen in the next colour chooser; without one queued, Cancel. colours() lists the
+  // colour each chooser opened with.
+  void AnswerColour(COLORREF colour);
+  std::vector<COLORREF> colours() const;
   std::vector<RecordedBox> boxes() const;
   std::vector<RecordedModal> modals() const;
   std::vector<RecordedSaveFile> saveFiles() const;

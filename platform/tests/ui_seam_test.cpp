@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/testing/ui_recorder.h"
 #include "platform/ui_seam.h"
 
@@ -71,4 +73,20 @@ TEST(UiSeam, OpenFileDialogsShareTheAnswersAndAreMarked) {
   EXPECT_TRUE(dialogs[0].open);
   EXPECT_EQ(dialogs[0].title, L"Firmware");
   EXPECT_EQ(dialogs[0].flags, static_cast<DWORD>(OFN_FILEMUSTEXIST));
+}
+
+TEST(UiSeam, TheColourChooserTakesTheQueuedColourOrIsCancelled) {
+  UiRecorder ui;
+  ui.AnswerColour(RGB(10, 20, 30));
+  COLORREF custom[16] = {};
+  CHOOSECOLORW cc{};
+  cc.lStructSize = sizeof cc;
+  cc.rgbResult = RGB(1, 2, 3);
+  cc.lpCustColors = custom;
+  cc.Flags = CC_FULLOPEN | CC_RGBINIT;
+  ASSERT_TRUE(vk::ui::RunColourDialog(&cc));
+  EXPECT_EQ(cc.rgbResult, RGB(10, 20, 30));
+  EXPECT_FALSE(vk::ui::RunColourDialog(&cc)) << "nothing queued: cancelled";
+  EXPECT_EQ(cc.rgbResult, RGB(10, 20, 30)) << "a cancelled chooser leaves the colour";
+  EXPECT_EQ(ui.colours(), (std::vector<COLORREF>{RGB(1, 2, 3), RGB(10, 20, 30)}));
 }

@@ -341,6 +341,14 @@ bool RunOpenFileDialog(OPENFILENAMEW* file) {
   return hook(&r) == IDOK;
 }
 
+bool RunColourDialog(CHOOSECOLORW* colour) {
+  VkUiSeamHookFn hook = Hook();
+  if (!hook) return ChooseColorW(colour) != FALSE;
+  VkUiRequest r{VkUiColourDialog, colour->hwndOwner, L"", L"", colour->Flags, nullptr, 0, nullptr, nullptr, 0,
+                nullptr, colour};
+  return hook(&r) == IDOK;
+}
+
 bool RunPrintDialog(PRINTDLGW* dialog) {
   VkUiSeamHookFn hook = Hook();
   if (!hook) return PrintDlgW(dialog) != FALSE;

@@ -42,6 +42,8 @@ TEST(ProjectorOptions, DisplayAndArcadeBitsGoBothWays) {
       {4 | 8, 0x10, {false, true, true, false}, false, 2, 1 | 4 | 8, 0x10},
       {2 | 4 | 8 | 32, 8 | 1, {true, true, true, true}, true, 3, 1 | 2 | 4 | 8 | 32, 9},
       {0, 4, {false, false, false, false}, false, 0, 1, 0},  // 4 alone names no entry
+      // bits the dialog does not show stay as they were
+      {0x40 | 2, 0x20 | 0x10, {true, false, false, false}, false, 2, 0x40 | 1 | 2, 0x20 | 0x10},
   };
   for (const Case& c : cases) {
     OptionsFixture f;
