@@ -106,8 +106,7 @@ LRESULT CProjectorOptionsDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     m_view->SetPaintCallback(&OptionsPaintCallback, this);
     m_view->View().SetBlankScreen(false, false);
   }
-  // The test needs the unit's heads; without an open unit there is nothing to test.
-  m_helper.ShowItem(kOptionsTest, m_model.Engine() != nullptr ? SW_SHOW : SW_HIDE);
+  // The test button stays offered: it is how a range checks lasers and picture after the set-up.
   m_helper.ShowItem(kOptionsEdgeText, SW_HIDE);
   CenterWindow(GetParent());
   return TRUE;
