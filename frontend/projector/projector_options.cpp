@@ -86,8 +86,8 @@ bool StoreProjectorOptions(const ProjectorOptionsForm& form, CAppData& app, CWor
                                                             : CString(kOptionsDefaultMark);
     written = layout->WriteSettingText(nullptr, kOptionsBackgroundKey, value) && written;
     if (!picture.IsEmpty() && form.hasSelection)
-      written = layout->WriteSettingText(nullptr, kOptionsBackgroundRectKey, OptionsRectText(form.selection)) &&
-                written;
+      written =
+          layout->WriteSettingText(nullptr, kOptionsBackgroundRectKey, OptionsRectText(form.selection)) && written;
     else
       written = layout->WriteSetting(nullptr, kOptionsBackgroundRectKey) && written;
   } else {
@@ -148,8 +148,8 @@ bool OptionsOkEnabled(const ProjectorOptionsForm& form) {
   return !form.picture.IsEmpty() || form.background != kOptionsOwnPicture;
 }
 
-ProjectionEdgeAim ProjectionEdgeRecords(const double rect[4], double shooterHeight, bool imperial, int across,
-                                        int up, int flags) {
+ProjectionEdgeAim ProjectionEdgeRecords(const double rect[4], double shooterHeight, bool imperial, int across, int up,
+                                        int flags) {
   ProjectionEdgeAim aim;
   const double scale = imperial ? kOptionsInch : 1.0;
   auto record = [](double x, double y) {

@@ -50,18 +50,18 @@ enum ProjectorOptionsControl : int {
 struct ProjectorOptionsForm {
   // Check boxes 1444, 1445, 1671, 1673: display bits 2, 4, 8, 32.
   bool display[4] = {};
-  bool arcade = false;   // 1670: arcade bit 1
-  int arcadeEntry = 0;   // 1139: 0 none, 1 0xC, 2 0x10, 3 8
+  bool arcade = false;                // 1670: arcade bit 1
+  int arcadeEntry = 0;                // 1139: 0 none, 1 0xC, 2 0x10, 3 8
   int background = kOptionsStandard;  // 1589, 1590 or 1596
-  CString picture;       // the own picture (the layout's first)
+  CString picture;                    // the own picture (the layout's first)
   bool hasSelection = false;
-  PixelRect selection;   // on the picture, its pixels
-  int scope = 0;         // 1140: 0 all layouts, 1 this layout, 2 all, the layout's picture preferred
+  PixelRect selection;  // on the picture, its pixels
+  int scope = 0;        // 1140: 0 all layouts, 1 this layout, 2 all, the layout's picture preferred
   int claySlider = 20, trapSlider = 20;
   bool resultsShown = true;
-  CString resultsText;   // 1378: the magnitude
+  CString resultsText;  // 1378: the magnitude
   bool resultsNegative = false;
-  int trapOption = 0;    // 1138: -1 .. 2
+  int trapOption = 0;  // 1138: -1 .. 2
   std::uint32_t clayColour = 0;
 };
 
@@ -95,13 +95,12 @@ struct ProjectionEdgeAim {
   bool sidePoints = false;
   double sideAcross[2] = {-0.8, 0.8};
 };
-ProjectionEdgeAim ProjectionEdgeRecords(const double rect[4], double shooterHeight, bool imperial, int across,
-                                        int up, int flags);
+ProjectionEdgeAim ProjectionEdgeRecords(const double rect[4], double shooterHeight, bool imperial, int across, int up,
+                                        int flags);
 
 // ---- the projector test ----
 // A cell of the 128 x 128 grid on the projection rectangle: across and height above the shooter.
-void ProjectorTestCellPoint(const double rect[4], double shooterHeight, int cx, int cy, double& across,
-                            double& height);
+void ProjectorTestCellPoint(const double rect[4], double shooterHeight, int cx, int cy, double& across, double& height);
 // The test record for a head: reference 0, laser mode 2, the head, the aim mode.
 SimTargetRecord ProjectorTestRecord(double across, double height, int head, int mode);
 // The pointer on a picture of the client size to a grid cell (0..127).

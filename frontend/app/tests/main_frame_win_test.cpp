@@ -4155,7 +4155,8 @@ TEST(MainFrameConfiguration, TheSecondOkStoresAndGoesOnToTheProjectorOptions) {
   SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure);
   t::PumpMessages();
   EXPECT_NE(second, L"Display options...");
-  ASSERT_EQ(f.ui.modals().size(), 1u) << "no display options dialog";
+  ASSERT_EQ(f.ui.modals().size(), 2u) << "the projector options, no display options dialog";
+  EXPECT_EQ(f.ui.modals()[1].resource, 305u);
   EXPECT_NEAR(TheAppData.ClaySpeed, 1.5, 1e-6);
   EXPECT_EQ(TheAppData.UnifiedView, 1u);
   EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneViewMode), RootMessageSection.GetText(32))

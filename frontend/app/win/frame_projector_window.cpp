@@ -102,7 +102,8 @@ namespace {
 // "left,top,right,bottom" of the own picture's shown part; left empty when it is not four numbers.
 void FrameProjectorReadSelection(const CString& text, PixelRect& rect) {
   int v[4] = {};
-  if (swscanf(text.GetString(), L"%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3]) == 4) rect = PixelRect{v[0], v[1], v[2], v[3]};
+  if (swscanf(text.GetString(), L"%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3]) == 4)
+    rect = PixelRect{v[0], v[1], v[2], v[3]};
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ class FrameSettingsPorts : public FrameSettingsPort {
   RemoteDisplayAnswer RunRemoteDisplay(int mode, unsigned channel) override;
   SkeetOptionsAnswer RunSkeetOptions(double blinkTime) override;
   void RunLaserAnchor() override;  // frame_laser_adjust.cpp
-  ProjectorOptionsAnswer RunProjectorOptions(int page) override;  // frame_projector_options.cpp
+  // frame_projector_options.cpp
+  ProjectorOptionsAnswer RunProjectorOptions(int page) override;
   void WriteSettings() override;
   void MakeArcadeGame() override;
   void RestartArcadeGame() override;

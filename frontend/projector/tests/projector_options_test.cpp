@@ -92,8 +92,8 @@ TEST(ProjectorOptions, TheLayoutsBackgroundOpensAsItsChoice) {
   const Case cases[] = {
       {L"*wide*", L"", 0, L"", 0, kOptionsWide, 1, L"", false, L"canvas.jpg"},
       {L"*default*", L"", 1, L"", 0, kOptionsStandard, 1, L"", false, L"canvas.jpg"},
-      {L"C:\\Pics\\hall.jpg", L"1,2,30,40", 0, L"C:\\Pics\\global.jpg", 0, kOptionsOwnPicture, 1,
-       L"C:\\Pics\\hall.jpg", true, L"C:\\Pics\\hall.jpg"},
+      {L"C:\\Pics\\hall.jpg", L"1,2,30,40", 0, L"C:\\Pics\\global.jpg", 0, kOptionsOwnPicture, 1, L"C:\\Pics\\hall.jpg",
+       true, L"C:\\Pics\\hall.jpg"},
       {L"", L"", 1, L"", 1, kOptionsWide, 2, L"", false, L"canvas.jpg"},
       {L"", L"", 0, L"C:\\Pics\\global.jpg", 0, kOptionsOwnPicture, 0, L"C:\\Pics\\global.jpg", false,
        L"C:\\Pics\\global.jpg"},
@@ -151,7 +151,8 @@ TEST(ProjectorOptions, OkWritesTheLayoutsOrTheGlobalBackground) {
     form.hasSelection = true;
     form.selection = PixelRect{5, 6, 70, 80};
     ASSERT_TRUE(StoreProjectorOptions(form, f.app, &f.layout));
-    const std::string name = std::to_string(c.scope) + " " + std::to_string(c.choice) + " " + vk::Utf8(std::wstring(c.picture));
+    const std::string name =
+        std::to_string(c.scope) + " " + std::to_string(c.choice) + " " + vk::Utf8(std::wstring(c.picture));
     EXPECT_EQ(f.Custom(L"Background"), CString(c.background)) << name;
     EXPECT_EQ(f.Custom(L"BackgroundRect"), CString(c.rect)) << name;
     EXPECT_EQ(f.app.ProjectorImageFile, CString(c.globalPicture)) << name;
@@ -285,7 +286,7 @@ TEST(ProjectorTest, OpeningAimsBothHeadsAtTheCentreCell) {
     EXPECT_EQ(r.reference, 0);
     EXPECT_EQ(r.laserMode, 2);
     EXPECT_EQ(r.flags, 2);
-    EXPECT_NEAR(r.x, 0.01, 1e-6);  // the centre of column 64 of 2.56 m
+    EXPECT_NEAR(r.x, 0.01, 1e-6);                            // the centre of column 64 of 2.56 m
     EXPECT_NEAR(r.y, 2.28 - 1.14 - 2.28 / 256 - 1.0, 1e-6);  // the middle of row 64
   }
   ASSERT_EQ(port.markers.size(), 1u);
@@ -337,8 +338,8 @@ TEST(ProjectorTest, PictureNotificationsAimAtThePointedCell) {
     int mode, cx, cy;
   };
   const Case cases[] = {
-      {1, 100, 50, 2, 2, 64, 32},  {4, 0, 0, 2, 2, 0, 0},     {2, 199, 199, 2, 0, 127, 127},
-      {5, 150, 25, 2, 0, 96, 16},  {6, 10, 10, 0, 0, 64, 64},  // a selection is no aim
+      {1, 100, 50, 2, 2, 64, 32}, {4, 0, 0, 2, 2, 0, 0},     {2, 199, 199, 2, 0, 127, 127},
+      {5, 150, 25, 2, 0, 96, 16}, {6, 10, 10, 0, 0, 64, 64},  // a selection is no aim
   };
   for (const Case& c : cases) {
     FakeTestPort port;

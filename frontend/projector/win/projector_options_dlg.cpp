@@ -94,7 +94,8 @@ LRESULT CProjectorOptionsDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     }
   }
   ShowSwatch();
-  for (int i = 0; i < 4; ++i) m_helper.AddComboItem(kOptionsTrapHouses, m_section.GetText(kOptionsTrapTexts + i), i - 1);
+  for (int i = 0; i < 4; ++i)
+    m_helper.AddComboItem(kOptionsTrapHouses, m_section.GetText(kOptionsTrapTexts + i), i - 1);
   m_helper.SelectComboByData(kOptionsTrapHouses, m_form.trapOption);
 
   ShowBackground();
@@ -169,7 +170,8 @@ void CProjectorOptionsDlg::ShowBackground() {
   if (auto* preview = CInteractivePictureControl::FromHandle(GetDlgItem(kOptionsPreview)))
     preview->LoadImageFile(m_previewPath, true);
   if (m_view != nullptr) {
-    const PixelRect* source = m_form.hasSelection && m_form.background == kOptionsOwnPicture ? &m_form.selection : nullptr;
+    const PixelRect* source =
+        m_form.hasSelection && m_form.background == kOptionsOwnPicture ? &m_form.selection : nullptr;
     m_view->View().LoadBackgroundImage(OptionsViewPicture(m_form), 0, source, PictureNameSource::kUserSettings);
     m_view->Invalidate(nullptr, false);
   }
