@@ -144,7 +144,8 @@ TEST_F(Vk2RoomLayout, TheProjectorOptionsRunTheSetUpWizardAndTheProjectorTest) {
   ASSERT_TRUE(vk2.Start(install));
   ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
   ASSERT_EQ(vk2.Unit("log clear").substr(0, 2), "ok");
-  EXPECT_EQ(vk2.Command(32950), "OK");
+  // The menu's command, as the Settings menu sends it (the test server drives no dialogs).
+  ASSERT_TRUE(PostMessageW(vk2.window, WM_COMMAND, MAKEWPARAM(32950, 0), 0));
   ASSERT_TRUE(WaitFor([&] { return vk2.Boxes().find("\t326\r\n") != std::string::npos; }, 30000)) << vk2.Boxes();
   const std::string log = vk2.Boxes();
   const size_t options = log.find("dialog\tProjector options\t\t305");
