@@ -4624,15 +4624,16 @@ TEST(MainFrameRoomLayout, TheSidePanelShowsTheLayoutsRoomPlan) {
 // the projector, and OK storing into the settings and the layout's ".custom" file.
 TEST(MainFrameProjectorOptions, TheDialogStoresItsValuesAndRunsTheSetUpAndTheTest) {
   namespace t = vk::testing;
-  StartedFrame f("ViewState=3\r\nProjDisplayOptions=0\r\nArcadeOptions=0\r\nProjectorTrapOption=0\r\n"
-                 "ClaySizeMultiplier=1.0\r\nProjectionResultsTimeout=4\r\n");
+  StartedFrame f(
+      "ViewState=3\r\nProjDisplayOptions=0\r\nArcadeOptions=0\r\nProjectorTrapOption=0\r\n"
+      "ClaySizeMultiplier=1.0\r\nProjectionResultsTimeout=4\r\n");
   CMainFrame& frame = *f.frame;
   FrameCore& core = frame;
   ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\sporting-anchors.wdf", 2));
   frame.MainView().Engine().SimulatorReady = true;
   frame.layout.WriteSetting(nullptr, L"Background");
   frame.layout.WriteSetting(nullptr, L"BackgroundRect");
-  const std::wstring picture = std::wstring(TheAppData.installFolder.GetString()) + L"Images\\canvas_wide.jpg";
+  const std::wstring picture = std::wstring(TheAppData.installFolder.GetString()) + L"Images\\calibration.png";
   f.ui.AnswerSaveFile(picture);
   f.ui.AnswerColour(RGB(0, 0, 255));
   CreateDirectoryW(L"screenshots", nullptr);
@@ -4647,9 +4648,9 @@ TEST(MainFrameProjectorOptions, TheDialogStoresItsValuesAndRunsTheSetUpAndTheTes
     t::Click(dlg, 1444);
     t::Click(dlg, 1673);
     t::Click(dlg, 1670);
-    SendDlgItemMessageW(dlg, 1139, CB_SETCURSEL, 2, 0);    // 0x10
-    SendDlgItemMessageW(dlg, 1138, CB_SETCURSEL, 3, 0);    // trap houses 2
-    SendDlgItemMessageW(dlg, 1140, CB_SETCURSEL, 1, 0);    // this layout only
+    SendDlgItemMessageW(dlg, 1139, CB_SETCURSEL, 2, 0);  // 0x10
+    SendDlgItemMessageW(dlg, 1138, CB_SETCURSEL, 3, 0);  // trap houses 2
+    SendDlgItemMessageW(dlg, 1140, CB_SETCURSEL, 1, 0);  // this layout only
     HWND slider = GetDlgItem(dlg, 1585);
     SendMessageW(slider, TBM_SETPOS, TRUE, 37);
     SendMessageW(dlg, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 37), reinterpret_cast<LPARAM>(slider));
@@ -4690,8 +4691,9 @@ TEST(MainFrameProjectorOptions, TheDialogStoresItsValuesAndRunsTheSetUpAndTheTes
       model.CellToScreen(&view, 5, nullptr, &cell);
       const std::vector<unsigned> pixels = PrintRoomPlan(window->ViewWindow(), client.right, client.bottom);
       auto at = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < client.right && y < client.bottom ? pixels[static_cast<size_t>(y * client.right + x)]
-                                                                          : 0xFFFFFFFFu;
+        return x >= 0 && y >= 0 && x < client.right && y < client.bottom
+                   ? pixels[static_cast<size_t>(y * client.right + x)]
+                   : 0xFFFFFFFFu;
       };
       crossPixel = at(cell.x + 12, cell.y);
       PixelPoint first;
@@ -4740,7 +4742,12 @@ TEST(MainFrameProjectorOptions, TheDialogStoresItsValuesAndRunsTheSetUpAndTheTes
   EXPECT_NE(ini.find("ProjectorTrapOption=2"), std::string::npos) << "saved by the command";
   EXPECT_NE(ini.find("ArcadeOptions=17"), std::string::npos);
   const std::string custom = ReadFileText(std::wstring(frame.layout.GetCustomSettingsPath().GetString()));
-  EXPECT_NE(custom.find("canvas_wide.jpg"), std::string::npos) << custom;
+  EXPECT_NE(custom.find("calibration.png"), std::string::npos) << custom;
+  // The projector shows the layout's own picture from now on.
+  auto* port = dynamic_cast<FrameProjectorWindow*>(frame.projectorWindowPort);
+  ASSERT_NE(port, nullptr);
+  ASSERT_NE(port->Window(), nullptr);
+  EXPECT_EQ(std::wstring(port->Window()->View().WallPicture().GetString()), picture);
   frame.layout.WriteSetting(nullptr, L"Background");
   frame.layout.WriteSetting(nullptr, L"BackgroundRect");
 }
