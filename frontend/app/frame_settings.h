@@ -135,7 +135,7 @@ class FrameSettingsPort {
   virtual void WriteSettings() = 0;
   // The projector options dialog (the page value given).
   virtual ProjectorOptionsAnswer RunProjectorOptions(int page) {
-    return {};  // nothing to do: the room layout window brings the projector options dialog
+    return {};  // nothing to do: the window side runs the projector options dialog
   }
   // The projection properties dialog: 1784 asks for the projector options.
   virtual int RunProjectionProperties() {

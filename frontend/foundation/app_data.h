@@ -298,6 +298,7 @@ class CAppData {
   int ProjectionRegionLeft = 0, ProjectionRegionTop = 0, ProjectionRegionRight = 0, ProjectionRegionBottom = 0;
   unsigned UnifiedView = 0, ViewState = 0;
   CString ProjectorImageFile;
+  CString ProjectorImageRect;  // the shown part of the own picture, "%d,%d,%d,%d" (empty: all of it)
   int ProjectionRestartInterval = 0, ProjectionResultsTimeout = 0;
   double TestDistance = 0, ServoDistance = 0, CameraViewRatio = 0, CameraViewWidth = 0, MaxCameraError = 0;
   int IRDotSize = 0, CameraWidth = 0, CameraHeight = 0;

@@ -278,6 +278,7 @@ const Key kKeys[] = {
     VK_KEY(L"UnifiedView", Uint, UnifiedView),
     VK_KEY(L"ViewState", Uint, ViewState),
     VK_KEY_IF(L"ProjectorImageFile", Text, ProjectorImageFile, NotEmpty),
+    VK_KEY_IF(L"ProjectorImageRect", Text, ProjectorImageRect, NotEmpty),
     VK_KEY_IF(L"ProjectionRestartInterval", Int, ProjectionRestartInterval, AboveZero),
     VK_KEY(L"ProjectionResultsTimeout", Int, ProjectionResultsTimeout),
     VK_KEY(L"TestDistance", Real, TestDistance),
@@ -715,6 +716,7 @@ void CAppData::SetDefaults(int mode) {
   ProjectionRegionLeft = ProjectionRegionTop = ProjectionRegionRight = ProjectionRegionBottom = 0;
   UnifiedView = 0;
   ProjectorImageFile.Empty();
+  ProjectorImageRect.Empty();
   ProjectionRestartInterval = 0;
   ProjectionResultsTimeout = 3;
 

@@ -11,6 +11,7 @@
 //   EXPECT_EQ(ui.modals()[0].resource, 221u);
 //   ui.AnswerSaveFile(L"C:\\dump");      // the next save-file dialog's choice
 //   ui.AnswerPrint(L"Velkora Test Printer"); // the next print dialog's printer
+//   ui.AnswerColour(RGB(0, 0, 255));       // the next colour chooser's choice
 //
 // Boxes beyond the queued answers get the first button of their style (IDOK, IDYES, ...); a
 // modal window without a driver is cancelled (IDCANCEL). Drivers run outside the recorder's

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/testing/ui_recorder.h"
 #include "platform/ui_seam.h"
 

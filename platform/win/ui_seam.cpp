@@ -54,7 +54,8 @@ std::string LogField(const wchar_t* s) {
 // Answers for the process mode's modal dialogs: VK_UI_ANSWERS names a file whose lines answer a
 // dialog template, "<template>\t<control>=<text>\t...\t<button>" (UTF-8). A dialog of that
 // template gets the texts in its controls and the button pressed, as a user would type and
-// click; one the button did not end is cancelled as any other.
+// click (each of the template's lines in turn); one the buttons did not end is cancelled as any
+// other.
 struct DialogAnswer {
   UINT_PTR resource = 0;
   std::vector<std::pair<int, std::wstring>> texts;
@@ -113,14 +114,16 @@ std::vector<DialogAnswer> ReadAnswers() {
   return answers;
 }
 
+// Several lines of one template are answered in their order while the dialog stays up (a button
+// that opens another dialog, then the one that ends it).
 void AnswerDialog(HWND dialog, UINT_PTR resource) {
   static const std::vector<DialogAnswer> answers = ReadAnswers();
   for (const DialogAnswer& answer : answers) {
     if (answer.resource != resource) continue;
+    if (!IsWindow(dialog) || !IsWindowVisible(dialog)) return;
     for (const auto& text : answer.texts) SetDlgItemTextW(dialog, text.first, text.second.c_str());
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(answer.button, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, answer.button)));
-    return;
   }
 }
 

@@ -26,6 +26,9 @@
 #include "app/win/first_start_dialogs.h"
 #include "app/win/main_frame.h"
 #include "app/win/frame_exercise_form.h"
+#include "app/win/frame_projector_window.h"
+#include "projector/projection_model.h"
+#include "projector/win/projector_window.h"
 #include "simulator/engine_object_list.h"
 #include "sessions/win/open_layout_dlg.h"
 #include "copy_tree.h"
@@ -4152,7 +4155,8 @@ TEST(MainFrameConfiguration, TheSecondOkStoresAndGoesOnToTheProjectorOptions) {
   SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure);
   t::PumpMessages();
   EXPECT_NE(second, L"Display options...");
-  ASSERT_EQ(f.ui.modals().size(), 1u) << "no display options dialog";
+  ASSERT_EQ(f.ui.modals().size(), 2u) << "the projector options, no display options dialog";
+  EXPECT_EQ(f.ui.modals()[1].resource, 305u);
   EXPECT_NEAR(TheAppData.ClaySpeed, 1.5, 1e-6);
   EXPECT_EQ(TheAppData.UnifiedView, 1u);
   EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneViewMode), RootMessageSection.GetText(32))
@@ -4718,6 +4722,142 @@ TEST(MainFrameProjection, TheProjectedTargetPositionsRunOverTheFramesLayout) {
   for (int n = 2; n <= frame.layout.GetTargetCount(); ++n) expected += L" 0,0";
   EXPECT_EQ(std::wstring(frame.layout.ReadSetting(nullptr, L"Precision", L"").GetString()), expected);
   EXPECT_EQ(frame.cycle.currentTarget, current);  // the frame's target current again
+}
+
+// ---- the projector options ----
+
+// The projector options command on the real frame: the dialog over the projector window's view,
+// its boxes, sliders and drop lists, the picture browser and the colour chooser answered, the
+// set-up wizard run from it (the dialog hidden meanwhile), the projector test with the marks on
+// the projector, and OK storing into the settings and the layout's ".custom" file.
+TEST(MainFrameProjectorOptions, TheDialogStoresItsValuesAndRunsTheSetUpAndTheTest) {
+  namespace t = vk::testing;
+  StartedFrame f(
+      "ViewState=3\r\nProjDisplayOptions=0\r\nArcadeOptions=0\r\nProjectorTrapOption=0\r\n"
+      "ClaySizeMultiplier=1.0\r\nProjectionResultsTimeout=4\r\n");
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
+  ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\sporting-anchors.wdf", 2));
+  frame.MainView().Engine().SimulatorReady = true;
+  frame.layout.WriteSetting(nullptr, L"Background");
+  frame.layout.WriteSetting(nullptr, L"BackgroundRect");
+  const std::wstring picture = std::wstring(TheAppData.installFolder.GetString()) + L"Images\\calibration.png";
+  f.ui.AnswerSaveFile(picture);
+  f.ui.AnswerColour(RGB(0, 0, 255));
+  CreateDirectoryW(L"screenshots", nullptr);
+
+  bool okEnabled = false, standardTicked = false, ownTicked = false, setupHid = false, shownAgain = false;
+  std::wstring sliderLabel, resultsTime;
+  Gdiplus::ARGB swatch = 0;
+  f.ui.Drive([&](HWND dlg) {
+    okEnabled = t::IsEnabled(dlg, IDOK);
+    standardTicked = IsDlgButtonChecked(dlg, 1589) == BST_CHECKED;
+    resultsTime = t::GetText(dlg, 1378);
+    t::Click(dlg, 1444);
+    t::Click(dlg, 1673);
+    t::Click(dlg, 1670);
+    SendDlgItemMessageW(dlg, 1139, CB_SETCURSEL, 2, 0);  // 0x10
+    SendDlgItemMessageW(dlg, 1138, CB_SETCURSEL, 3, 0);  // trap houses 2
+    SendDlgItemMessageW(dlg, 1140, CB_SETCURSEL, 1, 0);  // this layout only
+    HWND slider = GetDlgItem(dlg, 1585);
+    SendMessageW(slider, TBM_SETPOS, TRUE, 37);
+    SendMessageW(dlg, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 37), reinterpret_cast<LPARAM>(slider));
+    sliderLabel = t::GetText(dlg, 1809);
+    t::Click(dlg, 1003);
+    ownTicked = IsDlgButtonChecked(dlg, 1590) == BST_CHECKED;
+    HWND colour = GetDlgItem(dlg, 1712);
+    SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(1712, kPictureButtonUp), reinterpret_cast<LPARAM>(colour));
+    if (auto* control = CInteractivePictureControl::FromHandle(colour)) {
+      Gdiplus::Color c;
+      if (control->Picture() != nullptr && control->Picture()->GetPixel(2, 2, &c) == Gdiplus::Ok) swatch = c.GetValue();
+    }
+    EXPECT_TRUE(t::SavePrintedScreenshot(dlg, "screenshots\\projector_options.png"));
+    t::Click(dlg, 1646);
+    shownAgain = IsWindowVisible(dlg) != FALSE;
+    t::Click(dlg, 1693);
+    return t::Click(dlg, IDOK);
+  });
+  f.ui.Drive([&](HWND wizard) {
+    setupHid = !IsWindowVisible(GetParent(wizard));
+    return t::Click(wizard, IDCANCEL);
+  });
+  std::wstring adjustment;
+  std::string testLog;
+  unsigned crossPixel = 0, markerPixel = 0;
+  f.ui.Drive([&](HWND test) {
+    adjustment = t::GetText(test, 1692);
+    ClearStandInEngineLog();
+    t::Click(test, 1693);
+    testLog = StandInEngineLog();
+    auto* port = dynamic_cast<FrameProjectorWindow*>(frame.projectorWindowPort);
+    CProjectorWindow* window = port != nullptr ? port->Window() : nullptr;
+    if (window != nullptr) {
+      CProjectorView& view = window->View();
+      const PixelRect client = view.Client();
+      ProjectionModel model(TheAppData);
+      PixelPoint cell;
+      model.CellToScreen(&view, 5, nullptr, &cell);
+      const std::vector<unsigned> pixels = PrintRoomPlan(window->ViewWindow(), client.right, client.bottom);
+      auto at = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < client.right && y < client.bottom
+                   ? pixels[static_cast<size_t>(y * client.right + x)]
+                   : 0xFFFFFFFFu;
+      };
+      crossPixel = at(cell.x + 12, cell.y);
+      PixelPoint first;
+      model.CellToScreen(&view, 0, nullptr, &first);  // the test's marker: the first cell
+      markerPixel = at(first.x + 40, first.y);
+      CreateDirectoryW(L"screenshots", nullptr);
+      EXPECT_TRUE(t::WritePng("screenshots\\projector_test_overlay.png", client.right, client.bottom, pixels.data()));
+    }
+    EXPECT_TRUE(t::SavePrintedScreenshot(test, "screenshots\\projector_test.png"));
+    return t::Click(test, IDOK);
+  });
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(32950, 0), 0);
+  t::PumpMessages();
+
+  const auto modals = f.ui.modals();
+  ASSERT_GE(modals.size(), 3u);
+  EXPECT_EQ(modals[0].resource, 305u);
+  EXPECT_EQ(modals[1].resource, 333u);
+  EXPECT_EQ(modals[2].resource, 326u);
+  EXPECT_TRUE(okEnabled);
+  EXPECT_TRUE(standardTicked);
+  EXPECT_EQ(resultsTime, L"4");
+  EXPECT_EQ(sliderLabel, L"185%");
+  EXPECT_TRUE(ownTicked) << "the browsed picture is the own picture";
+  ASSERT_EQ(f.ui.saveFiles().size(), 1u);
+  EXPECT_TRUE(f.ui.saveFiles()[0].open);
+  EXPECT_EQ(f.ui.saveFiles()[0].defaultExtension, L"jpg");
+  EXPECT_EQ(swatch, 0xFF0000FFu) << "the swatch shows the chosen blue";
+  EXPECT_TRUE(setupHid) << "the options dialog is hidden while the set-up runs";
+  EXPECT_TRUE(shownAgain) << "and shown again after the set-up was cancelled";
+  EXPECT_EQ(CountLines(testLog, "VKSimTarget"), 2u) << testLog;
+  EXPECT_FALSE(adjustment.empty());
+  EXPECT_EQ(crossPixel, 0xFF0000u) << "a red cross at calibration cell 5";
+  EXPECT_EQ(markerPixel, 0x000000u) << "the black marker cross at the cell the test button chose";
+
+  CAppData& app = TheAppData;
+  EXPECT_EQ(app.ProjDisplayOptions, 1u | 2u | 32u);
+  EXPECT_EQ(app.ArcadeOptions, 1u | 0x10u);
+  EXPECT_EQ(app.ProjectorTrapOption, 2);
+  EXPECT_DOUBLE_EQ(app.ClaySizeMultiplier, 1.85);
+  EXPECT_EQ(app.ProjectClayColour, static_cast<std::uint32_t>(RGB(0, 0, 255)));
+  EXPECT_EQ(app.ProjectionResultsTimeout, 4);
+  EXPECT_TRUE(app.ProjectorImageFile.IsEmpty()) << "this layout's picture is not the global one";
+  EXPECT_EQ(std::wstring(frame.layout.ReadSetting(nullptr, L"Background", L"").GetString()), picture);
+  const std::string ini = ReadFileText(DataFolder() + L"velkora.ini");
+  EXPECT_NE(ini.find("ProjectorTrapOption=2"), std::string::npos) << "saved by the command";
+  EXPECT_NE(ini.find("ArcadeOptions=17"), std::string::npos);
+  const std::string custom = ReadFileText(std::wstring(frame.layout.GetCustomSettingsPath().GetString()));
+  EXPECT_NE(custom.find("calibration.png"), std::string::npos) << custom;
+  // The projector shows the layout's own picture from now on.
+  auto* port = dynamic_cast<FrameProjectorWindow*>(frame.projectorWindowPort);
+  ASSERT_NE(port, nullptr);
+  ASSERT_NE(port->Window(), nullptr);
+  EXPECT_EQ(std::wstring(port->Window()->View().WallPicture().GetString()), picture);
+  frame.layout.WriteSetting(nullptr, L"Background");
+  frame.layout.WriteSetting(nullptr, L"BackgroundRect");
 }
 
 }  // namespace

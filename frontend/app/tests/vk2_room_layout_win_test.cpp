@@ -132,4 +132,32 @@ TEST_F(Vk2RoomLayout, AClickOnAStandOrAnAnchorPointsTheLaserAndBesideThemStopsIt
   EXPECT_EQ(vk2.End(), 1u);  // the frame's normal end
 }
 
+// The projector options command in VK2.exe: the options dialog opens over the main window, its
+// set-up button runs the set-up wizard and its test button the projector test, which points both
+// heads of the emulated unit at the projection's centre.
+TEST_F(Vk2RoomLayout, TheProjectorOptionsRunTheSetUpWizardAndTheProjectorTest) {
+  ASSERT_TRUE(vk2drive::FillDataFolder(
+      {{L"velkora.ini", std::string(kRoomIni) + "ProjectionSetup=1\r\n"}, {L"velkora.usf", kRoomUsers}}));
+  const std::wstring install = vk2drive::MakeUnitInstall(L"projectoroptions");
+  vk2.answers = install + L"answers.txt";
+  ASSERT_TRUE(vk2drive::WriteFileBytes(vk2.answers, "305\t1646\n305\t1693\n"));
+  ASSERT_TRUE(vk2.Start(install));
+  ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+  ASSERT_EQ(vk2.Unit("log clear").substr(0, 2), "ok");
+  // The menu's command, as the Settings menu sends it (the test server drives no dialogs).
+  ASSERT_TRUE(PostMessageW(vk2.window, WM_COMMAND, MAKEWPARAM(32950, 0), 0));
+  ASSERT_TRUE(WaitFor([&] { return vk2.Boxes().find("\t326\r\n") != std::string::npos; }, 30000)) << vk2.Boxes();
+  const std::string log = vk2.Boxes();
+  const size_t options = log.find("dialog\tProjector options\t\t305");
+  const size_t setup = log.find("dialog\tProjector set-up\t\t333");
+  const size_t test = log.find("dialog\tProjector test\t\t326");
+  ASSERT_NE(options, std::string::npos) << log;
+  ASSERT_NE(setup, std::string::npos) << log;
+  ASSERT_NE(test, std::string::npos) << log;
+  EXPECT_LT(options, setup);
+  EXPECT_LT(setup, test);
+  ASSERT_TRUE(WaitFor([&] { return !CommandsOf(vk2.UnitLog(), {0x01, 0x02}).empty(); }, 20000)) << vk2.Unit("log");
+  EXPECT_EQ(vk2.End(), 1u);
+}
+
 }  // namespace

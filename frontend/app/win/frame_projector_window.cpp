@@ -97,6 +97,17 @@ void FrameProjectorWindow::ShowCurrentTargets() {
   if (Exists()) show(m_window->View());
 }
 
+namespace {
+
+// "left,top,right,bottom" of the own picture's shown part; left empty when it is not four numbers.
+void FrameProjectorReadSelection(const CString& text, PixelRect& rect) {
+  int v[4] = {};
+  if (swscanf(text.GetString(), L"%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3]) == 4)
+    rect = PixelRect{v[0], v[1], v[2], v[3]};
+}
+
+}  // namespace
+
 void FrameProjectorWindow::SetProjectorBackground() {
   CAppData& app = m_frame.App();
   CString name;
@@ -112,6 +123,19 @@ void FrameProjectorWindow::SetProjectorBackground() {
     }
   }
   if (name.IsEmpty()) name = app.ProjectorImageFile;
+  if (name == app.ProjectorImageFile && !name.IsEmpty()) FrameProjectorReadSelection(app.ProjectorImageRect, rect);
+  // The layout's own background, chosen in the projector options for this layout only.
+  const CString own = m_frame.layout.ReadSetting(nullptr, L"Background", L"");
+  if (own == L"*wide*" || own == L"*default*") {
+    name = own == L"*wide*" ? L"canvas_wide.jpg" : L"canvas.jpg";
+    rect = PixelRect{};
+  } else if (!own.IsEmpty()) {
+    name = own;
+    int r[4] = {};
+    m_frame.layout.ReadSettingRect(nullptr, L"BackgroundRect", r);
+    rect = PixelRect{r[0], r[1], r[2], r[3]};
+    source = PictureNameSource::kUserSettings;
+  }
   if (m_frame.projectorView && m_frame.projectorView->IsWindow())
     m_frame.projectorView->View().LoadBackgroundImage(name, 0, &rect, source);
   if (Exists()) m_window->View().LoadBackgroundImage(name, 0, &rect, source);

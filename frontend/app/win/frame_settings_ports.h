@@ -40,6 +40,8 @@ class FrameSettingsPorts : public FrameSettingsPort {
   void RunLaserAnchor() override;  // frame_laser_adjust.cpp
   // frame_projection.cpp
   int RunProjectionProperties() override;
+  // frame_projector_options.cpp
+  ProjectorOptionsAnswer RunProjectorOptions(int page) override;
   void WriteSettings() override;
   void MakeArcadeGame() override;
   void RestartArcadeGame() override;

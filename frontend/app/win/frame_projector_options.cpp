@@ -1,0 +1,48 @@
+// The frame's projector options command: the options dialog over the main window, with the
+// projector window's view for its marks, the current layout for its own background and the open
+// unit for the calibration.
+#include "app/win/frame_settings_ports.h"
+#include "app/win/main_frame.h"
+#include "data/laser_positions.h"
+#include "projector/win/projector_options_dlg.h"
+#include "projector/win/projector_window.h"
+
+namespace {
+
+class FrameProjectorOptionsHost final : public ProjectorOptionsHost {
+ public:
+  FrameProjectorOptionsHost(CMainFrame& frame, CProjectorViewWindow* view, LayoutEngine* engine)
+      : m_frame(frame), m_view(view), m_engine(engine) {}
+  GraphView& SimulatorView() override { return m_frame.MainView(); }
+  CProjectorViewWindow* ProjectorViewWindow() override { return m_view; }
+  CWorldDefinition* Layout() override { return &m_frame.layout; }
+  LayoutEngine* UnitEngine() override { return m_engine; }
+  void ApplyLaserPositions() override {
+    if (m_engine == nullptr) return;
+    CLaserPositionList positions(m_frame.App(), true, m_engine);
+    positions.SendToSimulator(*m_engine, &m_frame.layout);
+  }
+
+ private:
+  CMainFrame& m_frame;
+  CProjectorViewWindow* m_view;
+  LayoutEngine* m_engine;
+};
+
+}  // namespace
+
+ProjectorOptionsAnswer FrameSettingsPorts::RunProjectorOptions(int /*page*/) {
+  CProjectorViewWindow* view = nullptr;
+  if (CProjectorWindow* window = m_frame.m_projectorWindow.Window())
+    view = &window->ViewWindow();
+  else if (m_frame.projectorView && m_frame.projectorView->IsWindow())
+    view = m_frame.projectorView.get();
+  FrameProjectorOptionsHost host(m_frame, view, m_frame.UnitLayoutEngine());
+  CProjectorOptionsDlg dialog(m_frame.App(), host);
+  ProjectorOptionsAnswer answer;
+  answer.result = static_cast<int>(dialog.DoModal(m_frame.m_hWnd));
+  if (answer.result == IDOK) m_frame.App().WriteIniFile();
+  // The view shows the stored background again (the dialog's preview may have changed it).
+  m_frame.m_projectorWindow.SetProjectorBackground();
+  return answer;
+}
