@@ -138,6 +138,18 @@ void SideBarRelay::PreviewGames(const std::vector<WorldObject*>& objects) {
 void SideBarRelay::PreviewTrap(WorldObject* trap) {
   if (m_sideBar != nullptr) m_sideBar->PreviewTrap(trap);
 }
+void SideBarRelay::ClearPreview() {
+  if (m_sideBar != nullptr) m_sideBar->ClearPreview();
+}
+void SideBarRelay::ShowGamePreview(WorldObject& game) {
+  if (m_sideBar != nullptr) m_sideBar->ShowGamePreview(game);
+}
+void SideBarRelay::SelectGamePoint(int point) {
+  if (m_sideBar != nullptr) m_sideBar->SelectGamePoint(point);
+}
+void SideBarRelay::ClearCreatingTarget() {
+  if (m_sideBar != nullptr) m_sideBar->ClearCreatingTarget();
+}
 int SideBarRelay::PreviewTarget(LayoutTarget& target) {
   return m_sideBar != nullptr ? m_sideBar->PreviewTarget(target) : -1;
 }

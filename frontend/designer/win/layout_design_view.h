@@ -81,6 +81,10 @@ class SideBarRelay : public SideBarPort {
   void PreviewTraps(const std::vector<WorldObject*>& objects) override;
   void PreviewGames(const std::vector<WorldObject*>& objects) override;
   void PreviewTrap(WorldObject* trap) override;
+  void ClearPreview() override;
+  void ShowGamePreview(WorldObject& game) override;
+  void SelectGamePoint(int point) override;
+  void ClearCreatingTarget() override;
   int PreviewTarget(LayoutTarget& target) override;
   int LaunchTarget(LayoutTarget& target) override;
   void* SideBarWindow() override;

@@ -7,9 +7,12 @@
 #pragma once
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <memory>
 
 #include "designer/designer_messages.h"
+#include "designer/designer_ports.h"
 #include "designer/page_scroller.h"
 #include "designer/target_final_page.h"
 #include "designer/target_list_page.h"
