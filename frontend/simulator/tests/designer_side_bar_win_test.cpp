@@ -264,8 +264,11 @@ TEST_F(DesignerSideBarWindow, TheLaunchPointPaneEditsItsTrap) {
   Pump();
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(side->GetPaneWindow(), 1138)));
 
-  // An id without a pane here removes it; the arrangement button posts the main window's command.
-  EXPECT_EQ(SendMessageW(side->m_hWnd, designer::kMsgOpenPanel, 311, 0), 0);
+  // The target list opens over the side bar's World; an id without a pane removes the pane; the
+  // arrangement button posts the main window's command.
+  EXPECT_EQ(SendMessageW(side->m_hWnd, designer::kMsgOpenPanel, 311, 0), 311);
+  EXPECT_NE(side->GetPaneWindow(), nullptr);
+  EXPECT_EQ(SendMessageW(side->m_hWnd, designer::kMsgOpenPanel, 316, 0), 0);
   EXPECT_EQ(side->GetPaneWindow(), nullptr);
   SendMessageW(side->m_hWnd, designer::kMsgOpenPanel, 315, reinterpret_cast<LPARAM>(trap));
   SendMessageW(side->m_hWnd, designer::kMsgSwitchArrangement, 256, 0);
