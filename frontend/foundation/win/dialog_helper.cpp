@@ -22,6 +22,17 @@ bool IsDialogButtonId(int id) { return id == IDOK || id == IDCANCEL || id == 9 /
 
 void SetImperialMeasuresSource(ImperialMeasuresSource source) { g_imperialSource = source; }
 
+HFONT CreateArrowFont(int height) {
+  LOGFONTW font{};
+  ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+  lstrcpynW(font.lfFaceName, L"Wingdings", LF_FACESIZE);
+  font.lfCharSet = SYMBOL_CHARSET;
+  font.lfWeight = FW_NORMAL;
+  font.lfHeight = height;
+  font.lfWidth = 0;
+  return ::CreateFontIndirectW(&font);
+}
+
 CDialogHelper::CDialogHelper(HWND window) : m_window(window), m_imperial(ReadImperial()) {}
 
 CString CDialogHelper::GetItemText(int id) const { return CWindow(Item(id)).GetWindowText(); }

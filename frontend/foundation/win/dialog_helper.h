@@ -21,6 +21,9 @@
 using ImperialMeasuresSource = int (*)();
 void SetImperialMeasuresSource(ImperialMeasuresSource source);
 
+// The arrow buttons' font: Wingdings (arrows 0xE7 to 0xEA) at the height; the caller deletes it.
+HFONT CreateArrowFont(int height);
+
 class CDialogHelper {
  public:
   explicit CDialogHelper(HWND window = nullptr);

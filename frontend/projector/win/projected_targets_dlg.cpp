@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "foundation/win/show_help.h"
+#include "foundation/win/dialog_helper.h"
 
 namespace {
 
@@ -11,17 +12,6 @@ namespace {
 constexpr std::pair<int, wchar_t> kTargetsArrows[] = {
     {kTargetsUp, 0xE9}, {kTargetsDown, 0xEA}, {kTargetsLeft, 0xE7}, {kTargetsRight, 0xE8}};
 constexpr int kTargetsEntryText = 110;
-
-HFONT TargetsArrowFont(int height) {
-  LOGFONTW font{};
-  ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
-  lstrcpynW(font.lfFaceName, L"Wingdings", LF_FACESIZE);
-  font.lfCharSet = SYMBOL_CHARSET;
-  font.lfWeight = FW_NORMAL;
-  font.lfHeight = height;
-  font.lfWidth = 0;
-  return ::CreateFontIndirectW(&font);
-}
 
 }  // namespace
 
@@ -51,7 +41,7 @@ LRESULT CProjectedTargetPositionsDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) 
     const LRESULT at = ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.GetString()));
     ::SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), entry.target);
   }
-  m_arrowFont = TargetsArrowFont(kArrowFontHeight);
+  m_arrowFont = CreateArrowFont(kArrowFontHeight);
   for (size_t i = 0; i < std::size(kTargetsArrows); ++i) {
     const auto [id, glyph] = kTargetsArrows[i];
     const wchar_t caption[2] = {glyph, 0};

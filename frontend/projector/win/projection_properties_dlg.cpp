@@ -6,23 +6,13 @@
 #include "foundation/controls/win/gdiplus_session.h"
 #include "foundation/win/show_help.h"
 #include "projector/win/projector_view_window.h"
+#include "foundation/win/dialog_helper.h"
 
 namespace {
 
 // Wingdings arrows of the four buttons: down, up, right, left.
 constexpr std::pair<int, wchar_t> kPropertiesArrows[] = {
     {kPropertiesDown, 0xEA}, {kPropertiesUp, 0xE9}, {kPropertiesRight, 0xE8}, {kPropertiesLeft, 0xE7}};
-
-HFONT PropertiesArrowFont(int height) {
-  LOGFONTW font{};
-  ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
-  lstrcpynW(font.lfFaceName, L"Wingdings", LF_FACESIZE);
-  font.lfCharSet = SYMBOL_CHARSET;
-  font.lfWeight = FW_NORMAL;
-  font.lfHeight = height;
-  font.lfWidth = 0;
-  return ::CreateFontIndirectW(&font);
-}
 
 }  // namespace
 
@@ -40,7 +30,7 @@ LRESULT CProjectionPropertiesDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   m_section.LoadSubSection(RootMessageSection, L"ProjectionProperties");
   m_section.SetDialogTexts(m_hWnd);
   SetWindowText(m_section.GetText(1));
-  m_arrowFont = PropertiesArrowFont(kArrowFontHeight);
+  m_arrowFont = CreateArrowFont(kArrowFontHeight);
   for (size_t i = 0; i < std::size(kPropertiesArrows); ++i) {
     const auto [id, glyph] = kPropertiesArrows[i];
     const wchar_t caption[2] = {glyph, 0};

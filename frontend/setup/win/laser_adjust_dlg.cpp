@@ -7,6 +7,7 @@
 #include "foundation/app_data.h"
 #include "foundation/win/show_help.h"
 #include "platform/ui_seam.h"
+#include "foundation/win/dialog_helper.h"
 
 namespace {
 
@@ -22,17 +23,6 @@ bool LaserSystemLeftButton() {
 }
 
 CLaserAdjustDlg::ButtonProbe g_laserButtonProbe = nullptr;
-
-HFONT LaserArrowFont(int height) {
-  LOGFONTW font{};
-  ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
-  lstrcpynW(font.lfFaceName, L"Wingdings", LF_FACESIZE);
-  font.lfCharSet = SYMBOL_CHARSET;
-  font.lfWeight = FW_NORMAL;
-  font.lfHeight = height;
-  font.lfWidth = 0;
-  return ::CreateFontIndirectW(&font);
-}
 
 }  // namespace
 
@@ -92,8 +82,8 @@ LRESULT CLaserAdjustDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
 }
 
 void CLaserAdjustDlg::MakeArrowButtons() {
-  m_smallFont = LaserArrowFont(kLaserSmallFontHeight);
-  m_largeFont = LaserArrowFont(kLaserLargeFontHeight);
+  m_smallFont = CreateArrowFont(kLaserSmallFontHeight);
+  m_largeFont = CreateArrowFont(kLaserLargeFontHeight);
   const std::vector<LaserArrow>& arrows = LaserArrows();
   for (size_t i = 0; i < arrows.size() && i < 16; ++i) {
     const LaserArrow& a = arrows[i];
