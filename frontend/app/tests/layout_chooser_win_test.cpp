@@ -277,9 +277,11 @@ TEST(LayoutChooser, CancelOnAGoneLayoutIsRefusedAndNewLayoutAndEditAskForTheDesi
     });
     EXPECT_EQ(dlg.DoModal(nullptr, true, 7), 1) << button;
     EXPECT_EQ(dlg.m_openMode, 2) << button;
-    EXPECT_EQ(dlg.m_chosenPath,
-              CString((folders.own + (button == IDC_OPEN_NEW ? L"New-Layout.wdf" : L"my-course.wdf")).c_str()))
-        << button;
+    // New Layout starts from the shipped new layout (the first of that name), Edit from the selection.
+    const std::wstring expected =
+        button == IDC_OPEN_NEW ? folders.shipped + L"new-layout.wdf" : folders.own + L"my-course.wdf";
+    EXPECT_EQ(dlg.m_chosenPath.CompareNoCase(expected.c_str()), 0)
+        << button << ": " << std::wstring(dlg.m_chosenPath.GetString());
   }
 }
 
