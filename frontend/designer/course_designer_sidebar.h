@@ -162,14 +162,14 @@ class CourseDesignerSidebar : public SideBarPort {
   void SelectionChanged(Selection& selection) override { OnSelectionChanged(selection); }
   void ShowTarget(LayoutTarget* target) override;
   void Refresh() override;
-  int OpenPane() const override { return m_paneId; }
+  int OpenPane() const override { return m_paneId; }  // 0 when none is open
   void ClosePane() override;
   void ShowPane(int id) override { ShowPane(id, nullptr); }
   void ShowChangingValue(int control, const CString& text) override;
   void ValueFinal(int control) override;
   void TargetsDeleted() override;
   void TrapFlightChanged(WorldObject& trap) override { OnObjectChanged(&trap); }
-  LayoutTarget* EditingTarget() override { return m_creatingTarget; }
+  LayoutTarget* EditingTarget() override { return m_creatingTarget; }  // the target page 314 builds
   void RebuildPreview() override;
   void PreviewTraps(const std::vector<WorldObject*>& objects) override;
   void PreviewGames(const std::vector<WorldObject*>& objects) override;
@@ -179,7 +179,7 @@ class CourseDesignerSidebar : public SideBarPort {
   void SelectGamePoint(int point) override;
   int PreviewTarget(LayoutTarget& target) override;
   int LaunchTarget(LayoutTarget& target) override;
-  void* SideBarWindow() override { return m_window.Window(); }
+  void* SideBarWindow() override { return m_window.Window(); }  // the side bar's own window
 
  private:
   // The camera at the target's stand looking along its direction; false for an invalid target.

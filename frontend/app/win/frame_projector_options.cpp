@@ -13,10 +13,10 @@ class FrameProjectorOptionsHost final : public ProjectorOptionsHost {
  public:
   FrameProjectorOptionsHost(CMainFrame& frame, CProjectorViewWindow* view, LayoutEngine* engine)
       : m_frame(frame), m_view(view), m_engine(engine) {}
-  GraphView& SimulatorView() override { return m_frame.MainView(); }
-  CProjectorViewWindow* ProjectorViewWindow() override { return m_view; }
-  CWorldDefinition* Layout() override { return &m_frame.layout; }
-  LayoutEngine* UnitEngine() override { return m_engine; }
+  GraphView& SimulatorView() override { return m_frame.MainView(); }       // the main 3D view
+  CProjectorViewWindow* ProjectorViewWindow() override { return m_view; }  // none without a projector
+  CWorldDefinition* Layout() override { return &m_frame.layout; }          // the frame's loaded layout
+  LayoutEngine* UnitEngine() override { return m_engine; }                 // the unit's engine; none when closed
   void ApplyLaserPositions() override {
     if (m_engine == nullptr) return;
     CLaserPositionList positions(m_frame.App(), true, m_engine);
