@@ -147,6 +147,16 @@ TEST_F(PropertiesPage, OpensOnTheFirstPointWithTheKindsNamesAndPicture) {
   ASSERT_TRUE(vk::testing::SavePrintedScreenshot(dlg, "screenshots\\game_properties.png"));
 }
 
+TEST_F(PropertiesPage, AKindNameFromTheLayoutNeverLeavesThePicturesFolder) {
+  // A crafted layout names its game's picture with a path; the page loads nothing for it.
+  game->image = L"..\\..\\velkora";
+  vk::testing::Click(page->m_hWnd, IDC_GAME_ADD_POINT);
+  EXPECT_TRUE(page->PicturePath().IsEmpty());
+  game->image = L"boar";
+  vk::testing::Click(page->m_hWnd, IDC_GAME_ADD_POINT);
+  EXPECT_NE(Utf8(page->PicturePath().GetString()).find("Images\\Game\\boar"), std::string::npos);
+}
+
 TEST_F(PropertiesPage, PlusAndMinusReachTheGamePoint) {
   HWND dlg = page->m_hWnd;
   vk::testing::Click(dlg, IDC_GAME_ADD_POINT);

@@ -68,6 +68,11 @@ LRESULT GamePropertiesDialog::OnInitDialog(UINT, WPARAM, LPARAM lParam, BOOL&) {
 }
 
 void GamePropertiesDialog::LoadKindPicture(const CString& image, int frames) {
+  // The name comes from the layout file: never let it reach outside the game pictures' folder.
+  if (!IsSafeGameName(image)) {
+    m_picturePath.Empty();
+    return;
+  }
   CString file;
   file.Format(frames < 2 ? L"%ls%ls.png" : L"%ls%ls_1.png", kGameImageFolder, image.GetString());
   m_picturePath = TheAppData.InstallFilePath(file);
