@@ -896,7 +896,10 @@ LRESULT CMainFrame::OnDisplayChange(UINT, WPARAM, LPARAM, BOOL&) {
 LRESULT CMainFrame::OnStatusBarDoubleClick(int, LPNMHDR header, BOOL&) {
   const auto* mouse = reinterpret_cast<const NMMOUSE*>(header);
   RECT pane;
-  if (statusBar.GetPaneRect(kPaneUnits, &pane) && ::PtInRect(&pane, mouse->pt)) ToggleUnits();
+  if (statusBar.GetPaneRect(kPaneUnits, &pane) && ::PtInRect(&pane, mouse->pt)) {
+    ToggleUnits();
+    configuration.RefreshUnitTexts();
+  }
   return 0;
 }
 
