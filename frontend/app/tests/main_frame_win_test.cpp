@@ -4165,6 +4165,18 @@ TEST(MainFrameConfiguration, TheSecondOkStoresAndGoesOnToTheProjectorOptions) {
       << "a new view arrangement starts at the stand view";
   EXPECT_TRUE(f.frame->projectorWindowPort->IsVisible());
   EXPECT_TRUE(f.frame->UIGetState(32921) & UPDUI_CHECKED);
+  // The projector's picture took the view area: the 3D views' camera commands are off, and on
+  // again (when a menu opens) once the views have it back.
+  ASSERT_TRUE(f.frame->projectorInPane);
+  for (unsigned id : {32785u, 32787u, 32824u, 32788u, 32789u, 32830u})
+    EXPECT_TRUE(f.frame->UIGetState(static_cast<int>(id)) & UPDUI_DISABLED) << id;
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32991, 0), 0);
+  ASSERT_FALSE(f.frame->projectorInPane);
+  HMENU popup = CreatePopupMenu();
+  f.frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
+  DestroyMenu(popup);
+  for (unsigned id : {32785u, 32787u, 32824u, 32788u, 32789u, 32830u})
+    EXPECT_FALSE(f.frame->UIGetState(static_cast<int>(id)) & UPDUI_DISABLED) << id;
 }
 
 TEST(MainFrameConfiguration, TheRoomTestAimsAtNinePointsThroughTheEngine) {

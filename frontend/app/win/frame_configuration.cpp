@@ -86,6 +86,7 @@ void FrameConfiguration::Apply(int result, const Before& before) {
   if (app.UnifiedView != before.unifiedView) {
     frame.UpdateProjectorPane(true);
     frame.OnViewCamera(FrameSettingsPort::Camera::kStand);
+    frame.UpdateViewCommands();
   }
   // The room's stands follow a new room measure or laser starting position.
   frame.layout.ApplyRoomConfiguration(frame.UnitLayoutEngine(), app.LaserStartingPosition != before.laserStart);

@@ -869,6 +869,7 @@ LRESULT CMainFrame::OnInitMenuPopup(UINT, WPARAM wParam, LPARAM, BOOL& handled) 
   state.bluetooth = bluetoothAvailable == 1;
   for (unsigned id : MenuPopupDeletions(state)) ::DeleteMenu(popup, id, MF_BYCOMMAND);
   UISetCheck(32921, m_projectorWindow.IsVisible() ? TRUE : FALSE);
+  UpdateViewCommands();
   handled = FALSE;
   return 0;
 }
