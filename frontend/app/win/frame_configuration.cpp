@@ -60,7 +60,6 @@ void FrameConfiguration::OnConfiguration() {
 
 void FrameConfiguration::RefreshUnitTexts() {
   CMainFrame& frame = m_frame;
-  if (frame.targetToolsPanel.m_hWnd) frame.targetToolsPanel.Panel().UpdateUnitLabels(true);
   if (frame.mainForm.m_hWnd) frame.mainForm.ShowShooter(frame.currentUser, frame.currentGun, nullptr);
   frame.exerciseForm.UpdateModeText();
   if (frame.testPlateForm.m_hWnd) frame.testPlateForm.Form().ApplyTimerSetting();

@@ -19,8 +19,8 @@ class FrameConfiguration : public ConfigurationHost {
 
   // Command 32796.
   void OnConfiguration();
-  // The units changed: the target tools' labels, the main form, the exercise form's unit text and
-  // the test plate's distance shown again.
+  // The units changed: the main form, the exercise form's unit text and the test plate's distance
+  // shown again (the units pane's text brings the target tools' labels).
   void RefreshUnitTexts();
 
   ConfigLayout CurrentLayout() override;
