@@ -426,6 +426,11 @@ void FrameCore::OnUploadScore(unsigned code) {
 void FrameCore::ToggleUnits() {
   m_app->ImperialMeasures = m_app->ImperialMeasures ? 0 : 1;
   m_window->SetUnitsPaneText(m_app->ImperialMeasures ? 16 : 15);
+  // The target's distances in the new unit.
+  if (session != nullptr)
+    session->ShowTargetDistances(&layout, cycle.currentStation, cycle.trapA, cycle.trapB);
+  else
+    m_panels->ShowTargetDistances(cycle.currentStation, cycle.trapA, cycle.trapB);
 }
 
 bool FrameCore::RunTableCommand(unsigned id) {

@@ -81,9 +81,20 @@ void TestPlateForm::SetPlateDistance(int value) {
   SetText(kPlateDistance, text);
   m_controls.SetPosition(kPlateSlider, value);
   const bool metric = m_frame.Metric();
+  m_shownMetric = metric;
   SetText(kPlateUnit, m_frame.RootMessage(metric ? kPlateMetricUnitText : kPlateYardUnitText, {}));
   if (m_frame.TestPlateOn()) m_frame.MovePlate(PlatePosition(value, metric));
   m_settingDistance = false;
+}
+
+void TestPlateForm::ApplyTimerSetting() {
+  const bool metric = m_frame.Metric();
+  if (metric == m_shownMetric) return;
+  const int shown = m_controls.Position(kPlateSlider);
+  const double metres = m_shownMetric ? shown : shown * kPlateYardInMetres;
+  const int value = ShownDistance(metres, metric);
+  m_window.SetSliderTicks(value);
+  SetPlateDistance(value);
 }
 
 void TestPlateForm::ShowBarrelTexts() {

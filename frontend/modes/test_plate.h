@@ -109,6 +109,9 @@ class TestPlateForm {
   void SetPlateDistance(int value);
   void ShowBarrelTexts();
   void ResetBarrelButtons();
+  // The units changed (configuration, status bar): the plate's distance shown in the new unit,
+  // the plate where it was.
+  void ApplyTimerSetting();
   // 1 when barrel 1's button is checked, else 2; with bit 0 of request the gun's order of firing.
   int ChosenBarrel(int request = 0);
   // -1 when the unit is not ready, else the launch's answer.
@@ -129,4 +132,5 @@ class TestPlateForm {
   bool m_settingDistance = false;
   bool m_showing = false;
   int m_writing = 0;
+  bool m_shownMetric = true;  // the unit of the distance shown
 };

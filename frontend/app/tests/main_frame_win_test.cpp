@@ -51,6 +51,7 @@
 #include "data/win/edit_choke_dlg.h"
 #include "data/equipment_edit_core.h"
 #include "data/win/trap_details_dlg.h"
+#include "data/win/about_display_dlgs.h"
 #include "data/win/system_config_dlgs.h"
 #include "foundation/app_data.h"
 #include "foundation/win/show_help.h"
@@ -4048,6 +4049,7 @@ std::vector<std::wstring> ComboTexts(HWND dlg, int id) {
 
 TEST(MainFrameConfiguration, CancelKeepsTheSettingsOkStoresThemWithDelaysAdvancedAndLanguages) {
   namespace t = vk::testing;
+  Install();  // the install folder's Messages before the test's own file goes there
   // A language file of the install folder whose name message is empty: listed by its code.
   const std::wstring italian = ProgramFolder() + L"Messages\\vkita.cmf";
   WriteFileBytes(italian, "[Velkora]\r\n1=Velkora\r\n");
@@ -4163,6 +4165,18 @@ TEST(MainFrameConfiguration, TheSecondOkStoresAndGoesOnToTheProjectorOptions) {
       << "a new view arrangement starts at the stand view";
   EXPECT_TRUE(f.frame->projectorWindowPort->IsVisible());
   EXPECT_TRUE(f.frame->UIGetState(32921) & UPDUI_CHECKED);
+  // The projector's picture took the view area: the 3D views' camera commands are off, and on
+  // again (when a menu opens) once the views have it back.
+  ASSERT_TRUE(f.frame->projectorInPane);
+  for (unsigned id : {32785u, 32787u, 32824u, 32788u, 32789u, 32830u})
+    EXPECT_TRUE(f.frame->UIGetState(static_cast<int>(id)) & UPDUI_DISABLED) << id;
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32991, 0), 0);
+  ASSERT_FALSE(f.frame->projectorInPane);
+  HMENU popup = CreatePopupMenu();
+  f.frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
+  DestroyMenu(popup);
+  for (unsigned id : {32785u, 32787u, 32824u, 32788u, 32789u, 32830u})
+    EXPECT_FALSE(f.frame->UIGetState(static_cast<int>(id)) & UPDUI_DISABLED) << id;
 }
 
 TEST(MainFrameConfiguration, TheRoomTestAimsAtNinePointsThroughTheEngine) {
@@ -4189,6 +4203,107 @@ TEST(MainFrameConfiguration, TheRoomTestAimsAtNinePointsThroughTheEngine) {
   std::string boxes;
   for (const auto& b : f.ui.boxes()) boxes += t::Utf8(b.text) + "; ";
   EXPECT_EQ(f.ui.boxes().size(), boxesBefore) << "no point refused: " << boxes;
+}
+
+// After OK the frame shows the new settings everywhere they appear: the target tools' and the test
+// plate's unit texts (the plate's distance in yards), the room plan (the unit's new distance from
+// the wall), the new scenery drawn again; the status bar's units switch does the same refresh.
+TEST(MainFrameConfiguration, OkShowsTheNewUnitsRoomAndSceneryInThePanels) {
+  namespace t = vk::testing;
+  StartedFrame f(
+      "ViewState=3\r\nImperialMeasures=0\r\nTiltAngle=0\r\nViewScene=0\r\nSimulatorToWall=3.0\r\n"
+      "SimulatorToRight=0.3\r\nUsableWallLeft=1.8\r\nUsableWallRight=2.0\r\nUsableWall=3.8\r\n");
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
+  frame.MainView().Engine().SimulatorReady = false;
+  ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\sporting-anchors.wdf", 2));
+  frame.sidePanel.ExpandSection(kSectionRoomLayout);
+  const CRoomLayoutControl* plan = frame.roomLayoutWindow.Plan();
+  ASSERT_NE(plan, nullptr);
+  ASSERT_EQ(plan->UnitDistance(), 3000);
+  ASSERT_NE(frame.targetToolsPanel.m_hWnd, nullptr);
+  ASSERT_NE(frame.testPlateForm.m_hWnd, nullptr);
+  const CString metres = RootMessageSection.GetText(11);
+  EXPECT_EQ(t::GetText(frame.targetToolsPanel, kToolsUnit1), std::wstring(metres));
+  const int plateMetres = static_cast<int>(SendDlgItemMessageW(frame.testPlateForm, kPlateSlider, TBM_GETPOS, 0, 0));
+  ASSERT_GE(plateMetres, 5);
+  // The scenery chosen on its own: the views drawn again with it.
+  frame.viewsNeedRefresh = true;
+  f.ui.Drive([&](HWND dlg) {
+    t::Click(dlg, kCfgSecondOk);  // "Display options..." (Wine's US locale)
+    return t::Click(dlg, IDOK);
+  });
+  f.ui.Drive([&](HWND dlg) {
+    SendDlgItemMessageW(dlg, IDC_SCENE, CB_SETCURSEL, 1, 0);  // winter
+    return t::Click(dlg, IDOK);
+  });
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(32796, 0), 0);
+  ASSERT_EQ(f.ui.modals().size(), 2u);
+  EXPECT_EQ(f.ui.modals()[1].resource, 358u);
+  EXPECT_EQ(TheAppData.ViewScene, 1);
+  EXPECT_FALSE(frame.viewsNeedRefresh) << "the views drawn again with the new scenery";
+  // Nothing changed: the views are left as they are.
+  frame.viewsNeedRefresh = true;
+  f.ui.Drive([&](HWND dlg) { return t::Click(dlg, IDOK); });
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(32796, 0), 0);
+  EXPECT_TRUE(frame.viewsNeedRefresh);
+
+  // Imperial units and the unit 100 in from the wall.
+  f.ui.Drive([&](HWND dlg) {
+    t::Click(dlg, kCfgAdvanced);
+    t::SetText(dlg, kCfgSimulatorToWall, L"100.0");  // inches now
+    return t::Click(dlg, IDOK);
+  });
+  f.ui.Drive([&](HWND dlg) {
+    t::Click(dlg, kAdvImperial);
+    return t::Click(dlg, IDOK);
+  });
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(32796, 0), 0);
+  ASSERT_EQ(f.ui.modals().size(), 5u);
+  EXPECT_EQ(f.ui.modals()[4].resource, 238u);
+  EXPECT_EQ(TheAppData.ImperialMeasures, 1);
+  EXPECT_EQ(t::GetText(frame.targetToolsPanel, kToolsUnit1), std::wstring(RootMessageSection.GetText(13)));
+  EXPECT_EQ(t::GetText(frame.testPlateForm, kPlateUnit), std::wstring(RootMessageSection.GetText(12)));
+  const int plateYards = static_cast<int>(std::floor(plateMetres / 0.9144 + 0.5));
+  EXPECT_EQ(t::GetText(frame.testPlateForm, kPlateDistance), std::to_wstring(plateYards));
+  EXPECT_NEAR(plan->UnitDistance(), 2540, 1) << "100 in from the wall";
+  EXPECT_STREQ(frame.statusBar.GetPaneText(kPaneUnits), RootMessageSection.GetText(16));
+
+  // The status bar's units pane double-clicked: back to metres in the same panels.
+  RECT pane{};
+  ASSERT_TRUE(frame.statusBar.GetPaneRect(kPaneUnits, &pane));
+  NMMOUSE click{};
+  click.hdr.hwndFrom = frame.statusBar;
+  click.hdr.idFrom = ID_VIEW_STATUS_BAR;
+  click.hdr.code = NM_DBLCLK;
+  click.pt = {(pane.left + pane.right) / 2, (pane.top + pane.bottom) / 2};
+  frame.SendMessage(WM_NOTIFY, ID_VIEW_STATUS_BAR, reinterpret_cast<LPARAM>(&click));
+  EXPECT_EQ(TheAppData.ImperialMeasures, 0);
+  EXPECT_EQ(t::GetText(frame.targetToolsPanel, kToolsUnit1), std::wstring(metres));
+  EXPECT_EQ(t::GetText(frame.testPlateForm, kPlateUnit), std::wstring(metres));
+  EXPECT_EQ(t::GetText(frame.testPlateForm, kPlateDistance),
+            std::to_wstring(static_cast<int>(std::floor(plateYards * 0.9144 + 0.5))));
+}
+
+// Anchor errors met while the target was placed are shown again once the configuration is
+// applied (new room measures are their usual cause); a cancelled configuration shows nothing.
+TEST(MainFrameConfiguration, OkShowsThePendingAnchorErrorsCancelDoesNot) {
+  namespace t = vk::testing;
+  StartedFrame f("ViewState=3\r\nTiltAngle=0\r\n");
+  CMainFrame& frame = *f.frame;
+  frame.MainView().Engine().SimulatorReady = false;
+  ASSERT_EQ(frame.layout.GetAnchorPointCount(), 0) << "the list is kept as it is";
+  frame.anchorErrors = {{2, 168, L"Room peg 1"}};
+  const size_t boxesBefore = f.ui.boxes().size();
+  f.ui.Drive([&](HWND dlg) { return t::Click(dlg, IDCANCEL); });
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(32796, 0), 0);
+  EXPECT_EQ(f.ui.boxes().size(), boxesBefore);
+  f.ui.Drive([&](HWND dlg) { return t::Click(dlg, IDOK); });
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(32796, 0), 0);
+  const auto boxes = f.ui.boxes();
+  ASSERT_EQ(boxes.size(), boxesBefore + 1);
+  EXPECT_NE(t::Utf8(boxes.back().text).find("Object 2 lies outside the room"), std::string::npos)
+      << t::Utf8(boxes.back().text);
 }
 
 // The coaching section of the real frame: with "ShowCoaching" the script is made once the window is

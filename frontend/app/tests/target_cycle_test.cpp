@@ -225,6 +225,23 @@ TEST(TargetPreparation, TheSessionPreparesAndARefusalOfTrapAStops) {
   c.core.session = nullptr;
 }
 
+// The units switched: the current target's distances are shown again, by the session when there
+// is one.
+TEST(TargetPreparation, SwitchingUnitsShowsTheDistancesAgain) {
+  Cycle c;
+  c.core.SelectTarget(3, 0);
+  c.j.calls.clear();
+  c.core.ToggleUnits();
+  EXPECT_TRUE(c.j.Has("distances 6 4 5"));
+  ScriptedSession s(c.j);
+  c.core.session = &s;
+  c.j.calls.clear();
+  c.core.ToggleUnits();
+  EXPECT_TRUE(c.j.Has("session distances 6 4 5"));
+  EXPECT_EQ(c.j.Count("distances 6"), 0);
+  c.core.session = nullptr;
+}
+
 // A session that leaves its traps to the engine (the base session): the simulator view prepares
 // them, with the session to adjust the launch. Nothing preparing them left the next target's
 // traps unlaunched, and its play refused ("Unlaunched trap").

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr unsigned kProjectorOptionsCommand = 32950;
-
 // The unit as the voice release set-up reaches it from the configuration dialog.
 class FrameConfigVoiceUnit : public VoiceReleaseUnit {
  public:
@@ -39,10 +37,12 @@ void FrameConfiguration::OnConfiguration() {
   const AccessShooter shooter = CurrentShooter();
   UserAccessFile access(app, &shooter);
   if (access.AskLevel1Password(nullptr) != 1) return;
-  const int tilt = static_cast<int>(app.TiltAngle);
-  const int laserStart = app.LaserStartingPosition;
-  const unsigned unifiedView = app.UnifiedView;
-  const CString language = app.UserLanguage;
+  Before before;
+  before.tilt = static_cast<int>(app.TiltAngle);
+  before.laserStart = app.LaserStartingPosition;
+  before.unifiedView = app.UnifiedView;
+  before.scene = app.ViewScene;
+  before.language = app.UserLanguage;
   if (frame.soundMeter) frame.soundMeter->Arm(0, 0);
   wchar_t measure[4] = L"";
   if (::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4) > 0)
@@ -55,10 +55,17 @@ void FrameConfiguration::OnConfiguration() {
     frame.SetAcousticRelease(app.MicrophoneId, app.ARThreshold, app.MicrophoneThreshold);
     return;
   }
-  Apply(static_cast<int>(result), tilt, laserStart, unifiedView, language);
+  Apply(static_cast<int>(result), before);
 }
 
-void FrameConfiguration::Apply(int result, int tilt, int laserStart, unsigned unifiedView, const CString& language) {
+void FrameConfiguration::RefreshUnitTexts() {
+  CMainFrame& frame = m_frame;
+  if (frame.mainForm.m_hWnd) frame.mainForm.ShowShooter(frame.currentUser, frame.currentGun, nullptr);
+  frame.exerciseForm.UpdateModeText();
+  if (frame.testPlateForm.m_hWnd) frame.testPlateForm.Form().ApplyTimerSetting();
+}
+
+void FrameConfiguration::Apply(int result, const Before& before) {
   CMainFrame& frame = m_frame;
   CAppData& app = TheAppData;
   frame.StopTarget();
@@ -67,30 +74,38 @@ void FrameConfiguration::Apply(int result, int tilt, int laserStart, unsigned un
   SetEnvironment();
   if (frame.simulatorOpen) frame.SimulatorBinding().SetSimValues(false);
   frame.SetAcousticRelease(app.MicrophoneId, app.ARThreshold, app.MicrophoneThreshold);
+  // The panels show lengths in the units just chosen.
+  RefreshUnitTexts();
   // The header again: the dialog may have turned charging on or off.
   UserAccessFile::ResetCache();
   UserAccessFile access(app, nullptr);
   frame.UIEnable(32892, access.IsSecondFlagOn());
-  // The forms show lengths in the units just chosen.
-  if (frame.mainForm.m_hWnd) frame.mainForm.ShowShooter(frame.currentUser, frame.currentGun, nullptr);
-  frame.exerciseForm.UpdateModeText();
-  if (static_cast<int>(app.TiltAngle) != tilt) frame.layout.SaveSimAngle(static_cast<int>(app.TiltAngle));
-  // The room's stands follow a new room measure or laser starting position.
-  frame.layout.ApplyRoomConfiguration(frame.UnitLayoutEngine(), app.LaserStartingPosition != laserStart);
-  if (app.UnifiedView != unifiedView) {
+  if (static_cast<int>(app.TiltAngle) != before.tilt) frame.layout.SaveSimAngle(static_cast<int>(app.TiltAngle));
+  if (app.ViewScene != before.scene) frame.RefreshViews(true);
+  if (app.UnifiedView != before.unifiedView) {
     frame.UpdateProjectorPane(true);
     frame.OnViewCamera(FrameSettingsPort::Camera::kStand);
+    frame.UpdateViewCommands();
   }
-  if (app.UserLanguage.CompareNoCase(language) != 0) CMainConfigurationDlg::ShowLanguageChangedNotice(frame.m_hWnd);
-  // The status line and the shot sound may follow new units and sound settings.
+  // The room's stands follow a new room measure or laser starting position.
+  frame.layout.ApplyRoomConfiguration(frame.UnitLayoutEngine(), app.LaserStartingPosition != before.laserStart);
+  if (app.UserLanguage.CompareNoCase(before.language) != 0)
+    CMainConfigurationDlg::ShowLanguageChangedNotice(frame.m_hWnd);
+  // The room plan may show new walls and stands; the status line and the shot sound may follow
+  // new units and sound settings.
+  frame.roomLayoutWindow.Refresh();
+  const int target = frame.cycle.currentTarget;
+  frame.roomLayoutWindow.SelectStationStand(target > 0 ? target - 1 : 0);
   frame.UIUpdateStatusBar();
   frame.LoadShotSound();
-  frame.SelectTarget(frame.cycle.currentTarget, -1);
+  frame.SelectTarget(target, -1);
   frame.ArmArcadeShooting(2);
-  // Result 1004 ("Display options...") goes on to the projector options; OK shows the targets
-  // on the projector again.
+  // New room measures may leave anchored targets out of reach.
+  if (!frame.anchorErrors.empty()) frame.m_cyclePorts.ShowAnchorErrors(frame.anchorErrors);
+  // Result 1004 ("Projector...") goes on to the projector options; OK shows the targets on the
+  // projector again.
   if (result == kCfgSecondOk)
-    frame.PostCommand(kProjectorOptionsCommand);
+    frame.OnProjectorOptions(0);
   else
     frame.RefreshProjectorTargets();
 }

@@ -19,6 +19,9 @@ class FrameConfiguration : public ConfigurationHost {
 
   // Command 32796.
   void OnConfiguration();
+  // The units changed: the main form, the exercise form's unit text and the test plate's distance
+  // shown again (the units pane's text brings the target tools' labels).
+  void RefreshUnitTexts();
 
   ConfigLayout CurrentLayout() override;
   ConfigLayout LoadLayoutFile(const CString& path) override;
@@ -47,6 +50,14 @@ class FrameConfiguration : public ConfigurationHost {
  private:
   CMainFrame& m_frame;
   std::unique_ptr<ViewMaintenanceUnit> m_maintenance;
+  // What the command compares after the dialog.
+  struct Before {
+    int tilt = 0;
+    int laserStart = 0;
+    unsigned unifiedView = 0;
+    int scene = 0;
+    CString language;
+  };
   // After OK (or 1004): the settings saved and applied to the engine, the unit and the panels.
-  void Apply(int result, int tilt, int laserStart, unsigned unifiedView, const CString& language);
+  void Apply(int result, const Before& before);
 };

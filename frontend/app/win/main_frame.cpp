@@ -869,6 +869,7 @@ LRESULT CMainFrame::OnInitMenuPopup(UINT, WPARAM wParam, LPARAM, BOOL& handled) 
   state.bluetooth = bluetoothAvailable == 1;
   for (unsigned id : MenuPopupDeletions(state)) ::DeleteMenu(popup, id, MF_BYCOMMAND);
   UISetCheck(32921, m_projectorWindow.IsVisible() ? TRUE : FALSE);
+  UpdateViewCommands();
   handled = FALSE;
   return 0;
 }
@@ -896,7 +897,10 @@ LRESULT CMainFrame::OnDisplayChange(UINT, WPARAM, LPARAM, BOOL&) {
 LRESULT CMainFrame::OnStatusBarDoubleClick(int, LPNMHDR header, BOOL&) {
   const auto* mouse = reinterpret_cast<const NMMOUSE*>(header);
   RECT pane;
-  if (statusBar.GetPaneRect(kPaneUnits, &pane) && ::PtInRect(&pane, mouse->pt)) ToggleUnits();
+  if (statusBar.GetPaneRect(kPaneUnits, &pane) && ::PtInRect(&pane, mouse->pt)) {
+    ToggleUnits();
+    configuration.RefreshUnitTexts();
+  }
   return 0;
 }
 

@@ -348,6 +348,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnCancelMode(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnInitMenuPopup(UINT, WPARAM, LPARAM, BOOL&);
+  // The view commands enabled unless the projector or the rifle target takes the view area.
+  void UpdateViewCommands();
   LRESULT OnGetMinMaxInfo(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnActivateApp(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnDisplayChange(UINT, WPARAM, LPARAM, BOOL&);

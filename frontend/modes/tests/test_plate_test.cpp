@@ -152,6 +152,34 @@ TEST_F(PlateTest, PlatePositionFollowsTheDistance) {
   EXPECT_EQ(controls.texts[kPlateDistance], L"20");
 }
 
+// A change of units re-expresses the distance shown; the plate stays (nearly) where it was, and
+// nothing moves while the units are the same.
+TEST_F(PlateTest, AChangeOfUnitsShowsThePlatesDistanceInTheNewUnit) {
+  controls.positions[kPlateSlider] = 45;
+  form.OnSlider();
+  ASSERT_EQ(frame.platePositions.size(), 1u);
+  form.ApplyTimerSetting();
+  EXPECT_EQ(frame.platePositions.size(), 1u) << "the same units: nothing done";
+  frame.metric = false;
+  form.ApplyTimerSetting();
+  EXPECT_EQ(controls.texts[kPlateDistance], L"49") << "45 m = 49.2 yd";
+  EXPECT_EQ(controls.positions[kPlateSlider], 49);
+  EXPECT_EQ(window.ticks.back(), 49);
+  EXPECT_EQ(controls.texts[kPlateUnit], L"<12>");
+  ASSERT_EQ(frame.platePositions.size(), 2u);
+  EXPECT_NEAR(frame.platePositions.back(), 15.0, 0.2);
+  frame.metric = true;
+  form.ApplyTimerSetting();
+  EXPECT_EQ(controls.texts[kPlateDistance], L"45") << "and back";
+  EXPECT_EQ(controls.texts[kPlateUnit], L"<11>");
+  // 60 yd is 54.9 m; 5 m stays within the range as 5 yd.
+  controls.positions[kPlateSlider] = 5;
+  form.OnSlider();
+  frame.metric = false;
+  form.ApplyTimerSetting();
+  EXPECT_EQ(controls.texts[kPlateDistance], L"5");
+}
+
 TEST_F(PlateTest, TypedDistancesOutsideTheRangeAreIgnored) {
   frame.metric = true;
   for (const wchar_t* text : {L"4", L"61", L"", L"3x", L"-5"}) {
