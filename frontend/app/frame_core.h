@@ -372,6 +372,7 @@ CGunDetails* InitialGun(const CUserDetailsArray& users, const CUserDetails* user
 
 class FrameTraining;
 class TrainingWindowPort;
+class CourseWalkPort;
 
 class FrameCore : public MainWindowServices, public SessionFrame, public FrameSessionState {
  public:
@@ -826,6 +827,11 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void OnEscape();
   void OnBackspace();
   void OnWalkCourse();
+  // The course walk (frame_walk.cpp): the window side's, none without windows; its end, and its
+  // step on timer 5 (false: no walk goes on).
+  CourseWalkPort* courseWalk = nullptr;
+  void EndCourseWalk();
+  bool StepCourseWalk();
   // The side panel opened a section (its index and id) while the frame is visible.
   void OnSidePanelSectionExpanded(int index, int sectionId);
   // The projector window shows the targets (the arcade options, a game target, no unit).
@@ -965,10 +971,15 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   int ScoreCardMode() override { return scoreCardMode; }
   bool GetScoreString(int groupSize, CString& marks) override;
   void OnScoreCardEntryChosen(int index, ScoreCardEntry* entry) override;
-  // The rifle panel's score text comes with the rifle panel, the anchor points command with the
-  // course designer's anchor points.
+  // The rifle panel's score text comes with the rifle panel.
   CString RifleTargetScoreText() override { return CString(); }
-  int OnAnchorPoints() override { return 0; }
+  // The anchor points command's steps (frame_anchor_points.cpp) around its dialog: 1 after OK.
+  int OnAnchorPoints() override;
+  virtual int RunAnchorPointsDialog() {
+    return 0;  // nothing to do: the anchor points dialog is the window side's
+  }
+  // A cancelled configuration: the sound-level meter it disarmed starts and listens again.
+  void RearmSoundMeter();
   void SendPanelNotification(WindowHandle panel, int code, int value) override;
   void AddShotToLog(int view, CShotLog& log, int value, bool force) override;
   // Nothing to do: without windows there is no engine to play the sounds or name the unit

@@ -1,5 +1,6 @@
 // Session control of the main frame and its shoot commands.
 #include "app/frame_session.h"
+#include "app/course_walk_port.h"
 
 #include <algorithm>
 #include <atomic>
@@ -473,6 +474,9 @@ ArcadeGame* FrameCore::GetArcadeGame(bool force) {
 }
 
 const LayoutTarget* FrameCore::GetStationName() {
+  if (courseWalk != nullptr && courseWalk->IsWalking()) {
+    if (const LayoutTarget* walked = courseWalk->CurrentRecord()) return walked;
+  }
   if (session != nullptr) {
     if (const LayoutTarget* own = session->GetStationName()) return own;
   }

@@ -872,7 +872,8 @@ void FrameCore::OnTimer(unsigned id) {
   CAppData& app = *m_app;
   switch (id) {
     case kWalkStepTimer:
-      // No course walk exists yet: the timed step ends at once.
+      if (StepCourseWalk()) return;
+      // Without a walk the timed step ends at once.
       m_system->KillTimer(id);
       run.walkRunning = false;
       if (session) session->OnStepTimer();

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "app/course_walk_port.h"
 #include "app/frame_core.h"
 #include "data/gun_details.h"
 #include "data/world_definition.h"
@@ -493,6 +494,8 @@ void FrameCore::StopTarget() {
     m_system->KillTimer(kWalkStepTimer);
     run.walkRunning = false;
   }
+  // A course walk ends at its next step.
+  if (courseWalk != nullptr && courseWalk->IsWalking()) courseWalk->Stop();
   if (session != nullptr) session->OnTargetAbort();
   if (run.shotTestActive) {
     if (cycle.sessionMode == kSessionTestShots) {

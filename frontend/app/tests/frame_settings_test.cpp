@@ -2,6 +2,8 @@
 // which window effects it asks for.
 #include "app/frame_settings.h"
 
+#include "app/course_walk_port.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -159,6 +161,18 @@ struct RecordingCore : FrameCore {
     return gunMotionAnswer;
   }
   GunMotionSettingsAnswer gunMotionAnswer;
+  int anchorAnswer = 2;
+  int RunAnchorPointsDialog() override {
+    j.Add("anchor dialog");
+    return anchorAnswer == 1 ? 1 : 0;
+  }
+  void ApplyGunParameters(CUserDetails*, CGunDetails*, void*) override { j.Add("gun"); }
+  bool recordSelect = false;
+  bool SelectTarget(int target, int refresh) override {
+    if (!recordSelect) return FrameCore::SelectTarget(target, refresh);
+    j.Add("select " + std::to_string(target) + " " + std::to_string(refresh));
+    return true;
+  }
 };
 
 // The window's checks, kept so that the tests read them back.
@@ -178,6 +192,11 @@ struct OpenViews : QuietViews {
   bool open = true;
   bool openAfterConnect = true;
   bool IsSimulatorOpen() override { return open; }
+  bool recordEnvironment = false;
+  int SetEnvironment(View view, CGunDetails*, double) override {
+    if (recordEnvironment) j.Add("environment " + std::to_string(static_cast<int>(view)));
+    return 0;
+  }
   int OpenSimulator(int flags) override {
     j.Add("open " + std::to_string(flags));
     open = openAfterConnect;
@@ -604,6 +623,191 @@ TEST(FrameSettings, CourseWalkStartsOrEndsAndASessionMayRefuse) {
   f.core.session = &refusing;
   EXPECT_TRUE(f.Run(32888).empty());
   f.core.session = nullptr;
+}
+
+// The walk's window side: each call recorded, each step answering the next result.
+struct FakeCourseWalk : CourseWalkPort {
+  Journal& j;
+  explicit FakeCourseWalk(Journal& journal) : j(journal) {}
+  bool walking = true;
+  std::vector<int> results;
+  const LayoutTarget* record = nullptr;
+  bool IsWalking() override { return walking; }
+  int Start(int flags) override {
+    j.Add("walk start " + std::to_string(flags));
+    return 1000;
+  }
+  int Step() override {
+    j.Add("walk step");
+    if (results.empty()) return 0;
+    const int r = results.front();
+    results.erase(results.begin());
+    return r;
+  }
+  void Stop() override { j.Add("walk stop"); }
+  void End() override {
+    j.Add("walk end");
+    walking = false;
+  }
+  const LayoutTarget* CurrentRecord() override { return record; }
+  CString Text() override { return L"Station 2"; }
+};
+
+// True when the calls hold the expected ones in this order (others may come between).
+bool HoldsInOrder(const std::vector<std::string>& calls, const std::vector<std::string>& expected) {
+  auto at = calls.begin();
+  for (const std::string& e : expected) {
+    at = std::find(at, calls.end(), e);
+    if (at == calls.end()) return false;
+    ++at;
+  }
+  return true;
+}
+
+TEST(FrameSettings, TimerFiveStepsTheCourseWalkAndEndsItOnTwoOrThree) {
+  struct Case {
+    const char* name;
+    int result;
+    bool ends;
+    bool sessionStep;  // a finished walk hands on to the session
+  } cases[] = {
+      {"goes on", 0, false, false},
+      {"finished", 2, true, true},
+      {"stopped", 3, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Frame f;
+    FakeCourseWalk walk{f.j};
+    cycle_test::ScriptedSession session{f.j};
+    f.core.courseWalk = &walk;
+    f.core.session = &session;
+    walk.results = {c.result};
+    f.clock.SetTimer(5, 1000);
+    f.j.calls.clear();
+    f.core.OnTimer(5);
+    const Calls& calls = f.j.calls;
+    EXPECT_EQ(calls.front(), "walk step");
+    EXPECT_TRUE(HoldsInOrder(calls, {"walk step", "status Station 2"}));
+    const bool killed = std::find(calls.begin(), calls.end(), "kill 5") != calls.end();
+    EXPECT_EQ(killed, c.ends);
+    EXPECT_EQ(walk.walking, !c.ends);
+    if (c.ends) {
+      EXPECT_TRUE(HoldsInOrder(calls, {"kill 5", "walk end", "menu 32888 256", "viewStatus 0"}));
+    }
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "session step"), c.sessionStep ? 1 : 0);
+    f.core.session = nullptr;
+    f.core.courseWalk = nullptr;
+  }
+}
+
+TEST(FrameSettings, WithoutAWalkTimerFiveEndsTheTimedStepAtOnce) {
+  Frame f;
+  FakeCourseWalk walk{f.j};
+  walk.walking = false;
+  cycle_test::ScriptedSession session{f.j};
+  f.core.courseWalk = &walk;
+  f.core.session = &session;
+  f.clock.SetTimer(5, 1000);
+  f.j.calls.clear();
+  f.core.OnTimer(5);
+  EXPECT_EQ(f.j.calls, (Calls{"kill 5", "session step"}));
+  f.core.session = nullptr;
+  f.core.courseWalk = nullptr;
+}
+
+TEST(FrameSettings, TheWalksRecordNamesTheStationAndTheTargetsStopStopsTheWalk) {
+  Frame f;
+  FakeCourseWalk walk{f.j};
+  f.core.courseWalk = &walk;
+  LayoutTarget walked{};
+  walk.record = &walked;
+  EXPECT_EQ(f.core.GetStationName(), &walked);
+  walk.record = nullptr;  // between records: the frame's own answer
+  EXPECT_NE(f.core.GetStationName(), &walked);
+  walk.walking = false;
+  walk.record = &walked;
+  EXPECT_NE(f.core.GetStationName(), &walked);
+  walk.walking = true;
+  f.j.calls.clear();
+  f.core.FrameCore::StopTarget();
+  EXPECT_EQ(std::count(f.j.calls.begin(), f.j.calls.end(), "walk stop"), 1);
+  walk.walking = false;
+  f.j.calls.clear();
+  f.core.FrameCore::StopTarget();
+  EXPECT_EQ(std::count(f.j.calls.begin(), f.j.calls.end(), "walk stop"), 0);
+  f.core.courseWalk = nullptr;
+}
+
+// Whatever the anchor dialog's end, the gun goes to the unit again and the target is selected
+// again, or launched again while a session runs.
+TEST(FrameSettings, AnchorPointsApplyTheGunEvenWhenCancelled) {
+  struct Case {
+    const char* name;
+    int answer;
+    bool running;
+    int sessionMode;
+    Calls expected;
+  } cases[] = {
+      {"cancelled", 2, false, 1, {"anchor dialog", "gun", "environment 3", "select 0 -1"}},
+      {"ok", 1, false, 1, {"anchor dialog", "gun", "environment 3", "select 0 -1"}},
+      {"cancelled in a session", 2, true, 1, {"anchor dialog", "gun", "environment 3", "run 0"}},
+      {"squad", 2, false, 5, {"anchor dialog", "gun", "environment 3", "run 0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Frame f;
+    f.core.layout.AddStand();
+    f.core.layout.AddTarget()->stand = 1;
+    f.core.anchorAnswer = c.answer;
+    f.core.recordSelect = true;
+    f.views.recordEnvironment = true;
+    f.core.run.sessionRunning = c.running;
+    f.core.cycle.sessionMode = c.sessionMode;
+    f.core.cycle.currentTarget = c.running || c.sessionMode == 5 ? 1 : 0;
+    f.j.calls.clear();
+    EXPECT_EQ(f.core.OnAnchorPoints(), c.answer == 1 ? 1 : 0);
+    EXPECT_TRUE(HoldsInOrder(f.j.calls, c.expected)) << ::testing::PrintToString(f.j.calls);
+    const bool selected = std::find(f.j.calls.begin(), f.j.calls.end(), "select 0 -1") != f.j.calls.end();
+    const bool relaunched = std::find(f.j.calls.begin(), f.j.calls.end(), "run 0") != f.j.calls.end();
+    EXPECT_NE(selected, relaunched);
+  }
+}
+
+// The configuration dialog disarmed the meter; a cancel leaves the settings as they were and a
+// target waiting for the shooter's call listens again.
+TEST(FrameSettings, ACancelledConfigurationArmsTheMeterAgainForAWaitingTarget) {
+  struct Meter : SoundMeterPort {
+    std::vector<std::string> arms;
+    void Arm(int on, int value) override { arms.push_back(std::to_string(on) + " " + std::to_string(value)); }
+    bool IsMade() override { return true; }
+    void Start(const CString&, int) override {}  // the frame's own port starts it
+    void StopCapture() override {}               // nothing captured here
+  };
+  struct Case {
+    const wchar_t* microphone;
+    bool waiting;
+    std::vector<std::string> arms;
+  } cases[] = {
+      {L"Headset", true, {"1 0"}},
+      {L"Headset", false, {}},
+      {L"", true, {}},  // without a microphone the unit's own release listens
+  };
+  for (const Case& c : cases) {
+    Frame f;
+    Meter meter;
+    f.core.soundMeter = &meter;
+    f.app.MicrophoneId = c.microphone;
+    f.app.ARThreshold = c.microphone[0] != 0 ? 200 : 35;
+    f.app.MicrophoneThreshold = 60;
+    f.core.run.releasePending = c.waiting;
+    f.core.RearmSoundMeter();
+    EXPECT_EQ(meter.arms, c.arms);
+    EXPECT_EQ(f.app.MicrophoneId, CString(c.microphone));
+    EXPECT_EQ(f.app.ARThreshold, c.microphone[0] != 0 ? 200 : 35);
+    EXPECT_EQ(f.app.MicrophoneThreshold, 60);
+    f.core.soundMeter = nullptr;
+  }
 }
 
 // ---- operations for other windows ----------------------------------------------------------

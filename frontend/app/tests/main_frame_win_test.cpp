@@ -82,6 +82,10 @@
 #include "data/multi_shooter_training.h"
 #include "data/win/exercise_plans_dlg.h"
 #include "app/frame_training.h"
+#include "designer/designer_messages.h"
+#include "designer/walk_course.h"
+#include "designer/win/layout_design_view.h"
+#include "designer/world.h"
 
 namespace {
 
@@ -551,6 +555,101 @@ TEST(MainFrameRouting, DesignerCommandsReachTheDesignViewOnlyWhileItExists) {
   EXPECT_NE(help.opened[0].find(L"CourseDesigner"), std::wstring::npos);
   SetHelpShell(nullptr);
   f.frame->layoutDesignView = nullptr;
+}
+
+// Design mode opened twice on the shipped new layout: its windows are made each time, its menu
+// once; the tool panel's Details runs the layout details dialog over the design view's World.
+TEST(MainFrameDesigner, DesignModeTwiceMakesItsWindowsTwiceItsMenuOnceAndDetailsRenames) {
+  StartedFrame f("ViewState=3\r\n");
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
+  ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\new-layout.wdf", 2));
+  HWND firstView = nullptr;
+  for (int opening = 1; opening <= 2; ++opening) {
+    SCOPED_TRACE(opening);
+    frame.SendMessage(WM_COMMAND, MAKEWPARAM(32877, 0), 0);
+    ASSERT_TRUE(frame.designMode.IsOpen());
+    ASSERT_NE(frame.designMode.View(), nullptr);
+    EXPECT_EQ(frame.layoutDesignView, frame.designMode.View()->m_hWnd);
+    EXPECT_NE(GetWindowLongW(frame.layoutDesignView, GWL_STYLE) & WS_VISIBLE, 0);
+    EXPECT_EQ(frame.designMode.MenuLoads(), 1);
+    if (opening == 1) firstView = frame.layoutDesignView;
+    if (opening == 2) {
+      EXPECT_FALSE(IsWindow(firstView));  // the first close destroyed it
+    }
+
+    std::wstring shownName;
+    f.ui.Drive([&](HWND dlg) {
+      wchar_t text[100] = {};
+      GetDlgItemTextW(dlg, 1311, text, 100);
+      shownName = text;
+      SetDlgItemTextW(dlg, 1311, L"Renamed layout");
+      SetDlgItemTextW(dlg, 1312, L"Two openings");
+      return vk::testing::Click(dlg, IDOK);
+    });
+    const std::size_t before = f.ui.modals().size();
+    SendMessageW(frame.designerPanel, WM_COMMAND, MAKEWPARAM(1005, BN_CLICKED), 0);
+    ASSERT_EQ(f.ui.modals().size(), before + 1);
+    EXPECT_EQ(f.ui.modals().back().resource, 256u);
+    EXPECT_EQ(shownName, L"new layout (Custom)");
+    designer::World& world = frame.designMode.View()->GetWorld();
+    EXPECT_EQ(world.GetLayoutName(), L"Renamed layout");
+    EXPECT_EQ(world.GetInfo(), L"Two openings");
+    wchar_t panelName[100] = {};
+    GetDlgItemTextW(frame.designerPanel, 1190, panelName, 100);
+    EXPECT_STREQ(panelName, L"Renamed layout");
+
+    // Closed without loading what it holds (as for a layout without targets).
+    frame.SendMessage(designer::kMsgCloseDesigner, 1, 0);
+    EXPECT_FALSE(frame.designMode.IsOpen());
+    EXPECT_EQ(frame.layoutDesignView, nullptr);
+    EXPECT_NE(GetWindowLongW(frame.MainView(), GWL_STYLE) & WS_VISIBLE, 0);
+  }
+  EXPECT_EQ(frame.designMode.MenuLoads(), 1);
+}
+
+// The walk command (32888) starts the course walk on timer 5: the first target current, the walk
+// naming the station; each tick steps it; the command again ends it and the target before the
+// walk is current again.
+TEST(MainFrameDesigner, TheWalkCommandWalksTheCourseOnTimerFiveUntilItIsGivenAgain) {
+  StartedFrame f("ViewState=3\r\n");
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
+  ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\trap-starter.wdf", 2));
+  ASSERT_GE(frame.layout.GetTargetCount(), 2);
+  core.SelectTarget(2, -1);
+  ASSERT_EQ(frame.cycle.currentTarget, 2);
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(32888, 0), 0);
+  ASSERT_TRUE(frame.courseWalkWindow.IsWalking());
+  designer::CWalkCourse& walk = *frame.courseWalkWindow.Walk();
+  EXPECT_EQ(walk.GetIndex(), 1);
+  EXPECT_EQ(walk.GetState(), designer::CWalkCourse::kWalkMoving);
+  EXPECT_EQ(frame.cycle.currentTarget, 1);
+  EXPECT_EQ(core.GetStationName(), frame.layout.GetTarget(1));
+  EXPECT_EQ(walk.GetText(), CString(frame.layout.GetTarget(1)->name));
+
+  // A tick while the view walks to the stand leaves the walk where it is; once the engine says the
+  // view arrived (the stand-in engine never does by itself), the tick shows the target and its
+  // station.
+  ASSERT_TRUE(frame.MainView().IsWalking());
+  frame.SendMessage(WM_TIMER, 5, 0);
+  EXPECT_EQ(walk.GetState(), designer::CWalkCourse::kWalkMoving);
+  frame.MainView().SendMessage(GraphView::WalkProgressMessage(), 0, 0);
+  ASSERT_FALSE(frame.MainView().IsWalking());
+  frame.SendMessage(WM_TIMER, 5, 0);
+  ASSERT_TRUE(frame.courseWalkWindow.IsWalking());
+  EXPECT_NE(walk.GetState(), designer::CWalkCourse::kWalkMoving);
+  const LayoutTarget& first = *frame.layout.GetTarget(1);
+  const LayoutStand* stand = frame.layout.GetStand(first.stand);
+  ASSERT_NE(stand, nullptr);
+  EXPECT_EQ(frame.MainView().StatusText(), CString(first.name) + L" from " + stand->name);
+
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(32888, 0), 0);
+  EXPECT_FALSE(frame.courseWalkWindow.IsWalking());
+  EXPECT_EQ(frame.cycle.currentTarget, 2);
+  // A tick left over finds no walk and changes nothing.
+  frame.SendMessage(WM_TIMER, 5, 0);
+  EXPECT_EQ(frame.cycle.currentTarget, 2);
 }
 
 TEST(MainFramePrivateMessages, ViewButtonHelpUploadAndServoExercise) {
@@ -4127,6 +4226,8 @@ TEST(MainFrameConfiguration, CancelKeepsTheSettingsOkStoresThemWithDelaysAdvance
   EXPECT_NEAR(app.ShooterToWall, 122.0 * 0.0254, 1e-5);
   EXPECT_NEAR(app.ClaySpeed, 1.5, 1e-6);
   EXPECT_EQ(app.ImperialMeasures, 1);
+  EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneUnits), RootMessageSection.GetText(16))
+      << "the units pane names the imperial measures";
   EXPECT_NE(ReadFileText(DataFolder() + L"velkora.ini").find("ShooterToWall=3.09"), std::string::npos)
       << "saved by the command";
 }

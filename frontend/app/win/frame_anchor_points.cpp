@@ -1,8 +1,8 @@
 // The anchor points dialog as the main frame runs it: the command 32908, and through the
 // sessions' frame port the score card's and the squad shooters window's Ctrl+R (32901). The unit
 // stops, the dialog edits the current layout's anchors, and OK writes them into the layout's
-// ".custom" settings; its laser anchors button runs the laser anchor adjustment on them.
-// Refreshing the views after it comes with the course designer.
+// ".custom" settings; its laser anchors button runs the laser anchor adjustment on them. The
+// frame's steps after it are FrameCore::OnAnchorPoints.
 #include <memory>
 
 #include "app/win/main_frame.h"
@@ -17,7 +17,7 @@ constexpr int kAnchorPointsStopCode = 6;
 
 }  // namespace
 
-int CMainFrame::OnAnchorPoints() {
+int CMainFrame::RunAnchorPointsDialog() {
   if (m_views.IsSimulatorOpen()) m_views.mainView.SimStop(kAnchorPointsStopCode);
   // The anchor computations are the engine's own: without the unit they run on the library alone.
   LayoutEngine* unit = UnitLayoutEngine();

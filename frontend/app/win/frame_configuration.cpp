@@ -52,7 +52,7 @@ void FrameConfiguration::OnConfiguration() {
   if (result != IDOK && result != kCfgSecondOk) {
     // The meter was disarmed for the dialog: armed again as the unchanged settings say, not left
     // off until the next start.
-    frame.SetAcousticRelease(app.MicrophoneId, app.ARThreshold, app.MicrophoneThreshold);
+    frame.RearmSoundMeter();
     return;
   }
   Apply(static_cast<int>(result), before);

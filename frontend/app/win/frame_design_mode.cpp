@@ -2,6 +2,7 @@
 
 #include "app/win/main_frame.h"
 #include "app/win/resource.h"
+#include "projector/wall_picture.h"
 #include "designer/trap.h"
 #include "designer/win/course_designer_panel_view.h"
 #include "designer/win/course_designer_sidebar_view.h"
@@ -16,6 +17,7 @@ constexpr int kDesignTitleRoot = 45;
 constexpr unsigned kDesignStatusRoot = 465;
 constexpr unsigned kDesignFlightTimer = 40;
 constexpr int kDesignTargetList = 311;
+constexpr unsigned kDesignFrontViewButton = 1;
 // The sections design mode hides, in the order it hides them.
 constexpr int kDesignHiddenSections[] = {1, 4, 3, 7, 2, 5};
 
@@ -23,9 +25,20 @@ constexpr int kDesignHiddenSections[] = {1, 4, 3, 7, 2, 5};
 
 FrameDesignMode::FrameDesignMode(CMainFrame& frame) : m_frame(frame) {}
 
-// Save as runs its dialog; the details dialog waits for its picture browser's host here.
-designer::DesignerPanelDialogs FrameDesignMode::SaveAsDialogs() {
+// The panel's Details and Save as run their dialogs over the main window; the details dialog
+// reaches the World and the projector through this frame.
+designer::DesignerPanelDialogs FrameDesignMode::PanelDialogs() {
   designer::DesignerPanelDialogs dialogs;
+  dialogs.details = [this](HWND owner, CString& name, CString& description, CString& picture) {
+    designer::CLayoutDetailsDlg dialog(*this);
+    dialog.SetName(name);
+    dialog.SetDescription(description);
+    if (dialog.DoModal(owner) != IDOK) return false;
+    name = dialog.GetName();
+    description = dialog.GetDescription();
+    picture = dialog.GetPicturePath().value_or(CString());
+    return true;
+  };
   dialogs.saveAs = [](HWND owner, CString& name) {
     designer::SaveAsDlg dialog;
     dialog.SetName(name);
@@ -48,6 +61,11 @@ void FrameDesignMode::OnDesignLayout() {
   m_frame.StopTarget();
   const CString path = m_frame.currentLayoutPath;
   EnterLayoutDesign(path);
+  // The side bar's preview shows the layout just opened, from the front.
+  if (m_sideBar) {
+    m_sideBar->Refresh();
+    m_sideBar->OnPreviewButton(kDesignFrontViewButton);
+  }
 }
 
 void FrameDesignMode::EnterLayoutDesign(const CString& path) {
@@ -69,7 +87,7 @@ void FrameDesignMode::EnterLayoutDesign(const CString& path) {
     RECT none{0, 0, 0, 0};
     m_view->CreateIn(m_frame.viewSplitter, none);
     m_panel = std::make_unique<designer::CCourseDesignerPanelView>(*this, m_files, app.installFolder + L"Images\\",
-                                                                   SaveAsDialogs());
+                                                                   PanelDialogs());
     m_panel->Create(m_frame.formSplitter, m_frame.m_hWnd);
     m_panel->SetDesignView(m_view.get());
     m_frame.layoutDesignView = m_view->m_hWnd;
@@ -79,7 +97,7 @@ void FrameDesignMode::EnterLayoutDesign(const CString& path) {
   if (!m_sideBar && side.m_hWnd != nullptr) {
     m_previews = std::make_unique<CSideBarPreviewMaker>(&m_frame.layout, &m_frame.m_views.secondView);
     m_panes = std::make_unique<designer::SideBarPanes>();
-    m_sideBar = std::make_unique<designer::CCourseDesignerSidebarView>(*m_previews, *m_panes, nullptr, nullptr);
+    m_sideBar = std::make_unique<designer::CCourseDesignerSidebarView>(*m_previews, *m_panes, this, nullptr);
     m_sideBar->Create(side.m_hWnd, m_frame.m_hWnd);
   }
   if (side.m_hWnd != nullptr && side.FindSection(kDesignerSection) == nullptr) {
@@ -160,6 +178,10 @@ void FrameDesignMode::CloseWindows() {
   if (m_frame.formSplitter.GetSinglePaneMode() != SPLIT_PANE_RIGHT) m_frame.mainForm.ShowWindow(SW_SHOW);
   if (m_savedSidePaneMode >= 0) m_frame.sideSplitter.SetSinglePaneMode(m_savedSidePaneMode);
   m_frame.UpdateLayout();
+  if (m_frame.m_views.mainView.m_hWnd != nullptr) {
+    m_frame.m_views.mainView.EnableWindow(TRUE);
+    m_frame.m_views.mainView.SetFocus();
+  }
 }
 
 bool FrameDesignMode::TranslateKeys(MSG* msg) {
@@ -183,8 +205,7 @@ bool FrameDesignMode::PrepareLaunch() {
   return m_frame.PrepareTargets(m_frame.cycle.trapA, m_frame.cycle.trapB, 1, 0) == 0;
 }
 
-// Launches for viewing answer nothing yet: no flight of the designer's is ever in the air.
-bool FrameDesignMode::AreFlightsOver() { return true; }
+bool FrameDesignMode::AreFlightsOver() { return m_frame.AllFlightsEnded(); }
 
 void FrameDesignMode::EndTarget() { m_frame.StopTarget(); }
 
@@ -211,3 +232,31 @@ void FrameDesignMode::PostCloseDesigner(bool withoutTargets) {
   if (m_panel) m_frame.designerLayoutPath = m_panel->Core().GetCurrentFile();
   m_frame.PostMessageW(designer::kMsgCloseDesigner, withoutTargets ? 1 : 0, 0);
 }
+
+// ---- the side bar's launches for viewing ---------------------------------------------------------
+
+int FrameDesignMode::LaunchTrapsForView(const TrapDefinition& first, const LaunchRecord& firstClay,
+                                        const TrapDefinition* second, const LaunchRecord* secondClay,
+                                        float followDelay) {
+  return m_frame.TestLaunchPair(&first, &firstClay, 1, second, secondClay, second != nullptr ? 2 : 0, followDelay);
+}
+
+// The game point's target flies in the side bar's own views; the frame's views have no game
+// target of the designer's to follow (no frame game rule is made for a preview target).
+int FrameDesignMode::TrackLaunchedTarget(GameLaunchServices&, float) {
+  return -1;  // nothing to do: the side bar's preview shows the game point's flight
+}
+
+// ---- what the layout details dialog asks ---------------------------------------------------------
+
+designer::World& FrameDesignMode::GetWorld() { return m_view->GetWorld(); }
+
+void FrameDesignMode::ShowBackgroundPicture(const CString& path) {
+  const PixelRect whole{};
+  if (m_frame.projectorView && m_frame.projectorView->IsWindow())
+    m_frame.projectorView->View().LoadBackgroundImage(path, 0, &whole, PictureNameSource::kUserSettings);
+  if (CProjectorWindow* window = m_frame.m_projectorWindow.Window())
+    window->View().LoadBackgroundImage(path, 0, &whole, PictureNameSource::kUserSettings);
+}
+
+void FrameDesignMode::ShowOwnBackgroundPicture() { m_frame.m_projectorWindow.SetProjectorBackground(); }

@@ -8,7 +8,9 @@
 
 #include <memory>
 
+#include "designer/course_designer_sidebar.h"
 #include "designer/designer_ports.h"
+#include "designer/layout_details.h"
 #include "designer/win/course_designer_panel_view.h"
 #include "foundation/win/win_file_system.h"
 #include "platform/core/cstring.h"
@@ -23,7 +25,9 @@ class CSideBarPreviewMaker;
 class CMainFrame;
 class DesignerTrapEngines;
 
-class FrameDesignMode : public designer::DesignerFrame {
+class FrameDesignMode : public designer::DesignerFrame,
+                        public designer::LayoutDetailsHost,
+                        public designer::SideBarLaunches {
  public:
   static constexpr int kDesignerSection = 6;
 
@@ -59,8 +63,18 @@ class FrameDesignMode : public designer::DesignerFrame {
   void PostRelease() override;
   void PostCloseDesigner(bool withoutTargets) override;
 
+  // SideBarLaunches: the side bar's launches for viewing, as the frame's test launches.
+  int LaunchTrapsForView(const TrapDefinition& first, const LaunchRecord& firstClay, const TrapDefinition* second,
+                         const LaunchRecord* secondClay, float followDelay) override;
+  int TrackLaunchedTarget(GameLaunchServices& target, float followDelay) override;
+
+  // LayoutDetailsHost: the details dialog reaches the designed World and the projector.
+  designer::World& GetWorld() override;
+  void ShowBackgroundPicture(const CString& path) override;
+  void ShowOwnBackgroundPicture() override;
+
  private:
-  static designer::DesignerPanelDialogs SaveAsDialogs();
+  designer::DesignerPanelDialogs PanelDialogs();
 
   CMainFrame& m_frame;
   WinFileSystem m_files;

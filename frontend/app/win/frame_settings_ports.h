@@ -46,6 +46,10 @@ class FrameSettingsPorts : public FrameSettingsPort {
   void MakeArcadeGame() override;
   void RestartArcadeGame() override;
   void SetMenuItemText(unsigned id, int message) override;
+  // The course walk (frame_course_walk.cpp).
+  bool IsWalking() override;
+  void EndWalk() override;
+  int StartWalk(int flags) override;
   int LaunchTrapPair(const TrapDefinition* first, const LaunchRecord* firstLaunch, const TrapDefinition* second,
                      const LaunchRecord* secondLaunch) override;
 

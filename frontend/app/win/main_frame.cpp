@@ -88,6 +88,7 @@ CMainFrame::CMainFrame()
   projectorLaunch.SetPort(&m_projectorWindow);
   replayCommands = &m_replayCommands;
   settingsPort = &m_settingsPorts;
+  courseWalk = &courseWalkWindow;
   gameTargets = &m_gameTargets;
   sessionMakers.SetMaker(SessionKind::kPlinking,
                          [this] { return std::make_unique<CPlinkingSession>(m_plinking.Services()); });

@@ -21,6 +21,7 @@
 #include "app/win/frame_training_window.h"
 #include "app/win/frame_exposure.h"
 #include "app/win/frame_configuration.h"
+#include "app/win/frame_course_walk.h"
 #include "app/win/frame_design_mode.h"
 #include "app/win/frame_gun_motion.h"
 #include "app/win/frame_practice.h"
@@ -275,6 +276,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameConfiguration configuration{*this};
   // The course designer's windows, menu and keys while design mode lasts.
   FrameDesignMode designMode{*this};
+  // The course walk (32888, stepped by timer 5).
+  FrameCourseWalk courseWalkWindow{*this};
   // Tests set it: the name of each handler the frame's map runs is kept, in order.
   bool recordHandlers = false;
   std::vector<std::string> handlersRun;
@@ -284,6 +287,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   friend class FrameConfiguration;
   friend class FrameRoomLayout;
   friend class FrameDesignMode;
+  friend class FrameCourseWalk;
   FrameViews m_views;
   FrameRifle m_rifle{App(), *this};
   FrameSessionWindow m_sessionWindow{*this};
@@ -521,7 +525,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   LayoutEngine* UnitLayoutEngine() override;
   void RefreshRoomLayout() override;
   // The anchor points dialog (frame_anchor_points.cpp): 1 after OK.
-  int OnAnchorPoints() override;
+  int RunAnchorPointsDialog() override;
   // UserCommandsPort: passwords through the access file, the shooter dialogs.
   int AskPassword(Password kind) override;
   bool MayManageAllUsers() override;

@@ -1,0 +1,131 @@
+#include "app/win/frame_course_walk.h"
+
+#include "app/win/frame_settings_ports.h"
+#include "app/win/main_frame.h"
+#include "projector/win/projector_window.h"
+
+namespace {
+
+constexpr unsigned kWalkProjectorMessageKind = 5;
+constexpr unsigned kWalkProjectorMessageFlags = 0x100;
+
+}  // namespace
+
+int FrameCourseWalk::Start(int flags) {
+  if (m_walk) return -1;
+  if (CProjectorWindow* projector = m_frame.m_projectorWindow.Window()) {
+    projector->View().Reset();
+    m_frame.m_projectorWindow.Group().ShowMessage(nullptr, 0, 0);
+    projector->Core().Lock();
+    projector->View().SetBlankScreen(false, true);
+    projector->Core().Unlock();
+  }
+  // Without preview records the walk goes through the targets.
+  if (m_frame.layout.GetPreviewCount() == 0) flags &= ~static_cast<int>(designer::CWalkCourse::kWalkPreviews);
+  m_walk = std::make_unique<designer::CWalkCourse>();
+  m_stepping = true;
+  const int period = m_walk->Start(*this, m_frame.layout, static_cast<std::uint32_t>(flags));
+  m_stepping = false;
+  return period;
+}
+
+int FrameCourseWalk::Step() {
+  if (!m_walk) return designer::CWalkCourse::kWalkEnded;
+  m_stepping = true;
+  const int result = m_walk->Step();
+  m_stepping = false;
+  return result;
+}
+
+void FrameCourseWalk::Stop() {
+  if (m_walk && !m_stepping) m_walk->Stop();
+}
+
+void FrameCourseWalk::End() {
+  if (!m_walk) return;
+  const std::uint32_t state = m_walk->GetState();
+  if (state != designer::CWalkCourse::kWalkFinished && state != designer::CWalkCourse::kWalkStopped) m_walk->Stop();
+  m_stepping = true;
+  m_walk->RestoreIfStopped();
+  m_stepping = false;
+  m_walk.reset();
+  if (CProjectorWindow* projector = m_frame.m_projectorWindow.Window()) {
+    projector->Core().StopAnimation(true);
+    m_frame.m_projectorWindow.Group().ShowMessage(nullptr, 0, 0);
+  }
+}
+
+const LayoutTarget* FrameCourseWalk::CurrentRecord() { return m_walk ? m_walk->GetCurrentTargetRecord() : nullptr; }
+
+CString FrameCourseWalk::Text() { return m_walk ? m_walk->GetText() : CString(); }
+
+// ---- what the walk asks of the main window ------------------------------------------------------
+
+int FrameCourseWalk::GetCurrentTarget() const { return m_frame.cycle.currentTarget; }
+
+bool FrameCourseWalk::SelectTarget(int number) {
+  if (number < 1 || number > m_frame.layout.GetTargetCount()) return false;
+  return m_frame.SelectTarget(number, -1);
+}
+
+bool FrameCourseWalk::PrepareLaunch() {
+  return m_frame.PrepareTargets(m_frame.cycle.trapA, m_frame.cycle.trapB, 1, 0) == 0;
+}
+
+bool FrameCourseWalk::AreFlightsOver() { return m_frame.AllFlightsEnded(); }
+
+void FrameCourseWalk::EndTarget() { m_frame.StopTarget(); }
+
+CString FrameCourseWalk::GetStationName() {
+  const LayoutTarget* station = m_frame.GetStationName();
+  return station != nullptr ? CString(station->name) : CString();
+}
+
+void FrameCourseWalk::PostRelease() { m_frame.PostMessageW(WM_USER + 20, 0, 0); }
+
+bool FrameCourseWalk::IsViewMoving() { return m_frame.m_views.mainView.IsWalking(); }
+
+void FrameCourseWalk::SetViewStatusText(const CString& text) {
+  if (text.IsEmpty())
+    m_frame.m_views.mainView.ClearStatusText();
+  else
+    m_frame.m_views.mainView.SetStatusText(text.GetString());
+}
+
+void FrameCourseWalk::RepaintView() {
+  if (m_frame.m_views.mainView.m_hWnd != nullptr) m_frame.m_views.mainView.Invalidate(FALSE);
+}
+
+void FrameCourseWalk::SelectScoreCardEntry(const CString& name) {
+  if (m_frame.scoreCardView.m_hWnd == nullptr) return;
+  for (int n = 1; n <= m_frame.layout.GetTargetCount(); ++n) {
+    const LayoutTarget* target = m_frame.layout.GetTarget(n);
+    if (target != nullptr && name == target->name) {
+      m_frame.scoreCardView.SelectEntry(target);
+      return;
+    }
+  }
+}
+
+void FrameCourseWalk::RepaintScoreCard() {
+  if (m_frame.scoreCardView.m_hWnd != nullptr) m_frame.scoreCardView.Invalidate(FALSE);
+}
+
+void FrameCourseWalk::ShowOnProjector(const CString& text) {
+  if (m_frame.m_projectorWindow.Window() == nullptr && !(m_frame.projectorView && m_frame.projectorView->IsWindow()))
+    return;
+  m_frame.m_projectorWindow.Group().ShowMessage(text.GetString(), kWalkProjectorMessageKind,
+                                                kWalkProjectorMessageFlags);
+}
+
+CString FrameCourseWalk::WalkMessage(unsigned n, const CString& item1, const CString& item2) {
+  return m_texts.Message(n, item1, item2);
+}
+
+// ---- the walk command's window side -------------------------------------------------------------
+
+bool FrameSettingsPorts::IsWalking() { return m_frame.courseWalkWindow.IsWalking(); }
+
+void FrameSettingsPorts::EndWalk() { m_frame.EndCourseWalk(); }
+
+int FrameSettingsPorts::StartWalk(int flags) { return m_frame.courseWalkWindow.Start(flags); }
