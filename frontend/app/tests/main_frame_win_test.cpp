@@ -4906,17 +4906,26 @@ TEST(MainFrameProjectorOptions, TheCalibrationRowAndTheSetUpRunOverTheOptions) {
       wchar_t caption[128] = L"";
       GetWindowTextW(dialog, caption, 128);
       captions.emplace_back(caption);
+      if (i == 1) {
+        // The full calibration's room check: "the room is not right" opens the main configuration.
+        f.ui.Answer(IDNO);
+        t::Click(dialog, 1736);
+      }
       if (i == 2) {
         EXPECT_TRUE(t::SavePrintedScreenshot(dialog, "screenshots\\projection_calibration_from_options.png"));
       }
       return t::Click(dialog, IDCANCEL);
     });
+    if (i == 1) f.ui.Drive([](HWND configuration) { return t::Click(configuration, IDCANCEL); });
   }
+  const size_t boxesBefore = f.ui.boxes().size();
   frame.SendMessage(WM_COMMAND, MAKEWPARAM(32950, 0), 0);
   t::PumpMessages();
   std::vector<unsigned> resources;
   for (const auto& m : f.ui.modals()) resources.push_back(m.resource);
-  EXPECT_EQ(resources, (std::vector<unsigned>{305, 325, 325, 325, 324}));
+  EXPECT_EQ(resources, (std::vector<unsigned>{305, 325, 325, 204, 325, 324}));
+  ASSERT_EQ(f.ui.boxes().size(), boxesBefore + 1);
+  EXPECT_NE(f.ui.boxes().back().style & MB_YESNO, 0u) << "the room question (message 210)";
   EXPECT_EQ(buttons, (std::vector<std::wstring>{L"Calibrate by points...", L"Full calibration...",
                                                 L"Calibrate by cross...", L"Alignment..."}));
   ASSERT_EQ(captions.size(), 4u);
