@@ -149,6 +149,13 @@ void ProjectorLaunchSteps::ClearGameTargets() {
   if (m_port != nullptr) m_port->ClearGameTargets();
 }
 
+void ProjectorLaunchSteps::ShowNewLayout() {
+  if (m_port == nullptr) return;
+  m_port->ResetForLayout();
+  m_port->PrepareGameTargets(false);  // each view's trap extent (the shot spread) first
+  m_frame.RefreshProjectorTargets();
+}
+
 void ProjectorLaunchSteps::OnRelease() {
   if (m_port == nullptr) return;
   m_port->ResetForLaunch(m_frame.App().ProjectionRestartInterval > 0);

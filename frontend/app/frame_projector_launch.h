@@ -28,6 +28,8 @@ class ProjectorLaunchPort {
   // else 3).
   virtual void PrepareGameTargets(bool keep) = 0;
   virtual void ClearGameTargets() = 0;
+  // A new layout: each view reset, its text blocks and message cleared and its shot track gone.
+  virtual void ResetForLayout() = 0;
   // Before a launch: text blocks cleared, no message, the clays and the hit game targets
   // forgotten; the projector window's status box off and, with unblank, its blank screen.
   virtual void ResetForLaunch(bool unblank) = 0;
@@ -117,6 +119,9 @@ class ProjectorLaunchSteps {
   void PrepareGameTargets(bool keep);
   // A new layout: its game targets are gone.
   void ClearGameTargets();
+  // The new layout shown on a projector window: the views reset, the shot spread and the game
+  // targets computed again, the frame's projected targets refreshed.
+  void ShowNewLayout();
   // Before the unit launches the target: every view reset and each trap's flight (its game
   // target) prepared; the display modes, score source and practice target for the target.
   void OnRelease();

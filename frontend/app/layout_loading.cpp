@@ -158,7 +158,7 @@ bool FrameCore::LoadLayoutFile(const CString& path, int flags, const LayoutShort
     m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
     m_engine->LoadDisplayOffsets();
   }
-  if (HasProjectorWindow()) projectorLaunch.PrepareGameTargets(false);
+  if (HasProjectorWindow()) projectorLaunch.ShowNewLayout();
   // In arcade mode the game shows the new layout's start menu; otherwise the unit is armed.
   if (arcadeStart && arcadePort != nullptr && arcadePort->ArcadeGameMade() != nullptr)
     OpenArcadeStartMenu();

@@ -83,11 +83,13 @@ void ProjectionCalibrationCore::Finish(int start, int result) {
   if (start == kFull && m_step == 1) StopUnit();
   if (result != 1) return;
   ProjectionModel& model = m_owner.Model();
+  // Ended before any point was shot: the unit's saved points stay (an empty list would erase them).
+  const bool shot = m_points.GetCount() > 0;
   if (start == kByPoints) {
-    model.SetPoints(m_points);
+    if (shot) model.SetPoints(m_points);
   } else if (start == kFull) {
     model.SetRect(rect[0], rect[1], rect[2], rect[3]);
-    model.SetPoints(m_points);
+    if (shot) model.SetPoints(m_points);
     model.Apply();
   } else {
     model.SetRect(rect[0], rect[1], rect[2], rect[3]);

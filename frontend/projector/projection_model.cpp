@@ -1,10 +1,16 @@
 #include "projector/projection_model.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "data/layout_services.h"
 #include "foundation/app_data.h"
 #include "projector/projector_view.h"
+
+std::uint32_t ProjectionDialogOwner::TickCount() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
 
 ProjectionModel::ProjectionModel(CAppData& app) : m_app(app), m_points(app, false, nullptr) { ResetRect(); }
 

@@ -88,4 +88,6 @@ class ProjectionDialogOwner {
   virtual void HideOwner(bool hidden) = 0;
   // The owner's window (the wizard's parent).
   virtual void* Window() = 0;
+  // The clock of the shots' guards, in milliseconds (a monotonic clock unless the owner has its own).
+  virtual std::uint32_t TickCount();
 };

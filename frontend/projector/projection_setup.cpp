@@ -77,7 +77,8 @@ void ProjectionSetupCore::Finish(int result) {
     // The right wall is shown as "UsableWallRight" - X, so it is stored back with X added.
     m_app.UsableWallRight = wallRight + x;
     model.SetRect(dx - screenLeft, dy + screenTop, dx + screenRight, dy + screenBottom);
-    model.SetPoints(m_points);
+    // OK (Enter) before the cross was shot keeps the unit's saved points: an empty list would erase them.
+    if (m_points.GetCount() > 0) model.SetPoints(m_points);
     model.Apply();
   } else {
     model.SetRect(m_savedRect[0], m_savedRect[1], m_savedRect[2], m_savedRect[3]);

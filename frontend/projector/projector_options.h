@@ -45,6 +45,11 @@ enum ProjectorOptionsControl : int {
   kOptionsTrapLabel = 1810,
   kOptionsResultsUnit = 1824,
   kOptionsResultsNegative = 1823,
+  // The calibration row: the three calibrations by shots and the alignment.
+  kOptionsCalibrateByPoints = 41400,
+  kOptionsCalibrateFull = 41401,
+  kOptionsCalibrateByCross = 41402,
+  kOptionsAlignment = 41403,
 };
 
 struct ProjectorOptionsForm {

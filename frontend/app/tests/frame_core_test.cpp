@@ -1069,6 +1069,24 @@ TEST(FrameAfterShow, TheProjectorFirstTimePageRunsUntilSetUpOrDeclined) {
   }
 }
 
+// Without the first-time page the shooter and gun are applied again for a projector window (the
+// simulator view's environment with them); without a projector window nothing is.
+TEST(FrameAfterShow, WithoutThePageAProjectorWindowGetsTheShooterAgain) {
+  for (bool projector : {false, true}) {
+    SCOPED_TRACE(projector);
+    Frame f;
+    FakeAfterShow after;
+    after.projector = projector;
+    f.core.afterShow = &after;
+    f.app.ProjectionSetup = 1;
+    f.core.OnAfterShow();
+    EXPECT_EQ(after.firstTimeRuns, 0);
+    const auto env = std::count(f.views.calls.begin(), f.views.calls.end(),
+                                std::string("env") + std::to_string(FrameViewsPort::kSimulatorView));
+    EXPECT_EQ(env > 0, projector) << env;
+  }
+}
+
 TEST(FrameAfterShow, TheGunMotionHubIsStartedAndItsClientConnectedOnce) {
   Frame f;
   FakeAfterShow after;

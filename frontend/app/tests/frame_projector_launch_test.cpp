@@ -49,6 +49,7 @@ class RecordingLaunchPort : public ProjectorLaunchPort {
 
   void PrepareGameTargets(bool keep) override { calls.push_back(keep ? "prepare games kept" : "prepare games"); }
   void ClearGameTargets() override { calls.push_back("clear games"); }
+  void ResetForLayout() override { calls.push_back("reset for layout"); }
   void ResetForLaunch(bool unblank) override { calls.push_back(unblank ? "reset unblanked" : "reset"); }
   void PrepareFlight(int slot, const ProjectorLaunch& launch, CGameTarget* target) override {
     flights.push_back({slot, launch, target});
@@ -415,6 +416,16 @@ TEST(ProjectorLaunch, TheGameTargetsArePlacedAgainWhenTheProjectorTakesThePaneOr
   c.core.projectorLaunch.RefreshAfterStandScale();
   EXPECT_EQ(c.port.calls, (std::vector<std::string>{"prepare games", "redraw"}));
   c.core.targetPanes = nullptr;
+}
+
+// A layout loaded while a projector window exists: each view reset and its shot track gone before
+// the new layout's shot spread and game targets are computed.
+TEST(ProjectorLaunch, ANewLayoutResetsTheViewsBeforeItsGameTargetsArePlaced) {
+  Launch c;
+  c.core.projectorLaunch.ShowNewLayout();
+  EXPECT_EQ(c.port.calls, (std::vector<std::string>{"reset for layout", "prepare games"}));
+  c.core.projectorLaunch.SetPort(nullptr);
+  c.core.projectorLaunch.ShowNewLayout();  // no projector views: nothing, and no fault
 }
 
 }  // namespace

@@ -5076,4 +5076,161 @@ TEST(MainFrameProjectorOptions, TheDialogStoresItsValuesAndRunsTheSetUpAndTheTes
   frame.layout.WriteSetting(nullptr, L"BackgroundRect");
 }
 
+// A shot as the binding posts it to the event window: the raw record (event 5), its head word at
+// byte 16.
+void PostProjectionShot(int head) {
+  std::uint8_t record[460] = {};
+  record[4] = 0x40;
+  record[5] = 0x01;
+  record[6] = 0x20;
+  record[7] = 0x01;
+  record[16] = static_cast<std::uint8_t>(head);
+  SimEventState::Instance().OnSimulatorEvent(5, 0, record);
+}
+
+// The calibrations by shots and the alignment from the projector options' calibration row, and
+// the set-up wizard's OK: each dialog opens over the options; cancelled, the model is untouched
+// (OK of the options writes the rectangle as it was and no points file); the wizard ended with
+// Enter on the screen stage stores the walls and the screen's rectangle, the stored room's
+// boundary is traced, and OK of the options applies the new rectangle.
+TEST(MainFrameProjectorOptions, TheCalibrationRowAndTheSetUpRunOverTheOptions) {
+  namespace t = vk::testing;
+  StartedFrame f(
+      "ViewState=3\r\nProjDisplayOptions=1\r\nImperialMeasures=0\r\nProjScreenLeft=-1.2\r\nProjScreenTop=2.1\r\n"
+      "ProjScreenRight=1.2\r\nProjScreenBottom=0.6\r\nSimulatorToRight=0.25\r\n");
+  CMainFrame& frame = *f.frame;
+  frame.MainView().Engine().SimulatorReady = true;
+  std::vector<int> pauses;
+  frame.configuration.sleep = [&](int ms) { pauses.push_back(ms); };
+  const std::wstring hpa = DataFolder() + L"velkora.hpa";
+  DeleteFileW(hpa.c_str());
+  CreateDirectoryW(L"screenshots", nullptr);
+
+  // ---- the four dialogs of the row, each cancelled ----
+  const int row[] = {41400, 41401, 41402, 41403};
+  std::vector<std::wstring> captions, buttons;
+  f.ui.Drive([&](HWND options) {
+    for (int id : row) {
+      buttons.push_back(t::GetText(options, id));
+      t::Click(options, id);
+    }
+    EXPECT_TRUE(t::SavePrintedScreenshot(options, "screenshots\\projector_options_calibration_row.png"));
+    return t::Click(options, IDOK);
+  });
+  for (int i = 0; i < 4; ++i) {
+    f.ui.Drive([&, i](HWND dialog) {
+      wchar_t caption[128] = L"";
+      GetWindowTextW(dialog, caption, 128);
+      captions.emplace_back(caption);
+      if (i == 1) {
+        // The full calibration's room check: "the room is not right" opens the main configuration.
+        f.ui.Answer(IDNO);
+        t::Click(dialog, 1736);
+      }
+      if (i == 2) {
+        EXPECT_TRUE(t::SavePrintedScreenshot(dialog, "screenshots\\projection_calibration_from_options.png"));
+      }
+      return t::Click(dialog, IDCANCEL);
+    });
+    if (i == 1) f.ui.Drive([](HWND configuration) { return t::Click(configuration, IDCANCEL); });
+  }
+  const size_t boxesBefore = f.ui.boxes().size();
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(32950, 0), 0);
+  t::PumpMessages();
+  std::vector<unsigned> resources;
+  for (const auto& m : f.ui.modals()) resources.push_back(m.resource);
+  EXPECT_EQ(resources, (std::vector<unsigned>{305, 325, 325, 204, 325, 324}));
+  ASSERT_EQ(f.ui.boxes().size(), boxesBefore + 1);
+  EXPECT_NE(f.ui.boxes().back().style & MB_YESNO, 0u) << "the room question (message 210)";
+  EXPECT_EQ(buttons, (std::vector<std::wstring>{L"Calibrate by points...", L"Full calibration...",
+                                                L"Calibrate by cross...", L"Alignment..."}));
+  ASSERT_EQ(captions.size(), 4u);
+  EXPECT_EQ(captions[0], L"Projector calibration");
+  EXPECT_EQ(captions[3], L"Projector alignment");
+  CAppData& app = TheAppData;
+  EXPECT_NEAR(app.ProjScreenLeft, -1.2, 1e-6) << "cancelled: the rectangle as it was";
+  EXPECT_NEAR(app.ProjScreenTop, 2.1, 1e-6);
+  EXPECT_NEAR(app.ProjScreenRight, 1.2, 1e-6);
+  EXPECT_NEAR(app.ProjScreenBottom, 0.6, 1e-6);
+  EXPECT_EQ(GetFileAttributesW(hpa.c_str()), INVALID_FILE_ATTRIBUTES) << "no points were taken";
+  EXPECT_TRUE(pauses.empty());
+
+  // ---- the set-up: walls, then the screen, ended with Enter ----
+  const size_t before = f.ui.modals().size();
+  bool optionsHidden = false;
+  f.ui.Drive([&](HWND options) {
+    t::Click(options, 1646);
+    return t::Click(options, IDOK);
+  });
+  f.ui.Drive([&](HWND wizard) {
+    optionsHidden = !IsWindowVisible(GetParent(wizard));
+    t::SetText(wizard, 1721, L"2.10");  // the right wall
+    t::Click(wizard, 1002);             // Next: the screen
+    t::SetText(wizard, 1719, L"1.00");
+    t::SetText(wizard, 1721, L"1.10");
+    t::SetText(wizard, 1717, L"1.30");
+    t::SetText(wizard, 1723, L"0.40");
+    EXPECT_TRUE(t::SavePrintedScreenshot(wizard, "screenshots\\projection_setup_from_options.png"));
+    SendMessageW(wizard, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);  // Enter in an edit
+    return IDOK;
+  });
+  ClearStandInEngineLog();
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(32950, 0), 0);
+  t::PumpMessages();
+  const std::string log = StandInEngineLog();
+  const auto modals = f.ui.modals();
+  ASSERT_EQ(modals.size(), before + 2);
+  EXPECT_EQ(modals[before].resource, 305u);
+  EXPECT_EQ(modals[before + 1].resource, 333u);
+  EXPECT_TRUE(optionsHidden);
+  EXPECT_NEAR(app.UsableWallRight, 2.10 + 0.25, 1e-5) << "the right wall as shown, X added";
+  EXPECT_NEAR(app.ProjScreenRight - app.ProjScreenLeft, 2.10, 1e-5) << "left 1.00 and right 1.10 of the centre";
+  EXPECT_NEAR(app.ProjScreenTop - app.ProjScreenBottom, 0.90, 1e-5);
+  // The stored room's boundary traced by the laser: nine points, a pause at each.
+  EXPECT_EQ(pauses.size(), 9u);
+  EXPECT_GE(CountLines(log, "VKSimTarget"), 18u) << log;
+  EXPECT_EQ(GetFileAttributesW(hpa.c_str()), INVALID_FILE_ATTRIBUTES) << "no cross was shot: the points stay";
+  const std::string ini = ReadFileText(DataFolder() + L"velkora.ini");
+  const size_t key = ini.find("ProjScreenRight=");
+  ASSERT_NE(key, std::string::npos);
+  EXPECT_NEAR(std::atof(ini.c_str() + key + 16), app.ProjScreenRight, 1e-4);
+
+  // ---- the alignment shot through on the frame's clock: a row a cell, early shots ignored ----
+  std::uint32_t now = 100000;
+  frame.projectionClock = [&] { return now; };
+  int rows = 0;
+  std::vector<int> wrongRows;  // cells after whose shots the list was not one row a cell
+  f.ui.Drive([&](HWND options) {
+    t::Click(options, 41403);
+    return t::Click(options, IDOK);
+  });
+  f.ui.Drive([&](HWND alignment) {
+    t::Click(alignment, 1001);  // Start: the first cell
+    auto listed = [&] { return static_cast<int>(SendDlgItemMessageW(alignment, 1651, LVM_GETITEMCOUNT, 0, 0)); };
+    for (int cell = 0; cell < 16; ++cell) {
+      now += 499;
+      PostProjectionShot(1);  // too soon after the cell was shown: ignored
+      t::PumpMessages();
+      if (listed() != cell) wrongRows.push_back(cell);
+      now += 1;
+      PostProjectionShot(1);
+      PostProjectionShot(2);
+      t::PumpMessages();
+      if (listed() != cell + 1) wrongRows.push_back(cell);
+    }
+    rows = static_cast<int>(SendDlgItemMessageW(alignment, 1651, LVM_GETITEMCOUNT, 0, 0));
+    return t::Click(alignment, IDOK);
+  });
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(32950, 0), 0);
+  t::PumpMessages();
+  frame.projectionClock = nullptr;
+  EXPECT_EQ(f.ui.modals().back().resource, 324u);
+  EXPECT_EQ(rows, 16);
+  EXPECT_TRUE(wrongRows.empty()) << "a row for each cell, none for the early shots: " << wrongRows.size();
+  // This frame has no unit open: its points have no serial to be saved for, so none are written
+  // (the projection unit tests save a set-up's points for the emulated unit's serial).
+  EXPECT_EQ(GetFileAttributesW(hpa.c_str()), INVALID_FILE_ATTRIBUTES);
+  DeleteFileW(hpa.c_str());
+}
+
 }  // namespace

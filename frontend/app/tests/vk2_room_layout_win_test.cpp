@@ -160,4 +160,30 @@ TEST_F(Vk2RoomLayout, TheProjectorOptionsRunTheSetUpWizardAndTheProjectorTest) {
   EXPECT_EQ(vk2.End(), 1u);
 }
 
+// The projector options' calibration row in VK2: each of the three calibrations by shots (325)
+// and the alignment (324) opens over the options (cancelled here), the lasers pointed meanwhile.
+TEST_F(Vk2RoomLayout, TheProjectorOptionsOpenTheCalibrationsAndTheAlignment) {
+  ASSERT_TRUE(vk2drive::FillDataFolder(
+      {{L"velkora.ini", std::string(kRoomIni) + "ProjectionSetup=1\r\n"}, {L"velkora.usf", kRoomUsers}}));
+  const std::wstring install = vk2drive::MakeUnitInstall(L"projectorcalibration");
+  vk2.answers = install + L"answers.txt";
+  ASSERT_TRUE(vk2drive::WriteFileBytes(vk2.answers, "305\t41400\n305\t41401\n305\t41402\n305\t41403\n"));
+  ASSERT_TRUE(vk2.Start(install));
+  ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+  ASSERT_EQ(vk2.Unit("log clear").substr(0, 2), "ok");
+  ASSERT_TRUE(PostMessageW(vk2.window, WM_COMMAND, MAKEWPARAM(32950, 0), 0));
+  ASSERT_TRUE(WaitFor([&] { return vk2.Boxes().find("\t324\r\n") != std::string::npos; }, 30000)) << vk2.Boxes();
+  const std::string log = vk2.Boxes();
+  const size_t options = log.find("dialog\tProjector options\t\t305");
+  ASSERT_NE(options, std::string::npos) << log;
+  size_t at = options, calibrations = 0;
+  while ((at = log.find("dialog\tProjector calibration\t\t325", at + 1)) != std::string::npos) ++calibrations;
+  EXPECT_EQ(calibrations, 3u) << log;
+  const size_t alignment = log.find("dialog\tProjector alignment\t\t324");
+  ASSERT_NE(alignment, std::string::npos) << log;
+  EXPECT_LT(log.rfind("dialog\tProjector calibration\t\t325"), alignment);
+  ASSERT_TRUE(WaitFor([&] { return !CommandsOf(vk2.UnitLog(), {0x01, 0x02}).empty(); }, 20000)) << vk2.Unit("log");
+  EXPECT_EQ(vk2.End(), 1u);
+}
+
 }  // namespace

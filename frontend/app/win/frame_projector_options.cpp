@@ -1,9 +1,11 @@
 // The frame's projector options command: the options dialog over the main window, with the
 // projector window's view for its marks, the current layout for its own background and the open
-// unit for the calibration.
+// unit for the calibration; the main configuration for the calibration's room check and the
+// set-up's boundary test.
 #include "app/win/frame_settings_ports.h"
 #include "app/win/main_frame.h"
 #include "data/laser_positions.h"
+#include "data/win/system_config_dlgs.h"
 #include "projector/win/projector_options_dlg.h"
 #include "projector/win/projector_window.h"
 
@@ -21,6 +23,17 @@ class FrameProjectorOptionsHost final : public ProjectorOptionsHost {
     if (m_engine == nullptr) return;
     CLaserPositionList positions(m_frame.App(), true, m_engine);
     positions.SendToSimulator(*m_engine, &m_frame.layout);
+  }
+  // The room check and the boundary test are the main configuration's operations.
+  void RefreshRoom() override { m_frame.configuration.SetEnvironment(); }
+  void OpenConfiguration() override { m_frame.configuration.OnConfiguration(); }
+  std::uint32_t TickCount() override { return m_frame.projectionClock ? m_frame.projectionClock() : ::GetTickCount(); }
+  void TestStoredRoomBoundary() override {
+    // The set-up stored new walls: the engine gets them first. The test's dialog has no window,
+    // so a refusal's box has no owner.
+    m_frame.configuration.SetEnvironment();
+    CMainConfigurationDlg test(m_frame.App(), m_frame.configuration, nullptr);
+    test.TestStoredRoomBoundary();
   }
 
  private:

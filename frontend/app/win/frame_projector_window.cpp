@@ -349,6 +349,15 @@ void FrameProjectorWindow::ClearGameTargets() {
   });
 }
 
+void FrameProjectorWindow::ResetForLayout() {
+  EachView([](CProjectorView& view, int) {
+    view.Reset();
+    view.ClearText(3);
+    view.ShowMessage(L"", 0, 0);
+    view.ClearShots();
+  });
+}
+
 void FrameProjectorWindow::ResetForLaunch(bool unblank) {
   EachView([](CProjectorView& view, int) {
     view.ClearText(3);

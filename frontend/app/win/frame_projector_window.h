@@ -59,6 +59,7 @@ class FrameProjectorWindow final : public ProjectorWindowPort,
   // ---- the launch steps on every projector view (the pane's, then the window's, shown or not) ----
   void PrepareGameTargets(bool keep) override;
   void ClearGameTargets() override;
+  void ResetForLayout() override;
   void ResetForLaunch(bool unblank) override;
   void PrepareFlight(int slot, const ProjectorLaunch& launch, CGameTarget* target) override;
   void SetScoreCounts(int target, bool show) override;

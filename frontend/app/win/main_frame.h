@@ -6,6 +6,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -281,6 +282,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   // Tests set it: the name of each handler the frame's map runs is kept, in order.
   bool recordHandlers = false;
   std::vector<std::string> handlersRun;
+  // Tests set it: the clock of the projection dialogs' shot guards (the system's tick count when empty).
+  std::function<std::uint32_t()> projectionClock;
 
  private:
   friend class FrameSessionWindow;

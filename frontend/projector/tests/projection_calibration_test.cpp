@@ -322,6 +322,20 @@ TEST(ProjectionCalibration, PointsAreTakenFiveHundredMillisecondsAfterTheyAreSho
   }
 }
 
+// OK before any point was shot keeps the unit's saved points: an empty list would erase them.
+TEST(ProjectionCalibration, OkWithoutAShotPointKeepsTheSavedPoints) {
+  for (int start : {ProjectionCalibrationCore::kByPoints, ProjectionCalibrationCore::kFull}) {
+    SCOPED_TRACE(start);
+    CalibrationBench b(1, start);
+    CLaserPositionList saved(*b.app, false, nullptr);
+    saved.Add(std::make_unique<CLaserPosition>(*b.app));
+    b.owner->model.SetPoints(saved);
+    b.core->OnCommand(1);
+    b.core->Finish(start, 1);
+    EXPECT_EQ(b.owner->model.Points().GetCount(), 1);
+  }
+}
+
 TEST(ProjectionCalibration, TheFullCalibrationsEdgeShotsLeadToTheRectangleAndItsDisplay) {
   CalibrationBench b(2, ProjectionCalibrationCore::kFull);
   b.core->OnCommand(kCalibrationNext);  // the level line

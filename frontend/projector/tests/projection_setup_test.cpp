@@ -335,6 +335,10 @@ TEST(ProjectionSetup, OkStoresTheRoomWithTheRightWallAsShownAndCancelStoresNothi
     b.core->Next();
     b.core->Next();
     b.Type(kSetupTopEdit, L"0.05");  // dy
+    // The unit's saved point: OK before the cross was shot keeps it (an empty list would erase it).
+    CLaserPositionList saved(*b.app, false, nullptr);
+    saved.Add(std::make_unique<CLaserPosition>(*b.app));
+    b.owner->model.SetPoints(saved);
     b.engine.ClearCalls();
     if (result == 1) {
       b.core->Ok();
@@ -354,6 +358,7 @@ TEST(ProjectionSetup, OkStoresTheRoomWithTheRightWallAsShownAndCancelStoresNothi
       EXPECT_NEAR(b.owner->model.rect[1], 2.15, 1e-6);
       EXPECT_NEAR(b.app->ProjScreenTop, 2.15, 1e-6);
       EXPECT_EQ(b.engine.CallsOf(Entry::VKSetRoom).size(), 0u);
+      EXPECT_EQ(b.owner->model.Points().GetCount(), 1);
     } else {
       EXPECT_FLOAT_EQ(b.app->UsableWallRight, 2.25f);
       EXPECT_FLOAT_EQ(b.app->UsableWallLeft, 1.75f);

@@ -132,11 +132,46 @@ class SetupTestOwner : public ProjectionDialogOwner {
     if (hidden) hiddenWhileRunning = true;
   }
   void* Window() override { return m_window; }
+  // The shots' guard clock: the test moves it on instead of waiting.
+  std::uint32_t now = 1000;
+  std::uint32_t TickCount() override { return now; }
 
  private:
   GraphView& m_view;
   HWND m_window;
 };
+
+// Both servos' positions once they differ from the last ones read (the unit took the new
+// target), or as they are after a while when the target did not move them.
+std::string MovedServos(std::string& last) {
+  std::string servos;
+  t::PumpUntil(
+      [&] {
+        servos = SetupStateField("servo1") + "/" + SetupStateField("servo2");
+        return servos != last;
+      },
+      3000);
+  last = servos;
+  return servos;
+}
+
+// The head moves (commands 0x01 and 0x02) in the unit's log since it was last cleared.
+int SetupHeadMoves() {
+  const std::string log = SetupUnit("log");
+  int moves = 0;
+  size_t at = 0;
+  while (at < log.size()) {
+    size_t end = log.find('\n', at);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(at, end - at);
+    const std::string first = line.substr(0, 2);
+    char* stop = nullptr;
+    const long type = std::strtol(first.c_str(), &stop, 16) & 0x7f;
+    if (first.size() == 2 && stop == first.c_str() + 2 && (type == 1 || type == 2)) ++moves;
+    at = end + 1;
+  }
+  return moves;
+}
 
 class ProjectionSetupOnTheUnit : public ::testing::Test {
  protected:
@@ -214,7 +249,8 @@ TEST_F(ProjectionSetupOnTheUnit, WallsScreenCentreAndSixteenCrossPointsAreStored
   bool eventWindowWhileOpen = false, printed[4] = {};
   std::wstring wallTop, screenBottom, labels[3], instruction;
   bool bottomEnabledAtWalls = true, leftShownAtCentre = true, backFromCross = false;
-  int pointsAtEnd = 0;
+  int pointsAtEnd = 0, walkMoves = 0;
+  std::vector<int> pointMoves;
   t::UiRecorder ui;
   ui.Drive([&](HWND w) -> int {
     eventWindowWhileOpen = SimEventState::Instance().EventWindow() == w;
@@ -222,6 +258,7 @@ TEST_F(ProjectionSetupOnTheUnit, WallsScreenCentreAndSixteenCrossPointsAreStored
     labels[0] = t::GetText(w, kSetupTopLabel);
     bottomEnabledAtWalls = t::IsEnabled(w, kSetupBottomEdit);
     // The walls: the right wall typed; the laser walks the outline every 500 ms.
+    SetupUnit("log clear");
     t::SetText(w, kSetupRightEdit, L"2.10");
     t::PumpUntil(
         [&] {
@@ -233,6 +270,12 @@ TEST_F(ProjectionSetupOnTheUnit, WallsScreenCentreAndSixteenCrossPointsAreStored
         [&] {
           walkLaser = SetupStateField("laser");
           return walkLaser.substr(0, 1) == "1";
+        },
+        30000);
+    t::PumpUntil(
+        [&] {
+          walkMoves = SetupHeadMoves();
+          return walkMoves >= 6;
         },
         30000);
     printed[0] = SetupPrinted(w, "projection_setup_walls.png");
@@ -258,11 +301,13 @@ TEST_F(ProjectionSetupOnTheUnit, WallsScreenCentreAndSixteenCrossPointsAreStored
     backFromCross = dlg.Core().CurrentStep() == ProjectionSetupCore::kCentre;
     t::Click(w, kSetupNext);
     printed[3] = SetupPrinted(w, "projection_setup_cross.png");
+    std::string last;
     for (int point = 0; point < 16; ++point) {
       const int step = dlg.Core().CurrentStep();
-      Sleep(520);  // past the 500 ms guard
-      t::PumpMessages();
-      crossServos.push_back(SetupStateField("servo1") + "/" + SetupStateField("servo2"));
+      crossServos.push_back(MovedServos(last));
+      pointMoves.push_back(SetupHeadMoves());  // the point's laser target reached the unit
+      SetupUnit("log clear");
+      owner.now += 500;  // past the shots' guard
       PostSetupShot(1);
       PostSetupShot(2);
       t::PumpUntil([&] { return dlg.Core().CurrentStep() != step; }, 30000);
@@ -283,6 +328,9 @@ TEST_F(ProjectionSetupOnTheUnit, WallsScreenCentreAndSixteenCrossPointsAreStored
   EXPECT_EQ(labels[2], L"Centre up");
   EXPECT_FALSE(bottomEnabledAtWalls);
   EXPECT_GE(walkServos.size(), 6u);
+  EXPECT_GE(walkMoves, 6) << "the unit's log shows the outline walk";
+  ASSERT_EQ(pointMoves.size(), 16u);
+  for (int p = 0; p < 16; ++p) EXPECT_GE(pointMoves[static_cast<size_t>(p)], 1) << "point " << p << "'s laser target";
   EXPECT_EQ(walkLaser.substr(0, 1), "1") << walkLaser;
   EXPECT_EQ(screenBottom, L"0.59");
   EXPECT_FALSE(leftShownAtCentre);
@@ -345,14 +393,14 @@ TEST_F(ProjectionSetupOnTheUnit, TheCalibrationByPointsCollectsSixteenPointsForT
     eventWindowWhileOpen = SimEventState::Instance().EventWindow() == w;
     firstText = t::GetText(w, kCalibrationStepText);
     okEnabled = t::IsEnabled(w, IDOK);
+    std::string last;
     for (int point = 0; point < 16; ++point) {
-      Sleep(520);  // past the 500 ms guard
-      t::PumpMessages();
+      servos.push_back(MovedServos(last));
+      owner.now += 500;  // past the shots' guard
       if (point == 0) {
         pointText = t::GetText(w, kCalibrationPointText);
         printed = SetupPrinted(w, "projection_calibration_points.png");
       }
-      servos.push_back(SetupStateField("servo1") + "/" + SetupStateField("servo2"));
       const std::wstring before = t::GetText(w, kCalibrationPointText);
       PostSetupShot(1);
       PostSetupShot(2);
@@ -442,10 +490,10 @@ TEST_F(ProjectionSetupOnTheUnit, TheAlignmentWalksTheCellsAndListsAPointForEach)
   t::UiRecorder ui;
   ui.Drive([&](HWND w) -> int {
     t::Click(w, kAlignmentStart);
+    std::string last;
     for (int cell = 0; cell < 16; ++cell) {
-      Sleep(520);  // past the 500 ms guard
-      t::PumpMessages();
-      servos.push_back(SetupStateField("servo1") + "/" + SetupStateField("servo2"));
+      servos.push_back(MovedServos(last));
+      owner.now += 500;  // past the shots' guard
       PostSetupShot(1);
       PostSetupShot(2);
       t::PumpUntil([&] { return dlg.Core().Cell() != cell; }, 30000);

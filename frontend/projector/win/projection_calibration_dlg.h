@@ -68,7 +68,7 @@ class CProjectionCalibrationDlg : public CDialogImpl<CProjectionCalibrationDlg>,
   void ShowItem(int id, bool shown) override { m_helper.ShowItem(id, shown ? SW_SHOW : SW_HIDE); }
   void StartTimer(unsigned id, unsigned milliseconds) override { SetTimer(id, milliseconds); }
   void StopTimer(unsigned id) override { KillTimer(id); }
-  std::uint32_t TickCount() override { return ::GetTickCount(); }
+  std::uint32_t TickCount() override { return m_owner.TickCount(); }
   void Close(int result) override { EndDialog(result); }
   void PostCommand(int id) override { PostMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
   void RefreshRoom() override;

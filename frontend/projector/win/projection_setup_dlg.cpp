@@ -116,7 +116,7 @@ void CProjectionSetupDlg::ShowPicture(const CString& path) {
 
 void CProjectionSetupDlg::Pause(unsigned milliseconds) { ::Sleep(milliseconds); }
 
-std::uint32_t CProjectionSetupDlg::TickCount() { return ::GetTickCount(); }
+std::uint32_t CProjectionSetupDlg::TickCount() { return m_owner.TickCount(); }
 
 void CProjectionSetupDlg::Close(int result) { EndDialog(result); }
 

@@ -45,7 +45,7 @@ class CProjectorAlignmentDlg : public CDialogImpl<CProjectorAlignmentDlg>, priva
   void SetItemText(int id, const CString& text) override { SetDlgItemText(id, text); }
   void AddRow(double x, double y, const float distances[4]) override;
   void ClearRows() override;
-  std::uint32_t TickCount() override { return ::GetTickCount(); }
+  std::uint32_t TickCount() override { return m_owner.TickCount(); }
 
   LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/world_definition.h"
@@ -12,7 +13,9 @@
 #include "foundation/win/show_help.h"
 #include "platform/ui_seam.h"
 #include "projector/projector_view.h"
+#include "projector/win/projection_calibration_dlg.h"
 #include "projector/win/projection_setup_dlg.h"
+#include "projector/win/projector_alignment_dlg.h"
 #include "projector/win/projector_test_dlg.h"
 #include "projector/win/projector_view_window.h"
 #include "simulator/graph_view.h"
@@ -269,7 +272,31 @@ LRESULT CProjectorOptionsDlg::OnWebPage(WORD, WORD id, HWND, BOOL&) {
 LRESULT CProjectorOptionsDlg::OnSetup(WORD, WORD, HWND, BOOL&) {
   m_host.ApplyLaserPositions();
   CProjectionSetupDlg setup(m_app, *this);
-  setup.Run();
+  const INT_PTR result = setup.Run();
+  m_host.ApplyLaserPositions();
+  if (result == IDOK) m_host.TestStoredRoomBoundary();
+  Repaint();
+  return 0;
+}
+
+LRESULT CProjectorOptionsDlg::OnCalibrate(WORD, WORD id, HWND, BOOL&) {
+  if (id == kOptionsCalibrateByPoints) {
+    CProjectionCalibrationDlg::CalibrateByPoints(m_app, *this);
+  } else if (id == kOptionsCalibrateByCross) {
+    CProjectionCalibrationDlg::CalibrateByCross(m_app, *this);
+  } else {
+    CProjectionCalibrationDlg::RoomCheck room{[this] { m_host.RefreshRoom(); }, [this] { m_host.OpenConfiguration(); }};
+    CProjectionCalibrationDlg::CalibrateFull(m_app, *this, std::move(room));
+  }
+  // The unit gets the saved positions back: the calibration pointed it without them.
+  m_host.ApplyLaserPositions();
+  Repaint();
+  return 0;
+}
+
+LRESULT CProjectorOptionsDlg::OnAlignment(WORD, WORD, HWND, BOOL&) {
+  CProjectorAlignmentDlg dialog(m_app, *this);
+  if (dialog.Run() == IDOK && dialog.Core().Points().GetCount() > 0) m_model.SetPoints(dialog.Core().Points());
   m_host.ApplyLaserPositions();
   Repaint();
   return 0;

@@ -1,6 +1,7 @@
 // CProjectorOptionsDlg: the projector options (template 305, section "Projector", help page
 // "Projector"). It previews the background, paints help marks over the live projector view while
-// it is open, and runs the set-up wizard and the projector test over itself. The values are the
+// it is open, and runs the set-up wizard, the calibrations by shots, the alignment and the
+// projector test over itself. The values are the
 // form's (projector/projector_options.h); OK stores them and applies the working projection model.
 //
 //   CProjectorOptionsDlg dialog(app, host);
@@ -39,6 +40,15 @@ class ProjectorOptionsHost {
   virtual LayoutEngine* UnitEngine() = 0;
   // The main window's saved laser positions (with the layout's) sent to the unit again.
   virtual void ApplyLaserPositions() = 0;
+  // The full calibration's room check: the room applied to the engine again, and the main
+  // configuration dialog when the user says the room is not right.
+  virtual void RefreshRoom() = 0;
+  virtual void OpenConfiguration() = 0;
+  // After the set-up stored new walls: the laser traces the stored room's boundary (a refusal is
+  // reported by the main configuration's box).
+  virtual void TestStoredRoomBoundary() = 0;
+  // The main window's clock (milliseconds) for the shots' guards of the dialogs run over this one.
+  virtual std::uint32_t TickCount() = 0;
 };
 
 class CProjectorOptionsDlg : public CDialogImpl<CProjectorOptionsDlg>, public ProjectionDialogOwner {
@@ -73,6 +83,7 @@ class CProjectorOptionsDlg : public CDialogImpl<CProjectorOptionsDlg>, public Pr
   void ShowSecondMark(bool shown) override { ShowAimPoint(shown); }
   void HideOwner(bool hidden) override;
   void* Window() override { return m_hWnd; }
+  std::uint32_t TickCount() override { return m_host.TickCount(); }
 
   BEGIN_MSG_MAP(CProjectorOptionsDlg)
     MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
@@ -89,6 +100,10 @@ class CProjectorOptionsDlg : public CDialogImpl<CProjectorOptionsDlg>, public Pr
     COMMAND_ID_HANDLER(kOptionsUpload, OnWebPage)
     COMMAND_ID_HANDLER(kOptionsSetup, OnSetup)
     COMMAND_ID_HANDLER(kOptionsTest, OnTest)
+    COMMAND_ID_HANDLER(kOptionsCalibrateByPoints, OnCalibrate)
+    COMMAND_ID_HANDLER(kOptionsCalibrateFull, OnCalibrate)
+    COMMAND_ID_HANDLER(kOptionsCalibrateByCross, OnCalibrate)
+    COMMAND_ID_HANDLER(kOptionsAlignment, OnAlignment)
     COMMAND_ID_HANDLER(kOptionsResultsNegative, OnResultsBox)
     COMMAND_ID_HANDLER(IDOK, OnOk)
     COMMAND_ID_HANDLER(IDCANCEL, OnCancel)
@@ -131,6 +146,8 @@ class CProjectorOptionsDlg : public CDialogImpl<CProjectorOptionsDlg>, public Pr
   LRESULT OnWebPage(WORD, WORD, HWND, BOOL&);
   LRESULT OnSetup(WORD, WORD, HWND, BOOL&);
   LRESULT OnTest(WORD, WORD, HWND, BOOL&);
+  LRESULT OnCalibrate(WORD, WORD, HWND, BOOL&);
+  LRESULT OnAlignment(WORD, WORD, HWND, BOOL&);
   LRESULT OnResultsBox(WORD, WORD, HWND, BOOL&);
   LRESULT OnOk(WORD, WORD, HWND, BOOL&);
   LRESULT OnCancel(WORD, WORD, HWND, BOOL&);
