@@ -169,7 +169,7 @@ std::string FramePlinkingWindow::Report(const CString& pictureFolder) {
   text += " unscored=";
   put(m_services.UnscoredMisses());
   if (!pictureFolder.IsEmpty())
-    text += WritePlinkingPicture(m_frame.scoreCardView.m_hWnd, pictureFolder + L"plinking_card.bmp") ? " picture=1"
-                                                                                                     : " picture=0";
+    text += WritePlinkingPicture(m_frame.scoreCardView.GetList(), pictureFolder + L"plinking_card.bmp") ? " picture=1"
+                                                                                                        : " picture=0";
   return text;
 }

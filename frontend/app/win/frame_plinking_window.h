@@ -17,7 +17,7 @@ class FramePlinkingWindow final : public PlinkingWindowPort {
   void ShowPanelForLayout();
   // The test server's "projector plinking": each row of the round as target:state, the last
   // message shown and where the last scored shot went by each standing target. With a folder, the
-  // score card's painted copy is left there as plinking_card.bmp.
+  // score card's list, painted into memory, is left there as plinking_card.bmp.
   std::string Report(const CString& pictureFolder);
 
   WindowHandle RiflePanelWindow() override;
