@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "app/frame_core.h"
 #include "data/gun_details.h"
@@ -26,13 +27,18 @@ double FramePlinking::TargetDistance(const ShotRecord& shot, int target) {
   CRifleSimulation* simulation = m_frame.rifleSimulation;
   const CWorldDefinition& layout = m_frame.layout;
   const LayoutTarget* record = layout.GetTarget(target);
-  if (record == nullptr || simulation == nullptr) return -1.0;
+  if (record == nullptr || simulation == nullptr) {
+    m_measured.push_back({target, 0, 0, -1.0, simulation == nullptr ? -1 : -2});
+    return -1.0;
+  }
   simulation->SetStationConditions(&layout, target);
   double trap[3] = {};
   double station[3] = {};
   if (!m_frame.GetTrapPosition(&layout, record->firstTrap, trap) ||
-      !m_frame.GetStationPosition(&layout, record->stand, station))
+      !m_frame.GetStationPosition(&layout, record->stand, station)) {
+    m_measured.push_back({target, 0, 0, -1.0, -3});
     return -1.0;
+  }
   const LayoutStand* stand = layout.GetStand(record->stand);
   const double scale = stand != nullptr && stand->factor > 0 ? stand->factor : 1.0;
   // The shot's own record, aimed at this target: its range and aim point.
@@ -45,7 +51,19 @@ double FramePlinking::TargetDistance(const ShotRecord& shot, int target) {
   m_shotRecord.elevation = std::asin(up < -1.0 ? -1.0 : (up > 1.0 ? 1.0 : up)) * 180.0 / 3.14159265358979323846;
   const int error =
       simulation->ComputeTrajectory(m_shotRecord, &aimed, nullptr, nullptr, m_frame.currentUser, m_frame.currentGun, 2);
-  return error == 0 ? m_shotRecord.missDistance : -1.0;
+  if (error != 0) {
+    m_measured.push_back({target, 0, 0, -1.0, error});
+    return -1.0;
+  }
+  m_measured.push_back({target, m_shotRecord.miss[0], m_shotRecord.miss[1], m_shotRecord.missDistance, 0});
+  return m_shotRecord.missDistance;
+}
+
+// The session shows its distance once it has measured the shot against every standing target.
+void FramePlinking::ShowMessage(const CString& text, int mode) {
+  m_lastShot = std::move(m_measured);
+  m_measured.clear();
+  m_window.ShowMessage(text, mode);
 }
 
 double FramePlinking::HitDistance(GameRule* definition) {

@@ -3,6 +3,8 @@
 // distance of a target's definition) and through PlinkingWindowPort where it is the projector,
 // the rifle panel, the score card or the engine's view (CMainFrame implements it).
 #pragma once
+#include <vector>
+
 #include "foundation/controls/picture_geometry.h"
 #include "modes/rifle_simulation.h"
 #include "sessions/plinking_session.h"
@@ -53,7 +55,7 @@ class FramePlinking final : public PlinkingServices {
   void PrepareGameTargets(int flags) override { m_window.PrepareGameTargets(flags); }
   void SetCountdown(int value) override { m_window.SetCountdown(value); }
   void RedrawViews() override { m_window.RedrawViews(); }
-  void ShowMessage(const CString& text, int mode) override { m_window.ShowMessage(text, mode); }
+  void ShowMessage(const CString& text, int mode) override;
   bool AngleToScreen(double yaw, double pitch, double& x, double& y) override {
     return m_window.AngleToScreen(yaw, pitch, x, y);
   }
@@ -67,9 +69,21 @@ class FramePlinking final : public PlinkingServices {
 
   // The last computation's record, for the tests.
   const RifleShotGroup& LastComputed() const { return m_shotRecord; }
+  // Where the last scored shot went by each standing target it was measured against: the miss
+  // across and up at the target, and its distance (metres).
+  struct TargetMiss {
+    int target = 0;
+    double across = 0, up = 0, distance = 0;
+    int error = 0;  // the computation's; the miss is not known then
+  };
+  const std::vector<TargetMiss>& LastShotMisses() const { return m_lastShot; }
+  // Measured of a shot that no standing target took (every computation failed).
+  const std::vector<TargetMiss>& UnscoredMisses() const { return m_measured; }
 
  private:
   FrameCore& m_frame;
   PlinkingWindowPort& m_window;
   RifleShotGroup m_shotRecord;
+  std::vector<TargetMiss> m_measured;  // of the shot being scored
+  std::vector<TargetMiss> m_lastShot;
 };

@@ -177,7 +177,12 @@ unsigned SimPlayFlags(const PlayFlagsInput& in) {
       (!in.simulatorOpen || arcadeMode == 3 || in.gameTarget || (arcadeMode == 4 && in.layoutArcadeValue != 1)))
     flags |= 0x800;
   if (in.rifleGun && in.gameTargetAWithoutFlight) flags &= ~0x800u;
+  if (in.standingTargets) flags |= 0x1000u;
   return flags;
+}
+
+bool PlinkingTargetsStand(int disciplineFlags, int sessionMode) {
+  return (disciplineFlags & kPlinkingOptions) != 0 && sessionMode == kSessionCompleteLayout;
 }
 
 bool TrenchStationAngle(int station, double* angle) {
@@ -534,6 +539,7 @@ void FrameCore::RunTarget(int speedPercent) {
   in.simulatorOpen = m_views->IsSimulatorOpen();
   in.arcadeOptions = app.ArcadeOptions;
   in.gameTarget = cycle.gameTargetA != nullptr || cycle.gameTargetB != nullptr;
+  in.standingTargets = PlinkingTargetsStand(layout.DisciplineFlags(), cycle.sessionMode);
   const unsigned flags = SimPlayFlags(in);
   m_engine->SetDistanceWords(app.DistanceFormat ? 8 : 0);
 
@@ -546,7 +552,7 @@ void FrameCore::RunTarget(int speedPercent) {
   int acoustic = 1;
   // While coaching holds the target, neither the unit's acoustic release nor the auto-release
   // releases it: the side bar's release button does.
-  if ((app.AutoReleaseInterval > 0 && app.AutoReleaseOverride == 0) || CoachingHolds()) {
+  if ((app.AutoReleaseInterval > 0 && app.AutoReleaseOverride == 0) || CoachingHolds() || in.standingTargets) {
     mode &= ~2;
     acoustic = 0;
   }
@@ -579,6 +585,11 @@ void FrameCore::RunTarget(int speedPercent) {
   ArmArcadeShooting(0);
   if (twoHeads && cycle.targetKind == 0 && (app.ArcadeOptions & 1u)) m_engine->PointLaser(flags & 2 ? 1 : 2, true);
   m_engine->SimAcousticRelease(acoustic, continuing ? static_cast<int>(app.InterShotDelay * 1000) : 0);
+  // Shots at standing targets are looked for from their play on: no launch arms the detection.
+  if (in.standingTargets) {
+    sessionWindow.ArmShotDetection(1, 1);
+    if (twoHeads) sessionWindow.ArmShotDetection(2, 1);
+  }
   SyncShotGate();
   m_engine->CopyShotContext();
   if (!status.IsEmpty()) m_engine->ShowStatusText(status);
@@ -788,7 +799,8 @@ void FrameCore::ReleaseTarget(bool newTarget) {
 
   int result = -1;
   if (session != nullptr) result = session->Release();
-  if (session == nullptr || result == -1) result = m_engine->SimLaunch();
+  if (session == nullptr || result == -1)
+    result = PlinkingTargetsStand(layout.DisciplineFlags(), cycle.sessionMode) ? 0 : m_engine->SimLaunch();
   if (result > 0 && result != kNoTargetToLaunch) m_system->ReportEngineError(result, L"OnAcousticRelease");
   if (result > 0) {
     // The unit refused the launch: nothing flies, so no second clay, no automatic shot and no

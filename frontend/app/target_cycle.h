@@ -384,8 +384,12 @@ struct PlayFlagsInput {
   int layoutArcadeValue = 0;
   bool rifleGun = false;
   bool gameTargetAWithoutFlight = false;
+  bool standingTargets = false;  // PlinkingTargetsStand
 };
 unsigned SimPlayFlags(const PlayFlagsInput& in);
+// A plinking layout shot as a layout: its targets stand, played without motion, from their play
+// until its session fells them; there is no flight to release.
+bool PlinkingTargetsStand(int disciplineFlags, int sessionMode);
 
 // The score card's mark of a target: '/' every shot killed, '1' or '2' the first or the second
 // clay of two shots killed, 'x' otherwise.

@@ -1,6 +1,7 @@
 // Fakes of the frame's ports that several test programs share: each test derives from them and
 // overrides only what it records.
 #pragma once
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -213,7 +214,8 @@ struct QuietSessionWindow : SessionWindowPort {
   void ShowWarningBox(const CString&) override {}
   void ShowInformationBox(const CString&) override {}
   void AimHeadLaser(int, double) override {}
-  void ArmShotDetection(int, int) override {}
+  void ArmShotDetection(int head, int mode) override { detections.push_back({head, mode}); }
+  std::vector<std::pair<int, int>> detections;  // (head, on) as armed
   bool IsGunMotionConnected() override { return false; }
   WindowHandle FrameWindow() override { return nullptr; }
   WindowHandle MainFormWindow() override { return nullptr; }

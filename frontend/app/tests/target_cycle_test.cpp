@@ -382,9 +382,20 @@ TEST(TargetRun, PlayFlagsTable) {
       {{0, 0, 0, 0, 0, true, true, 4u << 2, false, 2}, 0xA00},  // mode 4, arcade value not 1
       {{0, 0, 0, 0, 0, true, true, 4u << 2, false, 1}, 0x200},
       {{0, 0, 0, 0, 0, true, true, 0, false}, 0x200},
-      {{0, 0, 0, 0, 0, true, true, 0, true, 0, true, true}, 0x200},  // rifle, bird A without flight
+      {{0, 0, 0, 0, 0, true, true, 0, true, 0, true, true}, 0x200},            // rifle, bird A without flight
+      {{0, 0, 0, 0, 0, false, true, 0, true, 0, false, false, true}, 0x1200},  // standing targets
   };
   for (const Case& k : cases) EXPECT_EQ(SimPlayFlags(k.in), k.flags) << std::hex << k.flags;
+}
+
+// Only a plinking layout shot as a layout has standing targets; one of its targets practised
+// alone flies.
+TEST(TargetRun, PlinkingTargetsStandOnlyInTheLayoutsSession) {
+  EXPECT_TRUE(PlinkingTargetsStand(layout::kStatic, kSessionCompleteLayout));
+  EXPECT_TRUE(PlinkingTargetsStand(layout::kPopup, kSessionCompleteLayout));
+  EXPECT_TRUE(PlinkingTargetsStand(layout::kLight, kSessionCompleteLayout));
+  EXPECT_FALSE(PlinkingTargetsStand(layout::kStatic, kSessionSingleTarget));
+  EXPECT_FALSE(PlinkingTargetsStand(0, kSessionCompleteLayout));
 }
 
 TEST(TargetRun, LaunchModeAndAcousticRelease) {

@@ -572,14 +572,21 @@ TEST(PlinkingFrame, TheSessionScoresTheShotsAndAFlightsEndLeavesTheTargetsStandi
   ASSERT_EQ(c.core.cycle.currentTarget, 1);
   while (c.core.session->CountdownTick() > 0) {
   }
-  ASSERT_EQ(c.j.Count("launch"), 1);
+  // The targets stand from their play: played without motion, no release armed, shot detection
+  // switched on, nothing launched.
+  ASSERT_EQ(c.j.Count("play "), 1);
+  ASSERT_GT(c.j.Index("acoustic 0 0"), 0);
+  EXPECT_EQ(c.j.calls[static_cast<size_t>(c.j.Index("acoustic 0 0")) - 1],
+            "play 1 0 0x1200 mode 1 heads 0x3f speed 1.00 step 20");
+  EXPECT_EQ(c.j.Count("launch"), 0);
+  ASSERT_EQ(c.sessionWindow.detections, (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}}));  // both heads
   ASSERT_EQ(c.core.cycle.flightsLaunched, 1);
 
   struct Step {
     int target;
     double distance;
     const char* marks;
-    int launches;  // by the shot
+    int plays;  // by the shot
     int current;
   } steps[] = {
       {1, 0.05, "/|||", 0, 1},
@@ -593,10 +600,12 @@ TEST(PlinkingFrame, TheSessionScoresTheShotsAndAFlightsEndLeavesTheTargetsStandi
     c.j.calls.clear();
     ASSERT_EQ(c.Shoot(s.target, false, false), 0);
     EXPECT_EQ(services.Card(), s.marks);
-    EXPECT_EQ(c.j.Count("launch"), s.launches);
+    EXPECT_EQ(c.j.Count("play "), s.plays);
+    EXPECT_EQ(c.j.Count("launch"), 0);
     c.j.calls.clear();
     c.core.OnFlightEnded(static_cast<unsigned>(s.target));
     EXPECT_TRUE(c.panels.marks.find_first_not_of('_') == std::string::npos) << "the frame marked " << c.panels.marks;
+    EXPECT_EQ(c.j.Count("play "), 0);
     EXPECT_EQ(c.j.Count("launch"), 0);
     EXPECT_FALSE(c.j.Has("simStop 10")) << "the flight's end ended the target";
     EXPECT_EQ(c.core.cycle.currentTarget, s.current);

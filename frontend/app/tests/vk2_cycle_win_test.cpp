@@ -530,8 +530,8 @@ TEST_F(Vk2TargetCycle, UnitShotsPickArcadeMenuCellsAndTheMenuTimesOut) {
 
 // The shipped plinking layout shot as a layout: VK2 shows the rifle panel for it and makes the
 // plinking session (a static layout), the card lists its six targets, and after the countdown on
-// the projector window the first group is launched without a call and stays up.
-TEST_F(Vk2TargetCycle, ThePlinkingLayoutCountsDownAndLaunchesWithoutACall) {
+// the projector window its targets stand, without a call and without a launch, and stay up.
+TEST_F(Vk2TargetCycle, ThePlinkingLayoutCountsDownAndItsTargetsStandWithoutACall) {
   std::string ini = kIni;
   ini.replace(ini.find("demonstration.wdf"), 17, "plinking-static.wdf");
   ini +=
@@ -561,15 +561,121 @@ TEST_F(Vk2TargetCycle, ThePlinkingLayoutCountsDownAndLaunchesWithoutACall) {
       60000, 50))
       << card << "\n"
       << vk2.Boxes();
-  // Four seconds of countdown, then the launch without a call.
-  ASSERT_TRUE(WaitForLine(IsLaunch, 60000)) << Log() << vk2.Boxes();
-  EXPECT_EQ(vk2.Card(), "_ _ _ _ _ _");
-  // The targets stand on the ground: their flights end at once, and that ends nothing; no mark
-  // on the card and no next target launched while none was shot at.
+  // Four seconds of countdown, then the targets stand: played without motion, the unit looking
+  // for shots (its motion control's bit 0), nothing launched.
+  std::string report;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        report = vk2.Serve("projector plinking\r\n",
+                           [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
+        return report.rfind("rows=1:0,2:0,3:0,4:0,5:0,6:0, ", 0) == 0;
+      },
+      60000, 200))
+      << report << vk2.Boxes();
+  const auto detecting = [&] {
+    const std::string state = vk2.Unit("state");
+    const size_t motion = state.find("motion=");
+    return motion != std::string::npos && (std::stoul(state.substr(motion + 7, 2), nullptr, 16) & 0x01u) != 0;
+  };
+  EXPECT_TRUE(WaitFor(detecting, 8000, 100)) << vk2.Unit("state");
+  // No mark on the card and nothing launched while none was shot at.
   EXPECT_FALSE(WaitFor([&] { return vk2.Card() != "_ _ _ _ _ _"; }, 8000, 200)) << vk2.Card();
-  const std::vector<std::string> log = vk2.UnitLog();
-  const int launch = Find(log, IsLaunch);
-  EXPECT_EQ(Find(log, IsLaunch, launch + 1), -1) << Log();
+  EXPECT_EQ(Find(vk2.UnitLog(), IsLaunch), -1) << Log();
+  EXPECT_EQ(vk2.Boxes(), "");
+}
+
+// The shipped plinking layout shot with a rifle on the emulated unit: every target stands in the
+// simulator's view from the start, played without motion with the unit looking for shots; each
+// shot is judged by the engine against the played target and measured by the rifle simulation
+// against every standing target; the nearest takes it. Two hits fell the rabbit and the rat
+// ('/'), a shot 0.65 m beside the duck leaves it standing ('0'), and the projector shows the
+// distance.
+// The spots were found once through VK2 itself: "projector plinking" reports, for the last shot,
+// the miss across and up at each standing target. From the imager's middle (356,292) and two
+// spots 56 and 42 half-pixels aside the miss moved about 0.014 m across a half-pixel and 0.015 m
+// up; one Newton step from there gave the rabbit's (384,342), two the rat's (141,353) and the
+// duck's (584,336), each within 0.03 m of its target; the miss is the duck's spot moved 44
+// half-pixels left.
+TEST_F(Vk2TargetCycle, TheShippedPlinkingLayoutFellsTwoTargetsHitAndKeepsTheMissedOneStanding) {
+  std::string ini = kIni;
+  ini.replace(ini.find("demonstration.wdf"), 17, "plinking-static.wdf");
+  ini +=
+      "ProjViewState=1\r\nProjViewLeft=40\r\nProjViewTop=40\r\nProjViewWidth=640\r\nProjViewHeight=480\r\n"
+      "ProjectionViewStyle=1\r\nMinConsecutiveShotInterval=0\r\n";
+  const std::string users = std::string(kUsers) + "GunID: 1\r\nGun name: Anschutz\r\nGunID: 2\r\nGunType: 1\r\n";
+  ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", ini}, {L"velkora.usf", users}}));
+  ASSERT_TRUE(vk2.Start(vk2drive::MakeUnitInstall(L"plinking")));
+  ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+  ASSERT_NE(vk2.Status().find("G:Anschutz"), std::string::npos) << vk2.Status();
+  const auto plinking = [&](const std::string& more = "") {
+    const std::string reply = vk2.Serve("projector plinking" + more + "\r\n",
+                                        [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
+    return reply.substr(0, reply.find('\n'));
+  };
+  const auto field = [](const std::string& report, const std::string& key) {
+    const size_t at = report.find(key + "=");
+    if (at == std::string::npos) return std::string();
+    const size_t end = key == "message" ? report.find(" misses=", at) : report.find(' ', at);
+    return report.substr(at + key.size() + 1, end == std::string::npos ? std::string::npos : end - at - key.size() - 1);
+  };
+  const auto detecting = [&] {
+    const std::string state = vk2.Unit("state");
+    const size_t motion = state.find("motion=");
+    return motion != std::string::npos && (std::stoul(state.substr(motion + 7, 2), nullptr, 16) & 0x01u) != 0;
+  };
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  ASSERT_EQ(vk2.Command(32776), "OK");
+  // After the countdown every target stands.
+  std::string report;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        report = plinking();
+        return field(report, "rows") == "1:0,2:0,3:0,4:0,5:0,6:0,";
+      },
+      60000, 200))
+      << report << "\n"
+      << vk2.Boxes();
+  ASSERT_TRUE(WaitFor(detecting, 8000, 100)) << vk2.Unit("state");
+  EXPECT_EQ(Find(vk2.UnitLog(), IsLaunch), -1) << "standing targets are not launched\n" << Log();
+
+  struct Shot {
+    int x, y;
+    const char* card;
+    const char* rows;
+    const char* message;
+  } shots[] = {
+      {384, 342, "/ _ _ _ _ _", "1:1,2:0,3:0,4:0,5:0,6:0,", "Target 1: 0.03 m"},
+      {141, 353, "/ / _ _ _ _", "1:1,2:1,3:0,4:0,5:0,6:0,", "Target 2: 0.01 m"},
+      {540, 332, "/ / _ 0 _ _", "1:1,2:1,3:0,4:0,5:0,6:0,", "Target 4: 0.65 m"},
+  };
+  for (const Shot& shot : shots) {
+    SCOPED_TRACE(shot.card);
+    Sleep(400);
+    ASSERT_EQ(vk2.Unit("spot 1 xy " + std::to_string(shot.x) + " " + std::to_string(shot.y)), "ok\n.\n");
+    std::string card;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          card = vk2.Card();
+          return card == shot.card;
+        },
+        10000, 50))
+        << card << "\n"
+        << plinking();
+    report = plinking();
+    std::printf("%s\n", report.c_str());
+    EXPECT_EQ(field(report, "rows"), shot.rows) << report;
+    EXPECT_EQ(field(report, "message"), shot.message) << report;
+  }
+  // The projector and the card as they are, to be looked at.
+  EXPECT_NE(plinking(" picture").find("picture=1"), std::string::npos);
+  const std::string projector =
+      vk2.Serve("projector\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
+  EXPECT_NE(projector.find("shown=1"), std::string::npos) << projector;
+  const std::wstring install = vk2drive::InstallOf(vk2.window);
+  CopyFileW((install + L"projector.bmp").c_str(), (vk2drive::ProgramFolder() + L"plinking_projector.bmp").c_str(),
+            FALSE);
+  CopyFileW((install + L"plinking_card.bmp").c_str(), (vk2drive::ProgramFolder() + L"plinking_card.bmp").c_str(),
+            FALSE);
   EXPECT_EQ(vk2.Boxes(), "");
 }
 

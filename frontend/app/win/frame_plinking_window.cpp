@@ -1,5 +1,7 @@
 #include "app/win/frame_plinking_window.h"
 
+#include <cstdio>
+
 #include "app/win/main_frame.h"
 #include "data/target_round.h"
 #include "projector/projector_view.h"
@@ -57,6 +59,8 @@ void FramePlinkingWindow::SetCountdown(int value) { m_frame.m_projectorWindow.Gr
 void FramePlinkingWindow::RedrawViews() { m_frame.m_projectorWindow.Group().Redraw(false); }
 
 void FramePlinkingWindow::ShowMessage(const CString& text, int mode) {
+  m_message.clear();
+  for (const wchar_t* c = text.GetString(); *c != 0; ++c) m_message += *c >= 32 && *c < 127 ? char(*c) : '_';
   m_frame.m_projectorWindow.Group().ShowMessage(text, mode, 0);
   m_frame.ClearProjectorBlankScreen();
   RedrawViews();
@@ -103,3 +107,69 @@ int FramePlinkingWindow::FieldOfView(double corners[4]) {
 void FramePlinkingWindow::AppendCardMark(int row, wchar_t mark) { m_frame.scoreCardView.AppendMark(row, mark); }
 
 void FramePlinkingWindow::RestartProjectorTimeout() { m_frame.RestartProjectorTimeout(); }
+
+namespace {
+// The window's client area painted into memory (WM_PRINTCLIENT) and written as a bitmap file.
+bool WritePlinkingPicture(HWND window, const CString& path) {
+  RECT client{};
+  if (window == nullptr || !::GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0) return false;
+  const int w = client.right, h = client.bottom;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC memory = ::CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool written = false;
+  if (bitmap != nullptr && bits != nullptr) {
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
+    ::GdiFlush();
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(w * h * 4);
+    HANDLE out =
+        ::CreateFileW(path.GetString(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out != INVALID_HANDLE_VALUE) {
+      DWORD done = 0;
+      written = ::WriteFile(out, &file, sizeof file, &done, nullptr) &&
+                ::WriteFile(out, &info.bmiHeader, sizeof info.bmiHeader, &done, nullptr) &&
+                ::WriteFile(out, bits, static_cast<DWORD>(w * h * 4), &done, nullptr);
+      ::CloseHandle(out);
+    }
+    ::SelectObject(memory, old);
+  }
+  if (bitmap != nullptr) ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  return written;
+}
+}  // namespace
+
+std::string FramePlinkingWindow::Report(const CString& pictureFolder) {
+  std::string text = "rows=";
+  if (CTargetRound* order = m_frame.cycle.roundOrder) {
+    for (const TargetStateRow& row : order->GetTargetStates(m_frame.layout))
+      text += std::to_string(row.target) + ":" + std::to_string(row.state) + ",";
+  }
+  text += " message=" + (m_message.empty() ? std::string("-") : m_message) + " misses=";
+  const auto put = [&text](const std::vector<FramePlinking::TargetMiss>& misses) {
+    char entry[96];
+    for (const FramePlinking::TargetMiss& miss : misses) {
+      std::snprintf(entry, sizeof entry, "%d:%.4f,%.4f,%.4f,%d;", miss.target, miss.across, miss.up, miss.distance,
+                    miss.error);
+      text += entry;
+    }
+  };
+  put(m_services.LastShotMisses());
+  text += " unscored=";
+  put(m_services.UnscoredMisses());
+  if (!pictureFolder.IsEmpty())
+    text += WritePlinkingPicture(m_frame.scoreCardView.GetList(), pictureFolder + L"plinking_card.bmp") ? " picture=1"
+                                                                                                        : " picture=0";
+  return text;
+}

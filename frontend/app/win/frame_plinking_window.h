@@ -1,6 +1,8 @@
 // The plinking session's window side on the main frame: the rifle panel, the projector window's
 // view group, the score card and the main 3D view's engine.
 #pragma once
+#include <string>
+
 #include "app/frame_plinking.h"
 
 class CMainFrame;
@@ -13,6 +15,10 @@ class FramePlinkingWindow final : public PlinkingWindowPort {
   // A plinking layout's form pane is the rifle panel, with a sight adjustment per target of the
   // round and the current shooter; the main form is put away. Nothing for other layouts.
   void ShowPanelForLayout();
+  // The test server's "projector plinking": each row of the round as target:state, the last
+  // message shown and where the last scored shot went by each standing target. With a folder, the
+  // score card's list, painted into memory, is left there as plinking_card.bmp.
+  std::string Report(const CString& pictureFolder);
 
   WindowHandle RiflePanelWindow() override;
   void PreparePanel() override;
@@ -35,4 +41,5 @@ class FramePlinkingWindow final : public PlinkingWindowPort {
 
   CMainFrame& m_frame;
   FramePlinking m_services;
+  std::string m_message;  // the last one shown, for the report
 };
