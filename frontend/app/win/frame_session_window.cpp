@@ -30,6 +30,8 @@ void FrameSessionWindow::RelayoutWithSidePanel() {
 }
 
 void FrameSessionWindow::ShowMainFormPanel() {
+  // The designer holds the form pane while it is open; closing it gives the main form back.
+  if (m_frame.designMode.IsOpen()) return;
   for (HWND other : {m_frame.exerciseForm.m_hWnd, m_frame.testPlateForm.m_hWnd, m_frame.targetPracticePanel.m_hWnd,
                      m_frame.riflePanel.m_hWnd}) {
     if (other) ::ShowWindow(other, SW_HIDE);

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "designer/course_designer_sidebar.h"
 #include "designer/fence.h"
 #include "designer/game.h"
 #include "designer/hill.h"
@@ -152,6 +153,9 @@ void CCourseDesignerPanelView::InvalidateCanvas() {
 
 void CCourseDesignerPanelView::SwitchSideBarBack() {
   if (m_view == nullptr) return;
+  // Only a side bar that switched the frame's arrangement switches back: 512 toggles it again.
+  const auto* switched = dynamic_cast<const CourseDesignerSidebar*>(m_view->GetSideBarRelay().Attached());
+  if (switched == nullptr || !switched->IsArrangementSwitched()) return;
   if (HWND sideBar = static_cast<HWND>(m_view->GetSideBarRelay().SideBarWindow()))
     ::SendMessageW(sideBar, kMsgSwitchArrangement, kPanelSideBarBack, 0);
 }
