@@ -3,6 +3,7 @@
 #include "app/win/main_frame.h"
 #include "app/win/resource.h"
 #include "projector/wall_picture.h"
+#include "projector/win/projector_window.h"
 #include "designer/trap.h"
 #include "designer/win/course_designer_panel_view.h"
 #include "designer/win/course_designer_sidebar_view.h"
