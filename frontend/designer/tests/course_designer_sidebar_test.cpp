@@ -255,8 +255,8 @@ TEST(DesignerSideBar, TheSwayNumberReachesOnlyTheLaunchConfigurationPane) {
     const CString text(L"1.50");
     f.side.ShowChangingValue(kControlX, text);
     ASSERT_FALSE(f.window.sent.empty());
-    EXPECT_EQ(f.window.sent.back(),
-              (std::pair<unsigned, std::intptr_t>{kMsgValueChanging, reinterpret_cast<std::intptr_t>(text.GetString())}));
+    EXPECT_EQ(f.window.sent.back(), (std::pair<unsigned, std::intptr_t>{
+                                        kMsgValueChanging, reinterpret_cast<std::intptr_t>(text.GetString())}));
     f.side.TrapFlightChanged(*trap);
     EXPECT_EQ(f.window.sent.back(),
               (std::pair<unsigned, std::intptr_t>{kMsgTargetsDeleted, reinterpret_cast<std::intptr_t>(trap)}));
