@@ -137,8 +137,8 @@ TEST_F(TrapLayoutDialog, SetsOutTheStandsRefusesWhatCannotBeAndGivesTheValuesBac
           dialogPixels[static_cast<size_t>(ty) * dialogWidth + tx] =
               view.recording->rgb[static_cast<size_t>(y) * view.recording->width + x];
         }
-      dialogShot = vk::testing::WritePng("screenshots\\trap_layout_dialog.png", dialogWidth, dialogHeight,
-                                         dialogPixels.data());
+      dialogShot =
+          vk::testing::WritePng("screenshots\\trap_layout_dialog.png", dialogWidth, dialogHeight, dialogPixels.data());
     }
 
     // One stand: one marker straight behind the trap.
