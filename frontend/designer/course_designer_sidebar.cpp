@@ -120,6 +120,12 @@ void CourseDesignerSidebar::ShowChangingValue(int control, const CString& text) 
                       reinterpret_cast<std::intptr_t>(text.GetString()));
 }
 
+void CourseDesignerSidebar::ShowChangingNumber(int control, int value) {
+  // The other panes read WM_USER+10's lParam as a text.
+  if (m_paneId != kPaneLaunchConfig) return;
+  m_window.SendToPane(kMsgValueChanging, static_cast<std::uintptr_t>(control), value);
+}
+
 void CourseDesignerSidebar::ValueFinal(int control) {
   m_window.SendToPane(kMsgValueFinal, static_cast<std::uintptr_t>(control), 0);
 }

@@ -166,6 +166,7 @@ class CourseDesignerSidebar : public SideBarPort {
   void ClosePane() override;
   void ShowPane(int id) override { ShowPane(id, nullptr); }
   void ShowChangingValue(int control, const CString& text) override;
+  void ShowChangingNumber(int control, int value) override;
   void ValueFinal(int control) override;
   void TargetsDeleted() override;
   void TrapFlightChanged(WorldObject& trap) override { OnObjectChanged(&trap); }

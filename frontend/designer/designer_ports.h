@@ -62,6 +62,9 @@ class SideBarPort {
   virtual void ShowPane(int id) = 0;
   // WM_USER+10: a value still changing; WM_USER+11: settled again.
   virtual void ShowChangingValue(int control, const CString& text) = 0;
+  // WM_USER+10 with a number instead of a text (a trap's sway for the launch configuration pane's
+  // slider 1586).
+  virtual void ShowChangingNumber(int control, int value) = 0;
   virtual void ValueFinal(int control) = 0;
   // WM_USER+13: targets were deleted, the target list is filled again.
   virtual void TargetsDeleted() = 0;

@@ -416,11 +416,7 @@ void Trap::OnMouseMove() {
       const float drag = m_dragPolar->bearing;
       const float a = m_zone == kZoneSwayLow ? TrapWrap(GetDirection() - drag) : TrapWrap(drag - GetDirection());
       SetOscillation(2 * a, true);
-      if (world != nullptr) {
-        CString value;
-        value.Format(L"%d", static_cast<int>(m_oscillation));
-        world->GetSideBar().ShowChangingValue(kControlDirection, value);
-      }
+      if (world != nullptr) world->GetSideBar().ShowChangingNumber(kControlDirection, static_cast<int>(m_oscillation));
       BuildDrawingPath();
     }
     if (world != nullptr) world->GetView().RedrawViewNow();

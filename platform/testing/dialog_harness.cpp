@@ -146,6 +146,8 @@ void PrintInto(HDC target, HWND window, POINT at) {
   HDC memory = CreateCompatibleDC(target);
   HBITMAP bitmap = CreateCompatibleBitmap(target, client.right, client.bottom);
   HGDIOBJ old = SelectObject(memory, bitmap);
+  // What lies beneath first: a control that paints only part of itself (a group box) shows it.
+  BitBlt(memory, 0, 0, client.right, client.bottom, target, at.x, at.y, SRCCOPY);
   // Straight to the client's painting: not every control's default WM_PRINT reaches it.
   SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0);
   SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);

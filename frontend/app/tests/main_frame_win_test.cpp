@@ -60,6 +60,12 @@
 #include "foundation/win/message_section.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
+#include "designer/trap.h"
+#include "designer/win/course_designer_sidebar_view.h"
+#include "designer/win/launch_config_dlg.h"
+#include "designer/win/layout_design_view.h"
+#include "designer/win/trajectory_side_view.h"
+#include "designer/win/world_window.h"
 #include "results/replay_log.h"
 #include "results/tests/wine_printer.h"
 #include "sessions/shooting_session.h"
@@ -4657,6 +4663,111 @@ TEST(MainFrameWindow, TheTrapLayoutPortOpensTheTrapLayoutDialog) {
   });
   EXPECT_EQ(ports.DefineTrapLayout(f.Window(), values, &ids), 2);
   EXPECT_DOUBLE_EQ(values.standAngle, 12);
+}
+
+// Traps of the three flight modes in an editable layout: the frame loads it, design mode (32877)
+// opens it, and the rabbit trap clicked on its direction line opens its side view over
+// the design view and the launch configuration pane (317) in the designer's side bar section.
+TEST(MainFrameWindow, InDesignModeATrapClickedOnItsLineOpensItsSideViewAndTheLaunchPane) {
+  StartedFrame f("");
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
+  const CString start = frame.currentLayoutPath;
+  const std::wstring own = DataFolder() + L"CDLayouts\\";
+  CreateDirectoryW(own.c_str(), nullptr);
+  const std::wstring traps = own + L"three-traps.wdf";
+  WriteFileBytes(traps,
+                 "#Version 4\r\n#Options uselibrary, editable\r\nInitialiseWorld\r\n"
+                 "Stand \"One\",4,-10,0,360: DrawStand 4,-10,0,360,1:\r\n"
+                 "Trap 1,\"Apex, left\",0,0,0,-5,20,0,5,3,3,3,10,0: DrawTrap 0,0,0,90:\r\n"
+                 "Trap 2,\"Speed\",4,0,1.5,4,25,1.5,0,12,10,14,30,25,180: DrawTrap 4,0,1.5,90:\r\n"
+                 "Trap 3,\"Rabbit\",8,0,0,20,0,0: DrawTrap 8,0,0,0:\r\n#Clay 3, Rabbit,ff8000\r\n"
+                 "#Target \"T\",1,2,0,0,0,0.00\r\n");
+  ASSERT_TRUE(core.LoadLayoutFile(traps.c_str(), 2));
+  ASSERT_NE(frame.layout.DisciplineFlags() & 0x80000, 0);
+  // On the screen, so that the designer's cursor can be put on the trap.
+  frame.SetWindowPos(nullptr, 0, 0, 1200, 900, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  frame.SendMessage(WM_COMMAND, 32877);
+  ASSERT_TRUE(frame.designMode.IsOpen());
+  // The frame lays the design view out on its posted messages.
+  for (int i = 0; i < 20; ++i) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(10);
+  }
+  designer::CLayoutDesignView& view = *frame.designMode.View();
+  designer::CCourseDesignerSidebarView* side = frame.designMode.SideBar();
+  ASSERT_NE(side, nullptr);
+  designer::World& world = view.GetWorld();
+  ASSERT_EQ(world.ObjectsOfKind(designer::kKindTrap).size(), 3U);
+  // The apex trap is converted to speed and angle as it is read.
+  EXPECT_EQ(dynamic_cast<designer::Trap*>(world.GetTrap(1))->GetFlightMode(), designer::Trap::kModeSpeedAngle);
+  EXPECT_EQ(dynamic_cast<designer::Trap*>(world.GetTrap(2))->GetFlightMode(), designer::Trap::kModeSpeedAngle);
+  auto* trap = dynamic_cast<designer::Trap*>(world.GetTrap(3));
+  ASSERT_NE(trap, nullptr);
+  EXPECT_EQ(trap->GetFlightMode(), designer::Trap::kModeRabbit);
+  EXPECT_EQ(trap->Samples().size(), 26U);
+
+  // The trap's side view waits hidden on the design view's overlay.
+  HWND sideView = nullptr;
+  for (HWND w = GetWindow(view.GetOverlayWindow(), GW_CHILD); w != nullptr; w = GetWindow(w, GW_HWNDNEXT))
+    if (GetDlgItem(w, designer::TrajectorySideView::kDrawing) != nullptr &&
+        GetDlgItem(w, designer::TrajectorySideView::kSpeed) != nullptr)
+      sideView = w;
+  ASSERT_NE(sideView, nullptr);
+  EXPECT_FALSE(IsWindowVisible(sideView));
+
+  // A click 3 m out on the direction line toward its aim (20, 0), the cursor there as the user's
+  // would be.
+  HWND trapWindow = view.GetCanvas().WindowOf(*trap);
+  ASSERT_NE(trapWindow, nullptr);
+  const designer::ClientPoint at = world.WorldToClient(11, 0);
+  POINT screen{at.x, at.y};
+  ClientToScreen(view.GetCanvas().m_hWnd, &screen);
+  ASSERT_GT(screen.x, 0);
+  ASSERT_GT(screen.y, 0);
+  ASSERT_LT(screen.x, GetSystemMetrics(SM_CXSCREEN));
+  ASSERT_LT(screen.y, GetSystemMetrics(SM_CYSCREEN));
+  POINT cursorBefore{};
+  GetCursorPos(&cursorBefore);
+  SetCursorPos(screen.x, screen.y);
+  RECT trapRect{};
+  GetWindowRect(trapWindow, &trapRect);
+  ASSERT_EQ(SendMessageW(trapWindow, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)), HTCLIENT)
+      << screen.x << "," << screen.y << " in " << trapRect.left << "," << trapRect.top << " " << trapRect.right << ","
+      << trapRect.bottom << " scale " << world.WorldToClient(5, 0).x - world.WorldToClient(4, 0).x;
+  POINT inTrap = screen;
+  ScreenToClient(trapWindow, &inTrap);
+  SendMessageW(trapWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inTrap.x, inTrap.y));
+  HWND captured = GetCapture() != nullptr ? GetCapture() : trapWindow;
+  SendMessageW(captured, WM_LBUTTONUP, 0, MAKELPARAM(inTrap.x, inTrap.y));
+  SetCursorPos(cursorBefore.x, cursorBefore.y);
+
+  ASSERT_EQ(trap->GetSelectionState(), 2);
+  EXPECT_TRUE(IsWindowVisible(sideView));
+  EXPECT_FALSE(trap->Slider().IsShown());
+  EXPECT_EQ(side->GetPaneId(), 317);
+  HWND pane = side->GetPaneWindow();
+  ASSERT_NE(pane, nullptr);
+  EXPECT_TRUE(IsWindowVisible(pane));
+  EXPECT_TRUE(IsWindowVisible(side->m_hWnd));
+  EXPECT_NE(GetDlgItem(pane, designer::LaunchConfigDlg::kSway), nullptr);
+  EXPECT_EQ(IsDlgButtonChecked(pane, designer::LaunchConfigDlg::kRabbit), BST_CHECKED);
+  // A rabbit's side view has only its angle slider enabled.
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(sideView, designer::TrajectorySideView::kSpeed)));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(sideView, designer::TrajectorySideView::kAngle)));
+  // The design view's paint leaves the side view's rectangle out.
+  view.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  CreateDirectoryA("screenshots", nullptr);
+  EXPECT_TRUE(vk::testing::SavePrintedScreenshot(frame.m_hWnd, "screenshots\\main_frame_design_trap.png"));
+
+  frame.designMode.CloseWindows();
+  core.LoadLayoutFile(start, 2);
+  DeleteFileW(traps.c_str());
+  TheAppData.recentLayouts.RemoveAll();
 }
 
 // The replay export (32795) copies the data folder's replay log byte for byte to the file named

@@ -232,6 +232,42 @@ TEST(DesignerSideBar, PanesFollowTheSelection) {
   EXPECT_EQ(f.side.GetPaneId(), kPanelTargetList);
 }
 
+// A trap's sway reaches the launch configuration pane as a number; the other panes read the
+// message's lParam as a text and never get it. Texts and the trap's flight notices reach any pane.
+TEST(DesignerSideBar, TheSwayNumberReachesOnlyTheLaunchConfigurationPane) {
+  SideBarFixture f;
+  WorldObject* trap = f.world->GetTrap(1);
+  f.Select({trap});
+  const struct {
+    int pane;
+    bool number;
+  } cases[] = {{kPaneLaunchConfig, true}, {kPaneLaunchPoint, false}, {kPaneStand, false}, {kPanelTargetList, false}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(f.side.ShowPane(c.pane, trap), c.pane);
+    f.window.sent.clear();
+    f.side.ShowChangingNumber(kControlDirection, 40);
+    if (c.number) {
+      ASSERT_EQ(f.window.sent.size(), 1U) << c.pane;
+      EXPECT_EQ(f.window.sent[0], (std::pair<unsigned, std::intptr_t>{kMsgValueChanging, 40})) << c.pane;
+    } else {
+      EXPECT_TRUE(f.window.sent.empty()) << c.pane;
+    }
+    const CString text(L"1.50");
+    f.side.ShowChangingValue(kControlX, text);
+    ASSERT_FALSE(f.window.sent.empty());
+    EXPECT_EQ(f.window.sent.back(), (std::pair<unsigned, std::intptr_t>{
+                                        kMsgValueChanging, reinterpret_cast<std::intptr_t>(text.GetString())}));
+    f.side.TrapFlightChanged(*trap);
+    EXPECT_EQ(f.window.sent.back(),
+              (std::pair<unsigned, std::intptr_t>{kMsgTargetsDeleted, reinterpret_cast<std::intptr_t>(trap)}));
+  }
+  // Without a pane nothing is sent.
+  f.side.ClosePane();
+  f.window.sent.clear();
+  f.side.ShowChangingNumber(kControlDirection, 40);
+  EXPECT_TRUE(f.window.sent.empty());
+}
+
 TEST(DesignerSideBar, TheCreatingTargetReopensItsPage) {
   SideBarFixture f;
   LayoutTarget target(f.world.get());

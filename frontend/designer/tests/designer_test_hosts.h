@@ -65,6 +65,8 @@ class TestSideBar : public SideBarPort {
   }
   void ShowPane(int id) override { pane = id; }
   void ShowChangingValue(int control, const CString& text) override { changing.emplace_back(control, text.View()); }
+  void ShowChangingNumber(int control, int value) override { changingNumbers.emplace_back(control, value); }
+  std::vector<std::pair<int, int>> changingNumbers;
   void ValueFinal(int control) override { finals.push_back(control); }
   void TargetsDeleted() override { ++targetsDeleted; }
   void TrapFlightChanged(WorldObject& trap) override { flightChanges.push_back(&trap); }

@@ -125,8 +125,10 @@ TEST(DesignerTrapCanvas, SwayHandlesClampByThePreviousSway) {
   EXPECT_NEAR(toward(200), 0, 0.5);    // past the far side from a small sway: 0
   EXPECT_NEAR(toward(60), 120, 0.5);   // twice the angle from the direction
   EXPECT_NEAR(toward(100), 180, 0.5);  // past the far side from a wide sway: 180
-  ASSERT_FALSE(c.f.sideBar.changing.empty());
-  EXPECT_EQ(c.f.sideBar.changing.back(), (std::pair<int, std::wstring>{1586, L"180"}));
+  // The launch configuration pane's sway slider takes the number itself.
+  ASSERT_FALSE(c.f.sideBar.changingNumbers.empty());
+  EXPECT_EQ(c.f.sideBar.changingNumbers.back(), (std::pair<int, int>{1586, 180}));
+  EXPECT_EQ(c.f.sideBar.changingNumbers.front(), (std::pair<int, int>{1586, 0}));
   const int steps = c.Steps();
   const PlanPoint end = PointAtBearing(0, 0, 100, 12);
   c.Release(trap, end.x, end.y);

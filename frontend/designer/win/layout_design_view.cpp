@@ -116,6 +116,9 @@ void SideBarRelay::ShowPane(int id) {
 void SideBarRelay::ShowChangingValue(int control, const CString& text) {
   if (m_sideBar != nullptr) m_sideBar->ShowChangingValue(control, text);
 }
+void SideBarRelay::ShowChangingNumber(int control, int value) {
+  if (m_sideBar != nullptr) m_sideBar->ShowChangingNumber(control, value);
+}
 void SideBarRelay::ValueFinal(int control) {
   if (m_sideBar != nullptr) m_sideBar->ValueFinal(control);
 }

@@ -73,6 +73,7 @@ class SideBarRelay : public SideBarPort {
   void ClosePane() override;
   void ShowPane(int id) override;
   void ShowChangingValue(int control, const CString& text) override;
+  void ShowChangingNumber(int control, int value) override;
   void ValueFinal(int control) override;
   void TargetsDeleted() override;
   void TrapFlightChanged(WorldObject& trap) override;

@@ -103,7 +103,7 @@ TEST_F(TrapLayoutDialog, SetsOutTheStandsRefusesWhatCannotBeAndGivesTheValuesBac
   dlg.m_objects = &ids;
   int entries = 0, selected = -1, shownMarkers = 0, markersFive = 0, markersOne = 0, keptAfterBad = -1;
   std::wstring angle, distance, unit, entry;
-  bool openAfterAngle = false, openAfterDistance = false, shown = false;
+  bool openAfterAngle = false, openAfterDistance = false, shown = false, dialogShot = false;
   size_t boxesAfterAngle = 0;
   ui.Drive([&](HWND w) {
     entries = static_cast<int>(SendDlgItemMessageW(w, 1295, CB_GETCOUNT, 0, 0));
@@ -121,6 +121,25 @@ TEST_F(TrapLayoutDialog, SetsOutTheStandsRefusesWhatCannotBeAndGivesTheValuesBac
     CreateDirectoryA("screenshots", nullptr);
     vk::testing::WritePng("screenshots\\trap_layout_five_stands.png", view.recording->width, view.recording->height,
                           view.recording->rgb.data());
+    // The whole dialog printed into memory, the view's last frame put in where the view is.
+    std::vector<unsigned> dialogPixels;
+    int dialogWidth = 0;
+    if (vk::testing::SavePrintedScreenshot(w, "screenshots\\trap_layout_dialog.png", &dialogPixels, &dialogWidth) &&
+        dialogWidth > 0) {
+      POINT origin{0, 0};
+      ClientToScreen(view.recording->m_hWnd, &origin);
+      ScreenToClient(w, &origin);
+      const int dialogHeight = static_cast<int>(dialogPixels.size()) / dialogWidth;
+      for (int y = 0; y < view.recording->height; ++y)
+        for (int x = 0; x < view.recording->width; ++x) {
+          const int tx = origin.x + x, ty = origin.y + y;
+          if (tx < 0 || ty < 0 || tx >= dialogWidth || ty >= dialogHeight) continue;
+          dialogPixels[static_cast<size_t>(ty) * dialogWidth + tx] =
+              view.recording->rgb[static_cast<size_t>(y) * view.recording->width + x];
+        }
+      dialogShot =
+          vk::testing::WritePng("screenshots\\trap_layout_dialog.png", dialogWidth, dialogHeight, dialogPixels.data());
+    }
 
     // One stand: one marker straight behind the trap.
     vk::testing::SelectComboIndex(w, 1295, 0);
@@ -153,6 +172,7 @@ TEST_F(TrapLayoutDialog, SetsOutTheStandsRefusesWhatCannotBeAndGivesTheValuesBac
   EXPECT_EQ(distance, L"14.63");
   EXPECT_EQ(unit, L"m");
   EXPECT_TRUE(shown);
+  EXPECT_TRUE(dialogShot);
   EXPECT_EQ(shownMarkers, 5);
   EXPECT_GT(markersFive, markersOne);
   EXPECT_GT(markersOne, 0);
