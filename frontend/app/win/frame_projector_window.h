@@ -54,7 +54,9 @@ class FrameProjectorWindow final : public ProjectorWindowPort,
   // canvas= house= prepared= wind=" (wall: the grey without a picture; canvas: the canvas's sky;
   // house: a trap house's face; prepared: bit i, slot i's flight prepared at the release; wind:
   // the wind dial's text, "-" none).
-  std::string Report(const CString& folder);
+  // With `asShown`, of the frame the window shows now (flights and bursts included), into
+  // "projector-shown.bmp"; otherwise of a full paint, into "projector.bmp".
+  std::string Report(const CString& folder, bool asShown = false);
 
   // ---- the launch steps on every projector view (the pane's, then the window's, shown or not) ----
   void PrepareGameTargets(bool keep) override;

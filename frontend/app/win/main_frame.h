@@ -432,6 +432,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   TestStatus Status() override;
   void PostFrameCommand(unsigned id) override;
   std::string ProjectorReport(const std::vector<std::string>& arguments) override {
+    if (arguments.size() == 1 && arguments[0] == "shown") return m_projectorWindow.Report(App().installFolder, true);
     return arguments.empty() ? m_projectorWindow.Report(App().installFolder) : m_arcade.AimReport(arguments);
   }
   // MainFormFrame: each named operation is recorded; those of parts not built yet do nothing.
