@@ -134,7 +134,10 @@ def main():
                 break
             time.sleep(0.05)
         set_two_monitors(rfb)
-        subprocess.run(["xrandr", "--listmonitors"], env=env, check=False)
+        try:
+            subprocess.run(["xrandr", "--listmonitors"], env=env, check=False)
+        except OSError:
+            pass  # only shown in the log
         subprocess.run([wineenv, "copy"], env=env, check=True)
         subprocess.run([wineenv, "stop"], env=env, check=False)
         try:

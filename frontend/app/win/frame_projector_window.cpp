@@ -222,6 +222,16 @@ void FrameProjectorWindow::MarkShotTime() {
   if (Exists()) m_window->Core().MarkShotTime();
 }
 
+void FrameProjectorWindow::ShowMessage(const CString& text, unsigned flags) {
+  if (!Exists()) return;
+  // The flags are the view's placement of the message (5: the banner), shown until cleared.
+  m_window->View().ShowMessage(text.GetString(), static_cast<int>(flags), 0);
+}
+
+void FrameProjectorWindow::ClearMessage() {
+  if (Exists()) m_window->View().ShowMessage(nullptr, 0, 0);
+}
+
 int FrameProjectorWindow::FramesPerSecond() { return Exists() ? m_window->Core().FramesPerSecond() : 0; }
 
 int FrameProjectorWindow::FlightTimeMs() { return Exists() ? m_window->Core().GetFlightTimeMs() : 0; }

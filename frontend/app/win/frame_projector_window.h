@@ -8,6 +8,7 @@
 
 #include "app/frame_projector.h"
 #include "app/frame_projector_launch.h"
+#include "data/projector_message_target.h"
 #include "projector/projector_view_group.h"
 
 class CMainFrame;
@@ -15,6 +16,7 @@ class CProjectorWindow;
 
 class FrameProjectorWindow final : public ProjectorWindowPort,
                                    public ProjectorLaunchPort,
+                                   public ProjectorMessageTarget,
                                    private ProjectorWindowEngine {
  public:
   explicit FrameProjectorWindow(CMainFrame& frame);
@@ -35,6 +37,12 @@ class FrameProjectorWindow final : public ProjectorWindowPort,
   void MarkShotTime() override;
   int FramesPerSecond() override;
   int FlightTimeMs() override;
+
+  // The wall's message for dialogs that wait for the shooter (a password): the window's view
+  // shows it; none to give while no window exists.
+  ProjectorMessageTarget* MessageTarget() { return Exists() ? this : nullptr; }
+  void ShowMessage(const CString& text, unsigned flags) override;
+  void ClearMessage() override;
 
   // The window, when it was created.
   CProjectorWindow* Window() { return Exists() ? m_window.get() : nullptr; }
