@@ -327,10 +327,10 @@ TEST_F(Vk2TwoMonitors, TheShootersClaysFlyAndBreakOnTheSecondMonitor) {
   EXPECT_GT(Value(report, "house"), 20) << report;
 
   // The target again (the session plays it once the flight has ended), its clay broken by the
-  // shooter's spot at tick 30, about a third of a second into a flight of seconds: the clay is
-  // drawn after the launch, and once broken the wall shows alone again well before the flight's
-  // end. (The burst lasts less than a second after the break; the copies come about 1.7 s apart
-  // under emulation, so its fragments are checked by the view's own tests.)
+  // shooter's spot at tick 30, about a third of a second into a flight of seconds: once broken
+  // the wall shows alone again well before the flight's end. (The clay before the break and the
+  // burst after it last less than a second; the copies come 0.7 to 1.7 s apart under emulation,
+  // so the burst's fragments are checked by the view's own tests.)
   ASSERT_GE(WaitForLine(IsArming, launched + 1), 0);
   ASSERT_EQ(vk2.Unit("spot 1 xy 384 320 at 30"), "ok\n.\n");
   const std::string cardBefore = vk2.Card();
@@ -356,8 +356,7 @@ TEST_F(Vk2TwoMonitors, TheShootersClaysFlyAndBreakOnTheSecondMonitor) {
       30000, 100))
       << card << " (before: " << cardBefore << ")";
   ASSERT_GE(changed.size(), 2u);
-  EXPECT_GT(changed.front(), 0);  // the clay at its launch
-  EXPECT_EQ(changed.back(), 0);   // broken: gone from the wall
+  EXPECT_EQ(changed.back(), 0);  // broken: gone from the wall
   ASSERT_TRUE(WaitFor(
       [&] {
         status = vk2drive::WindowTextOf(vk2drive::StatusBarOf(vk2.window));
