@@ -13,7 +13,8 @@ pkgs=(cmake ninja-build g++ mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i68
       libgl1-mesa-dri:i386 libglx-mesa0:i386 libgnutls30:i386 libxrender1:i386 fonts-wine
       libasound2 libasound2:i386
       node-ws nsis ccache
-      zlib1g-dev qpdf poppler-utils python3-fonttools fonts-dejavu-core fonts-urw-base35 ghostscript)
+      zlib1g-dev qpdf poppler-utils python3-fonttools fonts-dejavu-core fonts-urw-base35 ghostscript
+      tigervnc-standalone-server)
 for p in "${pkgs[@]}"; do have_pkg "$p" || need+=("$p"); done
 
 if [ ${#need[@]} -gt 0 ]; then

@@ -195,3 +195,8 @@ TestStatus FrameCore::TestServerStatus(std::string (*text)(const CString&)) {
   if (GetScoreString(0, marks)) status.score = text(marks);
   return status;
 }
+
+void FrameSquadSession::SetProjectorDisplayMode(int mode) {
+  if (ProjectorLaunchPort* port = m_frame.projectorLaunch.Port())
+    port->SetDisplayModes(static_cast<unsigned>(mode), static_cast<unsigned>(mode));
+}

@@ -67,8 +67,8 @@ class FrameSquadSession : public SquadSessionFrame {
   void RestoreSidebarSections() override;
   void ExpandSidebarSection(int section) override;
   void PostCommand(int command) override;
-  // The projector's display mode: no projector views yet.
-  void SetProjectorDisplayMode(int mode) override {}
+  // Both projector views (the pane's and the window's) take the display mode.
+  void SetProjectorDisplayMode(int mode) override;
 
  private:
   FrameCore& m_frame;

@@ -279,6 +279,9 @@ class CProjectorView {
   void FreezeScene(bool on);
   void ClearAnimation();
   bool BannerAtTop() const;
+  // The message shown (its kind 0 when none).
+  const CString& BannerText() const { return m_banner; }
+  int BannerKind() const { return m_bannerKind; }
   // The triangle of an arrow head of size a at the point, turned by the angle (radians).
   // The result panels (result_panels.cpp).
   void DrawSidePanel(std::vector<ProjectorStep>& steps);

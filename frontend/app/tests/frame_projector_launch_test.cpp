@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/frame_core.h"
+#include "app/frame_session_squad.h"
 #include "cycle_fakes.h"
 #include "data/shot_group.h"
 #include "data/user_details.h"
@@ -190,6 +191,19 @@ TEST(ProjectorLaunch, APracticalLayoutShowsTheResultPanelsWithItsPracticeTarget)
   EXPECT_TRUE(c.port.flights.empty());
   c.core.cycle.gameTargetA = nullptr;
   c.core.currentUser = nullptr;
+}
+
+// A squad's grouped target done: both projector views show the results (display mode 3); with
+// no projector nothing is asked.
+TEST(ProjectorLaunch, TheSquadsResultsModeReachesBothViews) {
+  Launch c;
+  FrameSquadSession squad(c.core);
+  squad.SetProjectorDisplayMode(3);
+  EXPECT_EQ(c.port.paneMode, 3u);
+  EXPECT_EQ(c.port.windowMode, 3u);
+  c.core.projectorLaunch.SetPort(nullptr);
+  squad.SetProjectorDisplayMode(0);
+  EXPECT_EQ(c.port.paneMode, 3u);
 }
 
 TEST(ProjectorLaunch, TheScorePanelReadsTheShootersShotGroup) {

@@ -1778,6 +1778,38 @@ TEST(MainFrameCommands, ManageUsersAsksThePasswordInThePasswordDialog) {
   SetPasswordQuestions(nullptr);
 }
 
+// With the projector window shown, the password dialog's question shows on the wall too (message
+// 110 of the dialog's section as the banner), and goes when the dialog closes.
+TEST(MainFrameCommands, ThePasswordDialogsQuestionShowsOnTheProjectorWindow) {
+  StartedFrame f("ViewState=3\r\nProjViewLeft=0\r\nProjViewTop=0\r\nProjViewWidth=400\r\nProjViewHeight=300\r\n");
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32921, 0), 0);
+  auto* port = dynamic_cast<FrameProjectorWindow*>(f.frame->projectorWindowPort);
+  ASSERT_NE(port, nullptr);
+  CProjectorWindow* window = port->Window();
+  ASSERT_NE(window, nullptr);
+  CProjectorView& view = window->View();
+  EXPECT_EQ(view.BannerKind(), 0);
+  WinPasswordQuestions questions;
+  SetPasswordQuestions(&questions);
+  StartedFrame::SetAccessControl(true);
+  std::wstring banner;
+  int kind = -1;
+  f.ui.Drive([&](HWND dlg) {
+    banner = view.BannerText().GetString();
+    kind = view.BannerKind();
+    return vk::testing::Click(dlg, IDCANCEL);
+  });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32782, 0), 0);
+  ASSERT_EQ(f.ui.modals().size(), 1u);
+  EXPECT_EQ(f.ui.modals()[0].resource, static_cast<UINT_PTR>(IDD_PASSWORD));
+  EXPECT_EQ(kind, 5);
+  EXPECT_FALSE(banner.empty());
+  EXPECT_EQ(view.BannerKind(), 0);  // cleared with the dialog
+  StartedFrame::SetAccessControl(false);
+  SetPasswordQuestions(nullptr);
+  port->Show(false, false);
+}
+
 // The gun and equipment commands reach the real editors: add-gun runs the gun editor on a new
 // gun and saves it to the users file; edit-chokes asks the administrator's password first.
 struct CountingQuestions : PasswordQuestions {

@@ -168,17 +168,17 @@ AccessShooter ShooterOf(const CUserDetails* user) {
 
 // The frame's access file works on its own current user (SetShooter's flag 2), who is not always
 // the shooter.
-// The projector's message waits for the projector window: no projector is given meanwhile.
+// A shooter at the wall sees on the projector that a password is wanted.
 int CMainFrame::AskPassword(Password kind) {
   accessObject = std::make_unique<UserAccessFile>(App(), &accessUser);
   UserAccessFile& access = *accessObject;
   switch (kind) {
     case Password::kUser:
-      return access.AskUserPassword(nullptr);
+      return access.AskUserPassword(m_projectorWindow.MessageTarget());
     case Password::kLevel1:
-      return access.AskLevel1Password(nullptr);
+      return access.AskLevel1Password(m_projectorWindow.MessageTarget());
     case Password::kAdministrator:
-      return access.AskAdministratorPassword(nullptr);
+      return access.AskAdministratorPassword(m_projectorWindow.MessageTarget());
   }
   return 0;
 }
@@ -201,7 +201,7 @@ void CMainFrame::WriteUserRecord(const CUserDetails& user, const CString& passwo
 int CMainFrame::AskOwnPasswordOrSet(const CUserDetails& user) {
   const AccessShooter shooter = ShooterOf(&user);
   UserAccessFile access(App(), &shooter);
-  return access.AskUserPasswordOrSet(nullptr);
+  return access.AskUserPasswordOrSet(m_projectorWindow.MessageTarget());
 }
 
 bool CMainFrame::HasUserRecord(const CUserDetails& user) {

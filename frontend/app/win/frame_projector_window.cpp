@@ -160,6 +160,9 @@ void FrameProjectorWindow::Show(bool show, bool blank) {
   const bool maximised = app.ProjViewState == kProjectorMaximised || app.ProjViewState == kProjectorHiddenMaximised;
   m_window->ShowWindow(maximised ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
   if (maximised && m_window->Core().HasProjectorMonitor()) m_window->RestorePlacement();
+  // Shown again maximised, the window is no longer the hidden one of state 3 (the size it keeps
+  // brings no WM_SIZE to say so), which the next start would leave hidden.
+  if (maximised) app.ProjViewState = kProjectorMaximised;
   SetForegroundWindow(m_window->m_hWnd);
   RebuildGroup();
   m_window->View().Redraw();
@@ -219,6 +222,16 @@ void FrameProjectorWindow::MarkShotTime() {
   if (Exists()) m_window->Core().MarkShotTime();
 }
 
+void FrameProjectorWindow::ShowMessage(const CString& text, unsigned flags) {
+  if (!Exists()) return;
+  // The flags are the view's placement of the message (5: the banner), shown until cleared.
+  m_window->View().ShowMessage(text.GetString(), static_cast<int>(flags), 0);
+}
+
+void FrameProjectorWindow::ClearMessage() {
+  if (Exists()) m_window->View().ShowMessage(nullptr, 0, 0);
+}
+
 int FrameProjectorWindow::FramesPerSecond() { return Exists() ? m_window->Core().FramesPerSecond() : 0; }
 
 int FrameProjectorWindow::FlightTimeMs() { return Exists() ? m_window->Core().GetFlightTimeMs() : 0; }
@@ -254,7 +267,7 @@ static std::string ReportProjectorMenuCells(CProjectorView& view, int width, int
   return out;
 }
 
-std::string FrameProjectorWindow::Report(const CString& folder) {
+std::string FrameProjectorWindow::Report(const CString& folder, bool asShown) {
   if (!Exists()) return "none";
   CProjectorViewWindow& view = m_window->ViewWindow();
   RECT client{};
@@ -274,7 +287,8 @@ std::string FrameProjectorWindow::Report(const CString& folder) {
     HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (bitmap != nullptr && bits != nullptr) {
       HGDIOBJ old = SelectObject(memory, bitmap);
-      view.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+      if (!asShown || !view.CopyShownFrame(memory, w, h))
+        view.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
       GdiFlush();
       const auto* pixels = static_cast<const std::uint32_t*>(bits);
       for (int i = 0; i < w * h; ++i) {
@@ -290,7 +304,7 @@ std::string FrameProjectorWindow::Report(const CString& folder) {
       file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
       file.bfSize = file.bfOffBits + static_cast<DWORD>(w * h * 4);
       BITMAPINFOHEADER header = info.bmiHeader;
-      const CString path = folder + L"projector.bmp";
+      const CString path = folder + (asShown ? L"projector-shown.bmp" : L"projector.bmp");
       HANDLE out =
           CreateFileW(path.GetString(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (out != INVALID_HANDLE_VALUE) {

@@ -8,6 +8,7 @@
 
 #include "app/frame_projector.h"
 #include "app/frame_projector_launch.h"
+#include "data/projector_message_target.h"
 #include "projector/projector_view_group.h"
 
 class CMainFrame;
@@ -15,6 +16,7 @@ class CProjectorWindow;
 
 class FrameProjectorWindow final : public ProjectorWindowPort,
                                    public ProjectorLaunchPort,
+                                   public ProjectorMessageTarget,
                                    private ProjectorWindowEngine {
  public:
   explicit FrameProjectorWindow(CMainFrame& frame);
@@ -36,6 +38,12 @@ class FrameProjectorWindow final : public ProjectorWindowPort,
   int FramesPerSecond() override;
   int FlightTimeMs() override;
 
+  // The wall's message for dialogs that wait for the shooter (a password): the window's view
+  // shows it; none to give while no window exists.
+  ProjectorMessageTarget* MessageTarget() { return Exists() ? this : nullptr; }
+  void ShowMessage(const CString& text, unsigned flags) override;
+  void ClearMessage() override;
+
   // The window, when it was created.
   CProjectorWindow* Window() { return Exists() ? m_window.get() : nullptr; }
   CProjectorViewGroup& Group() { return m_group; }
@@ -54,7 +62,9 @@ class FrameProjectorWindow final : public ProjectorWindowPort,
   // canvas= house= prepared= wind=" (wall: the grey without a picture; canvas: the canvas's sky;
   // house: a trap house's face; prepared: bit i, slot i's flight prepared at the release; wind:
   // the wind dial's text, "-" none).
-  std::string Report(const CString& folder);
+  // With `asShown`, of the frame the window shows now (flights and bursts included), into
+  // "projector-shown.bmp"; otherwise of a full paint, into "projector.bmp".
+  std::string Report(const CString& folder, bool asShown = false);
 
   // ---- the launch steps on every projector view (the pane's, then the window's, shown or not) ----
   void PrepareGameTargets(bool keep) override;

@@ -457,7 +457,7 @@ void CMainFrame::ShowStandWindow(bool show) {
   }
   if (standWindow.m_hWnd) standWindow.ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
 }
-// The projector: not built.
+// The projector window, once the user has shown it.
 bool CMainFrame::ProjectorWindowExists() { return m_projectorWindow.Exists(); }
 
 void CMainFrame::ClearProjectorBlankScreen() {
@@ -888,7 +888,6 @@ LRESULT CMainFrame::OnActivateApp(UINT, WPARAM wParam, LPARAM, BOOL&) {
   return 0;
 }
 
-// The projector's window is hidden and placed again on a new display: not built.
 // A maximised projector window hides until the displays settle (timer 48 places it again).
 LRESULT CMainFrame::OnDisplayChange(UINT, WPARAM, LPARAM, BOOL&) {
   if (m_projectorWindow.HideForDisplayChange()) SetTimer(kDisplayChangeTimer, 4000, nullptr);

@@ -443,6 +443,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   std::string ProjectorReport(const std::vector<std::string>& arguments) override {
     if (!arguments.empty() && arguments[0] == "plinking")
       return m_plinking.Report(arguments.size() > 1 && arguments[1] == "picture" ? App().installFolder : CString());
+    if (arguments.size() == 1 && arguments[0] == "shown") return m_projectorWindow.Report(App().installFolder, true);
     return arguments.empty() ? m_projectorWindow.Report(App().installFolder) : m_arcade.AimReport(arguments);
   }
   // MainFormFrame: each named operation is recorded; those of parts not built yet do nothing.

@@ -1,5 +1,6 @@
 #include "projector/win/projector_view_window.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "foundation/app_data.h"
@@ -67,6 +68,7 @@ CProjectorViewWindow::~CProjectorViewWindow() {
   if (IsWindow()) DestroyWindow();
   ReleaseCache();
   if (m_frozen != nullptr) DeleteObject(m_frozen);
+  if (m_shown != nullptr) DeleteObject(m_shown);
   m_measure.reset();
   if (m_measureDc != nullptr) DeleteDC(m_measureDc);
   for (HFONT font : m_textFonts)
@@ -277,7 +279,10 @@ LRESULT CProjectorViewWindow::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
       m_cache->GetPixel(kCheckX, kCheckY, &wall);
       copy = (wall.GetValue() & 0xFFFFFF) == 0;
     }
-    if (copy) BitBlt(dc, 0, 0, w, h, memory, 0, 0, SRCCOPY);
+    if (copy) {
+      BitBlt(dc, 0, 0, w, h, memory, 0, 0, SRCCOPY);
+      MirrorShown(memory, 0, 0, w, h, 0, 0);
+    }
     SelectObject(memory, old);
     DeleteObject(bitmap);
     DeleteDC(memory);
@@ -342,6 +347,37 @@ void CProjectorViewWindow::FreezeBackground(bool on) {
   }
 }
 
+void CProjectorViewWindow::MirrorShown(HDC source, int left, int top, int width, int height, int sourceLeft,
+                                       int sourceTop) {
+  const int w = m_view.Client().right, h = m_view.Client().bottom;
+  if (w <= 0 || h <= 0) return;
+  if (m_shown == nullptr || m_shownWidth != w || m_shownHeight != h) {
+    // A new size: only a full frame starts the copy.
+    if (left != 0 || top != 0 || width < w || height < h) return;
+    if (m_shown != nullptr) DeleteObject(m_shown);
+    m_shown = CreateCompatibleBitmap(source, w, h);
+    m_shownWidth = w;
+    m_shownHeight = h;
+    if (m_shown == nullptr) return;
+  }
+  HDC memory = CreateCompatibleDC(source);
+  HGDIOBJ old = SelectObject(memory, m_shown);
+  BitBlt(memory, left, top, width, height, source, sourceLeft, sourceTop, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+}
+
+bool CProjectorViewWindow::CopyShownFrame(HDC target, int width, int height) {
+  std::lock_guard<std::mutex> lock(m_view.DrawLock());
+  if (m_shown == nullptr) return false;
+  HDC memory = CreateCompatibleDC(target);
+  HGDIOBJ old = SelectObject(memory, m_shown);
+  BitBlt(target, 0, 0, std::min(width, m_shownWidth), std::min(height, m_shownHeight), memory, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  return true;
+}
+
 void CProjectorViewWindow::DropFrozenBitmap() {
   std::lock_guard<std::mutex> lock(m_view.DrawLock());
   if (m_frozen != nullptr) DeleteObject(m_frozen);
@@ -374,6 +410,7 @@ bool CProjectorViewWindow::RenderDrawList(CDrawList& list, std::uint32_t clayArg
       PaintProjectorSteps(g, cluster, steps, context);
     }
     BitBlt(window, r.left, r.top, r.Width(), r.Height(), cluster, 0, 0, SRCCOPY);
+    MirrorShown(cluster, r.left, r.top, r.Width(), r.Height(), 0, 0);
     SelectObject(cluster, old);
     DeleteObject(bitmap);
     DeleteDC(cluster);

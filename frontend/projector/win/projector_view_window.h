@@ -71,6 +71,9 @@ class CProjectorViewWindow : public CWindowImpl<CProjectorViewWindow>, public Pr
   // The projector window's monitors (0 main, 1 projector): the screen rectangle clipped to one,
   // false when it has none. The "ProjectionColours" fill the cache's parts on each.
   void SetMonitorClip(std::function<bool(int, PixelRect&)> clip) { m_monitorClip = std::move(clip); }
+  // The picture the window shows now (the last full paint with the animation's steps over it)
+  // copied into the device, for a painted copy of a flight; false before the first paint.
+  bool CopyShownFrame(HDC target, int width, int height);
 
  private:
   LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
@@ -91,6 +94,8 @@ class CProjectorViewWindow : public CWindowImpl<CProjectorViewWindow>, public Pr
   Gdiplus::Bitmap* FilePicture(const CString& path);
   // What the cache holds besides the wall picture (the caller holds the draw lock).
   void PaintCacheExtras(Gdiplus::Graphics& g, int width, int height);
+  // Keeps the shown frame's copy in step with a part of the window (the caller holds the lock).
+  void MirrorShown(HDC source, int left, int top, int width, int height, int sourceLeft, int sourceTop);
 
   CAppData& m_app;
   CString m_installFolder;
@@ -100,6 +105,8 @@ class CProjectorViewWindow : public CWindowImpl<CProjectorViewWindow>, public Pr
   std::unique_ptr<Gdiplus::Bitmap> m_cache;
   HBITMAP m_cacheBitmap = nullptr;  // the device bitmap of the cache the draw lists copy from
   HBITMAP m_frozen = nullptr;       // the frozen scene's device bitmap
+  HBITMAP m_shown = nullptr;        // what the window shows, of the size below
+  int m_shownWidth = 0, m_shownHeight = 0;
   std::unique_ptr<Gdiplus::Bitmap> m_logo;
   std::unique_ptr<Gdiplus::Bitmap> m_brandLogo;
   std::unique_ptr<Gdiplus::Bitmap> m_clayA, m_clayB, m_roundClay;

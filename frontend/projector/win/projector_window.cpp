@@ -102,6 +102,14 @@ void CProjectorWindow::RestorePlacement() {
   ::GetWindowPlacement(m_hWnd, &placement);
   placement.rcNormalPosition = RECT{r.left, r.top, r.right, r.bottom};
   placement.showCmd = SW_SHOWMAXIMIZED;
+  // The maximised corner too, on that monitor (its frame beyond the edges): Wine keeps the
+  // first monitor's corner otherwise, and the window takes the projector's size there.
+  LONG style = ::GetWindowLongW(m_hWnd, GWL_STYLE);
+  if ((style & WS_CAPTION) == WS_CAPTION) style &= ~WS_BORDER;  // the frame without the caption
+  RECT frame{0, 0, 0, 0};
+  ::AdjustWindowRectEx(&frame, static_cast<DWORD>(style), FALSE,
+                       static_cast<DWORD>(::GetWindowLongW(m_hWnd, GWL_EXSTYLE)));
+  placement.ptMaxPosition = POINT{r.left + frame.left, r.top + frame.top};
   ::SetWindowPlacement(m_hWnd, &placement);
 }
 
