@@ -291,8 +291,8 @@ TEST(DesignerTargetCheck, AGamePointsFlightIsDefinedAsAGamePathAndLaunchedBefore
   const int steps = g.b.world->GetUndoCount();
   const TargetFinalPage::FinishResult result = g.page.Finish(g.b.engines.get());
   ASSERT_EQ(result.kind, TargetFinalPage::FinishResult::kDone);
-  const std::vector<std::string> launcher = {"VKDefineTrap", "VKLaunchGameTrap", "VKSetTrapView",
-                                             "VKGetClayPositionEx", "VKFreeTrap"};
+  const std::vector<std::string> launcher = {"VKDefineTrap", "VKLaunchGameTrap", "VKSetTrapView", "VKGetClayPositionEx",
+                                             "VKFreeTrap"};
   std::vector<std::string> expected = {"VKSimStop"};
   expected.insert(expected.end(), launcher.begin(), launcher.end());
   expected.insert(expected.end(), launcher.begin(), launcher.end());
@@ -395,6 +395,35 @@ TEST(DesignerTargetCheck, AGamePointWithoutFlightIsNotAsked) {
   EXPECT_TRUE(g.b.engine.CallsOf(Entry::VKLaunchGameTrap).empty());
   EXPECT_TRUE(g.b.checkRecords.empty());
   EXPECT_EQ(g.b.world->GetTargetCount(), 2);
+}
+
+// An undo step while the final page works on a new target rebuilds the game points; the check
+// then launches the rebuilt ones (read under AddressSanitizer: no reference is stale).
+TEST(DesignerTargetCheck, AfterAnUndoStepTheCheckLaunchesTheRebuiltGamePoints) {
+  GameCheckBench g;
+  LayoutTarget* t = g.NewTarget(2, 4);
+  g.b.sideBar.editing = t;
+  ASSERT_NE(
+      g.b.world->AddObject(designer::WorldObject::CreateFromLine(L"Stand \"T\",3,3,0,0: DrawStand 3,3,0,0,0: "), false),
+      nullptr);
+  g.b.world->Undo();
+  ASSERT_EQ(g.b.world->GetObjectCount(), 4);
+  EXPECT_EQ(t->GetGame(1), g.b.world->GetObjectByNumber(2));
+  EXPECT_EQ(t->GetGame(2), g.b.world->GetObjectByNumber(4));
+  g.b.engine.ClearCalls();
+  ASSERT_EQ(g.page.Finish(g.b.engines.get()).kind, TargetFinalPage::FinishResult::kDone);
+  const auto defined = g.b.engine.CallsOf(Entry::VKDefineTrap);
+  ASSERT_EQ(defined.size(), 2U);
+  TrapDefinition d{};
+  std::memcpy(&d, defined[1].args.at(0).bytes.data(), sizeof d);
+  EXPECT_EQ(d.position[0], 10.0F);
+  const auto launched = g.b.engine.CallsOf(Entry::VKLaunchGameTrap);
+  ASSERT_EQ(launched.size(), 2U);
+  GameFlightHeader h{};
+  std::memcpy(&h, launched[1].args.at(1).bytes.data(), sizeof h);
+  int count = 0;
+  EXPECT_EQ(g.GameObject(4).GetFlightPoints(count), h.points);
+  EXPECT_EQ(g.b.world->GetTarget(2), t);
 }
 
 }  // namespace
