@@ -47,26 +47,30 @@ std::array<WorldObject*, 5> DraftReferencesOf(const LayoutTarget& draft) {
 
 }  // namespace
 
-std::vector<std::array<int, 5>> World::NoteDraftReferences() const {
-  std::vector<std::array<int, 5>> numbers;
+std::vector<World::DraftReferences> World::NoteDraftReferences() const {
+  std::vector<DraftReferences> noted;
   for (const auto& draft : m_drafts) {
-    std::array<int, 5> noted{};
+    DraftReferences entry{draft.get(), {}};
     const std::array<WorldObject*, 5> references = DraftReferencesOf(*draft);
     // Only the pointers are compared: a reference that is no object of the World notes 0.
     for (size_t i = 0; i < references.size(); ++i)
-      noted[i] = references[i] != nullptr ? GetObjectNumber(references[i]) : 0;
-    numbers.push_back(noted);
+      entry.numbers[i] = references[i] != nullptr ? GetObjectNumber(references[i]) : 0;
+    noted.push_back(entry);
   }
-  return numbers;
+  return noted;
 }
 
-void World::ResolveDraftReferences(const std::vector<std::array<int, 5>>& numbers) {
-  for (size_t d = 0; d < m_drafts.size() && d < numbers.size(); ++d) {
-    LayoutTarget& draft = *m_drafts[d];
+void World::ResolveDraftReferences(const std::vector<DraftReferences>& noted) {
+  for (const DraftReferences& entry : noted) {
+    // A draft a closing page deleted meanwhile is gone.
+    const auto found =
+        std::find_if(m_drafts.begin(), m_drafts.end(), [&entry](const auto& d) { return d.get() == entry.draft; });
+    if (found == m_drafts.end()) continue;
+    LayoutTarget& draft = **found;
     const bool hadGame = draft.HasGame();
     std::array<WorldObject*, 5> resolved{};
     for (size_t i = 0; i < resolved.size(); ++i) {
-      WorldObject* object = numbers[d][i] > 0 ? GetObjectByNumber(numbers[d][i]) : nullptr;
+      WorldObject* object = entry.numbers[i] > 0 ? GetObjectByNumber(entry.numbers[i]) : nullptr;
       resolved[i] = object != nullptr && object->GetKind() == kDraftReferenceKinds[i] ? object : nullptr;
     }
     draft.SetStand(resolved[0]);

@@ -35,7 +35,7 @@ void World::StepTo(int step) {
   // Pointers do not survive a step, numbers do.
   const int edited = m_editedTarget != nullptr ? GetTargetNumber(m_editedTarget) : 0;
   const bool hadEdited = m_editedTarget != nullptr;
-  const std::vector<std::array<int, 5>> drafts = NoteDraftReferences();
+  const std::vector<DraftReferences> drafts = NoteDraftReferences();
   if (m_windows != nullptr) m_windows->ReleaseCapture();
   ClearAll();
   const auto k = static_cast<size_t>(step);
