@@ -6,6 +6,7 @@
 
 #include "designer/layout_target.h"
 #include "designer/selection.h"
+#include "designer/target_check.h"
 #include "designer/trap.h"
 #include "designer/world.h"
 #include "foundation/controls/designer_geometry.h"
@@ -19,23 +20,7 @@ namespace {
 constexpr float kSideBarEyeHeight = 1.6F;
 
 // The launch request of a game bird: the first clay of the list, still air.
-LaunchRecord SideBarGameLaunchRequest() {
-  LaunchRecord launch;
-  std::memset(&launch, 0, sizeof launch);
-  launch.size = kLaunchRecordSize;
-  if (TrapEngineSource* engines = Trap::GetEngineSource()) {
-    const auto& clays = engines->Clays();
-    if (!clays.empty()) {
-      EngineClayBlock block{};
-      clays.front()->ToEngineClay(block);
-      std::memcpy(&launch.clay, &block, sizeof block);
-    }
-  }
-  launch.windHeight = 10.0F;
-  launch.roughness = 1.0F;
-  launch.head = 1;
-  return launch;
-}
+LaunchRecord SideBarGameLaunchRequest() { return MakeGameLaunchRequest(Trap::GetEngineSource()); }
 
 WorldObject* SideBarSingleSelected(World* world) {
   if (world == nullptr) return nullptr;

@@ -1,9 +1,11 @@
 #include "designer/game.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "designer/designer_messages.h"
 #include "designer/layout_line.h"
+#include "designer/target_check.h"
 #include "designer/world.h"
 #include "modes/game_target.h"
 
@@ -47,6 +49,28 @@ CString GameNumberPiece(std::optional<float> value) {
 }
 
 float GameSnapped(float v) { return std::fabs(v) < 0.0001F ? 0.0F : v; }
+
+// The finish check's launch of a game point's flight: defined as a game path at the game point,
+// then launched along the flight, as the side bar's game preview does.
+std::uint16_t GameCheckLaunch(TrapEngine& engine, const WorldObject& object, std::uint32_t number,
+                              LaunchRecord& launch) {
+  const auto* game = dynamic_cast<const Game*>(&object);
+  if (game == nullptr || game->GetFlight() == nullptr) return kCheckNotLauncher;
+  auto* games = dynamic_cast<GameTrapEngine*>(&engine);
+  if (games == nullptr) return kCheckNoEngine;
+  TrapDefinition record;
+  std::memset(&record, 0, sizeof record);
+  record.size = sizeof record;
+  record.trap = number;
+  record.position[0] = game->GetPosition2D().x;
+  record.position[1] = game->GetPosition2D().y;
+  record.position[2] = game->GetZ();
+  record.flags = kTrapGamePath;
+  const std::uint16_t answer = engine.DefineTrap(record);
+  if (answer != 0) return answer;
+  const CGameFlight& flight = *game->GetFlight();
+  return games->LaunchGameTrap(number, flight.FlightRecord(), flight.LaunchRecord(), launch);
+}
 
 PlanFigure GameSquare(PlanPoint centre, float side) {
   const float h = side / 2;
@@ -589,6 +613,7 @@ void RegisterGameKind(const GameModeContext& context) {
   LayoutLineHooks hooks = World::GetLineHooks();
   hooks.readGame = &Game::Read;
   World::SetLineHooks(hooks);
+  SetGameLaunchDefiner(&GameCheckLaunch);
 }
 
 }  // namespace designer

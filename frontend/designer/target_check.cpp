@@ -7,6 +7,7 @@
 #include "designer/layout_target.h"
 #include "designer/trap.h"
 #include "designer/world.h"
+#include "foundation/equipment.h"
 
 namespace designer {
 
@@ -53,11 +54,12 @@ std::uint16_t CheckTrap(TrapEngine& engine, const Trap& trap, std::uint32_t numb
   return answer;
 }
 
-std::uint16_t CheckGame(TrapEngine& engine, const WorldObject& game, std::uint32_t number, const TrapViewRecord& view) {
+std::uint16_t CheckGame(TrapEngine& engine, const WorldObject& game, std::uint32_t number, const TrapViewRecord& view,
+                        LaunchRecord& launch) {
   if (!game.IsDefined()) return 0;
-  // Until the game point's kind can define its flight here, it is not asked either.
-  if (g_gameLaunchDefiner == nullptr) return 0;
-  std::uint16_t answer = g_gameLaunchDefiner(engine, game, number);
+  // A flight nobody can define here cannot be shown either.
+  if (g_gameLaunchDefiner == nullptr) return kCheckNotLauncher;
+  std::uint16_t answer = g_gameLaunchDefiner(engine, game, number, launch);
   if (answer == 0) answer = engine.SetTrapView(number, view);
   if (answer == 0) answer = AskPosition(engine, number);
   engine.FreeTrap(number);
@@ -67,6 +69,24 @@ std::uint16_t CheckGame(TrapEngine& engine, const WorldObject& game, std::uint32
 }  // namespace
 
 void SetGameLaunchDefiner(GameLaunchDefiner definer) { g_gameLaunchDefiner = definer; }
+
+LaunchRecord MakeGameLaunchRequest(TrapEngineSource* engines) {
+  LaunchRecord launch;
+  std::memset(&launch, 0, sizeof launch);
+  launch.size = kLaunchRecordSize;
+  if (engines != nullptr) {
+    const auto& clays = engines->Clays();
+    if (!clays.empty()) {
+      EngineClayBlock block{};
+      clays.front()->ToEngineClay(block);
+      std::memcpy(&launch.clay, &block, sizeof block);
+    }
+  }
+  launch.windHeight = 10.0F;
+  launch.roughness = 1.0F;
+  launch.head = 1;
+  return launch;
+}
 
 ClayPositionRecordEx MakeCheckRecord() {
   ClayPositionRecordEx record;
@@ -91,7 +111,8 @@ std::vector<std::uint16_t> CheckTargetLaunchers(TrapEngineSource* engines, const
     if (trap != nullptr) {
       answers.push_back(CheckTrap(*engine, *trap, number, view));
     } else if (launcher != nullptr && launcher->GetKind() == kKindGame) {
-      answers.push_back(CheckGame(*engine, *launcher, number, view));
+      LaunchRecord launch = MakeGameLaunchRequest(engines);
+      answers.push_back(CheckGame(*engine, *launcher, number, view, launch));
     } else {
       answers.push_back(kCheckNotLauncher);
     }

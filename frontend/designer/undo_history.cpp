@@ -35,11 +35,13 @@ void World::StepTo(int step) {
   // Pointers do not survive a step, numbers do.
   const int edited = m_editedTarget != nullptr ? GetTargetNumber(m_editedTarget) : 0;
   const bool hadEdited = m_editedTarget != nullptr;
+  const std::vector<DraftReferences> drafts = NoteDraftReferences();
   if (m_windows != nullptr) m_windows->ReleaseCapture();
   ClearAll();
   const auto k = static_cast<size_t>(step);
   m_layoutName = m_undoNames[k];
   ReadLayout(m_undoTexts[k], true);
+  ResolveDraftReferences(drafts);
   if (const UndoRestoreRecord* record = m_undoRecords[k].get()) {
     for (std::int32_t number : record->objects) {
       WorldObject* object = GetObjectByNumber(number);

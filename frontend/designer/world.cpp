@@ -146,6 +146,7 @@ void World::ClearTrapsAndTargets() {
   m_services.sideBar.ClosePane();
   for (auto it = m_objects.begin(); it != m_objects.end();) {
     if ((*it)->GetKind() == kKindTrap || (*it)->GetKind() == kKindGame) {
+      ForgetInDrafts(it->get());
       DestroyWindowOf(**it);
       it = m_objects.erase(it);
     } else {
@@ -173,6 +174,7 @@ void World::RemoveObject(WorldObject* object) {
   if (found == m_objects.end()) return;
   // Copy, Delete, Paste must not paste a deleted object.
   m_selection.Drop(object);
+  ForgetInDrafts(object);
   DestroyWindowOf(*object);
   m_objects.erase(found);
 }

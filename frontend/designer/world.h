@@ -8,6 +8,7 @@
 // directions are bearings, clockwise from +y. The layout file keeps mathematical angles instead
 // (ToLayoutAngle, FromLayoutAngle).
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -166,6 +167,16 @@ class World : public TargetRoundWorld {
   bool DeleteDraft(LayoutTarget* draft);
   bool IsDraft(const LayoutTarget* target) const;
   int GetDraftCount() const { return static_cast<int>(m_drafts.size()); }
+  // An undo step rebuilds every object: the drafts' references, noted as object numbers before,
+  // point to the rebuilt objects after it (none where the step has no such object).
+  struct DraftReferences {
+    const LayoutTarget* draft;
+    std::array<int, 5> numbers;  // stand, trap 1, trap 2, game 1, game 2; 0 none
+  };
+  std::vector<DraftReferences> NoteDraftReferences() const;
+  void ResolveDraftReferences(const std::vector<DraftReferences>& noted);
+  // A removed object leaves the drafts too.
+  void ForgetInDrafts(const WorldObject* object);
   // Every target that launches from the trap gets the game point instead (an older game point
   // placed by its trap).
   void RetargetLauncher(const WorldObject* trap, WorldObject* game);

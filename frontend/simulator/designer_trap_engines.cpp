@@ -1,11 +1,12 @@
 #include "simulator/designer_trap_engines.h"
 
+#include "designer/target_check.h"
 #include "simulator/vkgraph_func.h"
 
 namespace {
 
 // Forwards to a binding; owns it when it is a temporary one.
-class BindingTrapEngine : public designer::TrapEngine {
+class BindingTrapEngine : public designer::TrapEngine, public designer::GameTrapEngine {
  public:
   BindingTrapEngine(CVKGraphDLL& binding, std::unique_ptr<CVKGraphFunc> owned)
       : m_binding(binding), m_owned(std::move(owned)) {}
@@ -24,6 +25,10 @@ class BindingTrapEngine : public designer::TrapEngine {
     return m_binding.SetTrapView(trap, &view);
   }
   std::uint16_t FreeTrap(std::uint32_t trap) override { return m_binding.FreeTrap(trap); }
+  std::uint16_t LaunchGameTrap(std::uint32_t trap, const GameFlightHeader& header, const GameData& request,
+                               LaunchRecord& launch) override {
+    return m_binding.LaunchGameTrap(trap, &header, &request, &launch);
+  }
 
  private:
   CVKGraphDLL& m_binding;

@@ -504,6 +504,85 @@ TEST(TargetFinalPageDecisions, ChangingATargetWorksOnACopyUntilCancel) {
   EXPECT_EQ(b.world->GetDraftCount(), 0);
 }
 
+// ---- undo and redo while a page works on a target -------------------------------------------
+
+// An undo step rebuilds every object: the working target then refers to the rebuilt ones, or to
+// none where the step has no such object. Read under AddressSanitizer, a stale reference fails.
+TEST(TargetPagesUndo, AWorkingTargetFollowsTheRebuiltObjects) {
+  struct {
+    DesignerFixture f;
+    std::unique_ptr<World> world = f.OpenShown(kPagesLayout);
+  } b;
+  TargetPicker picker(*b.world);
+  LayoutTarget* t = StartNewTarget(*b.world);
+  picker.Open();
+  for (int number : {1, 3}) {
+    const PlanPoint at = b.world->GetObjectByNumber(number)->GetPosition2D();
+    b.f.view.cursor = b.world->WorldToClient(at.x, at.y);
+    picker.Pick();
+  }
+  ASSERT_TRUE(picker.CanGoNext());
+  // A trap added (an undo step) and taken as the second launcher, as the final page has it.
+  WorldObject* added = b.world->AddObject(WorldObject::CreateFromLine(L"Trap 20,10,0"), false);
+  ASSERT_NE(added, nullptr);
+  t->SetTrap(2, added);
+  b.f.sideBar.editing = t;
+  const int addedNumber = b.world->GetObjectNumber(added);
+
+  b.world->Undo();
+  EXPECT_EQ(b.f.sideBar.pane, 0);
+  ASSERT_TRUE(b.world->IsDraft(t));
+  EXPECT_EQ(t->GetStand(), b.world->GetObjectByNumber(1));
+  EXPECT_EQ(t->GetTrap(1), b.world->GetObjectByNumber(3));
+  EXPECT_EQ(t->GetTrap(2), nullptr);
+  EXPECT_EQ(b.world->GetObjectByNumber(addedNumber), nullptr);
+  // The side bar selects its target under creation again on the rebuilt objects.
+  b.world->GetSelection().SelectTarget(t);
+  for (WorldObject* o : t->GetObjects()) EXPECT_EQ(o->GetSelectionState(), 3);
+  EXPECT_EQ(t->GetStand()->GetPosition2D().x, 0.0F);
+
+  // Redo brings the trap back, though the target no longer refers to it.
+  b.world->Redo();
+  EXPECT_EQ(t->GetStand(), b.world->GetObjectByNumber(1));
+  EXPECT_EQ(t->GetTrap(1), b.world->GetObjectByNumber(3));
+  EXPECT_EQ(t->GetTrap(2), nullptr);
+  EXPECT_EQ(t->GetTrap(1)->GetPosition2D().y, 10.0F);
+  EXPECT_TRUE(t->IsComplete());
+}
+
+TEST(TargetPagesUndo, AChangedTargetsCopyFollowsTheStep) {
+  FinalBench b;
+  LayoutTarget* a = b.world->GetTarget(1);
+  b.world->GetSelection().SelectTarget(a);
+  TargetFinalPage page(*b.world);
+  page.Open();
+  LayoutTarget* copy = page.GetTarget();
+  b.f.sideBar.editing = copy;
+  ASSERT_NE(b.world->AddObject(WorldObject::CreateFromLine(L"Stand 3,3,0"), false), nullptr);
+
+  b.world->Undo();
+  ASSERT_EQ(b.world->GetObjectCount(), 3);
+  ASSERT_TRUE(b.world->IsDraft(copy));
+  EXPECT_EQ(b.world->GetEditedTarget(), b.world->GetTarget(1));
+  EXPECT_EQ(copy->GetStand(), b.world->GetStand(1));
+  EXPECT_EQ(copy->GetTrap(1), b.world->GetTrap(1));
+  EXPECT_EQ(copy->GetTrap(1)->GetPosition2D().y, 10.0F);
+}
+
+TEST(TargetPagesUndo, ARemovedObjectLeavesTheWorkingTargets) {
+  PickerBench b;
+  LayoutTarget* t = StartNewTarget(*b.world);
+  b.picker.Open();
+  b.Click(1);
+  b.Click(3);
+  b.Click(4);
+  WorldObject* second = b.world->GetObjectByNumber(4);
+  b.world->RemoveObject(second);
+  EXPECT_EQ(t->GetTrap(2), nullptr);
+  EXPECT_EQ(t->GetTrap(1), b.world->GetObjectByNumber(3));
+  EXPECT_FALSE(t->HasSecondLauncher());
+}
+
 // ---- the pages' scrolling ----------------------------------------------------------------
 
 TEST(PageScrollerTest, ATallPageScrollsByLinesPagesAndThumb) {
