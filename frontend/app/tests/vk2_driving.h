@@ -294,6 +294,8 @@ class Vk2Process {
     install_ = install;
     server = FreeLoopbackPort();
     control = FreeLoopbackPort();
+    // A port just closed may be handed out again at once: ask until the two differ.
+    for (int i = 0; i < 20 && control == server; ++i) control = FreeLoopbackPort();
     if (server == 0 || control == 0 || server == control) return false;
     const std::wstring log = install + L"ui.log";
     DeleteFileW(log.c_str());
