@@ -605,7 +605,7 @@ TEST(FrameSettings, CourseWalkStartsOrEndsAndASessionMayRefuse) {
     using FakeSettings::FakeSettings;
     bool walking = false;
     int next = 400;
-    bool IsWalking() override { return walking; }
+    bool IsWalking() override { return walking; }  // what the test set
     void EndWalk() override { j.Add("endWalk"); }
     int StartWalk(int flags) override {
       j.Add("startWalk " + N(flags));
@@ -632,7 +632,7 @@ struct FakeCourseWalk : CourseWalkPort {
   bool walking = true;
   std::vector<int> results;
   const LayoutTarget* record = nullptr;
-  bool IsWalking() override { return walking; }
+  bool IsWalking() override { return walking; }  // what the test set
   int Start(int flags) override {
     j.Add("walk start " + std::to_string(flags));
     return 1000;
@@ -649,8 +649,8 @@ struct FakeCourseWalk : CourseWalkPort {
     j.Add("walk end");
     walking = false;
   }
-  const LayoutTarget* CurrentRecord() override { return record; }
-  CString Text() override { return L"Station 2"; }
+  const LayoutTarget* CurrentRecord() override { return record; }  // the target the walk shows
+  CString Text() override { return L"Station 2"; }                 // the walk's status text
 };
 
 // True when the calls hold the expected ones in this order (others may come between).
@@ -780,7 +780,7 @@ TEST(FrameSettings, ACancelledConfigurationArmsTheMeterAgainForAWaitingTarget) {
   struct Meter : SoundMeterPort {
     std::vector<std::string> arms;
     void Arm(int on, int value) override { arms.push_back(std::to_string(on) + " " + std::to_string(value)); }
-    bool IsMade() override { return true; }
+    bool IsMade() override { return true; }      // the dialog always exists here
     void Start(const CString&, int) override {}  // the frame's own port starts it
     void StopCapture() override {}               // nothing captured here
   };

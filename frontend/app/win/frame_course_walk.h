@@ -19,7 +19,7 @@ class FrameCourseWalk : public CourseWalkPort, public designer::WalkFrame {
   designer::CWalkCourse* Walk() const { return m_walk.get(); }
 
   // CourseWalkPort
-  bool IsWalking() override { return m_walk != nullptr; }
+  bool IsWalking() override { return m_walk != nullptr; }  // a walk exists only while it runs
   int Start(int flags) override;
   int Step() override;
   void Stop() override;

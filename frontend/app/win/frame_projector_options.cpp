@@ -27,7 +27,9 @@ class FrameProjectorOptionsHost final : public ProjectorOptionsHost {
   // The room check and the boundary test are the main configuration's operations.
   void RefreshRoom() override { m_frame.configuration.SetEnvironment(); }
   void OpenConfiguration() override { m_frame.configuration.OnConfiguration(); }
-  std::uint32_t TickCount() override { return m_frame.projectionClock ? m_frame.projectionClock() : ::GetTickCount(); }
+  std::uint32_t TickCount() override {
+    return m_frame.projectionClock ? m_frame.projectionClock() : ::GetTickCount();  // a test's clock when it set one
+  }
   void TestStoredRoomBoundary() override {
     // The set-up stored new walls: the engine gets them first. The test's dialog has no window,
     // so a refusal's box has no owner.

@@ -17,8 +17,8 @@ namespace {
 
 class BenchDefinition : public GameRule {
  public:
-  int GetTargetNumber() const override { return 0; }
-  int GetTrapNumber() const override { return 0; }
+  int GetTargetNumber() const override { return 0; }  // the bench's one target
+  int GetTrapNumber() const override { return 0; }    // standing targets have no trap
   CString GetImageName() const override { return L"rat"; }
   bool HasFlight() const override { return false; }
   // The rule's target record is never read here.
