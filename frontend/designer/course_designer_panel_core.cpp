@@ -65,6 +65,9 @@ void CourseDesignerPanelCore::SetWorld(World* world) {
   if (m_toolKind != 0) EndTool();
   m_world = world;
   m_currentFile = world != nullptr ? world->GetLayoutPath() : CString();
+  m_openedFileBytes.clear();
+  m_openedLayoutText = CString();
+  if (world != nullptr && m_files.ReadAll(m_currentFile, m_openedFileBytes)) m_openedLayoutText = world->WriteLayout();
   m_window.ShowNameAndDescription();
 }
 
@@ -213,7 +216,9 @@ bool CourseDesignerPanelCore::SavedUnchanged() {
   if (m_world->GetLayoutPath() != m_currentFile) return false;
   std::string bytes;
   if (!m_files.ReadAll(m_currentFile, bytes)) return false;
-  return CString::FromUtf8(bytes) == m_world->WriteLayout();
+  const CString written = m_world->WriteLayout();
+  if (CString::FromUtf8(bytes) == written) return true;
+  return !m_openedLayoutText.IsEmpty() && bytes == m_openedFileBytes && written == m_openedLayoutText;
 }
 
 bool CourseDesignerPanelCore::Close() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "designer/designer_ports.h"
 #include "designer/world.h"
@@ -103,6 +104,10 @@ class CourseDesignerPanelCore {
   FileSystem& m_files;
   World* m_world = nullptr;
   CString m_currentFile;
+  // The file as the designer opened it and the layout text it made of it: a layout read back in
+  // another form (a trap written by its apex, read as speed and angle) is unchanged until edited.
+  std::string m_openedFileBytes;
+  CString m_openedLayoutText;
   int m_dragState = 0;
   int m_toolKind = 0;
   int m_toolControl = 0;

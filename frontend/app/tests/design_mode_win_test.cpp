@@ -426,11 +426,12 @@ TEST(DesignModeInTheFrame, ToolsPanesPagesSaveAndCloseByMouseAndKeys) {
   EXPECT_EQ(*reread->ClayColour(), 0xFF0000U);
   ASSERT_TRUE(reread->ClayName().has_value());
   EXPECT_EQ(*reread->ClayName(), CString(clay));
-  // Closed without saving again.
-  f.ui.Answer(IDNO);
+  // Closed unchanged: the trap placed new was written by its apex and read back by speed and
+  // angle, yet nothing was edited, so no question.
   t::Click(f.Panel().m_hWnd, designer::CCourseDesignerPanelView::kClose);
   t::PumpMessages();
   EXPECT_FALSE(frame.designMode.IsOpen());
+  EXPECT_TRUE(f.ui.boxes().empty()) << t::Utf8(f.ui.boxes()[0].text);
 }
 
 // The anchor points and the configuration run their real dialogs from design mode: Cancel and

@@ -408,6 +408,40 @@ TEST(DesignerClose, UnchangedClosesSilentlyChangedAsks401NoTargetsAsks404) {
   }
 }
 
+// A file the designer writes differently from how it reads (its own older form, hand-written
+// spacing) is unchanged until the user edits the layout; a file changed on disk meanwhile is not.
+TEST(DesignerClose, AFileReadInAnotherFormIsUnchangedUntilEdited) {
+  const std::string onDisk = "Stand 0,0,0\r\nTrap 5,5,0\r\n#Target \"A\",1,2,0\r\n";
+  struct Case {
+    const char* name;
+    bool edit;
+    bool fileChangedMeanwhile;
+    int box;  // 0 none
+  };
+  const Case cases[] = {
+      {"opened and closed", false, false, 0},
+      {"edited", true, false, 401},
+      {"file changed by another program", false, true, 401},
+  };
+  for (const Case& c : cases) {
+    PanelFixture f;
+    f.files.AddFolder(DesignerFixture::kLayouts);
+    f.files.AddFile(f.Path(L"My-course.wdf"), onDisk);
+    f.Show(kPanelLayout);
+    ASSERT_NE(f.world->WriteLayout().ToUtf8(), onDisk) << "the fixture needs a file in another form";
+    if (c.edit) f.world->GetObjectByNumber(1)->MoveTo(3, 3, 0);
+    if (c.fileChangedMeanwhile) f.files.AddFile(f.Path(L"My-course.wdf"), onDisk + "Tree 1,1,0\r\n");
+    f.window.answers = {kAnswerNo};
+    EXPECT_TRUE(f.panel.Close()) << c.name;
+    if (c.box == 0) {
+      EXPECT_TRUE(f.window.boxes.empty()) << c.name;
+    } else {
+      ASSERT_EQ(f.window.boxes.size(), 1U) << c.name;
+      EXPECT_EQ(f.window.boxes[0].text.substr(0, 8), L"text " + std::to_wstring(c.box)) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace designer::testing
 
