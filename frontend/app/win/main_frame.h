@@ -58,6 +58,7 @@
 #include "app/win/frame_plinking_window.h"
 #include "app/win/frame_arcade_game.h"
 #include "app/win/frame_projector_window.h"
+#include "app/win/frame_projector_pane_report.h"
 #include "projector/win/projector_view_window.h"
 #include "platform/win/status_bar.h"
 #include "platform/win/update_ui.h"
@@ -444,6 +445,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
     if (!arguments.empty() && arguments[0] == "plinking")
       return m_plinking.Report(arguments.size() > 1 && arguments[1] == "picture" ? App().installFolder : CString());
     if (arguments.size() == 1 && arguments[0] == "shown") return m_projectorWindow.Report(App().installFolder, true);
+    if (arguments.size() == 1 && arguments[0] == "pane") return ReportProjectorPane(*this, App().installFolder);
     return arguments.empty() ? m_projectorWindow.Report(App().installFolder) : m_arcade.AimReport(arguments);
   }
   // MainFormFrame: each named operation is recorded; those of parts not built yet do nothing.

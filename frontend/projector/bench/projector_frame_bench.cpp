@@ -105,6 +105,28 @@ int main() {
     std::sort(steps.begin(), steps.end());
     std::printf("a step's 99th percentile is %s 1/120 s (8.33 ms)\n",
                 steps[steps.size() * 99 / 100] < 1000.0 / 120 ? "inside" : "NOT inside");
+    // The same number of runs of a fixed computation about as long as the step's median: its
+    // 99th percentile is what the machine's scheduling alone adds to a step's.
+    const double stepMedian = steps[steps.size() / 2];
+    volatile unsigned sink = 0;
+    int loops = 1000;
+    for (;;) {
+      LARGE_INTEGER from, to;
+      QueryPerformanceCounter(&from);
+      for (int k = 0; k < loops; ++k) sink = sink * 1664525u + 1013904223u;
+      QueryPerformanceCounter(&to);
+      if (Milliseconds(from, to) >= stepMedian || loops > (1 << 28)) break;
+      loops *= 2;
+    }
+    std::vector<double> fixed;
+    for (int i = 0; i < kRuns * 5; ++i) {
+      LARGE_INTEGER from, to;
+      QueryPerformanceCounter(&from);
+      for (int k = 0; k < loops; ++k) sink = sink * 1664525u + 1013904223u;
+      QueryPerformanceCounter(&to);
+      fixed.push_back(Milliseconds(from, to));
+    }
+    Report("fixed computation (the machine's noise)", fixed);
 
     // The projector window's loop over this view: two clays of a 3-second flight.
     view.FreezeScene(false);

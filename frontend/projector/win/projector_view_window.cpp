@@ -67,8 +67,12 @@ void CProjectorViewWindow::SetTextFonts(int height) {
 CProjectorViewWindow::~CProjectorViewWindow() {
   if (IsWindow()) DestroyWindow();
   ReleaseCache();
+  m_cacheDc.Release();
+  m_shownDc.Release();
+  m_scratchDc.Release();
   if (m_frozen != nullptr) DeleteObject(m_frozen);
   if (m_shown != nullptr) DeleteObject(m_shown);
+  if (m_scratch != nullptr) DeleteObject(m_scratch);
   m_measure.reset();
   if (m_measureDc != nullptr) DeleteDC(m_measureDc);
   for (HFONT font : m_textFonts)
@@ -159,6 +163,7 @@ void CProjectorViewWindow::EnsureCache() {
 
 void CProjectorViewWindow::ReleaseCache() {
   m_cache.reset();
+  m_cacheDc.Drop();
   if (m_cacheBitmap != nullptr) DeleteObject(m_cacheBitmap);
   m_cacheBitmap = nullptr;
 }
@@ -238,12 +243,10 @@ void CProjectorViewWindow::ComposeInto(HDC memory, int width, int height, int sk
   ProjectorPaintContext context = PaintContext(width, height);
   if (m_cacheBitmap != nullptr) {
     // The background from the cache's device bitmap, not drawn again through GDI+.
-    HDC cache = CreateCompatibleDC(memory);
-    HGDIOBJ old = SelectObject(cache, m_cacheBitmap);
-    BitBlt(memory, 0, 0, width, height, cache, 0, 0, SRCCOPY);
-    SelectObject(cache, old);
-    DeleteDC(cache);
-    context.backgroundCopied = true;
+    if (HDC cache = m_cacheDc.Hold(m_cacheBitmap)) {
+      BitBlt(memory, 0, 0, width, height, cache, 0, 0, SRCCOPY);
+      context.backgroundCopied = true;
+    }
   }
   {
     Gdiplus::Graphics g(memory);
@@ -297,13 +300,11 @@ LRESULT CProjectorViewWindow::OnEraseBackground(UINT, WPARAM wParam, LPARAM, BOO
   EnsureCache();
   if (m_cacheBitmap == nullptr) return 1;
   HDC dc = reinterpret_cast<HDC>(wParam);
-  HDC memory = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(memory, m_cacheBitmap);
+  HDC memory = m_cacheDc.Hold(m_cacheBitmap);
+  if (memory == nullptr) return 1;
   RECT box{};
   GetClipBox(dc, &box);
   BitBlt(dc, box.left, box.top, box.right - box.left, box.bottom - box.top, memory, box.left, box.top, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
   return 1;
 }
 
@@ -354,27 +355,22 @@ void CProjectorViewWindow::MirrorShown(HDC source, int left, int top, int width,
   if (m_shown == nullptr || m_shownWidth != w || m_shownHeight != h) {
     // A new size: only a full frame starts the copy.
     if (left != 0 || top != 0 || width < w || height < h) return;
+    m_shownDc.Drop();
     if (m_shown != nullptr) DeleteObject(m_shown);
     m_shown = CreateCompatibleBitmap(source, w, h);
     m_shownWidth = w;
     m_shownHeight = h;
     if (m_shown == nullptr) return;
   }
-  HDC memory = CreateCompatibleDC(source);
-  HGDIOBJ old = SelectObject(memory, m_shown);
-  BitBlt(memory, left, top, width, height, source, sourceLeft, sourceTop, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
+  if (HDC memory = m_shownDc.Hold(m_shown))
+    BitBlt(memory, left, top, width, height, source, sourceLeft, sourceTop, SRCCOPY);
 }
 
 bool CProjectorViewWindow::CopyShownFrame(HDC target, int width, int height) {
   std::lock_guard<std::mutex> lock(m_view.DrawLock());
-  if (m_shown == nullptr) return false;
-  HDC memory = CreateCompatibleDC(target);
-  HGDIOBJ old = SelectObject(memory, m_shown);
+  HDC memory = m_shownDc.Hold(m_shown);
+  if (memory == nullptr) return false;
   BitBlt(target, 0, 0, std::min(width, m_shownWidth), std::min(height, m_shownHeight), memory, 0, 0, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
   return true;
 }
 
@@ -386,9 +382,9 @@ void CProjectorViewWindow::DropFrozenBitmap() {
 
 bool CProjectorViewWindow::RenderDrawList(CDrawList& list, std::uint32_t clayArgb) {
   if (!m_cache || m_cacheBitmap == nullptr || !IsWindow()) return false;
+  HDC background = m_cacheDc.Hold(m_cacheBitmap);
+  if (background == nullptr) return false;
   HDC window = GetDC(m_hWnd);
-  HDC background = CreateCompatibleDC(window);
-  HGDIOBJ oldBackground = SelectObject(background, m_cacheBitmap);
   list.SetClayPictures(m_clayA ? ProjectorPicture::kClayA : ProjectorPicture::kNone,
                        m_roundClay ? ProjectorPicture::kRoundClay : ProjectorPicture::kNone,
                        m_clayB ? ProjectorPicture::kClayB : ProjectorPicture::kNone);
@@ -399,9 +395,16 @@ bool CProjectorViewWindow::RenderDrawList(CDrawList& list, std::uint32_t clayArg
   for (int i = 0; i < count; ++i) {
     const PixelRect& r = clusters[static_cast<std::size_t>(i)];
     if (r.IsEmpty()) continue;
-    HDC cluster = CreateCompatibleDC(window);
-    HBITMAP bitmap = CreateCompatibleBitmap(window, r.Width(), r.Height());
-    HGDIOBJ old = SelectObject(cluster, bitmap);
+    if (r.Width() > m_scratchWidth || r.Height() > m_scratchHeight) {
+      // A larger scratch bitmap, made once and kept for the steps after.
+      m_scratchDc.Drop();
+      if (m_scratch != nullptr) DeleteObject(m_scratch);
+      m_scratchWidth = std::max(r.Width(), m_scratchWidth);
+      m_scratchHeight = std::max(r.Height(), m_scratchHeight);
+      m_scratch = CreateCompatibleBitmap(window, m_scratchWidth, m_scratchHeight);
+    }
+    HDC cluster = m_scratchDc.Hold(m_scratch);
+    if (cluster == nullptr) break;
     BitBlt(cluster, 0, 0, r.Width(), r.Height(), background, r.left, r.top, SRCCOPY);
     steps.clear();
     list.PlanCluster(i, r, true, clayArgb, 0, steps);
@@ -411,12 +414,7 @@ bool CProjectorViewWindow::RenderDrawList(CDrawList& list, std::uint32_t clayArg
     }
     BitBlt(window, r.left, r.top, r.Width(), r.Height(), cluster, 0, 0, SRCCOPY);
     MirrorShown(cluster, r.left, r.top, r.Width(), r.Height(), 0, 0);
-    SelectObject(cluster, old);
-    DeleteObject(bitmap);
-    DeleteDC(cluster);
   }
-  SelectObject(background, oldBackground);
-  DeleteDC(background);
   ReleaseDC(m_hWnd, window);
   return true;
 }

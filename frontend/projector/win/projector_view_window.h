@@ -16,6 +16,7 @@
 
 #include "platform/win/window_impl.h"
 #include "projector/projector_view.h"
+#include "projector/win/held_bitmap_dc.h"
 #include "projector/win/projector_painter.h"
 
 class CProjectorViewWindow : public CWindowImpl<CProjectorViewWindow>, public ProjectorViewHost {
@@ -107,6 +108,11 @@ class CProjectorViewWindow : public CWindowImpl<CProjectorViewWindow>, public Pr
   HBITMAP m_frozen = nullptr;       // the frozen scene's device bitmap
   HBITMAP m_shown = nullptr;        // what the window shows, of the size below
   int m_shownWidth = 0, m_shownHeight = 0;
+  // The cache and the shown copy kept selected, and the clusters' scratch bitmap (at least the
+  // largest cluster so far), for the animation's steps (used under the draw lock).
+  HeldBitmapDc m_cacheDc, m_shownDc, m_scratchDc;
+  HBITMAP m_scratch = nullptr;
+  int m_scratchWidth = 0, m_scratchHeight = 0;
   std::unique_ptr<Gdiplus::Bitmap> m_logo;
   std::unique_ptr<Gdiplus::Bitmap> m_brandLogo;
   std::unique_ptr<Gdiplus::Bitmap> m_clayA, m_clayB, m_roundClay;
