@@ -75,6 +75,40 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       m_sleep(&sleep),
       m_scorecards(scorecards) {}
 
+FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser,
+                     SleepPort& sleep, SessionWindowPort& sessionPort, ShootAccessPort& accessPort,
+                     const FramePorts& ports)
+    : FrameCore(app, window, views, chooser, sleep, sessionPort, accessPort, ports.gunMotion, ports.scorecards) {
+  // Only the addresses are kept: the window build's ports are its members, made after this base.
+  deviceCheck = &ports.deviceCheck;
+  afterShow = &ports.afterShow;
+  commandLine = &ports.commandLine;
+  SetCyclePorts(&ports.cycleEngine, &ports.cyclePanels, &ports.cycleSystem);
+  shotViews = &ports.shotViews;
+  shotSound = &ports.shotSound;
+  shotTestPort = &ports.shotTests;
+  stopMotionPort = &ports.stopMotion;
+  panes = &ports.panes;
+  targetPanes = &ports.targetPanes;
+  projectorWindowPort = &ports.projectorWindow;
+  projectorLaunch.SetPort(&ports.projectorLaunch);
+  gameTargets = &ports.gameTargets;
+  arcadePort = &ports.arcade;
+  coachingHost = &ports.coachingHost;
+  gunMotionView = &ports.gunMotionView;
+  soundMeter = &ports.soundMeter;
+  replayCommands = &ports.replayCommands;
+  settingsPort = &ports.settings;
+  courseWalk = &ports.courseWalk;
+  currentObjects = &ports.currentObjects;
+  layoutLoading = &ports.layoutLoading;
+  userCommands = &ports.userCommands;
+  exposure = &ports.exposure;
+  shootDialogs = &ports.shootDialogs;
+  squadWindow = &ports.squadWindow;
+  trainingWindow = &ports.trainingWindow;
+}
+
 OnlineScorecard* FrameCore::CreateOnlineScorecard(CUserDetails* shooter) {
   if (!m_onlineScorecard) m_onlineScorecard = m_scorecards.Make(shooter);
   return m_onlineScorecard.get();

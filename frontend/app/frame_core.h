@@ -14,6 +14,7 @@
 #include "app/frame_coaching.h"
 #include "app/frame_competition.h"
 #include "app/frame_projector.h"
+#include "app/frame_ports.h"
 #include "app/frame_projector_launch.h"
 #include "app/frame_session.h"
 #include "app/frame_settings.h"
@@ -376,6 +377,11 @@ class CourseWalkPort;
 
 class FrameCore : public MainWindowServices, public SessionFrame, public FrameSessionState {
  public:
+  // The window build's frame: every port of its windows given here, none left null.
+  FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser, SleepPort& sleep,
+            SessionWindowPort& sessionPort, ShootAccessPort& accessPort, const FramePorts& ports);
+  // A frame without windows (the native tests): the ports of FramePorts stay null, and a null one
+  // does nothing; each test gives the ones it drives.
   FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser, SleepPort& sleep,
             SessionWindowPort& sessionPort, ShootAccessPort& accessPort,
             GunMotionClient& gunMotionClient = NoGunMotionClient(),
@@ -539,11 +545,14 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // The ports; null ones stand for objects that do nothing (tests and early start-up).
   void SetCyclePorts(CycleEnginePort* engine, CyclePanelsPort* panels, CycleSystemPort* system);
   GameTargetPort* gameTargets = nullptr;  // with the target modes
+  // The projector's countdown indicator: no window gives it yet (null: no countdown shown).
   CountdownIndicator* countdownIndicator = nullptr;
+  // The arcade game's hook while a game runs (the game sets and clears it; null: no game).
   ArcadeTimerHook* arcadeTimers = nullptr;
   SoundMeterPort* soundMeter = nullptr;
   // The access file's account of accessUser unless a test gives another.
   CreditAccountPort* credits = &m_accessCredits;
+  // A training's exercise step while one is chosen (the training sets and clears it).
   CycleExercise* exerciseStep = nullptr;
   void OnTargetSelected(int itemIndex) override;
   int PrepareTargets(bool loadUnit, int flags);

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/frame_routing.h"
@@ -5377,3 +5378,42 @@ TEST(MainFrameProjectorOptions, TheCalibrationRowAndTheSetUpRunOverTheOptions) {
 }
 
 }  // namespace
+
+// The window build names every port when the frame is made: none of them is left null for a
+// later assignment to fill (a null one would silently do nothing in VK2).
+TEST(MainFrameWindow, EveryPortOfTheWindowsIsGivenWhenTheFrameIsMade) {
+  StartedFrame f("");
+  CMainFrame& frame = *f.frame;
+  const std::vector<std::pair<const char*, const void*>> ports = {
+      {"deviceCheck", frame.deviceCheck},
+      {"afterShow", frame.afterShow},
+      {"commandLine", frame.commandLine},
+      {"shotViews", frame.shotViews},
+      {"shotSound", frame.shotSound},
+      {"shotTestPort", frame.shotTestPort},
+      {"stopMotionPort", frame.stopMotionPort},
+      {"panes", frame.panes},
+      {"targetPanes", frame.targetPanes},
+      {"projectorWindowPort", frame.projectorWindowPort},
+      {"projectorLaunch", frame.projectorLaunch.Port()},
+      {"gameTargets", frame.gameTargets},
+      {"arcadePort", frame.arcadePort},
+      {"coachingHost", frame.coachingHost},
+      {"gunMotionView", frame.gunMotionView},
+      {"soundMeter", frame.soundMeter},
+      {"replayCommands", frame.replayCommands},
+      {"settingsPort", frame.settingsPort},
+      {"courseWalk", frame.courseWalk},
+      {"currentObjects", frame.currentObjects},
+      {"layoutLoading", frame.layoutLoading},
+      {"userCommands", frame.userCommands},
+      {"exposure", frame.exposure},
+      {"shootDialogs", frame.shootDialogs},
+      {"squadWindow", frame.squadWindow},
+      {"trainingWindow", frame.trainingWindow},
+  };
+  for (const auto& [name, port] : ports) EXPECT_NE(port, nullptr) << name;
+  // The gun-motion client is the frame's own, not the do-nothing one of a frame without windows.
+  EXPECT_NE(&frame.gunMotion, &NoGunMotionClient());
+  EXPECT_EQ(frame.courseWalk, &frame.courseWalkWindow);
+}

@@ -67,40 +67,43 @@ HICON LoadFrameIcon(int id) {
 }  // namespace
 
 CMainFrame::CMainFrame()
-    : FrameCore(TheAppData, *this, m_views, *this, *this, m_sessionWindow, m_shootAccess, m_gunMotion,
-                m_onlineScorecards),
+    : FrameCore(TheAppData, *this, m_views, *this, *this, m_sessionWindow, m_shootAccess,
+                FramePorts{m_gunMotion,
+                           m_onlineScorecards,
+                           *this,  // the unit's check
+                           *this,  // after the window was first shown
+                           *this,  // the command line
+                           m_cyclePorts,
+                           m_cyclePorts,
+                           m_cyclePorts,
+                           m_shotPorts,  // the views' shots
+                           m_shotPorts,  // the shot sound
+                           m_shotTestPort,
+                           m_stopMotionPorts,
+                           *this,  // the status bar and form panes
+                           m_panesPorts,
+                           m_projectorWindow,
+                           m_projectorWindow,  // the launch steps' port
+                           m_gameTargets,
+                           m_arcade,
+                           m_coachingHost,
+                           m_gunMotionView,
+                           m_soundMeter,
+                           m_replayCommands,
+                           m_settingsPorts,
+                           courseWalkWindow,
+                           *this,  // the current objects' window steps
+                           *this,  // the layout load's window steps
+                           *this,  // the user commands' dialogs
+                           m_exposure,
+                           m_shootDialogs,
+                           m_sessionWindow,  // the squad's windows
+                           m_trainingWindow}),
       sidePanel(this),
       m_views(TheAppData),
       m_soundMeter(m_audioDevices, SystemSimulatorPlatform::Instance(), SystemWaitClock()) {
-  deviceCheck = this;
-  afterShow = this;
-  coachingHost = &m_coachingHost;
-  gunMotionView = &m_gunMotionView;
-  commandLine = this;
-  SetCyclePorts(&m_cyclePorts, &m_cyclePorts, &m_cyclePorts);
-  arcadePort = &m_arcade;
-  shotTestPort = &m_shotTestPort;
-  shotViews = &m_shotPorts;
-  shotSound = &m_shotPorts;
-  stopMotionPort = &m_stopMotionPorts;
-  targetPanes = &m_panesPorts;
-  projectorWindowPort = &m_projectorWindow;
-  projectorLaunch.SetPort(&m_projectorWindow);
-  replayCommands = &m_replayCommands;
-  settingsPort = &m_settingsPorts;
-  courseWalk = &courseWalkWindow;
-  gameTargets = &m_gameTargets;
   sessionMakers.SetMaker(SessionKind::kPlinking,
                          [this] { return std::make_unique<CPlinkingSession>(m_plinking.Services()); });
-  panes = this;
-  squadWindow = &m_sessionWindow;
-  trainingWindow = &m_trainingWindow;
-  shootDialogs = &m_shootDialogs;
-  exposure = &m_exposure;
-  currentObjects = this;
-  soundMeter = &m_soundMeter;
-  layoutLoading = this;
-  userCommands = this;
 }
 
 CMainFrame::~CMainFrame() {
