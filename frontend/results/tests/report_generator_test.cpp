@@ -305,5 +305,24 @@ TEST(ReportGeneratorScan, ACancelledScanOnItsThreadEndsAtOnce) {
   EXPECT_EQ(g.generator.Progress(), 1000);
 }
 
+// Closed at once: the cancel comes before the scan's thread has begun to read. The scan stops at
+// the log's first line instead of reading it all, and the next scan is not cancelled by it.
+TEST(ReportGeneratorScan, ACancelMadeBeforeTheScanBeganStopsItAtTheFirstLine) {
+  Generator g;
+  for (int i = 0; i < 400; ++i) g.Add(g.ann, L"Club.wdf", 5, 1, 1, true);
+  int reads = 0;
+  g.storage.onRead = [&](long long) { ++reads; };
+  g.generator.CancelScan();
+  int answer = 0;
+  std::thread scan([&] { answer = g.generator.Scan(); });
+  scan.join();
+  EXPECT_EQ(answer, -1);
+  EXPECT_TRUE(g.generator.Entries().empty());
+  EXPECT_EQ(reads, 1) << "one block, for the header line";
+
+  EXPECT_EQ(g.generator.Scan(), 400);
+  EXPECT_EQ(g.generator.Entries().size(), 400u);
+}
+
 }  // namespace
 }  // namespace vk::testing
