@@ -184,6 +184,7 @@ class CProjectorView {
   void SetOverlayMode(int mode);
   void SetOverlayFlag(bool on);
   void SetDisplayMode(unsigned bits);
+  unsigned DisplayMode() const { return m_displayMode; }
   void SetDisplayFlags(unsigned bits);
   void ReloadDisplayOptions();
   void LoadDisplayOptions();

@@ -360,10 +360,12 @@ int CReplayLog::Scan(int n, CReplayShot* shot, ReplayLogEntryList* list) {
   if (n == 0) return -1;  // line 0 is the header
   int error = 0;
   std::unique_ptr<ReplayLogStream> stream = m_storage->Open(m_path, ReplayLogStorage::kRead, error);
-  if (!stream) return -1;
+  if (!stream) {
+    m_cancel = false;  // this scan has ended: the cancel was for it
+    return -1;
+  }
   m_fileSize = stream->Size();
   m_bytesRead = 0;
-  m_cancel = false;
   m_lastBarrel = m_lastPairPlace = 0;
   m_scanning = true;
 
@@ -437,7 +439,9 @@ int CReplayLog::Scan(int n, CReplayShot* shot, ReplayLogEntryList* list) {
   }
   stream->Close();
   m_scanning = false;
-  if (m_cancel) return -1;
+  // The scan takes the cancel it stopped for: a cancel made while its thread was still starting
+  // stops it at the first line instead of being forgotten.
+  if (m_cancel.exchange(false)) return -1;
   if (full) {
     const int count = index > 0 ? index - 1 : 0;
     m_recordCount = count;

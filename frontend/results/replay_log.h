@@ -113,7 +113,8 @@ class CReplayLog : public ReplayLogWriter {
   // The record at a scanned entry's offset, fully parsed: 1, or -1 when it cannot be read.
   int ReadRecordAt(ReplayLogStream& stream, const ReplayLogEntry& entry, CReplayShot& shot);
 
-  // Read by a running scan after each line: the scan stops and answers -1.
+  // Read by a scan after each line: the scan stops and answers -1. A cancel made before the
+  // scan began stops the next scan; each scan that stops takes its cancel.
   void CancelScan() { m_cancel = true; }
   // The whole file into the list (the list's entries are replaced): the number of records.
   int ListRecords(ReplayLogEntryList& list);

@@ -14,6 +14,13 @@ namespace {
 constexpr std::int64_t kTicksPerSecond = 10000000;
 constexpr std::int64_t kDaysFrom1601To1970 = -vk::DaysFromCivil(1601, 1, 1);
 
+// Table pages: rows (and layout lines) from y 105 in steps of 20, each 19 high, within the
+// page's 1000 units.
+constexpr int kTableRowsTop = 105;
+constexpr int kTableLineStep = 20;
+constexpr int kTableLineHeight = 19;
+constexpr int kTablePageFoot = 1000;
+
 // Section "ReportGenerator".
 constexpr int kFirstPlaceMessage = 140;  // + the place choice
 constexpr int kAllStationsMessage = 145;
@@ -230,11 +237,23 @@ CString ReportGenerator::BuildTitle(const CString& shooter, const CString* layou
 
 std::vector<int> ReportGenerator::PageStarts() const {
   std::vector<int> starts;
-  int onPage = 0;
+  int onPage = 0, y = kTableRowsTop;
+  const CString* previousLayout = nullptr;
   for (size_t i = 0; i < m_rows.size(); ++i) {
-    if (!m_rows[i].checked) continue;
-    if (onPage == 0) starts.push_back(static_cast<int>(i));
-    onPage = (onPage + 1) % kRowsPerPage;
+    const Row& row = m_rows[i];
+    if (!row.checked) continue;
+    bool layoutLine = previousLayout == nullptr || *previousLayout != row.cells[2];
+    // A row that would end below the page (its layout line before it) begins the next page.
+    const int rowTop = y + (layoutLine ? kTableLineStep : 0);
+    if (onPage == kRowsPerPage || (onPage > 0 && rowTop + kTableLineHeight > kTablePageFoot)) onPage = 0;
+    if (onPage == 0) {
+      starts.push_back(static_cast<int>(i));
+      y = kTableRowsTop;
+      layoutLine = true;  // every page names its first row's layout
+    }
+    y += (layoutLine ? kTableLineStep : 0) + kTableLineStep;
+    ++onPage;
+    previousLayout = &row.cells[2];
   }
   if (starts.empty()) starts.push_back(static_cast<int>(m_rows.size()));
   return starts;
@@ -265,22 +284,21 @@ void ReportGenerator::BuildTablePage(PageItemList& page, int p, const CString& s
   page.SetFont(1, 95);
   const std::vector<int> starts = PageStarts();
   if (p < 0 || p >= static_cast<int>(starts.size())) return;
-  int y = 105;
+  const auto end = static_cast<size_t>(p + 1 < static_cast<int>(starts.size()) ? starts[static_cast<size_t>(p) + 1]
+                                                                               : static_cast<int>(m_rows.size()));
+  int y = kTableRowsTop;
   const CString* previousLayout = nullptr;
-  int listed = 0;
-  for (size_t i = static_cast<size_t>(starts[static_cast<size_t>(p)]); i < m_rows.size() && listed < kRowsPerPage;
-       ++i) {
+  for (size_t i = static_cast<size_t>(starts[static_cast<size_t>(p)]); i < end && i < m_rows.size(); ++i) {
     const Row& row = m_rows[i];
     if (!row.checked) continue;
     if (previousLayout == nullptr || *previousLayout != row.cells[2]) {
-      page.AddText(row.cells[2], 50, y, 500, 19);
-      y += 20;
+      page.AddText(row.cells[2], 50, y, 500, kTableLineHeight);
+      y += kTableLineStep;
     }
     previousLayout = &row.cells[2];
     for (int c = 0; c < kColumnCount; ++c) {
-      if (kColumnWidths[c] > 0) page.AddText(row.cells[c], x[c], y, width(c), 19);
+      if (kColumnWidths[c] > 0) page.AddText(row.cells[c], x[c], y, width(c), kTableLineHeight);
     }
-    y += 20;
-    ++listed;
+    y += kTableLineStep;
   }
 }

@@ -109,7 +109,8 @@ class ReportGenerator {
   // unchecked.
   CString BuildTitle(const CString& shooter, const CString* layout, int firstDay, int lastDay, int place,
                      const CString* station) const;
-  // The table pages hold the checked rows, 41 to a page: the rows that start them.
+  // The table pages hold the checked rows, 41 to a page, fewer when the layout lines between
+  // them would take a row past the page's foot: the rows that start them.
   std::vector<int> PageStarts() const;
   int CountPages() const { return static_cast<int>(PageStarts().size()); }
   void BuildTablePage(PageItemList& page, int p, const CString& shooter, const CString& title) const;

@@ -4863,6 +4863,69 @@ TEST(MainFrameSessions, TheReplayExportCopiesTheLogToTheChosenFile) {
   log.Reset();
 }
 
+// Replay mode (32793) while the projector's picture has the view area: the last kept shot is
+// shown again (the main form counts it) and the pane's projector view leaves the display mode a
+// practical session gave it (result panels and side panel) for mode 0. Previous and Next step
+// through the kept shots; the form's leave button ends replay mode.
+TEST(MainFrameSessions, ReplayModeTakesThePanesProjectorViewToDisplayModeZero) {
+  namespace t = vk::testing;
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\nUnifiedView=1\r\nReplay=1\r\nImperialMeasures=0\r\n");
+  CMainFrame& frame = *f.frame;
+  ASSERT_TRUE(frame.IsWindow());
+  ASSERT_TRUE(frame.projectorInPane);
+  ASSERT_NE(frame.currentUser, nullptr);
+  ASSERT_GT(frame.currentUser->guns.GetCount(), 0);
+  CReplayLog log(TheAppData);
+  log.Reset();
+  for (int i = 0; i < 2; ++i) {
+    CReplayShot shot;
+    shot.day = 5;
+    shot.month = 3;
+    shot.year = 2024;
+    shot.shooter = frame.currentUser;
+    shot.gun = frame.currentUser->guns.Get(0);
+    shot.stationPlace = 1;
+    shot.barrel = 1;
+    shot.record.barrel = 1;
+    shot.record.broken = i;
+    ASSERT_EQ(log.AppendShot(&shot), 0);
+  }
+  CProjectorView& pane = frame.projectorView->View();
+  pane.SetDisplayMode(CProjectorView::kResultPanels | CProjectorView::kSidePanel);
+  f.ui.Clear();
+  frame.SendMessage(WM_COMMAND, 32793, 0);
+  t::PumpMessages();
+  EXPECT_TRUE(f.ui.boxes().empty()) << t::Utf8(f.ui.boxes().empty() ? L"" : f.ui.boxes()[0].text);
+  ASSERT_NE(frame.replayLog, nullptr);
+  EXPECT_EQ(t::Utf8(frame.mainForm.GetDlgItemText(kFormReplayPosition).GetString()), "Shot 2 of 2");
+  EXPECT_TRUE(frame.projectorInPane);
+  EXPECT_EQ(frame.viewSplitter.GetSplitterPane(0), frame.projectorView->m_hWnd);
+  EXPECT_EQ(pane.DisplayMode(), 0u);
+
+  // Previous (Page Up, 32869) and the form's Next and Previous buttons step through the log;
+  // there is nothing before the first shot or after the last.
+  const auto clickForm = [&](int id) {
+    frame.mainForm.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(frame.mainForm.GetDlgItem(id)));
+  };
+  const auto position = [&] { return t::Utf8(frame.mainForm.GetDlgItemText(kFormReplayPosition).GetString()); };
+  frame.SendMessage(WM_COMMAND, 32869, 0);
+  EXPECT_EQ(position(), "Shot 1 of 2");
+  clickForm(kFormPreviousShot);
+  EXPECT_EQ(position(), "Shot 1 of 2");
+  clickForm(kFormNextShot);
+  EXPECT_EQ(position(), "Shot 2 of 2");
+  frame.SendMessage(WM_COMMAND, 32868, 0);
+  EXPECT_EQ(position(), "Shot 2 of 2");
+  EXPECT_EQ(pane.DisplayMode(), 0u);
+  EXPECT_TRUE(f.ui.boxes().empty());
+
+  // The form's leave button ends replay mode.
+  clickForm(kFormLeaveReplay);
+  EXPECT_EQ(frame.replayLog, nullptr);
+  log.Reset();
+}
+
 // Sharing (33002) a layout of the data folder's "CDLayouts\": the frame hands its file to the
 // layout upload, which here refuses the host setting (not a host name) in its own box; a layout
 // of the install's layouts folder is not sent at all.

@@ -97,7 +97,9 @@ void FrameReplayCommands::ShowReplayMode() {
   m_frame.MainView().SetStatusText(L"");
   if (m_frame.mainForm.m_hWnd) m_frame.mainForm.SetReplayMode(true);
   if (m_frame.viewSplitter.m_hWnd) m_frame.viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
-  // The projector view's display mode: there is no projector view yet (the projector).
+  // A replayed shot has no session behind it: the pane's projector view drops a session's
+  // result panels (the projector window's own view keeps its mode).
+  if (m_frame.projectorView && m_frame.projectorView->IsWindow()) m_frame.projectorView->View().SetDisplayMode(0);
 }
 
 void FrameReplayCommands::ShowReplayLayout() {

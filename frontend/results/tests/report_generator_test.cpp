@@ -272,6 +272,48 @@ TEST(ReportGenerator, TablePagesHoldTheCheckedRowsFortyOneToAPage) {
   EXPECT_EQ(g.generator.CountPages(), 1);
 }
 
+// Layout lines take room too: where they would push rows below the page, the page ends sooner.
+// On every page built, each text lies within the page; all checked rows are printed once, in
+// order, and the pages counted are the pages built.
+TEST(ReportGenerator, TablePagesEndBeforeTheirRowsPassThePagesFoot) {
+  struct Case {
+    const char* name;
+    int rows;
+    int run;  // rows of one layout before the next (0: one layout)
+    std::vector<int> starts;
+  };
+  const Case cases[] = {
+      {"one layout", 90, 0, {0, 41, 82}},
+      {"every row another layout", 60, 1, {0, 22, 44}},
+      {"runs of three", 60, 3, {0, 33}},
+      {"runs of ten", 45, 10, {0, 39}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Generator g;
+    for (int i = 0; i < c.rows; ++i) {
+      const bool second = c.run > 0 && (i / c.run) % 2 == 1;
+      g.Add(g.ann, second ? L"Field.wdf" : L"Club.wdf", 5, 1, 1, true);
+    }
+    g.generator.Scan();
+    g.generator.ApplyFilter({});
+    ASSERT_EQ(g.generator.Rows().size(), static_cast<size_t>(c.rows));
+    EXPECT_EQ(g.generator.PageStarts(), c.starts);
+    std::vector<std::string> numbers;
+    for (int p = 0; p < g.generator.CountPages(); ++p) {
+      PageItemList page;
+      g.generator.BuildTablePage(page, p, L"Ann", L"The title");
+      for (const PageItem& item : page.Items()) {
+        if (item.kind != kPageText) continue;
+        EXPECT_LE(item.y + item.h, 1000) << "page " << p << ": " << U8(item.text);
+        if (item.y > 105 && item.x == 50 && item.w == 50 * 900 / 605) numbers.push_back(U8(item.text));
+      }
+    }
+    ASSERT_EQ(numbers.size(), static_cast<size_t>(c.rows));
+    for (int r = 0; r < c.rows; ++r) EXPECT_EQ(numbers[static_cast<size_t>(r)], std::to_string(r + 1));
+  }
+}
+
 // The scan runs on its own thread while the window's timer reads its progress; closing cancels
 // it and waits for the thread, which stops after the line it reads.
 TEST(ReportGeneratorScan, ACancelledScanOnItsThreadEndsAtOnce) {
@@ -303,6 +345,25 @@ TEST(ReportGeneratorScan, ACancelledScanOnItsThreadEndsAtOnce) {
   again.join();
   EXPECT_EQ(answer, 400);
   EXPECT_EQ(g.generator.Progress(), 1000);
+}
+
+// Closed at once: the cancel comes before the scan's thread has begun to read. The scan stops at
+// the log's first line instead of reading it all, and the next scan is not cancelled by it.
+TEST(ReportGeneratorScan, ACancelMadeBeforeTheScanBeganStopsItAtTheFirstLine) {
+  Generator g;
+  for (int i = 0; i < 400; ++i) g.Add(g.ann, L"Club.wdf", 5, 1, 1, true);
+  int reads = 0;
+  g.storage.onRead = [&](long long) { ++reads; };
+  g.generator.CancelScan();
+  int answer = 0;
+  std::thread scan([&] { answer = g.generator.Scan(); });
+  scan.join();
+  EXPECT_EQ(answer, -1);
+  EXPECT_TRUE(g.generator.Entries().empty());
+  EXPECT_EQ(reads, 1) << "one block, for the header line";
+
+  EXPECT_EQ(g.generator.Scan(), 400);
+  EXPECT_EQ(g.generator.Entries().size(), 400u);
 }
 
 }  // namespace

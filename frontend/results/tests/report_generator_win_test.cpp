@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -381,6 +382,99 @@ TEST_F(GeneratorDlgTest, ASaveThatFailsSaysSoWithThePathAndLeavesNoFile) {
   ASSERT_EQ(ui.boxes().size(), 1u);
   EXPECT_NE(ui.boxes()[0].text.find(path), std::wstring::npos) << t::Utf8(ui.boxes()[0].text);
   EXPECT_EQ(t::Utf8(ui.boxes()[0].caption), "Report generator");
+}
+
+std::string ReportLogBytes(const CString& path) {
+  std::string bytes;
+  if (FILE* file = _wfopen(path.GetString(), L"rb")) {
+    std::vector<char> block(1 << 20);
+    size_t n;
+    while ((n = std::fread(block.data(), 1, block.size(), file)) > 0) bytes.append(block.data(), n);
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+// Closed while a long log is read (as soon as the dialog shows, before its scan has got going,
+// and half-way through it): the dialog ends without waiting for the rest of the log, nothing
+// is filled in or saved, and the log is left as it was.
+TEST_F(GeneratorDlgTest, ClosingDuringALongScanStopsItAndLeavesEverythingAsItWas) {
+  // The fixture's first record written 100,000 times after the header: about 50 MB.
+  const std::string fixture = ReportLogBytes(logPath);
+  const size_t headerEnd = fixture.find("\r\n") + 2;
+  const size_t recordEnd = fixture.find("\r\n", headerEnd) + 2;
+  ASSERT_GT(recordEnd, headerEnd + 100);
+  const std::string record = fixture.substr(headerEnd, recordEnd - headerEnd);
+  constexpr size_t kRecords = 100000;
+  std::string bytes = fixture.substr(0, headerEnd);
+  bytes.reserve(headerEnd + kRecords * record.size());
+  for (size_t i = 0; i < kRecords; ++i) bytes += record;
+  const CString longLog = GeneratorOutputFolder() + L"replay_long.csv";
+  FILE* out = _wfopen(longLog.GetString(), L"wb");
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
+  std::fclose(out);
+
+  TheSavedReportFilter().layout = L"Club";
+  TheSavedReportFilter().place = 2;
+  TheSavedReportFilter().firstDay = 240304;
+  struct Case {
+    const char* name;
+    bool midway;    // closed once the scan has read part of the log
+    bool titleBar;  // the window's close box (else the Close button)
+  };
+  for (const Case& c : {Case{"Close at once", false, false}, Case{"the close box half-way", true, true}}) {
+    SCOPED_TRACE(c.name);
+    Dlg dlg(app, outputs, host, longLog);
+    t::UiRecorder ui;
+    int progress = -1;
+    double closeMs = 0;
+    size_t listed = 0;
+    ui.Drive([&](HWND w) {
+      if (c.midway) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (dlg.Generator().Progress() == 0 && std::chrono::steady_clock::now() < until) ::Sleep(1);
+      }
+      progress = dlg.Generator().Progress();
+      EXPECT_FALSE(t::IsVisible(w, Dlg::kShotList));
+      EXPECT_FALSE(t::IsEnabled(w, Dlg::kShooterCombo));
+      const auto start = std::chrono::steady_clock::now();
+      // The close box's WM_CLOSE comes back to the dialog as a posted Cancel.
+      if (c.titleBar) {
+        ::SendMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+      } else {
+        t::Click(w, IDOK);
+      }
+      t::PumpMessages();
+      closeMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      // The dialog has ended itself, its scan already stopped.
+      EXPECT_FALSE(::IsWindowVisible(w));
+      listed = dlg.Generator().Entries().size();
+      t::PumpMessages();  // what the scan had still posted finds the dialog ended
+      return IDABORT;     // not used: the dialog has ended
+    });
+    EXPECT_EQ(dlg.DoModal(nullptr), c.titleBar ? IDCANCEL : IDOK);
+    std::printf("%s: closed at %d/1000 of the log in %.1f ms, %zu of %zu records listed\n", c.name, progress, closeMs,
+                listed, kRecords);
+    if (c.midway) {
+      EXPECT_GT(progress, 0);
+    }
+    EXPECT_LT(progress, 1000);
+    // The scan stopped where it was: most of the log was never listed, and nothing after.
+    EXPECT_LT(listed, kRecords / 2);
+    EXPECT_EQ(dlg.Generator().Entries().size(), listed);
+    EXPECT_LT(dlg.Generator().Progress(), 1000);
+    EXPECT_TRUE(dlg.Generator().Rows().empty());
+    EXPECT_TRUE(ui.boxes().empty());
+    EXPECT_TRUE(ui.saveFiles().empty());
+  }
+  // Nothing was saved over the filter, and the log is as it was.
+  EXPECT_EQ(t::Utf8(TheSavedReportFilter().layout.GetString()), "Club");
+  EXPECT_EQ(TheSavedReportFilter().place, 2);
+  EXPECT_EQ(TheSavedReportFilter().firstDay, 240304);
+  EXPECT_EQ(TheSavedReportFilter().lastDay, 0);
+  EXPECT_TRUE(ReportLogBytes(longLog) == bytes);
+  EXPECT_EQ(_wremove(longLog.GetString()), 0);
 }
 
 // Print: the table page of Ann's shots and the statistics page after it, both offered in the
