@@ -127,6 +127,33 @@ function(vk_own_wine_prefix test prefix)
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "VK_WINE_PREFIX=${prefix}")
 endfunction()
 
+# A test program of many independent cases run as `count` ctest tests, each a share of its cases
+# (gtest's shards): <name> and <name>_2 .. <name>_<count>, with its time-out, locks and
+# environment. A share given a Wine prefix of its own afterwards (vk_own_wine_prefix) runs beside
+# the others. Only for a program that vk_add_test runs without a runner.
+function(vk_shard_test name count)
+  if(NOT TEST ${name})
+    return()
+  endif()
+  get_test_property(${name} TIMEOUT timeout)
+  get_test_property(${name} RESOURCE_LOCK locks)
+  get_test_property(${name} ENVIRONMENT environment)
+  get_test_property(${name} WORKING_DIRECTORY dir)
+  if(NOT environment)
+    set(environment)
+  endif()
+  foreach(i RANGE 2 ${count})
+    math(EXPR index "${i} - 1")
+    add_test(NAME ${name}_${i} COMMAND ${name} WORKING_DIRECTORY ${dir})
+    set(share ${environment} GTEST_TOTAL_SHARDS=${count} GTEST_SHARD_INDEX=${index})
+    set_tests_properties(${name}_${i} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${share}")
+    if(locks)
+      set_tests_properties(${name}_${i} PROPERTIES RESOURCE_LOCK "${locks}")
+    endif()
+  endforeach()
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "GTEST_TOTAL_SHARDS=${count}" "GTEST_SHARD_INDEX=0")
+endfunction()
+
 function(vk_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;RUNNER;INCLUDES" ${ARGN})
   if(VK_BENCH)

@@ -59,11 +59,26 @@ inline std::string ReadFileBytes(const std::wstring& path) {
   return bytes;
 }
 
+// A file's last write time and size, asked without opening it (zeros while it is missing). VK2
+// saves a file by moving a new copy over it, which Wine refuses while anyone holds the file open:
+// a wait for such a save watches this, and reads the file only once it has changed.
+inline std::pair<ULONGLONG, ULONGLONG> FileStamp(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA d{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &d)) return {0, 0};
+  return {(static_cast<ULONGLONG>(d.ftLastWriteTime.dwHighDateTime) << 32) | d.ftLastWriteTime.dwLowDateTime,
+          (static_cast<ULONGLONG>(d.nFileSizeHigh) << 32) | d.nFileSizeLow};
+}
+
 // An install folder named `name` beside the driver: VK2.exe, its libraries, the real engine with
 // the emulated unit's driver library, and the shipped content.
 inline std::wstring MakeUnitInstall(const std::wstring& name) {
   const std::wstring bin = BinFolder();
-  const std::wstring dir = ProgramFolder() + name + L"\\";
+  // A share of a program's cases run in a Wine prefix of its own (VK_WINE_PREFIX) runs beside
+  // the others: its VK2 must not be copied over, nor its unit's memories and logs shared.
+  wchar_t prefix[64] = L"";
+  const DWORD n = GetEnvironmentVariableW(L"VK_WINE_PREFIX", prefix, 64);
+  const std::wstring own = n > 0 && n < 64 ? L"-" + std::wstring(prefix) : L"";
+  const std::wstring dir = ProgramFolder() + name + own + L"\\";
   CreateDirectoryW(dir.c_str(), nullptr);
   for (const wchar_t* f :
        {L"VK2.exe", L"Textor32.dll", L"VKGraph.dll", L"Trajex.dll", L"velkora.ccc", L"velkora.car", L"vksound.wav",

@@ -83,14 +83,17 @@ class Vk2SetupDialogs : public ::testing::Test {
 // the gun's alignment through the frame and saves the users file.
 TEST_F(Vk2SetupDialogs, MuzzleAlignmentOpensFromItsCommandAndOkSavesTheUsersFile) {
   Start("demonstration.wdf", "244\t1\r\n");
-  const std::string before = vk2drive::ReadFileBytes(vk2drive::DataFolder() + L"velkora.usf");
+  const std::wstring usf = vk2drive::DataFolder() + L"velkora.usf";
+  const std::string before = vk2drive::ReadFileBytes(usf);
+  const auto stamp = vk2drive::FileStamp(usf);
   ASSERT_TRUE(PostMessageW(vk2.window, WM_COMMAND, 32867, 0));
   ASSERT_TRUE(WaitFor([&] { return !Dialogs().empty(); }, 30000)) << vk2.Boxes();
   EXPECT_EQ(Dialogs(), std::vector<std::string>{"244"});
   EXPECT_NE(vk2.Boxes().find("Muzzle alignment - Ann, Miroku"), std::string::npos) << vk2.Boxes();
-  ASSERT_TRUE(
-      WaitFor([&] { return vk2drive::ReadFileBytes(vk2drive::DataFolder() + L"velkora.usf") != before; }, 30000));
-  const std::string after = vk2drive::ReadFileBytes(vk2drive::DataFolder() + L"velkora.usf");
+  // Not read while the save may be under way: a reader holding it open makes the save fail.
+  ASSERT_TRUE(WaitFor([&] { return vk2drive::FileStamp(usf) != stamp; }, 30000)) << vk2.Boxes();
+  const std::string after = vk2drive::ReadFileBytes(usf);
+  EXPECT_NE(after, before);
   EXPECT_EQ(UsersValue(after, "Muzzle adjustment X"), "0.012500") << after;
   EXPECT_EQ(UsersValue(after, "Muzzle adjustment Y"), "-0.007500") << after;
   EXPECT_EQ(vk2.End(), 1u);  // the frame's normal end
@@ -129,8 +132,10 @@ TEST_F(Vk2SetupDialogs, ThePreferredDistanceDialogOpensFromTheAnchorDialog) {
 TEST_F(Vk2SetupDialogs, LaserAdjustmentOpensTheFullDialogWhoseOkSavesThePositions) {
   Start("demonstration.wdf", "302\t1001\r\n300\t1378=Mark B\t1\r\n");
   const std::wstring hpa = vk2drive::DataFolder() + L"velkora.hpa";
+  const auto stamp = vk2drive::FileStamp(hpa);
   ASSERT_TRUE(PostMessageW(vk2.window, WM_COMMAND, 32944, 0));
-  ASSERT_TRUE(WaitFor([&] { return vk2drive::ReadFileBytes(hpa).find(",Mark B\r\r\n") != std::string::npos; }, 30000))
+  ASSERT_TRUE(WaitFor([&] { return vk2drive::FileStamp(hpa) != stamp; }, 30000)) << vk2.Boxes();
+  ASSERT_NE(vk2drive::ReadFileBytes(hpa).find(",Mark B\r\r\n"), std::string::npos)
       << vk2.Boxes() << vk2drive::ReadFileBytes(hpa);
   EXPECT_EQ(Dialogs(), (std::vector<std::string>{"302", "300"}));
   EXPECT_NE(vk2.Boxes().find("Laser start position"), std::string::npos) << vk2.Boxes();
