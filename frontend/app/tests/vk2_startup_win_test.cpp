@@ -745,7 +745,8 @@ TEST(Vk2Startup, AFirstStartWhoseRoomIsCancelledEndsWritingNothing) {
 // below 40, a version-3 set-up) answers the read with 140: the start-up then sets the version-3
 // environment, unless "AutoUpgradeFirmware" is above 0, where 140 only lets the program go on. A
 // unit of the newer protocol answers otherwise and takes no version-3 environment. The test
-// server's "unit" says what the start-up did; the program comes up without a box either way.
+// server's "unit" says what the start-up did (the servos are exercised once the unit's calibration
+// image was kept); the program comes up without a box either way.
 TEST(Vk2Startup, AVersion3UnitsCalibrationAnswer140LeadsToTheVersion3Environment) {
   WSADATA wsa;
   ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &wsa), 0);
@@ -753,11 +754,11 @@ TEST(Vk2Startup, AVersion3UnitsCalibrationAnswer140LeadsToTheVersion3Environment
     const char* name;
     const wchar_t* unit;
     const char* settings;
-    const char* report;  // the report's start, firmware to the version-3 environment
+    const char* report;  // the firmware, the calibration's answer, the version-3 environment's
   } cases[] = {
-      {"version-3 unit", L"set firmware 35", "", "open=1 firmware=35 calibration=140 v3=0 "},
+      {"version-3 unit", L"set firmware 35", "", "open=1 firmware=35 calibration=140 v3=0 exercised=1"},
       {"version-3 unit, firmware upgraded by itself", L"set firmware 35", "AutoUpgradeFirmware=1\r\n",
-       "open=1 firmware=35 calibration=140 v3=-1 "},
+       "open=1 firmware=35 calibration=140 v3=-1 exercised=1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -772,7 +773,9 @@ TEST(Vk2Startup, AVersion3UnitsCalibrationAnswer140LeadsToTheVersion3Environment
     ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
     const std::string report = vk2.Serve("unit\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
     std::printf("%s: %s", c.name, report.c_str());
-    EXPECT_EQ(report.rfind(c.report, 0), 0u) << report;
+    EXPECT_EQ(report.rfind(std::string(c.report) + "\n", 0), 0u) << report;
+    // The unit's calibration image was kept before the servos were exercised.
+    EXPECT_NE(GetFileAttributesW((DataFolder() + L"simcal123.vkm").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(vk2.Boxes(), "");
     EXPECT_EQ(vk2.End(), 1u);
   }
@@ -788,7 +791,7 @@ TEST(Vk2Startup, AVersion3UnitsCalibrationAnswer140LeadsToTheVersion3Environment
   const std::string report =
       newer.Serve("unit\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
   std::printf("version-4 unit: %s", report.c_str());
-  EXPECT_EQ(report.rfind("open=1 firmware=45 calibration=0 v3=-1 ", 0), 0u) << report;
+  EXPECT_EQ(report.rfind("open=1 firmware=45 calibration=0 v3=-1 exercised=1\n", 0), 0u) << report;
   newer.End();
   WSACleanup();
 }

@@ -403,7 +403,9 @@ LayoutEngine* CMainFrame::UnitLayoutEngine() {
   // Without the open unit there is no room to fit and no laser to correct; the room stands are
   // placed when a target first needs them.
   if (!m_views.IsSimulatorOpen()) return nullptr;
-  if (!unitLayoutEngine) unitLayoutEngine = std::make_unique<VKGraphLayoutEngine>(m_views.mainView.Engine(), m_hWnd);
+  // The binding that opened the unit: only it knows the unit's serial, under which the unit's
+  // laser positions are saved and read (the engine's other calls are the process's anyway).
+  if (!unitLayoutEngine) unitLayoutEngine = std::make_unique<VKGraphLayoutEngine>(m_views.SimulatorBinding(), m_hWnd);
   return unitLayoutEngine.get();
 }
 
