@@ -395,7 +395,8 @@ TEST_F(Vk2TwoMonitors, TheFirstTimePageSaysTheDesktopIsNotExtendedAndOkOpensTheO
   ASSERT_TRUE(vk2.Start(install));
   ASSERT_TRUE(vk2.WaitUntilReady());
   HWND page = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (page = vk2drive::ShownDialogOf(vk2.window, L"Projector")) != nullptr; }, 60000, 50));
+  ASSERT_TRUE(
+      WaitFor([&] { return (page = vk2drive::ShownDialogOf(vk2.window, L"Projector")) != nullptr; }, 60000, 50));
   HWND text = GetDlgItem(page, 1727), box = GetDlgItem(page, 1444);
   ASSERT_NE(text, nullptr);
   ASSERT_NE(box, nullptr);
@@ -409,8 +410,8 @@ TEST_F(Vk2TwoMonitors, TheFirstTimePageSaysTheDesktopIsNotExtendedAndOkOpensTheO
   SendMessageTimeoutW(box, BM_SETCHECK, BST_CHECKED, 0, SMTO_ABORTIFHUNG, 10000, &ignored);
   PostMessageW(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   HWND options = nullptr;
-  ASSERT_TRUE(WaitFor(
-      [&] { return (options = vk2drive::ShownDialogOf(vk2.window, L"Projector options")) != nullptr; }, 60000, 50))
+  ASSERT_TRUE(WaitFor([&] { return (options = vk2drive::ShownDialogOf(vk2.window, L"Projector options")) != nullptr; },
+                      60000, 50))
       << "the projector options follow OK";
   EXPECT_FALSE(IsWindow(page) && IsWindowVisible(page));
   PostMessageW(options, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);

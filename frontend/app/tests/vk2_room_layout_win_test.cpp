@@ -240,9 +240,7 @@ TEST_F(Vk2RoomLayout, TheAlignmentsPointsAreSavedForTheUnitsSerial) {
     double x = 0, y = 0;
     int cx = -2, cy = -2;
     ASSERT_TRUE(WaitFor(
-        [&] {
-          return AlignmentLine(vk2drive::WindowTextOf(position), &x, &y, &cx, &cy) && cx == wantX && cy == wantY;
-        },
+        [&] { return AlignmentLine(vk2drive::WindowTextOf(position), &x, &y, &cx, &cy) && cx == wantX && cy == wantY; },
         30000, 20))
         << vk2drive::WindowTextOf(position);
     ASSERT_TRUE(WaitFor([&] { return BothHeadsDetect(vk2.UnitLog(), from); }, 30000, 20)) << vk2.Unit("log");
@@ -259,9 +257,9 @@ TEST_F(Vk2RoomLayout, TheAlignmentsPointsAreSavedForTheUnitsSerial) {
   // After the last cell the lasers show the centre.
   double x = 0, y = 0;
   int cx = 0, cy = 0;
-  EXPECT_TRUE(WaitFor(
-      [&] { return AlignmentLine(vk2drive::WindowTextOf(position), &x, &y, &cx, &cy) && cx == 64 && cy == 64; },
-      30000, 20));
+  EXPECT_TRUE(
+      WaitFor([&] { return AlignmentLine(vk2drive::WindowTextOf(position), &x, &y, &cx, &cy) && cx == 64 && cy == 64; },
+              30000, 20));
   EXPECT_NE(vk2drive::WindowTextOf(GetDlgItem(alignment, 1686)).find("Distance.X="), std::string::npos);
   PostMessageW(alignment, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(alignment) || !IsWindowVisible(alignment); }, 30000, 50));
@@ -272,8 +270,8 @@ TEST_F(Vk2RoomLayout, TheAlignmentsPointsAreSavedForTheUnitsSerial) {
 
   // "<n>.<serial>=x,y,kind,...": the unit's sixteen points in the cells' order.
   std::string file;
-  ASSERT_TRUE(WaitFor([&] { return (file = vk2drive::ReadFileBytes(pointsFile)).find("16.4217=") != std::string::npos; },
-                      10000, 50))
+  ASSERT_TRUE(WaitFor(
+      [&] { return (file = vk2drive::ReadFileBytes(pointsFile)).find("16.4217=") != std::string::npos; }, 10000, 50))
       << file;
   for (int n = 1; n <= 16; ++n) {
     SCOPED_TRACE(n);

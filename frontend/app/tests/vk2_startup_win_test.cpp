@@ -771,7 +771,8 @@ TEST(Vk2Startup, AVersion3UnitsCalibrationAnswer140LeadsToTheVersion3Environment
     SetEnvironmentVariableW(L"SIMUNIT_COMMANDS", nullptr);
     ASSERT_TRUE(started);
     ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
-    const std::string report = vk2.Serve("unit\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
+    const std::string report =
+        vk2.Serve("unit\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
     std::printf("%s: %s", c.name, report.c_str());
     EXPECT_EQ(report.rfind(std::string(c.report) + "\n", 0), 0u) << report;
     // The unit's calibration image was kept before the servos were exercised.
