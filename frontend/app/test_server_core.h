@@ -18,6 +18,7 @@ enum TestServerCode : int {
   kTestStatus = 4,
   kTestCommand = 5,
   kTestProjector = 6,
+  kTestUnit = 7,
 };
 inline constexpr std::uint16_t kDefaultTestServerPort = 7610;
 inline constexpr std::size_t kTestLineCapacity = 256;

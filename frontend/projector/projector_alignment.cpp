@@ -63,6 +63,7 @@ void ProjectorAlignmentCore::PointAt(int cx, int cy, int mode) {
   m_laser.y = static_cast<float>(p.y);
   m_laser.laserMode = 1;
   m_laser.flags = static_cast<std::uint16_t>(mode);
+  m_laser.options = 1;  // shots detected at the point: without it the unit reports none
   GraphView& view = m_owner.SimulatorView();
   for (int head = 1; head <= Heads(); ++head) {
     m_laser.head = static_cast<std::uint16_t>(head);

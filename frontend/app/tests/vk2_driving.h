@@ -258,6 +258,31 @@ inline HWND ChildById(HWND frame, int id) {
   return find.found;
 }
 
+// A dialog of VK2's process shown now with that caption (VK2 runs its own dialogs), or null.
+inline HWND ShownDialogOf(HWND frame, const std::wstring& caption) {
+  struct Find {
+    DWORD process;
+    const std::wstring* caption;
+    HWND found;
+  } find{0, &caption, nullptr};
+  GetWindowThreadProcessId(frame, &find.process);
+  EnumWindows(
+      [](HWND w, LPARAM p) WINAPI -> BOOL {
+        auto* f = reinterpret_cast<Find*>(p);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        wchar_t name[16] = L"", text[128] = L"";
+        GetClassNameW(w, name, 16);
+        GetWindowTextW(w, text, 128);
+        if (owner != f->process || !IsWindowVisible(w) || std::wstring(name) != L"#32770" || *f->caption != text)
+          return TRUE;
+        f->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
 // The main frame's status bar is a multi-pane superclass of the common control.
 inline HWND StatusBarOf(HWND frame) {
   HWND bar = FindWindowExW(frame, nullptr, L"VkMultiPaneStatusBar", nullptr);
@@ -314,7 +339,7 @@ class Vk2Process {
     if (server == 0 || control == 0 || server == control) return false;
     const std::wstring log = install + L"ui.log";
     DeleteFileW(log.c_str());
-    SetEnvironmentVariableW(L"VK_UI_LOG", log.c_str());
+    if (!ownDialogs) SetEnvironmentVariableW(L"VK_UI_LOG", log.c_str());
     SetEnvironmentVariableW(L"VK2_TEST_SERVER", std::to_wstring(server).c_str());
     SetEnvironmentVariableW(L"SIMUNIT_CONTROL_PORT", std::to_wstring(control).c_str());
     if (!answers.empty()) SetEnvironmentVariableW(L"VK_UI_ANSWERS", answers.c_str());
@@ -415,6 +440,9 @@ class Vk2Process {
 
   unsigned short server = 0, control = 0;
   HWND window = nullptr;
+  // VK2's dialogs and boxes run as they would for a user (none logged nor answered): the test
+  // finds them from outside and presses their buttons. A box nobody presses keeps VK2 waiting.
+  bool ownDialogs = false;
   // A file of answers for VK2's dialogs (VK_UI_ANSWERS: "<template>\t<control>=<text>\t<button>"
   // a line), given to the next Start; none when empty.
   std::wstring answers;

@@ -367,4 +367,59 @@ TEST_F(Vk2TwoMonitors, TheShootersClaysFlyAndBreakOnTheSecondMonitor) {
   EXPECT_EQ(vk2.Boxes(), "");
 }
 
+// A text of a section of VK2's message file ("<Projector>"), as the file has it.
+std::string SectionMessage(const std::wstring& install, const std::string& section, int number) {
+  const std::string file = vk2drive::ReadFileBytes(install + L"Messages\\vkeng.cmf");
+  const size_t from = file.find("\n" + section);
+  if (from == std::string::npos) return "";
+  const size_t end = file.find("\n<", from + 1);
+  const std::string key = "\n" + std::to_string(number) + "=";
+  const size_t at = file.find(key, from);
+  if (at == std::string::npos || (end != std::string::npos && at > end)) return "";
+  std::string text = file.substr(at + key.size(), file.find('\n', at + key.size()) - at - key.size());
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  return text;
+}
+
+// On the first start the projector's first-time page comes after the window: Wine lists one
+// adapter per monitor, so the second monitor is found but only one active monitor is counted on
+// the first adapter, and the page says the desktop is not extended (305). OK with "Don't show this
+// again" ticked opens the projector options; the page is not shown again ("ProjectionSetup" 1).
+TEST_F(Vk2TwoMonitors, TheFirstTimePageSaysTheDesktopIsNotExtendedAndOkOpensTheOptions) {
+  ASSERT_EQ(Monitors().rects.size(), 2u) << "the runner's display has two monitors";
+  std::string ini = kMonitorsIni;
+  ini.replace(ini.find("ProjectionSetup=1"), 17, "ProjectionSetup=0");
+  ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", ini}, {L"velkora.usf", kMonitorsUsers}}));
+  vk2.ownDialogs = true;  // the page is read and answered from here, as a user would
+  const std::wstring install = vk2drive::MakeUnitInstall(L"monitors");
+  ASSERT_TRUE(vk2.Start(install));
+  ASSERT_TRUE(vk2.WaitUntilReady());
+  HWND page = nullptr;
+  ASSERT_TRUE(
+      WaitFor([&] { return (page = vk2drive::ShownDialogOf(vk2.window, L"Projector")) != nullptr; }, 60000, 50));
+  HWND text = GetDlgItem(page, 1727), box = GetDlgItem(page, 1444);
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(box, nullptr);
+  const std::string shown = vk2drive::WindowTextOf(text);
+  EXPECT_EQ(shown, SectionMessage(install, "<Projector>", 305));
+  EXPECT_NE(shown, SectionMessage(install, "<Projector>", 304));
+  EXPECT_FALSE(shown.empty());
+  EXPECT_FALSE(IsWindowEnabled(vk2.window)) << "the page is modal over the window";
+
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(box, BM_SETCHECK, BST_CHECKED, 0, SMTO_ABORTIFHUNG, 10000, &ignored);
+  PostMessageW(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  HWND options = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (options = vk2drive::ShownDialogOf(vk2.window, L"Projector options")) != nullptr; },
+                      60000, 50))
+      << "the projector options follow OK";
+  EXPECT_FALSE(IsWindow(page) && IsWindowVisible(page));
+  PostMessageW(options, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(options) || !IsWindowVisible(options); }, 30000, 50));
+  ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(vk2.window) != FALSE; }, 30000, 50));
+  vk2.End();
+  const std::string written = vk2drive::ReadFileBytes(vk2drive::DataFolder() + L"velkora.ini");
+  EXPECT_NE(written.find("ProjectionSetup=1"), std::string::npos) << written;
+}
+
 }  // namespace

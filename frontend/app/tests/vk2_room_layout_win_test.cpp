@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -184,6 +187,107 @@ TEST_F(Vk2RoomLayout, TheProjectorOptionsOpenTheCalibrationsAndTheAlignment) {
   EXPECT_LT(log.rfind("dialog\tProjector calibration\t\t325"), alignment);
   ASSERT_TRUE(WaitFor([&] { return !CommandsOf(vk2.UnitLog(), {0x01, 0x02}).empty(); }, 20000)) << vk2.Unit("log");
   EXPECT_EQ(vk2.End(), 1u);
+}
+
+// The laser point a text of the alignment's position line names ("Laser: x,y  Screen: ...
+// Cell: cx,cy"), and its cell; false when the text is not such a line.
+bool AlignmentLine(const std::string& text, double* x, double* y, int* cx, int* cy) {
+  return std::sscanf(text.c_str(), "Laser: %lf,%lf", x, y) == 2 && text.find("Cell: ") != std::string::npos &&
+         std::sscanf(text.c_str() + text.find("Cell: "), "Cell: %d,%d", cx, cy) == 2;
+}
+
+// Whether the unit's motion control (0x0a) sent last from `from` on lets both heads report shots.
+bool BothHeadsDetect(const std::vector<std::string>& log, size_t from) {
+  int flags = -1;
+  for (size_t i = from; i < log.size(); ++i) {
+    const vk2drive::UnitCommand c = vk2drive::ParseUnitCommand(log[i]);
+    if (c.type == 0x0a && !c.payload.empty()) flags = c.payload[0];
+  }
+  return flags >= 0 && (flags & 3) == 3;
+}
+
+// The alignment reached as a user reaches it (Settings, Projector options, Alignment...), run on
+// the unit VK2 opened: Start, and for each of the 16 cells the unit's two heads report the shot at
+// the laser point once their move has ended. Each cell gives a row; OK, then OK of the options,
+// saves the sixteen points in "velkora.hpa" under the unit's serial, at the cells' laser points.
+TEST_F(Vk2RoomLayout, TheAlignmentsPointsAreSavedForTheUnitsSerial) {
+  ASSERT_TRUE(vk2drive::FillDataFolder(
+      {{L"velkora.ini", std::string(kRoomIni) + "ProjectionSetup=1\r\n"}, {L"velkora.usf", kRoomUsers}}));
+  const std::wstring install = vk2drive::MakeUnitInstall(L"projectoralignment");
+  vk2.ownDialogs = true;  // the dialogs stay up while the unit's shots come
+  SetEnvironmentVariableW(L"SIMUNIT_COMMANDS", L"set serial VK004217");  // the unit VK2 opens
+  const bool started = vk2.Start(install);
+  SetEnvironmentVariableW(L"SIMUNIT_COMMANDS", nullptr);
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(vk2.WaitUntilReady());
+  ASSERT_TRUE(PostMessageW(vk2.window, WM_COMMAND, MAKEWPARAM(32950, 0), 0));
+  HWND options = nullptr, alignment = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (options = vk2drive::ShownDialogOf(vk2.window, L"Projector options")) != nullptr; },
+                      30000, 50));
+  PostMessageW(options, WM_COMMAND, MAKEWPARAM(41403, BN_CLICKED), 0);
+  ASSERT_TRUE(WaitFor(
+      [&] { return (alignment = vk2drive::ShownDialogOf(vk2.window, L"Projector alignment")) != nullptr; }, 30000, 50));
+  HWND position = GetDlgItem(alignment, 1685), list = GetDlgItem(alignment, 1651);
+  ASSERT_NE(position, nullptr);
+  ASSERT_NE(list, nullptr);
+
+  size_t from = vk2.UnitLog().size();
+  PostMessageW(alignment, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), 0);
+  std::vector<std::pair<double, double>> points;
+  for (int cell = 0; cell < 16; ++cell) {
+    SCOPED_TRACE(cell);
+    const int wantX = 32 * ((cell & 4) != 0 ? 3 - (cell & 3) : (cell & 3)) + 16, wantY = 32 * (cell / 4) + 16;
+    double x = 0, y = 0;
+    int cx = -2, cy = -2;
+    ASSERT_TRUE(WaitFor(
+        [&] { return AlignmentLine(vk2drive::WindowTextOf(position), &x, &y, &cx, &cy) && cx == wantX && cy == wantY; },
+        30000, 20))
+        << vk2drive::WindowTextOf(position);
+    ASSERT_TRUE(WaitFor([&] { return BothHeadsDetect(vk2.UnitLog(), from); }, 30000, 20)) << vk2.Unit("log");
+    Sleep(600);  // past the shots' guard after the cell was shown
+    from = vk2.UnitLog().size();
+    points.emplace_back(x, y);
+    const LRESULT rows = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    EXPECT_EQ(rows, cell);
+    ASSERT_EQ(vk2.Unit("spot 1 xy 356 292"), "ok\n.\n");
+    ASSERT_EQ(vk2.Unit("spot 2 xy 640 480"), "ok\n.\n");
+    ASSERT_TRUE(WaitFor([&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == rows + 1; }, 30000, 20))
+        << vk2drive::WindowTextOf(GetDlgItem(alignment, 1686));
+  }
+  // After the last cell the lasers show the centre.
+  double x = 0, y = 0;
+  int cx = 0, cy = 0;
+  EXPECT_TRUE(
+      WaitFor([&] { return AlignmentLine(vk2drive::WindowTextOf(position), &x, &y, &cx, &cy) && cx == 64 && cy == 64; },
+              30000, 20));
+  EXPECT_NE(vk2drive::WindowTextOf(GetDlgItem(alignment, 1686)).find("Distance.X="), std::string::npos);
+  PostMessageW(alignment, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(alignment) || !IsWindowVisible(alignment); }, 30000, 50));
+  const std::wstring pointsFile = vk2drive::DataFolder() + L"velkora.hpa";
+  EXPECT_EQ(vk2drive::ReadFileBytes(pointsFile).find("4217="), std::string::npos) << "saved only by the options' OK";
+  PostMessageW(options, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(options) || !IsWindowVisible(options); }, 30000, 50));
+
+  // "<n>.<serial>=x,y,kind,...": the unit's sixteen points in the cells' order.
+  std::string file;
+  ASSERT_TRUE(WaitFor(
+      [&] { return (file = vk2drive::ReadFileBytes(pointsFile)).find("16.4217=") != std::string::npos; }, 10000, 50))
+      << file;
+  for (int n = 1; n <= 16; ++n) {
+    SCOPED_TRACE(n);
+    const std::string key = "\n" + std::to_string(n) + ".4217=";
+    size_t at = (n == 1 ? file.find(std::to_string(n) + ".4217=") : file.find(key));
+    ASSERT_NE(at, std::string::npos) << file;
+    at = file.find('=', at) + 1;
+    double fx = 0, fy = 0;
+    int kind = 0;
+    ASSERT_EQ(std::sscanf(file.c_str() + at, "%lf,%lf,%d", &fx, &fy, &kind), 3) << file.substr(at, 80);
+    EXPECT_NEAR(fx, points[static_cast<size_t>(n - 1)].first, 1e-3);
+    EXPECT_NEAR(fy, points[static_cast<size_t>(n - 1)].second, 1e-3);
+    EXPECT_EQ(kind, 1);
+  }
+  EXPECT_EQ(file.find("17.4217="), std::string::npos);
+  vk2.End();
 }
 
 }  // namespace

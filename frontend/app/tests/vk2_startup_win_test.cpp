@@ -741,4 +741,60 @@ TEST(Vk2Startup, AFirstStartWhoseRoomIsCancelledEndsWritingNothing) {
   EXPECT_FALSE(Exists(DataFolder() + L"velkora.ini"));
 }
 
+// The unit's calibration is read as the window is made. A unit of the older protocol (firmware
+// below 40, a version-3 set-up) answers the read with 140: the start-up then sets the version-3
+// environment, unless "AutoUpgradeFirmware" is above 0, where 140 only lets the program go on. A
+// unit of the newer protocol answers otherwise and takes no version-3 environment. The test
+// server's "unit" says what the start-up did (the servos are exercised once the unit's calibration
+// image was kept); the program comes up without a box either way.
+TEST(Vk2Startup, AVersion3UnitsCalibrationAnswer140LeadsToTheVersion3Environment) {
+  WSADATA wsa;
+  ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &wsa), 0);
+  struct Case {
+    const char* name;
+    const wchar_t* unit;
+    const char* settings;
+    const char* report;  // the firmware, the calibration's answer, the version-3 environment's
+  } cases[] = {
+      {"version-3 unit", L"set firmware 35", "", "open=1 firmware=35 calibration=140 v3=0 exercised=1"},
+      {"version-3 unit, firmware upgraded by itself", L"set firmware 35", "AutoUpgradeFirmware=1\r\n",
+       "open=1 firmware=35 calibration=140 v3=-1 exercised=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(vk2drive::FillDataFolder(
+        {{L"velkora.ini", kBaseIni + "SuppressWarnings=1\r\nSoftwareRendering=0\r\n" + c.settings},
+         {L"velkora.usf", kUsers}}));
+    vk2drive::Vk2Process vk2;
+    SetEnvironmentVariableW(L"SIMUNIT_COMMANDS", c.unit);
+    const bool started = vk2.Start(vk2drive::MakeUnitInstall(L"version3"));
+    SetEnvironmentVariableW(L"SIMUNIT_COMMANDS", nullptr);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+    const std::string report =
+        vk2.Serve("unit\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
+    std::printf("%s: %s", c.name, report.c_str());
+    EXPECT_EQ(report.rfind(std::string(c.report) + "\n", 0), 0u) << report;
+    // The unit's calibration image was kept before the servos were exercised.
+    EXPECT_NE(GetFileAttributesW((DataFolder() + L"simcal123.vkm").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(vk2.Boxes(), "");
+    EXPECT_EQ(vk2.End(), 1u);
+  }
+  // The newer protocol's unit: its read answers otherwise, no version-3 environment.
+  ASSERT_TRUE(vk2drive::FillDataFolder(
+      {{L"velkora.ini", kBaseIni + "SuppressWarnings=1\r\nSoftwareRendering=0\r\n"}, {L"velkora.usf", kUsers}}));
+  vk2drive::Vk2Process newer;
+  SetEnvironmentVariableW(L"SIMUNIT_COMMANDS", L"calibration seed");
+  const bool started = newer.Start(vk2drive::MakeUnitInstall(L"version4"));
+  SetEnvironmentVariableW(L"SIMUNIT_COMMANDS", nullptr);
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(newer.WaitUntilReady()) << newer.Boxes();
+  const std::string report =
+      newer.Serve("unit\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
+  std::printf("version-4 unit: %s", report.c_str());
+  EXPECT_EQ(report.rfind("open=1 firmware=45 calibration=0 v3=-1 exercised=1\n", 0), 0u) << report;
+  newer.End();
+  WSACleanup();
+}
+
 }  // namespace

@@ -399,11 +399,29 @@ void CMainFrame::OnTrapDetails() {
   dlg.DoModal(m_hWnd);
 }
 
+namespace {
+
+// The main view's engine calls, with the serial of the binding that opened the unit: only that
+// one knows it, and the unit's laser positions are saved and read under it.
+class FrameUnitLayoutEngine final : public VKGraphLayoutEngine {
+ public:
+  FrameUnitLayoutEngine(CVKGraphFunc& engine, CVKGraphFunc& unit, void* owner)
+      : VKGraphLayoutEngine(engine, owner), m_unit(unit) {}
+  std::uint32_t GetUnitSerialNumber() override { return m_unit.GetUnitSerialNumber(); }
+
+ private:
+  CVKGraphFunc& m_unit;
+};
+
+}  // namespace
+
 LayoutEngine* CMainFrame::UnitLayoutEngine() {
   // Without the open unit there is no room to fit and no laser to correct; the room stands are
   // placed when a target first needs them.
   if (!m_views.IsSimulatorOpen()) return nullptr;
-  if (!unitLayoutEngine) unitLayoutEngine = std::make_unique<VKGraphLayoutEngine>(m_views.mainView.Engine(), m_hWnd);
+  if (!unitLayoutEngine)
+    unitLayoutEngine =
+        std::make_unique<FrameUnitLayoutEngine>(m_views.mainView.Engine(), m_views.SimulatorBinding(), m_hWnd);
   return unitLayoutEngine.get();
 }
 

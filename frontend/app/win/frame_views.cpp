@@ -48,7 +48,9 @@ int FrameViews::SaveCalibrationImage(bool force) { return m_engine.SaveCalibrati
 // The simulator view has no window: the main view, whose binding reaches the same unit, runs the
 // exercise (its end is posted to the frame).
 void FrameViews::ExerciseServos(int mode, int timeout) {
-  if (m_open) mainView.ExerciseServos(mode, static_cast<unsigned>(timeout));
+  if (!m_open) return;
+  mainView.ExerciseServos(mode, static_cast<unsigned>(timeout));
+  ++servosExercised;
 }
 
 // The unit's calibration through the simulator view's binding; the engine's error is the frame's
@@ -58,6 +60,7 @@ int FrameViews::ReadCalibration() {
   if (!m_open) return 0;
   const std::uint16_t error = m_engine.SimReadCalibration(nullptr, 0);
   if (error == 0) m_engine.SetSimValues(false);
+  calibrationRead = error;
   return error;
 }
 
@@ -72,7 +75,7 @@ int FrameViews::SetEnvironment(View view, CGunDetails* gun, double eyeHeight) {
   return m_engine.Environment(&m_app->GetEnvironmentRecord(), m_app->targetTable);
 }
 
-int FrameViews::SetV3Environment(int) { return mainView.SetV3Environment(false); }
+int FrameViews::SetV3Environment(int) { return v3Environment = mainView.SetV3Environment(false); }
 
 int FrameViews::ReadSimulatorCalibration() {
   int error = 0;

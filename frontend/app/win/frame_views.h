@@ -47,6 +47,10 @@ class FrameViews : public FrameViewsPort {
   int SetEnvironment(View view, CGunDetails* gun, double eyeHeight) override;
   int SetV3Environment(int flags) override;
   int ReadSimulatorCalibration() override;
+  // The unit's calibration as the start-up read it (-1 before), and the version-3 environment's
+  // engine answer (-1 when it was never set).
+  int calibrationRead = -1, v3Environment = -1;
+  int servosExercised = 0;  // exercises run on the unit
   bool LoadWorld(const CString& path, int flags) override;
   std::uint16_t Project(int trap, ProjectRecord& record) override;
   void DisplayOffsets(float& horizontal, float& wall) override;

@@ -393,6 +393,7 @@ void CMainFrame::StartTestServer() {
   testServer->AddCommand(1, "status", m_hWnd, kTestStatus, 0);
   testServer->AddCommand(1, "command", m_hWnd, kTestCommand, 0);
   testServer->AddCommand(1, "projector", m_hWnd, kTestProjector, 0);
+  testServer->AddCommand(1, "unit", m_hWnd, kTestUnit, 0);
 }
 
 LRESULT CMainFrame::OnTestServerCommand(WPARAM code, LPARAM lParam) {

@@ -448,6 +448,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
     if (arguments.size() == 1 && arguments[0] == "pane") return ReportProjectorPane(*this, App().installFolder);
     return arguments.empty() ? m_projectorWindow.Report(App().installFolder) : m_arcade.AimReport(arguments);
   }
+  std::string UnitReport() override;  // win/frame_unit_report.cpp
   // MainFormFrame: each named operation is recorded; those of parts not built yet do nothing.
   void OnAddUser() override;
   void OnManageUsers(int mode) override;

@@ -336,6 +336,9 @@ void CTestServer::HandleCommand(const TestRequestBlock& block) {
     case kTestProjector:
       SendText(connection, m_host->ProjectorReport(block.arguments) + "\n.\n");
       return;
+    case kTestUnit:
+      SendText(connection, m_host->UnitReport() + "\n.\n");
+      return;
     case kTestCommand: {
       std::optional<long> id = ParseCommandId(block.arguments);
       if (!id || !IsDrivableCommand(*id)) {

@@ -35,6 +35,8 @@ class TestServerHost {
   // The projector window as a test reads it: its state and a painted copy's pixels; with
   // arguments, what they ask of the arcade menu on it.
   virtual std::string ProjectorReport(const std::vector<std::string>& arguments) = 0;
+  // What the start-up did with the unit: its calibration's read and the environment it took.
+  virtual std::string UnitReport() = 0;
 };
 
 class CTestServer {

@@ -105,6 +105,7 @@ TEST(ProjectorAlignment, PointAtSendsBothHeadsToTheCellOfTheRectangle) {
     EXPECT_FLOAT_EQ(t[i].y, 0.406640625f);
     EXPECT_EQ(t[i].head, i + 1);
     EXPECT_EQ(t[i].flags, 2);
+    EXPECT_EQ(t[i].options, 1) << "the unit detects the shots at the point";
   }
   EXPECT_EQ(b.window.texts.back(), CString(L"Laser: -0.890625,0.406641  Screen: 0,0  Cell: 16,16"));
   // The centre on opening.
