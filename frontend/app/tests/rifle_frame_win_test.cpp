@@ -286,7 +286,8 @@ TEST(RifleTargetOnTheUnit, ThreeSpotsScoreAGroupThatTheTargetHistoryKeeps) {
   EXPECT_NE(f.frame->currentGun, rifle);
 }
 
-// Trigger mode 4 with a countdown of two seconds: once the target is shown the plate counts down
+// Trigger mode 4 with a countdown of eight seconds (the target's showing takes seconds under
+// emulation): once the target is shown the plate counts down
 // with its large number, which goes when shooting opens, its font released then.
 TEST(RifleTargetOnTheUnit, TheCountdownShowsOnThePlateAndItsFontGoesWhenShootingOpens) {
   UnitFrame f("ViewState=3\r\nAlignBeforeRifleTarget=0\r\nImperialMeasures=0\r\n");
@@ -299,14 +300,14 @@ TEST(RifleTargetOnTheUnit, TheCountdownShowsOnThePlateAndItsFontGoesWhenShooting
   f.ui.Drive([](HWND d) {
     vk::testing::SetText(d, 1378, L"50");
     vk::testing::SelectComboIndex(d, 1003, 3);  // the countdown
-    vk::testing::SetText(d, 1384, L"2");
+    vk::testing::SetText(d, 1384, L"8");
     return vk::testing::Click(d, IDOK);
   });
   f.frame->SendMessage(WM_COMMAND, 32999, 0);
   auto* session = dynamic_cast<CRifleShootingSession*>(f.frame->session);
   ASSERT_NE(session, nullptr);
   ASSERT_EQ(f.frame->rifleSimulation->triggerMode, 4);
-  ASSERT_EQ(f.frame->rifleSimulation->countdown, 2);
+  ASSERT_EQ(f.frame->rifleSimulation->countdown, 8);
   // On the screen, where the plate is painted.
   f.frame->SetWindowPos(nullptr, 0, 0, 900, 700, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   f.frame->UpdateLayout();
@@ -318,11 +319,11 @@ TEST(RifleTargetOnTheUnit, TheCountdownShowsOnThePlateAndItsFontGoesWhenShooting
         font = plate.CountdownFont();
         return font != nullptr;
       },
-      5000))
+      8000))
       << "shot index " << session->ShotIndex() << ", plate shown " << plate.IsWindowVisible();
   EXPECT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT));
   EXPECT_EQ(session->ShotIndex(), -1);
-  ASSERT_TRUE(PumpUntil([&] { return session->ShotIndex() == 0; }, 8000));
+  ASSERT_TRUE(PumpUntil([&] { return session->ShotIndex() == 0; }, 15000));
   plate.UpdateWindow();
   EXPECT_EQ(plate.CountdownFont(), nullptr);
   EXPECT_EQ(GetObjectType(font), 0u);
