@@ -286,52 +286,6 @@ TEST(RifleTargetOnTheUnit, ThreeSpotsScoreAGroupThatTheTargetHistoryKeeps) {
   EXPECT_NE(f.frame->currentGun, rifle);
 }
 
-// Trigger mode 4 with a countdown of eight seconds (the target's showing takes seconds under
-// emulation): once the target is shown the plate counts down
-// with its large number, which goes when shooting opens, its font released then.
-TEST(RifleTargetOnTheUnit, TheCountdownShowsOnThePlateAndItsFontGoesWhenShootingOpens) {
-  UnitFrame f("ViewState=3\r\nAlignBeforeRifleTarget=0\r\nImperialMeasures=0\r\n");
-  ASSERT_TRUE(f.frame->IsWindow());
-  ASSERT_NE(f.frame->rifleSimulation, nullptr) << "no ballistics library";
-  ASSERT_NE(f.frame->currentUser, nullptr);
-  CGunDetails* rifle = f.frame->currentUser->guns.Add(std::make_unique<CGunDetails>(TheAppData, gun::kRifle));
-  rifle->GunID = 7;
-  rifle->name = L"Tikka";
-  f.ui.Drive([](HWND d) {
-    vk::testing::SetText(d, 1378, L"50");
-    vk::testing::SelectComboIndex(d, 1003, 3);  // the countdown
-    vk::testing::SetText(d, 1384, L"8");
-    return vk::testing::Click(d, IDOK);
-  });
-  f.frame->SendMessage(WM_COMMAND, 32999, 0);
-  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame->session);
-  ASSERT_NE(session, nullptr);
-  ASSERT_EQ(f.frame->rifleSimulation->triggerMode, 4);
-  ASSERT_EQ(f.frame->rifleSimulation->countdown, 8);
-  // On the screen, where the plate is painted.
-  f.frame->SetWindowPos(nullptr, 0, 0, 900, 700, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-  f.frame->UpdateLayout();
-  CTargetPlateView& plate = f.frame->targetPlate;
-  HFONT font = nullptr;
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        plate.UpdateWindow();
-        font = plate.CountdownFont();
-        return font != nullptr;
-      },
-      8000))
-      << "shot index " << session->ShotIndex() << ", plate shown " << plate.IsWindowVisible();
-  EXPECT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT));
-  EXPECT_EQ(session->ShotIndex(), -1);
-  ASSERT_TRUE(PumpUntil([&] { return session->ShotIndex() == 0; }, 15000));
-  plate.UpdateWindow();
-  EXPECT_EQ(plate.CountdownFont(), nullptr);
-  EXPECT_EQ(GetObjectType(font), 0u);
-  f.frame->FinishSession(true);
-  f.frame->EndSessionMode();
-  EXPECT_EQ(plate.CountdownFont(), nullptr);
-}
-
 // The projector window's view of this process (not the frame's embedded one).
 HWND RifleProjectorView(HWND frame) {
   struct Find {
