@@ -112,7 +112,10 @@ void FrameRifleSession::RestoreAfterRifle() {
   SessionWindowPort& port = m_frame.sessionWindow;
   port.EnableCommands(RifleDisabledCommands(), true);
   port.ShowRoomLayoutHint(true);
-  if (m_frame.rifleWindow != nullptr) m_frame.rifleWindow->HideRifleWindows();
+  if (m_frame.rifleWindow != nullptr) {
+    m_frame.rifleWindow->ProjectorSession(nullptr);
+    m_frame.rifleWindow->HideRifleWindows();
+  }
 }
 
 void FrameRifleSession::PlateText(const CString& text, bool alert) {
@@ -130,6 +133,28 @@ void FrameRifleSession::RiflePanel(RiflePanelStage stage) {
 WindowHandle FrameRifleSession::RiflePanelWindow() {
   return m_frame.rifleWindow != nullptr ? m_frame.rifleWindow->RiflePanelWindow() : nullptr;
 }
+
+void FrameRifleSession::PlateCountdown(int number) {
+  if (m_frame.rifleWindow != nullptr) m_frame.rifleWindow->PlateCountdown(number);
+}
+
+void FrameRifleSession::ProjectorMessage(const CString& text, int seconds, int style) {
+  if (m_frame.rifleWindow != nullptr) m_frame.rifleWindow->ProjectorMessage(text, seconds, style);
+}
+
+void FrameRifleSession::ProjectorAimPoint(const float* point) {
+  if (m_frame.rifleWindow != nullptr) m_frame.rifleWindow->ProjectorAimPoint(point);
+}
+
+void FrameRifleSession::ProjectorUnblank() {
+  if (m_frame.rifleWindow != nullptr) m_frame.rifleWindow->ProjectorUnblank();
+}
+
+void FrameRifleSession::ProjectorRedraw() {
+  if (m_frame.rifleWindow != nullptr) m_frame.rifleWindow->ProjectorRedraw();
+}
+
+bool FrameRifleSession::HasProjector() { return m_frame.rifleWindow != nullptr && m_frame.rifleWindow->HasProjector(); }
 
 void FrameRifleSession::SetStatusText(const CString& text) { m_frame.SetStatusText(text); }
 
@@ -203,6 +228,8 @@ void FrameCore::OnRifleTarget() {
   // (the session's start then narrows its gun list).
   if (rifleWindow != nullptr) rifleWindow->ShowRifleWindows(rifleSession);
   rifleSession->Start(this);
+  // The projector shows the target, its shots and the ballistic data instead of the scene.
+  if (rifleWindow != nullptr) rifleWindow->ProjectorSession(&rifleFrame.ProjectorView());
   cycle.targetKind = rifle::kRifleTargetKind;
   run.sessionRunning = true;
   SetSessionActive(true);

@@ -5,6 +5,7 @@
 #pragma once
 #include <memory>
 
+#include "app/frame_rifle_projector.h"
 #include "modes/rifle_session.h"
 #include "modes/rifle_target_choice.h"
 
@@ -34,6 +35,17 @@ class RifleWindowPort {
   // The plate view's status time (red with the alert) and a repaint of the whole plate.
   virtual void PlateText(const CString& text, bool alert) = 0;
   virtual void RepaintPlate() = 0;
+  virtual void PlateCountdown(int number) = 0;
+  // ---- the projector views (the pane's and the projector window's) ----
+  // The rifle panels drawn from the session on every view (none: the live scene again).
+  virtual void ProjectorSession(ProjectorRifleSession* session) = 0;
+  // The message shown for the seconds (style 512: over the rifle panels too); empty clears it.
+  virtual void ProjectorMessage(const CString& text, int seconds, int style) = 0;
+  // The shooter's aim point on the wall (x across, y up from the floor); none hides it.
+  virtual void ProjectorAimPoint(const float* point) = 0;
+  virtual void ProjectorUnblank() = 0;
+  virtual void ProjectorRedraw() = 0;
+  virtual bool HasProjector() = 0;
 };
 
 // The rifle target dialog, modal: true after OK with the choice filled in.
@@ -65,18 +77,16 @@ class FrameRifleSession : public RifleSessionFrame, public RifleHistoryFiles, pu
   void AddRifleCardLine(const CString& marks, bool newLine, int style, RifleTargetScore* group) override;
   void PlateText(const CString& text, bool alert) override;
   void RepaintPlate() override;
+  void PlateCountdown(int number) override;
   void RiflePanel(RiflePanelStage stage) override;
   WindowHandle RiflePanelWindow() override;
-  // Filled by the projector's rifle display.
-  void ProjectorMessage(const CString& text, int seconds, int style) override {}
-  // Filled by the projector's rifle display.
-  void ProjectorAimPoint(const float* point) override {}
-  // Filled by the projector's rifle display.
-  void ProjectorUnblank() override {}
-  // Filled by the projector's rifle display.
-  void ProjectorRedraw() override {}
-  // Filled by the projector: no projector until it exists.
-  bool HasProjector() override { return false; }
+  void ProjectorMessage(const CString& text, int seconds, int style) override;
+  void ProjectorAimPoint(const float* point) override;
+  void ProjectorUnblank() override;
+  void ProjectorRedraw() override;
+  bool HasProjector() override;
+  // The session as the projector views read it; attached while a rifle target runs.
+  RifleProjectorSession& ProjectorView() { return m_projector; }
 
   // ---- RifleHistoryFiles ----
   std::unique_ptr<RecordFile> OpenHistory() override;
@@ -87,4 +97,5 @@ class FrameRifleSession : public RifleSessionFrame, public RifleHistoryFiles, pu
 
  private:
   FrameCore& m_frame;
+  RifleProjectorSession m_projector{m_frame};
 };

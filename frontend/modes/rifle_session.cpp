@@ -59,6 +59,8 @@ void CRifleShootingSession::OnStopped(SessionFrame* sessionFrame) {
   m_rifle.ProjectorAimPoint(nullptr);
   if (f != nullptr) f->SetTitle(f->RootMessage(rifle::kTitleText, {f->LayoutDisplayName()}));
   m_rifle.PlateText(CString(), false);
+  // A countdown stopped before its end leaves no number (nor its font) behind.
+  m_rifle.PlateCountdown(-1);
   m_rifle.RiflePanel(RiflePanelStage::kStopped);
   m_rifle.RestoreAfterRifle();
   if (f != nullptr) {
@@ -113,6 +115,7 @@ int CRifleShootingSession::Release() {
 
 void CRifleShootingSession::StartShooting() {
   m_rifle.PlateText(CString(), false);
+  m_rifle.PlateCountdown(-1);
   if (frame != nullptr) frame->Cycle().targetKind = rifle::kRifleTargetKind;
   m_rifle.ProjectorMessage(CString(), 0, 0);
   m_rifle.ProjectorAimPoint(nullptr);
@@ -332,7 +335,7 @@ void CRifleShootingSession::RifleTick() {
     const int seconds = remaining < 0 ? -1 : remaining / 1000 + 1;
     CString shown;
     shown.Format(L"%d", seconds);
-    m_rifle.PlateText(shown, false);
+    m_rifle.PlateCountdown(seconds);
     m_rifle.ProjectorMessage(shown, 1, 0);
     if (remaining < 0) {
       m_countdownEnd = 0;

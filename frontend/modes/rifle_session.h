@@ -37,8 +37,7 @@ struct RifleTargetDisplay {
 enum class RiflePanelStage { kAttached, kStarted, kFinished, kStopped };
 
 // What the rifle session asks of the main window besides SessionFrame: the engine, the views,
-// the rifle panel, the target plate view and the projector group. The projector's do nothing
-// until it is built.
+// the rifle panel, the target plate view and the projector group.
 class RifleSessionFrame {
  public:
   virtual ~RifleSessionFrame() = default;
@@ -69,6 +68,8 @@ class RifleSessionFrame {
   virtual WindowHandle RiflePanelWindow() = 0;
   virtual void PlateText(const CString& text, bool alert) = 0;
   virtual void RepaintPlate() = 0;
+  // The plate's large countdown number (-1: none, its font released).
+  virtual void PlateCountdown(int number) = 0;
   virtual void ProjectorMessage(const CString& text, int seconds, int style) = 0;
   virtual void ProjectorAimPoint(const float* point) = 0;  // none clears it
   virtual void ProjectorUnblank() = 0;

@@ -170,7 +170,7 @@ void CProjectorView::ShowMessage(const wchar_t* text, int kind, unsigned flags) 
   const bool empty = text == nullptr || *text == 0;
   if (!empty) m_banner = text;
   // The rifle panels keep the screen unless the message asks to show over them.
-  const bool rifle = false;  // the rifle panel of the projector sets it
+  const bool rifle = m_session != nullptr;
   if (empty || (rifle && (flags & 0x200) == 0)) kind = 0;
   m_bannerKind = kind;
   m_bannerFlags = flags;

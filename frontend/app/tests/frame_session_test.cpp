@@ -1306,6 +1306,28 @@ struct RecordingRifleWindow : RifleWindowPort {
   void PlateText(const CString& text, bool alert) override { plate.push_back(text.ToUtf8() + (alert ? " !" : "")); }
   int repaints = 0;
   void RepaintPlate() override { ++repaints; }
+  std::vector<int> countdown;
+  void PlateCountdown(int number) override { countdown.push_back(number); }
+  // The projector views: the session they draw, the messages, aim points, unblanks and redraws.
+  ProjectorRifleSession* projectorSession = nullptr;
+  void ProjectorSession(ProjectorRifleSession* session) override {
+    projectorSession = session;
+    log->push_back(session != nullptr ? "rifle.projector on" : "rifle.projector off");
+  }
+  std::vector<std::string> projectorMessages;
+  void ProjectorMessage(const CString& text, int seconds, int style) override {
+    projectorMessages.push_back(text.ToUtf8() + " " + std::to_string(seconds) + " " + std::to_string(style));
+  }
+  std::vector<std::string> aims;
+  void ProjectorAimPoint(const float* point) override {
+    aims.push_back(point != nullptr ? std::to_string(point[0]) + " " + std::to_string(point[1]) : "none");
+  }
+  int unblanks = 0;
+  void ProjectorUnblank() override { ++unblanks; }
+  int redraws = 0;
+  void ProjectorRedraw() override { ++redraws; }
+  bool projector = false;
+  bool HasProjector() override { return projector; }
 };
 
 // The rifle target dialog: what it was shown, and OK with the answer's values (or Cancel).
@@ -1492,6 +1514,108 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   EXPECT_LT(IndexOf(f.log, "rifle.panel 3"), IndexOf(f.log, "rifle.windows off"));
   EXPECT_EQ(f.frame.currentGun, f.shotgun);
   EXPECT_EQ(f.frame.rifleSavedGun, nullptr);
+}
+
+// The rifle target with the projector: the session is attached to the projector views with the
+// target and its projector calls reach them (the target shown unblanks, the shot's aim point, the
+// end text for five seconds); the views read the running session's group drawn as steps, its
+// texts, the last shot's ballistic data and the target's place and size on the wall; the stop
+// detaches it, and once the session is gone there is no target to draw.
+TEST(RifleTargetCommand, TheProjectorViewsDrawTheRunningSessionsTargetShotsAndTexts) {
+  RifleFixture f;
+  f.AddRifle(2);
+  f.window.projector = true;
+  f.dialog.answer.triggerMode = 2;
+  f.dialog.answer.shots = 3;
+  f.dialog.answer.projectorOption = 1;
+  f.started.platform.texts[{L"", 42400}] = L"Shot !1 of !2";
+  f.started.platform.texts[{L"", 684}] = L"Released";
+  f.started.platform.texts[{L"", 820}] = L"Rifle target";
+  f.frame.RunSessionCommand(32999);
+  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame.session);
+  ASSERT_NE(session, nullptr);
+  ASSERT_NE(f.window.projectorSession, nullptr);
+  EXPECT_LT(IndexOf(f.log, "rifle.windows on"), IndexOf(f.log, "rifle.projector on"));
+  ProjectorRifleSession& shown = *f.window.projectorSession;
+  EXPECT_EQ(shown.ShotLimit(), 3);
+  EXPECT_EQ(shown.TargetName(), L"Rifle target");
+  // The target's centre 3 m out at the eye height of 1.2 m: 0.3 m above the eye over 50 m.
+  double u = -1, v = -1;
+  ASSERT_TRUE(shown.AimPoint(1.2, u, v));
+  EXPECT_DOUBLE_EQ(u, 0);
+  EXPECT_NEAR(v, 3.0 * 0.3 / 50, 1e-6);
+  EXPECT_DOUBLE_EQ(shown.AimRatio(), 0.2 / 50);
+
+  session->BeginTarget(nullptr);
+  const int unblanked = f.window.unblanks;
+  session->SelectNextTarget();
+  EXPECT_GT(f.window.unblanks, unblanked);
+  ASSERT_FALSE(f.window.projectorMessages.empty());
+  EXPECT_EQ(f.window.projectorMessages.back(), " 0 0");
+  const int redrawn = f.window.redraws;
+  session->Release();  // trigger mode 2: shooting opens, the projector redrawn
+  EXPECT_GT(f.window.redraws, redrawn);
+  EXPECT_EQ(shown.NextShotText(), L"Shot 1 of 3");
+
+  SimShotSlot raw{};
+  const uint16_t head = 1;
+  std::memcpy(raw.bytes + 16, &head, sizeof head);
+  const uint32_t spot = 0x00020001u;
+  std::memcpy(raw.bytes + 4, &spot, sizeof spot);
+  // The engine's callback keeps the raw record (event 5) whose word the session takes as the id.
+  SimEventState::Instance().OnSimulatorEvent(5, 0, raw.bytes);
+  f.window.aims.clear();
+  f.frame.OnEngineEvent(1, &raw);
+  ASSERT_EQ(session->ShotIndex(), 1);
+  // With the projector and its option, the shooter's aim point: at the centre, ShooterHeight up.
+  ASSERT_EQ(f.window.aims.size(), 1U);
+  EXPECT_NE(f.window.aims[0], "none");
+  // The views read the group: one shot drawn (the rings, then the shot marked as the last).
+  ASSERT_TRUE(shown.HasTarget());
+  EXPECT_EQ(shown.TargetShotCount(), 1);
+  EXPECT_EQ(shown.ShotsFired(), 1);
+  EXPECT_FLOAT_EQ(static_cast<float>(shown.VerticalError(0)), session->CurrentGroup()->Shot(0)[1]);
+  std::vector<ProjectorStep> steps;
+  EXPECT_EQ(shown.DrawTarget(steps, PixelRect{20, 120, 220, 320}), 1);
+  int marked = 0;
+  for (const ProjectorStep& step : steps) marked += step.argb == rifle::kLastShotMagenta ? 1 : 0;
+  EXPECT_EQ(marked, 1);
+  EXPECT_GE(steps.size(), 12U);  // a disc and ten rings before the shot
+  EXPECT_EQ(shown.NextShotText(), L"Shot 2 of 3");
+  // The last shot's ballistic data: the spot word's halves, the flight, elevation and direction.
+  const ProjectorRifleSession::BallisticText data = shown.Ballistics();
+  const RifleShotGroup& last = f.simulation.lastShot;
+  EXPECT_EQ(data.whole[0], last.result.clicks1);
+  EXPECT_EQ(data.whole[1], last.result.clicks2);
+  EXPECT_EQ(data.whole[2], 1);
+  EXPECT_EQ(data.whole[3], 2);
+  EXPECT_DOUBLE_EQ(data.real[0], last.result.time);
+  EXPECT_DOUBLE_EQ(data.real[1], last.elevation);
+  EXPECT_DOUBLE_EQ(data.real[3], last.record.shot.gunDirection[1]);
+  EXPECT_DOUBLE_EQ(data.real[5], last.azimuth);
+
+  // Two more shots end the target: its end text on the projector for five seconds.
+  f.frame.OnEngineEvent(1, &raw);
+  f.frame.OnEngineEvent(1, &raw);
+  EXPECT_EQ(shown.ShotsFired(), 3);
+  EXPECT_EQ(shown.ClosingText(), L"Released");
+  EXPECT_TRUE(std::find(f.window.projectorMessages.begin(), f.window.projectorMessages.end(), "Released 5 0") !=
+              f.window.projectorMessages.end());
+
+  SimEventState::Instance().Clear();
+
+  // Stopped: the projector's session and aim point cleared.
+  f.frame.FinishSession(true);
+  f.frame.EndSessionMode();
+  EXPECT_EQ(f.window.projectorSession, nullptr);
+  EXPECT_EQ(f.window.aims.back(), "none");
+  // A view that still holds it once the session is gone draws no target.
+  f.frame.CloseSession();
+  EXPECT_FALSE(shown.HasTarget());
+  steps.clear();
+  EXPECT_EQ(shown.DrawTarget(steps, PixelRect{20, 120, 220, 320}), 0);
+  EXPECT_TRUE(steps.empty());
+  EXPECT_FALSE(shown.AimPoint(1.2, u, v));
 }
 
 // The squad's windows, written to the log as "squad.<what>".

@@ -76,6 +76,7 @@ void Install() {
     CopyTree(bin + folder, here + folder);
   TheAppModule().Init(GetModuleHandleW(nullptr));
   RegisterControlClasses();
+  CreateDirectoryW(L"screenshots", nullptr);  // the cases' pictures, kept beside the test
 }
 
 // One command to the emulated unit; its answer's first line.
@@ -283,6 +284,85 @@ TEST(RifleTargetOnTheUnit, ThreeSpotsScoreAGroupThatTheTargetHistoryKeeps) {
   EXPECT_EQ(TheAppData.TargetAdjustY, 0);
   EXPECT_EQ(panel.SendDlgItemMessage(kRifleGuns, CB_GETCOUNT, 0, 0), 2);
   EXPECT_NE(f.frame->currentGun, rifle);
+}
+
+// The projector window's view of this process (not the frame's embedded one).
+HWND RifleProjectorView(HWND frame) {
+  struct Find {
+    HWND frame, found;
+  } find{frame, nullptr};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM p) WINAPI -> BOOL {
+        auto* f = reinterpret_cast<Find*>(p);
+        if (w == f->frame || !IsWindowVisible(w)) return TRUE;
+        for (const auto& child : vk::testing::VisibleChildrenOfClass(w, L"VKProjectorView")) f->found = child.window;
+        return f->found == nullptr;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
+// The rifle target with the projector window shown: its view draws the rifle panel (the target's
+// black disc in the panel's square of P = width / 4) from the running session while it runs, with
+// the shot, and the live scene again once the session stopped. The view is painted into memory.
+TEST(RifleTargetOnTheUnit, TheProjectorWindowShowsTheRifleTargetWhileItRuns) {
+  UnitFrame f(
+      "ViewState=3\r\nAlignBeforeRifleTarget=0\r\nImperialMeasures=0\r\nMinConsecutiveShotInterval=0\r\n"
+      "ProjViewState=1\r\nProjViewLeft=40\r\nProjViewTop=40\r\nProjViewWidth=640\r\nProjViewHeight=480\r\n"
+      "ProjectionViewStyle=1\r\n");
+  ASSERT_TRUE(f.frame->IsWindow());
+  ASSERT_TRUE(f.frame->simulatorOpen) << "the emulated unit did not open";
+  ASSERT_NE(f.frame->rifleSimulation, nullptr) << "no ballistics library";
+  ASSERT_NE(f.frame->currentUser, nullptr);
+  vk::testing::PumpMessages();
+  const HWND view = RifleProjectorView(f.frame->m_hWnd);
+  ASSERT_NE(view, nullptr) << "no projector window";
+  RECT client{};
+  ::GetClientRect(view, &client);
+  const int p = client.right / 4;
+  const int a = (p - 40) / 2;  // the panel's target square is (20, 120) to (P - 20, P + 80)
+  const int cx = p / 2, cy = p / 2 + 100;
+  // A pixel of the target's black disc between its fourth (white) and fifth ring.
+  const int px = cx, py = cy - a * 45 / 100;
+  const auto painted = [&](const char* file) {
+    std::vector<unsigned> pixels;
+    int width = 0;
+    EXPECT_TRUE(vk::testing::SavePrintedScreenshot(view, file, &pixels, &width));
+    return width > px && static_cast<int>(pixels.size()) > py * width ? pixels[static_cast<size_t>(py * width + px)]
+                                                                      : 0xFFFFFFFFu;
+  };
+  EXPECT_NE(painted("screenshots\\rifle_projector_before.png"), 0u);
+
+  CGunDetails* rifle = f.frame->currentUser->guns.Add(std::make_unique<CGunDetails>(TheAppData, gun::kRifle));
+  rifle->GunID = 7;
+  rifle->name = L"Tikka";
+  f.ui.Drive([](HWND d) {
+    vk::testing::SetText(d, 1378, L"50");
+    vk::testing::SelectComboIndex(d, 1003, 1);  // the release command
+    vk::testing::SetText(d, 1379, L"1");
+    vk::testing::SetText(d, 1381, L"3");
+    vk::testing::SelectComboIndex(d, 1004, 1);  // the aim point on the projector
+    return vk::testing::Click(d, IDOK);
+  });
+  f.frame->SendMessage(WM_COMMAND, 32999, 0);
+  ASSERT_EQ(f.ui.modals().size(), 1u);
+  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame->session);
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(f.frame->rifleSimulation->aimDisplay, 1);
+  f.frame->SendMessage(WM_COMMAND, 32909, 0);  // the release
+  ASSERT_TRUE(PumpUntil([&] { return session->ShotIndex() == 0; }, 5000));
+  ASSERT_TRUE(PumpUntil(DetectingOnHeadOne, 10000)) << Unit("state");
+  ASSERT_EQ(Unit("spot 1 xy 383 330"), "ok");
+  ASSERT_TRUE(
+      PumpUntil([&] { return session->CurrentGroup() != nullptr && session->CurrentGroup()->Count() == 1; }, 10000));
+  vk::testing::PumpMessages();
+  EXPECT_EQ(painted("screenshots\\rifle_projector_target.png"), 0u) << px << ", " << py;
+
+  f.frame->FinishSession(true);
+  f.frame->EndSessionMode();
+  vk::testing::PumpMessages();
+  EXPECT_NE(painted("screenshots\\rifle_projector_after.png"), 0u);
 }
 
 }  // namespace

@@ -584,6 +584,49 @@ TEST_F(Vk2TargetCycle, ThePlinkingLayoutCountsDownAndItsTargetsStandWithoutACall
   EXPECT_EQ(vk2.Boxes(), "");
 }
 
+// The plinking layout opened from the layout chooser after VK2 started on another layout, then
+// shot as a layout: the session's panel is the rifle panel with a sight adjustment per target of
+// the round (its entry steps shown, the single entry's text hidden), as at a start on it.
+TEST_F(Vk2TargetCycle, APlinkingLayoutOpenedAfterTheStartGetsThePanelsPerTargetTable) {
+  ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", kIni}, {L"velkora.usf", kUsers}}));
+  const std::wstring install = vk2drive::MakeUnitInstall(L"plinklater");
+  vk2.answers = install + L"answers.txt";
+  // The chooser's search box narrows the list to the layout, which it selects; OK opens it.
+  ASSERT_TRUE(vk2drive::WriteFileBytes(vk2.answers, "306\t1378=Plinking\t1\r\n"));
+  ASSERT_TRUE(vk2.Start(install));
+  ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+  ASSERT_EQ(vk2.Status().find("L:Plinking"), std::string::npos) << vk2.Status();
+  const HWND single = vk2drive::ChildById(vk2.window, 1800);
+  ASSERT_NE(single, nullptr);
+  ASSERT_TRUE(PostMessageW(vk2.window, WM_COMMAND, 57601, 0));
+  std::string status;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        status = vk2.Status();
+        return status.find("L:Plinking") != std::string::npos;
+      },
+      60000, 100))
+      << status << vk2.Boxes();
+  ASSERT_EQ(vk2.Command(32776), "OK");
+  std::string card;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        card = vk2.Card();
+        return card == "_ _ _ _ _ _";
+      },
+      60000, 50))
+      << card << "\n"
+      << vk2.Boxes();
+  const HWND previousEntry = vk2drive::ChildById(vk2.window, 1755), nextEntry = vk2drive::ChildById(vk2.window, 1756);
+  ASSERT_NE(previousEntry, nullptr);
+  ASSERT_NE(nextEntry, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(GetParent(previousEntry)) != FALSE; }, 8000, 50));
+  EXPECT_TRUE(IsWindowVisible(previousEntry));
+  EXPECT_TRUE(IsWindowVisible(nextEntry));
+  EXPECT_FALSE(IsWindowVisible(single));
+  EXPECT_EQ(vk2.Boxes().find("box\t"), std::string::npos) << vk2.Boxes();
+}
+
 // The shipped plinking layout shot with a rifle on the emulated unit: every target stands in the
 // simulator's view from the start, played without motion with the unit looking for shots; each
 // shot is judged by the engine against the played target and measured by the rifle simulation

@@ -19,8 +19,7 @@ void FramePlinkingWindow::ShowPanelForLayout() {
   CMainFrame& f = m_frame;
   if ((f.layout.DisciplineFlags() & kPlinkingLayoutFlags) == 0 || f.riflePanel.m_hWnd == nullptr) return;
   CRiflePanelView& panel = f.riflePanel;
-  const CTargetRound* order = f.layout.GetSquadOrder(f.cycle.currentRound);
-  panel.SetTargets(order != nullptr ? order->GetTargetCount() : 0);
+  GiveTargets();
   panel.ShowShooter(f.currentUser, f.currentGun);
   panel.EnableWindow(TRUE);
   panel.ShowWindow(SW_SHOW);
@@ -34,12 +33,26 @@ void FramePlinkingWindow::ShowPanelForLayout() {
 
 WindowHandle FramePlinkingWindow::RiflePanelWindow() { return m_frame.riflePanel.m_hWnd; }
 
+void FramePlinkingWindow::GiveTargets() {
+  CMainFrame& f = m_frame;
+  const CTargetRound* order =
+      f.cycle.roundOrder != nullptr ? f.cycle.roundOrder : f.layout.GetSquadOrder(f.cycle.currentRound);
+  const int count = order != nullptr ? order->GetTargetCount() : 0;
+  // The same layout's round shot again keeps the sight adjustments typed for its targets.
+  const RifleAdjustmentTable& table = f.riflePanel.Table();
+  if (table.PerTarget() && table.Count() == count && m_tableLayout == f.currentLayoutPath) return;
+  f.riflePanel.SetTargets(count);
+  m_tableLayout = f.currentLayoutPath;
+}
+
 void FramePlinkingWindow::PreparePanel() {
   const HWND panel = m_frame.riflePanel.m_hWnd;
   if (panel == nullptr) return;
   const HWND next = ::GetDlgItem(panel, kPlinkingNextTarget);
   ::EnableWindow(next, FALSE);
   ::ShowWindow(next, SW_HIDE);
+  // A layout opened after the start has its per-target table only from here.
+  GiveTargets();
   // No stands to choose: the targets stand where the layout puts them.
   ::SendDlgItemMessageW(panel, kPlinkingStations, CB_RESETCONTENT, 0, 0);
 }

@@ -38,8 +38,11 @@ class FramePlinkingWindow final : public PlinkingWindowPort {
 
  private:
   CProjectorView* FirstView();
+  // The rifle panel's sight adjustments, one per target of the current round.
+  void GiveTargets();
 
   CMainFrame& m_frame;
   FramePlinking m_services;
   std::string m_message;  // the last one shown, for the report
+  CString m_tableLayout;  // the layout whose round the panel's table was made for
 };

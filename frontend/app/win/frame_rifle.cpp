@@ -160,6 +160,10 @@ void FrameRifle::PlateText(const CString& text, bool alert) {
 
 void FrameRifle::RepaintPlate() { m_frame.targetPlate.Repaint(); }
 
+void FrameRifle::PlateCountdown(int number) {
+  if (m_frame.targetPlate.m_hWnd) m_frame.targetPlate.SetCountdown(number);
+}
+
 bool FrameRifle::Run(RifleTargetChoice& choice) {
   CRifleTargetDlg dialog;
   dialog.m_choice = choice;

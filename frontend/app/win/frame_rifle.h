@@ -50,6 +50,16 @@ class FrameRifle : public RifleShotSource,
   WindowHandle RiflePanelWindow() override;
   void PlateText(const CString& text, bool alert) override;
   void RepaintPlate() override;
+  void PlateCountdown(int number) override;
+  // The projector views (win/frame_rifle_projector.cpp).
+  void ProjectorSession(ProjectorRifleSession* session) override;
+  void ProjectorMessage(const CString& text, int seconds, int style) override;
+  void ProjectorAimPoint(const float* point) override;
+  void ProjectorUnblank() override;
+  // A view the group took after the session was attached (the projector window shown later)
+  // gets it too.
+  void ProjectorRedraw() override;
+  bool HasProjector() override;
   bool Run(RifleTargetChoice& choice) override;
   // The precision controller's engine: the main view's projection and static target.
   std::uint16_t Project(ProjectRecord& record, int headOneTrap) override;
@@ -64,4 +74,5 @@ class FrameRifle : public RifleShotSource,
   TickRifleClock m_clock;
   std::unique_ptr<CRifleSimulation> m_simulation;
   std::atomic<uint32_t> m_loadedSound{0};
+  ProjectorRifleSession* m_projectorSession = nullptr;  // attached to the projector views
 };

@@ -293,6 +293,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   friend class FrameDesignMode;
   friend class FrameCourseWalk;
   FrameViews m_views;
+  friend class FrameRifle;
   FrameRifle m_rifle{App(), *this};
   FrameSessionWindow m_sessionWindow{*this};
   friend class FrameExerciseForm;

@@ -58,6 +58,8 @@ class RecordingRifleFrame : public RifleSessionFrame {
   void PlateText(const CString& text, bool) override { plate.push_back(text.ToUtf8()); }
   // The tests read the plate's texts only, not its repaints.
   void RepaintPlate() override {}
+  std::vector<int> countdown;
+  void PlateCountdown(int number) override { countdown.push_back(number); }
   void ProjectorMessage(const CString& text, int, int) override { projector.push_back(text.ToUtf8()); }
   // The tests record the projector's messages only; the rest is a frame without a projector.
   void ProjectorAimPoint(const float*) override {}
@@ -180,13 +182,26 @@ TEST(RifleSession, ModeFourCountsDownThenShoots) {
   s.clock.now += 100;  // the first tick
   for (int second : {3, 2, 1}) {
     s.session.OnFrameEvent(rifle::kRifleTick, nullptr);
-    EXPECT_EQ(s.rifle.plate.back(), std::to_string(second));
+    ASSERT_FALSE(s.rifle.countdown.empty());
+    EXPECT_EQ(s.rifle.countdown.back(), second);
+    EXPECT_EQ(s.rifle.projector.back(), std::to_string(second));
     EXPECT_EQ(s.session.ShotIndex(), -1);
     s.clock.now += 1000;
   }
   s.session.OnFrameEvent(rifle::kRifleTick, nullptr);
   EXPECT_EQ(s.session.ShotIndex(), 0);
   EXPECT_TRUE(s.simulation.IsTiming());
+  // Shooting open, the plate's number is gone.
+  EXPECT_EQ(s.rifle.countdown.back(), -1);
+}
+
+TEST(RifleSession, AStopDuringTheCountdownTakesTheNumberOffThePlate) {
+  RifleSession s(4);
+  s.clock.now += 100;
+  s.session.OnFrameEvent(rifle::kRifleTick, nullptr);
+  ASSERT_EQ(s.rifle.countdown, std::vector<int>{3});
+  s.session.OnStopped(&s.frame);
+  EXPECT_EQ(s.rifle.countdown.back(), -1);
 }
 
 TEST(RifleSession, TheTenthShotEndsTheTargetAndStoresTheGroup) {

@@ -330,6 +330,7 @@ class QuietRifleFrame : public RifleSessionFrame, public RifleHistoryFiles {
   void AddRifleCardLine(const CString&, bool, int, RifleTargetScore*) override {}
   void PlateText(const CString&, bool) override {}
   void RepaintPlate() override {}
+  void PlateCountdown(int) override {}  // test double: no plate view
   void ProjectorMessage(const CString&, int, int) override {}
   void ProjectorAimPoint(const float*) override {}
   void ProjectorUnblank() override {}

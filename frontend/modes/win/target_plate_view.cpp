@@ -39,6 +39,11 @@ void CTargetPlateView::Repaint() {
 
 void CTargetPlateView::SetCountdown(int number) {
   m_texts.countdown = number;
+  // Released at once: a plate hidden when the countdown ends paints no more to release it.
+  if (number < 0 && m_countdownFont != nullptr) {
+    ::DeleteObject(m_countdownFont);
+    m_countdownFont = nullptr;
+  }
   Repaint();
 }
 

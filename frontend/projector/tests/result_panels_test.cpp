@@ -222,6 +222,22 @@ TEST(ProjectorResultPanels, RifleAimRingAroundTheAimPoint) {
   EXPECT_TRUE(PanelStepsOf(PanelSteps(*f.view), ProjectorOp::kFrameEllipse, 0xFF000000).empty());
 }
 
+// While a rifle session is attached the panels keep the screen: a message shows over them only
+// with flags bit 9; without the session every message shows as asked.
+TEST(ProjectorResultPanels, ARifleSessionKeepsMessagesOffUnlessTheyAskToShowOverIt) {
+  PanelFixture f;
+  FakeRifleSession session;
+  f.view->SetSession(&session, false);
+  f.view->ShowMessage(L"Target complete", 5, 0);
+  EXPECT_EQ(f.view->BannerKind(), 0);
+  f.view->ShowMessage(L"The shot timed out.", 5, 0x200);
+  EXPECT_EQ(f.view->BannerKind(), 5);
+  EXPECT_EQ(f.view->BannerText(), CString(L"The shot timed out."));
+  f.view->SetSession(nullptr, false);
+  f.view->ShowMessage(L"Target complete", 5, 0);
+  EXPECT_EQ(f.view->BannerKind(), 5);
+}
+
 TEST(ProjectorResultPanels, WindArrowLength) {
   struct Case {
     double speed, max;
