@@ -51,14 +51,14 @@ TEST(ProjectorMuzzlePort, AWallPointIsThePixelOfTheViewsProjectionAndOffTheViewI
     bool on;
     int px, py;
   } cases[] = {
-      {0, 0, 0, true, 500, 650},            // straight ahead at the eye
-      {0.23, 0.328, 0, true, 615, 486},     // right and above
-      {-1.0, 0, 0, true, 0, 650},           // on the left edge
-      {0, 0, 0.46f, true, 730, 650},        // the main view's offset moves it right
-      {1.4, 0, 0, false, 0, 0},             // beyond the right edge
-      {0, 1.4, 0, false, 0, 0},             // above the top
-      {0, -0.4, 0, false, 0, 0},            // below the bottom
-      {-1.3, 0, 0, false, 0, 0},            // left of the left edge
+      {0, 0, 0, true, 500, 650},         // straight ahead at the eye
+      {0.23, 0.328, 0, true, 615, 486},  // right and above
+      {-1.0, 0, 0, true, 0, 650},        // on the left edge
+      {0, 0, 0.46f, true, 730, 650},     // the main view's offset moves it right
+      {1.4, 0, 0, false, 0, 0},          // beyond the right edge
+      {0, 1.4, 0, false, 0, 0},          // above the top
+      {0, -0.4, 0, false, 0, 0},         // below the bottom
+      {-1.3, 0, 0, false, 0, 0},         // left of the left edge
   };
   for (const Case& c : cases) {
     window.frame.horizontal = c.offset;
@@ -223,9 +223,9 @@ TEST(CameraAim, TheCamerasDirectionMeetsTheWallAndShowsAsTheViewsAimPoint) {
     double u, v;
   } cases[] = {
       {{0, 1, 0}, true, 0, 0},
-      {{0.6, 0.8, 0}, true, 2.25 * 0.6, 0},       // across, a horizontal length of 1
+      {{0.6, 0.8, 0}, true, 2.25 * 0.6, 0},          // across, a horizontal length of 1
       {{0, 0.6, -0.8}, true, 0, -2.25 * 0.8 / 0.6},  // below the eye
-      {{0, 0, 1}, false, 0, 0},                   // straight up: no wall point
+      {{0, 0, 1}, false, 0, 0},                      // straight up: no wall point
       {{0, 0, 0}, false, 0, 0},
   };
   for (const Case& c : cases) {

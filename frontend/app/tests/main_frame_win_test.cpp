@@ -1816,7 +1816,8 @@ struct MuzzleWallCopy {
   int width = 0, height = 0;
   std::vector<unsigned> pixels;
   COLORREF At(int x, int y) const {
-    const unsigned p = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+    const unsigned p =
+        pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
     return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
   }
 };
@@ -1867,7 +1868,7 @@ TEST(MainFrameCommands, TheMuzzleAlignmentsMarksShowOnTheProjectorWindow) {
   ASSERT_TRUE(window->IsWindowVisible());
   CProjectorView& view = window->View();
   CProjectorViewWindow& viewWindow = window->ViewWindow();
-  ASSERT_NE(f.frame->CurrentGun(), nullptr);
+  ASSERT_NE(f.frame->currentGun, nullptr);
   f.frame->SimulatorBinding().SimulatorReady = true;
   view.SetBlankScreen(false, true);  // as the command leaves the wall
   const MuzzleWallCopy before = CopyOfMuzzleWall(viewWindow);
@@ -1898,27 +1899,29 @@ TEST(MainFrameCommands, TheMuzzleAlignmentsMarksShowOnTheProjectorWindow) {
   ASSERT_TRUE(aim.x > 60 && aim.x < before.width - 60 && aim.y > 60 && aim.y < before.height - 60)
       << aim.x << "," << aim.y;
   CreateDirectoryW(L"screenshots", nullptr);
-  EXPECT_TRUE(vk::testing::WritePng("screenshots\\projector_muzzle_check.png", check.width, check.height,
-                                    check.pixels.data()));
+  EXPECT_TRUE(
+      vk::testing::WritePng("screenshots\\projector_muzzle_check.png", check.width, check.height, check.pixels.data()));
 
   // Align phase: the red dot, where the bare wall was not red.
   auto red = [](COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60; };
   EXPECT_FALSE(red(before.At(aim.x, aim.y)));
   EXPECT_TRUE(red(align.At(aim.x, aim.y)));
   EXPECT_EQ(align.At(aim.x + 50, aim.y), before.At(aim.x + 50, aim.y));  // a dot, no disc
-  // Check phase: the blue centre ring, and the white disc lightening the wall 50 pixels out.
+  // Check phase: the blue centre ring, and the white disc lightening the wall 45 pixels out
+  // (between the rings of 80 and 100 pixels).
   const COLORREF centre = check.At(aim.x, aim.y);
   EXPECT_GT(GetBValue(centre), GetRValue(centre) + 80) << std::hex << centre;
-  const COLORREF bare = before.At(aim.x + 50, aim.y), disc = check.At(aim.x + 50, aim.y);
+  const COLORREF bare = before.At(aim.x + 45, aim.y), disc = check.At(aim.x + 45, aim.y);
   EXPECT_GE(GetRValue(disc), std::min(GetRValue(bare) + 40, 180)) << std::hex << bare << " " << disc;
   EXPECT_GE(GetGValue(disc), std::min(GetGValue(bare) + 40, 180)) << std::hex << bare << " " << disc;
-  EXPECT_EQ(check.At(aim.x + 150, aim.y), before.At(aim.x + 150, aim.y));  // beyond the disc
+  const int beyond = aim.x + 150 < check.width ? aim.x + 150 : aim.x - 150;  // beyond the disc
+  EXPECT_EQ(check.At(beyond, aim.y), before.At(beyond, aim.y));
 
   // Closed: no message and no marks on the wall.
   EXPECT_EQ(view.BannerKind(), 0);
   const MuzzleWallCopy after = CopyOfMuzzleWall(viewWindow);
   EXPECT_EQ(after.At(aim.x, aim.y), before.At(aim.x, aim.y));
-  EXPECT_EQ(after.At(aim.x + 50, aim.y), before.At(aim.x + 50, aim.y));
+  EXPECT_EQ(after.At(aim.x + 45, aim.y), before.At(aim.x + 45, aim.y));
   port->Show(false, false);
 }
 
