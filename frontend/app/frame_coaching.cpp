@@ -37,6 +37,39 @@ void FrameCoachingPort::PostCoachingCode(unsigned code, std::intptr_t value) { m
 
 bool FrameCoachingPort::HasProjectorWindow() { return m_frame.HasProjectorWindow(); }
 
+ProjectorCoachingMarks* FrameCoachingPort::Marks() {
+  return m_frame.coachingHost != nullptr ? &m_frame.coachingHost->CoachingProjector() : nullptr;
+}
+
+void FrameCoachingPort::ProjectorBlankScreenOff() {
+  if (ProjectorCoachingMarks* marks = Marks()) marks->BlankScreenOff();
+}
+
+bool FrameCoachingPort::HasProjectorViews() {
+  ProjectorCoachingMarks* marks = Marks();
+  return marks != nullptr && marks->HasViews();
+}
+
+void FrameCoachingPort::ResetTrack() {
+  if (ProjectorCoachingMarks* marks = Marks()) marks->ResetTrack();
+}
+
+void FrameCoachingPort::AddHoldPoint(int trap, const float* position) {
+  if (ProjectorCoachingMarks* marks = Marks()) marks->AddHoldPoint(trap, position);
+}
+
+void FrameCoachingPort::AddKillPoint(int trap, const float* position) {
+  if (ProjectorCoachingMarks* marks = Marks()) marks->AddKillPoint(trap, position);
+}
+
+void FrameCoachingPort::SetScoreCounts(int target, int value) {
+  if (ProjectorCoachingMarks* marks = Marks()) marks->SetScoreCounts(target, value);
+}
+
+void FrameCoachingPort::RedrawProjectors(bool now) {
+  if (ProjectorCoachingMarks* marks = Marks()) marks->Redraw(now);
+}
+
 // ---- the frame's side ----
 
 // Only with the side bar shown ("ShowCoaching"): a script over a hidden side bar would play its

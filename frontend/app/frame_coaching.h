@@ -3,6 +3,7 @@
 // bar, the media player and the stop-motion sliders). The frame creates the script once the window
 // is shown and deletes it with the window.
 #pragma once
+#include "app/frame_projector_marks.h"
 #include "sessions/coaching_script.h"
 
 class FrameCore;
@@ -18,6 +19,8 @@ class CoachingHost {
   virtual void SetCoachingSliders(int position) = 0;
   // The side bar is shown (its side-panel section expanded).
   virtual bool IsCoachingSideBarVisible() = 0;
+  // The projector views the script marks (the frame's view group and projector window).
+  virtual ProjectorCoachingMarks& CoachingProjector() = 0;
 };
 
 class FrameCoachingPort final : public CoachingFramePort {
@@ -37,16 +40,16 @@ class FrameCoachingPort final : public CoachingFramePort {
   void SetStopMotionSliders(int position) override;
   void PostCoachingCode(unsigned code, std::intptr_t value) override;
   bool HasProjectorWindow() override;
-  // The projector's view, its view group and marks wait for the projector window; until then
-  // coaching acts as without a projector.
-  void ProjectorBlankScreenOff() override {}           // filled by the projector window
-  bool HasProjectorViews() override { return false; }  // filled by the projector window
-  void ResetTrack() override {}                        // filled by the projector window
-  void AddHoldPoint(int, const float*) override {}     // filled by the projector window
-  void AddKillPoint(int, const float*) override {}     // filled by the projector window
-  void SetScoreCounts(int, int) override {}            // filled by the projector window
-  void RedrawProjectors(bool) override {}              // filled by the projector window
+  // Through the host's projector views; without a host coaching acts as without a projector.
+  void ProjectorBlankScreenOff() override;
+  bool HasProjectorViews() override;
+  void ResetTrack() override;
+  void AddHoldPoint(int trap, const float* position) override;
+  void AddKillPoint(int trap, const float* position) override;
+  void SetScoreCounts(int target, int value) override;
+  void RedrawProjectors(bool now) override;
 
  private:
+  ProjectorCoachingMarks* Marks();
   FrameCore& m_frame;
 };

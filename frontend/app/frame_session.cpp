@@ -80,7 +80,8 @@ std::unique_ptr<CShootingSession> FrameSessionMakers::Make(SessionKind kind) con
   return maker != m_makers.end() ? maker->second() : nullptr;
 }
 
-UserAccessGate::UserAccessGate(CAppData& app) : m_app(app) {}
+UserAccessGate::UserAccessGate(CAppData& app, std::function<ProjectorMessageTarget*()> projector)
+    : m_app(app), m_projector(std::move(projector)) {}
 UserAccessGate::~UserAccessGate() = default;
 
 void UserAccessGate::Open(const CUserDetails* user) {
@@ -98,7 +99,9 @@ UserAccessFile& UserAccessGate::Access() {
 }
 
 bool UserAccessGate::PasswordsRequired() { return Access().IsSecondFlagOn(); }
-int UserAccessGate::AskUserPasswordOrSet() { return Access().AskUserPasswordOrSet(nullptr); }
+int UserAccessGate::AskUserPasswordOrSet() {
+  return Access().AskUserPasswordOrSet(m_projector ? m_projector() : nullptr);
+}
 
 // The charge is the shooter's record's: without a password asked first (charging off, refusal of
 // uncovered targets on) nothing has found it yet, and no record reads as covered.

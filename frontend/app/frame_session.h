@@ -306,7 +306,8 @@ class ShootAccessPort {
 // The gates as the user-access file ("velkora.dua") answers them, read afresh at each opening.
 class UserAccessGate final : public ShootAccessPort {
  public:
-  explicit UserAccessGate(CAppData& app);
+  // projector: the projector window's message for the password question, while it exists.
+  explicit UserAccessGate(CAppData& app, std::function<ProjectorMessageTarget*()> projector = {});
   ~UserAccessGate() override;
   UserAccessGate(const UserAccessGate&) = delete;
   UserAccessGate& operator=(const UserAccessGate&) = delete;
@@ -320,6 +321,7 @@ class UserAccessGate final : public ShootAccessPort {
  private:
   UserAccessFile& Access();
   CAppData& m_app;
+  std::function<ProjectorMessageTarget*()> m_projector;
   AccessShooter m_shooter;
   std::unique_ptr<UserAccessFile> m_access;
 };

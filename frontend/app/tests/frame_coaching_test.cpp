@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "app/frame_core.h"
 #include "cycle_fakes.h"
 #include "frame_fakes.h"
+#include "projector_test_support.h"
 
 namespace {
 
@@ -50,10 +52,15 @@ struct Host : CoachingHost {
   SilentMedia media;
   std::vector<int> sliders;
   bool visible = false;
+  // The frame's projector views: none until a case adds them.
+  CProjectorViewGroup group;
+  CProjectorView* windowView = nullptr;
+  ProjectorCoachingMarks marks{[this] { return &group; }, [this] { return windowView; }};
   CoachingSideBarPort& CoachingSideBar() override { return bar; }
   CoachingMediaPort& CoachingMedia() override { return media; }
   void SetCoachingSliders(int position) override { sliders.push_back(position); }
   bool IsCoachingSideBarVisible() override { return visible; }
+  ProjectorCoachingMarks& CoachingProjector() override { return marks; }
 };
 
 struct Coached : Cycle {
@@ -187,6 +194,61 @@ TEST(FrameCoaching, TheFramePortReadsTheTargetAndPostsTheCodes) {
   EXPECT_EQ(c.j.Count("post " + std::to_string(kCoachingMessage)), 2);  // hold (4), then the trap (3)
   c.Script().OnSlider(300);
   EXPECT_EQ(c.host.sliders, (std::vector<int>{300}));
+}
+
+// The script's hold and kill points reach every projector view of the frame: the first trap's
+// marks from its own record, the other trap's kill point, only the current target's marks shown.
+TEST(FrameCoaching, TheHoldAndKillPointsAreMarkedOnEveryProjectorView) {
+  Coached c;
+  ASSERT_TRUE(c.core.SelectTarget(2, 0));  // the following pair 2 + 3
+  c.Script().SelectTrap(1, true);          // trap 3 shot first
+  CCoachingScript& script = c.Script();
+  const float points[4][3] = {{0.1f, 20, 1.2f}, {0.2f, 20, 1.3f}, {-0.3f, 20, 1.4f}, {-0.4f, 20, 1.5f}};
+  for (int axis = 0; axis < 3; ++axis) {
+    script.trapPoints[0].hold[axis] = points[0][axis];
+    script.trapPoints[0].kill[axis] = points[1][axis];
+    script.trapPoints[1].hold[axis] = points[2][axis];
+    script.trapPoints[1].kill[axis] = points[3][axis];
+  }
+  script.SetHoldKillPoints();  // no views yet: nothing to mark, nothing fails
+  EXPECT_FALSE(c.core.coachingFrame.HasProjectorViews());
+
+  vk::testing::FakeProjectorFrame frame;
+  frame.target = 2;
+  vk::testing::FakeViewHost paneHost, windowHost;
+  CProjectorView pane(c.app, paneHost), window(c.app, windowHost);
+  for (CProjectorView* view : {&pane, &window}) {
+    view->SetClientSize(1150, 820);
+    view->Attach(&frame, nullptr);
+    c.host.group.Add(view);
+  }
+  c.host.windowView = &window;
+  window.AddShot(1, 1, std::array<double, 3>{0, 20, 1}.data());  // an earlier target's mark: forgotten
+  script.SetHoldKillPoints();
+  for (CProjectorView* view : {&pane, &window}) {
+    ASSERT_EQ(view->ShotCount(), 3);
+    struct Expected {
+      int value, trap;
+      const float* at;
+    } expected[] = {{1, 3, points[2]}, {2, 3, points[3]}, {2, 2, points[1]}};
+    for (int i = 0; i < 3; ++i) {
+      const CProjectorView::Shot& shot = view->ShotAt(i);
+      EXPECT_EQ(shot.value, expected[i].value) << i;
+      EXPECT_EQ(shot.trap, expected[i].trap) << i;
+      EXPECT_EQ(shot.target, 2) << i;
+      PixelPoint pixel;
+      view->AngleToScreen(pixel, expected[i].at[0], expected[i].at[2]);
+      EXPECT_EQ(shot.point.x, pixel.x) << i;
+      EXPECT_EQ(shot.point.y, pixel.y) << i;
+    }
+  }
+  EXPECT_FALSE(windowHost.invalidations.empty());
+  EXPECT_TRUE(windowHost.invalidations.back().now);  // redrawn at once
+
+  // A new page takes the projector window out of its blank screen.
+  window.SetBlankScreen(true, true);
+  c.core.coachingFrame.ProjectorBlankScreenOff();
+  EXPECT_EQ(window.IdleFlags() & CProjectorView::kIdleScreen, 0u);
 }
 
 TEST(FrameCoaching, StopMotionKeepsTheCoachingPageOpen) {

@@ -28,6 +28,7 @@
 #include "app/win/main_frame.h"
 #include "app/win/frame_exercise_form.h"
 #include "app/win/frame_projector_window.h"
+#include "setup/align_muzzle_core.h"
 #include "projector/projection_model.h"
 #include "projector/win/projector_window.h"
 #include "simulator/engine_object_list.h"
@@ -1808,6 +1809,120 @@ TEST(MainFrameCommands, ThePasswordDialogsQuestionShowsOnTheProjectorWindow) {
   EXPECT_EQ(view.BannerKind(), 0);  // cleared with the dialog
   StartedFrame::SetAccessControl(false);
   SetPasswordQuestions(nullptr);
+  port->Show(false, false);
+}
+
+// A painted copy of a projector view (WM_PRINTCLIENT into memory, never the screen).
+struct MuzzleWallCopy {
+  int width = 0, height = 0;
+  std::vector<unsigned> pixels;
+  COLORREF At(int x, int y) const {
+    const unsigned p =
+        pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  }
+};
+
+MuzzleWallCopy CopyOfMuzzleWall(CProjectorViewWindow& view) {
+  MuzzleWallCopy copy;
+  RECT client{};
+  view.GetClientRect(&client);
+  copy.width = client.right;
+  copy.height = client.bottom;
+  copy.pixels.assign(static_cast<std::size_t>(copy.width) * static_cast<std::size_t>(copy.height), 0);
+  if (copy.pixels.empty()) return copy;
+  HDC memory = ::CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = copy.width;
+  info.bmiHeader.biHeight = -copy.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap != nullptr && bits != nullptr) {
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    view.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+    ::GdiFlush();
+    std::memcpy(copy.pixels.data(), bits, copy.pixels.size() * 4);
+    ::SelectObject(memory, old);
+  }
+  if (bitmap != nullptr) ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  return copy;
+}
+
+// The muzzle alignment dialog opened with the projector window shown (the projector drawing the
+// point): the wall shows the dialog's message, the aim point as a red dot in the align phase and
+// the translucent check disc with its blue centre in the check phase, in the window's painted
+// copy; closing the dialog takes message and marks off the wall.
+TEST(MainFrameCommands, TheMuzzleAlignmentsMarksShowOnTheProjectorWindow) {
+  StartedFrame f(
+      "ViewState=3\r\nProjViewLeft=0\r\nProjViewTop=0\r\nProjViewWidth=400\r\nProjViewHeight=300\r\n"
+      "ProjectorAlignMuzzle=1\r\n");
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32921, 0), 0);
+  auto* port = dynamic_cast<FrameProjectorWindow*>(f.frame->projectorWindowPort);
+  ASSERT_NE(port, nullptr);
+  CProjectorWindow* window = port->Window();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->IsWindowVisible());
+  CProjectorView& view = window->View();
+  CProjectorViewWindow& viewWindow = window->ViewWindow();
+  ASSERT_NE(f.frame->currentGun, nullptr);
+  f.frame->SimulatorBinding().SimulatorReady = true;
+  view.SetBlankScreen(false, true);  // as the command leaves the wall
+  const MuzzleWallCopy before = CopyOfMuzzleWall(viewWindow);
+  ASSERT_GT(before.width, 200);
+  ASSERT_GT(before.height, 150);
+
+  PixelPoint aim;
+  std::wstring alignBanner, checkBanner;
+  int alignKind = -1;
+  MuzzleWallCopy align, check;
+  f.ui.Drive([&](HWND dlg) {
+    view.AngleToScreen(aim, 0, 0);  // the point the laser holds, straight ahead at the eye
+    alignBanner = view.BannerText().GetString();
+    alignKind = view.BannerKind();
+    align = CopyOfMuzzleWall(viewWindow);
+    vk::testing::Click(dlg, kAlignMuzzleCheck);
+    checkBanner = view.BannerText().GetString();
+    check = CopyOfMuzzleWall(viewWindow);
+    return vk::testing::Click(dlg, IDCANCEL);
+  });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32867, 0), 0);
+  ASSERT_EQ(f.ui.modals().size(), 1u);
+  EXPECT_EQ(f.ui.modals()[0].resource, static_cast<UINT_PTR>(244));
+  EXPECT_EQ(alignKind, 5);
+  EXPECT_FALSE(alignBanner.empty());
+  EXPECT_FALSE(checkBanner.empty());
+  EXPECT_NE(alignBanner, checkBanner);  // messages 120 and 121
+  ASSERT_TRUE(aim.x > 60 && aim.x < before.width - 60 && aim.y > 60 && aim.y < before.height - 60)
+      << aim.x << "," << aim.y;
+  CreateDirectoryW(L"screenshots", nullptr);
+  EXPECT_TRUE(
+      vk::testing::WritePng("screenshots\\projector_muzzle_check.png", check.width, check.height, check.pixels.data()));
+
+  // Align phase: the red dot, where the bare wall was not red.
+  auto red = [](COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60; };
+  EXPECT_FALSE(red(before.At(aim.x, aim.y)));
+  EXPECT_TRUE(red(align.At(aim.x, aim.y)));
+  EXPECT_EQ(align.At(aim.x + 50, aim.y), before.At(aim.x + 50, aim.y));  // a dot, no disc
+  // Check phase: the blue centre ring, and the white disc lightening the wall 45 pixels out
+  // (between the rings of 80 and 100 pixels).
+  const COLORREF centre = check.At(aim.x, aim.y);
+  EXPECT_GT(GetBValue(centre), GetRValue(centre) + 80) << std::hex << centre;
+  const COLORREF bare = before.At(aim.x + 45, aim.y), disc = check.At(aim.x + 45, aim.y);
+  EXPECT_GE(GetRValue(disc), std::min(GetRValue(bare) + 40, 180)) << std::hex << bare << " " << disc;
+  EXPECT_GE(GetGValue(disc), std::min(GetGValue(bare) + 40, 180)) << std::hex << bare << " " << disc;
+  const int beyond = aim.x + 150 < check.width ? aim.x + 150 : aim.x - 150;  // beyond the disc
+  EXPECT_EQ(check.At(beyond, aim.y), before.At(beyond, aim.y));
+
+  // Closed: no message and no marks on the wall.
+  EXPECT_EQ(view.BannerKind(), 0);
+  const MuzzleWallCopy after = CopyOfMuzzleWall(viewWindow);
+  EXPECT_EQ(after.At(aim.x, aim.y), before.At(aim.x, aim.y));
+  EXPECT_EQ(after.At(aim.x + 45, aim.y), before.At(aim.x + 45, aim.y));
   port->Show(false, false);
 }
 

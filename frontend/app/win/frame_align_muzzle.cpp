@@ -1,10 +1,11 @@
 // The muzzle alignment dialog as the main frame runs it (FrameCore::OnAlignMuzzle around it): on
-// the main view's engine binding, with the frame's shot gate and its gun-motion client. The
-// projector side waits for the projector view.
+// the main view's engine binding, with the frame's shot gate, its gun-motion client and its
+// projector window.
 #include <cstring>
 #include <mutex>
 
 #include "app/win/main_frame.h"
+#include "app/win/frame_muzzle_projector.h"
 #include "data/gun_details.h"
 #include "data/user_details.h"
 #include "setup/win/align_muzzle_dlg.h"
@@ -41,7 +42,12 @@ class FrameAlignMuzzlePort : public AlignMuzzleFrame {
 MuzzleAlignmentAnswer CMainFrame::RunAlignMuzzle(CGunDetails& gun, bool) {
   FrameAlignMuzzlePort port(*this);
   const CString user = currentUser != nullptr ? currentUser->name : CString();
-  CAlignMuzzleDlg dialog(App(), MainView(), port, nullptr, user, gun.name);
+  // The projector window, when there is one, shows the dialog's message and marks.
+  FrameMuzzleProjector projector(m_projectorWindow);
+  projector.Prepare();
+  CAlignMuzzleDlg dialog(App(), MainView(), port, m_projectorWindow.Exists() ? &projector.Port() : nullptr, user,
+                         gun.name);
+  projector.DrawFrom(&dialog.Core());
   dialog.Core().LoadGun(gun.muzzleAligned ? gun.muzzleCalibration : nullptr, gun.muzzleAdjustment[0],
                         gun.muzzleAdjustment[1]);
   dialog.Core().SetRifle(gun.GunType == gun::kRifle);

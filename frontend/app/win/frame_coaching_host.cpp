@@ -2,6 +2,16 @@
 #include "app/win/frame_coaching_host.h"
 
 #include "app/win/main_frame.h"
+#include "projector/win/projector_window.h"
+
+// The frame's projector views as they are at each call: the group follows the window.
+FrameCoachingHost::FrameCoachingHost(CMainFrame& frame)
+    : m_frame(frame),
+      m_marks([&frame] { return &frame.m_projectorWindow.Group(); },
+              [&frame]() -> CProjectorView* {
+                CProjectorWindow* window = frame.m_projectorWindow.Window();
+                return window != nullptr ? &window->View() : nullptr;
+              }) {}
 
 CoachingSideBarPort& FrameCoachingHost::CoachingSideBar() { return m_frame.coachingSideBar; }
 

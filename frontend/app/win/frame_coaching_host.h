@@ -1,5 +1,5 @@
 // What the coaching script has of the main frame's windows: the side bar, the media player and the
-// stop-motion sliders of the main form and the target tools panel.
+// stop-motion sliders of the main form and the target tools panel, and the projector views it marks.
 #pragma once
 #include "app/frame_coaching.h"
 #include "sessions/win/coaching_side_bar.h"
@@ -8,13 +8,15 @@ class CMainFrame;
 
 class FrameCoachingHost final : public CoachingHost {
  public:
-  explicit FrameCoachingHost(CMainFrame& frame) : m_frame(frame) {}
+  explicit FrameCoachingHost(CMainFrame& frame);
   CoachingSideBarPort& CoachingSideBar() override;
   CoachingMediaPort& CoachingMedia() override { return m_media; }
   void SetCoachingSliders(int position) override;
   bool IsCoachingSideBarVisible() override;
+  ProjectorCoachingMarks& CoachingProjector() override { return m_marks; }
 
  private:
   CMainFrame& m_frame;
   CMciMediaPlayer m_media;
+  ProjectorCoachingMarks m_marks;
 };

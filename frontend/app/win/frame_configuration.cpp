@@ -36,7 +36,7 @@ void FrameConfiguration::OnConfiguration() {
   if (frame.session != nullptr && !frame.session->ConfirmChange()) return;
   const AccessShooter shooter = CurrentShooter();
   UserAccessFile access(app, &shooter);
-  if (access.AskLevel1Password(nullptr) != 1) return;
+  if (access.AskLevel1Password(frame.m_projectorWindow.MessageTarget()) != 1) return;
   Before before;
   before.tilt = static_cast<int>(app.TiltAngle);
   before.laserStart = app.LaserStartingPosition;

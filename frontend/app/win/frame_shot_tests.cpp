@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "app/frame_projector_marks.h"
 #include "app/win/main_frame.h"
+#include "projector/win/projector_window.h"
 #include "simulator/sim_events.h"
 
 namespace {
@@ -91,8 +93,11 @@ bool FrameShotTests::ProjectorFlightTime(int* milliseconds) {
   *milliseconds = m_frame.projectorWindowPort->FlightTimeMs();
   return true;
 }
-// The camera's aim on the projector comes with the fixed camera's projector mark.
-void FrameShotTests::ShowCameraAimOnProjector(const double*) {}
+// The projector window's view shows where the camera's ray meets the wall.
+void FrameShotTests::ShowCameraAimOnProjector(const double direction[3]) {
+  if (CProjectorWindow* window = m_frame.m_projectorWindow.Window())
+    ShowCameraAim(window->View(), m_frame.App(), direction);
+}
 
 // The shot sound the views loaded, as for a shot of the main view.
 void FrameShotTests::PlayShotSound() { m_frame.m_shotPorts.PlayShotSound(0); }

@@ -39,7 +39,7 @@ bool FormQuestions::AddGunForUser(CUserDetails* user) {
   shooter.userId = user->UserID;
   shooter.name = user->name;
   UserAccessFile access(*m_app, &shooter);
-  if (access.AskUserPassword(nullptr) != 1) return false;
+  if (access.AskUserPassword(m_projector) != 1) return false;
   return m_frame->EditUserToAddGun(*user);
 }
 
@@ -275,7 +275,7 @@ void CMainFormView::OnShooterOrGunChanged() {
   if (reinterpret_cast<LPARAM>(user) == CB_ERR) user = nullptr;
   if (reinterpret_cast<LPARAM>(gun) == CB_ERR) gun = nullptr;
   if (!app || !frame || !user) return;
-  FormQuestions questions(m_hWnd, *app, *frame);
+  FormQuestions questions(m_hWnd, *app, *frame, projectorMessage ? projectorMessage() : nullptr);
   const ShooterChoice choice = DecideShooterChoice(Users(*app), user, gun, questions);
   if (choice.refillGuns) FillGunCombo(m_panel, kFormGuns, Users(*app), user, choice.gun);
   if (!choice.apply) {

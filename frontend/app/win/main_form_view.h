@@ -8,6 +8,8 @@
 
 #include <commctrl.h>
 
+#include <functional>
+
 #include "app/main_form_core.h"
 #include "foundation/panels/win/panel_view_helper.h"
 #include "foundation/panels/win/status_lamp.h"
@@ -17,6 +19,7 @@
 
 class CAppData;
 class CInteractivePictureControl;
+class ProjectorMessageTarget;
 class CWorldDefinition;
 struct PanelMessage;
 
@@ -59,13 +62,16 @@ enum MainFormControl : int {
 // the main form's and the rifle panel's shooter lists ask them.
 class FormQuestions : public ShooterChoiceQuestions {
  public:
-  FormQuestions(HWND form, CAppData& app, MainFormFrame& frame) : m_form(form), m_app(&app), m_frame(&frame) {}
+  // The projector's wall shows the password question while the window exists (null: none).
+  FormQuestions(HWND form, CAppData& app, MainFormFrame& frame, ProjectorMessageTarget* projector = nullptr)
+      : m_form(form), m_app(&app), m_frame(&frame), m_projector(projector) {}
   bool AddGunForUser(CUserDetails* user) override;
 
  private:
   HWND m_form;
   CAppData* m_app;
   MainFormFrame* m_frame;
+  ProjectorMessageTarget* m_projector;
 };
 
 class CMainFormView : public CDialogImpl<CMainFormView>, public CToolTipDialog<CMainFormView> {
@@ -87,6 +93,8 @@ class CMainFormView : public CDialogImpl<CMainFormView>, public CToolTipDialog<C
   // Set by the frame before the form is created.
   MainFormFrame* frame = nullptr;
   CAppData* app = nullptr;
+  // The projector window's message for the password question (unset or null: none).
+  std::function<ProjectorMessageTarget*()> projectorMessage;
 
   // ---- operations ----
   void ShowShooter(CUserDetails* user, CGunDetails* gun, const wchar_t* note);

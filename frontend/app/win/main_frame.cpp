@@ -162,6 +162,7 @@ void CMainFrame::BuildViews() {
   formSplitter.SetSplitterExtendedStyle(SPLIT_NONINTERACTIVE);
   mainForm.frame = this;
   mainForm.app = &app;
+  mainForm.projectorMessage = [this] { return m_projectorWindow.MessageTarget(); };
   mainForm.Create(formSplitter);
   mainForm.ShowWindow(SW_HIDE);
   testPlateForm.Create(formSplitter);
@@ -170,6 +171,7 @@ void CMainFrame::BuildViews() {
   targetPracticePanel.Create(formSplitter);
   riflePanel.frame = this;
   riflePanel.core = this;
+  riflePanel.projectorMessage = [this] { return m_projectorWindow.MessageTarget(); };
   riflePanel.precision = &m_rifle;
   riflePanel.app = &app;
   riflePanel.Create(formSplitter);
@@ -1011,7 +1013,7 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
       shooter.name = currentUser->name;
     }
     UserAccessFile access(App(), &shooter);
-    if (access.AskLevel1Password(nullptr) != 1) return 0;
+    if (access.AskLevel1Password(m_projectorWindow.MessageTarget()) != 1) return 0;
     Record(route->handler);
     RunCalibrationSheet(m_hWnd, App());
     return 0;
@@ -1098,7 +1100,7 @@ void CMainFrame::OnAbout() {
 
 void CMainFrame::OnSquadCredits() {
   UserAccessFile access(App(), nullptr);
-  if (access.AskAdministratorPassword(nullptr) != 1) return;
+  if (access.AskAdministratorPassword(m_projectorWindow.MessageTarget()) != 1) return;
   PagesReportOutputs outputs(reportOutputs, App().Platform());
   CSquadCreditsDlg dialog(App(), outputs);
   dialog.DoModal(m_hWnd, nullptr);

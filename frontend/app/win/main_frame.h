@@ -300,7 +300,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameExerciseForm m_exerciseFormPorts{*this};
   friend class FrameTrainingWindow;
   FrameTrainingWindow m_trainingWindow{*this};
-  UserAccessGate m_shootAccess{App()};
+  UserAccessGate m_shootAccess{App(), [this] { return m_projectorWindow.MessageTarget(); }};
   friend class FrameSquadEditor;
   FrameShootDialogs m_shootDialogs{*this};
   // The keyboard shortcuts: the data folder's "velkora.sct" through the profile functions.
@@ -331,6 +331,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameArcadeGame m_arcade{*this};
   friend class FramePlinkingWindow;
   FramePlinkingWindow m_plinking{*this};
+  friend class FrameCoachingHost;  // the coaching marks on the projector views
   FrameCoachingHost m_coachingHost{*this};
   friend class FrameReplayCommands;
   FrameReplayCommands m_replayCommands{*this};

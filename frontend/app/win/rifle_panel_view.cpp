@@ -289,7 +289,7 @@ void CRiflePanelView::OnShooterOrGunChanged() {
   if (reinterpret_cast<LPARAM>(user) == CB_ERR) user = nullptr;
   if (reinterpret_cast<LPARAM>(gun) == CB_ERR) gun = nullptr;
   if (!app || !frame || !user) return;
-  FormQuestions questions(m_hWnd, *app, *frame);
+  FormQuestions questions(m_hWnd, *app, *frame, projectorMessage ? projectorMessage() : nullptr);
   const ShooterChoice choice = DecideShooterChoice(Users(*app), user, gun, questions);
   if (choice.refillGuns) FillGunCombo(m_panel, kRifleGuns, Users(*app), user, choice.gun);
   if (!choice.apply) {

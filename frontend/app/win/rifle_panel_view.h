@@ -12,6 +12,8 @@
 
 #include <commctrl.h>
 
+#include <functional>
+
 #include "foundation/panels/win/panel_view_helper.h"
 #include "modes/rifle_adjustments.h"
 #include "platform/core/cstring.h"
@@ -24,6 +26,7 @@ class CInteractivePictureControl;
 class FrameCore;
 class MainFormFrame;
 class PrecisionEngine;
+class ProjectorMessageTarget;
 class CUserDetails;
 class CWorldDefinition;
 
@@ -73,6 +76,8 @@ class CRiflePanelView : public CDialogImpl<CRiflePanelView>, public CToolTipDial
   MainFormFrame* frame = nullptr;
   FrameCore* core = nullptr;
   CAppData* app = nullptr;
+  // The projector window's message for the password question (unset or null: none).
+  std::function<ProjectorMessageTarget*()> projectorMessage;
   // The engine of the precision controller that moves the laser spot without a session.
   PrecisionEngine* precision = nullptr;
 

@@ -1,0 +1,100 @@
+#include "app/frame_projector_marks.h"
+
+#include <cmath>
+
+#include "foundation/app_data.h"
+
+// ---- the muzzle alignment -------------------------------------------------------------------
+
+void ProjectorMuzzlePort::ShowMessage(const CString& text, int kind, int flags) {
+  CProjectorView* view = m_host.View();
+  if (view == nullptr) return;
+  // No text takes the message off, whatever the placement asked.
+  view->ShowMessage(text.IsEmpty() ? nullptr : text.GetString(), kind, static_cast<unsigned>(flags));
+}
+
+void ProjectorMuzzlePort::ClearText(int block) {
+  if (CProjectorView* view = m_host.View()) view->ClearText(static_cast<unsigned>(block));
+}
+
+void ProjectorMuzzlePort::ResetView() {
+  if (CProjectorView* view = m_host.View()) view->Reset();
+}
+
+bool ProjectorMuzzlePort::AngleToScreen(double x, double y, int& px, int& py) {
+  CProjectorView* view = m_host.View();
+  if (view == nullptr) return false;
+  PixelPoint pixel;
+  view->AngleToScreen(pixel, x, y);
+  const PixelRect client = view->Client();
+  if (pixel.x < client.left || pixel.x >= client.right || pixel.y < client.top || pixel.y >= client.bottom)
+    return false;
+  px = pixel.x;
+  py = pixel.y;
+  return true;
+}
+
+// ---- coaching -------------------------------------------------------------------------------
+
+bool ProjectorCoachingMarks::HasViews() {
+  CProjectorViewGroup* group = m_group();
+  return group != nullptr && group->Count() > 0;
+}
+
+void ProjectorCoachingMarks::BlankScreenOff() {
+  if (CProjectorView* view = m_windowView()) view->SetBlankScreen(false, true);
+}
+
+void ProjectorCoachingMarks::ResetTrack() {
+  if (CProjectorViewGroup* group = m_group()) group->ResetTrack();
+}
+
+namespace {
+
+void ProjectorMarksToDouble(const float position[3], double out[3]) {
+  for (int i = 0; i < 3; ++i) out[i] = position[i];
+}
+
+}  // namespace
+
+void ProjectorCoachingMarks::AddHoldPoint(int trap, const float position[3]) {
+  CProjectorViewGroup* group = m_group();
+  if (group == nullptr) return;
+  double p[3];
+  ProjectorMarksToDouble(position, p);
+  group->AddFirstMark(trap, p);
+}
+
+void ProjectorCoachingMarks::AddKillPoint(int trap, const float position[3]) {
+  CProjectorViewGroup* group = m_group();
+  if (group == nullptr) return;
+  double p[3];
+  ProjectorMarksToDouble(position, p);
+  group->AddSecondMark(trap, p);
+}
+
+void ProjectorCoachingMarks::SetScoreCounts(int target, int value) {
+  if (CProjectorViewGroup* group = m_group()) group->SetScoreCounts(target, value != 0);
+}
+
+void ProjectorCoachingMarks::Redraw(bool now) {
+  if (CProjectorViewGroup* group = m_group()) group->Redraw(now);
+}
+
+// ---- the fixed camera -----------------------------------------------------------------------
+
+bool CameraAimOnWall(const double direction[3], double shooterToWall, double& u, double& v) {
+  const double r = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1]);
+  if (!(r > 0.0)) return false;
+  u = shooterToWall * direction[0] / r;
+  v = shooterToWall * direction[2] / r;
+  return true;
+}
+
+bool ShowCameraAim(CProjectorView& view, const CAppData& app, const double direction[3]) {
+  double u = 0, v = 0;
+  if (!CameraAimOnWall(direction, app.ShooterToWall, u, v)) return false;
+  // The view takes the point's height above the floor.
+  view.SetAimPoint(u, v + app.ShooterHeight, true);
+  return true;
+}
