@@ -15,6 +15,7 @@
 #include "app/frame_competition.h"
 #include "app/frame_projector.h"
 #include "app/frame_projector_launch.h"
+#include "app/frame_projector_cycle.h"
 #include "app/frame_session.h"
 #include "app/frame_settings.h"
 #include "app/frame_window_ops.h"
@@ -409,6 +410,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // The launch steps on the projector views (their port set by CMainFrame).
   ProjectorLaunchSteps projectorLaunch{*this};
   friend class ProjectorLaunchSteps;
+  // The cycle's other steps on the projector views (their port set by CMainFrame).
+  ProjectorCycleSteps projectorCycle{*this};
+  friend class ProjectorCycleSteps;
   // How the projector shows game targets: the hit-zone display mode (0: the clay's disc, else the
   // radius set whose zones show), the practice target's number and the size mode.
   int gameHitZoneMode = 0;

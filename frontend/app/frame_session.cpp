@@ -138,6 +138,7 @@ bool FrameCore::StartSession(int type, int option) {
   RelayoutWithSidePanel();
   if (run.sessionRunning) {  // the toggle: stop
     FinishSession(true);
+    projectorCycle.OnSessionStopped();
     if (!(multiShooterTraining && type == kSessionExercise)) EndSessionMode();
     return run.sessionRunning;
   }
@@ -160,6 +161,7 @@ bool FrameCore::StartSession(int type, int option) {
   UpdateScoreCard();
   port.ReloadShotSound((layout.DisciplineFlags() & kLayoutDuckPond) != 0);
   ClearGunMotionRecordings();
+  projectorCycle.OnSessionStarting();
   port.SimStop(7);
   port.ShowRoomLayoutHint(false);
   // A call into the computer's microphone releases: its meter listens from now on, not armed.
@@ -242,6 +244,7 @@ void FrameCore::FinishSession(bool stoppedByUser) {
 
 void FrameCore::ResetAfterSession() {
   SessionWindowPort& port = sessionWindow;
+  if (HasProjectorWindow()) projectorWindowPort->StartTarget();  // its animation stops
   ResetTargetState();
   const int type = cycle.sessionMode;
   if (type == kSessionCompleteLayout) {
@@ -256,6 +259,7 @@ void FrameCore::ResetAfterSession() {
     m_views->SetStandView(FrameViewsPort::kMainView);
     port.RefreshViewLayout();
   }
+  projectorCycle.OnSessionReset();
   port.SetProgressLamps(kGreyLamps);
 }
 

@@ -86,6 +86,8 @@ CMainFrame::CMainFrame()
   targetPanes = &m_panesPorts;
   projectorWindowPort = &m_projectorWindow;
   projectorLaunch.SetPort(&m_projectorWindow);
+  projectorCycle.SetPort(&m_projectorWindow);
+  countdownIndicator = &projectorCycle;  // the countdown's pie on the projector
   replayCommands = &m_replayCommands;
   settingsPort = &m_settingsPorts;
   courseWalk = &courseWalkWindow;
