@@ -8,7 +8,7 @@
 #include "foundation/app_data.h"
 
 namespace {
-constexpr unsigned kCycleShotAimOption = 0x20;  // "ProjDisplayOptions": the perfect shot's aim marks
+constexpr unsigned kCycleShotAimOption = 0x20;   // "ProjDisplayOptions": the perfect shot's aim marks
 constexpr unsigned kCycleNoWindowOption = 0x40;  // "ProjDisplayOptions": no separate projector window
 constexpr unsigned kCycleProjectorPlays = 0x800;
 constexpr unsigned kCycleIndicatorMs = 100;

@@ -118,7 +118,9 @@ TEST(ProjectorCycle, RunningATargetPresentsItAndDrawsTheStartMarksOnceArmed) {
     std::vector<std::string> calls;
   } cases[] = {
       {"a single", 1, 0x00, {"current targets", "kill 47", "present", "text flags own", "play", "start marks A"}},
-      {"a pair, aim marks", 3, 0x20,
+      {"a pair, aim marks",
+       3,
+       0x20,
        {"current targets", "kill 47", "present aim", "text flags own", "play", "start marks A B"}},
   };
   for (const Case& k : cases) {
@@ -165,7 +167,8 @@ TEST(ProjectorCycle, AGameTargetThatStartsWithoutTextsSilencesTheViews) {
   // The unit is told that the projector window shows the game target itself.
   unsigned flags = 0;
   for (const std::string& call : c.j.calls)
-    if (call.rfind("play ", 0) == 0) flags = static_cast<unsigned>(std::strtoul(call.c_str() + call.find("0x"), nullptr, 16));
+    if (call.rfind("play ", 0) == 0)
+      flags = static_cast<unsigned>(std::strtoul(call.c_str() + call.find("0x"), nullptr, 16));
   EXPECT_NE(flags & 0x800u, 0u);
   c.core.cycle.gameTargetA = nullptr;
   c.core.gameTargets = nullptr;
@@ -260,8 +263,7 @@ TEST(ProjectorCycle, TheSessionsStartAndEndOnTheViews) {
     if (k.practical) c.core.layout.SetPlayOptions(layout::kPractical);
     c.core.run.sessionRunning = true;
     c.core.ResetAfterSession();
-    EXPECT_EQ(c.Projector({"start target", "detach"}), (std::vector<std::string>{"start target", k.detach}))
-        << k.name;
+    EXPECT_EQ(c.Projector({"start target", "detach"}), (std::vector<std::string>{"start target", k.detach})) << k.name;
   }
   ProjectorCycle c;
   c.core.projectorCycle.OnSessionStarting();
@@ -356,10 +358,10 @@ TEST(ProjectorCycle, ARiflesAimPointIsTheSampleOnTheWall) {
   const float at[3] = {2, 30, 1.5f};
   EXPECT_FALSE(c.core.projectorFrame.AimPoint(4, 1, 0.5, at, aim));  // no launch port: no engine
   struct Port : ProjectorLaunchPort {
-    void PrepareGameTargets(bool) override {}  // the projector: no game targets here
-    void ClearGameTargets() override {}        // the projector: no game targets here
-    void ResetForLayout() override {}          // the projector: no layout here
-    void ResetForLaunch(bool) override {}      // the projector: no launch here
+    void PrepareGameTargets(bool) override {}                                  // the projector: no game targets here
+    void ClearGameTargets() override {}                                        // the projector: no game targets here
+    void ResetForLayout() override {}                                          // the projector: no layout here
+    void ResetForLaunch(bool) override {}                                      // the projector: no launch here
     void PrepareFlight(int, const ProjectorLaunch&, CGameTarget*) override {}  // the projector: no launch here
     void SetScoreCounts(int, bool) override {}                                 // the projector: no scores here
     void SetDisplayModes(unsigned, unsigned) override {}                       // the projector: no modes here
@@ -385,7 +387,7 @@ TEST(ProjectorCycle, ARiflesAimPointIsTheSampleOnTheWall) {
   EXPECT_FLOAT_EQ(aim.v, 1.5f);
   EXPECT_EQ(aim.flag, 0);
   EXPECT_FALSE(c.core.projectorFrame.AimPoint(4, 1, 0.5, nullptr, aim));  // no sample
-  EXPECT_FALSE(c.core.projectorFrame.AimPoint(5, 2, 0.5, at, aim));      // trap 5 not launched
+  EXPECT_FALSE(c.core.projectorFrame.AimPoint(5, 2, 0.5, at, aim));       // trap 5 not launched
   EXPECT_EQ(aim.flag, 0);
 
   // With the rifle simulation the point is where its bullet meets the clay.

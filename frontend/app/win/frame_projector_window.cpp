@@ -310,8 +310,9 @@ std::string FrameProjectorWindow::Report(const CString& folder, bool asShown, bo
       file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
       file.bfSize = file.bfOffBits + static_cast<DWORD>(w * h * 4);
       BITMAPINFOHEADER header = info.bmiHeader;
-      const CString path =
-          folder + (burst ? L"projector-burst.bmp" : asShown ? L"projector-shown.bmp" : L"projector.bmp");
+      const CString path = folder + (burst     ? L"projector-burst.bmp"
+                                     : asShown ? L"projector-shown.bmp"
+                                               : L"projector.bmp");
       HANDLE out =
           CreateFileW(path.GetString(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (out != INVALID_HANDLE_VALUE) {

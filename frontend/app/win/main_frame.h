@@ -442,7 +442,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void PostFrameCommand(unsigned id) override;
   // "burst": the window keeps the frames it shows with fragments; "burst shown": the last one.
   std::string ProjectorBurstReport(const std::vector<std::string>& arguments) {
-    if (arguments.size() == 2 && arguments[1] == "shown") return m_projectorWindow.Report(App().installFolder, true, true);
+    if (arguments.size() == 2 && arguments[1] == "shown")
+      return m_projectorWindow.Report(App().installFolder, true, true);
     m_projectorWindow.KeepBurstFrames();
     return "armed";
   }

@@ -113,7 +113,7 @@ class CProjectorViewWindow : public CWindowImpl<CProjectorViewWindow>, public Pr
   HBITMAP m_frozen = nullptr;       // the frozen scene's device bitmap
   HBITMAP m_shown = nullptr;        // what the window shows, of the size below
   int m_shownWidth = 0, m_shownHeight = 0;
-  bool m_keepBurst = false;   // under the draw lock
+  bool m_keepBurst = false;  // under the draw lock
   bool m_burstKept = false;
   HBITMAP m_burst = nullptr;  // the last shown frame with fragments, of the size below
   int m_burstWidth = 0, m_burstHeight = 0;
