@@ -92,6 +92,8 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
   targetPanes = &ports.targetPanes;
   projectorWindowPort = &ports.projectorWindow;
   projectorLaunch.SetPort(&ports.projectorLaunch);
+  projectorCycle.SetPort(&ports.projectorCycle);
+  countdownIndicator = &projectorCycle;  // the countdown's pie on the projector
   gameTargets = &ports.gameTargets;
   arcadePort = &ports.arcade;
   coachingHost = &ports.coachingHost;

@@ -16,6 +16,7 @@
 #include "app/frame_projector.h"
 #include "app/frame_ports.h"
 #include "app/frame_projector_launch.h"
+#include "app/frame_projector_cycle.h"
 #include "app/frame_session.h"
 #include "app/frame_settings.h"
 #include "app/frame_window_ops.h"
@@ -415,6 +416,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // The launch steps on the projector views (their port set by CMainFrame).
   ProjectorLaunchSteps projectorLaunch{*this};
   friend class ProjectorLaunchSteps;
+  // The cycle's other steps on the projector views (their port set by CMainFrame).
+  ProjectorCycleSteps projectorCycle{*this};
+  friend class ProjectorCycleSteps;
   // How the projector shows game targets: the hit-zone display mode (0: the clay's disc, else the
   // radius set whose zones show), the practice target's number and the size mode.
   int gameHitZoneMode = 0;
@@ -545,7 +549,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // The ports; null ones stand for objects that do nothing (tests and early start-up).
   void SetCyclePorts(CycleEnginePort* engine, CyclePanelsPort* panels, CycleSystemPort* system);
   GameTargetPort* gameTargets = nullptr;  // with the target modes
-  // The projector's countdown indicator: no window gives it yet (null: no countdown shown).
+  // The projector's countdown indicator: the cycle steps in the window build (null: no countdown shown).
   CountdownIndicator* countdownIndicator = nullptr;
   // The arcade game's hook while a game runs (the game sets and clears it; null: no game).
   ArcadeTimerHook* arcadeTimers = nullptr;

@@ -23,6 +23,7 @@ class GunMotionClient;
 class GunMotionViewPort;
 class LayoutLoadingPort;
 class OnlineScorecardMaker;
+class ProjectorCyclePort;
 class ProjectorLaunchPort;
 class ProjectorWindowPort;
 class ReplayCommandsPort;
@@ -57,9 +58,10 @@ struct FramePorts {
   // The panes: the status bar and form, the projector's pane and the round's target panes.
   FramePanesPort& panes;
   TargetPanesPort& targetPanes;
-  // The projector window, and the launch steps' reach into its views.
+  // The projector window, and the launch and cycle steps' reach into its views.
   ProjectorWindowPort& projectorWindow;
   ProjectorLaunchPort& projectorLaunch;
+  ProjectorCyclePort& projectorCycle;
   // The game targets' hits and images, the arcade game, the coaching side bar.
   GameTargetPort& gameTargets;
   FrameArcadePort& arcade;

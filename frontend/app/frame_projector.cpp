@@ -131,9 +131,9 @@ bool FrameProjectorPort::HitGameTarget(int index, int trap, float hitSeconds, co
 
 void FrameProjectorPort::EndGameTargets(unsigned finishedMask) { m_frame.projectorLaunch.EndGameTargets(finishedMask); }
 
-bool FrameProjectorPort::AimPoint(int trap, int barrel, double seconds, const float* /*position*/,
+bool FrameProjectorPort::AimPoint(int trap, int barrel, double seconds, const float* position,
                                   ProjectorAimRecord& aim) {
-  return m_frame.projectorLaunch.AimPoint(trap, barrel, seconds, aim);
+  return m_frame.projectorLaunch.AimPoint(trap, barrel, seconds, position, aim);
 }
 
 int FrameProjectorPort::TargetKind() { return m_frame.cycle.targetKind; }

@@ -9,6 +9,7 @@
 #include "data/user_details.h"
 #include "foundation/app_data.h"
 #include "modes/game_target.h"
+#include "modes/rifle_simulation.h"
 #include "modes/target_shapes.h"
 
 namespace {
@@ -264,12 +265,33 @@ void ProjectorLaunchSteps::EndGameTargets(unsigned finishedMask) {
   }
 }
 
-bool ProjectorLaunchSteps::AimPoint(int trap, int barrel, double seconds, ProjectorAimRecord& aim) {
+bool ProjectorLaunchSteps::AimPoint(int trap, int barrel, double seconds, const float* position,
+                                    ProjectorAimRecord& aim) {
   const CGunDetails* gun = m_frame.currentGun;
   if (m_port == nullptr || gun == nullptr || trap <= 0) return false;
+  if (gun->GunType != gun::kShotgun) return RifleAimPoint(trap, seconds, position, aim);
   ShotRecord shot{};
   gun->FillShotParameters(shot, barrel, seconds);
   PerfectShotPoint point{};
   const std::uint16_t result = m_port->PerfectShot(trap, shot, point);
   return AimRecordOfPerfectShot(result, point, aim);
+}
+
+bool ProjectorLaunchSteps::RifleAimPoint(int trap, double seconds, const float* position, ProjectorAimRecord& aim) {
+  aim = ProjectorAimRecord();
+  if (position == nullptr) return false;  // no sample of the clay: nothing to aim at
+  float at[3] = {position[0], position[1], position[2]};
+  // The rifle simulation moves the point to where its bullet meets the target.
+  if (m_frame.rifleSimulation != nullptr && m_frame.rifleShots != nullptr) {
+    const float sample[4] = {at[0], at[1], at[2], static_cast<float>(seconds)};
+    float impact[3];
+    if (m_frame.rifleSimulation->ComputeImpactPoint(*m_frame.rifleShots, trap, sample, impact) == 0)
+      for (int i = 0; i < 3; ++i) at[i] = impact[i];
+  }
+  ProjectRecord record{};
+  for (int i = 0; i < 3; ++i) record.point[i] = at[i];
+  if (m_frame.projectorFrame.Project(trap, record) != 0) return false;
+  aim.u = record.u;
+  aim.v = record.v;
+  return true;
 }

@@ -142,10 +142,13 @@ class ProjectorLaunchSteps {
   // The projector window's game target calls (FrameProjectorPort).
   bool HitGameTarget(int index, int trap, float hitSeconds, const ShotRecord* shot, std::uint16_t& error);
   void EndGameTargets(unsigned finishedMask);
-  bool AimPoint(int trap, int barrel, double seconds, ProjectorAimRecord& aim);
+  // The perfect shot of the current shotgun; for a rifle the clay's sample (position, null: none)
+  // moved by the rifle simulation's miss and projected onto the wall.
+  bool AimPoint(int trap, int barrel, double seconds, const float* position, ProjectorAimRecord& aim);
 
  private:
   CGameTarget* GameTarget(int index);
+  bool RifleAimPoint(int trap, double seconds, const float* position, ProjectorAimRecord& aim);
   FrameCore& m_frame;
   ProjectorLaunchPort* m_port = nullptr;
   ShooterScoreSource m_scores;

@@ -141,6 +141,7 @@ bool FrameCore::StartSession(int type, int option) {
   RelayoutWithSidePanel();
   if (run.sessionRunning) {  // the toggle: stop
     FinishSession(true);
+    projectorCycle.OnSessionStopped();
     if (!(multiShooterTraining && type == kSessionExercise)) EndSessionMode();
     return run.sessionRunning;
   }
@@ -163,6 +164,7 @@ bool FrameCore::StartSession(int type, int option) {
   UpdateScoreCard();
   port.ReloadShotSound((layout.DisciplineFlags() & kLayoutDuckPond) != 0);
   ClearGunMotionRecordings();
+  projectorCycle.OnSessionStarting();
   port.SimStop(7);
   port.ShowRoomLayoutHint(false);
   // A call into the computer's microphone releases: its meter listens from now on, not armed.
@@ -245,6 +247,7 @@ void FrameCore::FinishSession(bool stoppedByUser) {
 
 void FrameCore::ResetAfterSession() {
   SessionWindowPort& port = sessionWindow;
+  if (HasProjectorWindow()) projectorWindowPort->StartTarget();  // its animation stops
   ResetTargetState();
   const int type = cycle.sessionMode;
   if (type == kSessionCompleteLayout) {
@@ -259,6 +262,7 @@ void FrameCore::ResetAfterSession() {
     m_views->SetStandView(FrameViewsPort::kMainView);
     port.RefreshViewLayout();
   }
+  projectorCycle.OnSessionReset();
   port.SetProgressLamps(kGreyLamps);
 }
 

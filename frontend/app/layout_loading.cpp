@@ -159,6 +159,7 @@ bool FrameCore::LoadLayoutFile(const CString& path, int flags, const LayoutShort
     m_engine->LoadDisplayOffsets();
   }
   if (HasProjectorWindow()) projectorLaunch.ShowNewLayout();
+  projectorCycle.ShowLayoutCaption();  // the layout's caption beside the projector's logo
   // In arcade mode the game shows the new layout's start menu; otherwise the unit is armed.
   if (arcadeStart && arcadePort != nullptr && arcadePort->ArcadeGameMade() != nullptr)
     OpenArcadeStartMenu();

@@ -456,6 +456,7 @@ void FrameCore::RunTarget(int speedPercent) {
   projectorLaunch.ShowWind();  // the dial follows the target's wind
   CString status;
   if (session) session->BeginTarget(&status);
+  projectorCycle.PresentTarget();
   if (speedPercent >= 1)
     run.speed = speedPercent / 100.0;
   else
@@ -540,6 +541,10 @@ void FrameCore::RunTarget(int speedPercent) {
   in.arcadeOptions = app.ArcadeOptions;
   in.gameTarget = cycle.gameTargetA != nullptr || cycle.gameTargetB != nullptr;
   in.standingTargets = PlinkingTargetsStand(layout.DisciplineFlags(), cycle.sessionMode);
+  // The projector window shows the targets itself (game targets, no unit, the arcade's modes).
+  in.projectorVisible = projectorWindowPort != nullptr && projectorWindowPort->IsVisible();
+  in.rifleGun = currentGun != nullptr && currentGun->GunType != gun::kShotgun;
+  in.gameTargetAWithoutFlight = cycle.gameTargetA && gameTargets && !gameTargets->HasFlight(cycle.gameTargetA);
   const unsigned flags = SimPlayFlags(in);
   m_engine->SetDistanceWords(app.DistanceFormat ? 8 : 0);
 
@@ -596,6 +601,7 @@ void FrameCore::RunTarget(int speedPercent) {
   if ((layout.DisciplineFlags() & kPlinkingOptions) == 0)
     ShowArcadeStatus(status, ArcadeTargetStatusFlags((layout.PlayOptions() & layout::kPractical) != 0,
                                                      cycle.sessionMode == 5, cycle.sessionMode == 3));
+  projectorCycle.DrawStartMarks();
 
   // The countdown.
   const bool plinking = (layout.DisciplineFlags() & kPlinkingOptions) != 0;
@@ -733,6 +739,7 @@ void FrameCore::ReleaseTarget(bool newTarget) {
   m_panels->SetFormLamps(kLampRed);
   m_engine->ClearViewMessages();
   projectorLaunch.OnRelease();
+  projectorCycle.OnRelease();
 
   bool announced = false;
   if (const CAnnouncementItem* item = layout.FindAnnouncement(cycle.currentTarget)) {
@@ -869,6 +876,7 @@ void FrameCore::LeaveStopMotion(int resume) {
   if (!run.stopMotionActive) return;
   ClearShotObjects();
   m_engine->ClearViewMessages();
+  projectorCycle.OnLeaveStopMotion(resume != 0 && (run.sessionRunning || cycle.sessionMode == 5));
   if (resume != 0 && (run.sessionRunning || cycle.sessionMode == 5)) {
     PrepareTargets(true, 0);
     RunTarget(0);

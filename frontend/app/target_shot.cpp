@@ -489,6 +489,7 @@ void FrameCore::StopTarget() {
       cycle.gameTargetA != nullptr || cycle.gameTargetB != nullptr)
     m_system->KillTimer(kCountdownTimer);
   if (countdownIndicator != nullptr) countdownIndicator->SetStatusIndicator(-1, 0);
+  projectorCycle.OnStopTarget();
   m_system->KillTimer(kRifleTickTimer);
   if (run.walkRunning) {
     m_system->KillTimer(kWalkStepTimer);

@@ -67,6 +67,7 @@ StopMotionPort& FrameCore::StopMotion() const { return stopMotionPort != nullptr
 
 bool FrameCore::EnterStopMotion() {
   CAppData& app = *m_app;
+  projectorCycle.OnEnterStopMotion();
   if (m_views->IsSimulatorOpen()) {
     m_engine->SimStop(18);
     if ((app.ArcadeOptions & 1u) != 0) ArmArcadeShooting(0);
@@ -98,15 +99,16 @@ bool FrameCore::ShowStopMotion(int position, ClayPositionRecord* clayOut, int mo
   const int mode = modeFlags & ~static_cast<int>(kFreezeFlag);
   const unsigned shifted = (modeFlags & kFreezeFlag) != 0 ? 2u : 0u;
   const bool game = cycle.gameTargetA != nullptr || cycle.gameTargetB != nullptr;
-  // The projector is not built: a freeze "uses the projector" only for a game target or the
-  // laser mode.
-  const bool useProjector = game || mode == kStopMotionLaserMode;
+  // The freeze uses the projector when it shows the targets, for a game target or in laser mode.
+  const bool projectorShows = projectorCycle.ShowsTargets();
+  const bool useProjector = projectorShows || game || mode == kStopMotionLaserMode;
   unsigned flagsA = 0;
-  if (game)
+  if (projectorShows || game)
     flagsA = 8;
   else if (mode == kStopMotionLaserMode)
     flagsA = 1;
   flagsA |= shifted | 4u;
+  projectorCycle.SetStopMotionShotAim(mode == kStopMotionLaserMode);
 
   // The frame's table of the frozen clays: what the coaching script and the accessors read.
   ClayPositionRecordEx* const clays = stopMotionClays;
@@ -142,6 +144,7 @@ bool FrameCore::ShowStopMotion(int position, ClayPositionRecord* clayOut, int mo
   }
   if (position == 0 && mode != kStopMotionLaserMode) {
     m_engine->ClearViewMessages();
+    projectorCycle.ClearClayMarks();
     SyncShotGate();
     return true;
   }
@@ -163,6 +166,7 @@ bool FrameCore::ShowStopMotion(int position, ClayPositionRecord* clayOut, int mo
     ShowStopMotionClay(cycle.trapB, !drawA, 0, clays[1]);
     if (lasers && headB > 0) port.PointLaserAtClay(headB, cycle.trapB, clays[1]);
   }
+  projectorCycle.MarkFrozenClays(drawA, drawB);
   SyncShotGate();
   return true;
 }

@@ -387,6 +387,8 @@ void ProjectorWindowCore::UpdateFrame(int t) {
     hasAim[i] = wanted && aims[i].flag == 0;
   }
   for (int i = 0; i < 2; ++i) {
+    // A broken clay flies no further: from its break on the view draws its burst.
+    if (m_view.HasFlight(i) && ts >= m_view.SlotAt(i).breakMs) samples[i] = nullptr;
     float at[3] = {};
     if (samples[i] != nullptr) CopySamplePosition(*samples[i], at);
     m_view.DrawClayFrame(&list, m_target.trap[i], i, ts, samples[i] != nullptr ? at : nullptr, nullptr,

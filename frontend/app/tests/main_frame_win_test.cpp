@@ -5574,6 +5574,8 @@ TEST(MainFrameWindow, EveryPortOfTheWindowsIsGivenWhenTheFrameIsMade) {
       {"targetPanes", frame.targetPanes},
       {"projectorWindowPort", frame.projectorWindowPort},
       {"projectorLaunch", frame.projectorLaunch.Port()},
+      {"projectorCycle", frame.projectorCycle.Port()},
+      {"countdownIndicator", frame.countdownIndicator},
       {"gameTargets", frame.gameTargets},
       {"arcadePort", frame.arcadePort},
       {"coachingHost", frame.coachingHost},

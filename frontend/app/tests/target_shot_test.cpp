@@ -1651,7 +1651,8 @@ TEST(TargetCycleProjector, PresentedReleasedHitAndEndedReachTheWindow) {
   EXPECT_EQ(projector.calls[2], "record");
   projector.calls.clear();
   c.core.EndTarget(-1);
-  EXPECT_EQ(projector.calls, (std::vector<std::string>{"start"}));
+  // The target's end, then the session's (its only target done) each stop the animation.
+  EXPECT_EQ(projector.calls, (std::vector<std::string>{"start", "start"}));
   EXPECT_TRUE(c.j.Has("status Frame rate=117"));
   // After a while without a target the idle screen; after a display change the window placed again.
   projector.calls.clear();

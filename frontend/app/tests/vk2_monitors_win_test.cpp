@@ -328,10 +328,12 @@ TEST_F(Vk2TwoMonitors, TheShootersClaysFlyAndBreakOnTheSecondMonitor) {
 
   // The target again (the session plays it once the flight has ended), its clay broken by the
   // shooter's spot at tick 30, about a third of a second into a flight of seconds: once broken
-  // the wall shows alone again well before the flight's end. (The clay before the break and the
-  // burst after it last less than a second; the copies come 0.7 to 1.7 s apart under emulation,
-  // so the burst's fragments are checked by the view's own tests.)
+  // the wall shows alone again well before the flight's end. The burst after the break lasts a
+  // second, shorter than the copies' interval under emulation: the window keeps, when asked
+  // before, each frame it shows with the fragments, and the last one is read afterwards.
   ASSERT_GE(WaitForLine(IsArming, launched + 1), 0);
+  EXPECT_EQ(Report(" burst").rfind("armed", 0), 0u);
+  EXPECT_EQ(Report(" burst shown").rfind("none", 0), 0u);  // nothing broken yet
   ASSERT_EQ(vk2.Unit("spot 1 xy 384 320 at 30"), "ok\n.\n");
   const std::string cardBefore = vk2.Card();
   const int called = static_cast<int>(vk2.UnitLog().size());
@@ -357,6 +359,36 @@ TEST_F(Vk2TwoMonitors, TheShootersClaysFlyAndBreakOnTheSecondMonitor) {
       << card << " (before: " << cardBefore << ")";
   ASSERT_GE(changed.size(), 2u);
   EXPECT_EQ(changed.back(), 0);  // broken: gone from the wall
+  // The burst: the clay's fragments, small pieces in its colour spread around the break point.
+  std::string burstReport;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        burstReport = Report(" burst shown");
+        return burstReport.rfind("none", 0) != 0;
+      },
+      10000, 100))
+      << burstReport;
+  const Frame burst = ReadFrame(vk2drive::InstallOf(vk2.window) + L"projector-burst.bmp");
+  ASSERT_EQ(burst.width, after.width);
+  KeepFrame(burst, "vk2_second_monitor_burst.png");
+  int pieces = 0, left = burst.width, right = -1, top = burst.height, bottom = -1;
+  for (int y = 0; y < burst.height; ++y)
+    for (int x = 0; x < burst.width; ++x) {
+      const unsigned p = burst.At(x, y);
+      if (p == after.At(x, y)) continue;
+      const int r = static_cast<int>((p >> 16) & 0xFF), b = static_cast<int>(p & 0xFF);
+      if (r < b + 40) continue;  // not the clay's colour (the sky and field are blue and green)
+      ++pieces;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  std::printf("burst: %d pixels in the clay's colour within (%d, %d)-(%d, %d)\n", pieces, left, top, right, bottom);
+  EXPECT_GE(pieces, 6);
+  EXPECT_LT(pieces, 600);  // fragments, not a clay or a smear
+  // Apart from each other: spread over more than a clay's size.
+  EXPECT_GE(std::max(right - left, bottom - top), 12);
   ASSERT_TRUE(WaitFor(
       [&] {
         status = vk2drive::WindowTextOf(vk2drive::StatusBarOf(vk2.window));

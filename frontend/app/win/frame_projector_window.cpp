@@ -77,6 +77,9 @@ void FrameProjectorWindow::Create() {
     app.ProjViewState = kProjectorMaximised;
     if (core.ActiveMonitorCount() > 1 && app.AutoExtendProjection != 0) CProjectorWindow::RunDisplaySwitch(L"/extend");
   }
+  // The main view's text sizes, and the layout's caption beside the logo.
+  if (app.ResultFontSize > 0) m_window->ViewWindow().SetTextFonts(app.ResultFontSize);
+  m_frame.projectorCycle.ShowLayoutCaption();
   SetProjectorBackground();
   m_frame.projectorLaunch.PrepareGameTargets(m_frame.run.sessionRunning);
   ShowCurrentTargets();
@@ -267,13 +270,14 @@ static std::string ReportProjectorMenuCells(CProjectorView& view, int width, int
   return out;
 }
 
-std::string FrameProjectorWindow::Report(const CString& folder, bool asShown) {
+std::string FrameProjectorWindow::Report(const CString& folder, bool asShown, bool burst) {
   if (!Exists()) return "none";
   CProjectorViewWindow& view = m_window->ViewWindow();
   RECT client{};
   view.GetClientRect(&client);
   const int w = client.right, h = client.bottom;
   int wall = 0, other = 0, canvas = 0, house = 0;
+  bool missing = false;  // no burst kept yet
   if (w > 0 && h > 0) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -287,7 +291,9 @@ std::string FrameProjectorWindow::Report(const CString& folder, bool asShown) {
     HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (bitmap != nullptr && bits != nullptr) {
       HGDIOBJ old = SelectObject(memory, bitmap);
-      if (!asShown || !view.CopyShownFrame(memory, w, h))
+      if (burst)
+        missing = !view.CopyBurstFrame(memory, w, h);
+      else if (!asShown || !view.CopyShownFrame(memory, w, h))
         view.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
       GdiFlush();
       const auto* pixels = static_cast<const std::uint32_t*>(bits);
@@ -304,7 +310,9 @@ std::string FrameProjectorWindow::Report(const CString& folder, bool asShown) {
       file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
       file.bfSize = file.bfOffBits + static_cast<DWORD>(w * h * 4);
       BITMAPINFOHEADER header = info.bmiHeader;
-      const CString path = folder + (asShown ? L"projector-shown.bmp" : L"projector.bmp");
+      const CString path = folder + (burst     ? L"projector-burst.bmp"
+                                     : asShown ? L"projector-shown.bmp"
+                                               : L"projector.bmp");
       HANDLE out =
           CreateFileW(path.GetString(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (out != INVALID_HANDLE_VALUE) {
@@ -319,6 +327,7 @@ std::string FrameProjectorWindow::Report(const CString& folder, bool asShown) {
     if (bitmap != nullptr) DeleteObject(bitmap);
     DeleteDC(memory);
   }
+  if (missing) return "none";
   // The flights the release prepared on the view (the slots that hold an end position) and the
   // wind dial's text.
   CProjectorView& shown = m_window->View();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/frame_projector.h"
+#include "app/frame_projector_cycle.h"
 #include "app/frame_projector_launch.h"
 #include "data/projector_message_target.h"
 #include "projector/projector_view_group.h"
@@ -16,6 +17,7 @@ class CProjectorWindow;
 
 class FrameProjectorWindow final : public ProjectorWindowPort,
                                    public ProjectorLaunchPort,
+                                   public ProjectorCyclePort,
                                    public ProjectorMessageTarget,
                                    private ProjectorWindowEngine {
  public:
@@ -64,7 +66,9 @@ class FrameProjectorWindow final : public ProjectorWindowPort,
   // the wind dial's text, "-" none).
   // With `asShown`, of the frame the window shows now (flights and bursts included), into
   // "projector-shown.bmp"; otherwise of a full paint, into "projector.bmp".
-  std::string Report(const CString& folder, bool asShown = false);
+  // With `burst`, of the last frame shown with a broken clay's fragments since KeepBurstFrames
+  // ("none" before one), into "projector-burst.bmp".
+  std::string Report(const CString& folder, bool asShown = false, bool burst = false);
 
   // ---- the launch steps on every projector view (the pane's, then the window's, shown or not) ----
   void PrepareGameTargets(bool keep) override;
@@ -83,6 +87,28 @@ class FrameProjectorWindow final : public ProjectorWindowPort,
   std::uint16_t FallingBird(int trap, const ShotRecord& shot, FallingBirdRecord& fall) override;
   std::uint16_t SimHitTarget(int trap) override;
   std::uint16_t PerfectShot(int trap, ShotRecord& shot, PerfectShotPoint& point) override;
+
+  // ---- the cycle's other steps (frame_projector_cycle_port.cpp) ----
+  bool HasWindowView() override { return Exists(); }
+  bool HasPaneView() override { return ViewAt(0) != nullptr; }
+  void PresentOnWindow(bool shotAim) override;
+  void SetOverlayFlag(bool on) override;
+  void UnblankWindow() override;
+  void ClearWindowForStopMotion() override;
+  void SetTextFlags(bool none) override;
+  void DrawStartMarks(bool slotA, bool slotB) override;
+  void SetStatusIndicator(bool paneView, int value, int total) override;
+  void ClearWindowMessage() override;
+  void ResetForSession() override;
+  void DetachSession(bool reset) override;
+  void SetCaption(const CString& caption) override;
+  void ClearTextAndRedraw(unsigned flags) override;
+  void SetStopMotionShotAim(bool windowView, bool on) override;
+  void ClearClayMarks() override;
+  void MarkFrozenClay(int value, int trap, const double position[3]) override;
+  // The shown frame kept when the burst of a broken clay is drawn (the test server's "burst"):
+  // armed, the window keeps the last frame with fragments until asked again.
+  void KeepBurstFrames();
 
  private:
   std::uint16_t GetClayPosition(int trap, ClayPositionRecord& record) override;

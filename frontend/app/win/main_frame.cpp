@@ -84,6 +84,7 @@ CMainFrame::CMainFrame()
                            m_panesPorts,
                            m_projectorWindow,
                            m_projectorWindow,  // the launch steps' port
+                           m_projectorWindow,  // the cycle steps' port
                            m_gameTargets,
                            m_arcade,
                            m_coachingHost,

@@ -443,11 +443,19 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   CString SquadsFilePath() override;
   TestStatus Status() override;
   void PostFrameCommand(unsigned id) override;
+  // "burst": the window keeps the frames it shows with fragments; "burst shown": the last one.
+  std::string ProjectorBurstReport(const std::vector<std::string>& arguments) {
+    if (arguments.size() == 2 && arguments[1] == "shown")
+      return m_projectorWindow.Report(App().installFolder, true, true);
+    m_projectorWindow.KeepBurstFrames();
+    return "armed";
+  }
   std::string ProjectorReport(const std::vector<std::string>& arguments) override {
     if (!arguments.empty() && arguments[0] == "plinking")
       return m_plinking.Report(arguments.size() > 1 && arguments[1] == "picture" ? App().installFolder : CString());
     if (arguments.size() == 1 && arguments[0] == "shown") return m_projectorWindow.Report(App().installFolder, true);
     if (arguments.size() == 1 && arguments[0] == "pane") return ReportProjectorPane(*this, App().installFolder);
+    if (!arguments.empty() && arguments[0] == "burst") return ProjectorBurstReport(arguments);
     return arguments.empty() ? m_projectorWindow.Report(App().installFolder) : m_arcade.AimReport(arguments);
   }
   std::string UnitReport() override;  // win/frame_unit_report.cpp

@@ -2,6 +2,8 @@
 // animation loop on a hand-moved clock, hits and the end of a target.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <thread>
 
@@ -259,6 +261,29 @@ TEST(ProjectorWindow, AHitRunsSixtyMoreFramesEvenWhenStopped) {
   EXPECT_EQ(f.view.host.rendered.load() - framesAtStop, 60);
   EXPECT_EQ(f.core.FramesToRun(), 0);
   EXPECT_TRUE(f.view.view->HasFlight(0));  // broken on the view
+}
+
+// A broken clay is no longer drawn where its flight would have gone on: its burst is drawn from
+// the break, for a second.
+TEST(ProjectorWindow, ABrokenClayBurstsInsteadOfFlyingOn) {
+  WindowFixture f;
+  f.view.view->SetIncrementalDrawing(true);
+  f.core.LaunchTarget(&f.frame, 1, 0, 0, 1.0, 0, 0);
+  f.view.view->SetIncrementalDrawing(true);
+  f.core.BeginSession(&f.frame);
+  const float shot[3] = {0, 20, 1};
+  std::vector<int> kinds;
+  f.clock.onSleep = [&](int now) {
+    if (now == 1300) f.core.HitTarget(&f.frame, 1, 0, 0.3f, shot);
+    if (now == 1500) {
+      std::lock_guard<std::mutex> hold(f.view.host.lock);
+      for (const DrawItem& item : f.view.host.lastItems) kinds.push_back(item.kind);
+      f.core.StopAnimation(false);
+    }
+  };
+  f.core.RunAnimationLoop();
+  EXPECT_NE(std::find(kinds.begin(), kinds.end(), kDrawBurst), kinds.end());
+  EXPECT_EQ(std::find(kinds.begin(), kinds.end(), kDrawClayA), kinds.end());
 }
 
 TEST(ProjectorWindow, EndsTheTargetOnceWhenEveryGameTargetIsDone) {

@@ -73,6 +73,7 @@ CProjectorViewWindow::~CProjectorViewWindow() {
   if (m_frozen != nullptr) DeleteObject(m_frozen);
   if (m_shown != nullptr) DeleteObject(m_shown);
   if (m_scratch != nullptr) DeleteObject(m_scratch);
+  if (m_burst != nullptr) DeleteObject(m_burst);
   m_measure.reset();
   if (m_measureDc != nullptr) DeleteDC(m_measureDc);
   for (HFONT font : m_textFonts)
@@ -415,6 +416,47 @@ bool CProjectorViewWindow::RenderDrawList(CDrawList& list, std::uint32_t clayArg
     BitBlt(window, r.left, r.top, r.Width(), r.Height(), cluster, 0, 0, SRCCOPY);
     MirrorShown(cluster, r.left, r.top, r.Width(), r.Height(), 0, 0);
   }
+  if (m_keepBurst && m_shown != nullptr) {
+    bool burst = false;
+    for (int i = 0; i < list.Count() && !burst; ++i) burst = list.Item(i).kind == kDrawBurst;
+    if (burst) KeepBurstCopy(window);
+  }
   ReleaseDC(m_hWnd, window);
+  return true;
+}
+
+void CProjectorViewWindow::KeepBurstCopy(HDC window) {
+  if (m_burst == nullptr || m_burstWidth != m_shownWidth || m_burstHeight != m_shownHeight) {
+    if (m_burst != nullptr) DeleteObject(m_burst);
+    m_burst = CreateCompatibleBitmap(window, m_shownWidth, m_shownHeight);
+    m_burstWidth = m_shownWidth;
+    m_burstHeight = m_shownHeight;
+    if (m_burst == nullptr) return;
+  }
+  // The shown copy stays selected in its held device (a bitmap can be in one device only).
+  HDC from = m_shownDc.Hold(m_shown);
+  if (from == nullptr) return;
+  HDC to = CreateCompatibleDC(window);
+  HGDIOBJ oldTo = SelectObject(to, m_burst);
+  BitBlt(to, 0, 0, m_shownWidth, m_shownHeight, from, 0, 0, SRCCOPY);
+  SelectObject(to, oldTo);
+  DeleteDC(to);
+  m_burstKept = true;
+}
+
+void CProjectorViewWindow::KeepBurstFrames() {
+  std::lock_guard<std::mutex> lock(m_view.DrawLock());
+  m_keepBurst = true;
+  m_burstKept = false;
+}
+
+bool CProjectorViewWindow::CopyBurstFrame(HDC target, int width, int height) {
+  std::lock_guard<std::mutex> lock(m_view.DrawLock());
+  if (!m_burstKept || m_burst == nullptr) return false;
+  HDC memory = CreateCompatibleDC(target);
+  HGDIOBJ old = SelectObject(memory, m_burst);
+  BitBlt(target, 0, 0, std::min(width, m_burstWidth), std::min(height, m_burstHeight), memory, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
   return true;
 }

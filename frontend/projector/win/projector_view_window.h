@@ -75,6 +75,10 @@ class CProjectorViewWindow : public CWindowImpl<CProjectorViewWindow>, public Pr
   // The picture the window shows now (the last full paint with the animation's steps over it)
   // copied into the device, for a painted copy of a flight; false before the first paint.
   bool CopyShownFrame(HDC target, int width, int height);
+  // Asked, the window keeps a copy of each shown frame that draws a broken clay's fragments (the
+  // last one wins); false from CopyBurstFrame until one was kept. What is shown never changes.
+  void KeepBurstFrames();
+  bool CopyBurstFrame(HDC target, int width, int height);
 
  private:
   LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
@@ -97,6 +101,8 @@ class CProjectorViewWindow : public CWindowImpl<CProjectorViewWindow>, public Pr
   void PaintCacheExtras(Gdiplus::Graphics& g, int width, int height);
   // Keeps the shown frame's copy in step with a part of the window (the caller holds the lock).
   void MirrorShown(HDC source, int left, int top, int width, int height, int sourceLeft, int sourceTop);
+  // The shown frame copied as the burst's (the caller holds the lock).
+  void KeepBurstCopy(HDC window);
 
   CAppData& m_app;
   CString m_installFolder;
@@ -113,6 +119,10 @@ class CProjectorViewWindow : public CWindowImpl<CProjectorViewWindow>, public Pr
   HeldBitmapDc m_cacheDc, m_shownDc, m_scratchDc;
   HBITMAP m_scratch = nullptr;
   int m_scratchWidth = 0, m_scratchHeight = 0;
+  bool m_keepBurst = false;  // under the draw lock
+  bool m_burstKept = false;
+  HBITMAP m_burst = nullptr;  // the last shown frame with fragments, of the size below
+  int m_burstWidth = 0, m_burstHeight = 0;
   std::unique_ptr<Gdiplus::Bitmap> m_logo;
   std::unique_ptr<Gdiplus::Bitmap> m_brandLogo;
   std::unique_ptr<Gdiplus::Bitmap> m_clayA, m_clayB, m_roundClay;

@@ -1,0 +1,98 @@
+// The target cycle's steps on the projector views beyond the launch: the target presented on the
+// projector window (its blank screen off, the aim marks, the views' texts), each trap's start
+// mark drawn once the target is armed, the countdown's indicator and its clearing after the
+// release (timer 33), the stop of a target, the session's start and end, the layout's caption,
+// and the stop-motion display's own group of views. The views are reached through
+// ProjectorCyclePort (CMainFrame's projector window and pane view); native tests fake it.
+//
+//   frame.projectorCycle.PresentTarget();    // RunTarget, before the status texts
+//   frame.projectorCycle.DrawStartMarks();   // RunTarget, the target armed
+#pragma once
+#include "app/target_cycle.h"
+#include "platform/core/cstring.h"
+
+class FrameCore;
+
+class ProjectorCyclePort {
+ public:
+  virtual ~ProjectorCyclePort() = default;
+  // Which views there are: the projector window's view (shown or not), the main window's pane view.
+  virtual bool HasWindowView() = 0;
+  virtual bool HasPaneView() = 0;
+  // ---- the projector window's view ----
+  // The target presented: blank screen off, the perfect shot's aim marks shown or not.
+  virtual void PresentOnWindow(bool shotAim) = 0;
+  virtual void SetOverlayFlag(bool on) = 0;
+  // The blank (idle) screen switched off and the view repainted.
+  virtual void UnblankWindow() = 0;
+  // Stop motion: the view reset, text blocks cleared, blank screen off.
+  virtual void ClearWindowForStopMotion() = 0;
+  // ---- each present view (the pane's first, then the window's) ----
+  // Text flags: none (bits 1 to 3 of the display options cleared), else the view's own options.
+  virtual void SetTextFlags(bool none) = 0;
+  // The paths' counters cleared, the slots' start marks sampled (DrawShot) and every view redrawn.
+  virtual void DrawStartMarks(bool slotA, bool slotB) = 0;
+  // The countdown's pie on one view (the pane's or the window's): value, total; (-1, 0) clears it.
+  virtual void SetStatusIndicator(bool paneView, int value, int total) = 0;
+  // The message of the projector window's view gone.
+  virtual void ClearWindowMessage() = 0;
+  // A session starts: each view reset with its text blocks cleared; the window's blank screen off
+  // with its texts and states cleared.
+  virtual void ResetForSession() = 0;
+  // A session ended: both views drop it (reset when its results are not kept on them).
+  virtual void DetachSession(bool reset) = 0;
+  // The caption drawn beside the corner logo (the layout's "#CAPTION" text).
+  virtual void SetCaption(const CString& caption) = 0;
+  // Text blocks cleared (flags: bit 0 block 1, bit 1 block 2) and every view redrawn.
+  virtual void ClearTextAndRedraw(unsigned flags) = 0;
+  // The perfect shot's aim marks on the stop-motion display's group: the window's view (when
+  // given) and the pane's.
+  virtual void SetStopMotionShotAim(bool windowView, bool on) = 0;
+  // Every view's shot marks gone; a frozen clay marked on every view (value 1 the first, 2 the
+  // second) at its room position.
+  virtual void ClearClayMarks() = 0;
+  virtual void MarkFrozenClay(int value, int trap, const double position[3]) = 0;
+};
+
+// The frame's calls; each does nothing without a port. Implements the countdown's indicator
+// (the projector window's view, or the pane's view when there is no separate window).
+class ProjectorCycleSteps final : public CountdownIndicator {
+ public:
+  explicit ProjectorCycleSteps(FrameCore& frame) : m_frame(frame) {}
+  void SetPort(ProjectorCyclePort* port) { m_port = port; }
+  ProjectorCyclePort* Port() const { return m_port; }
+
+  // Whether the projector window shows the targets (the unit's play flag 0x800).
+  bool ShowsTargets() const;
+  // RunTarget: the projector window shows the target (its idle timer stopped, targets refreshed,
+  // blank screen off, aim marks by "ProjDisplayOptions" bit 5); each view's text flags none for
+  // a game target that starts without texts.
+  void PresentTarget();
+  // RunTarget, the target armed: the start marks of the set traps (not while coaching holds).
+  void DrawStartMarks();
+  // ReleaseTarget with the countdown on: the indicator cleared and timer 33 started.
+  void OnRelease();
+  // StopTarget: the window starts its next target with its overlay flag off.
+  void OnStopTarget();
+  // StartSession's stop (the window's message gone) and start (every view reset), and
+  // ResetAfterSession (both views drop the session).
+  void OnSessionStopped();
+  void OnSessionStarting();
+  void OnSessionReset();
+  // The layout's caption on every view (a new layout, the window created).
+  void ShowLayoutCaption();
+  // Stop motion: the window's target started again at speed 1.0 on a clean view; the group's
+  // aim marks; the frozen clays marked; leaving it.
+  void OnEnterStopMotion();
+  void SetStopMotionShotAim(bool laserMode);
+  void ClearClayMarks();
+  void MarkFrozenClays(bool markA, bool markB);
+  void OnLeaveStopMotion(bool resumed);
+
+  // CountdownIndicator
+  void SetStatusIndicator(int value, int total) override;
+
+ private:
+  FrameCore& m_frame;
+  ProjectorCyclePort* m_port = nullptr;
+};

@@ -1,0 +1,422 @@
+// The target cycle's other steps on the projector views: the target presented and its start
+// marks drawn, the countdown's pie and its clearing after the release, the stop of a target, the
+// session's start and end, the layout's caption, stop motion on the projector, and a rifle's aim
+// point on the wall.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/frame_core.h"
+#include "cycle_fakes.h"
+#include "data/gun_details.h"
+#include "data/user_details.h"
+#include "frame_fakes.h"
+#include "rifle_test_support.h"
+
+namespace vk::testing {
+namespace {
+
+using cycle_test::Cycle;
+using cycle_test::FakeGames;
+using cycle_test::FakeRule;
+using cycle_test::Journal;
+
+// The views as the steps drive them, written into the cycle's journal.
+class RecordingCyclePort : public ProjectorCyclePort {
+ public:
+  explicit RecordingCyclePort(Journal& journal) : j(journal) {}
+  Journal& j;
+  bool window = true, pane = false;
+  bool HasWindowView() override { return window; }
+  bool HasPaneView() override { return pane; }
+  void PresentOnWindow(bool shotAim) override { j.Add(shotAim ? "present aim" : "present"); }
+  void SetOverlayFlag(bool on) override { j.Add(on ? "overlay on" : "overlay off"); }
+  void UnblankWindow() override { j.Add("unblank"); }
+  void ClearWindowForStopMotion() override { j.Add("clear for stop motion"); }
+  void SetTextFlags(bool none) override { j.Add(none ? "text flags none" : "text flags own"); }
+  void DrawStartMarks(bool a, bool b) override {
+    j.Add(std::string("start marks") + (a ? " A" : "") + (b ? " B" : ""));
+  }
+  void SetStatusIndicator(bool paneView, int value, int total) override {
+    j.Add(std::string(paneView ? "pie pane " : "pie window ") + std::to_string(value) + " " + std::to_string(total));
+  }
+  void ClearWindowMessage() override { j.Add("no message"); }
+  void ResetForSession() override { j.Add("reset for session"); }
+  void DetachSession(bool reset) override { j.Add(reset ? "detach reset" : "detach kept"); }
+  void SetCaption(const CString& caption) override { j.Add("caption " + Narrow(caption)); }
+  void ClearTextAndRedraw(unsigned flags) override { j.Add("clear text " + std::to_string(flags)); }
+  void SetStopMotionShotAim(bool windowView, bool on) override {
+    j.Add(std::string("stop motion aim") + (windowView ? " with window" : "") + (on ? " on" : " off"));
+  }
+  void ClearClayMarks() override { j.Add("clear clay marks"); }
+  void MarkFrozenClay(int value, int trap, const double position[3]) override {
+    j.Add("mark " + std::to_string(value) + " trap " + std::to_string(trap) + " y " +
+          std::to_string(static_cast<int>(position[1])));
+  }
+
+ private:
+  static std::string Narrow(const CString& text) {
+    std::string out;
+    for (const wchar_t* c = text.GetString(); *c != 0; ++c) out += static_cast<char>(*c);
+    return out;
+  }
+};
+
+// The projector window as the cycle sees it: shown (or not), its calls journalled.
+class JournalledWindow : public ProjectorWindowPort {
+ public:
+  explicit JournalledWindow(Journal& journal) : j(journal) {}
+  Journal& j;
+  bool exists = true, visible = true;
+  bool Exists() override { return exists; }
+  bool IsVisible() override { return exists && visible; }
+  void Show(bool, bool) override {}  // the projector: shown as the test sets it
+  void LaunchTarget(int a, int b, int, double speed, int, int) override {
+    j.Add("launch " + std::to_string(a) + " " + std::to_string(b) + " speed " + std::to_string(speed).substr(0, 4));
+  }
+  void BeginSession() override { j.Add("begin"); }
+  void RecordTargetTime() override {}  // the projector: no following pair in these tests
+  int HitTarget(int, int, const ShotRecord&) override { return 0; }
+  void StartTarget() override { j.Add("start target"); }
+  void MarkShotTime() override {}  // the projector: no shots in these tests
+  int FramesPerSecond() override { return 60; }
+  int FlightTimeMs() override { return 0; }
+  void ShowIdleScreen() override { j.Add("idle screen"); }
+  void PlaceAgain() override {}  // the projector: no display change in these tests
+  void ShowCurrentTargets() override { j.Add("current targets"); }
+};
+
+struct ProjectorCycle : Cycle {
+  RecordingCyclePort port{j};
+  JournalledWindow projector{j};
+  ProjectorCycle() {
+    core.projectorCycle.SetPort(&port);
+    core.projectorWindowPort = &projector;
+    core.countdownIndicator = &core.projectorCycle;
+  }
+  ~ProjectorCycle() {
+    core.projectorWindowPort = nullptr;
+    core.countdownIndicator = nullptr;
+  }
+  // The journal's calls that start with one of the names, in order (the unit's play by name).
+  std::vector<std::string> Projector(const std::vector<std::string>& names) const {
+    std::vector<std::string> out;
+    for (const std::string& call : j.calls)
+      for (const std::string& name : names)
+        if (call.rfind(name, 0) == 0) out.push_back(name == "play" ? name : call);
+    return out;
+  }
+};
+
+TEST(ProjectorCycle, RunningATargetPresentsItAndDrawsTheStartMarksOnceArmed) {
+  struct Case {
+    const char* name;
+    int target;
+    unsigned options;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"a single", 1, 0x00, {"current targets", "kill 47", "present", "text flags own", "play", "start marks A"}},
+      {"a pair, aim marks",
+       3,
+       0x20,
+       {"current targets", "kill 47", "present aim", "text flags own", "play", "start marks A B"}},
+  };
+  for (const Case& k : cases) {
+    ProjectorCycle c;
+    c.app.ProjDisplayOptions = k.options;
+    c.app.ProjectionRestartInterval = 0;
+    c.core.run.sessionRunning = true;
+    c.clock.timers[kProjectorIdleTimer] = 30000;  // the idle screen was due
+    ASSERT_TRUE(c.core.SelectTarget(k.target, 0));
+    c.j.calls.clear();
+    c.core.RunTarget(0);
+    EXPECT_EQ(c.Projector({"current targets", "kill 47", "present", "text flags", "play", "start marks"}), k.calls)
+        << k.name;
+  }
+  // The play's refusal: nothing armed, no start marks.
+  ProjectorCycle c;
+  c.core.run.sessionRunning = true;
+  c.engine.playResult = 5;
+  ASSERT_TRUE(c.core.SelectTarget(1, 0));
+  c.core.RunTarget(0);
+  EXPECT_FALSE(c.j.Has("start marks A"));
+}
+
+TEST(ProjectorCycle, AGameTargetThatStartsWithoutTextsSilencesTheViews) {
+  struct Games : FakeGames {
+    using FakeGames::FakeGames;
+    int start = -1;
+    int StartValue(GameRule*) override { return start; }
+  };
+  ProjectorCycle c;
+  Games games(c.j);
+  games.hasFlight = true;
+  c.core.gameTargets = &games;
+  FakeRule bird(1, 1);
+  c.core.run.sessionRunning = true;
+  ASSERT_TRUE(c.core.SelectTarget(1, 0));
+  c.core.cycle.gameTargetA = &bird;
+  c.core.RunTarget(0);
+  EXPECT_TRUE(c.j.Has("text flags none"));
+  c.j.calls.clear();
+  games.start = 0;
+  c.core.RunTarget(0);
+  EXPECT_TRUE(c.j.Has("text flags own"));
+  // The unit is told that the projector window shows the game target itself.
+  unsigned flags = 0;
+  for (const std::string& call : c.j.calls)
+    if (call.rfind("play ", 0) == 0)
+      flags = static_cast<unsigned>(std::strtoul(call.c_str() + call.find("0x"), nullptr, 16));
+  EXPECT_NE(flags & 0x800u, 0u);
+  c.core.cycle.gameTargetA = nullptr;
+  c.core.gameTargets = nullptr;
+}
+
+TEST(ProjectorCycle, WithoutAWindowOrPaneViewNothingIsPresented) {
+  ProjectorCycle c;
+  c.projector.exists = false;
+  c.port.window = false;
+  c.core.run.sessionRunning = true;
+  ASSERT_TRUE(c.core.SelectTarget(1, 0));
+  c.core.RunTarget(0);
+  EXPECT_TRUE(c.Projector({"present", "text flags", "kill 47"}).empty());
+  // The start marks go to whichever views there are (none here: the port's views do nothing).
+  EXPECT_TRUE(c.j.Has("start marks A"));
+}
+
+// The countdown's pie follows timer 32 on the projector window's view (the pane's view when there
+// is no separate window); the release clears it and timer 33 clears it again a moment later.
+TEST(ProjectorCycle, TheCountdownsPieAndTimer33) {
+  struct Case {
+    const char* name;
+    unsigned options;
+    bool window;
+    const char* pie;
+    const char* cleared;
+  } cases[] = {
+      {"the window's view", 0x00, true, "pie window 2000 3000", "pie window -1 0"},
+      {"no separate window: the pane's", 0x40, false, "pie pane 2000 3000", "pie pane -1 0"},
+      {"no view", 0x00, false, nullptr, nullptr},
+  };
+  for (const Case& k : cases) {
+    ProjectorCycle c;
+    c.app.ProjDisplayOptions = k.options;
+    c.projector.exists = k.window;
+    c.port.window = k.window;
+    c.port.pane = (k.options & 0x40) != 0;
+    c.app.AutoReleaseInterval = 3;
+    c.core.run.sessionRunning = true;
+    ASSERT_TRUE(c.core.SelectTarget(1, 0));
+    c.core.RunTarget(0);
+    ASSERT_TRUE(c.clock.timers.count(kCountdownTimer)) << k.name;
+    c.j.calls.clear();
+    c.clock.now += 1000;
+    c.core.OnTimer(kCountdownTimer);
+    if (k.pie != nullptr)
+      EXPECT_TRUE(c.j.Has(k.pie)) << k.name;
+    else
+      EXPECT_EQ(c.j.Count("pie"), 0) << k.name;
+    c.j.calls.clear();
+    c.clock.now += 2000;
+    c.core.OnTimer(kCountdownTimer);  // released
+    EXPECT_FALSE(c.core.run.releasePending) << k.name;
+    // Timer 33 only with the projector window.
+    EXPECT_EQ(c.clock.timers.count(kIndicatorTimer), k.window ? 1u : 0u) << k.name;
+    if (k.window) {
+      EXPECT_EQ(c.clock.timers[kIndicatorTimer], 100u) << k.name;
+      EXPECT_TRUE(c.j.Has(k.cleared)) << k.name;
+      c.j.calls.clear();
+      c.core.OnTimer(kIndicatorTimer);
+      EXPECT_TRUE(c.j.Has("kill 33")) << k.name;
+      EXPECT_TRUE(c.j.Has(k.cleared)) << k.name;
+    }
+  }
+  // Without the countdown the release starts no timer 33.
+  ProjectorCycle c;
+  c.Armed(1);
+  c.core.ReleaseTarget(true);
+  EXPECT_EQ(c.clock.timers.count(kIndicatorTimer), 0u);
+}
+
+TEST(ProjectorCycle, StoppingATargetStartsTheWindowsNextTargetWithoutTheOverlay) {
+  ProjectorCycle c;
+  c.Armed(1);
+  c.core.StopTarget();
+  EXPECT_EQ(c.Projector({"pie", "start target", "overlay"}),
+            (std::vector<std::string>{"pie window -1 0", "start target", "overlay off"}));
+  c.j.calls.clear();
+  c.projector.exists = false;
+  c.core.StopTarget();
+  EXPECT_TRUE(c.Projector({"pie", "start target", "overlay"}).empty());
+}
+
+TEST(ProjectorCycle, TheSessionsStartAndEndOnTheViews) {
+  struct Case {
+    const char* name;
+    bool practical;
+    const char* detach;
+  } cases[] = {{"results dropped", false, "detach reset"}, {"a practical layout keeps them", true, "detach kept"}};
+  for (const Case& k : cases) {
+    ProjectorCycle c;
+    if (k.practical) c.core.layout.SetPlayOptions(layout::kPractical);
+    c.core.run.sessionRunning = true;
+    c.core.ResetAfterSession();
+    EXPECT_EQ(c.Projector({"start target", "detach"}), (std::vector<std::string>{"start target", k.detach})) << k.name;
+  }
+  ProjectorCycle c;
+  c.core.projectorCycle.OnSessionStarting();
+  c.core.projectorCycle.OnSessionStopped();
+  EXPECT_EQ(c.Projector({"reset for session", "no message"}),
+            (std::vector<std::string>{"reset for session", "no message"}));
+  // No window: the pane's view is still reset, and no message to clear.
+  c.j.calls.clear();
+  c.projector.exists = false;
+  c.port.window = false;
+  c.port.pane = true;
+  c.core.projectorCycle.OnSessionStarting();
+  c.core.projectorCycle.OnSessionStopped();
+  EXPECT_EQ(c.Projector({"reset for session", "no message"}), (std::vector<std::string>{"reset for session"}));
+}
+
+TEST(ProjectorCycle, TheLayoutsCaptionGoesToTheViews) {
+  ProjectorCycle c;
+  ASSERT_EQ(c.core.layout.Load(L"#VERSION 3\r\n#CAPTION \"Sporting, stand 3\"\r\n", CWorldDefinition::kLoadText), 0);
+  c.core.projectorCycle.ShowLayoutCaption();
+  EXPECT_TRUE(c.j.Has("caption Sporting, stand 3"));
+}
+
+TEST(ProjectorCycle, StopMotionOnTheProjector) {
+  ProjectorCycle c;
+  c.app.ProjDisplayOptions = 0;
+  c.core.run.sessionRunning = true;
+  ASSERT_TRUE(c.core.SelectTarget(3, 0));
+  c.j.calls.clear();
+  c.core.EnterStopMotion();
+  // The window's target again at speed 1.0 on a clean view, before the clays freeze.
+  EXPECT_EQ(c.Projector({"start target", "clear for stop motion", "launch"}),
+            (std::vector<std::string>{"start target", "clear for stop motion", "launch 4 5 speed 1.00"}));
+  EXPECT_TRUE(c.j.Has("clear clay marks"));  // position 0: no marks
+  // The laser mode (the tools panel's box) turns the aim marks on the window's and pane's views;
+  // the frozen clays are marked on the views.
+  c.j.calls.clear();
+  c.core.ShowStopMotion(512, nullptr, 2);
+  EXPECT_EQ(c.j.Count("mark 1 trap 4"), 1);
+  EXPECT_EQ(c.j.Count("mark 2 trap 5"), 1);
+  // Bit 5 of the settings fixes the aim marks: only the laser mode changes them.
+  c.app.ProjDisplayOptions = 0x20;
+  c.j.calls.clear();
+  c.core.ShowStopMotion(512, nullptr, 1);
+  EXPECT_EQ(c.j.Count("stop motion aim"), 0);
+  // Leaving it: the window unblanked, texts cleared and, not resumed, its idle timer again.
+  c.app.ProjectionRestartInterval = 20;
+  c.j.calls.clear();
+  c.core.LeaveStopMotion(0);
+  EXPECT_EQ(c.Projector({"unblank", "clear text", "timer 47"}),
+            (std::vector<std::string>{"unblank", "clear text 3", "timer 47 20000"}));
+}
+
+// The projector shows its own targets only in the cases the unit is told of: then stop motion
+// sets the aim marks of its group, the window's view with the pane's.
+TEST(ProjectorCycle, TheStopMotionGroupFollowsTheLaserModeWhenTheProjectorShowsTheTargets) {
+  struct Case {
+    const char* name;
+    bool simulatorOpen;
+    bool inPane;
+    int mode;
+    const char* call;
+  } cases[] = {
+      {"no unit: the window shows them", false, false, 2, "stop motion aim with window on"},
+      {"normal mode turns them off", false, false, 1, "stop motion aim with window off"},
+      {"the unit shows them, the pane too", true, true, 2, "stop motion aim on"},
+      {"the unit shows them, no pane", true, false, 2, nullptr},
+  };
+  for (const Case& k : cases) {
+    ProjectorCycle c;
+    c.views.open = k.simulatorOpen;
+    c.core.projectorInPane = k.inPane;
+    ASSERT_TRUE(c.core.SelectTarget(1, 0));
+    c.core.projectorCycle.SetStopMotionShotAim(k.mode == 2);
+    if (k.call != nullptr)
+      EXPECT_TRUE(c.j.Has(k.call)) << k.name;
+    else
+      EXPECT_EQ(c.j.Count("stop motion aim"), 0) << k.name;
+  }
+}
+
+// A rifle's aim point: the clay's sample projected onto the wall; with the rifle simulation the
+// sample moved by its miss first. No sample, no aim; a point the engine cannot place, none.
+TEST(ProjectorCycle, ARiflesAimPointIsTheSampleOnTheWall) {
+  Cycle c;
+  RecordingCyclePort port(c.j);
+  ASSERT_TRUE(c.core.SelectTarget(3, 0));
+  CGunDetails rifle(c.app, gun::kRifle);
+  c.core.currentGun = &rifle;
+  c.core.projectorLaunch.SetPort(nullptr);
+  ProjectorAimRecord aim;
+  const float at[3] = {2, 30, 1.5f};
+  EXPECT_FALSE(c.core.projectorFrame.AimPoint(4, 1, 0.5, at, aim));  // no launch port: no engine
+  struct Port : ProjectorLaunchPort {
+    void PrepareGameTargets(bool) override {}                                  // the projector: no game targets here
+    void ClearGameTargets() override {}                                        // the projector: no game targets here
+    void ResetForLayout() override {}                                          // the projector: no layout here
+    void ResetForLaunch(bool) override {}                                      // the projector: no launch here
+    void PrepareFlight(int, const ProjectorLaunch&, CGameTarget*) override {}  // the projector: no launch here
+    void SetScoreCounts(int, bool) override {}                                 // the projector: no scores here
+    void SetDisplayModes(unsigned, unsigned) override {}                       // the projector: no modes here
+    void SetScoreSource(ProjectorScoreSource*, const wchar_t*) override {}     // the projector: no scores here
+    void SetPracticeTarget(CGameTarget*) override {}                           // the projector: no practice here
+    void MarkTargetHit(int, CGameTarget*) override {}                          // the projector: no hits here
+    void RedrawUnblanked() override {}                                         // the projector: nothing shown
+    void SetWind(bool, double, int) override {}                                // the projector: no wind here
+    void CurrentWind(double& speed, double& direction) override { speed = direction = 0; }
+    std::uint16_t FallingBird(int, const ShotRecord&, FallingBirdRecord&) override { return 0; }
+    std::uint16_t SimHitTarget(int) override { return 0; }
+    int perfect = 0;
+    std::uint16_t PerfectShot(int, ShotRecord&, PerfectShotPoint&) override {
+      ++perfect;
+      return 0;
+    }
+  } launch;
+  c.core.projectorLaunch.SetPort(&launch);
+  c.views.launched = {4};
+  ASSERT_TRUE(c.core.projectorFrame.AimPoint(4, 1, 0.5, at, aim));
+  EXPECT_EQ(launch.perfect, 0);  // a rifle has no perfect shot of a shotgun
+  EXPECT_FLOAT_EQ(aim.u, 402.0f);
+  EXPECT_FLOAT_EQ(aim.v, 1.5f);
+  EXPECT_EQ(aim.flag, 0);
+  EXPECT_FALSE(c.core.projectorFrame.AimPoint(4, 1, 0.5, nullptr, aim));  // no sample
+  EXPECT_FALSE(c.core.projectorFrame.AimPoint(5, 2, 0.5, at, aim));       // trap 5 not launched
+  EXPECT_EQ(aim.flag, 0);
+
+  // With the rifle simulation the point is where its bullet meets the clay.
+  HandClock clock;
+  FakeTrajexLoader loader;
+  RecordingTrajexReporter reporter;
+  CRifleSimulation simulation(loader, reporter, c.app, clock);
+  ASSERT_TRUE(simulation.Bind());
+  simulation.SetTarget(100.0, 0.2, 1.5);
+  struct Shots : RifleShotSource {
+    const CGunDetails* gun = nullptr;
+    RifleTargetTracker* EngineView() override { return nullptr; }
+    const LaunchRecord* WindSource() override { return nullptr; }
+    const CUserDetails* CurrentShooter() override { return nullptr; }
+    const CGunDetails* CurrentGun() override { return gun; }
+  } shots;
+  shots.gun = &rifle;
+  c.core.rifleSimulation = &simulation;
+  c.core.rifleShots = &shots;
+  ASSERT_TRUE(c.core.projectorFrame.AimPoint(4, 1, 0.5, at, aim));
+  const RifleShotGroup& shot = simulation.lastShot;
+  EXPECT_GT(shot.missDistance, 0.0);
+  EXPECT_FLOAT_EQ(aim.u, at[0] + shot.miss[0] + 400.0f);
+  EXPECT_FLOAT_EQ(aim.v, at[2] + shot.miss[2]);
+  c.core.rifleSimulation = nullptr;
+  c.core.rifleShots = nullptr;
+  c.core.currentGun = nullptr;
+  c.core.projectorLaunch.SetPort(nullptr);
+}
+
+}  // namespace
+}  // namespace vk::testing
