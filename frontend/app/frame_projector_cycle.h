@@ -60,7 +60,7 @@ class ProjectorCycleSteps final : public CountdownIndicator {
  public:
   explicit ProjectorCycleSteps(FrameCore& frame) : m_frame(frame) {}
   void SetPort(ProjectorCyclePort* port) { m_port = port; }
-  ProjectorCyclePort* Port() const { return m_port; }
+  ProjectorCyclePort* Port() const { return m_port; }  // the window's port, null before one is given
 
   // Whether the projector window shows the targets (the unit's play flag 0x800).
   bool ShowsTargets() const;

@@ -30,7 +30,9 @@ class ProjectorMuzzlePort final : public AlignMuzzleProjector {
  public:
   explicit ProjectorMuzzlePort(MuzzleProjectorHost& host) : m_host(host) {}
 
-  bool Shown() override { return m_host.View() != nullptr && m_host.Visible(); }
+  bool Shown() override {  // a projector window exists and is on the wall
+    return m_host.View() != nullptr && m_host.Visible();
+  }
   void ShowMessage(const CString& text, int kind, int flags) override;
   void ClearText(int block) override;
   void ResetView() override;

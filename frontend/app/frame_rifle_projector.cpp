@@ -73,9 +73,9 @@ int RifleProjectorSession::ShotLimit() {
   return session != nullptr ? session->Simulation().ShotsPerTarget() : kNoShotLimit;
 }
 
-int RifleProjectorSession::PlannedShots() { return ShotLimit(); }
+int RifleProjectorSession::PlannedShots() { return ShotLimit(); }  // the target's shot limit
 
-int RifleProjectorSession::ShotsFired() { return TargetShotCount(); }
+int RifleProjectorSession::ShotsFired() { return TargetShotCount(); }  // the shots taken at this target
 
 int RifleProjectorSession::TargetShotCount() {
   const CRifleShootingSession* session = Session();

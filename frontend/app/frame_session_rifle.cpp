@@ -154,7 +154,9 @@ void FrameRifleSession::ProjectorRedraw() {
   if (m_frame.rifleWindow != nullptr) m_frame.rifleWindow->ProjectorRedraw();
 }
 
-bool FrameRifleSession::HasProjector() { return m_frame.rifleWindow != nullptr && m_frame.rifleWindow->HasProjector(); }
+bool FrameRifleSession::HasProjector() {  // a rifle window whose frame has a projector window
+  return m_frame.rifleWindow != nullptr && m_frame.rifleWindow->HasProjector();
+}
 
 void FrameRifleSession::SetStatusText(const CString& text) { m_frame.SetStatusText(text); }
 

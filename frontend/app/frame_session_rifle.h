@@ -86,7 +86,7 @@ class FrameRifleSession : public RifleSessionFrame, public RifleHistoryFiles, pu
   void ProjectorRedraw() override;
   bool HasProjector() override;
   // The session as the projector views read it; attached while a rifle target runs.
-  RifleProjectorSession& ProjectorView() { return m_projector; }
+  RifleProjectorSession& ProjectorView() { return m_projector; }  // what the projector views read of this session
 
   // ---- RifleHistoryFiles ----
   std::unique_ptr<RecordFile> OpenHistory() override;

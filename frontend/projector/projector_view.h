@@ -184,7 +184,7 @@ class CProjectorView {
   void SetOverlayMode(int mode);
   void SetOverlayFlag(bool on);
   void SetDisplayMode(unsigned bits);
-  unsigned DisplayMode() const { return m_displayMode; }
+  unsigned DisplayMode() const { return m_displayMode; }  // the mode last set
   void SetDisplayFlags(unsigned bits);
   void ReloadDisplayOptions();
   void LoadDisplayOptions();

@@ -60,7 +60,7 @@ struct Host : CoachingHost {
   CoachingMediaPort& CoachingMedia() override { return media; }
   void SetCoachingSliders(int position) override { sliders.push_back(position); }
   bool IsCoachingSideBarVisible() override { return visible; }
-  ProjectorCoachingMarks& CoachingProjector() override { return marks; }
+  ProjectorCoachingMarks& CoachingProjector() override { return marks; }  // the marks over the test's views
 };
 
 struct Coached : Cycle {

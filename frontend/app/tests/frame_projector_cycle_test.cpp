@@ -29,8 +29,8 @@ class RecordingCyclePort : public ProjectorCyclePort {
   explicit RecordingCyclePort(Journal& journal) : j(journal) {}
   Journal& j;
   bool window = true, pane = false;
-  bool HasWindowView() override { return window; }
-  bool HasPaneView() override { return pane; }
+  bool HasWindowView() override { return window; }  // as the case sets it
+  bool HasPaneView() override { return pane; }      // as the case sets it
   void PresentOnWindow(bool shotAim) override { j.Add(shotAim ? "present aim" : "present"); }
   void SetOverlayFlag(bool on) override { j.Add(on ? "overlay on" : "overlay off"); }
   void UnblankWindow() override { j.Add("unblank"); }
@@ -70,19 +70,19 @@ class JournalledWindow : public ProjectorWindowPort {
   explicit JournalledWindow(Journal& journal) : j(journal) {}
   Journal& j;
   bool exists = true, visible = true;
-  bool Exists() override { return exists; }
-  bool IsVisible() override { return exists && visible; }
-  void Show(bool, bool) override {}  // the projector: shown as the test sets it
+  bool Exists() override { return exists; }                // as the case sets it
+  bool IsVisible() override { return exists && visible; }  // shown only when it exists
+  void Show(bool, bool) override {}                        // the projector: shown as the test sets it
   void LaunchTarget(int a, int b, int, double speed, int, int) override {
     j.Add("launch " + std::to_string(a) + " " + std::to_string(b) + " speed " + std::to_string(speed).substr(0, 4));
   }
   void BeginSession() override { j.Add("begin"); }
-  void RecordTargetTime() override {}  // the projector: no following pair in these tests
-  int HitTarget(int, int, const ShotRecord&) override { return 0; }
+  void RecordTargetTime() override {}                                // the projector: no following pair in these tests
+  int HitTarget(int, int, const ShotRecord&) override { return 0; }  // no game target is hit here
   void StartTarget() override { j.Add("start target"); }
-  void MarkShotTime() override {}  // the projector: no shots in these tests
-  int FramesPerSecond() override { return 60; }
-  int FlightTimeMs() override { return 0; }
+  void MarkShotTime() override {}                // the projector: no shots in these tests
+  int FramesPerSecond() override { return 60; }  // a usual projector's rate
+  int FlightTimeMs() override { return 0; }      // no flight timed here
   void ShowIdleScreen() override { j.Add("idle screen"); }
   void PlaceAgain() override {}  // the projector: no display change in these tests
   void ShowCurrentTargets() override { j.Add("current targets"); }
@@ -148,7 +148,7 @@ TEST(ProjectorCycle, AGameTargetThatStartsWithoutTextsSilencesTheViews) {
   struct Games : FakeGames {
     using FakeGames::FakeGames;
     int start = -1;
-    int StartValue(GameRule*) override { return start; }
+    int StartValue(GameRule*) override { return start; }  // the case's game start value
   };
   ProjectorCycle c;
   Games games(c.j);
@@ -371,8 +371,8 @@ TEST(ProjectorCycle, ARiflesAimPointIsTheSampleOnTheWall) {
     void RedrawUnblanked() override {}                                         // the projector: nothing shown
     void SetWind(bool, double, int) override {}                                // the projector: no wind here
     void CurrentWind(double& speed, double& direction) override { speed = direction = 0; }
-    std::uint16_t FallingBird(int, const ShotRecord&, FallingBirdRecord&) override { return 0; }
-    std::uint16_t SimHitTarget(int) override { return 0; }
+    std::uint16_t FallingBird(int, const ShotRecord&, FallingBirdRecord&) override { return 0; }  // no bird falls here
+    std::uint16_t SimHitTarget(int) override { return 0; }  // no simulated hit here
     int perfect = 0;
     std::uint16_t PerfectShot(int, ShotRecord&, PerfectShotPoint&) override {
       ++perfect;
@@ -399,10 +399,10 @@ TEST(ProjectorCycle, ARiflesAimPointIsTheSampleOnTheWall) {
   simulation.SetTarget(100.0, 0.2, 1.5);
   struct Shots : RifleShotSource {
     const CGunDetails* gun = nullptr;
-    RifleTargetTracker* EngineView() override { return nullptr; }
-    const LaunchRecord* WindSource() override { return nullptr; }
-    const CUserDetails* CurrentShooter() override { return nullptr; }
-    const CGunDetails* CurrentGun() override { return gun; }
+    RifleTargetTracker* EngineView() override { return nullptr; }      // no engine view in these cases
+    const LaunchRecord* WindSource() override { return nullptr; }      // no wind in these cases
+    const CUserDetails* CurrentShooter() override { return nullptr; }  // no shooter needed here
+    const CGunDetails* CurrentGun() override { return gun; }           // the case's gun, if any
   } shots;
   shots.gun = &rifle;
   c.core.rifleSimulation = &simulation;

@@ -35,8 +35,8 @@ struct MarksWindow : MuzzleProjectorHost {
     view->SetClientSize(1150, 820);
     view->Attach(&frame, nullptr);
   }
-  CProjectorView* View() override { return exists ? view.get() : nullptr; }
-  bool Visible() override { return visible; }
+  CProjectorView* View() override { return exists ? view.get() : nullptr; }  // the test's view while the window exists
+  bool Visible() override { return visible; }                                // as the case sets it
   void SetPaintCallback(bool installed) override { ++(installed ? paintOn : paintOff); }
   void Repaint() override { ++repaints; }
 };
@@ -94,8 +94,12 @@ class MarksMuzzleWindow : public AlignMuzzleWindow {
  public:
   void StartTimer(unsigned, unsigned) override {}  // nothing to do: no timer runs in the test
   void StopTimer(unsigned) override {}             // nothing to do: as StartTimer
-  CString Text(int n) override { return L"muzzle " + CString(std::to_wstring(n).c_str()); }
-  CString RootText(int n) override { return L"root " + CString(std::to_wstring(n).c_str()); }
+  CString Text(int n) override {                   // the message's number, to check which one showed
+    return L"muzzle " + CString(std::to_wstring(n).c_str());
+  }
+  CString RootText(int n) override {  // the message's number, to check which one showed
+    return L"root " + CString(std::to_wstring(n).c_str());
+  }
   void SetItemText(int, const CString&) override {}  // nothing to do: the dialog's items are not read
   void EnableItem(int, bool) override {}             // nothing to do: as SetItemText
   void ShowPhase(int) override {}                    // nothing to do: as SetItemText
@@ -107,7 +111,7 @@ class MarksMuzzleWindow : public AlignMuzzleWindow {
 
 class MarksMuzzleFrame : public AlignMuzzleFrame {
  public:
-  bool PassShotGate() override { return true; }
+  bool PassShotGate() override { return true; }     // every shot is let through
   void TargetLaunched(unsigned, void*) override {}  // nothing to do: the gun-motion client is not part of it
   void TargetEnded() override {}                    // nothing to do: as TargetLaunched
   void ZeroSensor() override {}                     // nothing to do: as TargetLaunched

@@ -1327,7 +1327,7 @@ struct RecordingRifleWindow : RifleWindowPort {
   int redraws = 0;
   void ProjectorRedraw() override { ++redraws; }
   bool projector = false;
-  bool HasProjector() override { return projector; }
+  bool HasProjector() override { return projector; }  // as the case sets it
 };
 
 // The rifle target dialog: what it was shown, and OK with the answer's values (or Cancel).

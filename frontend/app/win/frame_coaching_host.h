@@ -13,7 +13,9 @@ class FrameCoachingHost final : public CoachingHost {
   CoachingMediaPort& CoachingMedia() override { return m_media; }
   void SetCoachingSliders(int position) override;
   bool IsCoachingSideBarVisible() override;
-  ProjectorCoachingMarks& CoachingProjector() override { return m_marks; }
+  ProjectorCoachingMarks& CoachingProjector() override {  // the marks over the frame's projector window
+    return m_marks;
+  }
 
  private:
   CMainFrame& m_frame;

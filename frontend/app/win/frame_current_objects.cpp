@@ -407,7 +407,9 @@ class FrameUnitLayoutEngine final : public VKGraphLayoutEngine {
  public:
   FrameUnitLayoutEngine(CVKGraphFunc& engine, CVKGraphFunc& unit, void* owner)
       : VKGraphLayoutEngine(engine, owner), m_unit(unit) {}
-  std::uint32_t GetUnitSerialNumber() override { return m_unit.GetUnitSerialNumber(); }
+  std::uint32_t GetUnitSerialNumber() override {  // the serial of the binding that opened the unit
+    return m_unit.GetUnitSerialNumber();
+  }
 
  private:
   CVKGraphFunc& m_unit;

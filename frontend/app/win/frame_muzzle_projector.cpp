@@ -20,7 +20,7 @@ CProjectorView* FrameMuzzleProjector::View() {
   return window != nullptr ? &window->View() : nullptr;
 }
 
-bool FrameMuzzleProjector::Visible() { return m_window.IsVisible(); }
+bool FrameMuzzleProjector::Visible() { return m_window.IsVisible(); }  // the projector window is on the wall
 
 void FrameMuzzleProjector::Prepare() {
   CProjectorWindow* window = m_window.Window();

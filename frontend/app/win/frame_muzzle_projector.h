@@ -23,7 +23,7 @@ class FrameMuzzleProjector final : private MuzzleProjectorHost {
   FrameMuzzleProjector(const FrameMuzzleProjector&) = delete;
   FrameMuzzleProjector& operator=(const FrameMuzzleProjector&) = delete;
 
-  AlignMuzzleProjector& Port() { return m_port; }
+  AlignMuzzleProjector& Port() { return m_port; }  // what the muzzle dialog is given
   // The dialog whose drawing the paint callback shows (null: none).
   void DrawFrom(AlignMuzzleCore* core) { m_core = core; }
   // Before the dialog opens: the window's animation stopped and joined, its blank screen off with

@@ -89,8 +89,8 @@ class FrameProjectorWindow final : public ProjectorWindowPort,
   std::uint16_t PerfectShot(int trap, ShotRecord& shot, PerfectShotPoint& point) override;
 
   // ---- the cycle's other steps (frame_projector_cycle_port.cpp) ----
-  bool HasWindowView() override { return Exists(); }
-  bool HasPaneView() override { return ViewAt(0) != nullptr; }
+  bool HasWindowView() override { return Exists(); }            // the window has its one view once made
+  bool HasPaneView() override { return ViewAt(0) != nullptr; }  // the main pane's embedded view is made
   void PresentOnWindow(bool shotAim) override;
   void SetOverlayFlag(bool on) override;
   void UnblankWindow() override;

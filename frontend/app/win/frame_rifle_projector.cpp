@@ -51,4 +51,4 @@ void FrameRifle::ProjectorRedraw() {
   group.Redraw(false);
 }
 
-bool FrameRifle::HasProjector() { return m_frame.m_projectorWindow.Exists(); }
+bool FrameRifle::HasProjector() { return m_frame.m_projectorWindow.Exists(); }  // a projector window exists

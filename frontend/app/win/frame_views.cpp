@@ -75,7 +75,9 @@ int FrameViews::SetEnvironment(View view, CGunDetails* gun, double eyeHeight) {
   return m_engine.Environment(&m_app->GetEnvironmentRecord(), m_app->targetTable);
 }
 
-int FrameViews::SetV3Environment(int) { return v3Environment = mainView.SetV3Environment(false); }
+int FrameViews::SetV3Environment(int) {  // kept for the test server's unit report
+  return v3Environment = mainView.SetV3Environment(false);
+}
 
 int FrameViews::ReadSimulatorCalibration() {
   int error = 0;
