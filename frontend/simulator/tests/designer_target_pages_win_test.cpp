@@ -82,7 +82,9 @@ class TargetPagesFlightWarnings : public GameFlightReporter {
 };
 class TargetPagesNoPictures : public GamePictures {
  public:
-  std::unique_ptr<GamePicture> Load(const CString&) override { return nullptr; }
+  std::unique_ptr<GamePicture> Load(const CString&) override {
+    return nullptr;  // no picture file is read in these tests
+  }
 };
 
 // The side bar: a window that opens the page each WM_USER+12 names, as the designer's does.
@@ -523,7 +525,9 @@ TEST_F(TargetPagesWin, TheOrderListAddsCountsRemovesMovesAndShuffles) {
 // The designer's own side bar makes no preview here: the pages do not need one.
 class TargetPagesNoPreviews : public designer::SideBarPreviewMaker {
  public:
-  std::unique_ptr<designer::SideBarPreview> MakePreview(void*, const designer::ClientRect&) override { return nullptr; }
+  std::unique_ptr<designer::SideBarPreview> MakePreview(void*, const designer::ClientRect&) override {
+    return nullptr;  // no preview: the pages work without one
+  }
 };
 
 // The whole flow in the designer's side bar window (CCourseDesignerSidebarView with its panes):

@@ -86,10 +86,10 @@ class TrapBarView : public designer::testing::TestView, public designer::DesignS
   }
   TrapBarView(const TrapBarView&) = delete;
   TrapBarView& operator=(const TrapBarView&) = delete;
-  HDC GetBackBuffer() override { return back; }
-  HWND GetOverlayWindow() override { return overlay; }
-  HDC GetOverlayDc() override { return overlayDc; }
-  Gdiplus::Graphics* GetOverlayGraphics() override { return overlayGraphics.get(); }
+  HDC GetBackBuffer() override { return back; }                                       // the test's memory back buffer
+  HWND GetOverlayWindow() override { return overlay; }                                // the test's overlay window
+  HDC GetOverlayDc() override { return overlayDc; }                                   // the overlay's memory device
+  Gdiplus::Graphics* GetOverlayGraphics() override { return overlayGraphics.get(); }  // drawing on that device
 
   HWND view = nullptr;
   HWND overlay = nullptr;
@@ -129,7 +129,9 @@ struct TrapBarLaunches : designer::SideBarLaunches {
     firsts.push_back(first);
     return 0;
   }
-  int TrackLaunchedTarget(GameLaunchServices&, float) override { return 0; }
+  int TrackLaunchedTarget(GameLaunchServices&, float) override {
+    return 0;  // traps only here: no game target to track
+  }
 };
 
 // A stand, a trap 2 m above it throwing north, and their target looking east.
