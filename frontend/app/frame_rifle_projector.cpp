@@ -5,46 +5,7 @@
 
 #include "app/frame_core.h"
 #include "modes/rifle_session.h"
-
-namespace {
-
-// The plate's draw steps as the projector's (texts left out: the panel writes the score itself).
-void AppendRifleProjectorSteps(const std::vector<DrawStep>& drawn, std::vector<ProjectorStep>& steps) {
-  for (const DrawStep& d : drawn) {
-    ProjectorOp op = ProjectorOp::kFillRect;
-    switch (d.op) {
-      case DrawOp::kFillRect:
-        op = ProjectorOp::kFillRect;
-        break;
-      case DrawOp::kFrameRect:
-        op = ProjectorOp::kFrameRect;
-        break;
-      case DrawOp::kLine:
-        op = ProjectorOp::kLine;
-        break;
-      case DrawOp::kFillEllipse:
-        op = ProjectorOp::kFillEllipse;
-        break;
-      case DrawOp::kFrameEllipse:
-        op = ProjectorOp::kFrameEllipse;
-        break;
-      case DrawOp::kFillPolygon:
-        op = ProjectorOp::kFillPolygon;
-        break;
-      case DrawOp::kFramePolygon:
-        op = ProjectorOp::kFramePolygon;
-        break;
-      case DrawOp::kText:
-        continue;
-    }
-    ProjectorStep step = MakeShapeStep(op, d.x, d.y, d.w, d.h, d.argb, d.width);
-    step.points = d.points;
-    step.antialias = true;
-    steps.push_back(step);
-  }
-}
-
-}  // namespace
+#include "projector/draw_list.h"
 
 CRifleShootingSession* RifleProjectorSession::Session() const {
   return dynamic_cast<CRifleShootingSession*>(m_frame.session);
@@ -64,7 +25,7 @@ int RifleProjectorSession::DrawTarget(std::vector<ProjectorStep>& steps, const P
   const RifleTargetScore& group = *session->CurrentGroup();
   group.DrawRings(drawn, box);
   const int walked = group.DrawShots(drawn, box, &session->Simulation(), 1.0, rifle::kMarkLastShot);
-  AppendRifleProjectorSteps(drawn, steps);
+  AppendShapeSteps(drawn, 0, 0, steps);  // the plate's texts are left out: the panel writes the score
   return walked;
 }
 
