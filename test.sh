@@ -40,9 +40,9 @@ phase "set-up" scripts/setup.sh
 # With cores to spare, the longest Windows test programs that would wait on the others' Wine state
 # (registry, data folder, the unit's link) run in prefixes of their own, copied from the project's
 # while the trees build: otherwise they run one after another and that chain sets the phase's time.
-# The prefixes share one X display, as the programs of one prefix do: a window is on the screen the
-# same for all. A share of VK2's start-up cases and some of VK2's programs run in them too, each VK2
-# from an install folder of its own.
+# The prefixes share one X display: programs whose windows are pictured, read by pixel or typed into
+# must not meet more VK2 windows than needed, so VK2's own programs and the link's stay on the
+# project's (one at a time, by their locks).
 export VK_WINE_PREFIXES=
 [ "$jobs" -gt 2 ] && VK_WINE_PREFIXES="app tools"
 (for name in $VK_WINE_PREFIXES; do VK_WINE_PREFIX=$name scripts/wineenv.sh copy || exit 1; done) &
