@@ -14,7 +14,8 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 base_prefix="$top/build/wineprefix"
 export WINEPREFIX="$base_prefix${VK_WINE_PREFIX:+-$VK_WINE_PREFIX}"
 export WINEARCH=win64
-export WINEDEBUG=-all
+# VK_WINEDEBUG asks for Wine's own traces (say "+debugstr") when a test is looked into.
+export WINEDEBUG=${VK_WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 # The null ALSA device gives Wine one wave-out device without a sound card.
 export ALSA_CONFIG_PATH="$top/scripts/alsa-null.conf"

@@ -294,6 +294,7 @@ TEST_F(Vk2TwoMonitors, TheShootersClaysFlyAndBreakOnTheSecondMonitor) {
   EXPECT_GT(std::atoi(status.c_str() + 11), 0) << status;
   const Frame after = Shown();
   KeepFrame(after, "vk2_second_monitor_after.png");
+  std::printf("wall before the flight %dx%d, after it %dx%d\n", before.width, before.height, after.width, after.height);
   // The clay at two places more than its size apart, and in the later frame the first place
   // shows the wall again.
   std::vector<std::pair<size_t, Change>> places;

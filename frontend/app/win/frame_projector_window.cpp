@@ -345,7 +345,11 @@ std::string FrameProjectorWindow::Report(const CString& folder, bool asShown, bo
                 m_frame.App().ProjViewState, IsVisible() ? 1 : 0, m_window->IsZoomed() ? 1 : 0,
                 m_window->Core().FramesPerSecond(), w, h, wall, other, canvas, house, prepared,
                 wind.empty() ? "-" : wind.c_str());
-  return text + ReportProjectorMenuCells(shown, w, h);
+  // The wall picture's file, so that a missing canvas can be told from one not drawn.
+  std::string picture;
+  for (const wchar_t* c = shown.WallPicture().GetString(); *c != 0; ++c)
+    picture += *c >= 32 && *c < 127 ? char(*c) : '_';
+  return text + ReportProjectorMenuCells(shown, w, h) + "\npicture=" + (picture.empty() ? "-" : picture);
 }
 
 // ---- the launch steps --------------------------------------------------------------------------

@@ -317,5 +317,30 @@ TEST_F(ProjectorWindow, TheCanvasTrapHouseResultPanelsAndWindPaintIntoMemory) {
   EXPECT_GT((red >> 16) & 0xFF, (red & 0xFF) + 40) << std::hex << red;
 }
 
+// A view made smaller (the projector window's frame coming inside its monitor) places the trap
+// house again for its new size at once, not at the next target.
+TEST_F(ProjectorWindow, AResizedViewPlacesItsTrapHouseForTheNewSize) {
+  CString folder = ProgramFolder();
+  if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != L'\\') folder += L"\\";
+  started.app->installFolder = folder;
+  started.app->ProjectorTrapOption = -1;
+  started.app->TrapSizeMultiplier = 0.25;
+  frame_.traps = {{-0.1, 20, 0.3}, {0.1, 20, 0.3}};
+  CProjectorView& v = view->View();
+  RangeLayout layout;
+  v.TrapHouses().SetLayout(&layout);
+  v.ShowCurrentTargets(false);
+  PixelRect before;
+  ASSERT_TRUE(v.TrapHouses().GetTrapHouseRect(before, 0, nullptr, 0));
+  RECT client{};
+  host.GetClientRect(&client);
+  view->SetWindowPos(nullptr, 0, 0, client.right / 2, client.bottom / 2, SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_EQ(v.Client().right, client.right / 2);
+  PixelRect after;
+  ASSERT_TRUE(v.TrapHouses().GetTrapHouseRect(after, 0, nullptr, 0));
+  EXPECT_NEAR(after.Width(), before.Width() / 2, 2);
+  EXPECT_NEAR((after.left + after.right) / 2, (before.left + before.right) / 4, 2);
+}
+
 }  // namespace
 }  // namespace vk::testing

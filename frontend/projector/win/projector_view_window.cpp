@@ -310,9 +310,13 @@ LRESULT CProjectorViewWindow::OnEraseBackground(UINT, WPARAM wParam, LPARAM, BOO
 }
 
 LRESULT CProjectorViewWindow::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&) {
-  std::lock_guard<std::mutex> lock(m_view.DrawLock());
-  ReleaseCache();
-  m_view.SetClientSize(LOWORD(lParam), HIWORD(lParam));
+  {
+    std::lock_guard<std::mutex> lock(m_view.DrawLock());
+    ReleaseCache();
+    m_view.SetClientSize(LOWORD(lParam), HIWORD(lParam));
+  }
+  // The trap houses stand at pixel places of the old size otherwise, until the next target.
+  m_view.ShowCurrentTargets(false);
   return 0;
 }
 

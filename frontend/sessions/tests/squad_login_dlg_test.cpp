@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,19 +73,22 @@ std::string LoginLayout(int stands, int squadding) {
   return text;
 }
 
-bool IsLoginNoticeRed(COLORREF c) { return GetRValue(c) == 192 && GetGValue(c) == 0 && GetBValue(c) == 0; }
-
-// The notice line's pixels in its colour, read from the screen.
+// The notice line's pixels in its colour, painted into memory (other tests' windows may cover the
+// dialog on the screen).
 int LoginRedPixels(HWND dlg) {
+  std::vector<unsigned> pixels;
+  int width = 0;
+  if (!t::SavePrintedScreenshot(dlg, "squad_login_printed.png", &pixels, &width) || width <= 0) return -1;
   HWND notice = GetDlgItem(dlg, IDC_SQUAD_LOGIN_NOTICE);
   RECT r{};
-  GetWindowRect(notice, &r);
-  HDC dc = GetDC(nullptr);
+  GetClientRect(notice, &r);
+  MapWindowPoints(notice, dlg, reinterpret_cast<POINT*>(&r), 2);
+  const int height = static_cast<int>(pixels.size()) / width;
   int red = 0;
-  for (int y = r.top; y < r.bottom; ++y) {
-    for (int x = r.left; x < r.right; ++x) red += IsLoginNoticeRed(GetPixel(dc, x, y)) ? 1 : 0;
+  for (int y = std::max(0, static_cast<int>(r.top)); y < std::min(height, static_cast<int>(r.bottom)); ++y) {
+    for (int x = std::max(0, static_cast<int>(r.left)); x < std::min(width, static_cast<int>(r.right)); ++x)
+      red += pixels[static_cast<size_t>(y) * width + x] == 0xC00000u ? 1 : 0;
   }
-  ReleaseDC(nullptr, dc);
   return red;
 }
 
