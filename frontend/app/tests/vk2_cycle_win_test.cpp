@@ -810,7 +810,18 @@ TEST_F(Vk2TargetCycle, AfterASessionEndsAGunChangeLeavesTheCallToStartTheNextTar
   EXPECT_NE(vk2.Status().find("G:Beretta"), std::string::npos) << vk2.Status();
   ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
   ASSERT_EQ(vk2.Command(32909), "OK");
-  ASSERT_TRUE(WaitForLine(IsArming)) << Log();
+  // The target the call starts is armed after the unit's clock is reset for it; the gun change's
+  // own arming (the target selected again) may come after the log was cleared, and a call then is
+  // too early.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const std::vector<std::string> log = vk2.UnitLog();
+        const int reset =
+            Find(log, [](const std::string& line) { return vk2drive::ParseUnitCommand(line).type == 0x0c; });
+        return reset >= 0 && Find(log, IsArming, reset) >= 0;
+      },
+      60000, 50))
+      << Log();
   ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
   EXPECT_TRUE(WaitForLine(IsLaunch)) << Log();
   EXPECT_EQ(vk2.Boxes(), "");
