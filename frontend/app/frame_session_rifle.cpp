@@ -167,7 +167,7 @@ void FrameRifleSession::AddRifleCardLine(const CString& marks, bool newLine, int
 std::unique_ptr<RecordFile> FrameRifleSession::OpenHistory() {
   const CString& folder = m_frame.App().dataFolder;
   if (folder.IsEmpty()) return nullptr;
-  return OpenAppendRecordFile(folder + kRifleHistoryFile);
+  return OpenAppendRecordFile(m_frame.App().Platform().Files(), folder + kRifleHistoryFile);
 }
 
 int64_t FrameRifleSession::UtcSeconds() { return static_cast<int64_t>(std::time(nullptr)); }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "foundation/file_system.h"
+
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -39,7 +41,25 @@ class StdioRecordFile : public RecordFile {
   std::FILE* m_file;
 };
 
+// The length is not asked: AppendWhole cuts a short write back off itself.
+class FileSystemRecordFile : public RecordFile {
+ public:
+  FileSystemRecordFile(FileSystem& files, const CString& path) : m_files(files), m_path(path) {}
+
+  int64_t Length() override { return -1; }
+  bool Append(std::string_view bytes) override { return AppendWhole(m_files, m_path, bytes, nullptr) == 0; }
+  bool Truncate(int64_t length) override { return m_files.Truncate(m_path, length) == 0; }
+
+ private:
+  FileSystem& m_files;
+  CString m_path;
+};
+
 }  // namespace
+
+std::unique_ptr<RecordFile> OpenAppendRecordFile(FileSystem& files, const CString& path) {
+  return std::make_unique<FileSystemRecordFile>(files, path);
+}
 
 std::unique_ptr<RecordFile> OpenAppendRecordFile(const CString& path) {
 #ifdef _WIN32

@@ -1307,7 +1307,13 @@ struct RecordingRifleWindow : RifleWindowPort {
   int repaints = 0;
   void RepaintPlate() override { ++repaints; }
   std::vector<int> countdown;
-  void PlateCountdown(int number) override { countdown.push_back(number); }
+  // Whether the plate's session had a group to draw each number with (the plate draws none
+  // without one).
+  std::vector<bool> countdownGroups;
+  void PlateCountdown(int number) override {
+    countdown.push_back(number);
+    countdownGroups.push_back(plateSession != nullptr && plateSession->CurrentGroup() != nullptr);
+  }
   // The projector views: the session they draw, the messages, aim points, unblanks and redraws.
   ProjectorRifleSession* projectorSession = nullptr;
   void ProjectorSession(ProjectorRifleSession* session) override {
@@ -1603,6 +1609,10 @@ TEST(RifleTargetCommand, TheProjectorViewsDrawTheRunningSessionsTargetShotsAndTe
               f.window.projectorMessages.end());
 
   SimEventState::Instance().Clear();
+  // The finished group went to the target history of the program's file system: one record.
+  std::string history;
+  ASSERT_TRUE(f.started.platform.files.ReadAll(f.app.dataFolder + L"targetrecord.dat", history));
+  EXPECT_EQ(history.size(), 72U);
 
   // Stopped: the projector's session and aim point cleared.
   f.frame.FinishSession(true);
@@ -1616,6 +1626,61 @@ TEST(RifleTargetCommand, TheProjectorViewsDrawTheRunningSessionsTargetShotsAndTe
   EXPECT_EQ(shown.DrawTarget(steps, PixelRect{20, 120, 220, 320}), 0);
   EXPECT_TRUE(steps.empty());
   EXPECT_FALSE(shown.AimPoint(1.2, u, v));
+}
+
+// Trigger mode 4 through the frame's target cycle: the target shown gives the session its
+// practice group before the countdown starts, so the plate has a group to draw the number with
+// from the first tick; the number goes when shooting opens on a new group. A history write that
+// stops short leaves no part of a record behind.
+TEST(RifleTargetCommand, ACountdownTargetGivesThePlateAGroupForEveryNumber) {
+  RifleFixture f;
+  cycle_test::Journal journal;
+  cycle_test::FakeEngine engine{journal};
+  cycle_test::FakePanels panels{journal};
+  cycle_test::FakeClock clock{journal};
+  f.frame.SetCyclePorts(&engine, &panels, &clock);
+  f.AddRifle(2);
+  f.dialog.answer.triggerMode = 4;
+  f.dialog.answer.countdown = 3;
+  f.dialog.answer.shots = 1;
+  f.frame.RunSessionCommand(32999);
+  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame.session);
+  ASSERT_NE(session, nullptr);
+  ASSERT_EQ(f.window.plateSession, session);
+  EXPECT_EQ(session->CurrentGroup(), nullptr);  // no target shown yet
+
+  f.frame.FrameCore::RunTarget(0);
+  RifleTargetScore* practice = session->CurrentGroup();
+  ASSERT_NE(practice, nullptr);
+  EXPECT_EQ(session->ShotIndex(), -1);
+  f.window.countdown.clear();
+  f.window.countdownGroups.clear();
+  for (int tick = 0; tick < 31; ++tick) {
+    clock.now += 100;
+    f.frame.OnTimer(45);
+  }
+  ASSERT_FALSE(f.window.countdown.empty());
+  EXPECT_EQ(f.window.countdown.front(), 3);
+  EXPECT_EQ(f.window.countdown.back(), -1);
+  EXPECT_EQ(std::count(f.window.countdown.begin(), f.window.countdown.end(), 1), 10);
+  EXPECT_EQ(std::count(f.window.countdownGroups.begin(), f.window.countdownGroups.end(), false), 0);
+  // Shooting opened on a group of its own.
+  EXPECT_EQ(session->ShotIndex(), 0);
+  EXPECT_NE(session->CurrentGroup(), practice);
+
+  // The one shot ends the target; its record is written short and taken back off.
+  f.started.platform.files.appendStopsAfter = 30;
+  SimShotSlot raw{};
+  const uint16_t head = 1;
+  std::memcpy(raw.bytes + 16, &head, sizeof head);
+  f.frame.OnEngineEvent(1, &raw);
+  EXPECT_EQ(session->ShotIndex(), -1);
+  std::string history;
+  EXPECT_TRUE(f.started.platform.files.ReadAll(f.app.dataFolder + L"targetrecord.dat", history));
+  EXPECT_EQ(history.size(), 0U);
+  f.frame.FinishSession(true);
+  f.frame.EndSessionMode();
+  EXPECT_EQ(f.window.countdown.back(), -1);
 }
 
 // The squad's windows, written to the log as "squad.<what>".

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/win/control_classes.h"
 #include "app/win/main_frame.h"
@@ -284,6 +285,79 @@ TEST(RifleTargetOnTheUnit, ThreeSpotsScoreAGroupThatTheTargetHistoryKeeps) {
   EXPECT_EQ(TheAppData.TargetAdjustY, 0);
   EXPECT_EQ(panel.SendDlgItemMessage(kRifleGuns, CB_GETCOUNT, 0, 0), 2);
   EXPECT_NE(f.frame->currentGun, rifle);
+}
+
+// Trigger mode 4 with a countdown of eight seconds (the target's showing takes seconds under
+// emulation): once the target is shown the plate counts down with its large number over the face,
+// which goes when shooting opens, its font released then. The plate is printed into memory.
+TEST(RifleTargetOnTheUnit, TheCountdownShowsOnThePlateAndItsFontGoesWhenShootingOpens) {
+  UnitFrame f("ViewState=3\r\nAlignBeforeRifleTarget=0\r\nImperialMeasures=0\r\n");
+  ASSERT_TRUE(f.frame->IsWindow());
+  ASSERT_TRUE(f.frame->simulatorOpen) << "the emulated unit did not open";
+  ASSERT_NE(f.frame->rifleSimulation, nullptr) << "no ballistics library";
+  ASSERT_NE(f.frame->currentUser, nullptr);
+  CGunDetails* rifle = f.frame->currentUser->guns.Add(std::make_unique<CGunDetails>(TheAppData, gun::kRifle));
+  rifle->GunID = 7;
+  rifle->name = L"Tikka";
+  f.ui.Drive([](HWND d) {
+    vk::testing::SetText(d, 1378, L"50");
+    vk::testing::SelectComboIndex(d, 1003, 3);  // the countdown
+    vk::testing::SetText(d, 1384, L"8");
+    return vk::testing::Click(d, IDOK);
+  });
+  f.frame->SendMessage(WM_COMMAND, 32999, 0);
+  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame->session);
+  ASSERT_NE(session, nullptr);
+  ASSERT_EQ(f.frame->rifleSimulation->triggerMode, 4);
+  ASSERT_EQ(f.frame->rifleSimulation->countdown, 8);
+  f.frame->SetWindowPos(nullptr, 0, 0, 900, 700, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  f.frame->UpdateLayout();
+  CTargetPlateView& plate = f.frame->targetPlate;
+  ASSERT_EQ(plate.Session(), session);
+  HFONT font = nullptr;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        plate.UpdateWindow();
+        font = plate.CountdownFont();
+        return font != nullptr && plate.Texts().countdown >= 1;
+      },
+      10000))
+      << "shot index " << session->ShotIndex() << ", number " << plate.Texts().countdown;
+  EXPECT_EQ(session->ShotIndex(), -1);
+  EXPECT_LE(plate.Texts().countdown, 8);
+  RECT client{};
+  plate.GetClientRect(&client);
+  LOGFONTW made{};
+  ASSERT_EQ(GetObjectW(font, sizeof made, &made), static_cast<int>(sizeof made));
+  EXPECT_EQ(made.lfHeight, -(2 * client.bottom / 3));
+  std::vector<unsigned> counting, shooting;
+  int width = 0;
+  ASSERT_TRUE(vk::testing::SavePrintedScreenshot(plate, "screenshots\\rifle_plate_countdown.png", &counting, &width));
+  EXPECT_EQ(session->ShotIndex(), -1) << "shooting opened before the plate was printed";
+
+  ASSERT_TRUE(PumpUntil([&] { return session->ShotIndex() == 0; }, 15000));
+  plate.UpdateWindow();
+  EXPECT_EQ(plate.Texts().countdown, -1);
+  EXPECT_EQ(plate.CountdownFont(), nullptr);
+  EXPECT_EQ(GetObjectType(font), 0u);  // the font's handle is gone
+  ASSERT_TRUE(vk::testing::SavePrintedScreenshot(plate, "screenshots\\rifle_plate_shooting.png", &shooting, &width));
+  ASSERT_EQ(counting.size(), shooting.size());
+  // The number lay over the plate's square; only the background stays as it was at the corner.
+  const int side = client.bottom / 2;
+  const int left = (client.right - side) / 2, top = (client.bottom - side) / 2;
+  int changed = 0;
+  for (int y = top; y < top + side; ++y)
+    for (int x = left; x < left + side; ++x)
+      changed += counting[static_cast<size_t>(y * width + x)] != shooting[static_cast<size_t>(y * width + x)] ? 1 : 0;
+  EXPECT_GT(changed, side * side / 20) << changed << " of " << side * side;
+  EXPECT_EQ(counting[static_cast<size_t>(3 * width + 3)], 0xE0F0FFu);
+  EXPECT_EQ(shooting[static_cast<size_t>(3 * width + 3)], 0xE0F0FFu);
+  // A printed plate without a number makes no font either.
+  EXPECT_EQ(plate.CountdownFont(), nullptr);
+
+  f.frame->FinishSession(true);
+  f.frame->EndSessionMode();
+  EXPECT_EQ(plate.CountdownFont(), nullptr);
 }
 
 // The projector window's view of this process (not the frame's embedded one).

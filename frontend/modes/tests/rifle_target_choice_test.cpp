@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "memory_platform.h"
 #include "modes/rifle_history_file.h"
 #include "modes/rifle_simulation.h"
 
@@ -144,6 +145,28 @@ TEST(RifleHistoryFile, AppendsWholeRecordsAndCutsBackAFailedOne) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "firstsecond");
   EXPECT_EQ(OpenAppendRecordFile(CString::FromUtf8(::testing::TempDir() + "no-such-folder/x.dat")), nullptr);
   std::remove(path.c_str());
+}
+
+// The same through the program's file system: records follow each other, one written short is
+// taken back off, and a folder that is not there keeps nothing.
+TEST(RifleHistoryFile, AppendsWholeRecordsThroughTheProgramsFileSystem) {
+  vk::testing::MemoryFileSystem files;
+  files.AddFolder(L"C:\\data\\");
+  const CString path = L"C:\\data\\targetrecord.dat";
+  for (const char* record : {"first", "second"}) {
+    std::unique_ptr<RecordFile> file = OpenAppendRecordFile(files, path);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(rifle::AppendRecord(*file, record));
+  }
+  files.appendStopsAfter = 2;
+  std::unique_ptr<RecordFile> file = OpenAppendRecordFile(files, path);
+  EXPECT_FALSE(rifle::AppendRecord(*file, "torn"));
+  std::string bytes;
+  ASSERT_TRUE(files.ReadAll(path, bytes));
+  EXPECT_EQ(bytes, "firstsecond");
+  std::unique_ptr<RecordFile> lost = OpenAppendRecordFile(files, L"C:\\none\\targetrecord.dat");
+  EXPECT_FALSE(rifle::AppendRecord(*lost, "first"));
+  EXPECT_FALSE(files.Exists(L"C:\\none\\targetrecord.dat"));
 }
 
 }  // namespace

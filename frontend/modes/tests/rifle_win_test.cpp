@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "ballistics/win/program_folder.h"
 #include "data/gun_details.h"
@@ -383,6 +384,23 @@ TEST_F(RifleWin, TheTargetPlateViewDrawsTheGroupAndReleasesTheCountdownFont) {
   EXPECT_EQ(GetPixel(dc, 5, 5), RGB(0xE0, 0xF0, 0xFF));
   EXPECT_EQ(GetPixel(dc, 475, 375), RGB(0xFF, 0xE8, 0xE8));
   ReleaseDC(plate, dc);
+  // Printed into memory the view draws the same picture.
+  std::vector<unsigned> printed;
+  int printedWidth = 0;
+  ASSERT_TRUE(t::SavePrintedScreenshot(plate, "screenshots\\target_plate_printed.png", &printed, &printedWidth));
+  ASSERT_EQ(printedWidth, 800);
+  EXPECT_EQ(printed[5 * 800 + 5], 0xE0F0FFu);
+  EXPECT_EQ(printed[375 * 800 + 475], 0xFFE8E8u);
+  // The same second again leaves the view alone; the next one repaints it whole.
+  ValidateRect(plate, nullptr);
+  plate.SetCountdown(3);
+  EXPECT_FALSE(GetUpdateRect(plate, nullptr, FALSE));
+  plate.SetCountdown(2);
+  RECT whole{};
+  ASSERT_TRUE(GetUpdateRect(plate, &whole, FALSE));
+  EXPECT_EQ(whole.right - whole.left, 800);
+  EXPECT_EQ(whole.bottom - whole.top, 600);
+  UpdateWindow(plate);
 
   // The status repaints its strip only.
   ValidateRect(plate, nullptr);

@@ -38,12 +38,16 @@ void CTargetPlateView::Repaint() {
 }
 
 void CTargetPlateView::SetCountdown(int number) {
-  m_texts.countdown = number;
   // Released at once: a plate hidden when the countdown ends paints no more to release it.
   if (number < 0 && m_countdownFont != nullptr) {
     ::DeleteObject(m_countdownFont);
     m_countdownFont = nullptr;
+    m_countdownHeight = 0;
   }
+  // The rifle tick gives the same second ten times: a whole-view paint each time kept the
+  // window thread painting without a break.
+  if (number == m_texts.countdown) return;
+  m_texts.countdown = number;
   Repaint();
 }
 
@@ -82,6 +86,20 @@ LRESULT CTargetPlateView::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
 LRESULT CTargetPlateView::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
   PAINTSTRUCT ps{};
   HDC dc = ::BeginPaint(m_hWnd, &ps);
+  PaintInto(dc, ps.rcPaint);
+  ::EndPaint(m_hWnd, &ps);
+  return 0;
+}
+
+// The whole picture into a caller's device context (a window printed into memory).
+LRESULT CTargetPlateView::OnPrintClient(UINT, WPARAM wParam, LPARAM, BOOL&) {
+  RECT client{};
+  GetClientRect(&client);
+  PaintInto(reinterpret_cast<HDC>(wParam), client);
+  return 0;
+}
+
+void CTargetPlateView::PaintInto(HDC dc, const RECT& dirty) {
   RECT client{};
   GetClientRect(&client);
   const int width = client.right;
@@ -115,7 +133,6 @@ LRESULT CTargetPlateView::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
     std::vector<DrawStep> steps;
     DrawTargetPlate(steps, layout, texts, group, m_session != nullptr ? &m_session->Simulation() : nullptr);
     // The status time repaints ten times a second: only the invalid part is drawn and copied.
-    const RECT& dirty = ps.rcPaint;
     const int left = dirty.left < 0 ? 0 : dirty.left;
     const int top = dirty.top < 0 ? 0 : dirty.top;
     const int partWidth = (dirty.right > width ? width : dirty.right) - left;
@@ -133,6 +150,4 @@ LRESULT CTargetPlateView::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
       screen.DrawImage(&picture, left, top, partWidth, partHeight);
     }
   }
-  ::EndPaint(m_hWnd, &ps);
-  return 0;
 }

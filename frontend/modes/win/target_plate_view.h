@@ -27,7 +27,8 @@ class CTargetPlateView : public CWindowImpl<CTargetPlateView>, private StepFonts
   // The session whose current group and simulation are drawn; null for none. No repaint.
   void SetSession(CRifleShootingSession* session) { m_session = session; }
   CRifleShootingSession* Session() const { return m_session; }
-  // The big number; -1 hides it (and its font is released at the next paint).
+  // The big number; -1 hides it and releases its font at once. The same number again (the
+  // rifle tick gives it ten times a second) does not repaint.
   void SetCountdown(int number);
   void SetCaption(const wchar_t* text);
   // The status time, drawn followed by "s"; null empties it and keeps the flag.
@@ -42,6 +43,7 @@ class CTargetPlateView : public CWindowImpl<CTargetPlateView>, private StepFonts
     MESSAGE_HANDLER(WM_CREATE, OnCreate)
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_PRINTCLIENT, OnPrintClient)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
   END_MSG_MAP()
@@ -52,6 +54,9 @@ class CTargetPlateView : public CWindowImpl<CTargetPlateView>, private StepFonts
   LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
   LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
   LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnPrintClient(UINT, WPARAM, LPARAM, BOOL&);
+  // Draws the part `dirty` of the picture onto dc (the client's coordinates).
+  void PaintInto(HDC dc, const RECT& dirty);
   LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
 
