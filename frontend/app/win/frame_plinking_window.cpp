@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/win/frame_report_bitmap.h"
 #include "app/win/main_frame.h"
 #include "data/target_round.h"
 #include "projector/projector_view.h"
@@ -126,40 +127,10 @@ namespace {
 bool WritePlinkingPicture(HWND window, const CString& path) {
   RECT client{};
   if (window == nullptr || !::GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0) return false;
-  const int w = client.right, h = client.bottom;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC memory = ::CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  bool written = false;
-  if (bitmap != nullptr && bits != nullptr) {
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
-    ::GdiFlush();
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-    file.bfSize = file.bfOffBits + static_cast<DWORD>(w * h * 4);
-    HANDLE out =
-        ::CreateFileW(path.GetString(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out != INVALID_HANDLE_VALUE) {
-      DWORD done = 0;
-      written = ::WriteFile(out, &file, sizeof file, &done, nullptr) &&
-                ::WriteFile(out, &info.bmiHeader, sizeof info.bmiHeader, &done, nullptr) &&
-                ::WriteFile(out, bits, static_cast<DWORD>(w * h * 4), &done, nullptr);
-      ::CloseHandle(out);
-    }
-    ::SelectObject(memory, old);
-  }
-  if (bitmap != nullptr) ::DeleteObject(bitmap);
-  ::DeleteDC(memory);
-  return written;
+  FrameReportBitmap picture(client.right, client.bottom);
+  if (picture.bits == nullptr) return false;
+  ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(picture.dc), PRF_CLIENT | PRF_ERASEBKGND);
+  return picture.Write(path);
 }
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "app/win/frame_report_bitmap.h"
 #include "projector/win/projector_window.h"
 #include "foundation/win/message_section.h"
 
@@ -278,54 +279,23 @@ std::string FrameProjectorWindow::Report(const CString& folder, bool asShown, bo
   const int w = client.right, h = client.bottom;
   int wall = 0, other = 0, canvas = 0, house = 0;
   bool missing = false;  // no burst kept yet
-  if (w > 0 && h > 0) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC memory = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap != nullptr && bits != nullptr) {
-      HGDIOBJ old = SelectObject(memory, bitmap);
-      if (burst)
-        missing = !view.CopyBurstFrame(memory, w, h);
-      else if (!asShown || !view.CopyShownFrame(memory, w, h))
-        view.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
-      GdiFlush();
-      const auto* pixels = static_cast<const std::uint32_t*>(bits);
-      for (int i = 0; i < w * h; ++i) {
-        const std::uint32_t p = pixels[i] & 0xFFFFFFu;
-        ((p == 0x808080u) ? wall : other) += 1;
-        const int r = static_cast<int>(p >> 16), g = static_cast<int>((p >> 8) & 0xFF), b = static_cast<int>(p & 0xFF);
-        if (b > r + 40 && b > 180) ++canvas;                                                      // the canvas's sky
-        if (std::abs(r - 176) <= 8 && std::abs(g - 172) <= 8 && std::abs(b - 160) <= 8) ++house;  // a house's face
-      }
-      // The copy as a bitmap file, to be looked at.
-      BITMAPFILEHEADER file{};
-      file.bfType = 0x4D42;
-      file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-      file.bfSize = file.bfOffBits + static_cast<DWORD>(w * h * 4);
-      BITMAPINFOHEADER header = info.bmiHeader;
-      const CString path = folder + (burst     ? L"projector-burst.bmp"
-                                     : asShown ? L"projector-shown.bmp"
-                                               : L"projector.bmp");
-      HANDLE out =
-          CreateFileW(path.GetString(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (out != INVALID_HANDLE_VALUE) {
-        DWORD written = 0;
-        WriteFile(out, &file, sizeof file, &written, nullptr);
-        WriteFile(out, &header, sizeof header, &written, nullptr);
-        WriteFile(out, bits, static_cast<DWORD>(w * h * 4), &written, nullptr);
-        CloseHandle(out);
-      }
-      SelectObject(memory, old);
+  FrameReportBitmap copy(w, h);
+  if (copy.bits != nullptr) {
+    if (burst)
+      missing = !view.CopyBurstFrame(copy.dc, w, h);
+    else if (!asShown || !view.CopyShownFrame(copy.dc, w, h))
+      view.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(copy.dc), PRF_CLIENT);
+    const std::uint32_t* pixels = copy.Pixels();
+    for (int i = 0; i < w * h; ++i) {
+      const std::uint32_t p = pixels[i] & 0xFFFFFFu;
+      ((p == 0x808080u) ? wall : other) += 1;
+      const int r = static_cast<int>(p >> 16), g = static_cast<int>((p >> 8) & 0xFF), b = static_cast<int>(p & 0xFF);
+      if (b > r + 40 && b > 180) ++canvas;                                                      // the canvas's sky
+      if (std::abs(r - 176) <= 8 && std::abs(g - 172) <= 8 && std::abs(b - 160) <= 8) ++house;  // a house's face
     }
-    if (bitmap != nullptr) DeleteObject(bitmap);
-    DeleteDC(memory);
+    // The copy as a bitmap file, to be looked at.
+    if (!missing)
+      copy.Write(folder + (burst ? L"projector-burst.bmp" : asShown ? L"projector-shown.bmp" : L"projector.bmp"));
   }
   if (missing) return "none";
   // The flights the release prepared on the view (the slots that hold an end position) and the
