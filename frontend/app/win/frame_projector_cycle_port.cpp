@@ -101,11 +101,24 @@ void FrameProjectorWindow::ClearClayMarks() {
   });
 }
 
-void FrameProjectorWindow::MarkFrozenClay(int value, int trap, const double position[3]) {
+void FrameProjectorWindow::MarkClay(int value, int trap, const double position[3]) {
   EachView([&](CProjectorView& view, int) {
     view.AddShot(value, trap, position);
     view.Invalidate(false);
   });
+}
+
+void FrameProjectorWindow::ShowGroupMessage(const CString& text, int kind) {
+  m_group.ShowMessage(text.IsEmpty() ? nullptr : text.GetString(), kind, 0);
+}
+
+void FrameProjectorWindow::ResetForReplay() {
+  if (Exists()) m_window->View().Reset();
+  EachView([](CProjectorView& view, int) { view.ClearShots(); });
+}
+
+void FrameProjectorWindow::RedrawViews() {
+  EachView([](CProjectorView& view, int) { view.Invalidate(false); });
 }
 
 void FrameProjectorWindow::KeepBurstFrames() {
