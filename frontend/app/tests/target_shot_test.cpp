@@ -1032,6 +1032,9 @@ TEST(ArcadeShots, StatusLineFlags) {
   EXPECT_TRUE(arcade.port.journal.empty());
   arcade.MakeArcadeGame(false);
   arcade.port.texts.texts[3] = L"<!1>";
+  c.core.ShowArcadeStatus(L"x", 7);  // made with the projector window, arcade mode off: nothing
+  EXPECT_TRUE(arcade.port.journal.empty());
+  c.app.ArcadeOptions = 1;
   c.core.ShowArcadeStatus(L"x", 7);
   EXPECT_EQ(arcade.port.journal.back(), "status <x>");
 }
