@@ -185,6 +185,17 @@ void ProjectorCycleSteps::ShowShotDisplay(int mode, int shots) {
   if (shots > 1 || mode == 0) m_port->RedrawViews();
 }
 
+bool ProjectorCycleSteps::LockWindow() {
+  if (m_port == nullptr || m_frame.projectorWindowPort == nullptr || !m_frame.projectorWindowPort->IsVisible())
+    return false;
+  m_port->LockWindow(true);
+  return true;
+}
+
+void ProjectorCycleSteps::UnlockWindow() {
+  if (m_port != nullptr) m_port->LockWindow(false);
+}
+
 void ProjectorCycleSteps::BeforeReplayedShot() {
   if (m_port != nullptr && m_frame.HasProjectorWindow()) m_port->ResetForReplay();
 }

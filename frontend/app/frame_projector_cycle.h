@@ -59,6 +59,8 @@ class ProjectorCyclePort {
   virtual void ResetForReplay() = 0;
   // Every view repainted.
   virtual void RedrawViews() = 0;
+  // The projector window's lock entered (on) or left: its animation steps wait meanwhile.
+  virtual void LockWindow(bool on) = 0;
 };
 
 // The frame's calls; each does nothing without a port. Implements the countdown's indicator
@@ -103,6 +105,11 @@ class ProjectorCycleSteps final : public CountdownIndicator {
   // target's shot marks shown (a replayed shot's clay marked first), every view redrawn for more
   // than one shot or at the target's end.
   void ShowShotDisplay(int mode, int shots);
+  // The main view processes the first shot: with the projector window visible its lock is held
+  // meanwhile (the window's animation samples the clays through the same engine). True when
+  // locked: UnlockWindow then leaves it.
+  bool LockWindow();
+  void UnlockWindow();
   // ShowReplayedShot with its shooter: the window's view reset before the display, every view
   // redrawn after.
   void BeforeReplayedShot();

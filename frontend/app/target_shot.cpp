@@ -448,7 +448,9 @@ void FrameCore::ShowShotDisplay(int mode, const double* cameraPose) {
     // The view's shot of an earlier target is never taken for this one's.
     ViewShot& kept = viewShots[view];
     kept = ViewShot{};
+    const bool locked = view == ShotViewPort::kMainView && projectorCycle.LockWindow();
     const ShotViewPort::Shown shown = views.ProcessShot(view, slot, flagsFor(slot));
+    if (locked) projectorCycle.UnlockWindow();
     ShotFields fields;
     const bool inSlot = views.ShotSlot(slot, &fields);
     const bool evaluated = inSlot && fields.resultCode == 0;

@@ -564,6 +564,7 @@ class RecordingCyclePort : public ProjectorCyclePort {
   }
   void ResetForReplay() override { j.Add("reset for replay"); }
   void RedrawViews() override { j.Add("redraw views"); }
+  void LockWindow(bool on) override { j.Add(on ? "lock window" : "unlock window"); }
 };
 
 // The projector window as the cycle sees it: shown (or not), its calls journalled.

@@ -121,6 +121,14 @@ void FrameProjectorWindow::RedrawViews() {
   EachView([](CProjectorView& view, int) { view.Invalidate(false); });
 }
 
+void FrameProjectorWindow::LockWindow(bool on) {
+  if (!Exists()) return;
+  if (on)
+    m_window->Core().Lock();
+  else
+    m_window->Core().Unlock();
+}
+
 void FrameProjectorWindow::KeepBurstFrames() {
   if (Exists()) m_window->ViewWindow().KeepBurstFrames();
 }

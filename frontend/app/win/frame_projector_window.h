@@ -109,6 +109,7 @@ class FrameProjectorWindow final : public ProjectorWindowPort,
   void ShowGroupMessage(const CString& text, int kind) override;
   void ResetForReplay() override;
   void RedrawViews() override;
+  void LockWindow(bool on) override;
   // The shown frame kept when the burst of a broken clay is drawn (the test server's "burst"):
   // armed, the window keeps the last frame with fragments until asked again.
   void KeepBurstFrames();
