@@ -24,7 +24,7 @@ programs=(
   "scriptplugin_tests --gtest_filter=PrinterSearch.*"  # the printer search stopped from another thread
   "ballistics_tests --gtest_filter=ViewList.*"  # cartridge views: frames on a render thread, calls beside
   "engine_motion_tests --gtest_filter=*Concurrent*"  # trap rows read by the whistle's check and copied beside the caller
-  "modes_core_tests --gtest_filter=RifleSession.TheEnginesThread*"  # a rifle target's shot index read on the engine's thread
+  "modes_core_tests --gtest_filter=RifleSession.TheEnginesThread*:RifleSimulation.TheAnimationThread*"  # a rifle target's shot index read on the engine's thread; impact points computed on the projector's animation thread
   "simulator_meter_tests"  # the sound-level meter's thread, armed and stopped from the window's
   "gunmotion_tests --gtest_filter=RovAzovezClient*"  # the hub client's connection thread beside the window's operations
   "projector_core_tests --gtest_filter=ProjectorAnimationThread*"  # clay steps on the animation thread beside frames and projections

@@ -51,6 +51,8 @@ void FrameCore::GiveArcadeShot(int type, const SimShotSlot* record) {
 
 void FrameCore::ShowArcadeStatus(const CString& text, unsigned flags) {
   if (arcadePort == nullptr) return;  // a frame without windows has no projector view
+  // The game is made with the projector window; its status line shows in arcade mode only.
+  if ((m_app->ArcadeOptions & 1u) == 0) return;
   if (CArcadeGame* game = arcadePort->ArcadeGameMade()) game->ShowStatus(text, flags, nullptr);
 }
 

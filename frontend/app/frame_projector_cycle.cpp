@@ -3,7 +3,10 @@
 #include <cstddef>
 #include <cstring>
 
+#include "app/frame_arcade.h"
 #include "app/frame_core.h"
+#include "app/frame_session.h"
+#include "app/target_shot.h"
 #include "data/gun_details.h"
 #include "foundation/app_data.h"
 
@@ -12,6 +15,7 @@ constexpr unsigned kCycleShotAimOption = 0x20;   // "ProjDisplayOptions": the pe
 constexpr unsigned kCycleNoWindowOption = 0x40;  // "ProjDisplayOptions": no separate projector window
 constexpr unsigned kCycleProjectorPlays = 0x800;
 constexpr unsigned kCycleIndicatorMs = 100;
+constexpr int kCycleBannerKind = 5;  // the message as the wall's banner
 
 // The frozen clay's room position (the engine's record is packed: copied out).
 void CycleFrozenPosition(const ClayPositionRecordEx& clay, double out[3]) {
@@ -127,11 +131,11 @@ void ProjectorCycleSteps::MarkFrozenClays(bool markA, bool markB) {
   double at[3];
   if (markA && m_frame.cycle.trapA > 0) {
     CycleFrozenPosition(m_frame.stopMotionClays[0], at);
-    m_port->MarkFrozenClay(1, m_frame.cycle.trapA, at);
+    m_port->MarkClay(1, m_frame.cycle.trapA, at);
   }
   if (markB && m_frame.cycle.trapB > 0) {
     CycleFrozenPosition(m_frame.stopMotionClays[1], at);
-    m_port->MarkFrozenClay(2, m_frame.cycle.trapB, at);
+    m_port->MarkClay(2, m_frame.cycle.trapB, at);
   }
 }
 
@@ -154,4 +158,67 @@ void ProjectorCycleSteps::SetStatusIndicator(int value, int total) {
     return;
   }
   if (m_frame.HasProjectorWindow()) m_port->SetStatusIndicator(false, value, total);
+}
+
+bool ProjectorCycleSteps::ShowWarningText(const CString& text) {
+  if (m_port == nullptr || !m_frame.HasProjectorWindow() || (m_frame.App().ArcadeOptions & 1u) == 0) return false;
+  m_port->ShowGroupMessage(text, kCycleBannerKind);
+  return true;
+}
+
+void ProjectorCycleSteps::ClearWarningText() {
+  if (m_port != nullptr) m_port->ShowGroupMessage(CString(), 0);
+}
+
+void ProjectorCycleSteps::ShowShotDisplay(int mode, int shots) {
+  if (m_port == nullptr || shots <= 0) return;
+  if (!m_frame.HasProjectorWindow() && !m_port->HasPaneView()) return;
+  if (mode == 2) {
+    // The replayed shot's clay where the shot reached it, as the first mark of its target.
+    ShotFields fields;
+    if (m_frame.ShotViews().ShotSlot(0, &fields) && fields.resultCode == 0 && fields.trap > 0) {
+      const double at[3] = {fields.clayAtImpact[0], fields.clayAtImpact[1], fields.clayAtImpact[2]};
+      m_port->MarkClay(1, fields.trap, at);
+    }
+  }
+  m_frame.projectorLaunch.ShowTargetShots();
+  if (shots > 1 || mode == 0) m_port->RedrawViews();
+}
+
+bool ProjectorCycleSteps::LockWindow() {
+  if (m_port == nullptr || m_frame.projectorWindowPort == nullptr || !m_frame.projectorWindowPort->IsVisible())
+    return false;
+  m_port->LockWindow(true);
+  return true;
+}
+
+void ProjectorCycleSteps::UnlockWindow() {
+  if (m_port != nullptr) m_port->LockWindow(false);
+}
+
+void ProjectorCycleSteps::BeforeReplayedShot() {
+  if (m_port != nullptr && m_frame.HasProjectorWindow()) m_port->ResetForReplay();
+}
+
+void ProjectorCycleSteps::AfterReplayedShot() {
+  if (m_port != nullptr) m_port->RedrawViews();
+}
+
+void ProjectorCycleSteps::OnWindowCreated(bool blank) {
+  m_frame.ShowShotDisplay(0, nullptr);
+  if (m_frame.run.sessionRunning || m_frame.cycle.sessionMode == kSessionSquad) return;
+  // The game plays on the projector window's view, or on the pane's without a separate window.
+  if (m_frame.arcadePort != nullptr && m_frame.arcadePort->ArcadeGameMade() == nullptr)
+    m_frame.arcadePort->MakeArcadeGame((m_frame.App().ProjDisplayOptions & kCycleNoWindowOption) != 0);
+  if (blank && m_frame.HasProjectorWindow()) m_frame.projectorWindowPort->ShowIdleScreen();
+}
+
+void ProjectorCycleSteps::OnLayoutRestored() {
+  FrameCore& f = m_frame;
+  f.projectorLaunch.PrepareGameTargets(f.run.sessionRunning);  // each view's shot spread first
+  if (f.HasProjectorWindow()) {
+    if (!f.run.sessionRunning && f.cycle.sessionMode != kSessionSquad && f.replayLog == nullptr) f.ArmArcadeShooting(2);
+    f.UpdateAnchorErrors();
+  }
+  f.RefreshProjectorTargets();
 }

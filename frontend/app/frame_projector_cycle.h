@@ -51,7 +51,16 @@ class ProjectorCyclePort {
   // Every view's shot marks gone; a frozen clay marked on every view (value 1 the first, 2 the
   // second) at its room position.
   virtual void ClearClayMarks() = 0;
-  virtual void MarkFrozenClay(int value, int trap, const double position[3]) = 0;
+  virtual void MarkClay(int value, int trap, const double position[3]) = 0;
+  // A message on every view of the group for the given kind (5: the banner); empty clears it.
+  virtual void ShowGroupMessage(const CString& text, int kind) = 0;
+  // A replayed shot: the projector window's view reset, and every view's shot marks gone (the
+  // replayed shots of one target would otherwise pile up).
+  virtual void ResetForReplay() = 0;
+  // Every view repainted.
+  virtual void RedrawViews() = 0;
+  // The projector window's lock entered (on) or left: its animation steps wait meanwhile.
+  virtual void LockWindow(bool on) = 0;
 };
 
 // The frame's calls; each does nothing without a port. Implements the countdown's indicator
@@ -88,6 +97,30 @@ class ProjectorCycleSteps final : public CountdownIndicator {
   void ClearClayMarks();
   void MarkFrozenClays(bool markA, bool markB);
   void OnLeaveStopMotion(bool resumed);
+  // A warning box about a charge to pay is up: in arcade mode, with a projector window, the
+  // group shows its text as the banner until the box closes. True when it was shown.
+  bool ShowWarningText(const CString& text);
+  void ClearWarningText();
+  // ShowShotDisplay with shots, after the first shot's display or at the target's end: the
+  // target's shot marks shown (a replayed shot's clay marked first), every view redrawn for more
+  // than one shot or at the target's end.
+  void ShowShotDisplay(int mode, int shots);
+  // The main view processes the first shot: with the projector window visible its lock is held
+  // meanwhile (the window's animation samples the clays through the same engine). True when
+  // locked: UnlockWindow then leaves it.
+  bool LockWindow();
+  void UnlockWindow();
+  // ShowReplayedShot with its shooter: the window's view reset before the display, every view
+  // redrawn after.
+  void BeforeReplayedShot();
+  void AfterReplayedShot();
+  // The projector window made: the shot display again; with no session (nor a squad's), the
+  // arcade game made on first use and, asked for, the idle screen.
+  void OnWindowCreated(bool blank);
+  // RestorePreviousLayout: the views' shot spread and game targets again; with the window, the
+  // unit armed for idle arcade shooting (no session, squad or replay) and the anchor errors,
+  // before the targets are shown.
+  void OnLayoutRestored();
 
   // CountdownIndicator
   void SetStatusIndicator(int value, int total) override;

@@ -408,6 +408,7 @@ void FrameCore::RestorePreviousLayout() {
     FillStandCombo();
     SelectTarget(savedTarget, -1);
     UpdateScoreCard();
+    projectorCycle.OnLayoutRestored();
     m_app->AddRecentLayout(path);
   }
   cycle.sessionMode = kSessionSingleTarget;
@@ -583,8 +584,12 @@ void FrameCore::OnShootLayout() {
       access.GetCharge(layout.GetSquadOrderLength(squadOrderNumber), layout.CountShotsInSquadOrder(squadOrderNumber));
   if (charge != 0) {
     const CString name = currentUser != nullptr ? currentUser->name : CString();
-    sessionWindow.ShowWarningBox(
-        RootMessage(kMessageChargeOutstanding, {IntText(charge), IntText(charge - access.GetCredits()), name}));
+    const CString text =
+        RootMessage(kMessageChargeOutstanding, {IntText(charge), IntText(charge - access.GetCredits()), name});
+    // The shooter at the wall reads it there while the box is up.
+    const bool onWall = projectorCycle.ShowWarningText(text);
+    sessionWindow.ShowWarningBox(text);
+    if (onWall) projectorCycle.ClearWarningText();
     return;
   }
   if (m_app->DemoMode > 0) demoFlag = m_window->IsCommandChecked(kDemoCommand) ? 1 : 0;

@@ -29,6 +29,8 @@ class RifleWindowPort {
   // in the form pane; and the main view and form given back when the session stops.
   virtual void ShowRifleWindows(CRifleShootingSession* session) = 0;
   virtual void HideRifleWindows() = 0;
+  // The target plate view is shown (in the view pane).
+  virtual bool PlateShown() = 0;
   // The rifle panel's items at the session's stages.
   virtual void RiflePanel(RiflePanelStage stage) = 0;
   virtual WindowHandle RiflePanelWindow() = 0;

@@ -720,7 +720,9 @@ void AccessFileCredits::AddCredits(int usage, int credit) {
 
 void FrameCore::ShowCreditWarning(const CString& user, int charge, int credit, int message) {
   const CString text = m_system->RootMessage(message, {IntText(charge), IntText(charge - credit), user});
+  const bool onWall = projectorCycle.ShowWarningText(text);
   m_system->ShowMessageBox(text, m_system->RootMessage(1, {}), msgbox::kOk | msgbox::kIconWarning);
+  if (onWall) projectorCycle.ClearWarningText();
 }
 
 // ---- releasing a target ----------------------------------------------------------------------

@@ -56,7 +56,9 @@ void FrameCore::ShowReplayedShot(const CReplayShot& shot) {
     std::lock_guard<std::mutex> lock(run.shotLock);
     cycle.shotsFired = 1;
   }
+  projectorCycle.BeforeReplayedShot();
   ShowShotDisplay(2, nullptr);
   panes.ShowReplayOnForm(shot, replayLog != nullptr ? replayLog->CurrentShot() : 0,
                          replayLog != nullptr ? replayLog->ShotCount() : 0);
+  projectorCycle.AfterReplayedShot();
 }

@@ -12,6 +12,7 @@
 
 #include "app/course_walk_port.h"
 #include "app/frame_core.h"
+#include "app/frame_session_rifle.h"
 #include "data/gun_details.h"
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
@@ -43,7 +44,10 @@ constexpr int kGameTargetLandingMs = 2000;
 // Record fields by their place in the engine's 460-byte record.
 constexpr std::size_t kSpotXAt = 4, kSpotYAt = 6, kSpotWidthAt = 8, kSpotHeightAt = 10, kHeadAt = 16;
 constexpr std::size_t kTrapAt = 20, kResultCodeAt = 28, kPatternRadiusAt = 156, kMissDistanceAt = 192;
-constexpr std::size_t kGameValuesAt = 204, kHitAt = 212, kNearHitAt = 214;
+constexpr std::size_t kGameValuesAt = 204, kHitAt = 212, kNearHitAt = 214, kClayAtImpactAt = 132;
+// The evaluated record's clay at impact: the result part's shot record starts 32 bytes in.
+static_assert(kClayAtImpactAt == 32 + offsetof(ShotRecord, clayAtImpact), "clay at impact in the 460-byte record");
+static_assert(kPatternRadiusAt == 32 + offsetof(ShotRecord, patternRadius), "pattern radius in the 460-byte record");
 
 float FloatAt(const SimShotSlot& r, std::size_t at) {
   float v;
@@ -96,6 +100,7 @@ ShotFields ReadShotFields(const SimShotSlot& record) {
   f.missDistance = FloatAt(record, kMissDistanceAt);
   f.gameValues[0] = FloatAt(record, kGameValuesAt);
   f.gameValues[1] = FloatAt(record, kGameValuesAt + 4);
+  for (int i = 0; i < 3; ++i) f.clayAtImpact[i] = FloatAt(record, kClayAtImpactAt + 4 * static_cast<std::size_t>(i));
   return f;
 }
 
@@ -443,7 +448,9 @@ void FrameCore::ShowShotDisplay(int mode, const double* cameraPose) {
     // The view's shot of an earlier target is never taken for this one's.
     ViewShot& kept = viewShots[view];
     kept = ViewShot{};
+    const bool locked = view == ShotViewPort::kMainView && projectorCycle.LockWindow();
     const ShotViewPort::Shown shown = views.ProcessShot(view, slot, flagsFor(slot));
+    if (locked) projectorCycle.UnlockWindow();
     ShotFields fields;
     const bool inSlot = views.ShotSlot(slot, &fields);
     const bool evaluated = inSlot && fields.resultCode == 0;
@@ -470,11 +477,14 @@ void FrameCore::ShowShotDisplay(int mode, const double* cameraPose) {
     }
     run.displayedShots = 1;
   }
+  // The projector follows the first shot's display and each target's end.
+  const bool projectorShows = mode == 0 || run.displayedShots == 1;
   if (shots > 1 && (mode == 0 || run.displayedShots == 1)) {
     const ShotViewPort::Shown shown = show(ShotViewPort::kSecondView, 1, 0x20000, nullptr);
     if (shown.error == 0) run.killsB = shown.kill ? 1 : 0;
     run.displayedShots = 2;
   }
+  if (projectorShows) projectorCycle.ShowShotDisplay(mode, shots);
 }
 
 // ---- stopping ------------------------------------------------------------------------------
@@ -513,6 +523,8 @@ void FrameCore::StopTarget() {
     sessionWindow.EnableCommands({32789, 32922, 32860}, true);
     RestorePreviousLayout();
   }
+  // The plate's target is given up: the projector views draw the live scene again.
+  if (rifleWindow != nullptr && rifleWindow->PlateShown()) rifleWindow->ProjectorSession(nullptr);
   LeaveStopMotion(0);
   ResetTargetState();
   ShowMainFormPanel(false);

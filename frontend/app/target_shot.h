@@ -23,6 +23,7 @@ struct ShotFields {
   bool hit = false, nearHit = false;
   float patternRadius = 0, missDistance = 0;
   float gameValues[2] = {};
+  float clayAtImpact[3] = {};  // the clay where the shot reached it (room, m)
 };
 ShotFields ReadShotFields(const SimShotSlot& record);
 

@@ -121,7 +121,14 @@ void CRifleSimulation::ApplySightAdjustment(float point[2]) const {
 int CRifleSimulation::ComputeTrajectory(RifleShotGroup& last, const SimClayResult* record,
                                         RifleTargetTracker* engineView, const LaunchRecord* wind,
                                         const CUserDetails* shooter, const CGunDetails* gun, int flags) {
+  return Compute(last, record, engineView, wind, shooter, gun, flags, true);
+}
+
+int CRifleSimulation::Compute(RifleShotGroup& last, const SimClayResult* record, RifleTargetTracker* engineView,
+                              const LaunchRecord* wind, const CUserDetails* shooter, const CGunDetails* gun, int flags,
+                              bool keepTable) {
   if (!IsReady()) return trajex::kNotLoaded;
+  std::lock_guard<std::mutex> lock(m_computeLock);
   const TrajexEntries& rf = m_rf;
   const CAppData& s = *m_settings;
 
@@ -197,8 +204,8 @@ int CRifleSimulation::ComputeTrajectory(RifleShotGroup& last, const SimClayResul
 
   // Each metre to ten beyond the target, for the projector's drawing of the path.
   const float range = query.range;
-  m_trajectoryCount = 0;
-  for (int d = 1; static_cast<float>(d) < range + 10.0f; ++d) {
+  if (keepTable) m_trajectoryCount = 0;
+  for (int d = 1; keepTable && static_cast<float>(d) < range + 10.0f; ++d) {
     query.range = static_cast<float>(d);
     const int error = static_cast<int16_t>(rf.RFShot(&query, &answer));
     if (m_trajectoryCount < rifle::kTrajectoryCapacity) {
@@ -236,7 +243,8 @@ int CRifleSimulation::ComputeShot(RifleShotSource& frame, const SimClayResult* r
                            frame.CurrentGun(), flags);
 }
 
-int CRifleSimulation::ComputeImpactPoint(RifleShotSource& frame, int trap, const float sample[4], float out[3]) {
+int CRifleSimulation::ComputeImpactPoint(RifleShotSource& frame, int trap, const float sample[4], float out[3],
+                                         RifleShotGroup* shot) {
   const CUserDetails* shooter = frame.CurrentShooter();
   const double eyeHeight = shooter ? shooter->eyeHeight : rifle::kDefaultEyeHeight;
   const double d[3] = {static_cast<double>(sample[0]) - stationPosition[0],
@@ -251,15 +259,20 @@ int CRifleSimulation::ComputeImpactPoint(RifleShotSource& frame, int trap, const
     record.shot.clayAtTrigger[i] = sample[i];
   }
   record.shot.rangeAtTrigger = static_cast<float>(length);
-  if (int error = ComputeTrajectory(lastShot, &record, nullptr, frame.WindSource(), shooter, frame.CurrentGun(), 0))
+  // The animation thread asks while the window thread reads lastShot and the table for the rifle
+  // panels: this shot is computed into its own copy.
+  RifleShotGroup computed;
+  computed.Clear();
+  if (int error = Compute(computed, &record, nullptr, frame.WindSource(), shooter, frame.CurrentGun(), 0, false))
     return error;
   float target[3] = {sample[0], sample[1], sample[2]};
   if (RifleTargetTracker* engine = frame.EngineView()) {
     float position[3];
-    if (engine->TargetPosition(trap, sample[3] + lastShot.result.time, position) == 0)
+    if (engine->TargetPosition(trap, sample[3] + computed.result.time, position) == 0)
       for (int i = 0; i < 3; ++i) target[i] = position[i];
   }
-  for (int i = 0; i < 3; ++i) out[i] = target[i] + lastShot.miss[i];
+  for (int i = 0; i < 3; ++i) out[i] = target[i] + computed.miss[i];
+  if (shot != nullptr) *shot = computed;
   return 0;
 }
 

@@ -7,9 +7,12 @@
 //                      and the trajectory table the projector draws (one a run, the main window's)
 //   RifleShotGroup     the last computed shot: impact, aim point, miss, the library's answer
 //
-// Every computation answers 2000 while the library is not bound. Window thread only.
+// Every computation answers 2000 while the library is not bound. Window thread only, apart from
+// ComputeImpactPoint, which the projector's animation thread calls: it computes into a copy of its
+// own, and every computation holds the computation lock around the library and the table.
 #pragma once
 #include <cstdint>
+#include <mutex>
 
 #include "ballistics/trajex.h"
 #include "vkgraph.h"
@@ -111,8 +114,11 @@ class CRifleSimulation : public CTrajexDll {
   // The projector's point of impact for an aim sample (x, y, z and its time, seconds): the shot
   // from the shooter's eye toward the sample computed without the engine view, then the engine's
   // target of the trap at the sample's time plus the bullet's flight (the sample itself when the
-  // engine cannot say) moved by the miss. 0, or the computation's error (out untouched).
-  int ComputeImpactPoint(RifleShotSource& frame, int trap, const float sample[4], float out[3]);
+  // engine cannot say) moved by the miss. 0, or the computation's error (out untouched). Any
+  // thread: lastShot and the trajectory table stay as they are; the shot computed is handed over
+  // in shot when given.
+  int ComputeImpactPoint(RifleShotSource& frame, int trap, const float sample[4], float out[3],
+                         RifleShotGroup* shot = nullptr);
   const RifleTrajectoryPoint* GetTrajectoryPoint(int i) const;
   int GetTrajectoryCount() const { return m_trajectoryCount; }
   // The target's centre on the wall relative to eye level (flags: bit 0 the horizontal aim
@@ -141,7 +147,7 @@ class CRifleSimulation : public CTrajexDll {
   int aimDisplay = -1;
   double aimOffset[2] = {};
   CString missText;
-  RifleShotGroup lastShot;
+  RifleShotGroup lastShot;  // window thread only (written by ComputeShot and ComputeTrajectory)
 
   int ShotsPerTarget() const { return m_shotsPerTarget; }
   int ShotTime() const { return m_shotTime; }
@@ -151,6 +157,10 @@ class CRifleSimulation : public CTrajexDll {
  private:
   uint32_t Tick();
   void FormatElapsed(uint32_t start);
+  // The computation of ComputeTrajectory into last; the trajectory table is written only with
+  // keepTable. Holds m_computeLock throughout.
+  int Compute(RifleShotGroup& last, const SimClayResult* record, RifleTargetTracker* engineView,
+              const LaunchRecord* wind, const CUserDetails* shooter, const CGunDetails* gun, int flags, bool keepTable);
 
   const CAppData* m_settings;
   RifleClock* m_clock;
@@ -162,6 +172,9 @@ class CRifleSimulation : public CTrajexDll {
   uint32_t m_targetStart = 0;
   uint32_t m_shotStart = 0;
   CString m_elapsedText;
-  int m_trajectoryCount = 0;
+  // The library keeps the meteorology, sights and bullet between calls: one computation at a
+  // time, whichever thread asks. Guards the library's calls and the table's writes.
+  std::mutex m_computeLock;
+  int m_trajectoryCount = 0;  // written by window-thread computations only
   RifleTrajectoryPoint m_trajectory[rifle::kTrajectoryCapacity] = {};
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/frame_core.h"
+#include "app/frame_projector_cycle.h"
 #include "frame_fakes.h"
 #include "app/target_cycle.h"
 #include "data/gun_details.h"
@@ -524,6 +525,70 @@ struct Cycle {
     ASSERT_TRUE(core.run.releasePending);
     j.calls.clear();
   }
+};
+
+// The views as the steps drive them, written into the cycle's journal.
+class RecordingCyclePort : public ProjectorCyclePort {
+ public:
+  explicit RecordingCyclePort(Journal& journal) : j(journal) {}
+  Journal& j;
+  bool window = true, pane = false;
+  bool HasWindowView() override { return window; }  // as the case sets it
+  bool HasPaneView() override { return pane; }      // as the case sets it
+  void PresentOnWindow(bool shotAim) override { j.Add(shotAim ? "present aim" : "present"); }
+  void SetOverlayFlag(bool on) override { j.Add(on ? "overlay on" : "overlay off"); }
+  void UnblankWindow() override { j.Add("unblank"); }
+  void ClearWindowForStopMotion() override { j.Add("clear for stop motion"); }
+  void SetTextFlags(bool none) override { j.Add(none ? "text flags none" : "text flags own"); }
+  void DrawStartMarks(bool a, bool b) override {
+    j.Add(std::string("start marks") + (a ? " A" : "") + (b ? " B" : ""));
+  }
+  void SetStatusIndicator(bool paneView, int value, int total) override {
+    j.Add(std::string(paneView ? "pie pane " : "pie window ") + std::to_string(value) + " " + std::to_string(total));
+  }
+  void ClearWindowMessage() override { j.Add("no message"); }
+  void ResetForSession() override { j.Add("reset for session"); }
+  void DetachSession(bool reset) override { j.Add(reset ? "detach reset" : "detach kept"); }
+  void SetCaption(const CString& caption) override { j.Add("caption " + Narrow(caption)); }
+  void ClearTextAndRedraw(unsigned flags) override { j.Add("clear text " + std::to_string(flags)); }
+  void SetStopMotionShotAim(bool windowView, bool on) override {
+    j.Add(std::string("stop motion aim") + (windowView ? " with window" : "") + (on ? " on" : " off"));
+  }
+  void ClearClayMarks() override { j.Add("clear clay marks"); }
+  void MarkClay(int value, int trap, const double position[3]) override {
+    j.Add("mark " + std::to_string(value) + " trap " + std::to_string(trap) + " y " +
+          std::to_string(static_cast<int>(position[1])));
+  }
+  void ShowGroupMessage(const CString& text, int kind) override {
+    j.Add("group message " + Narrow(text) + " " + std::to_string(kind));
+  }
+  void ResetForReplay() override { j.Add("reset for replay"); }
+  void RedrawViews() override { j.Add("redraw views"); }
+  void LockWindow(bool on) override { j.Add(on ? "lock window" : "unlock window"); }
+};
+
+// The projector window as the cycle sees it: shown (or not), its calls journalled.
+class JournalledWindow : public ProjectorWindowPort {
+ public:
+  explicit JournalledWindow(Journal& journal) : j(journal) {}
+  Journal& j;
+  bool exists = true, visible = true;
+  bool Exists() override { return exists; }                // as the case sets it
+  bool IsVisible() override { return exists && visible; }  // shown only when it exists
+  void Show(bool, bool) override {}                        // the projector: shown as the test sets it
+  void LaunchTarget(int a, int b, int, double speed, int, int) override {
+    j.Add("launch " + std::to_string(a) + " " + std::to_string(b) + " speed " + std::to_string(speed).substr(0, 4));
+  }
+  void BeginSession() override { j.Add("begin"); }
+  void RecordTargetTime() override {}                                // the projector: no following pair in these tests
+  int HitTarget(int, int, const ShotRecord&) override { return 0; }  // no game target is hit here
+  void StartTarget() override { j.Add("start target"); }
+  void MarkShotTime() override {}                // the projector: no shots in these tests
+  int FramesPerSecond() override { return 60; }  // a usual projector's rate
+  int FlightTimeMs() override { return 0; }      // no flight timed here
+  void ShowIdleScreen() override { j.Add("idle screen"); }
+  void PlaceAgain() override {}  // the projector: no display change in these tests
+  void ShowCurrentTargets() override { j.Add("current targets"); }
 };
 
 }  // namespace cycle_test

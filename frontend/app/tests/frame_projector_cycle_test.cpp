@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/frame_arcade.h"
 #include "app/frame_core.h"
 #include "cycle_fakes.h"
 #include "data/gun_details.h"
@@ -22,71 +23,8 @@ using cycle_test::Cycle;
 using cycle_test::FakeGames;
 using cycle_test::FakeRule;
 using cycle_test::Journal;
-
-// The views as the steps drive them, written into the cycle's journal.
-class RecordingCyclePort : public ProjectorCyclePort {
- public:
-  explicit RecordingCyclePort(Journal& journal) : j(journal) {}
-  Journal& j;
-  bool window = true, pane = false;
-  bool HasWindowView() override { return window; }  // as the case sets it
-  bool HasPaneView() override { return pane; }      // as the case sets it
-  void PresentOnWindow(bool shotAim) override { j.Add(shotAim ? "present aim" : "present"); }
-  void SetOverlayFlag(bool on) override { j.Add(on ? "overlay on" : "overlay off"); }
-  void UnblankWindow() override { j.Add("unblank"); }
-  void ClearWindowForStopMotion() override { j.Add("clear for stop motion"); }
-  void SetTextFlags(bool none) override { j.Add(none ? "text flags none" : "text flags own"); }
-  void DrawStartMarks(bool a, bool b) override {
-    j.Add(std::string("start marks") + (a ? " A" : "") + (b ? " B" : ""));
-  }
-  void SetStatusIndicator(bool paneView, int value, int total) override {
-    j.Add(std::string(paneView ? "pie pane " : "pie window ") + std::to_string(value) + " " + std::to_string(total));
-  }
-  void ClearWindowMessage() override { j.Add("no message"); }
-  void ResetForSession() override { j.Add("reset for session"); }
-  void DetachSession(bool reset) override { j.Add(reset ? "detach reset" : "detach kept"); }
-  void SetCaption(const CString& caption) override { j.Add("caption " + Narrow(caption)); }
-  void ClearTextAndRedraw(unsigned flags) override { j.Add("clear text " + std::to_string(flags)); }
-  void SetStopMotionShotAim(bool windowView, bool on) override {
-    j.Add(std::string("stop motion aim") + (windowView ? " with window" : "") + (on ? " on" : " off"));
-  }
-  void ClearClayMarks() override { j.Add("clear clay marks"); }
-  void MarkFrozenClay(int value, int trap, const double position[3]) override {
-    j.Add("mark " + std::to_string(value) + " trap " + std::to_string(trap) + " y " +
-          std::to_string(static_cast<int>(position[1])));
-  }
-
- private:
-  static std::string Narrow(const CString& text) {
-    std::string out;
-    for (const wchar_t* c = text.GetString(); *c != 0; ++c) out += static_cast<char>(*c);
-    return out;
-  }
-};
-
-// The projector window as the cycle sees it: shown (or not), its calls journalled.
-class JournalledWindow : public ProjectorWindowPort {
- public:
-  explicit JournalledWindow(Journal& journal) : j(journal) {}
-  Journal& j;
-  bool exists = true, visible = true;
-  bool Exists() override { return exists; }                // as the case sets it
-  bool IsVisible() override { return exists && visible; }  // shown only when it exists
-  void Show(bool, bool) override {}                        // the projector: shown as the test sets it
-  void LaunchTarget(int a, int b, int, double speed, int, int) override {
-    j.Add("launch " + std::to_string(a) + " " + std::to_string(b) + " speed " + std::to_string(speed).substr(0, 4));
-  }
-  void BeginSession() override { j.Add("begin"); }
-  void RecordTargetTime() override {}                                // the projector: no following pair in these tests
-  int HitTarget(int, int, const ShotRecord&) override { return 0; }  // no game target is hit here
-  void StartTarget() override { j.Add("start target"); }
-  void MarkShotTime() override {}                // the projector: no shots in these tests
-  int FramesPerSecond() override { return 60; }  // a usual projector's rate
-  int FlightTimeMs() override { return 0; }      // no flight timed here
-  void ShowIdleScreen() override { j.Add("idle screen"); }
-  void PlaceAgain() override {}  // the projector: no display change in these tests
-  void ShowCurrentTargets() override { j.Add("current targets"); }
-};
+using cycle_test::JournalledWindow;
+using cycle_test::RecordingCyclePort;
 
 struct ProjectorCycle : Cycle {
   RecordingCyclePort port{j};
@@ -345,6 +283,111 @@ TEST(ProjectorCycle, TheStopMotionGroupFollowsTheLaserModeWhenTheProjectorShowsT
   }
 }
 
+// A target's charge refused in a warning box: in arcade mode, with a projector window, the group
+// shows the same text as its banner while the box is up, and takes it off after.
+TEST(ProjectorCycle, ACreditWarningShowsOnTheWallWhileItsBoxIsUp) {
+  struct Case {
+    const char* name;
+    unsigned arcade;
+    bool window;
+    bool shown;
+  } cases[] = {
+      {"arcade mode with the window", 1, true, true},
+      {"not arcade mode", 0, true, false},
+      {"no window", 1, false, false},
+  };
+  for (const Case& k : cases) {
+    ProjectorCycle c;
+    c.app.ArcadeOptions = k.arcade;
+    c.projector.exists = k.window;
+    cycle_test::FakeCredits credits(c.j);
+    credits.charge = 2;
+    c.core.credits = &credits;
+    CUserDetails ann(c.app, L"Ann");
+    c.core.currentUser = &ann;
+    ASSERT_TRUE(c.core.SelectTarget(1, 0));
+    c.j.calls.clear();
+    c.core.RunTarget(0);
+    const int box = c.j.Index("box m554|2|-1|Ann");
+    ASSERT_GE(box, 0) << k.name;
+    if (k.shown) {
+      EXPECT_EQ(c.j.Index("group message m554|2|-1|Ann 5"), box - 1) << k.name;
+      EXPECT_EQ(c.j.Index("group message  0"), box + 1) << k.name;
+    } else {
+      EXPECT_EQ(c.j.Count("group message"), 0) << k.name;
+    }
+    c.core.currentUser = nullptr;
+    c.core.credits = nullptr;
+  }
+}
+
+// The after-shot display on the projector follows the first shot's display and the target's end;
+// the views are redrawn for more than one shot or at the end.
+TEST(ProjectorCycle, TheShotDisplayRedrawsTheViewsForPairsAndAtTheEnd) {
+  struct Case {
+    const char* name;
+    int mode, shots, displayed;
+    bool window;
+    int redraws;
+  } cases[] = {
+      {"the first shot", 1, 1, 0, true, 0},           {"the second shot", 1, 2, 1, true, 1},
+      {"a third shot, both shown", 1, 3, 2, true, 0}, {"the target's end", 0, 1, 1, true, 1},
+      {"no window nor pane", 0, 2, 0, false, 0},
+  };
+  for (const Case& k : cases) {
+    ProjectorCycle c;
+    c.projector.exists = k.window;
+    c.port.window = k.window;
+    ASSERT_TRUE(c.core.SelectTarget(1, 0));
+    c.core.cycle.shotsFired = k.shots;
+    c.core.run.displayedShots = k.displayed;
+    c.j.calls.clear();
+    c.core.ShowShotDisplay(k.mode, nullptr);
+    EXPECT_EQ(c.j.Count("redraw views"), k.redraws) << k.name;
+  }
+}
+
+// The projector window just made: the after-shot display again, then, with no session (nor a
+// squad's), the arcade game made on its view and, asked for, the idle screen.
+TEST(ProjectorCycle, TheWindowMadeShowsTheShotDisplayAndMakesTheArcadeGameWhenIdle) {
+  struct Arcade : FrameArcadePort {
+    Journal& j;
+    explicit Arcade(Journal& journal) : j(journal) {}
+    CArcadeGame* MakeArcadeGame(bool secondView) override {
+      j.Add(secondView ? "make arcade second" : "make arcade window");
+      return nullptr;  // no view for it in these cases
+    }
+    CArcadeGame* ArcadeGameMade() override { return nullptr; }  // none made yet
+    void UnblankArcadeView() override { j.Add("unblank arcade"); }
+    void StopUnitQuietly(int) override {}  // the arcade game: no unit in these cases
+  };
+  struct Case {
+    const char* name;
+    bool running;
+    int sessionMode;
+    bool blank;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"idle, blank", false, 1, true, {"redraw views", "make arcade window", "idle screen"}},
+      {"idle", false, 1, false, {"redraw views", "make arcade window"}},
+      {"a session runs", true, 1, true, {"redraw views"}},
+      {"a squad's", false, 5, true, {"redraw views"}},
+  };
+  for (const Case& k : cases) {
+    ProjectorCycle c;
+    Arcade arcade(c.j);
+    c.core.arcadePort = &arcade;
+    ASSERT_TRUE(c.core.SelectTarget(1, 0));
+    c.core.run.sessionRunning = k.running;
+    c.core.cycle.sessionMode = k.sessionMode;
+    c.core.cycle.shotsFired = 2;  // the last target's shots are shown again
+    c.j.calls.clear();
+    c.core.projectorCycle.OnWindowCreated(k.blank);
+    EXPECT_EQ(c.Projector({"redraw views", "make arcade", "idle screen"}), k.calls) << k.name;
+    c.core.arcadePort = nullptr;
+  }
+}
+
 // A rifle's aim point: the clay's sample projected onto the wall; with the rifle simulation the
 // sample moved by its miss first. No sample, no aim; a point the engine cannot place, none.
 TEST(ProjectorCycle, ARiflesAimPointIsTheSampleOnTheWall) {
@@ -408,8 +451,13 @@ TEST(ProjectorCycle, ARiflesAimPointIsTheSampleOnTheWall) {
   c.core.rifleSimulation = &simulation;
   c.core.rifleShots = &shots;
   ASSERT_TRUE(c.core.projectorFrame.AimPoint(4, 1, 0.5, at, aim));
-  const RifleShotGroup& shot = simulation.lastShot;
+  // The same computation asked alone hands its shot over; the window's last shot is left alone.
+  RifleShotGroup shot;
+  float impact[3];
+  const float sample[4] = {at[0], at[1], at[2], 0.5f};
+  ASSERT_EQ(simulation.ComputeImpactPoint(shots, 4, sample, impact, &shot), 0);
   EXPECT_GT(shot.missDistance, 0.0);
+  EXPECT_EQ(simulation.lastShot.missDistance, 0.0);
   EXPECT_FLOAT_EQ(aim.u, at[0] + shot.miss[0] + 400.0f);
   EXPECT_FLOAT_EQ(aim.v, at[2] + shot.miss[2]);
   c.core.rifleSimulation = nullptr;

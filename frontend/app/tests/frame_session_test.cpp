@@ -637,6 +637,36 @@ TEST(ResetAfterSession, ByType) {
   }
 }
 
+// The projector window and its views as the frame's steps reach them, into the frame's log: the
+// window's targets shown again and the group's banner.
+struct LoggedProjector : ProjectorWindowPort {
+  Log* log;
+  explicit LoggedProjector(Log* l) : log(l) {}
+  bool exists = true;
+  bool Exists() override { return exists; }                          // as the case sets it
+  bool IsVisible() override { return exists; }                       // shown while it exists
+  void Show(bool, bool) override {}                                  // the projector: not shown by these cases
+  void LaunchTarget(int, int, int, double, int, int) override {}     // the projector: nothing flies here
+  void BeginSession() override {}                                    // the projector: nothing flies here
+  void RecordTargetTime() override {}                                // the projector: nothing flies here
+  int HitTarget(int, int, const ShotRecord&) override { return 0; }  // nothing is hit here
+  void StartTarget() override {}                                     // the projector: nothing flies here
+  void MarkShotTime() override {}                                    // the projector: nothing flies here
+  int FramesPerSecond() override { return 0; }                       // nothing flies here
+  int FlightTimeMs() override { return 0; }                          // nothing flies here
+  void ShowIdleScreen() override { log->push_back("projector.idle"); }
+  void PlaceAgain() override {}  // the projector: no display change here
+  void ShowCurrentTargets() override { log->push_back("projector.targets"); }
+};
+struct LoggedWall : cycle_test::RecordingCyclePort {
+  Log* log;
+  cycle_test::Journal journal;
+  explicit LoggedWall(Log* l) : RecordingCyclePort(journal), log(l) {}
+  void ShowGroupMessage(const CString& text, int kind) override {
+    log->push_back("wall " + text.ToUtf8() + " " + std::to_string(kind));
+  }
+};
+
 // ---- the previous layout -----------------------------------------------------------------------
 
 TEST(RestorePreviousLayout, WithoutASavedLayoutOnlyResetsTheModeAndTheCommands) {
@@ -678,6 +708,51 @@ TEST(RestorePreviousLayout, TheSavedLayoutAndTargetComeBack) {
   f.log.clear();
   f.frame.RestorePreviousLayout();
   EXPECT_FALSE(Has(f.log, "StopTarget"));
+}
+
+// The restored layout's targets on the projector window: in arcade mode the unit is armed for
+// idle shooting again just before (not while a session runs; the target's selection arms it
+// too); without the window nothing is shown.
+TEST(RestorePreviousLayout, TheProjectorShowsTheRestoredTargetsAfterTheArcadeArming) {
+  struct Case {
+    const char* name;
+    bool window, running;
+    int arms;
+    bool shown;
+  } cases[] = {
+      {"idle", true, false, 2, true},
+      {"a session runs", true, true, 0, true},
+      {"no window", false, false, 1, false},
+  };
+  for (const Case& k : cases) {
+    Fixture f;
+    LoggedProjector projector(&f.log);
+    LoggedWall wall(&f.log);
+    projector.exists = k.window;
+    f.frame.projectorWindowPort = &projector;
+    f.frame.projectorCycle.SetPort(&wall);
+    f.app.ArcadeOptions = 1;
+    f.frame.simulatorOpen = true;
+    f.frame.run.sessionRunning = k.running;
+    f.started.platform.files.AddFile(L"C:\\first.lay",
+                                     "#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#TARGET a, 1, 1, 0, 0\r\n");
+    f.frame.savedLayoutPath = L"C:\\first.lay";
+    f.frame.savedTarget = 1;
+    f.frame.RestorePreviousLayout();
+    EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "port.simstop 12"), k.arms) << k.name;
+    const int shown = IndexOf(f.log, "projector.targets");
+    EXPECT_EQ(shown >= 0, k.shown) << k.name;
+    if (k.shown) EXPECT_LT(IndexOf(f.log, "SelectTarget 1 -1"), shown) << k.name;
+    if (k.arms == 2) {
+      // The second arming comes after the target's selection, before the targets are shown.
+      const auto last = std::find(f.log.rbegin(), f.log.rend(), std::string("port.simstop 12"));
+      const int armed = static_cast<int>(f.log.rend() - last) - 1;
+      EXPECT_LT(IndexOf(f.log, "SelectTarget 1 -1"), armed) << k.name;
+      EXPECT_LT(armed, shown) << k.name;
+    }
+    f.frame.projectorCycle.SetPort(nullptr);
+    f.frame.projectorWindowPort = nullptr;
+  }
 }
 
 // The test plate borrows a layout as a session's layout does: toggled twice, the layout and the
@@ -1014,6 +1089,41 @@ TEST(ShootCommands, AChargeShowsMessage552WithItsThreeItemsAndNothingStarts) {
   f.frame.currentUser = nullptr;
 }
 
+// While the charge's box is up the shooter at the wall reads it there too, in arcade mode only.
+TEST(ShootCommands, AChargeShowsOnTheProjectorWhileItsBoxIsUpInArcadeMode) {
+  struct Case {
+    const char* name;
+    unsigned arcade;
+    bool window;
+    Log expected;
+  } cases[] = {
+      {"arcade mode",
+       1,
+       true,
+       {"access.charge 4 4", "wall charge 12 left 7 for Ada 5", "port.warning charge 12 left 7 for Ada", "wall  0"}},
+      {"not arcade mode", 0, true, {"access.charge 4 4", "port.warning charge 12 left 7 for Ada"}},
+      {"no projector window", 1, false, {"access.charge 4 4", "port.warning charge 12 left 7 for Ada"}},
+  };
+  for (const Case& k : cases) {
+    Fixture f;
+    LoggedProjector projector(&f.log);
+    LoggedWall wall(&f.log);
+    projector.exists = k.window;
+    f.frame.projectorWindowPort = &projector;
+    f.frame.projectorCycle.SetPort(&wall);
+    f.app.ArcadeOptions = k.arcade;
+    auto user = std::make_unique<CUserDetails>(f.app, L"Ada");
+    f.frame.currentUser = user.get();
+    f.access.charge = 12;
+    f.access.credits = 5;
+    f.frame.RunSessionCommand(32776);
+    EXPECT_EQ(f.log, k.expected) << k.name;
+    f.frame.currentUser = nullptr;
+    f.frame.projectorCycle.SetPort(nullptr);
+    f.frame.projectorWindowPort = nullptr;
+  }
+}
+
 // With the file's own gates, shoot layout asks the user-access file itself: with charging off (no
 // password asked) and uncovered targets refused, the shooter's own record decides, read before the
 // charge is asked. Ann (UserID 7) holds the record's counter: minus the credit left.
@@ -1292,11 +1402,17 @@ struct RecordingRifleWindow : RifleWindowPort {
                    (group != nullptr ? " group" : " none"));
   }
   CRifleShootingSession* plateSession = nullptr;
+  bool plateShown = false;  // the plate shows from ShowRifleWindows to HideRifleWindows
   void ShowRifleWindows(CRifleShootingSession* session) override {
     plateSession = session;
+    plateShown = true;
     log->push_back("rifle.windows on");
   }
-  void HideRifleWindows() override { log->push_back("rifle.windows off"); }
+  void HideRifleWindows() override {
+    plateShown = false;
+    log->push_back("rifle.windows off");
+  }
+  bool PlateShown() override { return plateShown; }
   void RiflePanel(RiflePanelStage stage) override {
     log->push_back("rifle.panel " + std::to_string(static_cast<int>(stage)));
   }
@@ -1416,6 +1532,24 @@ TEST(RifleTargetCommand, WithoutARifleTheUserIsToldAndNothingRuns) {
   f.frame.rifleSimulation = nullptr;
   f.frame.RunSessionCommand(32999);
   EXPECT_EQ(f.log, Log{"port.warning no rifle"});
+}
+
+// A stop while the plate shows its target: the projector views draw the live scene again. With
+// the plate hidden the views keep what they draw.
+TEST(RifleTargetCommand, StoppingTheTargetTakesThePlatesSessionOffTheProjector) {
+  RifleFixture f;
+  f.AddRifle(2);
+  f.frame.RunSessionCommand(32999);
+  ASSERT_NE(f.window.projectorSession, nullptr);
+  f.log.clear();
+  f.frame.FrameCore::StopTarget();
+  EXPECT_EQ(f.window.projectorSession, nullptr);
+  EXPECT_TRUE(Has(f.log, "rifle.projector off"));
+  f.window.ProjectorSession(&f.frame.RifleFrame().ProjectorView());
+  f.window.HideRifleWindows();
+  f.log.clear();
+  f.frame.FrameCore::StopTarget();
+  EXPECT_FALSE(Has(f.log, "rifle.projector off"));
 }
 
 TEST(RifleTargetCommand, CancelChangesNothingAndRunsARunningSessionsTargetAgain) {

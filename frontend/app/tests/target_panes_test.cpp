@@ -435,6 +435,39 @@ TEST(ReplayedShot, TheShotAgainstItsClayInTheMainView) {
   c.core.replayLog = nullptr;
 }
 
+// On the projector: the window's view reset before the display, the shot's clay marked where the
+// shot reached it (the first mark of its target), every view redrawn once the form shows it.
+TEST(ReplayedShot, TheProjectorMarksItsClayWhereTheShotReachedIt) {
+  Panes c;
+  FakeReplayLog log;
+  RecordingCyclePort port(c.j);
+  JournalledWindow window(c.j);
+  c.core.projectorCycle.SetPort(&port);
+  c.core.projectorWindowPort = &window;
+  c.core.replayLog = &log;
+  Replayed r(c.app);
+  r.shot.record.clayAtImpact[0] = 2.0f;
+  r.shot.record.clayAtImpact[1] = 31.0f;
+  r.shot.record.clayAtImpact[2] = 4.0f;
+  c.core.ShowReplayedShot(r.shot);
+  const char* order[] = {"reset for replay", "process 0 0", "mark 1 trap 5 y 31", "form replay Ann 4/9",
+                         "redraw views"};
+  int at = -1;
+  for (const char* call : order) {
+    EXPECT_GT(c.j.Index(call), at) << call;
+    at = c.j.Index(call);
+  }
+  // A shot the unit could not judge marks nothing.
+  c.j.calls.clear();
+  r.shot.noteCode = 13;
+  c.core.ShowReplayedShot(r.shot);
+  EXPECT_EQ(c.j.Count("mark"), 0);
+  EXPECT_TRUE(c.j.Has("redraw views"));
+  c.core.replayLog = nullptr;
+  c.core.projectorWindowPort = nullptr;
+  c.core.projectorCycle.SetPort(nullptr);
+}
+
 TEST(ReplayedShot, AShooterOrGunDeletedSinceShowsMessage422AndOnlyTheClay) {
   for (bool gunMissing : {true, false}) {
     Panes c;

@@ -938,6 +938,33 @@ TEST(ShotEvents, WhoTakesTheEvent) {
   }
 }
 
+// The first shot's processing in the main view holds the projector window's lock while the window
+// is shown: its animation samples the clays through the same engine.
+TEST(ShotDisplay, TheMainViewsShotHoldsTheProjectorWindowsLock) {
+  for (bool visible : {true, false}) {
+    Shots c;
+    RecordingCyclePort port(c.j);
+    JournalledWindow window(c.j);
+    window.visible = visible;
+    c.core.projectorCycle.SetPort(&port);
+    c.core.projectorWindowPort = &window;
+    ASSERT_TRUE(c.core.SelectTarget(1, 0));
+    c.views.slotCount = 1;
+    c.core.cycle.shotsFired = 1;
+    c.j.calls.clear();
+    c.core.ShowShotDisplay(1, nullptr);
+    if (visible) {
+      EXPECT_EQ(c.j.Index("lock window") + 1, c.j.Index("process 0 0"));
+      EXPECT_EQ(c.j.Index("process 0 0") + 1, c.j.Index("unlock window"));
+    } else {
+      EXPECT_EQ(c.j.Count("lock window"), 0);
+      EXPECT_EQ(c.j.Count("unlock window"), 0);
+    }
+    c.core.projectorWindowPort = nullptr;
+    c.core.projectorCycle.SetPort(nullptr);
+  }
+}
+
 // ---- the arcade game's shots -----------------------------------------------------------------
 
 // The frame's arcade port over a recording game port; viewShown false: no arcade view.
@@ -1032,6 +1059,9 @@ TEST(ArcadeShots, StatusLineFlags) {
   EXPECT_TRUE(arcade.port.journal.empty());
   arcade.MakeArcadeGame(false);
   arcade.port.texts.texts[3] = L"<!1>";
+  c.core.ShowArcadeStatus(L"x", 7);  // made with the projector window, arcade mode off: nothing
+  EXPECT_TRUE(arcade.port.journal.empty());
+  c.app.ArcadeOptions = 1;
   c.core.ShowArcadeStatus(L"x", 7);
   EXPECT_EQ(arcade.port.journal.back(), "status <x>");
 }

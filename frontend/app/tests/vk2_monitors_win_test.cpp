@@ -119,11 +119,16 @@ struct Change {
   int count = 0;
   int x = 0, y = 0;
 };
+// The wall's message band at the bottom is left out: in arcade mode (the settings' default) a
+// presented target's status line shows there until its release, so the frame after a flight (the
+// next target presented) has it and the frames of a flight do not.
+constexpr int kMessageBand = 60;
+
 Change Difference(const Frame& a, const Frame& b) {
   Change c;
   if (a.width != b.width || a.height != b.height) return c;
   long long sx = 0, sy = 0;
-  for (int y = 0; y < a.height; ++y)
+  for (int y = 0; y < a.height - kMessageBand; ++y)
     for (int x = 0; x < a.width; ++x)
       if (a.At(x, y) != b.At(x, y)) {
         ++c.count;

@@ -101,11 +101,32 @@ void FrameProjectorWindow::ClearClayMarks() {
   });
 }
 
-void FrameProjectorWindow::MarkFrozenClay(int value, int trap, const double position[3]) {
+void FrameProjectorWindow::MarkClay(int value, int trap, const double position[3]) {
   EachView([&](CProjectorView& view, int) {
     view.AddShot(value, trap, position);
     view.Invalidate(false);
   });
+}
+
+void FrameProjectorWindow::ShowGroupMessage(const CString& text, int kind) {
+  m_group.ShowMessage(text.IsEmpty() ? nullptr : text.GetString(), kind, 0);
+}
+
+void FrameProjectorWindow::ResetForReplay() {
+  if (Exists()) m_window->View().Reset();
+  EachView([](CProjectorView& view, int) { view.ClearShots(); });
+}
+
+void FrameProjectorWindow::RedrawViews() {
+  EachView([](CProjectorView& view, int) { view.Invalidate(false); });
+}
+
+void FrameProjectorWindow::LockWindow(bool on) {
+  if (!Exists()) return;
+  if (on)
+    m_window->Core().Lock();
+  else
+    m_window->Core().Unlock();
 }
 
 void FrameProjectorWindow::KeepBurstFrames() {

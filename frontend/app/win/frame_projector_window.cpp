@@ -159,7 +159,7 @@ void FrameProjectorWindow::Show(bool show, bool blank) {
   if (!Exists()) {
     Create();
     if (!Exists()) return;
-    if (blank) m_window->View().SetBlankScreen(true, true);
+    m_frame.projectorCycle.OnWindowCreated(blank);
   }
   const bool maximised = app.ProjViewState == kProjectorMaximised || app.ProjViewState == kProjectorHiddenMaximised;
   m_window->ShowWindow(maximised ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);

@@ -105,7 +105,11 @@ class FrameProjectorWindow final : public ProjectorWindowPort,
   void ClearTextAndRedraw(unsigned flags) override;
   void SetStopMotionShotAim(bool windowView, bool on) override;
   void ClearClayMarks() override;
-  void MarkFrozenClay(int value, int trap, const double position[3]) override;
+  void MarkClay(int value, int trap, const double position[3]) override;
+  void ShowGroupMessage(const CString& text, int kind) override;
+  void ResetForReplay() override;
+  void RedrawViews() override;
+  void LockWindow(bool on) override;
   // The shown frame kept when the burst of a broken clay is drawn (the test server's "burst"):
   // armed, the window keeps the last frame with fragments until asked again.
   void KeepBurstFrames();

@@ -125,6 +125,8 @@ void FrameRifle::HideRifleWindows() {
   if (f.m_hWnd) f.UpdateLayout();
 }
 
+bool FrameRifle::PlateShown() { return m_frame.targetPlate.m_hWnd && m_frame.targetPlate.IsWindowVisible(); }
+
 WindowHandle FrameRifle::RiflePanelWindow() { return m_frame.riflePanel.m_hWnd; }
 
 void FrameRifle::RiflePanel(RiflePanelStage stage) {

@@ -52,6 +52,7 @@ class FrameRifle : public RifleShotSource,
   void RepaintPlate() override;
   void PlateCountdown(int number) override;
   // The projector views (win/frame_rifle_projector.cpp).
+  bool PlateShown() override;
   void ProjectorSession(ProjectorRifleSession* session) override;
   void ProjectorMessage(const CString& text, int seconds, int style) override;
   void ProjectorAimPoint(const float* point) override;

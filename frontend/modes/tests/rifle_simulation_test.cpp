@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <cstring>
 
 #include "data/gun_details.h"
@@ -266,8 +268,11 @@ TEST(RifleSimulation, TheImpactPointIsTheTargetInFlightMovedByTheMiss) {
   engine.gun = &f.gun;
   const float sample[4] = {0.4f, 50, 1.9f, 0.75f};
   float out[3] = {};
-  ASSERT_EQ(f.simulation.ComputeImpactPoint(engine, 3, sample, out), 0);
-  const RifleShotGroup& shot = f.simulation.lastShot;
+  RifleShotGroup shot;
+  ASSERT_EQ(f.simulation.ComputeImpactPoint(engine, 3, sample, out, &shot), 0);
+  // The window's last shot and the table it draws are not the aim sample's.
+  EXPECT_EQ(f.simulation.lastShot.missDistance, 0.0);
+  EXPECT_EQ(f.simulation.GetTrajectoryCount(), 0);
   // The shot went from the eye (1.6 m up) to the sample: 50 m out, the aim point the sample.
   const double length = std::sqrt(0.4 * 0.4 + 50.0 * 50.0 + 0.3 * 0.3);
   EXPECT_NEAR(shot.record.shot.gunDirection[0], 0.4 / length, 1e-6);
@@ -282,9 +287,59 @@ TEST(RifleSimulation, TheImpactPointIsTheTargetInFlightMovedByTheMiss) {
   EXPECT_FLOAT_EQ(out[1], 60 + shot.miss[1]);
   EXPECT_FLOAT_EQ(out[2], 2 + shot.miss[2]);
   engine.answer = 12;
-  ASSERT_EQ(f.simulation.ComputeImpactPoint(engine, 3, sample, out), 0);
-  EXPECT_FLOAT_EQ(out[0], sample[0] + f.simulation.lastShot.miss[0]);
-  EXPECT_FLOAT_EQ(out[2], sample[2] + f.simulation.lastShot.miss[2]);
+  ASSERT_EQ(f.simulation.ComputeImpactPoint(engine, 3, sample, out, &shot), 0);
+  EXPECT_FLOAT_EQ(out[0], sample[0] + shot.miss[0]);
+  EXPECT_FLOAT_EQ(out[2], sample[2] + shot.miss[2]);
+}
+
+// The projector's animation thread computes impact points while the window thread computes the
+// shots and reads the last one and its table for the rifle panels: each sees only its own
+// computation (ThreadSanitizer runs this).
+TEST(RifleSimulation, TheAnimationThreadsImpactPointsLeaveTheWindowsShotAlone) {
+  SimulationFixture f;
+  f.simulation.SetStationConditions(nullptr, 0);
+  struct Source : RifleShotSource {
+    const CUserDetails* shooter = nullptr;
+    const CGunDetails* gun = nullptr;
+    RifleTargetTracker* EngineView() override { return nullptr; }  // the sample is the target
+    const LaunchRecord* WindSource() override { return nullptr; }  // no wind
+    const CUserDetails* CurrentShooter() override { return shooter; }
+    const CGunDetails* CurrentGun() override { return gun; }
+  } source;
+  source.shooter = &f.shooter;
+  source.gun = &f.gun;
+  const float sample[4] = {0.4f, 50, 1.9f, 0.75f};
+  float alone[3] = {};
+  ASSERT_EQ(f.simulation.ComputeImpactPoint(source, 3, sample, alone), 0);
+  const float aim[3] = {0, 100, 1.6f};
+  const SimClayResult record = SimulationFixture::Record(0.01f, 1, 0.02f, 100, aim);
+  ASSERT_EQ(f.simulation.ComputeShot(source, &record, 0), 0);
+  const RifleShotGroup expected = f.simulation.lastShot;
+  const int table = f.simulation.GetTrajectoryCount();
+  ASSERT_GT(table, 0);
+  const RifleTrajectoryPoint last = *f.simulation.GetTrajectoryPoint(table - 1);
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> differing{0};
+  std::thread animation([&] {
+    while (!stop.load()) {
+      float out[3] = {};
+      if (f.simulation.ComputeImpactPoint(source, 3, sample, out) != 0 || out[0] != alone[0] || out[2] != alone[2])
+        ++differing;
+    }
+  });
+  int changed = 0;
+  for (int round = 0; round < 25; ++round) {
+    ASSERT_EQ(f.simulation.ComputeShot(source, &record, 0), 0);
+    if (f.simulation.lastShot.miss[0] != expected.miss[0] || f.simulation.lastShot.miss[1] != expected.miss[1] ||
+        f.simulation.GetTrajectoryCount() != table ||
+        f.simulation.GetTrajectoryPoint(table - 1)->position[0] != last.position[0])
+      ++changed;
+  }
+  stop = true;
+  animation.join();
+  EXPECT_EQ(changed, 0);
+  EXPECT_EQ(differing.load(), 0);
 }
 
 TEST(RifleSimulation, AnglesAreTheDirectionsElevationAndBearing) {
