@@ -1412,7 +1412,7 @@ struct RecordingRifleWindow : RifleWindowPort {
     plateShown = false;
     log->push_back("rifle.windows off");
   }
-  bool PlateShown() override { return plateShown; }
+  bool PlateShown() override { return plateShown; }  // between the windows shown and hidden
   void RiflePanel(RiflePanelStage stage) override {
     log->push_back("rifle.panel " + std::to_string(static_cast<int>(stage)));
   }
