@@ -47,8 +47,12 @@ class FileSystemRecordFile : public RecordFile {
   FileSystemRecordFile(FileSystem& files, const CString& path) : m_files(files), m_path(path) {}
 
   int64_t Length() override { return -1; }  // not known here; never asked (see above)
-  bool Append(std::string_view bytes) override { return AppendWhole(m_files, m_path, bytes, nullptr) == 0; }
-  bool Truncate(int64_t length) override { return m_files.Truncate(m_path, length) == 0; }
+  bool Append(std::string_view bytes) override {
+    return AppendWhole(m_files, m_path, bytes, nullptr) == 0;  // whole, through the program's files
+  }
+  bool Truncate(int64_t length) override {
+    return m_files.Truncate(m_path, length) == 0;  // cut back through the program's files
+  }
 
  private:
   FileSystem& m_files;

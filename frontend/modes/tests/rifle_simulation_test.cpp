@@ -259,10 +259,10 @@ TEST(RifleSimulation, TheImpactPointIsTheTargetInFlightMovedByTheMiss) {
       position[2] = 2;
       return answer;
     }
-    RifleTargetTracker* EngineView() override { return this; }
-    const LaunchRecord* WindSource() override { return nullptr; }
-    const CUserDetails* CurrentShooter() override { return shooter; }
-    const CGunDetails* CurrentGun() override { return gun; }
+    RifleTargetTracker* EngineView() override { return this; }         // the clay's position below
+    const LaunchRecord* WindSource() override { return nullptr; }      // no wind
+    const CUserDetails* CurrentShooter() override { return shooter; }  // the fixture's shooter
+    const CGunDetails* CurrentGun() override { return gun; }           // the fixture's rifle
   } engine;
   engine.shooter = &f.shooter;
   engine.gun = &f.gun;
@@ -301,10 +301,10 @@ TEST(RifleSimulation, TheAnimationThreadsImpactPointsLeaveTheWindowsShotAlone) {
   struct Source : RifleShotSource {
     const CUserDetails* shooter = nullptr;
     const CGunDetails* gun = nullptr;
-    RifleTargetTracker* EngineView() override { return nullptr; }  // the sample is the target
-    const LaunchRecord* WindSource() override { return nullptr; }  // no wind
-    const CUserDetails* CurrentShooter() override { return shooter; }
-    const CGunDetails* CurrentGun() override { return gun; }
+    RifleTargetTracker* EngineView() override { return nullptr; }      // the sample is the target
+    const LaunchRecord* WindSource() override { return nullptr; }      // no wind
+    const CUserDetails* CurrentShooter() override { return shooter; }  // the fixture's shooter
+    const CGunDetails* CurrentGun() override { return gun; }           // the fixture's rifle
   } source;
   source.shooter = &f.shooter;
   source.gun = &f.gun;
