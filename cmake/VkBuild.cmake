@@ -28,7 +28,7 @@
 #       program fuzz_<name> (run by scripts/fuzz.sh); the native test tree builds the same sources
 #       into the test fuzz_<name>_replay, which runs every seed and kept input once.
 
-option(VK_UNITY "Compile in batches of eight (unity build): every target of the Windows tree, the test programs of the native trees" ON)
+option(VK_UNITY "Compile in batches of eight (unity build); the Windows tree's test programs in batches of VK_WIN_TEST_BATCH" ON)
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 # Test files to a batch in the Windows tree. Each batch costs MinGW a fixed part (the framework's
 # headers and their instantiations): at sixteen the two largest test programs compiled in a fifth
@@ -177,10 +177,6 @@ function(vk_add_test name)
         set_source_files_properties(${src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
       endif()
     endforeach()
-  endif()
-  if(VK_HOST AND VK_UNITY)
-    # The test files eight to a translation unit here too: most of the native trees' compile time.
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
   endif()
   if(VK_WIN32 AND VK_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${VK_WIN_TEST_BATCH})

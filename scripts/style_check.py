@@ -181,19 +181,38 @@ def format_files(top, jobs, tool, cache, hasher):
 # ---- clang-tidy ----
 
 
+UNITY_FILE = re.compile(r"/Unity/unity_\d+_(c|cxx)\.(c|cxx)$")
+UNITY_INCLUDE = re.compile(r'^#include "(?P<path>[^"]+)"', re.M)
+
+
 def tidy_sources(top, build):
-    """The compile entries of the tree's own sources, one per file (the first one built). Test
-    programs are left to the compiler's warnings: checking them took two thirds of clang-tidy's
-    time, for findings in code that does not ship."""
+    """The compile entries of the tree's own sources (the first one built of each), by the file
+    clang-tidy is given, with the sources it holds: a source compiled alone, or a unity batch of
+    several (clang-tidy then reads their shared headers once). Test programs are left to the
+    compiler's warnings: checking them took two thirds of clang-tidy's time, for findings in code
+    that does not ship."""
     with open(os.path.join(build, "compile_commands.json")) as f:
         entries = json.load(f)
-    seen = {}
+
+    def own(path):
+        return under(path, top) and not under(path, os.path.join(top, "build")) and "/tests/" not in path
+
+    units, seen = {}, set()
     for e in entries:
         path = os.path.normpath(os.path.join(e["directory"], e["file"]))
-        if under(path, top) and not under(path, os.path.join(top, "build")) and path not in seen \
-                and "/tests/" not in path:
-            seen[path] = e
-    return seen
+        if UNITY_FILE.search(path):
+            try:
+                with open(path) as f:
+                    held = [os.path.normpath(m.group("path")) for m in UNITY_INCLUDE.finditer(f.read())]
+            except OSError:
+                held = []
+            held = [h for h in held if own(h) and h not in seen]
+        else:
+            held = [path] if own(path) and path not in seen else []
+        if held:
+            seen.update(held)
+            units[path] = (e, held)
+    return units
 
 
 def dependencies(build):
@@ -224,11 +243,11 @@ def tree_free(text, top, build):
 
 
 def tidy_files(top, build, jobs, tool, cache, hasher):
-    entries = tidy_sources(top, build)
+    units = tidy_sources(top, build)
     salt = tool_salt(tool, os.path.join(top, ".clang-tidy"))
     deps = dependencies(build)
     results, todo = {}, []
-    for path, e in entries.items():
+    for path, (e, _) in units.items():
         key = None
         obj = object_of(e)
         if obj in deps:
@@ -246,7 +265,8 @@ def tidy_files(top, build, jobs, tool, cache, hasher):
     def check(path):
         run = subprocess.run([tool, "-p", build, "--quiet", "--extra-arg=-Wno-unknown-warning-option", path],
                              capture_output=True, text=True, cwd=top)
-        found = findings(run.stdout, top)
+        # A batch's own lines (its includes of the sources) are the build's, not the tree's.
+        found = [x for x in findings(run.stdout, top) if not under(os.path.join(top, file_of(x) or ""), build)]
         if run.returncode != 0 and not found:
             found = ["%s: %s (%s, status %d)\n%s%s" % (os.path.relpath(path, top), FAILED, tool, run.returncode,
                                                        run.stdout, run.stderr)]
@@ -255,7 +275,8 @@ def tidy_files(top, build, jobs, tool, cache, hasher):
     for key, path, found in run_all(jobs, todo, check):
         results[path] = found
         cache.put(key, found)
-    return results, len(todo), len(entries)
+    checked = sum(len(units[path][1]) for _, path in todo)
+    return results, checked, sum(len(held) for _, held in units.values())
 
 
 def main():
