@@ -37,14 +37,15 @@ trap cleanup EXIT
 
 phase "set-up" scripts/setup.sh
 . scripts/wineenv.sh
-# With cores to spare, the longest Windows test programs that would wait on the others' Wine state
-# (registry, data folder, the unit's link) run in prefixes of their own, copied from the project's
-# while the trees build: otherwise they run one after another and that chain sets the phase's time.
+# With two cores or more, the longest Windows test programs that would wait on the others' Wine
+# state (registry, data folder, the unit's link) run in prefixes of their own, copied from the
+# project's while the trees build: otherwise they run one after another and that chain sets the
+# phase's time (on two cores too: the programs locked on the project's prefix are over half of it).
 # The prefixes share one X display: programs whose windows are pictured, read by pixel or typed into
 # must not meet more VK2 windows than needed, so VK2's own programs and the link's stay on the
 # project's (one at a time, by their locks).
 export VK_WINE_PREFIXES=
-[ "$jobs" -gt 2 ] && VK_WINE_PREFIXES="app tools"
+[ "$jobs" -ge 2 ] && VK_WINE_PREFIXES="app tools"
 (for name in $VK_WINE_PREFIXES; do VK_WINE_PREFIX=$name scripts/wineenv.sh copy || exit 1; done) &
 prefix_copies=$!
 
