@@ -128,6 +128,15 @@ class Hasher:
             self.known[path] = h.hexdigest()
         return self.known[path]
 
+    def text(self, path, change):
+        """The digest of a text file's contents after change(contents)."""
+        try:
+            with open(path) as f:
+                contents = change(f.read())
+        except OSError:
+            contents = "missing"
+        return hashlib.sha256(contents.encode()).hexdigest()
+
 
 def tool_salt(tool, config):
     version = subprocess.run([tool, "--version"], capture_output=True, text=True).stdout
@@ -254,7 +263,9 @@ def tidy_files(top, build, jobs, tool, cache, hasher):
             h = hashlib.sha256(salt.encode())
             h.update(tree_free(e.get("command") or " ".join(e["arguments"]), top, build).encode())
             for d in sorted(deps[obj]):
-                h.update(tree_free(d, top, build).encode() + b"\0" + hasher.file(d).encode())
+                # A batch names its sources by their paths: the key takes its text without the tree's.
+                digest = hasher.text(d, lambda t: tree_free(t, top, build)) if UNITY_FILE.search(d) else hasher.file(d)
+                h.update(tree_free(d, top, build).encode() + b"\0" + digest.encode())
             key = "tidy-" + h.hexdigest()
         kept = cache.get(key)
         if kept is None:
