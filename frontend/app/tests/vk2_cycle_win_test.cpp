@@ -106,10 +106,6 @@ class Vk2TargetCycle : public ::testing::Test {
   bool WaitForLine(bool (*match)(const std::string&), DWORD timeoutMs = 60000) {
     return WaitFor([&] { return Find(vk2.UnitLog(), match) >= 0; }, timeoutMs, 50);
   }
-  // The played target armed (see ArmedAfterPlay): before a spot placed at a tick of its flight.
-  bool WaitForArmingAfterPlay() {
-    return WaitFor([&] { return vk2drive::ArmedAfterPlay(vk2.UnitLog()); }, 60000, 50);
-  }
 
   // The unit's log without the frame batches, for failure messages.
   std::string Log() const {
@@ -884,7 +880,7 @@ TEST_F(Vk2TargetCycle, ATargetShotAtIsBookedAndTheNextIsRefusedOnceTheCreditIsSp
          {L"answers.txt", std::string("350\t1255=") + kAnnPassword + "\t1\r\n"}});
   ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
   ASSERT_EQ(vk2.Command(32775), "OK");
-  ASSERT_TRUE(WaitForArmingAfterPlay()) << Log() << vk2.Boxes();
+  ASSERT_TRUE(WaitForLine(IsArming)) << Log() << vk2.Boxes();
   EXPECT_TRUE(PasswordAsked(vk2.Boxes())) << vk2.Boxes();
   EXPECT_EQ(vk2.Boxes().find("box\t"), std::string::npos) << vk2.Boxes();
   ASSERT_EQ(vk2.Unit("spot 1 xy 356 292 at 30"), "ok\n.\n");
@@ -1065,7 +1061,7 @@ TEST_F(Vk2TargetCycle, TheGameBirdsZonesMarkAShotOnItAHitAndOneWellBesideItAMiss
   // (a miss only once its flight has ended).
   for (const auto& shot :
        {std::make_pair("spot 1 xy 384 320 at 30", "/"), std::make_pair("spot 1 xy 384 200 at 30", "/x")}) {
-    ASSERT_TRUE(WaitForArmingAfterPlay()) << Log() << vk2.Boxes();
+    ASSERT_TRUE(WaitForLine(IsArming)) << Log() << vk2.Boxes();
     ASSERT_EQ(vk2.Unit(shot.first), "ok\n.\n");
     ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
     ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
@@ -1095,7 +1091,7 @@ TEST_F(Vk2TargetCycle, AShotShownIsKeptInTheReplayLog) {
   ASSERT_TRUE(vk2.Start(vk2drive::MakeUnitInstall(L"game")));
   ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
   ASSERT_EQ(vk2.Command(32775), "OK");
-  ASSERT_TRUE(WaitForArmingAfterPlay()) << Log() << vk2.Boxes();
+  ASSERT_TRUE(WaitForLine(IsArming)) << Log() << vk2.Boxes();
   ASSERT_EQ(vk2.Unit("spot 1 xy 384 320 at 30"), "ok\n.\n");
   ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
   std::string card;

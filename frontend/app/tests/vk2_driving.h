@@ -219,19 +219,6 @@ inline bool IsLaunch(const std::string& line) {
   const UnitCommand c = ParseUnitCommand(line);
   return c.type == 0x0a && c.payload.size() == 2 && (c.payload[1] & 0x0c) != 0;
 }
-// Whether the log holds a play followed by an arming: the target armed on its own flight clock.
-// An arming before any play (the layout's target selected at start-up, say) can reach a log that
-// was just cleared, and a spot placed "at" a tick then falls at once, on the free-running clock.
-inline bool ArmedAfterPlay(const std::vector<std::string>& log) {
-  bool played = false;
-  for (const std::string& line : log) {
-    if (IsPlay(line))
-      played = true;
-    else if (played && IsArming(line))
-      return true;
-  }
-  return false;
-}
 
 // Waits until the condition holds or the time is out, asking again every `every` ms; whether it held.
 inline bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs, DWORD every = 20) {
