@@ -8,9 +8,9 @@
 #
 # Results are kept per file (clang-tidy's per batch of sources the build compiles as one unit),
 # keyed by the contents (for clang-tidy also those of every header included, and the compile
-# command), the configuration and the tool's version, so only what changed is checked again. The keys hold no paths of the tree, so every clone on the machine
-# shares them: $VK_STYLE_CACHE, else ~/.cache/velkora/style (build/style-cache where that cannot be
-# made).
+# command), the configuration and the tool's version, so only what changed is checked again. The
+# keys hold no paths of the tree, so every clone on the machine shares them: $VK_STYLE_CACHE, else
+# ~/.cache/velkora/style (build/style-cache where that cannot be made).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
