@@ -319,6 +319,17 @@ inline std::string RootMessage(HWND frame, int number) {
   return text;
 }
 
+// The engine's mark of a frame drawing (HKCU, "SoftwareRender": 1 while one draws): a mark found
+// set makes a start ask about the graphics card's drivers. A prefix copied while another program
+// drew (the registry is saved to disk at any moment) carries the mark, so each start clears it.
+inline void ClearFrameGuardMark() {
+  constexpr wchar_t kEngineKey[] = L"Software\\Velkora Corporation\\VKGraph";
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kEngineKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+  RegDeleteValueW(key, L"SoftwareRender");
+  RegCloseKey(key);
+}
+
 // VK2.exe running from an install folder, with its test server and the unit's control port.
 class Vk2Process {
  public:
@@ -339,6 +350,7 @@ class Vk2Process {
     if (server == 0 || control == 0 || server == control) return false;
     const std::wstring log = install + L"ui.log";
     DeleteFileW(log.c_str());
+    ClearFrameGuardMark();
     if (!ownDialogs) SetEnvironmentVariableW(L"VK_UI_LOG", log.c_str());
     SetEnvironmentVariableW(L"VK2_TEST_SERVER", std::to_wstring(server).c_str());
     SetEnvironmentVariableW(L"SIMUNIT_CONTROL_PORT", std::to_wstring(control).c_str());

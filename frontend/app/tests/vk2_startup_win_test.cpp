@@ -100,6 +100,7 @@ Vk2Run StartVk2(const std::wstring& install, const std::wstring& arguments,
   Vk2Run run;
   const std::wstring log = install + L"ui.log";
   DeleteFileW(log.c_str());
+  vk2drive::ClearFrameGuardMark();
   SetEnvironmentVariableW(L"VK_UI_LOG", log.c_str());
   SetEnvironmentVariableW(L"VK_STANDIN_VERSION", versionAnswer.empty() ? nullptr : versionAnswer.c_str());
   std::wstring line = L"\"" + install + L"VK2.exe\" " + arguments;
