@@ -97,25 +97,27 @@ windows_tests() {
   phase "Windows tests" scripts/in-win32-env.sh bash -c 'scripts/wineenv.sh servers && exec "$@"' - \
     ctest --test-dir build/win32 --output-on-failure -j "$win_jobs"
 }
+# The native steps, run at a lower priority (`niced`) beside the Windows tests, whose waits are timed.
+niced=()
 native_steps() {
-  phase "build host" cmake --build build/host -j "$VK_JOBS"
-  phase "build tsan" scripts/tsan.sh --build-only
+  phase "build host" "${niced[@]}" cmake --build build/host -j "$VK_JOBS"
+  phase "build tsan" "${niced[@]}" scripts/tsan.sh --build-only
   echo "== native tests (sanitizers)"
   # LeakSanitizer runs with AddressSanitizer: a leak fails the run, whatever options the caller set.
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
-  phase "native tests" ctest --test-dir build/host --output-on-failure -j "$VK_JOBS" || status=1
+  phase "native tests" "${niced[@]}" ctest --test-dir build/host --output-on-failure -j "$VK_JOBS" || status=1
   echo "== ThreadSanitizer (scripts/tsan.sh)"
-  phase "tsan tests" scripts/tsan.sh --no-build || status=1
+  phase "tsan tests" "${niced[@]}" scripts/tsan.sh --no-build || status=1
   echo "== fuzzers (build/host)"
-  phase "fuzzers" scripts/fuzz.sh --from-seeds "${VK_FUZZ_SECONDS:-10}" || status=1
+  phase "fuzzers" "${niced[@]}" scripts/fuzz.sh --from-seeds "${VK_FUZZ_SECONDS:-10}" || status=1
   echo "== style (clang-format, clang-tidy)"
-  phase "style" scripts/check-style.sh build/host || status=1
+  phase "style" "${niced[@]}" scripts/check-style.sh build/host || status=1
 }
 
 if [ "$jobs" -ge 6 ]; then
   # Enough cores for both: the Windows tests (at most four programs, most of their time waiting on
-  # one prefix's chain) run beside the native trees' builds and checks, which take the other cores.
-  # Their output is shown whole when they end.
+  # one prefix's chain) run beside the native trees' builds and checks, which take the other cores
+  # at a lower priority. Their output is shown whole when they end.
   phase "build win32" cmake --build build/win32 -j "$jobs"
   start_display
   wait_prefix_copies
@@ -128,6 +130,7 @@ if [ "$jobs" -ge 6 ]; then
   ) &
   win_pid=$!
   VK_JOBS=$((jobs - win_jobs))
+  niced=(nice -n 10)
   native_steps
   VK_JOBS=$jobs
   wait "$win_pid" || status=1

@@ -106,6 +106,10 @@ class Vk2TargetCycle : public ::testing::Test {
   bool WaitForLine(bool (*match)(const std::string&), DWORD timeoutMs = 60000) {
     return WaitFor([&] { return Find(vk2.UnitLog(), match) >= 0; }, timeoutMs, 50);
   }
+  // An arming in the log and the unit waiting on its held clock: before a spot "at" a tick.
+  bool WaitForArmedOnHeldClock() {
+    return WaitFor([&] { return Find(vk2.UnitLog(), IsArming) >= 0 && vk2.ArmedOnHeldClock(); }, 60000, 50);
+  }
 
   // The unit's log without the frame batches, for failure messages.
   std::string Log() const {
@@ -880,7 +884,7 @@ TEST_F(Vk2TargetCycle, ATargetShotAtIsBookedAndTheNextIsRefusedOnceTheCreditIsSp
          {L"answers.txt", std::string("350\t1255=") + kAnnPassword + "\t1\r\n"}});
   ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
   ASSERT_EQ(vk2.Command(32775), "OK");
-  ASSERT_TRUE(WaitForLine(IsArming)) << Log() << vk2.Boxes();
+  ASSERT_TRUE(WaitForArmedOnHeldClock()) << Log() << vk2.Boxes();
   EXPECT_TRUE(PasswordAsked(vk2.Boxes())) << vk2.Boxes();
   EXPECT_EQ(vk2.Boxes().find("box\t"), std::string::npos) << vk2.Boxes();
   ASSERT_EQ(vk2.Unit("spot 1 xy 356 292 at 30"), "ok\n.\n");
@@ -1057,25 +1061,29 @@ TEST_F(Vk2TargetCycle, TheGameBirdsZonesMarkAShotOnItAHitAndOneWellBesideItAMiss
   ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
   ASSERT_EQ(vk2.Command(32775), "OK");
   std::string card;
-  // Each spot on the unit's flight clock, then the call; the card's mark once the bird is judged
-  // (a miss only once its flight has ended).
-  for (const auto& shot :
-       {std::make_pair("spot 1 xy 384 320 at 30", "/"), std::make_pair("spot 1 xy 384 200 at 30", "/x")}) {
-    ASSERT_TRUE(WaitForLine(IsArming)) << Log() << vk2.Boxes();
-    ASSERT_EQ(vk2.Unit(shot.first), "ok\n.\n");
-    ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
-    ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
-    EXPECT_TRUE(WaitFor(
+  // The card's marks once the birds so far are judged (a miss only once its flight has ended).
+  const auto judged = [&](size_t birds) {
+    return WaitFor(
         [&] {
           card = vk2.Card();
           card.erase(card.find_last_not_of(' ') + 1);  // a single target's card ends with a space
-          return card.size() >= std::string(shot.second).size();
+          return card.size() >= birds;
         },
-        120000, 100))
-        << card << "\n"
-        << Log();
-    EXPECT_EQ(card, shot.second) << shot.first;
-  }
+        120000, 100);
+  };
+  // The first bird waits for the call: the spot on its flight clock, then the call.
+  ASSERT_TRUE(WaitForArmedOnHeldClock()) << Log() << vk2.Boxes();
+  ASSERT_EQ(vk2.Unit("spot 1 xy 384 320 at 30"), "ok\n.\n");
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
+  EXPECT_TRUE(judged(1)) << card << "\n" << Log();
+  EXPECT_EQ(card, "/");
+  // Played again once its flight has ended, the pheasant flies with no call (the release is not
+  // armed again): the spot well beside it once it is played.
+  ASSERT_TRUE(WaitForLine(IsPlay)) << Log() << vk2.Boxes();
+  ASSERT_EQ(vk2.Unit("spot 1 xy 384 200 at 30"), "ok\n.\n");
+  EXPECT_TRUE(judged(2)) << card << "\n" << Log();
+  EXPECT_EQ(card, "/x");
   EXPECT_EQ(vk2.Boxes(), "");
 }
 
@@ -1091,7 +1099,7 @@ TEST_F(Vk2TargetCycle, AShotShownIsKeptInTheReplayLog) {
   ASSERT_TRUE(vk2.Start(vk2drive::MakeUnitInstall(L"game")));
   ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
   ASSERT_EQ(vk2.Command(32775), "OK");
-  ASSERT_TRUE(WaitForLine(IsArming)) << Log() << vk2.Boxes();
+  ASSERT_TRUE(WaitForArmedOnHeldClock()) << Log() << vk2.Boxes();
   ASSERT_EQ(vk2.Unit("spot 1 xy 384 320 at 30"), "ok\n.\n");
   ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
   std::string card;

@@ -418,6 +418,26 @@ class Vk2Process {
   }
   // A line to the unit's control port; its answer (the first word "ok" or "error").
   std::string Unit(const std::string& line) const { return Ask(control, line + "\n", "\n.\n"); }
+  // A value of the unit's "state" answer ("motion" in hex, "tick", ...); -1 when it has none.
+  long UnitState(const std::string& name, int base = 10) const {
+    const std::string state = Unit("state");
+    const size_t at = state.find(" " + name + "=");
+    if (at == std::string::npos) return -1;
+    return std::strtol(state.c_str() + at + name.size() + 2, nullptr, base);
+  }
+  // Whether the unit waits for the call on its held flight clock: the release armed, no head
+  // flying, and the clock at tick 0 on two answers apart. Only then does a spot placed "at" a tick
+  // fall in the coming flight: an arming in the log may be an earlier one (the layout's target
+  // chosen at start, say), and on the clock running free such a spot falls at once.
+  bool ArmedOnHeldClock() const {
+    const auto armed = [&] {
+      const long motion = UnitState("motion", 16);
+      return motion >= 0 && (motion & 0x40) != 0 && (motion & 0x0c) == 0 && UnitState("tick") == 0;
+    };
+    if (!armed()) return false;
+    Sleep(60);
+    return armed();
+  }
   // The unit's received commands since the last "log clear".
   std::vector<std::string> UnitLog() const {
     std::vector<std::string> lines = Lines(Unit("log"));

@@ -277,8 +277,9 @@ TEST(Vk2GunMotion, ASensorHearsTheTargetItsPullMarksTheCardAndTheTraceIsWritten)
   EXPECT_NE(bytes.find("{\"launch\":true}"), std::string::npos) << bytes;
   EXPECT_NE(bytes.find("{\"shot\":{"), std::string::npos) << bytes;
   wchar_t copyTo[MAX_PATH] = L"";
-  if (GetEnvironmentVariableW(L"VELKORA_GUNMOTION_EXPORT", copyTo, MAX_PATH) > 0)
+  if (GetEnvironmentVariableW(L"VELKORA_GUNMOTION_EXPORT", copyTo, MAX_PATH) > 0) {
     EXPECT_TRUE(vk2drive::WriteFileBytes(copyTo, bytes));
+  }
 
   // The gun-motion view lists the target's trace in place of its status area.
   const HWND traces = GetDlgItem(gunMotionView, 11410);

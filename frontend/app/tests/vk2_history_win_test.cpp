@@ -53,11 +53,11 @@ TEST_F(Vk2History, APracticalTargetsGroupIsAppendedToTheTargetHistory) {
   ASSERT_TRUE(WaitFor(
       [&] {
         for (const std::string& line : vk2.UnitLog())
-          if (IsArming(line)) return true;
+          if (IsArming(line)) return vk2.ArmedOnHeldClock();
         return false;
       },
       60000, 50))
-      << vk2.Boxes();
+      << vk2.Boxes() << vk2.Unit("state");
   ASSERT_EQ(vk2.Unit("spot 1 xy 384 320 at 30"), "ok\n.\n");
   ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
   const std::wstring history = vk2drive::DataFolder() + L"targetrecord.dat";

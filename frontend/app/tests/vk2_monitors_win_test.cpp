@@ -338,6 +338,7 @@ TEST_F(Vk2TwoMonitors, TheShootersClaysFlyAndBreakOnTheSecondMonitor) {
   // second, shorter than the copies' interval under emulation: the window keeps, when asked
   // before, each frame it shows with the fragments, and the last one is read afterwards.
   ASSERT_GE(WaitForLine(IsArming, launched + 1), 0);
+  ASSERT_TRUE(WaitFor([&] { return vk2.ArmedOnHeldClock(); }, 60000, 50)) << vk2.Unit("state");
   EXPECT_EQ(Report(" burst").rfind("armed", 0), 0u);
   EXPECT_EQ(Report(" burst shown").rfind("none", 0), 0u);  // nothing broken yet
   ASSERT_EQ(vk2.Unit("spot 1 xy 384 320 at 30"), "ok\n.\n");
