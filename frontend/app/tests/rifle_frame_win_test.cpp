@@ -145,6 +145,13 @@ struct UnitFrame {
     RECT r{3000, 0, 3900, 700};
     frame->CreateEx(nullptr, &r, WS_OVERLAPPEDWINDOW, WS_EX_APPWINDOW | WS_EX_WINDOWEDGE);
   }
+  // A rifle among the current shooter's guns, for the rifle target's dialog to take.
+  CGunDetails* AddRifle() {
+    CGunDetails* rifle = frame->currentUser->guns.Add(std::make_unique<CGunDetails>(TheAppData, gun::kRifle));
+    rifle->GunID = 7;
+    rifle->name = L"Tikka";
+    return rifle;
+  }
   ~UnitFrame() {
     if (frame->IsWindow()) frame->DestroyWindow();
     MSG msg;
@@ -173,9 +180,7 @@ TEST(RifleTargetOnTheUnit, ThreeSpotsScoreAGroupThatTheTargetHistoryKeeps) {
   ASSERT_TRUE(f.frame->simulatorOpen) << "the emulated unit did not open";
   ASSERT_NE(f.frame->rifleSimulation, nullptr) << "no ballistics library";
   ASSERT_NE(f.frame->currentUser, nullptr);
-  CGunDetails* rifle = f.frame->currentUser->guns.Add(std::make_unique<CGunDetails>(TheAppData, gun::kRifle));
-  rifle->GunID = 7;
-  rifle->name = L"Tikka";
+  CGunDetails* rifle = f.AddRifle();
   f.ui.Drive([](HWND d) {
     vk::testing::SetText(d, 1378, L"50");
     vk::testing::SelectComboIndex(d, 1003, 1);  // the release command
@@ -296,9 +301,7 @@ TEST(RifleTargetOnTheUnit, TheCountdownShowsOnThePlateAndItsFontGoesWhenShooting
   ASSERT_TRUE(f.frame->simulatorOpen) << "the emulated unit did not open";
   ASSERT_NE(f.frame->rifleSimulation, nullptr) << "no ballistics library";
   ASSERT_NE(f.frame->currentUser, nullptr);
-  CGunDetails* rifle = f.frame->currentUser->guns.Add(std::make_unique<CGunDetails>(TheAppData, gun::kRifle));
-  rifle->GunID = 7;
-  rifle->name = L"Tikka";
+  f.AddRifle();
   f.ui.Drive([](HWND d) {
     vk::testing::SetText(d, 1378, L"50");
     vk::testing::SelectComboIndex(d, 1003, 3);  // the countdown
@@ -408,9 +411,7 @@ TEST(RifleTargetOnTheUnit, TheProjectorWindowShowsTheRifleTargetWhileItRuns) {
   };
   EXPECT_NE(painted("screenshots\\rifle_projector_before.png"), 0u);
 
-  CGunDetails* rifle = f.frame->currentUser->guns.Add(std::make_unique<CGunDetails>(TheAppData, gun::kRifle));
-  rifle->GunID = 7;
-  rifle->name = L"Tikka";
+  f.AddRifle();
   f.ui.Drive([](HWND d) {
     vk::testing::SetText(d, 1378, L"50");
     vk::testing::SelectComboIndex(d, 1003, 1);  // the release command

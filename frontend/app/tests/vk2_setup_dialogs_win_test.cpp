@@ -90,13 +90,14 @@ TEST_F(Vk2SetupDialogs, MuzzleAlignmentOpensFromItsCommandAndOkSavesTheUsersFile
   ASSERT_TRUE(WaitFor([&] { return !Dialogs().empty(); }, 30000)) << vk2.Boxes();
   EXPECT_EQ(Dialogs(), std::vector<std::string>{"244"});
   EXPECT_NE(vk2.Boxes().find("Muzzle alignment - Ann, Miroku"), std::string::npos) << vk2.Boxes();
-  // Not read while the save may be under way: a reader holding it open makes the save fail.
+  // Saved while VK2 runs; read once it has ended: a reader holding the file open makes a save
+  // fail, and one reading as it is put in place read nothing.
   ASSERT_TRUE(WaitFor([&] { return vk2drive::FileStamp(usf) != stamp; }, 30000)) << vk2.Boxes();
+  EXPECT_EQ(vk2.End(), 1u);  // the frame's normal end
   const std::string after = vk2drive::ReadFileBytes(usf);
   EXPECT_NE(after, before);
   EXPECT_EQ(UsersValue(after, "Muzzle adjustment X"), "0.012500") << after;
   EXPECT_EQ(UsersValue(after, "Muzzle adjustment Y"), "-0.007500") << after;
-  EXPECT_EQ(vk2.End(), 1u);  // the frame's normal end
 }
 
 // The anchor command on the anchored sporting layout: a shooter height typed and OK writes the
@@ -134,13 +135,13 @@ TEST_F(Vk2SetupDialogs, LaserAdjustmentOpensTheFullDialogWhoseOkSavesThePosition
   const std::wstring hpa = vk2drive::DataFolder() + L"velkora.hpa";
   const auto stamp = vk2drive::FileStamp(hpa);
   ASSERT_TRUE(PostMessageW(vk2.window, WM_COMMAND, 32944, 0));
+  // Saved while VK2 runs, read once it has ended (as the users file above).
   ASSERT_TRUE(WaitFor([&] { return vk2drive::FileStamp(hpa) != stamp; }, 30000)) << vk2.Boxes();
-  ASSERT_NE(vk2drive::ReadFileBytes(hpa).find(",Mark B\r\r\n"), std::string::npos)
-      << vk2.Boxes() << vk2drive::ReadFileBytes(hpa);
   EXPECT_EQ(Dialogs(), (std::vector<std::string>{"302", "300"}));
   EXPECT_NE(vk2.Boxes().find("Laser start position"), std::string::npos) << vk2.Boxes();
   EXPECT_NE(vk2.Boxes().find("Laser adjustment"), std::string::npos) << vk2.Boxes();
   EXPECT_EQ(vk2.End(), 1u);  // the frame's normal end
+  EXPECT_NE(vk2drive::ReadFileBytes(hpa).find(",Mark B\r\r\n"), std::string::npos) << vk2drive::ReadFileBytes(hpa);
 }
 
 }  // namespace

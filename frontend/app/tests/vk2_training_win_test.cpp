@@ -157,8 +157,8 @@ TEST_F(Vk2Training, AnExercisePlanFromTheCommandLineIsImportedShotAndStopped) {
     SCOPED_TRACE(target);
     // Played and armed: a shot 3 m beside the clay, then the call launches it.
     ASSERT_TRUE(WaitFor([&] { return Find(vk2.UnitLog(), IsArming) >= 0 && vk2.ArmedOnHeldClock(); }, 120000, 50))
-        << Log() << "\nunit: " << vk2.Unit("state") << "\nboxes: " << vk2.Boxes() << "\nbutton: " << vk2drive::WindowTextOf(button)
-        << "\nstatus: " << vk2.Status();
+        << Log() << "\nunit: " << vk2.Unit("state") << "\nboxes: " << vk2.Boxes()
+        << "\nbutton: " << vk2drive::WindowTextOf(button) << "\nstatus: " << vk2.Status();
     ASSERT_EQ(vk2.Unit("spot 1 xy 436 155 at 30"), "ok\n.\n");
     ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
     EXPECT_TRUE(WaitFor([&] { return Find(vk2.UnitLog(), IsLaunch) >= 0; }, 60000, 50)) << Log();
