@@ -11,6 +11,9 @@ void Report(DWORD state) {
   status.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
   status.dwCurrentState = state;
   status.dwControlsAccepted = state == SERVICE_RUNNING ? SERVICE_ACCEPT_STOP : 0;
+  // A stop reported pending says how long it may take, as a service should: a caller waiting on it
+  // gives up once that time passes with no progress (a busy machine takes more than a moment).
+  if (state == SERVICE_STOP_PENDING) status.dwWaitHint = 10000;
   SetServiceStatus(g_handle, &status);
 }
 
