@@ -114,7 +114,7 @@ native_steps() {
   phase "style" "${niced[@]}" scripts/check-style.sh build/host || status=1
 }
 
-if [ "$jobs" -ge 6 ]; then
+if [ "$jobs" -ge 8 ]; then
   # Enough cores for both: the Windows tests (at most four programs, most of their time waiting on
   # one prefix's chain) run beside the native trees' builds and checks, which take the other cores
   # at a lower priority. Their output is shown whole when they end.
