@@ -28,16 +28,7 @@ summary() {
 }
 
 xvfb_pid=
-win_pid=
-# kill_tree PID: the process and all its descendants.
-kill_tree() {
-  local child
-  for child in $(pgrep -P "$1"); do kill_tree "$child"; done
-  kill "$1" 2>/dev/null || true
-}
 cleanup() {
-  # Windows tests still running beside a step that failed end with it.
-  [ -n "$win_pid" ] && kill_tree "$win_pid"
   [ -n "${WINEPREFIX:-}" ] && scripts/wineenv.sh stop-all
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   summary
@@ -70,12 +61,13 @@ configure() {
     cmake -S . -B build/bench -G Ninja -DVK_BENCH=ON >/dev/null
 }
 phase "configure" configure
+phase "build host" cmake --build build/host -j "$jobs"
+phase "build win32" cmake --build build/win32 -j "$jobs"
+phase "build tsan" scripts/tsan.sh --build-only
 
 # Windows tests need a display for anything that opens a window. Xvfb picks a free display itself
 # and says which, so test runs started side by side never race for one.
-start_display() {
-  [ -z "${DISPLAY:-}" ] || return 0
-  local xdir
+if [ -z "${DISPLAY:-}" ]; then
   xdir=$(mktemp -d)
   mkfifo "$xdir/display"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$xdir/display" >/dev/null 2>&1 &
@@ -84,65 +76,24 @@ start_display() {
   rm -rf "$xdir"
   [ -n "$display" ] || { echo "test.sh: Xvfb did not start" >&2; exit 1; }
   export DISPLAY=":$display"
-}
+fi
+
+echo "== native tests (sanitizers)"
+# LeakSanitizer runs with AddressSanitizer: a leak fails the run, whatever options the caller set.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
+phase "native tests" ctest --test-dir build/host --output-on-failure -j "$jobs" || status=1
+echo "== ThreadSanitizer (scripts/tsan.sh)"
+phase "tsan tests" scripts/tsan.sh --no-build || status=1
+echo "== Windows tests (Wine, build/win32$([ "$VK_WIN_RUN" = qemu ] && echo ', 32-bit side under qemu-i386'))"
+wait "$prefix_copies" || { echo "test.sh: the test programs' own Wine prefixes could not be copied" >&2; status=1; }
 # One Wine server a prefix, kept for the whole run, so each test process starts fast. At most four
 # programs at once: they share one X display, and with more, one program's windows came over
 # another's screen-pixel checks.
 win_jobs=$((jobs < 4 ? jobs : 4))
-wait_prefix_copies() {
-  wait "$prefix_copies" || { echo "test.sh: the test programs' own Wine prefixes could not be copied" >&2; status=1; }
-}
-windows_tests() {
-  echo "== Windows tests (Wine, build/win32$([ "$VK_WIN_RUN" = qemu ] && echo ', 32-bit side under qemu-i386'))"
-  phase "Windows tests" scripts/in-win32-env.sh bash -c 'scripts/wineenv.sh servers && exec "$@"' - \
-    ctest --test-dir build/win32 --output-on-failure -j "$win_jobs"
-}
-# The native steps, run at a lower priority (`niced`) beside the Windows tests, whose waits are timed.
-niced=()
-native_steps() {
-  phase "build host" "${niced[@]}" cmake --build build/host -j "$VK_JOBS"
-  phase "build tsan" "${niced[@]}" scripts/tsan.sh --build-only
-  echo "== native tests (sanitizers)"
-  # LeakSanitizer runs with AddressSanitizer: a leak fails the run, whatever options the caller set.
-  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
-  phase "native tests" "${niced[@]}" ctest --test-dir build/host --output-on-failure -j "$VK_JOBS" || status=1
-  echo "== ThreadSanitizer (scripts/tsan.sh)"
-  phase "tsan tests" "${niced[@]}" scripts/tsan.sh --no-build || status=1
-  echo "== fuzzers (build/host)"
-  phase "fuzzers" "${niced[@]}" scripts/fuzz.sh --from-seeds "${VK_FUZZ_SECONDS:-10}" || status=1
-  echo "== style (clang-format, clang-tidy)"
-  phase "style" "${niced[@]}" scripts/check-style.sh build/host || status=1
-}
-
-if [ "$jobs" -ge 8 ]; then
-  # Enough cores for both: the Windows tests (at most four programs, most of their time waiting on
-  # one prefix's chain) run beside the native trees' builds and checks, which take the other cores
-  # at a lower priority. Their output is shown whole when they end.
-  phase "build win32" cmake --build build/win32 -j "$jobs"
-  start_display
-  wait_prefix_copies
-  win_out=$(mktemp -d)
-  (
-    rc=0
-    windows_tests >"$win_out/log" 2>&1 || rc=$?
-    printf '%s\n' "${phases[@]}" | grep '^  Windows tests' >"$win_out/phase" || true
-    exit $rc
-  ) &
-  win_pid=$!
-  VK_JOBS=$((jobs - win_jobs))
-  niced=(nice -n 10)
-  native_steps
-  VK_JOBS=$jobs
-  wait "$win_pid" || status=1
-  win_pid=
-  cat "$win_out/log"
-  [ -s "$win_out/phase" ] && phases+=("$(cat "$win_out/phase")")
-  rm -rf "$win_out"
-else
-  phase "build win32" cmake --build build/win32 -j "$jobs"
-  start_display
-  native_steps
-  wait_prefix_copies
-  windows_tests || status=1
-fi
+phase "Windows tests" scripts/in-win32-env.sh bash -c 'scripts/wineenv.sh servers && exec "$@"' - \
+  ctest --test-dir build/win32 --output-on-failure -j "$win_jobs" || status=1
+echo "== fuzzers (build/host)"
+phase "fuzzers" scripts/fuzz.sh --from-seeds "${VK_FUZZ_SECONDS:-10}" || status=1
+echo "== style (clang-format, clang-tidy)"
+phase "style" scripts/check-style.sh build/host || status=1
 exit $status
