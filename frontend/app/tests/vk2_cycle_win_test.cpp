@@ -106,10 +106,6 @@ class Vk2TargetCycle : public ::testing::Test {
   bool WaitForLine(bool (*match)(const std::string&), DWORD timeoutMs = 60000) {
     return WaitFor([&] { return Find(vk2.UnitLog(), match) >= 0; }, timeoutMs, 50);
   }
-  // An arming in the log and the unit waiting on its held clock: before a spot "at" a tick.
-  bool WaitForArmedOnHeldClock() {
-    return WaitFor([&] { return Find(vk2.UnitLog(), IsArming) >= 0 && vk2.ArmedOnHeldClock(); }, 60000, 50);
-  }
 
   // The unit's log without the frame batches, for failure messages.
   std::string Log() const {
@@ -884,7 +880,7 @@ TEST_F(Vk2TargetCycle, ATargetShotAtIsBookedAndTheNextIsRefusedOnceTheCreditIsSp
          {L"answers.txt", std::string("350\t1255=") + kAnnPassword + "\t1\r\n"}});
   ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
   ASSERT_EQ(vk2.Command(32775), "OK");
-  ASSERT_TRUE(WaitForArmedOnHeldClock()) << Log() << vk2.Boxes();
+  ASSERT_TRUE(vk2.WaitForArmedOnHeldClock()) << Log() << vk2.Boxes();
   EXPECT_TRUE(PasswordAsked(vk2.Boxes())) << vk2.Boxes();
   EXPECT_EQ(vk2.Boxes().find("box\t"), std::string::npos) << vk2.Boxes();
   ASSERT_EQ(vk2.Unit("spot 1 xy 356 292 at 30"), "ok\n.\n");
@@ -1072,7 +1068,7 @@ TEST_F(Vk2TargetCycle, TheGameBirdsZonesMarkAShotOnItAHitAndOneWellBesideItAMiss
         120000, 100);
   };
   // The first bird waits for the call: the spot on its flight clock, then the call.
-  ASSERT_TRUE(WaitForArmedOnHeldClock()) << Log() << vk2.Boxes();
+  ASSERT_TRUE(vk2.WaitForArmedOnHeldClock()) << Log() << vk2.Boxes();
   ASSERT_EQ(vk2.Unit("spot 1 xy 384 320 at 30"), "ok\n.\n");
   ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
   ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
@@ -1099,7 +1095,7 @@ TEST_F(Vk2TargetCycle, AShotShownIsKeptInTheReplayLog) {
   ASSERT_TRUE(vk2.Start(vk2drive::MakeUnitInstall(L"game")));
   ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
   ASSERT_EQ(vk2.Command(32775), "OK");
-  ASSERT_TRUE(WaitForArmedOnHeldClock()) << Log() << vk2.Boxes();
+  ASSERT_TRUE(vk2.WaitForArmedOnHeldClock()) << Log() << vk2.Boxes();
   ASSERT_EQ(vk2.Unit("spot 1 xy 384 320 at 30"), "ok\n.\n");
   ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
   std::string card;

@@ -438,6 +438,17 @@ class Vk2Process {
     Sleep(60);
     return armed();
   }
+  // Waits for an arming in the unit's log and the unit armed on its held clock: before a spot
+  // placed "at" a tick of the flight.
+  bool WaitForArmedOnHeldClock(DWORD timeoutMs = 60000) const {
+    return WaitFor(
+        [&] {
+          for (const std::string& line : UnitLog())
+            if (IsArming(line)) return ArmedOnHeldClock();
+          return false;
+        },
+        timeoutMs, 50);
+  }
   // The unit's received commands since the last "log clear".
   std::vector<std::string> UnitLog() const {
     std::vector<std::string> lines = Lines(Unit("log"));

@@ -14,7 +14,6 @@
 
 namespace {
 
-using vk2drive::IsArming;
 using vk2drive::Vk2Process;
 using vk2drive::WaitFor;
 
@@ -50,14 +49,7 @@ TEST_F(Vk2History, APracticalTargetsGroupIsAppendedToTheTargetHistory) {
   ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
 
   ASSERT_EQ(vk2.Command(32775), "OK");
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        for (const std::string& line : vk2.UnitLog())
-          if (IsArming(line)) return vk2.ArmedOnHeldClock();
-        return false;
-      },
-      60000, 50))
-      << vk2.Boxes() << vk2.Unit("state");
+  ASSERT_TRUE(vk2.WaitForArmedOnHeldClock()) << vk2.Boxes() << vk2.Unit("state");
   ASSERT_EQ(vk2.Unit("spot 1 xy 384 320 at 30"), "ok\n.\n");
   ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
   const std::wstring history = vk2drive::DataFolder() + L"targetrecord.dat";

@@ -156,7 +156,7 @@ TEST_F(Vk2Training, AnExercisePlanFromTheCommandLineIsImportedShotAndStopped) {
   for (int target = 1; target <= 3; ++target) {
     SCOPED_TRACE(target);
     // Played and armed: a shot 3 m beside the clay, then the call launches it.
-    ASSERT_TRUE(WaitFor([&] { return Find(vk2.UnitLog(), IsArming) >= 0 && vk2.ArmedOnHeldClock(); }, 120000, 50))
+    ASSERT_TRUE(vk2.WaitForArmedOnHeldClock(120000))
         << Log() << "\nunit: " << vk2.Unit("state") << "\nboxes: " << vk2.Boxes()
         << "\nbutton: " << vk2drive::WindowTextOf(button) << "\nstatus: " << vk2.Status();
     ASSERT_EQ(vk2.Unit("spot 1 xy 436 155 at 30"), "ok\n.\n");
