@@ -27,10 +27,10 @@ summary() {
   printf '  %-22s %3d:%02d\n' "whole run" $((t / 60)) $((t % 60))
 }
 
-xvfb_pid=
+xvfb_pids=()
 cleanup() {
   [ -n "${WINEPREFIX:-}" ] && scripts/wineenv.sh stop-all
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ ${#xvfb_pids[@]} -gt 0 ] && kill "${xvfb_pids[@]}" 2>/dev/null || true
   summary
 }
 trap cleanup EXIT
@@ -41,11 +41,15 @@ phase "set-up" scripts/setup.sh
 # state (registry, data folder, the unit's link) run in prefixes of their own, copied from the
 # project's while the trees build: otherwise they run one after another and that chain sets the
 # phase's time (on two cores too: the programs locked on the project's prefix are over half of it).
-# The prefixes share one X display: programs whose windows are pictured, read by pixel or typed into
-# must not meet more VK2 windows than needed, so VK2's own programs and the link's stay on the
-# project's (one at a time, by their locks).
+# Each prefix has an X display of its own (VK_DISPLAY_<name>, scripts/wineenv.sh): programs whose
+# windows are pictured, read by pixel, focused or typed into never meet another prefix's windows.
+# The emulated unit's link programs stay on the project's prefix, as do VK2's own programs but
+# half of them: from four jobs, where the kernel runs Wine's 32-bit side itself, that half runs in
+# the prefix vk2 (under qemu-i386 two VK2 programs at once stopped on illegal instructions in
+# Wine's wined3d).
 export VK_WINE_PREFIXES=
 [ "$jobs" -ge 2 ] && VK_WINE_PREFIXES="app tools"
+if [ "$jobs" -ge 4 ] && [ "$VK_WIN_RUN" = native ]; then VK_WINE_PREFIXES+=" vk2"; fi
 (for name in $VK_WINE_PREFIXES; do VK_WINE_PREFIX=$name scripts/wineenv.sh copy || exit 1; done) &
 prefix_copies=$!
 
@@ -67,16 +71,20 @@ phase "build tsan" scripts/tsan.sh --build-only
 
 # Windows tests need a display for anything that opens a window. Xvfb picks a free display itself
 # and says which, so test runs started side by side never race for one.
-if [ -z "${DISPLAY:-}" ]; then
+# start_xvfb VAR: starts an Xvfb and exports VAR as its display.
+start_xvfb() {
+  local xdir display=
   xdir=$(mktemp -d)
   mkfifo "$xdir/display"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$xdir/display" >/dev/null 2>&1 &
-  xvfb_pid=$!
+  xvfb_pids+=($!)
   read -r display <"$xdir/display" || true
   rm -rf "$xdir"
   [ -n "$display" ] || { echo "test.sh: Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=":$display"
-fi
+  export "$1=:$display"
+}
+if [ -z "${DISPLAY:-}" ]; then start_xvfb DISPLAY; fi
+for name in $VK_WINE_PREFIXES; do start_xvfb "VK_DISPLAY_$name"; done
 
 echo "== native tests (sanitizers)"
 # LeakSanitizer runs with AddressSanitizer: a leak fails the run, whatever options the caller set.

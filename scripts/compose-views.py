@@ -25,6 +25,7 @@ import tempfile
 import time
 
 ZPIXMAP = 2
+COMPOSER = str(os.getpid())
 ALL_PLANES = 0xFFFFFFFF
 
 
@@ -156,8 +157,18 @@ def place_views(groups, views):
 def compose(x11, request):
     shot = request[:-len(".views")]
     problem = None
-    with open(request) as f:
-        views = [tuple(int(v) for v in line.split()) for line in f if line.strip()]
+    try:
+        with open(request) as f:
+            lines = [line for line in f if line.strip()]
+    except FileNotFoundError:  # taken by its own composer meanwhile
+        return
+    # Programs run side by side by composers of their own may save into one folder: a request
+    # names the composer its program was started by (VK_COMPOSER), and only that one takes it.
+    if lines and lines[0].startswith("composer "):
+        if lines[0].split()[1:] != [COMPOSER]:
+            return
+        lines = lines[1:]
+    views = [tuple(int(v) for v in line.split()) for line in lines]
     display = x11.lib.XOpenDisplay(None)
     pictures, blank = [], []
     try:
@@ -204,8 +215,12 @@ def compose(x11, request):
 
 def main():
     folder, command = sys.argv[1], sys.argv[2:]
+    # The program's windows are on its Wine prefix's own display where it has one (wineenv.sh).
+    own_display = os.environ.get("VK_DISPLAY_%s" % os.environ.get("VK_WINE_PREFIX", ""))
+    if own_display:
+        os.environ["DISPLAY"] = own_display
     x11 = X11()
-    program = subprocess.Popen(command)
+    program = subprocess.Popen(command, env=dict(os.environ, VK_COMPOSER=COMPOSER))
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(sig, lambda number, _frame: program.send_signal(number))
     while program.poll() is None:

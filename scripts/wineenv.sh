@@ -14,6 +14,13 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 base_prefix="$top/build/wineprefix"
 export WINEPREFIX="$base_prefix${VK_WINE_PREFIX:+-$VK_WINE_PREFIX}"
 export WINEARCH=win64
+# A prefix may have an X display of its own, named by VK_DISPLAY_<prefix> (test.sh gives one to each
+# prefix it makes, so that no program's windows meet another prefix's).
+if [[ "${VK_WINE_PREFIX:-}" =~ ^[A-Za-z0-9_]+$ ]]; then
+  own_display="VK_DISPLAY_$VK_WINE_PREFIX"
+  [ -n "${!own_display:-}" ] && export DISPLAY=${!own_display}
+  unset own_display
+fi
 # VK_WINEDEBUG asks for Wine's own traces (say "+debugstr") when a test is looked into.
 export WINEDEBUG=${VK_WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"

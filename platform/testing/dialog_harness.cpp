@@ -234,8 +234,12 @@ std::string ComposeViews(HWND window, const wchar_t* viewClass, const RECT& shot
   DeleteFileW(Widened(answer).c_str());
   const std::vector<ChildArea> views = VisibleChildrenOfClass(window, viewClass);
   if (views.empty()) return "ok";
-  // Written whole, then renamed: the composer never reads half a request.
+  // Written whole, then renamed: the composer never reads half a request. It names the composer
+  // that started this program, where one did: another program's composer may watch the folder.
   std::string lines;
+  char composer[32] = "";
+  const DWORD named = GetEnvironmentVariableA("VK_COMPOSER", composer, sizeof composer);
+  if (named > 0 && named < sizeof composer) lines = std::string("composer ") + composer + "\n";
   for (const ChildArea& v : views) {
     char line[96];
     std::snprintf(line, sizeof line, "%ld %ld %ld %ld\n", v.client.left - shot.left, v.client.top - shot.top,

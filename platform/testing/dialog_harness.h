@@ -57,7 +57,8 @@ std::vector<ChildArea> VisibleChildrenOfClass(HWND window, const wchar_t* classN
 // given). Wine keeps their pictures in X windows of their own, which the copy of the screen does
 // not contain, so the X side puts them in: scripts/compose-views.py runs the program, reads the
 // request beside the picture (PATH.views: "x y width height" a line, where each view's picture
-// goes) and answers in PATH.composed ("ok", "blank" when a view's picture is black, or what
+// goes, after a line "composer ID" naming the composer from VK_COMPOSER, which it sets for the
+// program) and answers in PATH.composed ("ok", "blank" when a view's picture is black, or what
 // failed). A blank view (one that has not drawn since it was made or resized) is asked to
 // draw again and the screenshot taken again. False, with what failed in `problem`, when the
 // screenshot could not be taken or no answer "ok" came within `timeoutMs`.

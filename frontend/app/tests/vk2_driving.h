@@ -69,16 +69,21 @@ inline std::pair<ULONGLONG, ULONGLONG> FileStamp(const std::wstring& path) {
           (static_cast<ULONGLONG>(d.nFileSizeHigh) << 32) | d.nFileSizeLow};
 }
 
+// The path of an install folder named `name` beside the driver, ending in a backslash. A program
+// (or a share of its cases) run in a Wine prefix of its own (VK_WINE_PREFIX) runs beside the
+// others: its VK2 must not be copied over, nor its unit's memories and logs shared.
+inline std::wstring InstallFolder(const std::wstring& name) {
+  wchar_t prefix[64] = L"";
+  const DWORD n = GetEnvironmentVariableW(L"VK_WINE_PREFIX", prefix, 64);
+  const std::wstring own = n > 0 && n < 64 ? L"-" + std::wstring(prefix) : L"";
+  return ProgramFolder() + name + own + L"\\";
+}
+
 // An install folder named `name` beside the driver: VK2.exe, its libraries, the real engine with
 // the emulated unit's driver library, and the shipped content.
 inline std::wstring MakeUnitInstall(const std::wstring& name) {
   const std::wstring bin = BinFolder();
-  // A share of a program's cases run in a Wine prefix of its own (VK_WINE_PREFIX) runs beside
-  // the others: its VK2 must not be copied over, nor its unit's memories and logs shared.
-  wchar_t prefix[64] = L"";
-  const DWORD n = GetEnvironmentVariableW(L"VK_WINE_PREFIX", prefix, 64);
-  const std::wstring own = n > 0 && n < 64 ? L"-" + std::wstring(prefix) : L"";
-  const std::wstring dir = ProgramFolder() + name + own + L"\\";
+  const std::wstring dir = InstallFolder(name);
   CreateDirectoryW(dir.c_str(), nullptr);
   for (const wchar_t* f :
        {L"VK2.exe", L"Textor32.dll", L"VKGraph.dll", L"Trajex.dll", L"velkora.ccc", L"velkora.car", L"vksound.wav",

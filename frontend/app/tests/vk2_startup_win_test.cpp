@@ -48,7 +48,7 @@ enum class Engine { None, Real, RealWithoutUnit, StandIn };
 // content the start-up needs.
 std::wstring MakeInstall(const std::wstring& name, Engine engine) {
   const std::wstring bin = BinFolder();
-  const std::wstring dir = TestFolder() + name + L"\\";
+  const std::wstring dir = vk2drive::InstallFolder(name);
   RemoveTree(dir.substr(0, dir.size() - 1));
   CreateDirectoryW(dir.c_str(), nullptr);
   for (const wchar_t* f : {L"VK2.exe", L"Textor32.dll", L"velkora.ccc", L"velkora.car", L"vksound.wav", L"QentraV4.hex",
