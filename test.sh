@@ -22,7 +22,11 @@ phase() {
 }
 summary() {
   local t=$((SECONDS - started))
-  echo "== phases ($jobs jobs; ccache $(command -v ccache >/dev/null && echo on || echo absent))"
+  local cache=absent
+  if command -v ccache >/dev/null; then
+    case "${VK_CCACHE:-ON}" in OFF | off | 0 | NO | no | FALSE | false) cache=off ;; *) cache=on ;; esac
+  fi
+  echo "== phases ($jobs jobs; ccache $cache)"
   printf '%s\n' "${phases[@]}"
   printf '  %-22s %3d:%02d\n' "whole run" $((t / 60)) $((t % 60))
 }
@@ -44,12 +48,10 @@ phase "set-up" scripts/setup.sh
 # Each prefix has an X display of its own (VK_DISPLAY_<name>, scripts/wineenv.sh): programs whose
 # windows are pictured, read by pixel, focused or typed into never meet another prefix's windows.
 # The emulated unit's link programs stay on the project's prefix, as do VK2's own programs but
-# half of them: from four jobs, where the kernel runs Wine's 32-bit side itself, that half runs in
-# the prefix vk2 (under qemu-i386 two VK2 programs at once stopped on illegal instructions in
-# Wine's wined3d).
+# half of them: from four jobs, that half runs in the prefix vk2.
 export VK_WINE_PREFIXES=
 [ "$jobs" -ge 2 ] && VK_WINE_PREFIXES="app tools"
-if [ "$jobs" -ge 4 ] && [ "$VK_WIN_RUN" = native ]; then VK_WINE_PREFIXES+=" vk2"; fi
+if [ "$jobs" -ge 4 ]; then VK_WINE_PREFIXES+=" vk2"; fi
 (for name in $VK_WINE_PREFIXES; do VK_WINE_PREFIX=$name scripts/wineenv.sh copy || exit 1; done) &
 prefix_copies=$!
 
