@@ -12,7 +12,7 @@ cd "$top"
 programs=(
   "engine_shot_tests --gtest_filter=*Concurrent*:*LaserAdjust*"  # shots and adjust tables, any thread
   "engine_simlink_tests"                                          # the link's reader and motion threads
-  "engine_motion_link_tests"                                      # flights, shots and events on them
+  "4*engine_motion_link_tests"                                    # flights, shots and events on them
   "motionhub_tests"                                               # the hub's server and agent threads
   "hub_load measure --seconds 2 --clients 60 --check"             # the hub under load, and its stop
   "simulator_binding_tests"  # the unit's events kept on the engine's threads, read by the window's
@@ -31,10 +31,11 @@ programs=(
   "results_tests --gtest_filter=ReportGeneratorScan.*"  # the replay log's scan on its thread, its progress read and cancelled beside it
 )
 
+# An entry "N*program ..." runs as N shares of the program's cases side by side (gtest's shards).
 targets=()
 for entry in "${programs[@]}"; do
   read -r -a words <<<"$entry"
-  targets+=("${words[0]}")
+  targets+=("${words[0]#*\*}")
 done
 jobs=${VK_JOBS:-$(nproc)}
 if [ "${1:-}" != --no-build ]; then
@@ -51,14 +52,14 @@ mkdir -p "$logs"
 run() {
   local name=$1
   shift
-  local log=$logs/$name.log
+  local log=$logs/$name${GTEST_SHARD_INDEX:+.$GTEST_SHARD_INDEX}.log
   # A program that hangs (a deadlock TSan could not name) is stopped after a while.
   if (cd build/tsan/bin && timeout --kill-after=10 "${VK_TSAN_TIMEOUT:-600}" "./$name" "$@") >"$log" 2>&1 &&
     ! grep -q 'WARNING: ThreadSanitizer' "$log"; then
-    echo "tsan: $name passed"
+    echo "tsan: $name${GTEST_SHARD_INDEX:+ (share $((GTEST_SHARD_INDEX + 1)) of $GTEST_TOTAL_SHARDS)} passed"
   else
     cat "$log"
-    echo "tsan: $name FAILED (log: $log)"
+    echo "tsan: $name${GTEST_SHARD_INDEX:+ (share $((GTEST_SHARD_INDEX + 1)) of $GTEST_TOTAL_SHARDS)} FAILED (log: $log)"
     return 1
   fi
 }
@@ -66,12 +67,23 @@ status=0
 running=0
 for entry in "${programs[@]}"; do
   read -r -a words <<<"$entry"
-  if ((running >= jobs)); then
-    wait -n || status=1
-    running=$((running - 1))
+  shares=1
+  if [[ ${words[0]} == *'*'* ]]; then
+    shares=${words[0]%%\**}
+    words[0]=${words[0]#*\*}
   fi
-  run "${words[@]}" &
-  running=$((running + 1))
+  for ((share = 0; share < shares; share++)); do
+    if ((running >= jobs)); then
+      wait -n || status=1
+      running=$((running - 1))
+    fi
+    if ((shares > 1)); then
+      GTEST_TOTAL_SHARDS=$shares GTEST_SHARD_INDEX=$share run "${words[@]}" &
+    else
+      run "${words[@]}" &
+    fi
+    running=$((running + 1))
+  done
 done
 while ((running > 0)); do
   wait -n || status=1

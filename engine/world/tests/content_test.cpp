@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 
 #include "../../scene/tests/standard_clay.h"
 #include "calibrate.h"
@@ -257,21 +258,34 @@ TEST(ShippedLayouts, RunInTheSceneLanguage) {
 // Every trap of a shipped layout can be flown in air: a trap given by measurements (its height at
 // a distance, its end point) is calibrated before each flight, and one no clay can fly stops the
 // target with "Flight path is impossible". A clay ends its flight on the ground; an end point
-// above it after a long flight cannot be reached through the measured height.
-TEST(ShippedLayouts, EveryTrapCanBeFlownInAir) {
+// above it after a long flight cannot be reached through the measured height. A case a quarter
+// of a layout's traps: the calibrations take half a minute in all, most of it the Olympic layout's,
+// and shares of the program split them.
+constexpr uint32_t kTrapQuarters = 4;
+class EveryShippedLayout : public ::testing::TestWithParam<std::tuple<const char*, uint32_t>> {};
+
+TEST_P(EveryShippedLayout, EachTrapCanBeFlownInAir) {
+  const auto [name, quarter] = GetParam();
   const ClayParameters clay = StandardClay();
-  for (const char* name : kShippedLayouts) {
-    World world;
-    ASSERT_EQ(world.Run(ShippedLayoutText(name)).error, 0) << name;
-    world.engine.env.physical.gravity = 9.81f;
-    world.engine.env.physical.airDensity = 1.2f;
-    world.engine.env.word |= kEnvPhysical;
-    for (uint32_t trap = 1; trap < world.engine.traps.size(); ++trap) {
-      if ((world.engine.traps[trap].flags & kRowDefined) == 0) continue;
-      EXPECT_EQ(CalibrateTrap(world.engine, trap, &clay), 0) << name << " trap " << trap;
-    }
+  World world;
+  ASSERT_EQ(world.Run(ShippedLayoutText(name)).error, 0) << name;
+  world.engine.env.physical.gravity = 9.81f;
+  world.engine.env.physical.airDensity = 1.2f;
+  world.engine.env.word |= kEnvPhysical;
+  for (uint32_t trap = 1; trap < world.engine.traps.size(); ++trap) {
+    if (trap % kTrapQuarters != quarter || (world.engine.traps[trap].flags & kRowDefined) == 0) continue;
+    EXPECT_EQ(CalibrateTrap(world.engine, trap, &clay), 0) << name << " trap " << trap;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ShippedLayouts, EveryShippedLayout,
+                         ::testing::Combine(::testing::ValuesIn(kShippedLayouts), ::testing::Range(0u, kTrapQuarters)),
+                         [](const ::testing::TestParamInfo<EveryShippedLayout::ParamType>& info) {
+                           std::string name = std::get<0>(info.param);
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name + "_" + std::to_string(std::get<1>(info.param));
+                         });
 
 // The world library, which the layouts the designer writes take in ("#Options uselibrary"),
 // defines them as well when it is run as part of such a layout.
