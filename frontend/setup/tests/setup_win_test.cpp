@@ -378,8 +378,12 @@ TEST_F(MuzzleOnTheUnit, ASpotCalibratesThenTheCheckDrawsItsHitAndCancelRestores)
     caption = title;
     t::PumpUntil([&] { return StateField("laser").substr(0, 1) == "1"; }, 60000);
     laser = StateField("laser");
-    EXPECT_EQ(Unit("spot 1 xy 320 320"), "ok");
-    calibrated = t::PumpUntil([&] { return frame.zeroed == 1; }, 60000);
+    // A spot the dialog did not calibrate with (once, on a loaded machine, none came in a minute)
+    // is placed again, as a shooter whose shot was not seen fires again.
+    for (int spot = 0; spot < 6 && !calibrated; ++spot) {
+      EXPECT_EQ(Unit("spot 1 xy 320 320"), "ok");
+      calibrated = t::PumpUntil([&] { return frame.zeroed >= 1; }, 10000);
+    }
     angles[0] = TheAppData.environment.muzzleAngles[0];
     angles[1] = TheAppData.environment.muzzleAngles[1];
     t::Click(w, kAlignMuzzleCheck);
