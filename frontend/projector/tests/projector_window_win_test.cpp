@@ -124,7 +124,9 @@ TEST_F(ProjectorTopWindow, AClayFliesAcrossTheViewOnTheAnimationThread) {
   window->Core().StartTarget(&frame);
   EXPECT_FALSE(window->Core().AnimationRunning());
   EXPECT_GT(window->Core().FramesPerSecond(), 20);
-  EXPECT_LE(window->Core().FramesPerSecond(), 121);
+  // Paced at 120 a second; the first update comes at once, which over the loop's 0.4 s or so is
+  // up to 2.5 a second more (122 was seen).
+  EXPECT_LE(window->Core().FramesPerSecond(), 123);
   // The grey wall is there in a painted copy of the view.
   int w = 0, h = 0;
   const std::vector<std::uint32_t> pixels = PrintView(w, h);
