@@ -30,7 +30,6 @@ using vk2drive::DataFolder;
 using vk2drive::FreeLoopbackPort;
 using vk2drive::ReadFileBytes;
 using vk2drive::WaitFor;
-std::wstring TestFolder() { return vk2drive::ProgramFolder(); }
 
 void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
   HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
