@@ -97,8 +97,8 @@ phase "tsan tests" scripts/tsan.sh --no-build || status=1
 echo "== Windows tests (Wine, build/win32$([ "$VK_WIN_RUN" = qemu ] && echo ', 32-bit side under qemu-i386'))"
 wait "$prefix_copies" || { echo "test.sh: the test programs' own Wine prefixes could not be copied" >&2; status=1; }
 # One Wine server a prefix, kept for the whole run, so each test process starts fast. At most four
-# programs at once: when all shared one X display, with more, one program's windows came over
-# another's screen-pixel checks (the project's prefix's programs still share one).
+# programs at once: with more on one X display, one program's windows came over another's
+# screen-pixel checks, and the project's prefix's programs still share one display.
 win_jobs=$((jobs < 4 ? jobs : 4))
 phase "Windows tests" scripts/in-win32-env.sh bash -c 'scripts/wineenv.sh servers && exec "$@"' - \
   ctest --test-dir build/win32 --output-on-failure -j "$win_jobs" || status=1
