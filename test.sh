@@ -11,13 +11,46 @@ export VK_JOBS=$jobs
 phases=()
 status=0
 started=$SECONDS
-# phase NAME CMD...: runs CMD, keeps its wall time for the summary; returns CMD's status.
+# phase NAME MINUTES CMD...: runs CMD, keeps its wall time for the summary; returns CMD's status.
+# A phase still running after MINUTES (or when the whole run reaches its own limit, $VK_RUN_MINUTES,
+# 85 by default: CI stops a run at 90) is stopped with all it started and fails the run, saying so:
+# a hang then ends the run with its phase named, not with CI's time-out.
+run_minutes=${VK_RUN_MINUTES:-85}
+phase_pid=
 phase() {
-  local name=$1 t0=$SECONDS rc=0
-  shift
-  "$@" || rc=$?
+  local name=$1 limit=$(($2 * 60)) t0=$SECONDS rc=0 flag
+  shift 2
+  local left=$((run_minutes * 60 - (SECONDS - started)))
+  [ "$left" -lt "$limit" ] && limit=$left
+  [ "$limit" -lt 1 ] && limit=1
+  flag=$(mktemp)
+  # The phase runs in a process group of its own, so that everything it started can be stopped.
+  set -m
+  "$@" </dev/null &
+  phase_pid=$!
+  set +m
+  (
+    for ((waited = 0; waited < limit; waited += 2)); do
+      sleep 2
+      kill -0 "$phase_pid" 2>/dev/null || exit 0
+    done
+    echo timeout >"$flag"
+    echo "test.sh: phase \"$name\" still running after $((limit / 60)):$(printf %02d $((limit % 60))); stopping it" >&2
+    kill -TERM -- "-$phase_pid" 2>/dev/null
+    sleep 20
+    kill -KILL -- "-$phase_pid" 2>/dev/null
+  ) &
+  local dog=$!
+  wait "$phase_pid" || rc=$?
+  kill "$dog" 2>/dev/null
+  wait "$dog" 2>/dev/null || true
+  phase_pid=
+  local result=ok
+  [ $rc -eq 0 ] || result=FAILED
+  if [ -s "$flag" ]; then result="STOPPED after its limit"; [ $rc -eq 0 ] && rc=1; fi
+  rm -f "$flag"
   local t=$((SECONDS - t0))
-  phases+=("$(printf '  %-22s %3d:%02d  %s' "$name" $((t / 60)) $((t % 60)) "$([ $rc -eq 0 ] && echo ok || echo FAILED)")")
+  phases+=("$(printf '  %-22s %3d:%02d  %s' "$name" $((t / 60)) $((t % 60)) "$result")")
   return $rc
 }
 summary() {
@@ -33,13 +66,15 @@ summary() {
 
 xvfb_pids=()
 cleanup() {
+  [ -n "$phase_pid" ] && kill -TERM -- "-$phase_pid" 2>/dev/null
   [ -n "${WINEPREFIX:-}" ] && scripts/wineenv.sh stop-all
   [ ${#xvfb_pids[@]} -gt 0 ] && kill "${xvfb_pids[@]}" 2>/dev/null || true
   summary
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
-phase "set-up" scripts/setup.sh
+phase "set-up" 25 scripts/setup.sh
 . scripts/wineenv.sh
 # With two cores or more, the longest Windows test programs that would wait on the others' Wine
 # state (registry, data folder, the unit's link) run in prefixes of their own, copied from the
@@ -47,11 +82,11 @@ phase "set-up" scripts/setup.sh
 # phase's time (on two cores too: the programs locked on the project's prefix are over half of it).
 # Each prefix has an X display of its own (VK_DISPLAY_<name>, scripts/wineenv.sh): programs whose
 # windows are pictured, read by pixel, focused or typed into never meet another prefix's windows.
-# The emulated unit's link programs stay on the project's prefix, as do VK2's own programs but
-# half of them: from four jobs, that half runs in the prefix vk2.
+# The emulated unit's link programs stay on the project's prefix, as do half of VK2's own programs;
+# the other half runs in the prefix vk2 (on two cores the project's prefix alone held nine tenths
+# of the phase's time in one chain).
 export VK_WINE_PREFIXES=
-[ "$jobs" -ge 2 ] && VK_WINE_PREFIXES="app tools"
-if [ "$jobs" -ge 4 ]; then VK_WINE_PREFIXES+=" vk2"; fi
+[ "$jobs" -ge 2 ] && VK_WINE_PREFIXES="app tools vk2"
 (for name in $VK_WINE_PREFIXES; do VK_WINE_PREFIX=$name scripts/wineenv.sh copy || exit 1; done) &
 prefix_copies=$!
 
@@ -66,10 +101,10 @@ configure() {
       -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake "-DVK_WINE_PREFIXES=${VK_WINE_PREFIXES// /;}" >/dev/null &&
     cmake -S . -B build/bench -G Ninja -DVK_BENCH=ON >/dev/null
 }
-phase "configure" configure
-phase "build host" cmake --build build/host -j "$jobs"
-phase "build win32" cmake --build build/win32 -j "$jobs"
-phase "build tsan" scripts/tsan.sh --build-only
+phase "configure" 10 configure
+phase "build host" 30 cmake --build build/host -j "$jobs"
+phase "build win32" 45 cmake --build build/win32 -j "$jobs"
+phase "build tsan" 15 scripts/tsan.sh --build-only
 
 # Windows tests need a display for anything that opens a window. Xvfb picks a free display itself
 # and says which, so test runs started side by side never race for one.
@@ -91,19 +126,19 @@ for name in $VK_WINE_PREFIXES; do start_xvfb "VK_DISPLAY_$name"; done
 echo "== native tests (sanitizers)"
 # LeakSanitizer runs with AddressSanitizer: a leak fails the run, whatever options the caller set.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
-phase "native tests" ctest --test-dir build/host --output-on-failure -j "$jobs" || status=1
+phase "native tests" 15 ctest --test-dir build/host --output-on-failure -j "$jobs" || status=1
 echo "== ThreadSanitizer (scripts/tsan.sh)"
-phase "tsan tests" scripts/tsan.sh --no-build || status=1
+phase "tsan tests" 10 scripts/tsan.sh --no-build || status=1
 echo "== Windows tests (Wine, build/win32$([ "$VK_WIN_RUN" = qemu ] && echo ', 32-bit side under qemu-i386'))"
 wait "$prefix_copies" || { echo "test.sh: the test programs' own Wine prefixes could not be copied" >&2; status=1; }
 # One Wine server a prefix, kept for the whole run, so each test process starts fast. At most four
 # programs at once: with more on one X display, one program's windows came over another's
 # screen-pixel checks, and the project's prefix's programs still share one display.
 win_jobs=$((jobs < 4 ? jobs : 4))
-phase "Windows tests" scripts/in-win32-env.sh bash -c 'scripts/wineenv.sh servers && exec "$@"' - \
+phase "Windows tests" 50 scripts/in-win32-env.sh bash -c 'scripts/wineenv.sh servers && exec "$@"' - \
   ctest --test-dir build/win32 --output-on-failure -j "$win_jobs" || status=1
 echo "== fuzzers (build/host)"
-phase "fuzzers" scripts/fuzz.sh --from-seeds "${VK_FUZZ_SECONDS:-10}" || status=1
+phase "fuzzers" 15 scripts/fuzz.sh --from-seeds "${VK_FUZZ_SECONDS:-10}" || status=1
 echo "== style (clang-format, clang-tidy)"
-phase "style" scripts/check-style.sh build/host || status=1
+phase "style" 20 scripts/check-style.sh build/host || status=1
 exit $status

@@ -50,7 +50,9 @@ if(VK_WIN32)
   add_compile_options(-msse2 -mfpmath=sse -Wall -Wextra -Wno-unused-parameter -Wno-cast-function-type)
   add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX)
   # The programs keep their symbol table (Wine's crash back-traces name the functions) but not
-  # the debugging sections: with them the test programs alone took over two gigabytes.
+  # the debugging sections: with them the test programs alone took over two gigabytes. As the link
+  # drops them, none are compiled (-g0 after the build type's -g): a fifth of the tree's compile time.
+  add_compile_options(-g0)
   set(CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS} -static -Wl,--strip-debug")
   set(CMAKE_SHARED_LINKER_FLAGS "${CMAKE_SHARED_LINKER_FLAGS} -static -Wl,--kill-at -Wl,--strip-debug")
   set(CMAKE_SHARED_LIBRARY_PREFIX "")
@@ -60,7 +62,7 @@ if(VK_WIN32)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   foreach(lib gtest gtest_main gmock gmock_main)
-    target_compile_options(${lib} PRIVATE -O1 -g1)
+    target_compile_options(${lib} PRIVATE -O1)
   endforeach()
 else()
   option(VK_BENCH "Optimised native tree for benchmarks (no sanitizers, no tests)" OFF)
@@ -105,7 +107,7 @@ endif()
 
 # Options of test code (see vk_add_test).
 if(VK_WIN32)
-  set(VK_TEST_COMPILE_OPTIONS -O1 -g1)
+  set(VK_TEST_COMPILE_OPTIONS -O1)
 elseif(VK_FUZZ_PROGRAMS AND NOT VK_FUZZ)
   set(VK_TEST_COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
 else()

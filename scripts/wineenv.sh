@@ -48,6 +48,13 @@ case "${1:-}" in
     if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
       DISPLAY= "$VK_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
     fi
+    # Wine's HID bus polls for game controllers through SDL: a tenth of a core for every prefix's
+    # running server, all through the Windows tests, and no program here reads a controller.
+    if ! grep -q '"Enable SDL"=dword:00000000' "$WINEPREFIX/system.reg" 2>/dev/null; then
+      DISPLAY= "$VK_WINE" reg add 'HKLM\System\CurrentControlSet\Services\winebus' /v 'Enable SDL' /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
+    fi
+    # The registry reaches its files when the server ends; test.sh copies them for other prefixes.
+    wineserver -w || true
     ;;
   server)
     wineserver -p >/dev/null 2>&1 || true
