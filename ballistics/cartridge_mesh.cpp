@@ -1,8 +1,6 @@
 #include "ballistics/cartridge_mesh.h"
 #include "angles.h"
 
-#include "ballistics/fp_status.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -480,7 +478,6 @@ bool CartridgeMesh::BuildBullet(const BulletData& b) {
   const double ca = N / 2.0 - e * hm / c, ch = hm / 2.0 + e * N / c;
   double a = 0, h = 0, guess = 0;
   bool first = true;
-  ClearFpStatus();
   for (int guard = 0; guard < 100000; ++guard) {
     double na = a + D / 4.0;
     double nh = first ? 0 : 2 * h - guess;
@@ -490,7 +487,7 @@ bool CartridgeMesh::BuildBullet(const BulletData& b) {
     na = ca + Ro * da / len;
     nh = ch + Ro * dh / len;
     // A radius too small for the chord or any other fault of the arithmetic ends the march.
-    if (FpFaulted() || !std::isfinite(na) || !std::isfinite(nh)) break;
+    if (!std::isfinite(na) || !std::isfinite(nh)) break;
     const bool last = na >= N || nh >= hm;
     if (last) na = N, nh = hm;
     const float x1 = static_cast<float>(L - N + a), x2 = static_cast<float>(L - N + na);
@@ -522,7 +519,6 @@ bool CartridgeMesh::BuildBullet(const BulletData& b) {
       Segment(-0.0005f, 0, -0.0005f, Dm, kSteps);
     }
   }
-  ClearFpStatus();  // nothing of the march is left for the thread's next calculation
   return EndModel();
 }
 

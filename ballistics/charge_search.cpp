@@ -1,6 +1,6 @@
 // The search for a powder charge: repeated burn simulations, each fill scaled by a step
 // estimated from how the five quantities responded to the previous step.
-#include "ballistics/fp_status.h"
+#include "ballistics/fault_watch.h"
 #include "ballistics/interior.h"
 
 #include <algorithm>
@@ -38,7 +38,6 @@ struct Bounds {
 }  // namespace
 
 int CheckPowder(const BurnInputs& in, PowderCheck& check, BurnSimulation& burn, BurnResult& out) {
-  ClearFpStatus();
   const PowderData& powder = *in.powder;
   const Seating seat = SeatingOf(*in.bullet, *in.cartridge);
   const float tolerance = check.tolerance / 100.0f;
@@ -136,6 +135,8 @@ int CheckPowder(const BurnInputs& in, PowderCheck& check, BurnSimulation& burn, 
     values[kBarrelFrac] = burntInBarrel ? result.allBurntTravel / result.totalTravel : 1.0f / result.muzzleBurnt;
 
     Bounds limits, barrel;
+    // The bounds' comparisons would pass a NaN factor by.
+    FaultWatch watch;
     float product = 1.0f;
     bool miss = false;
     violated = false;
@@ -150,11 +151,11 @@ int CheckPowder(const BurnInputs& in, PowderCheck& check, BurnSimulation& burn, 
       const float ex = exponent[q];
       const PowderLimit& l = lim[q];
       if (l.target != 0.0f) {
-        targetFactors[nTargets++] = std::pow(l.target / v, ex);
+        targetFactors[nTargets++] = watch(std::pow(l.target / v, ex));
         if (std::fabs(v - l.target) > tolerance * v) miss = true;
       }
       if (l.minimum != 0.0f) {
-        const float f = std::pow(l.minimum / v, ex);
+        const float f = watch(std::pow(l.minimum / v, ex));
         if (v < l.minimum * (1.0f - tolerance)) {
           violated = true;
           if (ex > 0) {
@@ -169,7 +170,7 @@ int CheckPowder(const BurnInputs& in, PowderCheck& check, BurnSimulation& burn, 
         if (q != kBarrelFrac) limits.RaiseLow(f);
       }
       if (l.maximum != 0.0f) {
-        const float f = std::pow(l.maximum / v, ex);
+        const float f = watch(std::pow(l.maximum / v, ex));
         if (v > l.maximum * (1.0f + tolerance)) {
           violated = true;
           if (ex > 0) {
@@ -184,6 +185,7 @@ int CheckPowder(const BurnInputs& in, PowderCheck& check, BurnSimulation& burn, 
         if (q != kBarrelFrac) limits.LowerHigh(f);
       }
     }
+    if (watch.Faulted()) return kFloatingPointFault;
     float step;
     if (nTargets > 0) {
       for (int i = 0; i < nTargets; ++i) product *= limits.Apply(targetFactors[i]);
@@ -237,7 +239,7 @@ int CheckPowder(const BurnInputs& in, PowderCheck& check, BurnSimulation& burn, 
   for (int q = 0; q < kQuantities; ++q)
     if (lim[q].target != 0.0f) deviation += std::fabs(values[q] - lim[q].target) / lim[q].target;
   check.deviation = deviation * 100.0f;
-  if (FpFaulted() || !AllFinite({check.charge, check.fill, check.deviation})) return kFloatingPointFault;
+  if (!AllFinite({check.charge, check.fill, check.deviation})) return kFloatingPointFault;
   out = result;
   return kOk;
 }

@@ -1,7 +1,7 @@
 #include "ballistics/drag.h"
 #include "angles.h"
 
-#include "ballistics/fp_status.h"
+#include "ballistics/fault_watch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,7 +93,7 @@ int ValidateBullet(BulletData& b, BulletShape& s, char* message, size_t messageS
   bool finite = AllFinite({b.mass, b.bc, b.ogiveRadius, s.ld, s.lnd, s.lbtd, s.dbd, s.dmd, s.d2, rt, b.jacketExtent,
                            b.jacketThickness, b.jacketDensity});
   if (s.model2Index != 2) finite = finite && std::isfinite(b.scaleMach);
-  if (FpFaulted() || !finite) return fail(kFloatingPointFault, "Bad bullet data!");
+  if (!finite) return fail(kFloatingPointFault, "Bad bullet data!");
   return kOk;
 }
 

@@ -1,7 +1,7 @@
 #include "ballistics/exterior.h"
 #include "angles.h"
 
-#include "ballistics/fp_status.h"
+#include "ballistics/fault_watch.h"
 #include "ballistics/step_error.h"
 
 #include <algorithm>
@@ -93,9 +93,9 @@ class Flight {
   float WindFactor(float height) const;
   FlightState Step(const FlightState& s, float& h, float* next);
   float InitialStep(float v0, float range, int divisions) const;
-  bool Faulted(const FlightState& s) const {
-    return FpFaulted() ||
-           !AllFinite({s.position.x, s.position.y, s.position.z, s.velocity.x, s.velocity.y, s.velocity.z, s.spin});
+  // A fault of the arithmetic shows in the state: every rate feeds position, velocity or spin.
+  static bool Faulted(const FlightState& s) {
+    return !AllFinite({s.position.x, s.position.y, s.position.z, s.velocity.x, s.velocity.y, s.velocity.z, s.spin});
   }
 
   const FlightInputs& in_;
@@ -259,6 +259,10 @@ int Flight::Trajectory(const ShotQuery& query, const SightGeometry& sight, ShotR
   klift_ = rho * kPiF * D2 / (8.0f * m);
   kmagnus_ = D * klift_;
   kdrag_ = (in_.options & kOptionGeometryDrag) ? klift_ : rho * kPiF / (5624.557f * bullet.bc);
+  // An infinite constant (no air, no mass) would turn up in the flight as a NaN at best, or as a
+  // step of zero length: it is a fault at once.
+  if (!AllFinite({kspin_, kyaw_, klift_, kmagnus_, kdrag_, in_.axialInertia, in_.air.soundSpeed}))
+    return kFloatingPointFault;
   wind_ = Vec3{};
   z0_ = 0.0f;
   coriolis_ = Vec3{};
@@ -275,6 +279,7 @@ int Flight::Trajectory(const ShotQuery& query, const SightGeometry& sight, ShotR
     z0_ = c < 1.0f ? std::exp((c - 1.699823f) * std::log(150.0f)) : std::exp((c - 3.9124892f) * std::log(3.3333333f));
     lref_ = std::log(met.windHeight / z0_);
   }
+  if (!AllFinite({wind_.x, wind_.z, z0_, lref_})) return kFloatingPointFault;
 
   const float L = bullet.length, twist = in_.rifle->twist;
   result.sectionalDensity = m / (703.07043f * D2);
@@ -284,6 +289,8 @@ int Flight::Trajectory(const ShotQuery& query, const SightGeometry& sight, ShotR
   const Vec3 north = Rotate(kAxisX, kAxisY, in_.location->azimuth * kDegToRad);
   const Vec3 east = Normalise(Cross(north, kAxisY));
   coriolis_ = -0.00014544411f * Rotate(north, east, in_.location->latitude * kDegToRad);
+  if (!AllFinite({coriolis_.x, coriolis_.y, coriolis_.z, result.sectionalDensity, result.stability}))
+    return kFloatingPointFault;
 
   const float range = query.range;
   if (!(range >= 0.0f) || !std::isfinite(range)) return kFloatingPointFault;
@@ -357,11 +364,12 @@ float ClickAngle(int32_t clicks, float clickDegrees) {
   return std::atan(-static_cast<float>(clicks) * std::tan(clickDegrees * kDegToRad));
 }
 
-// Absolute click setting on one axis; a sight without clicks on that axis answers 0.
-int32_t ClicksFor(float correctionDegrees, float clickAngle, float clickDegrees, int32_t current) {
+// Absolute click setting on one axis; a sight without clicks on that axis answers 0. A setting
+// beyond a float's range is a fault, not the largest whole number.
+int32_t ClicksFor(float correctionDegrees, float clickAngle, float clickDegrees, int32_t current, FaultWatch& watch) {
   const float t = std::tan(clickDegrees * kDegToRad);
   if (t == 0.0f) return 0;
-  return Nearest(std::tan(correctionDegrees * kDegToRad + clickAngle) / t + static_cast<float>(current));
+  return Nearest(watch(std::tan(correctionDegrees * kDegToRad + clickAngle) / t + static_cast<float>(current)));
 }
 
 bool ResultFinite(const ShotResult& r) {
@@ -379,15 +387,19 @@ float GravityAt(const LocationData& loc) {
 }
 
 Atmosphere DeriveAtmosphere(const MeteorologyData& met, float gravity, float altitude) {
+  FaultWatch watch;
   Atmosphere a;
-  const float T = met.temperature + 273.15f;
+  const float T = watch(met.temperature + 273.15f);
   a.pressure = met.pressure;
-  if (a.pressure == 0.0f) a.pressure = 101325.0f * std::exp(-0.0289644f * gravity * altitude / (8.31447f * T));
+  // At T = 0 the exponent is infinite and exp would hide it as a pressure of 0.
+  if (a.pressure == 0.0f) a.pressure = 101325.0f * std::exp(watch(-0.0289644f * gravity * altitude / (8.31447f * T)));
   a.soundSpeed = std::sqrt(T * 11.65688694f / 0.0289644f);
   const float t = met.temperature;
-  const float es = 6.1078f * std::pow(10.0f, 7.5f * t / (t + 237.3f));
-  const float e = met.humidity / 100.0f * es;
+  const float es = watch(6.1078f * std::pow(10.0f, watch(7.5f * t / (t + 237.3f))));
+  const float e = watch(met.humidity / 100.0f * es);
   a.density = (a.pressure / 100.0f - e) / (T * 2.8705f) + e / (T * 4.61495f);
+  watch.Check({a.pressure, a.soundSpeed, a.density});
+  a.faulted = watch.Faulted();
   return a;
 }
 
@@ -406,7 +418,7 @@ float SpinDampingAt(float mach) {
 
 int ComputeZero(const FlightInputs& in, const ShotQuery& query, ShotResult& result, ZeroAngles& zero,
                 StepCounter& counter, const char** message) {
-  ClearFpStatus();
+  FaultWatch watch;
   const SightGeometry sight = SightGeometryOf(in, query);
   Flight flight(in, counter);
   Vec3 p;
@@ -416,6 +428,7 @@ int ComputeZero(const FlightInputs& in, const ShotQuery& query, ShotResult& resu
   }
   Vec3 c = FrameComponents(Normalise(p), sight.bore);
   c = Rotate(c, kAxisX, -sight.cant);
+  watch.Check({c.y, c.z});  // a bullet at the eye has no direction, which the clamps below would hide
   const float a1 = ClickAngle(query.clicks1, in.sights->click1);
   const float a2 = ClickAngle(query.clicks2, in.sights->click2);
   ZeroAngles z;
@@ -425,7 +438,7 @@ int ComputeZero(const FlightInputs& in, const ShotQuery& query, ShotResult& resu
   result.correctionV = z.vertical / -kDegToRad;
   result.clicks1 = result.clicks2 = 0;
   result.offsetH = result.offsetV = 0.0f;
-  if (FpFaulted() || !ResultFinite(result) || !AllFinite({z.horizontal, z.vertical})) {
+  if (watch.Faulted() || !ResultFinite(result) || !AllFinite({z.horizontal, z.vertical})) {
     *message = "Error calculating zeroing data!";
     return kFloatingPointFault;
   }
@@ -435,7 +448,7 @@ int ComputeZero(const FlightInputs& in, const ShotQuery& query, ShotResult& resu
 
 int ComputeShot(const FlightInputs& in, const ShotQuery& query, const ZeroAngles& zero, ShotResult& result,
                 StepCounter& counter, const char** message) {
-  ClearFpStatus();
+  FaultWatch watch;
   const SightGeometry sight = SightGeometryOf(in, query);
   Flight flight(in, counter);
   Vec3 p;
@@ -455,17 +468,18 @@ int ComputeShot(const FlightInputs& in, const ShotQuery& query, const ZeroAngles
   const Vec3 aim = los.x * sight.bore + los.y * sight.up + los.z * sight.right;
   Vec3 c = FrameComponents(u, aim);
   c = Rotate(c, kAxisX, -sight.cant);
+  watch.Check({c.y, c.z});  // as in the zero: the clamps below would hide a NaN
   const float h = std::asin(Clamp1(c.z)), w = std::asin(Clamp1(c.y));
   result.reticleH = std::tan(h) / in.reticleScale;
   result.reticleV = std::tan(w) / in.reticleScale;
   result.correctionH = h / -kDegToRad;
   result.correctionV = w / -kDegToRad;
-  result.clicks1 = ClicksFor(result.correctionH, a1, in.sights->click1, query.clicks1);
-  result.clicks2 = ClicksFor(result.correctionV, a2, in.sights->click2, query.clicks2);
+  result.clicks1 = ClicksFor(result.correctionH, a1, in.sights->click1, query.clicks1, watch);
+  result.clicks2 = ClicksFor(result.correctionV, a2, in.sights->click2, query.clicks2, watch);
   const float t = p.x / aim.x;
   result.offsetH = t * aim.z - p.z;
   result.offsetV = t * aim.y - p.y;
-  if (FpFaulted() || !ResultFinite(result)) {
+  if (watch.Faulted() || !ResultFinite(result)) {
     *message = "Error calculating results!";
     return kFloatingPointFault;
   }
@@ -473,12 +487,13 @@ int ComputeShot(const FlightInputs& in, const ShotQuery& query, const ZeroAngles
 }
 
 int ComputeSightAdjustment(const SightsData& sights, SightAdjustment& adjust, ZeroAngles& zero) {
-  ClearFpStatus();
+  FaultWatch watch;  // atan would hide an infinite argument
   ZeroAngles z = zero;
-  z.horizontal = z.horizontal - std::atan(static_cast<float>(adjust.clicks1) * std::tan(sights.click1 * kDegToRad));
-  z.vertical = z.vertical - std::atan(static_cast<float>(adjust.clicks2) * std::tan(sights.click2 * kDegToRad));
+  z.horizontal =
+      z.horizontal - std::atan(watch(static_cast<float>(adjust.clicks1) * std::tan(sights.click1 * kDegToRad)));
+  z.vertical = z.vertical - std::atan(watch(static_cast<float>(adjust.clicks2) * std::tan(sights.click2 * kDegToRad)));
   const float h = z.horizontal / -kDegToRad, v = z.vertical / -kDegToRad;
-  if (FpFaulted() || !AllFinite({h, v})) return kFloatingPointFault;
+  if (watch.Faulted() || !AllFinite({h, v})) return kFloatingPointFault;
   zero = z;
   adjust.zeroH = h;
   adjust.zeroV = v;

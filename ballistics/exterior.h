@@ -15,6 +15,7 @@ struct Atmosphere {
   float pressure = 0;    // Pa
   float soundSpeed = 0;  // m/s
   float density = 0;     // kg/m3
+  bool faulted = false;  // a NaN or an infinity along the way (a temperature at absolute zero, say)
 };
 
 // Pressure from the record, or from the altitude when the record's is 0 (needs gravity).

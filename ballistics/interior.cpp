@@ -1,7 +1,7 @@
 #include "ballistics/interior.h"
 #include "angles.h"
 
-#include "ballistics/fp_status.h"
+#include "ballistics/fault_watch.h"
 #include "ballistics/step_error.h"
 
 #include <algorithm>
@@ -201,75 +201,77 @@ MassDistribution ComputeMassDistribution(const BulletData& b) {
 }
 
 int ComputeCoppock(const CoppockData& in, const BulletData& bullet, const RifleData& rifle, CoppockResult& out) {
-  ClearFpStatus();
+  // Every quantity is watched: later steps would hide some faults (x / inf is 0, pow(1, NaN) is 1).
+  FaultWatch watch;
   const float e = 2.71828175f;
-  const float d = bullet.diameter * 39.370079f;
-  const float C = in.charge * 2.20461988f;
-  const float Dw = in.web * 39.370079f;
-  const float Fo = in.force * 0.45359239f / 1.35581803f;
-  const float beta = in.rateConstant / 1000.0f;
-  const float u = in.seatingLength * 39.370079f;
-  const float lg = in.grainLength * 39.370079f;
-  const float T0 = in.flameTemperature;
-  const float eta = in.covolume * 61023.7383f / 2.20461988f;
-  const float hl = in.heatLoss;
-  const float Wm = (1.0f + in.massAllowance / 100.0f) * bullet.mass * 2.20461988f;
-  const float A = kPiF * d * d / 4.0f;
+  const float d = watch(bullet.diameter * 39.370079f);
+  const float C = watch(in.charge * 2.20461988f);
+  const float Dw = watch(in.web * 39.370079f);
+  const float Fo = watch(in.force * 0.45359239f / 1.35581803f);
+  const float beta = watch(in.rateConstant / 1000.0f);
+  const float u = watch(in.seatingLength * 39.370079f);
+  const float lg = watch(in.grainLength * 39.370079f);
+  const float T0 = watch(in.flameTemperature);
+  const float eta = watch(in.covolume * 61023.7383f / 2.20461988f);
+  const float hl = watch(in.heatLoss);
+  const float Wm = watch((1.0f + in.massAllowance / 100.0f) * bullet.mass * 2.20461988f);
+  const float A = watch(kPiF * d * d / 4.0f);
 
-  const float G2 = (1.0f + C / (2.0f * Wm)) / (1.0f + C / (3.0f * Wm));
-  const float W1 = C / 3.0f + Wm;
-  const float Vc = in.chamberVolume * 61023.7383f;
-  const float V0 = Vc - A * u;
-  const float Lb = rifle.barrelLength * 39.370079f + u;
+  const float G2 = watch((1.0f + C / (2.0f * Wm)) / (1.0f + C / (3.0f * Wm)));
+  const float W1 = watch(C / 3.0f + Wm);
+  const float Vc = watch(in.chamberVolume * 61023.7383f);
+  const float V0 = watch(Vc - A * u);
+  const float Lb = watch(rifle.barrelLength * 39.370079f + u);
 
-  const float H = std::pow(d, 1.5f) * (0.397f * hl) * (V0 / A + Lb) * (T0 - 300.0f) /
-                  (std::pow(d * d / C, 0.86f) * 0.38f * std::sqrt(d) + 1.7f) /
-                  ((W1 / 32.174f) * 2548.0f * 2548.0f * 0.5f);
-  const float g = (H + 1.0f) * (in.gamma - 1.0f) + 1.0f;
-  const float g1 = g - 1.0f;
+  const float H =
+      watch(std::pow(d, 1.5f) * (0.397f * hl) * (V0 / A + Lb) * (T0 - 300.0f) /
+            (std::pow(d * d / C, 0.86f) * 0.38f * std::sqrt(d) + 1.7f) / ((W1 / 32.174f) * 2548.0f * 2548.0f * 0.5f));
+  const float g = watch((H + 1.0f) * (in.gamma - 1.0f) + 1.0f);
+  const float g1 = watch(g - 1.0f);
 
-  const float l0 = (V0 - C / 0.0585262142f) / A;
-  const float Af = l0 * A;
-  const float theta = Dw / lg;
-  const float theta1 = theta + 1.0f;
-  const float Bc = (eta - 17.0863606f) * C / Af;
+  const float l0 = watch((V0 - C / 0.0585262142f) / A);
+  const float Af = watch(l0 * A);
+  const float theta = watch(Dw / lg);
+  const float theta1 = watch(theta + 1.0f);
+  const float Bc = watch((eta - 17.0863606f) * C / Af);
 
-  const float M = A * A * Dw * Dw / (beta * beta * Fo * C * G2 * G2 * W1 / 32.174f);
-  const float Q = theta + M * g1 / 2.0f;
-  const float R = 1.0f - M * g1 / 2.0f;
-  const float r = theta / M;
-  const float P0 = 12.0f * C * Fo * G2;
+  const float M = watch(A * A * Dw * Dw / (beta * beta * Fo * C * G2 * G2 * W1 / 32.174f));
+  const float Q = watch(theta + M * g1 / 2.0f);
+  const float R = watch(1.0f - M * g1 / 2.0f);
+  const float r = watch(theta / M);
+  const float P0 = watch(12.0f * C * Fo * G2);
 
-  const float K = ((3.0f * g + 1.0f + 2.0f * r) * r + (e + g - 2.0f) * g) / ((0.5f * (g + 1.0f) + r) * (g + 2.0f * r));
-  const float Pm = P0 / ((((2.0f * g + e - 2.0f) * M + 4.0f * theta) / (theta1 * theta1) - K * Bc) * Af);
+  const float K =
+      watch(((3.0f * g + 1.0f + 2.0f * r) * r + (e + g - 2.0f) * g) / ((0.5f * (g + 1.0f) + r) * (g + 2.0f * r)));
+  const float Pm = watch(P0 / ((((2.0f * g + e - 2.0f) * M + 4.0f * theta) / (theta1 * theta1) - K * Bc) * Af));
   CoppockResult res = out;
   res.peakPressure = Pm * 6894.75684f;
 
-  const float N = (M + 2.0f * Q) * (Q + M);
-  const float Lb4 = 1.0f - Bc * g * M * theta1 * theta1 / N;
-  const float Ma = g * M * theta1;
-  const float Mc = 2.0f * theta * (Q + M);
-  const float m = M / Q;
+  const float N = watch((M + 2.0f * Q) * (Q + M));
+  const float Lb4 = watch(1.0f - Bc * g * M * theta1 * theta1 / N);
+  const float Ma = watch(g * M * theta1);
+  const float Mc = watch(2.0f * theta * (Q + M));
+  const float m = watch(M / Q);
 
-  const float xb = std::pow(theta1 / R, m) * l0 * Lb4 + (Ma - Mc) * Bc * l0 * R / N - (1.0f - Bc) * l0;
+  const float xb = watch(std::pow(theta1 / R, m) * l0 * Lb4 + (Ma - Mc) * Bc * l0 * R / N - (1.0f - Bc) * l0);
   res.burntTravel = xb * 0.0254f;
 
-  const float fm = 1.0f - theta1 / ((g / (Bc * Af * Pm / P0 + 1.0f) - g + 1.0f) * M + 2.0f * Q);
+  const float fm = watch(1.0f - theta1 / ((g / (Bc * Af * Pm / P0 + 1.0f) - g + 1.0f) * M + 2.0f * Q));
   res.webAtPeak = fm;
 
-  const float F = fm * Q + R;
-  const float xm = std::pow(theta1 / F, m) * l0 * Lb4 + (Ma - (1.0f - fm) * Mc) * F * Bc * l0 / N -
-                   (1.0f - (fm * theta + 1.0f) * (1.0f - fm) * Bc) * l0;
+  const float F = watch(fm * Q + R);
+  const float xm = watch(std::pow(theta1 / F, m) * l0 * Lb4 + (Ma - (1.0f - fm) * Mc) * F * Bc * l0 / N -
+                         (1.0f - (fm * theta + 1.0f) * (1.0f - fm) * Bc) * l0);
   res.peakTravel = xm * 0.0254f;
 
-  const float q = (Lb + (1.0f - Bc) * l0) / ((1.0f - Bc) * l0 + xb);
-  const float Y = 2.0f * (1.0f - std::pow(q, 1.0f - g)) / g1;
-  const float v = std::sqrt((Y * R + M) * Fo * C * 32.174f / W1);
+  const float q = watch((Lb + (1.0f - Bc) * l0) / ((1.0f - Bc) * l0 + xb));
+  const float Y = watch(2.0f * (1.0f - std::pow(q, 1.0f - g)) / g1);
+  const float v = watch(std::sqrt((Y * R + M) * Fo * C * 32.174f / W1));
   res.muzzleVelocity = v * 0.3048f;
   res.characteristicVelocity = 0.3048f * A * Dw / ((C / 2.0f + Wm) * beta / 32.174f);
 
-  if (FpFaulted() || !AllFinite({res.muzzleVelocity, res.burntTravel, res.characteristicVelocity, res.peakPressure,
-                                 res.webAtPeak, res.peakTravel}))
+  if (watch.Faulted() || !AllFinite({res.muzzleVelocity, res.burntTravel, res.characteristicVelocity, res.peakPressure,
+                                     res.webAtPeak, res.peakTravel}))
     return kFloatingPointFault;
   out = res;
   return kOk;
@@ -359,7 +361,6 @@ BurnState BurnSimulation::Step(const BurnState& s, float& h, float* next, int ac
 }
 
 int BurnSimulation::Run(const BurnInputs& in, float charge, int accuracy, BurnResult& out) {
-  ClearFpStatus();
   const BulletData& b = *in.bullet;
   const CaseData& c = *in.cartridge;
   const RifleData& r = *in.rifle;
@@ -393,7 +394,10 @@ int BurnSimulation::Run(const BurnInputs& in, float charge, int accuracy, BurnRe
   mass_ = b.mass;
   axialInertia_ = in.axialInertia;
   twist_ = r.twist;
-  if (FpFaulted()) return kFloatingPointFault;
+  if (!AllFinite({k.k1,       k.w, k.kc, k.keta,   k.vivacityTerm, k.travel,    k.freeVolume, k.air,
+                  k.g3,       k.g, k.kr, k.kv,     k.ka,           k.shotStart, k.area,       k.seat,
+                  k.boreArea, k.a, k.zb, k.charge, k.energy,       mass_}))
+    return kFloatingPointFault;
   accuracy = std::max(0, std::min(2, accuracy));
   return Simulate(accuracy, out);
 }
@@ -417,7 +421,7 @@ int BurnSimulation::Simulate(int accuracy, BurnResult& out) {
   bool started = false, peakFound = false, allBurnt = false;
   BurnState startState, peak, burnt;
   auto faulted = [&](const BurnState& s) {
-    return FpFaulted() || !AllFinite({s.t, s.z, s.x, s.v, s.pressure, s.volume, s.dzdt, s.acceleration});
+    return !AllFinite({s.t, s.z, s.x, s.v, s.pressure, s.volume, s.dzdt, s.acceleration});
   };
   for (;;) {
     if (history_.size() >= kMostBurnStates) return kStillInBarrel;
@@ -514,15 +518,16 @@ int BurnSimulation::Simulate(int accuracy, BurnResult& out) {
   res.efficiency = res.muzzleEnergy * 100.0f / (k.energy * k.charge);
   shotStartTime_ = t0;
   barrelTime_ = res.barrelTime;
-  if (FpFaulted() || !AllFinite({res.barrelTime, res.muzzleVelocity, res.peakMeanPressure, res.efficiency,
-                                 res.spinEnergy, res.muzzleBasePressure}))
+  if (faulted(muzzle) || faulted(peak) ||
+      !AllFinite({res.shotStartTime, res.shotStartBurnt, res.barrelTime, res.muzzleVelocity, res.muzzleBasePressure,
+                  res.allBurntTime, res.allBurntTravel, res.peakTime, res.peakMeanPressure, res.peakBreechPressure,
+                  res.peakBasePressure, res.muzzleEnergy, res.spinEnergy, res.efficiency}))
     return kFloatingPointFault;
   out = res;
   return kOk;
 }
 
 int BurnSimulation::Resample(BurnSampleRequest& req, BurnSample* samples) const {
-  ClearFpStatus();
   const unsigned n = req.count;
   if (n < 2) return kTooFewSamples;
   const bool byTravel = (req.flags & kSampleByTravel) != 0;
@@ -563,6 +568,11 @@ int BurnSimulation::Resample(BurnSampleRequest& req, BurnSample* samples) const 
       out.travel = mix(a.x, b.x);
       out.state = f >= 1.0f ? b.code : a.code;
       out.reserved = 0;
+      if (!AllFinite({out.time, out.burnt, out.meanPressure, out.breechPressure, out.basePressure, out.freeVolume,
+                      out.acceleration, out.velocity, out.travel})) {
+        req.written = static_cast<uint16_t>(written);
+        return kFloatingPointFault;
+      }
     }
     if (b.code == kMuzzleState) {
       reachedMuzzle = true;
@@ -571,7 +581,6 @@ int BurnSimulation::Resample(BurnSampleRequest& req, BurnSample* samples) const 
   }
   req.written = static_cast<uint16_t>(written);
   if (!reachedMuzzle && written < n) return kHistoryEndsBeforeMuzzle;
-  if (FpFaulted()) return kFloatingPointFault;
   return kOk;
 }
 

@@ -1,6 +1,6 @@
 #include "ballistics/library.h"
 
-#include "ballistics/fp_status.h"
+#include "ballistics/fault_watch.h"
 #include "ballistics/head_stamp.h"
 #include "ballistics/stamp_picture.h"
 
@@ -91,9 +91,8 @@ int Library::SetLocation(LocationData* r) {
   if (!initialised_) return kRecordNotSet;
   valid_ &= ~kLocationValid;
   location_ = *r;
-  ClearFpStatus();
   const float g = GravityAt(location_);
-  if (FpFaulted() || !AllFinite({g, location_.azimuth, location_.roughness})) {
+  if (!AllFinite({g, location_.latitude, location_.azimuth, location_.altitude, location_.roughness})) {
     Trace("Bad location data!");
     return kFloatingPointFault;
   }
@@ -108,10 +107,9 @@ int Library::SetMeteorology(MeteorologyData* r) {
   valid_ &= ~kMeteorologyValid;
   if (r->pressure == 0.0f && !Has(kLocationValid)) return kRecordNotSet;
   meteorology_ = *r;
-  ClearFpStatus();
   const Atmosphere air = DeriveAtmosphere(meteorology_, gravity_, location_.altitude);
-  if (FpFaulted() || !AllFinite({air.pressure, air.soundSpeed, air.density, meteorology_.windDirection,
-                                 meteorology_.windSpeed, meteorology_.windHeight})) {
+  if (air.faulted || !AllFinite({meteorology_.humidity, meteorology_.windDirection, meteorology_.windSpeed,
+                                 meteorology_.windHeight})) {
     Trace("Bad meteorological data!");
     return kFloatingPointFault;
   }
@@ -136,9 +134,8 @@ int Library::SetSights(SightsData* r) {
   if (!initialised_) return kRecordNotSet;
   valid_ &= ~kSightsValid;
   sights_ = *r;
-  ClearFpStatus();
   const float k = ReticleScale(sights_);
-  if (FpFaulted() || !AllFinite({k, sights_.eyeToMuzzle, sights_.sightHeight, sights_.click1, sights_.click2})) {
+  if (!AllFinite({k, sights_.eyeToMuzzle, sights_.sightHeight, sights_.click1, sights_.click2})) {
     Trace("Bad sights/scope data!");
     return kFloatingPointFault;
   }
@@ -156,7 +153,6 @@ int Library::SetBullet(BulletData* r) {
   {
     std::lock_guard<std::mutex> lock(dataLock_);
     bullet_ = *r;
-    ClearFpStatus();
     e = ValidateBullet(bullet_, shape_, message, sizeof message);
   }
   if (e) {
@@ -203,7 +199,6 @@ int Library::SetCalculation(CalculationData* r) {
   calculation_ = *r;
   valid_ &= ~(kBuiltTablesCurrent | kMassDistributionCurrent);
   valid_ |= kCalculationValid;
-  ClearFpStatus();
   return kOk;
 }
 
@@ -295,10 +290,11 @@ int Library::Coppock(CoppockData* d, CoppockResult* r) {
 }
 
 int Library::PrepareBurn(BurnInputs& in) {
-  ClearFpStatus();
   UpdateMassDistribution();
-  if (int e = CheckBulletInCase(bullet_, case_, SeatingOf(bullet_, case_))) return e;
-  if (FpFaulted()) return kFloatingPointFault;
+  const Seating seat = SeatingOf(bullet_, case_);
+  if (int e = CheckBulletInCase(bullet_, case_, seat)) return e;
+  if (!AllFinite({mass_.volume, mass_.centreOfGravity, mass_.axialInertia, seat.depth, seat.area, seat.bulletVolume}))
+    return kFloatingPointFault;
   in.bullet = &bullet_;
   in.cartridge = &case_;
   in.rifle = &rifle_;

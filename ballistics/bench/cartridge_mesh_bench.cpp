@@ -1,7 +1,6 @@
 // Mesh rebuilds of the cartridge view: while a move runs both meshes are rebuilt every 50 ms frame.
 #include "ballistics/cartridge_mesh.h"
 #include "ballistics/drag.h"
-#include "ballistics/fp_status.h"
 #include "ballistics/tests/fixtures.h"
 
 #include <benchmark/benchmark.h>
@@ -16,7 +15,6 @@ void BM_CaseAndBulletRebuiltOnce(benchmark::State& state) {
   BulletData bullet = Bullet();
   BulletShape shape;
   char message[256];
-  ClearFpStatus();
   ValidateBullet(bullet, shape, message, sizeof message);
   const CaseGeometry g = CaseGeometryOf(Case());
   CartridgeMesh mesh;

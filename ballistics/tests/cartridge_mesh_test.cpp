@@ -1,7 +1,6 @@
 #include "ballistics/cartridge_mesh.h"
 
 #include "ballistics/drag.h"
-#include "ballistics/fp_status.h"
 #include "fixtures.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +18,6 @@ using testing::Case;
 BulletData Checked(BulletData b) {
   BulletShape shape;
   char message[256];
-  ClearFpStatus();
   EXPECT_EQ(ValidateBullet(b, shape, message, sizeof message), kOk) << message;
   return b;
 }

@@ -442,6 +442,22 @@ TEST(Trace, FloatingPointFaultsNameTheirCalculation) {
          ShotResult s = Result();
          return l.Shot(&q, &s);
        }},
+      // Clicks so fine that the setting overflows a float: a fault, not the largest whole number.
+      {"Error calculating results!",
+       [](Library& l) {
+         SightsData r = Sights();
+         r.click1 = r.click2 = 1e-42f;
+         l.SetSights(&r);
+         ShotQuery q = Query(100);
+         ShotResult s = Result();
+         return l.Shot(&q, &s);
+       }},
+      // At absolute zero the derived pressure's exponent is infinite, which exp would hide as 0.
+      {"Bad meteorological data!",
+       [](Library& l) {
+         MeteorologyData r = Meteorology(-273.15f, 0.0f);
+         return l.SetMeteorology(&r);
+       }},
   };
   for (const Row& row : rows) {
     TraceLog log;
