@@ -91,8 +91,8 @@ export VK_WINE_PREFIXES=
 prefix_copies=$!
 
 # The trees: the native one (clang where installed, address and undefined-behaviour sanitizers, and
-# the fuzz targets), the Windows one, and the optimised native one of scripts/bench.sh, only
-# configured here so that a change that breaks it is seen.
+# the fuzz targets), the Windows one, and the optimised native one of scripts/bench.sh (built by
+# its phase below).
 # Line tables are enough for the sanitizers' reports, and a third of full debugging information's size.
 host_debug_info=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 configure() {
@@ -129,6 +129,10 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
 phase "native tests" 15 ctest --test-dir build/host --output-on-failure -j "$jobs" || status=1
 echo "== ThreadSanitizer (scripts/tsan.sh)"
 phase "tsan tests" 10 scripts/tsan.sh --no-build || status=1
+# The optimised tree: the ballistics and rifle tests at -O3 (an answer that changes with the
+# optimiser fails here) and each benchmark once, which fails when its work failed.
+echo "== optimised tree (scripts/bench.sh --check)"
+phase "optimised tree" 20 scripts/bench.sh --check || status=1
 echo "== Windows tests (Wine, build/win32$([ "$VK_WIN_RUN" = qemu ] && echo ', 32-bit side under qemu-i386'))"
 wait "$prefix_copies" || { echo "test.sh: the test programs' own Wine prefixes could not be copied" >&2; status=1; }
 # One Wine server a prefix, kept for the whole run, so each test process starts fast. At most four

@@ -9,17 +9,23 @@
 #                (its libraries carry libFuzzer's coverage, its tests do not): ./test.sh's short runs
 #                use them, so no library is compiled for a third tree.
 #
-#   vk_add_test(<name> SOURCES ... [LIBS ...] [INCLUDES dir ...] [TIMEOUT s] [RUNNER program ...])
+#   vk_add_test(<name> SOURCES ... [LIBS ...] [INCLUDES dir ...] [TIMEOUT s] [RUNNER program ...]
+#               [OPTIMISED | OPTIMISED_SOURCES ...])
 #       one GoogleTest executable, one ctest entry (a Wine start costs about a second, so one
-#       executable per library or subsystem). VK_TEST_SOURCE_DIR names the folder of the test's
-#       CMakeLists.txt in a form the program itself can open (Z:\... under Wine). A RUNNER is
-#       started instead, with the emulator (if any) and the test program as its last arguments:
-#       it sets up what the test needs around it (servers, ports) and returns its exit status.
+#       executable per library or subsystem). OPTIMISED builds it in the benchmark tree as well
+#       (OPTIMISED_SOURCES: only those of its sources there), so that code whose answers could
+#       change with the optimiser is tested as the benchmarks run it. VK_TEST_SOURCE_DIR names the
+#       folder of the test's CMakeLists.txt in a form the program itself can open (Z:\... under
+#       Wine). A RUNNER is started instead, with the emulator (if any) and the test program as its
+#       last arguments: it sets up what the test needs around it (servers, ports) and returns its
+#       exit status.
 #       Test code is compiled for speed of compiling: -O1 with line tables in the Windows tree (the
 #       code under test keeps its -O2), no fuzzing coverage in the native one.
 #   vk_add_benchmark(<name> SOURCES ... [LIBS ...])
 #       a Google Benchmark executable, built only in the optimised native tree build/bench
-#       (VK_BENCH=ON, no sanitizers; scripts/bench.sh). Tests are not built there.
+#       (VK_BENCH=ON, no sanitizers; scripts/bench.sh). Its main is cmake/bench/bench_main.cpp: a
+#       benchmark whose work failed (SkipWithError) fails the program. Tests are not built there
+#       but those marked OPTIMISED.
 #   vk_add_fuzzer(<name> SOURCES ... [LIBS ...] [INCLUDES dir ...] [SEEDS dir-or-file-or-glob ...]
 #                 [DICT file] [MAX_LEN n])
 #       a fuzz target: SOURCES define LLVMFuzzerTestOneInput (cmake/fuzz/fuzz_input.h helps). Its seed
@@ -85,6 +91,10 @@ else()
       set(CMAKE_BUILD_TYPE Release CACHE STRING "" FORCE)
     endif()
     find_package(benchmark REQUIRED)
+    find_package(GTest REQUIRED)
+    # What scripts/bench.sh builds: the benchmarks, the tests marked OPTIMISED and the measuring
+    # tools, not every library of the tree.
+    add_custom_target(bench_programs)
   else()
     # VK_SANITIZE=thread gives a ThreadSanitizer tree for the concurrency tests (scripts/tsan.sh).
     set(VK_SANITIZE "address,undefined" CACHE STRING "Sanitizers of the native test tree")
@@ -157,9 +167,13 @@ function(vk_shard_test name count)
 endfunction()
 
 function(vk_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;RUNNER;INCLUDES" ${ARGN})
+  cmake_parse_arguments(T "OPTIMISED" "TIMEOUT" "SOURCES;LIBS;RUNNER;INCLUDES;OPTIMISED_SOURCES" ${ARGN})
   if(VK_BENCH)
-    return()
+    if(T_OPTIMISED_SOURCES)
+      set(T_SOURCES ${T_OPTIMISED_SOURCES})
+    elseif(NOT T_OPTIMISED)
+      return()
+    endif()
   endif()
   add_executable(${name} ${T_SOURCES})
   target_compile_options(${name} PRIVATE ${VK_TEST_COMPILE_OPTIONS})
@@ -195,6 +209,9 @@ function(vk_add_test name)
   endif()
   target_compile_definitions(${name} PRIVATE "VK_TEST_SOURCE_DIR=\"${dir}\"")
   add_dependencies(${name} content)
+  if(VK_BENCH)
+    add_dependencies(bench_programs ${name})
+  endif()
   if(T_RUNNER)
     add_test(NAME ${name} COMMAND ${T_RUNNER} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}>
              WORKING_DIRECTORY ${VK_BIN_DIR})
@@ -205,13 +222,21 @@ function(vk_add_test name)
     set(T_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  if(VK_BENCH)
+    set_tests_properties(${name} PROPERTIES LABELS optimised)
+  endif()
 endfunction()
 
 function(vk_add_benchmark name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   if(VK_HOST AND VK_BENCH)
+    if(NOT TARGET vk_bench_main)
+      add_library(vk_bench_main OBJECT ${PROJECT_SOURCE_DIR}/cmake/bench/bench_main.cpp)
+      target_link_libraries(vk_bench_main PRIVATE benchmark::benchmark)
+    endif()
     add_executable(${name} ${B_SOURCES})
-    target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
+    target_link_libraries(${name} PRIVATE ${B_LIBS} vk_bench_main benchmark::benchmark Threads::Threads)
+    add_dependencies(bench_programs ${name} content)
   endif()
 endfunction()
 

@@ -15,12 +15,20 @@ void BM_CaseAndBulletRebuiltOnce(benchmark::State& state) {
   BulletData bullet = Bullet();
   BulletShape shape;
   char message[256];
-  ValidateBullet(bullet, shape, message, sizeof message);
+  if (ValidateBullet(bullet, shape, message, sizeof message) != kOk) {
+    state.SkipWithError(message);
+    return;
+  }
   const CaseGeometry g = CaseGeometryOf(Case());
   CartridgeMesh mesh;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(mesh.BuildCase(g));
-    benchmark::DoNotOptimize(mesh.BuildBullet(bullet));
+    // Both models built: a model left empty (too big for its indices) would not be drawn.
+    if (!mesh.BuildCase(g) || !mesh.BuildBullet(bullet) || mesh.Range(kCaseModel).vertexCount == 0 ||
+        mesh.Range(kBulletModel).vertexCount == 0) {
+      state.SkipWithError("a model was not built");
+      break;
+    }
+    benchmark::DoNotOptimize(mesh.Vertices().data());
   }
   state.counters["vertices"] = static_cast<double>(mesh.Vertices().size() / 3);
   state.counters["indices"] = static_cast<double>(mesh.Indices().size());
@@ -28,5 +36,3 @@ void BM_CaseAndBulletRebuiltOnce(benchmark::State& state) {
 BENCHMARK(BM_CaseAndBulletRebuiltOnce)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

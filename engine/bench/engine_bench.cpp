@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "environment.h"
@@ -30,6 +31,16 @@ namespace {
 struct Scene {
   EngineState state;
   TrapState* row = nullptr;
+  uint16_t failure = 0;  // the first set-up call that failed, as its error number
+
+  // False (with the benchmark stopped) when the scene could not be set up.
+  bool Ready(benchmark::State& s) const {
+    if (failure != 0) s.SkipWithError(("the scene was not set up: " + std::to_string(failure)).c_str());
+    return failure == 0;
+  }
+  void Check(uint16_t e) {
+    if (failure == 0) failure = e;
+  }
 
   Scene() {
     state.setup = DefaultSetup();
@@ -42,7 +53,7 @@ struct Scene {
     air.pelletDragHigh = 0.65f;
     air.pelletDragMach = 1;
     air.pelletDragBase = 3;
-    SetPhysical(state, &air);
+    Check(SetPhysical(state, &air));
     SetSimulator(state, nullptr, nullptr);
     RoomRecord room{};
     room.size = sizeof room;
@@ -53,7 +64,7 @@ struct Scene {
     room.wallHeight = 3;
     room.depthLimit = 5;
     room.leftWall = room.rightWall = room.leftEdge = room.rightEdge = 2;
-    SetRoom(state, &room);
+    Check(SetRoom(state, &room));
     ShooterRecord shooter{};
     shooter.size = sizeof shooter;
     shooter.eyeHeight = 1.6f;
@@ -61,7 +72,7 @@ struct Scene {
     shooter.barrelLength = 0.7f;
     shooter.barrelCount = 1;
     BarrelEntry barrel{12, 0, 0};
-    SetShooter(state, &shooter, &barrel);
+    Check(SetShooter(state, &shooter, &barrel));
 
     TrapDefinition d{};
     d.size = 70;
@@ -71,13 +82,13 @@ struct Scene {
     d.speedOrMeasuringDistance = 28;
     d.elevationOrMeasuredHeight = 15;
     d.flags = kTrapAngle;
-    DefineTrap(state, &d);
+    Check(DefineTrap(state, &d));
     row = &state.traps[0];
     ClayParameters clay{0.105f, 0.0086f, 0.0028f, 1, 2, 1.2f, 1.0f, 0.1f, 10, 3, 4, 0.6f, 0.3f, 10, 0, -20, 0, 0};
-    SetTrapParameters(*row, clay);
-    ComputeTrapFlight(state, *row, 0, 0.1f, 15 * kDegree, 0);
+    Check(SetTrapParameters(*row, clay));
+    Check(ComputeTrapFlight(state, *row, 0, 0.1f, 15 * kDegree, 0));
     TrapViewRecord view{20, {0, -2, 1.6f}, 180};
-    SetTrapView(state, 0, &view);
+    Check(SetTrapView(state, 0, &view));
 
     // Trap 1: a clay crossing left to right 30 m ahead of the shooter.
     d.trap = 1;
@@ -86,26 +97,34 @@ struct Scene {
     d.target[0] = 20;
     d.speedOrMeasuringDistance = 22;
     d.elevationOrMeasuredHeight = 12;
-    DefineTrap(state, &d);
+    Check(DefineTrap(state, &d));
     row = &state.traps[0];
     TrapState& crossing = state.traps[1];
-    SetTrapParameters(crossing, clay);
-    ComputeTrapFlight(state, crossing, 0, 0, crossing.elevation, 0);
+    Check(SetTrapParameters(crossing, clay));
+    Check(ComputeTrapFlight(state, crossing, 0, 0, crossing.elevation, 0));
     crossing.flags |= kRowLaunched;
-    SetTrapView(state, 1, &view);
+    Check(SetTrapView(state, 1, &view));
     state.shotLock = std::make_unique<StdEngineLock>();
   }
 };
 
+// Stops the benchmark when a step's answer is an error.
+bool Answered(benchmark::State& s, uint16_t e, const char* what) {
+  if (e == 0) return true;
+  s.SkipWithError((std::string(what) + ": " + std::to_string(e)).c_str());
+  return false;
+}
+
 void BM_ClayPositionAtTime(benchmark::State& s) {
   Scene scene;
+  if (!scene.Ready(s)) return;
   float end = scene.row->segments[0].endTime;
   float t = 0;
   ClayPosition at;
   for (auto _ : s) {
     t += 0.0173f;
     if (t > end) t -= end;
-    ClayPositionAtTime(scene.state, *scene.row, t, 0, &at);
+    if (!Answered(s, ClayPositionAtTime(scene.state, *scene.row, t, 0, &at), "no position")) break;
     benchmark::DoNotOptimize(at);
   }
 }
@@ -113,12 +132,13 @@ BENCHMARK(BM_ClayPositionAtTime);
 
 void BM_LaserAimWithServoValues(benchmark::State& s) {
   Scene scene;
+  if (!scene.Ready(s)) return;
   float u = -1.5f;
   LaserAim aim;
   for (auto _ : s) {
     u += 0.01f;
     if (u > 1.5f) u = -1.5f;
-    ComputeLaserPosition(scene.state, u, 0.3f, 0, 0, kOptMaxHeadAngle, &aim, true);
+    if (!Answered(s, ComputeLaserPosition(scene.state, u, 0.3f, 0, 0, kOptMaxHeadAngle, &aim, true), "no aim")) break;
     benchmark::DoNotOptimize(aim);
   }
 }
@@ -127,13 +147,14 @@ BENCHMARK(BM_LaserAimWithServoValues);
 // One motion frame's target: position, spot on the room and laser aim together.
 void BM_ClayLaserPositionFrame(benchmark::State& s) {
   Scene scene;
+  if (!scene.Ready(s)) return;
   float end = scene.row->segments[0].endTime;
   float t = 0;
   LaserTarget target;
   for (auto _ : s) {
     t += 0.018f;
     if (t > end) t -= end;
-    ClayLaserPosition(scene.state, *scene.row, &target, t, 0);
+    if (!Answered(s, ClayLaserPosition(scene.state, *scene.row, &target, t, 0), "no laser target")) break;
     benchmark::DoNotOptimize(target);
   }
 }
@@ -144,6 +165,7 @@ BENCHMARK(BM_ClayLaserPositionFrame);
 // in_one_tick is how many such pairs of batches one 18 ms tick of the unit would hold.
 void BM_MotionFrameBatchTwoHeads(benchmark::State& s) {
   Scene scene;
+  if (!scene.Ready(s)) return;
   vk::link::SimLink link;
   vk::motion::Motion motion(link, scene.state);
   scene.state.traps[0].flags |= kRowLaunched;
@@ -167,6 +189,11 @@ void BM_MotionFrameBatchTwoHeads(benchmark::State& s) {
       motion.SendMotionFrame(head);
       benchmark::DoNotOptimize(f.frames);
     }
+    // A frame that cannot be computed ends the batch early.
+    if (motion.flight[0].framesReady != 31 || motion.flight[1].framesReady != 31) {
+      s.SkipWithError("a batch ended early");
+      break;
+    }
   }
   s.counters["in_one_tick"] =
       benchmark::Counter(static_cast<double>(s.iterations()) * 0.018, benchmark::Counter::kIsRate);
@@ -175,6 +202,7 @@ BENCHMARK(BM_MotionFrameBatchTwoHeads);
 
 void BM_ShotEvaluationCrossingClayAt30m(benchmark::State& s) {
   Scene scene;
+  if (!scene.Ready(s)) return;
   ShotRecord shot{};
   shot.size = 208;
   shot.shotTime = 0.8f;
@@ -198,10 +226,12 @@ void BM_ShotEvaluationCrossingClayAt30m(benchmark::State& s) {
   ShotRecord r = shot;
   for (auto _ : s) {
     r = shot;
-    uint16_t e = EvaluateShot(scene.state, scene.state.traps[1], &r);
-    benchmark::DoNotOptimize(e);
+    if (!Answered(s, EvaluateShot(scene.state, scene.state.traps[1], &r), "the shot was not evaluated")) break;
+    if (!(r.options & kShotResultValid)) {
+      s.SkipWithError("the shot was not evaluated");
+      break;
+    }
   }
-  if (!(r.options & kShotResultValid)) s.SkipWithError("the shot was not evaluated");
   s.counters["broken"] = r.broken;
   s.counters["miss_m"] = r.missDistance;
 }
@@ -212,6 +242,7 @@ BENCHMARK(BM_ShotEvaluationCrossingClayAt30m);
 // counter in_one_frame is how many such launches one 16 ms frame would hold.
 void BM_GamePathOf50PointsWithDrift(benchmark::State& s) {
   Scene scene;
+  if (!scene.Ready(s)) return;
   TrapState row;
   row.flags = kRowGamePath | kRowDefined | kRowCalibrated;
   row.game.size = sizeof(GameData);
@@ -239,13 +270,14 @@ void BM_GamePathOf50PointsWithDrift(benchmark::State& s) {
   header.points = points.data();
   header.count = 50;
   header.timeScale = 1;
-  uint16_t e = 0;
   for (auto _ : s) {
     row.gameHeader = &header;
-    e = ComputeTrapFlight(scene.state, row, 0, 0, 0, 0);
-    benchmark::DoNotOptimize(row.segments[0].samples.data());
+    if (!Answered(s, ComputeTrapFlight(scene.state, row, 0, 0, 0, 0), "the path was not flown")) break;
+    if (row.segments[0].count == 0) {
+      s.SkipWithError("the path has no samples");
+      break;
+    }
   }
-  if (e != 0) s.SkipWithError("the path was not flown");
   s.counters["in_one_frame"] =
       benchmark::Counter(static_cast<double>(s.iterations()) * 0.016, benchmark::Counter::kIsRate);
   s.counters["samples"] = row.segments[0].count;
@@ -256,6 +288,7 @@ BENCHMARK(BM_GamePathOf50PointsWithDrift);
 // solved to the full 500 path steps and evaluated.
 void BM_PerfectShotCrossingClay(benchmark::State& s) {
   Scene scene;
+  if (!scene.Ready(s)) return;
   ShotRecord shot{};
   shot.size = 208;
   shot.shotTime = 0.8f;
@@ -272,13 +305,11 @@ void BM_PerfectShotCrossingClay(benchmark::State& s) {
   shot.verticalAngleRange = 20;
   ShotRecord r = shot;
   PerfectShotPoint point{};
-  uint16_t e = 0;
   for (auto _ : s) {
     r = shot;
-    e = PerfectShot(scene.state, 1, &r, &point);
+    if (!Answered(s, PerfectShot(scene.state, 1, &r, &point), "no perfect shot")) break;
     benchmark::DoNotOptimize(point);
   }
-  if (e != 0) s.SkipWithError("no perfect shot");
   s.counters["broken"] = r.broken;
 }
 BENCHMARK(BM_PerfectShotCrossingClay);
@@ -287,13 +318,12 @@ BENCHMARK(BM_PerfectShotCrossingClay);
 // the imager, the miss on the wall.
 void BM_AimCheck(benchmark::State& s) {
   Scene scene;
+  if (!scene.Ready(s)) return;
   AimRequest r{0.3f, 0.2f, 0, 0, 1, 356, 292, 0, 1, 1};
-  uint16_t e = 0;
   for (auto _ : s) {
-    e = ComputeAim(scene.state, &r, 0, 0);
+    if (!Answered(s, ComputeAim(scene.state, &r, 0, 0), "no aim check")) break;
     benchmark::DoNotOptimize(r);
   }
-  if (e != 0) s.SkipWithError("no aim check");
 }
 BENCHMARK(BM_AimCheck);
 
@@ -321,7 +351,11 @@ void BM_WhistleOneTick(benchmark::State& s) {
     }
     target.clay[1] = 5 + 1.5f * static_cast<float>(tick);
     uint32_t in = 0;
-    synth.Mix(settings, target, tick++, false, false, slot.data(), &in);
+    // The tick's samples made: a whistle that stopped would be quicker.
+    if (synth.Mix(settings, target, tick++, false, false, slot.data(), &in) == 0) {
+      s.SkipWithError("no samples");
+      break;
+    }
     benchmark::DoNotOptimize(slot.data());
   }
 }
@@ -329,6 +363,7 @@ BENCHMARK(BM_WhistleOneTick);
 
 void BM_LaserAdjustLookupAmongTwentyPoints(benchmark::State& s) {
   Scene scene;
+  if (!scene.Ready(s)) return;
   auto table = std::make_shared<LaserAdjustTable>();
   for (int i = 0; i < 20; ++i)
     table->push_back(LaserAdjustPoint{{static_cast<int16_t>(8700 + 50 * i), static_cast<int16_t>(6800 + 37 * (i % 7))},
@@ -340,11 +375,13 @@ void BM_LaserAdjustLookupAmongTwentyPoints(benchmark::State& s) {
   for (auto _ : s) {
     at[0] = static_cast<int16_t>(at[0] >= 9700 ? 8700 : at[0] + 7);
     LookUpLaserAdjust(scene.state, 0, at, correction);
-    benchmark::DoNotOptimize(correction);
+    // Within the table's corrections: -4 to 4 and -1 to 3.
+    if (!(std::fabs(correction[0]) <= 4 && correction[1] >= -1 && correction[1] <= 3)) {
+      s.SkipWithError("a correction outside the table's");
+      break;
+    }
   }
 }
 BENCHMARK(BM_LaserAdjustLookupAmongTwentyPoints);
 
 }  // namespace
-
-BENCHMARK_MAIN();

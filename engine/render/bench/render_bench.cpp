@@ -63,16 +63,18 @@ std::string Content(const char* name) {
   return path;
 }
 
-void LoadScene(EngineState& engine) {
+// False when a part of the scene did not load.
+bool LoadScene(EngineState& engine) {
   NativeWorldPlatform os;
   const uint16_t flags = kRunNoBox;
-  LoadWorldFunc(engine, os, nullptr, Content("Ground").c_str(), nullptr, 0, nullptr, 0, nullptr,
-                flags | kRunEmptyScene);
   const float house[] = {0, 15, 0}, stand[] = {0, 0, 180}, grove[] = {-30, 60, 5}, clay[] = {7, 0, 15, 1.2f};
-  LoadWorldFunc(engine, os, nullptr, Content("TrapHouse.WDF").c_str(), "TrapHouse", 3, house, 0, nullptr, flags);
-  LoadWorldFunc(engine, os, nullptr, Content("Stand").c_str(), "stand", 3, stand, 0, nullptr, flags);
-  LoadWorldFunc(engine, os, nullptr, Content("Tree").c_str(), "Grove", 3, grove, 0, nullptr, flags);
-  LoadWorldFunc(engine, os, nullptr, Content("Clay").c_str(), "Clay", 4, clay, 0, nullptr, flags);
+  return LoadWorldFunc(engine, os, nullptr, Content("Ground").c_str(), nullptr, 0, nullptr, 0, nullptr,
+                       flags | kRunEmptyScene) == 0 &&
+         LoadWorldFunc(engine, os, nullptr, Content("TrapHouse.WDF").c_str(), "TrapHouse", 3, house, 0, nullptr,
+                       flags) == 0 &&
+         LoadWorldFunc(engine, os, nullptr, Content("Stand").c_str(), "stand", 3, stand, 0, nullptr, flags) == 0 &&
+         LoadWorldFunc(engine, os, nullptr, Content("Tree").c_str(), "Grove", 3, grove, 0, nullptr, flags) == 0 &&
+         LoadWorldFunc(engine, os, nullptr, Content("Clay").c_str(), "Clay", 4, clay, 0, nullptr, flags) == 0;
 }
 
 void BM_GlCallsPerFrameOfTheGround(benchmark::State& state) {
@@ -83,7 +85,11 @@ void BM_GlCallsPerFrameOfTheGround(benchmark::State& state) {
   EngineState engine;
   AttachRenderer(engine, &windows, &gl);
   EngineInit(engine);
-  LoadScene(engine);
+  if (!LoadScene(engine)) {
+    state.SkipWithError("the scene did not load");
+    EngineClose(engine);
+    return;
+  }
   LookAt(engine, {0, 4, 1.5f}, {0, 30, 1.5f});
   Renderer(engine).useCaches = cached;
   SetupGlState(engine, nullptr);
@@ -96,6 +102,10 @@ void BM_GlCallsPerFrameOfTheGround(benchmark::State& state) {
     DrawScenePasses(engine, engine.sharedView, 1);
     issued = gl.calls.size();
     executed = gl.Executed().size();
+    if (issued == 0 || executed == 0) {
+      state.SkipWithError("nothing was drawn");
+      break;
+    }
   }
   state.counters["issued"] = static_cast<double>(issued);
   state.counters["executed"] = static_cast<double>(executed);
@@ -111,5 +121,3 @@ BENCHMARK(BM_GlCallsPerFrameOfTheGround)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

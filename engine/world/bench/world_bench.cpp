@@ -21,7 +21,10 @@ void BM_LoadAndRunGroundScene(benchmark::State& state) {
   uint16_t flags = kRunNoBox | kRunEmptyScene | kRunReread;
   for (auto _ : state) {
     uint32_t r = LoadWorldFunc(engine, os, nullptr, ground.c_str(), nullptr, 0, nullptr, 0, nullptr, flags);
-    if (r != 0) state.SkipWithError("the ground scene failed");
+    if (r != 0 || engine.world.store.faces.empty()) {
+      state.SkipWithError("the ground scene failed");
+      break;
+    }
   }
   state.counters["faces"] = static_cast<double>(engine.world.store.faces.size());
   state.counters["vertices"] = static_cast<double>(engine.world.store.vertices.size());
@@ -31,5 +34,3 @@ void BM_LoadAndRunGroundScene(benchmark::State& state) {
 BENCHMARK(BM_LoadAndRunGroundScene)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -17,7 +17,8 @@ class NoRandom : public RandomSource {
   int Next() override { return 0; }
 };
 
-void FillDataFolder(CAppData& app, RandomSource& random) {
+// False when a plan could not be saved.
+bool FillDataFolder(CAppData& app, RandomSource& random) {
   for (int p = 0; p < 300; ++p) {
     ExercisePlan plan(app, random, p % 2);
     plan.Name.Format(L"Plan %d", p + 1);
@@ -26,17 +27,24 @@ void FillDataFolder(CAppData& app, RandomSource& random) {
       e->Name.Format(L"Exercise %d", x + 1);
       for (int t = 1; t <= 5; ++t) e->AddTarget(t, 2);
     }
-    if (plan.Save() != 0) return;
+    if (plan.Save() != 0) return false;
   }
+  return true;
 }
 
 void BM_ScanDataFolderOf300PlansWith10Exercises(benchmark::State& state) {
   vk::testing::StartedApp app;
   NoRandom random;
-  FillDataFolder(*app.app, random);
+  if (!FillDataFolder(*app.app, random)) {
+    state.SkipWithError("the plans were not saved");
+    return;
+  }
   for (auto _ : state) {
     ExercisePlanList list(*app.app, random);
-    if (list.Scan(-1, nullptr) != 300) state.SkipWithError("the plans did not list");
+    if (list.Scan(-1, nullptr) != 300) {
+      state.SkipWithError("the plans did not list");
+      break;
+    }
   }
 }
 BENCHMARK(BM_ScanDataFolderOf300PlansWith10Exercises)->Unit(benchmark::kMillisecond);
@@ -44,13 +52,19 @@ BENCHMARK(BM_ScanDataFolderOf300PlansWith10Exercises)->Unit(benchmark::kMillisec
 void BM_ImportRenamedOnceAmong300Plans(benchmark::State& state) {
   vk::testing::StartedApp app;
   NoRandom random;
-  FillDataFolder(*app.app, random);
+  if (!FillDataFolder(*app.app, random)) {
+    state.SkipWithError("the plans were not saved");
+    return;
+  }
   const CString source = app.app->DataFilePath(L"Plan 7.vkx");
   for (auto _ : state) {
     state.PauseTiming();
     std::unique_ptr<ExercisePlan> imported = std::make_unique<ExercisePlan>(*app.app, random, 0);
     state.ResumeTiming();
-    if (imported->Import(source) != 0 || imported->Name != L"Plan 7 (1)") state.SkipWithError("the import failed");
+    if (imported->Import(source) != 0 || imported->Name != L"Plan 7 (1)") {
+      state.SkipWithError("the import failed");
+      break;
+    }
     state.PauseTiming();
     app.platform.files.Remove(imported->filePath);
     app.platform.files.Remove(imported->filePath + L".bak");
@@ -60,5 +74,3 @@ void BM_ImportRenamedOnceAmong300Plans(benchmark::State& state) {
 BENCHMARK(BM_ImportRenamedOnceAmong300Plans)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -49,8 +49,11 @@ void BM_LoadLargestShippedLayout(benchmark::State& state) {
   const std::vector<CString> paths = InstallShipped(app.platform, app.app->installFolder + L"Layouts4");
   CWorldDefinition layout(*app.app);
   for (auto _ : state) {
-    if (layout.Load(paths.front(), CWorldDefinition::kLoadKeepTilt) != CWorldDefinition::kLoadOk)
+    if (layout.Load(paths.front(), CWorldDefinition::kLoadKeepTilt) != CWorldDefinition::kLoadOk ||
+        layout.GetTargetCount() == 0) {
       state.SkipWithError("the layout did not load");
+      break;
+    }
   }
   state.counters["targets"] = layout.GetTargetCount();
 }
@@ -62,8 +65,10 @@ void BM_LoadEveryShippedLayoutInTurn(benchmark::State& state) {
   for (auto _ : state) {
     for (const CString& path : paths) {
       CWorldDefinition layout(*app.app);
-      if (layout.Load(path, CWorldDefinition::kLoadKeepTilt) != CWorldDefinition::kLoadOk)
+      if (layout.Load(path, CWorldDefinition::kLoadKeepTilt) != CWorldDefinition::kLoadOk) {
         state.SkipWithError("a layout did not load");
+        return;
+      }
     }
   }
   state.counters["layouts"] = static_cast<double>(paths.size());
@@ -71,5 +76,3 @@ void BM_LoadEveryShippedLayoutInTurn(benchmark::State& state) {
 BENCHMARK(BM_LoadEveryShippedLayoutInTurn)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 // Times of the access file under Wine, run by hand (not a test): bin/user_access_bench.exe.
 // One key derivation at the chosen count, a shooter's check (the administrator's record is tried
-// first, so two derivations), and FindRecord for the last of 1,000 records.
+// first, so two derivations), and FindRecord for the last of 1,000 records. A step that fails
+// ends the program with status 1 before its figure is printed.
 #include <windows.h>
 
 #include <chrono>
@@ -38,14 +39,20 @@ int main() {
   for (int i = 0; i < rounds; ++i) found += access.FindRecord(nullptr, 999, 0) ? 1 : 0;
   const double find = Seconds(std::chrono::steady_clock::now() - t0) / rounds;
   UserAccessRecord r{};
-  access.FindRecord(&r, 999, 0);
+  bool ok = found == rounds && access.FindRecord(&r, 999, 0);
   t0 = std::chrono::steady_clock::now();
-  access.MakeKey(r, L"swallow");
+  ok = ok && access.MakeKey(r, L"swallow");
   const double derive = Seconds(std::chrono::steady_clock::now() - t0);
-  access.WriteRecord(r, access.GetRecordIndex());
+  ok = ok && access.WriteRecord(r, access.GetRecordIndex());
   t0 = std::chrono::steady_clock::now();
-  const int level = access.CheckPassword(L"swallow");
+  const int level = ok ? access.CheckPassword(L"swallow") : 0;
   const double check = Seconds(std::chrono::steady_clock::now() - t0);
+  if (!ok || level == kLevelNone) {
+    std::printf("the records were not found, written or checked (level %d)\n", level);
+    DeleteFileW(path);
+    DeleteFileW(path + L".bak");
+    return 1;
+  }
   std::printf("iterations %u: one key %.3f s, a shooter's check %.3f s (level %d)\n", kAccessKeyIterations, derive,
               check, level);
   std::printf("FindRecord of the last of 1,000 records: %.3f ms (%d found)\n", find * 1000, found);

@@ -29,7 +29,10 @@ void BM_WriteUsersFileOf1000ShootersWith3Guns(benchmark::State& state) {
   CUserDetailsArray users(*app.app);
   FillUsers(*app.app, users);
   for (auto _ : state) {
-    if (!users.SaveToFile(app.app->usersFile)) state.SkipWithError("the save failed");
+    if (!users.SaveToFile(app.app->usersFile)) {
+      state.SkipWithError("the save failed");
+      break;
+    }
   }
   state.counters["bytes"] = static_cast<double>(app.platform.files.Bytes(app.app->usersFile).size());
 }
@@ -40,15 +43,19 @@ void BM_ReadUsersFileOf1000ShootersWith3Guns(benchmark::State& state) {
   {
     CUserDetailsArray users(*app.app);
     FillUsers(*app.app, users);
-    users.SaveToFile(app.app->usersFile);
+    if (!users.SaveToFile(app.app->usersFile)) {
+      state.SkipWithError("the file was not written");
+      return;
+    }
   }
   for (auto _ : state) {
     CUserDetailsArray users(*app.app);
-    if (users.LoadFromFile(app.app->usersFile) != 1000) state.SkipWithError("the file did not read back");
+    if (users.LoadFromFile(app.app->usersFile) != 1000 || users.GetCount() != 1000) {
+      state.SkipWithError("the file did not read back");
+      break;
+    }
   }
 }
 BENCHMARK(BM_ReadUsersFileOf1000ShootersWith3Guns)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

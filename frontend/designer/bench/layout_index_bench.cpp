@@ -39,8 +39,10 @@ void BM_BuildOverAThousandLayouts(benchmark::State& state) {
   for (auto _ : state) {
     CLayoutIndex index(b.app);
     index.Build();
-    if (index.Count() != 1001) state.SkipWithError("layouts missing");
-    benchmark::DoNotOptimize(index.Count());
+    if (index.Count() != 1001) {
+      state.SkipWithError("layouts missing");
+      break;
+    }
   }
 }
 BENCHMARK(BM_BuildOverAThousandLayouts)->Unit(benchmark::kMillisecond);
@@ -55,11 +57,12 @@ void BM_DetailsOfTheLargestShippedLayout(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    if (index.LoadDetails(*entry) != 0) state.SkipWithError("layout not read");
+    if (index.LoadDetails(*entry) != 0) {
+      state.SkipWithError("layout not read");
+      break;
+    }
   }
 }
 BENCHMARK(BM_DetailsOfTheLargestShippedLayout)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -27,16 +27,21 @@ void BM_UndoStepOfA300ObjectLayout(benchmark::State& state) {
   DesignerFixture f;
   const CString text = LargeLayout();
   std::unique_ptr<World> world = f.Open(text);
-  if (world->GetObjectCount() != 300 || world->GetTargetCount() != 100) state.SkipWithError("layout not read");
+  if (world->GetObjectCount() != 300 || world->GetTargetCount() != 100) {
+    state.SkipWithError("layout not read");
+    return;
+  }
   for (auto _ : state) {
     world->GetObjectByNumber(1)->MoveBy(1, 0);
     world->PushUndoState();  // WriteLayout
     world->Undo();           // ClearAll, then ReadLayout
+    // The whole layout read back: a text that lost objects or targets would be quicker to read.
+    if (world->GetObjectCount() != 300 || world->GetTargetCount() != 100) {
+      state.SkipWithError("the undo step lost objects");
+      break;
+    }
   }
-  benchmark::DoNotOptimize(world->GetObjectCount());
 }
 BENCHMARK(BM_UndoStepOfA300ObjectLayout)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

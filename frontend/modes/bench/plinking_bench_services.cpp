@@ -1,6 +1,7 @@
 // The plinking benchmark's services: the frame's distance over the rifle simulation and the
 // ballistics core in process. Apart from the benchmark's session, whose test frame has a layout
 // target record of its own.
+#include <cmath>
 #include <memory>
 
 #include "data/gun_details.h"
@@ -36,8 +37,9 @@ class BenchRules : public TargetRuleLookup {
 // The frame's distance: the stand's conditions, the shot aimed at the target's place, its miss.
 class BenchPlinking : public PlinkingServices {
  public:
-  BenchPlinking()
-      : m_simulation(m_loader, m_reporter, *m_app.app, m_clock),
+  explicit BenchPlinking(PlinkingBenchAnswers& answers)
+      : m_answers(answers),
+        m_simulation(m_loader, m_reporter, *m_app.app, m_clock),
         m_layout(*m_app.app),
         m_shooter(*m_app.app, L"Anna"),
         m_gun(*m_app.app, gun::kRifle) {
@@ -59,7 +61,12 @@ class BenchPlinking : public PlinkingServices {
     aimed.shot.clayAtTrigger[1] = aimed.shot.rangeAtTrigger;
     aimed.shot.clayAtTrigger[2] = 1.6f;
     const int error = m_simulation.ComputeTrajectory(m_record, &aimed, nullptr, nullptr, &m_shooter, &m_gun, 2);
-    return error == 0 ? m_record.missDistance : -1.0;
+    if (error != 0 || !std::isfinite(m_record.missDistance)) {
+      ++m_answers.failed;
+      return -1.0;
+    }
+    ++m_answers.computed;
+    return m_record.missDistance;
   }
   double HitDistance(GameRule*) override { return 0.0; }
   // No projector in the benchmark.
@@ -87,6 +94,7 @@ class BenchPlinking : public PlinkingServices {
   BenchRules rules;
 
  private:
+  PlinkingBenchAnswers& m_answers;
   vk::testing::StartedApp m_app;
   vk::testing::FakeTrajexLoader m_loader;
   vk::testing::RecordingTrajexReporter m_reporter;
@@ -100,4 +108,6 @@ class BenchPlinking : public PlinkingServices {
 
 }  // namespace
 
-std::unique_ptr<PlinkingServices> MakePlinkingBenchServices() { return std::make_unique<BenchPlinking>(); }
+std::unique_ptr<PlinkingServices> MakePlinkingBenchServices(PlinkingBenchAnswers& answers) {
+  return std::make_unique<BenchPlinking>(answers);
+}

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 #include "fake_session_frame.h"
 #include "modes/bench/plinking_bench_services.h"
@@ -16,7 +17,8 @@ constexpr int kPlinkingBenchTargets = 10;
 void BM_PlinkingShot(benchmark::State& state) {
   vk::testing::FakeSessionFrame frame;
   frame.SetSingleTargets(kPlinkingBenchTargets);
-  const std::unique_ptr<PlinkingServices> services = MakePlinkingBenchServices();
+  PlinkingBenchAnswers answers;
+  const std::unique_ptr<PlinkingServices> services = MakePlinkingBenchServices(answers);
   CPlinkingSession session(*services);
   session.Attach(&frame, 0);
   if (session.Start(&frame) != 0) {
@@ -30,11 +32,18 @@ void BM_PlinkingShot(benchmark::State& state) {
     frame.calls.clear();
     for (TargetStateRow& row : frame.cycle.roundOrder->GetTargetStates(*services->TargetRules()))
       row.state = plinking::kStanding;
+    answers = PlinkingBenchAnswers{};
     state.ResumeTiming();
-    benchmark::DoNotOptimize(session.EvaluateShot(nullptr, &shot));
+    session.EvaluateShot(nullptr, &shot);
+    // Every standing target's miss computed: a failed computation only looks like a far target.
+    if (answers.failed != 0 || answers.computed != kPlinkingBenchTargets) {
+      state.SkipWithError(("the shot was not evaluated: " + std::to_string(answers.computed) + " of " +
+                           std::to_string(kPlinkingBenchTargets) + " targets computed")
+                              .c_str());
+      break;
+    }
   }
 }
 BENCHMARK(BM_PlinkingShot)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();

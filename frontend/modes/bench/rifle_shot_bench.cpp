@@ -14,6 +14,13 @@
 
 namespace {
 
+// The shot's answer is the library's: it flew for a while, slowed down and missed by a finite
+// distance.
+bool Computed(const RifleShotGroup& shot) {
+  return shot.result.time > 0.0f && shot.result.speed > 0.0f && std::isfinite(shot.result.offsetV) &&
+         std::isfinite(shot.missDistance);
+}
+
 void BM_RifleShot(benchmark::State& state) {
   const float range = static_cast<float>(state.range(0));
   vk::testing::StartedApp app;
@@ -30,22 +37,20 @@ void BM_RifleShot(benchmark::State& state) {
   record.shot.clayAtTrigger[1] = range;
   record.shot.clayAtTrigger[2] = 1.6f;
   record.shot.rangeAtTrigger = range;
-  if (const int error =
-          simulation.ComputeTrajectory(simulation.lastShot, &record, nullptr, nullptr, &shooter, &gun, 0)) {
-    state.SkipWithError(("the shot was not computed: " + std::to_string(error)).c_str());
-    return;
-  }
   for (auto _ : state) {
     // The recorder keeps every query: cleared so that only the shot is measured.
     state.PauseTiming();
     loader.recorder.shotQueries.clear();
     loader.recorder.calls.clear();
     state.ResumeTiming();
-    benchmark::DoNotOptimize(
-        simulation.ComputeTrajectory(simulation.lastShot, &record, nullptr, nullptr, &shooter, &gun, 0));
+    const int error = simulation.ComputeTrajectory(simulation.lastShot, &record, nullptr, nullptr, &shooter, &gun, 0);
+    if (error != 0 || !Computed(simulation.lastShot)) {
+      state.SkipWithError(("the shot was not computed: " + std::to_string(error)).c_str());
+      break;
+    }
   }
+  state.counters["library_shots"] = static_cast<double>(loader.recorder.shotQueries.size());
 }
 BENCHMARK(BM_RifleShot)->Arg(25)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();

@@ -3,7 +3,8 @@
 // two clays over the frozen scene (draw list, clusters, copy). Prints the median and the 99th
 // percentile of each in milliseconds; then the projector window's sampling of a 3-second flight
 // (LaunchTarget, on a fake engine) and the animation loop's achieved updates a second with two
-// clays. Run by scripts/bench.sh under Wine.
+// clays. Run by scripts/bench.sh under Wine. Every step's answer is checked: one that failed
+// (nothing drawn, a flight not sampled) ends the program with status 1 and its figures unprinted.
 #include <windows.h>
 
 #include <algorithm>
@@ -30,6 +31,12 @@ double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to) {
   return static_cast<double>(to.QuadPart - from.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
+// The work failed: a figure measured over it would mislead.
+int Failed(const char* what) {
+  std::fprintf(stderr, "FAILED %s\n", what);
+  return 1;
+}
+
 void Report(const char* what, std::vector<double> times) {
   std::sort(times.begin(), times.end());
   const double median = times[times.size() / 2];
@@ -52,10 +59,12 @@ int main() {
   FakeProjectorFrame frame;
   BenchHost host;
   RECT full{0, 0, 1920, 1080};
-  host.Create(nullptr, &full, L"Projector bench", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+  if (!host.Create(nullptr, &full, L"Projector bench", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN))
+    return Failed("the host window was not made");
+  int status = 0;
   {
     CProjectorViewWindow window(app, CString());
-    window.Create(host.m_hWnd, full, true);
+    if (!window.Create(host.m_hWnd, full, true)) return Failed("the projector view was not made");
     CProjectorView& view = window.View();
     view.Attach(&frame, nullptr);
     for (int slot = 0; slot < 2; ++slot) {
@@ -67,7 +76,7 @@ int main() {
       launch.end[0] = slot == 0 ? 0.3f : -0.2f;
       launch.end[2] = 0.9f;
       launch.size = 0.05;
-      view.PrepareFlight(slot, launch);
+      if (view.PrepareFlight(slot, launch) != 0) return Failed("a flight was not prepared");
     }
     view.SetText(1, L"*1*Trap A|42 km/h\r\nDistance|23 m", 0);
     view.SetText(2, L"*1*Trap B|38 km/h\r\nDistance|27 m", 0);
@@ -97,8 +106,10 @@ int main() {
       CDrawList list(view.Client());
       view.DrawClayFrame(&list, frame.trapA, 0, i * 8, a, nullptr);
       view.DrawClayFrame(&list, frame.trapB, 1, i * 8, b, nullptr);
-      view.FlushDrawList(list);
+      const int flushed = view.FlushDrawList(list);
       QueryPerformanceCounter(&to);
+      // Both clays in the list and rendered: a step that drew nothing would be quick.
+      if (list.Count() < 2 || flushed != 1) return Failed("an animation step drew nothing");
       steps.push_back(Milliseconds(from, to));
     }
     Report("animation step, two clays", steps);
@@ -143,8 +154,10 @@ int main() {
     for (int i = 0; i < 20; ++i) {
       LARGE_INTEGER from, to;
       QueryPerformanceCounter(&from);
-      core.LaunchTarget(&owner, owner.trapA, owner.trapB, 1, 1.0, 0, 0);
+      const int launched = core.LaunchTarget(&owner, owner.trapA, owner.trapB, 1, 1.0, 0, 0);
       QueryPerformanceCounter(&to);
+      if (launched != 0 || core.Track(0).sampleCount != 601 || core.Track(1).sampleCount != 601)
+        return Failed("the flight was not sampled");
       launches.push_back(Milliseconds(from, to));
     }
     Report("LaunchTarget, 3 s flight (601 samples)", launches);
@@ -158,7 +171,8 @@ int main() {
     }
     core.StartTarget(&owner);
     std::printf("animation loop, two clays, 1920 x 1080: %d updates a second\n", core.FramesPerSecond());
+    if (core.FramesPerSecond() <= 0) status = Failed("the animation loop drew nothing");
   }
   host.DestroyWindow();
-  return 0;
+  return status;
 }

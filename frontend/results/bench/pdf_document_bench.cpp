@@ -46,6 +46,10 @@ void BuildPage(PageItemList& page, int number) {
 void BM_FiftyPageReport(benchmark::State& state) {
   std::ifstream in(VK_DEJAVU_FONT, std::ios::binary);
   const std::vector<uint8_t> font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (font.empty()) {
+    state.SkipWithError("no font");
+    return;
+  }
   PageItemList page;
   size_t size = 0;
   for (auto _ : state) {
@@ -58,8 +62,11 @@ void BM_FiftyPageReport(benchmark::State& state) {
       ok = ok && pdf.WritePage(page);
     }
     ok = ok && pdf.Finish();
-    if (!ok) state.SkipWithError("the report was not written");
     size = sink.bytes;
+    if (!ok || size == 0) {
+      state.SkipWithError("the report was not written");
+      break;
+    }
   }
   state.counters["pages"] =
       benchmark::Counter(50.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -68,5 +75,3 @@ void BM_FiftyPageReport(benchmark::State& state) {
 BENCHMARK(BM_FiftyPageReport)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

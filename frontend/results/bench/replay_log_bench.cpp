@@ -50,8 +50,10 @@ void ListRecords(benchmark::State& state) {
   CReplayLog log(CString::FromUtf8(LogFile().string()));
   for (auto _ : state) {
     ReplayLogEntryList list;
-    if (log.ListRecords(list) != kRecords) state.SkipWithError("records lost");
-    benchmark::DoNotOptimize(list.data());
+    if (log.ListRecords(list) != kRecords || list.size() != static_cast<size_t>(kRecords)) {
+      state.SkipWithError("records lost");
+      break;
+    }
   }
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(LogFile()));
 }
@@ -60,17 +62,24 @@ BENCHMARK(ListRecords)->Unit(benchmark::kMillisecond);
 void ReadEveryRecord(benchmark::State& state) {
   CReplayLog log(CString::FromUtf8(LogFile().string()));
   ReplayLogEntryList list;
-  log.ListRecords(list);
+  if (log.ListRecords(list) != kRecords) {
+    state.SkipWithError("records lost");
+    return;
+  }
   for (auto _ : state) {
     std::unique_ptr<ReplayLogStream> stream;
-    if (log.OpenForReading(stream) != 0) state.SkipWithError("no log");
-    CReplayShot shot;
-    float sum = 0;
-    for (const auto& entry : list) {
-      log.ReadRecordAt(*stream, *entry, shot);
-      sum += shot.record.shotTime;
+    if (log.OpenForReading(stream) != 0) {
+      state.SkipWithError("no log");
+      break;
     }
-    benchmark::DoNotOptimize(sum);
+    CReplayShot shot;
+    int read = 0;
+    for (const auto& entry : list)
+      read += log.ReadRecordAt(*stream, *entry, shot) == 1 && shot.record.shotTime == 0.8125f;
+    if (read != kRecords) {
+      state.SkipWithError("records not read back");
+      break;
+    }
   }
 }
 BENCHMARK(ReadEveryRecord)->Unit(benchmark::kMillisecond);
@@ -91,14 +100,18 @@ void ApplyFilter(benchmark::State& state) {
   CTextList& names = stations.AddLayout(L"Sporting, east.wdf")->targetNames;  // no such file: names given here
   for (const wchar_t* name : {L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8"}) names.Add(name);
   ReportGenerator generator(log, texts, stations, L"d/M/yyyy");
-  if (generator.Scan() != kRecords) state.SkipWithError("records lost");
+  if (generator.Scan() != kRecords) {
+    state.SkipWithError("records lost");
+    return;
+  }
   for (auto _ : state) {
     generator.ApplyFilter(ReportFilter());
-    if (generator.Rows().size() != static_cast<size_t>(kRecords)) state.SkipWithError("rows lost");
+    if (generator.Rows().size() != static_cast<size_t>(kRecords)) {
+      state.SkipWithError("rows lost");
+      break;
+    }
   }
 }
 BENCHMARK(ApplyFilter)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -20,25 +20,49 @@ struct BenchIndex {
     for (unsigned n = 0; n < 11; ++n) texts[200 + n] = CString(L"Category|") + prefixes[n] + L"!|x-" + prefixes[n];
     for (int i = 0; i < 1000; ++i) {
       LayoutIndexEntry* e = index.Append();
-      e->path.Format(L"C:\\Layouts4\\%s%d-layout.wdf", prefixes[i % 11], i);
-      e->name.Format(L"%s layout %d", prefixes[i % 11], i);
+      e->path.Format(L"C:\\Layouts4\\%ls%d-layout.wdf", prefixes[i % 11], i);
+      e->name.Format(L"%ls layout %d", prefixes[i % 11], i);
       e->kind = i % 10 == 0 ? kLayoutDesigned : kLayoutShipped;
     }
   }
 };
 
+int LayoutRows(const LayoutChooserList& list) {
+  int n = 0;
+  for (const ChooserRow& row : list.Rows()) n += row.IsLayout();
+  return n;
+}
+
+// Every one of the 1,000 layouts listed (some under a category as well as under all).
 void BM_FillList(benchmark::State& state) {
   BenchIndex b;
-  for (auto _ : state) benchmark::DoNotOptimize(b.list.Fill(nullptr));
+  for (auto _ : state) {
+    if (b.list.Fill(nullptr) < 1000) {
+      state.SkipWithError("layouts not counted");
+      break;
+    }
+  }
+  if (LayoutRows(b.list) < 1000) state.SkipWithError("layouts not listed");
 }
 BENCHMARK(BM_FillList);
 
+// The 91 skeet layouts found, and nothing else.
 void BM_FillListWithFilter(benchmark::State& state) {
   BenchIndex b;
-  for (auto _ : state) benchmark::DoNotOptimize(b.list.Fill(L"skt"));
+  for (auto _ : state) {
+    if (b.list.Fill(L"skt") <= 0) {
+      state.SkipWithError("nothing found");
+      break;
+    }
+  }
+  for (const ChooserRow& row : b.list.Rows()) {
+    if (row.IsLayout() && !b.list.IndexEntryOf(row.entry)->MatchesSearch(L"skt")) {
+      state.SkipWithError("a layout that does not match");
+      return;
+    }
+  }
+  if (LayoutRows(b.list) < 91) state.SkipWithError("skeet layouts missing");
 }
 BENCHMARK(BM_FillListWithFilter);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -2,7 +2,8 @@
 // with its trap house, stand, a grove and a spinning clay into a 1024 x 768 window, of frames that
 // first recompile the static lists, of frames of an empty scene (clearing and swapping alone), and
 // of frames with an overlay of ten lines of text on two rounded panels (its first frame makes the
-// glyph lists). Prints the median and the 99th percentile.
+// glyph lists). Prints the median and the 99th percentile. A frame the library refuses ends the
+// program with status 1: its time would not be a frame's.
 //   wine render_frame_bench.exe [frames]
 #include <windows.h>
 
@@ -30,6 +31,11 @@ double Now() {
   LARGE_INTEGER t;
   QueryPerformanceCounter(&t);
   return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+int Failed(const char* what) {
+  std::fprintf(stderr, "FAILED %s\n", what);
+  return 1;
 }
 
 void Report(const char* what, std::vector<double> times) {
@@ -70,6 +76,7 @@ int main(int argc, char** argv) {
   RegisterClassW(&c);
   HWND w = CreateWindowExW(0, L"VkRenderBench", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr,
                            c.hInstance, nullptr);
+  if (w == nullptr) return Failed("no window");
   auto load = Get<uint32_t(VKAPI*)(void*, const char*, uint16_t)>("VKLoadWorld");
   auto call =
       Get<uint32_t(VKAPI*)(void*, const char*, const char*, uint16_t, const float*, uint16_t, const char*, uint16_t)>(
@@ -96,13 +103,13 @@ int main(int argc, char** argv) {
     uint16_t changed = 0;
     animate(&changed);
     double t = Now();
-    VK_FN(VKRender)(w);
+    if (VK_FN(VKRender)(w) != 0) return Failed("a frame was not drawn");
     steady.push_back(Now() - t);
   }
   for (int i = 0; i < frames / 3; ++i) {
     VK_FN(VKShowObject)(w, 1, 0, static_cast<int16_t>(i & 1));  // changes visibility: all lists again
     double t = Now();
-    VK_FN(VKRender)(w);
+    if (VK_FN(VKRender)(w) != 0) return Failed("a recompiled frame was not drawn");
     recompiled.push_back(Now() - t);
   }
   Report("frame, spinning clay", steady);
@@ -111,23 +118,24 @@ int main(int argc, char** argv) {
   g_font = CreateFontW(-15, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                        NONANTIALIASED_QUALITY, DEFAULT_PITCH, L"Tahoma");
   t0 = Now();
-  VK_FN(VKRenderEx)(w, 1, 0, TenLines, 0);
+  if (VK_FN(VKRenderEx)(w, 1, 0, TenLines, 0) != 0) return Failed("the overlay was not drawn");
   std::printf("%-40s %.2f ms\n", "first frame with the overlay", Now() - t0);
   std::vector<double> overlaid;
   for (int i = 0; i < frames / 3; ++i) {
     uint16_t changed = 0;
     animate(&changed);
     double t = Now();
-    VK_FN(VKRenderEx)(w, 1, 0, TenLines, 0);
+    if (VK_FN(VKRenderEx)(w, 1, 0, TenLines, 0) != 0) return Failed("a frame with the overlay was not drawn");
     overlaid.push_back(Now() - t);
   }
   Report("frame with ten lines on two panels", overlaid);
 
-  load(nullptr, " ", 0x20 | emptyScene | noBox);  // a text of nothing on an emptied scene
+  if (load(nullptr, " ", 0x20 | emptyScene | noBox) != 0)  // a text of nothing on an emptied scene
+    return Failed("the scene was not emptied");
   std::vector<double> empty;
   for (int i = 0; i < frames / 3; ++i) {
     double t = Now();
-    VK_FN(VKRenderEx)(w, 1, 0, nullptr, 0);
+    if (VK_FN(VKRenderEx)(w, 1, 0, nullptr, 0) != 0) return Failed("an empty frame was not drawn");
     empty.push_back(Now() - t);
   }
   Report("frame of an empty scene", empty);
