@@ -1,6 +1,18 @@
 // The hub's command handlers and their thread.
 #include "hub_agent.h"
 
+#include "websocket.h"
+
+namespace {
+
+bool IsSample(int id) { return id == hub::kCmdGm || id == hub::kCmdFire; }
+
+bool IsQueuedSample(const QueuedCommand& item) {
+  return item.kind == 1 && item.entry && item.connection && IsSample(item.entry->id);
+}
+
+}  // namespace
+
 void CMessageQueue::Push(std::unique_ptr<QueuedCommand> item) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -12,6 +24,14 @@ void CMessageQueue::Push(std::unique_ptr<QueuedCommand> item) {
 std::unique_ptr<QueuedCommand> CMessageQueue::Pop() {
   std::unique_lock<std::mutex> lock(mutex_);
   ready_.wait(lock, [this] { return !items_.empty(); });
+  std::unique_ptr<QueuedCommand> item = std::move(items_.front());
+  items_.pop_front();
+  return item;
+}
+
+std::unique_ptr<QueuedCommand> CMessageQueue::PopIf(bool (*test)(const QueuedCommand&)) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (items_.empty() || !test(*items_.front())) return nullptr;
   std::unique_ptr<QueuedCommand> item = std::move(items_.front());
   items_.pop_front();
   return item;
@@ -44,6 +64,14 @@ void CRovAzovezAgent::StopThread() {
 
 int CRovAzovezAgent::OnCommand(const std::shared_ptr<CHubConnection>& connection, const CommandEntry& entry,
                                hub::CHubMessage message) {
+  // On the server's thread, which pushes every command the clients send, nothing can be queued
+  // between this test and the relay. (A command dispatched from elsewhere waits its turn.)
+  if (server_->OnServerThread() && IsSample(entry.id) && unfinished_.load(std::memory_order_acquire) == 0) {
+    if (message.ArgumentObject()) held_.Add(message);
+    return 0;
+  }
+  SendHeld();  // the samples read before this command go out before it is handled
+  unfinished_.fetch_add(1, std::memory_order_relaxed);
   auto item = std::make_unique<QueuedCommand>();
   item->connection = connection;  // keeps the connection alive while the command waits
   item->entry = &entry;
@@ -56,19 +84,51 @@ void CRovAzovezAgent::RunQueue() {
   for (;;) {
     std::unique_ptr<QueuedCommand> item = queue_.Pop();
     if (item->kind == 0) return;
+    if (IsQueuedSample(*item)) {
+      RelayQueued(*item);
+      continue;
+    }
     if (item->kind == 1 && item->entry && item->connection)
       HandleCommand(item->connection, *item->entry, item->message);
+    unfinished_.fetch_sub(1, std::memory_order_release);
   }
+}
+
+void CRovAzovezAgent::RelayQueued(const QueuedCommand& first) {
+  RelayBatch batch;
+  size_t handled = 1;
+  if (first.message.ArgumentObject()) batch.Add(first.message);
+  while (std::unique_ptr<QueuedCommand> next = queue_.PopIf(IsQueuedSample)) {
+    ++handled;
+    if (next->message.ArgumentObject()) batch.Add(next->message);
+  }
+  RelaySamples(batch);
+  unfinished_.fetch_sub(handled, std::memory_order_release);
+}
+
+void CRovAzovezAgent::RelayBatch::Add(const hub::CHubMessage& message) {
+  const std::string bytes = message.ToRelayText(L"\r\n").ToUtf8();
+  plain += bytes;
+  framed += hubws::EncodeFrameHeader(hubws::kText, bytes.size());
+  framed += bytes;
+}
+
+void CRovAzovezAgent::RelaySamples(const RelayBatch& batch) {
+  if (!batch.plain.empty()) server_->BroadcastBytes(batch.plain, batch.framed, hub::kNotifySamples);
+}
+
+void CRovAzovezAgent::SendHeld() {
+  // held_ is the server thread's own.
+  if (!server_->OnServerThread() || held_.plain.empty()) return;
+  RelaySamples(held_);
+  held_.plain.clear();
+  held_.framed.clear();
 }
 
 void CRovAzovezAgent::HandleCommand(const std::shared_ptr<CHubConnection>& connection, const CommandEntry& entry,
                                     const hub::CHubMessage& message) {
   const CJsonNode* arguments = message.ArgumentObject();
   switch (entry.id) {
-    case hub::kCmdGm:
-    case hub::kCmdFire:
-      if (arguments) RelaySample(message);
-      break;
     case hub::kCmdRegister:
       OnRegister(*connection, arguments);
       break;
@@ -108,10 +168,6 @@ void CRovAzovezAgent::HandleCommand(const std::shared_ptr<CHubConnection>& conne
     default:
       break;
   }
-}
-
-void CRovAzovezAgent::RelaySample(const hub::CHubMessage& message) {
-  server_->Broadcast(message.ToRelayText(L"\r\n"), hub::kNotifySamples);
 }
 
 void CRovAzovezAgent::OnRegister(CHubConnection& sender, const CJsonNode* arguments) {
@@ -166,6 +222,7 @@ void CRovAzovezAgent::RemoveSensor(CHubConnection& connection) {
 }
 
 int CRovAzovezAgent::OnConnectionClosed(CHubConnection& connection) {
+  SendHeld();  // the samples read before the close go out before the sensor list that follows it
   std::lock_guard<std::mutex> lock(registryMutex_);
   if (RemoveEntryLocked(connection.GetId())) SendSensorListLocked();
   return 0;

@@ -129,16 +129,15 @@ int CRovAzovezServer::GetConnectionCount() const {
 
 void CRovAzovezServer::Broadcast(const CString& text, uint32_t mask) {
   const std::string bytes = text.ToUtf8();
-  std::string frame;  // the same text frame for every upgraded connection
+  BroadcastBytes(bytes, hubws::EncodeFrameHeader(hubws::kText, bytes.size()) + bytes, mask);
+}
+
+void CRovAzovezServer::BroadcastBytes(std::string_view plain, std::string_view framed, uint32_t mask) {
   for (const auto& c : Snapshot()) {
     if (mask != 0 && (c->GetNotifyMask() & mask) == 0) continue;
     if (!c->TakesBroadcasts()) continue;
-    if (c->IsUpgraded()) {
-      if (frame.empty()) frame = hubws::EncodeFrameHeader(hubws::kText, bytes.size()) + bytes;
-      c->SendRaw(frame.data(), frame.size());
-    } else {
-      c->SendRaw(bytes.data(), bytes.size());
-    }
+    const std::string_view bytes = c->IsUpgraded() ? framed : plain;
+    c->SendRaw(bytes.data(), bytes.size());
   }
 }
 
@@ -286,6 +285,7 @@ void CRovAzovezServer::AnswerDiscovery() {
 }
 
 void CRovAzovezServer::Run() {
+  serverThread_.store(std::this_thread::get_id());
   std::vector<hubnet::PollItem> items;
   std::vector<std::shared_ptr<CHubConnection>> watched;
   while (!stopped_.load()) {
@@ -362,7 +362,10 @@ void CRovAzovezServer::Run() {
       const auto& c = watched[k];
       bool ok = true;
       if (it.writable && !c->FlushOutput()) ok = false;
-      if (ok && (it.readable || (it.failed && it.wantRead)) && c->ReadSocket() < 0) ok = false;
+      if (ok && (it.readable || (it.failed && it.wantRead))) {
+        if (c->ReadSocket() < 0) ok = false;
+        if (CSimpleCommandHandler* h = closeHandler_.load()) h->InputRead();
+      }
       if (ok && it.failed && !it.wantRead && !it.readable) ok = c->FlushOutput();
       if (!ok) RemoveConnection(c);
     }

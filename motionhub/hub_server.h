@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -55,6 +56,7 @@ class CRovAzovezServer : public IConnectionHost {
   ~CRovAzovezServer() override;
 
   CommandEntry* RegisterCommand(CSimpleCommandHandler* handler, const wchar_t* name, int id, int flags);
+  // Told when a client closes, and (InputRead) each time a block of a client's input was read.
   void SetCloseHandler(CSimpleCommandHandler* handler) { closeHandler_.store(handler); }
   void SetWindow(IHubWindow* window) { window_.store(window); }
   IHubWindow* GetWindow() const { return window_.load(); }
@@ -63,6 +65,9 @@ class CRovAzovezServer : public IConnectionHost {
 
   // To every connection whose notify mask shares a bit with the mask (0: every connection).
   void Broadcast(const CString& text, uint32_t mask);
+  // One or more messages made once in both forms: the plain bytes, and the same messages each in
+  // its WebSocket text frame. Each connection gets its form in one send, as Broadcast's mask says.
+  void BroadcastBytes(std::string_view plain, std::string_view framed, uint32_t mask);
   // "restart": every connection is dropped at the server's next pass (close handler first).
   void DropAllConnections();
   // Ends and joins the server thread, then closes the sockets and every connection. Once.
@@ -70,6 +75,8 @@ class CRovAzovezServer : public IConnectionHost {
   // At program end: deletes the marker file and stops.
   void DeleteMarkerFile();
 
+  // True on the server's own thread (the one that reads the clients and dispatches their commands).
+  bool OnServerThread() const { return serverThread_.load() == std::this_thread::get_id(); }
   uint16_t GetPort() const { return port_; }
   uint16_t GetDiscoveryPort() const;
   int GetConnectionCount() const;
@@ -120,4 +127,5 @@ class CRovAzovezServer : public IConnectionHost {
   std::mutex stopMutex_;
   std::atomic<bool> stopped_{false};
   std::thread thread_;
+  std::atomic<std::thread::id> serverThread_{};
 };

@@ -646,4 +646,46 @@ TEST(HubServer, EverySampleReachesEveryConsumerInOrder) {
   feed.join();
 }
 
+// Samples relayed at once and commands handled on the agent's thread keep the order in which they
+// were sent, however they share a block: a sample sent after an event never arrives before it.
+TEST(HubServer, SamplesKeepTheirPlaceAmongOtherCommands) {
+  RunningHub hub;
+  ASSERT_TRUE(hub.Start());
+  TestClient plain, page, sensor;
+  ASSERT_TRUE(plain.Connect(hub.Port()));
+  ASSERT_TRUE(page.Connect(hub.Port()));
+  ASSERT_TRUE(page.Upgrade());
+  ASSERT_TRUE(sensor.Connect(hub.Port()));
+  ASSERT_TRUE(plain.Send("[\"filter\",{\"notify\":1}]"));
+  ASSERT_TRUE(page.SendFrame(hubws::kText, "[\"filter\",{\"notify\":1}]"));
+  ASSERT_TRUE(sensor.Send("[\"addsensor\",{\"type\":2}]\n"));
+  std::string line;
+  int op = 0;
+  ASSERT_TRUE(plain.ReadLine(&line));
+  ASSERT_EQ(line, kTriggerList);
+  ASSERT_TRUE(page.ReadFrame(&op, &line));
+  ASSERT_EQ(line, kTriggerList);
+
+  auto gm = [](int i) { return "[\"gm\",{\"i\":" + std::to_string(i) + "}]"; };
+  std::string block;
+  std::vector<std::string> expected;
+  for (int round = 0; round < 20; ++round) {
+    const int i = round * 4;
+    block +=
+        gm(i) + "[\"targetlaunched\",{\"flags\":3}]" + gm(i + 1) + gm(i + 2) + "[\"targetended\",null]" + gm(i + 3);
+    for (const std::string& s :
+         {gm(i) + "\r\n", std::string("{\"name\":\"targetlaunched\",\"flags\":3}\n"), gm(i + 1) + "\r\n",
+          gm(i + 2) + "\r\n", std::string("{\"name\":\"targetended\"}\n"), gm(i + 3) + "\r\n"})
+      expected.push_back(s);
+  }
+  ASSERT_TRUE(sensor.Send(block));
+  for (const std::string& want : expected) {
+    ASSERT_TRUE(plain.ReadLine(&line));
+    ASSERT_EQ(line, want);
+    ASSERT_TRUE(page.ReadFrame(&op, &line));
+    ASSERT_EQ(op, hubws::kText);
+    ASSERT_EQ(line, want);
+  }
+}
+
 }  // namespace
