@@ -1322,12 +1322,15 @@ TEST(TargetEnd, AGunMotionRecordingIsLabelledBeforeTheSessionMovesOn) {
 struct FakeGunMotionView : GunMotionViewPort {
   std::vector<std::string> calls;
   std::vector<std::unique_ptr<CRovAzovezRecording>> owned;
+  bool refuse = false;  // the list takes no item (its window gone, or the item refused)
   void ShowConnectionState(int count, int types) override {
     calls.push_back("state " + std::to_string(count) + " " + std::to_string(types));
   }
-  void SetRecording(std::unique_ptr<CRovAzovezRecording> recording) override {
+  std::unique_ptr<CRovAzovezRecording> SetRecording(std::unique_ptr<CRovAzovezRecording> recording) override {
     calls.push_back("set");
+    if (refuse) return recording;
     owned.push_back(std::move(recording));
+    return nullptr;
   }
   void ClearRecordings() override {
     calls.push_back("clear");
@@ -1380,6 +1383,32 @@ TEST(TargetEnd, TheGunMotionViewTakesTheRecordingAndTheSliderMovesIt) {
   const GunMotionSettingsAnswer answer = c.core.RunGunMotionSettings(7);
   EXPECT_EQ(answer.result, 2);
   EXPECT_EQ(answer.value, 7);
+}
+
+// A list that takes no item: the frame keeps the recording itself, and the trace and the slider
+// work on that one.
+TEST(TargetEnd, ARecordingTheViewDoesNotListStaysTheFramesOwn) {
+  Shots c;
+  FakeGunMotionView view;
+  view.refuse = true;
+  c.core.gunMotionView = &view;
+  c.motion.exists = true;
+  c.Released(1);
+  c.motion.recording = true;
+  c.Shoot(1, true, true);
+  ASSERT_TRUE(c.Ended());
+  c.motion.stored = 12;
+  FixedRecordingClock recordingClock;
+  c.motion.detached = std::make_unique<CRovAzovezRecording>(nullptr, recordingClock);
+  CRovAzovezRecording* detached = c.motion.detached.get();
+  for (int i = 0; i < 4; ++i) detached->AddFrame(0.1 * i, 0, 0.01 * i, 0, 0, 0);
+  ASSERT_TRUE(c.clock.Fire(c.core, kGunMotionTimer));
+  EXPECT_EQ(view.calls, std::vector<std::string>{"set"});
+  EXPECT_TRUE(view.owned.empty());
+  ASSERT_EQ(c.core.gunMotionRecording.get(), detached);
+  EXPECT_EQ(c.core.shownGunMotionRecording, detached);
+  c.core.OnRovAzovezReplayTime(1500);
+  EXPECT_EQ(detached->timeOffset, 1.5);
 }
 
 // The gun-motion client through one target: "targetlaunched" when it is presented, the launch

@@ -433,7 +433,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void ShowStandWindow(bool show) override;
   bool ProjectorWindowExists() override;
   void SaveSidePanelState() override;
-  void SetModeButtons(int mode) override;
+  void SetModeButtons(int mode, bool firstGameTargetStill) override;
   void ActivateFrame() override;
   int RunProjectorFirstTime(bool& dontShowAgain) override;  // win/frame_projection.cpp
   void RunProjectedTargetPositions();                       // win/frame_projection.cpp
