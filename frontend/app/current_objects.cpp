@@ -137,14 +137,19 @@ void FrameCore::ApplyGunParameters(CUserDetails* user, CGunDetails* gun, void*) 
 
 void FrameCore::KeepShooterInList() {
   const CUserDetailsArray* users = m_app->users.get();
+  const auto held = [users](const CGunDetails* gun) {
+    for (int i = 0; users != nullptr && i < users->GetCount(); ++i)
+      if (users->Get(i)->HasGun(gun)) return true;
+    return false;
+  };
+  // The gun a rifle target gives back at its end goes when its owner deleted it.
+  if (!held(rifleSavedGun)) rifleSavedGun = nullptr;
   if (users == nullptr || !users->Contains(currentUser)) {
     currentUser = users != nullptr ? users->Get(0) : nullptr;
     currentGun = currentUser != nullptr ? currentUser->guns.Get(0) : nullptr;
     return;
   }
-  bool held = false;
-  for (int i = 0; i < users->GetCount() && !held; ++i) held = users->Get(i)->HasGun(currentGun);
-  if (!held) currentGun = currentUser->guns.Get(0);
+  if (!held(currentGun)) currentGun = currentUser->guns.Get(0);
 }
 
 void FrameCore::OnUserLeaving(CUserDetails& user) {
@@ -163,8 +168,7 @@ void FrameCore::OnUserLeaving(CUserDetails& user) {
   }
   projectorLaunch.ForgetShooter(user);
   if (rifleSimulation != nullptr && rifleSimulation->AttachedShooter() == &user) rifleSimulation->AttachAimSource(nullptr);
-  if (user.HasGun(rifleSavedGun)) rifleSavedGun = nullptr;
-  if (currentUser == &user || user.HasGun(currentGun)) KeepShooterInList();
+  if (currentUser == &user || user.HasGun(currentGun) || user.HasGun(rifleSavedGun)) KeepShooterInList();
 }
 
 int FrameCore::EnsureUserHasGun() {

@@ -5,6 +5,25 @@
 // runs the parts of window creation and destruction that decide rather than draw: the opening of
 // the simulator up to the shooter and gun, the start layout, the stand window's place, what the
 // stored "ViewState" and "SideBarState" show, and what is written back at the end.
+//
+// What the frame shares has one owner. Whoever frees or replaces a shared object tells every
+// holder first (or holders keep a number and look the object up each time), and a value
+// borrowed for a session is given back when the session ends, however it ends:
+// - Rounds and game targets belong to the layout (`layout`). Rebuilding its targets (a yardage,
+//   a trench table) fills the rounds in place, so a held round stays good. Reading a layout frees
+//   them: every read goes through ReloadCurrentLayout, whose ForgetLayoutObjects takes them from
+//   the projector views and the target cycle before the read; the views get the new round after.
+// - Shooters and their guns belong to the users list (Users(app)). A removal tells the list's
+//   watcher, this frame (OnUserLeaving), while the shooter is alive: the online card, the
+//   projector's score panel, the rifle target, a squad or training and the current shooter and
+//   gun let go of him. Guns are deleted only in the users dialogs the frame runs, after which
+//   KeepShooterInList checks the frame's gun pointers against the list.
+// - The session belongs to the frame (`session`), replaced only through ReplaceSession: a session
+//   not stopped yet is stopped there (OnStopped, once), so what it borrowed (a layout, the tilt,
+//   the shooter's gun, the auto-release interval) comes back. The rifle target lends the shooter
+//   its eye height (CUserDetails::LendEyeHeight): the users file keeps his own meanwhile.
+// - A gun-motion recording belongs to the gun-motion view once listed, else to the frame
+//   (gunMotionRecording); the frame shows and moves only what one of them kept.
 #pragma once
 #include <cstdint>
 #include <memory>

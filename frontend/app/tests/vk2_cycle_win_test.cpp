@@ -581,6 +581,31 @@ TEST_F(Vk2TargetCycle, ThePlinkingLayoutCountsDownAndItsTargetsStandWithoutACall
   // No mark on the card and nothing launched while none was shot at.
   EXPECT_FALSE(WaitFor([&] { return vk2.Card() != "_ _ _ _ _ _"; }, 8000, 200)) << vk2.Card();
   EXPECT_EQ(Find(vk2.UnitLog(), IsLaunch), -1) << Log();
+  // The targets have no flight: the main form offers their projected positions (button 1001
+  // shown instead of the stop-motion button), usable while the current target stands still.
+  const HWND form = GetParent(vk2drive::ChildById(vk2.window, 1262));  // the main form's own button
+  ASSERT_NE(form, nullptr);
+  const auto shown = [form](int id) { return (GetWindowLongW(GetDlgItem(form, id), GWL_STYLE) & WS_VISIBLE) != 0; };
+  EXPECT_TRUE(shown(1001));
+  EXPECT_FALSE(shown(1262));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(form, 1001)));
+  const auto games = [&] {
+    return vk2.Serve("projector games\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
+  };
+  EXPECT_EQ(games().rfind("window=6 pane=-1 frame=6", 0), 0u) << games();
+  // The test plate replaces the layout: the views hold none of its freed targets, and the
+  // positions' button goes with the targets.
+  ASSERT_EQ(vk2.Command(32799), "OK");
+  std::string held;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        held = games();
+        return held.rfind("window=0 pane=-1 frame=0", 0) == 0;
+      },
+      30000, 100))
+      << held << vk2.Boxes();
+  EXPECT_FALSE(shown(1001));
+  EXPECT_TRUE(shown(1262));
   EXPECT_EQ(vk2.Boxes(), "");
 }
 
