@@ -231,60 +231,6 @@ std::string StandingLayout(int n) {
   return text;
 }
 
-// The views keep the round's target states to paint the targets standing on the wall. Every way
-// of reading a layout frees the old rounds: each takes the states from the views first and gives
-// them the new layout's, so the next paint reads only live rows.
-TEST(FrameGameProjector, EveryLayoutReadTakesTheOldRoundsStatesFromTheViewsFirst) {
-  GameProjector c;
-  StepHost host;
-  CProjectorView view(c.app, host);
-  view.SetClientSize(800, 600);
-  view.Attach(&c.core.projectorFrame, nullptr);
-  OneViewLaunchPort port(view);
-  c.core.projectorLaunch.SetPort(&port);
-  const CString five = c.app.layoutsFolder + L"five.wdf";
-  c.started.platform.files.AddFile(five, StandingLayout(5));
-  c.started.platform.files.AddFile(c.app.testPlateLayoutFile, StandingLayout(1));
-  auto paint = [&view] {
-    std::vector<ProjectorStep> steps;
-    std::lock_guard<std::mutex> lock(view.DrawLock());
-    view.DrawProjectorView(steps, 0);
-  };
-  struct Case {
-    const char* what;
-    std::function<bool()> read;
-    int targets;  // of the layout read
-  } cases[] = {
-      {"a file", [&] { return c.core.LoadLayoutFile(five, 0); }, 5},
-      {"the test plate", [&] { c.core.OnTestPlate(); return c.core.testPlateOn; }, 1},
-      {"the layout given back", [&] { c.core.OnTestPlate(); return !c.core.testPlateOn; }, 5},
-      {"a competition's text", [&] { return c.core.LoadLayoutText(CString::FromUtf8(StandingLayout(3)), 0x14) == -1; },
-       3},
-      {"the competition's end", [&] { c.core.RestorePreviousLayout(); return c.core.currentLayoutPath == five; }, 5},
-      {"the same file again", [&] { return c.core.ReloadCurrentLayout(0) == -1; }, 5},
-  };
-  ASSERT_EQ(c.core.LoadLayoutText(CString::FromUtf8(StandingLayout(2)), 0x10), -1);
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    // The views show the current round's targets, as a session or the projector's arrival has
-    // them placed.
-    c.core.projectorLaunch.PrepareGameTargets(true);
-    port.calls.clear();
-    ASSERT_TRUE(k.read());
-    ASSERT_EQ(c.core.layout.GetTargetCount(), k.targets);
-    paint();  // reads freed rows unless the views let go of the old ones
-    ASSERT_FALSE(port.calls.empty());
-    EXPECT_EQ(port.calls.front(), "clear");
-    // The views hold the rows the frame holds now, and no others.
-    const std::vector<TargetStateRow>* states = c.core.projectorFrame.GameTargetStates();
-    EXPECT_EQ(view.GameTargetCount(), states != nullptr ? static_cast<int>(states->size()) : 0);
-    if (states != nullptr) {
-      EXPECT_EQ(states->size(), static_cast<size_t>(k.targets));
-    }
-  }
-  c.core.projectorLaunch.SetPort(nullptr);
-}
-
 // The main form's mode buttons as the frame sets them: "mode 2 still" when the positions'
 // button is usable.
 struct ModeButtons : AfterShowPort {
@@ -319,75 +265,103 @@ struct ShownWindow : ProjectorWindowPort {
   void ShowCurrentTargets() override { calls->push_back("targets"); }
 };
 
-// Every way of reading a layout ends the same: the projector window's views reset and given the
-// new round's targets, its projected targets shown, and the main form's mode buttons set for the
-// new layout (the positions' button while its game targets have no flight). A target whose game
-// target stands still makes the positions' button usable.
-TEST(FrameGameProjector, EveryLayoutReadResetsTheProjectorAndSetsTheModeButtons) {
-  GameProjector c;
-  GameModeItems items{c.context};
-  c.core.layout.SetItemFactory(items);
-  StepHost host;
-  CProjectorView view(c.app, host);
-  view.SetClientSize(800, 600);
-  view.Attach(&c.core.projectorFrame, nullptr);
-  OneViewLaunchPort port(view);
-  c.core.projectorLaunch.SetPort(&port);
-  ShownWindow window;
-  window.calls = &port.calls;
-  c.core.projectorWindowPort = &window;
-  ModeButtons buttons;
-  c.core.afterShow = &buttons;
-  // Three still game targets without a flight.
-  std::string games = StandingLayout(3);
-  for (int t = 1; t <= 3; ++t)
-    games += "#Game " + std::to_string(t) + ", " + std::to_string(t) + ", \"\", 0, 0.05/0.08, rabbit, 1, 0.35, 0.2, 0.2\r\n";
-  const CString file = c.app.layoutsFolder + L"games.wdf";
-  c.started.platform.files.AddFile(file, games);
-  c.started.platform.files.AddFile(c.app.testPlateLayoutFile, StandingLayout(1));
-  struct Case {
-    const char* what;
-    std::function<bool()> read;
-    const char* mode;  // set by the read
-  } cases[] = {
-      {"a file", [&] { return c.core.LoadLayoutFile(file, 0); }, "mode 2"},
-      {"the test plate", [&] { c.core.OnTestPlate(); return c.core.testPlateOn; }, "mode 1"},
-      {"the layout given back", [&] { c.core.OnTestPlate(); return !c.core.testPlateOn; }, "mode 2"},
-      {"a competition's text", [&] { return c.core.LoadLayoutText(CString::FromUtf8(StandingLayout(2)), 0x14) == -1; },
-       "mode 1"},
-      {"the competition's end", [&] { c.core.RestorePreviousLayout(); return c.core.currentLayoutPath == file; },
-       "mode 2"},
-      {"the same file again", [&] { return c.core.ReloadCurrentLayout(0) == -1; }, "mode 2"},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    port.calls.clear();
-    buttons.set.clear();
-    ASSERT_TRUE(k.read());
-    const auto at = [&port](const char* call) {
-      return std::find(port.calls.begin(), port.calls.end(), call) - port.calls.begin();
+// The views keep the round's target states to paint the targets standing on the wall. Every way
+// of reading a layout frees the old rounds, and ends the same: the views let go of the old states
+// before the read (the next paint reads only live rows) and take the new round's after it, with
+// a projector window each view reset first and its projected targets shown after; the main
+// form's mode buttons are set for the new layout (the positions' button while its game targets
+// have no flight). A target whose game target stands still makes the positions' button usable.
+TEST(FrameGameProjector, EveryLayoutReadTakesTheOldRoundFromTheViewsAndSetsTheModeButtons) {
+  for (const bool withWindow : {false, true}) {
+    SCOPED_TRACE(withWindow ? "with the projector window" : "the pane's view alone");
+    GameProjector c;
+    GameModeItems items{c.context};
+    c.core.layout.SetItemFactory(items);
+    StepHost host;
+    CProjectorView view(c.app, host);
+    view.SetClientSize(800, 600);
+    view.Attach(&c.core.projectorFrame, nullptr);
+    OneViewLaunchPort port(view);
+    c.core.projectorLaunch.SetPort(&port);
+    ShownWindow window;
+    window.calls = &port.calls;
+    if (withWindow) c.core.projectorWindowPort = &window;
+    ModeButtons buttons;
+    buttons.projector = withWindow;
+    c.core.afterShow = &buttons;
+    // Five still game targets without a flight.
+    std::string games = StandingLayout(5);
+    for (int t = 1; t <= 5; ++t)
+      games += "#Game " + std::to_string(t) + ", " + std::to_string(t) +
+               ", \"\", 0, 0.05/0.08, rabbit, 1, 0.35, 0.2, 0.2\r\n";
+    const CString file = c.app.layoutsFolder + L"games.wdf";
+    c.started.platform.files.AddFile(file, games);
+    c.started.platform.files.AddFile(c.app.testPlateLayoutFile, StandingLayout(1));
+    const auto paint = [&view] {
+      std::vector<ProjectorStep> steps;
+      std::lock_guard<std::mutex> lock(view.DrawLock());
+      view.DrawProjectorView(steps, 0);
     };
-    ASSERT_LT(at("reset"), static_cast<long>(port.calls.size()));
-    EXPECT_LT(at("clear"), at("reset"));
-    EXPECT_LT(at("reset"), at("prepare"));
-    EXPECT_LT(at("prepare"), at("targets"));
+    struct Case {
+      const char* what;
+      std::function<bool()> read;
+      int targets;       // of the layout read
+      const char* mode;  // set by the read, with the window
+    } cases[] = {
+        {"a file", [&] { return c.core.LoadLayoutFile(file, 0); }, 5, "mode 2"},
+        {"the test plate", [&] { c.core.OnTestPlate(); return c.core.testPlateOn; }, 1, "mode 1"},
+        {"the layout given back", [&] { c.core.OnTestPlate(); return !c.core.testPlateOn; }, 5, "mode 2"},
+        {"a competition's text",
+         [&] { return c.core.LoadLayoutText(CString::FromUtf8(StandingLayout(3)), 0x14) == -1; }, 3, "mode 1"},
+        {"the competition's end", [&] { c.core.RestorePreviousLayout(); return c.core.currentLayoutPath == file; }, 5,
+         "mode 2"},
+        {"the same file again", [&] { return c.core.ReloadCurrentLayout(0) == -1; }, 5, "mode 2"},
+    };
+    ASSERT_EQ(c.core.LoadLayoutText(CString::FromUtf8(StandingLayout(2)), 0x10), -1);
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.what);
+      // The views show the current round's targets, as a session or the projector's arrival has
+      // them placed.
+      c.core.projectorLaunch.PrepareGameTargets(true);
+      port.calls.clear();
+      buttons.set.clear();
+      ASSERT_TRUE(k.read());
+      ASSERT_EQ(c.core.layout.GetTargetCount(), k.targets);
+      paint();  // reads freed rows unless the views let go of the old ones
+      const auto at = [&port](const char* call) {
+        return std::find(port.calls.begin(), port.calls.end(), call) - port.calls.begin();
+      };
+      const long none = static_cast<long>(port.calls.size());
+      ASSERT_EQ(at("clear"), 0);
+      EXPECT_LT(at("prepare"), none);
+      if (withWindow) {
+        EXPECT_LT(at("clear"), at("reset"));
+        EXPECT_LT(at("reset"), at("prepare"));
+        EXPECT_LT(at("prepare"), at("targets"));
+      } else {
+        EXPECT_EQ(at("reset"), none);
+      }
+      // The views hold the rows the frame holds now, and no others.
+      const std::vector<TargetStateRow>* states = c.core.projectorFrame.GameTargetStates();
+      EXPECT_EQ(view.GameTargetCount(), states != nullptr ? static_cast<int>(states->size()) : 0);
+      if (states != nullptr) {
+        EXPECT_EQ(states->size(), static_cast<size_t>(k.targets));
+      }
+      ASSERT_FALSE(buttons.set.empty());
+      EXPECT_EQ(buttons.set.front(), withWindow ? k.mode : "mode 1");
+    }
+    // Target 2's game target stands still: the positions' button is usable.
+    buttons.set.clear();
+    ASSERT_TRUE(c.core.SelectTarget(2, -1));
     ASSERT_FALSE(buttons.set.empty());
-    EXPECT_EQ(buttons.set.front(), k.mode);
+    EXPECT_EQ(buttons.set.back(), withWindow ? "mode 2 still" : "mode 1 still");
+    buttons.set.clear();
+    c.core.PrepareCurrentTargets(false);
+    EXPECT_EQ(buttons.set, std::vector<std::string>{withWindow ? "mode 2 still" : "mode 1 still"});
+    c.core.projectorLaunch.SetPort(nullptr);
+    c.core.projectorWindowPort = nullptr;
+    c.core.afterShow = nullptr;
   }
-  // Target 2's game target stands still: the positions' button is usable; without the
-  // projector window the stop-motion button is back.
-  buttons.set.clear();
-  ASSERT_TRUE(c.core.SelectTarget(2, -1));
-  EXPECT_EQ(buttons.set.back(), "mode 2 still");
-  buttons.set.clear();
-  c.core.PrepareCurrentTargets(false);
-  EXPECT_EQ(buttons.set, std::vector<std::string>{"mode 2 still"});
-  buttons.projector = false;
-  c.core.PrepareCurrentTargets(false);
-  EXPECT_EQ(buttons.set.back().rfind("mode 1", 0), 0u) << buttons.set.back();
-  c.core.projectorLaunch.SetPort(nullptr);
-  c.core.projectorWindowPort = nullptr;
-  c.core.afterShow = nullptr;
 }
 
 TEST(FrameGameProjector, ARecordingKeepsEachViewsClaysInItsSlotValues) {

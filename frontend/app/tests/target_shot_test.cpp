@@ -1339,6 +1339,20 @@ struct FakeGunMotionView : GunMotionViewPort {
   void LayoutOrientationButtons() override { calls.push_back("layout"); }
 };
 
+// Target 1 shot and ended with the client holding four frames of motion, then the gun-motion
+// timer: the recording handed over, or null when the target did not end.
+CRovAzovezRecording* EndTargetWithRecording(Shots& c, RecordingClock& clock) {
+  c.Released(1);
+  c.motion.recording = true;
+  c.Shoot(1, true, true);
+  if (!c.Ended()) return nullptr;
+  c.motion.stored = 12;
+  c.motion.detached = std::make_unique<CRovAzovezRecording>(nullptr, clock);
+  CRovAzovezRecording* detached = c.motion.detached.get();
+  for (int i = 0; i < 4; ++i) detached->AddFrame(0.1 * i, 0, 0.01 * i, 0, 0, 0);
+  return c.clock.Fire(c.core, kGunMotionTimer) ? detached : nullptr;
+}
+
 TEST(TargetEnd, TheGunMotionViewTakesTheRecordingAndTheSliderMovesIt) {
   Shots c;
   FakeGunMotionView view;
@@ -1351,16 +1365,9 @@ TEST(TargetEnd, TheGunMotionViewTakesTheRecordingAndTheSliderMovesIt) {
   c.core.OnGunMotionData(1);
   EXPECT_EQ(view.calls, (std::vector<std::string>{"state 1 1", "state -1 0"}));
 
-  c.Released(1);
-  c.motion.recording = true;
-  c.Shoot(1, true, true);
-  ASSERT_TRUE(c.Ended());
-  c.motion.stored = 12;
   FixedRecordingClock recordingClock;
-  c.motion.detached = std::make_unique<CRovAzovezRecording>(nullptr, recordingClock);
-  CRovAzovezRecording* detached = c.motion.detached.get();
-  for (int i = 0; i < 4; ++i) detached->AddFrame(0.1 * i, 0, 0.01 * i, 0, 0, 0);
-  ASSERT_TRUE(c.clock.Fire(c.core, kGunMotionTimer));
+  CRovAzovezRecording* detached = EndTargetWithRecording(c, recordingClock);
+  ASSERT_NE(detached, nullptr);
   // The view owns it; the frame keeps none of its own but knows which is shown.
   ASSERT_EQ(view.owned.size(), 1u);
   EXPECT_EQ(view.owned[0].get(), detached);
@@ -1393,16 +1400,9 @@ TEST(TargetEnd, ARecordingTheViewDoesNotListStaysTheFramesOwn) {
   view.refuse = true;
   c.core.gunMotionView = &view;
   c.motion.exists = true;
-  c.Released(1);
-  c.motion.recording = true;
-  c.Shoot(1, true, true);
-  ASSERT_TRUE(c.Ended());
-  c.motion.stored = 12;
   FixedRecordingClock recordingClock;
-  c.motion.detached = std::make_unique<CRovAzovezRecording>(nullptr, recordingClock);
-  CRovAzovezRecording* detached = c.motion.detached.get();
-  for (int i = 0; i < 4; ++i) detached->AddFrame(0.1 * i, 0, 0.01 * i, 0, 0, 0);
-  ASSERT_TRUE(c.clock.Fire(c.core, kGunMotionTimer));
+  CRovAzovezRecording* detached = EndTargetWithRecording(c, recordingClock);
+  ASSERT_NE(detached, nullptr);
   EXPECT_EQ(view.calls, std::vector<std::string>{"set"});
   EXPECT_TRUE(view.owned.empty());
   ASSERT_EQ(c.core.gunMotionRecording.get(), detached);
