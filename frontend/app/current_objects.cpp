@@ -167,7 +167,8 @@ void FrameCore::OnUserLeaving(CUserDetails& user) {
     m_onlineScorecard->Reset();
   }
   projectorLaunch.ForgetShooter(user);
-  if (rifleSimulation != nullptr && rifleSimulation->AttachedShooter() == &user) rifleSimulation->AttachAimSource(nullptr);
+  if (rifleSimulation != nullptr && rifleSimulation->AttachedShooter() == &user)
+    rifleSimulation->AttachAimSource(nullptr);
   if (currentUser == &user || user.HasGun(currentGun) || user.HasGun(rifleSavedGun)) KeepShooterInList();
 }
 

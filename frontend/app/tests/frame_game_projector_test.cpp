@@ -203,15 +203,15 @@ class OneViewLaunchPort : public ProjectorLaunchPort {
     m_view.ClearGameTargets();
   }
   void ResetForLayout() override { calls.push_back("reset"); }
-  void ResetForLaunch(bool) override {}                                 // no launch in these cases
+  void ResetForLaunch(bool) override {}                                      // no launch in these cases
   void PrepareFlight(int, const ProjectorLaunch&, CGameTarget*) override {}  // as ResetForLaunch
-  void SetScoreCounts(int, bool) override {}                            // as ResetForLaunch
-  void SetDisplayModes(unsigned, unsigned) override {}                  // as ResetForLaunch
+  void SetScoreCounts(int, bool) override {}                                 // as ResetForLaunch
+  void SetDisplayModes(unsigned, unsigned) override {}                       // as ResetForLaunch
   void SetScoreSource(ProjectorScoreSource*, const wchar_t*) override {}     // as ResetForLaunch
-  void SetPracticeTarget(CGameTarget*) override {}                      // as ResetForLaunch
-  void MarkTargetHit(int, CGameTarget*) override {}                     // as ResetForLaunch
-  void RedrawUnblanked() override {}                                    // as ResetForLaunch
-  void SetWind(bool, double, int) override {}                           // as ResetForLaunch
+  void SetPracticeTarget(CGameTarget*) override {}                           // as ResetForLaunch
+  void MarkTargetHit(int, CGameTarget*) override {}                          // as ResetForLaunch
+  void RedrawUnblanked() override {}                                         // as ResetForLaunch
+  void SetWind(bool, double, int) override {}                                // as ResetForLaunch
   void CurrentWind(double& speed, double& direction) override { speed = direction = 0; }
   std::uint16_t FallingBird(int, const ShotRecord&, FallingBirdRecord&) override { return 4; }
   std::uint16_t SimHitTarget(int) override { return 4; }
@@ -225,8 +225,8 @@ class OneViewLaunchPort : public ProjectorLaunchPort {
 std::string StandingLayout(int n) {
   std::string text = "#Version 4\r\n#Options static\r\n#Stand \"Bench\", 0, 0, 0, 0\r\n";
   for (int t = 1; t <= n; ++t)
-    text += "TRAP " + std::to_string(t) + ", \"T\", " + std::to_string(t) + ", 20, 0, " + std::to_string(t) +
-            ", 21, 0\r\n";
+    text +=
+        "TRAP " + std::to_string(t) + ", \"T\", " + std::to_string(t) + ", 20, 0, " + std::to_string(t) + ", 21, 0\r\n";
   for (int t = 1; t <= n; ++t) text += "#Target \"T\", 1, " + std::to_string(t) + ", 0, 0, S, 0\r\n";
   return text;
 }
@@ -256,8 +256,8 @@ struct ShownWindow : ProjectorWindowPort {
   void BeginSession() override {}                                 // as LaunchTarget
   void RecordTargetTime() override {}                             // as LaunchTarget
   int HitTarget(int, int, const ShotRecord&) override { return 0; }
-  void StartTarget() override {}    // as LaunchTarget
-  void MarkShotTime() override {}   // as LaunchTarget
+  void StartTarget() override {}   // as LaunchTarget
+  void MarkShotTime() override {}  // as LaunchTarget
   int FramesPerSecond() override { return 0; }
   int FlightTimeMs() override { return 0; }
   void ShowIdleScreen() override {}  // as LaunchTarget
@@ -309,12 +309,26 @@ TEST(FrameGameProjector, EveryLayoutReadTakesTheOldRoundFromTheViewsAndSetsTheMo
       const char* mode;  // set by the read, with the window
     } cases[] = {
         {"a file", [&] { return c.core.LoadLayoutFile(file, 0); }, 5, "mode 2"},
-        {"the test plate", [&] { c.core.OnTestPlate(); return c.core.testPlateOn; }, 1, "mode 1"},
-        {"the layout given back", [&] { c.core.OnTestPlate(); return !c.core.testPlateOn; }, 5, "mode 2"},
+        {"the test plate",
+         [&] {
+           c.core.OnTestPlate();
+           return c.core.testPlateOn;
+         },
+         1, "mode 1"},
+        {"the layout given back",
+         [&] {
+           c.core.OnTestPlate();
+           return !c.core.testPlateOn;
+         },
+         5, "mode 2"},
         {"a competition's text",
          [&] { return c.core.LoadLayoutText(CString::FromUtf8(StandingLayout(3)), 0x14) == -1; }, 3, "mode 1"},
-        {"the competition's end", [&] { c.core.RestorePreviousLayout(); return c.core.currentLayoutPath == file; }, 5,
-         "mode 2"},
+        {"the competition's end",
+         [&] {
+           c.core.RestorePreviousLayout();
+           return c.core.currentLayoutPath == file;
+         },
+         5, "mode 2"},
         {"the same file again", [&] { return c.core.ReloadCurrentLayout(0) == -1; }, 5, "mode 2"},
     };
     ASSERT_EQ(c.core.LoadLayoutText(CString::FromUtf8(StandingLayout(2)), 0x10), -1);

@@ -578,8 +578,8 @@ TEST(SetSession, DeletesTheOldSessionThenCallsTheSlotsInOrder) {
   s->attached = -1;
   s->customSidebar = 1;
   EXPECT_EQ(f.frame.SetSession(s, 1), -1);
-  const Log expected{"session.OnStopped", "session.deleted",        "port.relayout",     "session.Attach 1",
-                     "session.GetPanelWindow", "port.panel 14 0",   "session.GetPanelWindow", "port.sessionpanel",
+  const Log expected{"session.OnStopped",         "session.deleted",   "port.relayout",          "session.Attach 1",
+                     "session.GetPanelWindow",    "port.panel 14 0",   "session.GetPanelWindow", "port.sessionpanel",
                      "session.UsesCustomSidebar", "session.OnAttached"};
   EXPECT_EQ(f.log, expected);
   EXPECT_EQ(f.frame.sessionPanel, &f.port.panelWindow);
@@ -1671,7 +1671,8 @@ TEST(RifleTargetCommand, TheShootingEyeHeightIsLentForTheSessionAndNeverSaved) {
     const char* what;
     void (*end)(FrameCore&);
   } cases[] = {
-      {"stopped", [](FrameCore& frame) {
+      {"stopped",
+       [](FrameCore& frame) {
          frame.FinishSession(true);
          frame.EndSessionMode();
        }},

@@ -289,8 +289,8 @@ TEST(RovAzovezViewWindow, ARecordingTheListRefusesComesBack) {
   w.view.ShowConnectionState(1, 1);
   ASSERT_EQ(w.view.SetRecording(MakeRecording(clock, L"Target 1", 0, 1)), nullptr);
   const HWND list = w.Item(kRovAzovezListId);
-  g_listProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RefusingList)));
+  g_listProc =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RefusingList)));
   std::unique_ptr<CRovAzovezRecording> refused = MakeRecording(clock, L"Target 2", 1, 2);
   CRovAzovezRecording* given = refused.get();
   std::unique_ptr<CRovAzovezRecording> back = w.view.SetRecording(std::move(refused));

@@ -542,8 +542,8 @@ TEST(ScoreCard, UploadOfTheCard) {
       {"no address and the dialog cancelled", kLayout, kNoCard, L"dtl", L"", false, "", false, 1},
       // The card's shooter is asked, whatever the current shooter's address.
       {"the card of a shooter without an address", kLayout, kCompleteOfAnother, L"dtl", L"a@b.c", true, "", true, 1},
-      {"the card of a shooter deleted since", kLayout, kCompleteOfNobody, L"dtl", L"a@b.c", true,
-       "msg799 / msg1 / 48", false, 0},
+      {"the card of a shooter deleted since", kLayout, kCompleteOfNobody, L"dtl", L"a@b.c", true, "msg799 / msg1 / 48",
+       false, 0},
   };
   for (const Case& c : cases) {
     FakeSessionFrame frame;
@@ -565,7 +565,9 @@ TEST(ScoreCard, UploadOfTheCard) {
     if (c.card != kNoCard) {
       frame.onlineCard = std::make_unique<vk::testing::FakeOnlineScorecard>(frame.calls);
       frame.onlineCard->complete = c.card != kNotComplete;
-      frame.onlineCard->shooter = c.card == kCompleteOfAnother ? &other : c.card == kCompleteOfNobody ? nullptr : &current;
+      frame.onlineCard->shooter = c.card == kCompleteOfAnother  ? &other
+                                  : c.card == kCompleteOfNobody ? nullptr
+                                                                : &current;
     }
     FakeEditor editor;
     editor.confirm = c.confirm;
