@@ -592,7 +592,7 @@ TEST_F(Vk2TargetCycle, ThePlinkingLayoutCountsDownAndItsTargetsStandWithoutACall
   const auto games = [&] {
     return vk2.Serve("projector games\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
   };
-  EXPECT_EQ(games().rfind("window=6 pane=-1 frame=6", 0), 0u) << games();
+  EXPECT_EQ(games().rfind("window=6 pane=6 frame=6", 0), 0u) << games();
   // The test plate replaces the layout: the views hold none of its freed targets, and the
   // positions' button goes with the targets.
   ASSERT_EQ(vk2.Command(32799), "OK");
@@ -600,7 +600,7 @@ TEST_F(Vk2TargetCycle, ThePlinkingLayoutCountsDownAndItsTargetsStandWithoutACall
   EXPECT_TRUE(WaitFor(
       [&] {
         held = games();
-        return held.rfind("window=0 pane=-1 frame=0", 0) == 0;
+        return held.rfind("window=0 pane=0 frame=0", 0) == 0;
       },
       30000, 100))
       << held << vk2.Boxes();
