@@ -1,14 +1,19 @@
 #include "app/current_objects.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "app/frame_core.h"
+#include "app/frame_training.h"
 #include "data/gun_details.h"
+#include "data/multi_shooter_training.h"
 #include "data/user_details.h"
 #include "foundation/app_data.h"
 #include "foundation/app_platform.h"
 #include "foundation/equipment.h"
+#include "modes/rifle_simulation.h"
+#include "sessions/active_squad.h"
 #include "sessions/shooting_session.h"
 
 namespace {
@@ -132,14 +137,39 @@ void FrameCore::ApplyGunParameters(CUserDetails* user, CGunDetails* gun, void*) 
 
 void FrameCore::KeepShooterInList() {
   const CUserDetailsArray* users = m_app->users.get();
+  const auto held = [users](const CGunDetails* gun) {
+    for (int i = 0; users != nullptr && i < users->GetCount(); ++i)
+      if (users->Get(i)->HasGun(gun)) return true;
+    return false;
+  };
+  // The gun a rifle target gives back at its end goes when its owner deleted it.
+  if (!held(rifleSavedGun)) rifleSavedGun = nullptr;
   if (users == nullptr || !users->Contains(currentUser)) {
     currentUser = users != nullptr ? users->Get(0) : nullptr;
     currentGun = currentUser != nullptr ? currentUser->guns.Get(0) : nullptr;
     return;
   }
-  bool held = false;
-  for (int i = 0; i < users->GetCount() && !held; ++i) held = users->Get(i)->HasGun(currentGun);
-  if (!held) currentGun = currentUser->guns.Get(0);
+  if (!held(currentGun)) currentGun = currentUser->guns.Get(0);
+}
+
+void FrameCore::OnUserLeaving(CUserDetails& user) {
+  const auto holds = [&user](const UserPointers& list) {
+    return std::find(list.begin(), list.end(), &user) != list.end();
+  };
+  const bool inSquad =
+      activeSquad != nullptr && (holds(activeSquad->GetMembers()) || holds(activeSquad->GetLoginList()));
+  const bool inTraining = m_training != nullptr && m_training->training != nullptr &&
+                          m_training->training->FindEntryForUser(&user) != nullptr;
+  if (inSquad || inTraining) CloseSession();
+  // A round's card without its shooter has nothing left to send.
+  if (m_onlineScorecard != nullptr && m_onlineScorecard->Shooter() == &user) {
+    m_onlineScorecard->SetShooter(nullptr);
+    m_onlineScorecard->Reset();
+  }
+  projectorLaunch.ForgetShooter(user);
+  if (rifleSimulation != nullptr && rifleSimulation->AttachedShooter() == &user)
+    rifleSimulation->AttachAimSource(nullptr);
+  if (currentUser == &user || user.HasGun(currentGun) || user.HasGun(rifleSavedGun)) KeepShooterInList();
 }
 
 int FrameCore::EnsureUserHasGun() {

@@ -73,7 +73,9 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       m_views(&views),
       m_chooser(&chooser),
       m_sleep(&sleep),
-      m_scorecards(scorecards) {}
+      m_scorecards(scorecards) {
+  Users(app).SetWatcher(this);
+}
 
 FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser,
                      SleepPort& sleep, SessionWindowPort& sessionPort, ShootAccessPort& accessPort,
@@ -117,6 +119,7 @@ OnlineScorecard* FrameCore::CreateOnlineScorecard(CUserDetails* shooter) {
 }
 
 FrameCore::~FrameCore() {
+  if (m_app->users && m_app->users->Watcher() == this) m_app->users->SetWatcher(nullptr);
   tooFarTimer.reset();
   delete session;
 }
@@ -299,8 +302,7 @@ void FrameCore::OnAfterShow() {
   }
   afterShow->SaveSidePanelState();
   CreateCoachingScript();
-  const bool projector = afterShow->ProjectorWindowExists();
-  afterShow->SetModeButtons(projector && layout.CountUnsetScoringRules() > 0 ? 2 : 1);
+  UpdateModeButtons();
   afterShow->ActivateFrame();
 }
 

@@ -5,6 +5,25 @@
 // runs the parts of window creation and destruction that decide rather than draw: the opening of
 // the simulator up to the shooter and gun, the start layout, the stand window's place, what the
 // stored "ViewState" and "SideBarState" show, and what is written back at the end.
+//
+// What the frame shares has one owner. Whoever frees or replaces a shared object tells every
+// holder first (or holders keep a number and look the object up each time), and a value
+// borrowed for a session is given back when the session ends, however it ends:
+// - Rounds and game targets belong to the layout (`layout`). Rebuilding its targets (a yardage,
+//   a trench table) fills the rounds in place, so a held round stays good. Reading a layout frees
+//   them: every read goes through ReloadCurrentLayout, whose ForgetLayoutObjects takes them from
+//   the projector views and the target cycle before the read; the views get the new round after.
+// - Shooters and their guns belong to the users list (Users(app)). A removal tells the list's
+//   watcher, this frame (OnUserLeaving), while the shooter is alive: the online card, the
+//   projector's score panel, the rifle target, a squad or training and the current shooter and
+//   gun let go of him. Guns are deleted only in the users dialogs the frame runs, after which
+//   KeepShooterInList checks the frame's gun pointers against the list.
+// - The session belongs to the frame (`session`), replaced only through ReplaceSession: a session
+//   not stopped yet is stopped there (OnStopped, once), so what it borrowed (a layout, the tilt,
+//   the shooter's gun, the auto-release interval) comes back. The rifle target lends the shooter
+//   its eye height (CUserDetails::LendEyeHeight): the users file keeps his own meanwhile.
+// - A gun-motion recording belongs to the gun-motion view once listed, else to the frame
+//   (gunMotionRecording); the frame shows and moves only what one of them kept.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -27,6 +46,7 @@
 #include "app/target_stop_motion.h"
 #include "app/test_server_core.h"
 #include "data/user_access_file.h"
+#include "data/user_details.h"
 #include "data/world_definition.h"
 #include "gunmotion/rovazovez_recording.h"
 #include "platform/core/cstring.h"
@@ -131,8 +151,9 @@ class GunMotionViewPort {
   virtual ~GunMotionViewPort() = default;
   // The hub's sensor list (count negative: no answer, or the connection ended).
   virtual void ShowConnectionState(int count, int types) = 0;
-  // The view lists the recording and owns it from now on.
-  virtual void SetRecording(std::unique_ptr<CRovAzovezRecording> recording) = 0;
+  // The view lists the recording and owns it from now on; a recording it could not list comes
+  // back (null when it was taken).
+  virtual std::unique_ptr<CRovAzovezRecording> SetRecording(std::unique_ptr<CRovAzovezRecording> recording) = 0;
   // Every listed recording is deleted.
   virtual void ClearRecordings() = 0;
   virtual void LayoutOrientationButtons() = 0;
@@ -279,7 +300,9 @@ class AfterShowPort {
   virtual void ShowStandWindow(bool show) = 0;
   virtual bool ProjectorWindowExists() = 0;
   virtual void SaveSidePanelState() = 0;
-  virtual void SetModeButtons(int mode) = 0;
+  // Mode 1: the stop-motion button; 2: the projected-target-positions button, enabled only when
+  // firstGameTargetStill.
+  virtual void SetModeButtons(int mode, bool firstGameTargetStill) = 0;
   // The frame becomes the foreground window with the keyboard focus.
   virtual void ActivateFrame() = 0;
   // The projector's first-time page over the active window: 1 when the user wants the projector
@@ -376,7 +399,7 @@ class FrameTraining;
 class TrainingWindowPort;
 class CourseWalkPort;
 
-class FrameCore : public MainWindowServices, public SessionFrame, public FrameSessionState {
+class FrameCore : public MainWindowServices, public SessionFrame, public FrameSessionState, public UserListWatcher {
  public:
   // The window build's frame: every port of its windows given here, none left null.
   FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser, SleepPort& sleep,
@@ -738,6 +761,11 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // holds plain pointers into the list, so whoever removes users calls it before anything reads
   // the shooter (the views ask for him on every camera move).
   void KeepShooterInList();
+  // The users list's removal, told while the user and his guns are still alive (the frame
+  // watches the list from its construction): a squad or training he shoots in ends, the online
+  // card, the projector's score panel and the rifle target let go of him, and the current
+  // shooter, gun and the gun a rifle target keeps give way as KeepShooterInList has it.
+  void OnUserLeaving(CUserDetails& user) override;
   void SetStationAngle(int degrees);
   void SetAcousticRelease(const CString& microphoneId, int unitThreshold, int microphoneThreshold);
   void OnAlignMuzzle();
@@ -763,6 +791,14 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // flight file (13) is remembered in flightFileMissing.
   int PrepareCurrentTargets(bool checkStart);
   bool flightFileMissing = false;
+  // The one step every layout read takes before the old layout's tables are freed: the
+  // projector views drop its round's target states and game targets, the target cycle its round
+  // and game targets (ReloadCurrentLayout fetches the new round after the read).
+  void ForgetLayoutObjects();
+  // The main form's mode buttons: mode 2 (the projected target positions) with a projector
+  // window and scoring rules without a flight, else 1 (stop motion); the positions' button
+  // usable only while the first game target stands still.
+  void UpdateModeButtons();
   // Command 32850 (trap disciplines): the layout's seven trap values rewritten in the data
   // folder's copy of its file, or that copy dropped for the installed file, then read again.
   void OnATATrapSettings();
@@ -900,6 +936,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   virtual void ResetAfterSession();
   void ResetTargetState();
   void EndSessionMode();
+  // A running or not yet stopped session ends as the stop command ends it (its session mode
+  // too), before a command puts another in its place.
+  void EndRunningSession();
   void EndSquad(bool force);
   void CloseSession();
   int OnSessionState(unsigned code);
@@ -972,7 +1011,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void BuildRandomTrapTargets() override;
   bool GetCurrentShooter(ShooterValues& shooter) override;
   bool GetCurrentGun(GunValues& gun) override;
-  void SetShooterOnlineScores(const CString& email, int onlineScores) override;
+  void SetShooterOnlineScores(CUserDetails* user, const CString& email, int onlineScores) override;
   CAppData& Settings() override { return *m_app; }
   WindowHandle MainFormWindow() override;
   void ShowTargetDistances(double first, double second) override;

@@ -109,12 +109,11 @@ void FrameCore::ShowGunMotionTrace() {
   for (size_t i = 0; i < shots.size() && static_cast<int>(i) < (shotsFired > 1 ? 2 : 1); ++i)
     recording->MarkShot(shots[i].time, shots[i].hit, shots[i].point, 0);
   recording->FindSteadyRange();
-  // The view lists it and owns it; without a view the frame keeps the last one.
+  // The view lists it and owns it; without a view, or when the view could not list it, the
+  // frame keeps it as the last one. Only what one of them keeps is shown and moved later.
   CRovAzovezRecording* shown = recording.get();
-  if (gunMotionView != nullptr)
-    gunMotionView->SetRecording(std::move(recording));
-  else
-    std::swap(gunMotionRecording, recording);
+  if (gunMotionView != nullptr) recording = gunMotionView->SetRecording(std::move(recording));
+  if (recording) std::swap(gunMotionRecording, recording);
   ShowRovAzovezResult(shown, sessionWindow.ExpandedSection() == kGunMotionSection, 0);
   // A trace still drawn from the earlier recording goes with it.
   if (projectorTrace && &projectorTrace->Recording() != shown) {

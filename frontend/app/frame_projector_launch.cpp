@@ -152,9 +152,16 @@ void ProjectorLaunchSteps::ClearGameTargets() {
 
 void ProjectorLaunchSteps::ShowNewLayout() {
   if (m_port == nullptr) return;
-  m_port->ResetForLayout();
-  m_port->PrepareGameTargets(false);  // each view's trap extent (the shot spread) first
-  m_frame.RefreshProjectorTargets();
+  const bool window = m_frame.HasProjectorWindow();
+  if (window) m_port->ResetForLayout();
+  // Every view (the pane's too) takes the new round's targets; each one's trap extent (the shot
+  // spread) first.
+  m_port->PrepareGameTargets(false);
+  if (window) m_frame.RefreshProjectorTargets();
+}
+
+void ProjectorLaunchSteps::ForgetShooter(const CUserDetails& user) {
+  if (m_scores.User() == &user) m_scores.SetUser(nullptr);
 }
 
 void ProjectorLaunchSteps::OnRelease() {

@@ -61,6 +61,7 @@ class ProjectorLaunchPort {
 class ShooterScoreSource final : public ProjectorScoreSource {
  public:
   void SetUser(CUserDetails* user) { m_user = user; }
+  const CUserDetails* User() const { return m_user; }
   bool UserName(CString& name) override;
   bool HasShotGroup() override { return Group() != nullptr; }  // the shooter's shot group, once made
   int RoundCount() override;
@@ -119,8 +120,8 @@ class ProjectorLaunchSteps {
   void PrepareGameTargets(bool keep);
   // A new layout: its game targets are gone.
   void ClearGameTargets();
-  // The new layout shown on a projector window: the views reset, the shot spread and the game
-  // targets computed again, the frame's projected targets refreshed.
+  // A layout read: every view given the new round's game targets and shot spread; with a
+  // projector window the views reset first and the frame's projected targets refreshed after.
   void ShowNewLayout();
   // Before the unit launches the target: every view reset and each trap's flight (its game
   // target) prepared; the display modes, score source and practice target for the target.
@@ -137,6 +138,8 @@ class ProjectorLaunchSteps {
   void RefreshAfterStandScale();
   // The wind dial: the next launch's wind when "WindSpeedMax" is above 0, else none.
   void ShowWind();
+  // A shooter leaving the users list: the score panel shows no one until the next release.
+  void ForgetShooter(const CUserDetails& user);
   // How many of the frame's two game targets fall (hit and not yet down).
   int CountFallingTargets();
   // The projector window's game target calls (FrameProjectorPort).

@@ -182,6 +182,7 @@ bool FrameCore::StartSession(int type, int option) {
     return false;
   }
   run.sessionRunning = true;
+  sessionOwesStop = true;
   sessionPanel = session->GetPanelWindow();
   port.SetMainViewStatus(0);
   port.SetStartButtonText(kMessageStopButton);
@@ -208,8 +209,14 @@ std::unique_ptr<CShootingSession> FrameCore::MakeSession(SessionKind kind) const
 }
 
 // The engine's thread asks the session about shots under the shot lock: the pointer changes under
-// it, and the old session is deleted once no shot can reach it.
+// it, and the old session is deleted once no shot can reach it. A session that was not stopped
+// is stopped first, as if it ended: what it borrowed (a layout, the tilt, the shooter's gun and
+// eye height) comes back whichever way it goes.
 void FrameCore::ReplaceSession(CShootingSession* newSession) {
+  if (session != nullptr && session != newSession && sessionOwesStop) {
+    sessionOwesStop = false;
+    session->OnStopped(this);
+  }
   CShootingSession* old = nullptr;
   {
     std::lock_guard<std::mutex> lock(run.shotLock);
@@ -224,6 +231,7 @@ int FrameCore::SetSession(CShootingSession* newSession, int option) {
   RelayoutWithSidePanel();
   if (session == nullptr) return -1;
   session->Attach(this, option);
+  sessionOwesStop = true;
   session->NotifyPanel(kPanelSessionAttached, 0);
   sessionPanel = session->GetPanelWindow();
   if (sessionPanel != nullptr && (m_app->ViewState & 1u) != 0) sessionWindow.ShowSessionPanel(sessionPanel);
@@ -299,9 +307,20 @@ void FrameCore::EndSessionMode() {
   }
   sessionWindow.ResetTitle();
   sessionWindow.SetFrontView();
-  if (session != nullptr) session->OnStopped(this);
+  if (session != nullptr && sessionOwesStop) {
+    sessionOwesStop = false;
+    session->OnStopped(this);
+  }
   sessionWindow.KillTimer(kTimerRifleTick);
   sessionWindow.EnableCommands(SessionCommands(), true);
+}
+
+void FrameCore::EndRunningSession() {
+  if (run.sessionRunning) {
+    FinishSession(true);
+    projectorCycle.OnSessionStopped();
+  }
+  if (session != nullptr && sessionOwesStop) EndSessionMode();
 }
 
 void FrameCore::EndSquad(bool force) {

@@ -117,6 +117,9 @@ struct FrameSessionState {
   bool sessionLayout = false;  // a layout chosen for a session replaces the user's
   int demoFlag = 0;
   bool resumeCycle = false;  // the cycle resumes after a dialog (ResumeTargetCycle)
+  // The installed session was attached or started and has not been stopped since: a session
+  // replaced or closed in that state is stopped first, so that what it borrowed comes back once.
+  bool sessionOwesStop = false;
   // Owned; the one place that deletes it is DeleteActiveSquad.
   std::unique_ptr<CActiveSquad> activeSquad;
   bool squadInProgress = false;

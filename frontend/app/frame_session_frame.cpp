@@ -65,16 +65,7 @@ bool FrameCore::GetTrapPosition(const CWorldDefinition* world, int trap, double 
   return true;
 }
 
-bool FrameCore::GetCurrentShooter(ShooterValues& shooter) {
-  if (currentUser == nullptr) return false;
-  shooter.user = currentUser;
-  shooter.id = currentUser->UserID;
-  shooter.name = currentUser->name;
-  shooter.eyeHeight = currentUser->eyeHeight;
-  shooter.onlineScores = currentUser->OnlineScores;
-  shooter.email = currentUser->Email;
-  return true;
-}
+bool FrameCore::GetCurrentShooter(ShooterValues& shooter) { return ShooterValuesOf(currentUser, shooter); }
 
 bool FrameCore::GetCurrentGun(GunValues& gun) {
   if (currentGun == nullptr) return false;
@@ -85,10 +76,10 @@ bool FrameCore::GetCurrentGun(GunValues& gun) {
   return true;
 }
 
-void FrameCore::SetShooterOnlineScores(const CString& email, int onlineScores) {
-  if (currentUser == nullptr) return;
-  currentUser->Email = email;
-  currentUser->OnlineScores = onlineScores;
+void FrameCore::SetShooterOnlineScores(CUserDetails* user, const CString& email, int onlineScores) {
+  if (user == nullptr) return;
+  user->Email = email;
+  user->OnlineScores = onlineScores;
 }
 
 WindowHandle FrameCore::MainFormWindow() { return sessionWindow.MainFormWindow(); }

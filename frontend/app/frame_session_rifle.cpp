@@ -105,6 +105,8 @@ void FrameRifleSession::CountShot() {
 }
 
 void FrameRifleSession::RestoreAfterRifle() {
+  // The shooter's own eye height first: giving the gun back sets the views up with it.
+  if (m_frame.rifleSimulation != nullptr) m_frame.rifleSimulation->AttachAimSource(nullptr);
   // The rifle panel's gun list and the main form's follow the shooter's gun.
   CGunDetails* saved = m_frame.rifleSavedGun;
   m_frame.rifleSavedGun = nullptr;
@@ -186,7 +188,6 @@ void FrameCore::OnRifleTarget() {
   if (rifleSimulation == nullptr || currentUser == nullptr) return;
   if (session != nullptr && !session->ConfirmChange()) return;
   SessionWindowPort& port = sessionWindow;
-  rifleSavedGun = currentGun;
   CGunDetails* rifle = ChooseRifle(*m_app, *currentUser, currentGun);
   if (rifle == nullptr) {
     port.ShowWarningBox(RootMessage(kMessageNoRifle, {}));
@@ -205,6 +206,10 @@ void FrameCore::OnRifleTarget() {
     return;
   }
 
+  // The session that runs (the rifle target chosen again) ends as a stop ends it: the gun, the
+  // tilt and the eye height it took come back before the new one takes them.
+  EndRunningSession();
+  rifleSavedGun = currentGun;
   StopTarget();
   port.KillTimer(kTimerProjectorRestart);
   choice.StoreInSettings(*m_app);

@@ -10,6 +10,7 @@
 #include "foundation/app_data.h"
 #include "foundation/app_platform.h"
 #include "foundation/file_system.h"
+#include "modes/game_target.h"
 
 CString ResolveLayoutPath(const CString& path, int flags, const CString& dataFolder, const CString& layoutsFolder,
                           const std::function<bool(const CString&)>& exists) {
@@ -60,6 +61,9 @@ int FrameCore::ReloadCurrentLayout(int flags, const wchar_t* text) {
       return error;
     }
   }
+  // Reading frees the layout's rounds and game targets: whoever holds them lets go first (the
+  // load's own boxes may let a projector view paint meanwhile).
+  ForgetLayoutObjects();
   const int error = layout.Load(source, fromText ? CWorldDefinition::kLoadText
                                                  : CWorldDefinition::kLoadTiltMessage | CWorldDefinition::kLoadCustom);
   if (error != CWorldDefinition::kLoadOk) return error;
@@ -98,6 +102,11 @@ int FrameCore::ReloadCurrentLayout(int flags, const wchar_t* text) {
   LoadShotSound();
   UpdateLayoutSectionTitle();  // the kind of gun the layout is for
   m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
+  // The projector's views on the new layout: its caption, each view reset (with a projector
+  // window) and given the new round's game targets and shot spread; the main form's mode buttons.
+  projectorCycle.ShowLayoutCaption();
+  projectorLaunch.ShowNewLayout();
+  UpdateModeButtons();
   if (port != nullptr) {
     port->ShowLayoutStatus(0);
     for (const LayoutCommandState& state : LayoutCommandStates(layout))
@@ -133,7 +142,6 @@ bool FrameCore::LoadLayoutFile(const CString& path, int flags, const LayoutShort
   }
   if ((flags & kLoadStoreAsStart) != 0) app.WDFName = resolved;
   if (app.SimulatorHeadCount == 1) layout.ResetDisabledTargets();
-  projectorLaunch.ClearGameTargets();  // the old layout's targets are gone
   if (currentUser != nullptr) currentUser->LoadHoldPoints(layout);
   if (shortcut == nullptr) m_window->ShowShooter(currentUser, currentGun);
   if (layoutLoading != nullptr) layoutLoading->FillTargetList();
@@ -158,8 +166,7 @@ bool FrameCore::LoadLayoutFile(const CString& path, int flags, const LayoutShort
     m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
     m_engine->LoadDisplayOffsets();
   }
-  if (HasProjectorWindow()) projectorLaunch.ShowNewLayout();
-  projectorCycle.ShowLayoutCaption();  // the layout's caption beside the projector's logo
+  RefreshProjectorTargets();  // of the target selected (the reload placed target 0's)
   // In arcade mode the game shows the new layout's start menu; otherwise the unit is armed.
   if (arcadeStart && arcadePort != nullptr && arcadePort->ArcadeGameMade() != nullptr)
     OpenArcadeStartMenu();
@@ -223,7 +230,21 @@ int FrameCore::PrepareCurrentTargets(bool checkStart) {
   const int result = PrepareTargets(cycle.trapA, cycle.trapB, checkStart ? 1 : 0, 0);
   flightFileMissing = result == kFlightFileMissing;
   if (result == 0 && cycle.sessionMode != 2 && cycle.sessionMode != 5) DrawFlightPaths();
+  if (replayLog == nullptr) UpdateModeButtons();
   return result;
+}
+
+void FrameCore::ForgetLayoutObjects() {
+  projectorLaunch.ClearGameTargets();
+  cycle.roundOrder = nullptr;
+  cycle.gameTargetA = cycle.gameTargetB = nullptr;
+}
+
+void FrameCore::UpdateModeButtons() {
+  if (afterShow == nullptr) return;
+  const bool projectedTargets = afterShow->ProjectorWindowExists() && layout.CountUnsetScoringRules() > 0;
+  const CGameTarget* first = cycle.gameTargetA != nullptr ? cycle.gameTargetA->AsGameTarget() : nullptr;
+  afterShow->SetModeButtons(projectedTargets ? 2 : 1, first != nullptr && !first->HasMotion());
 }
 
 void FrameCore::SelectTargetTraps() {

@@ -269,6 +269,7 @@ bool FrameCore::SelectTarget(int target, int refresh) {
   m_engine->SetSimulatorShooter();
   SyncShotGate();
   if (!run.sessionRunning && mode != 5 && replayLog == nullptr && !run.walkRunning) ArmArcadeShooting(2);
+  UpdateModeButtons();  // the positions' button follows the target's first game target
   return true;
 }
 

@@ -105,11 +105,11 @@ void CWorldDefinition::BuildAmericanTargets(int yards, int perStandCount, int ma
     target.kind = layout::kSingle;
   }
   if (m_roundCount == 0) {
-    auto round = std::make_unique<CTargetRound>();
+    CTargetRound round;
     for (int s = 1; s <= 5; ++s) {
-      for (int i = 0; i < perStandCount; ++i) round->PushBackInt(s);
+      for (int i = 0; i < perStandCount; ++i) round.PushBackInt(s);
     }
-    m_rounds[0] = std::move(round);
+    FillRound(0, std::move(round));
     m_roundCount = 1;
   }
 }
@@ -127,14 +127,17 @@ void CWorldDefinition::BuildAmericanDoubleTargets(int yards) {
     target.firstTrap = rightFirst ? 2 : 1;
     target.secondTrap = rightFirst ? 1 : 2;
   }
-  auto round = std::make_unique<CTargetRound>();
+  CTargetRound round;
   for (int s = 1; s <= 5; ++s) {
-    for (int i = 0; i < 5; ++i) round->PushBackInt(s);
+    for (int i = 0; i < 5; ++i) round.PushBackInt(s);
   }
-  m_rounds[0] = std::move(round);
+  FillRound(0, std::move(round));
   m_roundCount = 1;
-  // The file's other rounds name targets these pairs replaced.
-  for (int i = 1; i < layout::kMaxRounds; ++i) m_rounds[i].reset();
+  // The file's other rounds name targets these pairs replaced: emptied where they are, so that
+  // GetSquadOrder fills them again with these targets.
+  for (int i = 1; i < layout::kMaxRounds; ++i) {
+    if (m_rounds[i]) FillRound(i, CTargetRound());
+  }
 }
 
 bool CWorldDefinition::BuildOlympicTrapTargets(int table, bool noMark, int* out, int capacity) {

@@ -53,6 +53,24 @@ CGunDetails* CUserDetails::AddGunCopy(const CGunDetails& from) {
   return guns.Add(std::move(gun));
 }
 
+void CUserDetails::LendEyeHeight(double height) {
+  m_ownEyeHeight = OwnEyeHeight();  // a second loan keeps the first one's own
+  m_eyeHeightLent = true;
+  m_lentEyeHeight = height;
+  eyeHeight = height;
+}
+
+void CUserDetails::ReturnEyeHeight() {
+  if (!m_eyeHeightLent) return;
+  eyeHeight = OwnEyeHeight();
+  m_eyeHeightLent = false;
+}
+
+double CUserDetails::OwnEyeHeight() const {
+  // Exactly the value lent: a height set since is his own.
+  return m_eyeHeightLent && eyeHeight == m_lentEyeHeight ? m_ownEyeHeight : eyeHeight;
+}
+
 void CUserDetails::CopyHoldPointsFrom(const CUserDetails& user) {
   for (int i = 0; i < users::kHoldPointTargets; ++i) {
     holdPoints[i][0] = user.holdPoints[i][0];
@@ -134,6 +152,7 @@ std::unique_ptr<CUserDetails> CUserDetailsArray::RemoveUser(const CUserDetails* 
     if (it->get() != user) continue;
     std::unique_ptr<CUserDetails> out = std::move(*it);
     m_users.erase(it);
+    if (m_watcher != nullptr) m_watcher->OnUserLeaving(*out);
     return out;
   }
   return nullptr;
@@ -462,7 +481,7 @@ CString CUserDetailsArray::FormatFile() {
     if (u->UserID <= 0) u->UserID = NextUserId();
     w.Key(L"User name", u->name);
     w.Int(L"UserID", u->UserID);
-    w.Real(L"User eye height", u->eyeHeight, L"%0.4f");
+    w.Real(L"User eye height", u->OwnEyeHeight(), L"%0.4f");
     w.Int(L"Handicap", u->Handicap);
     w.Int(L"NextTarget", u->NextTarget);
     w.Key(L"Email", u->Email);

@@ -47,6 +47,14 @@ class CUserDetails {
   // The eye height for the shooting position; unless ownOnly, the setting HorizonHeight when it
   // is 0 or more.
   double GetEyeHeight(bool ownOnly) const;
+  // A session lends the shooter another eye height (a rifle target's shooting position): the
+  // views and the shots read it in eyeHeight while it is lent, the users file keeps his own, and
+  // ReturnEyeHeight gives his own back. A height typed for him meanwhile is his own from then on.
+  void LendEyeHeight(double height);
+  void ReturnEyeHeight();
+  bool IsEyeHeightLent() const { return m_eyeHeightLent; }
+  // The eye height the users file keeps: his own, also while another is lent.
+  double OwnEyeHeight() const;
   CGunDetails* FindGunById(int id) const;
   bool HasGun(const CGunDetails* gun) const { return guns.Contains(gun); }
   std::unique_ptr<CGunDetails> RemoveGun(const CGunDetails* gun) { return guns.Remove(gun); }
@@ -78,9 +86,22 @@ class CUserDetails {
 
  private:
   const CAppData* m_settings;
+  bool m_eyeHeightLent = false;
+  double m_ownEyeHeight = 0;   // while lent
+  double m_lentEyeHeight = 0;  // the height lent
   std::unique_ptr<CShotLog> m_shotLog;
   std::unique_ptr<CShotGroup> m_shotGroup;
   std::vector<TargetGroupEntry> m_targetResults;
+};
+
+// Whoever holds shooters of the list beyond a call (the main frame: the current shooter and gun,
+// the online score card, the rifle target, a squad or training) hears of each removal while the
+// shooter, and with him his guns, is still alive, and lets go of him there.
+class UserListWatcher {
+ public:
+  virtual ~UserListWatcher() = default;
+  // The user is out of the list already; he is freed after the call.
+  virtual void OnUserLeaving(CUserDetails& user) = 0;
 };
 
 class CUserDetailsArray {
@@ -103,9 +124,13 @@ class CUserDetailsArray {
   int GetCount() const { return static_cast<int>(m_users.size()); }
   CUserDetails* Get(int i) const;  // from 0; null outside
   CUserDetails* Add(std::unique_ptr<CUserDetails> user);
+  // Start-up's: the list emptied before anyone holds a user (the watcher is not told).
   void DeleteAll() { m_users.clear(); }
-  // Takes the user out of the list; null when it is not there.
+  // Takes the user out of the list and tells the watcher; null when it is not there.
   std::unique_ptr<CUserDetails> RemoveUser(const CUserDetails* user);
+  // The one watcher (null: none); its owner sets it back to null before it goes.
+  void SetWatcher(UserListWatcher* watcher) { m_watcher = watcher; }
+  UserListWatcher* Watcher() const { return m_watcher; }
   bool Contains(const CUserDetails* user) const;
   CUserDetails* FindUserById(int id) const;
   CUserDetails* FindUserByName(const wchar_t* name) const;  // exact, with case
@@ -134,6 +159,7 @@ class CUserDetailsArray {
 
   std::vector<std::unique_ptr<CUserDetails>> m_users;
   CString m_path;
+  UserListWatcher* m_watcher = nullptr;
 };
 
 // The configuration object's users list: from usersFile when it exists, else from the older

@@ -393,6 +393,14 @@ CAnchorPoint* CWorldDefinition::AddAnchorPoint() {
   return m_anchorPoints[static_cast<size_t>(m_anchorPointCount++)].get();
 }
 
+void CWorldDefinition::FillRound(int n, CTargetRound round) {
+  if (m_rounds[n])
+    *m_rounds[n] = std::move(round);
+  else
+    m_rounds[n] = std::make_unique<CTargetRound>(std::move(round));
+  m_roundFilledFor[n] = -1;
+}
+
 void CWorldDefinition::SetRound0(std::unique_ptr<CTargetRound> round) {
   m_rounds[0] = std::move(round);
   if (m_roundCount < 1) m_roundCount = 1;

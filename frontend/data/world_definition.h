@@ -603,6 +603,9 @@ class CWorldDefinition : public TargetRuleLookup {
   void PlaceGeneratedStand(int yards, int stand, LayoutStand& out) const;
   bool BuildTrenchTargets(int table, bool noMark, int* out, int capacity, bool olympic);
   void SetRound0(std::unique_ptr<CTargetRound> round);
+  // Round n takes the targets of round, in the object already there (the frame and the sessions
+  // hold it) or in a new one when there is none; not counted as made by GetSquadOrder.
+  void FillRound(int n, CTargetRound round);
 
   ProfileFile& Custom() const;
   CString MessageFilePath(const wchar_t* fileName) const;

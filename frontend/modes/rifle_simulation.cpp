@@ -100,12 +100,9 @@ void CRifleSimulation::SetStationConditions(const CWorldDefinition* layout, int 
 }
 
 void CRifleSimulation::AttachAimSource(CUserDetails* shooter) {
-  if (m_attached != nullptr) m_attached->eyeHeight = m_ownEyeHeight;
+  if (m_attached != nullptr) m_attached->ReturnEyeHeight();
   m_attached = shooter;
-  if (shooter != nullptr) {
-    m_ownEyeHeight = shooter->eyeHeight;
-    shooter->eyeHeight = shootingEyeHeight;
-  }
+  if (shooter != nullptr) shooter->LendEyeHeight(shootingEyeHeight);
 }
 
 void CRifleSimulation::SetSightAdjustment(double horizontal, double vertical) {

@@ -167,8 +167,7 @@ class CRifleSimulation : public CTrajexDll {
   int m_shotsPerTarget = -1;
   int m_shotTime = 0;
   int m_targetTime = 0;
-  CUserDetails* m_attached = nullptr;
-  double m_ownEyeHeight = 0;
+  CUserDetails* m_attached = nullptr;  // his own eye height is kept in him while this one is lent
   uint32_t m_targetStart = 0;
   uint32_t m_shotStart = 0;
   CString m_elapsedText;

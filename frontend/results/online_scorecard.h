@@ -119,6 +119,7 @@ class COnlineScorecard : public OnlineScorecard {
 
   // OnlineScorecard
   void SetShooter(CUserDetails* shooter) override { SetUser(shooter); }
+  CUserDetails* Shooter() const override { return m_shooter; }
   void Reset() override { ResetFlags(); }
   void SetComplete(bool complete) override { m_complete = complete; }
   bool IsComplete() const override { return m_complete; }

@@ -208,7 +208,8 @@ void CCompleteLayoutShootingSession::OnFinished(int score, int standScore, int f
   const bool complete = startOrderPos <= 1 && n > 0 && cycle.roundPosition >= n;
   if (OnlineScorecard* card = frame->GetOnlineScorecard()) {
     card->SetComplete(complete);
-    if (complete && onlineScoresId != 0 && !frame->LayoutDisciplineCode().IsEmpty()) {
+    // A card whose shooter was deleted during the round goes out under no one.
+    if (complete && card->Shooter() != nullptr && onlineScoresId != 0 && !frame->LayoutDisciplineCode().IsEmpty()) {
       card->Upload(shotLog);
     }
   }

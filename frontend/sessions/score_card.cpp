@@ -244,15 +244,20 @@ void UploadScoreCard(SessionFrame& frame, SubscriptionEditor& editor) {
     frame.ShowMessageBox(frame.RootMessage(kNoDisciplineMessage, {}), caption, msgbox::kOk | msgbox::kIconWarning);
     return;
   }
+  // The card goes out under the shooter whose round it holds, whoever is current since: his
+  // address is the one checked, asked for and sent. A card without one (its shooter deleted)
+  // has no round left to send.
   ShooterValues shooter;
-  if (!frame.GetCurrentShooter(shooter)) {
+  if (card != nullptr ? !ShooterValuesOf(card->Shooter(), shooter) : !frame.GetCurrentShooter(shooter)) {
+    if (card != nullptr)
+      frame.ShowMessageBox(frame.RootMessage(kNothingToUploadMessage, {}), caption, msgbox::kOk | msgbox::kIconWarning);
     return;
   }
   if (shooter.email.IsEmpty()) {
     CString email = shooter.email;
     int onlineScores = shooter.onlineScores;
     if (editor.Edit(email, onlineScores)) {
-      frame.SetShooterOnlineScores(email, onlineScores);
+      frame.SetShooterOnlineScores(shooter.user, email, onlineScores);
       shooter.email = email;
       shooter.onlineScores = onlineScores;
     }

@@ -83,6 +83,9 @@ struct ShooterValues {
   CString email;
 };
 
+// A shooter's values as the sessions read them; false, values untouched, without one.
+bool ShooterValuesOf(CUserDetails* user, ShooterValues& values);
+
 // The current gun as the score upload reads it.
 struct GunValues {
   int id = 0;
@@ -94,7 +97,10 @@ struct GunValues {
 class OnlineScorecard {
  public:
   virtual ~OnlineScorecard() = default;
+  // The shooter whose round the card holds and under whose login it goes out (null: none, as
+  // after that shooter was deleted).
   virtual void SetShooter(CUserDetails* shooter) = 0;
+  virtual CUserDetails* Shooter() const = 0;
   // Starts a new round.
   virtual void Reset() = 0;
   // Set by the complete-layout session when its round ends: whether the whole round was shot.
@@ -181,8 +187,8 @@ class SessionFrame {
   // False when no shooter (gun) is current.
   virtual bool GetCurrentShooter(ShooterValues& shooter) = 0;
   virtual bool GetCurrentGun(GunValues& gun) = 0;
-  // Stores the current shooter's e-mail address and online-scores setting.
-  virtual void SetShooterOnlineScores(const CString& email, int onlineScores) = 0;
+  // Stores a shooter's e-mail address and online-scores setting.
+  virtual void SetShooterOnlineScores(CUserDetails* user, const CString& email, int onlineScores) = 0;
   virtual CAppData& Settings() = 0;
 
   // ---- main form and side panel --------------------------------------------------------

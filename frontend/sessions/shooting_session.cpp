@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/json/json.h"
+#include "data/user_details.h"
 #include "foundation/app_data.h"
 #include "foundation/units.h"
 #include "sessions/score_upload.h"
@@ -12,6 +13,17 @@ namespace {
 constexpr int kNoHitMessage = 430;
 
 }  // namespace
+
+bool ShooterValuesOf(CUserDetails* user, ShooterValues& values) {
+  if (user == nullptr) return false;
+  values.user = user;
+  values.id = user->UserID;
+  values.name = user->name;
+  values.eyeHeight = user->eyeHeight;
+  values.onlineScores = user->OnlineScores;
+  values.email = user->Email;
+  return true;
+}
 
 void CShootingSession::Attach(SessionFrame* owner, int option) { frame = owner; }
 

@@ -20,6 +20,7 @@
 #include "app/layout_loading.h"
 #include "app/shortcut_commands.h"
 #include "data/layout_services.h"
+#include "data/target_round.h"
 #include "app/target_panes.h"
 #include "cycle_fakes.h"
 #include "data/gun_details.h"
@@ -28,7 +29,10 @@
 #include "foundation/app_data.h"
 #include "foundation/equipment.h"
 #include "memory_platform.h"
+#include "results/online_scorecard.h"
 #include "sessions/active_squad.h"
+#include "sessions/layout_sessions.h"
+#include "sessions/score_card.h"
 #include "sessions/shooting_session.h"
 #include "simulator/tests/graph_view_fixture.h"
 
@@ -210,6 +214,28 @@ const char kLayout[] =
     "TRAP 1, \"Trap\", 0, 15, 0.8, 0, 75, 1, 30, 2, 2, 3, 20\r\n"
     "#Target \"A\", 1, 1, 0, 0, S, 10\r\n#Target \"B\", 2, 1, 0, 0, S, 20\r\n#Target \"C\", 1, 1, 0, 0, S, 30\r\n";
 
+// The online card's upload dialog: each request kept, the upload answered with Cancel.
+struct CardHost : ScorecardHost {
+  std::vector<ScorecardUploadRequest> dialogs;
+  ScorecardLayout CurrentLayout() override { return ScorecardLayout(); }
+  void GetCounters(int* hits, int* clays) override { *hits = *clays = 0; }
+  ScorecardDate Today() override { return ScorecardDate(); }
+  void WarnAlreadyUploaded() override { dialogs.emplace_back(); }
+  ScorecardUploadResult RunUploadDialog(const ScorecardUploadRequest& request) override {
+    dialogs.push_back(request);
+    return ScorecardUploadResult();
+  }
+  int TestLogin(const CString&, const CString&) override { return 0; }
+  void OpenWebsite() override {}  // no site in these tests
+};
+// The frame's online card as the window build makes it, over the recording dialog.
+struct CardMaker : OnlineScorecardMaker {
+  CardHost host;
+  std::unique_ptr<OnlineScorecard> Make(CUserDetails* shooter) override {
+    return std::make_unique<COnlineScorecard>(shooter, host);
+  }
+};
+
 struct Frame {
   StartedApp started;
   CAppData& app = *started.app;
@@ -222,7 +248,8 @@ struct Frame {
   LayoutWindow layoutWindow;
   QuietSessionWindow sessionWindow;
   UserAccessGate access{app};
-  RecordingCore core{app, window, views, chooser, sleep, sessionWindow, access};
+  CardMaker cards;
+  RecordingCore core{app, window, views, chooser, sleep, sessionWindow, access, NoGunMotionClient(), cards};
 
   Frame() {
     core.currentObjects = &objects;
@@ -1274,6 +1301,68 @@ TEST(UserCommands, ManagingUsersKeepsTheFramesShooterInTheList) {
   EXPECT_EQ(f.dialogs.calls, (std::vector<std::string>{"password user", "user dialog", "record Bob 0", "lines"}));
 }
 
+// The address asked for when the card's shooter has none: what it was shown, and OK with answer.
+struct AddressEditor : SubscriptionEditor {
+  std::vector<std::string> shown;
+  CString answer = L"ann@example.org";
+  bool Edit(CString& email, int& onlineScores) override {
+    shown.push_back(email.ToUtf8());
+    email = answer;
+    onlineScores = 3;
+    return true;
+  }
+};
+
+// A round's online card goes out under the shooter who shot it, whoever is current since: his
+// address is the one checked (and asked for) and the one sent. Deleted in the users dialog, he
+// takes the card's round with him: nothing is left to send, and nothing reads him.
+TEST(OnlineScoreCard, TheCardGoesOutUnderItsOwnShooterAndADeletedShooterTakesItsRoundAlong) {
+  UserFrame f;
+  f.started.platform.texts[{L"", 799}] = L"nothing to send";
+  ASSERT_EQ(f.core.layout.Load(L"#Version 4\r\n#DISCIPLINE DTL\r\n#Stand \"One\", 0, 0, 0, 0\r\n"
+                               L"TRAP 1, \"Trap\", 0, 15, 0.8, 0, 75, 1, 30, 2, 2, 3, 20\r\n"
+                               L"#Target \"A\", 1, 1, 0, 0, S, 10\r\n",
+                               CWorldDefinition::kLoadText),
+            CWorldDefinition::kLoadOk);
+  ASSERT_FALSE(f.core.LayoutDisciplineCode().IsEmpty());
+  f.ann->Email.Empty();
+  f.bob->Email = L"bob@example.org";
+  // Ann's round shot to its end: its session stays installed with the card complete.
+  f.core.SetSession(new CCompleteLayoutShootingSession, 0);
+  OnlineScorecard* card = f.core.CreateOnlineScorecard(f.ann);
+  ASSERT_NE(card, nullptr);
+  card->SetShooter(f.ann);
+  card->SetComplete(true);
+  f.core.currentUser = f.bob;
+  f.core.currentGun = f.bob->guns.Get(0);
+
+  AddressEditor editor;
+  UploadScoreCard(f.core, editor);
+  EXPECT_EQ(editor.shown, std::vector<std::string>{""});
+  ASSERT_EQ(f.cards.host.dialogs.size(), 1u);
+  EXPECT_EQ(f.cards.host.dialogs[0].email, L"ann@example.org");
+  EXPECT_EQ(f.ann->Email, L"ann@example.org");
+  EXPECT_EQ(f.ann->OnlineScores, 3);
+  EXPECT_EQ(f.bob->Email, L"bob@example.org");
+
+  // Ann deleted: the card lets go of her before she is freed.
+  f.cards.host.dialogs.clear();
+  f.dialogs.manage = [&f] { Users(f.app).RemoveUser(f.ann); };
+  f.core.OnManageUsers(false);
+  ASSERT_EQ(Users(f.app).GetCount(), 1);
+  f.started.platform.boxes.clear();
+  UploadScoreCard(f.core, editor);
+  EXPECT_TRUE(f.cards.host.dialogs.empty());
+  ASSERT_EQ(f.started.platform.boxes.size(), 1u);
+  EXPECT_EQ(f.started.platform.boxes[0].text, L"nothing to send");
+  // Bob's next round gets the card, under his name.
+  card->SetShooter(f.bob);
+  card->SetComplete(true);
+  UploadScoreCard(f.core, editor);
+  ASSERT_EQ(f.cards.host.dialogs.size(), 1u);
+  EXPECT_EQ(f.cards.host.dialogs[0].email, L"bob@example.org");
+}
+
 TEST(UserCommands, SelectUserAndEquipmentEditors) {
   UserFrame f;
   f.core.OnSelectUser();  // cancelled
@@ -1747,6 +1836,26 @@ TEST(DisciplineTables, TheYardageRebuildsTheAmericanTargetsByTheLayoutsVariant) 
   ASSERT_TRUE(f.core.LoadLayoutFile(three, 0));
   f.core.RunCurrentObjectsCommand(32800);
   EXPECT_TRUE(f.layoutWindow.yardageShown.empty());
+}
+
+// The target cycle holds the layout's round from the load on (the layout session shuffles and
+// walks it): a new yardage builds the targets again into that same round.
+TEST(DisciplineTables, ANewYardageKeepsTheRoundTheTargetCycleHolds) {
+  for (const wchar_t* file : {L"trap-american-double.wdf", L"trap-american-single.wdf"}) {
+    SCOPED_TRACE(CString(file).ToUtf8());
+    Frame f;
+    const CString path = f.LayoutPath(file);
+    f.files.AddFile(path, TrapLayout(2));
+    ASSERT_TRUE(f.core.LoadLayoutFile(path, 0));
+    CTargetRound* held = f.core.cycle.roundOrder;
+    ASSERT_NE(held, nullptr);
+    f.layoutWindow.yardageAnswer = 25;
+    f.core.RunCurrentObjectsCommand(32800);
+    ASSERT_EQ(f.core.layout.GetTrapStandDistance(), 25);
+    EXPECT_EQ(f.core.cycle.roundOrder, held);
+    EXPECT_EQ(f.core.layout.GetSquadOrder(0), held);
+    EXPECT_EQ(held->GetTargetCount(), 25);
+  }
 }
 
 TEST(DisciplineTables, TheOlympicTableRebuildsTheTargetsFromTheChosenTableAndOption) {

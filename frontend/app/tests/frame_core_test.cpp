@@ -1012,7 +1012,9 @@ struct FakeAfterShow : AfterShowPort {
   void ShowStandWindow(bool show) override { calls.push_back(show ? "stand shown" : "stand hidden"); }
   bool ProjectorWindowExists() override { return projector; }
   void SaveSidePanelState() override { calls.push_back("side"); }
-  void SetModeButtons(int mode) override { calls.push_back("mode" + std::to_string(mode)); }
+  void SetModeButtons(int mode, bool still) override {
+    calls.push_back("mode" + std::to_string(mode) + (still ? " still" : ""));
+  }
   void ActivateFrame() override { calls.push_back("front"); }
   int firstTimeResult = 2;
   bool firstTimeDontShow = false;

@@ -2,10 +2,17 @@
 // step through the projector window's view, the round's states on the wall and the display modes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include "app/frame_core.h"
 #include "cycle_fakes.h"
 #include "frame_fakes.h"
 #include "data/target_round.h"
+#include "modes/game_items.h"
 #include "modes/game_target.h"
 #include "modes_test_support.h"
 #include "projector/projector_view.h"
@@ -178,6 +185,197 @@ TEST(FrameGameProjector, TheRoundsStatesOnlyForTargetsOnTheWallAndTheDisplayMode
   // Without a main 3D view the engine has no position for a game target.
   ClayPositionRecordEx record{};
   EXPECT_EQ(port.ClayPositionEx(1, record), 4);
+}
+
+// The projector views' side of the frame's launch steps as the window build has it: the game
+// targets placed on and cleared from a real view; the rest does nothing here.
+class OneViewLaunchPort : public ProjectorLaunchPort {
+ public:
+  explicit OneViewLaunchPort(CProjectorView& view) : m_view(view) {}
+  std::vector<std::string> calls;
+  void PrepareGameTargets(bool keep) override {
+    calls.push_back("prepare");
+    m_view.ComputeTrapExtent();
+    m_view.PrepareGameTargets(keep);
+  }
+  void ClearGameTargets() override {
+    calls.push_back("clear");
+    m_view.ClearGameTargets();
+  }
+  void ResetForLayout() override { calls.push_back("reset"); }
+  void ResetForLaunch(bool) override {}                                      // no launch in these cases
+  void PrepareFlight(int, const ProjectorLaunch&, CGameTarget*) override {}  // as ResetForLaunch
+  void SetScoreCounts(int, bool) override {}                                 // as ResetForLaunch
+  void SetDisplayModes(unsigned, unsigned) override {}                       // as ResetForLaunch
+  void SetScoreSource(ProjectorScoreSource*, const wchar_t*) override {}     // as ResetForLaunch
+  void SetPracticeTarget(CGameTarget*) override {}                           // as ResetForLaunch
+  void MarkTargetHit(int, CGameTarget*) override {}                          // as ResetForLaunch
+  void RedrawUnblanked() override {}                                         // as ResetForLaunch
+  void SetWind(bool, double, int) override {}                                // as ResetForLaunch
+  void CurrentWind(double& speed, double& direction) override { speed = direction = 0; }
+  std::uint16_t FallingBird(int, const ShotRecord&, FallingBirdRecord&) override { return 4; }
+  std::uint16_t SimHitTarget(int) override { return 4; }
+  std::uint16_t PerfectShot(int, ShotRecord&, PerfectShotPoint&) override { return 12; }
+
+ private:
+  CProjectorView& m_view;
+};
+
+// A layout whose targets stand on the wall, with n targets in its one round.
+std::string StandingLayout(int n) {
+  std::string text = "#Version 4\r\n#Options static\r\n#Stand \"Bench\", 0, 0, 0, 0\r\n";
+  for (int t = 1; t <= n; ++t)
+    text +=
+        "TRAP " + std::to_string(t) + ", \"T\", " + std::to_string(t) + ", 20, 0, " + std::to_string(t) + ", 21, 0\r\n";
+  for (int t = 1; t <= n; ++t) text += "#Target \"T\", 1, " + std::to_string(t) + ", 0, 0, S, 0\r\n";
+  return text;
+}
+
+// The main form's mode buttons as the frame sets them: "mode 2 still" when the positions'
+// button is usable.
+struct ModeButtons : AfterShowPort {
+  std::vector<std::string> set;
+  bool projector = true;
+  void ShowStandWindow(bool) override {}  // not part of a layout read
+  bool ProjectorWindowExists() override { return projector; }
+  void SaveSidePanelState() override {}  // as ShowStandWindow
+  void SetModeButtons(int mode, bool still) override {
+    set.push_back("mode " + std::to_string(mode) + (still ? " still" : ""));
+  }
+  void ActivateFrame() override {}  // as ShowStandWindow
+  int RunProjectorFirstTime(bool&) override { return 2; }
+};
+
+// A projector window that exists; what the frame asks of it recorded.
+struct ShownWindow : ProjectorWindowPort {
+  std::vector<std::string>* calls = nullptr;
+  bool Exists() override { return true; }
+  bool IsVisible() override { return true; }
+  void Show(bool, bool) override {}                               // shown already
+  void LaunchTarget(int, int, int, double, int, int) override {}  // no target in a layout read
+  void BeginSession() override {}                                 // as LaunchTarget
+  void RecordTargetTime() override {}                             // as LaunchTarget
+  int HitTarget(int, int, const ShotRecord&) override { return 0; }
+  void StartTarget() override {}   // as LaunchTarget
+  void MarkShotTime() override {}  // as LaunchTarget
+  int FramesPerSecond() override { return 0; }
+  int FlightTimeMs() override { return 0; }
+  void ShowIdleScreen() override {}  // as LaunchTarget
+  void PlaceAgain() override {}      // as LaunchTarget
+  void ShowCurrentTargets() override { calls->push_back("targets"); }
+};
+
+// The views keep the round's target states to paint the targets standing on the wall. Every way
+// of reading a layout frees the old rounds, and ends the same: the views let go of the old states
+// before the read (the next paint reads only live rows) and take the new round's after it, with
+// a projector window each view reset first and its projected targets shown after; the main
+// form's mode buttons are set for the new layout (the positions' button while its game targets
+// have no flight). A target whose game target stands still makes the positions' button usable.
+TEST(FrameGameProjector, EveryLayoutReadTakesTheOldRoundFromTheViewsAndSetsTheModeButtons) {
+  for (const bool withWindow : {false, true}) {
+    SCOPED_TRACE(withWindow ? "with the projector window" : "the pane's view alone");
+    GameProjector c;
+    GameModeItems items{c.context};
+    c.core.layout.SetItemFactory(items);
+    StepHost host;
+    CProjectorView view(c.app, host);
+    view.SetClientSize(800, 600);
+    view.Attach(&c.core.projectorFrame, nullptr);
+    OneViewLaunchPort port(view);
+    c.core.projectorLaunch.SetPort(&port);
+    ShownWindow window;
+    window.calls = &port.calls;
+    if (withWindow) c.core.projectorWindowPort = &window;
+    ModeButtons buttons;
+    buttons.projector = withWindow;
+    c.core.afterShow = &buttons;
+    // Five still game targets without a flight.
+    std::string games = StandingLayout(5);
+    for (int t = 1; t <= 5; ++t)
+      games += "#Game " + std::to_string(t) + ", " + std::to_string(t) +
+               ", \"\", 0, 0.05/0.08, rabbit, 1, 0.35, 0.2, 0.2\r\n";
+    const CString file = c.app.layoutsFolder + L"games.wdf";
+    c.started.platform.files.AddFile(file, games);
+    c.started.platform.files.AddFile(c.app.testPlateLayoutFile, StandingLayout(1));
+    const auto paint = [&view] {
+      std::vector<ProjectorStep> steps;
+      std::lock_guard<std::mutex> lock(view.DrawLock());
+      view.DrawProjectorView(steps, 0);
+    };
+    struct Case {
+      const char* what;
+      std::function<bool()> read;
+      int targets;       // of the layout read
+      const char* mode;  // set by the read, with the window
+    } cases[] = {
+        {"a file", [&] { return c.core.LoadLayoutFile(file, 0); }, 5, "mode 2"},
+        {"the test plate",
+         [&] {
+           c.core.OnTestPlate();
+           return c.core.testPlateOn;
+         },
+         1, "mode 1"},
+        {"the layout given back",
+         [&] {
+           c.core.OnTestPlate();
+           return !c.core.testPlateOn;
+         },
+         5, "mode 2"},
+        {"a competition's text",
+         [&] { return c.core.LoadLayoutText(CString::FromUtf8(StandingLayout(3)), 0x14) == -1; }, 3, "mode 1"},
+        {"the competition's end",
+         [&] {
+           c.core.RestorePreviousLayout();
+           return c.core.currentLayoutPath == file;
+         },
+         5, "mode 2"},
+        {"the same file again", [&] { return c.core.ReloadCurrentLayout(0) == -1; }, 5, "mode 2"},
+    };
+    ASSERT_EQ(c.core.LoadLayoutText(CString::FromUtf8(StandingLayout(2)), 0x10), -1);
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.what);
+      // The views show the current round's targets, as a session or the projector's arrival has
+      // them placed.
+      c.core.projectorLaunch.PrepareGameTargets(true);
+      port.calls.clear();
+      buttons.set.clear();
+      ASSERT_TRUE(k.read());
+      ASSERT_EQ(c.core.layout.GetTargetCount(), k.targets);
+      paint();  // reads freed rows unless the views let go of the old ones
+      const auto at = [&port](const char* call) {
+        return std::find(port.calls.begin(), port.calls.end(), call) - port.calls.begin();
+      };
+      const long none = static_cast<long>(port.calls.size());
+      ASSERT_EQ(at("clear"), 0);
+      EXPECT_LT(at("prepare"), none);
+      if (withWindow) {
+        EXPECT_LT(at("clear"), at("reset"));
+        EXPECT_LT(at("reset"), at("prepare"));
+        EXPECT_LT(at("prepare"), at("targets"));
+      } else {
+        EXPECT_EQ(at("reset"), none);
+      }
+      // The views hold the rows the frame holds now, and no others.
+      const std::vector<TargetStateRow>* states = c.core.projectorFrame.GameTargetStates();
+      EXPECT_EQ(view.GameTargetCount(), states != nullptr ? static_cast<int>(states->size()) : 0);
+      if (states != nullptr) {
+        EXPECT_EQ(states->size(), static_cast<size_t>(k.targets));
+      }
+      ASSERT_FALSE(buttons.set.empty());
+      EXPECT_EQ(buttons.set.front(), withWindow ? k.mode : "mode 1");
+    }
+    // Target 2's game target stands still: the positions' button is usable.
+    buttons.set.clear();
+    ASSERT_TRUE(c.core.SelectTarget(2, -1));
+    ASSERT_FALSE(buttons.set.empty());
+    EXPECT_EQ(buttons.set.back(), withWindow ? "mode 2 still" : "mode 1 still");
+    buttons.set.clear();
+    c.core.PrepareCurrentTargets(false);
+    EXPECT_EQ(buttons.set, std::vector<std::string>{withWindow ? "mode 2 still" : "mode 1 still"});
+    c.core.projectorLaunch.SetPort(nullptr);
+    c.core.projectorWindowPort = nullptr;
+    c.core.afterShow = nullptr;
+  }
 }
 
 TEST(FrameGameProjector, ARecordingKeepsEachViewsClaysInItsSlotValues) {

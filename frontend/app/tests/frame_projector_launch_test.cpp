@@ -433,11 +433,17 @@ TEST(ProjectorLaunch, TheGameTargetsArePlacedAgainWhenTheProjectorTakesThePaneOr
 }
 
 // A layout loaded while a projector window exists: each view reset and its shot track gone before
-// the new layout's shot spread and game targets are computed.
+// the new layout's shot spread and game targets are computed. Without the window the pane's view
+// still takes the new layout's game targets.
 TEST(ProjectorLaunch, ANewLayoutResetsTheViewsBeforeItsGameTargetsArePlaced) {
   Launch c;
   c.core.projectorLaunch.ShowNewLayout();
+  EXPECT_EQ(c.port.calls, (std::vector<std::string>{"prepare games"}));
+  c.port.calls.clear();
+  c.core.projectorWindowPort = &c.projector;
+  c.core.projectorLaunch.ShowNewLayout();
   EXPECT_EQ(c.port.calls, (std::vector<std::string>{"reset for layout", "prepare games"}));
+  c.core.projectorWindowPort = nullptr;
   c.core.projectorLaunch.SetPort(nullptr);
   c.core.projectorLaunch.ShowNewLayout();  // no projector views: nothing, and no fault
 }

@@ -567,6 +567,8 @@ TEST(StartSession, TypeFourWithoutASessionIsRefused) {
 
 // ---- SetSession, FinishSession, ResetAfterSession -------------------------------------------------
 
+// The old session, attached and never stopped, is stopped as if it ended (what it borrowed comes
+// back) before it is deleted; one stopped already is deleted without a second stop.
 TEST(SetSession, DeletesTheOldSessionThenCallsTheSlotsInOrder) {
   Fixture f;
   f.frame.SetSession(new RecordingSession(&f.log), 0);
@@ -576,12 +578,16 @@ TEST(SetSession, DeletesTheOldSessionThenCallsTheSlotsInOrder) {
   s->attached = -1;
   s->customSidebar = 1;
   EXPECT_EQ(f.frame.SetSession(s, 1), -1);
-  const Log expected{"session.deleted",   "port.relayout",          "session.Attach 1",  "session.GetPanelWindow",
-                     "port.panel 14 0",   "session.GetPanelWindow", "port.sessionpanel", "session.UsesCustomSidebar",
-                     "session.OnAttached"};
+  const Log expected{"session.OnStopped",         "session.deleted",   "port.relayout",          "session.Attach 1",
+                     "session.GetPanelWindow",    "port.panel 14 0",   "session.GetPanelWindow", "port.sessionpanel",
+                     "session.UsesCustomSidebar", "session.OnAttached"};
   EXPECT_EQ(f.log, expected);
   EXPECT_EQ(f.frame.sessionPanel, &f.port.panelWindow);
   EXPECT_EQ(f.frame.customSidebar, 1);
+  // Stopped by the session mode's end, then closed: stopped once.
+  f.frame.EndSessionMode();
+  f.frame.CloseSession();
+  EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "session.OnStopped"), 2);
 }
 
 TEST(FinishSession, FlagsSayWhoStoppedAndWhetherAnythingWasScored) {
@@ -1654,6 +1660,96 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   EXPECT_LT(IndexOf(f.log, "rifle.panel 3"), IndexOf(f.log, "rifle.windows off"));
   EXPECT_EQ(f.frame.currentGun, f.shotgun);
   EXPECT_EQ(f.frame.rifleSavedGun, nullptr);
+}
+
+// The rifle target lends the shooter the eye height of its shooting position: the views and the
+// shots use it while the session runs, a save of the users file meanwhile (the rifle panel's
+// muzzle alignment saves it) keeps his own, and he has his own back when the session ends,
+// whichever way it ends.
+TEST(RifleTargetCommand, TheShootingEyeHeightIsLentForTheSessionAndNeverSaved) {
+  struct Case {
+    const char* what;
+    void (*end)(FrameCore&);
+  } cases[] = {
+      {"stopped",
+       [](FrameCore& frame) {
+         frame.FinishSession(true);
+         frame.EndSessionMode();
+       }},
+      {"closed", [](FrameCore& frame) { frame.CloseSession(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RifleFixture f;
+    f.AddRifle(2);
+    f.frame.RunSessionCommand(32999);
+    ASSERT_NE(dynamic_cast<CRifleShootingSession*>(f.frame.session), nullptr);
+    EXPECT_EQ(f.ann->eyeHeight, 1.5);
+    ASSERT_TRUE(SaveUsersFile(f.app));
+    std::string saved;
+    ASSERT_TRUE(f.started.platform.files.ReadAll(f.app.usersFile, saved));
+    const size_t line = saved.find("User eye height");
+    ASSERT_NE(line, std::string::npos) << saved;
+    EXPECT_EQ(saved.substr(line, saved.find('\r', line) - line), "User eye height        : 1.7000") << saved;
+    c.end(f.frame);
+    EXPECT_EQ(f.ann->eyeHeight, 1.7);
+    EXPECT_EQ(f.simulation.AttachedShooter(), nullptr);
+    EXPECT_EQ(f.frame.currentGun, f.shotgun);
+  }
+}
+
+// The shooter deleted in the users dialog while his rifle target runs: the rifle simulation and
+// the gun kept for his return let go of him first, and the session's end reads neither.
+TEST(RifleTargetCommand, AShooterDeletedWhileHisRifleTargetRunsIsLetGoFirst) {
+  RifleFixture f;
+  f.AddRifle(2);
+  CUserDetails* bob = Users(f.app).Add(std::make_unique<CUserDetails>(f.app, L"Bob"));
+  CGunDetails* bobsGun = bob->AddGunCopy(CGunDetails(f.app, gun::kShotgun));
+  f.frame.RunSessionCommand(32999);
+  ASSERT_EQ(f.simulation.AttachedShooter(), f.ann);
+  ASSERT_EQ(f.frame.rifleSavedGun, f.shotgun);
+  Users(f.app).RemoveUser(f.ann);
+  EXPECT_EQ(f.simulation.AttachedShooter(), nullptr);
+  EXPECT_EQ(f.frame.rifleSavedGun, nullptr);
+  EXPECT_EQ(f.frame.currentUser, bob);
+  EXPECT_EQ(f.frame.currentGun, bobsGun);
+  f.frame.FinishSession(true);
+  f.frame.EndSessionMode();
+  EXPECT_EQ(f.frame.currentUser, bob);
+  EXPECT_EQ(f.frame.currentGun, bobsGun);
+  f.ann = nullptr;
+}
+
+// "Rifle target" chosen again while its session runs: the running session ends as a stop ends
+// it, giving back the gun, the tilt and the eye height it took, and the new one borrows them
+// afresh; its end gives back the shooter's own, once.
+TEST(RifleTargetCommand, ChosenAgainWhileItRunsTheFirstSessionGivesBackWhatItBorrowed) {
+  RifleFixture f;
+  CGunDetails* rifle = f.AddRifle(2);
+  f.app.TiltAngle = 7;
+  f.frame.RunSessionCommand(32999);
+  CShootingSession* first = f.frame.session;
+  ASSERT_NE(dynamic_cast<CRifleShootingSession*>(first), nullptr);
+  EXPECT_EQ(f.app.TiltAngle, 0);
+  EXPECT_EQ(f.frame.currentGun, rifle);
+  f.dialog.answer.eyeHeight = 0.9;  // prone
+  f.frame.RunSessionCommand(32999);
+  ASSERT_NE(dynamic_cast<CRifleShootingSession*>(f.frame.session), nullptr);
+  EXPECT_EQ(f.frame.currentGun, rifle);
+  EXPECT_EQ(f.frame.rifleSavedGun, f.shotgun);
+  EXPECT_EQ(f.ann->eyeHeight, 0.9);
+  EXPECT_EQ(f.app.TiltAngle, 0);
+  EXPECT_TRUE(f.frame.run.sessionRunning);
+  f.frame.FinishSession(true);
+  f.frame.EndSessionMode();
+  EXPECT_EQ(f.frame.currentGun, f.shotgun);
+  EXPECT_EQ(f.app.TiltAngle, 7);
+  EXPECT_EQ(f.ann->eyeHeight, 1.7);
+  // Closed afterwards (the plate, another layout): nothing is given back twice.
+  f.app.TiltAngle = 3;
+  f.frame.CloseSession();
+  EXPECT_EQ(f.app.TiltAngle, 3);
+  EXPECT_EQ(f.ann->eyeHeight, 1.7);
 }
 
 // The rifle target with the projector: the session is attached to the projector views with the

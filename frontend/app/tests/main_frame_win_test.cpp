@@ -1214,6 +1214,29 @@ TEST(MainFrameSessions, TheFrameKeepsOneOnlineCardWhoseUploadRunsItsDialog) {
   CMessageSection section;
   section.LoadSubSection(RootMessageSection, L"OnlineScorecards");
   EXPECT_EQ(prompt, std::wstring(section.GetText(202)));  // mode 1 without a remembered password
+
+  // The card's shooter deleted in the shooters' list: the card lets go of him before he is freed,
+  // with no round left under his name; the frame's own shooter stays.
+  CUserDetails* dee = Users(TheAppData).Add(std::make_unique<CUserDetails>(TheAppData, L"Dee"));
+  CUserDetails* ann = f.frame->currentUser;
+  card->SetShooter(dee);
+  card->SetComplete(true);
+  f.ui.Answer(IDYES);
+  f.ui.Drive([](HWND dlg) {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED;
+    item.state = LVIS_SELECTED;
+    SendDlgItemMessageW(dlg, IDC_USERS_LIST, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&item));
+    vk::testing::Click(dlg, IDC_USERS_DELETE);
+    return vk::testing::Click(dlg, IDCANCEL);
+  });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32782, 0), 0);
+  ASSERT_EQ(f.ui.modals().size(), 2u);
+  EXPECT_EQ(f.ui.modals()[1].resource, static_cast<UINT_PTR>(IDD_MANAGE_USERS));
+  ASSERT_EQ(Users(TheAppData).GetCount(), 1);
+  EXPECT_EQ(card->Shooter(), nullptr);
+  EXPECT_FALSE(card->IsComplete());
+  EXPECT_EQ(f.frame->currentUser, ann);
 }
 
 // The shooter dialog's subscription button runs the account dialog (327) through the frame.

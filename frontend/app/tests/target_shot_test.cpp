@@ -1322,12 +1322,15 @@ TEST(TargetEnd, AGunMotionRecordingIsLabelledBeforeTheSessionMovesOn) {
 struct FakeGunMotionView : GunMotionViewPort {
   std::vector<std::string> calls;
   std::vector<std::unique_ptr<CRovAzovezRecording>> owned;
+  bool refuse = false;  // the list takes no item (its window gone, or the item refused)
   void ShowConnectionState(int count, int types) override {
     calls.push_back("state " + std::to_string(count) + " " + std::to_string(types));
   }
-  void SetRecording(std::unique_ptr<CRovAzovezRecording> recording) override {
+  std::unique_ptr<CRovAzovezRecording> SetRecording(std::unique_ptr<CRovAzovezRecording> recording) override {
     calls.push_back("set");
+    if (refuse) return recording;
     owned.push_back(std::move(recording));
+    return nullptr;
   }
   void ClearRecordings() override {
     calls.push_back("clear");
@@ -1335,6 +1338,20 @@ struct FakeGunMotionView : GunMotionViewPort {
   }
   void LayoutOrientationButtons() override { calls.push_back("layout"); }
 };
+
+// Target 1 shot and ended with the client holding four frames of motion, then the gun-motion
+// timer: the recording handed over, or null when the target did not end.
+CRovAzovezRecording* EndTargetWithRecording(Shots& c, RecordingClock& clock) {
+  c.Released(1);
+  c.motion.recording = true;
+  c.Shoot(1, true, true);
+  if (!c.Ended()) return nullptr;
+  c.motion.stored = 12;
+  c.motion.detached = std::make_unique<CRovAzovezRecording>(nullptr, clock);
+  CRovAzovezRecording* detached = c.motion.detached.get();
+  for (int i = 0; i < 4; ++i) detached->AddFrame(0.1 * i, 0, 0.01 * i, 0, 0, 0);
+  return c.clock.Fire(c.core, kGunMotionTimer) ? detached : nullptr;
+}
 
 TEST(TargetEnd, TheGunMotionViewTakesTheRecordingAndTheSliderMovesIt) {
   Shots c;
@@ -1348,16 +1365,9 @@ TEST(TargetEnd, TheGunMotionViewTakesTheRecordingAndTheSliderMovesIt) {
   c.core.OnGunMotionData(1);
   EXPECT_EQ(view.calls, (std::vector<std::string>{"state 1 1", "state -1 0"}));
 
-  c.Released(1);
-  c.motion.recording = true;
-  c.Shoot(1, true, true);
-  ASSERT_TRUE(c.Ended());
-  c.motion.stored = 12;
   FixedRecordingClock recordingClock;
-  c.motion.detached = std::make_unique<CRovAzovezRecording>(nullptr, recordingClock);
-  CRovAzovezRecording* detached = c.motion.detached.get();
-  for (int i = 0; i < 4; ++i) detached->AddFrame(0.1 * i, 0, 0.01 * i, 0, 0, 0);
-  ASSERT_TRUE(c.clock.Fire(c.core, kGunMotionTimer));
+  CRovAzovezRecording* detached = EndTargetWithRecording(c, recordingClock);
+  ASSERT_NE(detached, nullptr);
   // The view owns it; the frame keeps none of its own but knows which is shown.
   ASSERT_EQ(view.owned.size(), 1u);
   EXPECT_EQ(view.owned[0].get(), detached);
@@ -1380,6 +1390,25 @@ TEST(TargetEnd, TheGunMotionViewTakesTheRecordingAndTheSliderMovesIt) {
   const GunMotionSettingsAnswer answer = c.core.RunGunMotionSettings(7);
   EXPECT_EQ(answer.result, 2);
   EXPECT_EQ(answer.value, 7);
+}
+
+// A list that takes no item: the frame keeps the recording itself, and the trace and the slider
+// work on that one.
+TEST(TargetEnd, ARecordingTheViewDoesNotListStaysTheFramesOwn) {
+  Shots c;
+  FakeGunMotionView view;
+  view.refuse = true;
+  c.core.gunMotionView = &view;
+  c.motion.exists = true;
+  FixedRecordingClock recordingClock;
+  CRovAzovezRecording* detached = EndTargetWithRecording(c, recordingClock);
+  ASSERT_NE(detached, nullptr);
+  EXPECT_EQ(view.calls, std::vector<std::string>{"set"});
+  EXPECT_TRUE(view.owned.empty());
+  ASSERT_EQ(c.core.gunMotionRecording.get(), detached);
+  EXPECT_EQ(c.core.shownGunMotionRecording, detached);
+  c.core.OnRovAzovezReplayTime(1500);
+  EXPECT_EQ(detached->timeOffset, 1.5);
 }
 
 // The gun-motion client through one target: "targetlaunched" when it is presented, the launch

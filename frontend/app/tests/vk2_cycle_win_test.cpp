@@ -581,6 +581,31 @@ TEST_F(Vk2TargetCycle, ThePlinkingLayoutCountsDownAndItsTargetsStandWithoutACall
   // No mark on the card and nothing launched while none was shot at.
   EXPECT_FALSE(WaitFor([&] { return vk2.Card() != "_ _ _ _ _ _"; }, 8000, 200)) << vk2.Card();
   EXPECT_EQ(Find(vk2.UnitLog(), IsLaunch), -1) << Log();
+  // The targets have no flight: the main form offers their projected positions (button 1001
+  // shown instead of the stop-motion button), usable while the current target stands still.
+  const HWND form = GetParent(vk2drive::ChildById(vk2.window, 1262));  // the main form's own button
+  ASSERT_NE(form, nullptr);
+  const auto shown = [form](int id) { return (GetWindowLongW(GetDlgItem(form, id), GWL_STYLE) & WS_VISIBLE) != 0; };
+  EXPECT_TRUE(shown(1001));
+  EXPECT_FALSE(shown(1262));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(form, 1001)));
+  const auto games = [&] {
+    return vk2.Serve("projector games\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
+  };
+  EXPECT_EQ(games().rfind("window=6 pane=6 frame=6", 0), 0u) << games();
+  // The test plate replaces the layout: the views hold none of its freed targets, and the
+  // positions' button goes with the targets.
+  ASSERT_EQ(vk2.Command(32799), "OK");
+  std::string held;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        held = games();
+        return held.rfind("window=0 pane=0 frame=0", 0) == 0;
+      },
+      30000, 100))
+      << held << vk2.Boxes();
+  EXPECT_FALSE(shown(1001));
+  EXPECT_TRUE(shown(1262));
   EXPECT_EQ(vk2.Boxes(), "");
 }
 
@@ -1372,6 +1397,55 @@ TEST_F(Vk2TargetCycle, TheTestPlateLaunchesWithTheFirstShotAndDrawsTheSecond) {
   EXPECT_EQ(Find(vk2.UnitLog(), IsLaunch), -1) << Log();
   EXPECT_EQ(vk2.Boxes(), "");
   std::printf("test plate status after the shots: %s\n", vk2.Status().c_str());
+}
+
+// ---- a round held while its targets are built again, the dialog worked as a user works it ----
+
+// A dialog of VK2's holding the controls given, once it shows (the test's own wait).
+HWND WaitForDialogWith(const Vk2Process& vk2, std::initializer_list<int> ids) {
+  HWND dialog = nullptr;
+  WaitFor([&] { return (dialog = PracticeWindowWith(vk2.window, ids)) != nullptr; }, 60000, 50);
+  return dialog;
+}
+
+// American doubles: a yardage chosen in its dialog before the layout is shot, and another while it
+// is shot, builds the pairs again into the round the target cycle holds; the layout is shot from
+// it, the unit playing and arming the pair each time, the card as long as the round.
+TEST_F(Vk2TargetCycle, ANewYardageBuildsTheAmericanDoublesAgainIntoTheRoundBeingShot) {
+  std::string ini = kIni;
+  ini.replace(ini.find("demonstration.wdf"), 17, "trap-american-double.wdf");
+  ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", ini}, {L"velkora.usf", kUsers}}));
+  vk2.ownDialogs = true;
+  ASSERT_TRUE(vk2.Start(vk2drive::MakeUnitInstall(L"cycle")));
+  ASSERT_TRUE(vk2.WaitUntilReady());
+  const std::string start = vk2drive::RootMessage(vk2.window, 111);
+  const HWND startButton = vk2drive::ChildById(vk2.window, 1003);
+  // The yardage dialog (32800): the list's entry given, OK.
+  const auto chooseYardage = [&](int entry) {
+    PostMessageW(vk2.window, WM_COMMAND, 32800, 0);
+    const HWND dialog = WaitForDialogWith(vk2, {1138});
+    if (dialog == nullptr) return false;
+    SendMessageTimeoutW(GetDlgItem(dialog, 1138), CB_SETCURSEL, static_cast<WPARAM>(entry), 0, SMTO_ABORTIFHUNG, 20000,
+                        nullptr);
+    ClickItem(dialog, IDOK);
+    return WaitFor([&] { return !IsWindow(dialog); }, 30000, 50);
+  };
+  ASSERT_TRUE(chooseYardage(4));
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  ASSERT_EQ(vk2.Command(32776), "OK");
+  ASSERT_TRUE(WaitForLine(IsArming)) << Log();
+  const std::string card = vk2.Card();
+  std::printf("the American doubles' card: %s\n", card.c_str());
+  ASSERT_GE(card.size(), 3u);
+  EXPECT_EQ(card.find_first_not_of("_ "), std::string::npos) << card;
+  // Another while the layout is shot: the pair is played and armed again from the round.
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  ASSERT_TRUE(chooseYardage(8));
+  ASSERT_TRUE(WaitForLine(IsArming)) << Log();
+  EXPECT_GE(Find(vk2.UnitLog(), IsPlay), 0) << Log();
+  EXPECT_EQ(vk2.Card(), card);
+  ASSERT_EQ(vk2.Command(32776), "OK");  // the same command stops the session
+  EXPECT_TRUE(WaitFor([&] { return vk2drive::WindowTextOf(startButton) == start; }, 60000, 50));
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ void FrameGunMotionView::ShowConnectionState(int count, int types) {
   m_frame.rovAzovezView.ShowConnectionState(count, types);
 }
 
-void FrameGunMotionView::SetRecording(std::unique_ptr<CRovAzovezRecording> recording) {
-  m_frame.rovAzovezView.SetRecording(std::move(recording));
+std::unique_ptr<CRovAzovezRecording> FrameGunMotionView::SetRecording(std::unique_ptr<CRovAzovezRecording> recording) {
+  return m_frame.rovAzovezView.SetRecording(std::move(recording));
 }
 
 void FrameGunMotionView::ClearRecordings() { m_frame.rovAzovezView.ClearRecordings(); }

@@ -32,7 +32,7 @@ class FrameGunMotionView : public GunMotionViewPort, public RovAzovezViewOwner {
   explicit FrameGunMotionView(CMainFrame& frame) : m_frame(frame) {}
   // GunMotionViewPort
   void ShowConnectionState(int count, int types) override;
-  void SetRecording(std::unique_ptr<CRovAzovezRecording> recording) override;
+  std::unique_ptr<CRovAzovezRecording> SetRecording(std::unique_ptr<CRovAzovezRecording> recording) override;
   void ClearRecordings() override;
   void LayoutOrientationButtons() override;
   // RovAzovezViewOwner

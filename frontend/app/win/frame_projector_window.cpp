@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/win/frame_report_bitmap.h"
+#include "data/target_round.h"
 #include "projector/win/projector_window.h"
 #include "foundation/win/message_section.h"
 
@@ -320,6 +321,16 @@ std::string FrameProjectorWindow::Report(const CString& folder, bool asShown, bo
   for (const wchar_t* c = shown.WallPicture().GetString(); *c != 0; ++c)
     picture += *c >= 32 && *c < 127 ? char(*c) : '_';
   return text + ReportProjectorMenuCells(shown, w, h) + "\npicture=" + (picture.empty() ? "-" : picture);
+}
+
+std::string FrameProjectorWindow::GamesReport() {
+  const auto held = [this](int index) {
+    CProjectorView* view = ViewAt(index);
+    return view != nullptr ? view->GameTargetCount() : -1;
+  };
+  const std::vector<TargetStateRow>* rows = m_frame.projectorFrame.GameTargetStates();
+  return "window=" + std::to_string(held(1)) + " pane=" + std::to_string(held(0)) +
+         " frame=" + std::to_string(rows != nullptr ? static_cast<int>(rows->size()) : 0);
 }
 
 // ---- the launch steps --------------------------------------------------------------------------

@@ -471,11 +471,11 @@ void CMainFrame::ClearProjectorBlankScreen() {
   if (CProjectorWindow* window = m_projectorWindow.Window()) window->View().SetBlankScreen(false, true);
 }
 void CMainFrame::SaveSidePanelState() { savedSidePaneMode = sideSplitter.GetSinglePaneMode(); }
-// Mode 2 (the projected target positions) comes only with the projector, which also decides
-// whether the first game target lets them be used.
-void CMainFrame::SetModeButtons(int mode) {
+// Mode 2 (the projected target positions) comes only with the projector; the first game target
+// standing still lets them be used.
+void CMainFrame::SetModeButtons(int mode, bool firstGameTargetStill) {
   modeButtons = mode;
-  if (mainForm.m_hWnd) mainForm.SetModeButtons(mode);
+  if (mainForm.m_hWnd) mainForm.SetModeButtons(mode, firstGameTargetStill);
 }
 void CMainFrame::ActivateFrame() {
   ::SetForegroundWindow(m_hWnd);

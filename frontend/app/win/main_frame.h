@@ -433,7 +433,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void ShowStandWindow(bool show) override;
   bool ProjectorWindowExists() override;
   void SaveSidePanelState() override;
-  void SetModeButtons(int mode) override;
+  void SetModeButtons(int mode, bool firstGameTargetStill) override;
   void ActivateFrame() override;
   int RunProjectorFirstTime(bool& dontShowAgain) override;  // win/frame_projection.cpp
   void RunProjectedTargetPositions();                       // win/frame_projection.cpp
@@ -455,6 +455,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
       return m_plinking.Report(arguments.size() > 1 && arguments[1] == "picture" ? App().installFolder : CString());
     if (arguments.size() == 1 && arguments[0] == "shown") return m_projectorWindow.Report(App().installFolder, true);
     if (arguments.size() == 1 && arguments[0] == "pane") return ReportProjectorPane(*this, App().installFolder);
+    if (arguments.size() == 1 && arguments[0] == "games") return m_projectorWindow.GamesReport();
     if (!arguments.empty() && arguments[0] == "burst") return ProjectorBurstReport(arguments);
     return arguments.empty() ? m_projectorWindow.Report(App().installFolder) : m_arcade.AimReport(arguments);
   }

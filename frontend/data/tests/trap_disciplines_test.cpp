@@ -157,6 +157,38 @@ TEST(TrapDisciplines, AmericanDoublesFollowTheReleaseTable) {
   EXPECT_EQ(layout.CountShotsInSquadOrder(0), 50);
 }
 
+// The frame and the sessions hold the rounds GetSquadOrder hands out while the American targets
+// are built again for another yardage: each rebuild fills the rounds they hold, never new ones.
+TEST(TrapDisciplines, ATargetRebuildKeepsTheRoundsHandedOut) {
+  struct Case {
+    const char* what;
+    void (*build)(CWorldDefinition&);
+    int roundLength;
+  } cases[] = {
+      {"doubles", [](CWorldDefinition& l) { l.BuildAmericanDoubleTargets(25); }, 25},
+      {"singles", [](CWorldDefinition& l) { l.BuildAmericanTargets(25, 5, -1); }, 25},
+      {"singles of 50", [](CWorldDefinition& l) { l.BuildAmericanTargets(25, 10, -1); }, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LayoutFixture f;
+    CWorldDefinition& layout = *f.layout;
+    CTargetRound* first = layout.GetSquadOrder(0);
+    CTargetRound* beyond = layout.GetSquadOrder(3);  // a round past the count, made on asking
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(beyond, nullptr);
+    c.build(layout);
+    EXPECT_EQ(layout.GetSquadOrder(0), first);
+    EXPECT_EQ(first->GetTargetCount(), c.roundLength);  // the held round reads the new order
+    EXPECT_EQ(layout.GetSquadOrder(3), beyond);
+    EXPECT_EQ(beyond->GetTargetCount(), layout.GetTargetCount());
+    // Built again (the next yardage): still the same rounds.
+    c.build(layout);
+    EXPECT_EQ(layout.GetSquadOrder(0), first);
+    EXPECT_EQ(first->GetTargetCount(), c.roundLength);
+  }
+}
+
 TEST(TrapDisciplines, OlympicTableTwo) {
   LayoutFixture f;
   CWorldDefinition& layout = *f.layout;

@@ -596,6 +596,65 @@ TEST(Shooters, EyeHeights) {
   }
 }
 
+// A session lends the shooter an eye height: he reads it while it is lent, the file keeps his own,
+// and returning it gives his own back; a height typed for him meanwhile is his from then on.
+TEST(Shooters, ALentEyeHeightIsReadButNeverSavedAndComesBack) {
+  UsersFixture f;
+  CUserDetails* ann = f.users.Add(std::make_unique<CUserDetails>(*f.app.app, L"Ann"));
+  ann->eyeHeight = 1.7;
+  auto savedHeight = [&f] {
+    EXPECT_TRUE(f.users.SaveToFile(f.path));
+    const std::string text = f.Files().Bytes(f.path);
+    const size_t at = text.find("User eye height");
+    return at == std::string::npos ? std::string() : text.substr(at + 25, 6);
+  };
+  ann->LendEyeHeight(0.9);
+  EXPECT_TRUE(ann->IsEyeHeightLent());
+  EXPECT_EQ(ann->eyeHeight, 0.9);
+  EXPECT_EQ(ann->OwnEyeHeight(), 1.7);
+  EXPECT_EQ(savedHeight(), "1.7000");
+  // A second loan (the rifle target chosen again) keeps the first one's own.
+  ann->LendEyeHeight(1.2);
+  EXPECT_EQ(ann->eyeHeight, 1.2);
+  EXPECT_EQ(savedHeight(), "1.7000");
+  ann->ReturnEyeHeight();
+  EXPECT_FALSE(ann->IsEyeHeightLent());
+  EXPECT_EQ(ann->eyeHeight, 1.7);
+  ann->ReturnEyeHeight();  // nothing lent: nothing changes
+  EXPECT_EQ(ann->eyeHeight, 1.7);
+  // Typed in the shooter's dialog while lent: his own from then on, saved and kept.
+  ann->LendEyeHeight(0.9);
+  ann->eyeHeight = 1.65;
+  EXPECT_EQ(savedHeight(), "1.6500");
+  ann->ReturnEyeHeight();
+  EXPECT_EQ(ann->eyeHeight, 1.65);
+}
+
+// The list's watcher hears of a removal with the user out of the list and still alive; a user the
+// list does not hold tells it nothing.
+TEST(Shooters, TheWatcherHearsOfARemovalBeforeTheUserIsFreed) {
+  struct Watcher : UserListWatcher {
+    CUserDetailsArray* users = nullptr;
+    std::vector<std::string> heard;
+    void OnUserLeaving(CUserDetails& user) override {
+      heard.push_back(user.name.ToUtf8() + (users->Contains(&user) ? " listed" : " out") + " " +
+                      std::to_string(user.guns.GetCount()));
+    }
+  } watcher;
+  UsersFixture f;
+  watcher.users = &f.users;
+  f.users.SetWatcher(&watcher);
+  CUserDetails* ann = f.users.Add(std::make_unique<CUserDetails>(*f.app.app, L"Ann"));
+  ann->AddGunCopy(CGunDetails(*f.app.app, gun::kShotgun));
+  CUserDetails bob(*f.app.app, L"Bob");
+  EXPECT_EQ(f.users.RemoveUser(&bob), nullptr);
+  EXPECT_TRUE(watcher.heard.empty());
+  std::unique_ptr<CUserDetails> gone = f.users.RemoveUser(ann);
+  EXPECT_EQ(gone.get(), ann);
+  EXPECT_EQ(watcher.heard, std::vector<std::string>{"Ann out 1"});
+  f.users.SetWatcher(nullptr);
+}
+
 TEST(Shooters, GunCopiesAndGuns) {
   UsersFixture f;
   CUserDetails u(*f.app.app, L"U");

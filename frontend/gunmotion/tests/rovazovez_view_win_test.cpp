@@ -274,6 +274,38 @@ TEST(RovAzovezViewWindow, RecordingsAreListedDrawnSelectedAndMovedInTime) {
   EXPECT_EQ(w.Text(kRovAzovezStatusId), std::wstring(RootMessageSection.GetText(661)));
 }
 
+// The list as a full one answers: every item refused.
+WNDPROC g_listProc = nullptr;
+LRESULT CALLBACK RefusingList(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == LB_ADDSTRING || message == LB_INSERTSTRING) return LB_ERRSPACE;
+  return CallWindowProcW(g_listProc, window, message, wParam, lParam);
+}
+
+// A recording the list does not take goes back to the caller whole, with the list as it was; the
+// caller (the frame) keeps it and shows its trace.
+TEST(RovAzovezViewWindow, ARecordingTheListRefusesComesBack) {
+  ViewWindow w;
+  ViewClockWin clock;
+  w.view.ShowConnectionState(1, 1);
+  ASSERT_EQ(w.view.SetRecording(MakeRecording(clock, L"Target 1", 0, 1)), nullptr);
+  const HWND list = w.Item(kRovAzovezListId);
+  g_listProc =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RefusingList)));
+  std::unique_ptr<CRovAzovezRecording> refused = MakeRecording(clock, L"Target 2", 1, 2);
+  CRovAzovezRecording* given = refused.get();
+  std::unique_ptr<CRovAzovezRecording> back = w.view.SetRecording(std::move(refused));
+  SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_listProc));
+  ASSERT_EQ(back.get(), given);
+  EXPECT_EQ(back->Name(), CString(L"Target 2"));
+  EXPECT_EQ(w.view.RecordingCount(), 1);
+  EXPECT_EQ(w.view.RecordingAt(0)->Name(), CString(L"Target 1"));
+  // Without its window the view takes none either.
+  w.view.DestroyWindow();
+  std::unique_ptr<CRovAzovezRecording> late = MakeRecording(clock, L"Target 3", 0, 1);
+  CRovAzovezRecording* lateGiven = late.get();
+  EXPECT_EQ(w.view.SetRecording(std::move(late)).get(), lateGiven);
+}
+
 TEST(RovAzovezViewWindow, TheStatusButtonAnnouncesAndTheTriggerAppStarts) {
   WSADATA wsa;
   ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &wsa), 0);

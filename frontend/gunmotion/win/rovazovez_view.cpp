@@ -213,15 +213,16 @@ LRESULT CRovAzovezView::OnOrientation(WORD, WORD, HWND, BOOL&) {
   return 0;
 }
 
-void CRovAzovezView::SetRecording(std::unique_ptr<CRovAzovezRecording> recording) {
-  if (recording == nullptr || m_list == nullptr) return;
+std::unique_ptr<CRovAzovezRecording> CRovAzovezView::SetRecording(std::unique_ptr<CRovAzovezRecording> recording) {
+  if (recording == nullptr || m_list == nullptr || !::IsWindow(m_list)) return recording;
   const LRESULT index = ::SendMessageW(m_list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(recording.get()));
-  if (index < 0) return;  // not listed: the recording goes with the pointer
+  if (index < 0) return recording;  // not listed: the caller keeps it
   recording.release();
   m_model.RecordingAdded();
   ::SendMessageW(m_list, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
   ApplyControls();
   LayoutOrientationButtons();
+  return nullptr;
 }
 
 void CRovAzovezView::ClearRecordings() {

@@ -7,7 +7,7 @@
 //   CRovAzovezView view(owner);
 //   view.Create(panel, nullptr, nullptr, WS_CHILD);
 //   view.ShowConnectionState(0, 0);
-//   view.SetRecording(std::move(recording));   // the list owns it from now on
+//   view.SetRecording(std::move(recording));   // the list owns it from now on (else it comes back)
 #pragma once
 #include <windows.h>
 
@@ -76,8 +76,9 @@ class CRovAzovezView : public CWindowImpl<CRovAzovezView>, public CToolTipDialog
     COMMAND_RANGE_HANDLER(kRovAzovezOrientation1Id, kRovAzovezOrientation4Id, OnOrientation)
   END_MSG_MAP()
 
-  // Lists the recording (the list owns it) and shows the list and the slider.
-  void SetRecording(std::unique_ptr<CRovAzovezRecording> recording);
+  // Lists the recording (the list owns it) and shows the list and the slider; a recording the
+  // list did not take (no list, or the item refused) is given back, else null.
+  std::unique_ptr<CRovAzovezRecording> SetRecording(std::unique_ptr<CRovAzovezRecording> recording);
   // Empties the list (every recording deleted) and shows the status area again.
   void ClearRecordings();
   // The hub's sensor list (count negative: no answer). Window thread only.

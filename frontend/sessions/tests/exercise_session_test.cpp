@@ -217,7 +217,7 @@ class FakeExerciseFrame : public SessionFrame, public ExerciseSessionFrame {
     return true;
   }
   bool GetCurrentGun(GunValues&) override { return false; }
-  void SetShooterOnlineScores(const CString&, int) override {}
+  void SetShooterOnlineScores(CUserDetails*, const CString&, int) override {}
   CAppData& Settings() override { return settings; }
   WindowHandle MainFormWindow() override { return nullptr; }
   void ShowTargetDistances(double, double) override {}

@@ -17,6 +17,7 @@
 #include "data/random_source.h"
 #include "data/shot_log.h"
 #include "data/target_round.h"
+#include "data/user_details.h"
 #include "sessions/session_frame.h"
 #include "sessions/sound_cue_list.h"
 
@@ -49,6 +50,7 @@ class FakeOnlineScorecard : public OnlineScorecard {
     this->shooter = shooter;
     m_log.push_back("card.SetShooter");
   }
+  CUserDetails* Shooter() const override { return shooter; }
   void Reset() override { m_log.push_back("card.Reset"); }
   void SetComplete(bool complete) override {
     this->complete = complete;
@@ -79,7 +81,10 @@ class FakeArcadeGame : public ArcadeGame {
 
 class FakeSessionFrame : public SessionFrame {
  public:
-  FakeSessionFrame() : settings(platform) { settings.SetDefaults(2); }
+  FakeSessionFrame() : settings(platform) {
+    settings.SetDefaults(2);
+    shooter.user = &currentShooter;
+  }
 
   // ---- the layout ----------------------------------------------------------------------
   // Targets 1..n of the layout; the default round order is 1..n.
@@ -202,9 +207,17 @@ class FakeSessionFrame : public SessionFrame {
     values = gun;
     return true;
   }
-  void SetShooterOnlineScores(const CString& email, int onlineScores) override {
-    shooter.email = email;
-    shooter.onlineScores = onlineScores;
+  // The shooter's own fields as the frame sets them; the current shooter's values too when he
+  // is the one.
+  void SetShooterOnlineScores(CUserDetails* user, const CString& email, int onlineScores) override {
+    if (user != nullptr) {
+      user->Email = email;
+      user->OnlineScores = onlineScores;
+    }
+    if (user == shooter.user) {
+      shooter.email = email;
+      shooter.onlineScores = onlineScores;
+    }
     Log("SetShooterOnlineScores " + U8(email) + " " + std::to_string(onlineScores));
   }
   CAppData& Settings() override { return settings; }
@@ -359,6 +372,7 @@ class FakeSessionFrame : public SessionFrame {
 
   FakePlatform platform;
   CAppData settings;
+  CUserDetails currentShooter{settings, L"Ann"};  // the shooter of GetCurrentShooter's values
   TargetCycleState cycle;
   std::vector<LayoutTarget> targets;
   CTargetRound order;

@@ -517,31 +517,42 @@ class FakeEditor : public SubscriptionEditor {
 
 TEST(ScoreCard, UploadOfTheCard) {
   enum Session { kNone, kSingle, kLayout };
+  // The card: none, complete (its shooter the current one, another shooter, or deleted since),
+  // or not complete.
+  enum Card { kNoCard, kComplete, kNotComplete, kCompleteOfAnother, kCompleteOfNobody };
   struct Case {
     const char* what;
     Session session;
-    int card;  // 0 none, 1 complete, 2 not complete
+    Card card;
     const wchar_t* discipline;
-    const wchar_t* email;
+    const wchar_t* email;  // the current shooter's
     bool confirm;
     const char* box;  // expected box text, or ""
     bool uploaded;
     int editorRuns;
   };
   const Case cases[] = {
-      {"no session", kNone, 0, L"dtl", L"a@b.c", true, "msg799 / msg1 / 48", false, 0},
-      {"a session without a log", kSingle, 0, L"dtl", L"a@b.c", true, "msg799 / msg1 / 48", false, 0},
-      {"a card not yet complete", kLayout, 2, L"dtl", L"a@b.c", true, "msg799 / msg1 / 48", false, 0},
-      {"no discipline", kLayout, 0, L"", L"a@b.c", true, "msg798 / msg1 / 48", false, 0},
-      {"a new card for a shooter with an address", kLayout, 0, L"dtl", L"a@b.c", true, "", true, 0},
-      {"the complete card", kLayout, 1, L"dtl", L"a@b.c", true, "", true, 0},
-      {"no address: asked for one", kLayout, 0, L"dtl", L"", true, "", true, 1},
-      {"no address and the dialog cancelled", kLayout, 0, L"dtl", L"", false, "", false, 1},
+      {"no session", kNone, kNoCard, L"dtl", L"a@b.c", true, "msg799 / msg1 / 48", false, 0},
+      {"a session without a log", kSingle, kNoCard, L"dtl", L"a@b.c", true, "msg799 / msg1 / 48", false, 0},
+      {"a card not yet complete", kLayout, kNotComplete, L"dtl", L"a@b.c", true, "msg799 / msg1 / 48", false, 0},
+      {"no discipline", kLayout, kNoCard, L"", L"a@b.c", true, "msg798 / msg1 / 48", false, 0},
+      {"a new card for a shooter with an address", kLayout, kNoCard, L"dtl", L"a@b.c", true, "", true, 0},
+      {"the complete card", kLayout, kComplete, L"dtl", L"a@b.c", true, "", true, 0},
+      {"no address: asked for one", kLayout, kNoCard, L"dtl", L"", true, "", true, 1},
+      {"no address and the dialog cancelled", kLayout, kNoCard, L"dtl", L"", false, "", false, 1},
+      // The card's shooter is asked, whatever the current shooter's address.
+      {"the card of a shooter without an address", kLayout, kCompleteOfAnother, L"dtl", L"a@b.c", true, "", true, 1},
+      {"the card of a shooter deleted since", kLayout, kCompleteOfNobody, L"dtl", L"a@b.c", true, "msg799 / msg1 / 48",
+       false, 0},
   };
   for (const Case& c : cases) {
     FakeSessionFrame frame;
     frame.SetSingleTargets(2);
     frame.disciplineCode = c.discipline;
+    CUserDetails current(frame.Settings(), L"Ann");
+    current.Email = c.email;
+    CUserDetails other(frame.Settings(), L"Bob");
+    frame.shooter.user = &current;
     frame.shooter.email = c.email;
     frame.shooter.onlineScores = 1;
     CSingleTargetShootingSession single;
@@ -551,9 +562,12 @@ TEST(ScoreCard, UploadOfTheCard) {
     } else if (c.session == kLayout) {
       frame.session = &layout;
     }
-    if (c.card != 0) {
+    if (c.card != kNoCard) {
       frame.onlineCard = std::make_unique<vk::testing::FakeOnlineScorecard>(frame.calls);
-      frame.onlineCard->complete = c.card == 1;
+      frame.onlineCard->complete = c.card != kNotComplete;
+      frame.onlineCard->shooter = c.card == kCompleteOfAnother  ? &other
+                                  : c.card == kCompleteOfNobody ? nullptr
+                                                                : &current;
     }
     FakeEditor editor;
     editor.confirm = c.confirm;
@@ -565,10 +579,12 @@ TEST(ScoreCard, UploadOfTheCard) {
     if (c.editorRuns > 0) {
       EXPECT_EQ(editor.seen, " 1");
       EXPECT_EQ(frame.Called("SetShooterOnlineScores ann@example.org 3"), c.confirm);
-      EXPECT_EQ(U8(frame.shooter.email), c.confirm ? "ann@example.org" : "");
+      CUserDetails& asked = c.card == kCompleteOfAnother ? other : current;
+      EXPECT_EQ(U8(asked.Email), c.confirm ? "ann@example.org" : "");
+      EXPECT_EQ(U8(frame.shooter.email), c.card == kCompleteOfAnother ? "a@b.c" : c.confirm ? "ann@example.org" : "");
     }
     if (c.uploaded) {
-      EXPECT_EQ(frame.Called("CreateOnlineScorecard"), c.card == 0);
+      EXPECT_EQ(frame.Called("CreateOnlineScorecard"), c.card == kNoCard);
     }
   }
 }

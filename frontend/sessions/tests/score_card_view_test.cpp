@@ -453,6 +453,9 @@ TEST(ScoreCardView, UploadAsksForTheAccountFirst) {
   frame.session = &session;
   frame.onlineCard = std::make_unique<vk::testing::FakeOnlineScorecard>(frame.calls);
   frame.onlineCard->complete = true;
+  CUserDetails ann(frame.Settings(), L"Ann");
+  frame.shooter.user = &ann;
+  frame.onlineCard->shooter = &ann;
   ReportOutputs report(ProgramFolder(), L"eng");
   ScoreCardReportOutputs outputs(report, frame.Settings());
   CScoreCardView view(outputs);
@@ -470,5 +473,6 @@ TEST(ScoreCardView, UploadAsksForTheAccountFirst) {
   ASSERT_EQ(ui.modals().size(), 1u);
   EXPECT_EQ(ui.modals()[0].resource, 327u);
   EXPECT_TRUE(frame.Called("SetShooterOnlineScores ann@example.org 3"));
+  EXPECT_EQ(ann.Email, L"ann@example.org");
   EXPECT_TRUE(frame.Called("card.Upload"));
 }

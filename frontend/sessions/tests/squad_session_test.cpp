@@ -119,7 +119,7 @@ class FakeSquadFrame : public SessionFrame, public SquadSessionFrame {
     return true;
   }
   bool GetCurrentGun(GunValues& values) override { return false; }
-  void SetShooterOnlineScores(const CString& email, int onlineScores) override {}
+  void SetShooterOnlineScores(CUserDetails*, const CString&, int) override {}
   CAppData& Settings() override { return settings; }
   WindowHandle MainFormWindow() override { return nullptr; }
   void ShowTargetDistances(double first, double second) override {}
