@@ -5496,10 +5496,16 @@ TEST(MainFrameProjectorOptions, TheCalibrationRowAndTheSetUpRunOverTheOptions) {
     SendMessageW(wizard, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);  // Enter in an edit
     return IDOK;
   });
+  // Without an access file: the test of the stored room makes none (only the configuration
+  // dialog makes one, when it opens).
+  const std::wstring access = DataFolder() + L"velkora.dua";
+  DeleteFileW(access.c_str());
+  UserAccessFile::ResetCache();
   ClearStandInEngineLog();
   frame.SendMessage(WM_COMMAND, MAKEWPARAM(32950, 0), 0);
   t::PumpMessages();
   const std::string log = StandInEngineLog();
+  EXPECT_EQ(GetFileAttributesW(access.c_str()), INVALID_FILE_ATTRIBUTES) << "the room's test wrote the access file";
   const auto modals = f.ui.modals();
   ASSERT_EQ(modals.size(), before + 2);
   EXPECT_EQ(modals[before].resource, 305u);
