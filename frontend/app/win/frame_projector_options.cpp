@@ -61,3 +61,5 @@ ProjectorOptionsAnswer FrameSettingsPorts::RunProjectorOptions(int /*page*/) {
   m_frame.m_projectorWindow.SetProjectorBackground();
   return answer;
 }
+
+void FrameSettingsPorts::ProjectorOptionsClosed() { m_frame.configuration.ApplyDeferred(); }
