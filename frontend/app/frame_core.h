@@ -867,8 +867,11 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void OnRemoteDisplay();
   void OnSkeetOptions();
   void OnToggleAutoRelease();
-  // Projector options (page 1 from the menu, 0 from the projection properties).
+  // Projector options (page 1 from the menu, 0 from the projection properties). One dialog at a
+  // time: asked for while it is open (its calibration's room check opens the configuration, whose
+  // "Projector..." asks again), the command returns to the open one.
   void OnProjectorOptions(int page);
+  bool ProjectorOptionsOpen() const { return m_projectorOptionsOpen; }
   void OnProjectionProperties();
   void OnLaserAnchorAdjust();
   void OnHelp();
@@ -1100,6 +1103,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // The pair's second clay after the report delay; a one-head unit's first flight counts ended.
   void LaunchSecondClay(bool switchSound, bool countFirstEnded);
   bool m_stoppingTarget = false;
+  bool m_projectorOptionsOpen = false;
   void OnCountdownTick();
   void ZeroTestShotCounts();
   bool PatternRequest(int barrel, ShotRecord& request) const;

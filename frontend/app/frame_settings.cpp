@@ -233,6 +233,8 @@ bool FrameCore::UsesProjectorTargets() {
 }
 
 void FrameCore::OnProjectorOptions(int page) {
+  if (m_projectorOptionsOpen) return;
+  m_projectorOptionsOpen = true;
   const unsigned keptArcade = m_app->ArcadeOptions;
   if (session != nullptr && run.sessionRunning) FinishSession(false);
   StopTarget();
@@ -265,6 +267,9 @@ void FrameCore::OnProjectorOptions(int page) {
   m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, eye);
   if (HasProjectorWindow() && m_app->ProjectionRestartInterval > 0)
     m_system->SetTimer(kProjectorIdleTimer, static_cast<unsigned>(m_app->ProjectionRestartInterval) * 1000u);
+  m_projectorOptionsOpen = false;
+  // What waited for the dialog to close (a configuration confirmed from its calibration).
+  if (settingsPort) settingsPort->ProjectorOptionsClosed();
 }
 
 void FrameCore::OnProjectionProperties() {

@@ -137,6 +137,9 @@ class FrameSettingsPort {
   virtual ProjectorOptionsAnswer RunProjectorOptions(int page) {
     return {};  // nothing to do: the window side runs the projector options dialog
   }
+  // The projector options dialog has closed and the frame has taken its answer: what waited for
+  // it is applied now (the configuration confirmed from its calibration's room check).
+  virtual void ProjectorOptionsClosed() = 0;
   // The projection properties dialog: 1784 asks for the projector options.
   virtual int RunProjectionProperties() {
     return 2;  // nothing to do: the projector's projection properties dialog comes with the projector

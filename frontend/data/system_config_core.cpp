@@ -642,8 +642,8 @@ RoomTestResult SystemConfigCore::RoomTest(ConfigurationForm& form) {
           m_app.SimulatorCentreHeight, m_app.UsableWall, m_app.ShooterHeight}};
   ReadRoomValues(form, m_app);
   m_host.SetEnvironment();
-  const RoomTestResult result = TestRoomBoundary(0, ReadLength(form, kCfgCeiling), ReadLength(form, kCfgWallLeft),
-                                                 ReadLength(form, kCfgWallRight));
+  const RoomTestResult result = TestRoomBoundary(m_app, m_host, ReadLength(form, kCfgCeiling),
+                                                 ReadLength(form, kCfgWallLeft), ReadLength(form, kCfgWallRight));
   float* fields[12] = {
       &m_app.ShooterToWall,      &m_app.SimulatorToWall,       &m_app.SimulatorHeight, &m_app.TiltAngle,
       &m_app.SimulatorToRight,   &m_app.CeilingHeight,         &m_app.UsableWallLeft,  &m_app.UsableWallRight,
@@ -654,9 +654,10 @@ RoomTestResult SystemConfigCore::RoomTest(ConfigurationForm& form) {
   return result;
 }
 
-RoomTestResult SystemConfigCore::TestRoomBoundary(double /*offset*/, double ceiling, double left, double right) {
-  const double w = m_app.UsableWall;
-  const double top = ceiling - m_app.ShooterHeight;
+RoomTestResult SystemConfigCore::TestRoomBoundary(CAppData& app, ConfigurationHost& host, double ceiling, double left,
+                                                  double right) {
+  const double w = app.UsableWall;
+  const double top = ceiling - app.ShooterHeight;
   const double points[9][2] = {{-left, -w}, {-left, 0},  {-left, top}, {0, top}, {right, top},
                                {right, 0},  {right, -w}, {0, -w},      {0, 0}};
   bool refused = false;
@@ -666,18 +667,18 @@ RoomTestResult SystemConfigCore::TestRoomBoundary(double /*offset*/, double ceil
     target.y = static_cast<float>(p[1]);
     target.laserMode = 1;
     target.head = 1;
-    if (m_host.SimTarget(target) == kSysConfigPointRefused) {
+    if (host.SimTarget(target) == kSysConfigPointRefused) {
       refused = true;
       continue;
     }
-    m_host.Sleep(kSysConfigRoomTestPause);
+    host.Sleep(kSysConfigRoomTestPause);
     target.laserMode = 0;
-    m_host.SimTarget(target);
+    host.SimTarget(target);
   }
-  m_host.SimStop();
+  host.SimStop();
   return refused ? RoomTestResult::kRefused : RoomTestResult::kDone;
 }
 
-RoomTestResult SystemConfigCore::TestStoredRoomBoundary() {
-  return TestRoomBoundary(0, m_app.CeilingHeight, m_app.UsableWallLeft, m_app.UsableWallRight);
+RoomTestResult SystemConfigCore::TestStoredRoomBoundary(CAppData& app, ConfigurationHost& host) {
+  return TestRoomBoundary(app, host, app.CeilingHeight, app.UsableWallLeft, app.UsableWallRight);
 }

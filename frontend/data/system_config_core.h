@@ -315,8 +315,12 @@ class SystemConfigCore {
   void AfterAdvanced(ConfigurationForm& form);
   // Button 1001; the caller shows root message 601 or 602 by the result.
   RoomTestResult RoomTest(ConfigurationForm& form);
-  RoomTestResult TestRoomBoundary(double offset, double ceiling, double left, double right);
-  RoomTestResult TestStoredRoomBoundary();
+  // The laser traces the room's boundary through the host. Needs no dialog object (no core is
+  // made, so the advanced part reads or makes no access file): the projector set-up tests the
+  // room it has just stored with the stored values.
+  static RoomTestResult TestRoomBoundary(CAppData& app, ConfigurationHost& host, double ceiling, double left,
+                                         double right);
+  static RoomTestResult TestStoredRoomBoundary(CAppData& app, ConfigurationHost& host);
 
   CString LengthText(double metres) const;
   double ReadLength(ConfigurationForm& form, int id) const;

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cycle_fakes.h"
@@ -80,6 +82,7 @@ struct FakeSettings : FrameSettingsPort {
     return skeet;
   }
   void WriteSettings() override { j.Add("write"); }
+  void ProjectorOptionsClosed() override { j.Add("optionsClosed"); }
   void SetMenuItemText(unsigned id, int message) override { j.Add("menu " + N(id) + " " + N(message)); }
   int pairResult = 0;
   int LaunchTrapPair(const TrapDefinition*, const LaunchRecord*, const TrapDefinition*, const LaunchRecord*) override {
@@ -96,8 +99,10 @@ struct ProjectorSettings : FakeSettings {
   unsigned displayAfterOk = 0;
   CAppData* app = nullptr;
   int propertiesResult = 2;
+  std::function<void()> whileOpen;  // what the user does from the dialog
   ProjectorOptionsAnswer RunProjectorOptions(int page) override {
     j.Add("options " + N(page) + " arcade " + N(static_cast<int>(app->ArcadeOptions)));
+    if (whileOpen) std::exchange(whileOpen, nullptr)();
     if (optionsResult == 1) {
       app->ArcadeOptions = arcadeAfterOk;
       app->ProjDisplayOptions = displayAfterOk;
@@ -508,7 +513,9 @@ TEST(FrameSettings, ProjectorOptions) {
       EXPECT_EQ(f.j.Count("box"), 0);
     }
     EXPECT_TRUE(f.j.Has("kill 47"));
-    EXPECT_EQ(calls.back(), "timer 47 120000");
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[calls.size() - 2], "timer 47 120000");
+    EXPECT_EQ(calls.back(), "optionsClosed");
   }
   // The arcade game is made once however often the options say arcade.
   Frame f;
@@ -522,6 +529,43 @@ TEST(FrameSettings, ProjectorOptions) {
   EXPECT_EQ(f.j.Count("arcadeGame"), 0);  // the second time
   EXPECT_TRUE(f.j.Has("arm 2"));
   EXPECT_TRUE(f.core.arcadeGameMade);
+}
+
+// The options' calibration opens the configuration, whose "Projector..." asks for the options
+// again: the open dialog stays the only one (the request does nothing, so the command does what it
+// does without it), the arcade options it keeps come back once, and what waited for it is applied
+// when it has closed.
+TEST(FrameSettings, ProjectorOptionsAskedForWhileOpenReturnToTheOpenOne) {
+  for (int result : {1, 2}) {
+    auto run = [&](bool askAgain, unsigned& arcadeAfter) {
+      Frame f;
+      FakeProjector projector;
+      f.core.projectorWindowPort = &projector;
+      f.app.ArcadeOptions = 0x0D;
+      f.app.ProjectionRestartInterval = 120;
+      f.settings.optionsResult = result;
+      f.settings.arcadeAfterOk = 0x11;
+      if (askAgain) {
+        f.settings.whileOpen = [&] {
+          EXPECT_TRUE(f.core.ProjectorOptionsOpen());
+          f.core.OnProjectorOptions(0);
+        };
+      }
+      const Calls calls = f.Run(32950);
+      EXPECT_FALSE(f.core.ProjectorOptionsOpen());
+      arcadeAfter = f.app.ArcadeOptions;
+      return calls;
+    };
+    unsigned arcadePlain = 0, arcadeAskedAgain = 0;
+    const Calls plain = run(false, arcadePlain);
+    const Calls askedAgain = run(true, arcadeAskedAgain);
+    EXPECT_EQ(askedAgain, plain) << result;
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), "options 1 arcade 0"), 1);
+    EXPECT_EQ(arcadeAskedAgain, result == 1 ? 0x11u : 0x0Du);
+    EXPECT_EQ(arcadePlain, arcadeAskedAgain);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(plain.back(), "optionsClosed") << "after the frame has taken the answer";
+  }
 }
 
 TEST(FrameSettings, ProjectionPropertiesOpensTheOptionsOrResumes) {

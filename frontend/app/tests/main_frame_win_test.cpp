@@ -5519,10 +5519,16 @@ TEST(MainFrameProjectorOptions, TheCalibrationRowAndTheSetUpRunOverTheOptions) {
     SendMessageW(wizard, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);  // Enter in an edit
     return IDOK;
   });
+  // Without an access file: the test of the stored room makes none (only the configuration
+  // dialog makes one, when it opens).
+  const std::wstring access = DataFolder() + L"velkora.dua";
+  DeleteFileW(access.c_str());
+  UserAccessFile::ResetCache();
   ClearStandInEngineLog();
   frame.SendMessage(WM_COMMAND, MAKEWPARAM(32950, 0), 0);
   t::PumpMessages();
   const std::string log = StandInEngineLog();
+  EXPECT_EQ(GetFileAttributesW(access.c_str()), INVALID_FILE_ATTRIBUTES) << "the room's test wrote the access file";
   const auto modals = f.ui.modals();
   ASSERT_EQ(modals.size(), before + 2);
   EXPECT_EQ(modals[before].resource, 305u);
@@ -5576,6 +5582,62 @@ TEST(MainFrameProjectorOptions, TheCalibrationRowAndTheSetUpRunOverTheOptions) {
   // (the projection unit tests save a set-up's points for the emulated unit's serial).
   EXPECT_EQ(GetFileAttributesW(hpa.c_str()), INVALID_FILE_ATTRIBUTES);
   DeleteFileW(hpa.c_str());
+}
+
+// The full calibration's room check answered "not right" opens the configuration; its
+// "Projector..." (a metric locale) returns to the options that are open instead of opening more
+// over them. Under the calibration nothing stops the unit or selects the target again; the new
+// configuration is saved and applied once the options have closed, and their OK keeps the values
+// of the one options dialog.
+TEST(MainFrameProjectorOptions, TheConfigurationFromTheCalibrationReturnsToTheOpenOptions) {
+  namespace t = vk::testing;
+  StartedFrame f("ViewState=3\r\nProjDisplayOptions=1\r\nClaySpeed=1.0\r\nClaySizeMultiplier=1.0\r\n");
+  CMainFrame& frame = *f.frame;
+  frame.MainView().Engine().SimulatorReady = true;
+  frame.configuration.sleep = [](int) {};
+  wchar_t measure[4] = L"";
+  ASSERT_GT(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4), 0);
+  std::string underCalibration, iniUnderCalibration;
+  f.ui.Drive([&](HWND options) {
+    HWND slider = GetDlgItem(options, 1585);
+    SendMessageW(slider, TBM_SETPOS, TRUE, 37);
+    t::Click(options, 41401);  // the full calibration
+    ClearStandInEngineLog();
+    return t::Click(options, IDOK);
+  });
+  f.ui.Drive([&](HWND calibration) {
+    f.ui.Answer(IDNO);  // the room is not right
+    SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, L"0");
+    ClearStandInEngineLog();
+    t::Click(calibration, 1736);
+    underCalibration = StandInEngineLog();
+    iniUnderCalibration = ReadFileText(DataFolder() + L"velkora.ini");
+    return t::Click(calibration, IDCANCEL);
+  });
+  f.ui.Drive([&](HWND configuration) {
+    SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure);
+    t::SetText(configuration, kCfgClaySpeed, L"150");
+    return t::Click(configuration, kCfgSecondOk);
+  });
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(32950, 0), 0);
+  SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure);
+  t::PumpMessages();
+  const std::string afterOptions = StandInEngineLog();
+  std::vector<unsigned> resources;
+  for (const auto& m : f.ui.modals()) resources.push_back(static_cast<unsigned>(m.resource));
+  EXPECT_EQ(resources, (std::vector<unsigned>{305, 325, 204})) << "one projector options dialog";
+  // The target is not selected again (the shooter set, its flights drawn) under the calibration.
+  EXPECT_EQ(CountLines(underCalibration, "VKSetShooter"), 0u) << underCalibration;
+  EXPECT_EQ(CountLines(underCalibration, "VKFlightPath"), 0u) << underCalibration;
+  EXPECT_EQ(iniUnderCalibration.find("ClaySpeed=1.5"), std::string::npos) << "applied under the calibration";
+  EXPECT_GE(CountLines(afterOptions, "VKFlightPath"), 1u) << "the target selected again once they closed";
+  CAppData& app = TheAppData;
+  EXPECT_NEAR(app.ClaySpeed, 1.5, 1e-6);
+  EXPECT_DOUBLE_EQ(app.ClaySizeMultiplier, 1.85) << "the open options' OK";
+  const std::string ini = ReadFileText(DataFolder() + L"velkora.ini");
+  EXPECT_NE(ini.find("ClaySpeed=1.5"), std::string::npos) << "saved once the options closed";
+  EXPECT_NE(ini.find("ClaySizeMultiplier=1.85"), std::string::npos);
+  EXPECT_FALSE(frame.ProjectorOptionsOpen());
 }
 
 }  // namespace

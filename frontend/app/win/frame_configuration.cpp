@@ -68,6 +68,14 @@ void FrameConfiguration::RefreshUnitTexts() {
 void FrameConfiguration::Apply(int result, const Before& before) {
   CMainFrame& frame = m_frame;
   CAppData& app = TheAppData;
+  if (frame.ProjectorOptionsOpen()) {
+    // Opened from the options' calibration, which goes on after it: the engine takes the new room
+    // for the calibration's next room check; the target, the unit's settings and the views wait
+    // until the options close ("Projector..." returns to the open options).
+    if (!m_deferred) m_deferred = before;
+    SetEnvironment();
+    return;
+  }
   frame.StopTarget();
   app.WriteIniFile();
   frame.SetUnitsPaneText(app.ImperialMeasures ? 16 : 15);
@@ -108,6 +116,13 @@ void FrameConfiguration::Apply(int result, const Before& before) {
     frame.OnProjectorOptions(0);
   else
     frame.RefreshProjectorTargets();
+}
+
+void FrameConfiguration::ApplyDeferred() {
+  if (!m_deferred) return;
+  const Before before = *m_deferred;
+  m_deferred.reset();
+  Apply(IDOK, before);
 }
 
 ConfigLayout FrameConfiguration::CurrentLayout() {

@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "data/system_config_core.h"
 #include "simulator/maintenance_unit.h"
@@ -19,6 +20,8 @@ class FrameConfiguration : public ConfigurationHost {
 
   // Command 32796.
   void OnConfiguration();
+  // A configuration confirmed while the projector options were open, applied once they closed.
+  void ApplyDeferred();
   // The units changed: the main form, the exercise form's unit text and the test plate's distance
   // shown again (the units pane's text brings the target tools' labels).
   void RefreshUnitTexts();
@@ -58,6 +61,9 @@ class FrameConfiguration : public ConfigurationHost {
     int scene = 0;
     CString language;
   };
+  // A configuration confirmed from the projector options' calibration, waiting for them to close
+  // (the state before the first of them).
+  std::optional<Before> m_deferred;
   // After OK (or 1004): the settings saved and applied to the engine, the unit and the panels.
   void Apply(int result, const Before& before);
 };

@@ -30,12 +30,12 @@ class FrameProjectorOptionsHost final : public ProjectorOptionsHost {
   std::uint32_t TickCount() override {
     return m_frame.projectionClock ? m_frame.projectionClock() : ::GetTickCount();  // a test's clock when it set one
   }
-  void TestStoredRoomBoundary() override {
-    // The set-up stored new walls: the engine gets them first. The test's dialog has no window,
-    // so a refusal's box has no owner.
+  void TestStoredRoomBoundary(HWND owner) override {
+    // The set-up stored new walls: the engine gets them first. The test alone, not the
+    // configuration dialog's state (which would read, or make, the access file).
     m_frame.configuration.SetEnvironment();
-    CMainConfigurationDlg test(m_frame.App(), m_frame.configuration, nullptr);
-    test.TestStoredRoomBoundary();
+    CMainConfigurationDlg::ShowRoomTestResult(
+        owner, SystemConfigCore::TestStoredRoomBoundary(m_frame.App(), m_frame.configuration));
   }
 
  private:
@@ -61,3 +61,5 @@ ProjectorOptionsAnswer FrameSettingsPorts::RunProjectorOptions(int /*page*/) {
   m_frame.m_projectorWindow.SetProjectorBackground();
   return answer;
 }
+
+void FrameSettingsPorts::ProjectorOptionsClosed() { m_frame.configuration.ApplyDeferred(); }

@@ -42,6 +42,7 @@ class FrameSettingsPorts : public FrameSettingsPort {
   int RunProjectionProperties() override;
   // frame_projector_options.cpp
   ProjectorOptionsAnswer RunProjectorOptions(int page) override;
+  void ProjectorOptionsClosed() override;
   void WriteSettings() override;
   void MakeArcadeGame() override;
   void RestartArcadeGame() override;

@@ -513,6 +513,25 @@ TEST(SystemConfigRoomTest, NinePointsEachWithItsPause) {
   EXPECT_FLOAT_EQ(f.app.CeilingHeight, 2.4f);
 }
 
+// The projector set-up's test of the room it stored: the stored walls and ceiling traced, and no
+// file touched, even without an access file (the configuration dialog would make one).
+TEST(SystemConfigRoomTest, TheStoredRoomIsTracedWithoutWritingAnything) {
+  ConfigFixture f;
+  f.app.CeilingHeight = 2.7f;
+  f.app.UsableWallLeft = 2.0f;
+  f.app.UsableWallRight = 1.8f;
+  const CString access = f.app.DataFilePath(L"velkora.dua");
+  ASSERT_FALSE(f.platform.files.HasFile(access));
+  f.platform.files.log.clear();
+  EXPECT_EQ(SystemConfigCore::TestStoredRoomBoundary(f.app, f.host), RoomTestResult::kDone);
+  EXPECT_FALSE(f.platform.files.HasFile(access)) << "a test of the room makes no access file";
+  EXPECT_TRUE(f.platform.files.log.empty()) << "nor changes any other file";
+  ASSERT_EQ(f.host.calls.size(), 9u * 3u + 1u);
+  EXPECT_EQ(f.host.calls[6], "target -2.00 1.00 1") << "the stored ceiling's row, 2.7 - 1.7";
+  EXPECT_EQ(f.host.calls[12], "target 1.80 1.00 1") << "the stored right wall";
+  EXPECT_EQ(f.host.calls.back(), "stop");
+}
+
 TEST(AdvancedConfig, TheChecksOfOk) {
   struct Case {
     const char* what;

@@ -180,12 +180,6 @@ void CMainConfigurationDlg::ShowLanguageChangedNotice(HWND owner) {
   section.ShowMessageBox(owner, kCfgLanguageChanged, kCfgCaption, MB_ICONINFORMATION);
 }
 
-RoomTestResult CMainConfigurationDlg::TestStoredRoomBoundary() {
-  const RoomTestResult result = m_core.TestStoredRoomBoundary();
-  ShowRoomTestResult(m_hWnd, result);
-  return result;
-}
-
 void CMainConfigurationDlg::ShowRoomTestResult(HWND owner, RoomTestResult result) {
   if (result == RoomTestResult::kTilted)
     RootMessageSection.ShowMessageBox(owner, kCfgTiltedRoom, 1, MB_ICONEXCLAMATION);

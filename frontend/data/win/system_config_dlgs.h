@@ -110,9 +110,8 @@ class CMainConfigurationDlg : public CDialogImpl<CMainConfigurationDlg> {
   SystemConfigCore& Core() { return m_core; }
   // Information box 224 of "SystemConfig": the new language shows at the next start.
   static void ShowLanguageChangedNotice(HWND owner);
-  // The boundary test with the stored room, on an object that has no window; a refusal's box has
-  // no owner.
-  RoomTestResult TestStoredRoomBoundary();
+  // The room test's boxes over the owner: the tilted simulator, a point the unit refused.
+  static void ShowRoomTestResult(HWND owner, RoomTestResult result);
 
   BEGIN_MSG_MAP(CMainConfigurationDlg)
     MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
@@ -155,7 +154,6 @@ class CMainConfigurationDlg : public CDialogImpl<CMainConfigurationDlg> {
   LRESULT OnOk(WORD, WORD, HWND, BOOL&);
   LRESULT OnCancel(WORD, WORD, HWND, BOOL&);
   LRESULT OnHelp(WORD, WORD, HWND, BOOL&);
-  void ShowRoomTestResult(HWND owner, RoomTestResult result);
 };
 
 // The Win32 side of the language list: the install folder's "Messages\vk???.cmf" files and

@@ -274,7 +274,7 @@ LRESULT CProjectorOptionsDlg::OnSetup(WORD, WORD, HWND, BOOL&) {
   CProjectionSetupDlg setup(m_app, *this);
   const INT_PTR result = setup.Run();
   m_host.ApplyLaserPositions();
-  if (result == IDOK) m_host.TestStoredRoomBoundary();
+  if (result == IDOK) m_host.TestStoredRoomBoundary(m_hWnd);
   Repaint();
   return 0;
 }

@@ -45,8 +45,8 @@ class ProjectorOptionsHost {
   virtual void RefreshRoom() = 0;
   virtual void OpenConfiguration() = 0;
   // After the set-up stored new walls: the laser traces the stored room's boundary (a refusal is
-  // reported by the main configuration's box).
-  virtual void TestStoredRoomBoundary() = 0;
+  // reported by the main configuration's box, over the owner). Nothing is written.
+  virtual void TestStoredRoomBoundary(HWND owner) = 0;
   // The main window's clock (milliseconds) for the shots' guards of the dialogs run over this one.
   virtual std::uint32_t TickCount() = 0;
 };
