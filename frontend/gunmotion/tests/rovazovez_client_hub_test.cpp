@@ -163,9 +163,31 @@ TEST(RovAzovezClientHub, RegistersWithTheHubAndHearsItsSensorAndTargets) {
   EXPECT_TRUE(sensor.WaitClosed());
 }
 
-TEST(RovAzovezClientHub, AStoppedHubFailsTheNextSendOneReconnectIsTriedAndNoThreadIsLeft) {
+// A hub on the port, as VKMotion started again serves it.
+struct HubOnPort {
+  CRovAzovezAgent agent;
+  std::unique_ptr<CRovAzovezServer> server;
+  explicit HubOnPort(uint16_t port) {
+    CRovAzovezServer::Options options;
+    options.port = port;
+    options.discoveryPort = 0;
+    options.bindAddress = "127.0.0.1";
+    server = CRovAzovezServer::Create(options);
+    if (!server) return;
+    agent.RegisterCommands(server.get());
+    agent.StartThread();
+    server->Start();
+  }
+  ~HubOnPort() {
+    if (server) server->Stop();
+    agent.StopThread();
+  }
+};
+
+TEST(RovAzovezClientHub, AStoppedHubFailsTheNextSendAndEverySendLooksForItUntilItIsBack) {
   ClientRig rig;
   ASSERT_TRUE(rig.ConnectToHub());
+  const uint16_t port = rig.hub.Port();
   rig.client->TargetLaunched(true, 0, 91);
   rig.hub.server->Stop();
   // The hub's end reaches the owner and the window a launch named.
@@ -174,12 +196,49 @@ TEST(RovAzovezClientHub, AStoppedHubFailsTheNextSendOneReconnectIsTriedAndNoThre
   EXPECT_TRUE(rig.client->IsConnected());  // until a send finds it
   EXPECT_FALSE(rig.client->SetRealtime(false));
   EXPECT_FALSE(rig.client->IsConnected());
-  // The one reconnect finds no hub, gives up after its retries and says so.
+  // The one reconnect finds no hub, gives up after its retries and says so; the owner's join
+  // leaves no thread and tries nothing more by itself.
   ASSERT_TRUE(WaitFor([&] { return rig.posts.Count(kRovAzovezConnectionEnded) == 2; }));
   rig.client->JoinEndedConnection();
   EXPECT_FALSE(rig.client->HasConnectionThread());
-  EXPECT_FALSE(rig.client->SetRealtime(true));  // not connected: skipped, no new attempt
+  // The next send looks for the hub again (the message itself is lost); with the hub started
+  // again the client registers with it.
+  HubOnPort again(port);
+  ASSERT_NE(again.server, nullptr);
+  EXPECT_FALSE(rig.client->SetRealtime(true));
+  EXPECT_TRUE(rig.client->HasConnectionThread());
+  ASSERT_TRUE(WaitFor([&] { return again.agent.GetHubName() == rig.client->DeviceName(); }));
+  EXPECT_TRUE(rig.client->IsConnected());
+  EXPECT_TRUE(rig.client->SetRealtime(false));
+  rig.client->Shutdown();
   EXPECT_FALSE(rig.client->HasConnectionThread());
+}
+
+// The owner's join of a connection the hub ended connects again by itself: a hub started again
+// meanwhile gets the registration, and the samples it relays arrive, with no send first.
+TEST(RovAzovezClientHub, AHubStartedAgainIsConnectedAgainWhenTheEndIsJoined) {
+  ClientRig rig;
+  ASSERT_TRUE(rig.ConnectToHub());
+  const uint16_t port = rig.hub.Port();
+  rig.hub.server->Stop();
+  ASSERT_TRUE(WaitFor([&] { return rig.posts.Count(kRovAzovezConnectionEnded) == 1; }));
+  HubOnPort again(port);
+  ASSERT_NE(again.server, nullptr);
+  const int listsBefore = rig.posts.Count(kRovAzovezSensorList);
+  rig.client->JoinEndedConnection();
+  ASSERT_TRUE(WaitFor([&] { return again.agent.GetHubName() == rig.client->DeviceName(); }));
+  ASSERT_TRUE(WaitFor([&] { return rig.posts.Count(kRovAzovezSensorList) > listsBefore; }));
+  hubtest::TestClient sensor;
+  ASSERT_TRUE(sensor.Connect(port));
+  ASSERT_TRUE(sensor.Send("[\"addsensor\",{\"type\":2,\"name\":\"trigger\"}]\n"));
+  ASSERT_TRUE(WaitFor([&] { return rig.client->SensorCount() == 1; }));
+  const int handled = rig.client->MessagesHandled();
+  ASSERT_TRUE(
+      sensor.Send("[\"gm\",{\"m\":1,\"time\":0.020,\"acc\":{\"x\":0,\"y\":0.5,\"z\":0.5},"
+                  "\"gyro\":{\"x\":0,\"y\":0,\"z\":0}}]\n"));
+  ASSERT_TRUE(WaitFor([&] { return rig.client->MessagesHandled() > handled; }));
+  EXPECT_EQ(rig.client->CurrentSample().acceleration[1], 8192);
+  rig.client->Shutdown();
 }
 
 TEST(RovAzovezClientHub, AConnectBeforeTheHubListensIsRetriedOnTheClientsThread) {
