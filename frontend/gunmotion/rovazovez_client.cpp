@@ -127,9 +127,10 @@ bool CRovAzovezClient::IsConnected() const {
 
 void CRovAzovezClient::JoinEndedConnection() {
   if (!thread_.joinable() || !connectionEnded_) return;
-  // A connection the hub ended is looked for again at once (a hub started again soon takes it
-  // back), and by every send while none is up; an attempt that found no hub waits for a send.
-  const bool lost = endedByHub_ && connectionWasUp_;
+  // A connection the hub ended is looked for again at once, and again after every attempt that
+  // found no hub, until one answers: VKMotion started again, however much later, takes VK2 back
+  // with no send first (each attempt is a refused loopback connect a quarter of a second).
+  const bool lost = endedByHub_ && (connectionWasUp_ || hubLost_);
   EndConnection();
   if (!lost) return;
   hubLost_ = true;

@@ -121,8 +121,8 @@ class CRovAzovezClient {
   void Shutdown();
   // A socket is connected (a connection the hub ended counts until a send finds it).
   bool IsConnected() const;
-  // Joins a connection thread whose connection ended (the owner's answer to the end); when the
-  // hub ended a connection that was up, connects again at once (VKMotion started again).
+  // Joins a connection thread whose connection ended (the owner's answer to the end); once the
+  // hub ended a connection that was up, connects again, after each attempt that found none too.
   void JoinEndedConnection();
   // A connection thread exists (running, or ended and not yet joined).
   bool HasConnectionThread() const { return thread_.joinable(); }

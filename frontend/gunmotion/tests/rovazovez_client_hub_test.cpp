@@ -70,12 +70,13 @@ struct ClientRig {
   hubtest::RecordingWindow window;
   std::unique_ptr<CRovAzovezClient> client;
 
-  explicit ClientRig(const CString& name = L"PC (unit 12)", bool startHub = true) {
+  explicit ClientRig(const CString& name = L"PC (unit 12)", bool startHub = true,
+                     const CRovAzovezClient::Timing& timing = QuickTiming()) {
     if (startHub) {
       EXPECT_TRUE(hub.Start());
       hub.server->SetWindow(&window);
     }
-    client = std::make_unique<CRovAzovezClient>(&posts, launcher, clock, name, L"", QuickTiming());
+    client = std::make_unique<CRovAzovezClient>(&posts, launcher, clock, name, L"", timing);
   }
   ~ClientRig() { client.reset(); }
   // Connected and registered (the hub took the name) with the sensor list answered.
@@ -163,7 +164,13 @@ TEST(RovAzovezClientHub, RegistersWithTheHubAndHearsItsSensorAndTargets) {
   EXPECT_TRUE(sensor.WaitClosed());
 }
 
-// A hub on the port, as VKMotion started again serves it.
+// A hub on the port, as VKMotion started again serves it. It has no window, so it does not end on
+// "shutdown": its client's rig does not wait for that.
+CRovAzovezClient::Timing NoShutdownWait() {
+  CRovAzovezClient::Timing t = QuickTiming();
+  t.shutdownWaitMs = 0;
+  return t;
+}
 struct HubOnPort {
   CRovAzovezAgent agent;
   std::unique_ptr<CRovAzovezServer> server;
@@ -184,8 +191,8 @@ struct HubOnPort {
   }
 };
 
-TEST(RovAzovezClientHub, AStoppedHubFailsTheNextSendAndEverySendLooksForItUntilItIsBack) {
-  ClientRig rig;
+TEST(RovAzovezClientHub, AStoppedHubFailsTheNextSendAndIsLookedForUntilItIsBack) {
+  ClientRig rig(L"PC (unit 12)", true, NoShutdownWait());
   ASSERT_TRUE(rig.ConnectToHub());
   const uint16_t port = rig.hub.Port();
   rig.client->TargetLaunched(true, 0, 91);
@@ -196,28 +203,40 @@ TEST(RovAzovezClientHub, AStoppedHubFailsTheNextSendAndEverySendLooksForItUntilI
   EXPECT_TRUE(rig.client->IsConnected());  // until a send finds it
   EXPECT_FALSE(rig.client->SetRealtime(false));
   EXPECT_FALSE(rig.client->IsConnected());
-  // The one reconnect finds no hub, gives up after its retries and says so; the owner's join
-  // leaves no thread and tries nothing more by itself.
-  ASSERT_TRUE(WaitFor([&] { return rig.posts.Count(kRovAzovezConnectionEnded) == 2; }));
-  rig.client->JoinEndedConnection();
-  EXPECT_FALSE(rig.client->HasConnectionThread());
-  // The next send looks for the hub again (the message itself is lost); with the hub started
-  // again the client registers with it.
+  // The reconnect finds no hub, gives up after its retries and says so; the owner's join starts
+  // the next attempt, and so on while no hub answers. A send meanwhile is skipped (its message
+  // lost) and starts no second attempt beside the one running.
+  for (int ended = 2; ended <= 3; ++ended) {
+    ASSERT_TRUE(WaitFor([&] { return rig.posts.Count(kRovAzovezConnectionEnded) == ended; }));
+    rig.client->JoinEndedConnection();
+    EXPECT_TRUE(rig.client->HasConnectionThread());
+    EXPECT_FALSE(rig.client->SetRealtime(true));
+    EXPECT_FALSE(rig.client->IsConnected());
+  }
+  // The hub started again: the attempt under way, or the next, registers with it.
   HubOnPort again(port);
   ASSERT_NE(again.server, nullptr);
-  EXPECT_FALSE(rig.client->SetRealtime(true));
-  EXPECT_TRUE(rig.client->HasConnectionThread());
-  ASSERT_TRUE(WaitFor([&] { return again.agent.GetHubName() == rig.client->DeviceName(); }));
+  // (The owner joins as its window thread would: an attempt that ran out before the hub listened
+  // is followed by the next.)
+  ASSERT_TRUE(WaitFor([&] {
+    rig.client->JoinEndedConnection();
+    return again.agent.GetHubName() == rig.client->DeviceName();
+  }));
   EXPECT_TRUE(rig.client->IsConnected());
   EXPECT_TRUE(rig.client->SetRealtime(false));
+  // Ended on purpose: no thread is left, and nothing is looked for again.
   rig.client->Shutdown();
   EXPECT_FALSE(rig.client->HasConnectionThread());
+  const int ends = rig.posts.Count(kRovAzovezConnectionEnded);
+  EXPECT_FALSE(rig.client->SetRealtime(true));
+  EXPECT_FALSE(rig.client->HasConnectionThread());
+  EXPECT_EQ(rig.posts.Count(kRovAzovezConnectionEnded), ends);
 }
 
 // The owner's join of a connection the hub ended connects again by itself: a hub started again
 // meanwhile gets the registration, and the samples it relays arrive, with no send first.
 TEST(RovAzovezClientHub, AHubStartedAgainIsConnectedAgainWhenTheEndIsJoined) {
-  ClientRig rig;
+  ClientRig rig(L"PC (unit 12)", true, NoShutdownWait());
   ASSERT_TRUE(rig.ConnectToHub());
   const uint16_t port = rig.hub.Port();
   rig.hub.server->Stop();
