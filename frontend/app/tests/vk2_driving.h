@@ -262,6 +262,26 @@ inline HWND ChildById(HWND frame, int id) {
   return find.found;
 }
 
+// A child by its window class (a view of VK2's, seen from another process), or null.
+inline HWND ChildByClass(HWND frame, const wchar_t* className) {
+  struct Find {
+    const wchar_t* name;
+    HWND found;
+  } find{className, nullptr};
+  EnumChildWindows(
+      frame,
+      [](HWND w, LPARAM p) WINAPI -> BOOL {
+        auto* f = reinterpret_cast<Find*>(p);
+        wchar_t name[64] = L"";
+        GetClassNameW(w, name, 64);
+        if (std::wstring(name) != f->name) return TRUE;
+        f->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
 // A dialog of VK2's process shown now with that caption (VK2 runs its own dialogs), or null.
 inline HWND ShownDialogOf(HWND frame, const std::wstring& caption) {
   struct Find {

@@ -157,22 +157,6 @@ TracePixels CountTracePixels(const RECT& onScreen) {
   return counted;
 }
 
-// The side panel's gun-motion view in VK2's window (another process: found by its class).
-HWND FindGunMotionView(HWND frame) {
-  HWND found = nullptr;
-  EnumChildWindows(
-      frame,
-      [](HWND child, LPARAM p) WINAPI -> BOOL {
-        wchar_t name[64] = {};
-        GetClassNameW(child, name, 64);
-        if (std::wstring(name) != L"VkRovAzovezView") return TRUE;
-        *reinterpret_cast<HWND*>(p) = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
 std::wstring ChildText(HWND parent, int id) {
   wchar_t text[400] = {};
   GetWindowTextW(GetDlgItem(parent, id), text, 400);
@@ -211,7 +195,7 @@ TEST(Vk2GunMotion, ASensorHearsTheTargetItsPullMarksTheCardAndTheTraceIsWrittenA
   std::wstring status;
   EXPECT_TRUE(WaitFor(
       [&] {
-        gunMotionView = FindGunMotionView(vk2.window);
+        gunMotionView = vk2drive::ChildByClass(vk2.window, L"VkRovAzovezView");
         status = gunMotionView != nullptr ? ChildText(gunMotionView, 11412) : L"";
         // The text and the line's showing come in two steps of the view's window thread.
         return status == L"A trigger unit is connected." && IsWindowVisible(GetDlgItem(gunMotionView, 11412));

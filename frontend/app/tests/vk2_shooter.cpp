@@ -415,28 +415,12 @@ std::wstring Wide(const std::string& text) {
   return wide;
 }
 
-// The score card's window in the side panel (another process's: found by its class).
-HWND FindScoreCardView(HWND frame) {
-  HWND found = nullptr;
-  EnumChildWindows(
-      frame,
-      [](HWND child, LPARAM p) WINAPI -> BOOL {
-        wchar_t name[64] = {};
-        GetClassNameW(child, name, 64);
-        if (std::wstring(name) != L"VkScoreCardView") return TRUE;
-        *reinterpret_cast<HWND*>(p) = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
 // The score card saved as PDF as its section's Save PDF button asks (the header sends the
 // button's bit to the card's window), the save box answered with pdf; the file once it is whole.
 std::string SaveCardAsPdf(const Vk2Process& vk2, const std::wstring& pdf) {
   constexpr UINT kSectionButton = WM_USER + 80;
   constexpr WPARAM kSavePdfButton = 0x4000;
-  const HWND card = FindScoreCardView(vk2.window);
+  const HWND card = vk2drive::ChildByClass(vk2.window, L"VkScoreCardView");
   Check(card != nullptr, "the score card's window");
   if (card == nullptr) return "";
   PostMessageW(card, kSectionButton, kSavePdfButton, 1);
