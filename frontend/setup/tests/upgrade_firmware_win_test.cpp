@@ -219,7 +219,9 @@ TEST_F(UpgradeOnTheUnit, OnRequestRefusedFilesLeaveTheUnitUntouched) {
     for (const auto& file :
          {std::make_pair("QentraV3.hex", &r.controller), std::make_pair("newimager.hex", &r.imager)}) {
       DeleteFileA((UpgradeBin() + file.first).c_str());
-      if (!file.second->empty()) ASSERT_TRUE(img::WriteText(UpgradeBin() + file.first, *file.second));
+      if (!file.second->empty()) {
+        ASSERT_TRUE(img::WriteText(UpgradeBin() + file.first, *file.second));
+      }
     }
     const std::string before = UpgradeUnit("programs");
     ASSERT_EQ(UpgradeUnit("log clear"), "ok");
