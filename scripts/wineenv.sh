@@ -37,11 +37,13 @@ export VK_WIN_RUN VK_WINE=wine
 
 case "${1:-}" in
   init)
+    created=
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       mkdir -p "$WINEPREFIX"
       echo "setup: creating Wine prefix in $WINEPREFIX"
       DISPLAY= "$VK_WINE" wineboot --init >/dev/null 2>&1 || true
       wineserver -w || true
+      created=1
     fi
     # Windows are not handed to a window manager (there is none under Xvfb): without this,
     # hiding or destroying a visible window waits two seconds for the manager's answer.
@@ -55,6 +57,11 @@ case "${1:-}" in
     fi
     # The registry reaches its files when the server ends; test.sh copies them for other prefixes.
     wineserver -w || true
+    # The project's prefix as it was made, never run in, is kept as "fresh": the install test
+    # installs the system into a copy of it (a copy costs seconds, a new prefix a minute).
+    if [ -n "$created" ] && [ -z "${VK_WINE_PREFIX:-}" ]; then
+      VK_WINE_PREFIX=fresh "$top/scripts/wineenv.sh" copy
+    fi
     ;;
   server)
     wineserver -p >/dev/null 2>&1 || true

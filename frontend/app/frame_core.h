@@ -141,6 +141,9 @@ class GunMotionClient {
   virtual unsigned SensorTypes() = 0;
   // The thread of a connection that ended is joined.
   virtual void JoinEndedConnection() = 0;
+  // The setting RovAzovezSensorOrientation changed: the client reads attitude messages by it from
+  // the next one on.
+  virtual void SetSensorOrientation(int orientation) = 0;
 };
 // A client that never exists (frames built without the hub).
 GunMotionClient& NoGunMotionClient();
@@ -617,6 +620,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // The gun-motion settings dialog over the active window with the current orientation; frames
   // without windows answer Cancel.
   virtual GunMotionSettingsAnswer RunGunMotionSettings(int current);
+  // The one way the sensor's orientation changes (the settings command, the gun-motion view's
+  // buttons): the setting RovAzovezSensorOrientation, and the running client with it.
+  void ChangeSensorOrientation(int orientation);
   // The recording aligned with the target's shots and drawn by the projector view in the main
   // pane (taking it when hidden); show draws it in strong colours.
   void ShowRovAzovezResult(CRovAzovezRecording* recording, bool show, int timeMs);

@@ -44,6 +44,7 @@ class NoGunMotionClientImpl final : public GunMotionClient {
   int SensorCount() override { return 0; }
   unsigned SensorTypes() override { return 0; }
   void JoinEndedConnection() override {}
+  void SetSensorOrientation(int) override {}  // the gun-motion client (FrameGunMotion) reads attitudes by it
 };
 
 // What the recording and its export take of a shot the view kept: the time, where the pattern went
@@ -163,6 +164,11 @@ void FrameCore::ClearGunMotionRecordings() {
   shownGunMotionRecording = nullptr;
   gunMotionRecording.reset();
   if (gunMotionView != nullptr) gunMotionView->ClearRecordings();
+}
+
+void FrameCore::ChangeSensorOrientation(int orientation) {
+  m_app->RovAzovezSensorOrientation = orientation;
+  gunMotion.SetSensorOrientation(orientation);
 }
 
 GunMotionSettingsAnswer FrameCore::RunGunMotionSettings(int current) {

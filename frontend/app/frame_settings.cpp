@@ -193,7 +193,7 @@ void FrameCore::OnGunMotionSettings() {
   const bool running = PauseTargetCycle();
   const GunMotionSettingsAnswer answer = RunGunMotionSettings(m_app->RovAzovezSensorOrientation);
   if (answer.result == 1) {
-    m_app->RovAzovezSensorOrientation = answer.value;
+    ChangeSensorOrientation(answer.value);
     if (gunMotionView) gunMotionView->LayoutOrientationButtons();
   }
   ResumeAfterPause(running);

@@ -54,8 +54,7 @@ class GunMotionLink : public GunMotionClient {
   int SensorCount() override;
   unsigned SensorTypes() override;
   void JoinEndedConnection() override;
-  // A changed RovAzovezSensorOrientation reaches a running client.
-  void SetSensorOrientation(int orientation);
+  void SetSensorOrientation(int orientation) override;
 
  private:
   CAppData& app_;

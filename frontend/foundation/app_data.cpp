@@ -74,8 +74,9 @@ bool CAppData::BuildFilePaths(CString* missing) {
   };
   const InstallFile installFiles[] = {
       {&simulatorSoundFile, L"vksound.wav", true},
-      {&simulatorFirmwareFile, L"QentraV4.hex", true},
-      {&imagerFirmwareFile, L"ImagerPAS106V4.hex", true},
+      // The unit's firmware is not installed with the system: a maintenance file, when one is there.
+      {&simulatorFirmwareFile, L"QentraV4.hex", false},
+      {&imagerFirmwareFile, L"ImagerPAS106V4.hex", false},
       {&defaultLayoutFile, L"Layouts4\\default.wdf", false},
       {&starterLayoutFile, L"Layouts4\\trap-starter.wdf", true},
       {&testPlateLayoutFile, L"Layouts4\\testplate.wdf", true},

@@ -79,8 +79,8 @@ class CAppData {
   CString squadsFile;             // data: velkora.sqd
   CString equipmentFile;          // data: velkora.ccc
   CString simulatorSoundFile;     // install: vksound.wav
-  CString simulatorFirmwareFile;  // install: QentraV4.hex
-  CString imagerFirmwareFile;     // install: ImagerPAS106V4.hex
+  CString simulatorFirmwareFile;  // install: QentraV4.hex (not shipped; need not exist)
+  CString imagerFirmwareFile;     // install: ImagerPAS106V4.hex (not shipped; need not exist)
   CString defaultLayoutFile;      // install: Layouts4\default.wdf
   CString starterLayoutFile;      // install: Layouts4\trap-starter.wdf
   CString testPlateLayoutFile;    // install: Layouts4\testplate.wdf

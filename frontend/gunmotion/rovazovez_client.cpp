@@ -112,6 +112,8 @@ int CRovAzovezClient::Connect() {
   }
   closing_ = false;
   connectionEnded_ = false;
+  connectionWasUp_ = false;
+  endedByHub_ = false;
   sensorCount_ = 0;
   sensorTypes_ = 0;
   thread_ = std::thread([this] { RunConnection(); });
@@ -124,7 +126,15 @@ bool CRovAzovezClient::IsConnected() const {
 }
 
 void CRovAzovezClient::JoinEndedConnection() {
-  if (thread_.joinable() && connectionEnded_) EndConnection();
+  if (!thread_.joinable() || !connectionEnded_) return;
+  // A connection the hub ended is looked for again at once, and again after every attempt that
+  // found no hub, until one answers: VKMotion started again, however much later, takes VK2 back
+  // with no send first (each attempt is a refused loopback connect a quarter of a second).
+  const bool lost = endedByHub_ && (connectionWasUp_ || hubLost_);
+  EndConnection();
+  if (!lost) return;
+  hubLost_ = true;
+  Connect();
 }
 
 void CRovAzovezClient::EndConnection() {
@@ -155,15 +165,23 @@ bool CRovAzovezClient::SendAll(hubnet::Socket socket, const std::string& bytes) 
 }
 
 bool CRovAzovezClient::Send(const std::string& bytes) {
+  bool connected = false;
   {
     std::lock_guard<std::mutex> lock(sendMutex_);
-    if (socket_ == hubnet::kInvalidSocket) return false;  // not connected: skipped
+    connected = socket_ != hubnet::kInvalidSocket;
     // A connection the hub ended fails here rather than on a later send into a closed socket.
-    if (!connectionEnded_ && SendAll(socket_, bytes)) return true;
+    if (connected && !connectionEnded_ && SendAll(socket_, bytes)) return true;
+  }
+  if (!connected) {
+    // Not connected: skipped. Once a hub was lost, the send tries one connect (unless one is under
+    // way); a hub that never answered at the start is not looked for again.
+    if (hubLost_ && (!thread_.joinable() || connectionEnded_)) Connect();
+    return false;
   }
   // The failed connection ends whole (its thread joined, its socket closed) before the one new
   // connect, so no two receive threads ever run.
   EndConnection();
+  hubLost_ = true;
   Connect();
   return false;
 }
@@ -203,6 +221,7 @@ void CRovAzovezClient::Shutdown() {
                        [this] { return connectionEnded_.load(); });
   }
   EndConnection();
+  hubLost_ = false;  // ended on purpose: nothing is looked for again
 }
 
 void CRovAzovezClient::Post(int wParam) {
@@ -232,10 +251,12 @@ void CRovAzovezClient::RunConnection() {
     }
   }
   if (connected) {
+    connectionWasUp_ = true;
     hubnet::SetNoDelay(socket);
     ReceiveLoop(socket);
   }
   const bool endedByHub = !closing_;
+  endedByHub_ = endedByHub;
   std::intptr_t window = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);

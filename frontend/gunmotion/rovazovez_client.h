@@ -105,7 +105,8 @@ class CRovAzovezClient {
   // retries a refused connect for a while) and returns 0.
   int Connect();
   // Sends what a connection is up for: false when not connected, or when the send failed (the
-  // failed connection is then ended and one new Connect made; the message is lost).
+  // failed connection is then ended and one new Connect made; the message is lost). Once a hub
+  // was lost, a send while not connected makes one new Connect too (none runs yet).
   bool Send(const std::string& bytes);
   bool Register();
   bool SetFilterNotify(bool on);
@@ -120,7 +121,8 @@ class CRovAzovezClient {
   void Shutdown();
   // A socket is connected (a connection the hub ended counts until a send finds it).
   bool IsConnected() const;
-  // Joins a connection thread whose connection ended (the owner's answer to the end).
+  // Joins a connection thread whose connection ended (the owner's answer to the end); once the
+  // hub ended a connection that was up, connects again, after each attempt that found none too.
   void JoinEndedConnection();
   // A connection thread exists (running, or ended and not yet joined).
   bool HasConnectionThread() const { return thread_.joinable(); }
@@ -224,6 +226,10 @@ class CRovAzovezClient {
   std::thread thread_;
   std::atomic<bool> closing_{false};
   std::atomic<bool> connectionEnded_{false};
+  // Set by the connection thread before connectionEnded_: it connected; the hub ended it.
+  std::atomic<bool> connectionWasUp_{false};
+  std::atomic<bool> endedByHub_{false};
+  bool hubLost_ = false;  // window thread: a hub was lost and is looked for again
   std::mutex waitMutex_;
   std::condition_variable waitWake_;
 

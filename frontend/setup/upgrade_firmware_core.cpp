@@ -37,10 +37,12 @@ struct UpgradeCoreRegistry {
 };
 
 constexpr unsigned kUpgradeRequiredPauseMs = 2000;
-constexpr std::uint16_t kDumpSelection = 0x803F;  // every memory, and the silent flag
-constexpr int kFirmwareWithoutDump = 40;          // 4.0: the unit keeps its memory over a change
-constexpr std::uint16_t kSetSimulatorAgain = 99;  // the engine asks for the defaults once more
-constexpr std::uint16_t kValuesNeedPower = 54;    // the unit's external power is off
+constexpr std::uint16_t kDumpSelection = 0x803F;     // every memory, and the silent flag
+constexpr int kFirmwareWithoutDump = 40;             // 4.0: the unit keeps its memory over a change
+constexpr std::uint16_t kSetSimulatorAgain = 99;     // the engine asks for the defaults once more
+constexpr std::uint16_t kValuesNeedPower = 54;       // the unit's external power is off
+constexpr std::uint16_t kControllerImage = 128;      // the type a controller firmware file states
+constexpr std::uint16_t kImagerProgramBytes = 2048;  // an imager's program memory
 
 }  // namespace
 
@@ -121,25 +123,65 @@ int UpgradeFirmwareCore::RunRequired() {
   return 1;
 }
 
+std::uint16_t UpgradeFirmwareCore::CheckControllerFile(const std::string& path) {
+  FirmwareInfoRecord info{};
+  if (const std::uint16_t error = m_engine.GetFirmwareInfo(path.c_str(), &info)) return error;
+  return info.type == kControllerImage ? std::uint16_t{0} : std::uint16_t{vk::kFirmwareTypeMismatch};
+}
+
+std::uint16_t UpgradeFirmwareCore::CheckImagerFile(const std::string& path) {
+  FirmwareInfoRecord info{};
+  if (const std::uint16_t error = m_engine.GetFirmwareInfo(path.c_str(), &info)) return error;
+  if (info.type < 1 || info.type > 3) return vk::kFirmwareTypeMismatch;
+  if (info.codeSize > kImagerProgramBytes) return vk::kFirmwareIsTooLong;
+  // Each head whose imager the open unit named takes only its own type (type 4: 2 or 3).
+  const SimOpenRecord& open = m_engine.OpenRecord();
+  for (int head = 0; head < 2; ++head) {
+    const std::uint16_t type = open.imagerType[head];
+    if (type == 0 || type == info.type || (type == 4 && (info.type == 2 || info.type == 3))) continue;
+    return vk::kFirmwareTypeMismatch;
+  }
+  return 0;
+}
+
+bool UpgradeFirmwareCore::BackToNormalUse() {
+  m_engine.SimClose();
+  if (m_engine.ReopenSimulator(1) == 0) return true;
+  m_window.Ask(kUpgradeNotRestarted, msgbox::kOk | msgbox::kIconWarning);
+  return false;
+}
+
 int UpgradeFirmwareCore::RunOnRequest() {
   CVKGraphFunc& engine = m_engine;
   CAppData& app = engine.App();
-  if (const std::uint16_t error = m_engine.ReopenSimulator(3)) {
-    Fail(error, L"OnUpgrade - ReopenSimulator");
-    m_window.ShowCancel();
-    return kWaitForCancel;
-  }
-  m_window.SetProgress(0);
   std::string controller, imager;
   // A path the code page cannot hold goes to the engine as an empty name: its file error.
   InstallFile(kUpgradeControllerV3, controller);
   InstallFile(kUpgradeImagerFile, imager);
-  if (const std::uint16_t error = engine.SimProgramAVR(controller.c_str(), &ProgressThunk, m_userValue))
-    return Fail(error, L"OnUpgrade - SimProgramAVR");
+  // Both files are read and checked before the unit is touched: a refused one leaves it as it was,
+  // never with a new controller and its old imagers.
+  if (const std::uint16_t error = CheckControllerFile(controller)) return Fail(error, L"OnUpgrade - SimProgramAVR");
+  if (const std::uint16_t error = CheckImagerFile(imager)) return Fail(error, L"OnUpgrade - SimProgramImager");
+  if (const std::uint16_t error = m_engine.ReopenSimulator(3)) {
+    Fail(error, L"OnUpgrade - ReopenSimulator");
+    BackToNormalUse();
+    m_window.ShowCancel();
+    return kWaitForCancel;
+  }
+  m_window.SetProgress(0);
+  if (const std::uint16_t error = engine.SimProgramAVR(controller.c_str(), &ProgressThunk, m_userValue)) {
+    Fail(error, L"OnUpgrade - SimProgramAVR");
+    BackToNormalUse();  // out of the boot loader, whatever the controller holds now
+    return 2;
+  }
   // The controller takes its firmware through the boot loader, the imagers through the running
   // controller: the link is opened again in mode 1 before them.
   engine.SimClose();
-  if (const std::uint16_t error = m_engine.ReopenSimulator(1)) return Fail(error, L"OnUpgrade - ReopenSimulator");
+  if (const std::uint16_t error = m_engine.ReopenSimulator(1)) {
+    Fail(error, L"OnUpgrade - ReopenSimulator");
+    m_window.Ask(kUpgradeNotRestarted, msgbox::kOk | msgbox::kIconWarning);
+    return 2;
+  }
   for (std::uint16_t head : {std::uint16_t{1}, std::uint16_t{2}}) {
     if (const std::uint16_t error = engine.SimProgramImager(head, imager.c_str(), &ProgressThunk, m_userValue))
       return Fail(error, L"OnUpgrade - SimProgramImager");

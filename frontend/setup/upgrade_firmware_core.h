@@ -3,9 +3,11 @@
 // binding (the engine binding the unit is opened with), on the window thread, and reports the
 // engine's progress to the dialog:
 //   mode 1  the unit asked for it at start-up: read the unit's calibration into the engine;
-//   mode 3  bring a unit of the previous generation to the current firmware: the controller
-//           from "QentraV3.hex" through the boot loader, then, in mode 1, both imagers from
-//           "newimager.hex"; then reset its calibration;
+//   mode 3  bring a unit of the previous generation to the current firmware: both files read
+//           and checked first, then the controller from "QentraV3.hex" through the boot loader,
+//           then, in mode 1, both imagers from "newimager.hex"; then reset its calibration. A
+//           failure once the unit was opened for programming opens it in normal use again (or
+//           says plainly that it could not);
 //   mode 0  (any other) move the stored values and the calibration into the unit after a
 //           firmware change, saving the unit's memory first below firmware 4.0.
 //
@@ -55,6 +57,7 @@ enum UpgradeFirmwareMessages : unsigned {
   kUpgradeDone = 140,
   kUpgradeValuesRetry = 141,
   kUpgradeDumpFailed = 142,
+  kUpgradeNotRestarted = 143,  // the unit could not be opened in normal use again
   kUpgradeStatusFinished = 199,
   kUpgradeStepBase = 200,  // status text of progress step n: 200 + n
 };
@@ -105,4 +108,10 @@ class UpgradeFirmwareCore {
   int Fail(int error, const wchar_t* operation);
   int Finished();
   bool InstallFile(const wchar_t* name, std::string& ansi);
+  // A firmware file the engine reads and finds of the controller's type, or of an imager type
+  // that fits every imager the open unit named (and its memory): 0, or the engine's error.
+  std::uint16_t CheckControllerFile(const std::string& path);
+  std::uint16_t CheckImagerFile(const std::string& path);
+  // The link closed and opened in normal use; false (and box 143) when that failed.
+  bool BackToNormalUse();
 };

@@ -12,7 +12,7 @@ rm -rf "$target"
 status=0
 # What VK2 checks for at its start is there, or it would refuse to start.
 for f in VK2.exe Textor32.dll VKGraph.dll Trajex.dll VKMotion.exe Quillset.exe Uninstall.exe velkora.ccc \
-         Messages/vkeng.cmf vksound.wav QentraV4.hex ImagerPAS106V4.hex Layouts4/trap-starter.wdf \
+         Messages/vkeng.cmf vksound.wav Fonts/DejaVuSans.ttf Fonts/LICENSE.txt Layouts4/trap-starter.wdf \
          Layouts4/testplate.wdf VKManual/ENG/guide.html shot.wav sound/rifleshot.wav Karn.BMP \
          Coaching/bh.dcs arcade.men; do
   [ -f "$target/$f" ] || { echo "setup test: $f was not installed" >&2; status=1; }

@@ -55,11 +55,21 @@ std::string LogField(const wchar_t* s) {
 // dialog template, "<template>\t<control>=<text>\t...\t<button>" (UTF-8). A dialog of that
 // template gets the texts in its controls and the button pressed, as a user would type and
 // click (each of the template's lines in turn); one the buttons did not end is cancelled as any
-// other.
+// other. A line "save\t<path>" or "open\t<path>" answers the next save-file or open-file box
+// with that file, each line once, in order; a box with no line left is cancelled.
 struct DialogAnswer {
   UINT_PTR resource = 0;
   std::vector<std::pair<int, std::wstring>> texts;
   int button = 0;
+};
+struct FileAnswer {
+  int kind = 0;  // VkUiSaveFileDialog or VkUiOpenFileDialog
+  std::wstring path;
+  bool used = false;
+};
+struct ProcessAnswers {
+  std::vector<DialogAnswer> dialogs;
+  std::vector<FileAnswer> files;
 };
 
 std::vector<std::string> SplitAt(const std::string& text, char separator) {
@@ -84,8 +94,8 @@ int NumberOf(const std::string& text) {
   return n;
 }
 
-std::vector<DialogAnswer> ReadAnswers() {
-  std::vector<DialogAnswer> answers;
+ProcessAnswers ReadAnswers() {
+  ProcessAnswers answers;
   wchar_t path[MAX_PATH] = L"";
   const DWORD n = GetEnvironmentVariableW(L"VK_UI_ANSWERS", path, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return answers;
@@ -101,6 +111,11 @@ std::vector<DialogAnswer> ReadAnswers() {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::vector<std::string> fields = SplitAt(line, '\t');
     if (fields.size() < 2) continue;
+    if (fields.size() == 2 && (fields[0] == "save" || fields[0] == "open")) {
+      answers.files.push_back(
+          FileAnswer{fields[0] == "save" ? VkUiSaveFileDialog : VkUiOpenFileDialog, vk::Wide(fields[1]), false});
+      continue;
+    }
     DialogAnswer answer;
     answer.resource = static_cast<UINT_PTR>(NumberOf(fields.front()));
     answer.button = NumberOf(fields.back());
@@ -109,16 +124,20 @@ std::vector<DialogAnswer> ReadAnswers() {
       if (equals == std::string::npos) continue;
       answer.texts.emplace_back(NumberOf(fields[i].substr(0, equals)), vk::Wide(fields[i].substr(equals + 1)));
     }
-    if (answer.resource != 0 && answer.button != 0) answers.push_back(answer);
+    if (answer.resource != 0 && answer.button != 0) answers.dialogs.push_back(answer);
   }
+  return answers;
+}
+
+ProcessAnswers& Answers() {
+  static ProcessAnswers answers = ReadAnswers();
   return answers;
 }
 
 // Several lines of one template are answered in their order while the dialog stays up (a button
 // that opens another dialog, then the one that ends it).
 void AnswerDialog(HWND dialog, UINT_PTR resource) {
-  static const std::vector<DialogAnswer> answers = ReadAnswers();
-  for (const DialogAnswer& answer : answers) {
+  for (const DialogAnswer& answer : Answers().dialogs) {
     if (answer.resource != resource) continue;
     if (!IsWindow(dialog) || !IsWindowVisible(dialog)) return;
     for (const auto& text : answer.texts) SetDlgItemTextW(dialog, text.first, text.second.c_str());
@@ -127,9 +146,22 @@ void AnswerDialog(HWND dialog, UINT_PTR resource) {
   }
 }
 
+// The next unused answer for a file box of the kind: the file name filled in, IDOK; else IDCANCEL.
+int AnswerFileBox(const VkUiRequest* r) {
+  if (r->file == nullptr || r->file->lpstrFile == nullptr || r->file->nMaxFile == 0) return IDCANCEL;
+  for (FileAnswer& answer : Answers().files) {
+    if (answer.used || answer.kind != r->kind) continue;
+    answer.used = true;
+    if (answer.path.size() >= r->file->nMaxFile) return IDCANCEL;
+    lstrcpynW(r->file->lpstrFile, answer.path.c_str(), static_cast<int>(r->file->nMaxFile));
+    return IDOK;
+  }
+  return IDCANCEL;
+}
+
 int __cdecl LogHook(const VkUiRequest* r) {
-  static const char* const kinds[] = {"", "box", "dialog", "sheet"};
-  std::string line = kinds[r->kind >= 1 && r->kind <= 3 ? r->kind : 0];
+  static const char* const kinds[] = {"", "box", "dialog", "sheet", "save", "", "", "open"};
+  std::string line = kinds[r->kind >= 1 && r->kind <= 7 ? r->kind : 0];
   line += '\t' + LogField(r->caption) + '\t' + LogField(r->text) + '\t' + std::to_string(r->resource) + "\r\n";
   HANDLE f = CreateFileW(g_logPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -139,6 +171,7 @@ int __cdecl LogHook(const VkUiRequest* r) {
     CloseHandle(f);
   }
   if (r->kind == VkUiModalDialog && r->window != nullptr) AnswerDialog(r->window, r->resource);
+  if (r->kind == VkUiSaveFileDialog || r->kind == VkUiOpenFileDialog) return AnswerFileBox(r);
   return r->kind == VkUiMessageBox ? FirstButton(r->style) : IDCANCEL;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calibration_seed.h"
+#include "common/crc32.h"
 
 namespace simunit {
 
@@ -290,6 +291,15 @@ std::string Control(Bridge& bridge, const std::string& command) {
                   unit.laser(1) ? 1 : 0, unit.tick(), unit.bootloader() ? 1 : 0, unit.threshold(),
                   static_cast<unsigned>(unit.framesQueued(0)), static_cast<unsigned>(unit.framesQueued(1)),
                   unit.framesPlayed(0), unit.framesPlayed(1));
+    return text;
+  }
+  if (verb == "programs") {
+    const UnitStore& store = unit.store();
+    char text[96];
+    std::snprintf(text, sizeof text, "ok controller=%08x imager1=%08x imager2=%08x",
+                  static_cast<unsigned>(vk::Crc32(store.program.data(), store.program.size())),
+                  static_cast<unsigned>(vk::Crc32(store.imagerProgram[0].data(), store.imagerProgram[0].size())),
+                  static_cast<unsigned>(vk::Crc32(store.imagerProgram[1].data(), store.imagerProgram[1].size())));
     return text;
   }
   if (verb == "reset") {

@@ -30,6 +30,8 @@
 //                            frames still queued when one came
 //   state                    "motion=.. mode=.. servo1=.. servo2=.. laser=.. tick=.. boot=.. threshold=..
 //                            queued=.. played=..", the last two per head
+//   programs                 "controller=.. imager1=.. imager2=..": the CRC-32 of each program
+//                            memory (a test sees whether a programming touched one)
 //   reset                    default settings, no faults, fresh memories (file kept)
 // The answer begins with "ok" or "error".
 #pragma once

@@ -499,6 +499,23 @@ TEST_F(UnitTest, ControlCommandsAnswerOkOrSayWhatIsWrong) {
   EXPECT_EQ(Do("state").rfind("ok motion=00 mode=0c", 0), 0u) << Do("state");
 }
 
+// "programs" tells each program memory apart by its CRC: a write into one changes its value only.
+TEST_F(UnitTest, ProgramsAnswerTheProgramMemoriesCrcs) {
+  const std::string before = Do("programs");
+  ASSERT_EQ(before.rfind("ok controller=", 0), 0u) << before;
+  unsigned controller = 0, imager1 = 0, imager2 = 0;
+  ASSERT_EQ(std::sscanf(before.c_str(), "ok controller=%x imager1=%x imager2=%x", &controller, &imager1, &imager2), 3);
+  EXPECT_EQ(imager1, imager2) << "both erased alike";
+  unit().store().imagerProgram[1][7] = 0x12;
+  unsigned after[3] = {};
+  ASSERT_EQ(
+      std::sscanf(Do("programs").c_str(), "ok controller=%x imager1=%x imager2=%x", &after[0], &after[1], &after[2]),
+      3);
+  EXPECT_EQ(after[0], controller);
+  EXPECT_EQ(after[1], imager1);
+  EXPECT_NE(after[2], imager2);
+}
+
 TEST(ControlLines, LinesEndWithLfAndEachAnswerEndsWithADotLine) {
   ControlLines lines;
   EXPECT_TRUE(lines.Feed("sta", 3).empty());

@@ -120,6 +120,7 @@ struct FakeGunMotion : GunMotionClient {
   int SensorCount() override { return sensors; }
   unsigned SensorTypes() override { return types; }
   void JoinEndedConnection() override { calls.push_back("join"); }
+  void SetSensorOrientation(int orientation) override { calls.push_back("orientation " + std::to_string(orientation)); }
   bool Called(const std::string& call) const {
     for (const std::string& c : calls)
       if (c == call) return true;

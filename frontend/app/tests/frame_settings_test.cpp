@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/gun_motion_link.h"
 #include "cycle_fakes.h"
 #include "sessions/active_squad.h"
 
@@ -145,8 +146,9 @@ struct RecordingCore : FrameCore {
   int deviceUsable = 1;
   std::vector<std::string> checks;
   RecordingCore(Journal& journal, CAppData& app, FrameWindowPort& window, FrameViewsPort& views,
-                LayoutChooserPort& chooser, SleepPort& sleep, SessionWindowPort& sessionPort, ShootAccessPort& access)
-      : FrameCore(app, window, views, chooser, sleep, sessionPort, access), j(journal) {}
+                LayoutChooserPort& chooser, SleepPort& sleep, SessionWindowPort& sessionPort, ShootAccessPort& access,
+                GunMotionClient& gunMotion = NoGunMotionClient())
+      : FrameCore(app, window, views, chooser, sleep, sessionPort, access, gunMotion), j(journal) {}
   void ArmArcadeShooting(int flags) override { j.Add("arm " + std::to_string(flags)); }
   void RelaunchCurrentTarget() override { j.Add("relaunch"); }
   int CheckDevice(int flags) override {
@@ -222,10 +224,11 @@ struct Frame {
   cycle_test::NoSleep sleep;
   QuietSessionWindow sessionWindow;
   UserAccessGate access{app};
-  RecordingCore core{j, app, window, views, chooser, sleep, sessionWindow, access};
+  RecordingCore core;
   ProjectorSettings settings{j};
   FakePanes panes;
-  Frame() {
+  explicit Frame(GunMotionClient& gunMotion = NoGunMotionClient())
+      : core(j, app, window, views, chooser, sleep, sessionWindow, access, gunMotion) {
     core.SetCyclePorts(&engine, &panels, &clock);
     core.settingsPort = &settings;
     core.panes = &panes;
@@ -458,6 +461,51 @@ TEST(FrameSettings, GunMotionSettingsPauseAndResume) {
   f.core.session = &refusing;
   EXPECT_TRUE(f.Run(33000).empty());
   f.core.session = nullptr;
+}
+
+// The orientation chosen in the settings dialog reaches the running gun-motion client: its next
+// attitude message reads roll and pitch by it (2 swaps them, 1 and 4 read them as they come).
+TEST(FrameSettings, GunMotionSettingsReachTheRunningClientsAngles) {
+  struct NoHub : HubLauncher {
+    int StartHub() override { return -1; }
+  } launcher;
+  FixedRecordingClock clock;
+  GunMotionLink::Ports ports;
+  ports.launcher = &launcher;
+  ports.clock = &clock;
+  vk::testing::StartedApp started;
+  started.app->RovAzovezSensorOrientation = 1;  // what the client starts with
+  GunMotionLink link(*started.app, ports);
+  Frame f(link);
+  f.app.RovAzovezSensorOrientation = 1;
+  link.Create(L"");
+  ASSERT_NE(link.Client(), nullptr);
+  CRovAzovezClient::StreamState stream;
+  const auto attitude = [&] {
+    const std::string message =
+        "[\"gm\",{\"m\":1,\"g\":{\"x\":0,\"y\":0,\"z\":16384},\"r\":1,"
+        "\"attitude\":{\"roll\":0.25,\"pitch\":-0.5,\"yaw\":0}}]\n";
+    link.Client()->ConsumeBytes(stream, message.data(), static_cast<int>(message.size()));
+    const RovAzovezSample s = link.Client()->CurrentSample();
+    return std::make_pair(s.roll, s.pitch);
+  };
+  EXPECT_EQ(attitude(), std::make_pair(0.25, -0.5));
+  struct Case {
+    int chosen;
+    double roll, pitch;
+  } cases[] = {{2, -0.5, 0.25}, {4, 0.25, -0.5}, {2, -0.5, 0.25}, {1, 0.25, -0.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    f.core.gunMotionAnswer = GunMotionSettingsAnswer{1, c.chosen};
+    f.Run(33000);
+    EXPECT_EQ(f.app.RovAzovezSensorOrientation, c.chosen);
+    EXPECT_EQ(attitude(), std::make_pair(c.roll, c.pitch));
+  }
+  // Cancel changes neither the setting nor the client.
+  f.core.gunMotionAnswer = GunMotionSettingsAnswer{2, 2};
+  f.Run(33000);
+  EXPECT_EQ(f.app.RovAzovezSensorOrientation, 1);
+  EXPECT_EQ(attitude(), std::make_pair(0.25, -0.5));
 }
 
 TEST(FrameSettings, RemoteDisplayAndSkeetTakeTheirAnswersOnOkOnly) {

@@ -55,9 +55,8 @@ void InstallProjectorFrame() {
   const std::wstring here = ProjectorFrameFolder();
   std::wstring bin = here.substr(0, here.size() - 1);
   bin = bin.substr(0, bin.find_last_of(L'\\') + 1);
-  for (const wchar_t* f :
-       {L"Textor32.dll", L"VKGraph.dll", L"Trajex.dll", L"velkora.ccc", L"velkora.car", L"vksound.wav", L"QentraV4.hex",
-        L"ImagerPAS106V4.hex", L"caldefaults.txt", L"caldefaultsnew.txt"})
+  for (const wchar_t* f : {L"Textor32.dll", L"VKGraph.dll", L"Trajex.dll", L"velkora.ccc", L"velkora.car",
+                           L"vksound.wav", L"caldefaults.txt", L"caldefaultsnew.txt"})
     CopyFileW((bin + f).c_str(), (here + f).c_str(), FALSE);
   CopyFileW((bin + L"simunit\\FTD2xx.DLL").c_str(), (here + L"FTD2xx.DLL").c_str(), FALSE);
   for (const wchar_t* folder : {L"Messages", L"Layouts4", L"Images", L"Game"}) CopyTree(bin + folder, here + folder);

@@ -85,9 +85,8 @@ inline std::wstring MakeUnitInstall(const std::wstring& name) {
   const std::wstring bin = BinFolder();
   const std::wstring dir = InstallFolder(name);
   CreateDirectoryW(dir.c_str(), nullptr);
-  for (const wchar_t* f :
-       {L"VK2.exe", L"Textor32.dll", L"VKGraph.dll", L"Trajex.dll", L"velkora.ccc", L"velkora.car", L"vksound.wav",
-        L"QentraV4.hex", L"ImagerPAS106V4.hex", L"caldefaults.txt", L"caldefaultsnew.txt"})
+  for (const wchar_t* f : {L"VK2.exe", L"Textor32.dll", L"VKGraph.dll", L"Trajex.dll", L"velkora.ccc", L"velkora.car",
+                           L"vksound.wav", L"caldefaults.txt", L"caldefaultsnew.txt"})
     CopyFileW((bin + f).c_str(), (dir + f).c_str(), FALSE);
   CopyFileW((bin + L"simunit\\FTD2xx.DLL").c_str(), (dir + L"FTD2xx.DLL").c_str(), FALSE);
   for (const wchar_t* folder : {L"Messages", L"Layouts4", L"VKManual", L"Images", L"Game", L"Coaching"})
@@ -263,6 +262,26 @@ inline HWND ChildById(HWND frame, int id) {
   return find.found;
 }
 
+// A child by its window class (a view of VK2's, seen from another process), or null.
+inline HWND ChildByClass(HWND frame, const wchar_t* className) {
+  struct Find {
+    const wchar_t* name;
+    HWND found;
+  } find{className, nullptr};
+  EnumChildWindows(
+      frame,
+      [](HWND w, LPARAM p) WINAPI -> BOOL {
+        auto* f = reinterpret_cast<Find*>(p);
+        wchar_t name[64] = L"";
+        GetClassNameW(w, name, 64);
+        if (std::wstring(name) != f->name) return TRUE;
+        f->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
 // A dialog of VK2's process shown now with that caption (VK2 runs its own dialogs), or null.
 inline HWND ShownDialogOf(HWND frame, const std::wstring& caption) {
   struct Find {
@@ -343,9 +362,9 @@ class Vk2Process {
   Vk2Process& operator=(const Vk2Process&) = delete;
   ~Vk2Process() { End(); }
 
-  // Starts VK2 with the command line's arguments (boxes go to `install`ui.log, answered with their
-  // first button; dialogs are cancelled unless `answers` answers them); false when the
-  // process or the ports could not be had.
+  // Starts VK2 with the command line's arguments (boxes go to ui.log of `logFolder` or `install`,
+  // answered with their first button; dialogs are cancelled unless `answers` answers them); false
+  // when the process or the ports could not be had.
   bool Start(const std::wstring& install, bool showWindow = false, const std::wstring& arguments = L"") {
     install_ = install;
     server = FreeLoopbackPort();
@@ -353,7 +372,7 @@ class Vk2Process {
     // A port just closed may be handed out again at once: ask until the two differ.
     for (int i = 0; i < 20 && control == server; ++i) control = FreeLoopbackPort();
     if (server == 0 || control == 0 || server == control) return false;
-    const std::wstring log = install + L"ui.log";
+    const std::wstring log = LogPath();
     DeleteFileW(log.c_str());
     ClearFrameGuardMark();
     if (!ownDialogs) SetEnvironmentVariableW(L"VK_UI_LOG", log.c_str());
@@ -462,7 +481,7 @@ class Vk2Process {
     return lines;
   }
   // The boxes VK2 showed so far, one line each.
-  std::string Boxes() const { return ReadFileBytes(install_ + L"ui.log"); }
+  std::string Boxes() const { return ReadFileBytes(LogPath()); }
 
   bool Ended() const {
     return process_.hProcess != nullptr && WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0;
@@ -494,6 +513,9 @@ class Vk2Process {
   // A file of answers for VK2's dialogs (VK_UI_ANSWERS: "<template>\t<control>=<text>\t<button>"
   // a line), given to the next Start; none when empty.
   std::wstring answers;
+  // Where the box log goes (with its backslash); the install folder when empty. An installed
+  // VK2's folder holds only what the installer put there.
+  std::wstring logFolder;
 
  private:
   HWND FindMainWindow() const {
@@ -515,6 +537,8 @@ class Vk2Process {
         reinterpret_cast<LPARAM>(&find));
     return find.found;
   }
+
+  std::wstring LogPath() const { return (logFolder.empty() ? install_ : logFolder) + L"ui.log"; }
 
   std::wstring install_;
   PROCESS_INFORMATION process_{};

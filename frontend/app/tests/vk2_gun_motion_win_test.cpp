@@ -1,5 +1,6 @@
 // VK2.exe with the gun-motion hub under Wine: VK2 starts VKMotion.exe from its install folder and
-// connects; a sensor peer on the hub's port hears the presented target, streams its motion, and
+// connects; the hub closed and started again, VK2 connects to it again by itself; a sensor peer on
+// the hub's port hears the presented target, streams its motion, and
 // its pull fires the shot that marks the card; the trace of the target is written to
 // "rovazovez.dat" (copied where VELKORA_GUNMOTION_EXPORT names, for the runner to read with Python's
 // json module) and drawn by the projector view that takes the main pane; VK2's end ends the hub.
@@ -39,6 +40,8 @@ class HubPeer {
  public:
   ~HubPeer() { Close(); }
   bool Connect(DWORD timeoutMs) {
+    received.clear();
+    closed_ = false;
     return WaitFor(
         [&] {
           socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -154,29 +157,23 @@ TracePixels CountTracePixels(const RECT& onScreen) {
   return counted;
 }
 
-// The side panel's gun-motion view in VK2's window (another process: found by its class).
-HWND FindGunMotionView(HWND frame) {
-  HWND found = nullptr;
-  EnumChildWindows(
-      frame,
-      [](HWND child, LPARAM p) WINAPI -> BOOL {
-        wchar_t name[64] = {};
-        GetClassNameW(child, name, 64);
-        if (std::wstring(name) != L"VkRovAzovezView") return TRUE;
-        *reinterpret_cast<HWND*>(p) = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
 std::wstring ChildText(HWND parent, int id) {
   wchar_t text[400] = {};
   GetWindowTextW(GetDlgItem(parent, id), text, 400);
   return text;
 }
 
-TEST(Vk2GunMotion, ASensorHearsTheTargetItsPullMarksTheCardAndTheTraceIsWritten) {
+// The hub's name at the hub: the name the front-end registered under (root message 495).
+std::string HubNameAt(HubPeer& sensor) {
+  const std::string infoHead = "{\"name\":\"info\",\"info\":{\"name\":\"";
+  sensor.received.clear();
+  if (!sensor.Send("[\"info\"]\n") || !sensor.ReadUntil(infoHead, 60000) || !sensor.ReadUntil("\"}}\n", 60000))
+    return "";
+  const size_t nameAt = sensor.received.find(infoHead) + infoHead.size();
+  return sensor.received.substr(nameAt, sensor.received.find("\"}}\n", nameAt) - nameAt);
+}
+
+TEST(Vk2GunMotion, ASensorHearsTheTargetItsPullMarksTheCardAndTheTraceIsWrittenAfterTheHubStartedAgain) {
   WSADATA wsa;
   ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &wsa), 0);
   ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", kGunMotionIni}, {L"velkora.usf", kGunMotionUsers}}));
@@ -198,7 +195,7 @@ TEST(Vk2GunMotion, ASensorHearsTheTargetItsPullMarksTheCardAndTheTraceIsWritten)
   std::wstring status;
   EXPECT_TRUE(WaitFor(
       [&] {
-        gunMotionView = FindGunMotionView(vk2.window);
+        gunMotionView = vk2drive::ChildByClass(vk2.window, L"VkRovAzovezView");
         status = gunMotionView != nullptr ? ChildText(gunMotionView, 11412) : L"";
         // The text and the line's showing come in two steps of the view's window thread.
         return status == L"A trigger unit is connected." && IsWindowVisible(GetDlgItem(gunMotionView, 11412));
@@ -207,12 +204,7 @@ TEST(Vk2GunMotion, ASensorHearsTheTargetItsPullMarksTheCardAndTheTraceIsWritten)
       << CString(status.c_str()).ToUtf8();
   ASSERT_NE(gunMotionView, nullptr);
   // VK2 (which heard the list, so registered before) goes by root message 495 at the hub.
-  ASSERT_TRUE(sensor.Send("[\"info\"]\n"));
-  const std::string infoHead = "{\"name\":\"info\",\"info\":{\"name\":\"";
-  ASSERT_TRUE(sensor.ReadUntil(infoHead, 60000)) << sensor.received;
-  ASSERT_TRUE(sensor.ReadUntil("\"}}\n", 60000)) << sensor.received;
-  const size_t nameAt = sensor.received.find(infoHead) + infoHead.size();
-  const std::string hubName = sensor.received.substr(nameAt, sensor.received.find("\"}}\n", nameAt) - nameAt);
+  const std::string hubName = HubNameAt(sensor);
   EXPECT_EQ(hubName.rfind("VK2 on ", 0), 0u) << hubName;
   EXPECT_NE(hubName.find(", unit "), std::string::npos) << hubName;
   // VK2 started the hub hidden: its window, showing VK2 and the sensor connected, is not seen.
@@ -227,6 +219,28 @@ TEST(Vk2GunMotion, ASensorHearsTheTargetItsPullMarksTheCardAndTheTraceIsWritten)
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(gunMotionView, 11412)));
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(gunMotionView, 11413)));
   EXPECT_EQ(SendMessageW(GetDlgItem(gunMotionView, 11410), LB_GETCOUNT, 0, 0), 0);
+
+  // The hub's window closed, as a user closes it: the hub ends, and VK2's side panel no longer
+  // says a trigger unit is connected.
+  PostMessageW(hubWindow, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(sensor.WaitClosed(60000));
+  EXPECT_TRUE(WaitFor([&] { return FindWindowW(nullptr, L"VKMotion") == nullptr; }, 60000, 100));
+  EXPECT_TRUE(WaitFor([&] { return ChildText(gunMotionView, 11412) != L"A trigger unit is connected."; }, 60000, 200));
+  // VKMotion started again: VK2 connects to it by itself, registers under its name, and hears the
+  // sensor that comes; the target below is followed over this connection.
+  STARTUPINFOW hubStart{};
+  hubStart.cb = sizeof hubStart;
+  hubStart.dwFlags = STARTF_USESHOWWINDOW;
+  hubStart.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION hub{};
+  std::wstring hubLine = L"\"" + install + L"VKMotion.exe\"";
+  ASSERT_TRUE(
+      CreateProcessW(nullptr, &hubLine[0], nullptr, nullptr, FALSE, 0, nullptr, install.c_str(), &hubStart, &hub));
+  CloseHandle(hub.hThread);
+  ASSERT_TRUE(sensor.Connect(120000));
+  ASSERT_TRUE(sensor.Send("[\"addsensor\",{\"type\":2,\"name\":\"peer\"}]\n"));
+  EXPECT_TRUE(WaitFor([&] { return HubNameAt(sensor) == hubName; }, 120000, 500));
+  EXPECT_TRUE(WaitFor([&] { return ChildText(gunMotionView, 11412) == L"A trigger unit is connected."; }, 60000, 200));
 
   // The presented target reaches the sensor.
   ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
@@ -326,6 +340,8 @@ TEST(Vk2GunMotion, ASensorHearsTheTargetItsPullMarksTheCardAndTheTraceIsWritten)
   vk2.End();
   EXPECT_TRUE(sensor.WaitClosed(60000));
   sensor.Close();
+  EXPECT_EQ(WaitForSingleObject(hub.hProcess, 60000), WAIT_OBJECT_0) << "the hub started again ended with VK2";
+  CloseHandle(hub.hProcess);
   HubPeer late;
   EXPECT_FALSE(late.Connect(2000)) << "the hub still listens";
   WSACleanup();

@@ -7,6 +7,10 @@
 //   vk2_shooter --attach S C [DIR]   the same shots at a VK2 already running with the
 //                                    demonstration layout (test server port S, unit control port
 //                                    C); screenshots into DIR when given; VK2 is left running
+//   vk2_shooter --installed DIR PDF  as the first form, with VK2 started from the folder an
+//                                    installer made (DIR: nothing is copied into it), and then the
+//                                    score card saved as the PDF file PDF through its section's
+//                                    Save PDF (the shooter's name is outside Latin-1)
 //
 // The screenshots (vk2-start.png before the first target, vk2-after-pair.png with the pair's
 // second shot shown, vk2-end.png once the session has ended, vk2-before-aim.png and
@@ -62,8 +66,12 @@ using vk2drive::WindowTextOf;
 
 constexpr DWORD kWaitMs = 90000;  // a loaded, emulated machine: generous, never the check itself
 
-const char kUsers[] =
-    "User name: Ann\r\nUserID: 1\r\nUser eye height: 1.6500\r\nGun name: Miroku\r\nBarrel length: 0.7600\r\n";
+// The shooter is named with letters outside Latin-1 (UTF-8, as the users file holds text).
+const char kShooterName[] =
+    "\xC5\x81ucja \xC5\xBB"
+    "ak";  // "Łucja Żak"
+const std::string kUsers = std::string("User name: ") + kShooterName +
+                           "\r\nUserID: 1\r\nUser eye height: 1.6500\r\nGun name: Miroku\r\nBarrel length: 0.7600\r\n";
 
 // No release delays, no speech, results shown after each shot, the demonstration layout.
 const std::string kIni =
@@ -401,6 +409,33 @@ void AimViewPutsItsMarkIntoTheMainView(Vk2Process& vk2, const std::string& folde
   Check(turnedRed > 0, "the aim view's mark shows in the main view");
 }
 
+std::wstring Wide(const std::string& text) {
+  wchar_t wide[MAX_PATH] = L"";
+  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide, MAX_PATH);
+  return wide;
+}
+
+// The score card saved as PDF as its section's Save PDF button asks (the header sends the
+// button's bit to the card's window), the save box answered with pdf; the file once it is whole.
+std::string SaveCardAsPdf(const Vk2Process& vk2, const std::wstring& pdf) {
+  constexpr UINT kSectionButton = WM_USER + 80;
+  constexpr WPARAM kSavePdfButton = 0x4000;
+  const HWND card = vk2drive::ChildByClass(vk2.window, L"VkScoreCardView");
+  Check(card != nullptr, "the score card's window");
+  if (card == nullptr) return "";
+  PostMessageW(card, kSectionButton, kSavePdfButton, 1);
+  std::string bytes;
+  const std::string end = "%%EOF\n";
+  Check(WaitFor(
+            [&] {
+              bytes = vk2drive::ReadFileBytes(pdf);
+              return bytes.size() > end.size() && bytes.compare(bytes.size() - end.size(), end.size(), end) == 0;
+            },
+            kWaitMs, 100),
+        "the score card saved as a whole PDF file");
+  return bytes;
+}
+
 void PrintFigures(const char* what, std::vector<DWORD> ms) {
   if (ms.empty()) return;
   std::sort(ms.begin(), ms.end());
@@ -455,7 +490,21 @@ int main(int argc, char** argv) {
   }
   vk2drive::DataFolderSetAside aside;
   if (!vk2drive::FillDataFolder({{L"velkora.ini", kIni}, {L"velkora.usf", kUsers}})) return 2;
-  if (!vk2.Start(vk2drive::MakeUnitInstall(L"shooter"), true) || !vk2.WaitUntilReady()) {
+  // An installed VK2 runs from its own folder: the box log and the answers stay beside this program.
+  const bool installed = args.size() >= 3 && args[0] == "--installed";
+  std::wstring install, pdf;
+  if (installed) {
+    install = Wide(args[1]);
+    if (install.back() != L'\\') install += L'\\';
+    pdf = Wide(args[2]);
+    DeleteFileW(pdf.c_str());
+    vk2.logFolder = vk2drive::ProgramFolder();
+    vk2.answers = vk2.logFolder + L"installed-answers.txt";
+    if (!vk2drive::WriteFileBytes(vk2.answers, "save\t" + args[2] + "\r\n")) return 2;
+  } else {
+    install = vk2drive::MakeUnitInstall(L"shooter");
+  }
+  if (!vk2.Start(install, true) || !vk2.WaitUntilReady()) {
     std::printf("VK2 did not open: %s\n", vk2.Boxes().c_str());
     vk2.End();
     return 1;
@@ -472,7 +521,15 @@ int main(int argc, char** argv) {
     PrintFigures("spot report to the card's mark (a hit)", figures.toMark);
     PrintFigures("spot report to the clay's stop (a hit)", figures.toHit);
     if (runs == 1 && failures == 0) AimViewPutsItsMarkIntoTheMainView(vk2, folder);
-    Check(vk2.Boxes().empty(), "no box: " + vk2.Boxes());
+    if (installed && failures == 0) {
+      const std::string bytes = SaveCardAsPdf(vk2, pdf);
+      std::printf("the score card saved as %s: %u bytes\n", args[2].c_str(), static_cast<unsigned>(bytes.size()));
+      // The save box was the one asked.
+      const std::vector<std::string> lines = vk2drive::Lines(vk2.Boxes());
+      Check(lines.size() == 1 && lines[0].rfind("save\t", 0) == 0, "only the save box: " + vk2.Boxes());
+    } else {
+      Check(vk2.Boxes().empty(), "no box: " + vk2.Boxes());
+    }
   }
   const DWORD exitCode = vk2.End();
   Check(exitCode == 1, "VK2 closed with 1, not " + std::to_string(exitCode));

@@ -50,8 +50,8 @@ std::wstring MakeInstall(const std::wstring& name, Engine engine) {
   const std::wstring dir = vk2drive::InstallFolder(name);
   RemoveTree(dir.substr(0, dir.size() - 1));
   CreateDirectoryW(dir.c_str(), nullptr);
-  for (const wchar_t* f : {L"VK2.exe", L"Textor32.dll", L"velkora.ccc", L"velkora.car", L"vksound.wav", L"QentraV4.hex",
-                           L"ImagerPAS106V4.hex", L"caldefaults.txt", L"caldefaultsnew.txt"})
+  for (const wchar_t* f : {L"VK2.exe", L"Textor32.dll", L"velkora.ccc", L"velkora.car", L"vksound.wav",
+                           L"caldefaults.txt", L"caldefaultsnew.txt"})
     CopyFileW((bin + f).c_str(), (dir + f).c_str(), FALSE);
   for (const wchar_t* folder : {L"Messages", L"Layouts4", L"VKManual", L"Images"}) CopyTree(bin + folder, dir + folder);
   switch (engine) {

@@ -49,10 +49,7 @@ bool FrameGunMotionView::TriggerAppAvailable() { return m_frame.bluetoothAvailab
 
 int FrameGunMotionView::SensorOrientation() { return m_frame.App().RovAzovezSensorOrientation; }
 
-void FrameGunMotionView::SetSensorOrientation(int value) {
-  m_frame.App().RovAzovezSensorOrientation = value;
-  m_frame.GunMotionLinkOfFrame().SetSensorOrientation(value);
-}
+void FrameGunMotionView::SetSensorOrientation(int value) { m_frame.ChangeSensorOrientation(value); }
 
 GunMotionSettingsAnswer CMainFrame::RunGunMotionSettings(int current) {
   CRovAzovezSettingsDlg dialog(nullptr, current);

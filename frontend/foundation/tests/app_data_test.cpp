@@ -16,8 +16,6 @@ using vk::testing::U8;
 
 const wchar_t* const kMustExist[] = {
     L"vksound.wav",
-    L"QentraV4.hex",
-    L"ImagerPAS106V4.hex",
     L"Layouts4\\trap-starter.wdf",
     L"Layouts4\\testplate.wdf",
     L"VKManual\\ENG\\guide.html",
@@ -94,14 +92,15 @@ TEST(AppData, MissingInstallFilesAreListedByName) {
   CAppData a(p);
   CString missing;
   EXPECT_FALSE(a.BuildFilePaths(&missing));
-  EXPECT_EQ(U8(missing),
-            "\r\nvksound.wav\r\nQentraV4.hex\r\nImagerPAS106V4.hex\r\ntrap-starter.wdf"
-            "\r\ntestplate.wdf\r\nguide.html");
-  // The files that need not exist are never listed; one missing file alone is listed alone.
+  EXPECT_EQ(U8(missing), "\r\nvksound.wav\r\ntrap-starter.wdf\r\ntestplate.wdf\r\nguide.html");
+  // The files that need not exist are never listed (the unit's firmware is not installed); one
+  // missing file alone is listed alone.
   InstallEverything(p);
-  p.files.Remove(p.programFolder + L"QentraV4.hex");
+  EXPECT_FALSE(p.files.Exists(p.programFolder + L"QentraV4.hex"));
+  EXPECT_TRUE(a.BuildFilePaths(&missing));
+  p.files.Remove(p.programFolder + L"Layouts4\\testplate.wdf");
   EXPECT_FALSE(a.BuildFilePaths(&missing));
-  EXPECT_EQ(U8(missing), "\r\nQentraV4.hex");
+  EXPECT_EQ(U8(missing), "\r\ntestplate.wdf");
   EXPECT_FALSE(a.BuildFilePaths());
 }
 

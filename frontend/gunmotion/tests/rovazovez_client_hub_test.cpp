@@ -70,12 +70,13 @@ struct ClientRig {
   hubtest::RecordingWindow window;
   std::unique_ptr<CRovAzovezClient> client;
 
-  explicit ClientRig(const CString& name = L"PC (unit 12)", bool startHub = true) {
+  explicit ClientRig(const CString& name = L"PC (unit 12)", bool startHub = true,
+                     const CRovAzovezClient::Timing& timing = QuickTiming()) {
     if (startHub) {
       EXPECT_TRUE(hub.Start());
       hub.server->SetWindow(&window);
     }
-    client = std::make_unique<CRovAzovezClient>(&posts, launcher, clock, name, L"", QuickTiming());
+    client = std::make_unique<CRovAzovezClient>(&posts, launcher, clock, name, L"", timing);
   }
   ~ClientRig() { client.reset(); }
   // Connected and registered (the hub took the name) with the sensor list answered.
@@ -163,9 +164,37 @@ TEST(RovAzovezClientHub, RegistersWithTheHubAndHearsItsSensorAndTargets) {
   EXPECT_TRUE(sensor.WaitClosed());
 }
 
-TEST(RovAzovezClientHub, AStoppedHubFailsTheNextSendOneReconnectIsTriedAndNoThreadIsLeft) {
-  ClientRig rig;
+// A hub on the port, as VKMotion started again serves it. It has no window, so it does not end on
+// "shutdown": its client's rig does not wait for that.
+CRovAzovezClient::Timing NoShutdownWait() {
+  CRovAzovezClient::Timing t = QuickTiming();
+  t.shutdownWaitMs = 0;
+  return t;
+}
+struct HubOnPort {
+  CRovAzovezAgent agent;
+  std::unique_ptr<CRovAzovezServer> server;
+  explicit HubOnPort(uint16_t port) {
+    CRovAzovezServer::Options options;
+    options.port = port;
+    options.discoveryPort = 0;
+    options.bindAddress = "127.0.0.1";
+    server = CRovAzovezServer::Create(options);
+    if (!server) return;
+    agent.RegisterCommands(server.get());
+    agent.StartThread();
+    server->Start();
+  }
+  ~HubOnPort() {
+    if (server) server->Stop();
+    agent.StopThread();
+  }
+};
+
+TEST(RovAzovezClientHub, AStoppedHubFailsTheNextSendAndIsLookedForUntilItIsBack) {
+  ClientRig rig(L"PC (unit 12)", true, NoShutdownWait());
   ASSERT_TRUE(rig.ConnectToHub());
+  const uint16_t port = rig.hub.Port();
   rig.client->TargetLaunched(true, 0, 91);
   rig.hub.server->Stop();
   // The hub's end reaches the owner and the window a launch named.
@@ -174,12 +203,61 @@ TEST(RovAzovezClientHub, AStoppedHubFailsTheNextSendOneReconnectIsTriedAndNoThre
   EXPECT_TRUE(rig.client->IsConnected());  // until a send finds it
   EXPECT_FALSE(rig.client->SetRealtime(false));
   EXPECT_FALSE(rig.client->IsConnected());
-  // The one reconnect finds no hub, gives up after its retries and says so.
-  ASSERT_TRUE(WaitFor([&] { return rig.posts.Count(kRovAzovezConnectionEnded) == 2; }));
+  // The reconnect finds no hub, gives up after its retries and says so; the owner's join starts
+  // the next attempt, and so on while no hub answers. A send meanwhile is skipped (its message
+  // lost) and starts no second attempt beside the one running.
+  for (int ended = 2; ended <= 3; ++ended) {
+    ASSERT_TRUE(WaitFor([&] { return rig.posts.Count(kRovAzovezConnectionEnded) == ended; }));
+    rig.client->JoinEndedConnection();
+    EXPECT_TRUE(rig.client->HasConnectionThread());
+    EXPECT_FALSE(rig.client->SetRealtime(true));
+    EXPECT_FALSE(rig.client->IsConnected());
+  }
+  // The hub started again: the attempt under way, or the next, registers with it.
+  HubOnPort again(port);
+  ASSERT_NE(again.server, nullptr);
+  // (The owner joins as its window thread would: an attempt that ran out before the hub listened
+  // is followed by the next.)
+  ASSERT_TRUE(WaitFor([&] {
+    rig.client->JoinEndedConnection();
+    return again.agent.GetHubName() == rig.client->DeviceName();
+  }));
+  EXPECT_TRUE(rig.client->IsConnected());
+  EXPECT_TRUE(rig.client->SetRealtime(false));
+  // Ended on purpose: no thread is left, and nothing is looked for again.
+  rig.client->Shutdown();
+  EXPECT_FALSE(rig.client->HasConnectionThread());
+  const int ends = rig.posts.Count(kRovAzovezConnectionEnded);
+  EXPECT_FALSE(rig.client->SetRealtime(true));
+  EXPECT_FALSE(rig.client->HasConnectionThread());
+  EXPECT_EQ(rig.posts.Count(kRovAzovezConnectionEnded), ends);
+}
+
+// The owner's join of a connection the hub ended connects again by itself: a hub started again
+// meanwhile gets the registration, and the samples it relays arrive, with no send first.
+TEST(RovAzovezClientHub, AHubStartedAgainIsConnectedAgainWhenTheEndIsJoined) {
+  ClientRig rig(L"PC (unit 12)", true, NoShutdownWait());
+  ASSERT_TRUE(rig.ConnectToHub());
+  const uint16_t port = rig.hub.Port();
+  rig.hub.server->Stop();
+  ASSERT_TRUE(WaitFor([&] { return rig.posts.Count(kRovAzovezConnectionEnded) == 1; }));
+  HubOnPort again(port);
+  ASSERT_NE(again.server, nullptr);
+  const int listsBefore = rig.posts.Count(kRovAzovezSensorList);
   rig.client->JoinEndedConnection();
-  EXPECT_FALSE(rig.client->HasConnectionThread());
-  EXPECT_FALSE(rig.client->SetRealtime(true));  // not connected: skipped, no new attempt
-  EXPECT_FALSE(rig.client->HasConnectionThread());
+  ASSERT_TRUE(WaitFor([&] { return again.agent.GetHubName() == rig.client->DeviceName(); }));
+  ASSERT_TRUE(WaitFor([&] { return rig.posts.Count(kRovAzovezSensorList) > listsBefore; }));
+  hubtest::TestClient sensor;
+  ASSERT_TRUE(sensor.Connect(port));
+  ASSERT_TRUE(sensor.Send("[\"addsensor\",{\"type\":2,\"name\":\"trigger\"}]\n"));
+  ASSERT_TRUE(WaitFor([&] { return rig.client->SensorCount() == 1; }));
+  const int handled = rig.client->MessagesHandled();
+  ASSERT_TRUE(
+      sensor.Send("[\"gm\",{\"m\":1,\"time\":0.020,\"acc\":{\"x\":0,\"y\":0.5,\"z\":0.5},"
+                  "\"gyro\":{\"x\":0,\"y\":0,\"z\":0}}]\n"));
+  ASSERT_TRUE(WaitFor([&] { return rig.client->MessagesHandled() > handled; }));
+  EXPECT_EQ(rig.client->CurrentSample().acceleration[1], 8192);
+  rig.client->Shutdown();
 }
 
 TEST(RovAzovezClientHub, AConnectBeforeTheHubListensIsRetriedOnTheClientsThread) {

@@ -15,7 +15,7 @@ inline std::vector<uint8_t> ReadFile(const char* path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// DejaVu Sans, as the build installs it beside the programs.
+// DejaVu Sans, as the system ships it (content/Fonts).
 inline const std::vector<uint8_t>& DejaVu() {
   static const std::vector<uint8_t> font = ReadFile(VK_DEJAVU_FONT);
   return font;

@@ -78,13 +78,39 @@ struct UpgradeBench : ViewBench {
   explicit UpgradeBench(int firmware = 40, std::uint16_t unitFlags = 1) {
     engine.On<Entry::VKSimOpen>([firmware, unitFlags](std::uint16_t, SimOpenRecord* r, SimEventCallback) {
       r->imagerCount = 2;
+      r->imagerType[0] = 2;
+      r->imagerType[1] = 2;
       r->unitFlags = unitFlags;
       r->firmwareVersion = static_cast<std::uint16_t>(firmware);
       std::memcpy(r->serialNumber, "VK42", 5);
       return std::uint16_t{0};
     });
+    // The install folder's firmware files as the engine describes them.
+    engine.On<Entry::VKGetFirmwareInfo>([this](const char* name, FirmwareInfoRecord* info) {
+      const bool controller = std::string(name).find("QentraV3.hex") != std::string::npos;
+      const FileAnswer& a = controller ? controllerFile : imagerFile;
+      if (a.error == 0) {
+        info->type = a.type;
+        info->version = controller ? 39 : 48;
+        info->codeSize = a.codeSize;
+      }
+      return a.error;
+    });
     view->Engine().ReopenSimulator(1);
     engine.ClearCalls();
+  }
+  struct FileAnswer {
+    std::uint16_t error = 0;
+    std::uint16_t type = 0;
+    std::uint16_t codeSize = 0;
+  };
+  FileAnswer controllerFile{0, 128, 3600};
+  FileAnswer imagerFile{0, 2, 1040};
+  // The modes of the opens of the link, in order.
+  std::vector<std::uint64_t> OpenModes() const {
+    std::vector<std::uint64_t> modes;
+    for (const FakeCall& c : engine.CallsOf(Entry::VKSimOpen)) modes.push_back(c.args[0].value & 0x7F);
+    return modes;
   }
   int Run(int mode) {
     UpgradeFirmwareCore core(view->Engine(), window, mode);
@@ -189,16 +215,21 @@ TEST(UpgradeFirmwareCoreTest, OnRequestProgramsResetsAndShowsTheEndBox) {
   EXPECT_EQ(b.Run(3), 1);
   EXPECT_TRUE(b.platform.boxes.empty());
   const auto calls = b.engine.Calls();
-  ASSERT_GE(calls.size(), 6u);
-  EXPECT_EQ(calls[0].name, "VKSimOpen");
-  EXPECT_EQ(calls[0].args[0].value & 0x7F, 3u);
-  EXPECT_EQ(calls[1].name, "VKSimProgramAVR");
-  EXPECT_EQ(calls[1].args[0].text, "C:\\Program Files\\Velkora\\QentraV3.hex");
-  EXPECT_EQ(calls[2].name, "VKSimClose");
-  EXPECT_EQ(calls[3].name, "VKSimOpen");
-  EXPECT_EQ(calls[3].args[0].value & 0x7F, 1u);
+  ASSERT_GE(calls.size(), 8u);
+  // Both files read before anything reaches the unit.
+  EXPECT_EQ(calls[0].name, "VKGetFirmwareInfo");
+  EXPECT_EQ(calls[0].args[0].text, "C:\\Program Files\\Velkora\\QentraV3.hex");
+  EXPECT_EQ(calls[1].name, "VKGetFirmwareInfo");
+  EXPECT_EQ(calls[1].args[0].text, "C:\\Program Files\\Velkora\\newimager.hex");
+  EXPECT_EQ(calls[2].name, "VKSimOpen");
+  EXPECT_EQ(calls[2].args[0].value & 0x7F, 3u);
+  EXPECT_EQ(calls[3].name, "VKSimProgramAVR");
+  EXPECT_EQ(calls[3].args[0].text, "C:\\Program Files\\Velkora\\QentraV3.hex");
+  EXPECT_EQ(calls[4].name, "VKSimClose");
+  EXPECT_EQ(calls[5].name, "VKSimOpen");
+  EXPECT_EQ(calls[5].args[0].value & 0x7F, 1u);
   for (int head : {1, 2}) {
-    const FakeCall& c = calls[3 + head];
+    const FakeCall& c = calls[5 + head];
     EXPECT_EQ(c.name, "VKSimProgramImager");
     EXPECT_EQ(c.args[0].value, static_cast<std::uint64_t>(head));
     EXPECT_EQ(c.args[1].text, "C:\\Program Files\\Velkora\\newimager.hex");
@@ -213,17 +244,19 @@ TEST(UpgradeFirmwareCoreTest, OnRequestProgramsResetsAndShowsTheEndBox) {
 }
 
 // The first failure of mode 3 is reported under its name and ends with 2, without box 140 and
-// without the steps after it.
+// without the steps after it; a controller refused in the boot loader is opened in normal use
+// again (mode 1 last), the imagers are programmed with the unit in normal use already.
 TEST(UpgradeFirmwareCoreTest, OnRequestStopsAtTheFirstFailure) {
   struct Row {
     const char* name;
     int avr, imagerHead, imager;
     const wchar_t* reported;
     size_t imagerCalls;
+    std::vector<std::uint64_t> opens;
   } rows[] = {
-      {"controller", 120, 0, 0, L"OnUpgrade - SimProgramAVR", 0},
-      {"imager 1", 0, 1, 121, L"OnUpgrade - SimProgramImager", 1},
-      {"imager 2", 0, 2, 121, L"OnUpgrade - SimProgramImager", 2},
+      {"controller", 120, 0, 0, L"OnUpgrade - SimProgramAVR", 0, {3, 1}},
+      {"imager 1", 0, 1, 121, L"OnUpgrade - SimProgramImager", 1, {3, 1}},
+      {"imager 2", 0, 2, 121, L"OnUpgrade - SimProgramImager", 2, {3, 1}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -236,20 +269,123 @@ TEST(UpgradeFirmwareCoreTest, OnRequestStopsAtTheFirstFailure) {
     EXPECT_TRUE(b.Reported(r.reported));
     EXPECT_EQ(b.platform.boxes.size(), 1u);
     EXPECT_EQ(b.Count(Entry::VKSimProgramImager), r.imagerCalls);
-    EXPECT_EQ(b.Count(Entry::VKSimOpen), r.imagerCalls == 0 ? 1u : 2u);  // mode 3, then 1 for the imagers
-    EXPECT_TRUE(b.window.asked.empty());                                 // no box 140
+    EXPECT_EQ(b.OpenModes(), r.opens);
+    EXPECT_TRUE(b.view->Engine().IsUnitOpen());
+    EXPECT_TRUE(b.window.asked.empty());  // no box 140
   }
 }
 
-// A link that cannot be reopened in mode 3 is reported and leaves only Cancel.
+// A firmware file the engine cannot read, or finds of the wrong kind, too long or not for the
+// unit's imagers (type 2 here), is refused before the unit is opened for programming: reported
+// under the step it was for, nothing else asked of the unit.
+TEST(UpgradeFirmwareCoreTest, OnRequestRefusesABadFileBeforeTheUnitIsTouched) {
+  using FileAnswer = UpgradeBench::FileAnswer;
+  struct Row {
+    const char* name;
+    FileAnswer controller, imager;
+    const wchar_t* reported;
+    int error;
+  } rows[] = {
+      {"controller missing",
+       {vk::kCantOpenFirmwareFile},
+       {0, 2, 1040},
+       L"OnUpgrade - SimProgramAVR",
+       vk::kCantOpenFirmwareFile},
+      {"controller invalid",
+       {vk::kFirmwareFileIsInvalid},
+       {0, 2, 1040},
+       L"OnUpgrade - SimProgramAVR",
+       vk::kFirmwareFileIsInvalid},
+      {"controller of an imager", {0, 2, 1040}, {0, 2, 1040}, L"OnUpgrade - SimProgramAVR", vk::kFirmwareTypeMismatch},
+      {"imager missing",
+       {0, 128, 3600},
+       {vk::kCantOpenFirmwareFile},
+       L"OnUpgrade - SimProgramImager",
+       vk::kCantOpenFirmwareFile},
+      {"imager of the controller",
+       {0, 128, 3600},
+       {0, 128, 3600},
+       L"OnUpgrade - SimProgramImager",
+       vk::kFirmwareTypeMismatch},
+      {"imager of another type",
+       {0, 128, 3600},
+       {0, 3, 1040},
+       L"OnUpgrade - SimProgramImager",
+       vk::kFirmwareTypeMismatch},
+      {"imager too long", {0, 128, 3600}, {0, 2, 2064}, L"OnUpgrade - SimProgramImager", vk::kFirmwareIsTooLong},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    UpgradeBench b;
+    b.controllerFile = r.controller;
+    b.imagerFile = r.imager;
+    EXPECT_EQ(b.Run(3), 2);
+    ASSERT_EQ(b.platform.boxes.size(), 1u);
+    EXPECT_TRUE(b.Reported(r.reported));
+    EXPECT_NE(std::wstring(b.platform.boxes[0].text.GetString()).find(L"error " + std::to_wstring(r.error)),
+              std::wstring::npos)
+        << b.platform.boxes[0].text.ToUtf8();
+    for (const std::string& name : b.Names()) EXPECT_EQ(name, "VKGetFirmwareInfo");
+    EXPECT_TRUE(b.view->Engine().IsUnitOpen()) << "the link as it was";
+    EXPECT_TRUE(b.window.asked.empty());
+  }
+}
+
+// An imager type the unit leaves open (0) takes any imager file; type 4 takes types 2 and 3.
+TEST(UpgradeFirmwareCoreTest, OnRequestImagerTypesTheHeadsTake) {
+  struct Row {
+    std::uint16_t head1, head2, file;
+    int result;
+  } rows[] = {{0, 2, 2, 1}, {4, 4, 3, 1}, {4, 2, 3, 2}, {0, 0, 1, 1}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.head1) + " " + std::to_string(r.head2) + " " + std::to_string(r.file));
+    UpgradeBench b;
+    b.engine.On<Entry::VKSimOpen>([r](std::uint16_t, SimOpenRecord* o, SimEventCallback) {
+      o->imagerCount = 2;
+      o->imagerType[0] = r.head1;
+      o->imagerType[1] = r.head2;
+      o->firmwareVersion = 40;
+      std::memcpy(o->serialNumber, "VK42", 5);
+      return std::uint16_t{0};
+    });
+    b.view->Engine().ReopenSimulator(1);
+    b.engine.ClearCalls();
+    b.imagerFile = {0, r.file, 1040};
+    b.platform.boxAnswers.assign(4, msgbox::kIdOk);
+    b.Run(3);
+    EXPECT_EQ(b.Count(Entry::VKSimProgramAVR), r.result == 1 ? 1u : 0u);
+  }
+}
+
+// A link that cannot be reopened in mode 3 is reported, opened in normal use again (here that
+// fails too, which box 143 says) and leaves only Cancel.
 TEST(UpgradeFirmwareCoreTest, OnRequestReopenFailureShowsCancel) {
   UpgradeBench b;
-  b.engine.Answer(Entry::VKSimOpen, 1);
   b.engine.On<Entry::VKSimOpen>([](std::uint16_t, SimOpenRecord*, SimEventCallback) { return std::uint16_t{1}; });
   EXPECT_EQ(b.Run(3), UpgradeFirmwareCore::kWaitForCancel);
   EXPECT_TRUE(b.Reported(L"OnUpgrade - ReopenSimulator"));
   EXPECT_EQ(b.window.cancelShown, 1);
   EXPECT_EQ(b.Count(Entry::VKSimProgramAVR), 0u);
+  EXPECT_EQ(b.OpenModes(), (std::vector<std::uint64_t>{3, 1}));
+  ASSERT_EQ(b.window.asked.size(), 1u);
+  EXPECT_EQ(b.window.asked[0], std::make_pair(143u, unsigned{msgbox::kOk | msgbox::kIconWarning}));
+}
+
+// A controller programmed whose unit does not come back in normal use: reported, box 143 says
+// how to recover, no imager is programmed and the run ends 2.
+TEST(UpgradeFirmwareCoreTest, OnRequestUnitNotBackInNormalUseAfterTheController) {
+  UpgradeBench b;
+  b.engine.On<Entry::VKSimOpen>([](std::uint16_t mode, SimOpenRecord* r, SimEventCallback) {
+    r->imagerCount = 2;
+    r->imagerType[0] = r->imagerType[1] = 2;
+    return static_cast<std::uint16_t>((mode & 0x7F) == 1 ? 49 : 0);
+  });
+  EXPECT_EQ(b.Run(3), 2);
+  EXPECT_EQ(b.Count(Entry::VKSimProgramAVR), 1u);
+  EXPECT_EQ(b.Count(Entry::VKSimProgramImager), 0u);
+  EXPECT_TRUE(b.Reported(L"OnUpgrade - ReopenSimulator"));
+  ASSERT_EQ(b.window.asked.size(), 1u);
+  EXPECT_EQ(b.window.asked[0].first, 143u);
 }
 
 // Mode 0 below firmware 4.0: values sent, defaults into the engine, the memory dumped with

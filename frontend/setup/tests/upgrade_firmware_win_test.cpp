@@ -179,16 +179,62 @@ TEST_F(UpgradeOnTheUnit, OnRequestProgramsTheUnitAndResetsItsCalibration) {
 }
 
 // A programming whose pages read back changed is reported under its step and ends with 2: no
-// box 140, the unit not claimed to be upgraded.
+// box 140, the unit not claimed to be upgraded, and out of its boot loader in normal use again.
 TEST_F(UpgradeOnTheUnit, OnRequestProgrammingFailureIsReportedAndEndsWithTwo) {
-  Open({"set firmware 45"});
+  Open({"set firmware 45", "set imager1 2", "set imager2 2"});
   WriteFirmwareFiles();
   ASSERT_EQ(UpgradeUnit("fault corrupt 1"), "ok");
   EXPECT_EQ(Run(3), 2);
   ASSERT_EQ(ui.boxes().size(), 1u);
-  EXPECT_TRUE(AnyBoxHas(ui, L"OnUpgrade - SimProgram")) << ui.boxes()[0].text;
+  EXPECT_TRUE(AnyBoxHas(ui, L"OnUpgrade - SimProgramAVR")) << ui.boxes()[0].text;
   EXPECT_FALSE(AnyBoxHas(ui, L"program closes now"));
   EXPECT_NE(statusAfter, L"Finished");
+  EXPECT_NE(UpgradeUnit("state").find(" boot=0 "), std::string::npos) << UpgradeUnit("state");
+  EXPECT_TRUE(engine->IsUnitOpen());
+}
+
+// Each refused file leaves the unit's program memories as they were and the unit in normal use:
+// both files are read and checked before the unit is opened for programming, so a bad imager
+// file leaves the controller unprogrammed. The box names the step and the engine's error.
+TEST_F(UpgradeOnTheUnit, OnRequestRefusedFilesLeaveTheUnitUntouched) {
+  const std::string controller = img::HexFile(128, 39, "controller", img::ControllerCode(39, 38, 3600));
+  const std::string imager = img::HexFile(2, 48, "imager", img::ImagerCode(2, 48, 1040, 128));
+  struct Row {
+    const char* name;
+    std::string controller, imager;  // empty: no such file
+    const wchar_t* reported;
+  } rows[] = {
+      {"no controller file", "", imager, L"error 72 in OnUpgrade - SimProgramAVR"},
+      {"a cut-off controller file", controller.substr(0, controller.size() / 2), imager,
+       L"in OnUpgrade - SimProgramAVR"},
+      {"no imager file", controller, "", L"error 72 in OnUpgrade - SimProgramImager"},
+      {"a cut-off imager file", controller, imager.substr(0, imager.size() / 2), L"in OnUpgrade - SimProgramImager"},
+      {"an imager file of another type", controller, img::HexFile(3, 48, "imager", img::ImagerCode(3, 48, 1040, 128)),
+       L"error 110 in OnUpgrade - SimProgramImager"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Open({"set firmware 35", "set bootloader 35", "set imager1 2", "set imager2 2", "set imager-fw1 40",
+          "set imager-fw2 40"});
+    for (const auto& file :
+         {std::make_pair("QentraV3.hex", &r.controller), std::make_pair("newimager.hex", &r.imager)}) {
+      DeleteFileA((UpgradeBin() + file.first).c_str());
+      if (!file.second->empty()) {
+        ASSERT_TRUE(img::WriteText(UpgradeBin() + file.first, *file.second));
+      }
+    }
+    const std::string before = UpgradeUnit("programs");
+    ASSERT_EQ(UpgradeUnit("log clear"), "ok");
+    EXPECT_EQ(Run(3), 2);
+    EXPECT_EQ(UpgradeUnit("programs"), before);
+    EXPECT_EQ(UpgradeUnit("log"), "ok") << "nothing was sent to the unit";
+    EXPECT_NE(UpgradeUnit("state").find(" boot=0 "), std::string::npos) << UpgradeUnit("state");
+    EXPECT_TRUE(engine->IsUnitOpen());
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_TRUE(AnyBoxHas(ui, r.reported)) << ui.boxes()[0].text;
+    TearDown();
+    ui.Clear();
+  }
 }
 
 // Mode 0 below firmware 4.0 saves the unit's memories into a time-stamped ".vkm" file of the data

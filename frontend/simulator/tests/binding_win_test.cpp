@@ -1182,20 +1182,28 @@ TEST_F(MaintenanceOnTheUnit, TheControllerIsProgrammedAfterABackupOfItsMemory) {
   EXPECT_TRUE(unit.IsOpen()) << "back in normal use";
 }
 
-TEST_F(MaintenanceOnTheUnit, ImagerFirmwareGoesIntoBothHeadsAndACutOffFileIntoNone) {
+TEST_F(MaintenanceOnTheUnit, ImagerFirmwareGoesIntoBothHeadsAndACutOffOrMissingFileIntoNone) {
   namespace t = vk::testing;
   UiRecorder ui;
   ui.Answer(IDYES);
-  std::string cutLog;
-  std::wstring cutDescription;
-  bool cutOffered = true;
+  // A file cut off before its end, and one that is not there (no firmware is shipped): message
+  // 161 with the path and the engine's error, Program not offered, the unit not touched.
+  struct Refused {
+    const char* file;
+    int error;
+    std::string log;
+    std::wstring description;
+    bool offered = true;
+  } refused[] = {{"cut.hex", vk::kFirmwareFileIsInvalid}, {"missing.hex", vk::kCantOpenFirmwareFile}};
   ui.Drive([&](HWND dlg) {
-    Control("log clear");
-    t::SetText(dlg, IDC_FIRMWARE_PATH, Wide(folder + "cut.hex"));
-    cutDescription = t::GetText(dlg, IDC_FIRMWARE_DESCRIPTION);
-    cutOffered = t::IsEnabled(dlg, IDC_FIRMWARE_PROGRAM);
-    t::Click(dlg, IDC_FIRMWARE_PROGRAM);
-    cutLog = Control("log");
+    for (Refused& r : refused) {
+      Control("log clear");
+      t::SetText(dlg, IDC_FIRMWARE_PATH, Wide(folder + r.file));
+      r.description = t::GetText(dlg, IDC_FIRMWARE_DESCRIPTION);
+      r.offered = t::IsEnabled(dlg, IDC_FIRMWARE_PROGRAM);
+      t::Click(dlg, IDC_FIRMWARE_PROGRAM);
+      r.log = Control("log");
+    }
     t::SetText(dlg, IDC_FIRMWARE_PATH, Wide(folder + "imager.hex"));
     t::Click(dlg, IDC_FIRMWARE_PROGRAM);
     return t::Click(dlg, IDCANCEL);
@@ -1204,11 +1212,14 @@ TEST_F(MaintenanceOnTheUnit, ImagerFirmwareGoesIntoBothHeadsAndACutOffFileIntoNo
   dialog.DoModal(nullptr);
   CMessageSection texts;
   texts.LoadSubSection(RootMessageSection, L"Maintenance");
-  texts.SetStringItem(1, Wide(folder + "cut.hex").c_str());
-  texts.SetIntItem(2, vk::kFirmwareFileIsInvalid);
-  EXPECT_EQ(Utf8(cutDescription), texts.GetTextWithItems(161).ToUtf8());
-  EXPECT_FALSE(cutOffered);
-  EXPECT_EQ(cutLog, "ok") << "the unit was not touched";
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.file);
+    texts.SetStringItem(1, Wide(folder + r.file).c_str());
+    texts.SetIntItem(2, r.error);
+    EXPECT_EQ(Utf8(r.description), texts.GetTextWithItems(161).ToUtf8());
+    EXPECT_FALSE(r.offered);
+    EXPECT_EQ(r.log, "ok") << "the unit was not touched";
+  }
   const auto boxes = ui.boxes();
   ASSERT_EQ(boxes.size(), 2u) << (boxes.size() > 2 ? Utf8(boxes[2].text) : "");
   EXPECT_EQ(boxes[1].style & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION)) << Utf8(boxes[1].text);
