@@ -2,7 +2,7 @@
 #
 #   VK_WIN32     the 32-bit Windows tree: every target is built
 #   VK_WIN_CHECKS  the Windows tree with the standard library's assertions and trapping
-#                undefined-behaviour checks (off unless a build turns it on)
+#                undefined-behaviour checks (on unless a build turns it off)
 #   VK_HOST      the native tree: only portable code (no windows.h) and its tests
 #   VK_SANITIZE  the native tree's sanitizers (address,undefined; thread for scripts/tsan.sh)
 #   VK_FUZZ      a tree of its own for long fuzzing runs (clang, -O1, libFuzzer with the address and
@@ -75,24 +75,28 @@ if(VK_WIN32)
 
   # The standard library's own checks (an index out of range, an empty container's front) and the
   # undefined behaviour the compiler can see (signed overflow, shifts, out-of-bounds array indices,
-  # null references, a bad enum or bool, an end without a return) trap where they happen: the
-  # program stops with an illegal instruction, so a test fails at the fault instead of going on
-  # with a wrong value. No run-time library is needed. The test framework (above) is left as it is.
-  # Off for now: the compiles take about two fifths more processor time, and the engine's tests
-  # stop at the alignment check (a HeadBlock, 4-byte aligned, inside the 2-byte packed
-  # SimulatorRecord whose layout the DLL's callers fix).
-  option(VK_WIN_CHECKS "Windows tree: the standard library's assertions and trapping undefined-behaviour checks" OFF)
+  # a bad enum or bool, an end without a return) trap where they happen: the program stops with an
+  # illegal instruction, so a test fails at the fault instead of going on with a wrong value. No
+  # run-time library is needed; the test framework (above) is left as it is. Left out: the
+  # alignment check (it stops at a HeadBlock inside the 2-byte packed SimulatorRecord, whose layout
+  # the DLL's callers fix, harmless on x86) and the null, object-size, pointer-overflow and vptr
+  # checks, which cost about two fifths more compile time for little that the native sanitizer
+  # tree does not already catch in the portable code.
+  option(VK_WIN_CHECKS "Windows tree: the standard library's assertions and trapping undefined-behaviour checks" ON)
   if(VK_WIN_CHECKS)
     add_compile_definitions(_GLIBCXX_ASSERTIONS)
+    set(vk_win_ubsan -fsanitize=undefined
+        -fno-sanitize=alignment,null,object-size,pointer-overflow,vptr,nonnull-attribute,returns-nonnull-attribute
+        -fsanitize-undefined-trap-on-error)
     include(CheckCXXSourceCompiles)
-    set(CMAKE_REQUIRED_FLAGS "-fsanitize=undefined -fsanitize-undefined-trap-on-error")
-    set(CMAKE_REQUIRED_LINK_OPTIONS -fsanitize=undefined -fsanitize-undefined-trap-on-error)
+    list(JOIN vk_win_ubsan " " CMAKE_REQUIRED_FLAGS)
+    set(CMAKE_REQUIRED_LINK_OPTIONS ${vk_win_ubsan})
     check_cxx_source_compiles("int main(int argc, char**) { return argc << 30; }" VK_WIN_UBSAN_TRAPS)
     unset(CMAKE_REQUIRED_FLAGS)
     unset(CMAKE_REQUIRED_LINK_OPTIONS)
     if(VK_WIN_UBSAN_TRAPS)
-      add_compile_options(-fsanitize=undefined -fsanitize-undefined-trap-on-error)
-      add_link_options(-fsanitize=undefined -fsanitize-undefined-trap-on-error)
+      add_compile_options(${vk_win_ubsan})
+      add_link_options(${vk_win_ubsan})
     endif()
   endif()
 else()
