@@ -991,6 +991,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   virtual int RunAnchorPointsDialog() {
     return 0;  // nothing to do: the anchor points dialog is the window side's
   }
+  // The unit's saved laser corrections to its heads, with the layout's own for its anchor points
+  // (nothing without a unit).
+  void SendLaserPositions();
   // A cancelled configuration: the sound-level meter it disarmed starts and listens again.
   void RearmSoundMeter();
   void SendPanelNotification(WindowHandle panel, int code, int value) override;

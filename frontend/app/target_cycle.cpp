@@ -86,6 +86,8 @@ class NoPanels final : public CyclePanelsPort {
   void ResetStopMotionControls() override {}
   void MarkScoreCardTarget(int) override {}
   void MarkRoomStand(int) override {}
+  void RefreshRoomPlans() override {}
+  void RefreshStatusLine() override {}
   void ShowAnchorErrors(const std::vector<TrapAnchorError>&) override {}  // the window build shows them in a box
   void ShowFormClock(int, int) override {}
   bool SendSpaceToFocusedEdit() override { return false; }

@@ -164,6 +164,8 @@ struct FakePanels : CyclePanelsPort {
   void ResetStopMotionControls() override { j.Add("resetStopMotion"); }
   void MarkScoreCardTarget(int index) override { j.Add("card " + std::to_string(index)); }
   void MarkRoomStand(int index) override { j.Add("room " + std::to_string(index)); }
+  void RefreshRoomPlans() override { j.Add("plans"); }
+  void RefreshStatusLine() override { j.Add("statusLine"); }
   void ShowAnchorErrors(const std::vector<TrapAnchorError>& errors) override {
     j.Add("anchorErrors " + std::to_string(errors.size()));
   }

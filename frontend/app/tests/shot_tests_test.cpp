@@ -106,6 +106,8 @@ struct Panels : CyclePanelsPort {
   void ResetStopMotionControls() override {}
   void MarkScoreCardTarget(int) override {}
   void MarkRoomStand(int) override {}
+  void RefreshRoomPlans() override {}                                     // anchors: not under test here
+  void RefreshStatusLine() override {}                                    // the status line: not under test here
   void ShowAnchorErrors(const std::vector<TrapAnchorError>&) override {}  // anchors: not under test here
   void ShowFormClock(int, int) override {}
   bool SendSpaceToFocusedEdit() override { return false; }

@@ -29,7 +29,6 @@
 #include "sessions/score_upload.h"
 #include "sessions/squad.h"
 #include "sessions/sound_cue_list.h"
-#include "data/laser_positions.h"
 #include "results/results_report.h"
 #include "sessions/win/report_card_outputs.h"
 #include "sessions/win/squad_credits_dlg.h"
@@ -310,11 +309,7 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   m_views.Render(FrameViewsPort::kStandView, 2);
   ReloadCurrentLayout(0);
   if (currentUser) currentUser->LoadHoldPoints(layout);
-  // The unit's saved laser corrections, with the layout's own for its anchor points.
-  if (LayoutEngine* engine = UnitLayoutEngine()) {
-    CLaserPositionList positions(app, true, engine);
-    positions.SendToSimulator(*engine, &layout);
-  }
+  SendLaserPositions();
   m_views.SetSceneTime();
 
   BuildSidePanel();  // steps 25 to 27
