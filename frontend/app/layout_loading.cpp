@@ -377,6 +377,7 @@ void FrameCore::OnTestPlate() {
     DeleteSceneObjects();
     m_views->Render(FrameViewsPort::kMainView, 0);
     testPlateOn = false;
+    shotTests.shown = ShotTestState::Shown::kNone;  // the plate's shots went with it
     // The user's layout and target back; the commands enabled and the session-layout flag cleared.
     RestorePreviousLayout();
     ShowMainFormPanel(false);

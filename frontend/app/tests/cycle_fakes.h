@@ -125,7 +125,8 @@ struct FakeEngine : CycleEnginePort {
   void PointLaser(int head, bool atStart) override { j.Add("laser " + Num(head) + (atStart ? " start" : " off")); }
   int currentHead = 1;
   int CurrentHead() override { return currentHead; }
-  int HeadForTrap(int) override { return 1; }
+  int trapHead = 1;  // the head that can show any trap
+  int HeadForTrap(int) override { return trapHead; }
   void CopyShotContext() override { j.Add("copyContext"); }
   void ShowStatusText(const CString& text) override { j.Add("viewStatus " + Narrow(text)); }
   void ClearViewMessages() override { j.Add("clearMessages"); }
