@@ -92,13 +92,13 @@ void Game::SetModeContext(const GameModeContext* context) { GameContextSlot() = 
 const GameModeContext* Game::GetModeContext() { return GameContextSlot(); }
 
 Game::Game() : WorldObject(kKindGame) {
-  AddBuiltInGameKinds(m_kinds);
+  FillKinds();
   Reset();
   SetValid(true);
 }
 
 Game::Game(const CString& gameText, const CString& flightText, const CString& trapText) : WorldObject(kKindGame) {
-  AddBuiltInGameKinds(m_kinds);
+  FillKinds();
   Reset();
   if (GamePieces(trapText).size() > static_cast<size_t>(kMaxTrapPieces)) return;
   ReadTrapText(trapText);
@@ -128,6 +128,13 @@ Game::Game(const CString& gameText, const CString& flightText, const CString& tr
 }
 
 Game::~Game() = default;
+
+void Game::FillKinds() {
+  // The user's game list ("velkora.game"), else the designer's own kinds.
+  if (GetModeContext() != nullptr && m_kinds.Read(*GetModeContext()) > 0) return;
+  m_kinds.Clear();
+  AddBuiltInGameKinds(m_kinds);
+}
 
 void Game::Reset() {
   m_launcherRead = 0;

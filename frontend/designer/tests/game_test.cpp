@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "designer/game.h"
 #include "designer/scenery_kinds.h"
+#include "designer/stand.h"
 #include "designer_test_hosts.h"
 #include "fake_layout_engine.h"
 #include "layout_test_support.h"
@@ -75,6 +77,43 @@ TEST(DesignerGame, ANewRabbitWritesItsLinesExactly) {
   // Above the ground the "Trap" line keeps the height.
   game->MoveTo(2, 3, 1.5F);
   EXPECT_NE(game->GetLayoutLine().Find(L"Trap 1,\"\",2.00,3.00,1.50: DrawTrap 2.00,3.00,1.50,90.00:\r\n"), -1);
+}
+
+// A game point offers the kinds of the user's game list, the data folder's before the installed
+// one; without a list that gives a kind, the designer's own (a rabbit first).
+TEST(DesignerGame, TheKindsComeFromTheUsersGameListElseTheBuiltInOnes) {
+  const std::string grouse = "[grouse]\nname=eng=Grouse;ger=Birkhuhn\nimage=grouselr\nframes=6\nhr=0.07\n";
+  const std::string hare = "[hare]\nname=Hare\nimage=harelr\n";
+  struct Case {
+    const char* name;
+    const char* data;       // the data folder's list, or none
+    const char* installed;  // the install folder's
+    std::vector<std::wstring> images;
+  } cases[] = {
+      {"the data folder's", grouse.c_str(), hare.c_str(), {L"grouselr"}},
+      {"the installed one", nullptr, hare.c_str(), {L"harelr"}},
+      {"a list without a named kind", "[nameless]\nimage=x\n", nullptr, {}},
+      {"no list", nullptr, nullptr, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    GameCanvas c;
+    if (k.data != nullptr) c.modes.Files().AddFile(c.modes.Data(GameList::kFileName), k.data);
+    if (k.installed != nullptr) c.modes.AddInstallFile(GameList::kFileName, k.installed);
+    Game* game = c.Add(std::make_unique<Game>());
+    GameList& kinds = game->KindList();
+    if (k.images.empty()) {
+      GameList builtIn;
+      AddBuiltInGameKinds(builtIn);
+      ASSERT_EQ(kinds.Count(), builtIn.Count());
+      EXPECT_EQ(W(game->GetTargetName()), L"rabbit");
+      continue;
+    }
+    ASSERT_EQ(kinds.Count(), static_cast<int>(k.images.size()));
+    for (int i = 0; i < kinds.Count(); ++i) EXPECT_EQ(W(kinds.Entry(i)->image), k.images[static_cast<size_t>(i)]);
+    // The list has no rabbit: a new game point takes its first kind.
+    EXPECT_EQ(W(game->GetTargetName()), k.images[0]);
+  }
 }
 
 TEST(DesignerGame, TheLollipopWritesItsHitZoneAndHitText) {
