@@ -615,6 +615,29 @@ void Game::OnRestore(const UndoRestoreRecord& record) {
   m_slider.Show(true);
 }
 
+bool GamePointPreviews::Describe(WorldObject& object, GamePreviewFlight& flight) {
+  auto* game = dynamic_cast<Game*>(&object);
+  if (game == nullptr || game->GetFlight() == nullptr) return false;
+  const PlanPoint at = game->GetPosition2D();
+  flight.x = at.x;
+  flight.y = at.y;
+  flight.height = game->GetZ();
+  flight.header = &game->GetFlight()->FlightRecord();
+  flight.request = &game->GetFlight()->LaunchRecord();
+  return true;
+}
+
+GameLaunchServices* GamePointPreviews::PreviewTarget(WorldObject& object, bool& hasFlight) {
+  auto* game = dynamic_cast<Game*>(&object);
+  if (game == nullptr) return nullptr;
+  CGameTarget* target = game->CreatePreviewTarget();
+  if (target == nullptr) return nullptr;
+  hasFlight = game->GetFlight() != nullptr;
+  // A game point without a flight shows after its start delay.
+  if (!hasFlight) target->SetStartDelay(game->GetDelay());
+  return target;
+}
+
 void RegisterGameKind(const GameModeContext& context) {
   Game::SetModeContext(&context);
   LayoutLineHooks hooks = World::GetLineHooks();

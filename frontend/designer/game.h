@@ -22,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+#include "designer/course_designer_sidebar.h"
 #include "designer/height_slider.h"
 #include "designer/plan_shapes.h"
 #include "designer/world_object.h"
@@ -178,5 +179,13 @@ class Game : public WorldObject, public GameObjectEditing {
 
 // The game point's maker and "#Game" hook, with the context its flights need.
 void RegisterGameKind(const GameModeContext& context);
+
+// The side bar's game points: a game point's place and flight for its preview, and its preview
+// game target for a launch (the point's own, replaced at the next launch).
+class GamePointPreviews final : public GamePreviewSource {
+ public:
+  bool Describe(WorldObject& game, GamePreviewFlight& flight) override;
+  GameLaunchServices* PreviewTarget(WorldObject& game, bool& hasFlight) override;
+};
 
 }  // namespace designer

@@ -731,6 +731,9 @@ void CMainFrame::ShowStatistics(const StatisticsRequest& request) {
 void CMainFrame::ResetAfterSession() {
   Record("ResetAfterSession");
   FrameCore::ResetAfterSession();
+  // A session that ends over the designer leaves the frame's own views (the rifle target's
+  // session gives them back as it stops).
+  if (IsDesignerVisible()) CloseAuxiliaryViews(0);
 }
 void CMainFrame::ReplayNextShot(int step) {
   Record(step > 0 ? "ReplayNextShot" : "ReplayPreviousShot");

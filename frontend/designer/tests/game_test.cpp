@@ -188,6 +188,40 @@ TEST(DesignerGame, ReadingTakesEveryPiece) {
 
 // ---- the flight ---------------------------------------------------------------------------------------
 
+// The side bar's view of a game point: its place and flight for the preview (none without a
+// flight), and its preview game target for a launch, which without a flight takes the point's
+// start delay.
+TEST(DesignerGame, TheSideBarPreviewsAGamePointsFlightAndLaunchesItsTarget) {
+  GameCanvas c;
+  Game* game = c.Add(std::make_unique<Game>());
+  game->MoveTo(1, 2, 0.5F);
+  game->SetDelay(2.5);
+  GamePointPreviews previews;
+  GamePreviewFlight flight;
+  EXPECT_FALSE(previews.Describe(*game, flight));
+  bool hasFlight = true;
+  GameLaunchServices* still = previews.PreviewTarget(*game, hasFlight);
+  ASSERT_NE(still, nullptr);
+  EXPECT_FALSE(hasFlight);
+  EXPECT_DOUBLE_EQ(static_cast<CGameTarget*>(still)->GetStartDelay(), 2.5);
+
+  game->AddFlightPoint(3, 4, 1);
+  ASSERT_TRUE(previews.Describe(*game, flight));
+  EXPECT_FLOAT_EQ(flight.x, 1);
+  EXPECT_FLOAT_EQ(flight.y, 2);
+  EXPECT_FLOAT_EQ(flight.height, 0.5F);
+  EXPECT_EQ(flight.header, &game->GetFlight()->FlightRecord());
+  EXPECT_EQ(flight.request, &game->GetFlight()->LaunchRecord());
+  GameLaunchServices* flying = previews.PreviewTarget(*game, hasFlight);
+  ASSERT_NE(flying, nullptr);
+  EXPECT_TRUE(hasFlight);
+  EXPECT_TRUE(static_cast<CGameTarget*>(flying)->HasFlight());
+  // Another object is no game point.
+  Stand stand;
+  EXPECT_FALSE(previews.Describe(stand, flight));
+  EXPECT_EQ(previews.PreviewTarget(stand, hasFlight), nullptr);
+}
+
 TEST(DesignerGame, AddingFlightPointsTimesThem) {
   GameCanvas c;
   Game* game = c.Add(std::make_unique<Game>());
