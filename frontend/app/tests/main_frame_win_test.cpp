@@ -764,13 +764,32 @@ TEST(MainFrameHandlers, WindowOperationsReachTheirWindows) {
 // main form, its window with the ring-target control over the frame; Start without the unit says
 // so and starts nothing, with it runs until Stop; Close gives the main form back and ends the window.
 TEST(MainFrameSessions, TheRingTargetPracticeCommandOpensItsPanelAndWindow) {
-  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\nImperialMeasures=1\r\n");
   CMainFrame& frame = *f.frame;
   frame.SetWindowPos(HWND_TOP, 0, 0, 1100, 700, SWP_SHOWWINDOW);  // its buttons clicked as a user would
   frame.SendMessage(WM_COMMAND, 33030, 0);
   auto shown = [](HWND w) { return (GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) != 0; };
   EXPECT_TRUE(shown(frame.targetPracticePanel));
   EXPECT_FALSE(shown(frame.mainForm));
+  // Imperial measures: the diameter in whole inches (20 cm), its label says so.
+  EXPECT_EQ(vk::testing::GetText(frame.targetPracticePanel, 1204), L"Diameter (in):");
+  EXPECT_EQ(vk::testing::GetText(frame.targetPracticePanel, 1195), L"8");
+  // Every label of the panel's buttons shows whole beside its box.
+  for (int id : {1193, 1194, 1200, 1197}) {
+    HWND button = frame.targetPracticePanel.GetDlgItem(id);
+    wchar_t text[128] = L"";
+    GetWindowTextW(button, text, 128);
+    HDC dc = GetDC(button);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(button, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(button, dc);
+    RECT client{};
+    GetClientRect(button, &client);
+    EXPECT_LE(extent.cx + GetSystemMetrics(SM_CXMENUCHECK) + 6, client.right) << CString(text).ToUtf8();
+  }
+  EXPECT_TRUE(vk::testing::SaveScreenshot(frame.targetPracticePanel, "ring_practice_panel_imperial.png"));
   const int formPane = frame.formSplitter.GetSplitterPos();
   RECT panelRect{}, closeRect{};
   frame.targetPracticePanel.GetWindowRect(&panelRect);
@@ -817,6 +836,7 @@ TEST(MainFrameSessions, TheRingTargetPracticeCommandOpensItsPanelAndWindow) {
   EXPECT_TRUE(shown(frame.mainForm));
   EXPECT_FALSE(shown(frame.targetPracticePanel));
   EXPECT_LT(frame.formSplitter.GetSplitterPos(), formPane);  // the main form's height again
+  TheAppData.ImperialMeasures = 0;
 }
 
 // With the form pane hidden the command opens the one-window practice view in place of the 3D
