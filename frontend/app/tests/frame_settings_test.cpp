@@ -39,7 +39,9 @@ struct FakeSettings : FrameSettingsPort {
   void FlyAlongTrap(int trap, int station, double speed) override {
     j.Add("fly " + N(trap) + " " + N(station) + " " + N(static_cast<int>(speed * 100 + 0.5)));
   }
-  void ShowClayPositions() override { j.Add("clayPositions"); }
+  void ShowClayPositions(int a, int b, int station) override {
+    j.Add("clayPositions " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(station));
+  }
   int CaptionPosition() override { return captionPosition; }
   bool MainViewHasMessage() override { return message; }
   void ClearMainViewMessage() override { j.Add("clearMessage"); }
@@ -279,14 +281,26 @@ TEST(FrameSettings, FlightViewNeedsNoShotTestAndSaysWhenThereIsNoReplayLog) {
   EXPECT_TRUE(f.panes.calls.empty());
 }
 
-TEST(FrameSettings, ClayPositionsOnlyWithTheUnitOpen) {
+// The clay positions need the unit (silently nothing without it) and a target: without one the
+// user is told to choose one, and the lasers do not move.
+TEST(FrameSettings, ClayPositionsOnlyWithTheUnitOpenAndATarget) {
   Frame f;
   f.views.open = false;
   EXPECT_TRUE(f.Run(32790).empty());
   f.views.open = true;
-  const Calls calls = f.Run(32790);
+  Calls calls = f.Run(32790);
+  ASSERT_EQ(f.clock.boxes.size(), 1u);
+  EXPECT_EQ(f.clock.boxes[0].rfind("m970|m1|", 0), 0u) << f.clock.boxes[0];
+  EXPECT_EQ(
+      std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("clayPositions", 0) == 0; }),
+      0);
+  f.core.cycle.trapA = 2;
+  f.core.cycle.trapB = 3;
+  f.core.cycle.currentStation = 4;
+  calls = f.Run(32790);
   ASSERT_FALSE(calls.empty());
-  EXPECT_EQ(calls.back(), "clayPositions");
+  EXPECT_EQ(calls.back(), "clayPositions 2 3 4");
+  EXPECT_EQ(f.clock.boxes.size(), 1u);
 }
 
 TEST(FrameSettings, CaptionPanelTogglesAndAMessageGivesWay) {
@@ -399,6 +413,9 @@ TEST(FrameSettings, ConnectAgainUsableAndUnusable) {
     f.core.deviceUsable = c.usable;
     EXPECT_EQ(f.Run(32797), c.expected) << c.openAfter << c.usable;
     EXPECT_EQ(f.core.simulatorOpen, c.openAfter);
+    // The status line says how the connection ended, also when the unit was connected already.
+    const bool usable = c.openAfter && c.usable != 0;
+    EXPECT_EQ(f.panes.calls, std::vector<std::string>{usable ? "pane 0 #974" : "pane 0 #975"});
   }
 }
 

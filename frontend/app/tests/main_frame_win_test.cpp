@@ -1484,6 +1484,47 @@ TEST(MainFrameHandlers, ToggleSidePanelSetsTheStateBitAndTheCheck) {
   EXPECT_EQ(f.frame->sideSplitter.GetSplitterPos(), 260);
 }
 
+// The View menu marks "Form pane" exactly while the pane shows: at start, after each toggle, and
+// when a window puts the main form back into a hidden pane; the form's title line shows only
+// while it has a title.
+TEST(MainFrameHandlers, TheFormPanesMarkFollowsThePaneAndTheTitleLineItsText) {
+  StartedFrame f("ViewState=3\r\n");
+  CMainFrame& frame = *f.frame;
+  const auto marked = [&] {
+    HMENU view = GetSubMenu(frame.mainMenu, 2);
+    frame.SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(view), 2);
+    const UINT state = GetMenuState(view, 59392, MF_BYCOMMAND);
+    EXPECT_NE(state, static_cast<UINT>(-1)) << "the View menu holds Form pane";
+    return state != static_cast<UINT>(-1) && (state & MF_CHECKED) != 0;
+  };
+  const auto paneShown = [&] { return frame.formSplitter.GetSinglePaneMode() != SPLIT_PANE_BOTTOM; };
+  EXPECT_TRUE(paneShown());
+  EXPECT_TRUE(marked());
+  frame.SendMessage(WM_COMMAND, 59392, 0);
+  EXPECT_FALSE(paneShown());
+  EXPECT_FALSE(marked());
+  frame.SendMessage(WM_COMMAND, 59392, 0);
+  EXPECT_TRUE(paneShown());
+  EXPECT_TRUE(marked());
+  // Hidden, then shown by a window that needs the main form (the practice window's close).
+  frame.SendMessage(WM_COMMAND, 59392, 0);
+  ASSERT_FALSE(marked());
+  frame.ShowMainFormPanel(true);
+  frame.formSplitter.SetSinglePaneMode(SPLIT_PANE_NONE);
+  EXPECT_TRUE(marked());
+  EXPECT_TRUE(TheAppData.ViewState & 1u);
+
+  // The form's title line lies over the Shooter group's caption: it shows only with a title.
+  const auto titleShown = [&] {
+    return (GetWindowLongW(frame.mainForm.GetDlgItem(kFormTitle), GWL_STYLE) & WS_VISIBLE) != 0;
+  };
+  EXPECT_FALSE(titleShown());
+  frame.mainForm.SetTitle(L"Sporting");
+  EXPECT_TRUE(titleShown());
+  frame.mainForm.SetTitle(L"");
+  EXPECT_FALSE(titleShown());
+}
+
 TEST(MainFrameHandlers, MenuPopupsLoseTheirHiddenItems) {
   StartedFrame f("DemoMode=-1\r\n");
   HMENU popup = CreatePopupMenu();
@@ -2028,12 +2069,12 @@ TEST(MainFrameCommands, TheAboutBoxShowsTheProgramsVersionAndNoUnit) {
   f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(57664, 0), 0);
   ASSERT_EQ(f.ui.modals().size(), 1u);
   EXPECT_EQ(f.ui.modals()[0].resource, 100u);
-  EXPECT_NE(text.find(L"4.0.1 "), std::wstring::npos) << vk::testing::Utf8(text);
-  EXPECT_NE(text.find(L"4.0.1.0"), std::wstring::npos) << vk::testing::Utf8(text);
+  EXPECT_NE(text.find(L"4.0.1 "), std::wstring::npos) << CString(text).ToUtf8();
+  EXPECT_NE(text.find(L"4.0.1.0"), std::wstring::npos) << CString(text).ToUtf8();
   EXPECT_EQ(unit, RootMessageSection.GetText(93));
   // The engine library's version, "major.minor" with three minor digits.
   const CString engine = EngineVersionText(f.frame->SimulatorBinding().Version());
-  EXPECT_NE(text.find(engine.GetString()), std::wstring::npos) << vk::testing::Utf8(text);
+  EXPECT_NE(text.find(engine.GetString()), std::wstring::npos) << CString(text).ToUtf8();
 }
 
 TEST(MainFrameCommands, AddGunRunsTheGunEditorAndEditChokesAsksTheAdministrator) {

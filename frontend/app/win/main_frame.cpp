@@ -875,6 +875,9 @@ LRESULT CMainFrame::OnInitMenuPopup(UINT, WPARAM wParam, LPARAM, BOOL& handled) 
   state.bluetooth = bluetoothAvailable == 1;
   for (unsigned id : MenuPopupDeletions(state)) ::DeleteMenu(popup, id, MF_BYCOMMAND);
   UISetCheck(32921, m_projectorWindow.IsVisible() ? TRUE : FALSE);
+  // The form pane's mark follows the pane as it shows, whichever window holds it and whoever
+  // showed it.
+  UISetCheck(ID_VIEW_TOOLBAR, formSplitter.m_hWnd && formSplitter.GetSinglePaneMode() != SPLIT_PANE_BOTTOM);
   UpdateViewCommands();
   handled = FALSE;
   return 0;
@@ -1025,7 +1028,12 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     return 0;
   }
   if (id == 33019) {
-    ::ShellExecuteW(nullptr, nullptr, L"velkoratrigger://", nullptr, nullptr, SW_SHOWNORMAL);
+    const auto started = reinterpret_cast<INT_PTR>(
+        ::ShellExecuteW(nullptr, nullptr, L"velkoratrigger://", nullptr, nullptr, SW_SHOWNORMAL));
+    // Nothing opens the trigger app's links while the app is not installed: the user is told so.
+    if (started <= 32)
+      App().Platform().ShowMessageBox(m_hWnd, RootText(kTriggerAppMissingMessage), RootText(1),
+                                      msgbox::kOk | msgbox::kIconInformation);
     return 0;
   }
   if (id == 32860) {
