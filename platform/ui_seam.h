@@ -13,8 +13,8 @@
 // "sheet", caption, text, resource; tab-separated, one UTF-8 line each) and answered with its
 // first button; a modal window is cancelled. With VK_UI_ANSWERS naming a file of answers
 // ("<template>\t<control>=<text>\t...\t<button>" a line), a modal dialog of a template listed
-// there first gets those texts and that button pressed, and a line "save\t<path>" (or
-// "open\t<path>") answers the next save-file (open-file) box with that file.
+// there first gets those texts (a drop list the entry of that text) and that button pressed, and a
+// line "save\t<path>" (or "open\t<path>") answers the next save-file (open-file) box with that file.
 #pragma once
 #include <windows.h>
 #include <commdlg.h>

@@ -469,6 +469,11 @@ void FrameCore::ToggleUnits() {
     session->ShowTargetDistances(&layout, cycle.currentStation, cycle.trapA, cycle.trapB);
   else
     m_panels->ShowTargetDistances(cycle.currentStation, cycle.trapA, cycle.trapB);
+  // The test plate's shooter and the shot tests' result texts carry distances too.
+  if (testPlateOn)
+    m_engine->ShowShooterInMainView(cycle.currentStation > 0 ? cycle.currentStation - 1 : 0,
+                                    cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
+  RedrawShotTestDisplay();
 }
 
 bool FrameCore::RunTableCommand(unsigned id) {

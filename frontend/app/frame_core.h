@@ -223,6 +223,7 @@ class FrameViewsPort {
   // The engine's error number.
   virtual int ReadCalibration() = 0;
   virtual int SetEnvironment(View view, CGunDetails* gun, double eyeHeight) = 0;
+  // Flags bit 0: quiet (the caller reports the engine's error); the engine's error number.
   virtual int SetV3Environment(int flags) = 0;
   // The unit's calibration data into the configuration (flags 3); 0 or -1.
   virtual int ReadSimulatorCalibration() = 0;
@@ -750,6 +751,10 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void OnPatternTestTimeout();
   void EndPatternTest();
   void SimulateShot(CGunDetails* gun, int barrel, int trap, int flags);
+  // The main view's text of a simulated shot: its distances in the units now set.
+  void ShowSimulatedShotText(const ShotRecord& shot);
+  // The last pattern or simulated shot's result shown again (after the units changed).
+  void RedrawShotTestDisplay();
   void SimulateShotsAtAllTargets(CGunDetails* gun, int barrel);
   virtual void FireAutoShot();
   void OnFixedCameraSpot();
@@ -1039,6 +1044,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   virtual int RunAnchorPointsDialog() {
     return 0;  // nothing to do: the anchor points dialog is the window side's
   }
+  // The unit's saved laser corrections to its heads, with the layout's own for its anchor points
+  // (nothing without a unit).
+  void SendLaserPositions();
   // A cancelled configuration: the sound-level meter it disarmed starts and listens again.
   void RearmSoundMeter();
   void SendPanelNotification(WindowHandle panel, int code, int value) override;

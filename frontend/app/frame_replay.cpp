@@ -22,6 +22,7 @@ enum ReplayMessage : int {
   kNoReplayLogMessage = 562,
   kReplayLayoutStatusMessage = 51,
   kShareNoInternetMessage = 622,
+  kReplayLogClearedMessage = 972,
 };
 
 constexpr int kShareNoInternet = -1;  // ReplayCommandsPort::ShareLayout without an Internet session
@@ -159,9 +160,16 @@ void FrameCore::OnReplayReport() {
 }
 
 void FrameCore::OnClearReplayLog() {
+  // Without a log there is nothing to clear: the user is told so rather than left guessing.
+  if (!ReplayCommands().FileExists(CReplayLog::DataFolderPath(*m_app))) {
+    m_system->ShowMessageBox(m_system->RootMessage(kNoReplayLogMessage, {}),
+                             m_system->RootMessage(kMessageBoxCaption, {}), msgbox::kOk | msgbox::kIconInformation);
+    return;
+  }
   CReplayLog(*m_app, replayStorage != nullptr ? *replayStorage : SystemReplayLogStorage()).Reset();
   // The shots being replayed are gone with the file: replay mode ends as a stopped target ends it.
   if (replayLog != nullptr) ResetTargetState();
+  SetStatusMessage(kReplayLogClearedMessage);
 }
 
 void FrameCore::OnShareLayout() {

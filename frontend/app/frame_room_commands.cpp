@@ -3,12 +3,29 @@
 // again and the current target selected again, or launched again while a session runs. And the
 // configuration command's cancel, which must not leave the sound-level meter off.
 #include "app/frame_core.h"
+#include "app/frame_session_squad.h"
+#include "app/layout_loading.h"
 #include "data/gun_details.h"
+#include "data/laser_positions.h"
 #include "data/user_details.h"
+#include "sessions/active_squad.h"
 
 int FrameCore::OnAnchorPoints() {
   const int accepted = RunAnchorPointsDialog();
   if (accepted != 0) {
+    // The room's anchors and stands moved: the plans and their marks follow, and the unit's
+    // lasers take the layout's corrections at its anchors.
+    m_panels->RefreshRoomPlans();
+    const int index = cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0;
+    if (cycle.sessionMode == kSessionSquad) {
+      if (squadWindow != nullptr && activeSquad != nullptr)
+        squadWindow->SelectSquadShooter(activeSquad->GetCurrentShooter(), index);
+    } else if (layout.CountActiveAnchorPoints() > 0) {
+      m_panels->MarkScoreCardTarget(index);
+    }
+    m_panels->MarkRoomStand(index);
+    m_panels->RefreshStatusLine();
+    SendLaserPositions();
     RefreshProjectorTargets();
     if (!anchorErrors.empty()) m_panels->ShowAnchorErrors(anchorErrors);
   }
@@ -31,4 +48,11 @@ void FrameCore::RearmSoundMeter() {
   SetAcousticRelease(app.MicrophoneId, app.ARThreshold, app.MicrophoneThreshold);
   // A target that waits for the shooter's call listens again.
   if (soundMeter != nullptr && !app.MicrophoneId.IsEmpty() && run.releasePending) soundMeter->Arm(1, 0);
+}
+
+void FrameCore::SendLaserPositions() {
+  LayoutEngine* engine = layoutLoading != nullptr ? layoutLoading->UnitLayoutEngine() : nullptr;
+  if (engine == nullptr) return;
+  CLaserPositionList positions(*m_app, true, engine);
+  positions.SendToSimulator(*engine, &layout);
 }

@@ -486,6 +486,7 @@ void FrameCore::DeleteActiveSquad() {
 void FrameCore::ShowMainFormPanel(bool force) {
   if (!force && (m_app->ViewState & 1u) == 0) return;
   m_app->ViewState |= 1u;
+  m_window->CheckCommand(kFormPaneCommand, true);  // the View menu marks the pane it shows
   sessionWindow.ShowMainFormPanel();
 }
 

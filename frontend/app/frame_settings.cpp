@@ -103,8 +103,14 @@ void FrameCore::OnFlightView() {
 
 void FrameCore::OnShowClayPositions() {
   if (!m_views->IsSimulatorOpen()) return;
+  // Without a target there is no clay to show: the user is told to choose one.
+  if (cycle.trapA <= 0 && cycle.trapB <= 0) {
+    m_system->ShowMessageBox(m_system->RootMessage(kNoClayPositionsMessage, {}), m_system->RootMessage(1, {}),
+                             msgbox::kOk | msgbox::kIconInformation);
+    return;
+  }
   PrepareTargets(cycle.trapA, cycle.trapB, 1, 0);
-  if (settingsPort) settingsPort->ShowClayPositions();
+  if (settingsPort) settingsPort->ShowClayPositions(cycle.trapA, cycle.trapB, cycle.currentStation);
 }
 
 void FrameCore::OnToggleCaption() {
@@ -181,6 +187,8 @@ void FrameCore::OnConnectSimulator() {
     settingsPort->EnableCommand(kLaserAnchorCommand, usable);
     settingsPort->ShowNoSimulatorIcon(!usable);
   }
+  // The link is opened again even when it was open: the status line says how it ended.
+  SetStatusMessage(usable ? kSimulatorConnectedMessage : kSimulatorNotConnectedMessage);
   if (usable) ArmArcadeShooting(2);
 }
 

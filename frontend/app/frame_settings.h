@@ -14,6 +14,10 @@ enum SettingsCommandMessage : int {
   kStopWalkingMessage = 290,
   kFlightViewNoReplayMessage = 453,
   kSimulatorClosedMessage = 517,
+  kNoClayPositionsMessage = 970,
+  kTriggerAppMissingMessage = 971,
+  kSimulatorConnectedMessage = 974,
+  kSimulatorNotConnectedMessage = 975,
 };
 // The link-status icon of pane 12003 while no usable unit is connected.
 inline constexpr int kNoSimulatorIcon = 298;
@@ -93,8 +97,9 @@ class FrameSettingsPort {
   virtual void SetMainViewStatusMessage(int message) = 0;
   // The main view's camera flies along a trap's flight from the station (speed factor).
   virtual void FlyAlongTrap(int trap, int station, double speed) = 0;
-  // The unit's lasers show the clay positions of the layout.
-  virtual void ShowClayPositions() = 0;
+  // The check points of the prepared traps' clays (trap B's none when 0) worked out for the
+  // station, then the unit's lasers show the first clay's.
+  virtual void ShowClayPositions(int trapA, int trapB, int station) = 0;
   // The caption panel: the main view's caption slide position (0 hidden, 100 shown), its message
   // text, and the layout's two caption texts shown or hidden (style 15).
   virtual int CaptionPosition() = 0;

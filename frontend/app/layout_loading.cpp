@@ -4,7 +4,6 @@
 #include "app/current_objects.h"
 #include "app/frame_core.h"
 #include "sessions/shooting_session.h"
-#include "data/laser_positions.h"
 #include "data/user_details.h"
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
@@ -156,11 +155,7 @@ bool FrameCore::LoadLayoutFile(const CString& path, int flags, const LayoutShort
   }
   m_views->Render(FrameViewsPort::kMainView, 2);
   if (layoutLoading != nullptr) layoutLoading->ShowNewLayout(app.FlyAround != 0);
-  // The unit's saved laser corrections, with the layout's own for its anchor points.
-  if (LayoutEngine* engine = layoutLoading != nullptr ? layoutLoading->UnitLayoutEngine() : nullptr) {
-    CLaserPositionList positions(app, true, engine);
-    positions.SendToSimulator(*engine, &layout);
-  }
+  SendLaserPositions();
   const bool arcadeStart = (flags & kLoadArcadeStart) != 0 && (app.ArcadeOptions & 1u) != 0;
   if (arcadeStart) {
     m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
@@ -403,6 +398,7 @@ void FrameCore::OnTestPlate() {
     DeleteSceneObjects();
     m_views->Render(FrameViewsPort::kMainView, 0);
     testPlateOn = false;
+    shotTests.shown = ShotTestState::Shown::kNone;  // the plate's shots went with it
     // The user's layout and target back; the commands enabled and the session-layout flag cleared.
     RestorePreviousLayout();
     ShowMainFormPanel(false);

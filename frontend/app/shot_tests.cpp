@@ -182,6 +182,8 @@ void FrameCore::ShowPatternTestShot(const SimShotSlot& record) {
     shotTestPort->DrawShotObjects(block);
     shotTestPort->ShowResult(cycle.trapA, block, kPatternResultMessage, kPatternResultFlags);
     shotTestPort->RepaintMainView();
+    shotTests.shown = ShotTestState::Shown::kPattern;
+    shotTests.shownShot = block;
   }
   m_system->PostFrameMessage(kPatternNextMessage, static_cast<std::uintptr_t>(shotTests.patternBarrel), 0);
 }
@@ -205,6 +207,7 @@ void FrameCore::EndPatternTest() {
   if (shotTests.savedSidePaneWidth >= 0 && shotTestPort->SidePaneWidth() != shotTests.savedSidePaneWidth)
     shotTestPort->SetSidePaneWidth(shotTests.savedSidePaneWidth);
   if (standWindowShown > 0) shotTestPort->ShowStandWindow();
+  shotTests.shown = ShotTestState::Shown::kNone;
   // The pattern test is over: a late shot or timeout must not start it again.
   cycle.sessionMode = kIdleMode;
   SyncShotGate();
@@ -238,15 +241,36 @@ void FrameCore::SimulateShot(CGunDetails* gun, int barrel, int trap, int flags) 
   }
   shotTestPort->DrawShotObjects(request);
   shotTestPort->RepaintMainView();
+  shotTests.shown = ShotTestState::Shown::kSimulated;
+  shotTests.shownShot = request;
+  ShowSimulatedShotText(request);
+}
 
-  const double across = request.leadDistance, up = request.lineDistance;
+void FrameCore::ShowSimulatedShotText(const ShotRecord& shot) {
+  const double across = shot.leadDistance, up = shot.lineDistance;
   std::vector<CString> items(10);
   items[0] = shotTestPort->FormatDistance(std::fabs(across));
   items[1] = m_system->RootMessage(across < 0 ? kLeftWordMessage : kRightWordMessage, {});
   items[2] = shotTestPort->FormatDistance(std::fabs(up));
   items[3] = m_system->RootMessage(up < 0 ? kLowWordMessage : kHighWordMessage, {});
-  items[9] = shotTestPort->FormatDistance(std::fabs(static_cast<double>(request.missDistance)));
+  items[9] = shotTestPort->FormatDistance(std::fabs(static_cast<double>(shot.missDistance)));
   shotTestPort->ShowMainViewText(m_system->RootMessage(kSimulatedShotMessage, items));
+}
+
+void FrameCore::RedrawShotTestDisplay() {
+  // Only while a shot test shows its result: the test plate, the pattern test.
+  if (shotTestPort == nullptr || !(testPlateOn || shotTestMode || cycle.sessionMode == kPatternTestMode)) return;
+  switch (shotTests.shown) {
+    case ShotTestState::Shown::kPattern:
+      shotTestPort->ShowResult(cycle.trapA, shotTests.shownShot, kPatternResultMessage, kPatternResultFlags);
+      shotTestPort->RepaintMainView();
+      break;
+    case ShotTestState::Shown::kSimulated:
+      ShowSimulatedShotText(shotTests.shownShot);
+      break;
+    case ShotTestState::Shown::kNone:
+      break;
+  }
 }
 
 void FrameCore::SimulateShotsAtAllTargets(CGunDetails* gun, int barrel) {

@@ -115,6 +115,10 @@ struct ShotTestState {
   std::uint32_t launchTick = 0;
   // The shot slots the automatic and fixed-camera shots fill (0 the first shot, 1 later ones).
   SimShotSlot slots[2] = {};
+  // The last shot the main view's shot-test display shows (its result text is in the units of
+  // the moment): none, a pattern test's shot, a simulated shot.
+  enum class Shown { kNone, kPattern, kSimulated } shown = Shown::kNone;
+  ShotRecord shownShot{};
 };
 
 // The 460-byte evaluated shot record of a shot the frame computed itself: the trap, the head,

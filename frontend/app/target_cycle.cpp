@@ -12,6 +12,7 @@
 #include "app/frame_core.h"
 #include "app/frame_training.h"
 #include "data/multi_shooter_training.h"
+#include "app/frame_session_rifle.h"
 #include "app/frame_session_squad.h"
 #include "data/gun_details.h"
 #include "data/layout_items.h"
@@ -86,6 +87,8 @@ class NoPanels final : public CyclePanelsPort {
   void ResetStopMotionControls() override {}
   void MarkScoreCardTarget(int) override {}
   void MarkRoomStand(int) override {}
+  void RefreshRoomPlans() override {}
+  void RefreshStatusLine() override {}
   void ShowAnchorErrors(const std::vector<TrapAnchorError>&) override {}  // the window build shows them in a box
   void ShowFormClock(int, int) override {}
   bool SendSpaceToFocusedEdit() override { return false; }
@@ -759,8 +762,10 @@ void FrameCore::ReleaseTarget(bool newTarget) {
   if ((app.ArcadeOptions & 1u) != 0) {
     if (arcadeTimers && arcadeTimers->IsActive()) arcadeTimers->Restart();
     if (m_engine->DeviceType() == 2 && cycle.targetKind == 0) {
-      const int head = m_engine->CurrentHead();
-      if (head == m_engine->HeadForTrap(cycle.trapA)) m_engine->PointLaser(3 - head, false);
+      // The rifle plate is shot on the first head: the second one's laser goes off.
+      const bool plate = rifleWindow != nullptr && rifleWindow->PlateShown();
+      const int head = plate ? 1 : m_engine->CurrentHead();
+      if (plate || head == m_engine->HeadForTrap(cycle.trapA)) m_engine->PointLaser(3 - head, false);
     }
   }
 

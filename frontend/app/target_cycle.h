@@ -226,6 +226,10 @@ class CyclePanelsPort {
   virtual void ResetStopMotionControls() = 0;
   virtual void MarkScoreCardTarget(int index) = 0;
   virtual void MarkRoomStand(int index) = 0;
+  // The room plans (the score card's, the squad shooters window's, the room layout's) drawn
+  // again from the layout's anchors and room stands, and the status bar's panes updated.
+  virtual void RefreshRoomPlans() = 0;
+  virtual void RefreshStatusLine() = 0;
   // The anchor errors in one warning box over the frame.
   virtual void ShowAnchorErrors(const std::vector<TrapAnchorError>& errors) = 0;
   // The clock of the main form (the engine's two time values).

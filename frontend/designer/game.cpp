@@ -92,13 +92,13 @@ void Game::SetModeContext(const GameModeContext* context) { GameContextSlot() = 
 const GameModeContext* Game::GetModeContext() { return GameContextSlot(); }
 
 Game::Game() : WorldObject(kKindGame) {
-  AddBuiltInGameKinds(m_kinds);
+  FillKinds();
   Reset();
   SetValid(true);
 }
 
 Game::Game(const CString& gameText, const CString& flightText, const CString& trapText) : WorldObject(kKindGame) {
-  AddBuiltInGameKinds(m_kinds);
+  FillKinds();
   Reset();
   if (GamePieces(trapText).size() > static_cast<size_t>(kMaxTrapPieces)) return;
   ReadTrapText(trapText);
@@ -128,6 +128,13 @@ Game::Game(const CString& gameText, const CString& flightText, const CString& tr
 }
 
 Game::~Game() = default;
+
+void Game::FillKinds() {
+  // The user's game list ("velkora.game"), else the designer's own kinds.
+  if (GetModeContext() != nullptr && m_kinds.Read(*GetModeContext()) > 0) return;
+  m_kinds.Clear();
+  AddBuiltInGameKinds(m_kinds);
+}
 
 void Game::Reset() {
   m_launcherRead = 0;
@@ -606,6 +613,29 @@ void Game::OnRestore(const UndoRestoreRecord& record) {
   if (record.code != kRestoreHeightSlider) return;
   if (record.data) m_slider.SetAnchor(record.data->x, record.data->y, 1);
   m_slider.Show(true);
+}
+
+bool GamePointPreviews::Describe(WorldObject& object, GamePreviewFlight& flight) {
+  auto* game = dynamic_cast<Game*>(&object);
+  if (game == nullptr || game->GetFlight() == nullptr) return false;
+  const PlanPoint at = game->GetPosition2D();
+  flight.x = at.x;
+  flight.y = at.y;
+  flight.height = game->GetZ();
+  flight.header = &game->GetFlight()->FlightRecord();
+  flight.request = &game->GetFlight()->LaunchRecord();
+  return true;
+}
+
+GameLaunchServices* GamePointPreviews::PreviewTarget(WorldObject& object, bool& hasFlight) {
+  auto* game = dynamic_cast<Game*>(&object);
+  if (game == nullptr) return nullptr;
+  CGameTarget* target = game->CreatePreviewTarget();
+  if (target == nullptr) return nullptr;
+  hasFlight = game->GetFlight() != nullptr;
+  // A game point without a flight shows after its start delay.
+  if (!hasFlight) target->SetStartDelay(game->GetDelay());
+  return target;
 }
 
 void RegisterGameKind(const GameModeContext& context) {

@@ -1,5 +1,7 @@
 // Game: a game point, where a game target (an animal or bird of the target modes) shows: its kind,
 // picture and hit zone, a start delay and optionally a flight, a list of points it moves along.
+// Its kinds are those of the user's game list file "velkora.game" when that gives any, else the
+// designer's built-in ones.
 // On the canvas a green 1 m square; a flight is a green line through its points, and while the
 // game point is the selection each further point is a 1 m circle that can be dragged. The height
 // slider sets the selected point's height. The side bar's game page edits it through
@@ -20,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+#include "designer/course_designer_sidebar.h"
 #include "designer/height_slider.h"
 #include "designer/plan_shapes.h"
 #include "designer/world_object.h"
@@ -140,6 +143,8 @@ class Game : public WorldObject, public GameObjectEditing {
   HeightSlider* GetSlider() override { return &m_slider; }
 
  private:
+  // The kinds a game point offers: the game list file's, or the built-in ones when it gives none.
+  void FillKinds();
   void Reset();
   void ReadTrapText(const CString& text);
   void ReadGameText(const CString& text);
@@ -174,5 +179,13 @@ class Game : public WorldObject, public GameObjectEditing {
 
 // The game point's maker and "#Game" hook, with the context its flights need.
 void RegisterGameKind(const GameModeContext& context);
+
+// The side bar's game points: a game point's place and flight for its preview, and its preview
+// game target for a launch (the point's own, replaced at the next launch).
+class GamePointPreviews final : public GamePreviewSource {
+ public:
+  bool Describe(WorldObject& game, GamePreviewFlight& flight) override;
+  GameLaunchServices* PreviewTarget(WorldObject& game, bool& hasFlight) override;
+};
 
 }  // namespace designer

@@ -113,6 +113,8 @@ class CGameTarget : public GameRule, public GameLaunchServices {
 
   // ---- fields as read ----
   double GetStartDelay() const { return m_startDelay; }
+  // The designer's game point without a flight shows after its own delay, seconds.
+  void SetStartDelay(double seconds) { m_startDelay = seconds; }
   bool HasNoHitRadius() const { return m_noHitRadius; }
   int GetFrameCount() const { return m_frames; }
   const float* GetStartPosition() const { return m_start; }

@@ -23,18 +23,39 @@ int Pixels(double v) {
   return v > 1e6 ? 1000000 : v < -1e6 ? -1000000 : static_cast<int>(v);
 }
 
-// A whole number of centimetres from 1 to 1000, else 0.
-int Diameter(const CString& text) {
+// A whole number within 1 and the limit, else 0.
+int WholeWithin(const CString& text, int limit) {
   const wchar_t* s = text.GetString();
   while (*s == L' ') ++s;
   if (*s < L'0' || *s > L'9') return 0;
   wchar_t* end = nullptr;
   const long v = std::wcstol(s, &end, 10);
   while (*end == L' ') ++end;
-  return *end == 0 && v >= 1 && v <= 1000 ? static_cast<int>(v) : 0;
+  return *end == 0 && v >= 1 && v <= limit ? static_cast<int>(v) : 0;
 }
 
+constexpr double kCentimetresPerInch = 2.54;
+
+// A whole number of centimetres from 1 to 1000, else 0.
+int Diameter(const CString& text) { return WholeWithin(text, kMaxDiameterCentimetres); }
+
 }  // namespace
+
+int ShownDiameter(int centimetres, bool imperial) {
+  if (!imperial) return centimetres;
+  const int inches = static_cast<int>(std::lround(centimetres / kCentimetresPerInch));
+  return inches < 1 ? 1 : inches > kMaxDiameterInches ? kMaxDiameterInches : inches;
+}
+
+CString DiameterInCentimetres(const CString& shown, bool imperial) {
+  if (!imperial) return shown;
+  // Any whole number is converted (too many inches give too many centimetres, refused as such).
+  const int inches = WholeWithin(shown, kMaxDiameterCentimetres * 1000);
+  if (inches == 0) return shown;
+  CString text;
+  text.Format(L"%d", static_cast<int>(std::lround(inches * kCentimetresPerInch)));
+  return text;
+}
 
 RingPractice::RingPractice(Variant variant, CAppData& app, RingPracticeEngine& engine, RingPracticeWindow& window,
                            RandomSource& random, RifleClock& clock)

@@ -24,6 +24,15 @@ struct RingPracticeSettings {
   int timeLimit = 20;  // seconds
 };
 
+// The diameter as the forms show it: whole centimetres, or whole inches with imperial measures
+// (1 to 393 inches, the 1 to 1000 centimetres the practice takes).
+inline constexpr int kMaxDiameterCentimetres = 1000;
+inline constexpr int kMaxDiameterInches = 393;
+int ShownDiameter(int centimetres, bool imperial);
+// A form's diameter text as the practice reads it, in whole centimetres; a text that is not a
+// whole number of inches stays as it is (the practice refuses it, as it refuses one too large).
+CString DiameterInCentimetres(const CString& shown, bool imperial);
+
 // The unit and the engine, through the main 3D view.
 class RingPracticeEngine {
  public:

@@ -53,10 +53,11 @@ std::string LogField(const wchar_t* s) {
 
 // Answers for the process mode's modal dialogs: VK_UI_ANSWERS names a file whose lines answer a
 // dialog template, "<template>\t<control>=<text>\t...\t<button>" (UTF-8). A dialog of that
-// template gets the texts in its controls and the button pressed, as a user would type and
-// click (each of the template's lines in turn); one the buttons did not end is cancelled as any
-// other. A line "save\t<path>" or "open\t<path>" answers the next save-file or open-file box
-// with that file, each line once, in order; a box with no line left is cancelled.
+// template gets the texts in its controls (a drop list has the entry of that text chosen, its
+// owner told of the change) and the button pressed, as a user would type, choose and click (each
+// of the template's lines in turn); one the buttons did not end is cancelled as any other. A line
+// "save\t<path>" or "open\t<path>" answers the next save-file or open-file box with that file,
+// each line once, in order; a box with no line left is cancelled.
 struct DialogAnswer {
   UINT_PTR resource = 0;
   std::vector<std::pair<int, std::wstring>> texts;
@@ -134,13 +135,30 @@ ProcessAnswers& Answers() {
   return answers;
 }
 
+// A control's answer: a drop list's entry chosen by its text, as a user picks it; any other
+// control's text typed.
+void AnswerControl(HWND dialog, int id, const std::wstring& text) {
+  HWND control = GetDlgItem(dialog, id);
+  wchar_t name[16] = L"";
+  if (control != nullptr) GetClassNameW(control, name, 16);
+  if (lstrcmpiW(name, L"ComboBox") == 0 && (GetWindowLongW(control, GWL_STYLE) & 3) == CBS_DROPDOWNLIST) {
+    const LRESULT index =
+        SendMessageW(control, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
+    if (index == CB_ERR) return;
+    SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(control));
+    return;
+  }
+  SetDlgItemTextW(dialog, id, text.c_str());
+}
+
 // Several lines of one template are answered in their order while the dialog stays up (a button
 // that opens another dialog, then the one that ends it).
 void AnswerDialog(HWND dialog, UINT_PTR resource) {
   for (const DialogAnswer& answer : Answers().dialogs) {
     if (answer.resource != resource) continue;
     if (!IsWindow(dialog) || !IsWindowVisible(dialog)) return;
-    for (const auto& text : answer.texts) SetDlgItemTextW(dialog, text.first, text.second.c_str());
+    for (const auto& text : answer.texts) AnswerControl(dialog, text.first, text.second);
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(answer.button, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, answer.button)));
   }

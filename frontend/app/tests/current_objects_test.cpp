@@ -24,6 +24,7 @@
 #include "app/target_panes.h"
 #include "cycle_fakes.h"
 #include "data/gun_details.h"
+#include "data/laser_positions.h"
 #include "data/tests/fake_layout_engine.h"
 #include "data/user_details.h"
 #include "foundation/app_data.h"
@@ -207,6 +208,8 @@ struct RecordingCore : FrameCore {
   void ArmArcadeShooting(int mode) override { ops.push_back("arcade" + std::to_string(mode)); }
   void ClearViewMessages() override { ops.push_back("clearmessages"); }
   void StopTarget() override { ops.push_back("stop"); }
+  int anchorAnswer = 0;  // 1: the anchor points dialog ends with OK
+  int RunAnchorPointsDialog() override { return anchorAnswer; }
 };
 
 const char kLayout[] =
@@ -904,6 +907,41 @@ TEST(LoadLayoutFile, TheUnitsSavedLaserPositionsGoToTheSimulator) {
   engine.calls.clear();
   EXPECT_FALSE(f.core.LoadLayoutFile(L"D:\\Other\\gone.wdf", 0));
   EXPECT_TRUE(engine.CallsOf("SetLaserAdjust").empty());
+}
+
+// The anchor points' OK sends the unit its laser corrections again, now with the layout's own at
+// its anchors (kept per unit in the layout's settings); a cancelled dialog sends nothing.
+TEST(AnchorPoints, OkSendsTheLayoutsCorrectionsAtItsAnchorsToTheUnit) {
+  Frame f;
+  vk::testing::FakeLayoutEngine engine;  // unit 1234, two heads
+  engine.heights = {2.5f, 2.75f};
+  f.layoutWindow.engine = &engine;
+  const CString room = f.LayoutPath(L"room.wdf");
+  f.files.AddFile(room, kRoomLayout);
+  ASSERT_TRUE(f.core.LoadLayoutFile(room, 0));
+  // What the dialog's OK leaves: anchors in use for the room as measured (the room's settings read
+  // again keep them), a correction kept for the first anchor.
+  f.app.DimensionChanges = 1;
+  f.core.layout.SaveAnchorSettings(1, 1.6, 0);
+  CLaserPosition corrected(f.app);
+  corrected.offsets[0][0] = 12;
+  corrected.offsets[1][1] = -7;
+  ASSERT_TRUE(f.core.layout.SaveHeadAdjustment(0, engine.serial, corrected));
+  for (int answer : {0, 1}) {
+    SCOPED_TRACE(answer);
+    engine.calls.clear();
+    engine.tables.clear();
+    f.core.anchorAnswer = answer;
+    EXPECT_EQ(f.core.OnAnchorPoints(), answer);
+    if (answer == 0) {
+      EXPECT_TRUE(engine.CallsOf("SetLaserAdjust").empty());
+      continue;
+    }
+    ASSERT_EQ(engine.tables.size(), 2u);
+    ASSERT_EQ(engine.tables[1].size(), 1u);
+    EXPECT_FLOAT_EQ(engine.tables[1][0].correction[0], 12.0F);
+    EXPECT_FLOAT_EQ(engine.tables[2][0].correction[1], -7.0F);
+  }
 }
 
 TEST(LoadLayoutFile, InArcadeModeFlag4SetsTheSimulatorViewUpForTheGame) {

@@ -125,7 +125,8 @@ struct FakeEngine : CycleEnginePort {
   void PointLaser(int head, bool atStart) override { j.Add("laser " + Num(head) + (atStart ? " start" : " off")); }
   int currentHead = 1;
   int CurrentHead() override { return currentHead; }
-  int HeadForTrap(int) override { return 1; }
+  int trapHead = 1;  // the head that can show any trap
+  int HeadForTrap(int) override { return trapHead; }
   void CopyShotContext() override { j.Add("copyContext"); }
   void ShowStatusText(const CString& text) override { j.Add("viewStatus " + Narrow(text)); }
   void ClearViewMessages() override { j.Add("clearMessages"); }
@@ -164,6 +165,8 @@ struct FakePanels : CyclePanelsPort {
   void ResetStopMotionControls() override { j.Add("resetStopMotion"); }
   void MarkScoreCardTarget(int index) override { j.Add("card " + std::to_string(index)); }
   void MarkRoomStand(int index) override { j.Add("room " + std::to_string(index)); }
+  void RefreshRoomPlans() override { j.Add("plans"); }
+  void RefreshStatusLine() override { j.Add("statusLine"); }
   void ShowAnchorErrors(const std::vector<TrapAnchorError>& errors) override {
     j.Add("anchorErrors " + std::to_string(errors.size()));
   }

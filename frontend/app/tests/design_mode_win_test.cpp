@@ -22,6 +22,8 @@
 #include "data/win/layout_services_win.h"
 #include "data/world_definition.h"
 #include "data_folder_aside.h"
+#include "designer/game.h"
+#include "designer/layout_target.h"
 #include "designer/trap.h"
 #include "designer/win/course_designer_panel_view.h"
 #include "designer/win/course_designer_sidebar_view.h"
@@ -30,9 +32,12 @@
 #include "designer/win/world_window.h"
 #include "designer/world.h"
 #include "foundation/app_data.h"
+#include "foundation/controls/win/gdiplus_session.h"
 #include "foundation/win/message_section.h"
+#include "modes/win/game_pictures_win.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
+#include "simulator/win/side_bar_preview_view.h"
 
 namespace {
 
@@ -490,6 +495,78 @@ TEST(DesignModeInTheFrame, AnchorPointsAndConfigurationRunTheirDialogsOkAndCance
   t::PumpMessages();
   EXPECT_FALSE(frame.designMode.IsOpen());
   TheAppData.ImperialMeasures = 0;
+}
+
+// The title window hides with design mode and comes back with its close; a user's game list
+// gives the game points their kinds; a game point's flight made with the game page's "+" is drawn
+// in the side bar's preview, and a target of it launched for viewing is played by the frame.
+TEST(DesignModeInTheFrame, TheTitleWindowGameKindsGamePreviewAndGameLaunch) {
+  TheAppData.language = L"eng";  // the names of the list's kinds are chosen by it
+  static WinGameModes gameModes(TheAppData);
+  vk::controls::EnsureGdiplusStarted();
+  designer::RegisterGameKind(gameModes.Context());
+  CreateDirectoryW(DesignDataFolder().c_str(), nullptr);
+  const std::wstring gameList = DesignDataFolder() + L"velkora.game";
+  ASSERT_TRUE(WriteDesignFile(gameList,
+                              "# the club's birds\r\n[grouse]\r\nname=eng=Grouse;ger=Birkhuhn\r\nimage=pheasantlr\r\n"
+                              "frames=8\r\nhr=0.07\r\ncx=0.5\r\n[hare]\r\nname=Hare\r\nimage=rabbit\r\nhr=0.1\r\n"));
+  DesignModeFrame f;
+  CMainFrame& frame = f.Frame();
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(32856, 0), 0);  // the title window shown
+  ASSERT_TRUE(frame.standWindow.IsWindowVisible());
+  // Its view shows the layout (a view that never drew would be blank).
+  std::string problem;
+  EXPECT_TRUE(t::SaveScreenshotWithViews(frame.standWindow, L"VkGraphView", "stand_window.png", &problem)) << problem;
+  ASSERT_TRUE(f.Key(frame.m_hWnd, {VK_CONTROL}, 'E'));
+  ASSERT_TRUE(frame.designMode.IsOpen());
+  EXPECT_FALSE(frame.standWindow.IsWindowVisible());
+
+  // A game point: the page offers the list's kinds, in the program's language.
+  designer::WorldObject* game = f.World().AddObject(std::make_unique<designer::Game>(), false);
+  ASSERT_NE(game, nullptr);
+  game->MoveTo(0, 15, 1);
+  f.World().GetSelection().SelectOnly(game, false);
+  t::PumpMessages();
+  ASSERT_EQ(f.SideBar().OpenPane(), 339);
+  HWND page = f.SideBar().GetPaneWindow();
+  ASSERT_NE(page, nullptr);
+  HWND kinds = GetDlgItem(page, 1138);
+  ASSERT_EQ(SendMessageW(kinds, CB_GETCOUNT, 0, 0), 2);
+  wchar_t text[64] = L"";
+  SendMessageW(kinds, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+  EXPECT_EQ(std::wstring(text), L"Grouse");
+  SendMessageW(kinds, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(text));
+  EXPECT_EQ(std::wstring(text), L"Hare");
+  EXPECT_EQ(std::wstring(static_cast<designer::Game*>(game)->GetTargetName().GetString()), L"rabbit");
+
+  // "+": a flight, drawn in the preview; the page's hint that it cannot be shown stays hidden.
+  auto* preview = dynamic_cast<CSideBarPreviewView*>(f.SideBar().GetPreview());
+  ASSERT_NE(preview, nullptr);
+  t::Click(page, 1759);
+  t::PumpMessages();
+  ASSERT_TRUE(game->IsDefined());
+  EXPECT_EQ(preview->View().Objects().PreviewIds().size(), 1U);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, 1769)));
+  EXPECT_TRUE(t::SaveScreenshotWithViews(frame.m_hWnd, L"VkGraphView", "design_mode_game_preview.png", &problem))
+      << problem;
+
+  // A target of the game point, launched for viewing: the frame plays it into the unit.
+  ASSERT_FALSE(f.Stands().empty());
+  designer::LayoutTarget target(&f.World());
+  target.SetStand(f.Stands()[0]);
+  target.SetGameLauncher(1, game);
+  EXPECT_EQ(f.SideBar().LaunchTarget(target), 0);
+  EXPECT_EQ(frame.cycle.flightsLaunched, 1);
+  EXPECT_EQ(frame.cycle.trapA, designer::kGamePreviewTrap);
+  frame.StopTarget();
+
+  // Closed (its question answered Yes, the layout saved): the title window is back.
+  t::Click(f.Panel().m_hWnd, designer::CCourseDesignerPanelView::kClose);
+  t::PumpMessages();
+  EXPECT_FALSE(frame.designMode.IsOpen());
+  EXPECT_TRUE(frame.standWindow.IsWindowVisible());
+  EXPECT_TRUE(frame.MainView().IsWindowVisible());
+  DeleteFileW(gameList.c_str());
 }
 
 }  // namespace

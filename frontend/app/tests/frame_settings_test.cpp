@@ -12,8 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/frame_session_squad.h"
 #include "app/gun_motion_link.h"
 #include "cycle_fakes.h"
+#include "data/user_details.h"
 #include "sessions/active_squad.h"
 
 namespace {
@@ -40,7 +42,9 @@ struct FakeSettings : FrameSettingsPort {
   void FlyAlongTrap(int trap, int station, double speed) override {
     j.Add("fly " + N(trap) + " " + N(station) + " " + N(static_cast<int>(speed * 100 + 0.5)));
   }
-  void ShowClayPositions() override { j.Add("clayPositions"); }
+  void ShowClayPositions(int a, int b, int station) override {
+    j.Add("clayPositions " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(station));
+  }
   int CaptionPosition() override { return captionPosition; }
   bool MainViewHasMessage() override { return message; }
   void ClearMainViewMessage() override { j.Add("clearMessage"); }
@@ -285,14 +289,26 @@ TEST(FrameSettings, FlightViewNeedsNoShotTestAndSaysWhenThereIsNoReplayLog) {
   EXPECT_TRUE(f.panes.calls.empty());
 }
 
-TEST(FrameSettings, ClayPositionsOnlyWithTheUnitOpen) {
+// The clay positions need the unit (silently nothing without it) and a target: without one the
+// user is told to choose one, and the lasers do not move.
+TEST(FrameSettings, ClayPositionsOnlyWithTheUnitOpenAndATarget) {
   Frame f;
   f.views.open = false;
   EXPECT_TRUE(f.Run(32790).empty());
   f.views.open = true;
-  const Calls calls = f.Run(32790);
+  Calls calls = f.Run(32790);
+  ASSERT_EQ(f.clock.boxes.size(), 1u);
+  EXPECT_EQ(f.clock.boxes[0].rfind("m970|m1|", 0), 0u) << f.clock.boxes[0];
+  EXPECT_EQ(
+      std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("clayPositions", 0) == 0; }),
+      0);
+  f.core.cycle.trapA = 2;
+  f.core.cycle.trapB = 3;
+  f.core.cycle.currentStation = 4;
+  calls = f.Run(32790);
   ASSERT_FALSE(calls.empty());
-  EXPECT_EQ(calls.back(), "clayPositions");
+  EXPECT_EQ(calls.back(), "clayPositions 2 3 4");
+  EXPECT_EQ(f.clock.boxes.size(), 1u);
 }
 
 TEST(FrameSettings, CaptionPanelTogglesAndAMessageGivesWay) {
@@ -405,6 +421,9 @@ TEST(FrameSettings, ConnectAgainUsableAndUnusable) {
     f.core.deviceUsable = c.usable;
     EXPECT_EQ(f.Run(32797), c.expected) << c.openAfter << c.usable;
     EXPECT_EQ(f.core.simulatorOpen, c.openAfter);
+    // The status line says how the connection ended, also when the unit was connected already.
+    const bool usable = c.openAfter && c.usable != 0;
+    EXPECT_EQ(f.panes.calls, std::vector<std::string>{usable ? "pane 0 #974" : "pane 0 #975"});
   }
 }
 
@@ -842,7 +861,7 @@ TEST(FrameSettings, AnchorPointsApplyTheGunEvenWhenCancelled) {
     Calls expected;
   } cases[] = {
       {"cancelled", 2, false, 1, {"anchor dialog", "gun", "environment 3", "select 0 -1"}},
-      {"ok", 1, false, 1, {"anchor dialog", "gun", "environment 3", "select 0 -1"}},
+      {"ok", 1, false, 1, {"anchor dialog", "plans", "room 0", "statusLine", "gun", "environment 3", "select 0 -1"}},
       {"cancelled in a session", 2, true, 1, {"anchor dialog", "gun", "environment 3", "run 0"}},
       {"squad", 2, false, 5, {"anchor dialog", "gun", "environment 3", "run 0"}},
   };
@@ -863,6 +882,75 @@ TEST(FrameSettings, AnchorPointsApplyTheGunEvenWhenCancelled) {
     const bool selected = std::find(f.j.calls.begin(), f.j.calls.end(), "select 0 -1") != f.j.calls.end();
     const bool relaunched = std::find(f.j.calls.begin(), f.j.calls.end(), "run 0") != f.j.calls.end();
     EXPECT_NE(selected, relaunched);
+    // Only OK moved the room's anchors and stands: only then are the plans drawn again.
+    EXPECT_EQ(f.j.Has("plans"), c.answer == 1);
+    EXPECT_EQ(f.j.Has("statusLine"), c.answer == 1);
+  }
+}
+
+// The squad shooters window's mark of the shooter whose turn it is; the rest is not reached here.
+struct MarkingSquadWindow : SquadWindowPort {
+  Journal& j;
+  explicit MarkingSquadWindow(Journal& journal) : j(journal) {}
+  void SelectSquadShooter(CUserDetails* shooter, int target) override {
+    j.Add("squad " + (shooter != nullptr ? cycle_test::Narrow(shooter->name) : std::string("none")) + " " +
+          std::to_string(target));
+  }
+  void SetSquadInWindow(CActiveSquad*) override {}
+  void ShowSquadScores(CActiveSquad*) override {}
+  void ClearSquadSelection() override {}
+  WindowHandle ExerciseFormWindow() override { return nullptr; }
+  void ExerciseSetPlanMode(bool) override {}
+  void ExerciseSetShooter(CUserDetails*, CGunDetails*) override {}
+  void ExerciseSetShotNumber(int) override {}
+  void ExerciseSetItemText(int, const CString&) override {}
+  void ExerciseShowDistances(double, double) override {}
+  void ExerciseSelectTargetItem(int) override {}
+  void ExerciseFillStandCombo() override {}
+  void ExerciseSelectStation(int) override {}
+  void ShowSquadResults(int) override {}
+  void ShowFirstViewPane() override {}
+};
+
+// After OK the room plan marks the current target's stand, and the score card the target when the
+// layout has anchor points in use; a squad's window marks the shooter whose turn it is instead.
+TEST(FrameSettings, AnchorPointsOkMarksTheCardOrTheSquadsShooter) {
+  struct Case {
+    const char* name;
+    bool anchors;
+    bool squad;
+    Calls expected;
+    const char* absent;
+  } cases[] = {
+      {"no anchors", false, false, {"anchor dialog", "plans", "room 1", "statusLine"}, "card"},
+      {"anchors", true, false, {"anchor dialog", "plans", "card 1", "room 1", "statusLine"}, "squad"},
+      {"squad", true, true, {"anchor dialog", "plans", "squad none 1", "room 1", "statusLine"}, "card"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Frame f;
+    for (int i = 0; i < 2; ++i) f.core.layout.AddStand();
+    for (int i = 0; i < 2; ++i) f.core.layout.AddTarget()->stand = i + 1;
+    if (c.anchors) {
+      CAnchorPoint* anchor = f.core.layout.AddAnchorPoint();
+      anchor->name = L"Centre";
+      anchor->extended = true;  // a height of its own: in use
+      f.core.layout.SetAnchorMode(1);
+    }
+    MarkingSquadWindow squadWindow(f.j);
+    if (c.squad) {
+      f.core.squadWindow = &squadWindow;
+      f.core.activeSquad = std::make_unique<CActiveSquad>();
+      f.core.cycle.sessionMode = 5;
+    }
+    f.core.anchorAnswer = 1;
+    f.core.recordSelect = true;
+    f.core.cycle.currentTarget = 2;
+    f.j.calls.clear();
+    EXPECT_EQ(f.core.OnAnchorPoints(), 1);
+    EXPECT_TRUE(HoldsInOrder(f.j.calls, c.expected)) << ::testing::PrintToString(f.j.calls);
+    EXPECT_EQ(f.j.Count(c.absent), 0) << ::testing::PrintToString(f.j.calls);
+    f.core.squadWindow = nullptr;
   }
 }
 

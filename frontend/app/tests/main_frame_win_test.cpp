@@ -764,13 +764,32 @@ TEST(MainFrameHandlers, WindowOperationsReachTheirWindows) {
 // main form, its window with the ring-target control over the frame; Start without the unit says
 // so and starts nothing, with it runs until Stop; Close gives the main form back and ends the window.
 TEST(MainFrameSessions, TheRingTargetPracticeCommandOpensItsPanelAndWindow) {
-  StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\nImperialMeasures=1\r\n");
   CMainFrame& frame = *f.frame;
   frame.SetWindowPos(HWND_TOP, 0, 0, 1100, 700, SWP_SHOWWINDOW);  // its buttons clicked as a user would
   frame.SendMessage(WM_COMMAND, 33030, 0);
   auto shown = [](HWND w) { return (GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) != 0; };
   EXPECT_TRUE(shown(frame.targetPracticePanel));
   EXPECT_FALSE(shown(frame.mainForm));
+  // Imperial measures: the diameter in whole inches (20 cm), its label says so.
+  EXPECT_EQ(vk::testing::GetText(frame.targetPracticePanel, 1204), L"Diameter (in):");
+  EXPECT_EQ(vk::testing::GetText(frame.targetPracticePanel, 1195), L"8");
+  // Every label of the panel's buttons shows whole beside its box.
+  for (int id : {1193, 1194, 1200, 1197}) {
+    HWND button = frame.targetPracticePanel.GetDlgItem(id);
+    wchar_t text[128] = L"";
+    GetWindowTextW(button, text, 128);
+    HDC dc = GetDC(button);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(button, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(button, dc);
+    RECT client{};
+    GetClientRect(button, &client);
+    EXPECT_LE(extent.cx + GetSystemMetrics(SM_CXMENUCHECK) + 6, client.right) << CString(text).ToUtf8();
+  }
+  EXPECT_TRUE(vk::testing::SaveScreenshot(frame.targetPracticePanel, "ring_practice_panel_imperial.png"));
   const int formPane = frame.formSplitter.GetSplitterPos();
   RECT panelRect{}, closeRect{};
   frame.targetPracticePanel.GetWindowRect(&panelRect);
@@ -817,6 +836,7 @@ TEST(MainFrameSessions, TheRingTargetPracticeCommandOpensItsPanelAndWindow) {
   EXPECT_TRUE(shown(frame.mainForm));
   EXPECT_FALSE(shown(frame.targetPracticePanel));
   EXPECT_LT(frame.formSplitter.GetSplitterPos(), formPane);  // the main form's height again
+  TheAppData.ImperialMeasures = 0;
 }
 
 // With the form pane hidden the command opens the one-window practice view in place of the 3D
@@ -1487,6 +1507,47 @@ TEST(MainFrameHandlers, ToggleSidePanelSetsTheStateBitAndTheCheck) {
   EXPECT_EQ(f.frame->sideSplitter.GetSplitterPos(), 260);
 }
 
+// The View menu marks "Form pane" exactly while the pane shows: at start, after each toggle, and
+// when a window puts the main form back into a hidden pane; the form's title line shows only
+// while it has a title.
+TEST(MainFrameHandlers, TheFormPanesMarkFollowsThePaneAndTheTitleLineItsText) {
+  StartedFrame f("ViewState=3\r\n");
+  CMainFrame& frame = *f.frame;
+  const auto marked = [&] {
+    HMENU view = GetSubMenu(frame.mainMenu, 2);
+    frame.SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(view), 2);
+    const UINT state = GetMenuState(view, 59392, MF_BYCOMMAND);
+    EXPECT_NE(state, static_cast<UINT>(-1)) << "the View menu holds Form pane";
+    return state != static_cast<UINT>(-1) && (state & MF_CHECKED) != 0;
+  };
+  const auto paneShown = [&] { return frame.formSplitter.GetSinglePaneMode() != SPLIT_PANE_BOTTOM; };
+  EXPECT_TRUE(paneShown());
+  EXPECT_TRUE(marked());
+  frame.SendMessage(WM_COMMAND, 59392, 0);
+  EXPECT_FALSE(paneShown());
+  EXPECT_FALSE(marked());
+  frame.SendMessage(WM_COMMAND, 59392, 0);
+  EXPECT_TRUE(paneShown());
+  EXPECT_TRUE(marked());
+  // Hidden, then shown by a window that needs the main form (the practice window's close).
+  frame.SendMessage(WM_COMMAND, 59392, 0);
+  ASSERT_FALSE(marked());
+  frame.ShowMainFormPanel(true);
+  frame.formSplitter.SetSinglePaneMode(SPLIT_PANE_NONE);
+  EXPECT_TRUE(marked());
+  EXPECT_TRUE(TheAppData.ViewState & 1u);
+
+  // The form's title line lies over the Shooter group's caption: it shows only with a title.
+  const auto titleShown = [&] {
+    return (GetWindowLongW(frame.mainForm.GetDlgItem(kFormTitle), GWL_STYLE) & WS_VISIBLE) != 0;
+  };
+  EXPECT_FALSE(titleShown());
+  frame.mainForm.SetTitle(L"Sporting");
+  EXPECT_TRUE(titleShown());
+  frame.mainForm.SetTitle(L"");
+  EXPECT_FALSE(titleShown());
+}
+
 TEST(MainFrameHandlers, MenuPopupsLoseTheirHiddenItems) {
   StartedFrame f("DemoMode=-1\r\n");
   HMENU popup = CreatePopupMenu();
@@ -2031,12 +2092,12 @@ TEST(MainFrameCommands, TheAboutBoxShowsTheProgramsVersionAndNoUnit) {
   f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(57664, 0), 0);
   ASSERT_EQ(f.ui.modals().size(), 1u);
   EXPECT_EQ(f.ui.modals()[0].resource, 100u);
-  EXPECT_NE(text.find(L"4.0.1 "), std::wstring::npos) << vk::testing::Utf8(text);
-  EXPECT_NE(text.find(L"4.0.1.0"), std::wstring::npos) << vk::testing::Utf8(text);
+  EXPECT_NE(text.find(L"4.0.1 "), std::wstring::npos) << CString(text).ToUtf8();
+  EXPECT_NE(text.find(L"4.0.1.0"), std::wstring::npos) << CString(text).ToUtf8();
   EXPECT_EQ(unit, RootMessageSection.GetText(93));
   // The engine library's version, "major.minor" with three minor digits.
   const CString engine = EngineVersionText(f.frame->SimulatorBinding().Version());
-  EXPECT_NE(text.find(engine.GetString()), std::wstring::npos) << vk::testing::Utf8(text);
+  EXPECT_NE(text.find(engine.GetString()), std::wstring::npos) << CString(text).ToUtf8();
 }
 
 TEST(MainFrameCommands, AddGunRunsTheGunEditorAndEditChokesAsksTheAdministrator) {

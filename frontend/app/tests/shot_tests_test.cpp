@@ -45,7 +45,9 @@ struct Engine : CycleEnginePort {
   void DeleteShotObject(int) override {}
   void DeleteMarkerObject(int) override {}
   void SimStop(int code) override { j.Add("simStop " + std::to_string(code)); }
-  void ShowShooterInMainView(int, int) override {}
+  void ShowShooterInMainView(int stand, int station) override {
+    j.Add("shooter " + std::to_string(stand) + " " + std::to_string(station));
+  }
   void SetSimulatorShooter() override {}
   void InvalidateViews() override {}
   void SetSimulatorView() override {}
@@ -106,6 +108,8 @@ struct Panels : CyclePanelsPort {
   void ResetStopMotionControls() override {}
   void MarkScoreCardTarget(int) override {}
   void MarkRoomStand(int) override {}
+  void RefreshRoomPlans() override {}                                     // anchors: not under test here
+  void RefreshStatusLine() override {}                                    // the status line: not under test here
   void ShowAnchorErrors(const std::vector<TrapAnchorError>&) override {}  // anchors: not under test here
   void ShowFormClock(int, int) override {}
   bool SendSpaceToFocusedEdit() override { return false; }
@@ -652,6 +656,43 @@ TEST(PatternTest, APlayTheUnitRefusesIsReportedAndLaunchesNothing) {
   EXPECT_EQ(r.clock.errors[0], "31 StartPatternTest - SimPlay");
   EXPECT_FALSE(r.j.Has("launch"));
   EXPECT_EQ(r.clock.timers.count(kPatternTestTimer), 0u);
+}
+
+// The units switched while a shot test shows its result: the result is shown again (its text in
+// the new units), and on the test plate the shooter is drawn again. Outside a shot test nothing.
+TEST(PatternTest, SwitchedUnitsShowTheShotTestsResultAgain) {
+  Rig r;
+  ASSERT_TRUE(r.core.SelectTarget(2, 0));
+  r.core.StartPatternTest(2);
+  ShotRecord block{};
+  block.size = 208;
+  r.core.ShowPatternTestShot(MakeShotSlot(2, 1, 0, block));
+  r.j.calls.clear();
+  r.core.ToggleUnits();
+  EXPECT_EQ(r.j.Count("result 2 427 0x21"), 1);
+  EXPECT_TRUE(r.j.Has("repaint"));
+  EXPECT_EQ(r.j.Count("shooter"), 0);  // not on the test plate
+  // Ended, the test has no result on show.
+  r.core.EndPatternTest();
+  r.j.calls.clear();
+  r.core.ToggleUnits();
+  EXPECT_EQ(r.j.Count("result"), 0);
+
+  // On the test plate: a simulated shot's text again, the shooter at the current stand.
+  r.core.testPlateOn = true;
+  r.port.lead = 0.25f;
+  r.port.line = 0.5f;
+  r.core.SimulateShot(r.gun.get(), 1, -1, 0);
+  r.j.calls.clear();
+  r.core.ToggleUnits();
+  EXPECT_EQ(r.j.Count("viewText m429|0.25m|m442|0.50m|m444"), 1);
+  EXPECT_TRUE(r.j.Has("shooter 1 1")) << ::testing::PrintToString(r.j.calls);
+  EXPECT_EQ(r.j.Count("shot "), 0);  // shown again, not computed again
+  r.core.testPlateOn = false;
+  r.j.calls.clear();
+  r.core.ToggleUnits();
+  EXPECT_EQ(r.j.Count("viewText"), 0);
+  EXPECT_EQ(r.j.Count("shooter"), 0);
 }
 
 // ---- simulated shots -------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 
 #include "app/frame_core.h"
 #include "app/frame_session.h"
+#include "app/frame_session_rifle.h"
 #include "cycle_fakes.h"
 #include "frame_fakes.h"
 #include "data/gun_details.h"
@@ -889,6 +890,66 @@ TEST(TargetRelease, NothingWithoutASessionOrTimedStep) {
   c.core.ReleaseTarget(true);
   EXPECT_EQ(c.j.Count("launch"), 0);
   EXPECT_TRUE(c.core.run.releasePending);
+}
+
+// The rifle plate's view only; the rest of the rifle windows are never reached here.
+struct PlateOnlyWindows : RifleWindowPort {
+  bool shown = false;
+  bool PlateShown() override { return shown; }
+  void ShowTargetDisplay(const RifleTargetDisplay&) override {}
+  int Aim(AimRequest&) override { return -1; }
+  void LoadRifleSound(const CString&) override {}
+  void PlayLoadedSound() override {}
+  void AddRingScores(const CString&, bool, int, void*) override {}
+  void ShowRifleWindows(CRifleShootingSession*) override {}
+  void HideRifleWindows() override {}
+  void RiflePanel(RiflePanelStage) override {}
+  WindowHandle RiflePanelWindow() override { return nullptr; }
+  void PlateText(const CString&, bool) override {}
+  void RepaintPlate() override {}
+  void PlateCountdown(int) override {}
+  void ProjectorSession(ProjectorRifleSession*) override {}
+  void ProjectorMessage(const CString&, int, int) override {}
+  void ProjectorAimPoint(const float*) override {}
+  void ProjectorUnblank() override {}
+  void ProjectorRedraw() override {}
+  bool HasProjector() override { return false; }
+};
+
+// In arcade mode a two-head unit's other laser goes off at the release: the head beside the one
+// the simulator view flies trap A on, or beside head 1 while the rifle plate is shown.
+TEST(TargetRelease, TheArcadeReleaseSwitchesTheOtherHeadsLaserOff) {
+  struct Case {
+    const char* name;
+    bool plate;
+    int currentHead, trapHead;
+    const char* off;  // nullptr: no laser switched off
+  } cases[] = {
+      {"trap A on the current head 1", false, 1, 1, "laser 2 off"},
+      {"trap A on the current head 2", false, 2, 2, "laser 1 off"},
+      {"trap A on the other head", false, 2, 1, nullptr},
+      {"the rifle plate shown", true, 2, 1, "laser 2 off"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Cycle c;
+    PlateOnlyWindows windows;
+    windows.shown = k.plate;
+    c.core.rifleWindow = &windows;
+    c.app.ArcadeOptions = 1;
+    c.engine.currentHead = k.currentHead;
+    c.engine.trapHead = k.trapHead;
+    c.Armed(1);
+    c.core.ReleaseTarget(true);
+    EXPECT_TRUE(c.j.Has("launch"));
+    if (k.off != nullptr) {
+      EXPECT_EQ(c.j.Count(k.off), 1);
+      EXPECT_LT(c.j.Index(k.off), c.j.Index("launch"));
+    } else {
+      EXPECT_EQ(c.j.Count("laser 1 off") + c.j.Count("laser 2 off"), 0);
+    }
+    c.core.rifleWindow = nullptr;
+  }
 }
 
 TEST(TargetRelease, ReleaseCommandTable) {

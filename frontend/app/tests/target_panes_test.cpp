@@ -637,6 +637,20 @@ TEST(ReplayCommands, ClearingTheLogLeavesItsHeaderAndEndsReplayMode) {
   EXPECT_EQ(c.answering.boxes.back().rfind("m421|", 0), 0u);
 }
 
+// Without a log the clear says there is none (562) and makes no file; with one it says nothing.
+TEST(ReplayCommands, ClearingWithoutALogSaysThereIsNone) {
+  ReplayFrame c;
+  c.commands.logExists = false;
+  EXPECT_TRUE(c.core.RunTableCommand(32794));
+  ASSERT_EQ(c.answering.boxes.size(), 1u);
+  EXPECT_EQ(c.answering.boxes[0], "m562|m1|" + std::to_string(msgbox::kOk | msgbox::kIconInformation));
+  EXPECT_EQ(c.storage.File(c.logPath.GetString()), "");
+  c.Store({L"Sporting.wdf"});
+  c.commands.logExists = true;
+  EXPECT_TRUE(c.core.RunTableCommand(32794));
+  EXPECT_EQ(c.answering.boxes.size(), 1u);
+}
+
 TEST(ReplayCommands, NoStoredShotShows421AndNoReplayMode) {
   for (bool headerOnly : {false, true}) {
     ReplayFrame c;

@@ -80,8 +80,11 @@ class Vk2SetupDialogs : public ::testing::Test {
 };
 
 // The muzzle command opens the dialog captioned with the shooter's and the gun's names; OK takes
-// the gun's alignment through the frame and saves the users file.
-TEST_F(Vk2SetupDialogs, MuzzleAlignmentOpensFromItsCommandAndOkSavesTheUsersFile) {
+// the gun's alignment through the frame and saves the users file. On the same VK2, the tool
+// commands each act or say why they cannot: the clay positions move the lasers after their
+// explanation, the connect command says in the status line that the unit is connected, and the
+// trigger app, the replay log's clear and the manual's index say what is missing.
+TEST_F(Vk2SetupDialogs, MuzzleAlignmentSavesTheUsersFileAndTheToolCommandsActOrSayWhy) {
   Start("demonstration.wdf", "244\t1\r\n");
   const std::wstring usf = vk2drive::DataFolder() + L"velkora.usf";
   const std::string before = vk2drive::ReadFileBytes(usf);
@@ -93,6 +96,36 @@ TEST_F(Vk2SetupDialogs, MuzzleAlignmentOpensFromItsCommandAndOkSavesTheUsersFile
   // Saved while VK2 runs; read once it has ended: a reader holding the file open makes a save
   // fail, and one reading as it is put in place read nothing.
   ASSERT_TRUE(WaitFor([&] { return vk2drive::FileStamp(usf) != stamp; }, 30000)) << vk2.Boxes();
+
+  // A command's box (answered with its first button), by a piece of its text.
+  const auto boxAfter = [&](unsigned command, const char* piece) {
+    ASSERT_TRUE(PostMessageW(vk2.window, WM_COMMAND, command, 0));
+    const auto shown = [&] { return vk2.Boxes().find(piece) != std::string::npos; };
+    EXPECT_TRUE(WaitFor(shown, 30000)) << command << "\n" << vk2.Boxes();
+  };
+  // The clay positions of the current target: the explanation, then the lasers move.
+  ASSERT_EQ(vk2.Unit("log clear").substr(0, 2), "ok");
+  boxAfter(32790, "The laser shows the clay where it is launched");
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        for (const std::string& line : vk2.UnitLog()) {
+          const int type = vk2drive::ParseUnitCommand(line).type;
+          if (type == 0x01 || type == 0x02) return true;
+        }
+        return false;
+      },
+      30000))
+      << vk2.Unit("log");
+  // Connected again: the status line says so.
+  ASSERT_TRUE(PostMessageW(vk2.window, WM_COMMAND, 32797, 0));
+  EXPECT_TRUE(WaitFor(
+      [&] { return vk2drive::WindowTextOf(vk2drive::StatusBarOf(vk2.window)) == "The simulator is connected."; },
+      30000))
+      << vk2drive::WindowTextOf(vk2drive::StatusBarOf(vk2.window));
+  boxAfter(33019, "The trigger app could not be started");
+  boxAfter(32794, "There is no replay log yet");
+  boxAfter(32804, "No program on this computer opens the manual's pages");
+  EXPECT_EQ(vk2.Boxes().find("ShellExecute"), std::string::npos) << vk2.Boxes();
   EXPECT_EQ(vk2.End(), 1u);  // the frame's normal end
   const std::string after = vk2drive::ReadFileBytes(usf);
   EXPECT_NE(after, before);

@@ -449,12 +449,32 @@ void CMainFrame::ShowMainViews() {
 }
 
 void CMainFrame::CloseDesignerWindows() {
+  CloseAuxiliaryViews(0);
+  designerLayoutPath.Empty();
+  if (m_views.mainView.m_hWnd)
+    m_views.mainView.ShowShooter(&layout, currentUser, cycle.currentStation, cycle.currentTarget, 1.0f);
+}
+
+void CMainFrame::CloseAuxiliaryViews(int) {
   if (designMode.IsOpen()) designMode.CloseWindows();
   for (HWND* window : {&designerPanel, &layoutDesignView}) {
     if (*window != nullptr && ::IsWindow(*window)) ::DestroyWindow(*window);
     *window = nullptr;
   }
-  designerLayoutPath.Empty();
-  if (m_views.mainView.m_hWnd)
-    m_views.mainView.ShowShooter(&layout, currentUser, cycle.currentStation, cycle.currentTarget, 1.0f);
+  if (m_rifle.PlateInPanes()) m_rifle.ClosePlate();
+  m_practice.Close();
+  const bool formPane = (App().ViewState & kViewStateFormPane) != 0;
+  if (formPane) ShowMainFormPanel(false);
+  if (viewSplitter.m_hWnd) viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
+  if (formSplitter.m_hWnd) formSplitter.SetSinglePaneMode(formPane ? SPLIT_PANE_NONE : SPLIT_PANE_RIGHT);
+  if (m_hWnd) UpdateLayout();
+  // The title window comes back when design mode or the test plate hid it.
+  if (standWindowShown > 0 && standWindow.m_hWnd) {
+    standWindow.ShowWindow(SW_SHOWNOACTIVATE);
+    standWindowShown = -1;
+  }
+  if (m_views.mainView.m_hWnd) {
+    m_views.mainView.EnableWindow(TRUE);
+    m_views.mainView.SetFocus();
+  }
 }

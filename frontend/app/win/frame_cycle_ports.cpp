@@ -121,7 +121,9 @@ void FrameCyclePorts::PointLaser(int head, bool atStart) {
   }
   Simulator().SimTarget(&record);
 }
-int FrameCyclePorts::CurrentHead() { return 1; }
+// The head the simulator view prepared its last trap for (the second with the play's second-head
+// flag, or a replayed shot's own); 0 is the engine's first head.
+int FrameCyclePorts::CurrentHead() { return Simulator().Launch().head == 2 ? 2 : 1; }
 int FrameCyclePorts::HeadForTrap(int trap) {
   int value = 0;
   const int target = m_frame.cycle.currentTarget > 0 ? m_frame.cycle.currentTarget - 1 : 0;
@@ -190,6 +192,13 @@ void FrameCyclePorts::InitialiseToolsControls() {
 // they show nothing of the target yet.
 void FrameCyclePorts::MarkScoreCardTarget(int) {}
 void FrameCyclePorts::MarkRoomStand(int index) { m_frame.roomLayoutWindow.SelectStationStand(index); }
+void FrameCyclePorts::RefreshRoomPlans() {
+  // The card and the squad window have no plan in use: only the room layout shows one.
+  m_frame.scoreCardView.RefreshPlan();
+  m_frame.squadShootersWindow.RefreshPlan();
+  m_frame.roomLayoutWindow.Refresh();
+}
+void FrameCyclePorts::RefreshStatusLine() { m_frame.UIUpdateStatusBar(); }
 void FrameCyclePorts::ShowAnchorErrors(const std::vector<TrapAnchorError>& errors) {
   CAnchorErrorList list;
   for (const TrapAnchorError& e : errors)

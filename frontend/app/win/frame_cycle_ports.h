@@ -69,6 +69,8 @@ class FrameCyclePorts final : public CycleEnginePort, public CyclePanelsPort, pu
   void ResetStopMotionControls() override;
   void MarkScoreCardTarget(int index) override;
   void MarkRoomStand(int index) override;
+  void RefreshRoomPlans() override;
+  void RefreshStatusLine() override;
   void ShowAnchorErrors(const std::vector<TrapAnchorError>& errors) override;
   void ShowFormClock(int first, int second) override;
   bool SendSpaceToFocusedEdit() override;

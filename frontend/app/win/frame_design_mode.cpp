@@ -98,7 +98,7 @@ void FrameDesignMode::EnterLayoutDesign(const CString& path) {
   if (!m_sideBar && side.m_hWnd != nullptr) {
     m_previews = std::make_unique<CSideBarPreviewMaker>(&m_frame.layout, &m_frame.m_views.secondView);
     m_panes = std::make_unique<designer::SideBarPanes>();
-    m_sideBar = std::make_unique<designer::CCourseDesignerSidebarView>(*m_previews, *m_panes, this, nullptr);
+    m_sideBar = std::make_unique<designer::CCourseDesignerSidebarView>(*m_previews, *m_panes, this, &m_gamePreviews);
     m_sideBar->Create(side.m_hWnd, m_frame.m_hWnd);
   }
   if (side.m_hWnd != nullptr && side.FindSection(kDesignerSection) == nullptr) {
@@ -149,6 +149,12 @@ void FrameDesignMode::EnterLayoutDesign(const CString& path) {
     if (m_menu != nullptr && texts.LoadSubSection(RootMessageSection, L"LayoutDesign")) texts.SetMenuTexts(m_menu);
   }
   if (m_menu != nullptr && m_frame.commandBar.m_hWnd != nullptr) m_frame.commandBar.AttachMenu(m_menu);
+  // The stand's title window has nothing to show over the designer: back when design mode ends.
+  CInsetViewToolWindow& title = m_frame.standWindow;
+  if (title.m_hWnd != nullptr && title.IsWindowVisible()) {
+    m_frame.standWindowShown = 1;
+    title.ShowWindow(SW_HIDE);
+  }
 
   m_view->GetSideBarRelay().ShowPane(kDesignTargetList);
   m_frame.SetPaneMessage(0, kDesignStatusRoot);
@@ -242,10 +248,10 @@ int FrameDesignMode::LaunchTrapsForView(const TrapDefinition& first, const Launc
   return m_frame.TestLaunchPair(&first, &firstClay, 1, second, secondClay, second != nullptr ? 2 : 0, followDelay);
 }
 
-// The game point's target flies in the side bar's own views; the frame's views have no game
-// target of the designer's to follow (no frame game rule is made for a preview target).
-int FrameDesignMode::TrackLaunchedTarget(GameLaunchServices&, float) {
-  return -1;  // nothing to do: the side bar's preview shows the game point's flight
+// The frame is given no game rule of the bird: the preview target belongs to its game point,
+// which the designer may delete or launch again at any time.
+int FrameDesignMode::TrackLaunchedTarget(GameLaunchServices&, float followDelay) {
+  return m_frame.TestLaunch(designer::kGamePreviewTrap, 0, nullptr, nullptr, 0, followDelay);
 }
 
 // ---- what the layout details dialog asks ---------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "designer/course_designer_sidebar.h"
 #include "designer/designer_ports.h"
+#include "designer/game.h"
 #include "designer/layout_details.h"
 #include "designer/win/course_designer_panel_view.h"
 #include "foundation/win/win_file_system.h"
@@ -66,6 +67,8 @@ class FrameDesignMode : public designer::DesignerFrame,
   // SideBarLaunches: the side bar's launches for viewing, as the frame's test launches.
   int LaunchTrapsForView(const TrapDefinition& first, const LaunchRecord& firstClay, const TrapDefinition* second,
                          const LaunchRecord* secondClay, float followDelay) override;
+  // The game point's bird, launched by the side bar as trap 42, played into the unit and
+  // followed by the frame's views (the engine's traps are the same for every view).
   int TrackLaunchedTarget(GameLaunchServices& target, float followDelay) override;
 
   // LayoutDetailsHost: the details dialog reaches the designed World and the projector.
@@ -85,6 +88,8 @@ class FrameDesignMode : public designer::DesignerFrame,
   std::unique_ptr<CSideBarPreviewMaker> m_previews;
   std::unique_ptr<designer::SideBarPanes> m_panes;
   std::unique_ptr<designer::CCourseDesignerSidebarView> m_sideBar;
+  // The game points' flights and targets for the side bar's preview and launches.
+  designer::GamePointPreviews m_gamePreviews;
   HMENU m_menu = nullptr;
   int m_menuLoads = 0;
   int m_savedSidePaneMode = -1;

@@ -55,6 +55,8 @@ void FramePractice::Open(bool formPane) {
   m_window->ShowWindow(SW_SHOW);
 }
 
+void FramePractice::CloseAuxiliaryViews() { m_frame.CloseAuxiliaryViews(0); }
+
 void FramePractice::Close() {
   // The window or the view may be the caller (OK, Cancel, Close): it is destroyed here and its
   // object kept until the practice opens again or the frame ends.

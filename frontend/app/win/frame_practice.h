@@ -32,7 +32,8 @@ class FramePractice : public PracticeHost, public RingPracticeEngine {
   void TakeSimulatorEvents(HWND window) override;
   void GiveBackSimulatorEvents() override;
   bool CopyShotRecord(LPARAM posted, std::uint8_t (&record)[460]) override;
-  void CloseAuxiliaryViews() override { Close(); }
+  // The frame's one way back from its other views, which closes the practice's too.
+  void CloseAuxiliaryViews() override;
   void PlayShotSound() override;
 
   // RingPracticeEngine

@@ -103,6 +103,21 @@ void FrameRifle::ShowRifleWindows(CRifleShootingSession* session) {
 }
 
 void FrameRifle::HideRifleWindows() {
+  ClosePlate();
+  m_frame.CloseAuxiliaryViews(0);
+}
+
+bool FrameRifle::PlateInPanes() {
+  CMainFrame& f = m_frame;
+  const bool plate =
+      f.targetPlate.m_hWnd &&
+      (f.targetPlate.IsWindowVisible() ||
+       (f.viewSplitter.m_hWnd && f.viewSplitter.GetSplitterPane(SPLIT_PANE_LEFT) == f.targetPlate.m_hWnd));
+  return plate || (f.formSplitter.m_hWnd && f.riflePanel.m_hWnd &&
+                   f.formSplitter.GetSplitterPane(SPLIT_PANE_TOP) == f.riflePanel.m_hWnd);
+}
+
+void FrameRifle::ClosePlate() {
   CMainFrame& f = m_frame;
   // The gun the rifle target took over is given back by now: the panel's lists show the shooter's.
   f.riflePanel.ShowShooter(f.currentUser, f.currentGun);

@@ -45,7 +45,12 @@ class FrameRifle : public RifleShotSource,
   void PlayLoadedSound() override;
   void AddRingScores(const CString& marks, bool newLine, int style, void* group) override;
   void ShowRifleWindows(CRifleShootingSession* session) override;
+  // Through the frame's one way back from its other views, which closes the plate.
   void HideRifleWindows() override;
+  // The plate and the rifle panel out of their panes, the main view and form back in them.
+  void ClosePlate();
+  // The plate or the rifle panel holds a pane of the frame.
+  bool PlateInPanes();
   void RiflePanel(RiflePanelStage stage) override;
   WindowHandle RiflePanelWindow() override;
   void PlateText(const CString& text, bool alert) override;

@@ -64,7 +64,15 @@ void FrameSettingsPorts::FlyAlongTrap(int trap, int /*station*/, double speed) {
 }
 
 // The main view stands for the simulator view: it prepared the traps and holds their check points.
-void FrameSettingsPorts::ShowClayPositions() { m_frame.m_views.mainView.ShowClayPositions(); }
+void FrameSettingsPorts::ShowClayPositions(int trapA, int trapB, int station) {
+  CVKGraphView& view = m_frame.m_views.mainView;
+  const int from = station > 0 ? station : 1;
+  // A target of trap B alone shows it as its first clay.
+  const int first = trapA > 0 ? trapA : trapB;
+  view.ComputeClayCheckPoints(&m_frame.layout, first, 0, from);
+  if (trapA > 0 && trapB > 0) view.ComputeClayCheckPoints(&m_frame.layout, trapB, 1, from);
+  view.ShowClayPositions();
+}
 
 int FrameSettingsPorts::CaptionPosition() { return m_frame.MainView().GetSlidePosition(true); }
 // The result texts over the scene (the caption's own texts are not a message).
@@ -89,7 +97,8 @@ bool FrameSettingsPorts::IsStandWindowVisible() {
 void FrameSettingsPorts::ShowStandWindow(bool show) {
   CInsetViewToolWindow& window = m_frame.standWindow;
   if (!window.m_hWnd) return;
-  window.ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
+  // Its view shows the layout from the front, as at start-up: one never shown has not drawn yet.
+  m_frame.ShowStandWindow(show);
   window.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   m_frame.UISetText(ID_VIEW_STAND,
                     m_frame.RootText(show ? kSettingsStandShownText : kSettingsStandHiddenText).GetString());

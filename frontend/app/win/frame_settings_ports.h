@@ -15,7 +15,7 @@ class FrameSettingsPorts : public FrameSettingsPort {
   void ShowMainViewFlightPath(int mode) override;
   void SetMainViewStatusMessage(int message) override;
   void FlyAlongTrap(int trap, int station, double speed) override;
-  void ShowClayPositions() override;
+  void ShowClayPositions(int trapA, int trapB, int station) override;
   int CaptionPosition() override;
   bool MainViewHasMessage() override;
   void ClearMainViewMessage() override;

@@ -75,9 +75,9 @@ int FrameViews::SetEnvironment(View view, CGunDetails* gun, double eyeHeight) {
   return m_engine.Environment(&m_app->GetEnvironmentRecord(), m_app->targetTable);
 }
 
-int FrameViews::SetV3Environment(int) {  // kept for the test server's unit report
-  return v3Environment = mainView.SetV3Environment(false);
-}
+// Flag 1: quiet, the caller reports a failure itself (one box, not two). The answer is kept for
+// the test server's unit report.
+int FrameViews::SetV3Environment(int flags) { return v3Environment = mainView.SetV3Environment((flags & 1) != 0); }
 
 int FrameViews::ReadSimulatorCalibration() {
   int error = 0;

@@ -98,6 +98,8 @@ LRESULT CMainFormView::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     m_tip.SendMessage(TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
   }
   SetUnitText();  // step 6
+  // The title line lies over the groups' captions: it shows only while it has a title.
+  SetTitle(L"");
   return TRUE;
 }
 
@@ -427,7 +429,10 @@ void CMainFormView::ShowClock(int first, int second) {
 
 void CMainFormView::SetUnitText() { SetDlgItemText(kFormDistanceUnit, Root(app && app->ImperialMeasures ? 12 : 11)); }
 
-void CMainFormView::SetTitle(const wchar_t* text) { m_panel.SetTitle(text); }
+void CMainFormView::SetTitle(const wchar_t* text) {
+  m_panel.SetTitle(text);
+  ::ShowWindow(GetDlgItem(kFormTitle), text != nullptr && *text != 0 ? SW_SHOWNA : SW_HIDE);
+}
 void CMainFormView::SetProgressLamp(COLORREF colour, int time) { m_panel.SetProgressLamp(&m_lamp, colour, time); }
 
 BOOL CMainFormView::PreTranslateMessage(MSG* msg) { return m_hWnd && ::IsDialogMessageW(m_hWnd, msg); }

@@ -116,6 +116,7 @@ class CMainFormView : public CDialogImpl<CMainFormView>, public CToolTipDialog<C
   // The local time, then the engine's two clock values.
   void ShowClock(int first, int second);
   void SetUnitText();
+  // Item 1005, shown only with a text: empty, it would still cover the groups' captions.
   void SetTitle(const wchar_t* text);
   void SetProgressLamp(COLORREF colour, int time);
   BOOL PreTranslateMessage(MSG* msg);

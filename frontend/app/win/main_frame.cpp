@@ -29,7 +29,6 @@
 #include "sessions/score_upload.h"
 #include "sessions/squad.h"
 #include "sessions/sound_cue_list.h"
-#include "data/laser_positions.h"
 #include "results/results_report.h"
 #include "sessions/win/report_card_outputs.h"
 #include "sessions/win/squad_credits_dlg.h"
@@ -310,11 +309,7 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   m_views.Render(FrameViewsPort::kStandView, 2);
   ReloadCurrentLayout(0);
   if (currentUser) currentUser->LoadHoldPoints(layout);
-  // The unit's saved laser corrections, with the layout's own for its anchor points.
-  if (LayoutEngine* engine = UnitLayoutEngine()) {
-    CLaserPositionList positions(app, true, engine);
-    positions.SendToSimulator(*engine, &layout);
-  }
+  SendLaserPositions();
   m_views.SetSceneTime();
 
   BuildSidePanel();  // steps 25 to 27
@@ -736,6 +731,9 @@ void CMainFrame::ShowStatistics(const StatisticsRequest& request) {
 void CMainFrame::ResetAfterSession() {
   Record("ResetAfterSession");
   FrameCore::ResetAfterSession();
+  // A session that ends over the designer leaves the frame's own views (the rifle target's
+  // session gives them back as it stops).
+  if (IsDesignerVisible()) CloseAuxiliaryViews(0);
 }
 void CMainFrame::ReplayNextShot(int step) {
   Record(step > 0 ? "ReplayNextShot" : "ReplayPreviousShot");
@@ -877,6 +875,9 @@ LRESULT CMainFrame::OnInitMenuPopup(UINT, WPARAM wParam, LPARAM, BOOL& handled) 
   state.bluetooth = bluetoothAvailable == 1;
   for (unsigned id : MenuPopupDeletions(state)) ::DeleteMenu(popup, id, MF_BYCOMMAND);
   UISetCheck(32921, m_projectorWindow.IsVisible() ? TRUE : FALSE);
+  // The form pane's mark follows the pane as it shows, whichever window holds it and whoever
+  // showed it.
+  UISetCheck(ID_VIEW_TOOLBAR, formSplitter.m_hWnd && formSplitter.GetSinglePaneMode() != SPLIT_PANE_BOTTOM);
   UpdateViewCommands();
   handled = FALSE;
   return 0;
@@ -1027,7 +1028,12 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     return 0;
   }
   if (id == 33019) {
-    ::ShellExecuteW(nullptr, nullptr, L"velkoratrigger://", nullptr, nullptr, SW_SHOWNORMAL);
+    const auto started = reinterpret_cast<INT_PTR>(
+        ::ShellExecuteW(nullptr, nullptr, L"velkoratrigger://", nullptr, nullptr, SW_SHOWNORMAL));
+    // Nothing opens the trigger app's links while the app is not installed: the user is told so.
+    if (started <= 32)
+      App().Platform().ShowMessageBox(m_hWnd, RootText(kTriggerAppMissingMessage), RootText(1),
+                                      msgbox::kOk | msgbox::kIconInformation);
     return 0;
   }
   if (id == 32860) {

@@ -274,6 +274,10 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   HWND designerPanel = nullptr;
   // The layout file the designer holds; the design mode keeps it here for its close.
   CString designerLayoutPath;
+  // The frame's normal arrangement back after design mode, the rifle target and the ring-target
+  // practice: their windows closed, the main views and form in their panes, the title window
+  // shown again when it was shown before (the argument is not used).
+  void CloseAuxiliaryViews(int);
   // The configuration command's dialog and what the frame lends it.
   FrameConfiguration configuration{*this};
   // The course designer's windows, menu and keys while design mode lasts.

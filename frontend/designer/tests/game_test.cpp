@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "designer/game.h"
 #include "designer/scenery_kinds.h"
+#include "designer/stand.h"
 #include "designer_test_hosts.h"
 #include "fake_layout_engine.h"
 #include "layout_test_support.h"
@@ -75,6 +77,43 @@ TEST(DesignerGame, ANewRabbitWritesItsLinesExactly) {
   // Above the ground the "Trap" line keeps the height.
   game->MoveTo(2, 3, 1.5F);
   EXPECT_NE(game->GetLayoutLine().Find(L"Trap 1,\"\",2.00,3.00,1.50: DrawTrap 2.00,3.00,1.50,90.00:\r\n"), -1);
+}
+
+// A game point offers the kinds of the user's game list, the data folder's before the installed
+// one; without a list that gives a kind, the designer's own (a rabbit first).
+TEST(DesignerGame, TheKindsComeFromTheUsersGameListElseTheBuiltInOnes) {
+  const std::string grouse = "[grouse]\nname=eng=Grouse;ger=Birkhuhn\nimage=grouselr\nframes=6\nhr=0.07\n";
+  const std::string hare = "[hare]\nname=Hare\nimage=harelr\n";
+  struct Case {
+    const char* name;
+    const char* data;       // the data folder's list, or none
+    const char* installed;  // the install folder's
+    std::vector<std::wstring> images;
+  } cases[] = {
+      {"the data folder's", grouse.c_str(), hare.c_str(), {L"grouselr"}},
+      {"the installed one", nullptr, hare.c_str(), {L"harelr"}},
+      {"a list without a named kind", "[nameless]\nimage=x\n", nullptr, {}},
+      {"no list", nullptr, nullptr, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    GameCanvas c;
+    if (k.data != nullptr) c.modes.Files().AddFile(c.modes.Data(GameList::kFileName), k.data);
+    if (k.installed != nullptr) c.modes.AddInstallFile(GameList::kFileName, k.installed);
+    Game* game = c.Add(std::make_unique<Game>());
+    GameList& kinds = game->KindList();
+    if (k.images.empty()) {
+      GameList builtIn;
+      AddBuiltInGameKinds(builtIn);
+      ASSERT_EQ(kinds.Count(), builtIn.Count());
+      EXPECT_EQ(W(game->GetTargetName()), L"rabbit");
+      continue;
+    }
+    ASSERT_EQ(kinds.Count(), static_cast<int>(k.images.size()));
+    for (int i = 0; i < kinds.Count(); ++i) EXPECT_EQ(W(kinds.Entry(i)->image), k.images[static_cast<size_t>(i)]);
+    // The list has no rabbit: a new game point takes its first kind.
+    EXPECT_EQ(W(game->GetTargetName()), k.images[0]);
+  }
 }
 
 TEST(DesignerGame, TheLollipopWritesItsHitZoneAndHitText) {
@@ -148,6 +187,40 @@ TEST(DesignerGame, ReadingTakesEveryPiece) {
 }
 
 // ---- the flight ---------------------------------------------------------------------------------------
+
+// The side bar's view of a game point: its place and flight for the preview (none without a
+// flight), and its preview game target for a launch, which without a flight takes the point's
+// start delay.
+TEST(DesignerGame, TheSideBarPreviewsAGamePointsFlightAndLaunchesItsTarget) {
+  GameCanvas c;
+  Game* game = c.Add(std::make_unique<Game>());
+  game->MoveTo(1, 2, 0.5F);
+  game->SetDelay(2.5);
+  GamePointPreviews previews;
+  GamePreviewFlight flight;
+  EXPECT_FALSE(previews.Describe(*game, flight));
+  bool hasFlight = true;
+  GameLaunchServices* still = previews.PreviewTarget(*game, hasFlight);
+  ASSERT_NE(still, nullptr);
+  EXPECT_FALSE(hasFlight);
+  EXPECT_DOUBLE_EQ(static_cast<CGameTarget*>(still)->GetStartDelay(), 2.5);
+
+  game->AddFlightPoint(3, 4, 1);
+  ASSERT_TRUE(previews.Describe(*game, flight));
+  EXPECT_FLOAT_EQ(flight.x, 1);
+  EXPECT_FLOAT_EQ(flight.y, 2);
+  EXPECT_FLOAT_EQ(flight.height, 0.5F);
+  EXPECT_EQ(flight.header, &game->GetFlight()->FlightRecord());
+  EXPECT_EQ(flight.request, &game->GetFlight()->LaunchRecord());
+  GameLaunchServices* flying = previews.PreviewTarget(*game, hasFlight);
+  ASSERT_NE(flying, nullptr);
+  EXPECT_TRUE(hasFlight);
+  EXPECT_TRUE(static_cast<CGameTarget*>(flying)->HasFlight());
+  // Another object is no game point.
+  Stand stand;
+  EXPECT_FALSE(previews.Describe(stand, flight));
+  EXPECT_EQ(previews.PreviewTarget(stand, hasFlight), nullptr);
+}
 
 TEST(DesignerGame, AddingFlightPointsTimesThem) {
   GameCanvas c;

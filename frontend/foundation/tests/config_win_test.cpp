@@ -406,6 +406,19 @@ TEST(ConfigWin, HelpPagesOpenInTheBrowserOfTheManual) {
   EXPECT_EQ(Utf8(boxes[0].text), "ShellExecute returned error 2 running C:\\Browser\\browse.exe");
   EXPECT_EQ(Utf8(boxes[0].caption), "ShowPage");
   EXPECT_EQ(boxes[0].style & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
+
+  // No program opens the manual's pages and no launcher starts: the box says what is missing
+  // and where the page is, under the program's caption, not the system's error number.
+  LoadShippedRoot();
+  shell.browser.Empty();
+  EXPECT_FALSE(ShowHelpPageIn(dir.path, L"eng", fs, L"index", nullptr, nullptr));
+  boxes = ui.boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  const std::string text = Utf8(boxes[1].text);
+  EXPECT_NE(text.find("No program on this computer opens the manual's pages"), std::string::npos) << text;
+  EXPECT_NE(text.find(U8(dir.path + L"vkmanual\\eng\\guide.html")), std::string::npos) << text;
+  EXPECT_EQ(text.find("ShellExecute"), std::string::npos) << text;
+  EXPECT_EQ(Utf8(boxes[1].caption), "Velkora");
   SetHelpShell(nullptr);
 
   // The system's shell: a program that is not there is not started.

@@ -5,9 +5,13 @@
 
 #include "foundation/app_data.h"
 #include "foundation/help_page.h"
+#include "foundation/win/message_section.h"
 #include "platform/ui_seam.h"
 
 namespace {
+
+// The root message shown when no program opens the manual's pages (!1 the page's file).
+constexpr UINT kNoHelpProgramMessage = 973;
 
 class WindowsHelpShell : public HelpShell {
  public:
@@ -38,12 +42,23 @@ bool ShowHelpPageIn(const CString& installFolder, const CString& language, FileS
   HelpTarget t = ChooseHelpTarget(installFolder, language, page, address, anchor,
                                   [&files](const CString& path) { return files.Exists(path); });
   CString browser = shell.FindBrowser(t.file);
-  if (browser.IsEmpty()) browser = L"LaunchWinApp.exe";
+  const bool associated = !browser.IsEmpty();
+  if (!associated) browser = L"LaunchWinApp.exe";
   std::intptr_t result = shell.Open(browser, t.parameters);
   if (result > 31) return true;
   CString text;
-  text.Format(L"ShellExecute returned error %d running %ls", static_cast<int>(result), browser.GetString());
-  vk::ui::ShowMessageBoxW(nullptr, text, L"ShowPage", MB_ICONINFORMATION);
+  // No program of the page's kind and no launcher: the user is told what is missing and where
+  // the page is, rather than given the system's error number.
+  if (!associated && RootMessageSection.IsLoaded()) {
+    RootMessageSection.SetStringItem(1, t.file);
+    text = RootMessageSection.GetTextWithItems(kNoHelpProgramMessage);
+  }
+  if (text.IsEmpty()) {
+    text.Format(L"ShellExecute returned error %d running %ls", static_cast<int>(result), browser.GetString());
+    vk::ui::ShowMessageBoxW(nullptr, text, L"ShowPage", MB_ICONINFORMATION);
+  } else {
+    vk::ui::ShowMessageBoxW(nullptr, text, RootMessageSection.GetText(1), MB_ICONINFORMATION);
+  }
   return false;
 }
 

@@ -5,7 +5,8 @@
 //   ShowUserGuide();
 //
 // The browser is the program the system associates with the page (else "LaunchWinApp.exe");
-// a failure to start it is shown in a box. Tests put their own shell in place of the system's
+// a failure to start it is shown in a box: when no program is associated, what is missing and
+// where the page is, else the system's error. Tests put their own shell in place of the system's
 // so nothing is started.
 #pragma once
 #include <cstdint>

@@ -329,6 +329,29 @@ TEST_F(Practice, RefusalsAtStart) {
   EXPECT_TRUE(engine.errors.empty());
 }
 
+// With imperial measures the forms show the diameter in whole inches; the practice takes whole
+// centimetres, so a typed number of inches reaches it converted, and what is not one is refused
+// as typed.
+TEST(RingPracticeUnits, TheDiameterInInchesReachesThePracticeInCentimetres) {
+  EXPECT_EQ(ShownDiameter(20, false), 20);
+  EXPECT_EQ(ShownDiameter(20, true), 8);  // 7.87 inches
+  EXPECT_EQ(ShownDiameter(1, true), 1);   // never 0
+  EXPECT_EQ(ShownDiameter(1000, true), kMaxDiameterInches);
+  struct Case {
+    const wchar_t* shown;
+    bool imperial;
+    const wchar_t* read;
+  } cases[] = {
+      {L"8", true, L"20"},     {L" 10 ", true, L"25"}, {L"393", true, L"998"},
+      {L"394", true, L"1001"}, {L"0", true, L"0"},     {L"7.5", true, L"7.5"},
+      {L"abc", true, L"abc"},  {L"20", false, L"20"},  {L"12.5", false, L"12.5"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::wstring(DiameterInCentimetres(c.shown, c.imperial).GetString()), std::wstring(c.read))
+        << std::wstring(c.shown).size() << c.imperial;
+  }
+}
+
 TEST_F(Practice, CloseAndDestroyPutBackTheOffsetsAndTheTilt) {
   RingPractice p(RingPractice::Variant::kPanel, app, engine, window, random, clock);
   Calibrated(p);

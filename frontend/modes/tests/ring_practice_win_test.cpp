@@ -72,6 +72,7 @@ int CountOf(const std::vector<std::string>& calls, const char* call) {
 
 TEST(RingPracticeWin, ThePanelStartsAndPostedShotsDrawAndScore) {
   TheAppData.SetDefaults(2);
+  TheAppData.ImperialMeasures = 0;  // the diameter in centimetres, whatever the system's locale
   TheAppData.BuildFilePaths();
   ASSERT_TRUE(LoadRootMessageSection(TheAppData.installFolder, L"eng"));
   vk::testing::UiRecorder ui;
@@ -179,6 +180,7 @@ TEST(RingPracticeWin, ThePanelStartsAndPostedShotsDrawAndScore) {
 // close button keeps to the bottom right corner.
 TEST(RingPracticeWin, TheViewRunsThePracticeInOneWindow) {
   TheAppData.SetDefaults(2);
+  TheAppData.ImperialMeasures = 0;  // the diameter in centimetres, whatever the system's locale
   TheAppData.BuildFilePaths();
   ASSERT_TRUE(LoadRootMessageSection(TheAppData.installFolder, L"eng"));
   vk::testing::UiRecorder ui;

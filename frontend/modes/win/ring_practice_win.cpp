@@ -9,6 +9,7 @@ constexpr int kPracticeCaptionMessage = 21;
 constexpr int kPracticeNotReadyMessage = 22;
 constexpr int kPracticeScoreMessage = 30;
 constexpr int kPracticeDiameterLabel = 103;
+constexpr int kPracticeDiameterInchesLabel = 114;
 constexpr int kPracticeViewCloseMargin = 4;
 
 }  // namespace
@@ -24,15 +25,28 @@ LRESULT CTargetPracticePanelForm::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
 
 namespace {
 
-// The settings both windows have: the ring mode and the diameter.
-void FillRingSettings(HWND window, int diameter) {
+// The diameter's label in the units shown.
+int DiameterLabel(bool imperial) { return imperial ? kPracticeDiameterInchesLabel : kPracticeDiameterLabel; }
+
+// The settings both windows have: the ring mode and the diameter (centimetres, shown in inches
+// with imperial measures).
+void FillRingSettings(HWND window, CMessageSection& section, int diameter, bool imperial) {
   ::CheckRadioButton(window, kPracticeExactRings, kPracticeWidenedRings, kPracticeExactRings);
-  ::SetDlgItemInt(window, kPracticeDiameter, static_cast<UINT>(diameter), TRUE);
+  ::SetDlgItemTextW(window, kPracticeDiameterUnit, section.GetText(DiameterLabel(imperial)));
+  ::SetDlgItemInt(window, kPracticeDiameter, static_cast<UINT>(ShownDiameter(diameter, imperial)), TRUE);
 }
 
-void ReadRingSettings(HWND window, const CDialogHelper& helper, RingPracticeSettings& s) {
+void ReadRingSettings(HWND window, const CDialogHelper& helper, bool imperial, RingPracticeSettings& s) {
   s.exactRings = ::IsDlgButtonChecked(window, kPracticeExactRings) == BST_CHECKED;
-  s.diameter = helper.GetItemText(kPracticeDiameter);
+  s.diameter = DiameterInCentimetres(helper.GetItemText(kPracticeDiameter), imperial);
+}
+
+// The range warning of a refused diameter, in the units shown.
+void RefuseDiameterIn(HWND window, CMessageSection& section, bool imperial) {
+  CDialogHelper helper(window);
+  helper.ShowRangeWarning(kPracticeDiameter, section.GetText(DiameterLabel(imperial)), 1,
+                          imperial ? kMaxDiameterInches : kMaxDiameterCentimetres, true);
+  ::SetFocus(::GetDlgItem(window, kPracticeDiameter));
 }
 
 // The dialog keys of a window among the frame's panes, for messages of its own controls.
@@ -44,8 +58,9 @@ BOOL PracticeDialogMessage(HWND window, MSG* msg) {
 
 }  // namespace
 
-void CTargetPracticePanelForm::FillInitialValues(int diameter) {
-  FillRingSettings(m_hWnd, diameter);
+void CTargetPracticePanelForm::FillInitialValues(int diameter, bool imperial) {
+  m_imperial = imperial;
+  FillRingSettings(m_hWnd, m_section, diameter, imperial);
   ::SetDlgItemTextW(m_hWnd, kPracticeSpread, L"0.4");
   CheckDlgButton(kPracticeLimits, BST_UNCHECKED);
   CheckDlgButton(kPracticeRandomPoints, BST_CHECKED);
@@ -59,7 +74,7 @@ void CTargetPracticePanelForm::FillInitialValues(int diameter) {
 
 RingPracticeSettings CTargetPracticePanelForm::ReadSettings() const {
   RingPracticeSettings s;
-  ReadRingSettings(m_hWnd, m_helper, s);
+  ReadRingSettings(m_hWnd, m_helper, m_imperial, s);
   s.spread = m_helper.GetItemDouble(kPracticeSpread);
   s.limitsOn = IsDlgButtonChecked(kPracticeLimits) == BST_CHECKED;
   s.randomPoints = IsDlgButtonChecked(kPracticeRandomPoints) == BST_CHECKED;
@@ -110,7 +125,8 @@ CTargetPracticeDlg::CTargetPracticeDlg(CAppData& app, PracticeHost& host, CTarge
                                        RandomSource& random, RifleClock& clock)
     : m_host(host),
       m_panel(panel),
-      m_practice(RingPractice::Variant::kPanel, app, host.PracticeEngine(), *this, random, clock) {
+      m_practice(RingPractice::Variant::kPanel, app, host.PracticeEngine(), *this, random, clock),
+      m_imperial(app.ImperialMeasures > 0) {
   CTargetControl::RegisterControlClass();
 }
 
@@ -119,7 +135,7 @@ LRESULT CTargetPracticeDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   m_section.SetDialogTexts(m_hWnd);
   m_target = CTargetControl::FromWindow(GetDlgItem(kPracticeTarget));
   m_panel.SetPractice(this);
-  m_panel.FillInitialValues(20);
+  m_panel.FillInitialValues(20, m_imperial);
   m_practice.Open();
   m_host.TakeSimulatorEvents(m_hWnd);
   CenterWindow(GetParent());
@@ -198,16 +214,14 @@ void CTargetPracticeDlg::ShowNotReady() {
   m_section.ShowMessageBox(::GetParent(m_hWnd), kPracticeNotReadyMessage, kPracticeCaptionMessage, MB_ICONINFORMATION);
 }
 
-void CTargetPracticeDlg::RefuseDiameter() {
-  CDialogHelper helper(m_panel);
-  helper.ShowRangeWarning(kPracticeDiameter, m_section.GetText(kPracticeDiameterLabel), 1, 1000, true);
-  ::SetFocus(::GetDlgItem(m_panel, kPracticeDiameter));
-}
+void CTargetPracticeDlg::RefuseDiameter() { RefuseDiameterIn(m_panel, m_section, m_imperial); }
 
 // ---- the practice view -----------------------------------------------------------------------
 
 CTargetPracticeView::CTargetPracticeView(CAppData& app, PracticeHost& host, RandomSource& random, RifleClock& clock)
-    : m_host(host), m_practice(RingPractice::Variant::kView, app, host.PracticeEngine(), *this, random, clock) {
+    : m_host(host),
+      m_practice(RingPractice::Variant::kView, app, host.PracticeEngine(), *this, random, clock),
+      m_imperial(app.ImperialMeasures > 0) {
   CTargetControl::RegisterControlClass();
 }
 
@@ -216,7 +230,7 @@ LRESULT CTargetPracticeView::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   m_section.SetDialogTexts(m_hWnd);
   m_helper.Attach(m_hWnd);
   m_target = CTargetControl::FromWindow(GetDlgItem(kPracticeTarget));
-  FillRingSettings(m_hWnd, 20);
+  FillRingSettings(m_hWnd, m_section, 20, m_imperial);
   SetRunning(false);
   m_practice.Open();
   return 1;
@@ -248,7 +262,7 @@ LRESULT CTargetPracticeView::OnShot(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
 
 LRESULT CTargetPracticeView::OnStart(WORD, WORD, HWND, BOOL&) {
   RingPracticeSettings s;
-  ReadRingSettings(m_hWnd, m_helper, s);
+  ReadRingSettings(m_hWnd, m_helper, m_imperial, s);
   if (m_practice.Start(s)) m_host.TakeSimulatorEvents(m_hWnd);
   return 0;
 }
@@ -301,7 +315,4 @@ void CTargetPracticeView::ShowNotReady() {
   m_section.ShowMessageBox(m_hWnd, kPracticeNotReadyMessage, kPracticeCaptionMessage, MB_ICONINFORMATION);
 }
 
-void CTargetPracticeView::RefuseDiameter() {
-  m_helper.ShowRangeWarning(kPracticeDiameter, m_section.GetText(kPracticeDiameterLabel), 1, 1000, true);
-  ::SetFocus(GetDlgItem(kPracticeDiameter));
-}
+void CTargetPracticeView::RefuseDiameter() { RefuseDiameterIn(m_hWnd, m_section, m_imperial); }

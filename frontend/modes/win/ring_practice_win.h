@@ -33,6 +33,7 @@ enum TargetPracticeControl : int {
   kPracticeLimits = 1200,
   kPracticeShotLimitLabel = 1201,
   kPracticeTimeLimitLabel = 1202,
+  kPracticeDiameterUnit = 1204,
   kPracticeScore = 1223,
   kPracticeReset = 1228,
   kPracticeTarget = 1362,
@@ -72,8 +73,9 @@ class CTargetPracticePanelForm : public CDialogImpl<CTargetPracticePanelForm> {
 
   void SetHost(PracticeHost* host) { m_host = host; }
   void SetPractice(CTargetPracticeDlg* practice) { m_practice = practice; }
-  // The controls' starting values (the practice window fills them when it opens).
-  void FillInitialValues(int diameter);
+  // The controls' starting values (the practice window fills them when it opens): the diameter
+  // in centimetres, shown in inches with imperial measures.
+  void FillInitialValues(int diameter, bool imperial);
   RingPracticeSettings ReadSettings() const;
   void EnableLimitControls();
   const CMessageSection& Section() const { return m_section; }
@@ -93,6 +95,7 @@ class CTargetPracticePanelForm : public CDialogImpl<CTargetPracticePanelForm> {
   CTargetPracticeDlg* m_practice = nullptr;
   CMessageSection m_section;
   CDialogHelper m_helper;
+  bool m_imperial = false;  // the diameter shown in inches
 };
 
 class CTargetPracticeDlg : public CDialogImpl<CTargetPracticeDlg>, public RingPracticeWindow {
@@ -144,6 +147,7 @@ class CTargetPracticeDlg : public CDialogImpl<CTargetPracticeDlg>, public RingPr
   RingPractice m_practice;
   CTargetControl* m_target = nullptr;
   CMessageSection m_section;
+  bool m_imperial;  // the units setting when the window was made
 };
 
 // The practice in one window, in the frame's view pane: its own settings, buttons, score line and
@@ -199,4 +203,5 @@ class CTargetPracticeView : public CDialogImpl<CTargetPracticeView>, public Ring
   CTargetControl* m_target = nullptr;
   CMessageSection m_section;
   CDialogHelper m_helper;
+  bool m_imperial;  // the units setting when the view was made
 };
