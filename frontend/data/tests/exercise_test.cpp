@@ -149,14 +149,18 @@ TEST(Exercise, ALaunchAngleComesFromTheScriptedNumbers) {
   EXPECT_EQ(none->NextAngle(), 0);
 }
 
+// Whatever the fields were set to (the wind dialog of a list exercise checks nothing), the delay the
+// frame sleeps on its window thread stays within the editors' 20 s, and a wind span beyond 65535
+// degrees does not overflow an int.
 TEST(Exercise, ReleaseDelayAndWindLieBetweenTheirLimits) {
   struct Case {
     double min, max;
     int r;
     int ms;
   };
-  for (const Case& c :
-       {Case{0.5, 0.3, 32767, 500}, Case{0.2, 0.8, 0, 200}, Case{0.2, 0.8, 32767, 800}, Case{0.2, 0.8, 16384, 500}}) {
+  for (const Case& c : {Case{0.5, 0.3, 32767, 500}, Case{0.2, 0.8, 0, 200}, Case{0.2, 0.8, 32767, 800},
+                        Case{0.2, 0.8, 16384, 500}, Case{3600, 3600, 0, 20000}, Case{3e6, 4e9, 32767, 20000},
+                        Case{-5, 1, 32767, 1000}, Case{0, 1e12, 16384, 10000}}) {
     TrainingFixture f;
     auto e = f.Exercise();
     e->MinReleaseDelay = c.min;
@@ -180,6 +184,12 @@ TEST(Exercise, ReleaseDelayAndWindLieBetweenTheirLimits) {
   EXPECT_TRUE(e->RandomWind(&launch));
   EXPECT_FLOAT_EQ(launch.windDirection, 200);
   EXPECT_FLOAT_EQ(launch.windSpeed, 3.25);
+  e->WindDirectionMin = 0;
+  e->WindDirectionMax = 100000;
+  f.random.numbers = {32767, 0};
+  f.random.next = 0;
+  EXPECT_TRUE(e->RandomWind(&launch));
+  EXPECT_FLOAT_EQ(launch.windDirection, 100000);
 }
 
 // A received block asks for what no editor could make: an hour's delay on every target (the
@@ -238,34 +248,6 @@ TEST(Exercise, AReceivedBlockIsHeldToTheEditorsRanges) {
   // Written again, the file says what the editors would have written.
   const std::string written = WrittenBlock(*e);
   EXPECT_NE(written.find("Target1: 3,99\r\n"), std::string::npos);
-}
-
-// The delay the frame sleeps on its window thread and the wind of each launch stay within the
-// editors' ranges whatever the fields were set to (the wind dialog of a list exercise checks
-// nothing): no hour-long sleep, no overflow of an int beyond 65535 degrees.
-TEST(Exercise, TheDelayAndTheWindOfFarValuesStayWithinTheirRanges) {
-  struct DelayCase {
-    double min, max;
-    int r;
-    int ms;
-  };
-  for (const DelayCase& c : {DelayCase{3600, 3600, 0, 20000}, DelayCase{3e6, 4e9, 32767, 20000},
-                             DelayCase{-5, 1, 32767, 1000}, DelayCase{0, 1e12, 16384, 10000}}) {
-    TrainingFixture f;
-    auto e = f.Exercise();
-    e->MinReleaseDelay = c.min;
-    e->MaxReleaseDelay = c.max;
-    f.random.numbers = {c.r};
-    EXPECT_EQ(e->RandomReleaseDelayMs(), c.ms) << c.min << " " << c.max << " " << c.r;
-  }
-  TrainingFixture f;
-  auto e = f.Exercise();
-  e->WindDirectionMin = 0;
-  e->WindDirectionMax = 100000;
-  LaunchRecord launch{};
-  f.random.numbers = {32767, 0};
-  EXPECT_TRUE(e->RandomWind(&launch));
-  EXPECT_FLOAT_EQ(launch.windDirection, 100000);
 }
 
 TEST(Exercise, AccuracyFollowsItsModeWithEqualValuesCounted) {

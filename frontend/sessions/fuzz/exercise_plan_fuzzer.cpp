@@ -44,23 +44,24 @@ void CheckConsumers(CExercise& e, ExerciseTestRandom& random) {
   VK_FUZZ_CHECK(e.TargetSpeed >= exercise::kSlowestTarget && e.TargetSpeed <= exercise::kFastestTarget);
 }
 
-// The exercise shot alone (a plan opened from a file) by a shooter of the credit given: the
-// start asks about credit exactly when it does not cover the list, and the targets shot are the
-// layout's, as many as the list holds.
-void ShootAlone(CAppData& app, ExercisePlan& plan, int index, int credit) {
+// The exercise shot alone (a plan opened from a file) by a shooter whose credit is what the list
+// costs less shortBy: the start asks about credit exactly when it does not cover the list, and the
+// targets shot are the layout's, as many as the list holds.
+void ShootAlone(CAppData& app, ExercisePlan& plan, int index, int shortBy) {
   FakeExerciseFrame frame(app);
   CExerciseShootingSession session(frame);
   CUserDetails shooter(app, L"Ann");
   frame.plan = &plan;
   frame.exercise = plan.GetExercise(index);
   frame.user = &shooter;
-  frame.credits.charges = true;
-  frame.credits.credit = {{"Ann", credit}};
-  frame.answers = {msgbox::kIdNo};
   CExercise& e = *frame.exercise;
   const bool list = e.ExerciseType == exercise::kLayoutTargets;
   e.SetLayoutTargetCount(frame.layout.GetTargetCount());
   const int cost = list ? std::max(e.TargetsToShoot(), 1) : 1;
+  const int credit = cost - shortBy;
+  frame.credits.charges = true;
+  frame.credits.credit = {{"Ann", credit}};
+  frame.answers = {msgbox::kIdNo};
   // As the frame opens an exercise: the list's first target selected, else target 1.
   e.ResetProgress();
   frame.SelectTarget(e.NextTargetNumber() > 0 ? e.NextTargetNumber() : 1, 1);
@@ -109,15 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     e->ResetProgress();
     for (int i = 0; i < 300 && e->NextTargetNumber() != -1; ++i) e->CountTarget(0, 0);
   }
-  // A few exercises of the plan are shot; what it costs decides the credits tried.
+  // A few exercises of the plan are shot, by a shooter one target short and by one who is not.
   for (int i = 0; i < first.GetExerciseCount() && i < 4; ++i) {
     CExercise& e = *first.GetExercise(i);
     CheckConsumers(e, random);
-    FakeExerciseFrame probe(*app.app);
-    e.SetLayoutTargetCount(probe.layout.GetTargetCount());
-    const int cost = e.ExerciseType == exercise::kLayoutTargets ? std::max(e.TargetsToShoot(), 1) : 1;
-    ShootAlone(*app.app, first, i, cost - 1);
-    ShootAlone(*app.app, first, i, cost);
+    ShootAlone(*app.app, first, i, 1);
+    ShootAlone(*app.app, first, i, 0);
   }
 
   const CString once = path + L".1";
