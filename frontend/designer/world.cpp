@@ -217,34 +217,51 @@ int World::GetObjectNumber(const WorldObject* object) const {
 
 namespace {
 
-int PositionAmong(const std::vector<WorldObject*>& objects, const WorldObject* object) {
-  const auto found = std::find(objects.begin(), objects.end(), object);
-  return found == objects.end() ? 0 : static_cast<int>(found - objects.begin()) + 1;
+// Numbers among the objects of a kind, counted in place rather than from a list made each time:
+// a layout of many traps asks for every trap's number again and again while it is read.
+using ObjectList = std::vector<std::unique_ptr<WorldObject>>;
+
+int PositionOfKind(const ObjectList& objects, int kind, const WorldObject* object) {
+  int n = 0;
+  for (const auto& o : objects) {
+    if (o->GetKind() != kind) continue;
+    ++n;
+    if (o.get() == object) return n;
+  }
+  return 0;
 }
 
-WorldObject* NumberAmong(const std::vector<WorldObject*>& objects, int n) {
-  if (n <= 0 || n > static_cast<int>(objects.size())) return nullptr;
-  return objects[static_cast<size_t>(n) - 1];
+WorldObject* NumberOfKind(const ObjectList& objects, int kind, int number) {
+  if (number <= 0) return nullptr;
+  int n = 0;
+  for (const auto& o : objects)
+    if (o->GetKind() == kind && ++n == number) return o.get();
+  return nullptr;
+}
+
+int CountOfKind(const ObjectList& objects, int kind) {
+  int n = 0;
+  for (const auto& o : objects) n += o->GetKind() == kind ? 1 : 0;
+  return n;
 }
 
 }  // namespace
 
-int World::GetStandNumber(const WorldObject* stand) const { return PositionAmong(ObjectsOfKind(kKindStand), stand); }
+int World::GetStandNumber(const WorldObject* stand) const { return PositionOfKind(m_objects, kKindStand, stand); }
 
-int World::GetTrapNumber(const WorldObject* trap) const { return PositionAmong(ObjectsOfKind(kKindTrap), trap); }
+int World::GetTrapNumber(const WorldObject* trap) const { return PositionOfKind(m_objects, kKindTrap, trap); }
 
 int World::GetGameTrapNumber(const WorldObject* game) const {
-  const int position = PositionAmong(ObjectsOfKind(kKindGame), game);
-  return position == 0 ? 0 : static_cast<int>(ObjectsOfKind(kKindTrap).size()) + position;
+  const int position = PositionOfKind(m_objects, kKindGame, game);
+  return position == 0 ? 0 : CountOfKind(m_objects, kKindTrap) + position;
 }
 
-WorldObject* World::GetStand(int n) const { return NumberAmong(ObjectsOfKind(kKindStand), n); }
+WorldObject* World::GetStand(int n) const { return NumberOfKind(m_objects, kKindStand, n); }
 
-WorldObject* World::GetTrap(int n) const { return NumberAmong(ObjectsOfKind(kKindTrap), n); }
+WorldObject* World::GetTrap(int n) const { return NumberOfKind(m_objects, kKindTrap, n); }
 
 WorldObject* World::GetGameByNumber(int n) const {
-  const int traps = static_cast<int>(ObjectsOfKind(kKindTrap).size());
-  return NumberAmong(ObjectsOfKind(kKindGame), n - traps);
+  return NumberOfKind(m_objects, kKindGame, n - CountOfKind(m_objects, kKindTrap));
 }
 
 WorldObject* World::FindObjectUnderCursor() const {
