@@ -133,6 +133,25 @@ class Vk2Training : public ::testing::Test {
       if (vk2drive::ParseUnitCommand(line).type != 0x02) text += line + "\n";
     return text;
   }
+  // Waits for the card to hold `shots` marks (left in *card) and then for a view's result text:
+  // the first one shown, empty when none came.
+  std::string JudgedShot(size_t shots, std::string* card, int cardMs, int textMs) {
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          *card = vk2.Card();
+          return card->size() == shots;
+        },
+        cardMs, 100))
+        << *card;
+    std::vector<std::string> texts;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          texts = ResultTexts(vk2.window);
+          return !texts.empty();
+        },
+        textMs, 100));
+    return texts.empty() ? std::string() : texts.front();
+  }
 
   Vk2Process vk2;
 };
@@ -172,24 +191,10 @@ TEST_F(Vk2Training, AnExercisePlanFromTheCommandLineIsImportedShotAndStopped) {
     ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
     EXPECT_TRUE(WaitFor([&] { return Find(vk2.UnitLog(), IsLaunch) >= 0; }, 60000, 50)) << Log();
     ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
-    EXPECT_TRUE(WaitFor(
-        [&] {
-          card = vk2.Card();
-          return card.size() == static_cast<size_t>(target);
-        },
-        120000, 100))
-        << card;
     // The shot is judged on the exercise's trap as the unit played it, not refused as out of the
     // room's range (13): "Shot 1: Missed - ... (angle)", the angle within the plan's 20 degrees.
-    std::vector<std::string> texts;
-    EXPECT_TRUE(WaitFor(
-        [&] {
-          texts = ResultTexts(vk2.window);
-          return !texts.empty();
-        },
-        30000, 100));
-    ASSERT_FALSE(texts.empty());
-    const std::string& text = texts.front();
+    const std::string text = JudgedShot(static_cast<size_t>(target), &card, 120000, 30000);
+    ASSERT_FALSE(text.empty());
     std::printf("target %d: %s\n", target, text.c_str());
     EXPECT_EQ(text.rfind("Shot 1: ", 0), 0u) << text;
     EXPECT_EQ(text.find("(13)"), std::string::npos) << text;
@@ -245,28 +250,15 @@ TEST_F(Vk2Training, AHostilePlanFromTheCommandLineOpensWithItsValuesHeld) {
   // centre line of -60 and 60 degrees either side) or, with the clay out of the room at five
   // times its speed, says so (13).
   std::string card;
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        card = vk2.Card();
-        return card.size() == 1u;
-      },
-      120000, 100))
-      << card;
-  std::vector<std::string> texts;
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        texts = ResultTexts(vk2.window);
-        return !texts.empty();
-      },
-      60000, 100));
-  ASSERT_FALSE(texts.empty());
-  std::printf("judged: %s\n", texts.front().c_str());
+  const std::string text = JudgedShot(1, &card, 120000, 60000);
+  ASSERT_FALSE(text.empty());
+  std::printf("judged: %s\n", text.c_str());
   double angle = 0;
-  if (EndsWithAngle(texts.front(), &angle)) {
-    EXPECT_GE(angle, -120.0) << texts.front();
-    EXPECT_LE(angle, 0.0) << texts.front();
+  if (EndsWithAngle(text, &angle)) {
+    EXPECT_GE(angle, -120.0) << text;
+    EXPECT_LE(angle, 0.0) << text;
   } else {
-    EXPECT_NE(texts.front().find("(13)"), std::string::npos) << texts.front();
+    EXPECT_NE(text.find("(13)"), std::string::npos) << text;
   }
   PostMessageW(button, BM_CLICK, 0, 0);
   EXPECT_TRUE(WaitFor([&] { return vk2drive::WindowTextOf(button) == vk2drive::RootMessage(vk2.window, 160); }, 60000));
