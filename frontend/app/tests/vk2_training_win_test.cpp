@@ -111,13 +111,15 @@ class Vk2Training : public ::testing::Test {
     ASSERT_TRUE(vk2.Start(install, true, arguments));
     ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
   }
-  // The data folder's files whose names start with the prefix.
+  // The data folder's files whose names start with the prefix (not its folders: "IMP" matches the
+  // "Imported" folder other programs' tests leave in the shared prefix).
   static std::vector<std::wstring> DataFiles(const std::wstring& prefix) {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW fd;
     HANDLE h = FindFirstFileW((vk2drive::DataFolder() + prefix + L"*").c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) return names;
-    do names.push_back(fd.cFileName);
+    do
+      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(fd.cFileName);
     while (FindNextFileW(h, &fd));
     FindClose(h);
     return names;
