@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "data/exercise_plan.h"
 #include "data/multi_shooter_training.h"
@@ -23,7 +24,6 @@ constexpr int kRandomMax = 32767;
 // Marker rings of a training: every yard from 16 to 27.
 constexpr int kFirstMarkerYards = 16;
 constexpr int kLastMarkerYards = 27;
-constexpr int kMaxRepeats = 99;
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/' || c == L':'; }
 
@@ -202,8 +202,12 @@ int CExercise::Read(BlockLineReader& reader) {
       {L"Barrel2POIOption", &gun.barrels[1].poiOption},
   };
 
+  int ended = 0;
   for (CString line; reader.Next(line, exercise::kLineLimit);) {
-    if (line.GetLength() >= 2 && line[0] == L'-' && line[1] == L'-') return 1;
+    if (line.GetLength() >= 2 && line[0] == L'-' && line[1] == L'-') {
+      ended = 1;
+      break;
+    }
     if (!keyed.ParseLine(line, L':')) continue;
     const CString& key = keyed.key;
     const CString& value = keyed.value;
@@ -243,7 +247,28 @@ int CExercise::Read(BlockLineReader& reader) {
       }
     }
   }
-  return 0;
+  HoldToEditorRanges();
+  return ended;
+}
+
+void CExercise::HoldToEditorRanges() {
+  namespace ex = exercise;
+  if (ExerciseType != ex::kLayoutTargets && ExerciseType != ex::kFixedAngle) ExerciseType = ex::kRandomAngle;
+  Stand = std::clamp(Stand, 1, ex::kMaxStands);
+  TargetSpeed = std::clamp(TargetSpeed, ex::kSlowestTarget, ex::kFastestTarget);
+  MinReleaseDelay = std::clamp(MinReleaseDelay, 0.0, ex::kLongestReleaseDelay);
+  MaxReleaseDelay = std::clamp(MaxReleaseDelay, 0.0, ex::kLongestReleaseDelay);
+  WindDirectionMin = std::clamp(WindDirectionMin, 0, ex::kHighestWindDirection);
+  WindDirectionMax = std::clamp(WindDirectionMax, 0, ex::kHighestWindDirection);
+  WindSpeedMin = std::clamp(WindSpeedMin, 0.0, ex::kStrongestWind);
+  WindSpeedMax = std::clamp(WindSpeedMax, 0.0, ex::kStrongestWind);
+  CentreLine = std::clamp(CentreLine, -ex::kWidestAngle, ex::kWidestAngle);
+  TrapAngle = std::clamp(TrapAngle, -ex::kWidestAngle, ex::kWidestAngle);
+  for (double* height : {&IntermediateHeight, &MinimumHeight, &MaximumHeight})
+    *height = std::clamp(*height, ex::kLowestHeight, ex::kHighestHeight);
+  if (EnablePointingAccuracy != ex::kMissDistance && EnablePointingAccuracy != ex::kMissDistanceAndRange)
+    EnablePointingAccuracy = ex::kEngineHit;
+  for (auto& pair : m_targets) pair.second = std::clamp(pair.second, 0, ex::kMaxRepeats);
 }
 
 bool CExercise::Write(CTextFile& file) {
@@ -371,16 +396,36 @@ int CExercise::GetTarget(int index, int* repeats) const {
   return m_targets[static_cast<size_t>(index)].first;
 }
 
+void CExercise::SetLayoutTargetCount(int count) {
+  m_layoutTargets = count;
+  if (m_listIndex < GetTargetCount() && !ShootsPair(m_listIndex)) {
+    m_repeatsShot = 0;
+    SkipPairsNotShot();
+  }
+}
+
+bool CExercise::ShootsPair(int index) const {
+  if (index < 0 || index >= GetTargetCount()) return false;
+  const auto& [target, repeats] = m_targets[static_cast<size_t>(index)];
+  return repeats >= exercise::kMinRepeats && target >= 1 && (m_layoutTargets < 0 || target <= m_layoutTargets);
+}
+
+int CExercise::TargetsToShoot() const {
+  long long total = 0;
+  for (int i = 0; i < GetTargetCount(); ++i)
+    if (ShootsPair(i)) total += std::min(m_targets[static_cast<size_t>(i)].second, exercise::kMaxRepeats);
+  return static_cast<int>(std::min<long long>(total, std::numeric_limits<int>::max()));
+}
+
 void CExercise::ResetProgress() {
   targetsCounted = 0;
   m_listIndex = 0;
   m_repeatsShot = 0;
-  SkipEmptyPairs();
+  SkipPairsNotShot();
 }
 
-void CExercise::SkipEmptyPairs() {
-  // Squad order 0 leaves out a pair of no repeats; the list does too.
-  while (m_listIndex < GetTargetCount() && m_targets[static_cast<size_t>(m_listIndex)].second < 1) ++m_listIndex;
+void CExercise::SkipPairsNotShot() {
+  while (m_listIndex < GetTargetCount() && !ShootsPair(m_listIndex)) ++m_listIndex;
 }
 
 int CExercise::NextTargetNumber() const { return GetTarget(m_listIndex); }
@@ -388,11 +433,11 @@ int CExercise::NextTargetNumber() const { return GetTarget(m_listIndex); }
 void CExercise::CountTarget(int /*first*/, int /*second*/) {
   ++targetsCounted;
   if (m_listIndex >= GetTargetCount()) return;
-  const int repeats = std::min(m_targets[static_cast<size_t>(m_listIndex)].second, kMaxRepeats);
+  const int repeats = std::min(m_targets[static_cast<size_t>(m_listIndex)].second, exercise::kMaxRepeats);
   if (++m_repeatsShot >= repeats) {
     ++m_listIndex;
     m_repeatsShot = 0;
-    SkipEmptyPairs();
+    SkipPairsNotShot();
   }
 }
 
@@ -420,17 +465,21 @@ double CExercise::RandomFixedAngle() {
 }
 
 int CExercise::RandomReleaseDelayMs() {
-  const int base = static_cast<int>(MinReleaseDelay * 1000);
-  if (MaxReleaseDelay <= MinReleaseDelay) return base;
+  // The frame sleeps this long on its window thread: never beyond what the editor allows.
+  const double minimum = std::clamp(MinReleaseDelay, 0.0, exercise::kLongestReleaseDelay);
+  const double maximum = std::clamp(MaxReleaseDelay, 0.0, exercise::kLongestReleaseDelay);
+  const int base = static_cast<int>(minimum * 1000);
+  if (maximum <= minimum) return base;
   const int r = m_random->Next();
-  return base + static_cast<int>(r * (MaxReleaseDelay - MinReleaseDelay) * 1000 / kRandomMax);
+  return base + static_cast<int>(r * (maximum - minimum) * 1000 / kRandomMax);
 }
 
 bool CExercise::RandomWind(LaunchRecord* launch) {
   const int r1 = m_random->Next();
   const int r2 = m_random->Next();
   if (!launch) return false;
-  const int spread = (WindDirectionMax - WindDirectionMin) * r1;
+  // The span times a random number of up to 32767 does not fit an int beyond 65535 degrees.
+  const long long spread = (static_cast<long long>(WindDirectionMax) - WindDirectionMin) * r1;
   launch->windDirection = static_cast<float>(static_cast<double>(spread) / kRandomMax + WindDirectionMin);
   launch->windSpeed = static_cast<float>((WindSpeedMax - WindSpeedMin) * r2 / kRandomMax + WindSpeedMin);
   return true;
@@ -451,13 +500,16 @@ bool CExercise::IsPointingAccurate(const ShotRecord& shot) const {
 void CExercise::ApplyToLayout(MultiShooterTraining* training, const ExercisePlan& plan, CWorldDefinition& layout,
                               ExerciseStandView* view) {
   if (ExerciseType == exercise::kLayoutTargets) {
+    // A received file may name any numbers: only the layout's own targets are shot, here and by
+    // the session that follows the list.
+    SetLayoutTargetCount(layout.GetTargetCount());
     CTargetRound* order = layout.GetSquadOrder(0);
     if (!order) return;
     order->RemoveAllTargets();
-    // A received file may name any numbers: only the layout's own targets are shot.
-    for (const auto& [target, repeats] : m_targets) {
-      if (target < 1 || target > layout.GetTargetCount()) continue;
-      for (int k = 0; k < std::min(repeats, kMaxRepeats); ++k) order->PushBackInt(target);
+    for (int i = 0; i < GetTargetCount(); ++i) {
+      if (!ShootsPair(i)) continue;
+      const auto& [target, repeats] = m_targets[static_cast<size_t>(i)];
+      for (int k = 0; k < std::min(repeats, exercise::kMaxRepeats); ++k) order->PushBackInt(target);
     }
     return;
   }
@@ -545,5 +597,6 @@ void CExercise::CopyFrom(const CExercise& other) {
   m_targets = other.m_targets;
   m_listIndex = other.m_listIndex;
   m_repeatsShot = other.m_repeatsShot;
+  m_layoutTargets = other.m_layoutTargets;
   m_log.reset();
 }

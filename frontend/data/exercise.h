@@ -66,6 +66,20 @@ constexpr double kTrapX = 50.0;
 constexpr double kTrapY = 50.0;
 // The error a file that cannot be opened gives (the system's "file not found").
 constexpr int kOpenError = 2;
+
+// What the exercise editors let a user give. A block read from a file is held to the same, so a
+// received plan cannot ask for what no editor could make: an hour's release delay on every target,
+// a wind span that overflows, a list that costs no credit.
+constexpr double kLongestReleaseDelay = 20;  // seconds
+constexpr double kSlowestTarget = 0.1;       // TargetSpeed: the editor's 10 to 500 %
+constexpr double kFastestTarget = 5.0;
+constexpr int kHighestWindDirection = 360;  // degrees, from 0
+constexpr double kStrongestWind = 60;       // m/s: the editor's 60 in its largest unit
+constexpr double kWidestAngle = 60;         // CentreLine and TrapAngle, either side of 0
+constexpr double kLowestHeight = 1.524;     // IntermediateHeight: 5 ft ...
+constexpr double kHighestHeight = 6.096;    // ... to 20 ft (the metric editor's 1.6 to 6 m lie inside)
+constexpr int kMinRepeats = 1;              // of a pair; a pair of none is passed over
+constexpr int kMaxRepeats = 99;
 }  // namespace exercise
 
 // A real as the exercise and plan files hold it ("%0.4f", "%0.2f"): a point whatever the locale.
@@ -124,7 +138,8 @@ class CExercise {
   CString LayoutFile;
 
   // ---- the block ----------------------------------------------------------------------------
-  // One block from the file: 1 when a "--" line ended it, 0 at the end of the file.
+  // One block from the file, held to the editors' ranges (HoldToEditorRanges): 1 when a "--"
+  // line ended it, 0 at the end of the file.
   int Read(CTextFile& file);
   int Read(BlockLineReader& reader);
   // The block, heights made equal first; false when the file refused a line.
@@ -140,6 +155,9 @@ class CExercise {
   CString MakeFileName() const { return MakeSafeFileName(Name); }
   // Only while Choke1Spread2 is 0: the pattern values of the gun's two chokes from the tables.
   void FillChokeRanges();
+  // Every value an editor limits brought within its range (an unknown type or accuracy mode
+  // becomes the default one, repeats 0 to kMaxRepeats).
+  void HoldToEditorRanges();
 
   // ---- the target list ----------------------------------------------------------------------
   void AddTarget(int target, int repeats) { m_targets.emplace_back(target, repeats); }
@@ -151,8 +169,16 @@ class CExercise {
   int GetListIndex() const { return m_listIndex; }
 
   // ---- while it is shot ---------------------------------------------------------------------
-  // Back to the first pair (pairs of no repeats are passed over, as squad order 0 leaves them
-  // out).
+  // The number of targets of the layout the list is shot on (-1, as made: not known yet). Pairs
+  // naming a target outside 1..count are passed over from then on, as squad order 0 leaves them
+  // out; the current pair moves on when it is one of them.
+  void SetLayoutTargetCount(int count);
+  // The pair is shot: a target of the layout (at least 1 while the layout is not known) and at
+  // least one repeat.
+  bool ShootsPair(int index) const;
+  // The targets the list shoots: the repeats of the pairs it shoots, each at most kMaxRepeats.
+  int TargetsToShoot() const;
+  // Back to the first pair that is shot.
   void ResetProgress();
   // The current pair's target; -1 past the end of the list.
   int NextTargetNumber() const;
@@ -187,10 +213,11 @@ class CExercise {
  private:
   CAppData* m_settings;
   RandomSource* m_random;
-  void SkipEmptyPairs();
+  void SkipPairsNotShot();
 
   std::unique_ptr<CShotLog> m_log;
   std::vector<std::pair<int, int>> m_targets;  // target number, repeats
   int m_listIndex = 0;
-  int m_repeatsShot = 0;  // of the current pair
+  int m_repeatsShot = 0;     // of the current pair
+  int m_layoutTargets = -1;  // SetLayoutTargetCount
 };

@@ -117,18 +117,23 @@ bool ParseTargetRepeats(const CString& text, int& repeats) {
 std::vector<TrapExerciseCheck> TrapExerciseChecks(bool imperial, int accuracyMode,
                                                   const std::function<double(int)>& value) {
   using C = TrapExerciseCheck;
+  // The model's ranges (exercise.h), which a file read is held to, in the units shown.
+  const double delay = exercise::kLongestReleaseDelay;
+  const double wind = exercise::kStrongestWind;
+  const double direction = exercise::kHighestWindDirection;
+  const double angle = exercise::kWidestAngle;
   std::vector<C> checks = {
       {C::kOrder, IDC_TRAP_MIN_DELAY, ee::kMinDelayLabel, 0, 0, IDC_TRAP_MAX_DELAY, ee::kMaxDelayLabel},
       {C::kOrder, IDC_TRAP_MIN_WIND, ee::kMinWindLabel, 0, 0, IDC_TRAP_MAX_WIND, ee::kMaxWindLabel},
-      {C::kFloatRange, IDC_TRAP_MIN_DELAY, ee::kMinDelayLabel, 0, 20},
-      {C::kFloatRange, IDC_TRAP_MAX_DELAY, ee::kMaxDelayLabel, value(IDC_TRAP_MIN_DELAY), 20},
-      {C::kIntRange, IDC_TRAP_SPEED, ee::kSpeedLabel, 10, 500},
-      {C::kFloatRange, IDC_TRAP_MIN_WIND, ee::kMinWindLabel, 0, 60},
-      {C::kFloatRange, IDC_TRAP_MAX_WIND, ee::kMaxWindLabel, value(IDC_TRAP_MIN_WIND), 60},
-      {C::kIntRange, IDC_TRAP_MAX_DIRECTION, ee::kMaxDirectionLabel, 0, 360},
-      {C::kIntRange, IDC_TRAP_MIN_DIRECTION, ee::kMinDirectionLabel, 0, 360},
-      {C::kIntRange, IDC_TRAP_CENTRE_LINE, ee::kCentreLineLabel, -60, 60},
-      {C::kIntRange, IDC_TRAP_ANGLE, ee::kTrapAngleLabel, -60, 60},
+      {C::kFloatRange, IDC_TRAP_MIN_DELAY, ee::kMinDelayLabel, 0, delay},
+      {C::kFloatRange, IDC_TRAP_MAX_DELAY, ee::kMaxDelayLabel, value(IDC_TRAP_MIN_DELAY), delay},
+      {C::kIntRange, IDC_TRAP_SPEED, ee::kSpeedLabel, exercise::kSlowestTarget * 100, exercise::kFastestTarget * 100},
+      {C::kFloatRange, IDC_TRAP_MIN_WIND, ee::kMinWindLabel, 0, wind},
+      {C::kFloatRange, IDC_TRAP_MAX_WIND, ee::kMaxWindLabel, value(IDC_TRAP_MIN_WIND), wind},
+      {C::kIntRange, IDC_TRAP_MAX_DIRECTION, ee::kMaxDirectionLabel, 0, direction},
+      {C::kIntRange, IDC_TRAP_MIN_DIRECTION, ee::kMinDirectionLabel, 0, direction},
+      {C::kIntRange, IDC_TRAP_CENTRE_LINE, ee::kCentreLineLabel, -angle, angle},
+      {C::kIntRange, IDC_TRAP_ANGLE, ee::kTrapAngleLabel, -angle, angle},
       {C::kFloatRange, IDC_TRAP_HEIGHT, ee::kHeightLabel, imperial ? 5.0 : 1.6, imperial ? 20.0 : 6.0},
   };
   if (accuracyMode == 1 || accuracyMode == 2)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "data/exercise.h"
 #include "platform/core/cstring.h"
 
 class CExercise;
@@ -66,8 +67,8 @@ enum Message : unsigned {
 };
 constexpr int kWindUnitCount = 5;
 constexpr int kAccuracyModeCount = 3;
-constexpr int kMinRepeats = 1;
-constexpr int kMaxRepeats = 99;
+constexpr int kMinRepeats = exercise::kMinRepeats;
+constexpr int kMaxRepeats = exercise::kMaxRepeats;
 }  // namespace exercise_editing
 
 // A summary's message and its items ("!1" is items[0]; an empty item stands for none).

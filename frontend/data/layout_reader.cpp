@@ -497,10 +497,10 @@ bool CWorldDefinition::ReadKeywordLine(const CString& line, LoadState& state) {
         m_simulatorAngle = f.Text(1).Left(1) == L"*" ? TruncateToInt(m_settings->TiltAngle) : f.Int(1);
         break;
       case kMinDelay:
-        m_minimumDelay = f.Double(1);
+        SetDelays(f.Double(1), m_maximumDelay);
         break;
       case kMaxDelay:
-        m_maximumDelay = f.Double(1);
+        SetDelays(m_minimumDelay, f.Double(1));
         break;
       case kLimits:
         SetLimits(fields);

@@ -1,6 +1,7 @@
 // A layout's per-layout settings (its ".custom" file in the data folder), its own texts (a
 // message file per layout) and the rewrite of its trap-discipline lines.
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
 #include <cwctype>
 #include <string>
@@ -160,9 +161,17 @@ bool CWorldDefinition::WriteSetting(const wchar_t* section, const wchar_t* key) 
 
 // ---- layout values ------------------------------------------------------------------------
 
+void CWorldDefinition::SetDelays(double minimum, double maximum) {
+  const auto held = [](double seconds, double longest) {
+    return std::isnan(seconds) ? 0.0 : std::clamp(seconds, 0.0, longest);
+  };
+  m_minimumDelay = held(minimum, layout::kLongestMinimumDelay);
+  m_maximumDelay = held(maximum, layout::kLongestMaximumDelay);
+}
+
 void CWorldDefinition::LoadDelays() {
-  m_minimumDelay = ReadSettingDouble(nullptr, L"MinDelay", m_minimumDelay);
-  m_maximumDelay = ReadSettingDouble(nullptr, L"MaxDelay", m_maximumDelay);
+  SetDelays(ReadSettingDouble(nullptr, L"MinDelay", m_minimumDelay),
+            ReadSettingDouble(nullptr, L"MaxDelay", m_maximumDelay));
 }
 
 void CWorldDefinition::SaveDelays(double minimum, double maximum) {

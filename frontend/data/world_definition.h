@@ -115,6 +115,13 @@ enum DisciplineValue : int {
 constexpr double kNoSetAngle = 99.0;
 constexpr double kNoImageAngle = -10000.0;
 
+// A layout's release delays as the configuration dialog sets them: the shortest delay up to its
+// 10 s, the longest up to that plus the 10 s of the random window. A received layout's "#MINDELAY"
+// and "#MAXDELAY" (and its settings' MinDelay and MaxDelay) are held to the same: the frame sleeps
+// them on its window thread before every launch.
+constexpr double kLongestMinimumDelay = 10;
+constexpr double kLongestMaximumDelay = 20;
+
 }  // namespace layout
 
 struct LayoutStand {
@@ -430,10 +437,8 @@ class CWorldDefinition : public TargetRuleLookup {
   void SetSimulatorAngle(int angle) { m_simulatorAngle = angle; }
   void SetPlatePosition(double position) { m_platePosition = position; }
   void SetGunType(int type) { m_gunType = type; }
-  void SetDelays(double minimum, double maximum) {
-    m_minimumDelay = minimum;
-    m_maximumDelay = maximum;
-  }
+  // Held to 0..kLongestMinimumDelay and 0..kLongestMaximumDelay.
+  void SetDelays(double minimum, double maximum);
   void SetAnchorMode(int mode) { m_anchorMode = mode; }
   void SetPlacementResult(int result) { m_placementResult = result; }
   void SetAnchorValues(double shooterHeight, double handicap) {

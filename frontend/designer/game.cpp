@@ -1,5 +1,6 @@
 #include "designer/game.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -226,10 +227,6 @@ std::unique_ptr<WorldObject> Game::Read(World& world, const CString& gameText, c
   world.RetargetLauncher(trap, game.get());
   return game;
 }
-
-int Game::SliderValueOf(float z) { return static_cast<int>((z + 2.0F) / 0.2F); }
-
-float Game::HeightOfSliderValue(int value) { return static_cast<float>(value) * 0.2F - 2.0F; }
 
 // ---- the page's operations ----
 
@@ -487,9 +484,16 @@ void Game::MoveTo(float x, float y, float z) {
   }
 }
 
+void Game::HoldWithin(float leastX, float leastY, float greatestX, float greatestY) {
+  const PlanPoint p = GetPosition2D();
+  const float x = std::clamp(p.x, leastX, greatestX);
+  const float y = std::clamp(p.y, leastY, greatestY);
+  if (x != p.x || y != p.y) MoveTo(x, y, GetZ());
+}
+
 void Game::OnWindowCreated() {
   RebuildPaths();
-  m_slider.SetValue(SliderValueOf(GetZ()));
+  m_slider.SetValue(SliderValueOf(GetZ(), kLowestGroundHeight));
 }
 
 void Game::OnMoved(const float* dx, const float* dy) {
@@ -589,7 +593,7 @@ void Game::OnMouseUp() {
 }
 
 void Game::OnSliderValue(int value, bool complete) {
-  const float height = HeightOfSliderValue(value);
+  const float height = HeightOfSliderValue(value, kLowestGroundHeight);
   const PlanPoint p = GetPosition2D();
   if (m_selectedPoint == 0) {
     SetPosition(p.x, p.y, height);

@@ -115,15 +115,14 @@ class Game : public WorldObject, public GameObjectEditing {
   const std::vector<PlanFigure>& GetPaintPath() const { return m_paintPath; }
   const std::vector<PlanFigure>& GetHitPath() const { return m_hitPath; }
   const HeightSlider& Slider() const { return m_slider; }
-  // Slider value v and height z: v = trunc((z + 2) / 0.2), z = v * 0.2 - 2.
-  static int SliderValueOf(float z);
-  static float HeightOfSliderValue(int value);
 
   // ---- the object ----
   CString GetLayoutLine() const override;
   CString GetHitZoneLine() const override;
   void Paint(DrawList& list) const override;
   void MoveTo(float x, float y, float z) override;
+  // The flight moves with the game point.
+  void HoldWithin(float leastX, float leastY, float greatestX, float greatestY) override;
   void DrawPreviewAt(DrawList& list, PlanPoint at) const override;
   void DrawDragOutline(DrawList& list, float dx, float dy) const override;
   void CreateDrawingTools() override {}  // nothing to do: the draw list carries the pens and brushes

@@ -48,7 +48,8 @@ void HeightSlider::SetRange(int minimum, int maximum) {
 }
 
 void HeightSlider::SetValue(int value) {
-  m_position = std::clamp(m_maximum - value, m_minimum, m_maximum);
+  // In 64 bits: a far height's value lies at an end of the int's range.
+  m_position = static_cast<int>(std::clamp<long long>(static_cast<long long>(m_maximum) - value, m_minimum, m_maximum));
   if (m_window != nullptr) m_window->SetPosition(m_position);
 }
 
@@ -102,5 +103,9 @@ CString LengthText(float metres, bool imperial) {
 CString ThicknessText(float metres, bool imperial) {
   return imperial ? UnitText(MetresToInches(metres), L"\"") : UnitText(metres, L"m");
 }
+
+int SliderValueOf(float height, float lowest) { return TruncatedToInt((height - lowest) / kSliderStep); }
+
+float HeightOfSliderValue(int value, float lowest) { return static_cast<float>(value) * kSliderStep + lowest; }
 
 }  // namespace designer

@@ -71,6 +71,15 @@ class HeightSlider {
   bool m_endLatch = false;
 };
 
+// Heights on the sliders: whole steps of 0.2 m above the lowest height, which is -2 m for a
+// stand, a trap and a game point and 8 m for a tree.
+constexpr float kSliderStep = 0.2F;
+constexpr float kLowestGroundHeight = -2.0F;
+// Trimmed towards zero; a file's height far beyond any slider gives the nearest end of an int (the
+// slider then keeps to its own range).
+int SliderValueOf(float height, float lowest);
+float HeightOfSliderValue(int value, float lowest);
+
 // The texts of heights and lengths: metres with "m", or with imperial display feet ("'"), yards
 // ("yd") or inches ('"'), each "%0.2f".
 CString HeightText(float metres, bool imperial);

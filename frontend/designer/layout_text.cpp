@@ -36,13 +36,15 @@ CString World::WriteLayout() const {
                                     : L"#Options uselibrary, editable \r\n";
   const LimitsRect extent = ObjectsExtent();
   text.AppendFormat(L"#Limits %d,%d,%d,%d \r\n", extent.leastX, extent.greatestY, extent.leastY, extent.greatestX);
-  // One "#Info" line per line of the information text; blank lines are not kept.
+  // One "#Info" line per line of the information text; blank lines are not kept. A line ends at
+  // CR LF, and at a CR or LF alone too: the reader splits at either, so a piece holding one would
+  // read back as lines of its own, an object's among them.
   CString remaining = m_info;
   while (!remaining.IsEmpty()) {
-    const int end = remaining.Find(L"\r\n");
-    CString piece = end < 0 ? remaining : remaining.Left(end);
-    remaining = end < 0 ? CString() : remaining.Mid(end + 2);
-    piece.TrimRight(L"\r\n");
+    int end = 0;
+    while (end < remaining.GetLength() && remaining[end] != L'\r' && remaining[end] != L'\n') ++end;
+    const CString piece = remaining.Left(end);
+    remaining = remaining.Mid(end);
     remaining.TrimLeft(L"\r\n");
     text += L"#Info " + piece + L"\r\n";
   }
@@ -75,6 +77,7 @@ void World::ReadLayout(const CString& source, bool fromText) {
   for (size_t next = 0; next < lines.size();) {
     const CString line = lines[next++];
     if (std::unique_ptr<WorldObject> object = WorldObject::CreateFromLine(line)) {
+      HoldWithinLimits(*object);
       AddObject(std::move(object), true);
       continue;
     }
@@ -143,6 +146,7 @@ void World::ReadGameLines(const CString& rest, std::vector<CString>& lines, size
   if (GetLineHooks().readGame == nullptr) return;
   std::unique_ptr<WorldObject> game = GetLineHooks().readGame(*this, rest, flight, trap);
   if (game == nullptr || !game->IsValid()) return;
+  HoldWithinLimits(*game);
   AddObject(std::move(game), true);
   ++games;
 }

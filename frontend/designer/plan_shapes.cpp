@@ -11,11 +11,15 @@ namespace {
 constexpr float kRadiansPerDegree = 0.017453292F;
 constexpr float kFlatness = 0.25F;
 constexpr float kPi = 3.14159265F;
+constexpr int kMostSteps = 1000;
 
-// Segments for an arc of the radius so that the chord strays at most the flatness from it.
+// Segments for an arc of the radius so that the chord strays at most the flatness from it, and
+// never more than a curve's 1000: a layout file's circle of a million metres would ask for more
+// than a float's acos can tell from 0.
 int ArcSteps(float radius) {
-  if (radius <= kFlatness) return 8;
-  const float step = 2 * std::acos(1 - kFlatness / radius);
+  if (!(radius > kFlatness)) return 8;
+  const double step = 2 * std::acos(1 - static_cast<double>(kFlatness) / radius);
+  if (!(step > 2 * kPi / kMostSteps)) return kMostSteps;
   return std::max(8, static_cast<int>(std::ceil(2 * kPi / step)));
 }
 
@@ -97,7 +101,8 @@ PlanFigure Bezier(PlanPoint p0, PlanPoint p1, PlanPoint p2, PlanPoint p3) {
   // The control polygon bounds the curve: its length over the flatness is steps enough.
   const auto length = [](PlanPoint a, PlanPoint b) { return std::hypot(b.x - a.x, b.y - a.y); };
   const float hull = length(p0, p1) + length(p1, p2) + length(p2, p3);
-  const int steps = std::clamp(static_cast<int>(std::ceil(hull / kFlatness)), 1, 1000);
+  const float pieces = std::ceil(hull / kFlatness);
+  const int steps = !(pieces < kMostSteps) ? kMostSteps : std::max(1, static_cast<int>(pieces));
   PlanFigure figure;
   figure.closed = false;
   figure.points.reserve(static_cast<size_t>(steps) + 1);

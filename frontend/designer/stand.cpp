@@ -60,10 +60,6 @@ Stand::Stand(const CString& rest) : WorldObject(kKindStand) {
 
 std::unique_ptr<WorldObject> Stand::Make(const CString& rest) { return std::make_unique<Stand>(rest); }
 
-int Stand::SliderValueOf(float z) { return static_cast<int>((z + 2.0F) / 0.2F); }
-
-float Stand::HeightOfSliderValue(int value) { return static_cast<float>(static_cast<unsigned>(value)) * 0.2F - 2.0F; }
-
 CString Stand::CleanName(const CString& typed) {
   CString name = typed;
   name.Replace(L"\"", L"''");
@@ -157,7 +153,7 @@ void Stand::DrawDragOutline(DrawList& list, float dx, float dy) const {
 
 void Stand::OnWindowCreated() {
   RebuildOutline();
-  m_slider.SetValue(SliderValueOf(GetZ()));
+  m_slider.SetValue(SliderValueOf(GetZ(), kLowestGroundHeight));
 }
 
 void Stand::OnMoved(const float* dx, const float* dy) {
@@ -237,7 +233,7 @@ void Stand::OnMouseLeave() {
 void Stand::OnSliderValue(int value, bool complete) {
   World* world = GetWorld();
   const PlanPoint p = GetPosition2D();
-  SetPosition(p.x, p.y, HeightOfSliderValue(value));
+  SetPosition(p.x, p.y, HeightOfSliderValue(value, kLowestGroundHeight));
   const CString text = HeightText(GetZ(), IsImperial());
   m_slider.SetTipText(text);
   if (world == nullptr) return;

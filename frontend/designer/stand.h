@@ -28,9 +28,6 @@ class Stand : public WorldObject {
   explicit Stand(const CString& rest);
   static std::unique_ptr<WorldObject> Make(const CString& rest);
 
-  // Slider value v and height z: v = trunc((z + 2) / 0.2), z = v * 0.2 - 2.
-  static int SliderValueOf(float z);
-  static float HeightOfSliderValue(int value);
   // The name as the properties page keeps it: '"' becomes "''" and ':' becomes '-', so that the
   // written line reads back whole.
   static CString CleanName(const CString& typed);

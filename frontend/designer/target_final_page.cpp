@@ -193,6 +193,11 @@ int TargetFinalPage::Cancel() {
 TargetFinalPage::FinishResult TargetFinalPage::Finish(TrapEngineSource* engines) {
   FinishResult result;
   if (m_working == nullptr || m_working->GetName().IsEmpty()) return result;
+  // The loader refuses a target without its stand: such a target never enters the layout.
+  if (!m_working->IsComplete() || !IsValidTargetComposition(*m_working)) {
+    result.kind = FinishResult::kIncomplete;
+    return result;
+  }
   const std::vector<std::uint16_t> answers = CheckTargetLaunchers(engines, *m_working);
   for (size_t i = 0; i < answers.size(); ++i)
     if (answers[i] != 0) result.refused.push_back(i == 0 ? kFinalFirstLauncher : kFinalSecondLauncher);

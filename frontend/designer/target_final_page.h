@@ -22,6 +22,7 @@ enum FinalPageText : int {
   kFinalSecondLauncher = 203,
   kFinalNoNameText = 400,
   kFinalNoNameCaption = 401,
+  kFinalIncompleteText = 402,
   kFinalOneLauncherMode = 452,
 };
 
@@ -79,13 +80,15 @@ class TargetFinalPage {
   int Cancel();
 
   struct FinishResult {
-    enum Kind { kNoName, kRefused, kDone } kind = kNoName;
+    enum Kind { kNoName, kIncomplete, kRefused, kDone } kind = kNoName;
     // The launchers refused, as the box's item message (202, 203).
     std::vector<int> refused;
     LayoutTarget* added = nullptr;
   };
-  // The target is added, or put in the place of the edited one, only when every launcher can
-  // serve it; the page's values stay otherwise.
+  // The target is added, or put in the place of the edited one, only when it has one stand and
+  // one or two launchers (an undo may have taken one from the draft: kIncomplete, and the picker
+  // takes it up again as Back does) and every launcher can serve it; the page's values stay
+  // otherwise.
   FinishResult Finish(TrapEngineSource* engines);
 
  private:

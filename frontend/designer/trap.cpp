@@ -1,5 +1,6 @@
 #include "designer/trap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,7 @@ constexpr float kLowAngle = 0.9F;
 constexpr int kTrapFieldLimit = 15;
 constexpr int kRabbitFields = 8;
 constexpr std::uint16_t kTrapMissingEngine = 999;
+constexpr float kWidestSway = 180.0F;
 const wchar_t* const kTrapCaption = L"Sorry, but...";
 
 TrapEngineSource* g_trapEngines = nullptr;
@@ -114,7 +116,8 @@ void Trap::ReadLine(const CString& rest) {
         (m_mode == kModeApex ? m_apexHigh : m_highestAngle) = value;
         break;
       case 12:
-        m_oscillation = value;
+        // The sway as the launch pane's slider and the handles give it: 0 to 180 degrees.
+        m_oscillation = std::clamp(value, 0.0F, kWidestSway);
         break;
       case 13:
         (m_mode == kModeApex ? m_bank : m_launchSpeed) = value;
@@ -431,7 +434,7 @@ void Trap::SetLaunchAngles(float centre, float lowest, float highest) {
 void Trap::SetLaunchSpeed(float speed) { m_launchSpeed = speed <= 0 ? kLowAngle : speed; }
 
 void Trap::SetOscillation(float angle, bool clamp) {
-  if (clamp && angle > 180.0F) angle = m_oscillation > 90.0F ? 180.0F : 0.0F;
+  if (clamp && angle > kWidestSway) angle = m_oscillation > 90.0F ? kWidestSway : 0.0F;
   m_oscillation = angle;
 }
 
@@ -485,6 +488,23 @@ void Trap::MoveTo(float x, float y, float z) {
     return;
   }
   if (GetHost() != nullptr) GetHost()->Moved(x - old.x, y - old.y);
+}
+
+void Trap::HoldWithin(float leastX, float leastY, float greatestX, float greatestY) {
+  const PlanPoint before = GetPosition2D();
+  WorldObject::HoldWithin(leastX, leastY, greatestX, greatestY);
+  const PlanPoint after = GetPosition2D();
+  // The shift in double: a far trap's float less its held place loses the metres kept.
+  const auto along = [](float aim, float from, float to, float least, float greatest) {
+    const double moved = static_cast<double>(aim) + (static_cast<double>(to) - from);
+    return static_cast<float>(std::clamp(moved, static_cast<double>(least), static_cast<double>(greatest)));
+  };
+  const float aimX = along(m_aim.x, before.x, after.x, leastX, greatestX);
+  const float aimY = along(m_aim.y, before.y, after.y, leastY, greatestY);
+  if (aimX == m_aim.x && aimY == m_aim.y) return;
+  m_aim.x = aimX;
+  m_aim.y = aimY;
+  AimDirection();
 }
 
 // ---- queries ---------------------------------------------------------------------------------

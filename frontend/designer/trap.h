@@ -45,6 +45,9 @@ class Trap : public WorldObject {
   CString GetLayoutLine() const override;
   // Moves the trap with its aim point; a flight the engine rejects there puts both back.
   void MoveTo(float x, float y, float z) override;
+  // The aim point moves with the trap and is held within the limits too; the flight is computed
+  // when the World takes the trap.
+  void HoldWithin(float leastX, float leastY, float greatestX, float greatestY) override;
 
   // ---- the engine's records ----
   // Variant 0 the angles (or apex heights) as they are; 1 the low one three times, 2 the centre
@@ -136,9 +139,6 @@ class Trap : public WorldObject {
   // The drag's bearing and distance from the trap (after the Ctrl lock); none outside a drag.
   std::optional<BearingDistance> GetDragPolar() const;
   std::optional<float> GetLockedBearing() const { return m_lockedBearing; }
-  // Slider value v and height: v = trunc((z + 2) / 0.2), z = v * 0.2 - 2.
-  static int SliderValueOf(float z);
-  static float HeightOfSliderValue(int value);
   const HeightSlider& Slider() const { return m_slider; }
   // The trajectory side view's place, and the undo step (code 309) that shows it there again.
   PlanPoint GetSideViewAnchor() const { return m_sideViewAnchor; }

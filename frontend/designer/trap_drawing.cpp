@@ -55,10 +55,6 @@ CString TrapDistanceText(float metres, bool imperial) {
 
 }  // namespace
 
-int Trap::SliderValueOf(float z) { return static_cast<int>((z + 2.0F) / 0.2F); }
-
-float Trap::HeightOfSliderValue(int value) { return static_cast<float>(value) * 0.2F - 2.0F; }
-
 Trap::ZoneFigure Trap::SwayHandle(int zone, float tip, float base, float width) const {
   const PlanPoint p = GetPosition2D();
   const PlanPoint a = GetAimHandle();
@@ -263,7 +259,7 @@ void Trap::DrawDragOutline(DrawList& list, float dx, float dy) const {
 
 void Trap::OnWindowCreated() {
   BuildDrawingPath();
-  m_slider.SetValue(SliderValueOf(GetZ()));
+  m_slider.SetValue(SliderValueOf(GetZ(), kLowestGroundHeight));
 }
 
 void Trap::OnMoved(const float* dx, const float* dy) {
@@ -474,7 +470,7 @@ void Trap::OnMouseLeave() {
 void Trap::OnSliderValue(int value, bool complete) {
   World* world = GetWorld();
   const PlanPoint p = GetPosition2D();
-  MoveTo(p.x, p.y, HeightOfSliderValue(value));
+  MoveTo(p.x, p.y, HeightOfSliderValue(value, kLowestGroundHeight));
   const CString text = HeightText(GetZ(), IsImperial());
   m_slider.SetTipText(text);
   if (world == nullptr) return;

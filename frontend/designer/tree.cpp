@@ -9,7 +9,6 @@ namespace designer {
 namespace {
 
 constexpr int kTreePieces = 4;
-constexpr float kLowestTree = 8.0F;
 
 }  // namespace
 
@@ -30,12 +29,6 @@ Tree::Tree(const CString& rest) : WorldObject(kKindTree) {
 }
 
 std::unique_ptr<WorldObject> Tree::Make(const CString& rest) { return std::make_unique<Tree>(rest); }
-
-int Tree::SliderValueOf(float height) { return static_cast<int>((height - kLowestTree) / 0.2F); }
-
-float Tree::HeightOfSliderValue(int value) {
-  return static_cast<float>(static_cast<unsigned>(value)) * 0.2F + kLowestTree;
-}
 
 PlanFigure Tree::Crown() const { return Circle(GetPosition2D(), GetCrownDiameter() / 2); }
 
@@ -73,7 +66,7 @@ int Tree::HitTest(PlanPoint point) const {
 
 void Tree::OnWindowCreated() {
   OnMoved(nullptr, nullptr);
-  m_slider.SetValue(SliderValueOf(m_height));
+  m_slider.SetValue(SliderValueOf(m_height, kLowestTree));
 }
 
 void Tree::OnMoved(const float* dx, const float* dy) {
@@ -113,7 +106,7 @@ void Tree::OnDragEnd() {
 }
 
 void Tree::OnSliderValue(int value, bool complete) {
-  m_height = HeightOfSliderValue(value);
+  m_height = HeightOfSliderValue(value, kLowestTree);
   // The crown grows or shrinks with the height: the window follows, so that all of it is hit.
   OnMoved(nullptr, nullptr);
   m_slider.SetTipText(HeightText(m_height, IsImperial()));

@@ -22,9 +22,8 @@ class Tree : public WorldObject {
   explicit Tree(const CString& rest);
   static std::unique_ptr<WorldObject> Make(const CString& rest);
 
-  // v = trunc((height - 8) / 0.2), height = v * 0.2 + 8.
-  static int SliderValueOf(float height);
-  static float HeightOfSliderValue(int value);
+  // The height of the slider's value 0 (SliderValueOf).
+  static constexpr float kLowestTree = 8.0F;
 
   float GetHeight() const { return m_height; }
   float GetCrownDiameter() const { return 0.75F * m_height; }

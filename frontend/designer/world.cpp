@@ -17,14 +17,19 @@ LayoutLineHooks& Hooks() {
   return hooks;
 }
 
-// Trims towards zero, as the limits and the extent are whole metres; a layout file's far-off
-// object gives the farthest whole number instead of an undefined one.
-int Trunc(float v) {
-  constexpr float kIntLimit = 2147483520.0F;  // the greatest float below 2^31
-  if (std::isnan(v)) return 0;
-  if (v >= kIntLimit) return std::numeric_limits<int>::max();
-  if (v <= -kIntLimit) return std::numeric_limits<int>::min();
-  return static_cast<int>(v);
+// Lines from the multiple of the spacing nearest start, every spacing in the direction of sign,
+// while short of end.
+std::vector<float> GridSteps(float start, float end, float spacing, float sign) {
+  std::vector<float> lines;
+  if (!(spacing > 0)) return lines;
+  const float first = RoundToMultiple(start, spacing);
+  const double span = sign * (static_cast<double>(end) - first) / spacing;
+  if (!(span > 0)) return lines;
+  const double count = std::min(std::ceil(span), static_cast<double>(World::kMostGridLines));
+  const int n = static_cast<int>(count);
+  lines.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) lines.push_back(static_cast<float>(first + sign * static_cast<double>(spacing) * i));
+  return lines;
 }
 
 }  // namespace
@@ -212,34 +217,51 @@ int World::GetObjectNumber(const WorldObject* object) const {
 
 namespace {
 
-int PositionAmong(const std::vector<WorldObject*>& objects, const WorldObject* object) {
-  const auto found = std::find(objects.begin(), objects.end(), object);
-  return found == objects.end() ? 0 : static_cast<int>(found - objects.begin()) + 1;
+// Numbers among the objects of a kind, counted in place rather than from a list made each time:
+// a layout of many traps asks for every trap's number again and again while it is read.
+using ObjectList = std::vector<std::unique_ptr<WorldObject>>;
+
+int PositionOfKind(const ObjectList& objects, int kind, const WorldObject* object) {
+  int n = 0;
+  for (const auto& o : objects) {
+    if (o->GetKind() != kind) continue;
+    ++n;
+    if (o.get() == object) return n;
+  }
+  return 0;
 }
 
-WorldObject* NumberAmong(const std::vector<WorldObject*>& objects, int n) {
-  if (n <= 0 || n > static_cast<int>(objects.size())) return nullptr;
-  return objects[static_cast<size_t>(n) - 1];
+WorldObject* NumberOfKind(const ObjectList& objects, int kind, int number) {
+  if (number <= 0) return nullptr;
+  int n = 0;
+  for (const auto& o : objects)
+    if (o->GetKind() == kind && ++n == number) return o.get();
+  return nullptr;
+}
+
+int CountOfKind(const ObjectList& objects, int kind) {
+  int n = 0;
+  for (const auto& o : objects) n += o->GetKind() == kind ? 1 : 0;
+  return n;
 }
 
 }  // namespace
 
-int World::GetStandNumber(const WorldObject* stand) const { return PositionAmong(ObjectsOfKind(kKindStand), stand); }
+int World::GetStandNumber(const WorldObject* stand) const { return PositionOfKind(m_objects, kKindStand, stand); }
 
-int World::GetTrapNumber(const WorldObject* trap) const { return PositionAmong(ObjectsOfKind(kKindTrap), trap); }
+int World::GetTrapNumber(const WorldObject* trap) const { return PositionOfKind(m_objects, kKindTrap, trap); }
 
 int World::GetGameTrapNumber(const WorldObject* game) const {
-  const int position = PositionAmong(ObjectsOfKind(kKindGame), game);
-  return position == 0 ? 0 : static_cast<int>(ObjectsOfKind(kKindTrap).size()) + position;
+  const int position = PositionOfKind(m_objects, kKindGame, game);
+  return position == 0 ? 0 : CountOfKind(m_objects, kKindTrap) + position;
 }
 
-WorldObject* World::GetStand(int n) const { return NumberAmong(ObjectsOfKind(kKindStand), n); }
+WorldObject* World::GetStand(int n) const { return NumberOfKind(m_objects, kKindStand, n); }
 
-WorldObject* World::GetTrap(int n) const { return NumberAmong(ObjectsOfKind(kKindTrap), n); }
+WorldObject* World::GetTrap(int n) const { return NumberOfKind(m_objects, kKindTrap, n); }
 
 WorldObject* World::GetGameByNumber(int n) const {
-  const int traps = static_cast<int>(ObjectsOfKind(kKindTrap).size());
-  return NumberAmong(ObjectsOfKind(kKindGame), n - traps);
+  return NumberOfKind(m_objects, kKindGame, n - CountOfKind(m_objects, kKindTrap));
 }
 
 WorldObject* World::FindObjectUnderCursor() const {
@@ -373,10 +395,10 @@ void World::RetargetLauncher(const WorldObject* trap, WorldObject* game) {
 
 LimitsRect World::GetLimitsRect() const {
   LimitsRect r;
-  r.leastX = Trunc(-m_width * 0.5F);
-  r.greatestX = Trunc(static_cast<float>(r.leastX) + m_width);
-  r.greatestY = Trunc(m_depth * 0.5F);
-  r.leastY = Trunc(static_cast<float>(r.greatestY) - m_depth);
+  r.leastX = TruncatedToInt(-m_width * 0.5F);
+  r.greatestX = TruncatedToInt(static_cast<float>(r.leastX) + m_width);
+  r.greatestY = TruncatedToInt(m_depth * 0.5F);
+  r.leastY = TruncatedToInt(static_cast<float>(r.greatestY) - m_depth);
   return r;
 }
 
@@ -384,14 +406,28 @@ LimitsRect World::ObjectsExtent() const {
   LimitsRect r;
   for (const auto& o : m_objects) {
     const PlanPoint p = o->GetPosition2D();
-    const int x = Trunc(p.x);
-    const int y = Trunc(p.y);
+    const int x = TruncatedToInt(p.x);
+    const int y = TruncatedToInt(p.y);
     if (x < 0 && x < r.leastX) r.leastX = x;
     if (x > 0 && x > r.greatestX) r.greatestX = x;
     if (y < 0 && y < r.leastY) r.leastY = y;
     if (y > 0 && y > r.greatestY) r.greatestY = y;
   }
   return r;
+}
+
+std::vector<float> World::GridXs() const {
+  return GridSteps(m_view.left, m_view.left + m_view.width, m_gridSpacing, 1.0F);
+}
+
+std::vector<float> World::GridYs() const {
+  return GridSteps(m_view.top, m_view.top - m_view.height, m_gridSpacing, -1.0F);
+}
+
+void World::HoldWithinLimits(WorldObject& object) const {
+  const LimitsRect r = GetLimitsRect();
+  object.HoldWithin(static_cast<float>(r.leastX), static_cast<float>(r.leastY), static_cast<float>(r.greatestX),
+                    static_cast<float>(r.greatestY));
 }
 
 bool World::IsWithinLimits(float x, float y) const {
@@ -407,7 +443,7 @@ PlanPoint World::ClientToWorld(int x, int y) const {
 
 ClientPoint World::WorldToClient(float x, float y) const {
   const float s = Scale();
-  return {static_cast<int>((x - m_view.left) * s), static_cast<int>((m_view.top - y) * s)};
+  return {TruncatedToInt((x - m_view.left) * s), TruncatedToInt((m_view.top - y) * s)};
 }
 
 bool World::IsInView(float x, float y) const {
@@ -426,16 +462,18 @@ ClientRect World::OnLayoutArea(const ClientRect& area) {
   const float areaHeight = static_cast<float>(area.bottom);
   ClientRect window{0, 0, area.right, area.bottom};
   if (m_view.left == -1.0F && m_view.top == -1.0F) {
+    // The halves in 64 bits: the extent of an int's whole range overflows an int. The centre
+    // stays within the limits, which the view never leaves.
     const LimitsRect extent = ObjectsExtent();
-    const int cx = extent.leastX + (extent.greatestX - extent.leastX) / 2;
-    const int cy = extent.greatestY + (extent.leastY - extent.greatestY) / 2;
+    const long long cx = extent.leastX + (static_cast<long long>(extent.greatestX) - extent.leastX) / 2;
+    const long long cy = extent.greatestY + (static_cast<long long>(extent.leastY) - extent.greatestY) / 2;
     m_view.width = areaWidth / s;
     m_view.height = areaHeight / s;
-    m_view.left = static_cast<float>(cx) - m_view.width / 2;
-    m_view.top = static_cast<float>(cy) + m_view.height / 2;
+    m_view.left = static_cast<float>(std::clamp<long long>(cx, limits.leastX, limits.greatestX)) - m_view.width / 2;
+    m_view.top = static_cast<float>(std::clamp<long long>(cy, limits.leastY, limits.greatestY)) + m_view.height / 2;
     return window;
   }
-  const int pw = Trunc(s * m_width);
+  const int pw = TruncatedToInt(s * m_width);
   if (area.right > pw) {
     m_view.left = static_cast<float>(limits.leastX);
     m_view.width = m_width;
@@ -449,7 +487,7 @@ ClientRect World::OnLayoutArea(const ClientRect& area) {
         m_view.left + m_view.width >= static_cast<float>(limits.greatestX))
       m_view.left = static_cast<float>(limits.greatestX) - m_view.width;
   }
-  const int ph = Trunc(s * m_depth);
+  const int ph = TruncatedToInt(s * m_depth);
   if (area.bottom > ph) {
     m_view.top = static_cast<float>(limits.greatestY);
     m_view.height = m_depth;

@@ -190,6 +190,13 @@ class World : public TargetRoundWorld {
   float GetZoom() const { return m_zoom; }
   int GetPixelsPerMetre() const { return m_pixelsPerMetre; }
   float GetGridSpacing() const { return m_gridSpacing; }
+  // The grid as the canvas paints it: the x of each vertical line, from the multiple of the
+  // spacing nearest the view's left edge rightwards while inside the view, and the y of each
+  // horizontal line from the top edge downwards. Counted, not stepped (far from the origin a
+  // float no longer grows by the spacing), and never more than kMostGridLines of each.
+  static constexpr int kMostGridLines = 8192;
+  std::vector<float> GridXs() const;
+  std::vector<float> GridYs() const;
   float Scale() const { return static_cast<float>(m_pixelsPerMetre) * m_zoom; }
   PlanPoint ClientToWorld(int x, int y) const;
   ClientPoint WorldToClient(float x, float y) const;
@@ -255,6 +262,8 @@ class World : public TargetRoundWorld {
   void StepTo(int step);
   void ReadGameLines(const CString& rest, std::vector<CString>& lines, size_t& next, int& games);
   void ReadClayLine(const CString& rest);
+  // An object read from a layout text lies where the designer could have put it.
+  void HoldWithinLimits(WorldObject& object) const;
 
   WorldServices m_services;
   WorldWindows* m_windows = nullptr;

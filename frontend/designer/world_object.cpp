@@ -124,6 +124,17 @@ void WorldObject::SetPosition(float x, float y, float z) {
   m_z = z;
 }
 
+void WorldObject::HoldWithin(float leastX, float leastY, float greatestX, float greatestY) {
+  const float x = std::clamp(m_x, leastX, greatestX);
+  const float y = std::clamp(m_y, leastY, greatestY);
+  if (x != m_x || y != m_y) SetPosition(x, y, m_z);
+  // A bearing as the handles give it, below a full turn: far beyond, a float's turn and back
+  // through the layout's angle no longer gives the same number.
+  float bearing = std::fmod(m_direction, 360.0F);
+  if (bearing < 0) bearing += 360.0F;
+  if (bearing != m_direction) SetDirection(bearing);
+}
+
 void WorldObject::SetSelectionState(int state) {
   m_selectionState = state;
   if (m_host != nullptr) m_host->SelectionStateChanged();

@@ -76,6 +76,9 @@ class WorldObject {
   // The outline shifted by a drag offset, while the selection is dragged.
   virtual void DrawDragOutline(DrawList& list, float dx, float dy) const {}  // nothing to do: each kind draws its own
   virtual void SetPosition(float x, float y, float z);
+  // An object read from a file goes where the designer could have put it: its position within
+  // the layout's limits, its bearing within a turn. A trap takes its aim point along.
+  virtual void HoldWithin(float leastX, float leastY, float greatestX, float greatestY);
   virtual void SetDirection(float bearing) { m_direction = bearing; }
   // When the window is created: the kind's pens and brushes.
   virtual void CreateDrawingTools() {}  // nothing to do: each kind creates its own

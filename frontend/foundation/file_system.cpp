@@ -40,3 +40,16 @@ int AppendWhole(FileSystem& files, const CString& path, std::string_view bytes, 
 std::string Utf8TextFileBytes(const CString& text) {
   return std::string("\xEF\xBB\xBF") + CTextFile::Encode(text.View());
 }
+
+bool IsDeviceFileName(const CString& name) {
+  int end = name.Find(L'.');
+  if (end < 0) end = name.GetLength();
+  while (end > 0 && name[end - 1] == L' ') --end;
+  CString base = name.Left(end);
+  base.MakeUpper();
+  for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"})
+    if (base == device) return true;
+  if (base.GetLength() != 4 || !(base.Left(3) == L"COM" || base.Left(3) == L"LPT")) return false;
+  const wchar_t digit = base[3];
+  return (digit >= L'0' && digit <= L'9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
+}

@@ -84,6 +84,11 @@ SaveResult SaveFileSafely(FileSystem& files, const CString& path, std::string_vi
 // was and later records stay aligned. 0 with offset the record's start, or the error.
 int AppendWhole(FileSystem& files, const CString& path, std::string_view bytes, std::int64_t* offset);
 
+// A file name that Windows takes for a device whatever folder it stands in: CON, PRN, AUX, NUL,
+// CONIN$, CONOUT$, COM0 to COM9 and LPT0 to LPT9 (with the superscripts 1 to 3 too), in any case,
+// alone or before an extension, blanks before it ignored ("nul .txt", "Com1.wav").
+bool IsDeviceFileName(const CString& name);
+
 // The bytes of a text in the front-end's UTF-8 text mode: the byte-order mark, then the text
 // with each "\n" as CR LF.
 std::string Utf8TextFileBytes(const CString& text);

@@ -1,6 +1,7 @@
 #include "modes/game_context.h"
 
 #include "foundation/app_data.h"
+#include "foundation/file_system.h"
 
 void RaiseHighlightPixels(std::uint8_t* pixels, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
@@ -15,7 +16,9 @@ bool IsSafeGameName(const CString& name) {
     const wchar_t c = name[i];
     if (c < 32 || c == 127 || c == L'\\' || c == L'/' || c == L':') return false;
   }
-  return name.Find(L"..") < 0;
+  // A device name opens the device, wherever the folder: "COM1" would open a port on the window
+  // thread when the target is shown.
+  return name.Find(L"..") < 0 && !IsDeviceFileName(name);
 }
 
 CString GameModeContext::InstallFilePath(const wchar_t* name) const { return m_app.InstallFilePath(name); }

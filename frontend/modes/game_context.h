@@ -46,7 +46,8 @@ inline constexpr wchar_t kGameFlightCaption[] = L"Game Flight Definition";
 void RaiseHighlightPixels(std::uint8_t* pixels, std::size_t count);
 
 // Layout names become paths below the program's folders, and layouts come from sharing: a name
-// holding "\", "/", ":", ".." or a control character (or empty) names no file.
+// holding "\", "/", ":", ".." or a control character, a device's name (IsDeviceFileName) or an
+// empty one names no file.
 bool IsSafeGameName(const CString& name);
 
 class GameModeContext {

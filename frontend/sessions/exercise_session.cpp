@@ -124,15 +124,14 @@ int CExerciseShootingSession::CreditCheck() {
   if (training != nullptr) {
     need = training->GetMaxRounds();
   } else if (CExercise* current = m_ex.Exercise()) {
-    // A plan from a file: a list exercise's list; a trap exercise runs until stopped, one target.
+    // A plan from a file: a list exercise's list as the session shoots it (the layout's targets,
+    // at most 99 times each); a trap exercise runs until stopped, one target. A list of nothing
+    // to shoot still shoots the current target once.
     need = 1;
     if (current->ExerciseType == exercise::kLayoutTargets) {
-      need = 0;
-      for (int i = 0; i < current->GetTargetCount(); ++i) {
-        int repeats = 0;
-        current->GetTarget(i, &repeats);
-        need += std::max(repeats, 0);
-      }
+      if (const CWorldDefinition* layout = m_ex.ExerciseLayout())
+        current->SetLayoutTargetCount(layout->GetTargetCount());
+      need = std::max(current->TargetsToShoot(), 1);
     }
   }
   while (need > 0) {
@@ -203,6 +202,8 @@ int CExerciseShootingSession::BeginTarget(CString* status) {
     if (entry != nullptr && entry->plan) current->PlaceStands(*entry->plan, *layout, entry->yardage);
     if (cycle.currentTarget != 1 || cycle.currentStation != station) frame->SelectTarget(1, -1);
   } else {
+    // Pairs naming a target the layout does not have are passed over, as in squad order 0.
+    current->SetLayoutTargetCount(layout->GetTargetCount());
     int next = current->NextTargetNumber();
     // In a training a list shot to its end starts again: the rounds decide the change.
     if (next < 0 && training != nullptr) {

@@ -2,7 +2,8 @@
 // from outside through the test server: "command 32877" on the shipped New Layout opens the
 // design view and the tool panel, "command 32955" closes it (question 401 answered Yes by the box
 // log) after saving "CDLayouts\new-layout-(Custom).wdf", which the frame then loads; opened again
-// and closed unchanged, no box is shown.
+// and closed unchanged, no box is shown. A hostile layout chosen in the layout chooser opens in the
+// designer with its far tree and its trap's sway held to the designer's ranges.
 #include <winsock2.h>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,12 @@ TEST_F(Vk2Designer, Command32877OpensTheNewLayoutAnd32955SavesItIntoCDLayoutsAnd
         return IsWindowVisible(view) != FALSE && r.right > 0;
       },
       10000));
+  {
+    // For the hostile layout's case below: how soon the window thread answers here.
+    const DWORD asked = GetTickCount();
+    EXPECT_FALSE(vk2.Status().empty());
+    std::printf("status answered in %lu ms with the designer open\n", GetTickCount() - asked);
+  }
   Sleep(500);
   EXPECT_NE(ChildOfClass(view, L"Overlay"), nullptr);
   EXPECT_NE(ChildOfClass(view, L"VkDesignerWorld"), nullptr);
@@ -136,6 +143,66 @@ TEST_F(Vk2Designer, Command32877OpensTheNewLayoutAnd32955SavesItIntoCDLayoutsAnd
   ASSERT_TRUE(WaitFor([&] { return ChildOfClass(vk2.window, L"LayoutDesignView") == nullptr; }, 30000)) << vk2.Boxes();
   EXPECT_EQ(Count(vk2.Boxes(), "\n"), boxesAfterSave) << vk2.Boxes();
   EXPECT_EQ(vk2drive::ReadFileBytes(saved), bytes);
+  EXPECT_EQ(vk2.End(), 1u);
+}
+
+// A shared layout no designer could make: a tree 1e8 m out, a trap swaying a billion degrees.
+const char kHostileLayout[] =
+    "#Version 4 \r\n#Options uselibrary, editable \r\n#Limits 0,10,0,0 \r\n#Info A far tree\r\n"
+    "InitialiseWorld \r\n"
+    "Trap 1,\"Sway\",0.00,10.00,0.50,0.00,40.00,0.50,0,20.00,20.00,20.00,1000000000.00,25.00,0.00: "
+    "DrawTrap 0.00,10.00,0.50,90.00:\r\n"
+    "Stand \"Stand 1\",0.00,0.00,0.00,90.00: DrawStand 0.00,0.00,0.00,90.00,1: \r\n"
+    "Tree 100000000.00,0.00,0.00,8.00 \r\n#Target \"Sway\",1,1,0,0,0,0.00\r\n#Projection 3\r\n";
+
+// The hostile layout chosen in the layout chooser (its search box narrows the list to it, OK opens
+// it) after VK2 started on another, then into the designer: the designer opens at once on its
+// canvas, the program answers, and closed (question 401 answered Yes) the layout is saved with the
+// tree on the limit and the sway at 180 degrees.
+TEST_F(Vk2Designer, AHostileLayoutFromTheChooserOpensInTheDesignerHeldToItsLimits) {
+  ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", kDesignerIni}, {L"velkora.usf", kDesignerUsers}}));
+  const std::wstring install = vk2drive::MakeUnitInstall(L"designerhostile");
+  ASSERT_TRUE(vk2drive::WriteFileBytes(install + L"Layouts4\\hostile-far.wdf", kHostileLayout));
+  const std::wstring saved = vk2drive::DataFolder() + L"CDLayouts\\hostile-far-(Custom).wdf";
+  DeleteFileW(saved.c_str());
+  vk2.answers = install + L"answers.txt";
+  ASSERT_TRUE(vk2drive::WriteFileBytes(vk2.answers, "306\t1378=hostilefar\t1\r\n"));
+  ASSERT_TRUE(vk2.Start(install));
+  ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+  ASSERT_TRUE(PostMessageW(vk2.window, WM_COMMAND, 57601, 0));
+  std::string status;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        status = Lower(vk2.Status());
+        return status.find("l:hostile far") != std::string::npos;
+      },
+      60000, 100))
+      << status << vk2.Boxes();
+
+  ASSERT_EQ(vk2.Command(32877), "OK");
+  HWND view = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (view = ChildOfClass(vk2.window, L"LayoutDesignView")) != nullptr; }, 30000))
+      << vk2.Boxes();
+  ASSERT_TRUE(WaitFor([&] { return ChildOfClass(view, L"VkDesignerWorld") != nullptr; }, 30000));
+  // The canvas is painted (its grid counted) and the window thread answers as it does for the
+  // shipped layout (about 1 to 2 s under the emulator as the designer opens; a hang never).
+  const DWORD asked = GetTickCount();
+  EXPECT_FALSE(vk2.Status().empty());
+  const DWORD answered = GetTickCount() - asked;
+  std::printf("status answered in %lu ms with the designer open\n", answered);
+  EXPECT_LT(answered, 5000u);
+  const std::wstring folder = vk2drive::ProgramFolder();
+  const std::string shot = std::string(folder.begin(), folder.end()) + "vk2_designer_hostile_layout.png";
+  EXPECT_TRUE(vk::testing::SaveScreenshot(vk2.window, shot)) << shot;
+
+  ASSERT_EQ(vk2.Command(32955), "OK");
+  ASSERT_TRUE(WaitFor([&] { return GetFileAttributesW(saved.c_str()) != INVALID_FILE_ATTRIBUTES; }, 30000))
+      << vk2.Boxes();
+  ASSERT_TRUE(WaitFor([&] { return ChildOfClass(vk2.window, L"LayoutDesignView") == nullptr; }, 30000)) << vk2.Boxes();
+  const std::string bytes = vk2drive::ReadFileBytes(saved);
+  EXPECT_NE(bytes.find("Tree 250.00,0.00,0.00,8.00"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find(",20.00,20.00,20.00,180.00,"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("#Limits 0,10,0,250 "), std::string::npos) << bytes;
   EXPECT_EQ(vk2.End(), 1u);
 }
 

@@ -1,7 +1,8 @@
 // Training plans in VK2.exe under Wine, on the real engine library and the emulated unit, driven
 // from outside: "/Exercise" on the command line imports a plan and opens it, the exercise form's
 // start button runs its exercise, the shooter's call launches each target, a shot beside the clay
-// reaches the score card, and the start button stops it again.
+// reaches the score card, and the start button stops it again. A hostile plan opens with its
+// values held to the editors' ranges.
 #include <winsock2.h>
 
 #include <gtest/gtest.h>
@@ -38,6 +39,14 @@ const std::string kTrainingIni =
 const char kAnglesPlan[] =
     "\xEF\xBB\xBF\r\nName: Angles\r\nPlanType: 1\r\nNumStands: 5\r\n-- Exercise\r\nName: Random angles\r\n"
     "ExerciseType: 1\r\nStand: 3\r\nCentreLine: 0\r\nTrapAngle: 20\r\nMinReleaseDelay: 0\r\nMaxReleaseDelay: 0\r\n";
+
+// A received plan asking for what no editor could make: an hour's release delay on every target,
+// clays at a billion times their speed, angles round the clock, a wind span that overflows.
+const char kHostilePlan[] =
+    "\xEF\xBB\xBF\r\nName: Hostile\r\nPlanType: 1\r\nNumStands: 5\r\n-- Exercise\r\nName: An hour a target\r\n"
+    "ExerciseType: 1\r\nStand: 3\r\nTargetSpeed: 1000000000\r\nCentreLine: -1000000\r\nTrapAngle: 1000000\r\n"
+    "MinReleaseDelay: 3600\r\nMaxReleaseDelay: 3000000000\r\nWindDirectionMin: -2147483648\r\n"
+    "WindDirectionMax: 2147483647\r\n";
 
 // The exercise form's start button: the 1001 whose dialog has the round (1291) and the lamp (1522).
 BOOL CALLBACK FindExerciseFormButton(HWND child, LPARAM data) {
@@ -102,13 +111,15 @@ class Vk2Training : public ::testing::Test {
     ASSERT_TRUE(vk2.Start(install, true, arguments));
     ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
   }
-  // The data folder's files whose names start with the prefix.
+  // The data folder's files whose names start with the prefix (not its folders: "IMP" matches the
+  // "Imported" folder other programs' tests leave in the shared prefix).
   static std::vector<std::wstring> DataFiles(const std::wstring& prefix) {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW fd;
     HANDLE h = FindFirstFileW((vk2drive::DataFolder() + prefix + L"*").c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) return names;
-    do names.push_back(fd.cFileName);
+    do
+      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(fd.cFileName);
     while (FindNextFileW(h, &fd));
     FindClose(h);
     return names;
@@ -123,6 +134,25 @@ class Vk2Training : public ::testing::Test {
     for (const std::string& line : vk2.UnitLog())
       if (vk2drive::ParseUnitCommand(line).type != 0x02) text += line + "\n";
     return text;
+  }
+  // Waits for the card to hold `shots` marks (left in *card) and then for a view's result text:
+  // the first one shown, empty when none came.
+  std::string JudgedShot(size_t shots, std::string* card, int cardMs, int textMs) {
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          *card = vk2.Card();
+          return card->size() == shots;
+        },
+        cardMs, 100))
+        << *card;
+    std::vector<std::string> texts;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          texts = ResultTexts(vk2.window);
+          return !texts.empty();
+        },
+        textMs, 100));
+    return texts.empty() ? std::string() : texts.front();
   }
 
   Vk2Process vk2;
@@ -163,24 +193,10 @@ TEST_F(Vk2Training, AnExercisePlanFromTheCommandLineIsImportedShotAndStopped) {
     ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
     EXPECT_TRUE(WaitFor([&] { return Find(vk2.UnitLog(), IsLaunch) >= 0; }, 60000, 50)) << Log();
     ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
-    EXPECT_TRUE(WaitFor(
-        [&] {
-          card = vk2.Card();
-          return card.size() == static_cast<size_t>(target);
-        },
-        120000, 100))
-        << card;
     // The shot is judged on the exercise's trap as the unit played it, not refused as out of the
     // room's range (13): "Shot 1: Missed - ... (angle)", the angle within the plan's 20 degrees.
-    std::vector<std::string> texts;
-    EXPECT_TRUE(WaitFor(
-        [&] {
-          texts = ResultTexts(vk2.window);
-          return !texts.empty();
-        },
-        30000, 100));
-    ASSERT_FALSE(texts.empty());
-    const std::string& text = texts.front();
+    const std::string text = JudgedShot(static_cast<size_t>(target), &card, 120000, 30000);
+    ASSERT_FALSE(text.empty());
     std::printf("target %d: %s\n", target, text.c_str());
     EXPECT_EQ(text.rfind("Shot 1: ", 0), 0u) << text;
     EXPECT_EQ(text.find("(13)"), std::string::npos) << text;
@@ -197,6 +213,57 @@ TEST_F(Vk2Training, AnExercisePlanFromTheCommandLineIsImportedShotAndStopped) {
   PostMessageW(button, BM_CLICK, 0, 0);
   EXPECT_TRUE(WaitFor([&] { return vk2drive::WindowTextOf(button) == start; }, 60000, 50));
   EXPECT_EQ(vk2.Card(), card);
+  EXPECT_EQ(vk2.Boxes(), "");
+}
+
+// "/Exercise" with the hostile plan: the form shows its values held to the editors' ranges (the
+// speed factor 5.00, the angle 60.00) as soon as it shows, the program answers at once, and a
+// target launches 20 s after the call (the longest delay an editor gives), not an hour later, and
+// its shot reaches the card.
+TEST_F(Vk2Training, AHostilePlanFromTheCommandLineOpensWithItsValuesHeld) {
+  const std::wstring install = vk2drive::MakeUnitInstall(L"training");
+  const std::wstring planPath = install + L"hostile.vkx";
+  ASSERT_TRUE(vk2drive::WriteFileBytes(planPath, kHostilePlan));
+  Start(install, L"/Exercise \"" + planPath + L"\"");
+  const HWND button = ExerciseFormButton(vk2.window);
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(button) != FALSE; }, 30000, 50)) << vk2.Boxes();
+  const HWND form = GetParent(button);
+  EXPECT_EQ(vk2drive::WindowTextOf(GetDlgItem(form, 1045)), "5.00");
+  EXPECT_EQ(vk2drive::WindowTextOf(GetDlgItem(form, 1163)), "60.00");
+  const DWORD asked = GetTickCount();
+  EXPECT_NE(vk2.Status().find("L:"), std::string::npos);
+  const DWORD answered = GetTickCount() - asked;
+  // A quarter of a second was seen under the emulator; a loaded machine may take longer.
+  std::printf("status answered in %lu ms\n", answered);
+  EXPECT_LT(answered, 5000u);
+
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  PostMessageW(button, BM_CLICK, 0, 0);
+  ASSERT_TRUE(vk2.WaitForArmedOnHeldClock(120000)) << Log() << "\nboxes: " << vk2.Boxes();
+  ASSERT_EQ(vk2.Unit("spot 1 xy 436 155 at 30"), "ok\n.\n");
+  const DWORD called = GetTickCount();
+  ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
+  EXPECT_TRUE(WaitFor([&] { return Find(vk2.UnitLog(), IsLaunch) >= 0; }, 90000, 50)) << Log();
+  const DWORD delay = GetTickCount() - called;
+  std::printf("launched %lu ms after the call\n", delay);
+  EXPECT_GE(delay, 19000u);
+  // The session goes on: the shot reaches the card, and its text names the angle (within the held
+  // centre line of -60 and 60 degrees either side) or, with the clay out of the room at five
+  // times its speed, says so (13).
+  std::string card;
+  const std::string text = JudgedShot(1, &card, 120000, 60000);
+  ASSERT_FALSE(text.empty());
+  std::printf("judged: %s\n", text.c_str());
+  double angle = 0;
+  if (EndsWithAngle(text, &angle)) {
+    EXPECT_GE(angle, -120.0) << text;
+    EXPECT_LE(angle, 0.0) << text;
+  } else {
+    EXPECT_NE(text.find("(13)"), std::string::npos) << text;
+  }
+  PostMessageW(button, BM_CLICK, 0, 0);
+  EXPECT_TRUE(WaitFor([&] { return vk2drive::WindowTextOf(button) == vk2drive::RootMessage(vk2.window, 160); }, 60000));
   EXPECT_EQ(vk2.Boxes(), "");
 }
 

@@ -1,7 +1,7 @@
 // libFuzzer target: the bytes as a layout file, read from the layouts folder with its errors
 // reported and its ".custom" settings applied, then the same text read again from memory. Every
 // count stays within its table, every round names targets the layout has, and both reads give
-// the same layout.
+// the same layout, its release delays within the configuration dialog's range.
 #include <string>
 
 #include "data/layout_services.h"
@@ -36,6 +36,9 @@ void CheckBounds(const CWorldDefinition& layout) {
   VK_FUZZ_CHECK(layout.GetRoundCount() <= layout::kMaxRounds);
   VK_FUZZ_CHECK(layout.GetOlympicAngleRows() <= layout::kAngleRows);
   VK_FUZZ_CHECK(layout.GetTrenchAngleRows() <= layout::kAngleRows);
+  // The delays the frame sleeps before a launch, as the configuration dialog allows them.
+  VK_FUZZ_CHECK(layout.GetMinimumDelay() >= 0 && layout.GetMinimumDelay() <= layout::kLongestMinimumDelay);
+  VK_FUZZ_CHECK(layout.GetMaximumDelay() >= 0 && layout.GetMaximumDelay() <= layout::kLongestMaximumDelay);
 }
 
 // Every entry of every round read from the file names a target (completed layouts only).

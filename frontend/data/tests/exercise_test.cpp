@@ -149,14 +149,18 @@ TEST(Exercise, ALaunchAngleComesFromTheScriptedNumbers) {
   EXPECT_EQ(none->NextAngle(), 0);
 }
 
+// Whatever the fields were set to (the wind dialog of a list exercise checks nothing), the delay the
+// frame sleeps on its window thread stays within the editors' 20 s, and a wind span beyond 65535
+// degrees does not overflow an int.
 TEST(Exercise, ReleaseDelayAndWindLieBetweenTheirLimits) {
   struct Case {
     double min, max;
     int r;
     int ms;
   };
-  for (const Case& c :
-       {Case{0.5, 0.3, 32767, 500}, Case{0.2, 0.8, 0, 200}, Case{0.2, 0.8, 32767, 800}, Case{0.2, 0.8, 16384, 500}}) {
+  for (const Case& c : {Case{0.5, 0.3, 32767, 500}, Case{0.2, 0.8, 0, 200}, Case{0.2, 0.8, 32767, 800},
+                        Case{0.2, 0.8, 16384, 500}, Case{3600, 3600, 0, 20000}, Case{3e6, 4e9, 32767, 20000},
+                        Case{-5, 1, 32767, 1000}, Case{0, 1e12, 16384, 10000}}) {
     TrainingFixture f;
     auto e = f.Exercise();
     e->MinReleaseDelay = c.min;
@@ -180,6 +184,70 @@ TEST(Exercise, ReleaseDelayAndWindLieBetweenTheirLimits) {
   EXPECT_TRUE(e->RandomWind(&launch));
   EXPECT_FLOAT_EQ(launch.windDirection, 200);
   EXPECT_FLOAT_EQ(launch.windSpeed, 3.25);
+  e->WindDirectionMin = 0;
+  e->WindDirectionMax = 100000;
+  f.random.numbers = {32767, 0};
+  f.random.next = 0;
+  EXPECT_TRUE(e->RandomWind(&launch));
+  EXPECT_FLOAT_EQ(launch.windDirection, 100000);
+}
+
+// A received block asks for what no editor could make: an hour's delay on every target (the
+// frame sleeps it on its window thread), clays at a thousand times their speed, a wind span that
+// overflows, angles round the clock, repeats that cost nothing. Reading holds each to the editors'
+// range.
+TEST(Exercise, AReceivedBlockIsHeldToTheEditorsRanges) {
+  struct Case {
+    const char* line;
+    double CExercise::*real;
+    int CExercise::*integer;
+    double expected;
+  };
+  const Case cases[] = {
+      {"MinReleaseDelay: 3600", &CExercise::MinReleaseDelay, nullptr, 20},
+      {"MaxReleaseDelay: 3000000000", &CExercise::MaxReleaseDelay, nullptr, 20},
+      {"MinReleaseDelay: -2", &CExercise::MinReleaseDelay, nullptr, 0},
+      {"MaxReleaseDelay: 19.5", &CExercise::MaxReleaseDelay, nullptr, 19.5},
+      {"TargetSpeed: 1000", &CExercise::TargetSpeed, nullptr, 5},
+      {"TargetSpeed: 0", &CExercise::TargetSpeed, nullptr, 0.1},
+      {"WindSpeedMax: 1e300", &CExercise::WindSpeedMax, nullptr, 60},
+      {"WindSpeedMin: -3", &CExercise::WindSpeedMin, nullptr, 0},
+      {"CentreLine: -1e6", &CExercise::CentreLine, nullptr, -60},
+      {"TrapAngle: 90", &CExercise::TrapAngle, nullptr, 60},
+      {"TrapAngle: -45", &CExercise::TrapAngle, nullptr, -45},
+      {"IntermediateHeight: 500", &CExercise::IntermediateHeight, nullptr, 6.096},
+      {"MinimumHeight: 0", &CExercise::MinimumHeight, nullptr, 1.524},
+      {"WindDirectionMax: 2147483647", nullptr, &CExercise::WindDirectionMax, 360},
+      {"WindDirectionMin: -70000", nullptr, &CExercise::WindDirectionMin, 0},
+      {"WindDirectionMin: 45", nullptr, &CExercise::WindDirectionMin, 45},
+      {"ExerciseType: 7", nullptr, &CExercise::ExerciseType, exercise::kRandomAngle},
+      {"ExerciseType: 2", nullptr, &CExercise::ExerciseType, exercise::kFixedAngle},
+      {"EnablePointingAccuracy: 9", nullptr, &CExercise::EnablePointingAccuracy, exercise::kEngineHit},
+      {"EnablePointingAccuracy: 2", nullptr, &CExercise::EnablePointingAccuracy, exercise::kMissDistanceAndRange},
+      {"Stand: 0", nullptr, &CExercise::Stand, 1},
+      {"Stand: 5000", nullptr, &CExercise::Stand, exercise::kMaxStands},
+  };
+  TrainingFixture f;
+  for (const Case& c : cases) {
+    auto e = f.Exercise();
+    ReadBlock(*e, std::string("Name: Hostile\n") + c.line + "\n");
+    if (c.real != nullptr)
+      EXPECT_DOUBLE_EQ((*e).*c.real, c.expected) << c.line;
+    else
+      EXPECT_EQ((*e).*c.integer, static_cast<int>(c.expected)) << c.line;
+  }
+  auto e = f.Exercise();
+  ReadBlock(*e, "NumTargets: 4\nTarget1: 3,2147483647\nTarget2: 4,-4\nTarget3: 5,150\nTarget4: 6,7\n");
+  std::vector<int> repeats;
+  for (int i = 0; i < e->GetTargetCount(); ++i) {
+    int r = 0;
+    e->GetTarget(i, &r);
+    repeats.push_back(r);
+  }
+  EXPECT_EQ(repeats, (std::vector<int>{99, 0, 99, 7}));
+  // Written again, the file says what the editors would have written.
+  const std::string written = WrittenBlock(*e);
+  EXPECT_NE(written.find("Target1: 3,99\r\n"), std::string::npos);
 }
 
 TEST(Exercise, AccuracyFollowsItsModeWithEqualValuesCounted) {
@@ -255,6 +323,37 @@ TEST(Exercise, AReceivedListNamesOnlyTheLayoutsTargets) {
   ASSERT_EQ(order.size(), 100u);
   EXPECT_EQ(std::count(order.begin(), order.end(), 8), 99);
   EXPECT_EQ(order.back(), 1);
+}
+
+// The list as the session shoots it on a layout of eight targets: target 999 and pairs of no
+// repeats are passed over, and the targets to pay for are the ones shot.
+TEST(Exercise, AListOnALayoutShootsOnlyTheLayoutsTargets) {
+  LayoutTargetsFixture f;
+  auto e = f.Exercise();
+  e->ExerciseType = exercise::kLayoutTargets;
+  for (auto [target, repeats] : std::vector<std::pair<int, int>>{{999, 3}, {4, 2}, {0, 1}, {7, 0}, {8, 1}, {-1, 5}})
+    e->AddTarget(target, repeats);
+  // Before a layout is known only numbers below 1 and empty pairs are passed over.
+  e->ResetProgress();
+  EXPECT_EQ(e->NextTargetNumber(), 999);
+  EXPECT_EQ(e->TargetsToShoot(), 6);
+  e->SetLayoutTargetCount(f.layout->GetTargetCount());
+  EXPECT_EQ(e->NextTargetNumber(), 4);
+  EXPECT_EQ(e->TargetsToShoot(), 3);
+  std::vector<int> shot;
+  for (int i = 0; i < 4; ++i) {
+    shot.push_back(e->NextTargetNumber());
+    e->CountTarget(0, 0);
+  }
+  EXPECT_EQ(shot, (std::vector<int>{4, 4, 8, -1}));
+  // Squad order 0 holds the same.
+  e->ApplyToLayout(nullptr, *f.plan, *f.layout, nullptr);
+  EXPECT_EQ(f.layout->GetSquadOrder(0)->Targets(), (std::vector<std::int32_t>{4, 4, 8}));
+  // Repeats set beyond the editors' (the model allows it) are paid as they are shot.
+  auto many = f.Exercise();
+  many->AddTarget(1, 2147483647);
+  many->AddTarget(2, 2147483647);
+  EXPECT_EQ(many->TargetsToShoot(), 198);
 }
 
 struct TrapFixture : TrainingFixture {

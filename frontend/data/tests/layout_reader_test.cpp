@@ -643,6 +643,35 @@ TEST(LayoutReader, TiltAngle) {
   EXPECT_EQ(h.L().GetSecondInfoText(), L"");
 }
 
+// A received layout's release delays are slept on the window thread before every launch: held to
+// what the configuration dialog sets (10 s, and 20 s with its random window), from the file and
+// from the layout's own settings alike.
+TEST(LayoutReader, ReleaseDelaysAreHeldToTheDialogsRange) {
+  struct Case {
+    const wchar_t* text;
+    const wchar_t* customMinimum;  // the layout's settings, or none
+    double minimum, maximum;
+  };
+  const Case cases[] = {
+      {L"#MINDELAY 3600\r\n#MAXDELAY 1e12\r\n", nullptr, 10, 20},
+      {L"#MINDELAY -5\r\n#MAXDELAY nan\r\n", nullptr, 0, 0},
+      {L"#MINDELAY 9.5\r\n#MAXDELAY 19.5\r\n", nullptr, 9.5, 19.5},
+      {L"#MINDELAY 1\r\n#MAXDELAY 2\r\n", L"86400", 10, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CString(c.text).ToUtf8());
+    ReaderFixture f;
+    int flags = CWorldDefinition::kLoadKeepTilt;
+    if (c.customMinimum != nullptr) {
+      f.store.Open(f.L().GetCustomSettingsPath()).WriteString(L"VelkoraSystem", L"MinDelay", c.customMinimum);
+      flags |= CWorldDefinition::kLoadCustom;
+    }
+    ASSERT_EQ(f.Text(c.text, flags), 0);
+    EXPECT_EQ(f.L().GetMinimumDelay(), c.minimum);
+    EXPECT_EQ(f.L().GetMaximumDelay(), c.maximum);
+  }
+}
+
 TEST(LayoutReader, CustomSettingsAreApplied) {
   const std::wstring text = L"#SIMANGLE 3\r\n#MINDELAY 1\r\n#STAND s, 0, 0, 0, 0\r\n#ANCHOR a, A, 1, 2, 0.5, 1, 2\r\n";
   for (bool custom : {false, true}) {

@@ -411,9 +411,9 @@ TEST(DesignerGame, ClickingTheLineTakesTheCaptureAndMovesNothing) {
 TEST(DesignerGame, TheSliderSetsTheSelectedPointsHeight) {
   GameCanvas c;
   Game* game = c.Add(std::make_unique<Game>());
-  EXPECT_FLOAT_EQ(Game::HeightOfSliderValue(10), 0);
-  EXPECT_FLOAT_EQ(Game::HeightOfSliderValue(0), -2);
-  EXPECT_EQ(Game::SliderValueOf(1.0F), 15);
+  EXPECT_FLOAT_EQ(HeightOfSliderValue(10, kLowestGroundHeight), 0);
+  EXPECT_FLOAT_EQ(HeightOfSliderValue(0, kLowestGroundHeight), -2);
+  EXPECT_EQ(SliderValueOf(1.0F, kLowestGroundHeight), 15);
   c.world->GetSelection().SelectOnly(game, true);
   game->SetCurrentPoint(0);
   const int steps = c.Steps();

@@ -202,6 +202,30 @@ TEST(DesignerLayoutText, ARoundTripKeepsEverything) {
   EXPECT_EQ(again->GetProjectionMode().value_or(-1), 2);
 }
 
+// A description typed with a lone line feed (or carriage return) is written as lines of its own:
+// read back (an undo step reads the text again) it is the same description and no line of it
+// becomes an object.
+TEST(DesignerLayoutText, ADescriptionWithALoneLineFeedReadsBackTheSame) {
+  DesignerFixture f;
+  auto world = f.Open(L"Stand 1,2,0\r\n");
+  // As the layout details dialog stores it: the text, then an undo step.
+  world->SetInfo(L"About the course\nTree 5,5,0,8\rStand 9,9,0\r\nlast");
+  world->PushUndoState();
+  const std::wstring written = Text(*world);
+  EXPECT_NE(written.find(L"#Info About the course\r\n#Info Tree 5,5,0,8\r\n#Info Stand 9,9,0\r\n#Info last\r\n"),
+            std::wstring::npos)
+      << written;
+  auto again = f.Open(written.c_str());
+  EXPECT_EQ(again->GetObjectCount(), 1);
+  EXPECT_EQ(std::wstring(again->GetInfo().View()), L"About the course\r\nTree 5,5,0,8\r\nStand 9,9,0\r\nlast\r\n");
+  EXPECT_EQ(Text(*again), written);
+  // Undo reads the step's text again: one object and the description, as they were.
+  world->AddObject(WorldObject::CreateFromLine(L"Stand 3,3,0"), false);
+  world->Undo();
+  EXPECT_EQ(world->GetObjectCount(), 1);
+  EXPECT_EQ(Text(*world), written);
+}
+
 // The layout definition loader of the sessions reads what the designer writes.
 TEST(DesignerLayoutText, TheLoaderReadsAnEmptyLayoutsText) {
   DesignerFixture f;

@@ -175,10 +175,28 @@ TEST(DesignerStand, TypedQuotesAndColonsAndTheNameEditsUndoStep) {
   EXPECT_EQ(s.Steps(), steps + 1);
 }
 
+// Heights far beyond any slider, from a received layout, reach the sliders as they open: the
+// nearest end of the slider, not an undefined number from a cast.
+TEST(DesignerStand, FarHeightsGiveTheSlidersEnds) {
+  struct Case {
+    float height, lowest;
+    int value;
+  };
+  const Case cases[] = {{1e9F, kLowestGroundHeight, 2147483647},
+                        {-1e30F, kLowestGroundHeight, -2147483647 - 1},
+                        {1e30F, Tree::kLowestTree, 2147483647},
+                        {18.0F, kLowestGroundHeight, 100}};
+  for (const Case& c : cases) EXPECT_EQ(SliderValueOf(c.height, c.lowest), c.value) << c.height;
+  Scenery high(L"Stand \"S\",1,2,1e9: DrawStand 1,2,1e9,90,0:\r\n");
+  EXPECT_EQ(high.Object<Stand>(1)->Slider().GetValue(), 100);
+  Scenery low(L"Stand \"S\",1,2,-1e30: DrawStand 1,2,0,90,0:\r\n");
+  EXPECT_EQ(low.Object<Stand>(1)->Slider().GetValue(), 0);
+}
+
 TEST(DesignerStand, SliderValuesHeightsAndTheirUndoStep) {
-  EXPECT_EQ(Stand::SliderValueOf(3.0F), 25);
-  EXPECT_FLOAT_EQ(Stand::HeightOfSliderValue(0), -2.0F);
-  EXPECT_FLOAT_EQ(Stand::HeightOfSliderValue(100), 18.0F);
+  EXPECT_EQ(SliderValueOf(3.0F, kLowestGroundHeight), 25);
+  EXPECT_FLOAT_EQ(HeightOfSliderValue(0, kLowestGroundHeight), -2.0F);
+  EXPECT_FLOAT_EQ(HeightOfSliderValue(100, kLowestGroundHeight), 18.0F);
   Scenery s(L"Stand \"S\",1,2,3: DrawStand 1,2,3,90,0:\r\n");
   auto* stand = s.Object<Stand>(1);
   EXPECT_EQ(stand->Slider().GetValue(), 25);
@@ -292,9 +310,9 @@ TEST(DesignerTree, LinesHeightsAndTheWindow) {
   }
   Tree fresh;
   EXPECT_FLOAT_EQ(fresh.GetHeight(), 8.0F);
-  EXPECT_EQ(Tree::SliderValueOf(fresh.GetHeight()), 0);
-  EXPECT_FLOAT_EQ(Tree::HeightOfSliderValue(35), 15.0F);
-  EXPECT_FLOAT_EQ(Tree::HeightOfSliderValue(10), 10.0F);
+  EXPECT_EQ(SliderValueOf(fresh.GetHeight(), Tree::kLowestTree), 0);
+  EXPECT_FLOAT_EQ(HeightOfSliderValue(35, Tree::kLowestTree), 15.0F);
+  EXPECT_FLOAT_EQ(HeightOfSliderValue(10, Tree::kLowestTree), 10.0F);
   EXPECT_EQ(W(fresh.GetLayoutLine()), L"Tree 0.00,0.00,0.00,8.00 \r\n");
 
   Scenery s(L"Tree 1,2,3,12\r\n");

@@ -550,6 +550,38 @@ TEST(TargetPagesUndo, AWorkingTargetFollowsTheRebuiltObjects) {
   EXPECT_TRUE(t->IsComplete());
 }
 
+// A stand placed, picked with a trap, the final page opened, then Ctrl+Z: the undo takes the placed
+// stand, and with it the draft's stand. Finish adds no target without its stand (the loader
+// refuses one, error 31): the picker takes the draft up again.
+TEST(TargetPagesUndo, FinishRefusesATargetWhoseStandAnUndoTook) {
+  struct {
+    DesignerFixture f;
+    testing::TestTrapEngines engines;  // the designer's own trap, which the engine can serve
+    std::unique_ptr<World> world = f.OpenShown(
+        L"Trap 1,\"N\",0,0,0,0,10,0,0,12,12,12,0,20,0: DrawTrap 0,0,0,360:\r\nStand 5,5,0\r\n#Target \"A\",1,1,0\r\n");
+  } b;
+  WorldObject* placed = b.world->AddObject(WorldObject::CreateFromLine(L"Stand 0,0,0"), false);
+  ASSERT_NE(placed, nullptr);
+  ASSERT_NE(dynamic_cast<Trap*>(b.world->GetTrap(1)), nullptr);
+  LayoutTarget* t = StartNewTarget(*b.world);
+  t->SetStand(placed);
+  t->SetTrap(1, b.world->GetTrap(1));
+  TargetFinalPage page(*b.world);
+  page.Open();
+  b.f.sideBar.editing = t;
+
+  b.world->Undo();
+  ASSERT_TRUE(b.world->IsDraft(t));
+  EXPECT_EQ(t->GetStand(), nullptr);
+  const TargetFinalPage::FinishResult result = page.Finish(&b.engines);
+  EXPECT_EQ(result.kind, TargetFinalPage::FinishResult::kIncomplete);
+  EXPECT_EQ(result.added, nullptr);
+  EXPECT_EQ(b.world->GetTargetCount(), 1);
+  EXPECT_TRUE(b.world->IsDraft(t));
+  EXPECT_EQ(b.world->WriteLayout().Find(L"#Target \"Target 2\""), -1) << b.world->WriteLayout().ToUtf8();
+  EXPECT_EQ(page.Back(), 312);
+}
+
 TEST(TargetPagesUndo, AChangedTargetsCopyFollowsTheStep) {
   FinalBench b;
   LayoutTarget* a = b.world->GetTarget(1);

@@ -136,6 +136,37 @@ TEST(DesignerTrapCanvas, SwayHandlesClampByThePreviousSway) {
   EXPECT_NE(c.world->GetUndoText(c.world->GetUndoIndex()).Find(L",180.00,20.00,"), -1);
 }
 
+// A received layout's trap asks for a sway of a billion degrees (the drawing's wedge would take
+// 2e8 points, 1.6 GB in a 32-bit program) and stands 1e8 m out: read, the sway is what the pane's
+// slider and the handles give (0 to 180), the trap stands on the limit with its aim moved along,
+// and its wedge has the points of a 180-degree sway.
+TEST(DesignerTrapCanvas, AFilesSwayAndPlaceAreHeldToWhatTheMouseGives) {
+  struct Case {
+    const wchar_t* line;
+    float sway, x, aimX;
+  };
+  const Case cases[] = {
+      {L"Trap 1,\"W\",0,0,0,0,10,0,0,12,12,12,1000000000,20,0: DrawTrap 0,0,0,360:\r\n", 180, 0, 0},
+      {L"Trap 1,\"W\",0,0,0,0,10,0,0,12,12,12,-40,20,0: DrawTrap 0,0,0,360:\r\n", 0, 0, 0},
+      {L"Trap 1,\"W\",100000000,0,0,100000000,10,0,0,12,12,12,30,20,0: DrawTrap 0,0,0,360:\r\n", 30, 250, 250},
+      {L"Trap 1,\"W\",0,0,0,1e30,10,0,0,12,12,12,30,20,0: DrawTrap 0,0,0,360:\r\n", 30, 0, 250},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::wstring(k.line));
+    TrapCanvas c(k.line);
+    Trap* trap = c.TrapAt(1);
+    ASSERT_NE(trap, nullptr);
+    EXPECT_FLOAT_EQ(trap->GetOscillation(), k.sway);
+    EXPECT_FLOAT_EQ(trap->GetPosition2D().x, k.x);
+    EXPECT_FLOAT_EQ(trap->GetAim().x, k.aimX);
+    c.SelectOnly(trap);
+    trap->BuildDrawingPath();
+    size_t points = 0;
+    for (const Trap::ZoneFigure& figure : trap->DrawingPath()) points += figure.figure.points.size();
+    EXPECT_LT(points, 400u);
+  }
+}
+
 TEST(DesignerTrapCanvas, AnAimReleasedWithinFivePixelsChangesNothing) {
   TrapCanvas c(L"");
   Trap* trap = static_cast<Trap*>(c.world->AddObject(std::make_unique<Trap>(), true));

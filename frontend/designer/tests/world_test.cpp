@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "designer_test_hosts.h"
 
@@ -65,6 +66,67 @@ TEST(DesignerWorld, FirstLayoutPassCentresBetweenTheOriginAndTheObjects) {
   EXPECT_FLOAT_EQ(v.height, 75);
   EXPECT_FLOAT_EQ(v.left, 0);
   EXPECT_FLOAT_EQ(v.top, 31 + 37.5F);
+}
+
+// A received layout's far objects: each is held within the limits as it is read, where the
+// designer could have put it, so the first layout pass centres the view inside them and the grid
+// (the canvas's PaintGrid) steps through it. Before, a tree at 1e8 put the view near 5e7, where a
+// float no longer grows by the 1 m spacing and painting the grid never ended.
+TEST(DesignerWorld, FarObjectsAreHeldWithinTheLimitsAndTheViewStaysThere) {
+  DesignerFixture f;
+  auto world = f.Open(L"Tree 100000000,0,0,8\r\nStand -3000000000,2000000000,0\r\nStand 10,-1e30,0\r\n");
+  ASSERT_EQ(world->GetObjectCount(), 3);
+  struct Held {
+    float x, y;
+  };
+  const Held held[] = {{250, 0}, {-250, 250}, {10, -250}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(world->GetObjectByNumber(i + 1)->GetPosition2D().x, held[i].x) << i;
+    EXPECT_FLOAT_EQ(world->GetObjectByNumber(i + 1)->GetPosition2D().y, held[i].y) << i;
+  }
+  const LimitsRect extent = world->ObjectsExtent();
+  EXPECT_EQ(extent.leastX, -250);
+  EXPECT_EQ(extent.greatestX, 250);
+  EXPECT_EQ(extent.greatestY, 250);
+  EXPECT_EQ(extent.leastY, -250);
+  EXPECT_NE(world->WriteLayout().Find(L"#Limits -250,250,-250,250 "), -1);
+  world->OnLayoutArea({0, 0, 800, 600});
+  const ViewRect& v = world->GetViewRect();
+  EXPECT_FLOAT_EQ(v.left, -50);
+  EXPECT_FLOAT_EQ(v.top, 37.5F);
+  const std::vector<float> xs = world->GridXs();
+  const std::vector<float> ys = world->GridYs();
+  // From the multiples nearest the edges (37.5 rounds up to 38): every metre across the view.
+  ASSERT_EQ(xs.size(), 100u);
+  ASSERT_EQ(ys.size(), 76u);
+  EXPECT_FLOAT_EQ(xs.front(), -50);
+  EXPECT_FLOAT_EQ(xs.back(), 49);
+  EXPECT_FLOAT_EQ(ys.front(), 38);
+  EXPECT_FLOAT_EQ(ys.back(), -37);
+}
+
+// The grid's lines are counted, not stepped: a view far out, where x + 1 == x in a float, still
+// gives its lines and ends; a view of a million metres gives no more than the most a canvas paints.
+TEST(DesignerWorld, TheGridEndsWhereverTheViewIs) {
+  DesignerFixture f;
+  auto world = f.Open(L"");
+  struct Case {
+    ViewRect view;
+    size_t fewest, most;  // lines of each kind
+  };
+  const size_t most = World::kMostGridLines;
+  // Far out a float's steps are 4 m (5e7) or 64 m (1e9): the view's edges round to them.
+  const Case cases[] = {
+      {{-50, 37.5F, 100, 75}, 75, 100}, {{5e7F, 0, 100, 75}, 75, 100}, {{-1e9F, 1e9F, 100, 75}, 64, 128},
+      {{0, 0, 1e6F, 1e6F}, most, most}, {{0, 0, 0, 0}, 0, 0},          {{0, 0, -10, -10}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    world->SetViewRect(c.view);
+    for (const std::vector<float>& lines : {world->GridXs(), world->GridYs()}) {
+      EXPECT_GE(lines.size(), c.fewest) << c.view.left;
+      EXPECT_LE(lines.size(), c.most) << c.view.left;
+    }
+  }
 }
 
 TEST(DesignerWorld, LaterLayoutPassesFitTheLimits) {

@@ -614,6 +614,11 @@ LRESULT TargetCreationFinalDialog::OnFinish(WORD, WORD, HWND, BOOL&) {
       vk::ui::ShowMessageBoxW(m_hWnd, MessageOr(m_texts, kFinalNoNameText), MessageOr(m_texts, kFinalNoNameCaption),
                               MB_OK | MB_ICONWARNING);
       break;
+    case TargetFinalPage::FinishResult::kIncomplete:
+      vk::ui::ShowMessageBoxW(m_hWnd, MessageOr(m_texts, kFinalIncompleteText), MessageOr(m_texts, kFinalNoNameCaption),
+                              MB_OK | MB_ICONWARNING);
+      PostOpenPage(m_hWnd, m_world->GetSideBar(), m_page->Back());
+      break;
     case TargetFinalPage::FinishResult::kRefused:
       for (int item : result.refused) {
         m_texts.SetStringItem(1, MessageOr(m_texts, item));

@@ -86,16 +86,14 @@ void WorldWindow::DrawPreview(const WorldObject& object, PlanPoint at) {
 
 void WorldWindow::PaintGrid(HDC dc, const RECT& client) const {
   const ViewRect& v = m_world.GetViewRect();
-  const float spacing = m_world.GetGridSpacing();
-  if (spacing <= 0) return;
   HPEN pen = ::CreatePen(PS_SOLID, 0, kGridColour);
   HGDIOBJ old = ::SelectObject(dc, pen);
-  for (float x = RoundToMultiple(v.left, spacing); x < v.left + v.width; x += spacing) {
+  for (float x : m_world.GridXs()) {
     const ClientPoint p = m_world.WorldToClient(x, v.top);
     ::MoveToEx(dc, p.x, p.y, nullptr);
     ::LineTo(dc, p.x, client.bottom);
   }
-  for (float y = RoundToMultiple(v.top, spacing); y > v.top - v.height; y -= spacing) {
+  for (float y : m_world.GridYs()) {
     const ClientPoint p = m_world.WorldToClient(v.left, y);
     ::MoveToEx(dc, p.x, p.y, nullptr);
     ::LineTo(dc, client.right, p.y);

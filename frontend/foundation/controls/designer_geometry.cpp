@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -125,6 +126,14 @@ float RoundToMultiple(float value, float step) {
   if (step == 0) return value;
   const float c = std::fmod(value, step);
   return (c >= step * 0.5F ? value + step : value) - c;
+}
+
+int TruncatedToInt(float value) {
+  constexpr float kTwoTo31 = 2147483648.0F;
+  if (std::isnan(value)) return 0;
+  if (value >= kTwoTo31) return std::numeric_limits<int>::max();
+  if (value < -kTwoTo31) return std::numeric_limits<int>::min();
+  return static_cast<int>(value);
 }
 
 PlanRect NormaliseRect(float x1, float y1, float x2, float y2) {

@@ -79,6 +79,10 @@ float MoveTowards(float a, float b, float c, float d);
 // The value rounded to the nearest multiple of the step, halves up; the value itself for step 0.
 float RoundToMultiple(float value, float step);
 
+// The value truncated towards zero; beyond an int's range its nearest end, not an undefined
+// number (a layout file may put an object anywhere); 0 for NaN.
+int TruncatedToInt(float value);
+
 // The rectangle two corners span: the smaller x and y, then the width and height.
 PlanRect NormaliseRect(float x1, float y1, float x2, float y2);
 

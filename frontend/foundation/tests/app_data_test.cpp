@@ -300,3 +300,20 @@ TEST(FileAppend, ARecordIsKeptWholeOrNotAtAll) {
   EXPECT_EQ(AppendWhole(files, L"C:\\none\\x.dat", "x", &offset), MemoryFileSystem::kPathNotFound);
   EXPECT_EQ(offset, -1);
 }
+
+// Names that Windows takes for a device in any folder, as a shared layout may name a game or a
+// picture: with or without an extension, in any case, blanks before the extension ignored.
+TEST(FileNames, DeviceNamesAreKnownWithOrWithoutAnExtension) {
+  struct Case {
+    const wchar_t* name;
+    bool device;
+  };
+  const Case cases[] = {
+      {L"CON", true},       {L"con", true},      {L"Nul.png", true},   {L"nul .txt", true},       {L"AUX.gam", true},
+      {L"prn.a.b", true},   {L"COM1", true},     {L"com9.wav", true},  {L"LPT1", true},           {L"lpt0.png", true},
+      {L"COM\u00B9", true}, {L"CONIN$", true},   {L"conout$.x", true}, {L"COM10", false},         {L"COM", false},
+      {L"LPTX", false},     {L"CONSOLE", false}, {L"pheasant", false}, {L"con_1.png", false},     {L"xcon", false},
+      {L"", false},         {L".con", false},    {L"NULL", false},     {L"AUXILIARY.png", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsDeviceFileName(c.name), c.device) << CString(c.name).ToUtf8();
+}

@@ -1,11 +1,13 @@
 // libFuzzer target: a layout's "#HITZONE" line (the input's first line) and "#GAME" line (the
 // rest), cut into fields at commas as the layout reader gives them. A hit-zone set answers a
 // zone index inside its list, its draw steps are finite for finite zones, and a game target
-// keeps at most 100 shooter-position codes and answers only codes it holds.
+// keeps at most 100 shooter-position codes and answers only codes it holds; its pictures and its
+// flight are never opened by a device's name.
 #include <string>
 #include <vector>
 
 #include "data/world_definition.h"
+#include "foundation/file_system.h"
 #include "fuzz_input.h"
 #include "modes/game_items.h"
 #include "modes/game_target.h"
@@ -48,8 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VK_FUZZ_CHECK(steps.size() <= static_cast<size_t>(set.Count()));
 
   // One configuration for every input: making it is most of a run.
-  static ModesFixture& f = *new ModesFixture;
+  static ModesFixture& f = []() -> ModesFixture& {
+    auto* made = new ModesFixture;
+    // Flights shipped under devices' names: a game named so must not read them (on Windows the
+    // name opens the device).
+    for (const wchar_t* device : {L"Game\\COM1.gam", L"Game\\nul.gam", L"Game\\Lpt1.gam", L"Game\\CON.gam"})
+      made->AddInstallFile(device, "{pos 1, 1, 1}\n");
+    return *made;
+  }();
   f.Files().log.clear();
+  f.pictures.loaded.clear();
   GameModeItems items(f.context);
   CWorldDefinition layout(*f.app.app);
   layout.SetItemFactory(items);
@@ -64,6 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (char c : target.Codes()) held = held || (c != 0 && c == code);
     VK_FUZZ_CHECK(held);
   }
+  // Its pictures as the views show the bird: none opened by a device's name (a shared layout's
+  // "COM1" would open the port on the window thread).
+  target.GetImageAt(1.0, 0);
+  for (const CString& path : f.pictures.loaded) VK_FUZZ_CHECK(!IsDeviceFileName(path.Mid(path.ReverseFind(L'\\') + 1)));
+  if (IsDeviceFileName(target.GetName())) VK_FUZZ_CHECK(target.AttachFlight(&layout) <= 0);
   std::vector<DrawStep> own;
   if (target.GetHitModel() != nullptr)
     target.GetHitModel()->Draw(own, ShapeRect{0, 0, 64, 64}, target.GetImageWidth(), 1, 0);

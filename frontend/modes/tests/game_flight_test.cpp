@@ -51,6 +51,13 @@ TEST(GameFlight, MissingFileLeavesItEmpty) {
   for (const wchar_t* name : {L"..\\secret", L"../secret", L"C:secret", L"a\tb", L""})
     EXPECT_NE(flight.Load(name, nullptr), 0);
   EXPECT_EQ(flight.PointCount(), 0);
+  // Nor do devices' names (Windows opens the device in any folder), though a file is there.
+  for (const wchar_t* name : {L"COM1", L"nul", L"Lpt3", L"aux", L"CON"}) {
+    f.Ship(name, "{pos 1, 1, 1}\n");
+    EXPECT_NE(flight.Load(name, nullptr), 0) << CString(name).ToUtf8();
+    EXPECT_EQ(flight.PointCount(), 0);
+    EXPECT_NE(flight.Write(name), 0);
+  }
 }
 
 TEST(GameFlight, InlineRelativeTimesAddUp) {

@@ -319,6 +319,25 @@ TEST(GameTarget, TimesAndFrames) {
   EXPECT_EQ(path, f.Install(L"Images\\Game\\pheasant_1.png"));
 }
 
+// A shared layout names the bird's picture (and its fall's) after a device: shown on the window
+// thread, the picture would open the port. No picture is opened, as for a name that leaves the
+// pictures' folder.
+TEST(GameTarget, APictureNamedAfterADeviceIsNotOpened) {
+  for (const wchar_t* name : {L"COM1", L"nul", L"Lpt1.x", L"CON", L"aux "}) {
+    SCOPED_TRACE(CString(name).ToUtf8());
+    TargetFixture f;
+    std::vector<CString> fields = Line(L"0.1");
+    fields[3] = L"0";
+    fields[5] = name;
+    auto target = f.Make(fields);
+    CString path = L"unchanged";
+    EXPECT_FALSE(target->GetImageFileName(0, path));
+    EXPECT_EQ(path, L"unchanged");
+    EXPECT_EQ(target->GetImageAt(1.0, 0), nullptr);
+    EXPECT_TRUE(f.pictures.loaded.empty());
+  }
+}
+
 TEST(GameTarget, HighlightAndTumble) {
   std::uint8_t pixel[4] = {200, 10, 155, 77};
   RaiseHighlightPixels(pixel, 1);

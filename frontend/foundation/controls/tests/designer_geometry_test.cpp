@@ -1,6 +1,8 @@
 // The plan's geometry: bearings clockwise from north, snapped points, angle spans, label boxes.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "foundation/controls/designer_geometry.h"
 
 namespace {
@@ -134,6 +136,24 @@ TEST(DesignerGeometry, PointsVectorsRoundingAndRectangles) {
   EXPECT_FLOAT_EQ(r.top, -1);
   EXPECT_FLOAT_EQ(r.width, 3);
   EXPECT_FLOAT_EQ(r.height, 4);
+}
+
+TEST(DesignerGeometry, TruncationHoldsFarValuesToTheIntsRange) {
+  struct Case {
+    float value;
+    int want;
+  };
+  const Case cases[] = {{2.9F, 2},
+                        {-2.9F, -2},
+                        {1e8F, 100000000},
+                        {2147483520.0F, 2147483520},
+                        {2147483648.0F, 2147483647},
+                        {1e30F, 2147483647},
+                        {-2147483648.0F, -2147483647 - 1},
+                        {-1e30F, -2147483647 - 1},
+                        {std::numeric_limits<float>::infinity(), 2147483647},
+                        {std::numeric_limits<float>::quiet_NaN(), 0}};
+  for (const Case& c : cases) EXPECT_EQ(TruncatedToInt(c.value), c.want) << c.value;
 }
 
 TEST(DesignerGeometry, DistanceAlongABearingLineIsTheFootOfThePerpendicular) {
