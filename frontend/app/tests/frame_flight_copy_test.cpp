@@ -129,7 +129,7 @@ struct Flight : Cycle {
     second.barrels[0].poiAngle = 2.0;
     core.currentUser = &ann;
     core.currentGun = &first;
-    std::vector<CString> fields = {L"#GAME",    L"1", L"1",   L"bird", L"5", L"0.05",
+    std::vector<CString> fields = {L"#GAME",    L"1", L"1",   L"bird", L"5",  L"0.05",
                                    L"pheasant", L"1", L"0.8", L"0.4",  L"0.2"};
     bird = std::make_unique<CGameTarget>(context, nullptr, &fields);
     EXPECT_TRUE(core.SelectTarget(1, 0));
