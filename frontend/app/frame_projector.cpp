@@ -85,8 +85,7 @@ std::uint16_t FrameProjectorPort::Project(int trap, ProjectRecord& record) {
   // target's trap is launched: the others' places are projected through its view (the engine
   // answers nothing for a trap that has not been launched).
   const int launched = TrapA();
-  const bool plinking =
-      m_flying ? m_copy.plinking : (m_frame.layout.DisciplineFlags() & kPlinkingLayoutFlags) != 0;
+  const bool plinking = m_flying ? m_copy.plinking : (m_frame.layout.DisciplineFlags() & kPlinkingLayoutFlags) != 0;
   if (error == vk::kUnlaunchedTrap && plinking && launched > 0 && launched != trap)
     return m_frame.Views().Project(launched, record);
   return error;

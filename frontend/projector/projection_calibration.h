@@ -106,7 +106,7 @@ class ProjectionCalibrationCore {
   int PendingStep() const { return m_pending; }
   const SimTargetRecord& Laser() const { return m_laser; }
   CLaserPositionList& Points() { return m_points; }
-  double rect[4] = {};  // working rectangle: left, top, right, bottom
+  double rect[4] = {};            // working rectangle: left, top, right, bottom
   float centre[2][2] = {};        // head, x/y
   float readings[2][11][2] = {};  // head, step 0..10, x/y
 

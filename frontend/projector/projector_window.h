@@ -214,7 +214,7 @@ class ProjectorWindowCore : public ClayStateSource {
   ProjectorClock& m_clock;
   ProjectorWindowHost& m_host;
   std::atomic<ProjectorWindowFrame*> m_frame{nullptr};  // set on the window thread, read by the loop
-  ProjectorWindowFrame* m_flightFrame = nullptr;         // the frame answering from its copy
+  ProjectorWindowFrame* m_flightFrame = nullptr;        // the frame answering from its copy
 
   PixelRect m_projectorRect, m_mainRect;
   void* m_projectorMonitor = nullptr;

@@ -87,7 +87,7 @@ struct FakeSettings : FrameSettingsPort {
     return pairResult;
   }
   ProjectorOptionsAnswer RunProjectorOptions(int) override { return ProjectorOptionsAnswer{}; }  // Cancel
-  int RunProjectionProperties() override { return 2; }                                             // Cancel
+  int RunProjectionProperties() override { return 2; }                                           // Cancel
   void ResetProjectorForOptions() override { j.Add("projectorReset"); }
   void PrepareProjectorLaunch(int trapA, int trapB, int kind, bool projector) override {
     j.Add("projector prepare " + N(trapA) + " " + N(trapB) + " kind " + N(kind) + (projector ? " on it" : ""));

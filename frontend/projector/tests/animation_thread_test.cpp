@@ -39,13 +39,14 @@ void ClayStep(CProjectorView& view, int i, CDrawList& list) {
 // Steps on a thread of their own until the window thread has made its calls.
 class Animation {
  public:
-  explicit Animation(CProjectorView& view) : m_thread([this, &view] {
-    for (int i = 0; !m_stop.load() || i < kSteps; ++i) {
-      CDrawList list(view.Client());
-      ClayStep(view, i, list);
-      view.FlushDrawList(list);
-    }
-  }) {}
+  explicit Animation(CProjectorView& view)
+      : m_thread([this, &view] {
+          for (int i = 0; !m_stop.load() || i < kSteps; ++i) {
+            CDrawList list(view.Client());
+            ClayStep(view, i, list);
+            view.FlushDrawList(list);
+          }
+        }) {}
   ~Animation() { Stop(); }
   Animation(const Animation&) = delete;
   Animation& operator=(const Animation&) = delete;
@@ -178,7 +179,7 @@ TEST(ProjectorAnimationThread, GameTargetStepsAndTheIdleFlagsOfTheWindowThread) 
   FakePictures pictures;
   GameModeContext context{f.App(), reporter, pictures};
   pictures.sizes[f.App().InstallFilePath(L"Images\\Game\\pheasant.png").ToStdWString()] = {80, 40};
-  std::vector<CString> fields = {L"#GAME",    L"1", L"1",   L"bird", L"0", L"0.05",
+  std::vector<CString> fields = {L"#GAME",    L"1", L"1",   L"bird", L"0",  L"0.05",
                                  L"pheasant", L"1", L"0.8", L"0.4",  L"0.2"};
   CGameTarget bird(context, nullptr, &fields);
   std::atomic<bool> stop{false};

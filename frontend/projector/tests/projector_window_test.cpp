@@ -400,7 +400,8 @@ TEST(ProjectorWindow, TheFrameAnswersFromItsFlightCopyWhileTheLoopRuns) {
       bool visible;
       unsigned flags;
       bool loop;
-    } cases[] = {{"hidden window", false, 0, false}, {"targets standing still", true, 0x2000000, false},
+    } cases[] = {{"hidden window", false, 0, false},
+                 {"targets standing still", true, 0x2000000, false},
                  {"a flight", true, 0, true}};
     for (const Case& c : cases) {
       host.visible = c.visible;
