@@ -63,7 +63,8 @@ class Vk2Coaching : public ::testing::Test {
   }
   static void TearDownTestSuite() { WSACleanup(); }
 
-  // The install's demonstration layout copied as a skeet layout beside it, and started on.
+  // The install's demonstration layout copied as a skeet layout beside it (the settings name the
+  // start layout of the install's layouts), and started on.
   void Start() {
     const std::wstring install = vk2drive::MakeUnitInstall(L"coaching");
     const std::string demonstration = vk2drive::ReadFileBytes(install + L"Layouts4\\demonstration.wdf");
@@ -73,7 +74,7 @@ class Vk2Coaching : public ::testing::Test {
     ASSERT_TRUE(vk2drive::WriteFileBytes(
         skeet, demonstration.substr(0, firstLine + 1) + "#Options skeet\r\n" + demonstration.substr(firstLine + 1)));
     ASSERT_TRUE(vk2drive::FillDataFolder(
-        {{L"velkora.ini", kCoachIni + "WDFName=" + Narrow(skeet) + "\r\n"}, {L"velkora.usf", kCoachUsers}}));
+        {{L"velkora.ini", kCoachIni + "WDFName=" + Narrow(kSkeetLayout) + "\r\n"}, {L"velkora.usf", kCoachUsers}}));
     ASSERT_TRUE(vk2.Start(install));
     ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
   }
@@ -143,8 +144,6 @@ TEST_F(Vk2Coaching, TheCoachedPairIsReleasedByTheCountdownAndTheNextTargetIsNotH
   ASSERT_TRUE(WaitFor([&] { return Button(kRelease) != nullptr; }, 30000, 50));
 
   ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
-  // A shot 30 ticks into the flight.
-  ASSERT_EQ(vk2.Unit("spot 1 xy 356 292 at 30"), "ok\n.\n");
   const DWORD pressed = GetTickCount();
   ASSERT_TRUE(Click(kRelease));
   // The target is played into the unit at once; while the countdown runs the shooter's call does
@@ -159,7 +158,9 @@ TEST_F(Vk2Coaching, TheCoachedPairIsReleasedByTheCountdownAndTheNextTargetIsNotH
   // The script's countdown is 5 seconds.
   ASSERT_TRUE(WaitForLine(IsLaunch, 30000)) << Log() << vk2.Boxes();
   EXPECT_GE(GetTickCount() - pressed, 4900u);
-  // The skeet layout's shot blinks on the projector: its time of flight is kept (for "BlinkTime").
+  // A shot while the pair flies: the skeet layout's shot blinks on the projector, its time of
+  // flight kept (for "BlinkTime").
+  ASSERT_EQ(vk2.Unit("spot 1 xy 356 292"), "ok\n.\n");
   EXPECT_TRUE(WaitFor(
       [&] {
         report = Projector();
