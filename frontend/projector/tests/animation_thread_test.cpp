@@ -45,9 +45,11 @@ class Animation {
             CDrawList list(view.Client());
             ClayStep(view, i, list);
             view.FlushDrawList(list);
+            ++m_steps;
           }
         }) {}
   ~Animation() { Stop(); }
+  const std::atomic<int>& Steps() const { return m_steps; }
   Animation(const Animation&) = delete;
   Animation& operator=(const Animation&) = delete;
   void Stop() {
@@ -57,8 +59,21 @@ class Animation {
 
  private:
   std::atomic<bool> m_stop{false};
+  std::atomic<int> m_steps{0};
   std::thread m_thread;
 };
+
+// The window thread's calls made while the steps surely run: each of kSteps calls waits for the
+// animation's next step (a thread that starts late would otherwise find the calls done and joined
+// before its first step, and a race unseen).
+template <typename Call>
+void BesideSteps(const std::atomic<int>& steps, Call call) {
+  for (int i = 0; i < kSteps; ++i) {
+    const int before = steps.load();
+    call(i);
+    while (steps.load() == before) std::this_thread::yield();
+  }
+}
 
 bool ErasesPie(const CDrawList& list) {
   for (int i = 0; i < list.Count(); ++i) {
@@ -99,7 +114,7 @@ TEST(ProjectorAnimationThread, TheTimerPieClearedBesideTheStepsIsErasedByTheNext
   PrepareClay(f);
   {
     Animation animation(*f.view);
-    for (int i = 0; i < kSteps; ++i) f.view->SetStatusIndicator(-1, i % 2 == 0 ? 0 : 5000);
+    BesideSteps(animation.Steps(), [&](int i) { f.view->SetStatusIndicator(-1, i % 2 == 0 ? 0 : 5000); });
   }
   f.view->SetStatusIndicator(-1, 0);
   CDrawList first(f.view->Client());
@@ -120,7 +135,7 @@ TEST(ProjectorAnimationThread, CoachingsShotFilterChangesBesideTheSteps) {
   f.view->AddShot(1, 1, shot);
   {
     Animation animation(*f.view);
-    for (int i = 0; i < kSteps; ++i) f.view->SetShotFilter(i % 2 == 0 ? 3 : 4, i % 3 != 0);
+    BesideSteps(animation.Steps(), [&](int i) { f.view->SetShotFilter(i % 2 == 0 ? 3 : 4, i % 3 != 0); });
   }
   auto squares = [&](int target, bool show) {
     f.view->SetShotFilter(target, show);
@@ -148,13 +163,13 @@ TEST(ProjectorAnimationThread, DirectConversionsAndDisplayOptionsBesideTheSteps)
   const double own[4] = {-1.0, 2.0, 1.0, 1.0};
   {
     Animation animation(*f.view);
-    for (int i = 0; i < kSteps; ++i) {
+    BesideSteps(animation.Steps(), [&](int i) {
       PixelPoint p;
       f.view->AngleToScreen(p, 0.1 * (i % 10), 0.2, i % 2 == 0 ? own : nullptr, 1);
       if (i % 50 == 0) f.view->SetDisplayFlags(i % 100 == 0 ? CProjectorView::kShowClays : 0);
       if (i % 70 == 0) f.view->LoadDisplayOptions();
       f.view->SetAimPoint(0.1, 1.7, i % 2 == 0);
-    }
+    });
   }
   // The settings' rectangle (display option bit 0): x = 1150 (0 + 2) / 4, y = 820 (2.5 - 1) / 2.
   f.App().ProjDisplayOptions |= CProjectorView::kUseProjectionRect;
@@ -183,18 +198,20 @@ TEST(ProjectorAnimationThread, GameTargetStepsAndTheIdleFlagsOfTheWindowThread) 
                                  L"pheasant", L"1", L"0.8", L"0.4",  L"0.2"};
   CGameTarget bird(context, nullptr, &fields);
   std::atomic<bool> stop{false};
+  std::atomic<int> steps{0};
   std::thread animation([&] {
     for (int i = 0; !stop.load() || i < kSteps; ++i) {
       const float at[3] = {-0.5f + static_cast<float>(i % 100) * 0.01f, 20, 0.5f};
       f.view->DrawGameTargetFrame(nullptr, 1, 0, &bird, at, nullptr, 0, 0, 0);
+      ++steps;
     }
   });
-  for (int i = 0; i < kSteps; ++i) {
+  BesideSteps(steps, [&](int i) {
     f.view->SetBlankScreen(i % 2 == 0, false);
     f.view->SetWind(i % 3 != 0, 4.0, 90);
     f.view->SetShowShotAim(i % 5 != 0);
     f.view->SetCountdown(i % 7 == 0 ? 3 : 0);
-  }
+  });
   f.view->SetWind(true, 4.0, 90);
   f.view->SetShowShotAim(true);
   stop = true;
