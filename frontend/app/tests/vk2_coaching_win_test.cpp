@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -37,12 +36,6 @@ const std::string kCoachIni =
 const wchar_t kSkeetLayout[] = L"skeet-demonstration.wdf";
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
-
-// The value after "name=" in the projector report, or -1.
-int ReportValue(const std::string& report, const std::string& name) {
-  const size_t at = report.find(" " + name + "=");
-  return at == std::string::npos ? -1 : std::atoi(report.c_str() + at + name.size() + 2);
-}
 
 enum : int {
   kPreview = 14000,
@@ -118,7 +111,7 @@ TEST_F(Vk2Coaching, TheCoachedPairIsReleasedByTheCountdownAndTheNextTargetIsNotH
   ASSERT_TRUE(WaitFor(
       [&] {
         report = Projector();
-        return report.find("shown=1") != std::string::npos && ReportValue(report, "idle") == 1;
+        return report.find("shown=1") != std::string::npos && vk2drive::ReportValue(report, "idle") == 1;
       },
       60000, 200))
       << report;
@@ -126,7 +119,7 @@ TEST_F(Vk2Coaching, TheCoachedPairIsReleasedByTheCountdownAndTheNextTargetIsNotH
   EXPECT_TRUE(WaitFor(
       [&] {
         report = Projector();
-        return ReportValue(report, "idle") == 0;
+        return vk2drive::ReportValue(report, "idle") == 0;
       },
       30000, 100))
       << report;
@@ -164,7 +157,7 @@ TEST_F(Vk2Coaching, TheCoachedPairIsReleasedByTheCountdownAndTheNextTargetIsNotH
   EXPECT_TRUE(WaitFor(
       [&] {
         report = Projector();
-        return ReportValue(report, "blink") > 0;
+        return vk2drive::ReportValue(report, "blink") > 0;
       },
       30000, 100))
       << report;

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "data_folder_aside.h"
@@ -68,12 +67,6 @@ HWND TargetListPage(HWND frame) {
       },
       reinterpret_cast<LPARAM>(&find));
   return find.found;
-}
-
-// The value after "name=" in the projector report, or -1.
-int ReportValue(const std::string& report, const std::string& name) {
-  const size_t at = report.find(" " + name + "=");
-  return at == std::string::npos ? -1 : std::atoi(report.c_str() + at + name.size() + 2);
 }
 
 int Count(const std::string& text, const std::string& piece) {
@@ -146,7 +139,7 @@ TEST_F(Vk2Designer, Command32877OpensTheNewLayoutAnd32955SavesItIntoCDLayoutsAnd
   };
   std::string report = projector();
   EXPECT_NE(report.find("shown=1"), std::string::npos) << report;
-  EXPECT_EQ(ReportValue(report, "fps"), 0) << report;
+  EXPECT_EQ(vk2drive::ReportValue(report, "fps"), 0) << report;
   const HWND targets = TargetListPage(vk2.window);
   ASSERT_NE(targets, nullptr);
   SendDlgItemMessageW(targets, 1365, LB_SETCURSEL, 0, 0);
@@ -163,7 +156,7 @@ TEST_F(Vk2Designer, Command32877OpensTheNewLayoutAnd32955SavesItIntoCDLayoutsAnd
   EXPECT_TRUE(WaitFor(
       [&] {
         report = projector();
-        return ReportValue(report, "fps") > 0;
+        return vk2drive::ReportValue(report, "fps") > 0;
       },
       60000, 200))
       << report;
