@@ -225,6 +225,10 @@ class OneViewLaunchPort : public ProjectorLaunchPort {
     calls.push_back("clear");
     m_view.ClearGameTargets();
   }
+  void ComputeShotSpread() override {
+    calls.push_back("shot spread");
+    m_view.ComputeTrapExtent();
+  }
   void ResetForLayout() override { calls.push_back("reset"); }
   void ResetForLaunch(bool) override {}                                      // no launch in these cases
   void PrepareFlight(int, const ProjectorLaunch&, CGameTarget*) override {}  // as ResetForLaunch
