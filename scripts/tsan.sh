@@ -20,14 +20,15 @@ programs=(
   "sessions_core_tests --gtest_filter=TooFar*"                  # the too-far timer's worker thread
   "triggerapp_tests"  # the trigger unit against the emulated unit on its own thread
   "engine_sound_tests"  # sound streams' feeding threads and the whistle's output thread
-  "app_core_tests --gtest_filter=TestServer*:ShotGate*"  # the test server's commands, registered and looked up; shots asked on the engine's thread
+  "app_core_tests --gtest_filter=TestServer*:ShotGate*:ProjectorFlightCopy*"  # the test server's commands, registered and looked up; shots asked on the engine's thread; the projector's loop beside the frame's changes
   "scriptplugin_tests --gtest_filter=PrinterSearch.*"  # the printer search stopped from another thread
   "ballistics_tests --gtest_filter=ViewList.*"  # cartridge views: frames on a render thread, calls beside
   "engine_motion_tests --gtest_filter=*Concurrent*"  # trap rows read by the whistle's check and copied beside the caller
   "modes_core_tests --gtest_filter=RifleSession.TheEnginesThread*:RifleSimulation.TheAnimationThread*"  # a rifle target's shot index read on the engine's thread; impact points computed on the projector's animation thread
   "simulator_meter_tests"  # the sound-level meter's thread, armed and stopped from the window's
   "gunmotion_tests --gtest_filter=RovAzovezClient*"  # the hub client's connection thread beside the window's operations
-  "projector_core_tests --gtest_filter=ProjectorAnimationThread*"  # clay steps on the animation thread beside frames and projections
+  "projector_core_tests --gtest_filter=ProjectorAnimationThread*"  # clay and game-target steps on the animation thread beside frames, projections and the view's setters
+  "projection_core_tests --gtest_filter=ProjectionCalibrationThreads*"  # the level line asked on the engine's motion thread beside the calibration dialog
   "results_tests --gtest_filter=ReportGeneratorScan.*"  # the replay log's scan on its thread, its progress read and cancelled beside it
 )
 

@@ -695,6 +695,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   TargetPanesPort* targetPanes = nullptr;  // null: nothing shows, no projector view
   // WM_USER+74 from the coaching script.
   void OnCoachingCommand(unsigned code, std::intptr_t value);
+  // While coaching holds: the projector group's session state of the coached trap (2 trap B,
+  // else 1), redrawn at once.
+  void ShowCoachedTrapState();
   // WM_USER+55: target 0 starts round `round` as a layout; a target of the layout is shot alone.
   void OnSelectRoundTarget(int target, int round);
   void PostSelectRoundTarget(int target, int round);

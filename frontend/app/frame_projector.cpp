@@ -11,18 +11,48 @@
 #include "modes/game_target.h"
 #include "projector/projector_panel.h"
 
+void FrameProjectorPort::BeginFlight() {
+  FlightCopy copy;
+  copy.target = CurrentTarget();
+  copy.trapA = TrapA();
+  copy.trapB = TrapB();
+  copy.kind = TargetKind();
+  copy.clayType[0] = LiveClayType(copy.trapA);
+  copy.clayType[1] = LiveClayType(copy.trapB);
+  copy.displayFlags = DisplayFlags();
+  copy.eyeHeight = EyeHeight();
+  copy.hasStation = CurrentStation(copy.station);
+  copy.heading = StationHeading();
+  DisplayOffsets(copy.horizontal, copy.wall);
+  copy.plinking = (m_frame.layout.DisciplineFlags() & kPlinkingLayoutFlags) != 0;
+  copy.games[0] = GameTargetOf(0);
+  copy.games[1] = GameTargetOf(1);
+  copy.gun = FlightGun::Of(m_frame.currentGun);
+  m_copy = copy;
+  m_flying = true;
+}
+
+void FrameProjectorPort::EndFlight() { m_flying = false; }
+
 double FrameProjectorPort::EyeHeight() {
+  if (m_flying) return m_copy.eyeHeight;
   return m_frame.currentUser != nullptr ? m_frame.currentUser->GetEyeHeight(false) : m_frame.App().ShooterHeight;
 }
 
-int FrameProjectorPort::CurrentTarget() { return m_frame.cycle.currentTarget; }
-int FrameProjectorPort::TrapA() { return m_frame.cycle.trapA; }
-int FrameProjectorPort::TrapB() { return m_frame.cycle.trapB; }
+int FrameProjectorPort::CurrentTarget() { return m_flying ? m_copy.target : m_frame.cycle.currentTarget; }
+int FrameProjectorPort::TrapA() { return m_flying ? m_copy.trapA : m_frame.cycle.trapA; }
+int FrameProjectorPort::TrapB() { return m_flying ? m_copy.trapB : m_frame.cycle.trapB; }
 
-int FrameProjectorPort::ClayType(int trap) {
+int FrameProjectorPort::LiveClayType(int trap) {
   const LayoutTrap* record = m_frame.layout.GetTrap(trap);
   // A rabbit trap rolls a round clay.
   return record != nullptr && record->kind == layout::kRabbitTrap ? 2 : 1;
+}
+
+int FrameProjectorPort::ClayType(int trap) {
+  if (m_flying && trap > 0 && trap == m_copy.trapA) return m_copy.clayType[0];
+  if (m_flying && trap > 0 && trap == m_copy.trapB) return m_copy.clayType[1];
+  return LiveClayType(trap);
 }
 
 const LayoutStand* FrameProjectorPort::Stand() {
@@ -31,6 +61,10 @@ const LayoutStand* FrameProjectorPort::Stand() {
 }
 
 bool FrameProjectorPort::CurrentStation(double position[3]) {
+  if (m_flying) {
+    for (int i = 0; i < 3; ++i) position[i] = m_copy.station[i];
+    return m_copy.hasStation;
+  }
   const LayoutStand* stand = Stand();
   if (stand == nullptr) return false;
   position[0] = stand->x;
@@ -40,6 +74,7 @@ bool FrameProjectorPort::CurrentStation(double position[3]) {
 }
 
 double FrameProjectorPort::StationHeading() {
+  if (m_flying) return m_copy.heading;
   const LayoutStand* stand = Stand();
   return stand != nullptr ? stand->direction : 0.0;
 }
@@ -49,14 +84,19 @@ std::uint16_t FrameProjectorPort::Project(int trap, ProjectRecord& record) {
   // On a plinking layout the targets stand together, seen by one shooter, but only the current
   // target's trap is launched: the others' places are projected through its view (the engine
   // answers nothing for a trap that has not been launched).
-  const int launched = m_frame.cycle.trapA;
-  if (error == vk::kUnlaunchedTrap && (m_frame.layout.DisciplineFlags() & kPlinkingLayoutFlags) != 0 && launched > 0 &&
-      launched != trap)
+  const int launched = TrapA();
+  const bool plinking = m_flying ? m_copy.plinking : (m_frame.layout.DisciplineFlags() & kPlinkingLayoutFlags) != 0;
+  if (error == vk::kUnlaunchedTrap && plinking && launched > 0 && launched != trap)
     return m_frame.Views().Project(launched, record);
   return error;
 }
 
 void FrameProjectorPort::DisplayOffsets(float& horizontal, float& wall) {
+  if (m_flying) {
+    horizontal = m_copy.horizontal;
+    wall = m_copy.wall;
+    return;
+  }
   m_frame.Views().DisplayOffsets(horizontal, wall);
 }
 
@@ -99,6 +139,7 @@ std::uint16_t FrameProjectorPort::ClayPositionEx(int trap, ClayPositionRecordEx&
 }
 
 CGameTarget* FrameProjectorPort::GameTargetOf(int index) {
+  if (m_flying) return m_copy.games[index == 1 ? 1 : 0];
   GameRule* rule = index == 1 ? m_frame.cycle.gameTargetB : m_frame.cycle.gameTargetA;
   return rule != nullptr ? rule->AsGameTarget() : nullptr;
 }
@@ -116,7 +157,7 @@ bool FrameProjectorPort::StepGameTarget(int index, double seconds, const Project
   if (target == nullptr) return false;
   target->SetFlightTime(seconds);
   if (CProjectorView* view = m_animatedView.load()) {
-    const int trap = index == 1 ? m_frame.cycle.trapB : m_frame.cycle.trapA;
+    const int trap = index == 1 ? TrapB() : TrapA();
     view->DrawGameTargetStep(nullptr, trap, index, target, nullptr, aim, dx, dy);
   }
   falling = target->GetFallStart() > 0 && !(target->GetLandingTime() > 0);
@@ -133,13 +174,18 @@ void FrameProjectorPort::EndGameTargets(unsigned finishedMask) { m_frame.project
 
 bool FrameProjectorPort::AimPoint(int trap, int barrel, double seconds, const float* position,
                                   ProjectorAimRecord& aim) {
-  return m_frame.projectorLaunch.AimPoint(trap, barrel, seconds, position, aim);
+  const FlightGun live = m_flying ? FlightGun() : FlightGun::Of(m_frame.currentGun);
+  return m_frame.projectorLaunch.AimPoint(m_flying ? m_copy.gun : live, trap, barrel, seconds, position, aim);
 }
 
-int FrameProjectorPort::TargetKind() { return m_frame.cycle.targetKind; }
+int FrameProjectorPort::TargetKind() { return m_flying ? m_copy.kind : m_frame.cycle.targetKind; }
 
-// The frame's display flags come with the projector's display options: every flight animates.
-unsigned FrameProjectorPort::DisplayFlags() { return 0; }
+// The layout's discipline flags: a skeet layout's shots blink (0x1000), the targets of a popup,
+// static or light layout stand still (0x7000000: no animation).
+unsigned FrameProjectorPort::DisplayFlags() {
+  if (m_flying) return m_copy.displayFlags;
+  return static_cast<unsigned>(m_frame.layout.DisciplineFlags());
+}
 
 void FrameProjectorPort::EndTarget() { m_frame.EndTarget(-1); }
 
@@ -162,6 +208,13 @@ bool FrameProjectorPort::ClayStart(int trap, float position[3]) {
   position[0] = static_cast<float>(record->x);
   position[1] = static_cast<float>(record->y);
   position[2] = static_cast<float>(record->z);
+  return true;
+}
+
+bool FrameProjectorPort::TowerPole(float position[3]) {
+  const LayoutObject* pole = m_frame.layout.FindObject(L'S');
+  if (pole == nullptr) return false;
+  for (int i = 0; i < 3; ++i) position[i] = static_cast<float>(pole->position[i]);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 
+#include "app/frame_projector_launch.h"
 #include "projector/projector_frame.h"
 #include "projector/projector_recording.h"
 #include "projector/projector_window.h"
@@ -70,6 +71,9 @@ class FrameProjectorPort final : public ProjectorWindowFrame, public TrapHouseLa
   std::uint16_t ClayPositionEx(int trap, ClayPositionRecordEx& record) override;
 
   // ---- ProjectorWindowFrame ----
+  void BeginFlight() override;
+  void EndFlight() override;
+  bool Flying() const { return m_flying; }
   int TargetKind() override;
   unsigned DisplayFlags() override;
   // The perfect shot of the current gun (ProjectorLaunchSteps::AimPoint).
@@ -96,8 +100,8 @@ class FrameProjectorPort final : public ProjectorWindowFrame, public TrapHouseLa
   bool LaunchesRabbits(int trap) override;
   // The clay leaves from its trap.
   bool ClayStart(int trap, float position[3]) override;
-  // The layout keeps no objects of its "#OBJECT" lines: no tower pole.
-  bool TowerPole(float* /*position*/) override { return false; }  // the projector: the layout keeps no objects
+  // The first layout object of kind "S" (the skeet field's pole).
+  bool TowerPole(float position[3]) override;
   // The layout's trap images: a picture name and its size for a trap.
   bool HasGameTraps() override;
   bool GameTrap(int trap, CString& picture, double& size) override;
@@ -107,8 +111,28 @@ class FrameProjectorPort final : public ProjectorWindowFrame, public TrapHouseLa
   const LayoutStand* Stand();
   // The game target of clay index 0/1, or null.
   CGameTarget* GameTargetOf(int index);
+  // What a flight's animation reads of the frame, copied when it begins: the loop runs on its own
+  // thread while the window thread may change the frame's shooter, gun, target or station, so
+  // from BeginFlight to EndFlight (the loop joined) every answer comes from the copy. Written
+  // before the loop starts and after it was joined, read on both threads between.
+  struct FlightCopy {
+    int target = 0, trapA = 0, trapB = 0, kind = 0;
+    int clayType[2] = {};
+    unsigned displayFlags = 0;
+    double eyeHeight = 0;
+    bool hasStation = false;
+    double station[3] = {};
+    double heading = 0;
+    float horizontal = 0, wall = 0;
+    bool plinking = false;
+    CGameTarget* games[2] = {};
+    FlightGun gun;
+  };
+  int LiveClayType(int trap);
   FrameCore& m_frame;
   std::atomic<CProjectorView*> m_animatedView{nullptr};
+  bool m_flying = false;
+  FlightCopy m_copy;
 };
 
 // A gun-motion recording as the projector views draw it: its frames from the steady start, the

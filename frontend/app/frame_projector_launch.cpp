@@ -150,6 +150,10 @@ void ProjectorLaunchSteps::ClearGameTargets() {
   if (m_port != nullptr) m_port->ClearGameTargets();
 }
 
+void ProjectorLaunchSteps::ComputeShotSpread() {
+  if (m_port != nullptr) m_port->ComputeShotSpread();
+}
+
 void ProjectorLaunchSteps::ShowNewLayout() {
   if (m_port == nullptr) return;
   const bool window = m_frame.HasProjectorWindow();
@@ -272,13 +276,21 @@ void ProjectorLaunchSteps::EndGameTargets(unsigned finishedMask) {
   }
 }
 
-bool ProjectorLaunchSteps::AimPoint(int trap, int barrel, double seconds, const float* position,
+FlightGun FlightGun::Of(const CGunDetails* gun) {
+  FlightGun copy;
+  if (gun == nullptr) return copy;
+  copy.present = true;
+  copy.type = gun->GunType;
+  for (int barrel = 1; barrel <= 2; ++barrel) gun->FillShotParameters(copy.barrels[barrel - 1], barrel, 0.0);
+  return copy;
+}
+
+bool ProjectorLaunchSteps::AimPoint(const FlightGun& gun, int trap, int barrel, double seconds, const float* position,
                                     ProjectorAimRecord& aim) {
-  const CGunDetails* gun = m_frame.currentGun;
-  if (m_port == nullptr || gun == nullptr || trap <= 0) return false;
-  if (gun->GunType != gun::kShotgun) return RifleAimPoint(trap, seconds, position, aim);
-  ShotRecord shot{};
-  gun->FillShotParameters(shot, barrel, seconds);
+  if (m_port == nullptr || !gun.present || trap <= 0) return false;
+  if (gun.type != gun::kShotgun) return RifleAimPoint(trap, seconds, position, aim);
+  ShotRecord shot = gun.barrels[barrel == 1 ? 0 : 1];
+  shot.shotTime = static_cast<float>(seconds);
   PerfectShotPoint point{};
   const std::uint16_t result = m_port->PerfectShot(trap, shot, point);
   return AimRecordOfPerfectShot(result, point, aim);

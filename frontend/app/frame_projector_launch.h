@@ -16,6 +16,7 @@
 #include "vkgraph.h"
 
 class CGameTarget;
+class CGunDetails;
 class CShotGroup;
 class CUserDetails;
 class FrameCore;
@@ -28,6 +29,8 @@ class ProjectorLaunchPort {
   // else 3).
   virtual void PrepareGameTargets(bool keep) = 0;
   virtual void ClearGameTargets() = 0;
+  // The view group's shot spread: each view's extent of the layout's traps.
+  virtual void ComputeShotSpread() = 0;
   // A new layout: each view reset, its text blocks and message cleared and its shot track gone.
   virtual void ResetForLayout() = 0;
   // Before a launch: text blocks cleared, no message, the clays and the hit game targets
@@ -109,6 +112,16 @@ ProjectorLaunch MakeProjectorLaunch(int trap, const FlightPositions& positions, 
 // (flag set) not drawn, only bit 0x40 of the status kept (drawn dim).
 bool AimRecordOfPerfectShot(std::uint16_t result, const PerfectShotPoint& point, ProjectorAimRecord& aim);
 
+// A gun as a flight's animation reads it: whether there is one, its type and each barrel's shot
+// record (filled from the gun and the equipment tables when the flight begins; the time of each
+// shot is set when it is asked).
+struct FlightGun {
+  bool present = false;
+  int type = 0;
+  ShotRecord barrels[2] = {};
+  static FlightGun Of(const CGunDetails* gun);
+};
+
 class ProjectorLaunchSteps {
  public:
   explicit ProjectorLaunchSteps(FrameCore& frame) : m_frame(frame) {}
@@ -120,6 +133,8 @@ class ProjectorLaunchSteps {
   void PrepareGameTargets(bool keep);
   // A new layout: its game targets are gone.
   void ClearGameTargets();
+  // An exercise starts: the views' shot spread of its layout's traps.
+  void ComputeShotSpread();
   // A layout read: every view given the new round's game targets and shot spread; with a
   // projector window the views reset first and the frame's projected targets refreshed after.
   void ShowNewLayout();
@@ -145,9 +160,11 @@ class ProjectorLaunchSteps {
   // The projector window's game target calls (FrameProjectorPort).
   bool HitGameTarget(int index, int trap, float hitSeconds, const ShotRecord* shot, std::uint16_t& error);
   void EndGameTargets(unsigned finishedMask);
-  // The perfect shot of the current shotgun; for a rifle the clay's sample (position, null: none)
-  // moved by the rifle simulation's miss and projected onto the wall.
-  bool AimPoint(int trap, int barrel, double seconds, const float* position, ProjectorAimRecord& aim);
+  // The perfect shot of the gun's barrel (1 or 2) after seconds of flight; for a rifle the clay's
+  // sample (position, null: none) moved by the rifle simulation's miss and projected onto the
+  // wall. Called on the projector's animation thread with the flight's copy of the gun.
+  bool AimPoint(const FlightGun& gun, int trap, int barrel, double seconds, const float* position,
+                ProjectorAimRecord& aim);
 
  private:
   CGameTarget* GameTarget(int index);

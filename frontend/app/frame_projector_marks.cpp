@@ -77,6 +77,26 @@ void ProjectorCoachingMarks::SetScoreCounts(int target, int value) {
   if (CProjectorViewGroup* group = m_group()) group->SetScoreCounts(target, value != 0);
 }
 
+void ProjectorCoachingMarks::SetSessionState(int state) {
+  if (CProjectorViewGroup* group = m_group()) group->OnSessionState(state);
+}
+
+void ProjectorCoachingMarks::ShowClaysAt(int trapA, int trapB, int ms) {
+  CProjectorViewGroup* group = m_group();
+  CProjectorView* window = m_windowView();
+  if (group == nullptr) return;
+  // The window's flight (its clay states) is the one its view owns.
+  ClayStateSource* flight = window != nullptr ? window->Owner() : nullptr;
+  const int traps[2] = {trapA, trapB};
+  for (int slot = 0; slot < 2; ++slot) {
+    if (traps[slot] <= 0) continue;
+    double at[3] = {};
+    const bool has = flight != nullptr && flight->GetClayStateAtTime(traps[slot], ms / 1000.0, at);
+    const float position[3] = {static_cast<float>(at[0]), static_cast<float>(at[1]), static_cast<float>(at[2])};
+    group->DrawClayFrame(nullptr, traps[slot], slot, ms, has ? position : nullptr, nullptr);
+  }
+}
+
 void ProjectorCoachingMarks::Redraw(bool now) {
   if (CProjectorViewGroup* group = m_group()) group->Redraw(now);
 }

@@ -62,6 +62,11 @@ class ProjectorCoachingMarks {
   void AddKillPoint(int trap, const float position[3]);
   // Only the marks of the target are drawn (value not 0), or none.
   void SetScoreCounts(int target, int value);
+  // The group's session state: 0x8000 a target begins, 1 or 2 the coached trap (A or B).
+  void SetSessionState(int state);
+  // Each set trap's clay drawn on every view as the projector window's flight has it at ms of
+  // its time (before its show time: none, so a clay drawn before is taken off).
+  void ShowClaysAt(int trapA, int trapB, int ms);
   void Redraw(bool now);
 
  private:

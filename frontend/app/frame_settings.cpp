@@ -354,7 +354,7 @@ int FrameCore::TestLaunch(int trapA, int trapB, GameRule* gameA, GameRule* gameB
   cycle.trapA = trapA;
   cycle.trapB = trapB;
   const int kind = TestLaunchKind(trapA, trapB, delaySeconds);
-  if (projector && settingsPort) settingsPort->PrepareProjectorLaunch(trapA, trapB);
+  if (settingsPort) settingsPort->PrepareProjectorLaunch(trapA, trapB, kind, projector);
   const int error = m_engine->SimPlay(trapA, trapB, TestLaunchFlags(kind, projector), 1, 0x3F, 1.0, 20);
   if (projector && settingsPort) settingsPort->LaunchOnProjector(trapA, trapB, kind);
   if (error != 0) return error;

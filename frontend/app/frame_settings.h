@@ -139,22 +139,18 @@ class FrameSettingsPort {
   virtual SkeetOptionsAnswer RunSkeetOptions(double blinkTime) = 0;
   virtual void WriteSettings() = 0;
   // The projector options dialog (the page value given).
-  virtual ProjectorOptionsAnswer RunProjectorOptions(int page) {
-    return {};  // nothing to do: the window side runs the projector options dialog
-  }
+  virtual ProjectorOptionsAnswer RunProjectorOptions(int page) = 0;
   // The projector options dialog has closed and the frame has taken its answer: what waited for
   // it is applied now (the configuration confirmed from its calibration's room check).
   virtual void ProjectorOptionsClosed() = 0;
   // The projection properties dialog: 1784 asks for the projector options.
-  virtual int RunProjectionProperties() {
-    return 2;  // nothing to do: the projector's projection properties dialog comes with the projector
-  }
+  virtual int RunProjectionProperties() = 0;
   // The laser anchor adjustment: the notice 164 of "LaserAdjust" when the layout has no anchor
   // value and a kind-1 laser position is saved, the target stopped, the dialog, and on OK the
   // saved positions sent to the unit again.
   virtual void RunLaserAnchor() {}  // nothing to do: the laser anchor dialog is the window side's
   // The projector options' step 3 on a visible window: reset, display mode 3, texts cleared.
-  virtual void ResetProjectorForOptions() {}  // the projector
+  virtual void ResetProjectorForOptions() = 0;
   // The arcade game made (the frame asks once).
   virtual void MakeArcadeGame() {}  // the arcade game
   // The arcade game restarts when it is active.
@@ -172,10 +168,12 @@ class FrameSettingsPort {
   // The side panel: the target tools form (index 1) and the coaching object (2) refreshed.
   virtual void RefreshTargetTools() {}  // the target tools panel refreshes itself
   virtual void RefreshCoaching() {}     // the coaching script refreshes itself
-  // The test launch's projector side: counters cleared and redrawn, the traps' shot marks, the
-  // blank screen off, its hits cleared, the target launched on it (again after the play).
-  virtual void PrepareProjectorLaunch(int trapA, int trapB) {}       // the projector
-  virtual void LaunchOnProjector(int trapA, int trapB, int kind) {}  // the projector
+  // The test launch's projector side before the unit plays: the group's counters cleared and
+  // redrawn, the given traps' shot marks drawn; with the projector taking part, its window's blank
+  // screen off, its hits cleared and the target launched on it.
+  virtual void PrepareProjectorLaunch(int trapA, int trapB, int kind, bool projector) = 0;
+  // After the play: the target launched on the window again and its flight begun.
+  virtual void LaunchOnProjector(int trapA, int trapB, int kind) = 0;
   // The designer's pair: the projector window (locked) off its blank screen, then the unit
   // launches the two traps' definitions; 0 or the engine's error.
   virtual int LaunchTrapPair(const TrapDefinition* first, const LaunchRecord* firstLaunch, const TrapDefinition* second,

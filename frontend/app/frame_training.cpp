@@ -476,6 +476,7 @@ void FrameTraining::SetEnvironment(CGunDetails* gun, double eyeHeight) {
 bool FrameTraining::GetViewShotInfo(int view, ShotInfo& info) { return m_frame.GetViewShotInfo(view, info); }
 void FrameTraining::ShowShooter(int standIndex, int targetIndex) { Port().ShowShooterOnViews(standIndex, targetIndex); }
 void FrameTraining::RefreshTargetViews() { m_frame.RefreshViews(true); }
+void FrameTraining::ComputeShotSpread() { m_frame.projectorLaunch.ComputeShotSpread(); }
 int FrameTraining::FreeTrap(int trap) { return Port().FreeTrap(trap); }
 int FrameTraining::DefineTrap(const TrapDefinition& definition) { return Port().DefineTrap(definition); }
 void FrameTraining::PrepareExerciseTrap(int trap, int flags, CExercise*) {

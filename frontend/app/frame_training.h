@@ -155,8 +155,8 @@ class FrameTraining : public ExerciseSessionFrame, public CycleExercise, public 
   bool GetViewShotInfo(int view, ShotInfo& info) override;
   void ShowShooter(int standIndex, int targetIndex) override;
   void RefreshTargetViews() override;
-  // The projector views compute no shot spread of their own yet: the projector's shot spread.
-  void ComputeShotSpread() override {}
+  // The projector views' shot spread (their extent of the exercise layout's traps).
+  void ComputeShotSpread() override;
   int FreeTrap(int trap) override;
   int DefineTrap(const TrapDefinition& definition) override;
   void PrepareExerciseTrap(int trap, int flags, CExercise* current) override;

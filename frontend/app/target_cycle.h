@@ -96,7 +96,8 @@ struct TargetRunState {
     bool releasePending = false;
     bool stopMotionActive = false;
     int stopMotionMode = 0;
-    int firstTrap = 0;  // the target's first-trap value (negative: report order)
+    bool projectorShowsTargets = false;  // laser-mode stop motion then takes shots too
+    int firstTrap = 0;                   // the target's first-trap value (negative: report order)
     int trapA = 0, trapB = 0;
     int shotsAllowed = 2;
     bool plinking = false;

@@ -41,7 +41,12 @@ int FrameCore::OnFlightEnded(unsigned trap) {
   CAppData& app = *m_app;
   std::unique_lock<std::mutex> lock(run.shotLock);
   if ((!run.sessionRunning && cycle.sessionMode != 5) || cycle.flightsLaunched <= 0) {
-    if (run.walkRunning) ++run.flightsEnded;
+    const bool walking = run.walkRunning;
+    if (walking) ++run.flightsEnded;
+    lock.unlock();
+    // The designer's test target ends its flight on the projector.
+    if (!walking && Window().IsDesignerVisible() && HasProjectorWindow()) projectorWindowPort->StartTarget();
+    ShowCoachedTrapState();
     return 0;
   }
   ++run.flightsEnded;
@@ -79,8 +84,7 @@ int FrameCore::OnFlightEnded(unsigned trap) {
     const bool followingOnOneHead = cycle.targetKind == layout::kFollowingPair && oneHead && ended == 1;
     if (allEnded || followingOnOneHead) EndTarget(-1);
   }
-  // While coaching holds, the projector group's session state of the coached trap waits for the
-  // projector window's view group.
+  ShowCoachedTrapState();
   return 0;
 }
 
@@ -232,6 +236,7 @@ CString FrameCore::ScoreText() {
 void FrameCore::SyncShotGate() {
   const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
   const bool designer = Window().IsDesignerVisible();
+  const bool projectorShows = projectorCycle.ShowsTargets();
   std::lock_guard<std::mutex> lock(run.shotLock);
   TargetRunState::Gate& g = run.gate;
   g.sessionRunning = run.sessionRunning;
@@ -239,6 +244,7 @@ void FrameCore::SyncShotGate() {
   g.releasePending = run.releasePending;
   g.stopMotionActive = run.stopMotionActive;
   g.stopMotionMode = run.stopMotionMode;
+  g.projectorShowsTargets = projectorShows;
   g.firstTrap = record ? record->markedTrap : 0;
   g.trapA = cycle.trapA;
   g.trapB = cycle.trapB;
@@ -287,9 +293,8 @@ int FrameCore::AcceptShot(int type, const void* record) {
       run.continuing = false;
     }
     if (run.continuing || g.designerVisible) return 1;
-    // The stop-motion display in laser mode takes no shot (the projector, which could show the
-    // targets instead, is not built).
-    if (g.stopMotionMode == 2) return 1;
+    // The stop-motion display in laser mode takes no shot, unless the projector shows the targets.
+    if (g.stopMotionMode == 2 && !g.projectorShowsTargets) return 1;
     if (!g.stopMotionActive && g.firstTrap < 0 && (g.trapA == 0 || g.trapB == 0) && cycle.shotsFired > 0) return 1;
     ++run.shotsHeard;
     // An extra shot is silent; stop motion takes every shot.

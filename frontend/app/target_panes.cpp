@@ -14,6 +14,12 @@ constexpr unsigned kShootTargetCommand = 32775;
 constexpr unsigned kReleaseCommand = 32909;
 constexpr unsigned kSelectRoundTargetMessage = 0x400 + 55;
 constexpr int kRifleTargetKind = 1000;
+// The projector group's session states: a target begins, the coached trap is A or B.
+constexpr int kTargetBeginsState = 0x8000;
+constexpr int kCoachedTrapA = 1;
+constexpr int kCoachedTrapB = 2;
+// Coaching shows the clays at this time of their flight: before it.
+constexpr int kBeforeFlightMs = -1;
 constexpr int kFlightPathTour = 3;
 
 }  // namespace
@@ -34,10 +40,20 @@ bool ProjectorTakesPane(const ProjectorPaneInput& in) {
 
 TargetPanesPort& FrameCore::TargetPanes() const { return targetPanes != nullptr ? *targetPanes : NoTargetPanes(); }
 
+void FrameCore::ShowCoachedTrapState() {
+  if (!CoachingHolds() || coachingHost == nullptr) return;
+  ProjectorCoachingMarks& marks = coachingHost->CoachingProjector();
+  if (!marks.HasViews()) return;
+  marks.SetSessionState(coachingScript->IsCurrentTrap(cycle.trapB) ? kCoachedTrapB : kCoachedTrapA);
+  marks.Redraw(true);
+}
+
 void FrameCore::OnCoachingCommand(unsigned code, std::intptr_t value) {
+  ProjectorCoachingMarks* marks = coachingHost != nullptr ? &coachingHost->CoachingProjector() : nullptr;
   switch (code) {
     case kCoachingScoreCounts:
-      // The projector group's counts go with the projector, which is not built.
+      // Only the target's marks are left, hidden, for the release.
+      if (marks != nullptr) marks->SetScoreCounts(cycle.currentTarget, 0);
       Window().PostCommand(kReleaseCommand);
       return;
     case kCoachingRunTarget:
@@ -47,10 +63,15 @@ void FrameCore::OnCoachingCommand(unsigned code, std::intptr_t value) {
       m_system->KillTimer(kCountdownTimer);
       return;
     case kCoachingShowPair:
-      // The projector group's session state of the coached trap waits for the projector window.
       if (cycle.trapB == 0) return;
       DrawFlightPaths();
       m_engine->InvalidateViews();
+      if (marks == nullptr) return;
+      marks->BlankScreenOff();
+      marks->SetSessionState(kTargetBeginsState);
+      marks->SetSessionState(coachingScript != nullptr && coachingScript->IsCurrentTrap(cycle.trapB) ? kCoachedTrapB
+                                                                                                     : kCoachedTrapA);
+      marks->Redraw(true);
       return;
     case kCoachingRunTrialTarget:
       if (HasProjectorWindow()) projectorWindowPort->StartTarget();
@@ -60,11 +81,12 @@ void FrameCore::OnCoachingCommand(unsigned code, std::intptr_t value) {
       Window().PostCommand(kReleaseCommand);
       return;
     case kCoachingLaunchOnProjector:
-      // The clays shown at time -1 wait for the projector window's view group.
       if (HasProjectorWindow()) {
         int precision[2] = {};
         layout.GetPrecision(cycle.currentTarget - 1, precision);
         projectorWindowPort->LaunchTarget(cycle.trapA, cycle.trapB, cycle.targetKind, 1.0, precision[0], precision[1]);
+        // Each set trap's clay as it stands before its flight.
+        if (marks != nullptr) marks->ShowClaysAt(cycle.trapA, cycle.trapB, kBeforeFlightMs);
       }
       return;
     default:

@@ -164,7 +164,8 @@ int FrameCore::OnEngineEvent(int type, const SimShotSlot* record) {
     shotsFired = cycle.shotsFired;
   }
   if ((arcadeTimers != nullptr && arcadeTimers->IsActive()) || ActiveArcadeGame() != nullptr || continuing) return 0;
-  if (run.stopMotionMode == 2) return 0;
+  // Stop motion in laser mode takes no shot, unless the projector shows the targets.
+  if (run.stopMotionMode == 2 && !projectorCycle.ShowsTargets()) return 0;
   const LayoutTarget* target = layout.GetTarget(cycle.currentTarget);
   if (!run.stopMotionActive && target != nullptr && target->markedTrap < 0 && (cycle.trapA == 0 || cycle.trapB == 0) &&
       shotsFired > 0)

@@ -4,6 +4,7 @@
 // hands to the engine unchanged. The reader takes what it knows, ignores the rest, and never
 // lets a value of the file reach past a table.
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
 #include <cwctype>
 #include <memory>
@@ -369,6 +370,7 @@ void CWorldDefinition::ResetForLoad() {
   m_discipline.Empty();
   m_disciplineOptions = 0;
   m_anchorPoints.clear();
+  m_objects.clear();
   m_gameRules.clear();
   m_flights.clear();
   // What the previous layout placed or computed belongs to it.
@@ -535,6 +537,7 @@ bool CWorldDefinition::ReadKeywordLine(const CString& line, LoadState& state) {
       }
       case kObject:
         m_disciplineFlags |= layout::kObject | layout::kEditable;
+        ReadObjectLine(fields);
         break;
       case kTarget:
         ReadTargetLine(fields, *AddTarget(), false);
@@ -771,6 +774,20 @@ void CWorldDefinition::ReadTargetLine(const std::vector<CString>& fields, Layout
     target.anchorIds[0] = 0;
     target.roomStandId = 0;
   }
+}
+
+void CWorldDefinition::ReadObjectLine(const std::vector<CString>& fields) {
+  // "#OBJECT" "Kind", name, ?, x, y, z, ...: a line without its position, or with a position
+  // that is not a number, is left out.
+  const Fields f{fields};
+  if (f.Count() < 7 || static_cast<int>(m_objects.size()) >= layout::kMaxObjects) return;
+  LayoutObject object;
+  object.kind = static_cast<wchar_t>(FirstCharacter(fields[1]));
+  for (int i = 0; i < 3; ++i) {
+    object.position[i] = f.Double(4 + i);
+    if (!std::isfinite(object.position[i])) return;
+  }
+  if (object.kind != 0) m_objects.push_back(object);
 }
 
 void CWorldDefinition::ReadAnchorLine(const std::vector<CString>& fields) {

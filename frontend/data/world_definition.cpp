@@ -211,6 +211,12 @@ const CString* CWorldDefinition::GetImage(int n, LayoutImageInfo* info) const {
   return &m_imageNames[image.nameIndex];
 }
 
+const LayoutObject* CWorldDefinition::FindObject(wchar_t kind) const {
+  for (const LayoutObject& object : m_objects)
+    if (object.kind == kind) return &object;
+  return nullptr;
+}
+
 const LayoutTrapImage* CWorldDefinition::FindHitZone(int trap) const {
   if (trap < 1 || trap > 32) return nullptr;
   for (int i = 0; i < m_trapImageCount; ++i) {

@@ -39,6 +39,7 @@ constexpr int kAnchorIdsSize = 8;
 constexpr int kMaxStands = 100;
 constexpr int kMaxTraps = 200;
 constexpr int kMaxTrapImages = 10;
+constexpr int kMaxObjects = 100;
 constexpr int kMaxTargets = 100;
 constexpr int kMaxPreviews = 100;
 constexpr int kMaxAnchorPoints = 20;
@@ -147,6 +148,12 @@ struct LayoutTrap {
   int oscillates;
   wchar_t clayName[layout::kClayNameSize];
   int clayColour;  // 24-bit, -1 none
+};
+
+// An "#OBJECT" line: the first letter of its kind word and its position (metres).
+struct LayoutObject {
+  wchar_t kind = 0;
+  double position[3] = {};
 };
 
 struct LayoutTrapImage {
@@ -315,6 +322,8 @@ class CWorldDefinition : public TargetRuleLookup {
   const CString* GetImage(int n, LayoutImageInfo* info) const;
   // The first trap image whose mask holds trap n (1..32), or null.
   const LayoutTrapImage* FindHitZone(int trap) const;
+  // The first "#OBJECT" of the kind letter, or null.
+  const LayoutObject* FindObject(wchar_t kind) const;
   // The trap is a rabbit: its kind is 2, or a named clay exactly "Rabbit".
   bool IsRabbitTarget(int trap) const;
   // The trap exists and its three launch values are 0.
@@ -593,6 +602,7 @@ class CWorldDefinition : public TargetRuleLookup {
   bool ReadKeywordLine(const CString& line, LoadState& state);
   void ReadTrapLine(const std::vector<CString>& fields);
   void ReadTargetLine(const std::vector<CString>& fields, LayoutTarget& target, bool preview);
+  void ReadObjectLine(const std::vector<CString>& fields);
   void ReadAnchorLine(const std::vector<CString>& fields);
   bool ReadRoomStandLine(const std::vector<CString>& fields, LoadState& state);
   void ReadImageLine(const std::vector<CString>& fields);
@@ -649,6 +659,7 @@ class CWorldDefinition : public TargetRuleLookup {
   int m_layoutViewAngles[layout::kMaxTargets] = {};
   LayoutTrap m_traps[layout::kMaxTraps] = {};
   LayoutTrapImage m_trapImages[layout::kMaxTrapImages] = {};
+  std::vector<LayoutObject> m_objects;
   LayoutTarget m_targets[layout::kMaxTargets] = {};
   LayoutTarget m_previews[layout::kMaxPreviews] = {};
   double m_angles[layout::kAngleRows][layout::kAngleColumns] = {};

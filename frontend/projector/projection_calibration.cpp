@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <mutex>
 
 #include "data/layout_services.h"
 #include "foundation/app_data.h"
@@ -20,12 +21,17 @@ constexpr int kCalibrationCells[8][2] = {{-1, 1}, {-1, 0}, {-1, -1}, {0, 1}, {0,
 // The level line's x across the wall, by trunc(t x 1.3) & 7.
 constexpr float kCalibrationLevelX[8] = {-0.8f, -0.4f, 0.0f, 0.4f, 0.8f, 0.4f, 0.0f, -0.4f};
 
+// The engine's motion thread asks the level line's points while the dialog's window thread
+// spins the height, stops the pattern or closes: the dialog it asks, the pattern's count and the
+// height are read and written under this lock (and the lock is never held around an engine call).
+std::mutex g_levelLock;
 ProjectionCalibrationCore* g_levelCore = nullptr;
 
 std::int32_t VKAPI CalibrationLevelCallback(std::int32_t, PatternWayPoint* next, PatternWayPoint*, std::int32_t) {
+  std::lock_guard<std::mutex> lock(g_levelLock);
   ProjectionCalibrationCore* core = g_levelCore;
   if (core == nullptr || next == nullptr) return 1;
-  return core->LevelPoint(*next) ? 0 : 1;
+  return core->LevelPointLocked(*next) ? 0 : 1;
 }
 
 CString CalibrationFormat(const wchar_t* format, ...) {
@@ -50,7 +56,31 @@ ProjectionCalibrationCore::ProjectionCalibrationCore(CAppData& app, ProjectionDi
     : m_app(app), m_owner(owner), m_window(window), m_points(app, false, nullptr) {}
 
 ProjectionCalibrationCore::~ProjectionCalibrationCore() {
+  std::lock_guard<std::mutex> lock(g_levelLock);
   if (g_levelCore == this) g_levelCore = nullptr;
+}
+
+double ProjectionCalibrationCore::LevelHeight() const {
+  std::lock_guard<std::mutex> lock(g_levelLock);
+  return m_levelHeight;
+}
+
+void ProjectionCalibrationCore::SetLevelHeight(double height) {
+  std::lock_guard<std::mutex> lock(g_levelLock);
+  m_levelHeight = height;
+}
+
+bool ProjectionCalibrationCore::PatternRunning() const {
+  std::lock_guard<std::mutex> lock(g_levelLock);
+  return m_patternFlag >= 0;
+}
+
+bool ProjectionCalibrationCore::StopPattern(bool asked) {
+  std::lock_guard<std::mutex> lock(g_levelLock);
+  const bool running = m_patternFlag >= 0;
+  m_patternFlag = -1;
+  if (!asked && g_levelCore == this) g_levelCore = nullptr;
+  return running;
 }
 
 float ProjectionCalibrationCore::V() const { return m_app.ShooterHeight; }
@@ -68,14 +98,13 @@ void ProjectionCalibrationCore::Begin(void* dialog, int start) {
   centre[0][1] = static_cast<float>(m_vspan * 0.5 - V() + 0.5);
   m_index = start == kFull ? 0 : -1;
   SetStep(start);
-  m_window.SetItemText(kCalibrationLevelEdit, CalibrationFormat(L"%0.2f", levelHeight));
+  m_window.SetItemText(kCalibrationLevelEdit, CalibrationFormat(L"%0.2f", LevelHeight()));
 }
 
 void ProjectionCalibrationCore::End() {
   m_window.StopTimer(kStepTimer);
   m_window.StopTimer(kCalibrationLaunchTimer);
-  patternFlag = -1;
-  if (g_levelCore == this) g_levelCore = nullptr;
+  StopPattern(false);
   SimEventState::Instance().SetEventWindow(m_savedEventWindow);
 }
 
@@ -132,14 +161,14 @@ void ProjectionCalibrationCore::SetStep(int n) {
     for (int id : {1378, 1697, 1592, 1597, 1379, 1698, 1593, 1598, 1380, 1699, 1594, 1599, 1381, 1700, 1595, 1600})
       m_window.EnableItem(id, entry >= 50 && entry <= 52);
   }
-  if (patternFlag >= 0) {
-    patternFlag = -1;
-    StopUnit();
-  }
+  if (StopPattern(true)) StopUnit();
   GraphView& view = m_owner.SimulatorView();
   if (n == 1) {
-    patternFlag = 0;
-    g_levelCore = this;
+    {
+      std::lock_guard<std::mutex> lock(g_levelLock);
+      m_patternFlag = 0;
+      g_levelCore = this;
+    }
     const std::uint16_t error = view.Engine().SimPattern(1, 2, 0, 0, 1.0f, &CalibrationLevelCallback, 0);
     if (error != 0)
       view.ReportEngineError(error, L"CProjectionCalibrationDlg PROJCAL_LEVEL_SIMULATOR");
@@ -217,14 +246,19 @@ void ProjectionCalibrationCore::SetStep(int n) {
 }
 
 bool ProjectionCalibrationCore::LevelPoint(PatternWayPoint& point) {
-  if (patternFlag < 0) return false;
+  std::lock_guard<std::mutex> lock(g_levelLock);
+  return LevelPointLocked(point);
+}
+
+bool ProjectionCalibrationCore::LevelPointLocked(PatternWayPoint& point) {
+  if (m_patternFlag < 0) return false;
   const int index = static_cast<int>(point.time * 1.3f) & 7;
   point.point[0] = kCalibrationLevelX[index];
-  point.point[1] = static_cast<float>(levelHeight - V());
+  point.point[1] = static_cast<float>(m_levelHeight - V());
   point.surface = 0;
-  point.laser = patternFlag > 0 ? 1 : 0;
+  point.laser = m_patternFlag > 0 ? 1 : 0;
   point.acceleration = 0;
-  ++patternFlag;
+  ++m_patternFlag;
   return true;
 }
 
@@ -409,7 +443,7 @@ void ProjectionCalibrationCore::OnShot(int kind, const SimShotSlot& record) {
 void ProjectionCalibrationCore::OnTimer(unsigned id) {
   m_window.StopTimer(id);
   if (id == kCalibrationLaunchTimer) {
-    if (patternFlag < 0) return;
+    if (!PatternRunning()) return;
     GraphView& view = m_owner.SimulatorView();
     const std::uint16_t error = view.Engine().SimLaunch();
     if (error != 0) view.ReportEngineError(error, L"CProjectionCalibrationDlg PROJCAL_LEVEL_SIMULATOR");
@@ -443,8 +477,8 @@ void ProjectionCalibrationCore::OnSpin(int id, int delta) {
   const double d = delta <= 0 ? 0.01 : -0.01;
   switch (id) {
     case kCalibrationLevelSpin:
-      levelHeight += d;
-      m_window.SetItemText(kCalibrationLevelEdit, CalibrationFormat(L"%0.2f", levelHeight));
+      SetLevelHeight(LevelHeight() + d);
+      m_window.SetItemText(kCalibrationLevelEdit, CalibrationFormat(L"%0.2f", LevelHeight()));
       break;
     case kCalibrationTopSpin:
       AdjustRect(0, 0, d, 0);
@@ -465,7 +499,7 @@ void ProjectionCalibrationCore::OnSpin(int id, int delta) {
 
 void ProjectionCalibrationCore::OnEdit(int id) {
   if (id == kCalibrationLevelEdit) {
-    levelHeight = CalibrationNumber(m_window.ItemText(id));
+    SetLevelHeight(CalibrationNumber(m_window.ItemText(id)));
     return;
   }
   if (id < kCalibrationTopEdit || id > kCalibrationRightEdit || m_busy || (m_step != 51 && m_step != 52)) return;

@@ -91,8 +91,12 @@ class ProjectionCalibrationCore {
   void OnSpin(int id, int delta);
   void OnEdit(int id);
 
-  // The level line's point at time t: false answers stop (no pattern running).
+  // The level line's point at time t: false answers stop (no pattern running). The engine's
+  // motion thread asks it (the callback holds the level lock and calls LevelPointLocked).
   bool LevelPoint(PatternWayPoint& point);
+  bool LevelPointLocked(PatternWayPoint& point);
+  // The level line's height (metres above the floor), set by its spin and edit.
+  double LevelHeight() const;
 
   // Laser point of grid cell (a, b), clamped to the room.
   void AlignCorner(int a, int b);
@@ -102,11 +106,9 @@ class ProjectionCalibrationCore {
   int PendingStep() const { return m_pending; }
   const SimTargetRecord& Laser() const { return m_laser; }
   CLaserPositionList& Points() { return m_points; }
-  double rect[4] = {};  // working rectangle: left, top, right, bottom
-  double levelHeight = 0.85;
+  double rect[4] = {};            // working rectangle: left, top, right, bottom
   float centre[2][2] = {};        // head, x/y
   float readings[2][11][2] = {};  // head, step 0..10, x/y
-  int patternFlag = -1;
 
  private:
   CAppData& m_app;
@@ -124,7 +126,15 @@ class ProjectionCalibrationCore {
   AimRequestEx m_aim[2] = {};
   void* m_savedEventWindow = nullptr;
   CLaserPositionList m_points;
+  // Read by the engine's motion thread: under the level lock (projection_calibration.cpp).
+  double m_levelHeight = 0.85;
+  int m_patternFlag = -1;  // -1 no level pattern, else the points it was given
 
+  void SetLevelHeight(double height);
+  bool PatternRunning() const;
+  // The pattern marked stopped: whether it ran. Not asked (the dialog's end): the callback
+  // forgets this dialog too.
+  bool StopPattern(bool asked);
   float V() const;
   int Heads() const;
   bool Sequence() const { return m_index >= 0; }

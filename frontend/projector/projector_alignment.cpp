@@ -40,7 +40,8 @@ ProjectionModel::PlanePoint ProjectorAlignmentCore::PlaneAt(int cx, int cy) cons
   const double w = r[ProjectionModel::kRight] - r[ProjectionModel::kLeft];
   const double h = std::fabs(r[ProjectionModel::kBottom] - r[ProjectionModel::kTop]);
   ProjectionModel::PlanePoint p;
-  p.x = r[ProjectionModel::kLeft] + cx * w / 128 + w / 256;
+  // The unit's offset to the right, as the calibration's cells (the mark's conversion takes it off).
+  p.x = r[ProjectionModel::kLeft] + cx * w / 128 + w / 256 + static_cast<double>(m_app.SimulatorToRight);
   p.y = r[ProjectionModel::kTop] - cy * h / 128 - h / 256 - static_cast<double>(m_app.ShooterHeight);
   return p;
 }

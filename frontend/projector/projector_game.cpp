@@ -164,7 +164,7 @@ void CProjectorView::GameTargetFrameLocked(CDrawList* list, int trap, int slotNu
   if (target == nullptr || position == nullptr) return;
   ClaySlot& slot = m_slots[Slot(slotNumber)];
   const unsigned bit = slotNumber == 1 ? 2u : 1u;
-  if (list == nullptr && m_idleFlags != 0) {
+  if (list == nullptr && m_idleFlags.load() != 0) {
     m_idleFlags &= ~static_cast<unsigned>(kIdleScreen);
     // Not painted at once: the animation thread must not wait for the window's thread.
     m_host.Invalidate(nullptr, false);

@@ -174,11 +174,11 @@ ProjectionEdgeAim ProjectionEdgeRecords(const double rect[4], double shooterHeig
   return aim;
 }
 
-void ProjectorTestCellPoint(const double rect[4], double shooterHeight, int cx, int cy, double& across,
-                            double& height) {
+void ProjectorTestCellPoint(const double rect[4], double shooterHeight, double simulatorToRight, int cx, int cy,
+                            double& across, double& height) {
   const double w = rect[2] - rect[0];
   const double h = std::fabs(rect[3] - rect[1]);
-  across = cx * w / 128 + rect[0] + w / 256;
+  across = cx * w / 128 + rect[0] + w / 256 + simulatorToRight;
   height = rect[1] - cy * h / 128 - h / 256 - shooterHeight;
 }
 

@@ -104,8 +104,12 @@ ProjectionEdgeAim ProjectionEdgeRecords(const double rect[4], double shooterHeig
                                         int flags);
 
 // ---- the projector test ----
-// A cell of the 128 x 128 grid on the projection rectangle: across and height above the shooter.
-void ProjectorTestCellPoint(const double rect[4], double shooterHeight, int cx, int cy, double& across, double& height);
+// A cell of the 128 x 128 grid on the projection rectangle: the laser's across (the rectangle's
+// place plus the unit's offset to the right, as the calibration's cells of
+// ProjectionModel::CellToScreen; the view's conversion with flag 1 takes it off again) and height
+// above the shooter.
+void ProjectorTestCellPoint(const double rect[4], double shooterHeight, double simulatorToRight, int cx, int cy,
+                            double& across, double& height);
 // The test record for a head: reference 0, laser mode 2, the head, the aim mode.
 SimTargetRecord ProjectorTestRecord(double across, double height, int head, int mode);
 // The pointer on a picture of the client size to a grid cell (0..127).

@@ -521,10 +521,7 @@ void CProjectorView::DrawClayFrame(CDrawList* list, int trap, int slotNumber, in
   }
   {
     std::lock_guard<std::mutex> lock(m_drawLock);
-    if (m_pieErase) {
-      list->AddErase(PixelPoint{30, 30}, 40, 40);
-      m_pieErase = false;
-    }
+    if (m_pieErase.exchange(false)) list->AddErase(PixelPoint{30, 30}, 40, 40);
     if (m_showShots) {
       for (const Shot& shot : m_shots)
         if (shot.target == m_shotFilter) list->AddShotSquare(shot.point, shot.value);

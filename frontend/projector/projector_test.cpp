@@ -2,8 +2,9 @@
 
 #include "projector/projector_options.h"
 
-ProjectorTestCore::ProjectorTestCore(const double rect[4], double shooterHeight, ProjectorTestPort& port)
-    : m_shooterHeight(shooterHeight), m_port(port) {
+ProjectorTestCore::ProjectorTestCore(const double rect[4], double shooterHeight, double simulatorToRight,
+                                     ProjectorTestPort& port)
+    : m_shooterHeight(shooterHeight), m_simulatorToRight(simulatorToRight), m_port(port) {
   for (int i = 0; i < 4; ++i) m_rect[i] = rect[i];
 }
 
@@ -33,7 +34,7 @@ void ProjectorTestCore::ShowAdjustments(double across, double height) {
 
 void ProjectorTestCore::AimAtCell(int cx, int cy, int mode) {
   double across = 0, height = 0;
-  ProjectorTestCellPoint(m_rect, m_shooterHeight, cx, cy, across, height);
+  ProjectorTestCellPoint(m_rect, m_shooterHeight, m_simulatorToRight, cx, cy, across, height);
   SendBoth(across, height, mode);
   const PixelPoint pixel = m_port.PlaneToPixel(across, height);
   m_port.SetMarker(pixel.x, pixel.y);

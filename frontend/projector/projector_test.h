@@ -2,7 +2,7 @@
 // projector shows a marker where the picture says that place is, so a user sees how well lasers
 // and picture agree. The window (win/projector_test_dlg.h) passes clicks and the test button.
 //
-//   ProjectorTestCore test(model, shooterHeight, unit);
+//   ProjectorTestCore test(model.rect, shooterHeight, simulatorToRight, unit);
 //   test.Open();                    // the model's adjustments sent, both heads at (64, 64)
 //   test.AimAtCell(10, 20, 0);      // a pointed cell
 //   test.NextCalibrationCell();     // cells 0 .. 15 in turn
@@ -39,7 +39,7 @@ class ProjectorTestCore {
   static constexpr int kGridCentre = 64;
   static constexpr int kCalibrationCells = 16;
 
-  ProjectorTestCore(const double rect[4], double shooterHeight, ProjectorTestPort& port);
+  ProjectorTestCore(const double rect[4], double shooterHeight, double simulatorToRight, ProjectorTestPort& port);
 
   void Open();
   void AimAtCell(int cx, int cy, int mode);
@@ -57,6 +57,7 @@ class ProjectorTestCore {
  private:
   double m_rect[4] = {};
   double m_shooterHeight = 0;
+  double m_simulatorToRight = 0;
   ProjectorTestPort& m_port;
   int m_counter = 0;
   int m_cellX = kGridCentre, m_cellY = kGridCentre;

@@ -26,7 +26,6 @@ CProjectorView::CProjectorView(CAppData& app, ProjectorViewHost& host)
   }
   m_shots.reserve(kMaxShots);
   m_displayOptions = m_app.ProjDisplayOptions;
-  ReloadProjectionRect();
 }
 
 CProjectorView::~CProjectorView() {
@@ -43,17 +42,22 @@ PixelRect CProjectorView::Client() const { return PixelRect{0, 0, m_width.load()
 
 // ---- conversions ----------------------------------------------------------------------------
 
-void CProjectorView::ReloadProjectionRect() {
-  const bool configured = (m_displayOptions & kUseProjectionRect) != 0;
+std::array<double, 4> CProjectorView::CurrentProjectionRect() const {
+  const bool configured = (m_displayOptions.load() & kUseProjectionRect) != 0;
   const double rect[4] = {m_app.ProjScreenLeft, m_app.ProjScreenTop, m_app.ProjScreenRight, m_app.ProjScreenBottom};
   // A configured rectangle without width or height would divide by zero: the default one stands.
   const bool usable = configured && std::fabs(rect[2] - rect[0]) >= kSmallestProjection &&
                       std::fabs(rect[1] - rect[3]) >= kSmallestProjection;
-  for (int i = 0; i < 4; ++i) m_rect[i] = usable ? rect[i] : kDefaultRect[i];
+  std::array<double, 4> out{};
+  for (std::size_t i = 0; i < 4; ++i) out[i] = usable ? rect[i] : kDefaultRect[i];
+  return out;
 }
 
+std::array<double, 4> CProjectorView::ProjectionRect() const { return CurrentProjectionRect(); }
+
 int CProjectorView::AngleToScreen(PixelPoint& out, double u, double v, const double* rect, unsigned flags) {
-  ReloadProjectionRect();
+  // Reloaded for every conversion, into a copy of its own: both threads convert.
+  const std::array<double, 4> current = CurrentProjectionRect();
   const double width = m_width.load();
   const double height = m_height.load();
   double offset = 0;
@@ -64,7 +68,7 @@ int CProjectorView::AngleToScreen(PixelPoint& out, double u, double v, const dou
     m_frame->DisplayOffsets(horizontal, wall);
     offset = horizontal;
   }
-  double r[4] = {m_rect[0], m_rect[1], m_rect[2], m_rect[3]};
+  double r[4] = {current[0], current[1], current[2], current[3]};
   if (rect != nullptr && std::fabs(rect[2] - rect[0]) >= kSmallestProjection &&
       std::fabs(rect[1] - rect[3]) >= kSmallestProjection) {
     for (int i = 0; i < 4; ++i) r[i] = rect[i];
@@ -133,7 +137,7 @@ void CProjectorView::AttachWindow() {
   m_hitZoneMode = m_frame->HitZoneMode();
   m_practiceTarget = m_frame->PracticeTarget();
   const unsigned arcade = m_app.ArcadeOptions;
-  const bool was = m_incremental;
+  const bool was = m_incremental.load();
   m_incremental =
       (arcade & 0x8) != 0 || (((arcade >> 2) & 7) == 4 && m_frame->ProjectionMode() != 1) || !m_frame->SimulatorOpen();
   if (!was && m_incremental) m_host.DropBackgroundCache();
@@ -147,7 +151,10 @@ void CProjectorView::SetBlankScreen(bool on, bool reset) {
   if (!reset) return;
   if (on) {
     m_displayMode &= kResultPanels;
-    for (auto& slot : m_slots) slot.drawn = false;
+    {
+      std::lock_guard<std::mutex> lock(m_drawLock);
+      for (auto& slot : m_slots) slot.drawn = false;
+    }
     m_pathBits = 0;
     for (auto& block : m_blocks) block->Clear();
     for (auto& text : m_blockText) text.Empty();
@@ -305,7 +312,7 @@ void CProjectorView::SetStatusIndicator(int value, int total) {
   if (total != 0) m_pieTotal = total;
   m_pieValue = value;
   if (m_incremental && value < 0) {
-    m_pieErase = true;
+    m_pieErase = true;  // the next clay step erases it
     return;
   }
   const PixelRect square{10, 10, 50, 50};
@@ -334,10 +341,7 @@ void CProjectorView::SetDisplayFlags(unsigned bits) {
 
 void CProjectorView::ReloadDisplayOptions() { m_displayOptions = m_app.ProjDisplayOptions; }
 
-void CProjectorView::LoadDisplayOptions() {
-  ReloadDisplayOptions();
-  ReloadProjectionRect();
-}
+void CProjectorView::LoadDisplayOptions() { ReloadDisplayOptions(); }
 
 void CProjectorView::SetMarkerFlags(int a, int b) {
   m_allowText = a > 0;
@@ -367,28 +371,29 @@ void CProjectorView::Reset() {
   m_shownBits = 0;
   m_hitMarkCount = 0;
   m_outsideBits = 0;
-  for (auto& slot : m_slots) {
-    slot.colourIndex = 0;
-    slot.breakSeconds = -1.0;
-    slot.breakMs = 0;
-  }
   m_textPosition[0] = m_textPosition[1] = -1;
   for (auto& path : m_paths) path.trap = 0;
   {
     std::lock_guard<std::mutex> lock(m_drawLock);
+    for (auto& slot : m_slots) {
+      slot.colourIndex = 0;
+      slot.breakSeconds = -1.0;
+      slot.breakMs = 0;
+    }
     m_recording = nullptr;
   }
   Repaint();
 }
 
 int CProjectorView::PrepareFlight(int slotNumber, const ProjectorLaunch& launch, CGameTarget* gameTarget) {
+  // The slot is the steps' too (the projection lock is taken inside this one).
+  std::lock_guard<std::mutex> lock(m_drawLock);
   ClaySlot& slot = m_slots[Slot(slotNumber)];
   const unsigned bit = slotNumber == 1 ? 2u : 1u;
   if (int e = ProjectPoint(launch.trap, launch.start, slot.start, true)) return e;
   if (ProjectPoint(launch.trap, launch.second, slot.second, true) != 0) slot.second = slot.start;
   if (gameTarget != nullptr) {
     // The target stands at its start in the slot; its flight's time is the slot's break time.
-    std::lock_guard<std::mutex> lock(m_drawLock);
     GameTargetFrameLocked(nullptr, launch.trap, slotNumber, gameTarget, launch.start, nullptr, 0, 0, 0);
     slot.breakSeconds = launch.time;
   }
@@ -397,7 +402,7 @@ int CProjectorView::PrepareFlight(int slotNumber, const ProjectorLaunch& launch,
   if (int e = ProjectPoint(launch.trap, launch.end, slot.end, true, 0, &last)) return e;
 
   // The clay's size: how far its size moves the end point across and up, in pixels.
-  ReloadProjectionRect();
+  const std::array<double, 4> rect = CurrentProjectionRect();
   const double width = m_width.load();
   const double height = m_height.load();
   float ub = last.u, vb = last.v;
@@ -411,9 +416,9 @@ int CProjectorView::PrepareFlight(int slotNumber, const ProjectorLaunch& launch,
     float u = answer.u, v = answer.v;
     if (answer.surface != 0) {
       UnfoldCeiling(u, v);
-      a = std::fabs(u - ub) * height / (m_rect[1] - m_rect[3]);
+      a = std::fabs(u - ub) * height / (rect[1] - rect[3]);
     } else {
-      a = std::fabs(u - ub) * width / (m_rect[2] - m_rect[0]);
+      a = std::fabs(u - ub) * width / (rect[2] - rect[0]);
     }
   }
   float raised[3] = {launch.end[0], launch.end[1], launch.end[2] + static_cast<float>(launch.size)};
@@ -421,7 +426,7 @@ int CProjectorView::PrepareFlight(int slotNumber, const ProjectorLaunch& launch,
     float u = answer.u, v = answer.v;
     raisedOnCeiling = answer.surface != 0;
     if (raisedOnCeiling) UnfoldCeiling(u, v);
-    b = std::fabs(v - vb) * height / (m_rect[1] - m_rect[3]);
+    b = std::fabs(v - vb) * height / (rect[1] - rect[3]);
   }
   const double size = raisedOnCeiling && launch.secondPlane == 0 ? std::min(a, b) : std::max(a, b);
   slot.size = Truncate(size);
@@ -433,6 +438,7 @@ int CProjectorView::PrepareFlight(int slotNumber, const ProjectorLaunch& launch,
 }
 
 void CProjectorView::BreakClay(int slotNumber, int flightMs, const float* shotPosition, int clayType) {
+  std::lock_guard<std::mutex> lock(m_drawLock);
   ClaySlot& slot = m_slots[Slot(slotNumber)];
   slot.breakRect = PixelRect();
   if (shotPosition != nullptr && m_owner != nullptr && m_frame != nullptr) {
@@ -442,6 +448,12 @@ void CProjectorView::BreakClay(int slotNumber, int flightMs, const float* shotPo
   }
   slot.breakSeconds = flightMs / 1000.0;
   slot.breakMs = flightMs;
+}
+
+bool CProjectorView::BrokenBy(int slotNumber, int nowMs) {
+  std::lock_guard<std::mutex> lock(m_drawLock);
+  const ClaySlot& slot = m_slots[Slot(slotNumber)];
+  return slot.breakSeconds > 0 && nowMs >= slot.breakMs;
 }
 
 int CProjectorView::SampleClayPath(int slotNumber, double seconds) {

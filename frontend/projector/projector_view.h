@@ -11,6 +11,14 @@
 //
 // Two locks: the draw lock around composing a frame and every animation step, the projection
 // lock around one projection; the projection lock is taken inside the draw lock, never around it.
+//
+// Threads: the window thread makes every call but the animation steps (DrawClayFrame,
+// DrawGameTargetFrame, DrawGameTargetStep, FlushDrawList) and the conversions (AngleToScreen,
+// ProjectPoint), which the projector window's loop makes too. The rule for every field: what an
+// animation step or a conversion reads is written under the draw lock, or is atomic, or is set
+// before the window's loop starts (the frame and the owner at Attach, the flight's copy of the
+// main window at BeginSession, projector_window.h) and not changed while it runs. A conversion
+// writes no field: it reads the projection rectangle from the settings into its own copy.
 #pragma once
 #include <array>
 #include <atomic>
@@ -243,6 +251,8 @@ class CProjectorView {
   int PrepareFlight(int slot, const ProjectorLaunch& launch, CGameTarget* gameTarget = nullptr);
   void BreakClay(int slot, int flightMs, const float* shotPosition, int clayType);
   bool HasFlight(int slot) const { return m_slots[Slot(slot)].breakSeconds > 0; }
+  // Whether the slot's clay broke at or before nowMs of its flight (asked by the loop).
+  bool BrokenBy(int slot, int nowMs);
   int SampleClayPath(int slot, double seconds);
   void ClearCounters();
   void AddShot(int value, int trap, const double position[3]);
@@ -250,7 +260,9 @@ class CProjectorView {
     std::lock_guard<std::mutex> lock(m_drawLock);
     m_shots.clear();
   }
+  // Only the shot marks of the target are drawn (show), or none; the steps draw them too.
   void SetShotFilter(int target, bool show) {
+    std::lock_guard<std::mutex> lock(m_drawLock);
     m_shotFilter = target;
     m_showShots = show;
   }
@@ -337,9 +349,9 @@ class CProjectorView {
   std::mutex& DrawLock() { return m_drawLock; }
 
   // ---- state read by the window side and the tests ----
-  unsigned DisplayOptions() const { return m_displayOptions; }
+  unsigned DisplayOptions() const { return m_displayOptions.load(); }
   bool IncrementalDrawing() const { return m_incremental; }
-  unsigned IdleFlags() const { return m_idleFlags; }
+  unsigned IdleFlags() const { return m_idleFlags.load(); }
   bool TextBlocksAllowed() const { return m_allowText; }
   bool ClaysAllowed() const { return m_allowClays; }
   const CString& CountdownText() const { return m_countdown; }
@@ -350,11 +362,15 @@ class CProjectorView {
   const HitMark& HitMarkAt(int index) const { return m_hitMarks[static_cast<std::size_t>(index)]; }
   const ClaySlot& SlotAt(int slot) const { return m_slots[Slot(slot)]; }
   const ClayPath& PathAt(int slot) const { return m_paths[Slot(slot)]; }
-  unsigned ShownBits() const { return m_shownBits; }
-  unsigned OutsideBits() const { return m_outsideBits; }
+  unsigned ShownBits() const { return m_shownBits.load(); }
+  unsigned OutsideBits() const { return m_outsideBits.load(); }
   unsigned HitMask() const { return m_hitMask; }
-  void SetPlacedMask(unsigned mask) { m_placedMask = mask; }
-  const double* ProjectionRect() const { return m_rect; }
+  void SetPlacedMask(unsigned mask) {
+    std::lock_guard<std::mutex> lock(m_drawLock);
+    m_placedMask = mask;
+  }
+  // The projection rectangle every conversion uses now: left, top, right, bottom.
+  std::array<double, 4> ProjectionRect() const;
   const float* TrapExtent() const { return m_trapExtent; }
   int TextPosition(int block) const { return m_textPosition[block == 2 ? 1 : 0]; }
   CTextTable& TextBlock(int block) { return *m_blocks[block == 2 ? 1 : 0]; }
@@ -362,7 +378,8 @@ class CProjectorView {
 
  private:
   static std::size_t Slot(int slot) { return slot == 1 ? 1 : 0; }
-  void ReloadProjectionRect();
+  // The rectangle of the settings (display option bit 0) or the default one.
+  std::array<double, 4> CurrentProjectionRect() const;
   void Repaint() { m_host.Invalidate(nullptr, true); }
   PixelRect BannerRect(bool top) const;
   std::uint32_t TrapColour(int colourIndex) const;
@@ -391,16 +408,18 @@ class CProjectorView {
   std::atomic<int> m_width{0};
   std::atomic<int> m_height{0};
 
-  unsigned m_displayOptions = 0;
-  double m_rect[4] = {-1.0, 2.3, 1.3, 0.66};  // left, top, right, bottom
+  // Read by every conversion (the projection rectangle's bit) and the steps.
+  std::atomic<unsigned> m_displayOptions{0};
   unsigned m_displayMode = 0;
-  unsigned m_idleFlags = 0;
+  // Set by the window thread's setters, its idle bit cleared by a game target's step.
+  std::atomic<unsigned> m_idleFlags{0};
   unsigned m_textFlags = 0;
   bool m_allowText = true;
   bool m_allowClays = true;
-  bool m_incremental = false;
+  std::atomic<bool> m_incremental{false};
   bool m_finished = false;
-  bool m_pieErase = false;
+  // Set by the release timer's handler, taken by the next clay step.
+  std::atomic<bool> m_pieErase{false};
 
   std::unique_ptr<CTextTable> m_blocks[2];
   CString m_blockText[2];
@@ -424,15 +443,18 @@ class CProjectorView {
   CString m_countdown;
   void* m_countdownFont = nullptr;
   int m_statusMode = 0;
-  int m_hitZoneMode = 0;
+  std::atomic<int> m_hitZoneMode{0};  // a game target's zones are drawn by the steps too
   int m_practiceTarget = 0;
 
+  // Written and read under the draw lock (the slots' fields, the masks).
   ClaySlot m_slots[kSlots];
-  unsigned m_shownBits = 0;
-  unsigned m_outsideBits = 0;
+  // Read by the projector window's loop beside the draw lock.
+  std::atomic<unsigned> m_shownBits{0};
+  std::atomic<unsigned> m_outsideBits{0};
   unsigned m_placedMask = 0;
   unsigned m_hitMask = 0;
 
+  // The shots and their filter: under the draw lock.
   std::vector<Shot> m_shots;
   int m_shotFilter = -1;
   bool m_showShots = true;

@@ -186,6 +186,8 @@ void ProjectorWindowCore::BeginSession(ProjectorWindowFrame* frame) {
   m_stop = false;
   if (!m_host.IsVisible() || (frame->DisplayFlags() & kNoAnimationFlags) != 0) return;
   m_loopEnded = false;
+  frame->BeginFlight();
+  m_flightFrame = frame;
   m_thread = std::thread([this] { RunAnimationLoop(); });
 }
 
@@ -238,6 +240,7 @@ void ProjectorWindowCore::StopAnimation(bool wait) {
   if (!wait) return;
   // The loop runs its frames after a hit to the end, then is joined.
   if (m_thread.joinable()) m_thread.join();
+  EndFlight();
   m_view.Redraw();
 }
 
@@ -245,6 +248,13 @@ void ProjectorWindowCore::JoinAnimation() {
   m_framesToRun = 0;
   m_stop = true;
   if (m_thread.joinable()) m_thread.join();
+  EndFlight();
+}
+
+void ProjectorWindowCore::EndFlight() {
+  if (m_flightFrame == nullptr) return;
+  m_flightFrame->EndFlight();
+  m_flightFrame = nullptr;
 }
 
 // ---- the target clock --------------------------------------------------------------------------
@@ -388,7 +398,7 @@ void ProjectorWindowCore::UpdateFrame(int t) {
   }
   for (int i = 0; i < 2; ++i) {
     // A broken clay flies no further: from its break on the view draws its burst.
-    if (m_view.HasFlight(i) && ts >= m_view.SlotAt(i).breakMs) samples[i] = nullptr;
+    if (m_view.BrokenBy(i, ts)) samples[i] = nullptr;
     float at[3] = {};
     if (samples[i] != nullptr) CopySamplePosition(*samples[i], at);
     m_view.DrawClayFrame(&list, m_target.trap[i], i, ts, samples[i] != nullptr ? at : nullptr, nullptr,

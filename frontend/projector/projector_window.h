@@ -12,7 +12,9 @@
 //   core.StartTarget(&frame);                                       // end: the loop stops
 //
 // Threads: the window thread calls every operation; the animation loop reads the tracks and the
-// copy of the target taken at BeginSession. Tracks are only freed after the loop was joined.
+// copy of the target taken at BeginSession, and the main window only through the frame's copy of
+// what a flight reads (ProjectorWindowFrame::BeginFlight, ended once the loop was joined). Tracks
+// are only freed after the loop was joined.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -90,6 +92,13 @@ class ProjectorWindowHost {
 // What the window reads of the main window besides the view's frame.
 class ProjectorWindowFrame : public ProjectorFrame {
  public:
+  // A flight's animation loop starts on its own thread: what it reads of the main window through
+  // this frame and the views' (the traps, the targets and their game targets, the gun, the eye
+  // height, the station and the 3D view's offsets) is copied now, and answered from the copy on
+  // either thread until EndFlight, which the window calls once the loop was joined. The window
+  // thread may meanwhile change the main window's shooter, gun or target.
+  virtual void BeginFlight() = 0;
+  virtual void EndFlight() = 0;
   // The current target's kind (0 single, 1 simultaneous pair, 2 report pair, 3 following pair).
   virtual int TargetKind() = 0;
   // The frame's display flags.
@@ -196,6 +205,8 @@ class ProjectorWindowCore : public ClayStateSource {
   };
   void SampleTrap(ProjectorWindowFrame& frame, int index, int trap);
   void JoinAnimation();
+  // The loop joined: the frame answers live again.
+  void EndFlight();
 
   CAppData& m_app;
   CProjectorView& m_view;
@@ -203,6 +214,7 @@ class ProjectorWindowCore : public ClayStateSource {
   ProjectorClock& m_clock;
   ProjectorWindowHost& m_host;
   std::atomic<ProjectorWindowFrame*> m_frame{nullptr};  // set on the window thread, read by the loop
+  ProjectorWindowFrame* m_flightFrame = nullptr;        // the frame answering from its copy
 
   PixelRect m_projectorRect, m_mainRect;
   void* m_projectorMonitor = nullptr;

@@ -251,6 +251,69 @@ TEST(FrameCoaching, TheHoldAndKillPointsAreMarkedOnEveryProjectorView) {
   EXPECT_EQ(window.IdleFlags() & CProjectorView::kIdleScreen, 0u);
 }
 
+// The script's codes on the projector group: 1 leaves only the target's marks and hides them for
+// the release, 3 takes the window's blank screen off and redraws, 4 launches the targets on the
+// window and shows each trap's clay as the window's flight has it before it flies; and while the
+// script holds, a flight's end gives the group the coached trap's state and redraws it.
+TEST(FrameCoaching, TheScriptsCodesReachTheProjectorGroup) {
+  Coached c;
+  JournalledWindow projector(c.j);
+  c.core.projectorWindowPort = &projector;
+  ASSERT_TRUE(c.core.SelectTarget(2, 0));  // the following pair 2 + 3
+  vk::testing::FakeProjectorFrame frame;
+  frame.target = 2;
+  frame.trapA = 2;
+  frame.trapB = 3;
+  vk::testing::FakeClayStates flight;
+  vk::testing::FakeViewHost paneHost, windowHost;
+  CProjectorView pane(c.app, paneHost), window(c.app, windowHost);
+  for (CProjectorView* view : {&pane, &window}) {
+    view->SetClientSize(1150, 820);
+    view->Attach(&frame, &flight);
+    view->SetIncrementalDrawing(true);
+    c.host.group.Add(view);
+  }
+  c.host.windowView = &window;
+  const double shot[3] = {0, 20, 1};
+  window.AddShot(1, 2, shot);
+  window.SetShotFilter(2, true);
+  auto squares = [&] {
+    CDrawList list(window.Client());
+    const float at[3] = {0.1f, 20, 1.1f};
+    window.DrawClayFrame(&list, 2, 0, 100, at, nullptr);
+    int n = 0;
+    for (int i = 0; i < list.Count(); ++i) n += list.Item(i).kind == kDrawShotSquare ? 1 : 0;
+    return n;
+  };
+  ASSERT_EQ(squares(), 1);
+  c.core.OnCoachingCommand(kCoachingScoreCounts, 0);
+  EXPECT_EQ(squares(), 0);
+  EXPECT_EQ(c.window.posted, std::vector<unsigned>{32909});
+
+  window.SetBlankScreen(true, true);
+  windowHost.invalidations.clear();
+  c.core.OnCoachingCommand(kCoachingShowPair, 0);
+  EXPECT_EQ(window.IdleFlags() & CProjectorView::kIdleScreen, 0u);
+  ASSERT_FALSE(windowHost.invalidations.empty());
+  EXPECT_TRUE(windowHost.invalidations.back().now);
+
+  const int rendered = windowHost.rendered.load();
+  c.core.OnCoachingCommand(kCoachingLaunchOnProjector, 0);
+  EXPECT_TRUE(c.j.Has("launch 2 3 speed 1.00"));
+  EXPECT_EQ(flight.asked, (std::vector<double>{-0.001, -0.001}));  // both traps, before their flight
+  EXPECT_EQ(windowHost.rendered.load(), rendered + 2);
+  ASSERT_FALSE(windowHost.lastItems.empty());
+  EXPECT_EQ(windowHost.lastItems.back().kind, kDrawClayB);
+
+  c.Script().SelectTrap(1, true);  // the hold taken, trap B coached
+  ASSERT_TRUE(c.core.CoachingHolds());
+  windowHost.invalidations.clear();
+  c.core.OnFlightEnded(3);
+  ASSERT_FALSE(windowHost.invalidations.empty());
+  EXPECT_TRUE(windowHost.invalidations.back().now);
+  c.core.projectorWindowPort = nullptr;
+}
+
 TEST(FrameCoaching, StopMotionKeepsTheCoachingPageOpen) {
   struct Case {
     bool hold, visible;

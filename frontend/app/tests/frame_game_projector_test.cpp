@@ -114,6 +114,29 @@ TEST(FrameGameProjector, StepsSetTheFlightTimeDrawAndReportTheTargetsState) {
   port.SetAnimatedView(nullptr);
 }
 
+// What the projector reads of the layout: its display flags (a skeet layout's shots blink, the
+// targets of a static layout stand still: no animation) and the skeet field's pole, the first
+// object of kind "S".
+TEST(FrameGameProjector, TheDisplayFlagsAndTheTowerPoleAreTheLayouts) {
+  GameProjector c;
+  FrameProjectorPort& port = c.core.projectorFrame;
+  float pole[3] = {};
+  EXPECT_FALSE(port.TowerPole(pole));
+  ASSERT_EQ(c.core.layout.Load(L"#VERSION 3\r\n#OPTIONS skeet\r\n#OBJECT \"Tree\", \"Oak\", 0, 1, 2, 3\r\n"
+                               L"#OBJECT \"Stake\", \"Pole\", 0, 4.5, 18, 0.25\r\n",
+                               CWorldDefinition::kLoadText),
+            0);
+  ASSERT_TRUE(port.TowerPole(pole));
+  EXPECT_FLOAT_EQ(pole[0], 4.5f);
+  EXPECT_FLOAT_EQ(pole[1], 18.0f);
+  EXPECT_FLOAT_EQ(pole[2], 0.25f);
+  EXPECT_EQ(port.DisplayFlags() & 0x1000u, 0x1000u);
+  EXPECT_EQ(port.DisplayFlags() & 0x7000000u, 0u);
+  ASSERT_EQ(c.core.layout.Load(L"#VERSION 3\r\n#OPTIONS static\r\n", CWorldDefinition::kLoadText), 0);
+  EXPECT_FALSE(port.TowerPole(pole));
+  EXPECT_EQ(port.DisplayFlags() & 0x7000000u, 0x2000000u);
+}
+
 // A plinking layout's targets stand together before one shooter, but only the current target's
 // trap is launched: the projector places the others through its view. Elsewhere, and for any
 // other refusal, the engine's answer stands.
@@ -201,6 +224,10 @@ class OneViewLaunchPort : public ProjectorLaunchPort {
   void ClearGameTargets() override {
     calls.push_back("clear");
     m_view.ClearGameTargets();
+  }
+  void ComputeShotSpread() override {
+    calls.push_back("shot spread");
+    m_view.ComputeTrapExtent();
   }
   void ResetForLayout() override { calls.push_back("reset"); }
   void ResetForLaunch(bool) override {}                                      // no launch in these cases

@@ -403,6 +403,7 @@ TEST(ProjectorCycle, ARiflesAimPointIsTheSampleOnTheWall) {
   struct Port : ProjectorLaunchPort {
     void PrepareGameTargets(bool) override {}                                  // the projector: no game targets here
     void ClearGameTargets() override {}                                        // the projector: no game targets here
+    void ComputeShotSpread() override {}                                       // the projector: no traps here
     void ResetForLayout() override {}                                          // the projector: no layout here
     void ResetForLaunch(bool) override {}                                      // the projector: no launch here
     void PrepareFlight(int, const ProjectorLaunch&, CGameTarget*) override {}  // the projector: no launch here

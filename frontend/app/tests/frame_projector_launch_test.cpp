@@ -50,6 +50,7 @@ class RecordingLaunchPort : public ProjectorLaunchPort {
 
   void PrepareGameTargets(bool keep) override { calls.push_back(keep ? "prepare games kept" : "prepare games"); }
   void ClearGameTargets() override { calls.push_back("clear games"); }
+  void ComputeShotSpread() override { calls.push_back("shot spread"); }
   void ResetForLayout() override { calls.push_back("reset for layout"); }
   void ResetForLaunch(bool unblank) override { calls.push_back(unblank ? "reset unblanked" : "reset"); }
   void PrepareFlight(int slot, const ProjectorLaunch& launch, CGameTarget* target) override {

@@ -94,6 +94,15 @@ struct FakeSettings : FrameSettingsPort {
     j.Add("pair");
     return pairResult;
   }
+  ProjectorOptionsAnswer RunProjectorOptions(int) override { return ProjectorOptionsAnswer{}; }  // Cancel
+  int RunProjectionProperties() override { return 2; }                                           // Cancel
+  void ResetProjectorForOptions() override { j.Add("projectorReset"); }
+  void PrepareProjectorLaunch(int trapA, int trapB, int kind, bool projector) override {
+    j.Add("projector prepare " + N(trapA) + " " + N(trapB) + " kind " + N(kind) + (projector ? " on it" : ""));
+  }
+  void LaunchOnProjector(int trapA, int trapB, int kind) override {
+    j.Add("projector launch " + N(trapA) + " " + N(trapB) + " kind " + N(kind));
+  }
 };
 
 // A dialog port that also answers the projector dialogs and the arcade game.
@@ -119,7 +128,6 @@ struct ProjectorSettings : FakeSettings {
     return propertiesResult;
   }
   void MakeArcadeGame() override { j.Add("arcadeGame"); }
-  void ResetProjectorForOptions() override { j.Add("projectorReset"); }
 };
 
 struct FakeProjector : ProjectorWindowPort {
@@ -1066,11 +1074,16 @@ TEST(FrameSettings, TestLaunch) {
     const char* play;
     int inFlight;
     const char* timer;  // null: no timer 40
+    const char* prepared;
   } cases[] = {
-      {2, 3, 0.0, false, "play 2 3 0x200 mode 1 heads 0x3f speed 1.00 step 20", 2, nullptr},
-      {2, 3, 1.5, false, "play 2 3 0x201 mode 1 heads 0x3f speed 1.00 step 20", 1, "timer 40 1500"},
-      {2, 3, 1.5, true, "play 2 3 0xa01 mode 1 heads 0x3f speed 1.00 step 20", 1, "timer 40 1500"},
-      {4, 0, 1.5, false, "play 4 0 0x200 mode 1 heads 0x3f speed 1.00 step 20", 1, nullptr},
+      {2, 3, 0.0, false, "play 2 3 0x200 mode 1 heads 0x3f speed 1.00 step 20", 2, nullptr,
+       "projector prepare 2 3 kind 1"},
+      {2, 3, 1.5, false, "play 2 3 0x201 mode 1 heads 0x3f speed 1.00 step 20", 1, "timer 40 1500",
+       "projector prepare 2 3 kind 3"},
+      {2, 3, 1.5, true, "play 2 3 0xa01 mode 1 heads 0x3f speed 1.00 step 20", 1, "timer 40 1500",
+       "projector prepare 2 3 kind 3 on it"},
+      {4, 0, 1.5, false, "play 4 0 0x200 mode 1 heads 0x3f speed 1.00 step 20", 1, nullptr,
+       "projector prepare 4 0 kind 0"},
   };
   for (const Case& c : cases) {
     Frame f;
@@ -1087,6 +1100,15 @@ TEST(FrameSettings, TestLaunch) {
     EXPECT_EQ(f.core.cycle.flightsLaunched, c.inFlight);
     EXPECT_EQ(f.j.Count("timer 40"), c.timer ? 1 : 0);
     if (c.timer) EXPECT_TRUE(f.j.Has(c.timer));
+    // The group's counters and marks before the unit plays; the projector taking part launches
+    // the target on it again after the play and begins its flight.
+    EXPECT_TRUE(f.j.Has(c.prepared)) << c.prepared;
+    EXPECT_LT(f.j.Index(c.prepared), f.j.Index(c.play));
+    if (c.projector) {
+      EXPECT_GT(f.j.Index("projector launch 2 3 kind 3"), f.j.Index(c.play));
+    } else {
+      EXPECT_EQ(f.j.Count("projector launch"), 0);
+    }
   }
   EXPECT_EQ(TestLaunchKind(2, 3, 0), 1);
   EXPECT_EQ(TestLaunchKind(2, 3, 0.5), 3);

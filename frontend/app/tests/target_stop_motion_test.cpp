@@ -159,6 +159,39 @@ TEST(StopMotion, FreezeFlagsAndTheLaserMode) {
   }
 }
 
+// Laser mode shows the frozen clays with the unit's lasers: their shots are taken only when the
+// projector shows the targets (its window shown, no unit to show them), both where the engine's
+// thread asks and where the frame handles the shot.
+TEST(StopMotion, LaserModeTakesShotsOnlyWhenTheProjectorShowsTheTargets) {
+  struct Case {
+    const char* name;
+    bool window, unitOpen;
+    int mode;
+    bool taken;
+  } cases[] = {
+      {"laser mode, no projector", false, true, 2, false},
+      {"laser mode, the unit shows the targets", true, true, 2, false},
+      {"laser mode, the projector shows the targets", true, false, 2, true},
+      {"normal mode", false, true, 1, true},
+  };
+  for (const Case& k : cases) {
+    Frozen c;
+    cycle_test::JournalledWindow projector(c.j);
+    if (k.window) c.core.projectorWindowPort = &projector;
+    c.views.open = k.unitOpen;
+    c.Selected(1);
+    c.core.ShowStopMotion(400, nullptr, k.mode);
+    c.core.SyncShotGate();
+    EXPECT_EQ(c.core.AcceptShot(0, nullptr), k.taken ? 0 : 1) << k.name;
+    c.j.calls.clear();
+    SimShotSlot raw{};
+    raw.bytes[16] = 1;  // head 1
+    c.core.OnEngineEvent(1, &raw);
+    EXPECT_EQ(c.j.Count("raw "), k.taken ? 1 : 0) << k.name;
+    c.core.projectorWindowPort = nullptr;
+  }
+}
+
 TEST(StopMotion, OnlyTheChosenTrapsPatternIsDrawn) {
   Frozen c;
   c.Selected(3);

@@ -1,7 +1,8 @@
 // Coaching in VK2.exe under Wine, on the real engine library and the emulated unit: the shipped
 // script's pages in the side bar, worked from outside by clicking their buttons (BM_CLICK); the
 // coached pair's release held until the side bar's countdown ends, then launched (the unit's log);
-// and the next target not held.
+// and the next target not held. The projector window beside it (the test server's report): the
+// coached trap's code takes its idle screen off, and on a skeet layout a shot blinks there.
 #include <winsock2.h>
 
 #include <gtest/gtest.h>
@@ -23,13 +24,18 @@ using vk2drive::WaitFor;
 const char kCoachUsers[] =
     "User name: Ann\r\nUserID: 1\r\nUser eye height: 1.6500\r\nGun name: Miroku\r\nBarrel length: 0.7600\r\n";
 
-// The demonstration layout's second target (a pair of crossers on report), coaching shown; the
-// window beyond the screen's edge (the display is shared with other tests).
+// The second target (a pair of crossers on report) of the demonstration layout made a skeet layout
+// (its shots blink on the projector for "BlinkTime"), coaching shown; the main window and the
+// projector window beyond the screen's edge (the display is shared with other tests).
 const std::string kCoachIni =
     "ShooterToWall=3.5\r\nWindowLeft=3000\r\nWindowTop=0\r\nWindowWidth=900\r\nWindowHeight=700\r\n"
-    "SuppressWarnings=1\r\nProjectionSetup=1\r\nSoftwareRendering=0\r\nWDFName=demonstration.wdf\r\nTarget="
+    "SuppressWarnings=1\r\nProjectionSetup=1\r\nSoftwareRendering=0\r\nTarget="
     "2\r\nTrapDelay=0\r\n"
-    "RandomLaunchDelay=0\r\nVoiceReleaseDelay=0\r\nShowCoaching=1\r\n";
+    "RandomLaunchDelay=0\r\nVoiceReleaseDelay=0\r\nShowCoaching=1\r\nBlinkTime=60\r\nProjViewLeft=3000\r\n"
+    "ProjViewTop=0\r\nProjViewWidth=640\r\nProjViewHeight=480\r\nProjectionViewStyle=1\r\n";
+const wchar_t kSkeetLayout[] = L"skeet-demonstration.wdf";
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 enum : int {
   kPreview = 14000,
@@ -50,10 +56,23 @@ class Vk2Coaching : public ::testing::Test {
   }
   static void TearDownTestSuite() { WSACleanup(); }
 
+  // The install's demonstration layout copied as a skeet layout beside it (the settings name the
+  // start layout of the install's layouts), and started on.
   void Start() {
-    ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", kCoachIni}, {L"velkora.usf", kCoachUsers}}));
-    ASSERT_TRUE(vk2.Start(vk2drive::MakeUnitInstall(L"coaching")));
+    const std::wstring install = vk2drive::MakeUnitInstall(L"coaching");
+    const std::string demonstration = vk2drive::ReadFileBytes(install + L"Layouts4\\demonstration.wdf");
+    const size_t firstLine = demonstration.find('\n');
+    ASSERT_NE(firstLine, std::string::npos);
+    const std::wstring skeet = install + L"Layouts4\\" + kSkeetLayout;
+    ASSERT_TRUE(vk2drive::WriteFileBytes(
+        skeet, demonstration.substr(0, firstLine + 1) + "#Options skeet\r\n" + demonstration.substr(firstLine + 1)));
+    ASSERT_TRUE(vk2drive::FillDataFolder(
+        {{L"velkora.ini", kCoachIni + "WDFName=" + Narrow(kSkeetLayout) + "\r\n"}, {L"velkora.usf", kCoachUsers}}));
+    ASSERT_TRUE(vk2.Start(install));
     ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+  }
+  std::string Projector() const {
+    return vk2.Serve("projector\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
   }
   HWND Button(int id) const { return vk2drive::ChildById(vk2.window, id); }
   // The button is on the page and enabled, then clicked.
@@ -85,6 +104,25 @@ TEST_F(Vk2Coaching, TheCoachedPairIsReleasedByTheCountdownAndTheNextTargetIsNotH
   Start();
   // Page 1 of the shipped script shows once the window is up.
   ASSERT_TRUE(WaitFor([&] { return Button(kPreview) != nullptr; }, 60000, 50)) << vk2.Boxes();
+  // The projector window made by its command shows its idle screen; the script's code of the
+  // coached trap (3, WM_USER+74) takes it off on the projector group.
+  ASSERT_TRUE(PostMessageW(vk2.window, WM_COMMAND, MAKEWPARAM(32921, 0), 0));
+  std::string report;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        report = Projector();
+        return report.find("shown=1") != std::string::npos && vk2drive::ReportValue(report, "idle") == 1;
+      },
+      60000, 200))
+      << report;
+  ASSERT_TRUE(PostMessageW(vk2.window, WM_USER + 74, 3, 0));
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        report = Projector();
+        return vk2drive::ReportValue(report, "idle") == 0;
+      },
+      30000, 100))
+      << report;
   ASSERT_TRUE(Click(kNext));  // page 2: the slider
   ASSERT_TRUE(Click(kNext));  // page 3: which clay first
   ASSERT_TRUE(WaitFor([&] { return Button(kTrapB) != nullptr; }, 30000, 50));
@@ -113,6 +151,16 @@ TEST_F(Vk2Coaching, TheCoachedPairIsReleasedByTheCountdownAndTheNextTargetIsNotH
   // The script's countdown is 5 seconds.
   ASSERT_TRUE(WaitForLine(IsLaunch, 30000)) << Log() << vk2.Boxes();
   EXPECT_GE(GetTickCount() - pressed, 4900u);
+  // A shot while the pair flies: the skeet layout's shot blinks on the projector, its time of
+  // flight kept (for "BlinkTime").
+  ASSERT_EQ(vk2.Unit("spot 1 xy 356 292"), "ok\n.\n");
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        report = Projector();
+        return vk2drive::ReportValue(report, "blink") > 0;
+      },
+      30000, 100))
+      << report;
   EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(Button(kRelease)) != FALSE; }, 10000, 50));
   EXPECT_EQ(vk2.Boxes(), "");
 

@@ -2,8 +2,10 @@
 // from outside through the test server: "command 32877" on the shipped New Layout opens the
 // design view and the tool panel, "command 32955" closes it (question 401 answered Yes by the box
 // log) after saving "CDLayouts\new-layout-(Custom).wdf", which the frame then loads; opened again
-// and closed unchanged, no box is shown. A hostile layout chosen in the layout chooser opens in the
-// designer with its far tree and its trap's sway held to the designer's ranges.
+// and closed unchanged, no box is shown. Its side bar's show-target plays on the projector window
+// too while the projector shows the targets (the window's animation runs with the flight). A
+// hostile layout chosen in the layout chooser opens in the designer with its far tree and its
+// trap's sway held to the designer's ranges.
 #include <winsock2.h>
 
 #include <gtest/gtest.h>
@@ -20,9 +22,12 @@ namespace {
 using vk2drive::Vk2Process;
 using vk2drive::WaitFor;
 
+// The projector window shown at the start and showing the targets ("ArcadeOptions" 0xC).
 const char kDesignerIni[] =
     "ShooterToWall=3.5\r\nWindowLeft=3000\r\nWindowTop=0\r\nWindowWidth=1000\r\nWindowHeight=700\r\n"
-    "SuppressWarnings=1\r\nSoftwareRendering=0\r\nTarget=1\r\nImperialMeasures=0\r\nWDFName=new-layout.wdf\r\n";
+    "SuppressWarnings=1\r\nSoftwareRendering=0\r\nTarget=1\r\nImperialMeasures=0\r\nWDFName=new-layout.wdf\r\n"
+    "ProjectionSetup=1\r\nProjViewState=1\r\nProjViewLeft=40\r\nProjViewTop=40\r\nProjViewWidth=640\r\n"
+    "ProjViewHeight=480\r\nProjectionViewStyle=1\r\nArcadeOptions=12\r\n";
 const char kDesignerUsers[] =
     "User name: Ann\r\nUserID: 1\r\nUser eye height: 1.6500\r\nGun name: Miroku\r\nBarrel length: 0.7600\r\n";
 
@@ -48,6 +53,22 @@ HWND ChildOfClass(HWND parent, const wchar_t* className) {
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
   return text;
+}
+
+// The side bar's target list page: the dialog with the list (1365) and its show button (1642).
+HWND TargetListPage(HWND frame) {
+  struct Find {
+    HWND found;
+  } find{nullptr};
+  EnumChildWindows(
+      frame,
+      [](HWND w, LPARAM p) WINAPI -> BOOL {
+        if (GetDlgItem(w, 1365) == nullptr || GetDlgItem(w, 1642) == nullptr) return TRUE;
+        reinterpret_cast<Find*>(p)->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.found;
 }
 
 int Count(const std::string& text, const std::string& piece) {
@@ -118,6 +139,35 @@ TEST_F(Vk2Designer, Command32877OpensTheNewLayoutAnd32955SavesItIntoCDLayoutsAnd
   const std::wstring folder = vk2drive::ProgramFolder();
   const std::string shot = std::string(folder.begin(), folder.end()) + "vk2_designer_new_layout.png";
   EXPECT_TRUE(vk::testing::SaveScreenshot(vk2.window, shot)) << shot;
+
+  // The side bar shows the first target: the unit launches it, and so does the projector window,
+  // whose animation runs with the flight until the flight's end stops it (its measured rate).
+  const auto projector = [&] {
+    return vk2.Serve("projector\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
+  };
+  std::string report = projector();
+  EXPECT_NE(report.find("shown=1"), std::string::npos) << report;
+  EXPECT_EQ(vk2drive::ReportValue(report, "fps"), 0) << report;
+  const HWND targets = TargetListPage(vk2.window);
+  ASSERT_NE(targets, nullptr);
+  SendDlgItemMessageW(targets, 1365, LB_SETCURSEL, 0, 0);
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  PostMessageW(targets, WM_COMMAND, MAKEWPARAM(1642, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(targets, 1642)));
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        for (const std::string& line : vk2.UnitLog())
+          if (vk2drive::IsLaunch(line)) return true;
+        return false;
+      },
+      60000, 50))
+      << vk2.Unit("log");
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        report = projector();
+        return vk2drive::ReportValue(report, "fps") > 0;
+      },
+      60000, 200))
+      << report;
 
   // Close: never saved, so 401 is asked; its first button (Yes) saves, then the frame loads it.
   const int boxesBefore = Count(vk2.Boxes(), "\n");

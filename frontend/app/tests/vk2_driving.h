@@ -190,6 +190,12 @@ inline std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The number after " name=" in the test server's projector report, or -1.
+inline int ReportValue(const std::string& report, const std::string& name) {
+  const size_t at = report.find(" " + name + "=");
+  return at == std::string::npos ? -1 : std::atoi(report.c_str() + at + name.size() + 2);
+}
+
 // A line of the unit's log: the command's type (without the newer protocol's mark 0x80) and
 // its payload bytes.
 struct UnitCommand {

@@ -196,6 +196,23 @@ bool AlignmentLine(const std::string& text, double* x, double* y, int* cx, int* 
          std::sscanf(text.c_str() + text.find("Cell: "), "Cell: %d,%d", cx, cy) == 2;
 }
 
+// Both heads' adjustments the projector test shows ("Head 1 adjustment: x, y / Head 2 ..."); false
+// for another text (an error).
+bool TestAdjustments(const std::string& text, int a[4]) {
+  return std::sscanf(text.c_str(), "Head 1 adjustment: %d, %d / Head 2 adjustment: %d, %d", &a[0], &a[1], &a[2],
+                     &a[3]) == 4;
+}
+
+// The payload of the last head command (0x01) from `from` on, or none.
+std::vector<int> LastHeadMove(const std::vector<std::string>& log, size_t from) {
+  std::vector<int> payload;
+  for (size_t i = from; i < log.size(); ++i) {
+    const vk2drive::UnitCommand c = vk2drive::ParseUnitCommand(log[i]);
+    if (c.type == 0x01) payload = c.payload;
+  }
+  return payload;
+}
+
 // Whether the unit's motion control (0x0a) sent last from `from` on lets both heads report shots.
 bool BothHeadsDetect(const std::vector<std::string>& log, size_t from) {
   int flags = -1;
@@ -209,7 +226,8 @@ bool BothHeadsDetect(const std::vector<std::string>& log, size_t from) {
 // The alignment reached as a user reaches it (Settings, Projector options, Alignment...), run on
 // the unit VK2 opened: Start, and for each of the 16 cells the unit's two heads report the shot at
 // the laser point once their move has ended. Each cell gives a row; OK, then OK of the options,
-// saves the sixteen points in "velkora.hpa" under the unit's serial, at the cells' laser points.
+// saves the sixteen points in "velkora.hpa" under the unit's serial, at the cells' laser points;
+// the projector test then applies them to the unit, or not, by its box.
 TEST_F(Vk2RoomLayout, TheAlignmentsPointsAreSavedForTheUnitsSerial) {
   ASSERT_TRUE(vk2drive::FillDataFolder(
       {{L"velkora.ini", std::string(kRoomIni) + "ProjectionSetup=1\r\n"}, {L"velkora.usf", kRoomUsers}}));
@@ -287,6 +305,51 @@ TEST_F(Vk2RoomLayout, TheAlignmentsPointsAreSavedForTheUnitsSerial) {
     EXPECT_EQ(kind, 1);
   }
   EXPECT_EQ(file.find("17.4217="), std::string::npos);
+
+  // The options again, over the shown projector window (reset into the result panels, mode 3),
+  // and their projector test on the saved points: opened with its box 1444 ticked it sends them to
+  // the unit, and both heads' adjustments at the centre show; unticked it sends none, and the
+  // heads point at the centre without them.
+  ASSERT_TRUE(PostMessageW(vk2.window, WM_COMMAND, MAKEWPARAM(32950, 0), 0));
+  ASSERT_TRUE(WaitFor([&] { return (options = vk2drive::ShownDialogOf(vk2.window, L"Projector options")) != nullptr; },
+                      30000, 50));
+  const std::string report =
+      vk2.Serve("projector\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
+  EXPECT_NE(report.find(" mode=3 "), std::string::npos) << report;
+  from = vk2.UnitLog().size();
+  PostMessageW(options, WM_COMMAND, MAKEWPARAM(1693, BN_CLICKED), 0);
+  HWND test = nullptr;
+  ASSERT_TRUE(
+      WaitFor([&] { return (test = vk2drive::ShownDialogOf(vk2.window, L"Projector test")) != nullptr; }, 30000, 50));
+  const HWND adjustment = GetDlgItem(test, 1692), box = GetDlgItem(test, 1444);
+  ASSERT_NE(box, nullptr);
+  int applied[4] = {}, none[4] = {};
+  ASSERT_TRUE(WaitFor([&] { return TestAdjustments(vk2drive::WindowTextOf(adjustment), applied); }, 30000, 50))
+      << vk2drive::WindowTextOf(adjustment);
+  EXPECT_TRUE(applied[0] != 0 || applied[1] != 0 || applied[2] != 0 || applied[3] != 0)
+      << vk2drive::WindowTextOf(adjustment);
+  EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_CHECKED);
+  std::vector<int> withPoints;
+  ASSERT_TRUE(WaitFor([&] { return !(withPoints = LastHeadMove(vk2.UnitLog(), from)).empty(); }, 20000, 20))
+      << vk2.Unit("log");
+  from = vk2.UnitLog().size();
+  SendMessageW(box, BM_CLICK, 0, 0);
+  EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        return TestAdjustments(vk2drive::WindowTextOf(adjustment), none) && none[0] == 0 && none[1] == 0 &&
+               none[2] == 0 && none[3] == 0;
+      },
+      30000, 50))
+      << vk2drive::WindowTextOf(adjustment);
+  std::vector<int> withoutPoints;
+  ASSERT_TRUE(WaitFor([&] { return !(withoutPoints = LastHeadMove(vk2.UnitLog(), from)).empty(); }, 20000, 20))
+      << vk2.Unit("log");
+  EXPECT_NE(withPoints, withoutPoints) << "the head points elsewhere without the adjustments";
+  PostMessageW(test, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(test) || !IsWindowVisible(test); }, 30000, 50));
+  PostMessageW(options, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(options) || !IsWindowVisible(options); }, 30000, 50));
   vk2.End();
 }
 

@@ -1,8 +1,8 @@
 // Training plans in VK2.exe under Wine, on the real engine library and the emulated unit, driven
 // from outside: "/Exercise" on the command line imports a plan and opens it, the exercise form's
 // start button runs its exercise, the shooter's call launches each target, a shot beside the clay
-// reaches the score card, and the start button stops it again. A hostile plan opens with its
-// values held to the editors' ranges.
+// reaches the score card, and the start button stops it again; the projector window beside it gets
+// the exercise's shot spread. A hostile plan opens with its values held to the editors' ranges.
 #include <winsock2.h>
 
 #include <gtest/gtest.h>
@@ -32,7 +32,8 @@ const std::string kTrainingIni =
     "SuppressWarnings=1\r\nProjectionSetup=1\r\nSoftwareRendering=0\r\nWDFName=demonstration.wdf\r\nTarget="
     "1\r\nTrapDelay=0\r\n"
     "RandomLaunchDelay=0\r\nVoiceReleaseDelay=0\r\nSpeechLevel=0\r\nShowShotResultsMode=1\r\nViewState=3\r\n"
-    "SideBarState=4\r\nFrontViewVisible=0\r\n";
+    "SideBarState=4\r\nFrontViewVisible=0\r\nProjViewState=1\r\nProjViewLeft=0\r\nProjViewTop=760\r\n"
+    "ProjViewWidth=640\r\nProjViewHeight=260\r\nProjectionViewStyle=1\r\n";
 
 // A trap plan of one random-angle exercise from stand 3, its angles within 20 degrees of the
 // centre line; no release delay.
@@ -189,6 +190,14 @@ TEST_F(Vk2Training, AnExercisePlanFromTheCommandLineIsImportedShotAndStopped) {
     ASSERT_TRUE(vk2.WaitForArmedOnHeldClock(120000))
         << Log() << "\nunit: " << vk2.Unit("state") << "\nboxes: " << vk2.Boxes()
         << "\nbutton: " << vk2drive::WindowTextOf(button) << "\nstatus: " << vk2.Status();
+    if (target == 1) {
+      // The exercise's start computed the projector's shot spread on the exercise's layout: the
+      // extent of its one trap (the training layouts throw from 50, 50, 0.5), not the start
+      // layout's.
+      const std::string report =
+          vk2.Serve("projector\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
+      EXPECT_NE(report.find(" extent=50.00,50.00,0.50"), std::string::npos) << report;
+    }
     ASSERT_EQ(vk2.Unit("spot 1 xy 436 155 at 30"), "ok\n.\n");
     ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
     EXPECT_TRUE(WaitFor([&] { return Find(vk2.UnitLog(), IsLaunch) >= 0; }, 60000, 50)) << Log();

@@ -240,3 +240,36 @@ int FrameSettingsPorts::LaunchTrapPair(const TrapDefinition* first, const Launch
   }
   return m_frame.m_views.mainView.LaunchTrapPair(first, firstLaunch, second, secondLaunch, 0, true);
 }
+
+void FrameSettingsPorts::ResetProjectorForOptions() {
+  CProjectorWindow* window = m_frame.m_projectorWindow.Window();
+  if (window == nullptr) return;
+  // The options' pictures and marks over a clean view of the result panels.
+  CProjectorView& view = window->View();
+  view.Reset();
+  view.SetDisplayMode(CProjectorView::kResultPanels | CProjectorView::kSidePanel);
+  view.ClearText(3);
+}
+
+void FrameSettingsPorts::PrepareProjectorLaunch(int trapA, int trapB, int kind, bool projector) {
+  FrameProjectorWindow& projectorWindow = m_frame.m_projectorWindow;
+  CProjectorViewGroup& group = projectorWindow.Group();
+  group.ClearCounters();
+  group.Redraw(false);
+  if (projector && projectorWindow.Exists()) {
+    CProjectorView& view = projectorWindow.Window()->View();
+    view.SetBlankScreen(false, false);
+    view.ClearTargetHits();
+    projectorWindow.LaunchTarget(trapA, trapB, kind, 1.0, 0, 0);
+  }
+  // The given traps' shot marks, each view's path of the slot.
+  if (trapA > 0) group.DrawShot(0);
+  if (trapB > 0) group.DrawShot(1);
+}
+
+void FrameSettingsPorts::LaunchOnProjector(int trapA, int trapB, int kind) {
+  FrameProjectorWindow& projectorWindow = m_frame.m_projectorWindow;
+  if (!projectorWindow.Exists()) return;
+  projectorWindow.LaunchTarget(trapA, trapB, kind, 1.0, 0, 0);
+  projectorWindow.BeginSession();
+}

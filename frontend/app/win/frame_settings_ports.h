@@ -53,6 +53,9 @@ class FrameSettingsPorts : public FrameSettingsPort {
   int StartWalk(int flags) override;
   int LaunchTrapPair(const TrapDefinition* first, const LaunchRecord* firstLaunch, const TrapDefinition* second,
                      const LaunchRecord* secondLaunch) override;
+  void ResetProjectorForOptions() override;
+  void PrepareProjectorLaunch(int trapA, int trapB, int kind, bool projector) override;
+  void LaunchOnProjector(int trapA, int trapB, int kind) override;
 
  private:
   CMainFrame& m_frame;

@@ -204,6 +204,33 @@ TEST(LayoutReader, KeywordsFallThroughWhenTheirTableCannotTakeTheLine) {
   EXPECT_TRUE(f.L().IsRabbitTarget(1));
 }
 
+// "#OBJECT" lines: the kind word's first letter and the position (the fourth to sixth values);
+// the first object of a kind is found; a line without a position, or with one that is not a
+// number, is left out; the layout becomes editable.
+TEST(LayoutReader, ObjectLinesKeepTheirKindAndPosition) {
+  ReaderFixture f;
+  ASSERT_EQ(f.Text(L"#OBJECT \"Tree\", \"Oak\", 0, 1, 2, 3\r\n"
+                   L"#OBJECT \"Stake\", \"Pole\", 0, 4.5, 18, 0.25, 1, 2\r\n"
+                   L"#OBJECT \"Stand\", \"Second\", 0, 9, 9, 9\r\n"
+                   L"#OBJECT \"Short\", \"x\", 0, 1\r\n"
+                   L"#OBJECT \"Wall\", \"w\", 0, nan, 1, 1\r\n"),
+            0);
+  EXPECT_NE(f.L().DisciplineFlags() & layout::kEditable, 0);
+  const LayoutObject* pole = f.L().FindObject(L'S');
+  ASSERT_NE(pole, nullptr);
+  EXPECT_DOUBLE_EQ(pole->position[0], 4.5);
+  EXPECT_DOUBLE_EQ(pole->position[1], 18.0);
+  EXPECT_DOUBLE_EQ(pole->position[2], 0.25);
+  const LayoutObject* tree = f.L().FindObject(L'T');
+  ASSERT_NE(tree, nullptr);
+  EXPECT_DOUBLE_EQ(tree->position[2], 3.0);
+  EXPECT_EQ(f.L().FindObject(L'W'), nullptr);  // its position is not a number
+  EXPECT_EQ(f.L().FindObject(L'X'), nullptr);
+  // A new load forgets them.
+  ASSERT_EQ(f.Text(L"#OPTIONS skeet\r\n"), 0);
+  EXPECT_EQ(f.L().FindObject(L'S'), nullptr);
+}
+
 TEST(LayoutReader, TrapLines) {
   ReaderFixture f;
   ASSERT_EQ(f.Text(L"Trap 1, \"Full\", 1, 2, 3, 4, 5, 6, 40, 2.5, 2.5, 2.5, 0, 7\r\n"

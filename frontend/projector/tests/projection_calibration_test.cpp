@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "graph_view_fixture.h"
@@ -160,7 +164,7 @@ TEST(ProjectionCalibration, TheLevelLineSweepsAtTheLevelHeightUntilItStops) {
   b.core->OnTimer(78);  // the launch after 100 ms
   EXPECT_EQ(b.engine.CallsOf(Entry::VKSimLaunch).size(), 1u);
   b.core->OnSpin(kCalibrationLevelSpin, -1);  // a delta <= 0 adds
-  EXPECT_NEAR(b.core->levelHeight, 0.86, 1e-9);
+  EXPECT_NEAR(b.core->LevelHeight(), 0.86, 1e-9);
   EXPECT_EQ(b.window.items[kCalibrationLevelEdit], CString(L"0.86"));
   const struct { float t, x; } cases[] = {{0.0f, -0.8f}, {0.8f, -0.4f}, {1.6f, 0.0f}, {5.5f, -0.4f}};
   for (const auto& c : cases) {
@@ -177,6 +181,62 @@ TEST(ProjectionCalibration, TheLevelLineSweepsAtTheLevelHeightUntilItStops) {
   PatternWayPoint after{};
   EXPECT_FALSE(b.core->LevelPoint(after));
   EXPECT_GE(b.engine.CallsOf(Entry::VKSimStop).size(), 1u);
+}
+
+// Waits (yielding) until the condition holds; false after ten seconds.
+bool SpinUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+// The engine's motion thread asks the level line's points while the user spins and types the
+// height, the dialog leaves the step (the pattern stops) and closes: the callback reads what the
+// dialog writes under one lock, and after the close answers stop without the freed dialog. Run
+// under ThreadSanitizer by scripts/tsan.sh.
+TEST(ProjectionCalibrationThreads, TheLevelCallbackOnTheEnginesThreadBesideTheDialog) {
+  CalibrationBench b(2, ProjectionCalibrationCore::kFull);
+  b.core->OnCommand(kCalibrationNext);  // step 1: the pattern starts
+  ASSERT_EQ(b.core->Step(), 1);
+  const std::vector<FakeCall> calls = b.engine.CallsOf(Entry::VKSimPattern);
+  ASSERT_EQ(calls.size(), 1u);
+  const auto callback = reinterpret_cast<SimPatternFunction>(static_cast<std::uintptr_t>(calls[0].args.at(5).value));
+  ASSERT_NE(callback, nullptr);
+  std::atomic<bool> stop{false};
+  std::atomic<int> points{0}, stops{0}, outside{0};
+  std::thread motion([&] {
+    while (!stop.load()) {
+      PatternWayPoint p{};
+      p.time = 0.5f;
+      if (callback(1, &p, nullptr, 0) != 0) {
+        ++stops;
+        continue;
+      }
+      ++points;
+      // The height spun between 0.75 and 0.95: 1.5 m below the eye.
+      if (p.point[1] < 0.7f - 1.5f || p.point[1] > 1.0f - 1.5f) ++outside;
+    }
+  });
+  ASSERT_TRUE(SpinUntil([&] { return points.load() > 0; }));
+  for (int i = 0; i < 200; ++i) {
+    b.core->OnSpin(kCalibrationLevelSpin, i % 20 < 10 ? -1 : 1);
+    if (i % 25 == 0) {
+      b.window.items[kCalibrationLevelEdit] = L"0.85";
+      b.core->OnEdit(kCalibrationLevelEdit);
+    }
+  }
+  b.core->OnCommand(kCalibrationNext);  // leaving step 1 stops the pattern
+  EXPECT_TRUE(SpinUntil([&] { return stops.load() > 0; }));
+  b.core->End();
+  b.core.reset();  // the dialog is gone: the callback answers stop
+  const int before = stops.load();
+  EXPECT_TRUE(SpinUntil([&] { return stops.load() > before + 10; }));
+  stop = true;
+  motion.join();
+  EXPECT_EQ(outside.load(), 0);
 }
 
 TEST(ProjectionCalibration, TheMarksAreClampedToTheRoom) {

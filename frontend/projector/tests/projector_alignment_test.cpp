@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "graph_view_fixture.h"
+#include "projector/projector_options.h"
+#include "projector_test_support.h"
 
 namespace vk::testing {
 namespace {
@@ -112,6 +114,43 @@ TEST(ProjectorAlignment, PointAtSendsBothHeadsToTheCellOfTheRectangle) {
   const ProjectionModel::PlanePoint c = b.core->PlaneAt(64, 64);
   EXPECT_NEAR(c.x, 0.009375, 1e-9);
   EXPECT_NEAR(c.y, 2.1 - 0.75 - 1.5 / 256 - 1.5, 1e-9);
+}
+
+// The unit's offset to the right ("SimulatorToRight") moves every laser point of the projection's
+// cells: the calibration's (the model's cells), the projector test's and the alignment's lie at
+// the rectangle's place plus the offset, and the view's conversion with flag 1 takes it off
+// again, so each mark falls on its cell of the picture.
+TEST(ProjectorAlignment, TheCellsOfTheCalibrationTheTestAndTheAlignmentAgreeBesideTheUnitsOffset) {
+  AlignmentBench b(2);
+  b.app->SimulatorToRight = 0.35f;
+  const double offset = static_cast<double>(b.app->SimulatorToRight);
+  FakeViewHost host;
+  CProjectorView view(*b.app, host);
+  view.SetClientSize(1280, 750);
+  const double* r = b.owner->model.rect;  // -1.2, 2.1, 1.2, 0.6: 2.4 m wide
+  for (int n = 0; n < 16; ++n) {
+    SCOPED_TRACE(n);
+    const int cx = 40 * (n / 4) + 4, cy = 40 * (n % 4) + 4;
+    ProjectionModel::PlanePoint calibration;
+    PixelPoint pixel;
+    b.owner->model.CellToScreen(&view, n, &calibration, &pixel);
+    double across = 0, height = 0;
+    ProjectorTestCellPoint(r, 1.5, offset, cx, cy, across, height);
+    const ProjectionModel::PlanePoint alignment = b.core->PlaneAt(cx, cy);
+    EXPECT_NEAR(across, calibration.x, 1e-9);
+    EXPECT_NEAR(alignment.x, calibration.x, 1e-9);
+    // Heights need no offset: the test's and the alignment's rows are the same (the calibration's
+    // lie half a 128th of the height higher, at 3.5, 43.5, ... 128ths below the top).
+    EXPECT_NEAR(alignment.y, height, 1e-9);
+    EXPECT_NEAR(calibration.y, height + 1.5 / 128, 1e-9);
+    // The laser stands the offset right of the cell's place on the wall.
+    EXPECT_NEAR(calibration.x, r[0] + cx * 2.4 / 128 + 2.4 / 256 + 0.35, 1e-6);
+    // The mark is the cell's place on the picture: its share of the 1280 pixels.
+    EXPECT_NEAR(pixel.x, 1280 * (cx * 2.4 / 128 + 2.4 / 256) / 2.4, 1.0);
+    PixelPoint marked;
+    view.AngleToScreen(marked, alignment.x, alignment.y, r, 1);
+    EXPECT_EQ(marked.x, pixel.x);
+  }
 }
 
 TEST(ProjectorAlignment, ShotsAfterTheGuardAddAPointPerCellAndTheCentreFollowsTheLast) {

@@ -276,7 +276,7 @@ const double kTestRect[4] = {-1.28, 2.28, 1.28, 0.0};
 
 TEST(ProjectorTest, OpeningAimsBothHeadsAtTheCentreCell) {
   FakeTestPort port;
-  ProjectorTestCore test(kTestRect, 1.0, port);
+  ProjectorTestCore test(kTestRect, 1.0, 0.0, port);
   test.Open();
   EXPECT_EQ(port.adjustments, std::vector<bool>{true});
   ASSERT_EQ(port.sent.size(), 2u);
@@ -309,7 +309,7 @@ TEST(ProjectorTest, AFailedAdjustmentReadShowsTheErrorForThatHeadOnly) {
     FakeTestPort port;
     port.failHead = c.head;
     port.failError = c.error;
-    ProjectorTestCore test(kTestRect, 1.0, port);
+    ProjectorTestCore test(kTestRect, 1.0, 0.0, port);
     test.AimAtCell(0, 0, 0);
     EXPECT_EQ(port.text, CString(c.text)) << c.head;
   }
@@ -317,7 +317,7 @@ TEST(ProjectorTest, AFailedAdjustmentReadShowsTheErrorForThatHeadOnly) {
 
 TEST(ProjectorTest, TheTestButtonVisitsTheSixteenCellsAndStartsAgain) {
   FakeTestPort port;
-  ProjectorTestCore test(kTestRect, 1.0, port);
+  ProjectorTestCore test(kTestRect, 1.0, 0.0, port);
   for (int i = 0; i < 18; ++i) test.NextCalibrationCell();
   std::vector<int> expected;
   for (int i = 0; i < 18; ++i) expected.push_back(i % 16);
@@ -343,7 +343,7 @@ TEST(ProjectorTest, PictureNotificationsAimAtThePointedCell) {
   };
   for (const Case& c : cases) {
     FakeTestPort port;
-    ProjectorTestCore test(kTestRect, 1.0, port);
+    ProjectorTestCore test(kTestRect, 1.0, 0.0, port);
     test.OnPicture(c.code, c.x, c.y, 200, 200);
     ASSERT_EQ(port.sent.size(), c.sent) << c.code;
     if (c.sent > 0) EXPECT_EQ(port.sent[0].flags, c.mode) << c.code;
@@ -354,7 +354,7 @@ TEST(ProjectorTest, PictureNotificationsAimAtThePointedCell) {
 
 TEST(ProjectorTest, TheAdjustmentBoxSendsTheModelsListOrNoneAndAimsAgain) {
   FakeTestPort port;
-  ProjectorTestCore test(kTestRect, 1.0, port);
+  ProjectorTestCore test(kTestRect, 1.0, 0.0, port);
   test.AimAtCell(10, 20, 0);
   test.ApplyAdjustments(false);
   test.ApplyAdjustments(true);

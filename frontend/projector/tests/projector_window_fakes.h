@@ -109,6 +109,9 @@ class FakeWindowFrame : public FakeProjectorFrameOf<ProjectorWindowFrame> {
   const ShotRecord* hitShot = nullptr;
   unsigned endedMask = 0xFFFF;
 
+  std::atomic<int> flights{0}, flightsEnded{0};
+  void BeginFlight() override { ++flights; }
+  void EndFlight() override { ++flightsEnded; }
   int TargetKind() override { return kind; }
   unsigned DisplayFlags() override { return displayFlags; }
   bool AimPoint(int, int, double, const float position[3], ProjectorAimRecord& aim) override {

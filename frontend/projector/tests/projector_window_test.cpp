@@ -383,6 +383,53 @@ TEST(ProjectorWindow, MarksTheShotTimeOnlyWhenShotsBlink) {
   EXPECT_DOUBLE_EQ(f.core.LastShotTime(), 0.6);
 }
 
+// The main window's copy for a flight: taken when the loop starts on its thread, given back once
+// the loop was joined (the target's end, a new launch, the window's end); no loop, no copy.
+TEST(ProjectorWindow, TheFrameAnswersFromItsFlightCopyWhileTheLoopRuns) {
+  ProjectorFixture view;
+  FakeWindowFrame frame;
+  frame.duration = 1.0f;
+  FakeWindowEngine engine;
+  SteadyClock clock;
+  FakeWindowHost host;
+  {
+    ProjectorWindowCore core(view.App(), *view.view, engine, clock, host);
+    view.view->Attach(&frame, &core);
+    struct Case {
+      const char* name;
+      bool visible;
+      unsigned flags;
+      bool loop;
+    } cases[] = {{"hidden window", false, 0, false},
+                 {"targets standing still", true, 0x2000000, false},
+                 {"a flight", true, 0, true}};
+    for (const Case& c : cases) {
+      host.visible = c.visible;
+      frame.displayFlags = c.flags;
+      const int before = frame.flights.load();
+      core.LaunchTarget(&frame, 1, 0, 0, 1.0, 0, 0);
+      core.BeginSession(&frame);
+      EXPECT_EQ(core.AnimationRunning(), c.loop) << c.name;
+      EXPECT_EQ(frame.flights.load() - before, c.loop ? 1 : 0) << c.name;
+    }
+    EXPECT_EQ(frame.flightsEnded.load(), 0);  // the loop runs
+    core.StartTarget(&frame);
+    EXPECT_EQ(frame.flightsEnded.load(), 1);
+    core.StartTarget(&frame);  // joined already: nothing more to give back
+    EXPECT_EQ(frame.flightsEnded.load(), 1);
+    // A second clay begins again while the first still flies: the old loop is joined first.
+    core.BeginSession(&frame);
+    core.BeginSession(&frame);
+    EXPECT_EQ(frame.flights.load(), 3);
+    EXPECT_EQ(frame.flightsEnded.load(), 2);
+    core.LaunchTarget(&frame, 1, 0, 0, 1.0, 0, 0);
+    EXPECT_EQ(frame.flightsEnded.load(), 3);
+    core.BeginSession(&frame);
+  }
+  // The window went with the loop running.
+  EXPECT_EQ(frame.flightsEnded.load(), frame.flights.load());
+}
+
 // Run under ThreadSanitizer: the loop on its thread, hits and a new launch from this one.
 TEST(ProjectorAnimationThread, WindowLoopBesideHitsAndANewLaunch) {
   ProjectorFixture view;

@@ -52,6 +52,9 @@ CString OptionsPicturePath(const CAppData& app, const CString& name) {
 CProjectorOptionsDlg::CProjectorOptionsDlg(CAppData& app, ProjectorOptionsHost& host)
     : m_app(app), m_host(host), m_model(app) {
   m_model.SetEngine(host.UnitEngine());
+  // The unit's saved laser adjustments: the projector test sends them, the set-up and the
+  // calibrations replace them.
+  m_model.LoadPoints();
   m_view = host.ProjectorViewWindow();
 }
 

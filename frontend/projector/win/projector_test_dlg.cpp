@@ -21,8 +21,8 @@ CProjectorTestDlg::~CProjectorTestDlg() = default;
 INT_PTR CProjectorTestDlg::Run(CProjectorOptionsDlg& options) {
   m_options = &options;
   ProjectorTestPort& port = *this;
-  m_core =
-      std::make_unique<ProjectorTestCore>(options.Model().rect, static_cast<double>(TheAppData.ShooterHeight), port);
+  m_core = std::make_unique<ProjectorTestCore>(options.Model().rect, static_cast<double>(TheAppData.ShooterHeight),
+                                               static_cast<double>(TheAppData.SimulatorToRight), port);
   // The marker and the sixteen calibration cells are shown while the test runs.
   options.SetMarkMode(3, 1, nullptr);
   options.ShowCrosses(true);
