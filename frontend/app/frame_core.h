@@ -984,8 +984,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   int ScoreCardMode() override { return scoreCardMode; }
   bool GetScoreString(int groupSize, CString& marks) override;
   void OnScoreCardEntryChosen(int index, ScoreCardEntry* entry) override;
-  // The rifle panel's score text comes with the rifle panel.
-  CString RifleTargetScoreText() override { return CString(); }
+  // The rifle session's current target as "score / most" (empty without a rifle target).
+  CString RifleTargetScoreText() override;
   // The anchor points command's steps (frame_anchor_points.cpp) around its dialog: 1 after OK.
   int OnAnchorPoints() override;
   virtual int RunAnchorPointsDialog() {
