@@ -40,6 +40,12 @@ int CMainFrame::RunAnchorPointsDialog() {
   CAnchorPointsDlg dialog(app, layout, engine, loader, laserAnchors, m_views.IsSimulatorOpen());
   if (dialog.DoModal(m_hWnd) != 1) return 0;
   dialog.ApplyChanges(layout);
-  roomLayoutWindow.Refresh();  // the anchors and stands moved
+  RefreshRoomPlans();  // the anchors and stands moved
   return 1;
+}
+
+void CMainFrame::RefreshRoomPlans() {
+  roomLayoutWindow.Refresh();
+  scoreCardView.RefreshPlan();
+  squadShootersWindow.RefreshPlan();
 }

@@ -217,10 +217,9 @@ void FrameSessionWindow::SelectSquadShooter(CUserDetails* shooter, int target) {
 
 void FrameSessionWindow::ClearSquadSelection() { m_frame.squadShootersWindow.ClearSelection(); }
 
-void FrameSessionWindow::AnchorPointsAndRunTarget() {
-  m_frame.OnAnchorPoints();
-  m_frame.RunTarget(0);
-}
+// The window takes the key only while a squad shoots: the frame's operation then presents the
+// current target again itself, OK or Cancel.
+void FrameSessionWindow::AnchorPointsAndRunTarget() { m_frame.OnAnchorPoints(); }
 
 WindowHandle FrameSessionWindow::ExerciseFormWindow() { return m_frame.exerciseForm.m_hWnd; }
 
