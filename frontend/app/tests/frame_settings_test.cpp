@@ -716,6 +716,78 @@ TEST(FrameSettings, WithoutAWalkTimerFiveEndsTheTimedStepAtOnce) {
   f.core.courseWalk = nullptr;
 }
 
+// A session's walk to the stand (a competition's Start without Shift): the walk starts with the
+// session's flags on timer 5 and its launches are released while it runs; with no walk to start,
+// the session's step comes at the first tick rather than never.
+TEST(FrameSettings, ASessionsWalkToTheStandRunsOnTimerFiveOrStepsOnAtOnce) {
+  struct Walk : FakeSettings {
+    using FakeSettings::FakeSettings;
+    int next = 1000;
+    int StartWalk(int flags) override {
+      j.Add("startWalk " + N(flags));
+      return next;
+    }
+  };
+  {
+    Frame f;
+    Walk walk{f.j};
+    f.core.settingsPort = &walk;
+    f.j.calls.clear();
+    f.core.StartWalkCourse(3);
+    EXPECT_EQ(f.j.calls, (Calls{"startWalk 3", "menu 32888 290", "timer 5 1000"}));
+    EXPECT_TRUE(f.core.run.walkRunning);
+  }
+  Frame f;
+  Walk walk{f.j};
+  walk.next = -1;
+  f.core.settingsPort = &walk;
+  cycle_test::ScriptedSession session{f.j};
+  f.core.session = &session;
+  f.j.calls.clear();
+  f.core.StartWalkCourse(3);
+  EXPECT_EQ(f.j.calls, (Calls{"startWalk 3", "timer 5 100"}));
+  f.j.calls.clear();
+  f.core.OnTimer(5);
+  EXPECT_EQ(f.j.calls, (Calls{"kill 5", "session step"}));
+  EXPECT_FALSE(f.core.run.walkRunning);
+  f.core.session = nullptr;
+}
+
+// The user's stop (or stop motion) during a walk ends it at its next tick, which needs timer 5;
+// a timed step without a walk ends at once. The walk's own launched target ends without a stop
+// while a session is attached: its panel and commands stay.
+TEST(FrameSettings, AStopLeavesTheWalkItsLastTickAndTheWalksTargetEndsWithoutAStop) {
+  Frame f;
+  FakeCourseWalk walk{f.j};
+  f.core.courseWalk = &walk;
+  f.core.run.walkRunning = true;
+  f.clock.SetTimer(5, 1000);
+  f.j.calls.clear();
+  f.core.StopCourseWalk();
+  EXPECT_EQ(f.j.calls, Calls{"walk stop"});
+  EXPECT_TRUE(f.core.run.walkRunning);
+  walk.walking = false;
+  f.j.calls.clear();
+  f.core.StopCourseWalk();
+  EXPECT_EQ(f.j.calls, Calls{"kill 5"});
+  EXPECT_FALSE(f.core.run.walkRunning);
+
+  f.core.cycle.flightsLaunched = 1;
+  f.core.run.releasePending = true;
+  f.j.calls.clear();
+  f.core.EndWalkTarget();
+  EXPECT_EQ(f.j.Count("stop"), 1) << "without a session: the user's stop";
+  cycle_test::ScriptedSession session{f.j};
+  f.core.session = &session;
+  f.j.calls.clear();
+  f.core.EndWalkTarget();
+  EXPECT_EQ(f.j.Count("stop"), 0);
+  EXPECT_EQ(f.core.cycle.flightsLaunched, 0);
+  EXPECT_FALSE(f.core.run.releasePending);
+  f.core.session = nullptr;
+  f.core.courseWalk = nullptr;
+}
+
 TEST(FrameSettings, TheWalksRecordNamesTheStationAndTheTargetsStopStopsTheWalk) {
   Frame f;
   FakeCourseWalk walk{f.j};

@@ -299,7 +299,9 @@ void FrameSessionWindow::ArmShotDetection(int head, int mode) {
 
 WindowHandle FrameSessionWindow::FrameWindow() { return m_frame.m_hWnd; }
 WindowHandle FrameSessionWindow::MainFormWindow() { return m_frame.mainForm.m_hWnd; }
-WindowHandle FrameSessionWindow::SidePanelContainer() { return m_frame.sidePanel.m_hWnd; }
+// The form pane's splitter: a session's panel in the main form's place is its child, as the
+// main form is (a child of another window would be placed in that window's coordinates).
+WindowHandle FrameSessionWindow::SidePanelContainer() { return m_frame.formSplitter.m_hWnd; }
 
 void FrameSessionWindow::ShowTargetDistances(double first, double second) {
   if (!m_frame.mainForm.m_hWnd) return;
