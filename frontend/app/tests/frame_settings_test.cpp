@@ -600,20 +600,22 @@ TEST(FrameSettings, EscapeRestartsOnlyAnArcadeGame) {
   EXPECT_EQ(f.Run(32984), Calls{"restart"});
 }
 
+// The walk's window side: whether one runs as the test sets it, its start's answer as told.
+struct WalkSettings : FakeSettings {
+  using FakeSettings::FakeSettings;
+  bool walking = false;
+  int next = 400;
+  bool IsWalking() override { return walking; }  // what the test set
+  void EndWalk() override { j.Add("endWalk"); }
+  int StartWalk(int flags) override {
+    j.Add("startWalk " + N(flags));
+    return next;
+  }
+};
+
 TEST(FrameSettings, CourseWalkStartsOrEndsAndASessionMayRefuse) {
-  struct Walk : FakeSettings {
-    using FakeSettings::FakeSettings;
-    bool walking = false;
-    int next = 400;
-    bool IsWalking() override { return walking; }  // what the test set
-    void EndWalk() override { j.Add("endWalk"); }
-    int StartWalk(int flags) override {
-      j.Add("startWalk " + N(flags));
-      return next;
-    }
-  };
   Frame f;
-  Walk walk{f.j};
+  WalkSettings walk{f.j};
   f.core.settingsPort = &walk;
   EXPECT_EQ(f.Run(32888),
             (Calls{"stop", "viewStatus 0", "mainAlone", "layout", "startWalk 3", "menu 32888 290", "timer 5 400"}));
@@ -720,17 +722,10 @@ TEST(FrameSettings, WithoutAWalkTimerFiveEndsTheTimedStepAtOnce) {
 // session's flags on timer 5 and its launches are released while it runs; with no walk to start,
 // the session's step comes at the first tick rather than never.
 TEST(FrameSettings, ASessionsWalkToTheStandRunsOnTimerFiveOrStepsOnAtOnce) {
-  struct Walk : FakeSettings {
-    using FakeSettings::FakeSettings;
-    int next = 1000;
-    int StartWalk(int flags) override {
-      j.Add("startWalk " + N(flags));
-      return next;
-    }
-  };
   {
     Frame f;
-    Walk walk{f.j};
+    WalkSettings walk{f.j};
+    walk.next = 1000;
     f.core.settingsPort = &walk;
     f.j.calls.clear();
     f.core.StartWalkCourse(3);
@@ -738,7 +733,7 @@ TEST(FrameSettings, ASessionsWalkToTheStandRunsOnTimerFiveOrStepsOnAtOnce) {
     EXPECT_TRUE(f.core.run.walkRunning);
   }
   Frame f;
-  Walk walk{f.j};
+  WalkSettings walk{f.j};
   walk.next = -1;
   f.core.settingsPort = &walk;
   cycle_test::ScriptedSession session{f.j};

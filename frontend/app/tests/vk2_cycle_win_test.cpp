@@ -776,18 +776,9 @@ std::string PanelControlsOutside(HWND panel) {
 // The competition panel of VK2's window: the parent of the round's group 1515 that also holds the
 // shooter's group.
 HWND CompetitionPanelOf(HWND frame) {
-  struct Find {
-    HWND found;
-  } find{nullptr};
-  EnumChildWindows(
-      frame,
-      [](HWND w, LPARAM p) WINAPI -> BOOL {
-        if (GetDlgCtrlID(w) != 1515 || GetDlgItem(GetParent(w), 1219) == nullptr) return TRUE;
-        reinterpret_cast<Find*>(p)->found = GetParent(w);
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&find));
-  return find.found;
+  const HWND group = vk2drive::FindChild(
+      frame, [](HWND w) { return GetDlgCtrlID(w) == 1515 && GetDlgItem(GetParent(w), 1219) != nullptr; });
+  return group != nullptr ? GetParent(group) : nullptr;
 }
 
 // The test server's status carries the score card's marks: shooting the layout, its round of three

@@ -249,21 +249,26 @@ inline std::string WindowTextOf(HWND w) {
   return ansi;
 }
 
-inline HWND ChildById(HWND frame, int id) {
+// The first child (at any depth) of the window that the test accepts, or null.
+inline HWND FindChild(HWND frame, const std::function<bool(HWND)>& accepts) {
   struct Find {
-    int id;
+    const std::function<bool(HWND)>* accepts;
     HWND found;
-  } find{id, nullptr};
+  } find{&accepts, nullptr};
   EnumChildWindows(
       frame,
       [](HWND w, LPARAM p) WINAPI -> BOOL {
         auto* f = reinterpret_cast<Find*>(p);
-        if (GetDlgCtrlID(w) != f->id) return TRUE;
+        if (!(*f->accepts)(w)) return TRUE;
         f->found = w;
         return FALSE;
       },
       reinterpret_cast<LPARAM>(&find));
   return find.found;
+}
+
+inline HWND ChildById(HWND frame, int id) {
+  return FindChild(frame, [id](HWND w) { return GetDlgCtrlID(w) == id; });
 }
 
 // A dialog of VK2's process shown now with that caption (VK2 runs its own dialogs), or null.
