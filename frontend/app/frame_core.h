@@ -898,6 +898,15 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   CourseWalkPort* courseWalk = nullptr;
   void EndCourseWalk();
   bool StepCourseWalk();
+  // A new course walk with the flags on timer 5; false when none could start (one runs, or no
+  // window side to walk in).
+  bool BeginCourseWalk(int flags);
+  // A running walk ends at its next step (the user's stop); a timed step without a walk ends now.
+  void StopCourseWalk();
+  // The walk's launched target has flown: without a session it stops as the user's stop stops
+  // one; a session attached (a competition walked before its round) keeps its panel, commands and
+  // score, and only the target's state goes.
+  void EndWalkTarget();
   // The side panel opened a section (its index and id) while the frame is visible.
   void OnSidePanelSectionExpanded(int index, int sectionId);
   // The projector window shows the targets (the arcade options, a game target, no unit).
@@ -1040,8 +1049,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   int ScoreCardMode() override { return scoreCardMode; }
   bool GetScoreString(int groupSize, CString& marks) override;
   void OnScoreCardEntryChosen(int index, ScoreCardEntry* entry) override;
-  // The rifle panel's score text comes with the rifle panel.
-  CString RifleTargetScoreText() override { return CString(); }
+  // The rifle session's current target as "score / most" (empty without a rifle target).
+  CString RifleTargetScoreText() override;
   // The anchor points command's steps (frame_anchor_points.cpp) around its dialog: 1 after OK.
   int OnAnchorPoints() override;
   virtual int RunAnchorPointsDialog() {
@@ -1081,8 +1090,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void SetTitle(const CString& title) override;
   WindowHandle SidePanelContainer() override;
   void SetShooter(int shooterId, int gunId, int flags) override;
-  // Walking the course between stands comes with the course designer.
-  void StartWalkCourse(int flags) override {}
+  // The walk to the stand a session asks for; once it has ended the session's step follows (at
+  // the first tick when no walk could start).
+  void StartWalkCourse(int flags) override;
   void AddEmptyShotToLog(int view, CShotLog& log) override;
   int scoreCardMode = 0;
   // Training plans and multi-shooter trainings (frame_training.cpp); their windows (null: none).

@@ -178,6 +178,12 @@ uint32_t FrameRifleSession::Now() { return m_frame.m_system->TickCount(); }
 
 // ---- the rifle target command -------------------------------------------------------------------
 
+CString FrameCore::RifleTargetScoreText() {
+  const auto* rifle = dynamic_cast<const CRifleShootingSession*>(session);
+  const RifleTargetScore* group = rifle != nullptr ? rifle->CurrentGroup() : nullptr;
+  return group != nullptr ? group->FormatScore() : CString();
+}
+
 FrameRifleSession& FrameCore::RifleFrame() {
   if (!ownRifleFrame) ownRifleFrame = std::make_unique<FrameRifleSession>(*this);
   return *ownRifleFrame;

@@ -329,10 +329,7 @@ void FrameCore::OnWalkCourse() {
   settingsPort->SetMainViewStatusMessage(0);
   settingsPort->ShowMainViewAlone();
   settingsPort->LayoutFrame();
-  const int next = settingsPort->StartWalk(kSettingsWalkFlags);
-  if (next < 0) return;
-  settingsPort->SetMenuItemText(kWalkCommand, kStopWalkingMessage);
-  if (next > 0) m_system->SetTimer(kWalkStepTimer, static_cast<unsigned>(next));
+  BeginCourseWalk(kSettingsWalkFlags);
 }
 
 void FrameCore::OnSidePanelSectionExpanded(int index, int sectionId) {

@@ -1,5 +1,7 @@
 // The course walk in the frame: its end (the walk command again, or the walk's last step) and the
 // step of the frame's timer 5.
+#include <mutex>
+
 #include "app/course_walk_port.h"
 #include "app/frame_core.h"
 #include "app/frame_settings.h"
@@ -8,12 +10,58 @@
 namespace {
 
 constexpr int kWalkMenuMessage = 256;
+// A timed step without a walk ends at its first tick.
+constexpr unsigned kStepWithoutWalkMs = 100;
 
 }  // namespace
+
+bool FrameCore::BeginCourseWalk(int flags) {
+  if (settingsPort == nullptr) return false;
+  const int next = settingsPort->StartWalk(flags);
+  if (next < 0) return false;
+  // The walk's launches are released and their flights counted while it runs.
+  run.walkRunning = true;
+  settingsPort->SetMenuItemText(kWalkCommand, kStopWalkingMessage);
+  if (next > 0) m_system->SetTimer(kWalkStepTimer, static_cast<unsigned>(next));
+  return true;
+}
+
+void FrameCore::StartWalkCourse(int flags) {
+  if (BeginCourseWalk(flags)) return;
+  // No walk: the session must not wait for one that never ends.
+  run.walkRunning = true;
+  m_system->SetTimer(kWalkStepTimer, kStepWithoutWalkMs);
+}
+
+void FrameCore::StopCourseWalk() {
+  if (courseWalk != nullptr && courseWalk->IsWalking()) {
+    courseWalk->Stop();  // its next step ends it: the timer stays
+    return;
+  }
+  if (!run.walkRunning) return;
+  m_system->KillTimer(kWalkStepTimer);
+  run.walkRunning = false;
+}
+
+void FrameCore::EndWalkTarget() {
+  if (session == nullptr) {
+    StopTarget();
+    return;
+  }
+  if (tooFarTimer) tooFarTimer->Cancel();
+  {
+    std::lock_guard<std::mutex> lock(run.shotLock);
+    cycle.flightsLaunched = 0;
+    run.continuing = false;
+  }
+  run.releasePending = false;
+  ResetTargetState();
+}
 
 void FrameCore::EndCourseWalk() {
   if (courseWalk == nullptr || !courseWalk->IsWalking()) return;
   m_system->KillTimer(kWalkStepTimer);
+  run.walkRunning = false;
   courseWalk->End();
   RefreshProjectorTargets();
   m_panels->SendPanelLamp(kLampGrey, 0);

@@ -502,12 +502,7 @@ void FrameCore::StopTarget() {
   if (countdownIndicator != nullptr) countdownIndicator->SetStatusIndicator(-1, 0);
   projectorCycle.OnStopTarget();
   m_system->KillTimer(kRifleTickTimer);
-  if (run.walkRunning) {
-    m_system->KillTimer(kWalkStepTimer);
-    run.walkRunning = false;
-  }
-  // A course walk ends at its next step.
-  if (courseWalk != nullptr && courseWalk->IsWalking()) courseWalk->Stop();
+  StopCourseWalk();
   if (session != nullptr) session->OnTargetAbort();
   if (run.shotTestActive) {
     if (cycle.sessionMode == kSessionTestShots) {

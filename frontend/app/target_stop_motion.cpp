@@ -72,10 +72,7 @@ bool FrameCore::EnterStopMotion() {
     m_engine->SimStop(18);
     if ((app.ArcadeOptions & 1u) != 0) ArmArcadeShooting(0);
   }
-  if (run.walkRunning) {
-    m_system->KillTimer(kWalkStepTimer);
-    run.walkRunning = false;
-  }
+  StopCourseWalk();
   // The coaching page the shooter works on stays open.
   const bool coachingShown = coachingHost != nullptr && coachingHost->IsCoachingSideBarVisible();
   if (!CoachingHolds() && !coachingShown) sessionWindow.ExpandSection(1);

@@ -91,12 +91,16 @@ void CUserDetails::LoadHoldPoints(const CWorldDefinition& layout) {
 
 int CUserDetails::BuildTargetSequence(CWorldDefinition& layout) {
   const int flags = layout.DisciplineFlags();
+  // The table and marking the layout was last built with (the user's choice): a squad shoots
+  // what was chosen, not table 1.
+  const int table = layout.GetTrenchTable() > 0 ? layout.GetTrenchTable() : 1;
+  const bool noMark = layout.NoMarkedTrap();
   if ((flags & layout::kOlympic) != 0) {
-    layout.BuildOlympicTrapTargets(1, false, targetSequence, users::kSequenceSize);
+    layout.BuildOlympicTrapTargets(table, noMark, targetSequence, users::kSequenceSize);
   } else if ((flags & layout::kOlympic2013) != 0) {
     layout.BuildRandomTrapTargets(targetSequence, users::kSequenceSize);
   } else if ((flags & layout::kTrench) != 0) {
-    layout.BuildUniversalTrenchTargets(1, false, targetSequence, users::kSequenceSize);
+    layout.BuildUniversalTrenchTargets(table, noMark, targetSequence, users::kSequenceSize);
   } else {
     return -1;
   }

@@ -215,8 +215,12 @@ CompetitionPanelCore::Notice CompetitionPanelCore::Notification(std::uintptr_t c
   return Notice::kNone;
 }
 
-CompetitionPanelPlaces CompetitionPanelLayout(int leftGroupRight, int clientWidth, const CompetitionPanelPlaces& now) {
+CompetitionPanelPlaces CompetitionPanelLayout(int clientWidth, int clientHeight, const CompetitionPanelPlaces& now) {
   CompetitionPanelPlaces p = now;
+  const int leftGroupRight = now.roundGroup.x + now.roundGroup.width;
+  for (CompetitionBox* group : {&p.roundGroup, &p.shooterGroup, &p.gunGroup}) {
+    if (group->y + group->height > clientHeight) group->height = clientHeight - group->y;
+  }
   p.shooterGroup.x = leftGroupRight + kPanelGap;
   p.shooterGroup.width = (clientWidth - leftGroupRight - 2 * kPanelGap) / 2;
   p.gunGroup.x = p.shooterGroup.x + p.shooterGroup.width + kPanelGap;

@@ -195,8 +195,9 @@ struct CompetitionBox {
   int x = 0, y = 0, width = 0, height = 0;
 };
 struct CompetitionPanelPlaces {
-  CompetitionBox shooterGroup, gunGroup, shooterCombo, gunCombo, align;
+  CompetitionBox roundGroup, shooterGroup, gunGroup, shooterCombo, gunCombo, align;
   CompetitionBox pictures[4];  // 1356, 1357 in the shooter group; 1358, 1359 in the gun group
 };
-// leftGroupRight: the right edge of group 1515. The boxes give y and height as they are.
-CompetitionPanelPlaces CompetitionPanelLayout(int leftGroupRight, int clientWidth, const CompetitionPanelPlaces& now);
+// The boxes keep their y and height, except that the three groups end at the client's bottom
+// when they would reach beyond it (the form pane may be a little lower than the template).
+CompetitionPanelPlaces CompetitionPanelLayout(int clientWidth, int clientHeight, const CompetitionPanelPlaces& now);

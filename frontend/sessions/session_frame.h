@@ -256,7 +256,8 @@ class SessionFrame {
   virtual void SetLayoutName(const CString& name) = 0;
   virtual void RestorePreviousLayout() = 0;
   virtual void SetTitle(const CString& title) = 0;
-  // The side panel's container window, parent of a session's panel.
+  // The window that holds the main form (its pane), parent of a session's panel, which takes the
+  // main form's place.
   virtual WindowHandle SidePanelContainer() = 0;
   // Makes a shooter and gun current (flags as the frame's shooter change).
   virtual void SetShooter(int shooterId, int gunId, int flags) = 0;

@@ -7,8 +7,11 @@ module and compares it with the score card's shots.
 The program copies "targetrecord.dat" and "rifle_card_shots.txt" (a "distance <m>" line and one
 "shot <x> <y>" line a shot, in metres) to the folder VELKORA_RIFLE_EXPORT names. The history must
 hold exactly one rifle record of 72 bytes: its length word, kind, time, ring scale, distance,
-height, shot count and the shots as little-endian floats.
+height, shot count and the shots as little-endian floats. The score card's printed page
+("rifle_card.ps") and PDF file ("rifle_card.pdf") it leaves there are read as the results outputs'
+runner reads them (their ".txt" lists name the texts each must hold).
 """
+import glob
 import os
 import shutil
 import struct
@@ -16,6 +19,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "results", "tests"))
+import check_outputs  # noqa: E402
 
 HEADER = struct.Struct("<IIqdddII")  # 48 bytes
 RIFLE_GROUP_KIND = 1
@@ -61,9 +67,18 @@ def main():
         code = subprocess.call(sys.argv[1:], env=env)
         if code != 0:
             return code
-        faults = check(folder)
+        faults = ["targetrecord.dat: " + fault for fault in check(folder)]
+        outputs = []
+        for pdf in sorted(glob.glob(os.path.join(folder, "*.pdf"))):
+            check_outputs.check_pdf(pdf, outputs)
+        for ps in sorted(glob.glob(os.path.join(folder, "*.ps"))):
+            check_outputs.check_ps(ps, outputs)
+        for name in ("rifle_card.ps", "rifle_card.pdf"):
+            if not os.path.exists(os.path.join(folder, name)):
+                outputs.append("no %s of the score card" % name)
+        faults += ["check_outputs: " + fault for fault in outputs]
         for fault in faults:
-            print("targetrecord.dat: " + fault)
+            print(fault)
         return 1 if faults else 0
     finally:
         shutil.rmtree(folder, ignore_errors=True)

@@ -1878,10 +1878,12 @@ TEST(RifleTargetCommand, ACountdownTargetGivesThePlateAGroupForEveryNumber) {
   ASSERT_NE(session, nullptr);
   ASSERT_EQ(f.window.plateSession, session);
   EXPECT_EQ(session->CurrentGroup(), nullptr);  // no target shown yet
+  EXPECT_EQ(f.frame.RifleTargetScoreText(), CString()) << "the card's title names no score";
 
   f.frame.FrameCore::RunTarget(0);
   RifleTargetScore* practice = session->CurrentGroup();
   ASSERT_NE(practice, nullptr);
+  EXPECT_EQ(f.frame.RifleTargetScoreText(), CString(L"0 / 0"));
   EXPECT_EQ(session->ShotIndex(), -1);
   f.window.countdown.clear();
   f.window.countdownGroups.clear();

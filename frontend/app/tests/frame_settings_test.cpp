@@ -719,20 +719,22 @@ TEST(FrameSettings, EscapeRestartsOnlyAnArcadeGame) {
   EXPECT_EQ(f.Run(32984), Calls{"restart"});
 }
 
+// The walk's window side: whether one runs as the test sets it, its start's answer as told.
+struct WalkSettings : FakeSettings {
+  using FakeSettings::FakeSettings;
+  bool walking = false;
+  int next = 400;
+  bool IsWalking() override { return walking; }  // what the test set
+  void EndWalk() override { j.Add("endWalk"); }
+  int StartWalk(int flags) override {
+    j.Add("startWalk " + N(flags));
+    return next;
+  }
+};
+
 TEST(FrameSettings, CourseWalkStartsOrEndsAndASessionMayRefuse) {
-  struct Walk : FakeSettings {
-    using FakeSettings::FakeSettings;
-    bool walking = false;
-    int next = 400;
-    bool IsWalking() override { return walking; }  // what the test set
-    void EndWalk() override { j.Add("endWalk"); }
-    int StartWalk(int flags) override {
-      j.Add("startWalk " + N(flags));
-      return next;
-    }
-  };
   Frame f;
-  Walk walk{f.j};
+  WalkSettings walk{f.j};
   f.core.settingsPort = &walk;
   EXPECT_EQ(f.Run(32888),
             (Calls{"stop", "viewStatus 0", "mainAlone", "layout", "startWalk 3", "menu 32888 290", "timer 5 400"}));
@@ -831,6 +833,71 @@ TEST(FrameSettings, WithoutAWalkTimerFiveEndsTheTimedStepAtOnce) {
   f.j.calls.clear();
   f.core.OnTimer(5);
   EXPECT_EQ(f.j.calls, (Calls{"kill 5", "session step"}));
+  f.core.session = nullptr;
+  f.core.courseWalk = nullptr;
+}
+
+// A session's walk to the stand (a competition's Start without Shift): the walk starts with the
+// session's flags on timer 5 and its launches are released while it runs; with no walk to start,
+// the session's step comes at the first tick rather than never.
+TEST(FrameSettings, ASessionsWalkToTheStandRunsOnTimerFiveOrStepsOnAtOnce) {
+  {
+    Frame f;
+    WalkSettings walk{f.j};
+    walk.next = 1000;
+    f.core.settingsPort = &walk;
+    f.j.calls.clear();
+    f.core.StartWalkCourse(3);
+    EXPECT_EQ(f.j.calls, (Calls{"startWalk 3", "menu 32888 290", "timer 5 1000"}));
+    EXPECT_TRUE(f.core.run.walkRunning);
+  }
+  Frame f;
+  WalkSettings walk{f.j};
+  walk.next = -1;
+  f.core.settingsPort = &walk;
+  cycle_test::ScriptedSession session{f.j};
+  f.core.session = &session;
+  f.j.calls.clear();
+  f.core.StartWalkCourse(3);
+  EXPECT_EQ(f.j.calls, (Calls{"startWalk 3", "timer 5 100"}));
+  f.j.calls.clear();
+  f.core.OnTimer(5);
+  EXPECT_EQ(f.j.calls, (Calls{"kill 5", "session step"}));
+  EXPECT_FALSE(f.core.run.walkRunning);
+  f.core.session = nullptr;
+}
+
+// The user's stop (or stop motion) during a walk ends it at its next tick, which needs timer 5;
+// a timed step without a walk ends at once. The walk's own launched target ends without a stop
+// while a session is attached: its panel and commands stay.
+TEST(FrameSettings, AStopLeavesTheWalkItsLastTickAndTheWalksTargetEndsWithoutAStop) {
+  Frame f;
+  FakeCourseWalk walk{f.j};
+  f.core.courseWalk = &walk;
+  f.core.run.walkRunning = true;
+  f.clock.SetTimer(5, 1000);
+  f.j.calls.clear();
+  f.core.StopCourseWalk();
+  EXPECT_EQ(f.j.calls, Calls{"walk stop"});
+  EXPECT_TRUE(f.core.run.walkRunning);
+  walk.walking = false;
+  f.j.calls.clear();
+  f.core.StopCourseWalk();
+  EXPECT_EQ(f.j.calls, Calls{"kill 5"});
+  EXPECT_FALSE(f.core.run.walkRunning);
+
+  f.core.cycle.flightsLaunched = 1;
+  f.core.run.releasePending = true;
+  f.j.calls.clear();
+  f.core.EndWalkTarget();
+  EXPECT_EQ(f.j.Count("stop"), 1) << "without a session: the user's stop";
+  cycle_test::ScriptedSession session{f.j};
+  f.core.session = &session;
+  f.j.calls.clear();
+  f.core.EndWalkTarget();
+  EXPECT_EQ(f.j.Count("stop"), 0);
+  EXPECT_EQ(f.core.cycle.flightsLaunched, 0);
+  EXPECT_FALSE(f.core.run.releasePending);
   f.core.session = nullptr;
   f.core.courseWalk = nullptr;
 }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -84,6 +85,8 @@
 #include "sessions/win/edit_squads_dlg.h"
 #include "sessions/win/select_squad_dlg.h"
 #include "sessions/win/squad_login_dlg.h"
+#include "sessions/win/squad_credits_dlg.h"
+#include "sessions/session_results.h"
 #include "sessions/win/multi_shooter_training_dlg.h"
 #include "data/exercise.h"
 #include "data/exercise_plan.h"
@@ -232,6 +235,11 @@ struct KeyState {
   }
   ~KeyState() { SetKeyboardState(saved); }
 };
+
+// The stand-in engine's record of its calls, and the calls of one name in it (below).
+std::string StandInEngineLog();
+void ClearStandInEngineLog();
+size_t CountLines(const std::string& log, const std::string& name);
 
 int CountHandler(const CMainFrame& frame, const std::string& name) {
   int n = 0;
@@ -1801,6 +1809,98 @@ TEST(MainFrameRouting, SquadCreditsAreOpenedWithTheAdministratorsPassword) {
   StartedFrame::SetAccessControl(false);
 }
 
+// Print ranges as VK2's outputs give them to the printer (Wine's PostScript printer on a file;
+// check_outputs.py reads the texts and counts the pages once the program has ended). The squad
+// credits of 36 shooters fill two pages: page 2 printed alone is numbered "1 of 1". The training's
+// results take the range as shooters: shooter 2 of 3 alone prints Bob's page only.
+struct PlanIds : EngineIdSource {
+  std::int32_t last = 0;
+  std::int32_t NewId() override { return ++last; }
+};
+
+TEST(MainFrameSessions, PrintRangesNumberTheCreditsPagesAmongThemselvesAndCountTheTrainingsShooters) {
+  wchar_t folder[MAX_PATH] = L"";
+  ASSERT_NE(GetEnvironmentVariableW(L"VELKORA_OUTPUT_DIR", folder, MAX_PATH), 0u) << "run by check_outputs.py";
+  const CString output = folder;
+  const CString ppd = CString::FromUtf8(VK_TEST_SOURCE_DIR "\\..\\results\\tests\\velkora_test.ppd");
+  ASSERT_TRUE(vk::testing::InstallWinePrinter(vk::testing::LinuxPortPath(output, "squad_credits.ps"), ppd,
+                                              vk::testing::kSecondWinePrinter));
+  const wchar_t kThirdPrinter[] = L"Velkora Test Printer 3";
+  ASSERT_TRUE(
+      vk::testing::InstallWinePrinter(vk::testing::LinuxPortPath(output, "training_results.ps"), ppd, kThirdPrinter));
+  std::string users = kUsers;
+  for (int n = 2; n <= 36; ++n)
+    users += "User name: Shooter " + std::to_string(n) + "\r\nUserID: " + std::to_string(n) + "\r\n";
+  StartedFrame f("ViewState=3\r\n", nullptr, users.c_str());
+  ASSERT_EQ(Users(TheAppData).GetCount(), 36);
+  AdministratorQuestions questions;
+  questions.answer = true;
+  SetPasswordQuestions(&questions);
+  StartedFrame::SetAccessControl(true);
+  {
+    UserAccessFile header(TheAppData, nullptr);
+    ASSERT_EQ(header.WriteHeader(true, true, 0), 0);
+    UserAccessFile::ResetCache();
+  }
+  f.ui.Clear();
+  f.ui.AnswerPrint(vk::testing::kSecondWinePrinter, 2, 2);
+  f.ui.Drive([](HWND dlg) {
+    vk::testing::Click(dlg, IDC_CREDITS_PRINT);
+    return vk::testing::Click(dlg, IDCANCEL);
+  });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32892, 0), 0);
+  ASSERT_EQ(f.ui.modals().size(), 1u);
+  ASSERT_EQ(f.ui.prints().size(), 1u);
+  EXPECT_TRUE(f.ui.boxes().empty()) << "the print failed";
+  SetPasswordQuestions(nullptr);
+  StartedFrame::SetAccessControl(false);
+
+  // A training of three: Ann and Bob shot, Cleo did not.
+  PlanIds ids;
+  MultiShooterTraining training(TheAppData, ids);
+  std::vector<std::unique_ptr<CUserDetails>> shooters;
+  int shot = 0;
+  for (const wchar_t* name : {L"Ann", L"Bob", L"Cleo"}) {
+    shooters.push_back(std::make_unique<CUserDetails>(TheAppData, name));
+    TrainingShooter* entry = training.AddShooter();
+    entry->user = shooters.back().get();
+    entry->plan = std::make_unique<ExercisePlan>(TheAppData, f.frame->Random(), exercise::kTrapPlan);
+    entry->plan->AddExercise(entry->plan->MakeExercise())->Name = L"Lefts";
+    if (std::wstring(name) == L"Cleo") continue;
+    for (int i = 0; i < 3; ++i) {
+      ShotRecord record{};
+      record.broken = (++shot % 2) != 0 ? 1 : 0;
+      entry->user->GetShotLog()->AddShotResult(1, 1, 1, &record, 1, false, 1);
+    }
+  }
+  f.ui.AnswerPrint(kThirdPrinter, 2, 2);
+  f.ui.Drive([](HWND dlg) {
+    vk::testing::Click(dlg, kResultsPrintAll);
+    return vk::testing::Click(dlg, IDCANCEL);
+  });
+  f.frame->trainingWindow->ShowTrainingComplete(training);
+  ASSERT_EQ(f.ui.modals().size(), 2u);
+  EXPECT_EQ(f.ui.modals()[1].resource, 258u);
+  ASSERT_EQ(f.ui.prints().size(), 2u);
+  EXPECT_TRUE(f.ui.boxes().empty()) << "the print failed";
+
+  // What the runner must find in each file, and how many pages each has.
+  const std::pair<const wchar_t*, std::string> files[] = {
+      {L"squad_credits.ps.txt", "Shooter 36\nPage 1 of 1\n"},
+      {L"squad_credits.ps.pages", "1\n"},
+      {L"squad_credits.ps.plain", "no score marks\n"},
+      {L"training_results.ps.txt", "Bob\n"},
+      {L"training_results.ps.pages", "1\n"},
+      {L"training_results.ps.plain", "no score marks\n"},
+  };
+  for (const auto& file : files) {
+    FILE* list = _wfopen(output + file.first, L"wb");
+    ASSERT_NE(list, nullptr);
+    std::fputs(file.second.c_str(), list);
+    std::fclose(list);
+  }
+}
+
 TEST(MainFrameRouting, CalibrationKeyAsksTheLevelOnePassword) {
   StartedFrame f("ViewState=3\r\n");
   f.frame->recordHandlers = true;
@@ -2575,6 +2675,24 @@ TEST(MainFrameCommands, TheSquadStartSignsInThreeMembersAndStoresTheResultAmongT
   EXPECT_EQ(squad.GetCurrentShooter()->name.ToUtf8(), "Cleo");
   f.frame->RunTarget(0);
   EXPECT_EQ(f.frame->squadShootersWindow.GetCurrentRow(), 1);
+
+  // Ctrl+R while the squad shoots is the squad shooters window's anchor-points command: the
+  // dialog over the frame, and after it (OK or Cancel) Cleo's target presented again, her row
+  // still marked.
+  for (int answer : {IDOK, IDCANCEL}) {
+    SCOPED_TRACE(answer);
+    f.ui.Drive([answer](HWND dlg) { return vk::testing::Click(dlg, answer); });
+    const size_t modals = f.ui.modals().size();
+    ClearStandInEngineLog();
+    KeyState ctrl({VK_CONTROL});
+    MSG key{f.Window(), WM_KEYDOWN, 'R', 1, 0, {0, 0}};
+    EXPECT_TRUE(f.frame->PreTranslateMessage(&key));
+    ASSERT_EQ(f.ui.modals().size(), modals + 1);
+    EXPECT_EQ(f.ui.modals().back().resource, 260U);
+    EXPECT_EQ(CountLines(StandInEngineLog(), "VKSimPlay"), 1) << StandInEngineLog();
+    EXPECT_EQ(f.frame->squadShootersWindow.GetCurrentRow(), 1);
+    EXPECT_EQ(squad.GetCurrentShooter()->name.ToUtf8(), "Cleo");
+  }
 
   f.frame->CloseSession();
   f.frame->DeleteActiveSquad();
@@ -3927,6 +4045,49 @@ TEST(MainFrameDisciplineTables, TheOlympicTableBuildsTheTargetsOfTheChosenTable)
   EXPECT_EQ(shown, L"Table 5");
   EXPECT_TRUE(checked);
   EXPECT_EQ(frame.layout.GetTrenchTable(), 5);
+
+  // A squad started on the layout shoots the chosen table: every member's targets come from
+  // traps 61 to 75, and the unit is given them.
+  const std::wstring squadFile = DataFolder() + L"velkora.sqd";
+  WriteFileBytes(squadFile, "Squad name: Tuesday\r\nMember: Ann\r\nTarget: 0\r\n");
+  ASSERT_EQ(ReadSquadFile(TheAppData), 1);
+  frame.SimulatorBinding().SimulatorReady = true;
+  f.ui.Drive([&](HWND dlg) {
+    SelectSquadRow(dlg, 0);
+    return vk::testing::Click(dlg, IDOK);
+  });
+  f.ui.Drive([&](HWND dlg) { return vk::testing::Click(dlg, IDOK); });
+  ClearStandInEngineLog();
+  frame.SendMessage(WM_COMMAND, 32898);
+  ASSERT_NE(frame.activeSquad, nullptr);
+  ASSERT_EQ(frame.cycle.sessionMode, 5);
+  EXPECT_EQ(frame.layout.GetTrenchTable(), 5);
+  for (int n = 1; n <= frame.layout.GetTargetCount(); ++n) {
+    EXPECT_GE(frame.layout.GetTarget(n)->firstTrap, 61) << n;
+    EXPECT_LE(frame.layout.GetTarget(n)->firstTrap, 75) << n;
+  }
+  const std::string engine = StandInEngineLog();
+  int thrown = 0;
+  for (size_t at = engine.find("VKLaunchTrap "); at != std::string::npos; at = engine.find("VKLaunchTrap ", at + 1)) {
+    const unsigned long trap = std::strtoul(engine.c_str() + at + 13, nullptr, 16);
+    EXPECT_TRUE(trap >= 61 && trap <= 75) << trap;
+    ++thrown;
+  }
+  EXPECT_GE(thrown, 1) << engine;
+  // And the table's dialog opens on table 5 still.
+  f.ui.Drive([&](HWND dlg) {
+    wchar_t entry[64] = L"";
+    const LRESULT i = SendDlgItemMessageW(dlg, 1138, CB_GETCURSEL, 0, 0);
+    SendDlgItemMessageW(dlg, 1138, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry));
+    shown = entry;
+    return vk::testing::Click(dlg, IDCANCEL);
+  });
+  frame.SendMessage(WM_COMMAND, 32802);
+  EXPECT_EQ(shown, L"Table 5");
+  frame.CloseSession();
+  frame.DeleteActiveSquad();
+  DeleteFileW(squadFile.c_str());
+  ReadSquadFile(TheAppData);
   core.LoadLayoutFile(start, 0);
 }
 
@@ -4245,7 +4406,7 @@ TEST(MainFrameCompetitions, ARoundChosenStartedAndAbandonedBeforeAnyTarget) {
   HWND w = panel->m_hWnd;
   ASSERT_TRUE(IsWindow(w));
   EXPECT_EQ(f.frame->sessionPanel, w);
-  EXPECT_EQ(GetParent(w), f.frame->sidePanel.m_hWnd);
+  EXPECT_EQ(GetParent(w), f.frame->formSplitter.m_hWnd) << "in the main form's place";
   EXPECT_NE(GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE, 0);
   EXPECT_EQ(SendDlgItemMessageW(w, IDC_PANEL_TARGETS, CB_GETCOUNT, 0, 0), 1);
   EXPECT_FALSE(vk::testing::GetText(w, IDC_PANEL_TARGETS).empty());
@@ -4283,6 +4444,26 @@ TEST(MainFrameCompetitions, ARoundChosenStartedAndAbandonedBeforeAnyTarget) {
   f.frame->SetWindowPos(nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   f.frame->UpdateLayout();
   vk::testing::PumpMessages();
+  // Every control of the panel inside it and inside the pane that shows it, beside the side
+  // panel's sections rather than over them.
+  RECT pane{}, shown{}, sections{};
+  GetClientRect(f.frame->formSplitter.m_hWnd, &pane);
+  MapWindowPoints(f.frame->formSplitter.m_hWnd, nullptr, reinterpret_cast<POINT*>(&pane), 2);
+  RECT own{};
+  GetWindowRect(w, &own);
+  ASSERT_TRUE(IntersectRect(&shown, &pane, &own));
+  for (int id : {1515, 1006, 1362, 1003, 1009, 1223, 1013, 1011, 1296, 1522, 1219, 1220, 1044, 1139, 1225, 1356, 1357,
+                 1358, 1359}) {
+    RECT r{}, in{};
+    GetWindowRect(GetDlgItem(w, id), &r);
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(w, id))) << id;
+    EXPECT_TRUE(IntersectRect(&in, &r, &shown) && EqualRect(&in, &r))
+        << id << ": " << r.left - shown.left << "," << r.top - shown.top << "-" << r.right - shown.left << ","
+        << r.bottom - shown.top << " in " << shown.right - shown.left << " x " << shown.bottom - shown.top;
+  }
+  GetWindowRect(f.frame->sidePanel.m_hWnd, &sections);
+  RECT overlap{};
+  EXPECT_FALSE(IntersectRect(&overlap, &shown, &sections));
   CreateDirectoryW(L"screenshots", nullptr);
   EXPECT_TRUE(vk::testing::SaveScreenshot(f.Window(), "screenshots\\competition_round.png"));
 

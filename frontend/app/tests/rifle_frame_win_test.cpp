@@ -26,6 +26,8 @@
 #include "modes/rifle_session.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
+#include "results/tests/wine_printer.h"
+#include "sessions/win/score_card_view.h"
 #include "simunit_control.h"
 
 namespace {
@@ -277,6 +279,26 @@ TEST(RifleTargetOnTheUnit, ThreeSpotsScoreAGroupThatTheTargetHistoryKeeps) {
     shots += row;
   }
   ASSERT_TRUE(WriteFileBytes(out + L"rifle_card_shots.txt", shots));
+
+  // The card's Print (on Wine's PostScript printer) and Save PDF, as its section buttons ask:
+  // both pages are titled with the target's score ("score / most"), which the runner finds.
+  const CString score = group->FormatScore();
+  EXPECT_EQ(f.frame->RifleTargetScoreText(), score);
+  const size_t boxes = f.ui.boxes().size();
+  ASSERT_TRUE(
+      vk::testing::InstallWinePrinter(vk::testing::LinuxPortPath(CString(out.c_str()), "rifle_card.ps"),
+                                      CString::FromUtf8(VK_TEST_SOURCE_DIR "\\..\\results\\tests\\velkora_test.ppd")));
+  f.ui.AnswerPrint(vk::testing::kWinePrinter);
+  f.frame->scoreCardView.SendMessage(kSectionButtonMessage, kCardButtonPrint, 1);
+  ASSERT_EQ(f.ui.prints().size(), 1u);
+  f.ui.AnswerSaveFile(out + L"rifle_card");
+  f.frame->scoreCardView.SendMessage(kSectionButtonMessage, kCardButtonSavePdf, 1);
+  ASSERT_EQ(f.ui.saveFiles().size(), 1u);
+  EXPECT_EQ(f.ui.boxes().size(), boxes) << "the print or the save failed";
+  const std::string texts = score.ToUtf8() + "\n";
+  for (const wchar_t* file : {L"rifle_card.ps.txt", L"rifle_card.pdf.txt"})
+    ASSERT_TRUE(WriteFileBytes(out + file, texts));
+  ASSERT_TRUE(WriteFileBytes(out + L"rifle_card.ps.plain", "ring scores, no kill marks\n"));
 
   // A sight adjustment typed last is kept for the next rifle target; the finished session takes
   // next target away, the stopped one gives the shooter's guns back to the list.

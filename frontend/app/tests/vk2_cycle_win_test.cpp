@@ -769,19 +769,148 @@ TEST_F(Vk2TargetCycle, TheCountdownReleasesAfterTheAutoReleaseInterval) {
   EXPECT_EQ(vk2.Boxes(), "");
 }
 
+// The competition panel's controls (the round's group, the target, start and abandon, the
+// countdown, the distance, the lamp; the shooter's and the gun's groups with their combos, the
+// align button and the four pictures) as the user sees them: each shown and wholly inside both
+// the panel and the pane that holds it. Empty when they are; else what is not.
+std::string PanelControlsOutside(HWND panel) {
+  static const int kListed[] = {1515, 1006, 1362, 1003, 1009, 1223, 1013, 1011, 1296, 1522,
+                                1219, 1220, 1044, 1139, 1225, 1356, 1357, 1358, 1359};
+  RECT pane{}, own{};
+  GetClientRect(GetParent(panel), &pane);
+  MapWindowPoints(GetParent(panel), nullptr, reinterpret_cast<POINT*>(&pane), 2);
+  GetWindowRect(panel, &own);
+  RECT shown{};
+  IntersectRect(&shown, &pane, &own);
+  std::string outside;
+  for (int id : kListed) {
+    HWND control = GetDlgItem(panel, id);
+    RECT r{};
+    if (control != nullptr) GetWindowRect(control, &r);
+    RECT in{};
+    const bool inside =
+        control != nullptr && IsWindowVisible(control) && IntersectRect(&in, &r, &shown) && EqualRect(&in, &r);
+    if (!inside)
+      outside += std::to_string(id) + " (" + std::to_string(r.left - shown.left) + "," +
+                 std::to_string(r.top - shown.top) + "-" + std::to_string(r.right - shown.left) + "," +
+                 std::to_string(r.bottom - shown.top) + ") ";
+  }
+  return outside;
+}
+
+// The competition panel of VK2's window: the parent of the round's group 1515 that also holds the
+// shooter's group.
+HWND CompetitionPanelOf(HWND frame) {
+  const HWND group = vk2drive::FindChild(
+      frame, [](HWND w) { return GetDlgCtrlID(w) == 1515 && GetDlgItem(GetParent(w), 1219) != nullptr; });
+  return group != nullptr ? GetParent(group) : nullptr;
+}
+
 // The test server's status carries the score card's marks: shooting the layout, its round of three
-// targets with the targets to come padded with '_'.
-TEST_F(Vk2TargetCycle, TheStatusCarriesTheScoreCardsMarks) {
-  Start("ViewState=3\r\nSideBarState=4\r\n");
+// targets with the targets to come padded with '_'. The same VK2 then shoots a competition on a
+// layout of one target as a user does: its package handed over by a second start opens the
+// competition list; the competition chosen and started (Start without Shift), the view walks the
+// layout, its target played and launched; once the walk has ended the round is offered,
+// accepted, and its target shot and scored: the card's mark and the end dialog's score. The
+// panel in the main form's place shows every control of its own, shooter and gun free to change
+// before the round and fixed during it. Dialogs and boxes are VK2's own, pressed from here.
+TEST_F(Vk2TargetCycle, TheStatusCarriesTheCardsMarksAndACompetitionRoundIsShotAfterItsWalk) {
+  const std::wstring install = vk2drive::MakeUnitInstall(L"cycle");
+  // The score service nowhere: the round's upload fails at once and its score waits.
+  ASSERT_TRUE(vk2drive::FillDataFolder(
+      {{L"velkora.ini", kIni + "ViewState=3\r\nSideBarState=4\r\nWebServicesHost=127.0.0.1\r\n"},
+       {L"velkora.usf", kUsers}}));
+  std::string layout = vk2drive::ReadFileBytes(install + L"Layouts4\\demonstration.wdf");
+  ASSERT_NE(layout.find("#Round 1,2,3"), std::string::npos);
+  layout = layout.substr(0, layout.find("#Target \"Crossers")) + "#Round 1\n";
+  ASSERT_TRUE(vk2drive::WriteFileBytes(
+      install + L"cup.wrc",
+      vk2drive::LayoutPackage("club-cup.wdf", layout, vk2drive::CompetitionRecord(77, 3, "31/12/2099"))));
+  const std::wstring caption = L"Competitions";
+  const std::string startRound = vk2drive::SectionMessage(install, "<Competitions>", 215);
+  ASSERT_FALSE(startRound.empty());
+  vk2.ownDialogs = true;
+  ASSERT_TRUE(vk2.Start(install));
+  ASSERT_TRUE(vk2.WaitUntilReady());
   ASSERT_EQ(vk2.Command(32776), "OK");
-  std::string card;
+  std::string marks;
   EXPECT_TRUE(WaitFor(
       [&] {
-        card = vk2.Card();
-        return card == "_ _ _";
+        marks = vk2.Card();
+        return marks == "_ _ _";
       },
       60000, 50))
-      << card;
+      << marks;
+  ASSERT_EQ(vk2.Command(32776), "OK");  // the same command stops the session
+  const std::string start = vk2drive::RootMessage(vk2.window, 111);
+  const HWND startButton = vk2drive::ChildById(vk2.window, 1003);
+  ASSERT_TRUE(WaitFor([&] { return vk2drive::WindowTextOf(startButton) == start; }, 60000, 50));
+
+  // A second start hands its package over.
+  const std::wstring line = L"VK2.exe /World \"" + install + L"cup.wrc\"";
+  std::vector<wchar_t> text(line.begin(), line.end());
+  text.push_back(0);
+  COPYDATASTRUCT data{1, static_cast<DWORD>(text.size() * sizeof(wchar_t)), text.data()};
+  DWORD_PTR answer = 0;
+  ASSERT_NE(SendMessageTimeoutW(vk2.window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 60000,
+                                &answer),
+            0);
+
+  // The list the import opened: the competition chosen.
+  HWND list = nullptr;
+  ASSERT_TRUE(
+      WaitFor([&] { return (list = vk2drive::ShownDialogWith(vk2.window, caption, 1514)) != nullptr; }, 60000, 50));
+  ASSERT_TRUE(vk2drive::SelectListRow(GetDlgItem(list, 1514), 0));
+  ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(list, IDOK)) != FALSE; }, 10000, 20));
+  PostMessageW(list, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(list, IDOK)));
+  // The intro: Start, without Shift.
+  HWND intro = nullptr;
+  ASSERT_TRUE(
+      WaitFor([&] { return (intro = vk2drive::ShownDialogWith(vk2.window, caption, 1001)) != nullptr; }, 60000, 50));
+  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(intro, 1001)));
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  PostMessageW(intro, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(intro, 1001)));
+
+  // The walk plays and launches the target; the round is offered once it has ended.
+  HWND question = nullptr;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        question = vk2drive::ShownDialogOf(vk2.window, std::wstring(startRound.begin(), startRound.end()));
+        return question != nullptr;
+      },
+      180000, 100))
+      << Log();
+  EXPECT_GE(Find(vk2.UnitLog(), IsLaunch), 0) << "the walk launched nothing\n" << Log();
+  HWND panel = CompetitionPanelOf(vk2.window);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(PanelControlsOutside(panel), "");
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(panel, 1044))) << "before the round the shooter may change";
+  EXPECT_EQ(SendMessageW(GetDlgItem(panel, 1044), CB_GETCOUNT, 0, 0), 1);
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+
+  // The round: its target waits for the call; one shot at it, judged and marked.
+  ASSERT_TRUE(vk2.WaitForArmedOnHeldClock()) << Log();
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(panel, 1044))) << "the round fixes the shooter";
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(panel, 1003))) << "the round has started";
+  EXPECT_EQ(PanelControlsOutside(panel), "");
+  ASSERT_EQ(vk2.Unit("spot 1 xy 356 292 at 30"), "ok\n.\n");
+  ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
+  HWND end = nullptr;
+  ASSERT_TRUE(
+      WaitFor([&] { return (end = vk2drive::ShownDialogWith(vk2.window, caption, 1428)) != nullptr; }, 120000, 100))
+      << Log();
+  const std::string card = vk2.Card();
+  ASSERT_TRUE(card == "/" || card == "x") << card;
+  const std::string scored = vk2drive::WindowTextOf(GetDlgItem(end, 1428));
+  std::printf("the competition's card: %s; the end dialog: %s\n", card.c_str(), scored.c_str());
+  EXPECT_EQ(scored, "Your score in this round: " + std::string(card == "/" ? "1" : "0"));
+  // Closed, the end dialog goes back to the list, which is closed too.
+  PostMessageW(end, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  ASSERT_TRUE(
+      WaitFor([&] { return (list = vk2drive::ShownDialogWith(vk2.window, caption, 1514)) != nullptr; }, 60000, 50));
+  PostMessageW(list, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(vk2.window) != FALSE; }, 30000, 50));
 }
 
 // The demonstration shoots the layout alone: with "DemoMode" 1 and the demonstration checked

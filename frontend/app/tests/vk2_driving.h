@@ -5,10 +5,13 @@
 #pragma once
 #include <winsock2.h>
 #include <windows.h>
+#include <commctrl.h>
 #include <shlobj.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -251,16 +254,17 @@ inline std::string WindowTextOf(HWND w) {
   return ansi;
 }
 
-inline HWND ChildById(HWND frame, int id) {
+// The first child (at any depth) of the window that the test accepts, or null.
+inline HWND FindChild(HWND frame, const std::function<bool(HWND)>& accepts) {
   struct Find {
-    int id;
+    const std::function<bool(HWND)>* accepts;
     HWND found;
-  } find{id, nullptr};
+  } find{&accepts, nullptr};
   EnumChildWindows(
       frame,
       [](HWND w, LPARAM p) WINAPI -> BOOL {
         auto* f = reinterpret_cast<Find*>(p);
-        if (GetDlgCtrlID(w) != f->id) return TRUE;
+        if (!(*f->accepts)(w)) return TRUE;
         f->found = w;
         return FALSE;
       },
@@ -270,22 +274,16 @@ inline HWND ChildById(HWND frame, int id) {
 
 // A child by its window class (a view of VK2's, seen from another process), or null.
 inline HWND ChildByClass(HWND frame, const wchar_t* className) {
-  struct Find {
-    const wchar_t* name;
-    HWND found;
-  } find{className, nullptr};
-  EnumChildWindows(
-      frame,
-      [](HWND w, LPARAM p) WINAPI -> BOOL {
-        auto* f = reinterpret_cast<Find*>(p);
-        wchar_t name[64] = L"";
-        GetClassNameW(w, name, 64);
-        if (std::wstring(name) != f->name) return TRUE;
-        f->found = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&find));
-  return find.found;
+  return FindChild(frame, [className](HWND w) {
+    wchar_t name[64] = L"";
+    GetClassNameW(w, name, 64);
+    return std::wstring(name) == className;
+  });
+}
+
+// A child by its control number, or null.
+inline HWND ChildById(HWND frame, int id) {
+  return FindChild(frame, [id](HWND w) { return GetDlgCtrlID(w) == id; });
 }
 
 // A dialog of VK2's process shown now with that caption (VK2 runs its own dialogs), or null.
@@ -311,6 +309,32 @@ inline HWND ShownDialogOf(HWND frame, const std::wstring& caption) {
       },
       reinterpret_cast<LPARAM>(&find));
   return find.found;
+}
+
+// A dialog of VK2's shown now with that caption and a control of that id (dialogs of one caption
+// told apart), or null.
+inline HWND ShownDialogWith(HWND frame, const std::wstring& caption, int id) {
+  HWND dialog = ShownDialogOf(frame, caption);
+  return dialog != nullptr && GetDlgItem(dialog, id) != nullptr ? dialog : nullptr;
+}
+
+// A row of a list view of VK2's chosen as a click would choose it: the item record the message
+// points to is written into VK2's own memory (a pointer of this process means nothing there).
+inline bool SelectListRow(HWND list, int row) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(list, &pid);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid);
+  if (process == nullptr) return false;
+  LVITEMW item{};
+  item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  void* remote = VirtualAllocEx(process, nullptr, sizeof item, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  DWORD_PTR answer = 0;
+  const bool sent = remote != nullptr && WriteProcessMemory(process, remote, &item, sizeof item, nullptr) &&
+                    SendMessageTimeoutW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                                        reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 10000, &answer) != 0;
+  if (remote != nullptr) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  CloseHandle(process);
+  return sent && answer != 0;
 }
 
 // The main frame's status bar is a multi-pane superclass of the common control.
@@ -347,6 +371,47 @@ inline std::string RootMessage(HWND frame, int number) {
   std::string text = file.substr(from, file.find('\n', from) - from);
   if (!text.empty() && text.back() == '\r') text.pop_back();
   return text;
+}
+
+// A message of a section of VK2's message file ("<Projector>"), as the file has it.
+inline std::string SectionMessage(const std::wstring& install, const std::string& section, int number) {
+  const std::string file = ReadFileBytes(install + L"Messages\\vkeng.cmf");
+  const size_t from = file.find("\n" + section);
+  if (from == std::string::npos) return "";
+  const size_t end = file.find("\n<", from + 1);
+  const std::string key = "\n" + std::to_string(number) + "=";
+  const size_t at = file.find(key, from);
+  if (at == std::string::npos || (end != std::string::npos && at > end)) return "";
+  std::string text = file.substr(at + key.size(), file.find('\n', at + key.size()) - at - key.size());
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  return text;
+}
+
+// A layout package as another program writes it: the header, then records of a 16-byte header
+// (type, payload length, 8 unread bytes) and the payload: the competition (when given), the
+// layout's file name and the layout.
+inline std::string PackageRecord(std::uint32_t type, const std::string& payload) {
+  std::string record(16, '\0');
+  std::memcpy(&record[0], &type, 4);
+  const std::uint32_t length = static_cast<std::uint32_t>(payload.size());
+  std::memcpy(&record[4], &length, 4);
+  return record + payload;
+}
+
+inline std::string LayoutPackage(const std::string& name, const std::string& layout,
+                                 const std::string& competition = "") {
+  std::string package = std::string("WRC0", 4) + std::string(12, '\0');
+  if (!competition.empty()) package += PackageRecord(5, competition);
+  return package + PackageRecord(1, name + '\0') + PackageRecord(2, layout);
+}
+
+// A package's competition record: its key, the rounds allowed and the closing day.
+inline std::string CompetitionRecord(std::uint32_t key, std::uint32_t rounds, const char closingDay[11]) {
+  std::string competition(20, '\0');
+  std::memcpy(&competition[0], &key, 4);
+  std::memcpy(&competition[4], &rounds, 4);
+  std::memcpy(&competition[8], closingDay, 10);
+  return competition;
 }
 
 // The engine's mark of a frame drawing (HKCU, "SoftwareRender": 1 while one draws): a mark found

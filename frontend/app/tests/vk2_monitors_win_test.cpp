@@ -406,20 +406,6 @@ TEST_F(Vk2TwoMonitors, TheShootersClaysFlyAndBreakOnTheSecondMonitor) {
   EXPECT_EQ(vk2.Boxes(), "");
 }
 
-// A text of a section of VK2's message file ("<Projector>"), as the file has it.
-std::string SectionMessage(const std::wstring& install, const std::string& section, int number) {
-  const std::string file = vk2drive::ReadFileBytes(install + L"Messages\\vkeng.cmf");
-  const size_t from = file.find("\n" + section);
-  if (from == std::string::npos) return "";
-  const size_t end = file.find("\n<", from + 1);
-  const std::string key = "\n" + std::to_string(number) + "=";
-  const size_t at = file.find(key, from);
-  if (at == std::string::npos || (end != std::string::npos && at > end)) return "";
-  std::string text = file.substr(at + key.size(), file.find('\n', at + key.size()) - at - key.size());
-  if (!text.empty() && text.back() == '\r') text.pop_back();
-  return text;
-}
-
 // On the first start the projector's first-time page comes after the window: Wine lists one
 // adapter per monitor, so the second monitor is found but only one active monitor is counted on
 // the first adapter, and the page says the desktop is not extended (305). OK with "Don't show this
@@ -440,8 +426,8 @@ TEST_F(Vk2TwoMonitors, TheFirstTimePageSaysTheDesktopIsNotExtendedAndOkOpensTheO
   ASSERT_NE(text, nullptr);
   ASSERT_NE(box, nullptr);
   const std::string shown = vk2drive::WindowTextOf(text);
-  EXPECT_EQ(shown, SectionMessage(install, "<Projector>", 305));
-  EXPECT_NE(shown, SectionMessage(install, "<Projector>", 304));
+  EXPECT_EQ(shown, vk2drive::SectionMessage(install, "<Projector>", 305));
+  EXPECT_NE(shown, vk2drive::SectionMessage(install, "<Projector>", 304));
   EXPECT_FALSE(shown.empty());
   EXPECT_FALSE(IsWindowEnabled(vk2.window)) << "the page is modal over the window";
 

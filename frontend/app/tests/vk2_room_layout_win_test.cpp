@@ -31,20 +31,11 @@ const char kRoomUsers[] =
     "User name: Ann\r\nUserID: 1\r\nUser eye height: 1.6500\r\nGun name: Miroku\r\nBarrel length: 0.7600\r\n";
 
 HWND FindRoomPlan(HWND frame) {
-  struct Find {
-    HWND found;
-  } find{nullptr};
-  EnumChildWindows(
-      frame,
-      [](HWND w, LPARAM p) WINAPI -> BOOL {
-        wchar_t name[64] = L"";
-        GetClassNameW(w, name, 64);
-        if (std::wstring(name) != L"ROOMLAYOUTCLASSNAME") return TRUE;
-        reinterpret_cast<Find*>(p)->found = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&find));
-  return find.found;
+  return vk2drive::FindChild(frame, [](HWND w) {
+    wchar_t name[64] = L"";
+    GetClassNameW(w, name, 64);
+    return std::wstring(name) == L"ROOMLAYOUTCLASSNAME";
+  });
 }
 
 // The plan's geometry for the room above in a client of this size (scale in pixels per metre).

@@ -28,6 +28,7 @@ using vk2drive::BinFolder;
 using vk2drive::ChildById;
 using vk2drive::DataFolder;
 using vk2drive::FreeLoopbackPort;
+using vk2drive::LayoutPackage;
 using vk2drive::ReadFileBytes;
 using vk2drive::WaitFor;
 
@@ -647,22 +648,6 @@ TEST(Vk2Startup, ASecondStartsFilesOpenInTheFirstInstance) {
   EXPECT_EQ(logWhileOpen.find("Invalid"), logWhileOpen.size() - expected.size() + 12) << logWhileOpen;
 }
 
-// A layout package as another program writes it: the header, then records of a 16-byte header
-// (type, payload length, 8 unread bytes) and the payload.
-std::string PackageRecord(std::uint32_t type, const std::string& payload) {
-  std::string record(16, '\0');
-  std::memcpy(&record[0], &type, 4);
-  const std::uint32_t length = static_cast<std::uint32_t>(payload.size());
-  std::memcpy(&record[4], &length, 4);
-  return record + payload;
-}
-
-std::string LayoutPackage(const std::string& name, const std::string& layout, const std::string& competition = "") {
-  std::string package = std::string("WRC0", 4) + std::string(12, '\0');
-  if (!competition.empty()) package += PackageRecord(5, competition);
-  return package + PackageRecord(1, name + '\0') + PackageRecord(2, layout);
-}
-
 // VK2 started with "/World" and a layout package imports the layout into the data folder's
 // "Imported\" and shows it; a competition package given later by a second start also hands its
 // competition to the store; a text file is no package (its box, then the frame's warning) and the
@@ -680,12 +665,8 @@ TEST(Vk2Startup, WorldPackagesAreImportedAndShownAndTheStartGivesTheLaserStart) 
   const std::string layout = ReadFileBytes(install + L"Layouts4\\trap-starter.wdf");
   ASSERT_FALSE(layout.empty());
   WriteFileBytes(install + L"club.wrc", LayoutPackage("club-round.wdf", layout));
-  std::string competition(20, '\0');
-  const std::uint32_t key = 4711, rounds = 3;
-  std::memcpy(&competition[0], &key, 4);
-  std::memcpy(&competition[4], &rounds, 4);
-  std::memcpy(&competition[8], "31/12/2099", 10);
-  WriteFileBytes(install + L"cup.wrc", LayoutPackage("club-cup.wdf", layout, competition));
+  WriteFileBytes(install + L"cup.wrc",
+                 LayoutPackage("club-cup.wdf", layout, vk2drive::CompetitionRecord(4711, 3, "31/12/2099")));
   WriteFileBytes(install + L"notes.txt", "Not a package at all.\r\n");
   const unsigned short server = FreeLoopbackPort();
   ASSERT_NE(server, 0);

@@ -42,3 +42,9 @@ int CMainFrame::RunAnchorPointsDialog() {
   dialog.ApplyChanges(layout);
   return 1;
 }
+
+void CMainFrame::RefreshRoomPlans() {
+  roomLayoutWindow.Refresh();
+  scoreCardView.RefreshPlan();
+  squadShootersWindow.RefreshPlan();
+}

@@ -101,7 +101,7 @@ void FrameConfiguration::Apply(int result, const Before& before) {
     CMainConfigurationDlg::ShowLanguageChangedNotice(frame.m_hWnd);
   // The room plan may show new walls and stands; the status line and the shot sound may follow
   // new units and sound settings.
-  frame.roomLayoutWindow.Refresh();
+  frame.RefreshRoomPlans();
   const int target = frame.cycle.currentTarget;
   frame.roomLayoutWindow.SelectStationStand(target > 0 ? target - 1 : 0);
   frame.UIUpdateStatusBar();

@@ -68,13 +68,17 @@ bool FrameCourseWalk::SelectTarget(int number) {
   return m_frame.SelectTarget(number, -1);
 }
 
+// The target played into the unit as a trial, without a session: the walk's release launches it.
+// Without the unit nothing could fly, and the walk would wait for flights that never end.
 bool FrameCourseWalk::PrepareLaunch() {
-  return m_frame.PrepareTargets(m_frame.cycle.trapA, m_frame.cycle.trapB, 1, 0) == 0;
+  if (!m_frame.m_views.IsSimulatorOpen()) return false;
+  if (m_frame.PrepareTargets(m_frame.cycle.trapA, m_frame.cycle.trapB, 1, 0) != 0) return false;
+  return m_frame.RunTrialTarget(-1) == 0;
 }
 
 bool FrameCourseWalk::AreFlightsOver() { return m_frame.AllFlightsEnded(); }
 
-void FrameCourseWalk::EndTarget() { m_frame.StopTarget(); }
+void FrameCourseWalk::EndTarget() { m_frame.EndWalkTarget(); }
 
 CString FrameCourseWalk::GetStationName() {
   const LayoutTarget* station = m_frame.GetStationName();

@@ -192,12 +192,7 @@ void FrameCyclePorts::InitialiseToolsControls() {
 // they show nothing of the target yet.
 void FrameCyclePorts::MarkScoreCardTarget(int) {}
 void FrameCyclePorts::MarkRoomStand(int index) { m_frame.roomLayoutWindow.SelectStationStand(index); }
-void FrameCyclePorts::RefreshRoomPlans() {
-  // The card and the squad window have no plan in use: only the room layout shows one.
-  m_frame.scoreCardView.RefreshPlan();
-  m_frame.squadShootersWindow.RefreshPlan();
-  m_frame.roomLayoutWindow.Refresh();
-}
+void FrameCyclePorts::RefreshRoomPlans() { m_frame.RefreshRoomPlans(); }
 void FrameCyclePorts::RefreshStatusLine() { m_frame.UIUpdateStatusBar(); }
 void FrameCyclePorts::ShowAnchorErrors(const std::vector<TrapAnchorError>& errors) {
   CAnchorErrorList list;

@@ -217,10 +217,9 @@ void FrameSessionWindow::SelectSquadShooter(CUserDetails* shooter, int target) {
 
 void FrameSessionWindow::ClearSquadSelection() { m_frame.squadShootersWindow.ClearSelection(); }
 
-void FrameSessionWindow::AnchorPointsAndRunTarget() {
-  m_frame.OnAnchorPoints();
-  m_frame.RunTarget(0);
-}
+// The window takes the key only while a squad shoots: the frame's operation then presents the
+// current target again itself, OK or Cancel.
+void FrameSessionWindow::AnchorPointsAndRunTarget() { m_frame.OnAnchorPoints(); }
 
 WindowHandle FrameSessionWindow::ExerciseFormWindow() { return m_frame.exerciseForm.m_hWnd; }
 
@@ -300,7 +299,9 @@ void FrameSessionWindow::ArmShotDetection(int head, int mode) {
 
 WindowHandle FrameSessionWindow::FrameWindow() { return m_frame.m_hWnd; }
 WindowHandle FrameSessionWindow::MainFormWindow() { return m_frame.mainForm.m_hWnd; }
-WindowHandle FrameSessionWindow::SidePanelContainer() { return m_frame.sidePanel.m_hWnd; }
+// The form pane's splitter: a session's panel in the main form's place is its child, as the
+// main form is (a child of another window would be placed in that window's coordinates).
+WindowHandle FrameSessionWindow::SidePanelContainer() { return m_frame.formSplitter.m_hWnd; }
 
 void FrameSessionWindow::ShowTargetDistances(double first, double second) {
   if (!m_frame.mainForm.m_hWnd) return;

@@ -999,8 +999,16 @@ LRESULT CMainFrame::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam,
   return 0;
 }
 
+bool CMainFrame::ForwardAnchorPointsKey(WPARAM wParam) {
+  if (LOWORD(wParam) != CSquadShootersWindow::kAnchorPointsCommand) return false;
+  if (!squadShootersWindow.m_hWnd || squadShootersWindow.GetSquad() == nullptr) return false;
+  squadShootersWindow.SendMessage(WM_COMMAND, wParam, 0);
+  return true;
+}
+
 LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
   const unsigned id = LOWORD(wParam);
+  if (ForwardAnchorPointsKey(wParam)) return 0;
   const FrameRoute* route = FindFrameCommand(id);
   if (!route) {
     handled = FALSE;

@@ -376,6 +376,9 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
     return 0;
   }
   LRESULT OnFrameCommand(UINT, WPARAM, LPARAM, BOOL&);
+  // Ctrl+R (32901) has no entry of the frame's own: while a squad shoots, the squad shooters
+  // window takes it as its anchor-points command. False when nothing took it.
+  bool ForwardAnchorPointsKey(WPARAM wParam);
   void Record(const char* handler);
   // The designer commands (32955, 32961, 32962, 32965, 32966, 32968): nothing without the designer.
   void RunDesignerCommand(unsigned id);
@@ -550,6 +553,9 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void RefreshRoomLayout() override;
   // The anchor points dialog (frame_anchor_points.cpp): 1 after OK.
   int RunAnchorPointsDialog() override;
+  // The room plans after the room's anchors or measures changed: the room layout's, the score
+  // card's and the squad shooters window's.
+  void RefreshRoomPlans();
   // UserCommandsPort: passwords through the access file, the shooter dialogs.
   int AskPassword(Password kind) override;
   bool MayManageAllUsers() override;

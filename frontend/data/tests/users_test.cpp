@@ -755,5 +755,31 @@ TEST(HoldPoints, TargetSequencesOnlyForTrenchLayouts) {
   }
 }
 
+// A squad's members shoot the table the user chose: each member's sequence is drawn from the
+// table and marking the layout was last built with (table 5 throws traps 61 to 75).
+TEST(HoldPoints, TargetSequencesKeepTheTableAndMarkingTheLayoutWasBuiltWith) {
+  struct Case {
+    int table;
+    bool noMark;
+    int first, last;
+  } cases[] = {{5, true, 61, 75}, {9, false, 121, 135}, {1, false, 1, 15}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    HoldFixture f;
+    for (int s = 1; s <= 5; ++s) AddStand(*f.layout, L"S", s, 0, 0);
+    AddTraps(*f.layout, 135);
+    f.layout->SetDisciplineFlags(layout::kOlympic);
+    ASSERT_TRUE(f.layout->BuildOlympicTrapTargets(c.table, c.noMark, nullptr, 0));
+    ASSERT_EQ(f.user->BuildTargetSequence(*f.layout), 0);
+    for (int i = 0; i < 25; ++i) {
+      EXPECT_GE(f.user->targetSequence[i], c.first) << i;
+      EXPECT_LE(f.user->targetSequence[i], c.last) << i;
+    }
+    EXPECT_EQ(f.layout->GetTrenchTable(), c.table);
+    EXPECT_EQ(f.layout->NoMarkedTrap(), c.noMark);
+    EXPECT_EQ(f.layout->GetTarget(1)->markedTrap, c.noMark ? -1 : f.layout->GetTarget(1)->firstTrap);
+  }
+}
+
 }  // namespace
 }  // namespace vk::testing

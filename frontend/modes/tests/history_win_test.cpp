@@ -95,6 +95,10 @@ class RecordingOutputs : public ResultsOutputs {
   std::unique_ptr<PageOutput> ChoosePrinter(HWND owner, const CString& name, int maxPage) override {
     return Wrap(m_outputs.ChoosePrinter(owner, name, maxPage, nullptr), 0);
   }
+  std::unique_ptr<PageOutput> ChoosePrinterRange(HWND owner, const CString& name, int maxPage, int& from, int& to,
+                                                 bool* colour) override {
+    return Wrap(m_outputs.ChoosePrinterRange(owner, name, maxPage, from, to, colour), 0);
+  }
   bool ChooseSavePath(HWND owner, const CString& title, const CString& filter, CString& path) override {
     return m_outputs.ChooseSavePath(owner, title, filter, path);
   }

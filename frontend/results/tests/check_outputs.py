@@ -11,7 +11,8 @@ file "<name>.ps" must be read by Ghostscript: its texts as "<name>.ps.txt" lists
 picture of its first page at "<name>.png" whose kill mark is green (unless "<name>.ps.plain" says
 its pages hold no score marks). Beside either, "<name>.marks" lists places of its first page (as
 fractions of the page's width and height from its top-left corner) that must hold a red mark
-("red x y") or none ("clear x y").
+("red x y") or none ("clear x y"), and "<name>.ps.pages" the number of pages the PostScript file
+must have (its DSC page comments counted).
 """
 import glob
 import os
@@ -105,8 +106,18 @@ def check_pdf(pdf, faults):
         check_marks(pdf, base + ".ppm", faults)
 
 
+def count_ps_pages(ps):
+    with open(ps, "rb") as f:
+        return sum(1 for line in f if line.startswith(b"%%Page:"))
+
+
 def check_ps(ps, faults):
     base = os.path.splitext(ps)[0]
+    if os.path.exists(ps + ".pages"):
+        want = int(expected_texts(ps + ".pages")[0])
+        pages = count_ps_pages(ps)
+        if pages != want:
+            faults.append("%s: %d pages, not %d" % (ps, pages, want))
     text = run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite", "-sOutputFile=-", ps]).stdout
     text = text.replace("\xa0", " ")
     for want in expected_texts(ps + ".txt") if os.path.exists(ps + ".txt") else []:
@@ -168,4 +179,5 @@ def main():
     return 1 if faults else 0
 
 
-sys.exit(main())
+if __name__ == "__main__":
+    sys.exit(main())

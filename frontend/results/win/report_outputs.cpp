@@ -15,9 +15,10 @@ namespace {
 // the abort procedure's message loop cannot close the window whose pages print.
 class PrinterOutput : public PageOutput {
  public:
-  PrinterOutput(const PRINTDLGW& dialog, HWND owner, const CString& name)
+  // everyPage: the caller has applied the dialog's range itself.
+  PrinterOutput(const PRINTDLGW& dialog, HWND owner, const CString& name, bool everyPage)
       : m_dialog(dialog), m_owner(owner), m_printer(m_dialog, name) {
-    if ((m_dialog.Flags & PD_PAGENUMS) != 0) {
+    if ((m_dialog.Flags & PD_PAGENUMS) != 0 && !everyPage) {
       m_from = m_dialog.nFromPage;
       m_to = m_dialog.nToPage;
     }
@@ -99,6 +100,18 @@ std::vector<uint8_t> ReadWholeFile(const CString& path) {
 
 std::unique_ptr<PageOutput> ReportOutputs::ChoosePrinter(HWND owner, const CString& documentName, int maxPage,
                                                          bool* colour) {
+  int from = 0, to = 0;
+  return ChooseFromDialog(owner, documentName, maxPage, colour, from, to, false);
+}
+
+std::unique_ptr<PageOutput> ReportOutputs::ChoosePrinterRange(HWND owner, const CString& documentName, int maxPage,
+                                                              int& from, int& to, bool* colour) {
+  return ChooseFromDialog(owner, documentName, maxPage, colour, from, to, true);
+}
+
+std::unique_ptr<PageOutput> ReportOutputs::ChooseFromDialog(HWND owner, const CString& documentName, int maxPage,
+                                                            bool* colour, int& from, int& to, bool everyPage) {
+  from = to = 0;
   PRINTDLGW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = owner;
@@ -115,7 +128,11 @@ std::unique_ptr<PageOutput> ReportOutputs::ChoosePrinter(HWND owner, const CStri
   if (colour != nullptr) {
     *colour = GetDeviceCaps(dialog.hDC, BITSPIXEL) > 1 || GetDeviceCaps(dialog.hDC, PLANES) > 1;
   }
-  return std::make_unique<PrinterOutput>(dialog, owner, documentName);
+  if ((dialog.Flags & PD_PAGENUMS) != 0) {
+    from = dialog.nFromPage;
+    to = dialog.nToPage;
+  }
+  return std::make_unique<PrinterOutput>(dialog, owner, documentName, everyPage);
 }
 
 bool ReportOutputs::ChooseSavePath(HWND owner, const CString& title, const CString& filter, CString& path) {

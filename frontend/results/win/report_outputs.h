@@ -25,6 +25,10 @@ class ReportOutputs {
   // the pages of the range the user chose, and keeps owner disabled while its job runs. colour
   // (may be null): the printer has more than one bit per pixel or more than one plane.
   std::unique_ptr<PageOutput> ChoosePrinter(HWND owner, const CString& documentName, int maxPage, bool* colour);
+  // The same dialog for a caller that reads the chosen range as its own numbers (shooters, say):
+  // from and to get the range (0 and 0: all), and the output prints every page it is given.
+  std::unique_ptr<PageOutput> ChoosePrinterRange(HWND owner, const CString& documentName, int maxPage, int& from,
+                                                 int& to, bool* colour);
   // The save dialog (filter with "|" between its parts, default extension "pdf"); false when it
   // was cancelled.
   bool ChooseSavePath(HWND owner, const CString& title, const CString& filter, CString& path);
@@ -32,6 +36,9 @@ class ReportOutputs {
   std::unique_ptr<PageOutput> MakePdf(FILE* file);
 
  private:
+  std::unique_ptr<PageOutput> ChooseFromDialog(HWND owner, const CString& documentName, int maxPage, bool* colour,
+                                               int& from, int& to, bool everyPage);
+
   const CString& m_installFolder;
   const CString& m_language;
 };

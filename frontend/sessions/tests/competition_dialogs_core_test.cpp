@@ -344,6 +344,7 @@ TEST(CompetitionPanel, NotificationsRefreshOrCount) {
 
 TEST(CompetitionPanel, GeometryForTwoWidths) {
   CompetitionPanelPlaces now;
+  now.roundGroup = {2, 0, 0, 90};
   now.shooterGroup = {0, 0, 10, 90};
   now.gunGroup = {0, 0, 10, 90};
   now.shooterCombo = {0, 40, 10, 20};
@@ -357,7 +358,8 @@ TEST(CompetitionPanel, GeometryForTwoWidths) {
       {250, 700, 258, 217, 483, 209, 262, 208, 587, 100, 262, 290, 487},
   };
   for (const Case& c : cases) {
-    const CompetitionPanelPlaces p = CompetitionPanelLayout(c.right, c.width, now);
+    now.roundGroup.width = c.right - now.roundGroup.x;
+    const CompetitionPanelPlaces p = CompetitionPanelLayout(c.width, 100, now);
     EXPECT_EQ(p.shooterGroup.x, c.shooterX) << c.width;
     EXPECT_EQ(p.shooterGroup.width, c.shooterW) << c.width;
     EXPECT_EQ(p.shooterGroup.height, 90) << "heights as they were";
@@ -376,6 +378,31 @@ TEST(CompetitionPanel, GeometryForTwoWidths) {
     EXPECT_EQ(p.pictures[0].width, 24);
     EXPECT_EQ(p.pictures[0].height, 24);
     EXPECT_EQ(p.pictures[0].y, 14);
+  }
+}
+
+// The groups end at the client's bottom when the pane is lower than they are; the controls in
+// them keep their places.
+TEST(CompetitionPanel, GroupsEndAtTheBottomOfALowerPane) {
+  CompetitionPanelPlaces now;
+  now.roundGroup = {3, 0, 249, 93};
+  now.shooterGroup = {260, 0, 10, 93};
+  now.gunGroup = {280, 2, 10, 93};
+  now.shooterCombo = {0, 42, 10, 20};
+  struct Case {
+    int height;
+    int round, shooter, gun;
+  } cases[] = {{92, 92, 92, 90}, {93, 93, 93, 91}, {200, 93, 93, 93}};
+  for (const Case& c : cases) {
+    const CompetitionPanelPlaces p = CompetitionPanelLayout(988, c.height, now);
+    EXPECT_EQ(p.roundGroup.height, c.round) << c.height;
+    EXPECT_EQ(p.shooterGroup.height, c.shooter) << c.height;
+    EXPECT_EQ(p.gunGroup.height, c.gun) << c.height;
+    EXPECT_EQ(p.roundGroup.x, 3);
+    EXPECT_EQ(p.roundGroup.width, 249);
+    EXPECT_EQ(p.shooterGroup.x, 260);
+    EXPECT_EQ(p.shooterCombo.y, 42);
+    EXPECT_EQ(p.shooterCombo.height, 20);
   }
 }
 

@@ -93,8 +93,8 @@ class CompleteOutputs : public ResultsOutputs {
     log.push_back("ChoosePrinter " + t::Utf8(name.GetString()) + " " + std::to_string(maxPage));
     return std::make_unique<CompletePages>(log, nullptr);
   }
-  std::unique_ptr<PageOutput> ChoosePrinterRange(HWND owner, const CString& name, int maxPage, int& first,
-                                                 int& last) override {
+  std::unique_ptr<PageOutput> ChoosePrinterRange(HWND owner, const CString& name, int maxPage, int& first, int& last,
+                                                 bool*) override {
     first = from;
     last = to;
     return ChoosePrinter(owner, name, maxPage);

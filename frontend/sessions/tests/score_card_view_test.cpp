@@ -215,6 +215,26 @@ TEST(ScoreCardView, PrintBuildsOnePageOnTheChosenPrinter) {
   EXPECT_TRUE(w.frame.boxes.empty());
 }
 
+// In the frame's rifle target mode (target kind 1000) the page is titled with the rifle target's
+// score and subtitled as a rifle target rather than with the layout's name.
+TEST(ScoreCardView, ARifleTargetsPageCarriesItsScore) {
+  CardWindow w(1);
+  w.frame.shooter.name = L"Ann";
+  w.view.ShowLayout(nullptr);
+  w.frame.rifleScore = L"27 / 30";
+  for (int kind : {1000, 0}) {
+    SCOPED_TRACE(kind);
+    w.frame.cycle.targetKind = kind;
+    w.outputs.log.clear();
+    w.view.SendMessage(kSectionButtonMessage, kCardButtonPrint, 1);
+    ASSERT_EQ(w.outputs.log.size(), 4u);
+    const std::string& page = w.outputs.log[2];
+    EXPECT_EQ(page.find("|27 / 30|") != std::string::npos, kind == 1000) << page;
+    EXPECT_EQ(page.find("|Rifle target|") != std::string::npos, kind == 1000) << page;
+    EXPECT_EQ(page.find("|Sporting One|") != std::string::npos, kind != 1000) << page;
+  }
+}
+
 // Save PDF as VK2 has it: the save request answered, the PDF writer with the install folder's
 // font and logo.
 TEST(ScoreCardView, SavePdfThroughTheSaveRequestWritesAWholeFile) {

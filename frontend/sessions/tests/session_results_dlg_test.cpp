@@ -140,6 +140,12 @@ class ResultsDlgOutputs : public ResultsOutputs {
     log.push_back("ChoosePrinter " + U8(documentName) + " " + std::to_string(maxPage));
     return choose ? std::make_unique<ResultsDlgOutput>(log, nullptr, printFailPage) : nullptr;
   }
+  std::unique_ptr<PageOutput> ChoosePrinterRange(HWND owner, const CString& documentName, int maxPage, int& from,
+                                                 int& to, bool*) override {
+    log.push_back("ChoosePrinterRange");
+    from = to = 0;
+    return ChoosePrinter(owner, documentName, maxPage);
+  }
   bool ChooseSavePath(HWND, const CString& title, const CString& filter, CString& path) override {
     log.push_back("ChooseSavePath " + U8(title) + " " + U8(filter));
     path = savePath;

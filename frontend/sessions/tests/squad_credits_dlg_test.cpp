@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -68,12 +69,23 @@ class RecordingPrinter : public PageOutput {
   Strings& m_log;
 };
 
+// The print dialog answered with a range (0 and 0: all) on a colour or a grey printer.
 class PrinterOutputs : public NoResultsOutputs {
  public:
   Strings log;
+  int from = 0, to = 0;
+  bool colour = true;
   bool Available() override { return true; }
   std::unique_ptr<PageOutput> ChoosePrinter(HWND, const CString& documentName, int maxPage) override {
     log.push_back("ChoosePrinter " + t::Utf8(documentName.GetString()) + " " + std::to_string(maxPage));
+    return std::make_unique<RecordingPrinter>(log);
+  }
+  std::unique_ptr<PageOutput> ChoosePrinterRange(HWND, const CString& documentName, int maxPage, int& first, int& last,
+                                                 bool* inColour) override {
+    log.push_back("ChoosePrinterRange " + t::Utf8(documentName.GetString()) + " " + std::to_string(maxPage));
+    first = from;
+    last = to;
+    if (inColour != nullptr) *inColour = colour;
     return std::make_unique<RecordingPrinter>(log);
   }
 };
@@ -299,7 +311,7 @@ TEST_F(SquadCreditsDlgTest, PrintsTheListedRowsWithTheirPendingValues) {
   });
   EXPECT_EQ(dlg.DoModal(nullptr, &shooters), IDCANCEL);
   ASSERT_EQ(printer.log.size(), 4U);
-  EXPECT_EQ(printer.log[0], "ChoosePrinter Squad credits 1");
+  EXPECT_EQ(printer.log[0], "ChoosePrinterRange Squad credits 1");
   EXPECT_EQ(printer.log[1], "Begin 1");
   const std::string& page = printer.log[2];
   EXPECT_EQ(page.rfind("Squad credits|", 0), 0U) << page;
@@ -307,6 +319,52 @@ TEST_F(SquadCreditsDlgTest, PrintsTheListedRowsWithTheirPendingValues) {
       << page;
   EXPECT_NE(page.find("|Credit left|Bob Sample|5|0|5|Page 1 of 1"), std::string::npos) << page;
   EXPECT_EQ(printer.log[3], "Finish");
+}
+
+// 36 shooters fill two pages. The pages the print dialog chose are numbered among themselves,
+// and the colour logo goes only to a colour printer.
+TEST_F(SquadCreditsDlgTest, TheChosenPagesAreNumberedAmongThemselvesWithTheLogoOfThePrinter) {
+  CUserDetailsArray& users = Users(*app.app);
+  for (int i = 4; i <= 36; ++i) {
+    CUserDetails* user =
+        users.Add(std::make_unique<CUserDetails>(*app.app, CString((L"Shooter " + std::to_wstring(i)).c_str())));
+    user->UserID = i;
+    shooters.push_back(user);
+  }
+  struct Case {
+    int from, to;
+    bool colour;
+    std::vector<std::string> pageTexts;  // the end of each printed page's texts
+    const char* logo;
+  } cases[] = {
+      {0, 0, true, {"Page 1 of 2", "Page 2 of 2"}, "VK400Colour.png"},
+      {2, 2, false, {"|Shooter 36|0|0|0|Page 1 of 1"}, "VK400Grey.png"},
+      {1, 1, false, {"Page 1 of 1"}, "VK400Grey.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to));
+    PrinterOutputs printer;
+    printer.from = c.from;
+    printer.to = c.to;
+    printer.colour = c.colour;
+    CSquadCreditsDlg dlg(*app.app, printer);
+    t::UiRecorder ui;
+    ui.Drive([&](HWND w) {
+      t::Click(w, IDC_CREDITS_PRINT);
+      return t::Click(w, IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(nullptr, &shooters), IDCANCEL);
+    ASSERT_EQ(printer.log.size(), c.pageTexts.size() + 3);
+    EXPECT_EQ(printer.log[0], "ChoosePrinterRange Squad credits 2");
+    EXPECT_EQ(printer.log[1], "Begin " + std::to_string(c.pageTexts.size()));
+    for (size_t p = 0; p < c.pageTexts.size(); ++p) {
+      const std::string& page = printer.log[p + 2];
+      const std::string& end = c.pageTexts[p];
+      EXPECT_EQ(page.substr(page.size() - std::min(page.size(), end.size())), end) << page;
+      EXPECT_NE(page.find(std::string("Images\\") + c.logo + ">"), std::string::npos) << page;
+    }
+    EXPECT_EQ(printer.log.back(), "Finish");
+  }
 }
 
 }  // namespace

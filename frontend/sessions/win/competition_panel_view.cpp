@@ -86,15 +86,16 @@ LRESULT CCompetitionPanelView::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
 
 LRESULT CCompetitionPanelView::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&) {
   CompetitionPanelPlaces now;
+  now.roundGroup = CompetitionPanelBox(m_hWnd, IDC_PANEL_ROUND_GROUP);
   now.shooterGroup = CompetitionPanelBox(m_hWnd, IDC_PANEL_SHOOTER_GROUP);
   now.gunGroup = CompetitionPanelBox(m_hWnd, IDC_PANEL_GUN_GROUP);
   now.shooterCombo = CompetitionPanelBox(m_hWnd, IDC_PANEL_SHOOTERS);
   now.gunCombo = CompetitionPanelBox(m_hWnd, IDC_PANEL_GUNS);
   now.align = CompetitionPanelBox(m_hWnd, kPanelAlign);
   for (int i = 0; i < 4; ++i) now.pictures[i] = CompetitionPanelBox(m_hWnd, kCompetitionPictureIds[i]);
-  const RECT round = CompetitionPanelRect(m_hWnd, IDC_PANEL_ROUND_GROUP);
-  const CompetitionPanelPlaces p = CompetitionPanelLayout(round.right, LOWORD(lParam), now);
-  if (p.shooterGroup.width <= 0 || p.gunGroup.width <= 0) return 0;
+  const CompetitionPanelPlaces p = CompetitionPanelLayout(LOWORD(lParam), HIWORD(lParam), now);
+  if (p.shooterGroup.width <= 0 || p.gunGroup.width <= 0 || p.roundGroup.height <= 0) return 0;
+  MoveCompetitionControl(m_hWnd, IDC_PANEL_ROUND_GROUP, p.roundGroup);
   MoveCompetitionControl(m_hWnd, IDC_PANEL_SHOOTER_GROUP, p.shooterGroup);
   MoveCompetitionControl(m_hWnd, IDC_PANEL_GUN_GROUP, p.gunGroup);
   MoveCompetitionControl(m_hWnd, IDC_PANEL_SHOOTERS, p.shooterCombo);

@@ -27,6 +27,7 @@ class CExerciseCompleteDlg : public CSquaddingSessionResultsDlg {
   void AddTabs() override;
   int GetPageCount() override;
   bool PrintAll(PageOutput& printer) override;
+  bool PrintRangeCountsMembers() const override { return true; }  // a shooter's pages each
   bool PrintCurrent(PageOutput& printer) override;
   int WritePdf(const CString& path) override;
   void OnAnnounce() override;

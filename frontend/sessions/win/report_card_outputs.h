@@ -39,6 +39,10 @@ class PagesReportOutputs : public ResultsOutputs {
   std::unique_ptr<PageOutput> ChoosePrinter(HWND owner, const CString& documentName, int maxPage) override {
     return m_outputs.ChoosePrinter(owner, documentName, maxPage, nullptr);
   }
+  std::unique_ptr<PageOutput> ChoosePrinterRange(HWND owner, const CString& documentName, int maxPage, int& from,
+                                                 int& to, bool* colour) override {
+    return m_outputs.ChoosePrinterRange(owner, documentName, maxPage, from, to, colour);
+  }
   bool ChooseSavePath(HWND owner, const CString& title, const CString& filter, CString& path) override {
     return m_outputs.ChooseSavePath(owner, title, filter, path);
   }

@@ -15,7 +15,8 @@ constexpr DWORD kListStyle =
     WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWVARIABLE | LBS_NOINTEGRALHEIGHT;
 constexpr int kListInitialHeight = 400;
 // A rifle target is shown on this station number.
-constexpr int kRifleStation = 1000;
+// The target kind of the frame's rifle target mode (the rifle target command and its session).
+constexpr int kRifleTargetKind = 1000;
 
 // Section "Scorecard" below the root section, today's date and the install folder.
 class WindowsPageTexts : public ScoreCardPageTexts {
@@ -248,7 +249,7 @@ void CScoreCardView::FillPage(ScoreCardPage& page, bool colour) {
     page.AddEntry(m_card->GetEntry(i));
   }
   CString subtitle;
-  if (m_frame->Cycle().currentStation == kRifleStation) {
+  if (m_frame->Cycle().targetKind == kRifleTargetKind) {
     page.SetTitle(m_frame->RifleTargetScoreText());
     subtitle = m_pageTexts->SectionText(kCardRifleSubtitleMessage);
   } else {

@@ -86,8 +86,10 @@ LRESULT CSquaddingSessionResultsDlg::OnHelp(WORD, WORD, HWND, BOOL&) {
 
 LRESULT CSquaddingSessionResultsDlg::OnPrintAll(WORD, WORD, HWND, BOOL&) {
   int from = 0, to = 0;
+  const CString name = m_section.GetText(kDocumentNameMessage);
   std::unique_ptr<PageOutput> printer =
-      m_outputs.ChoosePrinterRange(m_hWnd, m_section.GetText(kDocumentNameMessage), GetPageCount(), from, to);
+      PrintRangeCountsMembers() ? m_outputs.ChoosePrinterRange(m_hWnd, name, GetPageCount(), from, to, nullptr)
+                                : m_outputs.ChoosePrinter(m_hWnd, name, GetPageCount());
   if (printer != nullptr) {
     SetPrintRange(from, to);
     ReportPrinted(PrintAll(*printer));

@@ -32,14 +32,11 @@ class ResultsOutputs {
   virtual bool Available() = 0;
   // The print dialog for pages 1 to maxPage; null when it was cancelled.
   virtual std::unique_ptr<PageOutput> ChoosePrinter(HWND owner, const CString& documentName, int maxPage) = 0;
-  // The print dialog as above with the range the user chose (from 0: all); a dialog that reads
-  // the range as its own numbers gets a printer that prints every page it is given. Until the
-  // printer can say so, every page (range all).
+  // The print dialog as above with the range the user chose (from 0: all), for a caller that
+  // reads the range as its own numbers: the printer prints every page it is given. colour (may
+  // be null): the printer has more than one bit per pixel or more than one plane.
   virtual std::unique_ptr<PageOutput> ChoosePrinterRange(HWND owner, const CString& documentName, int maxPage,
-                                                         int& from, int& to) {
-    from = to = 0;
-    return ChoosePrinter(owner, documentName, maxPage);
-  }
+                                                         int& from, int& to, bool* colour) = 0;
   // The save dialog (title, filter with "|" between its parts, default extension "pdf"); false
   // when it was cancelled.
   virtual bool ChooseSavePath(HWND owner, const CString& title, const CString& filter, CString& path) = 0;
@@ -54,6 +51,10 @@ class NoResultsOutputs : public ResultsOutputs {
  public:
   bool Available() override { return false; }
   std::unique_ptr<PageOutput> ChoosePrinter(HWND, const CString&, int) override { return nullptr; }
+  std::unique_ptr<PageOutput> ChoosePrinterRange(HWND, const CString&, int, int& from, int& to, bool*) override {
+    from = to = 0;
+    return nullptr;
+  }
   bool ChooseSavePath(HWND, const CString&, const CString&, CString&) override { return false; }
   std::unique_ptr<PageOutput> MakePdf(FILE*) override { return nullptr; }
   std::unique_ptr<ResultsReportPages> MakeReport() override { return nullptr; }
@@ -108,6 +109,8 @@ class CSquaddingSessionResultsDlg : public CDialogImpl<CSquaddingSessionResultsD
     m_printTo = to;
   }
   virtual bool PrintAll(PageOutput& printer);
+  // The print dialog's range counts members (given to PrintAll) rather than the printer's pages.
+  virtual bool PrintRangeCountsMembers() const { return false; }
   virtual bool PrintCurrent(PageOutput& printer);
   // 0, or the error of the file that could not be written (the file is then removed).
   virtual int WritePdf(const CString& path);

@@ -28,7 +28,8 @@ enum SquadCreditsMessages : UINT {
 constexpr int kNarrowColumn = 75;
 constexpr UINT kPrintDateFormat = 1;
 constexpr wchar_t kHelpPage[] = L"SquadCredits";
-constexpr wchar_t kLogo[] = L"Images\\VK400Colour.png";
+constexpr wchar_t kColourLogo[] = L"Images\\VK400Colour.png";
+constexpr wchar_t kGreyLogo[] = L"Images\\VK400Grey.png";
 
 }  // namespace
 
@@ -201,8 +202,11 @@ LRESULT CSquadCreditsDlg::OnHelp(WORD, WORD, HWND, BOOL&) {
 
 LRESULT CSquadCreditsDlg::OnPrint(WORD, WORD, HWND, BOOL&) {
   const int pages = SquadCredits::PageCount(static_cast<int>(m_shown.size()));
-  std::unique_ptr<PageOutput> printer =
-      m_outputs.ChoosePrinter(m_hWnd, m_section.GetText(kDocumentNameMessage), pages > 0 ? pages : 1);
+  // The pages chosen are numbered among themselves ("1 of 1" for page 2 alone).
+  int from = 0, to = 0;
+  bool colour = false;
+  std::unique_ptr<PageOutput> printer = m_outputs.ChoosePrinterRange(m_hWnd, m_section.GetText(kDocumentNameMessage),
+                                                                     pages > 0 ? pages : 1, from, to, &colour);
   if (printer == nullptr) return 0;
   SquadCreditsPageTexts texts;
   texts.title = m_section.GetText(kCaptionMessage);
@@ -211,10 +215,10 @@ LRESULT CSquadCreditsDlg::OnPrint(WORD, WORD, HWND, BOOL&) {
   CDateText date;
   date.InitFromSystemTime(now);
   texts.date = date.Format(kPrintDateFormat);
-  texts.logo = m_app.installFolder + kLogo;
+  texts.logo = m_app.installFolder + (colour ? kColourLogo : kGreyLogo);
   const UINT headings[4] = {kNameColumnMessage, kPaidColumnMessage, kShotColumnMessage, kLeftColumnMessage};
   for (int c = 0; c < 4; ++c) texts.headings[c] = m_section.GetText(headings[c]);
   texts.pageOf = m_section.GetText(kPageOfMessage);
-  if (m_credits->Print(*printer, m_shown, 0, 0, texts) < 0) AskOrTell(kUnprintedMessage, MB_OK | MB_ICONWARNING);
+  if (m_credits->Print(*printer, m_shown, from, to, texts) < 0) AskOrTell(kUnprintedMessage, MB_OK | MB_ICONWARNING);
   return 0;
 }
