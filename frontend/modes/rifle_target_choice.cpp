@@ -71,7 +71,9 @@ void RifleTargetChoice::ApplyTo(CRifleSimulation& simulation) const {
 
 RifleTargetForm ShowRifleTarget(const RifleTargetChoice& c, bool imperial) {
   RifleTargetForm f;
-  f.distance = imperial ? c.distance / kMetresPerYard : c.distance;
+  // OK takes only a whole number of the shown unit: the remembered distance is offered as one (10 m
+  // would otherwise show as 10.9361 yards, which OK refuses).
+  f.distance = std::round(imperial ? c.distance / kMetresPerYard : c.distance);
   const double length = imperial ? kMetresPerInch : 1.0;
   f.diameter = c.diameter / length;
   f.height = c.height / length;

@@ -30,7 +30,8 @@ struct RifleTargetChoice {
 };
 
 // What the dialog's controls show for a choice, in the shown units (yards and inches in imperial
-// units), and what their values give back.
+// units; the distance as the nearest whole number, all that OK takes), and what their values give
+// back.
 struct RifleTargetForm {
   double distance = 0;  // yards or metres
   double diameter = 0;  // inches or metres

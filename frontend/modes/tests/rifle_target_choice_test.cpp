@@ -95,6 +95,25 @@ TEST(RifleTargetForm, TheFormsValuesComeBackInMetresAndTheBoxesNegateTheLimits) 
   EXPECT_NEAR(back.eyeHeight, 1.6, 1e-9);
 }
 
+// OK takes a whole number of the shown unit only: the remembered distance is offered as the
+// nearest one, so the dialog's first OK is taken (the default 10 m is 10.94 yards).
+TEST(RifleTargetForm, TheRememberedDistanceIsOfferedAsAWholeNumberThatOkTakes) {
+  struct Case {
+    double metres;
+    bool imperial;
+    double shown;
+  } cases[] = {
+      {10, true, 11}, {10, false, 10}, {45.72, true, 50}, {10.4, false, 10}, {99.9, false, 100}, {91.44, true, 100},
+  };
+  for (const Case& c : cases) {
+    RifleTargetChoice choice = Metric();
+    choice.distance = c.metres;
+    const RifleTargetForm f = ShowRifleTarget(choice, c.imperial);
+    EXPECT_EQ(f.distance, c.shown) << c.metres << (c.imperial ? " imperial" : " metric");
+    EXPECT_FALSE(CheckRifleTarget(f, c.imperial).has_value()) << c.metres;
+  }
+}
+
 TEST(RifleTargetForm, OkRefusesADistanceAPlateOrAShotCountOutOfRange) {
   const RifleTargetForm good = ShowRifleTarget(Metric(), false);
   ASSERT_FALSE(CheckRifleTarget(good, false).has_value());

@@ -145,6 +145,8 @@ TEST_F(RifleWin, TheRifleTargetDialogShowsTheChoiceAndTakesTheTypedOne) {
     t::SetText(d, IDC_RIFLE_COUNTDOWN, L"4");
     t::SetText(d, IDC_RIFLE_DISTANCE, L"120");
     t::Click(d, IDOK);  // refused: the dialog stays
+    t::SetText(d, IDC_RIFLE_DISTANCE, L"50.5");
+    t::Click(d, IDOK);  // not a whole number: refused with the warning too
     t::SetText(d, IDC_RIFLE_DISTANCE, L"50");
     return t::Click(d, IDOK);
   });
@@ -164,9 +166,9 @@ TEST_F(RifleWin, TheRifleTargetDialogShowsTheChoiceAndTakesTheTypedOne) {
   EXPECT_TRUE(seen.screenshot);
   EXPECT_TRUE(seen.shotTimeAfterBox);
   EXPECT_TRUE(seen.countdownAfterMode4);
-  // The distance of 120 met the range warning once.
-  ASSERT_EQ(ui.boxes().size(), 1u);
-  EXPECT_NE(ui.boxes()[0].text.find(L"100"), std::wstring::npos) << t::Utf8(ui.boxes()[0].text);
+  // The distances of 120 and 50.5 met the range warning, each once: a refusal is never silent.
+  ASSERT_EQ(ui.boxes().size(), 2u);
+  for (const auto& box : ui.boxes()) EXPECT_NE(box.text.find(L"100"), std::wstring::npos) << t::Utf8(box.text);
   EXPECT_EQ(dlg.m_choice.distance, 50);
   EXPECT_EQ(dlg.m_choice.diameter, 0.1);
   EXPECT_EQ(dlg.m_choice.eyeHeight, 1.7);
@@ -181,19 +183,36 @@ TEST_F(RifleWin, TheRifleTargetDialogShowsTheChoiceAndTakesTheTypedOne) {
   TheAppData.ImperialMeasures = 1;
   CRifleTargetDlg imperial;
   imperial.m_choice = dlg.m_choice;
-  std::wstring unit, eye;
+  std::wstring unit, eye, distance;
   ui.Drive([&](HWND d) {
     unit = t::GetText(d, IDC_RIFLE_DISTANCE_UNIT);
     eye = t::GetText(d, IDC_RIFLE_EYE_HEIGHT);
+    distance = t::GetText(d, IDC_RIFLE_DISTANCE);
     t::SetText(d, IDC_RIFLE_DISTANCE, L"50");
     return t::Click(d, IDOK);
   });
   ASSERT_EQ(imperial.DoModal(nullptr), 1);
-  TheAppData.ImperialMeasures = 0;
   EXPECT_EQ(unit, L"yd");
+  EXPECT_EQ(distance, L"55");  // 50 m is 54.68 yards: offered as the whole number OK takes
   EXPECT_EQ(eye.substr(0, 5), L"66.92");
   EXPECT_NEAR(imperial.m_choice.distance, 45.72, 1e-9);
   EXPECT_NEAR(imperial.m_choice.eyeHeight, 1.7, 1e-4);
+
+  // The settings' default of 10 m in imperial units: OK as it opens is taken (11 yards); it ends
+  // the dialog only when OK took the choice.
+  CRifleTargetDlg first;
+  first.m_choice = RifleTargetChoice::FromSettings(TheAppData);
+  ASSERT_EQ(first.m_choice.distance, 10);
+  const size_t boxes = ui.boxes().size();
+  ui.Drive([&](HWND d) {
+    t::Click(d, IDOK);
+    return IDCANCEL;
+  });
+  const INT_PTR taken = first.DoModal(nullptr);
+  TheAppData.ImperialMeasures = 0;
+  EXPECT_EQ(taken, 1);
+  EXPECT_EQ(ui.boxes().size(), boxes);
+  EXPECT_NEAR(first.m_choice.distance, 11 * 0.9144, 1e-9);
 }
 
 // The rifle dialog on its template with the shipped texts: a new rifle shown with its defaults in

@@ -16,11 +16,10 @@ constexpr UINT kInches = 70;
 
 }  // namespace
 
+// The value was refused already: the warning is shown whatever the helper's own reading of the
+// field would say ("50.5" reads as 50 there, in range).
 void WarnRifleValueRange(CDialogHelper& helper, const wchar_t* label, int control, double min, double max, bool whole) {
-  if (whole)
-    helper.ValidateIntRange(control, label, static_cast<int>(min), static_cast<int>(max), true);
-  else
-    helper.ValidateFloatRange(control, label, min, max, true);
+  helper.ShowRangeWarning(control, label, min, max, whole);
 }
 
 INT_PTR CRifleTargetDlg::DoModal(HWND owner) {

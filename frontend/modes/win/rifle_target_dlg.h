@@ -35,8 +35,8 @@ enum RifleTargetControls {
   IDC_RIFLE_COUNTDOWN_LABEL = 1800,
 };
 
-// The dialog helper's range warning for a value OK refuses (a whole number or not): the field's
-// label, its limits; the dialog stays open. Both rifle dialogs use it.
+// The dialog helper's range warning for a value OK has refused (a whole number or not): the
+// field's label, its limits; the dialog stays open. Both rifle dialogs use it.
 void WarnRifleValueRange(CDialogHelper& helper, const wchar_t* label, int control, double min, double max, bool whole);
 
 class CRifleTargetDlg : public CDialogImpl<CRifleTargetDlg> {
