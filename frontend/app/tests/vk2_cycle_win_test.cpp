@@ -1320,6 +1320,48 @@ TEST_F(Vk2TargetCycle, TheRifleTargetCommandRunsTheRifleTargetDialog) {
   EXPECT_EQ(vk2.Status(), before);
 }
 
+// The rifle target chosen through VK2 in imperial units (the settings' 10 m offered as 11 yards,
+// which OK takes), prone: eye height 23.62 inches, with the muzzle alignment before it (answered
+// OK, which saves the users file while the session runs); chosen again while it runs, then
+// stopped. Each OK starts the session (the rifle is the gun and the alignment follows), the stop
+// gives the shotgun back, and the users file keeps the shooter's own eye height.
+TEST_F(Vk2TargetCycle, ARifleTargetChosenTwiceAndStoppedGivesBackTheGunAndKeepsTheEyeHeight) {
+  vk2.answers = vk2drive::DataFolder() + L"answers.txt";
+  Start("AlignBeforeRifleTarget=1\r\nImperialMeasures=1\r\n",
+        std::string(kUsers) + "GunID: 1\r\n---Gun---\r\nGun name: Anschutz\r\nGunID: 2\r\nGunType: 1\r\n",
+        {{L"answers.txt", "334\t1385=23.62\t1\r\n244\t1\r\n"}});
+  ASSERT_NE(vk2.Status().find("G:Miroku"), std::string::npos) << vk2.Status();
+  const auto count = [&](const std::string& what) {
+    const std::string boxes = vk2.Boxes();
+    int n = 0;
+    for (size_t at = boxes.find(what); at != std::string::npos; at = boxes.find(what, at + 1)) ++n;
+    return n;
+  };
+  for (int chosen = 1; chosen <= 2; ++chosen) {
+    SCOPED_TRACE(chosen);
+    ASSERT_EQ(vk2.Command(32999), "OK");
+    ASSERT_TRUE(WaitFor([&] { return count("\t244\r\n") == chosen; }, 60000, 50)) << vk2.Boxes();
+    EXPECT_EQ(count("\t334\r\n"), chosen) << vk2.Boxes();
+    EXPECT_NE(vk2.Status().find("G:Anschutz"), std::string::npos) << vk2.Status();
+  }
+  ASSERT_EQ(vk2.Command(32776), "OK");
+  std::string status;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        status = vk2.Status();
+        return status.find("G:Miroku") != std::string::npos;
+      },
+      60000, 50))
+      << status;
+  const std::string boxes = vk2.Boxes();
+  EXPECT_EQ(boxes.find("box\t"), std::string::npos) << boxes;
+  EXPECT_EQ(vk2.End(), 1u);
+  const std::string users = vk2drive::ReadFileBytes(vk2drive::DataFolder() + L"velkora.usf");
+  const size_t line = users.find("User eye height");
+  ASSERT_NE(line, std::string::npos) << users;
+  EXPECT_EQ(users.substr(line, users.find('\r', line) - line), "User eye height        : 1.6500") << users;
+}
+
 // ---- ring-target practice ----
 
 // A window of VK2's frame (itself, a descendant, or a popup it owns) holding all the controls given.
