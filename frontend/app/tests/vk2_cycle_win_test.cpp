@@ -1324,24 +1324,45 @@ TEST_F(Vk2TargetCycle, TheRifleTargetCommandRunsTheRifleTargetDialog) {
 // which OK takes), prone: eye height 23.62 inches, with the muzzle alignment before it (answered
 // OK, which saves the users file while the session runs); chosen again while it runs, then
 // stopped. Each OK starts the session (the rifle is the gun and the alignment follows), the stop
-// gives the shotgun back, and the users file keeps the shooter's own eye height.
+// gives the shotgun back, and the users file keeps the shooter's own eye height: as the alignment
+// saves it while the prone height is lent (the file is taken away before, so the save shows), and
+// as VK2 leaves it at its end.
 TEST_F(Vk2TargetCycle, ARifleTargetChosenTwiceAndStoppedGivesBackTheGunAndKeepsTheEyeHeight) {
   vk2.answers = vk2drive::DataFolder() + L"answers.txt";
   Start("AlignBeforeRifleTarget=1\r\nImperialMeasures=1\r\n",
         std::string(kUsers) + "GunID: 1\r\n---Gun---\r\nGun name: Anschutz\r\nGunID: 2\r\nGunType: 1\r\n",
         {{L"answers.txt", "334\t1385=23.62\t1\r\n244\t1\r\n"}});
   ASSERT_NE(vk2.Status().find("G:Miroku"), std::string::npos) << vk2.Status();
+  const std::wstring usersFile = vk2drive::DataFolder() + L"velkora.usf";
   const auto count = [&](const std::string& what) {
     const std::string boxes = vk2.Boxes();
     int n = 0;
     for (size_t at = boxes.find(what); at != std::string::npos; at = boxes.find(what, at + 1)) ++n;
     return n;
   };
+  // The users file's eye height line as saved (empty until a whole line is there).
+  const auto savedEyeHeight = [&] {
+    const std::string users = vk2drive::ReadFileBytes(usersFile);
+    const size_t line = users.find("User eye height");
+    const size_t end = line == std::string::npos ? line : users.find('\r', line);
+    return end == std::string::npos ? std::string() : users.substr(line, end - line);
+  };
+  const std::string own = "User eye height        : 1.6500";
   for (int chosen = 1; chosen <= 2; ++chosen) {
     SCOPED_TRACE(chosen);
+    ASSERT_TRUE(DeleteFileW(usersFile.c_str()));
     ASSERT_EQ(vk2.Command(32999), "OK");
     ASSERT_TRUE(WaitFor([&] { return count("\t244\r\n") == chosen; }, 60000, 50)) << vk2.Boxes();
     EXPECT_EQ(count("\t334\r\n"), chosen) << vk2.Boxes();
+    std::string saved;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          saved = savedEyeHeight();
+          return !saved.empty();
+        },
+        60000, 50))
+        << "the alignment's OK saves the users file";
+    EXPECT_EQ(saved, own);
     EXPECT_NE(vk2.Status().find("G:Anschutz"), std::string::npos) << vk2.Status();
   }
   ASSERT_EQ(vk2.Command(32776), "OK");
@@ -1356,10 +1377,7 @@ TEST_F(Vk2TargetCycle, ARifleTargetChosenTwiceAndStoppedGivesBackTheGunAndKeepsT
   const std::string boxes = vk2.Boxes();
   EXPECT_EQ(boxes.find("box\t"), std::string::npos) << boxes;
   EXPECT_EQ(vk2.End(), 1u);
-  const std::string users = vk2drive::ReadFileBytes(vk2drive::DataFolder() + L"velkora.usf");
-  const size_t line = users.find("User eye height");
-  ASSERT_NE(line, std::string::npos) << users;
-  EXPECT_EQ(users.substr(line, users.find('\r', line) - line), "User eye height        : 1.6500") << users;
+  EXPECT_EQ(savedEyeHeight(), own) << vk2drive::ReadFileBytes(usersFile);
 }
 
 // ---- ring-target practice ----
