@@ -126,6 +126,39 @@ TEST_F(Vk2RoomLayout, AClickOnAStandOrAnAnchorPointsTheLaserAndBesideThemStopsIt
   EXPECT_EQ(vk2.End(), 1u);  // the frame's normal end
 }
 
+// The anchor points command in the room above, whose unit stands 0.5 m right of the shooter: OK
+// places the room stands on the unit's own walls (the left corner anchor, 1.6 m left of the unit,
+// lies inside the left wall 2 m away) and points the unit's lasers again.
+TEST_F(Vk2RoomLayout, AnchorPointsOkPlacesTheStandsAndPointsTheUnitAgain) {
+  ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", kRoomIni}, {L"velkora.usf", kRoomUsers}}));
+  const std::wstring install = vk2drive::MakeUnitInstall(L"anchorok");
+  vk2.answers = install + L"answers.txt";
+  ASSERT_TRUE(vk2drive::WriteFileBytes(vk2.answers, "260\t1\r\n"));
+  ASSERT_TRUE(vk2.Start(install));
+  ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+  const std::wstring custom = vk2drive::DataFolder() + L"sporting-anchors.custom";
+  ASSERT_EQ(vk2drive::ReadFileBytes(custom).find("RoomDimensions"), std::string::npos);
+  ASSERT_EQ(vk2.Unit("log clear").substr(0, 2), "ok");
+  ASSERT_TRUE(PostMessageW(vk2.window, WM_COMMAND, 32908, 0));
+  // Only an accepted OK stores the placed stands.
+  ASSERT_TRUE(
+      WaitFor([&] { return vk2drive::ReadFileBytes(custom).find("RoomDimensions") != std::string::npos; }, 30000))
+      << vk2.Boxes();
+  const std::string stored = vk2drive::ReadFileBytes(custom);
+  for (const char* key : {"RoomStandPos_0=", "RoomStandDistance_0=", "RoomStandPos_1=", "RoomStandDistance_1="})
+    EXPECT_NE(stored.find(key), std::string::npos) << key << "\n" << stored;
+  EXPECT_EQ(vk2.Boxes().find("Invalid wall dimension"), std::string::npos) << vk2.Boxes();
+  // After the OK the frame points the unit's heads at the current target again.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return !CommandsOf(vk2.UnitLog(), {0x01, 0x02}).empty();
+      },
+      20000))
+      << vk2.Boxes() << "\n"
+      << vk2.Unit("log");
+  EXPECT_EQ(vk2.End(), 1u);  // the frame's normal end
+}
+
 // The projector options command in VK2.exe: the options dialog opens over the main window, its
 // set-up button runs the set-up wizard and its test button the projector test, which points both
 // heads of the emulated unit at the projection's centre.

@@ -4,6 +4,7 @@
 
 #include "data/world_definition.h"
 #include "foundation/win/message_section.h"
+#include "simulator/graph_view_rules.h"
 #include "simulator/win/system_simulator_platform.h"
 
 void CGraphViewStandIn::SetText(const CString& text) {
@@ -72,7 +73,19 @@ void FrameViews::SetMainFrame(MainWindowServices* frame) {
 int FrameViews::SetEnvironment(View view, CGunDetails* gun, double eyeHeight) {
   if (CVKGraphView* v = ViewOf(view)) return v->SetEnvironment(gun, eyeHeight);
   if (!m_open) return 0;
-  return m_engine.Environment(&m_app->GetEnvironmentRecord(), m_app->targetTable);
+  // The combined record gives the unit its calibration, but measures the room across from the
+  // shooter; every later request (room stands, anchors, laser positions, the room plan) measures
+  // it from the unit, as the room and shooter records do. Those follow, so the walls are where
+  // the requests expect them when the unit does not stand in front of the shooter.
+  if (int error = m_engine.Environment(&m_app->GetEnvironmentRecord(), m_app->targetTable)) return error;
+  RoomRecord room{};
+  m_app->GetRoomRecord(&room);
+  if (int error = m_engine.SetRoom(&room)) return error;
+  ShooterRecord shooter{};
+  BarrelEntry barrels[4]{};
+  m_app->GetShooterRecord(&shooter, barrels, 4);
+  graph_view::ApplyGunToShooter(shooter, barrels, gun, 0, eyeHeight);
+  return m_engine.SetShooter(&shooter, barrels);
 }
 
 // Flag 1: quiet, the caller reports a failure itself (one box, not two). The answer is kept for
