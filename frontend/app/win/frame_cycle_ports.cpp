@@ -188,9 +188,8 @@ void FrameCyclePorts::ShowTrapNames(const CString& trapA, const CString& trapB) 
 void FrameCyclePorts::InitialiseToolsControls() {
   if (m_frame.targetToolsPanel.m_hWnd) m_frame.targetToolsPanel.Panel().EnableControls();
 }
-// The score card's marks and the room layout window are stand-ins until their own windows come:
-// they show nothing of the target yet.
-void FrameCyclePorts::MarkScoreCardTarget(int) {}
+// The card marks the station on its own room plan; it has none in use, so it shows no mark.
+void FrameCyclePorts::MarkScoreCardTarget(int index) { m_frame.scoreCardView.SelectTarget(index); }
 void FrameCyclePorts::MarkRoomStand(int index) { m_frame.roomLayoutWindow.SelectStationStand(index); }
 void FrameCyclePorts::RefreshRoomPlans() { m_frame.RefreshRoomPlans(); }
 void FrameCyclePorts::RefreshStatusLine() { m_frame.UIUpdateStatusBar(); }
