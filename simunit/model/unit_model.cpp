@@ -506,11 +506,14 @@ void UnitModel::Handle(uint8_t rawType, const std::vector<uint8_t>& p) {
     }
     case 0x05:
       if (n != 1) break;
-      // A stopped head forgets its frames and its unanswered request: the next flight asks anew.
+      // A stopped head forgets its frames and its unanswered request, and its bits of the motion
+      // byte (spots, frame requests, end of frames) go off as the engine's copy does: it neither
+      // asks for frames again nor reports until a motion-control command switches them on.
       for (int h = 0; h < 2; ++h) {
         if (!(p[0] & (0x05 << h))) continue;
         frames_[h].clear();
         playing_[h] = requested_[h] = false;
+        motionControl_ = static_cast<uint8_t>(motionControl_ & ~(0x15 << h));
       }
       Reply(kAck);
       return;

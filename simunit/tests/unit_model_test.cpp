@@ -315,6 +315,25 @@ TEST_F(UnitTest, TicksPlayFramesRequestMoreAndReportTheEnd) {
   EXPECT_EQ(unit().framesPlayed(0), 2u);
 }
 
+// A stop of one head switches its bits of the motion byte off (spots, frame requests, end of
+// frames): the stopped head asks for nothing more while the other flies on.
+TEST_F(UnitTest, AStoppedHeadNoLongerAsksForFramesWhileTheOtherFlies) {
+  unit().Advance();
+  Exchange({4, 0x0a, 0x3f, 0x3f});
+  EXPECT_EQ(Exchange({3, 0x05, 0x0a}), (Bytes{2, 0x55}));
+  EXPECT_EQ(unit().motionControl(), 0x15);
+  clock.Advance(18);
+  unit().Advance();
+  const Bytes report = Drain();
+  ASSERT_EQ(report.size(), 26u);
+  EXPECT_EQ(report[2], 0x04) << "only head 1 asks for frames";
+  EXPECT_EQ(Exchange({3, 0x05, 0x05}), (Bytes{2, 0x55}));
+  EXPECT_EQ(unit().motionControl(), 0x00);
+  clock.Advance(18);
+  unit().Advance();
+  EXPECT_TRUE(Drain().empty()) << "no head asks once both are stopped";
+}
+
 TEST_F(UnitTest, AHeldFlightEndIsReportedOnceLetGo) {
   unit().Advance();
   Exchange({4, 0x0a, 0x14, 0x14});
