@@ -733,8 +733,11 @@ void FrameCore::ShowCreditWarning(const CString& user, int charge, int credit, i
 
 void FrameCore::ReleaseTarget(bool newTarget) {
   CAppData& app = *m_app;
-  const bool autoRelease = app.AutoReleaseInterval > 0 || (layout.PlayOptions() & layout::kAutoRelease) != 0;
-  if (autoRelease) m_system->KillTimer(kCountdownTimer);
+  // A game target's random countdown ends with its release too: expiring later, during the flight,
+  // it would forget the shots already kept.
+  const bool countdown = app.AutoReleaseInterval > 0 || (layout.PlayOptions() & layout::kAutoRelease) != 0 ||
+                         cycle.gameTargetA != nullptr;
+  if (countdown) m_system->KillTimer(kCountdownTimer);
   if (!run.releasePending) return;
   if (!run.sessionRunning && !run.walkRunning) return;
   run.releasePending = false;
@@ -983,6 +986,9 @@ void FrameCore::OnCountdownTick() {
   m_panels->SendPanelLamp(kLampRed, left > 0 ? left : 0);
   if (left <= 0) {
     m_system->KillTimer(kCountdownTimer);
+    // A target already released (the call, the release command) flies with its shots kept: a
+    // tick queued before the release ends nothing.
+    if (!run.releasePending) return;
     m_engine->SimAcousticRelease(0, 0);
     m_engine->ResetFirstShots();
     if (run.autoShotMode != 0) m_system->PlaySoundFile(L"pull.wav", kSoundFile);

@@ -722,6 +722,28 @@ TEST(TargetCountdown, AGameTargetWaitsARandomDelayOrTheShooterOnAPracticalLayout
   EXPECT_TRUE(d.core.run.releasePending);
 }
 
+// A game bird released by the shooter's call before its random countdown ran out: the release
+// ends the countdown, and a tick already queued neither disarms nor forgets the kept shots.
+TEST(TargetCountdown, AGameTargetReleasedByTheCallKeepsItsShotsWhenTheCountdownWouldHaveEnded) {
+  Cycle c;
+  FakeGames games(c.j);
+  c.core.gameTargets = &games;
+  c.core.layout.AddGameRule(std::make_unique<FakeRule>(1, 1));
+  c.clock.random = 16384;
+  c.core.run.sessionRunning = true;
+  c.core.SelectTarget(1, 0);
+  c.core.RunTarget(0);
+  ASSERT_EQ(c.clock.timers.count(kCountdownTimer), 1u);
+  c.core.OnContinueRelease();
+  EXPECT_TRUE(c.j.Has("launch"));
+  EXPECT_EQ(c.clock.timers.count(kCountdownTimer), 0u);
+  c.j.calls.clear();
+  c.core.OnTimer(kCountdownTimer);  // posted before the release
+  EXPECT_EQ(c.j.Count("acoustic 0 0"), 0);
+  EXPECT_EQ(c.j.Count("resetFirstShots"), 0);
+  EXPECT_EQ(c.j.Count("launch"), 0);
+}
+
 // ---- release ----------------------------------------------------------------------------------
 
 TEST(TargetRelease, DelayTable) {
