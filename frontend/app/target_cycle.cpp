@@ -735,8 +735,8 @@ void FrameCore::ReleaseTarget(bool newTarget) {
   CAppData& app = *m_app;
   // A game target's random countdown ends with its release too: expiring later, during the flight,
   // it would forget the shots already kept.
-  const bool countdown = app.AutoReleaseInterval > 0 || (layout.PlayOptions() & layout::kAutoRelease) != 0 ||
-                         cycle.gameTargetA != nullptr;
+  const bool countdown =
+      app.AutoReleaseInterval > 0 || (layout.PlayOptions() & layout::kAutoRelease) != 0 || cycle.gameTargetA != nullptr;
   if (countdown) m_system->KillTimer(kCountdownTimer);
   if (!run.releasePending) return;
   if (!run.sessionRunning && !run.walkRunning) return;
