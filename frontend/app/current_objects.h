@@ -80,7 +80,7 @@ class CurrentObjectsPort {
   virtual void StartFrameTimer(unsigned id, unsigned milliseconds) = 0;
   // The users file saved; false when it could not be (the list reported it).
   virtual bool SaveUsersFile() = 0;
-  // Dialogs of later parts run through these; a stand-in answers Cancel.
+  // The commands' modal dialogs, each through a runner that returns its answer.
   virtual MuzzleAlignmentAnswer RunAlignMuzzle(CGunDetails& gun, bool standAlone) = 0;
   // interval: the stored AutoReleaseInterval; the setting holds it negated while the dialog is up.
   virtual AutoReleaseAnswer RunAutoRelease(bool demonstration, double interval) = 0;
@@ -89,7 +89,7 @@ class CurrentObjectsPort {
 };
 
 // What the user and gun commands ask of the window side: the access file's passwords and the
-// dialogs of later parts, each through a runner (a stand-in answers Cancel).
+// modal dialogs they open, each through a runner that returns its answer.
 class UserCommandsPort {
  public:
   virtual ~UserCommandsPort() = default;

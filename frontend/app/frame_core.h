@@ -497,13 +497,13 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // current and the window's creation was complete; then the settings file is saved.
   void WriteExitSettings();
 
-  // ---- operations of later parts, with their least bodies ----
+  // ---- start-up: the unit's check, the step after the first display, the command line ----
   // The unit's check after it was opened (flags bit 2: ask a pending warning); 0 when the unit
   // may not be used (at start-up the program then ends). Without a check port the unit is used.
   virtual int CheckDevice(int flags);
   DeviceCheckPort* deviceCheck = nullptr;
-  // WM_USER+58, once after the window was first shown (steps whose parts are not built yet are
-  // left out: the projector's first-time set-up, the coaching object).
+  // WM_USER+58, once after the window was first shown: the stand window, the anchor errors, the
+  // projector's first-time page, the gun-motion hub and its client, the coaching script.
   void OnAfterShow();
   AfterShowPort* afterShow = nullptr;
   // 1 when the current user ends with a gun (the first user with one, or one the user adds when
@@ -530,7 +530,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // The user-access file's current user (whose passwords, level and credits it works on): the
   // shooter chosen at start-up, then whoever SetShooter with flag 2 names.
   AccessShooter accessUser;
-  // Operations of later parts that these call, by name until their parts land.
+  // Operations these call, virtual so that the tests can follow them.
   // Abandons the current target and returns to the idle state (target_shot.cpp).
   virtual void StopTarget();
   // The views' scene objects and message texts, through the target cycle's engine port.
@@ -931,8 +931,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void OnUploadScore(unsigned code);
   // Pane 12000 double-clicked: the unit system toggled.
   void ToggleUnits();
-  // Commands of the frame's own table (the others belong to later parts); false for a command
-  // the table does not handle here.
+  // The commands the frame runs itself, after the window side's own; false for a command the
+  // table does not handle here.
   bool RunTableCommand(unsigned id);
 
   // ---- MainWindowServices ----
@@ -1012,7 +1012,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   SquadSessionFrame& SquadFrame();
   // What the rifle session asks of the frame (frame_session_rifle.cpp).
   FrameRifleSession& RifleFrame();
-  // Operations the sessions call that the target cycle does not give yet: least bodies.
+  // The sessions' calls on the current target's traps.
   // Trap A and B from the current target's record, their flights prepared (layout_loading.cpp).
   void SelectTargetTraps() override;
   // A session's trap: the simulator view prepares it, the session adjusting the launch.

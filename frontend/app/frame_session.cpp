@@ -494,7 +494,7 @@ void FrameCore::RelayoutWithSidePanel() {
   if ((m_app->ViewState & 1u) != 0) sessionWindow.RelayoutWithSidePanel();
 }
 
-// The gun-motion client's real-time mode: no client runs yet.
+// The gun-motion client's real-time mode; false while no client runs.
 bool FrameCore::SetRovAzovezRealtime(bool on) { return gunMotion.Exists() && gunMotion.SetRealtime(on); }
 
 ArcadeGame* FrameCore::GetArcadeGame(bool force) {
@@ -703,7 +703,7 @@ void FrameCore::OnOpenCompetition() {
       sessionWindow.ShowWarningBox(text);
     return;
   }
-  // The competition session's maker comes with the competition panel and dialogs.
+  // The competition session's maker is registered with the competition panel and dialogs.
   const auto& maker = GetSessionFactory().competition;
   if (!maker) return;
   if (SetSession(maker(*choice.competition).release(), 0) >= 0) sessionWindow.EnableCommands(SessionCommands(), false);

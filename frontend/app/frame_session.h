@@ -255,7 +255,7 @@ class SessionWindowPort {
   virtual void SetTitle(const CString& title) = 0;
 };
 
-// The dialogs the shoot commands run, each modal; stand-ins answer Cancel until they exist.
+// The dialogs the shoot commands run, each modal; a frame without windows has them cancelled.
 class ShootDialogs {
  public:
   virtual ~ShootDialogs() = default;

@@ -81,8 +81,7 @@ struct ProjectorOptionsAnswer {
   int result = 2;  // 1 OK: the projector keys below were written by the dialog into the settings
 };
 
-// The window side of the commands. The dialogs of items not in the program yet answer Cancel
-// (their default bodies), and leave every setting as it was.
+// The window side of the commands. A dialog cancelled leaves every setting as it was.
 class FrameSettingsPort {
  public:
   virtual ~FrameSettingsPort() = default;

@@ -53,7 +53,7 @@ ReplayButtons ReplayButtonStates(int shot, int count);
 std::string MainFormClockText(int hour, int minute, int first, int second);
 
 // What the main form forwards to the frame. The frame implements each by the name it has in the
-// frame's own parts; those not built yet do nothing.
+// frame's own parts.
 class MainFormFrame {
  public:
   virtual ~MainFormFrame() = default;

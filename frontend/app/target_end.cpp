@@ -129,8 +129,8 @@ void FrameCore::EndTarget(int mode) {
         points = kills;
         cycle.targetsScored += run.countedA;
       } else if (practical) {
-        // The practical discipline's shot groups are scored by their own part; the projector
-        // views show the results.
+        // A grouped-shot target closes into the shooter's shot group (its round, the history
+        // file; the card's mark below); the projector views show the results.
         CloseGroupTarget();
         projectorLaunch.ShowPracticalResults();
       } else {

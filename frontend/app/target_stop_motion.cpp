@@ -201,7 +201,7 @@ void FrameCore::ShowStopMotionClay(int trap, bool firstView, unsigned resultFlag
 }
 
 void FrameCore::ShowStopMotionShot(const ShotFields& raw) {
-  // The tools panel's second-barrel box is not built: barrel 1.
+  // The tools panel offers no choice of barrel: a raw shot takes barrel 1's pattern.
   const int barrel = 1;
   const int trap = raw.head == stopMotionHeadA ? cycle.trapA : cycle.trapB;
   if (trap == 0) return;

@@ -1219,7 +1219,7 @@ TEST(FrameSettings, AllFlightsEnded) {
   }
 }
 
-// The dialogs of items not in the program yet answer Cancel: nothing they touch changes.
+// Dialogs answered with Cancel leave everything they touch as it was.
 TEST(FrameSettings, StandInRunnersLeaveTheSettings) {
   Frame f;
   FakeSettings plain{f.j};  // keeps the port's own projector, walk and anchor bodies

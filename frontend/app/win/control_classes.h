@@ -1,9 +1,8 @@
 // The seven control window classes that dialog templates and views can name, registered once at
 // start-up in this order: camera view, interactive picture, statistics graph, target control,
-// room layout, game flight, panel message. A class whose control has not come yet gets an empty
-// control object, so a template naming it still creates its window. The panel message is the
-// side panels' own window class: the panel helper makes its panes, and a pane a template names
-// gets a message pane of its own.
+// room layout, game flight, panel message. Each is its working control, so a template naming one
+// gets it. The panel message is the side panels' own window class: the panel helper makes its
+// panes, and a pane a template names gets a message pane of its own.
 #pragma once
 #include <windows.h>
 

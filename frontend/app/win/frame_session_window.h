@@ -64,8 +64,7 @@ class FrameSessionWindow : public SessionWindowPort, public SquadWindowPort, pub
   void ShowInformationBox(const CString& text) override;
   void AimHeadLaser(int head, double offset) override;
   void ArmShotDetection(int head, int mode) override;
-  // The gun-motion client: not built.
-  // A connection to the hub with at least one sensor.
+  // The gun-motion client has a connection to the hub with at least one sensor.
   bool IsGunMotionConnected() override;
   WindowHandle FrameWindow() override;
   WindowHandle MainFormWindow() override;

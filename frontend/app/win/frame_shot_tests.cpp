@@ -83,7 +83,7 @@ void FrameShotTests::ShowStandWindow() { m_frame.ShowStandWindow(true); }
 
 void FrameShotTests::SaveUsersFile() { m_frame.SaveUsersFile(); }
 
-// The gun-motion client keeps no aim of its own yet.
+// The gun-motion client's aim from its zeroed sensor; none while no client runs or before a sample.
 bool FrameShotTests::GunMotionAim(double* horizontal, double* vertical) {
   return m_frame.gunMotion.Exists() && m_frame.gunMotion.CurrentAim(horizontal, vertical);
 }

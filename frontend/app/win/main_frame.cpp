@@ -246,8 +246,8 @@ void CMainFrame::BuildSidePanel() {
   scoreCardView.Create(sidePanel, nullptr, nullptr, WS_CHILD);
   scoreCardView.SetFrame(this);
   scoreCardView.CreateList(kSidePanelWidth);
-  // The section's Print and Save PDF go through the report outputs; Upload waits for the online
-  // score card.
+  // The section's Print and Save PDF go through the report outputs, its Upload to the online score
+  // card service.
   sidePanel.AddSection(&scoreCardView, RootText(42), kSectionScoreCard, 0, false);
   rovAzovezView.Create(sidePanel, nullptr, nullptr, WS_CHILD);
   rovAzovezView.ShowConnectionState(0, 0);
@@ -993,7 +993,7 @@ LRESULT CMainFrame::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam,
     case 74:
       OnCoachingCommand(static_cast<unsigned>(wParam), lParam);
       break;
-    default:  // the handlers of later parts, and the consumed messages
+    default:  // routed messages the frame consumes without work
       break;
   }
   return 0;

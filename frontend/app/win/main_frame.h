@@ -214,7 +214,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   // The gun-motion settings dialog (template 335) over the active window.
   GunMotionSettingsAnswer RunGunMotionSettings(int current) override;
   GunMotionLink& GunMotionLinkOfFrame() { return m_gunMotion; }
-  // Windows, for tests and later parts.
+  // Windows, public for the frame's port classes and the tests.
   HMENU mainMenu = nullptr;
   CCommandBarCtrl commandBar;
   CMultiPaneStatusBarCtrl statusBar;
@@ -422,7 +422,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   bool FindOtherInstance() override;
   void ShowErrorMessage(unsigned message) override;
   void ReportEngineError(int error, const wchar_t* operation) override;
-  // The firmware upgrade dialog is a later part: meanwhile it answers Cancel (2).
+  // The firmware upgrade dialog (mode 1 required by the unit, 3 on request); 1 OK, else 2.
   int RunUpgradeFirmware(int mode) override;
   int ConfirmSimulatorWarning() override;
   // CommandLinePort: a plan is imported and opened (frame_training_window.cpp). A world
@@ -467,7 +467,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
     return arguments.empty() ? m_projectorWindow.Report(App().installFolder) : m_arcade.AimReport(arguments);
   }
   std::string UnitReport() override;  // win/frame_unit_report.cpp
-  // MainFormFrame: each named operation is recorded; those of parts not built yet do nothing.
+  // MainFormFrame: each named operation is recorded, then run.
   void OnAddUser() override;
   void OnManageUsers(int mode) override;
   void OnEditGun() override;
@@ -500,7 +500,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   bool BallisticsBound() override { return m_rifle.Bound(); }
   // The form's target list: the rounds (at least one line), a separator, the targets.
   void FillTargetList() override;
-  // FramePanesPort: the rifle simulation and the projector window are later parts.
+  // FramePanesPort: the form pane and its notices, the panes' texts and fonts, the views and the
+  // simulator, the rifle target's plate and the projector's blank screen.
   bool FormPaneHoldsWindow() override;
   void SendNotice(const FrameNotice& notice) override;
   void SetFormPaneHeight(int height) override;
@@ -515,7 +516,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void StopSimulator() override;
   bool RifleSimulationExists() override { return m_rifle.Simulation() != nullptr; }
   void RepaintRifleTargetPlate() override { targetPlate.Repaint(); }
-  // Filled by the projector.
+  // The projector window's blank screen taken away (nothing without the window).
   void ClearProjectorBlankScreen() override;
   // AccordionOwner
   void OnPanelNotify(int index, CAccordionSectionHeader* section) override;

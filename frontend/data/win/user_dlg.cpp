@@ -77,7 +77,7 @@ LRESULT CUserDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   }
   m_email = m_user->Email;
   m_onlineScores = m_user->OnlineScores;
-  // The subscription waits for the online score cards.
+  // The online score card subscription, where the host offers one.
   m_helper.EnableItem(IDC_USER_SUBSCRIBE, m_host.HasSubscription());
   UpdateButtons();
   CenterWindow(GetParent());

@@ -46,7 +46,7 @@ class ResultsOutputs {
   virtual std::unique_ptr<ResultsReportPages> MakeReport() = 0;
 };
 
-// Until results output exists: nothing can be printed or written.
+// Outputs that print and write nothing, for the dialogs' tests; VK2 gives its report outputs.
 class NoResultsOutputs : public ResultsOutputs {
  public:
   bool Available() override { return false; }
