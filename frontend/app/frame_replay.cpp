@@ -9,6 +9,7 @@
 #include "app/layout_loading.h"
 #include "foundation/app_data.h"
 #include "foundation/app_platform.h"
+#include "foundation/text_list.h"
 #include "results/replay_log.h"
 
 namespace {
@@ -28,11 +29,6 @@ enum ReplayMessage : int {
 constexpr int kShareNoInternet = -1;  // ReplayCommandsPort::ShareLayout without an Internet session
 
 constexpr int kPathLimit = 260;  // the file dialog's buffer, its NUL included
-
-bool EndsWithNoCase(const CString& text, const wchar_t* ending) {
-  const int n = static_cast<int>(std::char_traits<wchar_t>::length(ending));
-  return text.GetLength() >= n && text.Right(n).CompareNoCase(ending) == 0;
-}
 
 CString FileNameOf(const CString& path) { return path.Mid(path.ReverseFind(L'\\') + 1); }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "data/exercise.h"
+#include "foundation/number_text.h"
 #include "data/exercise_plan.h"
 #include "data/gun_details.h"
 #include "data/layout_text.h"
@@ -16,12 +17,6 @@ namespace ee = exercise_editing;
 CString ExerciseEditingNumber(const wchar_t* format, double value) {
   CString text;
   text.Format(format, value);
-  return text;
-}
-
-CString ExerciseEditingInt(int value) {
-  CString text;
-  text.Format(L"%d", value);
   return text;
 }
 
@@ -62,8 +57,8 @@ ExerciseSummary WindSummary(const CExercise& exercise, bool metric, const Exerci
     s.items = {ExerciseEditingNumber(L"%0.1f", exercise.WindSpeedMin / kMetresPerFoot),
                ExerciseEditingNumber(L"%0.1f", exercise.WindSpeedMax / kMetresPerFoot), text(ee::kFeetPerSecond)};
   }
-  s.items.push_back(ExerciseEditingInt(exercise.WindDirectionMin));
-  s.items.push_back(ExerciseEditingInt(exercise.WindDirectionMax));
+  s.items.push_back(IntText(exercise.WindDirectionMin));
+  s.items.push_back(IntText(exercise.WindDirectionMax));
   return s;
 }
 
@@ -93,7 +88,7 @@ CString SummaryText(const ExerciseSummary& summary, const ExerciseSectionText& t
 CString NewExerciseName(const ExercisePlan& plan, const ExerciseSectionText& text) {
   CString name = text(ee::kNewExerciseName);
   for (int k = 1; plan.HasExerciseNamed(name); ++k)
-    name = SubstituteItems(text(ee::kNumberedExerciseName), {ExerciseEditingInt(k)});
+    name = SubstituteItems(text(ee::kNumberedExerciseName), {IntText(k)});
   return name;
 }
 
@@ -173,13 +168,13 @@ int FirstFailedTrapCheck(const std::vector<TrapExerciseCheck>& checks, const std
 
 TrapExerciseTexts ShowTrapExercise(const CExercise& exercise, bool imperial, int windUnit) {
   TrapExerciseTexts t;
-  t.speed = ExerciseEditingInt(static_cast<int>(std::lround(exercise.TargetSpeed * 100.0)));
+  t.speed = IntText(static_cast<int>(std::lround(exercise.TargetSpeed * 100.0)));
   t.maxDelay = ExerciseEditingFloat(exercise.MaxReleaseDelay);
   t.minDelay = ExerciseEditingFloat(exercise.MinReleaseDelay);
   t.minWind = ExerciseEditingFloat(WindSpeed(exercise.WindSpeedMin).InUnit(windUnit));
   t.maxWind = ExerciseEditingFloat(WindSpeed(exercise.WindSpeedMax).InUnit(windUnit));
-  t.minDirection = ExerciseEditingInt(exercise.WindDirectionMin);
-  t.maxDirection = ExerciseEditingInt(exercise.WindDirectionMax);
+  t.minDirection = IntText(exercise.WindDirectionMin);
+  t.maxDirection = IntText(exercise.WindDirectionMax);
   t.centreLine = ExerciseEditingFloat(exercise.CentreLine);
   t.trapAngle = ExerciseEditingFloat(exercise.TrapAngle);
   t.height =

@@ -29,11 +29,6 @@ CString Key(const wchar_t* format, int n) {
   return key;
 }
 
-bool EndsWithNoCase(const CString& text, const wchar_t* suffix) {
-  const int n = static_cast<int>(std::wcslen(suffix));
-  return text.GetLength() >= n && text.Right(n).CompareNoCase(suffix) == 0;
-}
-
 // The file name alone: message files are looked up by name in their own folder only.
 CString FileNameOf(const CString& path) {
   const int slash = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));

@@ -3,6 +3,7 @@
 #include <cwctype>
 
 #include "designer/world.h"
+#include "foundation/number_text.h"
 
 namespace designer {
 
@@ -88,10 +89,6 @@ int RowAfterRemoval(int row, int rowsLeft) {
   return row < rowsLeft ? row : rowsLeft - 1;
 }
 
-CString RepeatText(int repeat) {
-  CString text;
-  text.Format(L"%d", repeat);
-  return text;
-}
+CString RepeatText(int repeat) { return IntText(repeat); }
 
 }  // namespace designer

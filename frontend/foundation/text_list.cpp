@@ -1,6 +1,7 @@
 #include "foundation/text_list.h"
 
 #include <cwchar>
+#include <string>
 
 namespace {
 
@@ -192,4 +193,19 @@ const CTextList* CNumberedTextList::FindTexts(int number) const {
   for (int n : numbers)
     if (n == number) return &texts;
   return nullptr;
+}
+
+bool EndsWithNoCase(const CString& text, const wchar_t* ending) {
+  const int n = static_cast<int>(std::wcslen(ending));
+  return text.GetLength() >= n && text.Right(n).CompareNoCase(ending) == 0;
+}
+
+std::wstring FileDialogFilter(const CString& text) {
+  std::wstring filter(text.GetString(), static_cast<size_t>(text.GetLength()));
+  for (wchar_t& c : filter) {
+    if (c == L'|') c = L'\0';
+  }
+  filter.push_back(L'\0');
+  filter.push_back(L'\0');
+  return filter;
 }

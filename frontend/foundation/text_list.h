@@ -9,6 +9,7 @@
 // Portable. Files are CTextFile objects opened by the caller.
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/text_file.h"
@@ -91,6 +92,11 @@ class KeyedTextFile {
 CString& TrimLineEnd(CString& text);
 // The position after the leading spaces.
 const wchar_t* SkipBlanks(const wchar_t* text);
+// True when the text ends with the ending, letters compared without case (".WDF" ends ".wdf").
+bool EndsWithNoCase(const CString& text, const wchar_t* ending);
+// A file dialog's filter from a message's "Name|*.ext|" form: each '|' a NUL, and the two NULs
+// that end the list after it.
+std::wstring FileDialogFilter(const CString& text);
 
 class CTextFilter {
  public:

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "common/civil_days.h"
+#include "foundation/number_text.h"
 #include "data/layout_text.h"
 #include "data/user_details.h"
 #include "designer/layout_target_names.h"
@@ -31,12 +32,6 @@ constexpr int kTitleMessage = 175;
 constexpr int kAllLayoutsMessage = 176;
 constexpr int kFirstHeaderMessage = 110;
 constexpr int kResultMessages[2] = {771, 772};
-
-CString RowNumber(int value) {
-  CString s;
-  s.Format(L"%d", value);
-  return s;
-}
 
 // Printed columns stand side by side across 900 units, as wide as their share of the widths.
 int PrintedWidthSum() {
@@ -123,18 +118,18 @@ int ReportGenerator::Scan() {
 CString ReportGenerator::StationName(const CReplayShot& shot) {
   const int layout = m_stations.FindOrAddLayout(shot.layoutName);
   if (const CString* name = m_stations.GetTargetName(layout, shot.stationPlace)) return *name;
-  return RowNumber(shot.stationPlace);
+  return IntText(shot.stationPlace);
 }
 
 void ReportGenerator::FillRow(Row& row, int index, const CReplayShot& shot) {
   CString* c = row.cells;
-  c[0] = RowNumber(static_cast<int>(m_entries.size()) - index);
+  c[0] = IntText(static_cast<int>(m_entries.size()) - index);
   int year, month, day, hour, minute;
   ReportDateOfTime(m_entries[static_cast<size_t>(index)]->fileTime, year, month, day, hour, minute);
   c[1].Format(L"%ls %02d:%02d", FormatShortDate(m_datePattern, year, month, day).GetString(), hour, minute);
   c[2] = shot.layoutName;
   c[3] = StationName(shot);
-  c[4] = RowNumber(shot.pairPlace);
+  c[4] = IntText(shot.pairPlace);
   c[5].Format(L"%0.3f", static_cast<double>(shot.record.shotTime));
   const double range = shot.record.rangeAtImpact;
   if (m_texts.Imperial()) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "data/layout_text.h"
+#include "foundation/number_text.h"
 #include "data/shot_log.h"
 #include "data/user_details.h"
 #include "data/world_definition.h"
@@ -37,12 +38,6 @@ constexpr int kColumnCount = 8;
 constexpr int kListBottom = 900;
 constexpr int kListRowHeight = 16;
 
-CString Number(int value) {
-  CString s;
-  s.Format(L"%d", value);
-  return s;
-}
-
 CString Real(double value) {
   CString s;
   s.Format(L"%0.2f", value);
@@ -58,12 +53,12 @@ bool IsKill(const ShotLogEntry& entry) { return entry.kills > 0; }
 ResultsReport::ResultsReport(AppPlatform& platform, bool imperial, const DateParts& now)
     : m_platform(platform), m_imperial(imperial) {
   const std::vector<CString> items = {
-      Number(now.day),
-      Number(now.month),
+      IntText(now.day),
+      IntText(now.month),
       platform.SectionText(L"MonthNames", static_cast<unsigned>(now.month)),
-      Number(now.year),
+      IntText(now.year),
       TwoDigits(now.hour),
-      Number(TwelveHourClock(now.hour)),
+      IntText(TwelveHourClock(now.hour)),
       CString(AmPm(now.hour)),
       TwoDigits(now.minute),
       TwoDigits(now.second),
@@ -234,14 +229,14 @@ void ResultsReport::AddSummary(PageItemList& page, const CShotLog& log, int e, i
   const int vx2 = cartridge ? 442 : 700;
   const int percentage = log.GetKillPercentage();
   page.AddText(Text(120), lx, y1, 130, 18);
-  page.AddTextBox(percentage >= 0 ? Number(percentage) : CString(), vx2, y1, 50, 18, kPageAlignRight);
+  page.AddTextBox(percentage >= 0 ? IntText(percentage) : CString(), vx2, y1, 50, 18, kPageAlignRight);
   page.AddText(L"%", vx2 + 54, y1, 30, 18);
   page.AddText(Text(121), lx, y2, 130, 18);
-  page.AddTextBox(Number(log.GetKillCount()), vx2, y2, 50, 18, kPageAlignRight);
+  page.AddTextBox(IntText(log.GetKillCount()), vx2, y2, 50, 18, kPageAlignRight);
   page.AddText(Text(122), lx, y3, 130, 18);
-  page.AddTextBox(Number(log.GetMissCount()), vx2, y3, 50, 18, kPageAlignRight);
+  page.AddTextBox(IntText(log.GetMissCount()), vx2, y3, 50, 18, kPageAlignRight);
   page.AddText(Text(123), lx, y4, 130, 18);
-  page.AddTextBox(Number(log.GetShotCount()), vx2, y4, 50, 18, kPageAlignRight);
+  page.AddTextBox(IntText(log.GetShotCount()), vx2, y4, 50, 18, kPageAlignRight);
 }
 
 void ResultsReport::AddBreakdown(PageItemList& page, const CShotLog& log, int e) const {
@@ -273,10 +268,10 @@ void ResultsReport::AddBreakdown(PageItemList& page, const CShotLog& log, int e)
     if (kills + misses > 0) {
       killText.Format(L"%d (%0.0f%%)", kills, 100.0 * kills / (kills + misses));
     } else {
-      killText = Number(kills);
+      killText = IntText(kills);
     }
     page.AddTextBox(killText, 332, row.y, 78, 18, kPageAlignRight);
-    page.AddTextBox(Number(misses), 422, row.y, 58, 18, kPageAlignRight);
+    page.AddTextBox(IntText(misses), 422, row.y, 58, 18, kPageAlignRight);
     int counts[4] = {};
     double values[4];
     const bool crossing = row.bit == kDirectionLeftToRight || row.bit == kDirectionRightToLeft;
@@ -292,7 +287,7 @@ void ResultsReport::AddBreakdown(PageItemList& page, const CShotLog& log, int e)
     static constexpr int kValueX[] = {492, 612, 722, 842};
     for (int g = 0; g < 4; ++g) {
       page.AddTextBox(Distance(values[g], kUnitFeetInches), kValueX[g], row.y, 58, 18, kPageAlignRight);
-      page.AddTextBox(Number(counts[g]), kValueX[g] + 63, row.y, 38, 18, kPageAlignRight);
+      page.AddTextBox(IntText(counts[g]), kValueX[g] + 63, row.y, 38, 18, kPageAlignRight);
     }
   }
 }
@@ -317,7 +312,7 @@ CString ResultsReport::StationText(const ShotLogEntry& entry) const {
   if (m_stations != nullptr) {
     if (const CString* name = m_stations->GetTargetName(entry.listIndex, entry.target)) return *name;
   }
-  return Number(entry.station);
+  return IntText(entry.station);
 }
 
 int ResultsReport::BuildSessionPage(PageItemList& page, CUserDetails* shooter, const CShotLog* log,
@@ -359,7 +354,7 @@ int ResultsReport::BuildSessionPage(PageItemList& page, CUserDetails* shooter, c
       const std::vector<CString> items = {Distance(std::fabs(entry.aheadBehind), kUnitFeetInches), RootText(word2),
                                           Distance(std::fabs(entry.aboveBelow), kUnitFeetInches), RootText(word4)};
       const CString cells[kColumnCount] = {
-          Number(a + 1),
+          IntText(a + 1),
           StationText(entry),
           Text(IsKill(entry) ? 210 : 211),
           Real(entry.shotTime),

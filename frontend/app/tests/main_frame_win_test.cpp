@@ -29,6 +29,7 @@
 #include "app/win/main_frame.h"
 #include "app/win/frame_exercise_form.h"
 #include "app/win/frame_projector_window.h"
+#include "foundation/text_list.h"
 #include "setup/align_muzzle_core.h"
 #include "projector/projection_model.h"
 #include "projector/win/projector_window.h"
@@ -37,6 +38,7 @@
 #include "copy_tree.h"
 #include "data_folder_aside.h"
 #include "frame_fakes.h"
+#include "data/shot_group.h"
 #include "modes/target_history.h"
 #include "sessions/active_squad.h"
 #include "modes/win/game_pictures_win.h"
@@ -1616,11 +1618,6 @@ struct ShortcutFileInDataFolder {
   }
 };
 
-bool EndsWithNoCase(const CString& text, const wchar_t* end) {
-  const CString tail(end);
-  return text.GetLength() >= tail.GetLength() && text.Right(tail.GetLength()).CompareNoCase(tail) == 0;
-}
-
 TEST(MainFrameShortcuts, ShiftAltF3LoadsItsShortcutsLayoutTargetShooterAndGun) {
   ShortcutFileInDataFolder sct;
   StartedFrame f("ViewState=3\r\n");
@@ -2393,10 +2390,12 @@ TEST(MainFrameLayout, TheTargetHistoryAndTheSquadsResultsPerTargetOpenFromTheFra
   FrameCore& core = frame;
   const CString history = TheAppData.DataFilePath(L"targetrecord.dat");
   DeleteFileW(history.GetString());
-  TargetHistoryMark mark;
-  const float shots[2] = {0.01f, 0.02f};
-  ASSERT_TRUE(AppendTargetGroupFile(history, mark, TheAppData.installFolder + L"Layouts4\\woodland-game.wdf", 2, shots,
-                                    1, 1797249600));
+  // Written as a shooter's shot group writes it.
+  WinFileSystem files;
+  CShotGroup group(nullptr, [] { return std::int64_t{1797249600}; });
+  group.Reset();
+  group.AddPosition(0.01f, 0.02f);
+  ASSERT_TRUE(group.AppendToHistory(files, history, TheAppData.installFolder + L"Layouts4\\woodland-game.wdf", 2));
   LRESULT listed = 0;
   int red = 0;
   f.ui.Drive([&](HWND dlg) {

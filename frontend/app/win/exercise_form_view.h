@@ -104,10 +104,7 @@ class CExerciseFormView : public CDialogImpl<CExerciseFormView>, public CToolTip
   CString m_autoReleaseTip;
   HFONT m_roundFont = nullptr;
   // The copy is shown and edited, never shot: it draws no random numbers.
-  class NoRandom : public RandomSource {
-   public:
-    int Next() override { return 0; }  // nothing to do: the copy is never shot, so it draws no number
-  } m_noRandom;
+  ZeroRandom m_noRandom;
 
   void Layout();
   void OnEditExercise();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/win/main_frame.h"
+#include "foundation/text_list.h"
 #include "data/user_details.h"
 #include "foundation/win/layout_upload.h"
 #include "platform/ui_seam.h"
@@ -57,16 +58,12 @@ class FrameReportGeneratorHost final : public ReportGeneratorHost {
 
 bool FrameReplayCommands::AskExportName(CString& name) {
   wchar_t file[MAX_PATH] = L"";
-  // The filter's parts are separated by '|' in the message; the dialog wants them NUL-separated.
-  std::vector<wchar_t> filter(300, L'\0');
-  const CString text = m_frame.RootText(kExportFilterMessage);
-  for (int i = 0; i < text.GetLength() && i < 297; ++i)
-    filter[static_cast<size_t>(i)] = text[i] == L'|' ? L'\0' : text[i];
+  const std::wstring filter = FileDialogFilter(m_frame.RootText(kExportFilterMessage).Left(297));
   const CString title = m_frame.RootText(kExportTitleMessage);
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = m_frame.m_hWnd;
-  ofn.lpstrFilter = filter.data();
+  ofn.lpstrFilter = filter.c_str();
   ofn.nFilterIndex = 1;
   ofn.lpstrFile = file;
   ofn.nMaxFile = MAX_PATH;

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "data/exercise.h"
+#include "foundation/number_text.h"
+#include "foundation/text_list.h"
 #include "data/exercise_plan.h"
 #include "data/random_source.h"
 #include "data/win/shooting_option_dlgs.h"
@@ -15,19 +17,7 @@ namespace {
 
 namespace ee = exercise_editing;
 
-// The single-exercise plan makes no exercise of its own: its numbers are never drawn.
-class LayoutEditorPlanRandom : public RandomSource {
- public:
-  int Next() override { return 0; }
-};
-
 constexpr int kLayoutEditorTargetColumnWidth = 160;
-
-CString LayoutEditorInt(int value) {
-  CString text;
-  text.Format(L"%d", value);
-  return text;
-}
 
 // The layout file a chosen path gives: a layout of the install folder's "Layouts4\" by its bare
 // name, any other by its path (so that a layout of the data folder is found again).
@@ -44,11 +34,7 @@ CString LayoutFileOfChoice(const CAppData& app, const CString& chosen) {
 // ---- the export, shared with the trap editor ----------------------------------------------------
 
 void ExportExercise(HWND owner, CMessageSection& texts, ExerciseEditorDialogs& dialogs, CExercise& exercise) {
-  // The filter's parts are separated by "|" in the texts, by nulls for the dialog.
-  CString filter = texts.GetText(ee::kExportFilter);
-  filter += L"|";
-  std::wstring filterChars(filter.GetString());
-  std::replace(filterChars.begin(), filterChars.end(), L'|', L'\0');
+  const std::wstring filterChars = FileDialogFilter(texts.GetText(ee::kExportFilter));
   const CString title = texts.GetText(ee::kExportTitle);
   wchar_t name[MAX_PATH] = {};
   const CString safe = exercise.MakeFileName();
@@ -92,7 +78,8 @@ INT_PTR CEditExercisesDlg::DoModal(HWND owner) {
 }
 
 INT_PTR CEditExercisesDlg::RunForExercise(HWND owner, CExercise& exercise, const CString& layoutFile) {
-  LayoutEditorPlanRandom random;
+  // The single-exercise plan makes no exercise of its own: its numbers are never drawn.
+  ZeroRandom random;
   m_ownPlan = std::make_unique<ExercisePlan>(m_app, random, exercise::kLayoutPlan);
   m_ownPlan->exercises.emplace_back(&exercise);
   m_plan = m_ownPlan.get();
@@ -199,7 +186,7 @@ void CEditExercisesDlg::ShowExercise() {
       }
       const LayoutTarget* t = m_layout->GetTarget(target);
       const int row = m_helper.AddListItem(IDC_EXERCISE_TARGETS, t ? t->name : L"", target);
-      m_helper.SetListSubItemText(IDC_EXERCISE_TARGETS, row, 1, LayoutEditorInt(repeats));
+      m_helper.SetListSubItemText(IDC_EXERCISE_TARGETS, row, 1, IntText(repeats));
     }
   }
   ShowSummaries();
@@ -365,7 +352,7 @@ LRESULT CEditExercisesDlg::OnCellEditDone(UINT, WPARAM, LPARAM lParam, BOOL&) {
   if (column != 1 || row < 0 || row >= m_helper.GetListItemCount(IDC_EXERCISE_TARGETS) ||
       !ParseTargetRepeats(typed, repeats))
     return 0;
-  m_helper.SetListSubItemText(IDC_EXERCISE_TARGETS, row, 1, LayoutEditorInt(repeats));
+  m_helper.SetListSubItemText(IDC_EXERCISE_TARGETS, row, 1, IntText(repeats));
   if (m_rowsArePairs && m_current && row < m_current->GetTargetCount()) m_current->SetTargetRepeats(row, repeats);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "foundation/app_data.h"
+#include "foundation/text_list.h"
 #include "foundation/win/show_help.h"
 #include "platform/ui_seam.h"
 
@@ -24,14 +25,6 @@ enum PlansMessage : unsigned {
 // Section "OpenExercise".
 enum OpenExerciseMessage : unsigned { kOpenExerciseTitle = 130, kOpenExerciseFilter = 131 };
 constexpr int kPlansNameColumnWidth = 160;
-
-// The dialog's filter: "|" between the parts in the texts, nulls for the system.
-std::wstring PlansFileFilter(const CString& text) {
-  std::wstring filter(text.GetString());
-  filter += L'|';
-  std::replace(filter.begin(), filter.end(), L'|', L'\0');
-  return filter;
-}
 
 }  // namespace
 
@@ -168,7 +161,7 @@ LRESULT CExercisePlansDlg::OnImport(WORD, WORD, HWND, BOOL&) {
   open.LoadSubSection(RootMessageSection, L"OpenExercise");
   const CString title = open.GetText(kOpenExerciseTitle);
   m_helper.SetCaption(title);
-  const std::wstring filter = PlansFileFilter(open.GetText(kOpenExerciseFilter));
+  const std::wstring filter = FileDialogFilter(open.GetText(kOpenExerciseFilter));
   wchar_t name[MAX_PATH] = {};
   OPENFILENAMEW file{};
   file.lStructSize = sizeof file;
@@ -199,7 +192,7 @@ LRESULT CExercisePlansDlg::OnExport(WORD, WORD, HWND, BOOL&) {
   ExercisePlan* plan = SelectedPlan(&row);
   if (plan == nullptr) return 0;
   const CString title = Text(kPlansExportTitle);
-  const std::wstring filter = PlansFileFilter(Text(kPlansExportFilter));
+  const std::wstring filter = FileDialogFilter(Text(kPlansExportFilter));
   wchar_t name[MAX_PATH] = {};
   wcsncpy(name, plan->MakeFileName().GetString(), MAX_PATH - 1);
   OPENFILENAMEW file{};

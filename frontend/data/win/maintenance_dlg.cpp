@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/win/show_help.h"
+#include "foundation/text_list.h"
 #include "platform/ui_seam.h"
 
 namespace {
@@ -33,14 +34,6 @@ CMaintenanceDlg::~CMaintenanceDlg() {
   m_unit.AbortEngineWait();
   ::WaitForSingleObject(m_worker, INFINITE);
   ::CloseHandle(m_worker);
-}
-
-std::wstring CMaintenanceDlg::FileFilter(const wchar_t* text) {
-  std::wstring filter(text ? text : L"");
-  for (wchar_t& c : filter)
-    if (c == L'|') c = L'\0';
-  filter.push_back(L'\0');
-  return filter;
 }
 
 LRESULT CMaintenanceDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
@@ -73,7 +66,7 @@ void CMaintenanceDlg::Show(int percent) {
 LRESULT CMaintenanceDlg::OnBrowse(WORD, WORD, HWND, BOOL&) {
   const CString title = m_texts.GetText(kFirmwareBoxTitle);
   m_helper.SetCaption(title);
-  const std::wstring filter = FileFilter(m_texts.GetText(kFirmwareFilter));
+  const std::wstring filter = FileDialogFilter(m_texts.GetText(kFirmwareFilter));
   wchar_t file[MAX_PATH] = L"";
   lstrcpynW(file, m_path, MAX_PATH);
   OPENFILENAMEW ofn{};
@@ -179,7 +172,7 @@ LRESULT CMaintenanceDlg::OnCalibrationImage(WORD, WORD, HWND, BOOL&) {
 
 LRESULT CMaintenanceDlg::OnSettingsCopy(WORD, WORD, HWND, BOOL&) {
   const CString title = m_texts.GetText(kSettingsCopyTitle);
-  const std::wstring filter = FileFilter(m_texts.GetText(kSettingsCopyFilter));
+  const std::wstring filter = FileDialogFilter(m_texts.GetText(kSettingsCopyFilter));
   wchar_t file[MAX_PATH] = L"";
   lstrcpynW(file, SettingsCopyName(m_unit.SerialNumber()), MAX_PATH);
   OPENFILENAMEW ofn{};

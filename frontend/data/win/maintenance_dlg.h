@@ -70,8 +70,6 @@ class CMaintenanceDlg : public CDialogImpl<CMaintenanceDlg>, private Maintenance
   static DWORD WINAPI ServoWorker(void* dialog);
   // The unit told to stop waiting when the simulator is open and asked to; then the end.
   void EndWith(int result, bool abortWait);
-  // The texts '|'-separated, as the file boxes take them (pairs ended by NUL, then one more).
-  static std::wstring FileFilter(const wchar_t* text);
 
   LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnServosDone(UINT, WPARAM, LPARAM, BOOL&);

@@ -12,12 +12,6 @@ namespace {
 
 namespace ee = exercise_editing;
 
-// The single-exercise plan makes no exercise of its own: its numbers are never drawn.
-class TrapEditorPlanRandom : public RandomSource {
- public:
-  int Next() override { return 0; }
-};
-
 constexpr int kTrapEditorFixedPairs = exercise::kFixedAngleCount;
 
 int TrapEditorCheckId(int i) { return IDC_EXERCISE_FIRST_FIXED_CHECK + 2 * i; }
@@ -42,7 +36,8 @@ INT_PTR CEditTrapExercisesDlg::DoModal(HWND owner) {
 }
 
 INT_PTR CEditTrapExercisesDlg::RunForExercise(HWND owner, CExercise& exercise, EngineIdSource* objects) {
-  TrapEditorPlanRandom random;
+  // The single-exercise plan makes no exercise of its own: its numbers are never drawn.
+  ZeroRandom random;
   m_ownPlan = std::make_unique<ExercisePlan>(m_app, random, exercise::kLayoutPlan);
   m_ownPlan->exercises.emplace_back(&exercise);
   m_plan = m_ownPlan.get();

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "designer/world.h"
+#include "foundation/text_list.h"
 #include "foundation/win/show_help.h"
 #include "platform/ui_seam.h"
 
@@ -65,18 +66,16 @@ LRESULT CLayoutDetailsDlg::OnNameUpdate(WORD, WORD, HWND, BOOL&) {
 }
 
 LRESULT CLayoutDetailsDlg::OnBrowse(WORD, WORD, HWND, BOOL&) {
-  // The filter's text: at most 149 characters, each "|" a terminator.
-  wchar_t filter[150] = {};
-  if (const wchar_t* text = m_texts.GetText(202)) lstrcpynW(filter, text, 150);
-  for (wchar_t& c : filter)
-    if (c == L'|') c = 0;
+  // The filter's text: at most 149 characters.
+  const wchar_t* filterText = m_texts.GetText(202);
+  const std::wstring filter = FileDialogFilter(CString(filterText != nullptr ? filterText : L"").Left(149));
   const wchar_t* found = m_texts.GetText(201);
   const CString title = found != nullptr ? found : L"";
   wchar_t file[260] = {};
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = m_hWnd;
-  dialog.lpstrFilter = filter;
+  dialog.lpstrFilter = filter.c_str();
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = file;
   dialog.nMaxFile = 260;

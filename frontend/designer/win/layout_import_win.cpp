@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ui_seam.h"
+#include "foundation/text_list.h"
 
 namespace {
 
@@ -54,15 +55,12 @@ CString WinLayoutImportPort::FromAnsi(std::string_view bytes) {
 }
 
 bool WinLayoutImportPort::ChooseFile(void* owner, const CString& title, const CString& filter, CString* path) {
-  // The filter's '|' become the dialog's zero separators; two zeros end the list.
-  wchar_t pairs[152] = {};
-  const int length = filter.GetLength() < 149 ? filter.GetLength() : 149;
-  for (int i = 0; i < length; ++i) pairs[i] = filter[i] == L'|' ? L'\0' : filter[i];
+  const std::wstring pairs = FileDialogFilter(filter.Left(149));
   wchar_t file[MAX_PATH] = {};
   OPENFILENAMEW dialog = {};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = static_cast<HWND>(owner);
-  dialog.lpstrFilter = pairs;
+  dialog.lpstrFilter = pairs.c_str();
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = file;
   dialog.nMaxFile = MAX_PATH;

@@ -168,4 +168,28 @@ TEST(NumberedTextList, NumbersFromTheSecondTextTextsFromTheThird) {
   EXPECT_EQ(none.FindTexts(12), nullptr);
 }
 
+TEST(TextEndings, EndsWithNoCaseComparesTheLastLettersWithoutCase) {
+  struct Case {
+    const wchar_t* text;
+    const wchar_t* ending;
+    bool ends;
+  };
+  const Case cases[] = {
+      {L"Club-Round.WDF", L".wdf", true},
+      {L"round.wdf.comp", L".wdf.comp", true},
+      {L"round.wdf.comp", L".wdf", false},
+      {L"wdf", L".wdf", false},
+      {L"", L"", true},
+      {L"a.csv", L"", true},
+      {L"a.csvx", L".csv", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EndsWithNoCase(c.text, c.ending), c.ends) << c.text << L" " << c.ending;
+}
+
+TEST(TextEndings, AFileDialogFilterHasNulsForBarsAndEndsWithTwo) {
+  EXPECT_EQ(FileDialogFilter(L"PDF files (*.pdf)|*.pdf|"), std::wstring(L"PDF files (*.pdf)\0*.pdf\0\0\0", 26));
+  EXPECT_EQ(FileDialogFilter(L"A|*.a|B|*.b"), std::wstring(L"A\0*.a\0B\0*.b\0\0", 13));
+  EXPECT_EQ(FileDialogFilter(L""), std::wstring(2, L'\0'));
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/world_definition.h"
+#include "foundation/text_list.h"
 #include "foundation/app_data.h"
 #include "foundation/controls/win/interactive_picture_control.h"
 #include "foundation/web_hosts.h"
@@ -201,11 +202,8 @@ LRESULT CProjectorOptionsDlg::OnBackgroundChoice(WORD, WORD, HWND, BOOL&) {
 }
 
 LRESULT CProjectorOptionsDlg::OnBrowse(WORD, WORD, HWND, BOOL&) {
-  std::wstring filter(m_section.GetText(kOptionsBrowseFilter));
-  if (filter.size() > kOptionsFilterMax) filter.resize(kOptionsFilterMax);
-  for (wchar_t& ch : filter)
-    if (ch == L'|') ch = 0;
-  filter.push_back(0);
+  const std::wstring filter =
+      FileDialogFilter(CString(m_section.GetText(kOptionsBrowseFilter)).Left(static_cast<int>(kOptionsFilterMax)));
   wchar_t file[MAX_PATH] = L"";
   lstrcpynW(file, m_form.picture, MAX_PATH);
   OPENFILENAMEW ofn{};

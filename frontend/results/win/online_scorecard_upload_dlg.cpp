@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "foundation/controls/win/interactive_picture_control.h"
+#include "foundation/text_list.h"
 #include "foundation/win/show_help.h"
 #include "foundation/win/web_client.h"
 #include "platform/ui_seam.h"
@@ -203,11 +204,7 @@ LRESULT COnlineScorecardUploadDlg::OnLogo(WORD code, WORD, HWND, BOOL&) {
 LRESULT COnlineScorecardUploadDlg::OnSaveToFile(WORD, WORD, HWND, BOOL&) {
   CString filter = m_section.GetText(kSaveFilterMessage);
   if (filter.GetLength() > kFilterChars) filter = filter.Left(kFilterChars);
-  std::wstring filterParts(filter.View());
-  filterParts += L"||";
-  for (wchar_t& c : filterParts) {
-    if (c == L'|') c = L'\0';
-  }
+  const std::wstring filterParts = FileDialogFilter(filter);
   const CString title = m_section.GetText(kSaveTitleMessage);
   wchar_t file[kScorecardPathChars + 1] = {};
   OPENFILENAMEW ofn{};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ui_seam.h"
+#include "foundation/text_list.h"
 #include "results/pdf_document.h"
 #include "results/win/gdiplus_pictures.h"
 #include "results/win/report_printer.h"
@@ -136,12 +137,7 @@ std::unique_ptr<PageOutput> ReportOutputs::ChooseFromDialog(HWND owner, const CS
 }
 
 bool ReportOutputs::ChooseSavePath(HWND owner, const CString& title, const CString& filter, CString& path) {
-  std::wstring filters(filter.GetString());
-  for (wchar_t& c : filters) {
-    if (c == L'|') c = 0;
-  }
-  filters.push_back(0);
-  filters.push_back(0);
+  const std::wstring filters = FileDialogFilter(filter);
   wchar_t name[MAX_PATH] = L"";
   lstrcpynW(name, path.GetString(), MAX_PATH);
   OPENFILENAMEW file{};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/gun_details.h"
+#include "foundation/text_list.h"
 #include "data/user_details.h"
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
@@ -88,14 +89,13 @@ void CompetitionScoreButtons::Upload(HWND dialog, bool reportSent) {
 }
 
 void CompetitionScoreButtons::Export(HWND dialog) {
-  CString filter = m_section.GetText(kCompetitionExportFilter);
-  filter.Replace(L'|', L'\0');
+  const std::wstring filter = FileDialogFilter(m_section.GetText(kCompetitionExportFilter));
   const CString title = m_section.GetText(kCompetitionExportTitle);
   std::vector<wchar_t> name(kFileNameSize, L'\0');
   OPENFILENAMEW file{};
   file.lStructSize = sizeof file;
   file.hwndOwner = dialog;
-  file.lpstrFilter = filter;
+  file.lpstrFilter = filter.c_str();
   file.lpstrFile = name.data();
   file.nMaxFile = kFileNameSize;
   file.lpstrTitle = title;

@@ -2,6 +2,7 @@
 
 #include "data/user_details.h"
 #include "foundation/win/dialog_helper.h"
+#include "foundation/number_text.h"
 #include "foundation/win/message_section.h"
 #include "sessions/active_squad.h"
 
@@ -12,12 +13,6 @@ constexpr int kNameFontHeight = 20;
 constexpr int kScoreFontHeight = 30;
 
 HFONT OrDefault(HFONT font) { return font != nullptr ? font : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)); }
-
-CString IntText(int value) {
-  CString text;
-  text.Format(L"%d", value);
-  return text;
-}
 
 }  // namespace
 

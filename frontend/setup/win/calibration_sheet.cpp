@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/app_data.h"
+#include "foundation/text_list.h"
 #include "foundation/web_hosts.h"
 #include "foundation/win/web_client.h"
 #include "platform/ui_seam.h"
@@ -77,17 +78,14 @@ LRESULT CCalibrationFirmwarePage::OnBrowse(WORD, WORD id, HWND, BOOL&) {
 int CCalibrationFirmwarePage::Browse(int index) {
   if (index < 0 || index > 2) return 2;
   const CString title = m_section.GetText(kCalibrationBrowseTitle);
-  // The message holds description and pattern pairs separated by '|': each becomes a NUL.
-  wchar_t filter[kCalibrationFilterSize] = {};
-  wcsncpy(filter, m_section.GetText(kCalibrationBrowseFilter), kCalibrationFilterSize - 2);
-  for (wchar_t& c : filter)
-    if (c == L'|') c = 0;
+  const std::wstring filter =
+      FileDialogFilter(CString(m_section.GetText(kCalibrationBrowseFilter)).Left(kCalibrationFilterSize - 2));
   wchar_t file[MAX_PATH] = {};
   wcsncpy(file, m_paths[index].GetString(), MAX_PATH - 1);
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = m_hWnd;
-  ofn.lpstrFilter = filter;
+  ofn.lpstrFilter = filter.c_str();
   ofn.nFilterIndex = 1;
   ofn.lpstrFile = file;
   ofn.nMaxFile = MAX_PATH;
