@@ -12,29 +12,28 @@
 #include "foundation/win/date_text.h"
 #include "modes/win/game_pictures_win.h"
 #include "results/page_items.h"
+#include "results/win/pdf_file.h"
 #include "sessions/win/card_graphics.h"
 #include "sessions/win/session_results_dlg.h"
 
 namespace {
 
-bool HistoryPathHasExtension(const CString& path) {
-  const int dot = path.ReverseFind(L'.');
-  return dot > path.ReverseFind(L'\\') && dot > path.ReverseFind(L'/');
-}
-
-// Writes every page; false when a step failed.
-bool WriteHistoryPages(PageOutput& output, int pages, const HistoryPageBuilder& build) {
-  if (!output.Begin(pages)) return false;
+// Writes every page between the output's Begin and Finish; false when a step failed.
+bool WriteEachHistoryPage(PageOutput& output, int pages, const HistoryPageBuilder& build) {
   PageItemList list;
   for (int p = 0; p < pages; ++p) {
     list.Clear();
     build(p, list);
-    if (!output.WritePage(list)) {
-      output.Finish();
-      return false;
-    }
+    if (!output.WritePage(list)) return false;
   }
-  return output.Finish();
+  return true;
+}
+
+// Begin, every page and Finish (Finish also after a page that failed).
+bool WriteHistoryPages(PageOutput& output, int pages, const HistoryPageBuilder& build) {
+  if (!output.Begin(pages)) return false;
+  const bool written = WriteEachHistoryPage(output, pages, build);
+  return output.Finish() && written;
 }
 
 }  // namespace
@@ -124,26 +123,14 @@ void SaveHistoryPdf(ResultsOutputs& outputs, HWND owner, CMessageSection& sectio
     section.ShowMessageBox(owner, static_cast<UINT>(failedMessage), static_cast<UINT>(captionMessage),
                            MB_OK | MB_ICONWARNING);
   };
-  if (!HistoryPathHasExtension(path)) {
-    // A name that no longer fits the system's paths is refused, not cut.
-    if (path.GetLength() + 4 >= MAX_PATH) {
-      fail(ENAMETOOLONG);
-      return;
-    }
-    path += L".pdf";
-  }
-  FILE* file = _wfopen(path.GetString(), L"wb");
-  if (file == nullptr) {
-    fail(errno);
+  // A name that no longer fits the system's paths is refused, not cut.
+  if (const int error = AddPdfEnding(path)) {
+    fail(error);
     return;
   }
-  std::unique_ptr<PageOutput> pdf = outputs.MakePdf(file);
-  const bool written = pdf != nullptr && WriteHistoryPages(*pdf, pages, build);
-  pdf.reset();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    // Half a file is no file: nothing is left behind.
-    _wremove(path.GetString());
-    fail(EIO);
-  }
+  // Half a file is no file: nothing is left behind.
+  const int error = WritePdfFile(
+      path, [&outputs](std::FILE* file) { return outputs.MakePdf(file); }, pages,
+      [&build, pages](PageOutput& pdf) { return WriteEachHistoryPage(pdf, pages, build); });
+  if (error != 0) fail(error);
 }

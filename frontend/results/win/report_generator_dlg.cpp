@@ -12,6 +12,7 @@
 #include "data/user_details.h"
 #include "foundation/win/show_help.h"
 #include "platform/ui_seam.h"
+#include "results/win/pdf_file.h"
 
 namespace {
 
@@ -58,11 +59,6 @@ void SelectComboData(HWND combo, LPARAM data) {
     if (::SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == data) found = i;
   }
   ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
-}
-
-bool HasExtension(const CString& path) {
-  const int dot = path.ReverseFind(L'.');
-  return dot > path.ReverseFind(L'\\') && dot > path.ReverseFind(L'/');
 }
 
 }  // namespace
@@ -421,26 +417,27 @@ CString CReportGeneratorDlg::BuildTitle() const {
 }
 
 bool CReportGeneratorDlg::WritePages(PageOutput& output, int tablePages) {
+  if (!output.Begin(tablePages + 1)) return false;
+  const bool written = WriteReportPages(output, tablePages);
+  return output.Finish() && written;
+}
+
+bool CReportGeneratorDlg::WriteReportPages(PageOutput& output, int tablePages) {
   std::unique_ptr<ResultsReportPages> report = m_host.MakeReport();
   if (report == nullptr) return false;
   const CString title = BuildTitle();
   const CString shooter = m_shooter != nullptr ? m_shooter->name : CString();
-  if (!output.Begin(tablePages + 1)) return false;
   for (int p = 0; p < tablePages; ++p) {
     PageItemList page;
     m_generator.BuildTablePage(page, p, shooter, title);
-    if (!output.WritePage(page)) {
-      output.Finish();
-      return false;
-    }
+    if (!output.WritePage(page)) return false;
   }
   // The statistics of the shots the pages list.
   CShotLog shots = m_generator.CheckedShots(true);
   report->SetStatistics(&m_stations);
   PageItemList page;
   report->BuildPages(page, m_shooter, &shots, nullptr, &title, kStatisticsOptions);
-  const bool written = output.WritePage(page);
-  return output.Finish() && written;
+  return output.WritePage(page);
 }
 
 void CReportGeneratorDlg::ReportFailure(int message, int error, const CString& path) {
@@ -462,28 +459,17 @@ LRESULT CReportGeneratorDlg::OnPrint(WORD, WORD, HWND, BOOL&) {
 LRESULT CReportGeneratorDlg::OnSavePdf(WORD, WORD, HWND, BOOL&) {
   CString path;
   if (!m_outputs.ChooseSavePath(m_hWnd, Text(kPdfTitleMessage), Text(kPdfFilterMessage), path)) return 0;
-  if (!HasExtension(path)) {
-    // A name that no longer fits the system's paths is refused, not cut.
-    if (path.GetLength() + 4 >= MAX_PATH) {
-      ReportFailure(kSaveFailedMessage, ENAMETOOLONG, path);
-      return 0;
-    }
-    path += L".pdf";
-  }
-  FILE* file = _wfopen(path.GetString(), L"wb");
-  if (file == nullptr) {
-    ReportFailure(kSaveFailedMessage, errno, path);
+  // A name that no longer fits the system's paths is refused, not cut.
+  if (const int error = AddPdfEnding(path)) {
+    ReportFailure(kSaveFailedMessage, error, path);
     return 0;
   }
-  std::unique_ptr<PageOutput> pdf = m_outputs.MakePdf(file);
-  const bool written = pdf != nullptr && WritePages(*pdf, m_generator.CountPages());
-  pdf.reset();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    // Half a report is no report: nothing is left behind.
-    _wremove(path.GetString());
-    ReportFailure(kSaveFailedMessage, EIO, path);
-  }
+  const int tablePages = m_generator.CountPages();
+  // Half a report is no report: nothing is left behind.
+  const int error = WritePdfFile(
+      path, [this](std::FILE* file) { return m_outputs.MakePdf(file); }, tablePages + 1,
+      [this, tablePages](PageOutput& pdf) { return WriteReportPages(pdf, tablePages); });
+  if (error != 0) ReportFailure(kSaveFailedMessage, error, path);
   return 0;
 }
 

@@ -130,7 +130,9 @@ class CReportGeneratorDlg : public CDialogImpl<CReportGeneratorDlg>, private Rep
   void SetPickerDay(int id, std::int64_t fileTime);
   CString BuildTitle() const;
   // The table pages and the statistics page; false when a page was not taken.
+  // Begin, the pages and Finish; WriteReportPages writes the pages alone.
   bool WritePages(PageOutput& output, int tablePages);
+  bool WriteReportPages(PageOutput& output, int tablePages);
   void ReportFailure(int message, int error, const CString& path);
 
   ReportOutputs& m_outputs;

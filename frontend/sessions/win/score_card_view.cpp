@@ -7,7 +7,7 @@
 #include "foundation/win/date_text.h"
 #include "foundation/win/message_section.h"
 #include "sessions/session_frame.h"
-#include "sessions/win/pdf_file.h"
+#include "results/win/pdf_file.h"
 
 namespace {
 

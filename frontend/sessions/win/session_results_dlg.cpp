@@ -7,7 +7,7 @@
 #include "foundation/app_data.h"
 #include "foundation/win/show_help.h"
 #include "sessions/session_frame.h"
-#include "sessions/win/pdf_file.h"
+#include "results/win/pdf_file.h"
 
 namespace {
 

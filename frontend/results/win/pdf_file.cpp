@@ -1,4 +1,4 @@
-#include "sessions/win/pdf_file.h"
+#include "results/win/pdf_file.h"
 
 #include <windows.h>
 
