@@ -1,34 +1,10 @@
 #include "app/win/frame_configuration.h"
 
-#include <utility>
-
 #include "app/win/main_frame.h"
 #include "data/win/system_config_dlgs.h"
 #include "foundation/win/profile_file_win.h"
 #include "setup/win/exposure_dlg.h"
-#include "setup/win/voice_release_dlg.h"
 #include "simulator/voice_sets.h"
-
-namespace {
-
-// The unit as the voice release set-up reaches it from the configuration dialog.
-class FrameConfigVoiceUnit : public VoiceReleaseUnit {
- public:
-  FrameConfigVoiceUnit(CMainFrame& frame, CVKGraphView& view, std::function<void(int)> sendThreshold)
-      : m_frame(frame), m_view(view), m_sendThreshold(std::move(sendThreshold)) {}
-  void PointLaser(const SimTargetRecord& target) override {
-    if (m_frame.simulatorOpen) m_view.SimTarget(&target);
-  }
-  void SendThreshold(int threshold) override { m_sendThreshold(threshold); }
-  void StopMotion() override { m_view.SimStop(-1); }
-
- private:
-  CMainFrame& m_frame;
-  CVKGraphView& m_view;
-  std::function<void(int)> m_sendThreshold;
-};
-
-}  // namespace
 
 void FrameConfiguration::OnConfiguration() {
   CMainFrame& frame = m_frame;
@@ -223,20 +199,7 @@ std::vector<VoiceSetEntry> FrameConfiguration::VoiceSets() {
 
 VoiceReleaseChoice FrameConfiguration::RunVoiceRelease(const CString& microphoneId, int unitThreshold,
                                                        int microphoneThreshold) {
-  VoiceReleaseSettings settings;
-  settings.arThreshold = unitThreshold;
-  settings.microphoneThreshold = microphoneThreshold;
-  settings.microphoneId = microphoneId;
-  FrameConfigVoiceUnit unit(m_frame, m_frame.MainView(), [this](int t) { m_frame.SendAcousticThreshold(t); });
-  CVoiceReleaseConfigDlg dialog(unit, m_frame.m_audioDevices, SystemSimulatorPlatform::Instance(), SystemWaitClock(),
-                                settings);
-  VoiceReleaseChoice choice;
-  choice.result = static_cast<int>(dialog.DoModal(::GetActiveWindow()));
-  if (choice.result != 1) return choice;
-  choice.microphoneId = dialog.Settings().microphoneId;
-  choice.unitThreshold = dialog.Settings().arThreshold;
-  choice.microphoneThreshold = dialog.Settings().microphoneThreshold;
-  return choice;
+  return m_frame.RunVoiceReleaseDialog(::GetActiveWindow(), microphoneId, unitThreshold, microphoneThreshold);
 }
 
 ExposureChoice FrameConfiguration::RunExposure() {

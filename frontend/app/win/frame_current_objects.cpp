@@ -102,20 +102,32 @@ class FrameVoiceReleaseUnit : public VoiceReleaseUnit {
 
 }  // namespace
 
-VoiceReleaseAnswer CMainFrame::RunVoiceReleaseSetup() {
-  const CAppData& app = App();
+VoiceReleaseChoice CMainFrame::RunVoiceReleaseDialog(HWND owner, const CString& microphoneId, int unitThreshold,
+                                                     int microphoneThreshold) {
   VoiceReleaseSettings settings;
-  settings.arThreshold = app.ARThreshold;
-  settings.microphoneThreshold = app.MicrophoneThreshold;
-  settings.microphoneId = app.MicrophoneId;
+  settings.arThreshold = unitThreshold;
+  settings.microphoneThreshold = microphoneThreshold;
+  settings.microphoneId = microphoneId;
   FrameVoiceReleaseUnit unit(*this, simulatorOpen, m_views.mainView);
   CVoiceReleaseConfigDlg dialog(unit, m_audioDevices, SystemSimulatorPlatform::Instance(), SystemWaitClock(), settings);
+  VoiceReleaseChoice choice;
+  choice.result = static_cast<int>(dialog.DoModal(owner));
+  if (choice.result != 1) return choice;
+  choice.microphoneId = dialog.Settings().microphoneId;
+  choice.unitThreshold = dialog.Settings().arThreshold;
+  choice.microphoneThreshold = dialog.Settings().microphoneThreshold;
+  return choice;
+}
+
+VoiceReleaseAnswer CMainFrame::RunVoiceReleaseSetup() {
+  const CAppData& app = App();
+  const VoiceReleaseChoice choice =
+      RunVoiceReleaseDialog(m_hWnd, app.MicrophoneId, app.ARThreshold, app.MicrophoneThreshold);
   VoiceReleaseAnswer answer;
-  answer.result = static_cast<int>(dialog.DoModal(m_hWnd));
-  if (answer.result != 1) return answer;
-  answer.microphoneId = dialog.Settings().microphoneId;
-  answer.unitThreshold = dialog.Settings().arThreshold;
-  answer.microphoneThreshold = dialog.Settings().microphoneThreshold;
+  answer.result = choice.result;
+  answer.microphoneId = choice.microphoneId;
+  answer.unitThreshold = choice.unitThreshold;
+  answer.microphoneThreshold = choice.microphoneThreshold;
   return answer;
 }
 

@@ -534,6 +534,9 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   MuzzleAlignmentAnswer RunAlignMuzzle(CGunDetails& gun, bool standAlone) override;
   AutoReleaseAnswer RunAutoRelease(bool demonstration, double interval) override;
   VoiceReleaseAnswer RunVoiceReleaseSetup() override;
+  // The voice release dialog over the main view's unit, from the settings given; the choice made.
+  VoiceReleaseChoice RunVoiceReleaseDialog(HWND owner, const CString& microphoneId, int unitThreshold,
+                                           int microphoneThreshold);
   // LayoutLoadingPort
   void ShowLayoutStatus(unsigned message) override;
   void ShowLayoutCaptions(const CString& text, const CString& title) override;
