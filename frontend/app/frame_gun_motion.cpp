@@ -57,6 +57,22 @@ RovAzovezShotRecord GunMotionShot(const ShotInfo& info) {
   return shot;
 }
 
+// The shots the two views kept, in view order.
+std::vector<RovAzovezShotRecord> ViewShots(const FrameCore& frame) {
+  std::vector<RovAzovezShotRecord> shots;
+  for (int view = 0; view < 2; ++view) {
+    ShotInfo info;
+    if (frame.GetViewShotInfo(view, info)) shots.push_back(GunMotionShot(info));
+  }
+  return shots;
+}
+
+// How many shots the target has had so far.
+int ShotsFired(FrameCore& frame) {
+  std::lock_guard<std::mutex> lock(frame.run.shotLock);
+  return frame.cycle.shotsFired;
+}
+
 }  // namespace
 
 GunMotionClient& NoGunMotionClient() {
@@ -93,17 +109,9 @@ void FrameCore::OnRovAzovezConnection(int state, int value) {
 void FrameCore::ShowGunMotionTrace() {
   if (!gunMotion.Exists()) return;
   const int stored = gunMotion.StopRecording();
-  int shotsFired = 0;
-  {
-    std::lock_guard<std::mutex> lock(run.shotLock);
-    shotsFired = cycle.shotsFired;
-  }
+  const int shotsFired = ShotsFired(*this);
   if (stored <= 0 || shotsFired <= 0) return;
-  std::vector<RovAzovezShotRecord> shots;
-  for (int view = 0; view < 2; ++view) {
-    ShotInfo info;
-    if (GetViewShotInfo(view, info)) shots.push_back(GunMotionShot(info));
-  }
+  const std::vector<RovAzovezShotRecord> shots = ViewShots(*this);
   gunMotion.ExportRecording(shots);
   std::unique_ptr<CRovAzovezRecording> recording = gunMotion.DetachRecording();
   if (!recording) return;
@@ -127,16 +135,8 @@ void FrameCore::ShowRovAzovezResult(CRovAzovezRecording* recording, bool show, i
   if (recording == nullptr) return;
   shownGunMotionRecording = recording;
   recording->timeOffset = timeMs / 1000.0;
-  int shotsFired = 0;
-  {
-    std::lock_guard<std::mutex> lock(run.shotLock);
-    shotsFired = cycle.shotsFired;
-  }
-  std::vector<RovAzovezShotRecord> shots;
-  for (int view = 0; view < 2; ++view) {
-    ShotInfo info;
-    if (GetViewShotInfo(view, info)) shots.push_back(GunMotionShot(info));
-  }
+  const int shotsFired = ShotsFired(*this);
+  std::vector<RovAzovezShotRecord> shots = ViewShots(*this);
   recording->Align(shots.data(), std::min(static_cast<int>(shots.size()), shotsFired), GetTargetViewAngle());
   TargetPanesPort& panes = TargetPanes();
   if (!panes.HasProjectorView()) return;
