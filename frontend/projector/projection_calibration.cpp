@@ -349,17 +349,7 @@ void ProjectionCalibrationCore::AddCornerPoints(int cell, double x, double y) {
 }
 
 std::uint16_t ProjectionCalibrationCore::GetAimDistance(AimRequestEx& aim, const SimShotSlot& record) {
-  aim = AimRequestEx{};
-  aim.size = sizeof(AimRequestEx);
-  aim.request.x = m_laser.x;
-  aim.request.y = m_laser.y;
-  std::memcpy(&aim.request.spotX, record.bytes + 4, 4);  // the shot's time word pair
-  std::memcpy(&aim.request.head, record.bytes + 16, 2);
-  aim.flags = 1;
-  GraphView& view = m_owner.SimulatorView();
-  const std::uint16_t error = view.Engine().AimEx(&aim);
-  if (error != 0) view.ReportEngineError(error, L"CProjectionCalibrationDlg::GetAimDistance");
-  return error;
+  return AimAtShot(m_owner.SimulatorView(), m_laser, record, aim, L"CProjectionCalibrationDlg::GetAimDistance");
 }
 
 void ProjectionCalibrationCore::OnShotMessage(std::uintptr_t wParam, std::intptr_t lParam) {
@@ -407,34 +397,12 @@ void ProjectionCalibrationCore::OnShot(int kind, const SimShotSlot& record) {
     m_window.PostCommand(1);
   } else if (m_step >= 30 && m_step <= 45) {
     if (kind != 1 || !m_targetSet || m_window.TickCount() - m_pointTick < kShotGuardMs) return;
-    AimRequestEx& aim = m_aim[h];
-    aim = AimRequestEx{};
-    aim.size = sizeof(AimRequestEx);
-    aim.request.x = m_laser.x;
-    aim.request.y = m_laser.y;
-    std::memcpy(&aim.request.spotX, record.bytes + 4, 4);
-    aim.request.head = headWord;
-    aim.flags = 1;
     GraphView& view = m_owner.SimulatorView();
-    const std::uint16_t error = view.Engine().AimEx(&aim);
-    if (error != 0) {
-      view.ReportEngineError(error, L"CProjectionCalibrationDlg::OnShotDetected");
-      return;
-    }
+    if (AimAtShot(view, m_laser, record, m_aim[h], L"CProjectionCalibrationDlg::OnShotDetected") != 0) return;
     m_shotMask |= 1 << h;
     if (m_shotMask != 3 && Heads() == 2) return;
-    auto position = std::make_unique<CLaserPosition>(m_app);
     VKGraphLayoutEngine unit(view.Engine());
-    position->ReadAllFromSimulator(unit);
-    position->x = m_laser.x;
-    position->y = m_laser.y;
-    position->kind = 1;
-    position->offsetKind = 1;
-    for (int head = 0; head < 2; ++head) {
-      position->offsets[head][0] = m_aim[head].request.errorFirst;
-      position->offsets[head][1] = m_aim[head].request.errorSecond;
-    }
-    m_points.Add(std::move(position));
+    m_points.Add(MeasuredLaserPosition(m_app, unit, m_laser, m_aim[0].request, m_aim[1].request));
     SetStep(m_step + 1);
     if (m_step >= 46) m_points.SendToSimulator(unit, nullptr);
   }

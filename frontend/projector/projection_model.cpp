@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "data/layout_services.h"
 #include "foundation/app_data.h"
 #include "projector/projector_view.h"
+#include "simulator/graph_view.h"
 
 std::uint32_t ProjectionDialogOwner::TickCount() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
@@ -72,4 +74,33 @@ void ProjectionModel::CellToScreen(CProjectorView* view, int cell, PlanePoint* p
   p.y = rect[kTop] - v * h / 128 + h / 256 - static_cast<double>(m_app.ShooterHeight);
   if (plane != nullptr) *plane = p;
   if (pixel != nullptr && view != nullptr) view->AngleToScreen(*pixel, p.x, p.y, rect, 1);
+}
+
+std::uint16_t AimAtShot(GraphView& view, const SimTargetRecord& laser, const SimShotSlot& shot, AimRequestEx& aim,
+                        const wchar_t* caller) {
+  aim = AimRequestEx{};
+  aim.size = sizeof(AimRequestEx);
+  aim.request.x = laser.x;
+  aim.request.y = laser.y;
+  std::memcpy(&aim.request.spotX, shot.bytes + 4, 4);  // the shot's imager spot
+  std::memcpy(&aim.request.head, shot.bytes + 16, 2);
+  aim.flags = 1;
+  const std::uint16_t error = view.Engine().AimEx(&aim);
+  if (error != 0) view.ReportEngineError(error, caller);
+  return error;
+}
+
+std::unique_ptr<CLaserPosition> MeasuredLaserPosition(CAppData& app, LayoutEngine& unit, const SimTargetRecord& laser,
+                                                      const AimRequest& head1, const AimRequest& head2) {
+  auto position = std::make_unique<CLaserPosition>(app);
+  position->ReadAllFromSimulator(unit);
+  position->x = laser.x;
+  position->y = laser.y;
+  position->kind = 1;
+  position->offsetKind = 1;  // the aim's distances, metres
+  position->offsets[0][0] = head1.errorFirst;
+  position->offsets[0][1] = head1.errorSecond;
+  position->offsets[1][0] = head2.errorFirst;
+  position->offsets[1][1] = head2.errorSecond;
+  return position;
 }

@@ -14,9 +14,12 @@
 // marks it draws on the projector and its own window.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "data/laser_positions.h"
 #include "foundation/controls/picture_geometry.h"
+#include "simulator/sim_events.h"
+#include "vkgraph.h"
 
 class CAppData;
 class CProjectorView;
@@ -91,3 +94,14 @@ class ProjectionDialogOwner {
   // The clock of the shots' guards, in milliseconds (a monotonic clock unless the owner has its own).
   virtual std::uint32_t TickCount();
 };
+
+// The engine's distances from the laser's point to where a shot went: the 40-byte request with
+// the shot's imager spot and head, asking for the plain eye-to-point direction. 0, or the
+// engine's error, which the view reports under the caller's name.
+std::uint16_t AimAtShot(GraphView& view, const SimTargetRecord& laser, const SimShotSlot& shot, AimRequestEx& aim,
+                        const wchar_t* caller);
+
+// A laser-adjust point where the laser is, with the unit's own settings read from it and each
+// head's measured distances as its offsets (metres).
+std::unique_ptr<CLaserPosition> MeasuredLaserPosition(CAppData& app, LayoutEngine& unit, const SimTargetRecord& laser,
+                                                      const AimRequest& head1, const AimRequest& head2);

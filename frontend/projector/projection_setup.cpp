@@ -402,18 +402,7 @@ void ProjectionSetupCore::OnShotMessage(std::uintptr_t wParam, std::intptr_t lPa
 }
 
 std::uint16_t ProjectionSetupCore::Measure(int head, const SimShotSlot& record) {
-  AimRequestEx& aim = m_aim[head];
-  aim = AimRequestEx{};
-  aim.size = sizeof(AimRequestEx);
-  aim.request.x = m_laser.x;
-  aim.request.y = m_laser.y;
-  std::memcpy(&aim.request.spotX, record.bytes + 4, 4);
-  std::memcpy(&aim.request.head, record.bytes + 16, 2);
-  aim.flags = 1;
-  GraphView& view = m_owner.SimulatorView();
-  const std::uint16_t error = view.Engine().AimEx(&aim);
-  if (error != 0) view.ReportEngineError(error, L"CProjectionCalibrationDlg::OnShotDetected");
-  return error;
+  return AimAtShot(m_owner.SimulatorView(), m_laser, record, m_aim[head], L"CProjectionCalibrationDlg::OnShotDetected");
 }
 
 void ProjectionSetupCore::OnShot(const SimShotSlot& record) {
@@ -425,18 +414,8 @@ void ProjectionSetupCore::OnShot(const SimShotSlot& record) {
   if (Measure(h, record) != 0) return;
   m_shotMask |= 1 << h;
   if (m_shotMask == 3 || Heads() == 1) {
-    auto position = std::make_unique<CLaserPosition>(m_app);
     VKGraphLayoutEngine unit(m_owner.SimulatorView().Engine());
-    position->ReadAllFromSimulator(unit);
-    position->x = m_laser.x;
-    position->y = m_laser.y;
-    position->kind = 1;
-    position->offsetKind = 1;  // the aim's distances, metres
-    for (int head = 0; head < 2; ++head) {
-      position->offsets[head][0] = m_aim[head].request.errorFirst;
-      position->offsets[head][1] = m_aim[head].request.errorSecond;
-    }
-    m_points.Add(std::move(position));
+    m_points.Add(MeasuredLaserPosition(m_app, unit, m_laser, m_aim[0].request, m_aim[1].request));
     ++m_step;
     if (m_step > kLastCross) {
       if (!m_app.ShotSoundFile.IsEmpty()) m_owner.SimulatorView().Engine().PlaySoundFile(m_app.ShotSoundFile);

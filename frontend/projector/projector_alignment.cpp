@@ -134,18 +134,8 @@ void ProjectorAlignmentCore::OnShot(const SimShotSlot& record) {
                       m_aim[0].errorSecond, m_aim[1].errorFirst, m_aim[1].errorSecond));
   m_shotMask |= 1 << h;
   if (m_shotMask != 3 && Heads() == 2) return;
-  auto position = std::make_unique<CLaserPosition>(m_app);
   VKGraphLayoutEngine unit(view.Engine());
-  position->ReadAllFromSimulator(unit);
-  position->x = m_laser.x;
-  position->y = m_laser.y;
-  position->kind = 1;
-  position->offsetKind = 1;
-  for (int head = 0; head < 2; ++head) {
-    position->offsets[head][0] = m_aim[head].errorFirst;
-    position->offsets[head][1] = m_aim[head].errorSecond;
-  }
-  m_points.Add(std::move(position));
+  m_points.Add(MeasuredLaserPosition(m_app, unit, m_laser, m_aim[0], m_aim[1]));
   const float distances[4] = {m_aim[0].errorFirst, m_aim[0].errorSecond, m_aim[1].errorFirst, m_aim[1].errorSecond};
   m_window.AddRow(m_laser.x, m_laser.y, distances);
   ShowCell(m_cell < 15 ? m_cell + 1 : -1);
