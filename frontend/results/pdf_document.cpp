@@ -168,7 +168,6 @@ bool CPdfDocument::WritePage(const PageItemList& page) {
     }
     images += "\n>>\n";
   }
-  m_imagesListed = static_cast<int>(m_images.size());
   WriteObject(
       Printf("<< /Parent 3 0 R\n/Resources << /ProcSet [/PDF /Text /ImageB /ImageC /ImageI]\n"
              "/Font << /F1 4 0 R /F2 5 0 R /F3 %d 0 R >>\n",

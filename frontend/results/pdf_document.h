@@ -137,7 +137,6 @@ class CPdfDocument : public PageOutput {
   int m_colour = 0;
   bool m_colourSet = false;
   int m_firstImage = 0;
-  int m_imagesListed = 0;
   std::vector<char16_t> m_characters;
   int m_otherCharacters = 0;
   std::vector<std::unique_ptr<CPdfImage>> m_images;

@@ -7,22 +7,6 @@
 #include "simulator/graph_view_rules.h"
 #include "simulator/win/system_simulator_platform.h"
 
-void CGraphViewStandIn::SetText(const CString& text) {
-  m_text = text;
-  if (m_hWnd) InvalidateRect(nullptr, TRUE);
-}
-
-LRESULT CGraphViewStandIn::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
-  PAINTSTRUCT ps;
-  HDC dc = ::BeginPaint(m_hWnd, &ps);
-  RECT r;
-  GetClientRect(&r);
-  SetBkMode(dc, TRANSPARENT);
-  DrawTextW(dc, m_text.GetString(), m_text.GetLength(), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  ::EndPaint(m_hWnd, &ps);
-  return 0;
-}
-
 FrameViews::FrameViews(CAppData& app) : shotLog(app), m_app(&app), m_engine(app, SystemSimulatorPlatform::Instance()) {
   mainView.SetReplayLog(&shotLog);
 }

@@ -10,21 +10,6 @@
 #include "simulator/vkgraph_func.h"
 #include "simulator/win/vk_graph_view.h"
 
-// A plain window with one centred line, for panes whose own view comes later.
-class CGraphViewStandIn : public CWindowImpl<CGraphViewStandIn> {
- public:
-  DECLARE_WND_CLASS_EX(L"VkPlainView", CS_HREDRAW | CS_VREDRAW, COLOR_WINDOW)
-  BEGIN_MSG_MAP(CGraphViewStandIn)
-    MESSAGE_HANDLER(WM_PAINT, OnPaint)
-  END_MSG_MAP()
-
-  void SetText(const CString& text);
-
- private:
-  CString m_text;
-  LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
-};
-
 class FrameViews : public FrameViewsPort {
  public:
   explicit FrameViews(CAppData& app);

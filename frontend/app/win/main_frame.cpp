@@ -3,7 +3,6 @@
 #include "app/win/first_start_dialogs.h"
 #include "app/win/layout_preview_view.h"
 
-#include <array>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
@@ -47,16 +46,7 @@ constexpr DWORD kBarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIB
                             CCS_NOPARENTALIGN | TBSTYLE_FLAT;
 constexpr int kSidePanelWidth = 260;
 constexpr int kRoomLayoutHeight = 180;
-// Commands whose dialogs are not built yet: greyed and refused, so that no stand-in writes a
-// file back unchanged.
-constexpr std::array<unsigned, 0> kCommandsWithoutDialog{};
 constexpr COLORREF kLightGreyLamp = RGB(0xC0, 0xC0, 0xC0);  // no round under way
-
-bool HasNoDialog(unsigned id) {
-  for (unsigned c : kCommandsWithoutDialog)
-    if (c == id) return true;
-  return false;
-}
 
 HICON LoadFrameIcon(int id) {
   return static_cast<HICON>(
@@ -319,7 +309,6 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   m_hWndClient = formSplitter;
   UpdateLayout();
   sideSplitter.SetSplitterPos(kSidePanelWidth);
-  for (unsigned id : kCommandsWithoutDialog) UIEnable(static_cast<int>(id), FALSE);
   if (!simulatorOpen) {  // step 29
     UIEnable(ID_CLAY_POSITIONS, FALSE);
     UIEnable(ID_LASER_ANCHOR_ADJUST, FALSE);
@@ -655,7 +644,6 @@ void CMainFrame::OnAddUser() {
 }
 void CMainFrame::OnManageUsers(int mode) {
   Record("OnManageUsers");
-  if (mode == 0 && HasNoDialog(32782)) return;
   FrameCore::OnManageUsers(mode != 0);
 }
 void CMainFrame::OnEditGun() {
@@ -668,11 +656,11 @@ void CMainFrame::OnAddGun(int type) {
 }
 void CMainFrame::OnAlignMuzzle() {
   Record("OnAlignMuzzle");
-  if (!HasNoDialog(32867)) FrameCore::OnAlignMuzzle();
+  FrameCore::OnAlignMuzzle();
 }
 void CMainFrame::OnAutoReleaseSettings() {
   Record("OnAutoReleaseSettings");
-  if (!HasNoDialog(32919)) FrameCore::OnAutoReleaseSettings();
+  FrameCore::OnAutoReleaseSettings();
 }
 void CMainFrame::OnProjectedTargetPositions() {
   Record("OnProjectedTargetPositions");
@@ -1029,7 +1017,6 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     return 0;
   }
   Record(route->handler);
-  if (HasNoDialog(id)) return 0;
   // The requested firmware upgrade leaves the unit closed for a fresh start: the window closes.
   if (id == 32872) {
     if (RunUpgradeFirmware(3) == 1) PostMessage(WM_CLOSE);
