@@ -367,7 +367,6 @@ int CReplayLog::Scan(int n, CReplayShot* shot, ReplayLogEntryList* list) {
   m_fileSize = stream->Size();
   m_bytesRead = 0;
   m_lastBarrel = m_lastPairPlace = 0;
-  m_scanning = true;
 
   const bool full = n < 0;
   std::vector<char> block(kBlockSize);
@@ -438,7 +437,6 @@ int CReplayLog::Scan(int n, CReplayShot* shot, ReplayLogEntryList* list) {
     ++index;
   }
   stream->Close();
-  m_scanning = false;
   // The scan takes the cancel it stopped for: a cancel made while its thread was still starting
   // stops it at the first line instead of being forgotten.
   if (m_cancel.exchange(false)) return -1;
@@ -450,13 +448,6 @@ int CReplayLog::Scan(int n, CReplayShot* shot, ReplayLogEntryList* list) {
   if (!reached || !found || n == 0) return -1;
   m_lastRecord = n;
   return 1;
-}
-
-int CReplayLog::ProgressPerMille() const {
-  const std::int64_t size = m_fileSize;
-  if (size <= 0) return m_scanning ? 0 : (m_recordCount >= 0 ? 1000 : 0);
-  const std::int64_t read = m_bytesRead;
-  return static_cast<int>(std::min<std::int64_t>(1000, read * 1000 / size));
 }
 
 bool CReplayLog::ReplayShot(ReplayTarget& frame, int n) {

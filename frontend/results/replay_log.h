@@ -131,9 +131,6 @@ class CReplayLog : public ReplayLogWriter {
   // A record's line as AppendShot writes it, without its line end.
   static std::string FormatRecord(const CReplayShot& shot);
 
-  // The scan's progress in thousandths: 0 while the size is unknown or 0, 1000 when done.
-  int ProgressPerMille() const;
-
   int LastRecord() const { return m_lastRecord; }
   int RecordCount() const { return m_recordCount; }
   // The file's size and the bytes read so far by the scan in progress, for its progress bar.
@@ -151,8 +148,6 @@ class CReplayLog : public ReplayLogWriter {
   int m_lastPairPlace = 0;  // and its place in a pair
   const CAppData* m_app;
   ReplayLogStorage* m_storage;
-
-  std::atomic<bool> m_scanning{false};
 
   int WriteNewFile(std::string_view firstLine);
   void ParseFields(std::string_view line, CReplayShot& shot, bool headerOnly) const;
