@@ -13,33 +13,6 @@ namespace {
 
 constexpr int kMostTargetPieces = 9;
 
-// The pieces of a "#Target" line's rest at commas, trimmed; a comma inside the quoted name stays
-// in the name. False when there are more pieces than a target line holds.
-bool TargetPieces(const CString& rest, std::vector<CString>& pieces) {
-  const int length = rest.GetLength();
-  int start = 0;
-  while (start <= length) {
-    const int comma = rest.Find(L',', start);
-    CString piece = comma < 0 ? rest.Mid(start) : rest.Mid(start, comma - start);
-    piece.Trim();
-    int next = comma < 0 ? length + 1 : comma + 1;
-    const int quote = piece.Find(L'"');
-    if (comma >= 0 && quote >= 0 && quote == piece.ReverseFind(L'"')) {
-      const int close = rest.Find(L'"', comma + 1);
-      if (close >= 0) {
-        piece += L"," + rest.Mid(comma + 1, close - comma - 1) + L"\"";
-        // Splitting goes on after the closing quote and the comma that follows it.
-        const int after = rest.Find(L',', close + 1);
-        next = after < 0 ? length + 1 : after + 1;
-      }
-    }
-    if (static_cast<int>(pieces.size()) >= kMostTargetPieces) return false;
-    pieces.push_back(piece);
-    start = next;
-  }
-  return true;
-}
-
 float ReadFloat(const CString& text) {
   const float value = std::wcstof(text.GetString(), nullptr);
   return std::isfinite(value) ? value : 0.0F;
@@ -52,8 +25,10 @@ LayoutTarget::LayoutTarget(World* world, const CString& rest) : m_world(world) {
     m_valid = 1;
     return;
   }
-  std::vector<CString> pieces;
-  if (!TargetPieces(rest, pieces)) return;
+  // A comma inside the quoted name stays in the name; a line with more pieces than a target
+  // holds is not read.
+  const std::vector<CString> pieces = QuotedPieces(rest);
+  if (static_cast<int>(pieces.size()) > kMostTargetPieces) return;
   for (int i = 0; i < static_cast<int>(pieces.size()); ++i) ReadPiece(i, pieces[static_cast<size_t>(i)]);
   m_valid = 1;
 }
