@@ -63,37 +63,6 @@ std::unique_ptr<TargetHistoryEntry> MakeTargetHistoryEntry(const TargetGroupEntr
   return entry;
 }
 
-// The shot group owns the records' layout.
-std::string LayoutRecordBytes(const CString& layoutPath) { return shotgroup::LayoutRecord(layoutPath); }
-
-std::string TargetGroupBytes(std::int64_t utcSeconds, std::uint32_t layoutOffset, int targetNumber, const float* shots,
-                             int count) {
-  return shotgroup::TargetGroupRecord(utcSeconds, layoutOffset, targetNumber, shots, count);
-}
-
-bool AppendTargetGroup(RecordFile& file, TargetHistoryMark& mark, const CString& layoutPath, int targetNumber,
-                       const float* shots, int count, std::int64_t utcSeconds) {
-  // A layout record alone would only grow the file.
-  if (count <= 0 || shots == nullptr) return false;
-  if (!mark.written || mark.layoutPath != layoutPath) {
-    const std::int64_t offset = file.Length();
-    // Offsets are 32-bit: a record beyond them could never be pointed to.
-    if (offset < 0 || offset > static_cast<std::int64_t>(UINT32_MAX)) return false;
-    if (!rifle::AppendRecord(file, LayoutRecordBytes(layoutPath))) return false;
-    mark.written = true;
-    mark.layoutPath = layoutPath;
-    mark.offset = static_cast<std::uint32_t>(offset);
-  }
-  return rifle::AppendRecord(file, TargetGroupBytes(utcSeconds, mark.offset, targetNumber, shots, count));
-}
-
-bool AppendTargetGroupFile(const CString& historyPath, TargetHistoryMark& mark, const CString& layoutPath,
-                           int targetNumber, const float* shots, int count, std::int64_t utcSeconds) {
-  if (count <= 0) return false;
-  std::unique_ptr<RecordFile> file = OpenAppendRecordFile(historyPath);
-  return file != nullptr && AppendTargetGroup(*file, mark, layoutPath, targetNumber, shots, count, utcSeconds);
-}
-
 bool AppendRifleGroupFile(const CString& historyPath, const RifleTargetScore& group, const CRifleSimulation* simulation,
                           std::int64_t utcSeconds) {
   if (group.Count() <= 0) return false;

@@ -2,8 +2,7 @@
 // as self-sized records that are only ever appended. Kind 1 is a rifle group, kind 2 a layout
 // target's group that points back to a kind 3 layout record naming the layout's file.
 //
-//   TargetHistoryMark mark;  // kept by the shooter's shot group for its whole life
-//   AppendTargetGroupFile(path, mark, layout.GetPath(), target, shots, count, now);
+//   group.AppendToHistory(&layout, target);  // the shooter's CShotGroup writes a target group
 //   for (auto& entry : ReadTargetHistoryFile(path)) ...  // newest first
 //
 // The reader trusts nothing: a record must have 8 <= size <= the bytes left, a rifle group size
@@ -55,29 +54,9 @@ class TargetHistoryEntry : public RifleTargetScore {
 
 using TargetHistory = std::vector<std::unique_ptr<TargetHistoryEntry>>;
 
-// The layout record a shot group wrote last: every later group on the same layout points to it.
-struct TargetHistoryMark {
-  bool written = false;
-  CString layoutPath;
-  std::uint32_t offset = 0;
-};
-
 // A shooter's result on a layout target as the history would read it back.
 std::unique_ptr<TargetHistoryEntry> MakeTargetHistoryEntry(const TargetGroupEntry& group);
 
-// The records as bytes.
-std::string LayoutRecordBytes(const CString& layoutPath);
-std::string TargetGroupBytes(std::int64_t utcSeconds, std::uint32_t layoutOffset, int targetNumber, const float* shots,
-                             int count);
-
-// A target group at the file's end, after a layout record when the mark names no layout or
-// another one (exact comparison). The first 20 shots are kept; without shots nothing at all is
-// written. False when the group was not stored; a layout record that was stored stays marked.
-bool AppendTargetGroup(RecordFile& file, TargetHistoryMark& mark, const CString& layoutPath, int targetNumber,
-                       const float* shots, int count, std::int64_t utcSeconds);
-// The same on the file at path, opened "a+b"; a file that cannot be opened stores nothing.
-bool AppendTargetGroupFile(const CString& historyPath, TargetHistoryMark& mark, const CString& layoutPath,
-                           int targetNumber, const float* shots, int count, std::int64_t utcSeconds);
 // A rifle group with at least one shot, through RifleTargetScore::WriteRecord.
 bool AppendRifleGroupFile(const CString& historyPath, const RifleTargetScore& group, const CRifleSimulation* simulation,
                           std::int64_t utcSeconds);

@@ -21,11 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "data/shot_group.h"
 #include "data/user_details.h"
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
 #include "foundation/win/app_platform_win.h"
 #include "foundation/win/message_section.h"
+#include "foundation/win/win_file_system.h"
 #include "modes/target_history.h"
 #include "modes/win/game_pictures_win.h"
 #include "modes/win/squad_results_dlg.h"
@@ -50,6 +52,20 @@ CString OutputFolder() {
 }
 
 std::string Narrow(const std::wstring& text) { return CString(text.c_str()).ToUtf8(); }
+
+// A shooter's shot group appending its target groups to the history file, as VK2 does.
+struct GroupWriter {
+  WinFileSystem files;
+  std::int64_t now = 0;
+  CShotGroup group{nullptr, [this] { return now; }};
+  bool Append(const CString& history, const CString& layout, int target, const float* shots, int count,
+              std::int64_t time) {
+    group.Reset();
+    for (int i = 0; i < count; ++i) group.AddPosition(shots[2 * i], shots[2 * i + 1]);
+    now = time;
+    return group.AppendToHistory(files, history, layout, target);
+  }
+};
 
 // The texts the runner must find in a PDF, one a line.
 void ExpectTexts(const CString& pdf, const std::vector<std::string>& lines) {
@@ -177,7 +193,7 @@ struct HistoryDialogs : ::testing::Test {
   // Twelve groups, oldest first: rifle groups at even minutes, the woodland layout's targets 1
   // and 2 in turn at odd ones; so the newest (listed first) is a target group.
   void WriteHistory(int groups) {
-    TargetHistoryMark mark;
+    GroupWriter writer;
     for (int i = 0; i < groups; ++i) {
       const std::int64_t time = kFirstTime + 60 * i;
       if (i % 2 == 0) {
@@ -188,7 +204,7 @@ struct HistoryDialogs : ::testing::Test {
         ASSERT_TRUE(rifle::AppendRecord(*file, record));
       } else {
         const float shots[4] = {0.05f, 0.02f, -0.04f, -0.01f};
-        ASSERT_TRUE(AppendTargetGroupFile(historyPath, mark, woodland, 1 + (i / 2) % 2, shots, 2, time));
+        ASSERT_TRUE(writer.Append(historyPath, woodland, 1 + (i / 2) % 2, shots, 2, time));
       }
     }
   }
@@ -545,8 +561,8 @@ TEST_F(HistoryDialogs, ATargetGroupsMarksStandOnThePageAsOnTheScreen) {
 
 TEST_F(HistoryDialogs, AGroupWhoseLayoutIsGoneLeavesItsAreaWhite) {
   // The group's layout record names a layout that is not there (moved since).
-  TargetHistoryMark mark;
-  ASSERT_TRUE(AppendTargetGroupFile(historyPath, mark, folder + L"moved away.wdf", 1, kShot1, 1, kFirstTime));
+  GroupWriter writer;
+  ASSERT_TRUE(writer.Append(historyPath, folder + L"moved away.wdf", 1, kShot1, 1, kFirstTime));
   CTargetShootingHistoryDlg dlg(TheAppData, *outputs, historyPath);
   ui.Drive([&](HWND d) {
     Choose(d, {0});

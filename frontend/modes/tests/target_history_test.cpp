@@ -10,27 +10,11 @@
 #include <vector>
 
 #include "common/little_endian.h"
+#include "data/shot_group.h"
+#include "memory_platform.h"
 
 namespace vk::testing {
 namespace {
-
-// A file that takes at most limit more bytes, then writes part of a record and refuses.
-class PartialRecordFile : public RecordFile {
- public:
-  std::string bytes;
-  size_t limit = std::string::npos;
-  int64_t Length() override { return static_cast<int64_t>(bytes.size()); }
-  bool Append(std::string_view record) override {
-    const size_t taken = std::min(record.size(), limit);
-    bytes.append(record.substr(0, taken));
-    if (limit != std::string::npos) limit -= taken;
-    return taken == record.size();
-  }
-  bool Truncate(int64_t length) override {
-    bytes.resize(static_cast<size_t>(length));
-    return true;
-  }
-};
 
 std::string TempPath(const char* name) { return ::testing::TempDir() + name; }
 CString HistoryPath(const std::string& s) { return CString::FromUtf8(s); }
@@ -52,6 +36,29 @@ std::string Le(uint32_t value) {
   return out;
 }
 
+// A shooter's shot group appending its target groups to the history, as VK2 does; the file is
+// kept in memory and, for the tests that read a real file, copied to it after each group.
+struct GroupWriter {
+  const CString memoryPath = L"C:\\targetrecord.dat";
+  MemoryFileSystem files;
+  std::int64_t now = 0;
+  CShotGroup group{nullptr, [this] { return now; }};
+  GroupWriter() { files.AddFolder(L"C:"); }
+  bool Append(const CString& layout, int target, const float* shots, int count, std::int64_t time) {
+    group.Reset();
+    for (int i = 0; i < count; ++i) group.AddPosition(shots[2 * i], shots[2 * i + 1]);
+    now = time;
+    return group.AppendToHistory(files, memoryPath, layout, target);
+  }
+  std::string Bytes() const { return files.Bytes(memoryPath); }
+  bool AppendToFile(const std::string& path, const CString& layout, int target, const float* shots, int count,
+                    std::int64_t time) {
+    const bool stored = Append(layout, target, shots, count, time);
+    if (files.HasFile(memoryPath)) WriteBytes(path, Bytes());
+    return stored;
+  }
+};
+
 std::vector<float> Shots(int count) {
   std::vector<float> shots;
   for (int i = 0; i < count; ++i) {
@@ -64,10 +71,10 @@ std::vector<float> Shots(int count) {
 TEST(TargetHistory, AnEmptyFileTakesALayoutRecordThenTheGroupPointingToIt) {
   const std::string path = TempPath("history_first.dat");
   std::remove(path.c_str());
-  TargetHistoryMark mark;
+  GroupWriter writer;
   const std::vector<float> shots = Shots(3);
   const CString layout = L"C:\\Velkora\\Layouts4\\woodland-game.wdf";
-  ASSERT_TRUE(AppendTargetGroupFile(HistoryPath(path), mark, layout, 2, shots.data(), 3, 1797249600));
+  ASSERT_TRUE(writer.AppendToFile(path, layout, 2, shots.data(), 3, 1797249600));
 
   const std::string bytes = ReadBytes(path);
   const size_t layoutSize = 12 + 2 * static_cast<size_t>(layout.GetLength());
@@ -76,8 +83,8 @@ TEST(TargetHistory, AnEmptyFileTakesALayoutRecordThenTheGroupPointingToIt) {
   EXPECT_EQ(Le32(bytes, 4), 3u);
   EXPECT_EQ(Le32(bytes, layoutSize + 4), 2u);
   EXPECT_EQ(Le32(bytes, layoutSize + 16), 0u);  // the layout record's offset
-  EXPECT_TRUE(mark.written);
-  EXPECT_EQ(mark.offset, 0u);
+  EXPECT_TRUE(writer.group.HasHistoryLayout());
+  EXPECT_EQ(writer.group.GetHistoryOffset(), 0u);
 
   TargetHistory entries = ReadTargetHistoryFile(HistoryPath(path));
   ASSERT_EQ(entries.size(), 1u);
@@ -100,7 +107,7 @@ TEST(TargetHistory, AnEmptyFileTakesALayoutRecordThenTheGroupPointingToIt) {
 TEST(TargetHistory, ALayoutRecordIsWrittenOnlyWhenTheLayoutChanges) {
   const std::string path = TempPath("history_layouts.dat");
   std::remove(path.c_str());
-  TargetHistoryMark mark;
+  GroupWriter writer;
   const std::vector<float> shots = Shots(2);
   const CString a = L"C:\\L\\a.wdf", b = L"C:\\L\\b.wdf", aUpper = L"C:\\L\\A.wdf";
   const size_t aRecord = 12 + 2 * 10;
@@ -116,7 +123,7 @@ TEST(TargetHistory, ALayoutRecordIsWrittenOnlyWhenTheLayoutChanges) {
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.layout->ToUtf8());
-    ASSERT_TRUE(AppendTargetGroupFile(HistoryPath(path), mark, *step.layout, 1, shots.data(), 2, 100));
+    ASSERT_TRUE(writer.AppendToFile(path, *step.layout, 1, shots.data(), 2, 100));
     const std::string bytes = ReadBytes(path);
     std::vector<uint32_t> kinds;
     size_t at = 0, lastGroup = 0;
@@ -127,7 +134,7 @@ TEST(TargetHistory, ALayoutRecordIsWrittenOnlyWhenTheLayoutChanges) {
     }
     EXPECT_EQ(kinds, step.kinds);
     EXPECT_EQ(Le32(bytes, lastGroup + 16), step.pointsTo);
-    EXPECT_EQ(mark.offset, step.pointsTo);
+    EXPECT_EQ(writer.group.GetHistoryOffset(), step.pointsTo);
   }
   // Every group reads back its own layout.
   TargetHistory entries = ReadTargetHistoryFile(HistoryPath(path));
@@ -142,26 +149,24 @@ TEST(TargetHistory, ALayoutRecordIsWrittenOnlyWhenTheLayoutChanges) {
 }
 
 TEST(TargetHistory, TwentyShotsAreKeptAndAGroupWithoutShotsIsNeverWritten) {
-  PartialRecordFile file;
-  TargetHistoryMark mark;
+  GroupWriter writer;
   const std::vector<float> shots = Shots(21);
-  ASSERT_TRUE(AppendTargetGroup(file, mark, L"x.wdf", 4, shots.data(), 21, 5));
-  TargetHistory entries = ReadTargetHistory(file.bytes);
+  ASSERT_TRUE(writer.Append(L"x.wdf", 4, shots.data(), 21, 5));
+  TargetHistory entries = ReadTargetHistory(writer.Bytes());
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0]->Count(), 20);
   EXPECT_EQ(entries[0]->Shot(19)[0], shots[38]);
 
   // No shots: neither kind writes anything, not even a layout record.
-  PartialRecordFile empty;
-  TargetHistoryMark fresh;
-  EXPECT_FALSE(AppendTargetGroup(empty, fresh, L"x.wdf", 4, shots.data(), 0, 5));
-  EXPECT_TRUE(empty.bytes.empty());
-  EXPECT_FALSE(fresh.written);
+  GroupWriter empty;
+  EXPECT_FALSE(empty.Append(L"x.wdf", 4, shots.data(), 0, 5));
+  EXPECT_TRUE(empty.Bytes().empty());
+  EXPECT_FALSE(empty.group.HasHistoryLayout());
   const std::string path = TempPath("history_noshots.dat");
   std::remove(path.c_str());
   RifleTargetScore none(10, 0.2, 0, 0);
   EXPECT_FALSE(AppendRifleGroupFile(HistoryPath(path), none, nullptr, 5));
-  EXPECT_FALSE(AppendTargetGroupFile(HistoryPath(path), fresh, L"x.wdf", 1, shots.data(), 0, 5));
+  EXPECT_FALSE(empty.AppendToFile(path, L"x.wdf", 1, shots.data(), 0, 5));
   std::FILE* f = std::fopen(path.c_str(), "rb");
   EXPECT_EQ(f, nullptr);  // not even created
   if (f != nullptr) std::fclose(f);
@@ -169,25 +174,27 @@ TEST(TargetHistory, TwentyShotsAreKeptAndAGroupWithoutShotsIsNeverWritten) {
 
 TEST(TargetHistory, AWriteFailingPartWayLeavesWholeRecordsOnly) {
   const std::vector<float> shots = Shots(2);
-  // The layout record is cut: nothing stays and the mark names no layout.
-  PartialRecordFile cut;
-  cut.limit = 10;
-  TargetHistoryMark mark;
-  EXPECT_FALSE(AppendTargetGroup(cut, mark, L"a.wdf", 1, shots.data(), 2, 5));
-  EXPECT_TRUE(cut.bytes.empty());
-  EXPECT_FALSE(mark.written);
+  // The layout record is cut: nothing stays and the group names no layout.
+  GroupWriter cut;
+  cut.files.appendStopsAfter = 10;
+  EXPECT_FALSE(cut.Append(L"a.wdf", 1, shots.data(), 2, 5));
+  EXPECT_TRUE(cut.Bytes().empty());
+  EXPECT_FALSE(cut.group.HasHistoryLayout());
 
-  // The group is cut after a whole layout record: the layout record stays and is marked, so the
+  // The group fails after a whole layout record: the layout record stays and is marked, so the
   // next group points to it without writing another.
-  PartialRecordFile second;
-  second.limit = 22 + 20;
-  EXPECT_FALSE(AppendTargetGroup(second, mark, L"a.wdf", 1, shots.data(), 2, 5));
-  EXPECT_EQ(second.bytes.size(), 22u);
-  EXPECT_TRUE(mark.written);
-  second.limit = std::string::npos;
-  ASSERT_TRUE(AppendTargetGroup(second, mark, L"a.wdf", 1, shots.data(), 2, 6));
-  EXPECT_EQ(second.bytes.size(), 22u + 48u);
-  TargetHistory entries = ReadTargetHistory(second.bytes);
+  GroupWriter second;
+  int appends = 0;
+  second.files.fault = [&appends](MemoryFileSystem::Op op, const CString&) {
+    return op == MemoryFileSystem::Op::Append && ++appends == 2 ? 28 : 0;
+  };
+  EXPECT_FALSE(second.Append(L"a.wdf", 1, shots.data(), 2, 5));
+  EXPECT_EQ(second.Bytes().size(), 22u);
+  EXPECT_TRUE(second.group.HasHistoryLayout());
+  second.files.fault = nullptr;
+  ASSERT_TRUE(second.Append(L"a.wdf", 1, shots.data(), 2, 6));
+  EXPECT_EQ(second.Bytes().size(), 22u + 48u);
+  TargetHistory entries = ReadTargetHistory(second.Bytes());
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0]->time, 6);
 }
@@ -204,10 +211,10 @@ TEST(TargetHistory, OtherKindsAreSkippedTheLastSingleShotGroupIsReadAndTheNewest
   std::memcpy(&rifleRecord[24], &distance, 8);
   std::memcpy(&rifleRecord[32], &height, 8);
   bytes += rifleRecord;
-  bytes += LayoutRecordBytes(L"a.wdf");
-  bytes += Le(12) + Le(77) + std::string(4, '\x07');  // an unknown kind
-  bytes += TargetGroupBytes(30, 64, 7, a, 1);         // 40 bytes, the last record
-  ASSERT_EQ(TargetGroupBytes(30, 64, 7, a, 1).size(), 40u);
+  bytes += shotgroup::LayoutRecord(L"a.wdf");
+  bytes += Le(12) + Le(77) + std::string(4, '\x07');       // an unknown kind
+  bytes += shotgroup::TargetGroupRecord(30, 64, 7, a, 1);  // 40 bytes, the last record
+  ASSERT_EQ(shotgroup::TargetGroupRecord(30, 64, 7, a, 1).size(), 40u);
 
   TargetHistory entries = ReadTargetHistory(bytes);
   ASSERT_EQ(entries.size(), 2u);
@@ -233,11 +240,11 @@ TEST(TargetHistory, LayoutPathsOfUpTo260CodeUnitsAreReadBack) {
   for (int length : {1, 259, 260, 261, 400}) {
     SCOPED_TRACE(length);
     std::remove(path.c_str());
-    TargetHistoryMark mark;
+    GroupWriter writer;
     const float shot[2] = {0, 0};
     CString layout;
     for (int i = 0; i < length; ++i) layout += static_cast<wchar_t>(L'a' + i % 26);
-    ASSERT_TRUE(AppendTargetGroupFile(HistoryPath(path), mark, layout, 1, shot, 1, 5));
+    ASSERT_TRUE(writer.AppendToFile(path, layout, 1, shot, 1, 5));
     TargetHistory entries = ReadTargetHistoryFile(HistoryPath(path));
     ASSERT_EQ(entries.size(), 1u);
     CString read = L"unchanged";
@@ -246,14 +253,14 @@ TEST(TargetHistory, LayoutPathsOfUpTo260CodeUnitsAreReadBack) {
   }
   // Another kind at the offset, a record cut short, a missing file.
   CString read;
-  EXPECT_FALSE(LayoutPathOfRecord(TargetGroupBytes(1, 0, 1, nullptr, 0), read));
-  EXPECT_FALSE(LayoutPathOfRecord(LayoutRecordBytes(L"abcdef").substr(0, 16), read));
+  EXPECT_FALSE(LayoutPathOfRecord(shotgroup::TargetGroupRecord(1, 0, 1, nullptr, 0), read));
+  EXPECT_FALSE(LayoutPathOfRecord(shotgroup::LayoutRecord(L"abcdef").substr(0, 16), read));
   EXPECT_FALSE(LayoutPathOfRecord(Le(4) + Le(3) + Le(0), read));  // a size below its own head
   TargetHistoryEntry entry(0, 0, 0, 0);
   std::remove(path.c_str());
   EXPECT_FALSE(entry.ReadLayoutPath(HistoryPath(path), read));
   entry.layoutOffset = 0xFFFFFFF0u;
-  WriteBytes(path, LayoutRecordBytes(L"a"));
+  WriteBytes(path, shotgroup::LayoutRecord(L"a"));
   EXPECT_FALSE(entry.ReadLayoutPath(HistoryPath(path), read));  // past the file's end
   std::remove(path.c_str());
 }
@@ -262,7 +269,7 @@ TEST(TargetHistory, LayoutPathsOfUpTo260CodeUnitsAreReadBack) {
 // trust and keeps the entries before it.
 TEST(TargetHistory, HostileRecordsStopTheWalkKeepingWhatWasRead) {
   const float a[2] = {0.01f, 0.02f};
-  const std::string good = TargetGroupBytes(1, 0, 1, a, 1);
+  const std::string good = shotgroup::TargetGroupRecord(1, 0, 1, a, 1);
   std::string rifleCount = RifleTargetScore(1, 0.2, 0, 0).RecordBytes(nullptr, 2);
   // Torn records are the file's last (the writers cut a failed record off again): one in the
   // middle would be read as whatever follows it.
@@ -284,7 +291,7 @@ TEST(TargetHistory, HostileRecordsStopTheWalkKeepingWhatWasRead) {
       {"rifle size below its head", Le(16) + Le(1) + std::string(8, '\0'), false},
       {"a torn header", std::string("\x30\x00\x00", 3), true},
       {"a torn rifle group", rifleCount.substr(0, rifleCount.size() - 3), true},
-      {"a layout record cut", LayoutRecordBytes(L"abc").substr(0, 14), true},
+      {"a layout record cut", shotgroup::LayoutRecord(L"abc").substr(0, 14), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -326,9 +333,9 @@ TEST(TargetHistory, AMissingOrUnreadableFileIsAnEmptyHistory) {
 TEST(TargetHistory, PythonReadsEveryFieldOfAWrittenFile) {
   const std::string path = TempPath("history_python.dat");
   std::remove(path.c_str());
-  TargetHistoryMark mark;
+  GroupWriter writer;
   const float shots[4] = {0.25f, -0.5f, 1.5f, 2.0f};
-  ASSERT_TRUE(AppendTargetGroupFile(HistoryPath(path), mark, L"D:\\Lay\\w\u00e9.wdf", -3, shots, 2, 1797249600));
+  ASSERT_TRUE(writer.AppendToFile(path, L"D:\\Lay\\w\u00e9.wdf", -3, shots, 2, 1797249600));
   RifleTargetScore rifle(1, 0.2, 0, 0);
   rifle.AddShot(nullptr, shots);
   ASSERT_TRUE(AppendRifleGroupFile(HistoryPath(path), rifle, nullptr, 1797249700));
