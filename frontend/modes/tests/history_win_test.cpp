@@ -536,7 +536,7 @@ TEST_F(HistoryDialogs, ATargetGroupsMarksStandOnThePageAsOnTheScreen) {
     return vk::testing::Click(d, IDOK);
   });
   EXPECT_EQ(dlg.DoModal(nullptr), IDOK);
-  EXPECT_TRUE(ui.boxes().empty());
+  EXPECT_TRUE(ui.boxes().empty()) << Narrow(ui.boxes().empty() ? std::wstring() : ui.boxes().front().text);
   ASSERT_EQ(outputs->pages.size(), 2u);
   EXPECT_EQ(outputs->pages[0].images, 1);
 
