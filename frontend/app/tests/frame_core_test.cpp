@@ -92,6 +92,14 @@ struct FakeViews : FrameViewsPort {
   void Render(View, int) override {}
   void SetSceneTime() override {}
   void StopSimulatorAndClose(int) override { calls.push_back("stop"); }
+  // No main view: nothing lies on a surface, no trap is prepared, no clay flies further.
+  std::uint16_t Project(int, ProjectRecord&) override { return 13; }
+  void DisplayOffsets(float& horizontal, float& wall) override {
+    horizontal = 0;
+    wall = 0;
+  }
+  float FlightTime(int) override { return 0; }
+  std::uint16_t ClayPositionEx(int, ClayPositionRecordEx&) override { return 4; }
   bool evaluates = true;
   std::vector<std::string> result;  // the result box's operations
   void SetStandView(View v) override { result.push_back("stand" + std::to_string(v)); }
@@ -140,7 +148,7 @@ struct Frame {
   QuietSessionWindow sessionWindow;
   UserAccessGate access{app};
   FakeGunMotion motion;
-  FrameCore core{app, window, views, chooser, sleep, sessionWindow, access, motion};
+  WindowlessFrame core{app, window, views, chooser, sleep, sessionWindow, access, motion};
 
   CUserDetails* AddUser(const wchar_t* name, const std::vector<const wchar_t*>& guns, double eye = 1.7) {
     auto user = std::make_unique<CUserDetails>(app, name);
@@ -497,8 +505,8 @@ TEST(FrameHandlers, ViewHelpServoExerciseAndUpload) {
   f.core.OnViewHelp();
   EXPECT_EQ(f.window.helpPages, (std::vector<std::wstring>{L"ResultsBox", L"StopMotionShotBox", L"PatternShotBox"}));
 
-  struct ArmingFrame : FrameCore {
-    using FrameCore::FrameCore;
+  struct ArmingFrame : WindowlessFrame {
+    using WindowlessFrame::WindowlessFrame;
     std::vector<int> armed;
     void ArmArcadeShooting(int mode) override { armed.push_back(mode); }
   };
@@ -595,6 +603,7 @@ TEST(FrameHandlers, TableCommands) {
     int current = 4;
     std::vector<int> replayed;
     int CurrentShot() override { return current; }
+    int ShotCount() override { return 0; }
     bool ReplayShot(int shot) override {
       replayed.push_back(shot);
       return true;
@@ -735,8 +744,8 @@ TEST(FrameWindowOps, RefreshViewsOnlyWhenNeededOrForced) {
 
 TEST(FrameWindowOps, ShooterPositionMovesTheShooterOnlyWhenItChanges) {
   // The relaunch is the target cycle's ContinueTarget, seen here by the arming it ends with.
-  struct RelaunchingFrame : FrameCore {
-    using FrameCore::FrameCore;
+  struct RelaunchingFrame : WindowlessFrame {
+    using WindowlessFrame::WindowlessFrame;
     int continued = 0;
     void ArmArcadeShooting(int) override { ++continued; }
   };
@@ -796,6 +805,7 @@ TEST(FrameWindowOps, StandViewStatusTextsAndTheRifleValue) {
   struct NoLog : ReplayLogPort {
     int CurrentShot() override { return 0; }
     bool ReplayShot(int) override { return true; }
+    int ShotCount() override { return 0; }
   } log;
   f.core.replayLog = &log;
   f.core.cycle.currentTarget = 0;
@@ -997,7 +1007,7 @@ TEST(FrameDeviceCheck, AFailedVersion3EnvironmentIsReportedByName) {
   FakeSleep sleep;
   QuietSessionWindow sessionWindow;
   UserAccessGate access{*started.app};
-  FrameCore core{*started.app, window, views, chooser, sleep, sessionWindow, access};
+  WindowlessFrame core{*started.app, window, views, chooser, sleep, sessionWindow, access};
   FakeDeviceCheck check;
   check.status = 140;
   check.first = 39;
@@ -1232,8 +1242,8 @@ struct FakeCommandLine : CommandLinePort {
 
 // The frame's own steps that the options call, recorded beside the port's.
 struct CommandLineFrame : Frame {
-  struct Core : FrameCore {
-    using FrameCore::FrameCore;
+  struct Core : WindowlessFrame {
+    using WindowlessFrame::WindowlessFrame;
     std::vector<std::string>* calls = nullptr;
     void StopTarget() override { calls->push_back("stoptarget"); }
     void DeleteSceneObjects() override { calls->push_back("deleteobjects"); }

@@ -287,8 +287,8 @@ struct Views : QuietViews {
 };
 // The frame, with the evaluated shot's handling standing in for the shot handling of the target
 // cycle: it counts the shot as that does (an extra shot beyond shotsAllowed is not counted).
-struct TestFrame : FrameCore {
-  using FrameCore::FrameCore;
+struct TestFrame : WindowlessFrame {
+  using WindowlessFrame::WindowlessFrame;
   std::vector<int> resultTraps;
   std::vector<bool> resultHadRecord;
   void OnShotResult(const SimShotSlot* record, const std::uint8_t* result) override {

@@ -85,6 +85,7 @@ struct ReplayViews : ShotViewPort {
   void LookAtShot(int, const double*) override {}
   void ShowResultText(int, int, int, unsigned) override {}
   void RepaintView(int) override {}
+  bool ViewShotInfo(int, ShotInfo*) override { return false; }
   void LoadShotSound(const CString&) override {}
   void ShowStatusIcon(int) override {}
 };
