@@ -48,7 +48,8 @@ struct FakeWindow : FrameWindowPort {
   void SetUnitsPaneText(unsigned message) override { unitsText = message; }
 };
 
-struct FakeViews : FrameViewsPort {
+// Every call recorded; what the projector views read of the main view as without one.
+struct FakeViews : QuietViews {
   std::vector<std::string> calls;
   int openResult = 0;
   bool open = true;
@@ -92,14 +93,6 @@ struct FakeViews : FrameViewsPort {
   void Render(View, int) override {}
   void SetSceneTime() override {}
   void StopSimulatorAndClose(int) override { calls.push_back("stop"); }
-  // No main view: nothing lies on a surface, no trap is prepared, no clay flies further.
-  std::uint16_t Project(int, ProjectRecord&) override { return 13; }
-  void DisplayOffsets(float& horizontal, float& wall) override {
-    horizontal = 0;
-    wall = 0;
-  }
-  float FlightTime(int) override { return 0; }
-  std::uint16_t ClayPositionEx(int, ClayPositionRecordEx&) override { return 4; }
   bool evaluates = true;
   std::vector<std::string> result;  // the result box's operations
   void SetStandView(View v) override { result.push_back("stand" + std::to_string(v)); }

@@ -974,27 +974,13 @@ TEST(FrameSettings, AnchorPointsApplyTheGunEvenWhenCancelled) {
 }
 
 // The squad shooters window's mark of the shooter whose turn it is; the rest is not reached here.
-struct MarkingSquadWindow : SquadWindowPort {
+struct MarkingSquadWindow : QuietSquadWindow {
   Journal& j;
   explicit MarkingSquadWindow(Journal& journal) : j(journal) {}
   void SelectSquadShooter(CUserDetails* shooter, int target) override {
     j.Add("squad " + (shooter != nullptr ? cycle_test::Narrow(shooter->name) : std::string("none")) + " " +
           std::to_string(target));
   }
-  void SetSquadInWindow(CActiveSquad*) override {}
-  void ShowSquadScores(CActiveSquad*) override {}
-  void ClearSquadSelection() override {}
-  WindowHandle ExerciseFormWindow() override { return nullptr; }
-  void ExerciseSetPlanMode(bool) override {}
-  void ExerciseSetShooter(CUserDetails*, CGunDetails*) override {}
-  void ExerciseSetShotNumber(int) override {}
-  void ExerciseSetItemText(int, const CString&) override {}
-  void ExerciseShowDistances(double, double) override {}
-  void ExerciseSelectTargetItem(int) override {}
-  void ExerciseFillStandCombo() override {}
-  void ExerciseSelectStation(int) override {}
-  void ShowSquadResults(int) override {}
-  void ShowFirstViewPane() override {}
 };
 
 // After OK the room plan marks the current target's stand, and the score card the target when the
