@@ -145,8 +145,6 @@ class GunMotionClient {
   // the next one on.
   virtual void SetSensorOrientation(int orientation) = 0;
 };
-// A client that never exists (frames built without the hub).
-GunMotionClient& NoGunMotionClient();
 
 // The gun-motion view of the side panel (section 7). Window thread only.
 class GunMotionViewPort {
@@ -175,8 +173,7 @@ class ReplayLogPort {
   virtual int CurrentShot() = 0;
   // Stored shot n (-1 the last) shown; false when there is no such shot.
   virtual bool ReplayShot(int shot) = 0;
-  // Nothing to do: a log that does not count its shots has none to offer.
-  virtual int ShotCount() { return 0; }
+  virtual int ShotCount() = 0;
 };
 
 // The replay commands' window side.
@@ -246,20 +243,14 @@ class FrameViewsPort {
   // The unit's target stopped and the engine and its sound stream closed.
   virtual void StopSimulatorAndClose(int code) = 0;
   // ---- what the projector views read of the main 3D view ----
-  // The engine's projection of a room point for a trap; without a main view nothing lies on a
-  // surface (13).
-  virtual std::uint16_t Project(int /*trap*/, ProjectRecord& /*record*/) { return 13; }
+  // The engine's projection of a room point for a trap (13: it lies on no surface).
+  virtual std::uint16_t Project(int trap, ProjectRecord& record) = 0;
   // Its two display offsets: the horizontal offset and the shooter-to-wall distance.
-  virtual void DisplayOffsets(float& horizontal, float& wall) {
-    horizontal = 0;
-    wall = 0;
-  }
-  // The flight time of the trap prepared in a slot (seconds); nothing to do: without a main view
-  // no trap is prepared.
-  virtual float FlightTime(int /*slot*/) { return 0; }
-  // A trap's clay or game target position (74-byte request); without a main view there is no
-  // further position (4).
-  virtual std::uint16_t ClayPositionEx(int /*trap*/, ClayPositionRecordEx& /*record*/) { return 4; }
+  virtual void DisplayOffsets(float& horizontal, float& wall) = 0;
+  // The flight time of the trap prepared in a slot (seconds).
+  virtual float FlightTime(int slot) = 0;
+  // A trap's clay or game target position (74-byte request; 4: no further position).
+  virtual std::uint16_t ClayPositionEx(int trap, ClayPositionRecordEx& record) = 0;
 };
 
 // The layout chooser, modal (answers 1 OK, 2 Cancel).
@@ -338,7 +329,7 @@ class CommandLinePort {
   virtual bool LoadLayoutFile(const CString& path, int flags) = 0;
   // The import's own file dialog (a world resource, or a layout copied into "Imported\"); not
   // imported when cancelled or when the import failed (it said why itself).
-  virtual WorldImport ImportChosenWorld(CString* /*layoutPath*/) { return WorldImport::kNotImported; }
+  virtual WorldImport ImportChosenWorld(CString* layoutPath) = 0;
 };
 
 // The imager exposure dialog over the frame (1 OK, 2 Cancel; after OK the gain and exposure).
@@ -408,12 +399,11 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // The window build's frame: every port of its windows given here, none left null.
   FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser, SleepPort& sleep,
             SessionWindowPort& sessionPort, ShootAccessPort& accessPort, const FramePorts& ports);
-  // A frame without windows (the native tests): the ports of FramePorts stay null, and a null one
-  // does nothing; each test gives the ones it drives.
+  // A frame without windows (the native tests): their WindowlessFrame gives the ports a test does
+  // not drive; the others of FramePorts may stay null.
   FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser, SleepPort& sleep,
-            SessionWindowPort& sessionPort, ShootAccessPort& accessPort,
-            GunMotionClient& gunMotionClient = NoGunMotionClient(),
-            OnlineScorecardMaker& scorecards = NoOnlineScorecards());
+            SessionWindowPort& sessionPort, ShootAccessPort& accessPort, GunMotionClient& gunMotionClient,
+            OnlineScorecardMaker& scorecards);
   ~FrameCore() override;
   FrameCore(const FrameCore&) = delete;
   FrameCore& operator=(const FrameCore&) = delete;
@@ -573,7 +563,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
 
   // ---- the target cycle (target_cycle.cpp): selection, running, release, timers ----
   TargetRunState run;
-  // The ports; null ones stand for objects that do nothing (tests and early start-up).
+  // The cycle's ports (the window build gives them at construction).
   void SetCyclePorts(CycleEnginePort* engine, CyclePanelsPort* panels, CycleSystemPort* system);
   GameTargetPort* gameTargets = nullptr;  // with the target modes
   // The projector's countdown indicator: the cycle steps in the window build (null: no countdown shown).
@@ -652,7 +642,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void SyncShotGate();
   // Of the next parts, by name until they land.
   // ---- the unit's shots (target_shot.cpp) ----
-  ShotViewPort* shotViews = nullptr;  // null: views that show nothing
+  ShotViewPort* shotViews = nullptr;
   // Asked on the engine's thread; set before the binding can call AcceptShot. Null: silent.
   ShotSoundPort* shotSound = nullptr;
   // WM_USER+22: type 0 an announcement, 1 a raw and 2 an evaluated record (copied out of the
@@ -692,7 +682,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void PostCoachingCode(unsigned code, std::intptr_t value);
   // ---- coaching, a round's target, the flight path, the layout title, the projector's pane
   // (target_panes.cpp) and a replayed shot (target_replay.cpp) ----
-  TargetPanesPort* targetPanes = nullptr;  // null: nothing shows, no projector view
+  TargetPanesPort* targetPanes = nullptr;
   // WM_USER+74 from the coaching script.
   void OnCoachingCommand(unsigned code, std::intptr_t value);
   // While coaching holds: the projector group's session state of the coached trap (2 trap B,
@@ -733,10 +723,10 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // ends there.
   bool OfferReplayLogging(int message);
   // ---- stop motion (target_stop_motion.cpp) ----
-  StopMotionPort* stopMotionPort = nullptr;  // null: nothing freezes or draws
-  int stopMotionTrap = 0;                    // only this trap's pattern is drawn; 0 both
-  int stopMotionHeadA = 0;                   // the unit's head showing trap A's frozen clay
-  int stopMotionPosition = 0;                // the slider's point, 0 to 1024
+  StopMotionPort* stopMotionPort = nullptr;
+  int stopMotionTrap = 0;      // only this trap's pattern is drawn; 0 both
+  int stopMotionHeadA = 0;     // the unit's head showing trap A's frozen clay
+  int stopMotionPosition = 0;  // the slider's point, 0 to 1024
   bool EnterStopMotion();
   // The clays frozen at a point of their flight (modeFlags: the mode, 2 laser mode, and bit
   // 0x100 the freeze flag); clayOut, when given, receives both frozen clays.
@@ -937,6 +927,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
 
   // ---- MainWindowServices ----
   int AcceptShot(int type, const void* record) override;
+  // Null: each view owns its boxes and posts its messages to its own parent window.
+  void* GetMainWindowHandle() override { return nullptr; }
   CWorldDefinition* GetLayout() override;
   int GetCurrentStand() override;
   int GetCurrentStation() override;
@@ -949,7 +941,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
 
   // ---- session control and shoot commands (frame_session.cpp) ----
   SessionWindowPort& sessionWindow;
-  ShootDialogs* shootDialogs = nullptr;  // null: every dialog is cancelled
+  ShootDialogs* shootDialogs = nullptr;
   ShootAccessPort& shootAccess;
   bool StartSession(int type, int option);
   // A session of the kind can be made (its maker exists); the session made, or null.
@@ -1053,9 +1045,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   CString RifleTargetScoreText() override;
   // The anchor points command's steps (frame_anchor_points.cpp) around its dialog: 1 after OK.
   int OnAnchorPoints() override;
-  virtual int RunAnchorPointsDialog() {
-    return 0;  // nothing to do: the anchor points dialog is the window side's
-  }
+  // The anchor points dialog itself: 1 after OK.
+  virtual int RunAnchorPointsDialog() = 0;
   // The unit's saved laser corrections to its heads, with the layout's own for its anchor points
   // (nothing without a unit).
   void SendLaserPositions();
@@ -1063,25 +1054,12 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void RearmSoundMeter();
   void SendPanelNotification(WindowHandle panel, int code, int value) override;
   void AddShotToLog(int view, CShotLog& log, int value, bool force) override;
-  // Nothing to do: without windows there is no engine to play the sounds or name the unit
-  // (CMainFrame plays them through the simulator view's binding and reads the serial).
-  void PlaySoundSequence(const CSoundCueList& sounds, unsigned flags) override {}
-  void PlaySoundFile(const wchar_t* name, unsigned flags) override {}
-  // Nothing to do: without windows there is no engine to fly the clays (CMainFrame asks its
-  // binding).
-  int GetClayPosition(int trap, double seconds, double position[3]) override { return -1; }
-  // Nothing to do: see the sounds above.
-  std::uint32_t GetUnitSerialNumber() override { return 0; }
-  // Nothing to do: without windows there is no connection (CMainFrame posts the score upload).
-  void PostScoreUpload(const CJsonRoot& data) override {}
   CString RootMessage(int n, const std::vector<CString>& items) override;
   int ShowMessageBox(const CString& text, const CString& caption, unsigned style) override;
   RandomSource& Random() override;
   // The frame's one card, made by the first complete-layout session.
   OnlineScorecard* GetOnlineScorecard() override { return m_onlineScorecard.get(); }  // the online score card
   OnlineScorecard* CreateOnlineScorecard(CUserDetails* shooter) override;
-  // Nothing to do: the statistics dialog is a window (CMainFrame opens it).
-  void ShowStatistics(const StatisticsRequest& request) override {}
   CString SectionMessage(const wchar_t* section, int n, const std::vector<CString>& items) override;
   void LoadWorldInViews(const CString& path) override;
   bool OpenLayoutFile(const CString& path, int flags) override;
@@ -1095,7 +1073,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void StartWalkCourse(int flags) override;
   void AddEmptyShotToLog(int view, CShotLog& log) override;
   int scoreCardMode = 0;
-  // Training plans and multi-shooter trainings (frame_training.cpp); their windows (null: none).
+  // Training plans and multi-shooter trainings (frame_training.cpp); their windows.
   FrameTraining& Training();
   TrainingWindowPort* trainingWindow = nullptr;
   ExerciseServices* GetExercise() override;
@@ -1137,9 +1115,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   int ShotTimeMs();
   AccessFileCredits m_accessCredits{*m_app, accessUser};
   std::unique_ptr<FrameTraining> m_training;
-  CycleEnginePort* m_engine = &NoCycleEngine();
-  CyclePanelsPort* m_panels = &NoCyclePanels();
-  CycleSystemPort* m_system = &NoCycleSystem();
+  CycleEnginePort* m_engine = nullptr;
+  CyclePanelsPort* m_panels = nullptr;
+  CycleSystemPort* m_system = nullptr;
 };
 
 // Engine results the start-up tolerates or acts on.

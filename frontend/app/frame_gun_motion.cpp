@@ -16,37 +16,6 @@ constexpr unsigned kGunMotionDisconnectedButtons = 0x20000;
 // WM_USER+75: the gun-motion reply, which the frame takes and consumes.
 constexpr unsigned kGunMotionReplyMessage = 0x0400 + 75;
 
-class NoGunMotionClientImpl final : public GunMotionClient {
- public:
-  // A frame built without the hub's client (the test frames): never created, so every call finds
-  // none. VK2's frame passes the gun-motion client (FrameGunMotion), which fills each of these.
-  bool Exists() override { return false; }          // the gun-motion client: VK2's frame passes FrameGunMotion
-  void Create(const CString&) override {}           // the gun-motion client (FrameGunMotion) makes one
-  int StartHub() override { return -1; }            // the gun-motion client starts VKMotion.exe
-  void SetHubAddress() override {}                  // the gun-motion client takes the hub's port
-  CString HubName() override { return CString(); }  // the gun-motion client names the hub
-  int Connect() override { return -1; }             // the gun-motion client connects to the hub
-  int StopRecording() override { return 0; }        // the gun-motion client's recording
-  void Shutdown() override {}                       // the gun-motion client ends the hub
-  void TargetLaunched(bool, unsigned) override {}
-  void TargetEnded() override {}
-  void MarkLaunch(int) override {}
-  void CaptureReferenceAttitude() override {}
-  void TrimRecording() override {}
-  void MarkShotSample() override {}
-  bool IsRecording() override { return false; }
-  void LabelRecording(int, const CString&) override {}
-  bool ExportRecording(const std::vector<RovAzovezShotRecord>&) override { return false; }
-  std::unique_ptr<CRovAzovezRecording> DetachRecording() override { return nullptr; }
-  bool CurrentAim(double*, double*) override { return false; }
-  bool SetRealtime(bool) override { return false; }
-  bool IsConnected() override { return false; }
-  int SensorCount() override { return 0; }
-  unsigned SensorTypes() override { return 0; }
-  void JoinEndedConnection() override {}
-  void SetSensorOrientation(int) override {}  // the gun-motion client (FrameGunMotion) reads attitudes by it
-};
-
 // What the recording and its export take of a shot the view kept: the time, where the pattern went
 // and whether the clay broke.
 RovAzovezShotRecord GunMotionShot(const ShotInfo& info) {
@@ -74,11 +43,6 @@ int ShotsFired(FrameCore& frame) {
 }
 
 }  // namespace
-
-GunMotionClient& NoGunMotionClient() {
-  static NoGunMotionClientImpl none;
-  return none;
-}
 
 void FrameCore::OnGunMotionData(int wParam) {
   if (!gunMotion.Exists()) return;

@@ -48,25 +48,9 @@ class FrameReplayLog : public ReplayLogPort, private ReplayTarget {
   void ShowReplayedShot(const CReplayShot& shot) override { m_frame.ShowReplayedShot(shot); }
 };
 
-class NoReplayCommands : public ReplayCommandsPort {
- public:
-  bool AskExportName(CString&) override { return false; }                  // nothing to do: no windows to ask in
-  int CopyFileOver(const CString&, const CString&) override { return 5; }  // nothing to do: no export without a name
-  bool FileExists(const CString&) override { return false; }
-  void RunReportGenerator(const CString&) override {}  // nothing to do: no windows here
-  void ShowReplayMode() override {}                    // no windows to show it in
-  void ShowReplayLayout() override {}
-  void AfterReplayLayout() override {}
-  void SetMainViewStatusText(const CString&) override {}
-  int ShareLayout(const CString&) override { return 1; }  // nothing to do: no window to share from
-};
-
 }  // namespace
 
-ReplayCommandsPort& FrameCore::ReplayCommands() {
-  static NoReplayCommands none;
-  return replayCommands != nullptr ? *replayCommands : none;
-}
+ReplayCommandsPort& FrameCore::ReplayCommands() { return *replayCommands; }
 
 // Replay logging off: Yes to the offer switches it on and saves the settings.
 bool FrameCore::OfferReplayLogging(int message) {

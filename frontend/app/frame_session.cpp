@@ -692,8 +692,7 @@ void FrameCore::OnOpenCompetition() {
   if (session != nullptr && !session->ConfirmChange()) return;
   if (!sessionWindow.IsSimulatorReady(true)) return;
   StopTarget();
-  CancelledShootDialogs cancelled;
-  ShootDialogs& dialogs = shootDialogs != nullptr ? *shootDialogs : cancelled;
+  ShootDialogs& dialogs = *shootDialogs;
   ShootDialogs::CompetitionChoice choice = dialogs.RunOpenCompetition();
   if (!choice.ok) return;
   if (!choice.hasShooters || !choice.competition) {
@@ -711,8 +710,7 @@ void FrameCore::OnOpenCompetition() {
 
 void FrameCore::OnShootSquad() {
   if (!sessionWindow.IsSimulatorReady(true)) return;
-  CancelledShootDialogs cancelled;
-  ShootDialogs& dialogs = shootDialogs != nullptr ? *shootDialogs : cancelled;
+  ShootDialogs& dialogs = *shootDialogs;
   ShootAccessPort& access = shootAccess;
   access.Open(currentUser);
   const bool reused = activeSquad != nullptr && !access.ShootersPay();

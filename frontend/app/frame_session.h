@@ -143,7 +143,7 @@ struct FrameSessionState {
   SquadSessionFrame* squadSessionFrame = nullptr;
   // The frame's own answer to the squad session (frame_session_squad.h), made on the first squad.
   std::unique_ptr<FrameSquadSession> ownSquadFrame;
-  // The squad's windows (the exercise form, the squad shooters window); null: nothing shown.
+  // The squad's windows (the exercise form, the squad shooters window).
   SquadWindowPort* squadWindow = nullptr;
   // Stop motion's frozen clays of trap A (0) and trap B (1): position, direction and the time of
   // their flight at the frozen moment (the shot display's stop motion fills them).
@@ -277,15 +277,6 @@ class ShootDialogs {
   // The members of the squad sign in to shoot the layout. On OK the login rewrote the squad's
   // members, and, given the squad's record (chosen in the list), stored its result there.
   virtual SquadLogin RunSquadLogin(CActiveSquad& squad, bool reused, const CString& layoutPath, CSquad* record) = 0;
-};
-
-class CancelledShootDialogs : public ShootDialogs {
- public:
-  CompetitionChoice RunOpenCompetition() override { return {}; }
-  // nothing to do: without dialogs the frame shows its own warning box instead.
-  bool ShowCompetitionText(CCompetition&, const CString&) override { return false; }
-  CSquad* RunSelectSquad() override { return nullptr; }
-  SquadLogin RunSquadLogin(CActiveSquad&, bool, const CString&, CSquad*) override { return {}; }
 };
 
 // The user-access file's gates of the shoot commands.

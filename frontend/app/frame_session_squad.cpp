@@ -11,31 +11,7 @@
 
 namespace {
 
-// The port of a frame without squad windows: nothing is shown.
-class NoSquadWindow final : public SquadWindowPort {
- public:
-  // A frame without the squad shooters window (the window build gives it): nothing to show.
-  void SetSquadInWindow(CActiveSquad*) override {}         // the squad shooters window
-  void ShowSquadScores(CActiveSquad*) override {}          // the squad shooters window
-  void SelectSquadShooter(CUserDetails*, int) override {}  // the squad shooters window
-  void ClearSquadSelection() override {}                   // the squad shooters window
-  WindowHandle ExerciseFormWindow() override { return nullptr; }
-  void ExerciseSetPlanMode(bool) override {}
-  void ExerciseSetShooter(CUserDetails*, CGunDetails*) override {}
-  void ExerciseSetShotNumber(int) override {}
-  void ExerciseSetItemText(int, const CString&) override {}
-  void ExerciseShowDistances(double, double) override {}
-  void ExerciseSelectTargetItem(int) override {}
-  void ExerciseFillStandCombo() override {}
-  void ExerciseSelectStation(int) override {}
-  void ShowSquadResults(int) override {}
-  void ShowFirstViewPane() override {}
-};
-
-SquadWindowPort& SquadPortOf(SquadWindowPort* port) {
-  static NoSquadWindow none;
-  return port != nullptr ? *port : none;
-}
+SquadWindowPort& SquadPortOf(SquadWindowPort* port) { return *port; }
 
 // Root message of the frame's title while a squad shoots: the layout's and the squad's names.
 constexpr int kSquadTitleMessage = 4;

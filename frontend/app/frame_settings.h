@@ -147,26 +147,22 @@ class FrameSettingsPort {
   // The laser anchor adjustment: the notice 164 of "LaserAdjust" when the layout has no anchor
   // value and a kind-1 laser position is saved, the target stopped, the dialog, and on OK the
   // saved positions sent to the unit again.
-  virtual void RunLaserAnchor() {}  // nothing to do: the laser anchor dialog is the window side's
+  virtual void RunLaserAnchor() = 0;
   // The projector options' step 3 on a visible window: reset, display mode 3, texts cleared.
   virtual void ResetProjectorForOptions() = 0;
   // The arcade game made (the frame asks once).
-  virtual void MakeArcadeGame() {}  // the arcade game
+  virtual void MakeArcadeGame() = 0;
   // The arcade game restarts when it is active.
-  virtual void RestartArcadeGame() {}  // the arcade game restarts itself
+  virtual void RestartArcadeGame() = 0;
   // The course walk: true while one goes on; its end, or its start with the flags (the first
   // step's time in milliseconds, 0 for none; negative when no walk could start).
-  virtual bool IsWalking() {
-    return false;  // nothing to do: the course designer's walk
-  }
-  virtual void EndWalk() {}  // the course designer ends its walk
-  virtual int StartWalk(int flags) {
-    return -1;  // nothing to do: the course designer's walk starts
-  }
+  virtual bool IsWalking() = 0;
+  virtual void EndWalk() = 0;
+  virtual int StartWalk(int flags) = 0;
   virtual void SetMenuItemText(unsigned id, int message) = 0;
   // The side panel: the target tools form (index 1) and the coaching object (2) refreshed.
-  virtual void RefreshTargetTools() {}  // the target tools panel refreshes itself
-  virtual void RefreshCoaching() {}     // the coaching script refreshes itself
+  virtual void RefreshTargetTools() = 0;
+  virtual void RefreshCoaching() = 0;
   // The test launch's projector side before the unit plays: the group's counters cleared and
   // redrawn, the given traps' shot marks drawn; with the projector taking part, its window's blank
   // screen off, its hits cleared and the target launched on it.

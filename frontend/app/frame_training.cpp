@@ -59,45 +59,6 @@ class PlanScoreCard final : public ScoreCardTraining {
   mutable std::map<const CExercise*, std::unique_ptr<ExerciseScoreCardEntry>> m_entries;
 };
 
-// The port of a frame without training windows: nothing is shown, no dialog runs.
-class NoTrainingWindow final : public TrainingWindowPort {
- public:
-  WindowHandle ExerciseFormWindow() override { return nullptr; }
-  // A frame without windows (tests, early start-up) shows nothing of the exercise form.
-  void ShowExerciseForm() override {}                                  // the exercise form
-  void FormSetPlanMode(bool) override {}                               // the exercise form
-  void FormShowExercise(const CExercise&) override {}                  // the exercise form
-  void FormFillTargetCombo() override {}                               // the exercise form
-  void FormSetShooter(CUserDetails*, CGunDetails*) override {}         // the exercise form
-  void FormSetItemText(int, const CString&) override {}                // the exercise form
-  void FormShowDistances(double, double) override {}                   // the exercise form
-  void FormShowRound(int) override {}                                  // the exercise form
-  void FormClearRound() override {}                                    // the exercise form
-  void FormGreyLamp() override {}                                      // the exercise form
-  void SetMainViewCaption(const CString&, const CString&) override {}  // the 3D views
-  void ShowShooterOnViews(int, int) override {}                        // the 3D views
-  ExerciseStandView* StandView(int) override { return nullptr; }
-  int FreeTrap(int) override { return 0; }
-  int DefineTrap(const TrapDefinition&) override { return 0; }
-  void PrepareExerciseTrap(int, int, ExerciseServices*) override {}                       // the 3D views
-  void ScoreCardShowPlan(const ScoreCardTraining&, const ScoreCardExercise&) override {}  // the score card
-  void ScoreCardHighlight(const ScoreCardTraining&) override {}                           // the score card
-  EngineIdSource& EngineObjects() override { return m_objects; }
-  int RunTrainingDialog(MultiShooterTraining&) override { return 2; }
-  void RunTrainingPlans() override {}                                   // the training plans dialog
-  void RunCreditsDialog(const std::vector<CUserDetails*>&) override {}  // the squad credits dialog
-  int ShowTrainingComplete(MultiShooterTraining&) override { return 2; }
-
- private:
-  class Counter final : public EngineIdSource {
-   public:
-    std::int32_t NewId() override { return ++m_last; }
-
-   private:
-    std::int32_t m_last = 0;
-  } m_objects;
-};
-
 constexpr wchar_t kTrainingLayout[] = L"Layouts4\\training.wdf";
 
 }  // namespace
@@ -139,10 +100,7 @@ ExerciseServices* FrameCore::GetExercise() { return exerciseStep != nullptr ? &T
 FrameTraining::FrameTraining(FrameCore& frame) : m_frame(frame) {}
 FrameTraining::~FrameTraining() = default;
 
-TrainingWindowPort& FrameTraining::Port() {
-  static NoTrainingWindow none;
-  return m_frame.trainingWindow != nullptr ? *m_frame.trainingWindow : none;
-}
+TrainingWindowPort& FrameTraining::Port() { return *m_frame.trainingWindow; }
 
 void FrameTraining::InstallSessionMaker(bool on) {
   if (!on) {

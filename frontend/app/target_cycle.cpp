@@ -25,98 +25,6 @@
 
 namespace {
 
-// Ports of a frame without a window: every operation does nothing.
-class NoEngine final : public CycleEnginePort {
- public:
-  int DeviceType() override { return 1; }
-  void DeleteSceneObjects() override {}
-  void DeleteShotObject(int) override {}
-  void DeleteMarkerObject(int) override {}
-  void SimStop(int) override {}
-  void ShowShooterInMainView(int, int) override {}
-  void SetSimulatorShooter() override {}
-  void InvalidateViews() override {}
-  void SetSimulatorView() override {}
-  void WalkToStand(int, int, int, int, int) override {}
-  void SetCameraToStand(int, int) override {}
-  int ShowTargetOfStand(int, int, int, int, unsigned) override { return 0; }
-  void PrepareTrap(int, int, CShootingSession*) override {}
-  double StoreFlightTime(int) override { return 0; }
-  void LoadDisplayOffsets() override {}
-  void ClearPendingShot() override {}
-  int ShowTrapLaunchPosition(int, int, int) override { return 0; }
-  std::vector<TrapAnchorError> AnchorTraps(int, int, int) override {
-    return {};
-  }  // the window build's 3D view places them
-  bool TrapsStartInRoom(int, int) override { return true; }
-  void DeletePreviewObjects() override {}
-  int DrawClayPath(int, const ClayDrawRequest&, int* id) override {
-    *id = 0;
-    return 0;
-  }
-  void ShowPreviewObject(int) override {}
-  void RandomizeWind() override {}
-  void SetDistanceWords(int) override {}
-  int SimPlay(int, int, unsigned, int, int, double, int) override { return 0; }
-  int SimLaunch() override { return 0; }
-  int SimAcousticRelease(int, int) override { return 0; }
-  void PointLaser(int, bool) override {}
-  int CurrentHead() override { return 0; }
-  int HeadForTrap(int) override { return 0; }
-  void CopyShotContext() override {}
-  void ShowStatusText(const CString&) override {}
-  void ClearViewMessages() override {}
-  void SetViewsRedraw(bool) override {}
-  void ShowNoKillText(const CString&) override {}
-  bool EngineClock(int*, int*) override { return false; }
-  void ResetFirstShots() override {}
-};
-
-class NoPanels final : public CyclePanelsPort {
- public:
-  void SetStatusText(const CString&) override {}
-  void ShowTargetOnForm(int) override {}
-  void ShowTargetNameOnForm(const CString&) override {}
-  void SetFormLamps(std::uint32_t) override {}
-  void SendPanelLamp(std::uint32_t, int) override {}
-  void SendPanelDelay(int) override {}
-  void ShowToolsAngle(double) override {}
-  void ShowTrapNames(const CString&, const CString&) override {}
-  void InitialiseToolsControls() override {}
-  void SetStandWindowCaption(const CString&) override {}
-  void ResetStopMotionControls() override {}
-  void MarkScoreCardTarget(int) override {}
-  void MarkRoomStand(int) override {}
-  void RefreshRoomPlans() override {}
-  void RefreshStatusLine() override {}
-  void ShowAnchorErrors(const std::vector<TrapAnchorError>&) override {}  // the window build shows them in a box
-  void ShowFormClock(int, int) override {}
-  bool SendSpaceToFocusedEdit() override { return false; }
-  void ShowTargetDistances(int, int, int) override {}
-  std::intptr_t TargetListItemData(int) override { return 0; }
-  void ShowMainViewPane() override {}
-  void MarkScoreCardCell(int, wchar_t) override {}
-  void SendPanelNotification(int, int) override {}
-  void ClearStatusIcon() override {}
-  void ShowScoreText(const CString&) override {}
-};
-
-class NoSystem final : public CycleSystemPort {
- public:
-  void SetTimer(unsigned, unsigned) override {}
-  void KillTimer(unsigned) override {}
-  std::uint32_t TickCount() override { return 0; }
-  int Random() override { return 0; }
-  void Sleep(int) override {}
-  int ShowMessageBox(const CString&, const CString&, unsigned) override { return msgbox::kIdOk; }
-  void ReportEngineError(int, const wchar_t*) override {}
-  void PlaySoundFile(const wchar_t*, unsigned) override {}
-  void PlaySoundSequence(const std::vector<CString>&, unsigned) override {}
-  CString RootMessage(int, const std::vector<CString>&) override { return CString(); }
-  void KeepDisplayOn() override {}
-  void PostFrameMessage(unsigned, std::uintptr_t, std::intptr_t) override {}
-};
-
 constexpr unsigned kWmUser = 0x400;
 constexpr unsigned kPatternTestTimeoutMessage = kWmUser + 52;
 constexpr unsigned kSequenceFlags = 0x20002;
@@ -136,19 +44,6 @@ int DrawTrenchTrap(CycleSystemPort& system) {
 }
 
 }  // namespace
-
-CycleEnginePort& NoCycleEngine() {
-  static NoEngine engine;
-  return engine;
-}
-CyclePanelsPort& NoCyclePanels() {
-  static NoPanels panels;
-  return panels;
-}
-CycleSystemPort& NoCycleSystem() {
-  static NoSystem system;
-  return system;
-}
 
 // ---- pure decisions ------------------------------------------------------------------------
 
@@ -198,9 +93,9 @@ bool TrenchStationAngle(int station, double* angle) {
 // ---- FrameCore: selection and preparation ---------------------------------------------------
 
 void FrameCore::SetCyclePorts(CycleEnginePort* engine, CyclePanelsPort* panels, CycleSystemPort* system) {
-  m_engine = engine ? engine : &NoCycleEngine();
-  m_panels = panels ? panels : &NoCyclePanels();
-  m_system = system ? system : &NoCycleSystem();
+  m_engine = engine;
+  m_panels = panels;
+  m_system = system;
 }
 
 bool FrameCore::SelectTarget(int target, int refresh) {

@@ -359,11 +359,6 @@ class AccessFileCredits final : public CreditAccountPort {
   const AccessShooter& m_shooter;
 };
 
-// Ports that do nothing (answers 0, boxes 1): a frame before its window has them.
-CycleEnginePort& NoCycleEngine();
-CyclePanelsPort& NoCyclePanels();
-CycleSystemPort& NoCycleSystem();
-
 // Release delay in milliseconds (fractions dropped at the end).
 struct ReleaseDelayInput {
   double voiceReleaseDelay = 0;  // seconds, always added

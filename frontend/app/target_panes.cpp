@@ -24,11 +24,6 @@ constexpr int kFlightPathTour = 3;
 
 }  // namespace
 
-TargetPanesPort& NoTargetPanes() {
-  static QuietTargetPanes none;
-  return none;
-}
-
 CString LayoutSectionTitle(const CString& roomLayout, const CString& kindText, bool rifleSessionRunning) {
   if (rifleSessionRunning) return roomLayout;
   return roomLayout + L" " + kindText;
@@ -38,7 +33,7 @@ bool ProjectorTakesPane(const ProjectorPaneInput& in) {
   return in.projectorView && (in.unifiedView || in.plinking || in.practical);
 }
 
-TargetPanesPort& FrameCore::TargetPanes() const { return targetPanes != nullptr ? *targetPanes : NoTargetPanes(); }
+TargetPanesPort& FrameCore::TargetPanes() const { return *targetPanes; }
 
 void FrameCore::ShowCoachedTrapState() {
   if (!CoachingHolds() || coachingHost == nullptr) return;

@@ -80,23 +80,3 @@ class TargetPanesPort {
 // The first-shot slot's record of a replayed shot: its trap, the three values and its 208-byte
 // evaluation block in the result part, as the unit's evaluated records hold them.
 SimShotSlot ReplayShotSlot(const CReplayShot& shot);
-
-// Panes that show nothing and know no projector view; tests derive from it and override what
-// they record.
-class QuietTargetPanes : public TargetPanesPort {
- public:
-  void FillTargetList() override {}  // no target list: the frame has no windows
-  void ShowFlightPath(int) override {}
-  void SetSectionTitle(int, const CString&) override {}
-  bool HasProjectorView() override { return false; }
-  void SetProjectorPane(bool) override {}
-  void ShowProjectorTrace(ProjectorRecording*, int, int) override {}  // no projector view to show it
-  void RefreshFrameLayout() override {}
-  void PrepareReplayTrap(const CReplayShot&) override {}
-  void InvalidateStandView() override {}
-  void FillShotSlot(int, const SimShotSlot&) override {}
-  void ShowReplayOnForm(const CReplayShot&, int, int) override {}
-};
-
-// A port that does nothing and knows no projector view.
-TargetPanesPort& NoTargetPanes();

@@ -60,30 +60,7 @@ std::int32_t IntAt(const SimShotSlot& r, std::size_t at) {
   return v;
 }
 
-class NoViews final : public ShotViewPort {
- public:
-  int RegisterHit(int) override { return 0; }
-  void ShowMainViewMessage(const CString&) override {}
-  void ShowResultOverlays() override {}
-  void ShowMainPaneAlone() override {}
-  void ShowPanesSideBySide() override {}
-  void SetMainView() override {}
-  Shown ProcessShot(int, int, unsigned) override { return Shown{}; }
-  bool ShotSlot(int, ShotFields*) override { return false; }
-  void ShowShotTitle(int, unsigned) override {}
-  void LookAtShot(int, const double*) override {}
-  void ShowResultText(int, int, int, unsigned) override {}
-  void RepaintView(int) override {}
-  void LoadShotSound(const CString&) override {}
-  void ShowStatusIcon(int) override {}
-};
-
 }  // namespace
-
-ShotViewPort& NoShotViews() {
-  static NoViews none;
-  return none;
-}
 
 ShotFields ReadShotFields(const SimShotSlot& record) {
   ShotFields f;
@@ -132,7 +109,7 @@ unsigned ShotDisplayFlags(const DisplayFlagsInput& in) {
 
 // ---- the shot events -----------------------------------------------------------------------
 
-ShotViewPort& FrameCore::ShotViews() const { return shotViews != nullptr ? *shotViews : NoShotViews(); }
+ShotViewPort& FrameCore::ShotViews() const { return *shotViews; }
 
 int FrameCore::OnEngineEvent(int type, const SimShotSlot* record) {
   CAppData& app = *m_app;

@@ -83,9 +83,8 @@ class ShotViewPort {
   virtual void ShowResultText(int view, int slot, int message, unsigned flags) = 0;
   virtual void RepaintView(int view) = 0;
   // The view's record of the shot it processed last (target, stand, shot number, the engine's
-  // evaluation, its own kill count); false when it holds none. Nothing to do: a port without
-  // views holds none.
-  virtual bool ViewShotInfo(int /*view*/, ShotInfo* /*info*/) { return false; }
+  // evaluation, its own kill count); false when it holds none.
+  virtual bool ViewShotInfo(int view, ShotInfo* info) = 0;
   // ---- sounds and status ----
   // The shot sound loaded into both views' engine bindings (a path of the install folder's
   // sounds, or a file name); a file already loaded is not read again.
@@ -93,8 +92,6 @@ class ShotViewPort {
   // Status-bar pane 12003 shows icon resource 296 (shot) or 297 (link).
   virtual void ShowStatusIcon(int resource) = 0;
 };
-
-ShotViewPort& NoShotViews();
 
 // The shot sound of an announced shot, played on the engine's thread inside its event callback:
 // an implementation never waits on the window thread. view: the main view's binding for the

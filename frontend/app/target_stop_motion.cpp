@@ -19,29 +19,7 @@ constexpr unsigned kFreezeFlag = 0x100;
 constexpr double kMetresPerSecondToMph = 2.23693629;
 constexpr double kReportPairDelay = 1.5;  // seconds
 
-class NoPort final : public StopMotionPort {
- public:
-  int FreezeTarget(int, int, int, int, unsigned, ClayPositionRecordEx* clay) override {
-    if (clay) *clay = ClayPositionRecordEx{};
-    return -1;
-  }
-  double LastFlightTime() override { return 0; }
-  int DrawPatternAt(int, int, const ClayPositionRecordEx&, bool, bool) override { return 0; }
-  void LookAtClay(const ClayPositionRecordEx&) override {}
-  int ShowClayResult(int, bool, int, const ClayPositionRecordEx&, const CString&, const CString&, const CString&,
-                     unsigned) override {
-    return 0;
-  }
-  void PointLaserAtClay(int, int, const ClayPositionRecordEx&) override {}
-  bool ShowRawShot(int, int, int, int, unsigned) override { return false; }
-};
-
 }  // namespace
-
-StopMotionPort& NoStopMotion() {
-  static NoPort none;
-  return none;
-}
 
 int StopMotionDelay(int targetKind, double pairDelaySeconds, double flightSeconds) {
   double delay = 0;
@@ -63,7 +41,7 @@ CString ClaySpeedText(const float velocity[3]) {
   return text;
 }
 
-StopMotionPort& FrameCore::StopMotion() const { return stopMotionPort != nullptr ? *stopMotionPort : NoStopMotion(); }
+StopMotionPort& FrameCore::StopMotion() const { return *stopMotionPort; }
 
 bool FrameCore::EnterStopMotion() {
   CAppData& app = *m_app;

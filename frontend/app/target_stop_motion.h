@@ -36,8 +36,6 @@ class StopMotionPort {
   virtual bool ShowRawShot(int trap, int barrel, int spotX, int spotY, unsigned resultFlags) = 0;
 };
 
-StopMotionPort& NoStopMotion();
-
 // Trap B's delay behind trap A in 1024ths of the flight: 1.5 s for a report pair, the target's
 // pair delay for a following pair, none otherwise; none when no flight time is known yet.
 int StopMotionDelay(int targetKind, double pairDelaySeconds, double flightSeconds);

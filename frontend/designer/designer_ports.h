@@ -75,7 +75,7 @@ class SideBarPort {
   virtual LayoutTarget* EditingTarget() = 0;
   // The target creation page is left (back, cancel or finish): the side bar forgets the target it
   // took from the page, which may be deleted next.
-  virtual void ClearCreatingTarget() {}  // nothing to do: a side bar that keeps no target under creation
+  virtual void ClearCreatingTarget() = 0;
 
   // The 3D preview: reloads its world and draws the selection (the objects call it after a drag
   // or a change).

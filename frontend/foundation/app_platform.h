@@ -73,21 +73,9 @@ class AppPlatform {
   virtual int ShowMessageBox(void* owner, const CString& text, const CString& caption, unsigned style) = 0;
 
   // Bytes from the system's cryptographic random generator; false when it gives none.
-  virtual bool RandomBytes(void* out, size_t count) {
-    (void)out;
-    (void)count;
-    return false;
-  }
-  // The text in the thread's ANSI code page, as older files digested passwords. This form keeps
-  // the characters below 256 and makes the others '?'; Windows uses the system's code page.
-  virtual std::string AnsiBytes(const CString& text) {
-    std::string bytes;
-    for (int i = 0; i < text.GetLength(); ++i) {
-      const wchar_t c = text[i];
-      bytes += static_cast<char>(static_cast<unsigned>(c) < 256 ? c : L'?');
-    }
-    return bytes;
-  }
+  virtual bool RandomBytes(void* out, size_t count) = 0;
+  // The text in the thread's ANSI code page, as older files digested passwords.
+  virtual std::string AnsiBytes(const CString& text) = 0;
 
   // Tell the user that a file could not be saved (the file keeps its previous contents).
   virtual void ReportSaveFailure(const SaveResult& result) = 0;

@@ -47,9 +47,9 @@ class FileSystem {
   // The file's last-write time (100 ns units since 1601, as the system keeps it) when the file
   // can be opened for reading; false otherwise.
   virtual bool LastWriteTime(const CString& path, std::uint64_t* time) = 0;
-  // Gives the file the hidden attribute. A file system without attributes cannot (50: not
+  // Gives the file the hidden attribute; a file system without attributes answers 50 (not
   // supported), so a caller that needs it learns that it did not happen.
-  virtual int SetHidden(const CString& path) { return kNotSupported; }
+  virtual int SetHidden(const CString& path) = 0;
   // Writes the bytes at the end of the file, made when missing; offset gets the length the file
   // had before. A write that stops short answers its error with part of the bytes written.
   virtual int AppendBytes(const CString& path, std::string_view bytes, std::int64_t* offset) = 0;

@@ -172,12 +172,3 @@ int COnlineScorecard::UploadCard(const CShotLog& log) {
   m_uploaded = result.done;
   return 0;
 }
-
-OnlineScorecardMaker& NoOnlineScorecards() {
-  class NoCards : public OnlineScorecardMaker {
-   public:
-    std::unique_ptr<OnlineScorecard> Make(CUserDetails*) override { return nullptr; }
-  };
-  static NoCards none;
-  return none;
-}

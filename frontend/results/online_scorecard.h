@@ -141,5 +141,3 @@ class OnlineScorecardMaker {
   // The card of the shooter; null when there is none to make.
   virtual std::unique_ptr<OnlineScorecard> Make(CUserDetails* shooter) = 0;
 };
-// A frame without windows goes without a card, as the sessions allow.
-OnlineScorecardMaker& NoOnlineScorecards();

@@ -1,16 +1,15 @@
-// MainWindowServices: what the simulator binding and the 3D views ask of the main window
-// (CMainFrame implements it; tests give a fake). AcceptShot runs on the engine's thread, inside
-// the engine's event callback, for every shot spot that is about to be taken while the main
-// window holds the simulator event window: it may only read and write state that is safe there,
-// and must not wait for the window thread. Everything else is asked on the window thread; each
-// has an answer for a main window that has nothing to give (no layout, no exercise ...).
+// MainWindowServices: what the simulator binding and the 3D views ask of the main window (the
+// frame implements it; the tests' fakes start from simulator/tests/quiet_main_window.h). AcceptShot
+// runs on the engine's thread, inside the engine's event callback, for every shot spot that is
+// about to be taken while the main window holds the simulator event window: it may only read and
+// write state that is safe there, and must not wait for the window thread. Everything else is
+// asked on the window thread.
 #pragma once
 #include "data/game_launch.h"
 
 class CWorldDefinition;
 class CUserDetails;
 class CGunDetails;
-class CShotLog;
 class GameRule;
 class CShootingSession;
 struct LaunchRecord;
@@ -26,9 +25,9 @@ class ExerciseServices {
   // The exercise's current value, shown with the shot's result.
   virtual double GetCurrentValue() = 0;
   // 0 for an exercise of layout targets; any other type launches without random variation.
-  virtual int GetExerciseType() { return 0; }
+  virtual int GetExerciseType() = 0;
   // The exercise's own wind for a launch; false when it leaves the launch as it is.
-  virtual bool RandomWind(LaunchRecord* /*launch*/) { return false; }
+  virtual bool RandomWind(LaunchRecord* launch) = 0;
 };
 
 class MainWindowServices {
@@ -38,26 +37,25 @@ class MainWindowServices {
   virtual int AcceptShot(int type, const void* record) = 0;
 
   // ---- read by the 3D views (window thread) ----
-  // The main window's own window (the owner of boxes and the receiver of the views' messages).
-  virtual void* GetMainWindowHandle() { return nullptr; }
-  virtual CWorldDefinition* GetLayout() { return nullptr; }
+  // The main window's own window (the owner of boxes and the receiver of the views' messages);
+  // null: each view's parent window is.
+  virtual void* GetMainWindowHandle() = 0;
+  virtual CWorldDefinition* GetLayout() = 0;
   // The current stand (from 1) and station (the target number, from 1; 0 none).
-  virtual int GetCurrentStand() { return 0; }
-  virtual int GetCurrentStation() { return 0; }
+  virtual int GetCurrentStand() = 0;
+  virtual int GetCurrentStation() = 0;
   // The current target's first and second trap (0 none).
-  virtual int GetFirstTrap() { return 0; }
-  virtual int GetSecondTrap() { return 0; }
+  virtual int GetFirstTrap() = 0;
+  virtual int GetSecondTrap() = 0;
   // The game target of the first (0) or second (1) trap; null when the trap has none.
-  virtual GameRule* GetGameTarget(int /*which*/) { return nullptr; }
+  virtual GameRule* GetGameTarget(int which) = 0;
   // The shooter and gun of shot number n (1 or 2: squads may change shooter between shots).
-  virtual CUserDetails* GetShooter(int /*shot*/) { return nullptr; }
-  virtual CGunDetails* GetGun(int /*shot*/) { return nullptr; }
-  // The session's shot log; null without a session.
-  virtual CShotLog* GetShotLog() { return nullptr; }
+  virtual CUserDetails* GetShooter(int shot) = 0;
+  virtual CGunDetails* GetGun(int shot) = 0;
   // The running exercise; null when none runs.
-  virtual ExerciseServices* GetExercise() { return nullptr; }
+  virtual ExerciseServices* GetExercise() = 0;
   // The game bird launched from a trap, when the current target's game rule serves that trap.
-  virtual GameLaunchServices* GetGameLaunch(int /*trap*/) { return nullptr; }
+  virtual GameLaunchServices* GetGameLaunch(int trap) = 0;
   // The running session; null without one.
-  virtual CShootingSession* GetSession() { return nullptr; }
+  virtual CShootingSession* GetSession() = 0;
 };

@@ -20,13 +20,8 @@ class SimulatorPlatform : public ModuleLoader, public SimulatorMessagePoster {
   // The text in the calling thread's ANSI code page; false when a character has no exact form
   // there (the engine is then given no text at all).
   virtual bool ToAnsi(const CString& text, std::string& bytes) = 0;
-  // Text the engine gives in that code page; this form reads it as Latin-1.
-  virtual CString FromAnsi(const char* bytes) {
-    CString text;
-    for (const char* p = bytes; p != nullptr && *p != 0; ++p)
-      text += static_cast<wchar_t>(static_cast<unsigned char>(*p));
-    return text;
-  }
+  // Text the engine gives in that code page.
+  virtual CString FromAnsi(const char* bytes) = 0;
   virtual LocalTime Now() = 0;
   virtual std::unique_ptr<ProfileFile> OpenProfile(const CString& path) = 0;
 };

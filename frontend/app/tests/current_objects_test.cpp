@@ -197,8 +197,8 @@ struct LayoutWindow : LayoutLoadingPort {
 };
 
 // FrameCore with the target cycle's and session control's operations recorded.
-struct RecordingCore : FrameCore {
-  using FrameCore::FrameCore;
+struct RecordingCore : WindowlessFrame {
+  using WindowlessFrame::WindowlessFrame;
   std::vector<std::string> ops;
   bool SelectTarget(int target, int refresh) override {
     ops.push_back("select" + std::to_string(target));

@@ -481,7 +481,7 @@ struct Cycle {
   QuietSessionWindow sessionWindow;
   UserAccessGate access{app};
   FakeGunMotion motion;
-  FrameCore core{app, window, views, chooser, sleep, sessionWindow, access, motion};
+  WindowlessFrame core{app, window, views, chooser, sleep, sessionWindow, access, motion};
   Cycle() {
     core.SetCyclePorts(&engine, &panels, &clock);
     app.WalkBetweenStands = 0;

@@ -48,7 +48,8 @@ struct FakeWindow : FrameWindowPort {
   void SetUnitsPaneText(unsigned message) override { unitsText = message; }
 };
 
-struct FakeViews : FrameViewsPort {
+// Every call recorded; what the projector views read of the main view as without one.
+struct FakeViews : QuietViews {
   std::vector<std::string> calls;
   int openResult = 0;
   bool open = true;
@@ -140,7 +141,7 @@ struct Frame {
   QuietSessionWindow sessionWindow;
   UserAccessGate access{app};
   FakeGunMotion motion;
-  FrameCore core{app, window, views, chooser, sleep, sessionWindow, access, motion};
+  WindowlessFrame core{app, window, views, chooser, sleep, sessionWindow, access, motion};
 
   CUserDetails* AddUser(const wchar_t* name, const std::vector<const wchar_t*>& guns, double eye = 1.7) {
     auto user = std::make_unique<CUserDetails>(app, name);
@@ -497,8 +498,8 @@ TEST(FrameHandlers, ViewHelpServoExerciseAndUpload) {
   f.core.OnViewHelp();
   EXPECT_EQ(f.window.helpPages, (std::vector<std::wstring>{L"ResultsBox", L"StopMotionShotBox", L"PatternShotBox"}));
 
-  struct ArmingFrame : FrameCore {
-    using FrameCore::FrameCore;
+  struct ArmingFrame : WindowlessFrame {
+    using WindowlessFrame::WindowlessFrame;
     std::vector<int> armed;
     void ArmArcadeShooting(int mode) override { armed.push_back(mode); }
   };
@@ -595,6 +596,7 @@ TEST(FrameHandlers, TableCommands) {
     int current = 4;
     std::vector<int> replayed;
     int CurrentShot() override { return current; }
+    int ShotCount() override { return 0; }
     bool ReplayShot(int shot) override {
       replayed.push_back(shot);
       return true;
@@ -735,8 +737,8 @@ TEST(FrameWindowOps, RefreshViewsOnlyWhenNeededOrForced) {
 
 TEST(FrameWindowOps, ShooterPositionMovesTheShooterOnlyWhenItChanges) {
   // The relaunch is the target cycle's ContinueTarget, seen here by the arming it ends with.
-  struct RelaunchingFrame : FrameCore {
-    using FrameCore::FrameCore;
+  struct RelaunchingFrame : WindowlessFrame {
+    using WindowlessFrame::WindowlessFrame;
     int continued = 0;
     void ArmArcadeShooting(int) override { ++continued; }
   };
@@ -796,6 +798,7 @@ TEST(FrameWindowOps, StandViewStatusTextsAndTheRifleValue) {
   struct NoLog : ReplayLogPort {
     int CurrentShot() override { return 0; }
     bool ReplayShot(int) override { return true; }
+    int ShotCount() override { return 0; }
   } log;
   f.core.replayLog = &log;
   f.core.cycle.currentTarget = 0;
@@ -997,7 +1000,7 @@ TEST(FrameDeviceCheck, AFailedVersion3EnvironmentIsReportedByName) {
   FakeSleep sleep;
   QuietSessionWindow sessionWindow;
   UserAccessGate access{*started.app};
-  FrameCore core{*started.app, window, views, chooser, sleep, sessionWindow, access};
+  WindowlessFrame core{*started.app, window, views, chooser, sleep, sessionWindow, access};
   FakeDeviceCheck check;
   check.status = 140;
   check.first = 39;
@@ -1232,8 +1235,8 @@ struct FakeCommandLine : CommandLinePort {
 
 // The frame's own steps that the options call, recorded beside the port's.
 struct CommandLineFrame : Frame {
-  struct Core : FrameCore {
-    using FrameCore::FrameCore;
+  struct Core : WindowlessFrame {
+    using WindowlessFrame::WindowlessFrame;
     std::vector<std::string>* calls = nullptr;
     void StopTarget() override { calls->push_back("stoptarget"); }
     void DeleteSceneObjects() override { calls->push_back("deleteobjects"); }

@@ -222,11 +222,11 @@ struct RecordingSession : CShootingSession {
 };
 
 // The frame with the target cycle's operations recorded.
-struct TestFrame : FrameCore {
+struct TestFrame : WindowlessFrame {
   Log* log;
   TestFrame(CAppData& app, FrameWindowPort& w, FrameViewsPort& v, LayoutChooserPort& c, SleepPort& s,
             SessionWindowPort& p, ShootAccessPort& a, Log* l)
-      : FrameCore(app, w, v, c, s, p, a), log(l) {}
+      : WindowlessFrame(app, w, v, c, s, p, a), log(l) {}
   void RunTarget(int speed) override { log->push_back("RunTarget " + std::to_string(speed)); }
   void StopTarget() override { log->push_back("StopTarget"); }
   void LeaveStopMotion(int resume) override { log->push_back("LeaveStopMotion " + std::to_string(resume)); }

@@ -103,6 +103,15 @@ struct FakeSettings : FrameSettingsPort {
   void LaunchOnProjector(int trapA, int trapB, int kind) override {
     j.Add("projector launch " + N(trapA) + " " + N(trapB) + " kind " + N(kind));
   }
+  // What the tests below record where they need it: here no walk, no arcade game, no panel.
+  void RunLaserAnchor() override {}
+  void MakeArcadeGame() override {}
+  void RestartArcadeGame() override {}
+  bool IsWalking() override { return false; }
+  void EndWalk() override {}
+  int StartWalk(int) override { return -1; }
+  void RefreshTargetTools() override {}
+  void RefreshCoaching() override {}
 };
 
 // A dialog port that also answers the projector dialogs and the arcade game.
@@ -153,14 +162,14 @@ struct FakeProjector : ProjectorWindowPort {
 };
 
 // The frame's operations these commands call, recorded instead of run.
-struct RecordingCore : FrameCore {
+struct RecordingCore : WindowlessFrame {
   Journal& j;
   int deviceUsable = 1;
   std::vector<std::string> checks;
   RecordingCore(Journal& journal, CAppData& app, FrameWindowPort& window, FrameViewsPort& views,
                 LayoutChooserPort& chooser, SleepPort& sleep, SessionWindowPort& sessionPort, ShootAccessPort& access,
                 GunMotionClient& gunMotion = NoGunMotionClient())
-      : FrameCore(app, window, views, chooser, sleep, sessionPort, access, gunMotion), j(journal) {}
+      : WindowlessFrame(app, window, views, chooser, sleep, sessionPort, access, gunMotion), j(journal) {}
   void ArmArcadeShooting(int flags) override { j.Add("arm " + std::to_string(flags)); }
   void RelaunchCurrentTarget() override { j.Add("relaunch"); }
   int CheckDevice(int flags) override {
@@ -288,6 +297,7 @@ TEST(FrameSettings, FlightViewNeedsNoShotTestAndSaysWhenThereIsNoReplayLog) {
   EXPECT_EQ(f.Run(32789), (Calls{"viewStatus 0", "mainAlone", "fly 2 3 98"}));
   EXPECT_EQ(f.panes.calls, Calls{"pane 0 #453"});
   struct Log : ReplayLogPort {
+    int ShotCount() override { return 0; }
     int CurrentShot() override { return 0; }
     bool ReplayShot(int) override { return true; }
   } log;
@@ -964,27 +974,13 @@ TEST(FrameSettings, AnchorPointsApplyTheGunEvenWhenCancelled) {
 }
 
 // The squad shooters window's mark of the shooter whose turn it is; the rest is not reached here.
-struct MarkingSquadWindow : SquadWindowPort {
+struct MarkingSquadWindow : QuietSquadWindow {
   Journal& j;
   explicit MarkingSquadWindow(Journal& journal) : j(journal) {}
   void SelectSquadShooter(CUserDetails* shooter, int target) override {
     j.Add("squad " + (shooter != nullptr ? cycle_test::Narrow(shooter->name) : std::string("none")) + " " +
           std::to_string(target));
   }
-  void SetSquadInWindow(CActiveSquad*) override {}
-  void ShowSquadScores(CActiveSquad*) override {}
-  void ClearSquadSelection() override {}
-  WindowHandle ExerciseFormWindow() override { return nullptr; }
-  void ExerciseSetPlanMode(bool) override {}
-  void ExerciseSetShooter(CUserDetails*, CGunDetails*) override {}
-  void ExerciseSetShotNumber(int) override {}
-  void ExerciseSetItemText(int, const CString&) override {}
-  void ExerciseShowDistances(double, double) override {}
-  void ExerciseSelectTargetItem(int) override {}
-  void ExerciseFillStandCombo() override {}
-  void ExerciseSelectStation(int) override {}
-  void ShowSquadResults(int) override {}
-  void ShowFirstViewPane() override {}
 };
 
 // After OK the room plan marks the current target's stand, and the score card the target when the
@@ -1250,7 +1246,7 @@ TEST(FrameSettings, StandInRunnersLeaveTheSettings) {
   cycle_test::NoSleep sleep;
   QuietSessionWindow sessionWindow;
   UserAccessGate access{*started.app};
-  FrameCore bare(*started.app, window, views, chooser, sleep, sessionWindow, access);
+  WindowlessFrame bare(*started.app, window, views, chooser, sleep, sessionWindow, access);
   EXPECT_NE(bare.RunGunMotionSettings(3).result, 1);
 }
 

@@ -36,41 +36,25 @@ using cycle_test::NoSleep;
 using cycle_test::NoWindow;
 
 // The target cycle's engine: launches and stops are recorded, the rest does nothing.
-struct Engine : CycleEnginePort {
+struct Engine : QuietCycleEngine {
   Journal& j;
   explicit Engine(Journal& journal) : j(journal) {}
   int launchResult = 0;
   int DeviceType() override { return 2; }
   void DeleteSceneObjects() override { j.Add("deleteScene"); }
-  void DeleteShotObject(int) override {}
-  void DeleteMarkerObject(int) override {}
   void SimStop(int code) override { j.Add("simStop " + std::to_string(code)); }
   void ShowShooterInMainView(int stand, int station) override {
     j.Add("shooter " + std::to_string(stand) + " " + std::to_string(station));
   }
-  void SetSimulatorShooter() override {}
-  void InvalidateViews() override {}
-  void SetSimulatorView() override {}
-  void WalkToStand(int, int, int, int, int) override {}
-  void SetCameraToStand(int, int) override {}
-  int ShowTargetOfStand(int, int, int, int, unsigned) override { return 0; }
   void PrepareTrap(int trap, int flags, CShootingSession*) override {
     j.Add("prepare " + std::to_string(trap) + " " + std::to_string(flags));
   }
-  double StoreFlightTime(int) override { return 0; }
-  void LoadDisplayOffsets() override {}
   void ClearPendingShot() override { j.Add("clearPending"); }
-  int ShowTrapLaunchPosition(int, int, int) override { return 0; }
   std::vector<TrapAnchorError> AnchorTraps(int, int, int) override { return {}; }  // anchors: not under test here
-  bool TrapsStartInRoom(int, int) override { return true; }
-  void DeletePreviewObjects() override {}
   int DrawClayPath(int, const ClayDrawRequest&, int* id) override {
     *id = 1;
     return 0;
   }
-  void ShowPreviewObject(int) override {}
-  void RandomizeWind() override {}
-  void SetDistanceWords(int) override {}
   int SimPlay(int a, int b, unsigned, int, int, double, int) override {
     j.Add("cyclePlay " + std::to_string(a) + " " + std::to_string(b));
     return 0;
@@ -79,51 +63,21 @@ struct Engine : CycleEnginePort {
     j.Add("launch");
     return launchResult;
   }
-  int SimAcousticRelease(int, int) override { return 0; }
-  void PointLaser(int, bool) override {}
   int CurrentHead() override { return 1; }
   int HeadForTrap(int) override { return 1; }
-  void CopyShotContext() override {}
-  void ShowStatusText(const CString&) override {}
-  void ClearViewMessages() override {}
-  void SetViewsRedraw(bool) override {}
-  void ShowNoKillText(const CString&) override {}
-  bool EngineClock(int*, int*) override { return false; }
-  void ResetFirstShots() override {}
 };
 
-struct Panels : CyclePanelsPort {
+struct Panels : QuietCyclePanels {
   Journal& j;
   explicit Panels(Journal& journal) : j(journal) {}
   void SetStatusText(const CString& text) override { j.Add("status " + Narrow(text)); }
-  void ShowTargetOnForm(int) override {}
-  void ShowTargetNameOnForm(const CString&) override {}
-  void SetFormLamps(std::uint32_t) override {}
-  void SendPanelLamp(std::uint32_t, int) override {}
-  void SendPanelDelay(int) override {}
-  void ShowToolsAngle(double) override {}
-  void ShowTrapNames(const CString&, const CString&) override {}
-  void InitialiseToolsControls() override {}
-  void SetStandWindowCaption(const CString&) override {}
-  void ResetStopMotionControls() override {}
-  void MarkScoreCardTarget(int) override {}
-  void MarkRoomStand(int) override {}
   void RefreshRoomPlans() override {}                                     // anchors: not under test here
   void RefreshStatusLine() override {}                                    // the status line: not under test here
   void ShowAnchorErrors(const std::vector<TrapAnchorError>&) override {}  // anchors: not under test here
-  void ShowFormClock(int, int) override {}
-  bool SendSpaceToFocusedEdit() override { return false; }
-  void ShowTargetDistances(int, int, int) override {}
-  std::intptr_t TargetListItemData(int) override { return 0; }
-  void ShowMainViewPane() override {}
-  void MarkScoreCardCell(int, wchar_t) override {}
-  void SendPanelNotification(int, int) override {}
-  void ClearStatusIcon() override {}
-  void ShowScoreText(const CString&) override {}
 };
 
 // The window's clock, chance and timers: tests move the clock and fire the timers that are set.
-struct Clock : CycleSystemPort {
+struct Clock : QuietCycleSystem {
   Journal& j;
   explicit Clock(Journal& journal) : j(journal) {}
   std::uint32_t now = 5000000;
@@ -156,7 +110,6 @@ struct Clock : CycleSystemPort {
     errors.push_back(std::to_string(error) + " " + Narrow(operation));
   }
   void PlaySoundFile(const wchar_t* name, unsigned) override { j.Add("sound " + Narrow(name)); }
-  void PlaySoundSequence(const std::vector<CString>&, unsigned) override {}
   // "m<n>" with its items after bars.
   CString RootMessage(int n, const std::vector<CString>& items) override {
     CString text;
@@ -164,7 +117,6 @@ struct Clock : CycleSystemPort {
     for (const CString& item : items) text += L"|" + item;
     return text;
   }
-  void KeepDisplayOn() override {}
   void PostFrameMessage(unsigned message, std::uintptr_t wParam, std::intptr_t) override {
     j.Add("post " + std::to_string(message - 0x400) + " " + std::to_string(wParam));
   }
@@ -287,8 +239,8 @@ struct Views : QuietViews {
 };
 // The frame, with the evaluated shot's handling standing in for the shot handling of the target
 // cycle: it counts the shot as that does (an extra shot beyond shotsAllowed is not counted).
-struct TestFrame : FrameCore {
-  using FrameCore::FrameCore;
+struct TestFrame : WindowlessFrame {
+  using WindowlessFrame::WindowlessFrame;
   std::vector<int> resultTraps;
   std::vector<bool> resultHadRecord;
   void OnShotResult(const SimShotSlot* record, const std::uint8_t* result) override {

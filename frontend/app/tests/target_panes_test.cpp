@@ -56,17 +56,13 @@ struct FakePanes : TargetPanesPort {
 };
 
 // The after-shot display's views: the shot in the first-shot slot the panes filled.
-struct ReplayViews : ShotViewPort {
+struct ReplayViews : QuietShotViews {
   Journal& j;
   FakePanes& panes;
   ReplayViews(Journal& journal, FakePanes& p) : j(journal), panes(p) {}
   std::vector<unsigned> flags;
-  int RegisterHit(int) override { return 0; }
-  void ShowMainViewMessage(const CString&) override {}
-  void ShowResultOverlays() override {}
   void ShowMainPaneAlone() override { j.Add("mainPaneAlone"); }
   void ShowPanesSideBySide() override { j.Add("sideBySide"); }
-  void SetMainView() override {}
   Shown ProcessShot(int view, int slot, unsigned f) override {
     flags.push_back(f);
     j.Add("process " + std::to_string(view) + " " + std::to_string(slot));
@@ -82,11 +78,6 @@ struct ReplayViews : ShotViewPort {
   void ShowShotTitle(int view, unsigned value) override {
     j.Add("title " + std::to_string(view) + " " + std::to_string(value));
   }
-  void LookAtShot(int, const double*) override {}
-  void ShowResultText(int, int, int, unsigned) override {}
-  void RepaintView(int) override {}
-  void LoadShotSound(const CString&) override {}
-  void ShowStatusIcon(int) override {}
 };
 
 struct FakeReplayLog : ReplayLogPort {

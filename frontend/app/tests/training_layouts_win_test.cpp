@@ -25,6 +25,7 @@ struct TrainingTrapExercise : ExerciseServices {
   bool IsPointingAccurate(const ShotRecord&) override { return false; }
   double GetCurrentValue() override { return 0; }
   int GetExerciseType() override { return 1; }
+  bool RandomWind(LaunchRecord*) override { return false; }
 };
 
 HWND TrainingViewFrame(int width, int height) {

@@ -225,6 +225,17 @@ void FrameSettingsPorts::RestartArcadeGame() {
   if (m_frame.m_arcade.IsActive()) m_frame.m_arcade.Restart();
 }
 
+// The section shows the measures' unit as the setting now says; nothing of the running stop motion
+// is asked again.
+void FrameSettingsPorts::RefreshTargetTools() {
+  if (m_frame.targetToolsPanel.m_hWnd) m_frame.targetToolsPanel.Panel().UpdateUnitLabels(false);
+}
+
+// The expanded section's height is the page's new room: its scroll bar follows.
+void FrameSettingsPorts::RefreshCoaching() {
+  if (m_frame.coachingSideBar.m_hWnd) m_frame.coachingSideBar.UpdateScrollBar();
+}
+
 void FrameSettingsPorts::SetMenuItemText(unsigned id, int message) {
   m_frame.UISetText(static_cast<int>(id), m_frame.RootText(message).GetString());
 }

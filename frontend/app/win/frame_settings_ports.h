@@ -47,6 +47,8 @@ class FrameSettingsPorts : public FrameSettingsPort {
   void MakeArcadeGame() override;
   void RestartArcadeGame() override;
   void SetMenuItemText(unsigned id, int message) override;
+  void RefreshTargetTools() override;
+  void RefreshCoaching() override;
   // The course walk (frame_course_walk.cpp).
   bool IsWalking() override;
   void EndWalk() override;

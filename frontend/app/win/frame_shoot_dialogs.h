@@ -32,7 +32,7 @@ class FrameLoginLayoutChooser : public SquadLoginLayoutChooser {
   CMainFrame& m_frame;
 };
 
-class FrameShootDialogs : public CancelledShootDialogs {
+class FrameShootDialogs : public ShootDialogs {
  public:
   explicit FrameShootDialogs(CMainFrame& frame) : m_frame(frame) {}
 

@@ -762,7 +762,6 @@ void CMainFrame::OnPanelNotify(int index, CAccordionSectionHeader* section) {
   if (section == nullptr) return;
   if (IsWindowVisible()) expandedSectionId = section->id;
   OnSidePanelSectionExpanded(index, section->id);
-  if (index == kSectionCoaching && coachingSideBar.m_hWnd) coachingSideBar.UpdateScrollBar();
 }
 
 void CMainFrame::ToggleSidePanel(bool show) {

@@ -27,6 +27,7 @@ class SideBarDialogPane : public SideBarPaneWindow {
   SideBarDialogPane(const SideBarDialogPane&) = delete;
   SideBarDialogPane& operator=(const SideBarDialogPane&) = delete;
   HWND Window() const override { return m_dialog.m_hWnd; }
+  LayoutTarget* WorkingTarget() override { return nullptr; }
   Dialog& Get() { return m_dialog; }
 
  private:

@@ -36,8 +36,8 @@ class SideBarPaneWindow {
  public:
   virtual ~SideBarPaneWindow() = default;
   virtual HWND Window() const = 0;
-  // The target the target creation page builds (314 only).
-  virtual LayoutTarget* WorkingTarget() { return nullptr; }
+  // The target the target creation page builds (314 only: null for every other pane).
+  virtual LayoutTarget* WorkingTarget() = 0;
 };
 
 class SideBarPaneFactory {

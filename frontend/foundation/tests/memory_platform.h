@@ -291,6 +291,17 @@ class FakePlatform : public AppPlatform {
         return msgbox::kIdOk;
     }
   }
+  // No random generator: callers meet the failure they must handle.
+  bool RandomBytes(void*, size_t) override { return false; }
+  // Latin-1 as the code page: the characters below 256 kept, the others '?'.
+  std::string AnsiBytes(const CString& text) override {
+    std::string bytes;
+    for (int i = 0; i < text.GetLength(); ++i) {
+      const wchar_t c = text[i];
+      bytes += static_cast<char>(static_cast<unsigned>(c) < 256 ? c : L'?');
+    }
+    return bytes;
+  }
   void ReportSaveFailure(const SaveResult& result) override { saveFailures.push_back(result); }
   void ReportDamagedLines(const CString& path, const std::vector<FileLineProblem>& problems) override {
     damaged.emplace_back(path, problems);

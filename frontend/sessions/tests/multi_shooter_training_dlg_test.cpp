@@ -20,6 +20,7 @@
 #include "foundation/win/message_section.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
+#include "quiet_results_outputs.h"
 #include "sessions/win/session_results_dlg.h"
 #include "sessions/win/squad_credits_dlg.h"
 #include "squad_test_support.h"
@@ -62,7 +63,7 @@ struct TrainingEditorDialogs : ExerciseEditorDialogs {
   bool SaveFile(OPENFILENAMEW&) override { return false; }
 };
 
-class NoCreditsPrinter : public NoResultsOutputs {};
+class NoCreditsPrinter : public QuietResultsOutputs {};
 
 struct TrainingTestFrame : TrainingDialogFrame {
   CUserDetails* current = nullptr;

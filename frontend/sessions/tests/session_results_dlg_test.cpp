@@ -19,6 +19,7 @@
 #include "platform/testing/ui_recorder.h"
 #include "results/results_report.h"
 #include "sessions/stats_graph.h"
+#include "quiet_results_outputs.h"
 #include "sessions/win/session_results_dlg.h"
 #include "sessions/win/statistics_dlg.h"
 #include "win_test_support.h"
@@ -218,7 +219,7 @@ TEST_F(ResultsTest, ASquadOfThreeGivesThreeTabs) {
 TEST_F(ResultsTest, ImperialUnitsAndNoOutputs) {
   g_imperial = 1;
   Squad squad;
-  NoResultsOutputs outputs;
+  QuietResultsOutputs outputs;
   CSquaddingSessionResultsDlg dlg(outputs);
   dlg.SetMembers(squad.members);
   t::UiRecorder ui;
@@ -341,7 +342,7 @@ class AnnouncingDlg : public CSquaddingSessionResultsDlg {
 TEST_F(ResultsTest, TheAnnouncementComesOnceFromTimer20) {
   Squad squad;
   squad.frame.settings.SpeechLevel = 1;
-  NoResultsOutputs outputs;
+  QuietResultsOutputs outputs;
   AnnouncingDlg dlg(outputs);
   dlg.SetMembers(squad.members);
   dlg.SetFrame(&squad.frame);

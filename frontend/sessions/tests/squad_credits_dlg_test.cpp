@@ -19,6 +19,7 @@
 #include "foundation/win/message_section.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
+#include "quiet_results_outputs.h"
 #include "squad_test_support.h"
 #include "win_test_support.h"
 
@@ -41,7 +42,7 @@ class TypedPasswords : public PasswordQuestions {
   }
 };
 
-class NoPrinter : public NoResultsOutputs {};
+class NoPrinter : public QuietResultsOutputs {};
 
 // A printer that keeps the pages' texts.
 class RecordingPrinter : public PageOutput {
@@ -70,7 +71,7 @@ class RecordingPrinter : public PageOutput {
 };
 
 // The print dialog answered with a range (0 and 0: all) on a colour or a grey printer.
-class PrinterOutputs : public NoResultsOutputs {
+class PrinterOutputs : public QuietResultsOutputs {
  public:
   Strings log;
   int from = 0, to = 0;

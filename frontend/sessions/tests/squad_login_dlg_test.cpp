@@ -21,6 +21,7 @@
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
 #include "sessions/active_squad.h"
+#include "quiet_results_outputs.h"
 #include "sessions/win/session_results_dlg.h"
 #include "squad_test_support.h"
 #include "win_test_support.h"
@@ -60,7 +61,7 @@ class LoginChooser : public SquadLoginLayoutChooser {
   }
 };
 
-class LoginNoPrinter : public NoResultsOutputs {};
+class LoginNoPrinter : public QuietResultsOutputs {};
 
 // Stands with one target each, in the squadding mode given.
 std::string LoginLayout(int stands, int squadding) {

@@ -56,17 +56,6 @@ class ScoreCardOutputs {
   virtual bool EditSubscription(HWND owner, CString& email, int& onlineScores) = 0;
 };
 
-// Until results output provides printing and PDF files: nothing is available and the section
-// shows none of its buttons.
-class NoScoreCardOutputs : public ScoreCardOutputs {
- public:
-  bool Available() override { return false; }
-  std::unique_ptr<PageOutput> ChoosePrinter(HWND, const CString&, bool*) override { return nullptr; }
-  bool ChooseSavePath(HWND, const CString&, const CString&, CString&) override { return false; }
-  std::unique_ptr<PageOutput> MakePdf(FILE*) override { return nullptr; }
-  bool EditSubscription(HWND, CString&, int&) override { return false; }
-};
-
 class CScoreCardView : public CWindowImpl<CScoreCardView> {
  public:
   DECLARE_WND_CLASS(L"VkScoreCardView")

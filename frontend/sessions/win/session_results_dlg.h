@@ -46,20 +46,6 @@ class ResultsOutputs {
   virtual std::unique_ptr<ResultsReportPages> MakeReport() = 0;
 };
 
-// Outputs that print and write nothing, for the dialogs' tests; VK2 gives its report outputs.
-class NoResultsOutputs : public ResultsOutputs {
- public:
-  bool Available() override { return false; }
-  std::unique_ptr<PageOutput> ChoosePrinter(HWND, const CString&, int) override { return nullptr; }
-  std::unique_ptr<PageOutput> ChoosePrinterRange(HWND, const CString&, int, int& from, int& to, bool*) override {
-    from = to = 0;
-    return nullptr;
-  }
-  bool ChooseSavePath(HWND, const CString&, const CString&, CString&) override { return false; }
-  std::unique_ptr<PageOutput> MakePdf(FILE*) override { return nullptr; }
-  std::unique_ptr<ResultsReportPages> MakeReport() override { return nullptr; }
-};
-
 // A member of the squad: the tab's name and the shots of the session.
 struct ResultsMember {
   CUserDetails* user = nullptr;

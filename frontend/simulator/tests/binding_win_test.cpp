@@ -33,6 +33,7 @@
 #include "simulator/sim_events.h"
 #include "simulator/vkgraph_func.h"
 #include "loader_with_stand_ins.h"
+#include "quiet_main_window.h"
 #include "simulator/win/system_simulator_platform.h"
 #include "simulator/win/vk_graph_view.h"
 #include "simunit_control.h"
@@ -631,7 +632,7 @@ int BindToTheRealEngine(GraphView& view) {
   return view.Engine().Load();
 }
 
-class ViewMain : public MainWindowServices {
+class ViewMain : public QuietMainWindow {
  public:
   HWND window = nullptr;
   CWorldDefinition* layout = nullptr;

@@ -182,6 +182,13 @@ class FakeEngine : public SimulatorPlatform {
     }
     return true;
   }
+  // The engine's texts read as Latin-1, the code page ToAnsi writes.
+  CString FromAnsi(const char* bytes) override {
+    CString text;
+    for (const char* p = bytes; p != nullptr && *p != 0; ++p)
+      text += static_cast<wchar_t>(static_cast<unsigned char>(*p));
+    return text;
+  }
   LocalTime Now() override { return now; }
   std::unique_ptr<ProfileFile> OpenProfile(const CString& path) override {
     auto it = profiles.find(path.ToStdWString());

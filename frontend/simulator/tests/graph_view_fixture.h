@@ -13,6 +13,7 @@
 #include "data/user_details.h"
 #include "data/world_definition.h"
 #include "fake_engine.h"
+#include "quiet_main_window.h"
 #include "data/shot_log.h"
 #include "foundation/tests/memory_platform.h"
 #include "simulator/graph_view.h"
@@ -90,7 +91,7 @@ class FakeGraphViewHost : public GraphViewHost {
   std::unique_ptr<GraphViewEvent> MakeEvent() override { return std::make_unique<Event>(*this); }
 };
 
-class FakeExercise : public ExerciseServices {
+class FakeExercise : public QuietExercise {
  public:
   bool accurate = true;
   double value = 7.26;
@@ -102,7 +103,7 @@ class FakeExercise : public ExerciseServices {
   double GetCurrentValue() override { return value; }
 };
 
-class FakeMainWindow : public MainWindowServices {
+class FakeMainWindow : public QuietMainWindow {
  public:
   int mainWindow = 0;
   CWorldDefinition* layout = nullptr;
@@ -110,7 +111,6 @@ class FakeMainWindow : public MainWindowServices {
   GameRule* game = nullptr;
   CUserDetails* shooter = nullptr;
   CGunDetails* gun = nullptr;
-  CShotLog* log = nullptr;
   ExerciseServices* exercise = nullptr;
 
   int AcceptShot(int, const void*) override { return 0; }
@@ -123,7 +123,6 @@ class FakeMainWindow : public MainWindowServices {
   GameRule* GetGameTarget(int) override { return game; }
   CUserDetails* GetShooter(int) override { return shooter; }
   CGunDetails* GetGun(int) override { return gun; }
-  CShotLog* GetShotLog() override { return log; }
   ExerciseServices* GetExercise() override { return exercise; }
 };
 

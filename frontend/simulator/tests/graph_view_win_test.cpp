@@ -18,6 +18,7 @@
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
 #include "loader_with_stand_ins.h"
+#include "quiet_main_window.h"
 #include "modes/game_target.h"
 #include "modes/win/game_pictures_win.h"
 #include "simulator/win/system_simulator_platform.h"
@@ -71,7 +72,7 @@ class RecordingView : public CVKGraphView {
   }
 };
 
-class Main : public MainWindowServices {
+class Main : public QuietMainWindow {
  public:
   HWND window = nullptr;
   CWorldDefinition* layout = nullptr;

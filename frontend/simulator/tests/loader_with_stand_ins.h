@@ -33,6 +33,7 @@ class LoaderWithStandIns : public SimulatorPlatform {
     return system.PostWindowMessage(window, message, wParam, lParam);
   }
   bool ToAnsi(const CString& text, std::string& bytes) override { return system.ToAnsi(text, bytes); }
+  CString FromAnsi(const char* bytes) override { return system.FromAnsi(bytes); }
   LocalTime Now() override { return system.Now(); }
   std::unique_ptr<ProfileFile> OpenProfile(const CString& path) override { return system.OpenProfile(path); }
 

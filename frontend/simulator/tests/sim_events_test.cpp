@@ -10,6 +10,7 @@
 
 #include "simulator/main_window_services.h"
 #include "simulator/sim_events.h"
+#include "quiet_main_window.h"
 #include "simulator_test_support.h"
 
 namespace {
@@ -31,7 +32,7 @@ struct Fixture {
   }
 };
 
-class AnswerShots : public MainWindowServices {
+class AnswerShots : public QuietMainWindow {
  public:
   int answer = 0;
   std::vector<const void*> asked;

@@ -35,13 +35,13 @@ class CInteractivePictureControl;
 class CInteractivePictureMessageHandler {
  public:
   virtual ~CInteractivePictureMessageHandler() = default;
-  virtual void SetSelectionRect(const RECT* rect) {}
-  virtual void PaintOverlay(Gdiplus::Graphics& graphics) {}
-  virtual LRESULT OnLButtonDown(int x, int y) { return 0; }
-  virtual LRESULT OnLButtonUp(int x, int y) { return 0; }
-  virtual LRESULT OnMouseMove(int x, int y) { return 0; }
+  virtual void SetSelectionRect(const RECT* rect) = 0;
+  virtual void PaintOverlay(Gdiplus::Graphics& graphics) = 0;
+  virtual LRESULT OnLButtonDown(int x, int y) = 0;
+  virtual LRESULT OnLButtonUp(int x, int y) = 0;
+  virtual LRESULT OnMouseMove(int x, int y) = 0;
   // True when it set the cursor.
-  virtual BOOL OnSetCursor() { return FALSE; }
+  virtual BOOL OnSetCursor() = 0;
 };
 
 // The selection rectangle with corner handles, drawn over the picture.
