@@ -696,15 +696,20 @@ TEST(TargetCountdown, ASessionEndedMeanwhileClearsTheIndicatorWithoutReleasing) 
   EXPECT_TRUE(c.core.run.releasePending);
 }
 
-TEST(TargetCountdown, AGameTargetWaitsARandomDelayOrTheShooterOnAPracticalLayout) {
-  Cycle c;
-  FakeGames games(c.j);
+// A session's game target presented, its random countdown at half of 4 s.
+void PresentGameTarget(Cycle& c, FakeGames& games) {
   c.core.gameTargets = &games;
   c.core.layout.AddGameRule(std::make_unique<FakeRule>(1, 1));
   c.clock.random = 16384;
   c.core.run.sessionRunning = true;
   c.core.SelectTarget(1, 0);
   c.core.RunTarget(0);
+}
+
+TEST(TargetCountdown, AGameTargetWaitsARandomDelayOrTheShooterOnAPracticalLayout) {
+  Cycle c;
+  FakeGames games(c.j);
+  PresentGameTarget(c, games);
   EXPECT_TRUE(c.j.Has("timer 32 2000"));
   c.j.calls.clear();
   ASSERT_TRUE(c.clock.Fire(c.core, kCountdownTimer));  // left is 0 for game targets
@@ -727,12 +732,7 @@ TEST(TargetCountdown, AGameTargetWaitsARandomDelayOrTheShooterOnAPracticalLayout
 TEST(TargetCountdown, AGameTargetReleasedByTheCallKeepsItsShotsWhenTheCountdownWouldHaveEnded) {
   Cycle c;
   FakeGames games(c.j);
-  c.core.gameTargets = &games;
-  c.core.layout.AddGameRule(std::make_unique<FakeRule>(1, 1));
-  c.clock.random = 16384;
-  c.core.run.sessionRunning = true;
-  c.core.SelectTarget(1, 0);
-  c.core.RunTarget(0);
+  PresentGameTarget(c, games);
   ASSERT_EQ(c.clock.timers.count(kCountdownTimer), 1u);
   c.core.OnContinueRelease();
   EXPECT_TRUE(c.j.Has("launch"));
