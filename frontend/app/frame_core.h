@@ -927,7 +927,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
 
   // ---- MainWindowServices ----
   int AcceptShot(int type, const void* record) override;
-  // Null until there is a window: the window build answers its frame window.
+  // Null: each view owns its boxes and posts its messages to its own parent window.
   void* GetMainWindowHandle() override { return nullptr; }
   CWorldDefinition* GetLayout() override;
   int GetCurrentStand() override;

@@ -735,22 +735,6 @@ TEST(MainFramePrivateMessages, ViewButtonHelpUploadAndServoExercise) {
 
 // The small window operations on the real frame: status texts, the stand view's pane, a notice
 // in the form pane, the result font and the projector window's command.
-// The views' messages (buttons, help, picked line, the servo exercise's end) reach the frame: the
-// window it gives them as the main window is its own, and the servo end clears the running flag.
-TEST(MainFrameHandlers, TheViewsPostToTheFrameWindow) {
-  StartedFrame f("");
-  ASSERT_NE(f.frame->m_hWnd, nullptr);
-  EXPECT_EQ(f.frame->GetMainWindowHandle(), static_cast<void*>(f.frame->m_hWnd));
-  f.frame->servoExerciseRunning = true;
-  ASSERT_TRUE(PostMessageW(static_cast<HWND>(f.frame->GetMainWindowHandle()), WM_USER + 56, 0, 0));
-  MSG msg;
-  for (int i = 0; i < 50 && f.frame->servoExerciseRunning; ++i) {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    Sleep(10);
-  }
-  EXPECT_FALSE(f.frame->servoExerciseRunning);
-}
-
 TEST(MainFrameHandlers, WindowOperationsReachTheirWindows) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\nResultFontSize=18\r\n");
   f.frame->SetStatusText(L"Shooting");

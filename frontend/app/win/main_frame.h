@@ -191,9 +191,6 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   BOOL PreTranslateMessage(MSG* msg) override;
   bool SelectTarget(int target, int refresh) override;
   BOOL OnIdle() override;
-  // The views post their buttons, help, picked line and servo-exercise end here, and own their
-  // boxes by it.
-  void* GetMainWindowHandle() override { return m_hWnd; }
 
   // The 3D views' windows.
   FrameViews& ViewWindows() { return m_views; }
