@@ -138,6 +138,14 @@ else()
     find_package(GTest REQUIRED)
   endif()
   find_package(Threads REQUIRED)
+  # The sanitized programs link several times faster with lld than with the system's linker (a
+  # test program 1.7 s against 7.9): with some two hundred programs and fuzz targets, minutes on
+  # two cores.
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld VK_HAVE_LLD)
+  if(VK_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
   if(VK_FUZZ_PROGRAMS)
     add_custom_target(fuzzers)
     cmake_language(DEFER CALL vk_write_fuzz_targets)
