@@ -6,9 +6,12 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 
 need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-pkgs=(cmake ninja-build g++ mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
+# The MinGW compilers by name (posix threads; the 64-bit one builds two small helper programs of
+# the installers): the mingw-w64 package would bring both thread models of both.
+pkgs=(cmake ninja-build g++ g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
+      g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
       wine wine32 wine64 xvfb xauth googletest libgtest-dev libgmock-dev libbenchmark-dev
-      libz-mingw-w64-dev mingw-w64-tools python3 socat imagemagick openssl clang libclang-rt-dev llvm
+      libz-mingw-w64-dev mingw-w64-tools python3 socat imagemagick openssl clang lld libclang-rt-dev llvm
       clang-format-14 clang-tidy-22
       libgl1-mesa-dri:i386 libglx-mesa0:i386 libgnutls30:i386 libxrender1:i386 fonts-wine
       libasound2 libasound2:i386
