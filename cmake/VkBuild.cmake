@@ -272,6 +272,8 @@ function(vk_add_benchmark name)
       target_link_libraries(vk_bench_main PRIVATE benchmark::benchmark)
     endif()
     add_executable(${name} ${B_SOURCES})
+    # A benchmark's files may stand in for each other's headers: each is compiled alone.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
     target_link_libraries(${name} PRIVATE ${B_LIBS} vk_bench_main benchmark::benchmark Threads::Threads)
     add_dependencies(bench_programs ${name} content)
   endif()
