@@ -9,6 +9,12 @@ root); in a front-end file, a bare name found nowhere there is looked up by its 
 front-end's folders (the tests' include folders), and counts as from a higher layer only if every
 file of that name is.
 
+Inside the main frame (frontend/app) the same holds for its own floors, lowest first: its parts
+(the folder's own files), the composer FrameCore (frame_core.h and frame_core.cpp), then the window
+build (win/) and the tests. A part reaches the frame only through the interfaces FrameCore hands
+it; the parts still implemented as FrameCore's members are listed in FRAME_CORE_MEMBERS below,
+a list that only shrinks (a listed file that no longer includes frame_core.h is reported too).
+
 Prints each include from a higher layer as file:line and exits non-zero if there is any.
 
     scripts/check_layers.py [--top folder]
@@ -37,6 +43,58 @@ def layer_order(top):
     return ranks, m.group(1).split()
 
 
+FRAME = "frontend/app/"
+FRAME_COMPOSER = ("frontend/app/frame_core.h", "frontend/app/frame_core.cpp")
+# Files of the frame that still define FrameCore's members rather than a part of their own.
+FRAME_CORE_MEMBERS = (
+    "frontend/app/command_line.cpp",
+    "frontend/app/current_objects.cpp",
+    "frontend/app/frame_arcade.cpp",
+    "frontend/app/frame_coaching.cpp",
+    "frontend/app/frame_competition.cpp",
+    "frontend/app/frame_exposure.cpp",
+    "frontend/app/frame_gun_motion.cpp",
+    "frontend/app/frame_plinking.cpp",
+    "frontend/app/frame_projector.cpp",
+    "frontend/app/frame_projector_cycle.cpp",
+    "frontend/app/frame_projector_launch.cpp",
+    "frontend/app/frame_replay.cpp",
+    "frontend/app/frame_rifle_projector.cpp",
+    "frontend/app/frame_room_commands.cpp",
+    "frontend/app/frame_session.cpp",
+    "frontend/app/frame_session_frame.cpp",
+    "frontend/app/frame_session_rifle.cpp",
+    "frontend/app/frame_session_squad.cpp",
+    "frontend/app/frame_settings.cpp",
+    "frontend/app/frame_shot_group.cpp",
+    "frontend/app/frame_training.cpp",
+    "frontend/app/frame_walk.cpp",
+    "frontend/app/frame_window_ops.cpp",
+    "frontend/app/gun_motion_link.h",
+    "frontend/app/layout_loading.cpp",
+    "frontend/app/shortcut_commands.cpp",
+    "frontend/app/shot_tests.cpp",
+    "frontend/app/target_cycle.cpp",
+    "frontend/app/target_end.cpp",
+    "frontend/app/target_panes.cpp",
+    "frontend/app/target_replay.cpp",
+    "frontend/app/target_shot.cpp",
+    "frontend/app/target_stop_motion.cpp",
+)
+
+
+def frame_floor(path):
+    """The frame's floor of a tree path (0 a part, 1 the composer, 2 the window build or a test),
+    or None outside the frame."""
+    if not path.startswith(FRAME):
+        return None
+    if path in FRAME_COMPOSER:
+        return 1
+    if path.startswith((FRAME + "win/", FRAME + "tests/")):
+        return 2
+    return 0
+
+
 def tree_files(top):
     out = subprocess.run(["git", "-C", top, "ls-files", "-co", "--exclude-standard"], check=True,
                          capture_output=True, text=True).stdout
@@ -62,18 +120,22 @@ def main():
         if layer_of(path, ranks):
             by_name.setdefault(os.path.basename(path), []).append(path)
 
-    def included(path, name):
-        """The front-end layers the include can stand for (empty: not a front-end file)."""
+    def resolved(path, name):
+        """The front-end files the include can stand for (empty: not a front-end file)."""
         for base in (os.path.dirname(path), "frontend"):
             candidate = os.path.normpath(os.path.join(base, name)).replace(os.sep, "/")
             if os.path.isfile(os.path.join(top, candidate)):
-                layer = layer_of(candidate, ranks)
-                return [layer] if layer else []
+                return [candidate] if layer_of(candidate, ranks) else []
         if "/" not in name and layer_of(path, ranks):
-            return [layer_of(c, ranks) for c in by_name.get(name, [])]
+            return by_name.get(name, [])
         return []
 
+    def included(path, name):
+        """The front-end layers the include can stand for (empty: not a front-end file)."""
+        return [layer_of(c, ranks) for c in resolved(path, name)]
+
     faults = []
+    members_seen = set()
     for path in files:
         own = layer_of(path, ranks)
         # Outside the front-end, every front-end layer is higher.
@@ -91,10 +153,25 @@ def main():
             if targets and all(ranks[t] > own_rank for t in targets):
                 where = f"layer {own}" if own else "outside the front-end"
                 faults.append(f'{path}:{number}: includes "{m.group(1)}" of layer {targets[0]} from {where}')
+            floor = frame_floor(path)
+            if floor is None:
+                continue
+            files_in = [c for c in resolved(path, m.group(1)) if frame_floor(c) is not None]
+            if not files_in or not all(frame_floor(c) > floor for c in files_in):
+                continue
+            if floor == 0 and files_in == [FRAME_COMPOSER[0]] and path in FRAME_CORE_MEMBERS:
+                members_seen.add(path)
+                continue
+            faults.append(f'{path}:{number}: includes "{m.group(1)}" of a higher floor of the frame (lowest first: '
+                          f'its parts, FrameCore, win/ and the tests)')
+    for path in FRAME_CORE_MEMBERS:
+        if path not in members_seen:
+            faults.append(f"{path}: listed in FRAME_CORE_MEMBERS (scripts/check_layers.py) but includes no "
+                          f"frame_core.h: take it off the list")
     for fault in faults:
         print(fault)
     if faults:
-        print(f"check-layers: {len(faults)} include(s) from a higher layer (the order, lowest first: "
+        print(f"check-layers: {len(faults)} include(s) from a higher layer or floor (the order, lowest first: "
               f"{' < '.join(l.replace(':', ', ') for l in layers)}; frontend/CMakeLists.txt)", file=sys.stderr)
         return 1
     return 0
