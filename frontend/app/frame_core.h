@@ -22,8 +22,9 @@
 //   not stopped yet is stopped there (OnStopped, once), so what it borrowed (a layout, the tilt,
 //   the shooter's gun, the auto-release interval) comes back. The rifle target lends the shooter
 //   its eye height (CUserDetails::LendEyeHeight): the users file keeps his own meanwhile.
-// - A gun-motion recording belongs to the gun-motion view once listed, else to the frame
-//   (gunMotionRecording); the frame shows and moves only what one of them kept.
+// - A gun-motion recording belongs to the gun-motion view once listed, else to the frame's
+//   gun-motion part (GunMotionPart().gunMotionRecording); the frame shows and moves only what one
+//   of them kept.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -38,6 +39,7 @@
 #include "app/frame_projector_cycle.h"
 #include "app/frame_session.h"
 #include "app/frame_settings.h"
+#include "app/frame_gun_motion.h"
 #include "app/frame_window_ops.h"
 #include "app/shot_tests.h"
 #include "app/target_cycle.h"
@@ -95,75 +97,6 @@ class FrameWindowPort {
   virtual bool IsCommandChecked(unsigned id) = 0;
   // Status pane 12000's text.
   virtual void SetUnitsPaneText(unsigned message) = 0;
-};
-
-// The gun-motion hub's client (CMainFrame's adapter runs CRovAzovezClient). Nothing exists until
-// the step after the window's first display creates it; the frame asks Exists before any other call.
-class GunMotionClient {
- public:
-  virtual ~GunMotionClient() = default;
-  virtual bool Exists() = 0;
-  // The client for the unit (its serial number read by the adapter) under the hub name text.
-  virtual void Create(const CString& hubName) = 0;
-  // "VKMotion.exe" started hidden: 0, else -1.
-  virtual int StartHub() = 0;
-  // 127.0.0.1, the hub's port.
-  virtual void SetHubAddress() = 0;
-  virtual CString HubName() = 0;
-  // The connection thread started (it retries while the hub starts): 0, else -1.
-  virtual int Connect() = 0;
-  // Stored samples of the target.
-  virtual int StopRecording() = 0;
-  // Tells the hub "shutdown" and deletes the client.
-  virtual void Shutdown() = 0;
-  // Without suppress the hub hears "targetlaunched"; a new recording starts either way.
-  virtual void TargetLaunched(bool suppress, unsigned flags) = 0;
-  virtual void TargetEnded() = 0;
-  // The release: the store sized for the flight (whole seconds), the reference attitude taken
-  // and the recording cut to its latest frames.
-  virtual void MarkLaunch(int seconds) = 0;
-  virtual void CaptureReferenceAttitude() = 0;
-  virtual void TrimRecording() = 0;
-  // A registered shot; called on the engine's thread.
-  virtual void MarkShotSample() = 0;
-  virtual bool IsRecording() = 0;
-  // The recording is labelled with the target that ended.
-  virtual void LabelRecording(int target, const CString& name) = 0;
-  // "rovazovez.dat" in the data folder from the target's messages and its shots.
-  virtual bool ExportRecording(const std::vector<RovAzovezShotRecord>& shots) = 0;
-  // The recording, now the caller's (null when none).
-  virtual std::unique_ptr<CRovAzovezRecording> DetachRecording() = 0;
-  // The aim for automatic shots (radians), once the sensor was zeroed and moved since.
-  virtual bool CurrentAim(double* horizontal, double* vertical) = 0;
-  virtual bool SetRealtime(bool on) = 0;
-  virtual bool IsConnected() = 0;
-  virtual int SensorCount() = 0;
-  virtual unsigned SensorTypes() = 0;
-  // The thread of a connection that ended is joined.
-  virtual void JoinEndedConnection() = 0;
-  // The setting RovAzovezSensorOrientation changed: the client reads attitude messages by it from
-  // the next one on.
-  virtual void SetSensorOrientation(int orientation) = 0;
-};
-
-// The gun-motion view of the side panel (section 7). Window thread only.
-class GunMotionViewPort {
- public:
-  virtual ~GunMotionViewPort() = default;
-  // The hub's sensor list (count negative: no answer, or the connection ended).
-  virtual void ShowConnectionState(int count, int types) = 0;
-  // The view lists the recording and owns it from now on; a recording it could not list comes
-  // back (null when it was taken).
-  virtual std::unique_ptr<CRovAzovezRecording> SetRecording(std::unique_ptr<CRovAzovezRecording> recording) = 0;
-  // Every listed recording is deleted.
-  virtual void ClearRecordings() = 0;
-  virtual void LayoutOrientationButtons() = 0;
-};
-
-// What the gun-motion settings dialog answered: 1 (OK) with the chosen orientation, or 2.
-struct GunMotionSettingsAnswer {
-  int result = 2;
-  int value = 0;
 };
 
 // The replay log of replayed shots, while one is open.
@@ -394,7 +327,8 @@ class FrameTraining;
 class TrainingWindowPort;
 class CourseWalkPort;
 
-class FrameCore : public MainWindowServices, public SessionFrame, public FrameSessionState, public UserListWatcher {
+class FrameCore : public MainWindowServices, public SessionFrame, public FrameSessionState, public UserListWatcher,
+                  private GunMotionFrame {
  public:
   // The window build's frame: every port of its windows given here, none left null.
   FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser, SleepPort& sleep,
@@ -447,14 +381,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   friend class FrameProjectorPort;
   // What the competition panel asks of this frame.
   FrameCompetitionPanelPort competitionPanelFrame{*this};
-  // The last target's gun-motion recording (the gun-motion view keeps the earlier ones with
-  // "Gun-motion view and its settings") and its trace as the projector views read it.
-  std::unique_ptr<CRovAzovezRecording> gunMotionRecording;
-  std::unique_ptr<RecordingOnProjector> projectorTrace;
-  // The gun-motion view, which owns the recordings it lists (null: the frame keeps the last one
-  // itself), and the recording the projector shows (the view's or gunMotionRecording).
-  GunMotionViewPort* gunMotionView = nullptr;
-  CRovAzovezRecording* shownGunMotionRecording = nullptr;
+  // The gun-motion part: the recordings, their traces and the client's posts.
+  FrameGunMotion& GunMotionPart() { return m_gunMotionPart; }
   // Set when window creation ran to its end; a creation that stopped (a close posted) writes no
   // settings at the end, so the stored target and shooter survive a cancelled start.
   bool creationComplete = false;
@@ -554,8 +482,6 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void SetStatusText(const CString& text);
   // The score card's choice for the rifle simulation: to the session (its data the value).
   void SetRifleProjectorValue(int ignored, std::intptr_t value);
-  // A target ended: the gun-motion recording, while one runs, is labelled with it.
-  void LabelGunMotionRecording();
   // WM_ACTIVATEAPP: on activation the game targets' flights are prepared again once their last
   // flights have ended (never while the designer is shown).
   void OnActivateApp(bool active);
@@ -599,24 +525,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void OnVoiceRelease();
   void OnDing();
   void OnTimer(unsigned id);
-  void OnRovAzovezConnection(int state, int value);
-  // "ZEB.VK2.RovAzovezData" from the gun-motion client (wParam 1 the connection ended, 2 its
-  // sensor list, 3 the trigger pulled).
-  void OnGunMotionData(int wParam);
-  // Timer 44: the target's gun-motion trace stopped, written to "rovazovez.dat" and marked.
-  void ShowGunMotionTrace();
-  void OnRovAzovezReplayTime(int timeMs);
-  // A session's start: the projector's trace goes, then the view's recordings.
-  void ClearGunMotionRecordings();
   // The gun-motion settings dialog over the active window with the current orientation; frames
   // without windows answer Cancel.
   virtual GunMotionSettingsAnswer RunGunMotionSettings(int current);
-  // The one way the sensor's orientation changes (the settings command, the gun-motion view's
-  // buttons): the setting RovAzovezSensorOrientation, and the running client with it.
-  void ChangeSensorOrientation(int orientation);
-  // The recording aligned with the target's shots and drawn by the projector view in the main
-  // pane (taking it when hidden); show draws it in strong colours.
-  void ShowRovAzovezResult(CRovAzovezRecording* recording, bool show, int timeMs);
   virtual void LeaveStopMotion(int resume);
   // ---- flight end and target end (target_end.cpp) ----
   int OnFlightEnded(unsigned trap);
@@ -749,7 +660,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // The last pattern or simulated shot's result shown again (after the units changed).
   void RedrawShotTestDisplay();
   void SimulateShotsAtAllTargets(CGunDetails* gun, int barrel);
-  virtual void FireAutoShot();
+  void FireAutoShot() override;
   void OnFixedCameraSpot();
   void PostFixedCameraSpot(FixedCamera* camera);  // any thread
   void NoteClayLaunched();
@@ -978,16 +889,15 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   TestStatus TestServerStatus(std::string (*text)(const CString&));
   void ShowMainFormPanel(bool force);
   void RelayoutWithSidePanel();
-  bool SetRovAzovezRealtime(bool on);
   ArcadeGame* GetArcadeGame(bool force) override;
   const LayoutTarget* GetStationName() override;
-  int GetTargetViewAngle();
+  int GetTargetViewAngle() override;
   // Stop motion's frozen clay i (0 trap A, 1 trap B): its position (false, zeros, for another i)
   // and the time of its flight in seconds (0 for another i).
   bool GetStopMotionPosition(float position[3], int i) const;
   float GetStopMotionValue(int i) const;
   // The shot the view (0 main, 1 second) showed for the current target; false for none.
-  bool GetViewShotInfo(int view, ShotInfo& info) const;
+  bool GetViewShotInfo(int view, ShotInfo& info) const override;
   // The session commands (32775, 32776, 32852, 32898, 32917, 32999); false for another.
   bool RunSessionCommand(unsigned id);
   void OnShootLayout();
@@ -1103,8 +1013,18 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   std::unique_ptr<OnlineScorecard> m_onlineScorecard;  // deleted with the frame
   int PrepareWithChecks();
   ShotViewPort& ShotViews() const;
-  TargetPanesPort& TargetPanes() const;
+  TargetPanesPort& TargetPanes() const override;
   StopMotionPort& StopMotion() const;
+  // The constructors' common part: the parts' ports from ports (null: a frame without windows).
+  FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser, SleepPort& sleep,
+            SessionWindowPort& sessionPort, ShootAccessPort& accessPort, GunMotionClient& gunMotionClient,
+            OnlineScorecardMaker& scorecards, const FramePorts* ports);
+  // ---- GunMotionFrame ----
+  bool SessionTargetsRun() override { return run.sessionRunning; }
+  int TargetShotsFired() override;
+  int CurrentTargetLabel(CString& name) override;
+  void ShowProjectorInMainPane() override;
+  void PostToFrame(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
   // The pair's second clay after the report delay; a one-head unit's first flight counts ended.
   void LaunchSecondClay(bool switchSound, bool countFirstEnded);
   bool m_stoppingTarget = false;
@@ -1118,6 +1038,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   CycleEnginePort* m_engine = nullptr;
   CyclePanelsPort* m_panels = nullptr;
   CycleSystemPort* m_system = nullptr;
+  FrameGunMotion m_gunMotionPart;
 };
 
 // Engine results the start-up tolerates or acts on.

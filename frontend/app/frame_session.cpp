@@ -163,7 +163,7 @@ bool FrameCore::StartSession(int type, int option) {
   ShowScoreText();
   UpdateScoreCard();
   port.ReloadShotSound((layout.DisciplineFlags() & kLayoutDuckPond) != 0);
-  ClearGunMotionRecordings();
+  m_gunMotionPart.ClearGunMotionRecordings();
   projectorCycle.OnSessionStarting();
   port.SimStop(7);
   port.ShowRoomLayoutHint(false);
@@ -495,7 +495,6 @@ void FrameCore::RelayoutWithSidePanel() {
 }
 
 // The gun-motion client's real-time mode; false while no client runs.
-bool FrameCore::SetRovAzovezRealtime(bool on) { return gunMotion.Exists() && gunMotion.SetRealtime(on); }
 
 ArcadeGame* FrameCore::GetArcadeGame(bool force) {
   return (m_app->ArcadeOptions & 1u) != 0 || force ? arcadeGameDisplay : nullptr;

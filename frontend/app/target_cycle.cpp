@@ -839,7 +839,7 @@ void FrameCore::OnTimer(unsigned id) {
       return;
     case kGunMotionTimer:
       m_system->KillTimer(id);
-      ShowGunMotionTrace();
+      m_gunMotionPart.ShowGunMotionTrace();
       if (run.sessionRunning) ContinueSession();
       return;
     case kRifleTickTimer:

@@ -320,7 +320,7 @@ TEST(MainFrameWindow, TheGunMotionSectionFollowsTheSensorListAndStoresTheOrienta
   EXPECT_EQ(std::wstring(text), std::wstring(RootMessageSection.GetText(661)));
   EXPECT_EQ(view.Model().SensorCount(), 0);
 
-  f.frame->OnRovAzovezConnection(1, 1);
+  f.frame->GunMotionPart().OnRovAzovezConnection(1, 1);
   GetDlgItemTextW(view, kRovAzovezStatusId, text, 400);
   EXPECT_EQ(std::wstring(text), std::wstring(RootMessageSection.GetText(662)));
   EXPECT_TRUE(view.Model().OrientationShown());
@@ -346,7 +346,7 @@ TEST(MainFrameWindow, TheGunMotionSectionFollowsTheSensorListAndStoresTheOrienta
   EXPECT_EQ(answer.value, 2);
 
   // The connection's end: message 660.
-  f.frame->OnRovAzovezConnection(-1, 0);
+  f.frame->GunMotionPart().OnRovAzovezConnection(-1, 0);
   GetDlgItemTextW(view, kRovAzovezStatusId, text, 400);
   EXPECT_EQ(std::wstring(text), std::wstring(RootMessageSection.GetText(660)));
 }
@@ -5905,7 +5905,7 @@ TEST(MainFrameWindow, EveryPortOfTheWindowsIsGivenWhenTheFrameIsMade) {
       {"gameTargets", frame.gameTargets},
       {"arcadePort", frame.arcadePort},
       {"coachingHost", frame.coachingHost},
-      {"gunMotionView", frame.gunMotionView},
+      {"gunMotionView", frame.GunMotionPart().View()},
       {"soundMeter", frame.soundMeter},
       {"replayCommands", frame.replayCommands},
       {"settingsPort", frame.settingsPort},
