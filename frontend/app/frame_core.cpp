@@ -81,7 +81,8 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       m_chooser(&chooser),
       m_sleep(&sleep),
       m_scorecards(scorecards),
-      m_gunMotionPart(app, *this, gunMotionClient, ports != nullptr ? &ports->gunMotionView : nullptr, sessionPort) {
+      m_gunMotionPart(app, *this, gunMotionClient, ports != nullptr ? &ports->gunMotionView : nullptr, sessionPort),
+      m_stopMotionPart(app, *this, ports != nullptr ? &ports->stopMotion : nullptr) {
   Users(app).SetWatcher(this);
 }
 
@@ -97,7 +98,6 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
   shotViews = &ports.shotViews;
   shotSound = &ports.shotSound;
   shotTestPort = &ports.shotTests;
-  stopMotionPort = &ports.stopMotion;
   panes = &ports.panes;
   targetPanes = &ports.targetPanes;
   projectorWindowPort = &ports.projectorWindow;

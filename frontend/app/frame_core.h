@@ -328,7 +328,7 @@ class TrainingWindowPort;
 class CourseWalkPort;
 
 class FrameCore : public MainWindowServices, public SessionFrame, public FrameSessionState, public UserListWatcher,
-                  private GunMotionFrame {
+                  private GunMotionFrame, private StopMotionFrame {
  public:
   // The window build's frame: every port of its windows given here, none left null.
   FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser, SleepPort& sleep,
@@ -509,7 +509,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void SetTargetViewAngle(int station, int angle);
   void ClearShotObjects();
   void RedrawMainView();
-  int DrawFlightPaths();
+  int DrawFlightPaths() override;
   void RefreshProjectorTargets();
   int CheckFlightData() override;
   void RunTarget(int speedPercent) override;
@@ -550,7 +550,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // restarts the timer first, bit 1: always); called with the shot lock held.
   bool ShotIntervalOK(int flags);
   // The target's state that AcceptShot reads, copied for the engine's thread.
-  void SyncShotGate();
+  void SyncShotGate() override;
   // Of the next parts, by name until they land.
   // ---- the unit's shots (target_shot.cpp) ----
   ShotViewPort* shotViews = nullptr;
@@ -634,17 +634,10 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // ends there.
   bool OfferReplayLogging(int message);
   // ---- stop motion (target_stop_motion.cpp) ----
-  StopMotionPort* stopMotionPort = nullptr;
-  int stopMotionTrap = 0;      // only this trap's pattern is drawn; 0 both
-  int stopMotionHeadA = 0;     // the unit's head showing trap A's frozen clay
-  int stopMotionPosition = 0;  // the slider's point, 0 to 1024
+  // The frozen clays, their patterns and the raw shots meanwhile (target_stop_motion.h); entering
+  // stops what runs and shows them at the flight's start.
+  FrameStopMotion& StopMotionPart() { return m_stopMotionPart; }
   bool EnterStopMotion();
-  // The clays frozen at a point of their flight (modeFlags: the mode, 2 laser mode, and bit
-  // 0x100 the freeze flag); clayOut, when given, receives both frozen clays.
-  bool ShowStopMotion(int position, ClayPositionRecord* clayOut, int modeFlags);
-  void ShowStopMotionClay(int trap, bool firstView, unsigned resultFlags, const ClayPositionRecordEx& clay);
-  // A raw shot the unit saw in stop motion, against the clay of the head that saw it.
-  void ShowStopMotionShot(const ShotFields& raw);
   // ---- spot test, pattern test, simulated, automatic and fixed-camera shots (shot_tests.cpp) ----
   ShotTestState shotTests;
   ShotTestPort* shotTestPort = nullptr;  // null: none of them runs
@@ -892,10 +885,6 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   ArcadeGame* GetArcadeGame(bool force) override;
   const LayoutTarget* GetStationName() override;
   int GetTargetViewAngle() override;
-  // Stop motion's frozen clay i (0 trap A, 1 trap B): its position (false, zeros, for another i)
-  // and the time of its flight in seconds (0 for another i).
-  bool GetStopMotionPosition(float position[3], int i) const;
-  float GetStopMotionValue(int i) const;
   // The shot the view (0 main, 1 second) showed for the current target; false for none.
   bool GetViewShotInfo(int view, ShotInfo& info) const override;
   // The session commands (32775, 32776, 32852, 32898, 32917, 32999); false for another.
@@ -1014,7 +1003,6 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   int PrepareWithChecks();
   ShotViewPort& ShotViews() const;
   TargetPanesPort& TargetPanes() const override;
-  StopMotionPort& StopMotion() const;
   // The constructors' common part: the parts' ports from ports (null: a frame without windows).
   FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser, SleepPort& sleep,
             SessionWindowPort& sessionPort, ShootAccessPort& accessPort, GunMotionClient& gunMotionClient,
@@ -1025,6 +1013,15 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   int CurrentTargetLabel(CString& name) override;
   void ShowProjectorInMainPane() override;
   void PostToFrame(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
+  // ---- StopMotionFrame ----
+  TargetRunState& RunState() override { return run; }
+  CycleEnginePort& CycleEngine() override { return *m_engine; }
+  CyclePanelsPort& CyclePanels() override { return *m_panels; }
+  CycleSystemPort& CycleSystem() override { return *m_system; }
+  ProjectorCycleSteps& ProjectorSteps() override { return projectorCycle; }
+  const CWorldDefinition& CurrentLayout() override { return layout; }
+  CGunDetails* CurrentGun() override { return currentGun; }
+  void CheckFrameCommand(unsigned id, bool check) override { m_window->CheckCommand(id, check); }
   // The pair's second clay after the report delay; a one-head unit's first flight counts ended.
   void LaunchSecondClay(bool switchSound, bool countFirstEnded);
   bool m_stoppingTarget = false;
@@ -1039,6 +1036,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   CyclePanelsPort* m_panels = nullptr;
   CycleSystemPort* m_system = nullptr;
   FrameGunMotion m_gunMotionPart;
+  FrameStopMotion m_stopMotionPart;
 };
 
 // Engine results the start-up tolerates or acts on.

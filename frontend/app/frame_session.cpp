@@ -515,14 +515,6 @@ int FrameCore::GetTargetViewAngle() {
   return record != nullptr ? static_cast<int>(record->viewAngle) : 0;
 }
 
-bool FrameCore::GetStopMotionPosition(float position[3], int i) const {
-  const bool known = i == 0 || i == 1;
-  for (int axis = 0; axis < 3; ++axis) position[axis] = known ? stopMotionClays[i].position.position[axis] : 0.0F;
-  return known;
-}
-
-float FrameCore::GetStopMotionValue(int i) const { return i == 0 || i == 1 ? stopMotionClays[i].position.time : 0.0F; }
-
 bool FrameCore::GetViewShotInfo(int view, ShotInfo& info) const {
   // Only a shot the display showed since the target was released: a view may still hold the
   // previous target's, which would be logged for the wrong shooter.

@@ -152,7 +152,7 @@ int FrameCore::OnEngineEvent(int type, const SimShotSlot* record) {
     if (cycle.sessionMode == kSessionTestShots)
       ShowSpotPosition(*record);
     else if (run.stopMotionActive)
-      ShowStopMotionShot(ReadShotFields(*record));
+      m_stopMotionPart.ShowStopMotionShot(ReadShotFields(*record));
     return 0;
   }
   if (type == 2 && cycle.sessionMode != kSessionTestShots) OnShotResult(record, record->bytes + kSlotResultOffset);

@@ -3669,7 +3669,7 @@ TEST(MainFrameTools, TheToolsSectionFreezesTheTargetAndKeepsTheHoldPoint) {
   tools.SendMessage(WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(slider));
   EXPECT_EQ(CountHandler(frame, "EnterStopMotion"), 1);
   EXPECT_TRUE(frame.run.stopMotionActive);
-  EXPECT_EQ(frame.stopMotionPosition, 512);
+  EXPECT_EQ(frame.StopMotionPart().stopMotionPosition, 512);
   EXPECT_EQ(frame.mainForm.SendDlgItemMessage(kFormStopMotion, TBM_GETPOS, 0, 0), 512);
   EXPECT_FALSE(text(kToolsTime).empty());
 
@@ -5895,7 +5895,7 @@ TEST(MainFrameWindow, EveryPortOfTheWindowsIsGivenWhenTheFrameIsMade) {
       {"shotViews", frame.shotViews},
       {"shotSound", frame.shotSound},
       {"shotTestPort", frame.shotTestPort},
-      {"stopMotionPort", frame.stopMotionPort},
+      {"stopMotionPort", frame.StopMotionPart().Port()},
       {"panes", frame.panes},
       {"targetPanes", frame.targetPanes},
       {"projectorWindowPort", frame.projectorWindowPort},
