@@ -31,8 +31,8 @@ RovAzovezShotRecord GunMotionShot(const ShotInfo& info) {
 
 }  // namespace
 
-FrameGunMotion::FrameGunMotion(CAppData& app, GunMotionFrame& frame, GunMotionClient& client,
-                               GunMotionViewPort* view, SessionWindowPort& sessionWindow)
+FrameGunMotion::FrameGunMotion(CAppData& app, GunMotionFrame& frame, GunMotionClient& client, GunMotionViewPort* view,
+                               SessionWindowPort& sessionWindow)
     : m_app(app), m_frame(frame), m_client(client), m_view(view), m_sessionWindow(sessionWindow) {}
 
 FrameGunMotion::~FrameGunMotion() = default;

@@ -134,7 +134,8 @@ bool FrameStopMotion::ShowStopMotion(int position, ClayPositionRecord* clayOut, 
   return true;
 }
 
-void FrameStopMotion::ShowStopMotionClay(int trap, bool firstView, unsigned resultFlags, const ClayPositionRecordEx& clay) {
+void FrameStopMotion::ShowStopMotionClay(int trap, bool firstView, unsigned resultFlags,
+                                         const ClayPositionRecordEx& clay) {
   const TargetCycleState& cycle = m_frame.Cycle();
   const CWorldDefinition& layout = m_frame.CurrentLayout();
   CycleSystemPort& system = m_frame.CycleSystem();
@@ -162,8 +163,8 @@ void FrameStopMotion::ShowStopMotionClay(int trap, bool firstView, unsigned resu
   float velocity[3];
   std::memcpy(velocity, reinterpret_cast<const unsigned char*>(&clay) + offsetof(ClayPositionRecordEx, velocity),
               sizeof velocity);
-  const int marker = Views().ShowClayResult(trap, firstView, barrel, clay, ClaySpeedText(velocity), trapName,
-                                                 barrelText, resultFlags);
+  const int marker =
+      Views().ShowClayResult(trap, firstView, barrel, clay, ClaySpeedText(velocity), trapName, barrelText, resultFlags);
   if (marker != 0) {
     TargetRunState& run = m_frame.RunState();
     if (run.shotMarkerObject != 0) m_frame.CycleEngine().DeleteMarkerObject(run.shotMarkerObject);
@@ -182,10 +183,8 @@ void FrameStopMotion::ShowStopMotionShot(const ShotFields& raw) {
   Views().ShowRawShot(trap, barrel, raw.spotX, raw.spotY, flags);
   // The clays stay frozen where the slider holds them.
   const unsigned freeze = 4;
-  if (cycle.trapA != 0)
-    Views().FreezeTarget(cycle.trapA, 0, stopMotionPosition, cycle.targetKind, freeze, nullptr);
-  if (cycle.trapB != 0)
-    Views().FreezeTarget(cycle.trapB, 1, stopMotionPosition, cycle.targetKind, freeze, nullptr);
+  if (cycle.trapA != 0) Views().FreezeTarget(cycle.trapA, 0, stopMotionPosition, cycle.targetKind, freeze, nullptr);
+  if (cycle.trapB != 0) Views().FreezeTarget(cycle.trapB, 1, stopMotionPosition, cycle.targetKind, freeze, nullptr);
 }
 
 bool FrameStopMotion::GetStopMotionPosition(float position[3], int i) const {

@@ -1363,7 +1363,8 @@ struct TestGunMotionFrame : GunMotionFrame {
 
 // A gun-motion part over the test's frame with the side panel's view.
 struct ViewedGunMotion {
-  ViewedGunMotion(Shots& c, GunMotionViewPort& view) : frame(c.core), part(c.app, frame, c.motion, &view, c.sessionWindow) {}
+  ViewedGunMotion(Shots& c, GunMotionViewPort& view)
+      : frame(c.core), part(c.app, frame, c.motion, &view, c.sessionWindow) {}
   TestGunMotionFrame frame;
   FrameGunMotion part;
 };
