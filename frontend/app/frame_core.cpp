@@ -82,14 +82,16 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       m_sleep(&sleep),
       m_scorecards(scorecards),
       m_gunMotionPart(app, *this, gunMotionClient, ports != nullptr ? &ports->gunMotionView : nullptr, sessionPort),
-      m_stopMotionPart(app, *this, ports != nullptr ? &ports->stopMotion : nullptr) {
+      m_stopMotionPart(app, *this, ports != nullptr ? &ports->stopMotion : nullptr),
+      m_shotTestPart(app, *this, ports != nullptr ? &ports->shotTests : nullptr) {
   Users(app).SetWatcher(this);
 }
 
 FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser,
                      SleepPort& sleep, SessionWindowPort& sessionPort, ShootAccessPort& accessPort,
                      const FramePorts& ports)
-    : FrameCore(app, window, views, chooser, sleep, sessionPort, accessPort, ports.gunMotion, ports.scorecards, &ports) {
+    : FrameCore(app, window, views, chooser, sleep, sessionPort, accessPort, ports.gunMotion, ports.scorecards,
+                &ports) {
   // Only the addresses are kept: the window build's ports are its members, made after this base.
   deviceCheck = &ports.deviceCheck;
   afterShow = &ports.afterShow;
@@ -97,7 +99,6 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
   SetCyclePorts(&ports.cycleEngine, &ports.cyclePanels, &ports.cycleSystem);
   shotViews = &ports.shotViews;
   shotSound = &ports.shotSound;
-  shotTestPort = &ports.shotTests;
   panes = &ports.panes;
   targetPanes = &ports.targetPanes;
   projectorWindowPort = &ports.projectorWindow;
@@ -501,7 +502,7 @@ void FrameCore::ToggleUnits() {
   if (testPlateOn)
     m_engine->ShowShooterInMainView(cycle.currentStation > 0 ? cycle.currentStation - 1 : 0,
                                     cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
-  RedrawShotTestDisplay();
+  m_shotTestPart.RedrawShotTestDisplay();
 }
 
 bool FrameCore::RunTableCommand(unsigned id) {

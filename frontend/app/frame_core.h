@@ -327,8 +327,13 @@ class FrameTraining;
 class TrainingWindowPort;
 class CourseWalkPort;
 
-class FrameCore : public MainWindowServices, public SessionFrame, public FrameSessionState, public UserListWatcher,
-                  private GunMotionFrame, private StopMotionFrame {
+class FrameCore : public MainWindowServices,
+                  public SessionFrame,
+                  public FrameSessionState,
+                  public UserListWatcher,
+                  private GunMotionFrame,
+                  private StopMotionFrame,
+                  private ShotTestFrame {
  public:
   // The window build's frame: every port of its windows given here, none left null.
   FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser, SleepPort& sleep,
@@ -505,7 +510,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   int PrepareTargets(bool loadUnit, int flags);
   // The same with trap A and B made current first.
   int PrepareTargets(int trapA, int trapB, int loadUnit, int flags);
-  int PrepareTrap(int trap, int flags);
+  int PrepareTrap(int trap, int flags) override;
   void SetTargetViewAngle(int station, int angle);
   void ClearShotObjects();
   void RedrawMainView();
@@ -561,7 +566,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   int OnEngineEvent(int type, const SimShotSlot* record);
   // The frame's handling of an evaluated shot (result: the record's result part, read from the
   // record when it is given, else from result alone).
-  virtual void OnShotResult(const SimShotSlot* record, const std::uint8_t* result);
+  void OnShotResult(const SimShotSlot* record, const std::uint8_t* result) override;
   // The after-shot display: mode 0 the target's end, 1 after a shot, 2 a replayed shot; a
   // camera pose (eye and look point) replaces the first shot's own. killsA and killsB become
   // the kills the main and second views counted.
@@ -638,25 +643,10 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // stops what runs and shows them at the flight's start.
   FrameStopMotion& StopMotionPart() { return m_stopMotionPart; }
   bool EnterStopMotion();
-  // ---- spot test, pattern test, simulated, automatic and fixed-camera shots (shot_tests.cpp) ----
-  ShotTestState shotTests;
-  ShotTestPort* shotTestPort = nullptr;  // null: none of them runs
-  void ShowSpotPosition(const SimShotSlot& record);
-  void EndSpotTest(bool save);
-  void StartPatternTest(int barrel);
-  void ShowPatternTestShot(const SimShotSlot& record);
-  void OnPatternTestTimeout();
-  void EndPatternTest();
-  void SimulateShot(CGunDetails* gun, int barrel, int trap, int flags);
-  // The main view's text of a simulated shot: its distances in the units now set.
-  void ShowSimulatedShotText(const ShotRecord& shot);
-  // The last pattern or simulated shot's result shown again (after the units changed).
-  void RedrawShotTestDisplay();
-  void SimulateShotsAtAllTargets(CGunDetails* gun, int barrel);
-  void FireAutoShot() override;
-  void OnFixedCameraSpot();
-  void PostFixedCameraSpot(FixedCamera* camera);  // any thread
-  void NoteClayLaunched();
+  // ---- spot test, pattern test, simulated, automatic and fixed-camera shots (shot_tests.h) ----
+  ShotTests& ShotTestPart() { return m_shotTestPart; }
+  // The shot-test part's automatic shot (a trigger unit's pull, timer 43).
+  void FireAutoShot() override { m_shotTestPart.FireAutoShot(); }
   // A second clay flew: the gun-motion recording starts again without telling the hub.
   void NoteSecondClayLaunched();
 
@@ -1022,14 +1012,15 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   const CWorldDefinition& CurrentLayout() override { return layout; }
   CGunDetails* CurrentGun() override { return currentGun; }
   void CheckFrameCommand(unsigned id, bool check) override { m_window->CheckCommand(id, check); }
+  // ---- ShotTestFrame ----
+  bool SimulatorIsOpen() override { return m_views->IsSimulatorOpen(); }
+  bool StandWindowWasShown() override { return standWindowShown > 0; }
+  bool ShotTestDisplayShown() override { return testPlateOn || shotTestMode; }
   // The pair's second clay after the report delay; a one-head unit's first flight counts ended.
   void LaunchSecondClay(bool switchSound, bool countFirstEnded);
   bool m_stoppingTarget = false;
   bool m_projectorOptionsOpen = false;
   void OnCountdownTick();
-  void ZeroTestShotCounts();
-  bool PatternRequest(int barrel, ShotRecord& request) const;
-  int ShotTimeMs();
   AccessFileCredits m_accessCredits{*m_app, accessUser};
   std::unique_ptr<FrameTraining> m_training;
   CycleEnginePort* m_engine = nullptr;
@@ -1037,6 +1028,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   CycleSystemPort* m_system = nullptr;
   FrameGunMotion m_gunMotionPart;
   FrameStopMotion m_stopMotionPart;
+  ShotTests m_shotTestPart;
 };
 
 // Engine results the start-up tolerates or acts on.

@@ -721,7 +721,7 @@ void FrameCore::ReleaseTarget(bool newTarget) {
     cycle.flightsLaunched = 0;
     return;
   }
-  NoteClayLaunched();
+  m_shotTestPart.NoteClayLaunched();
   if (HasProjectorWindow()) projectorWindowPort->BeginSession();
   if (tooFarTimer) tooFarTimer->Start();
 
@@ -795,6 +795,12 @@ bool FrameCore::EnterStopMotion() {
   LoadShotSound();
   m_system->KillTimer(kProjectorIdleTimer);
   return true;
+}
+
+void FrameCore::NoteSecondClayLaunched() {
+  m_shotTestPart.NoteClayLaunched();
+  if (HasProjectorWindow()) projectorWindowPort->RecordTargetTime();
+  if (gunMotion.Exists()) gunMotion.TargetLaunched(true, 0);
 }
 
 void FrameCore::LeaveStopMotion(int resume) {

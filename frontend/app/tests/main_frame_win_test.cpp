@@ -5894,7 +5894,7 @@ TEST(MainFrameWindow, EveryPortOfTheWindowsIsGivenWhenTheFrameIsMade) {
       {"commandLine", frame.commandLine},
       {"shotViews", frame.shotViews},
       {"shotSound", frame.shotSound},
-      {"shotTestPort", frame.shotTestPort},
+      {"shotTestPort", frame.ShotTestPart().Port()},
       {"stopMotionPort", frame.StopMotionPart().Port()},
       {"panes", frame.panes},
       {"targetPanes", frame.targetPanes},

@@ -748,13 +748,13 @@ TEST(ShotResult, ThePairsSecondClay) {
     pair->markedTrap = k.marked;
     c.Released(3);
     ASSERT_EQ(c.core.cycle.flightsLaunched, 1) << k.name;
-    const std::uint32_t firstLaunch = c.core.shotTests.launchTick;
+    const std::uint32_t firstLaunch = c.core.ShotTestPart().state.launchTick;
     c.clock.now += 700;
     c.Shoot(4, k.hit, k.hit);
     EXPECT_EQ(c.j.Count("launch"), k.launched ? 1 : 0) << k.name;
     EXPECT_EQ(c.core.cycle.flightsLaunched, k.launched ? 2 : 1) << k.name;
     // The automatic shot at the second clay takes its time from that clay's own launch.
-    EXPECT_EQ(c.core.shotTests.launchTick, k.launched ? c.clock.now : firstLaunch) << k.name;
+    EXPECT_EQ(c.core.ShotTestPart().state.launchTick, k.launched ? c.clock.now : firstLaunch) << k.name;
     EXPECT_EQ(c.j.Has("sound switch.wav"), k.switchSound) << k.name;
     if (k.launched) {
       EXPECT_LT(c.j.Index("sleep 250"), c.j.Index("launch")) << k.name;
@@ -1666,7 +1666,7 @@ TEST(AutoShot, WhatTheEngineBreaksIsMarkedOnTheCard) {
     AutoShotEngine shots;
     SlotsOfTheViews slots(c.views);
     CGunDetails gun(c.app, gun::kShotgun);
-    c.core.shotTestPort = &shots;
+    c.core.ShotTestPart().SetPort(shots);
     c.core.targetPanes = &slots;
     c.core.currentGun = &gun;
     c.engine.deviceType = 1;

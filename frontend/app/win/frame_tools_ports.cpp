@@ -80,7 +80,7 @@ bool FrameToolsPanelPort::SimulatorReady() { return m_frame.sessionWindow.IsSimu
 unsigned FrameToolsPanelPort::ProjDisplayOptions() { return m_frame.App().ProjDisplayOptions; }
 
 void FrameToolsPanelPort::EndShotTest() {
-  m_frame.EndPatternTest();
+  m_frame.ShotTestPart().EndPatternTest();
   if (m_frame.mainForm.m_hWnd) m_frame.mainForm.ResetStopMotion();
 }
 
@@ -166,13 +166,15 @@ void FrameTestPlatePort::ShowStaticTarget() {
   m_frame.MainView().SimTarget(&target);
 }
 
-void FrameTestPlatePort::SimulateShot(CGunDetails& gun, int barrel) { m_frame.SimulateShot(&gun, barrel, -1, 0); }
+void FrameTestPlatePort::SimulateShot(CGunDetails& gun, int barrel) {
+  m_frame.ShotTestPart().SimulateShot(&gun, barrel, -1, 0);
+}
 void FrameTestPlatePort::SimulateAllPlates(CGunDetails& gun, int barrel) {
-  m_frame.SimulateShotsAtAllTargets(&gun, barrel);
+  m_frame.ShotTestPart().SimulateShotsAtAllTargets(&gun, barrel);
 }
 
 void FrameTestPlatePort::CloseTestPlate() {
-  m_frame.EndSpotTest(true);
+  m_frame.ShotTestPart().EndSpotTest(true);
   // The plate's mode off: the previous layout and the main form back in the form pane.
   if (m_frame.testPlateOn) m_frame.OnTestPlate();
   RepaintMainView();

@@ -938,13 +938,13 @@ LRESULT CMainFrame::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam,
       OnFlightEnded(static_cast<unsigned>(wParam));
       break;
     case 50:
-      StartPatternTest(static_cast<int>(wParam));
+      ShotTestPart().StartPatternTest(static_cast<int>(wParam));
       break;
     case 52:
-      OnPatternTestTimeout();
+      ShotTestPart().OnPatternTestTimeout();
       break;
     case 60:
-      OnFixedCameraSpot();
+      ShotTestPart().OnFixedCameraSpot();
       break;
     case 22: {
       // The record is copied out of the binding's slot: a quick second shot cannot overwrite it.
