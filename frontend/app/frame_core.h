@@ -1003,14 +1003,15 @@ class FrameCore : public MainWindowServices,
   int CurrentTargetLabel(CString& name) override;
   void ShowProjectorInMainPane() override;
   void PostToFrame(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
-  // ---- StopMotionFrame ----
+  // ---- TargetCycleFrame (the stop-motion and shot-test parts) ----
   TargetRunState& RunState() override { return run; }
   CycleEnginePort& CycleEngine() override { return *m_engine; }
   CyclePanelsPort& CyclePanels() override { return *m_panels; }
   CycleSystemPort& CycleSystem() override { return *m_system; }
-  ProjectorCycleSteps& ProjectorSteps() override { return projectorCycle; }
   const CWorldDefinition& CurrentLayout() override { return layout; }
   CGunDetails* CurrentGun() override { return currentGun; }
+  // ---- StopMotionFrame ----
+  ProjectorCycleSteps& ProjectorSteps() override { return projectorCycle; }
   void CheckFrameCommand(unsigned id, bool check) override { m_window->CheckCommand(id, check); }
   // ---- ShotTestFrame ----
   bool SimulatorIsOpen() override { return m_views->IsSimulatorOpen(); }

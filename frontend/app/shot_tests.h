@@ -14,19 +14,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/target_cycle.h"
 #include "platform/core/cstring.h"
 #include "simulator/sim_events.h"
 #include "vkgraph.h"
 
 class CAppData;
-class CGunDetails;
-class CWorldDefinition;
-class CycleEnginePort;
-class CyclePanelsPort;
-class CycleSystemPort;
 class TargetPanesPort;
-struct TargetCycleState;
-struct TargetRunState;
 
 // Root messages of the shot tests.
 enum ShotTestMessage : int {
@@ -148,21 +142,12 @@ void AddAimError(float direction[3], int randomX, int randomZ);
 // (x right, y up, z away from the front wall).
 void DirectionFromAngles(double horizontal, double vertical, float direction[3]);
 
-// What the shot-test part asks of the rest of the frame; FrameCore implements it.
-class ShotTestFrame {
+// What the shot-test part asks of the rest of the frame beyond the target's state; FrameCore
+// implements it.
+class ShotTestFrame : public TargetCycleFrame {
  public:
-  virtual ~ShotTestFrame() = default;
-  // The target cycle's state (the session mode, the current target, its traps and shot counts),
-  // its run state (the shot lock) and its ports.
-  virtual TargetCycleState& Cycle() = 0;
-  virtual TargetRunState& RunState() = 0;
-  virtual CycleEnginePort& CycleEngine() = 0;
-  virtual CyclePanelsPort& CyclePanels() = 0;
-  virtual CycleSystemPort& CycleSystem() = 0;
   // The first-shot slots the after-shot display reads.
   virtual TargetPanesPort& TargetPanes() const = 0;
-  virtual const CWorldDefinition& CurrentLayout() = 0;
-  virtual CGunDetails* CurrentGun() = 0;
   virtual bool SimulatorIsOpen() = 0;
   virtual int GetTargetViewAngle() = 0;
   // The stand window was shown when the test began.
@@ -175,8 +160,6 @@ class ShotTestFrame {
   virtual int PrepareTrap(int trap, int flags) = 0;
   virtual int AcceptShot(int type, const void* record) = 0;
   virtual void OnShotResult(const SimShotSlot* record, const std::uint8_t* result) = 0;
-  // The target's state that the engine's thread reads copied for it.
-  virtual void SyncShotGate() = 0;
 };
 
 class ShotTests {

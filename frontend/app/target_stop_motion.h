@@ -8,19 +8,13 @@
 #pragma once
 #include <vector>
 
+#include "app/target_cycle.h"
 #include "platform/core/cstring.h"
 #include "vkgraph.h"
 
 class CAppData;
-class CGunDetails;
-class CWorldDefinition;
-class CycleEnginePort;
-class CyclePanelsPort;
-class CycleSystemPort;
 class ProjectorCycleSteps;
 struct ShotFields;
-struct TargetCycleState;
-struct TargetRunState;
 
 class StopMotionPort {
  public:
@@ -58,27 +52,16 @@ int StopMotionDelay(int targetKind, double pairDelaySeconds, double flightSecond
 // "%0.2fmph  (%0.2f m/s)" of a frozen clay's velocity.
 CString ClaySpeedText(const float velocity[3]);
 
-// What the stop-motion part asks of the rest of the frame; FrameCore implements it.
-class StopMotionFrame {
+// What the stop-motion part asks of the rest of the frame beyond the target's state; FrameCore
+// implements it.
+class StopMotionFrame : public TargetCycleFrame {
  public:
-  virtual ~StopMotionFrame() = default;
-  // The target cycle's state (the current target and its traps), its run state (the shot
-  // objects, stop motion's mode and the shot lock) and its ports.
-  virtual TargetCycleState& Cycle() = 0;
-  virtual TargetRunState& RunState() = 0;
-  virtual CycleEnginePort& CycleEngine() = 0;
-  virtual CyclePanelsPort& CyclePanels() = 0;
-  virtual CycleSystemPort& CycleSystem() = 0;
   // The cycle's steps on the projector views.
   virtual ProjectorCycleSteps& ProjectorSteps() = 0;
-  virtual const CWorldDefinition& CurrentLayout() = 0;
-  virtual CGunDetails* CurrentGun() = 0;
   // The current traps' flight paths drawn in the main view.
   virtual int DrawFlightPaths() = 0;
   // The check mark of a frame command.
   virtual void CheckFrameCommand(unsigned id, bool check) = 0;
-  // The target's state that the engine's thread reads copied for it.
-  virtual void SyncShotGate() = 0;
 };
 
 class FrameStopMotion {
