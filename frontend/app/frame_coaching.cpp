@@ -21,10 +21,10 @@ CString FrameCoachingPort::TrapName(int trap) {
 
 CString FrameCoachingPort::InstallFilePath(const CString& name) { return m_frame.App().InstallFilePath(name); }
 
-void FrameCoachingPort::SetStopMotionTrap(int trap) { m_frame.stopMotionTrap = trap; }
+void FrameCoachingPort::SetStopMotionTrap(int trap) { m_frame.StopMotionPart().stopMotionTrap = trap; }
 
 bool FrameCoachingPort::GetStopMotionPosition(float position[3], int i) {
-  return m_frame.GetStopMotionPosition(position, i);
+  return m_frame.StopMotionPart().GetStopMotionPosition(position, i);
 }
 
 void FrameCoachingPort::LeaveStopMotion() { m_frame.LeaveStopMotion(0); }

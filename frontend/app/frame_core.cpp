@@ -1,4 +1,6 @@
 #include "app/frame_core.h"
+
+#include <mutex>
 #include "app/frame_training.h"
 
 #include "app/command_line.h"
@@ -64,6 +66,11 @@ CGunDetails* InitialGun(const CUserDetailsArray& users, const CUserDetails* user
 FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser,
                      SleepPort& sleep, SessionWindowPort& sessionPort, ShootAccessPort& accessPort,
                      GunMotionClient& gunMotionClient, OnlineScorecardMaker& scorecards)
+    : FrameCore(app, window, views, chooser, sleep, sessionPort, accessPort, gunMotionClient, scorecards, nullptr) {}
+
+FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser,
+                     SleepPort& sleep, SessionWindowPort& sessionPort, ShootAccessPort& accessPort,
+                     GunMotionClient& gunMotionClient, OnlineScorecardMaker& scorecards, const FramePorts* ports)
     : layout(app),
       gunMotion(gunMotionClient),
       sessionWindow(sessionPort),
@@ -73,14 +80,18 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       m_views(&views),
       m_chooser(&chooser),
       m_sleep(&sleep),
-      m_scorecards(scorecards) {
+      m_scorecards(scorecards),
+      m_gunMotionPart(app, *this, gunMotionClient, ports != nullptr ? &ports->gunMotionView : nullptr, sessionPort),
+      m_stopMotionPart(app, *this, ports != nullptr ? &ports->stopMotion : nullptr),
+      m_shotTestPart(app, *this, ports != nullptr ? &ports->shotTests : nullptr) {
   Users(app).SetWatcher(this);
 }
 
 FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser,
                      SleepPort& sleep, SessionWindowPort& sessionPort, ShootAccessPort& accessPort,
                      const FramePorts& ports)
-    : FrameCore(app, window, views, chooser, sleep, sessionPort, accessPort, ports.gunMotion, ports.scorecards) {
+    : FrameCore(app, window, views, chooser, sleep, sessionPort, accessPort, ports.gunMotion, ports.scorecards,
+                &ports) {
   // Only the addresses are kept: the window build's ports are its members, made after this base.
   deviceCheck = &ports.deviceCheck;
   afterShow = &ports.afterShow;
@@ -88,8 +99,6 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
   SetCyclePorts(&ports.cycleEngine, &ports.cyclePanels, &ports.cycleSystem);
   shotViews = &ports.shotViews;
   shotSound = &ports.shotSound;
-  shotTestPort = &ports.shotTests;
-  stopMotionPort = &ports.stopMotion;
   panes = &ports.panes;
   targetPanes = &ports.targetPanes;
   projectorWindowPort = &ports.projectorWindow;
@@ -99,7 +108,6 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
   gameTargets = &ports.gameTargets;
   arcadePort = &ports.arcade;
   coachingHost = &ports.coachingHost;
-  gunMotionView = &ports.gunMotionView;
   soundMeter = &ports.soundMeter;
   replayCommands = &ports.replayCommands;
   settingsPort = &ports.settings;
@@ -111,6 +119,27 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
   shootDialogs = &ports.shootDialogs;
   squadWindow = &ports.squadWindow;
   trainingWindow = &ports.trainingWindow;
+}
+
+int FrameCore::TargetShotsFired() {
+  std::lock_guard<std::mutex> lock(run.shotLock);
+  return cycle.shotsFired;
+}
+
+int FrameCore::CurrentTargetLabel(CString& name) {
+  const LayoutTarget* target = layout.GetTarget(cycle.currentTarget);
+  name = target ? CString(target->name) : CString();
+  return cycle.currentTarget;
+}
+
+void FrameCore::ShowProjectorInMainPane() {
+  if (projectorInPane) return;
+  m_app->UnifiedView = 1;
+  UpdateProjectorPane(true);
+}
+
+void FrameCore::PostToFrame(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+  m_system->PostFrameMessage(message, wParam, lParam);
 }
 
 OnlineScorecard* FrameCore::CreateOnlineScorecard(CUserDetails* shooter) {
@@ -473,7 +502,7 @@ void FrameCore::ToggleUnits() {
   if (testPlateOn)
     m_engine->ShowShooterInMainView(cycle.currentStation > 0 ? cycle.currentStation - 1 : 0,
                                     cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
-  RedrawShotTestDisplay();
+  m_shotTestPart.RedrawShotTestDisplay();
 }
 
 bool FrameCore::RunTableCommand(unsigned id) {

@@ -22,8 +22,9 @@
 //   not stopped yet is stopped there (OnStopped, once), so what it borrowed (a layout, the tilt,
 //   the shooter's gun, the auto-release interval) comes back. The rifle target lends the shooter
 //   its eye height (CUserDetails::LendEyeHeight): the users file keeps his own meanwhile.
-// - A gun-motion recording belongs to the gun-motion view once listed, else to the frame
-//   (gunMotionRecording); the frame shows and moves only what one of them kept.
+// - A gun-motion recording belongs to the gun-motion view once listed, else to the frame's
+//   gun-motion part (GunMotionPart().gunMotionRecording); the frame shows and moves only what one
+//   of them kept.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -38,6 +39,7 @@
 #include "app/frame_projector_cycle.h"
 #include "app/frame_session.h"
 #include "app/frame_settings.h"
+#include "app/frame_gun_motion.h"
 #include "app/frame_window_ops.h"
 #include "app/shot_tests.h"
 #include "app/target_cycle.h"
@@ -95,75 +97,6 @@ class FrameWindowPort {
   virtual bool IsCommandChecked(unsigned id) = 0;
   // Status pane 12000's text.
   virtual void SetUnitsPaneText(unsigned message) = 0;
-};
-
-// The gun-motion hub's client (CMainFrame's adapter runs CRovAzovezClient). Nothing exists until
-// the step after the window's first display creates it; the frame asks Exists before any other call.
-class GunMotionClient {
- public:
-  virtual ~GunMotionClient() = default;
-  virtual bool Exists() = 0;
-  // The client for the unit (its serial number read by the adapter) under the hub name text.
-  virtual void Create(const CString& hubName) = 0;
-  // "VKMotion.exe" started hidden: 0, else -1.
-  virtual int StartHub() = 0;
-  // 127.0.0.1, the hub's port.
-  virtual void SetHubAddress() = 0;
-  virtual CString HubName() = 0;
-  // The connection thread started (it retries while the hub starts): 0, else -1.
-  virtual int Connect() = 0;
-  // Stored samples of the target.
-  virtual int StopRecording() = 0;
-  // Tells the hub "shutdown" and deletes the client.
-  virtual void Shutdown() = 0;
-  // Without suppress the hub hears "targetlaunched"; a new recording starts either way.
-  virtual void TargetLaunched(bool suppress, unsigned flags) = 0;
-  virtual void TargetEnded() = 0;
-  // The release: the store sized for the flight (whole seconds), the reference attitude taken
-  // and the recording cut to its latest frames.
-  virtual void MarkLaunch(int seconds) = 0;
-  virtual void CaptureReferenceAttitude() = 0;
-  virtual void TrimRecording() = 0;
-  // A registered shot; called on the engine's thread.
-  virtual void MarkShotSample() = 0;
-  virtual bool IsRecording() = 0;
-  // The recording is labelled with the target that ended.
-  virtual void LabelRecording(int target, const CString& name) = 0;
-  // "rovazovez.dat" in the data folder from the target's messages and its shots.
-  virtual bool ExportRecording(const std::vector<RovAzovezShotRecord>& shots) = 0;
-  // The recording, now the caller's (null when none).
-  virtual std::unique_ptr<CRovAzovezRecording> DetachRecording() = 0;
-  // The aim for automatic shots (radians), once the sensor was zeroed and moved since.
-  virtual bool CurrentAim(double* horizontal, double* vertical) = 0;
-  virtual bool SetRealtime(bool on) = 0;
-  virtual bool IsConnected() = 0;
-  virtual int SensorCount() = 0;
-  virtual unsigned SensorTypes() = 0;
-  // The thread of a connection that ended is joined.
-  virtual void JoinEndedConnection() = 0;
-  // The setting RovAzovezSensorOrientation changed: the client reads attitude messages by it from
-  // the next one on.
-  virtual void SetSensorOrientation(int orientation) = 0;
-};
-
-// The gun-motion view of the side panel (section 7). Window thread only.
-class GunMotionViewPort {
- public:
-  virtual ~GunMotionViewPort() = default;
-  // The hub's sensor list (count negative: no answer, or the connection ended).
-  virtual void ShowConnectionState(int count, int types) = 0;
-  // The view lists the recording and owns it from now on; a recording it could not list comes
-  // back (null when it was taken).
-  virtual std::unique_ptr<CRovAzovezRecording> SetRecording(std::unique_ptr<CRovAzovezRecording> recording) = 0;
-  // Every listed recording is deleted.
-  virtual void ClearRecordings() = 0;
-  virtual void LayoutOrientationButtons() = 0;
-};
-
-// What the gun-motion settings dialog answered: 1 (OK) with the chosen orientation, or 2.
-struct GunMotionSettingsAnswer {
-  int result = 2;
-  int value = 0;
 };
 
 // The replay log of replayed shots, while one is open.
@@ -394,7 +327,13 @@ class FrameTraining;
 class TrainingWindowPort;
 class CourseWalkPort;
 
-class FrameCore : public MainWindowServices, public SessionFrame, public FrameSessionState, public UserListWatcher {
+class FrameCore : public MainWindowServices,
+                  public SessionFrame,
+                  public FrameSessionState,
+                  public UserListWatcher,
+                  private GunMotionFrame,
+                  private StopMotionFrame,
+                  private ShotTestFrame {
  public:
   // The window build's frame: every port of its windows given here, none left null.
   FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser, SleepPort& sleep,
@@ -447,14 +386,8 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   friend class FrameProjectorPort;
   // What the competition panel asks of this frame.
   FrameCompetitionPanelPort competitionPanelFrame{*this};
-  // The last target's gun-motion recording (the gun-motion view keeps the earlier ones with
-  // "Gun-motion view and its settings") and its trace as the projector views read it.
-  std::unique_ptr<CRovAzovezRecording> gunMotionRecording;
-  std::unique_ptr<RecordingOnProjector> projectorTrace;
-  // The gun-motion view, which owns the recordings it lists (null: the frame keeps the last one
-  // itself), and the recording the projector shows (the view's or gunMotionRecording).
-  GunMotionViewPort* gunMotionView = nullptr;
-  CRovAzovezRecording* shownGunMotionRecording = nullptr;
+  // The gun-motion part: the recordings, their traces and the client's posts.
+  FrameGunMotion& GunMotionPart() { return m_gunMotionPart; }
   // Set when window creation ran to its end; a creation that stopped (a close posted) writes no
   // settings at the end, so the stored target and shooter survive a cancelled start.
   bool creationComplete = false;
@@ -554,8 +487,6 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void SetStatusText(const CString& text);
   // The score card's choice for the rifle simulation: to the session (its data the value).
   void SetRifleProjectorValue(int ignored, std::intptr_t value);
-  // A target ended: the gun-motion recording, while one runs, is labelled with it.
-  void LabelGunMotionRecording();
   // WM_ACTIVATEAPP: on activation the game targets' flights are prepared again once their last
   // flights have ended (never while the designer is shown).
   void OnActivateApp(bool active);
@@ -579,11 +510,11 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   int PrepareTargets(bool loadUnit, int flags);
   // The same with trap A and B made current first.
   int PrepareTargets(int trapA, int trapB, int loadUnit, int flags);
-  int PrepareTrap(int trap, int flags);
+  int PrepareTrap(int trap, int flags) override;
   void SetTargetViewAngle(int station, int angle);
   void ClearShotObjects();
   void RedrawMainView();
-  int DrawFlightPaths();
+  int DrawFlightPaths() override;
   void RefreshProjectorTargets();
   int CheckFlightData() override;
   void RunTarget(int speedPercent) override;
@@ -599,24 +530,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   void OnVoiceRelease();
   void OnDing();
   void OnTimer(unsigned id);
-  void OnRovAzovezConnection(int state, int value);
-  // "ZEB.VK2.RovAzovezData" from the gun-motion client (wParam 1 the connection ended, 2 its
-  // sensor list, 3 the trigger pulled).
-  void OnGunMotionData(int wParam);
-  // Timer 44: the target's gun-motion trace stopped, written to "rovazovez.dat" and marked.
-  void ShowGunMotionTrace();
-  void OnRovAzovezReplayTime(int timeMs);
-  // A session's start: the projector's trace goes, then the view's recordings.
-  void ClearGunMotionRecordings();
   // The gun-motion settings dialog over the active window with the current orientation; frames
   // without windows answer Cancel.
   virtual GunMotionSettingsAnswer RunGunMotionSettings(int current);
-  // The one way the sensor's orientation changes (the settings command, the gun-motion view's
-  // buttons): the setting RovAzovezSensorOrientation, and the running client with it.
-  void ChangeSensorOrientation(int orientation);
-  // The recording aligned with the target's shots and drawn by the projector view in the main
-  // pane (taking it when hidden); show draws it in strong colours.
-  void ShowRovAzovezResult(CRovAzovezRecording* recording, bool show, int timeMs);
   virtual void LeaveStopMotion(int resume);
   // ---- flight end and target end (target_end.cpp) ----
   int OnFlightEnded(unsigned trap);
@@ -639,7 +555,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // restarts the timer first, bit 1: always); called with the shot lock held.
   bool ShotIntervalOK(int flags);
   // The target's state that AcceptShot reads, copied for the engine's thread.
-  void SyncShotGate();
+  void SyncShotGate() override;
   // Of the next parts, by name until they land.
   // ---- the unit's shots (target_shot.cpp) ----
   ShotViewPort* shotViews = nullptr;
@@ -650,7 +566,7 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   int OnEngineEvent(int type, const SimShotSlot* record);
   // The frame's handling of an evaluated shot (result: the record's result part, read from the
   // record when it is given, else from result alone).
-  virtual void OnShotResult(const SimShotSlot* record, const std::uint8_t* result);
+  void OnShotResult(const SimShotSlot* record, const std::uint8_t* result) override;
   // The after-shot display: mode 0 the target's end, 1 after a shot, 2 a replayed shot; a
   // camera pose (eye and look point) replaces the first shot's own. killsA and killsB become
   // the kills the main and second views counted.
@@ -723,36 +639,14 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   // ends there.
   bool OfferReplayLogging(int message);
   // ---- stop motion (target_stop_motion.cpp) ----
-  StopMotionPort* stopMotionPort = nullptr;
-  int stopMotionTrap = 0;      // only this trap's pattern is drawn; 0 both
-  int stopMotionHeadA = 0;     // the unit's head showing trap A's frozen clay
-  int stopMotionPosition = 0;  // the slider's point, 0 to 1024
+  // The frozen clays, their patterns and the raw shots meanwhile (target_stop_motion.h); entering
+  // stops what runs and shows them at the flight's start.
+  FrameStopMotion& StopMotionPart() { return m_stopMotionPart; }
   bool EnterStopMotion();
-  // The clays frozen at a point of their flight (modeFlags: the mode, 2 laser mode, and bit
-  // 0x100 the freeze flag); clayOut, when given, receives both frozen clays.
-  bool ShowStopMotion(int position, ClayPositionRecord* clayOut, int modeFlags);
-  void ShowStopMotionClay(int trap, bool firstView, unsigned resultFlags, const ClayPositionRecordEx& clay);
-  // A raw shot the unit saw in stop motion, against the clay of the head that saw it.
-  void ShowStopMotionShot(const ShotFields& raw);
-  // ---- spot test, pattern test, simulated, automatic and fixed-camera shots (shot_tests.cpp) ----
-  ShotTestState shotTests;
-  ShotTestPort* shotTestPort = nullptr;  // null: none of them runs
-  void ShowSpotPosition(const SimShotSlot& record);
-  void EndSpotTest(bool save);
-  void StartPatternTest(int barrel);
-  void ShowPatternTestShot(const SimShotSlot& record);
-  void OnPatternTestTimeout();
-  void EndPatternTest();
-  void SimulateShot(CGunDetails* gun, int barrel, int trap, int flags);
-  // The main view's text of a simulated shot: its distances in the units now set.
-  void ShowSimulatedShotText(const ShotRecord& shot);
-  // The last pattern or simulated shot's result shown again (after the units changed).
-  void RedrawShotTestDisplay();
-  void SimulateShotsAtAllTargets(CGunDetails* gun, int barrel);
-  virtual void FireAutoShot();
-  void OnFixedCameraSpot();
-  void PostFixedCameraSpot(FixedCamera* camera);  // any thread
-  void NoteClayLaunched();
+  // ---- spot test, pattern test, simulated, automatic and fixed-camera shots (shot_tests.h) ----
+  ShotTests& ShotTestPart() { return m_shotTestPart; }
+  // The shot-test part's automatic shot (a trigger unit's pull, timer 43).
+  void FireAutoShot() override { m_shotTestPart.FireAutoShot(); }
   // A second clay flew: the gun-motion recording starts again without telling the hub.
   void NoteSecondClayLaunched();
 
@@ -978,16 +872,11 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   TestStatus TestServerStatus(std::string (*text)(const CString&));
   void ShowMainFormPanel(bool force);
   void RelayoutWithSidePanel();
-  bool SetRovAzovezRealtime(bool on);
   ArcadeGame* GetArcadeGame(bool force) override;
   const LayoutTarget* GetStationName() override;
-  int GetTargetViewAngle();
-  // Stop motion's frozen clay i (0 trap A, 1 trap B): its position (false, zeros, for another i)
-  // and the time of its flight in seconds (0 for another i).
-  bool GetStopMotionPosition(float position[3], int i) const;
-  float GetStopMotionValue(int i) const;
+  int GetTargetViewAngle() override;
   // The shot the view (0 main, 1 second) showed for the current target; false for none.
-  bool GetViewShotInfo(int view, ShotInfo& info) const;
+  bool GetViewShotInfo(int view, ShotInfo& info) const override;
   // The session commands (32775, 32776, 32852, 32898, 32917, 32999); false for another.
   bool RunSessionCommand(unsigned id);
   void OnShootLayout();
@@ -1103,21 +992,44 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
   std::unique_ptr<OnlineScorecard> m_onlineScorecard;  // deleted with the frame
   int PrepareWithChecks();
   ShotViewPort& ShotViews() const;
-  TargetPanesPort& TargetPanes() const;
-  StopMotionPort& StopMotion() const;
+  TargetPanesPort& TargetPanes() const override;
+  // The constructors' common part: the parts' ports from ports (null: a frame without windows).
+  FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser, SleepPort& sleep,
+            SessionWindowPort& sessionPort, ShootAccessPort& accessPort, GunMotionClient& gunMotionClient,
+            OnlineScorecardMaker& scorecards, const FramePorts* ports);
+  // ---- GunMotionFrame ----
+  bool SessionTargetsRun() override { return run.sessionRunning; }
+  int TargetShotsFired() override;
+  int CurrentTargetLabel(CString& name) override;
+  void ShowProjectorInMainPane() override;
+  void PostToFrame(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
+  // ---- TargetCycleFrame (the stop-motion and shot-test parts) ----
+  TargetRunState& RunState() override { return run; }
+  CycleEnginePort& CycleEngine() override { return *m_engine; }
+  CyclePanelsPort& CyclePanels() override { return *m_panels; }
+  CycleSystemPort& CycleSystem() override { return *m_system; }
+  const CWorldDefinition& CurrentLayout() override { return layout; }
+  CGunDetails* CurrentGun() override { return currentGun; }
+  // ---- StopMotionFrame ----
+  ProjectorCycleSteps& ProjectorSteps() override { return projectorCycle; }
+  void CheckFrameCommand(unsigned id, bool check) override { m_window->CheckCommand(id, check); }
+  // ---- ShotTestFrame ----
+  bool SimulatorIsOpen() override { return m_views->IsSimulatorOpen(); }
+  bool StandWindowWasShown() override { return standWindowShown > 0; }
+  bool ShotTestDisplayShown() override { return testPlateOn || shotTestMode; }
   // The pair's second clay after the report delay; a one-head unit's first flight counts ended.
   void LaunchSecondClay(bool switchSound, bool countFirstEnded);
   bool m_stoppingTarget = false;
   bool m_projectorOptionsOpen = false;
   void OnCountdownTick();
-  void ZeroTestShotCounts();
-  bool PatternRequest(int barrel, ShotRecord& request) const;
-  int ShotTimeMs();
   AccessFileCredits m_accessCredits{*m_app, accessUser};
   std::unique_ptr<FrameTraining> m_training;
   CycleEnginePort* m_engine = nullptr;
   CyclePanelsPort* m_panels = nullptr;
   CycleSystemPort* m_system = nullptr;
+  FrameGunMotion m_gunMotionPart;
+  FrameStopMotion m_stopMotionPart;
+  ShotTests m_shotTestPart;
 };
 
 // Engine results the start-up tolerates or acts on.

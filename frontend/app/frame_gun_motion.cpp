@@ -1,9 +1,12 @@
-// The main frame and the gun-motion hub's client: what the client posts, the trace after a target
-// (timer 44) and the connection's state in the side panel.
-#include <algorithm>
-#include <mutex>
+// The frame's gun-motion part: what the client posts, the trace after a target (timer 44) and the
+// connection's state in the side panel.
+#include "app/frame_gun_motion.h"
 
-#include "app/frame_core.h"
+#include <algorithm>
+
+#include "app/frame_projector.h"
+#include "app/frame_session.h"
+#include "app/target_panes.h"
 #include "data/shot_log.h"
 #include "foundation/app_data.h"
 
@@ -26,118 +29,119 @@ RovAzovezShotRecord GunMotionShot(const ShotInfo& info) {
   return shot;
 }
 
-// The shots the two views kept, in view order.
-std::vector<RovAzovezShotRecord> ViewShots(const FrameCore& frame) {
+}  // namespace
+
+FrameGunMotion::FrameGunMotion(CAppData& app, GunMotionFrame& frame, GunMotionClient& client, GunMotionViewPort* view,
+                               SessionWindowPort& sessionWindow)
+    : m_app(app), m_frame(frame), m_client(client), m_view(view), m_sessionWindow(sessionWindow) {}
+
+FrameGunMotion::~FrameGunMotion() = default;
+
+std::vector<RovAzovezShotRecord> FrameGunMotion::ViewShots() const {
   std::vector<RovAzovezShotRecord> shots;
   for (int view = 0; view < 2; ++view) {
     ShotInfo info;
-    if (frame.GetViewShotInfo(view, info)) shots.push_back(GunMotionShot(info));
+    if (m_frame.GetViewShotInfo(view, info)) shots.push_back(GunMotionShot(info));
   }
   return shots;
 }
 
-// How many shots the target has had so far.
-int ShotsFired(FrameCore& frame) {
-  std::lock_guard<std::mutex> lock(frame.run.shotLock);
-  return frame.cycle.shotsFired;
-}
-
-}  // namespace
-
-void FrameCore::OnGunMotionData(int wParam) {
-  if (!gunMotion.Exists()) return;
+void FrameGunMotion::OnGunMotionData(int wParam) {
+  if (!m_client.Exists()) return;
   switch (wParam) {
     case 1:  // the connection ended: its thread is joined, the panel shows no sensor
-      gunMotion.JoinEndedConnection();
+      m_client.JoinEndedConnection();
       OnRovAzovezConnection(-1, 0);
       return;
     case 2:
-      OnRovAzovezConnection(gunMotion.SensorCount(), static_cast<int>(gunMotion.SensorTypes()));
+      OnRovAzovezConnection(m_client.SensorCount(), static_cast<int>(m_client.SensorTypes()));
       return;
     case 3:  // the trigger unit's pull is an automatic shot
-      if (run.sessionRunning) FireAutoShot();
+      if (m_frame.SessionTargetsRun()) m_frame.FireAutoShot();
       return;
     default:
       return;
   }
 }
 
-void FrameCore::OnRovAzovezConnection(int state, int value) {
-  if (gunMotionView != nullptr) gunMotionView->ShowConnectionState(state, value);
-  sessionWindow.SetSectionButtons(kGunMotionSection,
-                                  state == 1 ? kGunMotionConnectedButtons : kGunMotionDisconnectedButtons);
-  if (state == 1 && !run.sessionRunning) sessionWindow.ExpandSection(kGunMotionSection);
-  if (gunMotion.Exists() && state > 0) m_system->PostFrameMessage(kGunMotionReplyMessage, 1, 0);
+void FrameGunMotion::OnRovAzovezConnection(int state, int value) {
+  if (m_view != nullptr) m_view->ShowConnectionState(state, value);
+  m_sessionWindow.SetSectionButtons(kGunMotionSection,
+                                    state == 1 ? kGunMotionConnectedButtons : kGunMotionDisconnectedButtons);
+  if (state == 1 && !m_frame.SessionTargetsRun()) m_sessionWindow.ExpandSection(kGunMotionSection);
+  if (m_client.Exists() && state > 0) m_frame.PostToFrame(kGunMotionReplyMessage, 1, 0);
 }
 
-void FrameCore::ShowGunMotionTrace() {
-  if (!gunMotion.Exists()) return;
-  const int stored = gunMotion.StopRecording();
-  const int shotsFired = ShotsFired(*this);
+void FrameGunMotion::DropProjectorTrace() {
+  m_frame.TargetPanes().ShowProjectorTrace(nullptr, 0, 0);
+  projectorTrace.reset();
+}
+
+void FrameGunMotion::ShowGunMotionTrace() {
+  if (!m_client.Exists()) return;
+  const int stored = m_client.StopRecording();
+  const int shotsFired = m_frame.TargetShotsFired();
   if (stored <= 0 || shotsFired <= 0) return;
-  const std::vector<RovAzovezShotRecord> shots = ViewShots(*this);
-  gunMotion.ExportRecording(shots);
-  std::unique_ptr<CRovAzovezRecording> recording = gunMotion.DetachRecording();
+  const std::vector<RovAzovezShotRecord> shots = ViewShots();
+  m_client.ExportRecording(shots);
+  std::unique_ptr<CRovAzovezRecording> recording = m_client.DetachRecording();
   if (!recording) return;
   for (size_t i = 0; i < shots.size() && static_cast<int>(i) < (shotsFired > 1 ? 2 : 1); ++i)
     recording->MarkShot(shots[i].time, shots[i].hit, shots[i].point, 0);
   recording->FindSteadyRange();
   // The view lists it and owns it; without a view, or when the view could not list it, the
-  // frame keeps it as the last one. Only what one of them keeps is shown and moved later.
+  // part keeps it as the last one. Only what one of them keeps is shown and moved later.
   CRovAzovezRecording* shown = recording.get();
-  if (gunMotionView != nullptr) recording = gunMotionView->SetRecording(std::move(recording));
+  if (m_view != nullptr) recording = m_view->SetRecording(std::move(recording));
   if (recording) std::swap(gunMotionRecording, recording);
-  ShowRovAzovezResult(shown, sessionWindow.ExpandedSection() == kGunMotionSection, 0);
+  ShowRovAzovezResult(shown, m_sessionWindow.ExpandedSection() == kGunMotionSection, 0);
   // A trace still drawn from the earlier recording goes with it.
-  if (projectorTrace && &projectorTrace->Recording() != shown) {
-    TargetPanes().ShowProjectorTrace(nullptr, 0, 0);
-    projectorTrace.reset();
-  }
+  if (projectorTrace && &projectorTrace->Recording() != shown) DropProjectorTrace();
 }
 
-void FrameCore::ShowRovAzovezResult(CRovAzovezRecording* recording, bool show, int timeMs) {
+void FrameGunMotion::ShowRovAzovezResult(CRovAzovezRecording* recording, bool show, int timeMs) {
   if (recording == nullptr) return;
   shownGunMotionRecording = recording;
   recording->timeOffset = timeMs / 1000.0;
-  const int shotsFired = ShotsFired(*this);
-  std::vector<RovAzovezShotRecord> shots = ViewShots(*this);
-  recording->Align(shots.data(), std::min(static_cast<int>(shots.size()), shotsFired), GetTargetViewAngle());
-  TargetPanesPort& panes = TargetPanes();
+  const int shotsFired = m_frame.TargetShotsFired();
+  std::vector<RovAzovezShotRecord> shots = ViewShots();
+  recording->Align(shots.data(), std::min(static_cast<int>(shots.size()), shotsFired), m_frame.GetTargetViewAngle());
+  TargetPanesPort& panes = m_frame.TargetPanes();
   if (!panes.HasProjectorView()) return;
-  if (!projectorInPane) {
-    m_app->UnifiedView = 1;
-    UpdateProjectorPane(true);
-  }
+  m_frame.ShowProjectorInMainPane();
   // The view takes the new trace before the old one goes.
   auto trace = std::make_unique<RecordingOnProjector>(*recording);
   panes.ShowProjectorTrace(trace.get(), show ? 1 : 0, shotsFired);
   projectorTrace = std::move(trace);
-  ShowNotification(RootMessage(kShotsInOneViewMessage, {}), CString(), 0, 0, 0);
+  m_frame.ShowNotification(m_frame.RootMessage(kShotsInOneViewMessage, {}), CString(), 0, 0, 0);
 }
 
-void FrameCore::OnRovAzovezReplayTime(int timeMs) {
+void FrameGunMotion::OnRovAzovezReplayTime(int timeMs) {
   // The slider moves the trace shown last (the view's selection or the latest target's).
   ShowRovAzovezResult(shownGunMotionRecording, true, timeMs);
 }
 
-void FrameCore::ClearGunMotionRecordings() {
-  if (projectorTrace) {
-    TargetPanes().ShowProjectorTrace(nullptr, 0, 0);
-    projectorTrace.reset();
-  }
+void FrameGunMotion::ClearGunMotionRecordings() {
+  if (projectorTrace) DropProjectorTrace();
   shownGunMotionRecording = nullptr;
   gunMotionRecording.reset();
-  if (gunMotionView != nullptr) gunMotionView->ClearRecordings();
+  if (m_view != nullptr) m_view->ClearRecordings();
 }
 
-void FrameCore::ChangeSensorOrientation(int orientation) {
-  m_app->RovAzovezSensorOrientation = orientation;
-  gunMotion.SetSensorOrientation(orientation);
+void FrameGunMotion::ChangeSensorOrientation(int orientation) {
+  m_app.RovAzovezSensorOrientation = orientation;
+  m_client.SetSensorOrientation(orientation);
 }
 
-GunMotionSettingsAnswer FrameCore::RunGunMotionSettings(int current) {
-  // A frame without windows (the native tests) has no dialog to show: Cancel.
-  GunMotionSettingsAnswer answer;
-  answer.value = current;
-  return answer;
+void FrameGunMotion::LayoutOrientationButtons() {
+  if (m_view != nullptr) m_view->LayoutOrientationButtons();
 }
+
+void FrameGunMotion::LabelGunMotionRecording() {
+  if (!m_client.Exists() || !m_client.IsRecording()) return;
+  CString name;
+  const int target = m_frame.CurrentTargetLabel(name);
+  m_client.LabelRecording(target, name);
+}
+
+bool FrameGunMotion::SetRovAzovezRealtime(bool on) { return m_client.Exists() && m_client.SetRealtime(on); }

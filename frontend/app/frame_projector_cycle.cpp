@@ -130,11 +130,11 @@ void ProjectorCycleSteps::MarkFrozenClays(bool markA, bool markB) {
   if (m_port == nullptr || !m_frame.HasProjectorWindow()) return;
   double at[3];
   if (markA && m_frame.cycle.trapA > 0) {
-    CycleFrozenPosition(m_frame.stopMotionClays[0], at);
+    CycleFrozenPosition(m_frame.StopMotionPart().stopMotionClays[0], at);
     m_port->MarkClay(1, m_frame.cycle.trapA, at);
   }
   if (markB && m_frame.cycle.trapB > 0) {
-    CycleFrozenPosition(m_frame.stopMotionClays[1], at);
+    CycleFrozenPosition(m_frame.StopMotionPart().stopMotionClays[1], at);
     m_port->MarkClay(2, m_frame.cycle.trapB, at);
   }
 }

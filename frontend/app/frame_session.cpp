@@ -163,7 +163,7 @@ bool FrameCore::StartSession(int type, int option) {
   ShowScoreText();
   UpdateScoreCard();
   port.ReloadShotSound((layout.DisciplineFlags() & kLayoutDuckPond) != 0);
-  ClearGunMotionRecordings();
+  m_gunMotionPart.ClearGunMotionRecordings();
   projectorCycle.OnSessionStarting();
   port.SimStop(7);
   port.ShowRoomLayoutHint(false);
@@ -495,7 +495,6 @@ void FrameCore::RelayoutWithSidePanel() {
 }
 
 // The gun-motion client's real-time mode; false while no client runs.
-bool FrameCore::SetRovAzovezRealtime(bool on) { return gunMotion.Exists() && gunMotion.SetRealtime(on); }
 
 ArcadeGame* FrameCore::GetArcadeGame(bool force) {
   return (m_app->ArcadeOptions & 1u) != 0 || force ? arcadeGameDisplay : nullptr;
@@ -515,14 +514,6 @@ int FrameCore::GetTargetViewAngle() {
   const LayoutTarget* record = layout.GetTarget(cycle.currentTarget > 0 ? cycle.currentTarget : 1);
   return record != nullptr ? static_cast<int>(record->viewAngle) : 0;
 }
-
-bool FrameCore::GetStopMotionPosition(float position[3], int i) const {
-  const bool known = i == 0 || i == 1;
-  for (int axis = 0; axis < 3; ++axis) position[axis] = known ? stopMotionClays[i].position.position[axis] : 0.0F;
-  return known;
-}
-
-float FrameCore::GetStopMotionValue(int i) const { return i == 0 || i == 1 ? stopMotionClays[i].position.time : 0.0F; }
 
 bool FrameCore::GetViewShotInfo(int view, ShotInfo& info) const {
   // Only a shot the display showed since the target was released: a view may still hold the

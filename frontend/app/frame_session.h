@@ -145,9 +145,6 @@ struct FrameSessionState {
   std::unique_ptr<FrameSquadSession> ownSquadFrame;
   // The squad's windows (the exercise form, the squad shooters window).
   SquadWindowPort* squadWindow = nullptr;
-  // Stop motion's frozen clays of trap A (0) and trap B (1): position, direction and the time of
-  // their flight at the frozen moment (the shot display's stop motion fills them).
-  ClayPositionRecordEx stopMotionClays[2] = {};
   // The shot each 3D view (main 0, second 1) showed last for the current target, as the view
   // recorded it; the sessions log it. Forgotten when the view shows the next target's shot.
   struct ViewShot {

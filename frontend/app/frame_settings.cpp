@@ -201,10 +201,17 @@ void FrameCore::OnGunMotionSettings() {
   const bool running = PauseTargetCycle();
   const GunMotionSettingsAnswer answer = RunGunMotionSettings(m_app->RovAzovezSensorOrientation);
   if (answer.result == 1) {
-    ChangeSensorOrientation(answer.value);
-    if (gunMotionView) gunMotionView->LayoutOrientationButtons();
+    m_gunMotionPart.ChangeSensorOrientation(answer.value);
+    m_gunMotionPart.LayoutOrientationButtons();
   }
   ResumeAfterPause(running);
+}
+
+GunMotionSettingsAnswer FrameCore::RunGunMotionSettings(int current) {
+  // A frame without windows (the native tests) has no dialog to show: Cancel.
+  GunMotionSettingsAnswer answer;
+  answer.value = current;
+  return answer;
 }
 
 void FrameCore::OnRemoteDisplay() {

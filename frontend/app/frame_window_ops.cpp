@@ -95,12 +95,6 @@ void FrameCore::SetRifleProjectorValue(int, std::intptr_t value) {
   panes->ClearProjectorBlankScreen();
 }
 
-void FrameCore::LabelGunMotionRecording() {
-  if (!gunMotion.Exists() || !gunMotion.IsRecording()) return;
-  const LayoutTarget* target = layout.GetTarget(cycle.currentTarget);
-  gunMotion.LabelRecording(cycle.currentTarget, target ? CString(target->name) : CString());
-}
-
 void FrameCore::OnActivateApp(bool active) {
   if (!active || gameTargets == nullptr || Window().IsDesignerVisible()) return;
   GameRule* game = cycle.gameTargetA != nullptr ? cycle.gameTargetA : cycle.gameTargetB;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "app/frame_core.h"
+#include "app/frame_gun_motion.h"
 #include "gunmotion/rovazovez_client.h"
 
 class GunMotionLink : public GunMotionClient {

@@ -394,11 +394,11 @@ void FrameCore::OnTestPlate() {
   StopTarget();
   static constexpr unsigned kPlateCommands[] = {32789, 32922, 32860};
   if (testPlateOn) {
-    EndPatternTest();  // a pattern test on the plate ends with it
+    m_shotTestPart.EndPatternTest();  // a pattern test on the plate ends with it
     DeleteSceneObjects();
     m_views->Render(FrameViewsPort::kMainView, 0);
     testPlateOn = false;
-    shotTests.shown = ShotTestState::Shown::kNone;  // the plate's shots went with it
+    m_shotTestPart.state.shown = ShotTestState::Shown::kNone;  // the plate's shots went with it
     // The user's layout and target back; the commands enabled and the session-layout flag cleared.
     RestorePreviousLayout();
     ShowMainFormPanel(false);

@@ -1,15 +1,17 @@
-// The spot test, the pattern test, simulated, automatic and fixed-camera shots of FrameCore.
+// The frame's shot-test part: the spot test, the pattern test, simulated, automatic and fixed-camera
+// shots.
 #include "app/shot_tests.h"
 
 #include <cmath>
 #include <cstring>
 #include <mutex>
 
-#include "app/frame_core.h"
+#include "app/target_cycle.h"
 #include "app/target_panes.h"
 #include "data/gun_details.h"
 #include "foundation/app_data.h"
 #include "foundation/app_platform.h"
+#include "sessions/session_frame.h"
 
 namespace {
 
@@ -71,60 +73,72 @@ void DirectionFromAngles(double horizontal, double vertical, float direction[3])
   direction[2] = static_cast<float>(-std::cos(vertical) * std::cos(horizontal));
 }
 
+ShotTests::ShotTests(CAppData& app, ShotTestFrame& frame, ShotTestPort* port)
+    : m_app(app), m_frame(frame), m_port(port) {}
+
+CycleSystemPort& ShotTests::System() { return m_frame.CycleSystem(); }
+CycleEnginePort& ShotTests::Engine() { return m_frame.CycleEngine(); }
+CyclePanelsPort& ShotTests::Panels() { return m_frame.CyclePanels(); }
+
 // ---- the spot test -------------------------------------------------------------------------
 
-void FrameCore::ShowSpotPosition(const SimShotSlot& record) {
-  if (shotTestPort == nullptr) return;
+void ShotTests::ShowSpotPosition(const SimShotSlot& record) {
+  TargetCycleState& cycle = m_frame.Cycle();
+  if (m_port == nullptr) return;
   const int width = record.U16(8), height = record.U16(10);
   if (width == 0 || height == 0) return;
-  const int limit = 2 * m_app->ShotDotSize;
+  const int limit = 2 * m_app.ShotDotSize;
   if (width <= limit && height <= limit) {
-    MuzzleCalibrationEx& block = shotTests.spotBlock;
+    MuzzleCalibrationEx& block = state.spotBlock;
     block = MuzzleCalibrationEx{};
     block.spotX = static_cast<std::int16_t>(record.U16(4));
     block.spotY = static_cast<std::int16_t>(record.U16(6));
     block.head = 1;
-    const int error = shotTestPort->CalibrateMuzzle(block);
+    const int error = m_port->CalibrateMuzzle(block);
     if (error != 0) {
-      m_system->ReportEngineError(error, L"VKCalibrateMuzzle");
+      System().ReportEngineError(error, L"VKCalibrateMuzzle");
       return;
     }
     CString text;
     text.Format(L"X=%f Y=%f", static_cast<double>(block.angle1), static_cast<double>(block.angle2));
-    shotTestPort->SetItemText(kMuzzleOffsetsItem, text);
+    m_port->SetItemText(kMuzzleOffsetsItem, text);
     return;
   }
-  const int answer = m_system->ShowMessageBox(m_system->RootMessage(kSpotTooLargeMessage, {}),
-                                              m_system->RootMessage(kMessageBoxCaption, {}),
-                                              msgbox::kRetryCancel | msgbox::kIconWarning);
+  const int answer = System().ShowMessageBox(System().RootMessage(kSpotTooLargeMessage, {}),
+                                             System().RootMessage(kMessageBoxCaption, {}),
+                                             msgbox::kRetryCancel | msgbox::kIconWarning);
   if (answer == msgbox::kIdCancel && cycle.sessionMode == kSpotTestMode) {
-    shotTestPort->StopUnit(kSpotTestStop);
+    m_port->StopUnit(kSpotTestStop);
     ZeroTestShotCounts();
   }
 }
 
-void FrameCore::EndSpotTest(bool save) {
-  if (cycle.sessionMode != kSpotTestMode || shotTestPort == nullptr) return;
-  shotTestPort->StopUnit(kSpotTestStop);
+void ShotTests::EndSpotTest(bool save) {
+  TargetCycleState& cycle = m_frame.Cycle();
+  CGunDetails* const currentGun = m_frame.CurrentGun();
+  if (cycle.sessionMode != kSpotTestMode || m_port == nullptr) return;
+  m_port->StopUnit(kSpotTestStop);
   if (save) {
-    const MuzzleCalibrationEx& block = shotTests.spotBlock;
-    m_app->environment.muzzleAngles[0] = block.angle1;
-    m_app->environment.muzzleAngles[1] = block.angle2;
-    m_app->ApplyCalibrationDefaults();
+    const MuzzleCalibrationEx& block = state.spotBlock;
+    m_app.environment.muzzleAngles[0] = block.angle1;
+    m_app.environment.muzzleAngles[1] = block.angle2;
+    m_app.ApplyCalibrationDefaults();
     if (currentGun != nullptr) {
       currentGun->muzzleAdjustment[0] = block.angle1;
       currentGun->muzzleAdjustment[1] = block.angle2;
       currentGun->muzzleAligned = true;
     }
-    shotTestPort->SaveUsersFile();
+    m_port->SaveUsersFile();
   }
   ZeroTestShotCounts();
   // The spot test is over: shots are the target cycle's again.
   cycle.sessionMode = kIdleMode;
-  SyncShotGate();
+  m_frame.SyncShotGate();
 }
 
-void FrameCore::ZeroTestShotCounts() {
+void ShotTests::ZeroTestShotCounts() {
+  TargetCycleState& cycle = m_frame.Cycle();
+  TargetRunState& run = m_frame.RunState();
   {
     std::lock_guard<std::mutex> lock(run.shotLock);
     cycle.shotsFired = 0;
@@ -135,7 +149,8 @@ void FrameCore::ZeroTestShotCounts() {
 
 // ---- the pattern test ----------------------------------------------------------------------
 
-bool FrameCore::PatternRequest(int barrel, ShotRecord& request) const {
+bool ShotTests::PatternRequest(int barrel, ShotRecord& request) const {
+  CGunDetails* const currentGun = m_frame.CurrentGun();
   if (currentGun == nullptr) return false;
   std::memset(static_cast<void*>(&request), 0, sizeof request);
   currentGun->FillShotParameters(request, barrel, 0.0);
@@ -143,84 +158,89 @@ bool FrameCore::PatternRequest(int barrel, ShotRecord& request) const {
   return true;
 }
 
-void FrameCore::StartPatternTest(int barrel) {
-  if (shotTestPort == nullptr || !m_views->IsSimulatorOpen()) return;
+void ShotTests::StartPatternTest(int barrel) {
+  TargetCycleState& cycle = m_frame.Cycle();
+  if (m_port == nullptr || !m_frame.SimulatorIsOpen()) return;
   ShotRecord request;
   if (!PatternRequest(barrel, request)) return;
   EndSpotTest(true);
-  m_panels->SetStatusText(m_system->RootMessage(kShotTestStatusMessage, {}));
-  if (cycle.sessionMode != kPatternTestMode) shotTests.savedSidePaneWidth = shotTestPort->SidePaneWidth();
+  Panels().SetStatusText(System().RootMessage(kShotTestStatusMessage, {}));
+  if (cycle.sessionMode != kPatternTestMode) state.savedSidePaneWidth = m_port->SidePaneWidth();
   cycle.sessionMode = kPatternTestMode;
-  SyncShotGate();
-  shotTestPort->StopUnit(kPatternTestRestart);
-  shotTestPort->SendSimValues();
-  const int played = shotTestPort->PlayWithShotRequest(cycle.trapA, cycle.trapB, request);
+  m_frame.SyncShotGate();
+  m_port->StopUnit(kPatternTestRestart);
+  m_port->SendSimValues();
+  const int played = m_port->PlayWithShotRequest(cycle.trapA, cycle.trapB, request);
   ZeroTestShotCounts();
-  shotTests.patternBarrel = barrel;
+  state.patternBarrel = barrel;
   if (played != 0) {
-    m_system->ReportEngineError(played, L"StartPatternTest - SimPlay");
+    System().ReportEngineError(played, L"StartPatternTest - SimPlay");
     return;
   }
-  const int launched = m_engine->SimLaunch();
+  const int launched = Engine().SimLaunch();
   if (launched != 0) {
-    m_system->ReportEngineError(launched, L"StartPatternTest - SimLaunch");
+    System().ReportEngineError(launched, L"StartPatternTest - SimLaunch");
     return;
   }
-  m_system->SetTimer(kPatternTestTimer, kPatternTestWaitMs);
+  System().SetTimer(kPatternTestTimer, kPatternTestWaitMs);
 }
 
-void FrameCore::ShowPatternTestShot(const SimShotSlot& record) {
-  if (shotTestPort == nullptr || cycle.sessionMode != kPatternTestMode) return;
+void ShotTests::ShowPatternTestShot(const SimShotSlot& record) {
+  TargetCycleState& cycle = m_frame.Cycle();
+  if (m_port == nullptr || cycle.sessionMode != kPatternTestMode) return;
   ShotRecord block;
   std::memset(static_cast<void*>(&block), 0, sizeof block);
   std::memcpy(static_cast<void*>(&block), record.bytes + kSlotShotOffset, gun::kShotRecordSize);
-  shotTestPort->SetMainView();
-  const int error = shotTestPort->Shot(1, block);
+  m_port->SetMainView();
+  const int error = m_port->Shot(1, block);
   if (error != 0) {
-    m_system->ReportEngineError(error, L"ShowPatternTestShot - VKShot");
+    System().ReportEngineError(error, L"ShowPatternTestShot - VKShot");
   } else {
-    shotTestPort->DrawShotObjects(block);
-    shotTestPort->ShowResult(cycle.trapA, block, kPatternResultMessage, kPatternResultFlags);
-    shotTestPort->RepaintMainView();
-    shotTests.shown = ShotTestState::Shown::kPattern;
-    shotTests.shownShot = block;
+    m_port->DrawShotObjects(block);
+    m_port->ShowResult(cycle.trapA, block, kPatternResultMessage, kPatternResultFlags);
+    m_port->RepaintMainView();
+    state.shown = ShotTestState::Shown::kPattern;
+    state.shownShot = block;
   }
-  m_system->PostFrameMessage(kPatternNextMessage, static_cast<std::uintptr_t>(shotTests.patternBarrel), 0);
+  System().PostFrameMessage(kPatternNextMessage, static_cast<std::uintptr_t>(state.patternBarrel), 0);
 }
 
-void FrameCore::OnPatternTestTimeout() {
+void ShotTests::OnPatternTestTimeout() {
+  TargetCycleState& cycle = m_frame.Cycle();
   // A timeout posted just before the test ended has nothing left to restart.
-  if (shotTestPort == nullptr || cycle.sessionMode != kPatternTestMode) return;
-  shotTestPort->StopUnit(kPatternTimeoutStop);
-  m_system->ShowMessageBox(m_system->RootMessage(kPatternTimeoutMessage, {}),
-                           m_system->RootMessage(kMessageBoxCaption, {}), msgbox::kIconInformation);
-  StartPatternTest(shotTests.patternBarrel);
+  if (m_port == nullptr || cycle.sessionMode != kPatternTestMode) return;
+  m_port->StopUnit(kPatternTimeoutStop);
+  System().ShowMessageBox(System().RootMessage(kPatternTimeoutMessage, {}),
+                          System().RootMessage(kMessageBoxCaption, {}), msgbox::kIconInformation);
+  StartPatternTest(state.patternBarrel);
 }
 
-void FrameCore::EndPatternTest() {
-  if (shotTestPort == nullptr || cycle.sessionMode != kPatternTestMode) return;
-  const int error = shotTestPort->StopUnit(kPatternTestStop);
-  if (error != 0 && error != kNoTargetRunning) m_system->ReportEngineError(error, L"EndShotTest");
+void ShotTests::EndPatternTest() {
+  TargetCycleState& cycle = m_frame.Cycle();
+  if (m_port == nullptr || cycle.sessionMode != kPatternTestMode) return;
+  const int error = m_port->StopUnit(kPatternTestStop);
+  if (error != 0 && error != kNoTargetRunning) System().ReportEngineError(error, L"EndShotTest");
   ZeroTestShotCounts();
-  shotTestPort->ShowMainFormInSidePanel();
-  m_system->KillTimer(kPatternTestTimer);
-  if (shotTests.savedSidePaneWidth >= 0 && shotTestPort->SidePaneWidth() != shotTests.savedSidePaneWidth)
-    shotTestPort->SetSidePaneWidth(shotTests.savedSidePaneWidth);
-  if (standWindowShown > 0) shotTestPort->ShowStandWindow();
-  shotTests.shown = ShotTestState::Shown::kNone;
+  m_port->ShowMainFormInSidePanel();
+  System().KillTimer(kPatternTestTimer);
+  if (state.savedSidePaneWidth >= 0 && m_port->SidePaneWidth() != state.savedSidePaneWidth)
+    m_port->SetSidePaneWidth(state.savedSidePaneWidth);
+  if (m_frame.StandWindowWasShown()) m_port->ShowStandWindow();
+  state.shown = ShotTestState::Shown::kNone;
   // The pattern test is over: a late shot or timeout must not start it again.
   cycle.sessionMode = kIdleMode;
-  SyncShotGate();
+  m_frame.SyncShotGate();
 }
 
 // ---- simulated shots -----------------------------------------------------------------------
 
-void FrameCore::SimulateShot(CGunDetails* gun, int barrel, int trap, int flags) {
+void ShotTests::SimulateShot(CGunDetails* gun, int barrel, int trap, int flags) {
+  TargetCycleState& cycle = m_frame.Cycle();
   (void)flags;  // no flag changes the computed shot
-  if (shotTestPort == nullptr || gun == nullptr) return;
+  if (m_port == nullptr || gun == nullptr) return;
   if (trap < 0) trap = cycle.trapA;
-  m_engine->ClearPendingShot();
-  PrepareTrap(trap, 0);
+  Engine().ClearPendingShot();
+  m_frame.PrepareTrap(trap, 0);
 
   ShotRecord request;
   std::memset(static_cast<void*>(&request), 0, sizeof request);
@@ -232,78 +252,77 @@ void FrameCore::SimulateShot(CGunDetails* gun, int barrel, int trap, int flags) 
   const double sightAngle = gun->Barrel(barrel).poiAngle;
   CString status;
   status.Format(L"POI SightAngle=%g", sightAngle);
-  m_panels->SetStatusText(status);
+  Panels().SetStatusText(status);
 
-  const int error = shotTestPort->Shot(trap, request);
+  const int error = m_port->Shot(trap, request);
   if (error != 0) {
-    m_system->ReportEngineError(error, L"SimulateShot - VKShot");
+    System().ReportEngineError(error, L"SimulateShot - VKShot");
     return;
   }
-  shotTestPort->DrawShotObjects(request);
-  shotTestPort->RepaintMainView();
-  shotTests.shown = ShotTestState::Shown::kSimulated;
-  shotTests.shownShot = request;
+  m_port->DrawShotObjects(request);
+  m_port->RepaintMainView();
+  state.shown = ShotTestState::Shown::kSimulated;
+  state.shownShot = request;
   ShowSimulatedShotText(request);
 }
 
-void FrameCore::ShowSimulatedShotText(const ShotRecord& shot) {
+void ShotTests::ShowSimulatedShotText(const ShotRecord& shot) {
   const double across = shot.leadDistance, up = shot.lineDistance;
   std::vector<CString> items(10);
-  items[0] = shotTestPort->FormatDistance(std::fabs(across));
-  items[1] = m_system->RootMessage(across < 0 ? kLeftWordMessage : kRightWordMessage, {});
-  items[2] = shotTestPort->FormatDistance(std::fabs(up));
-  items[3] = m_system->RootMessage(up < 0 ? kLowWordMessage : kHighWordMessage, {});
-  items[9] = shotTestPort->FormatDistance(std::fabs(static_cast<double>(shot.missDistance)));
-  shotTestPort->ShowMainViewText(m_system->RootMessage(kSimulatedShotMessage, items));
+  items[0] = m_port->FormatDistance(std::fabs(across));
+  items[1] = System().RootMessage(across < 0 ? kLeftWordMessage : kRightWordMessage, {});
+  items[2] = m_port->FormatDistance(std::fabs(up));
+  items[3] = System().RootMessage(up < 0 ? kLowWordMessage : kHighWordMessage, {});
+  items[9] = m_port->FormatDistance(std::fabs(static_cast<double>(shot.missDistance)));
+  m_port->ShowMainViewText(System().RootMessage(kSimulatedShotMessage, items));
 }
 
-void FrameCore::RedrawShotTestDisplay() {
+void ShotTests::RedrawShotTestDisplay() {
+  TargetCycleState& cycle = m_frame.Cycle();
   // Only while a shot test shows its result: the test plate, the pattern test.
-  if (shotTestPort == nullptr || !(testPlateOn || shotTestMode || cycle.sessionMode == kPatternTestMode)) return;
-  switch (shotTests.shown) {
+  if (m_port == nullptr || !(m_frame.ShotTestDisplayShown() || cycle.sessionMode == kPatternTestMode)) return;
+  switch (state.shown) {
     case ShotTestState::Shown::kPattern:
-      shotTestPort->ShowResult(cycle.trapA, shotTests.shownShot, kPatternResultMessage, kPatternResultFlags);
-      shotTestPort->RepaintMainView();
+      m_port->ShowResult(cycle.trapA, state.shownShot, kPatternResultMessage, kPatternResultFlags);
+      m_port->RepaintMainView();
       break;
     case ShotTestState::Shown::kSimulated:
-      ShowSimulatedShotText(shotTests.shownShot);
+      ShowSimulatedShotText(state.shownShot);
       break;
     case ShotTestState::Shown::kNone:
       break;
   }
 }
 
-void FrameCore::SimulateShotsAtAllTargets(CGunDetails* gun, int barrel) {
-  if (shotTestPort == nullptr) return;
+void ShotTests::SimulateShotsAtAllTargets(CGunDetails* gun, int barrel) {
+  TargetCycleState& cycle = m_frame.Cycle();
+  if (m_port == nullptr) return;
   const int current = cycle.currentTarget;
-  m_engine->DeleteSceneObjects();
-  for (int i = 1; i <= layout.GetTargetCount(); ++i) {
-    SelectTarget(i, -1);
+  Engine().DeleteSceneObjects();
+  for (int i = 1; i <= m_frame.CurrentLayout().GetTargetCount(); ++i) {
+    m_frame.SelectTarget(i, -1);
     SimulateShot(gun, barrel, -1, 0);
   }
-  SelectTarget(current, 0);
-  shotTestPort->RepaintMainView();
+  m_frame.SelectTarget(current, 0);
+  m_port->RepaintMainView();
 }
 
 // ---- automatic shots -----------------------------------------------------------------------
 
-void FrameCore::NoteClayLaunched() { shotTests.launchTick = m_system->TickCount(); }
+void ShotTests::NoteClayLaunched() { state.launchTick = System().TickCount(); }
 
-void FrameCore::NoteSecondClayLaunched() {
-  NoteClayLaunched();
-  if (HasProjectorWindow()) projectorWindowPort->RecordTargetTime();
-  if (gunMotion.Exists()) gunMotion.TargetLaunched(true, 0);
-}
-
-int FrameCore::ShotTimeMs() {
+int ShotTests::ShotTimeMs() {
   int ms = 0;
-  if (shotTestPort != nullptr && shotTestPort->ProjectorFlightTime(&ms)) return ms;
+  if (m_port != nullptr && m_port->ProjectorFlightTime(&ms)) return ms;
   // Without a projector window: the time since the launch as the frame saw it.
-  return static_cast<int>(m_system->TickCount() - shotTests.launchTick);
+  return static_cast<int>(System().TickCount() - state.launchTick);
 }
 
-void FrameCore::FireAutoShot() {
-  if (shotTestPort == nullptr || currentGun == nullptr) return;
+void ShotTests::FireAutoShot() {
+  TargetCycleState& cycle = m_frame.Cycle();
+  TargetRunState& run = m_frame.RunState();
+  CGunDetails* const currentGun = m_frame.CurrentGun();
+  if (m_port == nullptr || currentGun == nullptr) return;
   int fired = 0;
   {
     std::lock_guard<std::mutex> lock(run.shotLock);
@@ -318,32 +337,32 @@ void FrameCore::FireAutoShot() {
   std::memset(static_cast<void*>(&shot), 0, sizeof shot);
   currentGun->FillShotParameters(shot, fired + 1, timeMs / 1000.0);
   shot.options = kPerfectShotOptions;
-  if (shotTestPort->PerfectShot(trap, shot) != 0) return;
+  if (m_port->PerfectShot(trap, shot) != 0) return;
 
   ShootAlongItsDirection(shot);
   double horizontal = 0, vertical = 0;
-  if (shotTestPort->GunMotionAim(&horizontal, &vertical)) {
+  if (m_port->GunMotionAim(&horizontal, &vertical)) {
     DirectionFromAngles(horizontal, vertical, shot.gunDirection);
   } else {
-    const int rx = m_system->Random();
-    const int rz = m_system->Random();
+    const int rx = System().Random();
+    const int rz = System().Random();
     AddAimError(shot.gunDirection, rx, rz);
   }
-  const int error = shotTestPort->Shot(trap, shot);
+  const int error = m_port->Shot(trap, shot);
   if (error != 0) {
-    m_system->ReportEngineError(error, L"FireAutoShot - VKShot");
+    System().ReportEngineError(error, L"FireAutoShot - VKShot");
     return;
   }
 
   const int slot = SlotOf(fired);
-  shotTests.slots[slot] = MakeShotSlot(trap, 1, 0, shot);
+  state.slots[slot] = MakeShotSlot(trap, 1, 0, shot);
   // The announcement judges it as it judges the unit's shots: a refused shot goes no further.
   SimShotRecord announced{};
-  std::memcpy(static_cast<void*>(&announced), shotTests.slots[slot].bytes, sizeof shotTests.slots[slot].bytes);
-  if (AcceptShot(0, &announced) != 0) return;
+  std::memcpy(static_cast<void*>(&announced), state.slots[slot].bytes, sizeof state.slots[slot].bytes);
+  if (m_frame.AcceptShot(0, &announced) != 0) return;
   // The after-shot display and its count of kills read the first-shot slots, as they do the unit's.
-  TargetPanes().FillShotSlot(slot, shotTests.slots[slot]);
-  OnShotResult(nullptr, shotTests.slots[slot].bytes + kSlotResultOffset);
+  m_frame.TargetPanes().FillShotSlot(slot, state.slots[slot]);
+  m_frame.OnShotResult(nullptr, state.slots[slot].bytes + kSlotResultOffset);
 
   int firedNow = 0;
   {
@@ -351,26 +370,29 @@ void FrameCore::FireAutoShot() {
     firedNow = cycle.shotsFired;
   }
   if (pair && cycle.flightsLaunched > 0 && firedNow < cycle.shotsAllowed) {
-    int ms = 200 + m_system->Random() * 400 / 32767;
-    if (cycle.targetKind == layout::kReportPair && firedNow == 1) ms += static_cast<int>(m_app->OnReportDelay * 1000);
-    m_system->SetTimer(kAutoShotTimer, static_cast<unsigned>(ms));
+    int ms = 200 + System().Random() * 400 / 32767;
+    if (cycle.targetKind == layout::kReportPair && firedNow == 1) ms += static_cast<int>(m_app.OnReportDelay * 1000);
+    System().SetTimer(kAutoShotTimer, static_cast<unsigned>(ms));
   }
 }
 
 // ---- the fixed camera ----------------------------------------------------------------------
 
-void FrameCore::OnFixedCameraSpot() {
-  FixedCamera* camera = shotTests.fixedCamera.load();
-  if (camera == nullptr || shotTestPort == nullptr) return;
-  CAppData& app = *m_app;
+void ShotTests::OnFixedCameraSpot() {
+  TargetCycleState& cycle = m_frame.Cycle();
+  TargetRunState& run = m_frame.RunState();
+  CGunDetails* const currentGun = m_frame.CurrentGun();
+  FixedCamera* camera = state.fixedCamera.load();
+  if (camera == nullptr || m_port == nullptr) return;
+  CAppData& app = m_app;
   int t = kFixedCameraShotTimeMs;
-  const bool projector = shotTestPort->ProjectorFlightTime(&t);
+  const bool projector = m_port->ProjectorFlightTime(&t);
   if (!projector) t = kFixedCameraShotTimeMs;
 
   double direction[3] = {};
   const bool found = camera->ComputeCameraRay(app.ShooterHeight, app.ShooterToWall, -app.SimulatorToRight,
-                                              GetTargetViewAngle() - 90.0, direction);
-  if (found && projector && (app.FixedCameraFlags & 0x10000) != 0) shotTestPort->ShowCameraAimOnProjector(direction);
+                                              m_frame.GetTargetViewAngle() - 90.0, direction);
+  if (found && projector && (app.FixedCameraFlags & 0x10000) != 0) m_port->ShowCameraAimOnProjector(direction);
   int result = 0;
   if (found && run.sessionRunning && cycle.flightsLaunched > 0 && currentGun != nullptr) {
     ShotRecord shot;
@@ -378,15 +400,15 @@ void FrameCore::OnFixedCameraSpot() {
     currentGun->FillShotParameters(shot, 1, t / 1000.0);
     for (int i = 0; i < 3; ++i) shot.gunDirection[i] = static_cast<float>(direction[i]);
     ShootAlongItsDirection(shot);
-    result = shotTestPort->Shot(cycle.trapA, shot);
+    result = m_port->Shot(cycle.trapA, shot);
     if (result == 0) {
-      shotTestPort->PlayShotSound();
-      SimShotSlot& slot = shotTests.slots[0];
+      m_port->PlayShotSound();
+      SimShotSlot& slot = state.slots[0];
       slot = MakeShotSlot(cycle.trapA, 1, 0, shot);
       PutU16(slot, 16, 1);  // the record's head
       PutU16(slot, 18, 1);  // and a clear decision
-      TargetPanes().FillShotSlot(0, slot);
-      OnShotResult(&slot, slot.bytes + kSlotResultOffset);
+      m_frame.TargetPanes().FillShotSlot(0, slot);
+      m_frame.OnShotResult(&slot, slot.bytes + kSlotResultOffset);
     }
   }
   int px = 0, py = 0;
@@ -398,10 +420,10 @@ void FrameCore::OnFixedCameraSpot() {
       L"Spot pixel: %d, %d / Spot position: %0.2f, %0.2f / Bright spot direction - X:%0.3f Y:%0.3f Z:%0.3f "
       L"Error=%d",
       px, py, sx, sy, direction[0], direction[1], direction[2], result);
-  m_panels->SetStatusText(text);
+  Panels().SetStatusText(text);
 }
 
-void FrameCore::PostFixedCameraSpot(FixedCamera* camera) {
-  if (camera == nullptr || camera != shotTests.fixedCamera.load() || shotTestPort == nullptr) return;
-  shotTestPort->PostToSimulatorEventWindow(kFixedCameraSpotMessage);
+void ShotTests::PostFixedCameraSpot(FixedCamera* camera) {
+  if (camera == nullptr || camera != state.fixedCamera.load() || m_port == nullptr) return;
+  m_port->PostToSimulatorEventWindow(kFixedCameraSpotMessage);
 }

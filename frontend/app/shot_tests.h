@@ -2,19 +2,25 @@
 // gun's laser spot, and the muzzle offsets it gives), the pattern test (sessionMode -2: patterns of
 // one barrel fired at the wall), simulated shots (a pattern computed for a gun at the current trap
 // or at every target), automatic shots (the frame shoots each launched clay itself) and the fixed
-// camera's shots. FrameCore runs them (shot_tests.cpp) through ShotTestPort; CMainFrame implements
-// it over its views, and native tests give a recording fake.
+// camera's shots. The frame's shot-test part (ShotTests) runs them through ShotTestPort, which
+// CMainFrame implements over its views and native tests fake, and reaches the rest of the frame
+// through ShotTestFrame; callers reach it through FrameCore::ShotTestPart().
 //
-//   frame.StartPatternTest(1);                 // played and launched, timer 9 armed
-//   frame.ShowPatternTestShot(record);         // drawn, WM_USER+50 asks for the next one
-//   frame.EndPatternTest();                    // the unit stopped, the side pane given back
+//   part.StartPatternTest(1);                  // played and launched, timer 9 armed
+//   part.ShowPatternTestShot(record);          // drawn, WM_USER+50 asks for the next one
+//   part.EndPatternTest();                     // the unit stopped, the side pane given back
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
+#include "app/target_cycle.h"
 #include "platform/core/cstring.h"
 #include "simulator/sim_events.h"
 #include "vkgraph.h"
+
+class CAppData;
+class TargetPanesPort;
 
 // Root messages of the shot tests.
 enum ShotTestMessage : int {
@@ -135,3 +141,67 @@ void AddAimError(float direction[3], int randomX, int randomZ);
 // A direction from two angles (radians): horizontal to the right, vertical up; the room's axes
 // (x right, y up, z away from the front wall).
 void DirectionFromAngles(double horizontal, double vertical, float direction[3]);
+
+// What the shot-test part asks of the rest of the frame beyond the target's state; FrameCore
+// implements it.
+class ShotTestFrame : public TargetCycleFrame {
+ public:
+  // The first-shot slots the after-shot display reads.
+  virtual TargetPanesPort& TargetPanes() const = 0;
+  virtual bool SimulatorIsOpen() = 0;
+  virtual int GetTargetViewAngle() = 0;
+  // The stand window was shown when the test began.
+  virtual bool StandWindowWasShown() = 0;
+  // A shot test shows its result in the main view: the test plate or the shot-test mode.
+  virtual bool ShotTestDisplayShown() = 0;
+  // The target cycle's steps a test shot goes through: a target made current, a trap prepared,
+  // the announcement judged as the unit's are, the evaluated shot handled.
+  virtual bool SelectTarget(int target, int refresh) = 0;
+  virtual int PrepareTrap(int trap, int flags) = 0;
+  virtual int AcceptShot(int type, const void* record) = 0;
+  virtual void OnShotResult(const SimShotSlot* record, const std::uint8_t* result) = 0;
+};
+
+class ShotTests {
+ public:
+  // port null: none of the tests runs (a frame without windows gives one with SetPort).
+  ShotTests(CAppData& app, ShotTestFrame& frame, ShotTestPort* port);
+  ShotTests(const ShotTests&) = delete;
+  ShotTests& operator=(const ShotTests&) = delete;
+  // A frame without windows (the native tests) gives its engine calls here.
+  void SetPort(ShotTestPort& port) { m_port = &port; }
+  ShotTestPort* Port() const { return m_port; }
+
+  ShotTestState state;
+
+  void ShowSpotPosition(const SimShotSlot& record);
+  void EndSpotTest(bool save);
+  void StartPatternTest(int barrel);
+  void ShowPatternTestShot(const SimShotSlot& record);
+  void OnPatternTestTimeout();
+  void EndPatternTest();
+  void SimulateShot(CGunDetails* gun, int barrel, int trap, int flags);
+  // The main view's text of a simulated shot: its distances in the units now set.
+  void ShowSimulatedShotText(const ShotRecord& shot);
+  // The last pattern or simulated shot's result shown again (after the units changed).
+  void RedrawShotTestDisplay();
+  void SimulateShotsAtAllTargets(CGunDetails* gun, int barrel);
+  void FireAutoShot();
+  void OnFixedCameraSpot();
+  void PostFixedCameraSpot(FixedCamera* camera);  // any thread
+  // A clay launched: the automatic shot's time counts from here.
+  void NoteClayLaunched();
+
+ private:
+  // The target cycle's ports, as the frame has them now.
+  CycleSystemPort& System();
+  CycleEnginePort& Engine();
+  CyclePanelsPort& Panels();
+  void ZeroTestShotCounts();
+  bool PatternRequest(int barrel, ShotRecord& request) const;
+  int ShotTimeMs();
+
+  CAppData& m_app;
+  ShotTestFrame& m_frame;
+  ShotTestPort* m_port;
+};

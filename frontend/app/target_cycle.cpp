@@ -270,8 +270,7 @@ void FrameCore::ClearShotObjects() {
     m_panels->ResetStopMotionControls();
     run.stopMotionActive = false;
     run.stopMotionMode = 0;
-    // Nothing is frozen any more: the accessors answer no clay.
-    stopMotionClays[0] = stopMotionClays[1] = ClayPositionRecordEx{};
+    m_stopMotionPart.ForgetFrozenClays();
     if (m_views->IsSimulatorOpen()) m_engine->SimStop(0x13);
   }
   for (int* id : {&run.shotObjectA, &run.shotObjectB}) {
@@ -722,7 +721,7 @@ void FrameCore::ReleaseTarget(bool newTarget) {
     cycle.flightsLaunched = 0;
     return;
   }
-  NoteClayLaunched();
+  m_shotTestPart.NoteClayLaunched();
   if (HasProjectorWindow()) projectorWindowPort->BeginSession();
   if (tooFarTimer) tooFarTimer->Start();
 
@@ -776,6 +775,32 @@ void FrameCore::OnDing() {
   m_panels->SendPanelLamp(kLampGreen, 0);
   std::lock_guard<std::mutex> lock(run.shotLock);
   run.continuing = false;
+}
+
+bool FrameCore::EnterStopMotion() {
+  CAppData& app = *m_app;
+  projectorCycle.OnEnterStopMotion();
+  if (m_views->IsSimulatorOpen()) {
+    m_engine->SimStop(18);
+    if ((app.ArcadeOptions & 1u) != 0) ArmArcadeShooting(0);
+  }
+  StopCourseWalk();
+  // The coaching page the shooter works on stays open.
+  const bool coachingShown = coachingHost != nullptr && coachingHost->IsCoachingSideBarVisible();
+  if (!CoachingHolds() && !coachingShown) sessionWindow.ExpandSection(1);
+  sessionWindow.SetSidePanelSplit(260);
+  m_panels->ShowMainViewPane();
+  UpdateAnchorErrors();
+  m_stopMotionPart.ShowStopMotion(0, nullptr, 1);
+  LoadShotSound();
+  m_system->KillTimer(kProjectorIdleTimer);
+  return true;
+}
+
+void FrameCore::NoteSecondClayLaunched() {
+  m_shotTestPart.NoteClayLaunched();
+  if (HasProjectorWindow()) projectorWindowPort->RecordTargetTime();
+  if (gunMotion.Exists()) gunMotion.TargetLaunched(true, 0);
 }
 
 void FrameCore::LeaveStopMotion(int resume) {
@@ -839,7 +864,7 @@ void FrameCore::OnTimer(unsigned id) {
       return;
     case kGunMotionTimer:
       m_system->KillTimer(id);
-      ShowGunMotionTrace();
+      m_gunMotionPart.ShowGunMotionTrace();
       if (run.sessionRunning) ContinueSession();
       return;
     case kRifleTickTimer:

@@ -106,6 +106,29 @@ struct TargetRunState {
   } gate;
 };
 
+// What a part of the frame that works on the current target reads of the frame (FrameCore): the
+// target cycle's state (the session mode, the current target, its traps and shot counts), its run
+// state (the shot objects, stop motion's mode, the shot lock), its ports, the layout and the gun.
+class CGunDetails;
+class CWorldDefinition;
+class CycleEnginePort;
+class CyclePanelsPort;
+class CycleSystemPort;
+struct TargetCycleState;
+class TargetCycleFrame {
+ public:
+  virtual ~TargetCycleFrame() = default;
+  virtual TargetCycleState& Cycle() = 0;
+  virtual TargetRunState& RunState() = 0;
+  virtual CycleEnginePort& CycleEngine() = 0;
+  virtual CyclePanelsPort& CyclePanels() = 0;
+  virtual CycleSystemPort& CycleSystem() = 0;
+  virtual const CWorldDefinition& CurrentLayout() = 0;
+  virtual CGunDetails* CurrentGun() = 0;
+  // The target's state that the engine's thread reads copied for it.
+  virtual void SyncShotGate() = 0;
+};
+
 // A step of the current exercise (the training plans' own object).
 class CycleExercise {
  public:

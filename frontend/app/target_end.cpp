@@ -160,7 +160,7 @@ void FrameCore::EndTarget(int mode) {
     if (gunMotion.Exists() && gunMotion.IsRecording()) {
       if (shotsFired > 0) m_system->Sleep(1000);
       gunMotion.TargetEnded();
-      LabelGunMotionRecording();
+      m_gunMotionPart.LabelGunMotionRecording();
       m_system->SetTimer(kGunMotionTimer, 2000);
     } else {
       ContinueSession();

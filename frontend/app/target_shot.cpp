@@ -150,9 +150,9 @@ int FrameCore::OnEngineEvent(int type, const SimShotSlot* record) {
   if (record == nullptr) return 0;
   if (type == 1) {
     if (cycle.sessionMode == kSessionTestShots)
-      ShowSpotPosition(*record);
+      m_shotTestPart.ShowSpotPosition(*record);
     else if (run.stopMotionActive)
-      ShowStopMotionShot(ReadShotFields(*record));
+      m_stopMotionPart.ShowStopMotionShot(ReadShotFields(*record));
     return 0;
   }
   if (type == 2 && cycle.sessionMode != kSessionTestShots) OnShotResult(record, record->bytes + kSlotResultOffset);
@@ -238,7 +238,7 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
     const int slot = cycle.shotsFired - 1;
     if (slot >= 0 && slot < kExerciseHitSlots) SimEventState::Instance().SetFirstShotHit(slot, hit);
   }
-  if (!sessionScored && cycle.sessionMode == kSessionPatternTest) ShowPatternTestShot(record);
+  if (!sessionScored && cycle.sessionMode == kSessionPatternTest) m_shotTestPart.ShowPatternTestShot(record);
   if (!sessionScored && cycle.sessionMode != kSessionPatternTest) {
     bool countedHit = false;
     if (shot.resultCode == 0) {
@@ -489,7 +489,7 @@ void FrameCore::StopTarget() {
       run.displayedShots = 0;
       cycle.flightsLaunched = 0;
     }
-    EndPatternTest();
+    m_shotTestPart.EndPatternTest();
     m_engine->DeleteSceneObjects();
     RedrawMainView();
     run.shotTestActive = false;

@@ -1,5 +1,5 @@
-// Stop motion in FrameCore: entering it, freezing the clays at the slider's point and drawing
-// what a shot at that moment would have done, and the raw shots the unit sees meanwhile.
+// The frame's stop-motion part: the clays frozen at the slider's point, what a shot at that moment
+// would have done, and the raw shots the unit sees meanwhile.
 #include "app/target_stop_motion.h"
 
 #include <cmath>
@@ -7,10 +7,13 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/frame_core.h"
+#include "app/frame_projector_cycle.h"
+#include "app/target_cycle.h"
+#include "app/target_shot.h"
 #include "data/gun_details.h"
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
+#include "sessions/session_frame.h"
 
 namespace {
 
@@ -41,35 +44,20 @@ CString ClaySpeedText(const float velocity[3]) {
   return text;
 }
 
-StopMotionPort& FrameCore::StopMotion() const { return *stopMotionPort; }
+FrameStopMotion::FrameStopMotion(CAppData& app, StopMotionFrame& frame, StopMotionPort* port)
+    : m_app(app), m_frame(frame), m_port(port) {}
 
-bool FrameCore::EnterStopMotion() {
-  CAppData& app = *m_app;
-  projectorCycle.OnEnterStopMotion();
-  if (m_views->IsSimulatorOpen()) {
-    m_engine->SimStop(18);
-    if ((app.ArcadeOptions & 1u) != 0) ArmArcadeShooting(0);
-  }
-  StopCourseWalk();
-  // The coaching page the shooter works on stays open.
-  const bool coachingShown = coachingHost != nullptr && coachingHost->IsCoachingSideBarVisible();
-  if (!CoachingHolds() && !coachingShown) sessionWindow.ExpandSection(1);
-  sessionWindow.SetSidePanelSplit(260);
-  m_panels->ShowMainViewPane();
-  UpdateAnchorErrors();
-  ShowStopMotion(0, nullptr, 1);
-  LoadShotSound();
-  m_system->KillTimer(kProjectorIdleTimer);
-  return true;
-}
-
-bool FrameCore::ShowStopMotion(int position, ClayPositionRecord* clayOut, int modeFlags) {
+bool FrameStopMotion::ShowStopMotion(int position, ClayPositionRecord* clayOut, int modeFlags) {
+  TargetRunState& run = m_frame.RunState();
   if (run.stopMotionMode == -1) return false;
-  StopMotionPort& port = StopMotion();
-  m_engine->DeleteSceneObjects();
-  DrawFlightPaths();
-  m_engine->ClearViewMessages();
-  Window().CheckCommand(32830, false);
+  const TargetCycleState& cycle = m_frame.Cycle();
+  CycleEnginePort& engine = m_frame.CycleEngine();
+  ProjectorCycleSteps& projectorCycle = m_frame.ProjectorSteps();
+  StopMotionPort& port = Views();
+  engine.DeleteSceneObjects();
+  m_frame.DrawFlightPaths();
+  engine.ClearViewMessages();
+  m_frame.CheckFrameCommand(32830, false);
 
   const int mode = modeFlags & ~static_cast<int>(kFreezeFlag);
   const unsigned shifted = (modeFlags & kFreezeFlag) != 0 ? 2u : 0u;
@@ -85,18 +73,18 @@ bool FrameCore::ShowStopMotion(int position, ClayPositionRecord* clayOut, int mo
   flagsA |= shifted | 4u;
   projectorCycle.SetStopMotionShotAim(mode == kStopMotionLaserMode);
 
-  // The frame's table of the frozen clays: what the coaching script and the accessors read.
+  // The table of the frozen clays: what the coaching script and the accessors read.
   ClayPositionRecordEx* const clays = stopMotionClays;
   clays[0] = ClayPositionRecordEx{};
   clays[1] = ClayPositionRecordEx{};
   const int headA = port.FreezeTarget(cycle.trapA, 0, position, cycle.targetKind, flagsA, &clays[0]);
-  const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
+  const LayoutTarget* record = m_frame.CurrentLayout().GetTarget(cycle.currentTarget);
   const int delay =
       cycle.trapB != 0 ? StopMotionDelay(cycle.targetKind, record ? record->pairDelay : 0, port.LastFlightTime()) : 0;
   int headB = 0;
   if (cycle.trapB != 0) {
     unsigned flagsB = flagsA;
-    if (!useProjector) flagsB = (m_engine->DeviceType() != 2 && headA >= 0 ? 1u : 0u) | shifted | 4u;
+    if (!useProjector) flagsB = (engine.DeviceType() != 2 && headA >= 0 ? 1u : 0u) | shifted | 4u;
     headB =
         port.FreezeTarget(cycle.trapB, 1, position > delay ? position - delay : 0, cycle.targetKind, flagsB, &clays[1]);
   }
@@ -112,18 +100,18 @@ bool FrameCore::ShowStopMotion(int position, ClayPositionRecord* clayOut, int mo
     clayOut[0] = clays[0].position;
     clayOut[1] = clays[1].position;
   }
-  m_panels->ShowMainViewPane();
+  m_frame.CyclePanels().ShowMainViewPane();
   for (int* id : {&run.shotObjectA, &run.shotObjectB}) {
-    if (*id != 0) m_engine->DeleteShotObject(*id);
+    if (*id != 0) engine.DeleteShotObject(*id);
     *id = 0;
   }
   if (position == 0 && mode != kStopMotionLaserMode) {
-    m_engine->ClearViewMessages();
+    engine.ClearViewMessages();
     projectorCycle.ClearClayMarks();
-    SyncShotGate();
+    m_frame.SyncShotGate();
     return true;
   }
-  const bool halo = m_app->ShowClayHalo != 0;
+  const bool halo = m_app.ShowClayHalo != 0;
   const bool drawA = stopMotionTrap == 0 || stopMotionTrap == cycle.trapA;
   // A following pair's second clay stays at its start until the slider passes its delay.
   const bool drawB = cycle.trapB != 0 && position > delay && (stopMotionTrap == 0 || stopMotionTrap == cycle.trapB);
@@ -142,20 +130,25 @@ bool FrameCore::ShowStopMotion(int position, ClayPositionRecord* clayOut, int mo
     if (lasers && headB > 0) port.PointLaserAtClay(headB, cycle.trapB, clays[1]);
   }
   projectorCycle.MarkFrozenClays(drawA, drawB);
-  SyncShotGate();
+  m_frame.SyncShotGate();
   return true;
 }
 
-void FrameCore::ShowStopMotionClay(int trap, bool firstView, unsigned resultFlags, const ClayPositionRecordEx& clay) {
+void FrameStopMotion::ShowStopMotionClay(int trap, bool firstView, unsigned resultFlags,
+                                         const ClayPositionRecordEx& clay) {
+  const TargetCycleState& cycle = m_frame.Cycle();
+  const CWorldDefinition& layout = m_frame.CurrentLayout();
+  CycleSystemPort& system = m_frame.CycleSystem();
+  const CGunDetails* currentGun = m_frame.CurrentGun();
   const int barrel = firstView ? 1 : 2;
   // The barrel's text follows the gun's order of firing and its barrels' arrangement.
   CString barrelText;
   if (currentGun != nullptr) {
     const int index = barrel == currentGun->FirstFireBarrel ? 0 : 1;
     if (currentGun->BarrelConfiguration == gun::kOverAndUnder)
-      barrelText = m_system->RootMessage(759 + index, {});
+      barrelText = system.RootMessage(759 + index, {});
     else if (currentGun->BarrelConfiguration == gun::kSideBySide)
-      barrelText = m_system->RootMessage(761 + index, {});
+      barrelText = system.RootMessage(761 + index, {});
   }
   CString trapName;
   const LayoutTrap* trapRecord = layout.GetTrap(trap);
@@ -165,31 +158,43 @@ void FrameCore::ShowStopMotionClay(int trap, bool firstView, unsigned resultFlag
   else if (trapRecord != nullptr && trapRecord->name[0] != 0)
     trapName = trapRecord->name;
   else
-    trapName = m_system->RootMessage(trap == cycle.trapA ? kNoTrapAMessage : kNoTrapBMessage, {});
+    trapName = system.RootMessage(trap == cycle.trapA ? kNoTrapAMessage : kNoTrapBMessage, {});
   // The engine's record is packed: its velocity is copied out before it is read.
   float velocity[3];
   std::memcpy(velocity, reinterpret_cast<const unsigned char*>(&clay) + offsetof(ClayPositionRecordEx, velocity),
               sizeof velocity);
-  const int marker = StopMotion().ShowClayResult(trap, firstView, barrel, clay, ClaySpeedText(velocity), trapName,
-                                                 barrelText, resultFlags);
+  const int marker =
+      Views().ShowClayResult(trap, firstView, barrel, clay, ClaySpeedText(velocity), trapName, barrelText, resultFlags);
   if (marker != 0) {
-    if (run.shotMarkerObject != 0) m_engine->DeleteMarkerObject(run.shotMarkerObject);
+    TargetRunState& run = m_frame.RunState();
+    if (run.shotMarkerObject != 0) m_frame.CycleEngine().DeleteMarkerObject(run.shotMarkerObject);
     run.shotMarkerObject = marker;
   }
 }
 
-void FrameCore::ShowStopMotionShot(const ShotFields& raw) {
+void FrameStopMotion::ShowStopMotionShot(const ShotFields& raw) {
+  const TargetCycleState& cycle = m_frame.Cycle();
   // The tools panel offers no choice of barrel: a raw shot takes barrel 1's pattern.
   const int barrel = 1;
   const int trap = raw.head == stopMotionHeadA ? cycle.trapA : cycle.trapB;
   if (trap == 0) return;
   unsigned flags = raw.head == 1 ? 8u : 0u;
-  if (m_app->ShowClayHalo == 0) flags |= 0x20;
-  StopMotion().ShowRawShot(trap, barrel, raw.spotX, raw.spotY, flags);
+  if (m_app.ShowClayHalo == 0) flags |= 0x20;
+  Views().ShowRawShot(trap, barrel, raw.spotX, raw.spotY, flags);
   // The clays stay frozen where the slider holds them.
   const unsigned freeze = 4;
-  if (cycle.trapA != 0)
-    StopMotion().FreezeTarget(cycle.trapA, 0, stopMotionPosition, cycle.targetKind, freeze, nullptr);
-  if (cycle.trapB != 0)
-    StopMotion().FreezeTarget(cycle.trapB, 1, stopMotionPosition, cycle.targetKind, freeze, nullptr);
+  if (cycle.trapA != 0) Views().FreezeTarget(cycle.trapA, 0, stopMotionPosition, cycle.targetKind, freeze, nullptr);
+  if (cycle.trapB != 0) Views().FreezeTarget(cycle.trapB, 1, stopMotionPosition, cycle.targetKind, freeze, nullptr);
 }
+
+bool FrameStopMotion::GetStopMotionPosition(float position[3], int i) const {
+  const bool known = i == 0 || i == 1;
+  for (int axis = 0; axis < 3; ++axis) position[axis] = known ? stopMotionClays[i].position.position[axis] : 0.0F;
+  return known;
+}
+
+float FrameStopMotion::GetStopMotionValue(int i) const {
+  return i == 0 || i == 1 ? stopMotionClays[i].position.time : 0.0F;
+}
+
+void FrameStopMotion::ForgetFrozenClays() { stopMotionClays[0] = stopMotionClays[1] = ClayPositionRecordEx{}; }

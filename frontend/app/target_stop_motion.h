@@ -1,10 +1,20 @@
 // Stop motion: the current target's clays frozen at a point of their flight (the main form's
 // slider, 0 to 1024), the pattern barrel 1 would throw at each frozen clay, its speed and the
-// unit's laser on it. FrameCore decides (target_stop_motion.cpp); the simulator and main views
-// freeze and draw through this port, which CMainFrame implements and native tests fake.
+// unit's laser on it. The frame's stop-motion part decides (FrameStopMotion); the simulator and
+// main views freeze and draw through StopMotionPort, which CMainFrame implements and native tests
+// fake. FrameCore enters and leaves stop motion, and hands the part StopMotionFrame.
+//
+//   part.ShowStopMotion(512, nullptr, 1);   // both clays frozen halfway, their patterns drawn
 #pragma once
+#include <vector>
+
+#include "app/target_cycle.h"
 #include "platform/core/cstring.h"
 #include "vkgraph.h"
+
+class CAppData;
+class ProjectorCycleSteps;
+struct ShotFields;
 
 class StopMotionPort {
  public:
@@ -41,3 +51,53 @@ class StopMotionPort {
 int StopMotionDelay(int targetKind, double pairDelaySeconds, double flightSeconds);
 // "%0.2fmph  (%0.2f m/s)" of a frozen clay's velocity.
 CString ClaySpeedText(const float velocity[3]);
+
+// What the stop-motion part asks of the rest of the frame beyond the target's state; FrameCore
+// implements it.
+class StopMotionFrame : public TargetCycleFrame {
+ public:
+  // The cycle's steps on the projector views.
+  virtual ProjectorCycleSteps& ProjectorSteps() = 0;
+  // The current traps' flight paths drawn in the main view.
+  virtual int DrawFlightPaths() = 0;
+  // The check mark of a frame command.
+  virtual void CheckFrameCommand(unsigned id, bool check) = 0;
+};
+
+class FrameStopMotion {
+ public:
+  // port null: a frame without windows, which gives one (SetPort) before it freezes anything.
+  FrameStopMotion(CAppData& app, StopMotionFrame& frame, StopMotionPort* port);
+  FrameStopMotion(const FrameStopMotion&) = delete;
+  FrameStopMotion& operator=(const FrameStopMotion&) = delete;
+  // A frame without windows (the native tests) gives its views here.
+  void SetPort(StopMotionPort& port) { m_port = &port; }
+  StopMotionPort* Port() const { return m_port; }
+
+  int stopMotionTrap = 0;      // only this trap's pattern is drawn; 0 both
+  int stopMotionHeadA = 0;     // the unit's head showing trap A's frozen clay
+  int stopMotionPosition = 0;  // the slider's point, 0 to 1024
+  // The frozen clays of trap A (0) and trap B (1): position, direction and the time of their
+  // flight at the frozen moment (what the coaching script and the accessors read).
+  ClayPositionRecordEx stopMotionClays[2] = {};
+
+  // The clays frozen at a point of their flight (modeFlags: the mode, 2 laser mode, and bit
+  // 0x100 the freeze flag); clayOut, when given, receives both frozen clays.
+  bool ShowStopMotion(int position, ClayPositionRecord* clayOut, int modeFlags);
+  void ShowStopMotionClay(int trap, bool firstView, unsigned resultFlags, const ClayPositionRecordEx& clay);
+  // A raw shot the unit saw in stop motion, against the clay of the head that saw it.
+  void ShowStopMotionShot(const ShotFields& raw);
+  // Frozen clay i (0 trap A, 1 trap B): its position (false, zeros, for another i) and the time of
+  // its flight in seconds (0 for another i).
+  bool GetStopMotionPosition(float position[3], int i) const;
+  float GetStopMotionValue(int i) const;
+  // Nothing is frozen any more: the accessors answer no clay.
+  void ForgetFrozenClays();
+
+ private:
+  StopMotionPort& Views() { return *m_port; }
+
+  CAppData& m_app;
+  StopMotionFrame& m_frame;
+  StopMotionPort* m_port;
+};

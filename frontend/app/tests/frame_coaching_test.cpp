@@ -190,7 +190,7 @@ TEST(FrameCoaching, TheFramePortReadsTheTargetAndPostsTheCodes) {
   EXPECT_TRUE(port.TrapName(99).IsEmpty());
   c.j.calls.clear();
   c.Script().SelectTrap(1, true);
-  EXPECT_EQ(c.core.stopMotionTrap, 3);
+  EXPECT_EQ(c.core.StopMotionPart().stopMotionTrap, 3);
   EXPECT_EQ(c.j.Count("post " + std::to_string(kCoachingMessage)), 2);  // hold (4), then the trap (3)
   c.Script().OnSlider(300);
   EXPECT_EQ(c.host.sliders, (std::vector<int>{300}));

@@ -890,15 +890,15 @@ TEST(FrameWindowOps, TheGunMotionRecordingIsLabelledWithTheEndedTarget) {
   ASSERT_EQ(f.core.layout.Load(L"#Version 4\r\n#Target \"One\", 2, 1, 0, 0, S, 0\r\n", CWorldDefinition::kLoadText),
             CWorldDefinition::kLoadOk);
   f.motion.recording = true;
-  f.core.LabelGunMotionRecording();  // no client: nothing
+  f.core.GunMotionPart().LabelGunMotionRecording();  // no client: nothing
   EXPECT_TRUE(f.motion.calls.empty());
   f.motion.exists = true;
   f.motion.recording = false;
   f.core.cycle.currentTarget = 1;
-  f.core.LabelGunMotionRecording();
+  f.core.GunMotionPart().LabelGunMotionRecording();
   EXPECT_TRUE(f.motion.calls.empty());
   f.motion.recording = true;
-  f.core.LabelGunMotionRecording();
+  f.core.GunMotionPart().LabelGunMotionRecording();
   EXPECT_EQ(f.motion.calls, std::vector<std::string>{"label 1 One"});
 }
 

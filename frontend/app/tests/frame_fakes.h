@@ -330,7 +330,7 @@ struct WindowlessFrame : FrameCore {
     squadWindow = &m_squadWindow;
     trainingWindow = &m_trainingWindow;
     shotViews = &m_shotViews;
-    stopMotionPort = &m_stopMotion;
+    StopMotionPart().SetPort(m_stopMotion);
     targetPanes = &m_targetPanes;
     shootDialogs = &m_shootDialogs;
     SetCyclePorts(nullptr, nullptr, nullptr);

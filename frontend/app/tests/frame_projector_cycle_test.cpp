@@ -239,13 +239,13 @@ TEST(ProjectorCycle, StopMotionOnTheProjector) {
   // The laser mode (the tools panel's box) turns the aim marks on the window's and pane's views;
   // the frozen clays are marked on the views.
   c.j.calls.clear();
-  c.core.ShowStopMotion(512, nullptr, 2);
+  c.core.StopMotionPart().ShowStopMotion(512, nullptr, 2);
   EXPECT_EQ(c.j.Count("mark 1 trap 4"), 1);
   EXPECT_EQ(c.j.Count("mark 2 trap 5"), 1);
   // Bit 5 of the settings fixes the aim marks: only the laser mode changes them.
   c.app.ProjDisplayOptions = 0x20;
   c.j.calls.clear();
-  c.core.ShowStopMotion(512, nullptr, 1);
+  c.core.StopMotionPart().ShowStopMotion(512, nullptr, 1);
   EXPECT_EQ(c.j.Count("stop motion aim"), 0);
   // Leaving it: the window unblanked, texts cleared and, not resumed, its idle timer again.
   c.app.ProjectionRestartInterval = 20;

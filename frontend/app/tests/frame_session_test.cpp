@@ -1013,8 +1013,8 @@ TEST(Accessors, StationNameAndViewAngleFallBackToTargetOne) {
 
 TEST(Accessors, StopMotionReadsTheFrozenClayOfEachTrapAndNothingBeyond) {
   Fixture f;
-  f.frame.stopMotionClays[0].position = ClayPositionRecord{{1.5F, 2.0F, -3.25F}, 0.75F, 0, 0, 0};
-  f.frame.stopMotionClays[1].position = ClayPositionRecord{{-4.0F, 5.5F, 6.0F}, 1.25F, 0, 0, 0};
+  f.frame.StopMotionPart().stopMotionClays[0].position = ClayPositionRecord{{1.5F, 2.0F, -3.25F}, 0.75F, 0, 0, 0};
+  f.frame.StopMotionPart().stopMotionClays[1].position = ClayPositionRecord{{-4.0F, 5.5F, 6.0F}, 1.25F, 0, 0, 0};
   struct Case {
     int i;
     bool known;
@@ -1028,11 +1028,11 @@ TEST(Accessors, StopMotionReadsTheFrozenClayOfEachTrapAndNothingBeyond) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.i);
     float position[3] = {9, 9, 9};
-    EXPECT_EQ(f.frame.GetStopMotionPosition(position, c.i), c.known);
+    EXPECT_EQ(f.frame.StopMotionPart().GetStopMotionPosition(position, c.i), c.known);
     EXPECT_FLOAT_EQ(position[0], c.x);
     EXPECT_FLOAT_EQ(position[1], c.y);
     EXPECT_FLOAT_EQ(position[2], c.z);
-    EXPECT_FLOAT_EQ(f.frame.GetStopMotionValue(c.i), c.time);
+    EXPECT_FLOAT_EQ(f.frame.StopMotionPart().GetStopMotionValue(c.i), c.time);
   }
 }
 

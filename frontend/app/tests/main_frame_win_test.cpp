@@ -320,7 +320,7 @@ TEST(MainFrameWindow, TheGunMotionSectionFollowsTheSensorListAndStoresTheOrienta
   EXPECT_EQ(std::wstring(text), std::wstring(RootMessageSection.GetText(661)));
   EXPECT_EQ(view.Model().SensorCount(), 0);
 
-  f.frame->OnRovAzovezConnection(1, 1);
+  f.frame->GunMotionPart().OnRovAzovezConnection(1, 1);
   GetDlgItemTextW(view, kRovAzovezStatusId, text, 400);
   EXPECT_EQ(std::wstring(text), std::wstring(RootMessageSection.GetText(662)));
   EXPECT_TRUE(view.Model().OrientationShown());
@@ -346,7 +346,7 @@ TEST(MainFrameWindow, TheGunMotionSectionFollowsTheSensorListAndStoresTheOrienta
   EXPECT_EQ(answer.value, 2);
 
   // The connection's end: message 660.
-  f.frame->OnRovAzovezConnection(-1, 0);
+  f.frame->GunMotionPart().OnRovAzovezConnection(-1, 0);
   GetDlgItemTextW(view, kRovAzovezStatusId, text, 400);
   EXPECT_EQ(std::wstring(text), std::wstring(RootMessageSection.GetText(660)));
 }
@@ -3669,7 +3669,7 @@ TEST(MainFrameTools, TheToolsSectionFreezesTheTargetAndKeepsTheHoldPoint) {
   tools.SendMessage(WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(slider));
   EXPECT_EQ(CountHandler(frame, "EnterStopMotion"), 1);
   EXPECT_TRUE(frame.run.stopMotionActive);
-  EXPECT_EQ(frame.stopMotionPosition, 512);
+  EXPECT_EQ(frame.StopMotionPart().stopMotionPosition, 512);
   EXPECT_EQ(frame.mainForm.SendDlgItemMessage(kFormStopMotion, TBM_GETPOS, 0, 0), 512);
   EXPECT_FALSE(text(kToolsTime).empty());
 
@@ -5894,8 +5894,8 @@ TEST(MainFrameWindow, EveryPortOfTheWindowsIsGivenWhenTheFrameIsMade) {
       {"commandLine", frame.commandLine},
       {"shotViews", frame.shotViews},
       {"shotSound", frame.shotSound},
-      {"shotTestPort", frame.shotTestPort},
-      {"stopMotionPort", frame.stopMotionPort},
+      {"shotTestPort", frame.ShotTestPart().Port()},
+      {"stopMotionPort", frame.StopMotionPart().Port()},
       {"panes", frame.panes},
       {"targetPanes", frame.targetPanes},
       {"projectorWindowPort", frame.projectorWindowPort},
@@ -5905,7 +5905,7 @@ TEST(MainFrameWindow, EveryPortOfTheWindowsIsGivenWhenTheFrameIsMade) {
       {"gameTargets", frame.gameTargets},
       {"arcadePort", frame.arcadePort},
       {"coachingHost", frame.coachingHost},
-      {"gunMotionView", frame.gunMotionView},
+      {"gunMotionView", frame.GunMotionPart().View()},
       {"soundMeter", frame.soundMeter},
       {"replayCommands", frame.replayCommands},
       {"settingsPort", frame.settingsPort},

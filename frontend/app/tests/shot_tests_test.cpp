@@ -274,7 +274,7 @@ struct Rig {
   std::unique_ptr<CGunDetails> gun;
   Rig() {
     core.SetCyclePorts(&engine, &panels, &clock);
-    core.shotTestPort = &port;
+    core.ShotTestPart().SetPort(port);
     core.targetPanes = &panes;
     app.WalkBetweenStands = 0;
     app.AutoReleaseInterval = 0;
@@ -385,7 +385,7 @@ TEST(SpotTest, SpotSizesWithinAndBeyondTwiceTheDotSize) {
     r.core.cycle.flightsLaunched = 1;
     r.core.run.displayedShots = 2;
     r.clock.boxAnswer = c.answer;
-    r.core.ShowSpotPosition(Rig::Spot(321, 123, c.width, c.height));
+    r.core.ShotTestPart().ShowSpotPosition(Rig::Spot(321, 123, c.width, c.height));
     EXPECT_EQ(r.j.Has("calibrate 321 123 head 1"), c.calibrated);
     EXPECT_EQ(r.j.Has("item 1243 X=0.012500 Y=-0.250000"), c.calibrated);
     EXPECT_EQ(r.clock.boxes.size(), c.asked ? 1u : 0u);
@@ -403,7 +403,7 @@ TEST(SpotTest, ACalibrationTheEngineRefusesIsReportedAndShowsNoOffsets) {
   Rig r;
   r.core.cycle.sessionMode = -1;
   r.port.calibrateResult = 23;
-  r.core.ShowSpotPosition(Rig::Spot(5, 6, 3, 3));
+  r.core.ShotTestPart().ShowSpotPosition(Rig::Spot(5, 6, 3, 3));
   ASSERT_EQ(r.clock.errors.size(), 1u);
   EXPECT_EQ(r.clock.errors[0], "23 VKCalibrateMuzzle");
   EXPECT_EQ(r.j.Count("item "), 0);
@@ -416,10 +416,10 @@ TEST(SpotTest, EndingWithSaveStoresTheOffsetsInSettingsAndGun) {
     r.app.environment.muzzleAngles[0] = 0.5f;
     r.app.environment.muzzleAngles[1] = 0.5f;
     r.core.cycle.sessionMode = -1;
-    r.core.ShowSpotPosition(Rig::Spot(10, 20, 4, 4));
+    r.core.ShotTestPart().ShowSpotPosition(Rig::Spot(10, 20, 4, 4));
     r.core.cycle.shotsFired = 1;
     r.core.cycle.flightsLaunched = 1;
-    r.core.EndSpotTest(save);
+    r.core.ShotTestPart().EndSpotTest(save);
     EXPECT_TRUE(r.j.Has("stop 13"));
     EXPECT_FLOAT_EQ(r.app.environment.muzzleAngles[0], save ? 0.0125f : 0.5f);
     EXPECT_FLOAT_EQ(r.app.environment.muzzleAngles[1], save ? -0.25f : 0.5f);
@@ -436,7 +436,7 @@ TEST(SpotTest, EndingOutsideTheSpotTestDoesNothing) {
   Rig r;
   r.core.cycle.sessionMode = 2;
   r.core.cycle.shotsFired = 1;
-  r.core.EndSpotTest(true);
+  r.core.ShotTestPart().EndSpotTest(true);
   EXPECT_TRUE(r.j.calls.empty());
   EXPECT_EQ(r.core.cycle.shotsFired, 1);
   EXPECT_EQ(r.core.cycle.sessionMode, 2);
@@ -458,7 +458,7 @@ TEST(PatternTest, TheRequestCarriesEachBarrelsValues) {
     ASSERT_TRUE(r.core.SelectTarget(2, 0));
     r.core.cycle.sessionMode = 1;
     r.j.calls.clear();
-    r.core.StartPatternTest(c.barrel);
+    r.core.ShotTestPart().StartPatternTest(c.barrel);
     ASSERT_EQ(r.port.plays.size(), 1u);
     const ShotRecord& q = r.port.plays[0];
     EXPECT_EQ(q.size, 208u);
@@ -482,7 +482,7 @@ TEST(PatternTest, TheRequestCarriesEachBarrelsValues) {
                                                "play 2 3",    "launch",  "timer 9 16000"};
     EXPECT_EQ(r.j.calls, expected);
     EXPECT_EQ(r.core.cycle.sessionMode, -2);
-    EXPECT_EQ(r.core.shotTests.patternBarrel, c.barrel);
+    EXPECT_EQ(r.core.ShotTestPart().state.patternBarrel, c.barrel);
   }
 }
 
@@ -491,7 +491,7 @@ TEST(PatternTest, NothingWithoutTheUnitOrAGun) {
     Rig r;
     if (which == 0) r.views.open = false;
     if (which == 1) r.core.currentGun = nullptr;
-    r.core.StartPatternTest(1);
+    r.core.ShotTestPart().StartPatternTest(1);
     EXPECT_TRUE(r.j.calls.empty());
     EXPECT_EQ(r.core.cycle.sessionMode, 1);
   }
@@ -500,9 +500,9 @@ TEST(PatternTest, NothingWithoutTheUnitOrAGun) {
 TEST(PatternTest, StartingEndsASpotTestAndKeepsItsOffsets) {
   Rig r;
   r.core.cycle.sessionMode = -1;
-  r.core.ShowSpotPosition(Rig::Spot(10, 20, 4, 4));
+  r.core.ShotTestPart().ShowSpotPosition(Rig::Spot(10, 20, 4, 4));
   r.j.calls.clear();
-  r.core.StartPatternTest(1);
+  r.core.ShotTestPart().StartPatternTest(1);
   EXPECT_EQ(r.j.calls[0], "stop 13");
   EXPECT_TRUE(r.j.Has("saveUsers"));
   EXPECT_FLOAT_EQ(r.app.environment.muzzleAngles[1], -0.25f);
@@ -512,7 +512,7 @@ TEST(PatternTest, StartingEndsASpotTestAndKeepsItsOffsets) {
 TEST(PatternTest, NoShotFor16SecondsShows417AndArmsAgain) {
   Rig r;
   ASSERT_TRUE(r.core.SelectTarget(1, 0));
-  r.core.StartPatternTest(2);
+  r.core.ShotTestPart().StartPatternTest(2);
   ASSERT_EQ(r.clock.timers.count(kPatternTestTimer), 1u);
   EXPECT_EQ(r.clock.timers[kPatternTestTimer], 16000u);
   r.j.calls.clear();
@@ -520,7 +520,7 @@ TEST(PatternTest, NoShotFor16SecondsShows417AndArmsAgain) {
   const std::vector<std::string> expiry = {"post 52 0", "kill 9"};
   EXPECT_EQ(r.j.calls, expiry);
   r.j.calls.clear();
-  r.core.OnPatternTestTimeout();
+  r.core.ShotTestPart().OnPatternTestTimeout();
   ASSERT_EQ(r.clock.boxes.size(), 1u);
   EXPECT_EQ(r.clock.boxes[0], "m417|m1|" + std::to_string(msgbox::kIconInformation));
   EXPECT_EQ(r.j.calls[0], "stop 2");
@@ -529,10 +529,10 @@ TEST(PatternTest, NoShotFor16SecondsShows417AndArmsAgain) {
   ASSERT_EQ(r.port.plays.size(), 2u);
   EXPECT_EQ(r.port.plays[1].barrel, 2);
   // A timeout that arrives after the test ended starts nothing.
-  r.core.EndPatternTest();
+  r.core.ShotTestPart().EndPatternTest();
   r.j.calls.clear();
   r.clock.boxes.clear();
-  r.core.OnPatternTestTimeout();
+  r.core.ShotTestPart().OnPatternTestTimeout();
   EXPECT_TRUE(r.j.calls.empty());
   EXPECT_TRUE(r.clock.boxes.empty());
 }
@@ -540,14 +540,14 @@ TEST(PatternTest, NoShotFor16SecondsShows417AndArmsAgain) {
 TEST(PatternTest, AShotIsComputedDrawnAndAsksForTheNext) {
   Rig r;
   ASSERT_TRUE(r.core.SelectTarget(2, 0));
-  r.core.StartPatternTest(2);
+  r.core.ShotTestPart().StartPatternTest(2);
   ShotRecord block{};
   block.size = 208;
   block.shotTime = 0.75f;
   block.barrel = 2;
   const SimShotSlot record = MakeShotSlot(2, 1, 0, block);
   r.j.calls.clear();
-  r.core.ShowPatternTestShot(record);
+  r.core.ShotTestPart().ShowPatternTestShot(record);
   const std::vector<std::string> expected = {"mainView",          "shot 1",  "drawShot",
                                              "result 2 427 0x21", "repaint", "post 50 2"};
   EXPECT_EQ(r.j.calls, expected);
@@ -555,9 +555,9 @@ TEST(PatternTest, AShotIsComputedDrawnAndAsksForTheNext) {
   EXPECT_FLOAT_EQ(r.port.shots[0].shotTime, 0.75f);
   EXPECT_EQ(r.port.shots[0].size, 208u);
   // Outside the pattern test a shot is not the pattern test's.
-  r.core.EndPatternTest();
+  r.core.ShotTestPart().EndPatternTest();
   r.j.calls.clear();
-  r.core.ShowPatternTestShot(record);
+  r.core.ShotTestPart().ShowPatternTestShot(record);
   EXPECT_TRUE(r.j.calls.empty());
 }
 
@@ -577,13 +577,13 @@ TEST(PatternTest, EndingRestoresAChangedSidePaneAndTheStandWindow) {
     Rig r;
     r.core.standWindowShown = c.standShown;
     r.port.sideWidth = 260;
-    r.core.StartPatternTest(1);
+    r.core.ShotTestPart().StartPatternTest(1);
     r.port.sideWidth = c.widthDuring;
     r.port.stopResults[15] = c.stopResult;
     r.core.cycle.shotsFired = 1;
     r.core.run.displayedShots = 1;
     r.j.calls.clear();
-    r.core.EndPatternTest();
+    r.core.ShotTestPart().EndPatternTest();
     EXPECT_EQ(r.j.calls[0], "stop 15");
     EXPECT_TRUE(r.j.Has("mainForm"));
     EXPECT_TRUE(r.j.Has("kill 9"));
@@ -603,7 +603,7 @@ TEST(PatternTest, EndingRestoresAChangedSidePaneAndTheStandWindow) {
 TEST(PatternTest, APlayTheUnitRefusesIsReportedAndLaunchesNothing) {
   Rig r;
   r.port.playResult = 31;
-  r.core.StartPatternTest(1);
+  r.core.ShotTestPart().StartPatternTest(1);
   ASSERT_EQ(r.clock.errors.size(), 1u);
   EXPECT_EQ(r.clock.errors[0], "31 StartPatternTest - SimPlay");
   EXPECT_FALSE(r.j.Has("launch"));
@@ -615,17 +615,17 @@ TEST(PatternTest, APlayTheUnitRefusesIsReportedAndLaunchesNothing) {
 TEST(PatternTest, SwitchedUnitsShowTheShotTestsResultAgain) {
   Rig r;
   ASSERT_TRUE(r.core.SelectTarget(2, 0));
-  r.core.StartPatternTest(2);
+  r.core.ShotTestPart().StartPatternTest(2);
   ShotRecord block{};
   block.size = 208;
-  r.core.ShowPatternTestShot(MakeShotSlot(2, 1, 0, block));
+  r.core.ShotTestPart().ShowPatternTestShot(MakeShotSlot(2, 1, 0, block));
   r.j.calls.clear();
   r.core.ToggleUnits();
   EXPECT_EQ(r.j.Count("result 2 427 0x21"), 1);
   EXPECT_TRUE(r.j.Has("repaint"));
   EXPECT_EQ(r.j.Count("shooter"), 0);  // not on the test plate
   // Ended, the test has no result on show.
-  r.core.EndPatternTest();
+  r.core.ShotTestPart().EndPatternTest();
   r.j.calls.clear();
   r.core.ToggleUnits();
   EXPECT_EQ(r.j.Count("result"), 0);
@@ -634,7 +634,7 @@ TEST(PatternTest, SwitchedUnitsShowTheShotTestsResultAgain) {
   r.core.testPlateOn = true;
   r.port.lead = 0.25f;
   r.port.line = 0.5f;
-  r.core.SimulateShot(r.gun.get(), 1, -1, 0);
+  r.core.ShotTestPart().SimulateShot(r.gun.get(), 1, -1, 0);
   r.j.calls.clear();
   r.core.ToggleUnits();
   EXPECT_EQ(r.j.Count("viewText m429|0.25m|m442|0.50m|m444"), 1);
@@ -667,7 +667,7 @@ TEST(SimulatedShot, TextsForTheFourSignCases) {
     r.port.line = c.line;
     r.port.miss = -0.75f;
     r.j.calls.clear();
-    r.core.SimulateShot(r.gun.get(), 1, -1, 0);
+    r.core.ShotTestPart().SimulateShot(r.gun.get(), 1, -1, 0);
     EXPECT_TRUE(r.j.Has(std::string("viewText ") + c.text));
     EXPECT_TRUE(r.j.Has("status POI SightAngle=0.25"));
     // Trap A of the current target, prepared first, then computed, drawn and repainted.
@@ -690,7 +690,7 @@ TEST(SimulatedShot, TheRequestAimsAtTheClayWithTheBarrelsOrder) {
     Rig r;
     ASSERT_TRUE(r.core.SelectTarget(1, 0));
     r.gun->FirstFireBarrel = c.firstFire;
-    r.core.SimulateShot(r.gun.get(), c.barrel, 3, 0);
+    r.core.ShotTestPart().SimulateShot(r.gun.get(), c.barrel, 3, 0);
     ASSERT_EQ(r.port.shots.size(), 1u);
     const ShotRecord& q = r.port.shots[0];
     EXPECT_TRUE(r.j.Has("shot 3"));
@@ -707,7 +707,7 @@ TEST(SimulatedShot, AnEngineErrorIsReportedAndShowsNothing) {
   Rig r;
   ASSERT_TRUE(r.core.SelectTarget(1, 0));
   r.port.shotResult = 15;
-  r.core.SimulateShot(r.gun.get(), 1, -1, 0);
+  r.core.ShotTestPart().SimulateShot(r.gun.get(), 1, -1, 0);
   ASSERT_EQ(r.clock.errors.size(), 1u);
   EXPECT_EQ(r.clock.errors[0], "15 SimulateShot - VKShot");
   EXPECT_FALSE(r.j.Has("drawShot"));
@@ -718,7 +718,7 @@ TEST(SimulatedShot, AtAllTargetsEndsOnTheTargetThatWasCurrent) {
   Rig r;
   ASSERT_TRUE(r.core.SelectTarget(2, 0));
   r.j.calls.clear();
-  r.core.SimulateShotsAtAllTargets(r.gun.get(), 2);
+  r.core.ShotTestPart().SimulateShotsAtAllTargets(r.gun.get(), 2);
   EXPECT_EQ(r.j.calls[0], "deleteScene");
   // One shot at trap A of each target, in order.
   std::vector<std::string> shots;
@@ -881,7 +881,7 @@ TEST(AutoShot, TheResultPartCarriesTrapAndShot) {
   r.core.OnTimer(kAutoShotTimer);
   ASSERT_EQ(r.core.resultTraps, std::vector<int>{2});
   EXPECT_EQ(r.core.resultHadRecord, std::vector<bool>{false});
-  const SimShotSlot& slot = r.core.shotTests.slots[0];
+  const SimShotSlot& slot = r.core.ShotTestPart().state.slots[0];
   EXPECT_EQ(slot.U16(kSlotCodeOffset), 0);
   ShotRecord kept;
   std::memcpy(static_cast<void*>(&kept), slot.bytes + kSlotShotOffset, 208);
@@ -947,10 +947,10 @@ struct Camera : FixedCamera {
 TEST(FixedCamera, ASpotOutsideAFlightOnlyShowsItsStatus) {
   Rig r;
   Camera camera;
-  r.core.shotTests.fixedCamera = &camera;
+  r.core.ShotTestPart().state.fixedCamera = &camera;
   ASSERT_TRUE(r.core.SelectTarget(1, 0));
   r.j.calls.clear();
-  r.core.OnFixedCameraSpot();
+  r.core.ShotTestPart().OnFixedCameraSpot();
   EXPECT_TRUE(r.port.shots.empty());
   EXPECT_TRUE(r.core.resultTraps.empty());
   EXPECT_TRUE(
@@ -961,12 +961,12 @@ TEST(FixedCamera, ASpotOutsideAFlightOnlyShowsItsStatus) {
 TEST(FixedCamera, ASpotDuringAFlightIsShotAtTrapA) {
   Rig r;
   Camera camera;
-  r.core.shotTests.fixedCamera = &camera;
+  r.core.ShotTestPart().state.fixedCamera = &camera;
   r.app.ShooterHeight = 1.75f;
   r.app.ShooterToWall = 4.0f;
   r.app.SimulatorToRight = 0.5f;
   r.Launched(2);
-  r.core.OnFixedCameraSpot();
+  r.core.ShotTestPart().OnFixedCameraSpot();
   EXPECT_DOUBLE_EQ(camera.args[0], 1.75);
   EXPECT_DOUBLE_EQ(camera.args[1], 4.0);
   EXPECT_DOUBLE_EQ(camera.args[2], -0.5);
@@ -981,7 +981,7 @@ TEST(FixedCamera, ASpotDuringAFlightIsShotAtTrapA) {
   EXPECT_TRUE(r.j.Has("shotSound"));
   EXPECT_EQ(r.core.resultTraps, std::vector<int>{2});
   EXPECT_EQ(r.core.resultHadRecord, std::vector<bool>{true});
-  EXPECT_EQ(r.core.shotTests.slots[0].U16(16), 1);
+  EXPECT_EQ(r.core.ShotTestPart().state.slots[0].U16(16), 1);
   ASSERT_EQ(r.panes.filled.size(), 1u);
   EXPECT_EQ(r.panes.filled[0].first, 0);
   EXPECT_EQ(ReadShotFields(r.panes.filled[0].second).trap, 2);
@@ -991,11 +991,11 @@ TEST(FixedCamera, ASpotDuringAFlightIsShotAtTrapA) {
 TEST(FixedCamera, OnlyTheFramesCameraPostsItsSpot) {
   Rig r;
   Camera mine, other;
-  r.core.shotTests.fixedCamera = &mine;
-  r.core.PostFixedCameraSpot(&other);
-  r.core.PostFixedCameraSpot(nullptr);
+  r.core.ShotTestPart().state.fixedCamera = &mine;
+  r.core.ShotTestPart().PostFixedCameraSpot(&other);
+  r.core.ShotTestPart().PostFixedCameraSpot(nullptr);
   EXPECT_TRUE(r.j.calls.empty());
-  r.core.PostFixedCameraSpot(&mine);
+  r.core.ShotTestPart().PostFixedCameraSpot(&mine);
   EXPECT_TRUE(r.j.Has("eventPost 60"));
 }
 

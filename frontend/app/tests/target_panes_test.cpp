@@ -330,7 +330,7 @@ TEST(FrameProjector, AGunMotionResultTakesThePaneAndShowsTheAlignedTrace) {
   for (int i = 0; i < 4; ++i) recording.AddFrame(0.1 * i, 0, 0.01 * i, 0, 0, 0);
   recording.MarkShot(0.15, 1, nullptr, 0);
   c.core.cycle.shotsFired = 1;
-  c.core.ShowRovAzovezResult(&recording, true, 1500);
+  c.core.GunMotionPart().ShowRovAzovezResult(&recording, true, 1500);
   EXPECT_EQ(recording.timeOffset, 1.5);
   EXPECT_EQ(c.app.UnifiedView, 1u);
   EXPECT_TRUE(c.core.projectorInPane);
@@ -351,15 +351,15 @@ TEST(FrameProjector, AGunMotionResultTakesThePaneAndShowsTheAlignedTrace) {
 
   // Shown again in weak colours: the pane stays, the view takes the new trace.
   c.j.calls.clear();
-  c.core.ShowRovAzovezResult(&recording, false, 0);
+  c.core.GunMotionPart().ShowRovAzovezResult(&recording, false, 0);
   EXPECT_EQ(c.j.Count("projector takes"), 0);
   EXPECT_TRUE(c.j.Has("trace 4 mode 0 shots 1"));
   // Nothing without a recording, and no trace without a projector view.
   c.j.calls.clear();
-  c.core.ShowRovAzovezResult(nullptr, true, 0);
+  c.core.GunMotionPart().ShowRovAzovezResult(nullptr, true, 0);
   EXPECT_EQ(c.j.Count("trace"), 0);
   Panes none;
-  none.core.ShowRovAzovezResult(&recording, true, 0);
+  none.core.GunMotionPart().ShowRovAzovezResult(&recording, true, 0);
   EXPECT_EQ(none.j.Count("trace"), 0);
   EXPECT_EQ(none.app.UnifiedView, 0u);
 }

@@ -748,13 +748,13 @@ TEST(ShotResult, ThePairsSecondClay) {
     pair->markedTrap = k.marked;
     c.Released(3);
     ASSERT_EQ(c.core.cycle.flightsLaunched, 1) << k.name;
-    const std::uint32_t firstLaunch = c.core.shotTests.launchTick;
+    const std::uint32_t firstLaunch = c.core.ShotTestPart().state.launchTick;
     c.clock.now += 700;
     c.Shoot(4, k.hit, k.hit);
     EXPECT_EQ(c.j.Count("launch"), k.launched ? 1 : 0) << k.name;
     EXPECT_EQ(c.core.cycle.flightsLaunched, k.launched ? 2 : 1) << k.name;
     // The automatic shot at the second clay takes its time from that clay's own launch.
-    EXPECT_EQ(c.core.shotTests.launchTick, k.launched ? c.clock.now : firstLaunch) << k.name;
+    EXPECT_EQ(c.core.ShotTestPart().state.launchTick, k.launched ? c.clock.now : firstLaunch) << k.name;
     EXPECT_EQ(c.j.Has("sound switch.wav"), k.switchSound) << k.name;
     if (k.launched) {
       EXPECT_LT(c.j.Index("sleep 250"), c.j.Index("launch")) << k.name;
@@ -1304,7 +1304,7 @@ TEST(TargetEnd, AGunMotionRecordingIsLabelledBeforeTheSessionMovesOn) {
   c.motion.detached = std::make_unique<CRovAzovezRecording>(nullptr, recordingClock);
   CRovAzovezRecording* detached = c.motion.detached.get();
   ASSERT_TRUE(c.clock.Fire(c.core, kGunMotionTimer));
-  EXPECT_EQ(c.core.gunMotionRecording.get(), detached);  // the frame keeps the last recording
+  EXPECT_EQ(c.core.GunMotionPart().gunMotionRecording.get(), detached);  // the frame keeps the last recording
   EXPECT_TRUE(c.j.Has("status m461"));
   // Samples stored and a shot fired: the export, then the recording taken.
   const std::vector<std::string>& calls = c.motion.calls;
@@ -1339,53 +1339,85 @@ struct FakeGunMotionView : GunMotionViewPort {
   void LayoutOrientationButtons() override { calls.push_back("layout"); }
 };
 
-// Target 1 shot and ended with the client holding four frames of motion, then the gun-motion
-// timer: the recording handed over, or null when the target did not end.
-CRovAzovezRecording* EndTargetWithRecording(Shots& c, RecordingClock& clock) {
+// The frame as a gun-motion part with a view of its own reads it: the test's frame's target,
+// shots and views, the projector's panes quiet.
+struct TestGunMotionFrame : GunMotionFrame {
+  explicit TestGunMotionFrame(FrameCore& frame) : core(frame) {}
+  bool SessionTargetsRun() override { return core.run.sessionRunning; }
+  void FireAutoShot() override { core.FireAutoShot(); }
+  int TargetShotsFired() override { return core.cycle.shotsFired; }
+  bool GetViewShotInfo(int view, ShotInfo& info) const override { return core.GetViewShotInfo(view, info); }
+  int GetTargetViewAngle() override { return core.GetTargetViewAngle(); }
+  int CurrentTargetLabel(CString& name) override {
+    name.Empty();
+    return core.cycle.currentTarget;
+  }
+  TargetPanesPort& TargetPanes() const override { return panes; }
+  void ShowProjectorInMainPane() override {}
+  void ShowNotification(const CString&, const CString&, int, int, int) override {}
+  CString RootMessage(int, const std::vector<CString>&) override { return CString(); }
+  void PostToFrame(unsigned, std::uintptr_t, std::intptr_t) override {}
+  FrameCore& core;
+  mutable QuietTargetPanes panes;
+};
+
+// A gun-motion part over the test's frame with the side panel's view.
+struct ViewedGunMotion {
+  ViewedGunMotion(Shots& c, GunMotionViewPort& view)
+      : frame(c.core), part(c.app, frame, c.motion, &view, c.sessionWindow) {}
+  TestGunMotionFrame frame;
+  FrameGunMotion part;
+};
+
+// Target 1 shot and ended with the client holding four frames of motion, then the part's step of
+// the gun-motion timer: the recording handed over, or null when the target did not end.
+CRovAzovezRecording* EndTargetWithRecording(Shots& c, FrameGunMotion& part, RecordingClock& clock) {
   c.Released(1);
   c.motion.recording = true;
   c.Shoot(1, true, true);
-  if (!c.Ended()) return nullptr;
+  if (!c.Ended() || c.clock.timers.count(kGunMotionTimer) != 1) return nullptr;
   c.motion.stored = 12;
   c.motion.detached = std::make_unique<CRovAzovezRecording>(nullptr, clock);
   CRovAzovezRecording* detached = c.motion.detached.get();
   for (int i = 0; i < 4; ++i) detached->AddFrame(0.1 * i, 0, 0.01 * i, 0, 0, 0);
-  return c.clock.Fire(c.core, kGunMotionTimer) ? detached : nullptr;
+  part.ShowGunMotionTrace();
+  return c.motion.detached == nullptr ? detached : nullptr;
 }
 
 TEST(TargetEnd, TheGunMotionViewTakesTheRecordingAndTheSliderMovesIt) {
   Shots c;
   FakeGunMotionView view;
-  c.core.gunMotionView = &view;
+  ViewedGunMotion viewed(c, view);
+  FrameGunMotion& part = viewed.part;
   c.motion.exists = true;
   // The client's posted sensor list reaches the view on the window thread's handler.
   c.motion.sensors = 1;
   c.motion.types = 1;
-  c.core.OnGunMotionData(2);
-  c.core.OnGunMotionData(1);
+  part.OnGunMotionData(2);
+  part.OnGunMotionData(1);
   EXPECT_EQ(view.calls, (std::vector<std::string>{"state 1 1", "state -1 0"}));
 
   FixedRecordingClock recordingClock;
-  CRovAzovezRecording* detached = EndTargetWithRecording(c, recordingClock);
+  CRovAzovezRecording* detached = EndTargetWithRecording(c, part, recordingClock);
   ASSERT_NE(detached, nullptr);
-  // The view owns it; the frame keeps none of its own but knows which is shown.
+  // The view owns it; the part keeps none of its own but knows which is shown.
   ASSERT_EQ(view.owned.size(), 1u);
   EXPECT_EQ(view.owned[0].get(), detached);
-  EXPECT_EQ(c.core.gunMotionRecording, nullptr);
-  EXPECT_EQ(c.core.shownGunMotionRecording, detached);
+  EXPECT_EQ(part.gunMotionRecording, nullptr);
+  EXPECT_EQ(part.shownGunMotionRecording, detached);
 
   // The slider at 1500: the shown recording 1.5 s later, aligned again.
-  c.core.OnRovAzovezReplayTime(1500);
+  part.OnRovAzovezReplayTime(1500);
   EXPECT_EQ(detached->timeOffset, 1.5);
-  c.core.OnRovAzovezReplayTime(0);
+  part.OnRovAzovezReplayTime(0);
   EXPECT_EQ(detached->timeOffset, 0.0);
 
   // A session's start clears the view and forgets the shown recording.
   view.calls.clear();
-  c.core.ClearGunMotionRecordings();
+  part.ClearGunMotionRecordings();
   EXPECT_EQ(view.calls, (std::vector<std::string>{"clear"}));
-  EXPECT_EQ(c.core.shownGunMotionRecording, nullptr);
-  c.core.OnRovAzovezReplayTime(1500);  // nothing shown: nothing to move
+  EXPECT_EQ(part.shownGunMotionRecording, nullptr);
+  part.OnRovAzovezReplayTime(1500);  // nothing shown: nothing to move
   // Frames without windows answer the settings dialog with Cancel and the value unchanged.
   const GunMotionSettingsAnswer answer = c.core.RunGunMotionSettings(7);
   EXPECT_EQ(answer.result, 2);
@@ -1398,16 +1430,17 @@ TEST(TargetEnd, ARecordingTheViewDoesNotListStaysTheFramesOwn) {
   Shots c;
   FakeGunMotionView view;
   view.refuse = true;
-  c.core.gunMotionView = &view;
+  ViewedGunMotion viewed(c, view);
+  FrameGunMotion& part = viewed.part;
   c.motion.exists = true;
   FixedRecordingClock recordingClock;
-  CRovAzovezRecording* detached = EndTargetWithRecording(c, recordingClock);
+  CRovAzovezRecording* detached = EndTargetWithRecording(c, part, recordingClock);
   ASSERT_NE(detached, nullptr);
   EXPECT_EQ(view.calls, std::vector<std::string>{"set"});
   EXPECT_TRUE(view.owned.empty());
-  ASSERT_EQ(c.core.gunMotionRecording.get(), detached);
-  EXPECT_EQ(c.core.shownGunMotionRecording, detached);
-  c.core.OnRovAzovezReplayTime(1500);
+  ASSERT_EQ(part.gunMotionRecording.get(), detached);
+  EXPECT_EQ(part.shownGunMotionRecording, detached);
+  part.OnRovAzovezReplayTime(1500);
   EXPECT_EQ(detached->timeOffset, 1.5);
 }
 
@@ -1448,31 +1481,31 @@ TEST(TargetCycleGunMotion, TheClientsPostsReachTheSidePanel) {
   Shots c;
   c.motion.sensors = 1;
   c.motion.types = 2;
-  c.core.OnGunMotionData(2);  // no client: nothing
+  c.core.GunMotionPart().OnGunMotionData(2);  // no client: nothing
   EXPECT_TRUE(c.sessionWindow.sections.empty());
   c.motion.exists = true;
   c.core.run.sessionRunning = false;
-  c.core.OnGunMotionData(2);
+  c.core.GunMotionPart().OnGunMotionData(2);
   EXPECT_EQ(c.sessionWindow.sections, (std::vector<std::string>{"buttons 7 65536", "expand 7"}));
   // With sensors the frame posts itself the gun-motion reply (WM_USER+75, wParam 1).
   EXPECT_EQ(c.j.Count("post 1099"), 1);
   c.sessionWindow.sections.clear();
   c.core.run.sessionRunning = true;
   c.motion.sensors = 2;
-  c.core.OnGunMotionData(2);
+  c.core.GunMotionPart().OnGunMotionData(2);
   EXPECT_EQ(c.sessionWindow.sections, (std::vector<std::string>{"buttons 7 131072"}));
   EXPECT_EQ(c.j.Count("post 1099"), 2);
   c.sessionWindow.sections.clear();
-  c.core.OnGunMotionData(1);
+  c.core.GunMotionPart().OnGunMotionData(1);
   EXPECT_EQ(c.motion.calls, std::vector<std::string>{"join"});
   EXPECT_EQ(c.sessionWindow.sections, (std::vector<std::string>{"buttons 7 131072"}));
   c.motion.sensors = 0;
-  c.core.OnGunMotionData(2);
+  c.core.GunMotionPart().OnGunMotionData(2);
   EXPECT_EQ(c.j.Count("post 1099"), 2);  // no sensor, no reply
   // A pull without a session fires nothing.
   c.core.run.sessionRunning = false;
   c.motion.calls.clear();
-  c.core.OnGunMotionData(3);
+  c.core.GunMotionPart().OnGunMotionData(3);
   EXPECT_TRUE(c.motion.calls.empty());
 }
 
@@ -1633,7 +1666,7 @@ TEST(AutoShot, WhatTheEngineBreaksIsMarkedOnTheCard) {
     AutoShotEngine shots;
     SlotsOfTheViews slots(c.views);
     CGunDetails gun(c.app, gun::kShotgun);
-    c.core.shotTestPort = &shots;
+    c.core.ShotTestPart().SetPort(shots);
     c.core.targetPanes = &slots;
     c.core.currentGun = &gun;
     c.engine.deviceType = 1;

@@ -65,7 +65,7 @@ struct FakeStopMotion : StopMotionPort {
 
 struct Frozen : Cycle {
   FakeStopMotion motion{j};
-  Frozen() { core.stopMotionPort = &motion; }
+  Frozen() { core.StopMotionPart().SetPort(motion); }
   void Selected(int target) {
     ASSERT_TRUE(core.SelectTarget(target, 0));
     j.calls.clear();
@@ -91,7 +91,7 @@ TEST(StopMotion, TrapBsDelayInThousandthsOfTheFlight) {
 TEST(StopMotion, AFollowingPairsSecondClayWaitsAtItsStartUntilTheSliderPassesItsDelay) {
   Frozen c;
   c.Selected(2);  // traps 2 and 3, pair delay 1.5 s; a 3 s flight: 512
-  ASSERT_TRUE(c.core.ShowStopMotion(300, nullptr, 1));
+  ASSERT_TRUE(c.core.StopMotionPart().ShowStopMotion(300, nullptr, 1));
   ASSERT_EQ(c.motion.freezes.size(), 2u);
   EXPECT_EQ(c.motion.freezes[0].trap, c.core.cycle.trapA);
   EXPECT_EQ(c.motion.freezes[0].position, 300);
@@ -104,7 +104,7 @@ TEST(StopMotion, AFollowingPairsSecondClayWaitsAtItsStartUntilTheSliderPassesIts
 
   c.j.calls.clear();
   c.motion.freezes.clear();
-  ASSERT_TRUE(c.core.ShowStopMotion(700, nullptr, 1));
+  ASSERT_TRUE(c.core.StopMotionPart().ShowStopMotion(700, nullptr, 1));
   EXPECT_EQ(c.motion.freezes[1].position, 700 - 512);
   EXPECT_EQ(c.j.Count("pattern"), 2);
   EXPECT_NE(c.core.run.shotObjectB, 0);
@@ -119,7 +119,7 @@ TEST(StopMotion, AtTheStartTheClaysAreFrozenWithoutPatterns) {
   c.Selected(3);
   c.core.run.continuing = true;
   c.core.run.shotsHeard = 2;
-  ASSERT_TRUE(c.core.ShowStopMotion(0, nullptr, 1));
+  ASSERT_TRUE(c.core.StopMotionPart().ShowStopMotion(0, nullptr, 1));
   EXPECT_EQ(c.motion.freezes.size(), 2u);
   EXPECT_EQ(c.j.Count("pattern"), 0);
   EXPECT_TRUE(c.core.run.stopMotionActive);
@@ -130,7 +130,7 @@ TEST(StopMotion, AtTheStartTheClaysAreFrozenWithoutPatterns) {
   // Being reset: nothing.
   c.core.run.stopMotionMode = -1;
   c.j.calls.clear();
-  EXPECT_FALSE(c.core.ShowStopMotion(100, nullptr, 1));
+  EXPECT_FALSE(c.core.StopMotionPart().ShowStopMotion(100, nullptr, 1));
   EXPECT_TRUE(c.j.calls.empty());
 }
 
@@ -151,7 +151,7 @@ TEST(StopMotion, FreezeFlagsAndTheLaserMode) {
     c.engine.deviceType = k.heads;
     c.motion.head = k.headAnswer;
     c.Selected(3);
-    c.core.ShowStopMotion(600, nullptr, k.modeFlags);
+    c.core.StopMotionPart().ShowStopMotion(600, nullptr, k.modeFlags);
     ASSERT_EQ(c.motion.freezes.size(), 2u);
     EXPECT_EQ(c.motion.freezes[0].flags, k.flagsA) << k.heads << " " << k.modeFlags;
     EXPECT_EQ(c.motion.freezes[1].flags, k.flagsB) << k.heads << " " << k.modeFlags;
@@ -180,7 +180,7 @@ TEST(StopMotion, LaserModeTakesShotsOnlyWhenTheProjectorShowsTheTargets) {
     if (k.window) c.core.projectorWindowPort = &projector;
     c.views.open = k.unitOpen;
     c.Selected(1);
-    c.core.ShowStopMotion(400, nullptr, k.mode);
+    c.core.StopMotionPart().ShowStopMotion(400, nullptr, k.mode);
     c.core.SyncShotGate();
     EXPECT_EQ(c.core.AcceptShot(0, nullptr), k.taken ? 0 : 1) << k.name;
     c.j.calls.clear();
@@ -195,8 +195,8 @@ TEST(StopMotion, LaserModeTakesShotsOnlyWhenTheProjectorShowsTheTargets) {
 TEST(StopMotion, OnlyTheChosenTrapsPatternIsDrawn) {
   Frozen c;
   c.Selected(3);
-  c.core.stopMotionTrap = c.core.cycle.trapB;
-  c.core.ShowStopMotion(600, nullptr, 1);
+  c.core.StopMotionPart().stopMotionTrap = c.core.cycle.trapB;
+  c.core.StopMotionPart().ShowStopMotion(600, nullptr, 1);
   EXPECT_EQ(c.j.Count("pattern"), 1);
   EXPECT_TRUE(c.j.Has("pattern " + std::to_string(c.core.cycle.trapB) + " barrel 1"));
 }
@@ -217,16 +217,16 @@ TEST(StopMotion, ARawShotIsDrawnAgainstTheClayOfTheHeadThatSawIt) {
   Frozen c;
   c.Selected(3);
   c.motion.head = 2;  // trap A shows on head 2
-  c.core.ShowStopMotion(400, nullptr, 1);
+  c.core.StopMotionPart().ShowStopMotion(400, nullptr, 1);
   c.j.calls.clear();
   ShotFields raw;
   raw.head = 2;
   raw.spotX = 120;
   raw.spotY = 80;
-  c.core.ShowStopMotionShot(raw);
+  c.core.StopMotionPart().ShowStopMotionShot(raw);
   EXPECT_TRUE(c.j.Has("raw " + std::to_string(c.core.cycle.trapA) + " 1 120,80 flags 32"));
   raw.head = 1;
-  c.core.ShowStopMotionShot(raw);
+  c.core.StopMotionPart().ShowStopMotionShot(raw);
   EXPECT_TRUE(c.j.Has("raw " + std::to_string(c.core.cycle.trapB) + " 1 120,80 flags 40"));
   EXPECT_TRUE(c.j.Has("freeze " + std::to_string(c.core.cycle.trapA) + " at 400"));
 }
@@ -247,27 +247,27 @@ TEST(StopMotion, TheAccessorsGiveTheFrozenClaysUntilStopMotionIsLeft) {
     Frozen c;
     c.Selected(k.target);
     // A clay frozen before (another target's) is not what the table gives afterwards.
-    c.core.stopMotionClays[1].position.position[0] = 99;
-    ASSERT_TRUE(c.core.ShowStopMotion(k.position, nullptr, 1));
+    c.core.StopMotionPart().stopMotionClays[1].position.position[0] = 99;
+    ASSERT_TRUE(c.core.StopMotionPart().ShowStopMotion(k.position, nullptr, 1));
     float where[3] = {9, 9, 9};
-    EXPECT_TRUE(c.core.GetStopMotionPosition(where, 0));
+    EXPECT_TRUE(c.core.StopMotionPart().GetStopMotionPosition(where, 0));
     EXPECT_FLOAT_EQ(where[0], static_cast<float>(c.core.cycle.trapA));
-    EXPECT_FLOAT_EQ(c.core.GetStopMotionValue(0), k.timeA);
-    EXPECT_TRUE(c.core.GetStopMotionPosition(where, 1));
+    EXPECT_FLOAT_EQ(c.core.StopMotionPart().GetStopMotionValue(0), k.timeA);
+    EXPECT_TRUE(c.core.StopMotionPart().GetStopMotionPosition(where, 1));
     EXPECT_FLOAT_EQ(where[0], k.trapB ? static_cast<float>(c.core.cycle.trapB) : 0.0F);
-    EXPECT_FLOAT_EQ(c.core.GetStopMotionValue(1), k.timeB);
+    EXPECT_FLOAT_EQ(c.core.StopMotionPart().GetStopMotionValue(1), k.timeB);
 
     // A raw shot meanwhile keeps the clays where the slider holds them.
     ShotFields raw;
     raw.head = 1;
-    c.core.ShowStopMotionShot(raw);
-    EXPECT_FLOAT_EQ(c.core.GetStopMotionValue(0), k.timeA);
+    c.core.StopMotionPart().ShowStopMotionShot(raw);
+    EXPECT_FLOAT_EQ(c.core.StopMotionPart().GetStopMotionValue(0), k.timeA);
 
     c.core.LeaveStopMotion(0);
     for (int i : {0, 1}) {
-      EXPECT_TRUE(c.core.GetStopMotionPosition(where, i));
+      EXPECT_TRUE(c.core.StopMotionPart().GetStopMotionPosition(where, i));
       EXPECT_FLOAT_EQ(where[0], 0.0F);
-      EXPECT_FLOAT_EQ(c.core.GetStopMotionValue(i), 0.0F);
+      EXPECT_FLOAT_EQ(c.core.StopMotionPart().GetStopMotionValue(i), 0.0F);
     }
   }
 }

@@ -10,10 +10,10 @@ namespace {
 constexpr UINT kDeviceNameMessage = 495;
 }  // namespace
 
-FrameGunMotion::FrameGunMotion(CMainFrame& frame)
+FrameGunMotionLink::FrameGunMotionLink(CMainFrame& frame)
     : GunMotionLink(frame.App(), MakePorts()), m_frame(frame), m_launcher(frame.App().installFolder) {}
 
-GunMotionLink::Ports FrameGunMotion::MakePorts() {
+GunMotionLink::Ports FrameGunMotionLink::MakePorts() {
   Ports ports;
   ports.owner = &m_poster;
   ports.launcher = &m_launcher;
@@ -40,16 +40,16 @@ void FrameGunMotionView::ClearRecordings() { m_frame.rovAzovezView.ClearRecordin
 void FrameGunMotionView::LayoutOrientationButtons() { m_frame.rovAzovezView.LayoutOrientationButtons(); }
 
 void FrameGunMotionView::ShowRovAzovezRecording(CRovAzovezRecording* recording) {
-  m_frame.ShowRovAzovezResult(recording, true, 0);
+  m_frame.GunMotionPart().ShowRovAzovezResult(recording, true, 0);
 }
 
-void FrameGunMotionView::OnRovAzovezReplayTime(int timeMs) { m_frame.OnRovAzovezReplayTime(timeMs); }
+void FrameGunMotionView::OnRovAzovezReplayTime(int timeMs) { m_frame.GunMotionPart().OnRovAzovezReplayTime(timeMs); }
 
 bool FrameGunMotionView::TriggerAppAvailable() { return m_frame.bluetoothAvailable > 0; }
 
 int FrameGunMotionView::SensorOrientation() { return m_frame.App().RovAzovezSensorOrientation; }
 
-void FrameGunMotionView::SetSensorOrientation(int value) { m_frame.ChangeSensorOrientation(value); }
+void FrameGunMotionView::SetSensorOrientation(int value) { m_frame.GunMotionPart().ChangeSensorOrientation(value); }
 
 GunMotionSettingsAnswer CMainFrame::RunGunMotionSettings(int current) {
   CRovAzovezSettingsDlg dialog(nullptr, current);

@@ -10,9 +10,9 @@
 
 class CMainFrame;
 
-class FrameGunMotion : public GunMotionLink {
+class FrameGunMotionLink : public GunMotionLink {
  public:
-  explicit FrameGunMotion(CMainFrame& frame);
+  explicit FrameGunMotionLink(CMainFrame& frame);
   // The frame's window, once it exists, receives "ZEB.VK2.RovAzovezData".
   void SetWindow(HWND window) { m_poster.SetOwnerWindow(window); }
 

@@ -35,9 +35,9 @@ void FrameToolsPanelPort::EnterStopMotion() { m_frame.EnterStopMotion(); }
 bool FrameToolsPanelPort::ShowStopMotion(int position, int mode, float time[2], float distance[2]) {
   // The frame's own table of the frozen clays: asked without an output record, the laser mode
   // still points the unit's heads at them.
-  if (!m_frame.FrameCore::ShowStopMotion(position, nullptr, mode)) return false;
+  if (!m_frame.StopMotionPart().ShowStopMotion(position, nullptr, mode)) return false;
   for (int i = 0; i < 2; ++i) {
-    const ClayPositionRecord& clay = m_frame.stopMotionClays[i].position;
+    const ClayPositionRecord& clay = m_frame.StopMotionPart().stopMotionClays[i].position;
     time[i] = clay.time;
     distance[i] = clay.horizontal;
   }
@@ -55,7 +55,7 @@ void FrameToolsPanelPort::SetFormStopMotion(int position) {
 }
 
 // The trap a coaching page chose for the stop motion: the panel's own slider shows both again.
-void FrameToolsPanelPort::ClearStopMotionOverride() { m_frame.stopMotionTrap = 0; }
+void FrameToolsPanelPort::ClearStopMotionOverride() { m_frame.StopMotionPart().stopMotionTrap = 0; }
 
 void FrameToolsPanelPort::SetStationAngle(int degrees) { m_frame.SetStationAngle(degrees); }
 void FrameToolsPanelPort::SaveViewAngle(int station, int angle) { m_frame.SetTargetViewAngle(station, angle); }
@@ -80,7 +80,7 @@ bool FrameToolsPanelPort::SimulatorReady() { return m_frame.sessionWindow.IsSimu
 unsigned FrameToolsPanelPort::ProjDisplayOptions() { return m_frame.App().ProjDisplayOptions; }
 
 void FrameToolsPanelPort::EndShotTest() {
-  m_frame.EndPatternTest();
+  m_frame.ShotTestPart().EndPatternTest();
   if (m_frame.mainForm.m_hWnd) m_frame.mainForm.ResetStopMotion();
 }
 
@@ -166,13 +166,15 @@ void FrameTestPlatePort::ShowStaticTarget() {
   m_frame.MainView().SimTarget(&target);
 }
 
-void FrameTestPlatePort::SimulateShot(CGunDetails& gun, int barrel) { m_frame.SimulateShot(&gun, barrel, -1, 0); }
+void FrameTestPlatePort::SimulateShot(CGunDetails& gun, int barrel) {
+  m_frame.ShotTestPart().SimulateShot(&gun, barrel, -1, 0);
+}
 void FrameTestPlatePort::SimulateAllPlates(CGunDetails& gun, int barrel) {
-  m_frame.SimulateShotsAtAllTargets(&gun, barrel);
+  m_frame.ShotTestPart().SimulateShotsAtAllTargets(&gun, barrel);
 }
 
 void FrameTestPlatePort::CloseTestPlate() {
-  m_frame.EndSpotTest(true);
+  m_frame.ShotTestPart().EndSpotTest(true);
   // The plate's mode off: the previous layout and the main form back in the form pane.
   if (m_frame.testPlateOn) m_frame.OnTestPlate();
   RepaintMainView();

@@ -731,7 +731,7 @@ bool CMainFrame::EnterStopMotion() {
   Record("EnterStopMotion");
   return FrameCore::EnterStopMotion();
 }
-bool CMainFrame::ShowStopMotion(int position) { return FrameCore::ShowStopMotion(position, nullptr, 1); }
+bool CMainFrame::ShowStopMotion(int position) { return StopMotionPart().ShowStopMotion(position, nullptr, 1); }
 void CMainFrame::LeaveStopMotion(int resume) {
   Record("LeaveStopMotion");
   FrameCore::LeaveStopMotion(resume);
@@ -739,7 +739,7 @@ void CMainFrame::LeaveStopMotion(int resume) {
 // The form has moved the frozen clays: the target tools panel's slider follows, and a trap that a
 // coaching page chose for the stop motion is forgotten (both traps show again).
 void CMainFrame::StopMotionMoved(int position) {
-  stopMotionTrap = 0;
+  StopMotionPart().stopMotionTrap = 0;
   targetToolsPanel.FollowStopMotion(position);
 }
 
@@ -938,13 +938,13 @@ LRESULT CMainFrame::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam,
       OnFlightEnded(static_cast<unsigned>(wParam));
       break;
     case 50:
-      StartPatternTest(static_cast<int>(wParam));
+      ShotTestPart().StartPatternTest(static_cast<int>(wParam));
       break;
     case 52:
-      OnPatternTestTimeout();
+      ShotTestPart().OnPatternTestTimeout();
       break;
     case 60:
-      OnFixedCameraSpot();
+      ShotTestPart().OnFixedCameraSpot();
       break;
     case 22: {
       // The record is copied out of the binding's slot: a quick second shot cannot overwrite it.

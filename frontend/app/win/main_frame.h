@@ -343,7 +343,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   CoreAudioEndpoints m_audioDevices;
   FrameSoundMeter m_soundMeter;
   // The gun-motion hub's client (FrameCore's port; created after the first display).
-  FrameGunMotion m_gunMotion{*this};
+  FrameGunMotionLink m_gunMotion{*this};
   friend class FrameGunMotionView;
   FrameGunMotionView m_gunMotionView{*this};
   // The online score card's window side: the first complete-layout session makes the card.
@@ -372,7 +372,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   // "ZEB.VK2.RovAzovezData" from the gun-motion client.
   LRESULT OnRovAzovezData(UINT, WPARAM wParam, LPARAM, BOOL&) {
     Record("OnRovAzovezData");
-    OnGunMotionData(static_cast<int>(wParam));
+    GunMotionPart().OnGunMotionData(static_cast<int>(wParam));
     return 0;
   }
   LRESULT OnFrameCommand(UINT, WPARAM, LPARAM, BOOL&);
