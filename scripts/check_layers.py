@@ -53,7 +53,6 @@ FRAME_CORE_MEMBERS = (
     "frontend/app/frame_coaching.cpp",
     "frontend/app/frame_competition.cpp",
     "frontend/app/frame_exposure.cpp",
-    "frontend/app/frame_gun_motion.cpp",
     "frontend/app/frame_plinking.cpp",
     "frontend/app/frame_projector.cpp",
     "frontend/app/frame_projector_cycle.cpp",
@@ -70,16 +69,13 @@ FRAME_CORE_MEMBERS = (
     "frontend/app/frame_training.cpp",
     "frontend/app/frame_walk.cpp",
     "frontend/app/frame_window_ops.cpp",
-    "frontend/app/gun_motion_link.h",
     "frontend/app/layout_loading.cpp",
     "frontend/app/shortcut_commands.cpp",
-    "frontend/app/shot_tests.cpp",
     "frontend/app/target_cycle.cpp",
     "frontend/app/target_end.cpp",
     "frontend/app/target_panes.cpp",
     "frontend/app/target_replay.cpp",
     "frontend/app/target_shot.cpp",
-    "frontend/app/target_stop_motion.cpp",
 )
 
 
