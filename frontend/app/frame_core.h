@@ -927,7 +927,9 @@ class FrameCore : public MainWindowServices, public SessionFrame, public FrameSe
 
   // ---- MainWindowServices ----
   int AcceptShot(int type, const void* record) override;
-  // Null: each view owns its boxes and posts its messages to its own parent window.
+  // Null: each view's parent owns its boxes and the engine's windows it asks for (the engine
+  // makes no GL window for a view owned by the frame's window). The window build answers
+  // GetMessageWindowHandle with its window, which hears the views' messages.
   void* GetMainWindowHandle() override { return nullptr; }
   CWorldDefinition* GetLayout() override;
   int GetCurrentStand() override;

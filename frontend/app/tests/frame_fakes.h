@@ -347,6 +347,7 @@ struct WindowlessFrame : FrameCore {
   void PostScoreUpload(const CJsonRoot&) override {}
   void ShowStatistics(const StatisticsRequest&) override {}
   int RunAnchorPointsDialog() override { return 0; }
+  void* GetMessageWindowHandle() override { return nullptr; }
 
  private:
   QuietCycleEngine m_cycleEngine;
