@@ -5928,15 +5928,14 @@ TEST(MainFrameProjectorOptions, TheConfigurationFromTheCalibrationReturnsToTheOp
 TEST(MainFrameWindow, EveryPortOfTheWindowsIsGivenWhenTheFrameIsMade) {
   StartedFrame f("");
   CMainFrame& frame = *f.frame;
+  // The ports the frame holds by reference (the unit's check, the steps after the first display,
+  // the command line, the status bar and panes, the current objects' and the layout's window steps) cannot be left out:
+  // the frame is not made without them.
   const std::vector<std::pair<const char*, const void*>> ports = {
-      {"deviceCheck", frame.deviceCheck},
-      {"afterShow", frame.afterShow},
-      {"commandLine", frame.commandLine},
       {"shotViews", frame.shotViews},
       {"shotSound", frame.shotSound},
       {"shotTestPort", frame.shotTestPort},
       {"stopMotionPort", frame.stopMotionPort},
-      {"panes", frame.panes},
       {"targetPanes", frame.targetPanes},
       {"projectorWindowPort", frame.projectorWindowPort},
       {"projectorLaunch", frame.projectorLaunch.Port()},
@@ -5950,8 +5949,6 @@ TEST(MainFrameWindow, EveryPortOfTheWindowsIsGivenWhenTheFrameIsMade) {
       {"replayCommands", frame.replayCommands},
       {"settingsPort", frame.settingsPort},
       {"courseWalk", frame.courseWalk},
-      {"currentObjects", frame.currentObjects},
-      {"layoutLoading", frame.layoutLoading},
       {"userCommands", frame.userCommands},
       {"exposure", frame.exposure},
       {"shootDialogs", frame.shootDialogs},
