@@ -139,7 +139,7 @@ struct ProjectorSettings : FakeSettings {
   void MakeArcadeGame() override { j.Add("arcadeGame"); }
 };
 
-struct FakeProjector : ProjectorWindowPort {
+struct FakeProjector : QuietProjectorWindow {
   bool exists = true;
   bool visible = true;
   bool Exists() override { return exists; }
@@ -148,17 +148,7 @@ struct FakeProjector : ProjectorWindowPort {
     exists = true;
     visible = show;
   }
-  void LaunchTarget(int, int, int, double, int, int) override {}
-  void BeginSession() override {}
-  void RecordTargetTime() override {}
-  int HitTarget(int, int, const ShotRecord&) override { return 0; }
-  void StartTarget() override {}
-  void MarkShotTime() override {}
   int FramesPerSecond() override { return 60; }
-  int FlightTimeMs() override { return 0; }
-  void ShowIdleScreen() override {}
-  void PlaceAgain() override {}
-  void ShowCurrentTargets() override {}  // no projector views in these tests
 };
 
 // The frame's operations these commands call, recorded instead of run.
