@@ -52,9 +52,8 @@ std::optional<CString> CommandLineFromCopyData(std::uintptr_t dwData, std::uint3
 }
 
 void FrameCore::OnImportWorld() {
-  if (commandLine == nullptr) return;
   CString layoutPath;
-  const CommandLinePort::WorldImport imported = commandLine->ImportChosenWorld(&layoutPath);
+  const CommandLinePort::WorldImport imported = commandLine.ImportChosenWorld(&layoutPath);
   // Cancelled or failed: the import said why, and nothing changes here.
   if (imported == CommandLinePort::WorldImport::kNotImported) return;
   OpenImportedWorld(imported, layoutPath);

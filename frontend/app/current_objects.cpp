@@ -119,9 +119,9 @@ void FrameCore::ApplyGunParameters(CUserDetails* user, CGunDetails* gun, void*) 
     app.ShooterHeight = static_cast<float>(user->eyeHeight);
     app.UsableWall = static_cast<float>(user->eyeHeight);
   }
-  std::uint8_t* records = currentObjects != nullptr ? currentObjects->ShotParameterRecords() : nullptr;
+  std::uint8_t* records = currentObjects.ShotParameterRecords();
   if (records != nullptr && gun != nullptr) {
-    if (WriteShotParameterRecords(records, *gun, app) != 0) currentObjects->ShowWarningText(UnknownChokeWarning(*gun));
+    if (WriteShotParameterRecords(records, *gun, app) != 0) currentObjects.ShowWarningText(UnknownChokeWarning(*gun));
   }
   if (user != nullptr) user->LoadHoldPoints(layout);
   if ((layout.DisciplineFlags() & 0x1F0) != 0 && currentUser != nullptr && currentUser->Handicap > 0)
@@ -221,15 +221,14 @@ void FrameCore::SetAcousticRelease(const CString& microphoneId, int unitThreshol
   app.MicrophoneId = microphoneId;
   // With a microphone the unit's own acoustic release stays out of the way.
   app.ARThreshold = microphoneId.IsEmpty() ? unitThreshold : 200;
-  if (currentObjects != nullptr) currentObjects->SendAcousticThreshold(app.ARThreshold);
+  currentObjects.SendAcousticThreshold(app.ARThreshold);
   if (microphoneId.IsEmpty()) return;
   app.MicrophoneThreshold = microphoneThreshold;
-  if (currentObjects != nullptr) currentObjects->StartSoundLevelMeter(app.MicrophoneId, app.MicrophoneThreshold);
+  currentObjects.StartSoundLevelMeter(app.MicrophoneId, app.MicrophoneThreshold);
 }
 
 void FrameCore::OnAlignMuzzle() {
-  if (currentObjects == nullptr) return;
-  CurrentObjectsPort& port = *currentObjects;
+  CurrentObjectsPort& port = currentObjects;
   CAppData& app = *m_app;
   if (!port.IsSimulatorReady()) return;
   port.KillFrameTimer(47);
@@ -278,16 +277,15 @@ void FrameCore::OnAlignMuzzle() {
 }
 
 void FrameCore::OnAutoReleaseSettings() {
-  if (currentObjects == nullptr) return;
   CAppData& app = *m_app;
   const double remembered = app.AutoReleaseInterval;
   // Auto-release pauses while the dialog is up.
   if (remembered > 0) {
-    currentObjects->KillFrameTimer(32);
+    currentObjects.KillFrameTimer(32);
     app.AutoReleaseInterval = -remembered;
   }
   // The dialog shows the setting as it was, not its paused form.
-  const AutoReleaseAnswer answer = currentObjects->RunAutoRelease(m_window->IsCommandChecked(32994), remembered);
+  const AutoReleaseAnswer answer = currentObjects.RunAutoRelease(m_window->IsCommandChecked(32994), remembered);
   if (answer.result == 1) {
     app.AutoReleaseOverride = answer.override;
     app.AutoReleaseSound = answer.sound;
@@ -306,10 +304,9 @@ void FrameCore::OnAutoReleaseSettings() {
 // The meter listens to no call while the dialog runs its own; on OK it starts again on the
 // chosen microphone.
 void FrameCore::OnVoiceReleaseSettings() {
-  if (currentObjects == nullptr) return;
-  currentObjects->KillFrameTimer(32);
+  currentObjects.KillFrameTimer(32);
   if (soundMeter) soundMeter->Arm(0, 0);
-  const VoiceReleaseAnswer answer = currentObjects->RunVoiceReleaseSetup();
+  const VoiceReleaseAnswer answer = currentObjects.RunVoiceReleaseSetup();
   if (answer.result == 1) SetAcousticRelease(answer.microphoneId, answer.unitThreshold, answer.microphoneThreshold);
   if (run.sessionRunning)
     RelaunchCurrentTarget();

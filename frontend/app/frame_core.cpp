@@ -65,14 +65,15 @@ CGunDetails* InitialGun(const CUserDetailsArray& users, const CUserDetails* user
 
 FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser,
                      SleepPort& sleep, SessionWindowPort& sessionPort, ShootAccessPort& accessPort,
-                     GunMotionClient& gunMotionClient, OnlineScorecardMaker& scorecards)
-    : FrameCore(app, window, views, chooser, sleep, sessionPort, accessPort, gunMotionClient, scorecards, nullptr) {}
-
-FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser,
-                     SleepPort& sleep, SessionWindowPort& sessionPort, ShootAccessPort& accessPort,
-                     GunMotionClient& gunMotionClient, OnlineScorecardMaker& scorecards, const FramePorts* ports)
+                     const FramePorts& ports)
     : layout(app),
-      gunMotion(gunMotionClient),
+      gunMotion(ports.gunMotion),
+      deviceCheck(ports.deviceCheck),
+      afterShow(ports.afterShow),
+      commandLine(ports.commandLine),
+      panes(ports.panes),
+      currentObjects(ports.currentObjects),
+      layoutLoading(ports.layoutLoading),
       sessionWindow(sessionPort),
       shootAccess(accessPort),
       m_app(&app),
@@ -80,26 +81,15 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       m_views(&views),
       m_chooser(&chooser),
       m_sleep(&sleep),
-      m_scorecards(scorecards),
-      m_gunMotionPart(app, *this, gunMotionClient, ports != nullptr ? &ports->gunMotionView : nullptr, sessionPort),
-      m_stopMotionPart(app, *this, ports != nullptr ? &ports->stopMotion : nullptr),
-      m_shotTestPart(app, *this, ports != nullptr ? &ports->shotTests : nullptr) {
+      m_scorecards(ports.scorecards),
+      m_gunMotionPart(app, *this, ports.gunMotion, &ports.gunMotionView, sessionPort),
+      m_stopMotionPart(app, *this, &ports.stopMotion),
+      m_shotTestPart(app, *this, &ports.shotTests) {
   Users(app).SetWatcher(this);
-}
-
-FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser,
-                     SleepPort& sleep, SessionWindowPort& sessionPort, ShootAccessPort& accessPort,
-                     const FramePorts& ports)
-    : FrameCore(app, window, views, chooser, sleep, sessionPort, accessPort, ports.gunMotion, ports.scorecards,
-                &ports) {
   // Only the addresses are kept: the window build's ports are its members, made after this base.
-  deviceCheck = &ports.deviceCheck;
-  afterShow = &ports.afterShow;
-  commandLine = &ports.commandLine;
   SetCyclePorts(&ports.cycleEngine, &ports.cyclePanels, &ports.cycleSystem);
   shotViews = &ports.shotViews;
   shotSound = &ports.shotSound;
-  panes = &ports.panes;
   targetPanes = &ports.targetPanes;
   projectorWindowPort = &ports.projectorWindow;
   projectorLaunch.SetPort(&ports.projectorLaunch);
@@ -112,8 +102,6 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
   replayCommands = &ports.replayCommands;
   settingsPort = &ports.settings;
   courseWalk = &ports.courseWalk;
-  currentObjects = &ports.currentObjects;
-  layoutLoading = &ports.layoutLoading;
   userCommands = &ports.userCommands;
   exposure = &ports.exposure;
   shootDialogs = &ports.shootDialogs;
@@ -273,40 +261,38 @@ void FrameCore::WriteExitSettings() {
 }
 
 int FrameCore::CheckDevice(int flags) {
-  if (deviceCheck == nullptr) return 1;
   DeviceCheckFacts facts;
-  facts.status = deviceCheck->ReadUnitStatus();
-  facts.otherInstance = deviceCheck->FindOtherInstance();
-  facts.firstVersion = deviceCheck->FirstVersionWord();
-  facts.secondVersion = deviceCheck->SecondVersionWord();
+  facts.status = deviceCheck.ReadUnitStatus();
+  facts.otherInstance = deviceCheck.FindOtherInstance();
+  facts.firstVersion = deviceCheck.FirstVersionWord();
+  facts.secondVersion = deviceCheck.SecondVersionWord();
   switch (DeviceCheckDecision(facts, flags)) {
     case DeviceCheckStep::kUsable:
       return 1;
     case DeviceCheckStep::kAskWarning:
-      return deviceCheck->ConfirmSimulatorWarning() == kOpenEndProgram ? 0 : 1;
+      return deviceCheck.ConfirmSimulatorWarning() == kOpenEndProgram ? 0 : 1;
     case DeviceCheckStep::kRefuse:
       return 0;
     case DeviceCheckStep::kRefuseWithBox:
-      deviceCheck->ShowErrorMessage(kDeviceBrokenMessage);
+      deviceCheck.ShowErrorMessage(kDeviceBrokenMessage);
       return 0;
     case DeviceCheckStep::kV3EnvironmentThenUpgrade: {
       const int error = m_views->SetV3Environment(1);
       if (error != 0) {
-        deviceCheck->ReportEngineError(error, L"SetV3Environment");
+        deviceCheck.ReportEngineError(error, L"SetV3Environment");
         return 0;
       }
-      return deviceCheck->RunUpgradeFirmware(0) == 1 ? 1 : 0;
+      return deviceCheck.RunUpgradeFirmware(0) == 1 ? 1 : 0;
     }
     case DeviceCheckStep::kRequiredUpgrade:
-      return deviceCheck->RunUpgradeFirmware(1) == 1 ? 1 : 0;
+      return deviceCheck.RunUpgradeFirmware(1) == 1 ? 1 : 0;
   }
   return 0;
 }
 
 void FrameCore::OnAfterShow() {
   if (m_app->SimulatorHeadCount == 1) layout.ResetDisabledTargets();
-  if (afterShow == nullptr) return;
-  afterShow->ShowStandWindow(m_app->FrontViewVisible != 0);
+  afterShow.ShowStandWindow(m_app->FrontViewVisible != 0);
   if (projectorInPane) {
     projectorLaunch.PrepareGameTargets(false);
     RefreshProjectorTargets();
@@ -315,9 +301,9 @@ void FrameCore::OnAfterShow() {
   // The projector's first-time page until it is set up or the user asks not to see it again.
   if (m_app->ProjectionSetup == 0 && (m_app->ProjDisplayOptions & 1) == 0) {
     bool dontShowAgain = false;
-    if (afterShow->RunProjectorFirstTime(dontShowAgain) == 1) OnProjectorOptions(1);
+    if (afterShow.RunProjectorFirstTime(dontShowAgain) == 1) OnProjectorOptions(1);
     if (dontShowAgain) m_app->ProjectionSetup = 1;
-  } else if (afterShow->ProjectorWindowExists()) {
+  } else if (afterShow.ProjectorWindowExists()) {
     SetShooter(currentUser, currentGun, 5);
   }
   // The gun-motion hub started and its client connected (once per run). Only when the hub program
@@ -329,34 +315,32 @@ void FrameCore::OnAfterShow() {
     m_app->RovAzovezServer = gunMotion.HubName();
     if (started) gunMotion.Connect();
   }
-  afterShow->SaveSidePanelState();
+  afterShow.SaveSidePanelState();
   CreateCoachingScript();
   UpdateModeButtons();
-  afterShow->ActivateFrame();
+  afterShow.ActivateFrame();
 }
 
 int FrameCore::ApplyCommandLine(const wchar_t* text, int) {
-  const CString line = text != nullptr ? CString(text) : commandLine ? commandLine->ProgramCommandLine() : CString();
-  if (commandLine != nullptr) {
-    const CString plan = OptionValue(line, kExerciseOption);
-    if (!plan.IsEmpty()) commandLine->OpenExercisePlan(plan);
-    // Competitions arrive inside world resource files: the store takes no competition file.
-    if (!OptionValue(line, kCompetitionOption).IsEmpty()) commandLine->ShowWarning(kInvalidCompetitionText);
-    const CString world = OptionValue(line, kWorldOption);
-    if (!world.IsEmpty()) OpenWorldResource(world);
-  }
+  const CString line = text != nullptr ? CString(text) : commandLine.ProgramCommandLine();
+  const CString plan = OptionValue(line, kExerciseOption);
+  if (!plan.IsEmpty()) commandLine.OpenExercisePlan(plan);
+  // Competitions arrive inside world resource files: the store takes no competition file.
+  if (!OptionValue(line, kCompetitionOption).IsEmpty()) commandLine.ShowWarning(kInvalidCompetitionText);
+  const CString world = OptionValue(line, kWorldOption);
+  if (!world.IsEmpty()) OpenWorldResource(world);
   bool passed = true;
   // A unit that reports firmware to be upgraded is used only after the upgrade.
-  if (simulatorOpen && deviceCheck != nullptr) {
-    const unsigned status = deviceCheck->ReadUnitStatus();
-    if ((status == 142 || status == 143) && deviceCheck->RunUpgradeFirmware(1) != 1) passed = false;
+  if (simulatorOpen) {
+    const unsigned status = deviceCheck.ReadUnitStatus();
+    if ((status == 142 || status == 143) && deviceCheck.RunUpgradeFirmware(1) != 1) passed = false;
   }
-  if (passed && !settingsWereRead && commandLine != nullptr) {
+  if (passed && !settingsWereRead) {
     RoomMetrics room = RoomMetricsOf(*m_app);
-    if (commandLine->AskRoomMetrics(&room)) {
+    if (commandLine.AskRoomMetrics(&room)) {
       StoreRoomMetrics(*m_app, room);
       SetShooter(currentUser, currentGun, 1);  // the simulator view's environment with it
-      commandLine->ShowWelcome();
+      commandLine.ShowWelcome();
     } else {
       passed = false;
     }
@@ -372,9 +356,9 @@ int FrameCore::ApplyCommandLine(const wchar_t* text, int) {
 
 void FrameCore::OpenWorldResource(const CString& path) {
   CString layoutPath;
-  const CommandLinePort::WorldImport imported = commandLine->ImportWorld(path, &layoutPath);
+  const CommandLinePort::WorldImport imported = commandLine.ImportWorld(path, &layoutPath);
   if (imported == CommandLinePort::WorldImport::kNotImported) {
-    commandLine->ShowWarning(kInvalidWorldText);
+    commandLine.ShowWarning(kInvalidWorldText);
     return;
   }
   OpenImportedWorld(imported, layoutPath);
@@ -385,10 +369,10 @@ void FrameCore::OpenImportedWorld(CommandLinePort::WorldImport imported, const C
   StopTarget();
   DeleteSceneObjects();
   ClearViewMessages();
-  commandLine->LoadLayoutFile(layoutPath, 3);
+  commandLine.LoadLayoutFile(layoutPath, 3);
   if (imported == CommandLinePort::WorldImport::kImportedWithCompetition) {
     m_window->PostCommand(32917);
-    commandLine->BringToFront();
+    commandLine.BringToFront();
   }
 }
 

@@ -335,14 +335,10 @@ class FrameCore : public MainWindowServices,
                   private StopMotionFrame,
                   private ShotTestFrame {
  public:
-  // The window build's frame: every port of its windows given here, none left null.
+  // Every port given here, none left null: the window build's windows, or the native tests'
+  // fakes (their WindowlessFrame).
   FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser, SleepPort& sleep,
             SessionWindowPort& sessionPort, ShootAccessPort& accessPort, const FramePorts& ports);
-  // A frame without windows (the native tests): their WindowlessFrame gives the ports a test does
-  // not drive; the others of FramePorts may stay null.
-  FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser, SleepPort& sleep,
-            SessionWindowPort& sessionPort, ShootAccessPort& accessPort, GunMotionClient& gunMotionClient,
-            OnlineScorecardMaker& scorecards);
   ~FrameCore() override;
   FrameCore(const FrameCore&) = delete;
   FrameCore& operator=(const FrameCore&) = delete;
@@ -422,13 +418,13 @@ class FrameCore : public MainWindowServices,
 
   // ---- start-up: the unit's check, the step after the first display, the command line ----
   // The unit's check after it was opened (flags bit 2: ask a pending warning); 0 when the unit
-  // may not be used (at start-up the program then ends). Without a check port the unit is used.
+  // may not be used (at start-up the program then ends).
   virtual int CheckDevice(int flags);
-  DeviceCheckPort* deviceCheck = nullptr;
+  DeviceCheckPort& deviceCheck;
   // WM_USER+58, once after the window was first shown: the stand window, the anchor errors, the
   // projector's first-time page, the gun-motion hub and its client, the coaching script.
   void OnAfterShow();
-  AfterShowPort* afterShow = nullptr;
+  AfterShowPort& afterShow;
   // 1 when the current user ends with a gun (the first user with one, or one the user adds when
   // asked), 0 when he declined or there is no user (current_objects.cpp).
   virtual int EnsureUserHasGun();
@@ -440,7 +436,7 @@ class FrameCore : public MainWindowServices,
   // text null: the program's own command line. 0 when the checks failed: the unit is closed and
   // start-up ends the program.
   virtual int ApplyCommandLine(const wchar_t* text, int mode);
-  CommandLinePort* commandLine = nullptr;
+  CommandLinePort& commandLine;
   // False on a first start (no "velkora.ini" was read); start-up sets it before the window.
   bool settingsWereRead = true;
   // WM_COPYDATA: a second instance's command line, taken only from a well-formed block and while
@@ -463,7 +459,7 @@ class FrameCore : public MainWindowServices,
   // changing nothing, beyond the layout's target count.
   bool SelectTarget(int target, int refresh) override;
   // ---- the frame's small window operations (frame_window_ops.cpp) ----
-  FramePanesPort* panes = nullptr;
+  FramePanesPort& panes;
   // A notice in the form pane, while "ViewState" shows the form pane and it holds a window
   // (the sessions' notice: a text, a link's text, two values and its kind).
   void ShowNotification(const CString& text, const CString& link, int value1, int value2, int kind) override;
@@ -651,8 +647,8 @@ class FrameCore : public MainWindowServices,
   void NoteSecondClayLaunched();
 
   // ---- current shooter, gun and layout (current_objects.cpp, layout_loading.cpp) ----
-  CurrentObjectsPort* currentObjects = nullptr;
-  LayoutLoadingPort* layoutLoading = nullptr;
+  CurrentObjectsPort& currentObjects;
+  LayoutLoadingPort& layoutLoading;
   void LoadUserLayoutSettings();
   // After users left the list: a current user no longer in it gives way to the list's first user
   // and his first gun, a gun that no user of the list holds to the user's first gun. The frame
@@ -821,7 +817,9 @@ class FrameCore : public MainWindowServices,
 
   // ---- MainWindowServices ----
   int AcceptShot(int type, const void* record) override;
-  // Null: each view owns its boxes and posts its messages to its own parent window.
+  // Null: each view's parent owns its boxes and the engine's windows it asks for (the engine
+  // makes no GL window for a view owned by the frame's window). The window build answers
+  // GetMessageWindowHandle with its window, which hears the views' messages.
   void* GetMainWindowHandle() override { return nullptr; }
   CWorldDefinition* GetLayout() override;
   int GetCurrentStand() override;
@@ -993,10 +991,6 @@ class FrameCore : public MainWindowServices,
   int PrepareWithChecks();
   ShotViewPort& ShotViews() const;
   TargetPanesPort& TargetPanes() const override;
-  // The constructors' common part: the parts' ports from ports (null: a frame without windows).
-  FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser, SleepPort& sleep,
-            SessionWindowPort& sessionPort, ShootAccessPort& accessPort, GunMotionClient& gunMotionClient,
-            OnlineScorecardMaker& scorecards, const FramePorts* ports);
   // ---- GunMotionFrame ----
   bool SessionTargetsRun() override { return run.sessionRunning; }
   int TargetShotsFired() override;

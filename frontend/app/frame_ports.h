@@ -1,8 +1,8 @@
 // The ports the window build gives the frame when it is made. Every member is a reference and the
 // struct has no defaults, so a port left out is a compile error rather than a null found at the
 // first shot. The types differ from one another, so a port given in the wrong place does not
-// compile either. FrameCore keeps them as the pointers its code has always read; only a frame
-// without windows (the native tests) leaves them null and gives the ones it drives.
+// compile either. The native tests give a complete set too (their WindowlessFrame, of do-nothing
+// ports where a test names none of its own).
 #pragma once
 
 class AfterShowPort;

@@ -51,7 +51,7 @@ void FrameCore::RearmSoundMeter() {
 }
 
 void FrameCore::SendLaserPositions() {
-  LayoutEngine* engine = layoutLoading != nullptr ? layoutLoading->UnitLayoutEngine() : nullptr;
+  LayoutEngine* engine = layoutLoading.UnitLayoutEngine();
   if (engine == nullptr) return;
   CLaserPositionList positions(*m_app, true, engine);
   positions.SendToSimulator(*engine, &layout);

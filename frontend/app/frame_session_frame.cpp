@@ -129,7 +129,7 @@ bool FrameCore::OpenLayoutFile(const CString& path, int flags) {
     savedLayoutPath = currentLayoutPath;
     savedTarget = cycle.currentTarget;
   }
-  if (commandLine != nullptr && commandLine->LoadLayoutFile(path, flags)) return true;
+  if (commandLine.LoadLayoutFile(path, flags)) return true;
   // Nothing was borrowed: the layout before stays the user's own.
   if (remember) {
     savedLayoutPath.Empty();

@@ -80,12 +80,12 @@ void FrameCore::OnViewCamera(FrameSettingsPort::Camera camera) {
   unsigned message = kAboveViewMessage;
   if (camera == Camera::kFront) message = kFrontViewMessage;
   if (camera == Camera::kStand) message = kStandViewMessage;
-  if (panes) panes->SetPaneMessage(kViewModePane, message);
+  panes.SetPaneMessage(kViewModePane, message);
   if (settingsPort) settingsPort->SetViewsCamera(camera);
 }
 
 void FrameCore::OnFlightPathView() {
-  if (panes) panes->SetPaneMessage(kViewModePane, kFlightPathViewMessage);
+  panes.SetPaneMessage(kViewModePane, kFlightPathViewMessage);
   if (settingsPort == nullptr) return;
   settingsPort->ShowMainViewAlone();
   settingsPort->ShowMainViewFlightPath(kSettingsFlightPathMode);

@@ -12,15 +12,15 @@ int TargetIndex(const TargetCycleState& cycle) { return cycle.currentTarget > 0 
 }  // namespace
 
 void FrameCore::ShowNotification(const CString& text, const CString& link, int value1, int value2, int kind) {
-  if (panes == nullptr || (App().ViewState & 1u) == 0 || !panes->FormPaneHoldsWindow()) return;
+  if ((App().ViewState & 1u) == 0 || !panes.FormPaneHoldsWindow()) return;
   FrameNotice notice;
   notice.text = text;
   notice.linkText = link;
   notice.value1 = value1;
   notice.value2 = value2;
   notice.kind = kind;
-  panes->SendNotice(notice);
-  panes->SetFormPaneHeight(kNoticeFormPaneHeight);
+  panes.SendNotice(notice);
+  panes.SetFormPaneHeight(kNoticeFormPaneHeight);
 }
 
 void FrameCore::ShowProjectorWindow(bool show, bool blank) {
@@ -41,25 +41,22 @@ void FrameCore::OnToggleProjector() {
 
 void FrameCore::SetResultFontSize(int height) {
   App().ResultFontSize = height;
-  if (panes) panes->SetViewFonts(height);
+  panes.SetViewFonts(height);
 }
 
 void FrameCore::RefreshViews(bool force) {
   if (!viewsNeedRefresh && !force) return;
   viewsNeedRefresh = false;
-  if (panes == nullptr) return;
-  panes->DeleteSceneObjects(kRefreshedEngineObject);
-  panes->ShowScene(App().ViewScene);
-  panes->RepaintSideViews();
+  panes.DeleteSceneObjects(kRefreshedEngineObject);
+  panes.ShowScene(App().ViewScene);
+  panes.RepaintSideViews();
 }
 
 int FrameCore::SetShooterPosition(int letter, bool relaunch, int eyeArgument) {
   if (currentUser == nullptr || currentUser->shootingPosition == static_cast<wchar_t>(letter)) return letter;
   currentUser->shootingPosition = static_cast<wchar_t>(letter);
-  if (panes) {
-    panes->PlaceShooter(StandIndex(cycle), TargetIndex(cycle), currentUser->GetEyeHeight(eyeArgument != 0));
-    if (relaunch) panes->StopSimulator();
-  }
+  panes.PlaceShooter(StandIndex(cycle), TargetIndex(cycle), currentUser->GetEyeHeight(eyeArgument != 0));
+  if (relaunch) panes.StopSimulator();
   if (relaunch) ContinueTarget();
   return letter;
 }
@@ -69,30 +66,26 @@ void FrameCore::SetStandScale(double scale) {
   LayoutStand* stand = target != nullptr ? layout.GetStand(target->stand) : nullptr;
   if (stand == nullptr) return;
   stand->factor = scale;
-  if (panes != nullptr && cycle.currentStation >= 0) panes->CameraToStand(StandIndex(cycle), TargetIndex(cycle));
+  if (cycle.currentStation >= 0) panes.CameraToStand(StandIndex(cycle), TargetIndex(cycle));
 }
 
 void FrameCore::ShowStandView() {
-  if (cycle.currentStation < 0 || panes == nullptr) return;
-  if (replayLog != nullptr) panes->DeleteSceneObjects(-1);  // replayed shots are shown
-  panes->CameraToStand(StandIndex(cycle), TargetIndex(cycle));
-  panes->SetPaneMessage(kViewModePane, kStandViewMessage);
+  if (cycle.currentStation < 0) return;
+  if (replayLog != nullptr) panes.DeleteSceneObjects(-1);  // replayed shots are shown
+  panes.CameraToStand(StandIndex(cycle), TargetIndex(cycle));
+  panes.SetPaneMessage(kViewModePane, kStandViewMessage);
 }
 
-void FrameCore::SetStatusMessage(int message) {
-  if (panes) panes->SetPaneMessage(kDefaultPane, static_cast<unsigned>(message));
-}
+void FrameCore::SetStatusMessage(int message) { panes.SetPaneMessage(kDefaultPane, static_cast<unsigned>(message)); }
 
-void FrameCore::SetStatusText(const CString& text) {
-  if (panes) panes->SetPaneText(kDefaultPane, text);
-}
+void FrameCore::SetStatusText(const CString& text) { panes.SetPaneText(kDefaultPane, text); }
 
 void FrameCore::SetRifleProjectorValue(int, std::intptr_t value) {
-  if (panes == nullptr || session == nullptr || !panes->RifleSimulationExists()) return;
+  if (session == nullptr || !panes.RifleSimulationExists()) return;
   // The value is the score card's entry, handed on as the event's data.
   session->OnFrameEvent(kFrameEventRingEntry, reinterpret_cast<void*>(value));  // NOLINT(performance-no-int-to-ptr)
-  panes->RepaintRifleTargetPlate();
-  panes->ClearProjectorBlankScreen();
+  panes.RepaintRifleTargetPlate();
+  panes.ClearProjectorBlankScreen();
 }
 
 void FrameCore::OnActivateApp(bool active) {

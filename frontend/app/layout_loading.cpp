@@ -44,8 +44,8 @@ std::vector<LayoutCommandState> LayoutCommandStates(const CWorldDefinition& layo
 
 int FrameCore::ReloadCurrentLayout(int flags, const wchar_t* text) {
   CAppData& app = *m_app;
-  LayoutLoadingPort* port = layoutLoading;
-  if (port != nullptr) port->ShowLayoutStatus(700);
+  LayoutLoadingPort& port = layoutLoading;
+  port.ShowLayoutStatus(700);
   const bool fromText = (flags & kReloadFromText) != 0;
   if (!fromText && currentLayoutPath.IsEmpty()) return CWorldDefinition::kLoadNoFile;
   const wchar_t* source = fromText ? (text != nullptr ? text : L"") : currentLayoutPath.GetString();
@@ -56,7 +56,7 @@ int FrameCore::ReloadCurrentLayout(int flags, const wchar_t* text) {
     const int error =
         probe.Load(source, CWorldDefinition::kLoadKeepTilt | (fromText ? CWorldDefinition::kLoadText : 0));
     if (error != CWorldDefinition::kLoadOk) {
-      if (port != nullptr) port->ShowLayoutStatus(0);
+      port.ShowLayoutStatus(0);
       return error;
     }
   }
@@ -72,8 +72,8 @@ int FrameCore::ReloadCurrentLayout(int flags, const wchar_t* text) {
 
   LoadUserLayoutSettings();
   // The room stands of a layout fitted to the room, placed for the unit's engine.
-  if (layout.GetRoomStandCount() > 0 && port != nullptr) {
-    if (LayoutEngine* engine = port->UnitLayoutEngine()) layout.GetRoomStandPosition(*engine, kRoomStandDistance);
+  if (layout.GetRoomStandCount() > 0) {
+    if (LayoutEngine* engine = port.UnitLayoutEngine()) layout.GetRoomStandPosition(*engine, kRoomStandDistance);
   }
   if ((layout.DisciplineFlags() & 0x1F0) != 0 && currentUser != nullptr && currentUser->Handicap > 0)
     layout.BuildTrapStands(currentUser->Handicap);
@@ -89,13 +89,11 @@ int FrameCore::ReloadCurrentLayout(int flags, const wchar_t* text) {
 
   if ((flags & kReloadClearCaptions) != 0 || (flags & kReloadClearMessages) != 0)
     ClearViewMessages();
-  else if (port != nullptr)
-    port->ShowLayoutCaptions(layout.GetInfoText(), layout.GetSecondInfoText());
+  else
+    port.ShowLayoutCaptions(layout.GetInfoText(), layout.GetSecondInfoText());
   m_window->CheckCommand(32830, (flags & kReloadClearCaptions) == 0);
-  if (port != nullptr) {
-    if ((flags & kReloadKeepTitle) == 0) port->SetLayoutTitle(layout.GetDisplayName());
-    port->SetScoringText(layout.HasScoringRules() ? 108 : 115);
-  }
+  if ((flags & kReloadKeepTitle) == 0) port.SetLayoutTitle(layout.GetDisplayName());
+  port.SetScoringText(layout.HasScoringRules() ? 108 : 115);
   // The views as "UnifiedView" has them, and the layout's shot sound (a duck pond's own).
   sessionWindow.ArrangeViews();
   LoadShotSound();
@@ -106,13 +104,10 @@ int FrameCore::ReloadCurrentLayout(int flags, const wchar_t* text) {
   projectorCycle.ShowLayoutCaption();
   projectorLaunch.ShowNewLayout();
   UpdateModeButtons();
-  if (port != nullptr) {
-    port->ShowLayoutStatus(0);
-    for (const LayoutCommandState& state : LayoutCommandStates(layout))
-      port->EnableLayoutCommand(state.id, state.enabled);
-    port->RefreshRoomLayout();
-    port->FocusMainView();
-  }
+  port.ShowLayoutStatus(0);
+  for (const LayoutCommandState& state : LayoutCommandStates(layout)) port.EnableLayoutCommand(state.id, state.enabled);
+  port.RefreshRoomLayout();
+  port.FocusMainView();
   return -1;
 }
 
@@ -143,7 +138,7 @@ bool FrameCore::LoadLayoutFile(const CString& path, int flags, const LayoutShort
   if (app.SimulatorHeadCount == 1) layout.ResetDisabledTargets();
   if (currentUser != nullptr) currentUser->LoadHoldPoints(layout);
   if (shortcut == nullptr) m_window->ShowShooter(currentUser, currentGun);
-  if (layoutLoading != nullptr) layoutLoading->FillTargetList();
+  layoutLoading.FillTargetList();
   cycle.sessionMode = 1;
   if (shortcut != nullptr) {
     // A target the layout does not have leaves none selected.
@@ -154,7 +149,7 @@ bool FrameCore::LoadLayoutFile(const CString& path, int flags, const LayoutShort
     SelectTarget(0, -1);
   }
   m_views->Render(FrameViewsPort::kMainView, 2);
-  if (layoutLoading != nullptr) layoutLoading->ShowNewLayout(app.FlyAround != 0);
+  layoutLoading.ShowNewLayout(app.FlyAround != 0);
   SendLaserPositions();
   const bool arcadeStart = (flags & kLoadArcadeStart) != 0 && (app.ArcadeOptions & 1u) != 0;
   if (arcadeStart) {
@@ -167,7 +162,7 @@ bool FrameCore::LoadLayoutFile(const CString& path, int flags, const LayoutShort
     OpenArcadeStartMenu();
   else
     ArmArcadeShooting(2);
-  if (layoutLoading != nullptr) layoutLoading->ShowLayoutStatus(452);
+  layoutLoading.ShowLayoutStatus(452);
   return true;
 }
 
@@ -206,9 +201,8 @@ int FrameCore::LoadLayoutText(const CString& text, int flags) {
 }
 
 void FrameCore::OnCourseDesignerClosed(std::uintptr_t wParam) {
-  LayoutLoadingPort* port = layoutLoading;
-  if (port != nullptr) port->ShowMainViews();
-  const CString designed = port != nullptr ? port->DesignerLayoutPath() : CString();
+  layoutLoading.ShowMainViews();
+  const CString designed = layoutLoading.DesignerLayoutPath();
   if (wParam != 1 && FileExists(designed)) {
     LoadLayoutFile(designed, kLoadStoreAsStart);
     m_app->AddRecentLayout(designed);
@@ -218,7 +212,7 @@ void FrameCore::OnCourseDesignerClosed(std::uintptr_t wParam) {
     if (fallback.IsEmpty()) fallback = m_app->starterLayoutFile;
     LoadLayoutFile(fallback, kLoadStoreAsStart);
   }
-  if (port != nullptr) port->CloseDesignerWindows();
+  layoutLoading.CloseDesignerWindows();
 }
 
 int FrameCore::PrepareCurrentTargets(bool checkStart) {
@@ -236,10 +230,9 @@ void FrameCore::ForgetLayoutObjects() {
 }
 
 void FrameCore::UpdateModeButtons() {
-  if (afterShow == nullptr) return;
-  const bool projectedTargets = afterShow->ProjectorWindowExists() && layout.CountUnsetScoringRules() > 0;
+  const bool projectedTargets = afterShow.ProjectorWindowExists() && layout.CountUnsetScoringRules() > 0;
   const CGameTarget* first = cycle.gameTargetA != nullptr ? cycle.gameTargetA->AsGameTarget() : nullptr;
-  afterShow->SetModeButtons(projectedTargets ? 2 : 1, first != nullptr && !first->HasMotion());
+  afterShow.SetModeButtons(projectedTargets ? 2 : 1, first != nullptr && !first->HasMotion());
 }
 
 void FrameCore::SelectTargetTraps() {
@@ -251,10 +244,10 @@ void FrameCore::SelectTargetTraps() {
 }
 
 void FrameCore::OnATATrapSettings() {
-  if (layoutLoading == nullptr || (layout.DisciplineFlags() & 0x1F0) == 0 || currentLayoutPath.IsEmpty()) return;
+  if ((layout.DisciplineFlags() & 0x1F0) == 0 || currentLayoutPath.IsEmpty()) return;
   double values[layout::kDisciplineValueCount];
   for (int i = 0; i < layout::kDisciplineValueCount; ++i) values[i] = layout.GetDisciplineValue(i);
-  const AtaTrapAnswer answer = layoutLoading->RunAtaTrapSettings(layout, values);
+  const AtaTrapAnswer answer = layoutLoading.RunAtaTrapSettings(layout, values);
   if (answer.result != 1) return;
   CAppData& app = *m_app;
   const CString name = currentLayoutPath.Mid(currentLayoutPath.ReverseFind(L'\\') + 1);
@@ -270,7 +263,7 @@ void FrameCore::OnATATrapSettings() {
   }
   const bool squadRunning = session != nullptr && cycle.sessionMode == kSessionSquad;
   if (squadRunning) {
-    if (currentObjects != nullptr) currentObjects->SimStop(4);
+    currentObjects.SimStop(4);
   } else {
     StopTarget();
   }
@@ -304,11 +297,11 @@ void FrameCore::ResumeAfterDisciplineTable(bool running, bool rebuilt) {
 
 void FrameCore::OnHandicapYardage() {
   const int flags = layout.DisciplineFlags();
-  if (layoutLoading == nullptr || (flags & 0x1F0) == 0) return;
+  if ((flags & 0x1F0) == 0) return;
   const bool running = run.sessionRunning;
   m_system->KillTimer(kCountdownTimer);
   int yards = layout.GetTrapStandDistance();
-  const bool chosen = layoutLoading->RunHandicapYardage(yards) == 1;
+  const bool chosen = layoutLoading.RunHandicapYardage(yards) == 1;
   if (chosen) {
     if ((flags & layout::kAtaFixed) != 0)
       layout.BuildAmericanFixedTargets(yards);
@@ -321,28 +314,28 @@ void FrameCore::OnHandicapYardage() {
 }
 
 void FrameCore::OnOlympicTrapTable() {
-  if (layoutLoading == nullptr || (layout.DisciplineFlags() & layout::kOlympic) == 0) return;
+  if ((layout.DisciplineFlags() & layout::kOlympic) == 0) return;
   const bool running = run.sessionRunning;
   m_system->KillTimer(kCountdownTimer);
   int table = layout.GetTrenchTable();
   bool option = layout.NoMarkedTrap();
   // A table the layout's traps cannot throw leaves the targets as they were.
-  const bool rebuilt = layoutLoading->RunOlympicTrapTable(table, option) == 1 &&
+  const bool rebuilt = layoutLoading.RunOlympicTrapTable(table, option) == 1 &&
                        layout.BuildOlympicTrapTargets(table, option, nullptr, 0);
-  if (rebuilt) layoutLoading->FillTargetList();
+  if (rebuilt) layoutLoading.FillTargetList();
   ResumeAfterDisciplineTable(running, rebuilt);
 }
 
 void FrameCore::OnUniversalTrenchTable() {
-  if (layoutLoading == nullptr || (layout.DisciplineFlags() & layout::kTrench) == 0) return;
+  if ((layout.DisciplineFlags() & layout::kTrench) == 0) return;
   const bool running = run.sessionRunning;
   m_system->KillTimer(kCountdownTimer);
   int table = layout.GetTrenchTable();
   bool noMarkedTrap = layout.NoMarkedTrap();
   // A table beyond the layout's traps leaves the targets as they were.
-  const bool rebuilt = layoutLoading->RunUniversalTrenchTable(table, noMarkedTrap) == 1 &&
+  const bool rebuilt = layoutLoading.RunUniversalTrenchTable(table, noMarkedTrap) == 1 &&
                        layout.BuildUniversalTrenchTargets(table, noMarkedTrap, nullptr, 0);
-  if (rebuilt) layoutLoading->FillTargetList();
+  if (rebuilt) layoutLoading.FillTargetList();
   ResumeAfterDisciplineTable(running, rebuilt);
 }
 
@@ -402,7 +395,7 @@ void FrameCore::OnTestPlate() {
     // The user's layout and target back; the commands enabled and the session-layout flag cleared.
     RestorePreviousLayout();
     ShowMainFormPanel(false);
-    if (layoutLoading != nullptr) layoutLoading->ShowTestPlate(false, CString());
+    layoutLoading.ShowTestPlate(false, CString());
     return;
   }
   // A session is closed before the layout is saved: closing gives back a layout it borrowed, and
@@ -424,11 +417,9 @@ void FrameCore::OnTestPlate() {
   savedLayoutPath = previous;
   savedTarget = previousTarget;
   testPlateOn = true;
-  if (layoutLoading != nullptr) {
-    for (const unsigned id : kPlateCommands) layoutLoading->EnableLayoutCommand(id, false);
-    layoutLoading->FillTargetList();
-  }
+  for (const unsigned id : kPlateCommands) layoutLoading.EnableLayoutCommand(id, false);
+  layoutLoading.FillTargetList();
   // The plate's third distance; a plate layout of fewer targets shows its first.
   if (!SelectTarget(3, -1)) SelectTarget(1, -1);
-  if (layoutLoading != nullptr) layoutLoading->ShowTestPlate(true, layout.GetDisplayName());
+  layoutLoading.ShowTestPlate(true, layout.GetDisplayName());
 }

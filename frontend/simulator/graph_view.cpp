@@ -132,7 +132,10 @@ void* GraphView::Owner() {
   return m_host.ParentWindow();
 }
 
-void* GraphView::MessageTarget() { return Owner(); }
+void* GraphView::MessageTarget() {
+  if (m_main && m_main->GetMessageWindowHandle()) return m_main->GetMessageWindowHandle();
+  return m_host.ParentWindow();
+}
 
 void GraphView::Post(unsigned message, std::uintptr_t wParam) {
   m_platform.PostWindowMessage(MessageTarget(), message, wParam, 0);

@@ -381,7 +381,7 @@ void GraphView::EndExerciseWait() {
   } else if (m_main && !m_exerciseEndPosted) {
     // A report after a wait that gave up, or a later cycle's, finds the end told already.
     m_exerciseEndPosted = true;
-    m_platform.PostWindowMessage(m_main->GetMainWindowHandle(), kServosDoneMessage, 0, 0);
+    m_platform.PostWindowMessage(MessageTarget(), kServosDoneMessage, 0, 0);
   }
 }
 
@@ -413,7 +413,7 @@ int GraphView::ExerciseServos(int cycles, unsigned waitMs) {
   m_exerciseWait.reset();
   if ((waitMs > 0 || !present || answer != 0) && !m_exerciseEndPosted) {
     m_exerciseEndPosted = true;
-    m_platform.PostWindowMessage(m_main->GetMainWindowHandle(), kServosDoneMessage, 0, 0);
+    m_platform.PostWindowMessage(MessageTarget(), kServosDoneMessage, 0, 0);
   }
   return 0;
 }

@@ -37,9 +37,12 @@ class MainWindowServices {
   virtual int AcceptShot(int type, const void* record) = 0;
 
   // ---- read by the 3D views (window thread) ----
-  // The main window's own window (the owner of boxes and the receiver of the views' messages);
-  // null: each view's parent window is.
+  // The owner the views give the engine (their GL windows, its boxes) and their own boxes; null:
+  // each view's parent window is.
   virtual void* GetMainWindowHandle() = 0;
+  // The window that hears the views' title button, help box, button strip and servo-exercise end
+  // (WM_USER+40, 41, 42, 56); null: each view's parent window does.
+  virtual void* GetMessageWindowHandle() = 0;
   virtual CWorldDefinition* GetLayout() = 0;
   // The current stand (from 1) and station (the target number, from 1; 0 none).
   virtual int GetCurrentStand() = 0;

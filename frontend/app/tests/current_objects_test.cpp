@@ -243,6 +243,13 @@ struct Frame {
   StartedApp started;
   CAppData& app = *started.app;
   vk::testing::MemoryFileSystem& files = started.platform.files;
+  WindowlessPorts Ports() {
+    WindowlessPorts ports;
+    ports.scorecards = &cards;
+    ports.currentObjects = &objects;
+    ports.layoutLoading = &layoutWindow;
+    return ports;
+  }
   Window window;
   Views views;
   Chooser chooser;
@@ -252,11 +259,9 @@ struct Frame {
   QuietSessionWindow sessionWindow;
   UserAccessGate access{app};
   CardMaker cards;
-  RecordingCore core{app, window, views, chooser, sleep, sessionWindow, access, NoGunMotionClient(), cards};
+  RecordingCore core{app, window, views, chooser, sleep, sessionWindow, access, Ports()};
 
   Frame() {
-    core.currentObjects = &objects;
-    core.layoutLoading = &layoutWindow;
     objects.app = &app;
     app.chokes.clear();
     app.pellets.clear();

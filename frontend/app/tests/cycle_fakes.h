@@ -481,8 +481,10 @@ struct Cycle {
   QuietSessionWindow sessionWindow;
   UserAccessGate access{app};
   FakeGunMotion motion;
-  WindowlessFrame core{app, window, views, chooser, sleep, sessionWindow, access, motion};
-  Cycle() {
+  WindowlessFrame core;
+  // The ports a test drives given here; the gun-motion client is always the fake above.
+  explicit Cycle(WindowlessPorts given = {})
+      : core{app, window, views, chooser, sleep, sessionWindow, access, WithMotion(given)} {
     core.SetCyclePorts(&engine, &panels, &clock);
     app.WalkBetweenStands = 0;
     app.AutoReleaseInterval = 0;
@@ -509,6 +511,10 @@ struct Cycle {
     pair->pairDelay = 1.5;
     AddTarget(L"Simultaneous", 6, 4, 5, -1, layout::kSimultaneousPair);
     AddTarget(L"OnlyB", 3, 0, 2, 0, layout::kSingle);
+  }
+  WindowlessPorts WithMotion(WindowlessPorts given) {
+    given.gunMotion = &motion;
+    return given;
   }
   LayoutTarget* AddTarget(const wchar_t* name, int stand, int a, int b, int marked, int kind) {
     LayoutTarget* t = core.layout.AddTarget();

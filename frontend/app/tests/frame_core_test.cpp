@@ -141,7 +141,14 @@ struct Frame {
   QuietSessionWindow sessionWindow;
   UserAccessGate access{app};
   FakeGunMotion motion;
-  WindowlessFrame core{app, window, views, chooser, sleep, sessionWindow, access, motion};
+  WindowlessFrame core;
+  // The ports a test drives given here, the frame's gun-motion client always the fake above.
+  explicit Frame(WindowlessPorts given = {})
+      : core{app, window, views, chooser, sleep, sessionWindow, access, WithMotion(given)} {}
+  WindowlessPorts WithMotion(WindowlessPorts given) {
+    given.gunMotion = &motion;
+    return given;
+  }
 
   CUserDetails* AddUser(const wchar_t* name, const std::vector<const wchar_t*>& guns, double eye = 1.7) {
     auto user = std::make_unique<CUserDetails>(app, name);
@@ -155,6 +162,17 @@ struct Frame {
   }
   void AddLayout(const CString& path) { files.AddFile(path, "#NAME x\r\n"); }
 };
+
+WindowlessPorts WithDeviceCheck(DeviceCheckPort& check) {
+  WindowlessPorts ports;
+  ports.deviceCheck = &check;
+  return ports;
+}
+WindowlessPorts WithAfterShow(AfterShowPort& after) {
+  WindowlessPorts ports;
+  ports.afterShow = &after;
+  return ports;
+}
 
 // ---- pure decisions -------------------------------------------------------------------------
 
@@ -610,9 +628,17 @@ TEST(FrameHandlers, TableCommands) {
 
 // ---- the frame's small window operations ----------------------------------------------------
 
-struct PanedFrame : Frame {
+// The panes are made before the frame that is given them.
+struct PanesFirst {
   FakePanes panes;
-  PanedFrame() { core.panes = &panes; }
+};
+struct PanedFrame : PanesFirst, Frame {
+  PanedFrame() : Frame(WithPanes(panes)) {}
+  static WindowlessPorts WithPanes(FramePanesPort& panes) {
+    WindowlessPorts ports;
+    ports.panes = &panes;
+    return ports;
+  }
 };
 
 TEST(FrameWindowOps, NoticeOnlyWithTheFormPaneShownAndHoldingAWindow) {
@@ -743,8 +769,8 @@ TEST(FrameWindowOps, ShooterPositionMovesTheShooterOnlyWhenItChanges) {
     void ArmArcadeShooting(int) override { ++continued; }
   };
   PanedFrame f;
-  RelaunchingFrame g(f.app, f.window, f.views, f.chooser, f.sleep, f.sessionWindow, f.access);
-  g.panes = &f.panes;
+  RelaunchingFrame g(f.app, f.window, f.views, f.chooser, f.sleep, f.sessionWindow, f.access,
+                     PanedFrame::WithPanes(f.panes));
   g.currentUser = f.AddUser(L"Ann", {L"Miroku"}, 1.7);
   g.cycle.currentStation = 3;
   g.cycle.currentTarget = 0;
@@ -937,14 +963,13 @@ TEST(FrameDeviceCheck, EveryStatusVersionInstanceAndWarning) {
       for (int second : {30, 31})
         for (bool other : {false, true})
           for (bool declined : {false, true}) {
-            Frame f;
             FakeDeviceCheck check;
             check.status = status;
             check.first = first;
             check.second = second;
             check.other = other;
             check.warning = declined ? 0x10000 : 0;
-            f.core.deviceCheck = &check;
+            Frame f(WithDeviceCheck(check));
             const int result = f.core.CheckDevice(4);
 
             int expected = 1;
@@ -970,9 +995,8 @@ TEST(FrameDeviceCheck, EveryStatusVersionInstanceAndWarning) {
 }
 
 TEST(FrameDeviceCheck, UpgradesThatWorkAndTheReconnectionNeverAsks) {
-  Frame f;
   FakeDeviceCheck check;
-  f.core.deviceCheck = &check;
+  Frame f(WithDeviceCheck(check));
   check.upgradeAnswer = 1;
   check.status = 142;
   EXPECT_EQ(f.core.CheckDevice(0), 1);
@@ -1000,11 +1024,10 @@ TEST(FrameDeviceCheck, AFailedVersion3EnvironmentIsReportedByName) {
   FakeSleep sleep;
   QuietSessionWindow sessionWindow;
   UserAccessGate access{*started.app};
-  WindowlessFrame core{*started.app, window, views, chooser, sleep, sessionWindow, access};
   FakeDeviceCheck check;
   check.status = 140;
   check.first = 39;
-  core.deviceCheck = &check;
+  WindowlessFrame core{*started.app, window, views, chooser, sleep, sessionWindow, access, WithDeviceCheck(check)};
   EXPECT_EQ(core.CheckDevice(0), 0);
   EXPECT_EQ(check.calls, (std::vector<std::string>{"error9 SetV3Environment"}));
 }
@@ -1031,9 +1054,8 @@ struct FakeAfterShow : AfterShowPort {
 
 TEST(FrameAfterShow, StandWindowByFrontViewVisibleThenModeButtonsAndFocus) {
   for (int visible : {0, 1}) {
-    Frame f;
     FakeAfterShow after;
-    f.core.afterShow = &after;
+    Frame f(WithAfterShow(after));
     f.app.FrontViewVisible = visible;
     f.core.OnAfterShow();
     EXPECT_EQ(after.calls,
@@ -1057,9 +1079,8 @@ TEST(FrameAfterShow, TheProjectorFirstTimePageRunsUntilSetUpOrDeclined) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.setup << " " << c.options << " " << c.result << " " << c.dontShow);
-    Frame f;
     FakeAfterShow after;
-    f.core.afterShow = &after;
+    Frame f(WithAfterShow(after));
     f.app.ProjectionSetup = c.setup;
     f.app.ProjDisplayOptions = c.options;
     after.firstTimeResult = c.result;
@@ -1079,10 +1100,9 @@ TEST(FrameAfterShow, TheProjectorFirstTimePageRunsUntilSetUpOrDeclined) {
 TEST(FrameAfterShow, WithoutThePageAProjectorWindowGetsTheShooterAgain) {
   for (bool projector : {false, true}) {
     SCOPED_TRACE(projector);
-    Frame f;
     FakeAfterShow after;
     after.projector = projector;
-    f.core.afterShow = &after;
+    Frame f(WithAfterShow(after));
     f.app.ProjectionSetup = 1;
     f.core.OnAfterShow();
     EXPECT_EQ(after.firstTimeRuns, 0);
@@ -1093,9 +1113,8 @@ TEST(FrameAfterShow, WithoutThePageAProjectorWindowGetsTheShooterAgain) {
 }
 
 TEST(FrameAfterShow, TheGunMotionHubIsStartedAndItsClientConnectedOnce) {
-  Frame f;
   FakeAfterShow after;
-  f.core.afterShow = &after;
+  Frame f(WithAfterShow(after));
   f.app.RovAzovezServer = L"Range";
   f.core.OnAfterShow();
   EXPECT_EQ(f.motion.calls, (std::vector<std::string>{"create Range", "startHub", "address", "connect"}));
@@ -1108,9 +1127,8 @@ TEST(FrameAfterShow, TheGunMotionHubIsStartedAndItsClientConnectedOnce) {
 // Without the hub program (it could not be started) nothing is connected: a hub another program
 // runs on the port would be told to end when VK2 ends.
 TEST(FrameAfterShow, WithoutTheHubProgramTheClientDoesNotConnect) {
-  Frame f;
   FakeAfterShow after;
-  f.core.afterShow = &after;
+  Frame f(WithAfterShow(after));
   f.motion.hubStart = -1;
   f.core.OnAfterShow();
   EXPECT_EQ(f.motion.calls, (std::vector<std::string>{"create ", "startHub", "address"}));
@@ -1118,9 +1136,8 @@ TEST(FrameAfterShow, WithoutTheHubProgramTheClientDoesNotConnect) {
 
 TEST(FrameAfterShow, AOneHeadUnitResetsTheLayoutsFollowingPairs) {
   for (int heads : {1, 2}) {
-    Frame f;
     FakeAfterShow after;
-    f.core.afterShow = &after;
+    Frame f(WithAfterShow(after));
     f.app.SimulatorHeadCount = static_cast<short>(heads);
     ASSERT_EQ(f.core.layout.Load(L"#VERSION 3\r\n#STAND s, 0, 0, 0, 0\r\n#TARGET t, 1, 1, 2, 0, 3/1.2\r\n",
                                  CWorldDefinition::kLoadText),
@@ -1243,10 +1260,14 @@ struct CommandLineFrame : Frame {
     void ClearViewMessages() override { calls->push_back("clearmessages"); }
   };
   FakeCommandLine port;
-  Core frame{app, window, views, chooser, sleep, sessionWindow, access};
-  CommandLineFrame() {
-    frame.calls = &port.calls;
-    frame.commandLine = &port;
+  FakeDeviceCheck check;
+  Core frame{app, window, views, chooser, sleep, sessionWindow, access, Ports()};
+  CommandLineFrame() { frame.calls = &port.calls; }
+  WindowlessPorts Ports() {
+    WindowlessPorts ports;
+    ports.commandLine = &port;
+    ports.deviceCheck = &check;
+    return ports;
   }
 };
 
@@ -1409,13 +1430,11 @@ TEST(FrameCommandLine, AUnitThatNeedsItsFirmwareIsUsedOnlyAfterTheUpgrade) {
   };
   for (const Case& c : cases) {
     CommandLineFrame f;
-    FakeDeviceCheck check;
-    check.status = c.status;
-    check.upgradeAnswer = c.answer;
-    f.frame.deviceCheck = &check;
+    f.check.status = c.status;
+    f.check.upgradeAnswer = c.answer;
     f.frame.simulatorOpen = true;
     EXPECT_EQ(f.frame.ApplyCommandLine(L"VK2.exe", 1), c.result) << c.status << " " << c.answer;
-    EXPECT_EQ(check.calls, c.checks) << c.status;
+    EXPECT_EQ(f.check.calls, c.checks) << c.status;
     EXPECT_EQ(f.views.calls, c.result ? std::vector<std::string>{} : std::vector<std::string>{"stop"}) << c.status;
   }
 }

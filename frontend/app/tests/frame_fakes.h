@@ -8,7 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/course_walk_port.h"
+#include "app/current_objects.h"
+#include "app/frame_arcade.h"
 #include "app/frame_core.h"
+#include "app/layout_loading.h"
 #include "app/frame_session_squad.h"
 #include "app/frame_training.h"
 #include "app/frame_window_ops.h"
@@ -317,28 +321,506 @@ class CancelledShootDialogs : public ShootDialogs {
   SquadLogin RunSquadLogin(CActiveSquad&, bool, const CString&, CSquad*) override { return {}; }
 };
 
+// ---- the rest of the ports of a frame without windows: nothing is shown, every question answers
+// no, every dialog is cancelled ----
+
+// A sound unit of the current firmware, the only instance.
+class QuietDeviceCheck : public DeviceCheckPort {
+ public:
+  unsigned ReadUnitStatus() override { return 0; }
+  int FirstVersionWord() override { return 40; }
+  int SecondVersionWord() override { return 31; }
+  bool FindOtherInstance() override { return false; }
+  void ShowErrorMessage(unsigned) override {}
+  void ReportEngineError(int, const wchar_t*) override {}
+  int RunUpgradeFirmware(int) override { return 2; }
+  int ConfirmSimulatorWarning() override { return 0; }
+};
+
+class QuietAfterShow : public AfterShowPort {
+ public:
+  void ShowStandWindow(bool) override {}
+  bool ProjectorWindowExists() override { return false; }
+  void SaveSidePanelState() override {}
+  void SetModeButtons(int, bool) override {}
+  void ActivateFrame() override {}
+  int RunProjectorFirstTime(bool&) override { return 2; }
+};
+
+class QuietCommandLine : public CommandLinePort {
+ public:
+  CString ProgramCommandLine() override { return CString(); }
+  void ShowWarning(const wchar_t*) override {}
+  void OpenExercisePlan(const CString&) override {}
+  WorldImport ImportWorld(const CString&, CString*) override { return WorldImport::kNotImported; }
+  bool AskRoomMetrics(RoomMetrics*) override { return false; }
+  void ShowWelcome() override {}
+  void BringToFront() override {}
+  bool LoadLayoutFile(const CString&, int) override { return false; }
+  WorldImport ImportChosenWorld(CString*) override { return WorldImport::kNotImported; }
+};
+
+class QuietExposure : public ExposurePort {
+ public:
+  Result RunExposure() override { return {}; }
+};
+
+class QuietFramePanes : public FramePanesPort {
+ public:
+  bool FormPaneHoldsWindow() override { return false; }
+  void SendNotice(const FrameNotice&) override {}
+  void SetFormPaneHeight(int) override {}
+  void SetPaneText(int, const CString&) override {}
+  void SetPaneMessage(int, unsigned) override {}
+  void SetViewFonts(int) override {}
+  void DeleteSceneObjects(int) override {}
+  void ShowScene(int) override {}
+  void RepaintSideViews() override {}
+  void CameraToStand(int, int) override {}
+  void PlaceShooter(int, int, double) override {}
+  void StopSimulator() override {}
+  bool RifleSimulationExists() override { return false; }
+  void RepaintRifleTargetPlate() override {}
+  void ClearProjectorBlankScreen() override {}
+};
+
+class QuietFrameArcade : public FrameArcadePort {
+ public:
+  CArcadeGame* MakeArcadeGame(bool) override { return nullptr; }
+  CArcadeGame* ArcadeGameMade() override { return nullptr; }
+  void UnblankArcadeView() override {}
+  void StopUnitQuietly(int) override {}
+};
+
+class QuietGunMotionView : public GunMotionViewPort {
+ public:
+  void ShowConnectionState(int, int) override {}
+  // Lists nothing: the recording stays the frame's, as with no view at all.
+  std::unique_ptr<CRovAzovezRecording> SetRecording(std::unique_ptr<CRovAzovezRecording> recording) override {
+    return recording;
+  }
+  void ClearRecordings() override {}
+  void LayoutOrientationButtons() override {}
+};
+
+class QuietShotSound : public ShotSoundPort {
+ public:
+  void PlayShotSound(int) override {}
+};
+
+class QuietShotTest : public ShotTestPort {
+ public:
+  int CalibrateMuzzle(MuzzleCalibrationEx&) override { return 0; }
+  void SetItemText(int, const CString&) override {}
+  int StopUnit(int) override { return 0; }
+  void SendSimValues() override {}
+  int PlayWithShotRequest(int, int, const ShotRecord&) override { return 0; }
+  int Shot(int, ShotRecord&) override { return 0; }
+  int PerfectShot(int, ShotRecord&) override { return 0; }
+  void SetMainView() override {}
+  void DrawShotObjects(const ShotRecord&) override {}
+  void ShowResult(int, const ShotRecord&, int, unsigned) override {}
+  void RepaintMainView() override {}
+  void ShowMainViewText(const CString&) override {}
+  CString FormatDistance(double) override { return CString(); }
+  int SidePaneWidth() override { return 0; }
+  void SetSidePaneWidth(int) override {}
+  void ShowMainFormInSidePanel() override {}
+  void ShowStandWindow() override {}
+  void SaveUsersFile() override {}
+  bool GunMotionAim(double*, double*) override { return false; }
+  bool ProjectorFlightTime(int*) override { return false; }
+  void ShowCameraAimOnProjector(const double*) override {}
+  void PlayShotSound() override {}
+  bool PostToSimulatorEventWindow(unsigned) override { return false; }
+};
+
+class QuietProjectorWindow : public ProjectorWindowPort {
+ public:
+  bool Exists() override { return false; }
+  bool IsVisible() override { return false; }
+  void Show(bool, bool) override {}
+  void LaunchTarget(int, int, int, double, int, int) override {}
+  void BeginSession() override {}
+  void RecordTargetTime() override {}
+  int HitTarget(int, int, const ShotRecord&) override { return 0; }
+  void StartTarget() override {}
+  void MarkShotTime() override {}
+  int FramesPerSecond() override { return 0; }
+  int FlightTimeMs() override { return 0; }
+  void ShowIdleScreen() override {}
+  void PlaceAgain() override {}
+  void ShowCurrentTargets() override {}
+};
+
+class QuietProjectorLaunch : public ProjectorLaunchPort {
+ public:
+  void PrepareGameTargets(bool) override {}
+  void ClearGameTargets() override {}
+  void ComputeShotSpread() override {}
+  void ResetForLayout() override {}
+  void ResetForLaunch(bool) override {}
+  void PrepareFlight(int, const ProjectorLaunch&, CGameTarget*) override {}
+  void SetScoreCounts(int, bool) override {}
+  void SetDisplayModes(unsigned, unsigned) override {}
+  void SetScoreSource(ProjectorScoreSource*, const wchar_t*) override {}
+  void SetPracticeTarget(CGameTarget*) override {}
+  void MarkTargetHit(int, CGameTarget*) override {}
+  void RedrawUnblanked() override {}
+  void SetWind(bool, double, int) override {}
+  void CurrentWind(double&, double&) override {}
+  std::uint16_t FallingBird(int, const ShotRecord&, FallingBirdRecord&) override { return 0; }
+  std::uint16_t SimHitTarget(int) override { return 0; }
+  std::uint16_t PerfectShot(int, ShotRecord&, PerfectShotPoint&) override { return 0; }
+};
+
+class QuietProjectorCycle : public ProjectorCyclePort {
+ public:
+  bool HasWindowView() override { return false; }
+  bool HasPaneView() override { return false; }
+  void PresentOnWindow(bool) override {}
+  void SetOverlayFlag(bool) override {}
+  void UnblankWindow() override {}
+  void ClearWindowForStopMotion() override {}
+  void SetTextFlags(bool) override {}
+  void DrawStartMarks(bool, bool) override {}
+  void SetStatusIndicator(bool, int, int) override {}
+  void ClearWindowMessage() override {}
+  void ResetForSession() override {}
+  void DetachSession(bool) override {}
+  void SetCaption(const CString&) override {}
+  void ClearTextAndRedraw(unsigned) override {}
+  void SetStopMotionShotAim(bool, bool) override {}
+  void ClearClayMarks() override {}
+  void MarkClay(int, int, const double*) override {}
+  void ShowGroupMessage(const CString&, int) override {}
+  void ResetForReplay() override {}
+  void RedrawViews() override {}
+  void LockWindow(bool) override {}
+};
+
+class QuietGameTarget : public GameTargetPort {
+ public:
+  int LoadFlight(GameRule*) override { return 0; }
+  int NextSequenceCode(GameRule*, int) override { return 0; }
+  bool HasFlight(GameRule*) override { return false; }
+  CString Name(GameRule*) override { return CString(); }
+  int StartValue(GameRule*) override { return 0; }
+  int ShotCount(GameRule*) override { return 0; }
+  void FollowTrapA(GameRule*) override {}
+  void ShowHighlightImages(GameRule*) override {}
+  void ShowNormalImages(GameRule*) override {}
+  int TestShot(GameRule*, const ShotRecord&, int) override { return 0; }
+  double HitRadius(GameRule*, int) override { return 0; }
+};
+
+class QuietSoundMeter : public SoundMeterPort {
+ public:
+  void Arm(int, int) override {}
+  bool IsMade() override { return false; }
+  void Start(const CString&, int) override {}
+  void StopCapture() override {}
+};
+
+class QuietFrameSettings : public FrameSettingsPort {
+ public:
+  void SetViewsCamera(Camera) override {}
+  void ShowMainViewAlone() override {}
+  void ShowMainViewFlightPath(int) override {}
+  void SetMainViewStatusMessage(int) override {}
+  void FlyAlongTrap(int, int, double) override {}
+  void ShowClayPositions(int, int, int) override {}
+  int CaptionPosition() override { return 0; }
+  bool MainViewHasMessage() override { return false; }
+  void ClearMainViewMessage() override {}
+  void SetCaption(bool) override {}
+  bool IsStandWindowVisible() override { return false; }
+  void ShowStandWindow(bool) override {}
+  bool IsStatusBarVisible() override { return false; }
+  void ShowStatusBar(bool) override {}
+  void ShowFormPane(FormPaneContent, int) override {}
+  void HideFormPane() override {}
+  void LayoutFrame() override {}
+  void ToggleViewMessageTexts() override {}
+  bool SwapDesignerPanes(bool) override { return false; }
+  void ShowNoSimulatorIcon(bool) override {}
+  void EnableCommand(unsigned, bool) override {}
+  bool IsTargetViewVisible() override { return false; }
+  bool BackspaceInFocusedEdit() override { return false; }
+  void ToggleProjectorViewOption() override {}
+  void SetProjectorTargetsBox(bool) override {}
+  RemoteDisplayAnswer RunRemoteDisplay(int, unsigned) override { return {}; }
+  SkeetOptionsAnswer RunSkeetOptions(double) override { return {}; }
+  void WriteSettings() override {}
+  ProjectorOptionsAnswer RunProjectorOptions(int) override { return {}; }
+  void ProjectorOptionsClosed() override {}
+  int RunProjectionProperties() override { return 0; }
+  void RunLaserAnchor() override {}
+  void ResetProjectorForOptions() override {}
+  void MakeArcadeGame() override {}
+  void RestartArcadeGame() override {}
+  bool IsWalking() override { return false; }
+  void EndWalk() override {}
+  int StartWalk(int) override { return 0; }
+  void SetMenuItemText(unsigned, int) override {}
+  void RefreshTargetTools() override {}
+  void RefreshCoaching() override {}
+  void PrepareProjectorLaunch(int, int, int, bool) override {}
+  void LaunchOnProjector(int, int, int) override {}
+  int LaunchTrapPair(const TrapDefinition*, const LaunchRecord*, const TrapDefinition*, const LaunchRecord*) override {
+    return 0;
+  }
+};
+
+class QuietCourseWalk : public CourseWalkPort {
+ public:
+  bool IsWalking() override { return false; }
+  int Start(int) override { return 0; }
+  int Step() override { return 0; }
+  void Stop() override {}
+  void End() override {}
+  const LayoutTarget* CurrentRecord() override { return nullptr; }
+  CString Text() override { return CString(); }
+};
+
+class QuietCurrentObjects : public CurrentObjectsPort {
+ public:
+  std::uint8_t* ShotParameterRecords() override { return nullptr; }
+  void ShowWarningText(const CString&) override {}
+  void SendAcousticThreshold(int) override {}
+  void StartSoundLevelMeter(const CString&, int) override {}
+  bool IsSimulatorReady() override { return false; }
+  void SimStop(int) override {}
+  void KillFrameTimer(unsigned) override {}
+  void StartFrameTimer(unsigned, unsigned) override {}
+  bool SaveUsersFile() override { return false; }
+  MuzzleAlignmentAnswer RunAlignMuzzle(CGunDetails&, bool) override { return {}; }
+  AutoReleaseAnswer RunAutoRelease(bool, double) override { return {}; }
+  VoiceReleaseAnswer RunVoiceReleaseSetup() override { return {}; }
+};
+
+class QuietLayoutLoading : public LayoutLoadingPort {
+ public:
+  void ShowLayoutStatus(unsigned) override {}
+  void ShowLayoutCaptions(const CString&, const CString&) override {}
+  void SetLayoutTitle(const CString&) override {}
+  void SetScoringText(unsigned) override {}
+  void EnableLayoutCommand(unsigned, bool) override {}
+  void FocusMainView() override {}
+  void FillTargetList() override {}
+  void ShowNewLayout(bool) override {}
+  void ShowTestPlate(bool, const CString&) override {}
+  CString DesignerLayoutPath() override { return CString(); }
+  void ShowMainViews() override {}
+  void CloseDesignerWindows() override {}
+  AtaTrapAnswer RunAtaTrapSettings(const CWorldDefinition&, const double*) override { return {}; }
+  int RunHandicapYardage(int&) override { return 0; }
+  int RunOlympicTrapTable(int&, bool&) override { return 0; }
+  int RunUniversalTrenchTable(int&, bool&) override { return 0; }
+  LayoutEngine* UnitLayoutEngine() override { return nullptr; }
+  void RefreshRoomLayout() override {}
+};
+
+class QuietUserCommands : public UserCommandsPort {
+ public:
+  int AskPassword(Password) override { return 0; }
+  bool MayManageAllUsers() override { return false; }
+  UserAnswer RunUserDialog(CUserDetails&, bool) override { return {}; }
+  int AskOwnPasswordOrSet(const CUserDetails&) override { return 0; }
+  void WriteUserRecord(const CUserDetails&, const CString&, int) override {}
+  bool HasUserRecord(const CUserDetails&) override { return false; }
+  int RunGunDialog(CGunDetails&, bool) override { return 0; }
+  void RunManageUsers() override {}
+  SelectedShooter RunSelectUser() override { return {}; }
+  int RunEditSquads() override { return 0; }
+  int RunEditChokes(int) override { return 0; }
+  int RunEditClays(int) override { return 0; }
+  void RefreshShooterLines() override {}
+};
+
+class QuietCoachingSideBar : public CoachingSideBarPort {
+ public:
+  void SetScript(CCoachingScript*) override {}
+  void Clear() override {}
+  void FinishPage() override {}
+  void AddTitle(const CString&) override {}
+  void AddText(const CString&) override {}
+  void AddPicture(const CString&) override {}
+  void AddPreviewButton(int) override {}
+  void AddNextButton(bool) override {}
+  void AddCheckKillButton() override {}
+  void AddCheckHoldButton() override {}
+  void AddRestartButton() override {}
+  void AddReleaseButton(const CString&) override {}
+  void AddButton(const CString&, int) override {}
+  void AddSlider() override {}
+  void AddTrapChoices(const CString&, const CString&) override {}
+  void RepaintNow() override {}
+};
+
+class QuietCoachingMedia : public CoachingMediaPort {
+ public:
+  void PlayMedia(const CString&) override {}
+};
+
+class QuietCoachingHost : public CoachingHost {
+ public:
+  CoachingSideBarPort& CoachingSideBar() override { return m_bar; }
+  CoachingMediaPort& CoachingMedia() override { return m_media; }
+  void SetCoachingSliders(int) override {}
+  bool IsCoachingSideBarVisible() override { return false; }
+  ProjectorCoachingMarks& CoachingProjector() override { return m_marks; }
+
+ private:
+  QuietCoachingSideBar m_bar;
+  QuietCoachingMedia m_media;
+  ProjectorCoachingMarks m_marks{[] { return static_cast<CProjectorViewGroup*>(nullptr); },
+                                 [] { return static_cast<CProjectorView*>(nullptr); }};
+};
+
+// The fakes a test gives a frame without windows (null: the quiet one).
+struct WindowlessPorts {
+  GunMotionClient* gunMotion = nullptr;
+  OnlineScorecardMaker* scorecards = nullptr;
+  DeviceCheckPort* deviceCheck = nullptr;
+  AfterShowPort* afterShow = nullptr;
+  CommandLinePort* commandLine = nullptr;
+  CycleEnginePort* cycleEngine = nullptr;
+  CyclePanelsPort* cyclePanels = nullptr;
+  CycleSystemPort* cycleSystem = nullptr;
+  ShotViewPort* shotViews = nullptr;
+  ShotSoundPort* shotSound = nullptr;
+  ShotTestPort* shotTests = nullptr;
+  StopMotionPort* stopMotion = nullptr;
+  FramePanesPort* panes = nullptr;
+  TargetPanesPort* targetPanes = nullptr;
+  ProjectorWindowPort* projectorWindow = nullptr;
+  ProjectorLaunchPort* projectorLaunch = nullptr;
+  ProjectorCyclePort* projectorCycle = nullptr;
+  GameTargetPort* gameTargets = nullptr;
+  FrameArcadePort* arcade = nullptr;
+  CoachingHost* coachingHost = nullptr;
+  GunMotionViewPort* gunMotionView = nullptr;
+  SoundMeterPort* soundMeter = nullptr;
+  ReplayCommandsPort* replayCommands = nullptr;
+  FrameSettingsPort* settings = nullptr;
+  CourseWalkPort* courseWalk = nullptr;
+  CurrentObjectsPort* currentObjects = nullptr;
+  LayoutLoadingPort* layoutLoading = nullptr;
+  UserCommandsPort* userCommands = nullptr;
+  ExposurePort* exposure = nullptr;
+  ShootDialogs* shootDialogs = nullptr;
+  SquadWindowPort* squadWindow = nullptr;
+  TrainingWindowPort* trainingWindow = nullptr;
+};
+
+// Every port of a frame without windows: a test's own where it gave one, else the quiet one.
+class QuietFramePorts {
+ protected:
+  template <class Port>
+  struct Named {
+    using Type = Port;
+  };
+  // The port is named by the test's pointer; the quiet one converts to it.
+  template <class Port>
+  static Port& Or(Port* given, typename Named<Port>::Type& quiet) {
+    return given != nullptr ? *given : quiet;
+  }
+  FramePorts Ports(const WindowlessPorts& given) {
+    return FramePorts{Or(given.gunMotion, gunMotionQuiet),
+                      Or(given.scorecards, NoOnlineScorecards()),
+                      Or(given.deviceCheck, deviceCheckQuiet),
+                      Or(given.afterShow, afterShowQuiet),
+                      Or(given.commandLine, commandLineQuiet),
+                      Or(given.cycleEngine, cycleEngineQuiet),
+                      Or(given.cyclePanels, cyclePanelsQuiet),
+                      Or(given.cycleSystem, cycleSystemQuiet),
+                      Or(given.shotViews, shotViewsQuiet),
+                      Or(given.shotSound, shotSoundQuiet),
+                      Or(given.shotTests, shotTestsQuiet),
+                      Or(given.stopMotion, stopMotionQuiet),
+                      Or(given.panes, panesQuiet),
+                      Or(given.targetPanes, targetPanesQuiet),
+                      Or(given.projectorWindow, projectorWindowQuiet),
+                      Or(given.projectorLaunch, projectorLaunchQuiet),
+                      Or(given.projectorCycle, projectorCycleQuiet),
+                      Or(given.gameTargets, gameTargetsQuiet),
+                      Or(given.arcade, arcadeQuiet),
+                      Or(given.coachingHost, coachingHostQuiet),
+                      Or(given.gunMotionView, gunMotionViewQuiet),
+                      Or(given.soundMeter, soundMeterQuiet),
+                      Or(given.replayCommands, replayCommandsQuiet),
+                      Or(given.settings, settingsQuiet),
+                      Or(given.courseWalk, courseWalkQuiet),
+                      Or(given.currentObjects, currentObjectsQuiet),
+                      Or(given.layoutLoading, layoutLoadingQuiet),
+                      Or(given.userCommands, userCommandsQuiet),
+                      Or(given.exposure, exposureQuiet),
+                      Or(given.shootDialogs, shootDialogsQuiet),
+                      Or(given.squadWindow, squadWindowQuiet),
+                      Or(given.trainingWindow, trainingWindowQuiet)};
+  }
+  QuietGunMotionClient gunMotionQuiet;
+  QuietDeviceCheck deviceCheckQuiet;
+  QuietAfterShow afterShowQuiet;
+  QuietCommandLine commandLineQuiet;
+  QuietCycleEngine cycleEngineQuiet;
+  QuietCyclePanels cyclePanelsQuiet;
+  QuietCycleSystem cycleSystemQuiet;
+  QuietShotViews shotViewsQuiet;
+  QuietShotSound shotSoundQuiet;
+  QuietShotTest shotTestsQuiet;
+  QuietStopMotion stopMotionQuiet;
+  QuietFramePanes panesQuiet;
+  QuietTargetPanes targetPanesQuiet;
+  QuietProjectorWindow projectorWindowQuiet;
+  QuietProjectorLaunch projectorLaunchQuiet;
+  QuietProjectorCycle projectorCycleQuiet;
+  QuietGameTarget gameTargetsQuiet;
+  QuietFrameArcade arcadeQuiet;
+  QuietCoachingHost coachingHostQuiet;
+  QuietGunMotionView gunMotionViewQuiet;
+  QuietSoundMeter soundMeterQuiet;
+  QuietReplayCommands replayCommandsQuiet;
+  QuietFrameSettings settingsQuiet;
+  QuietCourseWalk courseWalkQuiet;
+  QuietCurrentObjects currentObjectsQuiet;
+  QuietLayoutLoading layoutLoadingQuiet;
+  QuietUserCommands userCommandsQuiet;
+  QuietExposure exposureQuiet;
+  CancelledShootDialogs shootDialogsQuiet;
+  QuietSquadWindow squadWindowQuiet;
+  QuietTrainingWindow trainingWindowQuiet;
+};
+
 // The frame without windows: what only the window build does (the engine's sounds and clays, the
 // unit's serial, the score upload, the statistics and anchor points dialogs) does nothing here, and
-// the ports a test does not give are the quiet ones above (a test replaces what it drives).
-struct WindowlessFrame : FrameCore {
+// the ports a test does not give in WindowlessPorts are the quiet ones above.
+struct WindowlessFrame : private QuietFramePorts, public FrameCore {
   WindowlessFrame(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser,
                   SleepPort& sleep, SessionWindowPort& sessionPort, ShootAccessPort& accessPort,
-                  GunMotionClient& gunMotionClient = NoGunMotionClient(),
-                  OnlineScorecardMaker& scorecards = NoOnlineScorecards())
-      : FrameCore(app, window, views, chooser, sleep, sessionPort, accessPort, gunMotionClient, scorecards) {
-    replayCommands = &m_replayCommands;
-    squadWindow = &m_squadWindow;
-    trainingWindow = &m_trainingWindow;
-    shotViews = &m_shotViews;
-    StopMotionPart().SetPort(m_stopMotion);
-    targetPanes = &m_targetPanes;
-    shootDialogs = &m_shootDialogs;
-    SetCyclePorts(nullptr, nullptr, nullptr);
+                  const WindowlessPorts& given = {})
+      : FrameCore(app, window, views, chooser, sleep, sessionPort, accessPort, Ports(given)) {
+    // The frame still reads these as pointers: left out as before unless the test gave one.
+    if (given.shotSound == nullptr) shotSound = nullptr;
+    if (given.projectorWindow == nullptr) projectorWindowPort = nullptr;
+    projectorLaunch.SetPort(given.projectorLaunch);
+    projectorCycle.SetPort(given.projectorCycle);
+    countdownIndicator = nullptr;
+    if (given.gameTargets == nullptr) gameTargets = nullptr;
+    if (given.arcade == nullptr) arcadePort = nullptr;
+    if (given.coachingHost == nullptr) coachingHost = nullptr;
+    if (given.soundMeter == nullptr) soundMeter = nullptr;
+    if (given.settings == nullptr) settingsPort = nullptr;
+    if (given.courseWalk == nullptr) courseWalk = nullptr;
+    if (given.userCommands == nullptr) userCommands = nullptr;
+    if (given.exposure == nullptr) exposure = nullptr;
   }
   // A null port: the quiet one.
   void SetCyclePorts(CycleEnginePort* engine, CyclePanelsPort* panels, CycleSystemPort* system) {
-    FrameCore::SetCyclePorts(engine != nullptr ? engine : &m_cycleEngine, panels != nullptr ? panels : &m_cyclePanels,
-                             system != nullptr ? system : &m_cycleSystem);
+    FrameCore::SetCyclePorts(engine != nullptr ? engine : &cycleEngineQuiet,
+                             panels != nullptr ? panels : &cyclePanelsQuiet,
+                             system != nullptr ? system : &cycleSystemQuiet);
   }
   void PlaySoundSequence(const CSoundCueList&, unsigned) override {}
   void PlaySoundFile(const wchar_t*, unsigned) override {}
@@ -347,18 +829,7 @@ struct WindowlessFrame : FrameCore {
   void PostScoreUpload(const CJsonRoot&) override {}
   void ShowStatistics(const StatisticsRequest&) override {}
   int RunAnchorPointsDialog() override { return 0; }
-
- private:
-  QuietCycleEngine m_cycleEngine;
-  QuietCyclePanels m_cyclePanels;
-  QuietCycleSystem m_cycleSystem;
-  QuietReplayCommands m_replayCommands;
-  QuietSquadWindow m_squadWindow;
-  QuietTrainingWindow m_trainingWindow;
-  QuietShotViews m_shotViews;
-  QuietStopMotion m_stopMotion;
-  QuietTargetPanes m_targetPanes;
-  CancelledShootDialogs m_shootDialogs;
+  void* GetMessageWindowHandle() override { return nullptr; }
 };
 
 // A session that answers ConfirmChange as told and counts its score uploads.

@@ -56,6 +56,7 @@ class StepHost : public ProjectorViewHost {
 };
 
 struct GameProjector : Cycle {
+  explicit GameProjector(WindowlessPorts given = {}) : Cycle(given) {}
   RecordingReporter reporter;
   FakePictures pictures;
   GameModeContext context{app, reporter, pictures};
@@ -301,7 +302,11 @@ struct ShownWindow : ProjectorWindowPort {
 TEST(FrameGameProjector, EveryLayoutReadTakesTheOldRoundFromTheViewsAndSetsTheModeButtons) {
   for (const bool withWindow : {false, true}) {
     SCOPED_TRACE(withWindow ? "with the projector window" : "the pane's view alone");
-    GameProjector c;
+    ModeButtons buttons;
+    buttons.projector = withWindow;
+    WindowlessPorts ports;
+    ports.afterShow = &buttons;
+    GameProjector c(ports);
     GameModeItems items{c.context};
     c.core.layout.SetItemFactory(items);
     StepHost host;
@@ -313,9 +318,6 @@ TEST(FrameGameProjector, EveryLayoutReadTakesTheOldRoundFromTheViewsAndSetsTheMo
     ShownWindow window;
     window.calls = &port.calls;
     if (withWindow) c.core.projectorWindowPort = &window;
-    ModeButtons buttons;
-    buttons.projector = withWindow;
-    c.core.afterShow = &buttons;
     // Five still game targets without a flight.
     std::string games = StandingLayout(5);
     for (int t = 1; t <= 5; ++t)
@@ -401,7 +403,6 @@ TEST(FrameGameProjector, EveryLayoutReadTakesTheOldRoundFromTheViewsAndSetsTheMo
     EXPECT_EQ(buttons.set, std::vector<std::string>{withWindow ? "mode 2 still" : "mode 1 still"});
     c.core.projectorLaunch.SetPort(nullptr);
     c.core.projectorWindowPort = nullptr;
-    c.core.afterShow = nullptr;
   }
 }
 

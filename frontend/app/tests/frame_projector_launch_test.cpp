@@ -96,22 +96,10 @@ class RecordingLaunchPort : public ProjectorLaunchPort {
 };
 
 // A projector window that exists and does nothing.
-class ShownProjector : public ProjectorWindowPort {
+class ShownProjector : public QuietProjectorWindow {
  public:
   bool Exists() override { return true; }
   bool IsVisible() override { return true; }
-  void Show(bool, bool) override {}  // the projector: shown already
-  void LaunchTarget(int, int, int, double, int, int) override {}
-  void BeginSession() override {}
-  void RecordTargetTime() override {}
-  int HitTarget(int, int, const ShotRecord&) override { return 0; }
-  void StartTarget() override {}
-  void MarkShotTime() override {}
-  int FramesPerSecond() override { return 0; }
-  int FlightTimeMs() override { return 0; }
-  void ShowIdleScreen() override {}
-  void PlaceAgain() override {}
-  void ShowCurrentTargets() override {}
 };
 
 struct Launch : Cycle {

@@ -225,8 +225,8 @@ struct RecordingSession : CShootingSession {
 struct TestFrame : WindowlessFrame {
   Log* log;
   TestFrame(CAppData& app, FrameWindowPort& w, FrameViewsPort& v, LayoutChooserPort& c, SleepPort& s,
-            SessionWindowPort& p, ShootAccessPort& a, Log* l)
-      : WindowlessFrame(app, w, v, c, s, p, a), log(l) {}
+            SessionWindowPort& p, ShootAccessPort& a, Log* l, const WindowlessPorts& given = {})
+      : WindowlessFrame(app, w, v, c, s, p, a, given), log(l) {}
   void RunTarget(int speed) override { log->push_back("RunTarget " + std::to_string(speed)); }
   void StopTarget() override { log->push_back("StopTarget"); }
   void LeaveStopMotion(int resume) override { log->push_back("LeaveStopMotion " + std::to_string(resume)); }
@@ -283,8 +283,15 @@ struct Fixture {
   // With fileGates the shoot commands ask the user-access file itself.
   bool fileGates;
   UserAccessGate fileAccess{app};
+  FakePanes panes;
   TestFrame frame{
-      app, window, views, chooser, sleep, port, fileGates ? static_cast<ShootAccessPort&>(fileAccess) : access, &log};
+      app,  window, views, chooser, sleep, port, fileGates ? static_cast<ShootAccessPort&>(fileAccess) : access,
+      &log, Ports()};
+  WindowlessPorts Ports() {
+    WindowlessPorts ports;
+    ports.panes = &panes;
+    return ports;
+  }
 
   explicit Fixture(bool withFileGates = false) : fileGates(withFileGates) {
     app.ViewState = 3;
@@ -2164,8 +2171,8 @@ TEST(ShootCommands, ShootSquadWhoseSessionRefusesToStartLeavesNothingOfTheSquad)
 
 TEST(LayoutReload, TheSumsStartAgainAndTheViewsAndCardFollowTheNewLayout) {
   Fixture f;
-  FakePanes panes;
-  f.frame.panes = &panes;
+  FakePanes& panes = f.panes;
+  panes.calls.clear();  // from here on
   f.app.ViewScene = 3;
   auto scored = [&f] {
     f.frame.cycle.score = 7;

@@ -139,7 +139,7 @@ struct ProjectorSettings : FakeSettings {
   void MakeArcadeGame() override { j.Add("arcadeGame"); }
 };
 
-struct FakeProjector : ProjectorWindowPort {
+struct FakeProjector : QuietProjectorWindow {
   bool exists = true;
   bool visible = true;
   bool Exists() override { return exists; }
@@ -148,17 +148,7 @@ struct FakeProjector : ProjectorWindowPort {
     exists = true;
     visible = show;
   }
-  void LaunchTarget(int, int, int, double, int, int) override {}
-  void BeginSession() override {}
-  void RecordTargetTime() override {}
-  int HitTarget(int, int, const ShotRecord&) override { return 0; }
-  void StartTarget() override {}
-  void MarkShotTime() override {}
   int FramesPerSecond() override { return 60; }
-  int FlightTimeMs() override { return 0; }
-  void ShowIdleScreen() override {}
-  void PlaceAgain() override {}
-  void ShowCurrentTargets() override {}  // no projector views in these tests
 };
 
 // The frame's operations these commands call, recorded instead of run.
@@ -168,8 +158,8 @@ struct RecordingCore : WindowlessFrame {
   std::vector<std::string> checks;
   RecordingCore(Journal& journal, CAppData& app, FrameWindowPort& window, FrameViewsPort& views,
                 LayoutChooserPort& chooser, SleepPort& sleep, SessionWindowPort& sessionPort, ShootAccessPort& access,
-                GunMotionClient& gunMotion = NoGunMotionClient())
-      : WindowlessFrame(app, window, views, chooser, sleep, sessionPort, access, gunMotion), j(journal) {}
+                const WindowlessPorts& given = {})
+      : WindowlessFrame(app, window, views, chooser, sleep, sessionPort, access, given), j(journal) {}
   void ArmArcadeShooting(int flags) override { j.Add("arm " + std::to_string(flags)); }
   void RelaunchCurrentTarget() override { j.Add("relaunch"); }
   int CheckDevice(int flags) override {
@@ -245,17 +235,22 @@ struct Frame {
   cycle_test::NoSleep sleep;
   QuietSessionWindow sessionWindow;
   UserAccessGate access{app};
-  RecordingCore core;
   ProjectorSettings settings{j};
   FakePanes panes;
-  explicit Frame(GunMotionClient& gunMotion = NoGunMotionClient())
-      : core(j, app, window, views, chooser, sleep, sessionWindow, access, gunMotion) {
+  RecordingCore core;
+  explicit Frame(GunMotionClient* gunMotion = nullptr)
+      : core(j, app, window, views, chooser, sleep, sessionWindow, access, Ports(gunMotion)) {
     core.SetCyclePorts(&engine, &panels, &clock);
-    core.settingsPort = &settings;
-    core.panes = &panes;
     settings.app = &app;
     app.ArcadeOptions = 0;
     app.ProjDisplayOptions = 0;
+  }
+  WindowlessPorts Ports(GunMotionClient* gunMotion) {
+    WindowlessPorts ports;
+    ports.gunMotion = gunMotion;
+    ports.settings = &settings;
+    ports.panes = &panes;
+    return ports;
   }
   // Runs the command and answers the journal from here on.
   std::vector<std::string> Run(unsigned id) {
@@ -513,7 +508,7 @@ TEST(FrameSettings, GunMotionSettingsReachTheRunningClientsAngles) {
   vk::testing::StartedApp started;
   started.app->RovAzovezSensorOrientation = 1;  // what the client starts with
   GunMotionLink link(*started.app, ports);
-  Frame f(link);
+  Frame f(&link);
   f.app.RovAzovezSensorOrientation = 1;
   link.Create(L"");
   ASSERT_NE(link.Client(), nullptr);

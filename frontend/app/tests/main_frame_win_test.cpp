@@ -733,6 +733,46 @@ TEST(MainFramePrivateMessages, ViewButtonHelpUploadAndServoExercise) {
   }
 }
 
+// What the views post themselves reaches the frame's handlers through the frame's window: a
+// click on the main view's button strip (WM_USER+42) and the end of its servo exercise
+// (WM_USER+56). The views' boxes and engine windows keep their parent as the owner.
+TEST(MainFramePrivateMessages, TheViewsOwnMessagesReachTheFrame) {
+  StartedFrame f("ViewState=3\r\nArcadeOptions=0\r\n");
+  CVKGraphView& main = f.frame->ViewWindows().mainView;
+  ASSERT_TRUE(main.IsWindow());
+  EXPECT_EQ(f.frame->GetMainWindowHandle(), nullptr);
+  EXPECT_EQ(f.frame->GetMessageWindowHandle(), static_cast<void*>(f.frame->m_hWnd));
+  auto pump = [] {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  };
+  pump();
+  f.frame->recordHandlers = true;
+
+  // The stand button alone: the strip's rightmost button. Outside the engine's drawing the
+  // overlay only places its areas.
+  main.SetSelection(1);
+  RECT client{};
+  ::GetClientRect(main.m_hWnd, &client);
+  ASSERT_GT(client.right, 60);
+  const std::int32_t area[4] = {0, 0, client.right, client.bottom};
+  HDC dc = ::GetDC(main.m_hWnd);
+  main.DrawOverlay(dc, area, 0);
+  ::ReleaseDC(main.m_hWnd, dc);
+  const int x = client.right - 17, y = 17;
+  main.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  main.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  pump();
+  EXPECT_EQ(CountHandler(*f.frame, "OnPickedLine"), 1);
+  main.SetSelection(0);
+
+  f.frame->servoExerciseRunning = true;
+  main.ExerciseServos(1, 10);
+  pump();
+  EXPECT_EQ(CountHandler(*f.frame, "OnServoExerciseDone"), 1);
+  EXPECT_FALSE(f.frame->servoExerciseRunning);
+}
+
 // The small window operations on the real frame: status texts, the stand view's pane, a notice
 // in the form pane, the result font and the projector window's command.
 TEST(MainFrameHandlers, WindowOperationsReachTheirWindows) {
@@ -5888,15 +5928,14 @@ TEST(MainFrameProjectorOptions, TheConfigurationFromTheCalibrationReturnsToTheOp
 TEST(MainFrameWindow, EveryPortOfTheWindowsIsGivenWhenTheFrameIsMade) {
   StartedFrame f("");
   CMainFrame& frame = *f.frame;
+  // The ports the frame holds by reference (the unit's check, the steps after the first display,
+  // the command line, the status bar and panes, the current objects' and the layout's window steps) cannot be left out:
+  // the frame is not made without them.
   const std::vector<std::pair<const char*, const void*>> ports = {
-      {"deviceCheck", frame.deviceCheck},
-      {"afterShow", frame.afterShow},
-      {"commandLine", frame.commandLine},
       {"shotViews", frame.shotViews},
       {"shotSound", frame.shotSound},
       {"shotTestPort", frame.ShotTestPart().Port()},
       {"stopMotionPort", frame.StopMotionPart().Port()},
-      {"panes", frame.panes},
       {"targetPanes", frame.targetPanes},
       {"projectorWindowPort", frame.projectorWindowPort},
       {"projectorLaunch", frame.projectorLaunch.Port()},
@@ -5910,8 +5949,6 @@ TEST(MainFrameWindow, EveryPortOfTheWindowsIsGivenWhenTheFrameIsMade) {
       {"replayCommands", frame.replayCommands},
       {"settingsPort", frame.settingsPort},
       {"courseWalk", frame.courseWalk},
-      {"currentObjects", frame.currentObjects},
-      {"layoutLoading", frame.layoutLoading},
       {"userCommands", frame.userCommands},
       {"exposure", frame.exposure},
       {"shootDialogs", frame.shootDialogs},

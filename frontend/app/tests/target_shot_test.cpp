@@ -1600,14 +1600,9 @@ TEST(ShotGate, TheEngineThreadAsksWhileTheWindowThreadJudgesShotsAndStopsTargets
 
 // The engine of the automatic shots: the perfect shot solves, each shot breaks the clay as the
 // test scripts it.
-struct AutoShotEngine : ShotTestPort {
+struct AutoShotEngine : QuietShotTest {
   std::vector<std::uint16_t> broken;  // one per shot, in order
   std::size_t next = 0;
-  int CalibrateMuzzle(MuzzleCalibrationEx&) override { return 0; }
-  void SetItemText(int, const CString&) override {}
-  int StopUnit(int) override { return 0; }
-  void SendSimValues() override {}
-  int PlayWithShotRequest(int, int, const ShotRecord&) override { return 0; }
   int Shot(int, ShotRecord& record) override {
     record.broken = next < broken.size() ? broken[next++] : 0;
     return 0;
@@ -1616,22 +1611,6 @@ struct AutoShotEngine : ShotTestPort {
     record.gunDirection[1] = 1.0f;
     return 0;
   }
-  void SetMainView() override {}
-  void DrawShotObjects(const ShotRecord&) override {}
-  void ShowResult(int, const ShotRecord&, int, unsigned) override {}
-  void RepaintMainView() override {}
-  void ShowMainViewText(const CString&) override {}
-  CString FormatDistance(double) override { return {}; }
-  int SidePaneWidth() override { return 0; }
-  void SetSidePaneWidth(int) override {}
-  void ShowMainFormInSidePanel() override {}
-  void ShowStandWindow() override {}
-  void SaveUsersFile() override {}
-  bool GunMotionAim(double*, double*) override { return false; }
-  bool ProjectorFlightTime(int*) override { return false; }
-  void ShowCameraAimOnProjector(const double*) override {}
-  void PlayShotSound() override {}
-  bool PostToSimulatorEventWindow(unsigned) override { return false; }
 };
 
 // The first-shot slots as the binding keeps them: the views read them, and count a kill for a

@@ -191,6 +191,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   BOOL PreTranslateMessage(MSG* msg) override;
   bool SelectTarget(int target, int refresh) override;
   BOOL OnIdle() override;
+  // The views post their title button, help, button strip and servo-exercise end here.
+  void* GetMessageWindowHandle() override { return m_hWnd; }
 
   // The 3D views' windows.
   FrameViews& ViewWindows() { return m_views; }

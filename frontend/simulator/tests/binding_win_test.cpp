@@ -639,6 +639,7 @@ class ViewMain : public QuietMainWindow {
   int secondTrap = 0;
   int AcceptShot(int, const void*) override { return 0; }
   void* GetMainWindowHandle() override { return window; }
+  void* GetMessageWindowHandle() override { return window; }
   CWorldDefinition* GetLayout() override { return layout; }
   int GetSecondTrap() override { return secondTrap; }
 };

@@ -105,7 +105,9 @@ class FakeExercise : public QuietExercise {
 
 class FakeMainWindow : public QuietMainWindow {
  public:
+  // The owner of the view's boxes and engine windows, and the window that hears its messages.
   int mainWindow = 0;
+  int messageWindow = 0;
   CWorldDefinition* layout = nullptr;
   int stand = 1, station = 1, firstTrap = 1, secondTrap = 0;
   GameRule* game = nullptr;
@@ -115,6 +117,7 @@ class FakeMainWindow : public QuietMainWindow {
 
   int AcceptShot(int, const void*) override { return 0; }
   void* GetMainWindowHandle() override { return &mainWindow; }
+  void* GetMessageWindowHandle() override { return &messageWindow; }
   CWorldDefinition* GetLayout() override { return layout; }
   int GetCurrentStand() override { return stand; }
   int GetCurrentStation() override { return station; }

@@ -272,7 +272,7 @@ TEST(GraphView, AReleasePostsOnlyWhenThePressBeganOnThatArea) {
       ASSERT_EQ(posted.size(), 1u) << c.downX << "," << c.downY;
       EXPECT_EQ(posted[0].message, static_cast<unsigned>(c.message));
       EXPECT_EQ(posted[0].wParam, c.wParam);
-      EXPECT_EQ(posted[0].window, &b.main.mainWindow);
+      EXPECT_EQ(posted[0].window, &b.main.messageWindow);
     }
   }
 }

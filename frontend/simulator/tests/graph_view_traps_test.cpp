@@ -500,7 +500,7 @@ TEST(GraphViewTraps, TheServoExerciseEndsWithItsMessage) {
     const auto posted = b.engine.poster.Messages();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].message, GraphView::kServosDoneMessage);
-    EXPECT_EQ(posted[0].window, &b.main.mainWindow);
+    EXPECT_EQ(posted[0].window, &b.main.messageWindow);
   }
 }
 

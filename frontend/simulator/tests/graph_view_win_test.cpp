@@ -79,6 +79,7 @@ class Main : public QuietMainWindow {
   CUserDetails* shooter = nullptr;
   int AcceptShot(int, const void*) override { return 0; }
   void* GetMainWindowHandle() override { return window; }
+  void* GetMessageWindowHandle() override { return window; }
   CWorldDefinition* GetLayout() override { return layout; }
   int GetCurrentStand() override { return 3; }
   int GetCurrentStation() override { return 3; }

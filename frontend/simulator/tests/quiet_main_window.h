@@ -15,6 +15,7 @@ class QuietMainWindow : public MainWindowServices {
  public:
   int AcceptShot(int, const void*) override { return 0; }
   void* GetMainWindowHandle() override { return nullptr; }
+  void* GetMessageWindowHandle() override { return nullptr; }
   CWorldDefinition* GetLayout() override { return nullptr; }
   int GetCurrentStand() override { return 0; }
   int GetCurrentStation() override { return 0; }
