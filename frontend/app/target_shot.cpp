@@ -12,6 +12,7 @@
 
 #include "app/course_walk_port.h"
 #include "app/frame_core.h"
+#include "app/frame_routing.h"
 #include "app/frame_session_rifle.h"
 #include "data/gun_details.h"
 #include "data/world_definition.h"
@@ -422,7 +423,7 @@ void FrameCore::ShowShotDisplay(int mode, const double* cameraPose) {
     return flags;
   };
   // One shot in one view: its title and camera on success, the kill the view counted.
-  auto show = [&](int view, int slot, unsigned titleValue, const double* pose) {
+  auto show = [&](int view, int slot, const double* pose) {
     // The view's shot of an earlier target is never taken for this one's.
     ViewShot& kept = viewShots[view];
     kept = ViewShot{};
@@ -438,7 +439,8 @@ void FrameCore::ShowShotDisplay(int mode, const double* cameraPose) {
       kept.noted = fields.resultCode != 0;
     }
     if (shown.error == 0 && evaluated) {
-      views.ShowShotTitle(view, titleValue);
+      // The title hands the view back with its button (WM_USER+40), state 0: the stand view next.
+      views.ShowShotTitle(view, ViewButtonTitleState(view == ShotViewPort::kSecondView ? 1 : 0, 0));
       views.LookAtShot(view, pose);
     } else if (shown.error != 0 && mode == 2) {
       views.ShowResultText(view, slot, kShotResultMessage, 0x50);
@@ -447,7 +449,7 @@ void FrameCore::ShowShotDisplay(int mode, const double* cameraPose) {
     return shown;
   };
   if (mode == 0 || mode == 2 || shots == 1) {
-    const ShotViewPort::Shown shown = show(ShotViewPort::kMainView, 0, 0x10000, cameraPose);
+    const ShotViewPort::Shown shown = show(ShotViewPort::kMainView, 0, cameraPose);
     // A view that could not show the shot counted nothing: the count it gave before stands.
     if (shown.error == 0) {
       run.killsA = shown.kill ? 1 : 0;
@@ -458,7 +460,7 @@ void FrameCore::ShowShotDisplay(int mode, const double* cameraPose) {
   // The projector follows the first shot's display and each target's end.
   const bool projectorShows = mode == 0 || run.displayedShots == 1;
   if (shots > 1 && (mode == 0 || run.displayedShots == 1)) {
-    const ShotViewPort::Shown shown = show(ShotViewPort::kSecondView, 1, 0x20000, nullptr);
+    const ShotViewPort::Shown shown = show(ShotViewPort::kSecondView, 1, nullptr);
     if (shown.error == 0) run.killsB = shown.kill ? 1 : 0;
     run.displayedShots = 2;
   }

@@ -401,8 +401,8 @@ TEST(ReplayedShot, TheShotAgainstItsClayInTheMainView) {
   EXPECT_TRUE(c.clock.boxes.empty());
   // In order: the shooter at the stand, the trap from the shot's launch data, its path, the
   // shot in slot 0, the display of a replayed shot, the form.
-  const char* order[] = {"shooter 5 2", "replayTrap 5",  "draw 5 size 44 colour 7", "slot 0",
-                         "process 0 0", "title 0 65536", "form replay Ann 4/9"};
+  const char* order[] = {"shooter 5 2", "replayTrap 5", "draw 5 size 44 colour 7", "slot 0",
+                         "process 0 0", "title 0 0",    "form replay Ann 4/9"};
   int at = -1;
   for (const char* call : order) {
     EXPECT_GT(c.j.Index(call), at) << call;

@@ -1155,6 +1155,33 @@ TEST(ShotDisplay, FlagsPerMode) {
   for (const Case& k : cases) EXPECT_EQ(ShotDisplayFlags(k.in), k.flags) << std::hex << k.flags;
 }
 
+// The title a shot leaves on a view comes back with the view's button (WM_USER+40): the click
+// acts on the view that was clicked, not on the other one.
+TEST(ShotDisplay, AShotsTitleButtonActsOnTheViewThatShowsIt) {
+  Shots c;
+  c.core.cycle.sessionMode = 3;
+  c.Released(3);
+  c.Shoot(4, true, true);
+  c.Shoot(5, false, false);
+  unsigned long titles[2] = {};
+  bool found[2] = {};
+  for (const std::string& call : c.j.calls) {
+    for (int view : {0, 1}) {
+      const std::string prefix = "title " + std::to_string(view) + " ";
+      if (call.rfind(prefix, 0) != 0) continue;
+      titles[view] = std::stoul(call.substr(prefix.size()));
+      found[view] = true;
+    }
+  }
+  for (int view : {0, 1}) {
+    ASSERT_TRUE(found[view]) << view;
+    c.j.calls.clear();
+    c.core.OnViewButton(titles[view]);
+    EXPECT_TRUE(c.j.Has("jump " + std::to_string(view))) << view;
+    EXPECT_FALSE(c.j.Has("jump " + std::to_string(1 - view))) << view;
+  }
+}
+
 TEST(ShotDisplay, EachShotInItsViewOnceAndBothAtTheEnd) {
   Shots c;
   c.core.cycle.sessionMode = 3;  // marks at currentTarget - 1
@@ -1162,7 +1189,7 @@ TEST(ShotDisplay, EachShotInItsViewOnceAndBothAtTheEnd) {
   c.Shoot(4, true, true);
   EXPECT_TRUE(c.j.Has("process 0 0"));
   EXPECT_TRUE(c.j.Has("mainPaneAlone"));
-  EXPECT_TRUE(c.j.Has("title 0 65536"));
+  EXPECT_TRUE(c.j.Has("title 0 0"));
   EXPECT_EQ(c.core.run.displayedShots, 1);
   EXPECT_EQ(c.core.run.killsA, 1);
   c.j.calls.clear();
@@ -1173,7 +1200,7 @@ TEST(ShotDisplay, EachShotInItsViewOnceAndBothAtTheEnd) {
   // The missed second clay in its own view: result panel on, title and camera at the shot.
   EXPECT_GE(c.j.Index("resultOverlays"), 0);
   EXPECT_LT(c.j.Index("resultOverlays"), c.j.Index("process 1 1"));
-  EXPECT_TRUE(c.j.Has("title 1 131072"));
+  EXPECT_TRUE(c.j.Has("title 1 65536"));
   EXPECT_TRUE(c.j.Has("look 1"));
   EXPECT_EQ(c.core.run.displayedShots, 2);
   c.j.calls.clear();
