@@ -1,4 +1,5 @@
 #include "app/frame_core.h"
+#include "app/frame_part_links.h"
 
 #include <mutex>
 #include "app/frame_training.h"
@@ -109,7 +110,7 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
   arcadePort = &ports.arcade;
   coachingHost = &ports.coachingHost;
   soundMeter = &ports.soundMeter;
-  replayCommands = &ports.replayCommands;
+  m_replay.SetCommandsPort(ports.replayCommands);
   settingsPort = &ports.settings;
   courseWalk = &ports.courseWalk;
   currentObjects = &ports.currentObjects;
@@ -464,7 +465,7 @@ void FrameCore::OnViewButton(std::uintptr_t wParam) {
       m_views->ClearDisplayObjects();
       float pose[6] = {};
       const int gunType = currentGun ? currentGun->GunType : 0;
-      if (!m_views->EvaluateLastShot(view, ViewButtonEvaluationFlags(gunType, replayLog != nullptr), pose)) break;
+      if (!m_views->EvaluateLastShot(view, ViewButtonEvaluationFlags(gunType, m_replay.Replaying()), pose)) break;
       m_views->Look(view, pose);
       m_views->Render(view, 0);
       m_views->SetTitleText(view, action.titleMessage, state);
@@ -506,7 +507,7 @@ void FrameCore::ToggleUnits() {
 }
 
 bool FrameCore::RunTableCommand(unsigned id) {
-  if (RunReplayCommand(id) || RunSettingsCommand(id)) return true;
+  if (m_replay.RunCommand(id) || RunSettingsCommand(id)) return true;
   switch (id) {
     case 57665:
       m_window->PostClose();
@@ -545,7 +546,7 @@ bool FrameCore::RunTableCommand(unsigned id) {
     }
     case 32868:
     case 32869:
-      if (replayLog) replayLog->ReplayShot(replayLog->CurrentShot() + (id == 32868 ? 1 : -1));
+      if (ReplayLogPort* log = m_replay.Log()) log->ReplayShot(log->CurrentShot() + (id == 32868 ? 1 : -1));
       return true;
     case 32955:
     case 32961:

@@ -37,6 +37,7 @@
 #include "app/frame_ports.h"
 #include "app/frame_projector_launch.h"
 #include "app/frame_projector_cycle.h"
+#include "app/frame_replay.h"
 #include "app/frame_session.h"
 #include "app/frame_settings.h"
 #include "app/frame_gun_motion.h"
@@ -61,7 +62,6 @@ class CArcadeGame;
 struct ArcadeStatusValues;
 class FrameArcadePort;
 class CAppData;
-class ReplayLogStorage;
 class CurrentObjectsPort;
 class LayoutLoadingPort;
 struct LayoutShortcut;
@@ -97,44 +97,6 @@ class FrameWindowPort {
   virtual bool IsCommandChecked(unsigned id) = 0;
   // Status pane 12000's text.
   virtual void SetUnitsPaneText(unsigned message) = 0;
-};
-
-// The replay log of replayed shots, while one is open.
-class ReplayLogPort {
- public:
-  virtual ~ReplayLogPort() = default;
-  virtual int CurrentShot() = 0;
-  // Stored shot n (-1 the last) shown; false when there is no such shot.
-  virtual bool ReplayShot(int shot) = 0;
-  virtual int ShotCount() = 0;
-};
-
-// The replay commands' window side.
-class ReplayCommandsPort {
- public:
-  virtual ~ReplayCommandsPort() = default;
-  // The save dialog of the export (title root message 405, filter 406, extension "csv", the
-  // overwrite asked); false on Cancel.
-  virtual bool AskExportName(CString& name) = 0;
-  // A file copied over another; 0 or the system's error number.
-  virtual int CopyFileOver(const CString& from, const CString& to) = 0;
-  virtual bool FileExists(const CString& path) = 0;
-  virtual void RunReportGenerator(const CString& logPath) = 0;
-  // Replay mode's look: the main view's status text cleared, the main form in its replay state
-  // (its stop-motion controls), the view splitter's first pane alone, the projector view's
-  // display mode 0.
-  virtual void ShowReplayMode() = 0;
-  // A replayed shot's other layout in the views: the main form out of its replay state, the
-  // stand-view flag cleared, scene object 97 deleted, the "ViewScene" scene, the second and
-  // front views repainted.
-  virtual void ShowReplayLayout() = 0;
-  // The main view's caption texts again when one had slid in; the front view to its front view.
-  virtual void AfterReplayLayout() = 0;
-  virtual void SetMainViewStatusText(const CString& text) = 0;
-  // The layout file posted to the layout-sharing service (the unit's serial read first) and its
-  // share page opened: 0 shared, -1 no Internet session (the caller says so), 1 failed and
-  // already shown to the user.
-  virtual int ShareLayout(const CString& path) = 0;
 };
 
 // The frame's 3D views and, through the simulator view, the engine binding of the unit.
@@ -399,12 +361,6 @@ class FrameCore : public MainWindowServices,
   // setting is above 0. Its worker plays the sound through the frame, so the frame closes it
   // before it goes.
   std::unique_ptr<CTooFarTimer> tooFarTimer;
-  ReplayLogPort* replayLog = nullptr;  // replay mode: the log below, or a test's
-  std::unique_ptr<ReplayLogPort> ownedReplayLog;
-  // Replay mode ended from inside one of its own replays: the log goes at the next replay mode.
-  std::unique_ptr<ReplayLogPort> retiredReplayLog;
-  ReplayCommandsPort* replayCommands = nullptr;
-  ReplayLogStorage* replayStorage = nullptr;  // null: the system's files
   bool servoExerciseRunning = false;
   bool shotTestMode = false;
   bool stopMotionShown = false;
@@ -597,7 +553,7 @@ class FrameCore : public MainWindowServices,
   bool CoachingPrepares() const { return coachingScript != nullptr && coachingScript->preparing; }
   void PostCoachingCode(unsigned code, std::intptr_t value);
   // ---- coaching, a round's target, the flight path, the layout title, the projector's pane
-  // (target_panes.cpp) and a replayed shot (target_replay.cpp) ----
+  // (target_panes.cpp) ----
   TargetPanesPort* targetPanes = nullptr;
   // WM_USER+74 from the coaching script.
   void OnCoachingCommand(unsigned code, std::intptr_t value);
@@ -617,27 +573,8 @@ class FrameCore : public MainWindowServices,
   // Command 32991: "UnifiedView" toggled, the main view alone in the splitter while the projector
   // view takes or gives back the main view's pane.
   void OnToggleUnifiedView();
-  // Called by the replay log with one of its shots.
-  void ShowReplayedShot(const CReplayShot& shot);
-  // ---- the replay commands (frame_replay.cpp) ----
-  // 32793: replay mode over the data folder's replay log, from its last shot.
-  void OnReplay();
-  // The replayed shot's layout made current when it is another (the layouts folder's file).
-  void LoadReplayLayout(const CReplayShot& shot);
-  // 32795: the log copied to a file the user chooses.
-  void OnExportReplay();
-  // 32913: the report generator over the log.
-  void OnReplayReport();
-  // 32794: the log emptied down to its header (replay mode ends).
-  void OnClearReplayLog();
-  // The replay commands; false for any other.
-  bool RunReplayCommand(unsigned id);
-  // Command 33002: a layout of a "\CDLayouts\" folder shared; root message 622 without Internet.
-  void OnShareLayout();
-  ReplayCommandsPort& ReplayCommands();
-  // With "Replay" not 1, the offer (root message 420 or 424) to switch it on: true, the command
-  // ends there.
-  bool OfferReplayLogging(int message);
+  // ---- replay mode and the replay commands (frame_replay.h) ----
+  FrameReplay& Replay() { return m_replay; }
   // ---- stop motion (target_stop_motion.cpp) ----
   // The frozen clays, their patterns and the raw shots meanwhile (target_stop_motion.h); entering
   // stops what runs and shows them at the flight's start.
@@ -1030,6 +967,15 @@ class FrameCore : public MainWindowServices,
   FrameGunMotion m_gunMotionPart;
   FrameStopMotion m_stopMotionPart;
   ShotTests m_shotTestPart;
+  // What the parts below reach of the frame (frame_part_links.cpp); made before them.
+  class PartLinks;
+  struct PartLinksDeleter {
+    void operator()(PartLinks* links) const;
+  };
+  std::unique_ptr<PartLinks, PartLinksDeleter> LinkParts();
+  std::unique_ptr<PartLinks, PartLinksDeleter> m_links = LinkParts();
+  FrameForReplay& ReplayLinks();
+  FrameReplay m_replay{ReplayLinks(), *m_app, sessionWindow, nullptr};
 };
 
 // Engine results the start-up tolerates or acts on.

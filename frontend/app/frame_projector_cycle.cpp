@@ -217,7 +217,8 @@ void ProjectorCycleSteps::OnLayoutRestored() {
   FrameCore& f = m_frame;
   f.projectorLaunch.PrepareGameTargets(f.run.sessionRunning);  // each view's shot spread first
   if (f.HasProjectorWindow()) {
-    if (!f.run.sessionRunning && f.cycle.sessionMode != kSessionSquad && f.replayLog == nullptr) f.ArmArcadeShooting(2);
+    if (!f.run.sessionRunning && f.cycle.sessionMode != kSessionSquad && !f.Replay().Replaying())
+      f.ArmArcadeShooting(2);
     f.UpdateAnchorErrors();
   }
   f.RefreshProjectorTargets();

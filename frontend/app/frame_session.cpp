@@ -154,7 +154,7 @@ bool FrameCore::StartSession(int type, int option) {
   cycle.sessionMode = type;
   SetSessionActive(true);
   if (cycle.roundOrder == nullptr) cycle.roundOrder = layout.GetSquadOrder(squadOrderNumber);
-  if (replayLog != nullptr)
+  if (m_replay.Replaying())
     StopTarget();
   else
     LeaveStopMotion(0);
@@ -277,9 +277,7 @@ void FrameCore::ResetAfterSession() {
 void FrameCore::ResetTargetState() {
   SessionWindowPort& port = sessionWindow;
   port.SimStop(11);
-  if (replayLog != nullptr) {
-    replayLog = nullptr;
-    retiredReplayLog = std::move(ownedReplayLog);
+  if (m_replay.Leave()) {
     ShowMainFormPanel(false);
     port.SetMainViewStatus(0);
     RestorePreviousLayout();

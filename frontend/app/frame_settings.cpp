@@ -93,7 +93,7 @@ void FrameCore::OnFlightPathView() {
 
 void FrameCore::OnFlightView() {
   if (shotTestMode || settingsPort == nullptr) return;
-  if (replayLog == nullptr) {
+  if (!m_replay.Replaying()) {
     SetStatusMessage(kFlightViewNoReplayMessage);
     settingsPort->SetMainViewStatusMessage(0);
   }

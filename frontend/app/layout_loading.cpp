@@ -225,7 +225,7 @@ int FrameCore::PrepareCurrentTargets(bool checkStart) {
   const int result = PrepareTargets(cycle.trapA, cycle.trapB, checkStart ? 1 : 0, 0);
   flightFileMissing = result == kFlightFileMissing;
   if (result == 0 && cycle.sessionMode != 2 && cycle.sessionMode != 5) DrawFlightPaths();
-  if (replayLog == nullptr) UpdateModeButtons();
+  if (!m_replay.Replaying()) UpdateModeButtons();
   return result;
 }
 

@@ -155,7 +155,7 @@ bool FrameCore::SelectTarget(int target, int refresh) {
     view = FrameViewsPort::kMainView;
   }
   if (view >= 0) {
-    if (m_app->WalkBetweenStands != 0 && previousStation > 0 && !run.shotTestActive && replayLog == nullptr) {
+    if (m_app->WalkBetweenStands != 0 && previousStation > 0 && !run.shotTestActive && !m_replay.Replaying()) {
       m_engine->WalkToStand(view, std::max(previousStation - 1, 0), standIndex, std::max(previousTarget - 1, 0),
                             targetIndex);
     } else {
@@ -166,7 +166,7 @@ bool FrameCore::SelectTarget(int target, int refresh) {
   if (coachingScript) coachingScript->Restart();
   m_engine->SetSimulatorShooter();
   SyncShotGate();
-  if (!run.sessionRunning && mode != 5 && replayLog == nullptr && !run.walkRunning) ArmArcadeShooting(2);
+  if (!run.sessionRunning && mode != 5 && !m_replay.Replaying() && !run.walkRunning) ArmArcadeShooting(2);
   UpdateModeButtons();  // the positions' button follows the target's first game target
   return true;
 }

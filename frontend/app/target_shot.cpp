@@ -411,7 +411,7 @@ void FrameCore::ShowShotDisplay(int mode, const double* cameraPose) {
     DisplayFlagsInput in;
     in.mode = mode;
     in.clayHalo = m_app->ShowClayHalo != 0;
-    in.replayOpen = replayLog != nullptr;
+    in.replayOpen = m_replay.Replaying();
     in.autoShotMode = run.autoShotMode;
     in.rifle = rifle;
     in.gameTarget = cycle.gameTargetA != nullptr || cycle.gameTargetB != nullptr;

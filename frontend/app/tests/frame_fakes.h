@@ -326,7 +326,7 @@ struct WindowlessFrame : FrameCore {
                   GunMotionClient& gunMotionClient = NoGunMotionClient(),
                   OnlineScorecardMaker& scorecards = NoOnlineScorecards())
       : FrameCore(app, window, views, chooser, sleep, sessionPort, accessPort, gunMotionClient, scorecards) {
-    replayCommands = &m_replayCommands;
+    Replay().SetCommandsPort(m_replayCommands);
     squadWindow = &m_squadWindow;
     trainingWindow = &m_trainingWindow;
     shotViews = &m_shotViews;

@@ -301,7 +301,7 @@ TEST(FrameSettings, FlightViewNeedsNoShotTestAndSaysWhenThereIsNoReplayLog) {
     int CurrentShot() override { return 0; }
     bool ReplayShot(int) override { return true; }
   } log;
-  f.core.replayLog = &log;
+  f.core.Replay().UseLog(&log);
   f.panes.calls.clear();
   EXPECT_EQ(f.Run(32789), (Calls{"mainAlone", "fly 2 3 98"}));
   EXPECT_TRUE(f.panes.calls.empty());

@@ -5275,7 +5275,7 @@ TEST(MainFrameSessions, ReplayModeTakesThePanesProjectorViewToDisplayModeZero) {
   frame.SendMessage(WM_COMMAND, 32793, 0);
   t::PumpMessages();
   EXPECT_TRUE(f.ui.boxes().empty()) << t::Utf8(f.ui.boxes().empty() ? L"" : f.ui.boxes()[0].text);
-  ASSERT_NE(frame.replayLog, nullptr);
+  ASSERT_NE(frame.Replay().Log(), nullptr);
   EXPECT_EQ(t::Utf8(frame.mainForm.GetDlgItemText(kFormReplayPosition).GetString()), "Shot 2 of 2");
   EXPECT_TRUE(frame.projectorInPane);
   EXPECT_EQ(frame.viewSplitter.GetSplitterPane(0), frame.projectorView->m_hWnd);
@@ -5301,7 +5301,7 @@ TEST(MainFrameSessions, ReplayModeTakesThePanesProjectorViewToDisplayModeZero) {
 
   // The form's leave button ends replay mode.
   clickForm(kFormLeaveReplay);
-  EXPECT_EQ(frame.replayLog, nullptr);
+  EXPECT_EQ(frame.Replay().Log(), nullptr);
   log.Reset();
 }
 
@@ -5907,7 +5907,7 @@ TEST(MainFrameWindow, EveryPortOfTheWindowsIsGivenWhenTheFrameIsMade) {
       {"coachingHost", frame.coachingHost},
       {"gunMotionView", frame.GunMotionPart().View()},
       {"soundMeter", frame.soundMeter},
-      {"replayCommands", frame.replayCommands},
+      {"replayCommands", frame.Replay().CommandsPort()},
       {"settingsPort", frame.settingsPort},
       {"courseWalk", frame.courseWalk},
       {"currentObjects", frame.currentObjects},

@@ -725,7 +725,7 @@ void CMainFrame::ResetAfterSession() {
 }
 void CMainFrame::ReplayNextShot(int step) {
   Record(step > 0 ? "ReplayNextShot" : "ReplayPreviousShot");
-  if (replayLog) replayLog->ReplayShot(replayLog->CurrentShot() + step);
+  if (ReplayLogPort* log = Replay().Log()) log->ReplayShot(log->CurrentShot() + step);
 }
 bool CMainFrame::EnterStopMotion() {
   Record("EnterStopMotion");

@@ -1,0 +1,38 @@
+// What the frame's parts reach of FrameCore: one object that implements each part's interface
+// over the frame, so that no part includes frame_core.h. Only the frame's own sources include it.
+#pragma once
+#include "app/frame_core.h"
+
+class FrameCore::PartLinks final : public FrameForReplay {
+ public:
+  explicit PartLinks(FrameCore& frame) : m_frame(frame) {}
+
+  // ---- FrameForReplay ----
+  CycleSystemPort& System() override { return *m_frame.m_system; }
+  CycleEnginePort& Engine() override { return *m_frame.m_engine; }
+  TargetPanesPort& Panes() override { return m_frame.TargetPanes(); }
+  TargetCycleState& Cycle() override { return m_frame.cycle; }
+  TargetRunState& Run() override { return m_frame.run; }
+  ProjectorCycleSteps& ProjectorCycle() override { return m_frame.projectorCycle; }
+  const CWorldDefinition& Layout() override { return m_frame.layout; }
+  CString& CurrentLayoutPath() override { return m_frame.currentLayoutPath; }
+  CString& SavedLayoutPath() override { return m_frame.savedLayoutPath; }
+  int& SavedTarget() override { return m_frame.savedTarget; }
+  bool MayLeaveForReplay() override;
+  void StopTarget() override { m_frame.StopTarget(); }
+  void ClearViewMessages() override { m_frame.ClearViewMessages(); }
+  void ShowMainFormPanel(bool force) override { m_frame.ShowMainFormPanel(force); }
+  void LoadWorld(const CString& path) override { m_frame.m_views->LoadWorld(path, 0); }
+  int ReloadCurrentLayout(int flags) override { return m_frame.ReloadCurrentLayout(flags); }
+  void FillStandCombo() override { m_frame.FillStandCombo(); }
+  void CheckCommand(unsigned id, bool check) override { m_frame.m_window->CheckCommand(id, check); }
+  void ResetTargetState() override { m_frame.ResetTargetState(); }
+  void SetStatusMessage(int message) override { m_frame.SetStatusMessage(message); }
+  void UpdateAnchorErrors() override { m_frame.UpdateAnchorErrors(); }
+  void SetShooter(CUserDetails* user, CGunDetails* gun, int flags) override { m_frame.SetShooter(user, gun, flags); }
+  void SyncShotGate() override { m_frame.SyncShotGate(); }
+  void ShowShotDisplay(int mode, const double* cameraPose) override { m_frame.ShowShotDisplay(mode, cameraPose); }
+
+ private:
+  FrameCore& m_frame;
+};
