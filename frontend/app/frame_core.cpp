@@ -112,7 +112,7 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
   soundMeter = &ports.soundMeter;
   m_replay.SetCommandsPort(ports.replayCommands);
   settingsPort = &ports.settings;
-  courseWalk = &ports.courseWalk;
+  m_walk.SetPort(&ports.courseWalk);
   currentObjects = &ports.currentObjects;
   layoutLoading = &ports.layoutLoading;
   userCommands = &ports.userCommands;

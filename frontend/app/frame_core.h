@@ -38,6 +38,7 @@
 #include "app/frame_projector_launch.h"
 #include "app/frame_projector_cycle.h"
 #include "app/frame_replay.h"
+#include "app/frame_walk.h"
 #include "app/frame_session.h"
 #include "app/frame_settings.h"
 #include "app/frame_gun_motion.h"
@@ -287,7 +288,6 @@ CGunDetails* InitialGun(const CUserDetailsArray& users, const CUserDetails* user
 
 class FrameTraining;
 class TrainingWindowPort;
-class CourseWalkPort;
 
 class FrameCore : public MainWindowServices,
                   public SessionFrame,
@@ -713,21 +713,8 @@ class FrameCore : public MainWindowServices,
   void OnNextSquadShooter();
   void OnEscape();
   void OnBackspace();
-  void OnWalkCourse();
-  // The course walk (frame_walk.cpp): the window side's, none without windows; its end, and its
-  // step on timer 5 (false: no walk goes on).
-  CourseWalkPort* courseWalk = nullptr;
-  void EndCourseWalk();
-  bool StepCourseWalk();
-  // A new course walk with the flags on timer 5; false when none could start (one runs, or no
-  // window side to walk in).
-  bool BeginCourseWalk(int flags);
-  // A running walk ends at its next step (the user's stop); a timed step without a walk ends now.
-  void StopCourseWalk();
-  // The walk's launched target has flown: without a session it stops as the user's stop stops
-  // one; a session attached (a competition walked before its round) keeps its panel, commands and
-  // score, and only the target's state goes.
-  void EndWalkTarget();
+  // The course walk (frame_walk.h).
+  FrameWalk& Walk() { return m_walk; }
   // The side panel opened a section (its index and id) while the frame is visible.
   void OnSidePanelSectionExpanded(int index, int sectionId);
   // The projector window shows the targets (the arcade options, a game target, no unit).
@@ -894,9 +881,8 @@ class FrameCore : public MainWindowServices,
   void SetTitle(const CString& title) override;
   WindowHandle SidePanelContainer() override;
   void SetShooter(int shooterId, int gunId, int flags) override;
-  // The walk to the stand a session asks for; once it has ended the session's step follows (at
-  // the first tick when no walk could start).
-  void StartWalkCourse(int flags) override;
+  // The walk to the stand a session asks for (FrameWalk::StartForSession).
+  void StartWalkCourse(int flags) override { m_walk.StartForSession(flags); }
   void AddEmptyShotToLog(int view, CShotLog& log) override;
   int scoreCardMode = 0;
   // Training plans and multi-shooter trainings (frame_training.cpp); their windows.
@@ -976,6 +962,8 @@ class FrameCore : public MainWindowServices,
   std::unique_ptr<PartLinks, PartLinksDeleter> m_links = LinkParts();
   FrameForReplay& ReplayLinks();
   FrameReplay m_replay{ReplayLinks(), *m_app, sessionWindow, nullptr};
+  FrameForCourseWalk& WalkLinks();
+  FrameWalk m_walk{WalkLinks(), nullptr};
 };
 
 // Engine results the start-up tolerates or acts on.

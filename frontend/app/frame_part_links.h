@@ -3,7 +3,7 @@
 #pragma once
 #include "app/frame_core.h"
 
-class FrameCore::PartLinks final : public FrameForReplay {
+class FrameCore::PartLinks final : public FrameForReplay, public FrameForCourseWalk {
  public:
   explicit PartLinks(FrameCore& frame) : m_frame(frame) {}
 
@@ -32,6 +32,15 @@ class FrameCore::PartLinks final : public FrameForReplay {
   void SetShooter(CUserDetails* user, CGunDetails* gun, int flags) override { m_frame.SetShooter(user, gun, flags); }
   void SyncShotGate() override { m_frame.SyncShotGate(); }
   void ShowShotDisplay(int mode, const double* cameraPose) override { m_frame.ShowShotDisplay(mode, cameraPose); }
+
+  // ---- FrameForCourseWalk (and System, Cycle, Run, StopTarget, ResetTargetState above) ----
+  CyclePanelsPort& Panels() override { return *m_frame.m_panels; }
+  FrameSettingsPort* Settings() override { return m_frame.settingsPort; }
+  CShootingSession* Session() override { return m_frame.session; }
+  bool SessionRefusesChange() override { return m_frame.SessionRefusesChange(); }
+  void CancelTooFarWarning() override;
+  void RefreshProjectorTargets() override { m_frame.RefreshProjectorTargets(); }
+  void ArmArcadeShooting(int flags) override { m_frame.ArmArcadeShooting(flags); }
 
  private:
   FrameCore& m_frame;

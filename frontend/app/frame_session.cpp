@@ -499,9 +499,7 @@ ArcadeGame* FrameCore::GetArcadeGame(bool force) {
 }
 
 const LayoutTarget* FrameCore::GetStationName() {
-  if (courseWalk != nullptr && courseWalk->IsWalking()) {
-    if (const LayoutTarget* walked = courseWalk->CurrentRecord()) return walked;
-  }
+  if (const LayoutTarget* walked = m_walk.WalkedRecord()) return walked;
   if (session != nullptr) {
     if (const LayoutTarget* own = session->GetStationName()) return own;
   }

@@ -784,7 +784,7 @@ bool FrameCore::EnterStopMotion() {
     m_engine->SimStop(18);
     if ((app.ArcadeOptions & 1u) != 0) ArmArcadeShooting(0);
   }
-  StopCourseWalk();
+  m_walk.Stop();
   // The coaching page the shooter works on stays open.
   const bool coachingShown = coachingHost != nullptr && coachingHost->IsCoachingSideBarVisible();
   if (!CoachingHolds() && !coachingShown) sessionWindow.ExpandSection(1);
@@ -823,11 +823,7 @@ void FrameCore::OnTimer(unsigned id) {
   CAppData& app = *m_app;
   switch (id) {
     case kWalkStepTimer:
-      if (StepCourseWalk()) return;
-      // Without a walk the timed step ends at once.
-      m_system->KillTimer(id);
-      run.walkRunning = false;
-      if (session) session->OnStepTimer();
+      m_walk.OnStepTimer();
       return;
     case kClockTimer: {
       int first = 0, second = 0;

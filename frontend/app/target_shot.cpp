@@ -479,7 +479,7 @@ void FrameCore::StopTarget() {
   if (countdownIndicator != nullptr) countdownIndicator->SetStatusIndicator(-1, 0);
   projectorCycle.OnStopTarget();
   m_system->KillTimer(kRifleTickTimer);
-  StopCourseWalk();
+  m_walk.Stop();
   if (session != nullptr) session->OnTargetAbort();
   if (run.shotTestActive) {
     if (cycle.sessionMode == kSessionTestShots) {

@@ -5909,7 +5909,7 @@ TEST(MainFrameWindow, EveryPortOfTheWindowsIsGivenWhenTheFrameIsMade) {
       {"soundMeter", frame.soundMeter},
       {"replayCommands", frame.Replay().CommandsPort()},
       {"settingsPort", frame.settingsPort},
-      {"courseWalk", frame.courseWalk},
+      {"courseWalk", frame.Walk().Port()},
       {"currentObjects", frame.currentObjects},
       {"layoutLoading", frame.layoutLoading},
       {"userCommands", frame.userCommands},
@@ -5921,5 +5921,5 @@ TEST(MainFrameWindow, EveryPortOfTheWindowsIsGivenWhenTheFrameIsMade) {
   for (const auto& [name, port] : ports) EXPECT_NE(port, nullptr) << name;
   // The gun-motion client is the frame's own, not the do-nothing one of a frame without windows.
   EXPECT_NE(&frame.gunMotion, &NoGunMotionClient());
-  EXPECT_EQ(frame.courseWalk, &frame.courseWalkWindow);
+  EXPECT_EQ(frame.Walk().Port(), &frame.courseWalkWindow);
 }
