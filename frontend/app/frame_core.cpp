@@ -107,8 +107,8 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
   projectorCycle.SetPort(&ports.projectorCycle);
   countdownIndicator = &projectorCycle;  // the countdown's pie on the projector
   gameTargets = &ports.gameTargets;
-  arcadePort = &ports.arcade;
   coachingHost = &ports.coachingHost;
+  m_arcade.SetPort(&ports.arcade);
   soundMeter = &ports.soundMeter;
   m_replay.SetCommandsPort(ports.replayCommands);
   settingsPort = &ports.settings;

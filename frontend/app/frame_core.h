@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "app/first_start.h"
+#include "app/frame_arcade.h"
 #include "app/frame_coaching.h"
 #include "app/frame_competition.h"
 #include "app/frame_projector.h"
@@ -59,9 +60,6 @@
 #include "sessions/too_far_timer.h"
 #include "simulator/main_window_services.h"
 
-class CArcadeGame;
-struct ArcadeStatusValues;
-class FrameArcadePort;
 class CAppData;
 class CurrentObjectsPort;
 class LayoutLoadingPort;
@@ -528,17 +526,8 @@ class FrameCore : public MainWindowServices,
   // the kills the main and second views counted.
   virtual void ShowShotDisplay(int mode, const double* cameraPose);
   void LoadShotSound();
-  void OpenArcadeMenu();
-  // The arcade game's share (frame_arcade.cpp): its port, its shots, status line and start menu.
-  FrameArcadePort* arcadePort = nullptr;
-  static constexpr int kArcadeMenuStop = 21;
-  CArcadeGame* ActiveArcadeGame();
-  void GiveArcadeShot(int type, const SimShotSlot* record);
-  void ShowArcadeStatus(const CString& text, unsigned flags);
-  void OpenArcadeStartMenu();
-  // What the arcade status line shows of the frame (the score card's entry of an exercise left to
-  // the windows).
-  ArcadeStatusValues ArcadeStatus();
+  // The arcade game's share (frame_arcade.h): its port, its shots, status line and menus.
+  FrameArcade& Arcade() { return m_arcade; }
   void OnShotStatus();
   void OnLinkStatus();
   void StopForDesignerPreview();
@@ -964,6 +953,8 @@ class FrameCore : public MainWindowServices,
   FrameReplay m_replay{ReplayLinks(), *m_app, sessionWindow, nullptr};
   FrameForCourseWalk& WalkLinks();
   FrameWalk m_walk{WalkLinks(), nullptr};
+  FrameForArcade& ArcadeLinks();
+  FrameArcade m_arcade{ArcadeLinks(), *m_app, nullptr};
 };
 
 // Engine results the start-up tolerates or acts on.

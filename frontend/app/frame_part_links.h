@@ -3,7 +3,7 @@
 #pragma once
 #include "app/frame_core.h"
 
-class FrameCore::PartLinks final : public FrameForReplay, public FrameForCourseWalk {
+class FrameCore::PartLinks final : public FrameForReplay, public FrameForCourseWalk, public FrameForArcade {
  public:
   explicit PartLinks(FrameCore& frame) : m_frame(frame) {}
 
@@ -14,7 +14,7 @@ class FrameCore::PartLinks final : public FrameForReplay, public FrameForCourseW
   TargetCycleState& Cycle() override { return m_frame.cycle; }
   TargetRunState& Run() override { return m_frame.run; }
   ProjectorCycleSteps& ProjectorCycle() override { return m_frame.projectorCycle; }
-  const CWorldDefinition& Layout() override { return m_frame.layout; }
+  CWorldDefinition& Layout() override { return m_frame.layout; }
   CString& CurrentLayoutPath() override { return m_frame.currentLayoutPath; }
   CString& SavedLayoutPath() override { return m_frame.savedLayoutPath; }
   int& SavedTarget() override { return m_frame.savedTarget; }
@@ -41,6 +41,18 @@ class FrameCore::PartLinks final : public FrameForReplay, public FrameForCourseW
   void CancelTooFarWarning() override;
   void RefreshProjectorTargets() override { m_frame.RefreshProjectorTargets(); }
   void ArmArcadeShooting(int flags) override { m_frame.ArmArcadeShooting(flags); }
+
+  // ---- FrameForArcade (and Engine, Cycle, Layout, SetShooter, ArmArcadeShooting above) ----
+  CUserDetails* CurrentUser() override { return m_frame.currentUser; }
+  CGunDetails* CurrentGun() override { return m_frame.currentGun; }
+  void SetSimulatorEnvironment(CGunDetails* gun, double eyeHeight) override {
+    m_frame.m_views->SetEnvironment(FrameViewsPort::kSimulatorView, gun, eyeHeight);
+  }
+  CString ScoreText() override { return m_frame.ScoreText(); }
+  bool GetScoreString(int groupSize, CString& marks) override { return m_frame.GetScoreString(groupSize, marks); }
+  int LayoutOptions(int word) override { return m_frame.LayoutOptions(word); }
+  CActiveSquad* ActiveSquad() override { return m_frame.activeSquad.get(); }
+  FrameTraining& Training() override { return m_frame.Training(); }
 
  private:
   FrameCore& m_frame;

@@ -324,7 +324,7 @@ void FrameCore::EndRunningSession() {
 void FrameCore::EndSquad(bool force) {
   if (!force && !(cycle.sessionMode == kSessionSquad && squadInProgress)) return;
   if (activeSquad) activeSquad->ChargeCreditsOnce(*m_app, nullptr);
-  ShowArcadeStatus(CString(), 0x1Au | ((layout.PlayOptions() & 0x10) != 0 ? 0x80u : 0u));
+  m_arcade.ShowStatus(CString(), 0x1Au | ((layout.PlayOptions() & 0x10) != 0 ? 0x80u : 0u));
   sessionWindow.ShowPanelNotice(kMessageSquadEnded, kNoticeSquadEnded);
   sessionWindow.EnableCommands(SquadEndCommands(), true);
   squadInProgress = false;

@@ -163,8 +163,8 @@ bool FrameCore::LoadLayoutFile(const CString& path, int flags, const LayoutShort
   }
   RefreshProjectorTargets();  // of the target selected (the reload placed target 0's)
   // In arcade mode the game shows the new layout's start menu; otherwise the unit is armed.
-  if (arcadeStart && arcadePort != nullptr && arcadePort->ArcadeGameMade() != nullptr)
-    OpenArcadeStartMenu();
+  if (arcadeStart && m_arcade.GameMade() != nullptr)
+    m_arcade.OpenStartMenu();
   else
     ArmArcadeShooting(2);
   if (layoutLoading != nullptr) layoutLoading->ShowLayoutStatus(452);

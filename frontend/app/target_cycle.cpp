@@ -497,8 +497,8 @@ void FrameCore::RunTarget(int speedPercent) {
   m_engine->CopyShotContext();
   if (!status.IsEmpty()) m_engine->ShowStatusText(status);
   if ((layout.DisciplineFlags() & kPlinkingOptions) == 0)
-    ShowArcadeStatus(status, ArcadeTargetStatusFlags((layout.PlayOptions() & layout::kPractical) != 0,
-                                                     cycle.sessionMode == 5, cycle.sessionMode == 3));
+    m_arcade.ShowStatus(status, ArcadeTargetStatusFlags((layout.PlayOptions() & layout::kPractical) != 0,
+                                                        cycle.sessionMode == 5, cycle.sessionMode == 3));
   projectorCycle.DrawStartMarks();
 
   // The countdown.

@@ -130,7 +130,7 @@ int FrameCore::OnEngineEvent(int type, const SimShotSlot* record) {
   // Idle shots in arcade mode belong to the arcade game, shown on a projector view.
   if ((run.releasePending || idle) && !run.stopMotionActive && (app.ArcadeOptions & 1u) != 0 &&
       ((projectorWindowPort != nullptr && projectorWindowPort->IsVisible()) || (app.ProjDisplayOptions & 0x40u) != 0)) {
-    GiveArcadeShot(type, record);
+    m_arcade.GiveShot(type, record);
     return 0;
   }
   bool continuing = false;
@@ -140,7 +140,7 @@ int FrameCore::OnEngineEvent(int type, const SimShotSlot* record) {
     continuing = run.continuing;
     shotsFired = cycle.shotsFired;
   }
-  if ((arcadeTimers != nullptr && arcadeTimers->IsActive()) || ActiveArcadeGame() != nullptr || continuing) return 0;
+  if ((arcadeTimers != nullptr && arcadeTimers->IsActive()) || m_arcade.ActiveGame() != nullptr || continuing) return 0;
   // Stop motion in laser mode takes no shot, unless the projector shows the targets.
   if (run.stopMotionMode == 2 && !projectorCycle.ShowsTargets()) return 0;
   const LayoutTarget* target = layout.GetTarget(cycle.currentTarget);

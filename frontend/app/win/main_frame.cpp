@@ -1039,7 +1039,7 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     return 0;
   }
   if (id == 32958) {  // Ctrl+0: the arcade menu
-    OpenArcadeMenu();
+    Arcade().OpenMenu();
     return 0;
   }
   if (id == ID_TOOLS_ACCESS) {
