@@ -107,8 +107,8 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
   projectorCycle.SetPort(&ports.projectorCycle);
   countdownIndicator = &projectorCycle;  // the countdown's pie on the projector
   gameTargets = &ports.gameTargets;
-  coachingHost = &ports.coachingHost;
   m_arcade.SetPort(&ports.arcade);
+  m_coaching.SetHost(&ports.coachingHost);
   soundMeter = &ports.soundMeter;
   m_replay.SetCommandsPort(ports.replayCommands);
   settingsPort = &ports.settings;
@@ -331,7 +331,7 @@ void FrameCore::OnAfterShow() {
     if (started) gunMotion.Connect();
   }
   afterShow->SaveSidePanelState();
-  CreateCoachingScript();
+  m_coaching.CreateScript();
   UpdateModeButtons();
   afterShow->ActivateFrame();
 }

@@ -531,24 +531,11 @@ class FrameCore : public MainWindowServices,
   void OnShotStatus();
   void OnLinkStatus();
   void StopForDesignerPreview();
-  // ---- the coaching script (frame_coaching.cpp) ----
-  CoachingHost* coachingHost = nullptr;  // null: no side bar, so no script
-  // Made after the window is first shown, deleted with the window (before the side bar goes).
-  std::unique_ptr<CCoachingScript> coachingScript;
-  FrameCoachingPort coachingFrame{*this};
-  void CreateCoachingScript();
-  // The script holds the release and the projector's resets; it prepares the targets itself.
-  bool CoachingHolds() const { return coachingScript != nullptr && coachingScript->holding; }
-  bool CoachingPrepares() const { return coachingScript != nullptr && coachingScript->preparing; }
-  void PostCoachingCode(unsigned code, std::intptr_t value);
-  // ---- coaching, a round's target, the flight path, the layout title, the projector's pane
+  // ---- the coaching script and its commands (frame_coaching.h) ----
+  FrameCoaching& Coaching() { return m_coaching; }
+  // ---- a round's target, the flight path, the layout title, the projector's pane
   // (target_panes.cpp) ----
   TargetPanesPort* targetPanes = nullptr;
-  // WM_USER+74 from the coaching script.
-  void OnCoachingCommand(unsigned code, std::intptr_t value);
-  // While coaching holds: the projector group's session state of the coached trap (2 trap B,
-  // else 1), redrawn at once.
-  void ShowCoachedTrapState();
   // WM_USER+55: target 0 starts round `round` as a layout; a target of the layout is shot alone.
   void OnSelectRoundTarget(int target, int round);
   void PostSelectRoundTarget(int target, int round);
@@ -955,6 +942,8 @@ class FrameCore : public MainWindowServices,
   FrameWalk m_walk{WalkLinks(), nullptr};
   FrameForArcade& ArcadeLinks();
   FrameArcade m_arcade{ArcadeLinks(), *m_app, nullptr};
+  FrameForCoaching& CoachingLinks();
+  FrameCoaching m_coaching{CoachingLinks(), *m_app, nullptr};
 };
 
 // Engine results the start-up tolerates or acts on.

@@ -13,6 +13,7 @@ void FrameCore::PartLinksDeleter::operator()(PartLinks* links) const { delete li
 FrameForReplay& FrameCore::ReplayLinks() { return *m_links; }
 FrameForCourseWalk& FrameCore::WalkLinks() { return *m_links; }
 FrameForArcade& FrameCore::ArcadeLinks() { return *m_links; }
+FrameForCoaching& FrameCore::CoachingLinks() { return *m_links; }
 
 bool FrameCore::PartLinks::MayLeaveForReplay() {
   if (m_frame.cycle.sessionMode == kSessionSquad) return false;

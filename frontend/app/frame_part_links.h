@@ -3,7 +3,10 @@
 #pragma once
 #include "app/frame_core.h"
 
-class FrameCore::PartLinks final : public FrameForReplay, public FrameForCourseWalk, public FrameForArcade {
+class FrameCore::PartLinks final : public FrameForReplay,
+                                   public FrameForCourseWalk,
+                                   public FrameForArcade,
+                                   public FrameForCoaching {
  public:
   explicit PartLinks(FrameCore& frame) : m_frame(frame) {}
 
@@ -53,6 +56,20 @@ class FrameCore::PartLinks final : public FrameForReplay, public FrameForCourseW
   int LayoutOptions(int word) override { return m_frame.LayoutOptions(word); }
   CActiveSquad* ActiveSquad() override { return m_frame.activeSquad.get(); }
   FrameTraining& Training() override { return m_frame.Training(); }
+
+  // ---- FrameForCoaching (and System, Engine, Cycle, Run, Layout above) ----
+  const LayoutTarget* GetStationName() override { return m_frame.GetStationName(); }
+  void SetStopMotionTrap(int trap) override { m_frame.StopMotionPart().stopMotionTrap = trap; }
+  bool GetStopMotionPosition(float position[3], int i) override { return m_frame.GetStopMotionPosition(position, i); }
+  void LeaveStopMotion(int resume) override { m_frame.LeaveStopMotion(resume); }
+  ProjectorWindowPort* ProjectorWindow() override {
+    return m_frame.HasProjectorWindow() ? m_frame.projectorWindowPort : nullptr;
+  }
+  void PostCommand(unsigned id) override { m_frame.Window().PostCommand(id); }
+  bool StartSession(int type, int option) override { return m_frame.StartSession(type, option); }
+  void RunTarget(int speedPercent) override { m_frame.RunTarget(speedPercent); }
+  int RunTrialTarget(int speedPercent) override { return m_frame.RunTrialTarget(speedPercent); }
+  int DrawFlightPaths() override { return m_frame.DrawFlightPaths(); }
 
  private:
   FrameCore& m_frame;

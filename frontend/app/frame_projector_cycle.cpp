@@ -60,7 +60,7 @@ void ProjectorCycleSteps::PresentTarget() {
 }
 
 void ProjectorCycleSteps::DrawStartMarks() {
-  if (m_port == nullptr || m_frame.CoachingHolds()) return;
+  if (m_port == nullptr || m_frame.Coaching().Holds()) return;
   m_port->DrawStartMarks(m_frame.cycle.trapA > 0, m_frame.cycle.trapB > 0);
 }
 

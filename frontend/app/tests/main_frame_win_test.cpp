@@ -4833,21 +4833,21 @@ TEST(MainFrameWindow, TheCoachingSectionShowsTheShippedScript) {
     StartedFrame f("ViewState=3\r\nSideBarState=2\r\nShowCoaching=1\r\n");
     ASSERT_TRUE(f.frame->IsWindow());
     f.frame->OnAfterShow();
-    ASSERT_NE(f.frame->coachingScript, nullptr);
+    ASSERT_NE(f.frame->Coaching().Script(), nullptr);
     const HWND bar = f.frame->coachingSideBar.m_hWnd;
-    EXPECT_EQ(f.frame->coachingScript->currentPage, 1);
+    EXPECT_EQ(f.frame->Coaching().Script()->currentPage, 1);
     EXPECT_NE(GetDlgItem(bar, 14000), nullptr);
     EXPECT_EQ(f.frame->sidePanel.GetExpandedSectionId(), kSectionCoaching);
     EXPECT_NE(GetWindowLongW(bar, GWL_STYLE) & WS_VISIBLE, 0);  // its section is the expanded one
     SendMessageW(GetDlgItem(bar, 14001), BM_CLICK, 0, 0);
-    EXPECT_EQ(f.frame->coachingScript->currentPage, 2);
+    EXPECT_EQ(f.frame->Coaching().Script()->currentPage, 2);
     ASSERT_TRUE(f.frame->SelectTarget(1, 0));
-    EXPECT_EQ(f.frame->coachingScript->currentPage, 1);
+    EXPECT_EQ(f.frame->Coaching().Script()->currentPage, 1);
   }
   {
     StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
     f.frame->OnAfterShow();
-    EXPECT_EQ(f.frame->coachingScript, nullptr);
+    EXPECT_EQ(f.frame->Coaching().Script(), nullptr);
   }
 }
 
@@ -5903,8 +5903,8 @@ TEST(MainFrameWindow, EveryPortOfTheWindowsIsGivenWhenTheFrameIsMade) {
       {"projectorCycle", frame.projectorCycle.Port()},
       {"countdownIndicator", frame.countdownIndicator},
       {"gameTargets", frame.gameTargets},
-      {"coachingHost", frame.coachingHost},
       {"arcadePort", frame.Arcade().Port()},
+      {"coachingHost", frame.Coaching().Host()},
       {"gunMotionView", frame.GunMotionPart().View()},
       {"soundMeter", frame.soundMeter},
       {"replayCommands", frame.Replay().CommandsPort()},

@@ -116,7 +116,7 @@ TEST(CoachingCommand, EachCommand) {
     c.core.run.sessionRunning = true;
     ASSERT_TRUE(c.core.SelectTarget(3, 0));
     c.j.calls.clear();
-    c.core.OnCoachingCommand(k.code, k.value);
+    c.core.Coaching().OnCommand(k.code, k.value);
     EXPECT_EQ(c.window.posted, k.posted) << k.name;
     int at = -1;
     for (const std::string& call : k.calls) {
@@ -140,7 +140,7 @@ TEST(CoachingCommand, TheTrialTargetsSpeedAndTheReleaseTimerStopped) {
   Panes c;
   c.core.run.sessionRunning = true;
   ASSERT_TRUE(c.core.SelectTarget(1, 0));
-  c.core.OnCoachingCommand(kCoachingRunTrialTarget, 50);
+  c.core.Coaching().OnCommand(kCoachingRunTrialTarget, 50);
   EXPECT_EQ(c.j.Count("play 1 0"), 1);
   EXPECT_NE(c.j.calls.end(), std::find_if(c.j.calls.begin(), c.j.calls.end(), [](const std::string& s) {
               return s.rfind("play 1 0", 0) == 0 && s.find("speed 0.50") != std::string::npos;
@@ -148,7 +148,7 @@ TEST(CoachingCommand, TheTrialTargetsSpeedAndTheReleaseTimerStopped) {
   EXPECT_TRUE(c.core.run.releasePending);
   // Command 2 leaves no release countdown behind.
   c.clock.timers[kCountdownTimer] = 1000;
-  c.core.OnCoachingCommand(kCoachingRunTarget, 0);
+  c.core.Coaching().OnCommand(kCoachingRunTarget, 0);
   EXPECT_EQ(c.clock.timers.count(kCountdownTimer), 0u);
 }
 
@@ -159,7 +159,7 @@ TEST(CoachingCommand, ASessionThatCannotStartRunsNoTarget) {
     Panes c;
     ASSERT_TRUE(c.core.SelectTarget(1, 0));
     c.j.calls.clear();
-    c.core.OnCoachingCommand(code, 100);
+    c.core.Coaching().OnCommand(code, 100);
     EXPECT_FALSE(c.core.run.sessionRunning) << code;
     EXPECT_EQ(c.j.Count("play"), 0) << code;
     EXPECT_TRUE(c.window.posted.empty()) << code;
@@ -170,7 +170,7 @@ TEST(CoachingCommand, ThePairsPathsOnlyWithATrapB) {
   Panes c;
   ASSERT_TRUE(c.core.SelectTarget(1, 0));  // a single
   c.j.calls.clear();
-  c.core.OnCoachingCommand(kCoachingShowPair, 0);
+  c.core.Coaching().OnCommand(kCoachingShowPair, 0);
   EXPECT_TRUE(c.j.calls.empty());
 }
 
