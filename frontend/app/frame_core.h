@@ -25,6 +25,11 @@
 // - A gun-motion recording belongs to the gun-motion view once listed, else to the frame's
 //   gun-motion part (GunMotionPart().gunMotionRecording); the frame shows and moves only what one
 //   of them kept.
+// - The parts (Replay(), Walk(), Arcade(), Coaching()) belong to the frame, made after the links
+//   they reach it through and gone before them. Replay mode's log belongs to Replay(): ending
+//   replay mode only retires it, as the end may come from inside one of its own replays, and the
+//   next replay mode deletes it. The coaching script belongs to Coaching(): made after the window
+//   is first shown, deleted with the window before the side bar it calls goes.
 #pragma once
 #include <cstdint>
 #include <memory>
