@@ -934,7 +934,7 @@ class FrameCore : public MainWindowServices,
   FrameGunMotion m_gunMotionPart;
   FrameStopMotion m_stopMotionPart;
   ShotTests m_shotTestPart;
-  // What the parts below reach of the frame (frame_part_links.cpp); made before them.
+  // What the parts below reach of the frame (frame_core.cpp); made before them.
   class PartLinks;
   struct PartLinksDeleter {
     void operator()(PartLinks* links) const;
