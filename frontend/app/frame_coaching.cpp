@@ -40,7 +40,7 @@ CString FrameCoachingPort::InstallFilePath(const CString& name) { return m_app.I
 void FrameCoachingPort::SetStopMotionTrap(int trap) { m_frame.SetStopMotionTrap(trap); }
 
 bool FrameCoachingPort::GetStopMotionPosition(float position[3], int i) {
-  return m_frame.StopMotionPart().GetStopMotionPosition(position, i);
+  return m_frame.GetStopMotionPosition(position, i);
 }
 
 void FrameCoachingPort::LeaveStopMotion() { m_frame.LeaveStopMotion(0); }

@@ -124,7 +124,9 @@ class FrameCore::PartLinks final : public FrameForReplay,
   // ---- FrameForCoaching (and System, Engine, Cycle, Run, Layout above) ----
   const LayoutTarget* GetStationName() override { return m_frame.GetStationName(); }
   void SetStopMotionTrap(int trap) override { m_frame.StopMotionPart().stopMotionTrap = trap; }
-  bool GetStopMotionPosition(float position[3], int i) override { return m_frame.GetStopMotionPosition(position, i); }
+  bool GetStopMotionPosition(float position[3], int i) override {
+    return m_frame.StopMotionPart().GetStopMotionPosition(position, i);
+  }
   void LeaveStopMotion(int resume) override { m_frame.LeaveStopMotion(resume); }
   ProjectorWindowPort* ProjectorWindow() override {
     return m_frame.HasProjectorWindow() ? m_frame.projectorWindowPort : nullptr;
