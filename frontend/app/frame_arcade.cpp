@@ -1,12 +1,15 @@
 #include "app/frame_arcade.h"
 
-#include "app/frame_core.h"
+#include "app/frame_session.h"
 #include "app/frame_training.h"
+#include "app/target_cycle.h"
 #include "app/target_shot.h"
 #include "data/exercise.h"
 #include "data/multi_shooter_training.h"
 #include "data/target_round.h"
 #include "data/user_details.h"
+#include "data/world_definition.h"
+#include "foundation/app_data.h"
 #include "sessions/active_squad.h"
 #include "sessions/arcade_game.h"
 
@@ -14,26 +17,29 @@ unsigned ArcadeTargetStatusFlags(bool practical, bool squad, bool exercisePlan) 
   return 7u | (practical ? 0x80u : 0u) | (squad ? 8u : exercisePlan ? 0x20u : 0u);
 }
 
-void FrameCore::OpenArcadeMenu() {
-  if (arcadePort == nullptr) return;  // a frame without windows has no projector view
-  CArcadeGame* game = arcadePort->MakeArcadeGame((m_app->ProjDisplayOptions & 0x40u) != 0);
+void FrameArcade::OpenMenu() {
+  if (m_port == nullptr) return;  // a frame without windows has no projector view
+  CArcadeGame* game = m_port->MakeArcadeGame((m_app.ProjDisplayOptions & 0x40u) != 0);
   if (game == nullptr || game->IsActive()) return;
-  arcadePort->StopUnitQuietly(kArcadeMenuStop);
-  SetShooter(currentUser, currentGun, 1);
-  m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
-  m_engine->LoadDisplayOffsets();
-  ArmArcadeShooting(3);
-  arcadePort->UnblankArcadeView();
+  m_port->StopUnitQuietly(kMenuStop);
+  m_frame.SetShooter(m_frame.CurrentUser(), m_frame.CurrentGun(), 1);
+  const CUserDetails* user = m_frame.CurrentUser();
+  m_frame.SetSimulatorEnvironment(m_frame.CurrentGun(), user ? user->eyeHeight : 0.0);
+  m_frame.Engine().LoadDisplayOffsets();
+  m_frame.ArmArcadeShooting(3);
+  m_port->UnblankArcadeView();
   game->Open();
 }
 
-CArcadeGame* FrameCore::ActiveArcadeGame() {
-  CArcadeGame* game = arcadePort != nullptr ? arcadePort->ArcadeGameMade() : nullptr;
+CArcadeGame* FrameArcade::GameMade() { return m_port != nullptr ? m_port->ArcadeGameMade() : nullptr; }
+
+CArcadeGame* FrameArcade::ActiveGame() {
+  CArcadeGame* game = GameMade();
   return game != nullptr && game->IsActive() ? game : nullptr;
 }
 
-void FrameCore::GiveArcadeShot(int type, const SimShotSlot* record) {
-  CArcadeGame* game = ActiveArcadeGame();
+void FrameArcade::GiveShot(int type, const SimShotSlot* record) {
+  CArcadeGame* game = ActiveGame();
   if (game != nullptr) {
     // The game takes the raw shots; the evaluated ones of the same shot are ignored.
     if (type == 1 && record != nullptr) {
@@ -46,29 +52,32 @@ void FrameCore::GiveArcadeShot(int type, const SimShotSlot* record) {
     }
     return;
   }
-  if (type == 1) OpenArcadeMenu();
+  if (type == 1) OpenMenu();
 }
 
-void FrameCore::ShowArcadeStatus(const CString& text, unsigned flags) {
-  if (arcadePort == nullptr) return;  // a frame without windows has no projector view
+void FrameArcade::ShowStatus(const CString& text, unsigned flags) {
+  if (m_port == nullptr) return;  // a frame without windows has no projector view
   // The game is made with the projector window; its status line shows in arcade mode only.
-  if ((m_app->ArcadeOptions & 1u) == 0) return;
-  if (CArcadeGame* game = arcadePort->ArcadeGameMade()) game->ShowStatus(text, flags, nullptr);
+  if ((m_app.ArcadeOptions & 1u) == 0) return;
+  if (CArcadeGame* game = m_port->ArcadeGameMade()) game->ShowStatus(text, flags, nullptr);
 }
 
-void FrameCore::OpenArcadeStartMenu() {
-  if (arcadePort == nullptr) return;  // a frame without windows has no projector view
-  if (CArcadeGame* game = arcadePort->ArcadeGameMade()) game->OpenMenu(L"StartLayout");
+void FrameArcade::OpenStartMenu() {
+  if (m_port == nullptr) return;  // a frame without windows has no projector view
+  if (CArcadeGame* game = m_port->ArcadeGameMade()) game->OpenMenu(L"StartLayout");
 }
 
-ArcadeStatusValues FrameCore::ArcadeStatus() {
+ArcadeStatusValues FrameArcade::Status() {
   ArcadeStatusValues values;
-  values.scoreText = ScoreText();
+  values.scoreText = m_frame.ScoreText();
   // Trap disciplines group their marks by the stand's five targets.
-  GetScoreString((LayoutOptions(0) & 0x206) != 0 ? 5 : 0, values.marks);
+  m_frame.GetScoreString((m_frame.LayoutOptions(0) & 0x206) != 0 ? 5 : 0, values.marks);
+  CWorldDefinition& layout = m_frame.Layout();
+  const TargetCycleState& cycle = m_frame.Cycle();
   if (const LayoutTarget* target = layout.GetTarget(cycle.currentTarget)) values.targetName = target->name;
   values.roundCount = layout.GetRoundCount();
   values.squadCardMode = cycle.sessionMode == kSessionSquad;
+  CActiveSquad* activeSquad = m_frame.ActiveSquad();
   if (values.squadCardMode && activeSquad != nullptr) {
     const int turn = activeSquad->GetOrder(activeSquad->GetPosition());
     for (int i = 0; i < activeSquad->GetMemberCount(); ++i) {
@@ -86,15 +95,15 @@ ArcadeStatusValues FrameCore::ArcadeStatus() {
       values.squad.push_back(member);
     }
   }
-  FrameTraining& training = Training();
+  FrameTraining& training = m_frame.Training();
   if (training.exercise != nullptr) {
     values.exercise = true;
     values.exerciseName = training.exercise->Name;
     const TrainingShooter* shooter = training.training ? training.training->GetCurrentEntry() : nullptr;
     if (shooter != nullptr && shooter->user != nullptr)
       values.trainingShooter = shooter->user->name;
-    else if (currentUser != nullptr)
-      values.trainingShooter = currentUser->name;
+    else if (CUserDetails* user = m_frame.CurrentUser())
+      values.trainingShooter = user->name;
   }
   return values;
 }

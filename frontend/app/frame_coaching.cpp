@@ -1,13 +1,29 @@
-// What the coaching script reads and changes of the main frame.
+// What the coaching script reads and changes of the main frame, and its commands to the frame.
+// All run on the window thread from posted messages.
 #include "app/frame_coaching.h"
 
-#include "app/frame_core.h"
+#include "app/frame_projector.h"
+#include "app/target_cycle.h"
+#include "data/world_definition.h"
 #include "foundation/app_data.h"
+#include "sessions/session_frame.h"
 
-int FrameCoachingPort::TrapA() { return m_frame.cycle.trapA; }
-int FrameCoachingPort::TrapB() { return m_frame.cycle.trapB; }
-int FrameCoachingPort::TargetKind() { return m_frame.cycle.targetKind; }
-int FrameCoachingPort::CurrentTarget() { return m_frame.cycle.currentTarget; }
+namespace {
+
+constexpr unsigned kReleaseCommand = 32909;
+// The projector group's session states: a target begins, the coached trap is A or B.
+constexpr int kTargetBeginsState = 0x8000;
+constexpr int kCoachedTrapA = 1;
+constexpr int kCoachedTrapB = 2;
+// Coaching shows the clays at this time of their flight: before it.
+constexpr int kBeforeFlightMs = -1;
+
+}  // namespace
+
+int FrameCoachingPort::TrapA() { return m_frame.Cycle().trapA; }
+int FrameCoachingPort::TrapB() { return m_frame.Cycle().trapB; }
+int FrameCoachingPort::TargetKind() { return m_frame.Cycle().targetKind; }
+int FrameCoachingPort::CurrentTarget() { return m_frame.Cycle().currentTarget; }
 
 int FrameCoachingPort::FirstTrapValue() {
   const LayoutTarget* record = m_frame.GetStationName();
@@ -15,30 +31,31 @@ int FrameCoachingPort::FirstTrapValue() {
 }
 
 CString FrameCoachingPort::TrapName(int trap) {
-  const LayoutTrap* record = trap > 0 ? m_frame.layout.GetTrap(trap) : nullptr;
+  const LayoutTrap* record = trap > 0 ? m_frame.Layout().GetTrap(trap) : nullptr;
   return record != nullptr ? CString(record->name) : CString();
 }
 
-CString FrameCoachingPort::InstallFilePath(const CString& name) { return m_frame.App().InstallFilePath(name); }
+CString FrameCoachingPort::InstallFilePath(const CString& name) { return m_app.InstallFilePath(name); }
 
-void FrameCoachingPort::SetStopMotionTrap(int trap) { m_frame.StopMotionPart().stopMotionTrap = trap; }
+void FrameCoachingPort::SetStopMotionTrap(int trap) { m_frame.SetStopMotionTrap(trap); }
 
 bool FrameCoachingPort::GetStopMotionPosition(float position[3], int i) {
-  return m_frame.StopMotionPart().GetStopMotionPosition(position, i);
+  return m_frame.GetStopMotionPosition(position, i);
 }
 
 void FrameCoachingPort::LeaveStopMotion() { m_frame.LeaveStopMotion(0); }
 
 void FrameCoachingPort::SetStopMotionSliders(int position) {
-  if (m_frame.coachingHost != nullptr) m_frame.coachingHost->SetCoachingSliders(position);
+  if (CoachingHost* host = m_coaching.Host()) host->SetCoachingSliders(position);
 }
 
-void FrameCoachingPort::PostCoachingCode(unsigned code, std::intptr_t value) { m_frame.PostCoachingCode(code, value); }
+void FrameCoachingPort::PostCoachingCode(unsigned code, std::intptr_t value) { m_coaching.PostCode(code, value); }
 
-bool FrameCoachingPort::HasProjectorWindow() { return m_frame.HasProjectorWindow(); }
+bool FrameCoachingPort::HasProjectorWindow() { return m_frame.ProjectorWindow() != nullptr; }
 
 ProjectorCoachingMarks* FrameCoachingPort::Marks() {
-  return m_frame.coachingHost != nullptr ? &m_frame.coachingHost->CoachingProjector() : nullptr;
+  CoachingHost* host = m_coaching.Host();
+  return host != nullptr ? &host->CoachingProjector() : nullptr;
 }
 
 void FrameCoachingPort::ProjectorBlankScreenOff() {
@@ -74,12 +91,69 @@ void FrameCoachingPort::RedrawProjectors(bool now) {
 
 // Only with the side bar shown ("ShowCoaching"): a script over a hidden side bar would play its
 // sounds and hold targets on every selection with nothing on screen to go on with.
-void FrameCore::CreateCoachingScript() {
-  if (coachingHost == nullptr || coachingScript != nullptr || m_app->ShowCoaching == 0) return;
-  coachingScript = std::make_unique<CCoachingScript>(coachingFrame, coachingHost->CoachingSideBar(),
-                                                     coachingHost->CoachingMedia(), L"bh.dcs");
+void FrameCoaching::CreateScript() {
+  if (m_host == nullptr || m_script != nullptr || m_app.ShowCoaching == 0) return;
+  m_script = std::make_unique<CCoachingScript>(m_port, m_host->CoachingSideBar(), m_host->CoachingMedia(), L"bh.dcs");
 }
 
-void FrameCore::PostCoachingCode(unsigned code, std::intptr_t value) {
-  m_system->PostFrameMessage(kCoachingMessage, code, value);
+void FrameCoaching::PostCode(unsigned code, std::intptr_t value) {
+  m_frame.System().PostFrameMessage(kCoachingMessage, code, value);
+}
+
+int FrameCoaching::CoachedTrapState() const {
+  return m_script != nullptr && m_script->IsCurrentTrap(m_frame.Cycle().trapB) ? kCoachedTrapB : kCoachedTrapA;
+}
+
+void FrameCoaching::ShowCoachedTrapState() {
+  if (!Holds() || m_host == nullptr) return;
+  ProjectorCoachingMarks& marks = m_host->CoachingProjector();
+  if (!marks.HasViews()) return;
+  marks.SetSessionState(CoachedTrapState());
+  marks.Redraw(true);
+}
+
+void FrameCoaching::OnCommand(unsigned code, std::intptr_t value) {
+  ProjectorCoachingMarks* marks = m_host != nullptr ? &m_host->CoachingProjector() : nullptr;
+  TargetCycleState& cycle = m_frame.Cycle();
+  switch (code) {
+    case kCoachingScoreCounts:
+      // Only the target's marks are left, hidden, for the release.
+      if (marks != nullptr) marks->SetScoreCounts(cycle.currentTarget, 0);
+      m_frame.PostCommand(kReleaseCommand);
+      return;
+    case kCoachingRunTarget:
+      // A session that could not start (the unit not ready) runs no target.
+      if (!m_frame.Run().sessionRunning && !m_frame.StartSession(1, 0)) return;
+      m_frame.RunTarget(0);
+      m_frame.System().KillTimer(kCountdownTimer);
+      return;
+    case kCoachingShowPair:
+      if (cycle.trapB == 0) return;
+      m_frame.DrawFlightPaths();
+      m_frame.Engine().InvalidateViews();
+      if (marks == nullptr) return;
+      marks->BlankScreenOff();
+      marks->SetSessionState(kTargetBeginsState);
+      marks->SetSessionState(CoachedTrapState());
+      marks->Redraw(true);
+      return;
+    case kCoachingRunTrialTarget:
+      if (ProjectorWindowPort* window = m_frame.ProjectorWindow()) window->StartTarget();
+      m_frame.LeaveStopMotion(0);
+      if (!m_frame.Run().sessionRunning && !m_frame.StartSession(1, 0)) return;
+      m_frame.RunTrialTarget(static_cast<int>(value));
+      m_frame.PostCommand(kReleaseCommand);
+      return;
+    case kCoachingLaunchOnProjector:
+      if (ProjectorWindowPort* window = m_frame.ProjectorWindow()) {
+        int precision[2] = {};
+        m_frame.Layout().GetPrecision(cycle.currentTarget - 1, precision);
+        window->LaunchTarget(cycle.trapA, cycle.trapB, cycle.targetKind, 1.0, precision[0], precision[1]);
+        // Each set trap's clay as it stands before its flight.
+        if (marks != nullptr) marks->ShowClaysAt(cycle.trapA, cycle.trapB, kBeforeFlightMs);
+      }
+      return;
+    default:
+      return;
+  }
 }

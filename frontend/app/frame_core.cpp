@@ -12,6 +12,7 @@
 #include "foundation/app_data.h"
 #include "modes/game_target.h"
 #include "sessions/shooting_session.h"
+#include "sessions/too_far_timer.h"
 
 WindowBox StandWindowRect(const WindowBox& frame, int frontViewLeft, int frontViewTop) {
   constexpr int kWidth = 360, kHeight = 240, kBelowTop = 156;
@@ -63,6 +64,103 @@ CGunDetails* InitialGun(const CUserDetailsArray& users, const CUserDetails* user
   return gun;
 }
 
+// ---- the parts' links ----
+// What the frame's parts reach of FrameCore: one object that implements each part's interface
+// over the frame, so that no part includes frame_core.h.
+class FrameCore::PartLinks final : public FrameForReplay,
+                                   public FrameForCourseWalk,
+                                   public FrameForArcade,
+                                   public FrameForCoaching {
+ public:
+  explicit PartLinks(FrameCore& frame) : m_frame(frame) {}
+
+  // ---- FrameForReplay ----
+  CycleSystemPort& System() override { return *m_frame.m_system; }
+  CycleEnginePort& Engine() override { return *m_frame.m_engine; }
+  TargetPanesPort& Panes() override { return m_frame.TargetPanes(); }
+  TargetCycleState& Cycle() override { return m_frame.cycle; }
+  TargetRunState& Run() override { return m_frame.run; }
+  ProjectorCycleSteps& ProjectorCycle() override { return m_frame.projectorCycle; }
+  CWorldDefinition& Layout() override { return m_frame.layout; }
+  CString& CurrentLayoutPath() override { return m_frame.currentLayoutPath; }
+  CString& SavedLayoutPath() override { return m_frame.savedLayoutPath; }
+  int& SavedTarget() override { return m_frame.savedTarget; }
+  bool MayLeaveForReplay() override;
+  void StopTarget() override { m_frame.StopTarget(); }
+  void ClearViewMessages() override { m_frame.ClearViewMessages(); }
+  void ShowMainFormPanel(bool force) override { m_frame.ShowMainFormPanel(force); }
+  void LoadWorld(const CString& path) override { m_frame.m_views->LoadWorld(path, 0); }
+  int ReloadCurrentLayout(int flags) override { return m_frame.ReloadCurrentLayout(flags); }
+  void FillStandCombo() override { m_frame.FillStandCombo(); }
+  void CheckCommand(unsigned id, bool check) override { m_frame.m_window->CheckCommand(id, check); }
+  void ResetTargetState() override { m_frame.ResetTargetState(); }
+  void SetStatusMessage(int message) override { m_frame.SetStatusMessage(message); }
+  void UpdateAnchorErrors() override { m_frame.UpdateAnchorErrors(); }
+  void SetShooter(CUserDetails* user, CGunDetails* gun, int flags) override { m_frame.SetShooter(user, gun, flags); }
+  void SyncShotGate() override { m_frame.SyncShotGate(); }
+  void ShowShotDisplay(int mode, const double* cameraPose) override { m_frame.ShowShotDisplay(mode, cameraPose); }
+
+  // ---- FrameForCourseWalk (and System, Cycle, Run, StopTarget, ResetTargetState above) ----
+  CyclePanelsPort& Panels() override { return *m_frame.m_panels; }
+  FrameSettingsPort* Settings() override { return m_frame.settingsPort; }
+  CShootingSession* Session() override { return m_frame.session; }
+  bool SessionRefusesChange() override { return m_frame.SessionRefusesChange(); }
+  void CancelTooFarWarning() override;
+  void RefreshProjectorTargets() override { m_frame.RefreshProjectorTargets(); }
+  void ArmArcadeShooting(int flags) override { m_frame.ArmArcadeShooting(flags); }
+
+  // ---- FrameForArcade (and Engine, Cycle, Layout, SetShooter, ArmArcadeShooting above) ----
+  CUserDetails* CurrentUser() override { return m_frame.currentUser; }
+  CGunDetails* CurrentGun() override { return m_frame.currentGun; }
+  void SetSimulatorEnvironment(CGunDetails* gun, double eyeHeight) override {
+    m_frame.m_views->SetEnvironment(FrameViewsPort::kSimulatorView, gun, eyeHeight);
+  }
+  CString ScoreText() override { return m_frame.ScoreText(); }
+  bool GetScoreString(int groupSize, CString& marks) override { return m_frame.GetScoreString(groupSize, marks); }
+  int LayoutOptions(int word) override { return m_frame.LayoutOptions(word); }
+  CActiveSquad* ActiveSquad() override { return m_frame.activeSquad.get(); }
+  FrameTraining& Training() override { return m_frame.Training(); }
+
+  // ---- FrameForCoaching (and System, Engine, Cycle, Run, Layout above) ----
+  const LayoutTarget* GetStationName() override { return m_frame.GetStationName(); }
+  void SetStopMotionTrap(int trap) override { m_frame.StopMotionPart().stopMotionTrap = trap; }
+  bool GetStopMotionPosition(float position[3], int i) override {
+    return m_frame.StopMotionPart().GetStopMotionPosition(position, i);
+  }
+  void LeaveStopMotion(int resume) override { m_frame.LeaveStopMotion(resume); }
+  ProjectorWindowPort* ProjectorWindow() override {
+    return m_frame.HasProjectorWindow() ? m_frame.projectorWindowPort : nullptr;
+  }
+  void PostCommand(unsigned id) override { m_frame.Window().PostCommand(id); }
+  bool StartSession(int type, int option) override { return m_frame.StartSession(type, option); }
+  void RunTarget(int speedPercent) override { m_frame.RunTarget(speedPercent); }
+  int RunTrialTarget(int speedPercent) override { return m_frame.RunTrialTarget(speedPercent); }
+  int DrawFlightPaths() override { return m_frame.DrawFlightPaths(); }
+
+ private:
+  FrameCore& m_frame;
+};
+
+std::unique_ptr<FrameCore::PartLinks, FrameCore::PartLinksDeleter> FrameCore::LinkParts() {
+  return std::unique_ptr<PartLinks, PartLinksDeleter>(new PartLinks(*this));
+}
+
+void FrameCore::PartLinksDeleter::operator()(PartLinks* links) const { delete links; }
+
+FrameForReplay& FrameCore::ReplayLinks() { return *m_links; }
+FrameForCourseWalk& FrameCore::WalkLinks() { return *m_links; }
+FrameForArcade& FrameCore::ArcadeLinks() { return *m_links; }
+FrameForCoaching& FrameCore::CoachingLinks() { return *m_links; }
+
+bool FrameCore::PartLinks::MayLeaveForReplay() {
+  if (m_frame.cycle.sessionMode == kSessionSquad) return false;
+  return m_frame.session == nullptr || m_frame.session->ConfirmChange();
+}
+
+void FrameCore::PartLinks::CancelTooFarWarning() {
+  if (m_frame.tooFarTimer) m_frame.tooFarTimer->Cancel();
+}
+
 FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser,
                      SleepPort& sleep, SessionWindowPort& sessionPort, ShootAccessPort& accessPort,
                      const FramePorts& ports)
@@ -96,12 +194,12 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
   projectorCycle.SetPort(&ports.projectorCycle);
   countdownIndicator = &projectorCycle;  // the countdown's pie on the projector
   gameTargets = &ports.gameTargets;
-  arcadePort = &ports.arcade;
-  coachingHost = &ports.coachingHost;
+  m_arcade.SetPort(&ports.arcade);
+  m_coaching.SetHost(&ports.coachingHost);
   soundMeter = &ports.soundMeter;
-  replayCommands = &ports.replayCommands;
+  m_replay.SetCommandsPort(ports.replayCommands);
   settingsPort = &ports.settings;
-  courseWalk = &ports.courseWalk;
+  m_walk.SetPort(&ports.courseWalk);
   userCommands = &ports.userCommands;
   exposure = &ports.exposure;
   shootDialogs = &ports.shootDialogs;
@@ -316,7 +414,7 @@ void FrameCore::OnAfterShow() {
     if (started) gunMotion.Connect();
   }
   afterShow.SaveSidePanelState();
-  CreateCoachingScript();
+  m_coaching.CreateScript();
   UpdateModeButtons();
   afterShow.ActivateFrame();
 }
@@ -448,7 +546,7 @@ void FrameCore::OnViewButton(std::uintptr_t wParam) {
       m_views->ClearDisplayObjects();
       float pose[6] = {};
       const int gunType = currentGun ? currentGun->GunType : 0;
-      if (!m_views->EvaluateLastShot(view, ViewButtonEvaluationFlags(gunType, replayLog != nullptr), pose)) break;
+      if (!m_views->EvaluateLastShot(view, ViewButtonEvaluationFlags(gunType, m_replay.Replaying()), pose)) break;
       m_views->Look(view, pose);
       m_views->Render(view, 0);
       m_views->SetTitleText(view, action.titleMessage, state);
@@ -490,7 +588,7 @@ void FrameCore::ToggleUnits() {
 }
 
 bool FrameCore::RunTableCommand(unsigned id) {
-  if (RunReplayCommand(id) || RunSettingsCommand(id)) return true;
+  if (m_replay.RunCommand(id) || RunSettingsCommand(id)) return true;
   switch (id) {
     case 57665:
       m_window->PostClose();
@@ -529,7 +627,7 @@ bool FrameCore::RunTableCommand(unsigned id) {
     }
     case 32868:
     case 32869:
-      if (replayLog) replayLog->ReplayShot(replayLog->CurrentShot() + (id == 32868 ? 1 : -1));
+      if (ReplayLogPort* log = m_replay.Log()) log->ReplayShot(log->CurrentShot() + (id == 32868 ? 1 : -1));
       return true;
     case 32955:
     case 32961:

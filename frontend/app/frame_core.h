@@ -25,18 +25,26 @@
 // - A gun-motion recording belongs to the gun-motion view once listed, else to the frame's
 //   gun-motion part (GunMotionPart().gunMotionRecording); the frame shows and moves only what one
 //   of them kept.
+// - The parts (Replay(), Walk(), Arcade(), Coaching()) belong to the frame, made after the links
+//   they reach it through and gone before them. Replay mode's log belongs to Replay(): ending
+//   replay mode only retires it, as the end may come from inside one of its own replays, and the
+//   next replay mode deletes it. The coaching script belongs to Coaching(): made after the window
+//   is first shown, deleted with the window before the side bar it calls goes.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "app/first_start.h"
+#include "app/frame_arcade.h"
 #include "app/frame_coaching.h"
 #include "app/frame_competition.h"
 #include "app/frame_projector.h"
 #include "app/frame_ports.h"
 #include "app/frame_projector_launch.h"
 #include "app/frame_projector_cycle.h"
+#include "app/frame_replay.h"
+#include "app/frame_walk.h"
 #include "app/frame_session.h"
 #include "app/frame_settings.h"
 #include "app/frame_gun_motion.h"
@@ -57,11 +65,7 @@
 #include "sessions/too_far_timer.h"
 #include "simulator/main_window_services.h"
 
-class CArcadeGame;
-struct ArcadeStatusValues;
-class FrameArcadePort;
 class CAppData;
-class ReplayLogStorage;
 class CurrentObjectsPort;
 class LayoutLoadingPort;
 struct LayoutShortcut;
@@ -97,44 +101,6 @@ class FrameWindowPort {
   virtual bool IsCommandChecked(unsigned id) = 0;
   // Status pane 12000's text.
   virtual void SetUnitsPaneText(unsigned message) = 0;
-};
-
-// The replay log of replayed shots, while one is open.
-class ReplayLogPort {
- public:
-  virtual ~ReplayLogPort() = default;
-  virtual int CurrentShot() = 0;
-  // Stored shot n (-1 the last) shown; false when there is no such shot.
-  virtual bool ReplayShot(int shot) = 0;
-  virtual int ShotCount() = 0;
-};
-
-// The replay commands' window side.
-class ReplayCommandsPort {
- public:
-  virtual ~ReplayCommandsPort() = default;
-  // The save dialog of the export (title root message 405, filter 406, extension "csv", the
-  // overwrite asked); false on Cancel.
-  virtual bool AskExportName(CString& name) = 0;
-  // A file copied over another; 0 or the system's error number.
-  virtual int CopyFileOver(const CString& from, const CString& to) = 0;
-  virtual bool FileExists(const CString& path) = 0;
-  virtual void RunReportGenerator(const CString& logPath) = 0;
-  // Replay mode's look: the main view's status text cleared, the main form in its replay state
-  // (its stop-motion controls), the view splitter's first pane alone, the projector view's
-  // display mode 0.
-  virtual void ShowReplayMode() = 0;
-  // A replayed shot's other layout in the views: the main form out of its replay state, the
-  // stand-view flag cleared, scene object 97 deleted, the "ViewScene" scene, the second and
-  // front views repainted.
-  virtual void ShowReplayLayout() = 0;
-  // The main view's caption texts again when one had slid in; the front view to its front view.
-  virtual void AfterReplayLayout() = 0;
-  virtual void SetMainViewStatusText(const CString& text) = 0;
-  // The layout file posted to the layout-sharing service (the unit's serial read first) and its
-  // share page opened: 0 shared, -1 no Internet session (the caller says so), 1 failed and
-  // already shown to the user.
-  virtual int ShareLayout(const CString& path) = 0;
 };
 
 // The frame's 3D views and, through the simulator view, the engine binding of the unit.
@@ -325,7 +291,6 @@ CGunDetails* InitialGun(const CUserDetailsArray& users, const CUserDetails* user
 
 class FrameTraining;
 class TrainingWindowPort;
-class CourseWalkPort;
 
 class FrameCore : public MainWindowServices,
                   public SessionFrame,
@@ -395,12 +360,6 @@ class FrameCore : public MainWindowServices,
   // setting is above 0. Its worker plays the sound through the frame, so the frame closes it
   // before it goes.
   std::unique_ptr<CTooFarTimer> tooFarTimer;
-  ReplayLogPort* replayLog = nullptr;  // replay mode: the log below, or a test's
-  std::unique_ptr<ReplayLogPort> ownedReplayLog;
-  // Replay mode ended from inside one of its own replays: the log goes at the next replay mode.
-  std::unique_ptr<ReplayLogPort> retiredReplayLog;
-  ReplayCommandsPort* replayCommands = nullptr;
-  ReplayLogStorage* replayStorage = nullptr;  // null: the system's files
   bool servoExerciseRunning = false;
   bool shotTestMode = false;
   bool stopMotionShown = false;
@@ -568,38 +527,16 @@ class FrameCore : public MainWindowServices,
   // the kills the main and second views counted.
   virtual void ShowShotDisplay(int mode, const double* cameraPose);
   void LoadShotSound();
-  void OpenArcadeMenu();
-  // The arcade game's share (frame_arcade.cpp): its port, its shots, status line and start menu.
-  FrameArcadePort* arcadePort = nullptr;
-  static constexpr int kArcadeMenuStop = 21;
-  CArcadeGame* ActiveArcadeGame();
-  void GiveArcadeShot(int type, const SimShotSlot* record);
-  void ShowArcadeStatus(const CString& text, unsigned flags);
-  void OpenArcadeStartMenu();
-  // What the arcade status line shows of the frame (the score card's entry of an exercise left to
-  // the windows).
-  ArcadeStatusValues ArcadeStatus();
+  // The arcade game's share (frame_arcade.h): its port, its shots, status line and menus.
+  FrameArcade& Arcade() { return m_arcade; }
   void OnShotStatus();
   void OnLinkStatus();
   void StopForDesignerPreview();
-  // ---- the coaching script (frame_coaching.cpp) ----
-  CoachingHost* coachingHost = nullptr;  // null: no side bar, so no script
-  // Made after the window is first shown, deleted with the window (before the side bar goes).
-  std::unique_ptr<CCoachingScript> coachingScript;
-  FrameCoachingPort coachingFrame{*this};
-  void CreateCoachingScript();
-  // The script holds the release and the projector's resets; it prepares the targets itself.
-  bool CoachingHolds() const { return coachingScript != nullptr && coachingScript->holding; }
-  bool CoachingPrepares() const { return coachingScript != nullptr && coachingScript->preparing; }
-  void PostCoachingCode(unsigned code, std::intptr_t value);
-  // ---- coaching, a round's target, the flight path, the layout title, the projector's pane
-  // (target_panes.cpp) and a replayed shot (target_replay.cpp) ----
+  // ---- the coaching script and its commands (frame_coaching.h) ----
+  FrameCoaching& Coaching() { return m_coaching; }
+  // ---- a round's target, the flight path, the layout title, the projector's pane
+  // (target_panes.cpp) ----
   TargetPanesPort* targetPanes = nullptr;
-  // WM_USER+74 from the coaching script.
-  void OnCoachingCommand(unsigned code, std::intptr_t value);
-  // While coaching holds: the projector group's session state of the coached trap (2 trap B,
-  // else 1), redrawn at once.
-  void ShowCoachedTrapState();
   // WM_USER+55: target 0 starts round `round` as a layout; a target of the layout is shot alone.
   void OnSelectRoundTarget(int target, int round);
   void PostSelectRoundTarget(int target, int round);
@@ -613,27 +550,8 @@ class FrameCore : public MainWindowServices,
   // Command 32991: "UnifiedView" toggled, the main view alone in the splitter while the projector
   // view takes or gives back the main view's pane.
   void OnToggleUnifiedView();
-  // Called by the replay log with one of its shots.
-  void ShowReplayedShot(const CReplayShot& shot);
-  // ---- the replay commands (frame_replay.cpp) ----
-  // 32793: replay mode over the data folder's replay log, from its last shot.
-  void OnReplay();
-  // The replayed shot's layout made current when it is another (the layouts folder's file).
-  void LoadReplayLayout(const CReplayShot& shot);
-  // 32795: the log copied to a file the user chooses.
-  void OnExportReplay();
-  // 32913: the report generator over the log.
-  void OnReplayReport();
-  // 32794: the log emptied down to its header (replay mode ends).
-  void OnClearReplayLog();
-  // The replay commands; false for any other.
-  bool RunReplayCommand(unsigned id);
-  // Command 33002: a layout of a "\CDLayouts\" folder shared; root message 622 without Internet.
-  void OnShareLayout();
-  ReplayCommandsPort& ReplayCommands();
-  // With "Replay" not 1, the offer (root message 420 or 424) to switch it on: true, the command
-  // ends there.
-  bool OfferReplayLogging(int message);
+  // ---- replay mode and the replay commands (frame_replay.h) ----
+  FrameReplay& Replay() { return m_replay; }
   // ---- stop motion (target_stop_motion.cpp) ----
   // The frozen clays, their patterns and the raw shots meanwhile (target_stop_motion.h); entering
   // stops what runs and shows them at the flight's start.
@@ -772,21 +690,8 @@ class FrameCore : public MainWindowServices,
   void OnNextSquadShooter();
   void OnEscape();
   void OnBackspace();
-  void OnWalkCourse();
-  // The course walk (frame_walk.cpp): the window side's, none without windows; its end, and its
-  // step on timer 5 (false: no walk goes on).
-  CourseWalkPort* courseWalk = nullptr;
-  void EndCourseWalk();
-  bool StepCourseWalk();
-  // A new course walk with the flags on timer 5; false when none could start (one runs, or no
-  // window side to walk in).
-  bool BeginCourseWalk(int flags);
-  // A running walk ends at its next step (the user's stop); a timed step without a walk ends now.
-  void StopCourseWalk();
-  // The walk's launched target has flown: without a session it stops as the user's stop stops
-  // one; a session attached (a competition walked before its round) keeps its panel, commands and
-  // score, and only the target's state goes.
-  void EndWalkTarget();
+  // The course walk (frame_walk.h).
+  FrameWalk& Walk() { return m_walk; }
   // The side panel opened a section (its index and id) while the frame is visible.
   void OnSidePanelSectionExpanded(int index, int sectionId);
   // The projector window shows the targets (the arcade options, a game target, no unit).
@@ -955,9 +860,8 @@ class FrameCore : public MainWindowServices,
   void SetTitle(const CString& title) override;
   WindowHandle SidePanelContainer() override;
   void SetShooter(int shooterId, int gunId, int flags) override;
-  // The walk to the stand a session asks for; once it has ended the session's step follows (at
-  // the first tick when no walk could start).
-  void StartWalkCourse(int flags) override;
+  // The walk to the stand a session asks for (FrameWalk::StartForSession).
+  void StartWalkCourse(int flags) override { m_walk.StartForSession(flags); }
   void AddEmptyShotToLog(int view, CShotLog& log) override;
   int scoreCardMode = 0;
   // Training plans and multi-shooter trainings (frame_training.cpp); their windows.
@@ -1024,6 +928,21 @@ class FrameCore : public MainWindowServices,
   FrameGunMotion m_gunMotionPart;
   FrameStopMotion m_stopMotionPart;
   ShotTests m_shotTestPart;
+  // What the parts below reach of the frame (frame_core.cpp); made before them.
+  class PartLinks;
+  struct PartLinksDeleter {
+    void operator()(PartLinks* links) const;
+  };
+  std::unique_ptr<PartLinks, PartLinksDeleter> LinkParts();
+  std::unique_ptr<PartLinks, PartLinksDeleter> m_links = LinkParts();
+  FrameForReplay& ReplayLinks();
+  FrameReplay m_replay{ReplayLinks(), *m_app, sessionWindow, nullptr};
+  FrameForCourseWalk& WalkLinks();
+  FrameWalk m_walk{WalkLinks(), nullptr};
+  FrameForArcade& ArcadeLinks();
+  FrameArcade m_arcade{ArcadeLinks(), *m_app, nullptr};
+  FrameForCoaching& CoachingLinks();
+  FrameCoaching m_coaching{CoachingLinks(), *m_app, nullptr};
 };
 
 // Engine results the start-up tolerates or acts on.

@@ -60,7 +60,7 @@ void ProjectorCycleSteps::PresentTarget() {
 }
 
 void ProjectorCycleSteps::DrawStartMarks() {
-  if (m_port == nullptr || m_frame.CoachingHolds()) return;
+  if (m_port == nullptr || m_frame.Coaching().Holds()) return;
   m_port->DrawStartMarks(m_frame.cycle.trapA > 0, m_frame.cycle.trapB > 0);
 }
 
@@ -208,8 +208,9 @@ void ProjectorCycleSteps::OnWindowCreated(bool blank) {
   m_frame.ShowShotDisplay(0, nullptr);
   if (m_frame.run.sessionRunning || m_frame.cycle.sessionMode == kSessionSquad) return;
   // The game plays on the projector window's view, or on the pane's without a separate window.
-  if (m_frame.arcadePort != nullptr && m_frame.arcadePort->ArcadeGameMade() == nullptr)
-    m_frame.arcadePort->MakeArcadeGame((m_frame.App().ProjDisplayOptions & kCycleNoWindowOption) != 0);
+  FrameArcadePort* arcade = m_frame.Arcade().Port();
+  if (arcade != nullptr && arcade->ArcadeGameMade() == nullptr)
+    arcade->MakeArcadeGame((m_frame.App().ProjDisplayOptions & kCycleNoWindowOption) != 0);
   if (blank && m_frame.HasProjectorWindow()) m_frame.projectorWindowPort->ShowIdleScreen();
 }
 
@@ -217,7 +218,8 @@ void ProjectorCycleSteps::OnLayoutRestored() {
   FrameCore& f = m_frame;
   f.projectorLaunch.PrepareGameTargets(f.run.sessionRunning);  // each view's shot spread first
   if (f.HasProjectorWindow()) {
-    if (!f.run.sessionRunning && f.cycle.sessionMode != kSessionSquad && f.replayLog == nullptr) f.ArmArcadeShooting(2);
+    if (!f.run.sessionRunning && f.cycle.sessionMode != kSessionSquad && !f.Replay().Replaying())
+      f.ArmArcadeShooting(2);
     f.UpdateAnchorErrors();
   }
   f.RefreshProjectorTargets();

@@ -1,12 +1,13 @@
-// The frame's replay commands: replay mode over the data folder's replay log (its shots shown
-// again one by one, each with its own layout), the log's export and the report over it, and the
-// sharing of the open layout. Replay logging itself is the main view's, while the setting
-// "Replay" is 1; each replay command first offers to switch it on.
+// The frame's replay commands (frame_replay.h).
+#include "app/frame_replay.h"
+
 #include <memory>
 #include <string>
 
-#include "app/frame_core.h"
+#include "app/frame_session.h"
 #include "app/layout_loading.h"
+#include "app/target_cycle.h"
+#include "data/world_definition.h"
 #include "foundation/app_data.h"
 #include "foundation/app_platform.h"
 #include "foundation/text_list.h"
@@ -32,135 +33,158 @@ constexpr int kPathLimit = 260;  // the file dialog's buffer, its NUL included
 
 CString FileNameOf(const CString& path) { return path.Mid(path.ReverseFind(L'\\') + 1); }
 
-// Replay mode's log: the replayed shots go to the frame.
+// Replay mode's log: the replayed shots go to the frame's replay.
 class FrameReplayLog : public ReplayLogPort, private ReplayTarget {
  public:
-  FrameReplayLog(FrameCore& frame, const CAppData& app, ReplayLogStorage& storage)
-      : m_frame(frame), m_log(app, storage) {}
+  FrameReplayLog(FrameReplay& replay, const CAppData& app, ReplayLogStorage& storage)
+      : m_replay(replay), m_log(app, storage) {}
   int CurrentShot() override { return m_log.LastRecord(); }
   bool ReplayShot(int shot) override { return m_log.ReplayShot(*this, shot); }
   int ShotCount() override { return m_log.RecordCount(); }
 
  private:
-  FrameCore& m_frame;
+  FrameReplay& m_replay;
   CReplayLog m_log;
-  void LoadReplayLayout(const CReplayShot& shot) override { m_frame.LoadReplayLayout(shot); }
-  void ShowReplayedShot(const CReplayShot& shot) override { m_frame.ShowReplayedShot(shot); }
+  void LoadReplayLayout(const CReplayShot& shot) override { m_replay.LoadReplayLayout(shot); }
+  void ShowReplayedShot(const CReplayShot& shot) override { m_replay.ShowReplayedShot(shot); }
 };
 
 }  // namespace
 
-ReplayCommandsPort& FrameCore::ReplayCommands() { return *replayCommands; }
+FrameReplay::FrameReplay(FrameForReplay& frame, CAppData& app, SessionWindowPort& sessionWindow,
+                         ReplayCommandsPort* commands)
+    : m_frame(frame), m_app(app), m_sessionWindow(sessionWindow), m_commands(commands) {}
+
+FrameReplay::~FrameReplay() = default;
+
+ReplayLogStorage& FrameReplay::Storage() { return m_storage != nullptr ? *m_storage : SystemReplayLogStorage(); }
+
+bool FrameReplay::Leave() {
+  if (m_log == nullptr) return false;
+  m_log = nullptr;
+  m_retiredLog = std::move(m_ownedLog);
+  return true;
+}
 
 // Replay logging off: Yes to the offer switches it on and saves the settings.
-bool FrameCore::OfferReplayLogging(int message) {
-  if (m_app->Replay == 1) return false;
-  const int answer =
-      m_system->ShowMessageBox(m_system->RootMessage(message, {}), m_system->RootMessage(kMessageBoxCaption, {}),
-                               msgbox::kYesNo | msgbox::kIconQuestion);
+bool FrameReplay::OfferReplayLogging(int message) {
+  if (m_app.Replay == 1) return false;
+  CycleSystemPort& system = m_frame.System();
+  const int answer = system.ShowMessageBox(system.RootMessage(message, {}), system.RootMessage(kMessageBoxCaption, {}),
+                                           msgbox::kYesNo | msgbox::kIconQuestion);
   if (answer == msgbox::kIdYes) {
-    m_app->Replay = 1;
-    m_app->WriteIniFile();
+    m_app.Replay = 1;
+    m_app.WriteIniFile();
   }
   return true;
 }
 
-void FrameCore::OnReplay() {
+void FrameReplay::OnReplay() {
   if (OfferReplayLogging(kReplayOfferMessage)) return;
-  if (replayLog != nullptr || cycle.sessionMode == kSessionSquad) return;
-  if (session != nullptr && !session->ConfirmChange()) return;
-  StopTarget();
+  if (m_log != nullptr || !m_frame.MayLeaveForReplay()) return;
+  m_frame.StopTarget();
+  CString& savedLayoutPath = m_frame.SavedLayoutPath();
+  int& savedTarget = m_frame.SavedTarget();
   const CString previousSaved = savedLayoutPath;
   const int previousTarget = savedTarget;
-  savedLayoutPath = currentLayoutPath;
-  savedTarget = cycle.currentTarget;
-  retiredReplayLog.reset();
-  ownedReplayLog = std::make_unique<FrameReplayLog>(
-      *this, *m_app, replayStorage != nullptr ? *replayStorage : SystemReplayLogStorage());
-  replayLog = ownedReplayLog.get();
-  ClearViewMessages();
-  sessionWindow.SetFrontView();
-  if (replayLog->ReplayShot(-1)) {
-    ReplayCommands().ShowReplayMode();
+  savedLayoutPath = m_frame.CurrentLayoutPath();
+  savedTarget = m_frame.Cycle().currentTarget;
+  m_retiredLog.reset();
+  m_ownedLog = std::make_unique<FrameReplayLog>(*this, m_app, Storage());
+  m_log = m_ownedLog.get();
+  m_frame.ClearViewMessages();
+  m_sessionWindow.SetFrontView();
+  if (m_log->ReplayShot(-1)) {
+    Commands().ShowReplayMode();
     return;
   }
-  m_system->ShowMessageBox(m_system->RootMessage(kNoStoredShotMessage, {}),
-                           m_system->RootMessage(kMessageBoxCaption, {}), msgbox::kOk | msgbox::kIconWarning);
-  replayLog = nullptr;
-  ownedReplayLog.reset();
+  CycleSystemPort& system = m_frame.System();
+  system.ShowMessageBox(system.RootMessage(kNoStoredShotMessage, {}), system.RootMessage(kMessageBoxCaption, {}),
+                        msgbox::kOk | msgbox::kIconWarning);
+  m_log = nullptr;
+  m_ownedLog.reset();
   // Nothing was replayed: the layout was not borrowed.
   savedLayoutPath = previousSaved;
   savedTarget = previousTarget;
 }
 
-void FrameCore::LoadReplayLayout(const CReplayShot& shot) {
-  ReplayCommandsPort& port = ReplayCommands();
+void FrameReplay::LoadReplayLayout(const CReplayShot& shot) {
+  ReplayCommandsPort& port = Commands();
   CString name = shot.layoutName;
   if (!EndsWithNoCase(name, L".wdf")) name += L".wdf";
+  CString& currentLayoutPath = m_frame.CurrentLayoutPath();
   if (!shot.layoutName.IsEmpty() && name.CompareNoCase(FileNameOf(currentLayoutPath)) != 0) {
-    const CString path = m_app->layoutsFolder + name;
-    sessionWindow.SimStop(20);
-    ShowMainFormPanel(false);
+    const CString path = m_app.layoutsFolder + name;
+    m_sessionWindow.SimStop(20);
+    m_frame.ShowMainFormPanel(false);
     currentLayoutPath = path;
-    m_views->LoadWorld(path, 0);
+    m_frame.LoadWorld(path);
     port.ShowReplayLayout();
-    ReloadCurrentLayout(kReloadClearCaptions);
-    FillStandCombo();
-    port.SetMainViewStatusText(m_system->RootMessage(kReplayLayoutStatusMessage, {layout.GetDisplayName()}));
+    m_frame.ReloadCurrentLayout(kReloadClearCaptions);
+    m_frame.FillStandCombo();
+    port.SetMainViewStatusText(
+        m_frame.System().RootMessage(kReplayLayoutStatusMessage, {m_frame.Layout().GetDisplayName()}));
   } else {
     port.SetMainViewStatusText(CString());
   }
   port.AfterReplayLayout();
-  m_window->CheckCommand(32830, false);
+  m_frame.CheckCommand(32830, false);
 }
 
-void FrameCore::OnExportReplay() {
+void FrameReplay::OnExportReplay() {
   if (OfferReplayLogging(kExportOfferMessage)) return;
-  ReplayCommandsPort& port = ReplayCommands();
+  ReplayCommandsPort& port = Commands();
   CString name;
   if (!port.AskExportName(name)) return;
   if (!EndsWithNoCase(name, L".csv")) name += L".csv";
   // A name that no longer fits the system's paths is refused as a failed copy.
-  if (name.GetLength() >= kPathLimit || port.CopyFileOver(CReplayLog::DataFolderPath(*m_app), name) != 0)
-    m_system->ShowMessageBox(m_system->RootMessage(kExportFailedMessage, {name}),
-                             m_system->RootMessage(kExportTitleMessage, {}), msgbox::kOk | msgbox::kIconWarning);
+  if (name.GetLength() >= kPathLimit || port.CopyFileOver(CReplayLog::DataFolderPath(m_app), name) != 0) {
+    CycleSystemPort& system = m_frame.System();
+    system.ShowMessageBox(system.RootMessage(kExportFailedMessage, {name}), system.RootMessage(kExportTitleMessage, {}),
+                          msgbox::kOk | msgbox::kIconWarning);
+  }
 }
 
-void FrameCore::OnReplayReport() {
-  const CString path = CReplayLog::DataFolderPath(*m_app);
+void FrameReplay::OnReplayReport() {
+  const CString path = CReplayLog::DataFolderPath(m_app);
   if (OfferReplayLogging(kExportOfferMessage)) return;
-  ReplayCommandsPort& port = ReplayCommands();
+  ReplayCommandsPort& port = Commands();
   if (!port.FileExists(path)) {
-    CString text = m_system->RootMessage(kNoReplayLogMessage, {});
-    if (text.IsEmpty()) text = m_system->RootMessage(kNoStoredShotMessage, {});
-    m_system->ShowMessageBox(text, m_system->RootMessage(kMessageBoxCaption, {}), msgbox::kOk | msgbox::kIconWarning);
+    CycleSystemPort& system = m_frame.System();
+    CString text = system.RootMessage(kNoReplayLogMessage, {});
+    if (text.IsEmpty()) text = system.RootMessage(kNoStoredShotMessage, {});
+    system.ShowMessageBox(text, system.RootMessage(kMessageBoxCaption, {}), msgbox::kOk | msgbox::kIconWarning);
     return;
   }
   port.RunReportGenerator(path);
 }
 
-void FrameCore::OnClearReplayLog() {
+void FrameReplay::OnClearReplayLog() {
   // Without a log there is nothing to clear: the user is told so rather than left guessing.
-  if (!ReplayCommands().FileExists(CReplayLog::DataFolderPath(*m_app))) {
-    m_system->ShowMessageBox(m_system->RootMessage(kNoReplayLogMessage, {}),
-                             m_system->RootMessage(kMessageBoxCaption, {}), msgbox::kOk | msgbox::kIconInformation);
+  if (!Commands().FileExists(CReplayLog::DataFolderPath(m_app))) {
+    CycleSystemPort& system = m_frame.System();
+    system.ShowMessageBox(system.RootMessage(kNoReplayLogMessage, {}), system.RootMessage(kMessageBoxCaption, {}),
+                          msgbox::kOk | msgbox::kIconInformation);
     return;
   }
-  CReplayLog(*m_app, replayStorage != nullptr ? *replayStorage : SystemReplayLogStorage()).Reset();
+  CReplayLog(m_app, Storage()).Reset();
   // The shots being replayed are gone with the file: replay mode ends as a stopped target ends it.
-  if (replayLog != nullptr) ResetTargetState();
-  SetStatusMessage(kReplayLogClearedMessage);
+  if (m_log != nullptr) m_frame.ResetTargetState();
+  m_frame.SetStatusMessage(kReplayLogClearedMessage);
 }
 
-void FrameCore::OnShareLayout() {
+void FrameReplay::OnShareLayout() {
   // Only the layouts that came with the program's layout collection are shared.
+  const CWorldDefinition& layout = m_frame.Layout();
   if (!layout.IsCdLayout()) return;
-  if (ReplayCommands().ShareLayout(layout.GetPath()) == kShareNoInternet)
-    m_system->ShowMessageBox(m_system->RootMessage(kShareNoInternetMessage, {}), m_system->RootMessage(1, {}),
-                             msgbox::kOk | msgbox::kIconWarning);
+  if (Commands().ShareLayout(layout.GetPath()) == kShareNoInternet) {
+    CycleSystemPort& system = m_frame.System();
+    system.ShowMessageBox(system.RootMessage(kShareNoInternetMessage, {}), system.RootMessage(1, {}),
+                          msgbox::kOk | msgbox::kIconWarning);
+  }
 }
 
-bool FrameCore::RunReplayCommand(unsigned id) {
+bool FrameReplay::RunCommand(unsigned id) {
   switch (id) {
     case 32793:
       OnReplay();

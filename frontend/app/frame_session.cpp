@@ -154,7 +154,7 @@ bool FrameCore::StartSession(int type, int option) {
   cycle.sessionMode = type;
   SetSessionActive(true);
   if (cycle.roundOrder == nullptr) cycle.roundOrder = layout.GetSquadOrder(squadOrderNumber);
-  if (replayLog != nullptr)
+  if (m_replay.Replaying())
     StopTarget();
   else
     LeaveStopMotion(0);
@@ -277,9 +277,7 @@ void FrameCore::ResetAfterSession() {
 void FrameCore::ResetTargetState() {
   SessionWindowPort& port = sessionWindow;
   port.SimStop(11);
-  if (replayLog != nullptr) {
-    replayLog = nullptr;
-    retiredReplayLog = std::move(ownedReplayLog);
+  if (m_replay.Leave()) {
     ShowMainFormPanel(false);
     port.SetMainViewStatus(0);
     RestorePreviousLayout();
@@ -326,7 +324,7 @@ void FrameCore::EndRunningSession() {
 void FrameCore::EndSquad(bool force) {
   if (!force && !(cycle.sessionMode == kSessionSquad && squadInProgress)) return;
   if (activeSquad) activeSquad->ChargeCreditsOnce(*m_app, nullptr);
-  ShowArcadeStatus(CString(), 0x1Au | ((layout.PlayOptions() & 0x10) != 0 ? 0x80u : 0u));
+  m_arcade.ShowStatus(CString(), 0x1Au | ((layout.PlayOptions() & 0x10) != 0 ? 0x80u : 0u));
   sessionWindow.ShowPanelNotice(kMessageSquadEnded, kNoticeSquadEnded);
   sessionWindow.EnableCommands(SquadEndCommands(), true);
   squadInProgress = false;
@@ -501,9 +499,7 @@ ArcadeGame* FrameCore::GetArcadeGame(bool force) {
 }
 
 const LayoutTarget* FrameCore::GetStationName() {
-  if (courseWalk != nullptr && courseWalk->IsWalking()) {
-    if (const LayoutTarget* walked = courseWalk->CurrentRecord()) return walked;
-  }
+  if (const LayoutTarget* walked = m_walk.WalkedRecord()) return walked;
   if (session != nullptr) {
     if (const LayoutTarget* own = session->GetStationName()) return own;
   }

@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kSettingsFlightPathMode = 6;
 constexpr double kSettingsFlightCameraSpeed = 0.98;
-constexpr int kSettingsWalkFlags = 3;
 constexpr int kSettingsProjectionOptionsButton = 1784;
 constexpr unsigned kSettingsProjectorTargetMask = 0x1C;
 
@@ -93,7 +92,7 @@ void FrameCore::OnFlightPathView() {
 
 void FrameCore::OnFlightView() {
   if (shotTestMode || settingsPort == nullptr) return;
-  if (replayLog == nullptr) {
+  if (!m_replay.Replaying()) {
     SetStatusMessage(kFlightViewNoReplayMessage);
     settingsPort->SetMainViewStatusMessage(0);
   }
@@ -326,19 +325,6 @@ void FrameCore::OnBackspace() {
   settingsPort->ToggleProjectorViewOption();
 }
 
-void FrameCore::OnWalkCourse() {
-  if (SessionRefusesChange() || settingsPort == nullptr) return;
-  if (settingsPort->IsWalking()) {
-    settingsPort->EndWalk();
-    return;
-  }
-  StopTarget();
-  settingsPort->SetMainViewStatusMessage(0);
-  settingsPort->ShowMainViewAlone();
-  settingsPort->LayoutFrame();
-  BeginCourseWalk(kSettingsWalkFlags);
-}
-
 void FrameCore::OnSidePanelSectionExpanded(int index, int sectionId) {
   if (!Window().IsFrameVisible()) return;
   m_app->SideBarState = SideBarStateAfterExpand(m_app->SideBarState, sectionId);
@@ -461,7 +447,7 @@ bool FrameCore::RunSettingsCommand(unsigned id) {
       OnBackspace();
       return true;
     case kWalkCommand:
-      OnWalkCourse();
+      m_walk.OnWalkCommand();
       return true;
     default:
       return false;

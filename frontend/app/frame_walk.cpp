@@ -1,84 +1,121 @@
-// The course walk in the frame: its end (the walk command again, or the walk's last step) and the
-// step of the frame's timer 5.
+// The course walk in the frame (frame_walk.h).
+#include "app/frame_walk.h"
+
 #include <mutex>
 
 #include "app/course_walk_port.h"
-#include "app/frame_core.h"
 #include "app/frame_settings.h"
+#include "app/target_cycle.h"
 #include "app/target_shot.h"
+#include "sessions/session_frame.h"
+#include "sessions/shooting_session.h"
 
 namespace {
 
 constexpr int kWalkMenuMessage = 256;
 // A timed step without a walk ends at its first tick.
 constexpr unsigned kStepWithoutWalkMs = 100;
+// The walk command's walk: each target launched, along the preview list.
+constexpr int kCommandWalkFlags = 3;
 
 }  // namespace
 
-bool FrameCore::BeginCourseWalk(int flags) {
-  if (settingsPort == nullptr) return false;
-  const int next = settingsPort->StartWalk(flags);
+bool FrameWalk::Walking() const { return m_port != nullptr && m_port->IsWalking(); }
+
+void FrameWalk::OnWalkCommand() {
+  FrameSettingsPort* settings = m_frame.Settings();
+  if (m_frame.SessionRefusesChange() || settings == nullptr) return;
+  if (settings->IsWalking()) {
+    settings->EndWalk();
+    return;
+  }
+  m_frame.StopTarget();
+  settings->SetMainViewStatusMessage(0);
+  settings->ShowMainViewAlone();
+  settings->LayoutFrame();
+  Begin(kCommandWalkFlags);
+}
+
+bool FrameWalk::Begin(int flags) {
+  FrameSettingsPort* settings = m_frame.Settings();
+  if (settings == nullptr) return false;
+  const int next = settings->StartWalk(flags);
   if (next < 0) return false;
   // The walk's launches are released and their flights counted while it runs.
-  run.walkRunning = true;
-  settingsPort->SetMenuItemText(kWalkCommand, kStopWalkingMessage);
-  if (next > 0) m_system->SetTimer(kWalkStepTimer, static_cast<unsigned>(next));
+  m_frame.Run().walkRunning = true;
+  settings->SetMenuItemText(kWalkCommand, kStopWalkingMessage);
+  if (next > 0) m_frame.System().SetTimer(kWalkStepTimer, static_cast<unsigned>(next));
   return true;
 }
 
-void FrameCore::StartWalkCourse(int flags) {
-  if (BeginCourseWalk(flags)) return;
+void FrameWalk::StartForSession(int flags) {
+  if (Begin(flags)) return;
   // No walk: the session must not wait for one that never ends.
-  run.walkRunning = true;
-  m_system->SetTimer(kWalkStepTimer, kStepWithoutWalkMs);
+  m_frame.Run().walkRunning = true;
+  m_frame.System().SetTimer(kWalkStepTimer, kStepWithoutWalkMs);
 }
 
-void FrameCore::StopCourseWalk() {
-  if (courseWalk != nullptr && courseWalk->IsWalking()) {
-    courseWalk->Stop();  // its next step ends it: the timer stays
+void FrameWalk::Stop() {
+  if (Walking()) {
+    m_port->Stop();  // its next step ends it: the timer stays
     return;
   }
+  TargetRunState& run = m_frame.Run();
   if (!run.walkRunning) return;
-  m_system->KillTimer(kWalkStepTimer);
+  m_frame.System().KillTimer(kWalkStepTimer);
   run.walkRunning = false;
 }
 
-void FrameCore::EndWalkTarget() {
-  if (session == nullptr) {
-    StopTarget();
+void FrameWalk::EndTarget() {
+  if (m_frame.Session() == nullptr) {
+    m_frame.StopTarget();
     return;
   }
-  if (tooFarTimer) tooFarTimer->Cancel();
+  m_frame.CancelTooFarWarning();
+  TargetRunState& run = m_frame.Run();
   {
     std::lock_guard<std::mutex> lock(run.shotLock);
-    cycle.flightsLaunched = 0;
+    m_frame.Cycle().flightsLaunched = 0;
     run.continuing = false;
   }
   run.releasePending = false;
-  ResetTargetState();
+  m_frame.ResetTargetState();
 }
 
-void FrameCore::EndCourseWalk() {
-  if (courseWalk == nullptr || !courseWalk->IsWalking()) return;
-  m_system->KillTimer(kWalkStepTimer);
-  run.walkRunning = false;
-  courseWalk->End();
-  RefreshProjectorTargets();
-  m_panels->SendPanelLamp(kLampGrey, 0);
-  ArmArcadeShooting(2);
-  if (settingsPort != nullptr) settingsPort->SetMenuItemText(kWalkCommand, kWalkMenuMessage);
-  m_panels->SetStatusText(m_system->RootMessage(kReadyMessage, {}));
-  if (settingsPort != nullptr) settingsPort->SetMainViewStatusMessage(0);
+void FrameWalk::End() {
+  if (!Walking()) return;
+  CycleSystemPort& system = m_frame.System();
+  CyclePanelsPort& panels = m_frame.Panels();
+  system.KillTimer(kWalkStepTimer);
+  m_frame.Run().walkRunning = false;
+  m_port->End();
+  m_frame.RefreshProjectorTargets();
+  panels.SendPanelLamp(kLampGrey, 0);
+  m_frame.ArmArcadeShooting(2);
+  if (FrameSettingsPort* settings = m_frame.Settings()) settings->SetMenuItemText(kWalkCommand, kWalkMenuMessage);
+  panels.SetStatusText(system.RootMessage(kReadyMessage, {}));
+  if (FrameSettingsPort* settings = m_frame.Settings()) settings->SetMainViewStatusMessage(0);
 }
 
-bool FrameCore::StepCourseWalk() {
-  if (courseWalk == nullptr || !courseWalk->IsWalking()) return false;
-  const int result = courseWalk->Step();
-  const CString text = courseWalk->Text();
-  if (!text.IsEmpty()) m_panels->SetStatusText(text);
+bool FrameWalk::Step() {
+  if (!Walking()) return false;
+  const int result = m_port->Step();
+  const CString text = m_port->Text();
+  if (!text.IsEmpty()) m_frame.Panels().SetStatusText(text);
   if (result != 2 && result != 3) return true;
-  EndCourseWalk();
+  End();
   // A finished walk hands on to the session (a round offered once the view stands at the stand).
+  CShootingSession* session = m_frame.Session();
   if (result == 2 && session != nullptr) session->OnStepTimer();
   return true;
 }
+
+void FrameWalk::OnStepTimer() {
+  if (Step()) return;
+  // Without a walk the timed step ends at once.
+  m_frame.System().KillTimer(kWalkStepTimer);
+  m_frame.Run().walkRunning = false;
+  if (CShootingSession* session = m_frame.Session()) session->OnStepTimer();
+}
+
+const LayoutTarget* FrameWalk::WalkedRecord() const { return Walking() ? m_port->CurrentRecord() : nullptr; }

@@ -71,7 +71,7 @@ void FrameCore::SetStandScale(double scale) {
 
 void FrameCore::ShowStandView() {
   if (cycle.currentStation < 0) return;
-  if (replayLog != nullptr) panes.DeleteSceneObjects(-1);  // replayed shots are shown
+  if (m_replay.Replaying()) panes.DeleteSceneObjects(-1);  // replayed shots are shown
   panes.CameraToStand(StandIndex(cycle), TargetIndex(cycle));
   panes.SetPaneMessage(kViewModePane, kStandViewMessage);
 }

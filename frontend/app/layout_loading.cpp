@@ -158,8 +158,8 @@ bool FrameCore::LoadLayoutFile(const CString& path, int flags, const LayoutShort
   }
   RefreshProjectorTargets();  // of the target selected (the reload placed target 0's)
   // In arcade mode the game shows the new layout's start menu; otherwise the unit is armed.
-  if (arcadeStart && arcadePort != nullptr && arcadePort->ArcadeGameMade() != nullptr)
-    OpenArcadeStartMenu();
+  if (arcadeStart && m_arcade.GameMade() != nullptr)
+    m_arcade.OpenStartMenu();
   else
     ArmArcadeShooting(2);
   layoutLoading.ShowLayoutStatus(452);
@@ -219,7 +219,7 @@ int FrameCore::PrepareCurrentTargets(bool checkStart) {
   const int result = PrepareTargets(cycle.trapA, cycle.trapB, checkStart ? 1 : 0, 0);
   flightFileMissing = result == kFlightFileMissing;
   if (result == 0 && cycle.sessionMode != 2 && cycle.sessionMode != 5) DrawFlightPaths();
-  if (replayLog == nullptr) UpdateModeButtons();
+  if (!m_replay.Replaying()) UpdateModeButtons();
   return result;
 }
 

@@ -155,7 +155,7 @@ bool FrameCore::SelectTarget(int target, int refresh) {
     view = FrameViewsPort::kMainView;
   }
   if (view >= 0) {
-    if (m_app->WalkBetweenStands != 0 && previousStation > 0 && !run.shotTestActive && replayLog == nullptr) {
+    if (m_app->WalkBetweenStands != 0 && previousStation > 0 && !run.shotTestActive && !m_replay.Replaying()) {
       m_engine->WalkToStand(view, std::max(previousStation - 1, 0), standIndex, std::max(previousTarget - 1, 0),
                             targetIndex);
     } else {
@@ -163,10 +163,10 @@ bool FrameCore::SelectTarget(int target, int refresh) {
     }
   }
   m_panels->InitialiseToolsControls();
-  if (coachingScript) coachingScript->Restart();
+  if (CCoachingScript* script = m_coaching.Script()) script->Restart();
   m_engine->SetSimulatorShooter();
   SyncShotGate();
-  if (!run.sessionRunning && mode != 5 && replayLog == nullptr && !run.walkRunning) ArmArcadeShooting(2);
+  if (!run.sessionRunning && mode != 5 && !m_replay.Replaying() && !run.walkRunning) ArmArcadeShooting(2);
   UpdateModeButtons();  // the positions' button follows the target's first game target
   return true;
 }
@@ -296,12 +296,12 @@ int FrameCore::DrawFlightPaths() {
   const auto colour = [&](std::uint16_t c) {
     for (std::uint16_t& word : request.colours) word = c;
   };
-  const bool coaching = coachingScript != nullptr;
-  colour(coaching && coachingScript->IsCurrentTrap(cycle.trapB) && cycle.trapB > 0 ? 5 : 7);
+  CCoachingScript* coaching = m_coaching.Script();
+  colour(coaching != nullptr && coaching->IsCurrentTrap(cycle.trapB) && cycle.trapB > 0 ? 5 : 7);
   if (const int error = m_engine->DrawClayPath(cycle.trapA, request, &id)) return error;
   m_engine->ShowPreviewObject(id);
   if (cycle.trapB > 0) {
-    colour(coaching && coachingScript->IsCurrentTrap(cycle.trapA) ? 5 : 7);
+    colour(coaching != nullptr && coaching->IsCurrentTrap(cycle.trapA) ? 5 : 7);
     if (const int error = m_engine->DrawClayPath(cycle.trapB, request, &id)) return error;
     m_engine->ShowPreviewObject(id);
   }
@@ -371,7 +371,7 @@ void FrameCore::RunTarget(int speedPercent) {
 
   // Coaching prepares the targets itself from its release button on (a plan's exercise of a
   // type other than 0 prepares as ever).
-  if (!CoachingPrepares() || (exerciseStep != nullptr && exerciseStep->Type() != 0)) PrepareTargets(true, 0);
+  if (!m_coaching.Prepares() || (exerciseStep != nullptr && exerciseStep->Type() != 0)) PrepareTargets(true, 0);
   // A shooting squad marks whose turn it is, else the score card marks the target.
   if (cycle.sessionMode == kSessionSquad && activeSquad != nullptr) {
     if (squadWindow != nullptr)
@@ -455,7 +455,7 @@ void FrameCore::RunTarget(int speedPercent) {
   int acoustic = 1;
   // While coaching holds the target, neither the unit's acoustic release nor the auto-release
   // releases it: the side bar's release button does.
-  if ((app.AutoReleaseInterval > 0 && app.AutoReleaseOverride == 0) || CoachingHolds() || in.standingTargets) {
+  if ((app.AutoReleaseInterval > 0 && app.AutoReleaseOverride == 0) || m_coaching.Holds() || in.standingTargets) {
     mode &= ~2;
     acoustic = 0;
   }
@@ -497,8 +497,8 @@ void FrameCore::RunTarget(int speedPercent) {
   m_engine->CopyShotContext();
   if (!status.IsEmpty()) m_engine->ShowStatusText(status);
   if ((layout.DisciplineFlags() & kPlinkingOptions) == 0)
-    ShowArcadeStatus(status, ArcadeTargetStatusFlags((layout.PlayOptions() & layout::kPractical) != 0,
-                                                     cycle.sessionMode == 5, cycle.sessionMode == 3));
+    m_arcade.ShowStatus(status, ArcadeTargetStatusFlags((layout.PlayOptions() & layout::kPractical) != 0,
+                                                        cycle.sessionMode == 5, cycle.sessionMode == 3));
   projectorCycle.DrawStartMarks();
 
   // The countdown.
@@ -511,7 +511,7 @@ void FrameCore::RunTarget(int speedPercent) {
         gameTarget ? m_system->Random() * 4000 / 32767 : static_cast<int>(std::fabs(app.AutoReleaseInterval) * 1000);
     m_panels->SendPanelDelay(delay);
     if (!(gameTarget && app.AutoReleaseInterval < 0 && (layout.PlayOptions() & layout::kPractical) != 0) &&
-        !CoachingHolds()) {
+        !m_coaching.Holds()) {
       run.countdownStart = m_system->TickCount();
       m_system->SetTimer(kCountdownTimer, gameTarget ? static_cast<unsigned>(delay) : 100u);
     }
@@ -756,13 +756,13 @@ void FrameCore::OnReleaseCommand() {
 // While the coaching script holds, the shooter's call and the microphone do not release: the
 // side bar's countdown does.
 void FrameCore::OnContinueRelease() {
-  if (CoachingHolds()) return;
+  if (m_coaching.Holds()) return;
   if (soundMeter) soundMeter->Arm(0, 0);
   if (run.releasePending) ReleaseTarget(true);
 }
 
 void FrameCore::OnVoiceRelease() {
-  if (!CoachingHolds()) Window().PostCommand(32909);
+  if (!m_coaching.Holds()) Window().PostCommand(32909);
 }
 
 void FrameCore::OnDing() {
@@ -784,10 +784,9 @@ bool FrameCore::EnterStopMotion() {
     m_engine->SimStop(18);
     if ((app.ArcadeOptions & 1u) != 0) ArmArcadeShooting(0);
   }
-  StopCourseWalk();
+  m_walk.Stop();
   // The coaching page the shooter works on stays open.
-  const bool coachingShown = coachingHost != nullptr && coachingHost->IsCoachingSideBarVisible();
-  if (!CoachingHolds() && !coachingShown) sessionWindow.ExpandSection(1);
+  if (!m_coaching.Holds() && !m_coaching.SideBarShown()) sessionWindow.ExpandSection(1);
   sessionWindow.SetSidePanelSplit(260);
   m_panels->ShowMainViewPane();
   UpdateAnchorErrors();
@@ -823,11 +822,7 @@ void FrameCore::OnTimer(unsigned id) {
   CAppData& app = *m_app;
   switch (id) {
     case kWalkStepTimer:
-      if (StepCourseWalk()) return;
-      // Without a walk the timed step ends at once.
-      m_system->KillTimer(id);
-      run.walkRunning = false;
-      if (session) session->OnStepTimer();
+      m_walk.OnStepTimer();
       return;
     case kClockTimer: {
       int first = 0, second = 0;
@@ -882,7 +877,7 @@ void FrameCore::OnTimer(unsigned id) {
       if (id == kDisplayChangeTimer) {
         projectorWindowPort->PlaceAgain();
         RefreshProjectorTargets();
-      } else if (!CoachingHolds()) {
+      } else if (!m_coaching.Holds()) {
         projectorWindowPort->ShowIdleScreen();
       }
       return;

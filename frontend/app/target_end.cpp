@@ -46,7 +46,7 @@ int FrameCore::OnFlightEnded(unsigned trap) {
     lock.unlock();
     // The designer's test target ends its flight on the projector.
     if (!walking && Window().IsDesignerVisible() && HasProjectorWindow()) projectorWindowPort->StartTarget();
-    ShowCoachedTrapState();
+    m_coaching.ShowCoachedTrapState();
     return 0;
   }
   ++run.flightsEnded;
@@ -84,7 +84,7 @@ int FrameCore::OnFlightEnded(unsigned trap) {
     const bool followingOnOneHead = cycle.targetKind == layout::kFollowingPair && oneHead && ended == 1;
     if (allEnded || followingOnOneHead) EndTarget(-1);
   }
-  ShowCoachedTrapState();
+  m_coaching.ShowCoachedTrapState();
   return 0;
 }
 

@@ -1,26 +1,17 @@
-// The target cycle's smaller handlers and their window port: the coaching script's commands, a
-// round's target chosen elsewhere (WM_USER+55), the flight path shown after a layout loads
-// (WM_USER+51), the side panel's layout title, the projector's claim on the main view's pane, and
-// a shot of the replay log shown again. FrameCore decides (target_panes.cpp, target_replay.cpp);
-// CMainFrame implements the port, native tests fake it.
+// The target cycle's smaller handlers and their window port: a round's target chosen elsewhere
+// (WM_USER+55), the flight path shown after a layout loads (WM_USER+51), the side panel's layout
+// title, the projector's claim on the main view's pane, and a shot of the replay log shown again.
+// FrameCore decides (target_panes.cpp) and so does FrameReplay (target_replay.cpp); CMainFrame
+// implements the port, native tests fake it.
 //
-//   frame.PostSelectRoundTarget(0, 2);   // WM_USER+55: round 2 from its start, shot as a layout
-//   frame.ShowReplayedShot(shot);        // the replay log's shot against its clay
+//   frame.PostSelectRoundTarget(0, 2);            // WM_USER+55: round 2 from its start, shot as a layout
+//   frame.Replay().ShowReplayedShot(shot);        // the replay log's shot against its clay
 #pragma once
 #include "platform/core/cstring.h"
 
 class CReplayShot;
 class ProjectorRecording;
 struct SimShotSlot;
-
-// Commands of the coaching script (WM_USER+74's wParam).
-enum CoachingCommand : unsigned {
-  kCoachingScoreCounts = 1,
-  kCoachingRunTarget = 2,
-  kCoachingShowPair = 3,
-  kCoachingLaunchOnProjector = 4,
-  kCoachingRunTrialTarget = 5,
-};
 
 // Root messages of these handlers.
 enum TargetPanesMessage : int {

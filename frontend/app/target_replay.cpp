@@ -4,13 +4,14 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/frame_core.h"
+#include "app/frame_projector_cycle.h"
+#include "app/frame_replay.h"
+#include "app/frame_session.h"
+#include "app/target_cycle.h"
 #include "app/target_panes.h"
 #include "foundation/app_platform.h"
 #include "results/replay_shot.h"
 #include "simulator/sim_events.h"
-
-namespace {}  // namespace
 
 SimShotSlot ReplayShotSlot(const CReplayShot& shot) {
   SimShotSlot slot{};
@@ -24,41 +25,46 @@ SimShotSlot ReplayShotSlot(const CReplayShot& shot) {
   return slot;
 }
 
-void FrameCore::ShowReplayedShot(const CReplayShot& shot) {
-  TargetPanesPort& panes = TargetPanes();
-  m_engine->SetSimulatorView();
+void FrameReplay::ShowReplayedShot(const CReplayShot& shot) {
+  TargetPanesPort& panes = m_frame.Panes();
+  CycleEnginePort& engine = m_frame.Engine();
+  TargetCycleState& cycle = m_frame.Cycle();
+  engine.SetSimulatorView();
   cycle.currentTarget = shot.stationPlace;
   cycle.currentStation = shot.station;
   cycle.trapA = shot.trap;
   cycle.trapB = 0;
-  UpdateAnchorErrors();
-  m_engine->ShowShooterInMainView(cycle.currentStation > 0 ? cycle.currentStation - 1 : 0,
-                                  cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
+  m_frame.UpdateAnchorErrors();
+  engine.ShowShooterInMainView(cycle.currentStation > 0 ? cycle.currentStation - 1 : 0,
+                               cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
   // A shooter or gun deleted since the shot: only the clay is shown.
   const bool shooterKnown = shot.shooter != nullptr && shot.gun != nullptr;
-  if (shooterKnown)
-    SetShooter(shot.shooter, shot.gun, 9);
-  else
-    m_system->ShowMessageBox(m_system->RootMessage(kReplayShooterMissingMessage, {}),
-                             m_system->RootMessage(kMessageBoxCaption, {}), msgbox::kOk | msgbox::kIconWarning);
+  if (shooterKnown) {
+    m_frame.SetShooter(shot.shooter, shot.gun, 9);
+  } else {
+    CycleSystemPort& system = m_frame.System();
+    system.ShowMessageBox(system.RootMessage(kReplayShooterMissingMessage, {}),
+                          system.RootMessage(kMessageBoxCaption, {}), msgbox::kOk | msgbox::kIconWarning);
+  }
 
   panes.PrepareReplayTrap(shot);
   panes.InvalidateStandView();
-  m_engine->DeletePreviewObjects();
+  engine.DeletePreviewObjects();
   ClayDrawRequest request;
   int id = 0;
-  if (m_engine->DrawClayPath(shot.trap, request, &id) == 0) m_engine->ShowPreviewObject(id);
-  SyncShotGate();
+  if (engine.DrawClayPath(shot.trap, request, &id) == 0) engine.ShowPreviewObject(id);
+  m_frame.SyncShotGate();
   if (!shooterKnown) return;
 
   panes.FillShotSlot(0, ReplayShotSlot(shot));
   {
+    TargetRunState& run = m_frame.Run();
     std::lock_guard<std::mutex> lock(run.shotLock);
     cycle.shotsFired = 1;
   }
+  ProjectorCycleSteps& projectorCycle = m_frame.ProjectorCycle();
   projectorCycle.BeforeReplayedShot();
-  ShowShotDisplay(2, nullptr);
-  panes.ShowReplayOnForm(shot, replayLog != nullptr ? replayLog->CurrentShot() : 0,
-                         replayLog != nullptr ? replayLog->ShotCount() : 0);
+  m_frame.ShowShotDisplay(2, nullptr);
+  panes.ShowReplayOnForm(shot, m_log != nullptr ? m_log->CurrentShot() : 0, m_log != nullptr ? m_log->ShotCount() : 0);
   projectorCycle.AfterReplayedShot();
 }

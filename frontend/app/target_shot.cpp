@@ -131,7 +131,7 @@ int FrameCore::OnEngineEvent(int type, const SimShotSlot* record) {
   // Idle shots in arcade mode belong to the arcade game, shown on a projector view.
   if ((run.releasePending || idle) && !run.stopMotionActive && (app.ArcadeOptions & 1u) != 0 &&
       ((projectorWindowPort != nullptr && projectorWindowPort->IsVisible()) || (app.ProjDisplayOptions & 0x40u) != 0)) {
-    GiveArcadeShot(type, record);
+    m_arcade.GiveShot(type, record);
     return 0;
   }
   bool continuing = false;
@@ -141,7 +141,7 @@ int FrameCore::OnEngineEvent(int type, const SimShotSlot* record) {
     continuing = run.continuing;
     shotsFired = cycle.shotsFired;
   }
-  if ((arcadeTimers != nullptr && arcadeTimers->IsActive()) || ActiveArcadeGame() != nullptr || continuing) return 0;
+  if ((arcadeTimers != nullptr && arcadeTimers->IsActive()) || m_arcade.ActiveGame() != nullptr || continuing) return 0;
   // Stop motion in laser mode takes no shot, unless the projector shows the targets.
   if (run.stopMotionMode == 2 && !projectorCycle.ShowsTargets()) return 0;
   const LayoutTarget* target = layout.GetTarget(cycle.currentTarget);
@@ -412,7 +412,7 @@ void FrameCore::ShowShotDisplay(int mode, const double* cameraPose) {
     DisplayFlagsInput in;
     in.mode = mode;
     in.clayHalo = m_app->ShowClayHalo != 0;
-    in.replayOpen = replayLog != nullptr;
+    in.replayOpen = m_replay.Replaying();
     in.autoShotMode = run.autoShotMode;
     in.rifle = rifle;
     in.gameTarget = cycle.gameTargetA != nullptr || cycle.gameTargetB != nullptr;
@@ -481,7 +481,7 @@ void FrameCore::StopTarget() {
   if (countdownIndicator != nullptr) countdownIndicator->SetStatusIndicator(-1, 0);
   projectorCycle.OnStopTarget();
   m_system->KillTimer(kRifleTickTimer);
-  StopCourseWalk();
+  m_walk.Stop();
   if (session != nullptr) session->OnTargetAbort();
   if (run.shotTestActive) {
     if (cycle.sessionMode == kSessionTestShots) {

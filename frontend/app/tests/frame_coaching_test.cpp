@@ -66,11 +66,12 @@ struct Host : CoachingHost {
 struct Coached : Cycle {
   Host host;
   Coached() {
-    core.coachingHost = &host;
-    core.coachingScript = std::make_unique<CCoachingScript>(core.coachingFrame, host.bar, host.media, nullptr);
-    core.coachingScript->LoadText("Page 1\nTitle First page\nPage 2\nText Second\nWaitForShots\n");
+    core.Coaching().SetHost(&host);
+    core.Coaching().UseScript(
+        std::make_unique<CCoachingScript>(core.Coaching().ScriptFrame(), host.bar, host.media, nullptr));
+    core.Coaching().Script()->LoadText("Page 1\nTitle First page\nPage 2\nText Second\nWaitForShots\n");
   }
-  CCoachingScript& Script() { return *core.coachingScript; }
+  CCoachingScript& Script() { return *core.Coaching().Script(); }
 };
 
 TEST(FrameCoaching, WhileHoldingNoReleaseAndNoCountdownAfterTheNextSelectionAsEver) {
@@ -79,7 +80,7 @@ TEST(FrameCoaching, WhileHoldingNoReleaseAndNoCountdownAfterTheNextSelectionAsEv
   c.core.run.sessionRunning = true;
   ASSERT_TRUE(c.core.SelectTarget(1, 0));
   c.Script().TakeHold();
-  ASSERT_TRUE(c.core.CoachingHolds());
+  ASSERT_TRUE(c.core.Coaching().Holds());
   c.j.calls.clear();
   c.core.RunTarget(0);
   ASSERT_TRUE(c.core.run.releasePending);
@@ -95,7 +96,7 @@ TEST(FrameCoaching, WhileHoldingNoReleaseAndNoCountdownAfterTheNextSelectionAsEv
 
   // The next target: the hold is gone, the releases and the countdown work again.
   ASSERT_TRUE(c.core.SelectTarget(1, 0));
-  EXPECT_FALSE(c.core.CoachingHolds());
+  EXPECT_FALSE(c.core.Coaching().Holds());
   EXPECT_EQ(c.Script().currentPage, 1);
   EXPECT_EQ(c.host.bar.texts, (std::vector<std::string>{"First page"}));
   c.j.calls.clear();
@@ -134,7 +135,7 @@ TEST(FrameCoaching, WhilePreparingRunTargetLeavesOutItsPreparation) {
   EXPECT_GT(asEver, 0);
   c.j.calls.clear();
   c.Script().StartRelease();
-  EXPECT_TRUE(c.core.CoachingPrepares());
+  EXPECT_TRUE(c.core.Coaching().Prepares());
   // The start-release code went to the frame.
   EXPECT_EQ(c.j.Count("post " + std::to_string(kCoachingMessage)), 1);
   c.j.calls.clear();
@@ -143,7 +144,7 @@ TEST(FrameCoaching, WhilePreparingRunTargetLeavesOutItsPreparation) {
   EXPECT_EQ(c.j.Count("play 1 0"), 1);
   // The next selection ends the script's preparation.
   ASSERT_TRUE(c.core.SelectTarget(1, 0));
-  EXPECT_FALSE(c.core.CoachingPrepares());
+  EXPECT_FALSE(c.core.Coaching().Prepares());
 }
 
 TEST(FrameCoaching, TheCoachedTrapChoosesTheColours) {
@@ -158,7 +159,7 @@ TEST(FrameCoaching, TheCoachedTrapChoosesTheColours) {
   };
   for (const Case& k : cases) {
     Coached c;
-    if (!k.script) c.core.coachingScript.reset();
+    if (!k.script) c.core.Coaching().DeleteScript();
     ASSERT_TRUE(c.core.SelectTarget(3, 0));  // the simultaneous pair 4 + 5
     if (k.script) c.Script().trapIndex = k.trapIndex;
     c.j.calls.clear();
@@ -180,7 +181,7 @@ TEST(FrameCoaching, TheCoachedTrapChoosesTheColours) {
 TEST(FrameCoaching, TheFramePortReadsTheTargetAndPostsTheCodes) {
   Coached c;
   ASSERT_TRUE(c.core.SelectTarget(2, 0));  // the following pair 2 + 3, trap 3 first
-  FrameCoachingPort& port = c.core.coachingFrame;
+  FrameCoachingPort& port = c.core.Coaching().ScriptFrame();
   EXPECT_EQ(port.TrapA(), 2);
   EXPECT_EQ(port.TrapB(), 3);
   EXPECT_EQ(port.FirstTrapValue(), 3);
@@ -211,7 +212,7 @@ TEST(FrameCoaching, TheHoldAndKillPointsAreMarkedOnEveryProjectorView) {
     script.trapPoints[1].kill[axis] = points[3][axis];
   }
   script.SetHoldKillPoints();  // no views yet: nothing to mark, nothing fails
-  EXPECT_FALSE(c.core.coachingFrame.HasProjectorViews());
+  EXPECT_FALSE(c.core.Coaching().ScriptFrame().HasProjectorViews());
 
   vk::testing::FakeProjectorFrame frame;
   frame.target = 2;
@@ -247,7 +248,7 @@ TEST(FrameCoaching, TheHoldAndKillPointsAreMarkedOnEveryProjectorView) {
 
   // A new page takes the projector window out of its blank screen.
   window.SetBlankScreen(true, true);
-  c.core.coachingFrame.ProjectorBlankScreenOff();
+  c.core.Coaching().ScriptFrame().ProjectorBlankScreenOff();
   EXPECT_EQ(window.IdleFlags() & CProjectorView::kIdleScreen, 0u);
 }
 
@@ -286,19 +287,19 @@ TEST(FrameCoaching, TheScriptsCodesReachTheProjectorGroup) {
     return n;
   };
   ASSERT_EQ(squares(), 1);
-  c.core.OnCoachingCommand(kCoachingScoreCounts, 0);
+  c.core.Coaching().OnCommand(kCoachingScoreCounts, 0);
   EXPECT_EQ(squares(), 0);
   EXPECT_EQ(c.window.posted, std::vector<unsigned>{32909});
 
   window.SetBlankScreen(true, true);
   windowHost.invalidations.clear();
-  c.core.OnCoachingCommand(kCoachingShowPair, 0);
+  c.core.Coaching().OnCommand(kCoachingShowPair, 0);
   EXPECT_EQ(window.IdleFlags() & CProjectorView::kIdleScreen, 0u);
   ASSERT_FALSE(windowHost.invalidations.empty());
   EXPECT_TRUE(windowHost.invalidations.back().now);
 
   const int rendered = windowHost.rendered.load();
-  c.core.OnCoachingCommand(kCoachingLaunchOnProjector, 0);
+  c.core.Coaching().OnCommand(kCoachingLaunchOnProjector, 0);
   EXPECT_TRUE(c.j.Has("launch 2 3 speed 1.00"));
   EXPECT_EQ(flight.asked, (std::vector<double>{-0.001, -0.001}));  // both traps, before their flight
   EXPECT_EQ(windowHost.rendered.load(), rendered + 2);
@@ -306,7 +307,7 @@ TEST(FrameCoaching, TheScriptsCodesReachTheProjectorGroup) {
   EXPECT_EQ(windowHost.lastItems.back().kind, kDrawClayB);
 
   c.Script().SelectTrap(1, true);  // the hold taken, trap B coached
-  ASSERT_TRUE(c.core.CoachingHolds());
+  ASSERT_TRUE(c.core.Coaching().Holds());
   windowHost.invalidations.clear();
   c.core.OnFlightEnded(3);
   ASSERT_FALSE(windowHost.invalidations.empty());
@@ -334,28 +335,28 @@ TEST(FrameCoaching, StopMotionKeepsTheCoachingPageOpen) {
 
 TEST(FrameCoaching, TheScriptIsMadeOnceWithAHostAndOnlyThen) {
   Coached c;
-  c.core.coachingScript.reset();
+  c.core.Coaching().DeleteScript();
   c.app.ShowCoaching = 0;  // the side bar is not shown: no script
-  c.core.CreateCoachingScript();
-  EXPECT_EQ(c.core.coachingScript, nullptr);
+  c.core.Coaching().CreateScript();
+  EXPECT_EQ(c.core.Coaching().Script(), nullptr);
   c.app.ShowCoaching = 1;
-  c.core.CreateCoachingScript();
-  ASSERT_NE(c.core.coachingScript, nullptr);
-  EXPECT_EQ(c.host.bar.script, c.core.coachingScript.get());
-  CCoachingScript* first = c.core.coachingScript.get();
-  c.core.CreateCoachingScript();
-  EXPECT_EQ(c.core.coachingScript.get(), first);
+  c.core.Coaching().CreateScript();
+  ASSERT_NE(c.core.Coaching().Script(), nullptr);
+  EXPECT_EQ(c.host.bar.script, c.core.Coaching().Script());
+  CCoachingScript* first = c.core.Coaching().Script();
+  c.core.Coaching().CreateScript();
+  EXPECT_EQ(c.core.Coaching().Script(), first);
   // The install folder has no "Coaching\bh.dcs" here: no page, and a new target changes nothing.
   EXPECT_TRUE(first->lines.empty());
   ASSERT_TRUE(c.core.SelectTarget(1, 0));
   EXPECT_EQ(c.host.bar.clears, 0);
-  c.core.coachingScript.reset();
+  c.core.Coaching().DeleteScript();
   EXPECT_EQ(c.host.bar.script, nullptr);
 
   Cycle bare;  // no host: no script
   bare.app.ShowCoaching = 1;
-  bare.core.CreateCoachingScript();
-  EXPECT_EQ(bare.core.coachingScript, nullptr);
+  bare.core.Coaching().CreateScript();
+  EXPECT_EQ(bare.core.Coaching().Script(), nullptr);
 }
 
 }  // namespace

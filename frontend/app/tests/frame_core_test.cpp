@@ -620,7 +620,7 @@ TEST(FrameHandlers, TableCommands) {
       return true;
     }
   } log;
-  f.core.replayLog = &log;
+  f.core.Replay().UseLog(&log);
   f.core.RunTableCommand(32868);
   f.core.RunTableCommand(32869);
   EXPECT_EQ(log.replayed, (std::vector<int>{5, 3}));
@@ -826,12 +826,12 @@ TEST(FrameWindowOps, StandViewStatusTextsAndTheRifleValue) {
     bool ReplayShot(int) override { return true; }
     int ShotCount() override { return 0; }
   } log;
-  f.core.replayLog = &log;
+  f.core.Replay().UseLog(&log);
   f.core.cycle.currentTarget = 0;
   f.panes.calls.clear();
   f.core.ShowStandView();
   EXPECT_EQ(f.panes.calls, (std::vector<std::string>{"delete -1", "camera 1 0", "pane 12001 #32"}));
-  f.core.replayLog = nullptr;
+  f.core.Replay().UseLog(nullptr);
 
   f.panes.calls.clear();
   f.core.SetStatusMessage(452);

@@ -808,11 +808,11 @@ struct WindowlessFrame : private QuietFramePorts, public FrameCore {
     projectorCycle.SetPort(given.projectorCycle);
     countdownIndicator = nullptr;
     if (given.gameTargets == nullptr) gameTargets = nullptr;
-    if (given.arcade == nullptr) arcadePort = nullptr;
-    if (given.coachingHost == nullptr) coachingHost = nullptr;
+    if (given.arcade == nullptr) Arcade().SetPort(nullptr);
+    if (given.coachingHost == nullptr) Coaching().SetHost(nullptr);
     if (given.soundMeter == nullptr) soundMeter = nullptr;
     if (given.settings == nullptr) settingsPort = nullptr;
-    if (given.courseWalk == nullptr) courseWalk = nullptr;
+    if (given.courseWalk == nullptr) Walk().SetPort(nullptr);
     if (given.userCommands == nullptr) userCommands = nullptr;
     if (given.exposure == nullptr) exposure = nullptr;
   }

@@ -376,7 +376,7 @@ TEST(ProjectorCycle, TheWindowMadeShowsTheShotDisplayAndMakesTheArcadeGameWhenId
   for (const Case& k : cases) {
     ProjectorCycle c;
     Arcade arcade(c.j);
-    c.core.arcadePort = &arcade;
+    c.core.Arcade().SetPort(&arcade);
     ASSERT_TRUE(c.core.SelectTarget(1, 0));
     c.core.run.sessionRunning = k.running;
     c.core.cycle.sessionMode = k.sessionMode;
@@ -384,7 +384,7 @@ TEST(ProjectorCycle, TheWindowMadeShowsTheShotDisplayAndMakesTheArcadeGameWhenId
     c.j.calls.clear();
     c.core.projectorCycle.OnWindowCreated(k.blank);
     EXPECT_EQ(c.Projector({"redraw views", "make arcade", "idle screen"}), k.calls) << k.name;
-    c.core.arcadePort = nullptr;
+    c.core.Arcade().SetPort(nullptr);
   }
 }
 

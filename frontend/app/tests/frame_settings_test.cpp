@@ -296,7 +296,7 @@ TEST(FrameSettings, FlightViewNeedsNoShotTestAndSaysWhenThereIsNoReplayLog) {
     int CurrentShot() override { return 0; }
     bool ReplayShot(int) override { return true; }
   } log;
-  f.core.replayLog = &log;
+  f.core.Replay().UseLog(&log);
   f.panes.calls.clear();
   EXPECT_EQ(f.Run(32789), (Calls{"mainAlone", "fly 2 3 98"}));
   EXPECT_TRUE(f.panes.calls.empty());
@@ -806,7 +806,7 @@ TEST(FrameSettings, TimerFiveStepsTheCourseWalkAndEndsItOnTwoOrThree) {
     Frame f;
     FakeCourseWalk walk{f.j};
     cycle_test::ScriptedSession session{f.j};
-    f.core.courseWalk = &walk;
+    f.core.Walk().SetPort(&walk);
     f.core.session = &session;
     walk.results = {c.result};
     f.clock.SetTimer(5, 1000);
@@ -823,7 +823,7 @@ TEST(FrameSettings, TimerFiveStepsTheCourseWalkAndEndsItOnTwoOrThree) {
     }
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "session step"), c.sessionStep ? 1 : 0);
     f.core.session = nullptr;
-    f.core.courseWalk = nullptr;
+    f.core.Walk().SetPort(nullptr);
   }
 }
 
@@ -832,14 +832,14 @@ TEST(FrameSettings, WithoutAWalkTimerFiveEndsTheTimedStepAtOnce) {
   FakeCourseWalk walk{f.j};
   walk.walking = false;
   cycle_test::ScriptedSession session{f.j};
-  f.core.courseWalk = &walk;
+  f.core.Walk().SetPort(&walk);
   f.core.session = &session;
   f.clock.SetTimer(5, 1000);
   f.j.calls.clear();
   f.core.OnTimer(5);
   EXPECT_EQ(f.j.calls, (Calls{"kill 5", "session step"}));
   f.core.session = nullptr;
-  f.core.courseWalk = nullptr;
+  f.core.Walk().SetPort(nullptr);
 }
 
 // A session's walk to the stand (a competition's Start without Shift): the walk starts with the
@@ -878,39 +878,39 @@ TEST(FrameSettings, ASessionsWalkToTheStandRunsOnTimerFiveOrStepsOnAtOnce) {
 TEST(FrameSettings, AStopLeavesTheWalkItsLastTickAndTheWalksTargetEndsWithoutAStop) {
   Frame f;
   FakeCourseWalk walk{f.j};
-  f.core.courseWalk = &walk;
+  f.core.Walk().SetPort(&walk);
   f.core.run.walkRunning = true;
   f.clock.SetTimer(5, 1000);
   f.j.calls.clear();
-  f.core.StopCourseWalk();
+  f.core.Walk().Stop();
   EXPECT_EQ(f.j.calls, Calls{"walk stop"});
   EXPECT_TRUE(f.core.run.walkRunning);
   walk.walking = false;
   f.j.calls.clear();
-  f.core.StopCourseWalk();
+  f.core.Walk().Stop();
   EXPECT_EQ(f.j.calls, Calls{"kill 5"});
   EXPECT_FALSE(f.core.run.walkRunning);
 
   f.core.cycle.flightsLaunched = 1;
   f.core.run.releasePending = true;
   f.j.calls.clear();
-  f.core.EndWalkTarget();
+  f.core.Walk().EndTarget();
   EXPECT_EQ(f.j.Count("stop"), 1) << "without a session: the user's stop";
   cycle_test::ScriptedSession session{f.j};
   f.core.session = &session;
   f.j.calls.clear();
-  f.core.EndWalkTarget();
+  f.core.Walk().EndTarget();
   EXPECT_EQ(f.j.Count("stop"), 0);
   EXPECT_EQ(f.core.cycle.flightsLaunched, 0);
   EXPECT_FALSE(f.core.run.releasePending);
   f.core.session = nullptr;
-  f.core.courseWalk = nullptr;
+  f.core.Walk().SetPort(nullptr);
 }
 
 TEST(FrameSettings, TheWalksRecordNamesTheStationAndTheTargetsStopStopsTheWalk) {
   Frame f;
   FakeCourseWalk walk{f.j};
-  f.core.courseWalk = &walk;
+  f.core.Walk().SetPort(&walk);
   LayoutTarget walked{};
   walk.record = &walked;
   EXPECT_EQ(f.core.GetStationName(), &walked);
@@ -927,7 +927,7 @@ TEST(FrameSettings, TheWalksRecordNamesTheStationAndTheTargetsStopStopsTheWalk) 
   f.j.calls.clear();
   f.core.FrameCore::StopTarget();
   EXPECT_EQ(std::count(f.j.calls.begin(), f.j.calls.end(), "walk stop"), 0);
-  f.core.courseWalk = nullptr;
+  f.core.Walk().SetPort(nullptr);
 }
 
 // Whatever the anchor dialog's end, the gun goes to the unit again and the target is selected

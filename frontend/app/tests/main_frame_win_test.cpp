@@ -4873,21 +4873,21 @@ TEST(MainFrameWindow, TheCoachingSectionShowsTheShippedScript) {
     StartedFrame f("ViewState=3\r\nSideBarState=2\r\nShowCoaching=1\r\n");
     ASSERT_TRUE(f.frame->IsWindow());
     f.frame->OnAfterShow();
-    ASSERT_NE(f.frame->coachingScript, nullptr);
+    ASSERT_NE(f.frame->Coaching().Script(), nullptr);
     const HWND bar = f.frame->coachingSideBar.m_hWnd;
-    EXPECT_EQ(f.frame->coachingScript->currentPage, 1);
+    EXPECT_EQ(f.frame->Coaching().Script()->currentPage, 1);
     EXPECT_NE(GetDlgItem(bar, 14000), nullptr);
     EXPECT_EQ(f.frame->sidePanel.GetExpandedSectionId(), kSectionCoaching);
     EXPECT_NE(GetWindowLongW(bar, GWL_STYLE) & WS_VISIBLE, 0);  // its section is the expanded one
     SendMessageW(GetDlgItem(bar, 14001), BM_CLICK, 0, 0);
-    EXPECT_EQ(f.frame->coachingScript->currentPage, 2);
+    EXPECT_EQ(f.frame->Coaching().Script()->currentPage, 2);
     ASSERT_TRUE(f.frame->SelectTarget(1, 0));
-    EXPECT_EQ(f.frame->coachingScript->currentPage, 1);
+    EXPECT_EQ(f.frame->Coaching().Script()->currentPage, 1);
   }
   {
     StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
     f.frame->OnAfterShow();
-    EXPECT_EQ(f.frame->coachingScript, nullptr);
+    EXPECT_EQ(f.frame->Coaching().Script(), nullptr);
   }
 }
 
@@ -5315,7 +5315,7 @@ TEST(MainFrameSessions, ReplayModeTakesThePanesProjectorViewToDisplayModeZero) {
   frame.SendMessage(WM_COMMAND, 32793, 0);
   t::PumpMessages();
   EXPECT_TRUE(f.ui.boxes().empty()) << t::Utf8(f.ui.boxes().empty() ? L"" : f.ui.boxes()[0].text);
-  ASSERT_NE(frame.replayLog, nullptr);
+  ASSERT_NE(frame.Replay().Log(), nullptr);
   EXPECT_EQ(t::Utf8(frame.mainForm.GetDlgItemText(kFormReplayPosition).GetString()), "Shot 2 of 2");
   EXPECT_TRUE(frame.projectorInPane);
   EXPECT_EQ(frame.viewSplitter.GetSplitterPane(0), frame.projectorView->m_hWnd);
@@ -5341,7 +5341,7 @@ TEST(MainFrameSessions, ReplayModeTakesThePanesProjectorViewToDisplayModeZero) {
 
   // The form's leave button ends replay mode.
   clickForm(kFormLeaveReplay);
-  EXPECT_EQ(frame.replayLog, nullptr);
+  EXPECT_EQ(frame.Replay().Log(), nullptr);
   log.Reset();
 }
 
@@ -5942,13 +5942,13 @@ TEST(MainFrameWindow, EveryPortOfTheWindowsIsGivenWhenTheFrameIsMade) {
       {"projectorCycle", frame.projectorCycle.Port()},
       {"countdownIndicator", frame.countdownIndicator},
       {"gameTargets", frame.gameTargets},
-      {"arcadePort", frame.arcadePort},
-      {"coachingHost", frame.coachingHost},
+      {"arcadePort", frame.Arcade().Port()},
+      {"coachingHost", frame.Coaching().Host()},
       {"gunMotionView", frame.GunMotionPart().View()},
       {"soundMeter", frame.soundMeter},
-      {"replayCommands", frame.replayCommands},
+      {"replayCommands", frame.Replay().CommandsPort()},
       {"settingsPort", frame.settingsPort},
-      {"courseWalk", frame.courseWalk},
+      {"courseWalk", frame.Walk().Port()},
       {"userCommands", frame.userCommands},
       {"exposure", frame.exposure},
       {"shootDialogs", frame.shootDialogs},
@@ -5958,5 +5958,5 @@ TEST(MainFrameWindow, EveryPortOfTheWindowsIsGivenWhenTheFrameIsMade) {
   for (const auto& [name, port] : ports) EXPECT_NE(port, nullptr) << name;
   // The gun-motion client is the frame's own, not the do-nothing one of a frame without windows.
   EXPECT_NE(&frame.gunMotion, &NoGunMotionClient());
-  EXPECT_EQ(frame.courseWalk, &frame.courseWalkWindow);
+  EXPECT_EQ(frame.Walk().Port(), &frame.courseWalkWindow);
 }

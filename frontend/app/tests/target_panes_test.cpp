@@ -116,7 +116,7 @@ TEST(CoachingCommand, EachCommand) {
     c.core.run.sessionRunning = true;
     ASSERT_TRUE(c.core.SelectTarget(3, 0));
     c.j.calls.clear();
-    c.core.OnCoachingCommand(k.code, k.value);
+    c.core.Coaching().OnCommand(k.code, k.value);
     EXPECT_EQ(c.window.posted, k.posted) << k.name;
     int at = -1;
     for (const std::string& call : k.calls) {
@@ -140,7 +140,7 @@ TEST(CoachingCommand, TheTrialTargetsSpeedAndTheReleaseTimerStopped) {
   Panes c;
   c.core.run.sessionRunning = true;
   ASSERT_TRUE(c.core.SelectTarget(1, 0));
-  c.core.OnCoachingCommand(kCoachingRunTrialTarget, 50);
+  c.core.Coaching().OnCommand(kCoachingRunTrialTarget, 50);
   EXPECT_EQ(c.j.Count("play 1 0"), 1);
   EXPECT_NE(c.j.calls.end(), std::find_if(c.j.calls.begin(), c.j.calls.end(), [](const std::string& s) {
               return s.rfind("play 1 0", 0) == 0 && s.find("speed 0.50") != std::string::npos;
@@ -148,7 +148,7 @@ TEST(CoachingCommand, TheTrialTargetsSpeedAndTheReleaseTimerStopped) {
   EXPECT_TRUE(c.core.run.releasePending);
   // Command 2 leaves no release countdown behind.
   c.clock.timers[kCountdownTimer] = 1000;
-  c.core.OnCoachingCommand(kCoachingRunTarget, 0);
+  c.core.Coaching().OnCommand(kCoachingRunTarget, 0);
   EXPECT_EQ(c.clock.timers.count(kCountdownTimer), 0u);
 }
 
@@ -159,7 +159,7 @@ TEST(CoachingCommand, ASessionThatCannotStartRunsNoTarget) {
     Panes c;
     ASSERT_TRUE(c.core.SelectTarget(1, 0));
     c.j.calls.clear();
-    c.core.OnCoachingCommand(code, 100);
+    c.core.Coaching().OnCommand(code, 100);
     EXPECT_FALSE(c.core.run.sessionRunning) << code;
     EXPECT_EQ(c.j.Count("play"), 0) << code;
     EXPECT_TRUE(c.window.posted.empty()) << code;
@@ -170,7 +170,7 @@ TEST(CoachingCommand, ThePairsPathsOnlyWithATrapB) {
   Panes c;
   ASSERT_TRUE(c.core.SelectTarget(1, 0));  // a single
   c.j.calls.clear();
-  c.core.OnCoachingCommand(kCoachingShowPair, 0);
+  c.core.Coaching().OnCommand(kCoachingShowPair, 0);
   EXPECT_TRUE(c.j.calls.empty());
 }
 
@@ -390,8 +390,8 @@ TEST(ReplayedShot, TheShotAgainstItsClayInTheMainView) {
   Panes c;
   FakeReplayLog log;
   Replayed r(c.app);
-  c.core.replayLog = &log;
-  c.core.ShowReplayedShot(r.shot);
+  c.core.Replay().UseLog(&log);
+  c.core.Replay().ShowReplayedShot(r.shot);
   EXPECT_EQ(c.core.cycle.currentTarget, 3);
   EXPECT_EQ(c.core.cycle.currentStation, 6);
   EXPECT_EQ(c.core.cycle.trapA, 5);
@@ -423,7 +423,7 @@ TEST(ReplayedShot, TheShotAgainstItsClayInTheMainView) {
   // A replayed shot's display flags: mode 2 (0x8000), the hit's kill not counted as a game.
   ASSERT_FALSE(c.shotViews.flags.empty());
   EXPECT_NE(c.shotViews.flags[0] & 0x8000u, 0u);
-  c.core.replayLog = nullptr;
+  c.core.Replay().UseLog(nullptr);
 }
 
 // On the projector: the window's view reset before the display, the shot's clay marked where the
@@ -435,12 +435,12 @@ TEST(ReplayedShot, TheProjectorMarksItsClayWhereTheShotReachedIt) {
   JournalledWindow window(c.j);
   c.core.projectorCycle.SetPort(&port);
   c.core.projectorWindowPort = &window;
-  c.core.replayLog = &log;
+  c.core.Replay().UseLog(&log);
   Replayed r(c.app);
   r.shot.record.clayAtImpact[0] = 2.0f;
   r.shot.record.clayAtImpact[1] = 31.0f;
   r.shot.record.clayAtImpact[2] = 4.0f;
-  c.core.ShowReplayedShot(r.shot);
+  c.core.Replay().ShowReplayedShot(r.shot);
   const char* order[] = {"reset for replay", "process 0 0", "mark 1 trap 5 y 31", "form replay Ann 4/9",
                          "redraw views"};
   int at = -1;
@@ -451,10 +451,10 @@ TEST(ReplayedShot, TheProjectorMarksItsClayWhereTheShotReachedIt) {
   // A shot the unit could not judge marks nothing.
   c.j.calls.clear();
   r.shot.noteCode = 13;
-  c.core.ShowReplayedShot(r.shot);
+  c.core.Replay().ShowReplayedShot(r.shot);
   EXPECT_EQ(c.j.Count("mark"), 0);
   EXPECT_TRUE(c.j.Has("redraw views"));
-  c.core.replayLog = nullptr;
+  c.core.Replay().UseLog(nullptr);
   c.core.projectorWindowPort = nullptr;
   c.core.projectorCycle.SetPort(nullptr);
 }
@@ -468,7 +468,7 @@ TEST(ReplayedShot, AShooterOrGunDeletedSinceShowsMessage422AndOnlyTheClay) {
     else
       r.shot.shooter = nullptr;
     CUserDetails* before = c.core.currentUser;
-    c.core.ShowReplayedShot(r.shot);
+    c.core.Replay().ShowReplayedShot(r.shot);
     ASSERT_EQ(c.clock.boxes.size(), 1u);
     EXPECT_EQ(c.clock.boxes[0], "m422|m1|" + std::to_string(msgbox::kOk | msgbox::kIconWarning));
     EXPECT_TRUE(c.j.Has("draw 5 size 44 colour 7"));
@@ -535,8 +535,8 @@ struct ReplayFrame : Panes {
   CString logPath = CReplayLog::DataFolderPath(app);
   ReplayFrame() {
     core.SetCyclePorts(&engine, &panels, &answering);
-    core.replayCommands = &commands;
-    core.replayStorage = &storage;
+    core.Replay().SetCommandsPort(commands);
+    core.Replay().SetStorage(&storage);
     app.Replay = 1;
     core.currentLayoutPath = app.layoutsFolder + L"Sporting.wdf";
   }
@@ -579,7 +579,7 @@ TEST(ReplayCommands, WithReplayLoggingOffEachCommandOnlyOffersIt) {
         ASSERT_TRUE(c.started.platform.files.ReadAll(c.app.settingsFile, ini));
         EXPECT_NE(ini.find("Replay=1"), std::string::npos);
       }
-      EXPECT_EQ(c.core.replayLog, nullptr);
+      EXPECT_EQ(c.core.Replay().Log(), nullptr);
       EXPECT_EQ(c.j.Count("ask export") + c.j.Count("generator") + c.j.Count("replay mode"), 0) << id;
     }
   }
@@ -589,8 +589,8 @@ TEST(ReplayCommands, ReplayModeShowsTheLastShotStepsAndEndsWithTheTarget) {
   ReplayFrame c;
   c.Store({L"Sporting.wdf", L"Sporting.wdf"});
   c.core.cycle.currentTarget = 2;
-  c.core.OnReplay();
-  ASSERT_NE(c.core.replayLog, nullptr);
+  c.core.Replay().OnReplay();
+  ASSERT_NE(c.core.Replay().Log(), nullptr);
   EXPECT_TRUE(c.answering.boxes.empty());
   EXPECT_TRUE(c.j.Has("form replay Ann 2/2"));
   EXPECT_TRUE(c.j.Has("replay mode"));
@@ -606,25 +606,25 @@ TEST(ReplayCommands, ReplayModeShowsTheLastShotStepsAndEndsWithTheTarget) {
   EXPECT_EQ(c.j.Count("form replay"), 0);
   c.core.RunTableCommand(32868);
   EXPECT_TRUE(c.j.Has("form replay Ann 2/2"));
-  c.core.OnReplay();  // already in replay mode: nothing
+  c.core.Replay().OnReplay();  // already in replay mode: nothing
   EXPECT_EQ(c.j.Count("replay mode"), 0);
   c.core.ResetTargetState();
-  EXPECT_EQ(c.core.replayLog, nullptr);
+  EXPECT_EQ(c.core.Replay().Log(), nullptr);
   EXPECT_TRUE(c.core.savedLayoutPath.IsEmpty());
 }
 
 TEST(ReplayCommands, ClearingTheLogLeavesItsHeaderAndEndsReplayMode) {
   ReplayFrame c;
   c.Store({L"Sporting.wdf", L"Sporting.wdf"});
-  c.core.OnReplay();
-  ASSERT_NE(c.core.replayLog, nullptr);
+  c.core.Replay().OnReplay();
+  ASSERT_NE(c.core.Replay().Log(), nullptr);
   EXPECT_TRUE(c.core.RunTableCommand(32794));
-  EXPECT_EQ(c.core.replayLog, nullptr);
+  EXPECT_EQ(c.core.Replay().Log(), nullptr);
   EXPECT_EQ(c.storage.File(c.logPath.GetString()),
             "\xEF\xBB\xBF"
             "DD,MM,YY,HH,MM,Layout,Station,Yardage,\r\n");
-  c.core.OnReplay();  // nothing left to replay
-  EXPECT_EQ(c.core.replayLog, nullptr);
+  c.core.Replay().OnReplay();  // nothing left to replay
+  EXPECT_EQ(c.core.Replay().Log(), nullptr);
   EXPECT_EQ(c.answering.boxes.back().rfind("m421|", 0), 0u);
 }
 
@@ -646,8 +646,8 @@ TEST(ReplayCommands, NoStoredShotShows421AndNoReplayMode) {
   for (bool headerOnly : {false, true}) {
     ReplayFrame c;
     if (headerOnly) CReplayLog(c.app, c.storage).AppendShot(nullptr);
-    c.core.OnReplay();
-    EXPECT_EQ(c.core.replayLog, nullptr);
+    c.core.Replay().OnReplay();
+    EXPECT_EQ(c.core.Replay().Log(), nullptr);
     ASSERT_EQ(c.answering.boxes.size(), 1u);
     EXPECT_EQ(c.answering.boxes[0], "m421|m1|" + std::to_string(msgbox::kOk | msgbox::kIconWarning));
     EXPECT_EQ(c.j.Count("replay mode"), 0);
@@ -659,8 +659,8 @@ TEST(ReplayCommands, ASquadSessionKeepsReplayModeOff) {
   ReplayFrame c;
   c.Store({L"Sporting.wdf"});
   c.core.cycle.sessionMode = kSessionSquad;
-  c.core.OnReplay();
-  EXPECT_EQ(c.core.replayLog, nullptr);
+  c.core.Replay().OnReplay();
+  EXPECT_EQ(c.core.Replay().Log(), nullptr);
   EXPECT_TRUE(c.answering.boxes.empty());
   EXPECT_EQ(c.j.Count("form replay"), 0);
 }
@@ -677,7 +677,7 @@ TEST(ReplayCommands, AShotOfAnotherLayoutLoadsItFromTheLayoutsFolder) {
     ReplayFrame c;
     CReplayShot shot;
     shot.layoutName = k.stored;
-    c.core.LoadReplayLayout(shot);
+    c.core.Replay().LoadReplayLayout(shot);
     const CString expected = c.app.layoutsFolder + (k.loaded ? k.loaded : L"Sporting.wdf");
     EXPECT_EQ(U8(c.core.currentLayoutPath), U8(expected)) << U8(k.stored);
     EXPECT_EQ(c.j.Count("replay layout"), k.loaded ? 1 : 0) << U8(k.stored);
@@ -704,19 +704,19 @@ TEST(ReplayCommands, TheExportCopiesTheLogToTheChosenCsvFile) {
   }
   ReplayFrame failed;
   failed.commands.copyError = 5;
-  failed.core.OnExportReplay();
+  failed.core.Replay().OnExportReplay();
   ASSERT_EQ(failed.answering.boxes.size(), 1u);
   EXPECT_EQ(failed.answering.boxes[0],
             "m524|C:\\Users\\coach\\shots.csv|m405|" + std::to_string(msgbox::kOk | msgbox::kIconWarning));
   ReplayFrame cancelled;
   cancelled.commands.chosen = false;
-  cancelled.core.OnExportReplay();
+  cancelled.core.Replay().OnExportReplay();
   EXPECT_EQ(cancelled.j.Count("copy"), 0);
   EXPECT_TRUE(cancelled.answering.boxes.empty());
   // A name that ".csv" would carry past the system's 260 characters is refused, not cut.
   ReplayFrame tooLong;
   tooLong.commands.exportName = CString(std::wstring(257, L'a').c_str());
-  tooLong.core.OnExportReplay();
+  tooLong.core.Replay().OnExportReplay();
   EXPECT_EQ(tooLong.j.Count("copy"), 0);
   ASSERT_EQ(tooLong.answering.boxes.size(), 1u);
   EXPECT_EQ(tooLong.answering.boxes[0].rfind("m524|", 0), 0u);
@@ -730,7 +730,7 @@ TEST(ReplayCommands, TheReportRunsTheGeneratorOverAnExistingLog) {
     ReplayFrame missing;
     missing.commands.logExists = false;
     missing.answering.message562Empty = empty562;
-    missing.core.OnReplayReport();
+    missing.core.Replay().OnReplayReport();
     EXPECT_EQ(missing.j.Count("generator"), 0);
     ASSERT_EQ(missing.answering.boxes.size(), 1u);
     EXPECT_EQ(missing.answering.boxes[0],

@@ -989,7 +989,7 @@ TEST(ArcadeShots, IdleRawShotOpensTheMenuAndActiveGameTakesTheShots) {
   Shots c;
   FakeFrameArcade arcade{c.j};
   arcade.port.menuText = "[Root]\nwidth 2\nitem align:Align\nitem startround:Shoot\n";
-  c.core.arcadePort = &arcade;
+  c.core.Arcade().SetPort(&arcade);
   c.app.ArcadeOptions = 1;
   c.app.ProjDisplayOptions = 0x40;  // the embedded projector view shows it
   c.j.calls.clear();
@@ -1017,7 +1017,7 @@ TEST(ArcadeShots, IdleRawShotOpensTheMenuAndActiveGameTakesTheShots) {
   EXPECT_TRUE(c.views.hits.empty());
   // A second opening while the game is active does nothing.
   c.j.calls.clear();
-  c.core.OpenArcadeMenu();
+  c.core.Arcade().OpenMenu();
   EXPECT_FALSE(c.j.Has("stopQuietly 21"));
 }
 
@@ -1025,7 +1025,7 @@ TEST(ArcadeShots, WithoutArcadeViewOrOptionNothingOpens) {
   Shots c;
   FakeFrameArcade arcade{c.j};
   arcade.viewShown = false;
-  c.core.arcadePort = &arcade;
+  c.core.Arcade().SetPort(&arcade);
   c.app.ArcadeOptions = 1;
   c.app.ProjDisplayOptions = 0x40;
   const SimShotSlot raw = Evaluated(1, true);
@@ -1054,15 +1054,15 @@ TEST(ArcadeShots, StatusLineFlags) {
   for (const Case& c : cases) EXPECT_EQ(ArcadeTargetStatusFlags(c.practical, c.squad, c.plan), c.flags);
   Shots c;
   FakeFrameArcade arcade{c.j};
-  c.core.arcadePort = &arcade;
-  c.core.ShowArcadeStatus(L"x", 7);  // no game yet: nothing
+  c.core.Arcade().SetPort(&arcade);
+  c.core.Arcade().ShowStatus(L"x", 7);  // no game yet: nothing
   EXPECT_TRUE(arcade.port.journal.empty());
   arcade.MakeArcadeGame(false);
   arcade.port.texts.texts[3] = L"<!1>";
-  c.core.ShowArcadeStatus(L"x", 7);  // made with the projector window, arcade mode off: nothing
+  c.core.Arcade().ShowStatus(L"x", 7);  // made with the projector window, arcade mode off: nothing
   EXPECT_TRUE(arcade.port.journal.empty());
   c.app.ArcadeOptions = 1;
-  c.core.ShowArcadeStatus(L"x", 7);
+  c.core.Arcade().ShowStatus(L"x", 7);
   EXPECT_EQ(arcade.port.journal.back(), "status <x>");
 }
 
@@ -1077,14 +1077,14 @@ TEST(ArcadeShots, StatusValuesOfTheFrame) {
   };
   for (const Case& d : {Case{0, 0}, Case{2, 5}, Case{4, 5}, Case{0x200, 5}, Case{1, 0}, Case{8, 0}}) {
     c.core.layout.SetDisciplineFlags(d.discipline);
-    const ArcadeStatusValues values = c.core.ArcadeStatus();
+    const ArcadeStatusValues values = c.core.Arcade().Status();
     EXPECT_EQ(c.sessionWindow.scoreGroupSize, d.groupSize) << d.discipline;
     EXPECT_STREQ(values.marks.GetString(), L"/x/");
   }
   c.core.layout.SetDisciplineFlags(0);
   c.core.cycle.score = 3;
   c.core.cycle.targetsScored = 4;
-  ArcadeStatusValues values = c.core.ArcadeStatus();
+  ArcadeStatusValues values = c.core.Arcade().Status();
   EXPECT_FALSE(values.scoreText.IsEmpty());
   EXPECT_STREQ(values.scoreText.GetString(), c.core.ScoreText().GetString());
   EXPECT_FALSE(values.squadCardMode);
@@ -1105,7 +1105,7 @@ TEST(ArcadeShots, StatusValuesOfTheFrame) {
   c.core.activeSquad = std::make_unique<CActiveSquad>();
   c.core.activeSquad->SetMembers({&ann, &bob, &cy});
   c.core.cycle.sessionMode = kSessionSquad;
-  values = c.core.ArcadeStatus();
+  values = c.core.Arcade().Status();
   EXPECT_TRUE(values.squadCardMode);
   ASSERT_EQ(values.squad.size(), 3u);
   EXPECT_EQ(values.roundCount, c.core.layout.GetRoundCount());
@@ -1127,7 +1127,7 @@ TEST(ArcadeShots, StatusValuesOfTheFrame) {
   exercise.Name = L"Crossers";
   c.core.Training().exercise = &exercise;
   c.core.currentUser = &ann;
-  values = c.core.ArcadeStatus();
+  values = c.core.Arcade().Status();
   EXPECT_TRUE(values.exercise);
   EXPECT_STREQ(values.exerciseName.GetString(), L"Crossers");
   EXPECT_STREQ(values.trainingShooter.GetString(), L"Ann");

@@ -288,7 +288,7 @@ CString FrameArcadeGame::ShortcutLayout(int index) {
 }
 
 ArcadeStatusValues FrameArcadeGame::StatusValues(unsigned) {
-  ArcadeStatusValues values = m_frame.ArcadeStatus();
+  ArcadeStatusValues values = m_frame.Arcade().Status();
   const FrameTraining& training = m_frame.Training();
   if (values.exercise && training.ShownCard() != nullptr)
     values.exerciseEntry = m_frame.scoreCardView.GetExerciseEntryText(*training.ShownCard(), training.ShownCardEntry());

@@ -78,7 +78,7 @@ bool FrameCourseWalk::PrepareLaunch() {
 
 bool FrameCourseWalk::AreFlightsOver() { return m_frame.AllFlightsEnded(); }
 
-void FrameCourseWalk::EndTarget() { m_frame.EndWalkTarget(); }
+void FrameCourseWalk::EndTarget() { m_frame.Walk().EndTarget(); }
 
 CString FrameCourseWalk::GetStationName() {
   const LayoutTarget* station = m_frame.GetStationName();
@@ -130,6 +130,6 @@ CString FrameCourseWalk::WalkMessage(unsigned n, const CString& item1, const CSt
 
 bool FrameSettingsPorts::IsWalking() { return m_frame.courseWalkWindow.IsWalking(); }
 
-void FrameSettingsPorts::EndWalk() { m_frame.EndCourseWalk(); }
+void FrameSettingsPorts::EndWalk() { m_frame.Walk().End(); }
 
 int FrameSettingsPorts::StartWalk(int flags) { return m_frame.courseWalkWindow.Start(flags); }

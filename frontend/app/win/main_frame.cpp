@@ -97,7 +97,7 @@ CMainFrame::CMainFrame()
 }
 
 CMainFrame::~CMainFrame() {
-  coachingScript.reset();  // before the side bar it calls goes
+  Coaching().DeleteScript();  // before the side bar it calls goes
   if (g_frame == this) {
     g_frame = nullptr;
     g_frameWindow = nullptr;
@@ -503,7 +503,7 @@ LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
   SimEventState::Instance().SetEventWindow(nullptr);
   SimEventState::Instance().SetMainWindow(nullptr, nullptr);
   cycle.gameTargetA = cycle.gameTargetB = nullptr;  // step 2
-  coachingScript.reset();                           // step 8
+  Coaching().DeleteScript();                        // step 8
   rifleSimulation = nullptr;                        // step 10
   rifleShots = nullptr;
   rifleWindow = nullptr;
@@ -725,7 +725,7 @@ void CMainFrame::ResetAfterSession() {
 }
 void CMainFrame::ReplayNextShot(int step) {
   Record(step > 0 ? "ReplayNextShot" : "ReplayPreviousShot");
-  if (replayLog) replayLog->ReplayShot(replayLog->CurrentShot() + step);
+  if (ReplayLogPort* log = Replay().Log()) log->ReplayShot(log->CurrentShot() + step);
 }
 bool CMainFrame::EnterStopMotion() {
   Record("EnterStopMotion");
@@ -978,7 +978,7 @@ LRESULT CMainFrame::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam,
       OnSelectRoundTarget(static_cast<int>(wParam), static_cast<int>(lParam));
       break;
     case 74:
-      OnCoachingCommand(static_cast<unsigned>(wParam), lParam);
+      Coaching().OnCommand(static_cast<unsigned>(wParam), lParam);
       break;
     default:  // routed messages the frame consumes without work
       break;
@@ -1039,7 +1039,7 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     return 0;
   }
   if (id == 32958) {  // Ctrl+0: the arcade menu
-    OpenArcadeMenu();
+    Arcade().OpenMenu();
     return 0;
   }
   if (id == ID_TOOLS_ACCESS) {
