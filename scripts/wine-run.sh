@@ -28,23 +28,22 @@ run_once() {
   setsid "$here/in-win32-env.sh" "$VK_WINE" "$@" >"$out" 2>&1 &
   program=$!
   tail -s 0.05 -n +1 --pid="$program" -f "$out" &
-  local relay=$! faulted_at=
+  local relay=$! watcher=
+  # Winedbg cannot attach under the emulator: after the fault's report the program has a moment to
+  # end by itself, then it is ended. The watcher waits on the output as it grows (a loop asking
+  # every fifth of a second cost a quarter of a core for each running program: forks are dear here).
+  if [ "$VK_WIN_RUN" = qemu ]; then
+    (tail -s 1 -n +1 --pid="$program" -f "$out" | grep -q -F "$emulator_fault" &&
+      sleep 10 && kill -- -"$program") >/dev/null 2>&1 &
+    watcher=$!
+  fi
   status=0
-  while kill -0 "$program" 2>/dev/null; do
-    if [ "$VK_WIN_RUN" = qemu ] && [ -z "$faulted_at" ] && grep -q "$emulator_fault" "$out"; then
-      faulted_at=$SECONDS
-    fi
-    # Winedbg cannot attach under the emulator: give the program a moment to end by itself.
-    if [ -n "$faulted_at" ] && [ $((SECONDS - faulted_at)) -ge 10 ]; then
-      kill -- -"$program" 2>/dev/null
-    fi
-    sleep 0.2
-  done
   wait "$program" || status=$?
   program=
+  [ -n "$watcher" ] && kill "$watcher" 2>/dev/null
   wait "$relay" 2>/dev/null || true
   emulator_faulted=false
-  if [ "$VK_WIN_RUN" = qemu ] && grep -q "$emulator_fault" "$out"; then emulator_faulted=true; fi
+  if [ "$VK_WIN_RUN" = qemu ] && grep -q -F "$emulator_fault" "$out"; then emulator_faulted=true; fi
 }
 
 run_once "$@"
