@@ -25,7 +25,7 @@ void FrameArcade::OpenMenu() {
   m_frame.SetShooter(m_frame.CurrentUser(), m_frame.CurrentGun(), 1);
   const CUserDetails* user = m_frame.CurrentUser();
   m_frame.SetSimulatorEnvironment(m_frame.CurrentGun(), user ? user->eyeHeight : 0.0);
-  m_frame.Engine().LoadDisplayOffsets();
+  m_frame.CycleEngine().LoadDisplayOffsets();
   m_frame.ArmArcadeShooting(3);
   m_port->UnblankArcadeView();
   game->Open();

@@ -6,6 +6,7 @@
 //
 //   frame.Arcade().GiveShot(1, &slot);   // an idle raw shot: the game's menu opens
 #pragma once
+#include "app/target_cycle.h"
 #include "platform/core/cstring.h"
 
 class CActiveSquad;
@@ -40,15 +41,11 @@ class FrameArcadePort {
 unsigned ArcadeTargetStatusFlags(bool practical, bool squad, bool exercisePlan);
 
 // What the arcade share reads and changes of the rest of the frame.
-class FrameForArcade {
+class FrameForArcade : public TargetCycleFrame {
  public:
-  virtual ~FrameForArcade() = default;
-  virtual CycleEnginePort& Engine() = 0;
-  virtual TargetCycleState& Cycle() = 0;
-  // The current layout (its squad orders are read through it).
+  // The current layout, writable: its squad orders are read through a call that is not const.
   virtual CWorldDefinition& Layout() = 0;
   virtual CUserDetails* CurrentUser() = 0;
-  virtual CGunDetails* CurrentGun() = 0;
   virtual void SetShooter(CUserDetails* user, CGunDetails* gun, int flags) = 0;
   // The simulator view's environment for the gun and eye height.
   virtual void SetSimulatorEnvironment(CGunDetails* gun, double eyeHeight) = 0;

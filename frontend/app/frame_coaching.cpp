@@ -31,7 +31,7 @@ int FrameCoachingPort::FirstTrapValue() {
 }
 
 CString FrameCoachingPort::TrapName(int trap) {
-  const LayoutTrap* record = trap > 0 ? m_frame.Layout().GetTrap(trap) : nullptr;
+  const LayoutTrap* record = trap > 0 ? m_frame.CurrentLayout().GetTrap(trap) : nullptr;
   return record != nullptr ? CString(record->name) : CString();
 }
 
@@ -97,7 +97,7 @@ void FrameCoaching::CreateScript() {
 }
 
 void FrameCoaching::PostCode(unsigned code, std::intptr_t value) {
-  m_frame.System().PostFrameMessage(kCoachingMessage, code, value);
+  m_frame.CycleSystem().PostFrameMessage(kCoachingMessage, code, value);
 }
 
 int FrameCoaching::CoachedTrapState() const {
@@ -123,14 +123,14 @@ void FrameCoaching::OnCommand(unsigned code, std::intptr_t value) {
       return;
     case kCoachingRunTarget:
       // A session that could not start (the unit not ready) runs no target.
-      if (!m_frame.Run().sessionRunning && !m_frame.StartSession(1, 0)) return;
+      if (!m_frame.RunState().sessionRunning && !m_frame.StartSession(1, 0)) return;
       m_frame.RunTarget(0);
-      m_frame.System().KillTimer(kCountdownTimer);
+      m_frame.CycleSystem().KillTimer(kCountdownTimer);
       return;
     case kCoachingShowPair:
       if (cycle.trapB == 0) return;
       m_frame.DrawFlightPaths();
-      m_frame.Engine().InvalidateViews();
+      m_frame.CycleEngine().InvalidateViews();
       if (marks == nullptr) return;
       marks->BlankScreenOff();
       marks->SetSessionState(kTargetBeginsState);
@@ -140,14 +140,14 @@ void FrameCoaching::OnCommand(unsigned code, std::intptr_t value) {
     case kCoachingRunTrialTarget:
       if (ProjectorWindowPort* window = m_frame.ProjectorWindow()) window->StartTarget();
       m_frame.LeaveStopMotion(0);
-      if (!m_frame.Run().sessionRunning && !m_frame.StartSession(1, 0)) return;
+      if (!m_frame.RunState().sessionRunning && !m_frame.StartSession(1, 0)) return;
       m_frame.RunTrialTarget(static_cast<int>(value));
       m_frame.PostCommand(kReleaseCommand);
       return;
     case kCoachingLaunchOnProjector:
       if (ProjectorWindowPort* window = m_frame.ProjectorWindow()) {
         int precision[2] = {};
-        m_frame.Layout().GetPrecision(cycle.currentTarget - 1, precision);
+        m_frame.CurrentLayout().GetPrecision(cycle.currentTarget - 1, precision);
         window->LaunchTarget(cycle.trapA, cycle.trapB, cycle.targetKind, 1.0, precision[0], precision[1]);
         // Each set trap's clay as it stands before its flight.
         if (marks != nullptr) marks->ShowClaysAt(cycle.trapA, cycle.trapB, kBeforeFlightMs);

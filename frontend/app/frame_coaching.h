@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/frame_projector_marks.h"
+#include "app/target_cycle.h"
 #include "sessions/coaching_script.h"
 
 class CAppData;
@@ -47,15 +48,8 @@ enum CoachingCommand : unsigned {
   kCoachingRunTrialTarget = 5,
 };
 
-class FrameForCoaching {
+class FrameForCoaching : public TargetCycleFrame {
  public:
-  virtual ~FrameForCoaching() = default;
-  // The target cycle's messages and timers, its engine steps and its state.
-  virtual CycleSystemPort& System() = 0;
-  virtual CycleEnginePort& Engine() = 0;
-  virtual TargetCycleState& Cycle() = 0;
-  virtual TargetRunState& Run() = 0;
-  virtual const CWorldDefinition& Layout() = 0;
   // The current target's record as the views name it.
   virtual const LayoutTarget* GetStationName() = 0;
   // Stop motion: the trap whose pattern is drawn (0 both), a frozen clay's position, the end.

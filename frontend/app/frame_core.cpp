@@ -74,14 +74,19 @@ class FrameCore::PartLinks final : public FrameForReplay,
  public:
   explicit PartLinks(FrameCore& frame) : m_frame(frame) {}
 
-  // ---- FrameForReplay ----
-  CycleSystemPort& System() override { return *m_frame.m_system; }
-  CycleEnginePort& Engine() override { return *m_frame.m_engine; }
-  TargetPanesPort& Panes() override { return m_frame.TargetPanes(); }
+  // ---- TargetCycleFrame, which every part's interface extends ----
   TargetCycleState& Cycle() override { return m_frame.cycle; }
-  TargetRunState& Run() override { return m_frame.run; }
+  TargetRunState& RunState() override { return m_frame.run; }
+  CycleEnginePort& CycleEngine() override { return *m_frame.m_engine; }
+  CyclePanelsPort& CyclePanels() override { return *m_frame.m_panels; }
+  CycleSystemPort& CycleSystem() override { return *m_frame.m_system; }
+  const CWorldDefinition& CurrentLayout() override { return m_frame.layout; }
+  CGunDetails* CurrentGun() override { return m_frame.currentGun; }
+  void SyncShotGate() override { m_frame.SyncShotGate(); }
+
+  // ---- FrameForReplay ----
+  TargetPanesPort& Panes() override { return m_frame.TargetPanes(); }
   ProjectorCycleSteps& ProjectorCycle() override { return m_frame.projectorCycle; }
-  CWorldDefinition& Layout() override { return m_frame.layout; }
   CString& CurrentLayoutPath() override { return m_frame.currentLayoutPath; }
   CString& SavedLayoutPath() override { return m_frame.savedLayoutPath; }
   int& SavedTarget() override { return m_frame.savedTarget; }
@@ -97,11 +102,9 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void SetStatusMessage(int message) override { m_frame.SetStatusMessage(message); }
   void UpdateAnchorErrors() override { m_frame.UpdateAnchorErrors(); }
   void SetShooter(CUserDetails* user, CGunDetails* gun, int flags) override { m_frame.SetShooter(user, gun, flags); }
-  void SyncShotGate() override { m_frame.SyncShotGate(); }
   void ShowShotDisplay(int mode, const double* cameraPose) override { m_frame.ShowShotDisplay(mode, cameraPose); }
 
-  // ---- FrameForCourseWalk (and System, Cycle, Run, StopTarget, ResetTargetState above) ----
-  CyclePanelsPort& Panels() override { return *m_frame.m_panels; }
+  // ---- FrameForCourseWalk (and StopTarget, ResetTargetState above) ----
   FrameSettingsPort* Settings() override { return m_frame.settingsPort; }
   CShootingSession* Session() override { return m_frame.session; }
   bool SessionRefusesChange() override { return m_frame.SessionRefusesChange(); }
@@ -109,9 +112,9 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void RefreshProjectorTargets() override { m_frame.RefreshProjectorTargets(); }
   void ArmArcadeShooting(int flags) override { m_frame.ArmArcadeShooting(flags); }
 
-  // ---- FrameForArcade (and Engine, Cycle, Layout, SetShooter, ArmArcadeShooting above) ----
+  // ---- FrameForArcade (and SetShooter, ArmArcadeShooting above) ----
+  CWorldDefinition& Layout() override { return m_frame.layout; }
   CUserDetails* CurrentUser() override { return m_frame.currentUser; }
-  CGunDetails* CurrentGun() override { return m_frame.currentGun; }
   void SetSimulatorEnvironment(CGunDetails* gun, double eyeHeight) override {
     m_frame.m_views->SetEnvironment(FrameViewsPort::kSimulatorView, gun, eyeHeight);
   }
@@ -121,7 +124,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   CActiveSquad* ActiveSquad() override { return m_frame.activeSquad.get(); }
   FrameTraining& Training() override { return m_frame.Training(); }
 
-  // ---- FrameForCoaching (and System, Engine, Cycle, Run, Layout above) ----
+  // ---- FrameForCoaching ----
   const LayoutTarget* GetStationName() override { return m_frame.GetStationName(); }
   void SetStopMotionTrap(int trap) override { m_frame.StopMotionPart().stopMotionTrap = trap; }
   bool GetStopMotionPosition(float position[3], int i) override {

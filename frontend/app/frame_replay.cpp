@@ -69,7 +69,7 @@ bool FrameReplay::Leave() {
 // Replay logging off: Yes to the offer switches it on and saves the settings.
 bool FrameReplay::OfferReplayLogging(int message) {
   if (m_app.Replay == 1) return false;
-  CycleSystemPort& system = m_frame.System();
+  CycleSystemPort& system = m_frame.CycleSystem();
   const int answer = system.ShowMessageBox(system.RootMessage(message, {}), system.RootMessage(kMessageBoxCaption, {}),
                                            msgbox::kYesNo | msgbox::kIconQuestion);
   if (answer == msgbox::kIdYes) {
@@ -98,7 +98,7 @@ void FrameReplay::OnReplay() {
     Commands().ShowReplayMode();
     return;
   }
-  CycleSystemPort& system = m_frame.System();
+  CycleSystemPort& system = m_frame.CycleSystem();
   system.ShowMessageBox(system.RootMessage(kNoStoredShotMessage, {}), system.RootMessage(kMessageBoxCaption, {}),
                         msgbox::kOk | msgbox::kIconWarning);
   m_log = nullptr;
@@ -123,7 +123,7 @@ void FrameReplay::LoadReplayLayout(const CReplayShot& shot) {
     m_frame.ReloadCurrentLayout(kReloadClearCaptions);
     m_frame.FillStandCombo();
     port.SetMainViewStatusText(
-        m_frame.System().RootMessage(kReplayLayoutStatusMessage, {m_frame.Layout().GetDisplayName()}));
+        m_frame.CycleSystem().RootMessage(kReplayLayoutStatusMessage, {m_frame.CurrentLayout().GetDisplayName()}));
   } else {
     port.SetMainViewStatusText(CString());
   }
@@ -139,7 +139,7 @@ void FrameReplay::OnExportReplay() {
   if (!EndsWithNoCase(name, L".csv")) name += L".csv";
   // A name that no longer fits the system's paths is refused as a failed copy.
   if (name.GetLength() >= kPathLimit || port.CopyFileOver(CReplayLog::DataFolderPath(m_app), name) != 0) {
-    CycleSystemPort& system = m_frame.System();
+    CycleSystemPort& system = m_frame.CycleSystem();
     system.ShowMessageBox(system.RootMessage(kExportFailedMessage, {name}), system.RootMessage(kExportTitleMessage, {}),
                           msgbox::kOk | msgbox::kIconWarning);
   }
@@ -150,7 +150,7 @@ void FrameReplay::OnReplayReport() {
   if (OfferReplayLogging(kExportOfferMessage)) return;
   ReplayCommandsPort& port = Commands();
   if (!port.FileExists(path)) {
-    CycleSystemPort& system = m_frame.System();
+    CycleSystemPort& system = m_frame.CycleSystem();
     CString text = system.RootMessage(kNoReplayLogMessage, {});
     if (text.IsEmpty()) text = system.RootMessage(kNoStoredShotMessage, {});
     system.ShowMessageBox(text, system.RootMessage(kMessageBoxCaption, {}), msgbox::kOk | msgbox::kIconWarning);
@@ -162,7 +162,7 @@ void FrameReplay::OnReplayReport() {
 void FrameReplay::OnClearReplayLog() {
   // Without a log there is nothing to clear: the user is told so rather than left guessing.
   if (!Commands().FileExists(CReplayLog::DataFolderPath(m_app))) {
-    CycleSystemPort& system = m_frame.System();
+    CycleSystemPort& system = m_frame.CycleSystem();
     system.ShowMessageBox(system.RootMessage(kNoReplayLogMessage, {}), system.RootMessage(kMessageBoxCaption, {}),
                           msgbox::kOk | msgbox::kIconInformation);
     return;
@@ -175,10 +175,10 @@ void FrameReplay::OnClearReplayLog() {
 
 void FrameReplay::OnShareLayout() {
   // Only the layouts that came with the program's layout collection are shared.
-  const CWorldDefinition& layout = m_frame.Layout();
+  const CWorldDefinition& layout = m_frame.CurrentLayout();
   if (!layout.IsCdLayout()) return;
   if (Commands().ShareLayout(layout.GetPath()) == kShareNoInternet) {
-    CycleSystemPort& system = m_frame.System();
+    CycleSystemPort& system = m_frame.CycleSystem();
     system.ShowMessageBox(system.RootMessage(kShareNoInternetMessage, {}), system.RootMessage(1, {}),
                           msgbox::kOk | msgbox::kIconWarning);
   }

@@ -12,6 +12,7 @@
 #pragma once
 #include <memory>
 
+#include "app/target_cycle.h"
 #include "platform/core/cstring.h"
 
 class CAppData;
@@ -67,17 +68,11 @@ class ReplayCommandsPort {
 };
 
 // What replay reads and changes of the rest of the frame.
-class FrameForReplay {
+class FrameForReplay : public TargetCycleFrame {
  public:
-  virtual ~FrameForReplay() = default;
-  // The target cycle's boxes and root messages, its engine steps, the round's panes, its state.
-  virtual CycleSystemPort& System() = 0;
-  virtual CycleEnginePort& Engine() = 0;
+  // Besides the target cycle's own (TargetCycleFrame): the round's panes and the projector's steps.
   virtual TargetPanesPort& Panes() = 0;
-  virtual TargetCycleState& Cycle() = 0;
-  virtual TargetRunState& Run() = 0;
   virtual ProjectorCycleSteps& ProjectorCycle() = 0;
-  virtual const CWorldDefinition& Layout() = 0;
   // The layout paths of the selection: the current one and the one a mode borrows it from.
   virtual CString& CurrentLayoutPath() = 0;
   virtual CString& SavedLayoutPath() = 0;
@@ -96,7 +91,6 @@ class FrameForReplay {
   virtual void SetStatusMessage(int message) = 0;
   virtual void UpdateAnchorErrors() = 0;
   virtual void SetShooter(CUserDetails* user, CGunDetails* gun, int flags) = 0;
-  virtual void SyncShotGate() = 0;
   virtual void ShowShotDisplay(int mode, const double* cameraPose) = 0;
 };
 

@@ -42,17 +42,17 @@ bool FrameWalk::Begin(int flags) {
   const int next = settings->StartWalk(flags);
   if (next < 0) return false;
   // The walk's launches are released and their flights counted while it runs.
-  m_frame.Run().walkRunning = true;
+  m_frame.RunState().walkRunning = true;
   settings->SetMenuItemText(kWalkCommand, kStopWalkingMessage);
-  if (next > 0) m_frame.System().SetTimer(kWalkStepTimer, static_cast<unsigned>(next));
+  if (next > 0) m_frame.CycleSystem().SetTimer(kWalkStepTimer, static_cast<unsigned>(next));
   return true;
 }
 
 void FrameWalk::StartForSession(int flags) {
   if (Begin(flags)) return;
   // No walk: the session must not wait for one that never ends.
-  m_frame.Run().walkRunning = true;
-  m_frame.System().SetTimer(kWalkStepTimer, kStepWithoutWalkMs);
+  m_frame.RunState().walkRunning = true;
+  m_frame.CycleSystem().SetTimer(kWalkStepTimer, kStepWithoutWalkMs);
 }
 
 void FrameWalk::Stop() {
@@ -60,9 +60,9 @@ void FrameWalk::Stop() {
     m_port->Stop();  // its next step ends it: the timer stays
     return;
   }
-  TargetRunState& run = m_frame.Run();
+  TargetRunState& run = m_frame.RunState();
   if (!run.walkRunning) return;
-  m_frame.System().KillTimer(kWalkStepTimer);
+  m_frame.CycleSystem().KillTimer(kWalkStepTimer);
   run.walkRunning = false;
 }
 
@@ -72,7 +72,7 @@ void FrameWalk::EndTarget() {
     return;
   }
   m_frame.CancelTooFarWarning();
-  TargetRunState& run = m_frame.Run();
+  TargetRunState& run = m_frame.RunState();
   {
     std::lock_guard<std::mutex> lock(run.shotLock);
     m_frame.Cycle().flightsLaunched = 0;
@@ -84,10 +84,10 @@ void FrameWalk::EndTarget() {
 
 void FrameWalk::End() {
   if (!Walking()) return;
-  CycleSystemPort& system = m_frame.System();
-  CyclePanelsPort& panels = m_frame.Panels();
+  CycleSystemPort& system = m_frame.CycleSystem();
+  CyclePanelsPort& panels = m_frame.CyclePanels();
   system.KillTimer(kWalkStepTimer);
-  m_frame.Run().walkRunning = false;
+  m_frame.RunState().walkRunning = false;
   m_port->End();
   m_frame.RefreshProjectorTargets();
   panels.SendPanelLamp(kLampGrey, 0);
@@ -101,7 +101,7 @@ bool FrameWalk::Step() {
   if (!Walking()) return false;
   const int result = m_port->Step();
   const CString text = m_port->Text();
-  if (!text.IsEmpty()) m_frame.Panels().SetStatusText(text);
+  if (!text.IsEmpty()) m_frame.CyclePanels().SetStatusText(text);
   if (result != 2 && result != 3) return true;
   End();
   // A finished walk hands on to the session (a round offered once the view stands at the stand).
@@ -113,8 +113,8 @@ bool FrameWalk::Step() {
 void FrameWalk::OnStepTimer() {
   if (Step()) return;
   // Without a walk the timed step ends at once.
-  m_frame.System().KillTimer(kWalkStepTimer);
-  m_frame.Run().walkRunning = false;
+  m_frame.CycleSystem().KillTimer(kWalkStepTimer);
+  m_frame.RunState().walkRunning = false;
   if (CShootingSession* session = m_frame.Session()) session->OnStepTimer();
 }
 

@@ -7,6 +7,7 @@
 //   frame.Walk().OnWalkCommand();     // command 32888: the walk starts, or ends
 //   frame.Walk().OnStepTimer();       // timer 5: one step
 #pragma once
+#include "app/target_cycle.h"
 
 class CShootingSession;
 class CourseWalkPort;
@@ -18,14 +19,8 @@ struct TargetCycleState;
 struct TargetRunState;
 
 // What the course walk reads and changes of the rest of the frame.
-class FrameForCourseWalk {
+class FrameForCourseWalk : public TargetCycleFrame {
  public:
-  virtual ~FrameForCourseWalk() = default;
-  // The target cycle's timers and root messages, its panels and its state.
-  virtual CycleSystemPort& System() = 0;
-  virtual CyclePanelsPort& Panels() = 0;
-  virtual TargetCycleState& Cycle() = 0;
-  virtual TargetRunState& Run() = 0;
   // The settings and view commands' window side; null in a frame without windows.
   virtual FrameSettingsPort* Settings() = 0;
   // The current session (null: none) and whether one refuses a change now.

@@ -27,7 +27,7 @@ SimShotSlot ReplayShotSlot(const CReplayShot& shot) {
 
 void FrameReplay::ShowReplayedShot(const CReplayShot& shot) {
   TargetPanesPort& panes = m_frame.Panes();
-  CycleEnginePort& engine = m_frame.Engine();
+  CycleEnginePort& engine = m_frame.CycleEngine();
   TargetCycleState& cycle = m_frame.Cycle();
   engine.SetSimulatorView();
   cycle.currentTarget = shot.stationPlace;
@@ -42,7 +42,7 @@ void FrameReplay::ShowReplayedShot(const CReplayShot& shot) {
   if (shooterKnown) {
     m_frame.SetShooter(shot.shooter, shot.gun, 9);
   } else {
-    CycleSystemPort& system = m_frame.System();
+    CycleSystemPort& system = m_frame.CycleSystem();
     system.ShowMessageBox(system.RootMessage(kReplayShooterMissingMessage, {}),
                           system.RootMessage(kMessageBoxCaption, {}), msgbox::kOk | msgbox::kIconWarning);
   }
@@ -58,7 +58,7 @@ void FrameReplay::ShowReplayedShot(const CReplayShot& shot) {
 
   panes.FillShotSlot(0, ReplayShotSlot(shot));
   {
-    TargetRunState& run = m_frame.Run();
+    TargetRunState& run = m_frame.RunState();
     std::lock_guard<std::mutex> lock(run.shotLock);
     cycle.shotsFired = 1;
   }
