@@ -11,8 +11,10 @@ then asks for its views in SHOT.views, a line per view: where its picture goes i
 (x y width height). Each view's X window is the one of its size among one process's GL windows;
 its picture is read whole (the X tools clip a window at -1,-1 by a row and a column) and put in.
 The answer is SHOT.composed: "ok"; "blank" and the views, when a view's picture is black (not
-drawn since it was made or resized; the screenshot is put together all the same); or what failed. The
-command's exit status is this script's.
+drawn since it was made or resized; the screenshot is put together all the same); "pending" and
+why, when no process has GL windows of the views' sizes yet (Wine makes and sizes a view's X window
+when the view first draws, which under load can come after the request); or what failed. The
+program asks again after "blank" and "pending". The command's exit status is this script's.
 """
 import ctypes
 import ctypes.util
@@ -134,7 +136,7 @@ def gl_windows(x11, display):
 
 def place_views(groups, views):
     """The X window of each view (by its size) in the one process whose GL windows give every view
-    exactly one; or the reason why there is none."""
+    exactly one; or the reason why there is none ("pending ..." when none fits yet)."""
     fits = []
     for group in groups:
         chosen = []
@@ -150,7 +152,7 @@ def place_views(groups, views):
     sizes = ", ".join("%dx%d" % (w, h) for _x, _y, w, h in views)
     seen = "; ".join(", ".join("%#x %dx%d" % (win, *size) for win, size in group) for group in groups) or "none"
     if not fits:
-        return None, "no process's GL X windows fit the views (%s); GL X windows: %s" % (sizes, seen)
+        return None, "pending no process's GL X windows fit the views (%s); GL X windows: %s" % (sizes, seen)
     return None, "the GL X windows of more than one process fit the views (%s): %s" % (sizes, seen)
 
 

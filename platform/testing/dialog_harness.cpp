@@ -281,16 +281,24 @@ bool SaveScreenshotWithViews(HWND window, const wchar_t* viewClass, const std::s
     why = "the window is not on the screen";
     return false;
   }
-  // A view that has not drawn into its picture yet (just made or resized) is asked to draw again.
+  // A view that has not drawn into its picture yet (just made or resized: "blank"), or whose X
+  // window Wine has not made or sized yet ("pending"), is asked to draw again.
   const DWORD start = GetTickCount();
   for (;;) {
     const std::string reply = ComposeViews(window, viewClass, shot, path, start, timeoutMs);
     if (reply == "ok") return true;
-    if (reply.rfind("blank ", 0) != 0 || GetTickCount() - start > timeoutMs) {
-      why = reply.rfind("blank ", 0) == 0
+    const bool blank = reply.rfind("blank ", 0) == 0, pending = reply.rfind("pending ", 0) == 0;
+    if ((!blank && !pending) || GetTickCount() - start > timeoutMs) {
+      why = blank
                 ? "the views at " + reply.substr(6) + " drew nothing within " + std::to_string(timeoutMs / 1000) + " s"
-                : reply;
+            : pending ? reply.substr(8) + " (within " + std::to_string(timeoutMs / 1000) + " s)"
+                      : reply;
       return false;
+    }
+    if (pending) {
+      // Painted now when this thread owns them; another process's views paint on their own.
+      for (const ChildArea& v : VisibleChildrenOfClass(window, viewClass))
+        RedrawWindow(v.window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     }
     Sleep(100);
     if (!SaveScreenshot(window, path)) {

@@ -59,9 +59,10 @@ std::vector<ChildArea> VisibleChildrenOfClass(HWND window, const wchar_t* classN
 // request beside the picture (PATH.views: "x y width height" a line, where each view's picture
 // goes, after a line "composer ID" naming the composer from VK_COMPOSER, which it sets for the
 // program) and answers in PATH.composed ("ok", "blank" when a view's picture is black, or what
-// failed). A blank view (one that has not drawn since it was made or resized) is asked to
-// draw again and the screenshot taken again. False, with what failed in `problem`, when the
-// screenshot could not be taken or no answer "ok" came within `timeoutMs`.
+// failed). A blank view (one that has not drawn since it was made or resized), or one whose X
+// window is not made or sized yet ("pending"), is asked to draw again and the screenshot taken
+// again. False, with what failed in `problem`, when the screenshot could not be taken or no
+// answer "ok" came within `timeoutMs`.
 bool SaveScreenshotWithViews(HWND window, const wchar_t* viewClass, const std::string& path, std::string* problem,
                              DWORD timeoutMs = 120000);
 // Writes rows of 0x00RRGGBB pixels as a PNG file (portable; stored deflate blocks).
