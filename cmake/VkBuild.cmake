@@ -215,11 +215,20 @@ function(vk_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_compile_options(${name} PRIVATE ${VK_TEST_COMPILE_OPTIONS})
   if(VK_HOST AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    # The test framework's headers precompiled once per test program: about a sixth of a test
-    # file's compile with clang. Not in the Windows tree, where MinGW's precompiled headers made
-    # the test programs slower to build; one header shared by all of them saved nothing either
-    # (its 90 MB load costs what the parse of a batch saves).
-    target_precompile_headers(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/test_pch.h>)
+    # The test framework's headers precompiled once for every test program (about a sixth of a
+    # test file's compile with clang). They are compiled with the test programs' options; a
+    # program's own macros (VK_TEST_SOURCE_DIR) and include folders do not change them. Not in
+    # the Windows tree, where MinGW's precompiled headers made the test programs slower to build;
+    # one header shared by all of them saved nothing either (its 90 MB load costs what the parse
+    # of a batch saves).
+    if(NOT TARGET vk_test_pch)
+      file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/vk_test_pch.cpp CONTENT "// The test programs' precompiled header's own unit.\n")
+      add_library(vk_test_pch OBJECT ${CMAKE_BINARY_DIR}/vk_test_pch.cpp)
+      target_link_libraries(vk_test_pch PRIVATE GTest::gmock GTest::gtest Threads::Threads)
+      target_compile_options(vk_test_pch PRIVATE ${VK_TEST_COMPILE_OPTIONS} "SHELL:-Xclang -fno-pch-timestamp")
+      target_precompile_headers(vk_test_pch PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/test_pch.h>)
+    endif()
+    target_precompile_headers(${name} REUSE_FROM vk_test_pch)
     # No timestamp in the header: one that ccache hands back from another clone or an earlier
     # build of this one would otherwise be refused as older than its source.
     target_compile_options(${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")

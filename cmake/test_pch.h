@@ -1,4 +1,4 @@
-// Headers precompiled once per native test program (see vk_add_test in VkBuild.cmake).
+// Headers precompiled once for all native test programs (see vk_add_test in VkBuild.cmake).
 #pragma once
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

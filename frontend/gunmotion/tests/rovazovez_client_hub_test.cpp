@@ -66,8 +66,9 @@ struct ClientRig {
   HubClock clock;
   LaunchRecorder launcher;
   HubPosts posts;
-  hubtest::RunningHub hub;
+  // Before the hub: the hub's stop still tells its window the connection count.
   hubtest::RecordingWindow window;
+  hubtest::RunningHub hub;
   std::unique_ptr<CRovAzovezClient> client;
 
   explicit ClientRig(const CString& name = L"PC (unit 12)", bool startHub = true,
