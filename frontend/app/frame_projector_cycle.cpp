@@ -36,8 +36,7 @@ bool ProjectorCycleSteps::ShowsTargets() const {
   in.arcadeOptions = f.App().ArcadeOptions;
   in.gameTarget = f.cycle.gameTargetA != nullptr || f.cycle.gameTargetB != nullptr;
   in.rifleGun = f.currentGun != nullptr && f.currentGun->GunType != gun::kShotgun;
-  in.gameTargetAWithoutFlight =
-      f.cycle.gameTargetA != nullptr && f.gameTargets != nullptr && !f.gameTargets->HasFlight(f.cycle.gameTargetA);
+  in.gameTargetAWithoutFlight = f.cycle.gameTargetA != nullptr && !f.gameTargets.HasFlight(f.cycle.gameTargetA);
   return (SimPlayFlags(in) & kCycleProjectorPlays) != 0;
 }
 
@@ -52,10 +51,8 @@ void ProjectorCycleSteps::PresentTarget() {
   }
   // A game target that starts without texts (a negative start field) silences every view.
   bool noTexts = false;
-  if (m_frame.gameTargets != nullptr) {
-    for (GameRule* game : {m_frame.cycle.gameTargetA, m_frame.cycle.gameTargetB})
-      if (game != nullptr && m_frame.gameTargets->StartValue(game) < 0) noTexts = true;
-  }
+  for (GameRule* game : {m_frame.cycle.gameTargetA, m_frame.cycle.gameTargetB})
+    if (game != nullptr && m_frame.gameTargets.StartValue(game) < 0) noTexts = true;
   m_port->SetTextFlags(noTexts);
 }
 

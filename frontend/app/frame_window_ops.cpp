@@ -89,8 +89,8 @@ void FrameCore::SetRifleProjectorValue(int, std::intptr_t value) {
 }
 
 void FrameCore::OnActivateApp(bool active) {
-  if (!active || gameTargets == nullptr || Window().IsDesignerVisible()) return;
+  if (!active || Window().IsDesignerVisible()) return;
   GameRule* game = cycle.gameTargetA != nullptr ? cycle.gameTargetA : cycle.gameTargetB;
-  if (game == nullptr || !gameTargets->HasFlight(game)) return;
+  if (game == nullptr || !gameTargets.HasFlight(game)) return;
   if (cycle.flightsLaunched == 0 || run.flightsEnded >= cycle.flightsLaunched) PrepareWithChecks();
 }

@@ -633,11 +633,10 @@ struct PanesFirst {
   FakePanes panes;
 };
 struct PanedFrame : PanesFirst, Frame {
-  PanedFrame() : Frame(WithPanes(panes)) {}
-  static WindowlessPorts WithPanes(FramePanesPort& panes) {
-    WindowlessPorts ports;
-    ports.panes = &panes;
-    return ports;
+  explicit PanedFrame(WindowlessPorts given = {}) : Frame(WithPanes(panes, given)) {}
+  static WindowlessPorts WithPanes(FramePanesPort& panes, WindowlessPorts given) {
+    given.panes = &panes;
+    return given;
   }
 };
 
@@ -770,7 +769,7 @@ TEST(FrameWindowOps, ShooterPositionMovesTheShooterOnlyWhenItChanges) {
   };
   PanedFrame f;
   RelaunchingFrame g(f.app, f.window, f.views, f.chooser, f.sleep, f.sessionWindow, f.access,
-                     PanedFrame::WithPanes(f.panes));
+                     PanedFrame::WithPanes(f.panes, {}));
   g.currentUser = f.AddUser(L"Ann", {L"Miroku"}, 1.7);
   g.cycle.currentStation = 3;
   g.cycle.currentTarget = 0;
@@ -891,8 +890,9 @@ TEST(FrameWindowOps, ActivationPreparesTheGameTargetsOnceTheirFlightsEnded) {
       {true, false, true, false, 0, 0, false},  // no flight attached
   };
   for (const Case& c : cases) {
-    PanedFrame f;
-    f.core.gameTargets = &games;
+    WindowlessPorts given;
+    given.gameTargets = &games;
+    PanedFrame f(given);
     games.flight = c.flight;
     games.loads = 0;
     f.window.designerVisible = c.designer;
@@ -904,8 +904,9 @@ TEST(FrameWindowOps, ActivationPreparesTheGameTargetsOnceTheirFlightsEnded) {
     EXPECT_EQ(games.loads > 0, c.prepared) << c.active << c.designer << c.gameA << c.flight << c.launched << c.ended;
   }
   // Without game targets nothing is prepared.
-  PanedFrame f;
-  f.core.gameTargets = &games;
+  WindowlessPorts given;
+  given.gameTargets = &games;
+  PanedFrame f(given);
   games.loads = 0;
   f.core.OnActivateApp(true);
   EXPECT_EQ(games.loads, 0);

@@ -22,21 +22,24 @@ namespace {
 using cycle_test::Cycle;
 using cycle_test::FakeGames;
 using cycle_test::FakeRule;
+using cycle_test::FakesJournal;
 using cycle_test::Journal;
 using cycle_test::JournalledWindow;
 using cycle_test::RecordingCyclePort;
 
-struct ProjectorCycle : Cycle {
-  RecordingCyclePort port{j};
-  JournalledWindow projector{j};
-  ProjectorCycle() {
+// The projector's fakes, made with their journal before the frame.
+struct ProjectorFakes : FakesJournal {
+  explicit ProjectorFakes(Journal* shared) : FakesJournal(shared) {}
+  RecordingCyclePort port{journal};
+  JournalledWindow projector{journal};
+};
+
+struct ProjectorCycle : ProjectorFakes, Cycle {
+  explicit ProjectorCycle(WindowlessPorts given = {}, Journal* shared = nullptr)
+      : ProjectorFakes(shared), Cycle(journal, given) {
     core.projectorCycle.SetPort(&port);
     core.projectorWindowPort = &projector;
     core.countdownIndicator = &core.projectorCycle;
-  }
-  ~ProjectorCycle() {
-    core.projectorWindowPort = nullptr;
-    core.countdownIndicator = nullptr;
   }
   // The journal's calls that start with one of the names, in order (the unit's play by name).
   std::vector<std::string> Projector(const std::vector<std::string>& names) const {
@@ -88,10 +91,12 @@ TEST(ProjectorCycle, AGameTargetThatStartsWithoutTextsSilencesTheViews) {
     int start = -1;
     int StartValue(GameRule*) override { return start; }  // the case's game start value
   };
-  ProjectorCycle c;
-  Games games(c.j);
+  Journal j;
+  Games games(j);
   games.hasFlight = true;
-  c.core.gameTargets = &games;
+  WindowlessPorts given;
+  given.gameTargets = &games;
+  ProjectorCycle c(given, &j);
   FakeRule bird(1, 1);
   c.core.run.sessionRunning = true;
   ASSERT_TRUE(c.core.SelectTarget(1, 0));
@@ -109,7 +114,6 @@ TEST(ProjectorCycle, AGameTargetThatStartsWithoutTextsSilencesTheViews) {
       flags = static_cast<unsigned>(std::strtoul(call.c_str() + call.find("0x"), nullptr, 16));
   EXPECT_NE(flags & 0x800u, 0u);
   c.core.cycle.gameTargetA = nullptr;
-  c.core.gameTargets = nullptr;
 }
 
 TEST(ProjectorCycle, WithoutAWindowOrPaneViewNothingIsPresented) {

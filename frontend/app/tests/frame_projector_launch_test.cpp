@@ -102,15 +102,20 @@ class ShownProjector : public QuietProjectorWindow {
   bool IsVisible() override { return true; }
 };
 
-struct Launch : Cycle {
+// The launch steps' port and the projector window, made before the frame.
+struct LaunchFakes {
   RecordingLaunchPort port;
   ShownProjector projector;
+};
+
+struct Launch : LaunchFakes, Cycle {
   RecordingReporter reporter;
   FakePictures pictures;
   GameModeContext context{app, reporter, pictures};
-  Launch() {
-    core.projectorLaunch.SetPort(&port);
-    views.flight = 1.0f;
+  explicit Launch(WindowlessPorts given = {}) : Cycle(WithLaunch(*this, given)) { views.flight = 1.0f; }
+  static WindowlessPorts WithLaunch(LaunchFakes& fakes, WindowlessPorts given) {
+    given.projectorLaunch = &fakes.port;
+    return given;
   }
   // A bird on trap 4 (field 20: its fall picture, "*" for none).
   std::unique_ptr<CGameTarget> Bird(const wchar_t* delay, const wchar_t* fallPicture = L"fall") {
@@ -406,9 +411,10 @@ class PaneWithProjector : public QuietTargetPanes {
 };
 
 TEST(ProjectorLaunch, TheGameTargetsArePlacedAgainWhenTheProjectorTakesThePaneOrTheStandIsScaled) {
-  Launch c;
   PaneWithProjector panes;
-  c.core.targetPanes = &panes;
+  WindowlessPorts given;
+  given.targetPanes = &panes;
+  Launch c(given);
   c.app.UnifiedView = 1;
   c.core.run.sessionRunning = true;
   EXPECT_TRUE(c.core.UpdateProjectorPane(true));
@@ -418,7 +424,6 @@ TEST(ProjectorLaunch, TheGameTargetsArePlacedAgainWhenTheProjectorTakesThePaneOr
   EXPECT_TRUE(c.port.calls.empty());
   c.core.projectorLaunch.RefreshAfterStandScale();
   EXPECT_EQ(c.port.calls, (std::vector<std::string>{"prepare games", "redraw"}));
-  c.core.targetPanes = nullptr;
 }
 
 // A layout loaded while a projector window exists: each view reset and its shot track gone before

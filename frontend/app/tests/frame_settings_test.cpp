@@ -238,16 +238,17 @@ struct Frame {
   ProjectorSettings settings{j};
   FakePanes panes;
   RecordingCore core;
-  explicit Frame(GunMotionClient* gunMotion = nullptr)
-      : core(j, app, window, views, chooser, sleep, sessionWindow, access, Ports(gunMotion)) {
-    core.SetCyclePorts(&engine, &panels, &clock);
+  explicit Frame(GunMotionClient* gunMotion = nullptr, WindowlessPorts given = {})
+      : core(j, app, window, views, chooser, sleep, sessionWindow, access, Ports(gunMotion, given)) {
     settings.app = &app;
     app.ArcadeOptions = 0;
     app.ProjDisplayOptions = 0;
   }
-  WindowlessPorts Ports(GunMotionClient* gunMotion) {
-    WindowlessPorts ports;
+  WindowlessPorts Ports(GunMotionClient* gunMotion, WindowlessPorts ports) {
     ports.gunMotion = gunMotion;
+    ports.cycleEngine = &engine;
+    ports.cyclePanels = &panels;
+    ports.cycleSystem = &clock;
     ports.settings = &settings;
     ports.panes = &panes;
     return ports;
@@ -1040,9 +1041,10 @@ TEST(FrameSettings, ACancelledConfigurationArmsTheMeterAgainForAWaitingTarget) {
       {L"", true, {}},  // without a microphone the unit's own release listens
   };
   for (const Case& c : cases) {
-    Frame f;
     Meter meter;
-    f.core.soundMeter = &meter;
+    WindowlessPorts given;
+    given.soundMeter = &meter;
+    Frame f(nullptr, given);
     f.app.MicrophoneId = c.microphone;
     f.app.ARThreshold = c.microphone[0] != 0 ? 200 : 35;
     f.app.MicrophoneThreshold = 60;
@@ -1052,7 +1054,6 @@ TEST(FrameSettings, ACancelledConfigurationArmsTheMeterAgainForAWaitingTarget) {
     EXPECT_EQ(f.app.MicrophoneId, CString(c.microphone));
     EXPECT_EQ(f.app.ARThreshold, c.microphone[0] != 0 ? 200 : 35);
     EXPECT_EQ(f.app.MicrophoneThreshold, 60);
-    f.core.soundMeter = nullptr;
   }
 }
 

@@ -5929,31 +5929,26 @@ TEST(MainFrameWindow, EveryPortOfTheWindowsIsGivenWhenTheFrameIsMade) {
   StartedFrame f("");
   CMainFrame& frame = *f.frame;
   // The ports the frame holds by reference (the unit's check, the steps after the first display,
-  // the command line, the status bar and panes, the current objects' and the layout's window steps) cannot be left out:
-  // the frame is not made without them.
+  // the command line, the status bar and panes, the current objects' and the layout's window steps,
+  // the target cycle's engine, panels and system, the shot views and sound, the target panes, the
+  // game targets, the sound meter, the sessions' dialogs, the trainings' windows) cannot be left
+  // out: the frame is not made without them.
   const std::vector<std::pair<const char*, const void*>> ports = {
-      {"shotViews", frame.shotViews},
-      {"shotSound", frame.shotSound},
       {"shotTestPort", frame.ShotTestPart().Port()},
       {"stopMotionPort", frame.StopMotionPart().Port()},
-      {"targetPanes", frame.targetPanes},
       {"projectorWindowPort", frame.projectorWindowPort},
       {"projectorLaunch", frame.projectorLaunch.Port()},
       {"projectorCycle", frame.projectorCycle.Port()},
       {"countdownIndicator", frame.countdownIndicator},
-      {"gameTargets", frame.gameTargets},
       {"arcadePort", frame.Arcade().Port()},
       {"coachingHost", frame.Coaching().Host()},
       {"gunMotionView", frame.GunMotionPart().View()},
-      {"soundMeter", frame.soundMeter},
       {"replayCommands", frame.Replay().CommandsPort()},
       {"settingsPort", frame.settingsPort},
       {"courseWalk", frame.Walk().Port()},
       {"userCommands", frame.userCommands},
       {"exposure", frame.exposure},
-      {"shootDialogs", frame.shootDialogs},
       {"squadWindow", frame.squadWindow},
-      {"trainingWindow", frame.trainingWindow},
   };
   for (const auto& [name, port] : ports) EXPECT_NE(port, nullptr) << name;
   // The gun-motion client is the frame's own, not the do-nothing one of a frame without windows.

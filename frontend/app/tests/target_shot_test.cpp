@@ -123,16 +123,41 @@ SimShotSlot Evaluated(int trap, bool hit, int code = 0) {
   return r;
 }
 
-struct Shots : Cycle {
-  FakeShotViews views{j};
+// The first-shot slots as the binding keeps them: the views read them, and count a kill for a
+// slot whose record is a hit.
+struct SlotsOfTheViews : QuietTargetPanes {
+  FakeShotViews& views;
+  explicit SlotsOfTheViews(FakeShotViews& v) : views(v) {}
+  void FillShotSlot(int slot, const SimShotSlot& record) override {
+    views.slots[slot] = ReadShotFields(record);
+    views.kills[slot] = views.slots[slot].hit;
+    views.slotCount = slot + 1;
+  }
+};
+
+// The shots' fakes, made with their journal (the test's, when it names one) before the frame.
+struct ShotFakes : FakesJournal {
+  explicit ShotFakes(Journal* shared) : FakesJournal(shared) {}
+  FakeShotViews views{journal};
   FakeShotSound sound;
-  Shots() {
-    core.shotViews = &views;
-    core.shotSound = &sound;
+  SlotsOfTheViews slots{views};  // the target panes where a test asks for them
+};
+
+struct Shots : ShotFakes, Cycle {
+  using ShotFakes::views;
+  // slotPanes: the panes fill the views' first-shot slots as the binding does.
+  explicit Shots(WindowlessPorts given = {}, Journal* shared = nullptr, bool slotPanes = false)
+      : ShotFakes(shared), Cycle(journal, WithShots(*this, given, slotPanes)) {
     sound.shotLock = &core.run.shotLock;
     app.MinConsecutiveShotInterval = 0;
     app.ShowSecond = 1;
     app.OnReportDelay = 0;
+  }
+  static WindowlessPorts WithShots(ShotFakes& fakes, WindowlessPorts given, bool slotPanes) {
+    given.shotViews = &fakes.views;
+    given.shotSound = &fakes.sound;
+    if (slotPanes) given.targetPanes = &fakes.slots;
+    return given;
   }
   // A released target of a running session, journal cleared.
   void Released(int target) {
@@ -233,11 +258,13 @@ TEST(ShotResult, AGameTargetsZonesDecideTheHit) {
     bool unitHit, registered;
   } cases[] = {{1, false, true}, {0, true, false}, {-1, true, true}, {-1, false, false}};
   for (const Case& k : cases) {
-    Shots c;
-    FakeGames games(c.j);
+    Journal j;
+    FakeGames games(j);
     games.hasFlight = true;
     games.testResult = k.zones;
-    c.core.gameTargets = &games;
+    WindowlessPorts given;
+    given.gameTargets = &games;
+    Shots c(given, &j);
     c.core.layout.AddGameRule(std::make_unique<FakeRule>(1, 1));
     c.Released(1);
     games.letters = {'+', 'K'};
@@ -395,7 +422,7 @@ struct RifleShots : Shots {
     const CUserDetails* CurrentShooter() override { return nullptr; }
     const CGunDetails* CurrentGun() override { return gun; }
   } source;
-  RifleShots() {
+  explicit RifleShots(WindowlessPorts given = {}, Journal* shared = nullptr) : Shots(given, shared) {
     EXPECT_TRUE(simulation.Bind());
     rifle.ZeroDistance = 100;  // the sights on the target's distance
     source.gun = &rifle;
@@ -450,7 +477,12 @@ struct NoPlinkingWindow : PlinkingWindowPort {
 // A plinking shot's distance from a target is the rifle's miss of the shot at that target from its
 // stand; a target the layout does not have, or no rifle simulation, gives -1.
 TEST(PlinkingFrame, TheDistanceIsTheRifleShotsMissAtTheTarget) {
-  RifleShots c;
+  Journal j;
+  FakeGames games(j);
+  games.hitRadius = 0.3;
+  WindowlessPorts given;
+  given.gameTargets = &games;
+  RifleShots c(given, &j);
   LayoutTrap* trap = c.core.layout.GetTrap(1);
   trap->x = 0;
   trap->y = 100;
@@ -476,9 +508,6 @@ TEST(PlinkingFrame, TheDistanceIsTheRifleShotsMissAtTheTarget) {
   EXPECT_EQ(plinking.TargetDistance(shot, 1), -1.0);
 
   // The hit distance: the definition's second radius for a rifle, its first for a shotgun.
-  FakeGames games(c.j);
-  games.hitRadius = 0.3;
-  c.core.gameTargets = &games;
   FakeRule rule(1, 1);
   EXPECT_EQ(plinking.HitDistance(&rule), 0.3);
   EXPECT_TRUE(c.j.Has("hitRadius 1"));
@@ -1640,18 +1669,6 @@ struct AutoShotEngine : QuietShotTest {
   }
 };
 
-// The first-shot slots as the binding keeps them: the views read them, and count a kill for a
-// slot whose record is a hit.
-struct SlotsOfTheViews : QuietTargetPanes {
-  FakeShotViews& views;
-  explicit SlotsOfTheViews(FakeShotViews& v) : views(v) {}
-  void FillShotSlot(int slot, const SimShotSlot& record) override {
-    views.slots[slot] = ReadShotFields(record);
-    views.kills[slot] = views.slots[slot].hit;
-    views.slotCount = slot + 1;
-  }
-};
-
 // The demonstration shoots alone: each automatic shot the engine breaks counts on the card as a
 // kill, from the single to a report pair on a one-head unit (the first clay hit launches the
 // second); a clay missed ends with its flight.
@@ -1668,12 +1685,11 @@ TEST(AutoShot, WhatTheEngineBreaksIsMarkedOnTheCard) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.card);
-    Shots c;
     AutoShotEngine shots;
-    SlotsOfTheViews slots(c.views);
+    WindowlessPorts given;
+    given.shotTests = &shots;
+    Shots c(given, nullptr, true);
     CGunDetails gun(c.app, gun::kShotgun);
-    c.core.ShotTestPart().SetPort(shots);
-    c.core.targetPanes = &slots;
     c.core.currentGun = &gun;
     c.engine.deviceType = 1;
     c.core.cycle.sessionMode = 3;  // marks at currentTarget - 1
