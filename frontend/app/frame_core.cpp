@@ -195,18 +195,18 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       m_system(&ports.cycleSystem),
       m_gunMotionPart(app, *this, ports.gunMotion, &ports.gunMotionView, sessionPort),
       m_stopMotionPart(app, *this, &ports.stopMotion),
-      m_shotTestPart(app, *this, &ports.shotTests) {
+      m_shotTestPart(app, *this, &ports.shotTests),
+      m_replay(ReplayLinks(), app, sessionPort, ports.replayCommands),
+      m_walk(WalkLinks(), ports.courseWalk),
+      m_arcade(ArcadeLinks(), app, ports.arcade),
+      m_coaching(CoachingLinks(), app, ports.coachingHost) {
   Users(app).SetWatcher(this);
   // Only the addresses are kept: the window build's ports are its members, made after this base.
   projectorWindowPort = &ports.projectorWindow;
   projectorLaunch.SetPort(&ports.projectorLaunch);
   projectorCycle.SetPort(&ports.projectorCycle);
   countdownIndicator = &projectorCycle;  // the countdown's pie on the projector
-  m_arcade.SetPort(&ports.arcade);
-  m_coaching.SetHost(&ports.coachingHost);
-  m_replay.SetCommandsPort(ports.replayCommands);
   settingsPort = &ports.settings;
-  m_walk.SetPort(&ports.courseWalk);
   userCommands = &ports.userCommands;
   exposure = &ports.exposure;
   squadWindow = &ports.squadWindow;

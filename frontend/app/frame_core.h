@@ -935,13 +935,13 @@ class FrameCore : public MainWindowServices,
   std::unique_ptr<PartLinks, PartLinksDeleter> LinkParts();
   std::unique_ptr<PartLinks, PartLinksDeleter> m_links = LinkParts();
   FrameForReplay& ReplayLinks();
-  FrameReplay m_replay{ReplayLinks(), *m_app, sessionWindow, nullptr};
+  FrameReplay m_replay;
   FrameForCourseWalk& WalkLinks();
-  FrameWalk m_walk{WalkLinks(), nullptr};
+  FrameWalk m_walk;
   FrameForArcade& ArcadeLinks();
-  FrameArcade m_arcade{ArcadeLinks(), *m_app, nullptr};
+  FrameArcade m_arcade;
   FrameForCoaching& CoachingLinks();
-  FrameCoaching m_coaching{CoachingLinks(), *m_app, nullptr};
+  FrameCoaching m_coaching;
 };
 
 // Engine results the start-up tolerates or acts on.

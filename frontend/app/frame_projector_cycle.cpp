@@ -205,9 +205,9 @@ void ProjectorCycleSteps::OnWindowCreated(bool blank) {
   m_frame.ShowShotDisplay(0, nullptr);
   if (m_frame.run.sessionRunning || m_frame.cycle.sessionMode == kSessionSquad) return;
   // The game plays on the projector window's view, or on the pane's without a separate window.
-  FrameArcadePort* arcade = m_frame.Arcade().Port();
-  if (arcade != nullptr && arcade->ArcadeGameMade() == nullptr)
-    arcade->MakeArcadeGame((m_frame.App().ProjDisplayOptions & kCycleNoWindowOption) != 0);
+  FrameArcadePort& arcade = m_frame.Arcade().Port();
+  if (arcade.ArcadeGameMade() == nullptr)
+    arcade.MakeArcadeGame((m_frame.App().ProjDisplayOptions & kCycleNoWindowOption) != 0);
   if (blank && m_frame.HasProjectorWindow()) m_frame.projectorWindowPort->ShowIdleScreen();
 }
 

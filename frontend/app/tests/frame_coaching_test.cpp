@@ -63,13 +63,21 @@ struct Host : CoachingHost {
   ProjectorCoachingMarks& CoachingProjector() override { return marks; }  // the marks over the test's views
 };
 
-struct Coached : Cycle {
+// The coaching host, made before the frame.
+struct CoachingHostFirst {
   Host host;
-  Coached() {
-    core.Coaching().SetHost(&host);
+};
+
+struct Coached : CoachingHostFirst, Cycle {
+  Coached() : Cycle(WithHost(*this)) {
     core.Coaching().UseScript(
         std::make_unique<CCoachingScript>(core.Coaching().ScriptFrame(), host.bar, host.media, nullptr));
     core.Coaching().Script()->LoadText("Page 1\nTitle First page\nPage 2\nText Second\nWaitForShots\n");
+  }
+  static WindowlessPorts WithHost(CoachingHostFirst& first) {
+    WindowlessPorts given;
+    given.coachingHost = &first.host;
+    return given;
   }
   CCoachingScript& Script() { return *core.Coaching().Script(); }
 };
@@ -333,7 +341,7 @@ TEST(FrameCoaching, StopMotionKeepsTheCoachingPageOpen) {
   }
 }
 
-TEST(FrameCoaching, TheScriptIsMadeOnceWithAHostAndOnlyThen) {
+TEST(FrameCoaching, TheScriptIsMadeOnceAndOnlyWhileCoachingIsShown) {
   Coached c;
   c.core.Coaching().DeleteScript();
   c.app.ShowCoaching = 0;  // the side bar is not shown: no script
@@ -352,11 +360,6 @@ TEST(FrameCoaching, TheScriptIsMadeOnceWithAHostAndOnlyThen) {
   EXPECT_EQ(c.host.bar.clears, 0);
   c.core.Coaching().DeleteScript();
   EXPECT_EQ(c.host.bar.script, nullptr);
-
-  Cycle bare;  // no host: no script
-  bare.app.ShowCoaching = 1;
-  bare.core.Coaching().CreateScript();
-  EXPECT_EQ(bare.core.Coaching().Script(), nullptr);
 }
 
 }  // namespace

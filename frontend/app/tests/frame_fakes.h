@@ -806,10 +806,7 @@ struct WindowlessFrame : private QuietFramePorts, public FrameCore {
     projectorLaunch.SetPort(given.projectorLaunch);
     projectorCycle.SetPort(given.projectorCycle);
     countdownIndicator = nullptr;
-    if (given.arcade == nullptr) Arcade().SetPort(nullptr);
-    if (given.coachingHost == nullptr) Coaching().SetHost(nullptr);
     if (given.settings == nullptr) settingsPort = nullptr;
-    if (given.courseWalk == nullptr) Walk().SetPort(nullptr);
     if (given.userCommands == nullptr) userCommands = nullptr;
     if (given.exposure == nullptr) exposure = nullptr;
   }

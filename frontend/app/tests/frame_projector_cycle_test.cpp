@@ -378,9 +378,11 @@ TEST(ProjectorCycle, TheWindowMadeShowsTheShotDisplayAndMakesTheArcadeGameWhenId
       {"a squad's", false, 5, true, {"redraw views"}},
   };
   for (const Case& k : cases) {
-    ProjectorCycle c;
-    Arcade arcade(c.j);
-    c.core.Arcade().SetPort(&arcade);
+    Journal j;
+    Arcade arcade(j);
+    WindowlessPorts given;
+    given.arcade = &arcade;
+    ProjectorCycle c(given, &j);
     ASSERT_TRUE(c.core.SelectTarget(1, 0));
     c.core.run.sessionRunning = k.running;
     c.core.cycle.sessionMode = k.sessionMode;
@@ -388,7 +390,6 @@ TEST(ProjectorCycle, TheWindowMadeShowsTheShotDisplayAndMakesTheArcadeGameWhenId
     c.j.calls.clear();
     c.core.projectorCycle.OnWindowCreated(k.blank);
     EXPECT_EQ(c.Projector({"redraw views", "make arcade", "idle screen"}), k.calls) << k.name;
-    c.core.Arcade().SetPort(nullptr);
   }
 }
 

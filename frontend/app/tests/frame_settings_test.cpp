@@ -225,7 +225,8 @@ struct OpenViews : QuietViews {
 struct Frame {
   vk::testing::StartedApp started;
   CAppData& app = *started.app;
-  Journal j;
+  Journal ownJournal;  // the journal when the test names none
+  Journal& j;
   cycle_test::FakeEngine engine{j};
   cycle_test::FakePanels panels{j};
   cycle_test::FakeClock clock{j};
@@ -238,8 +239,10 @@ struct Frame {
   ProjectorSettings settings{j};
   FakePanes panes;
   RecordingCore core;
-  explicit Frame(GunMotionClient* gunMotion = nullptr, WindowlessPorts given = {})
-      : core(j, app, window, views, chooser, sleep, sessionWindow, access, Ports(gunMotion, given)) {
+  // The ports a test drives given here, with the journal they write into (made before the frame).
+  explicit Frame(GunMotionClient* gunMotion = nullptr, WindowlessPorts given = {}, Journal* shared = nullptr)
+      : j(shared != nullptr ? *shared : ownJournal),
+        core(j, app, window, views, chooser, sleep, sessionWindow, access, Ports(gunMotion, given)) {
     settings.app = &app;
     app.ArcadeOptions = 0;
     app.ProjDisplayOptions = 0;
@@ -804,10 +807,12 @@ TEST(FrameSettings, TimerFiveStepsTheCourseWalkAndEndsItOnTwoOrThree) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Frame f;
-    FakeCourseWalk walk{f.j};
+    Journal j;
+    FakeCourseWalk walk{j};
+    WindowlessPorts given;
+    given.courseWalk = &walk;
+    Frame f(nullptr, given, &j);
     cycle_test::ScriptedSession session{f.j};
-    f.core.Walk().SetPort(&walk);
     f.core.session = &session;
     walk.results = {c.result};
     f.clock.SetTimer(5, 1000);
@@ -824,23 +829,23 @@ TEST(FrameSettings, TimerFiveStepsTheCourseWalkAndEndsItOnTwoOrThree) {
     }
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "session step"), c.sessionStep ? 1 : 0);
     f.core.session = nullptr;
-    f.core.Walk().SetPort(nullptr);
   }
 }
 
 TEST(FrameSettings, WithoutAWalkTimerFiveEndsTheTimedStepAtOnce) {
-  Frame f;
-  FakeCourseWalk walk{f.j};
+  Journal j;
+  FakeCourseWalk walk{j};
   walk.walking = false;
+  WindowlessPorts given;
+  given.courseWalk = &walk;
+  Frame f(nullptr, given, &j);
   cycle_test::ScriptedSession session{f.j};
-  f.core.Walk().SetPort(&walk);
   f.core.session = &session;
   f.clock.SetTimer(5, 1000);
   f.j.calls.clear();
   f.core.OnTimer(5);
   EXPECT_EQ(f.j.calls, (Calls{"kill 5", "session step"}));
   f.core.session = nullptr;
-  f.core.Walk().SetPort(nullptr);
 }
 
 // A session's walk to the stand (a competition's Start without Shift): the walk starts with the
@@ -877,9 +882,11 @@ TEST(FrameSettings, ASessionsWalkToTheStandRunsOnTimerFiveOrStepsOnAtOnce) {
 // a timed step without a walk ends at once. The walk's own launched target ends without a stop
 // while a session is attached: its panel and commands stay.
 TEST(FrameSettings, AStopLeavesTheWalkItsLastTickAndTheWalksTargetEndsWithoutAStop) {
-  Frame f;
-  FakeCourseWalk walk{f.j};
-  f.core.Walk().SetPort(&walk);
+  Journal j;
+  FakeCourseWalk walk{j};
+  WindowlessPorts given;
+  given.courseWalk = &walk;
+  Frame f(nullptr, given, &j);
   f.core.run.walkRunning = true;
   f.clock.SetTimer(5, 1000);
   f.j.calls.clear();
@@ -905,13 +912,14 @@ TEST(FrameSettings, AStopLeavesTheWalkItsLastTickAndTheWalksTargetEndsWithoutASt
   EXPECT_EQ(f.core.cycle.flightsLaunched, 0);
   EXPECT_FALSE(f.core.run.releasePending);
   f.core.session = nullptr;
-  f.core.Walk().SetPort(nullptr);
 }
 
 TEST(FrameSettings, TheWalksRecordNamesTheStationAndTheTargetsStopStopsTheWalk) {
-  Frame f;
-  FakeCourseWalk walk{f.j};
-  f.core.Walk().SetPort(&walk);
+  Journal j;
+  FakeCourseWalk walk{j};
+  WindowlessPorts given;
+  given.courseWalk = &walk;
+  Frame f(nullptr, given, &j);
   LayoutTarget walked{};
   walk.record = &walked;
   EXPECT_EQ(f.core.GetStationName(), &walked);
@@ -928,7 +936,6 @@ TEST(FrameSettings, TheWalksRecordNamesTheStationAndTheTargetsStopStopsTheWalk) 
   f.j.calls.clear();
   f.core.FrameCore::StopTarget();
   EXPECT_EQ(std::count(f.j.calls.begin(), f.j.calls.end(), "walk stop"), 0);
-  f.core.Walk().SetPort(nullptr);
 }
 
 // Whatever the anchor dialog's end, the gun goes to the unit again and the target is selected

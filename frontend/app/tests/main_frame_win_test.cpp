@@ -5931,8 +5931,9 @@ TEST(MainFrameWindow, EveryPortOfTheWindowsIsGivenWhenTheFrameIsMade) {
   // The ports the frame holds by reference (the unit's check, the steps after the first display,
   // the command line, the status bar and panes, the current objects' and the layout's window steps,
   // the target cycle's engine, panels and system, the shot views and sound, the target panes, the
-  // game targets, the sound meter, the sessions' dialogs, the trainings' windows) cannot be left
-  // out: the frame is not made without them.
+  // game targets, the sound meter, the sessions' dialogs, the trainings' windows, the hosts of the
+  // replay, course walk, arcade and coaching parts) cannot be left out: the frame is not made
+  // without them.
   const std::vector<std::pair<const char*, const void*>> ports = {
       {"shotTestPort", frame.ShotTestPart().Port()},
       {"stopMotionPort", frame.StopMotionPart().Port()},
@@ -5940,12 +5941,8 @@ TEST(MainFrameWindow, EveryPortOfTheWindowsIsGivenWhenTheFrameIsMade) {
       {"projectorLaunch", frame.projectorLaunch.Port()},
       {"projectorCycle", frame.projectorCycle.Port()},
       {"countdownIndicator", frame.countdownIndicator},
-      {"arcadePort", frame.Arcade().Port()},
-      {"coachingHost", frame.Coaching().Host()},
       {"gunMotionView", frame.GunMotionPart().View()},
-      {"replayCommands", frame.Replay().CommandsPort()},
       {"settingsPort", frame.settingsPort},
-      {"courseWalk", frame.Walk().Port()},
       {"userCommands", frame.userCommands},
       {"exposure", frame.exposure},
       {"squadWindow", frame.squadWindow},
@@ -5953,5 +5950,5 @@ TEST(MainFrameWindow, EveryPortOfTheWindowsIsGivenWhenTheFrameIsMade) {
   for (const auto& [name, port] : ports) EXPECT_NE(port, nullptr) << name;
   // The gun-motion client is the frame's own, not the do-nothing one of a frame without windows.
   EXPECT_NE(&frame.gunMotion, &NoGunMotionClient());
-  EXPECT_EQ(frame.Walk().Port(), &frame.courseWalkWindow);
+  EXPECT_EQ(&frame.Walk().Port(), &frame.courseWalkWindow);
 }

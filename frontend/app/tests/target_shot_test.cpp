@@ -1015,10 +1015,12 @@ struct FakeFrameArcade : FrameArcadePort {
 };
 
 TEST(ArcadeShots, IdleRawShotOpensTheMenuAndActiveGameTakesTheShots) {
-  Shots c;
-  FakeFrameArcade arcade{c.j};
+  Journal j;
+  FakeFrameArcade arcade{j};
   arcade.port.menuText = "[Root]\nwidth 2\nitem align:Align\nitem startround:Shoot\n";
-  c.core.Arcade().SetPort(&arcade);
+  WindowlessPorts given;
+  given.arcade = &arcade;
+  Shots c(given, &j);
   c.app.ArcadeOptions = 1;
   c.app.ProjDisplayOptions = 0x40;  // the embedded projector view shows it
   c.j.calls.clear();
@@ -1051,10 +1053,12 @@ TEST(ArcadeShots, IdleRawShotOpensTheMenuAndActiveGameTakesTheShots) {
 }
 
 TEST(ArcadeShots, WithoutArcadeViewOrOptionNothingOpens) {
-  Shots c;
-  FakeFrameArcade arcade{c.j};
+  Journal j;
+  FakeFrameArcade arcade{j};
   arcade.viewShown = false;
-  c.core.Arcade().SetPort(&arcade);
+  WindowlessPorts given;
+  given.arcade = &arcade;
+  Shots c(given, &j);
   c.app.ArcadeOptions = 1;
   c.app.ProjDisplayOptions = 0x40;
   const SimShotSlot raw = Evaluated(1, true);
@@ -1081,9 +1085,11 @@ TEST(ArcadeShots, StatusLineFlags) {
                         {false, false, true, 0x27},
                         {true, true, false, 0x8F}};
   for (const Case& c : cases) EXPECT_EQ(ArcadeTargetStatusFlags(c.practical, c.squad, c.plan), c.flags);
-  Shots c;
-  FakeFrameArcade arcade{c.j};
-  c.core.Arcade().SetPort(&arcade);
+  Journal j;
+  FakeFrameArcade arcade{j};
+  WindowlessPorts given;
+  given.arcade = &arcade;
+  Shots c(given, &j);
   c.core.Arcade().ShowStatus(L"x", 7);  // no game yet: nothing
   EXPECT_TRUE(arcade.port.journal.empty());
   arcade.MakeArcadeGame(false);
