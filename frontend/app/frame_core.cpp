@@ -168,6 +168,7 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
                      SleepPort& sleep, SessionWindowPort& sessionPort, ShootAccessPort& accessPort,
                      const FramePorts& ports)
     : layout(app),
+      projectorWindowPort(&ports.projectorWindow),
       gunMotion(ports.gunMotion),
       deviceCheck(ports.deviceCheck),
       afterShow(ports.afterShow),
@@ -202,7 +203,6 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       m_coaching(CoachingLinks(), app, ports.coachingHost) {
   Users(app).SetWatcher(this);
   // Only the addresses are kept: the window build's ports are its members, made after this base.
-  projectorWindowPort = &ports.projectorWindow;
   projectorLaunch.SetPort(&ports.projectorLaunch);
   projectorCycle.SetPort(&ports.projectorCycle);
   countdownIndicator = &projectorCycle;  // the countdown's pie on the projector

@@ -341,9 +341,9 @@ class FrameCore : public MainWindowServices,
   int gameHitZoneMode = 0;
   int practiceTarget = 0;
   int gameSizeMode = 0;
-  // The projector window (CMainFrame's); null in a frame without windows.
-  ProjectorWindowPort* projectorWindowPort = nullptr;
-  bool HasProjectorWindow() const { return projectorWindowPort != nullptr && projectorWindowPort->Exists(); }
+  // The projector window (CMainFrame's), given at construction; it may not exist yet.
+  ProjectorWindowPort* const projectorWindowPort;
+  bool HasProjectorWindow() const { return projectorWindowPort->Exists(); }
   friend class FrameProjectorPort;
   // What the competition panel asks of this frame.
   FrameCompetitionPanelPort competitionPanelFrame{*this};

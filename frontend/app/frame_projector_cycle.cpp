@@ -31,7 +31,7 @@ void CycleFrozenPosition(const ClayPositionRecordEx& clay, double out[3]) {
 bool ProjectorCycleSteps::ShowsTargets() const {
   FrameCore& f = m_frame;
   PlayFlagsInput in;
-  in.projectorVisible = f.projectorWindowPort != nullptr && f.projectorWindowPort->IsVisible();
+  in.projectorVisible = f.projectorWindowPort->IsVisible();
   in.simulatorOpen = f.Views().IsSimulatorOpen();
   in.arcadeOptions = f.App().ArcadeOptions;
   in.gameTarget = f.cycle.gameTargetA != nullptr || f.cycle.gameTargetB != nullptr;
@@ -183,8 +183,7 @@ void ProjectorCycleSteps::ShowShotDisplay(int mode, int shots) {
 }
 
 bool ProjectorCycleSteps::LockWindow() {
-  if (m_port == nullptr || m_frame.projectorWindowPort == nullptr || !m_frame.projectorWindowPort->IsVisible())
-    return false;
+  if (m_port == nullptr || !m_frame.projectorWindowPort->IsVisible()) return false;
   m_port->LockWindow(true);
   return true;
 }

@@ -432,7 +432,7 @@ void FrameCore::RunTarget(int speedPercent) {
   in.gameTarget = cycle.gameTargetA != nullptr || cycle.gameTargetB != nullptr;
   in.standingTargets = PlinkingTargetsStand(layout.DisciplineFlags(), cycle.sessionMode);
   // The projector window shows the targets itself (game targets, no unit, the arcade's modes).
-  in.projectorVisible = projectorWindowPort != nullptr && projectorWindowPort->IsVisible();
+  in.projectorVisible = projectorWindowPort->IsVisible();
   in.rifleGun = currentGun != nullptr && currentGun->GunType != gun::kShotgun;
   in.gameTargetAWithoutFlight = cycle.gameTargetA && !gameTargets.HasFlight(cycle.gameTargetA);
   const unsigned flags = SimPlayFlags(in);

@@ -130,7 +130,7 @@ int FrameCore::OnEngineEvent(int type, const SimShotSlot* record) {
   const bool idle = !run.sessionRunning && cycle.sessionMode != 5;
   // Idle shots in arcade mode belong to the arcade game, shown on a projector view.
   if ((run.releasePending || idle) && !run.stopMotionActive && (app.ArcadeOptions & 1u) != 0 &&
-      ((projectorWindowPort != nullptr && projectorWindowPort->IsVisible()) || (app.ProjDisplayOptions & 0x40u) != 0)) {
+      (projectorWindowPort->IsVisible() || (app.ProjDisplayOptions & 0x40u) != 0)) {
     m_arcade.GiveShot(type, record);
     return 0;
   }

@@ -497,7 +497,8 @@ struct Cycle {
   FakeGunMotion motion;
   WindowlessFrame core;
 
- private:
+ protected:
+  // journal null: the fixture's own.
   Cycle(Journal* journal, WindowlessPorts given)
       : j(journal != nullptr ? *journal : ownJournal), core{app,   window,        views,  chooser,
                                                             sleep, sessionWindow, access, WithFakes(given)} {
@@ -527,6 +528,8 @@ struct Cycle {
     AddTarget(L"Simultaneous", 6, 4, 5, -1, layout::kSimultaneousPair);
     AddTarget(L"OnlyB", 3, 0, 2, 0, layout::kSingle);
   }
+
+ private:
   // The cycle's engine, panels and clock are the fakes above unless the test gave its own.
   WindowlessPorts WithFakes(WindowlessPorts given) {
     given.gunMotion = &motion;

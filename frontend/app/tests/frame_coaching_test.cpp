@@ -69,13 +69,12 @@ struct CoachingHostFirst {
 };
 
 struct Coached : CoachingHostFirst, Cycle {
-  Coached() : Cycle(WithHost(*this)) {
+  explicit Coached(WindowlessPorts given = {}, Journal* shared = nullptr) : Cycle(shared, WithHost(*this, given)) {
     core.Coaching().UseScript(
         std::make_unique<CCoachingScript>(core.Coaching().ScriptFrame(), host.bar, host.media, nullptr));
     core.Coaching().Script()->LoadText("Page 1\nTitle First page\nPage 2\nText Second\nWaitForShots\n");
   }
-  static WindowlessPorts WithHost(CoachingHostFirst& first) {
-    WindowlessPorts given;
+  static WindowlessPorts WithHost(CoachingHostFirst& first, WindowlessPorts given) {
     given.coachingHost = &first.host;
     return given;
   }
@@ -265,9 +264,11 @@ TEST(FrameCoaching, TheHoldAndKillPointsAreMarkedOnEveryProjectorView) {
 // window and shows each trap's clay as the window's flight has it before it flies; and while the
 // script holds, a flight's end gives the group the coached trap's state and redraws it.
 TEST(FrameCoaching, TheScriptsCodesReachTheProjectorGroup) {
-  Coached c;
-  JournalledWindow projector(c.j);
-  c.core.projectorWindowPort = &projector;
+  Journal j;
+  JournalledWindow projector(j);
+  WindowlessPorts given;
+  given.projectorWindow = &projector;
+  Coached c(given, &j);
   ASSERT_TRUE(c.core.SelectTarget(2, 0));  // the following pair 2 + 3
   vk::testing::FakeProjectorFrame frame;
   frame.target = 2;
@@ -320,7 +321,6 @@ TEST(FrameCoaching, TheScriptsCodesReachTheProjectorGroup) {
   c.core.OnFlightEnded(3);
   ASSERT_FALSE(windowHost.invalidations.empty());
   EXPECT_TRUE(windowHost.invalidations.back().now);
-  c.core.projectorWindowPort = nullptr;
 }
 
 TEST(FrameCoaching, StopMotionKeepsTheCoachingPageOpen) {

@@ -710,9 +710,10 @@ struct ShowingProjectorWindow : ProjectorWindowPort {
 };
 
 TEST(FrameWindowOps, TheProjectorCommandShowsAndHidesTheWindow) {
-  PanedFrame f;
   ShowingProjectorWindow projector;
-  f.core.projectorWindowPort = &projector;
+  WindowlessPorts given;
+  given.projectorWindow = &projector;
+  PanedFrame f(given);
   f.core.OnToggleProjector();
   EXPECT_TRUE(f.window.checks[32921]);
   f.core.OnToggleProjector();

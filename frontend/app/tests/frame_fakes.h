@@ -802,7 +802,6 @@ struct WindowlessFrame : private QuietFramePorts, public FrameCore {
                   const WindowlessPorts& given = {})
       : FrameCore(app, window, views, chooser, sleep, sessionPort, accessPort, Ports(given)) {
     // The frame still reads these as pointers: left out as before unless the test gave one.
-    if (given.projectorWindow == nullptr) projectorWindowPort = nullptr;
     projectorLaunch.SetPort(given.projectorLaunch);
     projectorCycle.SetPort(given.projectorCycle);
     countdownIndicator = nullptr;

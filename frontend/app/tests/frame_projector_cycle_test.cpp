@@ -36,10 +36,13 @@ struct ProjectorFakes : FakesJournal {
 
 struct ProjectorCycle : ProjectorFakes, Cycle {
   explicit ProjectorCycle(WindowlessPorts given = {}, Journal* shared = nullptr)
-      : ProjectorFakes(shared), Cycle(journal, given) {
-    core.projectorCycle.SetPort(&port);
-    core.projectorWindowPort = &projector;
+      : ProjectorFakes(shared), Cycle(journal, WithProjector(*this, given)) {
     core.countdownIndicator = &core.projectorCycle;
+  }
+  static WindowlessPorts WithProjector(ProjectorFakes& fakes, WindowlessPorts given) {
+    given.projectorCycle = &fakes.port;
+    given.projectorWindow = &fakes.projector;
+    return given;
   }
   // The journal's calls that start with one of the names, in order (the unit's play by name).
   std::vector<std::string> Projector(const std::vector<std::string>& names) const {

@@ -95,11 +95,12 @@ class RecordingLaunchPort : public ProjectorLaunchPort {
   }
 };
 
-// A projector window that exists and does nothing.
+// A projector window that exists once shown and does nothing.
 class ShownProjector : public QuietProjectorWindow {
  public:
-  bool Exists() override { return true; }
-  bool IsVisible() override { return true; }
+  bool shown = false;
+  bool Exists() override { return shown; }
+  bool IsVisible() override { return shown; }
 };
 
 // The launch steps' port and the projector window, made before the frame.
@@ -115,6 +116,7 @@ struct Launch : LaunchFakes, Cycle {
   explicit Launch(WindowlessPorts given = {}) : Cycle(WithLaunch(*this, given)) { views.flight = 1.0f; }
   static WindowlessPorts WithLaunch(LaunchFakes& fakes, WindowlessPorts given) {
     given.projectorLaunch = &fakes.port;
+    given.projectorWindow = &fakes.projector;
     return given;
   }
   // A bird on trap 4 (field 20: its fall picture, "*" for none).
@@ -370,7 +372,7 @@ TEST(ProjectorLaunch, TheUnitTakesDownEveryGameTargetStillOutAtTheEnd) {
 
 TEST(ProjectorLaunch, TheEndOfATargetMarksItsGameTargetsAndAPracticalTargetShowsResults) {
   Launch c;
-  c.core.projectorWindowPort = &c.projector;
+  c.projector.shown = true;
   c.core.layout.SetPlayOptions(layout::kPractical);
   c.Armed(3);
   auto bird = c.Bird(L"0.5");
@@ -383,7 +385,7 @@ TEST(ProjectorLaunch, TheEndOfATargetMarksItsGameTargetsAndAPracticalTargetShows
   EXPECT_EQ(c.port.paneMode, 3u);
   EXPECT_EQ(c.port.windowMode, 3u);
   c.core.cycle.gameTargetB = nullptr;
-  c.core.projectorWindowPort = nullptr;
+  c.projector.shown = false;
 }
 
 TEST(ProjectorLaunch, TheWindDialFollowsTheTargetsWind) {
@@ -391,7 +393,7 @@ TEST(ProjectorLaunch, TheWindDialFollowsTheTargetsWind) {
   c.app.WindSpeedMax = 8;
   c.core.projectorLaunch.ShowWind();
   EXPECT_LT(c.port.windSpeed, 0);  // no projector window: nothing
-  c.core.projectorWindowPort = &c.projector;
+  c.projector.shown = true;
   c.Armed(1);  // presenting a target draws a new wind and shows it
   EXPECT_TRUE(c.port.windOn);
   EXPECT_DOUBLE_EQ(c.port.windSpeed, 4.5);
@@ -401,7 +403,7 @@ TEST(ProjectorLaunch, TheWindDialFollowsTheTargetsWind) {
   EXPECT_FALSE(c.port.windOn);
   EXPECT_DOUBLE_EQ(c.port.windSpeed, 5.0);
   EXPECT_EQ(c.port.windDirection, 0);
-  c.core.projectorWindowPort = nullptr;
+  c.projector.shown = false;
 }
 
 // A pane the projector view can take.
@@ -434,10 +436,10 @@ TEST(ProjectorLaunch, ANewLayoutResetsTheViewsBeforeItsGameTargetsArePlaced) {
   c.core.projectorLaunch.ShowNewLayout();
   EXPECT_EQ(c.port.calls, (std::vector<std::string>{"prepare games"}));
   c.port.calls.clear();
-  c.core.projectorWindowPort = &c.projector;
+  c.projector.shown = true;
   c.core.projectorLaunch.ShowNewLayout();
   EXPECT_EQ(c.port.calls, (std::vector<std::string>{"reset for layout", "prepare games"}));
-  c.core.projectorWindowPort = nullptr;
+  c.projector.shown = false;
   c.core.projectorLaunch.SetPort(nullptr);
   c.core.projectorLaunch.ShowNewLayout();  // no projector views: nothing, and no fault
 }

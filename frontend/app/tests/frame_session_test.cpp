@@ -749,12 +749,14 @@ TEST(RestorePreviousLayout, TheProjectorShowsTheRestoredTargetsAfterTheArcadeArm
       {"no window", false, false, 1, false},
   };
   for (const Case& k : cases) {
-    Fixture f;
-    LoggedProjector projector(&f.log);
-    LoggedWall wall(&f.log);
+    Log log;
+    LoggedProjector projector(&log);
+    LoggedWall wall(&log);
     projector.exists = k.window;
-    f.frame.projectorWindowPort = &projector;
-    f.frame.projectorCycle.SetPort(&wall);
+    WindowlessPorts ports;
+    ports.projectorWindow = &projector;
+    ports.projectorCycle = &wall;
+    Fixture f(false, ports, &log);
     f.app.ArcadeOptions = 1;
     f.frame.simulatorOpen = true;
     f.frame.run.sessionRunning = k.running;
@@ -774,8 +776,6 @@ TEST(RestorePreviousLayout, TheProjectorShowsTheRestoredTargetsAfterTheArcadeArm
       EXPECT_LT(IndexOf(f.log, "SelectTarget 1 -1"), armed) << k.name;
       EXPECT_LT(armed, shown) << k.name;
     }
-    f.frame.projectorCycle.SetPort(nullptr);
-    f.frame.projectorWindowPort = nullptr;
   }
 }
 
@@ -1129,12 +1129,14 @@ TEST(ShootCommands, AChargeShowsOnTheProjectorWhileItsBoxIsUpInArcadeMode) {
       {"no projector window", 1, false, {"access.charge 4 4", "port.warning charge 12 left 7 for Ada"}},
   };
   for (const Case& k : cases) {
-    Fixture f;
-    LoggedProjector projector(&f.log);
-    LoggedWall wall(&f.log);
+    Log log;
+    LoggedProjector projector(&log);
+    LoggedWall wall(&log);
     projector.exists = k.window;
-    f.frame.projectorWindowPort = &projector;
-    f.frame.projectorCycle.SetPort(&wall);
+    WindowlessPorts ports;
+    ports.projectorWindow = &projector;
+    ports.projectorCycle = &wall;
+    Fixture f(false, ports, &log);
     f.app.ArcadeOptions = k.arcade;
     auto user = std::make_unique<CUserDetails>(f.app, L"Ada");
     f.frame.currentUser = user.get();
@@ -1143,8 +1145,6 @@ TEST(ShootCommands, AChargeShowsOnTheProjectorWhileItsBoxIsUpInArcadeMode) {
     f.frame.RunSessionCommand(32776);
     EXPECT_EQ(f.log, k.expected) << k.name;
     f.frame.currentUser = nullptr;
-    f.frame.projectorCycle.SetPort(nullptr);
-    f.frame.projectorWindowPort = nullptr;
   }
 }
 

@@ -578,9 +578,10 @@ TEST(FrameSettings, ProjectorOptions) {
       {1, 0x00, 0x00, 0x20, "box 1208 off", 0x00},  // the unit open, no projector targets
   };
   for (const Case& c : cases) {
-    Frame f;
     FakeProjector projector;
-    f.core.projectorWindowPort = &projector;
+    WindowlessPorts given;
+    given.projectorWindow = &projector;
+    Frame f(nullptr, given);
     f.app.ArcadeOptions = c.arcadeBefore;
     f.app.ProjectionRestartInterval = 120;
     f.settings.optionsResult = c.result;
@@ -602,9 +603,10 @@ TEST(FrameSettings, ProjectorOptions) {
     EXPECT_EQ(calls.back(), "optionsClosed");
   }
   // The arcade game is made once however often the options say arcade.
-  Frame f;
   FakeProjector projector;
-  f.core.projectorWindowPort = &projector;
+  WindowlessPorts given;
+  given.projectorWindow = &projector;
+  Frame f(nullptr, given);
   f.settings.optionsResult = 1;
   f.settings.arcadeAfterOk = 1;
   const Calls first = f.Run(32950);
@@ -622,9 +624,10 @@ TEST(FrameSettings, ProjectorOptions) {
 TEST(FrameSettings, ProjectorOptionsAskedForWhileOpenReturnToTheOpenOne) {
   for (int result : {1, 2}) {
     auto run = [&](bool askAgain, unsigned& arcadeAfter) {
-      Frame f;
       FakeProjector projector;
-      f.core.projectorWindowPort = &projector;
+      WindowlessPorts given;
+      given.projectorWindow = &projector;
+      Frame f(nullptr, given);
       f.app.ArcadeOptions = 0x0D;
       f.app.ProjectionRestartInterval = 120;
       f.settings.optionsResult = result;
@@ -1117,10 +1120,13 @@ TEST(FrameSettings, ProjectorTargets) {
     EXPECT_EQ(ProjectorTargetsInUse(in), c.expected) << c.exists << c.visible << c.open << c.arcade << c.game;
   }
   // Through the frame: its projector window, unit, options and game targets.
-  Frame f;
   FakeProjector projector;
+  projector.exists = projector.visible = false;  // no projector window yet
+  WindowlessPorts given;
+  given.projectorWindow = &projector;
+  Frame f(nullptr, given);
   EXPECT_FALSE(f.core.UsesProjectorTargets());
-  f.core.projectorWindowPort = &projector;
+  projector.exists = projector.visible = true;
   EXPECT_FALSE(f.core.UsesProjectorTargets());
   f.app.ArcadeOptions = 0x0C;
   EXPECT_TRUE(f.core.UsesProjectorTargets());
@@ -1152,12 +1158,12 @@ TEST(FrameSettings, TestLaunch) {
        "projector prepare 4 0 kind 0"},
   };
   for (const Case& c : cases) {
-    Frame f;
     FakeProjector projector;
-    if (c.projector) {
-      f.core.projectorWindowPort = &projector;
-      f.app.ArcadeOptions = 0x0C;
-    }
+    projector.exists = projector.visible = c.projector;
+    WindowlessPorts given;
+    given.projectorWindow = &projector;
+    Frame f(nullptr, given);
+    if (c.projector) f.app.ArcadeOptions = 0x0C;
     f.j.calls.clear();
     EXPECT_EQ(f.core.TestLaunch(c.trapA, c.trapB, nullptr, nullptr, 0, c.delay), 0);
     EXPECT_TRUE(f.j.Has(c.play)) << c.play;
@@ -1220,11 +1226,12 @@ TEST(FrameSettings, AllFlightsEnded) {
 
 // Dialogs answered with Cancel leave everything they touch as it was.
 TEST(FrameSettings, StandInRunnersLeaveTheSettings) {
-  Frame f;
+  FakeProjector projector;
+  WindowlessPorts given;
+  given.projectorWindow = &projector;
+  Frame f(nullptr, given);
   FakeSettings plain{f.j};  // keeps the port's own projector, walk and anchor bodies
   f.core.settingsPort = &plain;
-  FakeProjector projector;
-  f.core.projectorWindowPort = &projector;
   f.app.ArcadeOptions = 0x0D;
   f.app.ProjDisplayOptions = 0x24;
   f.app.AutoReleaseInterval = 3;

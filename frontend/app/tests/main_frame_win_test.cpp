@@ -1193,8 +1193,7 @@ TEST(MainFrameSessions, TheViewsDrawTheirShotResultsFromTheStart) {
   EXPECT_EQ(views.secondView.ResultMode(), 2);
   views.mainView.HideResultText();
   views.secondView.ClearMessage();
-  ASSERT_NE(f.frame->shotViews, nullptr);
-  f.frame->shotViews->ShowResultOverlays();
+  f.frame->shotViews.ShowResultOverlays();
   EXPECT_EQ(views.mainView.ResultMode(), 1);
   EXPECT_EQ(views.secondView.ResultMode(), 2);
 }
@@ -1915,7 +1914,7 @@ TEST(MainFrameSessions, PrintRangesNumberTheCreditsPagesAmongThemselvesAndCountT
     vk::testing::Click(dlg, kResultsPrintAll);
     return vk::testing::Click(dlg, IDCANCEL);
   });
-  f.frame->trainingWindow->ShowTrainingComplete(training);
+  f.frame->trainingWindow.ShowTrainingComplete(training);
   ASSERT_EQ(f.ui.modals().size(), 2u);
   EXPECT_EQ(f.ui.modals()[1].resource, 258u);
   ASSERT_EQ(f.ui.prints().size(), 2u);
@@ -4013,7 +4012,7 @@ TEST(MainFrameCommands, TheVoiceReleaseCommandRunsTheSetUpAndTakesTheComputersMi
   EXPECT_EQ(TheAppData.MicrophoneId.Left(1), L"{");
   EXPECT_EQ(TheAppData.ARThreshold, 200);
   EXPECT_EQ(TheAppData.MicrophoneThreshold, 700);
-  auto* meter = dynamic_cast<FrameSoundMeter*>(core.soundMeter);
+  auto* meter = dynamic_cast<FrameSoundMeter*>(&core.soundMeter);
   ASSERT_NE(meter, nullptr);
   ASSERT_TRUE(meter->IsMade());
   EXPECT_FALSE(meter->Meter()->HasThread());

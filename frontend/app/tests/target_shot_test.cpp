@@ -971,12 +971,14 @@ TEST(ShotEvents, WhoTakesTheEvent) {
 // is shown: its animation samples the clays through the same engine.
 TEST(ShotDisplay, TheMainViewsShotHoldsTheProjectorWindowsLock) {
   for (bool visible : {true, false}) {
-    Shots c;
-    RecordingCyclePort port(c.j);
-    JournalledWindow window(c.j);
+    Journal j;
+    RecordingCyclePort port(j);
+    JournalledWindow window(j);
     window.visible = visible;
-    c.core.projectorCycle.SetPort(&port);
-    c.core.projectorWindowPort = &window;
+    WindowlessPorts given;
+    given.projectorCycle = &port;
+    given.projectorWindow = &window;
+    Shots c(given, &j);
     ASSERT_TRUE(c.core.SelectTarget(1, 0));
     c.views.slotCount = 1;
     c.core.cycle.shotsFired = 1;
@@ -989,8 +991,6 @@ TEST(ShotDisplay, TheMainViewsShotHoldsTheProjectorWindowsLock) {
       EXPECT_EQ(c.j.Count("lock window"), 0);
       EXPECT_EQ(c.j.Count("unlock window"), 0);
     }
-    c.core.projectorWindowPort = nullptr;
-    c.core.projectorCycle.SetPort(nullptr);
   }
 }
 
@@ -1750,9 +1750,10 @@ struct FakeProjectorWindow : ProjectorWindowPort {
 // hit: it breaks and the second's time is recorded; the end: the animation stops, the frame rate
 // shows. Without a window nothing is asked of it.
 TEST(TargetCycleProjector, PresentedReleasedHitAndEndedReachTheWindow) {
-  Shots c;
   FakeProjectorWindow projector;
-  c.core.projectorWindowPort = &projector;
+  WindowlessPorts given;
+  given.projectorWindow = &projector;
+  Shots c(given);
   c.app.ProjectionRestartInterval = 30;
   LayoutTarget* pair = c.core.layout.GetTarget(3);
   pair->kind = layout::kReportPair;
@@ -1782,8 +1783,8 @@ TEST(TargetCycleProjector, PresentedReleasedHitAndEndedReachTheWindow) {
 
   FakeProjectorWindow hidden;
   hidden.exists = false;
-  Shots none;
-  none.core.projectorWindowPort = &hidden;
+  given.projectorWindow = &hidden;
+  Shots none(given);
   none.Armed(1);
   none.core.ReleaseTarget(true);
   none.Shoot(1, true, true);
@@ -1800,9 +1801,10 @@ TEST(TargetCycleProjector, PresentedReleasedHitAndEndedReachTheWindow) {
 // marked ended there and the target ends with its flights counted, though the shot missed.
 TEST(TargetCycleProjector, TheLastShotAtAGameTargetLetsItLandAndEndsTheTarget) {
   for (const bool falling : {false, true}) {
-    Shots c;
     FakeProjectorWindow projector;
-    c.core.projectorWindowPort = &projector;
+    WindowlessPorts given;
+    given.projectorWindow = &projector;
+    Shots c(given);
     RecordingReporter reporter;
     FakePictures pictures;
     GameModeContext context{c.app, reporter, pictures};
@@ -1821,7 +1823,6 @@ TEST(TargetCycleProjector, TheLastShotAtAGameTargetLetsItLandAndEndsTheTarget) {
     EXPECT_EQ(waited, falling) << falling;
     EXPECT_TRUE(c.Ended()) << falling;
     c.core.cycle.gameTargetA = nullptr;
-    c.core.projectorWindowPort = nullptr;
   }
 }
 
