@@ -305,7 +305,7 @@ void FrameCore::OnAutoReleaseSettings() {
 // chosen microphone.
 void FrameCore::OnVoiceReleaseSettings() {
   currentObjects.KillFrameTimer(32);
-  if (soundMeter) soundMeter->Arm(0, 0);
+  soundMeter.Arm(0, 0);
   const VoiceReleaseAnswer answer = currentObjects.RunVoiceReleaseSetup();
   if (answer.result == 1) SetAcousticRelease(answer.microphoneId, answer.unitThreshold, answer.microphoneThreshold);
   if (run.sessionRunning)

@@ -18,20 +18,19 @@ unsigned ArcadeTargetStatusFlags(bool practical, bool squad, bool exercisePlan) 
 }
 
 void FrameArcade::OpenMenu() {
-  if (m_port == nullptr) return;  // a frame without windows has no projector view
-  CArcadeGame* game = m_port->MakeArcadeGame((m_app.ProjDisplayOptions & 0x40u) != 0);
+  CArcadeGame* game = m_port.MakeArcadeGame((m_app.ProjDisplayOptions & 0x40u) != 0);
   if (game == nullptr || game->IsActive()) return;
-  m_port->StopUnitQuietly(kMenuStop);
+  m_port.StopUnitQuietly(kMenuStop);
   m_frame.SetShooter(m_frame.CurrentUser(), m_frame.CurrentGun(), 1);
   const CUserDetails* user = m_frame.CurrentUser();
   m_frame.SetSimulatorEnvironment(m_frame.CurrentGun(), user ? user->eyeHeight : 0.0);
   m_frame.CycleEngine().LoadDisplayOffsets();
   m_frame.ArmArcadeShooting(3);
-  m_port->UnblankArcadeView();
+  m_port.UnblankArcadeView();
   game->Open();
 }
 
-CArcadeGame* FrameArcade::GameMade() { return m_port != nullptr ? m_port->ArcadeGameMade() : nullptr; }
+CArcadeGame* FrameArcade::GameMade() { return m_port.ArcadeGameMade(); }
 
 CArcadeGame* FrameArcade::ActiveGame() {
   CArcadeGame* game = GameMade();
@@ -56,15 +55,13 @@ void FrameArcade::GiveShot(int type, const SimShotSlot* record) {
 }
 
 void FrameArcade::ShowStatus(const CString& text, unsigned flags) {
-  if (m_port == nullptr) return;  // a frame without windows has no projector view
   // The game is made with the projector window; its status line shows in arcade mode only.
   if ((m_app.ArcadeOptions & 1u) == 0) return;
-  if (CArcadeGame* game = m_port->ArcadeGameMade()) game->ShowStatus(text, flags, nullptr);
+  if (CArcadeGame* game = m_port.ArcadeGameMade()) game->ShowStatus(text, flags, nullptr);
 }
 
 void FrameArcade::OpenStartMenu() {
-  if (m_port == nullptr) return;  // a frame without windows has no projector view
-  if (CArcadeGame* game = m_port->ArcadeGameMade()) game->OpenMenu(L"StartLayout");
+  if (CArcadeGame* game = m_port.ArcadeGameMade()) game->OpenMenu(L"StartLayout");
 }
 
 ArcadeStatusValues FrameArcade::Status() {

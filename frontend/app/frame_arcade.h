@@ -61,14 +61,11 @@ class FrameForArcade : public TargetCycleFrame {
 
 class FrameArcade {
  public:
-  // port null: a frame without windows, which has no projector view (its tests give theirs with
-  // SetPort).
-  FrameArcade(FrameForArcade& frame, const CAppData& app, FrameArcadePort* port)
+  FrameArcade(FrameForArcade& frame, const CAppData& app, FrameArcadePort& port)
       : m_frame(frame), m_app(app), m_port(port) {}
   FrameArcade(const FrameArcade&) = delete;
   FrameArcade& operator=(const FrameArcade&) = delete;
-  void SetPort(FrameArcadePort* port) { m_port = port; }
-  FrameArcadePort* Port() const { return m_port; }
+  FrameArcadePort& Port() const { return m_port; }
   // The unit's stop code of the menu's opening.
   static constexpr int kMenuStop = 21;
 
@@ -92,5 +89,5 @@ class FrameArcade {
  private:
   FrameForArcade& m_frame;
   const CAppData& m_app;
-  FrameArcadePort* m_port;
+  FrameArcadePort& m_port;
 };

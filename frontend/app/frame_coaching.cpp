@@ -45,55 +45,35 @@ bool FrameCoachingPort::GetStopMotionPosition(float position[3], int i) {
 
 void FrameCoachingPort::LeaveStopMotion() { m_frame.LeaveStopMotion(0); }
 
-void FrameCoachingPort::SetStopMotionSliders(int position) {
-  if (CoachingHost* host = m_coaching.Host()) host->SetCoachingSliders(position);
-}
+void FrameCoachingPort::SetStopMotionSliders(int position) { m_coaching.Host().SetCoachingSliders(position); }
 
 void FrameCoachingPort::PostCoachingCode(unsigned code, std::intptr_t value) { m_coaching.PostCode(code, value); }
 
 bool FrameCoachingPort::HasProjectorWindow() { return m_frame.ProjectorWindow() != nullptr; }
 
-ProjectorCoachingMarks* FrameCoachingPort::Marks() {
-  CoachingHost* host = m_coaching.Host();
-  return host != nullptr ? &host->CoachingProjector() : nullptr;
-}
+ProjectorCoachingMarks& FrameCoachingPort::Marks() { return m_coaching.Host().CoachingProjector(); }
 
-void FrameCoachingPort::ProjectorBlankScreenOff() {
-  if (ProjectorCoachingMarks* marks = Marks()) marks->BlankScreenOff();
-}
+void FrameCoachingPort::ProjectorBlankScreenOff() { Marks().BlankScreenOff(); }
 
-bool FrameCoachingPort::HasProjectorViews() {
-  ProjectorCoachingMarks* marks = Marks();
-  return marks != nullptr && marks->HasViews();
-}
+bool FrameCoachingPort::HasProjectorViews() { return Marks().HasViews(); }
 
-void FrameCoachingPort::ResetTrack() {
-  if (ProjectorCoachingMarks* marks = Marks()) marks->ResetTrack();
-}
+void FrameCoachingPort::ResetTrack() { Marks().ResetTrack(); }
 
-void FrameCoachingPort::AddHoldPoint(int trap, const float* position) {
-  if (ProjectorCoachingMarks* marks = Marks()) marks->AddHoldPoint(trap, position);
-}
+void FrameCoachingPort::AddHoldPoint(int trap, const float* position) { Marks().AddHoldPoint(trap, position); }
 
-void FrameCoachingPort::AddKillPoint(int trap, const float* position) {
-  if (ProjectorCoachingMarks* marks = Marks()) marks->AddKillPoint(trap, position);
-}
+void FrameCoachingPort::AddKillPoint(int trap, const float* position) { Marks().AddKillPoint(trap, position); }
 
-void FrameCoachingPort::SetScoreCounts(int target, int value) {
-  if (ProjectorCoachingMarks* marks = Marks()) marks->SetScoreCounts(target, value);
-}
+void FrameCoachingPort::SetScoreCounts(int target, int value) { Marks().SetScoreCounts(target, value); }
 
-void FrameCoachingPort::RedrawProjectors(bool now) {
-  if (ProjectorCoachingMarks* marks = Marks()) marks->Redraw(now);
-}
+void FrameCoachingPort::RedrawProjectors(bool now) { Marks().Redraw(now); }
 
 // ---- the frame's side ----
 
 // Only with the side bar shown ("ShowCoaching"): a script over a hidden side bar would play its
 // sounds and hold targets on every selection with nothing on screen to go on with.
 void FrameCoaching::CreateScript() {
-  if (m_host == nullptr || m_script != nullptr || m_app.ShowCoaching == 0) return;
-  m_script = std::make_unique<CCoachingScript>(m_port, m_host->CoachingSideBar(), m_host->CoachingMedia(), L"bh.dcs");
+  if (m_script != nullptr || m_app.ShowCoaching == 0) return;
+  m_script = std::make_unique<CCoachingScript>(m_port, m_host.CoachingSideBar(), m_host.CoachingMedia(), L"bh.dcs");
 }
 
 void FrameCoaching::PostCode(unsigned code, std::intptr_t value) {
@@ -105,20 +85,20 @@ int FrameCoaching::CoachedTrapState() const {
 }
 
 void FrameCoaching::ShowCoachedTrapState() {
-  if (!Holds() || m_host == nullptr) return;
-  ProjectorCoachingMarks& marks = m_host->CoachingProjector();
+  if (!Holds()) return;
+  ProjectorCoachingMarks& marks = m_host.CoachingProjector();
   if (!marks.HasViews()) return;
   marks.SetSessionState(CoachedTrapState());
   marks.Redraw(true);
 }
 
 void FrameCoaching::OnCommand(unsigned code, std::intptr_t value) {
-  ProjectorCoachingMarks* marks = m_host != nullptr ? &m_host->CoachingProjector() : nullptr;
+  ProjectorCoachingMarks& marks = m_host.CoachingProjector();
   TargetCycleState& cycle = m_frame.Cycle();
   switch (code) {
     case kCoachingScoreCounts:
       // Only the target's marks are left, hidden, for the release.
-      if (marks != nullptr) marks->SetScoreCounts(cycle.currentTarget, 0);
+      marks.SetScoreCounts(cycle.currentTarget, 0);
       m_frame.PostCommand(kReleaseCommand);
       return;
     case kCoachingRunTarget:
@@ -131,11 +111,10 @@ void FrameCoaching::OnCommand(unsigned code, std::intptr_t value) {
       if (cycle.trapB == 0) return;
       m_frame.DrawFlightPaths();
       m_frame.CycleEngine().InvalidateViews();
-      if (marks == nullptr) return;
-      marks->BlankScreenOff();
-      marks->SetSessionState(kTargetBeginsState);
-      marks->SetSessionState(CoachedTrapState());
-      marks->Redraw(true);
+      marks.BlankScreenOff();
+      marks.SetSessionState(kTargetBeginsState);
+      marks.SetSessionState(CoachedTrapState());
+      marks.Redraw(true);
       return;
     case kCoachingRunTrialTarget:
       if (ProjectorWindowPort* window = m_frame.ProjectorWindow()) window->StartTarget();
@@ -150,7 +129,7 @@ void FrameCoaching::OnCommand(unsigned code, std::intptr_t value) {
         m_frame.CurrentLayout().GetPrecision(cycle.currentTarget - 1, precision);
         window->LaunchTarget(cycle.trapA, cycle.trapB, cycle.targetKind, 1.0, precision[0], precision[1]);
         // Each set trap's clay as it stands before its flight.
-        if (marks != nullptr) marks->ShowClaysAt(cycle.trapA, cycle.trapB, kBeforeFlightMs);
+        marks.ShowClaysAt(cycle.trapA, cycle.trapB, kBeforeFlightMs);
       }
       return;
     default:

@@ -96,7 +96,7 @@ class FrameCoachingPort final : public CoachingFramePort {
   void RedrawProjectors(bool now) override;
 
  private:
-  ProjectorCoachingMarks* Marks();
+  ProjectorCoachingMarks& Marks();
   FrameForCoaching& m_frame;
   FrameCoaching& m_coaching;
   const CAppData& m_app;
@@ -104,13 +104,11 @@ class FrameCoachingPort final : public CoachingFramePort {
 
 class FrameCoaching {
  public:
-  // host null: no side bar, so no script (its tests give theirs with SetHost).
-  FrameCoaching(FrameForCoaching& frame, const CAppData& app, CoachingHost* host)
+  FrameCoaching(FrameForCoaching& frame, const CAppData& app, CoachingHost& host)
       : m_frame(frame), m_app(app), m_host(host), m_port(frame, *this, app) {}
   FrameCoaching(const FrameCoaching&) = delete;
   FrameCoaching& operator=(const FrameCoaching&) = delete;
-  void SetHost(CoachingHost* host) { m_host = host; }
-  CoachingHost* Host() const { return m_host; }
+  CoachingHost& Host() const { return m_host; }
   // What a script reads and changes of the frame.
   FrameCoachingPort& ScriptFrame() { return m_port; }
 
@@ -126,7 +124,7 @@ class FrameCoaching {
   bool Holds() const { return m_script != nullptr && m_script->holding; }
   bool Prepares() const { return m_script != nullptr && m_script->preparing; }
   // The host's side bar is shown.
-  bool SideBarShown() const { return m_host != nullptr && m_host->IsCoachingSideBarVisible(); }
+  bool SideBarShown() const { return m_host.IsCoachingSideBarVisible(); }
   // The script's code posted to the frame (WM_USER+74).
   void PostCode(unsigned code, std::intptr_t value);
   // WM_USER+74 from the coaching script.
@@ -141,7 +139,7 @@ class FrameCoaching {
 
   FrameForCoaching& m_frame;
   const CAppData& m_app;
-  CoachingHost* m_host;
+  CoachingHost& m_host;
   // Before the script, which holds it.
   FrameCoachingPort m_port;
   std::unique_ptr<CCoachingScript> m_script;

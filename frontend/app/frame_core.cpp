@@ -168,46 +168,48 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
                      SleepPort& sleep, SessionWindowPort& sessionPort, ShootAccessPort& accessPort,
                      const FramePorts& ports)
     : layout(app),
+      projectorWindowPort(&ports.projectorWindow),
       gunMotion(ports.gunMotion),
       deviceCheck(ports.deviceCheck),
       afterShow(ports.afterShow),
       commandLine(ports.commandLine),
       panes(ports.panes),
+      gameTargets(ports.gameTargets),
+      soundMeter(ports.soundMeter),
+      shotViews(ports.shotViews),
+      shotSound(ports.shotSound),
+      targetPanes(ports.targetPanes),
       currentObjects(ports.currentObjects),
       layoutLoading(ports.layoutLoading),
       sessionWindow(sessionPort),
+      shootDialogs(ports.shootDialogs),
       shootAccess(accessPort),
+      trainingWindow(ports.trainingWindow),
       m_app(&app),
       m_window(&window),
       m_views(&views),
       m_chooser(&chooser),
       m_sleep(&sleep),
       m_scorecards(ports.scorecards),
+      m_engine(&ports.cycleEngine),
+      m_panels(&ports.cyclePanels),
+      m_system(&ports.cycleSystem),
       m_gunMotionPart(app, *this, ports.gunMotion, &ports.gunMotionView, sessionPort),
       m_stopMotionPart(app, *this, &ports.stopMotion),
-      m_shotTestPart(app, *this, &ports.shotTests) {
+      m_shotTestPart(app, *this, &ports.shotTests),
+      m_replay(ReplayLinks(), app, sessionPort, ports.replayCommands),
+      m_walk(WalkLinks(), ports.courseWalk),
+      m_arcade(ArcadeLinks(), app, ports.arcade),
+      m_coaching(CoachingLinks(), app, ports.coachingHost) {
   Users(app).SetWatcher(this);
   // Only the addresses are kept: the window build's ports are its members, made after this base.
-  SetCyclePorts(&ports.cycleEngine, &ports.cyclePanels, &ports.cycleSystem);
-  shotViews = &ports.shotViews;
-  shotSound = &ports.shotSound;
-  targetPanes = &ports.targetPanes;
-  projectorWindowPort = &ports.projectorWindow;
   projectorLaunch.SetPort(&ports.projectorLaunch);
   projectorCycle.SetPort(&ports.projectorCycle);
   countdownIndicator = &projectorCycle;  // the countdown's pie on the projector
-  gameTargets = &ports.gameTargets;
-  m_arcade.SetPort(&ports.arcade);
-  m_coaching.SetHost(&ports.coachingHost);
-  soundMeter = &ports.soundMeter;
-  m_replay.SetCommandsPort(ports.replayCommands);
   settingsPort = &ports.settings;
-  m_walk.SetPort(&ports.courseWalk);
   userCommands = &ports.userCommands;
   exposure = &ports.exposure;
-  shootDialogs = &ports.shootDialogs;
   squadWindow = &ports.squadWindow;
-  trainingWindow = &ports.trainingWindow;
 }
 
 int FrameCore::TargetShotsFired() {

@@ -341,9 +341,9 @@ class FrameCore : public MainWindowServices,
   int gameHitZoneMode = 0;
   int practiceTarget = 0;
   int gameSizeMode = 0;
-  // The projector window (CMainFrame's); null in a frame without windows.
-  ProjectorWindowPort* projectorWindowPort = nullptr;
-  bool HasProjectorWindow() const { return projectorWindowPort != nullptr && projectorWindowPort->Exists(); }
+  // The projector window (CMainFrame's), given at construction; it may not exist yet.
+  ProjectorWindowPort* const projectorWindowPort;
+  bool HasProjectorWindow() const { return projectorWindowPort->Exists(); }
   friend class FrameProjectorPort;
   // What the competition panel asks of this frame.
   FrameCompetitionPanelPort competitionPanelFrame{*this};
@@ -449,14 +449,12 @@ class FrameCore : public MainWindowServices,
 
   // ---- the target cycle (target_cycle.cpp): selection, running, release, timers ----
   TargetRunState run;
-  // The cycle's ports (the window build gives them at construction).
-  void SetCyclePorts(CycleEnginePort* engine, CyclePanelsPort* panels, CycleSystemPort* system);
-  GameTargetPort* gameTargets = nullptr;  // with the target modes
+  GameTargetPort& gameTargets;  // with the target modes
   // The projector's countdown indicator: the cycle steps in the window build (null: no countdown shown).
   CountdownIndicator* countdownIndicator = nullptr;
   // The arcade game's hook while a game runs (the game sets and clears it; null: no game).
   ArcadeTimerHook* arcadeTimers = nullptr;
-  SoundMeterPort* soundMeter = nullptr;
+  SoundMeterPort& soundMeter;
   // The access file's account of accessUser unless a test gives another.
   CreditAccountPort* credits = &m_accessCredits;
   // A training's exercise step while one is chosen (the training sets and clears it).
@@ -513,9 +511,9 @@ class FrameCore : public MainWindowServices,
   void SyncShotGate() override;
   // Of the next parts, by name until they land.
   // ---- the unit's shots (target_shot.cpp) ----
-  ShotViewPort* shotViews = nullptr;
-  // Asked on the engine's thread; set before the binding can call AcceptShot. Null: silent.
-  ShotSoundPort* shotSound = nullptr;
+  ShotViewPort& shotViews;
+  // Asked on the engine's thread.
+  ShotSoundPort& shotSound;
   // WM_USER+22: type 0 an announcement, 1 a raw and 2 an evaluated record (copied out of the
   // binding's slot; null without one).
   int OnEngineEvent(int type, const SimShotSlot* record);
@@ -536,7 +534,7 @@ class FrameCore : public MainWindowServices,
   FrameCoaching& Coaching() { return m_coaching; }
   // ---- a round's target, the flight path, the layout title, the projector's pane
   // (target_panes.cpp) ----
-  TargetPanesPort* targetPanes = nullptr;
+  TargetPanesPort& targetPanes;
   // WM_USER+55: target 0 starts round `round` as a layout; a target of the layout is shot alone.
   void OnSelectRoundTarget(int target, int round);
   void PostSelectRoundTarget(int target, int round);
@@ -738,7 +736,7 @@ class FrameCore : public MainWindowServices,
 
   // ---- session control and shoot commands (frame_session.cpp) ----
   SessionWindowPort& sessionWindow;
-  ShootDialogs* shootDialogs = nullptr;
+  ShootDialogs& shootDialogs;
   ShootAccessPort& shootAccess;
   bool StartSession(int type, int option);
   // A session of the kind can be made (its maker exists); the session made, or null.
@@ -866,7 +864,7 @@ class FrameCore : public MainWindowServices,
   int scoreCardMode = 0;
   // Training plans and multi-shooter trainings (frame_training.cpp); their windows.
   FrameTraining& Training();
-  TrainingWindowPort* trainingWindow = nullptr;
+  TrainingWindowPort& trainingWindow;
   ExerciseServices* GetExercise() override;
 
  protected:
@@ -922,9 +920,10 @@ class FrameCore : public MainWindowServices,
   void OnCountdownTick();
   AccessFileCredits m_accessCredits{*m_app, accessUser};
   std::unique_ptr<FrameTraining> m_training;
-  CycleEnginePort* m_engine = nullptr;
-  CyclePanelsPort* m_panels = nullptr;
-  CycleSystemPort* m_system = nullptr;
+  // The cycle's ports, given at construction and never null.
+  CycleEnginePort* const m_engine;
+  CyclePanelsPort* const m_panels;
+  CycleSystemPort* const m_system;
   FrameGunMotion m_gunMotionPart;
   FrameStopMotion m_stopMotionPart;
   ShotTests m_shotTestPart;
@@ -936,13 +935,13 @@ class FrameCore : public MainWindowServices,
   std::unique_ptr<PartLinks, PartLinksDeleter> LinkParts();
   std::unique_ptr<PartLinks, PartLinksDeleter> m_links = LinkParts();
   FrameForReplay& ReplayLinks();
-  FrameReplay m_replay{ReplayLinks(), *m_app, sessionWindow, nullptr};
+  FrameReplay m_replay;
   FrameForCourseWalk& WalkLinks();
-  FrameWalk m_walk{WalkLinks(), nullptr};
+  FrameWalk m_walk;
   FrameForArcade& ArcadeLinks();
-  FrameArcade m_arcade{ArcadeLinks(), *m_app, nullptr};
+  FrameArcade m_arcade;
   FrameForCoaching& CoachingLinks();
-  FrameCoaching m_coaching{CoachingLinks(), *m_app, nullptr};
+  FrameCoaching m_coaching;
 };
 
 // Engine results the start-up tolerates or acts on.

@@ -67,9 +67,9 @@ void FramePlinking::ShowMessage(const CString& text, int mode) {
 }
 
 double FramePlinking::HitDistance(GameRule* definition) {
-  if (definition == nullptr || m_frame.gameTargets == nullptr) return -1.0;
+  if (definition == nullptr) return -1.0;
   const bool rifle = m_frame.currentGun != nullptr && m_frame.currentGun->GunType != gun::kShotgun;
-  return m_frame.gameTargets->HitRadius(definition, rifle ? 1 : 0);
+  return m_frame.gameTargets.HitRadius(definition, rifle ? 1 : 0);
 }
 
 void FramePlinking::SimStop(int code) { m_frame.sessionWindow.SimStop(code); }

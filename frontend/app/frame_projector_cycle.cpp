@@ -31,13 +31,12 @@ void CycleFrozenPosition(const ClayPositionRecordEx& clay, double out[3]) {
 bool ProjectorCycleSteps::ShowsTargets() const {
   FrameCore& f = m_frame;
   PlayFlagsInput in;
-  in.projectorVisible = f.projectorWindowPort != nullptr && f.projectorWindowPort->IsVisible();
+  in.projectorVisible = f.projectorWindowPort->IsVisible();
   in.simulatorOpen = f.Views().IsSimulatorOpen();
   in.arcadeOptions = f.App().ArcadeOptions;
   in.gameTarget = f.cycle.gameTargetA != nullptr || f.cycle.gameTargetB != nullptr;
   in.rifleGun = f.currentGun != nullptr && f.currentGun->GunType != gun::kShotgun;
-  in.gameTargetAWithoutFlight =
-      f.cycle.gameTargetA != nullptr && f.gameTargets != nullptr && !f.gameTargets->HasFlight(f.cycle.gameTargetA);
+  in.gameTargetAWithoutFlight = f.cycle.gameTargetA != nullptr && !f.gameTargets.HasFlight(f.cycle.gameTargetA);
   return (SimPlayFlags(in) & kCycleProjectorPlays) != 0;
 }
 
@@ -52,10 +51,8 @@ void ProjectorCycleSteps::PresentTarget() {
   }
   // A game target that starts without texts (a negative start field) silences every view.
   bool noTexts = false;
-  if (m_frame.gameTargets != nullptr) {
-    for (GameRule* game : {m_frame.cycle.gameTargetA, m_frame.cycle.gameTargetB})
-      if (game != nullptr && m_frame.gameTargets->StartValue(game) < 0) noTexts = true;
-  }
+  for (GameRule* game : {m_frame.cycle.gameTargetA, m_frame.cycle.gameTargetB})
+    if (game != nullptr && m_frame.gameTargets.StartValue(game) < 0) noTexts = true;
   m_port->SetTextFlags(noTexts);
 }
 
@@ -186,8 +183,7 @@ void ProjectorCycleSteps::ShowShotDisplay(int mode, int shots) {
 }
 
 bool ProjectorCycleSteps::LockWindow() {
-  if (m_port == nullptr || m_frame.projectorWindowPort == nullptr || !m_frame.projectorWindowPort->IsVisible())
-    return false;
+  if (m_port == nullptr || !m_frame.projectorWindowPort->IsVisible()) return false;
   m_port->LockWindow(true);
   return true;
 }
@@ -208,9 +204,9 @@ void ProjectorCycleSteps::OnWindowCreated(bool blank) {
   m_frame.ShowShotDisplay(0, nullptr);
   if (m_frame.run.sessionRunning || m_frame.cycle.sessionMode == kSessionSquad) return;
   // The game plays on the projector window's view, or on the pane's without a separate window.
-  FrameArcadePort* arcade = m_frame.Arcade().Port();
-  if (arcade != nullptr && arcade->ArcadeGameMade() == nullptr)
-    arcade->MakeArcadeGame((m_frame.App().ProjDisplayOptions & kCycleNoWindowOption) != 0);
+  FrameArcadePort& arcade = m_frame.Arcade().Port();
+  if (arcade.ArcadeGameMade() == nullptr)
+    arcade.MakeArcadeGame((m_frame.App().ProjDisplayOptions & kCycleNoWindowOption) != 0);
   if (blank && m_frame.HasProjectorWindow()) m_frame.projectorWindowPort->ShowIdleScreen();
 }
 

@@ -52,7 +52,7 @@ class FrameReplayLog : public ReplayLogPort, private ReplayTarget {
 }  // namespace
 
 FrameReplay::FrameReplay(FrameForReplay& frame, CAppData& app, SessionWindowPort& sessionWindow,
-                         ReplayCommandsPort* commands)
+                         ReplayCommandsPort& commands)
     : m_frame(frame), m_app(app), m_sessionWindow(sessionWindow), m_commands(commands) {}
 
 FrameReplay::~FrameReplay() = default;

@@ -96,12 +96,10 @@ class FrameForReplay : public TargetCycleFrame {
 
 class FrameReplay {
  public:
-  // commands null: a frame without windows (its tests give theirs with SetCommandsPort).
-  FrameReplay(FrameForReplay& frame, CAppData& app, SessionWindowPort& sessionWindow, ReplayCommandsPort* commands);
+  FrameReplay(FrameForReplay& frame, CAppData& app, SessionWindowPort& sessionWindow, ReplayCommandsPort& commands);
   ~FrameReplay();
   FrameReplay(const FrameReplay&) = delete;
   FrameReplay& operator=(const FrameReplay&) = delete;
-  void SetCommandsPort(ReplayCommandsPort& commands) { m_commands = &commands; }
   // The log's files (null: the system's).
   void SetStorage(ReplayLogStorage* storage) { m_storage = storage; }
 
@@ -130,8 +128,7 @@ class FrameReplay {
   void OnClearReplayLog();
   // Command 33002: a layout of a "\CDLayouts\" folder shared; root message 622 without Internet.
   void OnShareLayout();
-  ReplayCommandsPort& Commands() { return *m_commands; }
-  ReplayCommandsPort* CommandsPort() const { return m_commands; }  // null before one is given
+  ReplayCommandsPort& Commands() { return m_commands; }
   // With "Replay" not 1, the offer (root message 420 or 424) to switch it on: true, the command
   // ends there.
   bool OfferReplayLogging(int message);
@@ -142,7 +139,7 @@ class FrameReplay {
   FrameForReplay& m_frame;
   CAppData& m_app;
   SessionWindowPort& m_sessionWindow;
-  ReplayCommandsPort* m_commands;
+  ReplayCommandsPort& m_commands;
   ReplayLogStorage* m_storage = nullptr;
   ReplayLogPort* m_log = nullptr;
   std::unique_ptr<ReplayLogPort> m_ownedLog;

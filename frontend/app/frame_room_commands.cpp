@@ -47,7 +47,7 @@ void FrameCore::RearmSoundMeter() {
   CAppData& app = *m_app;
   SetAcousticRelease(app.MicrophoneId, app.ARThreshold, app.MicrophoneThreshold);
   // A target that waits for the shooter's call listens again.
-  if (soundMeter != nullptr && !app.MicrophoneId.IsEmpty() && run.releasePending) soundMeter->Arm(1, 0);
+  if (!app.MicrophoneId.IsEmpty() && run.releasePending) soundMeter.Arm(1, 0);
 }
 
 void FrameCore::SendLaserPositions() {

@@ -168,8 +168,8 @@ bool FrameCore::StartSession(int type, int option) {
   port.SimStop(7);
   port.ShowRoomLayoutHint(false);
   // A call into the computer's microphone releases: its meter listens from now on, not armed.
-  if (soundMeter && !soundMeter->IsMade() && !m_app->MicrophoneId.IsEmpty())
-    soundMeter->Start(m_app->MicrophoneId, m_app->MicrophoneThreshold);
+  if (!soundMeter.IsMade() && !m_app->MicrophoneId.IsEmpty())
+    soundMeter.Start(m_app->MicrophoneId, m_app->MicrophoneThreshold);
   port.EnableAngleControls(false);
 
   if (type != kSessionRestart) SetSession(MakeSession(kind).release(), option);
@@ -249,7 +249,7 @@ void FrameCore::FinishSession(bool stoppedByUser) {
   cycle.targetKind = 0;
   if (session != nullptr) session->OnFinished(cycle.score, cycle.roundScore, flags);
   if (gunMotion.Exists()) gunMotion.StopRecording();
-  if (soundMeter) soundMeter->Arm(0, 0);
+  soundMeter.Arm(0, 0);
   ArmArcadeShooting(2);
 }
 
@@ -679,7 +679,7 @@ void FrameCore::OnOpenCompetition() {
   if (session != nullptr && !session->ConfirmChange()) return;
   if (!sessionWindow.IsSimulatorReady(true)) return;
   StopTarget();
-  ShootDialogs& dialogs = *shootDialogs;
+  ShootDialogs& dialogs = shootDialogs;
   ShootDialogs::CompetitionChoice choice = dialogs.RunOpenCompetition();
   if (!choice.ok) return;
   if (!choice.hasShooters || !choice.competition) {
@@ -697,7 +697,7 @@ void FrameCore::OnOpenCompetition() {
 
 void FrameCore::OnShootSquad() {
   if (!sessionWindow.IsSimulatorReady(true)) return;
-  ShootDialogs& dialogs = *shootDialogs;
+  ShootDialogs& dialogs = shootDialogs;
   ShootAccessPort& access = shootAccess;
   access.Open(currentUser);
   const bool reused = activeSquad != nullptr && !access.ShootersPay();

@@ -40,8 +40,7 @@ void FrameCore::CountGroupShot(bool hit, const ShotRecord& evaluated, bool rifle
 void FrameCore::CloseGroupTarget() {
   CShotGroup* group = ShooterGroup();
   if (group == nullptr) return;
-  const int allowed = cycle.gameTargetA != nullptr && gameTargets != nullptr ? gameTargets->ShotCount(cycle.gameTargetA)
-                                                                             : cycle.shotsAllowed;
+  const int allowed = cycle.gameTargetA != nullptr ? gameTargets.ShotCount(cycle.gameTargetA) : cycle.shotsAllowed;
   group->AddAllowed(allowed);
   group->FinishRound();
   group->AppendToHistory(&layout, cycle.currentTarget);

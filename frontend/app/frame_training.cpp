@@ -100,7 +100,7 @@ ExerciseServices* FrameCore::GetExercise() { return exerciseStep != nullptr ? &T
 FrameTraining::FrameTraining(FrameCore& frame) : m_frame(frame) {}
 FrameTraining::~FrameTraining() = default;
 
-TrainingWindowPort& FrameTraining::Port() { return *m_frame.trainingWindow; }
+TrainingWindowPort& FrameTraining::Port() { return m_frame.trainingWindow; }
 
 void FrameTraining::InstallSessionMaker(bool on) {
   if (!on) {

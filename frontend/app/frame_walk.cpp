@@ -20,7 +20,7 @@ constexpr int kCommandWalkFlags = 3;
 
 }  // namespace
 
-bool FrameWalk::Walking() const { return m_port != nullptr && m_port->IsWalking(); }
+bool FrameWalk::Walking() const { return m_port.IsWalking(); }
 
 void FrameWalk::OnWalkCommand() {
   FrameSettingsPort* settings = m_frame.Settings();
@@ -57,7 +57,7 @@ void FrameWalk::StartForSession(int flags) {
 
 void FrameWalk::Stop() {
   if (Walking()) {
-    m_port->Stop();  // its next step ends it: the timer stays
+    m_port.Stop();  // its next step ends it: the timer stays
     return;
   }
   TargetRunState& run = m_frame.RunState();
@@ -88,7 +88,7 @@ void FrameWalk::End() {
   CyclePanelsPort& panels = m_frame.CyclePanels();
   system.KillTimer(kWalkStepTimer);
   m_frame.RunState().walkRunning = false;
-  m_port->End();
+  m_port.End();
   m_frame.RefreshProjectorTargets();
   panels.SendPanelLamp(kLampGrey, 0);
   m_frame.ArmArcadeShooting(2);
@@ -99,8 +99,8 @@ void FrameWalk::End() {
 
 bool FrameWalk::Step() {
   if (!Walking()) return false;
-  const int result = m_port->Step();
-  const CString text = m_port->Text();
+  const int result = m_port.Step();
+  const CString text = m_port.Text();
   if (!text.IsEmpty()) m_frame.CyclePanels().SetStatusText(text);
   if (result != 2 && result != 3) return true;
   End();
@@ -118,4 +118,4 @@ void FrameWalk::OnStepTimer() {
   if (CShootingSession* session = m_frame.Session()) session->OnStepTimer();
 }
 
-const LayoutTarget* FrameWalk::WalkedRecord() const { return Walking() ? m_port->CurrentRecord() : nullptr; }
+const LayoutTarget* FrameWalk::WalkedRecord() const { return Walking() ? m_port.CurrentRecord() : nullptr; }

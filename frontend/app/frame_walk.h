@@ -36,12 +36,10 @@ class FrameForCourseWalk : public TargetCycleFrame {
 
 class FrameWalk {
  public:
-  // port null: a frame without windows, where no walk starts (its tests give theirs with SetPort).
-  FrameWalk(FrameForCourseWalk& frame, CourseWalkPort* port) : m_frame(frame), m_port(port) {}
+  FrameWalk(FrameForCourseWalk& frame, CourseWalkPort& port) : m_frame(frame), m_port(port) {}
   FrameWalk(const FrameWalk&) = delete;
   FrameWalk& operator=(const FrameWalk&) = delete;
-  void SetPort(CourseWalkPort* port) { m_port = port; }
-  CourseWalkPort* Port() const { return m_port; }
+  CourseWalkPort& Port() const { return m_port; }
 
   // Command 32888: a walk going on ends, else (unless a session refuses) the target stops and a
   // walk starts over the main view alone.
@@ -72,5 +70,5 @@ class FrameWalk {
   bool Walking() const;
 
   FrameForCourseWalk& m_frame;
-  CourseWalkPort* m_port;
+  CourseWalkPort& m_port;
 };

@@ -25,17 +25,14 @@ void FrameCore::ShowNotification(const CString& text, const CString& link, int v
 
 void FrameCore::ShowProjectorWindow(bool show, bool blank) {
   if ((App().ProjDisplayOptions & kProjectorInPaneOption) != 0) return;
-  // A frame without windows has no projector window: the stored "ProjViewState" stays.
-  if (projectorWindowPort == nullptr) {
-    if (!show) Window().CheckCommand(kProjectorWindowCommand, false);
-    return;
-  }
   projectorWindowPort->Show(show, blank);
+  // A window that could not be made leaves the command as it was.
+  if (show && !projectorWindowPort->Exists()) return;
   Window().CheckCommand(kProjectorWindowCommand, show && projectorWindowPort->IsVisible());
 }
 
 void FrameCore::OnToggleProjector() {
-  const bool shown = projectorWindowPort != nullptr && projectorWindowPort->IsVisible();
+  const bool shown = projectorWindowPort->IsVisible();
   ShowProjectorWindow(!shown, true);
 }
 
@@ -89,8 +86,8 @@ void FrameCore::SetRifleProjectorValue(int, std::intptr_t value) {
 }
 
 void FrameCore::OnActivateApp(bool active) {
-  if (!active || gameTargets == nullptr || Window().IsDesignerVisible()) return;
+  if (!active || Window().IsDesignerVisible()) return;
   GameRule* game = cycle.gameTargetA != nullptr ? cycle.gameTargetA : cycle.gameTargetB;
-  if (game == nullptr || !gameTargets->HasFlight(game)) return;
+  if (game == nullptr || !gameTargets.HasFlight(game)) return;
   if (cycle.flightsLaunched == 0 || run.flightsEnded >= cycle.flightsLaunched) PrepareWithChecks();
 }

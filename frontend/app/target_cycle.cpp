@@ -92,12 +92,6 @@ bool TrenchStationAngle(int station, double* angle) {
 
 // ---- FrameCore: selection and preparation ---------------------------------------------------
 
-void FrameCore::SetCyclePorts(CycleEnginePort* engine, CyclePanelsPort* panels, CycleSystemPort* system) {
-  m_engine = engine;
-  m_panels = panels;
-  m_system = system;
-}
-
 bool FrameCore::SelectTarget(int target, int refresh) {
   if (target > layout.GetTargetCount()) return false;
   LayoutTarget* record = layout.GetTarget(target);
@@ -207,12 +201,11 @@ int FrameCore::PrepareTargets(int trapA, int trapB, int loadUnit, int flags) {
 }
 
 int FrameCore::PrepareTargets(bool loadUnit, int flags) {
-  GameTargetPort* games = gameTargets;
   for (GameRule* game : {cycle.gameTargetA, cycle.gameTargetB}) {
-    if (game == nullptr || games == nullptr) continue;
-    if (games->LoadFlight(game) == -1) {
+    if (game == nullptr) continue;
+    if (gameTargets.LoadFlight(game) == -1) {
       CString text;
-      text.Format(L"Can't load flight file: %ls", games->Name(game).GetString());
+      text.Format(L"Can't load flight file: %ls", gameTargets.Name(game).GetString());
       m_system->ShowMessageBox(text, CString(), msgbox::kOk | msgbox::kIconWarning);
       return -1;
     }
@@ -341,12 +334,11 @@ void FrameCore::RunTarget(int speedPercent) {
   // The shot sound follows the gun and the layout (a file already loaded is kept).
   LoadShotSound();
 
-  const int letter =
-      cycle.gameTargetA && gameTargets ? gameTargets->NextSequenceCode(cycle.gameTargetA, 0) : static_cast<int>('S');
+  const int letter = cycle.gameTargetA ? gameTargets.NextSequenceCode(cycle.gameTargetA, 0) : static_cast<int>('S');
   SetShooterPosition(letter, false, 0);
   // The birds presented show their highlight pictures until a shot.
   for (GameRule* game : {cycle.gameTargetA, cycle.gameTargetB}) {
-    if (game != nullptr && gameTargets != nullptr) gameTargets->ShowHighlightImages(game);
+    if (game != nullptr) gameTargets.ShowHighlightImages(game);
   }
 
   m_system->KeepDisplayOn();
@@ -388,7 +380,7 @@ void FrameCore::RunTarget(int speedPercent) {
   }
 
   const bool twoHeads = m_engine->DeviceType() == 2;
-  if (cycle.gameTargetA && gameTargets && !gameTargets->HasFlight(cycle.gameTargetA) &&
+  if (cycle.gameTargetA && !gameTargets.HasFlight(cycle.gameTargetA) &&
       !m_engine->TrapsStartInRoom(cycle.trapA, cycle.trapB)) {
     run.gameTargetWarning = 1;
     CheckFlightData();
@@ -427,7 +419,7 @@ void FrameCore::RunTarget(int speedPercent) {
     status += L" ";
     status += m_system->RootMessage(firstTrap == cycle.trapB ? kTrapBFirstMessage : kTrapAFirstMessage, items);
   }
-  if (!twoHeads && cycle.gameTargetB && gameTargets) gameTargets->FollowTrapA(cycle.gameTargetB);
+  if (!twoHeads && cycle.gameTargetB) gameTargets.FollowTrapA(cycle.gameTargetB);
 
   PlayFlagsInput in;
   in.targetKind = cycle.targetKind;
@@ -440,9 +432,9 @@ void FrameCore::RunTarget(int speedPercent) {
   in.gameTarget = cycle.gameTargetA != nullptr || cycle.gameTargetB != nullptr;
   in.standingTargets = PlinkingTargetsStand(layout.DisciplineFlags(), cycle.sessionMode);
   // The projector window shows the targets itself (game targets, no unit, the arcade's modes).
-  in.projectorVisible = projectorWindowPort != nullptr && projectorWindowPort->IsVisible();
+  in.projectorVisible = projectorWindowPort->IsVisible();
   in.rifleGun = currentGun != nullptr && currentGun->GunType != gun::kShotgun;
-  in.gameTargetAWithoutFlight = cycle.gameTargetA && gameTargets && !gameTargets->HasFlight(cycle.gameTargetA);
+  in.gameTargetAWithoutFlight = cycle.gameTargetA && !gameTargets.HasFlight(cycle.gameTargetA);
   const unsigned flags = SimPlayFlags(in);
   m_engine->SetDistanceWords(app.DistanceFormat ? 8 : 0);
 
@@ -689,9 +681,9 @@ void FrameCore::ReleaseTarget(bool newTarget) {
   const bool twoHeads = m_engine->DeviceType() == 2;
   cycle.flightsLaunched = cycle.targetKind == 1 && twoHeads ? 2 : 1;
   cycle.shotsAllowed = 2;
-  if (cycle.gameTargetA && gameTargets) {
+  if (cycle.gameTargetA) {
     const int capacity = currentGun ? currentGun->NumShots : 2;
-    const int birdShots = gameTargets->ShotCount(cycle.gameTargetA);
+    const int birdShots = gameTargets.ShotCount(cycle.gameTargetA);
     cycle.shotsAllowed = birdShots > 0 && birdShots < capacity ? birdShots : capacity;
   }
   {
@@ -742,7 +734,7 @@ void FrameCore::ReleaseTarget(bool newTarget) {
 
 void FrameCore::OnReleaseCommand() {
   if (m_panels->SendSpaceToFocusedEdit()) return;
-  if (soundMeter) soundMeter->Arm(0, 0);
+  soundMeter.Arm(0, 0);
   if (!m_views->IsSimulatorOpen()) return;
   m_engine->SimAcousticRelease(0, 0);
   m_engine->ResetFirstShots();
@@ -757,7 +749,7 @@ void FrameCore::OnReleaseCommand() {
 // side bar's countdown does.
 void FrameCore::OnContinueRelease() {
   if (m_coaching.Holds()) return;
-  if (soundMeter) soundMeter->Arm(0, 0);
+  soundMeter.Arm(0, 0);
   if (run.releasePending) ReleaseTarget(true);
 }
 
@@ -766,7 +758,7 @@ void FrameCore::OnVoiceRelease() {
 }
 
 void FrameCore::OnDing() {
-  if (soundMeter && !m_app->MicrophoneId.IsEmpty()) soundMeter->Arm(1, 0);
+  if (!m_app->MicrophoneId.IsEmpty()) soundMeter.Arm(1, 0);
   if (!run.stopMotionActive) {
     int play = 1;
     if (session) session->OnFrameEvent(kFrameEventBeforeDing, &play);

@@ -304,7 +304,7 @@ int FrameCore::AcceptShot(int type, const void* record) {
     if (!g.stopMotionActive && run.shotsHeard > g.shotsAllowed) return 1;
     return 0;
   }();
-  if (soundView >= 0 && shotSound != nullptr) shotSound->PlayShotSound(soundView);
+  if (soundView >= 0) shotSound.PlayShotSound(soundView);
   // The gun's attitude at the shot; the client keeps its own lock.
   if (refused == 0 && gunMotion.Exists()) gunMotion.MarkShotSample();
   if (refused == 0 && !run.stopMotionActive && HasProjectorWindow()) projectorWindowPort->MarkShotTime();

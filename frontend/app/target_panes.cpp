@@ -26,7 +26,7 @@ bool ProjectorTakesPane(const ProjectorPaneInput& in) {
   return in.projectorView && (in.unifiedView || in.plinking || in.practical);
 }
 
-TargetPanesPort& FrameCore::TargetPanes() const { return *targetPanes; }
+TargetPanesPort& FrameCore::TargetPanes() const { return targetPanes; }
 
 void FrameCore::PostSelectRoundTarget(int target, int round) {
   m_system->PostFrameMessage(kSelectRoundTargetMessage, static_cast<std::uintptr_t>(target), round);

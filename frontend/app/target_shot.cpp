@@ -110,7 +110,7 @@ unsigned ShotDisplayFlags(const DisplayFlagsInput& in) {
 
 // ---- the shot events -----------------------------------------------------------------------
 
-ShotViewPort& FrameCore::ShotViews() const { return *shotViews; }
+ShotViewPort& FrameCore::ShotViews() const { return shotViews; }
 
 int FrameCore::OnEngineEvent(int type, const SimShotSlot* record) {
   CAppData& app = *m_app;
@@ -130,7 +130,7 @@ int FrameCore::OnEngineEvent(int type, const SimShotSlot* record) {
   const bool idle = !run.sessionRunning && cycle.sessionMode != 5;
   // Idle shots in arcade mode belong to the arcade game, shown on a projector view.
   if ((run.releasePending || idle) && !run.stopMotionActive && (app.ArcadeOptions & 1u) != 0 &&
-      ((projectorWindowPort != nullptr && projectorWindowPort->IsVisible()) || (app.ProjDisplayOptions & 0x40u) != 0)) {
+      (projectorWindowPort->IsVisible() || (app.ProjDisplayOptions & 0x40u) != 0)) {
     m_arcade.GiveShot(type, record);
     return 0;
   }
@@ -208,7 +208,7 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
       m_system->ReportEngineError(error, L"ProcessRifleShot");
       return;
     }
-    const double radius = shotGame != nullptr && gameTargets != nullptr ? gameTargets->HitRadius(shotGame, 1) : 0.0;
+    const double radius = shotGame != nullptr ? gameTargets.HitRadius(shotGame, 1) : 0.0;
     hit = rifleSimulation->lastShot.missDistance < (radius > 0 ? radius : kRifleHitRadius);
     full.results[0].shot.broken = hit ? 1 : 0;
     std::memcpy(record.bytes + kSlotShotOffset + offsetof(ShotRecord, broken), &full.results[0].shot.broken,
@@ -221,15 +221,13 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
     rifleScored = true;
   }
   // A bird on the shot's trap decides the hit by its own zones; its normal pictures come back.
-  if (!rifleScored && shotGame != nullptr && gameTargets != nullptr && shot.resultCode == 0) {
+  if (!rifleScored && shotGame != nullptr && shot.resultCode == 0) {
     const int radiusSet = currentGun != nullptr && currentGun->GunType != 0 ? 1 : 0;
-    const int tested = gameTargets->TestShot(shotGame, full.results[0].shot, radiusSet);
+    const int tested = gameTargets.TestShot(shotGame, full.results[0].shot, radiusSet);
     if (tested >= 0) hit = tested == 1;
   }
-  if (gameTargets != nullptr) {
-    for (GameRule* game : {cycle.gameTargetA, cycle.gameTargetB}) {
-      if (game != nullptr) gameTargets->ShowNormalImages(game);
-    }
+  for (GameRule* game : {cycle.gameTargetA, cycle.gameTargetB}) {
+    if (game != nullptr) gameTargets.ShowNormalImages(game);
   }
   const bool sessionScored = session != nullptr && session->EvaluateShot(&full, &full.results[0].shot) >= 1;
   // A pointing exercise decides the hit by its own accuracy rule.
@@ -315,15 +313,15 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
     }
   }
 
-  if (practical && cycle.gameTargetA != nullptr && gameTargets != nullptr) {
+  if (practical && cycle.gameTargetA != nullptr) {
     std::lock_guard<std::mutex> lock(run.shotLock);
-    done = run.shotsHeard >= cycle.shotsAllowed && cycle.shotsAllowed <= gameTargets->ShotCount(cycle.gameTargetA);
+    done = run.shotsHeard >= cycle.shotsAllowed && cycle.shotsAllowed <= gameTargets.ShotCount(cycle.gameTargetA);
   }
 
   // Unless done, the bird's next shooter position ("+" between runs is passed over).
-  if (!done && cycle.gameTargetA != nullptr && gameTargets != nullptr) {
-    int letter = gameTargets->NextSequenceCode(cycle.gameTargetA, 1);
-    if (letter == '+') letter = gameTargets->NextSequenceCode(cycle.gameTargetA, 1);
+  if (!done && cycle.gameTargetA != nullptr) {
+    int letter = gameTargets.NextSequenceCode(cycle.gameTargetA, 1);
+    if (letter == '+') letter = gameTargets.NextSequenceCode(cycle.gameTargetA, 1);
     SetShooterPosition(letter, true, 0);
   }
 

@@ -243,8 +243,7 @@ struct Frame {
   StartedApp started;
   CAppData& app = *started.app;
   vk::testing::MemoryFileSystem& files = started.platform.files;
-  WindowlessPorts Ports() {
-    WindowlessPorts ports;
+  WindowlessPorts Ports(WindowlessPorts ports) {
     ports.scorecards = &cards;
     ports.currentObjects = &objects;
     ports.layoutLoading = &layoutWindow;
@@ -259,9 +258,11 @@ struct Frame {
   QuietSessionWindow sessionWindow;
   UserAccessGate access{app};
   CardMaker cards;
-  RecordingCore core{app, window, views, chooser, sleep, sessionWindow, access, Ports()};
+  RecordingCore core;
 
-  Frame() {
+  // The ports a test drives given here, made before the frame.
+  explicit Frame(WindowlessPorts given = {})
+      : core{app, window, views, chooser, sleep, sessionWindow, access, Ports(given)} {
     objects.app = &app;
     app.chokes.clear();
     app.pellets.clear();
@@ -633,10 +634,11 @@ TEST(VoiceRelease, TheMeterIsDisarmedForTheDialogAndOkAppliesTheChoice) {
       {{2, L"{mic}", 60, 300}, {"kill32", "arm0", "voicerelease"}, L"{old}", 50, 7},
   };
   for (const Case& c : cases) {
-    Frame f;
     Meter meter;
+    WindowlessPorts given;
+    given.soundMeter = &meter;
+    Frame f(given);
     meter.calls = &f.objects.calls;
-    f.core.soundMeter = &meter;
     f.app.MicrophoneId = L"{old}";
     f.app.ARThreshold = 50;
     f.app.MicrophoneThreshold = 7;
@@ -726,11 +728,12 @@ TEST(LoadLayoutFile, TheLayoutSectionTitleFollowsTheLayoutsGun) {
       if (section == 0) titles.push_back(title);
     }
   } panes;
-  Frame f;
   cycle_test::Journal journal;
   cycle_test::FakeClock system(journal);  // its texts: "m" and the number
-  f.core.SetCyclePorts(nullptr, nullptr, &system);
-  f.core.targetPanes = &panes;
+  WindowlessPorts given;
+  given.cycleSystem = &system;
+  given.targetPanes = &panes;
+  Frame f(given);
   const CString rifle = f.LayoutPath(L"rifle.wdf");
   f.files.AddFile(rifle, std::string(kLayout) + "#GunType rifle\r\n");
   const CString shotgun = f.LayoutPath(L"three.wdf");

@@ -467,10 +467,24 @@ struct FakeExercise : CycleExercise {
 
 inline void Name(wchar_t* field, const wchar_t* text) { std::wcsncpy(field, text, layout::kNameSize - 1); }
 
+// The journal a fixture's own fakes write into, made before its frame: the test's when it names
+// one, else the fixture's own.
+struct FakesJournal {
+  explicit FakesJournal(Journal* shared) : journal(shared != nullptr ? *shared : ownJournal) {}
+  Journal ownJournal;
+  Journal& journal;
+};
+
+// A frame on the small layout. Its journal and fakes are made before the frame, which is given
+// them: a test whose own fakes write into the journal makes the journal first and names it here.
 struct Cycle {
+  // The ports a test drives given here; the gun-motion client is always the fake below.
+  explicit Cycle(WindowlessPorts given = {}) : Cycle(nullptr, given) {}
+  Cycle(Journal& journal, WindowlessPorts given) : Cycle(&journal, given) {}
   StartedApp started;
   CAppData& app = *started.app;
-  Journal j;
+  Journal ownJournal;  // the journal when the test names none
+  Journal& j;
   FakeEngine engine{j};
   FakePanels panels{j};
   FakeClock clock{j};
@@ -482,10 +496,12 @@ struct Cycle {
   UserAccessGate access{app};
   FakeGunMotion motion;
   WindowlessFrame core;
-  // The ports a test drives given here; the gun-motion client is always the fake above.
-  explicit Cycle(WindowlessPorts given = {})
-      : core{app, window, views, chooser, sleep, sessionWindow, access, WithMotion(given)} {
-    core.SetCyclePorts(&engine, &panels, &clock);
+
+ protected:
+  // journal null: the fixture's own.
+  Cycle(Journal* journal, WindowlessPorts given)
+      : j(journal != nullptr ? *journal : ownJournal), core{app,   window,        views,  chooser,
+                                                            sleep, sessionWindow, access, WithFakes(given)} {
     app.WalkBetweenStands = 0;
     app.AutoReleaseInterval = 0;
     app.AutoReleaseSound = 1;
@@ -512,10 +528,18 @@ struct Cycle {
     AddTarget(L"Simultaneous", 6, 4, 5, -1, layout::kSimultaneousPair);
     AddTarget(L"OnlyB", 3, 0, 2, 0, layout::kSingle);
   }
-  WindowlessPorts WithMotion(WindowlessPorts given) {
+
+ private:
+  // The cycle's engine, panels and clock are the fakes above unless the test gave its own.
+  WindowlessPorts WithFakes(WindowlessPorts given) {
     given.gunMotion = &motion;
+    if (given.cycleEngine == nullptr) given.cycleEngine = &engine;
+    if (given.cyclePanels == nullptr) given.cyclePanels = &panels;
+    if (given.cycleSystem == nullptr) given.cycleSystem = &clock;
     return given;
   }
+
+ public:
   LayoutTarget* AddTarget(const wchar_t* name, int stand, int a, int b, int marked, int kind) {
     LayoutTarget* t = core.layout.AddTarget();
     Name(t->name, name);

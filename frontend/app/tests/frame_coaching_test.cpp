@@ -63,13 +63,20 @@ struct Host : CoachingHost {
   ProjectorCoachingMarks& CoachingProjector() override { return marks; }  // the marks over the test's views
 };
 
-struct Coached : Cycle {
+// The coaching host, made before the frame.
+struct CoachingHostFirst {
   Host host;
-  Coached() {
-    core.Coaching().SetHost(&host);
+};
+
+struct Coached : CoachingHostFirst, Cycle {
+  explicit Coached(WindowlessPorts given = {}, Journal* shared = nullptr) : Cycle(shared, WithHost(*this, given)) {
     core.Coaching().UseScript(
         std::make_unique<CCoachingScript>(core.Coaching().ScriptFrame(), host.bar, host.media, nullptr));
     core.Coaching().Script()->LoadText("Page 1\nTitle First page\nPage 2\nText Second\nWaitForShots\n");
+  }
+  static WindowlessPorts WithHost(CoachingHostFirst& first, WindowlessPorts given) {
+    given.coachingHost = &first.host;
+    return given;
   }
   CCoachingScript& Script() { return *core.Coaching().Script(); }
 };
@@ -257,9 +264,11 @@ TEST(FrameCoaching, TheHoldAndKillPointsAreMarkedOnEveryProjectorView) {
 // window and shows each trap's clay as the window's flight has it before it flies; and while the
 // script holds, a flight's end gives the group the coached trap's state and redraws it.
 TEST(FrameCoaching, TheScriptsCodesReachTheProjectorGroup) {
-  Coached c;
-  JournalledWindow projector(c.j);
-  c.core.projectorWindowPort = &projector;
+  Journal j;
+  JournalledWindow projector(j);
+  WindowlessPorts given;
+  given.projectorWindow = &projector;
+  Coached c(given, &j);
   ASSERT_TRUE(c.core.SelectTarget(2, 0));  // the following pair 2 + 3
   vk::testing::FakeProjectorFrame frame;
   frame.target = 2;
@@ -312,7 +321,6 @@ TEST(FrameCoaching, TheScriptsCodesReachTheProjectorGroup) {
   c.core.OnFlightEnded(3);
   ASSERT_FALSE(windowHost.invalidations.empty());
   EXPECT_TRUE(windowHost.invalidations.back().now);
-  c.core.projectorWindowPort = nullptr;
 }
 
 TEST(FrameCoaching, StopMotionKeepsTheCoachingPageOpen) {
@@ -333,7 +341,7 @@ TEST(FrameCoaching, StopMotionKeepsTheCoachingPageOpen) {
   }
 }
 
-TEST(FrameCoaching, TheScriptIsMadeOnceWithAHostAndOnlyThen) {
+TEST(FrameCoaching, TheScriptIsMadeOnceAndOnlyWhileCoachingIsShown) {
   Coached c;
   c.core.Coaching().DeleteScript();
   c.app.ShowCoaching = 0;  // the side bar is not shown: no script
@@ -352,11 +360,6 @@ TEST(FrameCoaching, TheScriptIsMadeOnceWithAHostAndOnlyThen) {
   EXPECT_EQ(c.host.bar.clears, 0);
   c.core.Coaching().DeleteScript();
   EXPECT_EQ(c.host.bar.script, nullptr);
-
-  Cycle bare;  // no host: no script
-  bare.app.ShowCoaching = 1;
-  bare.core.Coaching().CreateScript();
-  EXPECT_EQ(bare.core.Coaching().Script(), nullptr);
 }
 
 }  // namespace

@@ -633,11 +633,10 @@ struct PanesFirst {
   FakePanes panes;
 };
 struct PanedFrame : PanesFirst, Frame {
-  PanedFrame() : Frame(WithPanes(panes)) {}
-  static WindowlessPorts WithPanes(FramePanesPort& panes) {
-    WindowlessPorts ports;
-    ports.panes = &panes;
-    return ports;
+  explicit PanedFrame(WindowlessPorts given = {}) : Frame(WithPanes(panes, given)) {}
+  static WindowlessPorts WithPanes(FramePanesPort& panes, WindowlessPorts given) {
+    given.panes = &panes;
+    return given;
   }
 };
 
@@ -711,9 +710,10 @@ struct ShowingProjectorWindow : ProjectorWindowPort {
 };
 
 TEST(FrameWindowOps, TheProjectorCommandShowsAndHidesTheWindow) {
-  PanedFrame f;
   ShowingProjectorWindow projector;
-  f.core.projectorWindowPort = &projector;
+  WindowlessPorts given;
+  given.projectorWindow = &projector;
+  PanedFrame f(given);
   f.core.OnToggleProjector();
   EXPECT_TRUE(f.window.checks[32921]);
   f.core.OnToggleProjector();
@@ -770,7 +770,7 @@ TEST(FrameWindowOps, ShooterPositionMovesTheShooterOnlyWhenItChanges) {
   };
   PanedFrame f;
   RelaunchingFrame g(f.app, f.window, f.views, f.chooser, f.sleep, f.sessionWindow, f.access,
-                     PanedFrame::WithPanes(f.panes));
+                     PanedFrame::WithPanes(f.panes, {}));
   g.currentUser = f.AddUser(L"Ann", {L"Miroku"}, 1.7);
   g.cycle.currentStation = 3;
   g.cycle.currentTarget = 0;
@@ -891,8 +891,9 @@ TEST(FrameWindowOps, ActivationPreparesTheGameTargetsOnceTheirFlightsEnded) {
       {true, false, true, false, 0, 0, false},  // no flight attached
   };
   for (const Case& c : cases) {
-    PanedFrame f;
-    f.core.gameTargets = &games;
+    WindowlessPorts given;
+    given.gameTargets = &games;
+    PanedFrame f(given);
     games.flight = c.flight;
     games.loads = 0;
     f.window.designerVisible = c.designer;
@@ -904,8 +905,9 @@ TEST(FrameWindowOps, ActivationPreparesTheGameTargetsOnceTheirFlightsEnded) {
     EXPECT_EQ(games.loads > 0, c.prepared) << c.active << c.designer << c.gameA << c.flight << c.launched << c.ended;
   }
   // Without game targets nothing is prepared.
-  PanedFrame f;
-  f.core.gameTargets = &games;
+  WindowlessPorts given;
+  given.gameTargets = &games;
+  PanedFrame f(given);
   games.loads = 0;
   f.core.OnActivateApp(true);
   EXPECT_EQ(games.loads, 0);

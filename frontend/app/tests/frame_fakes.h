@@ -802,25 +802,12 @@ struct WindowlessFrame : private QuietFramePorts, public FrameCore {
                   const WindowlessPorts& given = {})
       : FrameCore(app, window, views, chooser, sleep, sessionPort, accessPort, Ports(given)) {
     // The frame still reads these as pointers: left out as before unless the test gave one.
-    if (given.shotSound == nullptr) shotSound = nullptr;
-    if (given.projectorWindow == nullptr) projectorWindowPort = nullptr;
     projectorLaunch.SetPort(given.projectorLaunch);
     projectorCycle.SetPort(given.projectorCycle);
     countdownIndicator = nullptr;
-    if (given.gameTargets == nullptr) gameTargets = nullptr;
-    if (given.arcade == nullptr) Arcade().SetPort(nullptr);
-    if (given.coachingHost == nullptr) Coaching().SetHost(nullptr);
-    if (given.soundMeter == nullptr) soundMeter = nullptr;
     if (given.settings == nullptr) settingsPort = nullptr;
-    if (given.courseWalk == nullptr) Walk().SetPort(nullptr);
     if (given.userCommands == nullptr) userCommands = nullptr;
     if (given.exposure == nullptr) exposure = nullptr;
-  }
-  // A null port: the quiet one.
-  void SetCyclePorts(CycleEnginePort* engine, CyclePanelsPort* panels, CycleSystemPort* system) {
-    FrameCore::SetCyclePorts(engine != nullptr ? engine : &cycleEngineQuiet,
-                             panels != nullptr ? panels : &cyclePanelsQuiet,
-                             system != nullptr ? system : &cycleSystemQuiet);
   }
   void PlaySoundSequence(const CSoundCueList&, unsigned) override {}
   void PlaySoundFile(const wchar_t*, unsigned) override {}

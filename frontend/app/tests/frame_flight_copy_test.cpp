@@ -55,16 +55,16 @@ class LoopAimPort : public ProjectorLaunchPort {
   }
 };
 
-// The projector window as the frame's stop of a target reaches it: the core's end of the target.
+// The projector window as the frame's stop of a target reaches it: the core's end of the target
+// (the window's core is made with the frame, after this port).
 class CoreWindowPort : public cycle_test::JournalledWindow {
  public:
-  CoreWindowPort(cycle_test::Journal& journal, ProjectorWindowCore& core, ProjectorWindowFrame& frame)
-      : JournalledWindow(journal), m_core(core), m_frame(frame) {}
-  void StartTarget() override { m_core.StartTarget(&m_frame); }
+  CoreWindowPort(cycle_test::Journal& journal, std::function<void()> startTarget)
+      : JournalledWindow(journal), m_startTarget(std::move(startTarget)) {}
+  void StartTarget() override { m_startTarget(); }
 
  private:
-  ProjectorWindowCore& m_core;
-  ProjectorWindowFrame& m_frame;
+  std::function<void()> m_startTarget;
 };
 
 // The select-user dialog choosing Bob with his gun.
@@ -101,9 +101,16 @@ bool WaitUntil(const std::function<bool()>& done) {
 
 // Ann shoots target 1 (trap 1) with her gun, a bird flying from the trap; the projector window's
 // loop asks each step's aim point (the clays' aim marks), so it reads the gun.
-struct Flight : Cycle {
+// The ports the frame is given, made with their journal before it.
+struct FlightPorts : cycle_test::FakesJournal {
+  explicit FlightPorts(std::function<void()> startTarget)
+      : FakesJournal(nullptr), windowPort(journal, std::move(startTarget)) {}
   LoopAimPort aim;
-  RecordingCyclePort cyclePort{j};
+  RecordingCyclePort cyclePort{journal};
+  CoreWindowPort windowPort;
+};
+
+struct Flight : FlightPorts, Cycle {
   RecordingReporter reporter;
   FakePictures pictures;
   GameModeContext context{app, reporter, pictures};
@@ -114,13 +121,9 @@ struct Flight : Cycle {
   SteadyClock clock;
   FakeWindowHost host;
   ProjectorWindowCore window{app, view, engine, clock, host};
-  CoreWindowPort windowPort{j, window, core.projectorFrame};
   CUserDetails ann{app, L"Ann"}, bob{app, L"Bob"};
   CGunDetails first{app, 0}, second{app, 0};
-  Flight() {
-    core.projectorLaunch.SetPort(&aim);
-    core.projectorCycle.SetPort(&cyclePort);
-    core.projectorWindowPort = &windowPort;
+  Flight() : FlightPorts([this] { window.StartTarget(&core.projectorFrame); }), Cycle(journal, Given(*this)) {
     app.ProjDisplayOptions = 0x20;  // the aim marks
     views.flight = 1.0f;
     ann.eyeHeight = 1.6;
@@ -140,8 +143,14 @@ struct Flight : Cycle {
   }
   ~Flight() {
     window.StartTarget(&core.projectorFrame);
-    core.projectorWindowPort = nullptr;
     core.cycle.gameTargetA = nullptr;
+  }
+  static WindowlessPorts Given(FlightPorts& ports) {
+    WindowlessPorts given;
+    given.projectorLaunch = &ports.aim;
+    given.projectorCycle = &ports.cyclePort;
+    given.projectorWindow = &ports.windowPort;
+    return given;
   }
   // The target launched on the window and its flight begun: the loop runs.
   void Fly() {

@@ -306,6 +306,8 @@ TEST(FrameGameProjector, EveryLayoutReadTakesTheOldRoundFromTheViewsAndSetsTheMo
     buttons.projector = withWindow;
     WindowlessPorts ports;
     ports.afterShow = &buttons;
+    ShownWindow window;
+    if (withWindow) ports.projectorWindow = &window;
     GameProjector c(ports);
     GameModeItems items{c.context};
     c.core.layout.SetItemFactory(items);
@@ -315,9 +317,7 @@ TEST(FrameGameProjector, EveryLayoutReadTakesTheOldRoundFromTheViewsAndSetsTheMo
     view.Attach(&c.core.projectorFrame, nullptr);
     OneViewLaunchPort port(view);
     c.core.projectorLaunch.SetPort(&port);
-    ShownWindow window;
     window.calls = &port.calls;
-    if (withWindow) c.core.projectorWindowPort = &window;
     // Five still game targets without a flight.
     std::string games = StandingLayout(5);
     for (int t = 1; t <= 5; ++t)
@@ -402,7 +402,6 @@ TEST(FrameGameProjector, EveryLayoutReadTakesTheOldRoundFromTheViewsAndSetsTheMo
     c.core.PrepareCurrentTargets(false);
     EXPECT_EQ(buttons.set, std::vector<std::string>{withWindow ? "mode 2 still" : "mode 1 still"});
     c.core.projectorLaunch.SetPort(nullptr);
-    c.core.projectorWindowPort = nullptr;
   }
 }
 

@@ -22,21 +22,27 @@ namespace {
 using cycle_test::Cycle;
 using cycle_test::FakeGames;
 using cycle_test::FakeRule;
+using cycle_test::FakesJournal;
 using cycle_test::Journal;
 using cycle_test::JournalledWindow;
 using cycle_test::RecordingCyclePort;
 
-struct ProjectorCycle : Cycle {
-  RecordingCyclePort port{j};
-  JournalledWindow projector{j};
-  ProjectorCycle() {
-    core.projectorCycle.SetPort(&port);
-    core.projectorWindowPort = &projector;
+// The projector's fakes, made with their journal before the frame.
+struct ProjectorFakes : FakesJournal {
+  explicit ProjectorFakes(Journal* shared) : FakesJournal(shared) {}
+  RecordingCyclePort port{journal};
+  JournalledWindow projector{journal};
+};
+
+struct ProjectorCycle : ProjectorFakes, Cycle {
+  explicit ProjectorCycle(WindowlessPorts given = {}, Journal* shared = nullptr)
+      : ProjectorFakes(shared), Cycle(journal, WithProjector(*this, given)) {
     core.countdownIndicator = &core.projectorCycle;
   }
-  ~ProjectorCycle() {
-    core.projectorWindowPort = nullptr;
-    core.countdownIndicator = nullptr;
+  static WindowlessPorts WithProjector(ProjectorFakes& fakes, WindowlessPorts given) {
+    given.projectorCycle = &fakes.port;
+    given.projectorWindow = &fakes.projector;
+    return given;
   }
   // The journal's calls that start with one of the names, in order (the unit's play by name).
   std::vector<std::string> Projector(const std::vector<std::string>& names) const {
@@ -88,10 +94,12 @@ TEST(ProjectorCycle, AGameTargetThatStartsWithoutTextsSilencesTheViews) {
     int start = -1;
     int StartValue(GameRule*) override { return start; }  // the case's game start value
   };
-  ProjectorCycle c;
-  Games games(c.j);
+  Journal j;
+  Games games(j);
   games.hasFlight = true;
-  c.core.gameTargets = &games;
+  WindowlessPorts given;
+  given.gameTargets = &games;
+  ProjectorCycle c(given, &j);
   FakeRule bird(1, 1);
   c.core.run.sessionRunning = true;
   ASSERT_TRUE(c.core.SelectTarget(1, 0));
@@ -109,7 +117,6 @@ TEST(ProjectorCycle, AGameTargetThatStartsWithoutTextsSilencesTheViews) {
       flags = static_cast<unsigned>(std::strtoul(call.c_str() + call.find("0x"), nullptr, 16));
   EXPECT_NE(flags & 0x800u, 0u);
   c.core.cycle.gameTargetA = nullptr;
-  c.core.gameTargets = nullptr;
 }
 
 TEST(ProjectorCycle, WithoutAWindowOrPaneViewNothingIsPresented) {
@@ -374,9 +381,11 @@ TEST(ProjectorCycle, TheWindowMadeShowsTheShotDisplayAndMakesTheArcadeGameWhenId
       {"a squad's", false, 5, true, {"redraw views"}},
   };
   for (const Case& k : cases) {
-    ProjectorCycle c;
-    Arcade arcade(c.j);
-    c.core.Arcade().SetPort(&arcade);
+    Journal j;
+    Arcade arcade(j);
+    WindowlessPorts given;
+    given.arcade = &arcade;
+    ProjectorCycle c(given, &j);
     ASSERT_TRUE(c.core.SelectTarget(1, 0));
     c.core.run.sessionRunning = k.running;
     c.core.cycle.sessionMode = k.sessionMode;
@@ -384,7 +393,6 @@ TEST(ProjectorCycle, TheWindowMadeShowsTheShotDisplayAndMakesTheArcadeGameWhenId
     c.j.calls.clear();
     c.core.projectorCycle.OnWindowCreated(k.blank);
     EXPECT_EQ(c.Projector({"redraw views", "make arcade", "idle screen"}), k.calls) << k.name;
-    c.core.Arcade().SetPort(nullptr);
   }
 }
 

@@ -95,22 +95,29 @@ class RecordingLaunchPort : public ProjectorLaunchPort {
   }
 };
 
-// A projector window that exists and does nothing.
+// A projector window that exists once shown and does nothing.
 class ShownProjector : public QuietProjectorWindow {
  public:
-  bool Exists() override { return true; }
-  bool IsVisible() override { return true; }
+  bool shown = false;
+  bool Exists() override { return shown; }
+  bool IsVisible() override { return shown; }
 };
 
-struct Launch : Cycle {
+// The launch steps' port and the projector window, made before the frame.
+struct LaunchFakes {
   RecordingLaunchPort port;
   ShownProjector projector;
+};
+
+struct Launch : LaunchFakes, Cycle {
   RecordingReporter reporter;
   FakePictures pictures;
   GameModeContext context{app, reporter, pictures};
-  Launch() {
-    core.projectorLaunch.SetPort(&port);
-    views.flight = 1.0f;
+  explicit Launch(WindowlessPorts given = {}) : Cycle(WithLaunch(*this, given)) { views.flight = 1.0f; }
+  static WindowlessPorts WithLaunch(LaunchFakes& fakes, WindowlessPorts given) {
+    given.projectorLaunch = &fakes.port;
+    given.projectorWindow = &fakes.projector;
+    return given;
   }
   // A bird on trap 4 (field 20: its fall picture, "*" for none).
   std::unique_ptr<CGameTarget> Bird(const wchar_t* delay, const wchar_t* fallPicture = L"fall") {
@@ -365,7 +372,7 @@ TEST(ProjectorLaunch, TheUnitTakesDownEveryGameTargetStillOutAtTheEnd) {
 
 TEST(ProjectorLaunch, TheEndOfATargetMarksItsGameTargetsAndAPracticalTargetShowsResults) {
   Launch c;
-  c.core.projectorWindowPort = &c.projector;
+  c.projector.shown = true;
   c.core.layout.SetPlayOptions(layout::kPractical);
   c.Armed(3);
   auto bird = c.Bird(L"0.5");
@@ -378,7 +385,7 @@ TEST(ProjectorLaunch, TheEndOfATargetMarksItsGameTargetsAndAPracticalTargetShows
   EXPECT_EQ(c.port.paneMode, 3u);
   EXPECT_EQ(c.port.windowMode, 3u);
   c.core.cycle.gameTargetB = nullptr;
-  c.core.projectorWindowPort = nullptr;
+  c.projector.shown = false;
 }
 
 TEST(ProjectorLaunch, TheWindDialFollowsTheTargetsWind) {
@@ -386,7 +393,7 @@ TEST(ProjectorLaunch, TheWindDialFollowsTheTargetsWind) {
   c.app.WindSpeedMax = 8;
   c.core.projectorLaunch.ShowWind();
   EXPECT_LT(c.port.windSpeed, 0);  // no projector window: nothing
-  c.core.projectorWindowPort = &c.projector;
+  c.projector.shown = true;
   c.Armed(1);  // presenting a target draws a new wind and shows it
   EXPECT_TRUE(c.port.windOn);
   EXPECT_DOUBLE_EQ(c.port.windSpeed, 4.5);
@@ -396,7 +403,7 @@ TEST(ProjectorLaunch, TheWindDialFollowsTheTargetsWind) {
   EXPECT_FALSE(c.port.windOn);
   EXPECT_DOUBLE_EQ(c.port.windSpeed, 5.0);
   EXPECT_EQ(c.port.windDirection, 0);
-  c.core.projectorWindowPort = nullptr;
+  c.projector.shown = false;
 }
 
 // A pane the projector view can take.
@@ -406,9 +413,10 @@ class PaneWithProjector : public QuietTargetPanes {
 };
 
 TEST(ProjectorLaunch, TheGameTargetsArePlacedAgainWhenTheProjectorTakesThePaneOrTheStandIsScaled) {
-  Launch c;
   PaneWithProjector panes;
-  c.core.targetPanes = &panes;
+  WindowlessPorts given;
+  given.targetPanes = &panes;
+  Launch c(given);
   c.app.UnifiedView = 1;
   c.core.run.sessionRunning = true;
   EXPECT_TRUE(c.core.UpdateProjectorPane(true));
@@ -418,7 +426,6 @@ TEST(ProjectorLaunch, TheGameTargetsArePlacedAgainWhenTheProjectorTakesThePaneOr
   EXPECT_TRUE(c.port.calls.empty());
   c.core.projectorLaunch.RefreshAfterStandScale();
   EXPECT_EQ(c.port.calls, (std::vector<std::string>{"prepare games", "redraw"}));
-  c.core.targetPanes = nullptr;
 }
 
 // A layout loaded while a projector window exists: each view reset and its shot track gone before
@@ -429,10 +436,10 @@ TEST(ProjectorLaunch, ANewLayoutResetsTheViewsBeforeItsGameTargetsArePlaced) {
   c.core.projectorLaunch.ShowNewLayout();
   EXPECT_EQ(c.port.calls, (std::vector<std::string>{"prepare games"}));
   c.port.calls.clear();
-  c.core.projectorWindowPort = &c.projector;
+  c.projector.shown = true;
   c.core.projectorLaunch.ShowNewLayout();
   EXPECT_EQ(c.port.calls, (std::vector<std::string>{"reset for layout", "prepare games"}));
-  c.core.projectorWindowPort = nullptr;
+  c.projector.shown = false;
   c.core.projectorLaunch.SetPort(nullptr);
   c.core.projectorLaunch.ShowNewLayout();  // no projector views: nothing, and no fault
 }

@@ -271,9 +271,19 @@ constexpr wchar_t kLayout[] =
     L"#TARGET a, 1, 1, 0, 0\r\n#TARGET b, 1, 2, 0, 0\r\n#TARGET c, 2, 1, 0, 0\r\n#TARGET d, 2, 2, 0, 0\r\n";
 
 struct Fixture {
+  // The ports a test drives given here, with the log they write into (made before the frame).
+  explicit Fixture(bool withFileGates = false, WindowlessPorts ports = {}, Log* shared = nullptr)
+      : log(shared != nullptr ? *shared : ownLog), given(ports), fileGates(withFileGates) {
+    app.ViewState = 3;
+    EXPECT_EQ(frame.layout.Load(kLayout, CWorldDefinition::kLoadText), 0);
+    started.platform.texts[{L"", 552}] = L"charge !1 left !2 for !3";
+    started.platform.texts[{L"", 557}] = L"no shooters";
+  }
   vk::testing::StartedApp started;
   CAppData& app = *started.app;
-  Log log;
+  Log ownLog;  // the log when the test names none
+  Log& log;
+  WindowlessPorts given;
   NullWindow window;
   RecordingViews views{&log};
   NullChooser chooser;
@@ -288,17 +298,11 @@ struct Fixture {
       app,  window, views, chooser, sleep, port, fileGates ? static_cast<ShootAccessPort&>(fileAccess) : access,
       &log, Ports()};
   WindowlessPorts Ports() {
-    WindowlessPorts ports;
+    WindowlessPorts ports = given;
     ports.panes = &panes;
     return ports;
   }
 
-  explicit Fixture(bool withFileGates = false) : fileGates(withFileGates) {
-    app.ViewState = 3;
-    EXPECT_EQ(frame.layout.Load(kLayout, CWorldDefinition::kLoadText), 0);
-    started.platform.texts[{L"", 552}] = L"charge !1 left !2 for !3";
-    started.platform.texts[{L"", 557}] = L"no shooters";
-  }
   ~Fixture() { SetSessionActive(false); }
   // A recording session made by the factory for every kind.
   RecordingSession* made = nullptr;
@@ -426,18 +430,25 @@ TEST(StartSession, AGroupedShotLayoutClearsTheShootersRounds) {
 }
 
 // The frame's meter on a scripted microphone and a hand-moved clock.
-struct MeterFixture : Fixture {
+struct MeterFakes {
   vk::testing::FakeCaptureEndpoints endpoints;
   vk::testing::RecordingPoster poster;
   vk::testing::FakeWaitClock clock;
   FrameSoundMeter meter{endpoints, poster, clock};
+};
+
+struct MeterFixture : MeterFakes, Fixture {
   int frameWindow = 0;
 
-  MeterFixture() {
+  MeterFixture() : Fixture(false, WithMeter(*this)) {
     endpoints.Add(L"{mic}", L"Microphone");
     meter.SetWindow(&frameWindow);
-    frame.soundMeter = &meter;
     RecordingMakers();
+  }
+  static WindowlessPorts WithMeter(MeterFakes& fakes) {
+    WindowlessPorts ports;
+    ports.soundMeter = &fakes.meter;
+    return ports;
   }
   // Moves the clock on until the meter's thread waits again.
   void Step() {
@@ -738,12 +749,14 @@ TEST(RestorePreviousLayout, TheProjectorShowsTheRestoredTargetsAfterTheArcadeArm
       {"no window", false, false, 1, false},
   };
   for (const Case& k : cases) {
-    Fixture f;
-    LoggedProjector projector(&f.log);
-    LoggedWall wall(&f.log);
+    Log log;
+    LoggedProjector projector(&log);
+    LoggedWall wall(&log);
     projector.exists = k.window;
-    f.frame.projectorWindowPort = &projector;
-    f.frame.projectorCycle.SetPort(&wall);
+    WindowlessPorts ports;
+    ports.projectorWindow = &projector;
+    ports.projectorCycle = &wall;
+    Fixture f(false, ports, &log);
     f.app.ArcadeOptions = 1;
     f.frame.simulatorOpen = true;
     f.frame.run.sessionRunning = k.running;
@@ -763,8 +776,6 @@ TEST(RestorePreviousLayout, TheProjectorShowsTheRestoredTargetsAfterTheArcadeArm
       EXPECT_LT(IndexOf(f.log, "SelectTarget 1 -1"), armed) << k.name;
       EXPECT_LT(armed, shown) << k.name;
     }
-    f.frame.projectorCycle.SetPort(nullptr);
-    f.frame.projectorWindowPort = nullptr;
   }
 }
 
@@ -1118,12 +1129,14 @@ TEST(ShootCommands, AChargeShowsOnTheProjectorWhileItsBoxIsUpInArcadeMode) {
       {"no projector window", 1, false, {"access.charge 4 4", "port.warning charge 12 left 7 for Ada"}},
   };
   for (const Case& k : cases) {
-    Fixture f;
-    LoggedProjector projector(&f.log);
-    LoggedWall wall(&f.log);
+    Log log;
+    LoggedProjector projector(&log);
+    LoggedWall wall(&log);
     projector.exists = k.window;
-    f.frame.projectorWindowPort = &projector;
-    f.frame.projectorCycle.SetPort(&wall);
+    WindowlessPorts ports;
+    ports.projectorWindow = &projector;
+    ports.projectorCycle = &wall;
+    Fixture f(false, ports, &log);
     f.app.ArcadeOptions = k.arcade;
     auto user = std::make_unique<CUserDetails>(f.app, L"Ada");
     f.frame.currentUser = user.get();
@@ -1132,8 +1145,6 @@ TEST(ShootCommands, AChargeShowsOnTheProjectorWhileItsBoxIsUpInArcadeMode) {
     f.frame.RunSessionCommand(32776);
     EXPECT_EQ(f.log, k.expected) << k.name;
     f.frame.currentUser = nullptr;
-    f.frame.projectorCycle.SetPort(nullptr);
-    f.frame.projectorWindowPort = nullptr;
   }
 }
 
@@ -1338,9 +1349,11 @@ struct Dialogs : ShootDialogs {
 };
 
 TEST(ShootCommands, OpenCompetitionInstallsTheSessionAndDisablesTheSessionCommands) {
-  Fixture f;
-  Dialogs dialogs(&f.log);
-  f.frame.shootDialogs = &dialogs;
+  Log log;
+  Dialogs dialogs(&log);
+  WindowlessPorts ports;
+  ports.shootDialogs = &dialogs;
+  Fixture f(false, ports, &log);
   f.frame.RunSessionCommand(32917);  // cancelled
   EXPECT_EQ(f.log, (Log{"port.ready 1", "StopTarget", "dialog.competition"}));
   f.log.clear();
@@ -1372,9 +1385,11 @@ TEST(ShootCommands, OpenCompetitionInstallsTheSessionAndDisablesTheSessionComman
 }
 
 TEST(ShootCommands, ShootSquadCancelledDeletesTheSquadAndRestoresTheSidebar) {
-  Fixture f;
-  Dialogs dialogs(&f.log);
-  f.frame.shootDialogs = &dialogs;
+  Log log;
+  Dialogs dialogs(&log);
+  WindowlessPorts ports;
+  ports.shootDialogs = &dialogs;
+  Fixture f(false, ports, &log);
   f.frame.activeSquad = std::make_unique<CActiveSquad>();
   f.access.shootersPay = true;  // chosen anew
   f.frame.RunSessionCommand(32898);
@@ -1489,7 +1504,7 @@ struct RifleFixture : Fixture {
   RifleDialog dialog{&log};
   CUserDetails* ann = nullptr;
   CGunDetails* shotgun = nullptr;
-  RifleFixture() {
+  explicit RifleFixture(WindowlessPorts ports = {}) : Fixture(false, ports) {
     EXPECT_TRUE(simulation.Bind());
     frame.rifleSimulation = &simulation;
     frame.rifleWindow = &window;
@@ -1870,12 +1885,15 @@ TEST(RifleTargetCommand, TheProjectorViewsDrawTheRunningSessionsTargetShotsAndTe
 // from the first tick; the number goes when shooting opens on a new group. A history write that
 // stops short leaves no part of a record behind.
 TEST(RifleTargetCommand, ACountdownTargetGivesThePlateAGroupForEveryNumber) {
-  RifleFixture f;
   cycle_test::Journal journal;
   cycle_test::FakeEngine engine{journal};
   cycle_test::FakePanels panels{journal};
   cycle_test::FakeClock clock{journal};
-  f.frame.SetCyclePorts(&engine, &panels, &clock);
+  WindowlessPorts ports;
+  ports.cycleEngine = &engine;
+  ports.cyclePanels = &panels;
+  ports.cycleSystem = &clock;
+  RifleFixture f(ports);
   f.AddRifle(2);
   f.dialog.answer.triggerMode = 4;
   f.dialog.answer.countdown = 3;
@@ -1957,17 +1975,20 @@ struct RecordingSquadPort : SquadWindowPort {
 
 // Two shooters with a gun each in the users list and the squad "Tuesday" of them in the squad
 // list; the squad's layout in the data folder.
-struct SquadFixture : Fixture {
-  Dialogs dialogs{&log};
-  RecordingSquadPort squadPort{&log};
+// The squad's dialogs and windows, made with their log before the frame.
+struct SquadFakes {
+  Log squadLog;
+  Dialogs dialogs{&squadLog};
+  RecordingSquadPort squadPort{&squadLog};
+};
+
+struct SquadFixture : SquadFakes, Fixture {
   CSquad* tuesday = nullptr;
   CUserDetails* ann = nullptr;
   CUserDetails* bob = nullptr;
   const CString squadLayout = L"C:\\squad.lay";
 
-  SquadFixture() {
-    frame.shootDialogs = &dialogs;
-    frame.squadWindow = &squadPort;
+  SquadFixture() : Fixture(false, WithSquad(*this), &squadLog) {
     started.platform.texts[{L"", 4}] = L"!1 for !2";
     started.platform.texts[{L"", 167}] = L"Squad";
     started.platform.files.AddFile(squadLayout,
@@ -1980,6 +2001,12 @@ struct SquadFixture : Fixture {
     squad->AddMember(L"Ann");
     squad->AddMember(L"Bob");
     tuesday = Squads(app).Add(std::move(squad));
+  }
+  static WindowlessPorts WithSquad(SquadFakes& fakes) {
+    WindowlessPorts ports;
+    ports.shootDialogs = &fakes.dialogs;
+    ports.squadWindow = &fakes.squadPort;
+    return ports;
   }
   ~SquadFixture() {
     frame.CloseSession();
@@ -2307,11 +2334,15 @@ constexpr char kTrainingLayoutText[] =
     "#Stand \"S1\", 44, 36, 0, 0\r\n#Stand \"S2\", 47, 35, 0, 10\r\n#Stand \"S3\", 50, 35, 0, 20\r\n"
     "#Stand \"S4\", 53, 35, 0, 30\r\n#Stand \"S5\", 56, 36, 0, 40\r\n#Target \"Trap\", 3, 1, 0, 0, S, 0\r\n";
 
-struct TrainingFixture : Fixture {
-  RecordingTrainingWindow trainingPort{&log};
+// The trainings' windows, made with their log before the frame.
+struct TrainingFakes {
+  Log trainingLog;
+  RecordingTrainingWindow trainingPort{&trainingLog};
+};
+
+struct TrainingFixture : TrainingFakes, Fixture {
   CString folder;
-  TrainingFixture() {
-    frame.trainingWindow = &trainingPort;
+  explicit TrainingFixture(WindowlessPorts ports = {}) : Fixture(false, WithTraining(*this, ports), &trainingLog) {
     folder = app.installFolder + L"Layouts4\\";
     started.platform.files.AddFolder(app.installFolder + L"Layouts4");
     AddLayout(L"drill.wdf", kLayoutUtf8());
@@ -2325,6 +2356,10 @@ struct TrainingFixture : Fixture {
     frame.currentLayoutPath = L"C:\\before.wdf";
     started.platform.files.AddFile(L"C:\\before.wdf", kLayoutUtf8());
     frame.layout.Load(L"C:\\before.wdf", 0);
+  }
+  static WindowlessPorts WithTraining(TrainingFakes& fakes, WindowlessPorts ports) {
+    ports.trainingWindow = &fakes.trainingPort;
+    return ports;
   }
   static std::string kLayoutUtf8() { return CString(kLayout).ToUtf8(); }
   void AddLayout(const wchar_t* name, const std::string& text) { started.platform.files.AddFile(folder + name, text); }
@@ -2482,15 +2517,16 @@ void FillTraining(TrainingFixture& f, MultiShooterTraining& t, bool annHasExerci
 }
 
 TEST(TrainingPlans, TheMultiShooterTrainingStartsWithItsFirstShooter) {
-  TrainingFixture f;
+  cycle_test::Journal panelCalls;
+  cycle_test::FakePanels panels(panelCalls);
+  WindowlessPorts ports;
+  ports.cyclePanels = &panels;
+  TrainingFixture f(ports);
   auto gun = std::make_unique<CGunDetails>(f.app, 0);
   gun->name = L"Over and under";
   f.frame.currentGun = gun.get();
   f.trainingPort.answer = 1;
   f.trainingPort.fill = [&f](MultiShooterTraining& t) { FillTraining(f, t); };
-  cycle_test::Journal panelCalls;
-  cycle_test::FakePanels panels(panelCalls);
-  f.frame.SetCyclePorts(nullptr, &panels, nullptr);
   f.frame.Training().OnMultiShooterTraining();
   FrameTraining& t = f.frame.Training();
   ASSERT_TRUE(t.training);

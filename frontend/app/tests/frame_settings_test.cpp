@@ -225,7 +225,8 @@ struct OpenViews : QuietViews {
 struct Frame {
   vk::testing::StartedApp started;
   CAppData& app = *started.app;
-  Journal j;
+  Journal ownJournal;  // the journal when the test names none
+  Journal& j;
   cycle_test::FakeEngine engine{j};
   cycle_test::FakePanels panels{j};
   cycle_test::FakeClock clock{j};
@@ -238,16 +239,19 @@ struct Frame {
   ProjectorSettings settings{j};
   FakePanes panes;
   RecordingCore core;
-  explicit Frame(GunMotionClient* gunMotion = nullptr)
-      : core(j, app, window, views, chooser, sleep, sessionWindow, access, Ports(gunMotion)) {
-    core.SetCyclePorts(&engine, &panels, &clock);
+  // The ports a test drives given here, with the journal they write into (made before the frame).
+  explicit Frame(GunMotionClient* gunMotion = nullptr, WindowlessPorts given = {}, Journal* shared = nullptr)
+      : j(shared != nullptr ? *shared : ownJournal),
+        core(j, app, window, views, chooser, sleep, sessionWindow, access, Ports(gunMotion, given)) {
     settings.app = &app;
     app.ArcadeOptions = 0;
     app.ProjDisplayOptions = 0;
   }
-  WindowlessPorts Ports(GunMotionClient* gunMotion) {
-    WindowlessPorts ports;
+  WindowlessPorts Ports(GunMotionClient* gunMotion, WindowlessPorts ports) {
     ports.gunMotion = gunMotion;
+    ports.cycleEngine = &engine;
+    ports.cyclePanels = &panels;
+    ports.cycleSystem = &clock;
     ports.settings = &settings;
     ports.panes = &panes;
     return ports;
@@ -574,9 +578,10 @@ TEST(FrameSettings, ProjectorOptions) {
       {1, 0x00, 0x00, 0x20, "box 1208 off", 0x00},  // the unit open, no projector targets
   };
   for (const Case& c : cases) {
-    Frame f;
     FakeProjector projector;
-    f.core.projectorWindowPort = &projector;
+    WindowlessPorts given;
+    given.projectorWindow = &projector;
+    Frame f(nullptr, given);
     f.app.ArcadeOptions = c.arcadeBefore;
     f.app.ProjectionRestartInterval = 120;
     f.settings.optionsResult = c.result;
@@ -598,9 +603,10 @@ TEST(FrameSettings, ProjectorOptions) {
     EXPECT_EQ(calls.back(), "optionsClosed");
   }
   // The arcade game is made once however often the options say arcade.
-  Frame f;
   FakeProjector projector;
-  f.core.projectorWindowPort = &projector;
+  WindowlessPorts given;
+  given.projectorWindow = &projector;
+  Frame f(nullptr, given);
   f.settings.optionsResult = 1;
   f.settings.arcadeAfterOk = 1;
   const Calls first = f.Run(32950);
@@ -618,9 +624,10 @@ TEST(FrameSettings, ProjectorOptions) {
 TEST(FrameSettings, ProjectorOptionsAskedForWhileOpenReturnToTheOpenOne) {
   for (int result : {1, 2}) {
     auto run = [&](bool askAgain, unsigned& arcadeAfter) {
-      Frame f;
       FakeProjector projector;
-      f.core.projectorWindowPort = &projector;
+      WindowlessPorts given;
+      given.projectorWindow = &projector;
+      Frame f(nullptr, given);
       f.app.ArcadeOptions = 0x0D;
       f.app.ProjectionRestartInterval = 120;
       f.settings.optionsResult = result;
@@ -803,10 +810,12 @@ TEST(FrameSettings, TimerFiveStepsTheCourseWalkAndEndsItOnTwoOrThree) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Frame f;
-    FakeCourseWalk walk{f.j};
+    Journal j;
+    FakeCourseWalk walk{j};
+    WindowlessPorts given;
+    given.courseWalk = &walk;
+    Frame f(nullptr, given, &j);
     cycle_test::ScriptedSession session{f.j};
-    f.core.Walk().SetPort(&walk);
     f.core.session = &session;
     walk.results = {c.result};
     f.clock.SetTimer(5, 1000);
@@ -823,23 +832,23 @@ TEST(FrameSettings, TimerFiveStepsTheCourseWalkAndEndsItOnTwoOrThree) {
     }
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "session step"), c.sessionStep ? 1 : 0);
     f.core.session = nullptr;
-    f.core.Walk().SetPort(nullptr);
   }
 }
 
 TEST(FrameSettings, WithoutAWalkTimerFiveEndsTheTimedStepAtOnce) {
-  Frame f;
-  FakeCourseWalk walk{f.j};
+  Journal j;
+  FakeCourseWalk walk{j};
   walk.walking = false;
+  WindowlessPorts given;
+  given.courseWalk = &walk;
+  Frame f(nullptr, given, &j);
   cycle_test::ScriptedSession session{f.j};
-  f.core.Walk().SetPort(&walk);
   f.core.session = &session;
   f.clock.SetTimer(5, 1000);
   f.j.calls.clear();
   f.core.OnTimer(5);
   EXPECT_EQ(f.j.calls, (Calls{"kill 5", "session step"}));
   f.core.session = nullptr;
-  f.core.Walk().SetPort(nullptr);
 }
 
 // A session's walk to the stand (a competition's Start without Shift): the walk starts with the
@@ -876,9 +885,11 @@ TEST(FrameSettings, ASessionsWalkToTheStandRunsOnTimerFiveOrStepsOnAtOnce) {
 // a timed step without a walk ends at once. The walk's own launched target ends without a stop
 // while a session is attached: its panel and commands stay.
 TEST(FrameSettings, AStopLeavesTheWalkItsLastTickAndTheWalksTargetEndsWithoutAStop) {
-  Frame f;
-  FakeCourseWalk walk{f.j};
-  f.core.Walk().SetPort(&walk);
+  Journal j;
+  FakeCourseWalk walk{j};
+  WindowlessPorts given;
+  given.courseWalk = &walk;
+  Frame f(nullptr, given, &j);
   f.core.run.walkRunning = true;
   f.clock.SetTimer(5, 1000);
   f.j.calls.clear();
@@ -904,13 +915,14 @@ TEST(FrameSettings, AStopLeavesTheWalkItsLastTickAndTheWalksTargetEndsWithoutASt
   EXPECT_EQ(f.core.cycle.flightsLaunched, 0);
   EXPECT_FALSE(f.core.run.releasePending);
   f.core.session = nullptr;
-  f.core.Walk().SetPort(nullptr);
 }
 
 TEST(FrameSettings, TheWalksRecordNamesTheStationAndTheTargetsStopStopsTheWalk) {
-  Frame f;
-  FakeCourseWalk walk{f.j};
-  f.core.Walk().SetPort(&walk);
+  Journal j;
+  FakeCourseWalk walk{j};
+  WindowlessPorts given;
+  given.courseWalk = &walk;
+  Frame f(nullptr, given, &j);
   LayoutTarget walked{};
   walk.record = &walked;
   EXPECT_EQ(f.core.GetStationName(), &walked);
@@ -927,7 +939,6 @@ TEST(FrameSettings, TheWalksRecordNamesTheStationAndTheTargetsStopStopsTheWalk) 
   f.j.calls.clear();
   f.core.FrameCore::StopTarget();
   EXPECT_EQ(std::count(f.j.calls.begin(), f.j.calls.end(), "walk stop"), 0);
-  f.core.Walk().SetPort(nullptr);
 }
 
 // Whatever the anchor dialog's end, the gun goes to the unit again and the target is selected
@@ -1040,9 +1051,10 @@ TEST(FrameSettings, ACancelledConfigurationArmsTheMeterAgainForAWaitingTarget) {
       {L"", true, {}},  // without a microphone the unit's own release listens
   };
   for (const Case& c : cases) {
-    Frame f;
     Meter meter;
-    f.core.soundMeter = &meter;
+    WindowlessPorts given;
+    given.soundMeter = &meter;
+    Frame f(nullptr, given);
     f.app.MicrophoneId = c.microphone;
     f.app.ARThreshold = c.microphone[0] != 0 ? 200 : 35;
     f.app.MicrophoneThreshold = 60;
@@ -1052,7 +1064,6 @@ TEST(FrameSettings, ACancelledConfigurationArmsTheMeterAgainForAWaitingTarget) {
     EXPECT_EQ(f.app.MicrophoneId, CString(c.microphone));
     EXPECT_EQ(f.app.ARThreshold, c.microphone[0] != 0 ? 200 : 35);
     EXPECT_EQ(f.app.MicrophoneThreshold, 60);
-    f.core.soundMeter = nullptr;
   }
 }
 
@@ -1109,10 +1120,13 @@ TEST(FrameSettings, ProjectorTargets) {
     EXPECT_EQ(ProjectorTargetsInUse(in), c.expected) << c.exists << c.visible << c.open << c.arcade << c.game;
   }
   // Through the frame: its projector window, unit, options and game targets.
-  Frame f;
   FakeProjector projector;
+  projector.exists = projector.visible = false;  // no projector window yet
+  WindowlessPorts given;
+  given.projectorWindow = &projector;
+  Frame f(nullptr, given);
   EXPECT_FALSE(f.core.UsesProjectorTargets());
-  f.core.projectorWindowPort = &projector;
+  projector.exists = projector.visible = true;
   EXPECT_FALSE(f.core.UsesProjectorTargets());
   f.app.ArcadeOptions = 0x0C;
   EXPECT_TRUE(f.core.UsesProjectorTargets());
@@ -1144,12 +1158,12 @@ TEST(FrameSettings, TestLaunch) {
        "projector prepare 4 0 kind 0"},
   };
   for (const Case& c : cases) {
-    Frame f;
     FakeProjector projector;
-    if (c.projector) {
-      f.core.projectorWindowPort = &projector;
-      f.app.ArcadeOptions = 0x0C;
-    }
+    projector.exists = projector.visible = c.projector;
+    WindowlessPorts given;
+    given.projectorWindow = &projector;
+    Frame f(nullptr, given);
+    if (c.projector) f.app.ArcadeOptions = 0x0C;
     f.j.calls.clear();
     EXPECT_EQ(f.core.TestLaunch(c.trapA, c.trapB, nullptr, nullptr, 0, c.delay), 0);
     EXPECT_TRUE(f.j.Has(c.play)) << c.play;
@@ -1212,11 +1226,12 @@ TEST(FrameSettings, AllFlightsEnded) {
 
 // Dialogs answered with Cancel leave everything they touch as it was.
 TEST(FrameSettings, StandInRunnersLeaveTheSettings) {
-  Frame f;
+  FakeProjector projector;
+  WindowlessPorts given;
+  given.projectorWindow = &projector;
+  Frame f(nullptr, given);
   FakeSettings plain{f.j};  // keeps the port's own projector, walk and anchor bodies
   f.core.settingsPort = &plain;
-  FakeProjector projector;
-  f.core.projectorWindowPort = &projector;
   f.app.ArcadeOptions = 0x0D;
   f.app.ProjDisplayOptions = 0x24;
   f.app.AutoReleaseInterval = 3;

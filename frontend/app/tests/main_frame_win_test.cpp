@@ -1193,8 +1193,7 @@ TEST(MainFrameSessions, TheViewsDrawTheirShotResultsFromTheStart) {
   EXPECT_EQ(views.secondView.ResultMode(), 2);
   views.mainView.HideResultText();
   views.secondView.ClearMessage();
-  ASSERT_NE(f.frame->shotViews, nullptr);
-  f.frame->shotViews->ShowResultOverlays();
+  f.frame->shotViews.ShowResultOverlays();
   EXPECT_EQ(views.mainView.ResultMode(), 1);
   EXPECT_EQ(views.secondView.ResultMode(), 2);
 }
@@ -1915,7 +1914,7 @@ TEST(MainFrameSessions, PrintRangesNumberTheCreditsPagesAmongThemselvesAndCountT
     vk::testing::Click(dlg, kResultsPrintAll);
     return vk::testing::Click(dlg, IDCANCEL);
   });
-  f.frame->trainingWindow->ShowTrainingComplete(training);
+  f.frame->trainingWindow.ShowTrainingComplete(training);
   ASSERT_EQ(f.ui.modals().size(), 2u);
   EXPECT_EQ(f.ui.modals()[1].resource, 258u);
   ASSERT_EQ(f.ui.prints().size(), 2u);
@@ -4013,7 +4012,7 @@ TEST(MainFrameCommands, TheVoiceReleaseCommandRunsTheSetUpAndTakesTheComputersMi
   EXPECT_EQ(TheAppData.MicrophoneId.Left(1), L"{");
   EXPECT_EQ(TheAppData.ARThreshold, 200);
   EXPECT_EQ(TheAppData.MicrophoneThreshold, 700);
-  auto* meter = dynamic_cast<FrameSoundMeter*>(core.soundMeter);
+  auto* meter = dynamic_cast<FrameSoundMeter*>(&core.soundMeter);
   ASSERT_NE(meter, nullptr);
   ASSERT_TRUE(meter->IsMade());
   EXPECT_FALSE(meter->Meter()->HasThread());
@@ -5929,34 +5928,26 @@ TEST(MainFrameWindow, EveryPortOfTheWindowsIsGivenWhenTheFrameIsMade) {
   StartedFrame f("");
   CMainFrame& frame = *f.frame;
   // The ports the frame holds by reference (the unit's check, the steps after the first display,
-  // the command line, the status bar and panes, the current objects' and the layout's window steps) cannot be left out:
-  // the frame is not made without them.
+  // the command line, the status bar and panes, the current objects' and the layout's window steps,
+  // the target cycle's engine, panels and system, the shot views and sound, the target panes, the
+  // game targets, the sound meter, the sessions' dialogs, the trainings' windows, the hosts of the
+  // replay, course walk, arcade and coaching parts) cannot be left out: the frame is not made
+  // without them.
   const std::vector<std::pair<const char*, const void*>> ports = {
-      {"shotViews", frame.shotViews},
-      {"shotSound", frame.shotSound},
       {"shotTestPort", frame.ShotTestPart().Port()},
       {"stopMotionPort", frame.StopMotionPart().Port()},
-      {"targetPanes", frame.targetPanes},
       {"projectorWindowPort", frame.projectorWindowPort},
       {"projectorLaunch", frame.projectorLaunch.Port()},
       {"projectorCycle", frame.projectorCycle.Port()},
       {"countdownIndicator", frame.countdownIndicator},
-      {"gameTargets", frame.gameTargets},
-      {"arcadePort", frame.Arcade().Port()},
-      {"coachingHost", frame.Coaching().Host()},
       {"gunMotionView", frame.GunMotionPart().View()},
-      {"soundMeter", frame.soundMeter},
-      {"replayCommands", frame.Replay().CommandsPort()},
       {"settingsPort", frame.settingsPort},
-      {"courseWalk", frame.Walk().Port()},
       {"userCommands", frame.userCommands},
       {"exposure", frame.exposure},
-      {"shootDialogs", frame.shootDialogs},
       {"squadWindow", frame.squadWindow},
-      {"trainingWindow", frame.trainingWindow},
   };
   for (const auto& [name, port] : ports) EXPECT_NE(port, nullptr) << name;
   // The gun-motion client is the frame's own, not the do-nothing one of a frame without windows.
   EXPECT_NE(&frame.gunMotion, &NoGunMotionClient());
-  EXPECT_EQ(frame.Walk().Port(), &frame.courseWalkWindow);
+  EXPECT_EQ(&frame.Walk().Port(), &frame.courseWalkWindow);
 }

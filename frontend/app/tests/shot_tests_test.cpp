@@ -270,12 +270,18 @@ struct Rig {
   NoSleep sleep;
   QuietSessionWindow sessionWindow;
   UserAccessGate access{app};
-  TestFrame core{app, window, views, chooser, sleep, sessionWindow, access};
+  TestFrame core{app, window, views, chooser, sleep, sessionWindow, access, Ports()};
   std::unique_ptr<CGunDetails> gun;
+  WindowlessPorts Ports() {
+    WindowlessPorts ports;
+    ports.cycleEngine = &engine;
+    ports.cyclePanels = &panels;
+    ports.cycleSystem = &clock;
+    ports.shotTests = &port;
+    ports.targetPanes = &panes;
+    return ports;
+  }
   Rig() {
-    core.SetCyclePorts(&engine, &panels, &clock);
-    core.ShotTestPart().SetPort(port);
-    core.targetPanes = &panes;
     app.WalkBetweenStands = 0;
     app.AutoReleaseInterval = 0;
     app.AutoReleaseSound = 0;

@@ -185,9 +185,11 @@ TEST(TargetPreparation, TrapBAloneIsLoadedIntoBothHeads) {
 }
 
 TEST(TargetPreparation, AGameFlightThatFailsShowsItsBoxAndPreparesNothing) {
-  Cycle c;
-  FakeGames games(c.j);
-  c.core.gameTargets = &games;
+  Journal j;
+  FakeGames games(j);
+  WindowlessPorts given;
+  given.gameTargets = &games;
+  Cycle c(j, given);
   c.core.layout.AddGameRule(std::make_unique<FakeRule>(3, 5));
   c.core.SelectTarget(3, 0);
   ASSERT_NE(c.core.cycle.gameTargetB, nullptr);
@@ -562,9 +564,11 @@ TEST(TargetRun, TheSessionsOwnChoiceSkipsThePlayAndMaySilenceTheCall) {
 }
 
 TEST(TargetRun, AGameTargetWithoutFlightOutOfReachWarns) {
-  Cycle c;
-  FakeGames games(c.j);
-  c.core.gameTargets = &games;
+  Journal j;
+  FakeGames games(j);
+  WindowlessPorts given;
+  given.gameTargets = &games;
+  Cycle c(j, given);
   c.core.layout.AddGameRule(std::make_unique<FakeRule>(1, 1));
   c.engine.reach = false;
   c.core.SelectTarget(1, 0);
@@ -697,8 +701,7 @@ TEST(TargetCountdown, ASessionEndedMeanwhileClearsTheIndicatorWithoutReleasing) 
 }
 
 // A session's game target presented, its random countdown at half of 4 s.
-void PresentGameTarget(Cycle& c, FakeGames& games) {
-  c.core.gameTargets = &games;
+void PresentGameTarget(Cycle& c) {
   c.core.layout.AddGameRule(std::make_unique<FakeRule>(1, 1));
   c.clock.random = 16384;
   c.core.run.sessionRunning = true;
@@ -707,17 +710,21 @@ void PresentGameTarget(Cycle& c, FakeGames& games) {
 }
 
 TEST(TargetCountdown, AGameTargetWaitsARandomDelayOrTheShooterOnAPracticalLayout) {
-  Cycle c;
-  FakeGames games(c.j);
-  PresentGameTarget(c, games);
+  Journal j;
+  FakeGames games(j);
+  WindowlessPorts given;
+  given.gameTargets = &games;
+  Cycle c(j, given);
+  PresentGameTarget(c);
   EXPECT_TRUE(c.j.Has("timer 32 2000"));
   c.j.calls.clear();
   ASSERT_TRUE(c.clock.Fire(c.core, kCountdownTimer));  // left is 0 for game targets
   EXPECT_TRUE(c.j.Has("launch"));
   // Practical layout, negative interval: no timer, the target waits for the shooter.
-  Cycle d;
-  FakeGames games2(d.j);
-  d.core.gameTargets = &games2;
+  Journal dj;
+  FakeGames games2(dj);
+  given.gameTargets = &games2;
+  Cycle d(dj, given);
   d.core.layout.AddGameRule(std::make_unique<FakeRule>(1, 1));
   d.core.layout.SetPlayOptions(layout::kPractical);
   d.app.AutoReleaseInterval = -1;
@@ -730,9 +737,12 @@ TEST(TargetCountdown, AGameTargetWaitsARandomDelayOrTheShooterOnAPracticalLayout
 // A game bird released by the shooter's call before its random countdown ran out: the release
 // ends the countdown, and a tick already queued neither disarms nor forgets the kept shots.
 TEST(TargetCountdown, AGameTargetReleasedByTheCallKeepsItsShotsWhenTheCountdownWouldHaveEnded) {
-  Cycle c;
-  FakeGames games(c.j);
-  PresentGameTarget(c, games);
+  Journal j;
+  FakeGames games(j);
+  WindowlessPorts given;
+  given.gameTargets = &games;
+  Cycle c(j, given);
+  PresentGameTarget(c);
   ASSERT_EQ(c.clock.timers.count(kCountdownTimer), 1u);
   c.core.OnContinueRelease();
   EXPECT_TRUE(c.j.Has("launch"));
@@ -1015,12 +1025,13 @@ TEST(TargetRelease, DingArmsTheMeterAndEvent7CanSilenceIt) {
     void StopCapture() override {}               // the voice release set-up's: not under test here
   };
   for (int play : {1, 0}) {
-    Cycle c;
     Meter meter;
+    WindowlessPorts given;
+    given.soundMeter = &meter;
+    Cycle c(given);
     ScriptedSession s(c.j);
     s.dingPlay = play;
     c.core.session = &s;
-    c.core.soundMeter = &meter;
     c.app.MicrophoneId = L"mic";
     c.core.run.continuing = true;
     c.core.OnDing();

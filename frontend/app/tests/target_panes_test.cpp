@@ -86,12 +86,20 @@ struct FakeReplayLog : ReplayLogPort {
   int ShotCount() override { return 9; }
 };
 
-struct Panes : Cycle {
-  FakePanes panes{j};
-  ReplayViews shotViews{j, panes};
-  Panes() {
-    core.targetPanes = &panes;
-    core.shotViews = &shotViews;
+// The panes' fakes, made with their journal before the frame.
+struct PaneFakes : FakesJournal {
+  explicit PaneFakes(Journal* shared) : FakesJournal(shared) {}
+  FakePanes panes{journal};
+  ReplayViews shotViews{journal, panes};
+};
+
+struct Panes : PaneFakes, Cycle {
+  explicit Panes(WindowlessPorts given = {}, Journal* shared = nullptr)
+      : PaneFakes(shared), Cycle(journal, WithPanes(*this, given)) {}
+  static WindowlessPorts WithPanes(PaneFakes& fakes, WindowlessPorts given) {
+    given.targetPanes = &fakes.panes;
+    given.shotViews = &fakes.shotViews;
+    return given;
   }
 };
 
@@ -429,12 +437,14 @@ TEST(ReplayedShot, TheShotAgainstItsClayInTheMainView) {
 // On the projector: the window's view reset before the display, the shot's clay marked where the
 // shot reached it (the first mark of its target), every view redrawn once the form shows it.
 TEST(ReplayedShot, TheProjectorMarksItsClayWhereTheShotReachedIt) {
-  Panes c;
+  Journal j;
+  RecordingCyclePort port(j);
+  JournalledWindow window(j);
+  WindowlessPorts given;
+  given.projectorCycle = &port;
+  given.projectorWindow = &window;
+  Panes c(given, &j);
   FakeReplayLog log;
-  RecordingCyclePort port(c.j);
-  JournalledWindow window(c.j);
-  c.core.projectorCycle.SetPort(&port);
-  c.core.projectorWindowPort = &window;
   c.core.Replay().UseLog(&log);
   Replayed r(c.app);
   r.shot.record.clayAtImpact[0] = 2.0f;
@@ -455,8 +465,6 @@ TEST(ReplayedShot, TheProjectorMarksItsClayWhereTheShotReachedIt) {
   EXPECT_EQ(c.j.Count("mark"), 0);
   EXPECT_TRUE(c.j.Has("redraw views"));
   c.core.Replay().UseLog(nullptr);
-  c.core.projectorWindowPort = nullptr;
-  c.core.projectorCycle.SetPort(nullptr);
 }
 
 TEST(ReplayedShot, AShooterOrGunDeletedSinceShowsMessage422AndOnlyTheClay) {
@@ -528,17 +536,26 @@ struct AnsweringClock : FakeClock {
   }
 };
 
-struct ReplayFrame : Panes {
-  FakeReplayCommands commands{j};
-  AnsweringClock answering{j};
+// The replay commands' dialogs and the clock that answers their boxes, made before the frame.
+struct ReplayFakes : FakesJournal {
+  ReplayFakes() : FakesJournal(nullptr) {}
+  FakeReplayCommands commands{journal};
+  AnsweringClock answering{journal};
+};
+
+struct ReplayFrame : ReplayFakes, Panes {
   vk::testing::MemoryReplayLogStorage storage;
   CString logPath = CReplayLog::DataFolderPath(app);
-  ReplayFrame() {
-    core.SetCyclePorts(&engine, &panels, &answering);
-    core.Replay().SetCommandsPort(commands);
+  ReplayFrame() : Panes(Given(*this), &static_cast<ReplayFakes&>(*this).journal) {
     core.Replay().SetStorage(&storage);
     app.Replay = 1;
     core.currentLayoutPath = app.layoutsFolder + L"Sporting.wdf";
+  }
+  static WindowlessPorts Given(ReplayFakes& fakes) {
+    WindowlessPorts given;
+    given.cycleSystem = &fakes.answering;
+    given.replayCommands = &fakes.commands;
+    return given;
   }
   // Stored shots of Ann's gun on the layouts named.
   void Store(const std::vector<const wchar_t*>& layouts) {

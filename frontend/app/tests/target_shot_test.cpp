@@ -123,16 +123,41 @@ SimShotSlot Evaluated(int trap, bool hit, int code = 0) {
   return r;
 }
 
-struct Shots : Cycle {
-  FakeShotViews views{j};
+// The first-shot slots as the binding keeps them: the views read them, and count a kill for a
+// slot whose record is a hit.
+struct SlotsOfTheViews : QuietTargetPanes {
+  FakeShotViews& views;
+  explicit SlotsOfTheViews(FakeShotViews& v) : views(v) {}
+  void FillShotSlot(int slot, const SimShotSlot& record) override {
+    views.slots[slot] = ReadShotFields(record);
+    views.kills[slot] = views.slots[slot].hit;
+    views.slotCount = slot + 1;
+  }
+};
+
+// The shots' fakes, made with their journal (the test's, when it names one) before the frame.
+struct ShotFakes : FakesJournal {
+  explicit ShotFakes(Journal* shared) : FakesJournal(shared) {}
+  FakeShotViews views{journal};
   FakeShotSound sound;
-  Shots() {
-    core.shotViews = &views;
-    core.shotSound = &sound;
+  SlotsOfTheViews slots{views};  // the target panes where a test asks for them
+};
+
+struct Shots : ShotFakes, Cycle {
+  using ShotFakes::views;
+  // slotPanes: the panes fill the views' first-shot slots as the binding does.
+  explicit Shots(WindowlessPorts given = {}, Journal* shared = nullptr, bool slotPanes = false)
+      : ShotFakes(shared), Cycle(journal, WithShots(*this, given, slotPanes)) {
     sound.shotLock = &core.run.shotLock;
     app.MinConsecutiveShotInterval = 0;
     app.ShowSecond = 1;
     app.OnReportDelay = 0;
+  }
+  static WindowlessPorts WithShots(ShotFakes& fakes, WindowlessPorts given, bool slotPanes) {
+    given.shotViews = &fakes.views;
+    given.shotSound = &fakes.sound;
+    if (slotPanes) given.targetPanes = &fakes.slots;
+    return given;
   }
   // A released target of a running session, journal cleared.
   void Released(int target) {
@@ -233,11 +258,13 @@ TEST(ShotResult, AGameTargetsZonesDecideTheHit) {
     bool unitHit, registered;
   } cases[] = {{1, false, true}, {0, true, false}, {-1, true, true}, {-1, false, false}};
   for (const Case& k : cases) {
-    Shots c;
-    FakeGames games(c.j);
+    Journal j;
+    FakeGames games(j);
     games.hasFlight = true;
     games.testResult = k.zones;
-    c.core.gameTargets = &games;
+    WindowlessPorts given;
+    given.gameTargets = &games;
+    Shots c(given, &j);
     c.core.layout.AddGameRule(std::make_unique<FakeRule>(1, 1));
     c.Released(1);
     games.letters = {'+', 'K'};
@@ -395,7 +422,7 @@ struct RifleShots : Shots {
     const CUserDetails* CurrentShooter() override { return nullptr; }
     const CGunDetails* CurrentGun() override { return gun; }
   } source;
-  RifleShots() {
+  explicit RifleShots(WindowlessPorts given = {}, Journal* shared = nullptr) : Shots(given, shared) {
     EXPECT_TRUE(simulation.Bind());
     rifle.ZeroDistance = 100;  // the sights on the target's distance
     source.gun = &rifle;
@@ -450,7 +477,12 @@ struct NoPlinkingWindow : PlinkingWindowPort {
 // A plinking shot's distance from a target is the rifle's miss of the shot at that target from its
 // stand; a target the layout does not have, or no rifle simulation, gives -1.
 TEST(PlinkingFrame, TheDistanceIsTheRifleShotsMissAtTheTarget) {
-  RifleShots c;
+  Journal j;
+  FakeGames games(j);
+  games.hitRadius = 0.3;
+  WindowlessPorts given;
+  given.gameTargets = &games;
+  RifleShots c(given, &j);
   LayoutTrap* trap = c.core.layout.GetTrap(1);
   trap->x = 0;
   trap->y = 100;
@@ -476,9 +508,6 @@ TEST(PlinkingFrame, TheDistanceIsTheRifleShotsMissAtTheTarget) {
   EXPECT_EQ(plinking.TargetDistance(shot, 1), -1.0);
 
   // The hit distance: the definition's second radius for a rifle, its first for a shotgun.
-  FakeGames games(c.j);
-  games.hitRadius = 0.3;
-  c.core.gameTargets = &games;
   FakeRule rule(1, 1);
   EXPECT_EQ(plinking.HitDistance(&rule), 0.3);
   EXPECT_TRUE(c.j.Has("hitRadius 1"));
@@ -942,12 +971,14 @@ TEST(ShotEvents, WhoTakesTheEvent) {
 // is shown: its animation samples the clays through the same engine.
 TEST(ShotDisplay, TheMainViewsShotHoldsTheProjectorWindowsLock) {
   for (bool visible : {true, false}) {
-    Shots c;
-    RecordingCyclePort port(c.j);
-    JournalledWindow window(c.j);
+    Journal j;
+    RecordingCyclePort port(j);
+    JournalledWindow window(j);
     window.visible = visible;
-    c.core.projectorCycle.SetPort(&port);
-    c.core.projectorWindowPort = &window;
+    WindowlessPorts given;
+    given.projectorCycle = &port;
+    given.projectorWindow = &window;
+    Shots c(given, &j);
     ASSERT_TRUE(c.core.SelectTarget(1, 0));
     c.views.slotCount = 1;
     c.core.cycle.shotsFired = 1;
@@ -960,8 +991,6 @@ TEST(ShotDisplay, TheMainViewsShotHoldsTheProjectorWindowsLock) {
       EXPECT_EQ(c.j.Count("lock window"), 0);
       EXPECT_EQ(c.j.Count("unlock window"), 0);
     }
-    c.core.projectorWindowPort = nullptr;
-    c.core.projectorCycle.SetPort(nullptr);
   }
 }
 
@@ -986,10 +1015,12 @@ struct FakeFrameArcade : FrameArcadePort {
 };
 
 TEST(ArcadeShots, IdleRawShotOpensTheMenuAndActiveGameTakesTheShots) {
-  Shots c;
-  FakeFrameArcade arcade{c.j};
+  Journal j;
+  FakeFrameArcade arcade{j};
   arcade.port.menuText = "[Root]\nwidth 2\nitem align:Align\nitem startround:Shoot\n";
-  c.core.Arcade().SetPort(&arcade);
+  WindowlessPorts given;
+  given.arcade = &arcade;
+  Shots c(given, &j);
   c.app.ArcadeOptions = 1;
   c.app.ProjDisplayOptions = 0x40;  // the embedded projector view shows it
   c.j.calls.clear();
@@ -1022,10 +1053,12 @@ TEST(ArcadeShots, IdleRawShotOpensTheMenuAndActiveGameTakesTheShots) {
 }
 
 TEST(ArcadeShots, WithoutArcadeViewOrOptionNothingOpens) {
-  Shots c;
-  FakeFrameArcade arcade{c.j};
+  Journal j;
+  FakeFrameArcade arcade{j};
   arcade.viewShown = false;
-  c.core.Arcade().SetPort(&arcade);
+  WindowlessPorts given;
+  given.arcade = &arcade;
+  Shots c(given, &j);
   c.app.ArcadeOptions = 1;
   c.app.ProjDisplayOptions = 0x40;
   const SimShotSlot raw = Evaluated(1, true);
@@ -1052,9 +1085,11 @@ TEST(ArcadeShots, StatusLineFlags) {
                         {false, false, true, 0x27},
                         {true, true, false, 0x8F}};
   for (const Case& c : cases) EXPECT_EQ(ArcadeTargetStatusFlags(c.practical, c.squad, c.plan), c.flags);
-  Shots c;
-  FakeFrameArcade arcade{c.j};
-  c.core.Arcade().SetPort(&arcade);
+  Journal j;
+  FakeFrameArcade arcade{j};
+  WindowlessPorts given;
+  given.arcade = &arcade;
+  Shots c(given, &j);
   c.core.Arcade().ShowStatus(L"x", 7);  // no game yet: nothing
   EXPECT_TRUE(arcade.port.journal.empty());
   arcade.MakeArcadeGame(false);
@@ -1640,18 +1675,6 @@ struct AutoShotEngine : QuietShotTest {
   }
 };
 
-// The first-shot slots as the binding keeps them: the views read them, and count a kill for a
-// slot whose record is a hit.
-struct SlotsOfTheViews : QuietTargetPanes {
-  FakeShotViews& views;
-  explicit SlotsOfTheViews(FakeShotViews& v) : views(v) {}
-  void FillShotSlot(int slot, const SimShotSlot& record) override {
-    views.slots[slot] = ReadShotFields(record);
-    views.kills[slot] = views.slots[slot].hit;
-    views.slotCount = slot + 1;
-  }
-};
-
 // The demonstration shoots alone: each automatic shot the engine breaks counts on the card as a
 // kill, from the single to a report pair on a one-head unit (the first clay hit launches the
 // second); a clay missed ends with its flight.
@@ -1668,12 +1691,11 @@ TEST(AutoShot, WhatTheEngineBreaksIsMarkedOnTheCard) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.card);
-    Shots c;
     AutoShotEngine shots;
-    SlotsOfTheViews slots(c.views);
+    WindowlessPorts given;
+    given.shotTests = &shots;
+    Shots c(given, nullptr, true);
     CGunDetails gun(c.app, gun::kShotgun);
-    c.core.ShotTestPart().SetPort(shots);
-    c.core.targetPanes = &slots;
     c.core.currentGun = &gun;
     c.engine.deviceType = 1;
     c.core.cycle.sessionMode = 3;  // marks at currentTarget - 1
@@ -1728,9 +1750,10 @@ struct FakeProjectorWindow : ProjectorWindowPort {
 // hit: it breaks and the second's time is recorded; the end: the animation stops, the frame rate
 // shows. Without a window nothing is asked of it.
 TEST(TargetCycleProjector, PresentedReleasedHitAndEndedReachTheWindow) {
-  Shots c;
   FakeProjectorWindow projector;
-  c.core.projectorWindowPort = &projector;
+  WindowlessPorts given;
+  given.projectorWindow = &projector;
+  Shots c(given);
   c.app.ProjectionRestartInterval = 30;
   LayoutTarget* pair = c.core.layout.GetTarget(3);
   pair->kind = layout::kReportPair;
@@ -1760,8 +1783,8 @@ TEST(TargetCycleProjector, PresentedReleasedHitAndEndedReachTheWindow) {
 
   FakeProjectorWindow hidden;
   hidden.exists = false;
-  Shots none;
-  none.core.projectorWindowPort = &hidden;
+  given.projectorWindow = &hidden;
+  Shots none(given);
   none.Armed(1);
   none.core.ReleaseTarget(true);
   none.Shoot(1, true, true);
@@ -1778,9 +1801,10 @@ TEST(TargetCycleProjector, PresentedReleasedHitAndEndedReachTheWindow) {
 // marked ended there and the target ends with its flights counted, though the shot missed.
 TEST(TargetCycleProjector, TheLastShotAtAGameTargetLetsItLandAndEndsTheTarget) {
   for (const bool falling : {false, true}) {
-    Shots c;
     FakeProjectorWindow projector;
-    c.core.projectorWindowPort = &projector;
+    WindowlessPorts given;
+    given.projectorWindow = &projector;
+    Shots c(given);
     RecordingReporter reporter;
     FakePictures pictures;
     GameModeContext context{c.app, reporter, pictures};
@@ -1799,7 +1823,6 @@ TEST(TargetCycleProjector, TheLastShotAtAGameTargetLetsItLandAndEndsTheTarget) {
     EXPECT_EQ(waited, falling) << falling;
     EXPECT_TRUE(c.Ended()) << falling;
     c.core.cycle.gameTargetA = nullptr;
-    c.core.projectorWindowPort = nullptr;
   }
 }
 

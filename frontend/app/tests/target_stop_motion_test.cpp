@@ -65,7 +65,9 @@ struct FakeStopMotion : StopMotionPort {
 
 struct Frozen : Cycle {
   FakeStopMotion motion{j};
-  Frozen() { core.StopMotionPart().SetPort(motion); }
+  explicit Frozen(WindowlessPorts given = {}, Journal* shared = nullptr) : Cycle(shared, given) {
+    core.StopMotionPart().SetPort(motion);
+  }
   void Selected(int target) {
     ASSERT_TRUE(core.SelectTarget(target, 0));
     j.calls.clear();
@@ -175,9 +177,12 @@ TEST(StopMotion, LaserModeTakesShotsOnlyWhenTheProjectorShowsTheTargets) {
       {"normal mode", false, true, 1, true},
   };
   for (const Case& k : cases) {
-    Frozen c;
-    cycle_test::JournalledWindow projector(c.j);
-    if (k.window) c.core.projectorWindowPort = &projector;
+    Journal j;
+    cycle_test::JournalledWindow projector(j);
+    projector.exists = k.window;
+    WindowlessPorts given;
+    given.projectorWindow = &projector;
+    Frozen c(given, &j);
     c.views.open = k.unitOpen;
     c.Selected(1);
     c.core.StopMotionPart().ShowStopMotion(400, nullptr, k.mode);
@@ -188,7 +193,6 @@ TEST(StopMotion, LaserModeTakesShotsOnlyWhenTheProjectorShowsTheTargets) {
     raw.bytes[16] = 1;  // head 1
     c.core.OnEngineEvent(1, &raw);
     EXPECT_EQ(c.j.Count("raw "), k.taken ? 1 : 0) << k.name;
-    c.core.projectorWindowPort = nullptr;
   }
 }
 

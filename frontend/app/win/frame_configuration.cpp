@@ -19,7 +19,7 @@ void FrameConfiguration::OnConfiguration() {
   before.unifiedView = app.UnifiedView;
   before.scene = app.ViewScene;
   before.language = app.UserLanguage;
-  if (frame.soundMeter) frame.soundMeter->Arm(0, 0);
+  frame.soundMeter.Arm(0, 0);
   wchar_t measure[4] = L"";
   if (::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4) > 0)
     app.UsMeasurementLocale = measure[0] == L'1' ? 1 : 0;

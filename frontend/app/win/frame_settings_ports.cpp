@@ -45,9 +45,7 @@ void FrameSettingsPorts::ShowMainViewAlone() {
   if (m_frame.viewSplitter.m_hWnd) m_frame.viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
 }
 
-void FrameSettingsPorts::ShowMainViewFlightPath(int mode) {
-  if (m_frame.targetPanes) m_frame.targetPanes->ShowFlightPath(mode);
-}
+void FrameSettingsPorts::ShowMainViewFlightPath(int mode) { m_frame.targetPanes.ShowFlightPath(mode); }
 
 void FrameSettingsPorts::SetMainViewStatusMessage(int message) {
   CVKGraphView& view = m_frame.MainView();
