@@ -35,6 +35,15 @@ class Frames : public RenderTest {
     EXPECT_EQ(WindowRecord(engine, Window(n), &record), 0);
     return *record;
   }
+  // A ten-second flight of the window's camera along a one-point path.
+  void StartFlight(WindowHandle window) {
+    FlightPathRecord f{};
+    f.flags = kFlightLookAtTarget;
+    f.cameraPoints = f.targetPoints = 1;
+    const float camera[3] = {0, 0, 1}, target[3] = {0, 10, 1};
+    ASSERT_EQ(SetFlightPath(engine, &f, camera, nullptr, target, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(FlightAuto(engine, window, 0, 1, 10, nullptr), 0);
+  }
   // Restarts the engine as a new process run would find the registry.
   void Restart(uint32_t softwareRender) {
     os.registry["SoftwareRender"] = softwareRender;
@@ -326,12 +335,7 @@ TEST_F(Frames, PacedWindowRedrawsOnlyWhatMoved) {
   HandleRenderMessage(engine, w);
   EXPECT_EQ(windows.Count("Swap"), 0u);
   // A running flight camera draws.
-  FlightPathRecord f{};
-  f.flags = kFlightLookAtTarget;
-  f.cameraPoints = f.targetPoints = 1;
-  const float camera[3] = {0, 0, 1}, target[3] = {0, 10, 1};
-  ASSERT_EQ(SetFlightPath(engine, &f, camera, nullptr, target, nullptr, nullptr, nullptr), 0);
-  ASSERT_EQ(FlightAuto(engine, Window(1), 0, 1, 10, nullptr), 0);
+  StartFlight(Window(1));
   HandleRenderMessage(engine, w);
   EXPECT_EQ(windows.Count("Swap"), 1u);
 
@@ -367,12 +371,7 @@ TEST_F(Frames, PacedWindowRestsWhileNothingMoves) {
   windows.events.clear();
 
   // The flight camera: awake from its start, resting after the frame that ends it.
-  FlightPathRecord f{};
-  f.flags = kFlightLookAtTarget;
-  f.cameraPoints = f.targetPoints = 1;
-  const float camera[3] = {0, 0, 1}, target[3] = {0, 10, 1};
-  ASSERT_EQ(SetFlightPath(engine, &f, camera, nullptr, target, nullptr, nullptr, nullptr), 0);
-  ASSERT_EQ(FlightAuto(engine, Window(1), 0, 1, 10, nullptr), 0);
+  StartFlight(Window(1));
   EXPECT_FALSE(w.ticker->resting());
   HandleRenderMessage(engine, w);
   EXPECT_FALSE(w.ticker->resting());
