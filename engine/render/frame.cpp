@@ -380,6 +380,9 @@ void StopRenderThread(EngineState& e, RenderWindow& w, bool end) {
 
 void HandleRenderMessage(EngineState& e, RenderWindow& w) {
   RenderState& r = Renderer(e);
+  // Read first: a movement started while this message is handled (a flight done callback may
+  // start the next) keeps the ticks going.
+  const uint64_t resumes = w.ticker != nullptr ? w.ticker->resumes() : 0;
   uint32_t now = r.platform->Milliseconds();
   if (now == 0) now = 1;
   bool changed;
@@ -388,7 +391,21 @@ void HandleRenderMessage(EngineState& e, RenderWindow& w) {
     changed = AnimateModels(e.world, now);
   }
   if (changed || w.flightRate != 0 || SunUpdateDue(e, now)) RenderFrame(e, w);
-  if (w.ticker != nullptr) w.ticker->FrameDone();
+  if (w.ticker == nullptr) return;
+  if (!WindowMoves(e, w)) w.ticker->Rest(resumes);
+  w.ticker->FrameDone();
+}
+
+bool WindowMoves(EngineState& e, const RenderWindow& w) {
+  if (w.flightRate != 0 || SceneClockRuns(e)) return true;
+  std::shared_lock<vk::SharedMutex> hold(e.world.lock);
+  return ModelAnimating(e.world);
+}
+
+void WakePacedWindows(EngineState& e) {
+  if (e.render == nullptr) return;
+  for (auto& w : Renderer(e).windows)
+    if (w->ticker != nullptr) w->ticker->Resume();
 }
 
 }  // namespace vk::engine

@@ -32,8 +32,14 @@ uint16_t AllowHardwareRender(EngineState& e);
 uint16_t CreateRenderWindow(EngineState& e, RenderWindow& record, int16_t mode);
 void StopRenderThread(EngineState& e, RenderWindow& record, bool end);
 // The render message of a paced window: advances animations and redraws when something moved,
-// then lets the tick thread post again.
+// then lets the tick thread post again, or lets it rest while nothing moves any more.
 void HandleRenderMessage(EngineState& e, RenderWindow& record);
+// Whether a paced window has anything that moves by itself: a model animation, its flight camera
+// or the running scene clock.
+bool WindowMoves(EngineState& e, const RenderWindow& record);
+// Something may have started moving (models given commands, a flight camera, the scene clock):
+// every paced window that rests ticks again.
+void WakePacedWindows(EngineState& e);
 
 // The texts painted into a window whose frame failed.
 extern const char* const kDriverProblemText;

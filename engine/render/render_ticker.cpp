@@ -44,6 +44,33 @@ void RenderTicker::Tick() {
   signal_.notify_one();
 }
 
+void RenderTicker::Rest(uint64_t seen) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (seen != resumes_ || resting_) return;
+  resting_ = true;
+  roused_ = true;
+  signal_.notify_one();
+}
+
+void RenderTicker::Resume() {
+  std::lock_guard<std::mutex> hold(lock_);
+  ++resumes_;
+  if (!resting_) return;
+  resting_ = false;
+  roused_ = true;
+  signal_.notify_one();
+}
+
+uint64_t RenderTicker::resumes() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return resumes_;
+}
+
+bool RenderTicker::resting() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return resting_;
+}
+
 int16_t RenderTicker::mode() const {
   std::lock_guard<std::mutex> hold(lock_);
   return mode_;
@@ -79,13 +106,14 @@ void RenderTicker::Run() {
   bool notedFrame = false, notedTick = false;
   std::unique_lock<std::mutex> hold(lock_);
   for (;;) {
-    auto due = [this] { return wake_ || frameDone_ || (mode_ == 2 && tick_) || stop_; };
-    if (mode_ == 2 && period_.count() > 0) {
+    auto due = [this] { return wake_ || frameDone_ || (mode_ == 2 && tick_) || stop_ || roused_; };
+    if (mode_ == 2 && period_.count() > 0 && !resting_) {
       if (!signal_.wait_until(hold, next, due)) {
         tick_ = true;
-        // A late thread takes one tick for every period it missed, as a periodic timer does.
-        Clock::time_point now = Clock::now();
-        while (next <= now) next += period_;
+        // A late thread (or one back from a rest) takes the periods it missed as one tick, as a
+        // periodic timer does, and keeps its phase.
+        const Clock::time_point now = Clock::now();
+        if (next <= now) next += period_ * ((now - next) / period_ + 1);
       }
     } else {
       signal_.wait(hold, due);
@@ -94,6 +122,12 @@ void RenderTicker::Run() {
       acknowledged_ = true;
       acknowledge_.notify_all();
       return;
+    }
+    roused_ = false;
+    if (resting_) {
+      // Ticks that came before the rest are dropped with it: a finished frame alone posts nothing.
+      tick_ = false;
+      notedTick = false;
     }
     if (frameDone_) {
       frameDone_ = false;

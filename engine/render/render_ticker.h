@@ -2,6 +2,8 @@
 // frame or a tick of its 40 ms timer, and in mode 2 posts the render message once a tick and a
 // finished frame have both come since its last post, so at most one render message is in flight
 // and a slow frame never queues up others. All drawing stays on the caller's window thread.
+// While nothing in the window moves it rests: no timer, no ticks, nothing posted, until something
+// may move again (an idle program costs no processor time).
 #pragma once
 
 #include <chrono>
@@ -31,6 +33,14 @@ class RenderTicker {
   void FrameDone();
   // One expiry of the tick timer.
   void Tick();
+  // Nothing moves: the timer stops and ticks are dropped until Resume(), in any mode. A Resume()
+  // that came after `seen` was read from resumes() wins, so a movement started meanwhile is
+  // never missed.
+  void Rest(uint64_t seen);
+  // Something may move: the timer runs again, its first expiry at once when a period has passed.
+  void Resume();
+  uint64_t resumes() const;
+  bool resting() const;
   // Mode 0. Without end the thread idles (after seeing it); with end it finishes and is joined,
   // or, while the library is being unloaded, left to the system after a 100 ms pause.
   void Stop(bool end, bool unloading);
@@ -51,6 +61,9 @@ class RenderTicker {
   bool tick_ = false;
   bool acknowledged_ = false;
   bool stop_ = false;
+  bool resting_ = false;
+  bool roused_ = false;  // resting_ changed: to the thread
+  uint64_t resumes_ = 0;
   int16_t mode_ = 0;
   std::thread thread_;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "frame.h"
 #include "render_state.h"
 #include "scene_store.h"
 
@@ -118,9 +119,11 @@ void AdvanceSceneClock(EngineState& e, uint32_t now) {
   c.elapsed = 0;
 }
 
+bool SceneClockRuns(EngineState& e) { return e.world.light.dayOfYear != 0 && Clock(e).speed != 0; }
+
 bool SunUpdateDue(EngineState& e, uint32_t now) {
   const SceneClock& c = Clock(e);
-  if (e.world.light.dayOfYear == 0 || c.speed == 0) return false;
+  if (!SceneClockRuns(e)) return false;
   return static_cast<float>(now - c.lastSunUpdate) * c.speed / 60000 >= static_cast<float>(c.updateInterval);
 }
 
@@ -151,6 +154,8 @@ uint16_t SetTime(EngineState& e, const SunPosition* p) {
   UpdateDaylight(e, now);
   c.speed = p->speed;
   c.updateInterval = p->updateInterval;
+  hold.unlock();
+  WakePacedWindows(e);
   return 0;
 }
 
@@ -167,6 +172,8 @@ uint16_t SetSpeed(EngineState& e, float speed, uint32_t interval) {
   c.baseTime = now;
   c.speed = speed;
   c.updateInterval = interval & 0xFFFF;
+  hold.unlock();
+  WakePacedWindows(e);
   return 0;
 }
 

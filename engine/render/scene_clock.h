@@ -21,6 +21,8 @@ uint16_t SetNorth(EngineState& e, float degrees);
 
 // The clock is set, runs, and its sun update is due at now.
 bool SunUpdateDue(EngineState& e, uint32_t now);
+// The clock is set and runs: the sun moves.
+bool SceneClockRuns(EngineState& e);
 // Advances the clock to now and updates the daylight (the caller holds the world lock).
 void AdvanceSun(EngineState& e, uint32_t now);
 // The clock as VKInit leaves it: unset.

@@ -6,6 +6,7 @@
 #include <shared_mutex>
 
 #include "flight.h"
+#include "models.h"
 #include "traps.h"
 
 namespace vk::engine {
@@ -478,6 +479,7 @@ uint16_t FlightAuto(EngineState& e, WindowHandle window, float start, float end,
   }
   record->flightRate = start > end ? -duration : duration;
   UpdateFlightCamera(e, *record, record->flightStartTime);
+  if (record->ticker != nullptr) record->ticker->Resume();
   return 0;
 }
 
@@ -534,15 +536,9 @@ uint16_t ShowObject(EngineState& e, WindowHandle window, uint32_t id, int32_t gr
 uint16_t ModelStatus(EngineState& e, uint32_t model, int16_t* animating) {
   std::shared_lock<vk::SharedMutex> hold(e.world.lock);
   const std::vector<ModelInstance>& instances = e.world.instances;
-  auto pending = [](const ModelInstance& m) { return m.state != kInstanceFree && m.firstCommand != 0; };
-  int16_t result = 0;
-  if (model != 0) {
-    if (model >= instances.size() || instances[model].state == kInstanceFree) return vk::kInvalidOrUndefinedModelValue;
-    result = pending(instances[model]) ? 1 : 0;
-  } else {
-    for (const ModelInstance& m : instances) result = result || pending(m) ? 1 : 0;
-  }
-  if (animating != nullptr) *animating = result;
+  if (model != 0 && (model >= instances.size() || instances[model].state == kInstanceFree))
+    return vk::kInvalidOrUndefinedModelValue;
+  if (animating != nullptr) *animating = ModelAnimating(e.world, model) ? 1 : 0;
   return 0;
 }
 

@@ -665,4 +665,12 @@ bool AnimateModels(WorldState& w, uint32_t now) {
   return changed;
 }
 
+bool ModelAnimating(const WorldState& w, uint32_t instance) {
+  auto pending = [](const ModelInstance& m) { return m.state != kInstanceFree && m.firstCommand != 0; };
+  if (instance != 0) return instance < w.instances.size() && pending(w.instances[instance]);
+  for (const ModelInstance& m : w.instances)
+    if (pending(m)) return true;
+  return false;
+}
+
 }  // namespace vk::engine

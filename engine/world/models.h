@@ -60,5 +60,7 @@ uint16_t StartModelMovement(WorldState& w, uint32_t instance, ModelCommand comma
 bool AnimateModelInstance(WorldState& w, uint32_t instance, uint32_t now);
 // Every instance with queued commands; true when any geometry changed.
 bool AnimateModels(WorldState& w, uint32_t now);
+// Whether the instance (any instance for 0) has commands queued, i.e. still animates.
+bool ModelAnimating(const WorldState& w, uint32_t instance = 0);
 
 }  // namespace vk::engine

@@ -292,12 +292,13 @@ void Bridge::NotifyGrowth(size_t before) {
   if (d.open && d.notify && unit_.Pending() > before) d.notify();
 }
 
-void Bridge::Pump() {
+uint32_t Bridge::Pump() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  if (!unitDevice().open) return;
+  if (!unitDevice().open) return UnitModel::kTickMs;
   size_t before = unit_.Pending();
   unit_.Advance();
   NotifyGrowth(before);
+  return unit_.MsUntilTick();
 }
 
 void Bridge::Notify() {

@@ -82,8 +82,9 @@ class Bridge {
   uint32_t GetDeviceInfoList(DeviceNode* list, uint32_t* count);
   uint32_t CyclePort(Handle h);
 
-  // Runs the unit's ticks and raises the notification for what they sent.
-  void Pump();
+  // Runs the unit's ticks and raises the notification for what they sent; the milliseconds until
+  // the next tick is due (a tick's length while no device is open).
+  uint32_t Pump();
   // Raises the notification when the unit has more to say than before (after a test hook).
   void Notify();
   bool AnyOpen();

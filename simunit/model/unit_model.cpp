@@ -212,6 +212,14 @@ void UnitModel::Advance() {
   }
 }
 
+uint32_t UnitModel::MsUntilTick() const {
+  // A unit held in reset or pulled out does not tick: it is looked at again a tick later.
+  if (resetHeld_ || faults_.disconnected) return kTickMs;
+  if (nextTick_ == 0) return 0;
+  const int32_t left = static_cast<int32_t>(nextTick_ - clock_.NowMs());
+  return left > 0 ? static_cast<uint32_t>(left) : 0;
+}
+
 void UnitModel::Tick() {
   if (!clockHeld_) ++tick_;
   uint8_t bits = 0;

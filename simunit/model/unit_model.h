@@ -74,6 +74,9 @@ class UnitModel {
   void Receive(const uint8_t* data, size_t count);
   // Runs the ticks due by now.
   void Advance();
+  // Milliseconds until the next tick is due (0: due now, or the tick clock not started yet; a
+  // tick's length while the unit cannot tick).
+  uint32_t MsUntilTick() const;
   size_t Pending() const { return output_.size(); }
   size_t Take(uint8_t* buffer, size_t count);
   void DiscardOutput() { output_.clear(); }

@@ -82,6 +82,24 @@ TEST_F(UnitTest, TickCounterRunsEvery18MsAndTheFlightClockRestartsIt) {
   EXPECT_EQ(tick(), 4) << "runs on after the frames, until the next 0x0c";
 }
 
+// What the stand-in library's tick thread sleeps for: until the next tick is due.
+TEST_F(UnitTest, TimeUntilTheNextTick) {
+  EXPECT_EQ(unit().MsUntilTick(), 0u);  // the tick clock has not started
+  unit().Advance();
+  EXPECT_EQ(unit().MsUntilTick(), 18u);
+  clock.Advance(5);
+  EXPECT_EQ(unit().MsUntilTick(), 13u);
+  clock.Advance(20);
+  EXPECT_EQ(unit().MsUntilTick(), 0u);  // late: due now
+  unit().Advance();
+  EXPECT_EQ(unit().MsUntilTick(), 11u);  // the ticks keep their phase
+  unit().faults().disconnected = true;
+  clock.Advance(30);
+  EXPECT_EQ(unit().MsUntilTick(), 18u);  // no ticks while pulled out: looked at a tick later
+  unit().faults().disconnected = false;
+  EXPECT_EQ(bridge.Pump(), UnitModel::kTickMs);  // no device open: no ticks to time
+}
+
 // The trap-time command (firmware 44 on): the flight clock's tick and the time into it in units
 // of 18 ms / 105.47; 0 while the clock waits for its first frame. Older firmware refuses it.
 TEST_F(UnitTest, TrapTimeGivesTheFlightClocksTickAndTheTimeIntoIt) {

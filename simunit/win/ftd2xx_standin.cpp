@@ -56,9 +56,12 @@ class Ticker {
   }
 
  private:
+  // Sleeps until the next tick is due, rather than polling: an idle program's unit costs a
+  // wake-up a tick. Everything else the unit says is announced by the call that made it.
   static DWORD WINAPI Run(void* self) {
     auto* t = static_cast<Ticker*>(self);
-    while (WaitForSingleObject(t->stop_, 4) == WAIT_TIMEOUT) TheBridge().Pump();
+    DWORD wait = 0;
+    while (WaitForSingleObject(t->stop_, wait) == WAIT_TIMEOUT) wait = std::max<DWORD>(TheBridge().Pump(), 1);
     return 0;
   }
   HANDLE thread_ = nullptr;

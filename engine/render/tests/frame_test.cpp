@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "render_fixture.h"
+#include "scene_clock.h"
 
 namespace vk::engine::testing {
 namespace {
@@ -33,6 +34,15 @@ class Frames : public RenderTest {
     RenderWindow* record = nullptr;
     EXPECT_EQ(WindowRecord(engine, Window(n), &record), 0);
     return *record;
+  }
+  // A ten-second flight of the window's camera along a one-point path.
+  void StartFlight(WindowHandle window) {
+    FlightPathRecord f{};
+    f.flags = kFlightLookAtTarget;
+    f.cameraPoints = f.targetPoints = 1;
+    const float camera[3] = {0, 0, 1}, target[3] = {0, 10, 1};
+    ASSERT_EQ(SetFlightPath(engine, &f, camera, nullptr, target, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(FlightAuto(engine, window, 0, 1, 10, nullptr), 0);
   }
   // Restarts the engine as a new process run would find the registry.
   void Restart(uint32_t softwareRender) {
@@ -325,12 +335,7 @@ TEST_F(Frames, PacedWindowRedrawsOnlyWhatMoved) {
   HandleRenderMessage(engine, w);
   EXPECT_EQ(windows.Count("Swap"), 0u);
   // A running flight camera draws.
-  FlightPathRecord f{};
-  f.flags = kFlightLookAtTarget;
-  f.cameraPoints = f.targetPoints = 1;
-  const float camera[3] = {0, 0, 1}, target[3] = {0, 10, 1};
-  ASSERT_EQ(SetFlightPath(engine, &f, camera, nullptr, target, nullptr, nullptr, nullptr), 0);
-  ASSERT_EQ(FlightAuto(engine, Window(1), 0, 1, 10, nullptr), 0);
+  StartFlight(Window(1));
   HandleRenderMessage(engine, w);
   EXPECT_EQ(windows.Count("Swap"), 1u);
 
@@ -351,6 +356,66 @@ TEST_F(Frames, PacedWindowRedrawsOnlyWhatMoved) {
   EXPECT_EQ(w.ticker, nullptr);
   EXPECT_EQ(w.subclassed, 0);
   EXPECT_EQ(windows.Count("Unsubclass"), 1u);
+}
+
+// A paced window's tick thread runs only while something in it moves: an idle program posts no
+// render messages and draws nothing. Whatever starts a movement wakes it, and the message that
+// sees the movement over lets it rest again.
+TEST_F(Frames, PacedWindowRestsWhileNothingMoves) {
+  RenderWindow& w = Record(1);
+  ASSERT_EQ(RenderEx(engine, Window(1), 1, 2, nullptr, 0), 0);
+  ASSERT_NE(w.ticker, nullptr);
+  EXPECT_FALSE(w.ticker->resting());  // the first message decides
+  HandleRenderMessage(engine, w);
+  EXPECT_TRUE(w.ticker->resting());
+  windows.events.clear();
+
+  // The flight camera: awake from its start, resting after the frame that ends it.
+  StartFlight(Window(1));
+  EXPECT_FALSE(w.ticker->resting());
+  HandleRenderMessage(engine, w);
+  EXPECT_FALSE(w.ticker->resting());
+  windows.now += 20000;
+  HandleRenderMessage(engine, w);
+  EXPECT_EQ(w.flightRate, 0);
+  EXPECT_TRUE(w.ticker->resting());
+  EXPECT_EQ(windows.Count("Swap"), 2u);
+
+  // The scene clock, while it runs (set, or sped up from standing still).
+  SunPosition sun{};
+  sun.nightElevation = -6;
+  sun.dayElevation = 10;
+  sun.day = sun.month = 6;
+  sun.year = 2020;
+  sun.hour = 12;
+  sun.updateInterval = 1;
+  ASSERT_EQ(SetTime(engine, &sun), 0);  // standing still
+  HandleRenderMessage(engine, w);
+  EXPECT_TRUE(w.ticker->resting());
+  ASSERT_EQ(SetSpeed(engine, 60, 1), 0);
+  EXPECT_FALSE(w.ticker->resting());
+  HandleRenderMessage(engine, w);
+  EXPECT_FALSE(w.ticker->resting());
+  ASSERT_EQ(SetSpeed(engine, 0, 1), 0);
+  HandleRenderMessage(engine, w);
+  EXPECT_TRUE(w.ticker->resting());
+
+  // A model animation that scene statements started: drawn on the ticks until it ends.
+  files.files["SPIN.MDL"] = Spinner().Write();
+  ASSERT_EQ(Scene("MODEL 5, \"spin\", 0, 0, 5, 1\nANIMATE 5, 1"), 0);
+  WakePacedWindows(engine);
+  EXPECT_FALSE(w.ticker->resting());
+  windows.events.clear();
+  HandleRenderMessage(engine, w);
+  EXPECT_FALSE(w.ticker->resting());
+  EXPECT_EQ(windows.Count("Swap"), 1u);
+  windows.now += 2500;
+  HandleRenderMessage(engine, w);  // past its end: the last frame, then the rest
+  EXPECT_TRUE(w.ticker->resting());
+  windows.events.clear();
+  HandleRenderMessage(engine, w);
+  EXPECT_EQ(windows.Count("Swap"), 0u);
+  EXPECT_TRUE(w.ticker->resting());
 }
 
 TEST_F(Frames, PacingThatCannotSubclassAnswers128) {

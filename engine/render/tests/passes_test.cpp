@@ -272,21 +272,6 @@ TEST_F(Passes, FlagsSetTheirState) {
   EXPECT_TRUE(has("Enable", {gl::kLight1}));
 }
 
-// A model whose instance turns: one triangle on two joints, with one 1-second animation.
-ModelSpec Spinner() {
-  ModelSpec m;
-  m.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-  m.triangles = {{{0, 1, 2}, {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}, {0, 0, 1, 0, 0, 1}}};
-  m.materials = {{{200, 100, 50}, 0, 0, "", 0}};
-  m.joints = {{{0, 0, 0}, {0, 0, 0}, 0, 2, 0, 255}};
-  m.keys = {{1, {0, 0, 0}}, {11, {0, 0, 1.5f}}};
-  m.poses = {{1, 11, 0, 1}};
-  m.animations = {{1, 11, 0, 1000, 0, 0}};
-  m.vertexJoints = {0, 0, 0};
-  m.parts = {{0, {0}}};
-  return m;
-}
-
 TEST_F(Passes, AnimatedInstanceIsDrawnDirectlyAndNeverRecorded) {
   files.files["SPIN.MDL"] = Spinner().Write();
   ASSERT_EQ(Scene("MODEL 5, \"spin\", 0, 0, 5, 1\nANIMATE 5, 1"), 0);

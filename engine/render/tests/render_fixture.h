@@ -171,6 +171,21 @@ class FontFiles : public FakeWorldPlatform {
   }
 };
 
+// A model whose instance turns: one triangle on two joints, with one 1-second animation.
+inline ModelSpec Spinner() {
+  ModelSpec m;
+  m.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  m.triangles = {{{0, 1, 2}, {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}, {0, 0, 1, 0, 0, 1}}};
+  m.materials = {{{200, 100, 50}, 0, 0, "", 0}};
+  m.joints = {{{0, 0, 0}, {0, 0, 0}, 0, 2, 0, 255}};
+  m.keys = {{1, {0, 0, 0}}, {11, {0, 0, 1.5f}}};
+  m.poses = {{1, 11, 0, 1}};
+  m.animations = {{1, 11, 0, 1000, 0, 0}};
+  m.vertexJoints = {0, 0, 0};
+  m.parts = {{0, {0}}};
+  return m;
+}
+
 class RenderTest : public ::testing::Test {
  protected:
   RenderTest() {

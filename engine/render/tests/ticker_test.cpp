@@ -1,5 +1,6 @@
 // The render tick thread's pacing: it posts only in mode 2, only once a tick and a finished frame
-// have both come since its last post, and it idles and ends when told. Ticks come from the test
+// have both come since its last post, it rests while nothing moves, and it idles and ends when
+// told. Ticks come from the test
 // (no timer) except in the last test; a wake-up serves as a barrier, since it is acknowledged only
 // after everything signalled before it was handled. ThreadSanitizer runs these too.
 #include <gtest/gtest.h>
@@ -85,6 +86,53 @@ TEST_F(Ticker, ManyWakersAndFramesNeverPostTwiceAtOnce) {
   ticks.join();
   ticker.Stop(true, false);
   EXPECT_LE(posts.load(), frames + 1);
+}
+
+TEST_F(Ticker, RestingDropsTicksUntilResumed) {
+  ASSERT_TRUE(ticker.Start());
+  ticker.Wake(2);
+  ticker.Tick();
+  ticker.Wake(2);
+  ASSERT_EQ(posts, 1);
+  // The frame found nothing moving: a tick that came during it is dropped with the rest.
+  ticker.Tick();
+  ticker.Rest(ticker.resumes());
+  ticker.FrameDone();
+  ticker.Wake(2);
+  EXPECT_EQ(posts, 1);
+  EXPECT_TRUE(ticker.resting());
+  for (int i = 0; i < 5; ++i) ticker.Tick();
+  ticker.FrameDone();
+  ticker.Rest(ticker.resumes());  // a second rest changes nothing
+  ticker.Wake(2);
+  EXPECT_EQ(posts, 1);
+  // A change of mode keeps the rest: nothing moves in the window still.
+  ticker.Wake(0);
+  ticker.Wake(2);
+  ticker.Tick();
+  ticker.Wake(2);
+  EXPECT_EQ(posts, 1);
+  // Resumed, the next tick posts again.
+  ticker.Resume();
+  EXPECT_FALSE(ticker.resting());
+  ticker.Tick();
+  ticker.Wake(2);
+  EXPECT_EQ(posts, 2);
+  ticker.Stop(true, false);
+}
+
+TEST_F(Ticker, AResumeAfterTheFrameLookedWinsOverItsRest) {
+  ASSERT_TRUE(ticker.Start());
+  ticker.Wake(2);
+  // The window's frame reads the count, finds nothing moving, and meanwhile a movement starts.
+  const uint64_t seen = ticker.resumes();
+  ticker.Resume();
+  ticker.Rest(seen);
+  EXPECT_FALSE(ticker.resting());
+  ticker.Tick();
+  ticker.Wake(2);
+  EXPECT_EQ(posts, 1);
+  ticker.Stop(true, false);
 }
 
 TEST(TickerTimer, ItsOwnTimerTicksInModeTwo) {

@@ -421,15 +421,20 @@ TEST_F(RenderLibrary, PacedWindowRedrawsWhileSomethingMoves) {
   ASSERT_EQ(VK_FN(VKGetView)(nullptr, &report), 0);
   EXPECT_NEAR(report.eye[1], 10, 1e-3);
 
-  // Nothing moves now: ticks draw nothing (three ticks waited for, not a time).
+  // Nothing moves now: the tick thread rests, so no render message comes and nothing is drawn
+  // (over what would be seven ticks).
   const int frames = g_pacedFrames;
   const int ticks = g_renderMessages;
-  while (g_renderMessages < ticks + 3 && GetTickCount() - start < 60000) {
+  PumpFor(300);
+  EXPECT_EQ(g_renderMessages, ticks);
+  EXPECT_EQ(g_pacedFrames, frames);
+  // A new flight wakes it: frames come on the ticks again.
+  ASSERT_EQ(VK_FN(VKFlightAuto)(w, 1, 0, 3600, nullptr), 0);
+  while (g_pacedFrames < frames + 2 && GetTickCount() - start < 60000) {
     if (GetMessageW(&m, nullptr, 0, 0) <= 0) break;
     Dispatch(m);
   }
-  EXPECT_GE(g_renderMessages, ticks + 3);
-  EXPECT_EQ(g_pacedFrames, frames);
+  EXPECT_GE(g_pacedFrames, frames + 2);
 
   // Mode 0: the thread idles, no render messages come even while a flight runs.
   ASSERT_EQ(VK_FN(VKRenderEx)(w, 0, 0, Overlay, 0), 0);
