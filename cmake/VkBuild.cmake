@@ -21,8 +21,8 @@
 #       Wine). A RUNNER is started instead, with the emulator (if any) and the test program as its
 #       last arguments: it sets up what the test needs around it (servers, ports) and returns its
 #       exit status.
-#       Test code is compiled for speed of compiling: -O1 with line tables in the Windows tree (the
-#       code under test keeps its -O2), no fuzzing coverage in the native one.
+#       Test code is compiled for speed of compiling: -Og in the Windows tree (the code under test
+#       keeps its -O2), no fuzzing coverage in the native one.
 #   vk_add_benchmark(<name> SOURCES ... [LIBS ...])
 #       a Google Benchmark executable, built only in the optimised native tree build/bench
 #       (VK_BENCH=ON, no sanitizers; scripts/bench.sh). Its main is cmake/bench/bench_main.cpp: a
@@ -152,9 +152,10 @@ else()
   endif()
 endif()
 
-# Options of test code (see vk_add_test).
+# Options of test code (see vk_add_test). MinGW compiles the Windows tree's test batches at -Og in
+# about three quarters of the CPU time -O1 takes (-O0 takes more: its code is larger).
 if(VK_WIN32)
-  set(VK_TEST_COMPILE_OPTIONS -O1)
+  set(VK_TEST_COMPILE_OPTIONS -Og)
 elseif(VK_FUZZ_PROGRAMS AND NOT VK_FUZZ)
   set(VK_TEST_COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
 else()
