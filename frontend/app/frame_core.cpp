@@ -27,22 +27,6 @@ WindowBox StandWindowRect(const WindowBox& frame, int frontViewLeft, int frontVi
   return r;
 }
 
-ViewStateLayout ViewStateEffects(unsigned viewState) {
-  ViewStateLayout v;
-  v.formPane = (viewState & 1u) != 0;
-  v.statusBar = (viewState & 2u) != 0;
-  v.formPaneHeight = v.formPane ? kFormPaneHeight : 0;
-  return v;
-}
-
-SideBarLayout SideBarStateEffects(int sideBarState) {
-  SideBarLayout s;
-  s.panelShown = (sideBarState & kSideBarHidden) == 0;
-  s.expandedSection = sideBarState & ~kSideBarHidden;
-  if (s.expandedSection == 3) s.expandedSection = 4;
-  return s;
-}
-
 int CheckedProjectionRestartInterval(int interval) { return interval < 60 || interval > 600 ? 120 : interval; }
 
 CUserDetails* FindUserByNameNoCase(const CUserDetailsArray& users, const CString& name) {
@@ -70,7 +54,8 @@ CGunDetails* InitialGun(const CUserDetailsArray& users, const CUserDetails* user
 class FrameCore::PartLinks final : public FrameForReplay,
                                    public FrameForCourseWalk,
                                    public FrameForArcade,
-                                   public FrameForCoaching {
+                                   public FrameForCoaching,
+                                   public FrameForSettings {
  public:
   explicit PartLinks(FrameCore& frame) : m_frame(frame) {}
 
@@ -105,7 +90,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void ShowShotDisplay(int mode, const double* cameraPose) override { m_frame.ShowShotDisplay(mode, cameraPose); }
 
   // ---- FrameForCourseWalk (and StopTarget, ResetTargetState above) ----
-  FrameSettingsPort* Settings() override { return m_frame.settingsPort; }
+  FrameSettingsPort& Settings() override { return m_frame.m_settings.Port(); }
   CShootingSession* Session() override { return m_frame.session; }
   bool SessionRefusesChange() override { return m_frame.SessionRefusesChange(); }
   void CancelTooFarWarning() override;
@@ -140,6 +125,40 @@ class FrameCore::PartLinks final : public FrameForReplay,
   int RunTrialTarget(int speedPercent) override { return m_frame.RunTrialTarget(speedPercent); }
   int DrawFlightPaths() override { return m_frame.DrawFlightPaths(); }
 
+  // ---- FrameForSettings (and what the parts above share) ----
+  bool IsFrameVisible() override { return m_frame.m_window->IsFrameVisible(); }
+  bool IsCommandChecked(unsigned id) override { return m_frame.m_window->IsCommandChecked(id); }
+  void ShowHelpPage(const wchar_t* page) override { m_frame.m_window->ShowHelpPage(page); }
+  CString RootMessage(int n, const std::vector<CString>& items) override { return m_frame.RootMessage(n, items); }
+  int ShowMessageBox(const CString& text, const CString& caption, unsigned style) override {
+    return m_frame.ShowMessageBox(text, caption, style);
+  }
+  bool Replaying() override { return m_frame.m_replay.Replaying(); }
+  bool ShotTestMode() override { return m_frame.shotTestMode; }
+  bool StopMotionShown() override { return m_frame.stopMotionShown; }
+  bool SessionPanelShown() override { return m_frame.sessionPanel != nullptr; }
+  bool MultiShooterTraining() override { return m_frame.multiShooterTraining; }
+  bool SimulatorIsOpen() override { return m_frame.m_views->IsSimulatorOpen(); }
+  bool OpenSimulatorAgain() override {
+    m_frame.m_views->OpenSimulator(2);
+    m_frame.simulatorOpen = m_frame.m_views->IsSimulatorOpen();
+    return m_frame.simulatorOpen;
+  }
+  int CheckDevice(int flags) override { return m_frame.CheckDevice(flags); }
+  int ApplyCommandLine(const wchar_t* text, int mode) override { return m_frame.ApplyCommandLine(text, mode); }
+  void FinishSession(bool stoppedByUser) override { m_frame.FinishSession(stoppedByUser); }
+  bool SelectTarget(int target, int refresh) override { return m_frame.SelectTarget(target, refresh); }
+  int PrepareTargets(int trapA, int trapB, int loadUnit, int flags) override {
+    return m_frame.PrepareTargets(trapA, trapB, loadUnit, flags);
+  }
+  void RelaunchCurrentTarget() override { m_frame.RelaunchCurrentTarget(); }
+  void SetResumeCycle(bool resume) override { m_frame.resumeCycle = resume; }
+  void ResumeTargetCycle() override { m_frame.ResumeTargetCycle(); }
+  void ShowProjectorWindow(bool show, bool blank) override { m_frame.ShowProjectorWindow(show, blank); }
+  GunMotionSettingsAnswer RunGunMotionSettings(int current) override { return m_frame.RunGunMotionSettings(current); }
+  FrameGunMotion& GunMotion() override { return m_frame.m_gunMotionPart; }
+  void OnWalkCommand() override { m_frame.m_walk.OnWalkCommand(); }
+
  private:
   FrameCore& m_frame;
 };
@@ -154,6 +173,7 @@ FrameForReplay& FrameCore::ReplayLinks() { return *m_links; }
 FrameForCourseWalk& FrameCore::WalkLinks() { return *m_links; }
 FrameForArcade& FrameCore::ArcadeLinks() { return *m_links; }
 FrameForCoaching& FrameCore::CoachingLinks() { return *m_links; }
+FrameForSettings& FrameCore::SettingsLinks() { return *m_links; }
 
 bool FrameCore::PartLinks::MayLeaveForReplay() {
   if (m_frame.cycle.sessionMode == kSessionSquad) return false;
@@ -162,6 +182,15 @@ bool FrameCore::PartLinks::MayLeaveForReplay() {
 
 void FrameCore::PartLinks::CancelTooFarWarning() {
   if (m_frame.tooFarTimer) m_frame.tooFarTimer->Cancel();
+}
+
+bool FrameCore::SessionRefusesChange() { return session != nullptr && !session->ConfirmChange(); }
+
+GunMotionSettingsAnswer FrameCore::RunGunMotionSettings(int current) {
+  // A frame without windows (the native tests) has no dialog to show: Cancel.
+  GunMotionSettingsAnswer answer;
+  answer.value = current;
+  return answer;
 }
 
 FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser,
@@ -200,15 +229,14 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       m_replay(ReplayLinks(), app, sessionPort, ports.replayCommands),
       m_walk(WalkLinks(), ports.courseWalk),
       m_arcade(ArcadeLinks(), app, ports.arcade),
-      m_coaching(CoachingLinks(), app, ports.coachingHost) {
+      m_coaching(CoachingLinks(), app, ports.coachingHost),
+      m_settings(SettingsLinks(), app, ports.settings, ports.exposure, ports.panes) {
   Users(app).SetWatcher(this);
   // Only the addresses are kept: the window build's ports are its members, made after this base.
   projectorLaunch.SetPort(&ports.projectorLaunch);
   projectorCycle.SetPort(&ports.projectorCycle);
   countdownIndicator = &projectorCycle;  // the countdown's pie on the projector
-  settingsPort = &ports.settings;
   userCommands = &ports.userCommands;
-  exposure = &ports.exposure;
   squadWindow = &ports.squadWindow;
 }
 
@@ -404,7 +432,7 @@ void FrameCore::OnAfterShow() {
   // The projector's first-time page until it is set up or the user asks not to see it again.
   if (m_app->ProjectionSetup == 0 && (m_app->ProjDisplayOptions & 1) == 0) {
     bool dontShowAgain = false;
-    if (afterShow.RunProjectorFirstTime(dontShowAgain) == 1) OnProjectorOptions(1);
+    if (afterShow.RunProjectorFirstTime(dontShowAgain) == 1) m_settings.OnProjectorOptions(1);
     if (dontShowAgain) m_app->ProjectionSetup = 1;
   } else if (afterShow.ProjectorWindowExists()) {
     SetShooter(currentUser, currentGun, 5);
@@ -593,7 +621,7 @@ void FrameCore::ToggleUnits() {
 }
 
 bool FrameCore::RunTableCommand(unsigned id) {
-  if (m_replay.RunCommand(id) || RunSettingsCommand(id)) return true;
+  if (m_replay.RunCommand(id) || m_settings.RunCommand(id)) return true;
   switch (id) {
     case 57665:
       m_window->PostClose();
@@ -609,10 +637,6 @@ bool FrameCore::RunTableCommand(unsigned id) {
       return true;
     case 33014:
       m_views->ParkLasers();
-      return true;
-    case 32798:
-    case 33013:
-      OnImagerExposure();
       return true;
     case 33030:
       sessionWindow.OpenTargetPractice((m_app->ViewState & 1u) != 0);

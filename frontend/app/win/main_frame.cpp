@@ -761,7 +761,7 @@ void CMainFrame::Sleep(int milliseconds) { ::Sleep(static_cast<DWORD>(millisecon
 void CMainFrame::OnPanelNotify(int index, CAccordionSectionHeader* section) {
   if (section == nullptr) return;
   if (IsWindowVisible()) expandedSectionId = section->id;
-  OnSidePanelSectionExpanded(index, section->id);
+  SettingsPart().OnSidePanelSectionExpanded(index, section->id);
 }
 
 void CMainFrame::ToggleSidePanel(bool show) {
