@@ -64,7 +64,6 @@ FRAME_CORE_MEMBERS = (
     "frontend/app/frame_training.cpp",
     "frontend/app/frame_window_ops.cpp",
     "frontend/app/layout_loading.cpp",
-    "frontend/app/shortcut_commands.cpp",
     "frontend/app/target_cycle.cpp",
     "frontend/app/target_end.cpp",
     "frontend/app/target_panes.cpp",

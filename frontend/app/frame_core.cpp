@@ -9,6 +9,7 @@
 #include "data/user_details.h"
 #include "app/frame_routing.h"
 #include "app/main_form_core.h"
+#include "app/shortcut_commands.h"
 #include "foundation/app_data.h"
 #include "modes/game_target.h"
 #include "sessions/shooting_session.h"
@@ -55,7 +56,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
                                    public FrameForCourseWalk,
                                    public FrameForArcade,
                                    public FrameForCoaching,
-                                   public FrameForSettings {
+                                   public FrameForSettings,
+                                   public ShortcutFrame {
  public:
   explicit PartLinks(FrameCore& frame) : m_frame(frame) {}
 
@@ -159,6 +161,17 @@ class FrameCore::PartLinks final : public FrameForReplay,
   FrameGunMotion& GunMotion() override { return m_frame.m_gunMotionPart; }
   void OnWalkCommand() override { m_frame.m_walk.OnWalkCommand(); }
 
+  // ---- ShortcutFrame (and StopTarget above) ----
+  ShortcutSetup CurrentSetup() override;
+  SetupNames CurrentSetupNames() override;
+  bool ConfirmChange() override { return m_frame.session == nullptr || m_frame.session->ConfirmChange(); }
+  bool LoadLayoutFile(const CString& path, int flags, const LayoutShortcut* shortcut) override {
+    return m_frame.LoadLayoutFile(path, flags, shortcut);
+  }
+  int LoadInstalledLayout(const CString& name, int flags, const LayoutShortcut* shortcut) override {
+    return m_frame.LoadInstalledLayout(name, flags, shortcut);
+  }
+
  private:
   FrameCore& m_frame;
 };
@@ -174,6 +187,7 @@ FrameForCourseWalk& FrameCore::WalkLinks() { return *m_links; }
 FrameForArcade& FrameCore::ArcadeLinks() { return *m_links; }
 FrameForCoaching& FrameCore::CoachingLinks() { return *m_links; }
 FrameForSettings& FrameCore::SettingsLinks() { return *m_links; }
+ShortcutFrame& FrameCore::ShortcutLinks() { return *m_links; }
 
 bool FrameCore::PartLinks::MayLeaveForReplay() {
   if (m_frame.cycle.sessionMode == kSessionSquad) return false;
@@ -182,6 +196,26 @@ bool FrameCore::PartLinks::MayLeaveForReplay() {
 
 void FrameCore::PartLinks::CancelTooFarWarning() {
   if (m_frame.tooFarTimer) m_frame.tooFarTimer->Cancel();
+}
+
+ShortcutSetup FrameCore::PartLinks::CurrentSetup() {
+  ShortcutSetup setup;
+  setup.layout = ShortcutLayoutName(m_frame.currentLayoutPath);
+  setup.target = m_frame.cycle.currentTarget;
+  setup.userId = m_frame.currentUser != nullptr ? m_frame.currentUser->UserID : -1;
+  setup.gunId = m_frame.currentGun != nullptr ? m_frame.currentGun->GunID : -1;
+  return setup;
+}
+
+ShortcutFrame::SetupNames FrameCore::PartLinks::CurrentSetupNames() {
+  SetupNames names;
+  names.layout = ShortcutLayoutName(m_frame.currentLayoutPath);
+  const int current = m_frame.cycle.currentTarget;
+  const LayoutTarget* target = current > 0 ? m_frame.layout.GetTarget(current) : nullptr;
+  if (target != nullptr) names.target = target->name;
+  if (m_frame.currentUser != nullptr) names.shooter = m_frame.currentUser->name;
+  if (m_frame.currentGun != nullptr) names.gun = m_frame.currentGun->name;
+  return names;
 }
 
 bool FrameCore::SessionRefusesChange() { return session != nullptr && !session->ConfirmChange(); }

@@ -69,6 +69,7 @@ class CAppData;
 class CurrentObjectsPort;
 class LayoutLoadingPort;
 struct LayoutShortcut;
+class ShortcutFrame;
 class UserCommandsPort;
 class CGunDetails;
 class CShootingSession;
@@ -619,6 +620,8 @@ class FrameCore : public MainWindowServices,
   bool SessionRefusesChange();
   // The course walk (frame_walk.h).
   FrameWalk& Walk() { return m_walk; }
+  // What the shortcut commands (shortcut_commands.h, the window build's) reach of the frame.
+  ShortcutFrame& ShortcutLinks();
 
   // ---- window handlers of the frame's own table ----
   // WM_CLOSE: false keeps the window (a session refused, or the designer closes first).

@@ -2,6 +2,7 @@
 #include "app/frame_settings.h"
 #include "foundation/app_data.h"
 #include "foundation/app_platform.h"
+#include "sessions/session_frame.h"
 
 namespace {
 

@@ -1588,9 +1588,8 @@ TEST(ShortcutCommands, ASavedSetUpComesBackByItsAccelerator) {
   f.core.currentUser = bob;
   f.core.currentGun = bob->guns.Get(1);
   MemoryProfileFileStore files;
-  FrameShortcutSide side(f.core);
   ShortcutDialogsAnswering dialogs;
-  ShortcutCommands commands(f.app, files, side, dialogs);
+  ShortcutCommands commands(f.app, files, f.core.ShortcutLinks(), dialogs);
   dialogs.answer = {1, L"Trap, Bob", 3, 'A'};
   commands.Run(32926);
   ASSERT_EQ(dialogs.shown.size(), 1u);
