@@ -55,7 +55,6 @@ FRAME_CORE_MEMBERS = (
     "frontend/app/frame_projector_cycle.cpp",
     "frontend/app/frame_projector_launch.cpp",
     "frontend/app/frame_rifle_projector.cpp",
-    "frontend/app/frame_room_commands.cpp",
     "frontend/app/frame_session.cpp",
     "frontend/app/frame_session_frame.cpp",
     "frontend/app/frame_session_rifle.cpp",

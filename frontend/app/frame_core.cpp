@@ -8,6 +8,7 @@
 #include "data/gun_details.h"
 #include "data/user_details.h"
 #include "app/frame_routing.h"
+#include "app/layout_loading.h"
 #include "app/main_form_core.h"
 #include "app/shortcut_commands.h"
 #include "foundation/app_data.h"
@@ -57,6 +58,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
                                    public FrameForArcade,
                                    public FrameForCoaching,
                                    public FrameForSettings,
+                                   public FrameForRoomCommands,
                                    public ShortcutFrame {
  public:
   explicit PartLinks(FrameCore& frame) : m_frame(frame) {}
@@ -161,6 +163,19 @@ class FrameCore::PartLinks final : public FrameForReplay,
   FrameGunMotion& GunMotion() override { return m_frame.m_gunMotionPart; }
   void OnWalkCommand() override { m_frame.m_walk.OnWalkCommand(); }
 
+  // ---- FrameForRoomCommands ----
+  int RunAnchorPointsDialog() override { return m_frame.RunAnchorPointsDialog(); }
+  SquadWindowPort* SquadWindow() override { return m_frame.squadWindow; }
+  const std::vector<TrapAnchorError>& AnchorErrors() override { return m_frame.anchorErrors; }
+  void ApplyGunParameters(CUserDetails* user, CGunDetails* gun, void* options) override {
+    m_frame.ApplyGunParameters(user, gun, options);
+  }
+  void SetAcousticRelease(const CString& microphoneId, int unitThreshold, int microphoneThreshold) override {
+    m_frame.SetAcousticRelease(microphoneId, unitThreshold, microphoneThreshold);
+  }
+  SoundMeterPort& SoundMeter() override { return m_frame.soundMeter; }
+  LayoutEngine* UnitLayoutEngine() override { return m_frame.layoutLoading.UnitLayoutEngine(); }
+
   // ---- ShortcutFrame (and StopTarget above) ----
   ShortcutSetup CurrentSetup() override;
   SetupNames CurrentSetupNames() override;
@@ -188,6 +203,7 @@ FrameForArcade& FrameCore::ArcadeLinks() { return *m_links; }
 FrameForCoaching& FrameCore::CoachingLinks() { return *m_links; }
 FrameForSettings& FrameCore::SettingsLinks() { return *m_links; }
 ShortcutFrame& FrameCore::ShortcutLinks() { return *m_links; }
+FrameForRoomCommands& FrameCore::RoomCommandsLinks() { return *m_links; }
 
 bool FrameCore::PartLinks::MayLeaveForReplay() {
   if (m_frame.cycle.sessionMode == kSessionSquad) return false;

@@ -44,6 +44,7 @@
 #include "app/frame_projector_launch.h"
 #include "app/frame_projector_cycle.h"
 #include "app/frame_replay.h"
+#include "app/frame_room_commands.h"
 #include "app/frame_walk.h"
 #include "app/frame_session.h"
 #include "app/frame_settings.h"
@@ -753,15 +754,12 @@ class FrameCore : public MainWindowServices,
   void OnScoreCardEntryChosen(int index, ScoreCardEntry* entry) override;
   // The rifle session's current target as "score / most" (empty without a rifle target).
   CString RifleTargetScoreText() override;
-  // The anchor points command's steps (frame_anchor_points.cpp) around its dialog: 1 after OK.
-  int OnAnchorPoints() override;
+  // The anchor points command, the laser corrections and the sound meter's rearming
+  // (frame_room_commands.h).
+  FrameRoomCommands& RoomCommands() { return m_roomCommands; }
+  int OnAnchorPoints() override { return m_roomCommands.OnAnchorPoints(); }
   // The anchor points dialog itself: 1 after OK.
   virtual int RunAnchorPointsDialog() = 0;
-  // The unit's saved laser corrections to its heads, with the layout's own for its anchor points
-  // (nothing without a unit).
-  void SendLaserPositions();
-  // A cancelled configuration: the sound-level meter it disarmed starts and listens again.
-  void RearmSoundMeter();
   void SendPanelNotification(WindowHandle panel, int code, int value) override;
   void AddShotToLog(int view, CShotLog& log, int value, bool force) override;
   CString RootMessage(int n, const std::vector<CString>& items) override;
@@ -863,6 +861,8 @@ class FrameCore : public MainWindowServices,
   FrameCoaching m_coaching;
   FrameForSettings& SettingsLinks();
   FrameSettings m_settings;  // its ports given at construction
+  FrameForRoomCommands& RoomCommandsLinks();
+  FrameRoomCommands m_roomCommands{RoomCommandsLinks(), *m_app};
 };
 
 // Engine results the start-up tolerates or acts on.

@@ -1056,7 +1056,7 @@ TEST(FrameSettings, ACancelledConfigurationArmsTheMeterAgainForAWaitingTarget) {
     f.app.ARThreshold = c.microphone[0] != 0 ? 200 : 35;
     f.app.MicrophoneThreshold = 60;
     f.core.run.releasePending = c.waiting;
-    f.core.RearmSoundMeter();
+    f.core.RoomCommands().RearmSoundMeter();
     EXPECT_EQ(meter.arms, c.arms);
     EXPECT_EQ(f.app.MicrophoneId, CString(c.microphone));
     EXPECT_EQ(f.app.ARThreshold, c.microphone[0] != 0 ? 200 : 35);

@@ -28,7 +28,7 @@ void FrameConfiguration::OnConfiguration() {
   if (result != IDOK && result != kCfgSecondOk) {
     // The meter was disarmed for the dialog: armed again as the unchanged settings say, not left
     // off until the next start.
-    frame.RearmSoundMeter();
+    frame.RoomCommands().RearmSoundMeter();
     return;
   }
   Apply(static_cast<int>(result), before);

@@ -299,7 +299,7 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   m_views.Render(FrameViewsPort::kStandView, 2);
   ReloadCurrentLayout(0);
   if (currentUser) currentUser->LoadHoldPoints(layout);
-  SendLaserPositions();
+  RoomCommands().SendLaserPositions();
   m_views.SetSceneTime();
 
   BuildSidePanel();  // steps 25 to 27
