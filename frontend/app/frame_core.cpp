@@ -260,6 +260,7 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       targetPanes(ports.targetPanes),
       currentObjects(ports.currentObjects),
       layoutLoading(ports.layoutLoading),
+      userCommands(ports.userCommands),
       sessionWindow(sessionPort),
       shootDialogs(ports.shootDialogs),
       shootAccess(accessPort),
@@ -286,7 +287,6 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
   projectorLaunch.SetPort(&ports.projectorLaunch);
   projectorCycle.SetPort(&ports.projectorCycle);
   countdownIndicator = &projectorCycle;  // the countdown's pie on the projector
-  userCommands = &ports.userCommands;
   squadWindow = &ports.squadWindow;
 }
 

@@ -600,7 +600,8 @@ class FrameCore : public MainWindowServices,
   // (the saved layout and target back through RestorePreviousLayout).
   void OnTestPlate();
   bool testPlateOn = false;
-  UserCommandsPort* userCommands = nullptr;
+  // The user commands' dialogs (the window build's, given at construction).
+  UserCommandsPort& userCommands;
   void OnAddUser();
   void OnAddGun(int kind);
   void OnEditGun();

@@ -805,7 +805,6 @@ struct WindowlessFrame : private QuietFramePorts, public FrameCore {
     projectorLaunch.SetPort(given.projectorLaunch);
     projectorCycle.SetPort(given.projectorCycle);
     countdownIndicator = nullptr;
-    if (given.userCommands == nullptr) userCommands = nullptr;
   }
   void PlaySoundSequence(const CSoundCueList&, unsigned) override {}
   void PlaySoundFile(const wchar_t*, unsigned) override {}

@@ -5931,18 +5931,14 @@ TEST(MainFrameWindow, EveryPortOfTheWindowsIsGivenWhenTheFrameIsMade) {
   // the command line, the status bar and panes, the current objects' and the layout's window steps,
   // the target cycle's engine, panels and system, the shot views and sound, the target panes, the
   // game targets, the sound meter, the sessions' dialogs, the trainings' windows, the hosts of the
-  // replay, course walk, arcade and coaching parts, the settings commands' window side and the
-  // exposure dialog) cannot be left out: the frame is not made without them.
+  // replay, course walk, arcade and coaching parts, the settings commands' window side, the
+  // exposure dialog and the user commands' dialogs) cannot be left out: the frame is not made
+  // without them.
   const std::vector<std::pair<const char*, const void*>> ports = {
-      {"shotTestPort", frame.ShotTestPart().Port()},
-      {"stopMotionPort", frame.StopMotionPart().Port()},
-      {"projectorWindowPort", frame.projectorWindowPort},
-      {"projectorLaunch", frame.projectorLaunch.Port()},
-      {"projectorCycle", frame.projectorCycle.Port()},
-      {"countdownIndicator", frame.countdownIndicator},
-      {"gunMotionView", frame.GunMotionPart().View()},
-      {"userCommands", frame.userCommands},
-      {"squadWindow", frame.squadWindow},
+      {"shotTestPort", frame.ShotTestPart().Port()},      {"stopMotionPort", frame.StopMotionPart().Port()},
+      {"projectorWindowPort", frame.projectorWindowPort}, {"projectorLaunch", frame.projectorLaunch.Port()},
+      {"projectorCycle", frame.projectorCycle.Port()},    {"countdownIndicator", frame.countdownIndicator},
+      {"gunMotionView", frame.GunMotionPart().View()},    {"squadWindow", frame.squadWindow},
   };
   for (const auto& [name, port] : ports) EXPECT_NE(port, nullptr) << name;
   // The gun-motion client is the frame's own, not the do-nothing one of a frame without windows.
