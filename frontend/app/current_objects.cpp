@@ -184,14 +184,14 @@ int FrameCore::EnsureUserHasGun() {
       }
     }
   }
-  // Nobody to give a gun to, or no way to add one: the caller keeps what it has.
-  if (currentUser == nullptr || userCommands == nullptr) return 0;
+  // Nobody to give a gun to: the caller keeps what it has.
+  if (currentUser == nullptr) return 0;
   while (currentUser->guns.GetCount() == 0) {
     const int answer = ShowMessageBox(RootMessage(419, {currentUser->name}), RootMessage(1, {}),
                                       msgbox::kYesNo | msgbox::kIconQuestion);
     if (answer != msgbox::kIdYes) return 0;
-    if (userCommands->AskOwnPasswordOrSet(*currentUser) != 1) return 0;
-    if (userCommands->RunUserDialog(*currentUser, true).result != 1) return 0;
+    if (userCommands.AskOwnPasswordOrSet(*currentUser) != 1) return 0;
+    if (userCommands.RunUserDialog(*currentUser, true).result != 1) return 0;
     if (m_app->users) m_app->users->SaveToFile(m_app->usersFile);
   }
   currentGun = currentUser->guns.Get(0);
@@ -322,56 +322,55 @@ void FrameCore::RelaunchCurrentTarget() {
 // ---- FrameCore: the user and gun commands -----------------------------------------------------
 
 void FrameCore::OnAddUser() {
-  if (userCommands == nullptr || userCommands->AskPassword(UserCommandsPort::Password::kLevel1) != 1) return;
+  if (userCommands.AskPassword(UserCommandsPort::Password::kLevel1) != 1) return;
   auto user = std::make_unique<CUserDetails>(*m_app, CString());
-  const UserCommandsPort::UserAnswer answer = userCommands->RunUserDialog(*user, false);
+  const UserCommandsPort::UserAnswer answer = userCommands.RunUserDialog(*user, false);
   if (answer.result != 1 || !m_app->users) return;  // the new user is dropped
   CUserDetails* added = m_app->users->Add(std::move(user));
   m_app->users->SaveToFile(m_app->usersFile);
-  userCommands->WriteUserRecord(*added, answer.password, answer.level);
-  userCommands->RefreshShooterLines();
+  userCommands.WriteUserRecord(*added, answer.password, answer.level);
+  userCommands.RefreshShooterLines();
 }
 
 void FrameCore::OnAddGun(int kind) {
-  if (userCommands == nullptr || currentUser == nullptr) return;
-  if (userCommands->AskPassword(UserCommandsPort::Password::kUser) != 1) return;
+  if (currentUser == nullptr) return;
+  if (userCommands.AskPassword(UserCommandsPort::Password::kUser) != 1) return;
   auto gun = std::make_unique<CGunDetails>(*m_app, kind);
-  if (userCommands->RunGunDialog(*gun, true) != 1) {
+  if (userCommands.RunGunDialog(*gun, true) != 1) {
     SetShooter(currentUser, currentGun, 5);
     return;
   }
   CGunDetails* added = currentUser->guns.Add(std::move(gun));
   if (m_app->users) m_app->users->SaveToFile(m_app->usersFile);
   SetShooter(currentUser, added, 5);
-  userCommands->RefreshShooterLines();
+  userCommands.RefreshShooterLines();
 }
 
 void FrameCore::OnEditGun() {
   // Without a gun there is nothing to edit.
-  if (userCommands == nullptr || currentGun == nullptr) return;
-  if (userCommands->AskPassword(UserCommandsPort::Password::kUser) != 1) return;
-  if (userCommands->RunGunDialog(*currentGun, false) == 1) {
+  if (currentGun == nullptr) return;
+  if (userCommands.AskPassword(UserCommandsPort::Password::kUser) != 1) return;
+  if (userCommands.RunGunDialog(*currentGun, false) == 1) {
     if (m_app->users) m_app->users->SaveToFile(m_app->usersFile);
     SetShooter(currentUser, currentGun, 5);
-    userCommands->RefreshShooterLines();
+    userCommands.RefreshShooterLines();
   } else {
     SetShooter(currentUser, currentGun, 5);
   }
 }
 
 void FrameCore::OnManageUsers(bool ownDetailsOnly) {
-  if (userCommands == nullptr) return;
   if (session != nullptr && !session->ConfirmChange()) return;
   StopTarget();
-  if (userCommands->AskPassword(UserCommandsPort::Password::kUser) != 1) return;
-  if (!ownDetailsOnly && userCommands->MayManageAllUsers()) {
-    userCommands->RunManageUsers();
+  if (userCommands.AskPassword(UserCommandsPort::Password::kUser) != 1) return;
+  if (!ownDetailsOnly && userCommands.MayManageAllUsers()) {
+    userCommands.RunManageUsers();
   } else {
     if (currentUser == nullptr) return;
-    const UserCommandsPort::UserAnswer answer = userCommands->RunUserDialog(*currentUser, false);
+    const UserCommandsPort::UserAnswer answer = userCommands.RunUserDialog(*currentUser, false);
     if (answer.result != 1) return;
-    if (!userCommands->HasUserRecord(*currentUser))
-      userCommands->WriteUserRecord(*currentUser, answer.password, answer.level);
+    if (!userCommands.HasUserRecord(*currentUser))
+      userCommands.WriteUserRecord(*currentUser, answer.password, answer.level);
   }
   if (m_app->users) m_app->users->SaveToFile(m_app->usersFile);
   // Users may have left the list: the frame's pointers go to users it still holds.
@@ -379,16 +378,15 @@ void FrameCore::OnManageUsers(bool ownDetailsOnly) {
   KeepShooterInList();
   if (stillListed && EnsureUserHasGun() == 0) return;
   SetShooter(currentUser, currentGun, 5);
-  userCommands->RefreshShooterLines();
+  userCommands.RefreshShooterLines();
 }
 
 void FrameCore::OnSelectUser() {
-  if (userCommands == nullptr) return;
-  const UserCommandsPort::SelectedShooter chosen = userCommands->RunSelectUser();
+  const UserCommandsPort::SelectedShooter chosen = userCommands.RunSelectUser();
   if (chosen.result != 1 || chosen.user == nullptr) return;
   currentUser = chosen.user;
   currentGun = chosen.gun;
-  userCommands->RefreshShooterLines();
+  userCommands.RefreshShooterLines();
   ApplyGunParameters(currentUser, currentGun, nullptr);
   const double eye = currentUser->eyeHeight;
   m_views->SetEnvironment(FrameViewsPort::kMainView, currentGun, eye);
@@ -398,12 +396,12 @@ void FrameCore::OnSelectUser() {
 }
 
 void FrameCore::OnEditSquads() {
-  if (userCommands != nullptr && userCommands->RunEditSquads() == 1) userCommands->RefreshShooterLines();
+  if (userCommands.RunEditSquads() == 1) userCommands.RefreshShooterLines();
 }
 
 void FrameCore::OnEditEquipment(bool chokes, int preselect) {
-  if (userCommands == nullptr || userCommands->AskPassword(UserCommandsPort::Password::kAdministrator) != 1) return;
-  const int result = chokes ? userCommands->RunEditChokes(preselect) : userCommands->RunEditClays(preselect);
+  if (userCommands.AskPassword(UserCommandsPort::Password::kAdministrator) != 1) return;
+  const int result = chokes ? userCommands.RunEditChokes(preselect) : userCommands.RunEditClays(preselect);
   if (result != 1) return;
   if (!run.sessionRunning && cycle.sessionMode != 5)
     SelectTarget(cycle.currentTarget, -1);

@@ -8,7 +8,9 @@
 #include "data/gun_details.h"
 #include "data/user_details.h"
 #include "app/frame_routing.h"
+#include "app/layout_loading.h"
 #include "app/main_form_core.h"
+#include "app/shortcut_commands.h"
 #include "foundation/app_data.h"
 #include "modes/game_target.h"
 #include "sessions/shooting_session.h"
@@ -25,22 +27,6 @@ WindowBox StandWindowRect(const WindowBox& frame, int frontViewLeft, int frontVi
   r.left = r.right - kWidth;
   r.bottom = r.top + kHeight;
   return r;
-}
-
-ViewStateLayout ViewStateEffects(unsigned viewState) {
-  ViewStateLayout v;
-  v.formPane = (viewState & 1u) != 0;
-  v.statusBar = (viewState & 2u) != 0;
-  v.formPaneHeight = v.formPane ? kFormPaneHeight : 0;
-  return v;
-}
-
-SideBarLayout SideBarStateEffects(int sideBarState) {
-  SideBarLayout s;
-  s.panelShown = (sideBarState & kSideBarHidden) == 0;
-  s.expandedSection = sideBarState & ~kSideBarHidden;
-  if (s.expandedSection == 3) s.expandedSection = 4;
-  return s;
 }
 
 int CheckedProjectionRestartInterval(int interval) { return interval < 60 || interval > 600 ? 120 : interval; }
@@ -70,7 +56,10 @@ CGunDetails* InitialGun(const CUserDetailsArray& users, const CUserDetails* user
 class FrameCore::PartLinks final : public FrameForReplay,
                                    public FrameForCourseWalk,
                                    public FrameForArcade,
-                                   public FrameForCoaching {
+                                   public FrameForCoaching,
+                                   public FrameForSettings,
+                                   public FrameForRoomCommands,
+                                   public ShortcutFrame {
  public:
   explicit PartLinks(FrameCore& frame) : m_frame(frame) {}
 
@@ -105,7 +94,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void ShowShotDisplay(int mode, const double* cameraPose) override { m_frame.ShowShotDisplay(mode, cameraPose); }
 
   // ---- FrameForCourseWalk (and StopTarget, ResetTargetState above) ----
-  FrameSettingsPort* Settings() override { return m_frame.settingsPort; }
+  FrameSettingsPort& Settings() override { return m_frame.m_settings.Port(); }
   CShootingSession* Session() override { return m_frame.session; }
   bool SessionRefusesChange() override { return m_frame.SessionRefusesChange(); }
   void CancelTooFarWarning() override;
@@ -140,6 +129,64 @@ class FrameCore::PartLinks final : public FrameForReplay,
   int RunTrialTarget(int speedPercent) override { return m_frame.RunTrialTarget(speedPercent); }
   int DrawFlightPaths() override { return m_frame.DrawFlightPaths(); }
 
+  // ---- FrameForSettings (and what the parts above share) ----
+  bool IsFrameVisible() override { return m_frame.m_window->IsFrameVisible(); }
+  bool IsCommandChecked(unsigned id) override { return m_frame.m_window->IsCommandChecked(id); }
+  void ShowHelpPage(const wchar_t* page) override { m_frame.m_window->ShowHelpPage(page); }
+  CString RootMessage(int n, const std::vector<CString>& items) override { return m_frame.RootMessage(n, items); }
+  int ShowMessageBox(const CString& text, const CString& caption, unsigned style) override {
+    return m_frame.ShowMessageBox(text, caption, style);
+  }
+  bool Replaying() override { return m_frame.m_replay.Replaying(); }
+  bool ShotTestMode() override { return m_frame.shotTestMode; }
+  bool StopMotionShown() override { return m_frame.stopMotionShown; }
+  bool SessionPanelShown() override { return m_frame.sessionPanel != nullptr; }
+  bool MultiShooterTraining() override { return m_frame.multiShooterTraining; }
+  bool SimulatorIsOpen() override { return m_frame.m_views->IsSimulatorOpen(); }
+  bool OpenSimulatorAgain() override {
+    m_frame.m_views->OpenSimulator(2);
+    m_frame.simulatorOpen = m_frame.m_views->IsSimulatorOpen();
+    return m_frame.simulatorOpen;
+  }
+  int CheckDevice(int flags) override { return m_frame.CheckDevice(flags); }
+  int ApplyCommandLine(const wchar_t* text, int mode) override { return m_frame.ApplyCommandLine(text, mode); }
+  void FinishSession(bool stoppedByUser) override { m_frame.FinishSession(stoppedByUser); }
+  bool SelectTarget(int target, int refresh) override { return m_frame.SelectTarget(target, refresh); }
+  int PrepareTargets(int trapA, int trapB, int loadUnit, int flags) override {
+    return m_frame.PrepareTargets(trapA, trapB, loadUnit, flags);
+  }
+  void RelaunchCurrentTarget() override { m_frame.RelaunchCurrentTarget(); }
+  void SetResumeCycle(bool resume) override { m_frame.resumeCycle = resume; }
+  void ResumeTargetCycle() override { m_frame.ResumeTargetCycle(); }
+  void ShowProjectorWindow(bool show, bool blank) override { m_frame.ShowProjectorWindow(show, blank); }
+  GunMotionSettingsAnswer RunGunMotionSettings(int current) override { return m_frame.RunGunMotionSettings(current); }
+  FrameGunMotion& GunMotion() override { return m_frame.m_gunMotionPart; }
+  void OnWalkCommand() override { m_frame.m_walk.OnWalkCommand(); }
+
+  // ---- FrameForRoomCommands ----
+  int RunAnchorPointsDialog() override { return m_frame.RunAnchorPointsDialog(); }
+  SquadWindowPort* SquadWindow() override { return m_frame.squadWindow; }
+  const std::vector<TrapAnchorError>& AnchorErrors() override { return m_frame.anchorErrors; }
+  void ApplyGunParameters(CUserDetails* user, CGunDetails* gun, void* options) override {
+    m_frame.ApplyGunParameters(user, gun, options);
+  }
+  void SetAcousticRelease(const CString& microphoneId, int unitThreshold, int microphoneThreshold) override {
+    m_frame.SetAcousticRelease(microphoneId, unitThreshold, microphoneThreshold);
+  }
+  SoundMeterPort& SoundMeter() override { return m_frame.soundMeter; }
+  LayoutEngine* UnitLayoutEngine() override { return m_frame.layoutLoading.UnitLayoutEngine(); }
+
+  // ---- ShortcutFrame (and StopTarget above) ----
+  ShortcutSetup CurrentSetup() override;
+  SetupNames CurrentSetupNames() override;
+  bool ConfirmChange() override { return m_frame.session == nullptr || m_frame.session->ConfirmChange(); }
+  bool LoadLayoutFile(const CString& path, int flags, const LayoutShortcut* shortcut) override {
+    return m_frame.LoadLayoutFile(path, flags, shortcut);
+  }
+  int LoadInstalledLayout(const CString& name, int flags, const LayoutShortcut* shortcut) override {
+    return m_frame.LoadInstalledLayout(name, flags, shortcut);
+  }
+
  private:
   FrameCore& m_frame;
 };
@@ -154,6 +201,9 @@ FrameForReplay& FrameCore::ReplayLinks() { return *m_links; }
 FrameForCourseWalk& FrameCore::WalkLinks() { return *m_links; }
 FrameForArcade& FrameCore::ArcadeLinks() { return *m_links; }
 FrameForCoaching& FrameCore::CoachingLinks() { return *m_links; }
+FrameForSettings& FrameCore::SettingsLinks() { return *m_links; }
+ShortcutFrame& FrameCore::ShortcutLinks() { return *m_links; }
+FrameForRoomCommands& FrameCore::RoomCommandsLinks() { return *m_links; }
 
 bool FrameCore::PartLinks::MayLeaveForReplay() {
   if (m_frame.cycle.sessionMode == kSessionSquad) return false;
@@ -162,6 +212,35 @@ bool FrameCore::PartLinks::MayLeaveForReplay() {
 
 void FrameCore::PartLinks::CancelTooFarWarning() {
   if (m_frame.tooFarTimer) m_frame.tooFarTimer->Cancel();
+}
+
+ShortcutSetup FrameCore::PartLinks::CurrentSetup() {
+  ShortcutSetup setup;
+  setup.layout = ShortcutLayoutName(m_frame.currentLayoutPath);
+  setup.target = m_frame.cycle.currentTarget;
+  setup.userId = m_frame.currentUser != nullptr ? m_frame.currentUser->UserID : -1;
+  setup.gunId = m_frame.currentGun != nullptr ? m_frame.currentGun->GunID : -1;
+  return setup;
+}
+
+ShortcutFrame::SetupNames FrameCore::PartLinks::CurrentSetupNames() {
+  SetupNames names;
+  names.layout = ShortcutLayoutName(m_frame.currentLayoutPath);
+  const int current = m_frame.cycle.currentTarget;
+  const LayoutTarget* target = current > 0 ? m_frame.layout.GetTarget(current) : nullptr;
+  if (target != nullptr) names.target = target->name;
+  if (m_frame.currentUser != nullptr) names.shooter = m_frame.currentUser->name;
+  if (m_frame.currentGun != nullptr) names.gun = m_frame.currentGun->name;
+  return names;
+}
+
+bool FrameCore::SessionRefusesChange() { return session != nullptr && !session->ConfirmChange(); }
+
+GunMotionSettingsAnswer FrameCore::RunGunMotionSettings(int current) {
+  // A frame without windows (the native tests) has no dialog to show: Cancel.
+  GunMotionSettingsAnswer answer;
+  answer.value = current;
+  return answer;
 }
 
 FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser,
@@ -181,6 +260,7 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       targetPanes(ports.targetPanes),
       currentObjects(ports.currentObjects),
       layoutLoading(ports.layoutLoading),
+      userCommands(ports.userCommands),
       sessionWindow(sessionPort),
       shootDialogs(ports.shootDialogs),
       shootAccess(accessPort),
@@ -200,15 +280,13 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       m_replay(ReplayLinks(), app, sessionPort, ports.replayCommands),
       m_walk(WalkLinks(), ports.courseWalk),
       m_arcade(ArcadeLinks(), app, ports.arcade),
-      m_coaching(CoachingLinks(), app, ports.coachingHost) {
+      m_coaching(CoachingLinks(), app, ports.coachingHost),
+      m_settings(SettingsLinks(), app, ports.settings, ports.exposure, ports.panes) {
   Users(app).SetWatcher(this);
   // Only the addresses are kept: the window build's ports are its members, made after this base.
   projectorLaunch.SetPort(&ports.projectorLaunch);
   projectorCycle.SetPort(&ports.projectorCycle);
   countdownIndicator = &projectorCycle;  // the countdown's pie on the projector
-  settingsPort = &ports.settings;
-  userCommands = &ports.userCommands;
-  exposure = &ports.exposure;
   squadWindow = &ports.squadWindow;
 }
 
@@ -404,7 +482,7 @@ void FrameCore::OnAfterShow() {
   // The projector's first-time page until it is set up or the user asks not to see it again.
   if (m_app->ProjectionSetup == 0 && (m_app->ProjDisplayOptions & 1) == 0) {
     bool dontShowAgain = false;
-    if (afterShow.RunProjectorFirstTime(dontShowAgain) == 1) OnProjectorOptions(1);
+    if (afterShow.RunProjectorFirstTime(dontShowAgain) == 1) m_settings.OnProjectorOptions(1);
     if (dontShowAgain) m_app->ProjectionSetup = 1;
   } else if (afterShow.ProjectorWindowExists()) {
     SetShooter(currentUser, currentGun, 5);
@@ -593,7 +671,7 @@ void FrameCore::ToggleUnits() {
 }
 
 bool FrameCore::RunTableCommand(unsigned id) {
-  if (m_replay.RunCommand(id) || RunSettingsCommand(id)) return true;
+  if (m_replay.RunCommand(id) || m_settings.RunCommand(id)) return true;
   switch (id) {
     case 57665:
       m_window->PostClose();
@@ -609,10 +687,6 @@ bool FrameCore::RunTableCommand(unsigned id) {
       return true;
     case 33014:
       m_views->ParkLasers();
-      return true;
-    case 32798:
-    case 33013:
-      OnImagerExposure();
       return true;
     case 33030:
       sessionWindow.OpenTargetPractice((m_app->ViewState & 1u) != 0);

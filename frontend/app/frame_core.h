@@ -25,11 +25,11 @@
 // - A gun-motion recording belongs to the gun-motion view once listed, else to the frame's
 //   gun-motion part (GunMotionPart().gunMotionRecording); the frame shows and moves only what one
 //   of them kept.
-// - The parts (Replay(), Walk(), Arcade(), Coaching()) belong to the frame, made after the links
-//   they reach it through and gone before them. Replay mode's log belongs to Replay(): ending
-//   replay mode only retires it, as the end may come from inside one of its own replays, and the
-//   next replay mode deletes it. The coaching script belongs to Coaching(): made after the window
-//   is first shown, deleted with the window before the side bar it calls goes.
+// - The parts (Replay(), Walk(), Arcade(), Coaching(), SettingsPart()) belong to the frame, made
+//   after the links they reach it through and gone before them. Replay mode's log belongs to
+//   Replay(): ending replay mode only retires it, as the end may come from inside one of its own
+//   replays, and the next replay mode deletes it. The coaching script belongs to Coaching(): made
+//   after the window is first shown, deleted with the window before the side bar it calls goes.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -44,6 +44,7 @@
 #include "app/frame_projector_launch.h"
 #include "app/frame_projector_cycle.h"
 #include "app/frame_replay.h"
+#include "app/frame_room_commands.h"
 #include "app/frame_walk.h"
 #include "app/frame_session.h"
 #include "app/frame_settings.h"
@@ -69,6 +70,7 @@ class CAppData;
 class CurrentObjectsPort;
 class LayoutLoadingPort;
 struct LayoutShortcut;
+class ShortcutFrame;
 class UserCommandsPort;
 class CGunDetails;
 class CShootingSession;
@@ -231,18 +233,6 @@ class CommandLinePort {
   virtual WorldImport ImportChosenWorld(CString* layoutPath) = 0;
 };
 
-// The imager exposure dialog over the frame (1 OK, 2 Cancel; after OK the gain and exposure).
-class ExposurePort {
- public:
-  struct Result {
-    int result = 2;
-    int gain = 0;
-    int exposure = 0;
-  };
-  virtual ~ExposurePort() = default;
-  virtual Result RunExposure() = 0;
-};
-
 // Waits on the window thread.
 class SleepPort {
  public:
@@ -259,24 +249,6 @@ struct WindowBox {
 // The stand window: 360 x 240, 156 pixels below the frame's top at the frame's right edge,
 // unless "FrontViewLeft" is above 0 (then at "FrontViewLeft", "FrontViewTop").
 WindowBox StandWindowRect(const WindowBox& frame, int frontViewLeft, int frontViewTop);
-
-// What "ViewState" shows: bit 0 the form pane (92 pixels high), bit 1 the status bar.
-struct ViewStateLayout {
-  bool formPane = false;
-  bool statusBar = false;
-  int formPaneHeight = 0;  // 0: the splitter shows its bottom pane alone
-};
-ViewStateLayout ViewStateEffects(unsigned viewState);
-inline constexpr int kFormPaneHeight = 92;
-
-// What "SideBarState" shows: bit 15 hides the side panel; the rest is the expanded section's id
-// (id 3, the squad shooters, hidden at start, expands the score card instead).
-struct SideBarLayout {
-  bool panelShown = true;
-  int expandedSection = 0;
-};
-SideBarLayout SideBarStateEffects(int sideBarState);
-inline constexpr int kSideBarHidden = 0x8000;
 
 // "ProjectionRestartInterval" outside 60..600 becomes 120.
 int CheckedProjectionRestartInterval(int interval);
@@ -628,7 +600,8 @@ class FrameCore : public MainWindowServices,
   // (the saved layout and target back through RestorePreviousLayout).
   void OnTestPlate();
   bool testPlateOn = false;
-  UserCommandsPort* userCommands = nullptr;
+  // The user commands' dialogs (the window build's, given at construction).
+  UserCommandsPort& userCommands;
   void OnAddUser();
   void OnAddGun(int kind);
   void OnEditGun();
@@ -639,69 +612,18 @@ class FrameCore : public MainWindowServices,
   void OnEditEquipment(bool chokes, int preselect);
   // The commands of the shooter, gun and layout; false for another command.
   bool RunCurrentObjectsCommand(unsigned id);
-  // Commands 32798 and 33013 (frame_exposure.cpp): while the unit is open the exposure dialog; on
-  // OK "CameraGain" takes its gain, "CameraExposure" and "CameraExposure2" its exposure; then the
-  // target runs again (a running target or mode 5) or is selected again. Null: cancelled.
-  ExposurePort* exposure = nullptr;
-  void OnImagerExposure();
   // A running session's target prepared and run again after a dialog (the target cycle's
   // PrepareTargets (trap A, trap B, 1, 0) and RunTarget (0)).
   virtual void RelaunchCurrentTarget();
 
-  // ---- settings, view and tool commands (frame_settings.cpp) ----
-  FrameSettingsPort* settingsPort = nullptr;  // null: a frame without windows does nothing
-  // The frame's target-source value that the projector-target test compares with 1.
-  int targetSource = 0;
-  bool arcadeGameMade = false;
-  // The commands of the View, Settings and Help menus and their keys; false for another command.
-  bool RunSettingsCommand(unsigned id);
-  // The countdown stopped before a dialog; whether a target was running.
-  bool PauseTargetCycle();
-  // After the dialog: the running target prepared and run again, else the arcade lasers re-armed.
-  void ResumeAfterPause(bool wasRunning);
+  // ---- settings, view and tool commands, the imager exposure (frame_settings.h) ----
+  FrameSettings& SettingsPart() { return m_settings; }
   // A session is current and refuses a change now.
   bool SessionRefusesChange();
-  void ShowSimulatorClosed();
-  void OnViewCamera(FrameSettingsPort::Camera camera);
-  void OnFlightPathView();
-  void OnFlightView();
-  void OnShowClayPositions();
-  void OnToggleCaption();
-  void OnToggleStandWindow();
-  void OnToggleFormPane();
-  void OnToggleStatusBar();
-  void OnToggleMessageText();
-  void OnDesignerSwapPanes();
-  void OnConnectSimulator();
-  void OnGunMotionSettings();
-  void OnRemoteDisplay();
-  void OnSkeetOptions();
-  void OnToggleAutoRelease();
-  // Projector options (page 1 from the menu, 0 from the projection properties). One dialog at a
-  // time: asked for while it is open (its calibration's room check opens the configuration, whose
-  // "Projector..." asks again), the command returns to the open one.
-  void OnProjectorOptions(int page);
-  bool ProjectorOptionsOpen() const { return m_projectorOptionsOpen; }
-  void OnProjectionProperties();
-  void OnLaserAnchorAdjust();
-  void OnHelp();
-  void OnNextSquadShooter();
-  void OnEscape();
-  void OnBackspace();
   // The course walk (frame_walk.h).
   FrameWalk& Walk() { return m_walk; }
-  // The side panel opened a section (its index and id) while the frame is visible.
-  void OnSidePanelSectionExpanded(int index, int sectionId);
-  // The projector window shows the targets (the arcade options, a game target, no unit).
-  bool UsesProjectorTargets();
-  bool AllFlightsEnded() const;
-  // The course designer's test launch of one trap or a pair (delay in seconds before the second):
-  // 0, or the engine's error.
-  int TestLaunch(int trapA, int trapB, GameRule* gameA, GameRule* gameB, int flags, double delaySeconds);
-  // The course designer's side bar form: the pair launched from its definitions (an engine error
-  // in a box named "TestLaunch" and returned), then TestLaunch with the traps' numbers.
-  int TestLaunchPair(const TrapDefinition* first, const LaunchRecord* firstLaunch, int trapA,
-                     const TrapDefinition* second, const LaunchRecord* secondLaunch, int trapB, double delaySeconds);
+  // What the shortcut commands (shortcut_commands.h, the window build's) reach of the frame.
+  ShortcutFrame& ShortcutLinks();
 
   // ---- window handlers of the frame's own table ----
   // WM_CLOSE: false keeps the window (a session refused, or the designer closes first).
@@ -833,15 +755,12 @@ class FrameCore : public MainWindowServices,
   void OnScoreCardEntryChosen(int index, ScoreCardEntry* entry) override;
   // The rifle session's current target as "score / most" (empty without a rifle target).
   CString RifleTargetScoreText() override;
-  // The anchor points command's steps (frame_anchor_points.cpp) around its dialog: 1 after OK.
-  int OnAnchorPoints() override;
+  // The anchor points command, the laser corrections and the sound meter's rearming
+  // (frame_room_commands.h).
+  FrameRoomCommands& RoomCommands() { return m_roomCommands; }
+  int OnAnchorPoints() override { return m_roomCommands.OnAnchorPoints(); }
   // The anchor points dialog itself: 1 after OK.
   virtual int RunAnchorPointsDialog() = 0;
-  // The unit's saved laser corrections to its heads, with the layout's own for its anchor points
-  // (nothing without a unit).
-  void SendLaserPositions();
-  // A cancelled configuration: the sound-level meter it disarmed starts and listens again.
-  void RearmSoundMeter();
   void SendPanelNotification(WindowHandle panel, int code, int value) override;
   void AddShotToLog(int view, CShotLog& log, int value, bool force) override;
   CString RootMessage(int n, const std::vector<CString>& items) override;
@@ -916,7 +835,6 @@ class FrameCore : public MainWindowServices,
   // The pair's second clay after the report delay; a one-head unit's first flight counts ended.
   void LaunchSecondClay(bool switchSound, bool countFirstEnded);
   bool m_stoppingTarget = false;
-  bool m_projectorOptionsOpen = false;
   void OnCountdownTick();
   AccessFileCredits m_accessCredits{*m_app, accessUser};
   std::unique_ptr<FrameTraining> m_training;
@@ -942,6 +860,10 @@ class FrameCore : public MainWindowServices,
   FrameArcade m_arcade;
   FrameForCoaching& CoachingLinks();
   FrameCoaching m_coaching;
+  FrameForSettings& SettingsLinks();
+  FrameSettings m_settings;  // its ports given at construction
+  FrameForRoomCommands& RoomCommandsLinks();
+  FrameRoomCommands m_roomCommands{RoomCommandsLinks(), *m_app};
 };
 
 // Engine results the start-up tolerates or acts on.

@@ -1,58 +1,65 @@
-// The anchor points command (32908; also the room layout, the score card and the squad shooters
-// window): the window side runs the dialog; whatever its end, the gun's parameters are applied
-// again and the current target selected again, or launched again while a session runs. And the
-// configuration command's cancel, which must not leave the sound-level meter off.
-#include "app/frame_core.h"
+// The room commands of the main frame (frame_room_commands.h).
+#include "app/frame_room_commands.h"
+
+#include "app/frame_session.h"
 #include "app/frame_session_squad.h"
-#include "app/layout_loading.h"
 #include "data/gun_details.h"
 #include "data/laser_positions.h"
 #include "data/user_details.h"
+#include "data/world_definition.h"
+#include "foundation/app_data.h"
 #include "sessions/active_squad.h"
+#include "sessions/session_frame.h"
 
-int FrameCore::OnAnchorPoints() {
-  const int accepted = RunAnchorPointsDialog();
+int FrameRoomCommands::OnAnchorPoints() {
+  const int accepted = m_frame.RunAnchorPointsDialog();
+  TargetCycleState& cycle = m_frame.Cycle();
+  CWorldDefinition& layout = m_frame.Layout();
   if (accepted != 0) {
     // The room's anchors and stands moved: the plans and their marks follow, and the unit's
     // lasers take the layout's corrections at its anchors.
-    m_panels->RefreshRoomPlans();
+    CyclePanelsPort& panels = m_frame.CyclePanels();
+    panels.RefreshRoomPlans();
     const int index = cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0;
     if (cycle.sessionMode == kSessionSquad) {
-      if (squadWindow != nullptr && activeSquad != nullptr)
-        squadWindow->SelectSquadShooter(activeSquad->GetCurrentShooter(), index);
+      SquadWindowPort* squadWindow = m_frame.SquadWindow();
+      CActiveSquad* squad = m_frame.ActiveSquad();
+      if (squadWindow != nullptr && squad != nullptr)
+        squadWindow->SelectSquadShooter(squad->GetCurrentShooter(), index);
     } else if (layout.CountActiveAnchorPoints() > 0) {
-      m_panels->MarkScoreCardTarget(index);
+      panels.MarkScoreCardTarget(index);
     }
-    m_panels->MarkRoomStand(index);
-    m_panels->RefreshStatusLine();
+    panels.MarkRoomStand(index);
+    panels.RefreshStatusLine();
     SendLaserPositions();
-    RefreshProjectorTargets();
-    if (!anchorErrors.empty()) m_panels->ShowAnchorErrors(anchorErrors);
+    m_frame.RefreshProjectorTargets();
+    const std::vector<TrapAnchorError>& errors = m_frame.AnchorErrors();
+    if (!errors.empty()) panels.ShowAnchorErrors(errors);
   }
   // The dialog stopped the unit: the gun and the eye height go to it again even after Cancel.
-  ApplyGunParameters(currentUser, currentGun, nullptr);
-  m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun,
-                          currentUser != nullptr ? currentUser->GetEyeHeight(true) : 0.0);
+  m_frame.ApplyGunParameters(m_frame.CurrentUser(), m_frame.CurrentGun(), nullptr);
+  CUserDetails* user = m_frame.CurrentUser();
+  m_frame.SetSimulatorEnvironment(m_frame.CurrentGun(), user != nullptr ? user->GetEyeHeight(true) : 0.0);
   const int current = cycle.currentTarget;
-  if ((run.sessionRunning || cycle.sessionMode == 5) && current >= 1 && current <= layout.GetTargetCount()) {
-    PrepareTargets(cycle.trapA, cycle.trapB, 1, 0);
-    RunTarget(0);
+  if ((m_frame.RunState().sessionRunning || cycle.sessionMode == 5) && current >= 1 &&
+      current <= layout.GetTargetCount()) {
+    m_frame.PrepareTargets(cycle.trapA, cycle.trapB, 1, 0);
+    m_frame.RunTarget(0);
   } else {
-    SelectTarget(current, -1);
+    m_frame.SelectTarget(current, -1);
   }
   return accepted;
 }
 
-void FrameCore::RearmSoundMeter() {
-  CAppData& app = *m_app;
-  SetAcousticRelease(app.MicrophoneId, app.ARThreshold, app.MicrophoneThreshold);
+void FrameRoomCommands::RearmSoundMeter() {
+  m_frame.SetAcousticRelease(m_app.MicrophoneId, m_app.ARThreshold, m_app.MicrophoneThreshold);
   // A target that waits for the shooter's call listens again.
-  if (!app.MicrophoneId.IsEmpty() && run.releasePending) soundMeter.Arm(1, 0);
+  if (!m_app.MicrophoneId.IsEmpty() && m_frame.RunState().releasePending) m_frame.SoundMeter().Arm(1, 0);
 }
 
-void FrameCore::SendLaserPositions() {
-  LayoutEngine* engine = layoutLoading.UnitLayoutEngine();
+void FrameRoomCommands::SendLaserPositions() {
+  LayoutEngine* engine = m_frame.UnitLayoutEngine();
   if (engine == nullptr) return;
-  CLaserPositionList positions(*m_app, true, engine);
-  positions.SendToSimulator(*engine, &layout);
+  CLaserPositionList positions(m_app, true, engine);
+  positions.SendToSimulator(*engine, &m_frame.Layout());
 }

@@ -4,7 +4,10 @@
 
 #include <cmath>
 
-#include "app/frame_core.h"
+#include "app/frame_gun_motion.h"
+#include "app/frame_projector.h"
+#include "app/frame_session.h"
+#include "app/frame_window_ops.h"
 #include "data/user_details.h"
 #include "foundation/app_data.h"
 #include "foundation/app_platform.h"
@@ -50,326 +53,332 @@ unsigned TestLaunchFlags(int kind, bool projector) {
   return kind == 3 ? flags + 1 : flags;
 }
 
+ViewStateLayout ViewStateEffects(unsigned viewState) {
+  ViewStateLayout v;
+  v.formPane = (viewState & 1u) != 0;
+  v.statusBar = (viewState & 2u) != 0;
+  v.formPaneHeight = v.formPane ? kFormPaneHeight : 0;
+  return v;
+}
+
+SideBarLayout SideBarStateEffects(int sideBarState) {
+  SideBarLayout s;
+  s.panelShown = (sideBarState & kSideBarHidden) == 0;
+  s.expandedSection = sideBarState & ~kSideBarHidden;
+  if (s.expandedSection == 3) s.expandedSection = 4;
+  return s;
+}
+
 int SideBarStateAfterExpand(int sideBarState, int sectionId) {
   return (sideBarState & kSideBarHidden) | (sectionId & ~kSideBarHidden);
 }
 
-// ---- FrameCore ------------------------------------------------------------------------------
+// ---- FrameSettings ---------------------------------------------------------------------------
 
-bool FrameCore::SessionRefusesChange() { return session != nullptr && !session->ConfirmChange(); }
-
-bool FrameCore::PauseTargetCycle() {
-  m_system->KillTimer(kCountdownTimer);
-  return run.sessionRunning;
+bool FrameSettings::PauseTargetCycle() {
+  m_frame.CycleSystem().KillTimer(kCountdownTimer);
+  return m_frame.RunState().sessionRunning;
 }
 
-void FrameCore::ResumeAfterPause(bool wasRunning) {
+void FrameSettings::ResumeAfterPause(bool wasRunning) {
   if (wasRunning)
-    RelaunchCurrentTarget();
+    m_frame.RelaunchCurrentTarget();
   else
-    ArmArcadeShooting(2);
+    m_frame.ArmArcadeShooting(2);
 }
 
-void FrameCore::ShowSimulatorClosed() {
-  ShowMessageBox(RootMessage(kSimulatorClosedMessage, {}), RootMessage(1, {}), msgbox::kIconWarning);
+void FrameSettings::ShowSimulatorClosed() {
+  m_frame.ShowMessageBox(m_frame.RootMessage(kSimulatorClosedMessage, {}), m_frame.RootMessage(1, {}),
+                         msgbox::kIconWarning);
 }
 
-void FrameCore::OnViewCamera(FrameSettingsPort::Camera camera) {
+void FrameSettings::OnViewCamera(FrameSettingsPort::Camera camera) {
   using Camera = FrameSettingsPort::Camera;
   unsigned message = kAboveViewMessage;
   if (camera == Camera::kFront) message = kFrontViewMessage;
   if (camera == Camera::kStand) message = kStandViewMessage;
-  panes.SetPaneMessage(kViewModePane, message);
-  if (settingsPort) settingsPort->SetViewsCamera(camera);
+  m_panes.SetPaneMessage(kViewModePane, message);
+  m_port.SetViewsCamera(camera);
 }
 
-void FrameCore::OnFlightPathView() {
-  panes.SetPaneMessage(kViewModePane, kFlightPathViewMessage);
-  if (settingsPort == nullptr) return;
-  settingsPort->ShowMainViewAlone();
-  settingsPort->ShowMainViewFlightPath(kSettingsFlightPathMode);
+void FrameSettings::OnFlightPathView() {
+  m_panes.SetPaneMessage(kViewModePane, kFlightPathViewMessage);
+  m_port.ShowMainViewAlone();
+  m_port.ShowMainViewFlightPath(kSettingsFlightPathMode);
 }
 
-void FrameCore::OnFlightView() {
-  if (shotTestMode || settingsPort == nullptr) return;
-  if (!m_replay.Replaying()) {
-    SetStatusMessage(kFlightViewNoReplayMessage);
-    settingsPort->SetMainViewStatusMessage(0);
+void FrameSettings::OnFlightView() {
+  if (m_frame.ShotTestMode()) return;
+  if (!m_frame.Replaying()) {
+    m_frame.SetStatusMessage(kFlightViewNoReplayMessage);
+    m_port.SetMainViewStatusMessage(0);
   }
-  settingsPort->ShowMainViewAlone();
-  settingsPort->FlyAlongTrap(cycle.trapA, cycle.currentStation, kSettingsFlightCameraSpeed);
+  m_port.ShowMainViewAlone();
+  const TargetCycleState& cycle = m_frame.Cycle();
+  m_port.FlyAlongTrap(cycle.trapA, cycle.currentStation, kSettingsFlightCameraSpeed);
 }
 
-void FrameCore::OnShowClayPositions() {
-  if (!m_views->IsSimulatorOpen()) return;
+void FrameSettings::OnShowClayPositions() {
+  if (!m_frame.SimulatorIsOpen()) return;
+  const TargetCycleState& cycle = m_frame.Cycle();
   // Without a target there is no clay to show: the user is told to choose one.
   if (cycle.trapA <= 0 && cycle.trapB <= 0) {
-    m_system->ShowMessageBox(m_system->RootMessage(kNoClayPositionsMessage, {}), m_system->RootMessage(1, {}),
-                             msgbox::kOk | msgbox::kIconInformation);
+    CycleSystemPort& system = m_frame.CycleSystem();
+    system.ShowMessageBox(system.RootMessage(kNoClayPositionsMessage, {}), system.RootMessage(1, {}),
+                          msgbox::kOk | msgbox::kIconInformation);
     return;
   }
-  PrepareTargets(cycle.trapA, cycle.trapB, 1, 0);
-  if (settingsPort) settingsPort->ShowClayPositions(cycle.trapA, cycle.trapB, cycle.currentStation);
+  m_frame.PrepareTargets(cycle.trapA, cycle.trapB, 1, 0);
+  m_port.ShowClayPositions(cycle.trapA, cycle.trapB, cycle.currentStation);
 }
 
-void FrameCore::OnToggleCaption() {
-  if (settingsPort == nullptr) return;
-  const int position = settingsPort->CaptionPosition();
-  settingsPort->ShowMainViewAlone();
+void FrameSettings::OnToggleCaption() {
+  const int position = m_port.CaptionPosition();
+  m_port.ShowMainViewAlone();
   bool shown = position == 0;
-  if (settingsPort->MainViewHasMessage()) {
+  if (m_port.MainViewHasMessage()) {
     // A message over the scene gives way to the caption.
-    settingsPort->ClearMainViewMessage();
+    m_port.ClearMainViewMessage();
     shown = true;
   }
-  settingsPort->SetCaption(shown);
-  Window().CheckCommand(kCaptionCommand, shown);
+  m_port.SetCaption(shown);
+  m_frame.CheckCommand(kCaptionCommand, shown);
 }
 
-void FrameCore::OnToggleStandWindow() {
-  if (settingsPort == nullptr) return;
-  const bool show = !settingsPort->IsStandWindowVisible();
-  settingsPort->ShowStandWindow(show);
-  Window().CheckCommand(kStandWindowCommand, show);
+void FrameSettings::OnToggleStandWindow() {
+  const bool show = !m_port.IsStandWindowVisible();
+  m_port.ShowStandWindow(show);
+  m_frame.CheckCommand(kStandWindowCommand, show);
 }
 
-void FrameCore::OnToggleFormPane() {
-  m_app->ViewState ^= kViewStateFormPane;
-  const bool shown = (m_app->ViewState & kViewStateFormPane) != 0;
-  if (settingsPort != nullptr) {
-    if (shown) {
-      ShowMainFormPanel(true);
-      const bool exercise = multiShooterTraining || (session != nullptr && cycle.sessionMode == kSessionExercise);
-      settingsPort->ShowFormPane(FormPaneContentFor(sessionPanel != nullptr, exercise, shotTestMode), kFormPaneHeight);
-    } else {
-      settingsPort->HideFormPane();
-    }
+void FrameSettings::OnToggleFormPane() {
+  m_app.ViewState ^= kViewStateFormPane;
+  const bool shown = (m_app.ViewState & kViewStateFormPane) != 0;
+  if (shown) {
+    m_frame.ShowMainFormPanel(true);
+    const bool exercise = m_frame.MultiShooterTraining() ||
+                          (m_frame.Session() != nullptr && m_frame.Cycle().sessionMode == kSessionExercise);
+    m_port.ShowFormPane(FormPaneContentFor(m_frame.SessionPanelShown(), exercise, m_frame.ShotTestMode()),
+                        kFormPaneHeight);
+  } else {
+    m_port.HideFormPane();
   }
-  Window().CheckCommand(kFormPaneCommand, shown);
-  if (settingsPort) settingsPort->LayoutFrame();
+  m_frame.CheckCommand(kFormPaneCommand, shown);
+  m_port.LayoutFrame();
 }
 
-void FrameCore::OnToggleStatusBar() {
-  const bool show =
-      settingsPort != nullptr ? !settingsPort->IsStatusBarVisible() : (m_app->ViewState & kViewStateStatusBar) == 0;
-  if (settingsPort) settingsPort->ShowStatusBar(show);
-  Window().CheckCommand(kStatusBarCommand, show);
-  if (settingsPort) settingsPort->LayoutFrame();
+void FrameSettings::OnToggleStatusBar() {
+  const bool show = !m_port.IsStatusBarVisible();
+  m_port.ShowStatusBar(show);
+  m_frame.CheckCommand(kStatusBarCommand, show);
+  m_port.LayoutFrame();
   if (show)
-    m_app->ViewState |= kViewStateStatusBar;
+    m_app.ViewState |= kViewStateStatusBar;
   else
-    m_app->ViewState &= ~kViewStateStatusBar;
+    m_app.ViewState &= ~kViewStateStatusBar;
 }
 
-void FrameCore::OnToggleMessageText() {
-  if (settingsPort == nullptr || !(run.sessionRunning || stopMotionShown)) return;
-  settingsPort->ToggleViewMessageTexts();
+void FrameSettings::OnToggleMessageText() {
+  if (!(m_frame.RunState().sessionRunning || m_frame.StopMotionShown())) return;
+  m_port.ToggleViewMessageTexts();
 }
 
-void FrameCore::OnDesignerSwapPanes() {
-  if (settingsPort == nullptr) return;
-  const bool checked = Window().IsCommandChecked(kDesignerPanesCommand);
-  if (settingsPort->SwapDesignerPanes(checked)) Window().CheckCommand(kDesignerPanesCommand, !checked);
+void FrameSettings::OnDesignerSwapPanes() {
+  const bool checked = m_frame.IsCommandChecked(kDesignerPanesCommand);
+  if (m_port.SwapDesignerPanes(checked)) m_frame.CheckCommand(kDesignerPanesCommand, !checked);
 }
 
-void FrameCore::OnConnectSimulator() {
-  StopTarget();
-  m_views->OpenSimulator(2);
-  simulatorOpen = m_views->IsSimulatorOpen();
+void FrameSettings::OnConnectSimulator() {
+  m_frame.StopTarget();
   bool usable = false;
-  if (simulatorOpen) {
-    usable = CheckDevice(0) != 0;
-    if (usable) ApplyCommandLine(L"", 1);
+  if (m_frame.OpenSimulatorAgain()) {
+    usable = m_frame.CheckDevice(0) != 0;
+    if (usable) m_frame.ApplyCommandLine(L"", 1);
   }
-  if (settingsPort) {
-    settingsPort->EnableCommand(kClayPositionsCommand, usable);
-    settingsPort->EnableCommand(kLaserAnchorCommand, usable);
-    settingsPort->ShowNoSimulatorIcon(!usable);
-  }
+  m_port.EnableCommand(kClayPositionsCommand, usable);
+  m_port.EnableCommand(kLaserAnchorCommand, usable);
+  m_port.ShowNoSimulatorIcon(!usable);
   // The link is opened again even when it was open: the status line says how it ended.
-  SetStatusMessage(usable ? kSimulatorConnectedMessage : kSimulatorNotConnectedMessage);
-  if (usable) ArmArcadeShooting(2);
+  m_frame.SetStatusMessage(usable ? kSimulatorConnectedMessage : kSimulatorNotConnectedMessage);
+  if (usable) m_frame.ArmArcadeShooting(2);
 }
 
-void FrameCore::OnGunMotionSettings() {
-  if (!m_views->IsSimulatorOpen()) {
+void FrameSettings::OnGunMotionSettings() {
+  if (!m_frame.SimulatorIsOpen()) {
     ShowSimulatorClosed();
     return;
   }
-  if (SessionRefusesChange()) return;
+  if (m_frame.SessionRefusesChange()) return;
   const bool running = PauseTargetCycle();
-  const GunMotionSettingsAnswer answer = RunGunMotionSettings(m_app->RovAzovezSensorOrientation);
+  const GunMotionSettingsAnswer answer = m_frame.RunGunMotionSettings(m_app.RovAzovezSensorOrientation);
   if (answer.result == 1) {
-    m_gunMotionPart.ChangeSensorOrientation(answer.value);
-    m_gunMotionPart.LayoutOrientationButtons();
+    m_frame.GunMotion().ChangeSensorOrientation(answer.value);
+    m_frame.GunMotion().LayoutOrientationButtons();
   }
   ResumeAfterPause(running);
 }
 
-GunMotionSettingsAnswer FrameCore::RunGunMotionSettings(int current) {
-  // A frame without windows (the native tests) has no dialog to show: Cancel.
-  GunMotionSettingsAnswer answer;
-  answer.value = current;
-  return answer;
-}
-
-void FrameCore::OnRemoteDisplay() {
-  if (settingsPort == nullptr) return;
-  const RemoteDisplayAnswer answer = settingsPort->RunRemoteDisplay(m_app->NetworkMode, m_app->NetworkChannel);
+void FrameSettings::OnRemoteDisplay() {
+  const RemoteDisplayAnswer answer = m_port.RunRemoteDisplay(m_app.NetworkMode, m_app.NetworkChannel);
   if (answer.result != 1) return;
-  m_app->NetworkMode = answer.mode;
-  m_app->NetworkChannel = answer.channel;
-  settingsPort->WriteSettings();
+  m_app.NetworkMode = answer.mode;
+  m_app.NetworkChannel = answer.channel;
+  m_port.WriteSettings();
 }
 
-void FrameCore::OnSkeetOptions() {
-  if (settingsPort == nullptr) return;
-  const SkeetOptionsAnswer answer = settingsPort->RunSkeetOptions(m_app->BlinkTime);
-  if (answer.result == 1) m_app->BlinkTime = answer.blinkTime;  // written at shutdown
+void FrameSettings::OnSkeetOptions() {
+  const SkeetOptionsAnswer answer = m_port.RunSkeetOptions(m_app.BlinkTime);
+  if (answer.result == 1) m_app.BlinkTime = answer.blinkTime;  // written at shutdown
 }
 
-void FrameCore::OnToggleAutoRelease() {
-  if (SessionRefusesChange()) return;
+void FrameSettings::OnToggleAutoRelease() {
+  if (m_frame.SessionRefusesChange()) return;
   const bool running = PauseTargetCycle();
-  m_app->AutoReleaseInterval = -m_app->AutoReleaseInterval;
+  m_app.AutoReleaseInterval = -m_app.AutoReleaseInterval;
   ResumeAfterPause(running);
 }
 
-bool FrameCore::UsesProjectorTargets() {
+bool FrameSettings::UsesProjectorTargets() {
+  ProjectorWindowPort* window = m_frame.ProjectorWindow();
+  const TargetCycleState& cycle = m_frame.Cycle();
   ProjectorTargetsInput in;
-  in.windowExists = HasProjectorWindow();
-  in.windowVisible = in.windowExists && projectorWindowPort->IsVisible();
-  in.simulatorOpen = m_views->IsSimulatorOpen();
-  in.arcadeOptions = m_app->ArcadeOptions;
+  in.windowExists = window != nullptr;
+  in.windowVisible = window != nullptr && window->IsVisible();
+  in.simulatorOpen = m_frame.SimulatorIsOpen();
+  in.arcadeOptions = m_app.ArcadeOptions;
   in.gameTargetCurrent = cycle.gameTargetA != nullptr || cycle.gameTargetB != nullptr;
-  in.targetSource = targetSource;
+  in.targetSource = m_targetSource;
   return ProjectorTargetsInUse(in);
 }
 
-void FrameCore::OnProjectorOptions(int page) {
+void FrameSettings::OnProjectorOptions(int page) {
   if (m_projectorOptionsOpen) return;
   m_projectorOptionsOpen = true;
-  const unsigned keptArcade = m_app->ArcadeOptions;
-  if (session != nullptr && run.sessionRunning) FinishSession(false);
-  StopTarget();
-  m_system->KillTimer(kProjectorIdleTimer);
-  SetShooter(currentUser, currentGun, 1);
-  const double eye = currentUser ? currentUser->eyeHeight : 0.0;
-  m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, eye);
-  if (HasProjectorWindow() && projectorWindowPort->IsVisible()) {
-    if (settingsPort) settingsPort->ResetProjectorForOptions();
-  } else {
-    ShowProjectorWindow(true, false);
-  }
-  m_app->ArcadeOptions = 0;  // no arcade target flies while the dialog is up
-  const ProjectorOptionsAnswer answer =
-      settingsPort ? settingsPort->RunProjectorOptions(page) : ProjectorOptionsAnswer{};
+  CycleSystemPort& system = m_frame.CycleSystem();
+  const unsigned keptArcade = m_app.ArcadeOptions;
+  if (m_frame.Session() != nullptr && m_frame.RunState().sessionRunning) m_frame.FinishSession(false);
+  m_frame.StopTarget();
+  system.KillTimer(kProjectorIdleTimer);
+  CUserDetails* user = m_frame.CurrentUser();
+  m_frame.SetShooter(user, m_frame.CurrentGun(), 1);
+  const double eye = user ? user->eyeHeight : 0.0;
+  m_frame.SetSimulatorEnvironment(m_frame.CurrentGun(), eye);
+  ProjectorWindowPort* window = m_frame.ProjectorWindow();
+  if (window != nullptr && window->IsVisible())
+    m_port.ResetProjectorForOptions();
+  else
+    m_frame.ShowProjectorWindow(true, false);
+  m_app.ArcadeOptions = 0;  // no arcade target flies while the dialog is up
+  const ProjectorOptionsAnswer answer = m_port.RunProjectorOptions(page);
   if (answer.result == 1) {
-    const bool check = UsesProjectorTargets() && (m_app->ProjDisplayOptions & kProjectorTargetsOption) != 0;
-    if (settingsPort) settingsPort->SetProjectorTargetsBox(check);
+    const bool check = UsesProjectorTargets() && (m_app.ProjDisplayOptions & kProjectorTargetsOption) != 0;
+    m_port.SetProjectorTargetsBox(check);
   } else {
-    m_app->ArcadeOptions = keptArcade;
+    m_app.ArcadeOptions = keptArcade;
   }
-  if (HasProjectorWindow()) RefreshProjectorTargets();
-  if ((m_app->ArcadeOptions & 1u) != 0) {
-    if (!arcadeGameMade && settingsPort) {
-      settingsPort->MakeArcadeGame();
-      arcadeGameMade = true;
+  if (m_frame.ProjectorWindow() != nullptr) m_frame.RefreshProjectorTargets();
+  if ((m_app.ArcadeOptions & 1u) != 0) {
+    if (!m_arcadeGameMade) {
+      m_port.MakeArcadeGame();
+      m_arcadeGameMade = true;
     }
-    ArmArcadeShooting(2);
+    m_frame.ArmArcadeShooting(2);
   }
-  m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, eye);
-  if (HasProjectorWindow() && m_app->ProjectionRestartInterval > 0)
-    m_system->SetTimer(kProjectorIdleTimer, static_cast<unsigned>(m_app->ProjectionRestartInterval) * 1000u);
+  m_frame.SetSimulatorEnvironment(m_frame.CurrentGun(), eye);
+  if (m_frame.ProjectorWindow() != nullptr && m_app.ProjectionRestartInterval > 0)
+    system.SetTimer(kProjectorIdleTimer, static_cast<unsigned>(m_app.ProjectionRestartInterval) * 1000u);
   m_projectorOptionsOpen = false;
   // What waited for the dialog to close (a configuration confirmed from its calibration).
-  if (settingsPort) settingsPort->ProjectorOptionsClosed();
+  m_port.ProjectorOptionsClosed();
 }
 
-void FrameCore::OnProjectionProperties() {
-  if (SessionRefusesChange()) return;
-  m_system->KillTimer(kCountdownTimer);
-  resumeCycle = run.sessionRunning;
+void FrameSettings::OnProjectionProperties() {
+  if (m_frame.SessionRefusesChange()) return;
+  m_frame.CycleSystem().KillTimer(kCountdownTimer);
+  TargetRunState& run = m_frame.RunState();
+  m_frame.SetResumeCycle(run.sessionRunning);
   run.sessionRunning = false;
-  const int result = settingsPort ? settingsPort->RunProjectionProperties() : 2;
+  const int result = m_port.RunProjectionProperties();
   if (result == kSettingsProjectionOptionsButton)
     OnProjectorOptions(0);
   else
-    ResumeTargetCycle();
+    m_frame.ResumeTargetCycle();
 }
 
-void FrameCore::OnLaserAnchorAdjust() {
-  if (!m_views->IsSimulatorOpen() || settingsPort == nullptr) return;
-  settingsPort->RunLaserAnchor();
+void FrameSettings::OnLaserAnchorAdjust() {
+  if (!m_frame.SimulatorIsOpen()) return;
+  m_port.RunLaserAnchor();
 }
 
-void FrameCore::OnHelp() {
-  const bool targetView = settingsPort != nullptr && settingsPort->IsTargetViewVisible();
-  Window().ShowHelpPage(FrameHelpPage(targetView, shotTestMode));
+void FrameSettings::OnHelp() {
+  m_frame.ShowHelpPage(FrameHelpPage(m_port.IsTargetViewVisible(), m_frame.ShotTestMode()));
 }
 
-void FrameCore::OnNextSquadShooter() {
-  if (cycle.sessionMode != kSessionSquad || !activeSquad) return;
-  if (activeSquad->Advance(cycle.roundOrder) == kSquadAllRoundsDone)
-    FinishSession(true);
+void FrameSettings::OnNextSquadShooter() {
+  CActiveSquad* squad = m_frame.ActiveSquad();
+  if (m_frame.Cycle().sessionMode != kSessionSquad || squad == nullptr) return;
+  if (squad->Advance(m_frame.Cycle().roundOrder) == kSquadAllRoundsDone)
+    m_frame.FinishSession(true);
   else
-    RunTarget(0);
+    m_frame.RunTarget(0);
 }
 
-void FrameCore::OnEscape() {
-  if ((m_app->ArcadeOptions & 1u) != 0 && settingsPort != nullptr) settingsPort->RestartArcadeGame();
+void FrameSettings::OnEscape() {
+  if ((m_app.ArcadeOptions & 1u) != 0) m_port.RestartArcadeGame();
 }
 
-void FrameCore::OnBackspace() {
-  if (settingsPort == nullptr || settingsPort->BackspaceInFocusedEdit()) return;
-  settingsPort->ToggleProjectorViewOption();
+void FrameSettings::OnBackspace() {
+  if (m_port.BackspaceInFocusedEdit()) return;
+  m_port.ToggleProjectorViewOption();
 }
 
-void FrameCore::OnSidePanelSectionExpanded(int index, int sectionId) {
-  if (!Window().IsFrameVisible()) return;
-  m_app->SideBarState = SideBarStateAfterExpand(m_app->SideBarState, sectionId);
-  if (settingsPort == nullptr) return;
-  if (index == 1) settingsPort->RefreshTargetTools();
-  if (index == 2) settingsPort->RefreshCoaching();
+void FrameSettings::OnSidePanelSectionExpanded(int index, int sectionId) {
+  if (!m_frame.IsFrameVisible()) return;
+  m_app.SideBarState = SideBarStateAfterExpand(m_app.SideBarState, sectionId);
+  if (index == 1) m_port.RefreshTargetTools();
+  if (index == 2) m_port.RefreshCoaching();
 }
 
-bool FrameCore::AllFlightsEnded() const {
-  return cycle.flightsLaunched > 0 && run.flightsEnded >= cycle.flightsLaunched;
+bool FrameSettings::AllFlightsEnded() {
+  const int launched = m_frame.Cycle().flightsLaunched;
+  return launched > 0 && m_frame.RunState().flightsEnded >= launched;
 }
 
-int FrameCore::TestLaunch(int trapA, int trapB, GameRule* gameA, GameRule* gameB, int /*flags*/, double delaySeconds) {
-  const bool projector = HasProjectorWindow() && (UsesProjectorTargets() || !m_views->IsSimulatorOpen());
+int FrameSettings::TestLaunch(int trapA, int trapB, GameRule* gameA, GameRule* gameB, int /*flags*/,
+                              double delaySeconds) {
+  const bool projector = m_frame.ProjectorWindow() != nullptr && (UsesProjectorTargets() || !m_frame.SimulatorIsOpen());
+  TargetCycleState& cycle = m_frame.Cycle();
   cycle.gameTargetA = gameA;
   cycle.gameTargetB = gameB;
   cycle.trapA = trapA;
   cycle.trapB = trapB;
   const int kind = TestLaunchKind(trapA, trapB, delaySeconds);
-  if (settingsPort) settingsPort->PrepareProjectorLaunch(trapA, trapB, kind, projector);
-  const int error = m_engine->SimPlay(trapA, trapB, TestLaunchFlags(kind, projector), 1, 0x3F, 1.0, 20);
-  if (projector && settingsPort) settingsPort->LaunchOnProjector(trapA, trapB, kind);
+  m_port.PrepareProjectorLaunch(trapA, trapB, kind, projector);
+  CycleEnginePort& engine = m_frame.CycleEngine();
+  const int error = engine.SimPlay(trapA, trapB, TestLaunchFlags(kind, projector), 1, 0x3F, 1.0, 20);
+  if (projector) m_port.LaunchOnProjector(trapA, trapB, kind);
   if (error != 0) return error;
-  const int launched = m_engine->SimLaunch();
+  const int launched = engine.SimLaunch();
   if (launched != 0) return launched;
-  run.flightsEnded = 0;
+  m_frame.RunState().flightsEnded = 0;
   cycle.flightsLaunched = kind == 1 ? 2 : 1;
-  if (kind == 3) m_system->SetTimer(kSecondClayTimer, static_cast<unsigned>(std::lround(delaySeconds * 1000.0)));
+  if (kind == 3)
+    m_frame.CycleSystem().SetTimer(kSecondClayTimer, static_cast<unsigned>(std::lround(delaySeconds * 1000.0)));
   return 0;
 }
 
-int FrameCore::TestLaunchPair(const TrapDefinition* first, const LaunchRecord* firstLaunch, int trapA,
-                              const TrapDefinition* second, const LaunchRecord* secondLaunch, int trapB,
-                              double delaySeconds) {
-  if (settingsPort != nullptr) {
-    const int error = settingsPort->LaunchTrapPair(first, firstLaunch, second, secondLaunch);
-    if (error != 0) {
-      m_system->ReportEngineError(error, L"TestLaunch");
-      return error;
-    }
+int FrameSettings::TestLaunchPair(const TrapDefinition* first, const LaunchRecord* firstLaunch, int trapA,
+                                  const TrapDefinition* second, const LaunchRecord* secondLaunch, int trapB,
+                                  double delaySeconds) {
+  const int error = m_port.LaunchTrapPair(first, firstLaunch, second, secondLaunch);
+  if (error != 0) {
+    m_frame.CycleSystem().ReportEngineError(error, L"TestLaunch");
+    return error;
   }
   return TestLaunch(trapA, trapB, nullptr, nullptr, 0, delaySeconds);
 }
 
-bool FrameCore::RunSettingsCommand(unsigned id) {
+bool FrameSettings::RunCommand(unsigned id) {
   using Camera = FrameSettingsPort::Camera;
   switch (id) {
     case 32785:
@@ -411,6 +420,10 @@ bool FrameCore::RunSettingsCommand(unsigned id) {
     case 32797:
       OnConnectSimulator();
       return true;
+    case 32798:
+    case 33013:
+      OnImagerExposure();
+      return true;
     case 33000:
       OnGunMotionSettings();
       return true;
@@ -435,7 +448,7 @@ bool FrameCore::RunSettingsCommand(unsigned id) {
       OnHelp();
       return true;
     case 32804:
-      Window().ShowHelpPage(L"index");
+      m_frame.ShowHelpPage(L"index");
       return true;
     case 32905:
       OnNextSquadShooter();
@@ -447,7 +460,7 @@ bool FrameCore::RunSettingsCommand(unsigned id) {
       OnBackspace();
       return true;
     case kWalkCommand:
-      m_walk.OnWalkCommand();
+      m_frame.OnWalkCommand();
       return true;
     default:
       return false;

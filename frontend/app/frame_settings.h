@@ -1,8 +1,25 @@
-// The main frame's settings, view and tool commands: what they decide (frame_settings.cpp) and
-// what they ask of the window side (FrameSettingsPort, CMainFrame's in win/frame_settings_ports).
+// The main frame's settings, view and tool commands: what they decide (frame_settings.cpp, the
+// imager exposure in frame_exposure.cpp) and what they ask of the window side (FrameSettingsPort,
+// CMainFrame's in win/frame_settings_ports; ExposurePort). FrameSettings holds the commands' own
+// state and reaches the rest of the frame through FrameForSettings, which FrameCore hands it.
+//
+//   frame.SettingsPart().RunCommand(32785);   // the front view
+//   frame.SettingsPart().OnProjectorOptions(1);
 #pragma once
+#include <vector>
+
+#include "app/target_cycle.h"
 #include "platform/core/cstring.h"
 
+class CActiveSquad;
+class CAppData;
+class CShootingSession;
+class CUserDetails;
+class FrameGunMotion;
+class FramePanesPort;
+class GameRule;
+class ProjectorWindowPort;
+struct GunMotionSettingsAnswer;
 struct LaunchRecord;
 struct TrapDefinition;
 
@@ -25,6 +42,24 @@ inline constexpr int kSimulatorPane = 12003;
 // "ViewState" bits.
 inline constexpr unsigned kViewStateFormPane = 1;
 inline constexpr unsigned kViewStateStatusBar = 2;
+
+// What "ViewState" shows: bit 0 the form pane (92 pixels high), bit 1 the status bar.
+struct ViewStateLayout {
+  bool formPane = false;
+  bool statusBar = false;
+  int formPaneHeight = 0;  // 0: the splitter shows its bottom pane alone
+};
+ViewStateLayout ViewStateEffects(unsigned viewState);
+inline constexpr int kFormPaneHeight = 92;
+
+// What "SideBarState" shows: bit 15 hides the side panel; the rest is the expanded section's id
+// (id 3, the squad shooters, hidden at start, expands the score card instead).
+struct SideBarLayout {
+  bool panelShown = true;
+  int expandedSection = 0;
+};
+SideBarLayout SideBarStateEffects(int sideBarState);
+inline constexpr int kSideBarHidden = 0x8000;
 // The target tools form's "projector targets" box.
 inline constexpr int kProjectorTargetsBox = 1208;
 // "ProjDisplayOptions" bit that the box reflects.
@@ -173,4 +208,150 @@ class FrameSettingsPort {
   // launches the two traps' definitions; 0 or the engine's error.
   virtual int LaunchTrapPair(const TrapDefinition* first, const LaunchRecord* firstLaunch, const TrapDefinition* second,
                              const LaunchRecord* secondLaunch) = 0;
+};
+
+// The imager exposure dialog over the frame (1 OK, 2 Cancel; after OK the gain and exposure).
+class ExposurePort {
+ public:
+  struct Result {
+    int result = 2;
+    int gain = 0;
+    int exposure = 0;
+  };
+  virtual ~ExposurePort() = default;
+  virtual Result RunExposure() = 0;
+};
+
+// What the settings, view and tool commands read and change of the rest of the frame.
+class FrameForSettings : public TargetCycleFrame {
+ public:
+  // ---- the frame window and its boxes ----
+  virtual bool IsFrameVisible() = 0;
+  virtual void CheckCommand(unsigned id, bool check) = 0;
+  virtual bool IsCommandChecked(unsigned id) = 0;
+  virtual void ShowHelpPage(const wchar_t* page) = 0;
+  // The default status pane's root message.
+  virtual void SetStatusMessage(int message) = 0;
+  virtual CString RootMessage(int n, const std::vector<CString>& items) = 0;
+  virtual int ShowMessageBox(const CString& text, const CString& caption, unsigned style) = 0;
+  // ---- what the frame shows ----
+  virtual bool Replaying() = 0;
+  virtual bool ShotTestMode() = 0;
+  virtual bool StopMotionShown() = 0;
+  // The form pane's candidates: a session's panel, a multi-shooter training loaded.
+  virtual bool SessionPanelShown() = 0;
+  virtual bool MultiShooterTraining() = 0;
+  virtual void ShowMainFormPanel(bool force) = 0;
+  // ---- the unit ----
+  virtual bool SimulatorIsOpen() = 0;
+  // The unit's link opened again; the frame's state follows; whether the unit is open now.
+  virtual bool OpenSimulatorAgain() = 0;
+  virtual int CheckDevice(int flags) = 0;
+  virtual int ApplyCommandLine(const wchar_t* text, int mode) = 0;
+  // The simulator view's environment for the gun and eye height.
+  virtual void SetSimulatorEnvironment(CGunDetails* gun, double eyeHeight) = 0;
+  // ---- the session and the target cycle ----
+  virtual CShootingSession* Session() = 0;
+  // A session is current and refuses a change now.
+  virtual bool SessionRefusesChange() = 0;
+  virtual void FinishSession(bool stoppedByUser) = 0;
+  virtual CActiveSquad* ActiveSquad() = 0;
+  virtual CUserDetails* CurrentUser() = 0;
+  virtual void SetShooter(CUserDetails* user, CGunDetails* gun, int flags) = 0;
+  virtual void StopTarget() = 0;
+  virtual bool SelectTarget(int target, int refresh) = 0;
+  virtual int PrepareTargets(int trapA, int trapB, int loadUnit, int flags) = 0;
+  virtual void RunTarget(int speedPercent) = 0;
+  // A running session's target prepared and run again after a dialog.
+  virtual void RelaunchCurrentTarget() = 0;
+  // The cycle resumes after a dialog as set here (ResumeTargetCycle).
+  virtual void SetResumeCycle(bool resume) = 0;
+  virtual void ResumeTargetCycle() = 0;
+  virtual void ArmArcadeShooting(int flags) = 0;
+  // ---- the projector ----
+  // The projector window, when it exists (null otherwise).
+  virtual ProjectorWindowPort* ProjectorWindow() = 0;
+  virtual void ShowProjectorWindow(bool show, bool blank) = 0;
+  virtual void RefreshProjectorTargets() = 0;
+  // ---- the other parts ----
+  // The gun-motion settings dialog (frames without windows answer Cancel) and the gun-motion part.
+  virtual GunMotionSettingsAnswer RunGunMotionSettings(int current) = 0;
+  virtual FrameGunMotion& GunMotion() = 0;
+  // Command 32888: the course walk starts or ends.
+  virtual void OnWalkCommand() = 0;
+};
+
+class FrameSettings {
+ public:
+  FrameSettings(FrameForSettings& frame, CAppData& app, FrameSettingsPort& port, ExposurePort& exposure,
+                FramePanesPort& panes)
+      : m_frame(frame), m_app(app), m_port(port), m_exposure(exposure), m_panes(panes) {}
+  FrameSettings(const FrameSettings&) = delete;
+  FrameSettings& operator=(const FrameSettings&) = delete;
+  FrameSettingsPort& Port() const { return m_port; }
+
+  // The commands of the View, Settings and Help menus and their keys; false for another command.
+  bool RunCommand(unsigned id);
+  // The countdown stopped before a dialog; whether a target was running.
+  bool PauseTargetCycle();
+  void OnViewCamera(FrameSettingsPort::Camera camera);
+  void OnFlightPathView();
+  void OnFlightView();
+  void OnShowClayPositions();
+  void OnToggleCaption();
+  void OnToggleStandWindow();
+  void OnToggleFormPane();
+  void OnToggleStatusBar();
+  void OnToggleMessageText();
+  void OnDesignerSwapPanes();
+  void OnConnectSimulator();
+  void OnGunMotionSettings();
+  void OnRemoteDisplay();
+  void OnSkeetOptions();
+  void OnToggleAutoRelease();
+  // Projector options (page 1 from the menu, 0 from the projection properties). One dialog at a
+  // time: asked for while it is open (its calibration's room check opens the configuration, whose
+  // "Projector..." asks again), the command returns to the open one.
+  void OnProjectorOptions(int page);
+  bool ProjectorOptionsOpen() const { return m_projectorOptionsOpen; }
+  void OnProjectionProperties();
+  void OnLaserAnchorAdjust();
+  void OnHelp();
+  void OnNextSquadShooter();
+  void OnEscape();
+  void OnBackspace();
+  // Commands 32798 and 33013 (frame_exposure.cpp): while the unit is open the exposure dialog; on
+  // OK "CameraGain" takes its gain, "CameraExposure" and "CameraExposure2" its exposure; then the
+  // target runs again (a running target or mode 5) or is selected again.
+  void OnImagerExposure();
+  // The side panel opened a section (its index and id) while the frame is visible.
+  void OnSidePanelSectionExpanded(int index, int sectionId);
+  // The projector window shows the targets (the arcade options, a game target, no unit).
+  bool UsesProjectorTargets();
+  bool AllFlightsEnded();
+  // The course designer's test launch of one trap or a pair (delay in seconds before the second):
+  // 0, or the engine's error.
+  int TestLaunch(int trapA, int trapB, GameRule* gameA, GameRule* gameB, int flags, double delaySeconds);
+  // The course designer's side bar form: the pair launched from its definitions (an engine error
+  // in a box named "TestLaunch" and returned), then TestLaunch with the traps' numbers.
+  int TestLaunchPair(const TrapDefinition* first, const LaunchRecord* firstLaunch, int trapA,
+                     const TrapDefinition* second, const LaunchRecord* secondLaunch, int trapB, double delaySeconds);
+  // The arcade game exists: the projector options ask for it no more.
+  void NoteArcadeGameMade() { m_arcadeGameMade = true; }
+  bool ArcadeGameMade() const { return m_arcadeGameMade; }
+
+ private:
+  // After a dialog: the running target prepared and run again, else the arcade lasers re-armed.
+  void ResumeAfterPause(bool wasRunning);
+  void ShowSimulatorClosed();
+
+  FrameForSettings& m_frame;
+  CAppData& m_app;
+  FrameSettingsPort& m_port;
+  ExposurePort& m_exposure;
+  FramePanesPort& m_panes;
+  // The target-source value that the projector-target test compares with 1.
+  int m_targetSource = 0;
+  bool m_arcadeGameMade = false;
+  bool m_projectorOptionsOpen = false;
 };

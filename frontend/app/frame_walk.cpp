@@ -23,27 +23,26 @@ constexpr int kCommandWalkFlags = 3;
 bool FrameWalk::Walking() const { return m_port.IsWalking(); }
 
 void FrameWalk::OnWalkCommand() {
-  FrameSettingsPort* settings = m_frame.Settings();
-  if (m_frame.SessionRefusesChange() || settings == nullptr) return;
-  if (settings->IsWalking()) {
-    settings->EndWalk();
+  if (m_frame.SessionRefusesChange()) return;
+  FrameSettingsPort& settings = m_frame.Settings();
+  if (settings.IsWalking()) {
+    settings.EndWalk();
     return;
   }
   m_frame.StopTarget();
-  settings->SetMainViewStatusMessage(0);
-  settings->ShowMainViewAlone();
-  settings->LayoutFrame();
+  settings.SetMainViewStatusMessage(0);
+  settings.ShowMainViewAlone();
+  settings.LayoutFrame();
   Begin(kCommandWalkFlags);
 }
 
 bool FrameWalk::Begin(int flags) {
-  FrameSettingsPort* settings = m_frame.Settings();
-  if (settings == nullptr) return false;
-  const int next = settings->StartWalk(flags);
+  FrameSettingsPort& settings = m_frame.Settings();
+  const int next = settings.StartWalk(flags);
   if (next < 0) return false;
   // The walk's launches are released and their flights counted while it runs.
   m_frame.RunState().walkRunning = true;
-  settings->SetMenuItemText(kWalkCommand, kStopWalkingMessage);
+  settings.SetMenuItemText(kWalkCommand, kStopWalkingMessage);
   if (next > 0) m_frame.CycleSystem().SetTimer(kWalkStepTimer, static_cast<unsigned>(next));
   return true;
 }
@@ -92,9 +91,9 @@ void FrameWalk::End() {
   m_frame.RefreshProjectorTargets();
   panels.SendPanelLamp(kLampGrey, 0);
   m_frame.ArmArcadeShooting(2);
-  if (FrameSettingsPort* settings = m_frame.Settings()) settings->SetMenuItemText(kWalkCommand, kWalkMenuMessage);
+  m_frame.Settings().SetMenuItemText(kWalkCommand, kWalkMenuMessage);
   panels.SetStatusText(system.RootMessage(kReadyMessage, {}));
-  if (FrameSettingsPort* settings = m_frame.Settings()) settings->SetMainViewStatusMessage(0);
+  m_frame.Settings().SetMainViewStatusMessage(0);
 }
 
 bool FrameWalk::Step() {

@@ -21,8 +21,8 @@ struct TargetRunState;
 // What the course walk reads and changes of the rest of the frame.
 class FrameForCourseWalk : public TargetCycleFrame {
  public:
-  // The settings and view commands' window side; null in a frame without windows.
-  virtual FrameSettingsPort* Settings() = 0;
+  // The settings and view commands' window side.
+  virtual FrameSettingsPort& Settings() = 0;
   // The current session (null: none) and whether one refuses a change now.
   virtual CShootingSession* Session() = 0;
   virtual bool SessionRefusesChange() = 0;
@@ -44,8 +44,8 @@ class FrameWalk {
   // Command 32888: a walk going on ends, else (unless a session refuses) the target stops and a
   // walk starts over the main view alone.
   void OnWalkCommand();
-  // A new course walk with the flags on timer 5; false when none could start (one runs, or no
-  // window side to walk in).
+  // A new course walk with the flags on timer 5; false when the window side started none (one
+  // runs, or there is nothing to walk).
   bool Begin(int flags);
   // The walk to the stand a session asks for; once it has ended the session's step follows (at
   // the first tick when no walk could start).

@@ -150,7 +150,7 @@ bool FrameCore::LoadLayoutFile(const CString& path, int flags, const LayoutShort
   }
   m_views->Render(FrameViewsPort::kMainView, 2);
   layoutLoading.ShowNewLayout(app.FlyAround != 0);
-  SendLaserPositions();
+  m_roomCommands.SendLaserPositions();
   const bool arcadeStart = (flags & kLoadArcadeStart) != 0 && (app.ArcadeOptions & 1u) != 0;
   if (arcadeStart) {
     m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);

@@ -2,21 +2,10 @@
 
 #include <algorithm>
 
-#include "app/frame_core.h"
 #include "app/layout_loading.h"
-#include "data/gun_details.h"
-#include "data/user_details.h"
 #include "foundation/app_data.h"
-#include "sessions/shooting_session.h"
 
 namespace {
-
-// The file name of a path without its folder and extension.
-CString BareFileName(const CString& path) {
-  const CString name = path.Mid(std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/')) + 1);
-  const int dot = name.ReverseFind(L'.');
-  return dot > 0 ? name.Left(dot) : name;
-}
 
 LayoutShortcut LayoutShortcutOf(const ShortcutRecord& record) {
   LayoutShortcut shortcut;
@@ -69,34 +58,8 @@ bool ShortcutCommands::Run(unsigned id) {
   return true;
 }
 
-ShortcutSetup FrameShortcutSide::CurrentSetup() {
-  ShortcutSetup setup;
-  setup.layout = BareFileName(m_frame.currentLayoutPath);
-  setup.target = m_frame.cycle.currentTarget;
-  setup.userId = m_frame.currentUser != nullptr ? m_frame.currentUser->UserID : -1;
-  setup.gunId = m_frame.currentGun != nullptr ? m_frame.currentGun->GunID : -1;
-  return setup;
-}
-
-ShortcutFrame::SetupNames FrameShortcutSide::CurrentSetupNames() {
-  SetupNames names;
-  names.layout = BareFileName(m_frame.currentLayoutPath);
-  const LayoutTarget* target =
-      m_frame.cycle.currentTarget > 0 ? m_frame.layout.GetTarget(m_frame.cycle.currentTarget) : nullptr;
-  if (target != nullptr) names.target = target->name;
-  if (m_frame.currentUser != nullptr) names.shooter = m_frame.currentUser->name;
-  if (m_frame.currentGun != nullptr) names.gun = m_frame.currentGun->name;
-  return names;
-}
-
-bool FrameShortcutSide::ConfirmChange() { return m_frame.session == nullptr || m_frame.session->ConfirmChange(); }
-
-void FrameShortcutSide::StopTarget() { m_frame.StopTarget(); }
-
-bool FrameShortcutSide::LoadLayoutFile(const CString& path, int flags, const LayoutShortcut* shortcut) {
-  return m_frame.LoadLayoutFile(path, flags, shortcut);
-}
-
-int FrameShortcutSide::LoadInstalledLayout(const CString& name, int flags, const LayoutShortcut* shortcut) {
-  return m_frame.LoadInstalledLayout(name, flags, shortcut);
+CString ShortcutLayoutName(const CString& path) {
+  const CString name = path.Mid(std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/')) + 1);
+  const int dot = name.ReverseFind(L'.');
+  return dot > 0 ? name.Left(dot) : name;
 }

@@ -9,11 +9,10 @@
 #include "platform/core/cstring.h"
 
 class CAppData;
-class FrameCore;
 class ProfileFileStore;
 struct LayoutShortcut;
 
-// What the commands ask of the frame.
+// What the commands ask of the frame (FrameCore hands it).
 class ShortcutFrame {
  public:
   virtual ~ShortcutFrame() = default;
@@ -47,6 +46,9 @@ class ShortcutDialogs {
   virtual int RunSelectShortcut(ShortcutRecord& chosen) = 0;
 };
 
+// The name a shortcut keeps of a layout: its file name without folder and extension.
+CString ShortcutLayoutName(const CString& path);
+
 // The load flags of a shortcut's layout: the layouts folder's copy first, stored as the start
 // layout, the "CDLayouts\" copy of a missing file.
 inline constexpr int kShortcutLoadFlags = 11;
@@ -72,19 +74,4 @@ class ShortcutCommands {
   ProfileFileStore& m_files;
   ShortcutFrame& m_frame;
   ShortcutDialogs& m_dialogs;
-};
-
-// ShortcutFrame over the frame's portable half.
-class FrameShortcutSide : public ShortcutFrame {
- public:
-  explicit FrameShortcutSide(FrameCore& frame) : m_frame(frame) {}
-  ShortcutSetup CurrentSetup() override;
-  SetupNames CurrentSetupNames() override;
-  bool ConfirmChange() override;
-  void StopTarget() override;
-  bool LoadLayoutFile(const CString& path, int flags, const LayoutShortcut* shortcut) override;
-  int LoadInstalledLayout(const CString& name, int flags, const LayoutShortcut* shortcut) override;
-
- private:
-  FrameCore& m_frame;
 };

@@ -1269,12 +1269,21 @@ struct UserDialogs : UserCommandsPort {
   void RefreshShooterLines() override { calls.push_back("lines"); }
 };
 
-struct UserFrame : Frame {
+// The dialogs, made before the frame they are given to.
+struct UserDialogsFirst {
   UserDialogs dialogs;
+};
+
+WindowlessPorts WithDialogs(UserCommandsPort& dialogs) {
+  WindowlessPorts ports;
+  ports.userCommands = &dialogs;
+  return ports;
+}
+
+struct UserFrame : UserDialogsFirst, Frame {
   CUserDetails* ann;
   CUserDetails* bob;
-  UserFrame() {
-    core.userCommands = &dialogs;
+  UserFrame() : Frame(WithDialogs(dialogs)) {
     ann = AddUser(L"Ann", 2);
     bob = AddUser(L"Bob", 1);
     core.currentUser = ann;
@@ -1472,9 +1481,8 @@ TEST(EnsureUserHasGun, TheFirstUserWithAGunOrAGunTheUserAddsWhenAsked) {
        2},
   };
   for (const Case& c : cases) {
-    Frame f;
     UserDialogs dialogs;
-    f.core.userCommands = &dialogs;
+    Frame f(WithDialogs(dialogs));
     f.started.platform.texts[{L"", 419}] = L"!1 has no gun to shoot with.";
     CUserDetails* cat = f.AddUser(L"Cat", 0);
     CUserDetails* dan = f.AddUser(L"Dan", c.otherHasGun ? 1 : 0);
@@ -1588,9 +1596,8 @@ TEST(ShortcutCommands, ASavedSetUpComesBackByItsAccelerator) {
   f.core.currentUser = bob;
   f.core.currentGun = bob->guns.Get(1);
   MemoryProfileFileStore files;
-  FrameShortcutSide side(f.core);
   ShortcutDialogsAnswering dialogs;
-  ShortcutCommands commands(f.app, files, side, dialogs);
+  ShortcutCommands commands(f.app, files, f.core.ShortcutLinks(), dialogs);
   dialogs.answer = {1, L"Trap, Bob", 3, 'A'};
   commands.Run(32926);
   ASSERT_EQ(dialogs.shown.size(), 1u);

@@ -574,11 +574,12 @@ TEST(FrameHandlers, ImagerExposureCommandsStoreTheDialogsChoiceOnOk) {
       {33013, true, 1, 1, 8, -30, -30, 0},
   };
   for (const Case& c : cases) {
-    Frame f;
-    f.started.platform.texts[{L"", 517}] = L"The simulator is not open";
     Exposure dialog;
     dialog.answer = {c.result, 8, -30};
-    f.core.exposure = &dialog;
+    WindowlessPorts ports;
+    ports.exposure = &dialog;
+    Frame f(ports);
+    f.started.platform.texts[{L"", 517}] = L"The simulator is not open";
     f.views.open = c.open;
     f.app.CameraGain = 4;
     f.app.CameraExposure = 10;

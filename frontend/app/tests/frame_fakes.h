@@ -561,7 +561,7 @@ class QuietFrameSettings : public FrameSettingsPort {
   void RestartArcadeGame() override {}
   bool IsWalking() override { return false; }
   void EndWalk() override {}
-  int StartWalk(int) override { return 0; }
+  int StartWalk(int) override { return -1; }  // no walk to start
   void SetMenuItemText(unsigned, int) override {}
   void RefreshTargetTools() override {}
   void RefreshCoaching() override {}
@@ -805,9 +805,6 @@ struct WindowlessFrame : private QuietFramePorts, public FrameCore {
     projectorLaunch.SetPort(given.projectorLaunch);
     projectorCycle.SetPort(given.projectorCycle);
     countdownIndicator = nullptr;
-    if (given.settings == nullptr) settingsPort = nullptr;
-    if (given.userCommands == nullptr) userCommands = nullptr;
-    if (given.exposure == nullptr) exposure = nullptr;
   }
   void PlaySoundSequence(const CSoundCueList&, unsigned) override {}
   void PlaySoundFile(const wchar_t*, unsigned) override {}

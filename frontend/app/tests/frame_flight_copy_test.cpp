@@ -123,7 +123,8 @@ struct Flight : FlightPorts, Cycle {
   ProjectorWindowCore window{app, view, engine, clock, host};
   CUserDetails ann{app, L"Ann"}, bob{app, L"Bob"};
   CGunDetails first{app, 0}, second{app, 0};
-  Flight() : FlightPorts([this] { window.StartTarget(&core.projectorFrame); }), Cycle(journal, Given(*this)) {
+  explicit Flight(UserCommandsPort* userCommands = nullptr)
+      : FlightPorts([this] { window.StartTarget(&core.projectorFrame); }), Cycle(journal, Given(*this, userCommands)) {
     app.ProjDisplayOptions = 0x20;  // the aim marks
     views.flight = 1.0f;
     ann.eyeHeight = 1.6;
@@ -145,8 +146,9 @@ struct Flight : FlightPorts, Cycle {
     window.StartTarget(&core.projectorFrame);
     core.cycle.gameTargetA = nullptr;
   }
-  static WindowlessPorts Given(FlightPorts& ports) {
+  static WindowlessPorts Given(FlightPorts& ports, UserCommandsPort* userCommands) {
     WindowlessPorts given;
+    given.userCommands = userCommands;
     given.projectorLaunch = &ports.aim;
     given.projectorCycle = &ports.cyclePort;
     given.projectorWindow = &ports.windowPort;
@@ -164,16 +166,14 @@ struct Flight : FlightPorts, Cycle {
 // Another shooter chosen while a bird flies: the frame replaces its shooter and gun, then stops
 // the target (which joins the loop); the loop never read them.
 TEST(ProjectorFlightCopy, AShooterChosenWhileABirdFliesIsNotReadByTheLoop) {
-  Flight f;
   ChoosingDialogs dialogs;
+  Flight f(&dialogs);
   dialogs.chosen = UserCommandsPort::SelectedShooter{1, &f.bob, &f.second};
-  f.core.userCommands = &dialogs;
   f.Fly();
   f.core.OnSelectUser();
   EXPECT_FALSE(f.window.AnimationRunning());
   EXPECT_EQ(f.core.currentGun, &f.second);
   EXPECT_FLOAT_EQ(f.aim.elevation.load(), 1.0f);  // every aim point of the flight was Ann's gun's
-  f.core.userCommands = nullptr;
 }
 
 // The frame's gun and shooter changed on the window thread during a flight (an edited gun, a

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -222,7 +223,9 @@ struct OpenViews : QuietViews {
   }
 };
 
-struct Frame {
+// The frame with the settings port of the test (the projector dialogs' one unless it names another).
+template <class Settings>
+struct FrameWith {
   vk::testing::StartedApp started;
   CAppData& app = *started.app;
   Journal ownJournal;  // the journal when the test names none
@@ -236,14 +239,14 @@ struct Frame {
   cycle_test::NoSleep sleep;
   QuietSessionWindow sessionWindow;
   UserAccessGate access{app};
-  ProjectorSettings settings{j};
+  Settings settings{j};
   FakePanes panes;
   RecordingCore core;
   // The ports a test drives given here, with the journal they write into (made before the frame).
-  explicit Frame(GunMotionClient* gunMotion = nullptr, WindowlessPorts given = {}, Journal* shared = nullptr)
+  explicit FrameWith(GunMotionClient* gunMotion = nullptr, WindowlessPorts given = {}, Journal* shared = nullptr)
       : j(shared != nullptr ? *shared : ownJournal),
         core(j, app, window, views, chooser, sleep, sessionWindow, access, Ports(gunMotion, given)) {
-    settings.app = &app;
+    if constexpr (std::is_base_of_v<ProjectorSettings, Settings>) settings.app = &app;
     app.ArcadeOptions = 0;
     app.ProjDisplayOptions = 0;
   }
@@ -263,6 +266,7 @@ struct Frame {
     return j.calls;
   }
 };
+using Frame = FrameWith<ProjectorSettings>;
 
 using Calls = std::vector<std::string>;
 
@@ -614,7 +618,7 @@ TEST(FrameSettings, ProjectorOptions) {
   f.Run(32950);
   EXPECT_EQ(f.j.Count("arcadeGame"), 0);  // the second time
   EXPECT_TRUE(f.j.Has("arm 2"));
-  EXPECT_TRUE(f.core.arcadeGameMade);
+  EXPECT_TRUE(f.core.SettingsPart().ArcadeGameMade());
 }
 
 // The options' calibration opens the configuration, whose "Projector..." asks for the options
@@ -634,12 +638,12 @@ TEST(FrameSettings, ProjectorOptionsAskedForWhileOpenReturnToTheOpenOne) {
       f.settings.arcadeAfterOk = 0x11;
       if (askAgain) {
         f.settings.whileOpen = [&] {
-          EXPECT_TRUE(f.core.ProjectorOptionsOpen());
-          f.core.OnProjectorOptions(0);
+          EXPECT_TRUE(f.core.SettingsPart().ProjectorOptionsOpen());
+          f.core.SettingsPart().OnProjectorOptions(0);
         };
       }
       const Calls calls = f.Run(32950);
-      EXPECT_FALSE(f.core.ProjectorOptionsOpen());
+      EXPECT_FALSE(f.core.SettingsPart().ProjectorOptionsOpen());
       arcadeAfter = f.app.ArcadeOptions;
       return calls;
     };
@@ -661,20 +665,20 @@ TEST(FrameSettings, ProjectionPropertiesOpensTheOptionsOrResumes) {
   f.settings.propertiesResult = 1784;
   f.core.run.sessionRunning = true;
   f.j.calls.clear();
-  f.core.OnProjectionProperties();
+  f.core.SettingsPart().OnProjectionProperties();
   EXPECT_TRUE(f.j.Has("kill 32"));
   EXPECT_TRUE(f.j.Has("options 0 arcade 0"));
   EXPECT_FALSE(f.j.Has("run 0"));
   f.settings.propertiesResult = 2;
   f.core.run.sessionRunning = true;
   f.j.calls.clear();
-  f.core.OnProjectionProperties();
+  f.core.SettingsPart().OnProjectionProperties();
   EXPECT_FALSE(f.j.Has("options 0 arcade 0"));
   EXPECT_TRUE(f.j.Has("run 0"));
   RefusingSession refusing;
   f.core.session = &refusing;
   f.j.calls.clear();
-  f.core.OnProjectionProperties();
+  f.core.SettingsPart().OnProjectionProperties();
   EXPECT_TRUE(f.j.calls.empty());
   f.core.session = nullptr;
 }
@@ -723,9 +727,7 @@ TEST(FrameSettings, EscapeRestartsOnlyAnArcadeGame) {
     using FakeSettings::FakeSettings;
     void RestartArcadeGame() override { j.Add("restart"); }
   };
-  Frame f;
-  Arcade arcade{f.j};
-  f.core.settingsPort = &arcade;
+  FrameWith<Arcade> f;
   EXPECT_TRUE(f.Run(32984).empty());
   f.app.ArcadeOptions = 1;
   EXPECT_EQ(f.Run(32984), Calls{"restart"});
@@ -745,9 +747,8 @@ struct WalkSettings : FakeSettings {
 };
 
 TEST(FrameSettings, CourseWalkStartsOrEndsAndASessionMayRefuse) {
-  Frame f;
-  WalkSettings walk{f.j};
-  f.core.settingsPort = &walk;
+  FrameWith<WalkSettings> f;
+  WalkSettings& walk = f.settings;
   EXPECT_EQ(f.Run(32888),
             (Calls{"stop", "viewStatus 0", "mainAlone", "layout", "startWalk 3", "menu 32888 290", "timer 5 400"}));
   walk.walking = true;
@@ -856,19 +857,15 @@ TEST(FrameSettings, WithoutAWalkTimerFiveEndsTheTimedStepAtOnce) {
 // the session's step comes at the first tick rather than never.
 TEST(FrameSettings, ASessionsWalkToTheStandRunsOnTimerFiveOrStepsOnAtOnce) {
   {
-    Frame f;
-    WalkSettings walk{f.j};
-    walk.next = 1000;
-    f.core.settingsPort = &walk;
+    FrameWith<WalkSettings> f;
+    f.settings.next = 1000;
     f.j.calls.clear();
     f.core.StartWalkCourse(3);
     EXPECT_EQ(f.j.calls, (Calls{"startWalk 3", "menu 32888 290", "timer 5 1000"}));
     EXPECT_TRUE(f.core.run.walkRunning);
   }
-  Frame f;
-  WalkSettings walk{f.j};
-  walk.next = -1;
-  f.core.settingsPort = &walk;
+  FrameWith<WalkSettings> f;
+  f.settings.next = -1;
   cycle_test::ScriptedSession session{f.j};
   f.core.session = &session;
   f.j.calls.clear();
@@ -1059,7 +1056,7 @@ TEST(FrameSettings, ACancelledConfigurationArmsTheMeterAgainForAWaitingTarget) {
     f.app.ARThreshold = c.microphone[0] != 0 ? 200 : 35;
     f.app.MicrophoneThreshold = 60;
     f.core.run.releasePending = c.waiting;
-    f.core.RearmSoundMeter();
+    f.core.RoomCommands().RearmSoundMeter();
     EXPECT_EQ(meter.arms, c.arms);
     EXPECT_EQ(f.app.MicrophoneId, CString(c.microphone));
     EXPECT_EQ(f.app.ARThreshold, c.microphone[0] != 0 ? 200 : 35);
@@ -1086,12 +1083,10 @@ TEST(FrameSettings, PanelNotifyKeepsTheHiddenBit) {
       void RefreshTargetTools() override { j.Add("tools"); }
       void RefreshCoaching() override { j.Add("coaching"); }
     };
-    Frame f;
-    Refresh refresh{f.j};
-    f.core.settingsPort = &refresh;
+    FrameWith<Refresh> f;
     f.app.SideBarState = c.state;
     f.window.visible = c.visible;
-    f.core.OnSidePanelSectionExpanded(c.index, c.id);
+    f.core.SettingsPart().OnSidePanelSectionExpanded(c.index, c.id);
     EXPECT_EQ(f.app.SideBarState, c.after) << c.state << " " << c.id;
     EXPECT_EQ(f.j.calls, c.refresh ? Calls{c.refresh} : Calls{});
   }
@@ -1125,17 +1120,17 @@ TEST(FrameSettings, ProjectorTargets) {
   WindowlessPorts given;
   given.projectorWindow = &projector;
   Frame f(nullptr, given);
-  EXPECT_FALSE(f.core.UsesProjectorTargets());
+  EXPECT_FALSE(f.core.SettingsPart().UsesProjectorTargets());
   projector.exists = projector.visible = true;
-  EXPECT_FALSE(f.core.UsesProjectorTargets());
+  EXPECT_FALSE(f.core.SettingsPart().UsesProjectorTargets());
   f.app.ArcadeOptions = 0x0C;
-  EXPECT_TRUE(f.core.UsesProjectorTargets());
+  EXPECT_TRUE(f.core.SettingsPart().UsesProjectorTargets());
   projector.visible = false;
-  EXPECT_FALSE(f.core.UsesProjectorTargets());
+  EXPECT_FALSE(f.core.SettingsPart().UsesProjectorTargets());
   projector.visible = true;
   f.app.ArcadeOptions = 0;
   f.views.open = false;
-  EXPECT_TRUE(f.core.UsesProjectorTargets());
+  EXPECT_TRUE(f.core.SettingsPart().UsesProjectorTargets());
 }
 
 TEST(FrameSettings, TestLaunch) {
@@ -1165,7 +1160,7 @@ TEST(FrameSettings, TestLaunch) {
     Frame f(nullptr, given);
     if (c.projector) f.app.ArcadeOptions = 0x0C;
     f.j.calls.clear();
-    EXPECT_EQ(f.core.TestLaunch(c.trapA, c.trapB, nullptr, nullptr, 0, c.delay), 0);
+    EXPECT_EQ(f.core.SettingsPart().TestLaunch(c.trapA, c.trapB, nullptr, nullptr, 0, c.delay), 0);
     EXPECT_TRUE(f.j.Has(c.play)) << c.play;
     EXPECT_TRUE(f.j.Has("launch"));
     EXPECT_EQ(f.core.cycle.trapA, c.trapA);
@@ -1188,24 +1183,24 @@ TEST(FrameSettings, TestLaunch) {
   // The engine's errors come back and nothing flies.
   Frame f;
   f.engine.playResult = 21;
-  EXPECT_EQ(f.core.TestLaunch(2, 3, nullptr, nullptr, 0, 1.5), 21);
+  EXPECT_EQ(f.core.SettingsPart().TestLaunch(2, 3, nullptr, nullptr, 0, 1.5), 21);
   EXPECT_FALSE(f.j.Has("launch"));
   f.engine.playResult = 0;
   f.engine.launchResults.push_back(17);
   f.j.calls.clear();
-  EXPECT_EQ(f.core.TestLaunch(2, 3, nullptr, nullptr, 0, 1.5), 17);
+  EXPECT_EQ(f.core.SettingsPart().TestLaunch(2, 3, nullptr, nullptr, 0, 1.5), 17);
   EXPECT_EQ(f.j.Count("timer 40"), 0);
 }
 
 TEST(FrameSettings, TestLaunchPairReportsTheEnginesErrorUnderItsName) {
   Frame f;
   f.settings.pairResult = 42;
-  EXPECT_EQ(f.core.TestLaunchPair(nullptr, nullptr, 2, nullptr, nullptr, 3, 1.5), 42);
+  EXPECT_EQ(f.core.SettingsPart().TestLaunchPair(nullptr, nullptr, 2, nullptr, nullptr, 3, 1.5), 42);
   EXPECT_EQ(f.clock.errors, std::vector<std::string>{"42 TestLaunch"});
   EXPECT_FALSE(f.j.Has("launch"));
   f.settings.pairResult = 0;
   f.j.calls.clear();
-  EXPECT_EQ(f.core.TestLaunchPair(nullptr, nullptr, 2, nullptr, nullptr, 3, 1.5), 0);
+  EXPECT_EQ(f.core.SettingsPart().TestLaunchPair(nullptr, nullptr, 2, nullptr, nullptr, 3, 1.5), 0);
   EXPECT_EQ(f.j.Index("pair"), 0);
   EXPECT_TRUE(f.j.Has("play 2 3 0x201 mode 1 heads 0x3f speed 1.00 step 20"));
   EXPECT_TRUE(f.j.Has("timer 40 1500"));
@@ -1220,7 +1215,7 @@ TEST(FrameSettings, AllFlightsEnded) {
     Frame f;
     f.core.cycle.flightsLaunched = c.launched;
     f.core.run.flightsEnded = c.ended;
-    EXPECT_EQ(f.core.AllFlightsEnded(), c.expected) << c.launched << " " << c.ended;
+    EXPECT_EQ(f.core.SettingsPart().AllFlightsEnded(), c.expected) << c.launched << " " << c.ended;
   }
 }
 
@@ -1229,9 +1224,7 @@ TEST(FrameSettings, StandInRunnersLeaveTheSettings) {
   FakeProjector projector;
   WindowlessPorts given;
   given.projectorWindow = &projector;
-  Frame f(nullptr, given);
-  FakeSettings plain{f.j};  // keeps the port's own projector, walk and anchor bodies
-  f.core.settingsPort = &plain;
+  FrameWith<FakeSettings> f(nullptr, given);  // the port's own projector, walk and anchor bodies
   f.app.ArcadeOptions = 0x0D;
   f.app.ProjDisplayOptions = 0x24;
   f.app.AutoReleaseInterval = 3;
@@ -1245,7 +1238,7 @@ TEST(FrameSettings, StandInRunnersLeaveTheSettings) {
   EXPECT_EQ(f.j.Count("timer 5"), 0);
   f.j.calls.clear();
   f.core.run.sessionRunning = true;
-  f.core.OnProjectionProperties();  // Cancel: the cycle resumes
+  f.core.SettingsPart().OnProjectionProperties();  // Cancel: the cycle resumes
   EXPECT_TRUE(f.j.Has("run 0"));
   EXPECT_EQ(f.app.ArcadeOptions, 0x0Du);
   // The frame's own gun-motion runner without windows answers Cancel.

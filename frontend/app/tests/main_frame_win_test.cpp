@@ -5505,7 +5505,7 @@ TEST(MainFrameProjection, ThePropertiesMoveThePictureAndTheirRedDotOnTheProjecto
   });
   CreateDirectoryW(L"screenshots", nullptr);
   FrameCore& core = frame;
-  core.OnProjectionProperties();
+  core.SettingsPart().OnProjectionProperties();
   closed = static_cast<int>(f.ui.modals().size());
   ASSERT_EQ(closed, 1);
   EXPECT_EQ(f.ui.modals()[0].resource, 40700u);
@@ -5917,7 +5917,7 @@ TEST(MainFrameProjectorOptions, TheConfigurationFromTheCalibrationReturnsToTheOp
   const std::string ini = ReadFileText(DataFolder() + L"velkora.ini");
   EXPECT_NE(ini.find("ClaySpeed=1.5"), std::string::npos) << "saved once the options closed";
   EXPECT_NE(ini.find("ClaySizeMultiplier=1.85"), std::string::npos);
-  EXPECT_FALSE(frame.ProjectorOptionsOpen());
+  EXPECT_FALSE(frame.SettingsPart().ProjectorOptionsOpen());
 }
 
 }  // namespace
@@ -5931,20 +5931,14 @@ TEST(MainFrameWindow, EveryPortOfTheWindowsIsGivenWhenTheFrameIsMade) {
   // the command line, the status bar and panes, the current objects' and the layout's window steps,
   // the target cycle's engine, panels and system, the shot views and sound, the target panes, the
   // game targets, the sound meter, the sessions' dialogs, the trainings' windows, the hosts of the
-  // replay, course walk, arcade and coaching parts) cannot be left out: the frame is not made
+  // replay, course walk, arcade and coaching parts, the settings commands' window side, the
+  // exposure dialog and the user commands' dialogs) cannot be left out: the frame is not made
   // without them.
   const std::vector<std::pair<const char*, const void*>> ports = {
-      {"shotTestPort", frame.ShotTestPart().Port()},
-      {"stopMotionPort", frame.StopMotionPart().Port()},
-      {"projectorWindowPort", frame.projectorWindowPort},
-      {"projectorLaunch", frame.projectorLaunch.Port()},
-      {"projectorCycle", frame.projectorCycle.Port()},
-      {"countdownIndicator", frame.countdownIndicator},
-      {"gunMotionView", frame.GunMotionPart().View()},
-      {"settingsPort", frame.settingsPort},
-      {"userCommands", frame.userCommands},
-      {"exposure", frame.exposure},
-      {"squadWindow", frame.squadWindow},
+      {"shotTestPort", frame.ShotTestPart().Port()},      {"stopMotionPort", frame.StopMotionPart().Port()},
+      {"projectorWindowPort", frame.projectorWindowPort}, {"projectorLaunch", frame.projectorLaunch.Port()},
+      {"projectorCycle", frame.projectorCycle.Port()},    {"countdownIndicator", frame.countdownIndicator},
+      {"gunMotionView", frame.GunMotionPart().View()},    {"squadWindow", frame.squadWindow},
   };
   for (const auto& [name, port] : ports) EXPECT_NE(port, nullptr) << name;
   // The gun-motion client is the frame's own, not the do-nothing one of a frame without windows.

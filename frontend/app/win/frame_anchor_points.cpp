@@ -2,7 +2,7 @@
 // sessions' frame port the score card's and the squad shooters window's Ctrl+R (32901). The unit
 // stops, the dialog edits the current layout's anchors, and OK writes them into the layout's
 // ".custom" settings; its laser anchors button runs the laser anchor adjustment on them. The
-// frame's steps after it are FrameCore::OnAnchorPoints.
+// frame's steps after it are FrameRoomCommands::OnAnchorPoints.
 #include <memory>
 
 #include "app/win/main_frame.h"

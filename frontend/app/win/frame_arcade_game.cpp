@@ -53,7 +53,7 @@ CArcadeGame* FrameArcadeGame::MakeArcadeGame(bool secondView) {
   m_game = std::make_unique<CArcadeGame>(port);
   m_frame.arcadeTimers = this;
   m_frame.arcadeGameDisplay = m_game.get();
-  m_frame.arcadeGameMade = true;
+  m_frame.SettingsPart().NoteArcadeGameMade();
   return m_game.get();
 }
 

@@ -28,7 +28,7 @@ void FrameConfiguration::OnConfiguration() {
   if (result != IDOK && result != kCfgSecondOk) {
     // The meter was disarmed for the dialog: armed again as the unchanged settings say, not left
     // off until the next start.
-    frame.RearmSoundMeter();
+    frame.RoomCommands().RearmSoundMeter();
     return;
   }
   Apply(static_cast<int>(result), before);
@@ -44,7 +44,7 @@ void FrameConfiguration::RefreshUnitTexts() {
 void FrameConfiguration::Apply(int result, const Before& before) {
   CMainFrame& frame = m_frame;
   CAppData& app = TheAppData;
-  if (frame.ProjectorOptionsOpen()) {
+  if (frame.SettingsPart().ProjectorOptionsOpen()) {
     // Opened from the options' calibration, which goes on after it: the engine takes the new room
     // for the calibration's next room check; the target, the unit's settings and the views wait
     // until the options close ("Projector..." returns to the open options).
@@ -68,7 +68,7 @@ void FrameConfiguration::Apply(int result, const Before& before) {
   if (app.ViewScene != before.scene) frame.RefreshViews(true);
   if (app.UnifiedView != before.unifiedView) {
     frame.UpdateProjectorPane(true);
-    frame.OnViewCamera(FrameSettingsPort::Camera::kStand);
+    frame.SettingsPart().OnViewCamera(FrameSettingsPort::Camera::kStand);
     frame.UpdateViewCommands();
   }
   // The room's stands follow a new room measure or laser starting position.
@@ -89,7 +89,7 @@ void FrameConfiguration::Apply(int result, const Before& before) {
   // Result 1004 ("Projector...") goes on to the projector options; OK shows the targets on the
   // projector again.
   if (result == kCfgSecondOk)
-    frame.OnProjectorOptions(0);
+    frame.SettingsPart().OnProjectorOptions(0);
   else
     frame.RefreshProjectorTargets();
 }

@@ -76,7 +76,7 @@ bool FrameCourseWalk::PrepareLaunch() {
   return m_frame.RunTrialTarget(-1) == 0;
 }
 
-bool FrameCourseWalk::AreFlightsOver() { return m_frame.AllFlightsEnded(); }
+bool FrameCourseWalk::AreFlightsOver() { return m_frame.SettingsPart().AllFlightsEnded(); }
 
 void FrameCourseWalk::EndTarget() { m_frame.Walk().EndTarget(); }
 

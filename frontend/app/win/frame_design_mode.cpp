@@ -212,7 +212,7 @@ bool FrameDesignMode::PrepareLaunch() {
   return m_frame.PrepareTargets(m_frame.cycle.trapA, m_frame.cycle.trapB, 1, 0) == 0;
 }
 
-bool FrameDesignMode::AreFlightsOver() { return m_frame.AllFlightsEnded(); }
+bool FrameDesignMode::AreFlightsOver() { return m_frame.SettingsPart().AllFlightsEnded(); }
 
 void FrameDesignMode::EndTarget() { m_frame.StopTarget(); }
 
@@ -245,13 +245,14 @@ void FrameDesignMode::PostCloseDesigner(bool withoutTargets) {
 int FrameDesignMode::LaunchTrapsForView(const TrapDefinition& first, const LaunchRecord& firstClay,
                                         const TrapDefinition* second, const LaunchRecord* secondClay,
                                         float followDelay) {
-  return m_frame.TestLaunchPair(&first, &firstClay, 1, second, secondClay, second != nullptr ? 2 : 0, followDelay);
+  return m_frame.SettingsPart().TestLaunchPair(&first, &firstClay, 1, second, secondClay, second != nullptr ? 2 : 0,
+                                               followDelay);
 }
 
 // The frame is given no game rule of the bird: the preview target belongs to its game point,
 // which the designer may delete or launch again at any time.
 int FrameDesignMode::TrackLaunchedTarget(GameLaunchServices&, float followDelay) {
-  return m_frame.TestLaunch(designer::kGamePreviewTrap, 0, nullptr, nullptr, 0, followDelay);
+  return m_frame.SettingsPart().TestLaunch(designer::kGamePreviewTrap, 0, nullptr, nullptr, 0, followDelay);
 }
 
 // ---- what the layout details dialog asks ---------------------------------------------------------

@@ -26,7 +26,7 @@ void FrameRoomLayout::GetProjectionEdges(double& left, double& right) {
   right = configured ? app.ProjScreenRight : kRoomDefaultProjectionRight;
 }
 
-void FrameRoomLayout::OpenProjectionProperties() { m_frame.OnProjectionProperties(); }
+void FrameRoomLayout::OpenProjectionProperties() { m_frame.SettingsPart().OnProjectionProperties(); }
 
 const CWorldDefinition& FrameRoomLayout::Layout() { return m_frame.layout; }
 

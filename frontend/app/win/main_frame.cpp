@@ -299,7 +299,7 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   m_views.Render(FrameViewsPort::kStandView, 2);
   ReloadCurrentLayout(0);
   if (currentUser) currentUser->LoadHoldPoints(layout);
-  SendLaserPositions();
+  RoomCommands().SendLaserPositions();
   m_views.SetSceneTime();
 
   BuildSidePanel();  // steps 25 to 27
@@ -761,7 +761,7 @@ void CMainFrame::Sleep(int milliseconds) { ::Sleep(static_cast<DWORD>(millisecon
 void CMainFrame::OnPanelNotify(int index, CAccordionSectionHeader* section) {
   if (section == nullptr) return;
   if (IsWindowVisible()) expandedSectionId = section->id;
-  OnSidePanelSectionExpanded(index, section->id);
+  SettingsPart().OnSidePanelSectionExpanded(index, section->id);
 }
 
 void CMainFrame::ToggleSidePanel(bool show) {

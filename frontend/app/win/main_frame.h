@@ -311,9 +311,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameShootDialogs m_shootDialogs{*this};
   // The keyboard shortcuts: the data folder's "velkora.sct" through the profile functions.
   ShortcutProfileFiles m_shortcutFiles;
-  FrameShortcutSide m_shortcutSide{*this};
   FrameShortcutDialogs m_shortcutDialogs{App(), m_shortcutFiles, m_hWnd};
-  ShortcutCommands m_shortcuts{App(), m_shortcutFiles, m_shortcutSide, m_shortcutDialogs};
+  ShortcutCommands m_shortcuts{App(), m_shortcutFiles, ShortcutLinks(), m_shortcutDialogs};
   FrameExposure m_exposure{*this};
   friend class FramePractice;
   FramePractice m_practice{*this};
