@@ -13,8 +13,9 @@ its picture is read whole (the X tools clip a window at -1,-1 by a row and a col
 The answer is SHOT.composed: "ok"; "blank" and the views, when a view's picture is black (not
 drawn since it was made or resized; the screenshot is put together all the same); "pending" and
 why, when no process has GL windows of the views' sizes yet (Wine makes and sizes a view's X window
-when the view first draws, which under load can come after the request); or what failed. The
-program asks again after "blank" and "pending". The command's exit status is this script's.
+when the view first draws, which under load can come after the request) or more than one has; or
+what failed. The program asks again after "blank" and "pending". The command's exit status is this
+script's.
 """
 import ctypes
 import ctypes.util
@@ -136,7 +137,7 @@ def gl_windows(x11, display):
 
 def place_views(groups, views):
     """The X window of each view (by its size) in the one process whose GL windows give every view
-    exactly one; or the reason why there is none ("pending ..." when none fits yet)."""
+    exactly one; or the reason why there is none ("pending ...": none or several fit for now)."""
     fits = []
     for group in groups:
         chosen = []
@@ -153,7 +154,8 @@ def place_views(groups, views):
     seen = "; ".join(", ".join("%#x %dx%d" % (win, *size) for win, size in group) for group in groups) or "none"
     if not fits:
         return None, "pending no process's GL X windows fit the views (%s); GL X windows: %s" % (sizes, seen)
-    return None, "the GL X windows of more than one process fit the views (%s): %s" % (sizes, seen)
+    # Another program on the display may show views of the same sizes for a while.
+    return None, "pending the GL X windows of more than one process fit the views (%s): %s" % (sizes, seen)
 
 
 def compose(x11, request):
