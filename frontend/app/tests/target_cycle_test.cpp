@@ -184,18 +184,27 @@ TEST(TargetPreparation, TrapBAloneIsLoadedIntoBothHeads) {
   EXPECT_EQ(c.j.Count("load"), 0);
 }
 
-TEST(TargetPreparation, AGameFlightThatFailsShowsItsBoxAndPreparesNothing) {
+// A cycle whose game targets are journalled with the rest.
+struct GameCycle {
+  static WindowlessPorts With(FakeGames& games) {
+    WindowlessPorts given;
+    given.gameTargets = &games;
+    return given;
+  }
   Journal j;
-  FakeGames games(j);
-  WindowlessPorts given;
-  given.gameTargets = &games;
-  Cycle c(j, given);
+  FakeGames games{j};
+  Cycle c{j, With(games)};
+};
+
+TEST(TargetPreparation, AGameFlightThatFailsShowsItsBoxAndPreparesNothing) {
+  GameCycle g;
+  Cycle& c = g.c;
   c.core.layout.AddGameRule(std::make_unique<FakeRule>(3, 5));
   c.core.SelectTarget(3, 0);
   ASSERT_NE(c.core.cycle.gameTargetB, nullptr);
   EXPECT_EQ(c.core.cycle.gameTargetA, nullptr);
   EXPECT_EQ(static_cast<FakeRule*>(c.core.cycle.gameTargetB)->record, c.core.layout.GetTarget(3));
-  games.loadResult = -1;
+  g.games.loadResult = -1;
   c.j.calls.clear();
   c.clock.boxes.clear();
   EXPECT_EQ(c.core.PrepareTargets(true, 0), -1);
@@ -564,11 +573,8 @@ TEST(TargetRun, TheSessionsOwnChoiceSkipsThePlayAndMaySilenceTheCall) {
 }
 
 TEST(TargetRun, AGameTargetWithoutFlightOutOfReachWarns) {
-  Journal j;
-  FakeGames games(j);
-  WindowlessPorts given;
-  given.gameTargets = &games;
-  Cycle c(j, given);
+  GameCycle g;
+  Cycle& c = g.c;
   c.core.layout.AddGameRule(std::make_unique<FakeRule>(1, 1));
   c.engine.reach = false;
   c.core.SelectTarget(1, 0);
@@ -710,21 +716,16 @@ void PresentGameTarget(Cycle& c) {
 }
 
 TEST(TargetCountdown, AGameTargetWaitsARandomDelayOrTheShooterOnAPracticalLayout) {
-  Journal j;
-  FakeGames games(j);
-  WindowlessPorts given;
-  given.gameTargets = &games;
-  Cycle c(j, given);
+  GameCycle g;
+  Cycle& c = g.c;
   PresentGameTarget(c);
   EXPECT_TRUE(c.j.Has("timer 32 2000"));
   c.j.calls.clear();
   ASSERT_TRUE(c.clock.Fire(c.core, kCountdownTimer));  // left is 0 for game targets
   EXPECT_TRUE(c.j.Has("launch"));
   // Practical layout, negative interval: no timer, the target waits for the shooter.
-  Journal dj;
-  FakeGames games2(dj);
-  given.gameTargets = &games2;
-  Cycle d(dj, given);
+  GameCycle h;
+  Cycle& d = h.c;
   d.core.layout.AddGameRule(std::make_unique<FakeRule>(1, 1));
   d.core.layout.SetPlayOptions(layout::kPractical);
   d.app.AutoReleaseInterval = -1;
@@ -737,11 +738,8 @@ TEST(TargetCountdown, AGameTargetWaitsARandomDelayOrTheShooterOnAPracticalLayout
 // A game bird released by the shooter's call before its random countdown ran out: the release
 // ends the countdown, and a tick already queued neither disarms nor forgets the kept shots.
 TEST(TargetCountdown, AGameTargetReleasedByTheCallKeepsItsShotsWhenTheCountdownWouldHaveEnded) {
-  Journal j;
-  FakeGames games(j);
-  WindowlessPorts given;
-  given.gameTargets = &games;
-  Cycle c(j, given);
+  GameCycle g;
+  Cycle& c = g.c;
   PresentGameTarget(c);
   ASSERT_EQ(c.clock.timers.count(kCountdownTimer), 1u);
   c.core.OnContinueRelease();
