@@ -73,7 +73,7 @@ void DirectionFromAngles(double horizontal, double vertical, float direction[3])
   direction[2] = static_cast<float>(-std::cos(vertical) * std::cos(horizontal));
 }
 
-ShotTests::ShotTests(CAppData& app, ShotTestFrame& frame, ShotTestPort* port)
+ShotTests::ShotTests(CAppData& app, ShotTestFrame& frame, ShotTestPort& port)
     : m_app(app), m_frame(frame), m_port(port) {}
 
 CycleSystemPort& ShotTests::System() { return m_frame.CycleSystem(); }
@@ -84,7 +84,6 @@ CyclePanelsPort& ShotTests::Panels() { return m_frame.CyclePanels(); }
 
 void ShotTests::ShowSpotPosition(const SimShotSlot& record) {
   TargetCycleState& cycle = m_frame.Cycle();
-  if (m_port == nullptr) return;
   const int width = record.U16(8), height = record.U16(10);
   if (width == 0 || height == 0) return;
   const int limit = 2 * m_app.ShotDotSize;
@@ -94,21 +93,21 @@ void ShotTests::ShowSpotPosition(const SimShotSlot& record) {
     block.spotX = static_cast<std::int16_t>(record.U16(4));
     block.spotY = static_cast<std::int16_t>(record.U16(6));
     block.head = 1;
-    const int error = m_port->CalibrateMuzzle(block);
+    const int error = m_port.CalibrateMuzzle(block);
     if (error != 0) {
       System().ReportEngineError(error, L"VKCalibrateMuzzle");
       return;
     }
     CString text;
     text.Format(L"X=%f Y=%f", static_cast<double>(block.angle1), static_cast<double>(block.angle2));
-    m_port->SetItemText(kMuzzleOffsetsItem, text);
+    m_port.SetItemText(kMuzzleOffsetsItem, text);
     return;
   }
   const int answer = System().ShowMessageBox(System().RootMessage(kSpotTooLargeMessage, {}),
                                              System().RootMessage(kMessageBoxCaption, {}),
                                              msgbox::kRetryCancel | msgbox::kIconWarning);
   if (answer == msgbox::kIdCancel && cycle.sessionMode == kSpotTestMode) {
-    m_port->StopUnit(kSpotTestStop);
+    m_port.StopUnit(kSpotTestStop);
     ZeroTestShotCounts();
   }
 }
@@ -116,8 +115,8 @@ void ShotTests::ShowSpotPosition(const SimShotSlot& record) {
 void ShotTests::EndSpotTest(bool save) {
   TargetCycleState& cycle = m_frame.Cycle();
   CGunDetails* const currentGun = m_frame.CurrentGun();
-  if (cycle.sessionMode != kSpotTestMode || m_port == nullptr) return;
-  m_port->StopUnit(kSpotTestStop);
+  if (cycle.sessionMode != kSpotTestMode) return;
+  m_port.StopUnit(kSpotTestStop);
   if (save) {
     const MuzzleCalibrationEx& block = state.spotBlock;
     m_app.environment.muzzleAngles[0] = block.angle1;
@@ -128,7 +127,7 @@ void ShotTests::EndSpotTest(bool save) {
       currentGun->muzzleAdjustment[1] = block.angle2;
       currentGun->muzzleAligned = true;
     }
-    m_port->SaveUsersFile();
+    m_port.SaveUsersFile();
   }
   ZeroTestShotCounts();
   // The spot test is over: shots are the target cycle's again.
@@ -160,17 +159,17 @@ bool ShotTests::PatternRequest(int barrel, ShotRecord& request) const {
 
 void ShotTests::StartPatternTest(int barrel) {
   TargetCycleState& cycle = m_frame.Cycle();
-  if (m_port == nullptr || !m_frame.SimulatorIsOpen()) return;
+  if (!m_frame.SimulatorIsOpen()) return;
   ShotRecord request;
   if (!PatternRequest(barrel, request)) return;
   EndSpotTest(true);
   Panels().SetStatusText(System().RootMessage(kShotTestStatusMessage, {}));
-  if (cycle.sessionMode != kPatternTestMode) state.savedSidePaneWidth = m_port->SidePaneWidth();
+  if (cycle.sessionMode != kPatternTestMode) state.savedSidePaneWidth = m_port.SidePaneWidth();
   cycle.sessionMode = kPatternTestMode;
   m_frame.SyncShotGate();
-  m_port->StopUnit(kPatternTestRestart);
-  m_port->SendSimValues();
-  const int played = m_port->PlayWithShotRequest(cycle.trapA, cycle.trapB, request);
+  m_port.StopUnit(kPatternTestRestart);
+  m_port.SendSimValues();
+  const int played = m_port.PlayWithShotRequest(cycle.trapA, cycle.trapB, request);
   ZeroTestShotCounts();
   state.patternBarrel = barrel;
   if (played != 0) {
@@ -187,18 +186,18 @@ void ShotTests::StartPatternTest(int barrel) {
 
 void ShotTests::ShowPatternTestShot(const SimShotSlot& record) {
   TargetCycleState& cycle = m_frame.Cycle();
-  if (m_port == nullptr || cycle.sessionMode != kPatternTestMode) return;
+  if (cycle.sessionMode != kPatternTestMode) return;
   ShotRecord block;
   std::memset(static_cast<void*>(&block), 0, sizeof block);
   std::memcpy(static_cast<void*>(&block), record.bytes + kSlotShotOffset, gun::kShotRecordSize);
-  m_port->SetMainView();
-  const int error = m_port->Shot(1, block);
+  m_port.SetMainView();
+  const int error = m_port.Shot(1, block);
   if (error != 0) {
     System().ReportEngineError(error, L"ShowPatternTestShot - VKShot");
   } else {
-    m_port->DrawShotObjects(block);
-    m_port->ShowResult(cycle.trapA, block, kPatternResultMessage, kPatternResultFlags);
-    m_port->RepaintMainView();
+    m_port.DrawShotObjects(block);
+    m_port.ShowResult(cycle.trapA, block, kPatternResultMessage, kPatternResultFlags);
+    m_port.RepaintMainView();
     state.shown = ShotTestState::Shown::kPattern;
     state.shownShot = block;
   }
@@ -208,8 +207,8 @@ void ShotTests::ShowPatternTestShot(const SimShotSlot& record) {
 void ShotTests::OnPatternTestTimeout() {
   TargetCycleState& cycle = m_frame.Cycle();
   // A timeout posted just before the test ended has nothing left to restart.
-  if (m_port == nullptr || cycle.sessionMode != kPatternTestMode) return;
-  m_port->StopUnit(kPatternTimeoutStop);
+  if (cycle.sessionMode != kPatternTestMode) return;
+  m_port.StopUnit(kPatternTimeoutStop);
   System().ShowMessageBox(System().RootMessage(kPatternTimeoutMessage, {}),
                           System().RootMessage(kMessageBoxCaption, {}), msgbox::kIconInformation);
   StartPatternTest(state.patternBarrel);
@@ -217,15 +216,15 @@ void ShotTests::OnPatternTestTimeout() {
 
 void ShotTests::EndPatternTest() {
   TargetCycleState& cycle = m_frame.Cycle();
-  if (m_port == nullptr || cycle.sessionMode != kPatternTestMode) return;
-  const int error = m_port->StopUnit(kPatternTestStop);
+  if (cycle.sessionMode != kPatternTestMode) return;
+  const int error = m_port.StopUnit(kPatternTestStop);
   if (error != 0 && error != kNoTargetRunning) System().ReportEngineError(error, L"EndShotTest");
   ZeroTestShotCounts();
-  m_port->ShowMainFormInSidePanel();
+  m_port.ShowMainFormInSidePanel();
   System().KillTimer(kPatternTestTimer);
-  if (state.savedSidePaneWidth >= 0 && m_port->SidePaneWidth() != state.savedSidePaneWidth)
-    m_port->SetSidePaneWidth(state.savedSidePaneWidth);
-  if (m_frame.StandWindowWasShown()) m_port->ShowStandWindow();
+  if (state.savedSidePaneWidth >= 0 && m_port.SidePaneWidth() != state.savedSidePaneWidth)
+    m_port.SetSidePaneWidth(state.savedSidePaneWidth);
+  if (m_frame.StandWindowWasShown()) m_port.ShowStandWindow();
   state.shown = ShotTestState::Shown::kNone;
   // The pattern test is over: a late shot or timeout must not start it again.
   cycle.sessionMode = kIdleMode;
@@ -237,7 +236,7 @@ void ShotTests::EndPatternTest() {
 void ShotTests::SimulateShot(CGunDetails* gun, int barrel, int trap, int flags) {
   TargetCycleState& cycle = m_frame.Cycle();
   (void)flags;  // no flag changes the computed shot
-  if (m_port == nullptr || gun == nullptr) return;
+  if (gun == nullptr) return;
   if (trap < 0) trap = cycle.trapA;
   Engine().ClearPendingShot();
   m_frame.PrepareTrap(trap, 0);
@@ -254,13 +253,13 @@ void ShotTests::SimulateShot(CGunDetails* gun, int barrel, int trap, int flags) 
   status.Format(L"POI SightAngle=%g", sightAngle);
   Panels().SetStatusText(status);
 
-  const int error = m_port->Shot(trap, request);
+  const int error = m_port.Shot(trap, request);
   if (error != 0) {
     System().ReportEngineError(error, L"SimulateShot - VKShot");
     return;
   }
-  m_port->DrawShotObjects(request);
-  m_port->RepaintMainView();
+  m_port.DrawShotObjects(request);
+  m_port.RepaintMainView();
   state.shown = ShotTestState::Shown::kSimulated;
   state.shownShot = request;
   ShowSimulatedShotText(request);
@@ -269,22 +268,22 @@ void ShotTests::SimulateShot(CGunDetails* gun, int barrel, int trap, int flags) 
 void ShotTests::ShowSimulatedShotText(const ShotRecord& shot) {
   const double across = shot.leadDistance, up = shot.lineDistance;
   std::vector<CString> items(10);
-  items[0] = m_port->FormatDistance(std::fabs(across));
+  items[0] = m_port.FormatDistance(std::fabs(across));
   items[1] = System().RootMessage(across < 0 ? kLeftWordMessage : kRightWordMessage, {});
-  items[2] = m_port->FormatDistance(std::fabs(up));
+  items[2] = m_port.FormatDistance(std::fabs(up));
   items[3] = System().RootMessage(up < 0 ? kLowWordMessage : kHighWordMessage, {});
-  items[9] = m_port->FormatDistance(std::fabs(static_cast<double>(shot.missDistance)));
-  m_port->ShowMainViewText(System().RootMessage(kSimulatedShotMessage, items));
+  items[9] = m_port.FormatDistance(std::fabs(static_cast<double>(shot.missDistance)));
+  m_port.ShowMainViewText(System().RootMessage(kSimulatedShotMessage, items));
 }
 
 void ShotTests::RedrawShotTestDisplay() {
   TargetCycleState& cycle = m_frame.Cycle();
   // Only while a shot test shows its result: the test plate, the pattern test.
-  if (m_port == nullptr || !(m_frame.ShotTestDisplayShown() || cycle.sessionMode == kPatternTestMode)) return;
+  if (!(m_frame.ShotTestDisplayShown() || cycle.sessionMode == kPatternTestMode)) return;
   switch (state.shown) {
     case ShotTestState::Shown::kPattern:
-      m_port->ShowResult(cycle.trapA, state.shownShot, kPatternResultMessage, kPatternResultFlags);
-      m_port->RepaintMainView();
+      m_port.ShowResult(cycle.trapA, state.shownShot, kPatternResultMessage, kPatternResultFlags);
+      m_port.RepaintMainView();
       break;
     case ShotTestState::Shown::kSimulated:
       ShowSimulatedShotText(state.shownShot);
@@ -296,7 +295,6 @@ void ShotTests::RedrawShotTestDisplay() {
 
 void ShotTests::SimulateShotsAtAllTargets(CGunDetails* gun, int barrel) {
   TargetCycleState& cycle = m_frame.Cycle();
-  if (m_port == nullptr) return;
   const int current = cycle.currentTarget;
   Engine().DeleteSceneObjects();
   for (int i = 1; i <= m_frame.CurrentLayout().GetTargetCount(); ++i) {
@@ -304,7 +302,7 @@ void ShotTests::SimulateShotsAtAllTargets(CGunDetails* gun, int barrel) {
     SimulateShot(gun, barrel, -1, 0);
   }
   m_frame.SelectTarget(current, 0);
-  m_port->RepaintMainView();
+  m_port.RepaintMainView();
 }
 
 // ---- automatic shots -----------------------------------------------------------------------
@@ -313,7 +311,7 @@ void ShotTests::NoteClayLaunched() { state.launchTick = System().TickCount(); }
 
 int ShotTests::ShotTimeMs() {
   int ms = 0;
-  if (m_port != nullptr && m_port->ProjectorFlightTime(&ms)) return ms;
+  if (m_port.ProjectorFlightTime(&ms)) return ms;
   // Without a projector window: the time since the launch as the frame saw it.
   return static_cast<int>(System().TickCount() - state.launchTick);
 }
@@ -322,7 +320,7 @@ void ShotTests::FireAutoShot() {
   TargetCycleState& cycle = m_frame.Cycle();
   TargetRunState& run = m_frame.RunState();
   CGunDetails* const currentGun = m_frame.CurrentGun();
-  if (m_port == nullptr || currentGun == nullptr) return;
+  if (currentGun == nullptr) return;
   int fired = 0;
   {
     std::lock_guard<std::mutex> lock(run.shotLock);
@@ -337,18 +335,18 @@ void ShotTests::FireAutoShot() {
   std::memset(static_cast<void*>(&shot), 0, sizeof shot);
   currentGun->FillShotParameters(shot, fired + 1, timeMs / 1000.0);
   shot.options = kPerfectShotOptions;
-  if (m_port->PerfectShot(trap, shot) != 0) return;
+  if (m_port.PerfectShot(trap, shot) != 0) return;
 
   ShootAlongItsDirection(shot);
   double horizontal = 0, vertical = 0;
-  if (m_port->GunMotionAim(&horizontal, &vertical)) {
+  if (m_port.GunMotionAim(&horizontal, &vertical)) {
     DirectionFromAngles(horizontal, vertical, shot.gunDirection);
   } else {
     const int rx = System().Random();
     const int rz = System().Random();
     AddAimError(shot.gunDirection, rx, rz);
   }
-  const int error = m_port->Shot(trap, shot);
+  const int error = m_port.Shot(trap, shot);
   if (error != 0) {
     System().ReportEngineError(error, L"FireAutoShot - VKShot");
     return;
@@ -383,16 +381,16 @@ void ShotTests::OnFixedCameraSpot() {
   TargetRunState& run = m_frame.RunState();
   CGunDetails* const currentGun = m_frame.CurrentGun();
   FixedCamera* camera = state.fixedCamera.load();
-  if (camera == nullptr || m_port == nullptr) return;
+  if (camera == nullptr) return;
   CAppData& app = m_app;
   int t = kFixedCameraShotTimeMs;
-  const bool projector = m_port->ProjectorFlightTime(&t);
+  const bool projector = m_port.ProjectorFlightTime(&t);
   if (!projector) t = kFixedCameraShotTimeMs;
 
   double direction[3] = {};
   const bool found = camera->ComputeCameraRay(app.ShooterHeight, app.ShooterToWall, -app.SimulatorToRight,
                                               m_frame.GetTargetViewAngle() - 90.0, direction);
-  if (found && projector && (app.FixedCameraFlags & 0x10000) != 0) m_port->ShowCameraAimOnProjector(direction);
+  if (found && projector && (app.FixedCameraFlags & 0x10000) != 0) m_port.ShowCameraAimOnProjector(direction);
   int result = 0;
   if (found && run.sessionRunning && cycle.flightsLaunched > 0 && currentGun != nullptr) {
     ShotRecord shot;
@@ -400,9 +398,9 @@ void ShotTests::OnFixedCameraSpot() {
     currentGun->FillShotParameters(shot, 1, t / 1000.0);
     for (int i = 0; i < 3; ++i) shot.gunDirection[i] = static_cast<float>(direction[i]);
     ShootAlongItsDirection(shot);
-    result = m_port->Shot(cycle.trapA, shot);
+    result = m_port.Shot(cycle.trapA, shot);
     if (result == 0) {
-      m_port->PlayShotSound();
+      m_port.PlayShotSound();
       SimShotSlot& slot = state.slots[0];
       slot = MakeShotSlot(cycle.trapA, 1, 0, shot);
       PutU16(slot, 16, 1);  // the record's head
@@ -424,6 +422,6 @@ void ShotTests::OnFixedCameraSpot() {
 }
 
 void ShotTests::PostFixedCameraSpot(FixedCamera* camera) {
-  if (camera == nullptr || camera != state.fixedCamera.load() || m_port == nullptr) return;
-  m_port->PostToSimulatorEventWindow(kFixedCameraSpotMessage);
+  if (camera == nullptr || camera != state.fixedCamera.load()) return;
+  m_port.PostToSimulatorEventWindow(kFixedCameraSpotMessage);
 }

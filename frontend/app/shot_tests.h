@@ -164,13 +164,10 @@ class ShotTestFrame : public TargetCycleFrame {
 
 class ShotTests {
  public:
-  // port null: none of the tests runs (a frame without windows gives one with SetPort).
-  ShotTests(CAppData& app, ShotTestFrame& frame, ShotTestPort* port);
+  ShotTests(CAppData& app, ShotTestFrame& frame, ShotTestPort& port);
   ShotTests(const ShotTests&) = delete;
   ShotTests& operator=(const ShotTests&) = delete;
-  // A frame without windows (the native tests) gives its engine calls here.
-  void SetPort(ShotTestPort& port) { m_port = &port; }
-  ShotTestPort* Port() const { return m_port; }
+  ShotTestPort& Port() const { return m_port; }
 
   ShotTestState state;
 
@@ -203,5 +200,5 @@ class ShotTests {
 
   CAppData& m_app;
   ShotTestFrame& m_frame;
-  ShotTestPort* m_port;
+  ShotTestPort& m_port;
 };

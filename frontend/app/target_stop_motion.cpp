@@ -44,7 +44,7 @@ CString ClaySpeedText(const float velocity[3]) {
   return text;
 }
 
-FrameStopMotion::FrameStopMotion(CAppData& app, StopMotionFrame& frame, StopMotionPort* port)
+FrameStopMotion::FrameStopMotion(CAppData& app, StopMotionFrame& frame, StopMotionPort& port)
     : m_app(app), m_frame(frame), m_port(port) {}
 
 bool FrameStopMotion::ShowStopMotion(int position, ClayPositionRecord* clayOut, int modeFlags) {

@@ -66,13 +66,10 @@ class StopMotionFrame : public TargetCycleFrame {
 
 class FrameStopMotion {
  public:
-  // port null: a frame without windows, which gives one (SetPort) before it freezes anything.
-  FrameStopMotion(CAppData& app, StopMotionFrame& frame, StopMotionPort* port);
+  FrameStopMotion(CAppData& app, StopMotionFrame& frame, StopMotionPort& port);
   FrameStopMotion(const FrameStopMotion&) = delete;
   FrameStopMotion& operator=(const FrameStopMotion&) = delete;
-  // A frame without windows (the native tests) gives its views here.
-  void SetPort(StopMotionPort& port) { m_port = &port; }
-  StopMotionPort* Port() const { return m_port; }
+  StopMotionPort& Port() const { return m_port; }
 
   int stopMotionTrap = 0;      // only this trap's pattern is drawn; 0 both
   int stopMotionHeadA = 0;     // the unit's head showing trap A's frozen clay
@@ -95,9 +92,9 @@ class FrameStopMotion {
   void ForgetFrozenClays();
 
  private:
-  StopMotionPort& Views() { return *m_port; }
+  StopMotionPort& Views() { return m_port; }
 
   CAppData& m_app;
   StopMotionFrame& m_frame;
-  StopMotionPort* m_port;
+  StopMotionPort& m_port;
 };

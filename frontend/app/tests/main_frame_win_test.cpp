@@ -5935,7 +5935,7 @@ TEST(MainFrameWindow, EveryPortOfTheWindowsIsGivenWhenTheFrameIsMade) {
   // exposure dialog and the user commands' dialogs) cannot be left out: the frame is not made
   // without them.
   const std::vector<std::pair<const char*, const void*>> ports = {
-      {"shotTestPort", frame.ShotTestPart().Port()},      {"stopMotionPort", frame.StopMotionPart().Port()},
+      {"shotTestPort", &frame.ShotTestPart().Port()},     {"stopMotionPort", &frame.StopMotionPart().Port()},
       {"projectorWindowPort", frame.projectorWindowPort}, {"projectorLaunch", frame.projectorLaunch.Port()},
       {"projectorCycle", frame.projectorCycle.Port()},    {"countdownIndicator", frame.countdownIndicator},
       {"gunMotionView", frame.GunMotionPart().View()},    {"squadWindow", frame.squadWindow},

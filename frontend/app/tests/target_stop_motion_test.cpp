@@ -63,10 +63,19 @@ struct FakeStopMotion : StopMotionPort {
   }
 };
 
-struct Frozen : Cycle {
-  FakeStopMotion motion{j};
-  explicit Frozen(WindowlessPorts given = {}, Journal* shared = nullptr) : Cycle(shared, given) {
-    core.StopMotionPart().SetPort(motion);
+// The stop-motion views, made with their journal before the frame that is given them.
+struct StopMotionFakes : FakesJournal {
+  explicit StopMotionFakes(Journal* shared) : FakesJournal(shared) {}
+  FakeStopMotion motion{journal};
+};
+
+struct Frozen : StopMotionFakes, Cycle {
+  explicit Frozen(WindowlessPorts given = {}, Journal* shared = nullptr)
+      : StopMotionFakes(shared), Cycle(journal, WithMotion(motion, given)) {}
+  using StopMotionFakes::motion;
+  static WindowlessPorts WithMotion(FakeStopMotion& motion, WindowlessPorts given) {
+    given.stopMotion = &motion;
+    return given;
   }
   void Selected(int target) {
     ASSERT_TRUE(core.SelectTarget(target, 0));
