@@ -59,6 +59,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
                                    public FrameForCoaching,
                                    public FrameForSettings,
                                    public FrameForRoomCommands,
+                                   public FrameForProjector,
                                    public ShortcutFrame {
  public:
   explicit PartLinks(FrameCore& frame) : m_frame(frame) {}
@@ -176,6 +177,23 @@ class FrameCore::PartLinks final : public FrameForReplay,
   SoundMeterPort& SoundMeter() override { return m_frame.soundMeter; }
   LayoutEngine* UnitLayoutEngine() override { return m_frame.layoutLoading.UnitLayoutEngine(); }
 
+  // ---- FrameForProjector (and what the parts above share) ----
+  bool SimulatorOpen() override { return m_frame.simulatorOpen; }
+  bool ProjectorInPane() override { return m_frame.projectorInPane; }
+  bool KeepsShotGroups() override { return m_frame.KeepsShotGroups(); }
+  bool CoachingHolds() override { return m_frame.m_coaching.Holds(); }
+  const ClayPositionRecordEx& FrozenClay(int i) override { return m_frame.m_stopMotionPart.stopMotionClays[i]; }
+  CRifleSimulation* RifleSimulation() override { return m_frame.rifleSimulation; }
+  RifleShotSource* RifleShots() override { return m_frame.rifleShots; }
+  ProjectorLaunchSteps& ProjectorLaunch() override { return m_frame.projectorLaunch; }
+  void EndTarget(int mode) override { m_frame.EndTarget(mode); }
+  std::uint16_t Project(int trap, ProjectRecord& record) override { return m_frame.m_views->Project(trap, record); }
+  void DisplayOffsets(float& horizontal, float& wall) override { m_frame.m_views->DisplayOffsets(horizontal, wall); }
+  float FlightTime(int slot) override { return m_frame.m_views->FlightTime(slot); }
+  std::uint16_t ClayPositionEx(int trap, ClayPositionRecordEx& record) override {
+    return m_frame.m_views->ClayPositionEx(trap, record);
+  }
+
   // ---- ShortcutFrame (and StopTarget above) ----
   ShortcutSetup CurrentSetup() override;
   SetupNames CurrentSetupNames() override;
@@ -204,6 +222,7 @@ FrameForCoaching& FrameCore::CoachingLinks() { return *m_links; }
 FrameForSettings& FrameCore::SettingsLinks() { return *m_links; }
 ShortcutFrame& FrameCore::ShortcutLinks() { return *m_links; }
 FrameForRoomCommands& FrameCore::RoomCommandsLinks() { return *m_links; }
+FrameForProjector& FrameCore::ProjectorLinks() { return *m_links; }
 
 bool FrameCore::PartLinks::MayLeaveForReplay() {
   if (m_frame.cycle.sessionMode == kSessionSquad) return false;
@@ -254,6 +273,7 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       commandLine(ports.commandLine),
       panes(ports.panes),
       gameTargets(ports.gameTargets),
+      countdownIndicator(ports.countdown),
       soundMeter(ports.soundMeter),
       shotViews(ports.shotViews),
       shotSound(ports.shotSound),
@@ -281,12 +301,13 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       m_walk(WalkLinks(), ports.courseWalk),
       m_arcade(ArcadeLinks(), app, ports.arcade),
       m_coaching(CoachingLinks(), app, ports.coachingHost),
-      m_settings(SettingsLinks(), app, ports.settings, ports.exposure, ports.panes) {
+      m_settings(SettingsLinks(), app, ports.settings, ports.exposure, ports.panes),
+      // Only the addresses are kept: the window build's ports are its members, made after this base.
+      projectorFrame(ProjectorLinks(), app),
+      projectorLaunch(ProjectorLinks(), app, ports.projectorWindow, ports.projectorLaunch, projectorFrame),
+      projectorCycle(ProjectorLinks(), app, projectorLaunch,
+                     {ports.projectorWindow, ports.projectorCycle, ports.gameTargets, ports.shotViews, ports.arcade}) {
   Users(app).SetWatcher(this);
-  // Only the addresses are kept: the window build's ports are its members, made after this base.
-  projectorLaunch.SetPort(&ports.projectorLaunch);
-  projectorCycle.SetPort(&ports.projectorCycle);
-  countdownIndicator = &projectorCycle;  // the countdown's pie on the projector
   squadWindow = &ports.squadWindow;
 }
 

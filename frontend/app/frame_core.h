@@ -300,23 +300,9 @@ class FrameCore : public MainWindowServices,
   int layoutChooserValue = 0;
   bool layoutChooserShown = false;
   bool projectorInPane = false;
-  // What the projector views read of this frame.
-  FrameProjectorPort projectorFrame{*this};
-  // The launch steps on the projector views (their port set by CMainFrame).
-  ProjectorLaunchSteps projectorLaunch{*this};
-  friend class ProjectorLaunchSteps;
-  // The cycle's other steps on the projector views (their port set by CMainFrame).
-  ProjectorCycleSteps projectorCycle{*this};
-  friend class ProjectorCycleSteps;
-  // How the projector shows game targets: the hit-zone display mode (0: the clay's disc, else the
-  // radius set whose zones show), the practice target's number and the size mode.
-  int gameHitZoneMode = 0;
-  int practiceTarget = 0;
-  int gameSizeMode = 0;
   // The projector window (CMainFrame's), given at construction; it may not exist yet.
   ProjectorWindowPort* const projectorWindowPort;
   bool HasProjectorWindow() const { return projectorWindowPort->Exists(); }
-  friend class FrameProjectorPort;
   // What the competition panel asks of this frame.
   FrameCompetitionPanelPort competitionPanelFrame{*this};
   // The gun-motion part: the recordings, their traces and the client's posts.
@@ -422,8 +408,8 @@ class FrameCore : public MainWindowServices,
   // ---- the target cycle (target_cycle.cpp): selection, running, release, timers ----
   TargetRunState run;
   GameTargetPort& gameTargets;  // with the target modes
-  // The projector's countdown indicator: the cycle steps in the window build (null: no countdown shown).
-  CountdownIndicator* countdownIndicator = nullptr;
+  // The projector's countdown indicator: the projector cycle steps in the window build.
+  CountdownIndicator& countdownIndicator;
   // The arcade game's hook while a game runs (the game sets and clears it; null: no game).
   ArcadeTimerHook* arcadeTimers = nullptr;
   SoundMeterPort& soundMeter;
@@ -864,6 +850,14 @@ class FrameCore : public MainWindowServices,
   FrameSettings m_settings;  // its ports given at construction
   FrameForRoomCommands& RoomCommandsLinks();
   FrameRoomCommands m_roomCommands{RoomCommandsLinks(), *m_app};
+  FrameForProjector& ProjectorLinks();
+
+ public:
+  // The projector's parts, their ports given at construction: what the projector views read of
+  // the frame, the launch steps and the cycle's other steps on the projector views.
+  FrameProjectorPort projectorFrame;
+  ProjectorLaunchSteps projectorLaunch;
+  ProjectorCycleSteps projectorCycle;
 };
 
 // Engine results the start-up tolerates or acts on.

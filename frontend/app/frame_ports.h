@@ -8,6 +8,7 @@
 class AfterShowPort;
 class CommandLinePort;
 class CoachingHost;
+class CountdownIndicator;
 class CourseWalkPort;
 class CurrentObjectsPort;
 class CycleEnginePort;
@@ -62,6 +63,8 @@ struct FramePorts {
   ProjectorWindowPort& projectorWindow;
   ProjectorLaunchPort& projectorLaunch;
   ProjectorCyclePort& projectorCycle;
+  // The countdown's pie before an automatic release (the window build's projector cycle steps).
+  CountdownIndicator& countdown;
   // The game targets' hits and images, the arcade game, the coaching side bar.
   GameTargetPort& gameTargets;
   FrameArcadePort& arcade;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/frame_core.h"
 #include "data/target_round.h"
+#include "data/world_definition.h"
 #include "data/user_details.h"
 #include "foundation/app_data.h"
 #include "gunmotion/rovazovez_recording.h"
@@ -24,10 +24,10 @@ void FrameProjectorPort::BeginFlight() {
   copy.hasStation = CurrentStation(copy.station);
   copy.heading = StationHeading();
   DisplayOffsets(copy.horizontal, copy.wall);
-  copy.plinking = (m_frame.layout.DisciplineFlags() & kPlinkingLayoutFlags) != 0;
+  copy.plinking = (m_frame.Layout().DisciplineFlags() & kPlinkingLayoutFlags) != 0;
   copy.games[0] = GameTargetOf(0);
   copy.games[1] = GameTargetOf(1);
-  copy.gun = FlightGun::Of(m_frame.currentGun);
+  copy.gun = FlightGun::Of(m_frame.CurrentGun());
   m_copy = copy;
   m_flying = true;
 }
@@ -36,15 +36,15 @@ void FrameProjectorPort::EndFlight() { m_flying = false; }
 
 double FrameProjectorPort::EyeHeight() {
   if (m_flying) return m_copy.eyeHeight;
-  return m_frame.currentUser != nullptr ? m_frame.currentUser->GetEyeHeight(false) : m_frame.App().ShooterHeight;
+  return m_frame.CurrentUser() != nullptr ? m_frame.CurrentUser()->GetEyeHeight(false) : m_app.ShooterHeight;
 }
 
-int FrameProjectorPort::CurrentTarget() { return m_flying ? m_copy.target : m_frame.cycle.currentTarget; }
-int FrameProjectorPort::TrapA() { return m_flying ? m_copy.trapA : m_frame.cycle.trapA; }
-int FrameProjectorPort::TrapB() { return m_flying ? m_copy.trapB : m_frame.cycle.trapB; }
+int FrameProjectorPort::CurrentTarget() { return m_flying ? m_copy.target : m_frame.Cycle().currentTarget; }
+int FrameProjectorPort::TrapA() { return m_flying ? m_copy.trapA : m_frame.Cycle().trapA; }
+int FrameProjectorPort::TrapB() { return m_flying ? m_copy.trapB : m_frame.Cycle().trapB; }
 
 int FrameProjectorPort::LiveClayType(int trap) {
-  const LayoutTrap* record = m_frame.layout.GetTrap(trap);
+  const LayoutTrap* record = m_frame.Layout().GetTrap(trap);
   // A rabbit trap rolls a round clay.
   return record != nullptr && record->kind == layout::kRabbitTrap ? 2 : 1;
 }
@@ -56,8 +56,8 @@ int FrameProjectorPort::ClayType(int trap) {
 }
 
 const LayoutStand* FrameProjectorPort::Stand() {
-  const LayoutStand* stand = m_frame.layout.GetTargetStand(m_frame.cycle.currentTarget);
-  return stand != nullptr ? stand : m_frame.layout.GetStand(m_frame.cycle.currentStation);
+  const LayoutStand* stand = m_frame.Layout().GetTargetStand(m_frame.Cycle().currentTarget);
+  return stand != nullptr ? stand : m_frame.Layout().GetStand(m_frame.Cycle().currentStation);
 }
 
 bool FrameProjectorPort::CurrentStation(double position[3]) {
@@ -80,14 +80,14 @@ double FrameProjectorPort::StationHeading() {
 }
 
 std::uint16_t FrameProjectorPort::Project(int trap, ProjectRecord& record) {
-  const std::uint16_t error = m_frame.Views().Project(trap, record);
+  const std::uint16_t error = m_frame.Project(trap, record);
   // On a plinking layout the targets stand together, seen by one shooter, but only the current
   // target's trap is launched: the others' places are projected through its view (the engine
   // answers nothing for a trap that has not been launched).
   const int launched = TrapA();
-  const bool plinking = m_flying ? m_copy.plinking : (m_frame.layout.DisciplineFlags() & kPlinkingLayoutFlags) != 0;
+  const bool plinking = m_flying ? m_copy.plinking : (m_frame.Layout().DisciplineFlags() & kPlinkingLayoutFlags) != 0;
   if (error == vk::kUnlaunchedTrap && plinking && launched > 0 && launched != trap)
-    return m_frame.Views().Project(launched, record);
+    return m_frame.Project(launched, record);
   return error;
 }
 
@@ -97,19 +97,19 @@ void FrameProjectorPort::DisplayOffsets(float& horizontal, float& wall) {
     wall = m_copy.wall;
     return;
   }
-  m_frame.Views().DisplayOffsets(horizontal, wall);
+  m_frame.DisplayOffsets(horizontal, wall);
 }
 
-float FrameProjectorPort::SlotDuration(int slot) { return m_frame.Views().FlightTime(slot); }
+float FrameProjectorPort::SlotDuration(int slot) { return m_frame.FlightTime(slot); }
 
-int FrameProjectorPort::ProjectionMode() { return m_frame.layout.GetProjectionValue(0); }
+int FrameProjectorPort::ProjectionMode() { return m_frame.Layout().GetProjectionValue(0); }
 
-bool FrameProjectorPort::SimulatorOpen() { return m_frame.simulatorOpen; }
+bool FrameProjectorPort::SimulatorOpen() { return m_frame.SimulatorOpen(); }
 
-int FrameProjectorPort::CountTraps() { return m_frame.layout.GetTrapCount(); }
+int FrameProjectorPort::CountTraps() { return m_frame.Layout().GetTrapCount(); }
 
 bool FrameProjectorPort::TrapPosition(int index, double position[3]) {
-  const LayoutTrap* trap = m_frame.layout.GetTrap(index + 1);
+  const LayoutTrap* trap = m_frame.Layout().GetTrap(index + 1);
   if (trap == nullptr) return false;
   position[0] = trap->x;
   position[1] = trap->y;
@@ -117,30 +117,31 @@ bool FrameProjectorPort::TrapPosition(int index, double position[3]) {
   return true;
 }
 
-int FrameProjectorPort::CountPanels() { return m_frame.layout.CountDrawItems(); }
+int FrameProjectorPort::CountPanels() { return m_frame.Layout().CountDrawItems(); }
 
 const ProjectorPanel* FrameProjectorPort::Panel(int index) {
-  return dynamic_cast<const ProjectorPanel*>(m_frame.layout.GetDrawItem(index));
+  return dynamic_cast<const ProjectorPanel*>(m_frame.Layout().GetDrawItem(index));
 }
 
-int FrameProjectorPort::HitZoneMode() { return m_frame.gameHitZoneMode; }
-int FrameProjectorPort::PracticeTarget() { return m_frame.practiceTarget; }
-int FrameProjectorPort::SizeMode() { return m_frame.gameSizeMode; }
+int FrameProjectorPort::HitZoneMode() { return gameHitZoneMode; }
+int FrameProjectorPort::PracticeTarget() { return practiceTarget; }
+int FrameProjectorPort::SizeMode() { return gameSizeMode; }
 
 std::vector<TargetStateRow>* FrameProjectorPort::GameTargetStates() {
   // Only targets that stand on the wall (popup, static or light layouts) keep states here.
   constexpr int kTargetsOnWall = layout::kPopup | layout::kStatic | layout::kLight;
-  if ((m_frame.layout.DisciplineFlags() & kTargetsOnWall) == 0 || m_frame.cycle.roundOrder == nullptr) return nullptr;
-  return &m_frame.cycle.roundOrder->GetTargetStates(m_frame.layout);
+  if ((m_frame.Layout().DisciplineFlags() & kTargetsOnWall) == 0 || m_frame.Cycle().roundOrder == nullptr)
+    return nullptr;
+  return &m_frame.Cycle().roundOrder->GetTargetStates(m_frame.Layout());
 }
 
 std::uint16_t FrameProjectorPort::ClayPositionEx(int trap, ClayPositionRecordEx& record) {
-  return m_frame.Views().ClayPositionEx(trap, record);
+  return m_frame.ClayPositionEx(trap, record);
 }
 
 CGameTarget* FrameProjectorPort::GameTargetOf(int index) {
   if (m_flying) return m_copy.games[index == 1 ? 1 : 0];
-  GameRule* rule = index == 1 ? m_frame.cycle.gameTargetB : m_frame.cycle.gameTargetA;
+  GameRule* rule = index == 1 ? m_frame.Cycle().gameTargetB : m_frame.Cycle().gameTargetA;
   return rule != nullptr ? rule->AsGameTarget() : nullptr;
 }
 
@@ -167,43 +168,45 @@ bool FrameProjectorPort::StepGameTarget(int index, double seconds, const Project
 
 bool FrameProjectorPort::HitGameTarget(int index, int trap, float hitSeconds, const ShotRecord* shot,
                                        std::uint16_t& error) {
-  return m_frame.projectorLaunch.HitGameTarget(index, trap, hitSeconds, shot, error);
+  return m_frame.ProjectorLaunch().HitGameTarget(index, trap, hitSeconds, shot, error);
 }
 
-void FrameProjectorPort::EndGameTargets(unsigned finishedMask) { m_frame.projectorLaunch.EndGameTargets(finishedMask); }
+void FrameProjectorPort::EndGameTargets(unsigned finishedMask) {
+  m_frame.ProjectorLaunch().EndGameTargets(finishedMask);
+}
 
 bool FrameProjectorPort::AimPoint(int trap, int barrel, double seconds, const float* position,
                                   ProjectorAimRecord& aim) {
-  const FlightGun live = m_flying ? FlightGun() : FlightGun::Of(m_frame.currentGun);
-  return m_frame.projectorLaunch.AimPoint(m_flying ? m_copy.gun : live, trap, barrel, seconds, position, aim);
+  const FlightGun live = m_flying ? FlightGun() : FlightGun::Of(m_frame.CurrentGun());
+  return m_frame.ProjectorLaunch().AimPoint(m_flying ? m_copy.gun : live, trap, barrel, seconds, position, aim);
 }
 
-int FrameProjectorPort::TargetKind() { return m_flying ? m_copy.kind : m_frame.cycle.targetKind; }
+int FrameProjectorPort::TargetKind() { return m_flying ? m_copy.kind : m_frame.Cycle().targetKind; }
 
 // The layout's discipline flags: a skeet layout's shots blink (0x1000), the targets of a popup,
 // static or light layout stand still (0x7000000: no animation).
 unsigned FrameProjectorPort::DisplayFlags() {
   if (m_flying) return m_copy.displayFlags;
-  return static_cast<unsigned>(m_frame.layout.DisciplineFlags());
+  return static_cast<unsigned>(m_frame.Layout().DisciplineFlags());
 }
 
 void FrameProjectorPort::EndTarget() { m_frame.EndTarget(-1); }
 
 // ---- the trap houses ------------------------------------------------------------------------------
 
-bool FrameProjectorPort::HasScoringRules() { return m_frame.layout.HasScoringRules(); }
-int FrameProjectorPort::TrapHouseOption() { return m_frame.layout.GetProjectionValue(1); }
-bool FrameProjectorPort::SuppressTrapStands() { return (m_frame.layout.GetProjectionValue(2) & 1) != 0; }
+bool FrameProjectorPort::HasScoringRules() { return m_frame.Layout().HasScoringRules(); }
+int FrameProjectorPort::TrapHouseOption() { return m_frame.Layout().GetProjectionValue(1); }
+bool FrameProjectorPort::SuppressTrapStands() { return (m_frame.Layout().GetProjectionValue(2) & 1) != 0; }
 
 int FrameProjectorPort::StationNumber() {
-  const LayoutTarget* target = m_frame.layout.GetTarget(m_frame.cycle.currentTarget);
-  return target != nullptr ? target->stand : m_frame.cycle.currentStation;
+  const LayoutTarget* target = m_frame.Layout().GetTarget(m_frame.Cycle().currentTarget);
+  return target != nullptr ? target->stand : m_frame.Cycle().currentStation;
 }
 
-bool FrameProjectorPort::LaunchesRabbits(int trap) { return m_frame.layout.IsRabbitTarget(trap); }
+bool FrameProjectorPort::LaunchesRabbits(int trap) { return m_frame.Layout().IsRabbitTarget(trap); }
 
 bool FrameProjectorPort::ClayStart(int trap, float position[3]) {
-  const LayoutTrap* record = m_frame.layout.GetTrap(trap);
+  const LayoutTrap* record = m_frame.Layout().GetTrap(trap);
   if (record == nullptr) return false;
   position[0] = static_cast<float>(record->x);
   position[1] = static_cast<float>(record->y);
@@ -212,16 +215,16 @@ bool FrameProjectorPort::ClayStart(int trap, float position[3]) {
 }
 
 bool FrameProjectorPort::TowerPole(float position[3]) {
-  const LayoutObject* pole = m_frame.layout.FindObject(L'S');
+  const LayoutObject* pole = m_frame.Layout().FindObject(L'S');
   if (pole == nullptr) return false;
   for (int i = 0; i < 3; ++i) position[i] = static_cast<float>(pole->position[i]);
   return true;
 }
 
-bool FrameProjectorPort::HasGameTraps() { return m_frame.layout.GetTrapImageCount() > 0; }
+bool FrameProjectorPort::HasGameTraps() { return m_frame.Layout().GetTrapImageCount() > 0; }
 
 bool FrameProjectorPort::GameTrap(int trap, CString& picture, double& size) {
-  const LayoutTrapImage* image = m_frame.layout.FindHitZone(trap);
+  const LayoutTrapImage* image = m_frame.Layout().FindHitZone(trap);
   if (image == nullptr) return false;
   picture = image->fileName;
   size = image->secondValue;

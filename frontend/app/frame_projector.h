@@ -11,8 +11,8 @@
 
 class CRovAzovezRecording;
 
+class CAppData;
 class CGameTarget;
-class FrameCore;
 struct LayoutStand;
 
 // The projector window as the frame's target cycle drives it; CMainFrame implements it over its
@@ -45,7 +45,15 @@ class ProjectorWindowPort {
 
 class FrameProjectorPort final : public ProjectorWindowFrame, public TrapHouseLayout {
  public:
-  explicit FrameProjectorPort(FrameCore& frame) : m_frame(frame) {}
+  FrameProjectorPort(FrameForProjector& frame, CAppData& app) : m_frame(frame), m_app(app) {}
+  FrameProjectorPort(const FrameProjectorPort&) = delete;
+  FrameProjectorPort& operator=(const FrameProjectorPort&) = delete;
+
+  // How the projector shows game targets: the hit-zone display mode (0: the clay's disc, else the
+  // radius set whose zones show), the practice target's number and the size mode.
+  int gameHitZoneMode = 0;
+  int practiceTarget = 0;
+  int gameSizeMode = 0;
 
   double EyeHeight() override;
   int CurrentTarget() override;
@@ -129,7 +137,8 @@ class FrameProjectorPort final : public ProjectorWindowFrame, public TrapHouseLa
     FlightGun gun;
   };
   int LiveClayType(int trap);
-  FrameCore& m_frame;
+  FrameForProjector& m_frame;
+  CAppData& m_app;
   std::atomic<CProjectorView*> m_animatedView{nullptr};
   bool m_flying = false;
   FlightCopy m_copy;

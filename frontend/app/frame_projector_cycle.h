@@ -8,10 +8,15 @@
 //   frame.projectorCycle.PresentTarget();    // RunTarget, before the status texts
 //   frame.projectorCycle.DrawStartMarks();   // RunTarget, the target armed
 #pragma once
+#include "app/frame_projector_launch.h"
 #include "app/target_cycle.h"
 #include "platform/core/cstring.h"
 
-class FrameCore;
+class CAppData;
+class FrameArcadePort;
+class GameTargetPort;
+class ProjectorWindowPort;
+class ShotViewPort;
 
 class ProjectorCyclePort {
  public:
@@ -63,13 +68,31 @@ class ProjectorCyclePort {
   virtual void LockWindow(bool on) = 0;
 };
 
-// The frame's calls; each does nothing without a port. Implements the countdown's indicator
-// (the projector window's view, or the pane's view when there is no separate window).
+// The frame's calls. Implements the countdown's indicator (the projector window's view, or the
+// pane's view when there is no separate window).
 class ProjectorCycleSteps final : public CountdownIndicator {
  public:
-  explicit ProjectorCycleSteps(FrameCore& frame) : m_frame(frame) {}
-  void SetPort(ProjectorCyclePort* port) { m_port = port; }
-  ProjectorCyclePort* Port() const { return m_port; }  // the window's port, null before one is given
+  // The ports: the projector window and its views, the game targets, the shot views (their
+  // first-shot slots) and the arcade game.
+  struct Ports {
+    ProjectorWindowPort& window;
+    ProjectorCyclePort& views;
+    GameTargetPort& gameTargets;
+    ShotViewPort& shotViews;
+    FrameArcadePort& arcade;
+  };
+  ProjectorCycleSteps(FrameForProjector& frame, CAppData& app, ProjectorLaunchSteps& launch, const Ports& ports)
+      : m_frame(frame),
+        m_app(app),
+        m_launch(launch),
+        m_window(ports.window),
+        m_port(ports.views),
+        m_gameTargets(ports.gameTargets),
+        m_shotViews(ports.shotViews),
+        m_arcade(ports.arcade) {}
+  ProjectorCycleSteps(const ProjectorCycleSteps&) = delete;
+  ProjectorCycleSteps& operator=(const ProjectorCycleSteps&) = delete;
+  ProjectorCyclePort& Port() const { return m_port; }
 
   // Whether the projector window shows the targets (the unit's play flag 0x800).
   bool ShowsTargets() const;
@@ -126,6 +149,12 @@ class ProjectorCycleSteps final : public CountdownIndicator {
   void SetStatusIndicator(int value, int total) override;
 
  private:
-  FrameCore& m_frame;
-  ProjectorCyclePort* m_port = nullptr;
+  FrameForProjector& m_frame;
+  CAppData& m_app;
+  ProjectorLaunchSteps& m_launch;
+  ProjectorWindowPort& m_window;
+  ProjectorCyclePort& m_port;
+  GameTargetPort& m_gameTargets;
+  ShotViewPort& m_shotViews;
+  FrameArcadePort& m_arcade;
 };

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/frame_core.h"
+#include "app/frame_projector.h"
 #include "data/gun_details.h"
 #include "data/shot_group.h"
 #include "data/user_details.h"
+#include "data/world_definition.h"
 #include "foundation/app_data.h"
 #include "modes/game_target.h"
 #include "modes/rifle_simulation.h"
@@ -21,7 +22,7 @@ constexpr std::uint16_t kDimAim = 0x40;
 constexpr std::uint16_t kPositionAtTime = 0;
 constexpr double kSecondPositionSeconds = 0.1;
 
-bool FlightPositionAt(FrameViewsPort& views, int trap, double seconds, float at[3]) {
+bool FlightPositionAt(FrameForProjector& views, int trap, double seconds, float at[3]) {
   ClayPositionRecordEx record{};
   record.size = sizeof(ClayPositionRecordEx);
   record.position.time = static_cast<float>(seconds);
@@ -138,29 +139,22 @@ bool AimRecordOfPerfectShot(std::uint16_t result, const PerfectShotPoint& point,
 // ---- the steps ------------------------------------------------------------------------------------
 
 CGameTarget* ProjectorLaunchSteps::GameTarget(int index) {
-  GameRule* rule = index == 1 ? m_frame.cycle.gameTargetB : m_frame.cycle.gameTargetA;
+  GameRule* rule = index == 1 ? m_frame.Cycle().gameTargetB : m_frame.Cycle().gameTargetA;
   return rule != nullptr ? rule->AsGameTarget() : nullptr;
 }
 
-void ProjectorLaunchSteps::PrepareGameTargets(bool keep) {
-  if (m_port != nullptr) m_port->PrepareGameTargets(keep);
-}
+void ProjectorLaunchSteps::PrepareGameTargets(bool keep) { m_port.PrepareGameTargets(keep); }
 
-void ProjectorLaunchSteps::ClearGameTargets() {
-  if (m_port != nullptr) m_port->ClearGameTargets();
-}
+void ProjectorLaunchSteps::ClearGameTargets() { m_port.ClearGameTargets(); }
 
-void ProjectorLaunchSteps::ComputeShotSpread() {
-  if (m_port != nullptr) m_port->ComputeShotSpread();
-}
+void ProjectorLaunchSteps::ComputeShotSpread() { m_port.ComputeShotSpread(); }
 
 void ProjectorLaunchSteps::ShowNewLayout() {
-  if (m_port == nullptr) return;
-  const bool window = m_frame.HasProjectorWindow();
-  if (window) m_port->ResetForLayout();
+  const bool window = m_window.Exists();
+  if (window) m_port.ResetForLayout();
   // Every view (the pane's too) takes the new round's targets; each one's trap extent (the shot
   // spread) first.
-  m_port->PrepareGameTargets(false);
+  m_port.PrepareGameTargets(false);
   if (window) m_frame.RefreshProjectorTargets();
 }
 
@@ -169,70 +163,64 @@ void ProjectorLaunchSteps::ForgetShooter(const CUserDetails& user) {
 }
 
 void ProjectorLaunchSteps::OnRelease() {
-  if (m_port == nullptr) return;
-  m_port->ResetForLaunch(m_frame.App().ProjectionRestartInterval > 0);
+  m_port.ResetForLaunch(m_app.ProjectionRestartInterval > 0);
   // Each set trap's flight, with its game target standing at the start.
-  const int traps[2] = {m_frame.cycle.trapA, m_frame.cycle.trapB};
+  const int traps[2] = {m_frame.Cycle().trapA, m_frame.Cycle().trapB};
   for (int slot = 0; slot < 2; ++slot) {
     const int trap = traps[slot];
     if (trap <= 0) continue;
-    const double seconds = m_frame.Views().FlightTime(slot);
+    const double seconds = m_frame.FlightTime(slot);
     FlightPositions at;
-    at.start = FlightPositionAt(m_frame.Views(), trap, 0.0, at.startAt);
+    at.start = FlightPositionAt(m_frame, trap, 0.0, at.startAt);
     if (!at.start) continue;  // the engine has no flight for the trap: nothing to show
     if (seconds >= kSecondPositionSeconds)
-      at.second = FlightPositionAt(m_frame.Views(), trap, kSecondPositionSeconds, at.secondAt);
-    at.end = seconds > 0 && FlightPositionAt(m_frame.Views(), trap, seconds, at.endAt);
-    m_port->PrepareFlight(slot, MakeProjectorLaunch(trap, at, seconds), GameTarget(slot));
+      at.second = FlightPositionAt(m_frame, trap, kSecondPositionSeconds, at.secondAt);
+    at.end = seconds > 0 && FlightPositionAt(m_frame, trap, seconds, at.endAt);
+    m_port.PrepareFlight(slot, MakeProjectorLaunch(trap, at, seconds), GameTarget(slot));
   }
-  m_port->SetScoreCounts(m_frame.cycle.currentTarget, false);
-  const bool practical = (m_frame.layout.PlayOptions() & layout::kPractical) != 0;
-  m_port->SetDisplayModes(practical ? kProjectorResultsWithSide : 0, practical ? kProjectorResults : 0);
-  m_scores.SetUser(m_frame.currentUser);
-  const LayoutTarget* record = m_frame.layout.GetTarget(m_frame.cycle.currentTarget);
+  m_port.SetScoreCounts(m_frame.Cycle().currentTarget, false);
+  const bool practical = (m_frame.Layout().PlayOptions() & layout::kPractical) != 0;
+  m_port.SetDisplayModes(practical ? kProjectorResultsWithSide : 0, practical ? kProjectorResults : 0);
+  m_scores.SetUser(m_frame.CurrentUser());
+  const LayoutTarget* record = m_frame.Layout().GetTarget(m_frame.Cycle().currentTarget);
   const CString name = record != nullptr ? CString(record->name) : CString();
-  m_port->SetScoreSource(&m_scores, name.GetString());
+  m_port.SetScoreSource(&m_scores, name.GetString());
   CGameTarget* practice = GameTarget(0);
-  m_port->SetPracticeTarget(practical && practice != nullptr && practice->GetHitModel() != nullptr ? practice
-                                                                                                   : nullptr);
+  m_port.SetPracticeTarget(practical && practice != nullptr && practice->GetHitModel() != nullptr ? practice : nullptr);
 }
 
 void ProjectorLaunchSteps::MarkGameTargetsEnded() {
-  if (m_port == nullptr) return;
   for (int slot = 0; slot < 2; ++slot) {
-    if (CGameTarget* target = GameTarget(slot)) m_port->MarkTargetHit(slot, target);
+    if (CGameTarget* target = GameTarget(slot)) m_port.MarkTargetHit(slot, target);
   }
 }
 
-void ProjectorLaunchSteps::ShowTargetShots() {
-  if (m_port != nullptr) m_port->SetScoreCounts(m_frame.cycle.currentTarget, true);
-}
+void ProjectorLaunchSteps::ShowTargetShots() { m_port.SetScoreCounts(m_frame.Cycle().currentTarget, true); }
 
 void ProjectorLaunchSteps::ShowPracticalResults() {
-  if (m_port != nullptr) m_port->SetDisplayModes(kProjectorResultsWithSide, kProjectorResultsWithSide);
+  m_port.SetDisplayModes(kProjectorResultsWithSide, kProjectorResultsWithSide);
 }
 
 void ProjectorLaunchSteps::MarkGameTargetHit(int slot) {
   CGameTarget* target = GameTarget(slot);
-  if (m_port != nullptr && target != nullptr) m_port->MarkTargetHit(slot, target);
+  if (target != nullptr) m_port.MarkTargetHit(slot, target);
 }
 
 void ProjectorLaunchSteps::RefreshAfterStandScale() {
-  if (m_port == nullptr) return;
   m_frame.RefreshProjectorTargets();
-  m_port->PrepareGameTargets(false);
-  m_port->RedrawUnblanked();
+  m_port.PrepareGameTargets(false);
+  m_port.RedrawUnblanked();
 }
 
 void ProjectorLaunchSteps::ShowWind() {
-  if (m_port == nullptr || !m_frame.HasProjectorWindow()) return;
-  if (m_frame.App().WindSpeedMax > 0) {
+  if (!m_window.Exists()) return;
+  if (m_app.WindSpeedMax > 0) {
     double speed = 0, direction = 0;
-    m_port->CurrentWind(speed, direction);
-    m_port->SetWind(true, speed, static_cast<int>(direction));
+    m_port.CurrentWind(speed, direction);
+    m_port.SetWind(true, speed, static_cast<int>(direction));
   } else {
     // Nothing shown.
-    m_port->SetWind(false, 5.0, 0);
+    m_port.SetWind(false, 5.0, 0);
   }
 }
 
@@ -255,8 +243,7 @@ bool ProjectorLaunchSteps::HitGameTarget(int index, int trap, float hitSeconds, 
     FallingBirdRecord fall{};
     fall.size = sizeof(FallingBirdRecord);
     const ShotRecord none{};
-    error = m_port != nullptr ? m_port->FallingBird(trap, shot != nullptr ? *shot : none, fall)
-                              : static_cast<std::uint16_t>(vk::kFallingBirdNotComputed);
+    error = m_port.FallingBird(trap, shot != nullptr ? *shot : none, fall);
     if (error != 0) return true;
     fallSeconds = fall.landingTime;
   }
@@ -266,13 +253,12 @@ bool ProjectorLaunchSteps::HitGameTarget(int index, int trap, float hitSeconds, 
 }
 
 void ProjectorLaunchSteps::EndGameTargets(unsigned finishedMask) {
-  if (m_port == nullptr) return;
-  const int traps[2] = {m_frame.cycle.trapA, m_frame.cycle.trapB};
+  const int traps[2] = {m_frame.Cycle().trapA, m_frame.Cycle().trapB};
   for (int index = 0; index < 2; ++index) {
     const CGameTarget* target = GameTarget(index);
     // A target still out when the target ended: the unit takes it down.
     if (target != nullptr && (finishedMask & (1u << index)) == 0 && target->GetStartDelay() > 0 && traps[index] > 0)
-      m_port->SimHitTarget(traps[index]);
+      m_port.SimHitTarget(traps[index]);
   }
 }
 
@@ -287,12 +273,12 @@ FlightGun FlightGun::Of(const CGunDetails* gun) {
 
 bool ProjectorLaunchSteps::AimPoint(const FlightGun& gun, int trap, int barrel, double seconds, const float* position,
                                     ProjectorAimRecord& aim) {
-  if (m_port == nullptr || !gun.present || trap <= 0) return false;
+  if (!gun.present || trap <= 0) return false;
   if (gun.type != gun::kShotgun) return RifleAimPoint(trap, seconds, position, aim);
   ShotRecord shot = gun.barrels[barrel == 1 ? 0 : 1];
   shot.shotTime = static_cast<float>(seconds);
   PerfectShotPoint point{};
-  const std::uint16_t result = m_port->PerfectShot(trap, shot, point);
+  const std::uint16_t result = m_port.PerfectShot(trap, shot, point);
   return AimRecordOfPerfectShot(result, point, aim);
 }
 
@@ -301,15 +287,15 @@ bool ProjectorLaunchSteps::RifleAimPoint(int trap, double seconds, const float* 
   if (position == nullptr) return false;  // no sample of the clay: nothing to aim at
   float at[3] = {position[0], position[1], position[2]};
   // The rifle simulation moves the point to where its bullet meets the target.
-  if (m_frame.rifleSimulation != nullptr && m_frame.rifleShots != nullptr) {
+  if (m_frame.RifleSimulation() != nullptr && m_frame.RifleShots() != nullptr) {
     const float sample[4] = {at[0], at[1], at[2], static_cast<float>(seconds)};
     float impact[3];
-    if (m_frame.rifleSimulation->ComputeImpactPoint(*m_frame.rifleShots, trap, sample, impact) == 0)
+    if (m_frame.RifleSimulation()->ComputeImpactPoint(*m_frame.RifleShots(), trap, sample, impact) == 0)
       for (int i = 0; i < 3; ++i) at[i] = impact[i];
   }
   ProjectRecord record{};
   for (int i = 0; i < 3; ++i) record.point[i] = at[i];
-  if (m_frame.projectorFrame.Project(trap, record) != 0) return false;
+  if (m_wall.Project(trap, record) != 0) return false;
   aim.u = record.u;
   aim.v = record.v;
   return true;

@@ -3,7 +3,9 @@
 // view before it is launched, a hit game target falling, the game targets ended, the display
 // modes of the result panels with their score source and practice target, and the wind dial.
 // The views are reached through ProjectorLaunchPort (CMainFrame's view group and the main 3D
-// view's engine); native tests fake it.
+// view's engine); native tests fake it. The projector's parts (these steps, FrameProjectorPort
+// and ProjectorCycleSteps) reach the rest of the frame through FrameForProjector, which FrameCore
+// hands them.
 //
 //   frame.projectorLaunch.OnRelease();      // before the unit launches: every view prepared
 //   frame.projectorLaunch.ShowWind();       // the wind dial on the projector window
@@ -11,15 +13,59 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/target_cycle.h"
 #include "projector/projector_results.h"
 #include "projector/projector_view.h"
 #include "vkgraph.h"
 
+class CAppData;
 class CGameTarget;
 class CGunDetails;
+class CRifleSimulation;
 class CShotGroup;
 class CUserDetails;
-class FrameCore;
+class CWorldDefinition;
+class FrameProjectorPort;
+class ProjectorLaunchSteps;
+class ProjectorWindowPort;
+class RifleShotSource;
+
+// What the projector's parts read and ask of the rest of the frame.
+class FrameForProjector : public TargetCycleFrame {
+ public:
+  virtual CWorldDefinition& Layout() = 0;
+  virtual CUserDetails* CurrentUser() = 0;
+  // The unit as the frame found it when it opened it (SimulatorIsOpen: as the views find it now).
+  virtual bool SimulatorOpen() = 0;
+  virtual bool SimulatorIsOpen() = 0;
+  // The second projector view holds the main view's pane.
+  virtual bool ProjectorInPane() = 0;
+  virtual bool KeepsShotGroups() = 0;
+  // ---- what the projector reads of the main 3D view ----
+  // The engine's projection of a room point for a trap (13: it lies on no surface).
+  virtual std::uint16_t Project(int trap, ProjectRecord& record) = 0;
+  // Its two display offsets: the horizontal offset and the shooter-to-wall distance.
+  virtual void DisplayOffsets(float& horizontal, float& wall) = 0;
+  // The flight time of the trap prepared in a slot (seconds).
+  virtual float FlightTime(int slot) = 0;
+  // A trap's clay or game target position (4: no further position).
+  virtual std::uint16_t ClayPositionEx(int trap, ClayPositionRecordEx& record) = 0;
+  // The coaching script holds the target cycle.
+  virtual bool CoachingHolds() = 0;
+  virtual bool Replaying() = 0;
+  // Stop motion's frozen clay of trap A (0) or B (1).
+  virtual const ClayPositionRecordEx& FrozenClay(int i) = 0;
+  // The rifle simulation and its shots while a rifle session runs (null: none).
+  virtual CRifleSimulation* RifleSimulation() = 0;
+  virtual RifleShotSource* RifleShots() = 0;
+  // The launch steps, for what the projector views ask of the game targets and the aim.
+  virtual ProjectorLaunchSteps& ProjectorLaunch() = 0;
+  virtual void RefreshProjectorTargets() = 0;
+  virtual void ShowShotDisplay(int mode, const double* cameraPose) = 0;
+  virtual void ArmArcadeShooting(int flags) = 0;
+  virtual void UpdateAnchorErrors() = 0;
+  virtual void EndTarget(int mode) = 0;
+};
 
 class ProjectorLaunchPort {
  public:
@@ -124,9 +170,13 @@ struct FlightGun {
 
 class ProjectorLaunchSteps {
  public:
-  explicit ProjectorLaunchSteps(FrameCore& frame) : m_frame(frame) {}
-  void SetPort(ProjectorLaunchPort* port) { m_port = port; }
-  ProjectorLaunchPort* Port() const { return m_port; }
+  // wall: what the projector views read of the frame, whose projection places a rifle's aim.
+  ProjectorLaunchSteps(FrameForProjector& frame, CAppData& app, ProjectorWindowPort& window, ProjectorLaunchPort& port,
+                       FrameProjectorPort& wall)
+      : m_frame(frame), m_app(app), m_window(window), m_port(port), m_wall(wall) {}
+  ProjectorLaunchSteps(const ProjectorLaunchSteps&) = delete;
+  ProjectorLaunchSteps& operator=(const ProjectorLaunchSteps&) = delete;
+  ProjectorLaunchPort& Port() const { return m_port; }
 
   // The projector came, took the pane or the layout changed: its game targets placed again
   // (kept standing while a session runs).
@@ -169,7 +219,10 @@ class ProjectorLaunchSteps {
  private:
   CGameTarget* GameTarget(int index);
   bool RifleAimPoint(int trap, double seconds, const float* position, ProjectorAimRecord& aim);
-  FrameCore& m_frame;
-  ProjectorLaunchPort* m_port = nullptr;
+  FrameForProjector& m_frame;
+  CAppData& m_app;
+  ProjectorWindowPort& m_window;
+  ProjectorLaunchPort& m_port;
+  FrameProjectorPort& m_wall;
   ShooterScoreSource m_scores;
 };

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/frame_core.h"
 #include "modes/rifle_session.h"
 #include "projector/draw_list.h"
+#include "sessions/session_frame.h"
 
 CRifleShootingSession* RifleProjectorSession::Session() const {
-  return dynamic_cast<CRifleShootingSession*>(m_frame.session);
+  return dynamic_cast<CRifleShootingSession*>(m_frame.GetSession());
 }
 
 bool RifleProjectorSession::HasTarget() {

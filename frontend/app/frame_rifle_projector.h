@@ -8,7 +8,7 @@
 #include "projector/projector_results.h"
 
 class CRifleShootingSession;
-class FrameCore;
+class SessionFrame;
 
 namespace rifle {
 // The projector's bottom line while shots are awaited: the next shot of the target's shots, or
@@ -19,7 +19,7 @@ constexpr int kNextEndlessShotText = 42401;
 
 class RifleProjectorSession final : public ProjectorRifleSession {
  public:
-  explicit RifleProjectorSession(FrameCore& frame) : m_frame(frame) {}
+  explicit RifleProjectorSession(SessionFrame& frame) : m_frame(frame) {}
 
   bool HasTarget() override;
   // The rings and the shots (the last one marked) in the rectangle; answers the shots drawn.
@@ -43,5 +43,5 @@ class RifleProjectorSession final : public ProjectorRifleSession {
 
  private:
   CRifleShootingSession* Session() const;
-  FrameCore& m_frame;
+  SessionFrame& m_frame;
 };

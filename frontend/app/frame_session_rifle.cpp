@@ -63,6 +63,8 @@ CGunDetails* ChooseRifle(CAppData& app, CUserDetails& user, CGunDetails* current
 
 // ---- RifleSessionFrame on the frame -------------------------------------------------------------
 
+FrameRifleSession::FrameRifleSession(FrameCore& frame) : m_frame(frame), m_projector(frame) {}
+
 void FrameRifleSession::ShowTargetDisplay(const RifleTargetDisplay& display) {
   if (m_frame.rifleWindow != nullptr) m_frame.rifleWindow->ShowTargetDisplay(display);
 }

@@ -59,7 +59,7 @@ class RifleTargetDialogPort {
 
 class FrameRifleSession : public RifleSessionFrame, public RifleHistoryFiles, public RifleClock {
  public:
-  explicit FrameRifleSession(FrameCore& frame) : m_frame(frame) {}
+  explicit FrameRifleSession(FrameCore& frame);
 
   // ---- RifleSessionFrame ----
   void ShowTargetDisplay(const RifleTargetDisplay& display) override;
@@ -99,5 +99,5 @@ class FrameRifleSession : public RifleSessionFrame, public RifleHistoryFiles, pu
 
  private:
   FrameCore& m_frame;
-  RifleProjectorSession m_projector{m_frame};
+  RifleProjectorSession m_projector;
 };

@@ -173,6 +173,5 @@ TestStatus FrameCore::TestServerStatus(std::string (*text)(const CString&)) {
 }
 
 void FrameSquadSession::SetProjectorDisplayMode(int mode) {
-  if (ProjectorLaunchPort* port = m_frame.projectorLaunch.Port())
-    port->SetDisplayModes(static_cast<unsigned>(mode), static_cast<unsigned>(mode));
+  m_frame.projectorLaunch.Port().SetDisplayModes(static_cast<unsigned>(mode), static_cast<unsigned>(mode));
 }

@@ -834,7 +834,7 @@ void FrameCore::OnTimer(unsigned id) {
       return;
     case kIndicatorTimer:
       m_system->KillTimer(id);
-      if (countdownIndicator) countdownIndicator->SetStatusIndicator(-1, 0);
+      countdownIndicator.SetStatusIndicator(-1, 0);
       return;
     case kSecondClayTimer:
       m_system->KillTimer(id);
@@ -883,7 +883,7 @@ void FrameCore::OnCountdownTick() {
   CAppData& app = *m_app;
   if (!run.sessionRunning) {
     m_system->KillTimer(kCountdownTimer);
-    if (countdownIndicator) countdownIndicator->SetStatusIndicator(-1, 0);
+    countdownIndicator.SetStatusIndicator(-1, 0);
     return;
   }
   if (arcadeTimers && arcadeTimers->IsActive()) return;
@@ -900,8 +900,8 @@ void FrameCore::OnCountdownTick() {
     m_engine->ResetFirstShots();
     if (run.autoShotMode != 0) m_system->PlaySoundFile(L"pull.wav", kSoundFile);
     ReleaseTarget(true);
-  } else if (countdownIndicator) {
-    countdownIndicator->SetStatusIndicator(left, total);
+  } else {
+    countdownIndicator.SetStatusIndicator(left, total);
   }
 }
 

@@ -476,7 +476,7 @@ void FrameCore::StopTarget() {
   if (app.AutoReleaseInterval > 0 || (layout.PlayOptions() & layout::kAutoRelease) != 0 ||
       cycle.gameTargetA != nullptr || cycle.gameTargetB != nullptr)
     m_system->KillTimer(kCountdownTimer);
-  if (countdownIndicator != nullptr) countdownIndicator->SetStatusIndicator(-1, 0);
+  countdownIndicator.SetStatusIndicator(-1, 0);
   projectorCycle.OnStopTarget();
   m_system->KillTimer(kRifleTickTimer);
   m_walk.Stop();

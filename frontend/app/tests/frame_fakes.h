@@ -499,6 +499,12 @@ class QuietProjectorCycle : public ProjectorCyclePort {
   void LockWindow(bool) override {}
 };
 
+// No countdown shown.
+class QuietCountdown : public CountdownIndicator {
+ public:
+  void SetStatusIndicator(int, int) override {}
+};
+
 class QuietGameTarget : public GameTargetPort {
  public:
   int LoadFlight(GameRule*) override { return 0; }
@@ -697,6 +703,7 @@ struct WindowlessPorts {
   ProjectorWindowPort* projectorWindow = nullptr;
   ProjectorLaunchPort* projectorLaunch = nullptr;
   ProjectorCyclePort* projectorCycle = nullptr;
+  CountdownIndicator* countdown = nullptr;
   GameTargetPort* gameTargets = nullptr;
   FrameArcadePort* arcade = nullptr;
   CoachingHost* coachingHost = nullptr;
@@ -744,6 +751,7 @@ class QuietFramePorts {
                       Or(given.projectorWindow, projectorWindowQuiet),
                       Or(given.projectorLaunch, projectorLaunchQuiet),
                       Or(given.projectorCycle, projectorCycleQuiet),
+                      Or(given.countdown, countdownQuiet),
                       Or(given.gameTargets, gameTargetsQuiet),
                       Or(given.arcade, arcadeQuiet),
                       Or(given.coachingHost, coachingHostQuiet),
@@ -776,6 +784,7 @@ class QuietFramePorts {
   QuietProjectorWindow projectorWindowQuiet;
   QuietProjectorLaunch projectorLaunchQuiet;
   QuietProjectorCycle projectorCycleQuiet;
+  QuietCountdown countdownQuiet;
   QuietGameTarget gameTargetsQuiet;
   QuietFrameArcade arcadeQuiet;
   QuietCoachingHost coachingHostQuiet;
@@ -800,12 +809,7 @@ struct WindowlessFrame : private QuietFramePorts, public FrameCore {
   WindowlessFrame(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser,
                   SleepPort& sleep, SessionWindowPort& sessionPort, ShootAccessPort& accessPort,
                   const WindowlessPorts& given = {})
-      : FrameCore(app, window, views, chooser, sleep, sessionPort, accessPort, Ports(given)) {
-    // The frame still reads these as pointers: left out as before unless the test gave one.
-    projectorLaunch.SetPort(given.projectorLaunch);
-    projectorCycle.SetPort(given.projectorCycle);
-    countdownIndicator = nullptr;
-  }
+      : FrameCore(app, window, views, chooser, sleep, sessionPort, accessPort, Ports(given)) {}
   void PlaySoundSequence(const CSoundCueList&, unsigned) override {}
   void PlaySoundFile(const wchar_t*, unsigned) override {}
   int GetClayPosition(int, double, double*) override { return -1; }

@@ -200,9 +200,9 @@ TEST(FrameGameProjector, TheRoundsStatesOnlyForTargetsOnTheWallAndTheDisplayMode
   c.core.cycle.roundOrder = nullptr;
   EXPECT_EQ(port.GameTargetStates(), nullptr);
 
-  c.core.gameHitZoneMode = 1;
-  c.core.practiceTarget = 4;
-  c.core.gameSizeMode = 2;
+  c.core.projectorFrame.gameHitZoneMode = 1;
+  c.core.projectorFrame.practiceTarget = 4;
+  c.core.projectorFrame.gameSizeMode = 2;
   EXPECT_EQ(port.HitZoneMode(), 1);
   EXPECT_EQ(port.PracticeTarget(), 4);
   EXPECT_EQ(port.SizeMode(), 2);
@@ -212,23 +212,26 @@ TEST(FrameGameProjector, TheRoundsStatesOnlyForTargetsOnTheWallAndTheDisplayMode
 }
 
 // The projector views' side of the frame's launch steps as the window build has it: the game
-// targets placed on and cleared from a real view; the rest does nothing here.
+// targets placed on and cleared from a real view; the rest does nothing here. The port is given
+// to the frame when it is made, the view (which reads the frame's settings) after: until then and
+// once it is gone the calls are only counted.
 class OneViewLaunchPort : public ProjectorLaunchPort {
  public:
-  explicit OneViewLaunchPort(CProjectorView& view) : m_view(view) {}
+  CProjectorView* view = nullptr;
   std::vector<std::string> calls;
   void PrepareGameTargets(bool keep) override {
     calls.push_back("prepare");
-    m_view.ComputeTrapExtent();
-    m_view.PrepareGameTargets(keep);
+    if (view == nullptr) return;
+    view->ComputeTrapExtent();
+    view->PrepareGameTargets(keep);
   }
   void ClearGameTargets() override {
     calls.push_back("clear");
-    m_view.ClearGameTargets();
+    if (view != nullptr) view->ClearGameTargets();
   }
   void ComputeShotSpread() override {
     calls.push_back("shot spread");
-    m_view.ComputeTrapExtent();
+    if (view != nullptr) view->ComputeTrapExtent();
   }
   void ResetForLayout() override { calls.push_back("reset"); }
   void ResetForLaunch(bool) override {}                                      // no launch in these cases
@@ -244,9 +247,6 @@ class OneViewLaunchPort : public ProjectorLaunchPort {
   std::uint16_t FallingBird(int, const ShotRecord&, FallingBirdRecord&) override { return 4; }
   std::uint16_t SimHitTarget(int) override { return 4; }
   std::uint16_t PerfectShot(int, ShotRecord&, PerfectShotPoint&) override { return 12; }
-
- private:
-  CProjectorView& m_view;
 };
 
 // A layout whose targets stand on the wall, with n targets in its one round.
@@ -308,6 +308,8 @@ TEST(FrameGameProjector, EveryLayoutReadTakesTheOldRoundFromTheViewsAndSetsTheMo
     ports.afterShow = &buttons;
     ShownWindow window;
     if (withWindow) ports.projectorWindow = &window;
+    OneViewLaunchPort port;
+    ports.projectorLaunch = &port;
     GameProjector c(ports);
     GameModeItems items{c.context};
     c.core.layout.SetItemFactory(items);
@@ -315,8 +317,7 @@ TEST(FrameGameProjector, EveryLayoutReadTakesTheOldRoundFromTheViewsAndSetsTheMo
     CProjectorView view(c.app, host);
     view.SetClientSize(800, 600);
     view.Attach(&c.core.projectorFrame, nullptr);
-    OneViewLaunchPort port(view);
-    c.core.projectorLaunch.SetPort(&port);
+    port.view = &view;
     window.calls = &port.calls;
     // Five still game targets without a flight.
     std::string games = StandingLayout(5);
@@ -401,7 +402,7 @@ TEST(FrameGameProjector, EveryLayoutReadTakesTheOldRoundFromTheViewsAndSetsTheMo
     buttons.set.clear();
     c.core.PrepareCurrentTargets(false);
     EXPECT_EQ(buttons.set, std::vector<std::string>{withWindow ? "mode 2 still" : "mode 1 still"});
-    c.core.projectorLaunch.SetPort(nullptr);
+    port.view = nullptr;  // the view goes before the frame
   }
 }
 

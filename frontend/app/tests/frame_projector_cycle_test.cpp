@@ -36,12 +36,18 @@ struct ProjectorFakes : FakesJournal {
 
 struct ProjectorCycle : ProjectorFakes, Cycle {
   explicit ProjectorCycle(WindowlessPorts given = {}, Journal* shared = nullptr)
-      : ProjectorFakes(shared), Cycle(journal, WithProjector(*this, given)) {
-    core.countdownIndicator = &core.projectorCycle;
-  }
-  static WindowlessPorts WithProjector(ProjectorFakes& fakes, WindowlessPorts given) {
+      : ProjectorFakes(shared), Cycle(journal, WithProjector(*this, given)) {}
+  // The countdown's indicator as the window build gives it: the frame's own projector cycle steps.
+  struct StepsCountdown final : CountdownIndicator {
+    explicit StepsCountdown(FrameCore& frame) : frame(frame) {}
+    void SetStatusIndicator(int value, int total) override { frame.projectorCycle.SetStatusIndicator(value, total); }
+    FrameCore& frame;
+  } countdown{core};
+  // Only the fakes' addresses are kept while the frame is made (the countdown is made after it).
+  static WindowlessPorts WithProjector(ProjectorCycle& fakes, WindowlessPorts given) {
     given.projectorCycle = &fakes.port;
     given.projectorWindow = &fakes.projector;
+    given.countdown = &fakes.countdown;
     return given;
   }
   // The journal's calls that start with one of the names, in order (the unit's play by name).
@@ -399,15 +405,6 @@ TEST(ProjectorCycle, TheWindowMadeShowsTheShotDisplayAndMakesTheArcadeGameWhenId
 // A rifle's aim point: the clay's sample projected onto the wall; with the rifle simulation the
 // sample moved by its miss first. No sample, no aim; a point the engine cannot place, none.
 TEST(ProjectorCycle, ARiflesAimPointIsTheSampleOnTheWall) {
-  Cycle c;
-  RecordingCyclePort port(c.j);
-  ASSERT_TRUE(c.core.SelectTarget(3, 0));
-  CGunDetails rifle(c.app, gun::kRifle);
-  c.core.currentGun = &rifle;
-  c.core.projectorLaunch.SetPort(nullptr);
-  ProjectorAimRecord aim;
-  const float at[3] = {2, 30, 1.5f};
-  EXPECT_FALSE(c.core.projectorFrame.AimPoint(4, 1, 0.5, at, aim));  // no launch port: no engine
   struct Port : ProjectorLaunchPort {
     void PrepareGameTargets(bool) override {}                                  // the projector: no game targets here
     void ClearGameTargets() override {}                                        // the projector: no game targets here
@@ -431,7 +428,15 @@ TEST(ProjectorCycle, ARiflesAimPointIsTheSampleOnTheWall) {
       return 0;
     }
   } launch;
-  c.core.projectorLaunch.SetPort(&launch);
+  WindowlessPorts given;
+  given.projectorLaunch = &launch;
+  Cycle c(given);
+  ASSERT_TRUE(c.core.SelectTarget(3, 0));
+  CGunDetails rifle(c.app, gun::kRifle);
+  c.core.currentGun = &rifle;
+  ProjectorAimRecord aim;
+  const float at[3] = {2, 30, 1.5f};
+  EXPECT_FALSE(c.core.projectorFrame.AimPoint(4, 1, 0.5, at, aim));  // trap 4 not launched yet: no place on the wall
   c.views.launched = {4};
   ASSERT_TRUE(c.core.projectorFrame.AimPoint(4, 1, 0.5, at, aim));
   EXPECT_EQ(launch.perfect, 0);  // a rifle has no perfect shot of a shotgun
@@ -472,7 +477,6 @@ TEST(ProjectorCycle, ARiflesAimPointIsTheSampleOnTheWall) {
   c.core.rifleSimulation = nullptr;
   c.core.rifleShots = nullptr;
   c.core.currentGun = nullptr;
-  c.core.projectorLaunch.SetPort(nullptr);
 }
 
 }  // namespace

@@ -189,17 +189,16 @@ TEST(ProjectorLaunch, APracticalLayoutShowsTheResultPanelsWithItsPracticeTarget)
   c.core.currentUser = nullptr;
 }
 
-// A squad's grouped target done: both projector views show the results (display mode 3); with
-// no projector nothing is asked.
+// A squad's grouped target done: both projector views show the results (display mode 3).
 TEST(ProjectorLaunch, TheSquadsResultsModeReachesBothViews) {
   Launch c;
   FrameSquadSession squad(c.core);
   squad.SetProjectorDisplayMode(3);
   EXPECT_EQ(c.port.paneMode, 3u);
   EXPECT_EQ(c.port.windowMode, 3u);
-  c.core.projectorLaunch.SetPort(nullptr);
   squad.SetProjectorDisplayMode(0);
-  EXPECT_EQ(c.port.paneMode, 3u);
+  EXPECT_EQ(c.port.paneMode, 0u);
+  EXPECT_EQ(c.port.windowMode, 0u);
 }
 
 TEST(ProjectorLaunch, TheScorePanelReadsTheShootersShotGroup) {
@@ -439,9 +438,6 @@ TEST(ProjectorLaunch, ANewLayoutResetsTheViewsBeforeItsGameTargetsArePlaced) {
   c.projector.shown = true;
   c.core.projectorLaunch.ShowNewLayout();
   EXPECT_EQ(c.port.calls, (std::vector<std::string>{"reset for layout", "prepare games"}));
-  c.projector.shown = false;
-  c.core.projectorLaunch.SetPort(nullptr);
-  c.core.projectorLaunch.ShowNewLayout();  // no projector views: nothing, and no fault
 }
 
 }  // namespace

@@ -49,6 +49,10 @@ int IndexOf(const Log& log, const std::string& entry) {
   const auto it = std::find(log.begin(), log.end(), entry);
   return it == log.end() ? -1 : static_cast<int>(it - log.begin());
 }
+int LastIndexOf(const Log& log, const std::string& entry) {
+  const auto it = std::find(log.rbegin(), log.rend(), entry);
+  return it == log.rend() ? -1 : static_cast<int>(log.rend() - it) - 1;
+}
 
 struct NullWindow : FrameWindowPort {
   std::map<unsigned, bool> checks;
@@ -766,7 +770,8 @@ TEST(RestorePreviousLayout, TheProjectorShowsTheRestoredTargetsAfterTheArcadeArm
     f.frame.savedTarget = 1;
     f.frame.RestorePreviousLayout();
     EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "port.simstop 12"), k.arms) << k.name;
-    const int shown = IndexOf(f.log, "projector.targets");
+    // The last showing: the layout's read shows its targets on the window too, before the target.
+    const int shown = LastIndexOf(f.log, "projector.targets");
     EXPECT_EQ(shown >= 0, k.shown) << k.name;
     if (k.shown) EXPECT_LT(IndexOf(f.log, "SelectTarget 1 -1"), shown) << k.name;
     if (k.arms == 2) {

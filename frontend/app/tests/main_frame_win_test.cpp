@@ -5936,8 +5936,8 @@ TEST(MainFrameWindow, EveryPortOfTheWindowsIsGivenWhenTheFrameIsMade) {
   // without them.
   const std::vector<std::pair<const char*, const void*>> ports = {
       {"shotTestPort", &frame.ShotTestPart().Port()},     {"stopMotionPort", &frame.StopMotionPart().Port()},
-      {"projectorWindowPort", frame.projectorWindowPort}, {"projectorLaunch", frame.projectorLaunch.Port()},
-      {"projectorCycle", frame.projectorCycle.Port()},    {"countdownIndicator", frame.countdownIndicator},
+      {"projectorWindowPort", frame.projectorWindowPort}, {"projectorLaunch", &frame.projectorLaunch.Port()},
+      {"projectorCycle", &frame.projectorCycle.Port()},   {"countdownIndicator", &frame.countdownIndicator},
       {"gunMotionView", frame.GunMotionPart().View()},    {"squadWindow", frame.squadWindow},
   };
   for (const auto& [name, port] : ports) EXPECT_NE(port, nullptr) << name;

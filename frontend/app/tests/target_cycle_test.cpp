@@ -652,10 +652,22 @@ TEST(FrameTimers, TheClockShowsOnlyAReadableEngineTime) {
 
 // ---- the countdown on the fake clock -------------------------------------------------------
 
+// A frame given an indicator that writes the countdown into its journal.
+struct IndicatorFakes : FakesJournal {
+  IndicatorFakes() : FakesJournal(nullptr) {}
+  FakeIndicator indicator{journal};
+};
+struct CountdownCycle : IndicatorFakes, Cycle {
+  CountdownCycle() : Cycle(journal, WithIndicator(indicator)) {}
+  static WindowlessPorts WithIndicator(FakeIndicator& indicator) {
+    WindowlessPorts given;
+    given.countdown = &indicator;
+    return given;
+  }
+};
+
 TEST(TargetCountdown, TicksLeftAndTotalThenReleasesAtZero) {
-  Cycle c;
-  FakeIndicator indicator(c.j);
-  c.core.countdownIndicator = &indicator;
+  CountdownCycle c;
   c.app.AutoReleaseInterval = 2;
   c.Armed(1);  // journal cleared after RunTarget
   // RunTarget started the 100 ms timer (checked on a fresh run below).
@@ -694,9 +706,7 @@ TEST(TargetCountdown, RunTargetStartsItWithTheDelayOnThePanel) {
 }
 
 TEST(TargetCountdown, ASessionEndedMeanwhileClearsTheIndicatorWithoutReleasing) {
-  Cycle c;
-  FakeIndicator indicator(c.j);
-  c.core.countdownIndicator = &indicator;
+  CountdownCycle c;
   c.app.AutoReleaseInterval = 2;
   c.Armed(1);
   c.core.run.sessionRunning = false;
@@ -1071,11 +1081,9 @@ TEST(FrameTimers, SessionCountdownStopsAtZeroOrBelow) {
 }
 
 TEST(FrameTimers, TableOfExpiries) {
-  Cycle c;
+  CountdownCycle c;
   FakeArcade arcade(c.j);
-  FakeIndicator indicator(c.j);
   c.core.arcadeTimers = &arcade;
-  c.core.countdownIndicator = &indicator;
   ScriptedSession s(c.j);
   c.core.session = &s;
   c.core.run.sessionRunning = true;

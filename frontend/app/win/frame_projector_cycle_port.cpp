@@ -55,6 +55,10 @@ void FrameProjectorWindow::SetStatusIndicator(bool paneView, int value, int tota
   if (CProjectorView* view = ViewAt(paneView ? 0 : 1)) view->SetStatusIndicator(value, total);
 }
 
+void FrameProjectorWindow::SetStatusIndicator(int value, int total) {
+  m_frame.projectorCycle.SetStatusIndicator(value, total);
+}
+
 void FrameProjectorWindow::ClearWindowMessage() {
   if (Exists()) m_window->View().ShowMessage(nullptr, 0, 0);
 }

@@ -18,6 +18,7 @@ class CProjectorWindow;
 class FrameProjectorWindow final : public ProjectorWindowPort,
                                    public ProjectorLaunchPort,
                                    public ProjectorCyclePort,
+                                   public CountdownIndicator,
                                    public ProjectorMessageTarget,
                                    private ProjectorWindowEngine {
  public:
@@ -104,6 +105,9 @@ class FrameProjectorWindow final : public ProjectorWindowPort,
   void SetTextFlags(bool none) override;
   void DrawStartMarks(bool slotA, bool slotB) override;
   void SetStatusIndicator(bool paneView, int value, int total) override;
+  // The countdown's indicator the frame is given: the frame's projector cycle steps, which choose
+  // the view that shows it.
+  void SetStatusIndicator(int value, int total) override;
   void ClearWindowMessage() override;
   void ResetForSession() override;
   void DetachSession(bool reset) override;

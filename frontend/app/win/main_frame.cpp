@@ -74,6 +74,7 @@ CMainFrame::CMainFrame()
                            m_projectorWindow,
                            m_projectorWindow,  // the launch steps' port
                            m_projectorWindow,  // the cycle steps' port
+                           m_projectorWindow,  // the countdown: the frame's projector cycle steps
                            m_gameTargets,
                            m_arcade,
                            m_coachingHost,
