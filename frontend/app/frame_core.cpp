@@ -67,9 +67,9 @@ class FrameCore::PartLinks final : public FrameForReplay,
   // ---- TargetCycleFrame, which every part's interface extends ----
   TargetCycleState& Cycle() override { return m_frame.cycle; }
   TargetRunState& RunState() override { return m_frame.run; }
-  CycleEnginePort& CycleEngine() override { return *m_frame.m_engine; }
-  CyclePanelsPort& CyclePanels() override { return *m_frame.m_panels; }
-  CycleSystemPort& CycleSystem() override { return *m_frame.m_system; }
+  CycleEnginePort& CycleEngine() override { return m_frame.m_engine; }
+  CyclePanelsPort& CyclePanels() override { return m_frame.m_panels; }
+  CycleSystemPort& CycleSystem() override { return m_frame.m_system; }
   const CWorldDefinition& CurrentLayout() override { return m_frame.layout; }
   CGunDetails* CurrentGun() override { return m_frame.currentGun; }
   void SyncShotGate() override { m_frame.SyncShotGate(); }
@@ -122,7 +122,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   }
   void LeaveStopMotion(int resume) override { m_frame.LeaveStopMotion(resume); }
   ProjectorWindowPort* ProjectorWindow() override {
-    return m_frame.HasProjectorWindow() ? m_frame.projectorWindowPort : nullptr;
+    return m_frame.HasProjectorWindow() ? &m_frame.projectorWindowPort : nullptr;
   }
   void PostCommand(unsigned id) override { m_frame.Window().PostCommand(id); }
   bool StartSession(int type, int option) override { return m_frame.StartSession(type, option); }
@@ -266,7 +266,7 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
                      SleepPort& sleep, SessionWindowPort& sessionPort, ShootAccessPort& accessPort,
                      const FramePorts& ports)
     : layout(app),
-      projectorWindowPort(&ports.projectorWindow),
+      projectorWindowPort(ports.projectorWindow),
       gunMotion(ports.gunMotion),
       deviceCheck(ports.deviceCheck),
       afterShow(ports.afterShow),
@@ -291,9 +291,9 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       m_chooser(&chooser),
       m_sleep(&sleep),
       m_scorecards(ports.scorecards),
-      m_engine(&ports.cycleEngine),
-      m_panels(&ports.cyclePanels),
-      m_system(&ports.cycleSystem),
+      m_engine(ports.cycleEngine),
+      m_panels(ports.cyclePanels),
+      m_system(ports.cycleSystem),
       m_gunMotionPart(app, *this, ports.gunMotion, &ports.gunMotionView, sessionPort),
       m_stopMotionPart(app, *this, ports.stopMotion),
       m_shotTestPart(app, *this, ports.shotTests),
@@ -329,7 +329,7 @@ void FrameCore::ShowProjectorInMainPane() {
 }
 
 void FrameCore::PostToFrame(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
-  m_system->PostFrameMessage(message, wParam, lParam);
+  m_system.PostFrameMessage(message, wParam, lParam);
 }
 
 OnlineScorecard* FrameCore::CreateOnlineScorecard(CUserDetails* shooter) {
@@ -499,7 +499,7 @@ void FrameCore::OnAfterShow() {
     projectorLaunch.PrepareGameTargets(false);
     RefreshProjectorTargets();
   }
-  if (!anchorErrors.empty()) m_panels->ShowAnchorErrors(anchorErrors);
+  if (!anchorErrors.empty()) m_panels.ShowAnchorErrors(anchorErrors);
   // The projector's first-time page until it is set up or the user asks not to see it again.
   if (m_app->ProjectionSetup == 0 && (m_app->ProjDisplayOptions & 1) == 0) {
     bool dontShowAgain = false;
@@ -683,11 +683,11 @@ void FrameCore::ToggleUnits() {
   if (session != nullptr)
     session->ShowTargetDistances(&layout, cycle.currentStation, cycle.trapA, cycle.trapB);
   else
-    m_panels->ShowTargetDistances(cycle.currentStation, cycle.trapA, cycle.trapB);
+    m_panels.ShowTargetDistances(cycle.currentStation, cycle.trapA, cycle.trapB);
   // The test plate's shooter and the shot tests' result texts carry distances too.
   if (testPlateOn)
-    m_engine->ShowShooterInMainView(cycle.currentStation > 0 ? cycle.currentStation - 1 : 0,
-                                    cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
+    m_engine.ShowShooterInMainView(cycle.currentStation > 0 ? cycle.currentStation - 1 : 0,
+                                   cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
   m_shotTestPart.RedrawShotTestDisplay();
 }
 

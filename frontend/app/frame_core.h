@@ -301,8 +301,8 @@ class FrameCore : public MainWindowServices,
   bool layoutChooserShown = false;
   bool projectorInPane = false;
   // The projector window (CMainFrame's), given at construction; it may not exist yet.
-  ProjectorWindowPort* const projectorWindowPort;
-  bool HasProjectorWindow() const { return projectorWindowPort->Exists(); }
+  ProjectorWindowPort& projectorWindowPort;
+  bool HasProjectorWindow() const { return projectorWindowPort.Exists(); }
   // What the competition panel asks of this frame.
   FrameCompetitionPanelPort competitionPanelFrame{*this};
   // The gun-motion part: the recordings, their traces and the client's posts.
@@ -806,9 +806,9 @@ class FrameCore : public MainWindowServices,
   void PostToFrame(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
   // ---- TargetCycleFrame (the stop-motion and shot-test parts) ----
   TargetRunState& RunState() override { return run; }
-  CycleEnginePort& CycleEngine() override { return *m_engine; }
-  CyclePanelsPort& CyclePanels() override { return *m_panels; }
-  CycleSystemPort& CycleSystem() override { return *m_system; }
+  CycleEnginePort& CycleEngine() override { return m_engine; }
+  CyclePanelsPort& CyclePanels() override { return m_panels; }
+  CycleSystemPort& CycleSystem() override { return m_system; }
   const CWorldDefinition& CurrentLayout() override { return layout; }
   CGunDetails* CurrentGun() override { return currentGun; }
   // ---- StopMotionFrame ----
@@ -825,9 +825,9 @@ class FrameCore : public MainWindowServices,
   AccessFileCredits m_accessCredits{*m_app, accessUser};
   std::unique_ptr<FrameTraining> m_training;
   // The cycle's ports, given at construction and never null.
-  CycleEnginePort* const m_engine;
-  CyclePanelsPort* const m_panels;
-  CycleSystemPort* const m_system;
+  CycleEnginePort& m_engine;
+  CyclePanelsPort& m_panels;
+  CycleSystemPort& m_system;
   FrameGunMotion m_gunMotionPart;
   FrameStopMotion m_stopMotionPart;
   ShotTests m_shotTestPart;

@@ -255,7 +255,7 @@ void FrameCore::FinishSession(bool stoppedByUser) {
 
 void FrameCore::ResetAfterSession() {
   SessionWindowPort& port = sessionWindow;
-  if (HasProjectorWindow()) projectorWindowPort->StartTarget();  // its animation stops
+  if (HasProjectorWindow()) projectorWindowPort.StartTarget();  // its animation stops
   ResetTargetState();
   const int type = cycle.sessionMode;
   if (type == kSessionCompleteLayout) {
@@ -452,7 +452,7 @@ void FrameCore::ArmArcadeShooting(int flags) {
 void FrameCore::UpdateAnchorErrors() {
   // A rifle target and a layout without anchor points keep the list as it is.
   if (cycle.targetKind == kRifleTargetKind || layout.GetAnchorPointCount() == 0) return;
-  anchorErrors = m_engine->AnchorTraps(cycle.trapA, cycle.trapB, cycle.currentTarget > 0 ? cycle.currentTarget : 1);
+  anchorErrors = m_engine.AnchorTraps(cycle.trapA, cycle.trapB, cycle.currentTarget > 0 ? cycle.currentTarget : 1);
 }
 
 void FrameCore::ResumeTargetCycle() {

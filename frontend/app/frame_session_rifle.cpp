@@ -91,7 +91,7 @@ void FrameRifleSession::PlayLoadedSound() {
   if (m_frame.rifleWindow != nullptr) m_frame.rifleWindow->PlayLoadedSound();
 }
 
-void FrameRifleSession::RandomizeWind() { m_frame.m_engine->RandomizeWind(); }
+void FrameRifleSession::RandomizeWind() { m_frame.m_engine.RandomizeWind(); }
 
 const LaunchRecord* FrameRifleSession::TrapLaunch() {
   return m_frame.rifleShots != nullptr ? m_frame.rifleShots->WindSource() : nullptr;
@@ -176,7 +176,7 @@ std::unique_ptr<RecordFile> FrameRifleSession::OpenHistory() {
 
 int64_t FrameRifleSession::UtcSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
-uint32_t FrameRifleSession::Now() { return m_frame.m_system->TickCount(); }
+uint32_t FrameRifleSession::Now() { return m_frame.m_system.TickCount(); }
 
 // ---- the rifle target command -------------------------------------------------------------------
 

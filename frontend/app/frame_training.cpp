@@ -258,7 +258,7 @@ bool FrameTraining::StartMultiShooterTraining() {
   m_frame.sessionWindow.SetCameraToStand();
   m_frame.sessionWindow.SetFrontView();
   ShowPlanOnScoreCard();
-  m_frame.m_panels->MarkRoomStand(0);  // the room plan shows the stand of the training's target
+  m_frame.m_panels.MarkRoomStand(0);  // the room plan shows the stand of the training's target
   m_frame.sessionWindow.SetSectionState(frame_training::kSquadSection, kSectionHidden);
   m_frame.sessionWindow.ExpandSection(frame_training::kCardSection);
   return true;

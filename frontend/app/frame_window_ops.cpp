@@ -25,14 +25,14 @@ void FrameCore::ShowNotification(const CString& text, const CString& link, int v
 
 void FrameCore::ShowProjectorWindow(bool show, bool blank) {
   if ((App().ProjDisplayOptions & kProjectorInPaneOption) != 0) return;
-  projectorWindowPort->Show(show, blank);
+  projectorWindowPort.Show(show, blank);
   // A window that could not be made leaves the command as it was.
-  if (show && !projectorWindowPort->Exists()) return;
-  Window().CheckCommand(kProjectorWindowCommand, show && projectorWindowPort->IsVisible());
+  if (show && !projectorWindowPort.Exists()) return;
+  Window().CheckCommand(kProjectorWindowCommand, show && projectorWindowPort.IsVisible());
 }
 
 void FrameCore::OnToggleProjector() {
-  const bool shown = projectorWindowPort->IsVisible();
+  const bool shown = projectorWindowPort.IsVisible();
   ShowProjectorWindow(!shown, true);
 }
 

@@ -154,7 +154,7 @@ bool FrameCore::LoadLayoutFile(const CString& path, int flags, const LayoutShort
   const bool arcadeStart = (flags & kLoadArcadeStart) != 0 && (app.ArcadeOptions & 1u) != 0;
   if (arcadeStart) {
     m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
-    m_engine->LoadDisplayOffsets();
+    m_engine.LoadDisplayOffsets();
   }
   RefreshProjectorTargets();  // of the target selected (the reload placed target 0's)
   // In arcade mode the game shows the new layout's start menu; otherwise the unit is armed.
@@ -299,7 +299,7 @@ void FrameCore::OnHandicapYardage() {
   const int flags = layout.DisciplineFlags();
   if ((flags & 0x1F0) == 0) return;
   const bool running = run.sessionRunning;
-  m_system->KillTimer(kCountdownTimer);
+  m_system.KillTimer(kCountdownTimer);
   int yards = layout.GetTrapStandDistance();
   const bool chosen = layoutLoading.RunHandicapYardage(yards) == 1;
   if (chosen) {
@@ -316,7 +316,7 @@ void FrameCore::OnHandicapYardage() {
 void FrameCore::OnOlympicTrapTable() {
   if ((layout.DisciplineFlags() & layout::kOlympic) == 0) return;
   const bool running = run.sessionRunning;
-  m_system->KillTimer(kCountdownTimer);
+  m_system.KillTimer(kCountdownTimer);
   int table = layout.GetTrenchTable();
   bool option = layout.NoMarkedTrap();
   // A table the layout's traps cannot throw leaves the targets as they were.
@@ -329,7 +329,7 @@ void FrameCore::OnOlympicTrapTable() {
 void FrameCore::OnUniversalTrenchTable() {
   if ((layout.DisciplineFlags() & layout::kTrench) == 0) return;
   const bool running = run.sessionRunning;
-  m_system->KillTimer(kCountdownTimer);
+  m_system.KillTimer(kCountdownTimer);
   int table = layout.GetTrenchTable();
   bool noMarkedTrap = layout.NoMarkedTrap();
   // A table beyond the layout's traps leaves the targets as they were.

@@ -111,7 +111,7 @@ bool FrameCore::SelectTarget(int target, int refresh) {
   if (cycle.gameTargetB && record) cycle.gameTargetB->SetTargetRecord(record);
 
   if ((layout.DisciplineFlags() & layout::kTrench) != 0) {
-    cycle.trapA = DrawTrenchTrap(*m_system);
+    cycle.trapA = DrawTrenchTrap(m_system);
     double angle = 0;
     if (record && TrenchStationAngle(cycle.currentStation, &angle)) record->viewAngle = angle;
   }
@@ -120,22 +120,22 @@ bool FrameCore::SelectTarget(int target, int refresh) {
   const bool wasStopMotion = run.stopMotionActive;
   ClearShotObjects();
   if (refresh > 0 || wasStopMotion || (refresh < 0 && !IsSessionLayoutMode(cycle.sessionMode)))
-    m_engine->DeleteSceneObjects();
+    m_engine.DeleteSceneObjects();
 
-  m_panels->ShowToolsAngle(record ? record->viewAngle : 0.0);
+  m_panels.ShowToolsAngle(record ? record->viewAngle : 0.0);
   const LayoutTrap* trapA = layout.GetTrap(cycle.trapA);
   const LayoutTrap* trapB = layout.GetTrap(cycle.trapB);
-  const CString nameA = trapA && trapA->name[0] ? CString(trapA->name) : m_system->RootMessage(kNoTrapAMessage, {});
-  const CString nameB = trapB && trapB->name[0] ? CString(trapB->name) : m_system->RootMessage(kNoTrapBMessage, {});
-  m_panels->ShowTrapNames(nameA, nameB);
+  const CString nameA = trapA && trapA->name[0] ? CString(trapA->name) : m_system.RootMessage(kNoTrapAMessage, {});
+  const CString nameB = trapB && trapB->name[0] ? CString(trapB->name) : m_system.RootMessage(kNoTrapBMessage, {});
+  m_panels.ShowTrapNames(nameA, nameB);
 
   const int standIndex = cycle.currentStation > 0 ? cycle.currentStation - 1 : 0;
   const int targetIndex = target > 0 ? target - 1 : 0;
-  m_engine->ShowShooterInMainView(standIndex, targetIndex);
-  m_engine->SetSimulatorShooter();
+  m_engine.ShowShooterInMainView(standIndex, targetIndex);
+  m_engine.SetSimulatorShooter();
   PrepareWithChecks();
-  m_engine->InvalidateViews();
-  m_engine->SetSimulatorView();
+  m_engine.InvalidateViews();
+  m_engine.SetSimulatorView();
   PrepareWithChecks();
 
   // The camera: the stand view follows a running session or a list exercise, else the main view.
@@ -143,22 +143,22 @@ bool FrameCore::SelectTarget(int target, int refresh) {
   int view = -1;
   if (IsSessionLayoutMode(mode) || (mode == 1 && run.sessionRunning) || (exerciseStep && exerciseStep->Type() == 0)) {
     const LayoutStand* stand = layout.GetStand(cycle.currentStation);
-    m_panels->SetStandWindowCaption(m_system->RootMessage(22, {stand ? CString(stand->name) : CString()}));
+    m_panels.SetStandWindowCaption(m_system.RootMessage(22, {stand ? CString(stand->name) : CString()}));
     view = FrameViewsPort::kStandView;
   } else if (mode >= 1) {
     view = FrameViewsPort::kMainView;
   }
   if (view >= 0) {
     if (m_app->WalkBetweenStands != 0 && previousStation > 0 && !run.shotTestActive && !m_replay.Replaying()) {
-      m_engine->WalkToStand(view, std::max(previousStation - 1, 0), standIndex, std::max(previousTarget - 1, 0),
-                            targetIndex);
+      m_engine.WalkToStand(view, std::max(previousStation - 1, 0), standIndex, std::max(previousTarget - 1, 0),
+                           targetIndex);
     } else {
       m_views->SetStandView(static_cast<FrameViewsPort::View>(view));
     }
   }
-  m_panels->InitialiseToolsControls();
+  m_panels.InitialiseToolsControls();
   if (CCoachingScript* script = m_coaching.Script()) script->Restart();
-  m_engine->SetSimulatorShooter();
+  m_engine.SetSimulatorShooter();
   SyncShotGate();
   if (!run.sessionRunning && mode != 5 && !m_replay.Replaying() && !run.walkRunning) ArmArcadeShooting(2);
   UpdateModeButtons();  // the positions' button follows the target's first game target
@@ -176,21 +176,21 @@ int FrameCore::PrepareWithChecks() {
 
 void FrameCore::OnTargetSelected(int itemIndex) {
   StopTarget();
-  int value = static_cast<int>(m_panels->TargetListItemData(itemIndex));
+  int value = static_cast<int>(m_panels.TargetListItemData(itemIndex));
   if (value < 0) {
     cycle.currentRound = -1 - value;
     cycle.roundOrder = layout.GetSquadOrder(cycle.currentRound);
     value = 0;
   }
-  m_engine->ClearPendingShot();
+  m_engine.ClearPendingShot();
   SelectTarget(value, -1);
-  m_panels->ShowMainViewPane();
-  m_engine->ClearViewMessages();
+  m_panels.ShowMainViewPane();
+  m_engine.ClearViewMessages();
   ClearShotObjects();
   if (!run.sessionRunning && cycle.sessionMode != 5 && cycle.currentTarget > 0)
-    m_panels->MarkScoreCardTarget(cycle.currentTarget - 1);
-  m_panels->MarkRoomStand(cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
-  if (!anchorErrors.empty()) m_panels->ShowAnchorErrors(anchorErrors);
+    m_panels.MarkScoreCardTarget(cycle.currentTarget - 1);
+  m_panels.MarkRoomStand(cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
+  if (!anchorErrors.empty()) m_panels.ShowAnchorErrors(anchorErrors);
   RefreshProjectorTargets();
 }
 
@@ -206,23 +206,23 @@ int FrameCore::PrepareTargets(bool loadUnit, int flags) {
     if (gameTargets.LoadFlight(game) == -1) {
       CString text;
       text.Format(L"Can't load flight file: %ls", gameTargets.Name(game).GetString());
-      m_system->ShowMessageBox(text, CString(), msgbox::kOk | msgbox::kIconWarning);
+      m_system.ShowMessageBox(text, CString(), msgbox::kOk | msgbox::kIconWarning);
       return -1;
     }
   }
   if (session != nullptr)
     session->ShowTargetDistances(&layout, cycle.currentStation, cycle.trapA, cycle.trapB);
   else
-    m_panels->ShowTargetDistances(cycle.currentStation, cycle.trapA, cycle.trapB);
-  m_engine->LoadDisplayOffsets();
-  m_engine->ClearPendingShot();
+    m_panels.ShowTargetDistances(cycle.currentStation, cycle.trapA, cycle.trapB);
+  m_engine.LoadDisplayOffsets();
+  m_engine.ClearPendingShot();
   if (cycle.trapA != 0) {
     if (PrepareTrap(cycle.trapA, flags) == 0) return 0;
-    run.flightTimes[0] = m_engine->StoreFlightTime(0);
+    run.flightTimes[0] = m_engine.StoreFlightTime(0);
   }
   if (cycle.trapB > 0) {
     PrepareTrap(cycle.trapB, flags);
-    run.flightTimes[1] = m_engine->StoreFlightTime(1);
+    run.flightTimes[1] = m_engine.StoreFlightTime(1);
   }
   UpdateAnchorErrors();
   int result = 0;
@@ -230,25 +230,25 @@ int FrameCore::PrepareTargets(bool loadUnit, int flags) {
     const int target = cycle.currentTarget == 0 ? 1 : cycle.currentTarget;
     // Without trap A, trap B goes into head 0 as well as into head 1.
     if (cycle.trapA != 0)
-      result = m_engine->ShowTrapLaunchPosition(cycle.trapA, 0, target);
+      result = m_engine.ShowTrapLaunchPosition(cycle.trapA, 0, target);
     else if (cycle.trapB > 0)
-      result = m_engine->ShowTrapLaunchPosition(cycle.trapB, 0, target);
-    if (cycle.trapB > 0) result = m_engine->ShowTrapLaunchPosition(cycle.trapB, 1, target);
+      result = m_engine.ShowTrapLaunchPosition(cycle.trapB, 0, target);
+    if (cycle.trapB > 0) result = m_engine.ShowTrapLaunchPosition(cycle.trapB, 1, target);
   }
   return result;
 }
 
 void FrameCore::PrepareTrapInEngine(int trap, const LayoutTarget*, int flags, CShootingSession* adjuster) {
-  m_engine->PrepareTrap(trap, flags, adjuster);
+  m_engine.PrepareTrap(trap, flags, adjuster);
 }
 
 int FrameCore::PrepareTrap(int trap, int flags) {
   const int stand = cycle.currentStation > 0 ? cycle.currentStation - 1 : 0;
   const int target = cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0;
-  m_engine->SetCameraToStand(stand, target);
-  if (m_engine->ShowTargetOfStand(cycle.currentTarget, 0, cycle.targetKind, trap, 0) == 2) flags |= 4;
+  m_engine.SetCameraToStand(stand, target);
+  if (m_engine.ShowTargetOfStand(cycle.currentTarget, 0, cycle.targetKind, trap, 0) == 2) flags |= 4;
   if (session != nullptr) return session->PrepareTrap(trap, layout.GetTarget(cycle.currentTarget), flags);
-  m_engine->PrepareTrap(trap, flags, nullptr);
+  m_engine.PrepareTrap(trap, flags, nullptr);
   return 1;
 }
 
@@ -260,30 +260,30 @@ void FrameCore::SetTargetViewAngle(int station, int angle) {
 void FrameCore::ClearShotObjects() {
   if (run.stopMotionActive) {
     run.stopMotionMode = -1;
-    m_panels->ResetStopMotionControls();
+    m_panels.ResetStopMotionControls();
     run.stopMotionActive = false;
     run.stopMotionMode = 0;
     m_stopMotionPart.ForgetFrozenClays();
-    if (m_views->IsSimulatorOpen()) m_engine->SimStop(0x13);
+    if (m_views->IsSimulatorOpen()) m_engine.SimStop(0x13);
   }
   for (int* id : {&run.shotObjectA, &run.shotObjectB}) {
-    if (*id != 0) m_engine->DeleteShotObject(*id);
+    if (*id != 0) m_engine.DeleteShotObject(*id);
     *id = 0;
   }
-  if (run.shotMarkerObject != 0) m_engine->DeleteMarkerObject(run.shotMarkerObject);
+  if (run.shotMarkerObject != 0) m_engine.DeleteMarkerObject(run.shotMarkerObject);
   run.shotMarkerObject = 0;
   SyncShotGate();
 }
 
 void FrameCore::RedrawMainView() {
-  m_engine->DeleteSceneObjects();
+  m_engine.DeleteSceneObjects();
   m_views->Render(FrameViewsPort::kMainView, 0);
 }
 
 int FrameCore::DrawFlightPaths() {
-  m_engine->DeletePreviewObjects();
+  m_engine.DeletePreviewObjects();
   ClayDrawRequest request;
-  m_engine->SetSimulatorView();
+  m_engine.SetSimulatorView();
   int id = 0;
   // The trap that coaching does not coach is drawn in colour 5.
   const auto colour = [&](std::uint16_t c) {
@@ -291,27 +291,27 @@ int FrameCore::DrawFlightPaths() {
   };
   CCoachingScript* coaching = m_coaching.Script();
   colour(coaching != nullptr && coaching->IsCurrentTrap(cycle.trapB) && cycle.trapB > 0 ? 5 : 7);
-  if (const int error = m_engine->DrawClayPath(cycle.trapA, request, &id)) return error;
-  m_engine->ShowPreviewObject(id);
+  if (const int error = m_engine.DrawClayPath(cycle.trapA, request, &id)) return error;
+  m_engine.ShowPreviewObject(id);
   if (cycle.trapB > 0) {
     colour(coaching != nullptr && coaching->IsCurrentTrap(cycle.trapA) ? 5 : 7);
-    if (const int error = m_engine->DrawClayPath(cycle.trapB, request, &id)) return error;
-    m_engine->ShowPreviewObject(id);
+    if (const int error = m_engine.DrawClayPath(cycle.trapB, request, &id)) return error;
+    m_engine.ShowPreviewObject(id);
   }
   return 0;
 }
 
 void FrameCore::RefreshProjectorTargets() {
-  if (HasProjectorWindow()) projectorWindowPort->ShowCurrentTargets();
+  if (HasProjectorWindow()) projectorWindowPort.ShowCurrentTargets();
 }
 
-void FrameCore::DeleteSceneObjects() { m_engine->DeleteSceneObjects(); }
-void FrameCore::ClearViewMessages() { m_engine->ClearViewMessages(); }
+void FrameCore::DeleteSceneObjects() { m_engine.DeleteSceneObjects(); }
+void FrameCore::ClearViewMessages() { m_engine.ClearViewMessages(); }
 
 int FrameCore::CheckFlightData() {
   if (run.gameTargetWarning & 1)
-    m_system->ShowMessageBox(m_system->RootMessage(kFlightDataWarningMessage, {}), m_system->RootMessage(1, {}),
-                             msgbox::kOk | msgbox::kIconWarning);
+    m_system.ShowMessageBox(m_system.RootMessage(kFlightDataWarningMessage, {}), m_system.RootMessage(1, {}),
+                            msgbox::kOk | msgbox::kIconWarning);
   return run.gameTargetWarning;
 }
 
@@ -341,8 +341,8 @@ void FrameCore::RunTarget(int speedPercent) {
     if (game != nullptr) gameTargets.ShowHighlightImages(game);
   }
 
-  m_system->KeepDisplayOn();
-  m_engine->RandomizeWind();
+  m_system.KeepDisplayOn();
+  m_engine.RandomizeWind();
   projectorLaunch.ShowWind();  // the dial follows the target's wind
   CString status;
   if (session) session->BeginTarget(&status);
@@ -357,9 +357,9 @@ void FrameCore::RunTarget(int speedPercent) {
   const int statusMessage = cycle.sessionMode == 3 ? kExerciseStepMessage
                             : autoRelease          ? kCountdownMessage
                                                    : kReadyToCallMessage;
-  m_panels->SetStatusText(m_system->RootMessage(statusMessage, {name}));
-  if (!(cycle.sessionMode == 2 && cycle.currentTarget != 1)) m_panels->ShowTargetOnForm(cycle.currentTarget);
-  m_panels->SendPanelLamp(kLampGrey, 0);
+  m_panels.SetStatusText(m_system.RootMessage(statusMessage, {name}));
+  if (!(cycle.sessionMode == 2 && cycle.currentTarget != 1)) m_panels.ShowTargetOnForm(cycle.currentTarget);
+  m_panels.SendPanelLamp(kLampGrey, 0);
 
   // Coaching prepares the targets itself from its release button on (a plan's exercise of a
   // type other than 0 prepares as ever).
@@ -369,9 +369,9 @@ void FrameCore::RunTarget(int speedPercent) {
     if (squadWindow != nullptr)
       squadWindow->SelectSquadShooter(activeSquad->GetCurrentShooter(), cycle.currentTarget - 1);
   } else if (cycle.currentTarget > 0) {
-    m_panels->MarkScoreCardTarget(cycle.currentTarget - 1);
+    m_panels.MarkScoreCardTarget(cycle.currentTarget - 1);
   }
-  m_panels->MarkRoomStand(cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
+  m_panels.MarkRoomStand(cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
   if (app.TargetDistanceSound > 0) {
     if (!tooFarTimer) tooFarTimer = std::make_unique<CTooFarTimer>(this);
     tooFarTimer->SetDistance(app.TargetDistanceSound);
@@ -379,9 +379,9 @@ void FrameCore::RunTarget(int speedPercent) {
     tooFarTimer.reset();
   }
 
-  const bool twoHeads = m_engine->DeviceType() == 2;
+  const bool twoHeads = m_engine.DeviceType() == 2;
   if (cycle.gameTargetA && !gameTargets.HasFlight(cycle.gameTargetA) &&
-      !m_engine->TrapsStartInRoom(cycle.trapA, cycle.trapB)) {
+      !m_engine.TrapsStartInRoom(cycle.trapA, cycle.trapB)) {
     run.gameTargetWarning = 1;
     CheckFlightData();
   }
@@ -398,10 +398,10 @@ void FrameCore::RunTarget(int speedPercent) {
                                         standName,
                                         IntText(count),
                                         cycle.roundOrder->GetName(),
-                                        m_system->RootMessage(app.ImperialMeasures ? 12 : 11, {}),
+                                        m_system.RootMessage(app.ImperialMeasures ? 12 : 11, {}),
                                         IntText(cycle.currentTarget),
                                         IntText(cycle.currentStation)};
-    status += m_system->RootMessage(count >= 1 && cycle.sessionMode != 5 ? kRoundRepeatMessage : kRoundMessage, items);
+    status += m_system.RootMessage(count >= 1 && cycle.sessionMode != 5 ? kRoundRepeatMessage : kRoundMessage, items);
   }
 
   // The pair text: which clay flies first.
@@ -409,22 +409,22 @@ void FrameCore::RunTarget(int speedPercent) {
   const bool bothTraps = cycle.trapA != 0 && cycle.trapB != 0;
   if (firstTrap == -1 && bothTraps && twoHeads) {
     if (!status.IsEmpty()) status += L"\r\n\r\n";
-    status += m_system->RootMessage(kReportPairMessage, {});
+    status += m_system.RootMessage(kReportPairMessage, {});
   } else if (firstTrap > 0 && twoHeads && bothTraps) {
     const LayoutTrap* trapA = layout.GetTrap(cycle.trapA);
     const LayoutTrap* trapB = layout.GetTrap(cycle.trapB);
     const std::vector<CString> items = {trapA ? CString(trapA->name) : CString(),
                                         trapB ? CString(trapB->name) : CString()};
-    status += m_system->RootMessage(kPairOrderMessage, items);
+    status += m_system.RootMessage(kPairOrderMessage, items);
     status += L" ";
-    status += m_system->RootMessage(firstTrap == cycle.trapB ? kTrapBFirstMessage : kTrapAFirstMessage, items);
+    status += m_system.RootMessage(firstTrap == cycle.trapB ? kTrapBFirstMessage : kTrapAFirstMessage, items);
   }
   if (!twoHeads && cycle.gameTargetB) gameTargets.FollowTrapA(cycle.gameTargetB);
 
   PlayFlagsInput in;
   in.targetKind = cycle.targetKind;
   in.laserStartingPosition = app.LaserStartingPosition;
-  in.standDisplay = m_engine->ShowTargetOfStand(cycle.currentTarget, 0, cycle.targetKind, cycle.trapA, 0);
+  in.standDisplay = m_engine.ShowTargetOfStand(cycle.currentTarget, 0, cycle.targetKind, cycle.trapA, 0);
   in.firstTrap = firstTrap;
   in.trapB = cycle.trapB;
   in.simulatorOpen = m_views->IsSimulatorOpen();
@@ -432,11 +432,11 @@ void FrameCore::RunTarget(int speedPercent) {
   in.gameTarget = cycle.gameTargetA != nullptr || cycle.gameTargetB != nullptr;
   in.standingTargets = PlinkingTargetsStand(layout.DisciplineFlags(), cycle.sessionMode);
   // The projector window shows the targets itself (game targets, no unit, the arcade's modes).
-  in.projectorVisible = projectorWindowPort->IsVisible();
+  in.projectorVisible = projectorWindowPort.IsVisible();
   in.rifleGun = currentGun != nullptr && currentGun->GunType != gun::kShotgun;
   in.gameTargetAWithoutFlight = cycle.gameTargetA && !gameTargets.HasFlight(cycle.gameTargetA);
   const unsigned flags = SimPlayFlags(in);
-  m_engine->SetDistanceWords(app.DistanceFormat ? 8 : 0);
+  m_engine.SetDistanceWords(app.DistanceFormat ? 8 : 0);
 
   bool continuing = false;
   {
@@ -458,18 +458,17 @@ void FrameCore::RunTarget(int speedPercent) {
   if (HasProjectorWindow()) {
     int precision[2] = {};
     layout.GetPrecision(cycle.currentTarget - 1, precision);
-    projectorWindowPort->LaunchTarget(cycle.trapA, cycle.trapB, cycle.targetKind, run.speed, precision[0],
-                                      precision[1]);
+    projectorWindowPort.LaunchTarget(cycle.trapA, cycle.trapB, cycle.targetKind, run.speed, precision[0], precision[1]);
     // The projector goes back to its idle screen after a while without a target.
-    m_system->KillTimer(kProjectorIdleTimer);
+    m_system.KillTimer(kProjectorIdleTimer);
     if (app.ProjectionRestartInterval > 0)
-      m_system->SetTimer(kProjectorIdleTimer, static_cast<unsigned>(app.ProjectionRestartInterval) * 1000u);
+      m_system.SetTimer(kProjectorIdleTimer, static_cast<unsigned>(app.ProjectionRestartInterval) * 1000u);
   }
   const int chosen = session ? session->SelectNextTarget() : -1;
   if (chosen < 0) {
-    const int error = m_engine->SimPlay(cycle.trapA, cycle.trapB, flags, mode, 0x3F, run.speed, 20);
+    const int error = m_engine.SimPlay(cycle.trapA, cycle.trapB, flags, mode, 0x3F, run.speed, 20);
     if (error != 0) {
-      m_system->ReportEngineError(error, L"RunTarget");
+      m_system.ReportEngineError(error, L"RunTarget");
       ArmArcadeShooting(3);
       return;
     }
@@ -478,16 +477,16 @@ void FrameCore::RunTarget(int speedPercent) {
   }
   run.releasePending = true;
   ArmArcadeShooting(0);
-  if (twoHeads && cycle.targetKind == 0 && (app.ArcadeOptions & 1u)) m_engine->PointLaser(flags & 2 ? 1 : 2, true);
-  m_engine->SimAcousticRelease(acoustic, continuing ? static_cast<int>(app.InterShotDelay * 1000) : 0);
+  if (twoHeads && cycle.targetKind == 0 && (app.ArcadeOptions & 1u)) m_engine.PointLaser(flags & 2 ? 1 : 2, true);
+  m_engine.SimAcousticRelease(acoustic, continuing ? static_cast<int>(app.InterShotDelay * 1000) : 0);
   // Shots at standing targets are looked for from their play on: no launch arms the detection.
   if (in.standingTargets) {
     sessionWindow.ArmShotDetection(1, 1);
     if (twoHeads) sessionWindow.ArmShotDetection(2, 1);
   }
   SyncShotGate();
-  m_engine->CopyShotContext();
-  if (!status.IsEmpty()) m_engine->ShowStatusText(status);
+  m_engine.CopyShotContext();
+  if (!status.IsEmpty()) m_engine.ShowStatusText(status);
   if ((layout.DisciplineFlags() & kPlinkingOptions) == 0)
     m_arcade.ShowStatus(status, ArcadeTargetStatusFlags((layout.PlayOptions() & layout::kPractical) != 0,
                                                         cycle.sessionMode == 5, cycle.sessionMode == 3));
@@ -500,12 +499,12 @@ void FrameCore::RunTarget(int speedPercent) {
     ReleaseTarget(true);
   } else if (app.AutoReleaseInterval > 0 || (layout.PlayOptions() & layout::kAutoRelease) != 0 || gameTarget) {
     const int delay =
-        gameTarget ? m_system->Random() * 4000 / 32767 : static_cast<int>(std::fabs(app.AutoReleaseInterval) * 1000);
-    m_panels->SendPanelDelay(delay);
+        gameTarget ? m_system.Random() * 4000 / 32767 : static_cast<int>(std::fabs(app.AutoReleaseInterval) * 1000);
+    m_panels.SendPanelDelay(delay);
     if (!(gameTarget && app.AutoReleaseInterval < 0 && (layout.PlayOptions() & layout::kPractical) != 0) &&
         !m_coaching.Holds()) {
-      run.countdownStart = m_system->TickCount();
-      m_system->SetTimer(kCountdownTimer, gameTarget ? static_cast<unsigned>(delay) : 100u);
+      run.countdownStart = m_system.TickCount();
+      m_system.SetTimer(kCountdownTimer, gameTarget ? static_cast<unsigned>(delay) : 100u);
     }
   }
   if (gunMotion.Exists()) gunMotion.TargetLaunched(false, 0);
@@ -516,50 +515,50 @@ int FrameCore::RunTrialTarget(int speedPercent) {
   CAppData& app = *m_app;
   const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
   PlayFlagsInput in;
-  in.standDisplay = m_engine->ShowTargetOfStand(cycle.currentTarget, 0, cycle.targetKind, cycle.trapA, 0);
+  in.standDisplay = m_engine.ShowTargetOfStand(cycle.currentTarget, 0, cycle.targetKind, cycle.trapA, 0);
   in.firstTrap = record ? record->markedTrap : 0;
   in.trapB = cycle.trapB;
   in.laserStartingPosition = app.LaserStartingPosition;
   unsigned flags = SimPlayFlags(in) & ~0x001u;
   if (record) cycle.targetKind = record->kind;
-  cycle.flightsLaunched = cycle.targetKind == 1 && m_engine->DeviceType() == 2 ? 2 : 1;
+  cycle.flightsLaunched = cycle.targetKind == 1 && m_engine.DeviceType() == 2 ? 2 : 1;
   {
     std::lock_guard<std::mutex> lock(run.shotLock);
     run.flightsEnded = 0;
   }
-  m_panels->MarkRoomStand(cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
+  m_panels.MarkRoomStand(cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
   RefreshProjectorTargets();
-  m_engine->SetDistanceWords(app.DistanceFormat ? 8 : 0);
+  m_engine.SetDistanceWords(app.DistanceFormat ? 8 : 0);
   const double speed = speedPercent >= 1 ? speedPercent / 100.0 : 1.0;
-  const int error = m_engine->SimPlay(cycle.trapA, cycle.trapB, flags, 0, 0x3F, speed, 20);
+  const int error = m_engine.SimPlay(cycle.trapA, cycle.trapB, flags, 0, 0x3F, speed, 20);
   if (error != 0) {
-    m_system->ReportEngineError(error, L"RunTrialTarget");
+    m_system.ReportEngineError(error, L"RunTrialTarget");
     return error;
   }
   run.releasePending = true;
   run.targetPresented = false;
-  m_engine->SimAcousticRelease(1, 0);
+  m_engine.SimAcousticRelease(1, 0);
   return 0;
 }
 
 void FrameCore::ContinueTarget() {
   CAppData& app = *m_app;
-  m_engine->RandomizeWind();
+  m_engine.RandomizeWind();
   PrepareTargets(true, 0);
   unsigned flags = app.LaserStartingPosition == 1 ? 0x600u : 0x200u;
-  if (m_engine->ShowTargetOfStand(cycle.currentTarget, 0, cycle.targetKind, cycle.trapA, 0) == 2) flags |= 2;
-  m_engine->SetDistanceWords(app.DistanceFormat ? 8 : 0);
+  if (m_engine.ShowTargetOfStand(cycle.currentTarget, 0, cycle.targetKind, cycle.trapA, 0) == 2) flags |= 2;
+  m_engine.SetDistanceWords(app.DistanceFormat ? 8 : 0);
   const double speed = session ? session->GetTargetSpeed() : 1.0;
-  const int error = m_engine->SimPlay(cycle.trapA, cycle.trapB, flags, 1, 0x3F, speed, 20);
+  const int error = m_engine.SimPlay(cycle.trapA, cycle.trapB, flags, 1, 0x3F, speed, 20);
   if (error != 0) {
-    m_system->ReportEngineError(error, L"ContinueTarget");
+    m_system.ReportEngineError(error, L"ContinueTarget");
     ArmArcadeShooting(3);
     return;
   }
   run.releasePending = true;
   ArmArcadeShooting(0);
-  if (m_engine->DeviceType() == 2 && cycle.targetKind == 0 && (app.ArcadeOptions & 1u))
-    m_engine->PointLaser(flags & 2 ? 1 : 2, true);
+  if (m_engine.DeviceType() == 2 && cycle.targetKind == 0 && (app.ArcadeOptions & 1u))
+    m_engine.PointLaser(flags & 2 ? 1 : 2, true);
   ReleaseTarget(false);
 }
 
@@ -570,7 +569,7 @@ void FrameCore::RunArcadeTarget(int) {
   }
   ArmArcadeShooting(0);
   RunTarget(0);
-  run.countdownStart = m_system->TickCount();
+  run.countdownStart = m_system.TickCount();
 }
 
 void FrameCore::RunExerciseStep(int shooter, int exercise) {
@@ -609,9 +608,9 @@ void AccessFileCredits::AddCredits(int usage, int credit) {
 }
 
 void FrameCore::ShowCreditWarning(const CString& user, int charge, int credit, int message) {
-  const CString text = m_system->RootMessage(message, {IntText(charge), IntText(charge - credit), user});
+  const CString text = m_system.RootMessage(message, {IntText(charge), IntText(charge - credit), user});
   const bool onWall = projectorCycle.ShowWarningText(text);
-  m_system->ShowMessageBox(text, m_system->RootMessage(1, {}), msgbox::kOk | msgbox::kIconWarning);
+  m_system.ShowMessageBox(text, m_system.RootMessage(1, {}), msgbox::kOk | msgbox::kIconWarning);
   if (onWall) projectorCycle.ClearWarningText();
 }
 
@@ -623,7 +622,7 @@ void FrameCore::ReleaseTarget(bool newTarget) {
   // it would forget the shots already kept.
   const bool countdown =
       app.AutoReleaseInterval > 0 || (layout.PlayOptions() & layout::kAutoRelease) != 0 || cycle.gameTargetA != nullptr;
-  if (countdown) m_system->KillTimer(kCountdownTimer);
+  if (countdown) m_system.KillTimer(kCountdownTimer);
   if (!run.releasePending) return;
   if (!run.sessionRunning && !run.walkRunning) return;
   run.releasePending = false;
@@ -631,15 +630,15 @@ void FrameCore::ReleaseTarget(bool newTarget) {
     std::lock_guard<std::mutex> lock(run.shotLock);
     run.continuing = false;
   }
-  m_panels->SetFormLamps(kLampRed);
-  m_engine->ClearViewMessages();
+  m_panels.SetFormLamps(kLampRed);
+  m_engine.ClearViewMessages();
   projectorLaunch.OnRelease();
   projectorCycle.OnRelease();
 
   bool announced = false;
   if (const CAnnouncementItem* item = layout.FindAnnouncement(cycle.currentTarget)) {
     if (!item->Texts().empty()) {
-      m_system->PlaySoundSequence(item->Texts(), kSequenceFlags);
+      m_system.PlaySoundSequence(item->Texts(), kSequenceFlags);
       announced = true;
     }
   }
@@ -650,11 +649,11 @@ void FrameCore::ReleaseTarget(bool newTarget) {
   }
   if ((app.ArcadeOptions & 1u) != 0) {
     if (arcadeTimers && arcadeTimers->IsActive()) arcadeTimers->Restart();
-    if (m_engine->DeviceType() == 2 && cycle.targetKind == 0) {
+    if (m_engine.DeviceType() == 2 && cycle.targetKind == 0) {
       // The rifle plate is shot on the first head: the second one's laser goes off.
       const bool plate = rifleWindow != nullptr && rifleWindow->PlateShown();
-      const int head = plate ? 1 : m_engine->CurrentHead();
-      if (plate || head == m_engine->HeadForTrap(cycle.trapA)) m_engine->PointLaser(3 - head, false);
+      const int head = plate ? 1 : m_engine.CurrentHead();
+      if (plate || head == m_engine.HeadForTrap(cycle.trapA)) m_engine.PointLaser(3 - head, false);
     }
   }
 
@@ -667,18 +666,18 @@ void FrameCore::ReleaseTarget(bool newTarget) {
   delay.exerciseStep = exerciseStep != nullptr;
   delay.exerciseRandomDelayMs = exerciseStep ? exerciseStep->RandomReleaseDelayMs() : 0;
   const bool needsRandom = delay.layoutMaximum > 0 || (!delay.exerciseStep && delay.randomLaunchDelay > 0);
-  delay.random = needsRandom ? m_system->Random() : 0;
+  delay.random = needsRandom ? m_system.Random() : 0;
   const int waitMs = ReleaseDelayMs(delay);
   const bool plinking = (layout.DisciplineFlags() & kPlinkingOptions) != 0;
-  if (waitMs > 0 && !plinking) m_system->Sleep(waitMs);
+  if (waitMs > 0 && !plinking) m_system.Sleep(waitMs);
 
   if (!announced && run.sessionRunning && run.autoShotMode == 0 && cycle.gameTargetA == nullptr &&
       app.AutoReleaseSound > 0)
-    m_system->PlaySoundFile(L"release.wav", kSoundFile);
-  m_panels->SetFormLamps(kLampYellow);
-  m_panels->SetStatusText(m_system->RootMessage(kLaunchedMessage, {}));
+    m_system.PlaySoundFile(L"release.wav", kSoundFile);
+  m_panels.SetFormLamps(kLampYellow);
+  m_panels.SetStatusText(m_system.RootMessage(kLaunchedMessage, {}));
 
-  const bool twoHeads = m_engine->DeviceType() == 2;
+  const bool twoHeads = m_engine.DeviceType() == 2;
   cycle.flightsLaunched = cycle.targetKind == 1 && twoHeads ? 2 : 1;
   cycle.shotsAllowed = 2;
   if (cycle.gameTargetA) {
@@ -693,19 +692,19 @@ void FrameCore::ReleaseTarget(bool newTarget) {
       run.displayedShots = 0;
       run.flightsEnded = 0;
       run.shotsHeard = 0;
-      run.shotTimerStart = m_system->TickCount();
+      run.shotTimerStart = m_system.TickCount();
     }
   }
   if (newTarget) ResetShooterGroup();
   SyncShotGate();
   const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
-  m_panels->ShowTargetNameOnForm(record ? CString(record->name) : CString());
+  m_panels.ShowTargetNameOnForm(record ? CString(record->name) : CString());
 
   int result = -1;
   if (session != nullptr) result = session->Release();
   if (session == nullptr || result == -1)
-    result = PlinkingTargetsStand(layout.DisciplineFlags(), cycle.sessionMode) ? 0 : m_engine->SimLaunch();
-  if (result > 0 && result != kNoTargetToLaunch) m_system->ReportEngineError(result, L"OnAcousticRelease");
+    result = PlinkingTargetsStand(layout.DisciplineFlags(), cycle.sessionMode) ? 0 : m_engine.SimLaunch();
+  if (result > 0 && result != kNoTargetToLaunch) m_system.ReportEngineError(result, L"OnAcousticRelease");
   if (result > 0) {
     // The unit refused the launch: nothing flies, so no second clay, no automatic shot and no
     // frozen views wait for a flight that never comes.
@@ -714,30 +713,30 @@ void FrameCore::ReleaseTarget(bool newTarget) {
     return;
   }
   m_shotTestPart.NoteClayLaunched();
-  if (HasProjectorWindow()) projectorWindowPort->BeginSession();
+  if (HasProjectorWindow()) projectorWindowPort.BeginSession();
   if (tooFarTimer) tooFarTimer->Start();
 
   if (cycle.targetKind == 3 && record) {
     double ms = record->pairDelay * 1000.0;
-    if (record->pairDelaySpread > 0) ms += m_system->Random() * record->pairDelaySpread * 1000.0 / 32767.0;
-    m_system->SetTimer(kSecondClayTimer, static_cast<unsigned>(ms));
+    if (record->pairDelaySpread > 0) ms += m_system.Random() * record->pairDelaySpread * 1000.0 / 32767.0;
+    m_system.SetTimer(kSecondClayTimer, static_cast<unsigned>(ms));
   }
   if (run.autoShotMode == 1) {
     const int base = cycle.gameTargetA ? 2500 : 400;
-    m_system->SetTimer(kAutoShotTimer, static_cast<unsigned>(base + m_system->Random() * base / 32767));
+    m_system.SetTimer(kAutoShotTimer, static_cast<unsigned>(base + m_system.Random() * base / 32767));
   }
   if (showShotResultsMode == 0) {
-    m_engine->SetViewsRedraw(false);
+    m_engine.SetViewsRedraw(false);
     run.redrawOff = true;
   }
 }
 
 void FrameCore::OnReleaseCommand() {
-  if (m_panels->SendSpaceToFocusedEdit()) return;
+  if (m_panels.SendSpaceToFocusedEdit()) return;
   soundMeter.Arm(0, 0);
   if (!m_views->IsSimulatorOpen()) return;
-  m_engine->SimAcousticRelease(0, 0);
-  m_engine->ResetFirstShots();
+  m_engine.SimAcousticRelease(0, 0);
+  m_engine.ResetFirstShots();
   if (run.releasePending) {
     ReleaseTarget(true);
   } else if (cycle.flightsLaunched == 0 && cycle.sessionMode != 4 && cycle.sessionMode != 5) {
@@ -762,9 +761,9 @@ void FrameCore::OnDing() {
   if (!run.stopMotionActive) {
     int play = 1;
     if (session) session->OnFrameEvent(kFrameEventBeforeDing, &play);
-    if (play != 0) m_system->PlaySoundFile(L"ding.wav", kSoundFile);
+    if (play != 0) m_system.PlaySoundFile(L"ding.wav", kSoundFile);
   }
-  m_panels->SendPanelLamp(kLampGreen, 0);
+  m_panels.SendPanelLamp(kLampGreen, 0);
   std::lock_guard<std::mutex> lock(run.shotLock);
   run.continuing = false;
 }
@@ -773,31 +772,31 @@ bool FrameCore::EnterStopMotion() {
   CAppData& app = *m_app;
   projectorCycle.OnEnterStopMotion();
   if (m_views->IsSimulatorOpen()) {
-    m_engine->SimStop(18);
+    m_engine.SimStop(18);
     if ((app.ArcadeOptions & 1u) != 0) ArmArcadeShooting(0);
   }
   m_walk.Stop();
   // The coaching page the shooter works on stays open.
   if (!m_coaching.Holds() && !m_coaching.SideBarShown()) sessionWindow.ExpandSection(1);
   sessionWindow.SetSidePanelSplit(260);
-  m_panels->ShowMainViewPane();
+  m_panels.ShowMainViewPane();
   UpdateAnchorErrors();
   m_stopMotionPart.ShowStopMotion(0, nullptr, 1);
   LoadShotSound();
-  m_system->KillTimer(kProjectorIdleTimer);
+  m_system.KillTimer(kProjectorIdleTimer);
   return true;
 }
 
 void FrameCore::NoteSecondClayLaunched() {
   m_shotTestPart.NoteClayLaunched();
-  if (HasProjectorWindow()) projectorWindowPort->RecordTargetTime();
+  if (HasProjectorWindow()) projectorWindowPort.RecordTargetTime();
   if (gunMotion.Exists()) gunMotion.TargetLaunched(true, 0);
 }
 
 void FrameCore::LeaveStopMotion(int resume) {
   if (!run.stopMotionActive) return;
   ClearShotObjects();
-  m_engine->ClearViewMessages();
+  m_engine.ClearViewMessages();
   projectorCycle.OnLeaveStopMotion(resume != 0 && (run.sessionRunning || cycle.sessionMode == 5));
   if (resume != 0 && (run.sessionRunning || cycle.sessionMode == 5)) {
     PrepareTargets(true, 0);
@@ -818,39 +817,39 @@ void FrameCore::OnTimer(unsigned id) {
       return;
     case kClockTimer: {
       int first = 0, second = 0;
-      if (m_engine->EngineClock(&first, &second)) m_panels->ShowFormClock(first, second);
+      if (m_engine.EngineClock(&first, &second)) m_panels.ShowFormClock(first, second);
       return;
     }
     case kPatternTestTimer:
-      m_system->PostFrameMessage(kPatternTestTimeoutMessage, 0, 0);
-      m_system->KillTimer(id);
+      m_system.PostFrameMessage(kPatternTestTimeoutMessage, 0, 0);
+      m_system.KillTimer(id);
       return;
     case kResultTimer:
-      m_system->KillTimer(id);
+      m_system.KillTimer(id);
       EndTarget(-1);
       return;
     case kCountdownTimer:
       OnCountdownTick();
       return;
     case kIndicatorTimer:
-      m_system->KillTimer(id);
+      m_system.KillTimer(id);
       countdownIndicator.SetStatusIndicator(-1, 0);
       return;
     case kSecondClayTimer:
-      m_system->KillTimer(id);
+      m_system.KillTimer(id);
       if (cycle.flightsLaunched == 1) {
         if (run.autoShotMode == 0 && cycle.gameTargetA == nullptr && app.AutoReleaseSound > 0)
-          m_system->PlaySoundFile(L"release.wav", kSoundFile);
-        if (m_engine->SimLaunch() == 0) NoteSecondClayLaunched();
+          m_system.PlaySoundFile(L"release.wav", kSoundFile);
+        if (m_engine.SimLaunch() == 0) NoteSecondClayLaunched();
         ++cycle.flightsLaunched;
       }
       return;
     case kAutoShotTimer:
-      m_system->KillTimer(id);
+      m_system.KillTimer(id);
       if (run.sessionRunning) FireAutoShot();
       return;
     case kGunMotionTimer:
-      m_system->KillTimer(id);
+      m_system.KillTimer(id);
       m_gunMotionPart.ShowGunMotionTrace();
       if (run.sessionRunning) ContinueSession();
       return;
@@ -858,19 +857,19 @@ void FrameCore::OnTimer(unsigned id) {
       if (session) session->OnFrameEvent(kFrameEventRifleTick, nullptr);
       return;
     case kSessionCountdownTimer:
-      if (session == nullptr || session->CountdownTick() <= 0) m_system->KillTimer(id);
+      if (session == nullptr || session->CountdownTick() <= 0) m_system.KillTimer(id);
       return;
     case kProjectorIdleTimer:
     case kDisplayChangeTimer:
       // The arcade game sees them first.
       if (arcadeTimers && arcadeTimers->OnTimer(id) > 0) return;
-      m_system->KillTimer(id);
+      m_system.KillTimer(id);
       if (!HasProjectorWindow()) return;
       if (id == kDisplayChangeTimer) {
-        projectorWindowPort->PlaceAgain();
+        projectorWindowPort.PlaceAgain();
         RefreshProjectorTargets();
       } else if (!m_coaching.Holds()) {
-        projectorWindowPort->ShowIdleScreen();
+        projectorWindowPort.ShowIdleScreen();
       }
       return;
     default:
@@ -882,23 +881,23 @@ void FrameCore::OnTimer(unsigned id) {
 void FrameCore::OnCountdownTick() {
   CAppData& app = *m_app;
   if (!run.sessionRunning) {
-    m_system->KillTimer(kCountdownTimer);
+    m_system.KillTimer(kCountdownTimer);
     countdownIndicator.SetStatusIndicator(-1, 0);
     return;
   }
   if (arcadeTimers && arcadeTimers->IsActive()) return;
   const int total = static_cast<int>(std::fabs(app.AutoReleaseInterval) * 1000);
-  int left = static_cast<int>(run.countdownStart + static_cast<std::uint32_t>(total) - m_system->TickCount());
+  int left = static_cast<int>(run.countdownStart + static_cast<std::uint32_t>(total) - m_system.TickCount());
   if ((layout.DisciplineFlags() & kPlinkingOptions) != 0 || cycle.gameTargetA != nullptr) left = 0;
-  m_panels->SendPanelLamp(kLampRed, left > 0 ? left : 0);
+  m_panels.SendPanelLamp(kLampRed, left > 0 ? left : 0);
   if (left <= 0) {
-    m_system->KillTimer(kCountdownTimer);
+    m_system.KillTimer(kCountdownTimer);
     // A target already released (the call, the release command) flies with its shots kept: a
     // tick queued before the release ends nothing.
     if (!run.releasePending) return;
-    m_engine->SimAcousticRelease(0, 0);
-    m_engine->ResetFirstShots();
-    if (run.autoShotMode != 0) m_system->PlaySoundFile(L"pull.wav", kSoundFile);
+    m_engine.SimAcousticRelease(0, 0);
+    m_engine.ResetFirstShots();
+    if (run.autoShotMode != 0) m_system.PlaySoundFile(L"pull.wav", kSoundFile);
     ReleaseTarget(true);
   } else {
     countdownIndicator.SetStatusIndicator(left, total);

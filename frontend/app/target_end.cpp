@@ -45,7 +45,7 @@ int FrameCore::OnFlightEnded(unsigned trap) {
     if (walking) ++run.flightsEnded;
     lock.unlock();
     // The designer's test target ends its flight on the projector.
-    if (!walking && Window().IsDesignerVisible() && HasProjectorWindow()) projectorWindowPort->StartTarget();
+    if (!walking && Window().IsDesignerVisible() && HasProjectorWindow()) projectorWindowPort.StartTarget();
     m_coaching.ShowCoachedTrapState();
     return 0;
   }
@@ -57,7 +57,7 @@ int FrameCore::OnFlightEnded(unsigned trap) {
   if ((layout.DisciplineFlags() & kPlinkingLayoutFlags) != 0 && cycle.sessionMode == kSessionCompleteLayout &&
       session != nullptr)
     return 0;
-  const bool oneHead = m_engine->DeviceType() != 2;
+  const bool oneHead = m_engine.DeviceType() != 2;
   // A pair that a one-head unit flies one clay after the other: the first report launches the
   // second clay (and counts for it), so the second report ends the target. This comes before the
   // end test: with one flight launched the end test alone would end the pair after its first clay.
@@ -68,10 +68,10 @@ int FrameCore::OnFlightEnded(unsigned trap) {
       if (exerciseStep != nullptr)
         ms += exerciseStep->RandomReleaseDelayMs();
       else if (app.RandomLaunchDelay > 0)
-        ms += m_system->Random() * app.RandomLaunchDelay * 1000.0 / 32767.0;
-      if (ms >= 1.0) m_system->Sleep(static_cast<int>(ms));
+        ms += m_system.Random() * app.RandomLaunchDelay * 1000.0 / 32767.0;
+      if (ms >= 1.0) m_system.Sleep(static_cast<int>(ms));
     }
-    if (m_engine->SimLaunch() == 0) NoteSecondClayLaunched();
+    if (m_engine.SimLaunch() == 0) NoteSecondClayLaunched();
     ++cycle.flightsLaunched;
     lock.lock();
     ++run.flightsEnded;
@@ -97,11 +97,11 @@ void FrameCore::EndTarget(int mode) {
     shotsFired = cycle.shotsFired;
   }
   if (cycle.flightsLaunched != 0) {
-    m_engine->SimStop(10);
-    if (HasProjectorWindow()) projectorWindowPort->StartTarget();
+    m_engine.SimStop(10);
+    if (HasProjectorWindow()) projectorWindowPort.StartTarget();
     projectorLaunch.ShowTargetShots();
-    if (shotsFired == 0) m_engine->DeleteSceneObjects();
-    if (run.autoShotMode == 1) m_system->KillTimer(kAutoShotTimer);
+    if (shotsFired == 0) m_engine.DeleteSceneObjects();
+    if (run.autoShotMode == 1) m_system.KillTimer(kAutoShotTimer);
     DrawFlightPaths();
     if (HasProjectorWindow()) projectorLaunch.MarkGameTargetsEnded();
     if (mode == -1 && run.targetPresented) {
@@ -109,12 +109,12 @@ void FrameCore::EndTarget(int mode) {
       if (shotsFired > 0) {
         ShowShotDisplay(0, 0);
       } else {
-        m_engine->ShowNoKillText(session ? session->GetNoHitText() : CString());
-        m_panels->ShowMainViewPane();
+        m_engine.ShowNoKillText(session ? session->GetNoHitText() : CString());
+        m_panels.ShowMainViewPane();
       }
     }
     if (showShotResultsMode == 0) {
-      m_engine->SetViewsRedraw(true);
+      m_engine.SetViewsRedraw(true);
       run.redrawOff = false;
     }
 
@@ -149,8 +149,8 @@ void FrameCore::EndTarget(int mode) {
       }
       if (practical) MarkGroupRound();
       if (shotsFired > 0) ChargeTargetCredits();
-      m_panels->SendPanelNotification(kTargetScoredNotification,
-                                      ((cycle.targetsScored & 0xFFFF) << 16) | (cycle.score & 0xFFFF));
+      m_panels.SendPanelNotification(kTargetScoredNotification,
+                                     ((cycle.targetsScored & 0xFFFF) << 16) | (cycle.score & 0xFFFF));
     }
     // The flights are over before the session moves on: a plinking layout launches its next
     // group at once, and that flight stays counted.
@@ -158,24 +158,24 @@ void FrameCore::EndTarget(int mode) {
     // A gun-motion recording of the target is labelled with it and shown before the session
     // moves on (timer 44); after shots the client is given a second to take their samples.
     if (gunMotion.Exists() && gunMotion.IsRecording()) {
-      if (shotsFired > 0) m_system->Sleep(1000);
+      if (shotsFired > 0) m_system.Sleep(1000);
       gunMotion.TargetEnded();
       m_gunMotionPart.LabelGunMotionRecording();
-      m_system->SetTimer(kGunMotionTimer, 2000);
+      m_system.SetTimer(kGunMotionTimer, 2000);
     } else {
       ContinueSession();
     }
     if (!displayShown && showShotResultsMode == 0) {
-      m_engine->SetViewsRedraw(true);
+      m_engine.SetViewsRedraw(true);
       run.redrawOff = false;
     }
   }
-  m_panels->ClearStatusIcon();
-  m_engine->ClearPendingShot();
+  m_panels.ClearStatusIcon();
+  m_engine.ClearPendingShot();
   if (HasProjectorWindow()) {
     CString rate;
-    rate.Format(L"Frame rate=%d", projectorWindowPort->FramesPerSecond());
-    m_panels->SetStatusText(rate);
+    rate.Format(L"Frame rate=%d", projectorWindowPort.FramesPerSecond());
+    m_panels.SetStatusText(rate);
   }
   SyncShotGate();
 }
@@ -188,12 +188,12 @@ void FrameCore::ContinueSession() {
     }
     RunTarget(0);
   } else {
-    m_panels->SetStatusText(m_system->RootMessage(kSessionEndedMessage, {}));
+    m_panels.SetStatusText(m_system.RootMessage(kSessionEndedMessage, {}));
     FinishSession(true);
   }
   if (cycle.sessionMode == 1) {
     const LayoutStand* stand = layout.GetStand(cycle.currentStation);
-    m_panels->SetStandWindowCaption(m_system->RootMessage(22, {stand ? CString(stand->name) : CString()}));
+    m_panels.SetStandWindowCaption(m_system.RootMessage(22, {stand ? CString(stand->name) : CString()}));
     m_views->SetStandView(FrameViewsPort::kStandView);
   }
 }
@@ -207,10 +207,10 @@ void FrameCore::MarkScoreCard(int shots, int kills, bool firstKilled) {
     position = cycle.roundPosition;
   else if (cycle.sessionMode == kSessionExercise && exerciseStep != nullptr)
     position = Training().ScoreCardPosition();
-  m_panels->MarkScoreCardCell(position, ScoreCardMark(shots, kills, firstKilled));
+  m_panels.MarkScoreCardCell(position, ScoreCardMark(shots, kills, firstKilled));
 }
 
-void FrameCore::ShowScoreText() { m_panels->ShowScoreText(ScoreText()); }
+void FrameCore::ShowScoreText() { m_panels.ShowScoreText(ScoreText()); }
 
 CString FrameCore::ScoreText() {
   const int message = layout.GetScoringValue(3);
@@ -225,9 +225,9 @@ CString FrameCore::ScoreText() {
       counted = member->targets;
     }
   }
-  CString text = m_system->RootMessage(message, {IntText(score), IntText(counted)});
+  CString text = m_system.RootMessage(message, {IntText(score), IntText(counted)});
   if (text.IsEmpty() || counted >= 10000) text = IntText(score);
-  if (text.IsEmpty()) text = m_system->RootMessage(kNoScoreMessage, {});
+  if (text.IsEmpty()) text = m_system.RootMessage(kNoScoreMessage, {});
   return text;
 }
 
@@ -258,7 +258,7 @@ bool FrameCore::ShotIntervalOK(int flags) {
   const int setting = m_app->MinConsecutiveShotInterval;
   // The guns keep no interval of their own: the setting alone limits.
   if (setting <= 0) return true;
-  const std::uint32_t now = m_system->TickCount();
+  const std::uint32_t now = m_system.TickCount();
   std::uint32_t elapsed = now - run.shotTimerStart;
   if ((flags & 2) != 0 || ((flags & 1) != 0 && elapsed < static_cast<std::uint32_t>(setting))) {
     run.shotTimerStart = now;
@@ -300,13 +300,13 @@ int FrameCore::AcceptShot(int type, const void* record) {
     // An extra shot is silent; stop motion takes every shot.
     if ((run.shotsHeard <= g.shotsAllowed || g.stopMotionActive) && !g.duckPond)
       soundView = run.shotsHeard == 1 ? ShotViewPort::kMainView : ShotViewPort::kSecondView;
-    run.shotTimerStart = m_system->TickCount();
+    run.shotTimerStart = m_system.TickCount();
     if (!g.stopMotionActive && run.shotsHeard > g.shotsAllowed) return 1;
     return 0;
   }();
   if (soundView >= 0) shotSound.PlayShotSound(soundView);
   // The gun's attitude at the shot; the client keeps its own lock.
   if (refused == 0 && gunMotion.Exists()) gunMotion.MarkShotSample();
-  if (refused == 0 && !run.stopMotionActive && HasProjectorWindow()) projectorWindowPort->MarkShotTime();
+  if (refused == 0 && !run.stopMotionActive && HasProjectorWindow()) projectorWindowPort.MarkShotTime();
   return refused;
 }

@@ -29,7 +29,7 @@ bool ProjectorTakesPane(const ProjectorPaneInput& in) {
 TargetPanesPort& FrameCore::TargetPanes() const { return targetPanes; }
 
 void FrameCore::PostSelectRoundTarget(int target, int round) {
-  m_system->PostFrameMessage(kSelectRoundTargetMessage, static_cast<std::uintptr_t>(target), round);
+  m_system.PostFrameMessage(kSelectRoundTargetMessage, static_cast<std::uintptr_t>(target), round);
 }
 
 void FrameCore::OnSelectRoundTarget(int target, int round) {
@@ -55,9 +55,9 @@ void FrameCore::OnShowFlightPath() { TargetPanes().ShowFlightPath(kFlightPathTou
 
 void FrameCore::UpdateLayoutSectionTitle() {
   const bool rifleSession = run.sessionRunning && cycle.targetKind == kRifleTargetKind;
-  const CString kind = rifleSession ? CString() : m_system->RootMessage(kLayoutKindMessages + layout.GetGunType(), {});
+  const CString kind = rifleSession ? CString() : m_system.RootMessage(kLayoutKindMessages + layout.GetGunType(), {});
   TargetPanes().SetSectionTitle(
-      0, LayoutSectionTitle(m_system->RootMessage(kLayoutSectionMessage, {}), kind, rifleSession));
+      0, LayoutSectionTitle(m_system.RootMessage(kLayoutSectionMessage, {}), kind, rifleSession));
 }
 
 void FrameCore::OnToggleUnifiedView() {

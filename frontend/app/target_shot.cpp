@@ -130,7 +130,7 @@ int FrameCore::OnEngineEvent(int type, const SimShotSlot* record) {
   const bool idle = !run.sessionRunning && cycle.sessionMode != 5;
   // Idle shots in arcade mode belong to the arcade game, shown on a projector view.
   if ((run.releasePending || idle) && !run.stopMotionActive && (app.ArcadeOptions & 1u) != 0 &&
-      (projectorWindowPort->IsVisible() || (app.ProjDisplayOptions & 0x40u) != 0)) {
+      (projectorWindowPort.IsVisible() || (app.ProjDisplayOptions & 0x40u) != 0)) {
     m_arcade.GiveShot(type, record);
     return 0;
   }
@@ -186,7 +186,7 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
   const bool duckPond = (discipline & layout::kDuckPond) != 0;
   const bool stopClay = (options & layout::kStopClay) != 0;
   const bool practical = (options & layout::kPractical) != 0;
-  const bool oneHead = m_engine->DeviceType() != 2;
+  const bool oneHead = m_engine.DeviceType() != 2;
   const LayoutTarget* target = layout.GetTarget(cycle.currentTarget);
   const int firstTrapValue = target != nullptr ? target->markedTrap : 0;
 
@@ -205,7 +205,7 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
     rifleSimulation->SetStationConditions(&layout, cycle.currentTarget);
     const int error = rifleSimulation->ComputeShot(*rifleShots, &full.results[0], 0);
     if (error != 0) {
-      m_system->ReportEngineError(error, L"ProcessRifleShot");
+      m_system.ReportEngineError(error, L"ProcessRifleShot");
       return;
     }
     const double radius = shotGame != nullptr ? gameTargets.HitRadius(shotGame, 1) : 0.0;
@@ -217,7 +217,7 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
     SimEventState& events = SimEventState::Instance();
     const int slot = cycle.shotsFired - 1;
     if (slot >= 0 && slot < events.FirstShotCount()) events.SetFirstShot(slot, record);
-    m_engine->RandomizeWind();
+    m_engine.RandomizeWind();
     rifleScored = true;
   }
   // A bird on the shot's trap decides the hit by its own zones; its normal pictures come back.
@@ -248,7 +248,7 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
       }
       const bool duckSound = duckPond && (heard < 3 || run.stopMotionActive);
       if (hit) {
-        if (duckSound) m_system->PlaySoundFile(L"duckhit.wav", kSoundFile);
+        if (duckSound) m_system.PlaySoundFile(L"duckhit.wav", kSoundFile);
         // An extra shot cannot break a clay.
         if (!extra) {
           countedHit = true;
@@ -256,12 +256,12 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
             const ShotRecord& evaluated = full.results[0].shot;
             const int index = shot.trap == cycle.trapB && cycle.trapB != cycle.trapA ? 1 : 0;
             // A game target that falls is marked hit on the views.
-            if (projectorWindowPort->HitTarget(shot.trap, index, evaluated) == 0)
+            if (projectorWindowPort.HitTarget(shot.trap, index, evaluated) == 0)
               projectorLaunch.MarkGameTargetHit(index);
           }
           const int error = views.RegisterHit(shot.trap);
           if (error == kHitAfterTheEnd || error == kHitWithoutPlayback) return;
-          if (error != 0) m_system->ReportEngineError(error, L"OnShotDetected(RegisterHit)");
+          if (error != 0) m_system.ReportEngineError(error, L"OnShotDetected(RegisterHit)");
           // The first clay of a pair broken: the second follows after the report delay.
           if (cycle.flightsLaunched == 1 &&
               ((cycle.targetKind > 0 && oneHead) || cycle.targetKind == layout::kReportPair))
@@ -269,7 +269,7 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
         }
       } else {
         if (stopClay && !extra) views.RegisterHit(shot.trap);
-        if (duckSound) m_system->PlaySoundFile(L"duckmiss.wav", kSoundFile);
+        if (duckSound) m_system.PlaySoundFile(L"duckmiss.wav", kSoundFile);
         if (cycle.flightsLaunched == 1 && cycle.targetKind > 0 && cycle.targetKind != kRifleTargetKind) {
           const bool missLaunches = app.ShowSecond == 1 ? firstTrapValue != cycle.trapA
                                                         : firstTrapValue == -1 || firstTrapValue == cycle.trapB;
@@ -293,7 +293,7 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
           last = cycle.shotsFired >= cycle.shotsAllowed;
         }
         if (last) {
-          if (projectorLaunch.CountFallingTargets() > 0) m_system->Sleep(kGameTargetLandingMs);
+          if (projectorLaunch.CountFallingTargets() > 0) m_system.Sleep(kGameTargetLandingMs);
           projectorLaunch.MarkGameTargetsEnded();
           std::lock_guard<std::mutex> lock(run.shotLock);
           run.flightsEnded = cycle.flightsLaunched;
@@ -303,10 +303,10 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
       if (run.displayedShots < 2 && showShotResultsMode > 0) ShowShotDisplay(1, nullptr);
       if (!extra) CountGroupShot(hit, full.results[0].shot, rifleScored);
     } else if (const int detail = UnitShotErrorDetail(shot.resultCode)) {
-      m_engine->SimStop(kUnitStopAfterError);
+      m_engine.SimStop(kUnitStopAfterError);
       const CString text =
-          m_system->RootMessage(kUnitShotErrorMessage, {IntText(shot.resultCode), m_system->RootMessage(detail, {})});
-      m_panels->ShowMainViewPane();
+          m_system.RootMessage(kUnitShotErrorMessage, {IntText(shot.resultCode), m_system.RootMessage(detail, {})});
+      m_panels.ShowMainViewPane();
       views.ShowMainViewMessage(text);
       std::lock_guard<std::mutex> lock(run.shotLock);
       run.flightsEnded = cycle.flightsLaunched;
@@ -341,7 +341,7 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
   if (stopClay && !hit) views.RegisterHit(shot.trap);
   if (cycle.sessionMode < 1) return;
   if (showShotResultsMode == 0) {
-    m_system->SetTimer(kResultTimer, 1000);
+    m_system.SetTimer(kResultTimer, 1000);
     return;
   }
   EndTarget(-1);
@@ -349,17 +349,17 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
 
 void FrameCore::LaunchSecondClay(bool switchSound, bool countFirstEnded) {
   CAppData& app = *m_app;
-  if (switchSound) m_system->PlaySoundFile(L"switch.wav", kSoundFile);
+  if (switchSound) m_system.PlaySoundFile(L"switch.wav", kSoundFile);
   double ms = app.OnReportDelay * 1000.0;
   if (exerciseStep != nullptr)
     ms += exerciseStep->RandomReleaseDelayMs();
   else if (app.RandomLaunchDelay > 0)
-    ms += m_system->Random() * app.RandomLaunchDelay * 1000.0 / 32767.0;
-  if (ms >= 1.0) m_system->Sleep(static_cast<int>(ms));
+    ms += m_system.Random() * app.RandomLaunchDelay * 1000.0 / 32767.0;
+  if (ms >= 1.0) m_system.Sleep(static_cast<int>(ms));
   // A launch the unit refused adds no flight: the target then ends with the flights it has.
-  const int error = m_engine->SimLaunch();
+  const int error = m_engine.SimLaunch();
   if (error != 0) {
-    m_system->ReportEngineError(error, L"OnShotDetected");
+    m_system.ReportEngineError(error, L"OnShotDetected");
     return;
   }
   NoteSecondClayLaunched();
@@ -396,9 +396,9 @@ void FrameCore::ShowShotDisplay(int mode, const double* cameraPose) {
   if ((practical && mode == 1) || shots <= 0) return;
   ShotViewPort& views = ShotViews();
   views.ShowResultOverlays();
-  if (mode == 0) m_engine->DeleteSceneObjects();
+  if (mode == 0) m_engine.DeleteSceneObjects();
   if (shots < 2 || projectorInPane) {
-    m_engine->DeleteSceneObjects();
+    m_engine.DeleteSceneObjects();
     views.ShowMainPaneAlone();
   } else if (cycle.targetKind != kRifleTargetKind) {
     views.ShowPanesSideBySide();
@@ -475,22 +475,22 @@ void FrameCore::StopTarget() {
   CAppData& app = *m_app;
   if (app.AutoReleaseInterval > 0 || (layout.PlayOptions() & layout::kAutoRelease) != 0 ||
       cycle.gameTargetA != nullptr || cycle.gameTargetB != nullptr)
-    m_system->KillTimer(kCountdownTimer);
+    m_system.KillTimer(kCountdownTimer);
   countdownIndicator.SetStatusIndicator(-1, 0);
   projectorCycle.OnStopTarget();
-  m_system->KillTimer(kRifleTickTimer);
+  m_system.KillTimer(kRifleTickTimer);
   m_walk.Stop();
   if (session != nullptr) session->OnTargetAbort();
   if (run.shotTestActive) {
     if (cycle.sessionMode == kSessionTestShots) {
-      m_engine->SimStop(13);
+      m_engine.SimStop(13);
       std::lock_guard<std::mutex> lock(run.shotLock);
       cycle.shotsFired = 0;
       run.displayedShots = 0;
       cycle.flightsLaunched = 0;
     }
     m_shotTestPart.EndPatternTest();
-    m_engine->DeleteSceneObjects();
+    m_engine.DeleteSceneObjects();
     RedrawMainView();
     run.shotTestActive = false;
     sessionWindow.EnableCommands({32789, 32922, 32860}, true);
@@ -509,17 +509,17 @@ void FrameCore::StopTarget() {
   }
   run.sessionRunning = false;
   run.releasePending = false;
-  m_panels->SendPanelLamp(kLampGrey, 0);
+  m_panels.SendPanelLamp(kLampGrey, 0);
   if (cycle.sessionMode == 2 || cycle.sessionMode == 3) cycle.sessionMode = 1;
   sessionWindow.ShowRoomLayoutHint(true);
   sessionWindow.EnableAngleControls(true);
   sessionWindow.EnableCommands({32898, 32917, 32896, 32926, 32939, 32775, 32776, 32852, 32888}, true);
-  m_panels->SetStatusText(m_system->RootMessage(kReadyMessage, {}));
+  m_panels.SetStatusText(m_system.RootMessage(kReadyMessage, {}));
   SyncShotGate();
   m_stoppingTarget = false;
 }
 
 void FrameCore::StopForDesignerPreview() {
-  m_system->KillTimer(kSecondClayTimer);
-  m_engine->SimStop(8);
+  m_system.KillTimer(kSecondClayTimer);
+  m_engine.SimStop(8);
 }

@@ -2005,7 +2005,7 @@ TEST(MainFrameCommands, ManageUsersAsksThePasswordInThePasswordDialog) {
 TEST(MainFrameCommands, ThePasswordDialogsQuestionShowsOnTheProjectorWindow) {
   StartedFrame f("ViewState=3\r\nProjViewLeft=0\r\nProjViewTop=0\r\nProjViewWidth=400\r\nProjViewHeight=300\r\n");
   f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32921, 0), 0);
-  auto* port = dynamic_cast<FrameProjectorWindow*>(f.frame->projectorWindowPort);
+  auto* port = dynamic_cast<FrameProjectorWindow*>(&f.frame->projectorWindowPort);
   ASSERT_NE(port, nullptr);
   CProjectorWindow* window = port->Window();
   ASSERT_NE(window, nullptr);
@@ -2082,7 +2082,7 @@ TEST(MainFrameCommands, TheMuzzleAlignmentsMarksShowOnTheProjectorWindow) {
       "ViewState=3\r\nProjViewLeft=0\r\nProjViewTop=0\r\nProjViewWidth=400\r\nProjViewHeight=300\r\n"
       "ProjectorAlignMuzzle=1\r\n");
   f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32921, 0), 0);
-  auto* port = dynamic_cast<FrameProjectorWindow*>(f.frame->projectorWindowPort);
+  auto* port = dynamic_cast<FrameProjectorWindow*>(&f.frame->projectorWindowPort);
   ASSERT_NE(port, nullptr);
   CProjectorWindow* window = port->Window();
   ASSERT_NE(window, nullptr);
@@ -4699,7 +4699,7 @@ TEST(MainFrameConfiguration, TheSecondOkStoresAndGoesOnToTheProjectorOptions) {
   f.frame->MainView().Engine().SimulatorReady = false;
   f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32921, 0), 0);
   ASSERT_TRUE(f.frame->HasProjectorWindow());
-  ASSERT_TRUE(f.frame->projectorWindowPort->IsVisible());
+  ASSERT_TRUE(f.frame->projectorWindowPort.IsVisible());
   wchar_t measure[4] = L"";
   ASSERT_GT(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4), 0);
   ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, L"0"));
@@ -4721,7 +4721,7 @@ TEST(MainFrameConfiguration, TheSecondOkStoresAndGoesOnToTheProjectorOptions) {
   EXPECT_EQ(TheAppData.UnifiedView, 1u);
   EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneViewMode), RootMessageSection.GetText(32))
       << "a new view arrangement starts at the stand view";
-  EXPECT_TRUE(f.frame->projectorWindowPort->IsVisible());
+  EXPECT_TRUE(f.frame->projectorWindowPort.IsVisible());
   EXPECT_TRUE(f.frame->UIGetState(32921) & UPDUI_CHECKED);
   // The projector's picture took the view area: the 3D views' camera commands are off, and on
   // again (when a menu opens) once the views have it back.
@@ -5630,7 +5630,7 @@ TEST(MainFrameProjectorOptions, TheDialogStoresItsValuesAndRunsTheSetUpAndTheTes
     ClearStandInEngineLog();
     t::Click(test, 1693);
     testLog = StandInEngineLog();
-    auto* port = dynamic_cast<FrameProjectorWindow*>(frame.projectorWindowPort);
+    auto* port = dynamic_cast<FrameProjectorWindow*>(&frame.projectorWindowPort);
     CProjectorWindow* window = port != nullptr ? port->Window() : nullptr;
     if (window != nullptr) {
       CProjectorView& view = window->View();
@@ -5693,7 +5693,7 @@ TEST(MainFrameProjectorOptions, TheDialogStoresItsValuesAndRunsTheSetUpAndTheTes
   const std::string custom = ReadFileText(std::wstring(frame.layout.GetCustomSettingsPath().GetString()));
   EXPECT_NE(custom.find("calibration.png"), std::string::npos) << custom;
   // The projector shows the layout's own picture from now on.
-  auto* port = dynamic_cast<FrameProjectorWindow*>(frame.projectorWindowPort);
+  auto* port = dynamic_cast<FrameProjectorWindow*>(&frame.projectorWindowPort);
   ASSERT_NE(port, nullptr);
   ASSERT_NE(port->Window(), nullptr);
   EXPECT_EQ(std::wstring(port->Window()->View().WallPicture().GetString()), picture);
@@ -5935,10 +5935,10 @@ TEST(MainFrameWindow, EveryPortOfTheWindowsIsGivenWhenTheFrameIsMade) {
   // exposure dialog and the user commands' dialogs) cannot be left out: the frame is not made
   // without them.
   const std::vector<std::pair<const char*, const void*>> ports = {
-      {"shotTestPort", &frame.ShotTestPart().Port()},     {"stopMotionPort", &frame.StopMotionPart().Port()},
-      {"projectorWindowPort", frame.projectorWindowPort}, {"projectorLaunch", &frame.projectorLaunch.Port()},
-      {"projectorCycle", &frame.projectorCycle.Port()},   {"countdownIndicator", &frame.countdownIndicator},
-      {"gunMotionView", frame.GunMotionPart().View()},    {"squadWindow", frame.squadWindow},
+      {"shotTestPort", &frame.ShotTestPart().Port()},      {"stopMotionPort", &frame.StopMotionPart().Port()},
+      {"projectorWindowPort", &frame.projectorWindowPort}, {"projectorLaunch", &frame.projectorLaunch.Port()},
+      {"projectorCycle", &frame.projectorCycle.Port()},    {"countdownIndicator", &frame.countdownIndicator},
+      {"gunMotionView", frame.GunMotionPart().View()},     {"squadWindow", frame.squadWindow},
   };
   for (const auto& [name, port] : ports) EXPECT_NE(port, nullptr) << name;
   // The gun-motion client is the frame's own, not the do-nothing one of a frame without windows.

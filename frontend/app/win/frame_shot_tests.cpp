@@ -90,7 +90,7 @@ bool FrameShotTests::GunMotionAim(double* horizontal, double* vertical) {
 
 bool FrameShotTests::ProjectorFlightTime(int* milliseconds) {
   if (!m_frame.HasProjectorWindow()) return false;
-  *milliseconds = m_frame.projectorWindowPort->FlightTimeMs();
+  *milliseconds = m_frame.projectorWindowPort.FlightTimeMs();
   return true;
 }
 // The projector window's view shows where the camera's ray meets the wall.

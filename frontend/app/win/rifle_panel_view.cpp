@@ -255,7 +255,7 @@ void CRiflePanelView::OnAdjustmentTyped(int id) {
   StoreEntry();
   ApplyAdjustment();
   // While the projector shows the shots, the typed pair is the default from now on.
-  if (core != nullptr && app != nullptr && core->HasProjectorWindow() && core->projectorWindowPort->IsVisible()) {
+  if (core != nullptr && app != nullptr && core->HasProjectorWindow() && core->projectorWindowPort.IsVisible()) {
     const AdjustmentPair typed = TypedPair();
     app->TargetAdjustX = typed.x;
     app->TargetAdjustY = typed.y;
