@@ -13,6 +13,7 @@
 #include "app/shortcut_commands.h"
 #include "foundation/app_data.h"
 #include "modes/game_target.h"
+#include "sessions/competition_dialogs_core.h"
 #include "sessions/shooting_session.h"
 #include "sessions/too_far_timer.h"
 
@@ -60,7 +61,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
                                    public FrameForSettings,
                                    public FrameForRoomCommands,
                                    public FrameForProjector,
-                                   public ShortcutFrame {
+                                   public ShortcutFrame,
+                                   public CompetitionPanelFrame {
  public:
   explicit PartLinks(FrameCore& frame) : m_frame(frame) {}
 
@@ -205,6 +207,17 @@ class FrameCore::PartLinks final : public FrameForReplay,
     return m_frame.LoadInstalledLayout(name, flags, shortcut);
   }
 
+  // ---- CompetitionPanelFrame (and SetShooter, CurrentGun above): the round started again as
+  // the current session, its end, the shooter and the frame's muzzle and release commands ----
+  bool StartSession() override { return m_frame.StartSession(kSessionRestart, 0); }
+  void FinishSession() override { m_frame.FinishSession(false); }
+  void EndSessionMode() override { m_frame.EndSessionMode(); }
+  void OnAlignMuzzle() override { m_frame.OnAlignMuzzle(); }
+  void OnAutoReleaseSettings() override { m_frame.OnAutoReleaseSettings(); }
+  const CUserDetailsArray* Users() override { return m_frame.App().users.get(); }
+  CUserDetails* CurrentShooter() override { return m_frame.currentUser; }
+  int TargetsScored() override { return m_frame.cycle.targetsScored; }
+
  private:
   FrameCore& m_frame;
 };
@@ -223,6 +236,7 @@ FrameForSettings& FrameCore::SettingsLinks() { return *m_links; }
 ShortcutFrame& FrameCore::ShortcutLinks() { return *m_links; }
 FrameForRoomCommands& FrameCore::RoomCommandsLinks() { return *m_links; }
 FrameForProjector& FrameCore::ProjectorLinks() { return *m_links; }
+CompetitionPanelFrame& FrameCore::CompetitionPanelLinks() { return *m_links; }
 
 bool FrameCore::PartLinks::MayLeaveForReplay() {
   if (m_frame.cycle.sessionMode == kSessionSquad) return false;

@@ -38,7 +38,6 @@
 #include "app/first_start.h"
 #include "app/frame_arcade.h"
 #include "app/frame_coaching.h"
-#include "app/frame_competition.h"
 #include "app/frame_projector.h"
 #include "app/frame_ports.h"
 #include "app/frame_projector_launch.h"
@@ -67,6 +66,7 @@
 #include "simulator/main_window_services.h"
 
 class CAppData;
+class CompetitionPanelFrame;
 class CurrentObjectsPort;
 class LayoutLoadingPort;
 struct LayoutShortcut;
@@ -303,8 +303,8 @@ class FrameCore : public MainWindowServices,
   // The projector window (CMainFrame's), given at construction; it may not exist yet.
   ProjectorWindowPort& projectorWindowPort;
   bool HasProjectorWindow() const { return projectorWindowPort.Exists(); }
-  // What the competition panel asks of this frame.
-  FrameCompetitionPanelPort competitionPanelFrame{*this};
+  // What the competition panel asks of this frame (the part links answer it).
+  CompetitionPanelFrame& CompetitionPanelLinks();
   // The gun-motion part: the recordings, their traces and the client's posts.
   FrameGunMotion& GunMotionPart() { return m_gunMotionPart; }
   // Set when window creation ran to its end; a creation that stopped (a close posted) writes no

@@ -285,7 +285,7 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   m_shootDialogs.competitionDialogs.SetOwner(m_hWnd);
   CompetitionUi competitionUi;
   competitionUi.makePanel = [this]() -> std::unique_ptr<CompetitionPanel> {
-    return std::make_unique<CCompetitionPanelView>(competitionPanelFrame, App());
+    return std::make_unique<CCompetitionPanelView>(CompetitionPanelLinks(), App());
   };
   competitionUi.dialogs = &m_shootDialogs.competitionDialogs;
   RegisterCompetitionSession(competitionUi);
