@@ -49,7 +49,6 @@ FRAME_COMPOSER = ("frontend/app/frame_core.h", "frontend/app/frame_core.cpp")
 FRAME_CORE_MEMBERS = (
     "frontend/app/command_line.cpp",
     "frontend/app/current_objects.cpp",
-    "frontend/app/frame_plinking.cpp",
     "frontend/app/frame_session.cpp",
     "frontend/app/frame_session_frame.cpp",
     "frontend/app/frame_session_rifle.cpp",

@@ -7,6 +7,7 @@
 
 #include "data/gun_details.h"
 #include "data/user_details.h"
+#include "app/frame_plinking.h"
 #include "app/frame_routing.h"
 #include "app/layout_loading.h"
 #include "app/main_form_core.h"
@@ -62,7 +63,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
                                    public FrameForRoomCommands,
                                    public FrameForProjector,
                                    public ShortcutFrame,
-                                   public CompetitionPanelFrame {
+                                   public CompetitionPanelFrame,
+                                   public FrameForPlinking {
  public:
   explicit PartLinks(FrameCore& frame) : m_frame(frame) {}
 
@@ -218,6 +220,16 @@ class FrameCore::PartLinks final : public FrameForReplay,
   CUserDetails* CurrentShooter() override { return m_frame.currentUser; }
   int TargetsScored() override { return m_frame.cycle.targetsScored; }
 
+  // ---- FrameForPlinking (and CurrentUser, RifleSimulation above) ----
+  bool GetStationPosition(const CWorldDefinition* layout, int station, double position[3]) override {
+    return m_frame.GetStationPosition(layout, station, position);
+  }
+  bool GetTrapPosition(const CWorldDefinition* layout, int trap, double position[3]) override {
+    return m_frame.GetTrapPosition(layout, trap, position);
+  }
+  GameTargetPort& GameTargets() override { return m_frame.gameTargets; }
+  void SimStop(int code) override { m_frame.sessionWindow.SimStop(code); }
+
  private:
   FrameCore& m_frame;
 };
@@ -237,6 +249,7 @@ ShortcutFrame& FrameCore::ShortcutLinks() { return *m_links; }
 FrameForRoomCommands& FrameCore::RoomCommandsLinks() { return *m_links; }
 FrameForProjector& FrameCore::ProjectorLinks() { return *m_links; }
 CompetitionPanelFrame& FrameCore::CompetitionPanelLinks() { return *m_links; }
+FrameForPlinking& FrameCore::PlinkingLinks() { return *m_links; }
 
 bool FrameCore::PartLinks::MayLeaveForReplay() {
   if (m_frame.cycle.sessionMode == kSessionSquad) return false;

@@ -68,6 +68,7 @@
 class CAppData;
 class CompetitionPanelFrame;
 class CurrentObjectsPort;
+class FrameForPlinking;
 class LayoutLoadingPort;
 struct LayoutShortcut;
 class ShortcutFrame;
@@ -305,6 +306,8 @@ class FrameCore : public MainWindowServices,
   bool HasProjectorWindow() const { return projectorWindowPort.Exists(); }
   // What the competition panel asks of this frame (the part links answer it).
   CompetitionPanelFrame& CompetitionPanelLinks();
+  // What the plinking session's frame side (frame_plinking.h, the window build's) reads of it.
+  FrameForPlinking& PlinkingLinks();
   // The gun-motion part: the recordings, their traces and the client's posts.
   FrameGunMotion& GunMotionPart() { return m_gunMotionPart; }
   // Set when window creation ran to its end; a creation that stopped (a close posted) writes no

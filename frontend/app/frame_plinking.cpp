@@ -4,7 +4,6 @@
 #include <cstring>
 #include <utility>
 
-#include "app/frame_core.h"
 #include "data/gun_details.h"
 #include "data/world_definition.h"
 
@@ -18,14 +17,14 @@ bool PlacedTargetRectangle(const PixelRect* shown, PlinkingRect& rect) {
 }
 
 void FramePlinking::SetSightAdjustment(double x, double y) {
-  if (m_frame.rifleSimulation != nullptr) m_frame.rifleSimulation->SetSightAdjustment(x, y);
+  if (CRifleSimulation* simulation = m_frame.RifleSimulation()) simulation->SetSightAdjustment(x, y);
 }
 
-const TargetRuleLookup* FramePlinking::TargetRules() { return &m_frame.layout; }
+const TargetRuleLookup* FramePlinking::TargetRules() { return &m_frame.CurrentLayout(); }
 
 double FramePlinking::TargetDistance(const ShotRecord& shot, int target) {
-  CRifleSimulation* simulation = m_frame.rifleSimulation;
-  const CWorldDefinition& layout = m_frame.layout;
+  CRifleSimulation* simulation = m_frame.RifleSimulation();
+  const CWorldDefinition& layout = m_frame.CurrentLayout();
   const LayoutTarget* record = layout.GetTarget(target);
   if (record == nullptr || simulation == nullptr) {
     m_measured.push_back({target, 0, 0, -1.0, simulation == nullptr ? -1 : -2});
@@ -49,8 +48,8 @@ double FramePlinking::TargetDistance(const ShotRecord& shot, int target) {
   // The elevation the shot itself was fired at, as the simulation reads a direction.
   const double up = static_cast<double>(shot.gunDirection[2]);
   m_shotRecord.elevation = std::asin(up < -1.0 ? -1.0 : (up > 1.0 ? 1.0 : up)) * 180.0 / 3.14159265358979323846;
-  const int error =
-      simulation->ComputeTrajectory(m_shotRecord, &aimed, nullptr, nullptr, m_frame.currentUser, m_frame.currentGun, 2);
+  const int error = simulation->ComputeTrajectory(m_shotRecord, &aimed, nullptr, nullptr, m_frame.CurrentUser(),
+                                                  m_frame.CurrentGun(), 2);
   if (error != 0) {
     m_measured.push_back({target, 0, 0, -1.0, error});
     return -1.0;
@@ -68,8 +67,9 @@ void FramePlinking::ShowMessage(const CString& text, int mode) {
 
 double FramePlinking::HitDistance(GameRule* definition) {
   if (definition == nullptr) return -1.0;
-  const bool rifle = m_frame.currentGun != nullptr && m_frame.currentGun->GunType != gun::kShotgun;
-  return m_frame.gameTargets.HitRadius(definition, rifle ? 1 : 0);
+  const CGunDetails* current = m_frame.CurrentGun();
+  const bool rifle = current != nullptr && current->GunType != gun::kShotgun;
+  return m_frame.GameTargets().HitRadius(definition, rifle ? 1 : 0);
 }
 
-void FramePlinking::SimStop(int code) { m_frame.sessionWindow.SimStop(code); }
+void FramePlinking::SimStop(int code) { m_frame.SimStop(code); }

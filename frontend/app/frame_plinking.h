@@ -1,15 +1,30 @@
-// The frame's side of the plinking session: what the session borrows, answered on FrameCore's
+// The frame's side of the plinking session: what the session borrows, answered on the frame's
 // state where it is portable (the layout's targets, the rifle simulation's miss distance, the hit
-// distance of a target's definition) and through PlinkingWindowPort where it is the projector,
-// the rifle panel, the score card or the engine's view (CMainFrame implements it).
+// distance of a target's definition), read through FrameForPlinking, which FrameCore hands it, and
+// through PlinkingWindowPort where it is the projector, the rifle panel, the score card or the
+// engine's view (CMainFrame implements it).
 #pragma once
 #include <vector>
 
+#include "app/target_cycle.h"
 #include "foundation/controls/picture_geometry.h"
 #include "modes/rifle_simulation.h"
 #include "sessions/plinking_session.h"
 
-class FrameCore;
+class CUserDetails;
+
+// What the plinking session's frame side reads of the rest of the frame.
+class FrameForPlinking : public TargetCycleFrame {
+ public:
+  // The window's rifle simulation (null: none made).
+  virtual CRifleSimulation* RifleSimulation() = 0;
+  virtual CUserDetails* CurrentUser() = 0;
+  virtual bool GetStationPosition(const CWorldDefinition* layout, int station, double position[3]) = 0;
+  virtual bool GetTrapPosition(const CWorldDefinition* layout, int trap, double position[3]) = 0;
+  virtual GameTargetPort& GameTargets() = 0;
+  // CVKGraphView::SimStop on the simulator view's engine.
+  virtual void SimStop(int code) = 0;
+};
 
 // A row's place on the projector as the session reads it. A row the view could not place (its
 // trap not projected) keeps an empty rectangle: it has no place, rather than one at the corner.
@@ -37,7 +52,7 @@ class PlinkingWindowPort {
 
 class FramePlinking final : public PlinkingServices {
  public:
-  FramePlinking(FrameCore& frame, PlinkingWindowPort& window) : m_frame(frame), m_window(window) {}
+  FramePlinking(FrameForPlinking& frame, PlinkingWindowPort& window) : m_frame(frame), m_window(window) {}
 
   // The window half answers these: the rifle panel, the projector view group and the engine.
   WindowHandle RiflePanelWindow() override { return m_window.RiflePanelWindow(); }
@@ -81,7 +96,7 @@ class FramePlinking final : public PlinkingServices {
   const std::vector<TargetMiss>& UnscoredMisses() const { return m_measured; }
 
  private:
-  FrameCore& m_frame;
+  FrameForPlinking& m_frame;
   PlinkingWindowPort& m_window;
   RifleShotGroup m_shotRecord;
   std::vector<TargetMiss> m_measured;  // of the shot being scored

@@ -490,7 +490,7 @@ TEST(PlinkingFrame, TheDistanceIsTheRifleShotsMissAtTheTarget) {
   LayoutStand* stand = c.core.layout.GetStand(1);
   stand->x = stand->y = stand->z = 0;
   NoPlinkingWindow window;
-  FramePlinking plinking(c.core, window);
+  FramePlinking plinking(c.core.PlinkingLinks(), window);
   ShotRecord shot{};
   shot.gunDirection[1] = 1.0f;
   const double onTarget = plinking.TargetDistance(shot, 1);

@@ -14,7 +14,8 @@ constexpr int kPlinkingStations = 1362;
 constexpr int kPlinkingStart = 1003;
 }  // namespace
 
-FramePlinkingWindow::FramePlinkingWindow(CMainFrame& frame) : m_frame(frame), m_services(frame, *this) {}
+FramePlinkingWindow::FramePlinkingWindow(CMainFrame& frame)
+    : m_frame(frame), m_services(frame.PlinkingLinks(), *this) {}
 
 void FramePlinkingWindow::ShowPanelForLayout() {
   CMainFrame& f = m_frame;
