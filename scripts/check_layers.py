@@ -53,7 +53,6 @@ FRAME_CORE_MEMBERS = (
     "frontend/app/frame_session_frame.cpp",
     "frontend/app/frame_session_rifle.cpp",
     "frontend/app/frame_session_squad.cpp",
-    "frontend/app/frame_shot_group.cpp",
     "frontend/app/frame_training.cpp",
     "frontend/app/frame_window_ops.cpp",
     "frontend/app/layout_loading.cpp",

@@ -64,7 +64,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
                                    public FrameForProjector,
                                    public ShortcutFrame,
                                    public CompetitionPanelFrame,
-                                   public FrameForPlinking {
+                                   public FrameForPlinking,
+                                   public FrameForShotGroup {
  public:
   explicit PartLinks(FrameCore& frame) : m_frame(frame) {}
 
@@ -184,7 +185,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   // ---- FrameForProjector (and what the parts above share) ----
   bool SimulatorOpen() override { return m_frame.simulatorOpen; }
   bool ProjectorInPane() override { return m_frame.projectorInPane; }
-  bool KeepsShotGroups() override { return m_frame.KeepsShotGroups(); }
+  bool KeepsShotGroups() override { return m_frame.m_shotGroup.KeepsShotGroups(); }
   bool CoachingHolds() override { return m_frame.m_coaching.Holds(); }
   const ClayPositionRecordEx& FrozenClay(int i) override { return m_frame.m_stopMotionPart.stopMotionClays[i]; }
   CRifleSimulation* RifleSimulation() override { return m_frame.rifleSimulation; }
@@ -230,6 +231,11 @@ class FrameCore::PartLinks final : public FrameForReplay,
   GameTargetPort& GameTargets() override { return m_frame.gameTargets; }
   void SimStop(int code) override { m_frame.sessionWindow.SimStop(code); }
 
+  // ---- FrameForShotGroup (and CurrentUser, RifleSimulation above) ----
+  void MarkScoreCard(int shots, int kills, bool firstKilled) override {
+    m_frame.MarkScoreCard(shots, kills, firstKilled);
+  }
+
  private:
   FrameCore& m_frame;
 };
@@ -250,6 +256,7 @@ FrameForRoomCommands& FrameCore::RoomCommandsLinks() { return *m_links; }
 FrameForProjector& FrameCore::ProjectorLinks() { return *m_links; }
 CompetitionPanelFrame& FrameCore::CompetitionPanelLinks() { return *m_links; }
 FrameForPlinking& FrameCore::PlinkingLinks() { return *m_links; }
+FrameForShotGroup& FrameCore::ShotGroupLinks() { return *m_links; }
 
 bool FrameCore::PartLinks::MayLeaveForReplay() {
   if (m_frame.cycle.sessionMode == kSessionSquad) return false;

@@ -47,6 +47,7 @@
 #include "app/frame_walk.h"
 #include "app/frame_session.h"
 #include "app/frame_settings.h"
+#include "app/frame_shot_group.h"
 #include "app/frame_gun_motion.h"
 #include "app/frame_window_ops.h"
 #include "app/shot_tests.h"
@@ -456,15 +457,8 @@ class FrameCore : public MainWindowServices,
   void ShowScoreText() override;
   // The text ShowScoreText shows.
   CString ScoreText();
-  // ---- the shooter's shot group on grouped-shot layouts (frame_shot_group.cpp) ----
-  CShotGroup* ShooterGroup() const;  // null without a shooter
-  bool KeepsShotGroups() const;
-  void ResetShooterGroup();
-  void CountGroupShot(bool hit, const ShotRecord& evaluated, bool rifleShot);
-  // The target's round, with its allowed shots, into the history; then its mark on the card.
-  void CloseGroupTarget();
-  void MarkGroupRound();
-  void ClearShooterGroup();
+  // ---- the shooter's shot group on grouped-shot layouts (frame_shot_group.h) ----
+  FrameShotGroup& ShotGroupPart() { return m_shotGroup; }
   // The minimum interval between consecutive shots (flags bit 0: the setting's own interval
   // restarts the timer first, bit 1: always); called with the shot lock held.
   bool ShotIntervalOK(int flags);
@@ -854,6 +848,8 @@ class FrameCore : public MainWindowServices,
   FrameForRoomCommands& RoomCommandsLinks();
   FrameRoomCommands m_roomCommands{RoomCommandsLinks(), *m_app};
   FrameForProjector& ProjectorLinks();
+  FrameForShotGroup& ShotGroupLinks();
+  FrameShotGroup m_shotGroup{ShotGroupLinks(), gameTargets, sessionWindow};
 
  public:
   // The projector's parts, their ports given at construction: what the projector views read of

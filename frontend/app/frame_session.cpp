@@ -159,7 +159,7 @@ bool FrameCore::StartSession(int type, int option) {
   else
     LeaveStopMotion(0);
   cycle.score = cycle.targetsScored = cycle.roundScore = 0;
-  if (KeepsShotGroups()) ClearShooterGroup();
+  if (m_shotGroup.KeepsShotGroups()) m_shotGroup.ClearShooterGroup();
   ShowScoreText();
   UpdateScoreCard();
   port.ReloadShotSound((layout.DisciplineFlags() & kLayoutDuckPond) != 0);

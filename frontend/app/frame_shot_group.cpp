@@ -1,24 +1,24 @@
-// The frame's side of the shooter's shot group on layouts with grouped shots ("practical"): the
-// group is reset at each new target, counts each shot that is not an extra one with where it
-// went, and closes the target into a round that the history file, the score card and the score
-// text take.
-#include <mutex>
+#include "app/frame_shot_group.h"
 
-#include "app/frame_core.h"
+#include "app/frame_session.h"
 #include "data/shot_group.h"
 #include "data/user_details.h"
+#include "data/world_definition.h"
 #include "modes/game_target.h"
 #include "modes/rifle_simulation.h"
 
-CShotGroup* FrameCore::ShooterGroup() const { return currentUser != nullptr ? currentUser->GetShotGroup() : nullptr; }
+CShotGroup* FrameShotGroup::ShooterGroup() {
+  CUserDetails* user = m_frame.CurrentUser();
+  return user != nullptr ? user->GetShotGroup() : nullptr;
+}
 
-bool FrameCore::KeepsShotGroups() const { return (layout.PlayOptions() & layout::kPractical) != 0; }
+bool FrameShotGroup::KeepsShotGroups() { return (m_frame.CurrentLayout().PlayOptions() & layout::kPractical) != 0; }
 
-void FrameCore::ResetShooterGroup() {
+void FrameShotGroup::ResetShooterGroup() {
   if (CShotGroup* group = ShooterGroup()) group->Reset();
 }
 
-void FrameCore::CountGroupShot(bool hit, const ShotRecord& evaluated, bool rifleShot) {
+void FrameShotGroup::CountGroupShot(bool hit, const ShotRecord& evaluated, bool rifleShot) {
   CShotGroup* group = ShooterGroup();
   if (group == nullptr) return;
   if (hit)
@@ -28,6 +28,7 @@ void FrameCore::CountGroupShot(bool hit, const ShotRecord& evaluated, bool rifle
   // The rifle's miss, else the point the hit zones test.
   float x = 0.0f;
   float y = 0.0f;
+  CRifleSimulation* rifleSimulation = m_frame.RifleSimulation();
   if (rifleShot && rifleSimulation != nullptr) {
     x = rifleSimulation->lastShot.miss[0];
     y = rifleSimulation->lastShot.miss[1];
@@ -37,22 +38,23 @@ void FrameCore::CountGroupShot(bool hit, const ShotRecord& evaluated, bool rifle
   group->AddPosition(x, y);
 }
 
-void FrameCore::CloseGroupTarget() {
+void FrameShotGroup::CloseGroupTarget() {
   CShotGroup* group = ShooterGroup();
   if (group == nullptr) return;
-  const int allowed = cycle.gameTargetA != nullptr ? gameTargets.ShotCount(cycle.gameTargetA) : cycle.shotsAllowed;
+  const TargetCycleState& cycle = m_frame.Cycle();
+  const int allowed = cycle.gameTargetA != nullptr ? m_gameTargets.ShotCount(cycle.gameTargetA) : cycle.shotsAllowed;
   group->AddAllowed(allowed);
   group->FinishRound();
-  group->AppendToHistory(&layout, cycle.currentTarget);
+  group->AppendToHistory(&m_frame.CurrentLayout(), cycle.currentTarget);
 }
 
-void FrameCore::MarkGroupRound() {
+void FrameShotGroup::MarkGroupRound() {
   CShotGroup* group = ShooterGroup();
   const ShotGroupRound* round = group != nullptr ? group->GetRound(group->GetRoundCount() - 1) : nullptr;
-  if (round != nullptr) MarkScoreCard(round->shots, round->hits, round->hits != 0);
+  if (round != nullptr) m_frame.MarkScoreCard(round->shots, round->hits, round->hits != 0);
 }
 
-void FrameCore::ClearShooterGroup() {
+void FrameShotGroup::ClearShooterGroup() {
   if (CShotGroup* group = ShooterGroup()) group->ClearRounds();
-  sessionWindow.ClearShotGroupText();
+  m_sessionWindow.ClearShotGroupText();
 }

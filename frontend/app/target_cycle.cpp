@@ -695,7 +695,7 @@ void FrameCore::ReleaseTarget(bool newTarget) {
       run.shotTimerStart = m_system.TickCount();
     }
   }
-  if (newTarget) ResetShooterGroup();
+  if (newTarget) m_shotGroup.ResetShooterGroup();
   SyncShotGate();
   const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
   m_panels.ShowTargetNameOnForm(record ? CString(record->name) : CString());

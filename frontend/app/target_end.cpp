@@ -131,7 +131,7 @@ void FrameCore::EndTarget(int mode) {
       } else if (practical) {
         // A grouped-shot target closes into the shooter's shot group (its round, the history
         // file; the card's mark below); the projector views show the results.
-        CloseGroupTarget();
+        m_shotGroup.CloseGroupTarget();
         projectorLaunch.ShowPracticalResults();
       } else {
         if (shotsFired > 0 || counted > 0) cycle.targetsScored += cycle.trapA != 0 && cycle.trapB != 0 ? 2 : 1;
@@ -147,7 +147,7 @@ void FrameCore::EndTarget(int mode) {
         else
           MarkScoreCard(shotsFired + counted, kills, run.killsA > 0);
       }
-      if (practical) MarkGroupRound();
+      if (practical) m_shotGroup.MarkGroupRound();
       if (shotsFired > 0) ChargeTargetCredits();
       m_panels.SendPanelNotification(kTargetScoredNotification,
                                      ((cycle.targetsScored & 0xFFFF) << 16) | (cycle.score & 0xFFFF));
@@ -215,7 +215,7 @@ void FrameCore::ShowScoreText() { m_panels.ShowScoreText(ScoreText()); }
 CString FrameCore::ScoreText() {
   const int message = layout.GetScoringValue(3);
   // A grouped-shot layout shows the group's totals: hits of the allowed shots.
-  const CShotGroup* group = KeepsShotGroups() ? ShooterGroup() : nullptr;
+  const CShotGroup* group = m_shotGroup.KeepsShotGroups() ? m_shotGroup.ShooterGroup() : nullptr;
   int score = group != nullptr ? group->GetTotalScore() : cycle.score;
   int counted = group != nullptr ? group->GetAllowedTotal() : cycle.targetsScored;
   // A shooting squad shows its current member's own kills of the targets he shot.

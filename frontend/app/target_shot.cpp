@@ -301,7 +301,7 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
       }
       DrawFlightPaths();
       if (run.displayedShots < 2 && showShotResultsMode > 0) ShowShotDisplay(1, nullptr);
-      if (!extra) CountGroupShot(hit, full.results[0].shot, rifleScored);
+      if (!extra) m_shotGroup.CountGroupShot(hit, full.results[0].shot, rifleScored);
     } else if (const int detail = UnitShotErrorDetail(shot.resultCode)) {
       m_engine.SimStop(kUnitStopAfterError);
       const CString text =
