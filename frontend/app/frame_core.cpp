@@ -14,6 +14,7 @@
 #include "app/shortcut_commands.h"
 #include "foundation/app_data.h"
 #include "modes/game_target.h"
+#include "sessions/active_squad.h"
 #include "sessions/competition_dialogs_core.h"
 #include "sessions/shooting_session.h"
 #include "sessions/too_far_timer.h"
@@ -65,7 +66,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
                                    public ShortcutFrame,
                                    public CompetitionPanelFrame,
                                    public FrameForPlinking,
-                                   public FrameForShotGroup {
+                                   public FrameForShotGroup,
+                                   public FrameForSquadSession {
  public:
   explicit PartLinks(FrameCore& frame) : m_frame(frame) {}
 
@@ -171,7 +173,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
 
   // ---- FrameForRoomCommands ----
   int RunAnchorPointsDialog() override { return m_frame.RunAnchorPointsDialog(); }
-  SquadWindowPort* SquadWindow() override { return m_frame.squadWindow; }
+  SquadWindowPort& SquadWindow() override { return m_frame.m_squadSession.Window(); }
   const std::vector<TrapAnchorError>& AnchorErrors() override { return m_frame.anchorErrors; }
   void ApplyGunParameters(CUserDetails* user, CGunDetails* gun, void* options) override {
     m_frame.ApplyGunParameters(user, gun, options);
@@ -236,6 +238,20 @@ class FrameCore::PartLinks final : public FrameForReplay,
     m_frame.MarkScoreCard(shots, kills, firstKilled);
   }
 
+  // ---- FrameForSquadSession (and what the parts above share) ----
+  void SetCurrentUser(CUserDetails* user) override { m_frame.currentUser = user; }
+  void SetCurrentGun(CGunDetails* gun) override { m_frame.currentGun = gun; }
+  int& SquadOrderNumber() override { return m_frame.squadOrderNumber; }
+  void ShowShooter(CUserDetails* user, CGunDetails* gun) override { m_frame.m_window->ShowShooter(user, gun); }
+  bool GetViewShotInfo(int view, ShotInfo& info) override { return m_frame.GetViewShotInfo(view, info); }
+  void CloseSession() override { m_frame.CloseSession(); }
+  void EndSquad(bool force) override { m_frame.EndSquad(force); }
+  void RestoreSidebarSections() override { m_frame.RestoreSidebarSections(); }
+  void SetDemoFlag(int flag) override { m_frame.demoFlag = flag; }
+  void SetProjectorDisplayModes(unsigned pane, unsigned window) override {
+    m_frame.projectorLaunch.Port().SetDisplayModes(pane, window);
+  }
+
  private:
   FrameCore& m_frame;
 };
@@ -257,6 +273,7 @@ FrameForProjector& FrameCore::ProjectorLinks() { return *m_links; }
 CompetitionPanelFrame& FrameCore::CompetitionPanelLinks() { return *m_links; }
 FrameForPlinking& FrameCore::PlinkingLinks() { return *m_links; }
 FrameForShotGroup& FrameCore::ShotGroupLinks() { return *m_links; }
+FrameForSquadSession& FrameCore::SquadSessionLinks() { return *m_links; }
 
 bool FrameCore::PartLinks::MayLeaveForReplay() {
   if (m_frame.cycle.sessionMode == kSessionSquad) return false;
@@ -285,6 +302,26 @@ ShortcutFrame::SetupNames FrameCore::PartLinks::CurrentSetupNames() {
   if (m_frame.currentUser != nullptr) names.shooter = m_frame.currentUser->name;
   if (m_frame.currentGun != nullptr) names.gun = m_frame.currentGun->name;
   return names;
+}
+
+TestStatus FrameCore::TestServerStatus(std::string (*text)(const CString&)) {
+  TestStatus status;
+  status.layoutName = text(layout.GetDisplayName());
+  if (cycle.sessionMode == kSessionSquad && activeSquad != nullptr) {
+    status.squadShooting = true;
+    for (int i = 0; i < activeSquad->GetMemberCount(); ++i) {
+      const CUserDetails* member = activeSquad->GetMember(i);
+      if (member == nullptr || activeSquad->GetMemberState(i) != 1) continue;
+      const CGunDetails* gun = member->FindGunById(member->GunIndex);
+      status.members.push_back({text(member->name), gun != nullptr ? text(gun->name) : std::string()});
+    }
+    return status;
+  }
+  if (currentUser) status.user = text(currentUser->name);
+  if (currentGun) status.gun = text(currentGun->name);
+  CString marks;
+  if (GetScoreString(0, marks)) status.score = text(marks);
+  return status;
 }
 
 bool FrameCore::SessionRefusesChange() { return session != nullptr && !session->ConfirmChange(); }
@@ -336,13 +373,13 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       m_arcade(ArcadeLinks(), app, ports.arcade),
       m_coaching(CoachingLinks(), app, ports.coachingHost),
       m_settings(SettingsLinks(), app, ports.settings, ports.exposure, ports.panes),
+      m_squadSession(SquadSessionLinks(), app, sessionPort, ports.squadWindow),
       // Only the addresses are kept: the window build's ports are its members, made after this base.
       projectorFrame(ProjectorLinks(), app),
       projectorLaunch(ProjectorLinks(), app, ports.projectorWindow, ports.projectorLaunch, projectorFrame),
       projectorCycle(ProjectorLinks(), app, projectorLaunch,
                      {ports.projectorWindow, ports.projectorCycle, ports.gameTargets, ports.shotViews, ports.arcade}) {
   Users(app).SetWatcher(this);
-  squadWindow = &ports.squadWindow;
 }
 
 int FrameCore::TargetShotsFired() {

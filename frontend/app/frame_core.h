@@ -25,11 +25,13 @@
 // - A gun-motion recording belongs to the gun-motion view once listed, else to the frame's
 //   gun-motion part (GunMotionPart().gunMotionRecording); the frame shows and moves only what one
 //   of them kept.
-// - The parts (Replay(), Walk(), Arcade(), Coaching(), SettingsPart()) belong to the frame, made
-//   after the links they reach it through and gone before them. Replay mode's log belongs to
-//   Replay(): ending replay mode only retires it, as the end may come from inside one of its own
-//   replays, and the next replay mode deletes it. The coaching script belongs to Coaching(): made
-//   after the window is first shown, deleted with the window before the side bar it calls goes.
+// - The parts (Replay(), Walk(), Arcade(), Coaching(), SettingsPart(), ShotGroupPart(),
+//   SquadPart()) belong to the frame, made after the links they reach it through and gone before
+//   them. Replay mode's log belongs to Replay(): ending replay mode only retires it, as the end may
+//   come from inside one of its own replays, and the next replay mode deletes it. The coaching
+//   script belongs to Coaching(): made after the window is first shown, deleted with the window
+//   before the side bar it calls goes. The active squad stays the frame's (DeleteActiveSquad):
+//   SquadPart() and the squad shooters window only read it.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -46,6 +48,7 @@
 #include "app/frame_room_commands.h"
 #include "app/frame_walk.h"
 #include "app/frame_session.h"
+#include "app/frame_session_squad.h"
 #include "app/frame_settings.h"
 #include "app/frame_shot_group.h"
 #include "app/frame_gun_motion.h"
@@ -646,7 +649,7 @@ class FrameCore : public MainWindowServices,
   bool StartSession(int type, int option);
   // A session of the kind can be made (its maker exists); the session made, or null.
   bool CanMakeSession(SessionKind kind) const;
-  std::unique_ptr<CShootingSession> MakeSession(SessionKind kind) const;
+  std::unique_ptr<CShootingSession> MakeSession(SessionKind kind);
   int SetSession(CShootingSession* newSession, int option);
   // The session installed (null: none) and the one before deleted, safely for the engine's thread.
   void ReplaceSession(CShootingSession* newSession);
@@ -692,11 +695,10 @@ class FrameCore : public MainWindowServices,
   void OnOpenCompetition();
   void OnRifleTarget();
   void OnShootSquad();
-  // The squad's start after its login (frame_session_squad.cpp); false when the login's layout did
-  // not load or the session refused to start (nothing stays started).
-  bool StartLoggedInSquad(const ShootDialogs::SquadLogin& login, CSquad* chosen);
-  // What the squad session asks of the frame (the frame's own unless one was given).
-  SquadSessionFrame& SquadFrame();
+  // The squad's side (frame_session_squad.h): its windows, its start after the login; handed to
+  // the squad session as what it asks of the frame.
+  FrameSquadSession& SquadPart() { return m_squadSession; }
+  SquadSessionFrame& SquadFrame() { return m_squadSession.Hand(); }
   // What the rifle session asks of the frame (frame_session_rifle.cpp).
   FrameRifleSession& RifleFrame();
   // The sessions' calls on the current target's traps.
@@ -771,7 +773,6 @@ class FrameCore : public MainWindowServices,
 
  protected:
   friend class FrameTraining;
-  friend class FrameSquadSession;
   friend class FrameRifleSession;
   FrameWindowPort& Window() const { return *m_window; }
   FrameViewsPort& Views() const { return *m_views; }
@@ -850,6 +851,8 @@ class FrameCore : public MainWindowServices,
   FrameForProjector& ProjectorLinks();
   FrameForShotGroup& ShotGroupLinks();
   FrameShotGroup m_shotGroup{ShotGroupLinks(), gameTargets, sessionWindow};
+  FrameForSquadSession& SquadSessionLinks();
+  FrameSquadSession m_squadSession;  // its windows given at construction
 
  public:
   // The projector's parts, their ports given at construction: what the projector views read of

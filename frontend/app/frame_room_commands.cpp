@@ -22,10 +22,8 @@ int FrameRoomCommands::OnAnchorPoints() {
     panels.RefreshRoomPlans();
     const int index = cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0;
     if (cycle.sessionMode == kSessionSquad) {
-      SquadWindowPort* squadWindow = m_frame.SquadWindow();
-      CActiveSquad* squad = m_frame.ActiveSquad();
-      if (squadWindow != nullptr && squad != nullptr)
-        squadWindow->SelectSquadShooter(squad->GetCurrentShooter(), index);
+      if (CActiveSquad* squad = m_frame.ActiveSquad())
+        m_frame.SquadWindow().SelectSquadShooter(squad->GetCurrentShooter(), index);
     } else if (layout.CountActiveAnchorPoints() > 0) {
       panels.MarkScoreCardTarget(index);
     }

@@ -25,8 +25,8 @@ class FrameForRoomCommands : public TargetCycleFrame {
   // The anchor points dialog itself: 1 after OK.
   virtual int RunAnchorPointsDialog() = 0;
   virtual CWorldDefinition& Layout() = 0;
-  // The squad's windows and the squad shooting now (null: none).
-  virtual SquadWindowPort* SquadWindow() = 0;
+  // The squad's windows, and the squad shooting now (null: none).
+  virtual SquadWindowPort& SquadWindow() = 0;
   virtual CActiveSquad* ActiveSquad() = 0;
   // The traps the anchor points could not place, from the last computation.
   virtual const std::vector<TrapAnchorError>& AnchorErrors() = 0;

@@ -198,13 +198,14 @@ bool FrameCore::StartSession(int type, int option) {
 
 bool FrameCore::CanMakeSession(SessionKind kind) const {
   if (sessionMakers.HasMaker(kind)) return true;
-  return kind == SessionKind::kSquad && squadSessionFrame != nullptr && GetSessionFactory().squad != nullptr;
+  // Type 5 makes a squad session once the squad's side was handed to the squad session.
+  return kind == SessionKind::kSquad && m_squadSession.Handed() && GetSessionFactory().squad != nullptr;
 }
 
-std::unique_ptr<CShootingSession> FrameCore::MakeSession(SessionKind kind) const {
+std::unique_ptr<CShootingSession> FrameCore::MakeSession(SessionKind kind) {
   if (sessionMakers.HasMaker(kind)) return sessionMakers.Make(kind);
-  if (kind == SessionKind::kSquad && squadSessionFrame != nullptr && GetSessionFactory().squad)
-    return GetSessionFactory().squad(*squadSessionFrame);
+  if (kind == SessionKind::kSquad && m_squadSession.Handed() && GetSessionFactory().squad)
+    return GetSessionFactory().squad(m_squadSession);
   return nullptr;
 }
 
@@ -721,7 +722,7 @@ void FrameCore::OnShootSquad() {
     activeSquad = std::make_unique<CActiveSquad>();
     activeSquad->LoadMembers(chosen, Users(*m_app));
   }
-  if (squadWindow != nullptr) squadWindow->ClearSquadSelection();
+  m_squadSession.Window().ClearSquadSelection();
   std::vector<CString> withoutGuns;
   for (int i = 0; i < activeSquad->GetMemberCount(); ++i) {
     const CUserDetails* member = activeSquad->GetMember(i);
@@ -744,7 +745,7 @@ void FrameCore::OnShootSquad() {
   const ShootDialogs::SquadLogin login = dialogs.RunSquadLogin(*activeSquad, reused, layoutPath, chosen);
   // Cancelled, the login's layout did not load or the session refused to start: back to the
   // layout before, without the squad.
-  if (!login.ok || !StartLoggedInSquad(login, chosen)) {
+  if (!login.ok || !m_squadSession.StartLoggedInSquad(login, chosen)) {
     RestorePreviousLayout();
     DeleteActiveSquad();
     restoreSidebar();

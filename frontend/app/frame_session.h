@@ -138,13 +138,6 @@ struct FrameSessionState {
   std::unique_ptr<FrameRifleSession> ownRifleFrame;
   CGunDetails* rifleSavedGun = nullptr;
   FrameSessionMakers sessionMakers;
-  // What the squad session asks of the frame; with it (and the squad session registered in the
-  // sessions core's factory) type 5 makes a squad session.
-  SquadSessionFrame* squadSessionFrame = nullptr;
-  // The frame's own answer to the squad session (frame_session_squad.h), made on the first squad.
-  std::unique_ptr<FrameSquadSession> ownSquadFrame;
-  // The squad's windows (the exercise form, the squad shooters window).
-  SquadWindowPort* squadWindow = nullptr;
   // The shot each 3D view (main 0, second 1) showed last for the current target, as the view
   // recorded it; the sessions log it. Forgotten when the view shows the next target's shot.
   struct ViewShot {

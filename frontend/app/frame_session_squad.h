@@ -1,13 +1,22 @@
 // The frame's side of squad shooting: what the squad session asks of the frame (SquadSessionFrame,
-// answered by FrameSquadSession on FrameCore's state), and the windows a squad uses beside those
-// of session control: the exercise form, which is the squad's side panel, and the squad shooters
-// window (SquadWindowPort, which CMainFrame implements and native tests record).
+// answered by FrameSquadSession), the squad's start after its login, and the windows a squad uses
+// beside those of session control: the exercise form, which is the squad's side panel, and the
+// squad shooters window (SquadWindowPort, which CMainFrame implements and native tests record).
+// FrameSquadSession reaches the frame's selection and session control through
+// FrameForSquadSession, which FrameCore hands it.
 #pragma once
+#include <vector>
+
+#include "app/frame_session.h"
+#include "app/target_cycle.h"
 #include "platform/core/cstring.h"
 #include "sessions/squad_session.h"
 
 class CActiveSquad;
-class FrameCore;
+class CAppData;
+class CShootingSession;
+class CSquad;
+struct LayoutShortcut;
 
 class SquadWindowPort {
  public:
@@ -37,11 +46,66 @@ class SquadWindowPort {
   virtual void ShowFirstViewPane() = 0;
 };
 
+// What the squad's side reads and changes of the rest of the frame.
+class FrameForSquadSession : public TargetCycleFrame {
+ public:
+  // ---- the selection ----
+  virtual CWorldDefinition& Layout() = 0;
+  virtual CString& CurrentLayoutPath() = 0;
+  virtual CUserDetails* CurrentUser() = 0;
+  // The current shooter or gun replaced as it is, nothing else done.
+  virtual void SetCurrentUser(CUserDetails* user) = 0;
+  virtual void SetCurrentGun(CGunDetails* gun) = 0;
+  virtual CShootingSession* Session() = 0;
+  virtual CActiveSquad* ActiveSquad() = 0;
+  // The layout's squad order the squad shoots.
+  virtual int& SquadOrderNumber() = 0;
+  // ---- the frame window ----
+  // The main form shows the shooter and gun.
+  virtual void ShowShooter(CUserDetails* user, CGunDetails* gun) = 0;
+  virtual void PostCommand(unsigned id) = 0;
+  virtual bool IsCommandChecked(unsigned id) = 0;
+  virtual CString RootMessage(int n, const std::vector<CString>& items) = 0;
+  // ---- the shooter, the layout and the target ----
+  virtual void SetShooter(CUserDetails* user, CGunDetails* gun, int flags) = 0;
+  virtual void ApplyGunParameters(CUserDetails* user, CGunDetails* gun, void* options) = 0;
+  // The simulator view's environment for the gun and eye height.
+  virtual void SetSimulatorEnvironment(CGunDetails* gun, double eyeHeight) = 0;
+  virtual bool GetViewShotInfo(int view, ShotInfo& info) = 0;
+  virtual bool LoadLayoutFile(const CString& path, int flags, const LayoutShortcut* shortcut) = 0;
+  virtual bool SelectTarget(int target, int refresh) = 0;
+  virtual void StopTarget() = 0;
+  virtual void ClearViewMessages() = 0;
+  // ---- session control ----
+  virtual bool StartSession(int type, int option) = 0;
+  virtual void CloseSession() = 0;
+  virtual void EndSquad(bool force) = 0;
+  virtual void RestoreSidebarSections() = 0;
+  // The demonstration's flag as the menu's check mark has it.
+  virtual void SetDemoFlag(int flag) = 0;
+  // Both projector views (the pane's and the window's) take the display modes.
+  virtual void SetProjectorDisplayModes(unsigned pane, unsigned window) = 0;
+};
+
 // SquadSessionFrame on the frame: the squad, the layout and the users are the frame's; the
-// windows go through the frame's session and squad ports.
+// windows go through the frame's session and squad ports, given at construction.
 class FrameSquadSession : public SquadSessionFrame {
  public:
-  explicit FrameSquadSession(FrameCore& frame) : m_frame(frame) {}
+  FrameSquadSession(FrameForSquadSession& frame, CAppData& app, SessionWindowPort& sessionWindow,
+                    SquadWindowPort& window)
+      : m_frame(frame), m_app(app), m_sessionWindow(sessionWindow), m_window(window) {}
+  FrameSquadSession(const FrameSquadSession&) = delete;
+  FrameSquadSession& operator=(const FrameSquadSession&) = delete;
+
+  // The squad's windows.
+  SquadWindowPort& Window() const { return m_window; }
+  // This side handed to the squad session (the session's maker installed once for the whole
+  // program): from then on type 5 makes a squad session.
+  SquadSessionFrame& Hand();
+  bool Handed() const { return m_handed; }
+  // The squad's start after its login: false when the login's layout did not load or the session
+  // refused to start (nothing stays started).
+  bool StartLoggedInSquad(const ShootDialogs::SquadLogin& login, CSquad* chosen);
 
   CActiveSquad* GetActiveSquad() override;
   CWorldDefinition* GetSquadLayout() override;
@@ -71,5 +135,9 @@ class FrameSquadSession : public SquadSessionFrame {
   void SetProjectorDisplayMode(int mode) override;
 
  private:
-  FrameCore& m_frame;
+  FrameForSquadSession& m_frame;
+  CAppData& m_app;
+  SessionWindowPort& m_sessionWindow;
+  SquadWindowPort& m_window;
+  bool m_handed = false;
 };

@@ -366,8 +366,7 @@ void FrameCore::RunTarget(int speedPercent) {
   if (!m_coaching.Prepares() || (exerciseStep != nullptr && exerciseStep->Type() != 0)) PrepareTargets(true, 0);
   // A shooting squad marks whose turn it is, else the score card marks the target.
   if (cycle.sessionMode == kSessionSquad && activeSquad != nullptr) {
-    if (squadWindow != nullptr)
-      squadWindow->SelectSquadShooter(activeSquad->GetCurrentShooter(), cycle.currentTarget - 1);
+    m_squadSession.Window().SelectSquadShooter(activeSquad->GetCurrentShooter(), cycle.currentTarget - 1);
   } else if (cycle.currentTarget > 0) {
     m_panels.MarkScoreCardTarget(cycle.currentTarget - 1);
   }

@@ -192,7 +192,7 @@ TEST(ProjectorLaunch, APracticalLayoutShowsTheResultPanelsWithItsPracticeTarget)
 // A squad's grouped target done: both projector views show the results (display mode 3).
 TEST(ProjectorLaunch, TheSquadsResultsModeReachesBothViews) {
   Launch c;
-  FrameSquadSession squad(c.core);
+  FrameSquadSession& squad = c.core.SquadPart();
   squad.SetProjectorDisplayMode(3);
   EXPECT_EQ(c.port.paneMode, 3u);
   EXPECT_EQ(c.port.windowMode, 3u);

@@ -1002,7 +1002,12 @@ TEST(FrameSettings, AnchorPointsOkMarksTheCardOrTheSquadsShooter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Frame f;
+    // The squad's window is the frame's from its construction; only a squad's turn reaches it.
+    Journal j;
+    MarkingSquadWindow squadWindow(j);
+    WindowlessPorts given;
+    given.squadWindow = &squadWindow;
+    Frame f(nullptr, given, &j);
     for (int i = 0; i < 2; ++i) f.core.layout.AddStand();
     for (int i = 0; i < 2; ++i) f.core.layout.AddTarget()->stand = i + 1;
     if (c.anchors) {
@@ -1011,9 +1016,7 @@ TEST(FrameSettings, AnchorPointsOkMarksTheCardOrTheSquadsShooter) {
       anchor->extended = true;  // a height of its own: in use
       f.core.layout.SetAnchorMode(1);
     }
-    MarkingSquadWindow squadWindow(f.j);
     if (c.squad) {
-      f.core.squadWindow = &squadWindow;
       f.core.activeSquad = std::make_unique<CActiveSquad>();
       f.core.cycle.sessionMode = 5;
     }
@@ -1024,7 +1027,6 @@ TEST(FrameSettings, AnchorPointsOkMarksTheCardOrTheSquadsShooter) {
     EXPECT_EQ(f.core.OnAnchorPoints(), 1);
     EXPECT_TRUE(HoldsInOrder(f.j.calls, c.expected)) << ::testing::PrintToString(f.j.calls);
     EXPECT_EQ(f.j.Count(c.absent), 0) << ::testing::PrintToString(f.j.calls);
-    f.core.squadWindow = nullptr;
   }
 }
 

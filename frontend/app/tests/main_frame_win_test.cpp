@@ -5938,7 +5938,7 @@ TEST(MainFrameWindow, EveryPortOfTheWindowsIsGivenWhenTheFrameIsMade) {
       {"shotTestPort", &frame.ShotTestPart().Port()},      {"stopMotionPort", &frame.StopMotionPart().Port()},
       {"projectorWindowPort", &frame.projectorWindowPort}, {"projectorLaunch", &frame.projectorLaunch.Port()},
       {"projectorCycle", &frame.projectorCycle.Port()},    {"countdownIndicator", &frame.countdownIndicator},
-      {"gunMotionView", frame.GunMotionPart().View()},     {"squadWindow", frame.squadWindow},
+      {"gunMotionView", frame.GunMotionPart().View()},     {"squadWindow", &frame.SquadPart().Window()},
   };
   for (const auto& [name, port] : ports) EXPECT_NE(port, nullptr) << name;
   // The gun-motion client is the frame's own, not the do-nothing one of a frame without windows.

@@ -1258,7 +1258,7 @@ TEST(ShotDisplay, EachViewKeepsTheShotItShowedForTheSessionsLogs) {
     c.views.viewInfo[view].kind = 0;
     c.views.viewInfo[view].record.broken = view == 0 ? 1 : 0;
   }
-  FrameSquadSession squad(c.core);
+  FrameSquadSession& squad = c.core.SquadPart();
   ShotInfo info;
   EXPECT_FALSE(squad.GetViewShotInfo(0, info));  // nothing shown yet
   c.Shoot(4, true, true);                        // shown at once in the main view
