@@ -445,6 +445,7 @@ class Vk2Process {
     if (server == 0 || control == 0 || server == control) return false;
     const std::wstring log = LogPath();
     DeleteFileW(log.c_str());
+    boxesFrom_ = 0;
     ClearFrameGuardMark();
     if (!ownDialogs) SetEnvironmentVariableW(L"VK_UI_LOG", log.c_str());
     SetEnvironmentVariableW(L"VK2_TEST_SERVER", std::to_wstring(server).c_str());
@@ -551,8 +552,13 @@ class Vk2Process {
     while (!lines.empty() && (lines.back() == "." || lines.back().empty())) lines.pop_back();
     return lines;
   }
-  // The boxes VK2 showed so far, one line each.
-  std::string Boxes() const { return ReadFileBytes(LogPath()); }
+  // The boxes VK2 showed so far (since the last MarkBoxes), one line each.
+  std::string Boxes() const {
+    const std::string all = ReadFileBytes(LogPath());
+    return boxesFrom_ < all.size() ? all.substr(boxesFrom_) : std::string();
+  }
+  // The boxes shown until now left out of Boxes(): a case sharing a running VK2 sees its own.
+  void MarkBoxes() { boxesFrom_ = ReadFileBytes(LogPath()).size(); }
 
   bool Ended() const {
     return process_.hProcess != nullptr && WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0;
@@ -612,6 +618,7 @@ class Vk2Process {
   std::wstring LogPath() const { return (logFolder.empty() ? install_ : logFolder) + L"ui.log"; }
 
   std::wstring install_;
+  size_t boxesFrom_ = 0;
   PROCESS_INFORMATION process_{};
   DWORD exitCode_ = 0xFFFFFFFF;
 };

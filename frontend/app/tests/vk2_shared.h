@@ -1,0 +1,136 @@
+// One VK2.exe shared by the cases of a test suite that start it alike: a start costs 8-12 s
+// under qemu-i386. The first case starts it; each later case takes it as the case before left it.
+// So each case must leave it as it found it: when a case ends, VK2 must still run with its main
+// window, show no window of its own beside it (no dialog, no practice or projector window) and
+// answer the status it answered after its start. A VK2 left otherwise fails that case, naming
+// it, and is ended, so that the next case starts one of its own; so is a VK2 whose case failed.
+// The suite's last case hands it to nobody: its normal end (the frame's exit code 1) is checked
+// when the suite ends, naming its cases.
+#pragma once
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "vk2_driving.h"
+
+namespace vk2drive {
+
+// A window of VK2's process shown beside its main window (a dialog, or a window with a caption),
+// described; empty when there is none.
+inline std::string OtherShownWindow(HWND frame) {
+  struct Find {
+    DWORD process;
+    HWND frame;
+    std::string found;
+  } find{0, frame, ""};
+  GetWindowThreadProcessId(frame, &find.process);
+  EnumWindows(
+      [](HWND w, LPARAM p) WINAPI -> BOOL {
+        auto* f = reinterpret_cast<Find*>(p);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner != f->process || w == f->frame || !IsWindowVisible(w)) return TRUE;
+        wchar_t name[64] = L"", text[128] = L"";
+        GetClassNameW(w, name, 64);
+        // A tooltip, say, is no window the user would see left open.
+        if (std::wstring(name) != L"#32770" && (GetWindowLongW(w, GWL_STYLE) & WS_CAPTION) != WS_CAPTION) return TRUE;
+        GetWindowTextW(w, text, 128);
+        char described[400] = "";
+        std::snprintf(described, sizeof described, "window of class \"%ls\" titled \"%ls\"", name, text);
+        f->found = described;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
+class SharedVk2 {
+ public:
+  SharedVk2() = default;
+  SharedVk2(const SharedVk2&) = delete;
+  SharedVk2& operator=(const SharedVk2&) = delete;
+
+  Vk2Process& Process() { return vk2_; }
+
+  // VK2 for the current case, whose start is described by `key` (the files and settings it starts
+  // with): the running one, or one `start` starts (it fills the data folder, starts VK2 and waits
+  // until it is ready, asserting each step). A case asking for another start than the suite's
+  // fails: every case of the suite must start VK2 alike.
+  void Claim(const std::string& key, const std::function<void()>& start) {
+    const std::string name = CaseName();
+    if (running_) {
+      ASSERT_EQ(key, key_) << name << " starts VK2 otherwise than the cases before it that share it (" << cases_ << ")";
+      vk2_.MarkBoxes();
+      cases_ += (cases_.empty() ? "" : ", ") + name;
+      return;
+    }
+    const DWORD asked = GetTickCount();
+    start();
+    std::printf("%s started the shared VK2 in %lu ms\n", name.c_str(),
+                static_cast<unsigned long>(GetTickCount() - asked));
+    if (::testing::Test::HasFatalFailure()) {
+      vk2_.End();
+      return;
+    }
+    running_ = true;
+    key_ = key;
+    cases_ = name;
+    statusAtStart_ = vk2_.Status();
+  }
+
+  // At the end of a case: VK2 as the case found it, or ended with the case named.
+  void Release() {
+    const ::testing::TestSuite* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
+    const bool last = suite != nullptr && ++released_ >= suite->test_to_run_count();
+    if (!running_) return;
+    const std::string name = CaseName();
+    if (::testing::Test::HasFailure()) {
+      // Its failure is reported already; VK2 may be left anyhow, its end is not judged.
+      std::printf("the shared VK2 is ended after the failed case %s\n", name.c_str());
+      running_ = false;
+      vk2_.End();
+      return;
+    }
+    if (last) return;
+    std::string wrong;
+    if (vk2_.Ended() || !IsWindow(vk2_.window)) {
+      wrong = "VK2 has ended or its main window is gone";
+    } else {
+      const std::string other = OtherShownWindow(vk2_.window);
+      const std::string status = vk2_.Status();
+      if (!other.empty())
+        wrong = "VK2 still shows a " + other;
+      else if (status != statusAtStart_)
+        wrong = "VK2's status is\n" + status + "where after its start it was\n" + statusAtStart_;
+    }
+    if (!wrong.empty()) {
+      ADD_FAILURE() << name << " left the VK2 it shares with the cases after it otherwise than it found it: " << wrong;
+      running_ = false;
+      vk2_.End();
+    }
+  }
+
+  // At the end of the suite: VK2 ended, its normal end checked.
+  void End() {
+    if (!running_) return;
+    running_ = false;
+    EXPECT_EQ(vk2_.End(), 1u) << "the frame's normal end of the VK2 shared by " << cases_;
+  }
+
+ private:
+  static std::string CaseName() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return info == nullptr ? std::string("the suite's end") : std::string(info->name());
+  }
+
+  Vk2Process vk2_;
+  bool running_ = false;
+  int released_ = 0;
+  std::string key_, cases_, statusAtStart_;
+};
+
+}  // namespace vk2drive
