@@ -90,8 +90,8 @@ inline std::wstring MakeUnitInstall(const std::wstring& name) {
   CreateDirectoryW(dir.c_str(), nullptr);
   for (const wchar_t* f : {L"VK2.exe", L"Textor32.dll", L"VKGraph.dll", L"Trajex.dll", L"velkora.ccc", L"velkora.car",
                            L"vksound.wav", L"caldefaults.txt", L"caldefaultsnew.txt"})
-    CopyFileW((bin + f).c_str(), (dir + f).c_str(), FALSE);
-  CopyFileW((bin + L"simunit\\FTD2xx.DLL").c_str(), (dir + L"FTD2xx.DLL").c_str(), FALSE);
+    CopyFileIfChanged(bin + f, dir + f);
+  CopyFileIfChanged(bin + L"simunit\\FTD2xx.DLL", dir + L"FTD2xx.DLL");
   for (const wchar_t* folder : {L"Messages", L"Layouts4", L"VKManual", L"Images", L"Game", L"Coaching"})
     CopyTree(bin + folder, dir + folder);
   return dir;
