@@ -1,8 +1,8 @@
 // One VK2.exe shared by the cases of a test suite that start it alike: a start costs 8-12 s
 // under qemu-i386. The first case starts it; each later case takes it as the case before left it.
 // So each case must leave it as it found it: when a case ends, VK2 must still run with its main
-// window, show no window of its own beside it (no dialog, no practice or projector window) and
-// answer the status it answered after its start. A VK2 left otherwise fails that case, naming
+// window, show the windows beside it it showed after its start (no dialog, practice or projector
+// window more) and answer the status it answered then. A VK2 left otherwise fails that case, naming
 // it, and is ended, so that the next case starts one of its own; so is a VK2 whose case failed.
 // The suite's last case hands it to nobody: its normal end (the frame's exit code 1) is checked
 // when the suite ends, naming its cases.
@@ -11,22 +11,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "vk2_driving.h"
 
 namespace vk2drive {
 
-// A window of VK2's process shown beside its main window (a dialog, or a window with a caption),
-// described; empty when there is none.
-inline std::string OtherShownWindow(HWND frame) {
+// The windows of VK2's process shown beside its main window (dialogs, and windows with a caption
+// such as a tool window), described one a line and sorted.
+inline std::string ShownWindows(HWND frame) {
   struct Find {
     DWORD process;
     HWND frame;
-    std::string found;
-  } find{0, frame, ""};
+    std::vector<std::string> found;
+  } find{0, frame, {}};
   GetWindowThreadProcessId(frame, &find.process);
   EnumWindows(
       [](HWND w, LPARAM p) WINAPI -> BOOL {
@@ -40,12 +42,15 @@ inline std::string OtherShownWindow(HWND frame) {
         if (std::wstring(name) != L"#32770" && (GetWindowLongW(w, GWL_STYLE) & WS_CAPTION) != WS_CAPTION) return TRUE;
         GetWindowTextW(w, text, 128);
         char described[400] = "";
-        std::snprintf(described, sizeof described, "window of class \"%ls\" titled \"%ls\"", name, text);
-        f->found = described;
-        return FALSE;
+        std::snprintf(described, sizeof described, "a window of class \"%ls\" titled \"%ls\"\n", name, text);
+        f->found.push_back(described);
+        return TRUE;
       },
       reinterpret_cast<LPARAM>(&find));
-  return find.found;
+  std::sort(find.found.begin(), find.found.end());
+  std::string all;
+  for (const std::string& w : find.found) all += w;
+  return all;
 }
 
 class SharedVk2 {
@@ -80,6 +85,7 @@ class SharedVk2 {
     key_ = key;
     cases_ = name;
     statusAtStart_ = vk2_.Status();
+    windowsAtStart_ = ShownWindows(vk2_.window);
   }
 
   // At the end of a case: VK2 as the case found it, or ended with the case named.
@@ -100,10 +106,10 @@ class SharedVk2 {
     if (vk2_.Ended() || !IsWindow(vk2_.window)) {
       wrong = "VK2 has ended or its main window is gone";
     } else {
-      const std::string other = OtherShownWindow(vk2_.window);
+      const std::string windows = ShownWindows(vk2_.window);
       const std::string status = vk2_.Status();
-      if (!other.empty())
-        wrong = "VK2 still shows a " + other;
+      if (windows != windowsAtStart_)
+        wrong = "VK2 shows beside its main window\n" + windows + "where after its start it showed\n" + windowsAtStart_;
       else if (status != statusAtStart_)
         wrong = "VK2's status is\n" + status + "where after its start it was\n" + statusAtStart_;
     }
@@ -130,7 +136,7 @@ class SharedVk2 {
   Vk2Process vk2_;
   bool running_ = false;
   int released_ = 0;
-  std::string key_, cases_, statusAtStart_;
+  std::string key_, cases_, statusAtStart_, windowsAtStart_;
 };
 
 }  // namespace vk2drive
