@@ -144,24 +144,10 @@ std::string StateField(const std::string& state, const std::string& key) {
 
 // Cases that start VK2 alike (the same settings and files) share one VK2 (see vk2_shared.h): a
 // suite for each start, whose cases run in the order written, each leaving VK2 as it found it.
-template <int kStart>
-class Vk2SharedStart : public Vk2TargetCycle {
- protected:
-  Vk2SharedStart() : Vk2TargetCycle(Shared()) {}
-  static void TearDownTestSuite() {
-    Shared().End();
-    Vk2TargetCycle::TearDownTestSuite();
-  }
-  void TearDown() override { Shared().Release(); }
-  static vk2drive::SharedVk2& Shared() {
-    static vk2drive::SharedVk2 shared;
-    return shared;
-  }
-};
 // The demonstration layout as kIni gives it.
-using Vk2CycleOnTheDemonstration = Vk2SharedStart<0>;
+using Vk2CycleOnTheDemonstration = vk2drive::SharingVk2<Vk2TargetCycle, 0>;
 // The same with the side bar and the form pane shown ("ViewState" 3).
-using Vk2CycleWithThePanes = Vk2SharedStart<1>;
+using Vk2CycleWithThePanes = vk2drive::SharingVk2<Vk2TargetCycle, 1>;
 
 // Park lasers (33014, from the menu) points every head's laser straight up out of the way: the
 // unit receives the position and its servos move there; a second park leaves them where they are.

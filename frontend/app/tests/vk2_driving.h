@@ -286,29 +286,34 @@ inline HWND ChildById(HWND frame, int id) {
   return FindChild(frame, [id](HWND w) { return GetDlgCtrlID(w) == id; });
 }
 
-// A dialog of VK2's process shown now with that caption (VK2 runs its own dialogs), or null.
-inline HWND ShownDialogOf(HWND frame, const std::wstring& caption) {
+// The visible top-level windows of the process that owns `frame`, in the system's order.
+inline std::vector<HWND> ShownWindowsOfProcess(HWND frame) {
   struct Find {
     DWORD process;
-    const std::wstring* caption;
-    HWND found;
-  } find{0, &caption, nullptr};
+    std::vector<HWND> found;
+  } find{0, {}};
   GetWindowThreadProcessId(frame, &find.process);
   EnumWindows(
       [](HWND w, LPARAM p) WINAPI -> BOOL {
         auto* f = reinterpret_cast<Find*>(p);
         DWORD owner = 0;
         GetWindowThreadProcessId(w, &owner);
-        wchar_t name[16] = L"", text[128] = L"";
-        GetClassNameW(w, name, 16);
-        GetWindowTextW(w, text, 128);
-        if (owner != f->process || !IsWindowVisible(w) || std::wstring(name) != L"#32770" || *f->caption != text)
-          return TRUE;
-        f->found = w;
-        return FALSE;
+        if (owner == f->process && IsWindowVisible(w)) f->found.push_back(w);
+        return TRUE;
       },
       reinterpret_cast<LPARAM>(&find));
   return find.found;
+}
+
+// A dialog of VK2's process shown now with that caption (VK2 runs its own dialogs), or null.
+inline HWND ShownDialogOf(HWND frame, const std::wstring& caption) {
+  for (HWND w : ShownWindowsOfProcess(frame)) {
+    wchar_t name[16] = L"", text[128] = L"";
+    GetClassNameW(w, name, 16);
+    GetWindowTextW(w, text, 128);
+    if (std::wstring(name) == L"#32770" && caption == text) return w;
+  }
+  return nullptr;
 }
 
 // A dialog of VK2's shown now with that caption and a control of that id (dialogs of one caption

@@ -83,14 +83,8 @@ class Vk2RoomLayout : public ::testing::Test {
 
 // The room above, the anchor points dialog answered OK: these cases share one VK2 (see
 // vk2_shared.h), in the order written, each leaving it as it found it.
-class Vk2RoomPlan : public Vk2RoomLayout {
+class Vk2RoomPlan : public vk2drive::SharingVk2<Vk2RoomLayout> {
  protected:
-  Vk2RoomPlan() : Vk2RoomLayout(Shared()) {}
-  static void TearDownTestSuite() {
-    Shared().End();
-    Vk2RoomLayout::TearDownTestSuite();
-  }
-  void TearDown() override { Shared().Release(); }
   void Start() {
     Shared().Claim("room plan", [&] {
       ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", kRoomIni}, {L"velkora.usf", kRoomUsers}}));
@@ -100,10 +94,6 @@ class Vk2RoomPlan : public Vk2RoomLayout {
       ASSERT_TRUE(vk2.Start(install));
       ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
     });
-  }
-  static vk2drive::SharedVk2& Shared() {
-    static vk2drive::SharedVk2 shared;
-    return shared;
   }
 };
 

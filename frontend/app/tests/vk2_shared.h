@@ -24,32 +24,21 @@ namespace vk2drive {
 // The windows of VK2's process shown beside its main window (dialogs, and windows with a caption
 // such as a tool window), described one a line and sorted.
 inline std::string ShownWindows(HWND frame) {
-  struct Find {
-    DWORD process;
-    HWND frame;
-    std::vector<std::string> found;
-  } find{0, frame, {}};
-  GetWindowThreadProcessId(frame, &find.process);
-  EnumWindows(
-      [](HWND w, LPARAM p) WINAPI -> BOOL {
-        auto* f = reinterpret_cast<Find*>(p);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner != f->process || w == f->frame || !IsWindowVisible(w)) return TRUE;
-        wchar_t name[64] = L"", text[128] = L"";
-        GetClassNameW(w, name, 64);
-        // A tooltip, say, is no window the user would see left open.
-        if (std::wstring(name) != L"#32770" && (GetWindowLongW(w, GWL_STYLE) & WS_CAPTION) != WS_CAPTION) return TRUE;
-        GetWindowTextW(w, text, 128);
-        char described[400] = "";
-        std::snprintf(described, sizeof described, "a window of class \"%ls\" titled \"%ls\"\n", name, text);
-        f->found.push_back(described);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&find));
-  std::sort(find.found.begin(), find.found.end());
+  std::vector<std::string> found;
+  for (HWND w : ShownWindowsOfProcess(frame)) {
+    wchar_t name[64] = L"", text[128] = L"";
+    GetClassNameW(w, name, 64);
+    // A tooltip, say, is no window the user would see left open.
+    if (w == frame || (std::wstring(name) != L"#32770" && (GetWindowLongW(w, GWL_STYLE) & WS_CAPTION) != WS_CAPTION))
+      continue;
+    GetWindowTextW(w, text, 128);
+    char described[400] = "";
+    std::snprintf(described, sizeof described, "a window of class \"%ls\" titled \"%ls\"\n", name, text);
+    found.push_back(described);
+  }
+  std::sort(found.begin(), found.end());
   std::string all;
-  for (const std::string& w : find.found) all += w;
+  for (const std::string& w : found) all += w;
   return all;
 }
 
@@ -137,6 +126,24 @@ class SharedVk2 {
   bool running_ = false;
   int released_ = 0;
   std::string key_, cases_, statusAtStart_, windowsAtStart_;
+};
+
+// A fixture whose cases share one VK2: `Base` is the program's fixture, which takes the VK2 its
+// cases drive (its `vk2`) at construction; `kStart` tells apart the suites of one base that start
+// VK2 in different ways. The cases run in the order written.
+template <typename Base, int kStart = 0>
+class SharingVk2 : public Base {
+ protected:
+  SharingVk2() : Base(Shared()) {}
+  static void TearDownTestSuite() {
+    Shared().End();
+    Base::TearDownTestSuite();
+  }
+  void TearDown() override { Shared().Release(); }
+  static SharedVk2& Shared() {
+    static SharedVk2 shared;
+    return shared;
+  }
 };
 
 }  // namespace vk2drive
