@@ -144,10 +144,10 @@ std::string StateField(const std::string& state, const std::string& key) {
 
 // Cases that start VK2 alike (the same settings and files) share one VK2 (see vk2_shared.h): a
 // suite for each start, whose cases run in the order written, each leaving VK2 as it found it.
-// The demonstration layout as kIni gives it.
-using Vk2CycleOnTheDemonstration = vk2drive::SharingVk2<Vk2TargetCycle, 0>;
-// The same with the side bar and the form pane shown ("ViewState" 3).
-using Vk2CycleWithThePanes = vk2drive::SharingVk2<Vk2TargetCycle, 1>;
+// The demonstration layout as kIni gives it. (The ring practice and the test plate, both started
+// with the panes shown, do not share one: after the practice the plate's first shot was once not
+// taken.)
+using Vk2CycleOnTheDemonstration = vk2drive::SharingVk2<Vk2TargetCycle>;
 
 // Park lasers (33014, from the menu) points every head's laser straight up out of the way: the
 // unit receives the position and its servos move there; a second park leaves them where they are.
@@ -1504,7 +1504,7 @@ bool IsShotLookOut(const std::string& line) {
 // positions); the first shot aligns the gun (the time starts), the next three are drawn and scored,
 // each moving the point; after the third scored shot the practice stops by itself. Kept as
 // screenshots\ring_practice_vk2_panel.png and ring_practice_vk2_window.png.
-TEST_F(Vk2CycleWithThePanes, TheRingTargetPracticeScoresThreeShotsAndStopsAtTheShotLimit) {
+TEST_F(Vk2TargetCycle, TheRingTargetPracticeScoresThreeShotsAndStopsAtTheShotLimit) {
   Start("ViewState=3\r\n");
   ASSERT_EQ(vk2.Command(33030), "OK");
   HWND panel = nullptr, practice = nullptr;
@@ -1591,7 +1591,7 @@ TEST_F(Vk2CycleWithThePanes, TheRingTargetPracticeScoresThreeShotsAndStopsAtTheS
 // layout becomes the plate), the shooter's first shot launches the unit's test target (its play
 // and launch in the unit's log), and a second shot while it shows is drawn on the plate instead
 // of launching another.
-TEST_F(Vk2CycleWithThePanes, TheTestPlateLaunchesWithTheFirstShotAndDrawsTheSecond) {
+TEST_F(Vk2TargetCycle, TheTestPlateLaunchesWithTheFirstShotAndDrawsTheSecond) {
   Start("ViewState=3\r\n");
   const std::string before = vk2.Status();
   ASSERT_EQ(vk2.Command(32799), "OK");
