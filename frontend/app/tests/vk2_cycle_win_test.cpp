@@ -21,6 +21,7 @@
 #include "data_folder_aside.h"
 #include "platform/testing/dialog_harness.h"
 #include "vk2_driving.h"
+#include "vk2_shared.h"
 
 namespace {
 
@@ -88,13 +89,26 @@ class Vk2TargetCycle : public ::testing::Test {
   }
   static void TearDownTestSuite() { WSACleanup(); }
 
+  Vk2TargetCycle() : vk2(own_) {}
+  // A case of a suite whose cases start VK2 alike and share it.
+  explicit Vk2TargetCycle(vk2drive::SharedVk2& shared) : vk2(shared.Process()), shared_(&shared) {}
+
   void Start(const std::string& extraIni, const std::string& users = kUsers,
              std::vector<std::pair<std::wstring, std::string>> files = {}) {
     files.push_back({L"velkora.ini", kIni + extraIni});
     files.push_back({L"velkora.usf", users});
-    ASSERT_TRUE(vk2drive::FillDataFolder(files));
-    ASSERT_TRUE(vk2.Start(vk2drive::MakeUnitInstall(L"cycle")));
-    ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+    const auto start = [&] {
+      ASSERT_TRUE(vk2drive::FillDataFolder(files));
+      ASSERT_TRUE(vk2.Start(vk2drive::MakeUnitInstall(L"cycle")));
+      ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+    };
+    if (shared_ == nullptr) {
+      start();
+      return;
+    }
+    std::string key;
+    for (const auto& file : files) key += std::string(file.first.begin(), file.first.end()) + "\n" + file.second + "\n";
+    shared_->Claim(key, start);
   }
 
   // Index of the first line of the unit's log that matches, or -1.
@@ -115,8 +129,51 @@ class Vk2TargetCycle : public ::testing::Test {
     return text;
   }
 
-  Vk2Process vk2;
+  Vk2Process own_;
+  Vk2Process& vk2;
+  vk2drive::SharedVk2* shared_ = nullptr;
 };
+
+// The unit's state word after its key ("servo1=" ...), or empty.
+std::string StateField(const std::string& state, const std::string& key) {
+  const size_t at = state.find(key + "=");
+  if (at == std::string::npos) return "";
+  const size_t from = at + key.size() + 1;
+  return state.substr(from, state.find(' ', from) - from);
+}
+
+// Cases that start VK2 alike (the same settings and files) share one VK2 (see vk2_shared.h): a
+// suite for each start, whose cases run in the order written, each leaving VK2 as it found it.
+// The demonstration layout as kIni gives it. (The ring practice and the test plate, both started
+// with the panes shown, do not share one: after the practice the plate's first shot was once not
+// taken.)
+using Vk2CycleOnTheDemonstration = vk2drive::SharingVk2<Vk2TargetCycle>;
+
+// Park lasers (33014, from the menu) points every head's laser straight up out of the way: the
+// unit receives the position and its servos move there; a second park leaves them where they are.
+TEST_F(Vk2CycleOnTheDemonstration, ParkLasersMovesTheUnitsServosOutOfTheWay) {
+  Start("");
+  const std::string before = vk2.Unit("state");
+  const std::string servo = StateField(before, "servo1");
+  ASSERT_FALSE(servo.empty()) << before;
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  PostMessageW(vk2.window, WM_COMMAND, 33014, 0);
+  std::string parked;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        parked = StateField(vk2.Unit("state"), "servo1");
+        return !parked.empty() && parked != servo;
+      },
+      60000, 50))
+      << before << "\n"
+      << Log();
+  std::printf("servo 1 before the park: %s, parked: %s\n", servo.c_str(), parked.c_str());
+  EXPECT_FALSE(vk2.UnitLog().empty());
+  PostMessageW(vk2.window, WM_COMMAND, 33014, 0);
+  EXPECT_NE(vk2.Status().find("U:Ann"), std::string::npos);  // the second command was handled
+  EXPECT_EQ(StateField(vk2.Unit("state"), "servo1"), parked);
+  EXPECT_EQ(vk2.Boxes(), "");
+}
 
 // Shoot target through the test server: target 1 is played into the unit and the acoustic
 // release armed; the shooter's call on the unit releases it (no release delay here) and the clay
@@ -124,7 +181,7 @@ class Vk2TargetCycle : public ::testing::Test {
 // refuses the launch: after the call two motion controls reach it, the idle head's laser hint
 // re-arming the release and then the launch, and it answers both with an error. The refusal
 // shows as the engine's error box and nothing flies.
-TEST_F(Vk2TargetCycle, TheCallReleasesThePlayedTargetAndARefusedLaunchShowsItsError) {
+TEST_F(Vk2CycleOnTheDemonstration, TheCallReleasesThePlayedTargetAndARefusedLaunchShowsItsError) {
   Start("");
   ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
   ASSERT_EQ(vk2.Command(32775), "OK");
@@ -1093,40 +1150,6 @@ TEST_F(Vk2TargetCycle, APairTheCreditDoesNotCoverIsRefusedAndNothingIsPlayed) {
   ASSERT_TRUE(after.read);
   EXPECT_EQ(after.credit, -1);
   EXPECT_EQ(after.usage, 0);
-}
-
-// The unit's state word after its key ("servo1=" ...), or empty.
-std::string StateField(const std::string& state, const std::string& key) {
-  const size_t at = state.find(key + "=");
-  if (at == std::string::npos) return "";
-  const size_t from = at + key.size() + 1;
-  return state.substr(from, state.find(' ', from) - from);
-}
-
-// Park lasers (33014, from the menu) points every head's laser straight up out of the way: the
-// unit receives the position and its servos move there; a second park leaves them where they are.
-TEST_F(Vk2TargetCycle, ParkLasersMovesTheUnitsServosOutOfTheWay) {
-  Start("");
-  const std::string before = vk2.Unit("state");
-  const std::string servo = StateField(before, "servo1");
-  ASSERT_FALSE(servo.empty()) << before;
-  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
-  PostMessageW(vk2.window, WM_COMMAND, 33014, 0);
-  std::string parked;
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        parked = StateField(vk2.Unit("state"), "servo1");
-        return !parked.empty() && parked != servo;
-      },
-      60000, 50))
-      << before << "\n"
-      << Log();
-  std::printf("servo 1 before the park: %s, parked: %s\n", servo.c_str(), parked.c_str());
-  EXPECT_FALSE(vk2.UnitLog().empty());
-  PostMessageW(vk2.window, WM_COMMAND, 33014, 0);
-  EXPECT_NE(vk2.Status().find("U:Ann"), std::string::npos);  // the second command was handled
-  EXPECT_EQ(StateField(vk2.Unit("state"), "servo1"), parked);
-  EXPECT_EQ(vk2.Boxes(), "");
 }
 
 // The imager exposure command (32798, the F6 key) on the open unit: the exposure dialog

@@ -113,9 +113,9 @@ TEST_F(Vk2Designer, Command32877OpensTheNewLayoutAnd32955SavesItIntoCDLayoutsAnd
     EXPECT_FALSE(vk2.Status().empty());
     std::printf("status answered in %lu ms with the designer open\n", GetTickCount() - asked);
   }
-  Sleep(500);
-  EXPECT_NE(ChildOfClass(view, L"Overlay"), nullptr);
-  EXPECT_NE(ChildOfClass(view, L"VkDesignerWorld"), nullptr);
+  // The view's overlay and 3D world, once the view has made them.
+  EXPECT_TRUE(WaitFor([&] { return ChildOfClass(view, L"Overlay") != nullptr; }, 10000));
+  EXPECT_TRUE(WaitFor([&] { return ChildOfClass(view, L"VkDesignerWorld") != nullptr; }, 10000));
   RECT area{};
   GetClientRect(view, &area);
   for (HWND w = view; w != nullptr && w != vk2.window; w = GetParent(w)) {

@@ -90,8 +90,8 @@ inline std::wstring MakeUnitInstall(const std::wstring& name) {
   CreateDirectoryW(dir.c_str(), nullptr);
   for (const wchar_t* f : {L"VK2.exe", L"Textor32.dll", L"VKGraph.dll", L"Trajex.dll", L"velkora.ccc", L"velkora.car",
                            L"vksound.wav", L"caldefaults.txt", L"caldefaultsnew.txt"})
-    CopyFileW((bin + f).c_str(), (dir + f).c_str(), FALSE);
-  CopyFileW((bin + L"simunit\\FTD2xx.DLL").c_str(), (dir + L"FTD2xx.DLL").c_str(), FALSE);
+    CopyFileIfChanged(bin + f, dir + f);
+  CopyFileIfChanged(bin + L"simunit\\FTD2xx.DLL", dir + L"FTD2xx.DLL");
   for (const wchar_t* folder : {L"Messages", L"Layouts4", L"VKManual", L"Images", L"Game", L"Coaching"})
     CopyTree(bin + folder, dir + folder);
   return dir;
@@ -286,29 +286,34 @@ inline HWND ChildById(HWND frame, int id) {
   return FindChild(frame, [id](HWND w) { return GetDlgCtrlID(w) == id; });
 }
 
-// A dialog of VK2's process shown now with that caption (VK2 runs its own dialogs), or null.
-inline HWND ShownDialogOf(HWND frame, const std::wstring& caption) {
+// The visible top-level windows of the process that owns `frame`, in the system's order.
+inline std::vector<HWND> ShownWindowsOfProcess(HWND frame) {
   struct Find {
     DWORD process;
-    const std::wstring* caption;
-    HWND found;
-  } find{0, &caption, nullptr};
+    std::vector<HWND> found;
+  } find{0, {}};
   GetWindowThreadProcessId(frame, &find.process);
   EnumWindows(
       [](HWND w, LPARAM p) WINAPI -> BOOL {
         auto* f = reinterpret_cast<Find*>(p);
         DWORD owner = 0;
         GetWindowThreadProcessId(w, &owner);
-        wchar_t name[16] = L"", text[128] = L"";
-        GetClassNameW(w, name, 16);
-        GetWindowTextW(w, text, 128);
-        if (owner != f->process || !IsWindowVisible(w) || std::wstring(name) != L"#32770" || *f->caption != text)
-          return TRUE;
-        f->found = w;
-        return FALSE;
+        if (owner == f->process && IsWindowVisible(w)) f->found.push_back(w);
+        return TRUE;
       },
       reinterpret_cast<LPARAM>(&find));
   return find.found;
+}
+
+// A dialog of VK2's process shown now with that caption (VK2 runs its own dialogs), or null.
+inline HWND ShownDialogOf(HWND frame, const std::wstring& caption) {
+  for (HWND w : ShownWindowsOfProcess(frame)) {
+    wchar_t name[16] = L"", text[128] = L"";
+    GetClassNameW(w, name, 16);
+    GetWindowTextW(w, text, 128);
+    if (std::wstring(name) == L"#32770" && caption == text) return w;
+  }
+  return nullptr;
 }
 
 // A dialog of VK2's shown now with that caption and a control of that id (dialogs of one caption
@@ -445,6 +450,7 @@ class Vk2Process {
     if (server == 0 || control == 0 || server == control) return false;
     const std::wstring log = LogPath();
     DeleteFileW(log.c_str());
+    boxesFrom_ = 0;
     ClearFrameGuardMark();
     if (!ownDialogs) SetEnvironmentVariableW(L"VK_UI_LOG", log.c_str());
     SetEnvironmentVariableW(L"VK2_TEST_SERVER", std::to_wstring(server).c_str());
@@ -551,8 +557,13 @@ class Vk2Process {
     while (!lines.empty() && (lines.back() == "." || lines.back().empty())) lines.pop_back();
     return lines;
   }
-  // The boxes VK2 showed so far, one line each.
-  std::string Boxes() const { return ReadFileBytes(LogPath()); }
+  // The boxes VK2 showed so far (since the last MarkBoxes), one line each.
+  std::string Boxes() const {
+    const std::string all = ReadFileBytes(LogPath());
+    return boxesFrom_ < all.size() ? all.substr(boxesFrom_) : std::string();
+  }
+  // The boxes shown until now left out of Boxes(): a case sharing a running VK2 sees its own.
+  void MarkBoxes() { boxesFrom_ = ReadFileBytes(LogPath()).size(); }
 
   bool Ended() const {
     return process_.hProcess != nullptr && WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0;
@@ -612,6 +623,7 @@ class Vk2Process {
   std::wstring LogPath() const { return (logFolder.empty() ? install_ : logFolder) + L"ui.log"; }
 
   std::wstring install_;
+  size_t boxesFrom_ = 0;
   PROCESS_INFORMATION process_{};
   DWORD exitCode_ = 0xFFFFFFFF;
 };

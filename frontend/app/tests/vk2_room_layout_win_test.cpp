@@ -15,6 +15,7 @@
 
 #include "data_folder_aside.h"
 #include "vk2_driving.h"
+#include "vk2_shared.h"
 
 namespace {
 
@@ -69,18 +70,35 @@ std::vector<vk2drive::UnitCommand> CommandsOf(const std::vector<std::string>& lo
 
 class Vk2RoomLayout : public ::testing::Test {
  protected:
+  Vk2RoomLayout() : vk2(own_) {}
+  explicit Vk2RoomLayout(vk2drive::SharedVk2& shared) : vk2(shared.Process()) {}
   static void SetUpTestSuite() {
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
   }
   static void TearDownTestSuite() { WSACleanup(); }
-  Vk2Process vk2;
+  Vk2Process own_;
+  Vk2Process& vk2;
 };
 
-TEST_F(Vk2RoomLayout, AClickOnAStandOrAnAnchorPointsTheLaserAndBesideThemStopsIt) {
-  ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", kRoomIni}, {L"velkora.usf", kRoomUsers}}));
-  ASSERT_TRUE(vk2.Start(vk2drive::MakeUnitInstall(L"roomlayout")));
-  ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+// The room above, the anchor points dialog answered OK: these cases share one VK2 (see
+// vk2_shared.h), in the order written, each leaving it as it found it.
+class Vk2RoomPlan : public vk2drive::SharingVk2<Vk2RoomLayout> {
+ protected:
+  void Start() {
+    Shared().Claim("room plan", [&] {
+      ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", kRoomIni}, {L"velkora.usf", kRoomUsers}}));
+      const std::wstring install = vk2drive::MakeUnitInstall(L"roomlayout");
+      vk2.answers = install + L"answers.txt";
+      ASSERT_TRUE(vk2drive::WriteFileBytes(vk2.answers, "260\t1\r\n"));
+      ASSERT_TRUE(vk2.Start(install));
+      ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+    });
+  }
+};
+
+TEST_F(Vk2RoomPlan, AClickOnAStandOrAnAnchorPointsTheLaserAndBesideThemStopsIt) {
+  Start();
   HWND plan = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (plan = FindRoomPlan(vk2.window)) != nullptr; }, 30000));
   RECT client{};
@@ -123,19 +141,13 @@ TEST_F(Vk2RoomLayout, AClickOnAStandOrAnAnchorPointsTheLaserAndBesideThemStopsIt
   for (const vk2drive::UnitCommand& c : CommandsOf(vk2.UnitLog(), {0x01}))
     EXPECT_NE(c.payload, toAnchor.back().payload) << vk2.Unit("log");
   EXPECT_EQ(vk2.Boxes().find("CRoomLayoutControl"), std::string::npos) << vk2.Boxes();
-  EXPECT_EQ(vk2.End(), 1u);  // the frame's normal end
 }
 
 // The anchor points command in the room above, whose unit stands 0.5 m right of the shooter: OK
 // places the room stands on the unit's own walls (the left corner anchor, 1.6 m left of the unit,
 // lies inside the left wall 2 m away) and points the unit's lasers again.
-TEST_F(Vk2RoomLayout, AnchorPointsOkPlacesTheStandsAndPointsTheUnitAgain) {
-  ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", kRoomIni}, {L"velkora.usf", kRoomUsers}}));
-  const std::wstring install = vk2drive::MakeUnitInstall(L"anchorok");
-  vk2.answers = install + L"answers.txt";
-  ASSERT_TRUE(vk2drive::WriteFileBytes(vk2.answers, "260\t1\r\n"));
-  ASSERT_TRUE(vk2.Start(install));
-  ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+TEST_F(Vk2RoomPlan, AnchorPointsOkPlacesTheStandsAndPointsTheUnitAgain) {
+  Start();
   const std::wstring custom = vk2drive::DataFolder() + L"sporting-anchors.custom";
   ASSERT_EQ(vk2drive::ReadFileBytes(custom).find("RoomDimensions"), std::string::npos);
   ASSERT_EQ(vk2.Unit("log clear").substr(0, 2), "ok");
@@ -156,7 +168,6 @@ TEST_F(Vk2RoomLayout, AnchorPointsOkPlacesTheStandsAndPointsTheUnitAgain) {
       20000))
       << vk2.Boxes() << "\n"
       << vk2.Unit("log");
-  EXPECT_EQ(vk2.End(), 1u);  // the frame's normal end
 }
 
 // The projector options command in VK2.exe: the options dialog opens over the main window, its

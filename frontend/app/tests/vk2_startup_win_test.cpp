@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -45,30 +46,38 @@ bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) 
 enum class Engine { None, Real, RealWithoutUnit, StandIn };
 
 // An install folder: VK2.exe, Textor32.dll, the engine library of the case and the shipped
-// content the start-up needs.
+// content the start-up needs, and nothing else. What an earlier case left there goes; the copies
+// of shipped files it left unchanged stay (copying them again costs seconds under qemu-i386).
 std::wstring MakeInstall(const std::wstring& name, Engine engine) {
   const std::wstring bin = BinFolder();
   const std::wstring dir = vk2drive::InstallFolder(name);
-  RemoveTree(dir.substr(0, dir.size() - 1));
-  CreateDirectoryW(dir.c_str(), nullptr);
+  std::vector<std::pair<std::wstring, std::wstring>> files;  // (the file, its name in the install)
   for (const wchar_t* f : {L"VK2.exe", L"Textor32.dll", L"velkora.ccc", L"velkora.car", L"vksound.wav",
                            L"caldefaults.txt", L"caldefaultsnew.txt"})
-    CopyFileW((bin + f).c_str(), (dir + f).c_str(), FALSE);
-  for (const wchar_t* folder : {L"Messages", L"Layouts4", L"VKManual", L"Images"}) CopyTree(bin + folder, dir + folder);
+    files.emplace_back(bin + f, f);
   switch (engine) {
     case Engine::None:
       break;
     case Engine::Real:
-      CopyFileW((bin + L"VKGraph.dll").c_str(), (dir + L"VKGraph.dll").c_str(), FALSE);
-      CopyFileW((bin + L"simunit\\FTD2xx.DLL").c_str(), (dir + L"FTD2xx.DLL").c_str(), FALSE);
+      files.emplace_back(bin + L"VKGraph.dll", L"VKGraph.dll");
+      files.emplace_back(bin + L"simunit\\FTD2xx.DLL", L"FTD2xx.DLL");
       break;
     case Engine::RealWithoutUnit:
-      CopyFileW((bin + L"VKGraph.dll").c_str(), (dir + L"VKGraph.dll").c_str(), FALSE);
+      files.emplace_back(bin + L"VKGraph.dll", L"VKGraph.dll");
       break;
     case Engine::StandIn:
-      CopyFileW((bin + L"bindingtest\\standin-full\\VKGraph.dll").c_str(), (dir + L"VKGraph.dll").c_str(), FALSE);
+      files.emplace_back(bin + L"bindingtest\\standin-full\\VKGraph.dll", L"VKGraph.dll");
       break;
   }
+  const std::vector<std::wstring> folders = {L"Messages", L"Layouts4", L"VKManual", L"Images"};
+  const std::wstring at = dir.substr(0, dir.size() - 1);
+  RemoveEntriesBut(at, [&](const std::wstring& n, bool folder) {
+    if (folder) return std::find(folders.begin(), folders.end(), n) != folders.end();
+    return std::any_of(files.begin(), files.end(), [&](const auto& f) { return f.second == n; });
+  });
+  CreateDirectoryW(at.c_str(), nullptr);
+  for (const auto& f : files) CopyFileIfChanged(f.first, dir + f.second);
+  for (const std::wstring& folder : folders) MirrorTree(bin + folder, dir + folder);
   return dir;
 }
 
