@@ -56,7 +56,10 @@ if(VK_WIN32)
   # SSE math so floating-point results agree with the native tree; the C++ runtime is linked
   # statically so the programs need no MinGW DLLs.
   add_compile_options(-msse2 -mfpmath=sse -Wall -Wextra -Wno-unused-parameter -Wno-cast-function-type)
-  add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX)
+  # windows.h without the rarely used parts (sockets, shell, common dialogs, multimedia, COM, ...):
+  # a file that uses one includes its header itself. A compile that includes windows.h takes about
+  # three quarters of a second less CPU time (less where it includes the shell's or COM's headers).
+  add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX WIN32_LEAN_AND_MEAN)
   # The programs keep their symbol table (Wine's crash back-traces name the functions) but not
   # the debugging sections: with them the test programs alone took over two gigabytes. As the link
   # drops them, none are compiled (-g0 after the build type's -g): a fifth of the tree's compile time.

@@ -16,6 +16,7 @@
 #include "main_page.h"
 
 #include <windows.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <cwchar>

@@ -42,6 +42,7 @@
 // the pair's second clay by 7.5 m.
 #include <winsock2.h>
 #include <windows.h>
+#include <objidl.h>
 #include <gdiplus.h>
 
 #include <algorithm>

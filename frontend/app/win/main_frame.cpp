@@ -3,6 +3,8 @@
 #include "app/win/first_start_dialogs.h"
 #include "app/win/layout_preview_view.h"
 
+#include <shellapi.h>
+
 #include <cstdio>
 #include <cstdint>
 #include <cstring>

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <objidl.h>
 #include <gdiplus.h>
 
 #include "designer/draw_list.h"

@@ -1,5 +1,6 @@
 #include "modes/win/history_pages_win.h"
 
+#include <objidl.h>
 #include <gdiplus.h>
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 // non-Latin texts, one whose texts are pictures, and a page printed on Wine's PostScript driver
 // to a file. The runner (check_outputs.py) checks the files once the program has ended.
 #include <windows.h>
+#include <commdlg.h>
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@ namespace Gdiplus {
 using std::max;
 using std::min;
 }  // namespace Gdiplus
+#include <objidl.h>
 #include <gdiplus.h>
 
 #include <memory>

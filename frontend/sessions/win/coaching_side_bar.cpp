@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <objidl.h>
 #include <gdiplus.h>
 #include <mmsystem.h>
 

@@ -1,8 +1,9 @@
 // The binding's DirectSound player under Wine (the null sound device of the test set-up), its
 // retries while the device is busy, and the system platform's code-page conversion.
+#include <windows.h>
+#include <mmsystem.h>
 #include <dsound.h>
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cmath>
 #include <string>

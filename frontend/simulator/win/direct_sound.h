@@ -7,6 +7,7 @@
 //   if (sound.LoadFromFile(path, window)) sound.Play(0, false);
 #pragma once
 #include <windows.h>
+#include <mmsystem.h>
 
 #include <cstdint>
 #include <vector>

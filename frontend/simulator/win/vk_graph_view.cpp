@@ -1,5 +1,6 @@
 #include "simulator/win/vk_graph_view.h"
 
+#include <objidl.h>
 #include <gdiplus.h>
 #include <GL/gl.h>
 #include <mmsystem.h>

@@ -8,6 +8,7 @@ namespace Gdiplus {
 using std::max;
 using std::min;
 }  // namespace Gdiplus
+#include <objidl.h>
 #include <gdiplus.h>
 
 namespace vk::controls {
